@@ -1,0 +1,55 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace vandrel {
+
+// Faults a test can inject into the file writes of the storage layers.
+enum class FileFault {
+  None,
+  WriteError,         // the write fails with EIO
+  DiskFull,           // half the bytes go out, then ENOSPC
+  CrashBeforeRename,  // the temporary file is complete, the process "dies" before the rename
+};
+
+// Test seam: consulted by every atomic write with the target path. Pass an
+// empty function to remove it. Process-wide; tests set it and reset it.
+using FileFaultHook = std::function<FileFault(const std::filesystem::path& target)>;
+void SetFileFaultHook(FileFaultHook hook);
+// The fault the hook names for a target (None without a hook); for storage
+// code that writes in its own way (a table engine) but wants the same seam.
+FileFault InjectedFileFault(const std::filesystem::path& target);
+
+// Replaces target with content so that target is either the old file or the
+// new one, whatever happens: a temporary file beside it is written, flushed to
+// disk, renamed over target, and the folder is flushed. On failure target is
+// untouched and the error is returned.
+std::error_code WriteFileAtomically(const std::filesystem::path& target, std::string_view content,
+                                    unsigned mode = 0660);
+
+// Reads a whole file. Returns false with error set when it cannot be read.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& content, std::error_code& error);
+
+// An exclusive or shared advisory lock on a lock file beside a target,
+// held for the life of the object (flock). Serialises writers across threads
+// and processes.
+class FileLock {
+ public:
+  enum class Mode { Shared, Exclusive };
+  FileLock(const std::filesystem::path& lockFile, Mode mode);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool Locked() const { return fd_ >= 0; }
+  const std::error_code& Error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  std::error_code error_;
+};
+
+}  // namespace vandrel

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vandrel {
+
+// The value types of the store; the numbers are the classic registry type codes.
+enum class SettingsValueType : int {
+  None = 0,  // no such value
+  String = 1,
+  ExpandString = 2,
+  Binary = 3,
+  Integer = 4,  // 32-bit
+  MultiString = 7,
+};
+
+class SettingsError : public std::runtime_error {
+ public:
+  enum class Kind {
+    WrongType,  // the value exists with another type
+    NoValue,    // the value does not exist
+    NoKey,      // no key is open, or the key does not exist
+    Corrupt,    // the file is not a settings file or is damaged
+    Io,         // the file or its folder cannot be read or written
+  };
+  SettingsError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+  Kind kind() const { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
+// One value as kept in the file.
+struct SettingsValue {
+  std::string name;  // empty: the key's unnamed default value ("@")
+  int type = 0;      // a SettingsValueType code, or any other code found in the file
+  std::vector<std::uint8_t> data;
+};
+
+// The typed settings store that stands in for the registry of the current user.
+// One text file in the REGEDIT4 layout; every key is a section
+// "[HKEY_CURRENT_USER\<key>]". Key and value names compare without regard to
+// case. Every write goes to disk before it returns (atomic replace under a file
+// lock); every read sees what another process wrote. A damaged file is
+// reported and never replaced.
+//
+// Like the framework's registry object, the store has a current key: OpenKey
+// chooses it, and the value operations act on it. Thread-safe.
+class SettingsStore {
+ public:
+  explicit SettingsStore(std::filesystem::path file = DefaultFile());
+
+  // $XDG_CONFIG_HOME/Vandrel/QVControl.reg (else ~/.config/...).
+  static std::filesystem::path DefaultFile();
+  const std::filesystem::path& File() const { return file_; }
+
+  // Makes key (backslash-separated, relative to the current user's root; a
+  // leading backslash is allowed) the current key. Without create a missing
+  // key gives false; with create it is made (and the file with it).
+  bool OpenKey(const std::string& key, bool create);
+  void CloseKey();
+  bool HasCurrentKey() const;
+  std::string CurrentKey() const;
+  bool KeyExists(const std::string& key);
+  std::vector<std::string> GetKeyNames();  // the current key's direct sub-keys
+
+  bool ValueExists(const std::string& name);
+  SettingsValueType GetDataType(const std::string& name);
+  std::vector<std::string> GetValueNames();
+
+  // Reads throw SettingsError: NoValue for a missing value, WrongType for a
+  // value of another type. ReadString accepts String and ExpandString.
+  std::string ReadString(const std::string& name);
+  std::int32_t ReadInteger(const std::string& name);
+  std::vector<std::uint8_t> ReadBinary(const std::string& name);
+  SettingsValue ReadRaw(const std::string& name);
+
+  void WriteString(const std::string& name, const std::string& value);
+  void WriteExpandString(const std::string& name, const std::string& value);
+  void WriteInteger(const std::string& name, std::int32_t value);
+  void WriteBinary(const std::string& name, const std::vector<std::uint8_t>& value);
+  // Returns false when the value did not exist.
+  bool DeleteValue(const std::string& name);
+
+ private:
+  struct Key {
+    std::string name;  // without root, backslash-separated
+    std::vector<SettingsValue> values;
+  };
+  struct Contents {
+    bool fileExists = false;
+    std::vector<Key> keys;
+  };
+
+  Contents Load() const;
+  void Save(const Contents& contents) const;
+  template <typename Change>
+  void Modify(Change change);
+  std::string RequireKey() const;
+  SettingsValue Find(const std::string& name);
+  void WriteValue(const std::string& name, int type, std::vector<std::uint8_t> data);
+
+  std::filesystem::path file_;
+  mutable std::recursive_mutex mutex_;
+  std::string currentKey_;
+  bool keyOpen_ = false;
+};
+
+// The REGEDIT4 text codec, exposed for tests and tools.
+namespace regedit4 {
+struct Section {
+  std::string key;  // full, with the hive
+  std::vector<SettingsValue> values;
+};
+// Throws SettingsError(Corrupt) with the line number on malformed text.
+std::vector<Section> Parse(const std::string& text);
+std::string Format(const std::vector<Section>& sections);
+}  // namespace regedit4
+
+}  // namespace vandrel

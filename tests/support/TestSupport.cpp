@@ -1,0 +1,82 @@
+#include "tests/support/TestSupport.h"
+
+#include <sys/wait.h>
+#include <atomic>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace vandrel::test {
+namespace fs = std::filesystem;
+
+namespace {
+fs::path g_root;
+
+void RemoveRoot() {
+  if (!g_root.empty() && std::getenv("VANDREL_KEEP_TEST_DIRS") == nullptr) {
+    std::error_code ec;
+    fs::remove_all(g_root, ec);
+  }
+}
+}  // namespace
+
+void PrepareTestEnvironment() {
+  if (!g_root.empty()) return;
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/vandrel-test-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a test folder");
+  g_root = pattern;
+  for (const char* sub : {"home", "data", "config", "runtime", "tmp"}) fs::create_directories(g_root / sub);
+  fs::permissions(g_root / "runtime", fs::perms::owner_all);
+  setenv("HOME", (g_root / "home").c_str(), 1);
+  setenv("XDG_DATA_HOME", (g_root / "data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (g_root / "config").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (g_root / "runtime").c_str(), 1);
+  setenv("TMPDIR", (g_root / "tmp").c_str(), 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  unsetenv("VANDREL_DIALOG_LOG");
+  std::setlocale(LC_ALL, "C.UTF-8");
+  std::atexit(RemoveRoot);
+}
+
+const fs::path& TestRoot() { return g_root; }
+
+fs::path MakeTempFolder(const std::string& hint) {
+  static std::atomic<int> counter{0};
+  fs::path dir = g_root / "tmp" / (hint + "-" + std::to_string(++counter));
+  fs::create_directories(dir);
+  return dir;
+}
+
+fs::path BinDir() { return VANDREL_BIN_DIR; }
+fs::path SourceDir() { return VANDREL_SOURCE_DIR; }
+
+std::string ReadFileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFileText(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+CommandResult RunCommand(const std::string& commandLine) {
+  CommandResult result;
+  FILE* pipe = popen((commandLine + " 2>&1").c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  int status = pclose(pipe);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+}  // namespace vandrel::test

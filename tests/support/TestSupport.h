@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace vandrel::test {
+
+// Gives the test process a private temporary home: HOME, XDG_DATA_HOME,
+// XDG_CONFIG_HOME, XDG_RUNTIME_DIR and TMPDIR all point into one fresh folder,
+// and the locale and Qt platform are pinned. Call before anything reads them.
+void PrepareTestEnvironment();
+
+// The folder made by PrepareTestEnvironment (removed at exit).
+const std::filesystem::path& TestRoot();
+
+// A fresh, empty sub-folder of TestRoot for one test.
+std::filesystem::path MakeTempFolder(const std::string& hint = "t");
+
+// build/bin, where every program and tool of the build lives.
+std::filesystem::path BinDir();
+std::filesystem::path SourceDir();
+
+std::string ReadFileText(const std::filesystem::path& path);
+void WriteFileText(const std::filesystem::path& path, const std::string& text);
+
+struct CommandResult {
+  int exitCode = -1;
+  std::string output;  // stdout and stderr together
+};
+// Runs a shell command line and collects its output.
+CommandResult RunCommand(const std::string& commandLine);
+
+// True in builds with the sanitizers: timing assertions are skipped there.
+constexpr bool kSanitized =
+#ifdef VANDREL_SANITIZED
+    true;
+#else
+    false;
+#endif
+
+}  // namespace vandrel::test
