@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vandrel {
+
+// The one error type of the table layer: a message that names the table and
+// file where it can.
+class DatabaseError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The silent abort: stops an operation (a post, a delete) without a message,
+// because its handler has already told the operator.
+class DatabaseAbort : public std::exception {
+ public:
+  const char* what() const noexcept override { return "operation aborted"; }
+};
+
+enum class FieldType {
+  Unknown,
+  String,    // Alpha(n)
+  SmallInt,  // Short: 16 bits
+  Integer,   // Long Integer: 32 bits
+  AutoInc,
+  Float,     // Number
+  Currency,  // Money
+  Boolean,
+  Date,
+  Time,  // milliseconds since midnight in the table; QTime as a value
+  DateTime,
+  Memo,
+  Blob,
+};
+
+struct FieldDef {
+  std::string name;
+  FieldType type = FieldType::Unknown;
+  int size = 0;  // characters for String, else 0
+  bool required = false;
+};
+
+// A position a dataset can return to.
+using Bookmark = std::int64_t;
+constexpr Bookmark kNoBookmark = -1;
+
+// What the readers of a table see of it (the report engine, the grids, the
+// expression aggregates): a cursor over rows with typed fields. Values are
+// QVariants; a null field is a null QVariant of the field's type (isNull()).
+// Field names compare without regard to case.
+class Dataset {
+ public:
+  virtual ~Dataset() = default;
+
+  virtual bool Active() const = 0;
+  virtual void First() = 0;
+  virtual void Next() = 0;  // on the last row: Eof() becomes true, the row stays current
+  virtual void Prior() = 0;
+  virtual void Last() = 0;
+  virtual bool Eof() const = 0;
+  virtual bool Bof() const = 0;
+  // Throws DatabaseError when the count cannot be had.
+  virtual int RecordCount() const = 0;
+
+  virtual int FieldCount() const = 0;
+  virtual const FieldDef& Field(int index) const = 0;
+  // -1 when there is no such field.
+  virtual int FieldIndex(std::string_view name) const = 0;
+  // The current row's value; null QVariant when the dataset is empty.
+  virtual QVariant Value(int index) const = 0;
+  // The text a grid or a report shows for the current row's value.
+  virtual QString DisplayText(int index) const;
+
+  virtual Bookmark GetBookmark() const = 0;
+  // False when the row is gone.
+  virtual bool GotoBookmark(Bookmark bookmark) = 0;
+
+  // While disabled, views of the dataset do not follow its movements.
+  virtual void DisableControls() { ++disabledCount_; }
+  virtual void EnableControls() {
+    if (disabledCount_ > 0) --disabledCount_;
+  }
+  bool ControlsDisabled() const { return disabledCount_ > 0; }
+
+  bool IsEmpty() const { return RecordCount() == 0; }
+  // Throws DatabaseError naming the field when it does not exist.
+  QVariant FieldByName(std::string_view name) const;
+  bool HasField(std::string_view name) const { return FieldIndex(name) >= 0; }
+
+ private:
+  int disabledCount_ = 0;
+};
+
+// A dataset held in memory: rows of values in insertion order. For tests and
+// for reports fed from lists rather than tables.
+class MemoryDataset : public Dataset {
+ public:
+  explicit MemoryDataset(std::vector<FieldDef> fields = {});
+  void AddField(FieldDef field);
+  // Values in field order; missing trailing values are null.
+  void AppendRow(std::vector<QVariant> values);
+  void Clear();
+  void SetActive(bool active) { active_ = active; }
+  // Test seam: RecordCount() throws while set.
+  void SetRecordCountFails(bool fails) { countFails_ = fails; }
+  int RowIndex() const { return row_; }
+
+  bool Active() const override { return active_; }
+  void First() override;
+  void Next() override;
+  void Prior() override;
+  void Last() override;
+  bool Eof() const override { return eof_; }
+  bool Bof() const override { return bof_; }
+  int RecordCount() const override;
+  int FieldCount() const override { return static_cast<int>(fields_.size()); }
+  const FieldDef& Field(int index) const override { return fields_.at(static_cast<size_t>(index)); }
+  int FieldIndex(std::string_view name) const override;
+  QVariant Value(int index) const override;
+  Bookmark GetBookmark() const override;
+  bool GotoBookmark(Bookmark bookmark) override;
+
+ private:
+  std::vector<FieldDef> fields_;
+  std::vector<std::vector<QVariant>> rows_;
+  bool active_ = true;
+  bool countFails_ = false;
+  int row_ = 0;
+  bool eof_ = true;
+  bool bof_ = true;
+};
+
+}  // namespace vandrel
