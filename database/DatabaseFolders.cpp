@@ -328,11 +328,31 @@ std::vector<DatabaseSetupProblem> DatabaseFolders::SetUpDatabases(TFsCustomFileO
       }
       const std::string title(StringText(kCreatingDatabaseTitle));
       // The list is written only when the database is whole; a first start
-      // cut short is done again at the next start.
-      if (!copyCommand(title, {(ProgramFolder / DATABASE_TEMPLATE_FOLDER / "*.*").string()}, standard,
-                       kDatabaseCommandOptions) ||
-          !copyCommand(title, {(ProgramFolder / ROOT_TEMPLATE_FOLDER / "*.*").string()}, DataRoot,
-                       kDatabaseCommandOptions))
+      // cut short is done again at the next start. Tables already in place
+      // (a list file lost, a start cut short) are kept, never replaced by
+      // empty ones.
+      auto copyMissing = [&](const fs::path& templates, const fs::path& destination) {
+        std::vector<std::string> names;
+        std::error_code listError;
+        for (const auto& entry : fs::directory_iterator(templates, listError))
+          if (entry.is_regular_file(listError)) names.push_back(entry.path().filename().string());
+        if (listError) {
+          problems.push_back({true, Message("Cannot read the template folder", templates, listError), templates});
+          return false;
+        }
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> sources;
+        for (const std::string& name : names) {
+          if (fs::exists(destination / name))
+            problems.push_back({false, "The table " + (destination / name).string() + " exists already and is kept.",
+                                destination / name});
+          else
+            sources.push_back((templates / name).string());
+        }
+        return sources.empty() || copyCommand(title, sources, destination, kDatabaseCommandOptions);
+      };
+      if (!copyMissing(ProgramFolder / DATABASE_TEMPLATE_FOLDER, standard) ||
+          !copyMissing(ProgramFolder / ROOT_TEMPLATE_FOLDER, DataRoot))
         return problems;
       DatabaseList = {std::string(StringText(kStandardDatabaseName)), kStandardFolderEntry};
       if (std::error_code saveError = SaveDatabaseList()) {
@@ -397,6 +417,11 @@ std::vector<DatabaseSetupProblem> DatabaseFolders::ReplaceWorkTables(const std::
     ::unlink(journal.c_str());
     const fs::path source = ProgramFolder / WORK_TABLE_TEMPLATE_FOLDER / file;
     bool copied = false;
+    if (!IsFolder(DataRoot)) {
+      // Never a file of the root's name in place of the folder.
+      problems.push_back({true, "The data root " + DataRoot.string() + " does not exist.", DataRoot});
+      return problems;
+    }
     if (IsFile(source)) {
       copy.SetConfirmFiles(true);
       copy.SetSourceFiles({source.string()});

@@ -91,6 +91,19 @@ TEST(DatabaseFoldersTest, FirstStartOnAnEmptyHomeMakesTheStandardDatabase) {
   EXPECT_EQ(again.DatabaseFolder, root / "DB_Standard");
   EXPECT_EQ(test::ReadFileText(root / "DB_Standard" / "Delegate.db"), "my delegates");
   EXPECT_EQ(again.DisplayName(again.SelectedDatabaseIndex), "Standard");
+
+  // A lost list file: the next start makes the list again and keeps the
+  // tables it finds.
+  fs::remove(root / "qvdbconf2");
+  Put(root / "VRSViews.db", "my views");
+  std::vector<DatabaseSetupProblem> problems;
+  install.Start(&problems);
+  EXPECT_EQ(test::ReadFileText(root / "qvdbconf2"), "Standard\r\n\\DB_Standard\r\n");
+  EXPECT_EQ(test::ReadFileText(root / "DB_Standard" / "Delegate.db"), "my delegates");
+  EXPECT_EQ(test::ReadFileText(root / "VRSViews.db"), "my views");
+  ASSERT_EQ(problems.size(), 4u);
+  EXPECT_EQ(problems[0].path, root / "DB_Standard" / "Delegate.db");
+  EXPECT_FALSE(problems[0].error);
 }
 
 TEST(DatabaseFoldersTest, AFirstStartCutShortIsDoneAgainAtTheNextStart) {
@@ -115,9 +128,11 @@ TEST(DatabaseFoldersTest, AFirstStartCutShortIsDoneAgainAtTheNextStart) {
   EXPECT_EQ(problems[0].path, install.Root() / "qvdbconf2");
   EXPECT_FALSE(fs::exists(install.Root() / "qvdbconf2"));
 
-  DatabaseFolders folders = install.Start();
+  DatabaseFolders folders = install.Start(&problems);
   EXPECT_EQ(test::ReadFileText(install.Root() / "qvdbconf2"), "Standard\r\n\\DB_Standard\r\n");
   EXPECT_EQ(Tree(install.Root() / "DB_Standard"), Tree(install.program / "DBTemplates"));
+  EXPECT_EQ(problems.size(), 4u) << "the tables copied before are kept";
+  for (const auto& p : problems) EXPECT_FALSE(p.error) << p.text;
 }
 
 TEST(DatabaseFoldersTest, TheOlderListFileIsConverted) {
@@ -353,6 +368,13 @@ TEST(DatabaseFoldersTest, RunTimeTablesAreEmptyAfterEveryStart) {
   folders.SetUpDataRoot();
   EXPECT_TRUE(folders.ReplaceWorkTables({"DelegateUnitTest"}).empty());
   EXPECT_EQ(test::ReadFileText(root / "DelegateUnitTest.db"), "empty DelegateUnitTest");
+
+  // A data root that vanished is named, and no file takes its place.
+  fs::remove_all(root);
+  problems = folders.ReplaceWorkTables();
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].path, root);
+  EXPECT_FALSE(fs::exists(root));
 }
 
 TEST(DatabaseFoldersTest, DataRootFallsBackToTheHomeFolder) {
