@@ -268,7 +268,7 @@ std::vector<DatabaseSetupProblem> DatabaseFolders::SetUpDatabases(TFsCustomFileO
       }
       for (size_t i = 0; i + 1 < old.size(); i += 2) {
         DatabaseList.push_back(old[i]);
-        DatabaseList.push_back("\\" + LastComponent(old[i + 1]));
+        DatabaseList.push_back(std::string(1, '\\').append(LastComponent(old[i + 1])));
       }
       if (std::error_code error = SaveDatabaseList()) {
         // The older list stays, so the next start converts it again.
