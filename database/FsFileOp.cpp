@@ -198,7 +198,6 @@ void TFsCustomFileOperation::SetDestination(const std::string& value) {
 struct TFsCustomFileOperation::Item {
   fs::path source;
   fs::path target;
-  bool fromWildcard = false;
 };
 
 struct TFsCustomFileOperation::Run {
@@ -294,11 +293,11 @@ bool TFsCustomFileOperation::Execute() {
         if (!MatchesPattern(last, name)) continue;
         fs::path from = folder / name;
         if (options_.Has(Option::foFilesOnly) && IsFolder(from)) continue;
-        items.push_back({from, targetFor(from), true});
+        items.push_back({from, targetFor(from)});
       }
     } else {
       if (!Exists(source)) return fail(ENOENT, source);
-      items.push_back({source, targetFor(source), false});
+      items.push_back({source, targetFor(source)});
     }
   }
   if (operation_ == TFsFileOp::fopRename && items.size() > 1) return fail(EINVAL, destination);
