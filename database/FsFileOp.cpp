@@ -1,0 +1,458 @@
+#include "database/FsFileOp.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/AtomicFile.h"
+#include "platform/Paths.h"
+
+namespace vandrel {
+namespace fs = std::filesystem;
+
+namespace {
+
+using Option = TFsFileOpOption;
+
+bool HasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
+
+bool IsFolder(const fs::path& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const fs::path& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The folder's entries, sorted by name, without "." and "..".
+bool ListFolder(const fs::path& folder, std::vector<std::string>& names, int& error) {
+  names.clear();
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) {
+    error = errno;
+    return false;
+  }
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return true;
+}
+
+// "*.*" takes every name; other patterns match without regard to case.
+bool MatchesPattern(const std::string& pattern, const std::string& name) {
+  if (pattern == "*.*" || pattern == "*") return true;
+  return ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+}
+
+// A lexically normal, absolute form for comparing where paths lie.
+fs::path Normal(const fs::path& path) {
+  std::error_code ec;
+  fs::path result = fs::weakly_canonical(path, ec);
+  if (ec) result = fs::absolute(path, ec).lexically_normal();
+  return result;
+}
+
+bool IsInside(const fs::path& inner, const fs::path& outer) {
+  fs::path a = Normal(inner), b = Normal(outer);
+  auto ai = a.begin();
+  for (auto bi = b.begin(); bi != b.end(); ++bi, ++ai) {
+    if (bi->empty()) continue;  // a trailing separator
+    if (ai == a.end() || *ai != *bi) return false;
+  }
+  return true;
+}
+
+// "name (2).ext", "name (3).ext", ... : the first that does not exist.
+fs::path FreeName(const fs::path& target) {
+  const fs::path folder = target.parent_path();
+  const std::string stem = target.stem().string();
+  const std::string extension = target.extension().string();
+  for (int n = 2;; ++n) {
+    fs::path candidate = folder / (stem + " (" + std::to_string(n) + ")" + extension);
+    if (!Exists(candidate)) return candidate;
+  }
+}
+
+void SyncFolder(const fs::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+// Copies one file so that target is either its old self or the whole copy.
+// Returns 0 or an error number.
+int CopyFileWhole(const fs::path& source, const fs::path& target) {
+  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  struct stat st;
+  if (::fstat(in, &st) != 0) {
+    int error = errno;
+    ::close(in);
+    return error;
+  }
+  const FileFault fault = InjectedFileFault(target);
+  fs::path temp = target;
+  temp += ".tmp." + std::to_string(::getpid());
+  int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
+  if (out < 0) {
+    int error = errno;
+    ::close(in);
+    return error;
+  }
+  int error = 0;
+  if (fault == FileFault::WriteError) error = EIO;
+  // A full disk lets half of the bytes through, then refuses the rest.
+  const off_t limit = fault == FileFault::DiskFull ? st.st_size / 2 : st.st_size;
+  off_t written = 0;
+  char buffer[65536];
+  while (!error) {
+    ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    if (n == 0) break;
+    ssize_t done = 0;
+    while (done < n && !error) {
+      size_t chunk = static_cast<size_t>(n - done);
+      if (fault == FileFault::DiskFull) {
+        if (written >= limit) {
+          error = ENOSPC;
+          break;
+        }
+        chunk = std::min<size_t>(chunk, static_cast<size_t>(limit - written));
+      }
+      ssize_t w = ::write(out, buffer + done, chunk);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        error = errno;
+        break;
+      }
+      done += w;
+      written += w;
+    }
+  }
+  if (!error && fault == FileFault::DiskFull) error = ENOSPC;
+  ::close(in);
+  if (!error) {
+    // A copy keeps the time of its source's last write.
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out, times);
+    if (::fsync(out) != 0) error = errno;
+  }
+  if (::close(out) != 0 && !error) error = errno;
+  if (!error && fault == FileFault::CrashBeforeRename) return EINTR;  // what a crash leaves behind
+  if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (error) {
+    ::unlink(temp.c_str());
+    return error;
+  }
+  SyncFolder(target.parent_path());
+  return 0;
+}
+
+int RemoveTree(const fs::path& path) {
+  std::error_code ec;
+  fs::remove_all(path, ec);
+  return ec ? ec.value() : 0;
+}
+
+}  // namespace
+
+std::string FsResultText(int code) {
+  switch (code) {
+    case 0: return {};
+    case kFsCancelledByUser: return "The operation was canceled by the user.";
+    case kFsDestinationInsideSource: return "The destination folder is the source folder or lies inside it.";
+    case kFsSameFile: return "The source and destination file are the same.";
+    default: return std::strerror(code);
+  }
+}
+
+void TFsCustomFileOperation::SetDestination(const std::string& value) {
+  destination_ = value;
+  while (destination_.size() > 1 && (destination_.back() == '\\' || destination_.back() == '/'))
+    destination_.pop_back();
+  if (destination_ == "\\") destination_.clear();
+}
+
+// One source with its target (empty for a delete).
+struct TFsCustomFileOperation::Item {
+  fs::path source;
+  fs::path target;
+};
+
+struct TFsCustomFileOperation::Run {
+  bool yesToAll = false;
+  bool failed = false;
+};
+
+bool TFsCustomFileOperation::Fail(Run& run, int code, const fs::path& path) {
+  run.failed = true;
+  errorCode_ = code;
+  errorText_ = FsResultText(code);
+  errorPath_ = path;
+  if (code == kFsCancelledByUser) aborted_ = true;
+  return false;
+}
+
+bool TFsCustomFileOperation::Execute() {
+  // Checks that raise before anything is touched.
+  if (sourceFiles_.empty()) throw ESsFileOpError(kFsNoSourceFiles);
+  const bool mapping = std::any_of(sourceFiles_.begin(), sourceFiles_.end(),
+                                   [](const std::string& line) { return line.find('=') != std::string::npos; });
+  if (mapping) {
+    if (operation_ == TFsFileOp::fopDelete) throw ESsFileOpError(kFsMappingInDelete);
+  } else {
+    if (confirmFiles_) {
+      for (const std::string& line : sourceFiles_) {
+        if (line.empty()) continue;
+        if (!IsFolder(line) && !HasWildcard(fs::path(line).filename().string()) && !Exists(line))
+          throw ESsFileOpError(kFsSourceNotFound);
+      }
+    }
+    if (destination_.empty() && operation_ != TFsFileOp::fopDelete) throw ESsFileOpError(kFsNoDestination);
+  }
+
+  aborted_ = false;
+  errorCode_ = 0;
+  errorText_.clear();
+  errorPath_.clear();
+  Run run;
+
+  auto finish = [&]() {
+    if (errorCode_ != 0 && OnError) OnError(*this);
+    return errorCode_ == 0;
+  };
+  auto fail = [&](int code, const fs::path& path) {
+    Fail(run, code, path);
+    if (code != kFsCancelledByUser && observer_ && !options_.Has(Option::foNoErrorUI))
+      observer_->ShowError(errorText_, path);
+    return finish();
+  };
+
+  // The items: wildcards expanded, targets decided.
+  std::vector<Item> items;
+  std::vector<std::string> lines;
+  for (const std::string& line : sourceFiles_)
+    if (!line.empty()) lines.push_back(line);
+  const fs::path destination = destination_;
+  bool destinationIsFolder = false;
+  if (!mapping && (operation_ == TFsFileOp::fopCopy || operation_ == TFsFileOp::fopMove)) {
+    // One named source and a destination that does not exist: the
+    // destination is the new name. Otherwise it is the folder to put things in.
+    const bool single = lines.size() == 1 && !HasWildcard(fs::path(lines[0]).filename().string());
+    destinationIsFolder = IsFolder(destination) || !single || (Exists(destination) && IsFolder(lines[0]));
+  }
+  for (const std::string& line : lines) {
+    fs::path source = line;
+    fs::path explicitTarget;
+    if (mapping) {
+      auto eq = line.find('=');
+      if (eq != std::string::npos) {
+        source = line.substr(0, eq);
+        explicitTarget = line.substr(eq + 1);
+      } else {
+        explicitTarget = destination / source.filename();
+      }
+    }
+    auto targetFor = [&](const fs::path& from) -> fs::path {
+      if (mapping) return explicitTarget;
+      switch (operation_) {
+        case TFsFileOp::fopDelete: return {};
+        case TFsFileOp::fopRename:
+          return destination.has_parent_path() ? destination : from.parent_path() / destination;
+        default: return destinationIsFolder ? destination / from.filename() : destination;
+      }
+    };
+    const std::string last = source.filename().string();
+    if (!mapping && HasWildcard(last)) {
+      const fs::path folder = source.parent_path().empty() ? fs::path(".") : source.parent_path();
+      std::vector<std::string> names;
+      int error = 0;
+      if (!ListFolder(folder, names, error)) return fail(error, folder);
+      for (const std::string& name : names) {
+        if (!MatchesPattern(last, name)) continue;
+        fs::path from = folder / name;
+        if (options_.Has(Option::foFilesOnly) && IsFolder(from)) continue;
+        items.push_back({from, targetFor(from)});
+      }
+    } else {
+      if (!Exists(source)) return fail(ENOENT, source);
+      items.push_back({source, targetFor(source)});
+    }
+  }
+  if (operation_ == TFsFileOp::fopRename && items.size() > 1) return fail(EINVAL, destination);
+
+  // A folder never goes into itself: refused before anything is touched.
+  if (operation_ != TFsFileOp::fopDelete) {
+    for (const Item& item : items)
+      if (IsFolder(item.source) && IsInside(item.target, item.source))
+        return fail(kFsDestinationInsideSource, item.source);
+  }
+
+  // Questions asked before the work starts.
+  const bool ask = observer_ && !options_.Has(Option::foNoConfirmation);
+  if (operation_ == TFsFileOp::fopDelete && ask && !items.empty()) {
+    auto answer = observer_->Ask(FileOperationObserver::Question::DeleteItems, items.front().source);
+    if (answer == FileOperationObserver::Answer::No || answer == FileOperationObserver::Answer::Cancel)
+      return fail(kFsCancelledByUser, items.front().source);
+  }
+  if (destinationIsFolder && !IsFolder(destination)) {
+    if (Exists(destination)) return fail(ENOTDIR, destination);
+    if (ask && !options_.Has(Option::foNoConfirmMkDir)) {
+      auto answer = observer_->Ask(FileOperationObserver::Question::CreateFolder, destination);
+      if (answer == FileOperationObserver::Answer::No || answer == FileOperationObserver::Answer::Cancel)
+        return fail(kFsCancelledByUser, destination);
+    }
+    std::error_code ec;
+    if (!paths::CreateFolder(destination, ec)) return fail(ec.value(), destination);
+  }
+
+  const bool showProgress = observer_ && !options_.Has(Option::foSilent);
+  const bool simple = options_.Has(Option::foSimpleProgress);
+  if (showProgress) observer_->ProgressBegin(simpleText_, items.size());
+
+  // Decides what happens when a file target exists: 1 go on (target may have
+  // changed), 0 skip this item, -1 failed.
+  auto settleCollision = [&](const Item& item, fs::path& target) -> int {
+    if (!Exists(target)) return 1;
+    if (options_.Has(Option::foRenameCollision)) {
+      target = FreeName(target);
+      return 1;
+    }
+    if (SameFile(item.source, target)) {
+      Fail(run, kFsSameFile, target);
+      return -1;
+    }
+    if (IsFolder(item.source) != IsFolder(target)) {
+      Fail(run, IsFolder(target) ? EISDIR : ENOTDIR, target);
+      return -1;
+    }
+    if (operation_ == TFsFileOp::fopRename) {
+      Fail(run, EEXIST, target);
+      return -1;
+    }
+    if (IsFolder(target) || !ask || run.yesToAll) return 1;  // folders merge
+    switch (observer_->Ask(FileOperationObserver::Question::ReplaceFile, target)) {
+      case FileOperationObserver::Answer::YesToAll: run.yesToAll = true; return 1;
+      case FileOperationObserver::Answer::Yes: return 1;
+      case FileOperationObserver::Answer::No: return 0;
+      case FileOperationObserver::Answer::Cancel: Fail(run, kFsCancelledByUser, target); return -1;
+    }
+    return -1;
+  };
+
+  // Copies a file or a whole folder; folders merge into existing ones.
+  std::function<int(const fs::path&, const fs::path&)> copyTree = [&](const fs::path& from, const fs::path& to) -> int {
+    if (!IsFolder(from)) {
+      int error = CopyFileWhole(from, to);
+      if (error) errorPath_ = to;
+      return error;
+    }
+    std::error_code ec;
+    if (!IsFolder(to) && !paths::CreateFolder(to, ec)) {
+      errorPath_ = to;
+      return ec.value();
+    }
+    std::vector<std::string> names;
+    int error = 0;
+    if (!ListFolder(from, names, error)) {
+      errorPath_ = from;
+      return error;
+    }
+    for (const std::string& name : names) {
+      if (Exists(to / name) && IsFolder(from / name) != IsFolder(to / name)) {
+        errorPath_ = to / name;
+        return IsFolder(to / name) ? EISDIR : ENOTDIR;
+      }
+      if (int e = copyTree(from / name, to / name)) return e;
+    }
+    return 0;
+  };
+
+  std::size_t done = 0;
+  for (const Item& item : items) {
+    if (showProgress && !observer_->ProgressStep(done, items.size(), simple ? fs::path() : item.source)) {
+      Fail(run, kFsCancelledByUser, item.source);
+      break;
+    }
+    ++done;
+    if (operation_ == TFsFileOp::fopDelete) {
+      int error = IsFolder(item.source) && !fs::is_symlink(item.source)
+                      ? RemoveTree(item.source)
+                      : (::unlink(item.source.c_str()) == 0 ? 0 : errno);
+      if (error) {
+        Fail(run, error, item.source);
+        break;
+      }
+      continue;
+    }
+    fs::path target = item.target;
+    int settled = settleCollision(item, target);
+    if (settled < 0) break;
+    if (settled == 0) continue;
+    if (!target.parent_path().empty() && !IsFolder(target.parent_path())) {
+      Fail(run, ENOENT, target.parent_path());
+      break;
+    }
+    int error = 0;
+    errorPath_.clear();
+    if (operation_ == TFsFileOp::fopCopy) {
+      error = copyTree(item.source, target);
+    } else {
+      // Move and rename: one rename where it can be; across file systems, or
+      // onto a folder that exists, a whole copy and then the source removed.
+      const bool merge = IsFolder(item.source) && IsFolder(target);
+      if (!merge && ::rename(item.source.c_str(), target.c_str()) == 0) {
+        SyncFolder(target.parent_path());
+      } else if (merge || errno == EXDEV) {
+        error = copyTree(item.source, target);
+        if (!error) {
+          error = RemoveTree(item.source);
+          if (error) errorPath_ = item.source;
+        }
+      } else {
+        error = errno;
+      }
+    }
+    if (error) {
+      Fail(run, error, errorPath_.empty() ? target : errorPath_);
+      break;
+    }
+  }
+  if (showProgress) observer_->ProgressEnd();
+  if (run.failed && errorCode_ != kFsCancelledByUser && observer_ && !options_.Has(Option::foNoErrorUI))
+    observer_->ShowError(errorText_, errorPath_);
+  return finish();
+}
+
+bool RunFileCommand(TFsCustomFileOperation& component, const FsFileCommand& command) {
+  component.SetSimpleText(command.title);
+  component.SetSourceFiles(command.sources);
+  component.SetDestination(command.destination);
+  component.SetOperation(command.operation);
+  component.SetOptions(command.options);
+  component.SetConfirmFiles(true);
+  return component.Execute();
+}
+
+}  // namespace vandrel

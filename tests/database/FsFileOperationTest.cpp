@@ -1,0 +1,441 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <cerrno>
+#include <set>
+
+#include "database/DatabaseFolders.h"
+#include "database/FsFileOp.h"
+#include "platform/AtomicFile.h"
+#include "tests/support/TestSupport.h"
+
+namespace vandrel {
+namespace {
+namespace fs = std::filesystem;
+using Option = TFsFileOpOption;
+
+void Put(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  test::WriteFileText(file, text);
+}
+
+// Every file below folder, relative, with its contents.
+std::map<std::string, std::string> Tree(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(folder)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    std::string name = entry.path().lexically_relative(folder).string();
+    files[name] = entry.is_directory() ? "<folder>" : test::ReadFileText(entry.path());
+  }
+  return files;
+}
+
+// A database folder with two tables and the sub-folders the program keeps
+// beside them.
+fs::path MakeDatabase(const std::string& hint) {
+  fs::path folder = test::MakeTempFolder(hint) / "DB_1";
+  Put(folder / "Delegate.db", "delegates");
+  Put(folder / "Seating.db", "seats");
+  Put(folder / "Backup" / "Delegate.db", "old delegates");
+  Put(folder / "Backup" / "BT", "");
+  Put(folder / "DBUD1" / "Fee.db", "fees");
+  return folder;
+}
+
+struct RecordingObserver : FileOperationObserver {
+  std::vector<std::string> events;
+  Answer answer = Answer::Yes;
+  int cancelAtStep = -1;
+  void ProgressBegin(const std::string& title, std::size_t total) override {
+    events.push_back("begin " + title + " " + std::to_string(total));
+  }
+  bool ProgressStep(std::size_t done, std::size_t, const fs::path& item) override {
+    events.push_back("step " + item.filename().string());
+    return static_cast<int>(done) != cancelAtStep;
+  }
+  void ProgressEnd() override { events.push_back("end"); }
+  Answer Ask(Question question, const fs::path& item) override {
+    events.push_back("ask " + std::to_string(static_cast<int>(question)) + " " + item.filename().string());
+    return answer;
+  }
+  void ShowError(const std::string& text, const fs::path&) override { events.push_back("error " + text); }
+};
+
+TEST(FsFileOperationTest, RefusesBadCommandsBeforeTouchingAnything) {
+  fs::path dir = test::MakeTempFolder("refuse");
+  Put(dir / "a.db", "a");
+  struct Case {
+    TFsFileOp operation;
+    std::vector<std::string> sources;
+    std::string destination;
+    int code;
+    const char* text;
+  } cases[] = {
+      {TFsFileOp::fopCopy, {}, (dir / "out").string(), 111, "No source files specified"},
+      {TFsFileOp::fopCopy, {(dir / "a.db").string()}, "", 112, "No destination files specified"},
+      {TFsFileOp::fopMove, {(dir / "*.*").string()}, "", 112, "No destination files specified"},
+      {TFsFileOp::fopDelete,
+       {(dir / "a.db").string() + "=" + (dir / "b.db").string()},
+       "",
+       131,
+       "Cannot use file mappings in a delete operation"},
+      {TFsFileOp::fopCopy,
+       {(dir / "a.db").string(), (dir / "missing.db").string()},
+       (dir / "out").string(),
+       132,
+       "Source file error, file not found"},
+      {TFsFileOp::fopDelete,
+       {(dir / "a.db").string(), (dir / "gone").string()},
+       "",
+       132,
+       "Source file error, file not found"},
+  };
+  for (const auto& c : cases) {
+    TFsFileOperation op;
+    op.SetOperation(c.operation);
+    op.SetSourceFiles(c.sources);
+    op.SetDestination(c.destination);
+    try {
+      op.Execute();
+      ADD_FAILURE() << "no error for code " << c.code;
+    } catch (const ESsFileOpError& error) {
+      EXPECT_EQ(error.Code(), c.code);
+      EXPECT_STREQ(error.what(), c.text);
+    }
+    EXPECT_EQ(Tree(dir), (std::map<std::string, std::string>{{"a.db", "a"}})) << c.code;
+  }
+  // The version reader's texts belong to the same table.
+  EXPECT_EQ(FsErrorText(73), "Error opening file");
+  EXPECT_EQ(FsErrorText(100), "File does not contain version info");
+  EXPECT_EQ(FsErrorText(101), "Unable to read version info");
+  EXPECT_EQ(FsErrorText(134), "The specified key cannnot be found in version info");
+  EXPECT_EQ(ESsVersionInfoError(73).Code(), 73);
+  EXPECT_EQ(TFsFileOperation().Version(), "1.02");
+}
+
+TEST(FsFileOperationTest, DestinationLosesTrailingSeparatorsAndDeleteNeedsNone) {
+  struct Case {
+    const char* set;
+    const char* stored;
+  } cases[] = {
+      {"C:\\Data\\\\", "C:\\Data"}, {"/data/db//", "/data/db"}, {"/data\\/\\", "/data"}, {"/", "/"}, {"", ""},
+  };
+  TFsFileOperation op;
+  for (const auto& c : cases) {
+    op.SetDestination(c.set);
+    EXPECT_EQ(op.Destination(), c.stored) << c.set;
+  }
+
+  fs::path dir = test::MakeTempFolder("delete");
+  Put(dir / "a.db", "a");
+  Put(dir / "b.db", "b");
+  Put(dir / "Backup" / "a.db", "old");
+  op.SetOperation(TFsFileOp::fopDelete);
+  op.SetDestination("");
+  op.SetOptions(kDatabaseCommandOptions);
+  op.SetSourceFiles({(dir / "*.*").string()});
+  ASSERT_TRUE(op.Execute()) << op.ErrorText();
+  EXPECT_EQ(Tree(dir), (std::map<std::string, std::string>{{"Backup", "<folder>"}, {"Backup/a.db", "old"}}))
+      << "files only: the sub-folder stays";
+  EXPECT_EQ(op.ErrorCode(), 0);
+  EXPECT_EQ(op.ErrorText(), "");
+
+  op.SetOptions(TFsFileOpOption::foNoConfirmation);
+  ASSERT_TRUE(op.Execute()) << op.ErrorText();
+  EXPECT_TRUE(Tree(dir).empty()) << "without files only the sub-folder goes too";
+}
+
+TEST(FsFileOperationTest, CopyOfAFolderTakesFilesOnlyOrSubFoldersWhole) {
+  fs::path source = MakeDatabase("copy");
+  struct timespec old[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (source / "Delegate.db").c_str(), old, 0), 0);
+
+  struct Case {
+    TFsFileOpOptions options;
+    std::map<std::string, std::string> expected;
+  } cases[] = {
+      {kDatabaseCommandOptions, {{"Delegate.db", "delegates"}, {"Seating.db", "seats"}}},
+      {TFsFileOpOption::foNoConfirmation | TFsFileOpOption::foNoConfirmMkDir,
+       {{"Delegate.db", "delegates"},
+        {"Seating.db", "seats"},
+        {"Backup", "<folder>"},
+        {"Backup/Delegate.db", "old delegates"},
+        {"Backup/BT", ""},
+        {"DBUD1", "<folder>"},
+        {"DBUD1/Fee.db", "fees"}}},
+  };
+  for (const auto& c : cases) {
+    fs::path target = test::MakeTempFolder("copy-target") / "DB_2";  // made by the copy
+    TFsFileOperation op;
+    EXPECT_TRUE(RunFileCommand(
+        op, {TFsFileOp::fopCopy, "Creating database...", {(source / "*.*").string()}, target.string(), c.options}))
+        << op.ErrorText();
+    EXPECT_EQ(Tree(target), c.expected);
+    EXPECT_EQ(fs::last_write_time(target / "Delegate.db"), fs::last_write_time(source / "Delegate.db"))
+        << "a copy keeps its source's time";
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0770u);
+  }
+  EXPECT_EQ(Tree(source).size(), 7u) << "the source is left as it was";
+}
+
+TEST(FsFileOperationTest, ABackupNeverCopiesAFolderIntoItself) {
+  fs::path db = MakeDatabase("backup");
+  const auto before = Tree(db);
+  struct Case {
+    std::string source;
+    fs::path destination;
+  } cases[] = {
+      {(db / "*.*").string(), db / "Backup"},
+      {db.string(), db / "Backup"},
+      {db.string(), db},
+  };
+  for (const auto& c : cases) {
+    TFsFileOperation op;
+    RecordingObserver observer;
+    op.SetObserver(&observer);
+    bool reported = false;
+    op.OnError = [&](TFsCustomFileOperation& failed) { reported = failed.ErrorCode() != 0; };
+    EXPECT_FALSE(RunFileCommand(
+        op, {TFsFileOp::fopCopy, "Backup", {c.source}, c.destination.string(), TFsFileOpOption::foNoConfirmation}));
+    EXPECT_EQ(op.ErrorCode(), kFsDestinationInsideSource) << c.source;
+    EXPECT_EQ(op.ErrorText(), "The destination folder is the source folder or lies inside it.");
+    EXPECT_TRUE(reported);
+    ASSERT_EQ(observer.events.size(), 1u);
+    EXPECT_EQ(observer.events[0], "error " + op.ErrorText());
+    EXPECT_EQ(Tree(db), before) << "nothing touched";
+  }
+  // The database command's own options copy the tables alone.
+  TFsFileOperation op;
+  op.SetOptions(kImportOptions);  // what an earlier command left behind
+  ASSERT_TRUE(RunFileCommand(
+      op, {TFsFileOp::fopCopy, "Backup", {(db / "*.*").string()}, (db / "Backup").string(), kDatabaseCommandOptions}));
+  EXPECT_EQ(test::ReadFileText(db / "Backup" / "Delegate.db"), "delegates");
+  EXPECT_FALSE(fs::exists(db / "Backup" / "Backup"));
+  EXPECT_FALSE(fs::exists(db / "Backup" / "DBUD1"));
+}
+
+TEST(FsFileOperationTest, CollisionsRenameOverwriteAskOrFail) {
+  struct Case {
+    const char* name;
+    TFsFileOp operation;
+    TFsFileOpOptions options;
+    FileOperationObserver::Answer answer;
+    bool ok;
+    int code;
+    std::map<std::string, std::string> after;  // the folder holding a.db and b.db
+  } cases[] = {
+      {"rename onto existing",
+       TFsFileOp::fopRename,
+       {},
+       FileOperationObserver::Answer::Yes,
+       false,
+       EEXIST,
+       {{"a.db", "A"}, {"b.db", "B"}}},
+      {"rename with rename-collision",
+       TFsFileOp::fopRename,
+       TFsFileOpOption::foRenameCollision,
+       FileOperationObserver::Answer::Yes,
+       true,
+       0,
+       {{"b.db", "B"}, {"b (2).db", "A"}}},
+      {"copy with rename-collision",
+       TFsFileOp::fopCopy,
+       TFsFileOpOption::foRenameCollision,
+       FileOperationObserver::Answer::Yes,
+       true,
+       0,
+       {{"a.db", "A"}, {"b.db", "B"}, {"b (2).db", "A"}}},
+      {"copy, no confirmation",
+       TFsFileOp::fopCopy,
+       TFsFileOpOption::foNoConfirmation,
+       FileOperationObserver::Answer::No,
+       true,
+       0,
+       {{"a.db", "A"}, {"b.db", "A"}}},
+      {"copy, asked, No",
+       TFsFileOp::fopCopy,
+       {},
+       FileOperationObserver::Answer::No,
+       true,
+       0,
+       {{"a.db", "A"}, {"b.db", "B"}}},
+      {"copy, asked, Yes",
+       TFsFileOp::fopCopy,
+       {},
+       FileOperationObserver::Answer::Yes,
+       true,
+       0,
+       {{"a.db", "A"}, {"b.db", "A"}}},
+      {"copy, asked, Cancel",
+       TFsFileOp::fopCopy,
+       {},
+       FileOperationObserver::Answer::Cancel,
+       false,
+       kFsCancelledByUser,
+       {{"a.db", "A"}, {"b.db", "B"}}},
+      {"move, no confirmation",
+       TFsFileOp::fopMove,
+       TFsFileOpOption::foNoConfirmation,
+       FileOperationObserver::Answer::Yes,
+       true,
+       0,
+       {{"b.db", "A"}}},
+  };
+  for (const auto& c : cases) {
+    fs::path dir = test::MakeTempFolder("collide");
+    Put(dir / "a.db", "A");
+    Put(dir / "b.db", "B");
+    TFsFileOperation op;
+    RecordingObserver observer;
+    observer.answer = c.answer;
+    op.SetObserver(&observer);
+    op.SetOperation(c.operation);
+    op.SetOptions(c.options | TFsFileOpOption::foSilent);
+    op.SetSourceFiles({(dir / "a.db").string()});
+    op.SetDestination((dir / "b.db").string());
+    EXPECT_EQ(op.Execute(), c.ok) << c.name << ": " << op.ErrorText();
+    EXPECT_EQ(op.ErrorCode(), c.code) << c.name;
+    EXPECT_EQ(op.AnyOperationsAborted(), c.code == kFsCancelledByUser) << c.name;
+    EXPECT_EQ(Tree(dir), c.after) << c.name;
+  }
+
+  // A copy of a folder's files onto themselves never truncates them.
+  fs::path dir = test::MakeTempFolder("same");
+  Put(dir / "a.db", "A");
+  TFsFileOperation op;
+  EXPECT_FALSE(RunFileCommand(
+      op, {TFsFileOp::fopCopy, "", {(dir / "*.*").string()}, dir.string(), TFsFileOpOption::foNoConfirmation}));
+  EXPECT_EQ(op.ErrorCode(), kFsSameFile);
+  EXPECT_EQ(op.ErrorPath(), dir / "a.db");
+  EXPECT_EQ(Tree(dir), (std::map<std::string, std::string>{{"a.db", "A"}}));
+}
+
+TEST(FsFileOperationTest, InjectedFaultsLeaveEveryFileWhole) {
+  struct Case {
+    FileFault fault;
+    int code;
+  } cases[] = {
+      {FileFault::WriteError, EIO},
+      {FileFault::DiskFull, ENOSPC},
+      {FileFault::CrashBeforeRename, EINTR},
+  };
+  for (const auto& c : cases) {
+    fs::path source = test::MakeTempFolder("fault-src");
+    fs::path target = test::MakeTempFolder("fault-dst");
+    Put(source / "A.db", std::string(100000, 'a'));
+    Put(source / "B.db", std::string(100000, 'b'));
+    Put(source / "C.db", std::string(100000, 'c'));
+    for (const char* name : {"A.db", "B.db", "C.db"}) Put(target / name, "old");
+    SetFileFaultHook([&](const fs::path& path) { return path.filename() == "B.db" ? c.fault : FileFault::None; });
+    TFsFileOperation op;
+    EXPECT_FALSE(RunFileCommand(
+        op, {TFsFileOp::fopCopy, "", {(source / "*.*").string()}, target.string(), kDatabaseCommandOptions}));
+    SetFileFaultHook({});
+    EXPECT_EQ(op.ErrorCode(), c.code);
+    EXPECT_EQ(op.ErrorPath(), target / "B.db");
+    EXPECT_FALSE(op.ErrorText().empty());
+    EXPECT_EQ(test::ReadFileText(target / "A.db"), std::string(100000, 'a')) << "done before the fault";
+    EXPECT_EQ(test::ReadFileText(target / "B.db"), "old") << "the failed file keeps its old contents";
+    EXPECT_EQ(test::ReadFileText(target / "C.db"), "old") << "the run ends at the first error";
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(target)) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names.size(), c.fault == FileFault::CrashBeforeRename ? 4u : 3u) << "no temporary file stays";
+  }
+}
+
+TEST(FsFileOperationTest, MoveDeleteAndVanishedFolders) {
+  fs::path base = test::MakeTempFolder("move");
+  fs::path db = base / "DB_1";
+  Put(db / "Delegate.db", "d");
+  Put(db / "Backup" / "BT", "");
+  Put(base / "DB_2" / "Old.db", "o");
+
+  TFsFileOperation op;
+  op.SetOptions(TFsFileOpOption::foNoConfirmation);
+  // A folder moved to an existing folder goes into it.
+  ASSERT_TRUE(RunFileCommand(
+      op, {TFsFileOp::fopMove, "", {db.string()}, (base / "DB_2").string(), TFsFileOpOption::foNoConfirmation}))
+      << op.ErrorText();
+  EXPECT_EQ(Tree(base / "DB_2"), (std::map<std::string, std::string>{{"Old.db", "o"},
+                                                                     {"DB_1", "<folder>"},
+                                                                     {"DB_1/Delegate.db", "d"},
+                                                                     {"DB_1/Backup", "<folder>"},
+                                                                     {"DB_1/Backup/BT", ""}}));
+  EXPECT_FALSE(fs::exists(db));
+
+  // One named folder and a destination that does not exist: the new name.
+  ASSERT_TRUE(RunFileCommand(op, {TFsFileOp::fopCopy,
+                                  "",
+                                  {(base / "DB_2" / "DB_1").string()},
+                                  (base / "DB_3").string(),
+                                  TFsFileOpOption::foNoConfirmation}));
+  EXPECT_EQ(test::ReadFileText(base / "DB_3" / "Delegate.db"), "d");
+
+  // A source folder that vanished is named in the error.
+  EXPECT_FALSE(RunFileCommand(
+      op,
+      {TFsFileOp::fopCopy, "", {(base / "DB_9" / "*.*").string()}, (base / "DB_4").string(), kDatabaseCommandOptions}));
+  EXPECT_EQ(op.ErrorCode(), ENOENT);
+  EXPECT_EQ(op.ErrorPath(), base / "DB_9");
+  EXPECT_EQ(op.ErrorText(), "No such file or directory");
+  EXPECT_FALSE(fs::exists(base / "DB_4")) << "nothing made for a failed copy";
+
+  // A mapped source goes to its own target.
+  op.SetSourceFiles({(base / "DB_3" / "Delegate.db").string() + "=" + (base / "copy.db").string()});
+  op.SetOperation(TFsFileOp::fopCopy);
+  ASSERT_TRUE(op.Execute()) << op.ErrorText();
+  EXPECT_EQ(test::ReadFileText(base / "copy.db"), "d");
+}
+
+TEST(FsFileOperationTest, ProgressQuestionsAndCancel) {
+  fs::path source = MakeDatabase("progress");
+  struct Case {
+    TFsFileOpOptions options;
+    int cancelAt;
+    std::vector<std::string> events;
+    bool ok;
+  } cases[] = {
+      {TFsFileOpOption::foFilesOnly | TFsFileOpOption::foNoConfirmMkDir,
+       -1,
+       {"begin T 2", "step Delegate.db", "step Seating.db", "end"},
+       true},
+      {kDatabaseCommandOptions, -1, {"begin T 2", "step ", "step ", "end"}, true},
+      {kDatabaseCommandOptions | TFsFileOpOption::foSilent, -1, {}, true},
+      {TFsFileOpOption::foFilesOnly,
+       -1,
+       {"ask 1 out", "begin T 2", "step Delegate.db", "step Seating.db", "end"},
+       true},
+      {kDatabaseCommandOptions, 1, {"begin T 2", "step ", "step ", "end"}, false},
+  };
+  for (const auto& c : cases) {
+    fs::path target = test::MakeTempFolder("progress-dst") / "out";
+    TFsFileOperation op;
+    RecordingObserver observer;
+    observer.cancelAtStep = c.cancelAt;
+    op.SetObserver(&observer);
+    EXPECT_EQ(RunFileCommand(op, {TFsFileOp::fopCopy, "T", {(source / "*.*").string()}, target.string(), c.options}),
+              c.ok);
+    EXPECT_EQ(observer.events, c.events);
+    if (!c.ok) {
+      EXPECT_EQ(op.ErrorCode(), kFsCancelledByUser);
+      EXPECT_EQ(op.ErrorText(), "The operation was canceled by the user.");
+      EXPECT_TRUE(op.AnyOperationsAborted());
+      EXPECT_EQ(Tree(target), (std::map<std::string, std::string>{{"Delegate.db", "delegates"}}));
+    }
+  }
+
+  // A delete is asked first; No leaves everything.
+  TFsFileOperation op;
+  RecordingObserver observer;
+  observer.answer = FileOperationObserver::Answer::No;
+  op.SetObserver(&observer);
+  EXPECT_FALSE(RunFileCommand(op, {TFsFileOp::fopDelete, "", {(source / "*.*").string()}, "", {}}));
+  EXPECT_EQ(op.ErrorCode(), kFsCancelledByUser);
+  EXPECT_EQ(Tree(source).size(), 7u);
+}
+
+}  // namespace
+}  // namespace vandrel
