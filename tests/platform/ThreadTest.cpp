@@ -126,7 +126,8 @@ TEST(ThreadTest, SynchronizeRunsOnTheMainThreadAndGivesUpForATerminatedCaller) {
     done = true;
   });
   worker.Start();
-  WaitProcessingEvents([&] { return ran.load() != 0; }, nullptr, 10s);
+  // firstResult is stored by the worker after fn has run: wait for it, not for fn.
+  WaitProcessingEvents([&] { return firstResult.load(); }, nullptr, 10s);
   EXPECT_EQ(ran, 1);
   EXPECT_TRUE(firstResult);
   worker.Terminate();
