@@ -49,8 +49,9 @@ TRgEvElement* TRgEvEmbeddedFunction::Peek(int index) const {
 }
 
 TRgEvResult TRgEvElementWrapper::Value(TRgFiFo&) {
-  if (Target == nullptr) return TRgEvResult::Error();
-  return Target->Value();
+  const std::shared_ptr<TRgEvEmbeddedFunction> target = Target.lock();
+  if (!target) return TRgEvResult::Error(RgFmtLoadStr(SrgExpUnknownFunction, {Name}));
+  return target->Value();
 }
 
 // ---------------------------------------------------------------- environment
@@ -83,7 +84,7 @@ void TRgEvEnvironment::PrepareEntry(Entry& entry) {
 
 void TRgEvEnvironment::AddFunction(const QString& name, const QString& expression) {
   const QString upper = name.toUpper();
-  if (IndexOf(upper) < 0) entries_.push_back({upper, std::make_unique<TRgEvEmbeddedFunction>(expression)});
+  if (IndexOf(upper) < 0) entries_.push_back({upper, std::make_shared<TRgEvEmbeddedFunction>(expression)});
   if (Prepared()) PrepareEntry(entries_.back());
 }
 
@@ -96,7 +97,7 @@ std::unique_ptr<TRgEvElement> TRgEvEnvironment::Element(const QString& name) {
   const int index = IndexOf(name.toUpper());
   if (index < 0 || !entries_[static_cast<std::size_t>(index)].function)
     return std::make_unique<TRgEvElementError>(RgFmtLoadStr(SrgExpUnknownFunction, {name}));
-  return std::make_unique<TRgEvElementWrapper>(entries_[static_cast<std::size_t>(index)].function.get());
+  return std::make_unique<TRgEvElementWrapper>(entries_[static_cast<std::size_t>(index)].function, name);
 }
 
 TRgEvResult TRgEvEnvironment::Value(const QString& name) {
@@ -186,7 +187,7 @@ QStringList TRgEvEnvironment::Data() const {
 void TRgEvEnvironment::ReadData(const QStringList& expressions) {
   for (qsizetype i = 0; i < expressions.size() && i < static_cast<qsizetype>(entries_.size()); ++i) {
     Entry& entry = entries_[static_cast<std::size_t>(i)];
-    if (!entry.function) entry.function = std::make_unique<TRgEvEmbeddedFunction>(expressions[i]);
+    if (!entry.function) entry.function = std::make_shared<TRgEvEmbeddedFunction>(expressions[i]);
   }
 }
 

@@ -29,12 +29,16 @@ class TRgEvEmbeddedFunction : public TRgEvElement {
   QString expression_;
 };
 
-// Refers to an environment entry from a compiled expression, without owning it.
+// Refers to an environment entry from a compiled expression, without owning
+// it: an entry deleted while the expression stays compiled answers "Unknown
+// function" instead of being read after it is gone.
 class TRgEvElementWrapper : public TRgEvElement {
  public:
-  explicit TRgEvElementWrapper(TRgEvEmbeddedFunction* target) : Target(target) {}
+  TRgEvElementWrapper(std::weak_ptr<TRgEvEmbeddedFunction> target, QString name)
+      : Target(std::move(target)), Name(std::move(name)) {}
   TRgEvResult Value(TRgFiFo& list) override;
-  TRgEvEmbeddedFunction* Target;
+  std::weak_ptr<TRgEvEmbeddedFunction> Target;
+  QString Name;
 };
 
 // Named sub-expressions (names compare without regard to case, in insertion
@@ -87,7 +91,7 @@ class TRgEvEnvironment {
  private:
   struct Entry {
     QString name;
-    std::unique_ptr<TRgEvEmbeddedFunction> function;
+    std::shared_ptr<TRgEvEmbeddedFunction> function;
   };
   void PrepareEntry(Entry& entry);
 

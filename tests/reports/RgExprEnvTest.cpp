@@ -201,6 +201,22 @@ TEST(RgEnvironmentTest, EntryOfAnUnpreparedEnvironmentAnswersAndRecovers) {
   environment.Unprepare();
 }
 
+TEST(RgEnvironmentTest, DeletedEntryIsNeverReadAfterItIsGone) {
+  auto environment = std::make_unique<TRgEvEnvironment>();
+  environment->AddFunction("LOOP1", "3");
+  environment->Prepare();
+  TRgEvaluator band;
+  band.Environment = environment.get();
+  band.Prepare("LOOP1 + 1");
+  EXPECT_EQ(Describe(band.Value()), "INTEGER 4");
+  environment->DeleteFunction("LOOP1");
+  EXPECT_EQ(Describe(band.Value()), "ERROR Unknown function : LOOP1");
+  environment->AddFunction("LOOP1", "5");
+  environment->Clear();
+  environment.reset();
+  EXPECT_EQ(Describe(band.Value()), "ERROR Unknown function : LOOP1");
+}
+
 TEST(RgEnvironmentTest, StoredFormRestoresTheExpressions) {
   TRgEvEnvironment stored;
   stored.AddName("PAGENUMBER");
