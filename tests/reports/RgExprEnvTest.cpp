@@ -134,6 +134,14 @@ TEST_F(RgAggregateTest, FieldsByNameAndPrefix) {
       {"Missing", "ERROR Unknown function : MISSING"},
   };
   for (const auto& c : cases) EXPECT_EQ(Describe(Eval(c.expression, &datasets_)), c.expected) << c.expression;
+
+  // An environment entry reads the fields of the environment's data sets.
+  TRgEvEnvironment functions;
+  functions.SetDatasets(&datasets_);
+  functions.AddFunction("DoubleAmount", "Amount * 2");
+  functions.Prepare();
+  EXPECT_EQ(Describe(Eval("DOUBLEAMOUNT + 1", nullptr, &functions)), "INTEGER 5");
+  functions.Unprepare();
 }
 
 TEST(RgEnvironmentTest, ReportValuesChangeInPlace) {
