@@ -66,6 +66,7 @@ struct FolderEntry {
   std::string name;
   struct stat st;
   bool statOk;
+  int statError;
 };
 
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
@@ -74,8 +75,9 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
   while (dirent* e = ::readdir(d)) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    FolderEntry entry{name, {}, false};
+    FolderEntry entry{name, {}, false, 0};
     entry.statOk = ::stat((AddTrailingDelimiter(folder) + name).c_str(), &entry.st) == 0;
+    if (!entry.statOk) entry.statError = errno;
     entries.push_back(std::move(entry));
   }
   ::closedir(d);
@@ -504,8 +506,17 @@ void TZaBaseArchiver::SearchMask(SearchContext& ctx, const std::string& folder, 
       if (e.statOk && S_ISDIR(e.st.st_mode)) continue;
       if (!WildcardMatch(e.name, filePart, true)) continue;
       const std::string full = dirPart + e.name;
+      if (!e.statOk && e.statError == ENAMETOOLONG) {
+        // Longer than the system allows: a failure of that file, as when it is opened.
+        EZaException failure(zerr::kNameTooLong, Name, {full});
+        TZaAction action = TZaAction::fxaIgnore;
+        DoOnProcessFileFailure(full, TZaProcessOperation::poAdd, failure.NativeError(), failure.ErrorCode(),
+                               failure.what(), action);
+        if (action == TZaAction::fxaAbort) throw failure;
+        continue;
+      }
       if (!e.statOk) {
-        DoOnSkipFile(full, std::string("cannot be read: ") + std::strerror(ENOENT));
+        DoOnSkipFile(full, std::string("cannot be read: ") + std::strerror(e.statError));
         continue;
       }
       if (!S_ISREG(e.st.st_mode)) {
