@@ -20,7 +20,7 @@ void UpdateZipCryptoKeys(uint8_t byte, ZipCryptoKeys& keys) {
 }
 
 uint8_t ZipCryptoStreamByte(const ZipCryptoKeys& keys) {
-  uint16_t t = uint16_t(keys.key2 | 2);
+  const uint32_t t = uint16_t(keys.key2 | 2);
   return uint8_t((t * (t ^ 1)) >> 8);
 }
 

@@ -399,7 +399,7 @@ TEST(ArchiverTest, DirectoryOf65535EntriesGetsZip64EndRecords) {
     dir.Dir.SetCount(count);
     for (int i = 0; i < count; ++i) {
       TDirItem& item = dir.Dir.ItemRef(i);
-      item.Name = "f" + std::to_string(i);
+      item.Name = std::string("f").append(std::to_string(i));
       item.versionMadeBy = item.versionNeeded = 20;
     }
     std::string bytes;

@@ -125,9 +125,11 @@ std::string Quote(const std::string& s) {
 ScriptResult RunPython(const std::string& script, const std::vector<std::string>& args) {
   fs::path file = vandrel::test::MakeTempFolder("py") / "script.py";
   WriteBytes(file, script);
-  std::string cmd = "python3 " + Quote(file.string());
-  for (const auto& a : args) cmd += " " + Quote(a);
-  auto r = vandrel::test::RunCommand(cmd + " 2>&1");
+  std::string cmd = "python3 ";
+  cmd.append(Quote(file.string()));
+  for (const auto& a : args) cmd.append(" ").append(Quote(a));
+  cmd.append(" 2>&1");
+  auto r = vandrel::test::RunCommand(cmd);
   return {r.exitCode, r.output};
 }
 
