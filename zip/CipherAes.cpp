@@ -110,7 +110,7 @@ void TCipher::CheckInitialized() const {
 void TCipher::NextKeystream() {
   for (size_t i = 0; i < 8 && i < bufSize_; ++i)
     if (++counter_[i] != 0) break;
-  keystream_ = counter_;
+  std::memcpy(keystream_.data(), counter_.data(), bufSize_);
   EncryptOneBlock(keystream_.data());
   counterPosition_ = 0;
 }
@@ -121,12 +121,22 @@ void TCipher::EncryptBuffer(const uint8_t* in, uint8_t* out, size_t size) {
   uint8_t* f = feedback_.data();
   uint8_t* b = buffer_.data();
   switch (mode_) {
-    case TCipherMode::cmCTR:
-      for (size_t i = 0; i < size; ++i) {
+    case TCipherMode::cmCTR: {
+      size_t i = 0;
+      while (i < size) {
         if (counterPosition_ >= n) NextKeystream();
+        if (counterPosition_ == 0 && size - i >= n) {
+          // Whole blocks at once; the keystream position stays where it was.
+          for (size_t k = 0; k < n; ++k) out[i + k] = in[i + k] ^ keystream_[k];
+          counterPosition_ = n;
+          i += n;
+          continue;
+        }
         out[i] = in[i] ^ keystream_[counterPosition_++];
+        ++i;
       }
       return;
+    }
     case TCipherMode::cmCFB8:
     case TCipherMode::cmOFB8:
       for (size_t i = 0; i < size; ++i) {

@@ -152,13 +152,19 @@ void TZaBaseArchiver::SetSpanningMode(TZaSpanningMode mode) {
 void TZaBaseArchiver::SetInMemory(bool value) {
   if (value == inMemory_) return;
   if (active_ && inMemory_) {
+    // The archive built in memory is saved under FileName, whole or not at all.
     if (ExtractFileName(FileName).empty()) Raise(zerr::kInMemoryNameBlank);
-    std::vector<uint8_t> bytes = *MemoryData();
-    CloseArchive();
+    if (updateLevel_ > 0) CommitArchiveUpdate();
+    if (sink_->Size() == dir_->StubSize) {
+      sink_->Seek(dir_->StubSize);
+      WriteCentralDirectoryAtEnd();
+    }
+    const std::vector<uint8_t>& bytes = *MemoryData();
+    std::error_code error =
+        WriteFileAtomically(FileName, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (error) Raise(19, {FileName + " (" + error.message() + ")"});
+    ReleaseStreams();
     inMemory_ = false;
-    OpenArchive(fmCreate);
-    WriteAll(bytes.data(), bytes.size());
-    dir_->StubSize = bytes.size();  // the copied archive stays as it is
     return;
   }
   if (active_) {
@@ -1085,8 +1091,10 @@ void TZaBaseArchiver::CommitArchiveUpdate() {
   bool cancel = false;
   DoOnOverallProgress(0, overallOperation_, TZaProgressPhase::ppStart, cancel);
   if (cancel) {
-    // Nothing was written: the directory goes back to what the archive holds.
+    // Nothing was written: the directory goes back to what the archive holds,
+    // and a cancelled new archive is not put in place.
     dir_->Dir = dir_->SavedDir;
+    failed_ = true;
     return;
   }
   CommitState state;

@@ -463,6 +463,68 @@ TEST(ArchiverTest, ComponentProperties) {
   EXPECT_EQ(ParseArchive(ReadBytes(dir / "n.zip")).entries.size(), 1u);
 }
 
+TEST(ArchiverTest, SettingsShapeTheEntries) {
+  fs::path root = MakeTempFolder("settings") / "d";
+  WriteBytes(root / "photo.jpg", NoiseContent(3000));
+  WriteBytes(root / "caf\u00e9.txt", TextContent(3000));
+  struct Case {
+    std::string what;
+    std::function<void(TZipArchiver&)> set;
+    uint16_t jpgMethod, txtMethod, version;
+    std::string txtName;
+  } cases[] = {
+      {"export", [](TZipArchiver&) {}, 8, 8, 20, "caf\x82.txt"},
+      {"no compression for one extension", [](TZipArchiver& z) { z.NoCompressionMasks = {"*.jpg"}; }, 0, 8, 20,
+       "caf\x82.txt"},
+      {"stored", [](TZipArchiver& z) { z.SetCompressionLevel(TZaCompressionLevel::clNone); }, 0, 0, 20, "caf\x82.txt"},
+      {"ANSI names", [](TZipArchiver& z) { z.Options.OEMFileNames = false; }, 8, 8, 0x0B14, "caf\xe9.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TZipArchiver zip;
+    ExportSettings(zip);
+    c.set(zip);
+    fs::path archive = root.parent_path() / "s.zip";
+    Export(zip, archive, root);
+    RawArchive a = ParseArchive(ReadBytes(archive));
+    ASSERT_EQ(a.entries.size(), 2u);
+    EXPECT_EQ(a.entries[0].name, c.txtName);
+    EXPECT_EQ(a.entries[0].method, c.txtMethod);
+    EXPECT_EQ(a.entries[1].method, c.jpgMethod);
+    for (const auto& e : a.entries) {
+      EXPECT_EQ(e.madeBy, c.version);
+      EXPECT_EQ(e.needed, c.version);
+    }
+    ExpectHeadersAgree(a);
+    auto t = RunCommand("unzip -t " + Quote(archive.string()) + " 2>&1");
+    EXPECT_EQ(t.exitCode, 0) << t.output;
+  }
+}
+
+TEST(ArchiverTest, InMemoryArchiveIsSavedWhole) {
+  fs::path root = MakeTree("memory");
+  TZipArchiver zip;
+  ExportSettings(zip);
+  zip.SetInMemory(true);
+  zip.OpenArchive(fmCreate);
+  zip.BaseDir = root.string();
+  zip.AddFiles("*.*");
+  EXPECT_TRUE(ParseArchive(std::string(zip.MemoryData()->begin(), zip.MemoryData()->end())).ok);
+  zip.FileName = (root.parent_path() / "saved.zip").string();
+  zip.SetInMemory(false);
+  EXPECT_FALSE(zip.Active());
+  EXPECT_EQ(ParseArchive(ReadBytes(root.parent_path() / "saved.zip")).entries.size(), 7u);
+  EXPECT_EQ(RunCommand("unzip -t " + Quote(zip.FileName) + " >/dev/null 2>&1").exitCode, 0);
+  TZipArchiver opened;
+  opened.SetInMemory(true);
+  try {
+    opened.OpenArchive(fmReadOnly);
+    FAIL();
+  } catch (const EZaException& e) {
+    EXPECT_EQ(e.NativeError(), 28);
+  }
+}
+
 TEST(ArchiverTest, AddingAgainReplacesOrKeepsByOverwriteMode) {
   fs::path root = MakeTree("again");
   fs::path archive = root.parent_path() / "again.zip";
