@@ -567,24 +567,60 @@ struct VanishingFile {
 
 TEST(ArchiverTest, UnreadableFileIgnoredLeavesTheOthers) {
   fs::path root = MakeTree("vanish");
-  VanishingFile v{root / "sub" / "b.txt"};
-  TZipArchiver zip;
-  ExportSettings(zip);
-  v.Arm(zip);
-  std::vector<std::string> reported;
-  zip.OnProcessFileFailure = [&](TZaBaseArchiver&, const std::string& file, TZaProcessOperation, int native, int,
-                                 const std::string& message, TZaAction& action) {
-    reported.push_back(file + " " + std::to_string(native) + " " + message);
-    action = TZaAction::fxaIgnore;
+  const fs::path victim = root / "sub" / "b.txt";
+  struct Case {
+    std::string what;
+    TZaProgressPhase phase;
+    std::function<void()> fault;
+    int native;
+    std::string message;
+  } cases[] = {
+      {"vanishes before it is opened", TZaProgressPhase::ppStart, [&] { fs::remove(victim); }, 33,
+       "ZipArchiver: Cannot open file"},
+      {"shrinks while it is read", TZaProgressPhase::ppProcess, [&] { fs::resize_file(victim, 100); }, 34,
+       "ZipArchiver: Invalid compressed size, rfs.size = 2000000, count = 0"},
   };
-  fs::path archive = root.parent_path() / "v.zip";
-  Export(zip, archive, root);
-  ASSERT_EQ(reported.size(), 1u);
-  EXPECT_EQ(reported[0].find(v.victim.string() + " 33 ZipArchiver: Cannot open file"), 0u) << reported[0];
-  RawArchive a = ParseArchive(ReadBytes(archive));
-  EXPECT_EQ(Names(a), (std::vector<std::string>{"a.txt", "emptyfolder/", "sub/", "sub/empty.db", "sub/deep/",
-                                                "sub/deep/noise.bin"}));
-  EXPECT_EQ(RunCommand("unzip -t " + Quote(archive.string()) + " >/dev/null 2>&1").exitCode, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(victim, TextContent(2000000, 2));
+    TZipArchiver zip;
+    ExportSettings(zip);
+    zip.OnFileProgress = [&](TZaBaseArchiver&, const std::string& name, double, TZaProcessOperation,
+                             TZaProgressPhase phase, bool&) {
+      if (phase == c.phase && name == victim.string()) c.fault();
+    };
+    std::vector<std::string> reported;
+    zip.OnProcessFileFailure = [&](TZaBaseArchiver&, const std::string& file, TZaProcessOperation, int native, int,
+                                   const std::string& message, TZaAction& action) {
+      reported.push_back(file + " " + std::to_string(native) + " " + message);
+      action = TZaAction::fxaIgnore;
+    };
+    fs::path archive = root.parent_path() / "v.zip";
+    Export(zip, archive, root);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].find(victim.string() + " " + std::to_string(c.native) + " " + c.message), 0u) << reported[0];
+    RawArchive a = ParseArchive(ReadBytes(archive));
+    EXPECT_EQ(Names(a), (std::vector<std::string>{"a.txt", "emptyfolder/", "sub/", "sub/empty.db", "sub/deep/",
+                                                  "sub/deep/noise.bin"}));
+    EXPECT_EQ(RunCommand("unzip -t " + Quote(archive.string()) + " >/dev/null 2>&1").exitCode, 0);
+  }
+}
+
+TEST(ArchiverTest, FailureToPutTheArchiveInPlaceIsReported) {
+  fs::path dir = MakeTempFolder("place");
+  TZipArchiver zip;
+  zip.FileName = (dir / "target.zip").string();
+  zip.OpenArchive(fmCreate);
+  fs::create_directory(dir / "target.zip");  // the name is taken by a folder meanwhile
+  try {
+    zip.CloseArchive();
+    FAIL() << "no error";
+  } catch (const EZaException& e) {
+    EXPECT_EQ(e.NativeError(), 19);
+    EXPECT_NE(std::string(e.what()).find("target.zip"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(zip.Active());
+  EXPECT_FALSE(HasLeftovers(dir));
 }
 
 TEST(ArchiverTest, FailuresLeaveNoArchiveUnderTheFinalName) {
