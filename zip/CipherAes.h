@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Block ciphers for the archive encryption: the cipher base with its block
+// modes, and AES.
+namespace vandrel::zip {
+
+class ECipherException : public std::runtime_error {
+ public:
+  ECipherException(const std::string& message, int errorCode) : std::runtime_error(message), errorCode_(errorCode) {}
+  int ErrorCode() const { return errorCode_; }
+
+ private:
+  int errorCode_;
+};
+
+enum class TCipherMode : uint8_t {
+  cmCTSx = 0,  // block chaining with a running feedback; a tail is xored with E(F)
+  cmCBCx = 1,
+  cmCFB8 = 2,
+  cmOFB8 = 3,
+  cmCTR = 4,  // the counter mode of zip AES entries: little-endian 64-bit counter from 1
+  cmECBx = 5,
+};
+
+class TCipher {
+ public:
+  virtual ~TCipher();
+  TCipher(const TCipher&) = delete;
+  TCipher& operator=(const TCipher&) = delete;
+
+  // Keys the cipher (a key longer than KeySize is cut) and starts the
+  // feedback from the initial vector (zeros when none is given).
+  void Init(const void* key, size_t size, const void* initialVector = nullptr);
+  TCipherMode Mode() const { return mode_; }
+  void SetMode(TCipherMode mode) { mode_ = mode; }
+  size_t BufSize() const { return bufSize_; }
+  size_t KeySize() const { return keySize_; }
+  bool Initialized() const { return initialized_; }
+
+  // Both work in place when input == output. Raise ECipherException (code 3)
+  // before Init.
+  void EncryptBuffer(const uint8_t* input, uint8_t* output, size_t size);
+  void DecryptBuffer(const uint8_t* input, uint8_t* output, size_t size);
+  // Restarts the feedback and the counter from the initial vector.
+  void ResetFeedback();
+
+  virtual const char* ClassName() const = 0;
+  virtual void EncryptOneBlock(uint8_t* block) const = 0;
+  virtual void DecryptOneBlock(uint8_t* block) const = 0;
+
+ protected:
+  TCipher(size_t bufSize, size_t keySize);
+  virtual void SetKey(const uint8_t* key, size_t size) = 0;
+
+ private:
+  void CheckInitialized() const;
+  void NextKeystream();
+
+  size_t bufSize_;
+  size_t keySize_;
+  bool initialized_ = false;
+  TCipherMode mode_ = TCipherMode::cmCTSx;
+  std::vector<uint8_t> vector_, feedback_, buffer_;
+  std::vector<uint8_t> counter_, keystream_;
+  size_t counterPosition_ = 0;
+};
+
+class TCipher_AES : public TCipher {
+ public:
+  TCipher_AES();
+  // Keyed at once; the mode stays cmCTSx until changed.
+  TCipher_AES(const void* key, size_t size);
+  const char* ClassName() const override { return "TCipher_AES"; }
+  int Rounds() const { return rounds_; }
+  void EncryptOneBlock(uint8_t* block) const override;
+  void DecryptOneBlock(uint8_t* block) const override;
+
+ protected:
+  void SetKey(const uint8_t* key, size_t size) override;
+
+ private:
+  int rounds_ = 0;
+  uint32_t encryptKeys_[60] = {};
+  uint32_t decryptKeys_[60] = {};
+};
+
+}  // namespace vandrel::zip

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vandrel::zip {
+
+// Fills the buffer from the system's cryptographic random source (full byte
+// range). Salts and encryption headers come from here, never from a generator
+// seeded with the clock, so two entries never share them.
+void FillSecureRandom(void* buffer, size_t count);
+
+}  // namespace vandrel::zip

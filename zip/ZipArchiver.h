@@ -1,0 +1,233 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "zip/ZaUClasses.h"
+#include "zip/ZipDirectory.h"
+#include "zip/ZipErrors.h"
+#include "zip/ZipFormat.h"
+#include "zip/ZipSink.h"
+
+// The archive component through which the program writes zip archives.
+namespace vandrel::zip {
+
+enum class TZaProgressPhase { ppStart, ppProcess, ppEnd };
+enum class TZaAction { fxaRetry, fxaIgnore, fxaAbort };
+enum class TZaSpanningMode { smNone, smSpanning, smSplitting };
+enum class TZaOverwriteMode { omPrompt, omAlways, omNever, omIfNewer, omIfOlder };
+enum class TZaCryptoAlgorithm { caPkzipClassic, caAES_128, caAES_192, caAES_256 };
+
+// File modes of an open archive.
+constexpr uint16_t fmCreate = 0xFFFF;
+constexpr uint16_t fmReadWriteDenyWrite = 34;
+constexpr uint16_t fmReadOnlyDenyNone = 64;
+constexpr uint16_t fmReadOnly = 0;
+
+struct TZaOptions {
+  bool Recurse = true;
+  TZaStorePathMode StorePath = TZaStorePathMode::spRelativePath;
+  int ShareMode = 64;
+  TZaOverwriteMode OverwriteMode = TZaOverwriteMode::omAlways;
+  bool CreateDirs = true;
+  bool ReplaceReadOnly = true;
+  bool SetAttributes = true;
+  int SearchAttr = 0x28BF;
+  bool FlushBuffers = true;
+  bool OEMFileNames = true;
+};
+
+class TZaBaseArchiver;
+
+// Questions the component asks when no handler answers them. Windows install
+// one (message boxes); without it the default button of each question holds.
+struct ZipPrompts {
+  // Returns the index of the chosen button.
+  std::function<int(const std::string& text, const std::vector<std::string>& buttons)> confirm;
+  // Returns true with value set when the user chose OK.
+  std::function<bool(const std::string& caption, const std::string& prompt, std::string& value)> password;
+};
+void SetZipPrompts(ZipPrompts prompts);
+
+class TZaBaseArchiver {
+ public:
+  using FileProgressEvent = std::function<void(TZaBaseArchiver&, const std::string& fileName, double progress,
+                                               TZaProcessOperation, TZaProgressPhase, bool& cancel)>;
+  using ProgressEvent =
+      std::function<void(TZaBaseArchiver&, double progress, TZaProcessOperation, TZaProgressPhase, bool& cancel)>;
+  using ConfirmOverwriteEvent = std::function<void(TZaBaseArchiver&, const std::string& sourceFileName,
+                                                   std::string& destFileName, bool& confirm)>;
+  using ConfirmProcessFileEvent =
+      std::function<void(TZaBaseArchiver&, const std::string& fileName, TZaProcessOperation, bool& confirm)>;
+  using PasswordEvent =
+      std::function<void(TZaBaseArchiver&, const std::string& fileName, std::string& newPassword, bool& skipFile)>;
+  using ProcessFileFailureEvent =
+      std::function<void(TZaBaseArchiver&, const std::string& fileName, TZaProcessOperation, int nativeError,
+                         int errorCode, const std::string& errorMessage, TZaAction& action)>;
+  using DiskFullEvent =
+      std::function<void(TZaBaseArchiver&, int volumeNumber, const std::string& volumeFileName, bool& cancel)>;
+  using StoreFileEvent = std::function<void(TZaBaseArchiver&, std::string& fileName, int& fileAttr,
+                                            std::string& comment, const std::string& originalFileName)>;
+  // A file the search passes over (a device, a socket, a folder met again
+  // through a link), with the reason.
+  using SkipFileEvent = std::function<void(TZaBaseArchiver&, const std::string& fileName, const std::string& reason)>;
+  using NotifyEvent = std::function<void(TZaBaseArchiver&)>;
+
+  TZaBaseArchiver();
+  virtual ~TZaBaseArchiver();
+  TZaBaseArchiver(const TZaBaseArchiver&) = delete;
+  TZaBaseArchiver& operator=(const TZaBaseArchiver&) = delete;
+
+  // The component's name, put in front of its error messages.
+  std::string Name;
+
+  // Properties.
+  bool ExtractCorruptedFiles = false;
+  TZaCompressionLevel CompressionLevel() const { return compressionLevel_; }
+  void SetCompressionLevel(TZaCompressionLevel level);
+  int CompressionMode() const { return compressionMode_; }
+  void SetCompressionMode(int mode);
+  std::string CurrentVersion() const { return "6.00 "; }
+  void SetCurrentVersion(const std::string&) {}
+  const std::string& Password() const { return password_; }
+  virtual void SetPassword(const std::string& password) { password_ = password; }
+  std::string FileName;
+  std::string BaseDir;
+  std::string TempDir;
+  TZaSpanningMode SpanningMode() const { return spanningMode_; }
+  void SetSpanningMode(TZaSpanningMode mode);
+  std::string SFXStub;
+  TZaOptions Options;
+  std::vector<std::string> FileMasks, ExclusionMasks, NoCompressionMasks;
+  bool InMemory() const { return inMemory_; }
+  void SetInMemory(bool value);
+  TZip64Mode Zip64Mode = TZip64Mode::zmAuto;
+  bool UnicodeFilenames = false;
+  TZaCryptoAlgorithm EncryptionMethod = TZaCryptoAlgorithm::caPkzipClassic;
+
+  // Events.
+  FileProgressEvent OnFileProgress;
+  ProgressEvent OnOverallProgress;
+  ConfirmOverwriteEvent OnConfirmOverwrite;
+  ConfirmProcessFileEvent OnConfirmProcessFile;
+  NotifyEvent AfterOpen;
+  PasswordEvent OnPassword;
+  ProcessFileFailureEvent OnProcessFileFailure;
+  DiskFullEvent OnDiskFull;
+  StoreFileEvent OnStoreFile;
+  SkipFileEvent OnSkipFile;
+
+  // Operations.
+  void OpenArchive(uint16_t mode);
+  void OpenArchiveAuto();
+  // Finishes a pending update and releases the archive. A new archive file
+  // appears under FileName only here, complete; when an update failed or was
+  // cancelled, or the archive cannot be finished, the name is left as it was
+  // and the error is raised.
+  void CloseArchive();
+  void BeginUpdate();
+  void EndUpdate();
+  void CancelUpdate();
+  void AddFiles(const std::string& fileMask, int searchAttr = 0x28BF, const std::string& exclusionMask = {});
+
+  bool Active() const { return active_; }
+  uint16_t FileMode() const { return fileMode_; }
+  int UpdateLevel() const { return updateLevel_; }
+  // The directory of the open archive (empty when none is open).
+  const TZaDirArray& Directory() const;
+  // The bytes of an in-memory archive.
+  const std::vector<uint8_t>* MemoryData() const;
+
+ protected:
+  virtual void UpdateCompressionMethod() { compressionMethod_ = 0xFFFF; }
+  virtual void DoOnOverallProgress(double progress, TZaProcessOperation op, TZaProgressPhase phase, bool& cancel);
+  virtual void DoOnFileProgress(const std::string& fileName, double progress, TZaProcessOperation op,
+                                TZaProgressPhase phase, bool& cancel);
+  virtual void DoOnConfirmOverwrite(const std::string& sourceFileName, std::string& destFileName, bool& confirm);
+  virtual void DoOnConfirmProcessFile(const std::string& fileName, TZaProcessOperation op, bool& confirm);
+  virtual void DoOnPassword(const std::string& fileName, std::string& newPassword, bool& skipFile);
+  virtual void DoOnProcessFileFailure(const std::string& fileName, TZaProcessOperation op, int nativeError,
+                                      int errorCode, const std::string& errorMessage, TZaAction& action);
+  virtual void DoOnDiskFull(int volumeNumber, const std::string& volumeFileName, bool& cancel);
+  virtual void DoOnStoreFile(std::string& fileName, int& fileAttr, std::string& comment,
+                             const std::string& originalFileName);
+  virtual void DoOnSkipFile(const std::string& fileName, const std::string& reason);
+
+  uint16_t compressionMethod_ = 0xFFFF;
+  bool zipFormat_ = false;
+
+ private:
+  struct SearchContext;
+  struct CommitState;
+
+  [[noreturn]] void Raise(int nativeError, std::vector<std::string> args = {}) const;
+  void OpenArchiveStreams();
+  void ReleaseStreams();
+  void FinishArchiveFile();
+
+  // File selection.
+  void AddMatchingFiles(const std::vector<std::string>& masks, int searchAttr, bool recurse, bool isMove,
+                        const std::vector<std::string>& exclusions);
+  void SearchMask(SearchContext& ctx, const std::string& folder, const std::string& mask, bool recurse);
+  bool TryAddFoundEntry(SearchContext& ctx, const std::string& fullName, bool isFolder);
+  void ResolveMaskPath(const std::string& mask, const std::string& folder, std::string& path, bool& isRelative) const;
+  bool MatchesMask(const std::string& path, const std::string& mask, bool isDirectory) const;
+  int AddItem(const std::string& fileName);
+  void FillNewItem(int index, const std::string& fileName, const std::string& storedName, bool isFolder);
+
+  // Writing.
+  void CommitArchiveUpdate();
+  void RollbackArchiveUpdate(CommitState& state);
+  int FindFirstChangedItem() const;
+  bool StoreItem(int index, TZaAction& action);
+  void CompressItemData(int fd, uint64_t size, TDirItem& item, bool encrypted, bool& complete);
+  void CopyUnchangedItem(int index, CommitState& state);
+  bool WriteBufferWithRetry(const void* data, size_t size);
+  void WriteAll(const void* data, size_t size);
+  void WriteCentralDirectoryAtEnd();
+  std::string LocalHeader(const TDirItem& item, const std::string& nameBytes, bool zip64Field) const;
+  void VersionFields(TDirItem& item, bool utf8, bool zip64) const;
+
+  TZaCompressionLevel compressionLevel_ = TZaCompressionLevel::clFastest;
+  int compressionMode_ = 1;
+  std::string password_;
+  TZaSpanningMode spanningMode_ = TZaSpanningMode::smNone;
+  bool inMemory_ = false;
+
+  bool active_ = false;
+  uint16_t fileMode_ = 0;
+  int updateLevel_ = 0;
+  bool transactionDone_ = false;
+  bool cancel_ = false;
+  bool progressEnabled_ = false;
+  std::string workDir_;
+  std::unique_ptr<ZipSink> sink_;
+  std::string tempFileName_;   // the file written until the archive is complete
+  std::string finalFileName_;  // where it goes then
+  bool failed_ = false;        // an update of this archive failed: it never replaces FileName
+  std::unique_ptr<TZaDirManager> dir_;
+  std::shared_ptr<EZaException> lastFailure_;  // of the entry whose failure aborted the update
+
+  // Counters of the update in progress.
+  int itemsToProcess_ = 0, itemsProcessed_ = 0;
+  uint64_t totalBytes_ = 0, bytesDone_ = 0, currentItemDone_ = 0, currentItemSize_ = 0;
+  TZaProcessOperation overallOperation_ = TZaProcessOperation::poAdd;
+};
+
+class TZipArchiver : public TZaBaseArchiver {
+ public:
+  TZipArchiver();
+  void SetPassword(const std::string& password) override { TZaBaseArchiver::SetPassword(password); }
+
+ protected:
+  void UpdateCompressionMethod() override { compressionMethod_ = CompressionMode() > 0 ? 8 : 0; }
+};
+
+// Held for the whole of each file search by every archiver of the process.
+std::recursive_mutex& ArchiverSearchLock();
+
+}  // namespace vandrel::zip
