@@ -150,6 +150,10 @@ void autoattendance_rita30::Execute() {
     Pass();
     SleepFor(kPollInterval);
   }
+  // A taken file that was handed over whole is done with; one that holds
+  // more stays for the next start, so no line is lost.
+  struct stat st;
+  if (taken_ && ::stat(takenPath_.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) == offset_) Release();
 }
 
 bool autoattendance_rita30::Take() {
