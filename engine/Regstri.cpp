@@ -1,7 +1,6 @@
 #include "engine/Regstri.h"
 
 #include <bit>
-#include <cstring>
 
 namespace vandrel {
 

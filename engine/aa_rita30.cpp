@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -193,6 +194,7 @@ void autoattendance_rita30::Release() {
   offset_ = 0;
   lastSize_ = -1;
   deliveredForFile_ = false;
+  skipLongLine_ = false;
 }
 
 void autoattendance_rita30::ParseInto(std::string_view text, std::vector<line_information>& records) {
@@ -230,6 +232,7 @@ void autoattendance_rita30::Pass() {
     offset_ = 0;
     lastSize_ = -1;
     deliveredForFile_ = false;
+    skipLongLine_ = false;
   }
 
   int fd = ::open(takenPath_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -237,35 +240,67 @@ void autoattendance_rita30::Pass() {
     if (errno == ENOENT) taken_ = false;  // removed by someone else
     return;
   }
-  std::string data;
-  char buffer[65536];
-  std::int64_t size = static_cast<std::int64_t>(offset_);
-  for (;;) {
-    ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(size));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    data.append(buffer, static_cast<std::size_t>(n));
-    size += n;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return;
   }
-  ::close(fd);
+  const std::int64_t size = st.st_size;
   const bool grew = size != lastSize_;
   lastSize_ = size;
+  // At most kMaxRead bytes a pass, so that a huge file cannot exhaust memory.
+  std::string data;
+  const std::uint64_t want =
+      size > static_cast<std::int64_t>(offset_) ? std::min<std::uint64_t>(size - offset_, kMaxRead) : 0;
+  data.resize(want);
+  std::size_t got = 0;
+  while (got < want) {
+    ssize_t n = ::pread(fd, data.data() + got, want - got, static_cast<off_t>(offset_ + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  data.resize(got);
+  const bool more = offset_ + got < static_cast<std::uint64_t>(size);
+
+  std::size_t skipped = 0;
+  if (skipLongLine_) {
+    // The rest of a line longer than one read: dropped, it was reported already.
+    const std::size_t end = data.find_first_of("\r\n");
+    if (end == std::string::npos) {
+      offset_ += got;
+      if (!more && !grew) Release();
+      return;
+    }
+    skipped = end + 1;
+    skipLongLine_ = false;
+  }
+  std::string_view text = std::string_view(data).substr(skipped);
 
   // Whole lines are handed over at once; an unterminated tail may still be
   // being written and waits until the file has been quiet for one poll.
-  const std::size_t lastEnd = data.find_last_of("\r\n");
-  const std::size_t whole = lastEnd == std::string::npos ? 0 : lastEnd + 1;
+  const std::size_t lastEnd = text.find_last_of("\r\n");
+  const std::size_t whole = lastEnd == std::string_view::npos ? 0 : lastEnd + 1;
   if (whole > 0) {
     std::vector<line_information> records;
-    ParseInto(std::string_view(data).substr(0, whole), records);
+    ParseInto(text.substr(0, whole), records);
     if (!Deliver(records)) return;  // stopping: the file stays for the next start
-    offset_ += whole;
+    offset_ += skipped + whole;
     return;
   }
+  if (more) {
+    // A line longer than one read is no registration.
+    Notice(kAttendanceLineSkippedEvent, true, "Attendance line skipped: " + Printable(text));
+    offset_ += got;
+    skipLongLine_ = true;
+    return;
+  }
+  offset_ += skipped;
   if (grew) return;
-  if (!data.empty() || !deliveredForFile_) {
+  if (!text.empty() || !deliveredForFile_) {
     std::vector<line_information> records;
-    ParseInto(data, records);
+    ParseInto(text, records);
     if (!Deliver(records)) return;
   }
   Release();

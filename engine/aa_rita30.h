@@ -61,6 +61,7 @@ class autoattendance_rita30 : public Thread {
   static constexpr std::chrono::milliseconds kPollInterval{250};
   static constexpr std::size_t kMaxIdentityDigits = 20;
   static constexpr std::size_t kMaxTerminalName = 63;
+  static constexpr std::size_t kMaxRead = 1 << 20;  // bytes read in one pass
 
   // folder and fileName as stored in the settings. log receives the notices
   // about skipped lines and files that cannot be taken (default: EventLogger).
@@ -98,6 +99,7 @@ class autoattendance_rita30 : public Thread {
   std::uint64_t offset_ = 0;    // bytes of the taken file handed over so far
   std::int64_t lastSize_ = -1;  // its size at the previous pass
   bool deliveredForFile_ = false;
+  bool skipLongLine_ = false;  // the rest of an overlong line is still to come
   bool takeFailureReported_ = false;
   std::vector<line_information> records_;  // read by the consumer inside the hand-off
 };

@@ -211,6 +211,17 @@ TEST_F(AttendanceReaderTest, AFileOfOnlyBadLinesStillDisappears) {
   EXPECT_EQ(notices_.entries[1].text, "Attendance line skipped: ??? binary") << "log text stays printable";
 }
 
+TEST_F(AttendanceReaderTest, AnOverlongLineIsSkippedAndTheRestIsRead) {
+  const std::string huge(3 * autoattendance_rita30::kMaxRead + 17, '7');
+  test::WriteFileText(file_, Line(1) + "\r\n" + huge + "\r\n" + Line(2) + "\r\n" + huge);
+  auto reader = Reader();
+  EXPECT_TRUE(WaitUntil([&] { return consumer_.records.size() >= 2 && Gone(); }));
+  reader.reset();
+  EXPECT_EQ(consumer_.Ids(), (std::vector<std::int64_t>{1, 2}));
+  ASSERT_EQ(notices_.Count(), 2u) << "each overlong line is one notice";
+  EXPECT_LT(notices_.entries[0].text.size(), 200u);
+}
+
 TEST_F(AttendanceReaderTest, ALineBeingWrittenWhenTheFileIsTakenIsReadWhole) {
   int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0660);
   ASSERT_GE(fd, 0);
