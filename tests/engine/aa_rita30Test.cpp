@@ -241,7 +241,7 @@ TEST_F(AttendanceReaderTest, ALineBeingWrittenWhenTheFileIsTakenIsReadWhole) {
 
 TEST_F(AttendanceReaderTest, AWriterAppendingWhileTheReaderPollsLosesNoLine) {
   // Each registration is written in an open-write-close session of its own, in
-  // two pieces, as a slow writer would; sometimes several lines per session.
+  // two writes, as a slow writer would; sometimes several lines per session.
   constexpr int kLines = 160;
   auto reader = Reader();
   std::atomic<bool> writing{true};
