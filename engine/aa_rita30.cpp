@@ -1,0 +1,323 @@
+#include "engine/aa_rita30.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "engine/logging.h"
+#include "platform/MainThread.h"
+#include "platform/Paths.h"
+
+namespace vandrel {
+
+std::unique_ptr<autoattendance_rita30> AttendanceReader;
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Windows-1252 to UTF-8; the five unassigned bytes keep their code points.
+void AppendWindows1252(std::string& out, unsigned char c) {
+  static const char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  char32_t cp = (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// A line as it may appear in a log line: printable ASCII only, shortened.
+std::string Printable(std::string_view line) {
+  constexpr std::size_t kMax = 120;
+  std::string out;
+  for (std::size_t i = 0; i < line.size() && i < kMax; ++i) {
+    unsigned char c = static_cast<unsigned char>(line[i]);
+    out += (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '?';
+  }
+  if (line.size() > kMax) out += "...";
+  return out;
+}
+
+class Cursor {
+ public:
+  explicit Cursor(std::string_view text) : text_(text) {}
+  // Exactly n digits, then the separator.
+  bool Fixed(int n, char separator, std::int32_t& value) {
+    std::int32_t v = 0;
+    for (int i = 0; i < n; ++i) {
+      if (pos_ >= text_.size() || !IsDigit(text_[pos_])) return false;
+      v = v * 10 + (text_[pos_++] - '0');
+    }
+    if (!Take(separator)) return false;
+    value = v;
+    return true;
+  }
+  bool Take(char c) {
+    if (pos_ >= text_.size() || text_[pos_] != c) return false;
+    ++pos_;
+    return true;
+  }
+  std::size_t pos_ = 0;
+  std::string_view text_;
+};
+
+}  // namespace
+
+bool AttendanceIdentityMatches(const line_information& line, std::int64_t delegateIdNumber) {
+  return line.identityNumber != 0 && delegateIdNumber != 0 && line.identityNumber == delegateIdNumber;
+}
+
+bool autoattendance_rita30::ParseLine(std::string_view line, line_information& record) {
+  line_information r;
+  Cursor c(line);
+  if (!c.Fixed(2, '-', r.month) || !c.Fixed(2, '-', r.day) || !c.Fixed(4, ' ', r.year) || !c.Fixed(2, ':', r.hour) ||
+      !c.Fixed(2, ':', r.minute) || !c.Fixed(2, ',', r.second))
+    return false;
+
+  const std::size_t idStart = c.pos_;
+  while (c.pos_ < line.size() && IsDigit(line[c.pos_])) ++c.pos_;
+  const std::size_t idLength = c.pos_ - idStart;
+  if (idLength == 0 || idLength > kMaxIdentityDigits || !c.Take(',')) return false;
+  r.identityDigits.assign(line.substr(idStart, idLength));
+  std::uint64_t value = 0;
+  bool fits = true;
+  for (char d : r.identityDigits) {
+    const std::uint64_t digit = static_cast<std::uint64_t>(d - '0');
+    if (value > (static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) - digit) / 10) {
+      fits = false;
+      break;
+    }
+    value = value * 10 + digit;
+  }
+  r.identityNumber = fits ? static_cast<std::int64_t>(value) : 0;
+
+  if (!c.Fixed(2, ':', r.terminalNumber)) return false;
+
+  const std::size_t nameStart = c.pos_;
+  while (c.pos_ < line.size() && line[c.pos_] != ' ') {
+    const unsigned char ch = static_cast<unsigned char>(line[c.pos_]);
+    if (ch < 0x20 || ch == 0x7f) return false;
+    if (c.pos_ - nameStart >= kMaxTerminalName) return false;
+    ++c.pos_;
+  }
+  if (c.pos_ == nameStart || !c.Take(' ')) return false;
+  for (char ch : line.substr(nameStart, c.pos_ - 1 - nameStart))
+    AppendWindows1252(r.terminalName, static_cast<unsigned char>(ch));
+
+  if (!c.Take('(') || !c.Fixed(2, ')', r.trailingNumber)) return false;
+  record = std::move(r);  // anything after the ")" is ignored
+  return true;
+}
+
+std::filesystem::path autoattendance_rita30::FullPath(const std::string& folder, const std::string& fileName) {
+  return paths::JoinStored(paths::FromStoredPath(folder), fileName);
+}
+
+autoattendance_rita30::autoattendance_rita30(const std::string& folder, const std::string& fileName,
+                                             AttendanceConsumer& consumer, LogFunction log)
+    : Thread("autoattendance"),
+      path_(fileName.empty() ? std::filesystem::path() : FullPath(folder, fileName)),
+      consumer_(consumer),
+      log_(std::move(log)) {
+  if (!path_.empty()) takenPath_ = std::filesystem::path(path_.string() + ".reading");
+}
+
+autoattendance_rita30::~autoattendance_rita30() { Stop(); }
+
+void autoattendance_rita30::Notice(std::int32_t code, bool error, const std::string& text) {
+  if (log_) {
+    log_(code, error, text);
+  } else if (EventLogger) {
+    EventLogger->Log(code, error, text);
+  }
+}
+
+void autoattendance_rita30::Execute() {
+  while (!Terminated()) {
+    Pass();
+    SleepFor(kPollInterval);
+  }
+  // A taken file that was handed over whole is done with; one that holds
+  // more stays for the next start, so no line is lost.
+  struct stat st;
+  if (taken_ && ::stat(takenPath_.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) == offset_) Release();
+}
+
+bool autoattendance_rita30::Take() {
+  struct stat st;
+  // A taken file left by an earlier run comes first: renaming over it would lose it.
+  if (::lstat(takenPath_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+  if (::lstat(path_.c_str(), &st) != 0) {
+    if (errno != ENOENT && !takeFailureReported_) {
+      takeFailureReported_ = true;
+      Notice(kAttendanceFileFailedEvent, true,
+             "Attendance file " + path_.string() + " cannot be read: " + std::strerror(errno));
+    }
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    if (!takeFailureReported_) {
+      takeFailureReported_ = true;
+      Notice(kAttendanceFileFailedEvent, true, "Attendance file " + path_.string() + " is not a file");
+    }
+    return false;
+  }
+  if (::rename(path_.c_str(), takenPath_.c_str()) != 0) {
+    if (errno != ENOENT && !takeFailureReported_) {
+      takeFailureReported_ = true;
+      Notice(kAttendanceFileFailedEvent, true,
+             "Attendance file " + path_.string() + " cannot be taken: " + std::strerror(errno));
+    }
+    return false;
+  }
+  takeFailureReported_ = false;
+  return true;
+}
+
+void autoattendance_rita30::Release() {
+  ::unlink(takenPath_.c_str());
+  taken_ = false;
+  offset_ = 0;
+  lastSize_ = -1;
+  deliveredForFile_ = false;
+  skipLongLine_ = false;
+}
+
+void autoattendance_rita30::ParseInto(std::string_view text, std::vector<line_information>& records) {
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty()) {
+      line_information record;
+      if (ParseLine(line, record))
+        records.push_back(std::move(record));
+      else
+        Notice(kAttendanceLineSkippedEvent, true, "Attendance line skipped: " + Printable(line));
+    }
+    if (end == text.size()) break;
+    start = end + 1;
+    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+  }
+}
+
+bool autoattendance_rita30::Deliver(std::vector<line_information>& records) {
+  records_ = std::move(records);
+  const bool ran = mainthread::Synchronize([this] { consumer_.ApplyAttendanceLines(records_); }, this);
+  records_.clear();
+  if (ran) deliveredForFile_ = true;
+  return ran;
+}
+
+void autoattendance_rita30::Pass() {
+  if (path_.empty()) return;
+  if (!taken_) {
+    if (!Take()) return;
+    taken_ = true;
+    offset_ = 0;
+    lastSize_ = -1;
+    deliveredForFile_ = false;
+    skipLongLine_ = false;
+  }
+
+  int fd = ::open(takenPath_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) taken_ = false;  // removed by someone else
+    return;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return;
+  }
+  const std::int64_t size = st.st_size;
+  const bool grew = size != lastSize_;
+  lastSize_ = size;
+  // At most kMaxRead bytes a pass, so that a huge file cannot exhaust memory.
+  std::string data;
+  const std::uint64_t want =
+      size > static_cast<std::int64_t>(offset_) ? std::min<std::uint64_t>(size - offset_, kMaxRead) : 0;
+  data.resize(want);
+  std::size_t got = 0;
+  while (got < want) {
+    ssize_t n = ::pread(fd, data.data() + got, want - got, static_cast<off_t>(offset_ + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  data.resize(got);
+  const bool more = offset_ + got < static_cast<std::uint64_t>(size);
+
+  std::size_t skipped = 0;
+  if (skipLongLine_) {
+    // The rest of a line longer than one read: dropped, it was reported already.
+    const std::size_t end = data.find_first_of("\r\n");
+    if (end == std::string::npos) {
+      offset_ += got;
+      if (!more && !grew) Release();
+      return;
+    }
+    skipped = end + 1;
+    skipLongLine_ = false;
+  }
+  std::string_view text = std::string_view(data).substr(skipped);
+
+  // Whole lines are handed over at once; an unterminated tail may still be
+  // being written and waits until the file has been quiet for one poll.
+  const std::size_t lastEnd = text.find_last_of("\r\n");
+  const std::size_t whole = lastEnd == std::string_view::npos ? 0 : lastEnd + 1;
+  if (whole > 0) {
+    std::vector<line_information> records;
+    ParseInto(text.substr(0, whole), records);
+    if (!Deliver(records)) return;  // stopping: the file stays for the next start
+    offset_ += skipped + whole;
+    return;
+  }
+  if (more) {
+    // A line longer than one read is no registration.
+    Notice(kAttendanceLineSkippedEvent, true, "Attendance line skipped: " + Printable(text));
+    offset_ += got;
+    skipLongLine_ = true;
+    return;
+  }
+  offset_ += skipped;
+  if (grew) return;
+  if (!text.empty() || !deliveredForFile_) {
+    std::vector<line_information> records;
+    ParseInto(text, records);
+    if (!Deliver(records)) return;
+  }
+  Release();
+}
+
+void StartAttendanceReader(const std::string& folder, const std::string& fileName, AttendanceConsumer& consumer) {
+  if (AttendanceReader) return;
+  AttendanceReader = std::make_unique<autoattendance_rita30>(folder, fileName, consumer);
+  AttendanceReader->Start();
+}
+
+void StopAttendanceReader() {
+  if (!AttendanceReader) return;
+  AttendanceReader->Terminate();
+  autoattendance_rita30* reader = AttendanceReader.get();
+  WaitProcessingEvents([reader] { return reader->Finished(); }, nullptr, std::chrono::seconds(10));
+  AttendanceReader.reset();
+}
+
+}  // namespace vandrel

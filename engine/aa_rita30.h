@@ -1,0 +1,116 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Thread.h"
+
+namespace vandrel {
+
+// One registration line of the access-terminal system's attendance file.
+struct line_information {
+  std::int32_t month = 0;
+  std::int32_t day = 0;
+  std::int32_t year = 0;
+  std::int32_t hour = 0;
+  std::int32_t minute = 0;
+  std::int32_t second = 0;
+  std::string identityDigits;       // as written: 1 to 20 digits
+  std::int64_t identityNumber = 0;  // their exact value; 0 when it does not fit 64 bits
+  std::int32_t terminalNumber = 0;
+  std::string terminalName;  // 1 to 63 characters, converted to UTF-8
+  std::int32_t trailingNumber = 0;
+};
+
+// Whether a line names the delegate with this identity number. Numbers are
+// compared exactly; a line whose number does not fit, and the number 0 (no
+// identity), never match.
+bool AttendanceIdentityMatches(const line_information& line, std::int64_t delegateIdNumber);
+
+// Takes the parsed lines of the attendance files on the main thread (the
+// delegate data module). It may empty the list.
+class AttendanceConsumer {
+ public:
+  virtual ~AttendanceConsumer() = default;
+  virtual void ApplyAttendanceLines(std::vector<line_information>& lines) = 0;
+};
+
+// Event codes the reader logs.
+inline constexpr std::int32_t kAttendanceLineSkippedEvent = 2001;
+inline constexpr std::int32_t kAttendanceFileFailedEvent = 2002;
+
+// The attendance reader: every 250 ms it takes the attendance file the access
+// terminals write, reads its lines and hands the parsed records to the
+// consumer on the main thread, then deletes the file.
+//
+// The file is taken by renaming it beside itself (name + ".reading"): a writer
+// that opens the file anew for each line then starts a new file, and one that
+// keeps it open goes on writing into the taken file, whose growth the reader
+// follows until it has been quiet for one poll. Only whole lines are handed
+// over before that; the file is deleted once everything in it was handed over.
+class autoattendance_rita30 : public Thread {
+ public:
+  using LogFunction = std::function<void(std::int32_t code, bool error, const std::string& text)>;
+
+  static constexpr std::chrono::milliseconds kPollInterval{250};
+  static constexpr std::size_t kMaxIdentityDigits = 20;
+  static constexpr std::size_t kMaxTerminalName = 63;
+  static constexpr std::size_t kMaxRead = 1 << 20;  // bytes read in one pass
+
+  // folder and fileName as stored in the settings. log receives the notices
+  // about skipped lines and files that cannot be taken (default: EventLogger).
+  autoattendance_rita30(const std::string& folder, const std::string& fileName, AttendanceConsumer& consumer,
+                        LogFunction log = {});
+  ~autoattendance_rita30() override;
+
+  // The attendance file inside the folder (a separator is added when the
+  // folder has none).
+  static std::filesystem::path FullPath(const std::string& folder, const std::string& fileName);
+  // One line without its terminator; false when it does not follow the grammar.
+  static bool ParseLine(std::string_view line, line_information& record);
+
+  const std::filesystem::path& Path() const { return path_; }
+  const std::filesystem::path& TakenPath() const { return takenPath_; }
+
+ protected:
+  void Execute() override;
+
+ private:
+  void Pass();
+  bool Take();
+  bool Deliver(std::vector<line_information>& records);
+  void ParseInto(std::string_view text, std::vector<line_information>& records);
+  void Notice(std::int32_t code, bool error, const std::string& text);
+  void Release();
+
+  std::filesystem::path path_;
+  std::filesystem::path takenPath_;
+  AttendanceConsumer& consumer_;
+  LogFunction log_;
+
+  // The reader thread's own.
+  bool taken_ = false;
+  std::uint64_t offset_ = 0;    // bytes of the taken file handed over so far
+  std::int64_t lastSize_ = -1;  // its size at the previous pass
+  bool deliveredForFile_ = false;
+  bool skipLongLine_ = false;  // the rest of an overlong line is still to come
+  bool takeFailureReported_ = false;
+  std::vector<line_information> records_;  // read by the consumer inside the hand-off
+};
+
+// The program's attendance reader while automatic attendance is on.
+extern std::unique_ptr<autoattendance_rita30> AttendanceReader;
+
+// Main thread: starts the reader on folder and file unless one runs.
+void StartAttendanceReader(const std::string& folder, const std::string& fileName, AttendanceConsumer& consumer);
+// Main thread: asks the reader to end and waits, processing events so that a
+// pending hand-off can finish or give up; then frees it.
+void StopAttendanceReader();
+
+}  // namespace vandrel

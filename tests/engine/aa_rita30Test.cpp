@@ -1,0 +1,301 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/aa_rita30.h"
+#include "platform/MainThread.h"
+#include "tests/support/TestSupport.h"
+
+namespace vandrel {
+namespace {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Stands in for the delegate data module: keeps what it is handed, on the main thread.
+class RecordingConsumer : public AttendanceConsumer {
+ public:
+  void ApplyAttendanceLines(std::vector<line_information>& lines) override {
+    EXPECT_TRUE(mainthread::IsMainThread());
+    ++calls;
+    for (auto& line : lines) records.push_back(line);
+    lines.clear();
+  }
+  std::vector<std::int64_t> Ids() const {
+    std::vector<std::int64_t> ids;
+    for (const auto& r : records) ids.push_back(r.identityNumber);
+    return ids;
+  }
+  std::vector<line_information> records;
+  int calls = 0;
+};
+
+// Collects the reader's log notices (they come from the reader thread).
+struct Notices {
+  autoattendance_rita30::LogFunction Function() {
+    return [this](std::int32_t code, bool error, const std::string& text) {
+      std::lock_guard lock(mutex);
+      entries.push_back({code, error, text});
+    };
+  }
+  std::size_t Count() {
+    std::lock_guard lock(mutex);
+    return entries.size();
+  }
+  struct Entry {
+    std::int32_t code;
+    bool error;
+    std::string text;
+  };
+  std::mutex mutex;
+  std::vector<Entry> entries;
+};
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = 10000ms) {
+  return WaitProcessingEvents(done, nullptr, bound) == WaitResult::Done;
+}
+
+std::string Line(int id, const std::string& terminal = "EntranceNorth") {
+  char buffer[128];
+  std::snprintf(buffer, sizeof buffer, "05-28-2014 08:59:12,%d,03:%s (03)", id, terminal.c_str());
+  return buffer;
+}
+
+TEST(AttendanceParseTest, TheLineGrammar) {
+  const std::string name63(63, 'N'), name64(64, 'N');
+  struct Case {
+    std::string line;
+    bool ok;
+    std::string digits = "";
+    std::int64_t id = 0;
+    std::string terminal = "";
+  } cases[] = {
+      {"05-28-2014 08:59:12,4711,03:EntranceNorth (03)", true, "4711", 4711, "EntranceNorth"},
+      {"05-28-2014 08:59:12,4711,03:EntranceNorth (03) and anything after", true, "4711", 4711, "EntranceNorth"},
+      {"05-28-2014 08:59:12,0004711,03:Gate2 (03)", true, "0004711", 4711, "Gate2"},
+      {"05-28-2014 08:59:12,9223372036854775807,03:Gate (03)", true, "9223372036854775807", INT64_MAX, "Gate"},
+      // 20 digits are allowed, but this value does not fit and so names no delegate.
+      {"05-28-2014 08:59:12,12345678901234567890,03:Gate (03)", true, "12345678901234567890", 0, "Gate"},
+      {"05-28-2014 08:59:12,123456789012345678901,03:Gate (03)", false},
+      {"05-28-2014 08:59:12,,03:Gate (03)", false},
+      {"05-28-2014 08:59:12,47a1,03:Gate (03)", false},
+      {"05-28-2014 08:59:12,4711,03:" + name63 + " (03)", true, "4711", 4711, name63},
+      {"05-28-2014 08:59:12,4711,03:" + name64 + " (03)", false},
+      {"05-28-2014 08:59:12,4711,03: (03)", false},
+      {"05-28-2014 08:59:12,4711,03:Gate", false},
+      {"05-28-2014 08:59:12,4711,03:Gate ", false},
+      {"05-28-2014 08:59:12,4711,03:Gate (3)", false},
+      {"05-28-2014 08:59:12,4711,03:Gate (03", false},
+      {"05-28-2014 08:59:12,4711,03:", false},
+      {"05-28-2014 08:59:12,4711", false},
+      {"5-28-2014 08:59:12,4711,03:Gate (03)", false},
+      {"05-28-14 08:59:12,4711,03:Gate (03)", false},
+      {"05-28-2014  08:59:12,4711,03:Gate (03)", false},
+      {"05-28-2014 08:59:12,4711,3:Gate (03)", false},
+      {"05-28-2014 08:59:12,4711,03:Ga\tte (03)", false},
+      {"05-28-2014 08:59:12,4711,03:Caf\xe9 (03)", true, "4711", 4711, "Caf\xc3\xa9"},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    line_information r;
+    EXPECT_EQ(autoattendance_rita30::ParseLine(c.line, r), c.ok) << c.line;
+    if (!c.ok) continue;
+    EXPECT_EQ(r.identityDigits, c.digits) << c.line;
+    EXPECT_EQ(r.identityNumber, c.id) << c.line;
+    EXPECT_EQ(r.terminalName, c.terminal) << c.line;
+  }
+
+  line_information r;
+  ASSERT_TRUE(autoattendance_rita30::ParseLine("13-28-2014 23:59:60,1,07:Exit (42)", r));
+  EXPECT_EQ(std::vector<int>({r.month, r.day, r.year, r.hour, r.minute, r.second, r.terminalNumber, r.trailingNumber}),
+            std::vector<int>({13, 28, 2014, 23, 59, 60, 7, 42}))
+      << "fields are stored as written, without range checks";
+}
+
+TEST(AttendanceParseTest, IdentityNumbersMatchExactly) {
+  struct Case {
+    const char* digits;
+    std::int64_t delegate;
+    bool match;
+  } cases[] = {
+      {"4711", 4711, true},
+      {"0004711", 4711, true},
+      {"4294972007", 4711, false},  // 2^32 + 4711 is another person
+      {"4711", 0, false},
+      {"0", 0, false},
+      {"99999999999999999999", 0, false},
+      {"18446744073709551615", -1, false},
+  };
+  for (const Case& c : cases) {
+    line_information r;
+    ASSERT_TRUE(autoattendance_rita30::ParseLine(std::string("05-28-2014 08:59:12,") + c.digits + ",03:Gate (03)", r));
+    EXPECT_EQ(AttendanceIdentityMatches(r, c.delegate), c.match) << c.digits << " vs " << c.delegate;
+  }
+}
+
+TEST(AttendanceParseTest, TheFileIsInsideTheFolder) {
+  struct Case {
+    std::string folder;
+    fs::path expected;
+  } cases[] = {
+      {"/srv/att", "/srv/att/reg.txt"},
+      {"/srv/att/", "/srv/att/reg.txt"},
+      {"C:\\Att\\", test::TestRoot() / "home" / "Att" / "reg.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(autoattendance_rita30::FullPath(c.folder, "reg.txt"), c.expected);
+}
+
+class AttendanceReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = test::MakeTempFolder("attendance");
+    file_ = folder_ / "registrations.txt";
+  }
+  std::unique_ptr<autoattendance_rita30> Reader() {
+    auto reader =
+        std::make_unique<autoattendance_rita30>(folder_.string(), "registrations.txt", consumer_, notices_.Function());
+    reader->Start();
+    return reader;
+  }
+  bool Gone() { return !fs::exists(file_) && !fs::exists(fs::path(file_.string() + ".reading")); }
+
+  fs::path folder_;
+  fs::path file_;
+  RecordingConsumer consumer_;
+  Notices notices_;
+};
+
+TEST_F(AttendanceReaderTest, RecordsArriveInFileOrderAndTheFileIsGone) {
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"CR LF", Line(1) + "\r\n" + Line(2) + "\r\n" + Line(3) + "\r\n"},
+      {"LF", Line(1) + "\n" + Line(2) + "\n" + Line(3) + "\n"},
+      {"CR", Line(1) + "\r" + Line(2) + "\r" + Line(3) + "\r"},
+      {"mixed, last unterminated", Line(1) + "\r\n\r\n" + Line(2) + "\r" + Line(3)},
+      {"bad lines between", "garbage\n" + Line(1) + "\n05-28-2014 08:59:12,,03:Gate (03)\n" + Line(2) + "\n" +
+                                Line(3, std::string(64, 'x')) + "\n" + Line(3) + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    consumer_.records.clear();
+    test::WriteFileText(file_, c.text);
+    auto reader = Reader();
+    EXPECT_TRUE(WaitUntil([&] { return consumer_.records.size() >= 3 && Gone(); }));
+    reader.reset();
+    EXPECT_EQ(consumer_.Ids(), (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_TRUE(Gone());
+  }
+  ASSERT_EQ(notices_.Count(), 3u) << "each bad line is reported";
+  EXPECT_EQ(notices_.entries[0].code, kAttendanceLineSkippedEvent);
+  EXPECT_TRUE(notices_.entries[0].error);
+  EXPECT_EQ(notices_.entries[0].text, "Attendance line skipped: garbage");
+}
+
+TEST_F(AttendanceReaderTest, AFileOfOnlyBadLinesStillDisappears) {
+  test::WriteFileText(file_, "garbage\r\n\x01\x02\xff binary\r\n05-28-2014 08:59:12,4711,03:Gate\r\n");
+  auto reader = Reader();
+  EXPECT_TRUE(WaitUntil([&] { return consumer_.calls > 0 && Gone(); }));
+  reader.reset();
+  EXPECT_TRUE(consumer_.records.empty());
+  EXPECT_EQ(consumer_.calls, 1) << "the consumer hears of the file, with an empty list";
+  ASSERT_EQ(notices_.Count(), 3u);
+  EXPECT_EQ(notices_.entries[1].text, "Attendance line skipped: ??? binary") << "log text stays printable";
+}
+
+TEST_F(AttendanceReaderTest, AnOverlongLineIsSkippedAndTheRestIsRead) {
+  const std::string huge(3 * autoattendance_rita30::kMaxRead + 17, '7');
+  test::WriteFileText(file_, Line(1) + "\r\n" + huge + "\r\n" + Line(2) + "\r\n" + huge);
+  auto reader = Reader();
+  EXPECT_TRUE(WaitUntil([&] { return consumer_.records.size() >= 2 && Gone(); }));
+  reader.reset();
+  EXPECT_EQ(consumer_.Ids(), (std::vector<std::int64_t>{1, 2}));
+  ASSERT_EQ(notices_.Count(), 2u) << "each overlong line is one notice";
+  EXPECT_LT(notices_.entries[0].text.size(), 200u);
+}
+
+TEST_F(AttendanceReaderTest, ALineBeingWrittenWhenTheFileIsTakenIsReadWhole) {
+  int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0660);
+  ASSERT_GE(fd, 0);
+  const std::string line = Line(4711) + "\r\n";
+  ASSERT_EQ(::write(fd, line.data(), 20), 20);
+  auto reader = Reader();
+  const fs::path taken = file_.string() + ".reading";
+  for (int i = 0; i < 400 && !fs::exists(taken); ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(fs::exists(taken));
+  ASSERT_EQ(::write(fd, line.data() + 20, line.size() - 20), static_cast<ssize_t>(line.size() - 20));
+  ::close(fd);
+  EXPECT_TRUE(WaitUntil([&] { return !consumer_.records.empty() && Gone(); }));
+  reader.reset();
+  EXPECT_EQ(consumer_.Ids(), std::vector<std::int64_t>{4711});
+  EXPECT_EQ(notices_.Count(), 0u);
+}
+
+TEST_F(AttendanceReaderTest, AWriterAppendingWhileTheReaderPollsLosesNoLine) {
+  // Each registration is written in an open-write-close session of its own, in
+  // two writes, as a slow writer would; sometimes several lines per session.
+  constexpr int kLines = 160;
+  auto reader = Reader();
+  std::atomic<bool> writing{true};
+  std::thread writer([&] {
+    int id = 1;
+    while (id <= kLines) {
+      if (id % 40 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(70 * (id / 40)));
+      int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0660);
+      ASSERT_GE(fd, 0);
+      int session = id % 40 == 0 ? 1 : std::min(1 + id % 3, 40 - id % 40);  // the slow line opens a session
+      for (int i = 0; i < session && id <= kLines; ++i, ++id) {
+        std::string line = Line(id) + "\r\n";
+        std::size_t half = line.size() / 2 + id % 7;
+        ASSERT_EQ(::write(fd, line.data(), half), static_cast<ssize_t>(half));
+        // Now and then the writer stalls in the middle of a line after a pause,
+        // so that a poll sees half a line and nothing else new.
+        std::this_thread::sleep_for(id % 40 == 0 ? std::chrono::microseconds(200000)
+                                                 : std::chrono::microseconds(300 + 97 * (id % 13)));
+        ASSERT_EQ(::write(fd, line.data() + half, line.size() - half), static_cast<ssize_t>(line.size() - half));
+      }
+      ::close(fd);
+      std::this_thread::sleep_for(std::chrono::milliseconds(id % 5));
+    }
+    writing = false;
+  });
+  bool all = WaitUntil([&] { return !writing && consumer_.records.size() >= kLines && Gone(); }, 30000ms);
+  writer.join();
+  reader.reset();
+  EXPECT_TRUE(all);
+  std::vector<std::int64_t> expected;
+  for (int i = 1; i <= kLines; ++i) expected.push_back(i);
+  EXPECT_EQ(consumer_.Ids(), expected);
+  EXPECT_EQ(notices_.Count(), 0u) << "no line was cut in two";
+}
+
+TEST_F(AttendanceReaderTest, StoppingWhileAHandOffWaitsNeitherHangsNorLoses) {
+  test::WriteFileText(file_, Line(1) + "\r\n" + Line(2) + "\r\n");
+  StartAttendanceReader(folder_.string(), "registrations.txt", consumer_);
+  ASSERT_NE(AttendanceReader, nullptr);
+  // The main thread does not serve events, so the reader sits in its hand-off.
+  for (int i = 0; i < 200 && fs::exists(file_); ++i) std::this_thread::sleep_for(5ms);
+  std::this_thread::sleep_for(100ms);
+  auto start = std::chrono::steady_clock::now();
+  StopAttendanceReader();
+  EXPECT_EQ(AttendanceReader, nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  if (consumer_.records.empty()) {
+    EXPECT_TRUE(fs::exists(fs::path(file_.string() + ".reading"))) << "undelivered lines stay on disk";
+    auto reader = Reader();
+    EXPECT_TRUE(WaitUntil([&] { return consumer_.records.size() >= 2 && Gone(); }));
+  }
+  EXPECT_EQ(consumer_.Ids(), (std::vector<std::int64_t>{1, 2}));
+  EXPECT_TRUE(Gone());
+}
+
+}  // namespace
+}  // namespace vandrel
