@@ -134,6 +134,8 @@ TMessageBoxForm::~TMessageBoxForm() {
 }
 
 void TMessageBoxForm::InitializeBox() {
+  // The frame is known once the window exists in the window system.
+  winId();
   FrameWidth_ = FrameWidth();
   FrameHeight_ = FrameHeight();
   setMinimumSize(std::max(0, kMinWindowWidth - FrameWidth_), std::max(0, kMinWindowHeight - FrameHeight_));

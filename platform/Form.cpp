@@ -14,7 +14,8 @@ Form::Form(QWidget* owner, const QString& name) : QDialog(owner) {
   // The Escape and close-box rules of a form are its buttons', not QDialog's.
   setSizeGripEnabled(false);
   QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-    if (now && now != this && isAncestorOf(now)) activeControl_ = now;
+    // Focus moves inside a shown window only; hiding a window moves it too, and that is no choice.
+    if (now && now != this && isVisible() && isAncestorOf(now)) activeControl_ = now;
   });
 }
 
@@ -68,7 +69,12 @@ void Form::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
   PlaceOnShow();
-  if (activeControl_) activeControl_->setFocus(Qt::OtherFocusReason);
+  if (activeControl_) {
+    activeControl_->setFocus(Qt::OtherFocusReason);
+  } else if (QWidget* first = FirstTabStop()) {
+    // With no active control the first control in tab order takes the focus.
+    first->setFocus(Qt::TabFocusReason);
+  }
   Fire(OnShow, this);
 }
 
@@ -118,6 +124,13 @@ void Form::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+QWidget* Form::FirstTabStop() const {
+  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled() && isAncestorOf(w)) return w;
+  }
+  return nullptr;
 }
 
 void Form::PlaceOnShow() {

@@ -76,6 +76,7 @@ class Form : public QDialog {
 
  private:
   void PlaceOnShow();
+  QWidget* FirstTabStop() const;
   bool RunCloseSteps();
 
   int tag_ = 0;

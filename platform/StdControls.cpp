@@ -37,7 +37,8 @@ QSize LayOut(const QFont& font, const QString& text, int wrapWidth, Draw&& draw)
     for (;;) {
       QTextLine line = layout.createLine();
       if (!line.isValid()) break;
-      if (wrapWidth > 0) line.setLineWidth(wrapWidth);
+      // Unwrapped lines still need a width for their natural width to be measured.
+      line.setLineWidth(wrapWidth > 0 ? wrapWidth : 1.0e7);
       line.setPosition(QPointF(0, y));
       width = std::max(width, line.naturalTextWidth());
       y += lineHeight;
