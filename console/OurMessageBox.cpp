@@ -335,6 +335,9 @@ int MessageBoxDialogService::ShowMessageBox(const QString& text, int iconKind, i
   return HeadlessDialogService::ShowMessageBox(text, iconKind, buttonSet, defaultButton, caption);
 }
 
-QString MessageBoxDialogService::MessageBoxCaption() const { return vandrel::MessageBoxCaption; }
+QString MessageBoxDialogService::MessageBoxCaption() const {
+  if (!vandrel::MessageBoxCaption.isEmpty()) return vandrel::MessageBoxCaption;
+  return HeadlessDialogService::MessageBoxCaption();
+}
 
 }  // namespace vandrel

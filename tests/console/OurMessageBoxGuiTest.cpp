@@ -62,14 +62,14 @@ TEST_F(MessageBoxTest, EachButtonOfEachSetGivesItsResult) {
       {MSGBOX_BUTTONS_YES_NO_CANCEL, {kModalYes, kModalNo, kModalCancel}},
   };
   for (const Case& c : cases) {
-    for (int i = 0; i < 3; ++i) {
-      bool shouldShow = i < static_cast<int>(c.results.size());
+    const int shown = static_cast<int>(c.results.size());
+    for (int i = 0; i < shown; ++i) {
       int result = DriveBox(*box, "Question?", MSGBOX_ICON_QUESTION, c.set, 0, [&](TMessageBoxForm& b) {
         EXPECT_TRUE(b.isVisible());
-        EXPECT_EQ(ButtonAt(i)->isVisible(), shouldShow) << c.set << "/" << i;
-        if (shouldShow) ButtonAt(i)->click();
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(ButtonAt(k)->isVisible(), k < shown) << c.set << "/" << k;
+        ButtonAt(i)->click();
       });
-      EXPECT_EQ(result, shouldShow ? c.results[i] : kStillOpen) << "set " << c.set << " button " << i;
+      EXPECT_EQ(result, c.results[i]) << "set " << c.set << " button " << i;
       EXPECT_FALSE(box->isVisible());
     }
   }
