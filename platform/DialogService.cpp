@@ -17,6 +17,7 @@ DialogService* installedService = nullptr;
 
 std::mutex answererMutex;
 dialogseam::Answerer answerer;
+dialogseam::StdDialogAnswerer stdAnswerer;
 
 // Escapes what would break the one-line-per-box layout of the log.
 QString OneLine(const QString& text) {
@@ -183,6 +184,32 @@ std::optional<int> Intercept(const BoxQuestion& question) {
     std::fprintf(stderr, "unanswered message box, default taken: %s\n", DialogLogLine(question).toUtf8().constData());
     return question.DefaultResult();
   }
+  return std::nullopt;
+}
+
+ScopedStdDialogAnswerer::ScopedStdDialogAnswerer(StdDialogAnswerer a) {
+  std::lock_guard lock(answererMutex);
+  previous_ = std::move(stdAnswerer);
+  stdAnswerer = std::move(a);
+}
+
+ScopedStdDialogAnswerer::~ScopedStdDialogAnswerer() {
+  std::lock_guard lock(answererMutex);
+  stdAnswerer = std::move(previous_);
+}
+
+std::optional<StdDialogAnswer> InterceptStdDialog(const StdDialogRequest& request) {
+  StdDialogAnswerer current;
+  {
+    std::lock_guard lock(answererMutex);
+    current = stdAnswerer;
+  }
+  if (current) {
+    if (auto answer = current(request)) return answer;
+    return std::nullopt;
+  }
+  const char* logPath = std::getenv("VANDREL_DIALOG_LOG");
+  if ((logPath && *logPath) || NobodyCanSee()) return StdDialogAnswer{};
   return std::nullopt;
 }
 

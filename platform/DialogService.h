@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -144,6 +145,45 @@ QString DialogLogLine(const BoxQuestion& question);
 // default button is taken. nullopt means the box is shown and waits for the
 // operator (or for the widget test whose answerer said kShowBox).
 std::optional<int> Intercept(const BoxQuestion& question);
+
+// The standard dialogs (open, save, print, colour) pass the same seam.
+enum class StdDialogKind { Open, Save, Print, Colour };
+
+struct StdDialogRequest {
+  StdDialogKind kind = StdDialogKind::Open;
+  QString title;
+  QString fileName;
+  QString filter;  // the window's own filter text ("Text|*.txt|All|*.*")
+  int filterIndex = 1;
+  QString initialDir;
+  QColor color;
+};
+
+struct StdDialogAnswer {
+  bool accepted = false;
+  QString fileName;
+  int filterIndex = 1;
+  QColor color;
+  int copies = 1;
+};
+
+// Answers a standard dialog in-process; nullopt lets it really be shown.
+using StdDialogAnswerer = std::function<std::optional<StdDialogAnswer>(const StdDialogRequest&)>;
+
+class ScopedStdDialogAnswerer {
+ public:
+  explicit ScopedStdDialogAnswerer(StdDialogAnswerer answerer);
+  ~ScopedStdDialogAnswerer();
+  ScopedStdDialogAnswerer(const ScopedStdDialogAnswerer&) = delete;
+  ScopedStdDialogAnswerer& operator=(const ScopedStdDialogAnswerer&) = delete;
+
+ private:
+  StdDialogAnswerer previous_;
+};
+
+// An installed answerer answers; otherwise, with VANDREL_DIALOG_LOG set or on
+// a display nobody can see, the dialog is cancelled at once. nullopt: show it.
+std::optional<StdDialogAnswer> InterceptStdDialog(const StdDialogRequest& request);
 
 }  // namespace dialogseam
 }  // namespace vandrel

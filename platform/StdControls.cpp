@@ -150,4 +150,98 @@ void Timer::Restart() {
   if (enabled_ && timer_.interval() > 0) timer_.start();
 }
 
+Edit::Edit(QWidget* parent, const QString& name) : QLineEdit(parent) {
+  setObjectName(name);
+  QObject::connect(this, &QLineEdit::textChanged, this, [this] { Fire(OnChange, this); });
+}
+
+CheckBox::CheckBox(QWidget* parent, const QString& name) : QCheckBox(parent) {
+  setObjectName(name);
+  QObject::connect(this, &QCheckBox::toggled, this, [this] { Fire(OnClick, this); });
+}
+
+RadioButton::RadioButton(QWidget* parent, const QString& name) : QRadioButton(parent) {
+  setObjectName(name);
+  QObject::connect(this, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) Fire(OnClick, this);
+  });
+}
+
+ComboBox::ComboBox(QWidget* parent, const QString& name, bool editable) : QComboBox(parent) {
+  setObjectName(name);
+  setEditable(editable);
+  if (editable) setInsertPolicy(QComboBox::NoInsert);
+  QObject::connect(this, &QComboBox::activated, this, [this] { Fire(OnChange, this); });
+  if (editable) QObject::connect(lineEdit(), &QLineEdit::textEdited, this, [this] { Fire(OnChange, this); });
+}
+
+QStringList ComboBox::Items() const {
+  QStringList items;
+  for (int i = 0; i < count(); ++i) items << itemText(i);
+  return items;
+}
+
+void ComboBox::SetItems(const QStringList& items) {
+  const QSignalBlocker quiet(this);
+  const QString text = currentText();
+  clear();
+  addItems(items);
+  setCurrentIndex(-1);
+  if (isEditable()) setEditText(text);
+}
+
+void ComboBox::SetItemIndex(int index) { setCurrentIndex(index >= 0 && index < count() ? index : -1); }
+
+void ComboBox::SetText(const QString& text) {
+  if (isEditable()) {
+    setEditText(text);
+    return;
+  }
+  setCurrentIndex(findText(text));
+}
+
+ListBox::ListBox(QWidget* parent, const QString& name) : QListWidget(parent) {
+  setObjectName(name);
+  QObject::connect(this, &QListWidget::currentRowChanged, this, [this] {
+    if (!settingInCode_) Fire(OnClick, this);
+  });
+}
+
+QStringList ListBox::Items() const {
+  QStringList items;
+  for (int i = 0; i < count(); ++i) items << item(i)->text();
+  return items;
+}
+
+void ListBox::SetItems(const QStringList& items) {
+  settingInCode_ = true;
+  clear();
+  addItems(items);
+  setCurrentRow(-1);
+  settingInCode_ = false;
+}
+
+void ListBox::SetItemIndex(int index) {
+  settingInCode_ = true;
+  setCurrentRow(index >= 0 && index < count() ? index : -1);
+  settingInCode_ = false;
+}
+
+Panel::Panel(QWidget* parent, const QString& name) : QFrame(parent) {
+  setObjectName(name);
+  setFrameShape(QFrame::NoFrame);
+}
+
+void Panel::SetCaption(const QString& caption) {
+  caption_ = caption;
+  update();
+}
+
+void Panel::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);
+  if (caption_.isEmpty()) return;
+  QPainter painter(this);
+  painter.drawText(contentsRect(), Qt::AlignCenter, caption_);
+}
+
 }  // namespace vandrel

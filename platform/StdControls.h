@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -100,6 +106,92 @@ class Timer : public QObject {
 
   QTimer timer_;
   bool enabled_ = true;
+};
+
+// A one-line edit. OnChange follows every change of the text, by the user or in code.
+class Edit : public QLineEdit {
+ public:
+  Edit(QWidget* parent, const QString& name);
+  QString Text() const { return text(); }
+  void SetText(const QString& value) { setText(value); }
+  void SetMaxLength(int length) { setMaxLength(length > 0 ? length : 32767); }
+  // A password character hides what is typed; '\0' shows it again.
+  void SetPasswordChar(QChar c) { setEchoMode(c.isNull() ? QLineEdit::Normal : QLineEdit::Password); }
+  bool ReadOnly() const { return isReadOnly(); }
+  void SetReadOnly(bool on) { setReadOnly(on); }
+
+  NotifyEvent OnChange;
+};
+
+// A check box. OnClick follows every change of the check mark, by the user
+// or in code (windows that fill their controls themselves guard against it).
+class CheckBox : public QCheckBox {
+ public:
+  CheckBox(QWidget* parent, const QString& name);
+  QString Caption() const { return text(); }
+  void SetCaption(const QString& caption) { setText(caption); }
+  bool Checked() const { return isChecked(); }
+  void SetChecked(bool on) { setChecked(on); }
+
+  NotifyEvent OnClick;
+};
+
+// A radio button; those with the same parent exclude each other. OnClick
+// when it becomes checked, by the user or in code.
+class RadioButton : public QRadioButton {
+ public:
+  RadioButton(QWidget* parent, const QString& name);
+  QString Caption() const { return text(); }
+  void SetCaption(const QString& caption) { setText(caption); }
+  bool Checked() const { return isChecked(); }
+  void SetChecked(bool on) { setChecked(on); }
+
+  NotifyEvent OnClick;
+};
+
+// A drop-down list of texts (editable or a fixed list). OnChange only when
+// the user picks an item or edits the text; setting the index in code is silent.
+class ComboBox : public QComboBox {
+ public:
+  ComboBox(QWidget* parent, const QString& name, bool editable = false);
+  QStringList Items() const;
+  void SetItems(const QStringList& items);
+  int ItemIndex() const { return currentIndex(); }
+  void SetItemIndex(int index);
+  QString Text() const { return currentText(); }
+  void SetText(const QString& text);
+
+  NotifyEvent OnChange;
+};
+
+// A list of texts. OnClick only when the user selects an item; setting the
+// index in code is silent.
+class ListBox : public QListWidget {
+ public:
+  ListBox(QWidget* parent, const QString& name);
+  QStringList Items() const;
+  void SetItems(const QStringList& items);
+  int ItemIndex() const { return currentRow(); }
+  void SetItemIndex(int index);
+
+  NotifyEvent OnClick;
+
+ private:
+  bool settingInCode_ = false;
+};
+
+// A plain panel that holds other controls and may show a centred caption.
+class Panel : public QFrame {
+ public:
+  Panel(QWidget* parent, const QString& name);
+  QString Caption() const { return caption_; }
+  void SetCaption(const QString& caption);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString caption_;
 };
 
 }  // namespace vandrel
