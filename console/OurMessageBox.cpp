@@ -163,7 +163,7 @@ int TMessageBoxForm::ShowMessageBox(const QString& text, int iconKind, int butto
                  dialogseam::DialogLogLine(question).toUtf8().constData());
     return question.DefaultResult();
   }
-  return ShowModal();
+  return ExecModal();
 }
 
 void TMessageBoxForm::SetCaption(const QString& text) { Form::SetCaption(text); }

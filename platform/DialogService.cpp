@@ -18,6 +18,7 @@ DialogService* installedService = nullptr;
 std::mutex answererMutex;
 dialogseam::Answerer answerer;
 dialogseam::StdDialogAnswerer stdAnswerer;
+dialogseam::FormAnswerer formAnswerer;
 
 // Escapes what would break the one-line-per-box layout of the log.
 QString OneLine(const QString& text) {
@@ -184,6 +185,29 @@ std::optional<int> Intercept(const BoxQuestion& question) {
     std::fprintf(stderr, "unanswered message box, default taken: %s\n", DialogLogLine(question).toUtf8().constData());
     return question.DefaultResult();
   }
+  return std::nullopt;
+}
+
+ScopedFormAnswerer::ScopedFormAnswerer(FormAnswerer a) {
+  std::lock_guard lock(answererMutex);
+  previous_ = std::move(formAnswerer);
+  formAnswerer = std::move(a);
+}
+
+ScopedFormAnswerer::~ScopedFormAnswerer() {
+  std::lock_guard lock(answererMutex);
+  formAnswerer = std::move(previous_);
+}
+
+std::optional<int> InterceptForm(QWidget& form) {
+  FormAnswerer current;
+  {
+    std::lock_guard lock(answererMutex);
+    current = formAnswerer;
+  }
+  if (current) return current(form);
+  const char* logPath = std::getenv("VANDREL_DIALOG_LOG");
+  if ((logPath && *logPath) || NobodyCanSee()) return kModalCancel;
   return std::nullopt;
 }
 

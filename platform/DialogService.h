@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+class QWidget;
+
 namespace vandrel {
 
 // Icon kinds of the program's message box. 0 draws as the warning, 3 as the
@@ -145,6 +147,26 @@ QString DialogLogLine(const BoxQuestion& question);
 // default button is taken. nullopt means the box is shown and waits for the
 // operator (or for the widget test whose answerer said kShowBox).
 std::optional<int> Intercept(const BoxQuestion& question);
+
+// Every window shown modally passes the seam too. A form answerer gets the
+// window (a test may fill its fields) and returns its modal result, or
+// nullopt to let it really be shown.
+using FormAnswerer = std::function<std::optional<int>(QWidget& form)>;
+
+class ScopedFormAnswerer {
+ public:
+  explicit ScopedFormAnswerer(FormAnswerer answerer);
+  ~ScopedFormAnswerer();
+  ScopedFormAnswerer(const ScopedFormAnswerer&) = delete;
+  ScopedFormAnswerer& operator=(const ScopedFormAnswerer&) = delete;
+
+ private:
+  FormAnswerer previous_;
+};
+
+// An installed answerer answers; otherwise, with VANDREL_DIALOG_LOG set or on
+// a display nobody can see, the window is cancelled (2) at once. nullopt: show it.
+std::optional<int> InterceptForm(QWidget& form);
 
 // The standard dialogs (open, save, print, colour) pass the same seam.
 enum class StdDialogKind { Open, Save, Print, Colour };

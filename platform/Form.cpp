@@ -25,6 +25,14 @@ int Form::FrameWidth() const { return frameGeometry().width() - geometry().width
 int Form::FrameHeight() const { return frameGeometry().height() - geometry().height(); }
 
 int Form::ShowModal() {
+  if (auto answer = dialogseam::InterceptForm(*this)) {
+    modalResult_ = *answer;
+    return modalResult_;
+  }
+  return ExecModal();
+}
+
+int Form::ExecModal() {
   modalResult_ = kModalNone;
   inModal_ = true;
   setModal(true);

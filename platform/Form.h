@@ -43,7 +43,8 @@ class Form : public QDialog {
   Position FormPosition() const { return position_; }
   void SetPosition(Position position) { position_ = position; }
 
-  // Shows the form modally and returns its modal result.
+  // Shows the form modally and returns its modal result. The dialog seam
+  // may answer instead (a test's form answerer; 2 where nobody can see it).
   int ShowModal();
   bool InModal() const { return inModal_; }
   int ModalResult() const { return modalResult_; }
@@ -66,6 +67,10 @@ class Form : public QDialog {
   CloseEvent OnClose;
 
  protected:
+  // Shows the form modally without asking the seam (for a window that has
+  // asked it already).
+  int ExecModal();
+
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

@@ -52,6 +52,7 @@ class TSampleForm : public Form {
 
 // Runs the form modally; `drive` runs once it is shown; a watchdog ends it with 99.
 int Drive(TSampleForm& form, const std::function<void(TSampleForm&)>& drive) {
+  dialogseam::ScopedFormAnswerer show([](QWidget&) { return std::nullopt; });
   QTimer start, watchdog;
   start.setSingleShot(true);
   watchdog.setSingleShot(true);
@@ -98,6 +99,24 @@ TEST(Form, ModalResultsFromButtonsEscapeAndClose) {
     EXPECT_EQ(form.shows, 1) << c.name;
     EXPECT_EQ(form.hides, 1) << c.name;
   }
+}
+
+TEST(Form, SeamAnswersModalFormsAndNoneBlocks) {
+  TSampleForm form;
+  // Nobody can see the offscreen display: without an answerer the form is cancelled at once.
+  EXPECT_EQ(form.ShowModal(), kModalCancel);
+  EXPECT_EQ(form.shows, 0);
+  {
+    dialogseam::ScopedFormAnswerer answerer([](QWidget& w) -> std::optional<int> {
+      auto& f = dynamic_cast<TSampleForm&>(w);
+      f.OKButton->SetCaption("filled in");
+      return kModalOk;
+    });
+    EXPECT_EQ(form.ShowModal(), kModalOk);
+    EXPECT_EQ(form.ModalResult(), kModalOk);
+  }
+  EXPECT_EQ(form.OKButton->Caption(), "filled in");
+  EXPECT_FALSE(form.isVisible());
 }
 
 TEST(Form, EscapeWithoutCancelButtonDoesNothing) {
