@@ -66,6 +66,18 @@ int Drive(TSampleForm& form, const std::function<void(TSampleForm&)>& drive) {
   return form.ShowModal();
 }
 
+// Counts the raises of one event and checks the sender.
+struct Counter {
+  QObject* expected = nullptr;
+  int count = 0;
+  NotifyEvent Handler() {
+    return [this](QObject* sender) {
+      EXPECT_EQ(sender, expected);
+      ++count;
+    };
+  }
+};
+
 void PressEscape(QWidget* target) {
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(target, &press);
@@ -186,9 +198,14 @@ TEST(Form, ExceptionInAHandlerReachesTheHookAndTheFormGoesOn) {
   EXPECT_EQ(from, form.OKButton);
 }
 
-TEST(Form, ResizeAndShowEventsAreForwarded) {
+TEST(Form, ResizeShowAndActivateEventsAreForwarded) {
   TSampleForm form;
+  Counter activations{&form};
+  form.OnActivate = activations.Handler();
   form.show();
+  form.activateWindow();
+  EXPECT_EQ(WaitProcessingEvents([&] { return activations.count > 0; }, nullptr, std::chrono::seconds(2)),
+            WaitResult::Done);
   const int before = form.resizes;
   form.SetClientSize(300, 150);
   QApplication::processEvents();
