@@ -321,7 +321,6 @@ int Table::Compare(const Row& a, const Row& b) const {
 }
 
 void Table::Sort() {
-  if (sortFields_.empty()) return;  // read in row-identity order already
   std::sort(rows_.begin(), rows_.end(), [this](const Row& a, const Row& b) { return Compare(a, b) < 0; });
 }
 
@@ -680,7 +679,7 @@ void Table::Insert() {
     modified_ = false;
     throw;
   }
-  modified_ = true;
+  modified_ = false;  // defaults alone do not make a row worth posting
   NotifyCurrentRowChanged();
   if (AfterInsert) AfterInsert(*this);
 }
@@ -782,8 +781,7 @@ void Table::Post() {
   if (!inserting) rows_.erase(rows_.begin() + current_);
   Calculate(row);
   if (Accept(row)) {
-    int at = sortFields_.empty() && !inserting ? was : SortedPosition(row);
-    if (sortFields_.empty() && inserting) at = static_cast<int>(rows_.size());
+    int at = SortedPosition(row);
     rows_.insert(rows_.begin() + at, std::move(row));
     current_ = at;
   } else {
