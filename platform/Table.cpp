@@ -153,11 +153,13 @@ void Table::SetIndexName(const std::string& name) {
   NotifyDatasetChanged();
 }
 
-std::vector<int> Table::SortFields() const {
+std::vector<int> Table::SortFields() {
   std::vector<int> out;
+  sortCaseInsensitive_ = false;
   if (indexName_.empty()) return out;
   const IndexDef* index = connection_->FindIndex(indexName_);
   if (!index) Fail("index '" + indexName_ + "' does not exist");
+  sortCaseInsensitive_ = index->caseInsensitive;
   for (const std::string& name : index->fields) {
     int at = FieldIndex(name);
     if (at < 0 || at >= dataFieldCount_) Fail("index '" + indexName_ + "' names an unknown field " + name);
@@ -308,11 +310,7 @@ void Table::Load() {
 }
 
 int Table::Compare(const Row& a, const Row& b) const {
-  bool nocase = false;
-  if (!indexName_.empty()) {
-    const IndexDef* index = connection_->FindIndex(indexName_);
-    nocase = index && index->caseInsensitive;
-  }
+  const bool nocase = sortCaseInsensitive_;
   for (int field : sortFields_) {
     int c = CompareValues(a.values[static_cast<size_t>(field)], b.values[static_cast<size_t>(field)], nocase);
     if (c != 0) return c;
@@ -611,8 +609,20 @@ bool Table::Locate(const std::string& fields, const std::vector<QVariant>& value
     else
       keys.push_back(Normalise(indexes[i], value));
   }
+  // The common search, one whole-number field: compare the stored numbers.
+  const bool wholeKey = indexes.size() == 1 && kinds_[static_cast<size_t>(indexes[0])] != FieldKind::Lookup &&
+                        IsWhole(Field(indexes[0]).type) && !keys[0].isNull();
+  const int wanted = wholeKey ? keys[0].toInt() : 0;
   for (size_t i = 0; i < rows_.size(); ++i) {
-    if (!MatchesAt(rows_[i], indexes, keys, options)) continue;
+    if (wholeKey) {
+      const QVariant& have = rows_[i].values[static_cast<size_t>(indexes[0])];
+      if (have.isNull()) continue;
+      if (have.metaType().id() == QMetaType::Int ? *static_cast<const int*>(have.constData()) != wanted
+                                                 : have.toInt() != wanted)
+        continue;
+    } else if (!MatchesAt(rows_[i], indexes, keys, options)) {
+      continue;
+    }
     if (BeforeScroll) BeforeScroll(*this);
     current_ = static_cast<int>(i);
     eof_ = bof_ = false;

@@ -154,7 +154,7 @@ class Table : public Dataset {
   void Calculate(Row& row);
   void Sort();
   int Compare(const Row& a, const Row& b) const;
-  std::vector<int> SortFields() const;
+  std::vector<int> SortFields();
   int FindRow(std::int64_t id) const;
   int SortedPosition(const Row& row) const;
   const Row* CurrentRow() const;
@@ -182,6 +182,7 @@ class Table : public Dataset {
   std::vector<LookupDecl> lookupDefs_;
   std::vector<LookupLink> lookups_;
   std::vector<int> sortFields_;
+  bool sortCaseInsensitive_ = false;
 
   Table* master_ = nullptr;
   std::string masterField_, detailField_;

@@ -135,6 +135,32 @@ TEST(TableFaultTest, ALockHeldByAnotherUserIsANamedErrorAndNothingChanges) {
   EXPECT_EQ(Contents(file), "1|a|2\n");
 }
 
+TEST(TableFaultTest, AFolderThatVanishedIsANamedErrorAndNoTableAppears) {
+  fs::path folder = test::PersonFolder();
+  TableSession session;
+  Table table(session);
+  table.SetDatabaseName(folder);
+  table.SetTableName("Person.db");
+  table.Open();
+  test::AddPerson(table, "a", 1);
+  fs::path moved = folder;
+  moved += ".moved";
+  fs::rename(folder, moved);
+  table.Edit();
+  table.SetFieldValue("Score", 2);
+  try {
+    table.Post();
+    ADD_FAILURE() << "posted into a vanished folder";
+  } catch (const DatabaseError& error) {
+    EXPECT_NE(std::string(error.what()).find((folder / "Person.db").string()), std::string::npos) << error.what();
+  }
+  table.Cancel();
+  table.Close();
+  EXPECT_THROW(table.Open(), DatabaseError);
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_EQ(Contents(moved / "Person.db"), "1|a|1\n");
+}
+
 TEST(TableFaultTest, AWriterAndAReaderThreadShareAFileUnderTheBusyTimeout) {
   fs::path folder = test::PersonFolder();
   constexpr int kRows = 150;
@@ -158,6 +184,9 @@ TEST(TableFaultTest, AWriterAndAReaderThreadShareAFileUnderTheBusyTimeout) {
           table.SetFieldValue("Weight", i);
           table.Post();
         }
+        // Short writes with gaps, as the engine writes; a writer that never
+        // pauses would keep a reader waiting out its whole busy time-out.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
       }
     } catch (const std::exception& error) {
       writerError = error.what();
@@ -193,7 +222,7 @@ TEST(TableFaultTest, AWriterAndAReaderThreadShareAFileUnderTheBusyTimeout) {
   reader.join();
   EXPECT_EQ(writerError, "");
   EXPECT_EQ(readerError, "");
-  EXPECT_GT(refreshes, 1);
+  EXPECT_GT(refreshes, 3);
 }
 
 }  // namespace
