@@ -231,7 +231,7 @@ void Table::Close() {
 void Table::ReadRows(std::vector<Row>& rows) {
   std::string sql = "SELECT rowid";
   for (int i = 0; i < dataFieldCount_; ++i) sql += ", " + Quoted(fields_[static_cast<size_t>(i)].name);
-  sql += " FROM " + Quoted(connection_->TableName());
+  sql += " FROM " + connection_->QualifiedName();
   QVariant masterValue;
   if (master_) {
     if (!master_->Active() || master_->RecNo() < 0) return;
@@ -730,7 +730,7 @@ QVariant Table::ReadValue(void* s, int column, int index) const {
 }
 
 void Table::WriteRow(Row& row, bool inserting) {
-  const std::string table = Quoted(connection_->TableName());
+  const std::string table = connection_->QualifiedName();
   std::vector<int> columns;
   if (inserting) {
     for (int i = 0; i < dataFieldCount_; ++i)
@@ -827,8 +827,7 @@ void Table::Delete() {
     state_ = State::Browse;
     modified_ = false;
   }
-  sqlite3_stmt* statement =
-      connection_->Prepare("DELETE FROM " + Quoted(connection_->TableName()) + " WHERE rowid = ?");
+  sqlite3_stmt* statement = connection_->Prepare("DELETE FROM " + connection_->QualifiedName() + " WHERE rowid = ?");
   sqlite3_bind_int64(statement, 1, CurrentRow()->id);
   connection_->StepToDone(statement);
   rows_.erase(rows_.begin() + current_);
@@ -837,6 +836,11 @@ void Table::Delete() {
   NotifyDatasetChanged();
   if (AfterDelete) AfterDelete(*this);
   for (Table* detail : details_) detail->MasterChanged();
+}
+
+void Table::FlushBuffers() {
+  CheckActive();
+  if ((state_ == State::Edit || state_ == State::Insert) && modified_) Post();
 }
 
 void Table::Refresh() {
@@ -865,7 +869,7 @@ void Table::MasterChanged() {
 void Table::EmptyTable() {
   CheckActive();
   if (state_ == State::Edit || state_ == State::Insert) Cancel();
-  connection_->Exec("DELETE FROM " + Quoted(connection_->TableName()));
+  connection_->Exec("DELETE FROM " + connection_->QualifiedName());
   rows_.clear();
   current_ = 0;
   eof_ = bof_ = true;

@@ -112,6 +112,9 @@ class Table : public Dataset {
   void SetFieldValue(int index, const QVariant& value);
   void SetFieldValue(std::string_view name, const QVariant& value);
 
+  // Writes buffered changes to disk: a pending edit is posted; posted rows
+  // are on disk already when Post returns.
+  void FlushBuffers();
   // Re-reads the rows; the current row stays current while it exists.
   void Refresh();
   // Deletes every row of the table.

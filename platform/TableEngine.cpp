@@ -267,7 +267,7 @@ FieldDef FieldFromDeclaration(const std::string& name, const std::string& declar
 // ---------------------------------------------------------------------------
 
 TableConnection::TableConnection(const fs::path& file, std::chrono::milliseconds busyTimeout)
-    : file_(file), tableName_(TableNameOfFile(file.filename().string())) {
+    : file_(file), tableName_(TableNameOfFile(file.filename().string())), qualifiedName_(Quoted(tableName_)) {
   std::error_code error;
   if (!fs::is_regular_file(file_, error)) Fail("the table file does not exist");
   int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, FaultVfs());
@@ -289,9 +289,39 @@ TableConnection::TableConnection(const fs::path& file, std::chrono::milliseconds
   }
 }
 
+TableConnection::TableConnection(const fs::path& file, TableConnection& host, std::string schema)
+    : file_(file),
+      tableName_(TableNameOfFile(file.filename().string())),
+      schema_(std::move(schema)),
+      qualifiedName_(Quoted(schema_) + "." + Quoted(tableName_)),
+      host_(&host),
+      db_(host.db_) {
+  std::error_code error;
+  if (!fs::is_regular_file(file_, error)) Fail("the table file does not exist");
+  sqlite3_stmt* attach = nullptr;
+  if (sqlite3_prepare_v2(db_, "ATTACH DATABASE ? AS ?", -1, &attach, nullptr) != SQLITE_OK) FailWithEngine({});
+  sqlite3_bind_text(attach, 1, file_.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(attach, 2, schema_.c_str(), -1, SQLITE_TRANSIENT);
+  int rc = sqlite3_step(attach);
+  sqlite3_finalize(attach);
+  if (rc != SQLITE_DONE) FailWithEngine("cannot join it to " + host.file_.string());
+  ++host_->users;
+  try {
+    Exec("PRAGMA " + Quoted(schema_) + ".journal_mode=DELETE");
+    ReadLayout();
+  } catch (...) {
+    sqlite3_exec(db_, ("DETACH DATABASE " + Quoted(schema_)).c_str(), nullptr, nullptr, nullptr);
+    --host_->users;
+    throw;
+  }
+}
+
 TableConnection::~TableConnection() {
   for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
-  sqlite3_close(db_);
+  if (host_)
+    sqlite3_exec(db_, ("DETACH DATABASE " + Quoted(schema_)).c_str(), nullptr, nullptr, nullptr);
+  else
+    sqlite3_close(db_);
 }
 
 void TableConnection::Fail(const std::string& what) const {
@@ -364,7 +394,7 @@ void TableConnection::ReadLayout() {
   }
   {
     sqlite3_stmt* s = nullptr;
-    std::string sql = "PRAGMA table_info(" + Quoted(tableName_) + ")";
+    std::string sql = "PRAGMA " + Quoted(schema_) + ".table_info(" + Quoted(tableName_) + ")";
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) FailWithEngine({});
     while (sqlite3_step(s) == SQLITE_ROW) {
       FieldDef field =
@@ -377,7 +407,7 @@ void TableConnection::ReadLayout() {
   std::vector<std::pair<std::string, bool>> names;
   {
     sqlite3_stmt* s = nullptr;
-    std::string sql = "PRAGMA index_list(" + Quoted(tableName_) + ")";
+    std::string sql = "PRAGMA " + Quoted(schema_) + ".index_list(" + Quoted(tableName_) + ")";
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) FailWithEngine({});
     while (sqlite3_step(s) == SQLITE_ROW) {
       std::string origin = ColumnText(s, 3);
@@ -388,7 +418,7 @@ void TableConnection::ReadLayout() {
   for (auto& [name, unique] : names) {
     IndexDef index{name, {}, unique, false};
     sqlite3_stmt* s = nullptr;
-    std::string sql = "PRAGMA index_xinfo(" + Quoted(name) + ")";
+    std::string sql = "PRAGMA " + Quoted(schema_) + ".index_xinfo(" + Quoted(name) + ")";
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) FailWithEngine({});
     while (sqlite3_step(s) == SQLITE_ROW) {
       if (sqlite3_column_int(s, 5) == 0) continue;  // the row identity behind the key
@@ -416,15 +446,44 @@ TableSession::~TableSession() = default;
 TableConnection& TableSession::Acquire(const fs::path& file) {
   fs::path key = file.lexically_normal();
   auto found = connections_.find(key);
-  if (found == connections_.end())
-    found = connections_.emplace(key, std::make_unique<TableConnection>(key, busyTimeout_)).first;
+  if (found == connections_.end()) {
+    auto join = joined_.find(key);
+    if (join == joined_.end()) {
+      found = connections_.emplace(key, std::make_unique<TableConnection>(key, busyTimeout_)).first;
+    } else {
+      TableConnection& host = Acquire(join->second);
+      try {
+        std::string schema = "joined" + std::to_string(++schemas_);
+        found = connections_.emplace(key, std::make_unique<TableConnection>(key, host, schema)).first;
+      } catch (...) {
+        Release(host);
+        throw;
+      }
+      Release(host);  // the joined connection holds its own use of the host
+    }
+  }
   ++found->second->users;
   return *found->second;
 }
 
 void TableSession::Release(TableConnection& connection) {
   if (--connection.users > 0) return;
+  TableConnection* host = connection.host_;
   connections_.erase(connection.File());
+  if (host) {
+    --host->users;
+    if (host->users <= 0) connections_.erase(host->File());
+  }
+}
+
+void TableSession::Join(const fs::path& host, const fs::path& file) {
+  fs::path key = file.lexically_normal();
+  fs::path hostKey = host.lexically_normal();
+  if (connections_.count(key))
+    throw DatabaseError("Table '" + TableNameOfFile(key.filename().string()) + "' (" + key.string() +
+                        "): already open in session " + name_ + ", cannot join it");
+  if (joined_.count(hostKey)) hostKey = joined_[hostKey];
+  joined_[key] = hostKey;
 }
 
 void TableSession::ExecSql(const fs::path& file, const std::string& sql) {
@@ -446,8 +505,20 @@ TableTransaction::TableTransaction(TableConnection& connection) : connection_(co
   open_ = true;
 }
 
+TableTransaction::TableTransaction(TableSession& session, const fs::path& file)
+    : session_(&session), connection_(session.Acquire(file)) {
+  try {
+    connection_.Exec("BEGIN IMMEDIATE");
+  } catch (...) {
+    session_->Release(connection_);
+    throw;
+  }
+  open_ = true;
+}
+
 TableTransaction::~TableTransaction() {
   if (open_) sqlite3_exec(connection_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  if (session_) session_->Release(connection_);
 }
 
 void TableTransaction::Commit() {

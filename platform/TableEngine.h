@@ -21,12 +21,17 @@ namespace vandrel {
 class TableConnection {
  public:
   TableConnection(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout);
+  // A file served through another connection of the session (attached to
+  // it under schema), so that one transaction spans both files.
+  TableConnection(const std::filesystem::path& file, TableConnection& host, std::string schema);
   ~TableConnection();
   TableConnection(const TableConnection&) = delete;
   TableConnection& operator=(const TableConnection&) = delete;
 
   const std::filesystem::path& File() const { return file_; }
   const std::string& TableName() const { return tableName_; }
+  // The table's name as statements on this connection write it.
+  const std::string& QualifiedName() const { return qualifiedName_; }
   // The layout read from the file: fields in file order and named indexes.
   const TableDef& Layout() const { return layout_; }
   // Index of the auto-increment field (the row identity), or -1.
@@ -51,10 +56,14 @@ class TableConnection {
   int users = 0;
 
  private:
+  friend class TableSession;
   void ReadLayout();
 
   std::filesystem::path file_;
   std::string tableName_;
+  std::string schema_ = "main";
+  std::string qualifiedName_;
+  TableConnection* host_ = nullptr;
   sqlite3* db_ = nullptr;
   TableDef layout_;
   int autoIncField_ = -1;
@@ -82,6 +91,10 @@ class TableSession {
   // Gives a connection back; the last user closes it.
   void Release(TableConnection& connection);
 
+  // Serves file through the connection of host, so that a TableTransaction
+  // on either commits changes to both files at once (or to neither). Call
+  // before any cursor of this session opens file. Throws DatabaseError.
+  void Join(const std::filesystem::path& host, const std::filesystem::path& file);
   // Runs local SQL against one table file (table upgrades).
   void ExecSql(const std::filesystem::path& file, const std::string& sql);
 
@@ -89,19 +102,24 @@ class TableSession {
   std::string name_;
   std::chrono::milliseconds busyTimeout_;
   std::map<std::filesystem::path, std::unique_ptr<TableConnection>> connections_;
+  std::map<std::filesystem::path, std::filesystem::path> joined_;  // file -> host file
+  int schemas_ = 0;
 };
 
-// A transaction over one connection: rolls back unless committed. Several
-// table files attached to one connection commit together.
+// A transaction over one connection: rolls back unless committed. The files
+// joined to it commit together. Cursors that posted inside a transaction
+// that rolled back re-read their rows with Refresh.
 class TableTransaction {
  public:
   explicit TableTransaction(TableConnection& connection);
+  TableTransaction(TableSession& session, const std::filesystem::path& file);
   ~TableTransaction();
   TableTransaction(const TableTransaction&) = delete;
   TableTransaction& operator=(const TableTransaction&) = delete;
   void Commit();
 
  private:
+  TableSession* session_ = nullptr;
   TableConnection& connection_;
   bool open_ = false;
 };

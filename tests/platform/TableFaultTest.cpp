@@ -135,6 +135,59 @@ TEST(TableFaultTest, ALockHeldByAnotherUserIsANamedErrorAndNothingChanges) {
   EXPECT_EQ(Contents(file), "1|a|2\n");
 }
 
+TEST(TableFaultTest, AChangeAcrossJoinedFilesCommitsWholeOrNotAtAll) {
+  fs::path left = test::PersonFolder(), right = test::PersonFolder();
+  FaultHookGuard guard;
+  struct Case {
+    const char* name;
+    bool commit;
+    bool fail;  // the second file's writes fail during the commit
+  };
+  for (Case c : {Case{"committed", true, false}, Case{"rolled back", false, false}, Case{"failed", true, true}}) {
+    SCOPED_TRACE(c.name);
+    std::string leftBefore = Contents(left / "Person.db"), rightBefore = Contents(right / "Person.db");
+    TableSession session;
+    session.Join(left / "Person.db", right / "Person.db");
+    Table a(session), b(session);
+    a.SetDatabaseName(left);
+    b.SetDatabaseName(right);
+    for (Table* t : {&a, &b}) {
+      t->SetTableName("Person.db");
+      t->Open();
+    }
+    bool failed = false;
+    try {
+      TableTransaction transaction(session, left / "Person.db");
+      test::AddPerson(a, c.name, 1);
+      test::AddPerson(b, c.name, 2);
+      if (c.fail) {
+        fs::path target = right / "Person.db";
+        SetFileFaultHook(
+            [target](const fs::path& path) { return path == target ? FileFault::DiskFull : FileFault::None; });
+      }
+      if (c.commit) transaction.Commit();
+    } catch (const DatabaseError&) {
+      failed = true;
+    }
+    SetFileFaultHook({});
+    EXPECT_EQ(failed, c.fail);
+    EXPECT_EQ(test::Sqlite(right / "Person.db", "PRAGMA integrity_check"), "ok\n");
+    if (c.commit && !c.fail) {
+      EXPECT_NE(Contents(left / "Person.db"), leftBefore);
+      EXPECT_NE(Contents(right / "Person.db"), rightBefore);
+    } else {
+      EXPECT_EQ(Contents(left / "Person.db"), leftBefore);
+      EXPECT_EQ(Contents(right / "Person.db"), rightBefore);
+    }
+  }
+  TableSession session;
+  Table open(session);
+  open.SetDatabaseName(right);
+  open.SetTableName("Person.db");
+  open.Open();
+  EXPECT_THROW(session.Join(left / "Person.db", right / "Person.db"), DatabaseError);
+}
+
 TEST(TableFaultTest, AFolderThatVanishedIsANamedErrorAndNoTableAppears) {
   fs::path folder = test::PersonFolder();
   TableSession session;
