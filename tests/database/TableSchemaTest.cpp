@@ -3,6 +3,7 @@
 // the definitions the build uses.
 #include <gtest/gtest.h>
 
+#include <QTime>
 #include <map>
 #include <sstream>
 
@@ -277,6 +278,61 @@ TEST(TableSchemaTest, GenerationReplacesWholeFoldersAndFindsTablesByAnyCase) {
   ASSERT_NE(tables::FindTable("seatinformation.db"), nullptr);
   EXPECT_EQ(tables::FindTable("SEATINFORMATION.DB")->fileName, "SeatInformation.DB");
   EXPECT_EQ(tables::FindTable("Nothing.db"), nullptr);
+}
+
+}  // namespace
+}  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+// Every field of every template table takes its widest value and gives it
+// back; a text one character too long comes back cut to the field's size.
+TEST(TableSchemaTest, EveryTemplateTableRoundTripsItsWidestValues) {
+  fs::path root = test::MakeTempFolder("roundtrip");
+  for (const char* folder : {"DBTemplates", "DBTemplates2", "DBWork"}) fs::copy(test::BinDir() / folder, root / folder);
+  TableSession session;
+  for (const tables::TemplateFolder& folder : tables::TemplateFolders()) {
+    for (const TableDef& def : *folder.tables) {
+      SCOPED_TRACE(def.fileName);
+      Table table(session);
+      table.SetDatabaseName(root / folder.name);
+      table.SetTableName(def.fileName);
+      table.Open();
+      table.Append();
+      std::vector<QVariant> expected;
+      for (int i = 0; i < table.FieldCount(); ++i) {
+        const FieldDef& field = table.Field(i);
+        QVariant value, back;
+        switch (field.type) {
+          case FieldType::String:
+            value = QString(field.size + 1, QChar(0x00e9));  // one too many, not ASCII
+            back = QString(field.size, QChar(0x00e9));
+            break;
+          case FieldType::SmallInt: value = back = 32767; break;
+          case FieldType::Integer: value = back = -2147483647 - 1; break;
+          case FieldType::Float:
+          case FieldType::Currency: value = back = 1234567.125; break;
+          case FieldType::Time: value = back = QTime(23, 59, 59, 999); break;
+          default: break;  // the row identity is the table's to give
+        }
+        if (value.isValid()) table.SetFieldValue(i, value);
+        expected.push_back(back);
+      }
+      table.Post();
+      table.Close();
+      table.Open();
+      ASSERT_EQ(table.RecordCount(), 1);
+      for (int i = 0; i < table.FieldCount(); ++i) {
+        if (!expected[static_cast<size_t>(i)].isValid()) {
+          EXPECT_EQ(table.Value(i).toInt(), 1) << table.Field(i).name;
+          continue;
+        }
+        EXPECT_EQ(table.Value(i), expected[static_cast<size_t>(i)]) << table.Field(i).name;
+      }
+      table.EmptyTable();
+    }
+  }
 }
 
 }  // namespace
