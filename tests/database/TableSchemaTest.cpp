@@ -1,4 +1,4 @@
-// The generated template folders, inspected with the sqlite3 program and
+// The generated template folders, read with the sqlite3 program and
 // compared against layouts typed from the table descriptions, not taken from
 // the definitions the build uses.
 #include <gtest/gtest.h>
