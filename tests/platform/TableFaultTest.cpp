@@ -5,6 +5,10 @@
 
 #include <sqlite3.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 
@@ -93,6 +97,74 @@ TEST(TableFaultTest, FailedWritesLeaveTheTableWholeAndTheEditPending) {
     EXPECT_EQ(test::Sqlite(file, "SELECT count(*) FROM Person"), op == "insert" ? "41\n"
                                                                  : op == "edit" ? "40\n"
                                                                                 : "39\n");
+    EXPECT_EQ(test::Sqlite(file, "PRAGMA integrity_check"), "ok\n");
+  }
+}
+
+// A process killed in the middle of writing a transaction into the table
+// file leaves a journal behind; whoever opens the table next gets the rows as
+// they were before the transaction.
+TEST(TableFaultTest, AProcessKilledWhileCommittingLosesNothing) {
+  for (int killAt : {1, 2, 5}) {
+    SCOPED_TRACE("killed before write " + std::to_string(killAt));
+    fs::path folder = test::PersonFolder();
+    fs::path file = folder / "Person.db";
+    {
+      TableSession session;
+      Table table(session);
+      table.SetDatabaseName(folder);
+      table.SetTableName("Person.db");
+      table.Open();
+      for (int i = 0; i < 60; ++i) test::AddPerson(table, QString("r%1").arg(i), i);
+    }
+    std::string before = Contents(file);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto writes = std::make_shared<int>(0);
+      std::string target = file.string();
+      SetFileFaultHook([writes, target, killAt](const fs::path& path) {
+        if (path.string() == target && ++*writes >= killAt) ::_exit(0);
+        return FileFault::None;
+      });
+      TableSession session;
+      Table table(session);
+      table.SetDatabaseName(folder);
+      table.SetTableName("Person.db");
+      table.Open();
+      TableTransaction transaction(session, file);
+      for (table.First(); !table.Eof(); table.Next()) {
+        table.Edit();
+        table.SetFieldValue("Name", "changed");
+        table.SetFieldValue("Weight", 1e300);
+        table.Post();
+      }
+      transaction.Commit();
+      ::_exit(9);  // the kill never came
+    }
+    int status = 0;
+    bool ended = false;
+    for (int waited = 0; waited < 3000 && !ended; ++waited) {
+      ended = ::waitpid(child, &status, WNOHANG) == child;
+      if (!ended) ::usleep(10000);
+    }
+    if (!ended) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      FAIL() << "the writer process hung";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    fs::path journal = file;
+    journal += "-journal";
+    EXPECT_TRUE(fs::exists(journal));
+    TableSession session;
+    Table table(session);
+    table.SetDatabaseName(folder);
+    table.SetTableName("Person.db");
+    table.Open();
+    EXPECT_EQ(table.RecordCount(), 60);
+    EXPECT_EQ(Contents(file), before);
     EXPECT_EQ(test::Sqlite(file, "PRAGMA integrity_check"), "ok\n");
   }
 }
