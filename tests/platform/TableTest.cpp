@@ -18,6 +18,27 @@ TEST(TableTest, OpeningNeverCreatesAndNamesTableAndFile) {
   test::WriteFileText(folder / "Empty.db", "");
   CreateTableFile(folder, TableDef{"Other.db", {{"A", FieldType::Integer}}, {}});
   fs::copy_file(folder / "Other.db", folder / "Foreign.db");
+  {
+    // A table whose data pages were overwritten: the header still reads.
+    TableDef damaged = test::PersonTable();
+    damaged.fileName = "Damaged.db";
+    CreateTableFile(folder, damaged);
+    TableSession session;
+    Table table(session);
+    table.SetDatabaseName(folder);
+    table.SetTableName("Damaged.db");
+    table.Open();
+    {
+      TableTransaction transaction(session, folder / "Damaged.db");
+      for (int i = 0; i < 300; ++i) AddPerson(table, QString("n%1").arg(i), i);
+      transaction.Commit();
+    }
+    table.Close();
+    std::string bytes = test::ReadFileText(folder / "Damaged.db");
+    ASSERT_GT(bytes.size(), 6 * 4096u);
+    for (size_t i = 2 * 4096; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5);
+    test::WriteFileText(folder / "Damaged.db", bytes);
+  }
   struct Case {
     const char* file;
     bool existed;
@@ -47,7 +68,7 @@ TEST(TableTest, OpeningNeverCreatesAndNamesTableAndFile) {
   // Nothing but the files put there: no journal, no empty table.
   int files = 0;
   for (auto& entry : fs::directory_iterator(folder)) files += entry.is_regular_file() ? 1 : 0;
-  EXPECT_EQ(files, 4);
+  EXPECT_EQ(files, 5);
 }
 
 TEST(TableTest, NavigationOnEmptyOneAndThreeRows) {
