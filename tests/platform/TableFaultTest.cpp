@@ -48,7 +48,11 @@ TEST(TableFaultTest, FailedWritesLeaveTheTableWholeAndTheEditPending) {
     table.SetTableName("Person.db");
     table.SetIndexName("byName");
     table.Open();
-    for (int i = 0; i < 40; ++i) test::AddPerson(table, QString("p%1").arg(i, 2, 10, QChar('0')), i);
+    {
+      TableTransaction fill(session, file);
+      for (int i = 0; i < 40; ++i) test::AddPerson(table, QString("p%1").arg(i, 2, 10, QChar('0')), i);
+      fill.Commit();
+    }
     std::string before = Contents(file);
     ASSERT_TRUE(table.Locate("Name", QString("p07")));
 
