@@ -1,5 +1,9 @@
 #include "database/DatabaseFolders.h"
 
+#include <QString>
+
+#include "database/TableDefinitions.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -164,6 +168,13 @@ std::vector<std::string> DecodeListFile(const std::string& bytes) {
 const std::vector<std::string>& StartupWorkTables() {
   static const std::vector<std::string> tables = {"SpeakerList", "ReplyList", "SeatInformation"};
   return tables;
+}
+
+std::string WorkTableFileName(const std::string& table) {
+  for (const TableDef& def : tables::WorkTables())
+    if (QString::fromStdString(def.TableName()).compare(QString::fromStdString(table), Qt::CaseInsensitive) == 0)
+      return def.fileName;
+  return table + kTableFileExtension;
 }
 
 DatabaseLocations DatabaseLocations::FromSystem() {
@@ -408,7 +419,7 @@ std::vector<DatabaseSetupProblem> DatabaseFolders::ReplaceWorkTables(const std::
   std::vector<DatabaseSetupProblem> problems;
   TFsFileOperation copy;
   for (const std::string& table : tables) {
-    const std::string file = table + kTableFileExtension;
+    const std::string file = WorkTableFileName(table);
     const fs::path target = DataRoot / file;
     // A journal left by a run that ended mid-write belongs to the old file;
     // beside the new one it would be rolled into it.

@@ -21,11 +21,16 @@ inline constexpr const char* WORK_TABLE_TEMPLATE_FOLDER = "DBWork";
 inline constexpr const char* BACKUP_FOLDER = "\\Backup";
 // The settings value that names the database to open at the next start.
 inline constexpr const char* SelectedDatabaseValueName = "SelectedDatabase";
-// A table's file is its name with this extension.
+// A table's file is its name with this extension, unless the table's own
+// definition spells it otherwise (WorkTableFileName).
 inline constexpr const char* kTableFileExtension = ".db";
 
 // The run-time tables replaced from the work-table templates at every start.
 const std::vector<std::string>& StartupWorkTables();
+// The canonical file name of a run-time table ("SeatInformation" ->
+// "SeatInformation.DB"), as its definition writes it; file names are
+// case-sensitive here, so every copy and check goes through this.
+std::string WorkTableFileName(const std::string& table);
 
 // The file-operation options of the database commands (copy, backup,
 // restore, delete, first start): only the files directly in a folder.

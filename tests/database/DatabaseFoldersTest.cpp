@@ -39,7 +39,7 @@ struct Install {
     Put(program / "DBTemplates2" / "VRSViews.db", "empty views");
     Put(program / "DBTemplates2" / "VISCAPresets.db", "empty presets");
     for (const char* table : {"SpeakerList", "ReplyList", "SeatInformation", "DelegateUnitTest"})
-      Put(program / "DBWork" / (std::string(table) + ".db"), std::string("empty ") + table);
+      Put(program / "DBWork" / WorkTableFileName(table), std::string("empty ") + table);
     settings.OpenKey("\\Software\\Vandrel\\QVControl", true);
   }
 
@@ -82,8 +82,8 @@ TEST(DatabaseFoldersTest, FirstStartOnAnEmptyHomeMakesTheStandardDatabase) {
   EXPECT_EQ(test::ReadFileText(root / "VRSViews.db"), "empty views");
   EXPECT_EQ(test::ReadFileText(root / "VISCAPresets.db"), "empty presets");
   for (const char* table : {"SpeakerList", "ReplyList", "SeatInformation"})
-    EXPECT_EQ(test::ReadFileText(root / (std::string(table) + ".db")), std::string("empty ") + table);
-  EXPECT_FALSE(fs::exists(root / "DelegateUnitTest.db")) << "copied by its own data module";
+    EXPECT_EQ(test::ReadFileText(root / WorkTableFileName(table)), std::string("empty ") + table);
+  EXPECT_FALSE(fs::exists(root / WorkTableFileName("DelegateUnitTest"))) << "copied by its own data module";
 
   // The next start reads the list and copies no template again.
   Put(root / "DB_Standard" / "Delegate.db", "my delegates");
@@ -339,35 +339,36 @@ TEST(DatabaseFoldersTest, RunTimeTablesAreEmptyAfterEveryStart) {
   for (int run = 0; run < 2; ++run) {
     Put(root / "SpeakerList.db", "rows of the last meeting");
     Put(root / "SpeakerList.db-journal", "hot journal");
-    Put(root / "SeatInformation.db", "seats of the last meeting");
+    Put(root / WorkTableFileName("SeatInformation"), "seats of the last meeting");
     install.Start();
     EXPECT_EQ(test::ReadFileText(root / "SpeakerList.db"), "empty SpeakerList");
-    EXPECT_EQ(test::ReadFileText(root / "SeatInformation.db"), "empty SeatInformation");
+    EXPECT_EQ(test::ReadFileText(root / WorkTableFileName("SeatInformation")), "empty SeatInformation");
     EXPECT_FALSE(fs::exists(root / "SpeakerList.db-journal"));
   }
 
   // A template that cannot be copied: no row of the last run survives.
   Put(root / "ReplyList.db", "replies of the last meeting");
-  Put(root / "SeatInformation.db", "seats of the last meeting");
+  Put(root / WorkTableFileName("SeatInformation"), "seats of the last meeting");
   fs::remove(install.program / "DBWork" / "ReplyList.db");
-  SetFileFaultHook(
-      [](const fs::path& p) { return p.filename() == "SeatInformation.db" ? FileFault::DiskFull : FileFault::None; });
+  SetFileFaultHook([](const fs::path& p) {
+    return p.filename() == WorkTableFileName("SeatInformation") ? FileFault::DiskFull : FileFault::None;
+  });
   std::vector<DatabaseSetupProblem> problems;
   install.Start(&problems);
   SetFileFaultHook({});
   ASSERT_EQ(problems.size(), 2u);
   EXPECT_EQ(problems[0].path, install.program / "DBWork" / "ReplyList.db");
-  EXPECT_EQ(problems[1].path, root / "SeatInformation.db");
+  EXPECT_EQ(problems[1].path, root / WorkTableFileName("SeatInformation"));
   EXPECT_NE(problems[1].text.find("No space left on device"), std::string::npos) << problems[1].text;
   EXPECT_FALSE(fs::exists(root / "ReplyList.db"));
-  EXPECT_FALSE(fs::exists(root / "SeatInformation.db"));
+  EXPECT_FALSE(fs::exists(root / WorkTableFileName("SeatInformation")));
   EXPECT_EQ(test::ReadFileText(root / "SpeakerList.db"), "empty SpeakerList");
 
   // The unit-test table on its own.
   DatabaseFolders folders(install.where);
   folders.SetUpDataRoot();
   EXPECT_TRUE(folders.ReplaceWorkTables({"DelegateUnitTest"}).empty());
-  EXPECT_EQ(test::ReadFileText(root / "DelegateUnitTest.db"), "empty DelegateUnitTest");
+  EXPECT_EQ(test::ReadFileText(root / WorkTableFileName("DelegateUnitTest")), "empty DelegateUnitTest");
 
   // A data root that vanished is named, and no file takes its place.
   fs::remove_all(root);
@@ -389,6 +390,31 @@ TEST(DatabaseFoldersTest, DataRootFallsBackToTheHomeFolder) {
   system.SetUpDataRoot();
   EXPECT_EQ(system.DataRoot, fs::path(std::getenv("XDG_DATA_HOME")) / "Vandrel" / "QVDB3");
   EXPECT_EQ(system.ProgramFolder, test::BinDir());
+}
+
+}  // namespace
+}  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+TEST(DatabaseFoldersTest, TheGeneratedWorkTablesReplaceTheRunTimeTablesByTheirOwnNames) {
+  // The real templates beside the executables, not stand-ins: file names are
+  // case-sensitive, so a name spelled apart from its definition would be missed.
+  fs::path base = test::MakeTempFolder("realwork");
+  DatabaseLocations where{test::BinDir(), base / "appdata", base / "documents"};
+  DatabaseFolders folders(where);
+  folders.SetUpDataRoot();
+  fs::create_directories(folders.DataRoot);
+  for (const std::string& table : StartupWorkTables())
+    test::WriteFileText(folders.DataRoot / WorkTableFileName(table), "old rows");
+  auto problems = folders.ReplaceWorkTables();
+  for (const auto& p : problems) ADD_FAILURE() << p.text;
+  for (const std::string& table : StartupWorkTables()) {
+    fs::path file = folders.DataRoot / WorkTableFileName(table);
+    EXPECT_EQ(test::ReadFileText(file), test::ReadFileText(test::BinDir() / "DBWork" / WorkTableFileName(table)))
+        << table;
+  }
 }
 
 }  // namespace
