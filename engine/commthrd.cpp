@@ -139,6 +139,12 @@ void sercomm::ClearReplyQueue() {
   replyRead_.store(replyWrite_.load(std::memory_order_acquire), std::memory_order_release);
 }
 
+std::size_t sercomm::PendingReplies() const {
+  std::size_t read = replyRead_.load(std::memory_order_acquire);
+  std::size_t write = replyWrite_.load(std::memory_order_acquire);
+  return (write + kReplySlots - read) % kReplySlots;
+}
+
 bool sercomm::WaitForReply(CentralUnitMessage& out, unsigned timeoutMs, int wantedCode) {
   if (Suspended()) return false;
   const std::uint32_t startTick = clock_.TickCount();

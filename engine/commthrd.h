@@ -185,6 +185,8 @@ class sercomm : public Thread {
   std::uint16_t GetTransmitBacklog() const;
   bool WaitForReply(CentralUnitMessage& out, unsigned timeoutMs, int wantedCode);
   void ClearReplyQueue();
+  // Replies waiting in the queue (including any left from an earlier exchange).
+  std::size_t PendingReplies() const;
   void SetError(int code) { error_.store(code); }
   int TakeError() { return error_.exchange(CU_LINK_ERROR_NONE); }
 
