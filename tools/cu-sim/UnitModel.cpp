@@ -370,7 +370,7 @@ void CentralUnit::InstallHandlers() {
       phone_.toDial.clear();
       phone_.dialled.clear();
       phone_.connected = off && phone_.incoming;  // lifting the receiver answers a call
-      phone_.incoming = false;
+      if (off) phone_.incoming = false;
     }
     return Ack();
   };
