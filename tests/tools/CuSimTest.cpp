@@ -422,7 +422,7 @@ TEST(CuSimProgramTest, HelpDocumentsOptionsAndScriptAndBadOptionsAreRefused) {
   auto help = test::RunCommand(program + " --help");
   EXPECT_EQ(help.exitCode, 0);
   for (const char* word : {"--pace", "--firmware", "--units", "--script", "--demo", "--log", "--fault", "request UNIT",
-                           "withdraw UNIT", "vote UNIT", "ring on|off", "fault SPEC", "length39", "burst COUNT"})
+                           "withdraw UNIT", "vote UNIT", "ring on|off", "fault FAULT", "length39", "burst COUNT"})
     EXPECT_NE(help.output.find(word), std::string::npos) << word;
   for (const char* bad : {" --units 0-3", " --firmware x", " --fault explode", " --bogus", " --script"}) {
     auto r = test::RunCommand(program + bad + " </dev/null");

@@ -42,8 +42,8 @@ bool ParseNumber(const std::string& text, long& out, long low, long high) {
 }
 }  // namespace
 
-std::optional<Fault> ParseFault(const std::string& spec, std::string& error) {
-  std::vector<std::string> w = Words(spec);
+std::optional<Fault> ParseFault(const std::string& text, std::string& error) {
+  std::vector<std::string> w = Words(text);
   Fault fault;
   if (w.empty()) {
     error = "empty fault";

@@ -29,8 +29,8 @@ struct Fault {
 };
 
 // Parses "drop", "delay 300", "late", "badcheck", "length6", "length39",
-// "junk", "split", each optionally followed by "x<count>". Empty on a bad spec.
-std::optional<Fault> ParseFault(const std::string& spec, std::string& error);
+// "junk", "split", each optionally followed by "x<count>". Empty when the text is no fault.
+std::optional<Fault> ParseFault(const std::string& text, std::string& error);
 
 struct SimOptions {
   UnitConfig unit;

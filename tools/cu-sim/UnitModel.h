@@ -69,6 +69,7 @@ struct Reply {
 
 class CentralUnit {
  public:
+  using Handler = std::function<std::optional<Reply>(const SimFrame&, SimTime)>;
   static constexpr int kChannels = 3;
   static constexpr std::uint16_t kQueueSize = 64;
 
@@ -99,8 +100,10 @@ class CentralUnit {
   const Telephone& Phone() const { return phone_; }
   std::uint8_t LineState() const;
 
+  // Replaces (or adds) the answer to one command code.
+  void SetHandler(std::uint8_t code, Handler handler) { handlers_[code] = std::move(handler); }
+
  private:
-  using Handler = std::function<std::optional<Reply>(const SimFrame&, SimTime)>;
   void InstallHandlers();
   static Reply Ack(std::uint32_t address = 0) { return Reply{address, Bytes{0x02}}; }
   static Reply Data(std::uint8_t code, Bytes data, std::uint32_t address = 0);

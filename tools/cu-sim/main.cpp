@@ -35,7 +35,7 @@ Options:
   --demo                 Delegates request the floor, withdraw and vote at
                          random, as in a meeting.
   --seed N               Seed of the demo's random choices (default 1).
-  --fault SPEC           Arm a fault for the next replies (see below); may be
+  --fault FAULT          Arm a fault for the next replies (see below); may be
                          given more than once, the faults apply in order.
   --reply-delay MS       Time the unit takes to answer a command (default 0).
   --log FILE             Append one line per frame in and out to FILE ("-" for
@@ -67,13 +67,13 @@ and skipped. UNIT is a unit address (decimal, or 0x hex).
   queue FREE SIZE|auto     Force the two queue-status values, or model them:
                            free slots of a 64-frame queue to the units, which
                            each vote-mode frame holds for 20 ms.
-  fault SPEC               Arm a fault for the next replies.
+  fault FAULT              Arm a fault for the next replies.
   burst COUNT              Send COUNT unsolicited acknowledge frames at once.
   echo TEXT                Print TEXT on stdout (a marker for whoever drives
                            the script).
   quit                     Stop the simulator.
 
-Fault SPEC: one of
+FAULT is one of
   drop                     the reply is not sent
   delay MS                 the reply is sent MS milliseconds late
   late                     the reply is sent 1100 ms late, after the console's
