@@ -49,6 +49,20 @@ class Console {
     return r;
   }
 
+  // What the settings dialog does around a port change: stop and suspend the
+  // link, close the port, open it again, resume and start the link.
+  bool Reopen(std::string& error) {
+    if (!link->SetPortActive(false, false)) return false;
+    link->Pause();
+    port_.Close();
+    if (OpenCentralUnitPort(port_, 9) != 1) {
+      error = port_.LastError();
+      return false;
+    }
+    link->Resume();
+    return link->SetPortActive(true, false);
+  }
+
   std::unique_ptr<sercomm> link;
 
  private:
@@ -363,6 +377,18 @@ TEST_F(CuSimTest, APeerThatGoesAwayGivesTimeOutsNotACrashOrAHang) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   EXPECT_TRUE(console.link->Started());
   EXPECT_FALSE(console.link->Finished());
+}
+
+TEST_F(CuSimTest, LinkSurvivesClosingAndReopeningThePort) {
+  Begin();
+  ASSERT_TRUE(console.Exchange(0, {CU_CMD_STATUS}, CU_CMD_STATUS).replied);
+  for (int round = 0; round < 3; ++round) {
+    std::string error;
+    ASSERT_TRUE(console.Reopen(error)) << error;
+    auto r = console.Exchange(0, {CU_CMD_READ_VERSIONS}, CU_CMD_READ_VERSIONS);
+    ASSERT_TRUE(r.replied);
+    EXPECT_EQ(r.error, CU_LINK_ERROR_NONE);
+  }
 }
 
 TEST_F(CuSimTest, PacedLineTakesTheTimeOfItsBytes) {

@@ -448,11 +448,12 @@ int Simulator::Run() {
     if (scriptFromStdin_ && stdinClosed_ && script_.empty()) break;
 
     now = SimClock::now();
-    auto wait = std::chrono::duration_cast<std::chrono::microseconds>(NextWake(now) - now);
-    int timeoutMs = static_cast<int>((wait.count() + 999) / 1000);
+    // Nanosecond wake-ups keep paced bytes on their 1.04 ms beat.
+    auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(NextWake(now) - now);
+    timespec timeout{static_cast<time_t>(wait.count() / 1000000000), static_cast<long>(wait.count() % 1000000000)};
     pollfd fds[3] = {{pty_.MasterFd(), POLLIN, 0}, {signalFd, POLLIN, 0}, {-1, POLLIN, 0}};
     if (scriptFromStdin_ && !stdinClosed_) fds[2].fd = STDIN_FILENO;
-    int r = ::poll(fds, 3, timeoutMs);
+    int r = ::ppoll(fds, 3, &timeout, nullptr);
     if (r < 0 && errno != EINTR) break;
     if (r <= 0) continue;
     if (fds[1].revents & POLLIN) break;  // SIGTERM or SIGINT: leave cleanly
