@@ -59,7 +59,8 @@ int OpenCentralUnitPort(int portNumber) { return OpenCentralUnitPort(CentralUnit
 
 sercomm::sercomm(bool createSuspended, LinkPort* port, Clock* clock, Threading threading)
     : Thread("sercomm"),
-      port_(port ? *port : *(ownPort_ = std::make_unique<SerialLinkPort>(CentralUnitPortHandle))),
+      ownPort_(port ? nullptr : std::make_unique<SerialLinkPort>(CentralUnitPortHandle)),
+      port_(port ? *port : *ownPort_),
       clock_(clock ? *clock : SystemClock::Instance()),
       threading_(threading) {
   wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);

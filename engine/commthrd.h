@@ -207,8 +207,8 @@ class sercomm : public Thread {
   bool Receive();
   void Wake();
 
+  std::unique_ptr<LinkPort> ownPort_;  // before port_: port_ may refer to it
   LinkPort& port_;
-  std::unique_ptr<LinkPort> ownPort_;
   Clock& clock_;
   Threading threading_;
   int wakeFd_ = -1;

@@ -457,5 +457,23 @@ TEST(CuSimProgramTest, HelpDocumentsOptionsAndScriptAndBadOptionsAreRefused) {
   }
 }
 
+TEST(CuSimProgramTest, LinkServesTheProgramsOwnCentralUnitPort) {
+  CuSimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.Start({}, error)) << error;
+  setenv("VANDREL_PORT_COM3", sim.SlavePath().c_str(), 1);
+  ASSERT_EQ(OpenCentralUnitPort(3), 1) << CentralUnitPortHandle.LastError();
+  {
+    sercomm SerialLink(true);
+    SerialLink.Resume();
+    ASSERT_TRUE(SerialLink.SetPortActive(true, false));
+    std::uint8_t status = CU_CMD_STATUS;
+    ASSERT_TRUE(SerialLink.SendFrame(0, &status, 1));
+    CentralUnitMessage m;
+    EXPECT_TRUE(SerialLink.WaitForReply(m, CU_REPLY_TIMEOUT_MS, CU_CMD_STATUS));
+  }
+  CentralUnitPortHandle.Close();
+}
+
 }  // namespace
 }  // namespace vandrel
