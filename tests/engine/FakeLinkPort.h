@@ -4,9 +4,11 @@
 // by write, and what the test puts in comes out in reads of a chosen size.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/commthrd.h"
@@ -34,9 +36,16 @@ class FakeLinkPort final : public LinkPort {
     writes.emplace_back(data, data + n);
     return static_cast<ssize_t>(n);
   }
-  bool WaitReadable(int, int) override {
-    std::lock_guard lock(mutex_);
-    return !input_.empty();
+  // Waits like a real port (in 1 ms steps), so a link thread on it does not spin.
+  bool WaitReadable(int timeoutMs, int) override {
+    for (int waited = 0;; ++waited) {
+      {
+        std::lock_guard lock(mutex_);
+        if (!input_.empty()) return true;
+      }
+      if (waited >= timeoutMs) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
   void Purge(bool receive, bool transmit) override {
     std::lock_guard lock(mutex_);

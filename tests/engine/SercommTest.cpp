@@ -396,6 +396,35 @@ TEST_F(SercommTest, AFailingPortIsReportedByThePassNotACrash) {
   EXPECT_TRUE(link.Pass());  // nothing to do on a closed port
 }
 
+TEST(SercommThreadTest, ALinkWhoseThreadHasEndedAnswersAtOnce) {
+  FakeLinkPort port;
+  sercomm link(false, &port);
+  ASSERT_TRUE(link.SetPortActive(true, false));
+  link.Terminate();
+  ASSERT_TRUE(link.WaitFor(5s));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(link.SetPortActive(false, false));
+  CentralUnitMessage m;
+  EXPECT_FALSE(link.WaitForReply(m, 0, CU_REPLY_ANY));  // no time-out, yet no endless wait
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
+TEST(SercommThreadTest, TheThreadWritesAndReadsOnItsOwn) {
+  FakeLinkPort port;
+  sercomm link(true, &port);
+  EXPECT_FALSE(link.SetPortActive(true, false));  // suspended: nothing happens
+  link.Resume();
+  ASSERT_TRUE(link.SetPortActive(true, false));
+  std::uint8_t status = CU_CMD_STATUS;
+  ASSERT_TRUE(link.SendFrame(0, &status, 1));
+  for (int i = 0; i < 500 && port.Written().empty(); ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(port.Written(), Bytes({0x01, 0x07, 0x00, 0x00, 0x00, 0x27, 0xD0}));
+  port.Feed(HandFrame(0, {CU_CMD_STATUS, 1, 0, 0, 153, 0, 0, 204}));
+  CentralUnitMessage m;
+  ASSERT_TRUE(link.WaitForReply(m, CU_REPLY_TIMEOUT_MS, CU_CMD_STATUS));
+  EXPECT_EQ(m.Data[0], 1);
+}
+
 TEST(SercommPortTest, PortsThatCannotBeOpenedGiveAClearError) {
   std::filesystem::path folder = test::MakeTempFolder("ports");
   test::WriteFileText(folder / "plain.txt", "not a device\n");
