@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -28,7 +29,8 @@ class CuSimProcess {
   CuSimProcess& operator=(const CuSimProcess&) = delete;
   ~CuSimProcess() { Stop(); }
 
-  // Starts cu-sim with the given options plus "--script -". False with error set
+  // Starts cu-sim with the given options plus "--script -" (unless the options
+  // name a script of their own). False with error set
   // when it cannot be started or does not name its pseudo-terminal in time.
   bool Start(const std::vector<std::string>& options, std::string& error) {
     std::string program = (BinDir() / "cu-sim").string();
@@ -44,8 +46,11 @@ class CuSimProcess {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     std::vector<std::string> args{program};
     args.insert(args.end(), options.begin(), options.end());
-    args.push_back("--script");
-    args.push_back("-");
+    scriptFromUs_ = std::find(options.begin(), options.end(), "--script") == options.end();
+    if (scriptFromUs_) {
+      args.push_back("--script");
+      args.push_back("-");
+    }
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -98,6 +103,7 @@ class CuSimProcess {
   int Stop() {
     if (toSim_ >= 0) ::close(toSim_);
     toSim_ = -1;
+    if (!scriptFromUs_) Signal(SIGTERM);
     int status = Reap(std::chrono::seconds(5));
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
@@ -156,6 +162,7 @@ class CuSimProcess {
   int toSim_ = -1;
   int fromSim_ = -1;
   int markers_ = 0;
+  bool scriptFromUs_ = true;
   std::string slave_;
   std::string buffer_;
 };

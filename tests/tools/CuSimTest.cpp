@@ -418,6 +418,31 @@ TEST_F(CuSimTest, LogHoldsOneHexLinePerFrame) {
   EXPECT_NE(text.find("; fault badcheck"), std::string::npos) << text;
 }
 
+TEST_F(CuSimTest, ScriptFileRunsItsEventsInTimeAndSkipsBadLines) {
+  std::filesystem::path script = test::MakeTempFolder("script") / "meeting.txt";
+  test::WriteFileText(script,
+                      "# a delegate asks for the floor a moment after the start\n"
+                      "no such command\n"
+                      "request 99999999\n"
+                      "wait 300\n"
+                      "request 1005\n"
+                      "vote 1006 2\n");
+  auto start = std::chrono::steady_clock::now();
+  Begin({"--script", script.string()});
+  std::uint32_t requester = 0;
+  while (requester == 0 && std::chrono::steady_clock::now() - start < 5s) {
+    auto r = console.Exchange(0, {CU_CMD_NEXT_REQUEST}, CU_CMD_NEXT_REQUEST);
+    ASSERT_TRUE(r.replied);
+    requester = r.message.Address;
+    if (requester == 0) std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(requester, 1005u);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+  auto vote = console.Exchange(1006, {CU_CMD_READ_VOTE}, CU_CMD_READ_VOTE);
+  ASSERT_TRUE(vote.replied);
+  EXPECT_EQ(vote.message.Data[0], 2);
+}
+
 TEST_F(CuSimTest, DemoDelegatesRequestTheFloor) {
   Begin({"--demo", "--seed", "7"});
   std::uint32_t requester = 0;
