@@ -46,6 +46,16 @@ Options:
                          with ";" are notes of their own.
   --help                 Show this text.
 
+The model: every command gets the reply or acknowledge a central unit gives.
+A command to a unit that is unknown or has no contact, an unknown code, a
+malformed payload and the newer commands on older firmware get no reply at
+all. Key presses are reported by the next-request poll (0x29) in the order
+they happened, with bit 7 for the right-hand key and bit 6 for a withdrawal;
+entering vote mode clears a unit's vote; microphone on/off (0x08/0x01) switch
+the three channels that the status poll (0x27) reports; off hook, dialled
+digits go out one per dial-speed step (tenths of a second); a unit key press
+(0x49) on a unit whose microphone is on switches it off.
+
 Script grammar: one command per line; words are separated by blanks; empty
 lines and lines starting with # are skipped; a bad line is reported on stderr
 and skipped. UNIT is a unit address (decimal, or 0x hex).
