@@ -12,6 +12,7 @@
 #include <iomanip>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 namespace cusim {
 
@@ -448,12 +449,14 @@ int Simulator::Run() {
     if (scriptFromStdin_ && stdinClosed_ && script_.empty()) break;
 
     now = SimClock::now();
-    // Nanosecond wake-ups keep paced bytes on their 1.04 ms beat.
-    auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(NextWake(now) - now);
-    timespec timeout{static_cast<time_t>(wait.count() / 1000000000), static_cast<long>(wait.count() % 1000000000)};
+    // Poll for whole milliseconds, then sleep the rest to the wake-up time:
+    // paced bytes keep their 1.04 ms beat.
+    SimTime wake = NextWake(now);
+    auto timeoutMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count());
     pollfd fds[3] = {{pty_.MasterFd(), POLLIN, 0}, {signalFd, POLLIN, 0}, {-1, POLLIN, 0}};
     if (scriptFromStdin_ && !stdinClosed_) fds[2].fd = STDIN_FILENO;
-    int r = ::ppoll(fds, 3, &timeout, nullptr);
+    int r = ::poll(fds, 3, timeoutMs);
+    if (r == 0) std::this_thread::sleep_until(wake);
     if (r < 0 && errno != EINTR) break;
     if (r <= 0) continue;
     if (fds[1].revents & POLLIN) break;  // SIGTERM or SIGINT: leave cleanly
