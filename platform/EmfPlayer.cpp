@@ -24,6 +24,8 @@ class Player {
 
   // False when the record is damaged.
   bool Play(const Record& r, EmfPlayResult& result);
+  // The canvas's save depth when playing began.
+  void SetBaseDepth(int depth) { baseDepth_ = depth; }
 
  private:
   std::optional<Rect> RectAt(const Record& r, std::size_t offset) const;
@@ -36,6 +38,8 @@ class Player {
 
   Canvas& canvas_;
   std::vector<Object> objects_;
+  int saves_ = 0;  // the list's own saves: it may not restore past them
+  int baseDepth_ = 0;
 };
 
 std::optional<Rect> Player::RectAt(const Record& r, std::size_t offset) const {
@@ -189,11 +193,22 @@ bool Player::Play(const Record& r, EmfPlayResult& result) {
       canvas_.RoundRect(*rect, *cx, *cy);
       return true;
     }
-    case emf::kSaveDC: canvas_.Save(); return true;
+    case emf::kSaveDC:
+      canvas_.Save();
+      ++saves_;
+      return true;
     case emf::kRestoreDC: {
       auto v = r.I32(8);
       if (!v) return false;
-      canvas_.Restore(*v);
+      if (*v < 0 && -*v <= saves_) {
+        canvas_.Restore(*v);
+        saves_ += *v;
+      } else if (*v > 0 && *v <= saves_) {
+        canvas_.Restore(baseDepth_ + *v);
+        saves_ = *v - 1;
+      } else {
+        ++result.skipped;
+      }
       return true;
     }
     case emf::kSelectObject: {
@@ -351,6 +366,7 @@ EmfPlayResult PlayEmf(const std::vector<std::uint8_t>& bytes, Canvas& canvas) {
   Player player(canvas);
   emf::Reader reader(bytes);
   const int depth = canvas.Save();  // the list's own saves and clips end with it
+  player.SetBaseDepth(depth);
   while (auto record = reader.Next()) {
     if (!player.Play(*record, result)) {
       --result.played;

@@ -169,3 +169,40 @@ TEST(EmfRecordsTest, EveryTruncationIsSafe) {
 
 }  // namespace
 }  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+// A list that restores more than it saved cannot undo the player's own state
+// (or the caller's): the extra restore is skipped.
+TEST(EmfRecordsTest, RestoresBeyondTheListsOwnSavesAreSkipped) {
+  EmfRecorder r(10, 10);
+  r.Save();
+  r.IntersectClipRect({0, 0, 2, 2});
+  r.Restore();
+  std::vector<std::uint8_t> bytes = r.Finish();
+  // Turn the save into a harmless record so that the restore has no save.
+  auto records = Records(bytes);
+  ASSERT_EQ(records[1].second, emf::kSaveDC);
+  PutU32(bytes, records[1].first, emf::kSetBkMode);
+  PutU32(bytes, records[1].first + 4, 12);
+  bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(records[1].first) + 8, {1, 0, 0, 0});
+  PutU32(bytes, 48, static_cast<std::uint32_t>(bytes.size()));
+
+  QImage image(10, 10, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QtCanvas canvas(&image);
+  canvas.SetBrush({0x0000FF, BrushStyle::Solid});
+  canvas.Save();
+  canvas.IntersectClipRect({0, 0, 5, 5});
+  EmfPlayResult result = PlayEmf(bytes, canvas);
+  EXPECT_FALSE(result.damaged);
+  EXPECT_EQ(result.skipped, 1u);
+  canvas.FillRect({0, 0, 10, 10});  // the caller's clip still holds
+  EXPECT_EQ(PixelAt(image, 4, 4), 0x0000FFu);
+  EXPECT_EQ(PixelAt(image, 6, 6), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt(image, 3, 3), 0x0000FFu);  // and the list's clip was dropped with its play
+}
+
+}  // namespace
+}  // namespace vandrel
