@@ -464,8 +464,8 @@ std::vector<int> MeasureAdvances(const Font& font, const std::u16string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     char16_t c = text[i];
     bool pair = c >= 0xD800 && c < 0xDC00 && i + 1 < text.size();
-    QString unit = pair ? QString::fromStdU16String(text.substr(i, 2)) : QString(QChar(c));
-    position += m.horizontalAdvance(unit);
+    position +=
+        pair ? m.horizontalAdvance(QString::fromStdU16String(text.substr(i, 2))) : m.horizontalAdvance(QChar(c));
     int next = static_cast<int>(std::lround(position));
     advances[i] = next - rounded;
     rounded = next;

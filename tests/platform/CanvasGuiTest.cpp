@@ -343,3 +343,117 @@ TEST(EmfFileTest, LibreOfficeOpensARecordedPage) {
 
 }  // namespace
 }  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+// The bounding box of every non-white pixel, or an empty rect.
+Rect InkBox(const QImage& image) {
+  Rect box{image.width(), image.height(), 0, 0};
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1);
+        box.bottom = std::max(box.bottom, y + 1);
+      }
+  return box;
+}
+
+Font TestFont() {
+  Font f;
+  f.name = "Arial";
+  f.height = -20;
+  return f;
+}
+
+// Text lands where its anchor and alignment put it.
+TEST(CanvasTextTest, TextOutAnchors) {
+  QImage probe(10, 10, QImage::Format_RGB32);
+  QtCanvas measure(&probe);
+  measure.SetFont(TestFont());
+  const FontMetrics fm = measure.GetFontMetrics();
+  const int width = measure.TextWidth("HHHH");
+  struct Case {
+    const char* name;
+    int align;
+    int inkLeftMin, inkRightMax, inkTopMin, inkBottomMax;  // relative to the anchor (100, 50)
+  } cases[] = {
+      {"left top", textalign::kLeft | textalign::kTop, 0, width + 1, 0, fm.height},
+      {"right top", textalign::kRight | textalign::kTop, -width - 1, 0, 0, fm.height},
+      {"centre baseline", textalign::kCenter | textalign::kBaseline, -width / 2 - 1, width / 2 + 1, -fm.ascent, 0},
+      {"left bottom", textalign::kLeft | textalign::kBottom, 0, width + 1, -fm.height, 0},
+  };
+  for (const Case& c : cases) {
+    QImage image = DrawDirect(200, 100, [&](Canvas& canvas) {
+      canvas.SetFont(TestFont());
+      canvas.SetBkMode(BkMode::Transparent);
+      canvas.SetTextAlign(c.align);
+      canvas.TextOut(100, 50, "HHHH");
+    });
+    Rect ink = InkBox(image);
+    ASSERT_FALSE(ink.IsEmpty()) << c.name;
+    EXPECT_GE(ink.left - 100, c.inkLeftMin) << c.name;
+    EXPECT_LE(ink.right - 100, c.inkRightMax) << c.name;
+    EXPECT_GE(ink.top - 50, c.inkTopMin) << c.name;
+    EXPECT_LE(ink.bottom - 50, c.inkBottomMax) << c.name;
+    // Capital H fills most of the advance and the ascent above the baseline.
+    EXPECT_GT(ink.Width(), width * 3 / 4) << c.name;
+    EXPECT_GT(ink.Height(), fm.ascent / 2) << c.name;
+  }
+  // An opaque background fills exactly the text cell.
+  QImage opaque = DrawDirect(200, 100, [&](Canvas& canvas) {
+    canvas.SetFont(TestFont());
+    canvas.SetBkColor(0x00FFFF);
+    canvas.TextOut(10, 10, "HHHH");
+  });
+  EXPECT_EQ(InkBox(opaque), (Rect{10, 10, 10 + width, 10 + fm.height}));
+  // Rotated by 90 degrees the text runs upwards from the anchor.
+  QImage up = DrawDirect(100, 200, [&](Canvas& canvas) {
+    Font f = TestFont();
+    f.escapement = 900;
+    canvas.SetFont(f);
+    canvas.SetBkMode(BkMode::Transparent);
+    canvas.TextOut(30, 150, "HHHH");
+  });
+  Rect ink = InkBox(up);
+  EXPECT_LE(ink.bottom, 151);
+  EXPECT_GE(ink.top, 150 - width - 1);
+  EXPECT_GT(ink.Height(), width * 3 / 4);
+  EXPECT_LE(ink.Width(), fm.height + 1);
+  EXPECT_GE(ink.left, 30);
+}
+
+TEST(CanvasTextTest, DrawTextPlacesLinesByTheFlags) {
+  QImage probe(10, 10, QImage::Format_RGB32);
+  QtCanvas measure(&probe);
+  measure.SetFont(TestFont());
+  const int lineHeight = measure.GetFontMetrics().height, width = measure.TextWidth("HH");
+  const Rect box{20, 20, 180, 120};
+  struct Case {
+    const char* name;
+    unsigned flags;
+    Rect cell;  // where the line's cell lies
+  } cases[] = {
+      {"left top", drawtext::kSingleLine, {20, 20, 20 + width, 20 + lineHeight}},
+      {"right", drawtext::kSingleLine | drawtext::kRight, {180 - width, 20, 180, 20 + lineHeight}},
+      {"centre middle",
+       drawtext::kSingleLine | drawtext::kCenter | drawtext::kVCenter,
+       {20 + (160 - width) / 2, 20 + (100 - lineHeight) / 2, 20 + (160 - width) / 2 + width,
+        20 + (100 - lineHeight) / 2 + lineHeight}},
+      {"bottom", drawtext::kSingleLine | drawtext::kBottom, {20, 120 - lineHeight, 20 + width, 120}},
+  };
+  for (const Case& c : cases) {
+    QImage image = DrawDirect(200, 140, [&](Canvas& canvas) {
+      canvas.SetFont(TestFont());
+      canvas.SetBkColor(0x00FFFF);  // opaque: the cell itself shows
+      Rect r = box;
+      canvas.DrawText("HH", r, c.flags);
+    });
+    EXPECT_EQ(InkBox(image), c.cell) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace vandrel
