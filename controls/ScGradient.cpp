@@ -1,6 +1,7 @@
 #include "controls/ScGradient.h"
 
 #include <QImage>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -306,6 +307,22 @@ void FlipBitmapVertically(Bitmap& bitmap) { bitmap.Image() = bitmap.Image().mirr
 void DrawBitmapTransparentStretched(Canvas& canvas, const Bitmap& bitmap, const Rect& dest, const Rect& source,
                                     TColor transparentColor) {
   canvas.DrawTransparent({0, 0, dest.Width(), dest.Height()}, bitmap, source, transparentColor);
+}
+
+void PaintParentImage(const QWidget& control, Canvas& canvas, bool invalidateParent) {
+  QWidget* parent = control.parentWidget();
+  if (!parent) return;
+  const QRect behind = control.geometry() & parent->rect();
+  if (behind.isEmpty()) return;
+  QImage image(control.width(), control.height(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  parent->render(&image, behind.topLeft() - control.pos(), QRegion(behind),
+                 QWidget::DrawWindowBackground);  // its own painting, not its children
+  Bitmap bitmap(image);
+  const QPoint offset = behind.topLeft() - control.pos();
+  canvas.StretchDraw({offset.x(), offset.y(), offset.x() + behind.width(), offset.y() + behind.height()}, bitmap,
+                     {offset.x(), offset.y(), offset.x() + behind.width(), offset.y() + behind.height()});
+  if (invalidateParent) parent->update(behind);
 }
 
 }  // namespace vandrel

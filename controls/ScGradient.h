@@ -3,6 +3,8 @@
 #include "controls/ScCommon.h"
 #include "platform/Canvas.h"
 
+class QWidget;
+
 namespace vandrel {
 
 enum TGradientDirection : int {
@@ -51,5 +53,12 @@ void FlipBitmapVertically(Bitmap& bitmap);
 // origin without the pixels of the transparent colour.
 void DrawBitmapTransparentStretched(Canvas& canvas, const Bitmap& bitmap, const Rect& dest, const Rect& source,
                                     TColor transparentColor);
+
+// Paints the part of the control's parent that lies behind the control (its
+// background and its own client painting, without other children) onto the
+// canvas at (0, 0), clipped to the parent's client area. Nothing happens for a
+// control without parent. With invalidateParent the parent is repainted
+// afterwards.
+void PaintParentImage(const QWidget& control, Canvas& canvas, bool invalidateParent);
 
 }  // namespace vandrel

@@ -276,9 +276,7 @@ void EmfRecorder::DoSave() {
 void EmfRecorder::DoRestore(int levels) {
   if (finished_ || levels <= 0 || levels > static_cast<int>(savedFile_.size())) return;
   std::size_t target = savedFile_.size() - static_cast<std::size_t>(levels);
-  Point position = file_.position;  // the current position survives a restore
-  file_ = savedFile_[target];
-  file_.position = position;
+  file_ = savedFile_[target];  // a restore brings back the objects and the current position
   savedFile_.resize(target);
   Begin(emf::kRestoreDC);
   w_.I32(-levels);

@@ -206,3 +206,28 @@ TEST(EmfRecordsTest, RestoresBeyondTheListsOwnSavesAreSkipped) {
 
 }  // namespace
 }  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+// A restore brings the current position back, in the file as on the canvas:
+// a line after it starts where the saved position was.
+TEST(EmfRecordsTest, RestoreBringsBackThePenPosition) {
+  auto draw = [](Canvas& c) {
+    c.MoveTo(0, 2);
+    c.LineTo(2, 2);
+    c.Save();
+    c.LineTo(2, 7);  // the position is now (2, 7)
+    c.Restore();     // and back at (2, 2)
+    c.MoveTo(2, 7);
+    c.LineTo(8, 7);  // must start at (2, 7), not at the restored (2, 2)
+  };
+  QImage replayed = test::Replay(10, 10, test::Record(10, 10, draw));
+  QImage direct = test::DrawDirect(10, 10, draw);
+  EXPECT_EQ(test::FirstDifference(direct, replayed), "");
+  EXPECT_EQ(PixelAt(replayed, 5, 7), 0u);
+  EXPECT_EQ(PixelAt(replayed, 5, 4), 0xFFFFFFu);
+}
+
+}  // namespace
+}  // namespace vandrel
