@@ -102,6 +102,36 @@ std::vector<std::uint8_t> EmfRecorder::Finish() {
 
 std::uint32_t EmfRecorder::NewHandle() { return nextHandle_++; }
 
+namespace {
+// Distinct objects kept per kind before old ones are deleted, so that the
+// handle table stays small whatever a page draws.
+constexpr std::size_t kObjectsPerKind = 64;
+}  // namespace
+
+bool EmfRecorder::InUse(std::uint32_t handle) const {
+  auto uses = [&](const FileState& s) { return s.pen == handle || s.brush == handle || s.font == handle; };
+  if (uses(file_)) return true;
+  for (const FileState& s : savedFile_)
+    if (uses(s)) return true;
+  return false;
+}
+
+template <typename Cache>
+std::uint32_t EmfRecorder::TakeHandle(Cache& cache) {
+  if (cache.size() >= kObjectsPerKind) {
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+      if (InUse(it->handle)) continue;
+      std::uint32_t handle = it->handle;
+      cache.erase(it);
+      Begin(emf::kDeleteObject);
+      w_.U32(handle);
+      End();
+      return handle;
+    }
+  }
+  return NewHandle();
+}
+
 void EmfRecorder::Select(std::uint32_t& current, std::uint32_t handle) {
   if (current == handle) return;
   Begin(emf::kSelectObject);
@@ -114,7 +144,7 @@ void EmfRecorder::SyncPen(const Pen& pen) {
   if (pen.style == PenStyle::Clear) return Select(file_.pen, emf::kStockNullPen);
   for (const PenObject& p : pens_)
     if (p.pen == pen) return Select(file_.pen, p.handle);
-  std::uint32_t h = NewHandle();
+  std::uint32_t h = TakeHandle(pens_);
   Begin(emf::kCreatePen);
   w_.U32(h);
   w_.U32(PenStyleCode(pen.style));
@@ -132,7 +162,7 @@ void EmfRecorder::SyncBrush(const Brush& brush) {
   key.color = ColorToRGB(brush.color) & 0xFFFFFF;
   for (const BrushObject& b : brushes_)
     if (b.brush == key) return Select(file_.brush, b.handle);
-  std::uint32_t h = NewHandle();
+  std::uint32_t h = TakeHandle(brushes_);
   std::uint32_t style, hatch;
   BrushCodes(key, style, hatch);
   Begin(emf::kCreateBrushIndirect);
@@ -152,7 +182,7 @@ void EmfRecorder::SyncFont(const Font& font) {
   for (const FontObject& f : fonts_)
     if (f.font == key) handle = f.handle;
   if (handle == 0) {
-    handle = NewHandle();
+    handle = TakeHandle(fonts_);
     Begin(emf::kExtCreateFontIndirectW);
     w_.U32(handle);
     w_.I32(key.height);

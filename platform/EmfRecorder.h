@@ -76,6 +76,11 @@ class EmfRecorder : public Canvas {
   void RectFields(const Rect& r);
   void Select(std::uint32_t& current, std::uint32_t handle);
   std::uint32_t NewHandle();
+  bool InUse(std::uint32_t handle) const;
+  // A handle for a new object of a cache: a fresh one, or, when the cache is
+  // full, the handle of its oldest object not in use, which is deleted.
+  template <typename Cache>
+  std::uint32_t TakeHandle(Cache& cache);
   void SyncPen(const Pen& pen);
   void SyncBrush(const Brush& brush);
   void SyncFont(const Font& font);

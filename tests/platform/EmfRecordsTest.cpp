@@ -231,3 +231,32 @@ TEST(EmfRecordsTest, RestoreBringsBackThePenPosition) {
 
 }  // namespace
 }  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+// A page of many colours keeps a small handle table: old objects are deleted
+// and their handles reused, and the page still plays right.
+TEST(EmfRecordsTest, ManyDistinctObjectsReuseHandles) {
+  auto draw = [](Canvas& c) {
+    for (int i = 0; i < 1000; ++i) {
+      c.SetBrush({MakeRGB(i % 256, i / 256, 7), BrushStyle::Solid});
+      c.SetPen({MakeRGB(7, i % 256, i / 256), 1, PenStyle::Solid});
+      c.Save();  // saved states keep their objects alive
+      c.Rectangle({i % 40, 0, i % 40 + 3, 3 + i % 5});
+      c.Restore();
+      c.FillRect({(i % 20) * 2, 10, (i % 20) * 2 + 2, 12});
+    }
+  };
+  std::vector<std::uint8_t> bytes = test::Record(40, 20, draw);
+  auto header = emf::ReadHeader(bytes);
+  ASSERT_TRUE(header);
+  EXPECT_LE(header->handles, 2 * 64 + 1);
+  int deletes = 0;
+  for (auto& r : Records(bytes)) deletes += r.second == emf::kDeleteObject;
+  EXPECT_GT(deletes, 1000);
+  EXPECT_EQ(test::FirstDifference(test::DrawDirect(40, 20, draw), test::Replay(40, 20, bytes)), "");
+}
+
+}  // namespace
+}  // namespace vandrel
