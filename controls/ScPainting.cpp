@@ -2,6 +2,8 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QVariant>
+#include <QWidget>
 
 #include <utility>
 #include <vector>
@@ -273,6 +275,18 @@ void DrawControlFrame(Canvas& canvas, int width, int height, TFrameStyle style, 
     PaintBorderSides(canvas, r, style, sides);
   } else {
     PaintColorBorderSides(canvas, r, controlColor, style, sides);
+  }
+}
+
+void RedrawWindowFrame(QWidget& window, const QRect& rect) {
+  if (!window.isVisible() || window.visibleRegion().isEmpty()) return;
+  window.update(rect);
+}
+
+void InvalidateTransparentControls(QWidget& panel) {
+  for (QWidget* child : panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    QVariant transparent = child->property("Transparent");
+    if (transparent.isValid() && transparent.toBool()) child->update();
   }
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QRect>
+
 #include <string>
 
 #include "controls/ScColors.h"
 #include "controls/ScCommon.h"
 #include "controls/ScGradient.h"
 #include "platform/Canvas.h"
+
+class QWidget;
 
 // Frames, bevels and small glyphs of the styled controls. Every frame painter
 // returns the rectangle left inside what it drew, so frames stack.
@@ -51,6 +55,12 @@ Rect PaintBorderLayers(Canvas& canvas, const Rect& rect, const BorderLayers& lay
 // The custom frame of an edit-like control over (0, 0, width, height).
 void DrawControlFrame(Canvas& canvas, int width, int height, TFrameStyle style, TColor controlColor, TColor frameColor,
                       TSides sides, bool keepInterior);
+
+// Asks for a repaint of the window's frame area rect; nothing happens while
+// no part of the window can be seen.
+void RedrawWindowFrame(QWidget& window, const QRect& rect);
+// Repaints every child of the panel whose "Transparent" property is true.
+void InvalidateTransparentControls(QWidget& panel);
 
 // Glyph styles: 0 classic, 1 themed, 2 gradient. Directions: 0 up, 1 down,
 // 2 left, 3 right.
