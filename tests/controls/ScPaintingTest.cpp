@@ -342,3 +342,26 @@ TEST_F(ScPaintingTest, RadioButtonGlyph) {
 
 }  // namespace
 }  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+// The highlight ring takes its own clip away again and gives the caller's
+// back: drawing after it is still clipped as before.
+TEST(ScPaintingClipTest, HighlightBoxKeepsTheCallersClip) {
+  SetScTrueColorForTesting(true);
+  QImage image = PaintImage(12, 12, [](Canvas& c) {
+    c.IntersectClipRect({0, 0, 8, 8});
+    PaintHighlightBox(c, {0, 0, 12, 12}, gdDiagonalDown, 0x0000FF, 0xFF0000);
+    c.SetBrush({0x000000, BrushStyle::Solid});
+    c.FillRect({4, 4, 12, 12});
+  });
+  EXPECT_NE(ImagePixel(image, 0, 0), 0x00FF00u);  // the ring
+  EXPECT_EQ(ImagePixel(image, 3, 3), 0x00FF00u);  // inside the ring
+  EXPECT_EQ(ImagePixel(image, 5, 5), 0u);         // the fill, inside the caller's clip
+  EXPECT_EQ(ImagePixel(image, 9, 9), 0x00FF00u);  // outside it: neither ring nor fill
+  EXPECT_EQ(ImagePixel(image, 10, 1), 0x00FF00u);
+}
+
+}  // namespace
+}  // namespace vandrel
