@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <optional>
 #include <variant>
 
@@ -15,6 +16,15 @@ namespace {
 using emf::Record;
 
 constexpr std::uint32_t kMaxHandles = 0xFFFF;
+// Coordinates of a damaged list are held to a range where sizes and sums of
+// them cannot overflow.
+constexpr std::int32_t kMaxCoord = 1 << 24;
+
+std::int32_t Coord(std::int32_t v) { return std::clamp(v, -kMaxCoord, kMaxCoord); }
+std::optional<std::int32_t> Coord(std::optional<std::int32_t> v) {
+  if (!v) return v;
+  return Coord(*v);
+}
 
 using Object = std::variant<std::monostate, Pen, Brush, Font>;
 
@@ -45,7 +55,7 @@ class Player {
 std::optional<Rect> Player::RectAt(const Record& r, std::size_t offset) const {
   auto l = r.I32(offset), t = r.I32(offset + 4), rt = r.I32(offset + 8), b = r.I32(offset + 12);
   if (!l || !t || !rt || !b) return std::nullopt;
-  return Rect{*l, *t, *rt, *b};
+  return Rect{Coord(*l), Coord(*t), Coord(*rt), Coord(*b)};
 }
 
 bool Player::PointsAt(const Record& r, std::size_t countOffset, std::vector<Point>& points) const {
@@ -53,7 +63,7 @@ bool Player::PointsAt(const Record& r, std::size_t countOffset, std::vector<Poin
   if (!count || !r.Has(countOffset + 4, static_cast<std::size_t>(*count) * 8)) return false;
   points.resize(*count);
   for (std::uint32_t i = 0; i < *count; ++i)
-    points[i] = {*r.I32(countOffset + 4 + 8 * i), *r.I32(countOffset + 8 + 8 * i)};
+    points[i] = {Coord(*r.I32(countOffset + 4 + 8 * i)), Coord(*r.I32(countOffset + 8 + 8 * i))};
   return true;
 }
 
@@ -138,7 +148,7 @@ bool Player::Play(const Record& r, EmfPlayResult& result) {
       return true;
     }
     case emf::kSetPixelV: {
-      auto x = r.I32(8), y = r.I32(12);
+      auto x = Coord(r.I32(8)), y = Coord(r.I32(12));
       auto c = r.U32(16);
       if (!x || !y || !c) return false;
       canvas_.SetPixel(*x, *y, *c & 0xFFFFFF);
@@ -165,7 +175,7 @@ bool Player::Play(const Record& r, EmfPlayResult& result) {
     }
     case emf::kMoveToEx:
     case emf::kLineTo: {
-      auto x = r.I32(8), y = r.I32(12);
+      auto x = Coord(r.I32(8)), y = Coord(r.I32(12));
       if (!x || !y) return false;
       if (r.Type() == emf::kMoveToEx) {
         canvas_.MoveTo(*x, *y);
@@ -188,7 +198,7 @@ bool Player::Play(const Record& r, EmfPlayResult& result) {
     }
     case emf::kRoundRect: {
       auto rect = RectAt(r, 8);
-      auto cx = r.I32(24), cy = r.I32(28);
+      auto cx = Coord(r.I32(24)), cy = Coord(r.I32(28));
       if (!rect || !cx || !cy) return false;
       canvas_.RoundRect(*rect, *cx, *cy);
       return true;
@@ -229,7 +239,7 @@ bool Player::Play(const Record& r, EmfPlayResult& result) {
       if (!h || !style || !width || !color) return false;
       Pen pen;
       pen.style = (*style & 0xF) <= 6 ? static_cast<PenStyle>(*style & 0xF) : PenStyle::Solid;
-      pen.width = std::max(*width, 0);
+      pen.width = std::clamp(*width, 0, 0x7FFF);
       pen.color = *color & 0xFFFFFF;
       if (Object* o = Slot(*h)) *o = pen;
       return true;
@@ -254,9 +264,9 @@ bool Player::Play(const Record& r, EmfPlayResult& result) {
       auto height = r.I32(12), escapement = r.I32(20), weight = r.I32(28);
       if (!h || !height || !escapement || !weight || !r.Has(12, 92)) return false;
       Font font;
-      font.height = *height;
-      font.escapement = *escapement;
-      font.weight = *weight;
+      font.height = std::clamp(*height, -0x7FFF, 0x7FFF);
+      font.escapement = *escapement % 3600;
+      font.weight = std::clamp(*weight, 0, 1000);
       font.italic = *r.U8(32) != 0;
       font.underline = *r.U8(33) != 0;
       font.strikeOut = *r.U8(34) != 0;
@@ -273,7 +283,7 @@ bool Player::Play(const Record& r, EmfPlayResult& result) {
       return true;
     }
     case emf::kExtTextOutW: {
-      auto x = r.I32(36), y = r.I32(40);
+      auto x = Coord(r.I32(36)), y = Coord(r.I32(40));
       auto count = r.U32(44), offString = r.U32(48), options = r.U32(52);
       auto rect = RectAt(r, 56);
       if (!x || !y || !count || !offString || !options || !rect) return false;
@@ -319,8 +329,8 @@ bool Player::Play(const Record& r, EmfPlayResult& result) {
       return true;
     }
     case emf::kStretchDIBits: {
-      auto xd = r.I32(24), yd = r.I32(28), xs = r.I32(32), ys = r.I32(36), cxs = r.I32(40), cys = r.I32(44),
-           cxd = r.I32(72), cyd = r.I32(76);
+      auto xd = Coord(r.I32(24)), yd = Coord(r.I32(28)), xs = Coord(r.I32(32)), ys = Coord(r.I32(36)),
+           cxs = Coord(r.I32(40)), cys = Coord(r.I32(44)), cxd = Coord(r.I32(72)), cyd = Coord(r.I32(76));
       auto rop = r.U32(68);
       if (!xd || !yd || !xs || !ys || !cxs || !cys || !cxd || !cyd || !rop) return false;
       vandrel::Bitmap bitmap;
@@ -335,8 +345,8 @@ bool Player::Play(const Record& r, EmfPlayResult& result) {
       return true;
     }
     case emf::kTransparentBlt: {
-      auto xd = r.I32(24), yd = r.I32(28), cxd = r.I32(32), cyd = r.I32(36), xs = r.I32(44), ys = r.I32(48),
-           cxs = r.I32(100), cys = r.I32(104);
+      auto xd = Coord(r.I32(24)), yd = Coord(r.I32(28)), cxd = Coord(r.I32(32)), cyd = Coord(r.I32(36)),
+           xs = Coord(r.I32(44)), ys = Coord(r.I32(48)), cxs = Coord(r.I32(100)), cys = Coord(r.I32(104));
       auto color = r.U32(40);
       if (!xd || !yd || !cxd || !cyd || !xs || !ys || !cxs || !cys || !color) return false;
       vandrel::Bitmap bitmap;

@@ -12,6 +12,8 @@ namespace vandrel {
 
 namespace {
 
+constexpr int kMaxPenWidth = 10000;
+
 QColor ToQColor(Color color) {
   Color c = ColorToRGB(color);
   return QColor(RedOf(c), GreenOf(c), BlueOf(c));
@@ -189,7 +191,7 @@ QPen QtCanvas::QtPen() const {
   const Pen& pen = CurrentState().pen;
   if (pen.style == PenStyle::Clear) return QPen(Qt::NoPen);
   QPen q(ToQColor(pen.color));
-  q.setWidth(std::max(1, pen.width));
+  q.setWidth(std::clamp(pen.width, 1, kMaxPenWidth));
   switch (pen.style) {
     case PenStyle::Dash: q.setStyle(Qt::DashLine); break;
     case PenStyle::Dot: q.setStyle(Qt::DotLine); break;
@@ -321,7 +323,7 @@ void QtCanvas::DoRectangle(const Rect& r) {
     FillWithBrush(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
     return;
   }
-  int w = std::max(1, pen.width);
+  int w = std::clamp(pen.width, 1, kMaxPenWidth);
   if (r.Width() <= 2 * w || r.Height() <= 2 * w) {
     painter_->fillRect(QRect(r.left, r.top, r.Width(), r.Height()), ToQColor(pen.color));
     return;
@@ -350,7 +352,7 @@ void QtCanvas::DoEllipse(const Rect& r) {
     painter_->drawEllipse(QRectF(r.left, r.top, r.Width(), r.Height()));
   }
   if (CurrentState().pen.style != PenStyle::Clear) {
-    int w = std::max(1, CurrentState().pen.width);
+    int w = std::clamp(CurrentState().pen.width, 1, kMaxPenWidth);
     painter_->setPen(QtPen());
     painter_->setBrush(Qt::NoBrush);
     painter_->drawEllipse(QRectF(r.left + w / 2.0, r.top + w / 2.0, r.Width() - w, r.Height() - w));
@@ -366,7 +368,7 @@ void QtCanvas::DoRoundRect(const Rect& r, int cornerWidth, int cornerHeight) {
     painter_->drawRoundedRect(QRectF(r.left, r.top, r.Width(), r.Height()), rx, ry);
   }
   if (CurrentState().pen.style != PenStyle::Clear) {
-    int w = std::max(1, CurrentState().pen.width);
+    int w = std::clamp(CurrentState().pen.width, 1, kMaxPenWidth);
     painter_->setPen(QtPen());
     painter_->setBrush(Qt::NoBrush);
     painter_->drawRoundedRect(QRectF(r.left + w / 2.0, r.top + w / 2.0, r.Width() - w, r.Height() - w), rx, ry);
@@ -437,10 +439,12 @@ void QtCanvas::DoStretchDraw(const Rect& dest, const Bitmap& bitmap, const Rect&
   src.bottom = std::min(src.bottom, bitmap.Height());
   if (src.IsEmpty()) return;
   QImage part = bitmap.Image().copy(src.left, src.top, src.Width(), src.Height());
-  int w = std::abs(dest.Width()), h = std::abs(dest.Height());
-  if (w != part.width() || h != part.height()) part = part.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-  if (dest.Width() < 0 || dest.Height() < 0) part = part.mirrored(dest.Width() < 0, dest.Height() < 0);
+  const long long dw = static_cast<long long>(dest.right) - dest.left;
+  const long long dh = static_cast<long long>(dest.bottom) - dest.top;
+  if (dw < 0 || dh < 0) part = part.mirrored(dw < 0, dh < 0);
   if (transparent) {
+    // The key colour becomes see-through before scaling: nearest-pixel
+    // scaling keeps colours exact, so this is the mask of the scaled image.
     part = part.convertToFormat(QImage::Format_ARGB32);
     QRgb key = qRgb(RedOf(transparentColor), GreenOf(transparentColor), BlueOf(transparentColor));
     for (int y = 0; y < part.height(); ++y) {
@@ -449,7 +453,12 @@ void QtCanvas::DoStretchDraw(const Rect& dest, const Bitmap& bitmap, const Rect&
         if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF)) line[x] = 0;
     }
   }
-  painter_->drawImage(QPoint(std::min(dest.left, dest.right), std::min(dest.top, dest.bottom)), part);
+  // The painter scales (nearest pixel) and clips, so a huge destination costs
+  // no more than its visible part.
+  const QRectF target(static_cast<double>(std::min(dest.left, dest.right)),
+                      static_cast<double>(std::min(dest.top, dest.bottom)), static_cast<double>(dw < 0 ? -dw : dw),
+                      static_cast<double>(dh < 0 ? -dh : dh));
+  painter_->drawImage(target, part, QRectF(0, 0, part.width(), part.height()));
 }
 
 }  // namespace vandrel

@@ -457,3 +457,58 @@ TEST(CanvasTextTest, DrawTextPlacesLinesByTheFlags) {
 
 }  // namespace
 }  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+// Random damage to a page with every kind of record: the player never reads
+// out of bounds (the sanitizer build checks) and always comes back.
+TEST(EmfPlayerTest, SurvivesRandomDamage) {
+  Bitmap glyph(5, 3, 0x00FF00);
+  const std::vector<std::uint8_t> page = Record(60, 40, [&](Canvas& c) {
+    Font f;
+    f.height = -12;
+    c.SetFont(f);
+    c.TextOut(2, 2, "Text \xE2\x82\xAC");
+    c.SetBrush({0xFF, BrushStyle::DiagCross});
+    c.Rectangle({1, 1, 30, 20});
+    c.Polygon({{0, 0}, {10, 5}, {3, 12}});
+    c.Polyline({{0, 30}, {50, 35}, {20, 39}});
+    c.Ellipse({30, 5, 50, 25});
+    c.RoundRect({5, 22, 40, 38}, 6, 6);
+    Region region{{{0, 0, 30, 30}, {35, 0, 60, 40}}};
+    c.Save();
+    c.SelectClipRegion(&region);
+    c.ExcludeClipRect({10, 10, 20, 20});
+    c.StretchDraw({40, 30, 50, 36}, glyph);
+    c.DrawTransparent({0, 30, 5, 33}, glyph, {0, 0, 5, 3}, 0x00FF00);
+    c.Restore();
+    c.SetPixel(59, 39, 0xFF);
+  });
+  std::uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  QImage image(60, 40, QImage::Format_RGB32);
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::uint8_t> bytes = page;
+    const int edits = 1 + static_cast<int>(next() % 4);
+    for (int e = 0; e < edits && bytes.size() > emf::kHeaderSize; ++e) {
+      std::size_t at = emf::kHeaderSize + next() % (bytes.size() - emf::kHeaderSize);
+      switch (next() % 3) {
+        case 0: bytes[at] = static_cast<std::uint8_t>(next()); break;
+        case 1: bytes[at & ~std::size_t{3}] = static_cast<std::uint8_t>(next() % 120); break;  // another type
+        default: bytes.resize(at); break;
+      }
+    }
+    bytes.shrink_to_fit();
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    EmfPlayResult result = PlayEmf(bytes, painter, QRectF(0, 0, 60, 40));
+    EXPECT_TRUE(result.validHeader);
+  }
+}
+
+}  // namespace
+}  // namespace vandrel
