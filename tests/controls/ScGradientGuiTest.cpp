@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QWidget>
+
+#include "controls/ScGradient.h"
+#include "platform/QtCanvas.h"
+#include "tests/controls/PaintingTestSupport.h"
+
+namespace vandrel {
+namespace {
+
+using test::ImagePixel;
+using test::PaintImage;
+
+// A parent that paints a blue square at (20, 20)-(30, 30) on a red background.
+class Parent : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(QRect(20, 20, 10, 10), Qt::blue);
+  }
+};
+
+TEST(ScGradientGuiTest, ParentImageBehindAControl) {
+  Parent parent;
+  parent.resize(40, 40);
+  QPalette palette;
+  palette.setColor(QPalette::Window, Qt::red);
+  parent.setPalette(palette);
+  parent.setAutoFillBackground(true);
+  QWidget control(&parent);
+  control.setGeometry(15, 15, 10, 10);
+  QWidget child(&parent);  // a sibling: not part of the parent's own image
+  child.setGeometry(15, 15, 3, 3);
+  child.setPalette(QPalette(Qt::green));
+  child.setAutoFillBackground(true);
+
+  QImage image = PaintImage(10, 10, [&](Canvas& c) { PaintParentImage(control, c, false); });
+  EXPECT_EQ(ImagePixel(image, 0, 0), 0x0000FFu);  // red background
+  EXPECT_EQ(ImagePixel(image, 4, 4), 0x0000FFu);
+  EXPECT_EQ(ImagePixel(image, 5, 5), 0xFF0000u);  // the blue square from (20, 20)
+  EXPECT_EQ(ImagePixel(image, 9, 9), 0xFF0000u);
+
+  // Partly outside the parent: only the part inside is painted.
+  control.setGeometry(35, 35, 10, 10);
+  QImage edge = PaintImage(10, 10, [&](Canvas& c) { PaintParentImage(control, c, true); });
+  EXPECT_EQ(ImagePixel(edge, 4, 4), 0x0000FFu);
+  EXPECT_EQ(ImagePixel(edge, 5, 5), 0x00FF00u);  // untouched
+
+  QWidget orphan;
+  QImage none = PaintImage(10, 10, [&](Canvas& c) { PaintParentImage(orphan, c, true); });
+  EXPECT_EQ(ImagePixel(none, 0, 0), 0x00FF00u);
+}
+
+}  // namespace
+}  // namespace vandrel
