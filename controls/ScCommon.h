@@ -1,0 +1,237 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Canvas.h"
+#include "platform/SystemColors.h"
+
+class QScreen;
+class QTimer;
+class QWidget;
+
+// Shared types and small services of the styled controls: colours, the frame
+// enumerations, components with free notification, version tests, the shared
+// blink timer, the dialog component base and string helpers.
+namespace vandrel {
+
+using TColor = Color;
+
+constexpr TColor clNone = kColorNone;
+constexpr TColor clBlack = 0x000000, clWhite = 0xFFFFFF, clSilver = 0xC0C0C0, clRed = 0x0000FF;
+constexpr TColor clScrollBar = syscolor::Value(syscolor::kScrollBar);
+constexpr TColor clWindow = syscolor::Value(syscolor::kWindow);
+constexpr TColor clHighlight = syscolor::Value(syscolor::kHighlight);
+constexpr TColor clBtnFace = syscolor::Value(syscolor::kBtnFace);
+constexpr TColor clBtnShadow = syscolor::Value(syscolor::kBtnShadow);
+constexpr TColor clBtnText = syscolor::Value(syscolor::kBtnText);
+constexpr TColor clBtnHighlight = syscolor::Value(syscolor::kBtnHighlight);
+constexpr TColor cl3DDkShadow = syscolor::Value(syscolor::k3DDkShadow);
+constexpr TColor cl3DLight = syscolor::Value(syscolor::k3DLight);
+constexpr TColor clInfoBk = syscolor::Value(syscolor::kInfoBk);
+constexpr TColor clHotLight = syscolor::Value(syscolor::kHotLight);
+
+// ---- Frame enumerations ----
+
+enum TFrameStyleEx : int {
+  fsNone = 0,
+  fsFlat = 1,
+  fsGroove = 2,
+  fsBump = 3,
+  fsLowered = 4,
+  fsButtonDown = 5,
+  fsRaised = 6,
+  fsButtonUp = 7,
+  fsStatus = 8,
+  fsPopup = 9,
+  fsFlatBold = 10,
+  fsFlatRounded = 11,
+};
+// The subrange fsNone .. fsFlatBold.
+using TFrameStyle = TFrameStyleEx;
+constexpr bool IsFrameStyle(int value) { return value >= fsNone && value <= fsFlatBold; }
+
+// A set of sides: bit 0 left, 1 top, 2 right, 3 bottom.
+using TSides = unsigned;
+constexpr TSides sdLeft = 1, sdTop = 2, sdRight = 4, sdBottom = 8;
+constexpr TSides kAllSides = 15;
+
+enum TFramingPreference : int { fpCustomFraming = 0, fpXPThemes = 1 };
+
+// ---- Components ----
+
+// The base of the library's components: a component can ask to be told when
+// another one goes away (free notification), in both directions, and knows
+// whether it is being loaded.
+class TScComponent {
+ public:
+  enum class Operation { Insert, Remove };
+
+  TScComponent() = default;
+  TScComponent(const TScComponent&) = delete;
+  TScComponent& operator=(const TScComponent&) = delete;
+  virtual ~TScComponent();
+
+  // other's Notification hears of this component's destruction, and this one
+  // of other's.
+  void FreeNotification(TScComponent* other);
+  void RemoveFreeNotification(TScComponent* other);
+
+  bool IsLoading() const { return loading_; }
+  // Reading of a stored form: BeginLoading, property writes, then Loaded.
+  void BeginLoading() { loading_ = true; }
+  virtual void Loaded() { loading_ = false; }
+
+ protected:
+  virtual void Notification(TScComponent* component, Operation operation);
+
+ private:
+  std::vector<TScComponent*> notified_;
+  bool loading_ = false;
+};
+
+// ---- Version tests ----
+
+enum class OsPlatform { Win9x, NT };
+struct OsVersion {
+  OsPlatform platform = OsPlatform::NT;
+  int major = 0;
+  int minor = 0;
+};
+// The version the controls see: the newest the program knows (NT 6.1),
+// with visual themes off. Tests may set another.
+OsVersion CurrentOsVersion();
+void SetOsVersionForTesting(const OsVersion& version);
+void ResetOsVersion();
+
+// Codes 0 Windows 95 .. 8 Windows 7; other codes give false.
+bool IsWindowsVersion(int code, const OsVersion& version = CurrentOsVersion());
+bool IsWindowsVersionAtLeast(int code, const OsVersion& version = CurrentOsVersion());
+
+// ---- Screens ----
+
+QRect GetWindowWorkArea(const QWidget& window);
+int GetWorkAreaWidth(const QWidget& window);
+QRect GetMonitorWorkArea(const QScreen& monitor);
+QRect GetMonitorBounds(const QScreen& monitor);
+// The first screen whose full rectangle holds the point, or nullptr.
+QScreen* FindMonitorAt(const QPoint& point);
+
+// ---- Blinking ----
+
+// A control that can blink in step with the others: it answers the blink
+// query and takes the new state.
+class TScBlinkingControl {
+ public:
+  virtual ~TScBlinkingControl() = default;
+  virtual bool QueryBlinking() = 0;        // the query message; true means "1"
+  virtual void BlinkState(int state) = 0;  // the state message, 0 or 1
+};
+
+// The one timer that makes status panes and labels blink together.
+class TScBlinkingControlsList {
+ public:
+  TScBlinkingControlsList();
+  ~TScBlinkingControlsList();
+  void RegisterControl(TScBlinkingControl* control);    // listed again when already listed
+  void UnregisterControl(TScBlinkingControl* control);  // its first entry
+  int ControlCount() const { return static_cast<int>(controls_.size()); }
+  int State() const { return state_; }
+  std::uint16_t BlinkIntervalOff() const { return intervalOff_; }
+  std::uint16_t BlinkIntervalOn() const { return intervalOn_; }
+  void SetBlinkIntervalOff(std::uint16_t ms) { intervalOff_ = ms; }
+  void SetBlinkIntervalOn(std::uint16_t ms) { intervalOn_ = ms; }
+  int TimerInterval() const;
+  // The timer's event; public so that the rhythm can be stepped.
+  void Tick();
+
+ private:
+  int state_ = 1;
+  std::uint16_t intervalOff_ = 500;
+  std::uint16_t intervalOn_ = 500;
+  QTimer* timer_ = nullptr;
+  std::vector<TScBlinkingControl*> controls_;
+};
+
+// The shared list; nullptr until the first blinking-capable control makes it.
+extern TScBlinkingControlsList* BlinkingControlsList;
+// Makes the shared list when there is none; returns it.
+TScBlinkingControlsList& AcquireBlinkingControlsList();
+// Frees the shared list when it holds no control.
+void ReleaseBlinkingControlsList();
+
+// ---- Dialog component ----
+
+enum TPosition : int {
+  poDesigned,
+  poDefault,
+  poDefaultPosOnly,
+  poDefaultSizeOnly,
+  poScreenCenter,
+  poDesktopCenter,
+  poMainFormCenter,
+  poOwnerFormCenter
+};
+enum TFormBorderStyle : int { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+
+// A form whose position a dialog component sets before showing it.
+class TScPositionedForm {
+ public:
+  virtual ~TScPositionedForm() = default;
+  virtual void SetPosition(TPosition position) = 0;
+};
+
+// The common settings of the library's dialog components.
+class TScDialogComponent : public TScComponent {
+ public:
+  // ownerFormFont: the owner form's font when the owner is a form.
+  explicit TScDialogComponent(const Font* ownerFormFont = nullptr);
+
+  bool CenterToParent() const { return centerToParent_; }
+  virtual void SetCenterToParent(bool value);
+  const Font& GetFont() const { return font_; }
+  virtual void SetFont(const Font& font) { font_ = font; }
+  int OriginLeft = 100;
+  int OriginTop = 100;
+  TPosition Position = poScreenCenter;
+  TFormBorderStyle BorderStyle = bsSizeable;
+  std::string Caption;
+  std::string CaptionOK = "OK";
+  std::string CaptionCancel = "Cancel";
+  std::string CaptionHelp = "&Help";
+  TColor FrameColor = clBtnShadow;
+  TFrameStyle FrameStyle = fsFlat;
+  bool FrameVisible = false;
+  TFramingPreference FramingPreference = fpXPThemes;
+  int Height = 300;
+  int HelpContext = 0;
+  int Width = 350;
+
+  void ApplyFormPosition(TScPositionedForm& form) const { form.SetPosition(Position); }
+
+ private:
+  bool centerToParent_ = false;
+  Font font_;
+};
+
+// ---- Strings and small helpers ----
+
+// The ANSI code page (Windows-1252) has no double-byte lead bytes.
+bool IsLeadByteChar(char c);
+bool IsCharInSet(char c, const std::uint64_t (&set)[4]);
+char GetFirstNonBlankChar(const std::string& s);
+char GetLastChar(const std::string& s);  // s must not be empty
+int CountCharOccurrences(char c, const std::string& s);
+// start is 1-based.
+std::string CopyToNthOccurrence(const std::string& s, int start, char c, int count);
+bool RemoveCharOnce(std::string& s, char c);
+std::string StripAccelChars(const std::string& s);
+inline int PickSmallerInt(int a, int b) { return a < b ? a : b; }
+inline int PickLargerInt(int a, int b) { return a > b ? a : b; }
+void SwapWords(std::uint16_t& a, std::uint16_t& b);
+
+}  // namespace vandrel

@@ -1,0 +1,48 @@
+#include "tests/platform/CanvasTestSupport.h"
+
+#include <QPainter>
+
+#include "platform/EmfPlayer.h"
+#include "platform/EmfRecorder.h"
+#include "platform/QtCanvas.h"
+
+namespace vandrel::test {
+
+QImage DrawDirect(int width, int height, const Drawing& drawing) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QtCanvas canvas(&image);
+    drawing(canvas);
+  }
+  return image;
+}
+
+std::vector<std::uint8_t> Record(int width, int height, const Drawing& drawing) {
+  EmfRecorder recorder(width, height);
+  drawing(recorder);
+  return recorder.Finish();
+}
+
+QImage Replay(int width, int height, const std::vector<std::uint8_t>& records) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  PlayEmf(records, painter, QRectF(0, 0, width, height));
+  return image;
+}
+
+Color PixelAt(const QImage& image, int x, int y) {
+  QRgb p = image.pixel(x, y);
+  return MakeRGB(qRed(p), qGreen(p), qBlue(p));
+}
+
+std::string FirstDifference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return "size";
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF)) return std::to_string(x) + "," + std::to_string(y);
+  return "";
+}
+
+}  // namespace vandrel::test
