@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QChar>
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <cstdint>
+#include <optional>
+
+namespace vandrel {
+
+// Number and date texts with the classic framework's rules, so that reports
+// print the same texts the program has always printed. Numbers round halves
+// to even wherever a value is cut to fewer digits.
+
+// The separators a number text uses; LocaleNumberFormat() reads the user's
+// locale (tests pin it to C.UTF-8: "." and ",").
+struct NumberFormat {
+  QChar decimalSeparator = u'.';
+  QChar thousandSeparator = u',';
+};
+NumberFormat LocaleNumberFormat();
+
+// Nearest integer, halves to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+double RoundHalfEven(double value);
+// The same as a 32-bit integer; nothing for NaN, infinities and values
+// outside the 32-bit range.
+std::optional<std::int32_t> RoundHalfEvenToInt32(double value);
+
+// The general float text: at most `precision` significant digits, fixed
+// notation unless the value needs more integer digits than that or is below
+// 0.0001, then "1.5E-7" / "1E20"; no trailing zeros; "NAN", "INF", "-INF".
+QString FloatToGeneralText(double value, const NumberFormat& format = LocaleNumberFormat(), int precision = 15);
+
+// A number through a mask of up to three sections "positive;negative;zero":
+// "0" and "#" digit placeholders, "." decimal point, "," thousands, "E+00" /
+// "E-00" scientific, quoted literals '...' or "...", other characters as they
+// are. An empty mask gives the general text. Nothing when the mask has an
+// unclosed quote or the value is NaN or infinite.
+std::optional<QString> FormatFloatMask(const QString& mask, double value,
+                                       const NumberFormat& format = LocaleNumberFormat());
+
+// Today's kind of texts of the user's locale: the short date, and the long
+// time (hours, minutes, seconds, without a time-zone name).
+QString LocaleShortDateText(const QDate& date);
+QString LocaleLongTimeText(const QTime& time);
+
+}  // namespace vandrel

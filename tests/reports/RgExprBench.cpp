@@ -1,0 +1,73 @@
+// Figures of the expression evaluator: compile once, evaluate per record.
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdio>
+
+#include "platform/Dataset.h"
+#include "platform/FormatText.h"
+#include "reports/RgExpr.h"
+#include "tests/support/TestSupport.h"
+
+using namespace vandrel;
+using namespace vandrel::reports;
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+volatile int g_sink = 0;
+}  // namespace
+
+int main(int argc, char** argv) {
+  test::PrepareTestEnvironment();
+  QCoreApplication app(argc, argv);
+  const QString expression = "IF(Amount > 10, UPPER(Name) + ' ' + STR(Amount * 2.5), FORMATNUMERIC('#,##0.00', Price))";
+
+  MemoryDataset table({{"Amount", FieldType::Integer}, {"Name", FieldType::String, 20}, {"Price", FieldType::Float}});
+  const int rows = 100000;
+  for (int i = 0; i < rows; ++i) table.AppendRow({i % 20, QString("name%1").arg(i % 97), i * 0.25});
+  TRgDataSetList datasets = {{"Table1", &table}};
+
+  {
+    const int n = 20000;
+    TRgEvaluator evaluator;
+    evaluator.SetDatasets(&datasets);
+    const auto start = Clock::now();
+    for (int i = 0; i < n; ++i) evaluator.Prepare(expression);
+    std::printf("expr_compile %.2f us\n", Since(start) / n * 1e6);
+  }
+  {
+    TRgEvaluator evaluator;
+    evaluator.SetDatasets(&datasets);
+    evaluator.Prepare(expression);
+    table.First();
+    const auto start = Clock::now();
+    for (; !table.Eof(); table.Next()) g_sink = g_sink + static_cast<int>(evaluator.Value().StrValue.size());
+    std::printf("expr_value_per_record %.0f ns\n", Since(start) / rows * 1e9);
+  }
+  {
+    TRgEvaluator evaluator;
+    evaluator.SetDatasets(&datasets);
+    evaluator.Prepare("SUM(Price) + AVERAGE(Amount) + COUNT");
+    const auto start = Clock::now();
+    for (table.First(); !table.Eof(); table.Next()) evaluator.DoAggregate();
+    g_sink = g_sink + evaluator.Value().IntValue;
+    std::printf("aggregate_100k_records %.1f ms\n", Since(start) * 1e3);
+  }
+  {
+    const int n = 200000;
+    const auto start = Clock::now();
+    for (int i = 0; i < n; ++i) g_sink = g_sink + static_cast<int>(FormatFloatMask("#,##0.00", i * 1.37)->size());
+    std::printf("format_float_mask %.0f ns\n", Since(start) / n * 1e9);
+  }
+  {
+    QString deep = QString(10000, u'(') + "1" + QString(10000, u')');
+    const auto start = Clock::now();
+    TRgEvaluator evaluator;
+    evaluator.Prepare(deep);
+    g_sink = g_sink + evaluator.Value().Kind;
+    std::printf("reject_10000_nested %.1f ms\n", Since(start) * 1e3);
+  }
+  return 0;
+}

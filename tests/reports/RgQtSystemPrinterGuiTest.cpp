@@ -1,0 +1,83 @@
+#include "reports/RgQtSystemPrinter.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QPrinter>
+#include <filesystem>
+#include <string>
+
+#include "reports/RgPrnSu.h"
+#include "tests/support/TestSupport.h"
+
+namespace vandrel::reports {
+namespace {
+
+// PDF output stands in for a printer queue; pdfinfo reads the page size the
+// settings put on the paper.
+std::string PdfPageSize(const std::filesystem::path& pdf) {
+  const auto result = test::RunCommand("pdfinfo '" + pdf.string() + "'");
+  const auto at = result.output.find("Page size:");
+  if (at == std::string::npos) return result.output;
+  const auto end = result.output.find(" pts", at);
+  return result.output.substr(at + 10, end - at - 10);
+}
+
+void PrintOnePage(QPrinter& printer) {
+  QPainter painter;
+  ASSERT_TRUE(painter.begin(&printer));
+  painter.drawText(100, 100, "Vote results");
+  painter.end();
+}
+
+std::string Trimmed(std::string s) {
+  s.erase(0, s.find_first_not_of(' '));
+  return s;
+}
+
+TEST(RgQtSystemPrinterGuiTest, SettingsReadAndWriteTheQtPrinter) {
+  QPrinter qprinter(QPrinter::HighResolution);
+  qprinter.setOutputFormat(QPrinter::PdfFormat);
+  const auto folder = test::MakeTempFolder("pdf");
+  qprinter.setOutputFileName(QString::fromStdString((folder / "a.pdf").string()));
+  qprinter.setPageSize(QPageSize(QPageSize::A4));
+  qprinter.setPageOrientation(QPageLayout::Portrait);
+
+  TRgQtSystemPrinter system(qprinter);
+  TPrinterSettings settings;
+  settings.SetPrinter(&system);
+  ASSERT_TRUE(settings.HasDevMode());
+  EXPECT_EQ(settings.GetPaperSize(), TRgPaperSize::A4);
+  EXPECT_EQ(settings.PaperWidth, 2100);
+  EXPECT_EQ(settings.PaperLength, 2970);
+  EXPECT_EQ(settings.GetPixelsPerX(), qprinter.resolution());
+  EXPECT_EQ(settings.GetOrientation(), TRgOrientation::poPortrait);
+  EXPECT_TRUE(settings.GetPaperSizeSupported(TRgPaperSize::Legal));
+
+  settings.SetPaperSize(TRgPaperSize::Letter);
+  settings.SetOrientation(TRgOrientation::poLandscape);
+  settings.SetCopies(2);
+  settings.ApplySettings();
+  EXPECT_EQ(qprinter.pageLayout().pageSize().id(), QPageSize::Letter);
+  EXPECT_EQ(qprinter.pageLayout().orientation(), QPageLayout::Landscape);
+  EXPECT_EQ(qprinter.copyCount(), 2);
+  PrintOnePage(qprinter);
+  EXPECT_EQ(Trimmed(PdfPageSize(folder / "a.pdf")), "792 x 612");
+
+  // A paper with no Qt name of its own prints at its own measures.
+  qprinter.setOutputFileName(QString::fromStdString((folder / "b.pdf").string()));
+  settings.SetPaperSize(TRgPaperSize::TabloidExtra);
+  settings.SetOrientation(TRgOrientation::poPortrait);
+  settings.ApplySettings();
+  PrintOnePage(qprinter);
+  // 296.9 x 457.2 mm in whole points
+  EXPECT_EQ(Trimmed(PdfPageSize(folder / "b.pdf")), "842 x 1296");
+
+  settings.GetPrinterSettings();
+  EXPECT_EQ(settings.GetPaperSize(), TRgPaperSize::TabloidExtra);
+  EXPECT_EQ(DefaultPrinterPaperSize(system), TRgPaperSize::TabloidExtra);
+  EXPECT_FALSE(GetFonts(&system).isEmpty());
+}
+
+}  // namespace
+}  // namespace vandrel::reports
