@@ -257,7 +257,8 @@ void TRgCustomBand::Print() {
         if (r.DrawOnCanvas() || r.Exporting()) {
           PrintedRect = {printer.XPos(r.CurrentX), printer.YPos(r.CurrentY), printer.XPos(r.CurrentX + width),
                          printer.YPos(r.CurrentY + Length() + Expanded + 1)};
-          if (canvas && Frame.AnyFrame()) Frame.PaintIt(*canvas, PrintedRect, printer.XFactor(), printer.YFactor(), &r);
+          if (Frame.AnyFrame())
+            Frame.PaintIt(r.DrawOnCanvas() ? canvas : nullptr, PrintedRect, printer.XFactor(), printer.YFactor(), &r);
         }
         if (allDone) break;
         // A control that never finishes would add pages without end: after

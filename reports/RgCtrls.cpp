@@ -37,19 +37,19 @@ int LineWidth(int points, double factor) {
 int TRgFrame::VerticalWidth(double xFactor) const { return LineWidth(Width, xFactor); }
 int TRgFrame::HorizontalWidth(double yFactor) const { return LineWidth(Width, yFactor); }
 
-void TRgFrame::PaintIt(Canvas& canvas, const Rect& rect, double xFactor, double yFactor,
+void TRgFrame::PaintIt(Canvas* canvas, const Rect& rect, double xFactor, double yFactor,
                        const TCustomReport* report) const {
   const int w = VerticalWidth(xFactor);
   const int h = HorizontalWidth(yFactor);
-  canvas.SetBrush(Brush{FrameColor, BrushStyle::Solid});
-  canvas.SetPen(Pen{FrameColor, 1, Style});
-  if (w > 0 || h > 0) {
-    if (DrawTop && h > 0) canvas.FillRect({rect.left, rect.top, rect.right, rect.top + h});
-    if (DrawBottom && h > 0) canvas.FillRect({rect.left, rect.bottom - h, rect.right, rect.bottom});
-    if (DrawLeft && w > 0) canvas.FillRect({rect.left, rect.top, rect.left + w, rect.bottom});
-    if (DrawRight && w > 0) canvas.FillRect({rect.right - w, rect.top, rect.right, rect.bottom});
+  if (canvas) {
+    canvas->SetBrush(Brush{FrameColor, BrushStyle::Solid});
+    canvas->SetPen(Pen{FrameColor, 1, Style});
+    if (DrawTop && h > 0) canvas->FillRect({rect.left, rect.top, rect.right, rect.top + h});
+    if (DrawBottom && h > 0) canvas->FillRect({rect.left, rect.bottom - h, rect.right, rect.bottom});
+    if (DrawLeft && w > 0) canvas->FillRect({rect.left, rect.top, rect.left + w, rect.bottom});
+    if (DrawRight && w > 0) canvas->FillRect({rect.right - w, rect.top, rect.right, rect.bottom});
+    canvas->SetBrush(Brush{FrameColor, BrushStyle::Clear});
   }
-  canvas.SetBrush(Brush{FrameColor, BrushStyle::Clear});
   if (!report || !report->Exporting() || !AnyFrame()) return;
   TRgExportSink& filter = *report->ExportFilter();
   const Pen pen{FrameColor, w, PenStyle::Solid};
@@ -139,7 +139,7 @@ void TRgPrintable::Print(double offsetX, double offsetY) {
   const Rect rect{printer->XPos(offsetX + left), printer->YPos(offsetY + top),
                   printer->XPos(offsetX + left + Size.Stored(TRgPrintableSize::kWidth)),
                   printer->YPos(offsetY + top + Size.Stored(TRgPrintableSize::kHeight))};
-  Frame.PaintIt(*printer->GetCanvas(), rect, printer->XFactor(), printer->YFactor());
+  Frame.PaintIt(printer->GetCanvas(), rect, printer->XFactor(), printer->YFactor());
 }
 
 void TRgPrintable::RgNotification(TRgCustomController* sender, TRgNotifyOperation operation) {

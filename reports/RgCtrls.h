@@ -39,9 +39,10 @@ class TRgFrame {
   // vertical sides, horizontal sides.
   int VerticalWidth(double xFactor) const;
   int HorizontalWidth(double yFactor) const;
-  // Fills each drawn side inside rect on the canvas; with a report that is
-  // exporting, the sides also go to its filter as line or rectangle shapes.
-  void PaintIt(Canvas& canvas, const Rect& rect, double xFactor, double yFactor,
+  // Fills each drawn side inside rect on the canvas (when there is one); with
+  // a report that is exporting, the sides also go to its filter as line or
+  // rectangle shapes.
+  void PaintIt(Canvas* canvas, const Rect& rect, double xFactor, double yFactor,
                const TCustomReport* report = nullptr) const;
 };
 

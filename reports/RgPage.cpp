@@ -64,12 +64,14 @@ bool PageHorizontal(int index) {
 }
 }  // namespace
 
-TRgPage::TRgPage(TCustomReport* report) : report_(report) {
+TRgPage::TRgPage(TCustomReport* report) : report_(nullptr) {
+  // The report is still being built: no layout until the page is complete.
   ParentReport = report;
   const bool us = RgDefaultUnit() == TRgUnit::Inches;
   const double margin = us ? 127 : 100;  // half an inch or 10 mm
   values_[kTopMargin] = values_[kLeftMargin] = values_[kRightMargin] = values_[kBottomMargin] = margin;
   SetPaperSize(us ? TRgPaperSize::Letter : TRgPaperSize::A4);
+  report_ = report;
 }
 
 double TRgPage::Stored(int index) const {

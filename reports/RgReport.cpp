@@ -539,12 +539,13 @@ void TCustomReport::PrintPageBackground() {
   for (const auto& control : printables_)
     if (control->IsEnabled()) control->Print(0, 0);
   if ((drawOnCanvas_ || Exporting()) && Frame.AnyFrame()) {
-    if (Canvas* canvas = printer_->GetCanvas()) {
+    {
+      Canvas* canvas = drawOnCanvas_ ? printer_->GetCanvas() : nullptr;
       const Rect rect{printer_->XPos(Page.Stored(TRgPage::kLeftMargin)),
                       printer_->YPos(Page.Stored(TRgPage::kTopMargin)),
                       printer_->XPos(Page.Stored(TRgPage::kWidth) - Page.Stored(TRgPage::kRightMargin)),
                       printer_->YPos(Page.Stored(TRgPage::kLength) - Page.Stored(TRgPage::kBottomMargin))};
-      Frame.PaintIt(*canvas, rect, printer_->XFactor(), printer_->YFactor(), this);
+      Frame.PaintIt(canvas, rect, printer_->XFactor(), printer_->YFactor(), this);
     }
   }
 }
