@@ -79,15 +79,20 @@ void TCustomReport::SetController(std::unique_ptr<TRgCustomController> controlle
   controller_->SetParentReport(this);
 }
 
-TRgBand* TCustomReport::CreateBand(TRgBandType type) {
-  const QString base = RgBandComponentName(type);
-  int n = 1;
+QString TCustomReport::UniqueName(const QString& base) const {
   auto taken = [&](const QString& name) {
-    return std::any_of(components_.begin(), components_.end(), [&](const auto& c) { return c->Name == name; });
+    return std::any_of(components_.begin(), components_.end(), [&](const auto& c) { return c->Name == name; }) ||
+           std::any_of(printables_.begin(), printables_.end(), [&](const auto& c) { return c->Name == name; });
   };
+  int n = 1;
   while (taken(base + QString::number(n))) ++n;
+  return base + QString::number(n);
+}
+
+TRgBand* TCustomReport::CreateBand(TRgBandType type) {
+  const QString name = UniqueName(RgBandComponentName(type));
   auto* band = Add<TRgBand>(type);
-  band->Name = base + QString::number(n);
+  band->Name = name;
   return band;
 }
 

@@ -104,6 +104,8 @@ class TCustomReport : public TRgComponent {
     return raw;
   }
   TRgBand* CreateBand(TRgBandType type);
+  // base followed by the smallest number from 1 that no component here has.
+  QString UniqueName(const QString& base) const;
   void AdoptBand(std::unique_ptr<TRgCustomBand> band);
   // Frees the band (and forgets every link to it).
   void RemoveBand(TRgCustomBand* band);

@@ -360,6 +360,40 @@ class NeverFinishes : public TRgPrintable {
   int prints = 0;
 };
 
+// A control whose content makes its band grow by a fixed amount.
+class Grows : public TRgPrintable {
+ public:
+  explicit Grows(double by) : by_(by) {}
+  void Print(double, double) override {
+    double expanded = 0;
+    bool hasExpanded = false;
+    ParentBand()->ExpandBand(by_, expanded, hasExpanded);
+  }
+
+ private:
+  double by_;
+};
+
+TEST_F(ReportRun, GrowingBandsPushTheNextOnesDown) {
+  TRgBand* detail = AddTyped(rbDetail, "D", 100, Field("N"));
+  detail->AddPrintable<Grows>(250);
+  Rows({{"A", "", 1}, {"A", "", 2}, {"A", "", 3}});
+  Run();
+  const auto& at = Logger(detail)->positions;
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_DOUBLE_EQ(at[1].second, 100 + 350);
+  EXPECT_DOUBLE_EQ(at[2].second, 100 + 700);
+
+  // Growth that does not fit is refused: the band keeps its length.
+  TRgBand* summary = AddTyped(rbSummary, "S", 100);
+  summary->AddPrintable<Grows>(5000);
+  log.clear();
+  RecordingPrinter second(log);
+  report.SetReportPrinter(&second);
+  Run();
+  EXPECT_DOUBLE_EQ(summary->Expanded, 0);
+}
+
 TEST_F(ReportRun, BandThatNeverFitsStopsWithAnError) {
   TRgBand* detail = AddTyped(rbDetail, "D", 100);
   auto* endless = detail->AddPrintable<NeverFinishes>();

@@ -77,6 +77,17 @@ TEST(RgPage, NegativeBandLengthIsRefused) {
   EXPECT_DOUBLE_EQ(band->Size.Height(), 120);
   EXPECT_EQ(band->Name, "DetailBand1");
   EXPECT_EQ(report.CreateBand(rbDetail)->Name, "DetailBand2");
+  report.CreateBand(rbTitle)->Name = "Spare1";
+  EXPECT_EQ(report.UniqueName("Spare"), "Spare2");
+}
+
+TEST(RgPage, ZoomOutsideItsRangeIsIgnored) {
+  TReport report;
+  auto* band = report.CreateBand(rbTitle);
+  report.SetZoom(150);
+  for (int bad : {0, 301, -5}) report.SetZoom(bad);
+  EXPECT_EQ(report.Zoom(), 150);
+  EXPECT_EQ(band->Size.Zoom, 150);
 }
 
 TEST(RgPage, BandWidthsFollowTheColumns) {
