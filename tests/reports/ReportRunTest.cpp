@@ -394,6 +394,22 @@ TEST_F(ReportRun, GrowingBandsPushTheNextOnesDown) {
   EXPECT_DOUBLE_EQ(summary->Expanded, 0);
 }
 
+TEST_F(ReportRun, BandsThatCannotFitStillEndTheRun) {
+  // Under a page header that leaves too little room, a band moves on once
+  // and prints where the new page has it.
+  AddTyped(rbPageHeader, "PH", 2000);
+  AddTyped(rbDetail, "D", 1000, Field("N"));
+  Rows({{"A", "", 1}, {"A", "", 2}});
+  EXPECT_EQ(Run(), "BeginDoc NewPage 1 PH D:1 NewPage 2 PH D:2 EndDoc");
+  // A band taller than the page body prints where it is.
+  log.clear();
+  RecordingPrinter second(log);
+  report.SetReportPrinter(&second);
+  report.Bands.SetHasPageHeader(false);
+  report.Bands.GetBand(4)->Size.SetHeight(5000);
+  EXPECT_EQ(Run(), "BeginDoc NewPage 1 D:1 D:2 EndDoc");
+}
+
 TEST_F(ReportRun, BandThatNeverFitsStopsWithAnError) {
   TRgBand* detail = AddTyped(rbDetail, "D", 100);
   auto* endless = detail->AddPrintable<NeverFinishes>();
