@@ -182,7 +182,8 @@ void TRgCustomBand::Print() {
     if (!AlignToBottom) {
       const double left = r.Page.Stored(TRgPage::kLeftMargin);
       const double space = r.Page.Stored(TRgPage::kColumnSpace);
-      width = (width - (left + r.Page.Stored(TRgPage::kRightMargin)) - space * (columns - 1)) / columns;
+      width = (r.Page.Stored(TRgPage::kWidth) - (left + r.Page.Stored(TRgPage::kRightMargin)) - space * (columns - 1)) /
+              columns;
       r.CurrentX = RgRound(left + (r.CurrentColumn - 1) * width) + RgRound(space * (r.CurrentColumn - 1));
       const TRgUnit unit = Size.GetUnits();
       Size.SetUnits(TRgUnit::Native);

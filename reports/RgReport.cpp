@@ -1,9 +1,13 @@
 #include "reports/RgReport.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
+#include "platform/QtCanvas.h"
 #include "reports/Rg5const.h"
 #include "reports/RgControllerBand.h"
 
@@ -267,6 +271,26 @@ void TCustomReport::ProcessPendingMessages() {
   }
   QCoreApplication* app = QCoreApplication::instance();
   if (app && app->thread() == QThread::currentThread()) QCoreApplication::processEvents();
+}
+
+namespace {
+std::optional<Size> MeasureOnScreen(const TRgReportFont& font, const QString& text) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return std::nullopt;
+  Font canvasFont;
+  canvasFont.name = font.Name.toStdString();
+  canvasFont.height = -std::max(1, RgRound(std::abs(font.size) * kRgScreenPixelsPerInch / 72));
+  return MeasureText(canvasFont, text.toStdString());
+}
+}  // namespace
+
+int TCustomReport::TextWidth(const TRgReportFont& font, const QString& text) const {
+  const auto extent = MeasureOnScreen(font, text);
+  return extent ? extent->cx + 1 : 0;
+}
+
+int TCustomReport::TextHeight(const TRgReportFont& font, const QString& text) const {
+  const auto extent = MeasureOnScreen(font, text);
+  return extent ? extent->cy : 0;
 }
 
 void TCustomReport::SetConstant(TRgEvElement* element, int value) {

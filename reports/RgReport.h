@@ -158,6 +158,11 @@ class TCustomReport : public TRgComponent {
   virtual void Execute();
   // When a run is in progress: Cancelled, and the printer cancels.
   void Cancel();
+  // Text extents on the screen (96 per inch) for the printable controls: the
+  // width plus 1 and the line height, in pixels; 0 when the text cannot be
+  // measured (no font system, as in a program without a GUI).
+  int TextWidth(const TRgReportFont& font, const QString& text) const;
+  int TextHeight(const TRgReportFont& font, const QString& text) const;
   // Lets pending window messages run (the detail loop, once per record).
   void ProcessPendingMessages();
 

@@ -132,6 +132,23 @@ TEST_F(ReportRun, TitleTallerThanHalfAPageInTwoColumns) {
   EXPECT_EQ(at[5], std::make_pair(100.0, 600.0));
 }
 
+TEST_F(ReportRun, ColumnsBreakOnRequestAndTheSummaryTakesOneColumn) {
+  report.Page.SetColumns(2);
+  report.Page.SetColumnSpace(100);
+  TRgBand* detail = AddTyped(rbDetail, "D", 100, Field("N"));
+  // No break before the first page; the first request in column 1 is absorbed.
+  detail->ForceNewColumn = true;
+  TRgBand* summary = AddTyped(rbSummary, "S", 100);
+  Rows({{"A", "", 1}, {"A", "", 2}, {"A", "", 3}});
+  EXPECT_EQ(Run(), "BeginDoc NewPage 1 D:1 D:2 D:3 S EndDoc");
+  const double column2 = 100 + report.ColumnWidth() + 100;
+  EXPECT_EQ(Logger(detail)->positions[1], std::make_pair(100.0, 200.0));
+  EXPECT_EQ(Logger(detail)->positions[2], std::make_pair(column2, 100.0));
+  // The summary follows in the current column, one column wide.
+  EXPECT_EQ(Logger(summary)->positions[0], std::make_pair(column2, 200.0));
+  EXPECT_DOUBLE_EQ(summary->Size.Width(), (2100 - 200 - 100) / 2.0);
+}
+
 TEST_F(ReportRun, EmptyDatasetPrintsOnceOrNothing) {
   AddTyped(rbPageHeader, "PH", 100);
   AddTyped(rbTitle, "T", 100);

@@ -81,6 +81,12 @@ TEST(RgPage, NegativeBandLengthIsRefused) {
   EXPECT_EQ(report.UniqueName("Spare"), "Spare2");
 }
 
+TEST(RgPage, TextCannotBeMeasuredWithoutAFontSystem) {
+  TReport report;  // this program has no GUI application object
+  EXPECT_EQ(report.TextWidth(report.Font, "text"), 0);
+  EXPECT_EQ(report.TextHeight(report.Font, "text"), 0);
+}
+
 TEST(RgPage, ZoomOutsideItsRangeIsIgnored) {
   TReport report;
   auto* band = report.CreateBand(rbTitle);
