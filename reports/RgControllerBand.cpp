@@ -76,6 +76,28 @@ void TRgSubDetail::SetFooterBand(TRgCustomBand* band) {
   if (ParentReport()) ParentReport()->RebuildBandList();
 }
 
+void TRgSubDetail::SetHasHeader(bool on) {
+  if (on == HasHeader() || !ParentReport()) return;
+  if (on) {
+    SetHeaderBand(ParentReport()->CreateBand(rbGroupHeader));
+  } else {
+    TRgCustomBand* band = HeaderBand();
+    SetHeaderBand(nullptr);
+    ParentReport()->RemoveBand(band);
+  }
+}
+
+void TRgSubDetail::SetHasFooter(bool on) {
+  if (on == HasFooter() || !ParentReport()) return;
+  if (on) {
+    SetFooterBand(ParentReport()->CreateBand(rbGroupFooter));
+  } else {
+    TRgCustomBand* band = FooterBand();
+    SetFooterBand(nullptr);
+    ParentReport()->RemoveBand(band);
+  }
+}
+
 void TRgSubDetail::RegisterBands() {
   TCustomReport* report = ParentReport();
   if (!report) return;

@@ -53,6 +53,12 @@ class TRgSubDetail : public TRgControllerBand {
   // Each takes the type Group Header or Group Footer.
   void SetHeaderBand(TRgCustomBand* band);
   void SetFooterBand(TRgCustomBand* band);
+  // The header and footer switches: on creates a band of the report for the
+  // role, off frees it; nothing happens when the value does not change.
+  bool HasHeader() const { return HeaderBand() != nullptr; }
+  bool HasFooter() const { return FooterBand() != nullptr; }
+  void SetHasHeader(bool on);
+  void SetHasFooter(bool on);
   bool PrintIfEmpty() const { return Controller()->PrintIfEmpty; }
   void SetPrintIfEmpty(bool on) { Controller()->PrintIfEmpty = on; }
   void RegisterBands() override;

@@ -351,6 +351,31 @@ TEST_F(ReportRun, SubDetailWithAnEmptyDataset) {
   EXPECT_EQ(Run(), "BeginDoc NewPage 1 D:A SH Sub:p Sub:q SF D:B SH Sub:p Sub:q SF EndDoc");
 }
 
+TEST_F(ReportRun, SubDetailBandSwitches) {
+  auto* sub = report.Add<TRgSubDetail>();
+  sub->SetHasHeader(true);
+  sub->SetHasFooter(true);
+  ASSERT_TRUE(sub->HasHeader());
+  EXPECT_EQ(sub->HeaderBand()->BandType(), rbGroupHeader);
+  EXPECT_EQ(sub->FooterBand()->BandType(), rbGroupFooter);
+  const size_t bands = report.Components().size();
+  sub->SetHasHeader(true);  // unchanged: no second band
+  EXPECT_EQ(report.Components().size(), bands);
+  sub->SetHasHeader(false);
+  EXPECT_FALSE(sub->HasHeader());
+  EXPECT_EQ(report.Components().size(), bands - 1);
+  EXPECT_EQ(sub->BandTypeName(), "Sub Detail");
+  EXPECT_EQ(report.Add<TRgLoopBand>()->BandTypeName(), "Loop Band");
+}
+
+TEST_F(ReportRun, LandscapePagesEndAtThePaperWidth) {
+  report.Page.SetOrientation(TRgOrientation::poLandscape);
+  AddTyped(rbDetail, "D", 1000, Field("N"));
+  Rows({{"A", "", 1}, {"A", "", 2}, {"A", "", 3}});
+  // 210 mm less the margins hold one detail of 100 mm per page, not two.
+  EXPECT_EQ(Run(), "BeginDoc NewPage 1 D:1 NewPage 2 D:2 NewPage 3 D:3 EndDoc");
+}
+
 TEST_F(ReportRun, StringsBandPrintsEachLine) {
   AddTyped(rbDetail, "D", 100, Field("Org"));
   auto* lines = AddBand<TRgStringsBand>("Lines", 50, Env("Lines"));
