@@ -93,6 +93,22 @@ TEST_F(ReportRun, PageHeaderOnTheFirstPageOnlyWithTheOption) {
   }
 }
 
+TEST_F(ReportRun, PageFooterChildIsPartOfTheFooterSpace) {
+  TRgBand* footer = AddTyped(rbPageFooter, "PF", 100);
+  footer->SetHasChild(true);
+  TRgChildBand* child = footer->GetChild();
+  child->Name = "PFC";
+  child->Size.SetHeight(50);
+  child->AddPrintable<LogPrintable>(log);
+  AddTyped(rbDetail, "D", 1000, Field("N"));
+  Rows({{"A", "", 1}, {"A", "", 2}, {"A", "", 3}});
+  // 2770 - 150 leaves room for two details of 1000 per page.
+  EXPECT_EQ(Run(), "BeginDoc NewPage 1 D:1 D:2 PF PFC NewPage 2 D:3 PF PFC EndDoc");
+  EXPECT_DOUBLE_EQ(Logger(footer)->lastY, 2870 - 150);
+  EXPECT_DOUBLE_EQ(Logger(child)->lastY, 2870 - 50);
+  EXPECT_EQ(child->BandType(), rbChild);
+}
+
 TEST_F(ReportRun, SummaryAlignedToTheBottomWithoutTheLastPageFooter) {
   AddTyped(rbPageFooter, "PF", 200);
   AddTyped(rbDetail, "D", 500);
