@@ -135,7 +135,9 @@ void TRgCustomBand::MakeSpace() {
   const int h = RgRound(StretchHeight(true));
   const double body =
       r.Page.Stored(TRgPage::kLength) - (r.Page.Stored(TRgPage::kTopMargin) + r.Page.Stored(TRgPage::kBottomMargin));
-  const bool fits = (type_ == rbPageFooter || r.AvailableSpace() >= h || h > body) && r.PageNumber != 0;
+  bool fits = (type_ == rbPageFooter || r.AvailableSpace() >= h || h > body) && r.PageNumber != 0;
+  // Furniture printed while a page or column opens stays where it is.
+  if (!fits && r.InPageChange() && r.PageNumber != 0) fits = true;
   if (fits) {
     if (type_ == rbDetail) r.DetailOverflow = false;
     return;
@@ -215,7 +217,7 @@ void TRgCustomBand::Print() {
     if (KeepOnOnePage) {
       double grown = 0;
       ExpandedHeight(grown);
-      if (grown > r.AvailableSpace()) r.NewColumn();
+      if (grown > r.AvailableSpace() && !r.InPageChange()) r.NewColumn();
     }
 
     const double savedLength = Length();
@@ -264,7 +266,7 @@ void TRgCustomBand::Print() {
         if (allDone) break;
         // A control that never finishes would add pages without end: after
         // the allowed number of fresh columns the run stops with an error.
-        if (++continuations > r.MaxContinuationColumns)
+        if (++continuations > r.MaxContinuationColumns || r.InPageChange())
           throw ERgReportError(QStringLiteral("The band \"%1\" does not fit on a page").arg(Name));
         r.DetailOverflow = true;
         r.NewColumn();

@@ -331,6 +331,7 @@ void TCustomReport::CreateReport(bool composite) {
 
   available_ = false;
   cancelled_ = false;
+  pageChangeDepth_ = 0;
   FinalPage = false;
   SkipNextForceNewPage = false;
   ForceNewColumnArmed = false;
@@ -501,7 +502,16 @@ void TCustomReport::PrintBand(TRgCustomBand* band) {
   band->Print();
 }
 
+namespace {
+struct DepthGuard {
+  explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
+  ~DepthGuard() { --depth_; }
+  int& depth_;
+};
+}  // namespace
+
 void TCustomReport::NewPage() {
+  DepthGuard inPageChange(pageChangeDepth_);
   EndPage();
   if (Exporting()) exportFilter_->NewPage();
   ++PageNumber;
@@ -532,6 +542,7 @@ void TCustomReport::NewPage() {
 }
 
 void TCustomReport::NewColumn() {
+  DepthGuard inPageChange(pageChangeDepth_);
   const int columns = Page.Columns();
   const int lastColumn = RightToLeftColumns ? 1 : columns;
   const int firstColumn = RightToLeftColumns ? columns : 1;

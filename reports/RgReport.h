@@ -187,6 +187,10 @@ class TCustomReport : public TRgComponent {
   void PrintPageBackground();
   // Whole 0.1 mm of one column.
   int ColumnWidth() const;
+  // True while a new page or column is being opened: the bands printed then
+  // (page header and footer, column header, reprinted group headers) never
+  // open another one, so furniture too tall for its room cannot recurse.
+  bool InPageChange() const { return pageChangeDepth_ > 0; }
 
   // Run state (0.1 mm).
   int PageNumber = 0;
@@ -226,6 +230,7 @@ class TCustomReport : public TRgComponent {
   bool cancelled_ = false;
   bool destroying_ = false;
   int zoom_ = 100;
+  int pageChangeDepth_ = 0;
   TRgEvElement* pageNumberElement_ = nullptr;
   TRgEvElement* columnNumberElement_ = nullptr;
   TRgEvElement* reportTitleElement_ = nullptr;

@@ -468,6 +468,24 @@ TEST_F(ReportRun, BandsThatCannotFitStillEndTheRun) {
   EXPECT_EQ(Run(), "BeginDoc NewPage 1 D:1 D:2 EndDoc");
 }
 
+TEST_F(ReportRun, PageFurnitureTallerThanItsRoomStillEndsTheRun) {
+  // Page header and footer together taller than the page body, and a column
+  // header that fits under no page header: each prints where it is once.
+  AddTyped(rbPageHeader, "PH", 2000);
+  AddTyped(rbPageFooter, "PF", 1000);
+  AddTyped(rbDetail, "D", 100, Field("N"));
+  Rows({{"A", "", 1}, {"A", "", 2}});
+  EXPECT_EQ(Run(), "BeginDoc NewPage 1 PH D:1 PF NewPage 2 PH D:2 PF EndDoc");
+
+  log.clear();
+  RecordingPrinter second(log);
+  report.SetReportPrinter(&second);
+  report.Bands.SetHasPageFooter(false);
+  AddTyped(rbColumnHeader, "CH", 1000);
+  report.Bands.GetBand(4)->Size.SetHeight(1000);
+  EXPECT_EQ(Run(), "BeginDoc NewPage 1 PH CH NewPage 2 PH CH D:1 NewPage 3 PH CH D:2 EndDoc");
+}
+
 TEST_F(ReportRun, BandThatNeverFitsStopsWithAnError) {
   TRgBand* detail = AddTyped(rbDetail, "D", 100);
   auto* endless = detail->AddPrintable<NeverFinishes>();
