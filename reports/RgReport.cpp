@@ -491,7 +491,8 @@ void TCustomReport::ExportToFilter(TRgExportSink& filter) {
 // --- page machinery ----------------------------------------------------------
 
 void TCustomReport::PrintBand(TRgCustomBand* band) {
-  if (!band) return;
+  // Bands print only during a run.
+  if (!band || available_ || !printer_) return;
   if (band->AlignToBottom) {
     if (band->BandType() == rbSummary && !(Options & LastPageFooter)) PageFooterSpace = 0;
     const double paper = Landscape(*printer_) ? printer_->GetPaperWidth() : printer_->GetPaperLength();
