@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "platform/Dataset.h"
+#include "reports/RgBand.h"
+#include "reports/RgExpr.h"
+
+namespace vandrel::reports {
+
+class TCustomReport;
+class TRgGroup;
+
+// The 0-based number of the record the detail loop prints next.
+extern int ExportingRecordnumber;
+
+// Decides which bands print how often: walks its data, prints its header, a
+// detail band per round, the group headers and footers where a group's value
+// changes, the controllers that hang below it and its footer.
+class TRgCustomController {
+ public:
+  // creator: the report or controller band that made it; its name is the
+  // name of the controller's local variable.
+  explicit TRgCustomController(TRgComponent* creator);
+  TRgCustomController(const TRgCustomController&) = delete;
+  TRgCustomController& operator=(const TRgCustomController&) = delete;
+  virtual ~TRgCustomController() = default;
+
+  TRgComponent* Creator() const { return creator_; }
+  // What stands for this controller in other components' Master links.
+  TRgComponent* Anchor() const { return anchor_; }
+  void SetAnchor(TRgComponent* anchor) { anchor_ = anchor; }
+  TRgComponent* Master() const { return master_; }
+  // Accepts none, or a report or controller band other than the anchor itself.
+  void SetMaster(TRgComponent* master);
+
+  TCustomReport* ParentReport() const { return report_; }
+  void SetParentReport(TCustomReport* report) { report_ = report; }
+  bool PrintBefore() const { return printBefore_; }
+  virtual void SetPrintBefore(bool on) { printBefore_ = on; }
+  bool PrintIfEmpty = true;
+
+  void AddBefore(TRgCustomController* controller) { before_.push_back(controller); }
+  void AddAfter(TRgCustomController* controller) { after_.push_back(controller); }
+  void AddNotifyClient(TRgPrintable* printable) { notifyClients_.push_back(printable); }
+  void NotifyClients(TRgNotifyOperation operation);
+  const std::vector<TRgGroup*>& Groups() const { return groups_; }
+
+  virtual TRgEvResult LocalVarValue();
+  virtual void BuildTree();
+  virtual void Execute();
+  virtual void Prepare();
+  virtual void Unprepare();
+  virtual void PrintAfterControllers();
+  virtual void PrintBeforeControllers();
+  virtual void PrintEmptyController();
+  virtual void RegisterBands();
+  virtual void RegisterDatasets() {}
+  virtual void UpdateLocalVar();
+
+  bool CheckGroups();
+  void NewPageCheckGroups();
+  void PrintGroupHeaders();
+  void PrintGroupFooters();
+  void CheckLastGroupFooters();
+
+ protected:
+  std::vector<TRgCustomController*> before_;
+  std::vector<TRgCustomController*> after_;
+  std::vector<TRgGroup*> groups_;
+  std::vector<TRgPrintable*> notifyClients_;
+
+ private:
+  TRgComponent* creator_;
+  TRgComponent* anchor_;
+  TRgComponent* master_ = nullptr;
+  TCustomReport* report_ = nullptr;
+  bool printBefore_ = false;
+  TRgEvElement* localVar_ = nullptr;
+};
+
+// The controller of a dataset or of an OnNeedData handler: the detail loop.
+class TRgController : public TRgCustomController {
+ public:
+  // (Sender: the anchor; var MoreData).
+  using NeedDataEvent = std::function<void(TRgComponent&, bool&)>;
+
+  using TRgCustomController::TRgCustomController;
+
+  Dataset* DataSet = nullptr;
+  TRgCustomBand* Header = nullptr;
+  TRgCustomBand* Detail = nullptr;
+  TRgCustomBand* Footer = nullptr;
+  NeedDataEvent OnNeedData;
+  // Records printed so far in the current loop.
+  int DetailNumber = 0;
+
+  void Execute() override;
+  void PrintEmptyController() override;
+  void RegisterBands() override;
+  void RegisterDatasets() override;
+};
+
+// A group: its own header band, printed whenever the value of its expression
+// changes, with an optional footer band that closes it.
+class TRgGroup : public TRgCustomBand {
+ public:
+  TRgGroup();
+
+  QString Expression;
+  bool ReprintOnNewPage = false;
+
+  TRgCustomBand* FooterBand() const { return footerBand_; }
+  // The footer takes the type Group Footer.
+  void SetFooterBand(TRgCustomBand* band);
+  TRgComponent* Master() const { return master_; }
+  // Accepts only a report or a controller band.
+  void SetMaster(TRgComponent* master);
+
+  void Prepare();
+  void Unprepare();
+  void Check();
+  bool NewPageCheck();
+  void PrintGroupHeader();
+  void PrintGroupFooter();
+
+  // Run state.
+  TRgEvResult LastValue;
+  bool HasValue = false;
+  bool Changed = false;
+  bool HeaderOpen = false;
+  int HeaderPage = 1;
+
+ private:
+  TRgEvaluator evaluator_;
+  TRgCustomBand* footerBand_ = nullptr;
+  TRgComponent* master_ = nullptr;
+};
+
+}  // namespace vandrel::reports

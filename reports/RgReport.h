@@ -1,0 +1,256 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/Dataset.h"
+#include "reports/RgBand.h"
+#include "reports/RgComponent.h"
+#include "reports/RgController.h"
+#include "reports/RgCtrls.h"
+#include "reports/RgExprEnv.h"
+#include "reports/RgPage.h"
+#include "reports/RgPrnSu.h"
+#include "reports/RgReportPrinter.h"
+
+namespace vandrel::reports {
+
+class TCustomReport;
+
+enum TRgReportOption : unsigned { FirstPageHeader = 1, LastPageFooter = 2, Compression = 4 };
+
+struct TRgReportFont {
+  QString Name = QStringLiteral("Arial");
+  double size = 10;  // points
+};
+
+// The switches for the standard bands; each creates or frees the report's
+// first band of its type.
+class TReportBands {
+ public:
+  explicit TReportBands(TCustomReport& report) : report_(report) {}
+  // Indexes 1..7 map to Title, Page Header, Column Header, Detail, (none),
+  // Page Footer, Summary.
+  bool GetHasBand(int index) const;
+  TRgCustomBand* GetBand(int index) const;
+  void SetHasBand(int index, bool on);
+
+  bool HasTitle() const { return GetHasBand(1); }
+  bool HasPageHeader() const { return GetHasBand(2); }
+  bool HasColumnHeader() const { return GetHasBand(3); }
+  bool HasDetail() const { return GetHasBand(4); }
+  bool HasPageFooter() const { return GetHasBand(6); }
+  bool HasSummary() const { return GetHasBand(7); }
+  void SetHasTitle(bool on) { SetHasBand(1, on); }
+  void SetHasPageHeader(bool on) { SetHasBand(2, on); }
+  void SetHasColumnHeader(bool on) { SetHasBand(3, on); }
+  void SetHasDetail(bool on) { SetHasBand(4, on); }
+  void SetHasPageFooter(bool on) { SetHasBand(6, on); }
+  void SetHasSummary(bool on) { SetHasBand(7, on); }
+
+ private:
+  TCustomReport& report_;
+};
+
+// The report: bands and printables, a page setup, printer settings, an
+// expression environment and a controller, turned into pages by a run.
+// All lengths during a run are in 0.1 mm from the paper's top-left corner.
+class TCustomReport : public TRgComponent {
+ public:
+  using ReportEvent = std::function<void(TCustomReport&)>;
+  using BeforePrintEvent = std::function<void(TCustomReport&, bool&)>;
+
+  TCustomReport();
+  ~TCustomReport() override;
+
+  TRgPage Page{this};
+  TReportBands Bands{*this};
+  TRgReportFont Font;
+  QStringList Description;
+  // The report's expression environment: PAGENUMBER, COLUMNNUMBER, REPORTTITLE.
+  TRgEvEnvironment Functions;
+  unsigned Options = FirstPageHeader | LastPageFooter;
+  TRgPrinterSettings PrinterSettings;
+  QString ReportTitle;
+  bool ShowProgress = true;
+  Color BackgroundColor = 0xFFFFFF;
+  // Above 0: the detail loop stops once the printer's page passes it.
+  int PagesInPreview = 0;
+  TRgFrame Frame;
+  // The most columns one band may continue over before the run gives up on
+  // it (a control that never finishes would otherwise page forever).
+  int MaxContinuationColumns = 10000;
+
+  BeforePrintEvent BeforePrint;
+  ReportEvent AfterPrint;
+  ReportEvent OnStartPage;
+  ReportEvent OnEndPage;
+  // Lets pending window messages run once per record; by default the Qt
+  // event loop of the thread when there is an application object.
+  std::function<void()> ProcessMessages;
+  // Makes the printer a Print or an export runs into; without one, Print does
+  // nothing (no printer available).
+  std::function<std::unique_ptr<TRgReportPrinter>()> PrinterFactory;
+
+  // --- the form's components: bands, groups, controller bands (owned) ---
+  template <typename T, typename... Args>
+  T* Add(Args&&... args) {
+    auto band = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = band.get();
+    AdoptBand(std::move(band));
+    return raw;
+  }
+  TRgBand* CreateBand(TRgBandType type);
+  // base followed by the smallest number from 1 that no component here has.
+  QString UniqueName(const QString& base) const;
+  void AdoptBand(std::unique_ptr<TRgCustomBand> band);
+  // Frees the band (and forgets every link to it).
+  void RemoveBand(TRgCustomBand* band);
+  const std::vector<std::unique_ptr<TRgCustomBand>>& Components() const { return components_; }
+  // Printables placed directly on the report (page background controls).
+  template <typename T, typename... Args>
+  T* AddPrintable(Args&&... args) {
+    auto control = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = control.get();
+    control->SetParent(this, nullptr);
+    printables_.push_back(std::move(control));
+    return raw;
+  }
+  const std::vector<std::unique_ptr<TRgPrintable>>& Printables() const { return printables_; }
+
+  // The datasets the report's expressions may name: an explicit registry.
+  void RegisterDataSet(const QString& name, Dataset* dataset);
+  void UnregisterDataSet(Dataset* dataset);
+  // The list of the current run (none outside a run).
+  TRgDataSetList* DataSetList() const { return datasetList_.get(); }
+
+  // --- the band list ---
+  const std::vector<TRgCustomBand*>& BandList() const { return bandList_; }
+  void RebuildBandList();
+  void RegisterBand(TRgCustomBand* band);
+  void SetBandValues();
+  // The first band of the type in the band list.
+  TRgCustomBand* FindBand(TRgBandType type) const;
+  virtual void SetControllerBands() {}
+  int RotateBands = 0;
+
+  TRgCustomController* Controller() const { return controller_.get(); }
+  void SetController(std::unique_ptr<TRgCustomController> controller);
+  bool GetPrintIfEmpty() const { return controller_->PrintIfEmpty; }
+  virtual void SetPrintIfEmpty(bool on) { controller_->PrintIfEmpty = on; }
+  void AddNotifyClient(TRgPrintable* printable) { controller_->AddNotifyClient(printable); }
+
+  TRgUnit GetUnits() const { return Page.GetUnits(); }
+  virtual void SetUnits(TRgUnit unit);
+  int Zoom() const { return zoom_; }
+  // Accepted from 1 to 300.
+  void SetZoom(int percent);
+
+  // --- runs ---
+  void Print();
+  void ExportToFilter(TRgExportSink& filter);
+  // The run itself into the current printer; composite only inside a
+  // composite run.
+  virtual void CreateReport(bool composite = false);
+  virtual void Execute();
+  // When a run is in progress: Cancelled, and the printer cancels.
+  void Cancel();
+  // Text extents on the screen (96 per inch) for the printable controls: the
+  // width plus 1 and the line height, in pixels; 0 when the text cannot be
+  // measured (no font system, as in a program without a GUI).
+  int TextWidth(const TRgReportFont& font, const QString& text) const;
+  int TextHeight(const TRgReportFont& font, const QString& text) const;
+  // Lets pending window messages run (the detail loop, once per record).
+  void ProcessPendingMessages();
+
+  TRgReportPrinter* Printer() const { return printer_; }
+  // The printer the next CreateReport runs into; not owned.
+  void SetReportPrinter(TRgReportPrinter* printer) { printer_ = printer; }
+  bool Available() const { return available_; }
+  bool Cancelled() const { return cancelled_; }
+  bool Exporting() const { return exportFilter_ != nullptr; }
+  TRgExportSink* ExportFilter() const { return exportFilter_; }
+  bool DrawOnCanvas() const { return drawOnCanvas_; }
+
+  // --- the page machinery, used by bands and controllers ---
+  void PrintBand(TRgCustomBand* band);
+  void NewPage();
+  void NewColumn();
+  void EndPage();
+  int AvailableSpace() const;
+  void ForceNewPage();
+  void ForceNewColumn();
+  void ResetPageFooterSize();
+  void PrintPageBackground();
+  // Whole 0.1 mm of one column.
+  int ColumnWidth() const;
+  // True while a new page or column is being opened: the bands printed then
+  // (page header and footer, column header, reprinted group headers) never
+  // open another one, so furniture too tall for its room cannot recurse.
+  bool InPageChange() const { return pageChangeDepth_ > 0; }
+
+  // Run state (0.1 mm).
+  int PageNumber = 0;
+  int CurrentColumn = 1;
+  double CurrentX = 0;
+  double CurrentY = -1;
+  double ColumnTop = 0;
+  double PageFooterSpace = 0;
+  bool FinalPage = false;
+  bool SkipNextForceNewPage = false;
+  bool ForceNewColumnArmed = false;
+  // Set by the engine's own progress and preview windows on a cancel.
+  bool StopRequested = false;
+  // Set while a band that did not fit, or did not finish, moves on.
+  bool DetailOverflow = false;
+  bool CompositeRun = false;
+  // When true, columns fill from the right-most column leftwards.
+  static bool RightToLeftColumns;
+
+ protected:
+  void SetPrinterValues();
+  void SetExportFilter(TRgExportSink* filter) { exportFilter_ = filter; }
+
+ private:
+  void SetConstant(TRgEvElement* element, int value);
+
+  std::vector<std::unique_ptr<TRgCustomBand>> components_;
+  std::vector<std::unique_ptr<TRgPrintable>> printables_;
+  std::vector<TRgCustomBand*> bandList_;
+  std::unique_ptr<TRgCustomController> controller_;
+  TRgDataSetList registry_;
+  std::unique_ptr<TRgDataSetList> datasetList_;
+  TRgExportSink* exportFilter_ = nullptr;
+  bool drawOnCanvas_ = true;
+  TRgReportPrinter* printer_ = nullptr;
+  bool available_ = true;
+  bool cancelled_ = false;
+  bool destroying_ = false;
+  int zoom_ = 100;
+  int pageChangeDepth_ = 0;
+  TRgEvElement* pageNumberElement_ = nullptr;
+  TRgEvElement* columnNumberElement_ = nullptr;
+  TRgEvElement* reportTitleElement_ = nullptr;
+};
+
+// The report the program's report forms derive from: its controller walks
+// DataSet (or asks OnNeedData) with the Title band as header, the Detail band
+// as detail and the Summary band as footer.
+class TReport : public TCustomReport {
+ public:
+  TReport();
+  TRgController& ReportController() const { return static_cast<TRgController&>(*Controller()); }
+  Dataset* GetDataSet() const { return ReportController().DataSet; }
+  void SetDataSet(Dataset* dataset) { ReportController().DataSet = dataset; }
+  TRgController::NeedDataEvent OnNeedData;
+  // 1 without an active dataset or when the count cannot be had.
+  int GetRecordCount() const;
+  int GetRecordNumber() const { return ReportController().DetailNumber; }
+  void Execute() override;
+  void SetControllerBands() override;
+};
+
+}  // namespace vandrel::reports

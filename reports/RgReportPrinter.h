@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+#include "platform/Canvas.h"
+#include "reports/RgPrnSu.h"
+
+namespace vandrel::reports {
+
+class TRgCustomBand;
+
+// The error of the report run: a report that cannot go on (a band that can
+// never fit on a page, a printer in the wrong state, a bad setting).
+class ERgReportError : public std::runtime_error {
+ public:
+  explicit ERgReportError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+enum class TRgPrinterStatus { mpReady, mpBusy, mpFinished };
+
+// What a run prints through: a document of pages, each with a canvas in device
+// pixels. The state machine (ready -> busy -> finished), the cancel flag, the
+// page counter and the conversion from 0.1 mm to device pixels live here; a
+// backend only supplies the pages (the page store, a system printer, the
+// recording double of the tests).
+class TRgReportPrinter {
+ public:
+  TRgReportPrinter() = default;
+  TRgReportPrinter(const TRgReportPrinter&) = delete;
+  TRgReportPrinter& operator=(const TRgReportPrinter&) = delete;
+  virtual ~TRgReportPrinter() = default;
+
+  // Throws ERgReportError "RgPrinter not ready" unless ready; clears Cancelled
+  // and the page counter; busy afterwards.
+  void BeginDoc();
+  // Ends the current page and starts the next; "Illegal call to NewPage"
+  // unless busy.
+  void NewPage();
+  // When busy: ends the last page and the document; finished afterwards.
+  void EndDoc();
+  // Drops the document; finished afterwards.
+  void AbortDoc();
+  void Cancel() { cancelled_ = true; }
+  bool Cancelled() const { return cancelled_; }
+  TRgPrinterStatus Status() const { return status_; }
+  // True once EndDoc has finished the document (not after AbortDoc).
+  bool Completed() const { return completed_; }
+
+  // Drawing canvas of the current page; none before the first page.
+  virtual Canvas* GetCanvas() = 0;
+
+  // Device pixels per 0.1 mm.
+  double XFactor() const { return xFactor_; }
+  double YFactor() const { return yFactor_; }
+  int XPos(double value) const;
+  int YPos(double value) const;
+
+  // Paper in 0.1 mm, portrait as the paper is named.
+  int GetPaperWidth() const;
+  int GetPaperLength() const;
+  TRgPaperSize GetPaperSize() const { return paperSize_; }
+  TRgOrientation GetOrientation() const { return orientation_; }
+  void SetPaperSize(TRgPaperSize size) { paperSize_ = size; }
+  void SetOrientation(TRgOrientation orientation) { orientation_ = orientation; }
+  void SetPaperWidth(int width) { paperWidth_ = width; }
+  void SetPaperLength(int length) { paperLength_ = length; }
+  void SetTitle(const QString& title) { title_ = title; }
+  const QString& Title() const { return title_; }
+  void SetCompression(bool on) { compression_ = on; }
+  bool Compression() const { return compression_; }
+  // The report's printer wishes, copied before BeginDoc.
+  TRgPrinterSettings Settings;
+
+  int PageCount() const { return pageCount_; }
+  int CurrentPage() const { return pageCount_; }
+  int Progress() const { return progress_; }
+  virtual void SetProgress(int percent) { progress_ = percent; }
+
+ protected:
+  // Resolution of the pages, in device pixels per inch; asked at BeginDoc.
+  virtual double DevicePixelsPerInchX() const { return 96; }
+  virtual double DevicePixelsPerInchY() const { return 96; }
+  // Unprintable offsets in 0.1 mm.
+  virtual double LeftOffset() const { return 0; }
+  virtual double TopOffset() const { return 0; }
+  virtual void DoBeginDoc() {}
+  // Starts page `number` (1-based); the previous page, if any, is ended first.
+  virtual void DoNewPage(int number) = 0;
+  virtual void DoEndDoc() = 0;
+  virtual void DoAbortDoc() = 0;
+
+ private:
+  TRgPrinterStatus status_ = TRgPrinterStatus::mpReady;
+  bool cancelled_ = false;
+  bool completed_ = false;
+  int pageCount_ = 0;
+  int progress_ = 0;
+  double xFactor_ = 96 / 254.0;
+  double yFactor_ = 96 / 254.0;
+  TRgPaperSize paperSize_ = TRgPaperSize::A4;
+  TRgOrientation orientation_ = TRgOrientation::poPortrait;
+  int paperWidth_ = 2100;
+  int paperLength_ = 2970;
+  QString title_;
+  bool compression_ = false;
+};
+
+// A rectangle or line handed to an export filter in place of drawing it.
+struct TRgGraphic {
+  enum Kind { Rectangle, HorLine, VertLine };
+  Kind kind = Rectangle;
+  Rect bounds;  // device pixels
+  Pen pen;
+  Brush brush;
+};
+
+// The calls a run makes on an export filter.
+class TRgExportSink {
+ public:
+  virtual ~TRgExportSink() = default;
+  bool Active() const { return active_; }
+  virtual void Start(int paperWidth, int paperLength, const QString& fontName, double fontSize) {
+    (void)paperWidth, (void)paperLength, (void)fontName, (void)fontSize;
+    active_ = true;
+  }
+  virtual void NewPage() {}
+  virtual void EndPage() {}
+  virtual void AcceptGraphic(int x, int y, const TRgGraphic& graphic) { (void)x, (void)y, (void)graphic; }
+  virtual void AcceptBand(TRgCustomBand& band, double expanded, int startY, int startX) {
+    (void)band, (void)expanded, (void)startY, (void)startX;
+  }
+  virtual void Finish() { active_ = false; }
+  // True for a filter without a page bottom.
+  virtual bool GetStreaming() const { return false; }
+
+ private:
+  bool active_ = false;
+};
+
+}  // namespace vandrel::reports
