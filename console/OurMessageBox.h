@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+#include "platform/DialogService.h"
+#include "platform/Form.h"
+#include "platform/StdControls.h"
+
+class QScrollArea;
+
+namespace vandrel {
+
+// The program's one modal message box: a text, one of four icons, one of four
+// button sets, the focus on a chosen button; returns the modal result of the
+// button pressed (1 OK, 2 Cancel, 6 Yes, 7 No).
+class TMessageBoxForm : public Form {
+ public:
+  explicit TMessageBoxForm(QWidget* owner = nullptr);
+  ~TMessageBoxForm() override;
+
+  int ShowMessageBox(const QString& text, int iconKind, int buttonSet, int defaultButton, const QString& caption);
+
+  void SetCaption(const QString& text);
+  void SetMessageText(const QString& text);
+  void SetIconKind(int kind);
+  void SetButtonSet(int set);
+  void SetDefaultButton(int index);
+  void ArrangeLayout();
+
+  int CurrentIconKind() const { return IconKind; }
+  int CurrentDefaultButton() const { return DefaultButton; }
+  int RecordedFrameWidth() const { return FrameWidth_; }
+  int RecordedFrameHeight() const { return FrameHeight_; }
+  // Where the text stands in the client area (the label's box; a text too
+  // tall for the screen scrolls inside it).
+  QRect MessageRect() const;
+  // The question the box asks as it stands (its visible buttons, the focus).
+  dialogseam::BoxQuestion Question() const;
+
+  // Components.
+  Label* MessageLabel;
+  Image* WarningImage;
+  Image* InformationImage;
+  Image* QuestionImage;
+  Image* StopImage;
+  Button* Button1;
+  Button* Button2;
+  Button* Button3;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void InitializeBox();
+  QRect AvailableArea() const;
+
+  QScrollArea* MessagePane;
+  int FrameWidth_ = 0;
+  int FrameHeight_ = 0;
+  int DefaultButton = 0;
+  int IconKind = 0;
+  std::array<QString, 4> ButtonWords;
+};
+
+// The shared instance (created by the main window) and the caption every
+// caller passes: the application title.
+extern TMessageBoxForm* MessageBoxForm;
+extern QString MessageBoxCaption;
+
+// The console's dialog service for the lower layers: message boxes through
+// MessageBoxForm, progress counted until the progress window takes it over.
+class MessageBoxDialogService : public HeadlessDialogService {
+ public:
+  int ShowMessageBox(const QString& text, int iconKind, int buttonSet, int defaultButton,
+                     const QString& caption) override;
+  QString MessageBoxCaption() const override;
+};
+
+}  // namespace vandrel

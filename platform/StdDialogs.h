@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+class QPrinter;
+
+namespace vandrel {
+
+// The standard file dialogs. The filter is written as pairs of description
+// and patterns, all separated by '|' ("Rich text (*.rtf)|*.rtf|All files|*.*");
+// FilterIndex counts from 1. Execute shows the dialog modally and returns
+// true when the user accepted a file.
+class FileDialog : public QObject {
+ public:
+  QString Title() const { return title_; }
+  void SetTitle(const QString& title) { title_ = title; }
+  QString FileName() const { return fileName_; }
+  void SetFileName(const QString& name) { fileName_ = name; }
+  QString Filter() const { return filter_; }
+  void SetFilter(const QString& filter) { filter_ = filter; }
+  int FilterIndex() const { return filterIndex_; }
+  void SetFilterIndex(int index) { filterIndex_ = index; }
+  QString InitialDir() const { return initialDir_; }
+  void SetInitialDir(const QString& dir) { initialDir_ = dir; }
+  // Appended to a chosen name that has no extension (without the dot).
+  QString DefaultExt() const { return defaultExt_; }
+  void SetDefaultExt(const QString& ext) { defaultExt_ = ext; }
+
+  bool Execute();
+
+  // The filter as Qt's file dialog writes it: "desc (patterns);;...".
+  static QStringList QtFilters(const QString& filter);
+
+ protected:
+  FileDialog(QObject* parent, const QString& name, bool save);
+
+ private:
+  bool save_;
+  QString title_, fileName_, filter_, initialDir_, defaultExt_;
+  int filterIndex_ = 1;
+};
+
+class OpenDialog : public FileDialog {
+ public:
+  OpenDialog(QObject* parent, const QString& name) : FileDialog(parent, name, false) {}
+};
+
+class SaveDialog : public FileDialog {
+ public:
+  SaveDialog(QObject* parent, const QString& name) : FileDialog(parent, name, true) {}
+};
+
+// The print dialog over a printer: true when the user chose to print.
+class PrintDialog : public QObject {
+ public:
+  PrintDialog(QObject* parent, const QString& name);
+  bool Execute(QPrinter& printer);
+};
+
+// The colour dialog: true when the user picked a colour (then in Color()).
+class ColorDialog : public QObject {
+ public:
+  ColorDialog(QObject* parent, const QString& name);
+  QColor Color() const { return color_; }
+  void SetColor(const QColor& color) { color_ = color; }
+  bool Execute();
+
+ private:
+  QColor color_ = Qt::black;
+};
+
+}  // namespace vandrel

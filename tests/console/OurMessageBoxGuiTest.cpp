@@ -1,0 +1,303 @@
+#include "console/OurMessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <cstdlib>
+
+#include "platform/Application.h"
+#include "tests/console/MessageBoxDriver.h"
+#include "tests/support/TestSupport.h"
+
+namespace vandrel {
+namespace {
+
+using test::DriveBox;
+using test::kStillOpen;
+using test::PressKey;
+
+class MessageBoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app.SetTitle("Vandrel Control");
+    box = std::make_unique<TMessageBoxForm>();
+  }
+  Button* ButtonAt(int index) const { return std::array{box->Button1, box->Button2, box->Button3}[index]; }
+
+  Application app;
+  std::unique_ptr<TMessageBoxForm> box;
+};
+
+TEST_F(MessageBoxTest, CreationSetsCaptionWordsAndIcons) {
+  EXPECT_EQ(MessageBoxCaption, "Vandrel Control");
+  EXPECT_EQ(box->Caption(), "Vandrel Control");
+  EXPECT_EQ(box->objectName(), "MessageBoxForm");
+  EXPECT_EQ(box->MessageLabel->objectName(), "MessageLabel");
+  int visible = 0;
+  for (Image* image : {box->WarningImage, box->InformationImage, box->QuestionImage, box->StopImage}) {
+    EXPECT_EQ(image->geometry(), QRect(12, 12, 40, 40)) << image->objectName().toStdString();
+    visible += image->isVisibleTo(box.get());
+  }
+  EXPECT_EQ(visible, 1);
+  EXPECT_TRUE(box->WarningImage->isVisibleTo(box.get()));
+  box->SetButtonSet(MSGBOX_BUTTONS_YES_NO_CANCEL);
+  EXPECT_EQ(box->Button1->Caption(), "Yes");
+  EXPECT_EQ(box->Button2->Caption(), "No");
+  EXPECT_EQ(box->Button3->Caption(), "Cancel");
+  EXPECT_FALSE(box->windowFlags() & Qt::WindowCloseButtonHint);
+}
+
+TEST_F(MessageBoxTest, EachButtonOfEachSetGivesItsResult) {
+  struct Case {
+    int set;
+    std::vector<int> results;  // of the visible buttons, in order
+  } cases[] = {
+      {MSGBOX_BUTTONS_OK, {kModalOk}},
+      {MSGBOX_BUTTONS_OK_CANCEL, {kModalOk, kModalCancel}},
+      {MSGBOX_BUTTONS_YES_NO, {kModalYes, kModalNo}},
+      {MSGBOX_BUTTONS_YES_NO_CANCEL, {kModalYes, kModalNo, kModalCancel}},
+  };
+  for (const Case& c : cases) {
+    const int shown = static_cast<int>(c.results.size());
+    for (int i = 0; i < shown; ++i) {
+      int result = DriveBox(*box, "Question?", MSGBOX_ICON_QUESTION, c.set, 0, [&](TMessageBoxForm& b) {
+        EXPECT_TRUE(b.isVisible());
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(ButtonAt(k)->isVisible(), k < shown) << c.set << "/" << k;
+        ButtonAt(i)->click();
+      });
+      EXPECT_EQ(result, c.results[i]) << "set " << c.set << " button " << i;
+      EXPECT_FALSE(box->isVisible());
+    }
+  }
+}
+
+TEST_F(MessageBoxTest, EnterPressesTheDefaultButtonWhichHasTheFocus) {
+  struct Case {
+    int set;
+    int defaultButton;
+    int focused;  // 0..2
+    int result;
+  } cases[] = {
+      {MSGBOX_BUTTONS_OK, 0, 0, kModalOk},
+      {MSGBOX_BUTTONS_OK, 1, 0, kModalOk},  // a button the set does not show: the first takes it
+      {MSGBOX_BUTTONS_OK_CANCEL, 0, 0, kModalOk},
+      {MSGBOX_BUTTONS_OK_CANCEL, 1, 1, kModalCancel},
+      {MSGBOX_BUTTONS_OK_CANCEL, 2, 0, kModalOk},
+      {MSGBOX_BUTTONS_YES_NO, 0, 0, kModalYes},
+      {MSGBOX_BUTTONS_YES_NO, 1, 1, kModalNo},
+      {MSGBOX_BUTTONS_YES_NO, 2, 0, kModalYes},
+      {MSGBOX_BUTTONS_YES_NO_CANCEL, 0, 0, kModalYes},
+      {MSGBOX_BUTTONS_YES_NO_CANCEL, 1, 1, kModalNo},
+      {MSGBOX_BUTTONS_YES_NO_CANCEL, 2, 2, kModalCancel},
+  };
+  for (const Case& c : cases) {
+    QWidget* focusSeen = nullptr;
+    int seamDefault = -1;
+    int result = DriveBox(*box, "Sure?", MSGBOX_ICON_WARNING, c.set, c.defaultButton, [&](TMessageBoxForm& b) {
+      focusSeen = QApplication::focusWidget();
+      // The seam's view of the box agrees with the widgets.
+      seamDefault = b.Question().defaultIndex;
+      PressKey(test::KeyTarget(b), Qt::Key_Return);
+    });
+    EXPECT_EQ(focusSeen, ButtonAt(c.focused)) << "set " << c.set << " default " << c.defaultButton;
+    EXPECT_EQ(seamDefault, c.focused) << "set " << c.set << " default " << c.defaultButton;
+    EXPECT_EQ(result, c.result) << "set " << c.set << " default " << c.defaultButton;
+  }
+}
+
+TEST_F(MessageBoxTest, EscapeCancelsOnlySetsWithCancel) {
+  struct Case {
+    int set;
+    int result;
+  } cases[] = {
+      {MSGBOX_BUTTONS_OK, kStillOpen},
+      {MSGBOX_BUTTONS_OK_CANCEL, kModalCancel},
+      {MSGBOX_BUTTONS_YES_NO, kStillOpen},
+      {MSGBOX_BUTTONS_YES_NO_CANCEL, kModalCancel},
+  };
+  for (const Case& c : cases) {
+    bool stillOpen = false;
+    int result = DriveBox(*box, "Escape?", MSGBOX_ICON_QUESTION, c.set, 0, [&](TMessageBoxForm& b) {
+      PressKey(test::KeyTarget(b), Qt::Key_Escape);
+      stillOpen = b.isVisible();
+      // Nor does closing the window end a box without a cancel button.
+      b.close();
+      stillOpen = stillOpen && b.isVisible();
+      if (stillOpen) b.SetModalResult(kStillOpen);
+    });
+    EXPECT_EQ(result, c.result) << "set " << c.set;
+    EXPECT_EQ(stillOpen, c.result == kStillOpen) << "set " << c.set;
+  }
+}
+
+TEST_F(MessageBoxTest, OneLineTextIsCentredOnTheIcon) {
+  box->SetButtonSet(MSGBOX_BUTTONS_YES_NO_CANCEL);
+  box->SetMessageText("Short");
+  const QRect label = box->MessageRect();
+  ASSERT_LT(label.height(), 40);
+  EXPECT_EQ(label.left(), 64);
+  EXPECT_EQ(label.top(), 12 + (40 - label.height()) / 2);
+  EXPECT_EQ(box->Button1->y(), 12 + 40 + 10);
+  EXPECT_EQ(box->Button2->y(), box->Button1->y());
+  EXPECT_EQ(box->Button3->y(), box->Button1->y());
+  EXPECT_EQ(box->ClientHeight(), std::max(label.top() + label.height() + 25 + 34, 120 - box->RecordedFrameHeight()));
+  // A short text with three buttons: the window is the button row + 16, the row starts at 8.
+  const int row = 3 * 75 + 2 * 5;
+  EXPECT_EQ(box->ClientWidth(), row + 16);
+  EXPECT_EQ(box->Button1->x(), 8);
+  EXPECT_EQ(box->Button2->x(), 8 + 75 + 5);
+  EXPECT_EQ(box->Button3->x(), 8 + 2 * (75 + 5));
+  EXPECT_GE(box->ClientHeight(), box->Button1->y() + box->Button1->height());
+}
+
+TEST_F(MessageBoxTest, TallTextStartsLevelWithIconAndPushesButtonsDown) {
+  box->SetButtonSet(MSGBOX_BUTTONS_OK);
+  box->SetMessageText("one\r\ntwo\r\nthree\r\nfour\r\nfive and a rather longer line than the others");
+  const QRect label = box->MessageRect();
+  ASSERT_GT(label.height(), 40);
+  EXPECT_EQ(label.top(), 12);
+  EXPECT_EQ(box->Button1->y(), 12 + label.height() + 10);
+  EXPECT_EQ(box->ClientHeight(), 12 + label.height() + 25 + 34);
+  // A long text: the window reaches the label's right edge + 8, the row is centred.
+  EXPECT_EQ(box->ClientWidth(), 64 + label.width() + 8);
+  EXPECT_EQ(box->Button1->x(), (box->ClientWidth() - 75) / 2);
+  EXPECT_EQ(box->MessageLabel->height(), 5 * QFontMetrics(box->MessageLabel->font()).height());
+}
+
+TEST_F(MessageBoxTest, SizeDoesNotDependOnThePreviousMessage) {
+  const QString tall = "1\n2\n3\n4\n5\n6";
+  box->SetButtonSet(MSGBOX_BUTTONS_YES_NO);
+  box->SetMessageText(tall);
+  const QSize fresh = box->size();
+  const int freshButtonTop = box->Button1->y();
+  box->SetMessageText("one line");
+  box->SetMessageText(tall);
+  EXPECT_EQ(box->size(), fresh);
+  EXPECT_EQ(box->Button1->y(), freshButtonTop);
+  // And a one-line text after a tall one keeps its buttons inside the window.
+  box->SetMessageText("x");
+  EXPECT_GE(box->ClientHeight(), box->Button1->y() + box->Button1->height() + 10);
+}
+
+TEST_F(MessageBoxTest, MinimumWindowSizeHolds) {
+  box->SetButtonSet(MSGBOX_BUTTONS_OK);
+  box->SetMessageText("x");
+  EXPECT_GE(box->ClientWidth() + box->RecordedFrameWidth(), 150);
+  EXPECT_GE(box->ClientHeight() + box->RecordedFrameHeight(), 120);
+  // The row is narrower than the text's right edge - 8 only for wider texts: here it starts at 8.
+  EXPECT_EQ(box->Button1->x(), 8);
+}
+
+TEST_F(MessageBoxTest, HugeTextsStayOnTheScreenAndWrap) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QString longLine;
+  for (int i = 0; i < 10000; ++i) longLine += QChar(u'a' + i % 26);
+  QString manyLines;
+  for (int i = 0; i < 200; ++i) manyLines += QString("Line %1\r\n").arg(i);
+  QString words = QString("word ").repeated(2000);
+  struct Case {
+    const char* name;
+    QString text;
+  } cases[] = {{"one long word", longLine},
+               {"200 line breaks", manyLines},
+               {"long sentence", words},
+               {"both", manyLines + longLine}};
+  for (const Case& c : cases) {
+    int result = DriveBox(*box, c.text, MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK_CANCEL, 0, [&](TMessageBoxForm& b) {
+      const QRect frame = b.frameGeometry();
+      EXPECT_TRUE(area.contains(frame)) << c.name << " " << frame.width() << "x" << frame.height();
+      EXPECT_LE(b.MessageRect().right(), b.ClientWidth()) << c.name;
+      EXPECT_LE(b.Button2->geometry().bottom(), b.ClientHeight()) << c.name;
+      b.Button2->click();
+    });
+    EXPECT_EQ(result, kModalCancel) << c.name;
+    // Nothing of the text is lost: the label holds it all, wrapped, and scrolls when taller than the box.
+    EXPECT_EQ(box->MessageLabel->Caption(), c.text);
+    const QSize needed = Label::MeasureText(box->MessageLabel->font(), c.text, box->MessageLabel->WrapWidth());
+    EXPECT_EQ(box->MessageLabel->size(), needed) << c.name;
+    EXPECT_LE(box->MessageLabel->width(), box->MessageRect().width()) << c.name;
+  }
+  box->SetMessageText(longLine);
+  EXPECT_GT(box->MessageLabel->WrapWidth(), 0);
+  box->SetMessageText(manyLines);
+  auto* pane = box->findChild<QScrollArea*>("MessagePane");
+  ASSERT_NE(pane, nullptr);
+  EXPECT_GT(box->MessageLabel->height(), box->MessageRect().height());
+  EXPECT_GT(pane->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(MessageBoxTest, UnknownIconKindOrButtonSetKeepsWhatWasThere) {
+  box->SetIconKind(MSGBOX_ICON_QUESTION);
+  box->SetButtonSet(MSGBOX_BUTTONS_YES_NO_CANCEL);
+  for (int kind : {8, -1, 1000}) {
+    box->SetIconKind(kind);
+    EXPECT_EQ(box->CurrentIconKind(), MSGBOX_ICON_QUESTION);
+    EXPECT_TRUE(box->QuestionImage->isVisibleTo(box.get()));
+    EXPECT_FALSE(box->StopImage->isVisibleTo(box.get()));
+  }
+  struct Kind {
+    int kind;
+    Image* image;
+  } kinds[] = {{0, box->WarningImage},  {1, box->WarningImage}, {2, box->InformationImage}, {3, box->InformationImage},
+               {4, box->QuestionImage}, {5, box->StopImage},    {6, box->StopImage},        {7, box->StopImage}};
+  for (const Kind& k : kinds) {
+    box->SetIconKind(k.kind);
+    EXPECT_TRUE(k.image->isVisibleTo(box.get())) << k.kind;
+  }
+  box->SetButtonSet(4);
+  EXPECT_EQ(box->ActiveControl(), nullptr);
+  EXPECT_TRUE(box->Button3->isVisibleTo(box.get()));
+  EXPECT_EQ(box->Button3->Caption(), "Cancel");
+  box->SetDefaultButton(7);
+  EXPECT_EQ(box->CurrentDefaultButton(), 0);
+  // Shown with an unknown set and kind, the box asks with what it has and answers.
+  dialogseam::BoxQuestion asked;
+  dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion& q) {
+    asked = q;
+    return q.DefaultResult();
+  });
+  EXPECT_EQ(box->ShowMessageBox("?", 99, 99, 1, MessageBoxCaption), kModalNo);
+  EXPECT_EQ(asked.buttonWords, (QStringList{"Yes", "No", "Cancel"}));
+  EXPECT_EQ(asked.defaultIndex, 1);
+}
+
+TEST_F(MessageBoxTest, DialogLogRecordsTheBoxAndTakesTheDefault) {
+  const auto path = test::MakeTempFolder("boxlog") / "dialogs.log";
+  ::setenv("VANDREL_DIALOG_LOG", path.c_str(), 1);
+  int first = box->ShowMessageBox("Delete phone book entry 'A\tB'?\r\nSure?", MSGBOX_ICON_QUESTION,
+                                  MSGBOX_BUTTONS_YES_NO, 1, MessageBoxCaption);
+  int second = box->ShowMessageBox("Done", MSGBOX_ICON_INFORMATION, MSGBOX_BUTTONS_OK, 0, MessageBoxCaption);
+  ::unsetenv("VANDREL_DIALOG_LOG");
+  EXPECT_EQ(first, kModalNo);
+  EXPECT_EQ(second, kModalOk);
+  EXPECT_FALSE(box->isVisible());
+  EXPECT_EQ(test::ReadFileText(path),
+            "Vandrel Control\tDelete phone book entry 'A\\tB'?\\nSure?\tYes|No\n"
+            "Vandrel Control\tDone\tOK\n");
+}
+
+TEST_F(MessageBoxTest, NoBoxBlocksATestRun) {
+  // Neither answerer nor log: on the offscreen display the default is taken at once.
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_EQ(
+      box->ShowMessageBox("Save changes?", MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO_CANCEL, 2, MessageBoxCaption),
+      kModalCancel);
+  MessageBoxForm = box.get();
+  MessageBoxDialogService service;
+  InstallDialogService(&service);
+  EXPECT_EQ(
+      Dialogs().ShowMessageBox("Go on?", MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 0, Dialogs().MessageBoxCaption()),
+      kModalYes);
+  EXPECT_EQ(box->Caption(), "Vandrel Control");
+  InstallDialogService(nullptr);
+  MessageBoxForm = nullptr;
+  EXPECT_LT(timer.elapsed(), 2000);
+}
+
+}  // namespace
+}  // namespace vandrel
