@@ -152,6 +152,27 @@ TEST(DataModule1Test, ChecksReadTheRowOfTheViewThatPosts) {
             "1|1|1001\n2|2|1002\n3|3|NULL\n");
 }
 
+TEST(DataModule1Test, ADelegateWithoutWeightStopsVotingWhicheverViewPostsHim) {
+  for (const char* view : {"DelegateTable", "DelegateSearchTable", "AutoAttendanceDelegateTable"}) {
+    SCOPED_TRACE(view);
+    DelegateDatabase db;
+    const std::int32_t weighted = db.AddDelegate("W", "W", 1.0);
+    const std::int32_t other = db.AddDelegate("Z", "Z", 1.0);
+    db.AddSeat(1, 1001, weighted, weighted, "Yes");
+    db.AddSeat(2, 1002, other, other, "Yes");
+    // The main delegate view stays on the weighted delegate.
+    ASSERT_TRUE(db.dm1->DelegateTable.Locate("DelegateID", weighted));
+    Table& t = std::string(view) == "DelegateTable"         ? db.dm1->DelegateTable
+               : std::string(view) == "DelegateSearchTable" ? db.dm1->DelegateSearchTable
+                                                            : db.dm1->AutoAttendanceDelegateTable;
+    ASSERT_TRUE(t.Locate("DelegateID", other));
+    t.Edit();
+    t.SetFieldValue("VoteWeight", 0.0);
+    t.Post();
+    EXPECT_EQ(db.Db("Seating.DB", "SELECT SeatNumber, Voting FROM Seating ORDER BY SeatNumber"), "1|Yes\n2|No\n");
+  }
+}
+
 TEST(DataModule1Test, BadFieldInputIsRefusedOrCutAndNothingElseChanges) {
   DelegateDatabase db;
   // A 200-character name is stored cut to the field's 32 characters.
@@ -373,6 +394,41 @@ TEST(DataModule1Test, MarkAllPresentMarksTheOrdinaryDelegateOfEveryOccupiedSeatW
   EXPECT_EQ(db.dm1->SeatingTable.FieldByName("SeatNumber").toInt(), 2);
   EXPECT_TRUE(db.dm1->SeatValidationEnabled);
   EXPECT_FALSE(db.dm1->SetDelegatePresent(9999, "Yes"));
+}
+
+TEST(DataModule1Test, AttendedMarksFollowTheLogAndAreClearedUnderAProgressWindow) {
+  DelegateDatabase db;
+  const std::int32_t a = db.AddDelegate("A", "A");
+  db.AddDelegate("B", "B");
+  const std::int32_t c = db.AddDelegate("C", "C");
+  db.dm1->LogDelegateArrived(c, 3, "09:00:00");
+  db.dm1->LogDelegateArrived(a, 1, "09:00:01");
+  db.dm1->LogDelegateDeparted(c, 3, "09:10:00");
+  std::vector<std::int32_t> ids;
+  db.dm1->CollectLoggedDelegateIDs(ids);
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{c, a}));
+  db.dm1->FlagAttendingDelegates(ids);
+  EXPECT_EQ(db.Db("Delegate.DB", "SELECT FirstName, quote(VoteResultSeatNumber) FROM Delegate ORDER BY 1"),
+            "A|1\nB|NULL\nC|1\n");
+
+  Table& list = db.dm1->DelegateTable;
+  db.host.filterOrganisation = "Nobody";  // ignored while only the attended are shown
+  db.dm1->AttendedOnlyFilter = true;
+  list.SetFiltered(true);
+  QStringList shown;
+  db.dm1->FillPickList(list, shown, false, "FirstName");
+  EXPECT_EQ(shown, QStringList({"A", "C"}));
+
+  HeadlessDialogService dialogs;
+  InstallDialogService(&dialogs);
+  db.dm1->ClearAttendanceFlags();
+  InstallDialogService(nullptr);
+  EXPECT_EQ(dialogs.ProgressCaption(), "Updating database...");
+  EXPECT_EQ(dialogs.ProgressMaximum(), 3);
+  EXPECT_EQ(dialogs.ProgressPosition(), 3);
+  EXPECT_FALSE(dialogs.ProgressOpen());
+  EXPECT_TRUE(list.Filtered());
+  EXPECT_EQ(db.Db("Delegate.DB", "SELECT count(*) FROM Delegate WHERE VoteResultSeatNumber IS NOT NULL"), "0\n");
 }
 
 line_information Line(const char* digits, std::int64_t number, const char* terminal, QDate date) {

@@ -219,6 +219,22 @@ TEST(DataModule3Test, EveryChangeAsksTheEngineToRereadTheTable) {
   }
 }
 
+TEST(DataModule3Test, ASeatPostedThroughTheLookUpViewUpdatesItsOwnRow) {
+  DelegateDatabase db;
+  db.AddSeat(1, 1001);
+  db.AddSeat(2, 1002);
+  db.StartRunTimeTables();
+  ASSERT_TRUE(db.dm1->SeatingTable.Locate("SeatNumber", 1));
+  Table& search = db.dm1->SeatingSearchTable;
+  ASSERT_TRUE(search.Locate("SeatNumber", 2));
+  search.Edit();
+  search.SetFieldValue("CameraPreset", 9);
+  search.SetFieldValue("DelegateUnitID", 1500);
+  search.Post();
+  EXPECT_EQ(SeatInfo(db, "SELECT SeatNumber, DelegateUnitID, CameraPosition FROM SeatInformation ORDER BY 1"),
+            "1|1001|1\n2|1500|9\n");
+}
+
 TEST(DataModule3Test, TheVoteControlViewShowsTheChosenKindOfVoter) {
   DelegateDatabase db;
   for (int seat : {1, 2, 3, 4}) db.AddSeat(seat, 1000 + seat);
