@@ -453,9 +453,8 @@ void TDM1::SeatingTableAfterPost(Table& posted) {
     pending->pendingSeatChange = false;
     pending->pendingLogTransfer = false;
   }
-  if (DM3) {
-    if (posted.Locate("SeatNumberID", seatNumberID)) DM3->UpdateSeatInformationFromSeating(seatNumberID, posted);
-  }
+  // Refreshes keep the posted row current, so the view still reads it.
+  if (DM3) DM3->UpdateSeatInformationFromSeating(seatNumberID, posted);
 }
 
 bool TDM1::DelegateTableFilterRecord(Table& t) {
