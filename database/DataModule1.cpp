@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "database/DataModule3.h"
 #include "engine/StringTable.h"
@@ -671,15 +672,12 @@ void TDM1::ApplyAttendanceLines(std::vector<line_information>& lines) {
   Table& t = AutoAttendanceDelegateTable;
   const QString departure = host_.DepartureTerminalName();
   for (const line_information& line : lines) {
-    // Only an exact, non-zero identity names a delegate.
-    bool found = false;
-    for (t.First(); !t.Eof(); t.Next()) {
-      QVariant number = t.FieldByName("IDNumber");
-      if (!number.isNull() && AttendanceIdentityMatches(line, number.toLongLong())) {
-        found = true;
-        break;
-      }
-    }
+    // Only an exact, non-zero identity names a delegate; the field holds
+    // 32-bit numbers, so a larger identity names nobody.
+    const std::int64_t identity = line.identityNumber;
+    const bool found = identity > 0 && identity <= std::numeric_limits<std::int32_t>::max() &&
+                       t.Locate("IDNumber", static_cast<std::int32_t>(identity)) &&
+                       AttendanceIdentityMatches(line, t.FieldByName("IDNumber").toLongLong());
     if (!found) continue;
     const bool departing = QString::fromStdString(line.terminalName) == departure;
     const std::int32_t delegateID = IntOf(t, "DelegateID");

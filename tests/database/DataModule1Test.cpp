@@ -267,6 +267,51 @@ TEST(DataModule1Test, GroupTimeQuestionsPresetOrChangeTheRunningCounter) {
   }
 }
 
+TEST(DataModule1Test, DelegateListsFilterByTheChosenBoxes) {
+  DelegateDatabase db;
+  struct Person {
+    const char* first;
+    const char* organisation;
+    const char* function;
+    const char* region;
+    bool present;
+  };
+  for (Person p : {Person{"A", "Blue", "Chair", "North", true}, Person{"B", "Blue", "Member", "South", false},
+                   Person{"C", "Red", "Chair", "North", false}, Person{"D", "Red", "Member", "North", true}}) {
+    const std::int32_t id = db.AddDelegate(p.first, "X", 1.0, {}, p.organisation);
+    Table& t = db.dm1->DelegateTable;
+    ASSERT_TRUE(t.Locate("DelegateID", id));
+    t.Edit();
+    t.SetFieldValue("DelFunction", QString(p.function));
+    t.SetFieldValue("Region", QString(p.region));
+    t.Post();
+    if (p.present) db.dm1->SetDelegatePresent(id, "Yes");
+  }
+  struct Case {
+    const char *organisation, *function, *region;
+    bool presentOnly;
+    const char* list;    // the delegate list
+    const char* editor;  // the seating editor's list (no presence rule)
+  };
+  for (Case c : {Case{"", "", "", false, "ABCD", "ABCD"}, Case{"Blue", "", "", false, "AB", "AB"},
+                 Case{"", "Chair", "North", false, "AC", "AC"}, Case{"", "", "North", true, "AD", "ACD"},
+                 Case{"Green", "", "", false, "", ""}}) {
+    SCOPED_TRACE(std::string(c.organisation) + "/" + c.function + "/" + c.region + (c.presentOnly ? "/present" : ""));
+    db.host.filterOrganisation = db.host.editorFilterOrganisation = c.organisation;
+    db.host.filterFunction = db.host.editorFilterFunction = c.function;
+    db.host.filterRegion = db.host.editorFilterRegion = c.region;
+    db.host.presentOnly = c.presentOnly;
+    for (auto [table, expected] :
+         {std::pair{&db.dm1->DelegateTable, c.list}, std::pair{&db.dm1->DelegateWorkInSeatingListTable, c.editor}}) {
+      table->SetFiltered(true);
+      table->Refresh();
+      QStringList names;
+      db.dm1->FillPickList(*table, names, false, "FirstName");
+      EXPECT_EQ(names.join("").toStdString(), expected);
+    }
+  }
+}
+
 TEST(DataModule1Test, PredefinedListsRefillThePickListsAndThePhoneBookFiltersByPrefix) {
   DelegateDatabase db;
   db.host.editorExists = true;

@@ -28,6 +28,7 @@ class TestHost : public DataModuleHost {
   std::int32_t noVoteFrom = 0;
   QString departureTerminal = "EXIT";
   QString filterOrganisation, filterFunction, filterRegion;
+  QString editorFilterOrganisation, editorFilterFunction, editorFilterRegion;
   bool presentOnly = false;
   bool editorExists = false;
   PendingSeatEvents pending;
@@ -46,6 +47,9 @@ class TestHost : public DataModuleHost {
   QString DelegateFilterRegion() const override { return filterRegion; }
   bool DelegateFilterPresentOnly() const override { return presentOnly; }
   bool SeatingEditorExists() const override { return editorExists; }
+  QString SeatingEditorFilterOrganisation() const override { return editorFilterOrganisation; }
+  QString SeatingEditorFilterFunction() const override { return editorFilterFunction; }
+  QString SeatingEditorFilterRegion() const override { return editorFilterRegion; }
   PendingSeatEvents* SeatingEditorPendingEvents() override { return editorExists ? &pending : nullptr; }
   bool EditingGroupTime() const override { return editingGroupTime; }
   QString PhoneBookFilterText() const override { return phoneFilter; }
