@@ -125,7 +125,7 @@ Table& TDM3::Writer() {
 }
 
 void TDM3::RefreshViews() {
-  for (Table* t : {&SeatInfoForVoteControlTable, &SeatInfoWorkTable, &SeatInfoForBatteryStatusTable})
+  for (Table* t : {&SeatInfoForVoteControlTable, &SeatInfoWorkTable})
     if (t->Active() && t->GetState() == Table::State::Browse) t->Refresh();
 }
 
