@@ -109,7 +109,6 @@ TDM1::TDM1(TableSession& session, DataModuleHost& host, ConferenceEngineLink* en
       DelegateLogTable(session),
       PhoneBookTable(session),
       AudioSettingsTable(session),
-      session_(session),
       host_(host),
       engine_(engine),
       databaseFolder_(databaseFolder) {

@@ -108,7 +108,6 @@ class TDM1 : public AttendanceConsumer {
   void WriteLogRow(std::int32_t delegateID, std::int32_t seatNumber, const char* eventType, const QString& timeText);
   void ShowBox(const QString& text, int icon);
 
-  TableSession& session_;
   DataModuleHost& host_;
   ConferenceEngineLink* engine_;
   std::filesystem::path databaseFolder_;
