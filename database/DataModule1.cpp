@@ -1,0 +1,823 @@
+#include "database/DataModule1.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "database/DataModule3.h"
+#include "engine/StringTable.h"
+#include "platform/DialogService.h"
+
+namespace vandrel {
+
+TDM1* DM1 = nullptr;
+
+namespace {
+
+std::int32_t IntOf(const Dataset& table, const char* field) { return table.FieldByName(field).toInt(); }
+QString TextOf(const Dataset& table, const char* field) { return table.FieldByName(field).toString(); }
+
+QString Format(int id, int value) { return QString::asprintf(LoadStr(id).toUtf8().constData(), value); }
+
+// Restores a flag when the scope ends, also on an error.
+class FlagRestorer {
+ public:
+  FlagRestorer(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
+  ~FlagRestorer() { flag_ = saved_; }
+  FlagRestorer(const FlagRestorer&) = delete;
+  FlagRestorer& operator=(const FlagRestorer&) = delete;
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
+// Keeps a table's position and its views quiet for a scope; afterwards the
+// table is back on its row with its controls enabled.
+class PositionKeeper {
+ public:
+  explicit PositionKeeper(Table& table) : table_(table) {
+    table_.DisableControls();
+    bookmark_ = table_.GetBookmark();
+  }
+  ~PositionKeeper() {
+    try {
+      if (table_.Active()) {
+        if (table_.GetState() == Table::State::Edit || table_.GetState() == Table::State::Insert) table_.Cancel();
+        if (bookmark_ != kNoBookmark) table_.GotoBookmark(bookmark_);
+      }
+    } catch (const DatabaseError&) {
+      // The row is gone or the table closed: the position cannot be kept.
+    }
+    table_.EnableControls();
+  }
+  PositionKeeper(const PositionKeeper&) = delete;
+  PositionKeeper& operator=(const PositionKeeper&) = delete;
+
+ private:
+  Table& table_;
+  Bookmark bookmark_ = kNoBookmark;
+};
+
+// Lifts a table's record filter for a scope.
+class FilterLifter {
+ public:
+  explicit FilterLifter(Table& table) : table_(table), was_(table.Filtered()) {
+    if (was_ && table_.Active()) table_.SetFiltered(false);
+  }
+  ~FilterLifter() {
+    if (was_ && table_.Active()) table_.SetFiltered(true);
+  }
+  FilterLifter(const FilterLifter&) = delete;
+  FilterLifter& operator=(const FilterLifter&) = delete;
+
+ private:
+  Table& table_;
+  bool was_;
+};
+
+void CalculateName(Table& table) {
+  QString name;
+  QVariant first = table.FieldByName("FirstName");
+  QVariant last = table.FieldByName("LastName");
+  if (!first.isNull()) name += first.toString();
+  if (!last.isNull()) {
+    if (!name.isEmpty()) name += ' ';
+    name += last.toString();
+  }
+  if (!name.isEmpty()) table.SetFieldValue("FirstLastNameCalculated", name);
+}
+
+}  // namespace
+
+TDM1::TDM1(TableSession& session, DataModuleHost& host, ConferenceEngineLink* engine,
+           const std::filesystem::path& databaseFolder)
+    : DelegateTable(session),
+      DelegateLookupTable(session),
+      DelegateSearchTable(session),
+      AutoAttendanceDelegateTable(session),
+      DelegateWorkInSeatingListTable(session),
+      OrganisationTable(session),
+      FunctionTable(session),
+      SpeakingTimeTable(session),
+      FeeTypeTable(session),
+      FeeTable(session),
+      SeatingTable(session),
+      SeatingSearchTable(session),
+      AgendaTable(session),
+      RegionTable(session),
+      DelegateLogTable(session),
+      PhoneBookTable(session),
+      AudioSettingsTable(session),
+      host_(host),
+      engine_(engine),
+      databaseFolder_(databaseFolder) {
+  FeeMethodHourText = LoadStr(45);
+  FeeMethodPeriodText = LoadStr(46);
+  PresentYesText = LoadStr(11200);
+  PresentNoText = LoadStr(11201);
+
+  for (Table* t : {&DelegateTable, &DelegateLookupTable, &DelegateSearchTable, &AutoAttendanceDelegateTable,
+                   &DelegateWorkInSeatingListTable})
+    t->SetTableName("Delegate.DB");
+  OrganisationTable.SetTableName("Organisation.db");
+  FunctionTable.SetTableName("Function.db");
+  SpeakingTimeTable.SetTableName("SpeakingTime.db");
+  FeeTypeTable.SetTableName("FeeType.db");
+  FeeTable.SetTableName("Fee.DB");
+  SeatingTable.SetTableName("Seating.DB");
+  SeatingSearchTable.SetTableName("Seating.DB");
+  AgendaTable.SetTableName("Agenda.db");
+  RegionTable.SetTableName("Region.db");
+  DelegateLogTable.SetTableName("DelegateLog.DB");
+  PhoneBookTable.SetTableName("PhoneBook.db");
+  AudioSettingsTable.SetTableName("AudioSettings.db");
+
+  AutoAttendanceDelegateTable.SetIndexName("byIDNumber");
+  OrganisationTable.SetIndexName("byOrganisationName");
+  FunctionTable.SetIndexName("byFunctionName");
+  SpeakingTimeTable.SetIndexName("bySpeakingTimeData");
+  FeeTypeTable.SetIndexName("byFeeName");
+  FeeTable.SetIndexName("FeeTypeID");
+  FeeTable.SetMasterSource(&FeeTypeTable, "FeeTypeID", "FeeTypeID");
+  SeatingTable.SetIndexName("bySeatNumber");
+  SeatingSearchTable.SetIndexName("bySeatNumber");
+  AgendaTable.SetIndexName("byMatterNumber");
+  PhoneBookTable.SetIndexName("byEntryName");
+  AudioSettingsTable.SetIndexName("byAudioPresetName");
+
+  for (Table* t : {&DelegateTable, &DelegateLookupTable, &DelegateWorkInSeatingListTable})
+    t->AddCalculatedField({"FirstLastNameCalculated", FieldType::String, 65, false});
+  for (Table* t : {&SeatingTable, &SeatingSearchTable}) {
+    t->AddLookupField({"OrdinaryDelegateNameLookup", FieldType::String, 65, false}, "OrdinaryDelegateID",
+                      &DelegateLookupTable, "DelegateID", "FirstLastNameCalculated");
+    t->AddLookupField({"OrdinaryDelegateOrganisationLookup", FieldType::String, 64, false}, "OrdinaryDelegateID",
+                      &DelegateLookupTable, "DelegateID", "Organisation");
+    t->AddLookupField({"DelegateNameLookup", FieldType::String, 65, false}, "DelegateID", &DelegateLookupTable,
+                      "DelegateID", "FirstLastNameCalculated");
+    t->AddLookupField({"DelegateOrganisationLookup", FieldType::String, 64, false}, "DelegateID", &DelegateLookupTable,
+                      "DelegateID", "Organisation");
+    t->AddLookupField({"DelegateFunctionLookup", FieldType::String, 40, false}, "DelegateID", &DelegateLookupTable,
+                      "DelegateID", "DelFunction");
+    t->AddLookupField({"DelegatePresentLookup", FieldType::String, 16, false}, "DelegateID", &DelegateLookupTable,
+                      "DelegateID", "Present");
+    t->AddLookupField({"VoteWeightLookup", FieldType::Float, 0, false}, "DelegateID", &DelegateLookupTable,
+                      "DelegateID", "VoteWeight");
+  }
+  DelegateLogTable.SetFiltered(true);
+  BindEvents();
+  DM1 = this;
+  OpenTables();
+}
+
+TDM1::~TDM1() {
+  CloseTables();
+  if (DM1 == this) DM1 = nullptr;
+}
+
+std::vector<Table*> TDM1::OpenOrder() {
+  return {&DelegateTable,     &DelegateLookupTable, &DelegateSearchTable, &AutoAttendanceDelegateTable,
+          &OrganisationTable, &FunctionTable,       &SpeakingTimeTable,   &FeeTable,
+          &FeeTypeTable,      &SeatingTable,        &SeatingSearchTable,  &DelegateWorkInSeatingListTable,
+          &AgendaTable,       &RegionTable,         &DelegateLogTable,    &PhoneBookTable,
+          &AudioSettingsTable};
+}
+
+std::vector<Table*> TDM1::DeclarationOrder() {
+  return {&DelegateTable,
+          &DelegateLookupTable,
+          &DelegateSearchTable,
+          &AutoAttendanceDelegateTable,
+          &DelegateWorkInSeatingListTable,
+          &OrganisationTable,
+          &FunctionTable,
+          &SpeakingTimeTable,
+          &FeeTypeTable,
+          &FeeTable,
+          &SeatingTable,
+          &SeatingSearchTable,
+          &AgendaTable,
+          &RegionTable,
+          &DelegateLogTable,
+          &PhoneBookTable,
+          &AudioSettingsTable};
+}
+
+void TDM1::SetDatabaseFolder(const std::filesystem::path& folder) {
+  databaseFolder_ = folder;
+  for (Table* t : DeclarationOrder()) t->SetDatabaseName(folder);
+}
+
+bool TDM1::OpenTables() {
+  SeatValidationEnabled = true;
+  AttendedOnlyFilter = false;
+  LogFilterDelegateID = -1;
+  lastError_.clear();
+  SetDatabaseFolder(databaseFolder_);
+  try {
+    for (Table* t : OpenOrder())
+      if (!t->Active()) t->Open();
+  } catch (const DatabaseError& error) {
+    lastError_ = error.what();
+    CloseTables();
+    return false;
+  }
+  return true;
+}
+
+void TDM1::CloseTables() {
+  for (Table* t : OpenOrder()) t->Close();
+}
+
+void TDM1::RefreshDelegateTables() {
+  for (Table* t : {&DelegateTable, &DelegateLookupTable, &DelegateSearchTable, &AutoAttendanceDelegateTable,
+                   &DelegateWorkInSeatingListTable})
+    if (t->Active() && t->GetState() == Table::State::Browse) t->Refresh();
+}
+
+int TDM1::CountAgendaMatters() const { return AgendaTable.RecordCount(); }
+int TDM1::CountSeats() const { return SeatingTable.RecordCount(); }
+
+void TDM1::FillPickList(Table& table, QStringList& strings, bool addEmptyFirst, const std::string& fieldName) {
+  PositionKeeper keep(table);
+  strings.clear();
+  if (addEmptyFirst) strings.append(QString());
+  int field = table.FieldIndex(fieldName);
+  if (field < 0) throw DatabaseError("field '" + fieldName + "' not found in " + table.TableName());
+  for (int row = 0; row < table.RecordCount(); ++row) strings.append(table.DisplayTextAt(row, field));
+}
+
+void TDM1::ShowBox(const QString& text, int icon) {
+  Dialogs().ShowMessageBox(text, icon, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+void TDM1::BindEvents() {
+  for (Table* t : {&DelegateTable, &DelegateLookupTable, &DelegateWorkInSeatingListTable})
+    t->OnCalcFields = CalculateName;
+
+  DelegateTable.AfterInsert = [this](Table& t) {
+    t.SetFieldValue("Present", PresentNoText);
+    t.SetFieldValue("IDNumber", 0);
+  };
+  for (Table* t : {&DelegateTable, &DelegateSearchTable, &AutoAttendanceDelegateTable})
+    t->AfterPost = [this](Table& posted) { DelegateTableAfterPost(posted); };
+  DelegateTable.AfterCancel = [this](Table&) { host_.UpdateDelegateListButtons(); };
+  DelegateTable.BeforeDelete = [this](Table& t) { DeletedRowID = IntOf(t, "DelegateID"); };
+  DelegateTable.AfterDelete = [this](Table&) {
+    // The other Delegate views and the seats' look-ups must not keep showing him.
+    RefreshDelegateTables();
+    for (Table* t : {&SeatingTable, &SeatingSearchTable})
+      if (t->Active() && t->GetState() == Table::State::Browse) t->Refresh();
+    host_.UpdateDelegateListButtons();
+    if (DM3) DM3->ClearDelegateFromSeatInformation(DeletedRowID);
+  };
+  DelegateTable.OnFilterRecord = [this](Table& t) { return DelegateTableFilterRecord(t); };
+
+  DelegateWorkInSeatingListTable.OnFilterRecord = [this](Table& t) {
+    return DelegateWorkInSeatingListTableFilterRecord(t);
+  };
+  DelegateWorkInSeatingListTable.AfterScroll = [this](Table& t) {
+    if (t.RecNo() >= 0 && !TextOf(t, "FirstLastNameCalculated").isEmpty() && t.FieldByName("Present").isNull()) {
+      t.Edit();
+      t.SetFieldValue("Present", LoadStr(11201));
+      t.Post();
+      RefreshDelegateTables();
+    }
+    if (host_.SeatingEditorExists()) host_.SeatingRowChanged();
+  };
+
+  for (Table* t : {&SeatingTable, &SeatingSearchTable}) {
+    // A new seat does not vote until it is told to.
+    t->AfterInsert = [this](Table& inserting) { inserting.SetFieldValue("Voting", PresentNoText); };
+    t->BeforePost = [this](Table& posting) { SeatingTableBeforePost(posting); };
+    t->AfterPost = [this](Table& posted) { SeatingTableAfterPost(posted); };
+    t->AfterScroll = [this](Table&) {
+      if (host_.SeatingEditorExists()) host_.SeatingRowChanged();
+    };
+  }
+  SeatingTable.AfterCancel = [this](Table&) {
+    if (SeatingSearchTable.Active()) SeatingSearchTable.Refresh();
+  };
+  SeatingTable.BeforeDelete = [this](Table& t) { DeletedRowID = IntOf(t, "SeatNumberID"); };
+  SeatingTable.AfterDelete = [this](Table&) {
+    if (SeatingSearchTable.Active()) SeatingSearchTable.Refresh();
+    if (DM3) DM3->DeleteSeatInformationRow(DeletedRowID);
+  };
+
+  OrganisationTable.AfterOpen = [this](Table& t) {
+    if (host_.SeatingEditorExists()) RefillPickLists(t, "OrganisationName", false);
+  };
+  FunctionTable.AfterOpen = [this](Table& t) {
+    if (host_.SeatingEditorExists()) RefillPickLists(t, "FunctionName", false);
+  };
+  RegionTable.AfterOpen = [this](Table& t) {
+    if (host_.SeatingEditorExists()) RefillPickLists(t, "RegionName", false);
+  };
+  OrganisationTable.BeforePost = [this](Table& t) { OrganisationTableBeforePost(t); };
+  for (auto [table, field] :
+       {std::pair{&OrganisationTable, "OrganisationName"}, std::pair{&FunctionTable, "FunctionName"},
+        std::pair{&RegionTable, "RegionName"}, std::pair{&SpeakingTimeTable, "SpeakingTimeData"}}) {
+    std::string name = field;
+    auto refill = [this, name](Table& t) { RefillPickLists(t, name, true); };
+    table->AfterPost = refill;
+    table->AfterDelete = refill;
+  }
+  FeeTypeTable.BeforePost = [this](Table& t) { FeeTypeTableBeforePost(t); };
+
+  auto agendaChanged = [this](Table&) { host_.UpdateAgendaButtons(); };
+  AgendaTable.AfterPost = agendaChanged;
+  AgendaTable.AfterCancel = agendaChanged;
+  AgendaTable.AfterDelete = agendaChanged;
+
+  auto audioChanged = [this](Table& t) {
+    t.FlushBuffers();
+    host_.UpdateAudioControls();
+  };
+  AudioSettingsTable.AfterPost = audioChanged;
+  AudioSettingsTable.AfterDelete = audioChanged;
+  AudioSettingsTable.AfterScroll = [this](Table& t) {
+    if (t.ControlsDisabled()) return;
+    host_.AudioPresetScrolled(TextOf(t, "AudioPresetName"));
+  };
+
+  DelegateLogTable.OnFilterRecord = [this](Table& t) {
+    return LogFilterDelegateID < 0 || IntOf(t, "DelegateID") == LogFilterDelegateID;
+  };
+  PhoneBookTable.OnFilterRecord = [this](Table& t) { return PhoneBookTableFilterRecord(t); };
+}
+
+void TDM1::DelegateTableAfterPost(Table& posted) {
+  // The posted row, whichever Delegate view posted it.
+  const std::int32_t delegateID = IntOf(posted, "DelegateID");
+  // A delegate without vote weight never votes from his seat. The change goes
+  // through a Seating view that is not in the middle of an edit.
+  Table* seats = SeatingTable.Active() && SeatingTable.GetState() == Table::State::Browse ? &SeatingTable
+                 : SeatingSearchTable.Active() && SeatingSearchTable.GetState() == Table::State::Browse
+                     ? &SeatingSearchTable
+                     : nullptr;
+  if (posted.FieldByName("VoteWeight").toDouble() == 0.0 && seats) {
+    FlagRestorer checksOff(SeatValidationEnabled, false);
+    PositionKeeper keep(*seats);
+    if (seats->Locate("DelegateID", delegateID) && TextOf(*seats, "Voting") != PresentNoText) {
+      seats->Edit();
+      seats->SetFieldValue("Voting", PresentNoText);
+      seats->Post();
+    }
+  }
+  RefreshDelegateTables();
+  for (Table* t : {&SeatingTable, &SeatingSearchTable})
+    if (t->Active() && t->GetState() == Table::State::Browse) t->Refresh();
+  host_.UpdateDelegateListButtons();
+  if (DM3) DM3->UpdateDelegateInSeatInformation(delegateID, posted);
+}
+
+void TDM1::SeatingTableBeforePost(Table& posting) {
+  if (!SeatValidationEnabled) return;
+  const QVariant ordinary = posting.FieldByName("OrdinaryDelegateID");
+  const QVariant delegate = posting.FieldByName("DelegateID");
+  const std::int32_t unit = IntOf(posting, "DelegateUnitID");
+  if (posting.GetState() == Table::State::Insert && (!ordinary.isNull() || !delegate.isNull() || unit != 0)) {
+    ShowBox(LoadStr(11210), MSGBOX_ICON_INFORMATION);
+    throw DatabaseAbort();
+  }
+  const QVariant seat = posting.FieldByName("SeatNumber");
+  if (seat.isNull() || seat.toInt() < 1 || seat.toInt() > kHighestSeatNumber) {
+    ShowBox(Format(11214, kHighestSeatNumber), MSGBOX_ICON_INFORMATION);
+    throw DatabaseAbort();
+  }
+  const QVariant preset = posting.FieldByName("CameraPreset");
+  if (preset.isNull() || preset.toInt() < 1) {
+    ShowBox(LoadStr(11216), MSGBOX_ICON_INFORMATION);
+    throw DatabaseAbort();
+  }
+
+  // The other rows, read from the view that is not posting.
+  Table& others = &posting == &SeatingTable ? SeatingSearchTable : SeatingTable;
+  const QVariant ownID = posting.FieldByName("SeatNumberID");
+  const int idField = others.FieldIndex("SeatNumberID");
+  const int seatField = others.FieldIndex("SeatNumber");
+  const int unitField = others.FieldIndex("DelegateUnitID");
+  const int ordinaryField = others.FieldIndex("OrdinaryDelegateID");
+  const int delegateField = others.FieldIndex("DelegateID");
+  const std::int32_t ordinaryID = ordinary.toInt();
+  const std::int32_t delegateID = delegate.toInt();
+  std::int32_t seatConflict = 0, unitConflict = 0, ordinaryConflict = 0, delegateConflict = 0;
+  bool any = false;
+  const int count = others.RecordCount();
+  for (int row = 0; row < count; ++row) {
+    QVariant id = others.ValueAt(row, idField);
+    if (!ownID.isNull() && !id.isNull() && id.toInt() == ownID.toInt()) continue;
+    const std::int32_t otherSeat = others.ValueAt(row, seatField).toInt();
+    auto note = [&](std::int32_t& slot) {
+      if (slot == 0) slot = otherSeat == 0 ? -1 : otherSeat;
+      any = true;
+    };
+    if (!others.ValueAt(row, seatField).isNull() && otherSeat == seat.toInt()) note(seatConflict);
+    if (unit != 0 && others.ValueAt(row, unitField).toInt() == unit) note(unitConflict);
+    if (ordinaryID != 0 && others.ValueAt(row, ordinaryField).toInt() == ordinaryID) note(ordinaryConflict);
+    if (delegateID != 0 && others.ValueAt(row, delegateField).toInt() == delegateID) note(delegateConflict);
+  }
+  if (!any) return;
+  if (seatConflict) ShowBox(LoadStr(12013), MSGBOX_ICON_STOP);
+  if (unitConflict) ShowBox(Format(12010, std::max(unitConflict, 0)), MSGBOX_ICON_STOP);
+  if (ordinaryConflict) ShowBox(Format(12011, std::max(ordinaryConflict, 0)), MSGBOX_ICON_STOP);
+  if (delegateConflict) ShowBox(Format(12012, std::max(delegateConflict, 0)), MSGBOX_ICON_STOP);
+  throw DatabaseError(SeatingErrorText);
+}
+
+void TDM1::SeatingTableAfterPost(Table& posted) {
+  // Everything is read from the row that was posted, before other views move.
+  const std::int32_t seatNumberID = IntOf(posted, "SeatNumberID");
+  const std::int32_t seatNumber = IntOf(posted, "SeatNumber");
+  const bool seatedPresent = TextOf(posted, "DelegatePresentLookup") == PresentYesText;
+  for (Table* t : {&SeatingSearchTable, &SeatingTable})
+    if (t != &posted && t->Active() && t->GetState() == Table::State::Browse) t->Refresh();
+
+  PendingSeatEvents* pending = host_.SeatingEditorPendingEvents();
+  if (pending) {
+    if (host_.ConferenceState() == 1) {
+      if (seatedPresent && pending->pendingLogTransfer)
+        TransferDelegateLogEntries(pending->logTransferFromID, pending->logTransferToID);
+      if (pending->pendingSeatChange) {
+        const QString time = host_.GetTimeText();
+        if (pending->departingDelegateID != 0) LogDelegateDeparted(pending->departingDelegateID, seatNumber, time);
+        if (pending->arrivalCounts) {
+          LogDelegateArrived(pending->arrivingDelegateID, seatNumber, time);
+          SetDelegatePresent(pending->arrivingDelegateID, PresentYesText);
+        }
+      }
+    }
+    pending->pendingSeatChange = false;
+    pending->pendingLogTransfer = false;
+  }
+  // Refreshes keep the posted row current, so the view still reads it.
+  if (DM3) DM3->UpdateSeatInformationFromSeating(seatNumberID, posted);
+}
+
+bool TDM1::DelegateTableFilterRecord(Table& t) {
+  if (AttendedOnlyFilter) return !t.FieldByName("VoteResultSeatNumber").isNull();
+  for (auto [filter, field] :
+       {std::pair{host_.DelegateFilterOrganisation(), "Organisation"},
+        std::pair{host_.DelegateFilterFunction(), "DelFunction"}, std::pair{host_.DelegateFilterRegion(), "Region"}})
+    if (!filter.isEmpty() && TextOf(t, field) != filter) return false;
+  if (host_.DelegateFilterPresentOnly() && TextOf(t, "Present") != PresentYesText) return false;
+  return true;
+}
+
+bool TDM1::DelegateWorkInSeatingListTableFilterRecord(Table& t) {
+  for (auto [filter, field] : {std::pair{host_.SeatingEditorFilterOrganisation(), "Organisation"},
+                               std::pair{host_.SeatingEditorFilterFunction(), "DelFunction"},
+                               std::pair{host_.SeatingEditorFilterRegion(), "Region"}})
+    if (!filter.isEmpty() && TextOf(t, field) != filter) return false;
+  return true;
+}
+
+bool TDM1::PhoneBookTableFilterRecord(Table& t) {
+  const QString filter = host_.PhoneBookFilterText();
+  if (filter.isEmpty()) return true;
+  const QString start = TextOf(t, "EntryName").left(filter.size());
+  return QString::localeAwareCompare(start.toLower(), filter.toLower()) == 0;
+}
+
+void TDM1::RefillPickLists(Table& table, const std::string& fieldName, bool gridColumns) {
+  // The delegate fields the lists fill.
+  std::vector<std::string> columns;
+  if (fieldName == "OrganisationName") columns = {"Organisation"};
+  if (fieldName == "FunctionName") columns = {"DelFunction"};
+  if (fieldName == "RegionName") columns = {"Region"};
+  if (fieldName == "SpeakingTimeData") columns = {"SpeakingTime", "ReplyTime"};
+  const bool filterBoxes = fieldName != "SpeakingTimeData";
+  QStringList plain, withEmpty;
+  FillPickList(table, plain, false, fieldName);
+  withEmpty = plain;
+  withEmpty.prepend(QString());
+  for (const std::string& column : columns) {
+    if (gridColumns) host_.PickListRefilled(PickListTarget::DelegateGridColumn, column, plain);
+    if (gridColumns && filterBoxes) host_.PickListRefilled(PickListTarget::DelegateListFilter, column, withEmpty);
+    if (filterBoxes && host_.SeatingEditorExists())
+      host_.PickListRefilled(PickListTarget::SeatingEditorFilter, column, withEmpty);
+  }
+}
+
+void TDM1::FeeTypeTableBeforePost(Table& t) {
+  QVariant method = t.FieldByName("FeeMethod");
+  if (method.isNull()) {
+    t.SetFieldValue("FeeMethod", FeeMethodHourText);
+    return;
+  }
+  if (method.toString() != FeeMethodHourText && method.toString() != FeeMethodPeriodText) {
+    ShowBox(LoadStr(10575), MSGBOX_ICON_STOP);
+    throw DatabaseAbort();
+  }
+}
+
+void TDM1::OrganisationTableBeforePost(Table& t) {
+  if (!host_.EditingGroupTime()) return;
+  const std::int32_t groupTime = IntOf(t, "GroupTime");
+  const std::int32_t m = std::abs(groupTime);
+  const int hours = m / 60;
+  const int minutes = m - 60 * hours;
+  const QString name = TextOf(t, "OrganisationName");
+  const QByteArray nameBytes = name.toUtf8();
+  auto ask = [](const QString& text) {
+    return Dialogs().ShowMessageBox(text, MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1,
+                                    Dialogs().MessageBoxCaption());
+  };
+  if (host_.ConferenceState() != 1) {
+    if (ask(QString::asprintf(LoadStr(10576).toUtf8().constData(), nameBytes.constData(), hours, minutes)) == kModalNo)
+      throw DatabaseError(OrganisationErrorText);
+    return;
+  }
+  const int id = groupTime >= 0 ? 10577 : 10578;
+  if (ask(QString::asprintf(LoadStr(id).toUtf8().constData(), hours, minutes, nameBytes.constData())) == kModalYes &&
+      engine_) {
+    if (!engine_->AdjustGroupTimeCounter(name, static_cast<std::int64_t>(groupTime) * 600) && groupTime >= 0)
+      engine_->AddGroupTime(name, groupTime);
+  }
+  // During a conference the table keeps its preset: only the counter changes.
+  throw DatabaseError(OrganisationErrorText);
+}
+
+// ---------------------------------------------------------------------------
+// Attendance marks and the delegate log
+
+bool TDM1::SetDelegatePresent(std::int32_t delegateID, const QString& text) {
+  if (delegateID <= 0 || !DelegateSearchTable.Locate("DelegateID", delegateID)) return false;
+  DelegateSearchTable.Edit();
+  DelegateSearchTable.SetFieldValue("Present", text);
+  DelegateSearchTable.Post();
+  return true;
+}
+
+void TDM1::SetSeatedDelegatesPresent() {
+  FlagRestorer checksOff(SeatValidationEnabled, false);
+  std::vector<std::int32_t> ordinary;
+  {
+    PositionKeeper keep(SeatingTable);
+    for (SeatingTable.First(); !SeatingTable.Eof(); SeatingTable.Next())
+      if (!SeatingTable.FieldByName("DelegateID").isNull() && IntOf(SeatingTable, "DelegateUnitID") != 0)
+        ordinary.push_back(IntOf(SeatingTable, "OrdinaryDelegateID"));
+  }
+  // The seat's ordinary delegate is marked, not a substitute sitting there.
+  for (std::int32_t id : ordinary) SetDelegatePresent(id, PresentYesText);
+  SeatingTable.Refresh();
+  SeatingSearchTable.Refresh();
+}
+
+void TDM1::WriteLogRow(std::int32_t delegateID, std::int32_t seatNumber, const char* eventType,
+                       const QString& timeText) {
+  DelegateLogTable.Append();
+  DelegateLogTable.SetFieldValue("DelegateID", delegateID);
+  DelegateLogTable.SetFieldValue("SeatNumber", seatNumber);
+  DelegateLogTable.SetFieldValue("EventType", QString(eventType));
+  DelegateLogTable.SetFieldValue("EventTime", timeText);
+  try {
+    DelegateLogTable.Post();
+  } catch (...) {
+    DelegateLogTable.Cancel();
+    throw;
+  }
+}
+
+void TDM1::LogDelegateArrived(std::int32_t delegateID, std::int32_t seatNumber, const QString& timeText) {
+  WriteLogRow(delegateID, seatNumber, "Arrived", timeText);
+}
+
+void TDM1::LogDelegateDeparted(std::int32_t delegateID, std::int32_t seatNumber, const QString& timeText) {
+  WriteLogRow(delegateID, seatNumber, "Departed", timeText);
+}
+
+void TDM1::EmptyDelegateLog() {
+  const bool wasActive = DelegateLogTable.Active();
+  DelegateLogTable.Close();
+  DelegateLogTable.Open();
+  DelegateLogTable.EmptyTable();
+  if (!wasActive) DelegateLogTable.Close();
+}
+
+void TDM1::TransferDelegateLogEntries(std::int32_t fromID, std::int32_t toID) {
+  FilterLifter lift(DelegateLogTable);
+  for (DelegateLogTable.First(); !DelegateLogTable.Eof(); DelegateLogTable.Next()) {
+    if (IntOf(DelegateLogTable, "DelegateID") != fromID) continue;
+    DelegateLogTable.Edit();
+    DelegateLogTable.SetFieldValue("DelegateID", toID);
+    DelegateLogTable.Post();
+  }
+}
+
+void TDM1::DeleteDelegateLogEntries(std::int32_t delegateID) {
+  FilterLifter lift(DelegateLogTable);
+  DelegateLogTable.Refresh();
+  DelegateLogTable.First();
+  while (!DelegateLogTable.Eof() && !DelegateLogTable.IsEmpty()) {
+    if (IntOf(DelegateLogTable, "DelegateID") == delegateID) {
+      const bool last = DelegateLogTable.RecNo() == DelegateLogTable.RecordCount() - 1;
+      DelegateLogTable.Delete();  // the row that followed becomes current
+      if (last) break;
+    } else {
+      DelegateLogTable.Next();
+    }
+  }
+}
+
+void TDM1::CollectLoggedDelegateIDs(std::vector<std::int32_t>& ids) {
+  FilterLifter lift(DelegateLogTable);
+  ids.clear();
+  const int field = DelegateLogTable.FieldIndex("DelegateID");
+  for (int row = 0; row < DelegateLogTable.RecordCount(); ++row) {
+    const std::int32_t id = DelegateLogTable.ValueAt(row, field).toInt();
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  }
+}
+
+void TDM1::FlagAttendingDelegates(const std::vector<std::int32_t>& ids) {
+  FilterLifter lift(DelegateTable);
+  PositionKeeper keep(DelegateTable);
+  if (Dialogs().ProgressOpen()) Dialogs().SetProgressMaximum(DelegateTable.RecordCount());
+  for (DelegateTable.First(); !DelegateTable.Eof(); DelegateTable.Next()) {
+    if (std::find(ids.begin(), ids.end(), IntOf(DelegateTable, "DelegateID")) != ids.end()) {
+      DelegateTable.Edit();
+      DelegateTable.SetFieldValue("VoteResultSeatNumber", 1);
+      DelegateTable.Post();
+    }
+    if (Dialogs().ProgressOpen()) Dialogs().StepProgress();
+  }
+}
+
+void TDM1::ClearAttendanceFlags() {
+  FilterLifter lift(DelegateTable);
+  PositionKeeper keep(DelegateTable);
+  Dialogs().OpenProgress(LoadStr(66), DelegateTable.RecordCount());
+  try {
+    for (DelegateTable.First(); !DelegateTable.Eof(); DelegateTable.Next()) {
+      if (!DelegateTable.FieldByName("VoteResultSeatNumber").isNull()) {
+        DelegateTable.Edit();
+        DelegateTable.SetFieldValue("VoteResultSeatNumber", QVariant());
+        DelegateTable.Post();
+      }
+      Dialogs().StepProgress();
+    }
+  } catch (...) {
+    Dialogs().CloseProgress();
+    throw;
+  }
+  Dialogs().CloseProgress();
+}
+
+void TDM1::ApplyAttendanceLines(std::vector<line_information>& lines) {
+  Table& t = AutoAttendanceDelegateTable;
+  const QString departure = host_.DepartureTerminalName();
+  for (const line_information& line : lines) {
+    // Only an exact, non-zero identity names a delegate; the field holds
+    // 32-bit numbers, so a larger identity names nobody.
+    const std::int64_t identity = line.identityNumber;
+    const bool found = identity > 0 && identity <= std::numeric_limits<std::int32_t>::max() &&
+                       t.Locate("IDNumber", static_cast<std::int32_t>(identity)) &&
+                       AttendanceIdentityMatches(line, t.FieldByName("IDNumber").toLongLong());
+    if (!found) continue;
+    const bool departing = QString::fromStdString(line.terminalName) == departure;
+    const std::int32_t delegateID = IntOf(t, "DelegateID");
+    t.Edit();
+    t.SetFieldValue("Present", departing ? PresentNoText : PresentYesText);
+    t.Post();
+    const QDate today = host_.CurrentDate();
+    if (host_.ConferenceState() == 1 && line.year == today.year() && line.month == today.month() &&
+        line.day == today.day()) {
+      const QString time = host_.TimeText(QTime(line.hour, line.minute, line.second));
+      if (departing)
+        LogDelegateDeparted(delegateID, 0, time);
+      else
+        LogDelegateArrived(delegateID, 0, time);
+    }
+  }
+  lines.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Whole-seat-list operations
+
+SeatNumbersFound TDM1::FindSeatNumbers(std::int32_t ordinaryDelegateID, std::int32_t delegateID) {
+  SeatNumbersFound result;
+  const int seatField = SeatingSearchTable.FieldIndex("SeatNumber");
+  const int ordinaryField = SeatingSearchTable.FieldIndex("OrdinaryDelegateID");
+  const int delegateField = SeatingSearchTable.FieldIndex("DelegateID");
+  bool ordinaryFound = false, delegateFound = false;
+  for (int row = 0; row < SeatingSearchTable.RecordCount(); ++row) {
+    // An owner id of 0 or below names nobody, not the seats without one.
+    if (!ordinaryFound && ordinaryDelegateID > 0 &&
+        SeatingSearchTable.ValueAt(row, ordinaryField).toInt() == ordinaryDelegateID) {
+      result.ordinarySeat = SeatingSearchTable.ValueAt(row, seatField).toInt();
+      ordinaryFound = true;
+    }
+    if (!delegateFound && delegateID > 0 && SeatingSearchTable.ValueAt(row, delegateField).toInt() == delegateID) {
+      result.delegateSeat = SeatingSearchTable.ValueAt(row, seatField).toInt();
+      delegateFound = true;
+    }
+  }
+  result.found = result.ordinarySeat != 0 || result.delegateSeat != 0;
+  return result;
+}
+
+void TDM1::SeatOrdinaryDelegates() {
+  FlagRestorer checksOff(SeatValidationEnabled, false);
+  {
+    PositionKeeper keep(SeatingTable);
+    for (SeatingTable.First(); !SeatingTable.Eof(); SeatingTable.Next()) {
+      const QVariant ordinary = SeatingTable.FieldByName("OrdinaryDelegateID");
+      SeatingTable.Edit();
+      SeatingTable.SetFieldValue("DelegateID", ordinary.isNull() ? QVariant() : ordinary);
+      SeatingTable.Post();
+    }
+  }
+  SeatingTable.Refresh();
+  SeatingSearchTable.Refresh();
+}
+
+void TDM1::SetVotingForAllSeats(const QString& yesText, const QString& noText) {
+  FlagRestorer checksOff(SeatValidationEnabled, false);
+  const std::int32_t limit = host_.SeatBeginningThisNumberDoesNotVote();
+  {
+    PositionKeeper keep(SeatingTable);
+    for (SeatingTable.First(); !SeatingTable.Eof(); SeatingTable.Next()) {
+      QString voting = yesText;
+      if (limit != 0 && IntOf(SeatingTable, "SeatNumber") >= limit)
+        voting = noText;
+      else if (SeatingTable.FieldByName("VoteWeightLookup").toDouble() == 0.0)
+        voting = noText;
+      SeatingTable.Edit();
+      SeatingTable.SetFieldValue("Voting", voting);
+      SeatingTable.Post();
+    }
+  }
+  SeatingTable.Refresh();
+  SeatingSearchTable.Refresh();
+}
+
+bool TDM1::VerifySeatingView(bool silent, SeatMap seatMap, SeatPictureEditor* editor) {
+  bool same = true;
+  bool cancelled = false;
+  std::vector<std::uint32_t> toAdd, toRemove;
+  {
+    PositionKeeper keep(SeatingTable);
+    const int seatField = SeatingTable.FieldIndex("SeatNumber");
+    const int count = SeatingTable.RecordCount();
+    int row = 0;
+    auto key = seatMap.begin();
+    auto ask = [](const QString& text) {
+      return Dialogs().ShowMessageBox(text, MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO_CANCEL, 0,
+                                      Dialogs().MessageBoxCaption());
+    };
+    while (row < count || key != seatMap.end()) {
+      const std::int64_t listSeat = row < count ? SeatingTable.ValueAt(row, seatField).toLongLong() : 0;
+      if (key != seatMap.end() && row < count && listSeat == static_cast<std::int64_t>(key->first)) {
+        ++row;
+        ++key;
+        continue;
+      }
+      same = false;
+      if (key == seatMap.end() || (row < count && listSeat < static_cast<std::int64_t>(key->first))) {
+        if (!silent) {
+          int answer = ask(Format(6232, static_cast<int>(listSeat)));
+          if (answer == kModalCancel) {
+            cancelled = true;
+            break;
+          }
+          if (answer == kModalYes) toAdd.push_back(static_cast<std::uint32_t>(listSeat));
+        }
+        ++row;
+      } else {
+        if (!silent) {
+          int answer = ask(Format(6231, static_cast<int>(key->first)));
+          if (answer == kModalCancel) {
+            cancelled = true;
+            break;
+          }
+          if (answer == kModalYes) toRemove.push_back(key->first);
+        }
+        ++key;
+      }
+    }
+    if (!silent && !cancelled) {
+      if (same) {
+        ShowBox(LoadStr(6233), MSGBOX_ICON_INFORMATION);
+      } else {
+        if (editor) {
+          for (std::uint32_t seat : toAdd) editor->AddSeat(seat);
+          for (std::uint32_t seat : toRemove) editor->RemoveSeat(seat);
+          editor->MarkViewModified();
+        }
+        ShowBox(QString::asprintf(LoadStr(6234).toUtf8().constData(), static_cast<int>(toAdd.size()),
+                                  static_cast<int>(toRemove.size())),
+                MSGBOX_ICON_INFORMATION);
+      }
+    }
+  }
+  SeatingTable.Refresh();
+  SeatingSearchTable.Refresh();
+  return same;
+}
+
+}  // namespace vandrel

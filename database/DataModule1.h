@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "database/DataModuleHost.h"
+#include "database/GEVrsSeat.h"
+#include "engine/aa_rita30.h"
+#include "platform/Table.h"
+
+namespace vandrel {
+
+// The picture editor's operations that the seat-list check calls.
+class SeatPictureEditor {
+ public:
+  virtual ~SeatPictureEditor() = default;
+  virtual void AddSeat(std::uint32_t seatNumber) = 0;  // with the selected seat as template
+  virtual void RemoveSeat(std::uint32_t seatNumber) = 0;
+  virtual void MarkViewModified() = 0;
+};
+
+// The results of FindSeatNumbers.
+struct SeatNumbersFound {
+  std::int32_t ordinarySeat = 0;  // seat whose OrdinaryDelegateID is the first identity
+  std::int32_t delegateSeat = 0;  // seat whose DelegateID is the second
+  bool found = false;
+};
+
+// The data module of the open delegate database: its datasets, the checks
+// and derived values that keep them consistent, the attendance marks and
+// the delegate log, and the whole-seat-list operations. Main thread only.
+class TDM1 : public AttendanceConsumer {
+ public:
+  static constexpr std::int32_t kHighestSeatNumber = 500;
+
+  TDM1(TableSession& session, DataModuleHost& host, ConferenceEngineLink* engine,
+       const std::filesystem::path& databaseFolder);
+  ~TDM1() override;
+  TDM1(const TDM1&) = delete;
+  TDM1& operator=(const TDM1&) = delete;
+
+  bool OpenTables();
+  void CloseTables();
+  void SetDatabaseFolder(const std::filesystem::path& folder);
+  const std::filesystem::path& DatabaseFolder() const { return databaseFolder_; }
+  // The database error that made the last OpenTables fail.
+  const std::string& LastError() const { return lastError_; }
+  void RefreshDelegateTables();
+  int CountAgendaMatters() const;
+  int CountSeats() const;
+  void FillPickList(Table& table, QStringList& strings, bool addEmptyFirst, const std::string& fieldName);
+
+  // Attendance marks and the delegate log.
+  bool SetDelegatePresent(std::int32_t delegateID, const QString& text);
+  void SetSeatedDelegatesPresent();
+  void LogDelegateArrived(std::int32_t delegateID, std::int32_t seatNumber, const QString& timeText);
+  void LogDelegateDeparted(std::int32_t delegateID, std::int32_t seatNumber, const QString& timeText);
+  void EmptyDelegateLog();
+  void TransferDelegateLogEntries(std::int32_t fromID, std::int32_t toID);
+  void DeleteDelegateLogEntries(std::int32_t delegateID);
+  void CollectLoggedDelegateIDs(std::vector<std::int32_t>& ids);
+  void FlagAttendingDelegates(const std::vector<std::int32_t>& ids);
+  void ClearAttendanceFlags();
+  void ApplyAttendanceLines(std::vector<line_information>& lines) override;
+
+  // Whole-seat-list operations.
+  SeatNumbersFound FindSeatNumbers(std::int32_t ordinaryDelegateID, std::int32_t delegateID);
+  void SeatOrdinaryDelegates();
+  void SetVotingForAllSeats(const QString& yesText, const QString& noText);
+  bool VerifySeatingView(bool silent, SeatMap seatMap, SeatPictureEditor* editor);
+
+  // Datasets, in declaration order.
+  Table DelegateTable, DelegateLookupTable, DelegateSearchTable, AutoAttendanceDelegateTable,
+      DelegateWorkInSeatingListTable;
+  Table OrganisationTable, FunctionTable, SpeakingTimeTable, FeeTypeTable, FeeTable;
+  Table SeatingTable, SeatingSearchTable, AgendaTable, RegionTable, DelegateLogTable, PhoneBookTable,
+      AudioSettingsTable;
+
+  bool SeatValidationEnabled = true;
+  bool AttendedOnlyFilter = false;
+  std::int32_t LogFilterDelegateID = -1;
+  QString FeeMethodHourText;
+  QString FeeMethodPeriodText;
+  const std::string SeatingErrorText = "SeatingTable";
+  const std::string OrganisationErrorText = "OrganisationTable";
+  std::int32_t DeletedRowID = 0;
+
+  // The yes and no words of Present and Voting.
+  QString PresentYesText, PresentNoText;
+
+ private:
+  void BindEvents();
+  std::vector<Table*> OpenOrder();
+  std::vector<Table*> DeclarationOrder();
+  void DelegateTableAfterPost(Table& posted);
+  void SeatingTableBeforePost(Table& posting);
+  void SeatingTableAfterPost(Table& posted);
+  void OrganisationTableBeforePost(Table& posting);
+  void FeeTypeTableBeforePost(Table& posting);
+  bool DelegateTableFilterRecord(Table& table);
+  bool DelegateWorkInSeatingListTableFilterRecord(Table& table);
+  bool PhoneBookTableFilterRecord(Table& table);
+  void RefillPickLists(Table& table, const std::string& fieldName, bool gridColumns);
+  void WriteLogRow(std::int32_t delegateID, std::int32_t seatNumber, const char* eventType, const QString& timeText);
+  void ShowBox(const QString& text, int icon);
+
+  DataModuleHost& host_;
+  ConferenceEngineLink* engine_;
+  std::filesystem::path databaseFolder_;
+  std::string lastError_;
+};
+
+// The program's one delegate data module, while it exists.
+extern TDM1* DM1;
+
+}  // namespace vandrel

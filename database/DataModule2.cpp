@@ -1,0 +1,360 @@
+#include "database/DataModule2.h"
+
+#include <system_error>
+
+#include "platform/TableEngine.h"
+
+namespace vandrel {
+
+TDM2* DM2 = nullptr;
+
+namespace {
+
+constexpr const char* kObjectFields[] = {"XSize",
+                                         "YSize",
+                                         "XPos",
+                                         "YPos",
+                                         "Angle",
+                                         "Shape",
+                                         "ONColor",
+                                         "OFFColor",
+                                         "ONOutlineThickness",
+                                         "OFFOutlineThickness",
+                                         "ONOutlineColor",
+                                         "OFFOutlineColor"};
+
+std::int32_t* ObjectField(GEVrsSeatObject& o, int i) {
+  std::int32_t* fields[] = {&o.xSize,
+                            &o.ySize,
+                            &o.xPos,
+                            &o.yPos,
+                            &o.angle,
+                            &o.shape,
+                            &o.onColor,
+                            &o.offColor,
+                            &o.onOutlineThickness,
+                            &o.offOutlineThickness,
+                            &o.onOutlineColor,
+                            &o.offOutlineColor};
+  return fields[i];
+}
+
+constexpr int kObjectFieldCount = static_cast<int>(std::size(kObjectFields));
+
+// Restores a table's controls when the scope ends.
+struct ControlsOff {
+  explicit ControlsOff(Table& t) : table(t) { table.DisableControls(); }
+  ~ControlsOff() { table.EnableControls(); }
+  ControlsOff(const ControlsOff&) = delete;
+  ControlsOff& operator=(const ControlsOff&) = delete;
+  Table& table;
+};
+
+}  // namespace
+
+std::string VISCAFieldName(int camera, const char* part) {
+  static const char* const kNames[] = {"One", "Two", "Three", "Four", "Five", "Six", "Seven"};
+  return std::string("VISCACam") + kNames[camera - 1] + part;
+}
+
+TDM2::TDM2(TableSession& session, const std::filesystem::path& dataRoot, const std::filesystem::path& programFolder,
+           const QString& defaultViewName, std::int32_t selectedViewID, std::vector<vrsviews>& viewList)
+    : VRSViewTable(session),
+      VRSObjectTable(session),
+      CameraPresetTable(session),
+      VISCAPresetTable(session),
+      session_(session),
+      dataRoot_(dataRoot),
+      programFolder_(programFolder) {
+  VRSViewTable.SetTableName("VRSViews.DB");
+  VRSViewTable.SetIndexName("byViewName");
+  VRSObjectTable.SetTableName("VRSObjects.DB");
+  CameraPresetTable.SetTableName("CameraNumberPreset.DB");
+  CameraPresetTable.SetIndexName("byPosition");
+  VISCAPresetTable.SetTableName("VISCAPresets.DB");
+  VISCAPresetTable.SetIndexName("byPosition");
+  VRSViewTable.AfterScroll = [this](Table&) { ViewScrolled(); };
+  VRSObjectTable.OnFilterRecord = [this](Table& t) { return t.FieldByName("ViewID").toInt() == CurrentViewID; };
+  VRSObjectTable.SetFiltered(true);
+  DM2 = this;
+
+  CurrentViewID = 0;
+  if (OpenTables()) {
+    if (VRSViewTable.IsEmpty()) AddView(defaultViewName, false);
+    LoadViewList(viewList, selectedViewID);
+  }
+}
+
+TDM2::~TDM2() {
+  CloseTables();
+  if (DM2 == this) DM2 = nullptr;
+}
+
+void TDM2::SetDatabaseFolder(const std::filesystem::path& folder) {
+  for (Table* t : {&VRSViewTable, &VRSObjectTable, &CameraPresetTable, &VISCAPresetTable}) t->SetDatabaseName(folder);
+}
+
+bool TDM2::EnsurePresetTables() {
+  bool whole = true;
+  for (const char* file : {"VISCAPresets.DB", "CameraNumberPreset.DB"}) {
+    const std::filesystem::path target = dataRoot_ / file;
+    std::error_code error;
+    if (std::filesystem::exists(target, error)) continue;
+    const std::filesystem::path source = programFolder_ / "DBTemplates2" / file;
+    if (!std::filesystem::exists(source, error)) {
+      lastError_ = "The camera table template " + source.string() + " is missing";
+      whole = false;
+      continue;
+    }
+    std::filesystem::copy_file(source, target, std::filesystem::copy_options::skip_existing, error);
+    if (error) {
+      lastError_ = "Cannot copy " + source.string() + " to " + target.string() + ": " + error.message();
+      whole = false;
+    }
+  }
+  return whole;
+}
+
+bool TDM2::OpenTables() {
+  lastError_.clear();
+  const bool templatesWhole = EnsurePresetTables();
+  const std::string templateError = lastError_;
+  SetDatabaseFolder(dataRoot_);
+  try {
+    for (Table* t : {&VRSViewTable, &VRSObjectTable, &CameraPresetTable, &VISCAPresetTable})
+      if (!t->Active()) t->Open();
+  } catch (const DatabaseError& error) {
+    lastError_ = templatesWhole ? std::string(error.what()) : templateError;
+    CloseTables();
+    return false;
+  }
+  return true;
+}
+
+void TDM2::CloseTables() {
+  for (Table* t : {&VRSViewTable, &VRSObjectTable, &CameraPresetTable, &VISCAPresetTable}) t->Close();
+}
+
+void TDM2::ViewScrolled() {
+  CurrentViewID = VRSViewTable.IsEmpty() ? 0 : VRSViewTable.FieldByName("ViewID").toInt();
+  if (VRSObjectTable.Active()) VRSObjectTable.Refresh();
+}
+
+bool TDM2::LoadViewList(std::vector<vrsviews>& list, std::int32_t selectedID) {
+  list.clear();
+  bool found = false;
+  {
+    ControlsOff quiet(VRSViewTable);
+    Bookmark selected = kNoBookmark;
+    const int idField = VRSViewTable.FieldIndex("ViewID");
+    const int nameField = VRSViewTable.FieldIndex("ViewName");
+    for (VRSViewTable.First(); !VRSViewTable.Eof(); VRSViewTable.Next()) {
+      const std::int32_t id = VRSViewTable.Value(idField).toInt();
+      list.push_back({id, VRSViewTable.Value(nameField).toString()});
+      if (id == selectedID && !found) {
+        selected = VRSViewTable.GetBookmark();
+        found = true;
+      }
+    }
+    if (found)
+      VRSViewTable.GotoBookmark(selected);
+    else
+      VRSViewTable.First();
+  }
+  ViewScrolled();
+  return found || selectedID < 0;
+}
+
+std::int32_t TDM2::SelectView(std::int32_t viewID) {
+  std::int32_t result = 0;
+  if (VRSViewTable.Locate("ViewID", viewID)) {
+    result = viewID;
+  } else {
+    VRSViewTable.First();
+  }
+  ViewScrolled();
+  return result;
+}
+
+std::int32_t TDM2::AddView(const QString& name, bool copyCurrent) {
+  if (name.trimmed().isEmpty()) throw DatabaseError("A seating view needs a name");
+  ControlsOff quiet(VRSViewTable);
+  const std::int32_t oldViewID = CurrentViewID;
+  QVariant width, height, image, color;
+  std::vector<std::vector<QVariant>> objects;
+  if (copyCurrent && !VRSViewTable.IsEmpty()) {
+    width = VRSViewTable.FieldByName("Width");
+    height = VRSViewTable.FieldByName("Height");
+    image = VRSViewTable.FieldByName("BackgroundImage");
+    color = VRSViewTable.FieldByName("BackgroundColor");
+    // The old view's rows, read before any new row is written.
+    for (int row = 0; row < VRSObjectTable.RecordCount(); ++row) {
+      std::vector<QVariant> values;
+      for (int field = 0; field < VRSObjectTable.FieldCount(); ++field)
+        values.push_back(VRSObjectTable.ValueAt(row, field));
+      objects.push_back(std::move(values));
+    }
+  }
+  VRSViewTable.Append();
+  try {
+    VRSViewTable.SetFieldValue("ViewName", name);
+    if (copyCurrent) {
+      VRSViewTable.SetFieldValue("Width", width);
+      VRSViewTable.SetFieldValue("Height", height);
+      VRSViewTable.SetFieldValue("BackgroundImage", image);
+      VRSViewTable.SetFieldValue("BackgroundColor", color);
+    }
+    VRSViewTable.Post();
+  } catch (...) {
+    VRSViewTable.Cancel();
+    throw;
+  }
+  const std::int32_t newViewID = VRSViewTable.FieldByName("ViewID").toInt();
+  if (!objects.empty()) {
+    const int viewField = VRSObjectTable.FieldIndex("ViewID");
+    try {
+      TableTransaction transaction(session_, VRSObjectTable.FilePath());
+      for (std::vector<QVariant>& values : objects) {
+        VRSObjectTable.Append();
+        for (int field = 0; field < static_cast<int>(values.size()); ++field)
+          VRSObjectTable.SetFieldValue(field, field == viewField ? QVariant(newViewID) : values[field]);
+        VRSObjectTable.Post();
+      }
+      transaction.Commit();
+    } catch (...) {
+      // No half-copied view: the rows rolled back, the view row goes too.
+      VRSObjectTable.Cancel();
+      VRSObjectTable.Refresh();
+      if (VRSViewTable.Locate("ViewID", newViewID)) VRSViewTable.Delete();
+      if (!VRSViewTable.Locate("ViewID", oldViewID)) VRSViewTable.First();
+      ViewScrolled();
+      throw;
+    }
+  }
+  VRSViewTable.Locate("ViewID", newViewID);
+  ViewScrolled();
+  return newViewID;
+}
+
+void TDM2::DeleteCurrentView() {
+  if (VRSViewTable.IsEmpty()) return;
+  {
+    ControlsOff quiet(VRSObjectTable);
+    while (!VRSObjectTable.IsEmpty()) {
+      VRSObjectTable.First();
+      VRSObjectTable.Delete();
+    }
+  }
+  VRSViewTable.Delete();
+  ViewScrolled();
+}
+
+void TDM2::LoadSeatMap(SeatMap& seatMap, bool severalResults) {
+  seatMap.clear();
+  ControlsOff quiet(VRSObjectTable);
+  const int seatField = VRSObjectTable.FieldIndex("Seat");
+  int fields[kObjectFieldCount];
+  for (int i = 0; i < kObjectFieldCount; ++i) fields[i] = VRSObjectTable.FieldIndex(kObjectFields[i]);
+  const int count = VRSObjectTable.RecordCount();
+  // Whole groups of four only: a seat cut short is not a seat.
+  for (int first = 0; first + GEVrsSeat::kObjectCount <= count; first += GEVrsSeat::kObjectCount) {
+    const auto seatNumber = static_cast<std::uint32_t>(VRSObjectTable.ValueAt(first, seatField).toLongLong());
+    GEVrsSeat seat(seatNumber, severalResults);
+    for (int object = 0; object < GEVrsSeat::kObjectCount; ++object)
+      for (int i = 0; i < kObjectFieldCount; ++i)
+        *ObjectField(seat.Object(object), i) = VRSObjectTable.ValueAt(first + object, fields[i]).toInt();
+    seat.MarkLoaded();
+    seatMap.emplace(seatNumber, seat);  // a seat number met twice keeps its first seat
+  }
+}
+
+void TDM2::SaveSeatMap(const SeatMap& seatMap) {
+  if (VRSViewTable.IsEmpty() || CurrentViewID == 0) throw DatabaseError("There is no seating view to save into");
+  ControlsOff quiet(VRSObjectTable);
+  try {
+    TableTransaction transaction(session_, VRSObjectTable.FilePath());
+    while (!VRSObjectTable.IsEmpty()) {
+      VRSObjectTable.First();
+      VRSObjectTable.Delete();
+    }
+    for (const auto& [number, seat] : seatMap) {
+      for (int object = 0; object < GEVrsSeat::kObjectCount; ++object) {
+        GEVrsSeatObject values = seat.Object(object);
+        VRSObjectTable.Append();
+        VRSObjectTable.SetFieldValue("ViewID", CurrentViewID);
+        VRSObjectTable.SetFieldValue("Seat", static_cast<qlonglong>(number));
+        VRSObjectTable.SetFieldValue("Object", object);
+        for (int i = 0; i < kObjectFieldCount; ++i)
+          VRSObjectTable.SetFieldValue(kObjectFields[i], *ObjectField(values, i));
+        VRSObjectTable.Post();
+      }
+    }
+    transaction.Commit();
+  } catch (...) {
+    VRSObjectTable.Cancel();
+    VRSObjectTable.Refresh();
+    throw;
+  }
+}
+
+bool TDM2::LocateVISCAPosition(std::int32_t position, bool keepPlace) {
+  if (VISCAPresetTable.IsEmpty()) return false;
+  const Bookmark at = VISCAPresetTable.GetBookmark();
+  LocateOptions options;
+  options.partialKey = true;
+  const bool found = VISCAPresetTable.Locate("VISCAPosition", position, options);
+  if (keepPlace) VISCAPresetTable.GotoBookmark(at);
+  return found;
+}
+
+void TDM2::MoveVISCAPresetForward(int n) {
+  if (VISCAPresetTable.IsEmpty()) return;
+  ControlsOff quiet(VISCAPresetTable);
+  for (int i = 0; i < n && VISCAPresetTable.RecNo() < VISCAPresetTable.RecordCount() - 1; ++i) VISCAPresetTable.Next();
+}
+
+void TDM2::MoveVISCAPresetBack(int n) {
+  if (VISCAPresetTable.IsEmpty()) return;
+  ControlsOff quiet(VISCAPresetTable);
+  for (int i = 0; i < n && VISCAPresetTable.RecNo() > 0; ++i) VISCAPresetTable.Prior();
+}
+
+bool TDM2::VISCAUsable(int camera) const {
+  return camera >= kFirstCamera && camera <= kLastCamera && VISCAPresetTable.Active() && !VISCAPresetTable.IsEmpty();
+}
+
+void TDM2::StoreVISCAPreset(int camera, std::uint16_t zoom, std::int16_t pan, std::int16_t tilt) {
+  if (!VISCAUsable(camera)) return;
+  VISCAPresetTable.Edit();
+  try {
+    VISCAPresetTable.SetFieldValue(VISCAFieldName(camera, "PanPosition"), static_cast<int>(pan));
+    VISCAPresetTable.SetFieldValue(VISCAFieldName(camera, "TiltPosition"), static_cast<int>(tilt));
+    VISCAPresetTable.SetFieldValue(VISCAFieldName(camera, "ZoomPosition"), static_cast<int>(zoom));
+    VISCAPresetTable.SetFieldValue(VISCAFieldName(camera, "Programmed"), 1);
+    VISCAPresetTable.Post();
+  } catch (...) {
+    VISCAPresetTable.Cancel();
+    throw;
+  }
+}
+
+void TDM2::ReadVISCAPreset(int camera, std::uint16_t& zoom, std::int16_t& pan, std::int16_t& tilt) {
+  if (!VISCAUsable(camera)) return;
+  zoom = static_cast<std::uint16_t>(VISCAPresetTable.FieldByName(VISCAFieldName(camera, "ZoomPosition")).toInt());
+  pan = static_cast<std::int16_t>(VISCAPresetTable.FieldByName(VISCAFieldName(camera, "PanPosition")).toInt());
+  tilt = static_cast<std::int16_t>(VISCAPresetTable.FieldByName(VISCAFieldName(camera, "TiltPosition")).toInt());
+}
+
+void TDM2::ClearVISCAPresetProgrammed(int camera) {
+  if (!VISCAUsable(camera)) return;
+  VISCAPresetTable.Edit();
+  try {
+    VISCAPresetTable.SetFieldValue(VISCAFieldName(camera, "Programmed"), 0);
+    VISCAPresetTable.Post();
+  } catch (...) {
+    VISCAPresetTable.Cancel();
+    throw;
+  }
+}
+
+}  // namespace vandrel

@@ -1,0 +1,351 @@
+#include "database/DataModule3.h"
+
+#include <map>
+#include <system_error>
+
+#include "database/DataModule1.h"
+#include "engine/StringTable.h"
+#include "platform/TableEngine.h"
+
+namespace vandrel {
+
+TDM3* DM3 = nullptr;
+
+namespace {
+
+constexpr const char* kSeatInformationFile = "SeatInformation.DB";
+
+// The columns the engine and the windows fill while the program runs.
+constexpr const char* kRunTimeFields[] = {
+    "AccumulatedSpeakingTime", "DUBatteryLevel",         "BatteryLevelUpdateTime", "VoteResult",
+    "VoteResultString",        "VoteResultUpdated",      "VoteResultReadError",    "VoteResultManuallyEntered",
+    "VoteResultFinalReadDone", "VotingUnitIsInVoteMode", "VotingSendVoteMode"};
+
+std::int32_t IntOf(const Dataset& table, const char* field) { return table.FieldByName(field).toInt(); }
+
+}  // namespace
+
+struct TDM3::RunTimeValues {
+  std::vector<QVariant> values;  // in the order of kRunTimeFields
+};
+
+TDM3::TDM3(TableSession& session, DataModuleHost& host, ConferenceEngineLink* engine,
+           const std::filesystem::path& dataRoot, const std::filesystem::path& programFolder)
+    : DelegateUnitTestTable(session),
+      SpeakerListTable(session),
+      ReplyListTable(session),
+      SeatInfoForBatteryStatusTable(session),
+      SeatInfoForVoteControlTable(session),
+      SeatInfoWorkTable(session),
+      session_(session),
+      host_(host),
+      engine_(engine),
+      dataRoot_(dataRoot) {
+  YesText = LoadStr(11200).left(31);
+  DelegateUnitTestTable.SetTableName("DelegateUnitTest.DB");
+  SpeakerListTable.SetTableName("SpeakerList.db");
+  ReplyListTable.SetTableName("ReplyList.db");
+  SpeakerListTable.SetIndexName("byEntryOrderNumber");
+  ReplyListTable.SetIndexName("byEntryOrderNumber");
+  for (Table* t : {&SeatInfoForBatteryStatusTable, &SeatInfoForVoteControlTable, &SeatInfoWorkTable}) {
+    t->SetTableName(kSeatInformationFile);
+    t->SetIndexName("bySeatNumber");
+  }
+  SeatInfoForBatteryStatusTable.AfterOpen = [this](Table&) { RebuildSeatInformation(); };
+  SeatInfoForVoteControlTable.OnFilterRecord = [this](Table& t) {
+    switch (host_.VotingControlFilterItem()) {
+      case 0: return IsVoter(t);
+      case 1: return IsBadReading(t);
+      case 2: return IsPresentVoter(t);
+      default: return false;
+    }
+  };
+  SeatInfoForVoteControlTable.SetFiltered(true);
+  DM3 = this;
+
+  // The unit test's results of an earlier run are not kept.
+  std::error_code ignored;
+  std::filesystem::copy_file(programFolder / "DBWork" / "DelegateUnitTest.DB", dataRoot_ / "DelegateUnitTest.DB",
+                             std::filesystem::copy_options::overwrite_existing, ignored);
+  DelegateUnitTestTable.SetDatabaseName(dataRoot_);
+  if (OpenTables()) {
+    SpeakerListTable.EmptyTable();
+    ReplyListTable.EmptyTable();
+  }
+}
+
+TDM3::~TDM3() {
+  CloseTables();
+  if (DM3 == this) DM3 = nullptr;
+}
+
+void TDM3::SetDatabaseFolder(const std::filesystem::path& folder) {
+  for (Table* t : {&SpeakerListTable, &ReplyListTable, &SeatInfoForBatteryStatusTable, &SeatInfoForVoteControlTable,
+                   &SeatInfoWorkTable})
+    t->SetDatabaseName(folder);
+}
+
+bool TDM3::OpenTables() {
+  lastError_.clear();
+  SetDatabaseFolder(dataRoot_);
+  try {
+    for (Table* t : {&SpeakerListTable, &ReplyListTable, &SeatInfoForBatteryStatusTable, &SeatInfoForVoteControlTable,
+                     &SeatInfoWorkTable})
+      if (!t->Active()) t->Open();
+  } catch (const DatabaseError& error) {
+    lastError_ = error.what();
+    CloseTables();
+    return false;
+  }
+  return true;
+}
+
+void TDM3::CloseTables() {
+  for (Table* t : {&DelegateUnitTestTable, &SpeakerListTable, &ReplyListTable, &SeatInfoForBatteryStatusTable,
+                   &SeatInfoForVoteControlTable, &SeatInfoWorkTable})
+    t->Close();
+}
+
+bool TDM3::OpenDelegateUnitTestTable() {
+  try {
+    if (!DelegateUnitTestTable.Active()) DelegateUnitTestTable.Open();
+  } catch (const DatabaseError& error) {
+    lastError_ = error.what();
+    return false;
+  }
+  return true;
+}
+
+void TDM3::CloseDelegateUnitTestTable() { DelegateUnitTestTable.Close(); }
+
+Table& TDM3::Writer() {
+  // The work view once it is open; while the tables open, the battery view
+  // (unfiltered, opened first) does the rebuild.
+  return SeatInfoWorkTable.Active() ? SeatInfoWorkTable : SeatInfoForBatteryStatusTable;
+}
+
+void TDM3::RefreshViews() {
+  for (Table* t : {&SeatInfoForVoteControlTable, &SeatInfoWorkTable})
+    if (t->Active() && t->GetState() == Table::State::Browse) t->Refresh();
+}
+
+void TDM3::RequestEngineRefresh() {
+  if (engine_) engine_->RequestSeatInformationRefresh();
+}
+
+const Dataset* TDM3::FindDelegate(std::int32_t delegateID) {
+  if (delegateID == 0 || !DM1 || !DM1->DelegateLookupTable.Active()) return nullptr;
+  if (!DM1->DelegateLookupTable.Locate("DelegateID", delegateID)) return nullptr;
+  return &DM1->DelegateLookupTable;
+}
+
+void TDM3::FillDelegatePart(Table& row, const Dataset& delegate, bool unitCounts) {
+  row.SetFieldValue("LastName", delegate.FieldByName("LastName"));
+  row.SetFieldValue("FirstName", delegate.FieldByName("FirstName"));
+  row.SetFieldValue("Organisation", delegate.FieldByName("Organisation"));
+  row.SetFieldValue("Function", delegate.FieldByName("DelFunction"));
+  row.SetFieldValue("IsPresent", unitCounts && delegate.FieldByName("Present").toString() == YesText ? 1 : 0);
+  row.SetFieldValue("VoteWeight", delegate.FieldByName("VoteWeight").toDouble());
+  row.SetFieldValue("SpeakingTime", TimeToTenths(delegate.FieldByName("SpeakingTime")));
+  row.SetFieldValue("ReplyTime", TimeToTenths(delegate.FieldByName("ReplyTime")));
+}
+
+void TDM3::ClearDelegatePart(Table& row) {
+  row.SetFieldValue("DelegateID", 0);
+  for (const char* field : {"LastName", "FirstName", "Organisation", "Function"}) row.SetFieldValue(field, QString());
+  for (const char* field : {"IsPresent", "DoesVote", "SpeakingTime", "ReplyTime"}) row.SetFieldValue(field, 0);
+  row.SetFieldValue("VoteWeight", 0.0);
+}
+
+void TDM3::AddSeatInformationRow(const Dataset& seating) { AddRow(seating, nullptr); }
+
+void TDM3::AddRow(const Dataset& seating, const RunTimeValues* kept) {
+  const std::int32_t unit = IntOf(seating, "DelegateUnitID");
+  const std::int32_t seatNumber = IntOf(seating, "SeatNumber");
+  const std::int32_t limit = host_.SeatBeginningThisNumberDoesNotVote();
+  if (unit < FIRST_DELEGATE_UNIT_ID) return;
+  if (limit != 0 && seatNumber >= limit) return;  // attendance-only seat
+  const std::int32_t delegateID = IntOf(seating, "DelegateID");
+  const Dataset* delegate = FindDelegate(delegateID);
+  Table& t = Writer();
+  t.Append();
+  try {
+    t.SetFieldValue("SeatInfoID", IntOf(seating, "SeatNumberID"));
+    t.SetFieldValue("DelegateID", delegateID);
+    t.SetFieldValue("SeatNumber", seatNumber);
+    t.SetFieldValue("DelegateUnitID", unit);
+    t.SetFieldValue("DoesVote", seating.FieldByName("Voting").toString() == YesText ? 1 : 0);
+    t.SetFieldValue("CameraPosition", seating.FieldByName("CameraPreset"));
+    t.SetFieldValue("DUBatteryLevel", 0);
+    t.SetFieldValue("BatteryLevelUpdateTime", 0.0);
+    t.SetFieldValue("AccumulatedSpeakingTime", 0);
+    if (delegate)
+      FillDelegatePart(t, *delegate, true);
+    else
+      ClearDelegatePart(t);
+    if (kept)
+      for (size_t i = 0; i < std::size(kRunTimeFields); ++i) t.SetFieldValue(kRunTimeFields[i], kept->values[i]);
+    t.Post();
+  } catch (...) {
+    t.Cancel();
+    throw;
+  }
+}
+
+bool TDM3::RebuildSeatInformation() {
+  if (host_.VoteModeActive()) return false;
+  if (rebuilding_) return false;
+  rebuilding_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{rebuilding_};
+
+  Table& t = Writer();
+  // The run-time values of the seats that stay.
+  std::map<std::int32_t, RunTimeValues> kept;
+  const int idField = t.FieldIndex("SeatInfoID");
+  for (int row = 0; row < t.RecordCount(); ++row) {
+    RunTimeValues& values = kept[t.ValueAt(row, idField).toInt()];
+    for (const char* field : kRunTimeFields) values.values.push_back(t.ValueAt(row, t.FieldIndex(field)));
+  }
+  {
+    // All or nothing: a failure leaves the table as it was.
+    TableTransaction transaction(session_, t.FilePath());
+    try {
+      t.EmptyTable();
+      if (DM1 && DM1->SeatingTable.Active()) {
+        Table& seats = DM1->SeatingTable;
+        seats.DisableControls();
+        const Bookmark at = seats.GetBookmark();
+        try {
+          for (seats.First(); !seats.Eof(); seats.Next()) {
+            auto found = kept.find(IntOf(seats, "SeatNumberID"));
+            AddRow(seats, found == kept.end() ? nullptr : &found->second);
+          }
+        } catch (...) {
+          seats.EnableControls();
+          throw;
+        }
+        if (at != kNoBookmark) seats.GotoBookmark(at);
+        seats.EnableControls();
+      }
+      transaction.Commit();
+    } catch (...) {
+      t.Refresh();
+      throw;
+    }
+  }
+  RequestEngineRefresh();
+  RefreshViews();
+  return true;
+}
+
+void TDM3::UpdateSeatInformationFromSeating(std::int32_t seatInfoID, const Dataset& seating) {
+  Table& t = Writer();
+  if (!t.Locate("SeatInfoID", seatInfoID)) {
+    AddRow(seating, nullptr);
+  } else if (IntOf(seating, "DelegateUnitID") == 0) {
+    t.Delete();
+  } else {
+    const std::int32_t unit = IntOf(seating, "DelegateUnitID");
+    const bool unitCounts = unit >= FIRST_DELEGATE_UNIT_ID;
+    const std::int32_t delegateID = IntOf(seating, "DelegateID");
+    const bool delegateChanged = IntOf(t, "DelegateID") != delegateID;
+    const Dataset* delegate = delegateChanged ? FindDelegate(delegateID) : nullptr;
+    t.Edit();
+    try {
+      t.SetFieldValue("SeatNumber", seating.FieldByName("SeatNumber"));
+      t.SetFieldValue("DelegateUnitID", unit);
+      if (!unitCounts) {
+        t.SetFieldValue("IsPresent", 0);
+        t.SetFieldValue("DoesVote", 0);
+      } else {
+        t.SetFieldValue("DoesVote", seating.FieldByName("Voting").toString() == YesText ? 1 : 0);
+      }
+      t.SetFieldValue("CameraPosition", seating.FieldByName("CameraPreset"));
+      if (delegateChanged) {
+        if (delegate) {
+          t.SetFieldValue("DelegateID", delegateID);
+          FillDelegatePart(t, *delegate, unitCounts);
+        } else {
+          ClearDelegatePart(t);
+        }
+      }
+      t.Post();
+    } catch (...) {
+      t.Cancel();
+      throw;
+    }
+  }
+  RefreshViews();
+  RequestEngineRefresh();
+}
+
+void TDM3::DeleteSeatInformationRow(std::int32_t seatInfoID) {
+  Table& t = Writer();
+  if (!t.Locate("SeatInfoID", seatInfoID)) return;
+  t.Delete();
+  RefreshViews();
+  RequestEngineRefresh();
+}
+
+void TDM3::UpdateDelegateInSeatInformation(std::int32_t delegateID, const Dataset& delegate) {
+  Table& t = Writer();
+  if (delegateID == 0 || !t.Locate("DelegateID", delegateID)) return;
+  const bool unitCounts = IntOf(t, "DelegateUnitID") >= FIRST_DELEGATE_UNIT_ID;
+  t.Edit();
+  try {
+    FillDelegatePart(t, delegate, unitCounts);
+    t.Post();
+  } catch (...) {
+    t.Cancel();
+    throw;
+  }
+  RefreshViews();
+  RequestEngineRefresh();
+}
+
+void TDM3::ClearDelegateFromSeatInformation(std::int32_t delegateID) {
+  Table& t = Writer();
+  if (delegateID == 0 || !t.Locate("DelegateID", delegateID)) return;
+  t.Edit();
+  try {
+    ClearDelegatePart(t);
+    t.Post();
+  } catch (...) {
+    t.Cancel();
+    throw;
+  }
+  RefreshViews();
+  RequestEngineRefresh();
+}
+
+void TDM3::ResetVoteResults() {
+  Table& t = Writer();
+  for (t.First(); !t.Eof(); t.Next()) {
+    if (!IsVoter(t)) continue;
+    t.Edit();
+    t.SetFieldValue("VoteResult", 0);
+    t.SetFieldValue("VoteResultString", QString("- - -"));
+    t.SetFieldValue("VoteResultUpdated", 1);
+    for (const char* field : {"VoteResultReadError", "VoteResultManuallyEntered", "VoteResultFinalReadDone",
+                              "VotingUnitIsInVoteMode", "VotingSendVoteMode"})
+      t.SetFieldValue(field, 0);
+    t.Post();
+  }
+  RequestEngineRefresh();
+  if (SeatInfoForVoteControlTable.Active()) SeatInfoForVoteControlTable.Refresh();
+}
+
+bool TDM3::IsVoter(const Dataset& s) {
+  return s.FieldByName("DoesVote").toInt() == 1 && s.FieldByName("VoteWeight").toDouble() != 0.0;
+}
+
+bool TDM3::IsPresentVoter(const Dataset& s) { return s.FieldByName("IsPresent").toInt() == 1 && IsVoter(s); }
+
+bool TDM3::IsBadReading(const Dataset& s) {
+  return s.FieldByName("VoteResultReadError").toInt() == 1 && IsPresentVoter(s);
+}
+
+}  // namespace vandrel

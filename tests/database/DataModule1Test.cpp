@@ -1,0 +1,666 @@
+#include <gtest/gtest.h>
+
+#include "tests/database/DataModuleFixture.h"
+
+namespace vandrel {
+namespace {
+namespace fs = std::filesystem;
+using test::BoxRecorder;
+using test::DelegateDatabase;
+
+const char* const kSeatRange = "Enter at seat number between 1 and 500";
+const char* const kPreset = "Valid position number is 1 or higher";
+const char* const kSaveFirst = "The seat must be save before if can be edited!";
+
+TEST(DataModule1Test, OpeningAMissingTableClosesEverythingAndNamesIt) {
+  DelegateDatabase db;
+  db.dm1->CloseTables();
+  fs::remove(db.folder / "Agenda.db");
+  EXPECT_FALSE(db.dm1->OpenTables());
+  EXPECT_NE(db.dm1->LastError().find("Agenda"), std::string::npos) << db.dm1->LastError();
+  EXPECT_FALSE(db.dm1->DelegateTable.Active());
+  EXPECT_FALSE(db.dm1->SeatingTable.Active());
+}
+
+TEST(DataModule1Test, NewSeatRowsOutsideTheRulesAreRefusedWithTheirMessage) {
+  DelegateDatabase db;
+  const std::int32_t ann = db.AddDelegate("Ann", "Lee");
+  struct Case {
+    const char* name;
+    QVariant seat, preset, delegate;
+    int unit;
+    const char* message;  // nullptr: stored
+  };
+  const std::vector<Case> cases{
+      {"seat 0", 0, 1, {}, 0, kSeatRange},
+      {"seat 501", 501, 1, {}, 0, kSeatRange},
+      {"no seat number", {}, 1, {}, 0, kSeatRange},
+      {"preset 0", 7, 0, {}, 0, kPreset},
+      {"no preset", 7, {}, {}, 0, kPreset},
+      {"new seat naming a delegate", 7, 1, ann, 0, kSaveFirst},
+      {"new seat with a unit", 7, 1, {}, 1001, kSaveFirst},
+      {"seat 500", 500, 3, {}, 0, nullptr},
+      {"seat 1", 1, 1, {}, 0, nullptr},
+  };
+  Table& t = db.dm1->SeatingTable;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoxRecorder boxes;
+    t.Append();
+    t.SetFieldValue("SeatNumber", c.seat);
+    t.SetFieldValue("CameraPreset", c.preset);
+    t.SetFieldValue("DelegateID", c.delegate);
+    t.SetFieldValue("DelegateUnitID", c.unit);
+    if (c.message) {
+      EXPECT_THROW(t.Post(), DatabaseAbort);
+      ASSERT_EQ(boxes.Texts(), std::vector<std::string>{c.message});
+      EXPECT_EQ(boxes.boxes[0].icon, MSGBOX_ICON_INFORMATION);
+      // The row stays in edit for the operator to correct.
+      EXPECT_EQ(t.GetState(), Table::State::Insert);
+      t.Cancel();
+    } else {
+      t.Post();
+      EXPECT_TRUE(boxes.boxes.empty());
+    }
+  }
+  EXPECT_EQ(db.Db("Seating.DB", "SELECT SeatNumber, CameraPreset, Voting FROM Seating ORDER BY SeatNumber"),
+            "1|1|No\n500|3|No\n");
+}
+
+TEST(DataModule1Test, ConflictsAreAllShownInOrderThenTheEditIsCancelled) {
+  DelegateDatabase db;
+  std::int32_t d[4];
+  for (int i = 1; i <= 3; ++i) d[i] = db.AddDelegate("D", QString::number(i));
+  for (int i = 1; i <= 3; ++i) db.AddSeat(i, 1000 + i, d[i], d[i]);
+  db.AddSeat(4);
+  db.AddSeat(5);
+  const std::string before = db.Db("Seating.DB", "SELECT * FROM Seating ORDER BY SeatNumberID");
+
+  struct Case {
+    const char* name;
+    int seat;  // the seat edited
+    QVariant number, unit, ordinary, delegate;
+    std::vector<std::string> messages;  // empty: stored
+  };
+  const std::vector<Case> cases{
+      {"every kind",
+       5,
+       1,
+       1002,
+       d[3],
+       d[1],
+       {"The seat number is already used!", "Unit-ID is already used by seat 2!",
+        "Ordinary delegate is already used at seat 3!", "Delegate is already used at seat 1!"}},
+      {"unit only", 4, 4, 1003, {}, {}, {"Unit-ID is already used by seat 3!"}},
+      {"delegate only", 4, 4, 0, {}, d[2], {"Delegate is already used at seat 2!"}},
+      {"first seat without a unit", 4, 4, 0, {}, {}, {}},
+      {"second seat without a unit", 5, 5, 0, {}, {}, {}},
+  };
+  Table& t = db.dm1->SeatingTable;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoxRecorder boxes;
+    ASSERT_TRUE(t.Locate("SeatNumber", c.seat));
+    t.Edit();
+    t.SetFieldValue("SeatNumber", c.number);
+    t.SetFieldValue("DelegateUnitID", c.unit);
+    t.SetFieldValue("OrdinaryDelegateID", c.ordinary);
+    t.SetFieldValue("DelegateID", c.delegate);
+    if (c.messages.empty()) {
+      t.Post();
+      EXPECT_TRUE(boxes.boxes.empty());
+      continue;
+    }
+    try {
+      t.Post();
+      ADD_FAILURE() << "stored";
+    } catch (const DatabaseError& error) {
+      EXPECT_STREQ(error.what(), "SeatingTable");
+    }
+    EXPECT_EQ(boxes.Texts(), c.messages);
+    for (const auto& box : boxes.boxes) EXPECT_EQ(box.icon, MSGBOX_ICON_STOP);
+    t.Cancel();
+    EXPECT_EQ(db.Db("Seating.DB", "SELECT * FROM Seating ORDER BY SeatNumberID"), before);
+  }
+}
+
+TEST(DataModule1Test, ChecksReadTheRowOfTheViewThatPosts) {
+  DelegateDatabase db;
+  db.AddSeat(1, 1001);
+  db.AddSeat(2, 1002);
+  db.AddSeat(3);
+  // The editable view stays on a valid seat while the look-up view posts.
+  ASSERT_TRUE(db.dm1->SeatingTable.Locate("SeatNumber", 1));
+  Table& search = db.dm1->SeatingSearchTable;
+  struct Case {
+    const char* field;
+    QVariant value;
+    std::string message;
+  };
+  for (const Case& c : {Case{"CameraPreset", 0, kPreset}, Case{"SeatNumber", 600, kSeatRange},
+                        Case{"DelegateUnitID", 1001, "Unit-ID is already used by seat 1!"}}) {
+    SCOPED_TRACE(c.field);
+    BoxRecorder boxes;
+    ASSERT_TRUE(search.Locate("SeatNumber", 3));
+    search.Edit();
+    search.SetFieldValue(c.field, c.value);
+    EXPECT_ANY_THROW(search.Post());
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{c.message});
+    search.Cancel();
+  }
+  EXPECT_EQ(db.Db("Seating.DB", "SELECT SeatNumber, CameraPreset, quote(DelegateUnitID) FROM Seating ORDER BY 1"),
+            "1|1|1001\n2|2|1002\n3|3|NULL\n");
+}
+
+TEST(DataModule1Test, ADelegateWithoutWeightStopsVotingWhicheverViewPostsHim) {
+  for (const char* view : {"DelegateTable", "DelegateSearchTable", "AutoAttendanceDelegateTable"}) {
+    SCOPED_TRACE(view);
+    DelegateDatabase db;
+    const std::int32_t weighted = db.AddDelegate("W", "W", 1.0);
+    const std::int32_t other = db.AddDelegate("Z", "Z", 1.0);
+    db.AddSeat(1, 1001, weighted, weighted, "Yes");
+    db.AddSeat(2, 1002, other, other, "Yes");
+    // The main delegate view stays on the weighted delegate.
+    ASSERT_TRUE(db.dm1->DelegateTable.Locate("DelegateID", weighted));
+    Table& t = std::string(view) == "DelegateTable"         ? db.dm1->DelegateTable
+               : std::string(view) == "DelegateSearchTable" ? db.dm1->DelegateSearchTable
+                                                            : db.dm1->AutoAttendanceDelegateTable;
+    ASSERT_TRUE(t.Locate("DelegateID", other));
+    t.Edit();
+    t.SetFieldValue("VoteWeight", 0.0);
+    t.Post();
+    EXPECT_EQ(db.Db("Seating.DB", "SELECT SeatNumber, Voting FROM Seating ORDER BY SeatNumber"), "1|Yes\n2|No\n");
+  }
+}
+
+TEST(DataModule1Test, BadFieldInputIsRefusedOrCutAndNothingElseChanges) {
+  DelegateDatabase db;
+  // A 200-character name is stored cut to the field's 32 characters.
+  db.AddDelegate(QString(200, 'x'), QString(200, 'y'));
+  EXPECT_EQ(db.Db("Delegate.DB", "SELECT length(FirstName), length(LastName), Present, IDNumber FROM Delegate"),
+            "32|32|No|0\n");
+  db.AddSeat(12);
+  Table& t = db.dm1->SeatingTable;
+  t.Edit();
+  EXPECT_THROW(t.SetFieldValue("SeatNumber", QString("twelve")), DatabaseError);
+  t.Cancel();
+  EXPECT_EQ(db.Db("Seating.DB", "SELECT SeatNumber FROM Seating"), "12\n");
+}
+
+TEST(DataModule1Test, FeeMethodDefaultsToHourAndOthersAreRefused) {
+  DelegateDatabase db;
+  Table& t = db.dm1->FeeTypeTable;
+  struct Case {
+    const char* name;
+    QVariant method;
+    bool stored;
+  };
+  for (const Case& c : {Case{"A", {}, true}, Case{"B", QString("Period"), true}, Case{"C", QString("Weekly"), false}}) {
+    SCOPED_TRACE(c.name);
+    BoxRecorder boxes;
+    t.Append();
+    t.SetFieldValue("FeeName", QString(c.name));
+    t.SetFieldValue("FeeMethod", c.method);
+    if (c.stored) {
+      t.Post();
+    } else {
+      EXPECT_THROW(t.Post(), DatabaseAbort);
+      EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Invalid fee method"});
+      EXPECT_EQ(boxes.boxes[0].icon, MSGBOX_ICON_STOP);
+      t.Cancel();
+    }
+  }
+  EXPECT_EQ(db.Db("FeeType.db", "SELECT FeeName, FeeMethod FROM FeeType ORDER BY FeeName"), "A|Hour\nB|Period\n");
+}
+
+TEST(DataModule1Test, GroupTimeQuestionsPresetOrChangeTheRunningCounter) {
+  struct Case {
+    const char* name;
+    bool editingGroupTime;
+    int conference;
+    int groupTime;
+    int answer;
+    bool hasCounter;
+    const char* question;  // nullptr: none asked
+    int storedGroupTime;
+    std::int64_t counter;  // -1: none
+  };
+  const std::vector<Case> cases{
+      {"name edit", false, 0, 90, kModalYes, false, nullptr, 90, -1},
+      {"preset yes", true, 0, 90, kModalYes, false, "Do you want to PRESET the Group Time for 'Blue' to 01:30?", 90,
+       -1},
+      {"preset no", true, 0, 90, kModalNo, false, "Do you want to PRESET the Group Time for 'Blue' to 01:30?", 10, -1},
+      {"add to running", true, 1, 5, kModalYes, true, "Do you want to ADD 00:05 to the active Group Time for 'Blue'?",
+       10, 9000},
+      {"reduce below zero", true, 1, -125, kModalYes, true,
+       "Do you want to REDUCE 02:05 from the active Group Time for 'Blue'?", 10, 0},
+      {"start counting", true, 1, 5, kModalYes, false, "Do you want to ADD 00:05 to the active Group Time for 'Blue'?",
+       10, 3000},
+      {"answer no", true, 1, 5, kModalNo, true, "Do you want to ADD 00:05 to the active Group Time for 'Blue'?", 10,
+       6000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DelegateDatabase db;
+    Table& t = db.dm1->OrganisationTable;
+    t.Append();
+    t.SetFieldValue("OrganisationName", QString("Blue"));
+    t.SetFieldValue("GroupTime", 10);
+    t.Post();
+    if (c.hasCounter) db.engine.groupCounters["Blue"] = 6000;
+    db.host.editingGroupTime = c.editingGroupTime;
+    db.host.conferenceState = c.conference;
+    BoxRecorder boxes;
+    boxes.answers = {c.answer};
+    t.Edit();
+    t.SetFieldValue("GroupTime", c.groupTime);
+    if (c.storedGroupTime == c.groupTime) {
+      t.Post();
+    } else {
+      EXPECT_THROW(t.Post(), DatabaseError);
+      t.Cancel();
+    }
+    EXPECT_EQ(boxes.Texts(), c.question ? std::vector<std::string>{c.question} : std::vector<std::string>{});
+    EXPECT_EQ(db.Db("Organisation.db", "SELECT GroupTime FROM Organisation"), std::to_string(c.storedGroupTime) + "\n");
+    auto counter = db.engine.groupCounters.find("Blue");
+    EXPECT_EQ(counter == db.engine.groupCounters.end() ? -1 : counter->second, c.counter);
+  }
+}
+
+TEST(DataModule1Test, DelegateListsFilterByTheChosenBoxes) {
+  DelegateDatabase db;
+  struct Person {
+    const char* first;
+    const char* organisation;
+    const char* function;
+    const char* region;
+    bool present;
+  };
+  for (Person p : {Person{"A", "Blue", "Chair", "North", true}, Person{"B", "Blue", "Member", "South", false},
+                   Person{"C", "Red", "Chair", "North", false}, Person{"D", "Red", "Member", "North", true}}) {
+    const std::int32_t id = db.AddDelegate(p.first, "X", 1.0, {}, p.organisation);
+    Table& t = db.dm1->DelegateTable;
+    ASSERT_TRUE(t.Locate("DelegateID", id));
+    t.Edit();
+    t.SetFieldValue("DelFunction", QString(p.function));
+    t.SetFieldValue("Region", QString(p.region));
+    t.Post();
+    if (p.present) db.dm1->SetDelegatePresent(id, "Yes");
+  }
+  struct Case {
+    const char *organisation, *function, *region;
+    bool presentOnly;
+    const char* list;    // the delegate list
+    const char* editor;  // the seating editor's list (no presence rule)
+  };
+  for (Case c : {Case{"", "", "", false, "ABCD", "ABCD"}, Case{"Blue", "", "", false, "AB", "AB"},
+                 Case{"", "Chair", "North", false, "AC", "AC"}, Case{"", "", "North", true, "AD", "ACD"},
+                 Case{"Green", "", "", false, "", ""}}) {
+    SCOPED_TRACE(std::string(c.organisation) + "/" + c.function + "/" + c.region + (c.presentOnly ? "/present" : ""));
+    db.host.filterOrganisation = db.host.editorFilterOrganisation = c.organisation;
+    db.host.filterFunction = db.host.editorFilterFunction = c.function;
+    db.host.filterRegion = db.host.editorFilterRegion = c.region;
+    db.host.presentOnly = c.presentOnly;
+    for (auto [table, expected] :
+         {std::pair{&db.dm1->DelegateTable, c.list}, std::pair{&db.dm1->DelegateWorkInSeatingListTable, c.editor}}) {
+      table->SetFiltered(true);
+      table->Refresh();
+      QStringList names;
+      db.dm1->FillPickList(*table, names, false, "FirstName");
+      EXPECT_EQ(names.join("").toStdString(), expected);
+    }
+  }
+}
+
+TEST(DataModule1Test, PredefinedListsRefillThePickListsAndThePhoneBookFiltersByPrefix) {
+  DelegateDatabase db;
+  db.host.editorExists = true;
+  Table& org = db.dm1->OrganisationTable;
+  org.Append();
+  org.SetFieldValue("OrganisationName", QString("Blue"));
+  org.Post();
+  using Target = PickListTarget;
+  const std::vector<std::pair<Target, std::string>> expected{{Target::DelegateGridColumn, "Organisation"},
+                                                             {Target::DelegateListFilter, "Organisation"},
+                                                             {Target::SeatingEditorFilter, "Organisation"}};
+  EXPECT_EQ(db.host.refilled, expected);
+  QStringList list;
+  db.dm1->FillPickList(org, list, true, "OrganisationName");
+  EXPECT_EQ(list, QStringList({"", "Blue"}));
+
+  Table& phone = db.dm1->PhoneBookTable;
+  for (const char* name : {"Abbey", "Cab", "ABC"}) {
+    phone.Append();
+    phone.SetFieldValue("EntryName", QString(name));
+    phone.Post();
+  }
+  db.host.phoneFilter = "ab";
+  phone.SetFiltered(true);
+  QStringList shown;
+  db.dm1->FillPickList(phone, shown, false, "EntryName");
+  shown.sort();
+  EXPECT_EQ(shown, QStringList({"ABC", "Abbey"}));
+}
+
+// ---------------------------------------------------------------------------
+// Attendance and the delegate log
+
+std::string Log(const DelegateDatabase& db) {
+  return db.Db("DelegateLog.DB", "SELECT DelegateID, SeatNumber, EventType FROM DelegateLog ORDER BY LogEntryID");
+}
+
+TEST(DataModule1Test, SeatChangesAreLoggedOnlyWhileTheConferenceRuns) {
+  for (int running : {1, 0}) {
+    SCOPED_TRACE(running);
+    DelegateDatabase db;
+    const std::int32_t a = db.AddDelegate("A", "A");
+    const std::int32_t b = db.AddDelegate("B", "B");
+    ASSERT_TRUE(db.dm1->SetDelegatePresent(a, "Yes"));
+    db.AddSeat(7, 1007, a, a);
+    db.host.editorExists = true;
+    db.host.conferenceState = running;
+    db.host.pending = {true, a, b, true, false, 0, 0};
+    Table& t = db.dm1->SeatingTable;
+    t.Edit();
+    t.SetFieldValue("DelegateID", b);
+    t.Post();
+    const std::string ids = std::to_string(a) + "|7|Departed\n" + std::to_string(b) + "|7|Arrived\n";
+    EXPECT_EQ(Log(db), running ? ids : "");
+    EXPECT_EQ(db.Db("Delegate.DB", "SELECT Present FROM Delegate WHERE DelegateID = " + std::to_string(b)),
+              running ? "Yes\n" : "No\n");
+    EXPECT_FALSE(db.host.pending.pendingSeatChange);
+    EXPECT_FALSE(db.host.pending.pendingLogTransfer);
+    EXPECT_TRUE(db.host.pending.arrivalCounts);
+  }
+}
+
+TEST(DataModule1Test, CorrectingAPresentSeatsDelegateMovesHisLogRows) {
+  for (bool present : {true, false}) {
+    SCOPED_TRACE(present);
+    DelegateDatabase db;
+    const std::int32_t wrong = db.AddDelegate("W", "W");
+    const std::int32_t right = db.AddDelegate("R", "R");
+    const std::int32_t other = db.AddDelegate("O", "O");
+    db.dm1->SetDelegatePresent(right, present ? "Yes" : "No");
+    db.AddSeat(3, 1003, wrong, wrong);
+    db.dm1->LogDelegateArrived(wrong, 3, "09:00:00");
+    db.dm1->LogDelegateArrived(other, 4, "09:00:01");
+    db.dm1->LogDelegateDeparted(wrong, 3, "09:30:00");
+    db.host.editorExists = true;
+    db.host.conferenceState = 1;
+    db.host.pending.pendingLogTransfer = true;
+    db.host.pending.logTransferFromID = wrong;
+    db.host.pending.logTransferToID = right;
+    db.dm1->LogFilterDelegateID = other;  // the transfer sees every row all the same
+    db.dm1->DelegateLogTable.Refresh();
+    Table& t = db.dm1->SeatingTable;
+    t.Edit();
+    t.SetFieldValue("DelegateID", right);
+    t.SetFieldValue("OrdinaryDelegateID", right);
+    t.Post();
+    const std::int32_t moved = present ? right : wrong;
+    EXPECT_EQ(Log(db), std::to_string(moved) + "|3|Arrived\n" + std::to_string(other) + "|4|Arrived\n" +
+                           std::to_string(moved) + "|3|Departed\n");
+    EXPECT_EQ(db.dm1->DelegateLogTable.RecordCount(), 1);  // the filter is back
+  }
+}
+
+TEST(DataModule1Test, LogRowsOfADelegateAreDeletedEvenWhenAdjacentAndCollectedOnce) {
+  DelegateDatabase db;
+  for (auto [id, event] : {std::pair{5, "Arrived"}, std::pair{5, "Departed"}, std::pair{6, "Arrived"},
+                           std::pair{5, "Arrived"}, std::pair{7, "Arrived"}, std::pair{5, "Departed"}}) {
+    if (std::string(event) == "Arrived")
+      db.dm1->LogDelegateArrived(id, 1, "10:00:00");
+    else
+      db.dm1->LogDelegateDeparted(id, 1, "10:00:00");
+  }
+  std::vector<std::int32_t> ids;
+  db.dm1->CollectLoggedDelegateIDs(ids);
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{5, 6, 7}));
+  db.dm1->DeleteDelegateLogEntries(5);
+  EXPECT_EQ(db.Db("DelegateLog.DB", "SELECT DelegateID FROM DelegateLog ORDER BY LogEntryID"), "6\n7\n");
+  db.dm1->EmptyDelegateLog();
+  EXPECT_EQ(db.Db("DelegateLog.DB", "SELECT count(*) FROM DelegateLog"), "0\n");
+}
+
+TEST(DataModule1Test, MarkAllPresentMarksTheOrdinaryDelegateOfEveryOccupiedSeatWithAUnit) {
+  DelegateDatabase db;
+  const std::int32_t ordinary = db.AddDelegate("O", "O");
+  const std::int32_t substitute = db.AddDelegate("S", "S");
+  const std::int32_t noUnit = db.AddDelegate("N", "N");
+  const std::int32_t plain = db.AddDelegate("P", "P");
+  db.AddSeat(1, 1001, ordinary, substitute);
+  db.AddSeat(2, 0, noUnit, noUnit);
+  db.AddSeat(3, 1003, plain, plain);
+  ASSERT_TRUE(db.dm1->SeatingTable.Locate("SeatNumber", 2));
+  db.dm1->SetSeatedDelegatesPresent();
+  EXPECT_EQ(db.Db("Delegate.DB", "SELECT FirstName, Present FROM Delegate ORDER BY DelegateID"),
+            "O|Yes\nS|No\nN|No\nP|Yes\n");
+  EXPECT_EQ(db.dm1->SeatingTable.FieldByName("SeatNumber").toInt(), 2);
+  EXPECT_TRUE(db.dm1->SeatValidationEnabled);
+  EXPECT_FALSE(db.dm1->SetDelegatePresent(9999, "Yes"));
+}
+
+TEST(DataModule1Test, AttendedMarksFollowTheLogAndAreClearedUnderAProgressWindow) {
+  DelegateDatabase db;
+  const std::int32_t a = db.AddDelegate("A", "A");
+  db.AddDelegate("B", "B");
+  const std::int32_t c = db.AddDelegate("C", "C");
+  db.dm1->LogDelegateArrived(c, 3, "09:00:00");
+  db.dm1->LogDelegateArrived(a, 1, "09:00:01");
+  db.dm1->LogDelegateDeparted(c, 3, "09:10:00");
+  std::vector<std::int32_t> ids;
+  db.dm1->CollectLoggedDelegateIDs(ids);
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{c, a}));
+  db.dm1->FlagAttendingDelegates(ids);
+  EXPECT_EQ(db.Db("Delegate.DB", "SELECT FirstName, quote(VoteResultSeatNumber) FROM Delegate ORDER BY 1"),
+            "A|1\nB|NULL\nC|1\n");
+
+  Table& list = db.dm1->DelegateTable;
+  db.host.filterOrganisation = "Nobody";  // ignored while only the attended are shown
+  db.dm1->AttendedOnlyFilter = true;
+  list.SetFiltered(true);
+  QStringList shown;
+  db.dm1->FillPickList(list, shown, false, "FirstName");
+  EXPECT_EQ(shown, QStringList({"A", "C"}));
+
+  HeadlessDialogService dialogs;
+  InstallDialogService(&dialogs);
+  db.dm1->ClearAttendanceFlags();
+  InstallDialogService(nullptr);
+  EXPECT_EQ(dialogs.ProgressCaption(), "Updating database...");
+  EXPECT_EQ(dialogs.ProgressMaximum(), 3);
+  EXPECT_EQ(dialogs.ProgressPosition(), 3);
+  EXPECT_FALSE(dialogs.ProgressOpen());
+  EXPECT_TRUE(list.Filtered());
+  EXPECT_EQ(db.Db("Delegate.DB", "SELECT count(*) FROM Delegate WHERE VoteResultSeatNumber IS NOT NULL"), "0\n");
+}
+
+line_information Line(const char* digits, std::int64_t number, const char* terminal, QDate date) {
+  line_information line;
+  line.year = date.year();
+  line.month = date.month();
+  line.day = date.day();
+  line.hour = 9;
+  line.minute = 8;
+  line.second = 7;
+  line.identityDigits = digits;
+  line.identityNumber = number;
+  line.terminalName = terminal;
+  return line;
+}
+
+TEST(DataModule1Test, AttendanceLinesMarkOnlyExactIdentitiesAndLogTodaysDuringAConference) {
+  struct Case {
+    const char* name;
+    int conference;
+    line_information line;
+    const char* presence;  // Present of delegates A, B, Z in order
+    std::string log;
+  };
+  const QDate today(2026, 5, 4);
+  const std::vector<Case> cases{
+      {"arrival", 1, Line("12", 12, "GATE", today), "Yes|Yes|No", "A|0|Arrived|09:08:07\n"},
+      {"departure terminal", 1, Line("345", 345, "EXIT", today), "No|No|No", "B|0|Departed|09:08:07\n"},
+      {"yesterday", 1, Line("12", 12, "GATE", today.addDays(-1)), "Yes|Yes|No", ""},
+      {"before the conference", 0, Line("12", 12, "GATE", today), "Yes|Yes|No", ""},
+      {"identity 0", 1, Line("0", 0, "GATE", today), "No|Yes|No", ""},
+      {"identity too long", 1, Line("18446744073709551628", 0, "GATE", today), "No|Yes|No", ""},
+      {"no such identity", 1, Line("13", 13, "GATE", today), "No|Yes|No", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DelegateDatabase db;
+    const std::int32_t a = db.AddDelegate("A", "A", 1, 12);
+    const std::int32_t b = db.AddDelegate("B", "B", 1, 345);
+    db.AddDelegate("Z", "Z");  // identity 0
+    db.dm1->SetDelegatePresent(b, "Yes");
+    db.host.conferenceState = c.conference;
+    std::vector<line_information> lines{c.line};
+    db.dm1->ApplyAttendanceLines(lines);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(db.Db("Delegate.DB",
+                    "SELECT group_concat(Present, '|') FROM (SELECT Present FROM Delegate ORDER BY "
+                    "DelegateID)"),
+              std::string(c.presence) + "\n");
+    std::string log = db.Db("DelegateLog.DB", "SELECT DelegateID, SeatNumber, EventType, EventTime FROM DelegateLog");
+    std::string expected = c.log;
+    if (!expected.empty()) expected.replace(0, 1, std::to_string(expected[0] == 'A' ? a : b));
+    EXPECT_EQ(log, expected);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Whole-seat-list operations
+
+TEST(DataModule1Test, FindSeatNumbersMatchesOnlyRealIdentities) {
+  DelegateDatabase db;
+  const std::int32_t a = db.AddDelegate("A", "A");
+  const std::int32_t b = db.AddDelegate("B", "B");
+  db.AddSeat(1);  // no delegates: its identities read as 0
+  db.AddSeat(2, 1002, a, b);
+  struct Case {
+    std::int32_t ordinary, delegate, ordinarySeat, delegateSeat;
+    bool found;
+  };
+  for (Case c : {Case{0, 0, 0, 0, false}, Case{-1, -1, 0, 0, false}, Case{a, b, 2, 2, true}, Case{b, a, 0, 0, false},
+                 Case{a, 0, 2, 0, true}, Case{-1, b, 0, 2, true}}) {
+    SCOPED_TRACE(std::to_string(c.ordinary) + "," + std::to_string(c.delegate));
+    SeatNumbersFound found = db.dm1->FindSeatNumbers(c.ordinary, c.delegate);
+    EXPECT_EQ(found.ordinarySeat, c.ordinarySeat);
+    EXPECT_EQ(found.delegateSeat, c.delegateSeat);
+    EXPECT_EQ(found.found, c.found);
+  }
+}
+
+TEST(DataModule1Test, VotingForAllSeatsFollowsWeightAndTheAttendanceOnlyLimit) {
+  for (int limit : {100, 0}) {
+    SCOPED_TRACE(limit);
+    DelegateDatabase db;
+    const std::int32_t w1 = db.AddDelegate("W", "1", 1.0);
+    const std::int32_t zero = db.AddDelegate("Z", "0", 0.0);
+    const std::int32_t w2 = db.AddDelegate("W", "2", 2.5);
+    db.AddSeat(1, 1001, w1, w1);
+    db.AddSeat(2, 1002, zero, zero);
+    db.AddSeat(3, 1003);
+    db.AddSeat(100, 1100, w2, w2);
+    db.host.noVoteFrom = limit;
+    db.dm1->SetVotingForAllSeats("Yes", "No");
+    EXPECT_EQ(db.Db("Seating.DB", "SELECT SeatNumber, Voting FROM Seating ORDER BY SeatNumber"),
+              std::string("1|Yes\n2|No\n3|No\n100|") + (limit ? "No\n" : "Yes\n"));
+  }
+}
+
+TEST(DataModule1Test, SeatingOrdinaryDelegatesRunsWithoutTheChecks) {
+  DelegateDatabase db;
+  const std::int32_t a = db.AddDelegate("A", "A");
+  const std::int32_t b = db.AddDelegate("B", "B");
+  db.AddSeat(1, 1001, {}, b);
+  db.AddSeat(2, 1002, a, {});
+  // A seat the checks would refuse: the bulk operation must not stop on it.
+  db.dm1->SeatValidationEnabled = false;
+  Table& t = db.dm1->SeatingTable;
+  t.Edit();
+  t.SetFieldValue("CameraPreset", 0);
+  t.Post();
+  db.dm1->SeatValidationEnabled = true;
+  BoxRecorder boxes;
+  db.dm1->SeatOrdinaryDelegates();
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_TRUE(db.dm1->SeatValidationEnabled);
+  EXPECT_EQ(db.Db("Seating.DB", "SELECT SeatNumber, quote(DelegateID) FROM Seating ORDER BY SeatNumber"),
+            "1|NULL\n2|" + std::to_string(a) + "\n");
+}
+
+struct PictureEditor : SeatPictureEditor {
+  std::vector<std::uint32_t> added, removed;
+  bool modified = false;
+  void AddSeat(std::uint32_t seat) override { added.push_back(seat); }
+  void RemoveSeat(std::uint32_t seat) override { removed.push_back(seat); }
+  void MarkViewModified() override { modified = true; }
+};
+
+TEST(DataModule1Test, VerifyingASeatingViewAsksPerDifferenceAndAppliesOnlyWhenNotCancelled) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> picture;
+    bool silent;
+    std::deque<int> answers;
+    bool same;
+    std::vector<std::string> boxes;
+    std::vector<std::uint32_t> added, removed;
+  };
+  const std::string ask1 = "Seat 1 is not in the seating view list, add?";
+  const std::string ask3 = "Seat 3 is not in the seating list, remove?";
+  const std::vector<Case> cases{
+      {"yes to both",
+       {2, 3, 5},
+       false,
+       {kModalYes, kModalYes},
+       false,
+       {ask1, ask3, "Seating view list verified. Created: 1 seat(s). Removed: 1 seat(s)"},
+       {1},
+       {3}},
+      {"no then yes",
+       {2, 3, 5},
+       false,
+       {kModalNo, kModalYes},
+       false,
+       {ask1, ask3, "Seating view list verified. Created: 0 seat(s). Removed: 1 seat(s)"},
+       {},
+       {3}},
+      {"cancel at the second", {2, 3, 5}, false, {kModalYes, kModalCancel}, false, {ask1, ask3}, {}, {}},
+      {"silent", {2, 3, 5}, true, {}, false, {}, {}, {}},
+      {"same, silent", {1, 2, 5}, true, {}, true, {}, {}, {}},
+      {"same", {1, 2, 5}, false, {}, true, {"Seating view list verified, no differences found"}, {}, {}},
+      {"picture beyond the list",
+       {1, 2, 5, 9},
+       false,
+       {kModalYes},
+       false,
+       {"Seat 9 is not in the seating list, remove?",
+        "Seating view list verified. Created: 0 seat(s). Removed: 1 seat(s)"},
+       {},
+       {9}},
+  };
+  DelegateDatabase db;
+  for (int seat : {1, 2, 5}) db.AddSeat(seat);
+  const std::string before = db.Db("Seating.DB", "SELECT * FROM Seating");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SeatMap map;
+    for (std::uint32_t seat : c.picture) map.emplace(seat, GEVrsSeat(seat));
+    PictureEditor editor;
+    BoxRecorder boxes;
+    boxes.answers = c.answers;
+    EXPECT_EQ(db.dm1->VerifySeatingView(c.silent, map, &editor), c.same);
+    EXPECT_EQ(boxes.Texts(), c.boxes);
+    EXPECT_EQ(editor.added, c.added);
+    EXPECT_EQ(editor.removed, c.removed);
+    EXPECT_EQ(editor.modified, !c.added.empty() || !c.removed.empty());
+  }
+  EXPECT_EQ(db.Db("Seating.DB", "SELECT * FROM Seating"), before);
+}
+
+}  // namespace
+}  // namespace vandrel

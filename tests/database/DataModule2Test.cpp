@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include "platform/AtomicFile.h"
+#include "tests/database/DataModuleFixture.h"
+
+namespace vandrel {
+namespace {
+namespace fs = std::filesystem;
+
+// A data root holding the seating-picture tables only (the camera tables
+// come from the templates) and a program folder with the templates.
+struct PictureStore {
+  TableSession session;
+  fs::path programFolder = test::MakeProgramFolder();
+  fs::path dataRoot = test::MakeTempFolder("root");
+  std::vector<vrsviews> viewList;
+  std::unique_ptr<TDM2> dm2;
+
+  PictureStore() {
+    for (const TableDef& def : tables::SharedTables())
+      if (def.fileName.rfind("VRS", 0) == 0) CreateTableFile(dataRoot, def);
+  }
+  TDM2& Open(std::int32_t selected = 0) {
+    dm2 = std::make_unique<TDM2>(session, dataRoot, programFolder, "Standard", selected, viewList);
+    return *dm2;
+  }
+  std::string Db(const char* file, const std::string& sql) const { return test::Sqlite(dataRoot / file, sql); }
+};
+
+SeatMap Seats(int count, int seed) {
+  SeatMap map;
+  for (int n = 1; n <= count; ++n) {
+    GEVrsSeat seat(static_cast<std::uint32_t>(n * 2));
+    for (int o = 0; o < GEVrsSeat::kObjectCount; ++o) {
+      GEVrsSeatObject& object = seat.Object(o);
+      object = {o, 10 + n, 12, n * 30 + seed, o * 7, 45, 0xff0000 + o, 0x00ff00, 0x0000ff, 1, 0x808080, 2};
+    }
+    map.emplace(seat.SeatNumber(), seat);
+  }
+  return map;
+}
+
+void ExpectSameSeats(const SeatMap& a, const SeatMap& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (const auto& [number, seat] : a) {
+    auto other = b.find(number);
+    ASSERT_NE(other, b.end()) << number;
+    for (int o = 0; o < GEVrsSeat::kObjectCount; ++o) EXPECT_EQ(seat.Object(o), other->second.Object(o)) << number;
+  }
+}
+
+TEST(DataModule2Test, FirstStartMakesTheStandardViewAndCopiesOnlyMissingCameraTables) {
+  PictureStore store;
+  // An existing camera table with a stored position is never replaced.
+  fs::copy_file(store.programFolder / "DBTemplates2" / "CameraNumberPreset.DB",
+                store.dataRoot / "CameraNumberPreset.DB");
+  store.Db("CameraNumberPreset.DB", "INSERT INTO CameraNumberPreset (CameraPosition) VALUES (42)");
+  TDM2& dm2 = store.Open();
+  ASSERT_TRUE(dm2.VRSViewTable.Active()) << dm2.LastError();
+  EXPECT_EQ(store.Db("VRSViews.DB", "SELECT ViewID, ViewName FROM VRSViews"), "1|Standard\n");
+  ASSERT_EQ(store.viewList.size(), 1u);
+  EXPECT_EQ(store.viewList[0].ViewName, "Standard");
+  EXPECT_EQ(dm2.CurrentViewID, 1);
+  EXPECT_TRUE(fs::exists(store.dataRoot / "VISCAPresets.DB"));
+  EXPECT_EQ(store.Db("CameraNumberPreset.DB", "SELECT CameraPosition FROM CameraNumberPreset"), "42\n");
+}
+
+TEST(DataModule2Test, AMissingPresetsTemplateIsAClearErrorAndChangesNothing) {
+  PictureStore store;
+  fs::remove(store.programFolder / "DBTemplates2" / "VISCAPresets.DB");
+  TDM2& dm2 = store.Open();
+  EXPECT_FALSE(dm2.VRSViewTable.Active());
+  EXPECT_NE(dm2.LastError().find("VISCAPresets.DB"), std::string::npos) << dm2.LastError();
+  EXPECT_NE(dm2.LastError().find("missing"), std::string::npos) << dm2.LastError();
+  EXPECT_FALSE(fs::exists(store.dataRoot / "VISCAPresets.DB"));
+  EXPECT_EQ(store.Db("VRSViews.DB", "SELECT count(*) FROM VRSViews"), "0\n");
+}
+
+TEST(DataModule2Test, TheViewListFindsTheSelectedViewOrFallsBackToTheFirstByName) {
+  PictureStore store;
+  store.Db("VRSViews.DB", "INSERT INTO VRSViews (ViewName) VALUES ('Hall'), ('Annex')");
+  struct Case {
+    std::int32_t selected;
+    bool result;
+    const char* current;
+  };
+  TDM2& dm2 = store.Open();
+  for (Case c : {Case{1, true, "Hall"}, Case{2, true, "Annex"}, Case{99, false, "Annex"}, Case{-1, true, "Annex"}}) {
+    SCOPED_TRACE(c.selected);
+    EXPECT_EQ(dm2.LoadViewList(store.viewList, c.selected), c.result);
+    ASSERT_EQ(store.viewList.size(), 2u);
+    EXPECT_EQ(store.viewList[0].ViewName, "Annex");
+    EXPECT_EQ(dm2.VRSViewTable.FieldByName("ViewName").toString(), c.current);
+    EXPECT_EQ(dm2.CurrentViewID, dm2.VRSViewTable.FieldByName("ViewID").toInt());
+  }
+  EXPECT_EQ(dm2.SelectView(1), 1);
+  EXPECT_EQ(dm2.CurrentViewID, 1);
+  EXPECT_EQ(dm2.SelectView(77), 0);
+  EXPECT_EQ(dm2.CurrentViewID, 2);
+}
+
+TEST(DataModule2Test, CopyingAThirtySeatViewWritesOneHundredTwentyRowsAndLeavesTheOldOnes) {
+  PictureStore store;
+  TDM2& dm2 = store.Open();
+  dm2.VRSViewTable.Edit();
+  dm2.VRSViewTable.SetFieldValue("Width", 800);
+  dm2.VRSViewTable.SetFieldValue("BackgroundImage", QString("hall.bmp"));
+  dm2.VRSViewTable.Post();
+  const SeatMap seats = Seats(30, 3);
+  dm2.SaveSeatMap(seats);
+  const std::string oldRows = store.Db("VRSObjects.DB", "SELECT rowid, * FROM VRSObjects WHERE ViewID = 1");
+  EXPECT_EQ(store.Db("VRSObjects.DB", "SELECT count(*), min(Object), max(Object) FROM VRSObjects"), "120|0|3\n");
+
+  const std::int32_t copy = dm2.AddView("Copy", true);
+  EXPECT_EQ(copy, 2);
+  EXPECT_EQ(dm2.CurrentViewID, copy);
+  EXPECT_EQ(store.Db("VRSObjects.DB", "SELECT count(*) FROM VRSObjects WHERE ViewID = 2"), "120\n");
+  EXPECT_EQ(store.Db("VRSObjects.DB", "SELECT rowid, * FROM VRSObjects WHERE ViewID = 1"), oldRows);
+  EXPECT_EQ(store.Db("VRSViews.DB", "SELECT ViewName, Width, BackgroundImage FROM VRSViews WHERE ViewID = 2"),
+            "Copy|800|hall.bmp\n");
+  SeatMap loaded;
+  dm2.LoadSeatMap(loaded, false);
+  ExpectSameSeats(loaded, seats);
+  for (const auto& [number, seat] : loaded) EXPECT_TRUE(seat.Loaded()) << number;
+
+  // Without the copy flag the new view is empty.
+  dm2.AddView("Bare", false);
+  dm2.LoadSeatMap(loaded, false);
+  EXPECT_TRUE(loaded.empty());
+}
+
+TEST(DataModule2Test, AnEmptyViewNameIsRefusedAndTheTablesStayAsTheyWere) {
+  PictureStore store;
+  TDM2& dm2 = store.Open();
+  for (const char* name : {"", "   "}) {
+    SCOPED_TRACE(std::string("'") + name + "'");
+    EXPECT_THROW(dm2.AddView(name, true), DatabaseError);
+  }
+  EXPECT_EQ(store.Db("VRSViews.DB", "SELECT ViewID, ViewName FROM VRSViews"), "1|Standard\n");
+  EXPECT_EQ(dm2.CurrentViewID, 1);
+}
+
+TEST(DataModule2Test, DeletingTheOnlyViewEmptiesTheTablesOfIt) {
+  PictureStore store;
+  TDM2& dm2 = store.Open();
+  dm2.SaveSeatMap(Seats(3, 0));
+  dm2.DeleteCurrentView();
+  EXPECT_EQ(dm2.CurrentViewID, 0);
+  EXPECT_EQ(store.Db("VRSViews.DB", "SELECT count(*) FROM VRSViews"), "0\n");
+  EXPECT_EQ(store.Db("VRSObjects.DB", "SELECT count(*) FROM VRSObjects"), "0\n");
+}
+
+TEST(DataModule2Test, AFailedSaveLeavesTheOldPictureWhole) {
+  PictureStore store;
+  TDM2& dm2 = store.Open();
+  const SeatMap old = Seats(20, 1);
+  dm2.SaveSeatMap(old);
+  const std::string before = store.Db("VRSObjects.DB", "SELECT * FROM VRSObjects ORDER BY rowid");
+  struct HookGuard {
+    ~HookGuard() { SetFileFaultHook({}); }
+  } guard;
+  for (int allowed : {0, 1, 3}) {
+    SCOPED_TRACE(allowed);
+    int writes = 0;
+    const std::string target = (store.dataRoot / "VRSObjects.DB").string();
+    SetFileFaultHook([&writes, allowed, target](const fs::path& path) {
+      if (path.string() != target) return FileFault::None;
+      return writes++ < allowed ? FileFault::None : FileFault::WriteError;
+    });
+    EXPECT_THROW(dm2.SaveSeatMap(Seats(25, 9)), DatabaseError);
+    SetFileFaultHook({});
+    SeatMap loaded;
+    dm2.VRSObjectTable.Refresh();
+    dm2.LoadSeatMap(loaded, false);
+    ExpectSameSeats(loaded, old);
+    EXPECT_EQ(store.Db("VRSObjects.DB", "SELECT * FROM VRSObjects ORDER BY rowid"), before);
+  }
+  // And the next save goes through.
+  const SeatMap fresh = Seats(5, 4);
+  dm2.SaveSeatMap(fresh);
+  SeatMap loaded;
+  dm2.LoadSeatMap(loaded, true);
+  ExpectSameSeats(loaded, fresh);
+}
+
+TEST(DataModule2Test, CameraPresetsRoundTripSignedAndUnsignedSixteenBitValues) {
+  PictureStore store;
+  TDM2& dm2 = store.Open();
+  Table& t = dm2.VISCAPresetTable;
+  // An empty table: nothing to locate, nothing stored.
+  EXPECT_FALSE(dm2.LocateVISCAPosition(0, false));
+  dm2.StoreVISCAPreset(1, 1, 1, 1);
+  EXPECT_EQ(t.RecordCount(), 0);
+  for (int position : {-1, 0, 1, 2}) {
+    t.Append();
+    t.SetFieldValue("VISCAPosition", position);
+    t.Post();
+  }
+  struct Case {
+    int camera;
+    std::uint16_t zoom;
+    std::int16_t pan, tilt;
+  };
+  const std::vector<Case> cases{
+      {1, 0, 0, 0}, {2, 65535, -32768, 32767}, {3, 32768, -1, 1}, {7, 40000, 32767, -32768}, {4, 1, -300, 200}};
+  ASSERT_TRUE(dm2.LocateVISCAPosition(1, false));
+  for (const Case& c : cases) dm2.StoreVISCAPreset(c.camera, c.zoom, c.pan, c.tilt);
+  ASSERT_TRUE(dm2.LocateVISCAPosition(-1, false));
+  ASSERT_TRUE(dm2.LocateVISCAPosition(1, true));
+  EXPECT_EQ(t.FieldByName("VISCAPosition").toInt(), -1);  // kept its place
+  dm2.MoveVISCAPresetForward(10);
+  EXPECT_EQ(t.FieldByName("VISCAPosition").toInt(), 2);
+  dm2.MoveVISCAPresetBack(1);
+  EXPECT_EQ(t.FieldByName("VISCAPosition").toInt(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.camera);
+    std::uint16_t zoom = 7;
+    std::int16_t pan = 7, tilt = 7;
+    dm2.ReadVISCAPreset(c.camera, zoom, pan, tilt);
+    EXPECT_EQ(zoom, c.zoom);
+    EXPECT_EQ(pan, c.pan);
+    EXPECT_EQ(tilt, c.tilt);
+  }
+  // Camera numbers outside 1..7 change and read nothing.
+  dm2.StoreVISCAPreset(8, 9, 9, 9);
+  dm2.StoreVISCAPreset(0, 9, 9, 9);
+  std::uint16_t zoom = 5;
+  std::int16_t pan = 5, tilt = 5;
+  dm2.ReadVISCAPreset(8, zoom, pan, tilt);
+  EXPECT_EQ(zoom, 5);
+  dm2.ClearVISCAPresetProgrammed(2);
+  EXPECT_EQ(store.Db("VISCAPresets.DB",
+                     "SELECT VISCACamOneProgrammed, VISCACamTwoProgrammed, VISCACamTwoZoomPosition, "
+                     "VISCACamTwoPanPosition, VISCACamSevenTiltPosition, quote(VISCACamFiveProgrammed) "
+                     "FROM VISCAPresets WHERE VISCAPosition = 1"),
+            "1|0|65535|-32768|-32768|NULL\n");
+  EXPECT_EQ(store.Db("VISCAPresets.DB", "SELECT count(*) FROM VISCAPresets WHERE VISCACamOneProgrammed = 1"), "1\n");
+}
+
+}  // namespace
+}  // namespace vandrel

@@ -1,0 +1,108 @@
+// The data modules at the size of a full hall (500 seats, 500 delegates):
+// one checked seat post, a SeatInformation rebuild, saving a seating picture,
+// and a batch of attendance lines.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "database/DataModule1.h"
+#include "database/DataModule2.h"
+#include "database/DataModule3.h"
+#include "database/TableDefinitions.h"
+#include "platform/TableSchema.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using namespace vandrel;
+
+namespace {
+double MillisecondsOf(const std::function<void()>& work, int rounds) {
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < rounds; ++i) work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / rounds;
+}
+
+fs::path Tables(const std::vector<TableDef>& defs, const std::string& hint) {
+  fs::path folder = test::MakeTempFolder(hint);
+  for (const TableDef& def : defs) CreateTableFile(folder, def);
+  return folder;
+}
+
+struct Engine : ConferenceEngineLink {
+  void RequestSeatInformationRefresh() override {}
+  bool AdjustGroupTimeCounter(const QString&, std::int64_t) override { return false; }
+  void AddGroupTime(const QString&, std::int32_t) override {}
+};
+
+struct Host : DataModuleHost {
+  int ConferenceState() const override { return 1; }
+};
+}  // namespace
+
+int main() {
+  test::PrepareTestEnvironment();
+  constexpr int kSeats = 500;
+  Host host;
+  Engine engine;
+  TableSession session;
+  const fs::path program = test::MakeTempFolder("program");
+  tables::GenerateTemplateFolders(program);
+  TDM1 dm1(session, host, &engine, Tables(tables::DatabaseTables(), "db"));
+  for (int i = 1; i <= kSeats; ++i) {
+    Table& d = dm1.DelegateTable;
+    d.Append();
+    d.SetFieldValue("FirstName", QString("First%1").arg(i));
+    d.SetFieldValue("LastName", QString("Last%1").arg(i));
+    d.SetFieldValue("VoteWeight", 1.0);
+    d.SetFieldValue("IDNumber", 100000 + i);
+    d.Post();
+  }
+  dm1.SeatValidationEnabled = false;
+  for (int i = 1; i <= kSeats; ++i) {
+    Table& s = dm1.SeatingTable;
+    s.Append();
+    s.SetFieldValue("SeatNumber", i);
+    s.SetFieldValue("CameraPreset", i);
+    s.SetFieldValue("DelegateUnitID", 1000 + i);
+    s.SetFieldValue("OrdinaryDelegateID", i);
+    s.SetFieldValue("DelegateID", i);
+    s.SetFieldValue("Voting", QString("Yes"));
+    s.Post();
+  }
+  dm1.SeatValidationEnabled = true;
+  TDM3 dm3(session, host, &engine, Tables(tables::WorkTables(), "root"), program);
+
+  dm1.SeatingTable.Locate("SeatNumber", kSeats / 2);
+  int preset = 1;
+  std::printf("checked_seat_post_500_seats %.3f ms\n", MillisecondsOf(
+                                                           [&] {
+                                                             dm1.SeatingTable.Edit();
+                                                             dm1.SeatingTable.SetFieldValue("CameraPreset", ++preset);
+                                                             dm1.SeatingTable.Post();
+                                                           },
+                                                           20));
+  std::printf("seat_information_rebuild_500_seats %.3f ms\n", MillisecondsOf([&] { dm3.RebuildSeatInformation(); }, 5));
+
+  std::vector<vrsviews> views;
+  TDM2 dm2(session, Tables({tables::SharedTables()[0], tables::SharedTables()[1]}, "shared"), program, "Standard", 0,
+           views);
+  SeatMap map;
+  for (std::uint32_t n = 1; n <= kSeats; ++n) map.emplace(n, GEVrsSeat(n));
+  std::printf("save_seating_picture_500_seats %.3f ms\n", MillisecondsOf([&] { dm2.SaveSeatMap(map); }, 5));
+  std::printf("load_seating_picture_500_seats %.3f ms\n", MillisecondsOf([&] { dm2.LoadSeatMap(map, false); }, 5));
+
+  std::printf("attendance_100_lines_500_delegates %.3f ms\n", MillisecondsOf(
+                                                                  [&] {
+                                                                    std::vector<line_information> lines(100);
+                                                                    for (int i = 0; i < 100; ++i) {
+                                                                      lines[i].identityNumber = 100001 + i * 5;
+                                                                      lines[i].identityDigits =
+                                                                          std::to_string(100001 + i * 5);
+                                                                      lines[i].terminalName = "GATE";
+                                                                    }
+                                                                    dm1.ApplyAttendanceLines(lines);
+                                                                  },
+                                                                  2));
+  return 0;
+}
