@@ -451,7 +451,7 @@ void TZaDirManager::ReadCentralDirectory(ZipSink& stream, const DirectoryReadOpt
       if (at + kCentralHeaderSize > bytes.size() || Get32(U(bytes, at)) != kCentralHeaderSignature)
         throw EZaException(zerr::kArchiveDamaged);
       const uint8_t* h = U(bytes, at);
-      TDirItem& item = Dir.ItemRef(i);
+      TDirItem item;
       item.versionMadeBy = Get16(h + 4);
       item.versionNeeded = Get16(h + 6);
       item.flags = Get16(h + 8);
@@ -478,20 +478,13 @@ void TZaDirManager::ReadCentralDirectory(ZipSink& stream, const DirectoryReadOpt
       const size_t variable = size_t(item.nameLength) + item.extraLength + item.commentLength;
       if (at + variable > bytes.size()) throw EZaException(zerr::kArchiveDamaged);
       item.HeaderName = bytes.substr(at, item.nameLength);
-      std::string name;
-      DecodeEntryName(item.HeaderName, (item.flags & kFlagUtf8) != 0, options.oemFileNames, name);
-      Dir.SetItemName(i, name);
+      DecodeEntryName(item.HeaderName, (item.flags & kFlagUtf8) != 0, options.oemFileNames, item.Name);
       at += item.nameLength;
-      ReadExtraFields(U(bytes, at), item.extraLength, item, true);
-      if (item.Name != name) {
-        // The exact name of the NUCX field: the index follows it.
-        const std::string exact = item.Name;
-        item.Name = name;
-        Dir.SetItemName(i, exact);
-      }
+      ReadExtraFields(U(bytes, at), item.extraLength, item, true);  // a NUCX field gives the exact name
       at += item.extraLength;
       item.Comment = bytes.substr(at, item.commentLength);
       at += item.commentLength;
+      Dir.SetItem(i, item);
     }
     if (!options.multiVolume) {
       const uint64_t size = stream.Size();
@@ -584,8 +577,7 @@ void TZaDirManager::RebuildFromLocalHeaders(ZipSink& stream, const DirectoryRead
     const uint16_t extraLength = Get16(r + 28);
     if (h.size() == kLocalHeaderSize && compressed < size && extraLength <= 260) {
       const int index = Dir.Count();
-      Dir.SetCount(index + 1);
-      TDirItem& item = Dir.ItemRef(index);
+      TDirItem item;
       item.versionMadeBy = item.versionNeeded = Get16(r + 4);
       item.flags = Get16(r + 6);
       item.method = item.ActualMethod = Get16(r + 8);
@@ -611,16 +603,9 @@ void TZaDirManager::RebuildFromLocalHeaders(ZipSink& stream, const DirectoryRead
       if (nameAt + item.nameLength <= size) nameBytes = ReadBlock(stream, nameAt, item.nameLength);
       item.nameLength = uint16_t(nameBytes.size());
       item.HeaderName = nameBytes;
-      std::string name;
-      DecodeEntryName(nameBytes, (item.flags & kFlagUtf8) != 0, options.oemFileNames, name);
-      Dir.SetItemName(index, name);
+      DecodeEntryName(nameBytes, (item.flags & kFlagUtf8) != 0, options.oemFileNames, item.Name);
       const std::string extra = ReadBlock(stream, nameAt + item.nameLength, extraLength);
       ReadExtraFields(U(extra), extra.size(), item, false);
-      if (item.Name != name) {
-        const std::string exact = item.Name;
-        item.Name = name;
-        Dir.SetItemName(index, exact);
-      }
       if (item.flags & kFlagDataDescriptor) {
         const int64_t d = FindSignature(stream, uint64_t(p), kDataDescriptorSignature, kRecoveryWindow, 16);
         if (d >= 0) {
@@ -631,6 +616,8 @@ void TZaDirManager::RebuildFromLocalHeaders(ZipSink& stream, const DirectoryRead
           item.UncompressedSize64 = item.uncompressedSize;
         }
       }
+      Dir.SetCount(index + 1);
+      Dir.SetItem(index, item);
     }
     p = FindSignature(stream, uint64_t(p) + 4, kLocalHeaderSignature, kRecoveryWindow, kLocalHeaderSize);
   }
