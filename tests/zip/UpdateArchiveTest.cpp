@@ -228,6 +228,43 @@ TEST(UpdateArchiveTest, ArchiveBehindAStubKeepsEveryEntryReadableAfterAnUpdate) 
       {{"data/", ""}, {"data/folder/", ""}, {"data/a.txt", TextContent(2000)}, {"b.txt", TextContent(700, 2)}});
 }
 
+// Other programs' archives may hold what this system never writes: entries
+// followed by a data descriptor, a directory in another order than the
+// entries. Replacing an entry keeps every other entry whole.
+TEST(UpdateArchiveTest, DescriptorsAndDirectoryOrderSurviveAReplacement) {
+  fs::path dir = MakeTempFolder("foreign");
+  WriteBytes(dir / "a.txt", TextContent(3000, 1));
+  WriteBytes(dir / "b.txt", "written to a pipe");
+  WriteBytes(dir / "c.txt", TextContent(1000, 3));
+  // Written to a pipe, Info-ZIP puts every entry's sizes in a data descriptor.
+  ASSERT_EQ(RunCommand("cd " + Quote(dir.string()) + " && zip -q - a.txt b.txt c.txt | cat > d.zip").exitCode, 0);
+  std::string bytes = ReadBytes(dir / "d.zip");
+  RawArchive raw = ParseArchive(bytes);
+  ASSERT_EQ(raw.entries.size(), 3u);
+  ASSERT_TRUE(raw.entries[1].flags & 0x0008);
+  // A second copy with the first two directory records swapped.
+  const size_t d0 = bytes.find(std::string("PK\x01\x02", 4));
+  const size_t d1 = bytes.find(std::string("PK\x01\x02", 4), d0 + 4);
+  const size_t d2 = bytes.find(std::string("PK\x01\x02", 4), d1 + 4);
+  std::string swapped = bytes.substr(0, d0) + bytes.substr(d1, d2 - d1) + bytes.substr(d0, d1 - d0) + bytes.substr(d2);
+  WriteBytes(dir / "swapped.zip", swapped);
+  WriteBytes(dir / "src" / "a.txt", TextContent(5000, 9));
+  for (const char* name : {"d.zip", "swapped.zip"}) {
+    SCOPED_TRACE(name);
+    TZipArchiver zip;
+    zip.FileName = (dir / name).string();
+    zip.OpenArchive(fmReadWriteDenyWrite);
+    zip.BaseDir = (dir / "src").string();
+    zip.AddFiles("a.txt");
+    zip.CloseArchive();
+    const bool isSwapped = std::string(name) == "swapped.zip";
+    std::vector<std::pair<std::string, std::string>> expected = {
+        {"a.txt", TextContent(5000, 9)}, {"b.txt", "written to a pipe"}, {"c.txt", TextContent(1000, 3)}};
+    if (isSwapped) std::swap(expected[0], expected[1]);
+    ExpectReadable(dir / name, expected);
+  }
+}
+
 TEST(UpdateArchiveTest, ReadOnlyArchiveRefusesAnUpdate) {
   Fixture f = MakeArchive("readonly", true);
   TZipArchiver zip;
