@@ -37,9 +37,11 @@ void Check(bool ok, const char* what) {
 int main() {
   vandrel::test::PrepareTestEnvironment();
   const fs::path work = vandrel::test::MakeTempFolder("openbench");
-  const fs::path many = work / "many";
-  fs::create_directories(many);
-  for (int i = 0; i < 65535; ++i) WriteBytes(many / ("f" + std::to_string(i)), i % 2 ? "x" : "");
+  for (int count : {65534, 65535}) {
+    const fs::path many = work / ("many" + std::to_string(count));
+    fs::create_directories(many);
+    for (int i = 0; i < count; ++i) WriteBytes(many / ("f" + std::to_string(i)), i % 2 ? "x" : "");
+  }
 
   // 65,534 entries carry no Zip64 records; the 65,535th brings them.
   for (int count : {65534, 65535}) {
@@ -47,11 +49,9 @@ int main() {
     TZipArchiver zip;
     zip.FileName = archive.string();
     zip.OpenArchive(fmCreate);
-    zip.BaseDir = many.string();
+    zip.BaseDir = (work / ("many" + std::to_string(count))).string();
     const double t = Seconds([&] {
-      zip.BeginUpdate();
-      for (int i = 0; i < count; ++i) zip.AddFiles("f" + std::to_string(i));
-      zip.EndUpdate();
+      zip.AddFiles("*.*");
       zip.CloseArchive();
     });
     if (count == 65535) std::printf("write_65535_entries %.2f s\n", t);
