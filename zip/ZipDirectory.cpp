@@ -352,9 +352,11 @@ bool TZaDirManager::FindEndRecord(ZipSink& stream) {
                       Get32(r + 12), Get32(r + 16), Get16(r + 20)};
     const uint64_t position = base + i;
     const uint64_t after = position + kEndRecordSize;
+    // A directory that starts on an earlier volume may be larger than what
+    // precedes the record on this one.
     const bool valid =
         e.thisVolume >= e.dirStartVolume && e.entriesTotal >= e.entriesHere &&
-        (e.dirSize == kSaturated32 || e.dirSize < after) &&
+        (e.dirSize == kSaturated32 || e.dirSize < after || e.dirStartVolume < e.thisVolume) &&
         (e.dirStartVolume < e.thisVolume || e.dirOffset == kSaturated32 || uint64_t(e.dirOffset) + e.dirSize < after) &&
         after + e.commentLength <= size;
     if (!valid) continue;

@@ -234,6 +234,69 @@ TEST(SplitArchiveTest, InfoZipSplitArchiveIsRead) {
   }
 }
 
+// Spanning: every disk holds a file of the archive's name. The handlers
+// stand in for the disks: each volume goes to its own folder, and reading
+// asks for the disks again.
+TEST(SplitArchiveTest, SpannedArchiveAsksForEveryDisk) {
+  fs::path root = MakeTree("span");
+  // Long names, so that the directory itself spans disks.
+  for (int i = 0; i < 300; ++i) WriteBytes(root / "long" / (std::string(200, 'n') + std::to_string(i)), "x");
+  const fs::path disks = root.parent_path() / "disks";
+  auto disk = [&](int number) {
+    fs::create_directories(disks / std::to_string(number));
+    return (disks / std::to_string(number) / "archive.zip").string();
+  };
+  const fs::path archive = root.parent_path() / "archive.zip";
+  std::vector<int> asked;
+  {
+    TZipArchiver zip;
+    zip.SetSpanningMode(TZaSpanningMode::smSpanning);
+    zip.SpanningOptions.VolumeSize = TZaVolumeSize::vsCustom;
+    zip.SpanningOptions.SetCustomVolumeSize(65536);
+    zip.OnRequestBlankVolume = [&](TZaBaseArchiver&, int number, std::string& name, bool&) {
+      EXPECT_EQ(name, archive.string());  // the same name on every disk
+      asked.push_back(number);
+      name = disk(number);
+    };
+    zip.FileName = archive.string();
+    zip.OpenArchive(fmCreate);
+    zip.BaseDir = root.string();
+    zip.AddFiles("*.*");
+    zip.CloseArchive();
+  }
+  ASSERT_GE(asked.size(), 4u);
+  // The disk written last was moved to the archive's own name.
+  EXPECT_TRUE(fs::exists(archive));
+  EXPECT_FALSE(fs::exists(disk(int(asked.size()))));
+  TZipArchiver back;
+  std::vector<int> requested;
+  back.OnRequestMiddleVolume = [&](TZaBaseArchiver&, int number, std::string& name, bool&) {
+    requested.push_back(number);
+    name = disk(number);
+  };
+  back.OnRequestFirstVolume = [&](TZaBaseArchiver&, std::string& name, bool&) {
+    requested.push_back(1);
+    name = disk(1);
+  };
+  back.FileName = archive.string();
+  back.OpenArchive(fmReadOnly);
+  EXPECT_EQ(back.SpanningMode(), TZaSpanningMode::smSpanning);
+  EXPECT_EQ(back.Directory().Count(), 46 + 301);
+  ASSERT_FALSE(requested.empty());
+  // A disk that cannot be had: the directory cannot be read, and a volume set
+  // is not rebuilt from its local headers.
+  TZipArchiver refused;
+  refused.OnRequestMiddleVolume = [](TZaBaseArchiver&, int, std::string&, bool& cancel) { cancel = true; };
+  refused.OnRequestFirstVolume = [](TZaBaseArchiver&, std::string&, bool& cancel) { cancel = true; };
+  refused.FileName = archive.string();
+  try {
+    refused.OpenArchive(fmReadOnly);
+    ADD_FAILURE() << "no error";
+  } catch (const EZaException& e) {
+    EXPECT_EQ(e.NativeError(), 44);
+  }
+}
+
 TEST(SplitArchiveTest, CancelledSplitArchiveLeavesNoVolumesAndOneUpdateOnly) {
   fs::path root = MakeTree("splitcancel");
   fs::path out = root.parent_path() / "out";
