@@ -309,6 +309,41 @@ TEST(OpenArchiveTest, LyingDirectoriesAreRefusedOrRebuiltWithoutReadingOutOfBoun
   }
 }
 
+// Random damage in the directory and the records around it: opening ends in
+// a directory or an error, never in a read outside the file (the sanitizer
+// builds run this), and the file is never written.
+TEST(OpenArchiveTest, RandomDamageNeverReadsOutsideTheFile) {
+  fs::path root = MakeTree("random");
+  ASSERT_EQ(RunCommand("cd " + Quote(root.parent_path().string()) + " && zip -q -r -fz good.zip data").exitCode, 0);
+  const std::string good = ReadBytes(root.parent_path() / "good.zip");
+  const size_t dirStart = good.find(std::string("PK\x01\x02", 4));
+  ASSERT_NE(dirStart, std::string::npos);
+  const fs::path file = MakeTempFolder("random-damage") / "bad.zip";
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  int opened = 0, refused = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes = good;
+    const int flips = 1 + int(next() % 4);
+    for (int k = 0; k < flips; ++k) bytes[dirStart + next() % (bytes.size() - dirStart)] = char(next());
+    if (round % 10 == 0) bytes.resize(dirStart + next() % (bytes.size() - dirStart));  // cut short as well
+    WriteBytes(file, bytes);
+    TZipArchiver zip;
+    zip.FileName = file.string();
+    try {
+      zip.OpenArchive(fmReadWriteDenyWrite);
+      ++opened;
+      for (int i = 0; i < zip.Directory().Count(); ++i)
+        EXPECT_LE(zip.Directory().GetItem(i).LocalOffset(), bytes.size());
+      zip.CloseArchive();
+    } catch (const EZaException&) {
+      ++refused;
+    }
+    ASSERT_EQ(ReadBytes(file), bytes) << round;
+  }
+  EXPECT_GT(opened, 0);
+}
+
 TEST(OpenArchiveTest, OnlyTheDirectoryOf65535EntriesCarriesZip64EndRecords) {
   // Python writes no Zip64 records for exactly 65,535 entries: the count
   // 0xFFFF alone sends the reader to the local headers.
