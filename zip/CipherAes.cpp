@@ -102,6 +102,30 @@ void TCipher::ResetFeedback() {
   counterPosition_ = bufSize_;  // no keystream left: the first byte makes the block of counter 1
 }
 
+void TCipher::StartCoding(int action) {
+  CheckInitialized();
+  if (action == kActionWipe) throw std::runtime_error("Not implemented 12");
+  if (action != kActionCheck) ResetFeedback();
+  TCodingLink::StartCoding(action);
+}
+
+void TCipher::FinishCoding(int action) {
+  TCodingLink::FinishCoding(action);
+  CheckInitialized();
+  if (action == kActionWipe) throw std::runtime_error("Not implemented 12");
+  if (action != kActionCheck) ResetFeedback();
+}
+
+void TCipher::CodeData(uint8_t* buffer, size_t size, int action) {
+  if (action == kActionDecrypt) {
+    if (CodesAction(action)) DecryptBuffer(buffer, buffer, size);
+    TCodingLink::CodeData(buffer, size, action);
+  } else {
+    TCodingLink::CodeData(buffer, size, action);
+    if (CodesAction(action)) EncryptBuffer(buffer, buffer, size);
+  }
+}
+
 void TCipher::CheckInitialized() const {
   if (!initialized_)
     throw ECipherException(std::string(ClassName()) + " is not initialized call Init() or InitKey() before.", 3);
@@ -115,12 +139,42 @@ void TCipher::NextKeystream() {
   counterPosition_ = 0;
 }
 
+void TCipher::MacBuffer(const uint8_t* in, size_t size) {
+  const size_t n = bufSize_;
+  uint8_t* f = feedback_.data();
+  uint8_t* b = buffer_.data();
+  if (mode_ == TCipherMode::cmCFBMAC8) {
+    for (size_t i = 0; i < size; ++i) {
+      std::memcpy(b, f, n);
+      EncryptOneBlock(b);
+      std::memmove(f, f + 1, n - 1);
+      f[n - 1] = uint8_t(in[i] ^ b[0]);
+    }
+    return;
+  }
+  size_t i = 0;
+  for (; i + n <= size; i += n) {
+    for (size_t k = 0; k < n; ++k) b[k] = in[i + k] ^ f[k];
+    EncryptOneBlock(b);
+    for (size_t k = 0; k < n; ++k) f[k] = mode_ == TCipherMode::cmCBCMAC ? uint8_t(b[k] ^ f[k]) : b[k];
+  }
+  if (i < size) {
+    // A tail only mixes E(F) into the feedback.
+    std::memcpy(b, f, n);
+    EncryptOneBlock(b);
+    for (size_t k = 0; k < n; ++k) f[k] ^= b[k];
+  }
+}
+
 void TCipher::EncryptBuffer(const uint8_t* in, uint8_t* out, size_t size) {
   CheckInitialized();
   const size_t n = bufSize_;
   uint8_t* f = feedback_.data();
   uint8_t* b = buffer_.data();
   switch (mode_) {
+    case TCipherMode::cmCBCMAC:
+    case TCipherMode::cmCTSMAC:
+    case TCipherMode::cmCFBMAC8: MacBuffer(in, size); return;
     case TCipherMode::cmCTR: {
       size_t i = 0;
       while (i < size) {
@@ -190,7 +244,10 @@ void TCipher::DecryptBuffer(const uint8_t* in, uint8_t* out, size_t size) {
   uint8_t* b = buffer_.data();
   switch (mode_) {
     case TCipherMode::cmCTR:
-    case TCipherMode::cmOFB8: EncryptBuffer(in, out, size); return;
+    case TCipherMode::cmOFB8:
+    case TCipherMode::cmCBCMAC:
+    case TCipherMode::cmCTSMAC:
+    case TCipherMode::cmCFBMAC8: EncryptBuffer(in, out, size); return;
     case TCipherMode::cmCFB8:
       for (size_t i = 0; i < size; ++i) {
         std::memcpy(b, f, n);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "zip/CodingLink.h"
+
 // Block ciphers for the archive encryption: the cipher base with its block
 // modes, and AES.
 namespace vandrel::zip {
@@ -26,11 +28,15 @@ enum class TCipherMode : uint8_t {
   cmOFB8 = 3,
   cmCTR = 4,  // the counter mode of zip AES entries: little-endian 64-bit counter from 1
   cmECBx = 5,
+  // Message authentication: only the feedback changes, the output is not written.
+  cmCBCMAC = 6,   // B = E(P xor F), F = B xor F
+  cmCTSMAC = 7,   // F = E(P xor F)
+  cmCFBMAC8 = 8,  // per byte as cmCFB8, the feedback taking in xor B[0]
 };
 
-class TCipher {
+class TCipher : public TCodingLink {
  public:
-  virtual ~TCipher();
+  ~TCipher() override;
   TCipher(const TCipher&) = delete;
   TCipher& operator=(const TCipher&) = delete;
 
@@ -49,6 +55,16 @@ class TCipher {
   void DecryptBuffer(const uint8_t* input, uint8_t* output, size_t size);
   // Restarts the feedback and the counter from the initial vector.
   void ResetFeedback();
+  // The running feedback: the authentication code of the MAC modes.
+  const std::vector<uint8_t>& Feedback() const { return feedback_; }
+
+  // As a link of a coding chain: the feedback restarts at the start and the
+  // end of every coding (except a check-only one), and the cipher codes the
+  // actions in CodeModes (none unless set).
+  void StartCoding(int action) override;
+  void FinishCoding(int action) override;
+  void CodeData(uint8_t* buffer, size_t size, int action) override;
+  virtual void SelfTest() { throw std::runtime_error("Not implemented 14"); }
 
   virtual const char* ClassName() const = 0;
   virtual void EncryptOneBlock(uint8_t* block) const = 0;
@@ -61,6 +77,7 @@ class TCipher {
  private:
   void CheckInitialized() const;
   void NextKeystream();
+  void MacBuffer(const uint8_t* input, size_t size);
 
   size_t bufSize_;
   size_t keySize_;
@@ -77,6 +94,7 @@ class TCipher_AES : public TCipher {
   // Keyed at once; the mode stays cmCTSx until changed.
   TCipher_AES(const void* key, size_t size);
   const char* ClassName() const override { return "TCipher_AES"; }
+  void SelfTest() override { throw std::runtime_error("Not implemented 20"); }
   int Rounds() const { return rounds_; }
   void EncryptOneBlock(uint8_t* block) const override;
   void DecryptOneBlock(uint8_t* block) const override;

@@ -215,15 +215,44 @@ void TZaBaseArchiver::OpenArchiveAuto() {
 }
 
 void TZaBaseArchiver::OpenArchiveStreams() {
-  if (spanningMode_ != TZaSpanningMode::smNone)
-    throw std::logic_error("Spanned and split archives are not available in this version");
   failed_ = false;
-  if (!inMemory_ && fileMode_ != fmCreate)
-    // Reading an existing archive's directory is not part of this version.
-    Raise(44);
+  createdVolumes_.clear();
+  readVolumes_.clear();
+  if (fileMode_ == fmCreate || inMemory_) {
+    CreateNewArchive();
+    return;
+  }
+  OpenExistingArchive();
+}
+
+bool TZaBaseArchiver::HasStub() const {
+  if (dir_ && dir_->StubSize > 0) return true;
+  if (!SFXStub.empty()) return true;
+  const std::string name = FileName;
+  return name.size() >= 4 && WildcardMatch(name.substr(name.size() - 4), ".exe", true);
+}
+
+std::string TZaBaseArchiver::VolumeName(int index, bool checkExists) const {
+  return GetVolumeFileName(ExpandPath(workDir_, FileName), index, spanningMode_, SpanningOptions.AdvancedNaming,
+                           HasStub(), checkExists);
+}
+
+void TZaBaseArchiver::CreateNewArchive() {
   dir_ = std::make_unique<TZaDirManager>();
   if (inMemory_) {
+    if (MultiVolume()) Raise(zerr::kCustomStreamVolumes);
     sink_ = std::make_unique<MemorySink>();
+  } else if (MultiVolume()) {
+    // Volumes are written under their own names; the last one takes the
+    // archive's name when the directory is written.
+    finalFileName_ = ExpandPath(workDir_, FileName);
+    volume_.Reset();
+    try {
+      OpenNewVolume(0);
+    } catch (...) {
+      ReleaseStreams();
+      throw;
+    }
   } else {
     // A new archive is written beside its final name and takes that name only
     // when it is complete (CloseArchive), so no half-written archive is ever
@@ -245,6 +274,16 @@ void TZaBaseArchiver::OpenArchiveStreams() {
       ReleaseStreams();
       Raise(11, {SFXStub});
     }
+    if (MultiVolume()) {
+      TZaVolumeNumberInfo first;
+      first.SetFirst();
+      const int64_t limit = SpanningOptions.GetVolumeSize(first);
+      if (limit > 0 && int64_t(stub.size()) > limit) {
+        DeleteCreatedVolumes();
+        ReleaseStreams();
+        Raise(zerr::kStubTooLarge);
+      }
+    }
     sink_->Truncate(0);
     sink_->Seek(0);
     WriteAll(stub.data(), stub.size());
@@ -252,9 +291,271 @@ void TZaBaseArchiver::OpenArchiveStreams() {
   }
 }
 
+void TZaBaseArchiver::OpenExistingArchive() {
+  spanningMode_ = TZaSpanningMode::smNone;
+  volume_.Reset();
+  finalFileName_ = ExpandPath(workDir_, FileName);
+  const bool savedAllowDamaged = allowDamaged_;
+  allowDamaged_ = false;
+  bool found = false;
+  try {
+    sink_ = OpenVolumeFile(finalFileName_, false);
+    volumeFileName_ = finalFileName_;
+    dir_ = std::make_unique<TZaDirManager>();
+    found = dir_->FindEndRecord(*sink_);
+    DetectSpanningMode(found);
+  } catch (...) {
+    allowDamaged_ = savedAllowDamaged;
+    ReleaseStreams();
+    throw;
+  }
+  allowDamaged_ = savedAllowDamaged;
+  if (!found && !allowDamaged_) {
+    ReleaseStreams();
+    Raise(zerr::kNoEndRecord);
+  }
+  DirectoryReadOptions options;
+  options.oemFileNames = Options.OEMFileNames;
+  options.allowDamaged = allowDamaged_;
+  options.multiVolume = MultiVolume();
+  options.openVolume = [this](uint32_t number) -> ZipSink& { return OpenVolumeForReading(number); };
+  try {
+    dir_->ReadCentralDirectory(*sink_, options);
+  } catch (const EZaException& e) {
+    ReleaseStreams();
+    // The component's name goes in front of the message.
+    if (Name.empty()) throw;
+    Raise(e.NativeError());
+  } catch (...) {
+    ReleaseStreams();
+    throw;
+  }
+  readVolumes_.clear();
+  volume_.LastNumber = int32_t(dir_->LastVolume);
+  volume_.SetLast();
+}
+
+void TZaBaseArchiver::DetectSpanningMode(bool endRecordFound) {
+  // This system knows no removable drives: an archive without end record is
+  // read as a single file (and rebuilt from its local headers).
+  spanningMode_ = TZaSpanningMode::smNone;
+  if (!endRecordFound) return;
+  const int n = dir_->EndRecord.thisVolume;
+  if (n == 0 || n == 0xFFFF) return;
+  spanningMode_ = TZaSpanningMode::smSplitting;
+  if (std::filesystem::exists(VolumeName(n - 1, false))) return;
+  SpanningOptions.AdvancedNaming = !SpanningOptions.AdvancedNaming;
+  if (std::filesystem::exists(VolumeName(n - 1, false))) return;
+  SpanningOptions.AdvancedNaming = !SpanningOptions.AdvancedNaming;
+  spanningMode_ = FileName.find(".exe") != std::string::npos || FileName.find(".EXE") != std::string::npos
+                      ? TZaSpanningMode::smNone
+                      : TZaSpanningMode::smSpanning;
+}
+
+std::unique_ptr<FileSink> TZaBaseArchiver::OpenVolumeFile(const std::string& name, bool create) {
+  int flags = O_CLOEXEC;
+  if (create)
+    flags |= O_RDWR | O_CREAT | O_TRUNC;
+  else if (fileMode_ == fmReadOnly || fileMode_ == fmReadOnlyDenyNone)
+    flags |= O_RDONLY;
+  else
+    flags |= O_RDWR;
+  int fd = ::open(name.c_str(), flags, 0660);
+  if (fd < 0) {
+    const int error = errno;
+    if (create) Raise(19, {name + " (" + std::strerror(error) + ")"});
+    if (error == ENOENT) Raise(zerr::kArchiveNotFound, {name});
+    Raise(zerr::kCannotOpenFile, {name + " (" + std::strerror(error) + ")"});
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    Raise(zerr::kCannotOpenFile, {name});
+  }
+  return std::make_unique<FileSink>(fd, name);
+}
+
+ZipSink& TZaBaseArchiver::OpenVolumeForReading(uint32_t number) {
+  std::string name;
+  bool cancel = false;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = FileName;
+    if (number == 0)
+      DoOnRequestFirstVolume(name, cancel);
+    else if (int32_t(number) == volume_.LastNumber)
+      DoOnRequestLastVolume(name, cancel);
+    else
+      DoOnRequestMiddleVolume(int(number), name, cancel);
+    if (cancel || (name.empty() && spanningMode_ != TZaSpanningMode::smSpanning)) break;
+    if (std::filesystem::exists(name)) {
+      readVolumes_.push_back(OpenVolumeFile(name, false));
+      return *readVolumes_.back();
+    }
+  }
+  Raise(zerr::kVolumeRequestCancelled);
+}
+
+void TZaBaseArchiver::OpenNewVolume(int number) {
+  TZaVolumeNumberInfo wanted;
+  wanted.SetNumber(number);
+  if (number == 0) wanted.SetFirst();
+  const int64_t limit = SpanningOptions.GetVolumeSize(wanted);
+  sink_.reset();
+  // Asked again while the disk is too full, within a bound so that a handler
+  // that never gives up cannot hang the update.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string name = FileName;
+    bool cancel = false;
+    DoOnRequestBlankVolume(number, name, cancel);
+    if (cancel) Raise(zerr::kVolumeRequestCancelled);
+    name = ExpandPath(workDir_, name);
+    const uint64_t free = GetDiskFreeSpace(name);
+    if (free > 65536 && (limit <= 0 || spanningMode_ == TZaSpanningMode::smSplitting || free >= uint64_t(limit))) {
+      sink_ = OpenVolumeFile(name, true);
+      volumeFileName_ = name;
+      if (std::find(createdVolumes_.begin(), createdVolumes_.end(), name) == createdVolumes_.end())
+        createdVolumes_.push_back(name);
+      volume_.SetNumber(number);
+      if (number == 0) volume_.SetFirst();
+      return;
+    }
+    DoOnDiskFull(number, name, cancel);
+    if (cancel) Raise(zerr::kVolumeRequestCancelled);
+  }
+  Raise(zerr::kDiskFull);
+}
+
+void TZaBaseArchiver::KeepTogetherOnVolume(uint64_t size) {
+  const int64_t limit = SpanningOptions.GetVolumeSize(volume_);
+  const uint64_t used = sink_->Size();
+  if (used == 0 || used == (volume_.IsFirst() ? dir_->StubSize : 0)) return;  // nothing to gain on a fresh volume
+  uint64_t room = GetDiskFreeSpace(volumeFileName_);
+  if (limit > 0) room = std::min<uint64_t>(room, used >= uint64_t(limit) ? 0 : uint64_t(limit) - used);
+  if (room < size) OpenNewVolume(volume_.Number + 1);
+}
+
+void TZaBaseArchiver::WriteToVolumes(const void* data, size_t size) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  bool freshVolume = false;
+  while (size > 0) {
+    const int64_t limit = SpanningOptions.GetVolumeSize(volume_);
+    const uint64_t used = sink_->Size();
+    uint64_t avail = GetDiskFreeSpace(volumeFileName_);
+    if (limit > 0) avail = std::min<uint64_t>(avail, used >= uint64_t(limit) ? 0 : uint64_t(limit) - used);
+    if (avail == 0) {
+      // Not even a fresh volume takes a byte: the write cannot complete.
+      if (freshVolume) Raise(zerr::kWriteError);
+      OpenNewVolume(volume_.Number + 1);
+      freshVolume = true;
+      continue;
+    }
+    const size_t n = size_t(std::min<uint64_t>(avail, size));
+    sink_->Seek(used);
+    if (!WriteBufferWithRetry(p, n)) Raise(zerr::kWriteError);
+    p += n;
+    size -= n;
+    freshVolume = false;
+    if (size > 0) {
+      if (spanningMode_ == TZaSpanningMode::smSpanning) sink_->Flush();
+      OpenNewVolume(volume_.Number + 1);
+      freshVolume = true;
+    }
+  }
+}
+
+bool TZaBaseArchiver::CopyToVolumes(ZipSink& source, uint64_t from, uint64_t count, bool showProgress) {
+  bool cancel = false;
+  if (showProgress) {
+    DoOnCopyTempFileProgress(0, TZaProgressPhase::ppStart, cancel);
+    if (cancel) return false;
+  }
+  std::vector<uint8_t> buffer(size_t(std::min<uint64_t>(count, 1000000)));
+  for (uint64_t done = 0; done < count;) {
+    const size_t n = size_t(std::min<uint64_t>(buffer.size(), count - done));
+    if (source.ReadAt(from + done, buffer.data(), n) != n) Raise(zerr::kWriteError);
+    WriteToVolumes(buffer.data(), n);
+    done += n;
+    if (showProgress) {
+      DoOnCopyTempFileProgress(double(done) * 100.0 / double(count), TZaProgressPhase::ppProcess, cancel);
+      if (cancel) return false;
+    }
+  }
+  if (showProgress) DoOnCopyTempFileProgress(100, TZaProgressPhase::ppEnd, cancel);
+  return true;
+}
+
+bool TZaBaseArchiver::StoreItemOnVolumes(int index, TZaAction& action) {
+  // The entry is written whole into a temporary file first (its header is
+  // rewritten after the data), then copied onto the volumes.
+  std::string folder = TempDir.empty() ? paths::TempFolder().string() : TempDir;
+  std::string pattern = AddTrailingDelimiter(folder) + "FCXXXXXX";
+  std::vector<char> tempName(pattern.begin(), pattern.end());
+  tempName.push_back('\0');
+  int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+  if (fd < 0) Raise(19, {pattern});
+  struct Remove {
+    std::string name;
+    ~Remove() { ::unlink(name.c_str()); }
+  } remove{tempName.data()};
+  std::unique_ptr<ZipSink> volumeSink = std::move(sink_);
+  sink_ = std::make_unique<FileSink>(fd, tempName.data());
+  bool stored = false;
+  try {
+    stored = StoreItem(index, action);
+  } catch (...) {
+    sink_ = std::move(volumeSink);
+    throw;
+  }
+  std::unique_ptr<ZipSink> temp = std::move(sink_);
+  sink_ = std::move(volumeSink);
+  if (!stored || cancel_) return stored;
+  uint8_t header[kLocalHeaderSize];
+  if (temp->ReadAt(0, header, sizeof header) != sizeof header) Raise(zerr::kWriteError);
+  const uint64_t headerLength = kLocalHeaderSize + Get16(header + 26) + Get16(header + 28);
+  KeepTogetherOnVolume(headerLength);
+  TDirItem& item = dir_->Dir.ItemRef(index);
+  const uint64_t position = sink_->Size();
+  const uint32_t volume = uint32_t(volume_.Number);
+  item.DiskNumberStart32 = volume;
+  item.diskNumberStart = volume > 0xFFFE ? kSaturated16 : uint16_t(volume);
+  item.LocalHeaderOffset64 = position;
+  if (position >= kSaturated32 || item.localHeaderOffset == kSaturated32) {
+    item.localHeaderOffset = kSaturated32;
+    item.IsZip64 = true;
+  } else {
+    item.localHeaderOffset = uint32_t(position);
+  }
+  CopyToVolumes(*temp, 0, headerLength, false);
+  if (!CopyToVolumes(*temp, headerLength, temp->Size() - headerLength, true)) action = TZaAction::fxaAbort;
+  return true;
+}
+
+void TZaBaseArchiver::FinishVolumes() {
+  // The file written last becomes the last volume, under the archive's name.
+  const std::string last = VolumeName(-1, false);
+  if (volumeFileName_ == last) return;
+  auto* file = dynamic_cast<FileSink*>(sink_.get());
+  if (file && Options.FlushBuffers) file->Flush();
+  sink_.reset();
+  if (::rename(volumeFileName_.c_str(), last.c_str()) != 0) Raise(19, {last + " (" + std::strerror(errno) + ")"});
+  std::replace(createdVolumes_.begin(), createdVolumes_.end(), volumeFileName_, last);
+  volumeFileName_ = last;
+  fileMode_ = fmReadWriteDenyWrite;
+  sink_ = OpenVolumeFile(last, false);
+  sink_->Seek(sink_->Size());
+  fileMode_ = fmCreate;
+}
+
+void TZaBaseArchiver::DeleteCreatedVolumes() {
+  sink_.reset();
+  for (const auto& name : createdVolumes_) ::unlink(name.c_str());
+  createdVolumes_.clear();
+}
+
 void TZaBaseArchiver::ReleaseStreams() {
   sink_.reset();
   dir_.reset();
+  readVolumes_.clear();
   if (!tempFileName_.empty()) {
     ::unlink(tempFileName_.c_str());
     tempFileName_.clear();
@@ -265,8 +566,11 @@ void TZaBaseArchiver::ReleaseStreams() {
 void TZaBaseArchiver::FinishArchiveFile() {
   auto* file = dynamic_cast<FileSink*>(sink_.get());
   if (!file) return;
-  if (Options.FlushBuffers && !file->Flush()) Raise(zerr::kWriteError);
+  const bool writable = fileMode_ != fmReadOnly && fileMode_ != fmReadOnlyDenyNone;
+  if (Options.FlushBuffers && writable && !file->Flush()) Raise(zerr::kWriteError);
   if (!file->Close()) Raise(zerr::kWriteError);
+  // An archive opened in place or written in volumes is where it belongs.
+  if (tempFileName_.empty()) return;
   if (::rename(tempFileName_.c_str(), finalFileName_.c_str()) != 0)
     Raise(19, {finalFileName_ + " (" + std::strerror(errno) + ")"});
   tempFileName_.clear();
@@ -309,7 +613,10 @@ void TZaBaseArchiver::BeginUpdate() {
   if (spanningMode_ != TZaSpanningMode::smNone && transactionDone_) Raise(zerr::kMultipleTransactions);
   if (updateLevel_ == 0) {
     if (!active_) OpenArchiveAuto();
-    if (fileMode_ == fmReadOnly) Raise(zerr::kReadOnly);
+    if (fileMode_ == fmReadOnly || fileMode_ == fmReadOnlyDenyNone) Raise(zerr::kReadOnly);
+    // Existing volumes are read, never rewritten: a spanned or split archive
+    // is written whole in the update that creates it.
+    if (MultiVolume() && fileMode_ != fmCreate) Raise(zerr::kSpannedModification);
     for (int i = 0; i < dir_->Dir.Count(); ++i) dir_->Dir.ItemRef(i).Modified = false;
     dir_->SavedDir = dir_->Dir;
   }
@@ -417,11 +724,78 @@ void TZaBaseArchiver::DoOnProcessFileFailure(const std::string& fileName, TZaPro
 
 void TZaBaseArchiver::DoOnDiskFull(int volumeNumber, const std::string& volumeFileName, bool& cancel) {
   if (OnDiskFull) {
-    OnDiskFull(*this, volumeNumber, volumeFileName, cancel);
+    OnDiskFull(*this, volumeNumber + 1, volumeFileName, cancel);
     return;
   }
-  // A single-file archive has no other volume to turn to.
-  Raise(zerr::kDiskFull);
+  // Only a spanned archive can turn to another disk.
+  if (spanningMode_ != TZaSpanningMode::smSpanning) Raise(zerr::kDiskFull);
+  TZaVolumeNumberInfo volume;
+  volume.SetNumber(volumeNumber);
+  if (volumeNumber == 0) volume.SetFirst();
+  std::string text =
+      "Disk is full. Required free space: %d bytes, but available only: %d bytes. Clean the disk or find another "
+      "blank disk";
+  text.replace(text.find("%d"), 2, std::to_string(SpanningOptions.GetVolumeSize(volume)));
+  text.replace(text.find("%d"), 2, std::to_string(GetDiskFreeSpace(volumeFileName)));
+  cancel = Confirm(text, {"OK", "Cancel"}) != 0;
+}
+
+void TZaBaseArchiver::DoOnCopyTempFileProgress(double progress, TZaProgressPhase phase, bool& cancel) {
+  cancel = false;
+  if (OnCopyTempFileProgress) OnCopyTempFileProgress(*this, progress, phase, cancel);
+}
+
+void TZaBaseArchiver::DoOnRequestBlankVolume(int volumeNumber, std::string& volumeFileName, bool& cancel) {
+  if (volumeNumber < 0) volumeNumber = 0;
+  volumeFileName = VolumeName(volumeNumber, false);
+  cancel = false;
+  if (OnRequestBlankVolume) {
+    OnRequestBlankVolume(*this, volumeNumber + 1, volumeFileName, cancel);
+  } else if (spanningMode_ == TZaSpanningMode::smSpanning) {
+    cancel = Confirm("Please insert a blank disk #" + std::to_string(volumeNumber + 1), {"OK", "Cancel"}) != 0;
+  }
+}
+
+void TZaBaseArchiver::DoOnRequestFirstVolume(std::string& volumeFileName, bool& cancel) {
+  volumeFileName = VolumeName(0, !OnRequestFirstVolume);
+  cancel = false;
+  if (OnRequestFirstVolume) {
+    OnRequestFirstVolume(*this, volumeFileName, cancel);
+  } else if (spanningMode_ == TZaSpanningMode::smSpanning) {
+    cancel = Confirm("Please insert the first disk", {"OK", "Cancel"}) != 0;
+    volumeFileName = VolumeName(0, true);
+  } else {
+    cancel = !std::filesystem::exists(volumeFileName) && fileMode_ != fmCreate;
+  }
+}
+
+void TZaBaseArchiver::DoOnRequestLastVolume(std::string& volumeFileName, bool& cancel) {
+  volumeFileName = VolumeName(-1, true);
+  cancel = false;
+  if (OnRequestLastVolume) {
+    OnRequestLastVolume(*this, volumeFileName, cancel);
+  } else if (spanningMode_ == TZaSpanningMode::smSpanning) {
+    cancel = Confirm("Please insert the last disk", {"OK", "Cancel"}) != 0;
+    for (int asked = 0; !cancel && !std::filesystem::exists(volumeFileName) && asked < 100; ++asked)
+      cancel = Confirm(Format1("File '%s' not found on inserted disk. Please insert last disk with required file",
+                               volumeFileName),
+                       {"OK", "Cancel"}) != 0;
+  } else {
+    cancel = !std::filesystem::exists(volumeFileName);
+  }
+}
+
+void TZaBaseArchiver::DoOnRequestMiddleVolume(int volumeNumber, std::string& volumeFileName, bool& cancel) {
+  volumeFileName = VolumeName(volumeNumber, !OnRequestMiddleVolume);
+  cancel = false;
+  if (OnRequestMiddleVolume) {
+    OnRequestMiddleVolume(*this, volumeNumber + 1, volumeFileName, cancel);
+  } else if (spanningMode_ == TZaSpanningMode::smSpanning) {
+    cancel = Confirm("Please insert disk #" + std::to_string(volumeNumber + 1), {"OK", "Cancel"}) != 0;
+    volumeFileName = VolumeName(volumeNumber, true);
+  } else {
+    cancel = !std::filesystem::exists(volumeFileName);
+  }
 }
 
 void TZaBaseArchiver::DoOnStoreFile(std::string& fileName, int& fileAttr, std::string& comment,
@@ -695,7 +1069,27 @@ void TZaBaseArchiver::WriteAll(const void* data, size_t size) {
   if (!WriteBufferWithRetry(data, size)) Raise(zerr::kWriteError);
 }
 
+class TZaBaseArchiver::VolumeTarget : public DirectoryTarget {
+ public:
+  explicit VolumeTarget(TZaBaseArchiver& archiver) : a_(archiver) {}
+  void KeepTogether(size_t size) override { a_.KeepTogetherOnVolume(size); }
+  void Write(const std::string& bytes) override { a_.WriteToVolumes(bytes.data(), bytes.size()); }
+  uint64_t Position() override { return a_.sink_->Size(); }
+  uint32_t Volume() override { return uint32_t(std::max(a_.volume_.Number, 0)); }
+
+ private:
+  TZaBaseArchiver& a_;
+};
+
 void TZaBaseArchiver::WriteCentralDirectoryAtEnd() {
+  if (MultiVolume() && fileMode_ == fmCreate) {
+    CentralDirectoryOptions options;
+    options.oemFileNames = Options.OEMFileNames;
+    VolumeTarget target(*this);
+    dir_->WriteCentralDirectory(options, target);
+    FinishVolumes();
+    return;
+  }
   const uint64_t start = sink_->Size();
   sink_->Seek(start);
   CentralDirectoryOptions options;
@@ -763,6 +1157,7 @@ bool TZaBaseArchiver::StoreItem(int index, TZaAction& action) {
     std::string nameBytes;
     const bool utf8 = EncodeEntryName(item.Name, Options.OEMFileNames, nameBytes);
     item.flags = utf8 ? uint16_t(item.flags | kFlagUtf8) : uint16_t(item.flags & ~kFlagUtf8);
+    item.HeaderName.clear();
     item.IsZip64 = false;
     const bool folder = item.IsFolder();
     uint64_t size = 0;
@@ -1008,29 +1403,55 @@ int TZaBaseArchiver::FindFirstChangedItem() const {
   const TZaDirArray& saved = dir_->SavedDir;
   const TZaDirArray& current = dir_->Dir;
   const int n = std::min(saved.Count(), current.Count());
+  int first = n;
   for (int i = 0; i < n; ++i)
-    if (saved.GetItem(i).Name != current.GetItem(i).Name || current.GetItem(i).Modified) return i;
-  return n;
+    if (saved.GetItem(i).Name != current.GetItem(i).Name || current.GetItem(i).Modified) {
+      first = i;
+      break;
+    }
+  if (first >= saved.Count()) return first;
+  // Another program's archive need not keep its entries in directory order:
+  // the cut must lie behind every entry kept in place, so the first changed
+  // entry moves back until all entries before it lie before all after it.
+  std::vector<uint64_t> suffixMin(size_t(saved.Count()) + 1, UINT64_MAX);
+  for (int i = saved.Count() - 1; i >= 0; --i)
+    suffixMin[size_t(i)] = std::min(suffixMin[size_t(i) + 1], saved.GetItem(i).LocalOffset());
+  uint64_t prefixMax = 0;
+  int best = 0;
+  for (int i = 0; i < first; ++i) {
+    prefixMax = std::max(prefixMax, saved.GetItem(i).LocalOffset());
+    if (prefixMax < suffixMin[size_t(i) + 1]) best = i + 1;
+  }
+  return best;
 }
 
 void TZaBaseArchiver::CopyUnchangedItem(int index, CommitState& state) {
   TDirItem& item = dir_->Dir.ItemRef(index);
-  int savedIndex = -1;
-  for (int k = 0; k < dir_->SavedDir.Count(); ++k)
-    if (dir_->SavedDir.GetItem(k).Name == item.Name) {
-      savedIndex = k;
-      break;
-    }
-  if (savedIndex < 0 || !state.tail) Raise(zerr::kSavedItemMissing);
-  const TDirItem& saved = dir_->SavedDir.GetItem(savedIndex);
+  // An entry left as it was carries its saved record; a replaced one finds
+  // the saved record by name.
+  TDirItem saved = item;
+  if (item.Modified) {
+    int savedIndex = -1;
+    if (!dir_->SavedDir.FindName(item.Name, savedIndex)) Raise(zerr::kSavedItemMissing);
+    saved = dir_->SavedDir.GetItem(savedIndex);
+  }
+  if (!state.tail || saved.LocalOffset() < state.cut) Raise(zerr::kSavedItemMissing);
   if (item.Operation == TZaProcessOperation::poUpdate) {
     item = saved;
   }
   const uint64_t from = saved.LocalOffset() - state.cut;
   uint8_t header[kLocalHeaderSize];
-  if (state.tail->ReadAt(from, header, sizeof header) != sizeof header) Raise(zerr::kWriteError);
-  const uint64_t length =
-      kLocalHeaderSize + (header[26] | header[27] << 8) + (header[28] | header[29] << 8) + saved.Compressed();
+  if (state.tail->ReadAt(from, header, sizeof header) != sizeof header || Get32(header) != kLocalHeaderSignature)
+    Raise(zerr::kArchiveDamaged);
+  uint64_t length = kLocalHeaderSize + Get16(header + 26) + Get16(header + 28) + saved.Compressed();
+  if (saved.flags & kFlagDataDescriptor) {
+    // The data descriptor behind the data goes along: with or without its
+    // signature, with 64-bit sizes for a Zip64 entry.
+    uint8_t mark[4] = {};
+    const bool signed_ = state.tail->ReadAt(from + length, mark, 4) == 4 && Get32(mark) == kDataDescriptorSignature;
+    length += (signed_ ? 4 : 0) + (saved.IsZip64 ? 20 : 12);
+  }
+  if (from + length > state.tail->Size()) Raise(zerr::kArchiveDamaged);
   const uint64_t position = sink_->Position();
   if (position >= kSaturated32 || saved.localHeaderOffset == kSaturated32) {
     item.IsZip64 = true;
@@ -1051,6 +1472,12 @@ void TZaBaseArchiver::CopyUnchangedItem(int index, CommitState& state) {
 
 void TZaBaseArchiver::RollbackArchiveUpdate(CommitState& state) {
   dir_->Dir = dir_->SavedDir;
+  if (MultiVolume() && fileMode_ == fmCreate) {
+    // A new volume set that failed is removed whole.
+    DeleteCreatedVolumes();
+    failed_ = true;
+    return;
+  }
   if (!sink_) return;
   sink_->Seek(state.cut);
   sink_->Truncate(state.cut);
@@ -1095,6 +1522,7 @@ void TZaBaseArchiver::CommitArchiveUpdate() {
     // and a cancelled new archive is not put in place.
     dir_->Dir = dir_->SavedDir;
     failed_ = true;
+    if (MultiVolume() && fileMode_ == fmCreate) DeleteCreatedVolumes();
     return;
   }
   CommitState state;
@@ -1108,8 +1536,9 @@ void TZaBaseArchiver::CommitArchiveUpdate() {
     } else {
       state.cut = dir_->DirOffset;
     }
-    if (firstChanged < saved.Count()) {
-      // Keep the old entries from the cut on, to copy them back behind the new data.
+    if (state.cut < sink_->Size()) {
+      // Keep the old archive from the cut on: its entries are copied back
+      // behind the new data, and a rollback puts back exactly these bytes.
       std::string folder = TempDir.empty() ? paths::TempFolder().string() : TempDir;
       std::string pattern = AddTrailingDelimiter(folder) + "FCXXXXXX";
       std::vector<char> name(pattern.begin(), pattern.end());
@@ -1137,7 +1566,7 @@ void TZaBaseArchiver::CommitArchiveUpdate() {
                            item.Operation != TZaProcessOperation::poChangeComment &&
                            item.Operation != TZaProcessOperation::poChangeAttr;
         if (write) {
-          stored = StoreItem(i, action);
+          stored = MultiVolume() ? StoreItemOnVolumes(i, action) : StoreItem(i, action);
         } else {
           CopyUnchangedItem(i, state);
           stored = true;
@@ -1174,11 +1603,46 @@ void TZaBaseArchiver::CommitArchiveUpdate() {
     if (action == TZaAction::fxaAbort && lastFailure_) throw EZaException(*lastFailure_);
     return;
   }
+  FinishMovedItems();
   DoOnOverallProgress(100, overallOperation_, TZaProgressPhase::ppEnd, cancel);
   for (int i = 0; i < dir.Count(); ++i) dir.ItemRef(i).Modified = false;
   if (Options.FlushBuffers && dynamic_cast<FileSink*>(sink_.get()) && !sink_->Flush()) {
     failed_ = true;
     Raise(zerr::kWriteError);
+  }
+}
+
+void TZaBaseArchiver::FinishMovedItems() {
+  // Moved files are deleted once they are safely in the archive: files
+  // first, then the folders that held them.
+  TZaDirArray& dir = dir_->Dir;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < dir.Count(); ++i) {
+      const TDirItem& item = dir.GetItem(i);
+      if (item.Operation != TZaProcessOperation::poMove || !item.Modified || item.IsFolder() != (pass == 1)) continue;
+      const std::string name = item.SourceFileName;
+      while (true) {
+        int code = 0;
+        if (pass == 0) {
+          if (::unlink(name.c_str()) != 0 && errno != ENOENT) {
+            ::chmod(name.c_str(), 0660);  // a read-only file: its attributes are cleared first
+            if (::unlink(name.c_str()) != 0 && errno != ENOENT) code = zerr::kCannotDeleteFile;
+          }
+        } else {
+          std::error_code error;
+          std::filesystem::remove_all(RemoveTrailingDelimiter(name), error);
+          if (error) code = zerr::kCannotDeleteFolder;
+        }
+        if (code == 0) break;
+        EZaException failure(code, Name, {name});
+        TZaAction action = TZaAction::fxaIgnore;
+        DoOnProcessFileFailure(name, item.Operation, failure.NativeError(), failure.ErrorCode(), failure.what(),
+                               action);
+        if (action == TZaAction::fxaRetry) continue;
+        if (action == TZaAction::fxaAbort) return;
+        break;
+      }
+    }
   }
 }
 

@@ -12,13 +12,13 @@
 #include "zip/ZipErrors.h"
 #include "zip/ZipFormat.h"
 #include "zip/ZipSink.h"
+#include "zip/ZipVolumes.h"
 
 // The archive component through which the program writes zip archives.
 namespace vandrel::zip {
 
 enum class TZaProgressPhase { ppStart, ppProcess, ppEnd };
 enum class TZaAction { fxaRetry, fxaIgnore, fxaAbort };
-enum class TZaSpanningMode { smNone, smSpanning, smSplitting };
 enum class TZaOverwriteMode { omPrompt, omAlways, omNever, omIfNewer, omIfOlder };
 enum class TZaCryptoAlgorithm { caPkzipClassic, caAES_128, caAES_192, caAES_256 };
 
@@ -76,6 +76,12 @@ class TZaBaseArchiver {
   // through a link), with the reason.
   using SkipFileEvent = std::function<void(TZaBaseArchiver&, const std::string& fileName, const std::string& reason)>;
   using NotifyEvent = std::function<void(TZaBaseArchiver&)>;
+  using CopyTempFileProgressEvent =
+      std::function<void(TZaBaseArchiver&, double progress, TZaProgressPhase, bool& cancel)>;
+  // Volume numbers passed to the handlers count from 1.
+  using RequestVolumeEvent =
+      std::function<void(TZaBaseArchiver&, int volumeNumber, std::string& volumeFileName, bool& cancel)>;
+  using RequestEndVolumeEvent = std::function<void(TZaBaseArchiver&, std::string& volumeFileName, bool& cancel)>;
 
   TZaBaseArchiver();
   virtual ~TZaBaseArchiver();
@@ -100,6 +106,7 @@ class TZaBaseArchiver {
   std::string TempDir;
   TZaSpanningMode SpanningMode() const { return spanningMode_; }
   void SetSpanningMode(TZaSpanningMode mode);
+  TZaSpanningOptions SpanningOptions;
   std::string SFXStub;
   TZaOptions Options;
   std::vector<std::string> FileMasks, ExclusionMasks, NoCompressionMasks;
@@ -118,6 +125,11 @@ class TZaBaseArchiver {
   PasswordEvent OnPassword;
   ProcessFileFailureEvent OnProcessFileFailure;
   DiskFullEvent OnDiskFull;
+  CopyTempFileProgressEvent OnCopyTempFileProgress;
+  RequestVolumeEvent OnRequestBlankVolume;
+  RequestEndVolumeEvent OnRequestFirstVolume;
+  RequestEndVolumeEvent OnRequestLastVolume;
+  RequestVolumeEvent OnRequestMiddleVolume;
   StoreFileEvent OnStoreFile;
   SkipFileEvent OnSkipFile;
 
@@ -139,6 +151,11 @@ class TZaBaseArchiver {
   int UpdateLevel() const { return updateLevel_; }
   // The directory of the open archive (empty when none is open).
   const TZaDirArray& Directory() const;
+  // The whole directory state of the open archive (end records, comment,
+  // stub size); null when none is open.
+  const TZaDirManager* DirectoryManager() const { return dir_.get(); }
+  // The volume currently open.
+  const TZaVolumeNumberInfo& CurrentVolume() const { return volume_; }
   // The bytes of an in-memory archive.
   const std::vector<uint8_t>* MemoryData() const;
 
@@ -153,6 +170,11 @@ class TZaBaseArchiver {
   virtual void DoOnProcessFileFailure(const std::string& fileName, TZaProcessOperation op, int nativeError,
                                       int errorCode, const std::string& errorMessage, TZaAction& action);
   virtual void DoOnDiskFull(int volumeNumber, const std::string& volumeFileName, bool& cancel);
+  virtual void DoOnCopyTempFileProgress(double progress, TZaProgressPhase phase, bool& cancel);
+  virtual void DoOnRequestBlankVolume(int volumeNumber, std::string& volumeFileName, bool& cancel);
+  virtual void DoOnRequestFirstVolume(std::string& volumeFileName, bool& cancel);
+  virtual void DoOnRequestLastVolume(std::string& volumeFileName, bool& cancel);
+  virtual void DoOnRequestMiddleVolume(int volumeNumber, std::string& volumeFileName, bool& cancel);
   virtual void DoOnStoreFile(std::string& fileName, int& fileAttr, std::string& comment,
                              const std::string& originalFileName);
   virtual void DoOnSkipFile(const std::string& fileName, const std::string& reason);
@@ -166,6 +188,25 @@ class TZaBaseArchiver {
 
   [[noreturn]] void Raise(int nativeError, std::vector<std::string> args = {}) const;
   void OpenArchiveStreams();
+  void CreateNewArchive();
+  void OpenExistingArchive();
+  void DetectSpanningMode(bool endRecordFound);
+  bool HasStub() const;
+  std::string VolumeName(int index, bool checkExists) const;
+
+  // Volumes.
+  class VolumeTarget;
+  bool MultiVolume() const { return spanningMode_ != TZaSpanningMode::smNone; }
+  std::unique_ptr<FileSink> OpenVolumeFile(const std::string& name, bool create);
+  void OpenNewVolume(int number);
+  ZipSink& OpenVolumeForReading(uint32_t number);
+  void KeepTogetherOnVolume(uint64_t size);
+  void WriteToVolumes(const void* data, size_t size);
+  bool CopyToVolumes(ZipSink& source, uint64_t from, uint64_t count, bool showProgress);
+  bool StoreItemOnVolumes(int index, TZaAction& action);
+  void FinishVolumes();
+  void DeleteCreatedVolumes();
+  void FinishMovedItems();
   void ReleaseStreams();
   void FinishArchiveFile();
 
@@ -211,6 +252,13 @@ class TZaBaseArchiver {
   bool failed_ = false;        // an update of this archive failed: it never replaces FileName
   std::unique_ptr<TZaDirManager> dir_;
   std::shared_ptr<EZaException> lastFailure_;  // of the entry whose failure aborted the update
+
+  // Volumes of a spanned or split archive.
+  TZaVolumeNumberInfo volume_;
+  std::string volumeFileName_;               // the volume file open as sink_
+  std::vector<std::string> createdVolumes_;  // volume files a new archive has written
+  std::vector<std::unique_ptr<FileSink>> readVolumes_;
+  bool allowDamaged_ = true;
 
   // Counters of the update in progress.
   int itemsToProcess_ = 0, itemsProcessed_ = 0;

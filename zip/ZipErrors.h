@@ -47,6 +47,14 @@ constexpr int kHashedListInvalid = 58, kHashedListRename = 59;
 constexpr int kNameTooLong = 61;
 constexpr int kMultipleTransactions = 62;
 constexpr int kDiskFull = 65;
+constexpr int kCannotDeleteFile = 27, kCannotDeleteFolder = 60;
+constexpr int kNoLocalHeader = 35;
+constexpr int kZip64EndMissing = 40;
+constexpr int kOpenAborted = 44, kVolumeRequestCancelled = 45;
+constexpr int kStubTooLarge = 47;
+constexpr int kNoEndRecord = 48;
+constexpr int kCustomStreamVolumes = 51;
+constexpr int kArchiveDamaged = 57, kCompressedSizesExceed = 57;
 }  // namespace zerr
 
 }  // namespace vandrel::zip

@@ -13,6 +13,7 @@ constexpr uint32_t kCentralHeaderSignature = 0x02014B50;
 constexpr uint32_t kEndRecordSignature = 0x06054B50;
 constexpr uint32_t kZip64EndSignature = 0x06064B50;
 constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
+constexpr uint32_t kDataDescriptorSignature = 0x08074B50;
 constexpr size_t kLocalHeaderSize = 30;
 constexpr size_t kCentralHeaderSize = 46;
 constexpr size_t kEndRecordSize = 22;
@@ -23,6 +24,7 @@ constexpr uint16_t kSaturated16 = 0xFFFF;
 
 constexpr uint16_t kFlagEncrypted = 0x0001;
 constexpr uint16_t kFlagFolder = 0x0002;
+constexpr uint16_t kFlagDataDescriptor = 0x0008;
 constexpr uint16_t kFlagUtf8 = 0x0800;
 
 constexpr uint16_t kVersionOem = 20;        // names in the OEM code page, host MS-DOS
@@ -77,6 +79,10 @@ struct TDirItem {
 
   std::string Name;          // stored name, "/" separators, UTF-8
   std::string PreviousName;  // the name before a rename
+  // The name bytes as read from an existing archive, written back unchanged
+  // while the entry keeps its name and data, so that its local and central
+  // headers go on agreeing.
+  std::string HeaderName;
   std::string Comment;
   std::vector<ZipExtraField> ExtraFields;  // all but the Zip64 field, in recorded order
   uint8_t EncryptionKind = 0;              // 0 traditional, 1..3 AES-128/192/256
@@ -109,6 +115,11 @@ inline void Put32(std::string& out, uint32_t v) {
 inline void Put64(std::string& out, uint64_t v) {
   for (int i = 0; i < 8; ++i) out.push_back(char(v >> (8 * i)));
 }
+inline uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint32_t Get32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline uint64_t Get64(const uint8_t* p) { return uint64_t(Get32(p)) | uint64_t(Get32(p + 4)) << 32; }
 inline void PutExtra(std::string& out, const ZipExtraField& field) {
   Put16(out, field.id);
   Put16(out, uint16_t(field.data.size()));

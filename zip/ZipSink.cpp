@@ -12,6 +12,7 @@
 namespace vandrel::zip {
 
 size_t MemorySink::Write(const void* data, size_t size) {
+  if (size == 0) return 0;
   if (position_ + size > data_.size()) data_.resize(position_ + size);
   std::memcpy(data_.data() + position_, data, size);
   position_ += size;

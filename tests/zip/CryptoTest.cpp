@@ -196,6 +196,52 @@ TEST(CryptoTest, BufferModesRoundTripAndCheckTheKey) {
   }
 }
 
+// The authentication modes against a model built on the block operation:
+// only the feedback changes, the output stays as it was, and decrypting
+// computes the same code.
+TEST(CryptoTest, AuthenticationModesOnlyChangeTheFeedback) {
+  const std::vector<uint8_t> key = FromHex("2b7e151628aed2a6abf7158809cf4f3c");
+  std::vector<uint8_t> data(37);  // two blocks and a tail
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 29 + 1);
+  TCipher_AES model(key.data(), key.size());
+  auto e = [&](std::vector<uint8_t> block) {
+    model.EncryptOneBlock(block.data());
+    return block;
+  };
+  for (auto mode : {TCipherMode::cmCBCMAC, TCipherMode::cmCTSMAC, TCipherMode::cmCFBMAC8}) {
+    SCOPED_TRACE(int(mode));
+    std::vector<uint8_t> f = TCipher_AES(key.data(), key.size()).Feedback();
+    if (mode == TCipherMode::cmCFBMAC8) {
+      for (uint8_t in : data) {
+        const std::vector<uint8_t> b = e(f);
+        f.erase(f.begin());
+        f.push_back(uint8_t(in ^ b[0]));
+      }
+    } else {
+      size_t i = 0;
+      for (; i + 16 <= data.size(); i += 16) {
+        std::vector<uint8_t> x(16);
+        for (size_t k = 0; k < 16; ++k) x[k] = data[i + k] ^ f[k];
+        const std::vector<uint8_t> b = e(x);
+        for (size_t k = 0; k < 16; ++k) f[k] = mode == TCipherMode::cmCBCMAC ? uint8_t(b[k] ^ f[k]) : b[k];
+      }
+      const std::vector<uint8_t> b = e(f);
+      for (size_t k = 0; k < 16; ++k) f[k] ^= b[k];
+    }
+    for (bool decrypt : {false, true}) {
+      TCipher_AES mac(key.data(), key.size());
+      mac.SetMode(mode);
+      std::vector<uint8_t> out(data.size(), 0xEE);
+      if (decrypt)
+        mac.DecryptBuffer(data.data(), out.data(), data.size());
+      else
+        mac.EncryptBuffer(data.data(), out.data(), data.size());
+      EXPECT_EQ(mac.Feedback(), f);
+      EXPECT_EQ(out, std::vector<uint8_t>(data.size(), 0xEE));
+    }
+  }
+}
+
 TEST(CryptoTest, CounterModeStartsAtOneAndPiecesEqualOnePiece) {
   const std::vector<uint8_t> key = FromHex("2b7e151628aed2a6abf7158809cf4f3c");
   std::vector<uint8_t> data(200, 0);
