@@ -157,6 +157,20 @@ bool SerialPort::WaitReadable(int timeoutMs) {
   return r > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
 }
 
+bool SerialPort::WaitReadable(int timeoutMs, int wakeFd) {
+  if (fd_ < 0) return false;
+  if (wakeFd < 0) return WaitReadable(timeoutMs);
+  pollfd p[2] = {{fd_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+  int r = ::poll(p, 2, timeoutMs);
+  if (r <= 0) return false;
+  if (p[1].revents & POLLIN) {
+    std::uint8_t drain[64];
+    while (::read(wakeFd, drain, sizeof drain) > 0) {
+    }
+  }
+  return p[0].revents & (POLLIN | POLLHUP | POLLERR);
+}
+
 void SerialPort::Purge(bool receive, bool transmit) {
   if (fd_ < 0) return;
   if (receive && transmit)

@@ -52,6 +52,9 @@ class SerialPort {
   ssize_t Write(const std::uint8_t* data, std::size_t size);
   // Waits up to timeoutMs for bytes to read (or a hang-up). True when readable.
   bool WaitReadable(int timeoutMs);
+  // The same, also waking when wakeFd (an eventfd or pipe) becomes readable;
+  // what woke it there is drained. True only when the port itself is readable.
+  bool WaitReadable(int timeoutMs, int wakeFd);
 
   // Drops what is queued in the driver (receive, transmit or both).
   void Purge(bool receive, bool transmit);

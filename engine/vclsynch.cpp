@@ -1,0 +1,75 @@
+#include "engine/vclsynch.h"
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+
+#include "platform/MainThread.h"
+
+namespace vandrel {
+
+using namespace std::chrono_literals;
+
+VCLSynchThread::VCLSynchThread(CriticalSection* queueLock)
+    : Thread("VCLSynchThread"),
+      ownLock_(queueLock ? nullptr : std::make_unique<CriticalSection>()),
+      queueLock_(queueLock ? *queueLock : *ownLock_),
+      tickTimer_(std::make_unique<QTimer>()) {
+  tickTimer_->setInterval(kTickIntervalMs);
+  QObject::connect(tickTimer_.get(), &QTimer::timeout, tickTimer_.get(), [this] { CountTick(); });
+  Start();
+}
+
+VCLSynchThread::~VCLSynchThread() {
+  // A drain waiting for the main thread (this one) gives up once told to
+  // terminate, so the join cannot hang here.
+  Terminate();
+  WaitFor();
+  tickTimer_->stop();
+  tickTimer_.reset();
+}
+
+bool VCLSynchThread::QueueUICall(std::int32_t arg1, std::int32_t arg2, UICallMethod method, void* object) {
+  if (Terminated()) return true;
+  CriticalSectionGuard guard(queueLock_);
+  std::size_t head = head_.load(std::memory_order_relaxed);
+  std::size_t next = head == kSlots - 1 ? 0 : head + 1;
+  if (next == tail_.load(std::memory_order_acquire)) return false;
+  ring_[next] = UICall{method, object, arg1, arg2};
+  head_.store(next, std::memory_order_release);
+  return true;
+}
+
+void VCLSynchThread::RunQueuedUICalls() {
+  std::size_t tail = tail_.load(std::memory_order_relaxed);
+  while (tail != head_.load(std::memory_order_acquire)) {
+    tail = tail == kSlots - 1 ? 0 : tail + 1;
+    UICall call = ring_[tail];
+    // The slot is free for producers only after its call has been copied out.
+    tail_.store(tail, std::memory_order_release);
+    if (call.Method) call.Method(call.Object, call.Arg1, call.Arg2);
+  }
+  while (pendingTicks_.load() != 0) {
+    if (OnTick) OnTick();
+    pendingTicks_.fetch_sub(1);
+  }
+}
+
+void VCLSynchThread::CountTick() { pendingTicks_.fetch_add(1); }
+
+std::size_t VCLSynchThread::PendingCalls() const {
+  std::size_t head = head_.load(std::memory_order_acquire);
+  std::size_t tail = tail_.load(std::memory_order_acquire);
+  return head >= tail ? head - tail : kSlots - (tail - head);
+}
+
+void VCLSynchThread::Execute() {
+  while (!Terminated()) {
+    if (head_.load(std::memory_order_acquire) != tail_.load(std::memory_order_acquire) || pendingTicks_.load() != 0)
+      mainthread::Synchronize([this] { RunQueuedUICalls(); }, this);
+    SleepFor(10ms);
+  }
+  QObject::disconnect(tickTimer_.get(), &QTimer::timeout, nullptr, nullptr);
+}
+
+}  // namespace vandrel

@@ -1,0 +1,139 @@
+// The main-thread call queue.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/vclsynch.h"
+#include "platform/MainThread.h"
+
+namespace vandrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Stands in for a window: records every call it gets, and on which thread.
+struct Recorder {
+  std::vector<std::string> log;
+  std::vector<std::int32_t> values;
+  std::atomic<int> offMainThread{0};
+  void Handle(std::int32_t a, std::int32_t b) {
+    if (!mainthread::IsMainThread()) ++offMainThread;
+    values.push_back(a);
+    log.push_back("call " + std::to_string(a) + "," + std::to_string(b));
+  }
+};
+
+TEST(VCLSynchThreadTest, RingTakes1023CallsAndRefusesThe1024th) {
+  VCLSynchThread queue;
+  Recorder r;
+  for (int i = 0; i < 1023; ++i) ASSERT_TRUE((queue.QueueUICall<&Recorder::Handle>(i, 0, &r))) << i;
+  EXPECT_FALSE((queue.QueueUICall<&Recorder::Handle>(1023, 0, &r)));
+  EXPECT_EQ(queue.PendingCalls(), 1023u);
+  queue.RunQueuedUICalls();
+  ASSERT_EQ(r.values.size(), 1023u);
+  EXPECT_TRUE((queue.QueueUICall<&Recorder::Handle>(1023, 0, &r)));
+}
+
+TEST(VCLSynchThreadTest, OrderIsKeptAcrossTheWrap) {
+  VCLSynchThread queue;
+  Recorder r;
+  int next = 0;
+  // Batches of 700 move the indices through the end of the ring several times.
+  for (int batch = 0; batch < 4; ++batch) {
+    for (int i = 0; i < 700; ++i) ASSERT_TRUE((queue.QueueUICall<&Recorder::Handle>(next++, batch, &r)));
+    queue.RunQueuedUICalls();
+  }
+  ASSERT_EQ(r.values.size(), 2800u);
+  for (int i = 0; i < 2800; ++i) ASSERT_EQ(r.values[static_cast<std::size_t>(i)], i);
+  EXPECT_EQ(r.log[1023], "call 1023,1");  // arguments travel with the call
+}
+
+TEST(VCLSynchThreadTest, CountedTicksRunOnceEachAfterTheCalls) {
+  VCLSynchThread queue;
+  Recorder r;
+  queue.OnTick = [&] { r.log.push_back("tick"); };
+  queue.CountTick();
+  ASSERT_TRUE((queue.QueueUICall<&Recorder::Handle>(1, 2, &r)));
+  queue.CountTick();
+  queue.CountTick();
+  ASSERT_TRUE((queue.QueueUICall<&Recorder::Handle>(3, 4, &r)));
+  queue.RunQueuedUICalls();
+  EXPECT_EQ(r.log, (std::vector<std::string>{"call 1,2", "call 3,4", "tick", "tick", "tick"}));
+  EXPECT_EQ(queue.PendingTicks(), 0u);
+
+  // Without a handler the ticks are consumed all the same.
+  queue.OnTick = nullptr;
+  queue.CountTick();
+  queue.CountTick();
+  queue.RunQueuedUICalls();
+  EXPECT_EQ(queue.PendingTicks(), 0u);
+  EXPECT_EQ(r.log.size(), 5u);
+}
+
+TEST(VCLSynchThreadTest, AfterTerminationACallReportsSuccessAndNeverRuns) {
+  VCLSynchThread queue;
+  Recorder r;
+  ASSERT_TRUE((queue.QueueUICall<&Recorder::Handle>(1, 0, &r)));
+  queue.RunQueuedUICalls();
+  queue.Terminate();
+  for (int i = 0; i < 2000; ++i) ASSERT_TRUE((queue.QueueUICall<&Recorder::Handle>(100 + i, 0, &r)));
+  EXPECT_EQ(queue.PendingCalls(), 0u);
+  queue.RunQueuedUICalls();
+  EXPECT_EQ(r.values, std::vector<std::int32_t>{1});
+}
+
+TEST(VCLSynchThreadTest, CallsFromWorkersRunOnTheMainThreadInOrder) {
+  VCLSynchThread queue;
+  Recorder r;
+  queue.OnTick = [&] { r.log.push_back("tick"); };
+  queue.TickTimer().setInterval(20);
+  queue.TickTimer().start();
+  // Two posters that retry on a full ring, as the engine does.
+  auto poster = [&](int base) {
+    for (int i = 0; i < 1500; ++i)
+      while (!queue.QueueUICall<&Recorder::Handle>(base + i, 0, &r)) std::this_thread::sleep_for(1ms);
+  };
+  std::thread a(poster, 0), b(poster, 100000);
+  auto done = [&] { return r.values.size() == 3000; };
+  WaitResult result = WaitProcessingEvents(done, nullptr, 20s);
+  a.join();
+  b.join();
+  ASSERT_EQ(result, WaitResult::Done);
+  EXPECT_EQ(r.offMainThread.load(), 0);
+  // Each poster's calls keep their order.
+  int lastA = -1, lastB = 99999;
+  for (std::int32_t v : r.values) {
+    if (v < 100000) {
+      EXPECT_EQ(v, lastA + 1);
+      lastA = v;
+    } else {
+      EXPECT_EQ(v, lastB + 1);
+      lastB = v;
+    }
+  }
+  WaitProcessingEvents([&] { return std::count(r.log.begin(), r.log.end(), "tick") >= 2; }, nullptr, 5s);
+  EXPECT_GE(std::count(r.log.begin(), r.log.end(), "tick"), 2);
+}
+
+TEST(VCLSynchThreadTest, DestructionWhileTheMainThreadIsBusyDoesNotHang) {
+  Recorder r;
+  auto start = std::chrono::steady_clock::now();
+  {
+    VCLSynchThread queue;
+    ASSERT_TRUE((queue.QueueUICall<&Recorder::Handle>(1, 0, &r)));
+    std::this_thread::sleep_for(50ms);  // the queue thread now waits on the main thread
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_TRUE(r.values.empty());
+}
+
+}  // namespace
+}  // namespace vandrel

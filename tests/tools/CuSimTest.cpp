@@ -1,0 +1,479 @@
+// The simulated central unit, driven end to end by the console's link over a
+// pseudo-terminal.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/commthrd.h"
+#include "tests/engine/CuSimProcess.h"
+#include "tests/support/TestSupport.h"
+
+namespace vandrel {
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+using test::CuSimProcess;
+
+// The console's side: the port and the link thread on the simulator's pty.
+class Console {
+ public:
+  bool Open(const std::string& device, std::string& error) {
+    setenv("VANDREL_PORT_COM9", device.c_str(), 1);
+    if (OpenCentralUnitPort(port_, 9) != 1) {
+      error = port_.LastError();
+      return false;
+    }
+    link = std::make_unique<sercomm>(true, &adapter_);
+    link->Resume();
+    return link->SetPortActive(true, false);
+  }
+  ~Console() { link.reset(); }
+
+  struct Result {
+    bool replied = false;
+    CentralUnitMessage message;
+    int error = 0;
+  };
+  Result Exchange(std::uint32_t address, Bytes payload, int wanted = CU_REPLY_ANY, unsigned timeoutMs = 1000) {
+    Result r;
+    if (!link->SendFrame(address, payload.data(), static_cast<std::uint8_t>(payload.size()))) return r;
+    r.replied = link->WaitForReply(r.message, timeoutMs, wanted);
+    r.error = link->TakeError();
+    return r;
+  }
+
+  // What the settings dialog does around a port change: stop and suspend the
+  // link, close the port, open it again, resume and start the link.
+  bool Reopen(std::string& error) {
+    if (!link->SetPortActive(false, false)) return false;
+    link->Pause();
+    port_.Close();
+    if (OpenCentralUnitPort(port_, 9) != 1) {
+      error = port_.LastError();
+      return false;
+    }
+    link->Resume();
+    return link->SetPortActive(true, false);
+  }
+
+  std::unique_ptr<sercomm> link;
+
+ private:
+  SerialPort port_;
+  SerialLinkPort adapter_{port_};
+};
+
+class CuSimTest : public ::testing::Test {
+ protected:
+  void Begin(std::vector<std::string> options = {}) {
+    std::string error;
+    ASSERT_TRUE(sim.Start(options, error)) << error;
+    ASSERT_TRUE(console.Open(sim.SlavePath(), error)) << error;
+  }
+
+  CuSimProcess sim;
+  Console console;
+};
+
+std::uint32_t Word(const CentralUnitMessage& m, int at) { return (m.Data[at] << 8) | m.Data[at + 1]; }
+
+TEST_F(CuSimTest, AnswersEveryCommandAsACentralUnit) {
+  Begin({"--firmware", "2.06", "--unit-firmware", "131", "--serial", "4660", "--units", "1001-1004,2000"});
+  ASSERT_TRUE(sim.Script({"request 1003 right", "withdraw 1002", "answer-votes 1004 off", "status 1003 77"}));
+  struct Case {
+    const char* what;
+    std::uint32_t address;
+    Bytes payload;
+    int code;  // -1: no reply expected
+    std::function<void(const CentralUnitMessage&)> check;
+    const char* before = nullptr;  // a script line that runs first
+  };
+  auto ack = CU_REPLY_ACK;
+  const Case cases[] = {
+      {"versions",
+       0,
+       {CU_CMD_READ_VERSIONS},
+       CU_CMD_READ_VERSIONS,
+       [](const CentralUnitMessage& m) {
+         EXPECT_EQ(Word(m, 0), 206u);
+         EXPECT_EQ(Word(m, 4), 131u);
+         EXPECT_EQ((m.Data[6] << 16) | (m.Data[7] << 8) | m.Data[8], 4660);
+       }},
+      {"equaliser",
+       0,
+       {CU_CMD_GET_EQ},
+       CU_CMD_GET_EQ,
+       [](const CentralUnitMessage& m) {
+         EXPECT_EQ(m.Length, 6);
+         EXPECT_LE(m.Data[0], m.Data[1]);  // value within its upper limit
+         EXPECT_GE(m.Data[0], m.Data[2]);
+       }},
+      {"set volume", 0, {CU_CMD_SET_VOLUME, 20}, ack, nullptr},
+      {"volume read back",
+       0,
+       {CU_CMD_GET_VOLUME},
+       CU_CMD_GET_VOLUME,
+       [](const CentralUnitMessage& m) {
+         EXPECT_EQ(m.Data[0], 20);
+         EXPECT_LE(m.Data[1], m.Data[0]);
+         EXPECT_GE(m.Data[2], m.Data[0]);
+       }},
+      {"set line in", 0, {CU_CMD_SET_LINE_IN, 3}, ack, nullptr},
+      {"line in",
+       0,
+       {CU_CMD_GET_LINE_IN},
+       CU_CMD_GET_LINE_IN,
+       [](const CentralUnitMessage& m) { EXPECT_EQ(m.Data[0], 3); }},
+      {"telephone in",
+       0,
+       {CU_CMD_GET_TELE_IN},
+       CU_CMD_GET_TELE_IN,
+       [](const CentralUnitMessage& m) { EXPECT_EQ(m.Length, 3); }},
+      {"line to telephone", 0, {CU_CMD_GET_LINE_TO_TELE}, CU_CMD_GET_LINE_TO_TELE, nullptr},
+      {"line to line", 0, {CU_CMD_GET_LINE_TO_LINE}, CU_CMD_GET_LINE_TO_LINE, nullptr},
+      {"line to line, new command", 0, {CU_CMD_GET_LINE_TO_LINE_V206}, CU_CMD_GET_LINE_TO_LINE_V206, nullptr},
+      {"set speaker levels", 0, {CU_CMD_SET_DU_SPEAKER_LEVELS, 4, 9, 1}, ack, nullptr},
+      {"speaker levels",
+       0,
+       {CU_CMD_GET_DU_SPEAKER_LEVELS},
+       CU_CMD_GET_DU_SPEAKER_LEVELS,
+       [](const CentralUnitMessage& m) {
+         EXPECT_EQ(m.Data[0], 4);
+         EXPECT_EQ(m.Data[1], 9);
+         EXPECT_EQ(m.Length, 4);
+       }},
+      {"headphone levels", 0, {CU_CMD_GET_DU_HEADPHONE_LEVELS}, CU_CMD_GET_DU_HEADPHONE_LEVELS, nullptr},
+      {"set loose talk", 0, {CU_CMD_SET_DU_LOOSE_TALK_TIME, 5, 1}, ack, nullptr},
+      {"loose talk",
+       0,
+       {CU_CMD_GET_DU_LOOSE_TALK_TIME},
+       CU_CMD_GET_DU_LOOSE_TALK_TIME,
+       [](const CentralUnitMessage& m) { EXPECT_EQ(m.Data[0], 5); }},
+      {"room type", 0, {CU_CMD_GET_ROOM_TYPE}, CU_CMD_GET_ROOM_TYPE, nullptr},
+      {"set compression", 0, {CU_CMD_SET_MIC_COMPRESSION, 3, 6}, ack, nullptr},
+      {"compression",
+       0,
+       {CU_CMD_GET_MIC_COMPRESSION},
+       CU_CMD_GET_MIC_COMPRESSION,
+       [](const CentralUnitMessage& m) {
+         EXPECT_EQ(m.Data[0], 3);
+         EXPECT_EQ(m.Data[1], 6);
+       }},
+      {"mute levels",
+       0,
+       {CU_CMD_READ_MUTE_LEVELS},
+       CU_CMD_READ_MUTE_LEVELS,
+       [](const CentralUnitMessage& m) { EXPECT_EQ(m.Length, 4); }},
+      {"options", 0, {CU_CMD_SET_OPTIONS, 1, 0, 1, 20, 0}, ack, nullptr},
+      {"first request: the right-hand key",
+       0,
+       {CU_CMD_NEXT_REQUEST},
+       CU_CMD_NEXT_REQUEST,
+       [](const CentralUnitMessage& m) {
+         EXPECT_EQ(m.Address, 1003u);
+         EXPECT_EQ(m.Data[0], 0x80);
+         EXPECT_EQ(m.Data[1], 77);
+       }},
+      {"second request: a withdrawal",
+       0,
+       {CU_CMD_NEXT_REQUEST},
+       CU_CMD_NEXT_REQUEST,
+       [](const CentralUnitMessage& m) {
+         EXPECT_EQ(m.Address, 1002u);
+         EXPECT_EQ(m.Data[0], 0x40);
+       }},
+      {"no request left",
+       0,
+       {CU_CMD_NEXT_REQUEST},
+       CU_CMD_NEXT_REQUEST,
+       [](const CentralUnitMessage& m) { EXPECT_EQ(m.Address, 0u); }},
+      {"unit key: a request", 1001, {CU_CMD_UNIT_KEY, 0}, ack, nullptr},
+      {"clear that unit's request", 1001, {CU_CMD_CLEAR_REQUEST}, ack, nullptr},
+      {"nothing left after the clear",
+       0,
+       {CU_CMD_NEXT_REQUEST},
+       CU_CMD_NEXT_REQUEST,
+       [](const CentralUnitMessage& m) { EXPECT_EQ(m.Address, 0u); }},
+      {"microphone on", 2000, {CU_CMD_MIC_ON, 2, 0}, ack, nullptr},
+      {"status shows channel 2",
+       0,
+       {CU_CMD_STATUS},
+       CU_CMD_STATUS,
+       [](const CentralUnitMessage& m) {
+         EXPECT_EQ(m.Length, 7);
+         EXPECT_EQ(m.Data[0], 0);
+         EXPECT_NE(m.Data[1], 0);
+         EXPECT_EQ(m.Data[2], 0);
+       }},
+      {"microphone off", 2000, {CU_CMD_MIC_OFF, 2, 1}, ack, nullptr},
+      {"status shows none",
+       0,
+       {CU_CMD_STATUS},
+       CU_CMD_STATUS,
+       [](const CentralUnitMessage& m) { EXPECT_EQ(m.Data[1], 0); }},
+      {"all microphones off", 0, {CU_CMD_MIC_OFF, 0, 1}, ack, nullptr},
+      {"vote mode", 1001, {CU_CMD_SET_VOTE_MODE, 1}, ack, nullptr},
+      {"queue status",
+       0,
+       {CU_CMD_QUEUE_STATUS},
+       CU_CMD_QUEUE_STATUS,
+       [](const CentralUnitMessage& m) { EXPECT_GT(Word(m, 0), Word(m, 2) / 2); }},
+      {"vote timer on", 0, {CU_CMD_VOTE_TIMER_ON}, ack, nullptr},
+      {"read vote",
+       1001,
+       {CU_CMD_READ_VOTE},
+       CU_CMD_READ_VOTE,
+       [](const CentralUnitMessage& m) {
+         EXPECT_EQ(m.Address, 1001u);
+         EXPECT_EQ(m.Data[0], 3);
+       },
+       "vote 1001 3"},
+      {"a unit that does not answer vote reads", 1004, {CU_CMD_READ_VOTE}, -1, nullptr},
+      {"an unknown unit", 4242, {CU_CMD_MIC_ON, 1, 0}, -1, nullptr},
+      {"an unknown command", 0, {0x7F}, -1, nullptr},
+      {"vote timer off", 0, {CU_CMD_VOTE_TIMER_OFF}, ack, nullptr},
+      {"leave vote mode", 0, {CU_CMD_SET_VOTE_MODE, 0}, ack, nullptr},
+      {"off hook", 0, {CU_CMD_TELEPHONE_HOOK, 1}, ack, nullptr},
+      {"dial 3 digits", 0, {CU_CMD_DIAL, 3, 1, 4, 2, 9}, ack, nullptr},
+      {"too many digits", 0, {CU_CMD_DIAL, 18, 1, 1}, -1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.before) {
+      ASSERT_TRUE(sim.Script({c.before}));
+    }
+    auto r = console.Exchange(c.address, c.payload, CU_REPLY_ANY, c.code < 0 ? 200 : 1000);
+    EXPECT_EQ(r.error, CU_LINK_ERROR_NONE);
+    if (c.code < 0) {
+      EXPECT_FALSE(r.replied);
+      continue;
+    }
+    ASSERT_TRUE(r.replied);
+    EXPECT_EQ(r.message.Code, c.code);
+    if (c.check) c.check(r.message);
+  }
+
+  // The digits go out at the dial speed (a tenth of a second each).
+  std::this_thread::sleep_for(450ms);
+  auto phone = console.Exchange(0, {CU_CMD_TELEPHONE_STATUS}, CU_CMD_TELEPHONE_STATUS);
+  ASSERT_TRUE(phone.replied);
+  EXPECT_EQ(phone.message.Data[2], 0);  // none left to dial
+  EXPECT_EQ(phone.message.Data[3], 1);  // off hook
+  EXPECT_EQ(phone.message.Data[4], 3);  // dialled since the last report
+  phone = console.Exchange(0, {CU_CMD_TELEPHONE_STATUS}, CU_CMD_TELEPHONE_STATUS);
+  EXPECT_EQ(phone.message.Data[4], 0);
+  ASSERT_TRUE(sim.Script({"ring on"}));
+  EXPECT_TRUE(console.Exchange(0, {CU_CMD_TELEPHONE_HOOK, 0}).replied);
+  phone = console.Exchange(0, {CU_CMD_TELEPHONE_STATUS}, CU_CMD_TELEPHONE_STATUS);
+  EXPECT_EQ(phone.message.Data[0], 1);  // an incoming call
+  EXPECT_EQ(phone.message.Data[3], 0);
+
+  // Switching the units off leaves them silent.
+  EXPECT_TRUE(console.Exchange(0, {CU_CMD_UNITS_OFF}, CU_REPLY_ACK).replied);
+  EXPECT_FALSE(console.Exchange(1001, {CU_CMD_READ_VOTE}, CU_REPLY_ANY, 200).replied);
+}
+
+TEST_F(CuSimTest, OlderFirmwareKnowsOnlyTheOlderAudioCommands) {
+  Begin({"--firmware", "1.24"});
+  auto versions = console.Exchange(0, {CU_CMD_READ_VERSIONS}, CU_CMD_READ_VERSIONS);
+  ASSERT_TRUE(versions.replied);
+  EXPECT_EQ(Word(versions.message, 0), 124u);
+  EXPECT_TRUE(console.Exchange(0, {CU_CMD_GET_LINE_TO_LINE}, CU_CMD_GET_LINE_TO_LINE).replied);
+  EXPECT_TRUE(console.Exchange(0, {CU_CMD_SET_ROOM_TYPE, 2}, CU_REPLY_ACK).replied);
+  EXPECT_FALSE(console.Exchange(0, {CU_CMD_GET_MIC_COMPRESSION}, CU_REPLY_ANY, 200).replied);
+  EXPECT_FALSE(console.Exchange(0, {CU_CMD_GET_LINE_TO_LINE_V206}, CU_REPLY_ANY, 200).replied);
+}
+
+// Hundreds of exchanges with faults in between: each fault shows as its own
+// error number (or a missing reply), and every reply that does come answers
+// the request it was asked for.
+TEST_F(CuSimTest, HundredsOfExchangesWithInjectedFaults) {
+  Begin({"--units", "1001-1024"});
+  std::vector<std::string> votes;
+  for (int u = 1001; u <= 1024; ++u) votes.push_back("vote " + std::to_string(u) + " " + std::to_string(u % 5));
+  ASSERT_TRUE(sim.Script(votes));
+
+  struct Fault {
+    const char* script;  // empty: a clean exchange
+    bool replied;
+    int error;
+    int settleMs;  // time for a late or unsolicited frame to arrive before going on
+  };
+  const Fault faults[] = {
+      {"", true, CU_LINK_ERROR_NONE, 0},
+      {"fault split", true, CU_LINK_ERROR_NONE, 0},
+      {"fault junk", true, CU_LINK_ERROR_NONE, 0},
+      {"fault delay 40", true, CU_LINK_ERROR_NONE, 0},
+      {"fault drop", false, CU_LINK_ERROR_NONE, 0},
+      {"fault badcheck", false, CU_LINK_ERROR_CHECKSUM, 0},
+      {"fault length6", false, CU_LINK_ERROR_LENGTH, 0},
+      {"fault length39", false, CU_LINK_ERROR_LENGTH, 0},
+      {"fault delay 400", false, CU_LINK_ERROR_NONE, 300},  // arrives after the time-out
+      {"burst 10", true, CU_LINK_ERROR_NONE, 100},
+      {"burst 40", true, CU_LINK_ERROR_BUFFER, 100},  // more than the reply queue holds
+  };
+  const unsigned timeoutMs = 250;
+  int exchanges = 0, faulty = 0;
+  for (int i = 0; i < 300; ++i) {
+    // Mostly clean exchanges, with each fault in turn every third one.
+    const Fault& f = (i % 3 == 2) ? faults[1 + (i / 3) % (std::size(faults) - 1)] : faults[0];
+    SCOPED_TRACE(std::string("exchange ") + std::to_string(i) + " " + f.script);
+    if (*f.script) {
+      ASSERT_TRUE(sim.Script({f.script}));
+      ++faulty;
+    }
+    if (f.settleMs && std::string(f.script).rfind("burst", 0) == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(f.settleMs));
+    std::uint32_t unit = 1001 + static_cast<std::uint32_t>(i % 24);
+    bool voteRead = i % 2 == 0;
+    auto r = voteRead ? console.Exchange(unit, {CU_CMD_READ_VOTE}, CU_CMD_READ_VOTE, timeoutMs)
+                      : console.Exchange(0, {CU_CMD_STATUS}, CU_CMD_STATUS, timeoutMs);
+    ++exchanges;
+    ASSERT_EQ(r.replied, f.replied);
+    ASSERT_EQ(r.error, f.error);
+    if (r.replied && voteRead) {
+      ASSERT_EQ(r.message.Address, unit);
+      ASSERT_EQ(r.message.Data[0], unit % 5);
+    }
+    if (r.replied && !voteRead) {
+      ASSERT_EQ(r.message.Length, 7);
+    }
+    if (f.settleMs && std::string(f.script).rfind("fault", 0) == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(f.settleMs));
+  }
+  EXPECT_EQ(exchanges, 300);
+  EXPECT_EQ(faulty, 100);
+}
+
+TEST_F(CuSimTest, AReplyAfterTheTimeOutIsDiscardedWhenTheNextExchangeBegins) {
+  Begin();
+  ASSERT_TRUE(sim.Script({"vote 1001 3", "vote 1002 1", "fault late"}));
+  auto late = console.Exchange(1001, {CU_CMD_READ_VOTE}, CU_CMD_READ_VOTE);
+  EXPECT_FALSE(late.replied);
+  std::this_thread::sleep_for(300ms);  // the late reply lands in the queue now
+  auto next = console.Exchange(1002, {CU_CMD_READ_VOTE}, CU_CMD_READ_VOTE);
+  ASSERT_TRUE(next.replied);
+  EXPECT_EQ(next.message.Address, 1002u);
+  EXPECT_EQ(next.message.Data[0], 1);
+  EXPECT_EQ(next.error, CU_LINK_ERROR_NONE);
+}
+
+TEST_F(CuSimTest, APeerThatGoesAwayGivesTimeOutsNotACrashOrAHang) {
+  Begin();
+  ASSERT_TRUE(console.Exchange(0, {CU_CMD_STATUS}, CU_CMD_STATUS).replied);
+  sim.Kill();
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 3; ++i) {
+    auto r = console.Exchange(0, {CU_CMD_STATUS}, CU_CMD_STATUS, 200);
+    EXPECT_FALSE(r.replied);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_TRUE(console.link->Started());
+  EXPECT_FALSE(console.link->Finished());
+}
+
+TEST_F(CuSimTest, LinkSurvivesClosingAndReopeningThePort) {
+  Begin();
+  ASSERT_TRUE(console.Exchange(0, {CU_CMD_STATUS}, CU_CMD_STATUS).replied);
+  for (int round = 0; round < 3; ++round) {
+    std::string error;
+    ASSERT_TRUE(console.Reopen(error)) << error;
+    auto r = console.Exchange(0, {CU_CMD_READ_VERSIONS}, CU_CMD_READ_VERSIONS);
+    ASSERT_TRUE(r.replied);
+    EXPECT_EQ(r.error, CU_LINK_ERROR_NONE);
+  }
+}
+
+TEST_F(CuSimTest, PacedLineTakesTheTimeOfItsBytes) {
+  Begin({"--pace"});
+  auto start = std::chrono::steady_clock::now();
+  const int rounds = 10;
+  for (int i = 0; i < rounds; ++i) ASSERT_TRUE(console.Exchange(0, {CU_CMD_STATUS}, CU_CMD_STATUS).replied);
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  // 7 bytes out and 14 back at 1.04 ms a byte: 21.9 ms an exchange.
+  EXPECT_GE(elapsed, rounds * 21ms);
+  if (!test::kSanitized) {
+    EXPECT_LT(elapsed, rounds * 60ms);
+  }
+}
+
+TEST_F(CuSimTest, LogHoldsOneHexLinePerFrame) {
+  std::filesystem::path log = test::MakeTempFolder("log") / "frames.log";
+  Begin({"--log", log.string()});
+  ASSERT_TRUE(sim.Script({"fault badcheck"}));
+  EXPECT_TRUE(console.Exchange(0, {CU_CMD_STATUS}, CU_CMD_STATUS).replied == false);
+  EXPECT_TRUE(console.Exchange(0, {CU_CMD_CLEAR_REQUEST}, CU_REPLY_ACK).replied);
+  EXPECT_EQ(sim.Stop(), 0);
+  std::string text = test::ReadFileText(log);
+  EXPECT_NE(text.find(" in  01 07 00 00 00 27 D0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" in  01 07 00 00 00 09 EE\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" out 01 07 00 00 00 02 F5\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("; fault badcheck"), std::string::npos) << text;
+}
+
+TEST_F(CuSimTest, DemoDelegatesRequestTheFloor) {
+  Begin({"--demo", "--seed", "7"});
+  std::uint32_t requester = 0;
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (requester == 0 && std::chrono::steady_clock::now() < deadline) {
+    auto r = console.Exchange(0, {CU_CMD_NEXT_REQUEST}, CU_CMD_NEXT_REQUEST);
+    ASSERT_TRUE(r.replied);
+    requester = r.message.Address;
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_GE(requester, 1001u);
+  EXPECT_LE(requester, 1024u);
+}
+
+TEST(CuSimProgramTest, ExitsCleanlyOnSignalsAndTheEndOfItsScript) {
+  for (int sig : {SIGTERM, SIGINT, 0}) {
+    SCOPED_TRACE(sig);
+    CuSimProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start({}, error)) << error;
+    if (sig) sim.Signal(sig);
+    EXPECT_EQ(sig ? sim.Reap(5s) : sim.Stop(), 0);
+  }
+}
+
+TEST(CuSimProgramTest, HelpDocumentsOptionsAndScriptAndBadOptionsAreRefused) {
+  std::string program = (test::BinDir() / "cu-sim").string();
+  auto help = test::RunCommand(program + " --help");
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* word : {"--pace", "--firmware", "--units", "--script", "--demo", "--log", "--fault", "request UNIT",
+                           "withdraw UNIT", "vote UNIT", "ring on|off", "fault FAULT", "length39", "burst COUNT"})
+    EXPECT_NE(help.output.find(word), std::string::npos) << word;
+  for (const char* bad : {" --units 0-3", " --firmware x", " --fault explode", " --bogus", " --script"}) {
+    auto r = test::RunCommand(program + bad + " </dev/null");
+    EXPECT_EQ(r.exitCode, 2) << bad;
+    EXPECT_NE(r.output.find("cu-sim:"), std::string::npos) << bad;
+  }
+}
+
+TEST(CuSimProgramTest, LinkServesTheProgramsOwnCentralUnitPort) {
+  CuSimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.Start({}, error)) << error;
+  setenv("VANDREL_PORT_COM3", sim.SlavePath().c_str(), 1);
+  ASSERT_EQ(OpenCentralUnitPort(3), 1) << CentralUnitPortHandle.LastError();
+  {
+    sercomm SerialLink(true);
+    SerialLink.Resume();
+    ASSERT_TRUE(SerialLink.SetPortActive(true, false));
+    std::uint8_t status = CU_CMD_STATUS;
+    ASSERT_TRUE(SerialLink.SendFrame(0, &status, 1));
+    CentralUnitMessage m;
+    EXPECT_TRUE(SerialLink.WaitForReply(m, CU_REPLY_TIMEOUT_MS, CU_CMD_STATUS));
+  }
+  CentralUnitPortHandle.Close();
+}
+
+}  // namespace
+}  // namespace vandrel

@@ -1,0 +1,191 @@
+// cu-sim: the simulated central unit on a pseudo-terminal.
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "tools/cu-sim/Simulator.h"
+
+namespace {
+
+const char* const kHelp = R"(Usage: cu-sim [options]
+
+The simulated central unit. It opens a pseudo-terminal, prints
+"pty <slave path>" as its first line on stdout, and answers the console's
+central-unit commands on it. Point the console at the slave path, for example
+with VANDREL_PORT_COM1=<slave path>.
+
+Options:
+  --pace                 Send and receive at the line's own speed: 9600 baud,
+                         8N1, one byte every 1.04 ms. Without it bytes move at
+                         once.
+  --firmware V           Central-unit firmware version, as 2.06 or 206
+                         (default 2.06). Below 2.06 the unit does not answer
+                         the microphone-compression and new line-to-line
+                         commands (0x4B to 0x4E).
+  --unit-firmware V      Delegate units' firmware version (default 1.24).
+  --serial N             Serial number of the central unit (default 1234567).
+  --units LIST           Delegate unit addresses: numbers and ranges separated
+                         by commas, as 1,2,1001-1024 (default 1001-1024).
+  --script FILE          Run the events in FILE; "-" reads them from stdin,
+                         and the simulator exits once stdin is closed and every
+                         line read has run.
+  --demo                 Delegates request the floor, withdraw and vote at
+                         random, as in a meeting.
+  --seed N               Seed of the demo's random choices (default 1).
+  --fault FAULT          Arm a fault for the next replies (see below); may be
+                         given more than once, the faults apply in order.
+  --reply-delay MS       Time the unit takes to answer a command (default 0).
+  --log FILE             Append one line per frame in and out to FILE ("-" for
+                         stdout): local date and time with microseconds, "in",
+                         "out" or "---" (a reply dropped by a fault), the frame
+                         in hex, and after " ; " a note (the fault applied, or
+                         why a received frame was dropped). Lines starting
+                         with ";" are notes of their own.
+  --help                 Show this text.
+
+Script grammar: one command per line; words are separated by blanks; empty
+lines and lines starting with # are skipped; a bad line is reported on stderr
+and skipped. UNIT is a unit address (decimal, or 0x hex).
+  wait MS                  Run the next line MS milliseconds later.
+  request UNIT [right]     The delegate presses the request key (or the
+                           right-hand key, which serves the reply list).
+  withdraw UNIT [right]    The delegate withdraws the request.
+  vote UNIT VALUE          The unit's vote: 0 none, 1 no, 2 abstain, 3 yes,
+                           4 absent.
+  contact UNIT on|off      The unit is connected and switched on, or not; a
+                           unit without contact answers nothing.
+  status UNIT BYTE         The unit's status (battery) byte, 0 to 255.
+  answer-votes UNIT on|off Whether the unit answers vote reads.
+  add-unit UNIT            A unit joins the system.
+  ring on|off              An incoming call on the telephone line.
+  line STATE|auto          Force the telephone line-state byte, or model it:
+                           0 idle, 1 dial tone, 2 dialling, 3 connected,
+                           4 ringing.
+  queue FREE SIZE|auto     Force the two queue-status values, or model them:
+                           free slots of a 64-frame queue to the units, which
+                           each vote-mode frame holds for 20 ms.
+  fault FAULT              Arm a fault for the next replies.
+  burst COUNT              Send COUNT unsolicited acknowledge frames at once.
+  echo TEXT                Print TEXT on stdout (a marker for whoever drives
+                           the script).
+  quit                     Stop the simulator.
+
+FAULT is one of
+  drop                     the reply is not sent
+  delay MS                 the reply is sent MS milliseconds late
+  late                     the reply is sent 1100 ms late, after the console's
+                           time-out
+  badcheck                 the reply's check byte is wrong
+  length6, length39        the reply's length byte is 6 or 39
+  junk                     noise bytes (no start byte) go before the reply
+  split                    the reply is written in two parts 5 ms apart
+optionally followed by x<count> to apply it to that many replies (default 1).
+
+The simulator stops on SIGTERM or SIGINT, on "quit", and at the end of a
+script read from stdin.
+)";
+
+bool ParseVersion(const std::string& text, std::uint16_t& out) {
+  char* end = nullptr;
+  errno = 0;
+  if (text.find('.') != std::string::npos) {
+    double v = std::strtod(text.c_str(), &end);
+    if (errno || *end || v < 0 || v > 655) return false;
+    out = static_cast<std::uint16_t>(v * 100 + 0.5);
+    return true;
+  }
+  long v = std::strtol(text.c_str(), &end, 10);
+  if (errno || *end || text.empty() || v < 0 || v > 65535) return false;
+  out = static_cast<std::uint16_t>(v);
+  return true;
+}
+
+bool ParseUnits(const std::string& text, std::vector<std::uint32_t>& out) {
+  out.clear();
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t comma = text.find(',', pos);
+    std::string item = text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+    std::size_t dash = item.find('-');
+    char* end = nullptr;
+    unsigned long first = std::strtoul(item.c_str(), &end, 10);
+    if (item.empty() || end == item.c_str()) return false;
+    unsigned long last = first;
+    if (dash != std::string::npos) {
+      const char* rest = item.c_str() + dash + 1;
+      last = std::strtoul(rest, &end, 10);
+      if (end == rest) return false;
+    }
+    if (*end || first == 0 || last < first || last > 0xFFFFFF || last - first > 100000) return false;
+    for (unsigned long a = first; a <= last; ++a) out.push_back(static_cast<std::uint32_t>(a));
+    if (comma == std::string::npos) break;
+    pos = comma + 1;
+  }
+  return !out.empty();
+}
+
+int Usage(const std::string& error) {
+  std::cerr << "cu-sim: " << error << "\nTry 'cu-sim --help'." << std::endl;
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  cusim::SimOptions options;
+  for (std::uint32_t a = 1001; a <= 1024; ++a) options.unit.units.push_back(a);
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+    } else if (arg != "--help" && arg != "--pace" && arg != "--demo") {
+      if (i + 1 >= argc) return Usage(arg + " needs a value");
+      value = argv[++i];
+    }
+    if (arg == "--help") {
+      std::cout << kHelp;
+      return 0;
+    }
+    if (arg == "--pace") {
+      options.pace = true;
+    } else if (arg == "--demo") {
+      options.demo = true;
+    } else if (arg == "--firmware") {
+      if (!ParseVersion(value, options.unit.firmware)) return Usage("bad firmware version '" + value + "'");
+    } else if (arg == "--unit-firmware") {
+      if (!ParseVersion(value, options.unit.unitFirmware)) return Usage("bad unit firmware version '" + value + "'");
+    } else if (arg == "--serial") {
+      char* end = nullptr;
+      unsigned long v = std::strtoul(value.c_str(), &end, 10);
+      if (value.empty() || *end || v > 0xFFFFFF) return Usage("bad serial number '" + value + "'");
+      options.unit.serial = static_cast<std::uint32_t>(v);
+    } else if (arg == "--units") {
+      if (!ParseUnits(value, options.unit.units)) return Usage("bad unit list '" + value + "'");
+    } else if (arg == "--script") {
+      options.script = value;
+    } else if (arg == "--seed") {
+      options.seed = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+    } else if (arg == "--log") {
+      options.log = value;
+    } else if (arg == "--reply-delay") {
+      char* end = nullptr;
+      long v = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end || v < 0 || v > 60000) return Usage("bad reply delay '" + value + "'");
+      options.replyDelayMs = static_cast<int>(v);
+    } else if (arg == "--fault") {
+      std::string error;
+      auto fault = cusim::ParseFault(value, error);
+      if (!fault) return Usage(error);
+      options.faults.push_back(*fault);
+    } else {
+      return Usage("unknown option '" + arg + "'");
+    }
+  }
+  cusim::Simulator simulator(std::move(options));
+  return simulator.Run();
+}
