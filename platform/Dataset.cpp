@@ -16,10 +16,50 @@ bool SameFieldName(std::string_view a, std::string_view b) {
 }
 }  // namespace
 
-QString Dataset::DisplayText(int index) const {
-  QVariant value = Value(index);
+QString Dataset::DisplayText(int index) const { return FormatValue(Field(index), Value(index)); }
+
+QString Dataset::DisplayTextAt(int row, int index) const { return FormatValue(Field(index), ValueAt(row, index)); }
+
+QVariant Dataset::ValueAt(int row, int index) const {
+  if (row == RecNo()) return Value(index);
+  return {};
+}
+
+void Dataset::EnableControls() {
+  if (disabledCount_ > 0) --disabledCount_;
+  if (disabledCount_ == 0 && changedWhileDisabled_) {
+    changedWhileDisabled_ = false;
+    NotifyDatasetChanged();
+  }
+}
+
+void Dataset::AddObserver(DatasetObserver* observer) {
+  if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) observers_.push_back(observer);
+}
+
+void Dataset::RemoveObserver(DatasetObserver* observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void Dataset::NotifyDatasetChanged() {
+  if (ControlsDisabled()) {
+    changedWhileDisabled_ = true;
+    return;
+  }
+  for (DatasetObserver* observer : std::vector<DatasetObserver*>(observers_)) observer->DatasetChanged();
+}
+
+void Dataset::NotifyCurrentRowChanged() {
+  if (ControlsDisabled()) {
+    changedWhileDisabled_ = true;
+    return;
+  }
+  for (DatasetObserver* observer : std::vector<DatasetObserver*>(observers_)) observer->CurrentRowChanged();
+}
+
+QString Dataset::FormatValue(const FieldDef& field, const QVariant& value) {
   if (value.isNull()) return {};
-  switch (Field(index).type) {
+  switch (field.type) {
     case FieldType::Boolean: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::Time: return value.toTime().toString(QStringLiteral("HH:mm:ss"));
     case FieldType::Date: return value.toDate().toString(QStringLiteral("dd-MM-yyyy"));
@@ -100,6 +140,11 @@ int MemoryDataset::FieldIndex(std::string_view name) const {
 QVariant MemoryDataset::Value(int index) const {
   if (rows_.empty() || index < 0 || index >= FieldCount()) return {};
   return rows_[static_cast<size_t>(row_)][static_cast<size_t>(index)];
+}
+
+QVariant MemoryDataset::ValueAt(int row, int index) const {
+  if (row < 0 || row >= static_cast<int>(rows_.size()) || index < 0 || index >= FieldCount()) return {};
+  return rows_[static_cast<size_t>(row)][static_cast<size_t>(index)];
 }
 
 Bookmark MemoryDataset::GetBookmark() const { return rows_.empty() ? kNoBookmark : row_; }

@@ -47,6 +47,17 @@ struct FieldDef {
   bool required = false;
 };
 
+// A view of a dataset (a grid's model) that follows its changes. Calls
+// arrive on the dataset's own thread; none while controls are disabled.
+class DatasetObserver {
+ public:
+  virtual ~DatasetObserver() = default;
+  // Rows were added, removed, reordered or re-read.
+  virtual void DatasetChanged() = 0;
+  // The current row moved or its values changed.
+  virtual void CurrentRowChanged() {}
+};
+
 // A position a dataset can return to.
 using Bookmark = std::int64_t;
 constexpr Bookmark kNoBookmark = -1;
@@ -82,20 +93,36 @@ class Dataset {
   // False when the row is gone.
   virtual bool GotoBookmark(Bookmark bookmark) = 0;
 
-  // While disabled, views of the dataset do not follow its movements.
+  // While disabled, views of the dataset do not follow its movements; the
+  // last EnableControls tells them once that everything may have changed.
   virtual void DisableControls() { ++disabledCount_; }
-  virtual void EnableControls() {
-    if (disabledCount_ > 0) --disabledCount_;
-  }
+  virtual void EnableControls();
   bool ControlsDisabled() const { return disabledCount_ > 0; }
+
+  // Random access for views: the position of the current row (0-based, -1
+  // when there is none) and any row's values, without moving the cursor.
+  virtual int RecNo() const { return -1; }
+  virtual QVariant ValueAt(int row, int index) const;
+  QString DisplayTextAt(int row, int index) const;
+  // The text shown for a value of a field.
+  static QString FormatValue(const FieldDef& field, const QVariant& value);
+
+  void AddObserver(DatasetObserver* observer);
+  void RemoveObserver(DatasetObserver* observer);
 
   bool IsEmpty() const { return RecordCount() == 0; }
   // Throws DatabaseError naming the field when it does not exist.
   QVariant FieldByName(std::string_view name) const;
   bool HasField(std::string_view name) const { return FieldIndex(name) >= 0; }
 
+ protected:
+  void NotifyDatasetChanged();
+  void NotifyCurrentRowChanged();
+
  private:
   int disabledCount_ = 0;
+  bool changedWhileDisabled_ = false;
+  std::vector<DatasetObserver*> observers_;
 };
 
 // A dataset held in memory: rows of values in insertion order. For tests and
@@ -126,6 +153,8 @@ class MemoryDataset : public Dataset {
   QVariant Value(int index) const override;
   Bookmark GetBookmark() const override;
   bool GotoBookmark(Bookmark bookmark) override;
+  int RecNo() const override { return rows_.empty() ? -1 : row_; }
+  QVariant ValueAt(int row, int index) const override;
 
  private:
   std::vector<FieldDef> fields_;
