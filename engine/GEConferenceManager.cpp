@@ -64,6 +64,9 @@ bool GEConferenceManager::AssignUnit(std::uint32_t unit, std::uint16_t allowance
   for (int i = 0; i < kChannels; ++i) {
     SpeakingChannel& c = channels_[i];
     if (!Eligible(i) || c.Holder != 0 || c.On || c.State != 0) continue;
+    // In own-channel mode channel 3 never switches a delegate on: one put
+    // there would wait for ever while its list row is gone.
+    if (chairmanMode_ == 2 && i == 2) continue;
     c.Holder = unit;
     c.Allowance = allowance;
     c.ForewarningThreshold = threshold;
