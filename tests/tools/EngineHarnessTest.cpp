@@ -26,6 +26,7 @@ const char* const kSeats =
     "2,1002,,Bo,Red,Member,1,1,1\n"
     "3,1003,Cy,Ng,Blue,Chair,1,1,1\n"
     "4,1004,Di,Ox,Blue,Member,1,1,1\n"
+    "7,1007,Maximilian-Alexander Bartholomeu,Vandenberghe-Oosterhuis-Rijkaard,Red,Member,1,1,1\n"
     "5,99999999,Bad,Unit,X,Y,1,1,1\n"
     "six,1006,Bad,Seat\n";
 
@@ -306,6 +307,64 @@ TEST_F(EngineHarnessTest, SilentCentralUnitAndStrayRepliesLoseNothing) {
   EXPECT_GT(Frames("in", kCmdNextRequest).size(), polls);
   // A seat line with a unit beyond 24 bits was skipped: no seat has it.
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM SpeakerList"), "2\n");
+}
+
+TEST_F(EngineHarnessTest, ServedRowsFollowTheMainWindowsChanges) {
+  Ok("set SpeakerListControl 1 0");
+  Ok("activate");
+  Ok("conference start");
+  Ok("wait 300");
+  Script({"request 1001", "request 1002", "request 1007"});
+  Ok("wait 700");
+  // The name is cut to its column's size.
+  EXPECT_EQ(Sql("SELECT length(DelegateName) FROM SpeakerList WHERE DelegateUnitID=1007"), "64\n");
+  // The main window moves 1007 to the head and says so; the pick of entry 1
+  // then serves 1007, and only its row goes.
+  Sql("UPDATE SpeakerList SET EntryOrderNumber=4 WHERE DelegateUnitID=1001");
+  Sql("UPDATE SpeakerList SET EntryOrderNumber=1 WHERE DelegateUnitID=1007");
+  Ok("call MarkSpeakerListChanged");
+  Ok("call RequestSpeakerListTurn 1 0");
+  Ok("wait 800");
+  EXPECT_EQ(Frames("in", kCmdMicOn, 1007).size(), 1u);
+  EXPECT_TRUE(Frames("in", kCmdMicOn, 1001).empty());
+  EXPECT_EQ(harness_.Listing("speakers"), (std::vector<std::string>{"row 2 1002 1", "row 4 1001 1"}));
+  // A withdrawn request removes its row (the main window's handler).
+  Script({"withdraw 1002"});
+  Ok("wait 600");
+  EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1001"}));
+}
+
+TEST_F(EngineHarnessTest, OperatorPicksAndGroupTimesDecideWhoIsListed) {
+  Ok("set SpeakerListControl 1 0");
+  Ok("set ChairmanUnit 1003");
+  Ok("set SpeakerListLocked 1");
+  Ok("activate");
+  Ok("wait 300");
+  // Not started and locked: only a unit the operator placed is taken.
+  ASSERT_EQ(harness_.Command("call PlaceInSpeakerList 1004"), "ok");
+  EXPECT_EQ(harness_.Command("call PlaceInSpeakerList 1002"), "refused");  // one pending at a time
+  Script({"request 1001"});
+  Ok("wait 700");
+  EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1004"}));
+  EXPECT_FALSE(Frames("in", kCmdClearRequest, 1001).empty());
+  EXPECT_EQ(harness_.Command("call IsSpeakerListPlacementPending"), "ok 0");
+  // Group time used up: Red delegates are refused, Blue's chairman is not.
+  Ok("set SpeakerListLocked 0");
+  Ok("conference start");
+  Ok("host UseGroupSpeakingTime 1");
+  Ok("host UseGroupSpeakingTimePreventSpeaker 1");
+  Ok("call AddGroupTime Red 0");
+  Ok("call AddGroupTime Blue 0");
+  EXPECT_EQ(harness_.Command("call GetGroupTimeLeft Red"), "ok 0");
+  Script({"request 1002", "request 1003"});
+  Ok("wait 700");
+  EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1004", "1003"}));
+  EXPECT_FALSE(Frames("in", kCmdClearRequest, 1002).empty());
+  Ok("call ClearGroupTimes");
+  EXPECT_EQ(harness_.Command("call GetGroupTimeLeft Red"), "ok -1");
+  Script({"request 1002"});
+  Ok("wait 700");
+  EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1004", "1003", "1002"}));
 }
 
 }  // namespace

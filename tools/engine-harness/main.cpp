@@ -12,7 +12,17 @@ namespace {
 
 const char* const kUsage =
     "Usage: engine-harness --port <n|device path> --data <folder> [--seats <csv>]\n"
-    "Reads commands from stdin, one per line; see the engine harness section of the README.\n";
+    "\n"
+    "The conference engine and the central-unit link without windows. The data\n"
+    "root is set up in the folder; --seats fills the seat table from lines\n"
+    "seat,unit,first,last,organisation,function,doesvote,weight,present.\n"
+    "Commands on stdin, one per line; each is answered by one line beginning\n"
+    "ok, refused or error, a listing by its rows and \"end\"; notices are printed\n"
+    "as \"notify <Name> <arg1> <arg2>\" when delivered.\n"
+    "  activate | deactivate | conference start|stop | votemode on|off\n"
+    "  host <main-window setting> <number>   (UseGroupSpeakingTime, ...)\n"
+    "  set <Setter> <value...> | get <Getter> | call <Operation> <args...>\n"
+    "  speakers | replies | channels | wait <ms> | quit\n";
 
 }  // namespace
 
