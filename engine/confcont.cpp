@@ -131,7 +131,7 @@ ConferenceController::~ConferenceController() {
 }
 
 void ConferenceController::OpenTables() {
-  struct Spec {
+  struct WorkTable {
     const char* file;
     const char* index;
     const char* session;
@@ -139,14 +139,14 @@ void ConferenceController::OpenTables() {
     std::unique_ptr<TableSession>* sessionOut;
     std::unique_ptr<Table>* tableOut;
   };
-  const Spec specs[] = {
+  const WorkTable workTables[] = {
       {kSpeakerListFile, "byEntryOrderNumber", "SpeakerListThreadTable", "SpkLstPrvDir", &speakerSession_,
        &speakerTable_},
       {kReplyListFile, "byEntryOrderNumber", "ReplyListThreadTable", "RplLstPrvDir", &replySession_, &replyTable_},
       {kSeatInformationFile, "bySeatNumber", "SeatInformationThreadTable", "SITablePrvDir", &seatSession_, &seatTable_},
   };
   try {
-    for (const Spec& s : specs) {
+    for (const WorkTable& s : workTables) {
       EmptyFolder(setup_.dataRoot / s.folder);
       *s.sessionOut = std::make_unique<TableSession>(s.session);
       *s.tableOut = std::make_unique<Table>(**s.sessionOut);
