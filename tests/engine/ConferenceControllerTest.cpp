@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "engine/CentralUnitConversation.h"
 #include "engine/confcont.h"
 #include "platform/MainThread.h"
+#include "platform/Table.h"
 #include "tests/engine/CuSimProcess.h"
 #include "tests/engine/FakeLinkPort.h"
 #include "tests/support/TestSupport.h"
@@ -31,6 +35,44 @@ class RecordingHost : public SimpleConferenceHost {
     notices.push_back(std::string(EngineNoticeName(notice)) + " " + std::to_string(a) + " " + std::to_string(b));
   }
   std::vector<std::string> notices;
+};
+
+// The warning player and the camera tracking as the engine thread calls them.
+class SoundDouble : public WarningSound {
+ public:
+  bool HasSoundDevice() const override { return true; }
+  bool TakeArmed() override { return armed.exchange(false); }
+  bool Play(const std::string& file) override {
+    std::lock_guard<std::mutex> hold(mutex);
+    played.push_back(file);
+    return true;
+  }
+  void Beep() override { ++beeps; }
+  std::atomic<bool> armed{true};
+  std::atomic<int> beeps{0};
+  std::mutex mutex;
+  std::vector<std::string> played;
+};
+
+class CameraDouble : public CameraTracking {
+ public:
+  void AimCameraAtUnit(int channel, std::uint32_t unit) override { Add("aim", channel, unit); }
+  void SpeakerStarted(int channel, std::uint32_t unit) override { Add("started", channel, unit); }
+  void SpeakerStopped(int channel) override { Add("stopped", channel, 0); }
+  void ServiceCameras() override { ++serviced; }
+  std::vector<std::string> Calls() {
+    std::lock_guard<std::mutex> hold(mutex);
+    return calls;
+  }
+  std::atomic<int> serviced{0};
+
+ private:
+  void Add(const char* what, int channel, std::uint32_t unit) {
+    std::lock_guard<std::mutex> hold(mutex);
+    calls.push_back(std::string(what) + " " + std::to_string(channel) + " " + std::to_string(unit));
+  }
+  std::mutex mutex;
+  std::vector<std::string> calls;
 };
 
 fs::path MakeDataRoot() {
@@ -154,7 +196,10 @@ class LiveEngineTest : public ::testing::Test {
     setup.link = link_.get();
     setup.calls = calls_.get();
     setup.host = &host_;
-    setup.dataRoot = MakeDataRoot();
+    dataRoot_ = MakeDataRoot();
+    setup.dataRoot = dataRoot_;
+    setup.sound = &sound_;
+    setup.camera = &camera_;
     setup.onLog = [this](std::int32_t, const std::string& text) {
       std::lock_guard<std::mutex> hold(logMutex_);
       logged_.push_back(text);
@@ -181,6 +226,9 @@ class LiveEngineTest : public ::testing::Test {
 
   std::mutex logMutex_;
   std::vector<std::string> logged_;
+  fs::path dataRoot_;
+  SoundDouble sound_;
+  CameraDouble camera_;
   fs::path log_;
   CuSimProcess sim_;
   RecordingHost host_;
@@ -218,6 +266,48 @@ TEST_F(LiveEngineTest, DeactivationIsNotHeldUpByAFullCallQueue) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
   EXPECT_FALSE(engine_->Active());
   EXPECT_TRUE(Logged("NotifyBatteryLevel dropped"));
+}
+
+TEST_F(LiveEngineTest, ASpeakersTimeWarnsOnceRunsOutAndEndsTheTurn) {
+  {
+    TableSession session;
+    Table seats(session);
+    seats.SetDatabaseName(dataRoot_);
+    seats.SetTableName(kSeatInformationFile);
+    seats.Open();
+    seats.Append();
+    seats.SetFieldValue("SeatInfoID", 1);
+    seats.SetFieldValue("SeatNumber", 1);
+    seats.SetFieldValue("DelegateUnitID", 1001);
+    seats.SetFieldValue("LastName", QString("Lee"));
+    seats.SetFieldValue("SpeakingTime", 30);  // tenths
+    seats.Post();
+  }
+  engine_->SetSpeakerTimeForewarning(1, false);
+  engine_->SetUseSpeakerTimeWarning(true);
+  engine_->SetSpeakerTimeWarningSound("warning.wav");
+  engine_->SetInterruptSpeakerAutomatically(true);
+  engine_->CameraTrackingActive = true;
+  host_.conferenceState = 1;
+  engine_->Activate();
+  ASSERT_TRUE(sim_.Script({"request 1001"}));
+  WaitProcessingEvents(
+      [&] { return std::count(host_.notices.begin(), host_.notices.end(), "NotifyChannelChanged 1 0") > 0; },
+      engine_.get(), 8s);
+  auto count = [&](const std::string& n) { return std::count(host_.notices.begin(), host_.notices.end(), n); };
+  EXPECT_EQ(count("NotifyChannelChanged 1 1001"), 1);
+  EXPECT_EQ(count("NotifySpeakingTimeExpired 1 1"), 1);
+  EXPECT_EQ(count("NotifySpeakingTimeExpired 1 0"), 1);
+  EXPECT_EQ(count("NotifyChannelChanged 1 0"), 1);
+  EXPECT_EQ(sound_.played, (std::vector<std::string>{"warning.wav"}));
+  EXPECT_EQ(camera_.Calls(), (std::vector<std::string>{"aim 1 1001", "started 1 1001", "stopped 1 0"}));
+  EXPECT_GT(camera_.serviced.load(), 0);
+  // The automatic interruption switched the microphone off on the line.
+  std::istringstream in(test::ReadFileText(log_));
+  bool micOff = false;
+  for (std::string line; std::getline(in, line);)
+    micOff = micOff || line.find(" in  01 09 00 03 E9 01 01 01") != std::string::npos;
+  EXPECT_TRUE(micOff);
 }
 
 }  // namespace
