@@ -350,14 +350,14 @@ void ConferenceController::ReportUnitStatus(std::uint32_t unit, std::uint8_t sta
 
 void ConferenceController::GetChannelStatus(std::uint8_t (&out)[10]) {
   out[0] = manager_.IsChannelOn(1);
-  out[1] = levels_[0];
+  out[1] = levels_[0].load();
   out[2] = blocked_[0];
   out[3] = manager_.IsChannelOn(2);
-  out[4] = levels_[1];
+  out[4] = levels_[1].load();
   out[5] = blocked_[1];
   out[6] = manager_.IsChannelOn(3);
-  out[7] = levels_[2];
-  out[8] = levels_[3];
+  out[7] = levels_[2].load();
+  out[8] = levels_[3].load();
   out[9] = blocked_[2];
 }
 

@@ -257,7 +257,7 @@ class ConferenceController : public Thread {
   std::atomic<std::int32_t> chairmanRightKey_{0};
   std::atomic<std::int32_t> concurrentSpeakers_{2};
 
-  std::uint8_t levels_[4] = {0, 0, 0, 0};
+  std::atomic<std::uint8_t> levels_[4] = {0, 0, 0, 0};  // read by the status window
   bool blocked_[3] = {false, false, false};
 
   std::atomic<bool> speakerReread_{true}, replyReread_{true}, seatReread_{true};
