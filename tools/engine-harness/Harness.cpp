@@ -99,16 +99,9 @@ bool Harness::Start() {
   folders.SetUpDataRoot();
   dataRoot_ = folders.DataRoot;
   fs::create_directories(dataRoot_, error);
-  for (const DatabaseSetupProblem& p : folders.ReplaceWorkTables({"SpeakerList", "ReplyList"})) {
+  for (const DatabaseSetupProblem& p : folders.ReplaceWorkTables()) {
     std::cerr << "engine-harness: " << p.text << std::endl;
     if (p.error) return false;
-  }
-  // The seat table's file name is written in capitals by its definition.
-  fs::copy_file(folders.ProgramFolder / WORK_TABLE_TEMPLATE_FOLDER / kSeatInformationFile,
-                dataRoot_ / kSeatInformationFile, fs::copy_options::overwrite_existing, error);
-  if (error) {
-    std::cerr << "engine-harness: the empty seat table cannot be copied: " << error.message() << std::endl;
-    return false;
   }
   session_ = std::make_unique<TableSession>("Default");
   if (!options_.seats.empty()) {
