@@ -503,18 +503,26 @@ TEST_F(TableUpgradeTest, BadInputNamesTheTableAndChangesNothing) {
 
 TEST_F(TableUpgradeTest, ReadOnlyDatabaseFolderNamesTheTableAndChangesNothing) {
   if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the superuser";
-  MakeDatabase(Db(), kOrganisationOld);
-  auto before = Snapshot(root_);
-  fs::permissions(Db(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                  fs::perm_options::remove);
-  try {
-    upgrade_.UpgradeTables();
-    ADD_FAILURE() << "no error";
-  } catch (const DatabaseError& error) {
-    EXPECT_NE(std::string(error.what()).find("Table 'Organisation'"), std::string::npos) << error.what();
+  // A change in place (needs a journal beside the table) and a rebuild
+  // (needs its keep folder).
+  const std::vector<std::pair<unsigned, const char*>> cases = {{kOrganisationOld, "Table 'Organisation'"},
+                                                               {kSeatingOld, "Table 'Seating'"}};
+  for (const auto& [old, table] : cases) {
+    SCOPED_TRACE(table);
+    fs::remove_all(root_);
+    MakeDatabase(Db(), old);
+    auto before = Snapshot(root_);
+    fs::permissions(Db(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    try {
+      upgrade_.UpgradeTables();
+      ADD_FAILURE() << "no error";
+    } catch (const DatabaseError& error) {
+      EXPECT_NE(std::string(error.what()).find(table), std::string::npos) << error.what();
+    }
+    fs::permissions(Db(), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(Snapshot(root_), before);
   }
-  fs::permissions(Db(), fs::perms::owner_write, fs::perm_options::add);
-  EXPECT_EQ(Snapshot(root_), before);
 }
 
 }  // namespace
