@@ -382,9 +382,10 @@ void TableConnection::ReadLayout() {
   std::string tableSql;
   {
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT sql FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", -1, &s,
-                           nullptr) != SQLITE_OK)
-      FailWithEngine({});
+    // The schema table of this file: a joined file's own, not the host's.
+    std::string sql =
+        "SELECT sql FROM " + Quoted(schema_) + ".sqlite_master WHERE type='table' AND name=? COLLATE NOCASE";
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) FailWithEngine({});
     sqlite3_bind_text(s, 1, tableName_.c_str(), -1, SQLITE_TRANSIENT);
     int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) tableSql = ColumnText(s, 0);

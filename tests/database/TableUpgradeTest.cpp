@@ -1,0 +1,529 @@
+// The upgrade of older databases. The old layouts are written here as the
+// older field lists, and the results are read back with the sqlite3 program.
+#include "database/TableUpgrade.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "database/TableDefinitions.h"
+#include "platform/AtomicFile.h"
+#include "platform/Dataset.h"
+#include "tests/support/TestSupport.h"
+
+namespace vandrel {
+namespace {
+namespace fs = std::filesystem;
+
+// Runs statements against a file, creating it when missing.
+void Sql(const fs::path& file, const std::string& script) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* message = nullptr;
+  int rc = sqlite3_exec(db, ("PRAGMA journal_mode=DELETE;" + script).c_str(), nullptr, nullptr, &message);
+  std::string text = message ? message : "";
+  sqlite3_free(message);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << file << ": " << text;
+}
+
+// What the sqlite3 program prints for a query (or dot command) on a file.
+std::string Query(const fs::path& file, const std::string& sql) {
+  test::CommandResult r = test::RunCommand("sqlite3 -header '" + file.string() + "' \"" + sql + "\" 2>&1");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  return r.output;
+}
+
+// A table file's schema and rows as text, read in process (the fault loops
+// read thousands of them). Opening a file rolls back a journal left behind.
+std::string Dump(const fs::path& file) {
+  sqlite3* db = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return "cannot open";
+  }
+  auto rows = [&](const std::string& sql) {
+    std::vector<std::string> lines;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) return lines;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      std::string line;
+      for (int i = 0; i < sqlite3_column_count(s); ++i) {
+        const unsigned char* text = sqlite3_column_text(s, i);
+        line +=
+            std::to_string(sqlite3_column_type(s, i)) + ":" + (text ? reinterpret_cast<const char*>(text) : "") + "|";
+      }
+      lines.push_back(line);
+    }
+    sqlite3_finalize(s);
+    return lines;
+  };
+  std::vector<std::string> tables;
+  for (const std::string& line : rows("SELECT type, name, sql FROM sqlite_master ORDER BY name")) {
+    out += line + "\n";
+    if (line.rfind("3:table|", 0) == 0) tables.push_back(line.substr(8, line.find('|', 8) - 8).substr(2));
+  }
+  for (const std::string& table : tables)
+    for (const std::string& line : rows("SELECT rowid, * FROM \"" + table + "\" ORDER BY rowid")) out += line + "\n";
+  sqlite3_close(db);
+  return out;
+}
+
+// Every file below a folder with its bytes.
+std::map<fs::path, std::string> Snapshot(const fs::path& root) {
+  std::map<fs::path, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file()) files[entry.path()] = test::ReadFileText(entry.path());
+  return files;
+}
+
+// The older layouts.
+const char* kOldDelegate =
+    "CREATE TABLE Delegate (DelegateID INTEGER PRIMARY KEY AUTOINCREMENT, LastName VARCHAR(32) NOT NULL, "
+    "FirstName VARCHAR(32) NOT NULL, Organisation VARCHAR(64), Function VARCHAR(40), OrderNumber INTEGER /* Short */, "
+    "Region VARCHAR(32), SocSecNumber VARCHAR(32), VoteWeight REAL, FeeID INTEGER, SpeakingTime INTEGER /* Time */, "
+    "ReplyTime INTEGER /* Time */, VoteResult VARCHAR(16), VoteResultSeatNumber INTEGER);"
+    "CREATE INDEX byLastName ON Delegate(LastName); CREATE INDEX byFirstName ON Delegate(FirstName);"
+    "CREATE INDEX byOrganisation ON Delegate(Organisation); CREATE INDEX byFunction ON Delegate(Function);"
+    "CREATE INDEX byRegion ON Delegate(Region); CREATE INDEX byLastNameFirstName ON Delegate(LastName, FirstName);"
+    "INSERT INTO Delegate VALUES (1, 'Ames', 'Ann', 'North', 'Chair', 1, 'East', 'S1', 1.5, 5, 120000, 30000, NULL, "
+    "NULL);"
+    "INSERT INTO Delegate VALUES (4, 'Bo', 'Ben', 'South', 'Member', 2, NULL, NULL, 0, 2, NULL, NULL, 'x', 3);"
+    "INSERT INTO Delegate VALUES (7, 'Cy', 'Cat', NULL, NULL, NULL, 'West', 'S3', 2, 7, 1000, 0, NULL, NULL);"
+    "INSERT INTO Delegate VALUES (9, 'Di', 'Dan', 'North', 'Member', 3, NULL, NULL, 1, NULL, 0, 0, NULL, NULL);";
+// The layout between: identity numbers, but no function column of its own.
+const char* kMiddleDelegate =
+    "ALTER TABLE Delegate ADD IDNumber INTEGER; ALTER TABLE Delegate ADD Present VARCHAR(16);"
+    "CREATE INDEX byIDNumber ON Delegate(IDNumber); UPDATE Delegate SET IDNumber = DelegateID * 100, Present = 'Yes';";
+const char* kFunctionOnlyDelegate =
+    "ALTER TABLE Delegate ADD DelFunction VARCHAR(40); UPDATE Delegate SET DelFunction = Function;"
+    "CREATE INDEX byOrgFuncOrd ON Delegate(Organisation, DelFunction, OrderNumber);";
+const char* kOldOrganisation =
+    "CREATE TABLE Organisation (OrganisationID INTEGER PRIMARY KEY AUTOINCREMENT, OrganisationName VARCHAR(64) NOT "
+    "NULL); CREATE INDEX byOrganisationName ON Organisation(OrganisationName);"
+    "INSERT INTO Organisation VALUES (3, 'North'), (8, 'South');";
+const char* kOldFeeType =
+    "CREATE TABLE FeeType (FeeTypeID INTEGER PRIMARY KEY AUTOINCREMENT, FeeName VARCHAR(16) NOT NULL);"
+    "CREATE INDEX byFeeName ON FeeType(FeeName);"
+    "INSERT INTO FeeType VALUES (5, 'Zeta'), (2, 'Alpha'), (9, 'Mid');";
+const char* kOldFee =
+    "CREATE TABLE Fee (FeeID INTEGER PRIMARY KEY AUTOINCREMENT, FeeTypeID INTEGER, FeeAmount REAL NOT NULL /* Money "
+    "*/, FeeTime INTEGER /* Time */); CREATE INDEX FeeTypeID ON Fee(FeeTypeID);"
+    "INSERT INTO Fee VALUES (1, 5, 10.5, 3600000), (2, 2, 20, 7200000), (3, 5, 11.25, 0), (4, 9, 7, NULL), "
+    "(5, 7, 99, 0);";
+const char* kOldSeating =
+    "CREATE TABLE Seating (SeatNumberID INTEGER PRIMARY KEY AUTOINCREMENT, SeatNumber INTEGER, OrdinaryDelegateID "
+    "INTEGER, DelegateID INTEGER, Present VARCHAR(16), Voting VARCHAR(16), DelegateUnitID INTEGER);"
+    "CREATE UNIQUE INDEX SeatingTableIndex1 ON Seating(SeatNumberID);"
+    "CREATE INDEX bySeatNumber ON Seating(SeatNumber COLLATE NOCASE);"
+    "INSERT INTO Seating VALUES (1, 12, 1, 4, 'Yes', 'No', 1012), (2, 3, NULL, NULL, NULL, 'Yes', 0), "
+    "(6, 500, 7, 7, 'No', NULL, 16777215);";
+const char* kOldAgenda =
+    "CREATE TABLE Agenda (MatterID INTEGER PRIMARY KEY AUTOINCREMENT, MatterOrderNumber VARCHAR(8), Matter "
+    "VARCHAR(128)); CREATE UNIQUE INDEX AgendaTableIndex1 ON Agenda(MatterID);"
+    "CREATE INDEX byMatterNumber ON Agenda(MatterOrderNumber COLLATE NOCASE);"
+    "INSERT INTO Agenda VALUES (1, '1a', 'Budget'), (2, NULL, 'Any other business');";
+
+// The older tables a fixture database holds; the rest comes from the templates.
+enum Old : unsigned {
+  kDelegateOld = 1,
+  kDelegateMiddle = 2,
+  kOrganisationOld = 4,
+  kFeesOld = 8,
+  kSeatingOld = 16,
+  kAgendaOld = 32,
+  kDelegateFunctionOnly = 64,  // a function column and its index, no identity numbers
+  kAllOld = kDelegateOld | kOrganisationOld | kFeesOld | kSeatingOld | kAgendaOld,
+};
+
+class TableUpgradeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = test::MakeTempFolder("upgrade");
+    program_ = base_ / "program";
+    root_ = base_ / "root";
+    fs::create_directories(program_);
+    fs::create_directories(root_);
+    tables::GenerateTemplateFolders(program_);
+    upgrade_.ProgramFolder = program_;
+    upgrade_.DataRoot = root_;
+    upgrade_.DatabaseList = {"Standard", "\\DB_Standard", "Second", "\\DB_1"};
+    upgrade_.DatabaseFolder = root_ / "DB_Standard";
+    upgrade_.PresentNoText = "No";
+    upgrade_.FeeMethodHourText = "Hour";
+  }
+  void TearDown() override { SetFileFaultHook(nullptr); }
+
+  // A database folder holding the given old tables and current ones otherwise
+  // (PhoneBook and AudioSettings only with current).
+  void MakeDatabase(const fs::path& folder, unsigned old, bool current = true) {
+    fs::create_directories(folder);
+    for (const TableDef& def : tables::DatabaseTables()) {
+      std::string name = def.fileName;
+      if (!current && (name == "PhoneBook.db" || name == "AudioSettings.db")) continue;
+      fs::copy_file(program_ / "DBTemplates" / name, folder / name);
+    }
+    auto replace = [&](const char* name, const std::string& script) {
+      fs::remove(folder / name);
+      Sql(folder / name, script);
+    };
+    if (old & (kDelegateOld | kDelegateMiddle | kDelegateFunctionOnly))
+      replace("Delegate.DB", std::string(kOldDelegate) + (old & kDelegateMiddle ? kMiddleDelegate : "") +
+                                 (old & kDelegateFunctionOnly ? kFunctionOnlyDelegate : ""));
+    if (old & kOrganisationOld) replace("Organisation.db", kOldOrganisation);
+    if (old & kFeesOld) {
+      replace("FeeType.db", kOldFeeType);
+      replace("Fee.DB", kOldFee);
+    }
+    if (old & kSeatingOld) replace("Seating.DB", kOldSeating);
+    if (old & kAgendaOld) replace("Agenda.db", kOldAgenda);
+  }
+
+  fs::path Db(const char* name = "DB_Standard") const { return root_ / name; }
+
+  fs::path base_, program_, root_;
+  TableUpgrade upgrade_;
+};
+
+std::string IndexNames(const fs::path& file) {
+  return Query(file, "SELECT name FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite%' ORDER BY name");
+}
+
+// Each old layout: the old columns read the same before and after, the new
+// columns hold their first values, and the current indexes exist.
+TEST_F(TableUpgradeTest, UpgradesEveryOldLayoutKeepingRows) {
+  MakeDatabase(Db(), kAllOld);
+  struct Case {
+    const char* file;
+    const char* oldColumns;  // query over the columns the old layout has
+    const char* newColumns;  // query over what the upgrade adds
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"Delegate.DB",
+       "SELECT DelegateID, LastName, FirstName, Organisation, Function, OrderNumber, Region, SocSecNumber, VoteWeight, "
+       "SpeakingTime, ReplyTime, VoteResult, VoteResultSeatNumber FROM Delegate ORDER BY DelegateID",
+       "SELECT DelegateID, IDNumber, Present, DelFunction FROM Delegate ORDER BY DelegateID",
+       "DelegateID|IDNumber|Present|DelFunction\n1|0|No|Chair\n4|0|No|Member\n7|0|No|\n9|0|No|Member\n"},
+      {"Organisation.db", "SELECT OrganisationID, OrganisationName FROM Organisation ORDER BY OrganisationID",
+       "SELECT OrganisationID, GroupTime, GroupColor FROM Organisation ORDER BY OrganisationID",
+       "OrganisationID|GroupTime|GroupColor\n3|0|0\n8|0|0\n"},
+      {"Agenda.db", "SELECT MatterID, quote(MatterOrderNumber), Matter FROM Agenda ORDER BY MatterID",
+       "SELECT MatterID, quote(VotingYesDescription), quote(VotingNoDescription) FROM Agenda ORDER BY MatterID",
+       "MatterID|quote(VotingYesDescription)|quote(VotingNoDescription)\n1|NULL|NULL\n2|NULL|NULL\n"},
+      {"Seating.DB",
+       "SELECT SeatNumber, quote(OrdinaryDelegateID), quote(DelegateID), quote(Present), quote(Voting), "
+       "DelegateUnitID FROM Seating ORDER BY SeatNumber",
+       "SELECT SeatNumberID, SeatNumber, CameraPreset FROM Seating ORDER BY SeatNumberID",
+       "SeatNumberID|SeatNumber|CameraPreset\n1|3|3\n2|12|12\n3|500|500\n"},
+  };
+  std::map<std::string, std::string> before;
+  for (const Case& c : cases) before[c.file] = Query(Db() / c.file, c.oldColumns);
+
+  upgrade_.UpgradeTables();
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(Query(Db() / c.file, c.oldColumns), before[c.file]);
+    EXPECT_EQ(Query(Db() / c.file, c.newColumns), c.expected);
+    EXPECT_EQ(Query(Db() / c.file, "PRAGMA integrity_check"), "integrity_check\nok\n");
+    // Every index of the current layout is there.
+    const TableDef* def = tables::FindTable(c.file);
+    ASSERT_NE(def, nullptr);
+    std::string names = IndexNames(Db() / c.file);
+    for (const IndexDef& index : def->indexes)
+      EXPECT_NE(names.find(index.name + "\n"), std::string::npos) << index.name;
+  }
+  // The current layout's columns, with their types as the table layer reads them.
+  EXPECT_EQ(Query(Db() / "Organisation.db", "SELECT name, type FROM pragma_table_info('Organisation')"),
+            "name|type\nOrganisationID|INTEGER\nOrganisationName|VARCHAR(64)\nGroupTime|INTEGER\nGroupColor|INTEGER\n");
+  // The rebuilt seating table is the template's.
+  EXPECT_EQ(Query(Db() / "Seating.DB", "SELECT sql FROM sqlite_master WHERE name='Seating'"),
+            Query(program_ / "DBTemplates" / "Seating.DB", "SELECT sql FROM sqlite_master WHERE name='Seating'"));
+  // Keep copies: the replaced fee and seating tables, the delegate table
+  // before its last alteration.
+  EXPECT_EQ(Query(Db() / "DBUD1" / "FeeType.db", "SELECT * FROM FeeType ORDER BY FeeTypeID"),
+            "FeeTypeID|FeeName\n2|Alpha\n5|Zeta\n9|Mid\n");
+  EXPECT_TRUE(fs::exists(Db() / "DBUD1" / "Fee.DB"));
+  EXPECT_NE(Query(Db() / "DBUD2" / "Seating.DB", "SELECT count(*) FROM Seating").find("\n3\n"), std::string::npos);
+}
+
+// Fee types get new identities in name order; every fee step and every
+// delegate stays with its type.
+TEST_F(TableUpgradeTest, FeeRebuildKeepsStepsAndDelegatesOnTheirType) {
+  MakeDatabase(Db(), kFeesOld);
+  // Delegates on each type, on a type that is gone (7), on none.
+  Sql(Db() / "Delegate.DB",
+      "INSERT INTO Delegate (DelegateID, LastName, FirstName, FeeID) VALUES (1, 'A', 'a', 5), (2, 'B', 'b', 2), "
+      "(3, 'C', 'c', 9), (4, 'D', 'd', 7), (5, 'E', 'e', NULL), (6, 'F', 'f', 0)");
+  const std::string byName =
+      "ATTACH '" + (Db() / "Fee.DB").string() +
+      "' AS f; SELECT t.FeeName, f.FeeAmount, quote(f.FeeTime) FROM FeeType t JOIN f.Fee f USING (FeeTypeID) "
+      "ORDER BY t.FeeName, f.FeeID";
+  const std::string delegates = "ATTACH '" + (Db() / "FeeType.db").string() +
+                                "' AS t; SELECT d.DelegateID, quote(t.FeeName) FROM Delegate d LEFT JOIN t.FeeType t "
+                                "ON t.FeeTypeID = d.FeeID ORDER BY d.DelegateID";
+  std::string stepsBefore = Query(Db() / "FeeType.db", byName);
+  std::string delegatesBefore = Query(Db() / "Delegate.DB", delegates);
+
+  EXPECT_TRUE(upgrade_.UpgradeFeeFolder(Db()));
+
+  EXPECT_EQ(Query(Db() / "FeeType.db", byName), stepsBefore);
+  EXPECT_EQ(Query(Db() / "FeeType.db", "SELECT * FROM FeeType ORDER BY FeeTypeID"),
+            "FeeTypeID|FeeName|FeeMethod\n1|Alpha|Hour\n2|Mid|Hour\n3|Zeta|Hour\n");
+  // The delegate on the vanished type 7 must not land on a new type.
+  std::string expected = delegatesBefore;
+  EXPECT_EQ(Query(Db() / "Delegate.DB", delegates), expected);
+  EXPECT_EQ(Query(Db() / "Delegate.DB", "SELECT DelegateID, quote(FeeID) FROM Delegate ORDER BY DelegateID"),
+            "DelegateID|quote(FeeID)\n1|3\n2|1\n3|2\n4|NULL\n5|NULL\n6|0\n");
+  EXPECT_EQ(Query(Db() / "Fee.DB", "SELECT sql FROM sqlite_master WHERE name='Fee'"),
+            Query(program_ / "DBTemplates" / "Fee.DB", "SELECT sql FROM sqlite_master WHERE name='Fee'"));
+}
+
+// The delegate table's two parts: a table between the layouts gets only the
+// second, and the keep copy is the table as it was before that part.
+TEST_F(TableUpgradeTest, DelegatePartsRunOnlyWhereNeeded) {
+  struct Case {
+    unsigned old;
+    const char* idNumbers;  // after the upgrade
+  };
+  const std::vector<Case> cases = {
+      {kDelegateOld, "IDNumber|Present\n0|No\n0|No\n0|No\n0|No\n"},
+      {kDelegateOld | kDelegateMiddle, "IDNumber|Present\n100|Yes\n400|Yes\n700|Yes\n900|Yes\n"},
+  };
+  for (const Case& c : cases) {
+    fs::path folder = base_ / ("case" + std::to_string(c.old));
+    MakeDatabase(folder, c.old);
+    std::string before = test::ReadFileText(folder / "Delegate.DB");
+    EXPECT_TRUE(upgrade_.UpgradeDelegateFolder(folder));
+    EXPECT_EQ(Query(folder / "Delegate.DB", "SELECT IDNumber, Present FROM Delegate ORDER BY DelegateID"), c.idNumbers);
+    // The copy was taken before the function column was added.
+    fs::path kept = folder / "DBUD2" / "Delegate.DB";
+    EXPECT_EQ(Query(kept, "SELECT count(*) FROM pragma_table_info('Delegate') WHERE name='IDNumber'") +
+                  Query(kept, "SELECT count(*) FROM pragma_table_info('Delegate') WHERE name='DelFunction'"),
+              std::string("count(*)\n1\ncount(*)\n0\n"));
+    if (c.old & kDelegateMiddle) {
+      EXPECT_EQ(test::ReadFileText(kept), before);
+    }
+    EXPECT_FALSE(upgrade_.UpgradeDelegateFolder(folder));
+  }
+}
+
+// A second run changes no byte anywhere and makes no new keep copies.
+TEST_F(TableUpgradeTest, SecondRunChangesNothing) {
+  MakeDatabase(Db(), kAllOld);
+  MakeDatabase(Db("DB_1"), kAllOld);
+  MakeDatabase(Db() / "Backup", kAllOld);
+  upgrade_.UpgradeTables();
+  auto first = Snapshot(root_);
+  upgrade_.UpgradeTables();
+  EXPECT_EQ(Snapshot(root_), first);
+  // Both databases and the backup were upgraded.
+  for (fs::path folder : {Db(), Db("DB_1"), Db() / "Backup"})
+    EXPECT_EQ(Query(folder / "Seating.DB",
+                    "SELECT count(*) FROM pragma_table_info('Seating') WHERE "
+                    "name='CameraPreset'"),
+              "count(*)\n1\n")
+        << folder;
+}
+
+// The backup is upgraded with its database: delegate and organisation tables
+// always, the others only when the database folder itself needed it.
+TEST_F(TableUpgradeTest, BackupFollowsItsDatabase) {
+  MakeDatabase(Db(), 0);
+  MakeDatabase(Db() / "Backup", kAllOld);
+  MakeDatabase(Db("DB_1"), kSeatingOld);
+  MakeDatabase(Db("DB_1") / "Backup", kSeatingOld);
+  upgrade_.UpgradeTables();
+  auto has = [](const fs::path& file, const char* table, const char* column) {
+    return Query(file, std::string("SELECT count(*) FROM pragma_table_info('") + table + "') WHERE name='" + column +
+                           "'") == "count(*)\n1\n";
+  };
+  fs::path backup = Db() / "Backup";
+  EXPECT_TRUE(has(backup / "Delegate.DB", "Delegate", "IDNumber"));
+  EXPECT_TRUE(has(backup / "Organisation.db", "Organisation", "GroupTime"));
+  EXPECT_FALSE(has(backup / "FeeType.db", "FeeType", "FeeMethod"));
+  EXPECT_FALSE(has(backup / "Seating.DB", "Seating", "CameraPreset"));
+  EXPECT_FALSE(has(backup / "Agenda.db", "Agenda", "VotingYesDescription"));
+  EXPECT_TRUE(has(Db("DB_1") / "Backup" / "Seating.DB", "Seating", "CameraPreset"));
+}
+
+// Missing phone-book and audio tables come from the templates, for the open
+// database only; an existing one is left alone.
+TEST_F(TableUpgradeTest, MissingTablesOnlyForTheOpenDatabase) {
+  MakeDatabase(Db(), 0, false);
+  MakeDatabase(Db("DB_1"), 0, false);
+  Sql(Db() / "AudioSettings.db",
+      "CREATE TABLE AudioSettings (AudioPresetID INTEGER PRIMARY KEY); INSERT INTO "
+      "AudioSettings VALUES (42)");
+  std::string audio = test::ReadFileText(Db() / "AudioSettings.db");
+  upgrade_.UpgradeTables();
+  EXPECT_EQ(test::ReadFileText(Db() / "PhoneBook.db"), test::ReadFileText(program_ / "DBTemplates" / "PhoneBook.db"));
+  EXPECT_EQ(test::ReadFileText(Db() / "AudioSettings.db"), audio);
+  EXPECT_FALSE(fs::exists(Db("DB_1") / "PhoneBook.db"));
+  EXPECT_FALSE(fs::exists(Db("DB_1") / "AudioSettings.db"));
+}
+
+// An earlier keep copy stays, and the newest copy is kept beside it.
+TEST_F(TableUpgradeTest, EarlierKeepCopyStaysAndNewestGetsItsOwnName) {
+  MakeDatabase(Db(), kFeesOld | kSeatingOld);
+  fs::create_directories(Db() / "DBUD1");
+  test::WriteFileText(Db() / "DBUD1" / "FeeType.db", "an earlier copy");
+  test::WriteFileText(Db() / "DBUD1" / "FeeType-2.db", "a later one");
+  std::string feeTypes = test::ReadFileText(Db() / "FeeType.db");
+  std::string fees = test::ReadFileText(Db() / "Fee.DB");
+  upgrade_.UpgradeTables();
+  EXPECT_EQ(test::ReadFileText(Db() / "DBUD1" / "FeeType.db"), "an earlier copy");
+  EXPECT_EQ(test::ReadFileText(Db() / "DBUD1" / "FeeType-2.db"), "a later one");
+  EXPECT_EQ(test::ReadFileText(Db() / "DBUD1" / "FeeType-3.db"), feeTypes);
+  EXPECT_EQ(test::ReadFileText(Db() / "DBUD1" / "Fee.DB"), fees);
+}
+
+// A write that fails at any point of a step leaves every table file of the
+// database as it was, and the step succeeds once the fault is gone. Each run
+// fails the n-th write into the database folder, for every n the step makes.
+TEST_F(TableUpgradeTest, FailedWriteAnywhereLeavesTablesAsTheyWere) {
+  struct Case {
+    const char* name;
+    unsigned old;
+    bool (TableUpgrade::*step)(const fs::path&);
+  };
+  const std::vector<Case> cases = {
+      // The two parts of the delegate upgrade are separate changes: one
+      // case for each.
+      {"delegate identity", kDelegateFunctionOnly, &TableUpgrade::UpgradeDelegateFolder},
+      {"delegate function", kDelegateOld | kDelegateMiddle, &TableUpgrade::UpgradeDelegateFolder},
+      {"organisation", kOrganisationOld, &TableUpgrade::UpgradeOrganisationFolder},
+      {"fees", kFeesOld, &TableUpgrade::UpgradeFeeFolder},
+      {"seating", kSeatingOld, &TableUpgrade::UpgradeSeatingFolder},
+      {"agenda", kAgendaOld, &TableUpgrade::UpgradeAgendaFolder},
+  };
+  for (const Case& c : cases) {
+    for (FileFault kind : {FileFault::WriteError, FileFault::DiskFull}) {
+      SCOPED_TRACE(std::string(c.name) + (kind == FileFault::DiskFull ? " disk full" : " write error"));
+      fs::path folder = base_ / (std::string(c.name) + std::to_string(static_cast<int>(kind)));
+      MakeDatabase(folder, c.old);
+      std::map<std::string, std::string> dumps;
+      for (const TableDef& def : tables::DatabaseTables()) dumps[def.fileName] = Dump(folder / def.fileName);
+      auto files = Snapshot(folder);
+      int failures = 0;
+      bool done = false;
+      for (int n = 1; n <= 400 && !done; ++n) {
+        int writes = 0;
+        SetFileFaultHook([&](const fs::path& target) {
+          if (target.parent_path().filename() != folder.filename() || ++writes != n) return FileFault::None;
+          return kind;
+        });
+        try {
+          done = (upgrade_.*c.step)(folder);
+          EXPECT_TRUE(done);
+        } catch (const DatabaseError& error) {
+          ++failures;
+          EXPECT_NE(std::string(error.what()).find("Table '"), std::string::npos) << error.what();
+        }
+        SetFileFaultHook(nullptr);
+        if (done) break;
+        for (const auto& [file, dump] : dumps) ASSERT_EQ(Dump(folder / file), dump) << file << " n=" << n;
+        // No keep copy and no stray file remains from the failed run.
+        auto now = Snapshot(folder);
+        for (const auto& [path, bytes] : now) EXPECT_TRUE(files.count(path)) << path << " n=" << n;
+      }
+      EXPECT_TRUE(done);
+      EXPECT_GE(failures, 2);
+    }
+  }
+}
+
+// Bad input: a clear error naming the table, and no file changed.
+TEST_F(TableUpgradeTest, BadInputNamesTheTableAndChangesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> spoil;
+    const char* table;  // the name the error must carry
+  };
+  const std::vector<Case> cases = {
+      {"not a table", [](const fs::path& f) { test::WriteFileText(f / "Seating.DB", std::string(4096, 'x')); },
+       "Table 'Seating'"},
+      {"foreign table",
+       [](const fs::path& f) {
+         fs::remove(f / "Agenda.db");
+         Sql(f / "Agenda.db", "CREATE TABLE Other (a INTEGER)");
+       },
+       "Table 'Agenda'"},
+      {"unknown column in an old fee table",
+       [](const fs::path& f) {
+         fs::remove(f / "FeeType.db");
+         Sql(f / "FeeType.db", std::string(kOldFeeType) + "; ALTER TABLE FeeType ADD Colour INTEGER");
+         fs::remove(f / "Fee.DB");
+         Sql(f / "Fee.DB", kOldFee);
+       },
+       "unknown column 'Colour'"},
+      {"unknown column in an old seating table",
+       [](const fs::path& f) {
+         fs::remove(f / "Seating.DB");
+         Sql(f / "Seating.DB", std::string(kOldSeating) + "; ALTER TABLE Seating ADD Extra VARCHAR(9)");
+       },
+       "Table 'Seating'"},
+      {"keep folder cannot be made",
+       [](const fs::path& f) {
+         fs::remove(f / "Seating.DB");
+         Sql(f / "Seating.DB", kOldSeating);
+         test::WriteFileText(f / "DBUD2", "in the way");
+       },
+       "Table 'Seating'"},
+      {"template missing",
+       [this](const fs::path& f) {
+         fs::remove(f / "Seating.DB");
+         Sql(f / "Seating.DB", kOldSeating);
+         fs::remove(program_ / "DBTemplates" / "Seating.DB");
+       },
+       "Table 'Seating'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_);
+    MakeDatabase(Db(), 0);
+    tables::GenerateTemplateFolders(program_);
+    c.spoil(Db());
+    auto before = Snapshot(root_);
+    try {
+      upgrade_.UpgradeTables();
+      ADD_FAILURE() << "no error";
+    } catch (const DatabaseError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.table), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(Snapshot(root_), before);
+  }
+}
+
+TEST_F(TableUpgradeTest, ReadOnlyDatabaseFolderNamesTheTableAndChangesNothing) {
+  if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the superuser";
+  // A change in place (needs a journal beside the table) and a rebuild
+  // (needs its keep folder).
+  const std::vector<std::pair<unsigned, const char*>> cases = {{kOrganisationOld, "Table 'Organisation'"},
+                                                               {kSeatingOld, "Table 'Seating'"}};
+  for (const auto& [old, table] : cases) {
+    SCOPED_TRACE(table);
+    fs::remove_all(root_);
+    MakeDatabase(Db(), old);
+    auto before = Snapshot(root_);
+    fs::permissions(Db(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    try {
+      upgrade_.UpgradeTables();
+      ADD_FAILURE() << "no error";
+    } catch (const DatabaseError& error) {
+      EXPECT_NE(std::string(error.what()).find(table), std::string::npos) << error.what();
+    }
+    fs::permissions(Db(), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(Snapshot(root_), before);
+  }
+}
+
+}  // namespace
+}  // namespace vandrel
