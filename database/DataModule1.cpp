@@ -1,4 +1,5 @@
 #include "database/DataModule1.h"
+#include "database/TableUpgrade.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -208,7 +209,30 @@ void TDM1::SetDatabaseFolder(const std::filesystem::path& folder) {
   for (Table* t : DeclarationOrder()) t->SetDatabaseName(folder);
 }
 
+void TDM1::UpgradeTables() {
+  if (!UpgradeDataRoot.empty()) {
+    TableUpgrade upgrade;
+    upgrade.DatabaseList = UpgradeDatabaseList;
+    upgrade.DataRoot = UpgradeDataRoot;
+    upgrade.DatabaseFolder = databaseFolder_;
+    upgrade.ProgramFolder = UpgradeProgramFolder;
+    upgrade.PresentNoText = PresentNoText.toStdString();
+    upgrade.FeeMethodHourText = FeeMethodHourText.toStdString();
+    upgrade.UpgradeTables();
+  }
+  CloseTables();
+}
+
 bool TDM1::OpenTables() {
+  lastError_.clear();
+  try {
+    UpgradeTables();
+  } catch (const DatabaseError& error) {
+    // The pass changes nothing it cannot finish, so the databases are as
+    // they were; opening them in an older layout would only fail later.
+    lastError_ = error.what();
+    return false;
+  }
   SeatValidationEnabled = true;
   AttendedOnlyFilter = false;
   LogFilterDelegateID = -1;

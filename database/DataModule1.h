@@ -43,8 +43,13 @@ class TDM1 : public AttendanceConsumer {
   TDM1(const TDM1&) = delete;
   TDM1& operator=(const TDM1&) = delete;
 
+  // Runs the upgrade pass over every listed database, then opens the datasets.
   bool OpenTables();
   void CloseTables();
+  // Brings older databases of the list (and their backups) to the current
+  // layout; ends with CloseTables. Skipped while UpgradeDataRoot is empty.
+  // Throws DatabaseError.
+  void UpgradeTables();
   void SetDatabaseFolder(const std::filesystem::path& folder);
   const std::filesystem::path& DatabaseFolder() const { return databaseFolder_; }
   // The database error that made the last OpenTables fail.
@@ -91,6 +96,12 @@ class TDM1 : public AttendanceConsumer {
 
   // The yes and no words of Present and Voting.
   QString PresentYesText, PresentNoText;
+
+  // What the upgrade pass visits: the database list file's lines, the data
+  // root and the program folder (parent of the template folders).
+  std::vector<std::string> UpgradeDatabaseList;
+  std::filesystem::path UpgradeDataRoot;
+  std::filesystem::path UpgradeProgramFolder;
 
  private:
   void BindEvents();

@@ -22,6 +22,26 @@ TEST(DataModule1Test, OpeningAMissingTableClosesEverythingAndNamesIt) {
   EXPECT_FALSE(db.dm1->SeatingTable.Active());
 }
 
+TEST(DataModule1Test, OpeningTheTablesFirstUpgradesOlderDatabasesOfTheList) {
+  DelegateDatabase db;
+  db.dm1->CloseTables();
+  // An organisation table from before group speaking times.
+  fs::remove(db.folder / "Organisation.db");
+  test::Sqlite(
+      db.folder / "Organisation.db",
+      "CREATE TABLE Organisation (OrganisationID INTEGER PRIMARY KEY AUTOINCREMENT, OrganisationName VARCHAR(64) "
+      "NOT NULL); CREATE INDEX byOrganisationName ON Organisation(OrganisationName); "
+      "INSERT INTO Organisation VALUES (3, 'North');");
+  db.dm1->UpgradeDatabaseList = {"Test database", "\\" + db.folder.filename().string()};
+  db.dm1->UpgradeDataRoot = db.folder.parent_path();
+  db.dm1->UpgradeProgramFolder = test::MakeProgramFolder();
+  ASSERT_TRUE(db.dm1->OpenTables()) << db.dm1->LastError();
+  EXPECT_NE(test::Sqlite(db.folder / "Organisation.db", "PRAGMA table_info(Organisation);").find("GroupTime"),
+            std::string::npos);
+  EXPECT_EQ(test::Sqlite(db.folder / "Organisation.db", "SELECT OrganisationName FROM Organisation;"), "North\n");
+  EXPECT_TRUE(db.dm1->OrganisationTable.Active());
+}
+
 TEST(DataModule1Test, NewSeatRowsOutsideTheRulesAreRefusedWithTheirMessage) {
   DelegateDatabase db;
   const std::int32_t ann = db.AddDelegate("Ann", "Lee");
