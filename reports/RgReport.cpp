@@ -543,6 +543,8 @@ void TCustomReport::ExportToFilter(TRgExportSink& filter) {
   TRgExportPrinter printer;
   TRgReportPrinter* previous = printer_;
   SetExportFilter(&filter);
+  filter.Owner = this;
+  filter.ReportRgPrinter = previous;
   drawOnCanvas_ = false;
   printer_ = &printer;
   struct Restore {
@@ -563,6 +565,8 @@ void TCustomReport::ExportComposite(TRgExportSink& filter, TRgReportPrinter& pri
   if (!available_) return;
   TRgReportPrinter* previous = printer_;
   SetExportFilter(&filter);
+  filter.Owner = this;
+  filter.ReportRgPrinter = previous;
   drawOnCanvas_ = false;
   printer_ = &printer;
   struct Restore {

@@ -10,6 +10,7 @@
 namespace vandrel::reports {
 
 class TRgCustomBand;
+class TCustomReport;
 
 // The error of the report run: a report that cannot go on (a band that can
 // never fit on a page, a printer in the wrong state, a bad setting).
@@ -151,6 +152,11 @@ class TRgExportSink {
   virtual void Finish() { active_ = false; }
   // True for a filter without a page bottom.
   virtual bool GetStreaming() const { return false; }
+
+  // Set by the report that exports into the filter: the report, and the
+  // printer the report had before the export's own printer took its place.
+  TCustomReport* Owner = nullptr;
+  TRgReportPrinter* ReportRgPrinter = nullptr;
 
  private:
   bool active_ = false;

@@ -785,6 +785,8 @@ TEST_F(ReportRun, ProgressWindowFollowsPrintAndExport) {
   report.ExportToFilter(filter);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.front(), "Show Export Progress");
+  EXPECT_EQ(filter.Owner, &report);
+  EXPECT_EQ(filter.ReportRgPrinter, &printer);
   EXPECT_EQ(log.back(), "Close");
 
   // Without ShowProgress no window is made; a failing run still closes it.
@@ -897,6 +899,8 @@ TEST_F(ReportRun, CompositeExportFinishesWithTheLastReport) {
   report.ExportComposite(filter, printer);
   EXPECT_FALSE(report.Exporting());
   EXPECT_EQ(report.Printer(), &printer);
+  EXPECT_EQ(filter.Owner, &report);
+  EXPECT_EQ(filter.ReportRgPrinter, &printer);
   EXPECT_EQ(Join(log),
             "BeginDoc Start 2100x2970 filter EndPage filter NewPage NewPage 1 D band D D band D filter EndPage Finish");
 }
