@@ -281,6 +281,10 @@ void TRgCustomBand::Print() {
     }
 
     if (r.Exporting()) r.ExportFilter()->AcceptBand(*this, Expanded, RgRound(startY), RgRound(startX));
+    // The band's own controls learn that their band is on the page now (page
+    // totals and counters of printed bands count here, not per record).
+    for (const auto& control : printables_)
+      if (control->IsEnabled()) control->RgNotification(controller_, TRgNotifyOperation::rgBandPrinted);
   } else if (!Enabled && controller_) {
     controller_->NotifyClients(TRgNotifyOperation::rgMasterDataAdvance);
   }

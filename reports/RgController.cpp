@@ -7,15 +7,33 @@ namespace vandrel::reports {
 
 int ExportingRecordnumber = 0;
 
-TRgCustomController::TRgCustomController(TRgComponent* creator) : creator_(creator), anchor_(creator) {}
+TRgCustomController::TRgCustomController(TRgComponent* creator)
+    : creator_(creator ? creator : this), anchor_(creator ? creator : this) {}
 
 void TRgCustomController::SetMaster(TRgComponent* master) {
   if (!master) {
     master_ = nullptr;
     return;
   }
-  if (master == anchor_) return;
-  if (dynamic_cast<TCustomReport*>(master) || dynamic_cast<TRgControllerBand*>(master)) master_ = master;
+  if (master == anchor_ || master == this) return;
+  if (RgMasterChainReaches(master, anchor_) || RgMasterChainReaches(master, this)) return;
+  if (dynamic_cast<TCustomReport*>(master) || dynamic_cast<TRgControllerBand*>(master) ||
+      dynamic_cast<TRgCustomController*>(master))
+    master_ = master;
+}
+
+bool RgMasterChainReaches(TRgComponent* from, const TRgComponent* target) {
+  int guard = 0;
+  for (TRgComponent* m = from; m && guard < 10000; ++guard) {
+    if (m == target) return true;
+    if (auto* band = dynamic_cast<TRgControllerBand*>(m))
+      m = band->Master();
+    else if (auto* controller = dynamic_cast<TRgCustomController*>(m))
+      m = controller->Master();
+    else
+      m = nullptr;
+  }
+  return false;
 }
 
 void TRgCustomController::NotifyClients(TRgNotifyOperation operation) {
@@ -29,10 +47,24 @@ void TRgCustomController::UpdateLocalVar() {
 }
 
 void TRgCustomController::BuildTree() {
+  // Links that lead back to a controller already being built (a controller
+  // band under a controller under that band) are not followed again.
+  if (building_) return;
+  building_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{building_};
   before_.clear();
   after_.clear();
   groups_.clear();
   if (report_) {
+    for (const auto& controller : report_->Controllers()) {
+      if (controller.get() == this || controller->Master() != anchor_) continue;
+      controller->SetParentReport(report_);
+      (controller->PrintBefore() ? before_ : after_).push_back(controller.get());
+      controller->BuildTree();
+    }
     for (const auto& component : report_->Components()) {
       if (auto* band = dynamic_cast<TRgControllerBand*>(component.get())) {
         if (band->Master() == anchor_ && band != anchor_) {
@@ -251,6 +283,10 @@ void TRgController::Execute() {
     if (report->PagesInPreview > 0 && printer) moreData = moreData && printer->CurrentPage() <= report->PagesInPreview;
   }
 
+  // A cancel that arrived with the last record's progress (the progress
+  // window's) stops here as it would before the next record: no group footers
+  // and no footer band after a cancel.
+  if (printer && printer->Cancelled()) return;
   if (printer) printer->SetProgress(100);
   CheckLastGroupFooters();
   PrintGroupFooters();

@@ -13,27 +13,32 @@ namespace vandrel::reports {
 class TCustomReport;
 class TRgGroup;
 
+// True when following Master links (of controllers and controller bands) from
+// `from` arrives at `target`; `from` itself counts.
+bool RgMasterChainReaches(TRgComponent* from, const TRgComponent* target);
+
 // The 0-based number of the record the detail loop prints next.
 extern int ExportingRecordnumber;
 
 // Decides which bands print how often: walks its data, prints its header, a
 // detail band per round, the group headers and footers where a group's value
 // changes, the controllers that hang below it and its footer.
-class TRgCustomController {
+class TRgCustomController : public TRgComponent {
  public:
   // creator: the report or controller band that made it; its name is the
-  // name of the controller's local variable.
-  explicit TRgCustomController(TRgComponent* creator);
-  TRgCustomController(const TRgCustomController&) = delete;
-  TRgCustomController& operator=(const TRgCustomController&) = delete;
-  virtual ~TRgCustomController() = default;
+  // name of the controller's local variable. Without a creator the
+  // controller is a component of its own (placed on the report with
+  // TCustomReport::AddController) and stands for itself.
+  explicit TRgCustomController(TRgComponent* creator = nullptr);
+  ~TRgCustomController() override = default;
 
   TRgComponent* Creator() const { return creator_; }
   // What stands for this controller in other components' Master links.
   TRgComponent* Anchor() const { return anchor_; }
   void SetAnchor(TRgComponent* anchor) { anchor_ = anchor; }
   TRgComponent* Master() const { return master_; }
-  // Accepts none, or a report or controller band other than the anchor itself.
+  // Accepts none, or a report, a controller or a controller band other than
+  // the anchor itself; a chain of controllers that leads back is refused.
   void SetMaster(TRgComponent* master);
 
   TCustomReport* ParentReport() const { return report_; }
@@ -78,6 +83,7 @@ class TRgCustomController {
   TRgComponent* master_ = nullptr;
   TCustomReport* report_ = nullptr;
   bool printBefore_ = false;
+  bool building_ = false;
   TRgEvElement* localVar_ = nullptr;
 };
 

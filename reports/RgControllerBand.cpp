@@ -20,12 +20,8 @@ void TRgControllerBand::SetController(std::unique_ptr<TRgCustomController> contr
 
 bool TRgControllerBand::SetMaster(TRgComponent* master) {
   if (master == this) return false;
-  int guard = 0;
-  for (TRgComponent* m = master; m && guard < 10000; ++guard) {
-    if (m == this) return false;
-    auto* band = dynamic_cast<TRgControllerBand*>(m);
-    m = band ? band->master_ : nullptr;
-  }
+  // A chain through bands and standalone controllers that leads back here.
+  if (RgMasterChainReaches(master, this) || RgMasterChainReaches(master, controller_.get())) return false;
   master_ = master;
   controller_->SetMaster(master);
   if (ParentReport()) ParentReport()->RebuildBandList();

@@ -14,6 +14,7 @@
 namespace vandrel::reports {
 
 bool TCustomReport::RightToLeftColumns = false;
+TRgSystemPrinter* TCustomReport::DefaultSystemPrinter = nullptr;
 
 namespace {
 
@@ -69,12 +70,37 @@ TCustomReport::TCustomReport() {
   Functions.AddFunction(QStringLiteral("COLUMNNUMBER"), QStringLiteral("0"));
   Functions.AddFunction(QStringLiteral("REPORTTITLE"), QStringLiteral("''"));
   PrinterSettings.PrintQuality = 600;
+  if (DefaultSystemPrinter) {
+    const TRgPaperSize paper = DefaultPrinterPaperSize(*DefaultSystemPrinter);
+    // A printer that names no paper leaves the page's own default in place.
+    if (paper != TRgPaperSize::Default) Page.SetPaperSize(paper);
+  }
 }
 
 TCustomReport::~TCustomReport() {
   destroying_ = true;
   bandList_.clear();
+  controllers_.clear();
   components_.clear();
+}
+
+void TCustomReport::AdoptController(std::unique_ptr<TRgCustomController> controller) {
+  if (!controller) return;
+  TRgCustomController* raw = controller.get();
+  controllers_.push_back(std::move(controller));
+  raw->SetParentReport(this);
+  if (!raw->Master()) raw->SetMaster(this);
+  RebuildBandList();
+}
+
+void TCustomReport::RemoveController(TRgCustomController* controller) {
+  if (!controller || destroying_ || controller == controller_.get()) return;
+  for (auto& c : controllers_)
+    if (c->Master() == controller) c->SetMaster(nullptr);
+  auto it =
+      std::find_if(controllers_.begin(), controllers_.end(), [&](const auto& c) { return c.get() == controller; });
+  if (it != controllers_.end()) controllers_.erase(it);
+  RebuildBandList();
 }
 
 void TCustomReport::SetController(std::unique_ptr<TRgCustomController> controller) {
@@ -133,6 +159,14 @@ void TCustomReport::RemoveBand(TRgCustomBand* band) {
     if (ctl->Detail == band) ctl->Detail = nullptr;
     if (ctl->Footer == band) ctl->Footer = nullptr;
   }
+  for (auto& c : controllers_) {
+    if (c->Master() == band) c->SetMaster(nullptr);
+    if (auto* ctl = dynamic_cast<TRgController*>(c.get())) {
+      if (ctl->Header == band) ctl->Header = nullptr;
+      if (ctl->Detail == band) ctl->Detail = nullptr;
+      if (ctl->Footer == band) ctl->Footer = nullptr;
+    }
+  }
   bandList_.erase(std::remove(bandList_.begin(), bandList_.end(), band), bandList_.end());
   auto it = std::find_if(components_.begin(), components_.end(), [&](const auto& c) { return c.get() == band; });
   if (it != components_.end()) components_.erase(it);
@@ -159,6 +193,8 @@ void TCustomReport::UnregisterDataSet(Dataset* dataset) {
   }
   if (auto* ctl = dynamic_cast<TRgController*>(controller_.get()); ctl && ctl->DataSet == dataset)
     ctl->DataSet = nullptr;
+  for (auto& c : controllers_)
+    if (auto* ctl = dynamic_cast<TRgController*>(c.get()); ctl && ctl->DataSet == dataset) ctl->DataSet = nullptr;
 }
 
 // --- band list ---------------------------------------------------------------
@@ -389,6 +425,9 @@ void TCustomReport::CreateReport(bool composite) {
     if (composite) {
       Page.SetOrientation(printer_->GetOrientation());
       Page.SetPaperSize(printer_->GetPaperSize());
+      // Below the paper's end, the first band finds no room and opens a page.
+      if (StartNewPageInComposite)
+        CurrentY = Landscape(*printer_) ? printer_->GetPaperWidth() : printer_->GetPaperLength();
     } else {
       SetPrinterValues();
       printer_->SetTitle(ReportTitle);
@@ -419,6 +458,9 @@ void TCustomReport::CreateReport(bool composite) {
     columnNumberElement_ = Functions.GetConstant(QStringLiteral("COLUMNNUMBER"));
     reportTitleElement_ = Functions.GetConstant(QStringLiteral("REPORTTITLE"));
     if (reportTitleElement_) TRgEvEnvironment::SetStringConstant(reportTitleElement_, ReportTitle);
+    // A report that continues a composite's page goes on with its number, not
+    // with 0 until its first page of its own.
+    if (composite && PageNumber > 0) SetConstant(pageNumberElement_, PageNumber);
 
     controlsPrepared = true;
     controller_->Prepare();
@@ -454,6 +496,32 @@ void TCustomReport::Cancel() {
   if (printer_) printer_->Cancel();
 }
 
+namespace {
+// Closes the progress window and unbinds it from its printer on every way out
+// of a run.
+struct ProgressScope {
+  TRgReportPrinter& printer;
+  std::unique_ptr<TRgProgressWindow> window;
+  ~ProgressScope() {
+    printer.SetProgressWindow(nullptr);
+    if (window) window->Close();
+  }
+};
+}  // namespace
+
+std::unique_ptr<TRgProgressWindow> TCustomReport::OpenProgress(TRgReportPrinter& printer, const QString* caption) {
+  if (!ShowProgress || !ProgressFactory) return nullptr;
+  std::unique_ptr<TRgProgressWindow> window = ProgressFactory();
+  if (!window) return nullptr;
+  window->OnCancel = [this, &printer] {
+    StopRequested = true;
+    printer.Cancel();
+  };
+  window->Show(caption ? *caption : QStringLiteral("Printing progress"));
+  printer.SetProgressWindow(window.get());
+  return window;
+}
+
 void TCustomReport::Print() {
   if (!available_ || !PrinterFactory) return;
   std::unique_ptr<TRgReportPrinter> printer = PrinterFactory();
@@ -465,6 +533,7 @@ void TCustomReport::Print() {
     TRgReportPrinter* previous;
     ~Restore() { r.printer_ = previous; }
   } restore{*this, previous};
+  ProgressScope progress{*printer, OpenProgress(*printer, nullptr)};
   CreateReport(false);
   if (printer->Completed() && AfterPrint) AfterPrint(*this);
 }
@@ -474,6 +543,8 @@ void TCustomReport::ExportToFilter(TRgExportSink& filter) {
   TRgExportPrinter printer;
   TRgReportPrinter* previous = printer_;
   SetExportFilter(&filter);
+  filter.Owner = this;
+  filter.ReportRgPrinter = previous;
   drawOnCanvas_ = false;
   printer_ = &printer;
   struct Restore {
@@ -485,7 +556,31 @@ void TCustomReport::ExportToFilter(TRgExportSink& filter) {
       r.drawOnCanvas_ = true;
     }
   } restore{*this, previous};
+  const QString caption = RgLoadStr(srgExportingProgress);
+  ProgressScope progress{printer, OpenProgress(printer, &caption)};
   CreateReport(false);
+}
+
+void TCustomReport::ExportComposite(TRgExportSink& filter, TRgReportPrinter& printer) {
+  if (!available_) return;
+  TRgReportPrinter* previous = printer_;
+  SetExportFilter(&filter);
+  filter.Owner = this;
+  filter.ReportRgPrinter = previous;
+  drawOnCanvas_ = false;
+  printer_ = &printer;
+  struct Restore {
+    TCustomReport& r;
+    TRgReportPrinter* previous;
+    ~Restore() {
+      r.printer_ = previous;
+      r.SetExportFilter(nullptr);
+      r.drawOnCanvas_ = true;
+    }
+  } restore{*this, previous};
+  const QString caption = RgLoadStr(srgExportingProgress);
+  ProgressScope progress{printer, OpenProgress(printer, &caption)};
+  CreateReport(true);
 }
 
 // --- page machinery ----------------------------------------------------------

@@ -94,6 +94,15 @@ class TCustomReport : public TRgComponent {
   // Makes the printer a Print or an export runs into; without one, Print does
   // nothing (no printer available).
   std::function<std::unique_ptr<TRgReportPrinter>()> PrinterFactory;
+  // Makes the progress window Print and ExportToFilter show while ShowProgress
+  // is on; without one no window is shown.
+  std::function<std::unique_ptr<TRgProgressWindow>()> ProgressFactory;
+  // The system printer whose paper every new report starts with; set once by
+  // the program (none: the page keeps A4 or Letter). Not owned.
+  static TRgSystemPrinter* DefaultSystemPrinter;
+  // In a composite run: the report starts on a new page instead of where the
+  // previous report stopped.
+  bool StartNewPageInComposite = false;
 
   // --- the form's components: bands, groups, controller bands (owned) ---
   template <typename T, typename... Args>
@@ -120,6 +129,21 @@ class TCustomReport : public TRgComponent {
     return raw;
   }
   const std::vector<std::unique_ptr<TRgPrintable>>& Printables() const { return printables_; }
+
+  // Controllers placed on the report as components of their own (not owned by
+  // a controller band); each hangs below its Master (the report when none is
+  // set here) and runs its own header, detail and footer bands there.
+  template <typename T = TRgController, typename... Args>
+  T* AddController(Args&&... args) {
+    auto controller = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = controller.get();
+    AdoptController(std::move(controller));
+    return raw;
+  }
+  void AdoptController(std::unique_ptr<TRgCustomController> controller);
+  // Frees the controller and clears every Master link to it.
+  void RemoveController(TRgCustomController* controller);
+  const std::vector<std::unique_ptr<TRgCustomController>>& Controllers() const { return controllers_; }
 
   // The datasets the report's expressions may name: an explicit registry.
   void RegisterDataSet(const QString& name, Dataset* dataset);
@@ -152,6 +176,9 @@ class TCustomReport : public TRgComponent {
   // --- runs ---
   void Print();
   void ExportToFilter(TRgExportSink& filter);
+  // One report of a composite export: runs into the composite's printer and
+  // filter without starting or ending the document.
+  void ExportComposite(TRgExportSink& filter, TRgReportPrinter& printer);
   // The run itself into the current printer; composite only inside a
   // composite run.
   virtual void CreateReport(bool composite = false);
@@ -216,9 +243,13 @@ class TCustomReport : public TRgComponent {
 
  private:
   void SetConstant(TRgEvElement* element, int value);
+  // Shows the progress window for the printer of the run when ShowProgress
+  // asks for one; the window's cancel stops the run before its next record.
+  std::unique_ptr<TRgProgressWindow> OpenProgress(TRgReportPrinter& printer, const QString* caption);
 
   std::vector<std::unique_ptr<TRgCustomBand>> components_;
   std::vector<std::unique_ptr<TRgPrintable>> printables_;
+  std::vector<std::unique_ptr<TRgCustomController>> controllers_;
   std::vector<TRgCustomBand*> bandList_;
   std::unique_ptr<TRgCustomController> controller_;
   TRgDataSetList registry_;

@@ -5,6 +5,11 @@
 
 namespace vandrel::reports {
 
+void TRgReportPrinter::SetProgress(int percent) {
+  progress_ = percent;
+  if (progressWindow_) progressWindow_->Step(percent);
+}
+
 void TRgReportPrinter::BeginDoc() {
   if (status_ != TRgPrinterStatus::mpReady) throw ERgReportError(RgLoadStr(SrgRgPrinterNotReady));
   cancelled_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/Canvas.h"
@@ -9,6 +10,7 @@
 namespace vandrel::reports {
 
 class TRgCustomBand;
+class TCustomReport;
 
 // The error of the report run: a report that cannot go on (a band that can
 // never fit on a page, a printer in the wrong state, a bad setting).
@@ -18,6 +20,18 @@ class ERgReportError : public std::runtime_error {
 };
 
 enum class TRgPrinterStatus { mpReady, mpBusy, mpFinished };
+
+// The window that shows how far a run is and offers to cancel it. The run
+// shows it with a caption, the printer steps it with percentages, the run
+// closes it; the window calls OnCancel when the user asks to stop.
+class TRgProgressWindow {
+ public:
+  virtual ~TRgProgressWindow() = default;
+  virtual void Show(const QString& caption) = 0;
+  virtual void Step(int percent) = 0;
+  virtual void Close() = 0;
+  std::function<void()> OnCancel;
+};
 
 // What a run prints through: a document of pages, each with a canvas in device
 // pixels. The state machine (ready -> busy -> finished), the cancel flag, the
@@ -75,7 +89,11 @@ class TRgReportPrinter {
   int PageCount() const { return pageCount_; }
   int CurrentPage() const { return pageCount_; }
   int Progress() const { return progress_; }
-  virtual void SetProgress(int percent) { progress_ = percent; }
+  // Stores the percentage and steps the progress window, when there is one.
+  virtual void SetProgress(int percent);
+  // The window this printer posts its progress to; not owned.
+  void SetProgressWindow(TRgProgressWindow* window) { progressWindow_ = window; }
+  TRgProgressWindow* ProgressWindow() const { return progressWindow_; }
 
  protected:
   // Resolution of the pages, in device pixels per inch; asked at BeginDoc.
@@ -96,6 +114,7 @@ class TRgReportPrinter {
   bool completed_ = false;
   int pageCount_ = 0;
   int progress_ = 0;
+  TRgProgressWindow* progressWindow_ = nullptr;
   double xFactor_ = 96 / 254.0;
   double yFactor_ = 96 / 254.0;
   TRgPaperSize paperSize_ = TRgPaperSize::A4;
@@ -133,6 +152,11 @@ class TRgExportSink {
   virtual void Finish() { active_ = false; }
   // True for a filter without a page bottom.
   virtual bool GetStreaming() const { return false; }
+
+  // Set by the report that exports into the filter: the report, and the
+  // printer the report had before the export's own printer took its place.
+  TCustomReport* Owner = nullptr;
+  TRgReportPrinter* ReportRgPrinter = nullptr;
 
  private:
   bool active_ = false;

@@ -657,4 +657,252 @@ TEST(RgPrintable, CentredControlFollowsItsBand) {
   EXPECT_DOUBLE_EQ(control->Size.Left(), band->Size.Width() - 100);
 }
 
+// A control that notes every notification it gets.
+class NotifiedPrintable : public TRgPrintable {
+ public:
+  void RgNotification(TRgCustomController* sender, TRgNotifyOperation operation) override {
+    TRgPrintable::RgNotification(sender, operation);
+    if (operation == TRgNotifyOperation::rgBandPrinted) ++bandPrinted;
+  }
+  int bandPrinted = 0;
+};
+
+TEST_F(ReportRun, BandPrintedReachesTheControlsOfPrintedBandsOnly) {
+  TRgBand* detail = AddTyped(rbDetail, "D", 100, Field("N"));
+  TRgBand* disabled = AddTyped(rbSummary, "S", 100);
+  TRgBand* suppressed = AddTyped(rbTitle, "T", 100);
+  disabled->Enabled = false;
+  suppressed->BeforePrint = [](TRgCustomBand&, bool& print) { print = false; };
+  auto* onDetail = detail->AddPrintable<NotifiedPrintable>();
+  auto* onDisabled = disabled->AddPrintable<NotifiedPrintable>();
+  auto* onSuppressed = suppressed->AddPrintable<NotifiedPrintable>();
+  Rows({{"A", "", 1}, {"A", "", 2}, {"A", "", 3}});
+  EXPECT_EQ(Run(), "BeginDoc NewPage 1 D:1 D:2 D:3 EndDoc");
+  EXPECT_EQ(onDetail->bandPrinted, 3);
+  EXPECT_EQ(onDisabled->bandPrinted, 0);
+  EXPECT_EQ(onSuppressed->bandPrinted, 0);
+}
+
+// A system printer whose device mode names a paper, names none or cannot be
+// asked.
+class PaperPrinter : public TRgSystemPrinter {
+ public:
+  int PrinterCount() const override { return 1; }
+  int PrinterIndex() const override { return 0; }
+  bool GetPrinter(QString&, QString&, QString&, TRgDevMode& mode) override {
+    mode = devMode;
+    return answers;
+  }
+  void SetPrinter(const QString&, const QString&, const QString&, const TRgDevMode&) override {}
+  DeviceCaps GetDeviceCaps() override { return {}; }
+  std::optional<std::vector<int>> SupportedPaperCodes() override { return std::nullopt; }
+  QStringList Fonts() override { return {}; }
+  TRgDevMode devMode;
+  bool answers = true;
+};
+
+TEST(RgReportPaper, NewReportsTakeTheDefaultPrintersPaper) {
+  const TRgPaperSize pageDefault = TReport().Page.PaperSize();
+  struct Case {
+    std::uint32_t fields;
+    std::int16_t code;
+    bool answers;
+    TRgPaperSize expected;
+  };
+  const Case cases[] = {
+      {DM_PAPERSIZE, 1, true, TRgPaperSize::Letter},
+      {DM_PAPERSIZE, 8, true, TRgPaperSize::A3},
+      {0, 8, true, pageDefault},                   // names no paper: the page's own
+      {DM_PAPERSIZE, 8, false, TRgPaperSize::A4},  // cannot be asked: A4
+      {DM_PAPERSIZE, 9999, true, pageDefault},     // a code nobody knows
+  };
+  PaperPrinter printer;
+  struct Reset {
+    ~Reset() { TCustomReport::DefaultSystemPrinter = nullptr; }
+  } reset;
+  TCustomReport::DefaultSystemPrinter = &printer;
+  for (const Case& c : cases) {
+    printer.devMode.dmFields = c.fields;
+    printer.devMode.dmPaperSize = c.code;
+    printer.answers = c.answers;
+    TReport report;
+    EXPECT_EQ(report.Page.PaperSize(), c.expected) << c.code;
+    if (c.expected == TRgPaperSize::A3) {
+      report.SetUnits(TRgUnit::MM);
+      EXPECT_DOUBLE_EQ(report.Page.Width(), 297);
+      EXPECT_DOUBLE_EQ(report.Page.Length(), 420);
+    }
+  }
+}
+
+// The progress window of the tests: notes what the run does with it and asks
+// to cancel once the progress reaches cancelAt.
+class FakeProgress : public TRgProgressWindow {
+ public:
+  FakeProgress(EventLog& log, int cancelAt) : log_(log), cancelAt_(cancelAt) {}
+  void Show(const QString& caption) override { log_.push_back("Show " + caption.toStdString()); }
+  void Step(int percent) override {
+    log_.push_back("Step " + std::to_string(percent));
+    if (percent >= cancelAt_ && OnCancel) {
+      cancelAt_ = 1000;
+      OnCancel();
+    }
+  }
+  void Close() override { log_.push_back("Close"); }
+
+ private:
+  EventLog& log_;
+  int cancelAt_;
+};
+
+TEST_F(ReportRun, ProgressWindowFollowsPrintAndExport) {
+  TRgBand* detail = AddTyped(rbDetail, "D", 100, Field("N"));
+  AddTyped(rbSummary, "S", 100);
+  Rows({{"A", "", 1}, {"A", "", 2}, {"A", "", 3}, {"A", "", 4}});
+  int windows = 0;
+  int cancelAt = 1000;
+  report.ProgressFactory = [&] {
+    ++windows;
+    return std::make_unique<FakeProgress>(log, cancelAt);
+  };
+  report.PrinterFactory = [&] { return std::make_unique<RecordingPrinter>(log); };
+
+  report.Print();
+  EXPECT_EQ(Join(log),
+            "Show Printing progress BeginDoc NewPage 1 D:1 Step 25 D:2 Step 50 D:3 Step 75 D:4 Step 100 Step 100 S "
+            "EndDoc Close");
+
+  // Cancel in the window: no further record, no summary, the document ends.
+  log.clear();
+  cancelAt = 50;
+  report.Print();
+  EXPECT_EQ(Join(log), "Show Printing progress BeginDoc NewPage 1 D:1 Step 25 D:2 Step 50 EndDoc Close");
+
+  // An export shows its own caption.
+  log.clear();
+  cancelAt = 1000;
+  TRgExportSink filter;
+  report.ExportToFilter(filter);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "Show Export Progress");
+  EXPECT_EQ(filter.Owner, &report);
+  EXPECT_EQ(filter.ReportRgPrinter, &printer);
+  EXPECT_EQ(log.back(), "Close");
+
+  // Without ShowProgress no window is made; a failing run still closes it.
+  report.ShowProgress = false;
+  log.clear();
+  report.Print();
+  EXPECT_EQ(log.front(), "BeginDoc");
+  EXPECT_EQ(windows, 3);
+  report.ShowProgress = true;
+  log.clear();
+  detail->BeforePrint = [](TRgCustomBand&, bool&) { throw std::runtime_error("handler failed"); };
+  EXPECT_THROW(report.Print(), std::runtime_error);
+  EXPECT_EQ(Join(log), "Show Printing progress BeginDoc EndDoc Close");
+  EXPECT_TRUE(report.Available());
+}
+
+TEST_F(ReportRun, StandaloneControllersRunBelowTheirMaster) {
+  AddTyped(rbDetail, "D", 100, Field("Org"));
+  MemoryDataset lines({{"X", FieldType::String, 5}});
+  lines.AppendRow({"p"});
+  lines.AppendRow({"q"});
+  lines.SetActive(true);
+  auto* controller = report.AddController<TRgController>();
+  controller->Name = "Lines";
+  controller->DataSet = &lines;
+  controller->Detail = AddTyped(rbSubDetail, "L", 50, Field("X", &lines));
+  controller->Header = AddTyped(rbGroupHeader, "LH", 50);
+  EXPECT_EQ(controller->Master(), &report);
+  Rows({{"A"}, {"B"}});
+  EXPECT_EQ(Run(), "BeginDoc NewPage 1 D:A LH L:p L:q D:B LH L:p L:q EndDoc");
+
+  // Before the detail when asked; a second controller hangs below the first.
+  log.clear();
+  RecordingPrinter second(log);
+  report.SetReportPrinter(&second);
+  controller->SetPrintBefore(true);
+  MemoryDataset notes({{"Y", FieldType::String, 5}});
+  notes.AppendRow({"n"});
+  notes.SetActive(true);
+  auto* nested = report.AddController<TRgController>();
+  nested->SetMaster(controller);
+  nested->DataSet = &notes;
+  nested->Detail = AddTyped(rbSubDetail, "N", 50, Field("Y", &notes));
+  EXPECT_EQ(Run(), "BeginDoc NewPage 1 LH L:p N:n L:q N:n D:A LH L:p N:n L:q N:n D:B EndDoc");
+}
+
+TEST_F(ReportRun, StandaloneControllerLinksStaySound) {
+  auto* a = report.AddController<TRgController>();
+  auto* b = report.AddController<TRgController>();
+  auto* band = report.Add<TRgLoopBand>();
+  b->SetMaster(a);
+  a->SetMaster(b);  // would close a circle
+  EXPECT_EQ(a->Master(), &report);
+  band->SetMaster(b);
+  a->SetMaster(band);  // a -> band -> b -> a
+  EXPECT_EQ(a->Master(), &report);
+  EXPECT_FALSE(band->SetMaster(band->Controller()));
+
+  // Removing a band or a controller clears the links to it.
+  TRgBand* detail = AddTyped(rbSubDetail, "L", 50);
+  a->Detail = detail;
+  report.RemoveBand(detail);
+  EXPECT_EQ(a->Detail, nullptr);
+  report.RemoveController(a);
+  EXPECT_EQ(b->Master(), nullptr);
+  EXPECT_EQ(report.Controllers().size(), 1u);
+  EXPECT_EQ(Run(), "BeginDoc EndDoc");
+}
+
+TEST_F(ReportRun, CompositeRunsCarryThePageOn) {
+  AddTyped(rbDetail, "D", 100, Env("PAGENUMBER"));
+  AddTyped(rbPageFooter, "PF", 100);
+  Rows({{"A"}, {"B"}});
+  // The composite starts the document; each report runs without ending it,
+  // and the last one (Tag 999) closes the last page.
+  printer.BeginDoc();
+  report.CreateReport(true);
+  report.StartNewPageInComposite = true;
+  report.Tag = 999;
+  report.CreateReport(true);
+  EXPECT_EQ(printer.Status(), TRgPrinterStatus::mpBusy);
+  printer.EndDoc();
+  EXPECT_EQ(Join(log), "BeginDoc NewPage 1 D:1 D:1 PF NewPage 2 D:2 D:2 PF EndDoc");
+
+  // Without a new page the next report continues where the last stopped.
+  log.clear();
+  RecordingPrinter second(log);
+  report.SetReportPrinter(&second);
+  report.StartNewPageInComposite = false;
+  report.Tag = 0;
+  // Where a composite starts its first report: no page yet, below the paper.
+  report.PageNumber = 0;
+  report.CurrentY = 2970;
+  second.BeginDoc();
+  report.CreateReport(true);
+  report.Tag = 999;
+  report.CreateReport(true);
+  second.EndDoc();
+  // The second report continues on page 1 and knows its page number.
+  EXPECT_EQ(Join(log), "BeginDoc NewPage 1 D:1 D:1 D:1 D:1 PF EndDoc");
+}
+
+TEST_F(ReportRun, CompositeExportFinishesWithTheLastReport) {
+  AddTyped(rbDetail, "D", 100);
+  Rows({{"A"}});
+  LoggingFilter filter(log);
+  printer.BeginDoc();
+  report.ExportComposite(filter, printer);
+  report.Tag = 999;
+  report.ExportComposite(filter, printer);
+  EXPECT_FALSE(report.Exporting());
+  EXPECT_EQ(report.Printer(), &printer);
+  EXPECT_EQ(filter.Owner, &report);
+  EXPECT_EQ(filter.ReportRgPrinter, &printer);
+  EXPECT_EQ(Join(log),
+            "BeginDoc Start 2100x2970 filter EndPage filter NewPage NewPage 1 D band D D band D filter EndPage Finish");
+}
+
 }  // namespace
