@@ -1,0 +1,106 @@
+#pragma once
+
+// What the conference engine needs of the windows above it: the main window's
+// meeting state, the handlers of its notifications, the warning sound and the
+// camera tracking. The console implements these; tests and the engine harness
+// install their own.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace vandrel {
+
+// The engine's notifications, one per poster of ConferenceController.
+enum class EngineNotice {
+  SpeakerListChanged,
+  SpeakerRequestWithdrawn,
+  ReplyListChanged,
+  ReplyRequestWithdrawn,
+  VoteProgress,
+  VoteTimeLeft,
+  VoteFinished,
+  ChannelChanged,
+  SpeakingTimeExpired,
+  SpeakerListIdle,
+  ReplyListIdle,
+  BatteryLevel,
+  UnitReply,
+  VoteModeProgress,
+  TelephoneStatus,
+};
+
+// The poster's name ("NotifySpeakerListChanged"); the vote time's timer post
+// is "VoteTimeLeft".
+const char* EngineNoticeName(EngineNotice notice);
+
+// The main window as the engine sees it. The getters are read from the engine
+// thread while the main thread may change them: implementations keep them in
+// atomics. Notices arrive on the main thread, in posting order.
+class ConferenceHost {
+ public:
+  virtual ~ConferenceHost() = default;
+
+  // 0 not started, 1 running, 3 stopping.
+  virtual int ConferenceState() const = 0;
+  virtual bool VoteModeActive() const = 0;
+  virtual bool UseGroupSpeakingTime() const = 0;
+  virtual bool UseGroupSpeakingTimePreventSpeaker() const = 0;
+  virtual bool UseGroupSpeakingTimeInterruptSpeaker() const = 0;
+  // 0 the newest speaker of an organisation counts, 1 only the newest
+  // speaker counts, 2 every speaker counts.
+  virtual int UseGroupSpeakingTimeCountMode() const = 0;
+  virtual bool UsePrioUnitAsPlatformMic() const = 0;
+
+  virtual void HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::int32_t arg2) = 0;
+  // The list control mode (0 automatic, 1 manual) shown in the status bar;
+  // called on the main thread by the engine's setter.
+  virtual void ShowSpeakerListControl(int /*mode*/) {}
+};
+
+// The main window's speaking-time warning player. Called from the engine
+// thread.
+class WarningSound {
+ public:
+  virtual ~WarningSound() = default;
+  virtual bool HasSoundDevice() const = 0;
+  // Disarms the player and reports whether it was armed.
+  virtual bool TakeArmed() = 0;
+  // Opens and plays the file without waiting; false when it cannot be opened.
+  virtual bool Play(const std::string& file) = 0;
+  virtual void Beep() = 0;
+};
+
+// The camera system's speaker tracking. Called from the engine thread while
+// the engine's CameraTrackingActive is set.
+class CameraTracking {
+ public:
+  virtual ~CameraTracking() = default;
+  virtual void AimCameraAtUnit(int channel, std::uint32_t unit) = 0;
+  virtual void SpeakerStarted(int channel, std::uint32_t unit) = 0;
+  virtual void SpeakerStopped(int channel) = 0;
+  virtual void ServiceCameras() = 0;
+};
+
+// A host whose state is set by plain calls: the engine harness's main window
+// and the tests'.
+class SimpleConferenceHost : public ConferenceHost {
+ public:
+  std::atomic<int> conferenceState{0};
+  std::atomic<bool> voteModeActive{false};
+  std::atomic<bool> useGroupSpeakingTime{false};
+  std::atomic<bool> useGroupSpeakingTimePreventSpeaker{false};
+  std::atomic<bool> useGroupSpeakingTimeInterruptSpeaker{false};
+  std::atomic<int> useGroupSpeakingTimeCountMode{0};
+  std::atomic<bool> usePrioUnitAsPlatformMic{false};
+
+  int ConferenceState() const override { return conferenceState.load(); }
+  bool VoteModeActive() const override { return voteModeActive.load(); }
+  bool UseGroupSpeakingTime() const override { return useGroupSpeakingTime.load(); }
+  bool UseGroupSpeakingTimePreventSpeaker() const override { return useGroupSpeakingTimePreventSpeaker.load(); }
+  bool UseGroupSpeakingTimeInterruptSpeaker() const override { return useGroupSpeakingTimeInterruptSpeaker.load(); }
+  int UseGroupSpeakingTimeCountMode() const override { return useGroupSpeakingTimeCountMode.load(); }
+  bool UsePrioUnitAsPlatformMic() const override { return usePrioUnitAsPlatformMic.load(); }
+};
+
+}  // namespace vandrel

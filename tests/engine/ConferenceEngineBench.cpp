@@ -1,0 +1,164 @@
+// The conference engine against the simulated central unit paced at 9600
+// baud with 500 delegate units: from a key press to the speaker list's
+// notice, from an operator pick to MIC_ON on the wire, and the process's CPU
+// while the engine idles through its polls.
+
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/confcont.h"
+#include "platform/MainThread.h"
+#include "tests/engine/CuSimProcess.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using namespace vandrel;
+using namespace std::chrono_literals;
+using Steady = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+class BenchHost : public SimpleConferenceHost {
+ public:
+  void HandleEngineNotice(EngineNotice notice, std::int32_t, std::int32_t) override {
+    if (notice == EngineNotice::SpeakerListChanged) ++listChanged;
+  }
+  int listChanged = 0;
+};
+
+double LocalSecondsOfDay(std::chrono::system_clock::time_point t) {
+  std::time_t s = std::chrono::system_clock::to_time_t(t);
+  std::tm tm{};
+  localtime_r(&s, &tm);
+  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count() % 1000000;
+  return tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec + micros / 1e6;
+}
+
+// Arrival time of the first MIC_ON frame for unit in the simulator's log, or -1.
+double MicOnSeen(const fs::path& log, std::uint32_t unit) {
+  char address[16];
+  std::snprintf(address, sizeof address, "%02X %02X %02X 08", (unit >> 16) & 0xFF, (unit >> 8) & 0xFF, unit & 0xFF);
+  std::istringstream in(test::ReadFileText(log));
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(" in  01 09 ") == std::string::npos || line.find(address) == std::string::npos) continue;
+    int h = 0, m = 0;
+    double s = 0;
+    if (std::sscanf(line.c_str() + 11, "%d:%d:%lf", &h, &m, &s) == 3) return h * 3600 + m * 60 + s;
+  }
+  return -1;
+}
+
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  test::PrepareTestEnvironment();
+  QCoreApplication app(argc, argv);
+  const fs::path folder = test::MakeTempFolder("bench");
+  const fs::path log = folder / "sim.log";
+  test::CuSimProcess sim;
+  std::string error;
+  if (!sim.Start({"--pace", "--units", "1001-1500", "--log", log.string()}, error)) {
+    std::fprintf(stderr, "bench-ConferenceEngine: %s\n", error.c_str());
+    return 1;
+  }
+  if (!CentralUnitPortHandle.OpenDevice(sim.SlavePath())) {
+    std::fprintf(stderr, "bench-ConferenceEngine: %s\n", CentralUnitPortHandle.LastError().c_str());
+    return 1;
+  }
+  const fs::path root = folder / "data";
+  fs::create_directories(root);
+  for (const char* file : {kSpeakerListFile, kReplyListFile, kSeatInformationFile})
+    fs::copy_file(test::BinDir() / "DBWork" / file, root / file);
+
+  auto link = std::make_unique<sercomm>(false);
+  link->SetPortActive(true, false);
+  auto calls = std::make_unique<VCLSynchThread>();
+  BenchHost host;
+  host.conferenceState = 1;
+  ConferenceEngineSetup setup;
+  setup.link = link.get();
+  setup.calls = calls.get();
+  setup.host = &host;
+  setup.dataRoot = root;
+  auto engine = std::make_unique<ConferenceController>(false, std::move(setup));
+  engine->SetSpeakerListControl(1, false, false);
+  engine->SetSpeakerListSize(511, false);
+  engine->Activate();
+  WaitProcessingEvents([] { return false; }, nullptr, 1000ms);
+
+  // Idle polling: the whole process (engine, link, call queue, main thread).
+  const double cpu0 = CpuSeconds();
+  const auto idle0 = Steady::now();
+  WaitProcessingEvents([] { return false; }, nullptr, 5000ms);
+  const double idleSeconds = std::chrono::duration<double>(Steady::now() - idle0).count();
+  const double idleCpu = 100.0 * (CpuSeconds() - cpu0) / idleSeconds;
+
+  // Key press to the list's notice.
+  std::vector<double> press;
+  for (int i = 0; i < 20; ++i) {
+    const int before = host.listChanged;
+    const auto t0 = Steady::now();
+    sim.Send("request " + std::to_string(1001 + i * 20));
+    if (WaitProcessingEvents([&] { return host.listChanged > before; }, engine.get(), 5000ms) != WaitResult::Done)
+      continue;
+    press.push_back(std::chrono::duration<double, std::milli>(Steady::now() - t0).count());
+    WaitProcessingEvents([] { return false; }, nullptr, std::chrono::milliseconds(50 + i * 7 % 150));
+  }
+
+  // Operator pick to MIC_ON on the wire.
+  std::vector<double> pick;
+  for (int i = 0; i < 6; ++i) {
+    const std::uint32_t unit = 1001 + i * 20;
+    const double t0 = LocalSecondsOfDay(std::chrono::system_clock::now());
+    if (!engine->RequestSpeakerListTurn(i + 1, false)) continue;
+    double seen = -1;
+    WaitProcessingEvents([&] { return (seen = MicOnSeen(log, unit)) >= 0; }, engine.get(), 5000ms);
+    if (seen >= 0) pick.push_back((seen - t0) * 1000.0);
+    engine->ReleaseChannel(0);
+    engine->ReleaseChannel(1);
+    engine->ReleaseChannel(2);
+    WaitProcessingEvents([] { return false; }, nullptr, 1500ms);
+  }
+
+  auto mean = [](const std::vector<double>& v) {
+    double s = 0;
+    for (double x : v) s += x;
+    return v.empty() ? 0.0 : s / double(v.size());
+  };
+  auto max = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+  std::printf("key_press_to_list_notice_mean %.1f ms\n", mean(press));
+  std::printf("key_press_to_list_notice_max %.1f ms\n", max(press));
+  std::printf("key_press_samples %zu count\n", press.size());
+  std::printf("pick_to_mic_on_mean %.1f ms\n", mean(pick));
+  std::printf("pick_to_mic_on_max %.1f ms\n", max(pick));
+  std::printf("pick_samples %zu count\n", pick.size());
+  std::printf("request_poll_period %d ms\n", ConferenceController::kRequestPollTicks * ConferenceController::kTickMs);
+  std::printf("status_poll_period %d ms\n", ConferenceController::kStatusPollTicks * ConferenceController::kTickMs);
+  // NEXT_REQUEST (7 bytes) and its reply (9 bytes) at ten bits a byte.
+  std::printf("line_request_exchange %.1f ms\n", 16 * 10 * 1000.0 / 9600);
+  std::printf("idle_polling_process_cpu %.2f percent\n", idleCpu);
+
+  engine->Deactivate();
+  engine.reset();
+  calls.reset();
+  link.reset();
+  CentralUnitPortHandle.Close();
+  sim.Stop();
+  return 0;
+}

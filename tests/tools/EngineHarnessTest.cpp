@@ -1,0 +1,371 @@
+// The engine harness against the simulated central unit over a
+// pseudo-terminal: polls, request acceptance, the lists, the microphones and
+// bad input, seen from the outside (answer lines, notices, frames on the line).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+#include "tests/tools/HarnessProcess.h"
+
+namespace vandrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kCmdStatus = 0x27, kCmdNextRequest = 0x29, kCmdClearRequest = 0x09, kCmdMicOn = 0x08, kCmdMicOff = 0x01;
+
+// Seats 1..4 with units 1001..1004; unit 1020 has no seat. Two bad lines.
+const char* const kSeats =
+    "1,1001,Ann,Lee,Red,Member,1,1,1\n"
+    "2,1002,,Bo,Red,Member,1,1,1\n"
+    "3,1003,Cy,Ng,Blue,Chair,1,1,1\n"
+    "4,1004,Di,Ox,Blue,Member,1,1,1\n"
+    "7,1007,Maximilian-Alexander Bartholomeu,Vandenberghe-Oosterhuis-Rijkaard,Red,Member,1,1,1\n"
+    "5,99999999,Bad,Unit,X,Y,1,1,1\n"
+    "six,1006,Bad,Seat\n";
+
+class EngineHarnessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = MakeTempFolder("harness");
+    log_ = folder_ / "sim.log";
+    WriteFileText(folder_ / "seats.csv", kSeats);
+    std::string error;
+    ASSERT_TRUE(sim_.Start({"--units", "1001-1030", "--log", log_.string()}, error)) << error;
+    ASSERT_TRUE(harness_.Start({"--port", sim_.SlavePath(), "--data", (folder_ / "data").string(), "--seats",
+                                (folder_ / "seats.csv").string()},
+                               error))
+        << error;
+  }
+  void TearDown() override {
+    EXPECT_EQ(harness_.Stop(), 0);
+    sim_.Stop();
+  }
+
+  void Ok(const std::string& command) { ASSERT_EQ(harness_.Command(command), "ok") << command; }
+  void Script(const std::vector<std::string>& lines) { ASSERT_TRUE(sim_.Script(lines)); }
+  std::vector<std::string> Units(const std::string& listing) {
+    std::vector<std::string> units;
+    for (const std::string& row : harness_.Listing(listing)) {
+      std::istringstream in(row);
+      std::string word, order, unit;
+      in >> word >> order >> unit;
+      units.push_back(unit);
+    }
+    return units;
+  }
+  std::vector<LoggedFrame> Frames(const std::string& direction, int code, std::uint32_t unit = 0xFFFFFFFF) {
+    std::vector<LoggedFrame> out;
+    for (const LoggedFrame& f : ReadSimLog(log_))
+      if (f.direction == direction && f.Code() == code && (unit == 0xFFFFFFFF || f.Address() == unit)) out.push_back(f);
+    return out;
+  }
+  std::string Sql(const std::string& query) {
+    fs::path file = folder_ / "data" / "Vandrel" / "QVDB3" / "SpeakerList.db";
+    CommandResult r = RunCommand("sqlite3 -separator '|' '" + file.string() + "' \"" + query + "\"");
+    return r.output;
+  }
+
+  fs::path folder_, log_;
+  CuSimProcess sim_;
+  HarnessProcess harness_;
+};
+
+TEST_F(EngineHarnessTest, PollsBeginAtActivationAndKeepTheirPeriods) {
+  Ok("wait 800");
+  EXPECT_TRUE(Frames("in", kCmdStatus).empty());
+  EXPECT_TRUE(Frames("in", kCmdNextRequest).empty());
+  Ok("activate");
+  Ok("wait 3000");
+  Ok("deactivate");
+  auto status = Frames("in", kCmdStatus);
+  auto requests = Frames("in", kCmdNextRequest);
+  ASSERT_GE(status.size(), 4u);
+  ASSERT_GE(requests.size(), 10u);
+  const double statusPeriod = (status.back().seconds - status.front().seconds) / double(status.size() - 1);
+  const double requestPeriod = (requests.back().seconds - requests.front().seconds) / double(requests.size() - 1);
+  if (!kSanitized) {
+    EXPECT_NEAR(statusPeriod, 0.5, 0.12);
+    EXPECT_NEAR(requestPeriod, 0.2, 0.06);
+  }
+  // Deactivated: the polls stop.
+  const std::size_t count = Frames("in", kCmdNextRequest).size();
+  Ok("wait 600");
+  EXPECT_EQ(Frames("in", kCmdNextRequest).size(), count);
+}
+
+TEST_F(EngineHarnessTest, RequestAcceptance) {
+  struct Case {
+    const char* name;
+    int conference;     // 0 not started, 1 running
+    bool chairman;      // the unit is the chairman and units may act before the conference
+    const char* block;  // "votemode", "rollcall", "unittest" or ""
+    int replyFunction;
+    bool right, withdraw;
+    const char* expect;  // "speaker", "reply", "cleared", "withdrawn"
+  };
+  const Case cases[] = {
+      {"running, request key", 1, false, "", 1, false, false, "speaker"},
+      {"not started", 0, false, "", 1, false, false, "cleared"},
+      {"not started, chairman", 0, true, "", 1, false, false, "speaker"},
+      {"vote mode", 1, false, "votemode", 1, false, false, "cleared"},
+      {"vote mode, chairman", 0, true, "votemode", 1, false, false, "cleared"},
+      {"roll call", 1, false, "rollcall", 1, false, false, "cleared"},
+      {"unit test", 1, false, "unittest", 1, false, false, "cleared"},
+      {"right key, reply list", 1, false, "", 0, true, false, "reply"},
+      {"right key, no function", 1, false, "", 1, true, false, "cleared"},
+      {"right key, as request key", 1, false, "", 2, true, false, "speaker"},
+      {"withdrawn", 1, false, "", 1, false, true, "withdrawn"},
+      {"withdrawn right key", 1, false, "", 0, true, true, "withdrawn"},
+  };
+  Ok("set SpeakerListControl 1 0");  // manual: rows stay in the list
+  Ok("set AllowUnitsPreConference 1");
+  Ok("activate");
+  std::uint32_t unit = 1001;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++unit;
+    Ok(std::string("conference ") + (c.conference ? "start" : "stop"));
+    Ok("set ChairmanUnit " + std::to_string(c.chairman ? unit : 0));
+    Ok(std::string("set ReplyFunction ") + std::to_string(c.replyFunction) + " 0");
+    Ok("wait 300");  // the setters' re-initialisation clears the lists first
+    if (std::string(c.block) == "votemode") Ok("votemode on");
+    if (std::string(c.block) == "rollcall") Ok("call BeginRollCall");
+    if (std::string(c.block) == "unittest") Ok("call SetUnitTestActive 1");
+    const std::size_t clearsBefore = Frames("in", kCmdClearRequest, unit).size();
+    harness_.Notices().clear();
+    const std::string side = c.right ? " right" : "";
+    if (c.withdraw) {
+      Script({"request " + std::to_string(unit) + side});
+      Ok("wait 500");
+    }
+    Script({std::string(c.withdraw ? "withdraw " : "request ") + std::to_string(unit) + side});
+    Ok("wait 600");
+    Ok("votemode off");
+    Ok("call EndRollCall");
+    Ok("call SetUnitTestActive 0");
+    const std::string u = std::to_string(unit);
+    auto speakers = Units("speakers");
+    auto replies = Units("replies");
+    const bool inSpeakers = std::count(speakers.begin(), speakers.end(), u) > 0;
+    const bool inReplies = std::count(replies.begin(), replies.end(), u) > 0;
+    const bool cleared = Frames("in", kCmdClearRequest, unit).size() > clearsBefore;
+    const std::string expect = c.expect;
+    EXPECT_EQ(inSpeakers, expect == "speaker");
+    EXPECT_EQ(inReplies, expect == "reply");
+    EXPECT_EQ(cleared, expect == "cleared");
+    if (expect == "withdrawn") {
+      EXPECT_TRUE(harness_.Noticed(
+          std::string(c.right ? "notify NotifyReplyRequestWithdrawn " : "notify NotifySpeakerRequestWithdrawn ") + u +
+          " 0"));
+    }
+    EXPECT_TRUE(harness_.Noticed("notify NotifyUnitReply " + u + " 255"));
+  }
+}
+
+TEST_F(EngineHarnessTest, ListsKeepOneRowPerUnitAndTheirLimit) {
+  Ok("set SpeakerListControl 1 0");
+  Ok("set SpeakerListSize 4");
+  Ok("activate");
+  Ok("conference start");
+  Ok("wait 300");
+  Script({"request 1001", "request 1002", "request 1020"});
+  Ok("wait 700");
+  EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1001", "1002", "1020"}));
+  // A seat's delegate by name; an unknown unit by its number.
+  EXPECT_EQ(Sql("SELECT DelegateUnitID, DelegateName, DelegateOrganisation, DelegateFunction FROM SpeakerList "
+                "ORDER BY EntryOrderNumber"),
+            "1001|Ann Lee|Red|Member\n1002|Bo|Red|Member\n1020|1020|- - - -|- - - -\n");
+  // A repeated request re-activates the row in its old place.
+  Sql("UPDATE SpeakerList SET ListPlaceActive=0 WHERE DelegateUnitID=1002");
+  Script({"request 1002"});
+  Ok("wait 600");
+  EXPECT_EQ(harness_.Listing("speakers"), (std::vector<std::string>{"row 1 1001 1", "row 2 1002 1", "row 3 1020 1"}));
+  // The list is full (inactive rows count): the fifth unit is refused and
+  // cleared at the central unit.
+  Sql("UPDATE SpeakerList SET ListPlaceActive=0 WHERE DelegateUnitID=1020");
+  Script({"request 1004"});
+  Ok("wait 600");
+  Script({"request 1003"});
+  Ok("wait 600");
+  EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1001", "1002", "1020", "1004"}));
+  EXPECT_FALSE(Frames("in", kCmdClearRequest, 1003).empty());
+  // Nothing leaves a manual list without a pick; a pick gets the floor.
+  EXPECT_TRUE(Frames("in", kCmdMicOn).empty());
+  Ok("call RequestSpeakerListTurn 2 0");
+  Ok("wait 800");
+  auto on = Frames("in", kCmdMicOn, 1002);
+  ASSERT_EQ(on.size(), 1u);
+  EXPECT_EQ(on[0].Data(0), 1);  // channel 1
+  EXPECT_EQ(on[0].Data(1), 0);  // not the priority unit
+  EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1001", "1020", "1004"}));
+  EXPECT_TRUE(harness_.Noticed("notify NotifyChannelChanged 1 1002"));
+  // A pick for the platform.
+  Ok("call RequestSpeakerListTurn 1 1");
+  Ok("wait 600");
+  auto channels = harness_.Listing("channels");
+  ASSERT_EQ(channels.size(), 4u);
+  EXPECT_EQ(channels[0], "channel 1 1002 -1");
+  EXPECT_EQ(channels[3], "platform 1001 -1");
+  EXPECT_TRUE(harness_.Noticed("notify NotifyChannelChanged 4 1001"));
+  // A second platform pick while the platform is taken leaves the row.
+  Ok("call RequestSpeakerListTurn 3 1");
+  Ok("wait 600");
+  EXPECT_TRUE(harness_.Noticed("notify NotifySpeakerListIdle 0 0"));
+  EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1020", "1004"}));
+  Ok("call ClearPlatformSpeaker");
+  Ok("wait 400");
+  EXPECT_TRUE(harness_.Noticed("notify NotifyChannelChanged 4 0"));
+  EXPECT_EQ(harness_.Command("call ClearPlatformSpeaker"), "refused");
+}
+
+TEST_F(EngineHarnessTest, AutomaticListFillsTheChannelsAndReleasesSwitchOff) {
+  Ok("set NumberOfConcSpeakers 1");  // two channels
+  Ok("activate");
+  Ok("conference start");
+  Ok("wait 300");
+  Script({"request 1001", "request 1002", "request 1003"});
+  Ok("wait 1500");
+  auto on1 = Frames("in", kCmdMicOn, 1001);
+  auto on2 = Frames("in", kCmdMicOn, 1002);
+  ASSERT_EQ(on1.size(), 1u);
+  ASSERT_EQ(on2.size(), 1u);
+  EXPECT_EQ(on1[0].Data(0), 1);
+  EXPECT_EQ(on2[0].Data(0), 2);
+  EXPECT_TRUE(Frames("in", kCmdMicOn, 1003).empty());
+  EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1003"}));
+  // The operator releases channel 1: MIC_OFF with flag 1, then the next speaker.
+  Ok("call ReleaseChannel 0");
+  Ok("wait 1500");
+  auto off = Frames("in", kCmdMicOff, 1001);
+  ASSERT_GE(off.size(), 1u);
+  EXPECT_EQ(off[0].Data(0), 1);
+  EXPECT_EQ(off[0].Data(1), 1);
+  auto on3 = Frames("in", kCmdMicOn, 1003);
+  ASSERT_EQ(on3.size(), 1u);
+  EXPECT_EQ(on3[0].Data(0), 1);
+  EXPECT_TRUE(Units("speakers").empty());
+  EXPECT_EQ(harness_.Command("call GetChannelOccupant 0"), "ok 1003 0");
+  EXPECT_EQ(harness_.Command("call GetChannelOccupant 3"), "refused");
+}
+
+TEST_F(EngineHarnessTest, SettersRefuseOutOfRangeValues) {
+  struct Case {
+    const char* set;
+    const char* answer;
+    const char* get;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"set VoteMode 2", "refused", "get VoteMode", "ok 0"},
+      {"set VoteMode 1", "ok", "get VoteMode", "ok 1"},
+      {"set VoteMode -1", "refused", "get VoteMode", "ok 1"},
+      {"set ChairmanUnit 16777216", "refused", "get ChairmanUnit", "ok 0"},
+      {"set ChairmanUnit 16777215", "ok", "get ChairmanUnit", "ok 16777215"},
+      {"set SpeakerListSize 512", "refused", "get SpeakerListSize", "ok 100"},
+      {"set ReplyListSize 64", "refused", "get ReplyListSize", "ok 10"},
+      {"set ReplyListSize 63", "ok", "get ReplyListSize", "ok 63"},
+      {"set DelegateVoteTime 1801", "refused", "get DelegateVoteTime", "ok 60"},
+      {"set SpeakerTimeForewarning 30", "ok", "get SpeakerTimeForewarning", "ok 30"},
+      {"set NumberOfConcSpeakers 3", "refused", "get NumberOfConcSpeakers", "ok 2"},
+      {"set ChairmanMode 3", "refused", "get ChairmanMode", "ok 0"},
+      {"set SpeakerListControl 2 0", "refused", "get SpeakerListControl", "ok 0 0"},
+      {"set ReplyFunction 1 2", "refused", "get ReplyFunction", "ok 1"},
+      {"set PriorityUnit 4294967297", "refused", "get PriorityUnit", "ok 0"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(harness_.Command(c.set), c.answer) << c.set;
+    EXPECT_EQ(harness_.Command(c.get), c.value) << c.set;
+  }
+  EXPECT_EQ(harness_.Command("set NoSuchSetter 1").rfind("error", 0), 0u);
+  EXPECT_EQ(harness_.Command("call ActivateMicrophone 16777216"), "refused");
+  EXPECT_EQ(harness_.Command("bogus").rfind("error", 0), 0u);
+}
+
+TEST_F(EngineHarnessTest, SilentCentralUnitAndStrayRepliesLoseNothing) {
+  Ok("set SpeakerListControl 1 0");
+  Ok("activate");
+  Ok("conference start");
+  Ok("wait 300");
+  Script({"request 1001"});
+  Ok("wait 600");
+  // The central unit stops answering for a while, then sends replies nobody asked for.
+  Script({"fault drop x4"});
+  Ok("wait 3500");
+  Script({"burst 5", "request 1002"});
+  Ok("wait 1500");
+  EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1001", "1002"}));
+  // Still polling.
+  const std::size_t polls = Frames("in", kCmdNextRequest).size();
+  Ok("wait 600");
+  EXPECT_GT(Frames("in", kCmdNextRequest).size(), polls);
+  // A seat line with a unit beyond 24 bits was skipped: no seat has it.
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM SpeakerList"), "2\n");
+}
+
+TEST_F(EngineHarnessTest, ServedRowsFollowTheMainWindowsChanges) {
+  Ok("set SpeakerListControl 1 0");
+  Ok("activate");
+  Ok("conference start");
+  Ok("wait 300");
+  Script({"request 1001", "request 1002", "request 1007"});
+  Ok("wait 700");
+  // The name is cut to its column's size.
+  EXPECT_EQ(Sql("SELECT length(DelegateName) FROM SpeakerList WHERE DelegateUnitID=1007"), "64\n");
+  // The main window moves 1007 to the head and says so; the pick of entry 1
+  // then serves 1007, and only its row goes.
+  Sql("UPDATE SpeakerList SET EntryOrderNumber=4 WHERE DelegateUnitID=1001");
+  Sql("UPDATE SpeakerList SET EntryOrderNumber=1 WHERE DelegateUnitID=1007");
+  Ok("call MarkSpeakerListChanged");
+  Ok("call RequestSpeakerListTurn 1 0");
+  Ok("wait 800");
+  EXPECT_EQ(Frames("in", kCmdMicOn, 1007).size(), 1u);
+  EXPECT_TRUE(Frames("in", kCmdMicOn, 1001).empty());
+  EXPECT_EQ(harness_.Listing("speakers"), (std::vector<std::string>{"row 2 1002 1", "row 4 1001 1"}));
+  // A withdrawn request removes its row (the main window's handler).
+  Script({"withdraw 1002"});
+  Ok("wait 600");
+  EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1001"}));
+}
+
+TEST_F(EngineHarnessTest, OperatorPicksAndGroupTimesDecideWhoIsListed) {
+  Ok("set SpeakerListControl 1 0");
+  Ok("set ChairmanUnit 1003");
+  Ok("set SpeakerListLocked 1");
+  Ok("activate");
+  Ok("wait 300");
+  // Not started and locked: only a unit the operator placed is taken.
+  ASSERT_EQ(harness_.Command("call PlaceInSpeakerList 1004"), "ok");
+  EXPECT_EQ(harness_.Command("call PlaceInSpeakerList 1002"), "refused");  // one pending at a time
+  Script({"request 1001"});
+  Ok("wait 700");
+  EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1004"}));
+  EXPECT_FALSE(Frames("in", kCmdClearRequest, 1001).empty());
+  EXPECT_EQ(harness_.Command("call IsSpeakerListPlacementPending"), "ok 0");
+  // Group time used up: Red delegates are refused, Blue's chairman is not.
+  Ok("set SpeakerListLocked 0");
+  Ok("conference start");
+  Ok("host UseGroupSpeakingTime 1");
+  Ok("host UseGroupSpeakingTimePreventSpeaker 1");
+  Ok("call AddGroupTime Red 0");
+  Ok("call AddGroupTime Blue 0");
+  EXPECT_EQ(harness_.Command("call GetGroupTimeLeft Red"), "ok 0");
+  Script({"request 1002", "request 1003"});
+  Ok("wait 700");
+  EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1004", "1003"}));
+  EXPECT_FALSE(Frames("in", kCmdClearRequest, 1002).empty());
+  Ok("call ClearGroupTimes");
+  EXPECT_EQ(harness_.Command("call GetGroupTimeLeft Red"), "ok -1");
+  Script({"request 1002"});
+  Ok("wait 700");
+  EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1004", "1003", "1002"}));
+}
+
+}  // namespace
+}  // namespace vandrel::test

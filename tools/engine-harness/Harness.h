@@ -1,0 +1,75 @@
+#pragma once
+
+// The engine harness stands in for the main window: it owns the link, the
+// call queue and the engine, keeps the main window's meeting state, prints
+// every notice as it is delivered and answers one command line at a time.
+
+#include <QSocketNotifier>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ConferenceHost.h"
+#include "engine/commthrd.h"
+#include "engine/confcont.h"
+#include "engine/vclsynch.h"
+#include "platform/CriticalSection.h"
+#include "platform/TableEngine.h"
+
+namespace harness {
+
+struct Options {
+  std::string port;  // a number n (COMn) or a device path
+  std::filesystem::path data;
+  std::filesystem::path seats;
+};
+
+class Harness : public vandrel::SimpleConferenceHost {
+ public:
+  explicit Harness(Options options);
+  ~Harness() override;
+
+  // Sets up the data root, the seats, the port, the link and the engine.
+  // False with a message on stderr when the harness cannot run.
+  bool Start();
+  // Feeds one command line (main thread).
+  void Feed(const std::string& line);
+  void EndOfInput();
+
+  void HandleEngineNotice(vandrel::EngineNotice notice, std::int32_t arg1, std::int32_t arg2) override;
+
+ private:
+  using Words = std::vector<std::string>;
+  void Pump();
+  void Execute(const std::string& line);
+  void Answer(const std::string& line);
+  bool LoadSeats(std::vector<std::string>& problems);
+  void RemoveRow(bool speakerList, std::uint32_t unit);
+  void List(bool speakerList);
+  void Channels();
+  void Set(const Words& w);
+  void Get(const Words& w);
+  void Call(const Words& w);
+  void Quit();
+
+  Options options_;
+  std::filesystem::path dataRoot_;
+  vandrel::CriticalSection speakerListLock_, replyListLock_, speakingChannelLock_;
+  std::unique_ptr<vandrel::VCLSynchThread> calls_;
+  std::unique_ptr<vandrel::sercomm> link_;
+  std::unique_ptr<vandrel::ConferenceController> engine_;
+  std::unique_ptr<vandrel::TableSession> session_;
+  std::unique_ptr<QSocketNotifier> input_;
+  std::string partial_;
+  std::deque<std::string> lines_;
+  bool busy_ = false;
+  bool waiting_ = false;
+  bool quitting_ = false;
+};
+
+}  // namespace harness

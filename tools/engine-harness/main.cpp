@@ -1,0 +1,65 @@
+// engine-harness: the conference engine and the central-unit link without
+// windows. Commands on stdin, one per line; answers and notices on stdout.
+
+#include <QCoreApplication>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "tools/engine-harness/Harness.h"
+
+namespace {
+
+const char* const kUsage =
+    "Usage: engine-harness --port <n|device path> --data <folder> [--seats <csv>]\n"
+    "\n"
+    "The conference engine and the central-unit link without windows. The data\n"
+    "root is set up in the folder; --seats fills the seat table from lines\n"
+    "seat,unit,first,last,organisation,function,doesvote,weight,present.\n"
+    "Commands on stdin, one per line; each is answered by one line beginning\n"
+    "ok, refused or error, a listing by its rows and \"end\"; notices are printed\n"
+    "as \"notify <Name> <arg1> <arg2>\" when delivered.\n"
+    "  activate | deactivate | conference start|stop | votemode on|off\n"
+    "  host <main-window setting> <number>   (UseGroupSpeakingTime, ...)\n"
+    "  set <Setter> <value...> | get <Getter> | call <Operation> <args...>\n"
+    "  speakers | replies | channels | wait <ms> | quit\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  harness::Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      std::cerr << "engine-harness: " << arg << " needs a value\n" << kUsage;
+      return 2;
+    }
+    const std::string value = argv[++i];
+    if (arg == "--port")
+      options.port = value;
+    else if (arg == "--data")
+      options.data = value;
+    else if (arg == "--seats")
+      options.seats = value;
+    else {
+      std::cerr << "engine-harness: unknown option '" << arg << "'\n" << kUsage;
+      return 2;
+    }
+  }
+  if (options.port.empty() || options.data.empty()) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  QCoreApplication app(argc, argv);
+  int code = 0;
+  {
+    harness::Harness h(options);
+    if (!h.Start()) return 1;
+    code = app.exec();
+  }
+  return code;
+}
