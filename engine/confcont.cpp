@@ -235,7 +235,7 @@ void ConferenceController::Pass() {
       requestPollCounter_ = kRequestPollTicks;
     }
     if (voteMode) {
-      // The vote machinery joins here.
+      VotePass();
     } else {
       ServiceLists();
       if (CameraTrackingActive.load() && setup_.camera) setup_.camera->ServiceCameras();
@@ -277,6 +277,7 @@ void ConferenceController::TimerTick() {
     CriticalSectionGuard guard(manager_.Lock());
     if (platformHasGroup_) manager_.CountGroupTimeDown(platformGroupKey_);
   }
+  VoteTimerTick();
   TickPending(pendingMic_);
   TickPending(pendingSpeakerPlace_);
   TickPending(pendingReplyPlace_);

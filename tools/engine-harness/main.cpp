@@ -22,7 +22,9 @@ const char* const kUsage =
     "  activate | deactivate | conference start|stop | votemode on|off\n"
     "  host <main-window setting> <number>   (UseGroupSpeakingTime, ...)\n"
     "  set <Setter> <value...> | get <Getter> | call <Operation> <args...>\n"
-    "  speakers | replies | channels | wait <ms> | quit\n";
+    "  speakers | replies | channels | wait <ms> | quit\n"
+    "  tally | seat <SeatNumber>   (name value lines, then end)\n"
+    "  enter-vote <SeatNumber> <0..4>   (a vote entered by hand)\n";
 
 }  // namespace
 
