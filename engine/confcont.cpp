@@ -241,11 +241,11 @@ void ConferenceController::Pass() {
       if (CameraTrackingActive.load() && setup_.camera) setup_.camera->ServiceCameras();
     }
     if (audioPushCounter_.load() == 0) {
-      // The audio settings push joins here.
+      PushAudioSettings();
       audioPushCounter_ = kPushTicks;
     }
     if (unitPushCounter_.load() == 0) {
-      // The delegate-unit settings push joins here.
+      PushUnitSettings();
       unitPushCounter_ = kPushTicks;
     }
     if (deactivateRequested_.load()) {

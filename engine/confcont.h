@@ -29,6 +29,7 @@ namespace vandrel {
 
 class Table;
 class TableSession;
+struct CentralUnitParameters;
 
 // The run-time tables as the engine opens them.
 inline constexpr const char* kSpeakerListFile = "SpeakerList.db";
@@ -51,6 +52,8 @@ struct ConferenceEngineSetup {
   CameraTracking* camera = nullptr;
   // The 100 ms timer on the main thread; tests step TimerTick by hand instead.
   bool startTimer = true;
+  // The central unit's parameter block; null is the program-wide one.
+  CentralUnitParameters* parameters = nullptr;
   // Where the engine's problems are reported besides the event log (any thread).
   std::function<void(std::int32_t code, const std::string& text)> onLog;
 };
@@ -297,6 +300,11 @@ class ConferenceController : public Thread {
   bool WaitForRequest(std::atomic<bool>& flag);
   void TickPending(PendingUnit& pending);
   static std::uint16_t Tenths16(std::int64_t tenths);
+  // The settings pushes (engine thread).
+  CentralUnitParameters& Parameters();
+  void PushSetting(std::atomic<bool>& flag, std::initializer_list<std::uint8_t> payload);
+  void PushAudioSettings();
+  void PushUnitSettings();
   // The vote machine (engine thread).
   void VotePass();
   void VoteReset();
