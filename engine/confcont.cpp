@@ -227,7 +227,10 @@ void ConferenceController::Pass() {
     }
     const bool voteMode = host_.VoteModeActive();
     if (statusPollCounter_.load() == 0) {
-      if (!voteMode) StatusPoll();
+      if (!voteMode) {
+        StatusPoll();
+        if (CentralUnitDTMFCapable.load()) TelephoneStatusPoll();
+      }
       statusPollCounter_ = kStatusPollTicks;
     }
     if (requestPollCounter_.load() == 0) {
@@ -253,8 +256,9 @@ void ConferenceController::Pass() {
       deactivateRequested_ = false;
     }
   }
+  ServeHookRequest();
   ServeOperatorRequests();
-  // The telephone dialling step joins here.
+  DialStep();
 }
 
 void ConferenceController::TimerTick() {
@@ -278,6 +282,7 @@ void ConferenceController::TimerTick() {
     if (platformHasGroup_) manager_.CountGroupTimeDown(platformGroupKey_);
   }
   VoteTimerTick();
+  TelephoneTick();
   TickPending(pendingMic_);
   TickPending(pendingSpeakerPlace_);
   TickPending(pendingReplyPlace_);

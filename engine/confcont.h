@@ -210,6 +210,19 @@ class ConferenceController : public Thread {
   std::atomic<bool> VoteProgressWanted{false};
   std::atomic<bool> WeightsAreWhole{true};
 
+  // Telephone (main thread, the telephone window). DigitToCode gives -1 for
+  // a character that is no dial character; such characters are dropped.
+  static int DigitToCode(char c);
+  int DialDigits(const char* characters, int count, float dialSpeedSeconds);
+  bool SetHook(int offHook);
+  bool SetOutsideLine(const char* prefix, int length, float dialSpeedSeconds, float delaySeconds);
+  std::int32_t GetDialState() const { return dialState_.load(); }
+  // The status word and state word of a telephone status reply's data 0..4.
+  static void PackTelephoneStatus(const std::uint8_t (&data)[5], std::int32_t& status, std::int32_t& state);
+  std::atomic<bool> CentralUnitDTMFCapable{false};
+  static constexpr int kHookSettleTicks = 20;
+  static constexpr int kMaxDigitsPerFrame = 17;
+
   // Operator requests (main thread): each waits for the engine to serve it
   // and is refused at once while the same request is pending or the engine
   // is suspended or gone.
@@ -300,6 +313,13 @@ class ConferenceController : public Thread {
   bool WaitForRequest(std::atomic<bool>& flag);
   void TickPending(PendingUnit& pending);
   static std::uint16_t Tenths16(std::int64_t tenths);
+  // Telephone (engine thread; the tick on the main thread).
+  void ServeHookRequest();
+  void TelephoneStatusPoll();
+  void DialStep();
+  void TelephoneTick();
+  void DropDigits() { ringTail_ = ringHead_.load(); }
+  bool SendDial(const std::uint8_t* data, std::size_t length);
   // The settings pushes (engine thread).
   CentralUnitParameters& Parameters();
   void PushSetting(std::atomic<bool>& flag, std::initializer_list<std::uint8_t> payload);
@@ -381,6 +401,25 @@ class ConferenceController : public Thread {
   std::uint16_t queueSecond_ = 0;
   std::atomic<bool> timeLeftPending_{false};
   std::set<std::int64_t> badWeightLogged_;
+
+  // Telephone dialling. The ring's head, the prefix, speed and delay are
+  // written by the main thread; the tail, the dial state, digits in progress
+  // and off hook by the engine; the timers are counted down by the tick.
+  static constexpr int kRingSize = 64;
+  std::atomic<std::int32_t> dialState_{0};
+  std::atomic<std::int32_t> hookSettle_{0}, delayTimer_{0};
+  std::atomic<bool> offHook_{false};
+  std::uint8_t ring_[kRingSize] = {};
+  std::atomic<std::uint16_t> ringHead_{0}, ringTail_{0};
+  std::atomic<std::uint16_t> digitsInProgress_{0};
+  std::atomic<std::uint16_t> dialSpeed_{1};
+  mutable CriticalSection prefixLock_;
+  std::uint8_t prefix_[16] = {};
+  std::uint8_t prefixLength_ = 0;
+  std::atomic<std::uint16_t> outsideDelay_{0};
+  std::atomic<bool> hookRequest_{false}, hookValue_{false}, hookResult_{false};
+  bool lastLineFlag_ = false;
+  std::uint8_t lastDigits_ = 0;
   CriticalSection voteTallyLock_;
   VoteTally tally_;
 
