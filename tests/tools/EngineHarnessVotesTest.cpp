@@ -110,5 +110,32 @@ TEST_F(EngineHarnessVotesTest, AVoteFromStartToFinish) {
   EXPECT_EQ(harness_.Command("call StartVoting"), "refused");
 }
 
+TEST_F(EngineHarnessVotesTest, AudioAndTelephoneOperations) {
+  auto frames = [&](int code) {
+    std::vector<std::vector<int>> out;
+    for (const LoggedFrame& f : ReadSimLog(folder_ / "sim.log"))
+      if (f.direction == "in" && f.Code() == code) out.emplace_back(f.bytes.begin() + 6, f.bytes.end() - 1);
+    return out;
+  };
+  Ok("activate");
+  Ok("call SetAudio version 206");
+  Ok("call SetAudio upper 31 30 29 28");
+  Ok("call SetAudio linein 7 0");
+  Ok("call SetAudio linetoline 7 1");
+  EXPECT_EQ(harness_.Command("call SetAudio linein 7"), "error SetAudio linein takes 2 value(s)");
+  EXPECT_EQ(harness_.Command("call SetAudio volume 256"), "refused");
+  Ok("call SetCentralUnitDTMFCapable 1");
+  ASSERT_EQ(harness_.Command("call SetHook 1"), "ok");
+  EXPECT_EQ(harness_.Command("call DialDigits 12#x 0.1"), "ok 3");
+  Ok("wait 1200");
+  EXPECT_EQ(frames(0x1D), (std::vector<std::vector<int>>{{31}}));  // disabled: its upper limit
+  EXPECT_EQ(frames(0x4E), (std::vector<std::vector<int>>{{7}}));
+  EXPECT_EQ(frames(0x55), (std::vector<std::vector<int>>{{3, 1, 1, 2, 15}}));
+  EXPECT_TRUE(std::any_of(harness_.Notices().begin(), harness_.Notices().end(),
+                          [](const std::string& n) { return n.rfind("notify NotifyTelephoneStatus", 0) == 0; }));
+  Ok("call SetHook 0");
+  EXPECT_EQ(harness_.Command("call SetOutsideLine 12345678901234567 0.1 1"), "refused");
+}
+
 }  // namespace
 }  // namespace vandrel::test

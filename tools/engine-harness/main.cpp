@@ -24,7 +24,9 @@ const char* const kUsage =
     "  set <Setter> <value...> | get <Getter> | call <Operation> <args...>\n"
     "  speakers | replies | channels | wait <ms> | quit\n"
     "  tally | seat <SeatNumber>   (name value lines, then end)\n"
-    "  enter-vote <SeatNumber> <0..4>   (a vote entered by hand)\n";
+    "  enter-vote <SeatNumber> <0..4>   (a vote entered by hand)\n"
+    "  call SetAudio <setting> <values>  (sets the parameter block, raises its push)\n"
+    "  call SetHook 0|1 | DialDigits <digits> <s> | SetOutsideLine <prefix|-> <s> <delay s>\n";
 
 }  // namespace
 
