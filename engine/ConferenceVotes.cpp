@@ -23,13 +23,6 @@ constexpr int kSeatsPerPass = 5;
 constexpr int kVoteWordBase = 50;
 constexpr std::uint8_t kNoAnswer = 5;
 
-void DeliverTimeLeft(void* object, std::int32_t arg1, std::int32_t arg2);
-
-struct TimeLeftTarget {
-  ConferenceHost* host;
-  std::atomic<bool>* pending;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -143,18 +136,8 @@ void ConferenceController::VoteTimerTick() {
 
 namespace {
 
-TimeLeftTarget* TimeLeftTargetOf(ConferenceHost* host, std::atomic<bool>* pending) {
-  // One target per engine, kept for the program's life: a queued call may
-  // outlive nothing but the host and the flag, which the engine owns.
-  static thread_local std::vector<std::unique_ptr<TimeLeftTarget>> targets;
-  for (auto& t : targets)
-    if (t->host == host && t->pending == pending) return t.get();
-  targets.push_back(std::make_unique<TimeLeftTarget>(TimeLeftTarget{host, pending}));
-  return targets.back().get();
-}
-
 void DeliverTimeLeft(void* object, std::int32_t arg1, std::int32_t arg2) {
-  auto* target = static_cast<TimeLeftTarget*>(object);
+  auto* target = static_cast<ConferenceController::TimeLeftTarget*>(object);
   target->pending->store(false);
   target->host->HandleEngineNotice(EngineNotice::VoteTimeLeft, arg1, arg2);
 }
@@ -163,8 +146,8 @@ void DeliverTimeLeft(void* object, std::int32_t arg1, std::int32_t arg2) {
 
 void ConferenceController::PostVoteTimeLeft() {
   if (timeLeftPending_.exchange(true)) return;
-  if (!calls_.QueueUICall(0, 0, &DeliverTimeLeft, TimeLeftTargetOf(&host_, &timeLeftPending_)))
-    timeLeftPending_ = false;
+  timeLeftTarget_ = {&host_, &timeLeftPending_};
+  if (!calls_.QueueUICall(0, 0, &DeliverTimeLeft, &timeLeftTarget_)) timeLeftPending_ = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -209,6 +209,11 @@ class ConferenceController : public Thread {
   void SetClosedVoteText(const std::string& text);
   std::atomic<bool> VoteProgressWanted{false};
   std::atomic<bool> WeightsAreWhole{true};
+  // What a queued time-left notice is delivered to.
+  struct TimeLeftTarget {
+    ConferenceHost* host = nullptr;
+    std::atomic<bool>* pending = nullptr;
+  };
 
   // Telephone (main thread, the telephone window). DigitToCode gives -1 for
   // a character that is no dial character; such characters are dropped.
@@ -400,6 +405,7 @@ class ConferenceController : public Thread {
   std::int32_t votePendingFinal_ = 0;  // present voters not yet read in the final sweep
   std::uint16_t queueSecond_ = 0;
   std::atomic<bool> timeLeftPending_{false};
+  TimeLeftTarget timeLeftTarget_;
   std::set<std::int64_t> badWeightLogged_;
 
   // Telephone dialling. The ring's head, the prefix, speed and delay are
