@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <chrono>
 #include <cmath>
+#include <initializer_list>
 #include <thread>
+#include <utility>
 
 #include "engine/StringTable.h"
 #include "engine/confcont.h"
@@ -136,6 +138,20 @@ void ConferenceController::VoteTimerTick() {
 
 namespace {
 
+// Writes a seat's fields; a row that already holds the values is not
+// written again, which keeps the readings off the disk while nothing changes.
+void WriteSeat(Table& seats, std::initializer_list<std::pair<const char*, QVariant>> values) {
+  bool differs = false;
+  for (const auto& [name, value] : values) {
+    const QVariant now = seats.FieldByName(name);
+    if (now.isNull() != value.isNull() || now.toString() != value.toString()) differs = true;
+  }
+  if (!differs) return;
+  seats.Edit();
+  for (const auto& [name, value] : values) seats.SetFieldValue(name, value);
+  seats.Post();
+}
+
 void DeliverTimeLeft(void* object, std::int32_t arg1, std::int32_t arg2) {
   auto* target = static_cast<ConferenceController::TimeLeftTarget*>(object);
   target->pending->store(false);
@@ -225,11 +241,10 @@ void ConferenceController::VoteReset() {
   Table& seats = *seatTable_;
   badWeightLogged_.clear();
   for (seats.First(); !seats.Eof(); seats.Next()) {
-    seats.Edit();
-    for (const char* f :
-         {"VoteResultReadError", "VoteResultFinalReadDone", "VoteResultManuallyEntered", "VotingUnitIsInVoteMode"})
-      seats.SetFieldValue(f, 0);
-    seats.Post();
+    WriteSeat(seats, {{"VoteResultReadError", 0},
+                      {"VoteResultFinalReadDone", 0},
+                      {"VoteResultManuallyEntered", 0},
+                      {"VotingUnitIsInVoteMode", 0}});
   }
   seats.First();
   voteUnitsSent_ = 0;
@@ -333,26 +348,25 @@ void ConferenceController::VoteReading() {
           r = reply_.Data[0];
         }
       }
-      seats.Edit();
       if (r == kNoAnswer) {
-        seats.SetFieldValue("VoteResult", VOTE_RESULT_NONE);
-        seats.SetFieldValue("VoteResultString", QString::fromStdString(VoteWord(VOTE_RESULT_NONE, false)));
-        seats.SetFieldValue("VoteResultUpdated", 1);
-        seats.SetFieldValue("VoteResultReadError", 1);
-        seats.SetFieldValue("VoteResultManuallyEntered", 0);
+        WriteSeat(seats, {{"VoteResult", VOTE_RESULT_NONE},
+                          {"VoteResultString", QString::fromStdString(VoteWord(VOTE_RESULT_NONE, false))},
+                          {"VoteResultUpdated", 1},
+                          {"VoteResultReadError", 1},
+                          {"VoteResultManuallyEntered", 0}});
       } else {
         if (r == 0 && treatment == 1) r = 4;
         if (r == 0 && treatment == 2) r = 2;
         const bool changed = seats.FieldByName("VoteResult").isNull() || seats.FieldByName("VoteResult").toInt() != r;
-        seats.SetFieldValue("VoteResultUpdated", changed ? 1 : 0);
-        seats.SetFieldValue("VoteResult", r);
-        seats.SetFieldValue("VoteResultString", QString::fromStdString(VoteWord(r, true)));
-        seats.SetFieldValue("VoteResultReadError", 0);
-        seats.SetFieldValue("VoteResultManuallyEntered", 0);
-        seats.SetFieldValue("VotingUnitIsInVoteMode", 1);
-        if (finalPhase) seats.SetFieldValue("VoteResultFinalReadDone", 1);
+        WriteSeat(seats, {{"VoteResultUpdated", changed ? 1 : 0},
+                          {"VoteResult", r},
+                          {"VoteResultString", QString::fromStdString(VoteWord(r, true))},
+                          {"VoteResultReadError", 0},
+                          {"VoteResultManuallyEntered", 0},
+                          {"VotingUnitIsInVoteMode", 1},
+                          {"VoteResultFinalReadDone",
+                           finalPhase ? QVariant(1) : seats.FieldByName("VoteResultFinalReadDone")}});
       }
-      seats.Post();
     } else if (voter && present && seats.FieldByName("VoteResultReadError").toInt() == 1) {
       if (finalPhase && seats.FieldByName("VoteResultManuallyEntered").toInt() == 1 &&
           seats.FieldByName("VoteResultFinalReadDone").toInt() == 0) {
