@@ -14,6 +14,7 @@
 #include "engine/confcont.h"
 #include "platform/MainThread.h"
 #include "platform/Table.h"
+#include "platform/TableEngine.h"
 
 namespace vandrel {
 
@@ -240,12 +241,14 @@ void ConferenceController::VoteReset() {
   voteState_ = VOTE_STATE_SENDING;
   Table& seats = *seatTable_;
   badWeightLogged_.clear();
+  TableTransaction writes(*seatSession_, seats.FilePath());
   for (seats.First(); !seats.Eof(); seats.Next()) {
     WriteSeat(seats, {{"VoteResultReadError", 0},
                       {"VoteResultFinalReadDone", 0},
                       {"VoteResultManuallyEntered", 0},
                       {"VotingUnitIsInVoteMode", 0}});
   }
+  writes.Commit();
   seats.First();
   voteUnitsSent_ = 0;
   CriticalSectionGuard guard(voteTallyLock_);
@@ -317,6 +320,8 @@ void ConferenceController::VoteReading() {
   }
   const std::int32_t progressSeat = seats.FieldByName("SeatNumber").toInt();
   const std::int32_t treatment = noCastTreatment_.load();
+  // One commit for the pass's writes instead of one per seat.
+  TableTransaction writes(*seatSession_, seats.FilePath());
   for (int i = 0; i < kSeatsPerPass && !seats.Eof(); ++i) {
     bool present = false;
     const bool voter = VoteSeatIsVoter(present);
@@ -383,6 +388,7 @@ void ConferenceController::VoteReading() {
     if (voteState_.load() == VOTE_STATE_IDLE) break;
     VoteNextSeat();
   }
+  writes.Commit();
   VoteRecount();
   std::int32_t outcome = 0, bad = 0;
   float total = 0;
