@@ -103,6 +103,11 @@ bool ConferenceController::CancelVote() {
     CriticalSectionGuard guard(voteTallyLock_);
     tally_.Outcome = VOTE_OUTCOME_CANCELLED;
   }
+  // An engine that does not run cannot reach idle by itself: the vote ends here.
+  if (EngineSuspended() || !active_.load()) {
+    voteState_ = VOTE_STATE_IDLE;
+    return true;
+  }
   const bool done =
       WaitProcessingEvents([this] { return voteState_.load() == VOTE_STATE_IDLE; }, nullptr,
                            std::chrono::duration_cast<std::chrono::milliseconds>(kRequestBound)) == WaitResult::Done;

@@ -403,6 +403,17 @@ TEST_F(VoteEngineTest, CancelEndsAVoteThatCannotFinish) {
   EXPECT_FALSE(engine_->CancelVote());  // nothing left to cancel
 }
 
+TEST_F(VoteEngineTest, CancellingWhileTheEngineDoesNotRunDoesNotHang) {
+  StartSim();
+  MakeEngine(Seats(2));
+  ASSERT_TRUE(engine_->EnterVoteMode(true));  // the engine is still suspended
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(engine_->CancelVote());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_IDLE);
+  EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_CANCELLED);
+}
+
 TEST_F(VoteEngineTest, AMissingAcknowledgeFailsTheVote) {
   StartSim();
   MakeEngine(Seats(3));
