@@ -227,7 +227,10 @@ void ConferenceController::Pass() {
     }
     const bool voteMode = host_.VoteModeActive();
     if (statusPollCounter_.load() == 0) {
-      if (!voteMode) StatusPoll();
+      if (!voteMode) {
+        StatusPoll();
+        if (CentralUnitDTMFCapable.load()) TelephoneStatusPoll();
+      }
       statusPollCounter_ = kStatusPollTicks;
     }
     if (requestPollCounter_.load() == 0) {
@@ -235,17 +238,17 @@ void ConferenceController::Pass() {
       requestPollCounter_ = kRequestPollTicks;
     }
     if (voteMode) {
-      // The vote machinery joins here.
+      VotePass();
     } else {
       ServiceLists();
       if (CameraTrackingActive.load() && setup_.camera) setup_.camera->ServiceCameras();
     }
     if (audioPushCounter_.load() == 0) {
-      // The audio settings push joins here.
+      PushAudioSettings();
       audioPushCounter_ = kPushTicks;
     }
     if (unitPushCounter_.load() == 0) {
-      // The delegate-unit settings push joins here.
+      PushUnitSettings();
       unitPushCounter_ = kPushTicks;
     }
     if (deactivateRequested_.load()) {
@@ -253,8 +256,9 @@ void ConferenceController::Pass() {
       deactivateRequested_ = false;
     }
   }
+  ServeHookRequest();
   ServeOperatorRequests();
-  // The telephone dialling step joins here.
+  DialStep();
 }
 
 void ConferenceController::TimerTick() {
@@ -277,6 +281,8 @@ void ConferenceController::TimerTick() {
     CriticalSectionGuard guard(manager_.Lock());
     if (platformHasGroup_) manager_.CountGroupTimeDown(platformGroupKey_);
   }
+  VoteTimerTick();
+  TelephoneTick();
   TickPending(pendingMic_);
   TickPending(pendingSpeakerPlace_);
   TickPending(pendingReplyPlace_);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/ConferenceHost.h"
@@ -28,6 +29,7 @@ namespace vandrel {
 
 class Table;
 class TableSession;
+struct CentralUnitParameters;
 
 // The run-time tables as the engine opens them.
 inline constexpr const char* kSpeakerListFile = "SpeakerList.db";
@@ -50,9 +52,50 @@ struct ConferenceEngineSetup {
   CameraTracking* camera = nullptr;
   // The 100 ms timer on the main thread; tests step TimerTick by hand instead.
   bool startTimer = true;
+  // The central unit's parameter block; null is the program-wide one.
+  CentralUnitParameters* parameters = nullptr;
   // Where the engine's problems are reported besides the event log (any thread).
   std::function<void(std::int32_t code, const std::string& text)> onLog;
 };
+
+// Vote states of the engine's vote machine.
+inline constexpr std::int32_t VOTE_STATE_IDLE = 0;
+inline constexpr std::int32_t VOTE_STATE_RESET = 1;
+inline constexpr std::int32_t VOTE_STATE_SENDING = 2;
+inline constexpr std::int32_t VOTE_STATE_START_READING = 3;
+inline constexpr std::int32_t VOTE_STATE_READING = 4;
+inline constexpr std::int32_t VOTE_STATE_LEAVING = 5;
+
+inline constexpr std::int32_t VOTE_OUTCOME_NONE = 0;
+inline constexpr std::int32_t VOTE_OUTCOME_DONE = 1;
+inline constexpr std::int32_t VOTE_OUTCOME_FAILED = 2;
+inline constexpr std::int32_t VOTE_OUTCOME_CANCELLED = 3;
+
+inline constexpr std::int32_t VOTE_RESULT_NONE = 0;
+inline constexpr std::int32_t VOTE_RESULT_ABSENT = 4;
+
+// The vote's counts, eighteen 32-bit words in this order.
+struct VoteTally {
+  std::int32_t EligibleVoters = 0;
+  std::int32_t PresentVoters = 0;
+  std::int32_t VotesCast = 0;
+  std::int32_t Absent = 0;
+  std::int32_t BadReadings = 0;
+  std::int32_t ReadingsDone = 0;  // during the vote-mode transfer: units that received vote mode
+  std::int32_t YesCount = 0;
+  float YesWeight = 0;
+  std::int32_t NoCount = 0;
+  float NoWeight = 0;
+  std::int32_t AbstainCount = 0;
+  float AbstainWeight = 0;
+  std::int32_t NotVoted = 0;
+  float TotalWeightRead = 0;
+  std::int32_t FinalPhase = 0;  // a bool in the first byte
+  std::int32_t SecondsLeft = 0;
+  std::int32_t VoteTime = 0;
+  std::int32_t Outcome = 0;
+};
+static_assert(sizeof(VoteTally) == 18 * 4);
 
 class ConferenceController : public Thread {
  public:
@@ -148,6 +191,43 @@ class ConferenceController : public Thread {
   void EndRollCall() { rollCallActive_ = false; }
   void SetUnitTestActive(bool flag) { unitTestActive_ = flag; }
 
+  // Votes (main thread). All but ResetVote and GetVoteState return false and
+  // do nothing unless the main window is in vote mode.
+  void ResetVote();
+  std::int32_t GetVoteState() const { return voteState_.load(); }
+  bool EnterVoteMode(bool singlePass);
+  bool StopVoteModeTransfer();
+  bool StartVoting();
+  bool StopVoteTimer();
+  bool LeaveVoteMode();
+  bool CancelVote();
+  void GetVoteTally(VoteTally& out);
+  void RequestSeatInformationRefresh() { seatReread_ = true; }
+  // The main window's settings and flags the vote machine reads and writes.
+  // NoCastedVoteTreatment: 0 keeps "not voted", 1 makes it absent, 2 abstain.
+  void SetNoCastedVoteTreatment(std::int32_t value) { noCastTreatment_ = value; }
+  void SetClosedVoteText(const std::string& text);
+  std::atomic<bool> VoteProgressWanted{false};
+  std::atomic<bool> WeightsAreWhole{true};
+  // What a queued time-left notice is delivered to.
+  struct TimeLeftTarget {
+    ConferenceHost* host = nullptr;
+    std::atomic<bool>* pending = nullptr;
+  };
+
+  // Telephone (main thread, the telephone window). DigitToCode gives -1 for
+  // a character that is no dial character; such characters are dropped.
+  static int DigitToCode(char c);
+  int DialDigits(const char* characters, int count, float dialSpeedSeconds);
+  bool SetHook(int offHook);
+  bool SetOutsideLine(const char* prefix, int length, float dialSpeedSeconds, float delaySeconds);
+  std::int32_t GetDialState() const { return dialState_.load(); }
+  // The status word and state word of a telephone status reply's data 0..4.
+  static void PackTelephoneStatus(const std::uint8_t (&data)[5], std::int32_t& status, std::int32_t& state);
+  std::atomic<bool> CentralUnitDTMFCapable{false};
+  static constexpr int kHookSettleTicks = 20;
+  static constexpr int kMaxDigitsPerFrame = 17;
+
   // Operator requests (main thread): each waits for the engine to serve it
   // and is refused at once while the same request is pending or the engine
   // is suspended or gone.
@@ -238,6 +318,31 @@ class ConferenceController : public Thread {
   bool WaitForRequest(std::atomic<bool>& flag);
   void TickPending(PendingUnit& pending);
   static std::uint16_t Tenths16(std::int64_t tenths);
+  // Telephone (engine thread; the tick on the main thread).
+  void ServeHookRequest();
+  void TelephoneStatusPoll();
+  void DialStep();
+  void TelephoneTick();
+  void DropDigits() { ringTail_ = ringHead_.load(); }
+  bool SendDial(const std::uint8_t* data, std::size_t length);
+  // The settings pushes (engine thread).
+  CentralUnitParameters& Parameters();
+  void PushSetting(std::atomic<bool>& flag, std::initializer_list<std::uint8_t> payload);
+  void PushAudioSettings();
+  void PushUnitSettings();
+  // The vote machine (engine thread).
+  void VotePass();
+  void VoteReset();
+  void VoteSending();
+  void VoteReading();
+  void VoteLeaving();
+  void VoteFail();
+  void VoteRecount();
+  bool VoteSeatIsVoter(bool& present);
+  void VoteNextSeat();
+  void VoteTimerTick();
+  void PostVoteTimeLeft();
+  std::string VoteWord(std::int32_t result, bool read);
 
   ConferenceEngineSetup setup_;
   sercomm& link_;
@@ -285,6 +390,44 @@ class ConferenceController : public Thread {
 
   std::atomic<int> requestPollCounter_{2}, statusPollCounter_{3}, audioPushCounter_{5}, unitPushCounter_{4};
   CentralUnitMessage reply_;
+
+  // The vote machine. The state and the tally's time and outcome words are
+  // also written by the main thread's operations.
+  std::atomic<std::int32_t> voteState_{VOTE_STATE_IDLE};
+  std::atomic<bool> voteSinglePass_{false}, voteStop_{false};
+  std::atomic<std::int32_t> voteTenths_{0};
+  std::atomic<std::int32_t> noCastTreatment_{0};
+  mutable CriticalSection closedTextLock_;
+  std::string closedVoteText_;
+  bool voteTimerOn_ = false;
+  std::int32_t voteUnitsSent_ = 0;
+  std::int32_t voteSeatRow_ = 0;       // the current seat, a row of the seat table
+  std::int32_t votePendingFinal_ = 0;  // present voters not yet read in the final sweep
+  std::uint16_t queueSecond_ = 0;
+  std::atomic<bool> timeLeftPending_{false};
+  TimeLeftTarget timeLeftTarget_;
+  std::set<std::int64_t> badWeightLogged_;
+
+  // Telephone dialling. The ring's head, the prefix, speed and delay are
+  // written by the main thread; the tail, the dial state, digits in progress
+  // and off hook by the engine; the timers are counted down by the tick.
+  static constexpr int kRingSize = 64;
+  std::atomic<std::int32_t> dialState_{0};
+  std::atomic<std::int32_t> hookSettle_{0}, delayTimer_{0};
+  std::atomic<bool> offHook_{false};
+  std::uint8_t ring_[kRingSize] = {};
+  std::atomic<std::uint16_t> ringHead_{0}, ringTail_{0};
+  std::atomic<std::uint16_t> digitsInProgress_{0};
+  std::atomic<std::uint16_t> dialSpeed_{1};
+  mutable CriticalSection prefixLock_;
+  std::uint8_t prefix_[16] = {};
+  std::uint8_t prefixLength_ = 0;
+  std::atomic<std::uint16_t> outsideDelay_{0};
+  std::atomic<bool> hookRequest_{false}, hookValue_{false}, hookResult_{false};
+  bool lastLineFlag_ = false;
+  std::uint8_t lastDigits_ = 0;
+  CriticalSection voteTallyLock_;
+  VoteTally tally_;
 
   Pick speakerPick_, replyPick_;
 

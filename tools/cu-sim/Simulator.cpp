@@ -275,6 +275,9 @@ bool Simulator::ExecuteLine(const ScriptLine& line, SimTime now) {
   } else if (cmd == "vote") {
     if (!unitArg(1, unit) || w.size() != 3 || !ParseNumber(w[2], value, 0, 4)) return fail("vote UNIT 0..4");
     if (!unit_.CastVote(unit, static_cast<std::uint8_t>(value))) return fail("unit " + w[1] + " cannot vote");
+  } else if (cmd == "vote-raw") {
+    if (!unitArg(1, unit) || w.size() != 3 || !ParseNumber(w[2], value, 0, 255)) return fail("vote-raw UNIT 0..255");
+    if (!unit_.CastVote(unit, static_cast<std::uint8_t>(value), true)) return fail("unit " + w[1] + " cannot vote");
   } else if (cmd == "contact" || cmd == "answer-votes") {
     if (!unitArg(1, unit) || !onOff(2, flag) || w.size() != 3) return fail(cmd + " UNIT on|off");
     bool ok = cmd == "contact" ? unit_.SetContact(unit, flag) : unit_.SetAnswersVotes(unit, flag);

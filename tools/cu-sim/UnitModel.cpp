@@ -102,9 +102,9 @@ bool CentralUnit::Withdraw(std::uint32_t address, bool rightKey) {
   return true;
 }
 
-bool CentralUnit::CastVote(std::uint32_t address, std::uint8_t value) {
+bool CentralUnit::CastVote(std::uint32_t address, std::uint8_t value, bool anyByte) {
   DelegateUnit* unit = Reachable(address);
-  if (!unit || value > 4) return false;
+  if (!unit || (value > 4 && !anyByte)) return false;
   unit->vote = value;
   return true;
 }

@@ -85,7 +85,7 @@ class CentralUnit {
   bool AddUnit(std::uint32_t address);
   bool PressKey(std::uint32_t address, bool rightKey);
   bool Withdraw(std::uint32_t address, bool rightKey);
-  bool CastVote(std::uint32_t address, std::uint8_t value);
+  bool CastVote(std::uint32_t address, std::uint8_t value, bool anyByte = false);
   bool SetContact(std::uint32_t address, bool on);
   bool SetStatus(std::uint32_t address, std::uint8_t status);
   bool SetAnswersVotes(std::uint32_t address, bool on);

@@ -65,6 +65,8 @@ and skipped. UNIT is a unit address (decimal, or 0x hex).
   withdraw UNIT [right]    The delegate withdraws the request.
   vote UNIT VALUE          The unit's vote: 0 none, 1 no, 2 abstain, 3 yes,
                            4 absent.
+  vote-raw UNIT BYTE       The unit reports BYTE as its vote, also a value
+                           no unit should send (a faulty unit).
   contact UNIT on|off      The unit is connected and switched on, or not; a
                            unit without contact answers nothing.
   status UNIT BYTE         The unit's status (battery) byte, 0 to 255.

@@ -375,6 +375,12 @@ void Harness::Execute(const std::string& line) {
     List(false);
   } else if (cmd == "channels" && w.size() == 1) {
     Channels();
+  } else if (cmd == "tally" && w.size() == 1) {
+    TallyListing();
+  } else if (cmd == "seat" && w.size() == 2) {
+    SeatListing(w[1]);
+  } else if (cmd == "enter-vote") {
+    EnterVote(w);
   } else if (cmd == "wait" && w.size() == 2) {
     std::int64_t ms = 0;
     if (!Number(w[1], ms) || ms < 0 || ms > 3600000) return Answer("error wait needs 0 to 3600000 ms");
@@ -619,7 +625,7 @@ void Harness::Call(const Words& w) {
     if (w.size() != 3 || !Flag(w[2], f)) return Answer("error SetUnitTestActive 0|1");
     e.SetUnitTestActive(f);
     Answer("ok");
-  } else {
+  } else if (!VoteCall(w)) {
     Answer("error unknown operation '" + name + "'");
   }
 }

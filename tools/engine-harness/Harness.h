@@ -56,6 +56,13 @@ class Harness : public vandrel::SimpleConferenceHost {
   void Get(const Words& w);
   void Call(const Words& w);
   void Quit();
+  // Votes, audio and telephone (HarnessVotes.cpp): false when the
+  // operation is none of theirs.
+  bool VoteCall(const Words& w);
+  void TallyListing();
+  void SeatListing(const std::string& seat);
+  void EnterVote(const Words& w);
+  void SetAudio(const Words& w);
 
   Options options_;
   std::filesystem::path dataRoot_;

@@ -22,7 +22,11 @@ const char* const kUsage =
     "  activate | deactivate | conference start|stop | votemode on|off\n"
     "  host <main-window setting> <number>   (UseGroupSpeakingTime, ...)\n"
     "  set <Setter> <value...> | get <Getter> | call <Operation> <args...>\n"
-    "  speakers | replies | channels | wait <ms> | quit\n";
+    "  speakers | replies | channels | wait <ms> | quit\n"
+    "  tally | seat <SeatNumber>   (name value lines, then end)\n"
+    "  enter-vote <SeatNumber> <0..4>   (a vote entered by hand)\n"
+    "  call SetAudio <setting> <values>  (sets the parameter block, raises its push)\n"
+    "  call SetHook 0|1 | DialDigits <digits> <s> | SetOutsideLine <prefix|-> <s> <delay s>\n";
 
 }  // namespace
 

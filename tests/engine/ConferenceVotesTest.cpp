@@ -1,0 +1,459 @@
+// The engine's vote machine against the central-unit simulator: the vote-mode
+// transfer and its pacing, the readings, the tally, bad readings settled by
+// hand, the final sweep, cancel, a failed acknowledge and leaving vote mode.
+// The engine is stepped pass by pass from the test so that what one pass
+// sends is exact.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/CentralUnitConversation.h"
+#include "engine/confcont.h"
+#include "platform/MainThread.h"
+#include "platform/Table.h"
+#include "tests/engine/CuSimProcess.h"
+#include "tests/support/TestSupport.h"
+
+namespace vandrel {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class RecordingHost : public SimpleConferenceHost {
+ public:
+  void HandleEngineNotice(EngineNotice notice, std::int32_t a, std::int32_t b) override {
+    notices.push_back(std::string(EngineNoticeName(notice)) + " " + std::to_string(a) + " " + std::to_string(b));
+  }
+  long Count(const std::string& prefix) const {
+    return std::count_if(notices.begin(), notices.end(), [&](const std::string& n) { return n.rfind(prefix, 0) == 0; });
+  }
+  std::vector<std::string> notices;
+};
+
+struct Seat {
+  int seat;
+  int unit;
+  int present;
+  int doesVote;
+  double weight;
+};
+
+// A frame the simulator received: address and payload.
+struct SimFrameIn {
+  std::uint32_t address;
+  std::vector<int> payload;
+};
+
+class VoteEngineTest : public ::testing::Test {
+ protected:
+  void StartSim(const std::vector<std::string>& options = {}) {
+    log_ = test::MakeTempFolder("sim") / "sim.log";
+    std::vector<std::string> all{"--log", log_.string()};
+    all.insert(all.end(), options.begin(), options.end());
+    std::string error;
+    ASSERT_TRUE(sim_.Start(all, error)) << error;
+    ASSERT_TRUE(CentralUnitPortHandle.OpenDevice(sim_.SlavePath()));
+    link_ = std::make_unique<sercomm>(false);
+    ASSERT_TRUE(link_->SetPortActive(true, false));
+    calls_ = std::make_unique<VCLSynchThread>();
+    dataRoot_ = test::MakeTempFolder("data");
+    for (const char* file : {kSpeakerListFile, kReplyListFile, kSeatInformationFile})
+      fs::copy_file(test::BinDir() / "DBWork" / file, dataRoot_ / file);
+  }
+  void MakeEngine(const std::vector<Seat>& seats) {
+    {
+      TableSession session;
+      Table t(session);
+      t.SetDatabaseName(dataRoot_);
+      t.SetTableName(kSeatInformationFile);
+      t.Open();
+      int id = 0;
+      for (const Seat& s : seats) {
+        t.Append();
+        t.SetFieldValue("SeatInfoID", ++id);
+        t.SetFieldValue("SeatNumber", s.seat);
+        t.SetFieldValue("DelegateUnitID", s.unit);
+        t.SetFieldValue("IsPresent", s.present);
+        t.SetFieldValue("DoesVote", s.doesVote);
+        t.SetFieldValue("VoteWeight", s.weight);
+        t.Post();
+      }
+    }
+    ConferenceEngineSetup setup;
+    setup.link = link_.get();
+    setup.calls = calls_.get();
+    setup.host = &host_;
+    setup.dataRoot = dataRoot_;
+    setup.startTimer = false;
+    setup.onLog = [this](std::int32_t, const std::string& text) {
+      std::lock_guard<std::mutex> hold(logMutex_);
+      logged_.push_back(text);
+    };
+    engine_ = std::make_unique<ConferenceController>(true, std::move(setup));
+    host_.voteModeActive = true;
+    engine_->Activate();
+  }
+  void TearDown() override {
+    engine_.reset();
+    calls_.reset();
+    link_.reset();
+    CentralUnitPortHandle.Close();
+    sim_.Stop();
+  }
+  void Process(std::chrono::milliseconds time = 50ms) {
+    WaitProcessingEvents([] { return false; }, nullptr, time);
+  }
+  // Steps passes until the state is idle; false when it takes more than max.
+  bool PassUntilIdle(int max) {
+    for (int i = 0; i < max; ++i) {
+      if (engine_->GetVoteState() == VOTE_STATE_IDLE) return true;
+      engine_->Pass();
+    }
+    return engine_->GetVoteState() == VOTE_STATE_IDLE;
+  }
+  // Frames the simulator received since the last call, of the given code.
+  std::vector<SimFrameIn> Frames(int code) {
+    std::vector<SimFrameIn> out;
+    std::istringstream in(test::ReadFileText(log_));
+    std::size_t n = 0;
+    for (std::string line; std::getline(in, line);) {
+      auto at = line.find(" in  ");
+      if (at == std::string::npos) continue;
+      if (n++ < seenFrames_) continue;
+      std::istringstream hex(
+          line.substr(at + 5, line.find(" ; ") == std::string::npos ? std::string::npos : line.find(" ; ") - at - 5));
+      std::vector<int> bytes;
+      for (std::string b; hex >> b;) bytes.push_back(std::stoi(b, nullptr, 16));
+      if (bytes.size() < 7 || bytes[5] != code) continue;
+      out.push_back({static_cast<std::uint32_t>(bytes[2] << 16 | bytes[3] << 8 | bytes[4]),
+                     std::vector<int>(bytes.begin() + 5, bytes.end() - 1)});
+    }
+    return out;
+  }
+  void MarkFramesSeen() {
+    std::istringstream in(test::ReadFileText(log_));
+    seenFrames_ = 0;
+    for (std::string line; std::getline(in, line);)
+      if (line.find(" in  ") != std::string::npos) ++seenFrames_;
+  }
+  VoteTally Tally() {
+    VoteTally t;
+    engine_->GetVoteTally(t);
+    return t;
+  }
+  bool Logged(const std::string& part) {
+    std::lock_guard<std::mutex> hold(logMutex_);
+    return std::any_of(logged_.begin(), logged_.end(), [&](const std::string& l) { return l.find(part) != l.npos; });
+  }
+  void EnterByHand(int seat, int result) {
+    TableSession session;
+    Table t(session);
+    t.SetDatabaseName(dataRoot_);
+    t.SetTableName(kSeatInformationFile);
+    t.Open();
+    ASSERT_TRUE(t.Locate("SeatNumber", QVariant(seat)));
+    t.Edit();
+    t.SetFieldValue("VoteResult", result);
+    t.SetFieldValue("VoteResultManuallyEntered", 1);
+    t.Post();
+    engine_->RequestSeatInformationRefresh();
+  }
+  // Runs the vote-mode transfer and starts the reading with the given time.
+  void StartVote(int seconds) {
+    ASSERT_TRUE(engine_->EnterVoteMode(true));
+    ASSERT_TRUE(PassUntilIdle(200));
+    ASSERT_TRUE(engine_->SetDelegateVoteTime(seconds, false));
+    ASSERT_TRUE(engine_->StartVoting());
+  }
+
+  std::mutex logMutex_;
+  std::vector<std::string> logged_;
+  std::size_t seenFrames_ = 0;
+  fs::path dataRoot_, log_;
+  test::CuSimProcess sim_;
+  RecordingHost host_;
+  std::unique_ptr<sercomm> link_;
+  std::unique_ptr<VCLSynchThread> calls_;
+  std::unique_ptr<ConferenceController> engine_;
+};
+
+std::vector<Seat> Seats(int count, int firstUnit = 1001) {
+  std::vector<Seat> seats;
+  for (int i = 0; i < count; ++i) seats.push_back({i + 1, firstUnit + i, 1, 1, 1.0});
+  return seats;
+}
+
+TEST_F(VoteEngineTest, VoteModeGoesToEveryPresentVoterWithAWeight) {
+  StartSim();
+  std::vector<Seat> seats = Seats(6);
+  seats[1].weight = 0;    // never a voter
+  seats[2].present = 0;   // absent
+  seats[3].doesVote = 0;  // not voting
+  seats[4].weight = 2.5;
+  MakeEngine(seats);
+  EXPECT_TRUE(engine_->SetVoteMode(1, false));
+  ASSERT_TRUE(engine_->EnterVoteMode(true));
+  EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_RESET);
+  ASSERT_TRUE(PassUntilIdle(20));
+  const auto frames = Frames(0x10);
+  std::vector<std::uint32_t> units;
+  for (const auto& f : frames) {
+    units.push_back(f.address);
+    EXPECT_EQ(f.payload, (std::vector<int>{0x10, 2}));  // vote mode 1 is sent as 2
+  }
+  EXPECT_EQ(units, (std::vector<std::uint32_t>{1001, 1005, 1006}));
+  EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(Tally().ReadingsDone, 3);
+  Process();
+  EXPECT_EQ(host_.Count("NotifyVoteModeProgress"), 3);
+  EXPECT_EQ(host_.notices.back(), "NotifyVoteModeProgress 3 0");
+}
+
+TEST_F(VoteEngineTest, TheQueueStatusHoldsTheTransfer) {
+  StartSim();
+  MakeEngine(Seats(3));
+  struct Case {
+    const char* queue;
+    std::size_t frames;
+  };
+  for (const Case& c : {Case{"queue 10 20", 0}, Case{"queue 11 20", 1}, Case{"queue 0 0", 0}}) {
+    SCOPED_TRACE(c.queue);
+    ASSERT_TRUE(sim_.Script({c.queue}));
+    MarkFramesSeen();
+    ASSERT_TRUE(engine_->EnterVoteMode(false));
+    engine_->Pass();  // reset and the first seat
+    EXPECT_EQ(Frames(0x10).size(), c.frames);
+    EXPECT_EQ(Frames(0x2A).size(), 1u);
+    engine_->ResetVote();
+  }
+  // Outside vote mode nothing starts.
+  host_.voteModeActive = false;
+  EXPECT_FALSE(engine_->EnterVoteMode(true));
+  EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_IDLE);
+}
+
+TEST_F(VoteEngineTest, ARepeatedTransferRunsUntilStopped) {
+  StartSim();
+  MakeEngine(Seats(2));
+  ASSERT_TRUE(engine_->EnterVoteMode(false));
+  for (int i = 0; i < 7; ++i) engine_->Pass();
+  EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_SENDING);
+  EXPECT_GE(Frames(0x10).size(), 6u);
+  engine_->ResumeEngine();
+  EXPECT_TRUE(engine_->StopVoteModeTransfer());
+  EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_IDLE);
+  EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
+}
+
+TEST_F(VoteEngineTest, ReadsFiveSeatsAPassAndCountsWeights) {
+  StartSim();
+  std::vector<Seat> seats = Seats(8);
+  seats[0].weight = 1.5;
+  seats[1].weight = 2;
+  seats[5].present = 0;
+  seats[6].weight = 0;
+  MakeEngine(seats);
+  // Entering vote mode clears a unit's vote: the delegates vote after it.
+  StartVote(30);
+  ASSERT_TRUE(sim_.Script({"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote 1004 2", "vote 1008 4"}));
+  MarkFramesSeen();
+  engine_->Pass();
+  auto reads = Frames(0x11);
+  ASSERT_EQ(reads.size(), 5u);
+  EXPECT_EQ(reads.front().address, 1001u);
+  EXPECT_EQ(reads.back().address, 1005u);
+  EXPECT_EQ(Frames(0x30).size(), 1u);  // the vote timer goes on once
+  engine_->Pass();
+  VoteTally t = Tally();
+  EXPECT_EQ(t.EligibleVoters, 7);
+  EXPECT_EQ(t.PresentVoters, 6);
+  EXPECT_EQ(t.ReadingsDone, 6);
+  EXPECT_EQ(t.YesCount, 2);
+  EXPECT_FLOAT_EQ(t.YesWeight, 3.5f);
+  EXPECT_EQ(t.NoCount, 1);
+  EXPECT_FLOAT_EQ(t.NoWeight, 1.0f);
+  EXPECT_EQ(t.AbstainCount, 1);
+  EXPECT_EQ(t.VotesCast, 4);
+  EXPECT_EQ(t.NotVoted, 1);  // 1005
+  EXPECT_EQ(t.Absent, 2);    // seat 6 not present, unit 1008 pressed absent
+  EXPECT_FLOAT_EQ(t.TotalWeightRead, 7.5f);
+  EXPECT_FALSE(engine_->WeightsAreWhole.load());
+  EXPECT_EQ(t.VoteTime, 30);
+  EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_READING);
+
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  MarkFramesSeen();
+  ASSERT_TRUE(PassUntilIdle(10));
+  EXPECT_EQ(Frames(0x31).size(), 1u);
+  t = Tally();
+  EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(t.FinalPhase, 1);
+  Process();
+  EXPECT_EQ(host_.Count("NotifyVoteFinished"), 1);
+  EXPECT_EQ(host_.notices.back().rfind("NotifyVoteProgress", 0), 0u);
+}
+
+TEST_F(VoteEngineTest, AVoteChangedJustBeforeTheTimerStopsIsCounted) {
+  StartSim();
+  MakeEngine(Seats(12));
+  StartVote(30);
+  for (int i = 0; i < 4; ++i) engine_->Pass();
+  EXPECT_EQ(Tally().NotVoted, 12);
+  // Seat 11 changes its vote; the timer stops before the reading reaches it.
+  ASSERT_TRUE(sim_.Script({"vote 1011 3"}));
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  ASSERT_TRUE(PassUntilIdle(10));
+  EXPECT_EQ(Tally().YesCount, 1);
+  EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
+}
+
+TEST_F(VoteEngineTest, ABadReadingBlocksTheEndUntilEnteredByHand) {
+  StartSim();
+  MakeEngine(Seats(4));
+  StartVote(1);
+  ASSERT_TRUE(sim_.Script({"vote 1001 3", "vote-raw 1003 9", "answer-votes 1004 off"}));
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  for (int i = 0; i < 4; ++i) engine_->Pass();
+  VoteTally t = Tally();
+  EXPECT_EQ(t.BadReadings, 2);
+  EXPECT_EQ(t.PresentVoters, 4);
+  EXPECT_EQ(t.ReadingsDone, 2);
+  EXPECT_EQ(t.YesCount, 1);
+  EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_READING);
+  EXPECT_TRUE(Logged("gave the vote value 9"));
+  // A bad reading is not read again.
+  MarkFramesSeen();
+  engine_->Pass();
+  for (const auto& f : Frames(0x11)) EXPECT_TRUE(f.address != 1003 && f.address != 1004);
+
+  EnterByHand(3, 1);
+  for (int i = 0; i < 3; ++i) engine_->Pass();
+  EXPECT_EQ(Tally().BadReadings, 1);
+  EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_READING);
+  EnterByHand(4, 2);
+  ASSERT_TRUE(PassUntilIdle(5));
+  t = Tally();
+  EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(t.BadReadings, 0);
+  EXPECT_EQ(t.YesCount, 1);
+  EXPECT_EQ(t.NoCount, 1);
+  EXPECT_EQ(t.AbstainCount, 1);
+  EXPECT_EQ(t.NotVoted, 1);
+}
+
+TEST_F(VoteEngineTest, RefusedWeightsTakeNoPart) {
+  StartSim();
+  std::vector<Seat> seats = Seats(3);
+  seats[1].weight = -2;
+  MakeEngine(seats);
+  StartVote(1);
+  ASSERT_TRUE(sim_.Script({"vote 1001 3", "vote 1002 3", "vote 1003 3"}));
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  ASSERT_TRUE(PassUntilIdle(5));
+  const VoteTally t = Tally();
+  EXPECT_EQ(t.EligibleVoters, 2);
+  EXPECT_EQ(t.YesCount, 2);
+  EXPECT_FLOAT_EQ(t.YesWeight, 2.0f);
+  EXPECT_TRUE(Logged("has the vote weight '-2'"));
+}
+
+TEST_F(VoteEngineTest, NotVotedIsTreatedAsTheSettingSays) {
+  StartSim();
+  MakeEngine(Seats(1));
+  struct Case {
+    int treatment;
+    int notVoted, absent, abstain;
+  };
+  for (const Case& c : {Case{0, 1, 0, 0}, Case{1, 0, 1, 0}, Case{2, 0, 0, 1}}) {
+    SCOPED_TRACE(c.treatment);
+    engine_->SetNoCastedVoteTreatment(c.treatment);
+    StartVote(1);
+    ASSERT_TRUE(engine_->StopVoteTimer());
+    ASSERT_TRUE(PassUntilIdle(5));
+    const VoteTally t = Tally();
+    EXPECT_EQ(t.NotVoted, c.notVoted);
+    EXPECT_EQ(t.Absent, c.absent);
+    EXPECT_EQ(t.AbstainCount, c.abstain);
+  }
+}
+
+TEST_F(VoteEngineTest, CancelEndsAVoteThatCannotFinish) {
+  StartSim();
+  MakeEngine(Seats(2));
+  ASSERT_TRUE(sim_.Script({"answer-votes 1002 off"}));
+  StartVote(1);
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  for (int i = 0; i < 3; ++i) engine_->Pass();
+  EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_READING);
+  engine_->ResumeEngine();
+  EXPECT_TRUE(engine_->CancelVote());
+  EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_IDLE);
+  EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_CANCELLED);
+  Process();
+  EXPECT_EQ(host_.Count("NotifyVoteFinished"), 0);
+  EXPECT_FALSE(engine_->CancelVote());  // nothing left to cancel
+}
+
+TEST_F(VoteEngineTest, CancellingWhileTheEngineDoesNotRunDoesNotHang) {
+  StartSim();
+  MakeEngine(Seats(2));
+  ASSERT_TRUE(engine_->EnterVoteMode(true));  // the engine is still suspended
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(engine_->CancelVote());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_IDLE);
+  EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_CANCELLED);
+}
+
+TEST_F(VoteEngineTest, AMissingAcknowledgeFailsTheVote) {
+  StartSim();
+  MakeEngine(Seats(3));
+  ASSERT_TRUE(sim_.Script({"contact 1002 off"}));
+  ASSERT_TRUE(engine_->EnterVoteMode(true));
+  ASSERT_TRUE(PassUntilIdle(10));
+  EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_FAILED);
+  EXPECT_EQ(Frames(0x10).size(), 2u);  // 1001, then 1002 unanswered; 1003 never
+}
+
+TEST_F(VoteEngineTest, LeavingVoteModeSendsZeroToEveryUnit) {
+  StartSim();
+  MakeEngine(Seats(1));
+  ASSERT_TRUE(engine_->LeaveVoteMode());
+  ASSERT_TRUE(PassUntilIdle(3));
+  const auto frames = Frames(0x10);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].address, 0u);
+  EXPECT_EQ(frames[0].payload, (std::vector<int>{0x10, 0}));
+}
+
+TEST_F(VoteEngineTest, TheTimeLeftNoticeIsCoalesced) {
+  StartSim();
+  MakeEngine(Seats(1));
+  StartVote(5);
+  // Thirty ticks without the main thread draining: three seconds pass, one
+  // notice waits.
+  for (int i = 0; i < 30; ++i) engine_->TimerTick();
+  EXPECT_EQ(Tally().SecondsLeft, 2);
+  Process();
+  EXPECT_EQ(host_.Count("VoteTimeLeft"), 1);
+  for (int i = 0; i < 10; ++i) engine_->TimerTick();
+  Process();
+  EXPECT_EQ(host_.Count("VoteTimeLeft"), 2);
+  // A full queue neither blocks the tick nor stops the clock.
+  while (calls_->QueueUICall(0, 0, nullptr, nullptr)) {
+  }
+  for (int i = 0; i < 20; ++i) engine_->TimerTick();
+  EXPECT_EQ(Tally().SecondsLeft, 0);
+}
+
+}  // namespace
+}  // namespace vandrel
