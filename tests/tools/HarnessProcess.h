@@ -4,19 +4,13 @@
 // commands go down a pipe, every answer and notice line is read back with
 // bounded waits, and neither process outlives the test.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tests/engine/CuSimProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel::test {
@@ -29,40 +23,10 @@ class HarnessProcess {
   ~HarnessProcess() { Stop(); }
 
   bool Start(const std::vector<std::string>& options, std::string& error) {
-    std::string program = (BinDir() / "engine-harness").string();
-    ::signal(SIGPIPE, SIG_IGN);
-    int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
-      error = "pipe failed";
-      return false;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::vector<std::string> args{program};
-    args.insert(args.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    toHarness_ = in[1];
-    fromHarness_ = out[0];
-    if (rc != 0) {
-      pid_ = -1;
-      error = "cannot start " + program;
-      return false;
-    }
-    return true;
+    return child_.Start((BinDir() / "engine-harness").string(), options, error);
   }
 
-  bool Send(const std::string& line) {
-    std::string text = line + "\n";
-    return toHarness_ >= 0 && ::write(toHarness_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  }
+  bool Send(const std::string& line) { return child_.Send(line); }
 
   // Sends a command and returns its answer line ("ok ...", "refused",
   // "error ..."); notices met on the way are kept in Notices().
@@ -70,7 +34,7 @@ class HarnessProcess {
     if (!Send(line)) return "<not sent>";
     std::string reply;
     auto deadline = std::chrono::steady_clock::now() + bound;
-    while (ReadLine(reply, Left(deadline))) {
+    while (ReadLine(reply, TimeLeft(deadline))) {
       if (reply.rfind("notify ", 0) == 0) {
         notices_.push_back(reply);
         continue;
@@ -86,7 +50,7 @@ class HarnessProcess {
     if (!Send(line)) return {"<not sent>"};
     std::string reply;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (ReadLine(reply, Left(deadline))) {
+    while (ReadLine(reply, TimeLeft(deadline))) {
       if (reply.rfind("notify ", 0) == 0) {
         notices_.push_back(reply);
       } else if (reply == "end") {
@@ -108,62 +72,12 @@ class HarnessProcess {
   }
 
   // Ends the input (the harness quits) and returns the exit status; -1 when it had to be killed.
-  int Stop() {
-    if (toHarness_ >= 0) ::close(toHarness_);
-    toHarness_ = -1;
-    int status = Reap(std::chrono::seconds(15));
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      Reap(std::chrono::seconds(5));
-      status = -1;
-    }
-    if (fromHarness_ >= 0) ::close(fromHarness_);
-    fromHarness_ = -1;
-    return status;
-  }
+  int Stop() { return child_.Stop(std::chrono::seconds(15)); }
 
-  bool ReadLine(std::string& line, std::chrono::milliseconds bound) {
-    auto deadline = std::chrono::steady_clock::now() + bound;
-    for (;;) {
-      if (auto nl = buffer_.find('\n'); nl != std::string::npos) {
-        line = buffer_.substr(0, nl);
-        buffer_.erase(0, nl + 1);
-        return true;
-      }
-      auto left = Left(deadline);
-      if (left.count() <= 0 || fromHarness_ < 0) return false;
-      pollfd p{fromHarness_, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-      char chunk[4096];
-      ssize_t n = ::read(fromHarness_, chunk, sizeof chunk);
-      if (n <= 0) return false;
-      buffer_.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
+  bool ReadLine(std::string& line, std::chrono::milliseconds bound) { return child_.ReadLine(line, bound); }
 
  private:
-  static std::chrono::milliseconds Left(std::chrono::steady_clock::time_point deadline) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  }
-  int Reap(std::chrono::milliseconds bound) {
-    auto deadline = std::chrono::steady_clock::now() + bound;
-    while (pid_ > 0) {
-      int status = 0;
-      pid_t r = ::waitpid(pid_, &status, WNOHANG);
-      if (r == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      if (std::chrono::steady_clock::now() >= deadline) return -1;
-      ::usleep(2000);
-    }
-    return -1;
-  }
-
-  pid_t pid_ = -1;
-  int toHarness_ = -1;
-  int fromHarness_ = -1;
-  std::string buffer_;
+  ChildProcess child_;
   std::vector<std::string> notices_;
 };
 

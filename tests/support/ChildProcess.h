@@ -1,0 +1,50 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace vandrel::test {
+
+// A program of the build run as a child for end-to-end tests: we write its
+// standard input, read its standard output line by line with bounded waits,
+// and it never outlives the object.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess() { Stop(std::chrono::seconds(5)); }
+
+  // False with error set when the program cannot be started.
+  bool Start(const std::string& program, const std::vector<std::string>& arguments, std::string& error);
+  bool Running() const { return pid_ > 0; }
+
+  bool Send(const std::string& line);
+  // The next whole line of output; false when none came within bound or the output ended.
+  bool ReadLine(std::string& line, std::chrono::milliseconds bound);
+
+  void CloseInput();
+  void Signal(int signal);
+  // The exit status (128 + signal for a signalled end) once it has ended, -1 when still running after bound.
+  int Reap(std::chrono::milliseconds bound);
+  // Closes the input, waits up to bound for the end, then kills. The exit
+  // status, or -1 when it had to be killed.
+  int Stop(std::chrono::milliseconds bound);
+  // The child goes away at once.
+  void Kill();
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  std::string buffer_;
+};
+
+inline std::chrono::milliseconds TimeLeft(std::chrono::steady_clock::time_point deadline) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+}
+
+}  // namespace vandrel::test
