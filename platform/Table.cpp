@@ -1,4 +1,5 @@
 #include "platform/Table.h"
+#include "platform/TableSchema.h"
 
 #include <sqlite3.h>
 
@@ -17,15 +18,6 @@ bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
-}
-
-std::string Quoted(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out + "\"";
 }
 
 bool IsText(FieldType type) { return type == FieldType::String || type == FieldType::Memo; }
@@ -230,14 +222,14 @@ void Table::Close() {
 
 void Table::ReadRows(std::vector<Row>& rows) {
   std::string sql = "SELECT rowid";
-  for (int i = 0; i < dataFieldCount_; ++i) sql += ", " + Quoted(fields_[static_cast<size_t>(i)].name);
+  for (int i = 0; i < dataFieldCount_; ++i) sql += ", " + QuotedSqlName(fields_[static_cast<size_t>(i)].name);
   sql += " FROM " + connection_->QualifiedName();
   QVariant masterValue;
   if (master_) {
     if (!master_->Active() || master_->RecNo() < 0) return;
     masterValue = master_->FieldByName(masterField_);
     if (masterValue.isNull()) return;
-    sql += " WHERE " + Quoted(fields_[static_cast<size_t>(FieldIndex(detailField_))].name) + " = ?";
+    sql += " WHERE " + QuotedSqlName(fields_[static_cast<size_t>(FieldIndex(detailField_))].name) + " = ?";
   }
   sql += " ORDER BY rowid";
   sqlite3_stmt* statement = connection_->Prepare(sql);
@@ -741,7 +733,7 @@ void Table::WriteRow(Row& row, bool inserting) {
     } else {
       std::string names, marks;
       for (size_t k = 0; k < columns.size(); ++k) {
-        names += (k ? ", " : "") + Quoted(Field(columns[k]).name);
+        names += (k ? ", " : "") + QuotedSqlName(Field(columns[k]).name);
         marks += k ? ", ?" : "?";
       }
       sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
@@ -763,7 +755,7 @@ void Table::WriteRow(Row& row, bool inserting) {
   }
   if (columns.empty()) return;
   std::string sql = "UPDATE " + table + " SET ";
-  for (size_t k = 0; k < columns.size(); ++k) sql += (k ? ", " : "") + Quoted(Field(columns[k]).name) + " = ?";
+  for (size_t k = 0; k < columns.size(); ++k) sql += (k ? ", " : "") + QuotedSqlName(Field(columns[k]).name) + " = ?";
   sql += " WHERE rowid = ?";
   sqlite3_stmt* statement = connection_->Prepare(sql);
   for (size_t k = 0; k < columns.size(); ++k)

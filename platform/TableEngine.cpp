@@ -1,4 +1,5 @@
 #include "platform/TableEngine.h"
+#include "platform/TableSchema.h"
 
 #include <sqlite3.h>
 
@@ -201,15 +202,6 @@ const char* FaultVfs() {
   return kFaultVfsName;
 }
 
-std::string Quoted(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out + "\"";
-}
-
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -267,7 +259,7 @@ FieldDef FieldFromDeclaration(const std::string& name, const std::string& declar
 // ---------------------------------------------------------------------------
 
 TableConnection::TableConnection(const fs::path& file, std::chrono::milliseconds busyTimeout)
-    : file_(file), tableName_(TableNameOfFile(file.filename().string())), qualifiedName_(Quoted(tableName_)) {
+    : file_(file), tableName_(TableNameOfFile(file.filename().string())), qualifiedName_(QuotedSqlName(tableName_)) {
   std::error_code error;
   if (!fs::is_regular_file(file_, error)) Fail("the table file does not exist");
   int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, FaultVfs());
@@ -293,7 +285,7 @@ TableConnection::TableConnection(const fs::path& file, TableConnection& host, st
     : file_(file),
       tableName_(TableNameOfFile(file.filename().string())),
       schema_(std::move(schema)),
-      qualifiedName_(Quoted(schema_) + "." + Quoted(tableName_)),
+      qualifiedName_(QuotedSqlName(schema_) + "." + QuotedSqlName(tableName_)),
       host_(&host),
       db_(host.db_) {
   std::error_code error;
@@ -307,10 +299,10 @@ TableConnection::TableConnection(const fs::path& file, TableConnection& host, st
   if (rc != SQLITE_DONE) FailWithEngine("cannot join it to " + host.file_.string());
   ++host_->users;
   try {
-    Exec("PRAGMA " + Quoted(schema_) + ".journal_mode=DELETE");
+    Exec("PRAGMA " + QuotedSqlName(schema_) + ".journal_mode=DELETE");
     ReadLayout();
   } catch (...) {
-    sqlite3_exec(db_, ("DETACH DATABASE " + Quoted(schema_)).c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, ("DETACH DATABASE " + QuotedSqlName(schema_)).c_str(), nullptr, nullptr, nullptr);
     --host_->users;
     throw;
   }
@@ -319,7 +311,7 @@ TableConnection::TableConnection(const fs::path& file, TableConnection& host, st
 TableConnection::~TableConnection() {
   for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
   if (host_)
-    sqlite3_exec(db_, ("DETACH DATABASE " + Quoted(schema_)).c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, ("DETACH DATABASE " + QuotedSqlName(schema_)).c_str(), nullptr, nullptr, nullptr);
   else
     sqlite3_close(db_);
 }
@@ -384,7 +376,7 @@ void TableConnection::ReadLayout() {
     sqlite3_stmt* s = nullptr;
     // The schema table of this file: a joined file's own, not the host's.
     std::string sql =
-        "SELECT sql FROM " + Quoted(schema_) + ".sqlite_master WHERE type='table' AND name=? COLLATE NOCASE";
+        "SELECT sql FROM " + QuotedSqlName(schema_) + ".sqlite_master WHERE type='table' AND name=? COLLATE NOCASE";
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) FailWithEngine({});
     sqlite3_bind_text(s, 1, tableName_.c_str(), -1, SQLITE_TRANSIENT);
     int rc = sqlite3_step(s);
@@ -395,7 +387,7 @@ void TableConnection::ReadLayout() {
   }
   {
     sqlite3_stmt* s = nullptr;
-    std::string sql = "PRAGMA " + Quoted(schema_) + ".table_info(" + Quoted(tableName_) + ")";
+    std::string sql = "PRAGMA " + QuotedSqlName(schema_) + ".table_info(" + QuotedSqlName(tableName_) + ")";
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) FailWithEngine({});
     while (sqlite3_step(s) == SQLITE_ROW) {
       FieldDef field =
@@ -408,7 +400,7 @@ void TableConnection::ReadLayout() {
   std::vector<std::pair<std::string, bool>> names;
   {
     sqlite3_stmt* s = nullptr;
-    std::string sql = "PRAGMA " + Quoted(schema_) + ".index_list(" + Quoted(tableName_) + ")";
+    std::string sql = "PRAGMA " + QuotedSqlName(schema_) + ".index_list(" + QuotedSqlName(tableName_) + ")";
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) FailWithEngine({});
     while (sqlite3_step(s) == SQLITE_ROW) {
       std::string origin = ColumnText(s, 3);
@@ -419,7 +411,7 @@ void TableConnection::ReadLayout() {
   for (auto& [name, unique] : names) {
     IndexDef index{name, {}, unique, false};
     sqlite3_stmt* s = nullptr;
-    std::string sql = "PRAGMA " + Quoted(schema_) + ".index_xinfo(" + Quoted(name) + ")";
+    std::string sql = "PRAGMA " + QuotedSqlName(schema_) + ".index_xinfo(" + QuotedSqlName(name) + ")";
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) FailWithEngine({});
     while (sqlite3_step(s) == SQLITE_ROW) {
       if (sqlite3_column_int(s, 5) == 0) continue;  // the row identity behind the key

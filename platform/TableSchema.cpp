@@ -8,14 +8,6 @@ namespace vandrel {
 namespace fs = std::filesystem;
 
 namespace {
-std::string Quoted(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out + "\"";
-}
 
 // The kind of a field that its storage type alone does not tell; the layer
 // reads it back from the table's own declaration.
@@ -48,12 +40,12 @@ std::string DeclaredType(const FieldDef& field) {
 }
 
 std::vector<std::string> CreateTableStatements(const TableDef& def) {
-  std::string table = Quoted(def.TableName());
+  std::string table = QuotedSqlName(def.TableName());
   std::string sql = "CREATE TABLE " + table + " (";
   for (size_t i = 0; i < def.fields.size(); ++i) {
     const FieldDef& field = def.fields[i];
     if (i > 0) sql += ", ";
-    sql += Quoted(field.name) + " " + DeclaredType(field);
+    sql += QuotedSqlName(field.name) + " " + DeclaredType(field);
     if (field.type == FieldType::AutoInc) sql += " PRIMARY KEY AUTOINCREMENT";
     if (field.required && field.type != FieldType::AutoInc) sql += " NOT NULL";
     sql += KindComment(field.type);
@@ -62,10 +54,10 @@ std::vector<std::string> CreateTableStatements(const TableDef& def) {
   std::vector<std::string> statements{sql};
   for (const IndexDef& index : def.indexes) {
     std::string create = index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
-    create += Quoted(index.name) + " ON " + table + " (";
+    create += QuotedSqlName(index.name) + " ON " + table + " (";
     for (size_t i = 0; i < index.fields.size(); ++i) {
       if (i > 0) create += ", ";
-      create += Quoted(index.fields[i]);
+      create += QuotedSqlName(index.fields[i]);
       if (index.caseInsensitive) create += " COLLATE NOCASE";
     }
     statements.push_back(create + ")");
@@ -98,6 +90,15 @@ void CreateTableFile(const fs::path& folder, const TableDef& def) {
     fs::remove(file, error);
     throw DatabaseError(name + failure);
   }
+}
+
+std::string QuotedSqlName(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
 }
 
 }  // namespace vandrel

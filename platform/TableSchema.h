@@ -28,6 +28,9 @@ struct TableDef {
   std::string TableName() const;
 };
 
+// A name (table, column, index) quoted for SQL, inner quotes doubled.
+std::string QuotedSqlName(const std::string& name);
+
 // The table name inside a file: the file name without its extension.
 std::string TableNameOfFile(const std::string& fileName);
 
