@@ -26,14 +26,17 @@ using Bytes = std::vector<std::uint8_t>;
 class SteppedClock final : public Clock {
  public:
   std::uint32_t TickCount() const override {
+    // The value is taken before the read is counted: a step made as soon as
+    // the read shows must never be seen by that same read.
+    std::uint32_t now = inner.TickCount();
     ++reads;
-    return inner.TickCount();
+    return now;
   }
   std::chrono::system_clock::time_point Now() const override { return inner.Now(); }
   void Sleep(std::chrono::milliseconds time) override { inner.Advance(time); }
   // Waits (bounded) until the clock has been read since the last step, then steps it.
   void AdvanceOnceRead(std::chrono::milliseconds time) {
-    for (int i = 0; i < 2000 && reads.load() == 0; ++i) std::this_thread::sleep_for(1ms);
+    for (int i = 0; i < 10000 && reads.load() == 0; ++i) std::this_thread::sleep_for(1ms);
     reads = 0;
     inner.Advance(time);
   }
