@@ -10,8 +10,8 @@
 #include <cstdio>
 
 #include "engine/StringTable.h"
-#include "platform/Application.h"
-#include "platform/MainThread.h"
+#include "platform/forms/Application.h"
+#include "platform/os/MainThread.h"
 
 namespace vandrel {
 

@@ -3,9 +3,9 @@
 #include <QString>
 #include <array>
 
-#include "platform/DialogService.h"
-#include "platform/Form.h"
-#include "platform/StdControls.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/StdControls.h"
+#include "platform/os/DialogSeam.h"
 
 class QScrollArea;
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/SettingsStore.h"
+#include "platform/os/SettingsStore.h"
 
 namespace vandrel {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Canvas.h"
-#include "platform/SystemColors.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/canvas/SystemColors.h"
 
 class QScreen;
 class QTimer;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/QtCanvas.h"
+#include "platform/canvas/QtCanvas.h"
 
 namespace vandrel {
 

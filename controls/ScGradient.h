@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/ScCommon.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 
 class QWidget;
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/QtCanvas.h"
+#include "platform/canvas/QtCanvas.h"
 
 namespace vandrel {
 

@@ -7,7 +7,7 @@
 #include "controls/ScColors.h"
 #include "controls/ScCommon.h"
 #include "controls/ScGradient.h"
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 
 class QWidget;
 

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "platform/AtomicFile.h"
-#include "platform/Paths.h"
-#include "platform/SettingsStore.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/os/Paths.h"
+#include "platform/os/SettingsStore.h"
 
 namespace vandrel {
 

@@ -7,7 +7,7 @@
 
 #include "database/DataModule3.h"
 #include "engine/StringTable.h"
-#include "platform/DialogService.h"
+#include "platform/os/DialogService.h"
 
 namespace vandrel {
 

@@ -10,7 +10,7 @@
 #include "database/DataModuleHost.h"
 #include "database/GEVrsSeat.h"
 #include "engine/aa_rita30.h"
-#include "platform/Table.h"
+#include "platform/tables/Table.h"
 
 namespace vandrel {
 

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "platform/TableEngine.h"
+#include "platform/tables/TableEngine.h"
 
 namespace vandrel {
 

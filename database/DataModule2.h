@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database/GEVrsSeat.h"
-#include "platform/Table.h"
+#include "platform/tables/Table.h"
 
 namespace vandrel {
 

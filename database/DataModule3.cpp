@@ -5,7 +5,7 @@
 
 #include "database/DataModule1.h"
 #include "engine/StringTable.h"
-#include "platform/TableEngine.h"
+#include "platform/tables/TableEngine.h"
 
 namespace vandrel {
 

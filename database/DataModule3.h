@@ -6,7 +6,7 @@
 #include <string>
 
 #include "database/DataModuleHost.h"
-#include "platform/Table.h"
+#include "platform/tables/Table.h"
 
 namespace vandrel {
 

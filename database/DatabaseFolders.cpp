@@ -10,9 +10,9 @@
 #include <cerrno>
 
 #include "engine/StringTable.h"
-#include "platform/AtomicFile.h"
-#include "platform/Paths.h"
-#include "platform/SettingsStore.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/os/Paths.h"
+#include "platform/os/SettingsStore.h"
 
 namespace vandrel {
 namespace fs = std::filesystem;

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/AtomicFile.h"
-#include "platform/Paths.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/os/Paths.h"
 
 namespace vandrel {
 namespace fs = std::filesystem;

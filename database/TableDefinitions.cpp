@@ -4,7 +4,7 @@
 #include <cctype>
 #include <system_error>
 
-#include "platform/Paths.h"
+#include "platform/os/Paths.h"
 
 namespace vandrel::tables {
 namespace fs = std::filesystem;

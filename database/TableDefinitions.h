@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/TableSchema.h"
+#include "platform/tables/TableSchema.h"
 
 // The layouts of every table the program keeps, defined once. The build
 // generates the template folders from them (tools/make-templates); nothing

@@ -13,9 +13,9 @@
 #include "database/DatabaseFolders.h"
 #include "database/TableDefinitions.h"
 #include "engine/StringTable.h"
-#include "platform/Paths.h"
-#include "platform/Table.h"
-#include "platform/TableEngine.h"
+#include "platform/os/Paths.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/TableEngine.h"
 
 namespace vandrel {
 namespace fs = std::filesystem;

@@ -12,9 +12,9 @@
 
 #include "engine/StringTable.h"
 #include "engine/confcont.h"
-#include "platform/MainThread.h"
-#include "platform/Table.h"
-#include "platform/TableEngine.h"
+#include "platform/os/MainThread.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/TableEngine.h"
 
 namespace vandrel {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/CriticalSection.h"
+#include "platform/os/CriticalSection.h"
 
 namespace vandrel {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SettingsStore.h"
+#include "platform/os/SettingsStore.h"
 
 namespace vandrel {
 

@@ -10,8 +10,8 @@
 #include <limits>
 
 #include "engine/logging.h"
-#include "platform/MainThread.h"
-#include "platform/Paths.h"
+#include "platform/os/MainThread.h"
+#include "platform/os/Paths.h"
 
 namespace vandrel {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Thread.h"
+#include "platform/os/Thread.h"
 
 namespace vandrel {
 

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/MainThread.h"
+#include "platform/os/MainThread.h"
 
 namespace vandrel {
 

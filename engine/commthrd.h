@@ -14,9 +14,9 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/Clock.h"
-#include "platform/SerialPort.h"
-#include "platform/Thread.h"
+#include "platform/os/Clock.h"
+#include "platform/os/SerialPort.h"
+#include "platform/os/Thread.h"
 
 namespace vandrel {
 

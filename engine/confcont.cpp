@@ -10,9 +10,9 @@
 #include "engine/CentralUnitConversation.h"
 #include "engine/Regstri.h"
 #include "engine/logging.h"
-#include "platform/MainThread.h"
-#include "platform/Table.h"
-#include "platform/TableEngine.h"
+#include "platform/os/MainThread.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/TableEngine.h"
 
 namespace vandrel {
 

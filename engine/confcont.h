@@ -20,8 +20,8 @@
 #include "engine/GEConferenceManager.h"
 #include "engine/commthrd.h"
 #include "engine/vclsynch.h"
-#include "platform/CriticalSection.h"
-#include "platform/Thread.h"
+#include "platform/os/CriticalSection.h"
+#include "platform/os/Thread.h"
 
 class QTimer;
 

@@ -9,8 +9,8 @@
 
 #include "engine/AppMessages.h"
 #include "engine/Regstri.h"
-#include "platform/MainThread.h"
-#include "platform/Paths.h"
+#include "platform/os/MainThread.h"
+#include "platform/os/Paths.h"
 
 namespace vandrel {
 

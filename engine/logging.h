@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/Clock.h"
-#include "platform/CriticalSection.h"
-#include "platform/SerialPort.h"
-#include "platform/Thread.h"
+#include "platform/os/Clock.h"
+#include "platform/os/CriticalSection.h"
+#include "platform/os/SerialPort.h"
+#include "platform/os/Thread.h"
 
 namespace vandrel {
 

@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <chrono>
 
-#include "platform/MainThread.h"
+#include "platform/os/MainThread.h"
 
 namespace vandrel {
 

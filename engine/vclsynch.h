@@ -11,8 +11,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/CriticalSection.h"
-#include "platform/Thread.h"
+#include "platform/os/CriticalSection.h"
+#include "platform/os/Thread.h"
 
 class QTimer;
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Dataset.h"
+#include "platform/tables/Dataset.h"
 #include "reports/RgBand.h"
 #include "reports/RgExpr.h"
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "reports/RgComponent.h"
 #include "reports/RgPage.h"
 #include "reports/RgReportPrinter.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/FormatText.h"
+#include "platform/os/FormatText.h"
 #include "reports/Rg5const.h"
 #include "reports/RgExprEnv.h"
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/Dataset.h"
+#include "platform/tables/Dataset.h"
 
 namespace vandrel::reports {
 

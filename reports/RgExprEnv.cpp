@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
-#include "platform/FormatText.h"
+#include "platform/os/FormatText.h"
 #include "reports/Rg5const.h"
 #include "reports/RgExprFunctions.h"
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <optional>
 
-#include "platform/Clock.h"
-#include "platform/FormatText.h"
+#include "platform/os/Clock.h"
+#include "platform/os/FormatText.h"
 #include "reports/Rg5const.h"
 #include "reports/RgExprEnv.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/FormatText.h"
+#include "platform/os/FormatText.h"
 #include "reports/Rg5const.h"
 
 namespace vandrel::reports {

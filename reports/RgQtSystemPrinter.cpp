@@ -6,7 +6,7 @@
 #include <QPrinterInfo>
 #include <QSizeF>
 
-#include "platform/FormatText.h"
+#include "platform/os/FormatText.h"
 
 namespace vandrel::reports {
 

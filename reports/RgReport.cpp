@@ -7,7 +7,7 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/QtCanvas.h"
+#include "platform/canvas/QtCanvas.h"
 #include "reports/Rg5const.h"
 #include "reports/RgControllerBand.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Dataset.h"
+#include "platform/tables/Dataset.h"
 #include "reports/RgBand.h"
 #include "reports/RgComponent.h"
 #include "reports/RgController.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "platform/Canvas.h"
+#include "platform/canvas/Canvas.h"
 #include "reports/RgPrnSu.h"
 
 namespace vandrel::reports {

@@ -13,8 +13,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "platform/AtomicFile.h"
-#include "platform/Paths.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/os/Paths.h"
 #include "zip/Crc32.h"
 #include "zip/EntryNames.h"
 #include "zip/ZipCrypto.h"

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/AtomicFile.h"
+#include "platform/os/AtomicFile.h"
 
 namespace vandrel::zip {
 

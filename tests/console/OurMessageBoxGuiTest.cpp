@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <cstdlib>
 
-#include "platform/Application.h"
+#include "platform/forms/Application.h"
 #include "tests/console/MessageBoxDriver.h"
 #include "tests/support/TestSupport.h"
 

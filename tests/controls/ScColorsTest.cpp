@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "controls/ScColors.h"
-#include "platform/SettingsStore.h"
+#include "platform/os/SettingsStore.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {

@@ -7,7 +7,7 @@
 
 #include "controls/ScCommon.h"
 #include "controls/ScPainting.h"
-#include "platform/QtCanvas.h"
+#include "platform/canvas/QtCanvas.h"
 
 namespace vandrel {
 namespace {

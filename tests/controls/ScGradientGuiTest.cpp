@@ -4,14 +4,14 @@
 #include <QWidget>
 
 #include "controls/ScGradient.h"
-#include "platform/QtCanvas.h"
-#include "tests/controls/PaintingTestSupport.h"
+#include "platform/canvas/QtCanvas.h"
+#include "tests/support/canvas/CanvasImages.h"
 
 namespace vandrel {
 namespace {
 
-using test::ImagePixel;
 using test::PaintImage;
+using test::PixelAt;
 
 // A parent that paints a blue square at (20, 20)-(30, 30) on a red background.
 class Parent : public QWidget {
@@ -37,20 +37,20 @@ TEST(ScGradientGuiTest, ParentImageBehindAControl) {
   child.setAutoFillBackground(true);
 
   QImage image = PaintImage(10, 10, [&](Canvas& c) { PaintParentImage(control, c, false); });
-  EXPECT_EQ(ImagePixel(image, 0, 0), 0x0000FFu);  // red background
-  EXPECT_EQ(ImagePixel(image, 4, 4), 0x0000FFu);
-  EXPECT_EQ(ImagePixel(image, 5, 5), 0xFF0000u);  // the blue square from (20, 20)
-  EXPECT_EQ(ImagePixel(image, 9, 9), 0xFF0000u);
+  EXPECT_EQ(PixelAt(image, 0, 0), 0x0000FFu);  // red background
+  EXPECT_EQ(PixelAt(image, 4, 4), 0x0000FFu);
+  EXPECT_EQ(PixelAt(image, 5, 5), 0xFF0000u);  // the blue square from (20, 20)
+  EXPECT_EQ(PixelAt(image, 9, 9), 0xFF0000u);
 
   // Partly outside the parent: only the part inside is painted.
   control.setGeometry(35, 35, 10, 10);
   QImage edge = PaintImage(10, 10, [&](Canvas& c) { PaintParentImage(control, c, true); });
-  EXPECT_EQ(ImagePixel(edge, 4, 4), 0x0000FFu);
-  EXPECT_EQ(ImagePixel(edge, 5, 5), 0x00FF00u);  // untouched
+  EXPECT_EQ(PixelAt(edge, 4, 4), 0x0000FFu);
+  EXPECT_EQ(PixelAt(edge, 5, 5), 0x00FF00u);  // untouched
 
   QWidget orphan;
   QImage none = PaintImage(10, 10, [&](Canvas& c) { PaintParentImage(orphan, c, true); });
-  EXPECT_EQ(ImagePixel(none, 0, 0), 0x00FF00u);
+  EXPECT_EQ(PixelAt(none, 0, 0), 0x00FF00u);
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 
 #include "controls/ScFrameController.h"
 #include "controls/ScPainting.h"
-#include "tests/controls/PaintingTestSupport.h"
+#include "tests/support/canvas/CanvasImages.h"
 
 namespace vandrel {
 namespace {
 
-using test::ImagePixel;
 using test::PaintImage;
+using test::PixelAt;
 using test::PixelMap;
 using Rows = std::vector<std::string>;
 
@@ -152,7 +152,7 @@ TEST_F(ScPaintingTest, BorderLayers) {
   QImage image = PaintImage(6, 6, [&](Canvas& c) {
     EXPECT_EQ(PaintBorderLayers(c, {0, 0, 6, 6}, b), (Rect{2, 2, 4, 4}));
   });
-  EXPECT_EQ(ImagePixel(image, 1, 1), DarkenColor(0x808080, 40));
+  EXPECT_EQ(PixelAt(image, 1, 1), DarkenColor(0x808080, 40));
 }
 
 TEST_F(ScPaintingTest, ControlFrameChoosesSystemOrFaceColours) {
@@ -160,15 +160,15 @@ TEST_F(ScPaintingTest, ControlFrameChoosesSystemOrFaceColours) {
     return PaintImage(8, 8, [&](Canvas& c) { DrawControlFrame(c, 8, 8, fsLowered, control, clBlack, 15, false); });
   };
   QImage window = frame(clWindow), yellow = frame(0x00FFFF);
-  EXPECT_EQ(ImagePixel(window, 0, 0), ColorToRGB(clBtnShadow));
-  EXPECT_EQ(ImagePixel(window, 1, 1), ColorToRGB(cl3DDkShadow));
-  EXPECT_EQ(ImagePixel(window, 2, 2), 0x00FF00u);  // the interior is left alone
-  EXPECT_EQ(ImagePixel(yellow, 0, 0), DarkenColor(0x00FFFF, 50));
-  EXPECT_EQ(ImagePixel(yellow, 1, 1), DarkenColor(0x00FFFF, 100));
+  EXPECT_EQ(PixelAt(window, 0, 0), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(PixelAt(window, 1, 1), ColorToRGB(cl3DDkShadow));
+  EXPECT_EQ(PixelAt(window, 2, 2), 0x00FF00u);  // the interior is left alone
+  EXPECT_EQ(PixelAt(yellow, 0, 0), DarkenColor(0x00FFFF, 50));
+  EXPECT_EQ(PixelAt(yellow, 1, 1), DarkenColor(0x00FFFF, 100));
   QImage flat = PaintImage(8, 8, [](Canvas& c) { DrawControlFrame(c, 8, 8, fsFlat, 0x00FFFF, clBlack, 15, false); });
-  EXPECT_EQ(ImagePixel(flat, 0, 3), 0u);
-  EXPECT_EQ(ImagePixel(flat, 1, 3), 0x00FFFFu);  // the second ring of the control colour
-  EXPECT_EQ(ImagePixel(flat, 2, 3), 0x00FF00u);
+  EXPECT_EQ(PixelAt(flat, 0, 3), 0u);
+  EXPECT_EQ(PixelAt(flat, 1, 3), 0x00FFFFu);  // the second ring of the control colour
+  EXPECT_EQ(PixelAt(flat, 2, 3), 0x00FF00u);
 }
 
 // The cells a glyph inks, as "x,y" pairs relative to the rectangle.
@@ -176,7 +176,7 @@ std::vector<std::pair<int, int>> Inked(const QImage& image, Color background = 0
   std::vector<std::pair<int, int>> out;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)
-      if (ImagePixel(image, x, y) != background) out.push_back({x, y});
+      if (PixelAt(image, x, y) != background) out.push_back({x, y});
   return out;
 }
 
@@ -192,10 +192,10 @@ TEST_F(ScPaintingTest, ArrowGlyphs) {
   QImage even = arrow(12, 0);
   auto cells = Inked(even);
   ASSERT_FALSE(cells.empty());
-  EXPECT_EQ(ImagePixel(even, 3, 3), 0u);
-  EXPECT_EQ(ImagePixel(even, 9, 3), 0u);
-  EXPECT_EQ(ImagePixel(even, 10, 3), 0x00FF00u);
-  EXPECT_EQ(ImagePixel(even, 6, 6), 0u);
+  EXPECT_EQ(PixelAt(even, 3, 3), 0u);
+  EXPECT_EQ(PixelAt(even, 9, 3), 0u);
+  EXPECT_EQ(PixelAt(even, 10, 3), 0x00FF00u);
+  EXPECT_EQ(PixelAt(even, 6, 6), 0u);
   for (auto [x, y] : cells) {
     EXPECT_GE(y, 3);
     EXPECT_LT(y, 7);
@@ -205,8 +205,8 @@ TEST_F(ScPaintingTest, ArrowGlyphs) {
   ASSERT_EQ(odd.size(), cells.size());
   for (size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(odd[i], std::make_pair(cells[i].first, cells[i].second + 1));
   // Disabled: button shadow; on a dark brush: the 3D dark shadow.
-  EXPECT_EQ(ImagePixel(arrow(12, 0, false), 6, 4), ColorToRGB(clBtnShadow));
-  EXPECT_EQ(ImagePixel(arrow(12, 0, true, 0x101010), 6, 4), ColorToRGB(cl3DDkShadow));
+  EXPECT_EQ(PixelAt(arrow(12, 0, false), 6, 4), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(PixelAt(arrow(12, 0, true, 0x101010), 6, 4), ColorToRGB(cl3DDkShadow));
   // From Vista on, a classic request draws the gradient-style triangle.
   QImage style2 = arrow(12, 2);
   SetOsVersionForTesting({OsPlatform::NT, 6, 0});
@@ -245,7 +245,7 @@ TEST_F(ScPaintingTest, CloseCrossGrowsAtHeightElevenAndWidthNine) {
   EXPECT_LT(cross(12, 10), cross(12, 11));
   EXPECT_LT(cross(8, 12), cross(9, 12));
   QImage disabled = PaintImage(20, 20, [](Canvas& c) { PaintCloseGlyph(c, {0, 0, 12, 12}, 0, false, false); });
-  for (auto [x, y] : Inked(disabled)) EXPECT_EQ(ImagePixel(disabled, x, y), ColorToRGB(clBtnShadow));
+  for (auto [x, y] : Inked(disabled)) EXPECT_EQ(PixelAt(disabled, x, y), ColorToRGB(clBtnShadow));
 }
 
 TEST_F(ScPaintingTest, CheckBoxGlyph) {
@@ -261,35 +261,35 @@ TEST_F(ScPaintingTest, CheckBoxGlyph) {
   QImage checked = glyph(1, 0);
   int markPixels = 0;
   for (int y = 1; y < 12; ++y)
-    for (int x = 1; x < 12; ++x) markPixels += ImagePixel(checked, x, y) == 0xFF0000u;
+    for (int x = 1; x < 12; ++x) markPixels += PixelAt(checked, x, y) == 0xFF0000u;
   EXPECT_EQ(markPixels, 21);
-  for (const auto& m : mark) EXPECT_EQ(ImagePixel(checked, 1 + m[0], 1 + m[1]), 0xFF0000u);
-  EXPECT_EQ(ImagePixel(checked, 0, 0), 0u);
-  EXPECT_EQ(ImagePixel(checked, 1, 1), 0xFFFFFFu);
+  for (const auto& m : mark) EXPECT_EQ(PixelAt(checked, 1 + m[0], 1 + m[1]), 0xFF0000u);
+  EXPECT_EQ(PixelAt(checked, 0, 0), 0u);
+  EXPECT_EQ(PixelAt(checked, 1, 1), 0xFFFFFFu);
   // Disabled: the mark in button shadow whatever was asked, on the disabled colour.
   QImage disabled = glyph(1, 3);
-  for (const auto& m : mark) EXPECT_EQ(ImagePixel(disabled, 1 + m[0], 1 + m[1]), ColorToRGB(clBtnShadow));
-  EXPECT_EQ(ImagePixel(disabled, 1, 1), ColorToRGB(clBtnFace));
+  for (const auto& m : mark) EXPECT_EQ(PixelAt(disabled, 1 + m[0], 1 + m[1]), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(PixelAt(disabled, 1, 1), ColorToRGB(clBtnFace));
   // Grayed: the inner rectangle less 2 in the mark colour.
   QImage grayed = glyph(2, 0);
-  EXPECT_EQ(ImagePixel(grayed, 3, 3), 0xFF0000u);
-  EXPECT_EQ(ImagePixel(grayed, 9, 9), 0xFF0000u);
-  EXPECT_EQ(ImagePixel(grayed, 2, 2), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt(grayed, 3, 3), 0xFF0000u);
+  EXPECT_EQ(PixelAt(grayed, 9, 9), 0xFF0000u);
+  EXPECT_EQ(PixelAt(grayed, 2, 2), 0xFFFFFFu);
   // Pressed: the focus colour darkened.
-  EXPECT_EQ(ImagePixel(glyph(0, 1), 5, 5), DarkenColor(clWindow, 20));
+  EXPECT_EQ(PixelAt(glyph(0, 1), 5, 5), DarkenColor(clWindow, 20));
   // Hot, style 1: a second frame in the hot stop colour.
   colors.hotTrackStyle = 1;
   colors.hotStopColor = 0x00A0FF;
   QImage hot = glyph(0, 2);
-  EXPECT_EQ(ImagePixel(hot, 0, 0), 0x00A0FFu);
-  EXPECT_EQ(ImagePixel(hot, 1, 1), 0x00A0FFu);
-  EXPECT_EQ(ImagePixel(hot, 2, 2), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt(hot, 0, 0), 0x00A0FFu);
+  EXPECT_EQ(PixelAt(hot, 1, 1), 0x00A0FFu);
+  EXPECT_EQ(PixelAt(hot, 2, 2), 0xFFFFFFu);
   // Hot, style 0: a two-pixel gradient ring, the middle untouched.
   colors.hotTrackStyle = 0;
   QImage ring = glyph(0, 2);
-  EXPECT_NE(ImagePixel(ring, 1, 1), 0xFFFFFFu);
-  EXPECT_NE(ImagePixel(ring, 2, 2), 0xFFFFFFu);
-  EXPECT_EQ(ImagePixel(ring, 3, 3), 0xFFFFFFu);
+  EXPECT_NE(PixelAt(ring, 1, 1), 0xFFFFFFu);
+  EXPECT_NE(PixelAt(ring, 2, 2), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt(ring, 3, 3), 0xFFFFFFu);
 }
 
 TEST_F(ScPaintingTest, RadioButtonGlyph) {
@@ -304,8 +304,8 @@ TEST_F(ScPaintingTest, RadioButtonGlyph) {
         PaintRadioButtonGlyph(c, {1, 1, 14, 14}, true, 0, colors, background, false, 0);
       },
       0xABCDEF);
-  auto at = [&](int x, int y) { return ImagePixel(image, x + 1, y + 1); };
-  EXPECT_EQ(ImagePixel(image, 0, 0), 0xABCDEFu);  // outside the glyph
+  auto at = [&](int x, int y) { return PixelAt(image, x + 1, y + 1); };
+  EXPECT_EQ(PixelAt(image, 0, 0), 0xABCDEFu);  // outside the glyph
   EXPECT_EQ(at(0, 0), background);
   EXPECT_EQ(at(12, 12), background);
   EXPECT_EQ(at(6, 0), 0x000080u);
@@ -321,18 +321,18 @@ TEST_F(ScPaintingTest, RadioButtonGlyph) {
   QImage keyed = PaintImage(13, 13, [&](Canvas& c) {
     PaintRadioButtonGlyph(c, {0, 0, 13, 13}, false, 0, colors, background, true, 0xFF00FF);
   });
-  EXPECT_EQ(ImagePixel(keyed, 0, 0), 0xFF00FFu);
-  EXPECT_EQ(ImagePixel(keyed, 4, 0), 0xFF00FFu);
-  EXPECT_EQ(ImagePixel(keyed, 6, 6), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt(keyed, 0, 0), 0xFF00FFu);
+  EXPECT_EQ(PixelAt(keyed, 4, 0), 0xFF00FFu);
+  EXPECT_EQ(PixelAt(keyed, 6, 6), 0xFFFFFFu);
   // Without full colour: plain frame and silver inner shading.
   SetScTrueColorForTesting(false);
   QImage low = PaintImage(13, 13, [&](Canvas& c) {
     PaintRadioButtonGlyph(c, {0, 0, 13, 13}, false, 0, colors, background, false, 0);
   });
-  EXPECT_EQ(ImagePixel(low, 5, 0), 0x000080u);
-  EXPECT_EQ(ImagePixel(low, 5, 1), clSilver);
-  EXPECT_EQ(ImagePixel(low, 4, 0), 0x000080u);
-  EXPECT_EQ(ImagePixel(low, 3, 0), background);
+  EXPECT_EQ(PixelAt(low, 5, 0), 0x000080u);
+  EXPECT_EQ(PixelAt(low, 5, 1), clSilver);
+  EXPECT_EQ(PixelAt(low, 4, 0), 0x000080u);
+  EXPECT_EQ(PixelAt(low, 3, 0), background);
   // And no highlight box either.
   QImage noBox = PaintImage(10, 10, [](Canvas& c) {
     PaintHighlightBox(c, {0, 0, 10, 10}, gdDiagonalDown, 0xFF, 0xFF00);
@@ -356,11 +356,11 @@ TEST(ScPaintingClipTest, HighlightBoxKeepsTheCallersClip) {
     c.SetBrush({0x000000, BrushStyle::Solid});
     c.FillRect({4, 4, 12, 12});
   });
-  EXPECT_NE(ImagePixel(image, 0, 0), 0x00FF00u);  // the ring
-  EXPECT_EQ(ImagePixel(image, 3, 3), 0x00FF00u);  // inside the ring
-  EXPECT_EQ(ImagePixel(image, 5, 5), 0u);         // the fill, inside the caller's clip
-  EXPECT_EQ(ImagePixel(image, 9, 9), 0x00FF00u);  // outside it: neither ring nor fill
-  EXPECT_EQ(ImagePixel(image, 10, 1), 0x00FF00u);
+  EXPECT_NE(PixelAt(image, 0, 0), 0x00FF00u);  // the ring
+  EXPECT_EQ(PixelAt(image, 3, 3), 0x00FF00u);  // inside the ring
+  EXPECT_EQ(PixelAt(image, 5, 5), 0u);         // the fill, inside the caller's clip
+  EXPECT_EQ(PixelAt(image, 9, 9), 0x00FF00u);  // outside it: neither ring nor fill
+  EXPECT_EQ(PixelAt(image, 10, 1), 0x00FF00u);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "controls/ScRegIniFile.h"
-#include "platform/AtomicFile.h"
-#include "platform/Paths.h"
-#include "platform/SettingsStore.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/os/Paths.h"
+#include "platform/os/SettingsStore.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/AtomicFile.h"
+#include "platform/os/AtomicFile.h"
 #include "tests/database/DataModuleFixture.h"
 
 namespace vandrel {

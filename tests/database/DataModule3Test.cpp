@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/TableEngine.h"
+#include "platform/tables/TableEngine.h"
 #include "tests/database/DataModuleFixture.h"
 
 namespace vandrel {

@@ -13,8 +13,8 @@
 #include "database/DataModule2.h"
 #include "database/DataModule3.h"
 #include "database/TableDefinitions.h"
-#include "platform/DialogService.h"
-#include "platform/TableSchema.h"
+#include "platform/os/DialogSeam.h"
+#include "platform/tables/TableSchema.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel::test {

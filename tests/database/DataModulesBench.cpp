@@ -10,7 +10,7 @@
 #include "database/DataModule2.h"
 #include "database/DataModule3.h"
 #include "database/TableDefinitions.h"
-#include "platform/TableSchema.h"
+#include "platform/tables/TableSchema.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;

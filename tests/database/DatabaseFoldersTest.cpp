@@ -3,8 +3,8 @@
 #include <cerrno>
 
 #include "database/DatabaseFolders.h"
-#include "platform/AtomicFile.h"
-#include "platform/SettingsStore.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/os/SettingsStore.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {

@@ -7,7 +7,7 @@
 
 #include "database/DatabaseFolders.h"
 #include "database/FsFileOp.h"
-#include "platform/AtomicFile.h"
+#include "platform/os/AtomicFile.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "database/TableDefinitions.h"
-#include "platform/Table.h"
+#include "platform/tables/Table.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {

@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "database/TableDefinitions.h"
-#include "platform/AtomicFile.h"
-#include "platform/Dataset.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/tables/Dataset.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {

@@ -11,7 +11,7 @@
 #include "engine/CentralUnitConversation.h"
 #include "engine/CentralUnitParameters.h"
 #include "engine/confcont.h"
-#include "platform/MainThread.h"
+#include "platform/os/MainThread.h"
 #include "tests/engine/CuSimProcess.h"
 #include "tests/support/TestSupport.h"
 

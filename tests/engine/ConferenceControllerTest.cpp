@@ -16,8 +16,8 @@
 
 #include "engine/CentralUnitConversation.h"
 #include "engine/confcont.h"
-#include "platform/MainThread.h"
-#include "platform/Table.h"
+#include "platform/os/MainThread.h"
+#include "platform/tables/Table.h"
 #include "tests/engine/CuSimProcess.h"
 #include "tests/engine/FakeLinkPort.h"
 #include "tests/support/TestSupport.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/confcont.h"
-#include "platform/MainThread.h"
+#include "platform/os/MainThread.h"
 #include "tests/engine/CuSimProcess.h"
 #include "tests/support/TestSupport.h"
 

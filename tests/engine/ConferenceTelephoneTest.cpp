@@ -12,7 +12,7 @@
 
 #include "engine/CentralUnitConversation.h"
 #include "engine/confcont.h"
-#include "platform/MainThread.h"
+#include "platform/os/MainThread.h"
 #include "tests/engine/CuSimProcess.h"
 #include "tests/support/TestSupport.h"
 

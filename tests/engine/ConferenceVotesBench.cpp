@@ -12,8 +12,8 @@
 #include <string>
 
 #include "engine/confcont.h"
-#include "platform/MainThread.h"
-#include "platform/Table.h"
+#include "platform/os/MainThread.h"
+#include "platform/tables/Table.h"
 #include "tests/engine/CuSimProcess.h"
 #include "tests/support/TestSupport.h"
 

@@ -9,7 +9,7 @@
 
 #include "engine/StringTable.h"
 #include "engine/commthrd.h"
-#include "platform/Clock.h"
+#include "platform/os/Clock.h"
 #include "tests/engine/FakeLinkPort.h"
 #include "tests/support/TestSupport.h"
 

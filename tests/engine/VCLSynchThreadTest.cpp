@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/vclsynch.h"
-#include "platform/MainThread.h"
+#include "platform/os/MainThread.h"
 
 namespace vandrel {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/aa_rita30.h"
-#include "platform/MainThread.h"
+#include "platform/os/MainThread.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {

@@ -14,8 +14,8 @@
 #include "engine/AppMessages.h"
 #include "engine/Regstri.h"
 #include "engine/logging.h"
-#include "platform/MainThread.h"
-#include "platform/PseudoTerminal.h"
+#include "platform/os/MainThread.h"
+#include "platform/os/PseudoTerminal.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {

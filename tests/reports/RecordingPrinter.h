@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/EmfRecorder.h"
+#include "platform/canvas/EmfRecorder.h"
 #include "reports/RgCtrls.h"
 #include "reports/RgReportPrinter.h"
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/EmfPlayer.h"
+#include "platform/canvas/EmfPlayer.h"
 #include "reports/RgReport.h"
 #include "tests/reports/RecordingPrinter.h"
 #include "tests/support/TestSupport.h"

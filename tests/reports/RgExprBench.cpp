@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "platform/Dataset.h"
-#include "platform/FormatText.h"
+#include "platform/os/FormatText.h"
+#include "platform/tables/Dataset.h"
 #include "reports/RgExpr.h"
 #include "tests/support/TestSupport.h"
 

@@ -4,9 +4,9 @@
 #include <QDateTime>
 #include <QVariant>
 
-#include "platform/Clock.h"
-#include "platform/Dataset.h"
-#include "platform/FormatText.h"
+#include "platform/os/Clock.h"
+#include "platform/os/FormatText.h"
+#include "platform/tables/Dataset.h"
 #include "reports/Rg5const.h"
 #include "reports/RgExpr.h"
 #include "reports/RgExprEnv.h"

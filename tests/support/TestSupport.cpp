@@ -63,6 +63,7 @@ std::string ReadFileText(const fs::path& path) {
 }
 
 void WriteFileText(const fs::path& path, const std::string& text) {
+  if (path.has_parent_path()) fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
 }

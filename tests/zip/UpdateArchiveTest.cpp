@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Paths.h"
+#include "platform/os/Paths.h"
 #include "tests/support/TestSupport.h"
 #include "tests/zip/ZipTestSupport.h"
 #include "zip/Crc32.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/PseudoTerminal.h"
+#include "platform/os/PseudoTerminal.h"
 #include "tools/cu-sim/SimFrame.h"
 #include "tools/cu-sim/UnitModel.h"
 

@@ -13,7 +13,7 @@
 
 #include "database/DatabaseFolders.h"
 #include "engine/CentralUnitConversation.h"
-#include "platform/Table.h"
+#include "platform/tables/Table.h"
 
 namespace harness {
 

@@ -18,8 +18,8 @@
 #include "engine/commthrd.h"
 #include "engine/confcont.h"
 #include "engine/vclsynch.h"
-#include "platform/CriticalSection.h"
-#include "platform/TableEngine.h"
+#include "platform/os/CriticalSection.h"
+#include "platform/tables/TableEngine.h"
 
 namespace harness {
 

@@ -10,7 +10,7 @@
 
 #include "engine/CentralUnitParameters.h"
 #include "engine/StringTable.h"
-#include "platform/Table.h"
+#include "platform/tables/Table.h"
 #include "tools/engine-harness/Harness.h"
 
 namespace harness {

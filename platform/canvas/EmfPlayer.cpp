@@ -1,0 +1,414 @@
+#include "platform/canvas/EmfPlayer.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <optional>
+#include <variant>
+
+#include "platform/canvas/EmfRecords.h"
+#include "platform/canvas/QtCanvas.h"
+
+namespace vandrel {
+
+namespace {
+
+using emf::Record;
+
+constexpr std::uint32_t kMaxHandles = 0xFFFF;
+// Coordinates of a damaged list are held to a range where sizes and sums of
+// them cannot overflow.
+constexpr std::int32_t kMaxCoord = 1 << 24;
+
+std::int32_t Coord(std::int32_t v) { return std::clamp(v, -kMaxCoord, kMaxCoord); }
+std::optional<std::int32_t> Coord(std::optional<std::int32_t> v) {
+  if (!v) return v;
+  return Coord(*v);
+}
+
+using Object = std::variant<std::monostate, Pen, Brush, Font>;
+
+class Player {
+ public:
+  explicit Player(Canvas& canvas) : canvas_(canvas) {}
+
+  // False when the record is damaged.
+  bool Play(const Record& r, EmfPlayResult& result);
+  // The canvas's save depth when playing began.
+  void SetBaseDepth(int depth) { baseDepth_ = depth; }
+
+ private:
+  std::optional<Rect> RectAt(const Record& r, std::size_t offset) const;
+  bool PointsAt(const Record& r, std::size_t countOffset, std::vector<Point>& points) const;
+  enum class DibResult { Ok, Unsupported, Damaged };
+  DibResult Bitmap(const Record& r, std::size_t bmiField, int sourceX, int sourceY, int sourceWidth, int sourceHeight,
+                   vandrel::Bitmap& bitmap, Rect& source) const;
+  Object* Slot(std::uint32_t handle);
+  void SelectObject(std::uint32_t handle);
+
+  Canvas& canvas_;
+  std::vector<Object> objects_;
+  int saves_ = 0;  // the list's own saves: it may not restore past them
+  int baseDepth_ = 0;
+};
+
+std::optional<Rect> Player::RectAt(const Record& r, std::size_t offset) const {
+  auto l = r.I32(offset), t = r.I32(offset + 4), rt = r.I32(offset + 8), b = r.I32(offset + 12);
+  if (!l || !t || !rt || !b) return std::nullopt;
+  return Rect{Coord(*l), Coord(*t), Coord(*rt), Coord(*b)};
+}
+
+bool Player::PointsAt(const Record& r, std::size_t countOffset, std::vector<Point>& points) const {
+  auto count = r.U32(countOffset);
+  if (!count || !r.Has(countOffset + 4, static_cast<std::size_t>(*count) * 8)) return false;
+  points.resize(*count);
+  for (std::uint32_t i = 0; i < *count; ++i)
+    points[i] = {Coord(*r.I32(countOffset + 4 + 8 * i)), Coord(*r.I32(countOffset + 8 + 8 * i))};
+  return true;
+}
+
+Object* Player::Slot(std::uint32_t handle) {
+  if (handle == 0 || handle >= kMaxHandles) return nullptr;
+  if (handle >= objects_.size()) objects_.resize(handle + 1);
+  return &objects_[handle];
+}
+
+void Player::SelectObject(std::uint32_t handle) {
+  if (handle & emf::kStockObject) {
+    switch (handle) {
+      case emf::kStockNullPen: canvas_.SetPen({0, 1, PenStyle::Clear}); break;
+      case emf::kStockBlackPen: canvas_.SetPen({0, 1, PenStyle::Solid}); break;
+      case emf::kStockNullBrush: canvas_.SetBrush({0, BrushStyle::Clear}); break;
+      case emf::kStockWhiteBrush: canvas_.SetBrush({0xFFFFFF, BrushStyle::Solid}); break;
+      case emf::kStockObject | 4: canvas_.SetBrush({0, BrushStyle::Solid}); break;        // black brush
+      case emf::kStockObject | 6: canvas_.SetPen({0xFFFFFF, 1, PenStyle::Solid}); break;  // white pen
+      default: break;
+    }
+    return;
+  }
+  if (handle >= objects_.size()) return;
+  const Object& o = objects_[handle];
+  if (auto* pen = std::get_if<Pen>(&o)) canvas_.SetPen(*pen);
+  if (auto* brush = std::get_if<Brush>(&o)) canvas_.SetBrush(*brush);
+  if (auto* font = std::get_if<Font>(&o)) {
+    Font f = *font;
+    f.color = canvas_.GetFont().color;  // the text colour is state of its own
+    canvas_.SetFont(f);
+  }
+}
+
+Player::DibResult Player::Bitmap(const Record& r, std::size_t bmiField, int sourceX, int sourceY, int sourceWidth,
+                                 int sourceHeight, vandrel::Bitmap& bitmap, Rect& source) const {
+  auto offBmi = r.U32(bmiField), cbBmi = r.U32(bmiField + 4), offBits = r.U32(bmiField + 8),
+       cbBits = r.U32(bmiField + 12);
+  if (!offBmi || !cbBmi || !offBits || !cbBits) return DibResult::Damaged;
+  if (*cbBmi < 40 || !r.Has(*offBmi, *cbBmi) || !r.Has(*offBits, *cbBits)) return DibResult::Damaged;
+  auto size = r.U32(*offBmi);
+  auto width = r.I32(*offBmi + 4), height = r.I32(*offBmi + 8);
+  auto bitCount = r.U16(*offBmi + 14);
+  auto compression = r.U32(*offBmi + 16);
+  if (!size || *size < 40 || !width || !height || !bitCount || !compression) return DibResult::Damaged;
+  if (*compression != 0 || (*bitCount != 24 && *bitCount != 32)) return DibResult::Unsupported;
+  if (*width <= 0 || *width > 0x8000 || *height == 0 || *height < -0x8000 || *height > 0x8000)
+    return DibResult::Unsupported;
+  const int w = *width, h = *height < 0 ? -*height : *height;
+  const bool bottomUp = *height > 0;
+  const std::size_t bytesPerPixel = *bitCount / 8;
+  const std::size_t stride = (static_cast<std::size_t>(w) * bytesPerPixel + 3) & ~static_cast<std::size_t>(3);
+  if (stride * static_cast<std::size_t>(h) > *cbBits) return DibResult::Unsupported;
+  bitmap = vandrel::Bitmap(w, h);
+  const std::uint8_t* bits = r.Data() + *offBits;
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = bits + stride * static_cast<std::size_t>(bottomUp ? h - 1 - y : y);
+    auto* line = reinterpret_cast<QRgb*>(bitmap.Image().scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t* p = row + bytesPerPixel * static_cast<std::size_t>(x);
+      line[x] = qRgb(p[2], p[1], p[0]);
+    }
+  }
+  int top = bottomUp ? h - sourceY - sourceHeight : sourceY;
+  source = {sourceX, top, sourceX + sourceWidth, top + sourceHeight};
+  return DibResult::Ok;
+}
+
+bool Player::Play(const Record& r, EmfPlayResult& result) {
+  ++result.played;
+  switch (r.Type()) {
+    case emf::kHeader:
+    case emf::kEof: return true;
+    case emf::kPolygon:
+    case emf::kPolyline: {
+      std::vector<Point> points;
+      if (!PointsAt(r, 24, points)) return false;
+      if (r.Type() == emf::kPolygon) {
+        canvas_.Polygon(points);
+      } else {
+        canvas_.Polyline(points);
+      }
+      return true;
+    }
+    case emf::kSetPixelV: {
+      auto x = Coord(r.I32(8)), y = Coord(r.I32(12));
+      auto c = r.U32(16);
+      if (!x || !y || !c) return false;
+      canvas_.SetPixel(*x, *y, *c & 0xFFFFFF);
+      return true;
+    }
+    case emf::kSetBkMode:
+    case emf::kSetPolyFillMode:
+    case emf::kSetTextAlign:
+    case emf::kSetTextColor:
+    case emf::kSetBkColor: {
+      auto v = r.U32(8);
+      if (!v) return false;
+      if (r.Type() == emf::kSetBkMode) canvas_.SetBkMode(*v == 1 ? BkMode::Transparent : BkMode::Opaque);
+      if (r.Type() == emf::kSetPolyFillMode)
+        canvas_.SetPolyFillMode(*v == 2 ? PolyFillMode::Winding : PolyFillMode::Alternate);
+      if (r.Type() == emf::kSetTextAlign) canvas_.SetTextAlign(static_cast<int>(*v));
+      if (r.Type() == emf::kSetBkColor) canvas_.SetBkColor(*v & 0xFFFFFF);
+      if (r.Type() == emf::kSetTextColor) {
+        Font f = canvas_.GetFont();
+        f.color = *v & 0xFFFFFF;
+        canvas_.SetFont(f);
+      }
+      return true;
+    }
+    case emf::kMoveToEx:
+    case emf::kLineTo: {
+      auto x = Coord(r.I32(8)), y = Coord(r.I32(12));
+      if (!x || !y) return false;
+      if (r.Type() == emf::kMoveToEx) {
+        canvas_.MoveTo(*x, *y);
+      } else {
+        canvas_.LineTo(*x, *y);
+      }
+      return true;
+    }
+    case emf::kExcludeClipRect:
+    case emf::kIntersectClipRect:
+    case emf::kRectangle:
+    case emf::kEllipse: {
+      auto rect = RectAt(r, 8);
+      if (!rect) return false;
+      if (r.Type() == emf::kExcludeClipRect) canvas_.ExcludeClipRect(*rect);
+      if (r.Type() == emf::kIntersectClipRect) canvas_.IntersectClipRect(*rect);
+      if (r.Type() == emf::kRectangle) canvas_.Rectangle(*rect);
+      if (r.Type() == emf::kEllipse) canvas_.Ellipse(*rect);
+      return true;
+    }
+    case emf::kRoundRect: {
+      auto rect = RectAt(r, 8);
+      auto cx = Coord(r.I32(24)), cy = Coord(r.I32(28));
+      if (!rect || !cx || !cy) return false;
+      canvas_.RoundRect(*rect, *cx, *cy);
+      return true;
+    }
+    case emf::kSaveDC:
+      canvas_.Save();
+      ++saves_;
+      return true;
+    case emf::kRestoreDC: {
+      auto v = r.I32(8);
+      if (!v) return false;
+      if (*v < 0 && -*v <= saves_) {
+        canvas_.Restore(*v);
+        saves_ += *v;
+      } else if (*v > 0 && *v <= saves_) {
+        canvas_.Restore(baseDepth_ + *v);
+        saves_ = *v - 1;
+      } else {
+        ++result.skipped;
+      }
+      return true;
+    }
+    case emf::kSelectObject: {
+      auto h = r.U32(8);
+      if (!h) return false;
+      SelectObject(*h);
+      return true;
+    }
+    case emf::kDeleteObject: {
+      auto h = r.U32(8);
+      if (!h) return false;
+      if (Object* o = Slot(*h)) *o = std::monostate{};
+      return true;
+    }
+    case emf::kCreatePen: {
+      auto h = r.U32(8), style = r.U32(12), color = r.U32(24);
+      auto width = r.I32(16);
+      if (!h || !style || !width || !color) return false;
+      Pen pen;
+      pen.style = (*style & 0xF) <= 6 ? static_cast<PenStyle>(*style & 0xF) : PenStyle::Solid;
+      pen.width = std::clamp(*width, 0, 0x7FFF);
+      pen.color = *color & 0xFFFFFF;
+      if (Object* o = Slot(*h)) *o = pen;
+      return true;
+    }
+    case emf::kCreateBrushIndirect: {
+      auto h = r.U32(8), style = r.U32(12), color = r.U32(16), hatch = r.U32(20);
+      if (!h || !style || !color || !hatch) return false;
+      Brush brush;
+      brush.color = *color & 0xFFFFFF;
+      if (*style == 1) {
+        brush.style = BrushStyle::Clear;
+      } else if (*style == 2 && *hatch <= 5) {
+        brush.style = static_cast<BrushStyle>(static_cast<int>(BrushStyle::Horizontal) + static_cast<int>(*hatch));
+      } else {
+        brush.style = BrushStyle::Solid;
+      }
+      if (Object* o = Slot(*h)) *o = brush;
+      return true;
+    }
+    case emf::kExtCreateFontIndirectW: {
+      auto h = r.U32(8);
+      auto height = r.I32(12), escapement = r.I32(20), weight = r.I32(28);
+      if (!h || !height || !escapement || !weight || !r.Has(12, 92)) return false;
+      Font font;
+      font.height = std::clamp(*height, -0x7FFF, 0x7FFF);
+      font.escapement = *escapement % 3600;
+      font.weight = std::clamp(*weight, 0, 1000);
+      font.italic = *r.U8(32) != 0;
+      font.underline = *r.U8(33) != 0;
+      font.strikeOut = *r.U8(34) != 0;
+      font.charSet = *r.U8(35);
+      font.pitch = *r.U8(39) & 3;
+      std::u16string face;
+      for (std::size_t i = 0; i < 32; ++i) {
+        char16_t c = *r.U16(40 + 2 * i);
+        if (c == 0) break;
+        face += c;
+      }
+      font.name = emf::Utf16ToUtf8(face);
+      if (Object* o = Slot(*h)) *o = font;
+      return true;
+    }
+    case emf::kExtTextOutW: {
+      auto x = Coord(r.I32(36)), y = Coord(r.I32(40));
+      auto count = r.U32(44), offString = r.U32(48), options = r.U32(52);
+      auto rect = RectAt(r, 56);
+      if (!x || !y || !count || !offString || !options || !rect) return false;
+      if (!r.Has(*offString, static_cast<std::size_t>(*count) * 2)) return false;
+      std::u16string text(*count, u'\0');
+      for (std::uint32_t i = 0; i < *count; ++i) text[i] = *r.U16(*offString + 2 * i);
+      if (*options & 2) {  // opaque: the rectangle in the background colour first
+        Brush saved = canvas_.GetBrush();
+        canvas_.SetBrush({canvas_.BkColor(), BrushStyle::Solid});
+        canvas_.FillRect(*rect);
+        canvas_.SetBrush(saved);
+      }
+      canvas_.TextOut(*x, *y, emf::Utf16ToUtf8(text));
+      return true;
+    }
+    case emf::kExtSelectClipRgn: {
+      auto cb = r.U32(8), mode = r.U32(12);
+      if (!cb || !mode) return false;
+      if (*cb == 0) {
+        if (*mode == emf::kRgnCopy) {
+          canvas_.ResetClip();
+        } else {
+          ++result.skipped;
+        }
+        return true;
+      }
+      if (!r.Has(16, *cb) || *cb < 32) return false;
+      auto count = r.U32(24);
+      if (!count || !r.Has(48, static_cast<std::size_t>(*count) * 16) ||
+          static_cast<std::size_t>(*count) * 16 > *cb - 32)
+        return false;
+      Region region;
+      for (std::uint32_t i = 0; i < *count; ++i) region.rects.push_back(*RectAt(r, 48 + 16 * i));
+      if (*mode == emf::kRgnCopy) {
+        canvas_.SelectClipRegion(&region);
+      } else if (*mode == 1 && region.rects.size() == 1) {  // and, with one rectangle
+        canvas_.IntersectClipRect(region.rects[0]);
+      } else if (*mode == 4 && region.rects.size() == 1) {  // diff, with one rectangle
+        canvas_.ExcludeClipRect(region.rects[0]);
+      } else {
+        ++result.skipped;
+      }
+      return true;
+    }
+    case emf::kStretchDIBits: {
+      auto xd = Coord(r.I32(24)), yd = Coord(r.I32(28)), xs = Coord(r.I32(32)), ys = Coord(r.I32(36)),
+           cxs = Coord(r.I32(40)), cys = Coord(r.I32(44)), cxd = Coord(r.I32(72)), cyd = Coord(r.I32(76));
+      auto rop = r.U32(68);
+      if (!xd || !yd || !xs || !ys || !cxs || !cys || !cxd || !cyd || !rop) return false;
+      vandrel::Bitmap bitmap;
+      Rect source;
+      DibResult dib = Bitmap(r, 48, *xs, *ys, *cxs, *cys, bitmap, source);
+      if (dib == DibResult::Damaged) return false;
+      if (*rop != emf::kSrcCopy || dib == DibResult::Unsupported) {
+        ++result.skipped;
+        return true;
+      }
+      canvas_.StretchDraw({*xd, *yd, *xd + *cxd, *yd + *cyd}, bitmap, source);
+      return true;
+    }
+    case emf::kTransparentBlt: {
+      auto xd = Coord(r.I32(24)), yd = Coord(r.I32(28)), cxd = Coord(r.I32(32)), cyd = Coord(r.I32(36)),
+           xs = Coord(r.I32(44)), ys = Coord(r.I32(48)), cxs = Coord(r.I32(100)), cys = Coord(r.I32(104));
+      auto color = r.U32(40);
+      if (!xd || !yd || !cxd || !cyd || !xs || !ys || !cxs || !cys || !color) return false;
+      vandrel::Bitmap bitmap;
+      Rect source;
+      DibResult dib = Bitmap(r, 84, *xs, *ys, *cxs, *cys, bitmap, source);
+      if (dib == DibResult::Damaged) return false;
+      if (dib == DibResult::Unsupported) {
+        ++result.skipped;
+        return true;
+      }
+      canvas_.DrawTransparent({*xd, *yd, *xd + *cxd, *yd + *cyd}, bitmap, source, *color & 0xFFFFFF);
+      return true;
+    }
+    default:
+      --result.played;
+      ++result.skipped;
+      return true;
+  }
+}
+
+}  // namespace
+
+EmfPlayResult PlayEmf(const std::vector<std::uint8_t>& bytes, Canvas& canvas) {
+  EmfPlayResult result;
+  if (!emf::ReadHeader(bytes)) return result;
+  result.validHeader = true;
+  Player player(canvas);
+  emf::Reader reader(bytes);
+  const int depth = canvas.Save();  // the list's own saves and clips end with it
+  player.SetBaseDepth(depth);
+  while (auto record = reader.Next()) {
+    if (!player.Play(*record, result)) {
+      --result.played;
+      result.damaged = true;
+      break;
+    }
+  }
+  if (reader.Damaged()) result.damaged = true;
+  canvas.Restore(depth);
+  return result;
+}
+
+EmfPlayResult PlayEmf(const std::vector<std::uint8_t>& bytes, QPainter& painter, const QRectF& target) {
+  auto header = emf::ReadHeader(bytes);
+  if (!header) return {};
+  const double sourceWidth = static_cast<double>(header->boundsRight) - header->boundsLeft + 1;
+  const double sourceHeight = static_cast<double>(header->boundsBottom) - header->boundsTop + 1;
+  if (sourceWidth <= 0 || sourceHeight <= 0 || target.isEmpty()) return {true, false, 0, 0};
+  painter.save();
+  painter.setClipRect(target, Qt::IntersectClip);
+  painter.translate(target.left(), target.top());
+  painter.scale(target.width() / sourceWidth, target.height() / sourceHeight);
+  painter.translate(-header->boundsLeft, -header->boundsTop);
+  EmfPlayResult result;
+  {
+    double dpiX = header->millimetresWidth > 0 ? header->deviceWidth * 25.4 / header->millimetresWidth : 96;
+    double dpiY = header->millimetresHeight > 0 ? header->deviceHeight * 25.4 / header->millimetresHeight : 96;
+    QtCanvas canvas(&painter, dpiX, dpiY);
+    result = PlayEmf(bytes, canvas);
+  }
+  painter.restore();
+  return result;
+}
+
+}  // namespace vandrel

@@ -1,0 +1,100 @@
+#include "platform/forms/StdDialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "platform/forms/FormSeams.h"
+
+namespace vandrel {
+
+namespace {
+
+QWidget* DialogParent() { return QApplication::activeWindow(); }
+
+}  // namespace
+
+FileDialog::FileDialog(QObject* parent, const QString& name, bool save) : QObject(parent), save_(save) {
+  setObjectName(name);
+}
+
+QStringList FileDialog::QtFilters(const QString& filter) {
+  QStringList parts = filter.split(u'|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(u';', u' ');
+    filters << parts[i] + QStringLiteral(" (") + patterns + u')';
+  }
+  if (parts.size() % 2 == 1 && !parts.last().isEmpty()) filters << parts.last();
+  return filters;
+}
+
+bool FileDialog::Execute() {
+  dialogseam::StdDialogRequest request;
+  request.kind = save_ ? dialogseam::StdDialogKind::Save : dialogseam::StdDialogKind::Open;
+  request.title = title_;
+  request.fileName = fileName_;
+  request.filter = filter_;
+  request.filterIndex = filterIndex_;
+  request.initialDir = initialDir_;
+  dialogseam::StdDialogAnswer answer;
+  if (auto given = dialogseam::InterceptStdDialog(request)) {
+    answer = *given;
+  } else {
+    QFileDialog dialog(DialogParent(), title_, initialDir_);
+    dialog.setAcceptMode(save_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save_ ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QStringList filters = QtFilters(filter_);
+    if (!filters.isEmpty()) {
+      dialog.setNameFilters(filters);
+      if (filterIndex_ >= 1 && filterIndex_ <= filters.size()) dialog.selectNameFilter(filters[filterIndex_ - 1]);
+    }
+    if (!defaultExt_.isEmpty()) dialog.setDefaultSuffix(defaultExt_);
+    if (!fileName_.isEmpty()) dialog.selectFile(fileName_);
+    answer.accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (answer.accepted) {
+      answer.fileName = dialog.selectedFiles().first();
+      answer.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    }
+  }
+  if (!answer.accepted) return false;
+  fileName_ = answer.fileName;
+  if (!defaultExt_.isEmpty() && QFileInfo(fileName_).suffix().isEmpty()) fileName_ += u'.' + defaultExt_;
+  if (answer.filterIndex >= 1) filterIndex_ = answer.filterIndex;
+  return true;
+}
+
+PrintDialog::PrintDialog(QObject* parent, const QString& name) : QObject(parent) { setObjectName(name); }
+
+bool PrintDialog::Execute(QPrinter& printer) {
+  dialogseam::StdDialogRequest request;
+  request.kind = dialogseam::StdDialogKind::Print;
+  if (auto answer = dialogseam::InterceptStdDialog(request)) {
+    if (answer->accepted) printer.setCopyCount(std::max(1, answer->copies));
+    return answer->accepted;
+  }
+  QPrintDialog dialog(&printer, DialogParent());
+  return dialog.exec() == QDialog::Accepted;
+}
+
+ColorDialog::ColorDialog(QObject* parent, const QString& name) : QObject(parent) { setObjectName(name); }
+
+bool ColorDialog::Execute() {
+  dialogseam::StdDialogRequest request;
+  request.kind = dialogseam::StdDialogKind::Colour;
+  request.color = color_;
+  if (auto answer = dialogseam::InterceptStdDialog(request)) {
+    if (answer->accepted && answer->color.isValid()) color_ = answer->color;
+    return answer->accepted;
+  }
+  QColor picked = QColorDialog::getColor(color_, DialogParent());
+  if (!picked.isValid()) return false;
+  color_ = picked;
+  return true;
+}
+
+}  // namespace vandrel

@@ -1,0 +1,123 @@
+#include "platform/os/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <cerrno>
+#include <mutex>
+
+namespace vandrel {
+namespace fs = std::filesystem;
+
+namespace {
+std::mutex g_hookMutex;
+FileFaultHook g_hook;
+
+std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
+
+std::error_code WriteAll(int fd, std::string_view data, FileFault fault) {
+  if (fault == FileFault::WriteError) return std::make_error_code(std::errc::io_error);
+  size_t limit = data.size();
+  if (fault == FileFault::DiskFull) limit = data.size() / 2;
+  size_t done = 0;
+  while (done < limit) {
+    ssize_t n = ::write(fd, data.data() + done, limit - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return LastError();
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (fault == FileFault::DiskFull) return std::make_error_code(std::errc::no_space_on_device);
+  return {};
+}
+
+void SyncFolder(const fs::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+}  // namespace
+
+void SetFileFaultHook(FileFaultHook hook) {
+  std::lock_guard lock(g_hookMutex);
+  g_hook = std::move(hook);
+}
+
+FileFault InjectedFileFault(const fs::path& target) {
+  std::lock_guard lock(g_hookMutex);
+  return g_hook ? g_hook(target) : FileFault::None;
+}
+
+std::error_code WriteFileAtomically(const fs::path& target, std::string_view content, unsigned mode) {
+  FileFault fault = InjectedFileFault(target);
+  fs::path temp = target;
+  temp += ".tmp." + std::to_string(::getpid());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return LastError();
+  std::error_code error = WriteAll(fd, content, fault);
+  if (!error && ::fsync(fd) != 0) error = LastError();
+  if (::close(fd) != 0 && !error) error = LastError();
+  if (fault == FileFault::CrashBeforeRename && !error) {
+    // What a crash at this point leaves: a complete temporary file, old target.
+    return std::make_error_code(std::errc::interrupted);
+  }
+  if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = LastError();
+  if (error) {
+    ::unlink(temp.c_str());
+    return error;
+  }
+  SyncFolder(target.parent_path());
+  return {};
+}
+
+bool ReadWholeFile(const fs::path& path, std::string& content, std::error_code& error) {
+  error.clear();
+  content.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = LastError();
+    return false;
+  }
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = LastError();
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+FileLock::FileLock(const fs::path& lockFile, Mode mode) {
+  fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+  if (fd_ < 0) {
+    error_ = LastError();
+    return;
+  }
+  int op = mode == Mode::Exclusive ? LOCK_EX : LOCK_SH;
+  while (::flock(fd_, op) != 0) {
+    if (errno == EINTR) continue;
+    error_ = LastError();
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) {
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+  }
+}
+
+}  // namespace vandrel

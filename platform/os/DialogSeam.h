@@ -1,0 +1,74 @@
+#pragma once
+
+// The test seam every message box passes: in-process answerers, the dialog
+// log of black-box runs, and the default answer where nobody can see a box.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/os/DialogService.h"
+
+namespace vandrel {
+
+// The seam every message box passes before it is shown.
+namespace dialogseam {
+
+// No display, or one nobody looks at (offscreen, minimal): a window shown there
+// could never be answered.
+bool NobodyCanSee();
+
+struct BoxQuestion {
+  QString caption;
+  QString text;
+  int iconKind = 0;
+  QStringList buttonWords;        // the visible buttons, in their order
+  std::vector<int> results;       // the modal result of each visible button
+  int defaultIndex = -1;          // the button that has the focus, -1 none
+  int escapeResult = kModalNone;  // the result Escape gives, 0 when Escape does nothing
+
+  // The result of the default button (the first button's when none has the focus).
+  int DefaultResult() const;
+};
+
+// An in-process answerer for tests: gets the question, returns a modal result,
+// or kShowBox to let the box really be shown (a widget test then drives it).
+constexpr int kShowBox = -1;
+using Answerer = std::function<int(const BoxQuestion&)>;
+void InstallAnswerer(Answerer answerer);
+void RemoveAnswerer();
+
+// Installs an answerer for one scope and restores the previous one after.
+class ScopedAnswerer {
+ public:
+  explicit ScopedAnswerer(Answerer answerer);
+  ~ScopedAnswerer();
+  ScopedAnswerer(const ScopedAnswerer&) = delete;
+  ScopedAnswerer& operator=(const ScopedAnswerer&) = delete;
+
+ private:
+  Answerer previous_;
+};
+
+// The question a box of this button set asks: the buttons and results of the
+// set (an unknown set falls back to a single OK button), the focus by the
+// default button (one the set does not have puts it on the first button).
+// words: OK, Cancel, Yes, No.
+BoxQuestion MakeQuestion(const QString& text, int iconKind, int buttonSet, int defaultButton, const QString& caption,
+                         const QStringList& words);
+
+// One line of the dialog log, without its line end: caption, tab, text with
+// line breaks as \n and tabs as \t, tab, the button words joined by '|'.
+QString DialogLogLine(const BoxQuestion& question);
+
+// What a box must do before it blocks: when VANDREL_DIALOG_LOG names a file
+// the line is appended to it; an installed answerer answers; otherwise, with
+// the log set or on a display nobody can see (the offscreen platform), the
+// default button is taken. nullopt means the box is shown and waits for the
+// operator (or for the widget test whose answerer said kShowBox).
+std::optional<int> Intercept(const BoxQuestion& question);
+
+}  // namespace dialogseam
+}  // namespace vandrel

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vandrel {
+
+// Icon kinds of the program's message box. 0 draws as the warning, 3 as the
+// information, 6 and 7 as the stop picture.
+enum : int {
+  MSGBOX_ICON_WARNING = 1,
+  MSGBOX_ICON_INFORMATION = 2,
+  MSGBOX_ICON_QUESTION = 4,
+  MSGBOX_ICON_STOP = 5,
+};
+
+// Button sets of the message box.
+enum : int {
+  MSGBOX_BUTTONS_OK = 0,
+  MSGBOX_BUTTONS_OK_CANCEL = 1,
+  MSGBOX_BUTTONS_YES_NO = 2,
+  MSGBOX_BUTTONS_YES_NO_CANCEL = 3,
+};
+
+// Modal results, the numbers every caller compares against.
+enum : int {
+  kModalNone = 0,
+  kModalOk = 1,
+  kModalCancel = 2,
+  kModalYes = 6,
+  kModalNo = 7,
+};
+
+// How lower layers (the engine, the data modules) ask the operator something
+// or show progress without knowing any window. The console installs the real
+// implementation at start-up; until then, and in tests, a headless one answers.
+class DialogService {
+ public:
+  virtual ~DialogService() = default;
+
+  // The program's modal message box: returns 1 OK, 2 Cancel, 6 Yes or 7 No.
+  virtual int ShowMessageBox(const QString& text, int iconKind, int buttonSet, int defaultButton,
+                             const QString& caption) = 0;
+  // The caption every message box carries (the application title).
+  virtual QString MessageBoxCaption() const = 0;
+
+  // The one plain progress window: open with a caption and a maximum, step it
+  // once per item, close it. Opening while open restarts it.
+  virtual void OpenProgress(const QString& caption, int maximum) = 0;
+  virtual bool ProgressOpen() const = 0;
+  virtual void SetProgressMaximum(int maximum) = 0;
+  virtual void StepProgress() = 0;
+  virtual void CloseProgress() = 0;
+};
+
+// A service with no window: message boxes go through the dialog seam below
+// and take their default button; progress is only counted.
+class HeadlessDialogService : public DialogService {
+ public:
+  // The button words OK, Cancel, Yes, No (the console passes its own table's).
+  void SetButtonWords(const QStringList& words) { buttonWords_ = words; }
+  void SetCaption(const QString& caption) { caption_ = caption; }
+
+  int ShowMessageBox(const QString& text, int iconKind, int buttonSet, int defaultButton,
+                     const QString& caption) override;
+  QString MessageBoxCaption() const override;
+  void OpenProgress(const QString& caption, int maximum) override;
+  bool ProgressOpen() const override { return progressOpen_; }
+  void SetProgressMaximum(int maximum) override { progressMaximum_ = maximum; }
+  void StepProgress() override;
+  void CloseProgress() override { progressOpen_ = false; }
+
+  QString ProgressCaption() const { return progressCaption_; }
+  int ProgressMaximum() const { return progressMaximum_; }
+  int ProgressPosition() const { return progressPosition_; }
+
+ private:
+  QStringList buttonWords_{"OK", "Cancel", "Yes", "No"};
+  QString caption_;
+  bool progressOpen_ = false;
+  QString progressCaption_;
+  int progressMaximum_ = 0;
+  int progressPosition_ = 0;
+};
+
+// The installed service; a shared headless one while none is installed.
+DialogService& Dialogs();
+// Installs a service (null returns to the headless one); the caller keeps it
+// alive while installed. Main thread only.
+void InstallDialogService(DialogService* service);
+
+}  // namespace vandrel

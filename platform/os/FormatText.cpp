@@ -1,0 +1,354 @@
+#include "platform/os/FormatText.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace vandrel {
+
+namespace {
+
+// |value| = 0.digits x 10^exponent; digits has no trailing zeros and is empty
+// for zero.
+struct Decimal {
+  std::string digits;
+  int exponent = 0;
+};
+
+void StripTrailingZeros(Decimal& d) {
+  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+  if (d.digits.empty()) d.exponent = 0;
+}
+
+// The value's first `significant` digits, correctly rounded by the C library.
+Decimal ToDecimal(double value, int significant) {
+  Decimal d;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*e", significant - 1, std::fabs(value));
+  std::string text(buf);
+  std::size_t e = text.find('e');
+  for (std::size_t i = 0; i < e; ++i)
+    if (text[i] >= '0' && text[i] <= '9') d.digits += text[i];
+  d.exponent = std::stoi(text.substr(e + 1)) + 1;
+  StripTrailingZeros(d);
+  return d;
+}
+
+// Keeps the first `keep` digits, rounding the rest away with halves to even.
+void RoundDigits(Decimal& d, int keep) {
+  if (keep >= static_cast<int>(d.digits.size())) return;
+  if (keep < 0) {
+    d.digits.clear();
+    d.exponent = 0;
+    return;
+  }
+  const char next = d.digits[static_cast<std::size_t>(keep)];
+  const bool restZero = keep + 1 == static_cast<int>(d.digits.size());
+  const bool prevOdd = keep > 0 && (d.digits[static_cast<std::size_t>(keep - 1)] - '0') % 2 == 1;
+  const bool up = next > '5' || (next == '5' && (!restZero || prevOdd));
+  d.digits.resize(static_cast<std::size_t>(keep));
+  if (up) {
+    int i = keep - 1;
+    while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == '9') d.digits[static_cast<std::size_t>(i--)] = '0';
+    if (i < 0) {
+      d.digits.insert(d.digits.begin(), '1');
+      ++d.exponent;
+    } else {
+      ++d.digits[static_cast<std::size_t>(i)];
+    }
+  }
+  StripTrailingZeros(d);
+}
+
+// The digit at position i of the decimal (0 beyond its end).
+char DigitAt(const Decimal& d, int i) {
+  return i >= 0 && i < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(i)] : '0';
+}
+
+// Splits a mask at ";" outside quotes; false on an unclosed quote.
+bool SplitSections(const QString& mask, QStringList& sections) {
+  QString current;
+  QChar quote;
+  for (QChar c : mask) {
+    if (!quote.isNull()) {
+      if (c == quote) quote = QChar();
+      current += c;
+    } else if (c == u'"' || c == u'\'') {
+      quote = c;
+      current += c;
+    } else if (c == u';') {
+      sections << current;
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!quote.isNull()) return false;
+  sections << current;
+  return true;
+}
+
+// What a section asks for.
+struct SectionShape {
+  int intPlaceholders = 0;  // "0" and "#" before the decimal point
+  int minIntDigits = 0;     // placeholders from the first "0" to the point
+  int minDecimals = 0;      // "0" after the point
+  int maxDecimals = 0;      // "0" and "#" after the point
+  bool thousands = false;
+  bool scientific = false;
+  bool expAlwaysSign = false;  // "E+" rather than "E-"
+  int expDigits = 0;
+};
+
+SectionShape Analyse(const QString& section) {
+  SectionShape s;
+  bool afterPoint = false;
+  int firstZero = -1;
+  for (qsizetype i = 0; i < section.size(); ++i) {
+    QChar c = section[i];
+    if (c == u'"' || c == u'\'') {
+      qsizetype end = section.indexOf(c, i + 1);
+      i = end < 0 ? section.size() : end;
+      continue;
+    }
+    if (s.scientific) continue;
+    if (c == u'0' || c == u'#') {
+      if (afterPoint) {
+        ++s.maxDecimals;
+        if (c == u'0') s.minDecimals = s.maxDecimals;
+      } else {
+        if (c == u'0' && firstZero < 0) firstZero = s.intPlaceholders;
+        ++s.intPlaceholders;
+      }
+    } else if (c == u'.') {
+      afterPoint = true;
+    } else if (c == u',') {
+      s.thousands = true;
+    } else if ((c == u'E' || c == u'e') && i + 1 < section.size() &&
+               (section[i + 1] == u'+' || section[i + 1] == u'-')) {
+      s.scientific = true;
+      s.expAlwaysSign = section[i + 1] == u'+';
+      qsizetype j = i + 2;
+      while (j < section.size() && section[j] == u'0' && s.expDigits < 4) {
+        ++s.expDigits;
+        ++j;
+      }
+    }
+  }
+  if (firstZero >= 0) s.minIntDigits = s.intPlaceholders - firstZero;
+  return s;
+}
+
+// Lays the number out through one section. `d` is already rounded to the
+// section's digits; `exponent` is the scientific exponent to print.
+QString Render(const QString& section, const SectionShape& shape, const std::string& intDigitsIn,
+               const std::string& fracDigits, int exponent, const NumberFormat& format) {
+  std::string intDigits = intDigitsIn;
+  while (static_cast<int>(intDigits.size()) < shape.minIntDigits) intDigits.insert(intDigits.begin(), '0');
+  const int len = static_cast<int>(intDigits.size());
+  const int extra = len - shape.intPlaceholders;
+  QString out;
+  auto putIntDigit = [&](int j) {
+    out += QChar(intDigits[static_cast<std::size_t>(j)]);
+    int remaining = len - 1 - j;
+    if (shape.thousands && remaining > 0 && remaining % 3 == 0) out += format.thousandSeparator;
+  };
+  bool afterPoint = false;
+  bool intDone = false;
+  int k = 0;
+  int f = 0;
+  auto flushExtra = [&]() {
+    if (intDone) return;
+    intDone = true;
+    for (int j = 0; j < extra; ++j) putIntDigit(j);
+  };
+  for (qsizetype i = 0; i < section.size(); ++i) {
+    QChar c = section[i];
+    if (c == u'"' || c == u'\'') {
+      qsizetype end = section.indexOf(c, i + 1);
+      out += section.mid(i + 1, end - i - 1);
+      i = end;
+      continue;
+    }
+    if ((c == u'0' || c == u'#') && !afterPoint) {
+      flushExtra();
+      int j = len - shape.intPlaceholders + k;
+      if (j >= 0) putIntDigit(j);
+      ++k;
+    } else if ((c == u'0' || c == u'#') && afterPoint) {
+      if (f < static_cast<int>(fracDigits.size())) out += QChar(fracDigits[static_cast<std::size_t>(f)]);
+      ++f;
+    } else if (c == u'.') {
+      if (!afterPoint) {
+        flushExtra();
+        afterPoint = true;
+        if (!fracDigits.empty()) out += format.decimalSeparator;
+      }
+    } else if (c == u',') {
+      // only a flag
+    } else if ((c == u'E' || c == u'e') && shape.scientific && i + 1 < section.size() &&
+               (section[i + 1] == u'+' || section[i + 1] == u'-')) {
+      flushExtra();
+      out += c;
+      if (exponent < 0)
+        out += u'-';
+      else if (shape.expAlwaysSign)
+        out += u'+';
+      QString e = QString::number(std::abs(exponent));
+      while (e.size() < shape.expDigits) e.prepend(u'0');
+      out += e;
+      i += 1;
+      int skipped = 0;
+      while (i + 1 < section.size() && section[i + 1] == u'0' && skipped < 4) {
+        ++i;
+        ++skipped;
+      }
+    } else {
+      out += c;
+    }
+  }
+  flushExtra();
+  return out;
+}
+
+}  // namespace
+
+NumberFormat LocaleNumberFormat() {
+  QLocale locale = QLocale::system();
+  NumberFormat format;
+  QString point = locale.decimalPoint();
+  QString group = locale.groupSeparator();
+  if (!point.isEmpty()) format.decimalSeparator = point.front();
+  if (!group.isEmpty()) format.thousandSeparator = group.front();
+  return format;
+}
+
+double RoundHalfEven(double value) {
+  if (!std::isfinite(value)) return value;
+  double floor = std::floor(value);
+  double diff = value - floor;
+  if (diff > 0.5) return floor + 1;
+  if (diff < 0.5) return floor;
+  return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
+}
+
+std::optional<std::int32_t> RoundHalfEvenToInt32(double value) {
+  double r = RoundHalfEven(value);
+  if (!std::isfinite(r) || r < static_cast<double>(std::numeric_limits<std::int32_t>::min()) ||
+      r > static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+    return std::nullopt;
+  return static_cast<std::int32_t>(r);
+}
+
+QString FloatToGeneralText(double value, const NumberFormat& format, int precision) {
+  if (std::isnan(value)) return QStringLiteral("NAN");
+  if (std::isinf(value)) return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+  if (precision < 1) precision = 1;
+  if (precision > 17) precision = 17;
+  Decimal d = ToDecimal(value, precision);
+  if (d.digits.empty()) return QStringLiteral("0");
+  QString out;
+  if (value < 0) out += u'-';
+  const int n = static_cast<int>(d.digits.size());
+  if (d.exponent > precision || d.exponent < -3) {
+    out += QChar(d.digits[0]);
+    if (n > 1) {
+      out += format.decimalSeparator;
+      out += QString::fromLatin1(d.digits.data() + 1, n - 1);
+    }
+    out += u'E';
+    int e = d.exponent - 1;
+    if (e < 0) out += u'-';
+    out += QString::number(std::abs(e));
+    return out;
+  }
+  if (d.exponent <= 0) {
+    out += u'0';
+    out += format.decimalSeparator;
+    out += QString(-d.exponent, u'0');
+    out += QString::fromLatin1(d.digits.data(), n);
+    return out;
+  }
+  for (int i = 0; i < d.exponent; ++i) out += QChar(DigitAt(d, i));
+  if (n > d.exponent) {
+    out += format.decimalSeparator;
+    out += QString::fromLatin1(d.digits.data() + d.exponent, n - d.exponent);
+  }
+  return out;
+}
+
+std::optional<QString> FormatFloatMask(const QString& mask, double value, const NumberFormat& format) {
+  if (!std::isfinite(value)) return std::nullopt;
+  QStringList sections;
+  if (!SplitSections(mask, sections)) return std::nullopt;
+  if (mask.isEmpty()) return FloatToGeneralText(value, format);
+
+  // The section by sign; a missing or empty section falls back to the first.
+  int index = 0;
+  if (value < 0 && sections.size() >= 2 && !sections[1].isEmpty()) index = 1;
+  if (value == 0 && sections.size() >= 3 && !sections[2].isEmpty()) index = 2;
+
+  auto layout = [&](int sectionIndex, bool& roundsToZero) -> QString {
+    const QString& section = sections[sectionIndex];
+    SectionShape shape = Analyse(section);
+    Decimal d = ToDecimal(value, 15);
+    std::string intDigits, fracDigits;
+    int exponent = 0;
+    if (shape.scientific) {
+      int lead = shape.intPlaceholders > 0 ? shape.intPlaceholders : 1;
+      RoundDigits(d, lead + shape.maxDecimals);
+      if (!d.digits.empty()) exponent = d.exponent - lead;
+      for (int i = 0; i < lead; ++i) intDigits += DigitAt(d, i);
+      while (intDigits.size() > 1 && intDigits.front() == '0') intDigits.erase(intDigits.begin());
+      if (intDigits == "0" && shape.intPlaceholders > 0) intDigits.clear();
+      for (int i = lead; i < lead + shape.maxDecimals; ++i) fracDigits += DigitAt(d, i);
+    } else {
+      if (d.exponent > 18) {
+        // Too large for a fixed layout: the general text, as the framework does.
+        roundsToZero = false;
+        return QString();
+      }
+      RoundDigits(d, d.exponent + shape.maxDecimals);
+      for (int i = 0; i < d.exponent; ++i) intDigits += DigitAt(d, i);
+      for (int i = 0; i < shape.maxDecimals; ++i) fracDigits += DigitAt(d, d.exponent + i);
+    }
+    roundsToZero = d.digits.empty();
+    while (static_cast<int>(fracDigits.size()) > shape.minDecimals && !fracDigits.empty() && fracDigits.back() == '0')
+      fracDigits.pop_back();
+    return Render(section, shape, intDigits, fracDigits, exponent, format);
+  };
+
+  bool zero = false;
+  {
+    SectionShape shape = Analyse(sections[index]);
+    if (!shape.scientific && ToDecimal(value, 15).exponent > 18) return FloatToGeneralText(value, format);
+  }
+  QString text = layout(index, zero);
+  if (zero && index != 2 && sections.size() >= 3 && !sections[2].isEmpty()) return layout(2, zero);
+  if (index == 0 && value < 0 && !zero) text.prepend(u'-');
+  return text;
+}
+
+QString LocaleShortDateText(const QDate& date) { return QLocale::system().toString(date, QLocale::ShortFormat); }
+
+QString LocaleLongTimeText(const QTime& time) {
+  // The locale's long time format names the time zone ("t"); a time of day
+  // printed on a report carries none.
+  QString pattern = QLocale::system().timeFormat(QLocale::LongFormat);
+  QString cleaned;
+  bool quoted = false;
+  for (qsizetype i = 0; i < pattern.size(); ++i) {
+    QChar c = pattern[i];
+    if (c == u'\'') quoted = !quoted;
+    if (!quoted && c == u't') continue;
+    cleaned += c;
+  }
+  cleaned = cleaned.trimmed();
+  return time.toString(cleaned);
+}
+
+}  // namespace vandrel

@@ -1,0 +1,104 @@
+#include "platform/os/Paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+namespace vandrel::paths {
+namespace fs = std::filesystem;
+
+namespace {
+fs::path EnvFolder(const char* name, const fs::path& fallback) {
+  const char* value = std::getenv(name);
+  if (value && *value == '/') return value;
+  return fallback;
+}
+}  // namespace
+
+fs::path HomeFolder() {
+  const char* home = std::getenv("HOME");
+  return home && *home ? fs::path(home) : fs::path("/");
+}
+
+fs::path CommonDataFolder() {
+  QString location = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (!location.isEmpty()) return fs::path(location.toStdString());
+  return EnvFolder("XDG_DATA_HOME", HomeFolder() / ".local" / "share");
+}
+
+fs::path PersonalFolder() {
+  QString location = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!location.isEmpty()) return fs::path(location.toStdString());
+  return HomeFolder();
+}
+
+fs::path ConfigFolder() { return EnvFolder("XDG_CONFIG_HOME", HomeFolder() / ".config"); }
+
+fs::path ProgramFolder() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) return exe.parent_path();
+  if (QCoreApplication::instance()) return fs::path(QCoreApplication::applicationDirPath().toStdString());
+  return fs::current_path();
+}
+
+fs::path TempFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && *tmp ? fs::path(tmp) : fs::path("/tmp");
+}
+
+fs::path FromStoredPath(const std::string& stored) {
+  std::string text = stored;
+  for (char& c : text)
+    if (c == '\\') c = '/';
+  fs::path result;
+  if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
+    result = HomeFolder();
+    text = text.substr(2);
+    while (!text.empty() && text.front() == '/') text.erase(0, 1);
+    return text.empty() ? result : result / text;
+  }
+  return fs::path(text);
+}
+
+fs::path JoinStored(const fs::path& folder, const std::string& name) {
+  std::string text = name;
+  for (char& c : text)
+    if (c == '\\') c = '/';
+  while (!text.empty() && text.front() == '/') text.erase(0, 1);
+  return text.empty() ? folder : folder / text;
+}
+
+bool CreateFolder(const fs::path& folder, std::error_code& error) {
+  error.clear();
+  if (folder.empty()) {
+    error = std::make_error_code(std::errc::invalid_argument);
+    return false;
+  }
+  fs::path partial;
+  for (const auto& part : folder) {
+    partial /= part;
+    if (partial == partial.root_path()) continue;
+    struct stat st;
+    if (::stat(partial.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) {
+        error = std::make_error_code(std::errc::not_a_directory);
+        return false;
+      }
+      continue;
+    }
+    if (::mkdir(partial.c_str(), 0770) != 0 && errno != EEXIST) {
+      error = std::error_code(errno, std::generic_category());
+      return false;
+    }
+    // The umask may have taken group bits away; owner and group is the rule.
+    ::chmod(partial.c_str(), 0770);
+  }
+  return true;
+}
+
+}  // namespace vandrel::paths

@@ -1,0 +1,205 @@
+#pragma once
+
+#include <QVariant>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/tables/Dataset.h"
+#include "platform/tables/TableEngine.h"
+
+namespace vandrel {
+
+// Options of Locate and Lookup.
+struct LocateOptions {
+  bool caseInsensitive = false;
+  bool partialKey = false;  // a text key matches the start of the field
+};
+
+// A cursor over one table file: the program's dataset. It reads a snapshot
+// of the rows in the order of its current index (ties broken by row identity)
+// and re-reads it on Refresh; posts and deletes write by row identity at once.
+// Rows other sessions posted appear after Refresh. Errors are DatabaseError
+// (naming the table and its file); DatabaseAbort from an event handler stops
+// the operation silently and passes on to the caller.
+class Table : public Dataset {
+ public:
+  enum class State { Inactive, Browse, Edit, Insert, CalcFields, Filter };
+  using Event = std::function<void(Table&)>;
+  using FilterEvent = std::function<bool(Table&)>;
+
+  explicit Table(TableSession& session);
+  ~Table() override;
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  // Where the table lives: its folder ("database name") and file name.
+  void SetDatabaseName(const std::filesystem::path& folder);
+  void SetTableName(const std::string& fileName);
+  const std::filesystem::path& DatabaseName() const { return folder_; }
+  const std::string& TableName() const { return fileName_; }
+  std::filesystem::path FilePath() const { return folder_ / fileName_; }
+  TableSession& Session() const { return session_; }
+
+  // The current index by name; empty for the row-identity order. On an open
+  // table the rows are re-sorted and the current row kept.
+  void SetIndexName(const std::string& name);
+  const std::string& IndexName() const { return indexName_; }
+
+  // Derived fields, declared before Open. A calculated field gets its value
+  // from OnCalcFields (SetFieldValue in the CalcFields state); a lookup field
+  // is the resultField of the row of lookupTable whose lookupKeyField equals
+  // this row's keyField.
+  void AddCalculatedField(FieldDef field);
+  void AddLookupField(FieldDef field, const std::string& keyField, Table* lookupTable,
+                      const std::string& lookupKeyField, const std::string& resultField);
+
+  // Master-detail: only rows whose detailField equals the master's current
+  // masterField are seen; they follow the master's row. New rows get the
+  // master's value. Pass nullptr to remove the link.
+  void SetMasterSource(Table* master, const std::string& masterField, const std::string& detailField);
+
+  // Record filter: while Filtered is set, only rows for which OnFilterRecord
+  // returns true are seen. Takes effect at once on an open table.
+  void SetFiltered(bool filtered);
+  bool Filtered() const { return filtered_; }
+
+  void Open();
+  void Close();
+  bool Active() const override { return state_ != State::Inactive; }
+  State GetState() const { return state_; }
+  bool Modified() const { return modified_; }
+
+  // Dataset
+  void First() override;
+  void Next() override;
+  void Prior() override;
+  void Last() override;
+  bool Eof() const override { return eof_; }
+  bool Bof() const override { return bof_; }
+  int RecordCount() const override;
+  int FieldCount() const override { return static_cast<int>(fields_.size()); }
+  const FieldDef& Field(int index) const override { return fields_.at(static_cast<size_t>(index)); }
+  int FieldIndex(std::string_view name) const override;
+  QVariant Value(int index) const override;
+  Bookmark GetBookmark() const override;
+  bool GotoBookmark(Bookmark bookmark) override;
+  int RecNo() const override;
+  QVariant ValueAt(int row, int index) const override;
+
+  // Finds the first row (in index order) whose fields equal the values and
+  // makes it current; false and no move when there is none. fields is a list
+  // separated by ';'.
+  bool Locate(const std::string& fields, const std::vector<QVariant>& values, LocateOptions options = {});
+  bool Locate(const std::string& field, const QVariant& value, LocateOptions options = {}) {
+    return Locate(field, std::vector<QVariant>{value}, options);
+  }
+  // The resultField of the first row whose keyField equals key, without
+  // moving; null when there is none.
+  QVariant Lookup(const std::string& keyField, const QVariant& key, const std::string& resultField) const;
+
+  void Edit();
+  void Insert();
+  void Append();
+  void Post();
+  void Cancel();
+  void Delete();
+  // Sets a field of the row being edited or inserted, converting the value to
+  // the field's type (Alpha(n) texts truncated to n characters, empty texts
+  // null). Throws DatabaseError outside edit and insert and on bad values.
+  void SetFieldValue(int index, const QVariant& value);
+  void SetFieldValue(std::string_view name, const QVariant& value);
+
+  // Writes buffered changes to disk: a pending edit is posted; posted rows
+  // are on disk already when Post returns.
+  void FlushBuffers();
+  // Re-reads the rows; the current row stays current while it exists.
+  void Refresh();
+  // Deletes every row of the table.
+  void EmptyTable();
+
+  // Events, as the data modules bind them.
+  Event BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+  Event BeforeInsert, AfterInsert, OnNewRecord, BeforeEdit, AfterEdit;
+  Event BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete;
+  Event BeforeScroll, AfterScroll, OnCalcFields;
+  FilterEvent OnFilterRecord;
+
+ private:
+  struct Row {
+    std::int64_t id = 0;
+    std::vector<QVariant> values;  // data fields, then calculated fields
+  };
+  struct LookupLink {
+    int field;
+    int keyField;
+    Table* table;
+    std::string lookupKeyField;
+    std::string resultField;
+  };
+  struct LookupDecl {
+    FieldDef field;
+    std::string keyField;
+    Table* table;
+    std::string lookupKeyField;
+    std::string resultField;
+  };
+  enum class FieldKind { Data, Calculated, Lookup };
+
+  [[noreturn]] void Fail(const std::string& what) const;
+  void CheckActive() const;
+  void CheckBrowseMode();
+  void Load();
+  void ReadRows(std::vector<Row>& rows);
+  bool Accept(Row& row);
+  void Calculate(Row& row);
+  void Sort();
+  int Compare(const Row& a, const Row& b) const;
+  std::vector<int> SortFields();
+  int FindRow(std::int64_t id) const;
+  int SortedPosition(const Row& row) const;
+  const Row* CurrentRow() const;
+  QVariant RowValue(const Row& row, int index) const;
+  QVariant Normalise(int index, const QVariant& value) const;
+  QVariant NullOf(int index) const;
+  void WriteRow(Row& row, bool inserting);
+  void BindValue(void* statement, int parameter, int index, const QVariant& value) const;
+  QVariant ReadValue(void* statement, int column, int index) const;
+  void Scrolled();
+  void MasterChanged();
+  bool MatchesAt(const Row& row, const std::vector<int>& fields, const std::vector<QVariant>& values,
+                 LocateOptions options) const;
+  std::vector<int> ParseFieldList(const std::string& list) const;
+
+  TableSession& session_;
+  TableConnection* connection_ = nullptr;
+  std::filesystem::path folder_;
+  std::string fileName_;
+  std::string indexName_;
+  std::vector<FieldDef> fields_;
+  std::vector<FieldKind> kinds_;
+  int dataFieldCount_ = 0;
+  std::vector<FieldDef> calculatedDefs_;
+  std::vector<LookupDecl> lookupDefs_;
+  std::vector<LookupLink> lookups_;
+  std::vector<int> sortFields_;
+  bool sortCaseInsensitive_ = false;
+
+  Table* master_ = nullptr;
+  std::string masterField_, detailField_;
+  std::vector<Table*> details_;
+  bool filtered_ = false;
+
+  State state_ = State::Inactive;
+  std::vector<Row> rows_;
+  int current_ = 0;
+  bool eof_ = true;
+  bool bof_ = true;
+  Row buffer_;
+  bool modified_ = false;
+  Row* evaluating_ = nullptr;  // the row under OnCalcFields or OnFilterRecord
+};
+
+}  // namespace vandrel

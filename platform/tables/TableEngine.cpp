@@ -1,0 +1,535 @@
+#include "platform/tables/TableEngine.h"
+#include "platform/tables/TableSchema.h"
+
+#include <sqlite3.h>
+
+#include <QTime>
+#include <cstring>
+#include <mutex>
+
+#include "platform/os/AtomicFile.h"
+
+namespace vandrel {
+namespace fs = std::filesystem;
+
+namespace {
+
+// A thin layer over the system's file layer that lets storage tests fail
+// the writes of a table or its journal (FileFault): a failed write or a disk
+// that fills half-way through one. Everything else passes straight through.
+constexpr const char* kFaultVfsName = "vandrel-tables";
+
+struct FaultFile {
+  sqlite3_file base;
+  std::string* path;
+  sqlite3_file* real;  // lives right behind this struct
+};
+
+sqlite3_vfs g_faultVfs;
+sqlite3_io_methods g_faultMethods;
+
+sqlite3_file* Real(sqlite3_file* file) { return reinterpret_cast<FaultFile*>(file)->real; }
+
+int FaultClose(sqlite3_file* file) {
+  auto* f = reinterpret_cast<FaultFile*>(file);
+  int rc = f->real->pMethods ? f->real->pMethods->xClose(f->real) : SQLITE_OK;
+  delete f->path;
+  f->path = nullptr;
+  return rc;
+}
+int FaultRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
+  return Real(file)->pMethods->xRead(Real(file), buffer, amount, offset);
+}
+int FaultWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
+  auto* f = reinterpret_cast<FaultFile*>(file);
+  FileFault fault = f->path ? InjectedFileFault(*f->path) : FileFault::None;
+  if (fault == FileFault::DiskFull) {
+    if (amount > 1) f->real->pMethods->xWrite(f->real, buffer, amount / 2, offset);
+    return SQLITE_FULL;
+  }
+  if (fault != FileFault::None) return SQLITE_IOERR_WRITE;
+  return f->real->pMethods->xWrite(f->real, buffer, amount, offset);
+}
+int FaultTruncate(sqlite3_file* file, sqlite3_int64 size) { return Real(file)->pMethods->xTruncate(Real(file), size); }
+int FaultSync(sqlite3_file* file, int flags) { return Real(file)->pMethods->xSync(Real(file), flags); }
+int FaultFileSize(sqlite3_file* file, sqlite3_int64* size) { return Real(file)->pMethods->xFileSize(Real(file), size); }
+int FaultLock(sqlite3_file* file, int lock) { return Real(file)->pMethods->xLock(Real(file), lock); }
+int FaultUnlock(sqlite3_file* file, int lock) { return Real(file)->pMethods->xUnlock(Real(file), lock); }
+int FaultCheckReservedLock(sqlite3_file* file, int* out) {
+  return Real(file)->pMethods->xCheckReservedLock(Real(file), out);
+}
+int FaultFileControl(sqlite3_file* file, int op, void* arg) {
+  return Real(file)->pMethods->xFileControl(Real(file), op, arg);
+}
+int FaultSectorSize(sqlite3_file* file) { return Real(file)->pMethods->xSectorSize(Real(file)); }
+int FaultDeviceCharacteristics(sqlite3_file* file) { return Real(file)->pMethods->xDeviceCharacteristics(Real(file)); }
+int FaultShmMap(sqlite3_file* file, int page, int size, int extend, void volatile** out) {
+  return Real(file)->pMethods->xShmMap(Real(file), page, size, extend, out);
+}
+int FaultShmLock(sqlite3_file* file, int offset, int n, int flags) {
+  return Real(file)->pMethods->xShmLock(Real(file), offset, n, flags);
+}
+void FaultShmBarrier(sqlite3_file* file) { Real(file)->pMethods->xShmBarrier(Real(file)); }
+int FaultShmUnmap(sqlite3_file* file, int deleteFlag) {
+  return Real(file)->pMethods->xShmUnmap(Real(file), deleteFlag);
+}
+int FaultFetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out) {
+  return Real(file)->pMethods->xFetch(Real(file), offset, amount, out);
+}
+int FaultUnfetch(sqlite3_file* file, sqlite3_int64 offset, void* page) {
+  return Real(file)->pMethods->xUnfetch(Real(file), offset, page);
+}
+
+int FaultOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+  auto* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
+  auto* f = reinterpret_cast<FaultFile*>(file);
+  f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+  f->path = nullptr;
+  int rc = real->xOpen(real, name, f->real, flags, outFlags);
+  if (f->real->pMethods == nullptr) {
+    file->pMethods = nullptr;
+    return rc;
+  }
+  // The method table of the version the real file offers.
+  static std::once_flag once;
+  std::call_once(once, [&] {
+    const sqlite3_io_methods* m = f->real->pMethods;
+    g_faultMethods = sqlite3_io_methods{};
+    g_faultMethods.iVersion = m->iVersion < 3 ? m->iVersion : 3;
+    g_faultMethods.xClose = FaultClose;
+    g_faultMethods.xRead = FaultRead;
+    g_faultMethods.xWrite = FaultWrite;
+    g_faultMethods.xTruncate = FaultTruncate;
+    g_faultMethods.xSync = FaultSync;
+    g_faultMethods.xFileSize = FaultFileSize;
+    g_faultMethods.xLock = FaultLock;
+    g_faultMethods.xUnlock = FaultUnlock;
+    g_faultMethods.xCheckReservedLock = FaultCheckReservedLock;
+    g_faultMethods.xFileControl = FaultFileControl;
+    g_faultMethods.xSectorSize = FaultSectorSize;
+    g_faultMethods.xDeviceCharacteristics = FaultDeviceCharacteristics;
+    if (g_faultMethods.iVersion >= 2) {
+      g_faultMethods.xShmMap = FaultShmMap;
+      g_faultMethods.xShmLock = FaultShmLock;
+      g_faultMethods.xShmBarrier = FaultShmBarrier;
+      g_faultMethods.xShmUnmap = FaultShmUnmap;
+    }
+    if (g_faultMethods.iVersion >= 3) {
+      g_faultMethods.xFetch = FaultFetch;
+      g_faultMethods.xUnfetch = FaultUnfetch;
+    }
+  });
+  if (name) f->path = new std::string(name);
+  file->pMethods = &g_faultMethods;
+  return rc;
+}
+
+int FaultDelete(sqlite3_vfs* vfs, const char* name, int syncDir) {
+  auto* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
+  return real->xDelete(real, name, syncDir);
+}
+int FaultAccess(sqlite3_vfs* vfs, const char* name, int flags, int* out) {
+  auto* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
+  return real->xAccess(real, name, flags, out);
+}
+int FaultFullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out) {
+  auto* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
+  return real->xFullPathname(real, name, size, out);
+}
+void* FaultDlOpen(sqlite3_vfs* vfs, const char* name) {
+  auto* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
+  return real->xDlOpen(real, name);
+}
+void FaultDlError(sqlite3_vfs* vfs, int size, char* out) {
+  auto* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
+  real->xDlError(real, size, out);
+}
+void (*FaultDlSym(sqlite3_vfs* vfs, void* handle, const char* symbol))(void) {
+  auto* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
+  return real->xDlSym(real, handle, symbol);
+}
+void FaultDlClose(sqlite3_vfs* vfs, void* handle) {
+  auto* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
+  real->xDlClose(real, handle);
+}
+int FaultRandomness(sqlite3_vfs* vfs, int size, char* out) {
+  auto* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
+  return real->xRandomness(real, size, out);
+}
+int FaultSleep(sqlite3_vfs* vfs, int micro) {
+  auto* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
+  return real->xSleep(real, micro);
+}
+int FaultCurrentTime(sqlite3_vfs* vfs, double* out) {
+  auto* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
+  return real->xCurrentTime(real, out);
+}
+int FaultGetLastError(sqlite3_vfs* vfs, int size, char* out) {
+  auto* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
+  return real->xGetLastError ? real->xGetLastError(real, size, out) : 0;
+}
+int FaultCurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* out) {
+  auto* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
+  return real->xCurrentTimeInt64(real, out);
+}
+
+const char* FaultVfs() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    sqlite3_initialize();
+    sqlite3_vfs* real = sqlite3_vfs_find(nullptr);
+    g_faultVfs = sqlite3_vfs{};
+    g_faultVfs.iVersion = 2;
+    g_faultVfs.szOsFile = static_cast<int>(sizeof(FaultFile)) + real->szOsFile;
+    g_faultVfs.mxPathname = real->mxPathname;
+    g_faultVfs.zName = kFaultVfsName;
+    g_faultVfs.pAppData = real;
+    g_faultVfs.xOpen = FaultOpen;
+    g_faultVfs.xDelete = FaultDelete;
+    g_faultVfs.xAccess = FaultAccess;
+    g_faultVfs.xFullPathname = FaultFullPathname;
+    g_faultVfs.xDlOpen = FaultDlOpen;
+    g_faultVfs.xDlError = FaultDlError;
+    g_faultVfs.xDlSym = FaultDlSym;
+    g_faultVfs.xDlClose = FaultDlClose;
+    g_faultVfs.xRandomness = FaultRandomness;
+    g_faultVfs.xSleep = FaultSleep;
+    g_faultVfs.xCurrentTime = FaultCurrentTime;
+    g_faultVfs.xGetLastError = FaultGetLastError;
+    g_faultVfs.xCurrentTimeInt64 = FaultCurrentTimeInt64;
+    sqlite3_vfs_register(&g_faultVfs, 0);
+  });
+  return kFaultVfsName;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+  const unsigned char* text = sqlite3_column_text(statement, column);
+  return text ? reinterpret_cast<const char*>(text) : std::string();
+}
+
+// The field kind from the declared type and the kind note the table's own
+// declaration carries behind it.
+FieldDef FieldFromDeclaration(const std::string& name, const std::string& declared, bool notNull,
+                              const std::string& tableSql) {
+  FieldDef field;
+  field.name = name;
+  field.required = notNull;
+  std::string type = Upper(declared);
+  if (type.rfind("VARCHAR", 0) == 0 || type.rfind("CHAR", 0) == 0) {
+    field.type = FieldType::String;
+    size_t open = type.find('(');
+    if (open != std::string::npos) field.size = std::atoi(type.c_str() + open + 1);
+    return field;
+  }
+  if (type.find("INT") != std::string::npos)
+    field.type = FieldType::Integer;
+  else if (type.find("REAL") != std::string::npos || type.find("FLOA") != std::string::npos ||
+           type.find("DOUB") != std::string::npos)
+    field.type = FieldType::Float;
+  else if (type.find("TEXT") != std::string::npos || type.find("CLOB") != std::string::npos)
+    field.type = FieldType::Memo;
+  else if (type.find("BLOB") != std::string::npos)
+    field.type = FieldType::Blob;
+  else
+    field.type = FieldType::Unknown;
+  // Find this column's declaration and the kind note that follows it.
+  std::string quoted = "\"" + name + "\"";
+  size_t at = tableSql.find(quoted);
+  if (at != std::string::npos) {
+    size_t end = tableSql.find_first_of(",)", at + quoted.size());
+    std::string declaration = tableSql.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (declaration.find("/* Short */") != std::string::npos)
+      field.type = FieldType::SmallInt;
+    else if (declaration.find("/* Time */") != std::string::npos)
+      field.type = FieldType::Time;
+    else if (declaration.find("/* Money */") != std::string::npos)
+      field.type = FieldType::Currency;
+    if (Upper(declaration).find("AUTOINCREMENT") != std::string::npos) field.type = FieldType::AutoInc;
+  }
+  return field;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+TableConnection::TableConnection(const fs::path& file, std::chrono::milliseconds busyTimeout)
+    : file_(file), tableName_(TableNameOfFile(file.filename().string())), qualifiedName_(QuotedSqlName(tableName_)) {
+  std::error_code error;
+  if (!fs::is_regular_file(file_, error)) Fail("the table file does not exist");
+  int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, FaultVfs());
+  if (rc != SQLITE_OK) {
+    std::string message = db_ ? sqlite3_errmsg(db_) : "cannot open";
+    sqlite3_close(db_);
+    db_ = nullptr;
+    Fail(message);
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout.count()));
+  try {
+    Exec("PRAGMA journal_mode=DELETE");
+    ReadLayout();
+  } catch (...) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw;
+  }
+}
+
+TableConnection::TableConnection(const fs::path& file, TableConnection& host, std::string schema)
+    : file_(file),
+      tableName_(TableNameOfFile(file.filename().string())),
+      schema_(std::move(schema)),
+      qualifiedName_(QuotedSqlName(schema_) + "." + QuotedSqlName(tableName_)),
+      host_(&host),
+      db_(host.db_) {
+  std::error_code error;
+  if (!fs::is_regular_file(file_, error)) Fail("the table file does not exist");
+  sqlite3_stmt* attach = nullptr;
+  if (sqlite3_prepare_v2(db_, "ATTACH DATABASE ? AS ?", -1, &attach, nullptr) != SQLITE_OK) FailWithEngine({});
+  sqlite3_bind_text(attach, 1, file_.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(attach, 2, schema_.c_str(), -1, SQLITE_TRANSIENT);
+  int rc = sqlite3_step(attach);
+  sqlite3_finalize(attach);
+  if (rc != SQLITE_DONE) FailWithEngine("cannot join it to " + host.file_.string());
+  ++host_->users;
+  try {
+    Exec("PRAGMA " + QuotedSqlName(schema_) + ".journal_mode=DELETE");
+    ReadLayout();
+  } catch (...) {
+    sqlite3_exec(db_, ("DETACH DATABASE " + QuotedSqlName(schema_)).c_str(), nullptr, nullptr, nullptr);
+    --host_->users;
+    throw;
+  }
+}
+
+TableConnection::~TableConnection() {
+  for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+  if (host_)
+    sqlite3_exec(db_, ("DETACH DATABASE " + QuotedSqlName(schema_)).c_str(), nullptr, nullptr, nullptr);
+  else
+    sqlite3_close(db_);
+}
+
+void TableConnection::Fail(const std::string& what) const {
+  throw DatabaseError("Table '" + tableName_ + "' (" + file_.string() + "): " + what);
+}
+
+void TableConnection::FailWithEngine(const std::string& what) const {
+  int code = sqlite3_extended_errcode(db_);
+  std::string text = sqlite3_errmsg(db_);
+  if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+    text = "the table is locked by another user (" + text + ")";
+  Fail(what.empty() ? text : what + ": " + text);
+}
+
+void TableConnection::Exec(const std::string& sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    sqlite3_free(message);
+    FailWithEngine({});
+  }
+}
+
+sqlite3_stmt* TableConnection::Prepare(const std::string& sql) {
+  auto found = statements_.find(sql);
+  if (found != statements_.end()) {
+    sqlite3_reset(found->second);
+    sqlite3_clear_bindings(found->second);
+    return found->second;
+  }
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
+    FailWithEngine({});
+  statements_.emplace(sql, statement);
+  return statement;
+}
+
+void TableConnection::StepToDone(sqlite3_stmt* statement) {
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) {
+    sqlite3_reset(statement);
+    FailWithEngine({});
+  }
+  sqlite3_reset(statement);
+}
+
+void TableConnection::ReloadLayout() {
+  for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+  statements_.clear();
+  ReadLayout();
+}
+
+void TableConnection::ReadLayout() {
+  layout_ = TableDef{};
+  layout_.fileName = file_.filename().string();
+  autoIncField_ = -1;
+  std::string tableSql;
+  {
+    sqlite3_stmt* s = nullptr;
+    // The schema table of this file: a joined file's own, not the host's.
+    std::string sql =
+        "SELECT sql FROM " + QuotedSqlName(schema_) + ".sqlite_master WHERE type='table' AND name=? COLLATE NOCASE";
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) FailWithEngine({});
+    sqlite3_bind_text(s, 1, tableName_.c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) tableSql = ColumnText(s, 0);
+    sqlite3_finalize(s);
+    if (rc == SQLITE_DONE) Fail("the file holds no table of that name");
+    if (rc != SQLITE_ROW) FailWithEngine({});
+  }
+  {
+    sqlite3_stmt* s = nullptr;
+    std::string sql = "PRAGMA " + QuotedSqlName(schema_) + ".table_info(" + QuotedSqlName(tableName_) + ")";
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) FailWithEngine({});
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      FieldDef field =
+          FieldFromDeclaration(ColumnText(s, 1), ColumnText(s, 2), sqlite3_column_int(s, 3) != 0, tableSql);
+      if (field.type == FieldType::AutoInc) autoIncField_ = static_cast<int>(layout_.fields.size());
+      layout_.fields.push_back(field);
+    }
+    sqlite3_finalize(s);
+  }
+  std::vector<std::pair<std::string, bool>> names;
+  {
+    sqlite3_stmt* s = nullptr;
+    std::string sql = "PRAGMA " + QuotedSqlName(schema_) + ".index_list(" + QuotedSqlName(tableName_) + ")";
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) FailWithEngine({});
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      std::string origin = ColumnText(s, 3);
+      if (origin == "c") names.emplace_back(ColumnText(s, 1), sqlite3_column_int(s, 2) != 0);
+    }
+    sqlite3_finalize(s);
+  }
+  for (auto& [name, unique] : names) {
+    IndexDef index{name, {}, unique, false};
+    sqlite3_stmt* s = nullptr;
+    std::string sql = "PRAGMA " + QuotedSqlName(schema_) + ".index_xinfo(" + QuotedSqlName(name) + ")";
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) FailWithEngine({});
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      if (sqlite3_column_int(s, 5) == 0) continue;  // the row identity behind the key
+      index.fields.push_back(ColumnText(s, 2));
+      if (Upper(ColumnText(s, 4)) == "NOCASE") index.caseInsensitive = true;
+    }
+    sqlite3_finalize(s);
+    layout_.indexes.push_back(index);
+  }
+}
+
+const IndexDef* TableConnection::FindIndex(const std::string& name) const {
+  for (const IndexDef& index : layout_.indexes)
+    if (Upper(index.name) == Upper(name)) return &index;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+
+TableSession::TableSession(std::string name, std::chrono::milliseconds busyTimeout)
+    : name_(std::move(name)), busyTimeout_(busyTimeout) {}
+
+TableSession::~TableSession() = default;
+
+TableConnection& TableSession::Acquire(const fs::path& file) {
+  fs::path key = file.lexically_normal();
+  auto found = connections_.find(key);
+  if (found == connections_.end()) {
+    auto join = joined_.find(key);
+    if (join == joined_.end()) {
+      found = connections_.emplace(key, std::make_unique<TableConnection>(key, busyTimeout_)).first;
+    } else {
+      TableConnection& host = Acquire(join->second);
+      try {
+        std::string schema = "joined" + std::to_string(++schemas_);
+        found = connections_.emplace(key, std::make_unique<TableConnection>(key, host, schema)).first;
+      } catch (...) {
+        Release(host);
+        throw;
+      }
+      Release(host);  // the joined connection holds its own use of the host
+    }
+  }
+  ++found->second->users;
+  return *found->second;
+}
+
+void TableSession::Release(TableConnection& connection) {
+  if (--connection.users > 0) return;
+  TableConnection* host = connection.host_;
+  connections_.erase(connection.File());
+  if (host) {
+    --host->users;
+    if (host->users <= 0) connections_.erase(host->File());
+  }
+}
+
+void TableSession::Join(const fs::path& host, const fs::path& file) {
+  fs::path key = file.lexically_normal();
+  fs::path hostKey = host.lexically_normal();
+  if (connections_.count(key))
+    throw DatabaseError("Table '" + TableNameOfFile(key.filename().string()) + "' (" + key.string() +
+                        "): already open in session " + name_ + ", cannot join it");
+  if (joined_.count(hostKey)) hostKey = joined_[hostKey];
+  joined_[key] = hostKey;
+}
+
+void TableSession::ExecSql(const fs::path& file, const std::string& sql) {
+  TableConnection& connection = Acquire(file);
+  try {
+    connection.Exec(sql);
+    connection.ReloadLayout();
+  } catch (...) {
+    Release(connection);
+    throw;
+  }
+  Release(connection);
+}
+
+// ---------------------------------------------------------------------------
+
+TableTransaction::TableTransaction(TableConnection& connection) : connection_(connection) {
+  connection_.Exec("BEGIN IMMEDIATE");
+  open_ = true;
+}
+
+TableTransaction::TableTransaction(TableSession& session, const fs::path& file)
+    : session_(&session), connection_(session.Acquire(file)) {
+  try {
+    connection_.Exec("BEGIN IMMEDIATE");
+  } catch (...) {
+    session_->Release(connection_);
+    throw;
+  }
+  open_ = true;
+}
+
+TableTransaction::~TableTransaction() {
+  if (open_) sqlite3_exec(connection_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  if (session_) session_->Release(connection_);
+}
+
+void TableTransaction::Commit() {
+  connection_.Exec("COMMIT");
+  open_ = false;
+}
+
+int TimeToTenths(const QVariant& time) {
+  if (time.isNull()) return 0;
+  int ms = 0;
+  if (time.metaType().id() == QMetaType::QTime) {
+    QTime t = time.toTime();
+    if (!t.isValid()) return 0;
+    ms = t.msecsSinceStartOfDay();
+  } else {
+    ms = time.toInt();
+  }
+  return ms / 100;
+}
+
+}  // namespace vandrel

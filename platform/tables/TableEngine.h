@@ -1,0 +1,132 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/tables/Dataset.h"
+#include "platform/tables/TableSchema.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vandrel {
+
+// One open table file of a session: the connection, the table's layout as
+// the file declares it, and a cache of prepared statements. Cursors of one
+// session share it; it never crosses a thread.
+class TableConnection {
+ public:
+  TableConnection(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout);
+  // A file served through another connection of the session (attached to
+  // it under schema), so that one transaction spans both files.
+  TableConnection(const std::filesystem::path& file, TableConnection& host, std::string schema);
+  ~TableConnection();
+  TableConnection(const TableConnection&) = delete;
+  TableConnection& operator=(const TableConnection&) = delete;
+
+  const std::filesystem::path& File() const { return file_; }
+  const std::string& TableName() const { return tableName_; }
+  // The table's name as statements on this connection write it.
+  const std::string& QualifiedName() const { return qualifiedName_; }
+  // The layout read from the file: fields in file order and named indexes.
+  const TableDef& Layout() const { return layout_; }
+  // Index of the auto-increment field (the row identity), or -1.
+  int AutoIncField() const { return autoIncField_; }
+  const IndexDef* FindIndex(const std::string& name) const;
+
+  // A prepared statement, reset and with its bindings cleared, owned by the
+  // connection. Throws DatabaseError.
+  sqlite3_stmt* Prepare(const std::string& sql);
+  // Runs statements without results. Throws DatabaseError.
+  void Exec(const std::string& sql);
+  // Re-reads the layout after local SQL changed it.
+  void ReloadLayout();
+
+  // An error naming the table and the file, with the engine's text.
+  [[noreturn]] void Fail(const std::string& what) const;
+  [[noreturn]] void FailWithEngine(const std::string& what) const;
+  // Steps a statement to its end; throws DatabaseError on failure.
+  void StepToDone(sqlite3_stmt* statement);
+
+  sqlite3* Handle() const { return db_; }
+  int users = 0;
+
+ private:
+  friend class TableSession;
+  void ReadLayout();
+
+  std::filesystem::path file_;
+  std::string tableName_;
+  std::string schema_ = "main";
+  std::string qualifiedName_;
+  TableConnection* host_ = nullptr;
+  sqlite3* db_ = nullptr;
+  TableDef layout_;
+  int autoIncField_ = -1;
+  std::map<std::string, sqlite3_stmt*> statements_;
+};
+
+// A session: the connections of one thread (the main thread's default
+// session, or one of the engine thread's own). Rows posted through one session
+// are seen by another after that one re-reads its table. Not thread-safe: one
+// session per thread.
+class TableSession {
+ public:
+  static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
+
+  explicit TableSession(std::string name = "Default", std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout);
+  ~TableSession();
+  TableSession(const TableSession&) = delete;
+  TableSession& operator=(const TableSession&) = delete;
+
+  const std::string& Name() const { return name_; }
+
+  // The connection to a table file, opened on first use. Opening never
+  // creates a file: a missing, corrupt or foreign file is a DatabaseError.
+  TableConnection& Acquire(const std::filesystem::path& file);
+  // Gives a connection back; the last user closes it.
+  void Release(TableConnection& connection);
+
+  // Serves file through the connection of host, so that a TableTransaction
+  // on either commits changes to both files at once (or to neither). Call
+  // before any cursor of this session opens file. Throws DatabaseError.
+  void Join(const std::filesystem::path& host, const std::filesystem::path& file);
+  // Runs local SQL against one table file (table upgrades).
+  void ExecSql(const std::filesystem::path& file, const std::string& sql);
+
+ private:
+  std::string name_;
+  std::chrono::milliseconds busyTimeout_;
+  std::map<std::filesystem::path, std::unique_ptr<TableConnection>> connections_;
+  std::map<std::filesystem::path, std::filesystem::path> joined_;  // file -> host file
+  int schemas_ = 0;
+};
+
+// A transaction over one connection: rolls back unless committed. The files
+// joined to it commit together. Cursors that posted inside a transaction
+// that rolled back re-read their rows with Refresh.
+class TableTransaction {
+ public:
+  explicit TableTransaction(TableConnection& connection);
+  TableTransaction(TableSession& session, const std::filesystem::path& file);
+  ~TableTransaction();
+  TableTransaction(const TableTransaction&) = delete;
+  TableTransaction& operator=(const TableTransaction&) = delete;
+  void Commit();
+
+ private:
+  TableSession* session_ = nullptr;
+  TableConnection& connection_;
+  bool open_ = false;
+};
+
+// Time fields hold milliseconds since midnight. The engine counts speaking
+// times in tenths of a second: whole tenths, truncated, exact for every whole
+// second of the day. A null or invalid time is 0.
+int TimeToTenths(const QVariant& time);
+
+}  // namespace vandrel

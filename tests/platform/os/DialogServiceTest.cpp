@@ -1,0 +1,153 @@
+#include "platform/os/DialogSeam.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tests/support/TestSupport.h"
+
+namespace vandrel {
+namespace {
+
+// Sets VANDREL_DIALOG_LOG for one test.
+class DialogLogFile {
+ public:
+  DialogLogFile() : path_(test::MakeTempFolder("dialoglog") / "dialogs.log") {
+    ::setenv("VANDREL_DIALOG_LOG", path_.c_str(), 1);
+  }
+  ~DialogLogFile() { ::unsetenv("VANDREL_DIALOG_LOG"); }
+  std::string Text() const { return test::ReadFileText(path_); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+const QStringList kWords{"OK", "Cancel", "Yes", "No"};
+
+TEST(DialogSeam, QuestionOfEachButtonSet) {
+  struct Case {
+    int set;
+    int defaultButton;
+    QStringList words;
+    std::vector<int> results;
+    int defaultIndex;
+    int escape;
+  } cases[] = {
+      {MSGBOX_BUTTONS_OK, 0, {"OK"}, {kModalOk}, 0, kModalNone},
+      {MSGBOX_BUTTONS_OK, 2, {"OK"}, {kModalOk}, 0, kModalNone},
+      {MSGBOX_BUTTONS_OK_CANCEL, 1, {"OK", "Cancel"}, {kModalOk, kModalCancel}, 1, kModalCancel},
+      {MSGBOX_BUTTONS_YES_NO, 0, {"Yes", "No"}, {kModalYes, kModalNo}, 0, kModalNone},
+      {MSGBOX_BUTTONS_YES_NO, 1, {"Yes", "No"}, {kModalYes, kModalNo}, 1, kModalNone},
+      {MSGBOX_BUTTONS_YES_NO, 2, {"Yes", "No"}, {kModalYes, kModalNo}, 0, kModalNone},
+      {MSGBOX_BUTTONS_YES_NO_CANCEL, 2, {"Yes", "No", "Cancel"}, {kModalYes, kModalNo, kModalCancel}, 2, kModalCancel},
+      {17, 0, {"OK"}, {kModalOk}, 0, kModalNone},
+      {-1, 1, {"OK"}, {kModalOk}, 0, kModalNone},
+  };
+  for (const Case& c : cases) {
+    auto q = dialogseam::MakeQuestion("t", MSGBOX_ICON_QUESTION, c.set, c.defaultButton, "cap", kWords);
+    EXPECT_EQ(q.buttonWords, c.words) << c.set;
+    EXPECT_EQ(q.results, c.results) << c.set;
+    EXPECT_EQ(q.defaultIndex, c.defaultIndex) << c.set << "/" << c.defaultButton;
+    EXPECT_EQ(q.escapeResult, c.escape) << c.set;
+    EXPECT_EQ(q.DefaultResult(), c.results[c.defaultIndex]);
+  }
+}
+
+TEST(DialogSeam, LogLineEscapesLineBreaksAndTabs) {
+  struct Case {
+    const char* caption;
+    const char* text;
+    QStringList words;
+    const char* line;
+  } cases[] = {
+      {"Vandrel Control", "Delete?", {"Yes", "No"}, "Vandrel Control\tDelete?\tYes|No"},
+      {"C", "one\r\ntwo\nthree\rfour", {"OK"}, "C\tone\\ntwo\\nthree\\nfour\tOK"},
+      {"C", "a\tb\r\n\r\n", {"OK", "Cancel"}, "C\ta\\tb\\n\\n\tOK|Cancel"},
+      {"", "", {"OK"}, "\t\tOK"},
+  };
+  for (const Case& c : cases) {
+    dialogseam::BoxQuestion q;
+    q.caption = c.caption;
+    q.text = c.text;
+    q.buttonWords = c.words;
+    EXPECT_EQ(dialogseam::DialogLogLine(q).toStdString(), c.line);
+  }
+}
+
+TEST(DialogSeam, AnswererAnswersAndScopesNest) {
+  HeadlessDialogService service;
+  std::vector<QString> asked;
+  {
+    dialogseam::ScopedAnswerer outer([&](const dialogseam::BoxQuestion& q) {
+      asked.push_back(q.text);
+      return kModalNo;
+    });
+    EXPECT_EQ(service.ShowMessageBox("first", MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 0, "c"), kModalNo);
+    {
+      dialogseam::ScopedAnswerer inner([](const dialogseam::BoxQuestion&) { return kModalCancel; });
+      EXPECT_EQ(service.ShowMessageBox("second", MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO_CANCEL, 0, "c"),
+                kModalCancel);
+    }
+    EXPECT_EQ(service.ShowMessageBox("third", MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 0, "c"), kModalNo);
+  }
+  EXPECT_EQ(asked, (std::vector<QString>{"first", "third"}));
+  // Without an answerer nobody can see a box here: the default button is taken at once.
+  EXPECT_EQ(service.ShowMessageBox("q", MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1, "c"), kModalNo);
+  EXPECT_EQ(service.ShowMessageBox("q", MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK_CANCEL, 0, "c"), kModalOk);
+}
+
+TEST(DialogSeam, LogGetsOneLinePerBoxAndTheDefaultIsTaken) {
+  DialogLogFile log;
+  HeadlessDialogService service;
+  EXPECT_EQ(service.ShowMessageBox("Save changes?", MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO_CANCEL, 1, "Cap"),
+            kModalNo);
+  EXPECT_EQ(service.ShowMessageBox("Line 1\r\nLine 2", MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0, "Cap"), kModalOk);
+  {
+    // An answerer still answers; the box is logged all the same.
+    dialogseam::ScopedAnswerer answerer([](const dialogseam::BoxQuestion&) { return kModalCancel; });
+    EXPECT_EQ(service.ShowMessageBox("Go?", MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_OK_CANCEL, 0, "Cap"), kModalCancel);
+  }
+  EXPECT_EQ(log.Text(),
+            "Cap\tSave changes?\tYes|No|Cancel\n"
+            "Cap\tLine 1\\nLine 2\tOK\n"
+            "Cap\tGo?\tOK|Cancel\n");
+}
+
+TEST(DialogSeam, UnwritableLogNeverBlocksTheBox) {
+  ::setenv("VANDREL_DIALOG_LOG", "/nonexistent-folder/x/dialogs.log", 1);
+  HeadlessDialogService service;
+  EXPECT_EQ(service.ShowMessageBox("x", MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 0, "c"), kModalYes);
+  ::unsetenv("VANDREL_DIALOG_LOG");
+}
+
+TEST(DialogService, InstalledServiceServesAndHeadlessProgressCounts) {
+  struct Recording : HeadlessDialogService {
+    int boxes = 0;
+    int ShowMessageBox(const QString&, int, int, int, const QString&) override {
+      ++boxes;
+      return kModalYes;
+    }
+  } recording;
+  InstallDialogService(&recording);
+  EXPECT_EQ(Dialogs().ShowMessageBox("q", MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1, "c"), kModalYes);
+  EXPECT_EQ(recording.boxes, 1);
+  InstallDialogService(nullptr);
+  EXPECT_NE(&Dialogs(), &recording);
+
+  HeadlessDialogService service;
+  EXPECT_FALSE(service.ProgressOpen());
+  service.StepProgress();
+  service.OpenProgress("Updating database...", 3);
+  EXPECT_TRUE(service.ProgressOpen());
+  for (int i = 0; i < 5; ++i) service.StepProgress();
+  EXPECT_EQ(service.ProgressPosition(), 3);  // never past the maximum
+  service.SetProgressMaximum(10);
+  service.StepProgress();
+  EXPECT_EQ(service.ProgressPosition(), 4);
+  EXPECT_EQ(service.ProgressCaption(), "Updating database...");
+  service.CloseProgress();
+  EXPECT_FALSE(service.ProgressOpen());
+}
+
+}  // namespace
+}  // namespace vandrel

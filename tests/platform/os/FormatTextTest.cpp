@@ -1,0 +1,107 @@
+#include "platform/os/FormatText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace vandrel {
+namespace {
+
+TEST(FormatTextTest, RoundHalfEven) {
+  const struct {
+    double in;
+    double out;
+  } cases[] = {{0.5, 0},   {1.5, 2},    {2.5, 2},    {3.5, 4},   {-0.5, 0},     {-1.5, -2},
+               {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {-2.6, -3}, {1e300, 1e300}};
+  for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
+
+  EXPECT_EQ(RoundHalfEvenToInt32(2147483647.4), 2147483647);
+  EXPECT_EQ(RoundHalfEvenToInt32(-2147483648.5), -2147483647 - 1);
+  EXPECT_EQ(RoundHalfEvenToInt32(2147483647.5), std::nullopt);
+  EXPECT_EQ(RoundHalfEvenToInt32(std::nan("")), std::nullopt);
+  EXPECT_EQ(RoundHalfEvenToInt32(std::numeric_limits<double>::infinity()), std::nullopt);
+}
+
+TEST(FormatTextTest, GeneralFloatText) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {2.5, "2.5"},
+      {0.1 + 0.2, "0.3"},
+      {1.0 / 3, "0.333333333333333"},
+      {2.0 / 3, "0.666666666666667"},
+      {-2.25, "-2.25"},
+      {0, "0"},
+      {100, "100"},
+      {123456789012345.0, "123456789012345"},
+      {1e15, "1E15"},
+      {1e20, "1E20"},
+      {1.5e-7, "1.5E-7"},
+      {0.0001, "0.0001"},
+      {0.00001, "1E-5"},
+      {-1.25e-10, "-1.25E-10"},
+      {std::nan(""), "NAN"},
+      {std::numeric_limits<double>::infinity(), "INF"},
+      {-std::numeric_limits<double>::infinity(), "-INF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FloatToGeneralText(c.value, NumberFormat{}), c.text) << c.value;
+  EXPECT_EQ(FloatToGeneralText(2.5, NumberFormat{u',', u'.'}), "2,5");
+  // The pinned test locale writes a point.
+  EXPECT_EQ(FloatToGeneralText(2.5), "2.5");
+}
+
+TEST(FormatTextTest, MaskedNumbers) {
+  const struct {
+    const char* mask;
+    double value;
+    const char* text;
+  } cases[] = {
+      {"0.00", 1234.5, "1234.50"},
+      {"#,##0.00", 1234567.891, "1,234,567.89"},
+      {"#,##0", -1234567, "-1,234,567"},
+      {"#,##0", 999, "999"},
+      {"0", 2.5, "2"},
+      {"0", 3.5, "4"},
+      {"0.00", 0.125, "0.12"},
+      {"0.00", 0.135, "0.14"},
+      {"0.00", 2.675, "2.68"},
+      {"0.00", 9.999, "10.00"},
+      {"#.##", 0, ""},
+      {"#.##", 0.5, ".5"},
+      {"#.##", 5, "5"},
+      {"000", 7, "007"},
+      {"0.###", 1.5, "1.5"},
+      {"00-00", 1234, "12-34"},
+      {"0", 12345, "12345"},
+      {"0.00;(0.00)", -5, "(5.00)"},
+      {"0.00;(0.00);'zero'", 0, "zero"},
+      {"0.00;;'nil'", -0.001, "nil"},
+      {"0.0", -0.04, "0.0"},
+      {"0.00E+00", 12345, "1.23E+04"},
+      {"0.00E-00", 0.012345, "1.23E-02"},
+      {"0.00E-00", 12345, "1.23E04"},
+      {"0.0e+0", -0.5, "-5.0e-1"},
+      {"'Total: '0", 5, "Total: 5"},
+      {"\"kg \"0.0", 2, "kg 2.0"},
+      {"", 2.5, "2.5"},
+      {"0", 1e20, "1E20"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatFloatMask(c.mask, c.value, NumberFormat{}).value_or("<none>"), c.text) << c.mask << " " << c.value;
+  EXPECT_EQ(FormatFloatMask("#,##0.00", 1234.5, NumberFormat{u',', u'.'}), "1.234,50");
+  EXPECT_EQ(FormatFloatMask("'abc", 1, NumberFormat{}), std::nullopt);
+  EXPECT_EQ(FormatFloatMask("0", std::nan(""), NumberFormat{}), std::nullopt);
+  EXPECT_EQ(FormatFloatMask("0", std::numeric_limits<double>::infinity(), NumberFormat{}), std::nullopt);
+}
+
+TEST(FormatTextTest, LocaleTimeHasNoZoneName) {
+  EXPECT_EQ(LocaleLongTimeText(QTime(13, 5, 9)), "13:05:09");
+  EXPECT_FALSE(LocaleShortDateText(QDate(2026, 12, 12)).isEmpty());
+  EXPECT_TRUE(LocaleShortDateText(QDate(2026, 12, 12)).contains("2026") ||
+              LocaleShortDateText(QDate(2026, 12, 12)).contains("26"));
+}
+
+}  // namespace
+}  // namespace vandrel

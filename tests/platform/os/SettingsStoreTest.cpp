@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/os/AtomicFile.h"
+#include "platform/os/SettingsStore.h"
+#include "tests/support/TestSupport.h"
+
+namespace vandrel {
+namespace {
+namespace fs = std::filesystem;
+using test::MakeTempFolder;
+using test::ReadFileText;
+using test::RunCommand;
+using test::WriteFileText;
+
+constexpr const char* kKey = "\\Software\\Vandrel\\QVControl";
+
+class SettingsStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = MakeTempFolder("settings");
+    file_ = folder_ / "Vandrel" / "QVControl.reg";
+  }
+  void TearDown() override { SetFileFaultHook({}); }
+
+  fs::path folder_;
+  fs::path file_;
+};
+
+TEST_F(SettingsStoreTest, DefaultFileFollowsTheConfigHome) {
+  EXPECT_EQ(SettingsStore::DefaultFile(), fs::path(std::getenv("XDG_CONFIG_HOME")) / "Vandrel" / "QVControl.reg");
+}
+
+TEST_F(SettingsStoreTest, TypesRoundTripAndWrongTypeIsTheNamedError) {
+  SettingsStore store(file_);
+  ASSERT_TRUE(store.OpenKey(kKey, true));
+  store.WriteString("Text", "Hello \"quoted\" \\ back");
+  store.WriteInteger("Count", -42);
+  store.WriteBinary("Empty", {});
+  std::vector<std::uint8_t> big(300);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7);
+  store.WriteBinary("Big", big);
+  store.WriteString("Lines", "one\r\ntwo\tthree");
+
+  SettingsStore again(file_);  // a fresh object reads what is on disk
+  ASSERT_TRUE(again.OpenKey(kKey, false));
+  EXPECT_EQ(again.ReadString("Text"), "Hello \"quoted\" \\ back");
+  EXPECT_EQ(again.ReadInteger("Count"), -42);
+  EXPECT_TRUE(again.ReadBinary("Empty").empty());
+  EXPECT_EQ(again.ReadBinary("Big"), big);
+  EXPECT_EQ(again.ReadString("Lines"), "one\r\ntwo\tthree");
+  EXPECT_EQ(again.GetDataType("Count"), SettingsValueType::Integer);
+  EXPECT_EQ(again.GetDataType("Missing"), SettingsValueType::None);
+
+  struct Case {
+    const char* name;
+    std::function<void()> read;
+  } cases[] = {
+      {"integer as string", [&] { again.ReadString("Count"); }},
+      {"string as integer", [&] { again.ReadInteger("Text"); }},
+      {"binary as integer", [&] { again.ReadInteger("Big"); }},
+      {"integer as binary", [&] { again.ReadBinary("Count"); }},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.read();
+      ADD_FAILURE() << c.name << " did not fail";
+    } catch (const SettingsError& e) {
+      EXPECT_EQ(e.kind(), SettingsError::Kind::WrongType) << c.name;
+    }
+  }
+  EXPECT_EQ(again.ReadInteger("Count"), -42) << "a wrong-type read leaves the value as it was";
+  try {
+    again.ReadString("Missing");
+    ADD_FAILURE();
+  } catch (const SettingsError& e) {
+    EXPECT_EQ(e.kind(), SettingsError::Kind::NoValue);
+  }
+}
+
+TEST_F(SettingsStoreTest, NamesCompareWithoutCaseAndTheDefaultValueIsAValue) {
+  SettingsStore store(file_);
+  ASSERT_TRUE(store.OpenKey(kKey, true));
+  store.WriteInteger("ComPortNum", 3);
+  store.WriteInteger("COMPORTNUM", 4);  // the same value
+  store.WriteString("", "unnamed");
+  EXPECT_EQ(store.ReadInteger("comportnum"), 4);
+  EXPECT_EQ(store.ReadString(""), "unnamed");
+  auto names = store.GetValueNames();
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0], "ComPortNum");
+  EXPECT_EQ(names[1], "");
+  EXPECT_NE(ReadFileText(file_).find("@=\"unnamed\""), std::string::npos);
+
+  EXPECT_TRUE(store.DeleteValue("comPORTnum"));
+  EXPECT_FALSE(store.DeleteValue("ComPortNum"));
+  EXPECT_FALSE(store.ValueExists("ComPortNum"));
+  EXPECT_TRUE(store.ValueExists(""));
+
+  SettingsStore other(file_);
+  EXPECT_TRUE(other.OpenKey("software\\VANDREL\\qvcontrol", false));
+  EXPECT_EQ(other.ReadString(""), "unnamed");
+}
+
+TEST_F(SettingsStoreTest, KeysWithSpacesAndBackslashesOpenWithAndWithoutCreate) {
+  SettingsStore store(file_);
+  EXPECT_FALSE(store.OpenKey("Software\\My Company\\Some Key", false));
+  EXPECT_FALSE(fs::exists(file_)) << "opening without create writes nothing";
+  EXPECT_TRUE(store.OpenKey("Software\\My Company\\Some Key", true));
+  store.WriteString("A value", "x");
+  EXPECT_TRUE(store.KeyExists("Software\\My Company"));
+  EXPECT_TRUE(store.OpenKey("Software\\My Company", false));
+  auto subKeys = store.GetKeyNames();
+  ASSERT_EQ(subKeys.size(), 1u);
+  EXPECT_EQ(subKeys[0], "Some Key");
+  EXPECT_TRUE(store.OpenKey("\\Software\\my company\\some key\\", false));
+  EXPECT_EQ(store.ReadString("a VALUE"), "x");
+  EXPECT_NE(ReadFileText(file_).find("[HKEY_CURRENT_USER\\Software\\My Company\\Some Key]"), std::string::npos);
+}
+
+TEST_F(SettingsStoreTest, AValueIsOnDiskWhenTheWriteReturns) {
+  SettingsStore store(file_);
+  ASSERT_TRUE(store.OpenKey(kKey, true));
+  store.WriteInteger("LoggingEnabled", 1);
+  store.WriteString("ReportExportDir", "/home/op/reports");
+  // Another process reads the file as plain REGEDIT4 text.
+  std::string script =
+      "import configparser,sys\n"
+      "text=open(sys.argv[1],encoding='utf-8').read()\n"
+      "assert text.splitlines()[0]=='REGEDIT4'\n"
+      "c=configparser.RawConfigParser(delimiters=('=',))\n"
+      "c.optionxform=str\n"
+      "c.read_string(text.split('\\n',1)[1])\n"
+      "s=c['HKEY_CURRENT_USER\\\\Software\\\\Vandrel\\\\QVControl']\n"
+      "print(s['\"LoggingEnabled\"'], s['\"ReportExportDir\"'])\n";
+  fs::path py = folder_ / "read.py";
+  WriteFileText(py, script);
+  auto result = RunCommand("python3 " + py.string() + " " + file_.string());
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(result.output, "dword:00000001 \"/home/op/reports\"\n");
+}
+
+TEST_F(SettingsStoreTest, FailedWritesLeaveTheOldFileWhole) {
+  SettingsStore store(file_);
+  ASSERT_TRUE(store.OpenKey(kKey, true));
+  store.WriteInteger("Kept", 7);
+  const std::string before = ReadFileText(file_);
+
+  for (FileFault fault : {FileFault::WriteError, FileFault::DiskFull, FileFault::CrashBeforeRename}) {
+    SetFileFaultHook([&](const fs::path&) { return fault; });
+    EXPECT_THROW(store.WriteInteger("New", 8), SettingsError);
+    SetFileFaultHook({});
+    EXPECT_EQ(ReadFileText(file_), before) << "fault " << static_cast<int>(fault);
+    SettingsStore reader(file_);
+    ASSERT_TRUE(reader.OpenKey(kKey, false));
+    EXPECT_EQ(reader.ReadInteger("Kept"), 7);
+    EXPECT_FALSE(reader.ValueExists("New"));
+  }
+}
+
+TEST_F(SettingsStoreTest, BadFilesAreReportedAndNeverReplaced) {
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"truncated inside a string",
+       "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Vandrel\\QVControl]\r\n\"A\"=\"unfin"},
+      {"truncated inside hex data", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\S]\r\n\"B\"=hex:01,02,\\\r\n"},
+      {"unknown type", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Vandrel\\QVControl]\r\n\"A\"=qword:1\r\n"},
+      {"not a settings file", "hello\n"},
+      {"empty file", ""},
+  };
+  for (const auto& c : cases) {
+    fs::create_directories(file_.parent_path());
+    WriteFileText(file_, c.text);
+    SettingsStore store(file_);
+    try {
+      store.OpenKey(kKey, true);
+      store.WriteInteger("X", 1);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const SettingsError& e) {
+      EXPECT_EQ(e.kind(), SettingsError::Kind::Corrupt) << c.name;
+      EXPECT_NE(std::string(e.what()).find(file_.string()), std::string::npos) << c.name << ": " << e.what();
+    }
+    EXPECT_EQ(ReadFileText(file_), c.text) << c.name << ": the file must stay as it was";
+  }
+}
+
+TEST_F(SettingsStoreTest, OtherTypeCodesAreKeptAndReadAsWrongType) {
+  fs::create_directories(file_.parent_path());
+  WriteFileText(file_,
+                "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Vandrel\\QVControl]\r\n"
+                "\"Multi\"=hex(7):61,00,62,00,00\r\n\"Exp\"=hex(2):25,41,25,00\r\n\r\n"
+                "[HKEY_LOCAL_MACHINE\\Other]\r\n\"Y\"=dword:00000001\r\n");
+  SettingsStore store(file_);
+  ASSERT_TRUE(store.OpenKey(kKey, false));
+  EXPECT_EQ(store.ReadString("Exp"), "%A%") << "an expandable string reads as it stands";
+  EXPECT_THROW(store.ReadString("Multi"), SettingsError);
+  store.WriteInteger("New", 5);
+  std::string text = ReadFileText(file_);
+  EXPECT_NE(text.find("\"Multi\"=hex(7):61,00,62,00,00"), std::string::npos) << text;
+  EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\Other]"), std::string::npos) << text;
+}
+
+TEST_F(SettingsStoreTest, AnUnwritableFolderIsAClearError) {
+  // A plain file where the folder should be: no write can succeed, even as root.
+  fs::path blocker = folder_ / "blocked";
+  WriteFileText(blocker, "not a folder");
+  SettingsStore store(blocker / "Vandrel" / "QVControl.reg");
+  try {
+    store.OpenKey(kKey, true);
+    ADD_FAILURE() << "no error";
+  } catch (const SettingsError& e) {
+    EXPECT_EQ(e.kind(), SettingsError::Kind::Io);
+    EXPECT_NE(std::string(e.what()).find("blocked"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ReadFileText(blocker), "not a folder");
+}
+
+TEST_F(SettingsStoreTest, ValueOperationsNeedAnOpenKey) {
+  SettingsStore store(file_);
+  try {
+    store.WriteInteger("X", 1);
+    ADD_FAILURE();
+  } catch (const SettingsError& e) {
+    EXPECT_EQ(e.kind(), SettingsError::Kind::NoKey);
+  }
+}
+
+TEST(Regedit4Codec, LongHexDataIsContinuedAndReadBack) {
+  regedit4::Section section{"HKEY_CURRENT_USER\\K", {}};
+  std::vector<std::uint8_t> data(100, 0xab);
+  section.values.push_back({"Blob", static_cast<int>(SettingsValueType::Binary), data});
+  std::string text = regedit4::Format({section});
+  EXPECT_NE(text.find(",\\\r\n  ab"), std::string::npos) << text;
+  auto parsed = regedit4::Parse(text);
+  ASSERT_EQ(parsed.size(), 1u);
+  ASSERT_EQ(parsed[0].values.size(), 1u);
+  EXPECT_EQ(parsed[0].values[0].data, data);
+}
+
+}  // namespace
+}  // namespace vandrel

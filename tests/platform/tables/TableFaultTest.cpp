@@ -1,0 +1,358 @@
+// Posts replayed with injected write failures, a full disk, a lock held by
+// another user and two threads on one file: the only outcomes allowed are
+// success with the data whole, or a named error with the data as it was.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/os/AtomicFile.h"
+#include "tests/support/tables/TableFixture.h"
+
+namespace vandrel {
+namespace {
+namespace fs = std::filesystem;
+
+std::string Contents(const fs::path& file) {
+  return test::Sqlite(file, "SELECT Id, Name, quote(Score) FROM Person ORDER BY Id");
+}
+
+struct FaultHookGuard {
+  ~FaultHookGuard() { SetFileFaultHook({}); }
+};
+
+TEST(TableFaultTest, FailedWritesLeaveTheTableWholeAndTheEditPending) {
+  struct Case {
+    const char* suffix;  // which file's writes fail
+    FileFault fault;
+    const char* op;
+  };
+  std::vector<Case> cases;
+  for (const char* suffix : {"Person.db", "Person.db-journal"})
+    for (FileFault fault : {FileFault::WriteError, FileFault::DiskFull})
+      for (const char* op : {"insert", "edit", "delete"}) cases.push_back({suffix, fault, op});
+  FaultHookGuard guard;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.suffix) + " " + c.op + (c.fault == FileFault::DiskFull ? " full" : " error"));
+    fs::path folder = test::PersonFolder();
+    fs::path file = folder / "Person.db";
+    TableSession session;
+    Table table(session);
+    table.SetDatabaseName(folder);
+    table.SetTableName("Person.db");
+    table.SetIndexName("byName");
+    table.Open();
+    {
+      TableTransaction fill(session, file);
+      for (int i = 0; i < 40; ++i) test::AddPerson(table, QString("p%1").arg(i, 2, 10, QChar('0')), i);
+      fill.Commit();
+    }
+    std::string before = Contents(file);
+    ASSERT_TRUE(table.Locate("Name", QString("p07")));
+
+    std::string suffix = c.suffix;
+    FileFault fault = c.fault;
+    SetFileFaultHook([suffix, fault](const fs::path& target) {
+      std::string path = target.string();
+      return path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0
+                 ? fault
+                 : FileFault::None;
+    });
+    std::string op = c.op;
+    try {
+      if (op == "insert") {
+        table.Insert();
+        table.SetFieldValue("Name", "new");
+        table.Post();
+      } else if (op == "edit") {
+        table.Edit();
+        table.SetFieldValue("Score", 700);
+        table.Post();
+      } else {
+        table.Delete();
+      }
+      ADD_FAILURE() << "the write went through";
+    } catch (const DatabaseError& error) {
+      std::string message = error.what();
+      EXPECT_NE(message.find("Person"), std::string::npos) << message;
+      EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+    }
+    SetFileFaultHook({});
+    // The cursor is as before the failed step: the edit is still pending,
+    // the row not deleted.
+    EXPECT_EQ(table.GetState(), op == "insert" ? Table::State::Insert
+                                : op == "edit" ? Table::State::Edit
+                                               : Table::State::Browse);
+    EXPECT_EQ(table.RecordCount(), 40);
+    // A new session finds the file whole and unchanged.
+    EXPECT_EQ(test::Sqlite(file, "PRAGMA integrity_check"), "ok\n");
+    EXPECT_EQ(Contents(file), before);
+    // And the same step succeeds once the disk works again.
+    if (op == "delete")
+      table.Delete();
+    else
+      table.Post();
+    EXPECT_EQ(test::Sqlite(file, "SELECT count(*) FROM Person"), op == "insert" ? "41\n"
+                                                                 : op == "edit" ? "40\n"
+                                                                                : "39\n");
+    EXPECT_EQ(test::Sqlite(file, "PRAGMA integrity_check"), "ok\n");
+  }
+}
+
+// A process killed in the middle of writing a transaction into the table
+// file leaves a journal behind; whoever opens the table next gets the rows as
+// they were before the transaction.
+TEST(TableFaultTest, AProcessKilledWhileCommittingLosesNothing) {
+  for (int killAt : {1, 2, 5}) {
+    SCOPED_TRACE("killed before write " + std::to_string(killAt));
+    fs::path folder = test::PersonFolder();
+    fs::path file = folder / "Person.db";
+    {
+      TableSession session;
+      Table table(session);
+      table.SetDatabaseName(folder);
+      table.SetTableName("Person.db");
+      table.Open();
+      for (int i = 0; i < 60; ++i) test::AddPerson(table, QString("r%1").arg(i), i);
+    }
+    std::string before = Contents(file);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto writes = std::make_shared<int>(0);
+      std::string target = file.string();
+      SetFileFaultHook([writes, target, killAt](const fs::path& path) {
+        if (path.string() == target && ++*writes >= killAt) ::_exit(0);
+        return FileFault::None;
+      });
+      TableSession session;
+      Table table(session);
+      table.SetDatabaseName(folder);
+      table.SetTableName("Person.db");
+      table.Open();
+      TableTransaction transaction(session, file);
+      for (table.First(); !table.Eof(); table.Next()) {
+        table.Edit();
+        table.SetFieldValue("Name", "changed");
+        table.SetFieldValue("Weight", 1e300);
+        table.Post();
+      }
+      transaction.Commit();
+      ::_exit(9);  // the kill never came
+    }
+    int status = 0;
+    bool ended = false;
+    for (int waited = 0; waited < 3000 && !ended; ++waited) {
+      ended = ::waitpid(child, &status, WNOHANG) == child;
+      if (!ended) ::usleep(10000);
+    }
+    if (!ended) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      FAIL() << "the writer process hung";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    fs::path journal = file;
+    journal += "-journal";
+    EXPECT_TRUE(fs::exists(journal));
+    TableSession session;
+    Table table(session);
+    table.SetDatabaseName(folder);
+    table.SetTableName("Person.db");
+    table.Open();
+    EXPECT_EQ(table.RecordCount(), 60);
+    EXPECT_EQ(Contents(file), before);
+    EXPECT_EQ(test::Sqlite(file, "PRAGMA integrity_check"), "ok\n");
+  }
+}
+
+TEST(TableFaultTest, ALockHeldByAnotherUserIsANamedErrorAndNothingChanges) {
+  fs::path folder = test::PersonFolder();
+  fs::path file = folder / "Person.db";
+  TableSession session("Default", std::chrono::milliseconds(150));
+  Table table(session);
+  table.SetDatabaseName(folder);
+  table.SetTableName("Person.db");
+  table.Open();
+  test::AddPerson(table, "a", 1);
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  table.Edit();
+  table.SetFieldValue("Score", 2);
+  try {
+    table.Post();
+    ADD_FAILURE() << "posted through an exclusive lock";
+  } catch (const DatabaseError& error) {
+    std::string message = error.what();
+    EXPECT_NE(message.find("locked"), std::string::npos) << message;
+    EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+  }
+  EXPECT_EQ(table.GetState(), Table::State::Edit);
+  {
+    TableSession late("Late", std::chrono::milliseconds(100));
+    Table blocked(late);
+    blocked.SetDatabaseName(folder);
+    blocked.SetTableName("Person.db");
+    EXPECT_THROW(blocked.Open(), DatabaseError);
+  }
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(Contents(file), "1|a|1\n");
+  table.Post();
+  EXPECT_EQ(Contents(file), "1|a|2\n");
+}
+
+TEST(TableFaultTest, AChangeAcrossJoinedFilesCommitsWholeOrNotAtAll) {
+  fs::path left = test::PersonFolder(), right = test::PersonFolder();
+  FaultHookGuard guard;
+  struct Case {
+    const char* name;
+    bool commit;
+    bool fail;  // the second file's writes fail during the commit
+  };
+  for (Case c : {Case{"committed", true, false}, Case{"rolled back", false, false}, Case{"failed", true, true}}) {
+    SCOPED_TRACE(c.name);
+    std::string leftBefore = Contents(left / "Person.db"), rightBefore = Contents(right / "Person.db");
+    TableSession session;
+    session.Join(left / "Person.db", right / "Person.db");
+    Table a(session), b(session);
+    a.SetDatabaseName(left);
+    b.SetDatabaseName(right);
+    for (Table* t : {&a, &b}) {
+      t->SetTableName("Person.db");
+      t->Open();
+    }
+    bool failed = false;
+    try {
+      TableTransaction transaction(session, left / "Person.db");
+      test::AddPerson(a, c.name, 1);
+      test::AddPerson(b, c.name, 2);
+      if (c.fail) {
+        fs::path target = right / "Person.db";
+        SetFileFaultHook(
+            [target](const fs::path& path) { return path == target ? FileFault::DiskFull : FileFault::None; });
+      }
+      if (c.commit) transaction.Commit();
+    } catch (const DatabaseError&) {
+      failed = true;
+    }
+    SetFileFaultHook({});
+    EXPECT_EQ(failed, c.fail);
+    EXPECT_EQ(test::Sqlite(right / "Person.db", "PRAGMA integrity_check"), "ok\n");
+    if (c.commit && !c.fail) {
+      EXPECT_NE(Contents(left / "Person.db"), leftBefore);
+      EXPECT_NE(Contents(right / "Person.db"), rightBefore);
+    } else {
+      EXPECT_EQ(Contents(left / "Person.db"), leftBefore);
+      EXPECT_EQ(Contents(right / "Person.db"), rightBefore);
+    }
+  }
+  TableSession session;
+  Table open(session);
+  open.SetDatabaseName(right);
+  open.SetTableName("Person.db");
+  open.Open();
+  EXPECT_THROW(session.Join(left / "Person.db", right / "Person.db"), DatabaseError);
+}
+
+TEST(TableFaultTest, AFolderThatVanishedIsANamedErrorAndNoTableAppears) {
+  fs::path folder = test::PersonFolder();
+  TableSession session;
+  Table table(session);
+  table.SetDatabaseName(folder);
+  table.SetTableName("Person.db");
+  table.Open();
+  test::AddPerson(table, "a", 1);
+  fs::path moved = folder;
+  moved += ".moved";
+  fs::rename(folder, moved);
+  table.Edit();
+  table.SetFieldValue("Score", 2);
+  try {
+    table.Post();
+    ADD_FAILURE() << "posted into a vanished folder";
+  } catch (const DatabaseError& error) {
+    EXPECT_NE(std::string(error.what()).find((folder / "Person.db").string()), std::string::npos) << error.what();
+  }
+  table.Cancel();
+  table.Close();
+  EXPECT_THROW(table.Open(), DatabaseError);
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_EQ(Contents(moved / "Person.db"), "1|a|1\n");
+}
+
+TEST(TableFaultTest, AWriterAndAReaderThreadShareAFileUnderTheBusyTimeout) {
+  fs::path folder = test::PersonFolder();
+  constexpr int kRows = 150;
+  std::atomic<bool> writerDone{false};
+  std::string writerError, readerError;
+  int refreshes = 0;
+  std::thread writer([&] {
+    try {
+      TableSession session("Writer");
+      Table table(session);
+      table.SetDatabaseName(folder);
+      table.SetTableName("Person.db");
+      table.Open();
+      for (int i = 0; i < kRows; ++i) {
+        table.Append();
+        table.SetFieldValue("Name", QString("w%1").arg(i));
+        table.SetFieldValue("Score", i);
+        table.Post();
+        if (i % 10 == 0) {  // an edit of an earlier row, too
+          table.Edit();
+          table.SetFieldValue("Weight", i);
+          table.Post();
+        }
+        // Short writes with gaps, as the engine writes; a writer that never
+        // pauses would keep a reader waiting out its whole busy time-out.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    } catch (const std::exception& error) {
+      writerError = error.what();
+    }
+    writerDone = true;
+  });
+  std::thread reader([&] {
+    try {
+      TableSession session("Reader");
+      Table table(session);
+      table.SetDatabaseName(folder);
+      table.SetTableName("Person.db");
+      table.Open();
+      int last = 0;
+      auto check = [&] {
+        table.Refresh();
+        ++refreshes;
+        int count = table.RecordCount();
+        if (count < last) throw std::runtime_error("rows went missing");
+        last = count;
+        for (table.First(); !table.Eof(); table.Next())
+          if (table.FieldByName("Name").toString() != QString("w%1").arg(table.FieldByName("Score").toInt()))
+            throw std::runtime_error("a torn row");
+      };
+      while (!writerDone) check();
+      check();
+      if (last != kRows) throw std::runtime_error("the reader saw " + std::to_string(last) + " rows");
+    } catch (const std::exception& error) {
+      readerError = error.what();
+    }
+  });
+  writer.join();
+  reader.join();
+  EXPECT_EQ(writerError, "");
+  EXPECT_EQ(readerError, "");
+  EXPECT_GT(refreshes, 3);
+}
+
+}  // namespace
+}  // namespace vandrel
