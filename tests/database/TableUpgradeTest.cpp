@@ -265,6 +265,10 @@ TEST_F(TableUpgradeTest, FeeRebuildKeepsStepsAndDelegatesOnTheirType) {
   EXPECT_EQ(Query(Db() / "FeeType.db", byName), stepsBefore);
   EXPECT_EQ(Query(Db() / "FeeType.db", "SELECT * FROM FeeType ORDER BY FeeTypeID"),
             "FeeTypeID|FeeName|FeeMethod\n1|Alpha|Hour\n2|Mid|Hour\n3|Zeta|Hour\n");
+  // The steps are numbered anew type by type in the types' new order, each
+  // type's in their old order; the step of the vanished type 7 is gone.
+  EXPECT_EQ(Query(Db() / "Fee.DB", "SELECT FeeID, FeeTypeID, FeeAmount FROM Fee ORDER BY FeeID"),
+            "FeeID|FeeTypeID|FeeAmount\n1|1|20.0\n2|2|7.0\n3|3|10.5\n4|3|11.25\n");
   // The delegate on the vanished type 7 must not land on a new type.
   std::string expected = delegatesBefore;
   EXPECT_EQ(Query(Db() / "Delegate.DB", delegates), expected);
