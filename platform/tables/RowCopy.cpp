@@ -221,23 +221,26 @@ struct RowTransfer {
     identities.reserve(kept.size());
     static const std::vector<std::string> kNoNames;
     const std::vector<std::string>& names = kept.empty() ? kNoNames : kept.front()->shape_->target;
-    std::vector<size_t> columns;
+    std::vector<size_t> columns, preparedFor;
+    sqlite3_stmt* statement = nullptr;
     for (RowValues* row : kept) {
-      columns.clear();
-      for (size_t i = 0; i < row->written_.size(); ++i)
-        if (row->written_[i]) columns.push_back(i);
-      std::string sql = "INSERT INTO " + target.QualifiedName();
-      if (columns.empty()) {
-        sql += " DEFAULT VALUES";
-      } else {
-        std::string marks;
-        for (size_t k = 0; k < columns.size(); ++k) {
-          sql += (k ? ", " : " (") + QuotedSqlName(names[columns[k]]);
-          marks += k ? ", ?" : "?";
+      WrittenColumns(*row, columns);
+      // Rows mostly write the same fields: one statement serves a run of them.
+      if (!statement || columns != preparedFor) {
+        std::string sql = "INSERT INTO " + target.QualifiedName();
+        if (columns.empty()) {
+          sql += " DEFAULT VALUES";
+        } else {
+          std::string marks;
+          for (size_t k = 0; k < columns.size(); ++k) {
+            sql += (k ? ", " : " (") + QuotedSqlName(names[columns[k]]);
+            marks += k ? ", ?" : "?";
+          }
+          sql += ") VALUES (" + marks + ")";
         }
-        sql += ") VALUES (" + marks + ")";
+        statement = target.Prepare(sql);
+        preparedFor = columns;
       }
-      sqlite3_stmt* statement = target.Prepare(sql);
       for (size_t k = 0; k < columns.size(); ++k)
         BindStored(statement, static_cast<int>(k) + 1, row->target_[columns[k]]);
       target.StepToDone(statement);
@@ -246,20 +249,34 @@ struct RowTransfer {
     return identities;
   }
 
-  static void Update(TableConnection& table, RowValues& row) {
-    const std::vector<std::string>& names = row.shape_->target;
-    std::string sql;
-    std::vector<size_t> columns;
-    for (size_t i = 0; i < row.written_.size(); ++i) {
-      if (!row.written_[i]) continue;
-      sql += (columns.empty() ? "" : ", ") + QuotedSqlName(names[i]) + " = ?";
-      columns.push_back(i);
+  static void WrittenColumns(const RowValues& row, std::vector<size_t>& columns) {
+    columns.clear();
+    for (size_t i = 0; i < row.written_.size(); ++i)
+      if (row.written_[i]) columns.push_back(i);
+  }
+
+  // Writes the fields a change set back into each row.
+  static void Update(TableConnection& table, std::vector<RowValues>& rows,
+                     const std::function<bool(RowValues&)>& change) {
+    std::vector<size_t> columns, preparedFor;
+    sqlite3_stmt* statement = nullptr;
+    for (RowValues& row : rows) {
+      if (!change(row)) continue;
+      WrittenColumns(row, columns);
+      if (columns.empty()) continue;
+      // Rows mostly write the same fields: one statement serves a run of them.
+      if (!statement || columns != preparedFor) {
+        std::string sql;
+        for (size_t k = 0; k < columns.size(); ++k)
+          sql += (k ? ", " : "") + QuotedSqlName(row.shape_->target[columns[k]]) + " = ?";
+        statement = table.Prepare("UPDATE " + table.QualifiedName() + " SET " + sql + " WHERE rowid = ?");
+        preparedFor = columns;
+      }
+      for (size_t k = 0; k < columns.size(); ++k)
+        BindStored(statement, static_cast<int>(k) + 1, row.target_[columns[k]]);
+      sqlite3_bind_int64(statement, static_cast<int>(columns.size()) + 1, row.sourceIdentity_);
+      table.StepToDone(statement);
     }
-    if (columns.empty()) return;
-    sqlite3_stmt* statement = table.Prepare("UPDATE " + table.QualifiedName() + " SET " + sql + " WHERE rowid = ?");
-    for (size_t k = 0; k < columns.size(); ++k) BindStored(statement, static_cast<int>(k) + 1, row.target_[columns[k]]);
-    sqlite3_bind_int64(statement, static_cast<int>(columns.size()) + 1, row.sourceIdentity_);
-    table.StepToDone(statement);
   }
 
   static void StartUpdate(std::vector<RowValues>& rows) {
@@ -341,8 +358,7 @@ void UpdateRows(TableSession& session, const fs::path& file, const std::vector<s
   WriteScope scope(*table);
   std::vector<RowValues> rows = RowTransfer::Read(*table, shape);
   RowTransfer::StartUpdate(rows);
-  for (RowValues& row : rows)
-    if (change(row)) RowTransfer::Update(*table, row);
+  RowTransfer::Update(*table, rows, change);
   scope.Commit();
 }
 
