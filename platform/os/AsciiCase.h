@@ -1,12 +1,13 @@
 #pragma once
 
+// Case folding and comparison of the ASCII letters only, whatever the locale.
+
 #include <string>
 #include <string_view>
 
-// Case folding of the ASCII letters only: the names the program compares
-// without regard to case (field, index, table and file names, settings keys)
-// are ASCII, and a byte outside ASCII (a part of a UTF-8 character) always
-// compares as itself, whatever the locale.
+// The names the program compares without regard to case (field, index,
+// table and file names, settings keys) are ASCII; a byte outside ASCII (a
+// part of a UTF-8 character) always compares as itself.
 namespace vandrel {
 
 constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }

@@ -1,5 +1,7 @@
 #pragma once
 
+// The table layer's bulk verbs CopyRows, RebuildTable, UpdateRows and their RowValues and options.
+
 #include <QVariant>
 #include <cstdint>
 #include <filesystem>
@@ -12,9 +14,7 @@
 #include "platform/tables/TableEngine.h"
 #include "platform/tables/TableTemplate.h"
 
-// The bulk verbs of the table layer, for layout upgrades: CopyRows,
-// RebuildTable and UpdateRows, with the row (RowValues) and the options
-// (RowCopyOptions) they work with. Values travel as the table files store
+// The verbs serve layout upgrades. Values travel as the table files store
 // them, unchanged unless a caller sets them.
 namespace vandrel {
 

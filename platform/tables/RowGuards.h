@@ -1,7 +1,6 @@
 #pragma once
 
-// The row guards: FlagRestorer, PositionKeeper, FilterLifter and ControlsOff,
-// scopes that put a flag or a table back as it was, also on an error.
+// The row guards FlagRestorer, PositionKeeper, FilterLifter, ControlsOff: scopes that put things back.
 
 #include "platform/tables/Table.h"
 
