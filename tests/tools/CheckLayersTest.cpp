@@ -46,7 +46,9 @@ TEST(CheckLayersTest, PlantedIncludesAreJudgedByTheTable) {
     test::WriteFileText(root / c.file, std::string("#include \"") + c.include + "\"\n");
     test::CommandResult result = CheckLayers(root);
     EXPECT_EQ(result.exitCode == 0, c.passes) << c.file << " -> " << c.include << "\n" << result.output;
-    if (!c.passes) EXPECT_NE(result.output.find(c.include), std::string::npos) << result.output;
+    if (!c.passes) {
+      EXPECT_NE(result.output.find(c.include), std::string::npos) << result.output;
+    }
   }
 }
 
@@ -64,7 +66,9 @@ TEST(CheckLayersTest, OnlyTheTableLayerIncludesSqlite) {
     test::WriteFileText(root / file, "#include <QString>\n#include <sqlite3.h>\n");
     test::CommandResult result = CheckLayers(root);
     EXPECT_EQ(result.exitCode == 0, passes) << file << "\n" << result.output;
-    if (!passes) EXPECT_NE(result.output.find(std::string(file) + ":2"), std::string::npos) << result.output;
+    if (!passes) {
+      EXPECT_NE(result.output.find(std::string(file) + ":2"), std::string::npos) << result.output;
+    }
   }
 }
 
