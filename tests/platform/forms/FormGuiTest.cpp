@@ -147,7 +147,7 @@ TEST(Form, EscapeWithoutCancelButtonDoesNothing) {
 }
 
 // A window with an edit and three buttons: a plain one first in the focus
-// chain after the edit, then OK (marked Default) and Cancel (marked Cancel).
+// chain after the edit, then OK and Cancel (marked Cancel).
 class TEntryForm : public Form {
  public:
   explicit TEntryForm(QWidget* owner = nullptr) : Form(owner, "EntryForm") {
@@ -159,7 +159,6 @@ class TEntryForm : public Form {
     OKButton = new Button(this, "OKButton");
     OKButton->setGeometry(8, 60, 75, 25);
     OKButton->SetModalResult(kModalOk);
-    OKButton->SetDefault(true);
     CancelButton = new Button(this, "CancelButton");
     CancelButton->setGeometry(100, 60, 75, 25);
     CancelButton->SetModalResult(kModalCancel);
@@ -176,22 +175,40 @@ class TEntryForm : public Form {
 };
 
 TEST(Form, EnterPressesOnlyTheDefaultButtonAndEscapeTheCancelButton) {
+  using Step = std::function<void(TEntryForm&)>;
+  const Step none = [](TEntryForm&) {};
+  const Step okDefault = [](TEntryForm& f) { f.OKButton->SetDefault(true); };
   struct Case {
     const char* name;
-    std::function<void(TEntryForm&)> setUp;
+    Step build;  // before the form is shown
+    Step focus;  // once it is up
     int key;
     QStringList clicked;
     int result;  // 99: still open
   } cases[] = {
-      {"Enter in the edit", [](TEntryForm&) {}, Qt::Key_Return, {"OKButton"}, kModalOk},
-      {"keypad Enter in the edit", [](TEntryForm&) {}, Qt::Key_Enter, {"OKButton"}, kModalOk},
-      {"Enter without a default button", [](TEntryForm& f) { f.OKButton->SetDefault(false); }, Qt::Key_Return, {}, 99},
+      {"Enter in the edit", okDefault, none, Qt::Key_Return, {"OKButton"}, kModalOk},
+      {"keypad Enter in the edit", okDefault, none, Qt::Key_Enter, {"OKButton"}, kModalOk},
+      {"Enter without a default button", none, none, Qt::Key_Return, {}, 99},
+      {"Enter after the default mark was taken off",
+       [](TEntryForm& f) {
+         f.OKButton->SetDefault(true);
+         f.OKButton->SetDefault(false);
+       },
+       none,
+       Qt::Key_Return,
+       {},
+       99},
       {"Enter with the default button disabled",
-       [](TEntryForm& f) { f.OKButton->setEnabled(false); },
+       [](TEntryForm& f) {
+         f.OKButton->SetDefault(true);
+         f.OKButton->setEnabled(false);
+       },
+       none,
        Qt::Key_Return,
        {},
        99},
       {"Enter after the focus passed a plain button",
+       okDefault,
        [](TEntryForm& f) {
          f.AddButton->setFocus(Qt::TabFocusReason);
          f.NameEdit->setFocus(Qt::TabFocusReason);
@@ -200,12 +217,14 @@ TEST(Form, EnterPressesOnlyTheDefaultButtonAndEscapeTheCancelButton) {
        {"OKButton"},
        kModalOk},
       {"Enter on a focused plain button",
+       okDefault,
        [](TEntryForm& f) { f.AddButton->setFocus(Qt::TabFocusReason); },
        Qt::Key_Return,
        {"AddButton"},
        99},
-      {"Escape in the edit", [](TEntryForm&) {}, Qt::Key_Escape, {"CancelButton"}, kModalCancel},
+      {"Escape in the edit", none, none, Qt::Key_Escape, {"CancelButton"}, kModalCancel},
       {"Escape with the default button focused",
+       okDefault,
        [](TEntryForm& f) { f.OKButton->setFocus(Qt::TabFocusReason); },
        Qt::Key_Escape,
        {"CancelButton"},
@@ -213,26 +232,27 @@ TEST(Form, EnterPressesOnlyTheDefaultButtonAndEscapeTheCancelButton) {
   };
   for (const Case& c : cases) {
     TEntryForm form;
+    c.build(form);
     dialogseam::ScopedFormAnswerer show([](QWidget&) { return std::nullopt; });
     QTimer::singleShot(0, &form, [&] {
-      c.setUp(form);
+      c.focus(form);
       QWidget* target = form.focusWidget() ? form.focusWidget() : form.NameEdit;
       QKeyEvent press(QEvent::KeyPress, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
       QApplication::sendEvent(target, &press);
       if (form.isVisible()) form.SetModalResult(99);
     });
     EXPECT_EQ(form.ShowModal(), c.result) << c.name;
-    EXPECT_EQ(form.clicked, c.clicked) << c.name;
+    EXPECT_EQ(form.clicked.join(u',').toStdString(), c.clicked.join(u',').toStdString()) << c.name;
   }
 }
 
 TEST(Form, KeysOfAWindowNeverPressTheButtonsOfAWindowItOwns) {
   TEntryForm owner;
-  owner.OKButton->SetDefault(false);
   owner.CancelButton->SetCancel(false);
   owner.show();
   // A window the owner owns, up beside it (a progress window, say).
   TEntryForm owned(&owner);
+  owned.OKButton->SetDefault(true);
   owned.show();
   for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
