@@ -133,7 +133,7 @@ void Button::SetDefault(bool on) {
 void Button::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-  if (enter && mods == Qt::NoModifier && !event->isAutoRepeat()) {
+  if (enter && mods == Qt::NoModifier) {
     // The button that has the focus takes Enter itself.
     click();
     event->accept();

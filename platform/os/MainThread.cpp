@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/os/Thread.h"
@@ -24,7 +25,7 @@ namespace {
 std::mutex hookMutex;
 ExceptionHook exceptionHook;
 
-const char* TextOf(std::exception_ptr error) {
+std::string TextOf(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
@@ -46,10 +47,10 @@ void Report(std::exception_ptr error) {
       hook(error);
       return;
     } catch (...) {
-      std::fprintf(stderr, "exception in the exception hook: %s\n", TextOf(std::current_exception()));
+      std::fprintf(stderr, "exception in the exception hook: %s\n", TextOf(std::current_exception()).c_str());
     }
   }
-  std::fprintf(stderr, "unhandled exception in a call on the main thread: %s\n", TextOf(error));
+  std::fprintf(stderr, "unhandled exception in a call on the main thread: %s\n", TextOf(error).c_str());
 }
 
 }  // namespace
