@@ -1,5 +1,7 @@
 #pragma once
 
+// TZaBaseArchiver and TZipArchiver: the archive component, with its options and events.
+
 #include <cstdint>
 #include <functional>
 #include <memory>
