@@ -252,7 +252,7 @@ TEST_F(LiveEngineTest, DeactivationIsNotHeldUpByAFullCallQueue) {
   // Fill the call queue; the main thread does not drain it while it waits.
   while (calls_->QueueUICall(0, 0, nullptr, nullptr)) {
   }
-  host_.conferenceState = 1;
+  host_.status.SetConferenceState(1);
   engine_->Activate();
   ASSERT_TRUE(sim_.Script({"request 1001"}));
   // The engine's timer ticks by hand: processing events would drain the queue.
@@ -288,7 +288,7 @@ TEST_F(LiveEngineTest, ASpeakersTimeWarnsOnceRunsOutAndEndsTheTurn) {
   engine_->SetSpeakerTimeWarningSound("warning.wav");
   engine_->SetInterruptSpeakerAutomatically(true);
   engine_->CameraTrackingActive = true;
-  host_.conferenceState = 1;
+  host_.status.SetConferenceState(1);
   engine_->Activate();
   ASSERT_TRUE(sim_.Script({"request 1001"}));
   WaitProcessingEvents(

@@ -99,7 +99,7 @@ class VoteEngineTest : public ::testing::Test {
       logged_.push_back(text);
     };
     engine_ = std::make_unique<ConferenceController>(true, std::move(setup));
-    host_.voteModeActive = true;
+    host_.status.SetVoteModeActive(true);
     engine_->Activate();
   }
   void TearDown() override {
@@ -236,7 +236,7 @@ TEST_F(VoteEngineTest, TheQueueStatusHoldsTheTransfer) {
     engine_->ResetVote();
   }
   // Outside vote mode nothing starts.
-  host_.voteModeActive = false;
+  host_.status.SetVoteModeActive(false);
   EXPECT_FALSE(engine_->EnterVoteMode(true));
   EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_IDLE);
 }
