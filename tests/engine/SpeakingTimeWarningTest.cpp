@@ -68,8 +68,9 @@ TEST(SpeakingTimeWarningTest, TheEngineThreadQueuesTheSoundForTheMainThread) {
     f.settings.SetSpeakerTimeWarningSound("second.wav");  // changed after the warning was asked
     Drain();
     EXPECT_EQ(f.sound.offMain.load(), 0);
-    EXPECT_EQ(f.sound.calls,
-              device ? std::vector<std::string>{"armed", "play first.wav"} : std::vector<std::string>{"beep"});
+    const std::vector<std::string> expected =
+        device ? std::vector<std::string>{"armed", "play first.wav"} : std::vector<std::string>{"beep"};
+    EXPECT_EQ(f.sound.calls, expected);
   }
 }
 
