@@ -407,7 +407,7 @@ void TDM1::SeatingTableAfterPost(Table& posted) {
 
   PendingSeatEvents* pending = host_.SeatingEditorPendingEvents();
   if (pending) {
-    if (host_.ConferenceState() == 1) {
+    if (host_.Status().ConferenceState() == 1) {
       if (seatedPresent && pending->pendingLogTransfer)
         TransferDelegateLogEntries(pending->logTransferFromID, pending->logTransferToID);
       if (pending->pendingSeatChange) {
@@ -495,7 +495,7 @@ void TDM1::OrganisationTableBeforePost(Table& t) {
     return Dialogs().ShowMessageBox(text, MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1,
                                     Dialogs().MessageBoxCaption());
   };
-  if (host_.ConferenceState() != 1) {
+  if (host_.Status().ConferenceState() != 1) {
     if (ask(QString::asprintf(LoadStr(strPresetGroupTime).toUtf8().constData(), nameBytes.constData(), hours,
                               minutes)) == kModalNo)
       throw DatabaseError(OrganisationErrorText);
@@ -651,7 +651,7 @@ void TDM1::ApplyAttendanceLines(std::vector<line_information>& lines) {
       edit.Commit();
     }
     const QDate today = host_.CurrentDate();
-    if (host_.ConferenceState() == 1 && line.year == today.year() && line.month == today.month() &&
+    if (host_.Status().ConferenceState() == 1 && line.year == today.year() && line.month == today.month() &&
         line.day == today.day()) {
       const QString time = host_.TimeText(QTime(line.hour, line.minute, line.second));
       if (departing)

@@ -190,7 +190,7 @@ void TDM3::AddRow(const Dataset& seating, const RunTimeValues* kept) {
 }
 
 bool TDM3::RebuildSeatInformation() {
-  if (host_.VoteModeActive()) return false;
+  if (host_.Status().VoteModeActive()) return false;
   if (rebuilding_) return false;
   FlagRestorer rebuilding(rebuilding_, true);
 

@@ -22,8 +22,7 @@ namespace vandrel::test {
 // The windows as the data modules see them, with every answer settable.
 class TestHost : public DataModuleHost {
  public:
-  int conferenceState = 0;
-  bool voteMode = false;
+  ConferenceStatus status;
   QDate today{2026, 5, 4};
   std::int32_t noVoteFrom = 0;
   QString departureTerminal = "EXIT";
@@ -37,8 +36,7 @@ class TestHost : public DataModuleHost {
   int votingFilter = 0;
   std::vector<std::pair<PickListTarget, std::string>> refilled;
 
-  int ConferenceState() const override { return conferenceState; }
-  bool VoteModeActive() const override { return voteMode; }
+  const ConferenceStatus& Status() const override { return status; }
   QDate CurrentDate() const override { return today; }
   std::int32_t SeatBeginningThisNumberDoesNotVote() const override { return noVoteFrom; }
   QString DepartureTerminalName() const override { return departureTerminal; }

@@ -30,7 +30,9 @@ struct Engine : ConferenceEngineLink {
 };
 
 struct Host : DataModuleHost {
-  int ConferenceState() const override { return 1; }
+  Host() { status.SetConferenceState(1); }
+  const ConferenceStatus& Status() const override { return status; }
+  ConferenceStatus status;
 };
 }  // namespace
 
