@@ -6,7 +6,7 @@
 
 #include "engine/ConferenceExchange.h"
 #include "engine/ConferenceSettings.h"
-#include "engine/StringTable.h"
+#include "engine/VoteResultTexts.h"
 #include "engine/WorkTables.h"
 #include "platform/os/MainThread.h"
 #include "platform/tables/Table.h"
@@ -19,7 +19,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kSeatsPerPass = 5;
-constexpr int kVoteWordBase = 50;
 constexpr std::uint8_t kNoAnswer = 5;
 
 }  // namespace
@@ -180,7 +179,7 @@ std::string VoteMachine::VoteWord(std::int32_t result, bool read) {
     CriticalSectionGuard guard(closedTextLock_);
     return closedVoteText_;
   }
-  return std::string(StringText(kVoteWordBase + result));
+  return GetVoteResultText(result, false).toStdString();
 }
 
 // A voter has DoesVote 1 and a weight that is a number other than 0. A weight
