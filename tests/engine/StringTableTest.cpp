@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/StringTable.h"
+#include "engine/VoteResultTexts.h"
 
 namespace vandrel {
 namespace {
@@ -19,6 +20,24 @@ TEST(StringTableTest, EveryIdAppearsOnce) {
   std::set<int> seen;
   for (std::size_t i = 0; i < kStringEntryCount; ++i)
     EXPECT_TRUE(seen.insert(kStringEntries[i].id).second) << "string " << kStringEntries[i].id << " twice";
+}
+
+TEST(StringTableTest, NamedIdsAreTheNumbersTheTextsAreKnownBy) {
+  EXPECT_EQ(strAlreadyStarted, 1);
+  EXPECT_EQ(strVoteTimeText, 170);
+  EXPECT_EQ(strButtonOk, 17500);
+  EXPECT_EQ(strClosedVote, 3361);
+  EXPECT_EQ(LoadStr(strButtonNo), QString("No"));
+}
+
+TEST(VoteResultTextsTest, OpenWordsByResultClosedWordForEveryResultNothingOutOfRange) {
+  const char* open[] = {"Has not voted", "No", "Abstain", "Yes", "Absent"};
+  for (int r = 0; r <= 4; ++r) {
+    EXPECT_EQ(GetVoteResultText(r, false), QString(open[r])) << r;
+    EXPECT_EQ(GetVoteResultText(r, true), QString("Closed")) << r;
+  }
+  EXPECT_TRUE(GetVoteResultText(-1, false).isEmpty());
+  EXPECT_TRUE(GetVoteResultText(5, false).isEmpty());
 }
 
 }  // namespace
