@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/os/AsciiCase.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Paths.h"
 
@@ -17,10 +18,7 @@ constexpr const char* kHive = "HKEY_CURRENT_USER";
 constexpr const char* kHeader = "REGEDIT4";
 
 bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-      }))
-    return true;
+  if (EqualsAsciiNoCase(a, b)) return true;
   return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 

@@ -15,7 +15,7 @@
 #include "database/TableDefinitions.h"
 #include "platform/os/DialogSeam.h"
 #include "platform/tables/TableSchema.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/tables/TableFixture.h"
 
 namespace vandrel::test {
 
@@ -101,13 +101,6 @@ struct BoxRecorder {
   }
 };
 
-// Empty tables of the given layouts in a fresh folder.
-inline std::filesystem::path MakeTables(const std::vector<TableDef>& tables, const std::string& hint) {
-  std::filesystem::path folder = MakeTempFolder(hint);
-  for (const TableDef& def : tables) CreateTableFile(folder, def);
-  return folder;
-}
-
 // A program folder with the three template folders.
 inline std::filesystem::path MakeProgramFolder() {
   std::filesystem::path folder = MakeTempFolder("program");
@@ -116,11 +109,6 @@ inline std::filesystem::path MakeProgramFolder() {
     for (const TableDef& def : *templates.tables) CreateTableFile(folder / templates.name, def);
   }
   return folder;
-}
-
-// Runs sqlite3 on a table file.
-inline std::string Sqlite(const std::filesystem::path& file, const std::string& sql) {
-  return RunCommand("sqlite3 -batch '" + file.string() + "' \"" + sql + "\"").output;
 }
 
 // A delegate database with DM1 over it, and, on request, the run-time
