@@ -13,8 +13,8 @@
 #include "engine/CentralUnitConversation.h"
 #include "engine/confcont.h"
 #include "platform/os/MainThread.h"
-#include "tests/engine/CuSimProcess.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/engine/EngineRig.h"
 
 namespace vandrel {
 namespace {
@@ -22,63 +22,24 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-class RecordingHost : public SimpleConferenceHost {
- public:
-  void HandleEngineNotice(EngineNotice notice, std::int32_t a, std::int32_t b) override {
-    if (notice == EngineNotice::TelephoneStatus) statuses.push_back({a, b});
-  }
-  std::vector<std::pair<std::int32_t, std::int32_t>> statuses;
-};
-
-struct LoggedLine {
-  double seconds;  // time of day
-  std::string direction;
-  std::vector<int> bytes;  // the whole frame
-  int Code() const { return bytes.size() > 5 ? bytes[5] : -1; }
-};
+using LoggedLine = test::LoggedFrame;
 
 class TelephoneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    log_ = test::MakeTempFolder("sim") / "sim.log";
     std::string error;
-    ASSERT_TRUE(sim_.Start({"--log", log_.string()}, error)) << error;
-    ASSERT_TRUE(CentralUnitPortHandle.OpenDevice(sim_.SlavePath()));
-    link_ = std::make_unique<sercomm>(false);
-    ASSERT_TRUE(link_->SetPortActive(true, false));
-    calls_ = std::make_unique<VCLSynchThread>();
-    fs::path root = test::MakeTempFolder("data");
-    for (const char* file : {kSpeakerListFile, kReplyListFile, kSeatInformationFile})
-      fs::copy_file(test::BinDir() / "DBWork" / file, root / file);
-    ConferenceEngineSetup setup;
-    setup.link = link_.get();
-    setup.calls = calls_.get();
-    setup.host = &host_;
-    setup.dataRoot = root;
-    engine_ = std::make_unique<ConferenceController>(false, std::move(setup));
+    ASSERT_TRUE(rig_.StartSimulator({}, error)) << error;
+    const ConferenceCoreStatus started = rig_.StartCore();
+    ASSERT_TRUE(started.Ok()) << started.detail;
+    engine_ = &rig_.Engine();
     engine_->CentralUnitDTMFCapable = true;
     engine_->Activate();
   }
-  void TearDown() override {
-    engine_.reset();
-    calls_.reset();
-    link_.reset();
-    CentralUnitPortHandle.Close();
-    sim_.Stop();
-  }
+  // The frames both ways, in the order logged.
   std::vector<LoggedLine> Log() {
     std::vector<LoggedLine> out;
-    std::istringstream in(test::ReadFileText(log_));
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream words(line.substr(0, line.find(" ; ")));
-      std::string date, time;
-      LoggedLine l;
-      words >> date >> time >> l.direction;
-      if (l.direction != "in" && l.direction != "out") continue;
-      l.seconds = std::stoi(time.substr(0, 2)) * 3600 + std::stoi(time.substr(3, 2)) * 60 + std::stod(time.substr(6));
-      for (std::string b; words >> b;) l.bytes.push_back(std::stoi(b, nullptr, 16));
-      out.push_back(l);
-    }
+    for (const LoggedLine& l : rig_.Frames())
+      if (l.direction == "in" || l.direction == "out") out.push_back(l);
     return out;
   }
   std::vector<LoggedLine> DialFrames() {
@@ -90,13 +51,13 @@ class TelephoneTest : public ::testing::Test {
   bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds bound) {
     return WaitProcessingEvents(done, nullptr, bound) == WaitResult::Done;
   }
+  // The telephone status notices' arguments, in order.
+  std::vector<std::pair<std::int32_t, std::int32_t>> Statuses() {
+    return rig_.Host().Arguments(EngineNotice::TelephoneStatus);
+  }
 
-  fs::path log_;
-  test::CuSimProcess sim_;
-  RecordingHost host_;
-  std::unique_ptr<sercomm> link_;
-  std::unique_ptr<VCLSynchThread> calls_;
-  std::unique_ptr<ConferenceController> engine_;
+  test::EngineRig rig_;
+  ConferenceController* engine_ = nullptr;
 };
 
 TEST(TelephoneCodesTest, DialCharactersAndTheStatusWord) {
@@ -167,9 +128,9 @@ TEST_F(TelephoneTest, AFortyDigitNumberWithAPrefixWaitsForTheUnitBetweenFrames) 
     EXPECT_GE(frames[2].seconds - frames[1].seconds, 0.9);  // the outside-line delay
     EXPECT_GE(frames[3].seconds - frames[2].seconds, 1.6);  // 17 digits at 0.1 s
   }
-  WaitFor([&] { return !host_.statuses.empty(); }, 2s);
-  ASSERT_FALSE(host_.statuses.empty());
-  EXPECT_EQ(host_.statuses.back().second & 0xFF, 1);  // off hook
+  WaitFor([&] { return !Statuses().empty(); }, 2s);
+  ASSERT_FALSE(Statuses().empty());
+  EXPECT_EQ(Statuses().back().second & 0xFF, 1);  // off hook
 }
 
 TEST_F(TelephoneTest, HangingUpDropsDigitsNotYetSent) {
@@ -190,7 +151,7 @@ TEST_F(TelephoneTest, HangingUpDropsDigitsNotYetSent) {
 TEST_F(TelephoneTest, AFailedHookRequestReturnsDiallingToIdle) {
   // Inactive, the engine polls nothing: the dropped reply is the hook's.
   engine_->Deactivate();
-  ASSERT_TRUE(sim_.Script({"fault drop"}));
+  ASSERT_TRUE(rig_.Simulator().Script({"fault drop"}));
   EXPECT_FALSE(engine_->SetHook(1));
   EXPECT_EQ(engine_->GetDialState(), 0);
   engine_->Activate();

@@ -12,19 +12,13 @@
 #include "engine/CentralUnitConversation.h"
 #include "engine/confcont.h"
 #include "platform/os/MainThread.h"
-#include "tests/engine/FakeLinkPort.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/engine/EngineRig.h"
 
 namespace vandrel {
 namespace {
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
-
-class QuietHost : public SimpleConferenceHost {
- public:
-  void HandleEngineNotice(EngineNotice, std::int32_t, std::int32_t) override {}
-};
 
 // Holds the central-unit line on a thread of its own for a while, as a
 // main-thread sequence or a slow unit would.
@@ -46,20 +40,11 @@ class LineHolder {
 };
 
 TEST(TelephoneDiallerTest, TimersFireOnTheMainThreadWhileSetHookWaitsForASlowEngine) {
-  test::FakeLinkPort port;  // never answers: each exchange waits out the reply time
-  sercomm link{true, &port, nullptr, sercomm::Threading::Manual};
-  VCLSynchThread calls;
-  QuietHost host;
-  fs::path root = test::MakeTempFolder("data");
-  for (const char* file : {kSpeakerListFile, kReplyListFile, kSeatInformationFile})
-    fs::copy_file(test::BinDir() / "DBWork" / file, root / file);
-  ConferenceEngineSetup setup;
-  setup.link = &link;
-  setup.calls = &calls;
-  setup.host = &host;
-  setup.dataRoot = root;
-  setup.startTimer = false;
-  ConferenceController engine(false, std::move(setup));
+  test::EngineRig rig;  // its port in memory never answers: each exchange waits out the reply time
+  rig.Setup().linkThreading = sercomm::Threading::Manual;
+  const ConferenceCoreStatus started = rig.StartCore();
+  ASSERT_TRUE(started.Ok()) << started.detail;
+  ConferenceController& engine = rig.Engine();
 
   int fired = 0;
   QTimer timer;
