@@ -12,21 +12,6 @@ namespace vandrel {
 namespace {
 namespace fs = std::filesystem;
 
-void Put(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  test::WriteFileText(file, text);
-}
-
-std::map<std::string, std::string> Tree(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  if (!fs::exists(folder)) return files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    std::string name = entry.path().lexically_relative(folder).string();
-    files[name] = entry.is_directory() ? "<folder>" : test::ReadFileText(entry.path());
-  }
-  return files;
-}
-
 // A program folder with small stand-in template folders, and an empty home.
 struct Install {
   fs::path base = test::MakeTempFolder("install");
@@ -35,12 +20,12 @@ struct Install {
   SettingsStore settings{base / "config" / "QVControl.reg"};
 
   Install() {
-    Put(program / "DBTemplates" / "Delegate.db", "empty delegates");
-    Put(program / "DBTemplates" / "Seating.db", "empty seats");
-    Put(program / "DBTemplates2" / "VRSViews.db", "empty views");
-    Put(program / "DBTemplates2" / "VISCAPresets.db", "empty presets");
+    test::WriteFileText(program / "DBTemplates" / "Delegate.db", "empty delegates");
+    test::WriteFileText(program / "DBTemplates" / "Seating.db", "empty seats");
+    test::WriteFileText(program / "DBTemplates2" / "VRSViews.db", "empty views");
+    test::WriteFileText(program / "DBTemplates2" / "VISCAPresets.db", "empty presets");
     for (const char* table : {"SpeakerList", "ReplyList", "SeatInformation", "DelegateUnitTest"})
-      Put(program / "DBWork" / WorkTableFileName(table), std::string("empty ") + table);
+      test::WriteFileText(program / "DBWork" / WorkTableFileName(table), std::string("empty ") + table);
     settings.OpenKey("\\Software\\Vandrel\\QVControl", true);
   }
 
@@ -59,7 +44,7 @@ struct Install {
     return folders;
   }
   fs::path Root() const { return base / "appdata" / "Vandrel" / "QVDB3"; }
-  void WriteList(const std::string& bytes) { Put(Root() / "qvdbconf2", bytes); }
+  void WriteList(const std::string& bytes) { test::WriteFileText(Root() / "qvdbconf2", bytes); }
 };
 
 TEST(DatabaseFoldersTest, FirstStartOnAnEmptyHomeMakesTheStandardDatabase) {
@@ -80,7 +65,7 @@ TEST(DatabaseFoldersTest, FirstStartOnAnEmptyHomeMakesTheStandardDatabase) {
   EXPECT_EQ(folders.SelectedDatabaseIndex, 0);
   EXPECT_EQ(install.settings.ReadInteger("SelectedDatabase"), 0);
   EXPECT_STREQ(SelectedDatabaseValueName, "SelectedDatabase");
-  EXPECT_EQ(Tree(root / "DB_Standard"), Tree(install.program / "DBTemplates"));
+  EXPECT_EQ(test::FileTree(root / "DB_Standard"), test::FileTree(install.program / "DBTemplates"));
   EXPECT_EQ(test::ReadFileText(root / "VRSViews.db"), "empty views");
   EXPECT_EQ(test::ReadFileText(root / "VISCAPresets.db"), "empty presets");
   for (const char* table : {"SpeakerList", "ReplyList", "SeatInformation"})
@@ -88,7 +73,7 @@ TEST(DatabaseFoldersTest, FirstStartOnAnEmptyHomeMakesTheStandardDatabase) {
   EXPECT_FALSE(fs::exists(root / WorkTableFileName("DelegateUnitTest"))) << "copied by its own data module";
 
   // The next start reads the list and copies no template again.
-  Put(root / "DB_Standard" / "Delegate.db", "my delegates");
+  test::WriteFileText(root / "DB_Standard" / "Delegate.db", "my delegates");
   DatabaseFolders again = install.Start();
   EXPECT_EQ(again.DatabaseFolder, root / "DB_Standard");
   EXPECT_EQ(test::ReadFileText(root / "DB_Standard" / "Delegate.db"), "my delegates");
@@ -97,7 +82,7 @@ TEST(DatabaseFoldersTest, FirstStartOnAnEmptyHomeMakesTheStandardDatabase) {
   // A lost list file: the next start makes the list again and keeps the
   // tables it finds.
   fs::remove(root / "qvdbconf2");
-  Put(root / "VRSViews.db", "my views");
+  test::WriteFileText(root / "VRSViews.db", "my views");
   std::vector<DatabaseSetupProblem> problems;
   install.Start(&problems);
   EXPECT_EQ(test::ReadFileText(root / "qvdbconf2"), "Standard\r\n\\DB_Standard\r\n");
@@ -132,7 +117,7 @@ TEST(DatabaseFoldersTest, AFirstStartCutShortIsDoneAgainAtTheNextStart) {
 
   DatabaseFolders folders = install.Start(&problems);
   EXPECT_EQ(test::ReadFileText(install.Root() / "qvdbconf2"), "Standard\r\n\\DB_Standard\r\n");
-  EXPECT_EQ(Tree(install.Root() / "DB_Standard"), Tree(install.program / "DBTemplates"));
+  EXPECT_EQ(test::FileTree(install.Root() / "DB_Standard"), test::FileTree(install.program / "DBTemplates"));
   EXPECT_EQ(problems.size(), 4u) << "the tables copied before are kept";
   for (const auto& p : problems) EXPECT_FALSE(p.error) << p.text;
 }
@@ -140,7 +125,8 @@ TEST(DatabaseFoldersTest, AFirstStartCutShortIsDoneAgainAtTheNextStart) {
 TEST(DatabaseFoldersTest, TheOlderListFileIsConverted) {
   Install install;
   const fs::path root = install.Root();
-  Put(root / "qvdbconf",
+  test::WriteFileText(
+      root / "qvdbconf",
       "Board\r\nD:\\Data\\Board\r\nCommittee\r\nC:\\Vandrel\\QVDB3\\DB_1\\\r\nLinux\r\n/srv/data/Plenary\r\n");
   fs::create_directories(root / "Board");
   install.settings.WriteInteger("SelectedDatabase", 0);
@@ -153,7 +139,7 @@ TEST(DatabaseFoldersTest, TheOlderListFileIsConverted) {
 
   // A failed write keeps the older list for the next start.
   Install other;
-  Put(other.Root() / "qvdbconf", "Board\r\nD:\\Data\\Board\r\n");
+  test::WriteFileText(other.Root() / "qvdbconf", "Board\r\nD:\\Data\\Board\r\n");
   SetFileFaultHook([](const fs::path&) { return FileFault::WriteError; });
   std::vector<DatabaseSetupProblem> problems;
   other.Start(&problems);
@@ -280,12 +266,12 @@ TEST(DatabaseFoldersTest, ListFileIsWrittenWholeInItsCodePage) {
 TEST(DatabaseFoldersTest, AnEarlierDataRootIsImportedWhole) {
   Install install;
   const fs::path old = install.base / "appdata" / "Vandrel" / "QVDB";
-  Put(old / "qvdbconf2", "Board\r\n\\DB_1\r\n");
-  Put(old / "DB_1" / "Delegate.db", "board delegates");
-  Put(old / "DB_1" / "Backup" / "Delegate.db", "backup");
-  Put(old / "DB_1" / "Backup" / "BT", "");
-  Put(old / "VRSViews.db", "board views");
-  const auto oldTree = Tree(old);
+  test::WriteFileText(old / "qvdbconf2", "Board\r\n\\DB_1\r\n");
+  test::WriteFileText(old / "DB_1" / "Delegate.db", "board delegates");
+  test::WriteFileText(old / "DB_1" / "Backup" / "Delegate.db", "backup");
+  test::WriteFileText(old / "DB_1" / "Backup" / "BT", "");
+  test::WriteFileText(old / "VRSViews.db", "board views");
+  const auto oldTree = test::FileTree(old);
 
   DatabaseFolders folders = install.Start();
   const fs::path root = install.Root();
@@ -295,7 +281,7 @@ TEST(DatabaseFoldersTest, AnEarlierDataRootIsImportedWhole) {
       EXPECT_EQ(test::ReadFileText(root / name), contents) << name;
     }
   }
-  EXPECT_EQ(Tree(old), oldTree) << "the earlier root is left as it was";
+  EXPECT_EQ(test::FileTree(old), oldTree) << "the earlier root is left as it was";
   EXPECT_FALSE(fs::exists(root / "DB_Standard"));
   EXPECT_EQ(folders.DatabaseFolder, root / "DB_1");
   EXPECT_EQ(folders.DatabaseList, (std::vector<std::string>{"Board", "\\DB_1"}));
@@ -320,8 +306,8 @@ TEST(DatabaseFoldersTest, AnEarlierDataRootIsImportedWhole) {
   // An import cut short is done again: the list comes last.
   Install cut;
   const fs::path cutOld = cut.base / "appdata" / "Vandrel" / "QVDB";
-  Put(cutOld / "qvdbconf2", "Board\r\n\\DB_1\r\n");
-  Put(cutOld / "DB_1" / "Delegate.db", "board delegates");
+  test::WriteFileText(cutOld / "qvdbconf2", "Board\r\n\\DB_1\r\n");
+  test::WriteFileText(cutOld / "DB_1" / "Delegate.db", "board delegates");
   SetFileFaultHook(
       [](const fs::path& p) { return p.filename() == "Delegate.db" ? FileFault::DiskFull : FileFault::None; });
   std::vector<DatabaseSetupProblem> problems;
@@ -339,9 +325,9 @@ TEST(DatabaseFoldersTest, RunTimeTablesAreEmptyAfterEveryStart) {
   install.Start();
   const fs::path root = install.Root();
   for (int run = 0; run < 2; ++run) {
-    Put(root / "SpeakerList.db", "rows of the last meeting");
-    Put(root / "SpeakerList.db-journal", "hot journal");
-    Put(root / WorkTableFileName("SeatInformation"), "seats of the last meeting");
+    test::WriteFileText(root / "SpeakerList.db", "rows of the last meeting");
+    test::WriteFileText(root / "SpeakerList.db-journal", "hot journal");
+    test::WriteFileText(root / WorkTableFileName("SeatInformation"), "seats of the last meeting");
     install.Start();
     EXPECT_EQ(test::ReadFileText(root / "SpeakerList.db"), "empty SpeakerList");
     EXPECT_EQ(test::ReadFileText(root / WorkTableFileName("SeatInformation")), "empty SeatInformation");
@@ -349,8 +335,8 @@ TEST(DatabaseFoldersTest, RunTimeTablesAreEmptyAfterEveryStart) {
   }
 
   // A template that cannot be copied: no row of the last run survives.
-  Put(root / "ReplyList.db", "replies of the last meeting");
-  Put(root / WorkTableFileName("SeatInformation"), "seats of the last meeting");
+  test::WriteFileText(root / "ReplyList.db", "replies of the last meeting");
+  test::WriteFileText(root / WorkTableFileName("SeatInformation"), "seats of the last meeting");
   fs::remove(install.program / "DBWork" / "ReplyList.db");
   SetFileFaultHook([](const fs::path& p) {
     return p.filename() == WorkTableFileName("SeatInformation") ? FileFault::DiskFull : FileFault::None;

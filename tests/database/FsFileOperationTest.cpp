@@ -15,31 +15,15 @@ namespace {
 namespace fs = std::filesystem;
 using Option = TFsFileOpOption;
 
-void Put(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  test::WriteFileText(file, text);
-}
-
-// Every file below folder, relative, with its contents.
-std::map<std::string, std::string> Tree(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  if (!fs::exists(folder)) return files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    std::string name = entry.path().lexically_relative(folder).string();
-    files[name] = entry.is_directory() ? "<folder>" : test::ReadFileText(entry.path());
-  }
-  return files;
-}
-
 // A database folder with two tables and the sub-folders the program keeps
 // beside them.
 fs::path MakeDatabase(const std::string& hint) {
   fs::path folder = test::MakeTempFolder(hint) / "DB_1";
-  Put(folder / "Delegate.db", "delegates");
-  Put(folder / "Seating.db", "seats");
-  Put(folder / "Backup" / "Delegate.db", "old delegates");
-  Put(folder / "Backup" / "BT", "");
-  Put(folder / "DBUD1" / "Fee.db", "fees");
+  test::WriteFileText(folder / "Delegate.db", "delegates");
+  test::WriteFileText(folder / "Seating.db", "seats");
+  test::WriteFileText(folder / "Backup" / "Delegate.db", "old delegates");
+  test::WriteFileText(folder / "Backup" / "BT", "");
+  test::WriteFileText(folder / "DBUD1" / "Fee.db", "fees");
   return folder;
 }
 
@@ -64,7 +48,7 @@ struct RecordingObserver : FileOperationObserver {
 
 TEST(FsFileOperationTest, RefusesBadCommandsBeforeTouchingAnything) {
   fs::path dir = test::MakeTempFolder("refuse");
-  Put(dir / "a.db", "a");
+  test::WriteFileText(dir / "a.db", "a");
   struct Case {
     TFsFileOp operation;
     std::vector<std::string> sources;
@@ -103,7 +87,7 @@ TEST(FsFileOperationTest, RefusesBadCommandsBeforeTouchingAnything) {
       EXPECT_EQ(error.Code(), c.code);
       EXPECT_STREQ(error.what(), c.text);
     }
-    EXPECT_EQ(Tree(dir), (std::map<std::string, std::string>{{"a.db", "a"}})) << c.code;
+    EXPECT_EQ(test::FileTree(dir), (std::map<std::string, std::string>{{"a.db", "a"}})) << c.code;
   }
   // The version reader's texts belong to the same table.
   EXPECT_EQ(FsErrorText(73), "Error opening file");
@@ -128,22 +112,22 @@ TEST(FsFileOperationTest, DestinationLosesTrailingSeparatorsAndDeleteNeedsNone) 
   }
 
   fs::path dir = test::MakeTempFolder("delete");
-  Put(dir / "a.db", "a");
-  Put(dir / "b.db", "b");
-  Put(dir / "Backup" / "a.db", "old");
+  test::WriteFileText(dir / "a.db", "a");
+  test::WriteFileText(dir / "b.db", "b");
+  test::WriteFileText(dir / "Backup" / "a.db", "old");
   op.SetOperation(TFsFileOp::fopDelete);
   op.SetDestination("");
   op.SetOptions(kDatabaseCommandOptions);
   op.SetSourceFiles({(dir / "*.*").string()});
   ASSERT_TRUE(op.Execute()) << op.ErrorText();
-  EXPECT_EQ(Tree(dir), (std::map<std::string, std::string>{{"Backup", "<folder>"}, {"Backup/a.db", "old"}}))
+  EXPECT_EQ(test::FileTree(dir), (std::map<std::string, std::string>{{"Backup", "<folder>"}, {"Backup/a.db", "old"}}))
       << "files only: the sub-folder stays";
   EXPECT_EQ(op.ErrorCode(), 0);
   EXPECT_EQ(op.ErrorText(), "");
 
   op.SetOptions(TFsFileOpOption::foNoConfirmation);
   ASSERT_TRUE(op.Execute()) << op.ErrorText();
-  EXPECT_TRUE(Tree(dir).empty()) << "without files only the sub-folder goes too";
+  EXPECT_TRUE(test::FileTree(dir).empty()) << "without files only the sub-folder goes too";
 }
 
 TEST(FsFileOperationTest, CopyOfAFolderTakesFilesOnlyOrSubFoldersWhole) {
@@ -171,19 +155,19 @@ TEST(FsFileOperationTest, CopyOfAFolderTakesFilesOnlyOrSubFoldersWhole) {
     EXPECT_TRUE(RunFileCommand(
         op, {TFsFileOp::fopCopy, "Creating database...", {(source / "*.*").string()}, target.string(), c.options}))
         << op.ErrorText();
-    EXPECT_EQ(Tree(target), c.expected);
+    EXPECT_EQ(test::FileTree(target), c.expected);
     EXPECT_EQ(fs::last_write_time(target / "Delegate.db"), fs::last_write_time(source / "Delegate.db"))
         << "a copy keeps its source's time";
     struct stat st;
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0770u);
   }
-  EXPECT_EQ(Tree(source).size(), 7u) << "the source is left as it was";
+  EXPECT_EQ(test::FileTree(source).size(), 7u) << "the source is left as it was";
 }
 
 TEST(FsFileOperationTest, ABackupNeverCopiesAFolderIntoItself) {
   fs::path db = MakeDatabase("backup");
-  const auto before = Tree(db);
+  const auto before = test::FileTree(db);
   struct Case {
     std::string source;
     fs::path destination;
@@ -205,7 +189,7 @@ TEST(FsFileOperationTest, ABackupNeverCopiesAFolderIntoItself) {
     EXPECT_TRUE(reported);
     ASSERT_EQ(observer.events.size(), 1u);
     EXPECT_EQ(observer.events[0], "error " + op.ErrorText());
-    EXPECT_EQ(Tree(db), before) << "nothing touched";
+    EXPECT_EQ(test::FileTree(db), before) << "nothing touched";
   }
   // The database command's own options copy the tables alone.
   TFsFileOperation op;
@@ -286,8 +270,8 @@ TEST(FsFileOperationTest, CollisionsRenameOverwriteAskOrFail) {
   };
   for (const auto& c : cases) {
     fs::path dir = test::MakeTempFolder("collide");
-    Put(dir / "a.db", "A");
-    Put(dir / "b.db", "B");
+    test::WriteFileText(dir / "a.db", "A");
+    test::WriteFileText(dir / "b.db", "B");
     TFsFileOperation op;
     RecordingObserver observer;
     observer.answer = c.answer;
@@ -299,18 +283,18 @@ TEST(FsFileOperationTest, CollisionsRenameOverwriteAskOrFail) {
     EXPECT_EQ(op.Execute(), c.ok) << c.name << ": " << op.ErrorText();
     EXPECT_EQ(op.ErrorCode(), c.code) << c.name;
     EXPECT_EQ(op.AnyOperationsAborted(), c.code == kFsCancelledByUser) << c.name;
-    EXPECT_EQ(Tree(dir), c.after) << c.name;
+    EXPECT_EQ(test::FileTree(dir), c.after) << c.name;
   }
 
   // A copy of a folder's files onto themselves never truncates them.
   fs::path dir = test::MakeTempFolder("same");
-  Put(dir / "a.db", "A");
+  test::WriteFileText(dir / "a.db", "A");
   TFsFileOperation op;
   EXPECT_FALSE(RunFileCommand(
       op, {TFsFileOp::fopCopy, "", {(dir / "*.*").string()}, dir.string(), TFsFileOpOption::foNoConfirmation}));
   EXPECT_EQ(op.ErrorCode(), kFsSameFile);
   EXPECT_EQ(op.ErrorPath(), dir / "a.db");
-  EXPECT_EQ(Tree(dir), (std::map<std::string, std::string>{{"a.db", "A"}}));
+  EXPECT_EQ(test::FileTree(dir), (std::map<std::string, std::string>{{"a.db", "A"}}));
 }
 
 TEST(FsFileOperationTest, InjectedFaultsLeaveEveryFileWhole) {
@@ -325,10 +309,10 @@ TEST(FsFileOperationTest, InjectedFaultsLeaveEveryFileWhole) {
   for (const auto& c : cases) {
     fs::path source = test::MakeTempFolder("fault-src");
     fs::path target = test::MakeTempFolder("fault-dst");
-    Put(source / "A.db", std::string(100000, 'a'));
-    Put(source / "B.db", std::string(100000, 'b'));
-    Put(source / "C.db", std::string(100000, 'c'));
-    for (const char* name : {"A.db", "B.db", "C.db"}) Put(target / name, "old");
+    test::WriteFileText(source / "A.db", std::string(100000, 'a'));
+    test::WriteFileText(source / "B.db", std::string(100000, 'b'));
+    test::WriteFileText(source / "C.db", std::string(100000, 'c'));
+    for (const char* name : {"A.db", "B.db", "C.db"}) test::WriteFileText(target / name, "old");
     SetFileFaultHook([&](const fs::path& path) { return path.filename() == "B.db" ? c.fault : FileFault::None; });
     TFsFileOperation op;
     EXPECT_FALSE(RunFileCommand(
@@ -349,9 +333,9 @@ TEST(FsFileOperationTest, InjectedFaultsLeaveEveryFileWhole) {
 TEST(FsFileOperationTest, MoveDeleteAndVanishedFolders) {
   fs::path base = test::MakeTempFolder("move");
   fs::path db = base / "DB_1";
-  Put(db / "Delegate.db", "d");
-  Put(db / "Backup" / "BT", "");
-  Put(base / "DB_2" / "Old.db", "o");
+  test::WriteFileText(db / "Delegate.db", "d");
+  test::WriteFileText(db / "Backup" / "BT", "");
+  test::WriteFileText(base / "DB_2" / "Old.db", "o");
 
   TFsFileOperation op;
   op.SetOptions(TFsFileOpOption::foNoConfirmation);
@@ -359,11 +343,11 @@ TEST(FsFileOperationTest, MoveDeleteAndVanishedFolders) {
   ASSERT_TRUE(RunFileCommand(
       op, {TFsFileOp::fopMove, "", {db.string()}, (base / "DB_2").string(), TFsFileOpOption::foNoConfirmation}))
       << op.ErrorText();
-  EXPECT_EQ(Tree(base / "DB_2"), (std::map<std::string, std::string>{{"Old.db", "o"},
-                                                                     {"DB_1", "<folder>"},
-                                                                     {"DB_1/Delegate.db", "d"},
-                                                                     {"DB_1/Backup", "<folder>"},
-                                                                     {"DB_1/Backup/BT", ""}}));
+  EXPECT_EQ(test::FileTree(base / "DB_2"), (std::map<std::string, std::string>{{"Old.db", "o"},
+                                                                               {"DB_1", "<folder>"},
+                                                                               {"DB_1/Delegate.db", "d"},
+                                                                               {"DB_1/Backup", "<folder>"},
+                                                                               {"DB_1/Backup/BT", ""}}));
   EXPECT_FALSE(fs::exists(db));
 
   // One named folder and a destination that does not exist: the new name.
@@ -423,7 +407,7 @@ TEST(FsFileOperationTest, ProgressQuestionsAndCancel) {
       EXPECT_EQ(op.ErrorCode(), kFsCancelledByUser);
       EXPECT_EQ(op.ErrorText(), "The operation was canceled by the user.");
       EXPECT_TRUE(op.AnyOperationsAborted());
-      EXPECT_EQ(Tree(target), (std::map<std::string, std::string>{{"Delegate.db", "delegates"}}));
+      EXPECT_EQ(test::FileTree(target), (std::map<std::string, std::string>{{"Delegate.db", "delegates"}}));
     }
   }
 
@@ -434,7 +418,7 @@ TEST(FsFileOperationTest, ProgressQuestionsAndCancel) {
   op.SetObserver(&observer);
   EXPECT_FALSE(RunFileCommand(op, {TFsFileOp::fopDelete, "", {(source / "*.*").string()}, "", {}}));
   EXPECT_EQ(op.ErrorCode(), kFsCancelledByUser);
-  EXPECT_EQ(Tree(source).size(), 7u);
+  EXPECT_EQ(test::FileTree(source).size(), 7u);
 }
 
 }  // namespace

@@ -68,6 +68,16 @@ void WriteFileText(const fs::path& path, const std::string& text) {
   out << text;
 }
 
+std::map<std::string, std::string> FileTree(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(folder)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    std::string name = entry.path().lexically_relative(folder).string();
+    files[name] = entry.is_directory() ? "<folder>" : ReadFileText(entry.path());
+  }
+  return files;
+}
+
 CommandResult RunCommand(const std::string& commandLine) {
   CommandResult result;
   FILE* pipe = popen((commandLine + " 2>&1").c_str(), "r");

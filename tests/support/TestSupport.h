@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace vandrel::test {
@@ -20,8 +21,13 @@ std::filesystem::path MakeTempFolder(const std::string& hint = "t");
 std::filesystem::path BinDir();
 std::filesystem::path SourceDir();
 
+// A file's bytes; empty when it cannot be read.
 std::string ReadFileText(const std::filesystem::path& path);
+// Writes the bytes, creating the folders above the file.
 void WriteFileText(const std::filesystem::path& path, const std::string& text);
+// Every file and folder below folder, by relative path: a file's bytes, or
+// "<folder>" for a folder; empty when the folder does not exist.
+std::map<std::string, std::string> FileTree(const std::filesystem::path& folder);
 
 struct CommandResult {
   int exitCode = -1;

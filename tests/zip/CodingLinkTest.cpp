@@ -95,12 +95,12 @@ TEST(CodingChainTest, CipherAsALinkOfAChain) {
   EXPECT_EQ(log[1], "data 32 first 97");
   // Streams in place and between files.
   const fs::path dir = vandrel::test::MakeTempFolder("chain");
-  WriteBytes(dir / "plain", TextContent(10000));
+  test::WriteFileText(dir / "plain", TextContent(10000));
   aes.ProcessFile((dir / "plain").string(), (dir / "coded").string(), 0);
-  EXPECT_NE(ReadBytes(dir / "coded"), ReadBytes(dir / "plain"));
-  EXPECT_EQ(ReadBytes(dir / "coded").size(), 10000u);
+  EXPECT_NE(test::ReadFileText(dir / "coded"), test::ReadFileText(dir / "plain"));
+  EXPECT_EQ(test::ReadFileText(dir / "coded").size(), 10000u);
   aes.ProcessFile((dir / "coded").string(), (dir / "coded").string(), kActionDecrypt);
-  EXPECT_EQ(ReadBytes(dir / "coded"), ReadBytes(dir / "plain"));
+  EXPECT_EQ(test::ReadFileText(dir / "coded"), test::ReadFileText(dir / "plain"));
   // A chain that leads back is refused; wiping and self tests are not offered.
   auto other = std::make_shared<TCipher_AES>(key.data(), key.size());
   auto self = std::shared_ptr<TCodingLink>(&aes, [](TCodingLink*) {});

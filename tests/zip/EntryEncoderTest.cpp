@@ -36,7 +36,7 @@ struct ArchivedEntry {
 
 ArchivedEntry ArchiveOneFile(const EncoderCase& c) {
   const fs::path root = MakeTempFolder("encoder");
-  WriteBytes(root / "in" / "file.bin", c.content);
+  test::WriteFileText(root / "in" / "file.bin", c.content);
   TZipArchiver zip;
   zip.SetCompressionMode(c.mode);
   zip.SetPassword(c.password);
@@ -46,7 +46,7 @@ ArchivedEntry ArchiveOneFile(const EncoderCase& c) {
   zip.BaseDir = (root / "in").string();
   zip.AddFiles("*.*");
   zip.CloseArchive();
-  const std::string bytes = ReadBytes(root / "one.zip");
+  const std::string bytes = test::ReadFileText(root / "one.zip");
   RawArchive archive = ParseArchive(bytes);
   if (!archive.ok || archive.entries.size() != 1) {
     ADD_FAILURE() << "archive not read: " << archive.error;

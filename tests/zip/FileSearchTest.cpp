@@ -14,7 +14,7 @@ namespace vandrel::zip {
 namespace {
 namespace fs = std::filesystem;
 using vandrel::test::MakeTempFolder;
-using vandrel::zip::test::WriteBytes;
+using vandrel::zip::test::WriteFileText;
 
 // root/
 //   B.TXT  a.txt  c.db  ro.txt (read-only)  pipe (a FIFO)
@@ -24,7 +24,7 @@ fs::path MakeSearchTree() {
   const fs::path root = MakeTempFolder("search") / "root";
   for (const char* name :
        {"B.TXT", "a.txt", "c.db", "ro.txt", "other/g.txt", "sub/d.txt", "sub/e.db", "sub/deep/f.txt"})
-    WriteBytes(root / name, name);
+    test::WriteFileText(root / name, name);
   fs::permissions(root / "ro.txt", fs::perms::owner_read | fs::perms::group_read);
   EXPECT_EQ(::mkfifo((root / "pipe").c_str(), 0600), 0);
   fs::create_directory_symlink("..", root / "sub" / "up");

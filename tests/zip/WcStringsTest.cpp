@@ -95,7 +95,7 @@ TEST(WcStringsTest, ListLoadsEveryCharacterSetAndSavesUtf16) {
   TWcStringList list;
   for (const auto& l : lines) list.Add(l);
   list.SaveToFile(file.string());
-  EXPECT_EQ(ReadBytes(file), le);
+  EXPECT_EQ(test::ReadFileText(file), le);
   TWcStringList back;
   back.LoadFromFile(file.string());
   EXPECT_EQ(back.LastFileCharSet, TWcCharSet::csUtf16LE);

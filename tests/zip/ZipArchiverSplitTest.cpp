@@ -22,12 +22,12 @@ uint32_t U32(const std::string& b, uint64_t at) { return uint32_t(U16(b, at)) | 
 
 fs::path MakeTree(const std::string& hint) {
   fs::path root = MakeTempFolder(hint) / "data";
-  WriteBytes(root / "a.txt", TextContent(40000, 1));
-  WriteBytes(root / "big" / "noise.bin", NoiseContent(200000, 2));
-  WriteBytes(root / "big" / "more.bin", NoiseContent(70000, 3));
-  WriteBytes(root / "empty.db", "");
+  test::WriteFileText(root / "a.txt", TextContent(40000, 1));
+  test::WriteFileText(root / "big" / "noise.bin", NoiseContent(200000, 2));
+  test::WriteFileText(root / "big" / "more.bin", NoiseContent(70000, 3));
+  test::WriteFileText(root / "empty.db", "");
   for (int i = 0; i < 40; ++i)
-    WriteBytes(root / "many" / ("file" + std::to_string(i) + ".txt"), TextContent(300, unsigned(i)));
+    test::WriteFileText(root / "many" / ("file" + std::to_string(i) + ".txt"), TextContent(300, unsigned(i)));
   return root;
 }
 
@@ -122,8 +122,9 @@ TEST(SplitArchiveTest, SplitArchiveAtSmallVolumeSize) {
 
   // The volumes in order; none above the limit.
   std::vector<std::string> volumes;
-  for (size_t i = 1; i < names.size(); ++i) volumes.push_back(ReadBytes(out / ("archive.z0" + std::to_string(i))));
-  volumes.push_back(ReadBytes(archive));
+  for (size_t i = 1; i < names.size(); ++i)
+    volumes.push_back(test::ReadFileText(out / ("archive.z0" + std::to_string(i))));
+  volumes.push_back(test::ReadFileText(archive));
   for (const auto& v : volumes) EXPECT_LE(v.size(), 65536u);
   const std::string& last = volumes.back();
   const size_t end = last.rfind(std::string("PK\x05\x06", 4));
@@ -240,7 +241,7 @@ TEST(SplitArchiveTest, InfoZipSplitArchiveIsRead) {
 TEST(SplitArchiveTest, SpannedArchiveAsksForEveryDisk) {
   fs::path root = MakeTree("span");
   // Long names, so that the directory itself spans disks.
-  for (int i = 0; i < 300; ++i) WriteBytes(root / "long" / (std::string(200, 'n') + std::to_string(i)), "x");
+  for (int i = 0; i < 300; ++i) test::WriteFileText(root / "long" / (std::string(200, 'n') + std::to_string(i)), "x");
   const fs::path disks = root.parent_path() / "disks";
   auto disk = [&](int number) {
     fs::create_directories(disks / std::to_string(number));

@@ -54,10 +54,10 @@ void Export(TZipArchiver& zip, const fs::path& archive, const fs::path& base, in
 
 fs::path MakeTree(const std::string& hint) {
   fs::path root = MakeTempFolder(hint) / "data";
-  WriteBytes(root / "a.txt", TextContent(1000));
-  WriteBytes(root / "sub" / "b.txt", TextContent(5000, 2));
-  WriteBytes(root / "sub" / "deep" / "noise.bin", NoiseContent(70000));
-  WriteBytes(root / "sub" / "empty.db", "");
+  test::WriteFileText(root / "a.txt", TextContent(1000));
+  test::WriteFileText(root / "sub" / "b.txt", TextContent(5000, 2));
+  test::WriteFileText(root / "sub" / "deep" / "noise.bin", NoiseContent(70000));
+  test::WriteFileText(root / "sub" / "empty.db", "");
   fs::create_directories(root / "emptyfolder");
   return root;
 }
@@ -89,7 +89,7 @@ TEST(ArchiverTest, EmptyArchiveIsTheEndRecordAlone) {
   zip.FileName = (dir / "e.zip").string();
   zip.OpenArchive(fmCreate);
   zip.CloseArchive();
-  const std::string bytes = ReadBytes(dir / "e.zip");
+  const std::string bytes = test::ReadFileText(dir / "e.zip");
   EXPECT_EQ(bytes, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
   EXPECT_FALSE(HasLeftovers(dir));
   // Also when nothing matched, and in memory.
@@ -114,7 +114,7 @@ TEST(ArchiverTest, ExportArchiveIsReadByOutsideReaders) {
   ExportSettings(zip);
   Export(zip, archive, root);
 
-  RawArchive a = ParseArchive(ReadBytes(archive));
+  RawArchive a = ParseArchive(test::ReadFileText(archive));
   ASSERT_TRUE(a.ok) << a.error;
   // A folder's files before its sub-folders, names sorted.
   EXPECT_EQ(Names(a), (std::vector<std::string>{"a.txt", "emptyfolder/", "sub/", "sub/b.txt", "sub/empty.db",
@@ -154,19 +154,19 @@ TEST(ArchiverTest, AttributeMaskWithoutTheFolderBitAddsNoFolderEntries) {
   TZipArchiver zip;
   ExportSettings(zip);
   Export(zip, root.parent_path() / "n.zip", root, 0x28AF);
-  RawArchive a = ParseArchive(ReadBytes(root.parent_path() / "n.zip"));
+  RawArchive a = ParseArchive(test::ReadFileText(root.parent_path() / "n.zip"));
   EXPECT_EQ(Names(a), (std::vector<std::string>{"a.txt", "sub/b.txt", "sub/empty.db", "sub/deep/noise.bin"}));
 }
 
 TEST(ArchiverTest, LargeFileIsDeflatedInMegabyteBlocksOfRawDeflate) {
   fs::path root = MakeTempFolder("blocks");
   const std::string content = TextContent(3 << 20, 7);
-  WriteBytes(root / "big.txt", content);
+  test::WriteFileText(root / "big.txt", content);
   fs::path archive = MakeTempFolder("blocks-out") / "b.zip";
   TZipArchiver zip;
   ExportSettings(zip);
   Export(zip, archive, root);
-  const std::string bytes = ReadBytes(archive);
+  const std::string bytes = test::ReadFileText(archive);
   RawArchive a = ParseArchive(bytes);
   ASSERT_EQ(a.entries.size(), 1u);
   const std::string data = bytes.substr(a.entries[0].dataOffset, a.entries[0].compressed);
@@ -194,9 +194,9 @@ TEST(ArchiverTest, LargeFileIsDeflatedInMegabyteBlocksOfRawDeflate) {
   EXPECT_NE(std::find(flushPoints.begin(), flushPoints.end(), 2u << 20), flushPoints.end());
   // A 1-byte file is a raw deflate stream as well.
   fs::path one = MakeTempFolder("one");
-  WriteBytes(one / "x", "Q");
+  test::WriteFileText(one / "x", "Q");
   Export(zip, archive, one);
-  const std::string small = ReadBytes(archive);
+  const std::string small = test::ReadFileText(archive);
   RawArchive b = ParseArchive(small);
   ASSERT_EQ(b.entries.size(), 1u);
   EXPECT_EQ(b.entries[0].method, 8);
@@ -215,11 +215,11 @@ TEST(ArchiverTest, LargeFileIsDeflatedInMegabyteBlocksOfRawDeflate) {
 TEST(ArchiverTest, ArchiveNeverContainsItselfAndReplacesAnOldOne) {
   fs::path root = MakeTree("self");
   const fs::path archive = root / "inside.zip";
-  WriteBytes(archive, "an older archive");
+  test::WriteFileText(archive, "an older archive");
   TZipArchiver zip;
   ExportSettings(zip);
   Export(zip, archive, root);
-  RawArchive a = ParseArchive(ReadBytes(archive));
+  RawArchive a = ParseArchive(test::ReadFileText(archive));
   ASSERT_TRUE(a.ok);
   for (const auto& name : Names(a)) EXPECT_EQ(name.find("inside.zip"), std::string::npos) << name;
   EXPECT_EQ(a.entries.size(), 7u);
@@ -240,12 +240,12 @@ TEST(ArchiverTest, NamesRoundTripThroughOutsideReaders) {
       {"Readme.txt", false},
       {"README.txt", false},  // differs only in case: both kept
   };
-  for (const auto& c : cases) WriteBytes(root / c.name, "content of " + c.name);
+  for (const auto& c : cases) test::WriteFileText(root / c.name, "content of " + c.name);
   fs::path archive = root.parent_path() / "names.zip";
   TZipArchiver zip;
   ExportSettings(zip);
   Export(zip, archive, root);
-  RawArchive a = ParseArchive(ReadBytes(archive));
+  RawArchive a = ParseArchive(test::ReadFileText(archive));
   ASSERT_EQ(a.entries.size(), std::size(cases));
   ExpectHeadersAgree(a);
   for (const auto& e : a.entries) {
@@ -268,19 +268,19 @@ TEST(ArchiverTest, NamesRoundTripThroughOutsideReaders) {
           "caf\xe9 \xfc"
           "ber.txt";
     EXPECT_TRUE(fs::exists(out / expected)) << c.name;
-    EXPECT_EQ(ReadBytes(out / expected), "content of " + c.name);
+    EXPECT_EQ(test::ReadFileText(out / expected), "content of " + c.name);
   }
 }
 
 TEST(ArchiverTest, UnicodeNameFieldWhenAsked) {
   fs::path root = MakeTempFolder("nucx") / "d";
-  WriteBytes(root / "a" / "b.txt", "x");
+  test::WriteFileText(root / "a" / "b.txt", "x");
   TZipArchiver zip;
   ExportSettings(zip);
   zip.UnicodeFilenames = true;
   fs::path archive = root.parent_path() / "u.zip";
   Export(zip, archive, root);
-  RawArchive a = ParseArchive(ReadBytes(archive));
+  RawArchive a = ParseArchive(test::ReadFileText(archive));
   ASSERT_EQ(a.entries.size(), 2u);
   for (const auto& e : a.entries) {
     EXPECT_EQ(ExtraIds(e.extra), std::vector<uint16_t>{0x554E});
@@ -297,7 +297,7 @@ TEST(ArchiverTest, TraditionalEncryptionIsReadWithThePassword) {
   ExportSettings(zip);
   zip.SetPassword("s3cret pass");
   Export(zip, archive, root);
-  const std::string bytes = ReadBytes(archive);
+  const std::string bytes = test::ReadFileText(archive);
   RawArchive a = ParseArchive(bytes);
   ASSERT_TRUE(a.ok);
   ExpectHeadersAgree(a);
@@ -314,7 +314,7 @@ TEST(ArchiverTest, TraditionalEncryptionIsReadWithThePassword) {
   TZipArchiver plain;
   ExportSettings(plain);
   Export(plain, root.parent_path() / "plain.zip", root);
-  RawArchive p = ParseArchive(ReadBytes(root.parent_path() / "plain.zip"));
+  RawArchive p = ParseArchive(test::ReadFileText(root.parent_path() / "plain.zip"));
   ASSERT_EQ(p.entries.size(), a.entries.size());
   for (size_t i = 0; i < a.entries.size(); ++i)
     if (a.entries[i].uncompressed > 0) {
@@ -336,7 +336,7 @@ TEST(ArchiverTest, TraditionalEncryptionIsReadWithThePassword) {
 
 TEST(ArchiverTest, AesArchivesAreReadBy7zAndBsdtar) {
   fs::path root = MakeTree("aes");
-  WriteBytes(root / "big.bin", NoiseContent(1500000, 3));
+  test::WriteFileText(root / "big.bin", NoiseContent(1500000, 3));
   for (auto [method, strength] : {std::pair{TZaCryptoAlgorithm::caAES_128, 1}, {TZaCryptoAlgorithm::caAES_256, 3}}) {
     SCOPED_TRACE(strength);
     fs::path archive = root.parent_path() / ("aes" + std::to_string(strength) + ".zip");
@@ -345,7 +345,7 @@ TEST(ArchiverTest, AesArchivesAreReadBy7zAndBsdtar) {
     zip.SetPassword("pw \u00e9");
     zip.EncryptionMethod = method;
     Export(zip, archive, root);
-    const std::string bytes = ReadBytes(archive);
+    const std::string bytes = test::ReadFileText(archive);
     RawArchive a = ParseArchive(bytes);
     ASSERT_TRUE(a.ok);
     ExpectHeadersAgree(a);
@@ -379,7 +379,7 @@ TEST(ArchiverTest, Zip64FormWhenAlwaysAsked) {
   ExportSettings(zip);
   zip.Zip64Mode = TZip64Mode::zmAlways;
   Export(zip, archive, root);
-  RawArchive a = ParseArchive(ReadBytes(archive));
+  RawArchive a = ParseArchive(test::ReadFileText(archive));
   ASSERT_TRUE(a.ok);
   for (const auto& e : a.entries) {
     EXPECT_EQ(e.needed, 45);
@@ -460,13 +460,13 @@ TEST(ArchiverTest, ComponentProperties) {
   EXPECT_EQ(zip.UpdateLevel(), 0);
   EXPECT_FALSE(zip.Directory().GetItem(0).Modified);
   zip.CloseArchive();
-  EXPECT_EQ(ParseArchive(ReadBytes(dir / "n.zip")).entries.size(), 1u);
+  EXPECT_EQ(ParseArchive(test::ReadFileText(dir / "n.zip")).entries.size(), 1u);
 }
 
 TEST(ArchiverTest, SettingsShapeTheEntries) {
   fs::path root = MakeTempFolder("settings") / "d";
-  WriteBytes(root / "photo.jpg", NoiseContent(3000));
-  WriteBytes(root / "caf\u00e9.txt", TextContent(3000));
+  test::WriteFileText(root / "photo.jpg", NoiseContent(3000));
+  test::WriteFileText(root / "caf\u00e9.txt", TextContent(3000));
   struct Case {
     std::string what;
     std::function<void(TZipArchiver&)> set;
@@ -486,7 +486,7 @@ TEST(ArchiverTest, SettingsShapeTheEntries) {
     c.set(zip);
     fs::path archive = root.parent_path() / "s.zip";
     Export(zip, archive, root);
-    RawArchive a = ParseArchive(ReadBytes(archive));
+    RawArchive a = ParseArchive(test::ReadFileText(archive));
     ASSERT_EQ(a.entries.size(), 2u);
     EXPECT_EQ(a.entries[0].name, c.txtName);
     EXPECT_EQ(a.entries[0].method, c.txtMethod);
@@ -513,7 +513,7 @@ TEST(ArchiverTest, InMemoryArchiveIsSavedWhole) {
   zip.FileName = (root.parent_path() / "saved.zip").string();
   zip.SetInMemory(false);
   EXPECT_FALSE(zip.Active());
-  EXPECT_EQ(ParseArchive(ReadBytes(root.parent_path() / "saved.zip")).entries.size(), 7u);
+  EXPECT_EQ(ParseArchive(test::ReadFileText(root.parent_path() / "saved.zip")).entries.size(), 7u);
   EXPECT_EQ(RunCommand("unzip -t " + Quote(zip.FileName) + " >/dev/null 2>&1").exitCode, 0);
   TZipArchiver opened;
   opened.SetInMemory(true);
@@ -534,15 +534,15 @@ TEST(ArchiverTest, AddingAgainReplacesOrKeepsByOverwriteMode) {
   zip.OpenArchive(fmCreate);
   zip.BaseDir = root.string();
   zip.AddFiles("*.*");
-  WriteBytes(root / "a.txt", "changed");
+  test::WriteFileText(root / "a.txt", "changed");
   zip.AddFiles("a.txt");  // replaces the first entry: the others are copied behind it
   zip.Options.OverwriteMode = TZaOverwriteMode::omNever;
-  WriteBytes(root / "sub" / "b.txt", "not taken");
+  test::WriteFileText(root / "sub" / "b.txt", "not taken");
   zip.AddFiles("sub/b.txt");
-  WriteBytes(root / "late.txt", "appended");
+  test::WriteFileText(root / "late.txt", "appended");
   zip.AddFiles("late.txt");
   zip.CloseArchive();
-  RawArchive a = ParseArchive(ReadBytes(archive));
+  RawArchive a = ParseArchive(test::ReadFileText(archive));
   ASSERT_TRUE(a.ok);
   EXPECT_EQ(a.entries.size(), 8u);
   ScriptResult py = RunPython(R"(
@@ -582,7 +582,7 @@ TEST(ArchiverTest, UnreadableFileIgnoredLeavesTheOthers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteBytes(victim, TextContent(2000000, 2));
+    test::WriteFileText(victim, TextContent(2000000, 2));
     TZipArchiver zip;
     ExportSettings(zip);
     zip.OnFileProgress = [&](TZaBaseArchiver&, const std::string& name, double, TZaProcessOperation,
@@ -599,7 +599,7 @@ TEST(ArchiverTest, UnreadableFileIgnoredLeavesTheOthers) {
     Export(zip, archive, root);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].find(victim.string() + " " + std::to_string(c.native) + " " + c.message), 0u) << reported[0];
-    RawArchive a = ParseArchive(ReadBytes(archive));
+    RawArchive a = ParseArchive(test::ReadFileText(archive));
     EXPECT_EQ(Names(a), (std::vector<std::string>{"a.txt", "emptyfolder/", "sub/", "sub/empty.db", "sub/deep/",
                                                   "sub/deep/noise.bin"}));
     EXPECT_EQ(RunCommand("unzip -t " + Quote(archive.string()) + " >/dev/null 2>&1").exitCode, 0);
@@ -664,8 +664,8 @@ TEST(ArchiverTest, FailuresLeaveNoArchiveUnderTheFinalName) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (!fs::exists(v.victim)) WriteBytes(v.victim, TextContent(5000, 2));
-    WriteBytes(archive, "the previous archive");
+    if (!fs::exists(v.victim)) test::WriteFileText(v.victim, TextContent(5000, 2));
+    test::WriteFileText(archive, "the previous archive");
     TZipArchiver zip;
     ExportSettings(zip);
     c.arm(zip);
@@ -682,14 +682,14 @@ TEST(ArchiverTest, FailuresLeaveNoArchiveUnderTheFinalName) {
     EXPECT_EQ(raised, c.native);
     EXPECT_EQ(zip.Directory().Count(), 0);  // rolled back
     zip.CloseArchive();
-    EXPECT_EQ(ReadBytes(archive), "the previous archive");
+    EXPECT_EQ(test::ReadFileText(archive), "the previous archive");
     EXPECT_FALSE(HasLeftovers(archive.parent_path()));
   }
 }
 
 TEST(ArchiverTest, SpecialFilesAndLinkLoopsAreSkippedWithAMessage) {
   fs::path root = MakeTempFolder("special") / "d";
-  WriteBytes(root / "sub" / "f.txt", "f");
+  test::WriteFileText(root / "sub" / "f.txt", "f");
   ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0600), 0);
   fs::create_directory_symlink("..", root / "sub" / "up");             // a loop
   fs::create_symlink(root / "sub" / "f.txt", root / "link.txt");       // followed to the file
@@ -700,7 +700,7 @@ TEST(ArchiverTest, SpecialFilesAndLinkLoopsAreSkippedWithAMessage) {
   zip.OnSkipFile = [&](TZaBaseArchiver&, const std::string& file, const std::string&) { skipped.push_back(file); };
   fs::path archive = root.parent_path() / "s.zip";
   Export(zip, archive, root);
-  RawArchive a = ParseArchive(ReadBytes(archive));
+  RawArchive a = ParseArchive(test::ReadFileText(archive));
   EXPECT_EQ(Names(a),
             (std::vector<std::string>{"link.txt", "linked-folder/", "linked-folder/f.txt", "sub/", "sub/f.txt"}));
   EXPECT_EQ(skipped, (std::vector<std::string>{(root / "pipe").string(), (root / "linked-folder/up").string(),
@@ -709,7 +709,7 @@ TEST(ArchiverTest, SpecialFilesAndLinkLoopsAreSkippedWithAMessage) {
 
 TEST(ArchiverTest, PathLongerThanTheSystemAllowsIsReportedByName) {
   fs::path root = MakeTempFolder("long") / "d";
-  WriteBytes(root / "ok.txt", "ok");
+  test::WriteFileText(root / "ok.txt", "ok");
   // Build a folder chain whose full path exceeds the system's limit.
   std::string segment(200, 'n');
   fs::path deep = root;
@@ -734,7 +734,7 @@ TEST(ArchiverTest, PathLongerThanTheSystemAllowsIsReportedByName) {
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].rfind(root.string(), 0), 0u);
   EXPECT_GT(failures[0].size(), size_t(PATH_MAX) - 200);
-  RawArchive a = ParseArchive(ReadBytes(archive));
+  RawArchive a = ParseArchive(test::ReadFileText(archive));
   ASSERT_TRUE(a.ok);
   EXPECT_EQ(a.entries.front().name, "ok.txt");
   EXPECT_EQ(RunCommand("unzip -t " + Quote(archive.string()) + " >/dev/null 2>&1").exitCode, 0);

@@ -49,9 +49,9 @@ Fixture MakeArchive(const std::string& hint, bool ours) {
   Fixture f;
   f.dir = MakeTempFolder(hint);
   f.src = f.dir / "src";
-  WriteBytes(f.src / "one.txt", TextContent(4000, 1));
-  WriteBytes(f.src / "two.bin", NoiseContent(30000, 2));
-  WriteBytes(f.src / "three.txt", TextContent(2000, 3));
+  test::WriteFileText(f.src / "one.txt", TextContent(4000, 1));
+  test::WriteFileText(f.src / "two.bin", NoiseContent(30000, 2));
+  test::WriteFileText(f.src / "three.txt", TextContent(2000, 3));
   f.archive = f.dir / "three.zip";
   if (ours) {
     TZipArchiver zip;
@@ -83,10 +83,10 @@ TEST(UpdateArchiveTest, AppendingRewritesOnlyTheDirectory) {
   for (bool ours : {false, true}) {
     SCOPED_TRACE(ours ? "our archive" : "Info-ZIP archive");
     Fixture f = MakeArchive(ours ? "append-ours" : "append-infozip", ours);
-    const std::string before = ReadBytes(f.archive);
+    const std::string before = test::ReadFileText(f.archive);
     const RawArchive old = ParseArchive(before);
     const uint64_t oldDirectory = before.find(std::string("PK\x01\x02", 4));
-    WriteBytes(f.src / "four.txt", TextContent(500, 4));
+    test::WriteFileText(f.src / "four.txt", TextContent(500, 4));
     TZipArchiver zip;
     zip.FileName = f.archive.string();
     zip.OpenArchiveAuto();
@@ -101,7 +101,7 @@ TEST(UpdateArchiveTest, AppendingRewritesOnlyTheDirectory) {
     zip.AddFiles("four.txt");
     zip.CloseArchive();
     EXPECT_EQ(progress, std::vector<std::string>{"four.txt"});  // nothing else was written
-    const std::string after = ReadBytes(f.archive);
+    const std::string after = test::ReadFileText(f.archive);
     // Everything in front of the old directory is untouched; the new entry
     // starts where the directory was.
     EXPECT_EQ(after.substr(0, oldDirectory), before.substr(0, oldDirectory));
@@ -121,21 +121,21 @@ TEST(UpdateArchiveTest, AppendingRewritesOnlyTheDirectory) {
 
 TEST(UpdateArchiveTest, ReplacingTheFirstEntryCopiesTheOthersBehindIt) {
   Fixture f = MakeArchive("replace", false);
-  const std::string before = ReadBytes(f.archive);
+  const std::string before = test::ReadFileText(f.archive);
   const RawArchive old = ParseArchive(before);
-  WriteBytes(f.src / "one.txt", TextContent(9000, 7));
+  test::WriteFileText(f.src / "one.txt", TextContent(9000, 7));
   TZipArchiver zip;
   zip.FileName = f.archive.string();
   zip.OpenArchive(fmReadWriteDenyWrite);
   zip.BaseDir = f.src.string();
   zip.AddFiles("one.txt");
   zip.CloseArchive();
-  RawArchive a = ParseArchive(ReadBytes(f.archive));
+  RawArchive a = ParseArchive(test::ReadFileText(f.archive));
   ASSERT_EQ(a.entries.size(), 3u);
   EXPECT_EQ(a.entries[0].localOffset, 0u);
   EXPECT_NE(a.entries[0].crc, old.entries[0].crc);
   // The other two are the same bytes, moved behind the new data.
-  const std::string after = ReadBytes(f.archive);
+  const std::string after = test::ReadFileText(f.archive);
   for (size_t i = 1; i < 3; ++i) {
     const uint64_t length =
         30 + old.entries[i].name.size() + old.entries[i].localExtra.size() + old.entries[i].compressed;
@@ -180,11 +180,11 @@ TEST(UpdateArchiveTest, CancelOrFailureDuringTheSecondFileLeavesTheArchiveAsItWa
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Fixture f = MakeArchive("cancel", false);
-    WriteBytes(f.src / "five.txt", TextContent(3000, 5));
-    WriteBytes(f.src / "six.bin", NoiseContent(3 << 20, 6));  // long enough to be cancelled in the middle
-    WriteBytes(f.src / "one.txt", TextContent(5000, 8));
-    WriteBytes(f.src / "three.txt", NoiseContent(2 << 20, 9));
-    const std::string before = ReadBytes(f.archive);
+    test::WriteFileText(f.src / "five.txt", TextContent(3000, 5));
+    test::WriteFileText(f.src / "six.bin", NoiseContent(3 << 20, 6));  // long enough to be cancelled in the middle
+    test::WriteFileText(f.src / "one.txt", TextContent(5000, 8));
+    test::WriteFileText(f.src / "three.txt", NoiseContent(2 << 20, 9));
+    const std::string before = test::ReadFileText(f.archive);
     TZipArchiver zip;
     zip.FileName = f.archive.string();
     zip.OpenArchive(fmReadWriteDenyWrite);
@@ -201,7 +201,7 @@ TEST(UpdateArchiveTest, CancelOrFailureDuringTheSecondFileLeavesTheArchiveAsItWa
     EXPECT_EQ(raised, c.raised);
     EXPECT_EQ(zip.Directory().Count(), 3);
     zip.CloseArchive();
-    EXPECT_TRUE(ReadBytes(f.archive) == before);
+    EXPECT_TRUE(test::ReadFileText(f.archive) == before);
     EXPECT_FALSE(TempCopiesLeft());
   }
 }
@@ -211,11 +211,11 @@ TEST(UpdateArchiveTest, ArchiveBehindAStubKeepsEveryEntryReadableAfterAnUpdate) 
   // among them: after the update every local header is where the new
   // directory says.
   fs::path dir = MakeTempFolder("stubupdate");
-  WriteBytes(dir / "data" / "a.txt", TextContent(2000));
+  test::WriteFileText(dir / "data" / "a.txt", TextContent(2000));
   fs::create_directories(dir / "data" / "folder");
   ASSERT_EQ(RunCommand("cd " + Quote(dir.string()) + " && zip -q -r plain.zip data").exitCode, 0);
-  WriteBytes(dir / "stubbed.zip", std::string(1000, 'S') + ReadBytes(dir / "plain.zip"));
-  WriteBytes(dir / "more" / "b.txt", TextContent(700, 2));
+  test::WriteFileText(dir / "stubbed.zip", std::string(1000, 'S') + test::ReadFileText(dir / "plain.zip"));
+  test::WriteFileText(dir / "more" / "b.txt", TextContent(700, 2));
   TZipArchiver zip;
   zip.FileName = (dir / "stubbed.zip").string();
   zip.OpenArchive(fmReadWriteDenyWrite);
@@ -233,12 +233,12 @@ TEST(UpdateArchiveTest, ArchiveBehindAStubKeepsEveryEntryReadableAfterAnUpdate) 
 // entries. Replacing an entry keeps every other entry whole.
 TEST(UpdateArchiveTest, DescriptorsAndDirectoryOrderSurviveAReplacement) {
   fs::path dir = MakeTempFolder("foreign");
-  WriteBytes(dir / "a.txt", TextContent(3000, 1));
-  WriteBytes(dir / "b.txt", "written to a pipe");
-  WriteBytes(dir / "c.txt", TextContent(1000, 3));
+  test::WriteFileText(dir / "a.txt", TextContent(3000, 1));
+  test::WriteFileText(dir / "b.txt", "written to a pipe");
+  test::WriteFileText(dir / "c.txt", TextContent(1000, 3));
   // Written to a pipe, Info-ZIP puts every entry's sizes in a data descriptor.
   ASSERT_EQ(RunCommand("cd " + Quote(dir.string()) + " && zip -q - a.txt b.txt c.txt | cat > d.zip").exitCode, 0);
-  std::string bytes = ReadBytes(dir / "d.zip");
+  std::string bytes = test::ReadFileText(dir / "d.zip");
   RawArchive raw = ParseArchive(bytes);
   ASSERT_EQ(raw.entries.size(), 3u);
   ASSERT_TRUE(raw.entries[1].flags & 0x0008);
@@ -247,8 +247,8 @@ TEST(UpdateArchiveTest, DescriptorsAndDirectoryOrderSurviveAReplacement) {
   const size_t d1 = bytes.find(std::string("PK\x01\x02", 4), d0 + 4);
   const size_t d2 = bytes.find(std::string("PK\x01\x02", 4), d1 + 4);
   std::string swapped = bytes.substr(0, d0) + bytes.substr(d1, d2 - d1) + bytes.substr(d0, d1 - d0) + bytes.substr(d2);
-  WriteBytes(dir / "swapped.zip", swapped);
-  WriteBytes(dir / "src" / "a.txt", TextContent(5000, 9));
+  test::WriteFileText(dir / "swapped.zip", swapped);
+  test::WriteFileText(dir / "src" / "a.txt", TextContent(5000, 9));
   for (const char* name : {"d.zip", "swapped.zip"}) {
     SCOPED_TRACE(name);
     TZipArchiver zip;

@@ -32,11 +32,13 @@ std::string Numbered(const char* prefix, int i, const char* suffix) {
 }
 
 void MakeBenchTree(const fs::path& root) {
-  for (int i = 0; i < 40; ++i) WriteBytes(root / "text" / Numbered("log", i, ".txt"), TextContent(2 << 20, i + 1));
-  for (int i = 0; i < 20; ++i) WriteBytes(root / "packed" / Numbered("img", i, ".jpg"), NoiseContent(4 << 20, i + 100));
+  for (int i = 0; i < 40; ++i)
+    test::WriteFileText(root / "text" / Numbered("log", i, ".txt"), TextContent(2 << 20, i + 1));
+  for (int i = 0; i < 20; ++i)
+    test::WriteFileText(root / "packed" / Numbered("img", i, ".jpg"), NoiseContent(4 << 20, i + 100));
   for (int i = 0; i < 10000; ++i)
-    WriteBytes(root / "small" / Numbered("d", i % 50, "") / Numbered("row", i, ".db"),
-               TextContent(2048 + (i * 37) % 4096, i + 1000));
+    test::WriteFileText(root / "small" / Numbered("d", i % 50, "") / Numbered("row", i, ".db"),
+                        TextContent(2048 + (i * 37) % 4096, i + 1000));
 }
 
 }  // namespace

@@ -34,15 +34,15 @@ TEST(ZipCreateTest, UsageErrors) {
 
 TEST(ZipCreateTest, StoresPathsRelativeToTheirParentsAndReplacesTheArchive) {
   fs::path dir = MakeTempFolder("tool");
-  WriteBytes(dir / "one" / "docs" / "a.txt", TextContent(3000));
-  WriteBytes(dir / "one" / "docs" / "sub" / "b.txt", "b");
-  WriteBytes(dir / "two" / "single.bin", NoiseContent(100));
+  test::WriteFileText(dir / "one" / "docs" / "a.txt", TextContent(3000));
+  test::WriteFileText(dir / "one" / "docs" / "sub" / "b.txt", "b");
+  test::WriteFileText(dir / "two" / "single.bin", NoiseContent(100));
   const fs::path archive = dir / "out.zip";
-  WriteBytes(archive, "old");
+  test::WriteFileText(archive, "old");
   auto r = RunCommand("cd " + Quote(dir.string()) + " && " + Tool() + " out.zip one/docs " +
                       Quote((dir / "two" / "single.bin").string()) + " 2>&1");
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  RawArchive a = ParseArchive(ReadBytes(archive));
+  RawArchive a = ParseArchive(test::ReadFileText(archive));
   ASSERT_TRUE(a.ok) << a.error;
   std::vector<std::string> names;
   for (const auto& e : a.entries) names.push_back(e.name);
@@ -53,7 +53,7 @@ TEST(ZipCreateTest, StoresPathsRelativeToTheirParentsAndReplacesTheArchive) {
 
 TEST(ZipCreateTest, OptionsReachTheArchive) {
   fs::path dir = MakeTempFolder("tool-opts");
-  WriteBytes(dir / "d" / "x.txt", TextContent(2000));
+  test::WriteFileText(dir / "d" / "x.txt", TextContent(2000));
   struct Case {
     std::string options;
     uint16_t method;
@@ -71,7 +71,7 @@ TEST(ZipCreateTest, OptionsReachTheArchive) {
     auto r = RunCommand(Tool() + " " + c.options + " " + Quote(archive.string()) + " " + Quote((dir / "d").string()) +
                         " 2>&1");
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    RawArchive a = ParseArchive(ReadBytes(archive));
+    RawArchive a = ParseArchive(test::ReadFileText(archive));
     ASSERT_EQ(a.entries.size(), 2u);
     EXPECT_EQ(a.entries[1].method, c.method);
     EXPECT_EQ(ExtraIds(a.entries[1].extra), c.extras);
@@ -82,7 +82,7 @@ TEST(ZipCreateTest, OptionsReachTheArchive) {
 
 TEST(ZipCreateTest, UnreadableAndSpecialFilesAreReportedAndSkipped) {
   fs::path dir = MakeTempFolder("tool-bad");
-  WriteBytes(dir / "d" / "good.txt", "good");
+  test::WriteFileText(dir / "d" / "good.txt", "good");
   ASSERT_EQ(::mkfifo((dir / "d" / "fifo").c_str(), 0600), 0);
   const fs::path archive = dir / "bad.zip";
   auto r = RunCommand(Tool() + " " + Quote(archive.string()) + " " + Quote((dir / "d").string()) + " " +
@@ -90,7 +90,7 @@ TEST(ZipCreateTest, UnreadableAndSpecialFilesAreReportedAndSkipped) {
   EXPECT_EQ(r.exitCode, 1) << r.output;
   EXPECT_NE(r.output.find("missing.txt"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("fifo"), std::string::npos) << r.output;
-  RawArchive a = ParseArchive(ReadBytes(archive));
+  RawArchive a = ParseArchive(test::ReadFileText(archive));
   ASSERT_EQ(a.entries.size(), 2u);
   EXPECT_EQ(a.entries[1].name, "d/good.txt");
   EXPECT_FALSE(HasLeftovers(dir));

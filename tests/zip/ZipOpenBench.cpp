@@ -40,7 +40,7 @@ int main() {
   for (int count : {65534, 65535}) {
     const fs::path many = work / ("many" + std::to_string(count));
     fs::create_directories(many);
-    for (int i = 0; i < count; ++i) WriteBytes(many / ("f" + std::to_string(i)), i % 2 ? "x" : "");
+    for (int i = 0; i < count; ++i) test::WriteFileText(many / ("f" + std::to_string(i)), i % 2 ? "x" : "");
   }
 
   // 65,534 entries carry no Zip64 records; the 65,535th brings them.
@@ -55,7 +55,7 @@ int main() {
       zip.CloseArchive();
     });
     if (count == 65535) std::printf("write_65535_entries %.2f s\n", t);
-    RawArchive a = ParseArchive(ReadBytes(archive));
+    RawArchive a = ParseArchive(test::ReadFileText(archive));
     Check(a.zip64Records == (count == 65535), "Zip64 end records exactly from 65,535 entries on");
     Check(a.endCount == (count == 65535 ? 0xFFFF : 65534), "end record count");
   }
@@ -70,7 +70,7 @@ int main() {
   }
   std::printf("open_65535_entries %.1f ms\n", open * 1000);
 
-  WriteBytes(work / "src" / "extra.txt", TextContent(100000));
+  test::WriteFileText(work / "src" / "extra.txt", TextContent(100000));
   TZipArchiver zip;
   zip.FileName = archive.string();
   const double append = Seconds([&] {
@@ -83,7 +83,7 @@ int main() {
   Check(vandrel::test::RunCommand("unzip -tqq " + Quote(archive.string())).exitCode == 0, "unzip -t after append");
 
   // A split archive of 64 MB of incompressible data at 1 MB volumes.
-  WriteBytes(work / "big" / "noise.bin", NoiseContent(64 << 20, 5));
+  test::WriteFileText(work / "big" / "noise.bin", NoiseContent(64 << 20, 5));
   const fs::path out = work / "split";
   fs::create_directories(out);
   TZipArchiver split;

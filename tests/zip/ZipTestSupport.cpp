@@ -15,19 +15,6 @@ uint16_t U16(const std::string& b, uint64_t at) { return uint16_t(uint8_t(b[at])
 uint32_t U32(const std::string& b, uint64_t at) { return uint32_t(U16(b, at)) | uint32_t(U16(b, at + 2)) << 16; }
 }  // namespace
 
-std::string ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteBytes(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary);
-  out << bytes;
-}
-
 RawArchive ParseArchive(const std::string& b) {
   RawArchive a;
   if (b.size() < 22) {
@@ -124,7 +111,7 @@ std::string Quote(const std::string& s) {
 
 ScriptResult RunPython(const std::string& script, const std::vector<std::string>& args) {
   fs::path file = vandrel::test::MakeTempFolder("py") / "script.py";
-  WriteBytes(file, script);
+  test::WriteFileText(file, script);
   std::string cmd = "python3 ";
   cmd.append(Quote(file.string()));
   for (const auto& a : args) cmd.append(" ").append(Quote(a));
@@ -140,7 +127,7 @@ std::vector<std::pair<std::string, std::string>> Snapshot(const fs::path& root) 
     if (it->is_directory())
       files.emplace_back(rel + "/", "");
     else
-      files.emplace_back(rel, ReadBytes(it->path()));
+      files.emplace_back(rel, test::ReadFileText(it->path()));
   }
   std::sort(files.begin(), files.end());
   return files;

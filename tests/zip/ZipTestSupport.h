@@ -5,9 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestSupport.h"
+
 // Shared helpers of the zip tests: a small, independent reader of the
 // archive bytes, tree builders and the outside readers.
 namespace vandrel::zip::test {
+
+// The archive tests read and write files through the shared helpers.
+using vandrel::test::ReadFileText;
+using vandrel::test::WriteFileText;
 
 struct RawEntry {
   // Central header.
@@ -32,11 +38,9 @@ struct RawArchive {
   uint64_t endOffset = 0;
 };
 
-std::string ReadBytes(const std::filesystem::path& file);
 RawArchive ParseArchive(const std::string& bytes);
 std::vector<uint16_t> ExtraIds(const std::string& extra);
 
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
 // Deterministic content of a given size: text that compresses, or noise that does not.
 std::string TextContent(size_t size, unsigned seed = 1);
 std::string NoiseContent(size_t size, unsigned seed = 1);
