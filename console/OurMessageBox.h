@@ -1,5 +1,7 @@
 #pragma once
 
+// TMessageBoxForm: the program's message box, and the dialog service over it.
+
 #include <QString>
 #include <array>
 

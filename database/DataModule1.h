@@ -1,5 +1,7 @@
 #pragma once
 
+// TDM1: the delegate data module (seats, delegates, organisations, attendance).
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>

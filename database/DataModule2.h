@@ -1,5 +1,7 @@
 #pragma once
 
+// TDM2: the seating-picture data module.
+
 #include <QString>
 #include <cstdint>
 #include <filesystem>

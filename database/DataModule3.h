@@ -1,5 +1,7 @@
 #pragma once
 
+// TDM3: the run-time data module: speaker and reply lists, seat information, unit test results.
+
 #include <QString>
 #include <cstdint>
 #include <filesystem>

@@ -1,5 +1,7 @@
 #pragma once
 
+// What the data modules need of the windows and the engine: DataModuleHost, ConferenceEngineLink.
+
 #include <QDate>
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's private application message numbers.
+
 namespace vandrel {
 
 // The program's private application messages, posted with PostAppMessage

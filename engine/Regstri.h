@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's settings object, opened on the program's key.
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

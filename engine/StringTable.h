@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's string table and its named ids.
+
 #include <cstddef>
 #include <string>
 #include <string_view>

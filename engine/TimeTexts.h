@@ -1,5 +1,7 @@
 #pragma once
 
+// The text and time helpers the windows and reports share.
+
 #include <QString>
 #include <QTime>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// GetVoteResultText: the vote word for a result, open or closed.
+
 #include <QString>
 
 namespace vandrel {

@@ -1,5 +1,7 @@
 #pragma once
 
+// autoattendance_rita30: the attendance thread reading the entrance terminals' lines.
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>

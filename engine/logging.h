@@ -1,5 +1,7 @@
 #pragma once
 
+// loggingthread: the event log writer and its settings.
+
 #include <QLocale>
 #include <array>
 #include <atomic>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The AES block cipher TCipher_AES and its base TCipher.
+
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Conversions between Unicode and the DOS and Windows code pages of entry names.
+
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// TCodingLink: one stage of the archive's coding chain (compression, cipher).
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>

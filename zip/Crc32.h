@@ -1,5 +1,7 @@
 #pragma once
 
+// CRC-32 of entry data.
+
 #include <cstddef>
 #include <cstdint>
 

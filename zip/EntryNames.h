@@ -1,5 +1,7 @@
 #pragma once
 
+// Entry names: UTF-8 checks and the Unicode extra field.
+
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The hash functions the ciphers use, by name.
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// TPBKDF2: password-based key derivation over HMAC.
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

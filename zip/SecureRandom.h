@@ -1,5 +1,7 @@
 #pragma once
 
+// Random bytes for salts and cipher headers.
+
 #include <cstddef>
 #include <cstdint>
 

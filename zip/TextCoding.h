@@ -1,5 +1,7 @@
 #pragma once
 
+// Text codings of binary data: hex, MIME base 64, UU and XX.
+
 #include <stdexcept>
 #include <string>
 #include <vector>

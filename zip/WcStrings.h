@@ -1,5 +1,7 @@
 #pragma once
 
+// TWcStringList: the archive component's string list.
+
 #include <cstdint>
 #include <functional>
 #include <stdexcept>

@@ -1,5 +1,7 @@
 #pragma once
 
+// TZaHashedStringList: a string list with a hash index.
+
 #include <sys/stat.h>
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The traditional zip cipher's keys and the AES transform of entries.
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>

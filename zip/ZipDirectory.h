@@ -1,5 +1,7 @@
 #pragma once
 
+// TZaDirManager: the archive's central directory, read and written.
+
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The archive component's error codes and EZaException.
+
 #include <stdexcept>
 #include <string>
 #include <vector>

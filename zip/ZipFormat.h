@@ -1,5 +1,7 @@
 #pragma once
 
+// The zip format's records and constants; TDirItem, one directory entry.
+
 #include <cstdint>
 #include <string>
 #include <vector>

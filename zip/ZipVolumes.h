@@ -1,5 +1,7 @@
 #pragma once
 
+// Split and spanned archives: volume numbers and spanning options.
+
 #include <cstdint>
 #include <string>
 

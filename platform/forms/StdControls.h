@@ -1,5 +1,7 @@
 #pragma once
 
+// The standard controls: Label, Image, Button, Edit, CheckBox, ComboBox, ListBox, Panel, Timer.
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>

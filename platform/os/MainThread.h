@@ -1,5 +1,7 @@
 #pragma once
 
+// The main-thread bridge: queued and blocking calls, the bounded event-processing wait.
+
 #include <QEvent>
 #include <chrono>
 #include <cstdint>

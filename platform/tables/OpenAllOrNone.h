@@ -1,5 +1,7 @@
 #pragma once
 
+// OpenAllOrNone: opens a list of tables, all of them or, on a failure, none.
+
 #include <optional>
 #include <string>
 #include <vector>

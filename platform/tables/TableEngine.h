@@ -1,5 +1,7 @@
 #pragma once
 
+// The table engine: TableSession, TableConnection and TableTransaction over SQLite.
+
 #include <chrono>
 #include <filesystem>
 #include <map>

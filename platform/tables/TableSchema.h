@@ -1,5 +1,7 @@
 #pragma once
 
+// Table and index definitions (TableDef, IndexDef) and their creation.
+
 #include <filesystem>
 #include <string>
 #include <vector>
