@@ -8,6 +8,7 @@
 #include "database/DataModule3.h"
 #include "engine/StringTable.h"
 #include "platform/os/DialogService.h"
+#include "platform/os/ScopedProgress.h"
 
 namespace vandrel {
 
@@ -674,21 +675,15 @@ void TDM1::FlagAttendingDelegates(const std::vector<std::int32_t>& ids) {
 void TDM1::ClearAttendanceFlags() {
   FilterLifter lift(DelegateTable);
   PositionKeeper keep(DelegateTable);
-  Dialogs().OpenProgress(LoadStr(66), DelegateTable.RecordCount());
-  try {
-    for (DelegateTable.First(); !DelegateTable.Eof(); DelegateTable.Next()) {
-      if (!DelegateTable.FieldByName("VoteResultSeatNumber").isNull()) {
-        DelegateTable.Edit();
-        DelegateTable.SetFieldValue("VoteResultSeatNumber", QVariant());
-        DelegateTable.Post();
-      }
-      Dialogs().StepProgress();
+  ScopedProgress progress(LoadStr(66), DelegateTable.RecordCount());
+  for (DelegateTable.First(); !DelegateTable.Eof(); DelegateTable.Next()) {
+    if (!DelegateTable.FieldByName("VoteResultSeatNumber").isNull()) {
+      DelegateTable.Edit();
+      DelegateTable.SetFieldValue("VoteResultSeatNumber", QVariant());
+      DelegateTable.Post();
     }
-  } catch (...) {
-    Dialogs().CloseProgress();
-    throw;
+    progress.Step();
   }
-  Dialogs().CloseProgress();
 }
 
 void TDM1::ApplyAttendanceLines(std::vector<line_information>& lines) {

@@ -3,7 +3,9 @@
 #include <QString>
 #include <set>
 
+#include "engine/DialogWords.h"
 #include "engine/StringTable.h"
+#include "platform/os/DialogService.h"
 
 namespace vandrel {
 namespace {
@@ -19,6 +21,12 @@ TEST(StringTableTest, EveryIdAppearsOnce) {
   std::set<int> seen;
   for (std::size_t i = 0; i < kStringEntryCount; ++i)
     EXPECT_TRUE(seen.insert(kStringEntries[i].id).second) << "string " << kStringEntries[i].id << " twice";
+}
+
+TEST(StringTableTest, DialogButtonWordsComeInTheOrderOfTheButtons) {
+  EXPECT_EQ(DialogButtonWords(),
+            QStringList({"OK", "Cancel", "Yes", "No", "Yes to all", "No to all", "Abort", "Retry", "Ignore"}));
+  EXPECT_EQ(DialogButtonWords().size(), kQuestionButtonCount);
 }
 
 }  // namespace
