@@ -20,7 +20,6 @@ QString MessageBoxCaption;
 
 namespace {
 
-constexpr int kFirstButtonWordId = 17500;  // OK, Cancel, Yes, No
 constexpr int kButtonWordMax = 31;
 constexpr int kIconSize = 40;
 constexpr int kIconLeft = 12;
@@ -143,7 +142,7 @@ void TMessageBoxForm::InitializeBox() {
   SetButtonSet(0);
   SetDefaultButton(0);
   Form::SetCaption(AppTitle());
-  for (int i = 0; i < 4; ++i) ButtonWords[i] = LoadStr(kFirstButtonWordId + i).left(kButtonWordMax);
+  for (int i = 0; i < 4; ++i) ButtonWords[i] = LoadStr(strButtonOk + i).left(kButtonWordMax);
   for (Image* image : {WarningImage, InformationImage, QuestionImage, StopImage}) image->move(kIconLeft, kIconTop);
   MessageBoxCaption = AppTitle();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+// Styled-control colours: hue, saturation and luminance, hot-track and gradient colours.
+
 #include <cstdint>
 
 #include "controls/ScCommon.h"

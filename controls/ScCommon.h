@@ -1,5 +1,7 @@
 #pragma once
 
+// The styled controls' common base: TScComponent, blinking controls, positioned forms.
+
 #include <QPoint>
 #include <QRect>
 

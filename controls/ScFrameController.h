@@ -1,5 +1,7 @@
 #pragma once
 
+// TScFrameController: the frame and colour properties that framed controls share.
+
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Gradient fills on the canvas.
+
 #include "controls/ScCommon.h"
 #include "platform/canvas/Canvas.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Styled-control painting: borders, bevels and glyphs on the canvas.
+
 #include <QRect>
 
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// TScRegIniFile: the styled controls' settings, kept as sections of the settings store.
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>

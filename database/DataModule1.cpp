@@ -114,10 +114,10 @@ TDM1::TDM1(TableSession& session, DataModuleHost& host, ConferenceEngineLink* en
       host_(host),
       engine_(engine),
       databaseFolder_(databaseFolder) {
-  FeeMethodHourText = LoadStr(45);
-  FeeMethodPeriodText = LoadStr(46);
-  PresentYesText = LoadStr(11200);
-  PresentNoText = LoadStr(11201);
+  FeeMethodHourText = LoadStr(strFeeMethodHour);
+  FeeMethodPeriodText = LoadStr(strFeeMethodPeriod);
+  PresentYesText = LoadStr(strYes);
+  PresentNoText = LoadStr(strNo);
 
   for (Table* t : {&DelegateTable, &DelegateLookupTable, &DelegateSearchTable, &AutoAttendanceDelegateTable,
                    &DelegateWorkInSeatingListTable})
@@ -307,7 +307,7 @@ void TDM1::BindEvents() {
   DelegateWorkInSeatingListTable.AfterScroll = [this](Table& t) {
     if (t.RecNo() >= 0 && !TextOf(t, "FirstLastNameCalculated").isEmpty() && t.FieldByName("Present").isNull()) {
       t.Edit();
-      t.SetFieldValue("Present", LoadStr(11201));
+      t.SetFieldValue("Present", LoadStr(strNo));
       t.Post();
       RefreshDelegateTables();
     }
@@ -405,17 +405,17 @@ void TDM1::SeatingTableBeforePost(Table& posting) {
   const QVariant delegate = posting.FieldByName("DelegateID");
   const std::int32_t unit = IntOf(posting, "DelegateUnitID");
   if (posting.GetState() == Table::State::Insert && (!ordinary.isNull() || !delegate.isNull() || unit != 0)) {
-    ShowBox(LoadStr(11210), MSGBOX_ICON_INFORMATION);
+    ShowBox(LoadStr(strSaveSeatBeforeEdit), MSGBOX_ICON_INFORMATION);
     throw DatabaseAbort();
   }
   const QVariant seat = posting.FieldByName("SeatNumber");
   if (seat.isNull() || seat.toInt() < 1 || seat.toInt() > kHighestSeatNumber) {
-    ShowBox(Format(11214, kHighestSeatNumber), MSGBOX_ICON_INFORMATION);
+    ShowBox(Format(strSeatNumberRange, kHighestSeatNumber), MSGBOX_ICON_INFORMATION);
     throw DatabaseAbort();
   }
   const QVariant preset = posting.FieldByName("CameraPreset");
   if (preset.isNull() || preset.toInt() < 1) {
-    ShowBox(LoadStr(11216), MSGBOX_ICON_INFORMATION);
+    ShowBox(LoadStr(strPositionNumberRange), MSGBOX_ICON_INFORMATION);
     throw DatabaseAbort();
   }
 
@@ -446,10 +446,10 @@ void TDM1::SeatingTableBeforePost(Table& posting) {
     if (delegateID != 0 && others.ValueAt(row, delegateField).toInt() == delegateID) note(delegateConflict);
   }
   if (!any) return;
-  if (seatConflict) ShowBox(LoadStr(12013), MSGBOX_ICON_STOP);
-  if (unitConflict) ShowBox(Format(12010, std::max(unitConflict, 0)), MSGBOX_ICON_STOP);
-  if (ordinaryConflict) ShowBox(Format(12011, std::max(ordinaryConflict, 0)), MSGBOX_ICON_STOP);
-  if (delegateConflict) ShowBox(Format(12012, std::max(delegateConflict, 0)), MSGBOX_ICON_STOP);
+  if (seatConflict) ShowBox(LoadStr(strSeatNumberUsed), MSGBOX_ICON_STOP);
+  if (unitConflict) ShowBox(Format(strUnitIdUsed, std::max(unitConflict, 0)), MSGBOX_ICON_STOP);
+  if (ordinaryConflict) ShowBox(Format(strOrdinaryDelegateUsed, std::max(ordinaryConflict, 0)), MSGBOX_ICON_STOP);
+  if (delegateConflict) ShowBox(Format(strDelegateUsed, std::max(delegateConflict, 0)), MSGBOX_ICON_STOP);
   throw DatabaseError(SeatingErrorText);
 }
 
@@ -534,7 +534,7 @@ void TDM1::FeeTypeTableBeforePost(Table& t) {
     return;
   }
   if (method.toString() != FeeMethodHourText && method.toString() != FeeMethodPeriodText) {
-    ShowBox(LoadStr(10575), MSGBOX_ICON_STOP);
+    ShowBox(LoadStr(strInvalidFeeMethod), MSGBOX_ICON_STOP);
     throw DatabaseAbort();
   }
 }
@@ -552,11 +552,12 @@ void TDM1::OrganisationTableBeforePost(Table& t) {
                                     Dialogs().MessageBoxCaption());
   };
   if (host_.ConferenceState() != 1) {
-    if (ask(QString::asprintf(LoadStr(10576).toUtf8().constData(), nameBytes.constData(), hours, minutes)) == kModalNo)
+    if (ask(QString::asprintf(LoadStr(strPresetGroupTime).toUtf8().constData(), nameBytes.constData(), hours,
+                              minutes)) == kModalNo)
       throw DatabaseError(OrganisationErrorText);
     return;
   }
-  const int id = groupTime >= 0 ? 10577 : 10578;
+  const int id = groupTime >= 0 ? strAddGroupTime : strReduceGroupTime;
   if (ask(QString::asprintf(LoadStr(id).toUtf8().constData(), hours, minutes, nameBytes.constData())) == kModalYes &&
       engine_) {
     if (!engine_->AdjustGroupTimeCounter(name, static_cast<std::int64_t>(groupTime) * 600) && groupTime >= 0)
@@ -675,7 +676,7 @@ void TDM1::FlagAttendingDelegates(const std::vector<std::int32_t>& ids) {
 void TDM1::ClearAttendanceFlags() {
   FilterLifter lift(DelegateTable);
   PositionKeeper keep(DelegateTable);
-  ScopedProgress progress(LoadStr(66), DelegateTable.RecordCount());
+  ScopedProgress progress(LoadStr(strUpdatingDatabase), DelegateTable.RecordCount());
   for (DelegateTable.First(); !DelegateTable.Eof(); DelegateTable.Next()) {
     if (!DelegateTable.FieldByName("VoteResultSeatNumber").isNull()) {
       DelegateTable.Edit();
@@ -799,7 +800,7 @@ bool TDM1::VerifySeatingView(bool silent, SeatMap seatMap, SeatPictureEditor* ed
       same = false;
       if (key == seatMap.end() || (row < count && listSeat < static_cast<std::int64_t>(key->first))) {
         if (!silent) {
-          int answer = ask(Format(6232, static_cast<int>(listSeat)));
+          int answer = ask(Format(strSeatNotInSeatingViewList, static_cast<int>(listSeat)));
           if (answer == kModalCancel) {
             cancelled = true;
             break;
@@ -809,7 +810,7 @@ bool TDM1::VerifySeatingView(bool silent, SeatMap seatMap, SeatPictureEditor* ed
         ++row;
       } else {
         if (!silent) {
-          int answer = ask(Format(6231, static_cast<int>(key->first)));
+          int answer = ask(Format(strSeatNotInSeatingList, static_cast<int>(key->first)));
           if (answer == kModalCancel) {
             cancelled = true;
             break;
@@ -821,15 +822,15 @@ bool TDM1::VerifySeatingView(bool silent, SeatMap seatMap, SeatPictureEditor* ed
     }
     if (!silent && !cancelled) {
       if (same) {
-        ShowBox(LoadStr(6233), MSGBOX_ICON_INFORMATION);
+        ShowBox(LoadStr(strSeatingViewListVerified), MSGBOX_ICON_INFORMATION);
       } else {
         if (editor) {
           for (std::uint32_t seat : toAdd) editor->AddSeat(seat);
           for (std::uint32_t seat : toRemove) editor->RemoveSeat(seat);
           editor->MarkViewModified();
         }
-        ShowBox(QString::asprintf(LoadStr(6234).toUtf8().constData(), static_cast<int>(toAdd.size()),
-                                  static_cast<int>(toRemove.size())),
+        ShowBox(QString::asprintf(LoadStr(strSeatingViewListChanged).toUtf8().constData(),
+                                  static_cast<int>(toAdd.size()), static_cast<int>(toRemove.size())),
                 MSGBOX_ICON_INFORMATION);
       }
     }

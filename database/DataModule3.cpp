@@ -41,7 +41,7 @@ TDM3::TDM3(TableSession& session, DataModuleHost& host, ConferenceEngineLink* en
       host_(host),
       engine_(engine),
       dataRoot_(dataRoot) {
-  YesText = LoadStr(11200).left(31);
+  YesText = LoadStr(strYes).left(31);
   DelegateUnitTestTable.SetTableName("DelegateUnitTest.DB");
   SpeakerListTable.SetTableName("SpeakerList.db");
   ReplyListTable.SetTableName("ReplyList.db");

@@ -19,9 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kStandardDatabaseName = 15000;   // "Standard"
-constexpr int kCreatingDatabaseTitle = 15001;  // "Creating database..."
-constexpr int kImportingTitle = 15003;         // "Importing earlier database..."
 constexpr const char* kStandardFolderEntry = "\\DB_Standard";
 
 // The code points of bytes 0x80..0x9F; the five unassigned bytes stand for
@@ -327,7 +324,7 @@ std::vector<DatabaseSetupProblem> DatabaseFolders::SetUpDatabases(TFsCustomFileO
         return problems;
       }
       std::sort(sources.begin(), sources.end());
-      const std::string title(StringText(kImportingTitle));
+      const std::string title(StringText(strImportingDatabase));
       bool copied = sources.empty() || copyCommand(title, sources, DataRoot, kImportOptions);
       if (!copied || !copyCommand(title, {oldListFile.string()}, DataRoot, kImportOptions)) return problems;
       firstStart = false;
@@ -337,7 +334,7 @@ std::vector<DatabaseSetupProblem> DatabaseFolders::SetUpDatabases(TFsCustomFileO
         problems.push_back({true, Message("Cannot create the folder", standard, error), standard});
         return problems;
       }
-      const std::string title(StringText(kCreatingDatabaseTitle));
+      const std::string title(StringText(strCreatingDatabase));
       // The list is written only when the database is whole; a first start
       // cut short is done again at the next start. Tables already in place
       // (a list file lost, a start cut short) are kept, never replaced by
@@ -365,7 +362,7 @@ std::vector<DatabaseSetupProblem> DatabaseFolders::SetUpDatabases(TFsCustomFileO
       if (!copyMissing(ProgramFolder / DATABASE_TEMPLATE_FOLDER, standard) ||
           !copyMissing(ProgramFolder / ROOT_TEMPLATE_FOLDER, DataRoot))
         return problems;
-      DatabaseList = {std::string(StringText(kStandardDatabaseName)), kStandardFolderEntry};
+      DatabaseList = {std::string(StringText(strStandardDatabaseName)), kStandardFolderEntry};
       if (std::error_code saveError = SaveDatabaseList()) {
         problems.push_back({true, Message("Cannot write the database list", listFile, saveError), listFile});
         DatabaseList.clear();

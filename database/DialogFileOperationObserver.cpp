@@ -7,10 +7,6 @@ namespace vandrel {
 
 namespace {
 
-constexpr int kReplaceFileText = 17610;   // "The file "%s" exists already. Do you want to replace it?"
-constexpr int kCreateFolderText = 17611;  // "The folder "%s" does not exist. Do you want to create it?"
-constexpr int kDeleteItemsText = 17612;   // "Do you want to delete "%s"?"
-
 QString TextWithPath(int id, const std::filesystem::path& item) {
   return LoadStr(id).replace(QStringLiteral("%s"), QString::fromStdString(item.string()));
 }
@@ -41,18 +37,18 @@ FileOperationObserver::Answer DialogFileOperationObserver::Ask(FileOperationObse
   switch (question) {
     case Question::ReplaceFile:
       // Default Yes: the command copies over what is there, as it says.
-      box.text = TextWithPath(kReplaceFileText, item);
+      box.text = TextWithPath(strReplaceFileQuestion, item);
       box.buttons = {QuestionButton::Yes, QuestionButton::YesToAll, QuestionButton::No, QuestionButton::Cancel};
       box.escapeButton = QuestionButton::Cancel;
       break;
     case Question::CreateFolder:
       // Default Yes: the destination the command names is made.
-      box.text = TextWithPath(kCreateFolderText, item);
+      box.text = TextWithPath(strCreateFolderQuestion, item);
       box.buttons = {QuestionButton::Yes, QuestionButton::No};
       break;
     case Question::DeleteItems:
       // Default Yes: the command deletes what it names.
-      box.text = TextWithPath(kDeleteItemsText, item);
+      box.text = TextWithPath(strDeleteItemsQuestion, item);
       box.buttons = {QuestionButton::Yes, QuestionButton::No};
       break;
   }

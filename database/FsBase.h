@@ -1,5 +1,7 @@
 #pragma once
 
+// The file-operation components' base classes and their errors.
+
 #include <stdexcept>
 #include <string>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// A seat of the seating picture.
+
 #include <array>
 #include <cstdint>
 #include <map>

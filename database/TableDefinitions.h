@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's table definitions and the template folders built from them.
+
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -280,7 +280,7 @@ void RemoveStaleSuperJournals(const fs::path& host, const std::vector<fs::path>&
 
 }  // namespace
 
-TableUpgrade::TableUpgrade() : PresentNoText(StringText(11201)), FeeMethodHourText(StringText(45)) {}
+TableUpgrade::TableUpgrade() : PresentNoText(StringText(strNo)), FeeMethodHourText(StringText(strFeeMethodHour)) {}
 
 fs::path TableUpgrade::TemplateFolder() const { return ProgramFolder / DATABASE_TEMPLATE_FOLDER; }
 

@@ -6,8 +6,8 @@ namespace vandrel {
 
 QStringList DialogButtonWords() {
   QStringList words;
-  for (int id : {kStrButtonOk, kStrButtonCancel, kStrButtonYes, kStrButtonNo, kStrButtonYesToAll, kStrButtonNoToAll,
-                 kStrButtonAbort, kStrButtonRetry, kStrButtonIgnore})
+  for (int id : {strButtonOk, strButtonCancel, strButtonYes, strButtonNo, strButtonYesToAll, strButtonNoToAll,
+                 strButtonAbort, strButtonRetry, strButtonIgnore})
     words << LoadStr(id);
   return words;
 }

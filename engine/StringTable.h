@@ -4,13 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "engine/StringIds.h"
+
 class QString;
 
 namespace vandrel {
 
 // The program's string table: one compiled table of id -> English text. The
 // entries live in engine/strings/*.inc, one file per part of the program, each
-// line `{ id, "text" },` with the text exactly as the program shows it.
+// line `STRING(name, id, "text")` with the text exactly as the program shows
+// it; code names a text by its constant (engine/StringIds.h, generated), never
+// by its number.
 struct StringEntry {
   int id;
   const char* text;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/StringIds.h"
 #include "platform/os/Clock.h"
 #include "platform/os/SerialPort.h"
 #include "platform/os/Thread.h"
@@ -77,7 +78,7 @@ constexpr int CU_LINK_ERROR_BUFFER = 3;
 constexpr int CU_LINK_ERROR_LENGTH = 4;
 constexpr int CU_LINK_ERROR_CHECKSUM = 5;
 constexpr int CU_LINK_ERROR_MESSAGE_TYPE = 6;
-constexpr int CU_LINK_ERROR_TEXT_BASE = 9650;
+constexpr int CU_LINK_ERROR_TEXT_BASE = strLinkNoErrors;
 
 // Every sender waits this long for a reply.
 constexpr unsigned CU_REPLY_TIMEOUT_MS = 1000;

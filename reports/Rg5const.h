@@ -1,5 +1,7 @@
 #pragma once
 
+// The report library's text ids and lookup, with the format arguments of its texts.
+
 #include <QString>
 #include <cstddef>
 #include <initializer_list>

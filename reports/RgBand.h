@@ -1,5 +1,7 @@
 #pragma once
 
+// Report bands: TRgCustomBand, TRgBand, TRgChildBand and TRgWildBand.
+
 #include <QString>
 #include <functional>
 #include <memory>

@@ -1,5 +1,7 @@
 #pragma once
 
+// TRgComponent: the named base of every report part.
+
 #include <QString>
 
 namespace vandrel::reports {

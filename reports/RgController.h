@@ -1,5 +1,7 @@
 #pragma once
 
+// Band controllers: TRgCustomController, TRgController and its groups TRgGroup.
+
 #include <QString>
 #include <functional>
 #include <vector>

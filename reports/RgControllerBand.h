@@ -1,5 +1,7 @@
 #pragma once
 
+// Controller bands: sub-details, loop and string-list controllers and their bands.
+
 #include <QStringList>
 #include <memory>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Printable report controls: TRgPrintable and the frame TRgFrame.
+
 #include <QString>
 
 #include "platform/canvas/Canvas.h"

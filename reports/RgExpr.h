@@ -1,5 +1,7 @@
 #pragma once
 
+// The report expression evaluator TRgEvaluator, its results and elements.
+
 #include <QString>
 #include <QVariant>
 #include <cstdint>

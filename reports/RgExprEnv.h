@@ -1,5 +1,7 @@
 #pragma once
 
+// The evaluator's environment: embedded functions, libraries and the function library.
+
 #include <QString>
 #include <QStringList>
 #include <memory>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The built-in report functions (If, Str, Upper, Time, Sum, Count, ...).
+
 #include "reports/RgExpr.h"
 
 namespace vandrel {

@@ -1,5 +1,7 @@
 #pragma once
 
+// TLabelReport: a report that prints labels in rows and columns, and its set-up.
+
 #include "reports/RgReport.h"
 
 namespace vandrel::reports {

@@ -1,5 +1,7 @@
 #pragma once
 
+// TRgPage: the report page, its units and the sizes of bands and printables.
+
 #include <array>
 
 #include "reports/RgPrnSu.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Printer settings: paper metrics, the system printer seam and TRgPrinterSettings.
+
 #include <QPageSize>
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,7 @@
 #pragma once
 
+// TRgQtSystemPrinter: the system printer seam over Qt's printer.
+
 #include "reports/RgPrnSu.h"
 
 class QPrinter;

@@ -1,5 +1,7 @@
 #pragma once
 
+// TCustomReport and TReport: the banded report, its fonts and its bands.
+
 #include <QString>
 #include <QStringList>
 #include <functional>

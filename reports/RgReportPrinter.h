@@ -1,5 +1,7 @@
 #pragma once
 
+// TRgReportPrinter: runs a report onto pages; its progress window and export seams.
+
 #include <QString>
 #include <functional>
 #include <stdexcept>

@@ -1,5 +1,7 @@
 #pragma once
 
+// PlayEmf: draws a metafile record list onto a painter.
+
 #include <QRectF>
 
 #include <cstdint>

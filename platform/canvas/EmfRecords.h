@@ -1,5 +1,7 @@
 #pragma once
 
+// The metafile's records: their writer, reader and header.
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>

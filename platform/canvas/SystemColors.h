@@ -1,5 +1,7 @@
 #pragma once
 
+// The classic system colours, one fixed table.
+
 #include <cstdint>
 
 namespace vandrel {

@@ -1,5 +1,7 @@
 #pragma once
 
+// Event handler slots of forms and controls.
+
 #include <QObject>
 #include <functional>
 

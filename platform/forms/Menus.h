@@ -1,5 +1,7 @@
 #pragma once
 
+// Menus: MainMenu, PopupMenu and their MenuItem.
+
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The standard dialogs: open, save, print and colour.
+
 #include <QColor>
 #include <QObject>
 #include <QString>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Files written atomically (temporary file, flush, rename) and the file lock FileLock.
+
 #include <filesystem>
 #include <functional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's critical sections and their guard.
+
 #include <mutex>
 
 namespace vandrel {

@@ -1,5 +1,7 @@
 #pragma once
 
+// Number, date and time texts in the user's locale; NumberFormat.
+
 #include <QChar>
 #include <QDate>
 #include <QString>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's folders: data, documents, program folder; folder creation.
+
 #include <filesystem>
 #include <string>
 #include <system_error>

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "console/OurMessageBox.h"
-#include "console/TimeTexts.h"
+#include "engine/TimeTexts.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

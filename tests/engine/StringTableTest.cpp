@@ -5,6 +5,7 @@
 
 #include "engine/DialogWords.h"
 #include "engine/StringTable.h"
+#include "engine/VoteResultTexts.h"
 #include "platform/os/DialogService.h"
 
 namespace vandrel {
@@ -27,6 +28,24 @@ TEST(StringTableTest, DialogButtonWordsComeInTheOrderOfTheButtons) {
   EXPECT_EQ(DialogButtonWords(),
             QStringList({"OK", "Cancel", "Yes", "No", "Yes to all", "No to all", "Abort", "Retry", "Ignore"}));
   EXPECT_EQ(DialogButtonWords().size(), kQuestionButtonCount);
+}
+
+TEST(StringTableTest, NamedIdsAreTheNumbersTheTextsAreKnownBy) {
+  EXPECT_EQ(strAlreadyStarted, 1);
+  EXPECT_EQ(strVoteTimeText, 170);
+  EXPECT_EQ(strButtonOk, 17500);
+  EXPECT_EQ(strClosedVote, 3361);
+  EXPECT_EQ(LoadStr(strButtonNo), QString("No"));
+}
+
+TEST(VoteResultTextsTest, OpenWordsByResultClosedWordForEveryResultNothingOutOfRange) {
+  const char* open[] = {"Has not voted", "No", "Abstain", "Yes", "Absent"};
+  for (int r = 0; r <= 4; ++r) {
+    EXPECT_EQ(GetVoteResultText(r, false), QString(open[r])) << r;
+    EXPECT_EQ(GetVoteResultText(r, true), QString("Closed")) << r;
+  }
+  EXPECT_TRUE(GetVoteResultText(-1, false).isEmpty());
+  EXPECT_TRUE(GetVoteResultText(5, false).isEmpty());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+// The simulated central unit's model: its delegate units, telephone and configuration.
+
 // The simulated central unit's state and its answers to the console's
 // commands. The Simulator owns the line; this class owns what the hardware
 // knows. New behaviour goes into a handler of one command code, or into an

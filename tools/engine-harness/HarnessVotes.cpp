@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/CentralUnitParameters.h"
-#include "engine/StringTable.h"
+#include "engine/VoteResultTexts.h"
 #include "platform/tables/Table.h"
 #include "tools/engine-harness/Harness.h"
 
@@ -254,7 +254,7 @@ void Harness::EnterVote(const Words& w) {
   if (!seats.Locate("SeatNumber", QVariant(seat))) return Answer("error no seat " + w[1]);
   seats.Edit();
   seats.SetFieldValue("VoteResult", static_cast<int>(value));
-  seats.SetFieldValue("VoteResultString", LoadStr(50 + static_cast<int>(value)));
+  seats.SetFieldValue("VoteResultString", GetVoteResultText(static_cast<int>(value), false));
   seats.SetFieldValue("VoteResultManuallyEntered", 1);
   seats.Post();
   engine_->RequestSeatInformationRefresh();

@@ -7,7 +7,7 @@
 
 // The main window's text and time helpers: the one duration parser and the
 // time, voltage and vote-status texts that the windows and reports share.
-// TMainForm's methods of the same names call these.
+// The main window's methods of the same names call these.
 namespace vandrel::timetexts {
 
 // "s", "m:s" or "h:m:s", one or two digits per group, minutes and seconds at

@@ -1,4 +1,4 @@
-#include "console/TimeTexts.h"
+#include "engine/TimeTexts.h"
 
 #include <QLocale>
 
@@ -8,7 +8,6 @@ namespace vandrel::timetexts {
 
 namespace {
 
-constexpr int kVoteTimeTextId = 170;
 constexpr qsizetype kVoteInfoMaxLength = 255;
 
 // "%02d" of a value: at least two digits, a minus sign where the value has one.
@@ -79,7 +78,7 @@ QString FormatDuration(std::int32_t seconds) {
 }
 
 QString FormatVoteTimeText(std::int32_t seconds) {
-  return FormatIntegers(LoadStr(kVoteTimeTextId), {seconds / 60, seconds % 60});
+  return FormatIntegers(LoadStr(strVoteTimeText), {seconds / 60, seconds % 60});
 }
 
 QString FormatMinutesSeconds(std::uint32_t seconds) { return TwoDigits(seconds / 60) + u':' + TwoDigits(seconds % 60); }

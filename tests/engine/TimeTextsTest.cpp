@@ -1,4 +1,4 @@
-#include "console/TimeTexts.h"
+#include "engine/TimeTexts.h"
 
 #include <gtest/gtest.h>
 
