@@ -56,8 +56,8 @@ struct Question {
   QString text;
   QString caption;  // empty: the service's MessageBoxCaption()
   int iconKind = MSGBOX_ICON_QUESTION;
-  std::vector<QuestionButton> buttons;  // in the order they stand; empty: OK alone
-  QuestionButton defaultButton = QuestionButton::Ok;
+  std::vector<QuestionButton> buttons;                // in the order they stand; empty: OK alone
+  QuestionButton defaultButton = QuestionButton::Ok;  // one of the buttons
   // What Escape and closing the box answer; nothing: they do nothing.
   std::optional<QuestionButton> escapeButton;
 };
@@ -98,7 +98,7 @@ class HeadlessDialogService : public DialogService {
   HeadlessDialogService();
   // The button words in the order of QuestionButton: OK, Cancel, Yes, No,
   // Yes to all, No to all, Abort, Retry, Ignore. The installer passes its
-  // string table's; missing words keep the English ones below.
+  // string table's; words it leaves out keep the built-in English ones.
   void SetButtonWords(const QStringList& words);
   const QStringList& ButtonWords() const { return buttonWords_; }
   void SetCaption(const QString& caption) { caption_ = caption; }
