@@ -47,9 +47,9 @@ struct SettingsValue {
 // The typed settings store that stands in for the registry of the current user.
 // One text file in the REGEDIT4 layout; every key is a section
 // "[HKEY_CURRENT_USER\<key>]". Key and value names compare without regard to
-// case. Every write goes to disk before it returns (atomic replace under a file
-// lock); every read sees what another process wrote. A damaged file is
-// reported and never replaced.
+// case. Every write outside a batch goes to disk before it returns (atomic
+// replace under a file lock); every read outside a batch sees what another
+// process wrote. A damaged file is reported and never replaced.
 //
 // Like the framework's registry object, the store has a current key: OpenKey
 // chooses it, and the value operations act on it. Thread-safe.
