@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -152,6 +153,26 @@ void TMessageBoxForm::InitializeBox() {
 
 int TMessageBoxForm::ShowMessageBox(const QString& text, int iconKind, int buttonSet, int defaultButton,
                                     const QString& caption) {
+  if (!mainthread::IsMainThread()) {
+    // Only the main thread may touch or show a window: a worker's question
+    // passes the seam on its own, the default answers it, and the box (which
+    // may be up) stays as it is.
+    const dialogseam::BoxQuestion question = dialogseam::MakeQuestion(
+        text, iconKind, buttonSet, defaultButton, caption, QStringList(ButtonWords.begin(), ButtonWords.end()));
+    if (auto answer = dialogseam::Intercept(question)) return *answer;
+    std::fprintf(stderr, "message box asked off the main thread, default taken: %s\n",
+                 dialogseam::DialogLogLine(question).toUtf8().constData());
+    return question.DefaultResult();
+  }
+  if (InModal()) {
+    // Asked while this box is up (by a timer, a queued call, a handler of the
+    // answer): the question gets a box of its own above this one, which keeps
+    // its text, its buttons and its answer.
+    QPointer<TMessageBoxForm> nested = new TMessageBoxForm(this);
+    const int result = nested->ShowMessageBox(text, iconKind, buttonSet, defaultButton, caption);
+    delete nested.data();
+    return result;
+  }
   SetCaption(caption);
   SetMessageText(text);
   SetIconKind(iconKind);
@@ -159,12 +180,6 @@ int TMessageBoxForm::ShowMessageBox(const QString& text, int iconKind, int butto
   SetDefaultButton(defaultButton);
   const dialogseam::BoxQuestion question = Question();
   if (auto answer = dialogseam::Intercept(question)) return *answer;
-  if (!mainthread::IsMainThread()) {
-    // Only the main thread may show a window; a worker gets the default answer.
-    std::fprintf(stderr, "message box asked off the main thread, default taken: %s\n",
-                 dialogseam::DialogLogLine(question).toUtf8().constData());
-    return question.DefaultResult();
-  }
   return ExecModal();
 }
 

@@ -11,9 +11,11 @@ class QScrollArea;
 
 namespace vandrel {
 
-// The program's one modal message box: a text, one of four icons, one of four
+// The program's modal message box: a text, one of four icons, one of four
 // button sets, the focus on a chosen button; returns the modal result of the
-// button pressed (1 OK, 2 Cancel, 6 Yes, 7 No).
+// button pressed (1 OK, 2 Cancel, 6 Yes, 7 No). A question asked while the box
+// is up is shown in a box of its own above it; one asked off the main thread
+// never touches the box and takes its default answer.
 class TMessageBoxForm : public Form {
  public:
   explicit TMessageBoxForm(QWidget* owner = nullptr);
@@ -63,7 +65,7 @@ class TMessageBoxForm : public Form {
   std::array<QString, 4> ButtonWords;
 };
 
-// The shared instance (created by the main window) and the caption every
+// The instance callers ask (created by the main window) and the caption every
 // caller passes: the application title.
 extern TMessageBoxForm* MessageBoxForm;
 extern QString MessageBoxCaption;

@@ -218,10 +218,18 @@ void autoattendance_rita30::ParseInto(std::string_view text, std::vector<line_in
 
 bool autoattendance_rita30::Deliver(std::vector<line_information>& records) {
   records_ = std::move(records);
-  const bool ran = mainthread::Synchronize([this] { consumer_.ApplyAttendanceLines(records_); }, this);
+  const std::size_t count = records_.size();
+  const mainthread::CallResult result =
+      mainthread::Synchronize([this] { consumer_.ApplyAttendanceLines(records_); }, this);
   records_.clear();
-  if (ran) deliveredForFile_ = true;
-  return ran;
+  if (result == mainthread::CallResult::NotRun) return false;
+  // Lines the consumer failed on are not read again: they would fail again on
+  // every pass. The exception went to the hook; the log keeps how many were lost.
+  if (result == mainthread::CallResult::Failed)
+    Notice(kAttendanceHandOffFailedEvent, true,
+           "Attendance lines not applied: " + std::to_string(count) + " from " + path_.string());
+  deliveredForFile_ = true;
+  return true;
 }
 
 void autoattendance_rita30::Pass() {

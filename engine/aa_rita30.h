@@ -44,10 +44,13 @@ class AttendanceConsumer {
 // Event codes the reader logs.
 inline constexpr std::int32_t kAttendanceLineSkippedEvent = 2001;
 inline constexpr std::int32_t kAttendanceFileFailedEvent = 2002;
+inline constexpr std::int32_t kAttendanceHandOffFailedEvent = 2003;
 
 // The attendance reader: every 250 ms it takes the attendance file the access
 // terminals write, reads its lines and hands the parsed records to the
-// consumer on the main thread, then deletes the file.
+// consumer on the main thread, then deletes the file. Lines the consumer
+// throws on go with the exception to the main thread's exception hook and are
+// logged as not applied; the reader goes on with the next lines.
 //
 // The file is taken by renaming it beside itself (name + ".reading"): a writer
 // that opens the file anew for each line then starts a new file, and one that
@@ -84,6 +87,7 @@ class autoattendance_rita30 : public Thread {
  private:
   void Pass();
   bool Take();
+  // false when the hand-off gave up (stopping): the lines stay in the file.
   bool Deliver(std::vector<line_information>& records);
   void ParseInto(std::string_view text, std::vector<line_information>& records);
   void Notice(std::int32_t code, bool error, const std::string& text);

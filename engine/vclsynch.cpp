@@ -47,10 +47,11 @@ void VCLSynchThread::RunQueuedUICalls() {
     UICall call = ring_[tail];
     // The slot is free for producers only after its call has been copied out.
     tail_.store(tail, std::memory_order_release);
-    if (call.Method) call.Method(call.Object, call.Arg1, call.Arg2);
+    // A call that throws is reported to the exception hook; the calls after it still run.
+    if (call.Method) mainthread::RunGuarded([&call] { call.Method(call.Object, call.Arg1, call.Arg2); });
   }
   while (pendingTicks_.load() != 0) {
-    if (OnTick) OnTick();
+    if (OnTick) mainthread::RunGuarded(OnTick);
     pendingTicks_.fetch_sub(1);
   }
 }

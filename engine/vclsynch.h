@@ -63,7 +63,8 @@ class VCLSynchThread : public Thread {
   }
 
   // Main thread: runs every pending call in order, then OnTick once per
-  // counted tick.
+  // counted tick. Each runs guarded: one that throws is reported to the
+  // main thread's exception hook and the rest still run.
   void RunQueuedUICalls();
   // Main thread: the tick timer's handler.
   void CountTick();

@@ -21,9 +21,13 @@ Application::Application() {
     // object of the main thread, so the handler can consume them first.
     app->installEventFilter(this);
   }
+  // Calls handed to the main thread run guarded below the forms; what they
+  // throw comes here like an event handler's exception.
+  mainthread::SetExceptionHook([this](std::exception_ptr error) { HandleException(nullptr, error); });
 }
 
 Application::~Application() {
+  mainthread::SetExceptionHook(nullptr);
   if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
   if (instance == this) instance = nullptr;
 }

@@ -12,7 +12,9 @@ namespace vandrel {
 // events, the hook that every exception escaping an event handler reaches,
 // and the handler of the program's private messages (AppMessageEvent, posted
 // with PostAppMessage from any thread). One instance, created on the main
-// thread after the Qt application object.
+// thread after the Qt application object; while it exists, an exception thrown
+// by a call handed to the main thread (mainthread::Queue, Synchronize) reaches
+// the same hook, with a null sender.
 class Application : public QObject {
  public:
   // message, first and second parameter, handled (preset false: an unhandled

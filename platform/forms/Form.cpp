@@ -120,19 +120,32 @@ void Form::reject() {
 }
 
 void Form::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    // Escape presses the visible cancel button, if the form has one; nothing else.
-    for (Button* button : findChildren<Button*>()) {
-      if (button->Cancel() && button->isVisibleTo(this) && button->isEnabled()) {
-        button->click();
-        return;
-      }
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  if (mods == Qt::NoModifier) {
+    const bool escape = event->key() == Qt::Key_Escape;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (escape || enter) {
+      // Escape presses the visible cancel button, Enter the visible default
+      // button, if the form has one; nothing else.
+      if (Button* button = escape ? EscapeButton() : EnterButton()) button->click();
+      event->accept();
+      return;
     }
-    event->accept();
-    return;
   }
   QDialog::keyPressEvent(event);
 }
+
+Button* Form::OwnButton(bool (Button::*marked)() const) const {
+  for (Button* button : findChildren<Button*>()) {
+    // A box or window owned by this one is a window of its own: its buttons are not this form's.
+    if (button->window() != this) continue;
+    if ((button->*marked)() && button->isVisibleTo(this) && button->isEnabled()) return button;
+  }
+  return nullptr;
+}
+
+Button* Form::EscapeButton() const { return OwnButton(&Button::Cancel); }
+Button* Form::EnterButton() const { return OwnButton(&Button::Default); }
 
 QWidget* Form::FirstTabStop() const {
   for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {

@@ -9,11 +9,14 @@
 
 namespace vandrel {
 
+class Button;
+
 // The base of every window: a top-level widget whose components are created
 // in code as members named like the window's components (also their
 // objectName), with handlers bound explicitly. A form shown with ShowModal
 // ends when a modal result is set (a button with a modal result does that)
-// or it is closed (result 2, Cancel).
+// or it is closed (result 2, Cancel). Escape presses the form's button marked
+// Cancel; Enter, pressed outside a button, the one marked Default.
 class Form : public QDialog {
  public:
   enum class Position { Designed, ScreenCenter, OwnerFormCenter };
@@ -82,6 +85,11 @@ class Form : public QDialog {
  private:
   void PlaceOnShow();
   QWidget* FirstTabStop() const;
+  // The visible, enabled button that Escape presses (marked Cancel) and the
+  // one that Enter presses outside a button (marked Default); null for none.
+  Button* EscapeButton() const;
+  Button* EnterButton() const;
+  Button* OwnButton(bool (Button::*marked)() const) const;
   bool RunCloseSteps();
 
   int tag_ = 0;

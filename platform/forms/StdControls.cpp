@@ -1,6 +1,7 @@
 #include "platform/forms/StdControls.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTextLayout>
 #include <cmath>
@@ -116,9 +117,29 @@ void Image::paintEvent(QPaintEvent*) {
 
 Button::Button(QWidget* parent, const QString& name) : QPushButton(parent) {
   setObjectName(name);
-  // Enter presses the button that has the focus.
-  setAutoDefault(true);
+  // An auto-default button would become the form's default on taking the
+  // focus, and the first one in the focus chain would answer Enter pressed in
+  // an edit. Only the button marked default answers that.
+  setAutoDefault(false);
   QObject::connect(this, &QPushButton::clicked, this, [this] { Clicked(); });
+}
+
+void Button::SetDefault(bool on) {
+  default_ = on;
+  // Qt's flag only draws the default frame; the form decides what Enter presses.
+  setDefault(on);
+}
+
+void Button::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  if (enter && mods == Qt::NoModifier) {
+    // The button that has the focus takes Enter itself.
+    click();
+    event->accept();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
 }
 
 void Button::Clicked() {

@@ -66,8 +66,10 @@ class Image : public QWidget {
 };
 
 // A push button. A click raises OnClick, then, when the button has a modal
-// result, sets it on its form. A cancel button is pressed by Escape; a
-// default button by Enter when no other button has the focus.
+// result, sets it on its form. Enter presses the button that has the focus;
+// pressed anywhere else on a form it presses the form's default button (none:
+// nothing), and Escape its cancel button. No button becomes the default by
+// taking the focus.
 class Button : public QPushButton {
  public:
   Button(QWidget* parent, const QString& name);
@@ -78,16 +80,20 @@ class Button : public QPushButton {
   void SetModalResult(int result) { modalResult_ = result; }
   bool Cancel() const { return cancel_; }
   void SetCancel(bool on) { cancel_ = on; }
-  bool Default() const { return isDefault(); }
-  void SetDefault(bool on) { setDefault(on); }
+  bool Default() const { return default_; }
+  void SetDefault(bool on);
 
   NotifyEvent OnClick;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Clicked();
 
   int modalResult_ = 0;
   bool cancel_ = false;
+  bool default_ = false;
 };
 
 // A timer on the main thread: OnTimer every Interval milliseconds while enabled.

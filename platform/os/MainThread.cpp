@@ -4,8 +4,10 @@
 #include <QMetaObject>
 #include <QThread>
 #include <condition_variable>
+#include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/os/Thread.h"
@@ -18,10 +20,61 @@ bool IsMainThread() {
   return app && QThread::currentThread() == app->thread();
 }
 
+namespace {
+
+std::mutex hookMutex;
+ExceptionHook exceptionHook;
+
+std::string TextOf(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+  }
+  return "unknown exception";
+}
+
+void Report(std::exception_ptr error) {
+  ExceptionHook hook;
+  {
+    std::lock_guard lock(hookMutex);
+    hook = exceptionHook;
+  }
+  if (hook) {
+    // A fault inside the hook must not unwind through the event loop either.
+    try {
+      hook(error);
+      return;
+    } catch (...) {
+      std::fprintf(stderr, "exception in the exception hook: %s\n", TextOf(std::current_exception()).c_str());
+    }
+  }
+  std::fprintf(stderr, "unhandled exception in a call on the main thread: %s\n", TextOf(error).c_str());
+}
+
+}  // namespace
+
+void SetExceptionHook(ExceptionHook hook) {
+  std::lock_guard lock(hookMutex);
+  exceptionHook = std::move(hook);
+}
+
+bool RunGuarded(const std::function<void()>& fn) {
+  try {
+    fn();
+    return true;
+  } catch (...) {
+    Report(std::current_exception());
+    return false;
+  }
+}
+
 bool Queue(std::function<void()> fn) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return false;
-  return QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+  return QMetaObject::invokeMethod(
+      app, [fn = std::move(fn)] { RunGuarded(fn); }, Qt::QueuedConnection);
 }
 
 namespace {
@@ -31,14 +84,12 @@ struct SyncState {
   bool started = false;
   bool cancelled = false;
   bool done = false;
+  bool threw = false;
 };
 }  // namespace
 
-bool Synchronize(std::function<void()> fn, const Thread* caller) {
-  if (IsMainThread()) {
-    fn();
-    return true;
-  }
+CallResult Synchronize(std::function<void()> fn, const Thread* caller) {
+  if (IsMainThread()) return RunGuarded(fn) ? CallResult::Ran : CallResult::Failed;
   auto state = std::make_shared<SyncState>();
   bool queued = Queue([state, fn = std::move(fn)] {
     {
@@ -46,21 +97,25 @@ bool Synchronize(std::function<void()> fn, const Thread* caller) {
       if (state->cancelled) return;
       state->started = true;
     }
-    fn();
+    // Guarded here, not by Queue: the waiting side is released whether fn
+    // returned or threw, and learns which.
+    const bool ran = RunGuarded(fn);
     {
       std::lock_guard lock(state->mutex);
+      state->threw = !ran;
       state->done = true;
     }
     state->cv.notify_all();
   });
-  if (!queued) return false;
+  if (!queued) return CallResult::NotRun;
   std::unique_lock lock(state->mutex);
   for (;;) {
-    if (state->cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return state->done; })) return true;
+    if (state->cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return state->done; }))
+      return state->threw ? CallResult::Failed : CallResult::Ran;
     bool gone = QCoreApplication::instance() == nullptr || QCoreApplication::closingDown();
     if (!state->started && (gone || (caller && caller->Terminated()))) {
       state->cancelled = true;
-      return false;
+      return CallResult::NotRun;
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 
 class QObject;
@@ -17,16 +18,34 @@ namespace mainthread {
 // True on the thread that runs the Qt event loop.
 bool IsMainThread();
 
+// Where an exception thrown by a call handed to the main thread goes. The
+// application object installs its exception hook here; without one the text
+// goes to stderr. Either way the exception never unwinds through the event
+// loop. Installed and removed on the main thread; the hook runs on the thread
+// whose call threw (the main thread for every hand-off below).
+using ExceptionHook = std::function<void(std::exception_ptr error)>;
+void SetExceptionHook(ExceptionHook hook);
+
+// Runs fn; an exception it throws goes to the exception hook. False when fn threw.
+bool RunGuarded(const std::function<void()>& fn);
+
 // Queues fn to run on the main thread, in order with every other queued call.
 // Returns at once. Calls queued before the application object exists, or after
-// it is gone, are dropped (returns false).
+// it is gone, are dropped (returns false). fn runs guarded.
 bool Queue(std::function<void()> fn);
 
-// Runs fn on the main thread and waits until it has run. On the main thread it
-// is a direct call. The wait gives up (and fn is never run) when `caller`, the
-// thread asking, is told to terminate before fn has started, or when the
-// application is gone; a started fn is always waited for. Returns true when fn ran.
-bool Synchronize(std::function<void()> fn, const Thread* caller = nullptr);
+// How a blocking hand-off ended.
+enum class CallResult {
+  Ran,     // fn ran to its end
+  Failed,  // fn threw; the exception went to the exception hook
+  NotRun,  // the wait gave up before fn started, and fn will never run
+};
+
+// Runs fn on the main thread, guarded, and waits until it has run. On the main
+// thread it is a direct call. The wait gives up (and fn is never run) when
+// `caller`, the thread asking, is told to terminate before fn has started, or
+// when the application is gone; a started fn is always waited for.
+CallResult Synchronize(std::function<void()> fn, const Thread* caller = nullptr);
 
 }  // namespace mainthread
 

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/forms/Application.h"
 #include "tests/console/MessageBoxDriver.h"
@@ -132,6 +133,67 @@ TEST_F(MessageBoxTest, EscapeCancelsOnlySetsWithCancel) {
     EXPECT_EQ(result, c.result) << "set " << c.set;
     EXPECT_EQ(stillOpen, c.result == kStillOpen) << "set " << c.set;
   }
+}
+
+TEST_F(MessageBoxTest, BoxesAskedWhileOneIsOpenAreBoxesOfTheirOwn) {
+  MessageBoxForm = box.get();
+  MessageBoxDialogService service;
+  InstallDialogService(&service);
+  auto ask = [](const QString& text, int set) {
+    return Dialogs().ShowMessageBox(text, MSGBOX_ICON_WARNING, set, 0, Dialogs().MessageBoxCaption());
+  };
+  int second = -1, third = -1;
+  QString secondText, thirdText;
+  QStringList outerAfter;
+  bool secondStillUp = false;
+  const int outer =
+      DriveBox(*box, "Save changes?", MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO_CANCEL, 0, [&](TMessageBoxForm& b) {
+        // A timer of the main window asks while the box is up; the handler of
+        // that box's answer asks once more before it is answered.
+        test::DriveNextBox(&b, [&](TMessageBoxForm& secondBox) {
+          secondText = secondBox.MessageLabel->Caption();
+          test::DriveNextBox(&secondBox, [&](TMessageBoxForm& thirdBox) {
+            thirdText = thirdBox.MessageLabel->Caption();
+            PressKey(test::KeyTarget(thirdBox), Qt::Key_Escape);
+          });
+          third = ask("Retry the line?", MSGBOX_BUTTONS_OK_CANCEL);
+          secondStillUp = secondBox.isVisible();
+          secondBox.Button2->click();
+        });
+        second = ask("Line lost", MSGBOX_BUTTONS_YES_NO);
+        // The open box is as it was, and its buttons still answer.
+        outerAfter =
+            QStringList{b.MessageLabel->Caption(), b.Button1->Caption(), b.Button2->Caption(), b.Button3->Caption()};
+        b.Button2->click();
+      });
+  InstallDialogService(nullptr);
+  MessageBoxForm = nullptr;
+  EXPECT_EQ(secondText, "Line lost");
+  EXPECT_EQ(thirdText, "Retry the line?");
+  EXPECT_EQ(third, kModalCancel);
+  EXPECT_TRUE(secondStillUp) << "a box answered above it leaves the box below open";
+  EXPECT_EQ(second, kModalNo);
+  EXPECT_EQ(outerAfter, (QStringList{"Save changes?", "Yes", "No", "Cancel"}));
+  EXPECT_EQ(outer, kModalNo);
+  EXPECT_FALSE(box->isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "every box closed";
+}
+
+TEST_F(MessageBoxTest, AWorkerAskingWhileTheBoxIsUpGetsTheDefaultAndLeavesTheBoxAlone) {
+  int workerAnswer = -1;
+  QString textAfter;
+  const int result =
+      DriveBox(*box, "Delete the agenda?", MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 0, [&](TMessageBoxForm& b) {
+        std::thread worker([&] {
+          workerAnswer = b.ShowMessageBox("Port lost", MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK_CANCEL, 1, "Engine");
+        });
+        worker.join();
+        textAfter = b.MessageLabel->Caption();
+        b.Button1->click();
+      });
+  EXPECT_EQ(workerAnswer, kModalCancel);
+  EXPECT_EQ(textAfter, "Delete the agenda?");
+  EXPECT_EQ(result, kModalYes);
 }
 
 TEST_F(MessageBoxTest, OneLineTextIsCentredOnTheIcon) {

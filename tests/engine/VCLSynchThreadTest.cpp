@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <exception>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +123,53 @@ TEST(VCLSynchThreadTest, CallsFromWorkersRunOnTheMainThreadInOrder) {
   }
   WaitProcessingEvents([&] { return std::count(r.log.begin(), r.log.end(), "tick") >= 2; }, nullptr, 5s);
   EXPECT_GE(std::count(r.log.begin(), r.log.end(), "tick"), 2);
+}
+
+TEST(VCLSynchThreadTest, AThrowingCallReachesTheHookWhileTheEngineGoesOn) {
+  std::vector<std::string> caught;
+  mainthread::SetExceptionHook([&](std::exception_ptr error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      caught.push_back(e.what());
+    }
+  });
+  struct Throwing {
+    void Handle(std::int32_t a, std::int32_t) { throw std::runtime_error("call " + std::to_string(a)); }
+  } throwing;
+  VCLSynchThread queue;
+  Recorder r;
+  queue.OnTick = [&] {
+    r.log.push_back("tick");
+    throw std::runtime_error("tick");
+  };
+  // Stands in for the engine: polls, and queues a call every pass.
+  std::atomic<bool> stop{false};
+  std::atomic<int> passes{0};
+  std::thread engine([&] {
+    for (int i = 0; !stop; ++i) {
+      if (i == 3) {
+        queue.QueueUICall<&Throwing::Handle>(i, 0, &throwing);
+        queue.CountTick();
+      } else if (i < 100) {
+        queue.QueueUICall<&Recorder::Handle>(i, 0, &r);
+      }
+      ++passes;
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+  const WaitResult result = WaitProcessingEvents([&] { return r.values.size() >= 99; }, nullptr, 20s);
+  const int passesThen = passes;
+  WaitProcessingEvents([&] { return passes > passesThen + 5; }, nullptr, 5s);
+  stop = true;
+  engine.join();
+  mainthread::SetExceptionHook(nullptr);
+  EXPECT_EQ(result, WaitResult::Done) << "calls after the throwing one must still run";
+  EXPECT_GT(passes, passesThen + 5) << "the engine must go on polling";
+  EXPECT_EQ(caught, (std::vector<std::string>{"call 3", "tick"}));
+  EXPECT_EQ(std::count(r.log.begin(), r.log.end(), "tick"), 1) << "a throwing tick is consumed";
+  ASSERT_EQ(r.values.size(), 99u);
+  EXPECT_EQ(r.values[3], 4);
 }
 
 TEST(VCLSynchThreadTest, DestructionWhileTheMainThreadIsBusyDoesNotHang) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +36,19 @@ class RecordingConsumer : public AttendanceConsumer {
   }
   std::vector<line_information> records;
   int calls = 0;
+};
+
+// A data module that fails on the first lines it is handed.
+class FailingFirstConsumer : public RecordingConsumer {
+ public:
+  void ApplyAttendanceLines(std::vector<line_information>& lines) override {
+    if (!failed) {
+      failed = true;
+      throw std::runtime_error("DelegateTable is busy");
+    }
+    RecordingConsumer::ApplyAttendanceLines(lines);
+  }
+  bool failed = false;
 };
 
 // Collects the reader's log notices (they come from the reader thread).
@@ -275,6 +289,32 @@ TEST_F(AttendanceReaderTest, AWriterAppendingWhileTheReaderPollsLosesNoLine) {
   for (int i = 1; i <= kLines; ++i) expected.push_back(i);
   EXPECT_EQ(consumer_.Ids(), expected);
   EXPECT_EQ(notices_.Count(), 0u) << "no line was cut in two";
+}
+
+TEST_F(AttendanceReaderTest, AConsumerThatThrowsReachesTheHookAndTheReaderGoesOn) {
+  std::vector<std::string> caught;
+  mainthread::SetExceptionHook([&](std::exception_ptr error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      caught.push_back(e.what());
+    }
+  });
+  FailingFirstConsumer consumer;
+  test::WriteFileText(file_, Line(1) + "\r\n" + Line(2) + "\r\n");
+  autoattendance_rita30 reader(folder_.string(), "registrations.txt", consumer, notices_.Function());
+  reader.Start();
+  EXPECT_TRUE(WaitUntil([&] { return consumer.failed && Gone(); }));
+  // The reader still polls: the next file arrives.
+  test::WriteFileText(file_, Line(3) + "\r\n");
+  EXPECT_TRUE(WaitUntil([&] { return !consumer.records.empty() && Gone(); }));
+  reader.Stop();
+  mainthread::SetExceptionHook(nullptr);
+  EXPECT_EQ(caught, std::vector<std::string>{"DelegateTable is busy"});
+  EXPECT_EQ(consumer.Ids(), std::vector<std::int64_t>{3});
+  ASSERT_EQ(notices_.Count(), 1u);
+  EXPECT_EQ(notices_.entries[0].code, kAttendanceHandOffFailedEvent);
+  EXPECT_EQ(notices_.entries[0].text, "Attendance lines not applied: 2 from " + file_.string());
 }
 
 TEST_F(AttendanceReaderTest, StoppingWhileAHandOffWaitsNeitherHangsNorLoses) {

@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/os/DialogSeam.h"
 #include "platform/os/MainThread.h"
@@ -85,6 +87,29 @@ TEST(Application, ExceptionInHandlerReachesHook) {
   // A hook that throws itself must not let the exception escape.
   app.SetOnException([](QObject*, std::exception_ptr) { throw std::logic_error("hook"); });
   EXPECT_NO_THROW(app.Guard(nullptr, [] { throw std::runtime_error("x"); }));
+}
+
+TEST(Application, ExceptionInACallHandedToTheMainThreadReachesHook) {
+  std::vector<QString> caught;
+  std::atomic<int> result{-1};
+  {
+    Application app;
+    app.SetOnException([&](QObject* sender, std::exception_ptr error) {
+      EXPECT_EQ(sender, nullptr);
+      caught.push_back(Application::ExceptionText(error));
+    });
+    std::thread worker([&] {
+      mainthread::Queue([] { throw std::runtime_error("queued"); });
+      result = static_cast<int>(mainthread::Synchronize([] { throw std::runtime_error("blocking"); }));
+    });
+    WaitProcessingEvents([&] { return result != -1; }, nullptr, std::chrono::seconds(10));
+    worker.join();
+  }
+  EXPECT_EQ(result, static_cast<int>(mainthread::CallResult::Failed));
+  EXPECT_EQ(caught, (std::vector<QString>{"queued", "blocking"}));
+  // Gone with the application object: no hook of a destroyed object is called.
+  EXPECT_EQ(mainthread::Synchronize([] { throw std::runtime_error("after"); }), mainthread::CallResult::Failed);
+  EXPECT_EQ(caught.size(), 2u);
 }
 
 TEST(Application, WithoutHookTheExceptionIsShownAsStopBox) {

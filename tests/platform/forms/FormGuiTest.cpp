@@ -146,6 +146,125 @@ TEST(Form, EscapeWithoutCancelButtonDoesNothing) {
   EXPECT_EQ(form.clickSender, form.OKButton);
 }
 
+// A window with an edit and three buttons: a plain one first in the focus
+// chain after the edit, then OK and Cancel (marked Cancel).
+class TEntryForm : public Form {
+ public:
+  explicit TEntryForm(QWidget* owner = nullptr) : Form(owner, "EntryForm") {
+    SetClientSize(300, 100);
+    NameEdit = new Edit(this, "NameEdit");
+    NameEdit->setGeometry(8, 8, 200, 21);
+    AddButton = new Button(this, "AddButton");
+    AddButton->setGeometry(216, 8, 75, 25);
+    OKButton = new Button(this, "OKButton");
+    OKButton->setGeometry(8, 60, 75, 25);
+    OKButton->SetModalResult(kModalOk);
+    CancelButton = new Button(this, "CancelButton");
+    CancelButton->setGeometry(100, 60, 75, 25);
+    CancelButton->SetModalResult(kModalCancel);
+    CancelButton->SetCancel(true);
+    for (Button* button : {AddButton, OKButton, CancelButton})
+      button->OnClick = [this](QObject* sender) { clicked << sender->objectName(); };
+    SetActiveControl(NameEdit);
+  }
+  Edit* NameEdit;
+  Button* AddButton;
+  Button* OKButton;
+  Button* CancelButton;
+  QStringList clicked;
+};
+
+TEST(Form, EnterPressesOnlyTheDefaultButtonAndEscapeTheCancelButton) {
+  using Step = std::function<void(TEntryForm&)>;
+  const Step none = [](TEntryForm&) {};
+  const Step okDefault = [](TEntryForm& f) { f.OKButton->SetDefault(true); };
+  struct Case {
+    const char* name;
+    Step build;  // before the form is shown
+    Step focus;  // once it is up
+    int key;
+    QStringList clicked;
+    int result;  // 99: still open
+  } cases[] = {
+      {"Enter in the edit", okDefault, none, Qt::Key_Return, {"OKButton"}, kModalOk},
+      {"keypad Enter in the edit", okDefault, none, Qt::Key_Enter, {"OKButton"}, kModalOk},
+      {"Enter without a default button", none, none, Qt::Key_Return, {}, 99},
+      {"Enter after the default mark was taken off",
+       [](TEntryForm& f) {
+         f.OKButton->SetDefault(true);
+         f.OKButton->SetDefault(false);
+       },
+       none,
+       Qt::Key_Return,
+       {},
+       99},
+      {"Enter with the default button disabled",
+       [](TEntryForm& f) {
+         f.OKButton->SetDefault(true);
+         f.OKButton->setEnabled(false);
+       },
+       none,
+       Qt::Key_Return,
+       {},
+       99},
+      {"Enter after the focus passed a plain button",
+       okDefault,
+       [](TEntryForm& f) {
+         f.AddButton->setFocus(Qt::TabFocusReason);
+         f.NameEdit->setFocus(Qt::TabFocusReason);
+       },
+       Qt::Key_Return,
+       {"OKButton"},
+       kModalOk},
+      {"Enter on a focused plain button",
+       okDefault,
+       [](TEntryForm& f) { f.AddButton->setFocus(Qt::TabFocusReason); },
+       Qt::Key_Return,
+       {"AddButton"},
+       99},
+      {"Escape in the edit", none, none, Qt::Key_Escape, {"CancelButton"}, kModalCancel},
+      {"Escape with the default button focused",
+       okDefault,
+       [](TEntryForm& f) { f.OKButton->setFocus(Qt::TabFocusReason); },
+       Qt::Key_Escape,
+       {"CancelButton"},
+       kModalCancel},
+  };
+  for (const Case& c : cases) {
+    TEntryForm form;
+    c.build(form);
+    dialogseam::ScopedFormAnswerer show([](QWidget&) { return std::nullopt; });
+    QTimer::singleShot(0, &form, [&] {
+      c.focus(form);
+      QWidget* target = form.focusWidget() ? form.focusWidget() : form.NameEdit;
+      QKeyEvent press(QEvent::KeyPress, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+      QApplication::sendEvent(target, &press);
+      if (form.isVisible()) form.SetModalResult(99);
+    });
+    EXPECT_EQ(form.ShowModal(), c.result) << c.name;
+    EXPECT_EQ(form.clicked.join(u',').toStdString(), c.clicked.join(u',').toStdString()) << c.name;
+  }
+}
+
+TEST(Form, KeysOfAWindowNeverPressTheButtonsOfAWindowItOwns) {
+  TEntryForm owner;
+  owner.CancelButton->SetCancel(false);
+  owner.show();
+  // A window the owner owns, up beside it (a progress window, say).
+  TEntryForm owned(&owner);
+  owned.OKButton->SetDefault(true);
+  owned.show();
+  for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(owner.NameEdit, &press);
+  }
+  EXPECT_TRUE(owned.clicked.isEmpty()) << owned.clicked.join(',').toStdString();
+  EXPECT_TRUE(owner.clicked.isEmpty());
+  EXPECT_TRUE(owned.isVisible());
+  owned.hide();
+  owner.hide();
+}
+
 TEST(Form, CloseQueryCanRefuseAndCloseActionCanKeepOpen) {
   TSampleForm form;
   form.allowClose = false;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <thread>
 
 #include "tests/support/TestSupport.h"
 
@@ -94,6 +97,35 @@ TEST(DialogSeam, AnswererAnswersAndScopesNest) {
   // Without an answerer nobody can see a box here: the default button is taken at once.
   EXPECT_EQ(service.ShowMessageBox("q", MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1, "c"), kModalNo);
   EXPECT_EQ(service.ShowMessageBox("q", MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK_CANCEL, 0, "c"), kModalOk);
+}
+
+TEST(DialogSeam, AnAnswererMayAskABoxItself) {
+  // As a box asked inside another box's handler does: the seam is entered
+  // again, and a scope is opened, from inside an answerer.
+  HeadlessDialogService service;
+  std::vector<QString> asked;
+  dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion& q) {
+    asked.push_back(q.text);
+    dialogseam::ScopedAnswerer inner([&](const dialogseam::BoxQuestion& innerQ) {
+      asked.push_back(innerQ.text);
+      return kModalCancel;
+    });
+    const int innerAnswer = service.ShowMessageBox("inner", MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_OK_CANCEL, 0, "c");
+    return innerAnswer == kModalCancel ? kModalYes : kModalNo;
+  });
+  // Asked on a thread of its own, so that a deadlock fails the test instead of hanging it.
+  std::promise<int> answered;
+  std::future<int> outer = answered.get_future();
+  std::thread asker([&] {
+    answered.set_value(service.ShowMessageBox("outer", MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 0, "c"));
+  });
+  if (outer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    asker.detach();
+    FAIL() << "an answerer asking a box deadlocked on the seam";
+  }
+  asker.join();
+  EXPECT_EQ(outer.get(), kModalYes);
+  EXPECT_EQ(asked, (std::vector<QString>{"outer", "inner"}));
 }
 
 TEST(DialogSeam, LogGetsOneLinePerBoxAndTheDefaultIsTaken) {

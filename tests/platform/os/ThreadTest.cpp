@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -119,10 +121,11 @@ TEST(ThreadTest, SynchronizeRunsOnTheMainThreadAndGivesUpForATerminatedCaller) {
   std::atomic<int> ran{0};
   std::atomic<bool> firstResult{false}, secondResult{true}, done{false};
   BodyThread worker([&](BodyThread& self) {
-    firstResult = mainthread::Synchronize([&] { ran += mainthread::IsMainThread() ? 1 : 100; }, &self);
+    firstResult = mainthread::Synchronize([&] { ran += mainthread::IsMainThread() ? 1 : 100; }, &self) ==
+                  mainthread::CallResult::Ran;
     // The main thread stops processing events and terminates us: the second call must not hang.
     while (!self.Terminated()) self.SleepFor(5ms);
-    secondResult = mainthread::Synchronize([&] { ran += 1000; }, &self);
+    secondResult = mainthread::Synchronize([&] { ran += 1000; }, &self) == mainthread::CallResult::Ran;
     done = true;
   });
   worker.Start();
@@ -135,8 +138,54 @@ TEST(ThreadTest, SynchronizeRunsOnTheMainThreadAndGivesUpForATerminatedCaller) {
   EXPECT_FALSE(secondResult);
   QCoreApplication::processEvents();
   EXPECT_EQ(ran, 1) << "a call given up must never run later";
-  EXPECT_TRUE(mainthread::Synchronize([&] { ran += 10; })) << "on the main thread it is a direct call";
+  EXPECT_EQ(mainthread::Synchronize([&] { ran += 10; }), mainthread::CallResult::Ran)
+      << "on the main thread it is a direct call";
   EXPECT_EQ(ran, 11);
+}
+
+// Installs an exception hook for one test and keeps the texts that reach it.
+class HookCatcher {
+ public:
+  HookCatcher() {
+    mainthread::SetExceptionHook([this](std::exception_ptr error) {
+      try {
+        std::rethrow_exception(error);
+      } catch (const std::exception& e) {
+        caught.push_back(e.what());
+      }
+    });
+  }
+  ~HookCatcher() { mainthread::SetExceptionHook(nullptr); }
+  std::vector<std::string> caught;  // main thread only
+};
+
+TEST(ThreadTest, AThrowingHandOffReachesTheHookAndTheWaitingThreadGoesOn) {
+  HookCatcher hook;
+  std::atomic<bool> ranAfter{false};
+  std::atomic<int> blocking{-1};
+  std::atomic<int> passesAfter{0};
+  BodyThread worker([&](BodyThread& self) {
+    mainthread::Queue([] { throw std::runtime_error("queued"); });
+    mainthread::Queue([&] { ranAfter = true; });
+    blocking = static_cast<int>(mainthread::Synchronize([] { throw std::runtime_error("blocking"); }, &self));
+    // The worker polls on, as the engine's pass does.
+    while (!self.Terminated()) {
+      ++passesAfter;
+      self.SleepFor(1ms);
+    }
+  });
+  worker.Start();
+  WaitProcessingEvents([&] { return passesAfter > 5; }, nullptr, 10s);
+  EXPECT_GT(passesAfter, 5) << "the thread waiting on a throwing call must be released";
+  EXPECT_EQ(blocking, static_cast<int>(mainthread::CallResult::Failed));
+  EXPECT_TRUE(ranAfter) << "the calls queued after a throwing one still run";
+  EXPECT_EQ(hook.caught, (std::vector<std::string>{"queued", "blocking"}));
+  worker.Terminate();
+  EXPECT_TRUE(worker.WaitFor(5000ms));
+
+  // On the main thread the blocking call is a direct one, guarded all the same.
+  EXPECT_EQ(mainthread::Synchronize([] { throw std::runtime_error("direct"); }), mainthread::CallResult::Failed);
+  EXPECT_EQ(hook.caught.back(), "direct");
 }
 
 class MessageCatcher : public QObject {
