@@ -367,13 +367,13 @@ std::optional<int> ClassicButtonSet(const Question& question) {
 
 QuestionButton MessageBoxDialogService::Ask(const Question& question) {
   const std::optional<int> set = ClassicButtonSet(question);
-  if (!MessageBoxForm || !set) return HeadlessDialogService::Ask(question);
+  if (!set) return HeadlessDialogService::Ask(question);
   std::vector<QuestionButton> buttons = question.buttons.empty() ? std::vector{QuestionButton::Ok} : question.buttons;
   const auto focus = std::find(buttons.begin(), buttons.end(), question.defaultButton);
   const int defaultIndex = focus == buttons.end() ? 0 : static_cast<int>(focus - buttons.begin());
   const QString caption = question.caption.isEmpty() ? MessageBoxCaption() : question.caption;
-  return dialogseam::ChosenButton(
-      question, MessageBoxForm->ShowMessageBox(question.text, question.iconKind, *set, defaultIndex, caption));
+  return dialogseam::ChosenButton(question,
+                                  ShowMessageBox(question.text, question.iconKind, *set, defaultIndex, caption));
 }
 
 int MessageBoxDialogService::ShowMessageBox(const QString& text, int iconKind, int buttonSet, int defaultButton,
