@@ -4,11 +4,11 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 
+#include "platform/os/AsciiCase.h"
 #include "platform/os/SettingsStore.h"
 
 namespace vandrel {
@@ -150,7 +150,7 @@ int GetWindowsColorScheme(SettingsStore& store) {
     if (!store.OpenKey("\\Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager", false)) return 0;
     if (!store.ValueExists("ColorName")) return 0;
     std::string name = store.ReadString("ColorName");
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    name = AsciiUpper(name);
     if (name == "HOMESTEAD") return 1;
     if (name == "METALLIC") return 2;
   } catch (const SettingsError&) {

@@ -6,10 +6,10 @@
 
 #include <unistd.h>
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/os/AsciiCase.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/SettingsStore.h"
@@ -23,11 +23,7 @@ constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 
                                 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
                                 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
+bool SameText(const std::string& a, const std::string& b) { return EqualsAsciiNoCase(a, b); }
 
 std::string Trim(const std::string& s) {
   size_t b = 0, e = s.size();
@@ -55,7 +51,7 @@ int StrToIntDef(const std::string& text, int def) {
   long long value = 0;
   for (; i < s.size(); ++i) {
     int d;
-    char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+    char c = AsciiLower(s[i]);
     if (c >= '0' && c <= '9') {
       d = c - '0';
     } else if (base == 16 && c >= 'a' && c <= 'f') {

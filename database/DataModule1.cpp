@@ -4,11 +4,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include "database/DataModule3.h"
 #include "engine/StringTable.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/ScopedProgress.h"
+#include "platform/tables/OpenAllOrNone.h"
+#include "platform/tables/RowGuards.h"
+#include "platform/tables/ScopedEdit.h"
 
 namespace vandrel {
 
@@ -20,63 +24,6 @@ std::int32_t IntOf(const Dataset& table, const char* field) { return table.Field
 QString TextOf(const Dataset& table, const char* field) { return table.FieldByName(field).toString(); }
 
 QString Format(int id, int value) { return QString::asprintf(LoadStr(id).toUtf8().constData(), value); }
-
-// Restores a flag when the scope ends, also on an error.
-class FlagRestorer {
- public:
-  FlagRestorer(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
-  ~FlagRestorer() { flag_ = saved_; }
-  FlagRestorer(const FlagRestorer&) = delete;
-  FlagRestorer& operator=(const FlagRestorer&) = delete;
-
- private:
-  bool& flag_;
-  bool saved_;
-};
-
-// Keeps a table's position and its views quiet for a scope; afterwards the
-// table is back on its row with its controls enabled.
-class PositionKeeper {
- public:
-  explicit PositionKeeper(Table& table) : table_(table) {
-    table_.DisableControls();
-    bookmark_ = table_.GetBookmark();
-  }
-  ~PositionKeeper() {
-    try {
-      if (table_.Active()) {
-        if (table_.GetState() == Table::State::Edit || table_.GetState() == Table::State::Insert) table_.Cancel();
-        if (bookmark_ != kNoBookmark) table_.GotoBookmark(bookmark_);
-      }
-    } catch (const DatabaseError&) {
-      // The row is gone or the table closed: the position cannot be kept.
-    }
-    table_.EnableControls();
-  }
-  PositionKeeper(const PositionKeeper&) = delete;
-  PositionKeeper& operator=(const PositionKeeper&) = delete;
-
- private:
-  Table& table_;
-  Bookmark bookmark_ = kNoBookmark;
-};
-
-// Lifts a table's record filter for a scope.
-class FilterLifter {
- public:
-  explicit FilterLifter(Table& table) : table_(table), was_(table.Filtered()) {
-    if (was_ && table_.Active()) table_.SetFiltered(false);
-  }
-  ~FilterLifter() {
-    if (was_ && table_.Active()) table_.SetFiltered(true);
-  }
-  FilterLifter(const FilterLifter&) = delete;
-  FilterLifter& operator=(const FilterLifter&) = delete;
-
- private:
-  Table& table_;
-  bool was_;
-};
 
 void CalculateName(Table& table) {
   QString name;
@@ -239,12 +186,8 @@ bool TDM1::OpenTables() {
   LogFilterDelegateID = -1;
   lastError_.clear();
   SetDatabaseFolder(databaseFolder_);
-  try {
-    for (Table* t : OpenOrder())
-      if (!t->Active()) t->Open();
-  } catch (const DatabaseError& error) {
-    lastError_ = error.what();
-    CloseTables();
+  if (std::optional<std::string> error = OpenAllOrNone(OpenOrder())) {
+    lastError_ = *error;
     return false;
   }
   return true;
@@ -306,9 +249,11 @@ void TDM1::BindEvents() {
   };
   DelegateWorkInSeatingListTable.AfterScroll = [this](Table& t) {
     if (t.RecNo() >= 0 && !TextOf(t, "FirstLastNameCalculated").isEmpty() && t.FieldByName("Present").isNull()) {
-      t.Edit();
-      t.SetFieldValue("Present", LoadStr(strNo));
-      t.Post();
+      {
+        ScopedEdit edit(t);
+        t.SetFieldValue("Present", LoadStr(strNo));
+        edit.Commit();
+      }
       RefreshDelegateTables();
     }
     if (host_.SeatingEditorExists()) host_.SeatingRowChanged();
@@ -387,9 +332,9 @@ void TDM1::DelegateTableAfterPost(Table& posted) {
     FlagRestorer checksOff(SeatValidationEnabled, false);
     PositionKeeper keep(*seats);
     if (seats->Locate("DelegateID", delegateID) && TextOf(*seats, "Voting") != PresentNoText) {
-      seats->Edit();
+      ScopedEdit edit(*seats);
       seats->SetFieldValue("Voting", PresentNoText);
-      seats->Post();
+      edit.Commit();
     }
   }
   RefreshDelegateTables();
@@ -463,7 +408,7 @@ void TDM1::SeatingTableAfterPost(Table& posted) {
 
   PendingSeatEvents* pending = host_.SeatingEditorPendingEvents();
   if (pending) {
-    if (host_.ConferenceState() == 1) {
+    if (host_.Status().ConferenceState() == 1) {
       if (seatedPresent && pending->pendingLogTransfer)
         TransferDelegateLogEntries(pending->logTransferFromID, pending->logTransferToID);
       if (pending->pendingSeatChange) {
@@ -551,7 +496,7 @@ void TDM1::OrganisationTableBeforePost(Table& t) {
     return Dialogs().ShowMessageBox(text, MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1,
                                     Dialogs().MessageBoxCaption());
   };
-  if (host_.ConferenceState() != 1) {
+  if (host_.Status().ConferenceState() != 1) {
     if (ask(QString::asprintf(LoadStr(strPresetGroupTime).toUtf8().constData(), nameBytes.constData(), hours,
                               minutes)) == kModalNo)
       throw DatabaseError(OrganisationErrorText);
@@ -572,9 +517,9 @@ void TDM1::OrganisationTableBeforePost(Table& t) {
 
 bool TDM1::SetDelegatePresent(std::int32_t delegateID, const QString& text) {
   if (delegateID <= 0 || !DelegateSearchTable.Locate("DelegateID", delegateID)) return false;
-  DelegateSearchTable.Edit();
+  ScopedEdit edit(DelegateSearchTable);
   DelegateSearchTable.SetFieldValue("Present", text);
-  DelegateSearchTable.Post();
+  edit.Commit();
   return true;
 }
 
@@ -595,17 +540,12 @@ void TDM1::SetSeatedDelegatesPresent() {
 
 void TDM1::WriteLogRow(std::int32_t delegateID, std::int32_t seatNumber, const char* eventType,
                        const QString& timeText) {
-  DelegateLogTable.Append();
+  ScopedEdit row(DelegateLogTable, ScopedEdit::Mode::Insert);
   DelegateLogTable.SetFieldValue("DelegateID", delegateID);
   DelegateLogTable.SetFieldValue("SeatNumber", seatNumber);
   DelegateLogTable.SetFieldValue("EventType", QString(eventType));
   DelegateLogTable.SetFieldValue("EventTime", timeText);
-  try {
-    DelegateLogTable.Post();
-  } catch (...) {
-    DelegateLogTable.Cancel();
-    throw;
-  }
+  row.Commit();
 }
 
 void TDM1::LogDelegateArrived(std::int32_t delegateID, std::int32_t seatNumber, const QString& timeText) {
@@ -628,9 +568,9 @@ void TDM1::TransferDelegateLogEntries(std::int32_t fromID, std::int32_t toID) {
   FilterLifter lift(DelegateLogTable);
   for (DelegateLogTable.First(); !DelegateLogTable.Eof(); DelegateLogTable.Next()) {
     if (IntOf(DelegateLogTable, "DelegateID") != fromID) continue;
-    DelegateLogTable.Edit();
+    ScopedEdit edit(DelegateLogTable);
     DelegateLogTable.SetFieldValue("DelegateID", toID);
-    DelegateLogTable.Post();
+    edit.Commit();
   }
 }
 
@@ -665,9 +605,9 @@ void TDM1::FlagAttendingDelegates(const std::vector<std::int32_t>& ids) {
   if (Dialogs().ProgressOpen()) Dialogs().SetProgressMaximum(DelegateTable.RecordCount());
   for (DelegateTable.First(); !DelegateTable.Eof(); DelegateTable.Next()) {
     if (std::find(ids.begin(), ids.end(), IntOf(DelegateTable, "DelegateID")) != ids.end()) {
-      DelegateTable.Edit();
+      ScopedEdit edit(DelegateTable);
       DelegateTable.SetFieldValue("VoteResultSeatNumber", 1);
-      DelegateTable.Post();
+      edit.Commit();
     }
     if (Dialogs().ProgressOpen()) Dialogs().StepProgress();
   }
@@ -679,9 +619,9 @@ void TDM1::ClearAttendanceFlags() {
   ScopedProgress progress(LoadStr(strUpdatingDatabase), DelegateTable.RecordCount());
   for (DelegateTable.First(); !DelegateTable.Eof(); DelegateTable.Next()) {
     if (!DelegateTable.FieldByName("VoteResultSeatNumber").isNull()) {
-      DelegateTable.Edit();
+      ScopedEdit edit(DelegateTable);
       DelegateTable.SetFieldValue("VoteResultSeatNumber", QVariant());
-      DelegateTable.Post();
+      edit.Commit();
     }
     progress.Step();
   }
@@ -700,11 +640,13 @@ void TDM1::ApplyAttendanceLines(std::vector<line_information>& lines) {
     if (!found) continue;
     const bool departing = QString::fromStdString(line.terminalName) == departure;
     const std::int32_t delegateID = IntOf(t, "DelegateID");
-    t.Edit();
-    t.SetFieldValue("Present", departing ? PresentNoText : PresentYesText);
-    t.Post();
+    {
+      ScopedEdit edit(t);
+      t.SetFieldValue("Present", departing ? PresentNoText : PresentYesText);
+      edit.Commit();
+    }
     const QDate today = host_.CurrentDate();
-    if (host_.ConferenceState() == 1 && line.year == today.year() && line.month == today.month() &&
+    if (host_.Status().ConferenceState() == 1 && line.year == today.year() && line.month == today.month() &&
         line.day == today.day()) {
       const QString time = host_.TimeText(QTime(line.hour, line.minute, line.second));
       if (departing)
@@ -747,9 +689,9 @@ void TDM1::SeatOrdinaryDelegates() {
     PositionKeeper keep(SeatingTable);
     for (SeatingTable.First(); !SeatingTable.Eof(); SeatingTable.Next()) {
       const QVariant ordinary = SeatingTable.FieldByName("OrdinaryDelegateID");
-      SeatingTable.Edit();
+      ScopedEdit edit(SeatingTable);
       SeatingTable.SetFieldValue("DelegateID", ordinary.isNull() ? QVariant() : ordinary);
-      SeatingTable.Post();
+      edit.Commit();
     }
   }
   SeatingTable.Refresh();
@@ -767,9 +709,9 @@ void TDM1::SetVotingForAllSeats(const QString& yesText, const QString& noText) {
         voting = noText;
       else if (SeatingTable.FieldByName("VoteWeightLookup").toDouble() == 0.0)
         voting = noText;
-      SeatingTable.Edit();
+      ScopedEdit edit(SeatingTable);
       SeatingTable.SetFieldValue("Voting", voting);
-      SeatingTable.Post();
+      edit.Commit();
     }
   }
   SeatingTable.Refresh();

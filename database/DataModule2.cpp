@@ -1,7 +1,11 @@
 #include "database/DataModule2.h"
 
+#include <optional>
 #include <system_error>
 
+#include "platform/tables/OpenAllOrNone.h"
+#include "platform/tables/RowGuards.h"
+#include "platform/tables/ScopedEdit.h"
 #include "platform/tables/TableEngine.h"
 
 namespace vandrel {
@@ -40,15 +44,6 @@ std::int32_t* ObjectField(GEVrsSeatObject& o, int i) {
 }
 
 constexpr int kObjectFieldCount = static_cast<int>(std::size(kObjectFields));
-
-// Restores a table's controls when the scope ends.
-struct ControlsOff {
-  explicit ControlsOff(Table& t) : table(t) { table.DisableControls(); }
-  ~ControlsOff() { table.EnableControls(); }
-  ControlsOff(const ControlsOff&) = delete;
-  ControlsOff& operator=(const ControlsOff&) = delete;
-  Table& table;
-};
 
 }  // namespace
 
@@ -120,12 +115,9 @@ bool TDM2::OpenTables() {
   const bool templatesWhole = EnsurePresetTables();
   const std::string templateError = lastError_;
   SetDatabaseFolder(dataRoot_);
-  try {
-    for (Table* t : {&VRSViewTable, &VRSObjectTable, &CameraPresetTable, &VISCAPresetTable})
-      if (!t->Active()) t->Open();
-  } catch (const DatabaseError& error) {
-    lastError_ = templatesWhole ? std::string(error.what()) : templateError;
-    CloseTables();
+  if (std::optional<std::string> error =
+          OpenAllOrNone({&VRSViewTable, &VRSObjectTable, &CameraPresetTable, &VISCAPresetTable})) {
+    lastError_ = templatesWhole ? *error : templateError;
     return false;
   }
   return true;
@@ -195,8 +187,8 @@ std::int32_t TDM2::AddView(const QString& name, bool copyCurrent) {
       objects.push_back(std::move(values));
     }
   }
-  VRSViewTable.Append();
-  try {
+  {
+    ScopedEdit row(VRSViewTable, ScopedEdit::Mode::Insert);
     VRSViewTable.SetFieldValue("ViewName", name);
     if (copyCurrent) {
       VRSViewTable.SetFieldValue("Width", width);
@@ -204,10 +196,7 @@ std::int32_t TDM2::AddView(const QString& name, bool copyCurrent) {
       VRSViewTable.SetFieldValue("BackgroundImage", image);
       VRSViewTable.SetFieldValue("BackgroundColor", color);
     }
-    VRSViewTable.Post();
-  } catch (...) {
-    VRSViewTable.Cancel();
-    throw;
+    row.Commit();
   }
   const std::int32_t newViewID = VRSViewTable.FieldByName("ViewID").toInt();
   if (!objects.empty()) {
@@ -215,15 +204,14 @@ std::int32_t TDM2::AddView(const QString& name, bool copyCurrent) {
     try {
       TableTransaction transaction(session_, VRSObjectTable.FilePath());
       for (std::vector<QVariant>& values : objects) {
-        VRSObjectTable.Append();
+        ScopedEdit row(VRSObjectTable, ScopedEdit::Mode::Insert);
         for (int field = 0; field < static_cast<int>(values.size()); ++field)
           VRSObjectTable.SetFieldValue(field, field == viewField ? QVariant(newViewID) : values[field]);
-        VRSObjectTable.Post();
+        row.Commit();
       }
       transaction.Commit();
     } catch (...) {
       // No half-copied view: the rows rolled back, the view row goes too.
-      VRSObjectTable.Cancel();
       VRSObjectTable.Refresh();
       if (VRSViewTable.Locate("ViewID", newViewID)) VRSViewTable.Delete();
       if (!VRSViewTable.Locate("ViewID", oldViewID)) VRSViewTable.First();
@@ -280,18 +268,17 @@ void TDM2::SaveSeatMap(const SeatMap& seatMap) {
     for (const auto& [number, seat] : seatMap) {
       for (int object = 0; object < GEVrsSeat::kObjectCount; ++object) {
         GEVrsSeatObject values = seat.Object(object);
-        VRSObjectTable.Append();
+        ScopedEdit row(VRSObjectTable, ScopedEdit::Mode::Insert);
         VRSObjectTable.SetFieldValue("ViewID", CurrentViewID);
         VRSObjectTable.SetFieldValue("Seat", static_cast<qlonglong>(number));
         VRSObjectTable.SetFieldValue("Object", object);
         for (int i = 0; i < kObjectFieldCount; ++i)
           VRSObjectTable.SetFieldValue(kObjectFields[i], *ObjectField(values, i));
-        VRSObjectTable.Post();
+        row.Commit();
       }
     }
     transaction.Commit();
   } catch (...) {
-    VRSObjectTable.Cancel();
     VRSObjectTable.Refresh();
     throw;
   }
@@ -325,17 +312,12 @@ bool TDM2::VISCAUsable(int camera) const {
 
 void TDM2::StoreVISCAPreset(int camera, std::uint16_t zoom, std::int16_t pan, std::int16_t tilt) {
   if (!VISCAUsable(camera)) return;
-  VISCAPresetTable.Edit();
-  try {
-    VISCAPresetTable.SetFieldValue(VISCAFieldName(camera, "PanPosition"), static_cast<int>(pan));
-    VISCAPresetTable.SetFieldValue(VISCAFieldName(camera, "TiltPosition"), static_cast<int>(tilt));
-    VISCAPresetTable.SetFieldValue(VISCAFieldName(camera, "ZoomPosition"), static_cast<int>(zoom));
-    VISCAPresetTable.SetFieldValue(VISCAFieldName(camera, "Programmed"), 1);
-    VISCAPresetTable.Post();
-  } catch (...) {
-    VISCAPresetTable.Cancel();
-    throw;
-  }
+  ScopedEdit edit(VISCAPresetTable);
+  VISCAPresetTable.SetFieldValue(VISCAFieldName(camera, "PanPosition"), static_cast<int>(pan));
+  VISCAPresetTable.SetFieldValue(VISCAFieldName(camera, "TiltPosition"), static_cast<int>(tilt));
+  VISCAPresetTable.SetFieldValue(VISCAFieldName(camera, "ZoomPosition"), static_cast<int>(zoom));
+  VISCAPresetTable.SetFieldValue(VISCAFieldName(camera, "Programmed"), 1);
+  edit.Commit();
 }
 
 void TDM2::ReadVISCAPreset(int camera, std::uint16_t& zoom, std::int16_t& pan, std::int16_t& tilt) {
@@ -347,14 +329,9 @@ void TDM2::ReadVISCAPreset(int camera, std::uint16_t& zoom, std::int16_t& pan, s
 
 void TDM2::ClearVISCAPresetProgrammed(int camera) {
   if (!VISCAUsable(camera)) return;
-  VISCAPresetTable.Edit();
-  try {
-    VISCAPresetTable.SetFieldValue(VISCAFieldName(camera, "Programmed"), 0);
-    VISCAPresetTable.Post();
-  } catch (...) {
-    VISCAPresetTable.Cancel();
-    throw;
-  }
+  ScopedEdit edit(VISCAPresetTable);
+  VISCAPresetTable.SetFieldValue(VISCAFieldName(camera, "Programmed"), 0);
+  edit.Commit();
 }
 
 }  // namespace vandrel

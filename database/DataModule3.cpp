@@ -1,10 +1,14 @@
 #include "database/DataModule3.h"
 
 #include <map>
+#include <optional>
 #include <system_error>
 
 #include "database/DataModule1.h"
 #include "engine/StringTable.h"
+#include "platform/tables/OpenAllOrNone.h"
+#include "platform/tables/RowGuards.h"
+#include "platform/tables/ScopedEdit.h"
 #include "platform/tables/TableEngine.h"
 
 namespace vandrel {
@@ -88,13 +92,11 @@ void TDM3::SetDatabaseFolder(const std::filesystem::path& folder) {
 bool TDM3::OpenTables() {
   lastError_.clear();
   SetDatabaseFolder(dataRoot_);
-  try {
-    for (Table* t : {&SpeakerListTable, &ReplyListTable, &SeatInfoForBatteryStatusTable, &SeatInfoForVoteControlTable,
-                     &SeatInfoWorkTable})
-      if (!t->Active()) t->Open();
-  } catch (const DatabaseError& error) {
-    lastError_ = error.what();
-    CloseTables();
+  if (std::optional<std::string> error =
+          OpenAllOrNone({&SpeakerListTable, &ReplyListTable, &SeatInfoForBatteryStatusTable,
+                         &SeatInfoForVoteControlTable, &SeatInfoWorkTable})) {
+    lastError_ = *error;
+    CloseTables();  // the unit test's table too
     return false;
   }
   return true;
@@ -168,38 +170,29 @@ void TDM3::AddRow(const Dataset& seating, const RunTimeValues* kept) {
   const std::int32_t delegateID = IntOf(seating, "DelegateID");
   const Dataset* delegate = FindDelegate(delegateID);
   Table& t = Writer();
-  t.Append();
-  try {
-    t.SetFieldValue("SeatInfoID", IntOf(seating, "SeatNumberID"));
-    t.SetFieldValue("DelegateID", delegateID);
-    t.SetFieldValue("SeatNumber", seatNumber);
-    t.SetFieldValue("DelegateUnitID", unit);
-    t.SetFieldValue("DoesVote", seating.FieldByName("Voting").toString() == YesText ? 1 : 0);
-    t.SetFieldValue("CameraPosition", seating.FieldByName("CameraPreset"));
-    t.SetFieldValue("DUBatteryLevel", 0);
-    t.SetFieldValue("BatteryLevelUpdateTime", 0.0);
-    t.SetFieldValue("AccumulatedSpeakingTime", 0);
-    if (delegate)
-      FillDelegatePart(t, *delegate, true);
-    else
-      ClearDelegatePart(t);
-    if (kept)
-      for (size_t i = 0; i < std::size(kRunTimeFields); ++i) t.SetFieldValue(kRunTimeFields[i], kept->values[i]);
-    t.Post();
-  } catch (...) {
-    t.Cancel();
-    throw;
-  }
+  ScopedEdit row(t, ScopedEdit::Mode::Insert);
+  t.SetFieldValue("SeatInfoID", IntOf(seating, "SeatNumberID"));
+  t.SetFieldValue("DelegateID", delegateID);
+  t.SetFieldValue("SeatNumber", seatNumber);
+  t.SetFieldValue("DelegateUnitID", unit);
+  t.SetFieldValue("DoesVote", seating.FieldByName("Voting").toString() == YesText ? 1 : 0);
+  t.SetFieldValue("CameraPosition", seating.FieldByName("CameraPreset"));
+  t.SetFieldValue("DUBatteryLevel", 0);
+  t.SetFieldValue("BatteryLevelUpdateTime", 0.0);
+  t.SetFieldValue("AccumulatedSpeakingTime", 0);
+  if (delegate)
+    FillDelegatePart(t, *delegate, true);
+  else
+    ClearDelegatePart(t);
+  if (kept)
+    for (size_t i = 0; i < std::size(kRunTimeFields); ++i) t.SetFieldValue(kRunTimeFields[i], kept->values[i]);
+  row.Commit();
 }
 
 bool TDM3::RebuildSeatInformation() {
-  if (host_.VoteModeActive()) return false;
+  if (host_.Status().VoteModeActive()) return false;
   if (rebuilding_) return false;
-  rebuilding_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{rebuilding_};
+  FlagRestorer rebuilding(rebuilding_, true);
 
   Table& t = Writer();
   // The run-time values of the seats that stay.
@@ -216,19 +209,11 @@ bool TDM3::RebuildSeatInformation() {
       t.EmptyTable();
       if (DM1 && DM1->SeatingTable.Active()) {
         Table& seats = DM1->SeatingTable;
-        seats.DisableControls();
-        const Bookmark at = seats.GetBookmark();
-        try {
-          for (seats.First(); !seats.Eof(); seats.Next()) {
-            auto found = kept.find(IntOf(seats, "SeatNumberID"));
-            AddRow(seats, found == kept.end() ? nullptr : &found->second);
-          }
-        } catch (...) {
-          seats.EnableControls();
-          throw;
+        PositionKeeper keep(seats);
+        for (seats.First(); !seats.Eof(); seats.Next()) {
+          auto found = kept.find(IntOf(seats, "SeatNumberID"));
+          AddRow(seats, found == kept.end() ? nullptr : &found->second);
         }
-        if (at != kNoBookmark) seats.GotoBookmark(at);
-        seats.EnableControls();
       }
       transaction.Commit();
     } catch (...) {
@@ -253,30 +238,25 @@ void TDM3::UpdateSeatInformationFromSeating(std::int32_t seatInfoID, const Datas
     const std::int32_t delegateID = IntOf(seating, "DelegateID");
     const bool delegateChanged = IntOf(t, "DelegateID") != delegateID;
     const Dataset* delegate = delegateChanged ? FindDelegate(delegateID) : nullptr;
-    t.Edit();
-    try {
-      t.SetFieldValue("SeatNumber", seating.FieldByName("SeatNumber"));
-      t.SetFieldValue("DelegateUnitID", unit);
-      if (!unitCounts) {
-        t.SetFieldValue("IsPresent", 0);
-        t.SetFieldValue("DoesVote", 0);
-      } else {
-        t.SetFieldValue("DoesVote", seating.FieldByName("Voting").toString() == YesText ? 1 : 0);
-      }
-      t.SetFieldValue("CameraPosition", seating.FieldByName("CameraPreset"));
-      if (delegateChanged) {
-        if (delegate) {
-          t.SetFieldValue("DelegateID", delegateID);
-          FillDelegatePart(t, *delegate, unitCounts);
-        } else {
-          ClearDelegatePart(t);
-        }
-      }
-      t.Post();
-    } catch (...) {
-      t.Cancel();
-      throw;
+    ScopedEdit edit(t);
+    t.SetFieldValue("SeatNumber", seating.FieldByName("SeatNumber"));
+    t.SetFieldValue("DelegateUnitID", unit);
+    if (!unitCounts) {
+      t.SetFieldValue("IsPresent", 0);
+      t.SetFieldValue("DoesVote", 0);
+    } else {
+      t.SetFieldValue("DoesVote", seating.FieldByName("Voting").toString() == YesText ? 1 : 0);
     }
+    t.SetFieldValue("CameraPosition", seating.FieldByName("CameraPreset"));
+    if (delegateChanged) {
+      if (delegate) {
+        t.SetFieldValue("DelegateID", delegateID);
+        FillDelegatePart(t, *delegate, unitCounts);
+      } else {
+        ClearDelegatePart(t);
+      }
+    }
+    edit.Commit();
   }
   RefreshViews();
   RequestEngineRefresh();
@@ -294,14 +274,9 @@ void TDM3::UpdateDelegateInSeatInformation(std::int32_t delegateID, const Datase
   Table& t = Writer();
   if (delegateID == 0 || !t.Locate("DelegateID", delegateID)) return;
   const bool unitCounts = IntOf(t, "DelegateUnitID") >= FIRST_DELEGATE_UNIT_ID;
-  t.Edit();
-  try {
-    FillDelegatePart(t, delegate, unitCounts);
-    t.Post();
-  } catch (...) {
-    t.Cancel();
-    throw;
-  }
+  ScopedEdit edit(t);
+  FillDelegatePart(t, delegate, unitCounts);
+  edit.Commit();
   RefreshViews();
   RequestEngineRefresh();
 }
@@ -309,14 +284,9 @@ void TDM3::UpdateDelegateInSeatInformation(std::int32_t delegateID, const Datase
 void TDM3::ClearDelegateFromSeatInformation(std::int32_t delegateID) {
   Table& t = Writer();
   if (delegateID == 0 || !t.Locate("DelegateID", delegateID)) return;
-  t.Edit();
-  try {
-    ClearDelegatePart(t);
-    t.Post();
-  } catch (...) {
-    t.Cancel();
-    throw;
-  }
+  ScopedEdit edit(t);
+  ClearDelegatePart(t);
+  edit.Commit();
   RefreshViews();
   RequestEngineRefresh();
 }
@@ -325,14 +295,14 @@ void TDM3::ResetVoteResults() {
   Table& t = Writer();
   for (t.First(); !t.Eof(); t.Next()) {
     if (!IsVoter(t)) continue;
-    t.Edit();
+    ScopedEdit edit(t);
     t.SetFieldValue("VoteResult", 0);
     t.SetFieldValue("VoteResultString", QString("- - -"));
     t.SetFieldValue("VoteResultUpdated", 1);
     for (const char* field : {"VoteResultReadError", "VoteResultManuallyEntered", "VoteResultFinalReadDone",
                               "VotingUnitIsInVoteMode", "VotingSendVoteMode"})
       t.SetFieldValue(field, 0);
-    t.Post();
+    edit.Commit();
   }
   RequestEngineRefresh();
   if (SeatInfoForVoteControlTable.Active()) SeatInfoForVoteControlTable.Refresh();

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/ConferenceStatus.h"
+
 namespace vandrel {
 
 // What the data modules need of the conference engine. The console hands
@@ -50,10 +52,14 @@ class DataModuleHost {
  public:
   virtual ~DataModuleHost() = default;
 
-  // 1 while a conference runs.
-  virtual int ConferenceState() const { return 0; }
-  // Vote mode is on: the run-time seat table must not be rebuilt under it.
-  virtual bool VoteModeActive() const { return false; }
+  // The conference state (1 while a conference runs) and vote mode (while
+  // on, the run-time seat table must not be rebuilt under it): the engine's
+  // one ConferenceStatus, under the thread rule written there. The console
+  // hands both hosts the same object; the default is a meeting never started.
+  virtual const ConferenceStatus& Status() const {
+    static const ConferenceStatus neverStarted;
+    return neverStarted;
+  }
   // Today's local date and a time of day as the program writes it into the
   // delegate log; GetTimeText is the current local time in that form.
   virtual QDate CurrentDate() const { return QDate::currentDate(); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/FsFileOp.h"
+#include "engine/Regstri.h"
 
 namespace vandrel {
 
@@ -19,8 +20,8 @@ inline constexpr const char* DATABASE_TEMPLATE_FOLDER = "DBTemplates";
 inline constexpr const char* ROOT_TEMPLATE_FOLDER = "DBTemplates2";
 inline constexpr const char* WORK_TABLE_TEMPLATE_FOLDER = "DBWork";
 inline constexpr const char* BACKUP_FOLDER = "\\Backup";
-// The settings value that names the database to open at the next start.
-inline constexpr const char* SelectedDatabaseValueName = "SelectedDatabase";
+// The settings value that names the database to open at the next start is
+// SelectedDatabaseValueName, one of the program's value names in Regstri.h.
 // A table's file is its name with this extension, unless the table's own
 // definition spells it otherwise (WorkTableFileName).
 inline constexpr const char* kTableFileExtension = ".db";

@@ -1,9 +1,9 @@
 #include "database/TableDefinitions.h"
 
 #include <algorithm>
-#include <cctype>
 #include <system_error>
 
+#include "platform/os/AsciiCase.h"
 #include "platform/os/Paths.h"
 
 namespace vandrel::tables {
@@ -157,11 +157,6 @@ std::vector<TableDef> MakeWorkTables() {
   return t;
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 }  // namespace
 
 const std::vector<TableDef>& DatabaseTables() {
@@ -188,7 +183,7 @@ const std::vector<TemplateFolder>& TemplateFolders() {
 const TableDef* FindTable(const std::string& fileName) {
   for (const TemplateFolder& folder : TemplateFolders())
     for (const TableDef& def : *folder.tables)
-      if (Lower(def.fileName) == Lower(fileName)) return &def;
+      if (EqualsAsciiNoCase(def.fileName, fileName)) return &def;
   return nullptr;
 }
 

@@ -1,21 +1,20 @@
 #include "database/TableUpgrade.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <system_error>
-#include <variant>
 
 #include "database/DatabaseFolders.h"
 #include "database/TableDefinitions.h"
 #include "engine/StringTable.h"
+#include "platform/os/AsciiCase.h"
 #include "platform/os/Paths.h"
+#include "platform/tables/RowCopy.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableEngine.h"
+#include "platform/tables/TableTemplate.h"
 
 namespace vandrel {
 namespace fs = std::filesystem;
@@ -35,19 +34,13 @@ constexpr const char* kAudioSettingsFile = "AudioSettings.db";
 constexpr const char* kFeeKeepFolder = "\\DBUD1";
 constexpr const char* kDelegateKeepFolder = "\\DBUD2";
 
-bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 [[noreturn]] void Fail(const fs::path& file, const std::string& what) {
   throw DatabaseError("Table '" + TableNameOfFile(file.filename().string()) + "' (" + file.string() + "): " + what);
 }
 
 bool HasField(const TableConnection& connection, const std::string& name) {
   for (const FieldDef& field : connection.Layout().fields)
-    if (SameName(field.name, name)) return true;
+    if (EqualsAsciiNoCase(field.name, name)) return true;
   return false;
 }
 
@@ -59,9 +52,9 @@ void CheckKnownColumns(const TableConnection& connection, const std::vector<std:
   if (!def) connection.Fail("not a table of a delegate database");
   for (const FieldDef& field : connection.Layout().fields) {
     bool known = std::any_of(def->fields.begin(), def->fields.end(),
-                             [&](const FieldDef& f) { return SameName(f.name, field.name); }) ||
+                             [&](const FieldDef& f) { return EqualsAsciiNoCase(f.name, field.name); }) ||
                  std::any_of(oldColumns.begin(), oldColumns.end(),
-                             [&](const std::string& name) { return SameName(name, field.name); });
+                             [&](const std::string& name) { return EqualsAsciiNoCase(name, field.name); });
     if (!known) connection.Fail("unknown column '" + field.name + "'; the table is left as it is");
   }
 }
@@ -132,136 +125,13 @@ class KeepCopies {
   bool done_ = false;
 };
 
-// A value as the engine stores it, carried across a rebuild unchanged.
-using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string>;
-
-SqlValue ReadSql(sqlite3_stmt* statement, int column) {
-  switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(statement, column));
-    case SQLITE_FLOAT: return sqlite3_column_double(statement, column);
-    case SQLITE_NULL: return std::monostate{};
-    default: {
-      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-      return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement, column)));
-    }
-  }
+// A text setting as a value to store: an empty text stores null.
+QVariant TextOrNull(const std::string& text) {
+  return text.empty() ? QVariant() : QVariant(QString::fromStdString(text));
 }
 
-void BindSql(sqlite3_stmt* statement, int parameter, const SqlValue& value) {
-  if (auto* i = std::get_if<std::int64_t>(&value))
-    sqlite3_bind_int64(statement, parameter, *i);
-  else if (auto* d = std::get_if<double>(&value))
-    sqlite3_bind_double(statement, parameter, *d);
-  else if (auto* s = std::get_if<std::string>(&value))
-    sqlite3_bind_text(statement, parameter, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
-  else
-    sqlite3_bind_null(statement, parameter);
-}
-
-// Every row of a table: the row identity and the named columns.
-struct SqlRow {
-  std::int64_t id = 0;
-  std::vector<SqlValue> values;
-};
-
-std::vector<SqlRow> ReadRows(TableConnection& connection, const std::vector<std::string>& columns) {
-  std::string sql = "SELECT rowid";
-  for (const std::string& column : columns) sql += ", \"" + column + "\"";
-  sql += " FROM " + connection.QualifiedName() + " ORDER BY rowid";
-  sqlite3_stmt* statement = connection.Prepare(sql);
-  std::vector<SqlRow> rows;
-  int rc;
-  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-    SqlRow row;
-    row.id = sqlite3_column_int64(statement, 0);
-    for (int i = 0; i < static_cast<int>(columns.size()); ++i) row.values.push_back(ReadSql(statement, i + 1));
-    rows.push_back(std::move(row));
-  }
-  sqlite3_reset(statement);
-  if (rc != SQLITE_DONE) connection.FailWithEngine("cannot read the rows");
-  return rows;
-}
-
-// The rows in the order of a named index, as the program's cursors see it;
-// row-identity order when the old table lacks the index.
-void SortByIndex(TableSession& session, TableConnection& connection, const std::string& index,
-                 std::vector<SqlRow>& rows) {
-  if (!connection.FindIndex(index)) return;
-  Table cursor(session);
-  cursor.SetDatabaseName(connection.File().parent_path());
-  cursor.SetTableName(connection.File().filename().string());
-  cursor.SetIndexName(index);
-  cursor.Open();
-  std::map<std::int64_t, size_t> rank;
-  for (cursor.First(); !cursor.Eof(); cursor.Next()) rank.emplace(cursor.GetBookmark(), rank.size());
-  cursor.Close();
-  std::stable_sort(rows.begin(), rows.end(), [&](const SqlRow& a, const SqlRow& b) { return rank[a.id] < rank[b.id]; });
-}
-
-// The statements that create a table and its indexes, read from its empty
-// template file.
-std::vector<std::string> TemplateStatements(const fs::path& templateFile) {
-  std::error_code error;
-  if (!fs::is_regular_file(templateFile, error)) Fail(templateFile, "the template table is missing");
-  sqlite3* db = nullptr;
-  std::vector<std::string> statements;
-  std::string failure;
-  if (sqlite3_open_v2(templateFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* s = nullptr;
-    const char* sql =
-        "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-        "ORDER BY type <> 'table', rowid";
-    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK) {
-      int rc;
-      while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-        statements.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-      if (rc != SQLITE_DONE) failure = sqlite3_errmsg(db);
-    } else {
-      failure = sqlite3_errmsg(db);
-    }
-    sqlite3_finalize(s);
-  } else {
-    failure = db ? sqlite3_errmsg(db) : "cannot open";
-  }
-  sqlite3_close(db);
-  if (!failure.empty()) Fail(templateFile, "cannot read the template table: " + failure);
-  if (statements.empty()) Fail(templateFile, "the template holds no table");
-  return statements;
-}
-
-// Puts a CREATE statement into the schema the connection serves the table
-// under (an attached file's schema; nothing for the connection's own file).
-std::string InSchema(const TableConnection& connection, const std::string& statement) {
-  std::string qualified = connection.QualifiedName();
-  size_t dot = qualified.rfind("\".\"");
-  if (dot == std::string::npos) return statement;
-  std::string schema = qualified.substr(0, dot + 2);  // "\"joined1\"."
-  for (const char* head : {"CREATE TABLE ", "CREATE UNIQUE INDEX ", "CREATE INDEX "}) {
-    std::string prefix = head;
-    if (statement.size() > prefix.size() && SameName(statement.substr(0, prefix.size()), prefix))
-      return statement.substr(0, prefix.size()) + schema + statement.substr(prefix.size());
-  }
-  return statement;
-}
-
-// Replaces the table by the empty one of its template. Only inside the
-// caller's transaction.
-void RecreateTable(TableConnection& connection, const std::vector<std::string>& statements) {
-  connection.Exec("DROP TABLE " + connection.QualifiedName());
-  for (const std::string& statement : statements) connection.Exec(InSchema(connection, statement));
-}
-
-void Insert(TableConnection& connection, const std::vector<std::string>& columns, const std::vector<SqlValue>& values) {
-  std::string sql = "INSERT INTO " + connection.QualifiedName() + " (";
-  std::string marks;
-  for (size_t i = 0; i < columns.size(); ++i) {
-    sql += (i ? ", \"" : "\"") + columns[i] + "\"";
-    marks += i ? ", ?" : "?";
-  }
-  sqlite3_stmt* statement = connection.Prepare(sql + ") VALUES (" + marks + ")");
-  for (size_t i = 0; i < values.size(); ++i) BindSql(statement, static_cast<int>(i) + 1, values[i]);
-  connection.StepToDone(statement);
-}
+// An identity as the old tables store it: only a whole number names a row.
+bool IsWholeNumber(const QVariant& value) { return value.metaType().id() == QMetaType::LongLong; }
 
 // A commit over several files writes a super-journal beside the host file
 // ("FeeType.db-mj1A2B3C4D"). When the commit fails while writing it, the
@@ -341,9 +211,7 @@ bool TableUpgrade::UpgradeDelegateFolder(const fs::path& folder) {
     delegates->Exec("ALTER TABLE DELEGATE ADD IDNumber INTEGER");
     delegates->Exec("ALTER TABLE DELEGATE ADD Present CHAR(16)");
     delegates->Exec("CREATE INDEX byIDNumber ON DELEGATE(IDNumber)");
-    sqlite3_stmt* update = delegates->Prepare("UPDATE DELEGATE SET IDNumber = 0, Present = ?");
-    BindSql(update, 1, PresentNoText.empty() ? SqlValue{} : SqlValue{PresentNoText});
-    delegates->StepToDone(update);
+    delegates->Exec("UPDATE DELEGATE SET IDNumber = 0, Present = ?", {TextOrNull(PresentNoText)});
     transaction.Commit();
     copies.Done();
     delegates->ReloadLayout();
@@ -406,8 +274,8 @@ bool TableUpgrade::UpgradeFeeFolder(const fs::path& folder) {
     if (HasField(*types, "FeeMethod")) return false;
     CheckKnownColumns(*types);
   }
-  const std::vector<std::string> typeTemplate = TemplateStatements(TemplateFolder() / kFeeTypeFile);
-  const std::vector<std::string> feeTemplate = TemplateStatements(TemplateFolder() / kFeeFile);
+  const TableTemplate typeTemplate = TableTemplate::Open(TemplateFolder() / kFeeTypeFile);
+  const TableTemplate feeTemplate = TableTemplate::Open(TemplateFolder() / kFeeFile);
 
   std::error_code error;
   const bool withDelegates = fs::is_regular_file(delegateFile, error);
@@ -420,8 +288,8 @@ bool TableUpgrade::UpgradeFeeFolder(const fs::path& folder) {
   return true;
 }
 
-void TableUpgrade::RebuildFees(const fs::path& folder, const std::vector<std::string>& typeTemplate,
-                               const std::vector<std::string>& feeTemplate, bool withDelegates) {
+void TableUpgrade::RebuildFees(const fs::path& folder, const TableTemplate& typeTemplate,
+                               const TableTemplate& feeTemplate, bool withDelegates) {
   const fs::path typeFile = folder / kFeeTypeFile;
   const fs::path feeFile = folder / kFeeFile;
   const fs::path delegateFile = folder / kDelegateFile;
@@ -440,44 +308,48 @@ void TableUpgrade::RebuildFees(const fs::path& folder, const std::vector<std::st
   copies.Make(feeFile, keep, false);
 
   TableTransaction transaction(*types);
-  std::vector<SqlRow> oldTypes = ReadRows(*types, {"FeeTypeID", "FeeName"});
-  SortByIndex(session, *types, "byFeeName", oldTypes);
-  std::vector<SqlRow> oldFees = ReadRows(*fees, {"FeeTypeID", "FeeAmount", "FeeTime"});
-  // Cached statements would hold the old tables open.
-  types->ReloadLayout();
-  fees->ReloadLayout();
-
-  RecreateTable(*types, typeTemplate);
-  RecreateTable(*fees, feeTemplate);
-  const SqlValue method = FeeMethodHourText.empty() ? SqlValue{} : SqlValue{FeeMethodHourText};
+  // The fee types in name order; each old identity (a whole number) and the
+  // new one its type gets.
+  std::map<std::int64_t, QVariant> oldIdentityOfRow;
+  RowCopyOptions typeCopy;
+  typeCopy.sourceIndex = "byFeeName";
+  typeCopy.adjust = [&](RowValues& type) {
+    oldIdentityOfRow[type.SourceIdentity()] = type.Source("FeeTypeID");
+    type.Set("FeeMethod", TextOrNull(FeeMethodHourText));
+    return true;
+  };
   std::map<std::int64_t, std::int64_t> newIdentity;
-  for (const SqlRow& type : oldTypes) {
-    Insert(*types, {"FeeName", "FeeMethod"}, {type.values[1], method});
-    const std::int64_t id = sqlite3_last_insert_rowid(types->Handle());
-    const auto* oldId = std::get_if<std::int64_t>(&type.values[0]);
-    if (!oldId) continue;  // a type without identity owns no fee steps
-    newIdentity[*oldId] = id;
-    for (const SqlRow& fee : oldFees)
-      if (fee.values[0] == type.values[0])
-        Insert(*fees, {"FeeTypeID", "FeeAmount", "FeeTime"}, {id, fee.values[1], fee.values[2]});
+  for (const CopiedIdentity& copied : RebuildTable(session, typeFile, typeTemplate, typeCopy)) {
+    const QVariant& oldId = oldIdentityOfRow[copied.source];
+    if (IsWholeNumber(oldId)) newIdentity[oldId.toLongLong()] = copied.target;
   }
 
-  if (delegates) {
-    TableConnection& d = **delegates;
-    if (HasField(d, "FeeID")) {
-      std::vector<SqlRow> rows = ReadRows(d, {"FeeID"});
-      sqlite3_stmt* update = d.Prepare("UPDATE " + d.QualifiedName() + " SET FeeID = ? WHERE rowid = ?");
-      for (const SqlRow& row : rows) {
-        const auto* oldId = std::get_if<std::int64_t>(&row.values[0]);
-        if (!oldId || *oldId <= 0) continue;  // no fee type
-        auto found = newIdentity.find(*oldId);
-        // A delegate on a fee type that no longer existed keeps having none,
-        // rather than landing on whichever new type got that number.
-        BindSql(update, 1, found == newIdentity.end() ? SqlValue{} : SqlValue{found->second});
-        BindSql(update, 2, row.id);
-        d.StepToDone(update);
-      }
-    }
+  // Each fee step follows its type, grouped by type in the types' new order;
+  // a step of a type without identity or of a type that is gone is dropped.
+  RowCopyOptions feeCopy;
+  feeCopy.adjust = [&](RowValues& fee) {
+    const QVariant oldId = fee.Source("FeeTypeID");
+    if (!IsWholeNumber(oldId)) return false;
+    auto found = newIdentity.find(oldId.toLongLong());
+    if (found == newIdentity.end()) return false;
+    fee.Set("FeeTypeID", static_cast<qlonglong>(found->second));
+    return true;
+  };
+  feeCopy.writeBefore = [](const RowValues& a, const RowValues& b) {
+    return a.Target("FeeTypeID").toLongLong() < b.Target("FeeTypeID").toLongLong();
+  };
+  RebuildTable(session, feeFile, feeTemplate, feeCopy);
+
+  if (delegates && HasField(**delegates, "FeeID")) {
+    UpdateRows(session, delegateFile, {"FeeID"}, [&](RowValues& delegate) {
+      const QVariant oldId = delegate.Source("FeeID");
+      if (!IsWholeNumber(oldId) || oldId.toLongLong() <= 0) return false;  // no fee type
+      auto found = newIdentity.find(oldId.toLongLong());
+      // A delegate on a fee type that no longer existed keeps having none,
+      // rather than landing on whichever new type got that number.
+      delegate.Set("FeeID", found == newIdentity.end() ? QVariant() : QVariant(static_cast<qlonglong>(found->second)));
+      return true;
+    });
   }
   transaction.Commit();
   copies.Done();
@@ -491,24 +363,19 @@ bool TableUpgrade::UpgradeSeatingFolder(const fs::path& folder) {
   Held seats(session, file);
   if (HasField(*seats, "CameraPreset")) return false;
   CheckKnownColumns(*seats);
-  const std::vector<std::string> seatTemplate = TemplateStatements(TemplateFolder() / kSeatingFile);
+  const TableTemplate seatTemplate = TableTemplate::Open(TemplateFolder() / kSeatingFile);
 
   KeepCopies copies;
   copies.Make(file, paths::JoinStored(folder, kDelegateKeepFolder), false);
 
   TableTransaction transaction(*seats);
-  const std::vector<std::string> columns{"SeatNumber", "OrdinaryDelegateID", "DelegateID", "Present",
-                                         "Voting",     "DelegateUnitID"};
-  std::vector<SqlRow> rows = ReadRows(*seats, columns);
-  SortByIndex(session, *seats, "bySeatNumber", rows);
-  seats->ReloadLayout();
-  RecreateTable(*seats, seatTemplate);
-  std::vector<std::string> newColumns = columns;
-  newColumns.push_back("CameraPreset");
-  for (SqlRow& row : rows) {
-    row.values.push_back(row.values[0]);
-    Insert(*seats, newColumns, row.values);
-  }
+  RowCopyOptions copy;
+  copy.sourceIndex = "bySeatNumber";
+  copy.adjust = [](RowValues& seat) {
+    seat.Set("CameraPreset", seat.Source("SeatNumber"));
+    return true;
+  };
+  RebuildTable(session, file, seatTemplate, copy);
   transaction.Commit();
   copies.Done();
   return true;

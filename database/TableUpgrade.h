@@ -13,6 +13,8 @@
 // naming the table; they end the pass.
 namespace vandrel {
 
+class TableTemplate;
+
 class TableUpgrade {
  public:
   TableUpgrade();
@@ -52,8 +54,8 @@ class TableUpgrade {
   template <typename Step>
   void VisitDatabases(const std::string& tableFile, bool backupAlways, Step step);
   void EnsureTable(const std::string& tableFile);
-  void RebuildFees(const std::filesystem::path& folder, const std::vector<std::string>& typeTemplate,
-                   const std::vector<std::string>& feeTemplate, bool withDelegates);
+  void RebuildFees(const std::filesystem::path& folder, const TableTemplate& typeTemplate,
+                   const TableTemplate& feeTemplate, bool withDelegates);
 };
 
 }  // namespace vandrel

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/ConferenceStatus.h"
+
 namespace vandrel {
 
 // The engine's notifications, one per poster of ConferenceController.
@@ -41,9 +43,9 @@ class ConferenceHost {
  public:
   virtual ~ConferenceHost() = default;
 
-  // 0 not started, 1 running, 3 stopping.
-  virtual int ConferenceState() const = 0;
-  virtual bool VoteModeActive() const = 0;
+  // The conference state and vote mode, under the thread rule written on
+  // ConferenceStatus; the data modules' host reads the same object.
+  virtual const ConferenceStatus& Status() const = 0;
   virtual bool UseGroupSpeakingTime() const = 0;
   virtual bool UseGroupSpeakingTimePreventSpeaker() const = 0;
   virtual bool UseGroupSpeakingTimeInterruptSpeaker() const = 0;
@@ -58,8 +60,9 @@ class ConferenceHost {
   virtual void ShowSpeakerListControl(int /*mode*/) {}
 };
 
-// The main window's speaking-time warning player. Called from the engine
-// thread.
+// The main window's speaking-time warning player. Sound is main-thread only:
+// the engine hands each warning to the main thread as a queued call (its pass
+// does not wait for it), so every member is called on the main thread.
 class WarningSound {
  public:
   virtual ~WarningSound() = default;
@@ -72,7 +75,11 @@ class WarningSound {
 };
 
 // The camera system's speaker tracking. Called from the engine thread while
-// the engine's CameraTrackingActive is set.
+// the engine's CameraTrackingActive is set, inside the engine's pass, so an
+// implementation must not hold the pass up. It reads only values the main
+// thread has copied for it beforehand under the implementation's own lock
+// (never a table, never a widget), and each call waits no longer than one
+// bounded hand-off of its request to the camera link's own thread.
 class CameraTracking {
  public:
   virtual ~CameraTracking() = default;
@@ -86,16 +93,14 @@ class CameraTracking {
 // and the tests'.
 class SimpleConferenceHost : public ConferenceHost {
  public:
-  std::atomic<int> conferenceState{0};
-  std::atomic<bool> voteModeActive{false};
+  ConferenceStatus status;
   std::atomic<bool> useGroupSpeakingTime{false};
   std::atomic<bool> useGroupSpeakingTimePreventSpeaker{false};
   std::atomic<bool> useGroupSpeakingTimeInterruptSpeaker{false};
   std::atomic<int> useGroupSpeakingTimeCountMode{0};
   std::atomic<bool> usePrioUnitAsPlatformMic{false};
 
-  int ConferenceState() const override { return conferenceState.load(); }
-  bool VoteModeActive() const override { return voteModeActive.load(); }
+  const ConferenceStatus& Status() const override { return status; }
   bool UseGroupSpeakingTime() const override { return useGroupSpeakingTime.load(); }
   bool UseGroupSpeakingTimePreventSpeaker() const override { return useGroupSpeakingTimePreventSpeaker.load(); }
   bool UseGroupSpeakingTimeInterruptSpeaker() const override { return useGroupSpeakingTimeInterruptSpeaker.load(); }

@@ -1,13 +1,13 @@
 #include "zip/CodingLink.h"
 
 #include <fcntl.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
+#include "platform/os/AsciiCase.h"
 #include "zip/TextCoding.h"
 
 namespace vandrel::zip {
@@ -104,7 +104,7 @@ void TCodingLink::ProcessStream(ZipSink* source, ZipSink* dest, int action, int6
 }
 
 void TCodingLink::ProcessFile(const std::string& sourceName, const std::string& destName, int action) {
-  const bool separate = ::strcasecmp(sourceName.c_str(), destName.c_str()) != 0 &&
+  const bool separate = !EqualsAsciiNoCase(sourceName, destName) &&
                         (destName.find_first_not_of(' ') != std::string::npos || action == kActionCheck);
   if (separate) {
     auto source = OpenFile(sourceName, O_RDONLY);

@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <filesystem>
 
+#include "platform/os/AsciiCase.h"
 #include "zip/CodePages.h"
 
 namespace vandrel::zip {
@@ -50,7 +50,7 @@ std::string TZaHashedStringList::Key(const std::string& s) const {
   if (!text) return s;
   for (char32_t& c : *text)
     if (c < 0x80)
-      c = char32_t(std::tolower(int(c)));
+      c = char32_t(AsciiLower(char(c)));
     else if (c <= 0xFF && c >= 0xC0 && c != 0xD7 && c <= 0xDE)
       c += 0x20;
   return EncodeUtf8(*text);
@@ -205,8 +205,8 @@ bool WildcardMatch(std::string_view name, std::string_view mask, bool ignoreCase
     if (mc != '?') {
       char a = name[n], b = mc;
       if (ignoreCase) {
-        a = char(std::toupper(uint8_t(a)));
-        b = char(std::toupper(uint8_t(b)));
+        a = AsciiUpper(a);
+        b = AsciiUpper(b);
       }
       if (a != b) return false;
     }

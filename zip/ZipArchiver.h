@@ -1,5 +1,7 @@
 #pragma once
 
+// TZaBaseArchiver and TZipArchiver: the archive component, with its options and events.
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,10 +13,15 @@
 #include "zip/ZipDirectory.h"
 #include "zip/ZipErrors.h"
 #include "zip/ZipFormat.h"
+#include "zip/ZipPrompts.h"
 #include "zip/ZipSink.h"
 #include "zip/ZipVolumes.h"
 
-// The archive component through which the program writes zip archives.
+// The archive component through which the program writes zip archives. Its
+// definitions are cut along its sections: ZipArchiver.cpp (life cycle and
+// properties), ZipArchiverVolumes, ZipArchiverEvents, ZipArchiverSelection,
+// ZipArchiverEntryWriter (coding through EntryEncoder) and ZipArchiverCommit;
+// the file search is FileSearch, the questions ZipPrompts.
 namespace vandrel::zip {
 
 enum class TZaProgressPhase { ppStart, ppProcess, ppEnd };
@@ -40,18 +47,6 @@ struct TZaOptions {
   bool FlushBuffers = true;
   bool OEMFileNames = true;
 };
-
-class TZaBaseArchiver;
-
-// Questions the component asks when no handler answers them. Windows install
-// one (message boxes); without it the default button of each question holds.
-struct ZipPrompts {
-  // Returns the index of the chosen button.
-  std::function<int(const std::string& text, const std::vector<std::string>& buttons)> confirm;
-  // Returns true with value set when the user chose OK.
-  std::function<bool(const std::string& caption, const std::string& prompt, std::string& value)> password;
-};
-void SetZipPrompts(ZipPrompts prompts);
 
 class TZaBaseArchiver {
  public:
@@ -183,9 +178,9 @@ class TZaBaseArchiver {
   bool zipFormat_ = false;
 
  private:
-  struct SearchContext;
   struct CommitState;
 
+  // Life cycle (ZipArchiver.cpp).
   [[noreturn]] void Raise(int nativeError, std::vector<std::string> args = {}) const;
   void OpenArchiveStreams();
   void CreateNewArchive();
@@ -193,8 +188,10 @@ class TZaBaseArchiver {
   void DetectSpanningMode(bool endRecordFound);
   bool HasStub() const;
   std::string VolumeName(int index, bool checkExists) const;
+  void ReleaseStreams();
+  void FinishArchiveFile();
 
-  // Volumes.
+  // Volumes (ZipArchiverVolumes.cpp).
   class VolumeTarget;
   bool MultiVolume() const { return spanningMode_ != TZaSpanningMode::smNone; }
   std::unique_ptr<FileSink> OpenVolumeFile(const std::string& name, bool create);
@@ -205,33 +202,31 @@ class TZaBaseArchiver {
   bool CopyToVolumes(ZipSink& source, uint64_t from, uint64_t count, bool showProgress);
   bool StoreItemOnVolumes(int index, TZaAction& action);
   void FinishVolumes();
+  void WriteCentralDirectoryOnVolumes();
   void DeleteCreatedVolumes();
-  void FinishMovedItems();
-  void ReleaseStreams();
-  void FinishArchiveFile();
 
-  // File selection.
+  // File selection (ZipArchiverSelection.cpp).
   void AddMatchingFiles(const std::vector<std::string>& masks, int searchAttr, bool recurse, bool isMove,
                         const std::vector<std::string>& exclusions);
-  void SearchMask(SearchContext& ctx, const std::string& folder, const std::string& mask, bool recurse);
-  bool TryAddFoundEntry(SearchContext& ctx, const std::string& fullName, bool isFolder);
-  void ResolveMaskPath(const std::string& mask, const std::string& folder, std::string& path, bool& isRelative) const;
-  bool MatchesMask(const std::string& path, const std::string& mask, bool isDirectory) const;
+  void AddFoundFile(const std::string& fullName, bool isFolder, bool isMove);
   int AddItem(const std::string& fileName);
   void FillNewItem(int index, const std::string& fileName, const std::string& storedName, bool isFolder);
 
-  // Writing.
-  void CommitArchiveUpdate();
-  void RollbackArchiveUpdate(CommitState& state);
-  int FindFirstChangedItem() const;
+  // Entry writer (ZipArchiverEntryWriter.cpp).
   bool StoreItem(int index, TZaAction& action);
-  void CompressItemData(int fd, uint64_t size, TDirItem& item, bool encrypted, bool& complete);
-  void CopyUnchangedItem(int index, CommitState& state);
+  void EncodeItemData(int fd, uint64_t size, TDirItem& item, bool encrypted, bool& complete);
   bool WriteBufferWithRetry(const void* data, size_t size);
   void WriteAll(const void* data, size_t size);
   void WriteCentralDirectoryAtEnd();
   std::string LocalHeader(const TDirItem& item, const std::string& nameBytes, bool zip64Field) const;
   void VersionFields(TDirItem& item, bool utf8, bool zip64) const;
+
+  // Commit and rollback (ZipArchiverCommit.cpp).
+  void CommitArchiveUpdate();
+  void RollbackArchiveUpdate(CommitState& state);
+  int FindFirstChangedItem() const;
+  void CopyUnchangedItem(int index, CommitState& state);
+  void FinishMovedItems();
 
   TZaCompressionLevel compressionLevel_ = TZaCompressionLevel::clFastest;
   int compressionMode_ = 1;

@@ -35,9 +35,16 @@ void ZipCryptoEncryptBuffer(size_t count, size_t start, uint8_t* buffer, ZipCryp
 }
 
 std::vector<uint8_t> MakeZipCryptoHeader(const std::string& password, uint32_t crc32, ZipCryptoKeys& keys) {
+  uint8_t random[10];
+  FillSecureRandom(random, sizeof random);
+  return MakeZipCryptoHeader(password, random, crc32, keys);
+}
+
+std::vector<uint8_t> MakeZipCryptoHeader(const std::string& password, const uint8_t (&random)[10], uint32_t crc32,
+                                         ZipCryptoKeys& keys) {
   InitZipCryptoKeys(password, keys);
-  std::vector<uint8_t> header(12);
-  FillSecureRandom(header.data(), 10);
+  std::vector<uint8_t> header(random, random + 10);
+  header.resize(12);
   header[10] = uint8_t(crc32 >> 16);
   header[11] = uint8_t(crc32 >> 24);
   ZipCryptoEncryptBuffer(12, 0, header.data(), keys);
@@ -56,6 +63,12 @@ void TAESCryptoTransform::Initialize(const std::string& password) {
     TPBKDF2 generator(password_, 1000, uint16_t(keyLength_ / 2));
     salt_ = generator.GetSalt();
   }
+  DeriveKeys();
+}
+
+void TAESCryptoTransform::InitializeWithSalt(const std::string& password, std::vector<uint8_t> salt) {
+  password_ = password;
+  salt_ = std::move(salt);
   DeriveKeys();
 }
 

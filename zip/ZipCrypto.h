@@ -26,6 +26,9 @@ void ZipCryptoEncryptBuffer(size_t count, size_t start, uint8_t* buffer, ZipCryp
 // source, then bits 16-23 and 24-31 of the entry's CRC-32. The keys are left
 // ready for the data.
 std::vector<uint8_t> MakeZipCryptoHeader(const std::string& password, uint32_t crc32, ZipCryptoKeys& keys);
+// The same header around ten random bytes the caller drew.
+std::vector<uint8_t> MakeZipCryptoHeader(const std::string& password, const uint8_t (&random)[10], uint32_t crc32,
+                                         ZipCryptoKeys& keys);
 
 class TAESCryptoTransform {
  public:
@@ -36,6 +39,8 @@ class TAESCryptoTransform {
   // Keys the transform; encrypting (or decrypting without a salt) draws a new
   // random salt of KeyLength / 2 bytes.
   void Initialize(const std::string& password);
+  // Keys the transform with a salt the caller drew (KeyLength / 2 bytes).
+  void InitializeWithSalt(const std::string& password, std::vector<uint8_t> salt);
   bool CheckPassword(const std::string& password) const;
   const std::vector<uint8_t>& GetKey() const { return encryptionKey_; }
   const std::string& GetPassword() const { return password_; }

@@ -1,5 +1,6 @@
 #include "platform/forms/DatasetModel.h"
 
+#include "platform/tables/ScopedEdit.h"
 #include "platform/tables/Table.h"
 
 namespace vandrel {
@@ -90,13 +91,11 @@ bool DatasetModel::MoveToRow(int row) {
   if (!dataset_ || !dataset_->Active() || row < 0) return false;
   if (dataset_->RecNo() == row) return true;
   try {
-    dataset_->First();
-    for (int i = 0; i < row && !dataset_->Eof(); ++i) dataset_->Next();
+    return dataset_->MoveToRow(row);
   } catch (const DatabaseError& error) {
     lastError_ = QString::fromStdString(error.what());
     return false;
   }
-  return dataset_->RecNo() == row;
 }
 
 bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -105,15 +104,13 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
   if (!editable_ || !table || role != Qt::EditRole || field < 0) return false;
   try {
     if (!MoveToRow(index.row())) return false;
-    table->Edit();
+    ScopedEdit edit(*table);
     table->SetFieldValue(field, value);
-    table->Post();
+    edit.Commit();
   } catch (const DatabaseError& error) {
     lastError_ = QString::fromStdString(error.what());
-    table->Cancel();
     return false;
   } catch (const DatabaseAbort&) {
-    table->Cancel();
     return false;
   }
   return true;

@@ -29,7 +29,7 @@ class DatasetModel : public QAbstractTableModel, public DatasetObserver {
   void SetColumnTitle(const std::string& fieldName, const QString& title);
   // The dataset field shown in a column, or -1.
   int FieldOfColumn(int column) const;
-  // Makes a row the dataset's current row.
+  // Makes a row the dataset's current row, in one scroll however far it is.
   bool MoveToRow(int row);
   void SetEditable(bool editable) { editable_ = editable; }
   const QString& LastError() const { return lastError_; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/os/AsciiCase.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Paths.h"
 
@@ -21,11 +22,8 @@ bool IsAscii(const std::string& text) {
 }
 
 bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-      }))
-    return true;
-  // Two ASCII names that differ above compare unequal in every case folding.
+  if (EqualsAsciiNoCase(a, b)) return true;
+  // Two ASCII names that differ there compare unequal in every case folding.
   if (IsAscii(a) && IsAscii(b)) return false;
   return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }

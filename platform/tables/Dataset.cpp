@@ -4,17 +4,10 @@
 #include <QDateTime>
 #include <QTime>
 #include <algorithm>
-#include <cctype>
+
+#include "platform/os/AsciiCase.h"
 
 namespace vandrel {
-
-namespace {
-bool SameFieldName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-}  // namespace
 
 QString Dataset::DisplayText(int index) const { return FormatValue(Field(index), Value(index)); }
 
@@ -23,6 +16,14 @@ QString Dataset::DisplayTextAt(int row, int index) const { return FormatValue(Fi
 QVariant Dataset::ValueAt(int row, int index) const {
   if (row == RecNo()) return Value(index);
   return {};
+}
+
+bool Dataset::MoveToRow(int row) {
+  // A dataset that cannot jump walks; the ones the program shows jump.
+  if (row < 0 || row >= RecordCount()) return false;
+  First();
+  for (int i = 0; i < row && !Eof(); ++i) Next();
+  return RecNo() == row;
 }
 
 void Dataset::EnableControls() {
@@ -133,7 +134,7 @@ int MemoryDataset::RecordCount() const {
 
 int MemoryDataset::FieldIndex(std::string_view name) const {
   for (size_t i = 0; i < fields_.size(); ++i)
-    if (SameFieldName(fields_[i].name, name)) return static_cast<int>(i);
+    if (EqualsAsciiNoCase(fields_[i].name, name)) return static_cast<int>(i);
   return -1;
 }
 
@@ -155,5 +156,7 @@ bool MemoryDataset::GotoBookmark(Bookmark bookmark) {
   eof_ = bof_ = false;
   return true;
 }
+
+bool MemoryDataset::MoveToRow(int row) { return GotoBookmark(row); }
 
 }  // namespace vandrel

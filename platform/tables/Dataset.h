@@ -89,9 +89,13 @@ class Dataset {
   // The text a grid or a report shows for the current row's value.
   virtual QString DisplayText(int index) const;
 
+  // The positioned moves: each makes one row current with a single scroll
+  // however far the row lies, where stepping there would scroll past every
+  // row between. GotoBookmark is false when the row is gone, MoveToRow (a
+  // 0-based position) when there is no such row; neither moves then.
   virtual Bookmark GetBookmark() const = 0;
-  // False when the row is gone.
   virtual bool GotoBookmark(Bookmark bookmark) = 0;
+  virtual bool MoveToRow(int row);
 
   // While disabled, views of the dataset do not follow its movements; the
   // last EnableControls tells them once that everything may have changed.
@@ -153,6 +157,7 @@ class MemoryDataset : public Dataset {
   QVariant Value(int index) const override;
   Bookmark GetBookmark() const override;
   bool GotoBookmark(Bookmark bookmark) override;
+  bool MoveToRow(int row) override;
   int RecNo() const override { return rows_.empty() ? -1 : row_; }
   QVariant ValueAt(int row, int index) const override;
 

@@ -5,20 +5,15 @@
 
 #include <QTime>
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <limits>
+
+#include "platform/os/AsciiCase.h"
 
 namespace vandrel {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 bool IsText(FieldType type) { return type == FieldType::String || type == FieldType::Memo; }
 bool IsWhole(FieldType type) {
@@ -412,10 +407,18 @@ Bookmark Table::GetBookmark() const {
 
 bool Table::GotoBookmark(Bookmark bookmark) {
   CheckBrowseMode();
-  int at = FindRow(bookmark);
-  if (at < 0) return false;
+  return ScrollTo(FindRow(bookmark));
+}
+
+bool Table::MoveToRow(int row) {
+  CheckBrowseMode();
+  return ScrollTo(row);
+}
+
+bool Table::ScrollTo(int row) {
+  if (row < 0 || row >= static_cast<int>(rows_.size())) return false;
   if (BeforeScroll) BeforeScroll(*this);
-  current_ = at;
+  current_ = row;
   eof_ = bof_ = false;
   Scrolled();
   return true;
@@ -426,7 +429,7 @@ bool Table::GotoBookmark(Bookmark bookmark) {
 
 int Table::FieldIndex(std::string_view name) const {
   for (size_t i = 0; i < fields_.size(); ++i)
-    if (SameName(fields_[i].name, name)) return static_cast<int>(i);
+    if (EqualsAsciiNoCase(fields_[i].name, name)) return static_cast<int>(i);
   return -1;
 }
 
@@ -615,11 +618,7 @@ bool Table::Locate(const std::string& fields, const std::vector<QVariant>& value
     } else if (!MatchesAt(rows_[i], indexes, keys, options)) {
       continue;
     }
-    if (BeforeScroll) BeforeScroll(*this);
-    current_ = static_cast<int>(i);
-    eof_ = bof_ = false;
-    Scrolled();
-    return true;
+    return ScrollTo(static_cast<int>(i));
   }
   return false;
 }

@@ -86,6 +86,7 @@ class Table : public Dataset {
   QVariant Value(int index) const override;
   Bookmark GetBookmark() const override;
   bool GotoBookmark(Bookmark bookmark) override;
+  bool MoveToRow(int row) override;
   int RecNo() const override;
   QVariant ValueAt(int row, int index) const override;
 
@@ -168,6 +169,8 @@ class Table : public Dataset {
   void BindValue(void* statement, int parameter, int index, const QVariant& value) const;
   QVariant ReadValue(void* statement, int column, int index) const;
   void Scrolled();
+  // One scroll to a row position, with its events; false when there is none.
+  bool ScrollTo(int row);
   void MasterChanged();
   bool MatchesAt(const Row& row, const std::vector<int>& fields, const std::vector<QVariant>& values,
                  LocateOptions options) const;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/os/AsciiCase.h"
 #include "platform/os/AtomicFile.h"
 
 namespace vandrel {
@@ -202,11 +203,6 @@ const char* FaultVfs() {
   return kFaultVfsName;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::string ColumnText(sqlite3_stmt* statement, int column) {
   const unsigned char* text = sqlite3_column_text(statement, column);
   return text ? reinterpret_cast<const char*>(text) : std::string();
@@ -219,7 +215,7 @@ FieldDef FieldFromDeclaration(const std::string& name, const std::string& declar
   FieldDef field;
   field.name = name;
   field.required = notNull;
-  std::string type = Upper(declared);
+  std::string type = AsciiUpper(declared);
   if (type.rfind("VARCHAR", 0) == 0 || type.rfind("CHAR", 0) == 0) {
     field.type = FieldType::String;
     size_t open = type.find('(');
@@ -249,7 +245,7 @@ FieldDef FieldFromDeclaration(const std::string& name, const std::string& declar
       field.type = FieldType::Time;
     else if (declaration.find("/* Money */") != std::string::npos)
       field.type = FieldType::Currency;
-    if (Upper(declaration).find("AUTOINCREMENT") != std::string::npos) field.type = FieldType::AutoInc;
+    if (AsciiUpper(declaration).find("AUTOINCREMENT") != std::string::npos) field.type = FieldType::AutoInc;
   }
   return field;
 }
@@ -336,6 +332,27 @@ void TableConnection::Exec(const std::string& sql) {
   }
 }
 
+void TableConnection::Exec(const std::string& sql, const std::vector<QVariant>& parameters) {
+  sqlite3_stmt* statement = Prepare(sql);
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    const QVariant& value = parameters[i];
+    const int at = static_cast<int>(i) + 1;
+    switch (value.isNull() ? QMetaType::UnknownType : value.metaType().id()) {
+      case QMetaType::UnknownType: sqlite3_bind_null(statement, at); break;
+      case QMetaType::Bool:
+      case QMetaType::Int:
+      case QMetaType::UInt:
+      case QMetaType::LongLong: sqlite3_bind_int64(statement, at, value.toLongLong()); break;
+      case QMetaType::Double: sqlite3_bind_double(statement, at, value.toDouble()); break;
+      default: {
+        QByteArray text = value.toString().toUtf8();
+        sqlite3_bind_text(statement, at, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+      }
+    }
+  }
+  StepToDone(statement);
+}
+
 sqlite3_stmt* TableConnection::Prepare(const std::string& sql) {
   auto found = statements_.find(sql);
   if (found != statements_.end()) {
@@ -416,7 +433,7 @@ void TableConnection::ReadLayout() {
     while (sqlite3_step(s) == SQLITE_ROW) {
       if (sqlite3_column_int(s, 5) == 0) continue;  // the row identity behind the key
       index.fields.push_back(ColumnText(s, 2));
-      if (Upper(ColumnText(s, 4)) == "NOCASE") index.caseInsensitive = true;
+      if (EqualsAsciiNoCase(ColumnText(s, 4), "NOCASE")) index.caseInsensitive = true;
     }
     sqlite3_finalize(s);
     layout_.indexes.push_back(index);
@@ -425,7 +442,7 @@ void TableConnection::ReadLayout() {
 
 const IndexDef* TableConnection::FindIndex(const std::string& name) const {
   for (const IndexDef& index : layout_.indexes)
-    if (Upper(index.name) == Upper(name)) return &index;
+    if (EqualsAsciiNoCase(index.name, name)) return &index;
   return nullptr;
 }
 

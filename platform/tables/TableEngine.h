@@ -43,6 +43,10 @@ class TableConnection {
   sqlite3_stmt* Prepare(const std::string& sql);
   // Runs statements without results. Throws DatabaseError.
   void Exec(const std::string& sql);
+  // Runs one statement with its parameters bound in order: a null QVariant
+  // binds null, whole numbers and reals bind as numbers, anything else as
+  // text. Throws DatabaseError.
+  void Exec(const std::string& sql, const std::vector<QVariant>& parameters);
   // Re-reads the layout after local SQL changed it.
   void ReloadLayout();
 

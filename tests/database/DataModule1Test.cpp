@@ -269,7 +269,7 @@ TEST(DataModule1Test, GroupTimeQuestionsPresetOrChangeTheRunningCounter) {
     t.Post();
     if (c.hasCounter) db.engine.groupCounters["Blue"] = 6000;
     db.host.editingGroupTime = c.editingGroupTime;
-    db.host.conferenceState = c.conference;
+    db.host.status.SetConferenceState(c.conference);
     BoxRecorder boxes;
     boxes.answers = {c.answer};
     t.Edit();
@@ -378,7 +378,7 @@ TEST(DataModule1Test, SeatChangesAreLoggedOnlyWhileTheConferenceRuns) {
     ASSERT_TRUE(db.dm1->SetDelegatePresent(a, "Yes"));
     db.AddSeat(7, 1007, a, a);
     db.host.editorExists = true;
-    db.host.conferenceState = running;
+    db.host.status.SetConferenceState(running);
     db.host.pending = {true, a, b, true, false, 0, 0};
     Table& t = db.dm1->SeatingTable;
     t.Edit();
@@ -407,7 +407,7 @@ TEST(DataModule1Test, CorrectingAPresentSeatsDelegateMovesHisLogRows) {
     db.dm1->LogDelegateArrived(other, 4, "09:00:01");
     db.dm1->LogDelegateDeparted(wrong, 3, "09:30:00");
     db.host.editorExists = true;
-    db.host.conferenceState = 1;
+    db.host.status.SetConferenceState(1);
     db.host.pending.pendingLogTransfer = true;
     db.host.pending.logTransferFromID = wrong;
     db.host.pending.logTransferToID = right;
@@ -535,7 +535,7 @@ TEST(DataModule1Test, AttendanceLinesMarkOnlyExactIdentitiesAndLogTodaysDuringAC
     const std::int32_t b = db.AddDelegate("B", "B", 1, 345);
     db.AddDelegate("Z", "Z");  // identity 0
     db.dm1->SetDelegatePresent(b, "Yes");
-    db.host.conferenceState = c.conference;
+    db.host.status.SetConferenceState(c.conference);
     std::vector<line_information> lines{c.line};
     db.dm1->ApplyAttendanceLines(lines);
     EXPECT_TRUE(lines.empty());

@@ -155,11 +155,11 @@ TEST(DataModule3Test, ARebuildKeepsTheRunTimeValuesOfStayingSeatsAndWaitsForVote
       "quote(VoteResultString), quote(VoteResultReadError) FROM SeatInformation ORDER BY SeatNumber";
   const std::string before = SeatInfo(db, query);
 
-  db.host.voteMode = true;
+  db.host.status.SetVoteModeActive(true);
   EXPECT_FALSE(db.dm3->RebuildSeatInformation());
   EXPECT_EQ(SeatInfo(db, query), before);
 
-  db.host.voteMode = false;
+  db.host.status.SetVoteModeActive(false);
   const int requests = db.engine.refreshRequests;
   EXPECT_TRUE(db.dm3->RebuildSeatInformation());
   EXPECT_EQ(db.engine.refreshRequests, requests + 1);

@@ -15,15 +15,14 @@
 #include "database/TableDefinitions.h"
 #include "platform/os/DialogSeam.h"
 #include "platform/tables/TableSchema.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/tables/TableFixture.h"
 
 namespace vandrel::test {
 
 // The windows as the data modules see them, with every answer settable.
 class TestHost : public DataModuleHost {
  public:
-  int conferenceState = 0;
-  bool voteMode = false;
+  ConferenceStatus status;
   QDate today{2026, 5, 4};
   std::int32_t noVoteFrom = 0;
   QString departureTerminal = "EXIT";
@@ -37,8 +36,7 @@ class TestHost : public DataModuleHost {
   int votingFilter = 0;
   std::vector<std::pair<PickListTarget, std::string>> refilled;
 
-  int ConferenceState() const override { return conferenceState; }
-  bool VoteModeActive() const override { return voteMode; }
+  const ConferenceStatus& Status() const override { return status; }
   QDate CurrentDate() const override { return today; }
   std::int32_t SeatBeginningThisNumberDoesNotVote() const override { return noVoteFrom; }
   QString DepartureTerminalName() const override { return departureTerminal; }
@@ -101,13 +99,6 @@ struct BoxRecorder {
   }
 };
 
-// Empty tables of the given layouts in a fresh folder.
-inline std::filesystem::path MakeTables(const std::vector<TableDef>& tables, const std::string& hint) {
-  std::filesystem::path folder = MakeTempFolder(hint);
-  for (const TableDef& def : tables) CreateTableFile(folder, def);
-  return folder;
-}
-
 // A program folder with the three template folders.
 inline std::filesystem::path MakeProgramFolder() {
   std::filesystem::path folder = MakeTempFolder("program");
@@ -116,11 +107,6 @@ inline std::filesystem::path MakeProgramFolder() {
     for (const TableDef& def : *templates.tables) CreateTableFile(folder / templates.name, def);
   }
   return folder;
-}
-
-// Runs sqlite3 on a table file.
-inline std::string Sqlite(const std::filesystem::path& file, const std::string& sql) {
-  return RunCommand("sqlite3 -batch '" + file.string() + "' \"" + sql + "\"").output;
 }
 
 // A delegate database with DM1 over it, and, on request, the run-time

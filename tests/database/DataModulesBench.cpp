@@ -11,7 +11,7 @@
 #include "database/DataModule3.h"
 #include "database/TableDefinitions.h"
 #include "platform/tables/TableSchema.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/tables/TableFixture.h"
 
 namespace fs = std::filesystem;
 using namespace vandrel;
@@ -23,12 +23,6 @@ double MillisecondsOf(const std::function<void()>& work, int rounds) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / rounds;
 }
 
-fs::path Tables(const std::vector<TableDef>& defs, const std::string& hint) {
-  fs::path folder = test::MakeTempFolder(hint);
-  for (const TableDef& def : defs) CreateTableFile(folder, def);
-  return folder;
-}
-
 struct Engine : ConferenceEngineLink {
   void RequestSeatInformationRefresh() override {}
   bool AdjustGroupTimeCounter(const QString&, std::int64_t) override { return false; }
@@ -36,7 +30,9 @@ struct Engine : ConferenceEngineLink {
 };
 
 struct Host : DataModuleHost {
-  int ConferenceState() const override { return 1; }
+  Host() { status.SetConferenceState(1); }
+  const ConferenceStatus& Status() const override { return status; }
+  ConferenceStatus status;
 };
 }  // namespace
 
@@ -48,7 +44,7 @@ int main() {
   TableSession session;
   const fs::path program = test::MakeTempFolder("program");
   tables::GenerateTemplateFolders(program);
-  TDM1 dm1(session, host, &engine, Tables(tables::DatabaseTables(), "db"));
+  TDM1 dm1(session, host, &engine, test::MakeTables(tables::DatabaseTables(), "db"));
   for (int i = 1; i <= kSeats; ++i) {
     Table& d = dm1.DelegateTable;
     d.Append();
@@ -71,7 +67,7 @@ int main() {
     s.Post();
   }
   dm1.SeatValidationEnabled = true;
-  TDM3 dm3(session, host, &engine, Tables(tables::WorkTables(), "root"), program);
+  TDM3 dm3(session, host, &engine, test::MakeTables(tables::WorkTables(), "root"), program);
 
   dm1.SeatingTable.Locate("SeatNumber", kSeats / 2);
   int preset = 1;
@@ -85,8 +81,8 @@ int main() {
   std::printf("seat_information_rebuild_500_seats %.3f ms\n", MillisecondsOf([&] { dm3.RebuildSeatInformation(); }, 5));
 
   std::vector<vrsviews> views;
-  TDM2 dm2(session, Tables({tables::SharedTables()[0], tables::SharedTables()[1]}, "shared"), program, "Standard", 0,
-           views);
+  TDM2 dm2(session, test::MakeTables({tables::SharedTables()[0], tables::SharedTables()[1]}, "shared"), program,
+           "Standard", 0, views);
   SeatMap map;
   for (std::uint32_t n = 1; n <= kSeats; ++n) map.emplace(n, GEVrsSeat(n));
   std::printf("save_seating_picture_500_seats %.3f ms\n", MillisecondsOf([&] { dm2.SaveSeatMap(map); }, 5));

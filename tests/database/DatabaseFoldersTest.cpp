@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "database/DatabaseFolders.h"
+#include "engine/Regstri.h"  // with the folders: one definition of their value name
 #include "platform/os/AtomicFile.h"
 #include "platform/os/SettingsStore.h"
 #include "tests/support/TestSupport.h"
@@ -78,6 +79,7 @@ TEST(DatabaseFoldersTest, FirstStartOnAnEmptyHomeMakesTheStandardDatabase) {
   EXPECT_EQ(folders.DatabaseFolder, root / "DB_Standard");
   EXPECT_EQ(folders.SelectedDatabaseIndex, 0);
   EXPECT_EQ(install.settings.ReadInteger("SelectedDatabase"), 0);
+  EXPECT_STREQ(SelectedDatabaseValueName, "SelectedDatabase");
   EXPECT_EQ(Tree(root / "DB_Standard"), Tree(install.program / "DBTemplates"));
   EXPECT_EQ(test::ReadFileText(root / "VRSViews.db"), "empty views");
   EXPECT_EQ(test::ReadFileText(root / "VISCAPresets.db"), "empty presets");

@@ -13,23 +13,11 @@
 #include "database/TableDefinitions.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/tables/Dataset.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/tables/TableFixture.h"
 
 namespace vandrel {
 namespace {
 namespace fs = std::filesystem;
-
-// Runs statements against a file, creating it when missing.
-void Sql(const fs::path& file, const std::string& script) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  char* message = nullptr;
-  int rc = sqlite3_exec(db, ("PRAGMA journal_mode=DELETE;" + script).c_str(), nullptr, nullptr, &message);
-  std::string text = message ? message : "";
-  sqlite3_free(message);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << file << ": " << text;
-}
 
 // What the sqlite3 program prints for a query (or dot command) on a file.
 std::string Query(const fs::path& file, const std::string& sql) {
@@ -170,7 +158,7 @@ class TableUpgradeTest : public ::testing::Test {
     }
     auto replace = [&](const char* name, const std::string& script) {
       fs::remove(folder / name);
-      Sql(folder / name, script);
+      test::SqlScript(folder / name, script);
     };
     if (old & (kDelegateOld | kDelegateMiddle | kDelegateFunctionOnly))
       replace("Delegate.DB", std::string(kOldDelegate) + (old & kDelegateMiddle ? kMiddleDelegate : "") +
@@ -258,7 +246,8 @@ TEST_F(TableUpgradeTest, UpgradesEveryOldLayoutKeepingRows) {
 TEST_F(TableUpgradeTest, FeeRebuildKeepsStepsAndDelegatesOnTheirType) {
   MakeDatabase(Db(), kFeesOld);
   // Delegates on each type, on a type that is gone (7), on none.
-  Sql(Db() / "Delegate.DB",
+  test::SqlScript(
+      Db() / "Delegate.DB",
       "INSERT INTO Delegate (DelegateID, LastName, FirstName, FeeID) VALUES (1, 'A', 'a', 5), (2, 'B', 'b', 2), "
       "(3, 'C', 'c', 9), (4, 'D', 'd', 7), (5, 'E', 'e', NULL), (6, 'F', 'f', 0)");
   const std::string byName =
@@ -276,6 +265,10 @@ TEST_F(TableUpgradeTest, FeeRebuildKeepsStepsAndDelegatesOnTheirType) {
   EXPECT_EQ(Query(Db() / "FeeType.db", byName), stepsBefore);
   EXPECT_EQ(Query(Db() / "FeeType.db", "SELECT * FROM FeeType ORDER BY FeeTypeID"),
             "FeeTypeID|FeeName|FeeMethod\n1|Alpha|Hour\n2|Mid|Hour\n3|Zeta|Hour\n");
+  // The steps are numbered anew type by type in the types' new order, each
+  // type's in their old order; the step of the vanished type 7 is gone.
+  EXPECT_EQ(Query(Db() / "Fee.DB", "SELECT FeeID, FeeTypeID, FeeAmount FROM Fee ORDER BY FeeID"),
+            "FeeID|FeeTypeID|FeeAmount\n1|1|20.0\n2|2|7.0\n3|3|10.5\n4|3|11.25\n");
   // The delegate on the vanished type 7 must not land on a new type.
   std::string expected = delegatesBefore;
   EXPECT_EQ(Query(Db() / "Delegate.DB", delegates), expected);
@@ -358,9 +351,9 @@ TEST_F(TableUpgradeTest, BackupFollowsItsDatabase) {
 TEST_F(TableUpgradeTest, MissingTablesOnlyForTheOpenDatabase) {
   MakeDatabase(Db(), 0, false);
   MakeDatabase(Db("DB_1"), 0, false);
-  Sql(Db() / "AudioSettings.db",
-      "CREATE TABLE AudioSettings (AudioPresetID INTEGER PRIMARY KEY); INSERT INTO "
-      "AudioSettings VALUES (42)");
+  test::SqlScript(Db() / "AudioSettings.db",
+                  "CREATE TABLE AudioSettings (AudioPresetID INTEGER PRIMARY KEY); INSERT INTO "
+                  "AudioSettings VALUES (42)");
   std::string audio = test::ReadFileText(Db() / "AudioSettings.db");
   upgrade_.UpgradeTables();
   EXPECT_EQ(test::ReadFileText(Db() / "PhoneBook.db"), test::ReadFileText(program_ / "DBTemplates" / "PhoneBook.db"));
@@ -452,34 +445,34 @@ TEST_F(TableUpgradeTest, BadInputNamesTheTableAndChangesNothing) {
       {"foreign table",
        [](const fs::path& f) {
          fs::remove(f / "Agenda.db");
-         Sql(f / "Agenda.db", "CREATE TABLE Other (a INTEGER)");
+         test::SqlScript(f / "Agenda.db", "CREATE TABLE Other (a INTEGER)");
        },
        "Table 'Agenda'"},
       {"unknown column in an old fee table",
        [](const fs::path& f) {
          fs::remove(f / "FeeType.db");
-         Sql(f / "FeeType.db", std::string(kOldFeeType) + "; ALTER TABLE FeeType ADD Colour INTEGER");
+         test::SqlScript(f / "FeeType.db", std::string(kOldFeeType) + "; ALTER TABLE FeeType ADD Colour INTEGER");
          fs::remove(f / "Fee.DB");
-         Sql(f / "Fee.DB", kOldFee);
+         test::SqlScript(f / "Fee.DB", kOldFee);
        },
        "unknown column 'Colour'"},
       {"unknown column in an old seating table",
        [](const fs::path& f) {
          fs::remove(f / "Seating.DB");
-         Sql(f / "Seating.DB", std::string(kOldSeating) + "; ALTER TABLE Seating ADD Extra VARCHAR(9)");
+         test::SqlScript(f / "Seating.DB", std::string(kOldSeating) + "; ALTER TABLE Seating ADD Extra VARCHAR(9)");
        },
        "Table 'Seating'"},
       {"keep folder cannot be made",
        [](const fs::path& f) {
          fs::remove(f / "Seating.DB");
-         Sql(f / "Seating.DB", kOldSeating);
+         test::SqlScript(f / "Seating.DB", kOldSeating);
          test::WriteFileText(f / "DBUD2", "in the way");
        },
        "Table 'Seating'"},
       {"template missing",
        [this](const fs::path& f) {
          fs::remove(f / "Seating.DB");
-         Sql(f / "Seating.DB", kOldSeating);
+         test::SqlScript(f / "Seating.DB", kOldSeating);
          fs::remove(program_ / "DBTemplates" / "Seating.DB");
        },
        "Table 'Seating'"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -45,6 +46,7 @@ class SoundDouble : public WarningSound {
   bool Play(const std::string& file) override {
     std::lock_guard<std::mutex> hold(mutex);
     played.push_back(file);
+    playedOffMain = playedOffMain || !mainthread::IsMainThread();
     return true;
   }
   void Beep() override { ++beeps; }
@@ -52,6 +54,7 @@ class SoundDouble : public WarningSound {
   std::atomic<int> beeps{0};
   std::mutex mutex;
   std::vector<std::string> played;
+  bool playedOffMain = false;
 };
 
 class CameraDouble : public CameraTracking {
@@ -252,7 +255,7 @@ TEST_F(LiveEngineTest, DeactivationIsNotHeldUpByAFullCallQueue) {
   // Fill the call queue; the main thread does not drain it while it waits.
   while (calls_->QueueUICall(0, 0, nullptr, nullptr)) {
   }
-  host_.conferenceState = 1;
+  host_.status.SetConferenceState(1);
   engine_->Activate();
   ASSERT_TRUE(sim_.Script({"request 1001"}));
   // The engine's timer ticks by hand: processing events would drain the queue.
@@ -265,7 +268,13 @@ TEST_F(LiveEngineTest, DeactivationIsNotHeldUpByAFullCallQueue) {
   engine_->Deactivate();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
   EXPECT_FALSE(engine_->Active());
-  EXPECT_TRUE(Logged("NotifyBatteryLevel dropped"));
+  // The deactivation's wait processes events, so the queue drains and the
+  // notice either gets through or, if the engine saw the request first, is
+  // given up; either way nothing waits on the other.
+  WaitProcessingEvents([] { return false; }, nullptr, 100ms);
+  EXPECT_TRUE(Logged("NotifyBatteryLevel dropped") ||
+              std::any_of(host_.notices.begin(), host_.notices.end(),
+                          [](const std::string& n) { return n.rfind("NotifyBatteryLevel 1001 ", 0) == 0; }));
 }
 
 TEST_F(LiveEngineTest, ASpeakersTimeWarnsOnceRunsOutAndEndsTheTurn) {
@@ -288,7 +297,7 @@ TEST_F(LiveEngineTest, ASpeakersTimeWarnsOnceRunsOutAndEndsTheTurn) {
   engine_->SetSpeakerTimeWarningSound("warning.wav");
   engine_->SetInterruptSpeakerAutomatically(true);
   engine_->CameraTrackingActive = true;
-  host_.conferenceState = 1;
+  host_.status.SetConferenceState(1);
   engine_->Activate();
   ASSERT_TRUE(sim_.Script({"request 1001"}));
   WaitProcessingEvents(
@@ -300,6 +309,7 @@ TEST_F(LiveEngineTest, ASpeakersTimeWarnsOnceRunsOutAndEndsTheTurn) {
   EXPECT_EQ(count("NotifySpeakingTimeExpired 1 0"), 1);
   EXPECT_EQ(count("NotifyChannelChanged 1 0"), 1);
   EXPECT_EQ(sound_.played, (std::vector<std::string>{"warning.wav"}));
+  EXPECT_FALSE(sound_.playedOffMain) << "sound is main-thread only";
   EXPECT_EQ(camera_.Calls(), (std::vector<std::string>{"aim 1 1001", "started 1 1001", "stopped 1 0"}));
   EXPECT_GT(camera_.serviced.load(), 0);
   // The automatic interruption switched the microphone off on the line.
@@ -308,6 +318,50 @@ TEST_F(LiveEngineTest, ASpeakersTimeWarnsOnceRunsOutAndEndsTheTurn) {
   for (std::string line; std::getline(in, line);)
     micOff = micOff || line.find(" in  01 09 00 03 E9 01 01 01") != std::string::npos;
   EXPECT_TRUE(micOff);
+}
+
+// An engine whose pass is slow: the camera service takes a while.
+class SlowCamera : public CameraTracking {
+ public:
+  void AimCameraAtUnit(int, std::uint32_t) override {}
+  void SpeakerStarted(int, std::uint32_t) override {}
+  void SpeakerStopped(int) override {}
+  void ServiceCameras() override {
+    inService = true;
+    std::this_thread::sleep_for(400ms);
+    inService = false;
+  }
+  std::atomic<bool> inService{false};
+};
+
+TEST(ConferenceControllerTest, TimersFireOnTheMainThreadWhileADeactivationWaitsForASlowPass) {
+  test::FakeLinkPort port;
+  sercomm link{true, &port, nullptr, sercomm::Threading::Manual};
+  VCLSynchThread calls;
+  RecordingHost host;
+  SlowCamera camera;
+  ConferenceEngineSetup setup;
+  setup.link = &link;
+  setup.calls = &calls;
+  setup.host = &host;
+  setup.dataRoot = MakeDataRoot();
+  setup.startTimer = false;
+  setup.camera = &camera;
+  ConferenceController engine(false, std::move(setup));
+  engine.CameraTrackingActive = true;
+  engine.Activate();
+  ASSERT_EQ(WaitProcessingEvents([&] { return camera.inService.load(); }, nullptr, 5s), WaitResult::Done);
+  int fired = 0;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
+  timer.start();
+  const auto start = std::chrono::steady_clock::now();
+  engine.Deactivate();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(engine.Active());
+  EXPECT_GE(waited, 250ms) << "the pass was not slow: the test shows nothing";
+  EXPECT_GE(fired, 5) << "waited " << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
 }
 
 }  // namespace

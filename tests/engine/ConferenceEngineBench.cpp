@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   link->SetPortActive(true, false);
   auto calls = std::make_unique<VCLSynchThread>();
   BenchHost host;
-  host.conferenceState = 1;
+  host.status.SetConferenceState(1);
   ConferenceEngineSetup setup;
   setup.link = link.get();
   setup.calls = calls.get();

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   link->SetPortActive(true, false);
   auto calls = std::make_unique<VCLSynchThread>();
   BenchHost host;
-  host.voteModeActive = true;
+  host.status.SetVoteModeActive(true);
   ConferenceEngineSetup setup;
   setup.link = link.get();
   setup.calls = calls.get();

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <sstream>
@@ -99,7 +101,7 @@ class VoteEngineTest : public ::testing::Test {
       logged_.push_back(text);
     };
     engine_ = std::make_unique<ConferenceController>(true, std::move(setup));
-    host_.voteModeActive = true;
+    host_.status.SetVoteModeActive(true);
     engine_->Activate();
   }
   void TearDown() override {
@@ -236,7 +238,7 @@ TEST_F(VoteEngineTest, TheQueueStatusHoldsTheTransfer) {
     engine_->ResetVote();
   }
   // Outside vote mode nothing starts.
-  host_.voteModeActive = false;
+  host_.status.SetVoteModeActive(false);
   EXPECT_FALSE(engine_->EnterVoteMode(true));
   EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_IDLE);
 }
@@ -252,6 +254,34 @@ TEST_F(VoteEngineTest, ARepeatedTransferRunsUntilStopped) {
   EXPECT_TRUE(engine_->StopVoteModeTransfer());
   EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_IDLE);
   EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
+}
+
+TEST_F(VoteEngineTest, TimersFireOnTheMainThreadWhileStoppingATransferWaitsForASlowEngine) {
+  StartSim();
+  MakeEngine(Seats(2));
+  ASSERT_TRUE(engine_->EnterVoteMode(false));
+  engine_->ResumeEngine();
+  ASSERT_EQ(WaitProcessingEvents([&] { return engine_->GetVoteState() == VOTE_STATE_SENDING; }, nullptr, 5s),
+            WaitResult::Done);
+  // The line is held elsewhere for a while: the engine's next exchange waits.
+  std::atomic<bool> held{false};
+  std::thread busy([&] {
+    std::unique_lock<ConversationLock> line(CentralUnitConversationLock);
+    held = true;
+    std::this_thread::sleep_for(600ms);
+  });
+  while (!held.load()) std::this_thread::yield();
+  int fired = 0;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
+  timer.start();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(engine_->StopVoteModeTransfer());
+  const auto waited = std::chrono::steady_clock::now() - start;
+  busy.join();
+  EXPECT_GE(waited, 400ms) << "the engine was not slow: the test shows nothing";
+  EXPECT_GE(fired, 10) << "waited " << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
 }
 
 TEST_F(VoteEngineTest, ReadsFiveSeatsAPassAndCountsWeights) {

@@ -46,7 +46,29 @@ TEST(CheckLayersTest, PlantedIncludesAreJudgedByTheTable) {
     test::WriteFileText(root / c.file, std::string("#include \"") + c.include + "\"\n");
     test::CommandResult result = CheckLayers(root);
     EXPECT_EQ(result.exitCode == 0, c.passes) << c.file << " -> " << c.include << "\n" << result.output;
-    if (!c.passes) EXPECT_NE(result.output.find(c.include), std::string::npos) << result.output;
+    if (!c.passes) {
+      EXPECT_NE(result.output.find(c.include), std::string::npos) << result.output;
+    }
+  }
+}
+
+// SQLite stays behind the table layer: its header anywhere else fails,
+// except in the tests, which read the files as outsiders.
+TEST(CheckLayersTest, OnlyTheTableLayerIncludesSqlite) {
+  const std::pair<const char*, bool> cases[] = {
+      {"platform/tables/Fine.cpp", true},
+      {"tests/database/ReaderTest.cpp", true},
+      {"database/Upgrade.cpp", false},
+      {"engine/Direct.h", false},
+  };
+  for (const auto& [file, passes] : cases) {
+    fs::path root = test::MakeTempFolder("layers");
+    test::WriteFileText(root / file, "#include <QString>\n#include <sqlite3.h>\n");
+    test::CommandResult result = CheckLayers(root);
+    EXPECT_EQ(result.exitCode == 0, passes) << file << "\n" << result.output;
+    if (!passes) {
+      EXPECT_NE(result.output.find(std::string(file) + ":2"), std::string::npos) << result.output;
+    }
   }
 }
 

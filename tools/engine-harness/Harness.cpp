@@ -342,10 +342,10 @@ void Harness::Execute(const std::string& line) {
     engine_->Deactivate();
     Answer("ok");
   } else if (cmd == "conference" && w.size() == 2 && (w[1] == "start" || w[1] == "stop")) {
-    conferenceState = w[1] == "start" ? 1 : 0;
+    status.SetConferenceState(w[1] == "start" ? 1 : 0);
     Answer("ok");
   } else if (cmd == "votemode" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
-    voteModeActive = w[1] == "on";
+    status.SetVoteModeActive(w[1] == "on");
     Answer("ok");
   } else if (cmd == "host" && w.size() == 3) {
     std::int64_t v = 0;

@@ -64,5 +64,57 @@ TEST(DatasetModelTest, FollowsATableAndEditsThroughIt) {
   EXPECT_EQ(model.rowCount(), 0);
 }
 
+// A view's jump to a far row is one scroll: the rows between are not passed
+// through (a data module's scroll handlers write rows). The same for a move
+// by bookmark and for a dataset held in memory; a row that is not there
+// moves nothing.
+TEST(DatasetModelTest, MoveToAFarRowScrollsOnce) {
+  auto folder = test::PersonFolder();
+  TableSession session;
+  Table table(session);
+  table.SetDatabaseName(folder);
+  table.SetTableName("Person.db");
+  table.SetIndexName("byScore");
+  table.Open();
+  {
+    TableTransaction transaction(session, folder / "Person.db");
+    for (int i = 0; i < 500; ++i) test::AddPerson(table, QString("n%1").arg(i), 1000 + i);
+    transaction.Commit();
+  }
+  table.First();
+  int before = 0;
+  std::vector<int> after;
+  table.BeforeScroll = [&before](Table&) { ++before; };
+  table.AfterScroll = [&after](Table& t) { after.push_back(t.RecNo()); };
+  DatasetModel model(&table);
+
+  ASSERT_TRUE(model.MoveToRow(400));
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(after, std::vector<int>{400});
+  EXPECT_EQ(table.FieldByName("Score").toInt(), 1400);
+
+  EXPECT_FALSE(model.MoveToRow(500));
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(table.RecNo(), 400);
+
+  table.MoveToRow(10);
+  const Bookmark far = table.GetBookmark();
+  table.MoveToRow(450);
+  before = 0;
+  after.clear();
+  ASSERT_TRUE(table.GotoBookmark(far));
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(after, std::vector<int>{10});
+
+  MemoryDataset memory({{"N", FieldType::Integer}});
+  for (int i = 0; i < 500; ++i) memory.AppendRow({i});
+  DatasetModel memoryModel(&memory);
+  ASSERT_TRUE(memoryModel.MoveToRow(400));
+  EXPECT_EQ(memory.FieldByName("N").toInt(), 400);
+  EXPECT_FALSE(memoryModel.MoveToRow(-1));
+  EXPECT_FALSE(memoryModel.MoveToRow(500));
+  EXPECT_EQ(memory.RecNo(), 400);
+}
+
 }  // namespace
 }  // namespace vandrel

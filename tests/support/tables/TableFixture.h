@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/tables/Table.h"
 #include "platform/tables/TableSchema.h"
@@ -34,6 +37,21 @@ inline std::filesystem::path PersonFolder() {
   return folder;
 }
 
+// Empty tables of the given layouts in a fresh folder.
+inline std::filesystem::path MakeTables(const std::vector<TableDef>& tables, const std::string& hint) {
+  std::filesystem::path folder = MakeTempFolder(hint);
+  for (const TableDef& def : tables) CreateTableFile(folder, def);
+  return folder;
+}
+
+// Opens a cursor on folder's Person.db in the order of index.
+inline void OpenPersons(Table& table, const std::filesystem::path& folder, const std::string& index = {}) {
+  table.SetDatabaseName(folder);
+  table.SetTableName("Person.db");
+  table.SetIndexName(index);
+  table.Open();
+}
+
 inline void AddPerson(Table& table, const QString& name, const QVariant& score) {
   table.Append();
   table.SetFieldValue("Name", name);
@@ -56,6 +74,20 @@ inline std::string Walk(Table& table) {
 // Runs sqlite3 on a file and returns its output.
 inline std::string Sqlite(const std::filesystem::path& file, const std::string& sql) {
   return RunCommand("sqlite3 -batch '" + file.string() + "' \"" + sql + "\"").output;
+}
+
+// Runs an SQL script on a file from outside the table layer (making tables
+// of older layouts, changing rows behind a cursor's back); creates the file
+// when missing. A failing script fails the test.
+inline void SqlScript(const std::filesystem::path& file, const std::string& script) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* message = nullptr;
+  int rc = sqlite3_exec(db, ("PRAGMA journal_mode=DELETE;" + script).c_str(), nullptr, nullptr, &message);
+  std::string text = message ? message : "";
+  sqlite3_free(message);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << file << ": " << text;
 }
 
 }  // namespace vandrel::test

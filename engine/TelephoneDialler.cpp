@@ -1,20 +1,20 @@
-// Telephone dialling and the line status. The telephone window queues digits
-// in a ring; the engine takes the line off hook, lets the hook settle, dials
-// the outside-line prefix, waits the outside-line delay and then dials the
-// digits in frames of at most 17, each only once the central unit has
-// dialled the previous ones.
+#include "engine/TelephoneDialler.h"
 
 #include <algorithm>
-#include <thread>
+#include <mutex>
+#include <string>
 
 #include "engine/CentralUnitConversation.h"
-#include "engine/confcont.h"
+#include "engine/ConferenceExchange.h"
 
 namespace vandrel {
 
 using namespace std::chrono_literals;
 
-int ConferenceController::DigitToCode(char c) {
+TelephoneDialler::TelephoneDialler(ConferenceExchange& exchange, const Thread& engine)
+    : exchange_(exchange), engine_(engine) {}
+
+int TelephoneDialler::DigitToCode(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'D') return 10 + (c - 'A');
   if (c >= 'a' && c <= 'd') return 10 + (c - 'a');
@@ -23,7 +23,7 @@ int ConferenceController::DigitToCode(char c) {
   return -1;
 }
 
-int ConferenceController::DialDigits(const char* characters, int count, float dialSpeedSeconds) {
+int TelephoneDialler::DialDigits(const char* characters, int count, float dialSpeedSeconds) {
   if (!characters || count <= 0) return 0;
   const std::uint16_t tail = ringTail_.load();
   std::uint16_t head = ringHead_.load();
@@ -31,7 +31,7 @@ int ConferenceController::DialDigits(const char* characters, int count, float di
   for (int i = 0; i < count; ++i) {
     const int code = DigitToCode(characters[i]);
     if (code < 0) {
-      Log(std::string("the character '") + characters[i] + "' is no dial character; dropped");
+      exchange_.Log(std::string("the character '") + characters[i] + "' is no dial character; dropped");
       continue;
     }
     const auto next = static_cast<std::uint16_t>((head + 1) % kRingSize);
@@ -47,7 +47,7 @@ int ConferenceController::DialDigits(const char* characters, int count, float di
   return queued;
 }
 
-bool ConferenceController::SetOutsideLine(const char* prefix, int length, float dialSpeedSeconds, float delaySeconds) {
+bool TelephoneDialler::SetOutsideLine(const char* prefix, int length, float dialSpeedSeconds, float delaySeconds) {
   if (length < 0 || length > 16 || (length > 0 && !prefix)) return false;
   std::uint8_t codes[16] = {};
   int kept = 0;
@@ -64,49 +64,41 @@ bool ConferenceController::SetOutsideLine(const char* prefix, int length, float 
   return true;
 }
 
-bool ConferenceController::SetHook(int offHook) {
-  if (hookRequest_.load() || EngineSuspended()) return false;
-  hookValue_ = offHook != 0;
-  hookResult_ = false;
-  hookRequest_ = true;
-  const auto deadline = std::chrono::steady_clock::now() + kRequestBound;
-  while (hookRequest_.load()) {
-    if (EngineSuspended() || std::chrono::steady_clock::now() > deadline) {
-      Log("the hook request was not served in time");
-      return false;
-    }
-    std::this_thread::sleep_for(20ms);
+bool TelephoneDialler::SetHook(int offHook, std::chrono::milliseconds bound) {
+  if (hook_.Pending() || !engine_.Started() || engine_.Paused()) return false;
+  bool acknowledged = false;
+  if (!hook_.Ask(offHook != 0, acknowledged, engine_, bound)) {
+    exchange_.Log("the hook request was not served in time");
+    return false;
   }
-  return hookResult_.load();
+  return acknowledged;
 }
 
-void ConferenceController::ServeHookRequest() {
-  if (!hookRequest_.load()) return;
-  const bool value = hookValue_.load();
-  if (SendCommand(0, {CU_CMD_TELEPHONE_HOOK, static_cast<std::uint8_t>(value ? 1 : 0)})) {
-    if (!value) DropDigits();
-    dialState_ = 0;
-    offHook_ = value;
-    hookResult_ = true;
-  } else {
+void TelephoneDialler::Pass() {
+  hook_.ServeWith([this](bool value) {
+    if (exchange_.SendCommand(0, {CU_CMD_TELEPHONE_HOOK, static_cast<std::uint8_t>(value ? 1 : 0)})) {
+      if (!value) DropDigits();
+      dialState_ = 0;
+      offHook_ = value;
+      return true;
+    }
     // The line's state is unknown: dialling starts over from idle.
-    NoReply();
+    exchange_.NoReply();
     DropDigits();
     dialState_ = 0;
-    hookResult_ = false;
-  }
-  hookRequest_ = false;
+    return false;
+  });
+  DialStep();
 }
 
-void ConferenceController::PackTelephoneStatus(const std::uint8_t (&data)[5], std::int32_t& status,
-                                               std::int32_t& state) {
+void TelephoneDialler::PackTelephoneStatus(const std::uint8_t (&data)[5], std::int32_t& status, std::int32_t& state) {
   status = data[4] * 65536 + data[0] * 256 + data[2];
   state = data[1] * 256 + data[3];
 }
 
-void ConferenceController::TelephoneStatusPoll() {
-  if (!Exchange(0, {CU_CMD_TELEPHONE_STATUS}, reply_, CU_CMD_TELEPHONE_STATUS) || reply_.Length < 5) {
-    NoReply();
+void TelephoneDialler::StatusPoll() {
+  if (!exchange_.Exchange(0, {CU_CMD_TELEPHONE_STATUS}, reply_, CU_CMD_TELEPHONE_STATUS) || reply_.Length < 5) {
+    exchange_.NoReply();
     return;
   }
   std::uint8_t data[5];
@@ -119,11 +111,11 @@ void ConferenceController::TelephoneStatusPoll() {
     lastDigits_ = data[2];
     std::int32_t status = 0, state = 0;
     PackTelephoneStatus(data, status, state);
-    Post(EngineNotice::TelephoneStatus, status, state);
+    exchange_.Post(EngineNotice::TelephoneStatus, status, state);
   }
 }
 
-void ConferenceController::TelephoneTick() {
+void TelephoneDialler::Tick() {
   for (std::atomic<std::int32_t>* timer : {&hookSettle_, &delayTimer_}) {
     std::int32_t v = timer->load();
     while (v > 0 && !timer->compare_exchange_weak(v, v - 1)) {
@@ -131,17 +123,17 @@ void ConferenceController::TelephoneTick() {
   }
 }
 
-void ConferenceController::DialStep() {
+void TelephoneDialler::DialStep() {
   if (ringHead_.load() == ringTail_.load() || digitsInProgress_.load() != 0) return;
   switch (dialState_.load()) {
     case 0:
       if (offHook_.load()) {
         dialState_ = 3;
-      } else if (SendCommand(0, {CU_CMD_TELEPHONE_HOOK, 1})) {
+      } else if (exchange_.SendCommand(0, {CU_CMD_TELEPHONE_HOOK, 1})) {
         hookSettle_ = kHookSettleTicks;
         dialState_ = 1;
       } else {
-        NoReply();
+        exchange_.NoReply();
         DropDigits();
       }
       return;
@@ -197,7 +189,7 @@ void ConferenceController::DialStep() {
 
 // A dial frame; a missing acknowledge drops the digits waiting and returns
 // dialling to idle.
-bool ConferenceController::SendDial(const std::uint8_t* data, std::size_t length) {
+bool TelephoneDialler::SendDial(const std::uint8_t* data, std::size_t length) {
   CentralUnitMessage reply;
   std::uint8_t bytes[CentralUnitFrame::kMaxPayload];
   bytes[0] = CU_CMD_DIAL;
@@ -206,12 +198,12 @@ bool ConferenceController::SendDial(const std::uint8_t* data, std::size_t length
   {
     std::unique_lock<ConversationLock> hold(CentralUnitConversationLock, std::defer_lock);
     if (hold.try_lock_for(2s)) {
-      link_.SendFrame(0, bytes, static_cast<std::uint8_t>(length + 1));
-      ok = link_.WaitForReply(reply, CU_REPLY_TIMEOUT_MS, CU_REPLY_ANY) && reply.Code == CU_REPLY_ACK;
+      exchange_.Link().SendFrame(0, bytes, static_cast<std::uint8_t>(length + 1));
+      ok = exchange_.Link().WaitForReply(reply, CU_REPLY_TIMEOUT_MS, CU_REPLY_ANY) && reply.Code == CU_REPLY_ACK;
     }
   }
   if (!ok) {
-    NoReply();
+    exchange_.NoReply();
     DropDigits();
     dialState_ = 0;
   }

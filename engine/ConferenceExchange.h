@@ -1,0 +1,68 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "engine/ConferenceHost.h"
+#include "engine/commthrd.h"
+#include "engine/vclsynch.h"
+
+namespace vandrel {
+
+class Thread;
+
+// The engine thread's ways out, shared by every part of the conference
+// engine: one request and its reply with the central unit, the notices queued
+// for the main window, and the event log. Engine thread, except Log (any
+// thread).
+class ConferenceExchange {
+ public:
+  struct Wiring {
+    sercomm* link = nullptr;
+    VCLSynchThread* calls = nullptr;
+    ConferenceHost* host = nullptr;
+    const Thread* engine = nullptr;
+    // Set while the main thread waits for a deactivation.
+    const std::atomic<bool>* deactivating = nullptr;
+    // The engine thread's own sleep, which ends early when it is told to end.
+    std::function<void(std::chrono::milliseconds)> sleep;
+    std::function<void(std::int32_t code, const std::string& text)> onLog;
+  };
+
+  explicit ConferenceExchange(Wiring wiring);
+
+  // A request and its reply under the conversation lock, waited for in short
+  // steps so that a deactivation or the end of the thread is not held up.
+  bool Exchange(std::uint32_t unit, std::initializer_list<std::uint8_t> payload, CentralUnitMessage& reply,
+                int wantedCode);
+  // A command answered by an acknowledge from the unit asked (or the central unit).
+  bool SendCommand(std::uint32_t unit, std::initializer_list<std::uint8_t> payload);
+  // The reply did not come: the link records the error and drops what is queued.
+  void NoReply();
+  bool AllMicrophonesOff();
+  void ClearUnitRequest(std::uint32_t unit);
+
+  // Queues a notice for the main window; retried while the queue is full,
+  // given up once the engine is asked to deactivate or end.
+  void Post(EngineNotice notice, std::int32_t arg1 = 0, std::int32_t arg2 = 0);
+  void Log(const std::string& text);
+  // The engine is asked to deactivate or to end: waits give up.
+  bool GivingUp() const;
+
+  sercomm& Link() { return link_; }
+  VCLSynchThread& Calls() { return calls_; }
+  ConferenceHost& Host() { return host_; }
+  const ConferenceStatus& Status() const { return host_.Status(); }
+
+ private:
+  Wiring wiring_;
+  sercomm& link_;
+  VCLSynchThread& calls_;
+  ConferenceHost& host_;
+};
+
+}  // namespace vandrel

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "engine/commthrd.h"
+#include "platform/os/CriticalSection.h"
+
+namespace vandrel {
+
+class ConferenceExchange;
+class ConferenceHost;
+class ConferenceSettings;
+class Thread;
+class WorkTables;
+
+// Vote states of the engine's vote machine.
+inline constexpr std::int32_t VOTE_STATE_IDLE = 0;
+inline constexpr std::int32_t VOTE_STATE_RESET = 1;
+inline constexpr std::int32_t VOTE_STATE_SENDING = 2;
+inline constexpr std::int32_t VOTE_STATE_START_READING = 3;
+inline constexpr std::int32_t VOTE_STATE_READING = 4;
+inline constexpr std::int32_t VOTE_STATE_LEAVING = 5;
+
+inline constexpr std::int32_t VOTE_OUTCOME_NONE = 0;
+inline constexpr std::int32_t VOTE_OUTCOME_DONE = 1;
+inline constexpr std::int32_t VOTE_OUTCOME_FAILED = 2;
+inline constexpr std::int32_t VOTE_OUTCOME_CANCELLED = 3;
+
+inline constexpr std::int32_t VOTE_RESULT_NONE = 0;
+inline constexpr std::int32_t VOTE_RESULT_ABSENT = 4;
+
+// The vote's counts, eighteen 32-bit words in this order.
+struct VoteTally {
+  std::int32_t EligibleVoters = 0;
+  std::int32_t PresentVoters = 0;
+  std::int32_t VotesCast = 0;
+  std::int32_t Absent = 0;
+  std::int32_t BadReadings = 0;
+  std::int32_t ReadingsDone = 0;  // during the vote-mode transfer: units that received vote mode
+  std::int32_t YesCount = 0;
+  float YesWeight = 0;
+  std::int32_t NoCount = 0;
+  float NoWeight = 0;
+  std::int32_t AbstainCount = 0;
+  float AbstainWeight = 0;
+  std::int32_t NotVoted = 0;
+  float TotalWeightRead = 0;
+  std::int32_t FinalPhase = 0;  // a bool in the first byte
+  std::int32_t SecondsLeft = 0;
+  std::int32_t VoteTime = 0;
+  std::int32_t Outcome = 0;
+};
+static_assert(sizeof(VoteTally) == 18 * 4);
+
+// The engine's vote machine: the vote-mode transfer paced by the central
+// unit's queue, the readings five seats per pass, the tally, the vote timer
+// and the final sweep that re-reads every present voter once the timer has
+// stopped, so that a vote changed in the last moment is still counted. The
+// main thread's operations move the state and write the tally's time and
+// outcome words; the engine thread runs the machine; the tally is shared
+// under its lock.
+class VoteMachine {
+ public:
+  // What a queued time-left notice is delivered to.
+  struct TimeLeftTarget {
+    ConferenceHost* host = nullptr;
+    std::atomic<bool>* pending = nullptr;
+  };
+
+  // engineRuns: whether the engine is running passes (not suspended, active).
+  VoteMachine(ConferenceExchange& exchange, WorkTables& tables, const ConferenceSettings& settings,
+              std::function<bool()> engineRuns);
+
+  // Main thread. All but Reset and State return false and do nothing unless
+  // the main window is in vote mode. The waits process events, at most bound.
+  void Reset();
+  std::int32_t State() const { return state_.load(); }
+  bool EnterVoteMode(bool singlePass);
+  bool StopVoteModeTransfer(std::chrono::milliseconds bound);
+  bool StartVoting();
+  bool StopVoteTimer();
+  bool LeaveVoteMode();
+  bool Cancel(std::chrono::milliseconds bound);
+  void GetTally(VoteTally& out);
+  // NoCastedVoteTreatment: 0 keeps "not voted", 1 makes it absent, 2 abstain.
+  void SetNoCastedVoteTreatment(std::int32_t value) { noCastTreatment_ = value; }
+  void SetClosedVoteText(const std::string& text);
+  // The main window's flags the machine reads and writes.
+  std::atomic<bool> progressWanted{false};
+  std::atomic<bool> weightsAreWhole{true};
+
+  // Engine thread: the pass's part.
+  void Pass();
+  // Main thread: the 100 ms tick, counting the vote time down.
+  void Tick();
+
+ private:
+  bool VoteModeActive() const;
+  void ResetSeats();
+  void Sending();
+  void Reading();
+  void Leaving();
+  void Fail();
+  void Recount();
+  bool SeatIsVoter(bool& present);
+  void NextSeat();
+  void PostTimeLeft();
+  std::string VoteWord(std::int32_t result, bool read);
+
+  ConferenceExchange& exchange_;
+  WorkTables& tables_;
+  const ConferenceSettings& settings_;
+  std::function<bool()> engineRuns_;
+  CentralUnitMessage reply_;
+
+  std::atomic<std::int32_t> state_{VOTE_STATE_IDLE};
+  std::atomic<bool> singlePass_{false}, stop_{false};
+  std::atomic<std::int32_t> tenths_{0};
+  std::atomic<std::int32_t> noCastTreatment_{0};
+  mutable CriticalSection closedTextLock_;
+  std::string closedVoteText_;
+  bool timerOn_ = false;
+  std::int32_t unitsSent_ = 0;
+  std::int32_t pendingFinal_ = 0;  // present voters not yet read in the final sweep
+  std::uint16_t queueSecond_ = 0;
+  std::atomic<bool> timeLeftPending_{false};
+  TimeLeftTarget timeLeftTarget_;
+  std::set<std::int64_t> badWeightLogged_;
+  CriticalSection tallyLock_;
+  VoteTally tally_;
+};
+
+}  // namespace vandrel

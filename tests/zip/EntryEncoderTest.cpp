@@ -1,0 +1,174 @@
+#include "zip/EntryEncoder.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+#include "tests/zip/ZipTestSupport.h"
+#include "zip/ZipArchiver.h"
+#include "zip/ZipCrypto.h"
+
+namespace vandrel::zip {
+namespace {
+namespace fs = std::filesystem;
+using vandrel::test::MakeTempFolder;
+using namespace vandrel::zip::test;
+
+struct EncoderCase {
+  const char* name;
+  std::string content;
+  int mode;  // compression mode: 0 stores
+  std::string password;
+  TZaCryptoAlgorithm cipher = TZaCryptoAlgorithm::caPkzipClassic;
+};
+
+// The archiver's own bytes for one file: its entry and the data behind the
+// local header.
+struct ArchivedEntry {
+  RawEntry entry;
+  std::string data;
+};
+
+ArchivedEntry ArchiveOneFile(const EncoderCase& c) {
+  const fs::path root = MakeTempFolder("encoder");
+  WriteBytes(root / "in" / "file.bin", c.content);
+  TZipArchiver zip;
+  zip.SetCompressionMode(c.mode);
+  zip.SetPassword(c.password);
+  zip.EncryptionMethod = c.cipher;
+  zip.FileName = (root / "one.zip").string();
+  zip.OpenArchive(fmCreate);
+  zip.BaseDir = (root / "in").string();
+  zip.AddFiles("*.*");
+  zip.CloseArchive();
+  const std::string bytes = ReadBytes(root / "one.zip");
+  RawArchive archive = ParseArchive(bytes);
+  if (!archive.ok || archive.entries.size() != 1) {
+    ADD_FAILURE() << "archive not read: " << archive.error;
+    return {};
+  }
+  const RawEntry& e = archive.entries[0];
+  return {e, bytes.substr(size_t(e.dataOffset), e.compressed)};
+}
+
+// The random bytes the archiver drew for an entry's encryption header: the
+// AES salt stands in the clear, the traditional header's first ten bytes
+// come back by decrypting it with the password.
+std::vector<uint8_t> HeaderRandomBytes(const ArchivedEntry& a, EntryCipher cipher, const std::string& password) {
+  const auto* data = reinterpret_cast<const uint8_t*>(a.data.data());
+  if (cipher == EntryCipher::Traditional) {
+    ZipCryptoKeys keys;
+    InitZipCryptoKeys(password, keys);
+    std::vector<uint8_t> plain;
+    for (size_t i = 0; i < 10; ++i) {
+      plain.push_back(uint8_t(data[i] ^ ZipCryptoStreamByte(keys)));
+      UpdateZipCryptoKeys(plain.back(), keys);
+    }
+    return plain;
+  }
+  return std::vector<uint8_t>(data, data + AesKeyBits(cipher) / 16);
+}
+
+// How the archiver coded that entry, read from the entry itself.
+EntryEncoderOptions OptionsOfEntry(const ArchivedEntry& a, const EncoderCase& c) {
+  EntryEncoderOptions options;
+  options.level = c.mode;
+  options.password = c.password;
+  const RawEntry& e = a.entry;
+  uint16_t method = e.method;
+  if (e.flags & 1) {
+    if (e.method == 99) {
+      // The AES extra field: id, size, version, "AE", strength, real method.
+      EXPECT_EQ(ExtraIds(e.extra), std::vector<uint16_t>{0x9901});
+      const int strength = uint8_t(e.extra[8]);
+      options.cipher = strength == 1 ? EntryCipher::Aes128 : strength == 2 ? EntryCipher::Aes192 : EntryCipher::Aes256;
+      method = uint16_t(uint8_t(e.extra[9]) | uint8_t(e.extra[10]) << 8);
+    } else {
+      options.cipher = EntryCipher::Traditional;
+    }
+  }
+  options.deflate = method == 8;
+  return options;
+}
+
+TEST(EntryEncoderTest, EncoderWritesTheArchiversBytes) {
+  const std::vector<EncoderCase> cases = {
+      {"stored", TextContent(100000), 0, ""},
+      {"deflated", TextContent(200000, 2), 6, ""},
+      {"deflated in half-megabyte blocks, incompressible", NoiseContent(1300000, 3), 1, ""},
+      {"traditional, stored", TextContent(50000, 4), 0, "s3cret pass"},
+      {"traditional, deflated", TextContent(300000, 5), 6, "s3cret pass"},
+      {"AES-128, deflated", TextContent(300000, 6), 6, "pw \u00e9", TZaCryptoAlgorithm::caAES_128},
+      {"AES-192, stored", NoiseContent(40000, 7), 0, "pw", TZaCryptoAlgorithm::caAES_192},
+      {"AES-256, deflated at 9", TextContent(250000, 8), 9, "pw", TZaCryptoAlgorithm::caAES_256},
+      // Empty files are stored and never encrypted, whatever was asked.
+      {"empty", "", 6, "pw", TZaCryptoAlgorithm::caAES_256},
+      {"3 MiB, deflated", TextContent(3 << 20, 9), 6, ""},
+      {"3 MiB, traditional, deflated fastest", TextContent(3 << 20, 10), 1, "s3cret pass"},
+      {"3 MiB, AES-256, deflated", TextContent(3 << 20, 11), 6, "pw", TZaCryptoAlgorithm::caAES_256},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ArchivedEntry archived = ArchiveOneFile(c);
+    EntryEncoderOptions options = OptionsOfEntry(archived, c);
+    if (c.content.empty()) {
+      EXPECT_EQ(options.cipher, EntryCipher::None);
+      EXPECT_FALSE(options.deflate);
+    } else {
+      EXPECT_EQ(options.deflate, c.mode > 0);
+      EXPECT_NE(options.cipher == EntryCipher::None, !c.password.empty());
+    }
+    if (options.cipher != EntryCipher::None) {
+      std::deque<uint8_t> drawn;
+      for (uint8_t b : HeaderRandomBytes(archived, options.cipher, c.password)) drawn.push_back(b);
+      options.randomBytes = [drawn](uint8_t* buffer, size_t count) mutable {
+        ASSERT_EQ(count, drawn.size());
+        for (size_t i = 0; i < count; ++i, drawn.pop_front()) buffer[i] = drawn.front();
+      };
+    }
+    const auto* input = reinterpret_cast<const uint8_t*>(c.content.data());
+    const EncodedEntry encoded = EncodeEntry(options, {input, c.content.size()});
+    EXPECT_EQ(encoded.crc32, archived.entry.crc);
+    ASSERT_EQ(encoded.data.size(), archived.data.size());
+    EXPECT_TRUE(
+        std::equal(encoded.data.begin(), encoded.data.end(), reinterpret_cast<const uint8_t*>(archived.data.data())));
+  }
+}
+
+TEST(EntryEncoderTest, EmptyInputDeflatesToAFinishedStream) {
+  EntryEncoderOptions options;
+  options.deflate = true;
+  const EncodedEntry encoded = EncodeEntry(options, {});
+  EXPECT_EQ(encoded.crc32, 0u);
+  ASSERT_FALSE(encoded.data.empty());
+  z_stream z{};
+  ASSERT_EQ(inflateInit2(&z, -MAX_WBITS), Z_OK);
+  uint8_t out[16];
+  z.next_in = const_cast<Bytef*>(encoded.data.data());
+  z.avail_in = uInt(encoded.data.size());
+  z.next_out = out;
+  z.avail_out = sizeof out;
+  EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+  EXPECT_EQ(z.total_out, 0u);
+  EXPECT_EQ(z.avail_in, 0u);
+  inflateEnd(&z);
+}
+
+TEST(EntryEncoderTest, EncryptedDataNeedsItsHeaderFirst) {
+  EntryEncoderOptions options;
+  options.cipher = EntryCipher::Aes256;
+  options.password = "pw";
+  EntryEncoder encoder(options);
+  const uint8_t byte = 'x';
+  EXPECT_THROW(encoder.Encode({&byte, 1}, true), std::logic_error);
+  EXPECT_EQ(encoder.Header(0).size(), 16u + 2u);  // salt and password verifier
+  EXPECT_THROW(encoder.Header(0), std::logic_error);
+}
+
+}  // namespace
+}  // namespace vandrel::zip

@@ -1,0 +1,139 @@
+#include "zip/EntryEncoder.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "zip/Crc32.h"
+#include "zip/SecureRandom.h"
+#include "zip/ZaUClasses.h"
+#include "zip/ZipCrypto.h"
+
+namespace vandrel::zip {
+
+// zlib keeps a pointer back to its stream, so the stream stays where it was
+// made.
+struct EntryEncoder::Deflater {
+  z_stream z{};
+  explicit Deflater(int level) {
+    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      throw std::runtime_error("error " + std::to_string(Z_STREAM_ERROR));
+  }
+  ~Deflater() { deflateEnd(&z); }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  // Deflates one block into out and returns the bytes produced: a sync flush
+  // after every block but the last, which finishes the stream.
+  size_t Block(std::span<const uint8_t> input, bool last, std::vector<uint8_t>& out) {
+    out.resize(deflateBound(&z, uLong(input.size())) + 64);
+    z.next_in = const_cast<Bytef*>(input.data());
+    z.avail_in = uInt(input.size());
+    size_t produced = 0;
+    int result;
+    do {
+      if (out.size() - produced < 64) out.resize(out.size() * 2);
+      z.next_out = out.data() + produced;
+      z.avail_out = uInt(out.size() - produced);
+      result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+      if (result < 0 && result != Z_BUF_ERROR) throw std::runtime_error("error " + std::to_string(result));
+      produced = out.size() - z.avail_out;
+    } while (last ? result != Z_STREAM_END : (z.avail_out == 0 || z.avail_in > 0));
+    return produced;
+  }
+};
+
+struct EntryEncoder::Cipher {
+  std::unique_ptr<TAESCryptoTransform> aes;
+  ZipCryptoKeys keys{};
+
+  void Encrypt(uint8_t* data, size_t size) {
+    if (aes)
+      aes->EncryptBlock(data, size, data);
+    else
+      ZipCryptoEncryptBuffer(size, 0, data, keys);
+  }
+};
+
+int AesKeyBits(EntryCipher cipher) {
+  switch (cipher) {
+    case EntryCipher::Aes128: return 128;
+    case EntryCipher::Aes192: return 192;
+    case EntryCipher::Aes256: return 256;
+    case EntryCipher::None:
+    case EntryCipher::Traditional: break;
+  }
+  return 0;
+}
+
+EntryEncoder::EntryEncoder(EntryEncoderOptions options)
+    : options_(std::move(options)), blockSize_(CompressionBufferSize(options_.level)) {
+  if (!options_.randomBytes)
+    options_.randomBytes = [](uint8_t* buffer, size_t count) { FillSecureRandom(buffer, count); };
+  if (options_.deflate) deflater_ = std::make_unique<Deflater>(options_.level);
+}
+
+EntryEncoder::~EntryEncoder() = default;
+
+std::vector<uint8_t> EntryEncoder::Header(uint32_t dataCrc32) {
+  if (options_.cipher == EntryCipher::None) return {};
+  if (cipher_) throw std::logic_error("The entry's encryption header is made once");
+  cipher_ = std::make_unique<Cipher>();
+  if (options_.cipher == EntryCipher::Traditional) {
+    uint8_t random[10];
+    options_.randomBytes(random, sizeof random);
+    return MakeZipCryptoHeader(options_.password, random, dataCrc32, cipher_->keys);
+  }
+  // AE-2, as the entry writer marks it in the entry's extra field.
+  const int bits = AesKeyBits(options_.cipher);
+  cipher_->aes = std::make_unique<TAESCryptoTransform>(bits, 2, options_.deflate ? kMethodDeflate : kMethodStored);
+  cipher_->aes->SetTransformMode(TAESCryptoTransform::Mode::Encrypting);
+  std::vector<uint8_t> salt(size_t(cipher_->aes->KeyLength() / 2));
+  options_.randomBytes(salt.data(), salt.size());
+  cipher_->aes->InitializeWithSalt(options_.password, std::move(salt));
+  return cipher_->aes->GetHeader();
+}
+
+std::span<const uint8_t> EntryEncoder::Encode(std::span<const uint8_t> input, bool last) {
+  if (options_.cipher != EntryCipher::None && !cipher_)
+    throw std::logic_error("The entry's encryption header comes before its data");
+  crc_ = UpdateCrc32(crc_, input.data(), input.size());
+  size_t size = input.size();
+  if (deflater_) {
+    size = deflater_->Block(input, last, out_);
+  } else if (cipher_) {
+    out_.assign(input.begin(), input.end());
+  } else {
+    return input;
+  }
+  if (cipher_) cipher_->Encrypt(out_.data(), size);
+  return {out_.data(), size};
+}
+
+std::vector<uint8_t> EntryEncoder::Trailer() {
+  if (!cipher_ || !cipher_->aes) return {};
+  return cipher_->aes->GetAuthenticationCode();
+}
+
+EncodedEntry EncodeEntry(const EntryEncoderOptions& options, std::span<const uint8_t> input) {
+  EntryEncoder encoder(options);
+  EncodedEntry entry;
+  auto append = [&entry](std::span<const uint8_t> bytes) {
+    entry.data.insert(entry.data.end(), bytes.begin(), bytes.end());
+  };
+  append(encoder.Header(~UpdateCrc32(0xFFFFFFFF, input.data(), input.size())));
+  size_t at = 0;
+  do {
+    const size_t n = std::min(encoder.BlockSize(), input.size() - at);
+    append(encoder.Encode(input.subspan(at, n), at + n == input.size()));
+    at += n;
+  } while (at < input.size());
+  append(encoder.Trailer());
+  entry.crc32 = encoder.Crc32();
+  return entry;
+}
+
+}  // namespace vandrel::zip

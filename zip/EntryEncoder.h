@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+// The coding of one entry's data as it goes into an archive: CRC-32, raw
+// deflate and encryption (traditional or AES), on the caller's buffers. It
+// knows no file, sink or event; the archive's entry writer reads the source,
+// asks about progress and writes what comes out.
+namespace vandrel::zip {
+
+enum class EntryCipher : uint8_t { None, Traditional, Aes128, Aes192, Aes256 };
+
+struct EntryEncoderOptions {
+  // Raw deflate; otherwise the data is copied as it is.
+  bool deflate = false;
+  // The compression mode (0 to 9): the deflate level and the block size.
+  int level = 6;
+  EntryCipher cipher = EntryCipher::None;
+  std::string password;
+  // Fills the encryption header's random bytes (the traditional check bytes,
+  // the AES salt). Unset, they come from the system's random source; tests
+  // set it to repeat an entry byte for byte.
+  std::function<void(uint8_t* buffer, size_t count)> randomBytes;
+};
+
+class EntryEncoder {
+ public:
+  explicit EntryEncoder(EntryEncoderOptions options);
+  ~EntryEncoder();
+  EntryEncoder(const EntryEncoder&) = delete;
+  EntryEncoder& operator=(const EntryEncoder&) = delete;
+
+  // The input each Encode call takes (only the last may be shorter). Every
+  // block but the last ends in a sync flush, so the same input gives the
+  // same bytes only in the same blocks.
+  size_t BlockSize() const { return blockSize_; }
+
+  // The encryption header that opens the entry's data; empty without
+  // encryption. Call it once, before the first block. The traditional header
+  // carries part of the CRC-32 of the whole input (dataCrc32), so a caller
+  // that streams the data has to read it once before.
+  std::vector<uint8_t> Header(uint32_t dataCrc32);
+
+  // Codes the next block; last marks the final one (an empty input may be
+  // the final block). The result is valid until the next call; for stored,
+  // unencrypted data it is the input itself.
+  std::span<const uint8_t> Encode(std::span<const uint8_t> input, bool last);
+
+  // The bytes that close the entry's data, after the final block: the AES
+  // authentication code; empty otherwise.
+  std::vector<uint8_t> Trailer();
+
+  // CRC-32 of the input coded so far.
+  uint32_t Crc32() const { return ~crc_; }
+
+ private:
+  struct Deflater;
+  struct Cipher;
+
+  EntryEncoderOptions options_;
+  size_t blockSize_;
+  uint32_t crc_ = 0xFFFFFFFF;
+  std::unique_ptr<Deflater> deflater_;
+  std::unique_ptr<Cipher> cipher_;
+  std::vector<uint8_t> out_;
+};
+
+struct EncodedEntry {
+  std::vector<uint8_t> data;  // header, coded blocks, trailer
+  uint32_t crc32 = 0;
+};
+
+// Codes a whole input in the encoder's blocks, as the archive writes it.
+EncodedEntry EncodeEntry(const EntryEncoderOptions& options, std::span<const uint8_t> input);
+
+// Key bits of an AES cipher (0 for the others).
+int AesKeyBits(EntryCipher cipher);
+
+}  // namespace vandrel::zip

@@ -1,0 +1,330 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <span>
+#include <utility>
+
+#include "zip/Crc32.h"
+#include "zip/EntryEncoder.h"
+#include "zip/EntryNames.h"
+#include "zip/ZipArchiver.h"
+#include "zip/ZipCrypto.h"
+
+// The archiver's entry writer: one entry's local header and data written
+// through the sink (the data coded by the entry encoder), and the central
+// directory at the end.
+namespace vandrel::zip {
+namespace {
+
+struct FdCloser {
+  int fd = -1;
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Reads exactly size bytes at offset unless the file ends or fails first.
+size_t ReadAt(int fd, uint8_t* buffer, size_t size, uint64_t offset) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pread(fd, buffer + done, size - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  return done;
+}
+
+EntryCipher CipherOf(TZaCryptoAlgorithm algorithm) {
+  switch (algorithm) {
+    case TZaCryptoAlgorithm::caPkzipClassic: return EntryCipher::Traditional;
+    case TZaCryptoAlgorithm::caAES_128: return EntryCipher::Aes128;
+    case TZaCryptoAlgorithm::caAES_192: return EntryCipher::Aes192;
+    case TZaCryptoAlgorithm::caAES_256: break;
+  }
+  return EntryCipher::Aes256;
+}
+
+}  // namespace
+
+bool TZaBaseArchiver::WriteBufferWithRetry(const void* data, size_t size) {
+  while (true) {
+    const uint64_t start = sink_->Position();
+    const size_t written = sink_->Write(data, size);
+    if (written == size) return true;
+    const int error = sink_->LastError();
+    if (error != ENOSPC && error != EDQUOT) Raise(zerr::kWriteError);
+    bool cancel = true;
+    DoOnDiskFull(-1, FileName, cancel);
+    if (cancel) {
+      cancel_ = true;
+      return false;
+    }
+    sink_->Seek(start);
+  }
+}
+
+void TZaBaseArchiver::WriteAll(const void* data, size_t size) {
+  if (!WriteBufferWithRetry(data, size)) Raise(zerr::kWriteError);
+}
+
+void TZaBaseArchiver::WriteCentralDirectoryAtEnd() {
+  if (MultiVolume() && fileMode_ == fmCreate) {
+    WriteCentralDirectoryOnVolumes();
+    return;
+  }
+  const uint64_t start = sink_->Size();
+  sink_->Seek(start);
+  CentralDirectoryOptions options;
+  options.oemFileNames = Options.OEMFileNames;
+  dir_->WriteCentralDirectory(start, options,
+                              [this](const std::string& bytes) { WriteAll(bytes.data(), bytes.size()); });
+}
+
+void TZaBaseArchiver::VersionFields(TDirItem& item, bool utf8, bool zip64) const {
+  // A UTF-8 name is marked as coming from a system whose names need no OEM
+  // conversion, so that readers which honour the host keep it exactly.
+  if (zip64) {
+    item.versionNeeded = kVersionZip64;
+    item.versionMadeBy = utf8 || !Options.OEMFileNames ? uint16_t(0x0B00 | kVersionZip64) : kVersionZip64;
+    if (!utf8 && Options.OEMFileNames) item.versionMadeBy = kVersionZip64;
+  } else if (utf8) {
+    item.versionMadeBy = kVersionNoOem;
+    item.versionNeeded = kVersionOem;
+  } else {
+    item.versionMadeBy = item.versionNeeded = Options.OEMFileNames ? kVersionOem : kVersionNoOem;
+  }
+}
+
+std::string TZaBaseArchiver::LocalHeader(const TDirItem& item, const std::string& nameBytes, bool zip64Field) const {
+  std::string h;
+  h.reserve(kLocalHeaderSize + nameBytes.size() + 64);
+  Put32(h, kLocalHeaderSignature);
+  Put16(h, item.versionNeeded);
+  Put16(h, item.flags);
+  Put16(h, item.method);
+  Put16(h, item.time);
+  Put16(h, item.date);
+  Put32(h, item.crc32);
+  Put32(h, item.compressedSize);
+  Put32(h, item.uncompressedSize);
+  Put16(h, uint16_t(nameBytes.size()));
+  size_t extra = zip64Field ? 20 : 0;
+  for (const auto& f : item.ExtraFields) extra += 4 + f.data.size();
+  Put16(h, uint16_t(extra));
+  h += nameBytes;
+  if (zip64Field) {
+    Put16(h, kZip64ExtraId);
+    Put16(h, 16);
+    Put64(h, item.UncompressedSize64);
+    Put64(h, item.CompressedSize64);
+  }
+  for (const auto& f : item.ExtraFields) PutExtra(h, f);
+  return h;
+}
+
+bool TZaBaseArchiver::StoreItem(int index, TZaAction& action) {
+  UpdateCompressionMethod();
+  TDirItem& item = dir_->Dir.ItemRef(index);
+  const bool byFile = item.Operation == TZaProcessOperation::poAdd || item.Operation == TZaProcessOperation::poMove;
+  const std::string progressName = byFile ? item.SourceFileName : item.Name;
+  bool cancel = false;
+  DoOnFileProgress(progressName, 0, item.Operation, TZaProgressPhase::ppStart, cancel);
+  if (cancel) {
+    cancel_ = true;
+    return false;
+  }
+  const uint64_t start = sink_->Position();
+  FdCloser source;
+  try {
+    std::string nameBytes;
+    const bool utf8 = EncodeEntryName(item.Name, Options.OEMFileNames, nameBytes);
+    item.flags = utf8 ? uint16_t(item.flags | kFlagUtf8) : uint16_t(item.flags & ~kFlagUtf8);
+    item.HeaderName.clear();
+    item.IsZip64 = false;
+    const bool folder = item.IsFolder();
+    uint64_t size = 0;
+    if (!folder) {
+      if (item.SourceFileName.size() >= PATH_MAX) Raise(zerr::kNameTooLong, {item.SourceFileName});
+      source.fd = ::open(item.SourceFileName.c_str(), O_RDONLY | O_CLOEXEC);
+      if (source.fd < 0) {
+        const int error = errno;
+        if (error == ENAMETOOLONG) Raise(zerr::kNameTooLong, {item.SourceFileName});
+        Raise(zerr::kCannotOpenFile, {item.SourceFileName + " (" + std::strerror(error) + ")"});
+      }
+      struct stat st;
+      if (::fstat(source.fd, &st) != 0 || !S_ISREG(st.st_mode)) Raise(zerr::kCannotOpenFile, {item.SourceFileName});
+      size = uint64_t(st.st_size);
+    }
+    // Folders and empty files carry no data, so they are never encrypted.
+    const bool encrypted = !folder && size > 0 && !item.Password.empty();
+    const bool aes = encrypted && EncryptionMethod != TZaCryptoAlgorithm::caPkzipClassic;
+    if (!encrypted) item.flags &= uint16_t(~kFlagEncrypted);
+    if (folder || size == 0) item.method = item.ActualMethod = kMethodStored;
+    if (start >= kSaturated32 || Zip64Mode == TZip64Mode::zmAlways) {
+      item.IsZip64 = true;
+      item.localHeaderOffset = kSaturated32;
+      item.LocalHeaderOffset64 = start;
+    } else {
+      item.localHeaderOffset = uint32_t(start);
+      item.LocalHeaderOffset64 = start;
+    }
+    const bool bigSource = size >= kSaturated32;
+    const bool zip64Field = bigSource || Zip64Mode == TZip64Mode::zmAlways;
+    if (zip64Field) {
+      item.IsZip64 = true;
+      item.uncompressedSize = kSaturated32;
+      item.UncompressedSize64 = size;
+      item.compressedSize = kSaturated32;
+      item.CompressedSize64 = 0;
+    } else {
+      item.uncompressedSize = uint32_t(size);
+      item.UncompressedSize64 = size;
+      item.compressedSize = 0;
+    }
+    VersionFields(item, utf8, item.IsZip64);
+    if (Zip64Mode == TZip64Mode::zmDisabled && item.IsZip64) Raise(zerr::kZip64NeededBefore, {item.SourceFileName});
+    item.ExtraFields.clear();
+    if (UnicodeFilenames) item.ExtraFields.push_back({kNucxHeaderId, TUnicodeExtendedInfo::MakeFieldData(item.Name)});
+    if (aes) {
+      const int keyBits = AesKeyBits(CipherOf(EncryptionMethod));
+      item.method = kMethodAes;
+      item.EncryptionKind = uint8_t(EncryptionMethod);
+      item.ExtraFields.push_back(TAESCryptoTransform(keyBits, 2, item.ActualMethod).GetExtraField());
+    }
+    if (folder) {
+      item.crc32 = 0;
+      item.compressedSize = zip64Field ? kSaturated32 : 0;
+    }
+    std::string header = LocalHeader(item, nameBytes, zip64Field);
+    WriteAll(header.data(), header.size());
+    if (!folder) {
+      bool complete = false;
+      EncodeItemData(source.fd, size, item, encrypted, complete);
+      if (!complete) {
+        sink_->Seek(start);
+        sink_->Truncate(start);
+        return false;
+      }
+      const uint64_t end = sink_->Position();
+      sink_->Seek(start);
+      header = LocalHeader(item, nameBytes, zip64Field);
+      WriteAll(header.data(), header.size());
+      sink_->Seek(end);
+    }
+    if (cancel_) return false;
+    DoOnFileProgress(progressName, 100, item.Operation, TZaProgressPhase::ppEnd, cancel);
+    if (cancel) cancel_ = true;
+    return true;
+  } catch (const EZaException& e) {
+    if (!sink_) {
+      action = TZaAction::fxaAbort;
+      return false;
+    }
+    // Nothing of a failed entry stays in the archive.
+    sink_->Seek(start);
+    sink_->Truncate(start);
+    lastFailure_ = std::make_shared<EZaException>(e);
+    const std::string failedName = item.Operation == TZaProcessOperation::poUpdate ? item.Name : item.SourceFileName;
+    DoOnProcessFileFailure(failedName, item.Operation, e.NativeError(), e.ErrorCode(), e.what(), action);
+    return false;
+  }
+}
+
+void TZaBaseArchiver::EncodeItemData(int fd, uint64_t size, TDirItem& item, bool encrypted, bool& complete) {
+  complete = false;
+  EntryEncoderOptions options;
+  options.deflate = item.ActualMethod == kMethodDeflate;
+  options.level = item.CompressionLevel;
+  options.cipher = encrypted ? CipherOf(EncryptionMethod) : EntryCipher::None;
+  options.password = item.Password;
+  EntryEncoder encoder(std::move(options));
+  std::vector<uint8_t> in(size_t(std::min<uint64_t>(size, encoder.BlockSize())));
+  uint64_t read = 0, written = 0;
+
+  uint32_t firstPassCrc = 0;
+  if (encrypted) {
+    // The traditional header needs the CRC-32 before the data: one pass over the file first.
+    uint32_t r = 0xFFFFFFFF;
+    for (uint64_t at = 0; at < size;) {
+      size_t n = ReadAt(fd, in.data(), size_t(std::min<uint64_t>(in.size(), size - at)), at);
+      if (n == 0) break;
+      r = UpdateCrc32(r, in.data(), n);
+      at += n;
+    }
+    firstPassCrc = ~r;
+    const std::vector<uint8_t> header = encoder.Header(firstPassCrc);
+    if (!WriteBufferWithRetry(header.data(), header.size())) return;
+    written += header.size();
+  }
+
+  currentItemSize_ = size;
+  bool stopped = false;
+  while (read < size) {
+    currentItemDone_ = read;
+    if (progressEnabled_) {
+      bool cancel = false;
+      DoOnFileProgress(item.SourceFileName, size ? double(read) * 100.0 / double(size) : 0, item.Operation,
+                       TZaProgressPhase::ppProcess, cancel);
+      if (cancel) {
+        cancel_ = true;
+        stopped = true;
+        break;
+      }
+      DoOnOverallProgress(totalBytes_ ? double(bytesDone_ + read) * 100.0 / double(totalBytes_) : 50, overallOperation_,
+                          TZaProgressPhase::ppProcess, cancel);
+      if (cancel) {
+        cancel_ = true;
+        stopped = true;
+        break;
+      }
+    }
+    const size_t n = size_t(std::min<uint64_t>(encoder.BlockSize(), size - read));
+    if (ReadAt(fd, in.data(), n, read) < n) break;
+    const std::span<const uint8_t> coded = encoder.Encode({in.data(), n}, read + n == size);
+    if (!WriteBufferWithRetry(coded.data(), coded.size())) {
+      stopped = true;
+      break;
+    }
+    read += n;
+    written += coded.size();
+  }
+  bytesDone_ += size;
+  if (stopped || cancel_) return;
+  if (read < size) Raise(zerr::kShortRead, {std::to_string(size), std::to_string(read)});
+  if (encrypted && encoder.Crc32() != firstPassCrc) {
+    // The file changed between the two passes: its encryption header would not fit the data.
+    Raise(zerr::kShortRead, {std::to_string(size), std::to_string(read)});
+  }
+  const std::vector<uint8_t> trailer = encoder.Trailer();
+  if (!trailer.empty()) {
+    if (!WriteBufferWithRetry(trailer.data(), trailer.size())) return;
+    written += trailer.size();
+  }
+  item.crc32 = encoder.Crc32();
+  item.CompressedSize64 = written;
+  item.UncompressedSize64 = size;
+  const bool always = Zip64Mode == TZip64Mode::zmAlways;
+  if (written >= kSaturated32 || always || item.compressedSize == kSaturated32) {
+    item.IsZip64 = true;
+    item.compressedSize = kSaturated32;
+  } else {
+    item.compressedSize = uint32_t(written);
+  }
+  if (size >= kSaturated32 || always) {
+    item.IsZip64 = true;
+    item.uncompressedSize = kSaturated32;
+  } else {
+    item.uncompressedSize = uint32_t(size);
+  }
+  if (item.IsZip64 && Zip64Mode == TZip64Mode::zmDisabled) Raise(zerr::kZip64NeededAfter, {item.SourceFileName});
+  // A compressed size that needs Zip64 after all changes the versions as well.
+  VersionFields(item, (item.flags & kFlagUtf8) != 0, item.IsZip64);
+  complete = true;
+}
+}  // namespace vandrel::zip
