@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,50 +12,26 @@
 #include "engine/CentralUnitParameters.h"
 #include "engine/confcont.h"
 #include "platform/os/MainThread.h"
-#include "tests/engine/CuSimProcess.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/engine/EngineRig.h"
 
 namespace vandrel {
 namespace {
 
 namespace fs = std::filesystem;
 
-class QuietHost : public SimpleConferenceHost {
- public:
-  void HandleEngineNotice(EngineNotice, std::int32_t, std::int32_t) override {}
-};
-
 class PushTest : public ::testing::Test {
  protected:
   void Start(const std::string& firmware) {
-    log_ = test::MakeTempFolder("sim") / "sim.log";
     std::string error;
-    ASSERT_TRUE(sim_.Start({"--log", log_.string(), "--firmware", firmware}, error)) << error;
-    ASSERT_TRUE(CentralUnitPortHandle.OpenDevice(sim_.SlavePath()));
-    link_ = std::make_unique<sercomm>(false);
-    ASSERT_TRUE(link_->SetPortActive(true, false));
-    calls_ = std::make_unique<VCLSynchThread>();
-    fs::path root = test::MakeTempFolder("data");
-    for (const char* file : {kSpeakerListFile, kReplyListFile, kSeatInformationFile})
-      fs::copy_file(test::BinDir() / "DBWork" / file, root / file);
-    ConferenceEngineSetup setup;
-    setup.link = link_.get();
-    setup.calls = calls_.get();
-    setup.host = &host_;
-    setup.dataRoot = root;
-    setup.startTimer = false;
-    setup.parameters = &p_;
-    engine_ = std::make_unique<ConferenceController>(true, std::move(setup));
+    ASSERT_TRUE(rig_.StartSimulator({"--firmware", firmware}, error)) << error;
+    rig_.Setup().parameters = &p_;
+    const ConferenceCoreStatus started = rig_.StartCore(test::EngineRig::Stepped);
+    ASSERT_TRUE(started.Ok()) << started.detail;
+    engine_ = &rig_.Engine();
     engine_->Activate();
     p_.CentralUnitVersion = firmware == "2.05" ? 205 : 206;
     for (CentralUnitLevel* l : {&p_.lineIn, &p_.lineToLine, &p_.teleIn, &p_.lineToTele}) l->upper = 31;
-  }
-  void TearDown() override {
-    engine_.reset();
-    calls_.reset();
-    link_.reset();
-    CentralUnitPortHandle.Close();
-    sim_.Stop();
   }
   // One push: the counters run down and one pass follows.
   void Push() {
@@ -65,32 +41,27 @@ class PushTest : public ::testing::Test {
   // The settings frames received since the last call, as "CODE data..." in hex.
   std::vector<std::string> SettingFrames() {
     std::vector<std::string> out;
-    std::istringstream in(test::ReadFileText(log_));
-    std::size_t n = 0;
-    for (std::string line; std::getline(in, line);) {
-      const auto at = line.find(" in  ");
-      if (at == std::string::npos || n++ < seen_) continue;
-      std::istringstream hex(
-          line.substr(at + 5, line.find(" ; ") == std::string::npos ? line.npos : line.find(" ; ") - at - 5));
-      std::vector<std::string> bytes;
-      for (std::string b; hex >> b;) bytes.push_back(b);
-      if (bytes.size() < 7 || bytes[5] == "27" || bytes[5] == "29") continue;  // the polls
-      std::string frame = bytes[5];
-      for (std::size_t i = 6; i + 1 < bytes.size(); ++i) frame += " " + bytes[i];
+    const std::vector<test::LoggedFrame> frames = rig_.FramesReceived();
+    for (std::size_t n = seen_; n < frames.size(); ++n) {
+      const std::vector<int>& bytes = frames[n].bytes;
+      if (bytes.size() < 7 || bytes[5] == 0x27 || bytes[5] == 0x29) continue;  // the polls
+      std::string frame = Hex(bytes[5]);
+      for (std::size_t i = 6; i + 1 < bytes.size(); ++i) frame += " " + Hex(bytes[i]);
       out.push_back(frame);
     }
-    seen_ = n;
+    seen_ = frames.size();
     return out;
+  }
+  static std::string Hex(int byte) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02X", byte);
+    return text;
   }
 
   CentralUnitParameters p_;
   std::size_t seen_ = 0;
-  fs::path log_;
-  test::CuSimProcess sim_;
-  QuietHost host_;
-  std::unique_ptr<sercomm> link_;
-  std::unique_ptr<VCLSynchThread> calls_;
-  std::unique_ptr<ConferenceController> engine_;
+  test::EngineRig rig_;  // after the parameters: the engine stops before they go
+  ConferenceController* engine_ = nullptr;
 };
 
 TEST_F(PushTest, EveryFlaggedSettingGoesOutInOrderOnce) {

@@ -12,14 +12,13 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/confcont.h"
 #include "platform/os/MainThread.h"
-#include "tests/engine/CuSimProcess.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/engine/EngineRig.h"
 
 namespace {
 
@@ -27,14 +26,6 @@ using namespace vandrel;
 using namespace std::chrono_literals;
 using Steady = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-class BenchHost : public SimpleConferenceHost {
- public:
-  void HandleEngineNotice(EngineNotice notice, std::int32_t, std::int32_t) override {
-    if (notice == EngineNotice::SpeakerListChanged) ++listChanged;
-  }
-  int listChanged = 0;
-};
 
 double LocalSecondsOfDay(std::chrono::system_clock::time_point t) {
   std::time_t s = std::chrono::system_clock::to_time_t(t);
@@ -46,15 +37,8 @@ double LocalSecondsOfDay(std::chrono::system_clock::time_point t) {
 
 // Arrival time of the first MIC_ON frame for unit in the simulator's log, or -1.
 double MicOnSeen(const fs::path& log, std::uint32_t unit) {
-  char address[16];
-  std::snprintf(address, sizeof address, "%02X %02X %02X 08", (unit >> 16) & 0xFF, (unit >> 8) & 0xFF, unit & 0xFF);
-  std::istringstream in(test::ReadFileText(log));
-  for (std::string line; std::getline(in, line);) {
-    if (line.find(" in  01 09 ") == std::string::npos || line.find(address) == std::string::npos) continue;
-    int h = 0, m = 0;
-    double s = 0;
-    if (std::sscanf(line.c_str() + 11, "%d:%d:%lf", &h, &m, &s) == 3) return h * 3600 + m * 60 + s;
-  }
+  for (const test::LoggedFrame& f : test::FramesReceived(log))
+    if (f.bytes.size() > 5 && f.bytes[1] == 0x09 && f.Address() == unit && f.Code() == CU_CMD_MIC_ON) return f.seconds;
   return -1;
 }
 
@@ -69,34 +53,22 @@ double CpuSeconds() {
 int main(int argc, char** argv) {
   test::PrepareTestEnvironment();
   QCoreApplication app(argc, argv);
-  const fs::path folder = test::MakeTempFolder("bench");
-  const fs::path log = folder / "sim.log";
-  test::CuSimProcess sim;
+  test::EngineRig rig;
   std::string error;
-  if (!sim.Start({"--pace", "--units", "1001-1500", "--log", log.string()}, error)) {
+  if (!rig.StartSimulator({"--pace", "--units", "1001-1500"}, error)) {
     std::fprintf(stderr, "bench-ConferenceEngine: %s\n", error.c_str());
     return 1;
   }
-  if (!CentralUnitPortHandle.OpenDevice(sim.SlavePath())) {
-    std::fprintf(stderr, "bench-ConferenceEngine: %s\n", CentralUnitPortHandle.LastError().c_str());
+  test::RecordingHost& host = rig.Host();
+  host.status.SetConferenceState(1);
+  const ConferenceCoreStatus started = rig.StartCore();
+  if (!started.Ok()) {
+    std::fprintf(stderr, "bench-ConferenceEngine: %s\n", started.detail.c_str());
     return 1;
   }
-  const fs::path root = folder / "data";
-  fs::create_directories(root);
-  for (const char* file : {kSpeakerListFile, kReplyListFile, kSeatInformationFile})
-    fs::copy_file(test::BinDir() / "DBWork" / file, root / file);
-
-  auto link = std::make_unique<sercomm>(false);
-  link->SetPortActive(true, false);
-  auto calls = std::make_unique<VCLSynchThread>();
-  BenchHost host;
-  host.status.SetConferenceState(1);
-  ConferenceEngineSetup setup;
-  setup.link = link.get();
-  setup.calls = calls.get();
-  setup.host = &host;
-  setup.dataRoot = root;
-  auto engine = std::make_unique<ConferenceController>(false, std::move(setup));
+  const fs::path log = rig.SimLog();
+  test::CuSimProcess& sim = rig.Simulator();
+  ConferenceController* engine = &rig.Engine();
   engine->SetSpeakerListControl(1, false, false);
   engine->SetSpeakerListSize(511, false);
   engine->Activate();
@@ -112,10 +84,11 @@ int main(int argc, char** argv) {
   // Key press to the list's notice.
   std::vector<double> press;
   for (int i = 0; i < 20; ++i) {
-    const int before = host.listChanged;
+    const long before = host.Count(EngineNotice::SpeakerListChanged);
     const auto t0 = Steady::now();
     sim.Send("request " + std::to_string(1001 + i * 20));
-    if (WaitProcessingEvents([&] { return host.listChanged > before; }, engine.get(), 5000ms) != WaitResult::Done)
+    if (WaitProcessingEvents([&] { return host.Count(EngineNotice::SpeakerListChanged) > before; }, engine, 5000ms) !=
+        WaitResult::Done)
       continue;
     press.push_back(std::chrono::duration<double, std::milli>(Steady::now() - t0).count());
     WaitProcessingEvents([] { return false; }, nullptr, std::chrono::milliseconds(50 + i * 7 % 150));
@@ -128,7 +101,7 @@ int main(int argc, char** argv) {
     const double t0 = LocalSecondsOfDay(std::chrono::system_clock::now());
     if (!engine->RequestSpeakerListTurn(i + 1, false)) continue;
     double seen = -1;
-    WaitProcessingEvents([&] { return (seen = MicOnSeen(log, unit)) >= 0; }, engine.get(), 5000ms);
+    WaitProcessingEvents([&] { return (seen = MicOnSeen(log, unit)) >= 0; }, engine, 5000ms);
     if (seen >= 0) pick.push_back((seen - t0) * 1000.0);
     engine->ReleaseChannel(0);
     engine->ReleaseChannel(1);
@@ -155,10 +128,6 @@ int main(int argc, char** argv) {
   std::printf("idle_polling_process_cpu %.2f percent\n", idleCpu);
 
   engine->Deactivate();
-  engine.reset();
-  calls.reset();
-  link.reset();
-  CentralUnitPortHandle.Close();
-  sim.Stop();
+  rig.Stop();
   return 0;
 }

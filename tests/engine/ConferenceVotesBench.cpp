@@ -8,14 +8,13 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/confcont.h"
 #include "platform/os/MainThread.h"
-#include "platform/tables/Table.h"
-#include "tests/engine/CuSimProcess.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/engine/EngineRig.h"
 
 namespace {
 
@@ -25,14 +24,6 @@ using Steady = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr int kSeats = 500;
-
-class BenchHost : public SimpleConferenceHost {
- public:
-  void HandleEngineNotice(EngineNotice notice, std::int32_t, std::int32_t) override {
-    if (notice == EngineNotice::VoteFinished) finished = true;
-  }
-  bool finished = false;
-};
 
 double LocalSecondsOfDay(std::chrono::system_clock::time_point t) {
   std::time_t s = std::chrono::system_clock::to_time_t(t);
@@ -44,19 +35,11 @@ double LocalSecondsOfDay(std::chrono::system_clock::time_point t) {
 
 // Bytes on the wire, both ways, logged between two times of day; ten bits a byte.
 double LineSeconds(const fs::path& log, double from, double to) {
-  std::istringstream in(test::ReadFileText(log));
   std::size_t bytes = 0;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line.substr(0, line.find(" ; ")));
-    std::string date, time, direction;
-    words >> date >> time >> direction;
-    if (direction != "in" && direction != "out") continue;
-    int h = 0, m = 0;
-    double s = 0;
-    if (std::sscanf(time.c_str(), "%d:%d:%lf", &h, &m, &s) != 3) continue;
-    const double at = h * 3600 + m * 60 + s;
-    if (at < from || at > to) continue;
-    for (std::string b; words >> b;) ++bytes;
+  for (const test::LoggedFrame& f : test::ReadSimLog(log)) {
+    if (f.direction != "in" && f.direction != "out") continue;
+    if (f.seconds < 0 || f.seconds < from || f.seconds > to) continue;
+    bytes += f.bytes.size();
   }
   return double(bytes) * 10 / 9600;
 }
@@ -66,56 +49,30 @@ double LineSeconds(const fs::path& log, double from, double to) {
 int main(int argc, char** argv) {
   test::PrepareTestEnvironment();
   QCoreApplication app(argc, argv);
-  const fs::path folder = test::MakeTempFolder("bench");
-  const fs::path log = folder / "sim.log";
-  test::CuSimProcess sim;
+  test::EngineRig rig;
   std::string error;
-  if (!sim.Start({"--pace", "--units", "1001-1500", "--log", log.string()}, error)) {
+  if (!rig.StartSimulator({"--pace", "--units", "1001-1500"}, error)) {
     std::fprintf(stderr, "bench-ConferenceVotes: %s\n", error.c_str());
     return 1;
   }
-  if (!CentralUnitPortHandle.OpenDevice(sim.SlavePath())) {
-    std::fprintf(stderr, "bench-ConferenceVotes: %s\n", CentralUnitPortHandle.LastError().c_str());
+  std::vector<test::VoterSeat> seats;
+  for (int i = 0; i < kSeats; ++i) seats.push_back({i + 1, 1001 + i, 1, 1, 1.0});
+  rig.AddVoters(seats);
+  test::RecordingHost& host = rig.Host();
+  host.status.SetVoteModeActive(true);
+  const ConferenceCoreStatus started = rig.StartCore();
+  if (!started.Ok()) {
+    std::fprintf(stderr, "bench-ConferenceVotes: %s\n", started.detail.c_str());
     return 1;
   }
-  const fs::path root = folder / "data";
-  fs::create_directories(root);
-  for (const char* file : {kSpeakerListFile, kReplyListFile, kSeatInformationFile})
-    fs::copy_file(test::BinDir() / "DBWork" / file, root / file);
-  {
-    TableSession session;
-    Table t(session);
-    t.SetDatabaseName(root);
-    t.SetTableName(kSeatInformationFile);
-    t.Open();
-    for (int i = 0; i < kSeats; ++i) {
-      t.Append();
-      t.SetFieldValue("SeatInfoID", i + 1);
-      t.SetFieldValue("SeatNumber", i + 1);
-      t.SetFieldValue("DelegateUnitID", 1001 + i);
-      t.SetFieldValue("IsPresent", 1);
-      t.SetFieldValue("DoesVote", 1);
-      t.SetFieldValue("VoteWeight", 1.0);
-      t.Post();
-    }
-  }
-
-  auto link = std::make_unique<sercomm>(false);
-  link->SetPortActive(true, false);
-  auto calls = std::make_unique<VCLSynchThread>();
-  BenchHost host;
-  host.status.SetVoteModeActive(true);
-  ConferenceEngineSetup setup;
-  setup.link = link.get();
-  setup.calls = calls.get();
-  setup.host = &host;
-  setup.dataRoot = root;
-  auto engine = std::make_unique<ConferenceController>(false, std::move(setup));
+  const fs::path log = rig.SimLog();
+  test::CuSimProcess& sim = rig.Simulator();
+  ConferenceController* engine = &rig.Engine();
   engine->Activate();
 
   const auto transfer0 = Steady::now();
   engine->EnterVoteMode(true);
-  WaitProcessingEvents([&] { return engine->GetVoteState() == VOTE_STATE_IDLE; }, engine.get(), 300s);
+  WaitProcessingEvents([&] { return engine->GetVoteState() == VOTE_STATE_IDLE; }, engine, 300s);
   const double transferSeconds = std::chrono::duration<double>(Steady::now() - transfer0).count();
 
   engine->SetDelegateVoteTime(2, false);
@@ -123,7 +80,7 @@ int main(int argc, char** argv) {
   const double t0 = LocalSecondsOfDay(std::chrono::system_clock::now());
   const auto start = Steady::now();
   engine->StartVoting();
-  WaitProcessingEvents([&] { return host.finished; }, engine.get(), 300s);
+  WaitProcessingEvents([&] { return host.Count(EngineNotice::VoteFinished) > 0; }, engine, 300s);
   const double voteSeconds = std::chrono::duration<double>(Steady::now() - start).count();
   const double t1 = LocalSecondsOfDay(std::chrono::system_clock::now());
   VoteTally tally;
@@ -134,15 +91,11 @@ int main(int argc, char** argv) {
   std::printf("start_to_vote_finished_500 %.2f s\n", voteSeconds);
   std::printf("vote_line_limit_500 %.2f s\n", line);
   std::printf("vote_ratio_to_line_limit %.3f ratio\n", line > 0 ? voteSeconds / line : 0.0);
-  std::printf("vote_finished %d bool\n", host.finished ? 1 : 0);
+  std::printf("vote_finished %d bool\n", host.Count(EngineNotice::VoteFinished) > 0 ? 1 : 0);
   std::printf("vote_readings_done %d count\n", tally.ReadingsDone);
   std::printf("vote_votes_cast %d count\n", tally.VotesCast);
 
   engine->Deactivate();
-  engine.reset();
-  calls.reset();
-  link.reset();
-  CentralUnitPortHandle.Close();
-  sim.Stop();
+  rig.Stop();
   return 0;
 }

@@ -11,14 +11,10 @@
 
 #include "engine/ConferenceHost.h"
 #include "engine/GEConferenceManager.h"
+#include "tests/support/engine/RecordingHost.h"
 
 namespace vandrel {
 namespace {
-
-class Host : public SimpleConferenceHost {
- public:
-  void HandleEngineNotice(EngineNotice, std::int32_t, std::int32_t) override {}
-};
 
 struct Scenario {
   const char* name;
@@ -137,7 +133,7 @@ class Runner {
     }
   }
 
-  Host host_;
+  test::RecordingHost host_;
   GEConferenceManager manager_;
   bool on_[3] = {false, false, false};
   bool deaf_ = false;

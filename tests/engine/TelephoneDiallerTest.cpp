@@ -1,19 +1,24 @@
-// The telephone window's hook request as the main thread waits for it: the
-// main thread's timers go on firing while the engine is slow to answer.
+// Telephone dialling against the central-unit simulator: hook-off, settle,
+// prefix, delay and digit frames that each wait for the unit; hanging up; a
+// failed hook request; the dial characters; the status word.
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/CentralUnitConversation.h"
 #include "engine/confcont.h"
 #include "platform/os/MainThread.h"
-#include "tests/engine/FakeLinkPort.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/engine/EngineRig.h"
 
 namespace vandrel {
 namespace {
@@ -21,11 +26,150 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-class QuietHost : public SimpleConferenceHost {
- public:
-  void HandleEngineNotice(EngineNotice, std::int32_t, std::int32_t) override {}
+using LoggedLine = test::LoggedFrame;
+
+class TelephoneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(rig_.StartSimulator({}, error)) << error;
+    const ConferenceCoreStatus started = rig_.StartCore();
+    ASSERT_TRUE(started.Ok()) << started.detail;
+    engine_ = &rig_.Engine();
+    engine_->CentralUnitDTMFCapable = true;
+    engine_->Activate();
+  }
+  // The frames both ways, in the order logged.
+  std::vector<LoggedLine> Log() {
+    std::vector<LoggedLine> out;
+    for (const LoggedLine& l : rig_.Frames())
+      if (l.direction == "in" || l.direction == "out") out.push_back(l);
+    return out;
+  }
+  std::vector<LoggedLine> DialFrames() {
+    std::vector<LoggedLine> out;
+    for (const LoggedLine& l : Log())
+      if (l.direction == "in" && (l.Code() == CU_CMD_DIAL || l.Code() == CU_CMD_TELEPHONE_HOOK)) out.push_back(l);
+    return out;
+  }
+  bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds bound) {
+    return WaitProcessingEvents(done, nullptr, bound) == WaitResult::Done;
+  }
+  // The telephone status notices' arguments, in order.
+  std::vector<std::pair<std::int32_t, std::int32_t>> Statuses() {
+    return rig_.Host().Arguments(EngineNotice::TelephoneStatus);
+  }
+
+  test::EngineRig rig_;
+  ConferenceController* engine_ = nullptr;
 };
 
+TEST(TelephoneCodesTest, DialCharactersAndTheStatusWord) {
+  struct Case {
+    char c;
+    int code;
+  };
+  for (const Case& c : {Case{'0', 0}, Case{'9', 9}, Case{'A', 10}, Case{'d', 13}, Case{'*', 14}, Case{'#', 15},
+                        Case{'x', -1}, Case{' ', -1}, Case{'E', -1}})
+    EXPECT_EQ(ConferenceController::DigitToCode(c.c), c.code) << c.c;
+  struct Packing {
+    std::uint8_t data[5];
+    std::int32_t status, state;
+  };
+  for (const Packing& p : {Packing{{1, 4, 3, 1, 2}, 2 * 65536 + 256 + 3, 4 * 256 + 1}, Packing{{0, 0, 0, 0, 0}, 0, 0},
+                           Packing{{0, 3, 17, 1, 0}, 17, 3 * 256 + 1}}) {
+    std::int32_t status = -1, state = -1;
+    ConferenceController::PackTelephoneStatus(p.data, status, state);
+    EXPECT_EQ(status, p.status);
+    EXPECT_EQ(state, p.state);
+  }
+}
+
+TEST_F(TelephoneTest, AFortyDigitNumberWithAPrefixWaitsForTheUnitBetweenFrames) {
+  ASSERT_TRUE(engine_->SetOutsideLine("0099", 4, 0.1f, 1.0f));
+  EXPECT_FALSE(engine_->SetOutsideLine("12345678901234567", 17, 0.1f, 1.0f));
+  // Characters that are no dial characters are dropped, not dialled as 0.
+  const std::string number = "1234567890-1234567890 1234567890x1234567890";
+  EXPECT_EQ(engine_->DialDigits(number.data(), static_cast<int>(number.size()), 0.1f), 40);
+  ASSERT_TRUE(WaitFor([&] { return DialFrames().size() >= 5; }, 25s)) << DialFrames().size();
+  WaitFor([] { return false; }, 500ms);
+  const std::vector<LoggedLine> frames = DialFrames();
+  ASSERT_EQ(frames.size(), 5u);
+  EXPECT_EQ(frames[0].bytes[5], CU_CMD_TELEPHONE_HOOK);
+  EXPECT_EQ(frames[0].bytes[6], 1);
+  // Prefix: count, speed, codes.
+  EXPECT_EQ(std::vector<int>(frames[1].bytes.begin() + 5, frames[1].bytes.end() - 1),
+            (std::vector<int>{CU_CMD_DIAL, 4, 1, 0, 0, 9, 9}));
+  const int counts[] = {17, 17, 6};
+  std::string dialled;
+  for (int i = 0; i < 3; ++i) {
+    const LoggedLine& f = frames[static_cast<std::size_t>(2 + i)];
+    ASSERT_EQ(f.bytes[6], counts[i]);
+    for (int d = 0; d < counts[i]; ++d) dialled += static_cast<char>('0' + f.bytes[static_cast<std::size_t>(8 + d)]);
+  }
+  EXPECT_EQ(dialled, "1234567890123456789012345678901234567890");
+  // Every dial frame after the prefix went out only once the unit had
+  // reported no digits left: the last status reply before it says 0.
+  const std::vector<LoggedLine> all = Log();
+  for (std::size_t i = 1; i < frames.size(); ++i) {
+    SCOPED_TRACE(i);
+    int lastDigits = -1;
+    bool busyReported = false;  // the unit said it was still dialling the frame before
+    for (const LoggedLine& l : all) {
+      if (l.seconds >= frames[i].seconds) break;
+      if (l.direction == "out" && l.Code() == CU_CMD_TELEPHONE_STATUS && l.bytes.size() > 8) {
+        lastDigits = l.bytes[8];
+        if (l.seconds > frames[i - 1].seconds && lastDigits > 0) busyReported = true;
+      }
+    }
+    if (i > 1) {
+      EXPECT_EQ(lastDigits, 0);
+      EXPECT_TRUE(busyReported);
+    }
+  }
+  if (!test::kSanitized) {
+    EXPECT_GE(frames[1].seconds - frames[0].seconds, 1.9);  // the hook settles
+    EXPECT_GE(frames[2].seconds - frames[1].seconds, 0.9);  // the outside-line delay
+    EXPECT_GE(frames[3].seconds - frames[2].seconds, 1.6);  // 17 digits at 0.1 s
+  }
+  WaitFor([&] { return !Statuses().empty(); }, 2s);
+  ASSERT_FALSE(Statuses().empty());
+  EXPECT_EQ(Statuses().back().second & 0xFF, 1);  // off hook
+}
+
+TEST_F(TelephoneTest, HangingUpDropsDigitsNotYetSent) {
+  ASSERT_TRUE(engine_->SetHook(1));
+  const std::string number(40, '5');
+  ASSERT_EQ(engine_->DialDigits(number.data(), 40, 0.1f), 40);
+  ASSERT_TRUE(WaitFor([&] { return DialFrames().size() >= 2; }, 10s));
+  EXPECT_TRUE(engine_->SetHook(0));
+  WaitFor([] { return false; }, 3s);
+  const std::vector<LoggedLine> frames = DialFrames();
+  ASSERT_EQ(frames.size(), 3u);  // hook off, 17 digits (no hook-off or prefix again), hook on
+  EXPECT_EQ(frames[1].bytes[6], 17);
+  EXPECT_EQ(frames[2].bytes[5], CU_CMD_TELEPHONE_HOOK);
+  EXPECT_EQ(frames[2].bytes[6], 0);
+  EXPECT_EQ(engine_->GetDialState(), 0);
+}
+
+TEST_F(TelephoneTest, AFailedHookRequestReturnsDiallingToIdle) {
+  // Inactive, the engine polls nothing: the dropped reply is the hook's.
+  engine_->Deactivate();
+  ASSERT_TRUE(rig_.Simulator().Script({"fault drop"}));
+  EXPECT_FALSE(engine_->SetHook(1));
+  EXPECT_EQ(engine_->GetDialState(), 0);
+  engine_->Activate();
+  // With the line working again dialling starts from the hook-off.
+  const char digits[] = "12";
+  ASSERT_EQ(engine_->DialDigits(digits, 2, 0.1f), 2);
+  ASSERT_TRUE(WaitFor([&] { return DialFrames().size() >= 3; }, 10s));
+  const std::vector<LoggedLine> frames = DialFrames();
+  EXPECT_EQ(frames[1].bytes[5], CU_CMD_TELEPHONE_HOOK);
+  EXPECT_EQ(frames[2].bytes[5], CU_CMD_DIAL);
+}
+
+// The telephone window's hook request as the main thread waits for it: the
+// main thread's timers go on firing while the engine is slow to answer.
 // Holds the central-unit line on a thread of its own for a while, as a
 // main-thread sequence or a slow unit would.
 class LineHolder {
@@ -46,20 +190,11 @@ class LineHolder {
 };
 
 TEST(TelephoneDiallerTest, TimersFireOnTheMainThreadWhileSetHookWaitsForASlowEngine) {
-  test::FakeLinkPort port;  // never answers: each exchange waits out the reply time
-  sercomm link{true, &port, nullptr, sercomm::Threading::Manual};
-  VCLSynchThread calls;
-  QuietHost host;
-  fs::path root = test::MakeTempFolder("data");
-  for (const char* file : {kSpeakerListFile, kReplyListFile, kSeatInformationFile})
-    fs::copy_file(test::BinDir() / "DBWork" / file, root / file);
-  ConferenceEngineSetup setup;
-  setup.link = &link;
-  setup.calls = &calls;
-  setup.host = &host;
-  setup.dataRoot = root;
-  setup.startTimer = false;
-  ConferenceController engine(false, std::move(setup));
+  test::EngineRig rig;  // its port in memory never answers: each exchange waits out the reply time
+  rig.Setup().linkThreading = sercomm::Threading::Manual;
+  const ConferenceCoreStatus started = rig.StartCore();
+  ASSERT_TRUE(started.Ok()) << started.detail;
+  ConferenceController& engine = rig.Engine();
 
   int fired = 0;
   QTimer timer;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/commthrd.h"
-#include "tests/engine/CuSimProcess.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/engine/CuSimProcess.h"
 
 namespace vandrel {
 namespace {

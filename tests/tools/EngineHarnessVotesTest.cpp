@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/engine/CuSimProcess.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/engine/CuSimProcess.h"
 #include "tests/tools/HarnessProcess.h"
 
 namespace vandrel::test {

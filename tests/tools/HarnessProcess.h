@@ -5,13 +5,13 @@
 // bounded waits, and neither process outlives the test.
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "tests/engine/CuSimProcess.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/engine/CuSimProcess.h"
+#include "tests/support/engine/SimFrameLog.h"
 
 namespace vandrel::test {
 
@@ -80,37 +80,5 @@ class HarnessProcess {
   ChildProcess child_;
   std::vector<std::string> notices_;
 };
-
-// The frames of a cu-sim log: direction ("in", "out"), seconds of the day, and the bytes.
-struct LoggedFrame {
-  std::string direction;
-  double seconds = 0;
-  std::vector<int> bytes;
-  std::uint32_t Address() const {
-    return bytes.size() > 5 ? static_cast<std::uint32_t>(bytes[2] << 16 | bytes[3] << 8 | bytes[4]) : 0;
-  }
-  int Code() const { return bytes.size() > 5 ? bytes[5] : -1; }
-  int Data(std::size_t i) const { return bytes.size() > 6 + i + 1 ? bytes[6 + i] : -1; }
-};
-
-inline std::vector<LoggedFrame> ReadSimLog(const std::filesystem::path& file) {
-  std::vector<LoggedFrame> frames;
-  std::istringstream in(ReadFileText(file));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == ';') continue;
-    std::istringstream words(line.substr(0, line.find(" ; ")));
-    std::string date, time, direction, byte;
-    words >> date >> time >> direction;
-    LoggedFrame f;
-    f.direction = direction;
-    int h = 0, m = 0;
-    double s = 0;
-    if (std::sscanf(time.c_str(), "%d:%d:%lf", &h, &m, &s) == 3) f.seconds = h * 3600 + m * 60 + s;
-    while (words >> byte) f.bytes.push_back(std::stoi(byte, nullptr, 16));
-    frames.push_back(f);
-  }
-  return frames;
-}
 
 }  // namespace vandrel::test

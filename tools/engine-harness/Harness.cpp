@@ -12,7 +12,6 @@
 #include <sstream>
 
 #include "database/DatabaseFolders.h"
-#include "engine/CentralUnitConversation.h"
 #include "platform/tables/Table.h"
 
 namespace harness {
@@ -75,11 +74,7 @@ std::string Join(const std::vector<std::string>& w, std::size_t from, std::size_
 Harness::Harness(Options options) : options_(std::move(options)) {}
 
 Harness::~Harness() {
-  engine_.reset();
-  if (link_) link_->SetPortActive(false, false);
-  link_.reset();
-  calls_.reset();
-  CentralUnitPortHandle.Close();
+  if (core_) core_->Stop();
 }
 
 void Harness::Answer(const std::string& line) {
@@ -111,38 +106,29 @@ bool Harness::Start() {
     if (!ok) return false;
   }
 
+  ConferenceCoreSetup setup;
   std::int64_t number = 0;
-  bool opened = Number(options_.port, number) && number > 0 && number < 256
-                    ? OpenCentralUnitPort(static_cast<int>(number)) == 1
-                    : CentralUnitPortHandle.OpenDevice(options_.port);
-  if (!opened) {
-    std::cerr << "engine-harness: cannot open the port " << options_.port << ": " << CentralUnitPortHandle.LastError()
-              << std::endl;
-    return false;
-  }
-  CentralUnitPortHandle.Purge(true, true);
-  calls_ = std::make_unique<VCLSynchThread>();
-  link_ = std::make_unique<sercomm>(true);
-  link_->Resume();
-  link_->SetPortActive(true, false);
-
-  ConferenceEngineSetup setup;
-  setup.link = link_.get();
-  setup.calls = calls_.get();
+  if (Number(options_.port, number) && number > 0 && number < 256)
+    setup.portNumber = static_cast<int>(number);
+  else
+    setup.portDevice = options_.port;
   setup.host = this;
   setup.dataRoot = dataRoot_;
-  setup.speakerListLock = &speakerListLock_;
-  setup.replyListLock = &replyListLock_;
-  setup.speakingChannelLock = &speakingChannelLock_;
   setup.onLog = [](std::int32_t code, const std::string& text) {
     std::cerr << "log " << code << ' ' << text << std::endl;
   };
-  engine_ = std::make_unique<ConferenceController>(true, std::move(setup));
-  if (!engine_->TablesOpen()) {
-    std::cerr << "engine-harness: the work tables in " << dataRoot_ << " cannot be opened" << std::endl;
-    return false;
+  core_ = std::make_unique<ConferenceCore>(std::move(setup));
+  const ConferenceCoreStatus started = core_->Start();
+  switch (started.error) {
+    case ConferenceCoreError::None: break;
+    case ConferenceCoreError::PortNotOpened:
+      std::cerr << "engine-harness: cannot open the port " << options_.port << ": " << started.detail << std::endl;
+      return false;
+    case ConferenceCoreError::TablesNotOpened:
+      std::cerr << "engine-harness: the work tables in " << dataRoot_ << " cannot be opened" << std::endl;
+      return false;
+    default: std::cerr << "engine-harness: " << started.detail << std::endl; return false;
   }
-  engine_->ResumeEngine();
 
   input_ = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
   QObject::connect(input_.get(), &QSocketNotifier::activated, input_.get(), [this] {
@@ -247,7 +233,7 @@ void Harness::HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::in
 }
 
 void Harness::RemoveRow(bool speakerList, std::uint32_t unit) {
-  CriticalSectionGuard guard(speakerList ? speakerListLock_ : replyListLock_);
+  CriticalSectionGuard guard(speakerList ? core_->SpeakerListLock() : core_->ReplyListLock());
   try {
     Table list(*session_);
     list.SetDatabaseName(dataRoot_);
@@ -258,13 +244,13 @@ void Harness::RemoveRow(bool speakerList, std::uint32_t unit) {
     std::cerr << "log " << kEngineLogCode << " row of unit " << unit << " not removed: " << e.what() << std::endl;
   }
   if (speakerList)
-    engine_->MarkSpeakerListChanged();
+    Engine().MarkSpeakerListChanged();
   else
-    engine_->MarkReplyListChanged();
+    Engine().MarkReplyListChanged();
 }
 
 void Harness::List(bool speakerList) {
-  CriticalSectionGuard guard(speakerList ? speakerListLock_ : replyListLock_);
+  CriticalSectionGuard guard(speakerList ? core_->SpeakerListLock() : core_->ReplyListLock());
   try {
     Table list(*session_);
     list.SetDatabaseName(dataRoot_);
@@ -287,7 +273,7 @@ void Harness::Channels() {
   for (int c = 1; c <= 4; ++c) {
     std::uint32_t unit = 0;
     std::int32_t tenths = -1;
-    engine_->ChannelState(c, unit, tenths);
+    Engine().ChannelState(c, unit, tenths);
     if (c < 4)
       Answer("channel " + std::to_string(c) + " " + std::to_string(unit) + " " + std::to_string(tenths));
     else
@@ -324,7 +310,7 @@ void Harness::Pump() {
 void Harness::Quit() {
   quitting_ = true;
   if (input_) input_->setEnabled(false);
-  engine_->Deactivate();
+  Engine().Deactivate();
   QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
 }
 
@@ -336,10 +322,10 @@ void Harness::Execute(const std::string& line) {
     Answer("ok");
     Quit();
   } else if (cmd == "activate" && w.size() == 1) {
-    engine_->Activate();
+    Engine().Activate();
     Answer("ok");
   } else if (cmd == "deactivate" && w.size() == 1) {
-    engine_->Deactivate();
+    Engine().Deactivate();
     Answer("ok");
   } else if (cmd == "conference" && w.size() == 2 && (w[1] == "start" || w[1] == "stop")) {
     status.SetConferenceState(w[1] == "start" ? 1 : 0);
@@ -396,7 +382,7 @@ void Harness::Execute(const std::string& line) {
 }
 
 void Harness::Set(const Words& w) {
-  ConferenceController& e = *engine_;
+  ConferenceController& e = Engine();
   const std::string& name = w[1];
   std::vector<std::int64_t> n;
   for (std::size_t i = 2; i < w.size(); ++i) {
@@ -470,7 +456,7 @@ void Harness::Set(const Words& w) {
 }
 
 void Harness::Get(const Words& w) {
-  ConferenceController& e = *engine_;
+  ConferenceController& e = Engine();
   const std::string& name = w[1];
   auto ok = [&](long long v) { Answer("ok " + std::to_string(v)); };
   if (name == "SpeakerListControl") {
@@ -520,7 +506,7 @@ void Harness::Get(const Words& w) {
 }
 
 void Harness::Call(const Words& w) {
-  ConferenceController& e = *engine_;
+  ConferenceController& e = Engine();
   const std::string& name = w[1];
   auto number = [&](std::size_t i, std::int64_t& out) {
     if (i < w.size() && Number(w[i], out)) return true;

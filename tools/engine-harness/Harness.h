@@ -1,7 +1,7 @@
 #pragma once
 
-// The engine harness stands in for the main window: it owns the link, the
-// call queue and the engine, keeps the main window's meeting state, prints
+// The engine harness stands in for the main window: it starts the engine
+// through the composition root, keeps the main window's meeting state, prints
 // every notice as it is delivered and answers one command line at a time.
 
 #include <QSocketNotifier>
@@ -14,11 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/ConferenceCore.h"
 #include "engine/ConferenceHost.h"
-#include "engine/commthrd.h"
 #include "engine/confcont.h"
-#include "engine/vclsynch.h"
-#include "platform/os/CriticalSection.h"
 #include "platform/tables/TableEngine.h"
 
 namespace harness {
@@ -34,7 +32,7 @@ class Harness : public vandrel::SimpleConferenceHost {
   explicit Harness(Options options);
   ~Harness() override;
 
-  // Sets up the data root, the seats, the port, the link and the engine.
+  // Sets up the data root and the seats, then starts the engine's core.
   // False with a message on stderr when the harness cannot run.
   bool Start();
   // Feeds one command line (main thread).
@@ -63,13 +61,11 @@ class Harness : public vandrel::SimpleConferenceHost {
   void SeatListing(const std::string& seat);
   void EnterVote(const Words& w);
   void SetAudio(const Words& w);
+  vandrel::ConferenceController& Engine() { return core_->Engine(); }
 
   Options options_;
   std::filesystem::path dataRoot_;
-  vandrel::CriticalSection speakerListLock_, replyListLock_, speakingChannelLock_;
-  std::unique_ptr<vandrel::VCLSynchThread> calls_;
-  std::unique_ptr<vandrel::sercomm> link_;
-  std::unique_ptr<vandrel::ConferenceController> engine_;
+  std::unique_ptr<vandrel::ConferenceCore> core_;
   std::unique_ptr<vandrel::TableSession> session_;
   std::unique_ptr<QSocketNotifier> input_;
   std::string partial_;

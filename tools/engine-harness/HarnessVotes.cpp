@@ -42,7 +42,7 @@ std::string WeightText(float value) {
 }  // namespace
 
 bool Harness::VoteCall(const Words& w) {
-  ConferenceController& e = *engine_;
+  ConferenceController& e = Engine();
   const std::string& name = w[1];
   auto result = [&](bool r) { Answer(r ? "ok" : "refused"); };
   long long n = 0;
@@ -199,7 +199,7 @@ void Harness::SetAudio(const Words& w) {
 
 void Harness::TallyListing() {
   VoteTally t;
-  engine_->GetVoteTally(t);
+  Engine().GetVoteTally(t);
   auto line = [&](const char* name, long long v) { Answer(std::string(name) + " " + std::to_string(v)); };
   auto weight = [&](const char* name, float v) { Answer(std::string(name) + " " + WeightText(v)); };
   line("EligibleVoters", t.EligibleVoters);
@@ -257,7 +257,7 @@ void Harness::EnterVote(const Words& w) {
   seats.SetFieldValue("VoteResultString", GetVoteResultText(static_cast<int>(value), false));
   seats.SetFieldValue("VoteResultManuallyEntered", 1);
   seats.Post();
-  engine_->RequestSeatInformationRefresh();
+  Engine().RequestSeatInformationRefresh();
   Answer("ok");
 }
 

@@ -10,8 +10,8 @@
 #include "engine/StringTable.h"
 #include "engine/commthrd.h"
 #include "platform/os/Clock.h"
-#include "tests/engine/FakeLinkPort.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/engine/FakeLinkPort.h"
 
 namespace vandrel {
 namespace {

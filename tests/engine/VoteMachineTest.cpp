@@ -21,8 +21,8 @@
 #include "engine/confcont.h"
 #include "platform/os/MainThread.h"
 #include "platform/tables/Table.h"
-#include "tests/engine/CuSimProcess.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/engine/EngineRig.h"
 
 namespace vandrel {
 namespace {
@@ -30,24 +30,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-class RecordingHost : public SimpleConferenceHost {
- public:
-  void HandleEngineNotice(EngineNotice notice, std::int32_t a, std::int32_t b) override {
-    notices.push_back(std::string(EngineNoticeName(notice)) + " " + std::to_string(a) + " " + std::to_string(b));
-  }
-  long Count(const std::string& prefix) const {
-    return std::count_if(notices.begin(), notices.end(), [&](const std::string& n) { return n.rfind(prefix, 0) == 0; });
-  }
-  std::vector<std::string> notices;
-};
-
-struct Seat {
-  int seat;
-  int unit;
-  int present;
-  int doesVote;
-  double weight;
-};
+using Seat = test::VoterSeat;
 
 // A frame the simulator received: address and payload.
 struct SimFrameIn {
@@ -58,58 +41,16 @@ struct SimFrameIn {
 class VoteEngineTest : public ::testing::Test {
  protected:
   void StartSim(const std::vector<std::string>& options = {}) {
-    log_ = test::MakeTempFolder("sim") / "sim.log";
-    std::vector<std::string> all{"--log", log_.string()};
-    all.insert(all.end(), options.begin(), options.end());
     std::string error;
-    ASSERT_TRUE(sim_.Start(all, error)) << error;
-    ASSERT_TRUE(CentralUnitPortHandle.OpenDevice(sim_.SlavePath()));
-    link_ = std::make_unique<sercomm>(false);
-    ASSERT_TRUE(link_->SetPortActive(true, false));
-    calls_ = std::make_unique<VCLSynchThread>();
-    dataRoot_ = test::MakeTempFolder("data");
-    for (const char* file : {kSpeakerListFile, kReplyListFile, kSeatInformationFile})
-      fs::copy_file(test::BinDir() / "DBWork" / file, dataRoot_ / file);
+    ASSERT_TRUE(rig_.StartSimulator(options, error)) << error;
   }
   void MakeEngine(const std::vector<Seat>& seats) {
-    {
-      TableSession session;
-      Table t(session);
-      t.SetDatabaseName(dataRoot_);
-      t.SetTableName(kSeatInformationFile);
-      t.Open();
-      int id = 0;
-      for (const Seat& s : seats) {
-        t.Append();
-        t.SetFieldValue("SeatInfoID", ++id);
-        t.SetFieldValue("SeatNumber", s.seat);
-        t.SetFieldValue("DelegateUnitID", s.unit);
-        t.SetFieldValue("IsPresent", s.present);
-        t.SetFieldValue("DoesVote", s.doesVote);
-        t.SetFieldValue("VoteWeight", s.weight);
-        t.Post();
-      }
-    }
-    ConferenceEngineSetup setup;
-    setup.link = link_.get();
-    setup.calls = calls_.get();
-    setup.host = &host_;
-    setup.dataRoot = dataRoot_;
-    setup.startTimer = false;
-    setup.onLog = [this](std::int32_t, const std::string& text) {
-      std::lock_guard<std::mutex> hold(logMutex_);
-      logged_.push_back(text);
-    };
-    engine_ = std::make_unique<ConferenceController>(true, std::move(setup));
+    rig_.AddVoters(seats);
+    const ConferenceCoreStatus started = rig_.StartCore(test::EngineRig::Stepped);
+    ASSERT_TRUE(started.Ok()) << started.detail;
+    engine_ = &rig_.Engine();
     host_.status.SetVoteModeActive(true);
     engine_->Activate();
-  }
-  void TearDown() override {
-    engine_.reset();
-    calls_.reset();
-    link_.reset();
-    CentralUnitPortHandle.Close();
-    sim_.Stop();
   }
   void Process(std::chrono::milliseconds time = 50ms) {
     WaitProcessingEvents([] { return false; }, nullptr, time);
@@ -125,41 +66,25 @@ class VoteEngineTest : public ::testing::Test {
   // Frames the simulator received since the last call, of the given code.
   std::vector<SimFrameIn> Frames(int code) {
     std::vector<SimFrameIn> out;
-    std::istringstream in(test::ReadFileText(log_));
-    std::size_t n = 0;
-    for (std::string line; std::getline(in, line);) {
-      auto at = line.find(" in  ");
-      if (at == std::string::npos) continue;
-      if (n++ < seenFrames_) continue;
-      std::istringstream hex(
-          line.substr(at + 5, line.find(" ; ") == std::string::npos ? std::string::npos : line.find(" ; ") - at - 5));
-      std::vector<int> bytes;
-      for (std::string b; hex >> b;) bytes.push_back(std::stoi(b, nullptr, 16));
-      if (bytes.size() < 7 || bytes[5] != code) continue;
-      out.push_back({static_cast<std::uint32_t>(bytes[2] << 16 | bytes[3] << 8 | bytes[4]),
-                     std::vector<int>(bytes.begin() + 5, bytes.end() - 1)});
+    const std::vector<test::LoggedFrame> frames = rig_.FramesReceived();
+    for (std::size_t n = seenFrames_; n < frames.size(); ++n) {
+      const test::LoggedFrame& f = frames[n];
+      if (f.bytes.size() < 7 || f.Code() != code) continue;
+      out.push_back({f.Address(), f.Payload()});
     }
     return out;
   }
-  void MarkFramesSeen() {
-    std::istringstream in(test::ReadFileText(log_));
-    seenFrames_ = 0;
-    for (std::string line; std::getline(in, line);)
-      if (line.find(" in  ") != std::string::npos) ++seenFrames_;
-  }
+  void MarkFramesSeen() { seenFrames_ = rig_.FramesReceived().size(); }
   VoteTally Tally() {
     VoteTally t;
     engine_->GetVoteTally(t);
     return t;
   }
-  bool Logged(const std::string& part) {
-    std::lock_guard<std::mutex> hold(logMutex_);
-    return std::any_of(logged_.begin(), logged_.end(), [&](const std::string& l) { return l.find(part) != l.npos; });
-  }
+  bool Logged(const std::string& part) { return rig_.Logged(part); }
   void EnterByHand(int seat, int result) {
     TableSession session;
     Table t(session);
-    t.SetDatabaseName(dataRoot_);
+    t.SetDatabaseName(rig_.DataRoot());
     t.SetTableName(kSeatInformationFile);
     t.Open();
     ASSERT_TRUE(t.Locate("SeatNumber", QVariant(seat)));
@@ -177,15 +102,10 @@ class VoteEngineTest : public ::testing::Test {
     ASSERT_TRUE(engine_->StartVoting());
   }
 
-  std::mutex logMutex_;
-  std::vector<std::string> logged_;
   std::size_t seenFrames_ = 0;
-  fs::path dataRoot_, log_;
-  test::CuSimProcess sim_;
-  RecordingHost host_;
-  std::unique_ptr<sercomm> link_;
-  std::unique_ptr<VCLSynchThread> calls_;
-  std::unique_ptr<ConferenceController> engine_;
+  test::EngineRig rig_;
+  test::RecordingHost& host_ = rig_.Host();
+  ConferenceController* engine_ = nullptr;
 };
 
 std::vector<Seat> Seats(int count, int firstUnit = 1001) {
@@ -216,8 +136,8 @@ TEST_F(VoteEngineTest, VoteModeGoesToEveryPresentVoterWithAWeight) {
   EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
   EXPECT_EQ(Tally().ReadingsDone, 3);
   Process();
-  EXPECT_EQ(host_.Count("NotifyVoteModeProgress"), 3);
-  EXPECT_EQ(host_.notices.back(), "NotifyVoteModeProgress 3 0");
+  EXPECT_EQ(host_.CountPrefix("NotifyVoteModeProgress"), 3);
+  EXPECT_EQ(host_.Last(), "NotifyVoteModeProgress 3 0");
 }
 
 TEST_F(VoteEngineTest, TheQueueStatusHoldsTheTransfer) {
@@ -229,7 +149,7 @@ TEST_F(VoteEngineTest, TheQueueStatusHoldsTheTransfer) {
   };
   for (const Case& c : {Case{"queue 10 20", 0}, Case{"queue 11 20", 1}, Case{"queue 0 0", 0}}) {
     SCOPED_TRACE(c.queue);
-    ASSERT_TRUE(sim_.Script({c.queue}));
+    ASSERT_TRUE(rig_.Simulator().Script({c.queue}));
     MarkFramesSeen();
     ASSERT_TRUE(engine_->EnterVoteMode(false));
     engine_->Pass();  // reset and the first seat
@@ -294,7 +214,7 @@ TEST_F(VoteEngineTest, ReadsFiveSeatsAPassAndCountsWeights) {
   MakeEngine(seats);
   // Entering vote mode clears a unit's vote: the delegates vote after it.
   StartVote(30);
-  ASSERT_TRUE(sim_.Script({"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote 1004 2", "vote 1008 4"}));
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote 1004 2", "vote 1008 4"}));
   MarkFramesSeen();
   engine_->Pass();
   auto reads = Frames(0x11);
@@ -328,8 +248,8 @@ TEST_F(VoteEngineTest, ReadsFiveSeatsAPassAndCountsWeights) {
   EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
   EXPECT_EQ(t.FinalPhase, 1);
   Process();
-  EXPECT_EQ(host_.Count("NotifyVoteFinished"), 1);
-  EXPECT_EQ(host_.notices.back().rfind("NotifyVoteProgress", 0), 0u);
+  EXPECT_EQ(host_.CountPrefix("NotifyVoteFinished"), 1);
+  EXPECT_EQ(host_.Last().rfind("NotifyVoteProgress", 0), 0u);
 }
 
 TEST_F(VoteEngineTest, AVoteChangedJustBeforeTheTimerStopsIsCounted) {
@@ -339,7 +259,7 @@ TEST_F(VoteEngineTest, AVoteChangedJustBeforeTheTimerStopsIsCounted) {
   for (int i = 0; i < 4; ++i) engine_->Pass();
   EXPECT_EQ(Tally().NotVoted, 12);
   // Seat 11 changes its vote; the timer stops before the reading reaches it.
-  ASSERT_TRUE(sim_.Script({"vote 1011 3"}));
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1011 3"}));
   ASSERT_TRUE(engine_->StopVoteTimer());
   ASSERT_TRUE(PassUntilIdle(10));
   EXPECT_EQ(Tally().YesCount, 1);
@@ -350,7 +270,7 @@ TEST_F(VoteEngineTest, ABadReadingBlocksTheEndUntilEnteredByHand) {
   StartSim();
   MakeEngine(Seats(4));
   StartVote(1);
-  ASSERT_TRUE(sim_.Script({"vote 1001 3", "vote-raw 1003 9", "answer-votes 1004 off"}));
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3", "vote-raw 1003 9", "answer-votes 1004 off"}));
   ASSERT_TRUE(engine_->StopVoteTimer());
   for (int i = 0; i < 4; ++i) engine_->Pass();
   VoteTally t = Tally();
@@ -386,7 +306,7 @@ TEST_F(VoteEngineTest, RefusedWeightsTakeNoPart) {
   seats[1].weight = -2;
   MakeEngine(seats);
   StartVote(1);
-  ASSERT_TRUE(sim_.Script({"vote 1001 3", "vote 1002 3", "vote 1003 3"}));
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3", "vote 1002 3", "vote 1003 3"}));
   ASSERT_TRUE(engine_->StopVoteTimer());
   ASSERT_TRUE(PassUntilIdle(5));
   const VoteTally t = Tally();
@@ -419,7 +339,7 @@ TEST_F(VoteEngineTest, NotVotedIsTreatedAsTheSettingSays) {
 TEST_F(VoteEngineTest, CancelEndsAVoteThatCannotFinish) {
   StartSim();
   MakeEngine(Seats(2));
-  ASSERT_TRUE(sim_.Script({"answer-votes 1002 off"}));
+  ASSERT_TRUE(rig_.Simulator().Script({"answer-votes 1002 off"}));
   StartVote(1);
   ASSERT_TRUE(engine_->StopVoteTimer());
   for (int i = 0; i < 3; ++i) engine_->Pass();
@@ -429,7 +349,7 @@ TEST_F(VoteEngineTest, CancelEndsAVoteThatCannotFinish) {
   EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_IDLE);
   EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_CANCELLED);
   Process();
-  EXPECT_EQ(host_.Count("NotifyVoteFinished"), 0);
+  EXPECT_EQ(host_.CountPrefix("NotifyVoteFinished"), 0);
   EXPECT_FALSE(engine_->CancelVote());  // nothing left to cancel
 }
 
@@ -447,7 +367,7 @@ TEST_F(VoteEngineTest, CancellingWhileTheEngineDoesNotRunDoesNotHang) {
 TEST_F(VoteEngineTest, AMissingAcknowledgeFailsTheVote) {
   StartSim();
   MakeEngine(Seats(3));
-  ASSERT_TRUE(sim_.Script({"contact 1002 off"}));
+  ASSERT_TRUE(rig_.Simulator().Script({"contact 1002 off"}));
   ASSERT_TRUE(engine_->EnterVoteMode(true));
   ASSERT_TRUE(PassUntilIdle(10));
   EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_FAILED);
@@ -474,12 +394,12 @@ TEST_F(VoteEngineTest, TheTimeLeftNoticeIsCoalesced) {
   for (int i = 0; i < 30; ++i) engine_->TimerTick();
   EXPECT_EQ(Tally().SecondsLeft, 2);
   Process();
-  EXPECT_EQ(host_.Count("VoteTimeLeft"), 1);
+  EXPECT_EQ(host_.CountPrefix("VoteTimeLeft"), 1);
   for (int i = 0; i < 10; ++i) engine_->TimerTick();
   Process();
-  EXPECT_EQ(host_.Count("VoteTimeLeft"), 2);
+  EXPECT_EQ(host_.CountPrefix("VoteTimeLeft"), 2);
   // A full queue neither blocks the tick nor stops the clock.
-  while (calls_->QueueUICall(0, 0, nullptr, nullptr)) {
+  while (rig_.Calls().QueueUICall(0, 0, nullptr, nullptr)) {
   }
   for (int i = 0; i < 20; ++i) engine_->TimerTick();
   EXPECT_EQ(Tally().SecondsLeft, 0);

@@ -19,24 +19,14 @@
 #include "engine/confcont.h"
 #include "platform/os/MainThread.h"
 #include "platform/tables/Table.h"
-#include "tests/engine/CuSimProcess.h"
-#include "tests/engine/FakeLinkPort.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/engine/EngineRig.h"
 
 namespace vandrel {
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-using test::CuSimProcess;
-
-class RecordingHost : public SimpleConferenceHost {
- public:
-  void HandleEngineNotice(EngineNotice notice, std::int32_t a, std::int32_t b) override {
-    notices.push_back(std::string(EngineNoticeName(notice)) + " " + std::to_string(a) + " " + std::to_string(b));
-  }
-  std::vector<std::string> notices;
-};
 
 // The warning player and the camera tracking as the engine thread calls them.
 class SoundDouble : public WarningSound {
@@ -78,42 +68,20 @@ class CameraDouble : public CameraTracking {
   std::vector<std::string> calls;
 };
 
-fs::path MakeDataRoot() {
-  fs::path root = test::MakeTempFolder("data");
-  for (const char* file : {kSpeakerListFile, kReplyListFile, kSeatInformationFile})
-    fs::copy_file(test::BinDir() / "DBWork" / file, root / file);
-  return root;
-}
-
-std::size_t FramesIn(const fs::path& log) {
-  std::size_t count = 0;
-  std::istringstream in(test::ReadFileText(log));
-  for (std::string line; std::getline(in, line);)
-    if (line.find(" in  ") != std::string::npos) ++count;
-  return count;
-}
-
+// The engine over the port in memory, built suspended: its thread never runs
+// unless a test starts it.
 struct SuspendedEngine {
-  test::FakeLinkPort port;
-  sercomm link{true, &port, nullptr, sercomm::Threading::Manual};
-  VCLSynchThread calls;
-  RecordingHost host;
-  std::unique_ptr<ConferenceController> engine;
+  test::EngineRig rig;
   SuspendedEngine() {
-    port.open = true;
-    ConferenceEngineSetup setup;
-    setup.link = &link;
-    setup.calls = &calls;
-    setup.host = &host;
-    setup.dataRoot = MakeDataRoot();
-    setup.startTimer = false;
-    engine = std::make_unique<ConferenceController>(true, std::move(setup));
+    rig.Setup().linkThreading = sercomm::Threading::Manual;
+    EXPECT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
   }
+  ConferenceController& Engine() { return rig.Engine(); }
 };
 
 TEST(ConferenceControllerTest, ValidateOnlyAnswersWithoutStoring) {
   SuspendedEngine s;
-  ConferenceController& e = *s.engine;
+  ConferenceController& e = s.Engine();
   ASSERT_TRUE(e.TablesOpen());
   struct Case {
     const char* name;
@@ -157,7 +125,7 @@ TEST(ConferenceControllerTest, ValidateOnlyAnswersWithoutStoring) {
 
 TEST(ConferenceControllerTest, RequestsOfASuspendedOrEndedEngineReturnAtOnce) {
   SuspendedEngine s;
-  ConferenceController& e = *s.engine;
+  ConferenceController& e = s.Engine();
   auto requests = [&] {
     std::uint32_t unit = 1;
     std::int32_t kind = 0;
@@ -188,56 +156,24 @@ TEST(ConferenceControllerTest, RequestsOfASuspendedOrEndedEngineReturnAtOnce) {
 class LiveEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    log_ = test::MakeTempFolder("sim") / "sim.log";
     std::string error;
-    ASSERT_TRUE(sim_.Start({"--log", log_.string()}, error)) << error;
-    ASSERT_TRUE(CentralUnitPortHandle.OpenDevice(sim_.SlavePath()));
-    link_ = std::make_unique<sercomm>(false);
-    ASSERT_TRUE(link_->SetPortActive(true, false));
-    calls_ = std::make_unique<VCLSynchThread>();
-    ConferenceEngineSetup setup;
-    setup.link = link_.get();
-    setup.calls = calls_.get();
-    setup.host = &host_;
-    dataRoot_ = MakeDataRoot();
-    setup.dataRoot = dataRoot_;
-    setup.sound = &sound_;
-    setup.camera = &camera_;
-    setup.onLog = [this](std::int32_t, const std::string& text) {
-      std::lock_guard<std::mutex> hold(logMutex_);
-      logged_.push_back(text);
-    };
-    engine_ = std::make_unique<ConferenceController>(false, std::move(setup));
-  }
-  void TearDown() override {
-    engine_.reset();
-    calls_.reset();
-    link_.reset();
-    CentralUnitPortHandle.Close();
-    sim_.Stop();
+    ASSERT_TRUE(rig_.StartSimulator({}, error)) << error;
+    rig_.Setup().sound = &sound_;
+    rig_.Setup().camera = &camera_;
+    const ConferenceCoreStatus started = rig_.StartCore();
+    ASSERT_TRUE(started.Ok()) << started.detail;
+    engine_ = &rig_.Engine();
   }
   void Process(std::chrono::milliseconds time) {
     WaitProcessingEvents([] { return false; }, nullptr, time);
   }
+  std::size_t FramesIn() { return rig_.FramesReceived().size(); }
 
-  bool Logged(const std::string& part) {
-    std::lock_guard<std::mutex> hold(logMutex_);
-    for (const std::string& l : logged_)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
-
-  std::mutex logMutex_;
-  std::vector<std::string> logged_;
-  fs::path dataRoot_;
   SoundDouble sound_;
   CameraDouble camera_;
-  fs::path log_;
-  CuSimProcess sim_;
-  RecordingHost host_;
-  std::unique_ptr<sercomm> link_;
-  std::unique_ptr<VCLSynchThread> calls_;
-  std::unique_ptr<ConferenceController> engine_;
+  test::EngineRig rig_;  // after the doubles: the engine stops before they go
+  ConferenceController* engine_ = nullptr;
+  test::RecordingHost& host_ = rig_.Host();
 };
 
 TEST_F(LiveEngineTest, TheEngineWaitsWhileTheMainThreadHoldsTheLine) {
@@ -245,19 +181,19 @@ TEST_F(LiveEngineTest, TheEngineWaitsWhileTheMainThreadHoldsTheLine) {
     std::unique_lock<ConversationLock> line(CentralUnitConversationLock);
     engine_->Activate();
     Process(900ms);
-    EXPECT_EQ(FramesIn(log_), 0u);
+    EXPECT_EQ(FramesIn(), 0u);
   }
   Process(900ms);
-  EXPECT_GT(FramesIn(log_), 2u);
+  EXPECT_GT(FramesIn(), 2u);
 }
 
 TEST_F(LiveEngineTest, DeactivationIsNotHeldUpByAFullCallQueue) {
   // Fill the call queue; the main thread does not drain it while it waits.
-  while (calls_->QueueUICall(0, 0, nullptr, nullptr)) {
+  while (rig_.Calls().QueueUICall(0, 0, nullptr, nullptr)) {
   }
   host_.status.SetConferenceState(1);
   engine_->Activate();
-  ASSERT_TRUE(sim_.Script({"request 1001"}));
+  ASSERT_TRUE(rig_.Simulator().Script({"request 1001"}));
   // The engine's timer ticks by hand: processing events would drain the queue.
   for (int i = 0; i < 8; ++i) {
     engine_->TimerTick();
@@ -272,18 +208,11 @@ TEST_F(LiveEngineTest, DeactivationIsNotHeldUpByAFullCallQueue) {
   // notice either gets through or, if the engine saw the request first, is
   // given up; either way nothing waits on the other.
   WaitProcessingEvents([] { return false; }, nullptr, 100ms);
-  EXPECT_TRUE(Logged("NotifyBatteryLevel dropped") ||
-              std::any_of(host_.notices.begin(), host_.notices.end(),
-                          [](const std::string& n) { return n.rfind("NotifyBatteryLevel 1001 ", 0) == 0; }));
+  EXPECT_TRUE(rig_.Logged("NotifyBatteryLevel dropped") || host_.CountPrefix("NotifyBatteryLevel 1001 ") > 0);
 }
 
 TEST_F(LiveEngineTest, ASpeakersTimeWarnsOnceRunsOutAndEndsTheTurn) {
-  {
-    TableSession session;
-    Table seats(session);
-    seats.SetDatabaseName(dataRoot_);
-    seats.SetTableName(kSeatInformationFile);
-    seats.Open();
+  rig_.FillSeats([](Table& seats) {
     seats.Append();
     seats.SetFieldValue("SeatInfoID", 1);
     seats.SetFieldValue("SeatNumber", 1);
@@ -291,7 +220,7 @@ TEST_F(LiveEngineTest, ASpeakersTimeWarnsOnceRunsOutAndEndsTheTurn) {
     seats.SetFieldValue("LastName", QString("Lee"));
     seats.SetFieldValue("SpeakingTime", 30);  // tenths
     seats.Post();
-  }
+  });
   engine_->SetSpeakerTimeForewarning(1, false);
   engine_->SetUseSpeakerTimeWarning(true);
   engine_->SetSpeakerTimeWarningSound("warning.wav");
@@ -299,11 +228,9 @@ TEST_F(LiveEngineTest, ASpeakersTimeWarnsOnceRunsOutAndEndsTheTurn) {
   engine_->CameraTrackingActive = true;
   host_.status.SetConferenceState(1);
   engine_->Activate();
-  ASSERT_TRUE(sim_.Script({"request 1001"}));
-  WaitProcessingEvents(
-      [&] { return std::count(host_.notices.begin(), host_.notices.end(), "NotifyChannelChanged 1 0") > 0; },
-      engine_.get(), 8s);
-  auto count = [&](const std::string& n) { return std::count(host_.notices.begin(), host_.notices.end(), n); };
+  ASSERT_TRUE(rig_.Simulator().Script({"request 1001"}));
+  WaitProcessingEvents([&] { return host_.Count("NotifyChannelChanged 1 0") > 0; }, engine_, 8s);
+  auto count = [&](const std::string& n) { return host_.Count(n); };
   EXPECT_EQ(count("NotifyChannelChanged 1 1001"), 1);
   EXPECT_EQ(count("NotifySpeakingTimeExpired 1 1"), 1);
   EXPECT_EQ(count("NotifySpeakingTimeExpired 1 0"), 1);
@@ -313,10 +240,9 @@ TEST_F(LiveEngineTest, ASpeakersTimeWarnsOnceRunsOutAndEndsTheTurn) {
   EXPECT_EQ(camera_.Calls(), (std::vector<std::string>{"aim 1 1001", "started 1 1001", "stopped 1 0"}));
   EXPECT_GT(camera_.serviced.load(), 0);
   // The automatic interruption switched the microphone off on the line.
-  std::istringstream in(test::ReadFileText(log_));
   bool micOff = false;
-  for (std::string line; std::getline(in, line);)
-    micOff = micOff || line.find(" in  01 09 00 03 E9 01 01 01") != std::string::npos;
+  for (const test::LoggedFrame& f : rig_.FramesReceived())
+    micOff = micOff || f.StartsWith({0x01, 0x09, 0x00, 0x03, 0xE9, 0x01, 0x01, 0x01});
   EXPECT_TRUE(micOff);
 }
 
@@ -335,19 +261,13 @@ class SlowCamera : public CameraTracking {
 };
 
 TEST(ConferenceControllerTest, TimersFireOnTheMainThreadWhileADeactivationWaitsForASlowPass) {
-  test::FakeLinkPort port;
-  sercomm link{true, &port, nullptr, sercomm::Threading::Manual};
-  VCLSynchThread calls;
-  RecordingHost host;
+  test::EngineRig rig;
   SlowCamera camera;
-  ConferenceEngineSetup setup;
-  setup.link = &link;
-  setup.calls = &calls;
-  setup.host = &host;
-  setup.dataRoot = MakeDataRoot();
-  setup.startTimer = false;
-  setup.camera = &camera;
-  ConferenceController engine(false, std::move(setup));
+  rig.Setup().linkThreading = sercomm::Threading::Manual;
+  rig.Setup().camera = &camera;
+  const ConferenceCoreStatus started = rig.StartCore();
+  ASSERT_TRUE(started.Ok()) << started.detail;
+  ConferenceController& engine = rig.Engine();
   engine.CameraTrackingActive = true;
   engine.Activate();
   ASSERT_EQ(WaitProcessingEvents([&] { return camera.inService.load(); }, nullptr, 5s), WaitResult::Done);
