@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using vandrel::test::MakeTempFolder;
 using namespace vandrel::zip::test;
 
-class ArchiverQuestionsTest : public ::testing::Test {
+class ZipPromptsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dialogs_.SetButtonWords(
@@ -56,7 +56,7 @@ print(z.testzip(), *[z.read(n).decode() for n in ("a.txt", "b.txt", "c.txt")])
   fs::path root_;
 };
 
-TEST_F(ArchiverQuestionsTest, ReplaceQuestionsAreAnsweredThroughTheService) {
+TEST_F(ZipPromptsTest, ReplaceQuestionsAreAnsweredThroughTheService) {
   struct Case {
     const char* what;
     std::vector<int> answers;  // empty: nobody answers
@@ -92,7 +92,7 @@ TEST_F(ArchiverQuestionsTest, ReplaceQuestionsAreAnsweredThroughTheService) {
   }
 }
 
-TEST_F(ArchiverQuestionsTest, AFileThatCannotBeReadIsAskedAboutAndIgnoredOnRequest) {
+TEST_F(ZipPromptsTest, AFileThatCannotBeReadIsAskedAboutAndIgnoredOnRequest) {
   fs::path root = MakeTempFolder("unreadable") / "data";
   WriteBytes(root / "a.txt", "a");
   WriteBytes(root / "b.txt", "b");
@@ -124,7 +124,7 @@ TEST_F(ArchiverQuestionsTest, AFileThatCannotBeReadIsAskedAboutAndIgnoredOnReque
   EXPECT_EQ(a.entries[1].name, "c.txt");
 }
 
-TEST_F(ArchiverQuestionsTest, AFileThatCannotBeReadAbortsTheRunWhereNobodyAnswers) {
+TEST_F(ZipPromptsTest, AFileThatCannotBeReadAbortsTheRunWhereNobodyAnswers) {
   fs::path root = MakeTempFolder("headless") / "data";
   WriteBytes(root / "a.txt", "a");
   WriteBytes(root / "b.txt", "b");
