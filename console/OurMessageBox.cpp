@@ -8,8 +8,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
+#include "engine/DialogWords.h"
 #include "engine/StringTable.h"
 #include "platform/forms/Application.h"
 #include "platform/os/MainThread.h"
@@ -341,6 +344,36 @@ void TMessageBoxForm::closeEvent(QCloseEvent* event) {
     }
   }
   event->ignore();
+}
+
+MessageBoxDialogService::MessageBoxDialogService() { SetButtonWords(DialogButtonWords()); }
+
+namespace {
+// The box's button set that offers exactly the question's buttons, in the box's order.
+std::optional<int> ClassicButtonSet(const Question& question) {
+  using B = QuestionButton;
+  const std::pair<int, std::vector<B>> sets[] = {
+      {MSGBOX_BUTTONS_OK, {B::Ok}},
+      {MSGBOX_BUTTONS_OK_CANCEL, {B::Ok, B::Cancel}},
+      {MSGBOX_BUTTONS_YES_NO, {B::Yes, B::No}},
+      {MSGBOX_BUTTONS_YES_NO_CANCEL, {B::Yes, B::No, B::Cancel}},
+  };
+  const std::vector<B> buttons = question.buttons.empty() ? std::vector<B>{B::Ok} : question.buttons;
+  for (const auto& [set, setButtons] : sets)
+    if (buttons == setButtons) return set;
+  return std::nullopt;
+}
+}  // namespace
+
+QuestionButton MessageBoxDialogService::Ask(const Question& question) {
+  const std::optional<int> set = ClassicButtonSet(question);
+  if (!set) return HeadlessDialogService::Ask(question);
+  std::vector<QuestionButton> buttons = question.buttons.empty() ? std::vector{QuestionButton::Ok} : question.buttons;
+  const auto focus = std::find(buttons.begin(), buttons.end(), question.defaultButton);
+  const int defaultIndex = focus == buttons.end() ? 0 : static_cast<int>(focus - buttons.begin());
+  const QString caption = question.caption.isEmpty() ? MessageBoxCaption() : question.caption;
+  return dialogseam::ChosenButton(question,
+                                  ShowMessageBox(question.text, question.iconKind, *set, defaultIndex, caption));
 }
 
 int MessageBoxDialogService::ShowMessageBox(const QString& text, int iconKind, int buttonSet, int defaultButton,

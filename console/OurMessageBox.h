@@ -73,9 +73,14 @@ extern TMessageBoxForm* MessageBoxForm;
 extern QString MessageBoxCaption;
 
 // The console's dialog service for the lower layers: message boxes through
-// MessageBoxForm, progress counted until the progress window takes it over.
+// MessageBoxForm, with the button words of the string table; a question with
+// one of the box's four button sets is shown in the box, one with other
+// buttons takes its default until a question window exists; progress is
+// counted until the progress window takes it over.
 class MessageBoxDialogService : public HeadlessDialogService {
  public:
+  MessageBoxDialogService();
+  QuestionButton Ask(const Question& question) override;
   int ShowMessageBox(const QString& text, int iconKind, int buttonSet, int defaultButton,
                      const QString& caption) override;
   QString MessageBoxCaption() const override;

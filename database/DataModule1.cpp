@@ -9,6 +9,7 @@
 #include "database/DataModule3.h"
 #include "engine/StringTable.h"
 #include "platform/os/DialogService.h"
+#include "platform/os/ScopedProgress.h"
 #include "platform/tables/OpenAllOrNone.h"
 #include "platform/tables/RowGuards.h"
 #include "platform/tables/ScopedEdit.h"
@@ -615,21 +616,15 @@ void TDM1::FlagAttendingDelegates(const std::vector<std::int32_t>& ids) {
 void TDM1::ClearAttendanceFlags() {
   FilterLifter lift(DelegateTable);
   PositionKeeper keep(DelegateTable);
-  Dialogs().OpenProgress(LoadStr(strUpdatingDatabase), DelegateTable.RecordCount());
-  try {
-    for (DelegateTable.First(); !DelegateTable.Eof(); DelegateTable.Next()) {
-      if (!DelegateTable.FieldByName("VoteResultSeatNumber").isNull()) {
-        ScopedEdit edit(DelegateTable);
-        DelegateTable.SetFieldValue("VoteResultSeatNumber", QVariant());
-        edit.Commit();
-      }
-      Dialogs().StepProgress();
+  ScopedProgress progress(LoadStr(strUpdatingDatabase), DelegateTable.RecordCount());
+  for (DelegateTable.First(); !DelegateTable.Eof(); DelegateTable.Next()) {
+    if (!DelegateTable.FieldByName("VoteResultSeatNumber").isNull()) {
+      ScopedEdit edit(DelegateTable);
+      DelegateTable.SetFieldValue("VoteResultSeatNumber", QVariant());
+      edit.Commit();
     }
-  } catch (...) {
-    Dialogs().CloseProgress();
-    throw;
+    progress.Step();
   }
-  Dialogs().CloseProgress();
 }
 
 void TDM1::ApplyAttendanceLines(std::vector<line_information>& lines) {

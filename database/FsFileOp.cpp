@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "database/DialogFileOperationObserver.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Paths.h"
 
@@ -237,6 +238,8 @@ bool TFsCustomFileOperation::Execute() {
   errorText_.clear();
   errorPath_.clear();
   Run run;
+  // Without an observer of its own the component asks through the dialog service.
+  FileOperationObserver* const observer = observer_ ? observer_ : &DialogFileOperationObserver::Shared();
 
   auto finish = [&]() {
     if (errorCode_ != 0 && OnError) OnError(*this);
@@ -244,8 +247,7 @@ bool TFsCustomFileOperation::Execute() {
   };
   auto fail = [&](int code, const fs::path& path) {
     Fail(run, code, path);
-    if (code != kFsCancelledByUser && observer_ && !options_.Has(Option::foNoErrorUI))
-      observer_->ShowError(errorText_, path);
+    if (code != kFsCancelledByUser && !options_.Has(Option::foNoErrorUI)) observer->ShowError(errorText_, path);
     return finish();
   };
 
@@ -310,16 +312,16 @@ bool TFsCustomFileOperation::Execute() {
   }
 
   // Questions asked before the work starts.
-  const bool ask = observer_ && !options_.Has(Option::foNoConfirmation);
+  const bool ask = !options_.Has(Option::foNoConfirmation);
   if (operation_ == TFsFileOp::fopDelete && ask && !items.empty()) {
-    auto answer = observer_->Ask(FileOperationObserver::Question::DeleteItems, items.front().source);
+    auto answer = observer->Ask(FileOperationObserver::Question::DeleteItems, items.front().source);
     if (answer == FileOperationObserver::Answer::No || answer == FileOperationObserver::Answer::Cancel)
       return fail(kFsCancelledByUser, items.front().source);
   }
   if (destinationIsFolder && !IsFolder(destination)) {
     if (Exists(destination)) return fail(ENOTDIR, destination);
     if (ask && !options_.Has(Option::foNoConfirmMkDir)) {
-      auto answer = observer_->Ask(FileOperationObserver::Question::CreateFolder, destination);
+      auto answer = observer->Ask(FileOperationObserver::Question::CreateFolder, destination);
       if (answer == FileOperationObserver::Answer::No || answer == FileOperationObserver::Answer::Cancel)
         return fail(kFsCancelledByUser, destination);
     }
@@ -327,9 +329,9 @@ bool TFsCustomFileOperation::Execute() {
     if (!paths::CreateFolder(destination, ec)) return fail(ec.value(), destination);
   }
 
-  const bool showProgress = observer_ && !options_.Has(Option::foSilent);
+  const bool showProgress = !options_.Has(Option::foSilent);
   const bool simple = options_.Has(Option::foSimpleProgress);
-  if (showProgress) observer_->ProgressBegin(simpleText_, items.size());
+  if (showProgress) observer->ProgressBegin(simpleText_, items.size());
 
   // Decides what happens when a file target exists: 1 go on (target may have
   // changed), 0 skip this item, -1 failed.
@@ -352,7 +354,7 @@ bool TFsCustomFileOperation::Execute() {
       return -1;
     }
     if (IsFolder(target) || !ask || run.yesToAll) return 1;  // folders merge
-    switch (observer_->Ask(FileOperationObserver::Question::ReplaceFile, target)) {
+    switch (observer->Ask(FileOperationObserver::Question::ReplaceFile, target)) {
       case FileOperationObserver::Answer::YesToAll: run.yesToAll = true; return 1;
       case FileOperationObserver::Answer::Yes: return 1;
       case FileOperationObserver::Answer::No: return 0;
@@ -391,7 +393,7 @@ bool TFsCustomFileOperation::Execute() {
 
   std::size_t done = 0;
   for (const Item& item : items) {
-    if (showProgress && !observer_->ProgressStep(done, items.size(), simple ? fs::path() : item.source)) {
+    if (showProgress && !observer->ProgressStep(done, items.size(), simple ? fs::path() : item.source)) {
       Fail(run, kFsCancelledByUser, item.source);
       break;
     }
@@ -439,9 +441,9 @@ bool TFsCustomFileOperation::Execute() {
       break;
     }
   }
-  if (showProgress) observer_->ProgressEnd();
-  if (run.failed && errorCode_ != kFsCancelledByUser && observer_ && !options_.Has(Option::foNoErrorUI))
-    observer_->ShowError(errorText_, errorPath_);
+  if (showProgress) observer->ProgressEnd();
+  if (run.failed && errorCode_ != kFsCancelledByUser && !options_.Has(Option::foNoErrorUI))
+    observer->ShowError(errorText_, errorPath_);
   return finish();
 }
 

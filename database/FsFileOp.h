@@ -65,9 +65,9 @@ enum FsResultCode : int {
 std::string FsResultText(int code);
 
 // What the operator sees of a running file operation: the progress window,
-// the questions and the error windows. The console installs its windows
-// through this; without an observer nothing is shown and every question is
-// answered Yes.
+// the questions and the error windows. A component without an observer of its
+// own asks through the dialog service (DialogFileOperationObserver), whose
+// headless answer to every question is Yes.
 class FileOperationObserver {
  public:
   enum class Question { ReplaceFile, CreateFolder, DeleteItems };
@@ -110,7 +110,7 @@ class TFsCustomFileOperation : public TFsShellComponent {
 
   // Called with the component when a run ends with an error.
   std::function<void(TFsCustomFileOperation&)> OnError;
-  // Not owned; may be null.
+  // Not owned; null returns to the dialog service.
   void SetObserver(FileOperationObserver* observer) { observer_ = observer; }
 
   // Runs the operation; true when it ended without error. Throws

@@ -35,12 +35,14 @@ void CloseSettingsRegistry() {
   SettingsRegistry.reset();
 }
 
-namespace {
-
-SettingsStore& Registry() {
+SettingsStore& OpenedSettingsRegistry() {
   if (!SettingsRegistry) throw SettingsError(SettingsError::Kind::NoKey, "the settings key is not open");
   return *SettingsRegistry;
 }
+
+namespace {
+
+SettingsStore& Registry() { return OpenedSettingsRegistry(); }
 
 [[noreturn]] void InvalidType(const std::string& name) {
   throw SettingsError(SettingsError::Kind::WrongType, "Invalid data type for '" + name + "'");

@@ -26,6 +26,10 @@ inline constexpr const char kSettingsKey[] = "\\Software\\Vandrel\\QVControl";
 bool OpenSettingsRegistry(const std::filesystem::path& file, std::string& error);
 bool OpenSettingsRegistry(std::string& error);  // the user's own settings file
 void CloseSettingsRegistry();
+// SettingsRegistry; throws SettingsError (NoKey) when it is not open. A start-up
+// that reads many values opens a SettingsBatch on it, so that a first start
+// writes its defaults in one write of the file.
+SettingsStore& OpenedSettingsRegistry();
 
 // Read-or-write-default: a value that exists is read in the helper's type and
 // returned; a missing one is written with the default and the default is

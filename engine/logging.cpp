@@ -11,6 +11,7 @@
 #include "engine/Regstri.h"
 #include "platform/os/MainThread.h"
 #include "platform/os/Paths.h"
+#include "platform/os/SettingsBatch.h"
 
 namespace vandrel {
 
@@ -135,6 +136,8 @@ void loggingthread::Log(std::int32_t code, bool error, const std::string& text, 
 }
 
 LogSettings loggingthread::LoadSettings() {
+  // A first start writes the defaults of all these values in one write.
+  SettingsBatch batch(OpenedSettingsRegistry());
   LogSettings s;
   s.loggingEnabled = ReadRegistryBool(LoggingEnabledValueName, false);
   struct Names {
@@ -166,6 +169,7 @@ LogSettings loggingthread::LoadSettings() {
   s.filePath = ReadRegistryString(LoggingToFilePathValueName, "");
   s.serialPortNumber = ReadRegistryInteger(LoggingToSerialPortNumberValueName, 1);
   s.logToConsole = ReadRegistryBool(LogToConsoleValueName, false);
+  batch.Commit();
   return s;
 }
 

@@ -368,4 +368,6 @@ RG_STRING(SrgPaperSize16, 64862, "10 x 14 in")
 RG_STRING(SrgPaperSize17, 64863, "11 x 17 in")
 RG_STRING(SrgPaperSize0, 64878, "Default size")
 RG_STRING(SrgPaperSize1, 64879, "Letter 8 1/2 x 11 in")
+// The program's own additions, from 64900 on.
+RG_STRING(srgPrintingProgress, 64900, "Printing progress")
 // clang-format on

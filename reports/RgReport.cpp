@@ -517,7 +517,7 @@ std::unique_ptr<TRgProgressWindow> TCustomReport::OpenProgress(TRgReportPrinter&
     StopRequested = true;
     printer.Cancel();
   };
-  window->Show(caption ? *caption : QStringLiteral("Printing progress"));
+  window->Show(caption ? *caption : RgLoadStr(srgPrintingProgress));
   printer.SetProgressWindow(window.get());
   return window;
 }

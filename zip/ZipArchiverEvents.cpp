@@ -4,9 +4,18 @@
 #include "zip/ZipPrompts.h"
 
 // The archiver's events: each calls its handler when one is set, else the
-// default answer, asking through the zip prompts where a question is needed.
+// default answer, asking through the dialog service where a question is needed.
 namespace vandrel::zip {
 namespace {
+
+using B = QuestionButton;
+
+// A disk to put in or clear: OK goes on, Cancel stops. The default is OK, what
+// a run without windows has always done: the volumes are files, and the next
+// one is where the spanning options name it.
+bool AskDiskCancelled(const std::string& text) {
+  return AskZipQuestion(text, {B::Ok, B::Cancel}, B::Ok, B::Cancel) == B::Cancel;
+}
 
 std::string Format1(const char* pattern, const std::string& a, const std::string& b = {}) {
   std::string text(pattern);
@@ -37,11 +46,13 @@ void TZaBaseArchiver::DoOnConfirmOverwrite(const std::string& sourceFileName, st
     OnConfirmOverwrite(*this, sourceFileName, destFileName, confirm);
     return;
   }
-  int answer = AskZipConfirm(Format1("Overwrite file \"%s\" with \"%s\"", destFileName, sourceFileName),
-                             {"Yes", "No", "No to all", "Yes to all"});
-  confirm = answer == 0 || answer == 3;
-  if (answer == 2) Options.OverwriteMode = TZaOverwriteMode::omNever;
-  if (answer == 3) Options.OverwriteMode = TZaOverwriteMode::omAlways;
+  // Default Yes: the entry is replaced by the file the command names, as a run
+  // without windows has always done.
+  const B answer = AskZipQuestion(Format1("Overwrite file \"%s\" with \"%s\"", destFileName, sourceFileName),
+                                  {B::Yes, B::No, B::NoToAll, B::YesToAll}, B::Yes);
+  confirm = answer == B::Yes || answer == B::YesToAll;
+  if (answer == B::NoToAll) Options.OverwriteMode = TZaOverwriteMode::omNever;
+  if (answer == B::YesToAll) Options.OverwriteMode = TZaOverwriteMode::omAlways;
 }
 
 void TZaBaseArchiver::DoOnConfirmProcessFile(const std::string& fileName, TZaProcessOperation op, bool& confirm) {
@@ -73,11 +84,16 @@ void TZaBaseArchiver::DoOnProcessFileFailure(const std::string& fileName, TZaPro
   if (nativeError == 45) {
     action = TZaAction::fxaAbort;
   } else if (nativeError == zerr::kNameTooLong) {
-    action = AskZipConfirm(errorMessage, {"Abort", "Ignore"}) == 1 ? TZaAction::fxaIgnore : TZaAction::fxaAbort;
+    // Default Abort: an archive silently missing a file would pass for whole.
+    action = AskZipQuestion(errorMessage, {B::Abort, B::Ignore}, B::Abort) == B::Ignore ? TZaAction::fxaIgnore
+                                                                                        : TZaAction::fxaAbort;
   } else {
-    int answer = AskZipConfirm(Format1("%s. File processing error, possibly disk is full", errorMessage),
-                               {"Abort", "Retry", "Ignore"});
-    action = answer == 1 ? TZaAction::fxaRetry : answer == 2 ? TZaAction::fxaIgnore : TZaAction::fxaAbort;
+    // Default Abort: as above, and a retry nobody watches could go on for ever.
+    const B answer = AskZipQuestion(Format1("%s. File processing error, possibly disk is full", errorMessage),
+                                    {B::Abort, B::Retry, B::Ignore}, B::Abort);
+    action = answer == B::Retry    ? TZaAction::fxaRetry
+             : answer == B::Ignore ? TZaAction::fxaIgnore
+                                   : TZaAction::fxaAbort;
   }
 }
 
@@ -96,7 +112,7 @@ void TZaBaseArchiver::DoOnDiskFull(int volumeNumber, const std::string& volumeFi
       "blank disk";
   text.replace(text.find("%d"), 2, std::to_string(SpanningOptions.GetVolumeSize(volume)));
   text.replace(text.find("%d"), 2, std::to_string(GetDiskFreeSpace(volumeFileName)));
-  cancel = AskZipConfirm(text, {"OK", "Cancel"}) != 0;
+  cancel = AskDiskCancelled(text);
 }
 
 void TZaBaseArchiver::DoOnCopyTempFileProgress(double progress, TZaProgressPhase phase, bool& cancel) {
@@ -111,7 +127,7 @@ void TZaBaseArchiver::DoOnRequestBlankVolume(int volumeNumber, std::string& volu
   if (OnRequestBlankVolume) {
     OnRequestBlankVolume(*this, volumeNumber + 1, volumeFileName, cancel);
   } else if (spanningMode_ == TZaSpanningMode::smSpanning) {
-    cancel = AskZipConfirm("Please insert a blank disk #" + std::to_string(volumeNumber + 1), {"OK", "Cancel"}) != 0;
+    cancel = AskDiskCancelled("Please insert a blank disk #" + std::to_string(volumeNumber + 1));
   }
 }
 
@@ -121,7 +137,7 @@ void TZaBaseArchiver::DoOnRequestFirstVolume(std::string& volumeFileName, bool& 
   if (OnRequestFirstVolume) {
     OnRequestFirstVolume(*this, volumeFileName, cancel);
   } else if (spanningMode_ == TZaSpanningMode::smSpanning) {
-    cancel = AskZipConfirm("Please insert the first disk", {"OK", "Cancel"}) != 0;
+    cancel = AskDiskCancelled("Please insert the first disk");
     volumeFileName = VolumeName(0, true);
   } else {
     cancel = !std::filesystem::exists(volumeFileName) && fileMode_ != fmCreate;
@@ -134,11 +150,10 @@ void TZaBaseArchiver::DoOnRequestLastVolume(std::string& volumeFileName, bool& c
   if (OnRequestLastVolume) {
     OnRequestLastVolume(*this, volumeFileName, cancel);
   } else if (spanningMode_ == TZaSpanningMode::smSpanning) {
-    cancel = AskZipConfirm("Please insert the last disk", {"OK", "Cancel"}) != 0;
+    cancel = AskDiskCancelled("Please insert the last disk");
     for (int asked = 0; !cancel && !std::filesystem::exists(volumeFileName) && asked < 100; ++asked)
-      cancel = AskZipConfirm(Format1("File '%s' not found on inserted disk. Please insert last disk with required file",
-                                     volumeFileName),
-                             {"OK", "Cancel"}) != 0;
+      cancel = AskDiskCancelled(
+          Format1("File '%s' not found on inserted disk. Please insert last disk with required file", volumeFileName));
   } else {
     cancel = !std::filesystem::exists(volumeFileName);
   }
@@ -150,7 +165,7 @@ void TZaBaseArchiver::DoOnRequestMiddleVolume(int volumeNumber, std::string& vol
   if (OnRequestMiddleVolume) {
     OnRequestMiddleVolume(*this, volumeNumber + 1, volumeFileName, cancel);
   } else if (spanningMode_ == TZaSpanningMode::smSpanning) {
-    cancel = AskZipConfirm("Please insert disk #" + std::to_string(volumeNumber + 1), {"OK", "Cancel"}) != 0;
+    cancel = AskDiskCancelled("Please insert disk #" + std::to_string(volumeNumber + 1));
     volumeFileName = VolumeName(volumeNumber, true);
   } else {
     cancel = !std::filesystem::exists(volumeFileName);

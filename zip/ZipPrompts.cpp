@@ -14,9 +14,14 @@ ZipPrompts& Prompts() {
 
 void SetZipPrompts(ZipPrompts prompts) { Prompts() = std::move(prompts); }
 
-int AskZipConfirm(const std::string& text, const std::vector<std::string>& buttons) {
-  if (Prompts().confirm) return Prompts().confirm(text, buttons);
-  return 0;
+QuestionButton AskZipQuestion(const std::string& text, std::vector<QuestionButton> buttons,
+                              QuestionButton defaultButton, std::optional<QuestionButton> escapeButton) {
+  Question question;
+  question.text = QString::fromStdString(text);
+  question.buttons = std::move(buttons);
+  question.defaultButton = defaultButton;
+  question.escapeButton = escapeButton;
+  return Dialogs().Ask(question);
 }
 
 bool AskZipPassword(const std::string& caption, const std::string& prompt, std::string& value) {

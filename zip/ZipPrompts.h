@@ -1,27 +1,29 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/os/DialogService.h"
+
 // The questions the archive component asks when no event handler answers
-// them: installed once by the windows, asked by the archiver's default
-// handlers (ZipArchiverEvents).
+// them, asked through the dialog service by the archiver's default handlers
+// (ZipArchiverEvents), and the password prompt the windows install.
 namespace vandrel::zip {
 
-// Windows install one (message boxes); without it the default button of each
-// question holds.
+// Windows install one; without it no password is given.
 struct ZipPrompts {
-  // Returns the index of the chosen button.
-  std::function<int(const std::string& text, const std::vector<std::string>& buttons)> confirm;
   // Returns true with value set when the user chose OK.
   std::function<bool(const std::string& caption, const std::string& prompt, std::string& value)> password;
 };
 void SetZipPrompts(ZipPrompts prompts);
 
-// Asks through the installed prompts; without them the first (default)
-// button answers.
-int AskZipConfirm(const std::string& text, const std::vector<std::string>& buttons);
+// Asks a question through the dialog service, with the service's button
+// words; defaultButton is the answer wherever nobody can answer (each caller
+// writes why its default is the one).
+QuestionButton AskZipQuestion(const std::string& text, std::vector<QuestionButton> buttons,
+                              QuestionButton defaultButton, std::optional<QuestionButton> escapeButton = std::nullopt);
 // Asks through the installed prompts; without them no password is given
 // (false).
 bool AskZipPassword(const std::string& caption, const std::string& prompt, std::string& value);

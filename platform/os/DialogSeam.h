@@ -59,6 +59,14 @@ class ScopedAnswerer {
 BoxQuestion MakeQuestion(const QString& text, int iconKind, int buttonSet, int defaultButton, const QString& caption,
                          const QStringList& words);
 
+// The box a question shows: its buttons with their words (words in the order
+// of QuestionButton) and modal results, the focus on its default button.
+BoxQuestion MakeQuestion(const Question& question, const QString& caption, const QStringList& words);
+
+// The button an answer of the box chose: the question's default when the
+// answer is none of its buttons.
+QuestionButton ChosenButton(const Question& question, int modalResult);
+
 // One line of the dialog log, without its line end: caption, tab, text with
 // line breaks as \n and tabs as \t, tab, the button words joined by '|'.
 QString DialogLogLine(const BoxQuestion& question);

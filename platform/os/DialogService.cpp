@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QVariant>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -61,7 +62,47 @@ bool AppendLine(const QByteArray& path, const QByteArray& line) {
   return ok;
 }
 
+// The framework's own words, for a service whose installer gave none.
+const QStringList kEnglishButtonWords{"OK",        "Cancel", "Yes",   "No",    "Yes to all",
+                                      "No to all", "Abort",  "Retry", "Ignore"};
+
 }  // namespace
+
+int ModalResultOf(QuestionButton button) {
+  switch (button) {
+    case QuestionButton::Ok: return kModalOk;
+    case QuestionButton::Cancel: return kModalCancel;
+    case QuestionButton::Yes: return kModalYes;
+    case QuestionButton::No: return kModalNo;
+    case QuestionButton::YesToAll: return kModalYesToAll;
+    case QuestionButton::NoToAll: return kModalNoToAll;
+    case QuestionButton::Abort: return kModalAbort;
+    case QuestionButton::Retry: return kModalRetry;
+    case QuestionButton::Ignore: return kModalIgnore;
+  }
+  return kModalNone;
+}
+
+std::optional<QuestionButton> QuestionButtonOf(int modalResult) {
+  for (int i = 0; i < kQuestionButtonCount; ++i) {
+    auto button = static_cast<QuestionButton>(i);
+    if (ModalResultOf(button) == modalResult) return button;
+  }
+  return std::nullopt;
+}
+
+HeadlessDialogService::HeadlessDialogService() : buttonWords_(kEnglishButtonWords) {}
+
+void HeadlessDialogService::SetButtonWords(const QStringList& words) {
+  buttonWords_ = words;
+  for (qsizetype i = buttonWords_.size(); i < kEnglishButtonWords.size(); ++i) buttonWords_ << kEnglishButtonWords[i];
+}
+
+QuestionButton HeadlessDialogService::Ask(const Question& question) {
+  const QString caption = question.caption.isEmpty() ? MessageBoxCaption() : question.caption;
+  dialogseam::BoxQuestion box = dialogseam::MakeQuestion(question, caption, buttonWords_);
+  return dialogseam::ChosenButton(question, dialogseam::Intercept(box).value_or(box.DefaultResult()));
+}
 
 int HeadlessDialogService::ShowMessageBox(const QString& text, int iconKind, int buttonSet, int defaultButton,
                                           const QString& caption) {
@@ -140,6 +181,33 @@ BoxQuestion MakeQuestion(const QString& text, int iconKind, int buttonSet, int d
   }
   q.defaultIndex = defaultButton >= 0 && defaultButton < static_cast<int>(q.results.size()) ? defaultButton : 0;
   return q;
+}
+
+BoxQuestion MakeQuestion(const Question& question, const QString& caption, const QStringList& words) {
+  BoxQuestion q;
+  q.caption = caption;
+  q.text = question.text;
+  q.iconKind = question.iconKind;
+  std::vector<QuestionButton> buttons = question.buttons;
+  if (buttons.empty()) buttons = {QuestionButton::Ok};
+  for (QuestionButton button : buttons) {
+    const auto index = static_cast<qsizetype>(button);
+    q.buttonWords << (index < words.size() ? words[index] : QString());
+    q.results.push_back(ModalResultOf(button));
+  }
+  const auto focus = std::find(buttons.begin(), buttons.end(), question.defaultButton);
+  q.defaultIndex = focus == buttons.end() ? 0 : static_cast<int>(focus - buttons.begin());
+  q.escapeResult = question.escapeButton ? ModalResultOf(*question.escapeButton) : kModalNone;
+  return q;
+}
+
+QuestionButton ChosenButton(const Question& question, int modalResult) {
+  const std::optional<QuestionButton> button = QuestionButtonOf(modalResult);
+  if (!button) return question.defaultButton;
+  if (question.buttons.empty()) return *button == QuestionButton::Ok ? *button : question.defaultButton;
+  if (std::find(question.buttons.begin(), question.buttons.end(), *button) == question.buttons.end())
+    return question.defaultButton;
+  return *button;
 }
 
 void InstallAnswerer(Answerer a) {

@@ -30,13 +30,43 @@ enum : int {
   kModalNone = 0,
   kModalOk = 1,
   kModalCancel = 2,
+  kModalAbort = 3,
+  kModalRetry = 4,
+  kModalIgnore = 5,
   kModalYes = 6,
   kModalNo = 7,
+  kModalNoToAll = 9,
+  kModalYesToAll = 10,
 };
 
-// How lower layers (the engine, the data modules) ask the operator something
-// or show progress without knowing any window. The console installs the real
-// implementation at start-up; until then, and in tests, a headless one answers.
+// The buttons a question can offer. The service's button words come in this order.
+enum class QuestionButton { Ok, Cancel, Yes, No, YesToAll, NoToAll, Abort, Retry, Ignore };
+inline constexpr int kQuestionButtonCount = 9;
+// The modal result of a button, and the button of a modal result (nothing for
+// a number no button gives).
+int ModalResultOf(QuestionButton button);
+std::optional<QuestionButton> QuestionButtonOf(int modalResult);
+
+// A question with a button set of its own (a file to replace: Yes, Yes to
+// all, No, Cancel). Every question names its default button: it has the
+// focus, and it is the answer wherever nobody can answer (a headless run, a
+// run with the dialog log, a display nobody sees). Write on each question
+// why its default is the safe answer.
+struct Question {
+  QString text;
+  QString caption;  // empty: the service's MessageBoxCaption()
+  int iconKind = MSGBOX_ICON_QUESTION;
+  std::vector<QuestionButton> buttons;                // in the order they stand; empty: OK alone
+  QuestionButton defaultButton = QuestionButton::Ok;  // one of the buttons
+  // What Escape and closing the box answer; nothing: they do nothing.
+  std::optional<QuestionButton> escapeButton;
+};
+
+// How lower layers (the engine, the data modules, the file operations and the
+// archiver) ask the operator something or show progress without knowing any
+// window. The console installs the real implementation at start-up, with the
+// button words of its string table; until then, and in tests, a headless one
+// answers.
 class DialogService {
  public:
   virtual ~DialogService() = default;
@@ -46,6 +76,9 @@ class DialogService {
                              const QString& caption) = 0;
   // The caption every message box carries (the application title).
   virtual QString MessageBoxCaption() const = 0;
+  // Asks a question and returns the button chosen; an answer that is not one
+  // of the question's buttons counts as its default button.
+  virtual QuestionButton Ask(const Question& question) = 0;
 
   // The one plain progress window: open with a caption and a maximum, step it
   // once per item, close it. Opening while open restarts it.
@@ -54,19 +87,26 @@ class DialogService {
   virtual void SetProgressMaximum(int maximum) = 0;
   virtual void StepProgress() = 0;
   virtual void CloseProgress() = 0;
+  // True when the operator asked to stop what the open progress shows.
+  virtual bool ProgressCancelled() const { return false; }
 };
 
-// A service with no window: message boxes go through the dialog seam below
-// and take their default button; progress is only counted.
+// A service with no window: message boxes and questions go through the
+// dialog seam and take their default button; progress is only counted.
 class HeadlessDialogService : public DialogService {
  public:
-  // The button words OK, Cancel, Yes, No (the console passes its own table's).
-  void SetButtonWords(const QStringList& words) { buttonWords_ = words; }
+  HeadlessDialogService();
+  // The button words in the order of QuestionButton: OK, Cancel, Yes, No,
+  // Yes to all, No to all, Abort, Retry, Ignore. The installer passes its
+  // string table's; words it leaves out keep the built-in English ones.
+  void SetButtonWords(const QStringList& words);
+  const QStringList& ButtonWords() const { return buttonWords_; }
   void SetCaption(const QString& caption) { caption_ = caption; }
 
   int ShowMessageBox(const QString& text, int iconKind, int buttonSet, int defaultButton,
                      const QString& caption) override;
   QString MessageBoxCaption() const override;
+  QuestionButton Ask(const Question& question) override;
   void OpenProgress(const QString& caption, int maximum) override;
   bool ProgressOpen() const override { return progressOpen_; }
   void SetProgressMaximum(int maximum) override { progressMaximum_ = maximum; }
@@ -78,7 +118,7 @@ class HeadlessDialogService : public DialogService {
   int ProgressPosition() const { return progressPosition_; }
 
  private:
-  QStringList buttonWords_{"OK", "Cancel", "Yes", "No"};
+  QStringList buttonWords_;
   QString caption_;
   bool progressOpen_ = false;
   QString progressCaption_;

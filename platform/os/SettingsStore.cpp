@@ -17,8 +17,14 @@ namespace {
 constexpr const char* kHive = "HKEY_CURRENT_USER";
 constexpr const char* kHeader = "REGEDIT4";
 
+bool IsAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 bool SameName(const std::string& a, const std::string& b) {
   if (EqualsAsciiNoCase(a, b)) return true;
+  // Two ASCII names that differ there compare unequal in every case folding.
+  if (IsAscii(a) && IsAscii(b)) return false;
   return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
@@ -302,8 +308,7 @@ void SettingsStore::Save(const Contents& contents) const {
                         "cannot write the settings file " + file_.string() + ": " + error.message());
 }
 
-template <typename Change>
-void SettingsStore::Modify(Change change) {
+bool SettingsStore::Modify(const Change& change) {
   std::error_code error;
   if (!paths::CreateFolder(file_.parent_path(), error))
     throw SettingsError(SettingsError::Kind::Io,
@@ -315,7 +320,65 @@ void SettingsStore::Modify(Change change) {
     throw SettingsError(SettingsError::Kind::Io,
                         "cannot lock the settings file " + file_.string() + ": " + lock.Error().message());
   Contents contents = Load();
-  if (change(contents)) Save(contents);
+  if (!change(contents)) return false;
+  Save(contents);
+  return true;
+}
+
+bool SettingsStore::Apply(Change change) {
+  if (!batch_) return Modify(change);
+  bool changed = change(batch_->view);
+  if (changed) batch_->view.fileExists = true;
+  batch_->changes.push_back(std::move(change));
+  return changed;
+}
+
+const SettingsStore::Contents& SettingsStore::View(Contents& scratch) const {
+  if (batch_) return batch_->view;
+  scratch = Load();
+  return scratch;
+}
+
+std::size_t SettingsStore::BeginBatch(bool& outermost) {
+  std::lock_guard guard(mutex_);
+  outermost = !batch_;
+  if (outermost) {
+    Contents now = Load();
+    batch_ = PendingBatch{now, now, {}};
+  }
+  ++batchDepth_;
+  return batch_->changes.size();
+}
+
+void SettingsStore::CommitBatch(bool outermost) {
+  std::lock_guard guard(mutex_);
+  --batchDepth_;
+  if (!outermost) return;  // the outermost batch writes what the inner ones kept
+  // The batch is over whatever the write does: a failed commit leaves the file as it was.
+  PendingBatch pending = std::move(*batch_);
+  batch_.reset();
+  // Applied to the file as it is now, so values another process wrote since
+  // the batch began are kept.
+  Modify([&pending](Contents& contents) {
+    bool changed = false;
+    for (const Change& change : pending.changes) changed = change(contents) || changed;
+    return changed;
+  });
+}
+
+void SettingsStore::AbandonBatch(std::size_t mark, bool outermost) {
+  std::lock_guard guard(mutex_);
+  --batchDepth_;
+  if (outermost) {
+    batch_.reset();
+    return;
+  }
+  // An inner batch drops only its own changes: the view is rebuilt from the rest.
+  if (!batch_ || mark >= batch_->changes.size()) return;
+  batch_->changes.resize(mark);
+  batch_->view = batch_->base;
+  for (const Change& change : batch_->changes)
+    if (change(batch_->view)) batch_->view.fileExists = true;
 }
 
 bool SettingsStore::OpenKey(const std::string& key, bool create) {
@@ -324,7 +387,7 @@ bool SettingsStore::OpenKey(const std::string& key, bool create) {
   bool exists = KeyExists(name);
   if (!exists) {
     if (!create) return false;
-    Modify([&](Contents& c) {
+    Apply([name](Contents& c) {
       for (const auto& k : c.keys)
         if (SameName(k.name, name)) return false;
       c.keys.push_back({name, {}});
@@ -355,7 +418,8 @@ std::string SettingsStore::CurrentKey() const {
 bool SettingsStore::KeyExists(const std::string& key) {
   std::lock_guard guard(mutex_);
   std::string name = NormaliseKey(key);
-  Contents c = Load();
+  Contents scratch;
+  const Contents& c = View(scratch);
   if (name.empty()) return c.fileExists;
   for (const auto& k : c.keys)
     if (SameName(k.name, name) || IsUnder(k.name, name)) return true;
@@ -366,7 +430,8 @@ std::vector<std::string> SettingsStore::GetKeyNames() {
   std::lock_guard guard(mutex_);
   std::string parent = RequireKey();
   std::vector<std::string> names;
-  for (const auto& k : Load().keys) {
+  Contents scratch;
+  for (const auto& k : View(scratch).keys) {
     if (!IsUnder(k.name, parent)) continue;
     std::string rest = parent.empty() ? k.name : k.name.substr(parent.size() + 1);
     std::string child = rest.substr(0, rest.find('\\'));
@@ -383,7 +448,8 @@ std::string SettingsStore::RequireKey() const {
 
 SettingsValue SettingsStore::Find(const std::string& name) {
   std::string key = RequireKey();
-  for (const auto& k : Load().keys) {
+  Contents scratch;
+  for (const auto& k : View(scratch).keys) {
     if (!SameName(k.name, key)) continue;
     for (const auto& v : k.values)
       if (SameName(v.name, name)) return v;
@@ -405,7 +471,8 @@ std::vector<std::string> SettingsStore::GetValueNames() {
   std::lock_guard guard(mutex_);
   std::string key = RequireKey();
   std::vector<std::string> names;
-  for (const auto& k : Load().keys)
+  Contents scratch;
+  for (const auto& k : View(scratch).keys)
     if (SameName(k.name, key))
       for (const auto& v : k.values) names.push_back(v.name);
   return names;
@@ -447,10 +514,10 @@ std::vector<std::uint8_t> SettingsStore::ReadBinary(const std::string& name) {
   return v.data;
 }
 
-void SettingsStore::WriteValue(const std::string& name, int type, std::vector<std::uint8_t> data) {
+bool SettingsStore::WriteValue(const std::string& name, int type, std::vector<std::uint8_t> data) {
   std::lock_guard guard(mutex_);
   std::string key = RequireKey();
-  Modify([&](Contents& c) {
+  return Apply([key, name, type, data = std::move(data)](Contents& c) {
     auto k = std::find_if(c.keys.begin(), c.keys.end(), [&](const Key& x) { return SameName(x.name, key); });
     if (k == c.keys.end()) {
       c.keys.push_back({key, {}});
@@ -459,11 +526,11 @@ void SettingsStore::WriteValue(const std::string& name, int type, std::vector<st
     for (auto& v : k->values) {
       if (SameName(v.name, name)) {
         v.type = type;
-        v.data = std::move(data);
+        v.data = data;
         return true;
       }
     }
-    k->values.push_back({name, type, std::move(data)});
+    k->values.push_back({name, type, data});
     return true;
   });
 }
@@ -492,8 +559,8 @@ void SettingsStore::WriteBinary(const std::string& name, const std::vector<std::
 bool SettingsStore::DeleteValue(const std::string& name) {
   std::lock_guard guard(mutex_);
   std::string key = RequireKey();
-  bool found = false;
-  Modify([&](Contents& c) {
+  return Apply([key, name](Contents& c) {
+    bool found = false;
     for (auto& k : c.keys) {
       if (!SameName(k.name, key)) continue;
       auto it = std::find_if(k.values.begin(), k.values.end(),
@@ -505,7 +572,6 @@ bool SettingsStore::DeleteValue(const std::string& name) {
     }
     return found;
   });
-  return found;
 }
 
 }  // namespace vandrel

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -45,12 +47,16 @@ struct SettingsValue {
 // The typed settings store that stands in for the registry of the current user.
 // One text file in the REGEDIT4 layout; every key is a section
 // "[HKEY_CURRENT_USER\<key>]". Key and value names compare without regard to
-// case. Every write goes to disk before it returns (atomic replace under a file
-// lock); every read sees what another process wrote. A damaged file is
-// reported and never replaced.
+// case. Every write outside a batch goes to disk before it returns (atomic
+// replace under a file lock); every read outside a batch sees what another
+// process wrote. A damaged file is reported and never replaced.
 //
 // Like the framework's registry object, the store has a current key: OpenKey
 // chooses it, and the value operations act on it. Thread-safe.
+//
+// Many writes in a row (a first start writes every default) go through a
+// SettingsBatch: while one is open the store's writes, from any thread, stay
+// in memory and its commit writes the file once.
 class SettingsStore {
  public:
   explicit SettingsStore(std::filesystem::path file = DefaultFile());
@@ -88,6 +94,7 @@ class SettingsStore {
   bool DeleteValue(const std::string& name);
 
  private:
+  friend class SettingsBatch;
   struct Key {
     std::string name;  // without root, backslash-separated
     std::vector<SettingsValue> values;
@@ -97,18 +104,42 @@ class SettingsStore {
     std::vector<Key> keys;
   };
 
+  // One change of the contents; true when it changed anything. Kept by an
+  // open batch and applied again to the file as it is at the commit, so it
+  // owns everything it uses.
+  using Change = std::function<bool(Contents&)>;
+  // The writes of an open batch: the file as it was when the batch began,
+  // that with the changes applied (what reads see), and the changes.
+  struct PendingBatch {
+    Contents base;
+    Contents view;
+    std::vector<Change> changes;
+  };
+
   Contents Load() const;
   void Save(const Contents& contents) const;
-  template <typename Change>
-  void Modify(Change change);
+  // Applies change to the file under its lock; true when it changed anything.
+  bool Modify(const Change& change);
+  // Modify, or into the open batch.
+  bool Apply(Change change);
+  // What reads see: the batch's view, or the file loaded into scratch.
+  const Contents& View(Contents& scratch) const;
   std::string RequireKey() const;
   SettingsValue Find(const std::string& name);
-  void WriteValue(const std::string& name, int type, std::vector<std::uint8_t> data);
+  bool WriteValue(const std::string& name, int type, std::vector<std::uint8_t> data);
+
+  // The batch operations of SettingsBatch. Begin returns the batch's mark
+  // (the number of changes made before it) and whether it is the outermost.
+  std::size_t BeginBatch(bool& outermost);
+  void CommitBatch(bool outermost);
+  void AbandonBatch(std::size_t mark, bool outermost);
 
   std::filesystem::path file_;
   mutable std::recursive_mutex mutex_;
   std::string currentKey_;
   bool keyOpen_ = false;
+  std::optional<PendingBatch> batch_;
+  int batchDepth_ = 0;
 };
 
 // The REGEDIT4 text codec, exposed for tests and tools.

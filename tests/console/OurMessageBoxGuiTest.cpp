@@ -342,6 +342,30 @@ TEST_F(MessageBoxTest, DialogLogRecordsTheBoxAndTakesTheDefault) {
             "Vandrel Control\tDone\tOK\n");
 }
 
+TEST_F(MessageBoxTest, QuestionsOfTheBoxsButtonSetsAreShownInTheBox) {
+  MessageBoxForm = box.get();
+  MessageBoxDialogService service;
+  EXPECT_EQ(service.ButtonWords(),
+            QStringList({"OK", "Cancel", "Yes", "No", "Yes to all", "No to all", "Abort", "Retry", "Ignore"}));
+  std::vector<dialogseam::BoxQuestion> seen;
+  dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion& q) {
+    seen.push_back(q);
+    return q.results.back();
+  });
+  using B = QuestionButton;
+  // Yes, No, Cancel with the focus on No: the box's own set, its last button chosen.
+  EXPECT_EQ(service.Ask({"Save?", "Cap", MSGBOX_ICON_QUESTION, {B::Yes, B::No, B::Cancel}, B::No, B::Cancel}),
+            B::Cancel);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].defaultIndex, 1);
+  EXPECT_EQ(box->Caption(), "Cap") << "the box itself asked";
+  // Buttons the box does not have: the service's own question, its words.
+  EXPECT_EQ(service.Ask({"Replace?", "Cap", MSGBOX_ICON_QUESTION, {B::Yes, B::YesToAll, B::No}, B::Yes, {}}), B::No);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].buttonWords, QStringList({"Yes", "Yes to all", "No"}));
+  MessageBoxForm = nullptr;
+}
+
 TEST_F(MessageBoxTest, NoBoxBlocksATestRun) {
   // Neither answerer nor log: on the offscreen display the default is taken at once.
   QElapsedTimer timer;

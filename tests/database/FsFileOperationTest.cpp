@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <cerrno>
+#include <optional>
 #include <set>
 
 #include "database/DatabaseFolders.h"
 #include "database/FsFileOp.h"
 #include "platform/os/AtomicFile.h"
+#include "platform/os/DialogSeam.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {
@@ -419,6 +421,117 @@ TEST(FsFileOperationTest, ProgressQuestionsAndCancel) {
   EXPECT_FALSE(RunFileCommand(op, {TFsFileOp::fopDelete, "", {(source / "*.*").string()}, "", {}}));
   EXPECT_EQ(op.ErrorCode(), kFsCancelledByUser);
   EXPECT_EQ(test::FileTree(source).size(), 7u);
+}
+
+// A component without an observer of its own asks through the dialog service.
+class FsFileOperationServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dialogs_.SetButtonWords(
+        {"Gut", "Abbrechen", "Ja", "Nein", "Ja, alle", "Nein, keine", "Abbruch", "Wiederholen", "Ignorieren"});
+    dialogs_.SetCaption("Cap");
+    InstallDialogService(&dialogs_);
+  }
+  void TearDown() override { InstallDialogService(nullptr); }
+
+  HeadlessDialogService dialogs_;
+};
+
+TEST_F(FsFileOperationServiceTest, ReplaceQuestionsAreAnsweredThroughTheService) {
+  fs::path source = test::MakeTempFolder("svc-src");
+  fs::path target = test::MakeTempFolder("svc-dst");
+  for (const char* name : {"a.db", "b.db", "c.db", "d.db"}) Put(source / name, "new");
+  for (const char* name : {"a.db", "b.db", "c.db"}) Put(target / name, "old");
+  std::vector<dialogseam::BoxQuestion> asked;
+  std::vector<int> answers{kModalNo, kModalYesToAll};
+  dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion& q) {
+    asked.push_back(q);
+    return answers[asked.size() - 1];
+  });
+  TFsFileOperation op;
+  ASSERT_TRUE(RunFileCommand(op, {TFsFileOp::fopCopy, "Copying", {(source / "*.*").string()}, target.string(), {}}))
+      << op.ErrorText();
+  // a kept (No), b replaced (Yes to all), c replaced without a question.
+  EXPECT_EQ(Tree(target),
+            (std::map<std::string, std::string>{{"a.db", "old"}, {"b.db", "new"}, {"c.db", "new"}, {"d.db", "new"}}));
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].caption, "Cap");
+  EXPECT_EQ(asked[0].text.toStdString(),
+            "The file \"" + (target / "a.db").string() + "\" exists already.\r\nDo you want to replace it?");
+  EXPECT_EQ(asked[0].buttonWords, QStringList({"Ja", "Ja, alle", "Nein", "Abbrechen"}));
+  EXPECT_EQ(asked[0].DefaultResult(), kModalYes);
+  EXPECT_EQ(asked[0].escapeResult, kModalCancel);
+  // The progress went through the service and is closed.
+  EXPECT_EQ(dialogs_.ProgressCaption(), "Copying");
+  EXPECT_EQ(dialogs_.ProgressMaximum(), 4);
+  EXPECT_EQ(dialogs_.ProgressPosition(), 4);
+  EXPECT_FALSE(dialogs_.ProgressOpen());
+}
+
+TEST_F(FsFileOperationServiceTest, EachQuestionHasItsHeadlessDefaultAndCancelStops) {
+  struct Case {
+    const char* name;
+    TFsFileOp operation;
+    bool targetExists;  // the destination folder
+    int answer;         // 0: nobody answers
+    bool ok;
+    const char* question;
+  } cases[] = {
+      {"replace, headless", TFsFileOp::fopCopy, true, 0, true, "exists already"},
+      {"replace, Cancel", TFsFileOp::fopCopy, true, kModalCancel, false, "exists already"},
+      {"create folder, headless", TFsFileOp::fopCopy, false, 0, true, "does not exist"},
+      {"create folder, No", TFsFileOp::fopCopy, false, kModalNo, false, "does not exist"},
+      {"delete, headless", TFsFileOp::fopDelete, true, 0, true, "delete"},
+      {"delete, No", TFsFileOp::fopDelete, true, kModalNo, false, "delete"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path source = test::MakeTempFolder("hd-src");
+    fs::path target = test::MakeTempFolder("hd-dst") / "out";
+    Put(source / "a.db", "new");
+    if (c.targetExists) Put(target / "a.db", "old");
+    std::vector<QString> asked;
+    std::optional<dialogseam::ScopedAnswerer> answerer;
+    if (c.answer)
+      answerer.emplace([&](const dialogseam::BoxQuestion& q) {
+        asked.push_back(q.text);
+        return c.answer;
+      });
+    TFsFileOperation op;
+    const std::string destination = c.operation == TFsFileOp::fopDelete ? "" : target.string();
+    EXPECT_EQ(RunFileCommand(op, {c.operation, "T", {(source / "*.*").string()}, destination, {}}), c.ok)
+        << op.ErrorText();
+    if (c.answer) {
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_TRUE(asked[0].contains(QString::fromUtf8(c.question))) << asked[0].toStdString();
+      EXPECT_EQ(op.ErrorCode(), kFsCancelledByUser);
+    } else if (c.operation == TFsFileOp::fopDelete) {
+      EXPECT_FALSE(fs::exists(source / "a.db"));
+    } else {
+      EXPECT_EQ(test::ReadFileText(target / "a.db"), "new");
+    }
+  }
+}
+
+TEST_F(FsFileOperationServiceTest, ErrorsAreShownThroughTheServiceUnlessSuppressed) {
+  fs::path dir = test::MakeTempFolder("svc-err");
+  Put(dir / "a.db", "A");
+  std::vector<dialogseam::BoxQuestion> shown;
+  dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion& q) {
+    shown.push_back(q);
+    return kModalOk;
+  });
+  for (bool suppressed : {false, true}) {
+    TFsFileOperation op;
+    TFsFileOpOptions options = TFsFileOpOption::foNoConfirmation;
+    if (suppressed) options = options | TFsFileOpOption::foNoErrorUI;
+    EXPECT_FALSE(RunFileCommand(op, {TFsFileOp::fopCopy, "", {(dir / "*.*").string()}, dir.string(), options}));
+    EXPECT_EQ(op.ErrorCode(), kFsSameFile);
+  }
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].iconKind, MSGBOX_ICON_STOP);
+  EXPECT_EQ(shown[0].buttonWords, QStringList({"Gut"}));
+  EXPECT_FALSE(shown[0].text.isEmpty());
 }
 
 }  // namespace

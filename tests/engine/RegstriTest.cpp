@@ -8,6 +8,8 @@
 #include <set>
 
 #include "engine/Regstri.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/os/SettingsBatch.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {
@@ -162,6 +164,37 @@ TEST_F(RegstriTest, AWrongTypeIsTheNamedErrorAndLeavesTheValueAlone) {
     }
   }
   EXPECT_EQ(test::ReadFileText(file_), before) << "nothing is converted or replaced";
+}
+
+TEST_F(RegstriTest, AFirstStartInOneBatchWritesEveryDefaultInOneWrite) {
+  int writes = 0;
+  SetFileFaultHook([&](const fs::path& target) {
+    if (target == file_) ++writes;
+    return FileFault::None;
+  });
+  {
+    SettingsBatch batch(OpenedSettingsRegistry());
+    for (std::size_t i = 0; i < kSettingsValueNameCount; ++i) {
+      const std::string name = kSettingsValueNames[i];
+      switch (i % 4) {
+        case 0: EXPECT_TRUE(ReadRegistryBool(name, true)); break;
+        case 1: EXPECT_EQ(ReadRegistryInteger(name, static_cast<std::int32_t>(i)), static_cast<std::int32_t>(i)); break;
+        case 2: EXPECT_EQ(ReadRegistryString(name, "Arial"), "Arial"); break;
+        default: EXPECT_EQ(ReadRegistryFloat(name, 0.5f), 0.5); break;
+      }
+    }
+    // A second read inside the batch returns the default it wrote.
+    EXPECT_EQ(ReadRegistryInteger(kSettingsValueNames[1], -1), 1);
+    EXPECT_EQ(writes, 0);
+    batch.Commit();
+  }
+  SetFileFaultHook({});
+  EXPECT_EQ(writes, 1);
+  for (std::size_t i = 0; i + 3 < kSettingsValueNameCount; i += 4) {
+    SCOPED_TRACE(kSettingsValueNames[i]);
+    EXPECT_EQ(Stored(kSettingsValueNames[i]).data, IntegerBytes(1));
+    EXPECT_EQ(Stored(kSettingsValueNames[i + 3]).data, DoubleBytes(0.5));
+  }
 }
 
 TEST(RegstriNamesTest, EveryValueNameOnceWithItsExactSpelling) {

@@ -3,8 +3,10 @@
 #include <QString>
 #include <set>
 
+#include "engine/DialogWords.h"
 #include "engine/StringTable.h"
 #include "engine/VoteResultTexts.h"
+#include "platform/os/DialogService.h"
 
 namespace vandrel {
 namespace {
@@ -20,6 +22,12 @@ TEST(StringTableTest, EveryIdAppearsOnce) {
   std::set<int> seen;
   for (std::size_t i = 0; i < kStringEntryCount; ++i)
     EXPECT_TRUE(seen.insert(kStringEntries[i].id).second) << "string " << kStringEntries[i].id << " twice";
+}
+
+TEST(StringTableTest, DialogButtonWordsComeInTheOrderOfTheButtons) {
+  EXPECT_EQ(DialogButtonWords(),
+            QStringList({"OK", "Cancel", "Yes", "No", "Yes to all", "No to all", "Abort", "Retry", "Ignore"}));
+  EXPECT_EQ(DialogButtonWords().size(), kQuestionButtonCount);
 }
 
 TEST(StringTableTest, NamedIdsAreTheNumbersTheTextsAreKnownBy) {

@@ -14,6 +14,7 @@
 #include "engine/AppMessages.h"
 #include "engine/Regstri.h"
 #include "engine/logging.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/MainThread.h"
 #include "platform/os/PseudoTerminal.h"
 #include "tests/support/TestSupport.h"
@@ -214,6 +215,27 @@ TEST(LoggingFilterTest, CategoriesAndDetailDecideWhatIsKeptAndWhereItGoes) {
   }
   EXPECT_EQ(loggingthread::CategoryOf(4028), LogCategory::CameraSystem);
   EXPECT_EQ(loggingthread::CategoryOf(4029), LogCategory::None);
+}
+
+TEST(LoggingSettingsTest, AFirstStartWritesTheLoggingDefaultsInOneWrite) {
+  const fs::path file = test::MakeTempFolder("logsettings") / "QVControl.reg";
+  std::string error;
+  ASSERT_TRUE(OpenSettingsRegistry(file, error)) << error;
+  int writes = 0;
+  SetFileFaultHook([&](const fs::path& target) {
+    if (target == file) ++writes;
+    return FileFault::None;
+  });
+  LogSettings settings = loggingthread::LoadSettings();
+  SetFileFaultHook({});
+  EXPECT_EQ(writes, 1);
+  EXPECT_FALSE(settings.loggingEnabled);
+  EXPECT_EQ(settings.serialPortNumber, 1);
+  EXPECT_EQ(SettingsRegistry->GetValueNames().size(), 24u);  // the 24 values of the event log
+  EXPECT_EQ(SettingsRegistry->ReadInteger(LoggingToSerialPortNumberValueName), 1);
+  EXPECT_EQ(loggingthread::LoadSettings().serialPortNumber, 1);
+  EXPECT_EQ(writes, 1) << "values that exist are not written again";
+  CloseSettingsRegistry();
 }
 
 TEST_F(LoggingTest, EachEntryReachesItsOutputs) {

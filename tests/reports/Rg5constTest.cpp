@@ -8,13 +8,13 @@
 namespace vandrel::reports {
 namespace {
 
-TEST(Rg5constTest, EntriesRunInThreeBlocksWithUniqueNames) {
-  ASSERT_EQ(kRgStringEntryCount, 365u);
+TEST(Rg5constTest, EntriesRunInThreeBlocksAndTheProgramsOwnWithUniqueNames) {
+  ASSERT_EQ(kRgStringEntryCount, 366u);
   std::set<std::string> names;
   for (std::size_t i = 0; i < kRgStringEntryCount; ++i) {
     const RgStringEntry& e = kRgStringEntries[i];
-    const bool inRun =
-        (e.id >= 64496 && e.id <= 64506) || (e.id >= 64512 && e.id <= 64863) || (e.id >= 64878 && e.id <= 64879);
+    const bool inRun = (e.id >= 64496 && e.id <= 64506) || (e.id >= 64512 && e.id <= 64863) ||
+                       (e.id >= 64878 && e.id <= 64879) || (e.id >= 64900 && e.id <= 64999);
     EXPECT_TRUE(inRun) << e.name << " " << e.id;
     if (i > 0) {
       EXPECT_LT(kRgStringEntries[i - 1].id, e.id) << e.name;  // sorted, no id twice
@@ -45,6 +45,7 @@ TEST(Rg5constTest, TextsAreExactBlanksIncluded) {
       {srgSearchDialogCaption, "Search for Text"},
       {SrgRgXDocument, "RGX document (XML)"},
       {SrgRgXDocumentForWeb, "RGX document (XML)"},
+      {srgPrintingProgress, "Printing progress"},
   };
   for (const auto& c : cases) EXPECT_EQ(RgLoadStr(c.id), QString::fromUtf8(c.text)) << c.id;
   EXPECT_NE(srgFindCaption, srgSearchDialogCaption);

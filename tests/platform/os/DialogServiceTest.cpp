@@ -152,6 +152,94 @@ TEST(DialogSeam, UnwritableLogNeverBlocksTheBox) {
   ::unsetenv("VANDREL_DIALOG_LOG");
 }
 
+// Words of a language that is not the built-in one, so that a word seen in a
+// box shows where it came from.
+const QStringList kNineWords{"Gut",         "Abbrechen", "Ja",          "Nein",      "Ja, alle",
+                             "Nein, keine", "Abbruch",   "Wiederholen", "Ignorieren"};
+
+TEST(DialogService, QuestionButtonSetsGiveTheirWordsAndResults) {
+  using B = QuestionButton;
+  struct Case {
+    std::vector<B> buttons;
+    B defaultButton;
+    std::optional<B> escape;
+    QStringList words;
+    std::vector<int> results;
+    int defaultIndex;
+  } cases[] = {
+      {{B::Yes, B::YesToAll, B::No, B::Cancel},
+       B::Yes,
+       B::Cancel,
+       {"Ja", "Ja, alle", "Nein", "Abbrechen"},
+       {kModalYes, kModalYesToAll, kModalNo, kModalCancel},
+       0},
+      {{B::Yes, B::No, B::NoToAll, B::YesToAll},
+       B::No,
+       std::nullopt,
+       {"Ja", "Nein", "Nein, keine", "Ja, alle"},
+       {kModalYes, kModalNo, kModalNoToAll, kModalYesToAll},
+       1},
+      {{B::Abort, B::Retry, B::Ignore},
+       B::Retry,
+       B::Abort,
+       {"Abbruch", "Wiederholen", "Ignorieren"},
+       {kModalAbort, kModalRetry, kModalIgnore},
+       1},
+      {{B::Ok, B::Cancel}, B::Cancel, B::Cancel, {"Gut", "Abbrechen"}, {kModalOk, kModalCancel}, 1},
+      {{}, B::Ok, std::nullopt, {"Gut"}, {kModalOk}, 0},
+  };
+  HeadlessDialogService service;
+  service.SetButtonWords(kNineWords);
+  service.SetCaption("Cap");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.join(u'|').toStdString());
+    Question question{"Go on?", {}, MSGBOX_ICON_QUESTION, c.buttons, c.defaultButton, c.escape};
+    // Each button the box shows, chosen in turn, is the answer Ask returns.
+    for (std::size_t chosen = 0; chosen < c.results.size(); ++chosen) {
+      dialogseam::BoxQuestion seen;
+      dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion& q) {
+        seen = q;
+        return q.results[chosen];
+      });
+      const QuestionButton answer = service.Ask(question);
+      EXPECT_EQ(ModalResultOf(answer), c.results[chosen]);
+      EXPECT_EQ(seen.caption, "Cap");
+      EXPECT_EQ(seen.buttonWords, c.words);
+      EXPECT_EQ(seen.results, c.results);
+      EXPECT_EQ(seen.defaultIndex, c.defaultIndex);
+      EXPECT_EQ(seen.escapeResult, c.escape ? ModalResultOf(*c.escape) : kModalNone);
+    }
+    // An answer the question does not offer counts as its default.
+    dialogseam::ScopedAnswerer stray([](const dialogseam::BoxQuestion&) { return 42; });
+    EXPECT_EQ(service.Ask(question), c.defaultButton);
+  }
+  for (int i = 0; i < kQuestionButtonCount; ++i)
+    EXPECT_EQ(QuestionButtonOf(ModalResultOf(static_cast<QuestionButton>(i))), static_cast<QuestionButton>(i));
+  EXPECT_EQ(QuestionButtonOf(kModalNone), std::nullopt);
+}
+
+TEST(DialogService, HeadlessQuestionsTakeTheirOwnDefault) {
+  using B = QuestionButton;
+  HeadlessDialogService service;
+  service.SetButtonWords({"OK", "Cancel", "Yes", "No"});  // an installer with the four old words only
+  const Question questions[] = {
+      {"Replace?", "C", MSGBOX_ICON_QUESTION, {B::Yes, B::YesToAll, B::No, B::Cancel}, B::Yes, B::Cancel},
+      {"Overwrite?", "C", MSGBOX_ICON_QUESTION, {B::Yes, B::No, B::NoToAll, B::YesToAll}, B::No, std::nullopt},
+      {"Disk full", "C", MSGBOX_ICON_STOP, {B::Abort, B::Retry, B::Ignore}, B::Abort, std::nullopt},
+      {"Name too long", "C", MSGBOX_ICON_STOP, {B::Abort, B::Ignore}, B::Ignore, std::nullopt},
+  };
+  // Nobody can see a box here: each question answers its default at once.
+  for (const Question& q : questions) EXPECT_EQ(service.Ask(q), q.defaultButton) << q.text.toStdString();
+  // With the dialog log each is logged, in the English words the installer did not give.
+  DialogLogFile log;
+  for (const Question& q : questions) EXPECT_EQ(service.Ask(q), q.defaultButton) << q.text.toStdString();
+  EXPECT_EQ(log.Text(),
+            "C\tReplace?\tYes|Yes to all|No|Cancel\n"
+            "C\tOverwrite?\tYes|No|No to all|Yes to all\n"
+            "C\tDisk full\tAbort|Retry|Ignore\n"
+            "C\tName too long\tAbort|Ignore\n");
+}
+
 TEST(DialogService, InstalledServiceServesAndHeadlessProgressCounts) {
   struct Recording : HeadlessDialogService {
     int boxes = 0;
