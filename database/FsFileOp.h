@@ -1,5 +1,7 @@
 #pragma once
 
+// TFsFileOperation: copy, move, delete and rename of files and folders, with its observer.
+
 #include <cstddef>
 #include <filesystem>
 #include <functional>

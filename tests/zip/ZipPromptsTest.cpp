@@ -30,13 +30,13 @@ class ZipPromptsTest : public ::testing::Test {
   // An archive of a.txt, b.txt and c.txt ("old"), open for more, asking before it replaces.
   fs::path StartArchive(TZipArchiver& zip, const std::string& hint) {
     root_ = MakeTempFolder(hint) / "data";
-    for (const char* name : {"a.txt", "b.txt", "c.txt"}) WriteBytes(root_ / name, "old");
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) WriteFileText(root_ / name, "old");
     const fs::path archive = root_.parent_path() / "q.zip";
     zip.FileName = archive.string();
     zip.OpenArchive(fmCreate);
     zip.BaseDir = root_.string();
     zip.AddFiles("*.*");
-    for (const char* name : {"a.txt", "b.txt", "c.txt"}) WriteBytes(root_ / name, "new");
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) WriteFileText(root_ / name, "new");
     zip.Options.OverwriteMode = TZaOverwriteMode::omPrompt;
     return archive;
   }
@@ -94,9 +94,9 @@ TEST_F(ZipPromptsTest, ReplaceQuestionsAreAnsweredThroughTheService) {
 
 TEST_F(ZipPromptsTest, AFileThatCannotBeReadIsAskedAboutAndIgnoredOnRequest) {
   fs::path root = MakeTempFolder("unreadable") / "data";
-  WriteBytes(root / "a.txt", "a");
-  WriteBytes(root / "b.txt", "b");
-  WriteBytes(root / "c.txt", "c");
+  WriteFileText(root / "a.txt", "a");
+  WriteFileText(root / "b.txt", "b");
+  WriteFileText(root / "c.txt", "c");
   const fs::path victim = root / "b.txt";
   std::vector<dialogseam::BoxQuestion> asked;
   dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion& q) {
@@ -117,7 +117,7 @@ TEST_F(ZipPromptsTest, AFileThatCannotBeReadIsAskedAboutAndIgnoredOnRequest) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].buttonWords, QStringList({"Abbruch", "Wiederholen", "Ignorieren"}));
   EXPECT_EQ(asked[0].DefaultResult(), kModalAbort);
-  RawArchive a = ParseArchive(ReadBytes(archive));
+  RawArchive a = ParseArchive(ReadFileText(archive));
   ASSERT_TRUE(a.ok);
   ASSERT_EQ(a.entries.size(), 2u);
   EXPECT_EQ(a.entries[0].name, "a.txt");
@@ -126,8 +126,8 @@ TEST_F(ZipPromptsTest, AFileThatCannotBeReadIsAskedAboutAndIgnoredOnRequest) {
 
 TEST_F(ZipPromptsTest, AFileThatCannotBeReadAbortsTheRunWhereNobodyAnswers) {
   fs::path root = MakeTempFolder("headless") / "data";
-  WriteBytes(root / "a.txt", "a");
-  WriteBytes(root / "b.txt", "b");
+  WriteFileText(root / "a.txt", "a");
+  WriteFileText(root / "b.txt", "b");
   const fs::path victim = root / "b.txt";
   TZipArchiver zip;
   zip.OnFileProgress = [&](TZaBaseArchiver&, const std::string& name, double, TZaProcessOperation,

@@ -440,8 +440,8 @@ class FsFileOperationServiceTest : public ::testing::Test {
 TEST_F(FsFileOperationServiceTest, ReplaceQuestionsAreAnsweredThroughTheService) {
   fs::path source = test::MakeTempFolder("svc-src");
   fs::path target = test::MakeTempFolder("svc-dst");
-  for (const char* name : {"a.db", "b.db", "c.db", "d.db"}) Put(source / name, "new");
-  for (const char* name : {"a.db", "b.db", "c.db"}) Put(target / name, "old");
+  for (const char* name : {"a.db", "b.db", "c.db", "d.db"}) test::WriteFileText(source / name, "new");
+  for (const char* name : {"a.db", "b.db", "c.db"}) test::WriteFileText(target / name, "old");
   std::vector<dialogseam::BoxQuestion> asked;
   std::vector<int> answers{kModalNo, kModalYesToAll};
   dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion& q) {
@@ -452,7 +452,7 @@ TEST_F(FsFileOperationServiceTest, ReplaceQuestionsAreAnsweredThroughTheService)
   ASSERT_TRUE(RunFileCommand(op, {TFsFileOp::fopCopy, "Copying", {(source / "*.*").string()}, target.string(), {}}))
       << op.ErrorText();
   // a kept (No), b replaced (Yes to all), c replaced without a question.
-  EXPECT_EQ(Tree(target),
+  EXPECT_EQ(test::FileTree(target),
             (std::map<std::string, std::string>{{"a.db", "old"}, {"b.db", "new"}, {"c.db", "new"}, {"d.db", "new"}}));
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0].caption, "Cap");
@@ -488,8 +488,8 @@ TEST_F(FsFileOperationServiceTest, EachQuestionHasItsHeadlessDefaultAndCancelSto
     SCOPED_TRACE(c.name);
     fs::path source = test::MakeTempFolder("hd-src");
     fs::path target = test::MakeTempFolder("hd-dst") / "out";
-    Put(source / "a.db", "new");
-    if (c.targetExists) Put(target / "a.db", "old");
+    test::WriteFileText(source / "a.db", "new");
+    if (c.targetExists) test::WriteFileText(target / "a.db", "old");
     std::vector<QString> asked;
     std::optional<dialogseam::ScopedAnswerer> answerer;
     if (c.answer)
@@ -515,7 +515,7 @@ TEST_F(FsFileOperationServiceTest, EachQuestionHasItsHeadlessDefaultAndCancelSto
 
 TEST_F(FsFileOperationServiceTest, ErrorsAreShownThroughTheServiceUnlessSuppressed) {
   fs::path dir = test::MakeTempFolder("svc-err");
-  Put(dir / "a.db", "A");
+  test::WriteFileText(dir / "a.db", "A");
   std::vector<dialogseam::BoxQuestion> shown;
   dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion& q) {
     shown.push_back(q);
