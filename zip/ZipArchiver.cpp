@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/os/AtomicFile.h"
+#include "platform/os/Paths.h"
 
 // The archiver's life cycle and properties: opening a new or an existing
 // archive, the update levels, closing (where a new archive takes its name).
@@ -137,6 +138,22 @@ std::string TZaBaseArchiver::VolumeName(int index, bool checkExists) const {
                            HasStub(), checkExists);
 }
 
+int TZaBaseArchiver::CreateUniqueFile(const std::string& pattern, std::string& name) {
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+  if (fd >= 0) name = buffer.data();
+  return fd;
+}
+
+int TZaBaseArchiver::CreateTempFile(std::string& name) const {
+  std::string folder = TempDir.empty() ? paths::TempFolder().string() : TempDir;
+  std::string pattern = AddTrailingDelimiter(folder) + "FCXXXXXX";
+  int fd = CreateUniqueFile(pattern, name);
+  if (fd < 0) Raise(19, {pattern});
+  return fd;
+}
+
 void TZaBaseArchiver::CreateNewArchive() {
   dir_ = std::make_unique<TZaDirManager>();
   if (inMemory_) {
@@ -158,13 +175,10 @@ void TZaBaseArchiver::CreateNewArchive() {
     // when it is complete (CloseArchive), so no half-written archive is ever
     // found under it.
     finalFileName_ = ExpandPath(workDir_, FileName);
-    std::string pattern = ExtractFilePath(finalFileName_) + "." + ExtractFileName(finalFileName_) + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    int fd = CreateUniqueFile(ExtractFilePath(finalFileName_) + "." + ExtractFileName(finalFileName_) + ".XXXXXX",
+                              tempFileName_);
     if (fd < 0) Raise(19, {FileName + " (" + std::strerror(errno) + ")"});
     ::fchmod(fd, 0660);
-    tempFileName_ = name.data();
     sink_ = std::make_unique<FileSink>(fd, tempFileName_);
   }
   if (!SFXStub.empty()) {

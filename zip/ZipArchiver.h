@@ -190,6 +190,12 @@ class TZaBaseArchiver {
   std::string VolumeName(int index, bool checkExists) const;
   void ReleaseStreams();
   void FinishArchiveFile();
+  // Creates a file of its own from a pattern ending in XXXXXX; name receives
+  // the file's name. -1 when it cannot be created (errno says why).
+  static int CreateUniqueFile(const std::string& pattern, std::string& name);
+  // A file of its own in TempDir (else the system's temporary folder) for data
+  // the archiver sets aside while it writes; raises error 19 when it cannot.
+  int CreateTempFile(std::string& name) const;
 
   // Volumes (ZipArchiverVolumes.cpp).
   class VolumeTarget;

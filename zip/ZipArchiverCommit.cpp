@@ -6,7 +6,6 @@
 #include <climits>
 #include <filesystem>
 
-#include "platform/os/Paths.h"
 #include "zip/ZipArchiver.h"
 
 // The archiver's commit and rollback: the entries from the first changed one
@@ -167,13 +166,7 @@ void TZaBaseArchiver::CommitArchiveUpdate() {
     if (state.cut < sink_->Size()) {
       // Keep the old archive from the cut on: its entries are copied back
       // behind the new data, and a rollback puts back exactly these bytes.
-      std::string folder = TempDir.empty() ? paths::TempFolder().string() : TempDir;
-      std::string pattern = AddTrailingDelimiter(folder) + "FCXXXXXX";
-      std::vector<char> name(pattern.begin(), pattern.end());
-      name.push_back('\0');
-      int fd = ::mkostemp(name.data(), O_CLOEXEC);
-      if (fd < 0) Raise(19, {pattern});
-      state.tailName = name.data();
+      int fd = CreateTempFile(state.tailName);
       state.tail = std::make_unique<FileSink>(fd, state.tailName);
       std::vector<uint8_t> buffer(1 << 20);
       const uint64_t end = sink_->Size();

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/os/Paths.h"
 #include "zip/ZipArchiver.h"
 
 // The archiver's volumes: a spanned or split archive written across volume
@@ -150,18 +149,14 @@ bool TZaBaseArchiver::CopyToVolumes(ZipSink& source, uint64_t from, uint64_t cou
 bool TZaBaseArchiver::StoreItemOnVolumes(int index, TZaAction& action) {
   // The entry is written whole into a temporary file first (its header is
   // rewritten after the data), then copied onto the volumes.
-  std::string folder = TempDir.empty() ? paths::TempFolder().string() : TempDir;
-  std::string pattern = AddTrailingDelimiter(folder) + "FCXXXXXX";
-  std::vector<char> tempName(pattern.begin(), pattern.end());
-  tempName.push_back('\0');
-  int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
-  if (fd < 0) Raise(19, {pattern});
+  std::string tempName;
+  int fd = CreateTempFile(tempName);
   struct Remove {
     std::string name;
     ~Remove() { ::unlink(name.c_str()); }
-  } remove{tempName.data()};
+  } remove{tempName};
   std::unique_ptr<ZipSink> volumeSink = std::move(sink_);
-  sink_ = std::make_unique<FileSink>(fd, tempName.data());
+  sink_ = std::make_unique<FileSink>(fd, tempName);
   bool stored = false;
   try {
     stored = StoreItem(index, action);
