@@ -64,6 +64,9 @@ constexpr TSides kAllSides = 15;
 
 enum TFramingPreference : int { fpCustomFraming = 0, fpXPThemes = 1 };
 
+// Horizontal placement of a caption or a drop-down.
+enum TAlignment : int { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
+
 // ---- Components ----
 
 // The base of the library's components: a component can ask to be told when
