@@ -40,8 +40,8 @@ class TScCustomStatusPane : public TScFramedControl, public IFrameControllerUpda
   int Width() const { return bounds_.Width(); }
   int Height() const { return bounds_.Height(); }
   void SetBounds(const Rect& bounds);
-  TScStatusPaneHost* Host() const { return host_; }
-  void SetHost(TScStatusPaneHost* host) { host_ = host; }
+  TScStatusPaneHost* StatusBar() const { return host_; }
+  void SetStatusBar(TScStatusPaneHost* bar) { host_ = bar; }
 
   TAlignment Alignment() const { return alignment_; }
   virtual void SetAlignment(TAlignment value);

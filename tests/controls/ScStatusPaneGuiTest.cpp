@@ -124,8 +124,8 @@ TEST(TScStatusPane, FramesByStyleAndOnAGradientBar) {
 
   FakeBar bar;
   TScStatusPane first, second;
-  first.SetHost(&bar);
-  second.SetHost(&bar);
+  first.SetStatusBar(&bar);
+  second.SetStatusBar(&bar);
   first.SetBounds({0, 0, 5, 6});
   second.SetBounds({5, 0, 10, 6});
   EXPECT_EQ(map(first), (std::vector<std::string>(6, ".....")));
@@ -170,8 +170,8 @@ TEST(TScStatusPane, CaptionPlacementByAlignmentAndTheFieldLabel) {
 TEST(TScStatusPane, TheBarAnswersInTheGripStripOfTheLastPane) {
   FakeBar bar;
   TScStatusPane last, middle;
-  last.SetHost(&bar);
-  middle.SetHost(&bar);
+  last.SetStatusBar(&bar);
+  middle.SetStatusBar(&bar);
   last.SetBounds({150, 0, 200, 19});
   middle.SetBounds({50, 0, 150, 19});
   EXPECT_TRUE(last.IsUnderSizeGrip());
