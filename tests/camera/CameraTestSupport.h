@@ -15,6 +15,8 @@
 
 #include "camera/CameraLink.h"
 #include "camera/VISCACameraEventHandler.h"
+#include "camera/viscacamcont.h"
+#include "engine/vclsynch.h"
 #include "platform/os/MainThread.h"
 
 namespace vandrel::test {
@@ -22,6 +24,20 @@ namespace vandrel::test {
 // Waits (bounded) until cond holds, letting the main thread's events run.
 inline bool Until(const std::function<bool()>& cond, std::chrono::milliseconds bound = std::chrono::seconds(5)) {
   return WaitProcessingEvents(cond, nullptr, bound) == WaitResult::Done;
+}
+
+// Lets the link run a few passes and its queued calls reach the main thread.
+inline bool Settle(const viscacamcont& link, const VCLSynchThread& calls) {
+  const std::uint64_t target = link.Passes() + 3;
+  const bool ok = Until([&] { return link.Passes() >= target && calls.PendingCalls() == 0; });
+  QCoreApplication::processEvents();
+  return ok;
+}
+
+// Steps the ticks, waits until the link has taken them, then settles.
+inline bool StepTicks(SteppedTicks& ticks, int count, const viscacamcont& link, const VCLSynchThread& calls) {
+  ticks.Step(count);
+  return Until([&] { return ticks.Pending() == 0; }) && Settle(link, calls);
 }
 
 // The main window's stand-in: every event as delivered on the main thread.
@@ -111,6 +127,25 @@ class AppMessageRecorder final : public QObject {
  private:
   mutable std::mutex mutex_;
   std::vector<std::pair<int, int>> messages_;
+};
+
+// What a VISCA link's tests give it: stepped ticks, the call queue, the main
+// window's stand-in, a log and a receiver of its failure message.
+struct VISCARig {
+  VISCARig() {
+    setup.ticks = &ticks;
+    setup.calls = &calls;
+    setup.events = &events;
+    setup.log = log.Sink();
+    setup.failureTarget = &failures;
+    setup.waitBound = std::chrono::seconds(3);
+  }
+  SteppedTicks ticks;
+  VCLSynchThread calls;
+  EventRecorder events;
+  LogRecorder log;
+  AppMessageRecorder failures;
+  VISCALinkSetup setup;
 };
 
 }  // namespace vandrel::test

@@ -64,17 +64,11 @@ struct Chain {
   }
 };
 
-class ViscaLinkTest : public ::testing::Test {
+class ViscaLinkTest : public ::testing::Test, protected test::VISCARig {
  protected:
   ViscaLinkTest() {
     port.answer = [this](const Bytes& p) { return chain.Answer(p); };
     setup.port = &port;
-    setup.ticks = &ticks;
-    setup.calls = &calls;
-    setup.events = &events;
-    setup.log = log.Sink();
-    setup.failureTarget = &failures;
-    setup.waitBound = 3s;
   }
   ~ViscaLinkTest() override { link.reset(); }
 
@@ -89,28 +83,11 @@ class ViscaLinkTest : public ::testing::Test {
     events.Clear();
   }
 
-  // Lets the link run a few passes and the queued calls reach the main thread.
-  void Settle() {
-    const std::uint64_t target = link->Passes() + 3;
-    ASSERT_TRUE(test::Until([&] { return link->Passes() >= target && calls.PendingCalls() == 0; }));
-    QCoreApplication::processEvents();
-  }
-
-  // Steps the ticks and waits until the link has counted them.
-  void Step(int ticks_) {
-    ticks.Step(ticks_);
-    ASSERT_TRUE(test::Until([&] { return ticks.Pending() == 0; }));
-    Settle();
-  }
+  void Settle() { ASSERT_TRUE(test::Settle(*link, calls)); }
+  void Step(int count) { ASSERT_TRUE(test::StepTicks(ticks, count, *link, calls)); }
 
   test::FakeCameraPort port;
   Chain chain;
-  SteppedTicks ticks;
-  VCLSynchThread calls;
-  test::EventRecorder events;
-  test::LogRecorder log;
-  test::AppMessageRecorder failures;
-  VISCALinkSetup setup;
   std::unique_ptr<viscacamcont> link;
 };
 
