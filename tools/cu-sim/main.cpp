@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--pace") {
-      options.pace = true;
+      options.line.pace = true;
     } else if (arg == "--demo") {
       options.demo = true;
     } else if (arg == "--firmware") {
@@ -179,11 +179,11 @@ int main(int argc, char** argv) {
     } else if (arg == "--units") {
       if (!ParseUnits(value, options.unit.units)) return Usage("bad unit list '" + value + "'");
     } else if (arg == "--script") {
-      options.script = value;
+      options.line.script = value;
     } else if (arg == "--seed") {
       options.seed = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
     } else if (arg == "--log") {
-      options.log = value;
+      options.line.log = value;
     } else if (arg == "--reply-delay") {
       char* end = nullptr;
       long v = std::strtol(value.c_str(), &end, 10);
