@@ -1,6 +1,7 @@
 #include "tools/cu-sim/Simulator.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 
 namespace cusim {
@@ -13,6 +14,8 @@ using simlib::Words;
 namespace {
 constexpr auto kSplitPause = 5ms;
 constexpr auto kLateDelay = 1100ms;  // past the console's 1000 ms time-out
+// The fault rate's delays: from a little late to past the console's time-out.
+constexpr std::pair<int, int> kRandomDelayMs{20, 1500};
 }  // namespace
 
 std::optional<Fault> ParseFault(const std::string& text, std::string& error) {
@@ -59,48 +62,91 @@ std::optional<Fault> ParseFault(const std::string& text, std::string& error) {
 }
 
 Simulator::Simulator(SimOptions options)
-    : LinePeer("cu-sim", options.line), options_(std::move(options)), unit_(options_.unit), random_(options_.seed) {
+    : LinePeer("cu-sim", options.line),
+      options_(std::move(options)),
+      unit_(options_.unit),
+      random_(options_.seed),
+      faultRandom_(options_.seed) {
   for (const Fault& f : options_.faults) faults_.push_back(f);
   nextDemo_ = SimClock::now() + 1s;
+}
+
+std::optional<Fault> Simulator::RandomFault(std::size_t size) {
+  if (options_.faultRate <= 0 || std::uniform_real_distribution<double>(0, 1)(faultRandom_) >= options_.faultRate)
+    return std::nullopt;
+  Fault fault;
+  switch (std::uniform_int_distribution<int>(0, 3)(faultRandom_)) {
+    case 0: fault.kind = FaultKind::Drop; break;
+    case 1:
+      fault.kind = FaultKind::Delay;
+      fault.delayMs = std::uniform_int_distribution<int>(kRandomDelayMs.first, kRandomDelayMs.second)(faultRandom_);
+      break;
+    case 2:
+      fault.kind = FaultKind::Corrupt;
+      fault.at = std::uniform_int_distribution<std::size_t>(0, size - 1)(faultRandom_);
+      fault.change = static_cast<std::uint8_t>(std::uniform_int_distribution<int>(1, 255)(faultRandom_));
+      break;
+    default:
+      fault.kind = FaultKind::Split;
+      fault.at = std::uniform_int_distribution<std::size_t>(1, size - 1)(faultRandom_);
+      break;
+  }
+  return fault;
 }
 
 void Simulator::SendReply(const Reply& reply, SimTime due) {
   SimTime now = SimClock::now();
   Bytes frame = Encode(reply.address, reply.payload);
-  if (faults_.empty()) {
+  std::optional<Fault> fault;
+  std::string origin = "fault";
+  if (!faults_.empty()) {
+    fault = faults_.front();
+    if (--faults_.front().count <= 0) faults_.pop_front();
+  } else if ((fault = RandomFault(frame.size()))) {
+    origin = "fault-rate";
+  }
+  if (!fault) {
     Send(std::move(frame), due, "");
     return;
   }
-  Fault fault = faults_.front();
-  if (--faults_.front().count <= 0) faults_.pop_front();
-  switch (fault.kind) {
-    case FaultKind::Drop: Log().Frame("---", frame, "fault drop: reply not sent"); return;
+  switch (fault->kind) {
+    case FaultKind::Drop: Log().Frame("---", frame, origin + " drop: reply not sent"); return;
     case FaultKind::Delay:
-      Send(std::move(frame), due + std::chrono::milliseconds(fault.delayMs),
-           "fault delay " + std::to_string(fault.delayMs));
+      Send(std::move(frame), due + std::chrono::milliseconds(fault->delayMs),
+           origin + " delay " + std::to_string(fault->delayMs));
       return;
-    case FaultKind::Late: Send(std::move(frame), due + kLateDelay, "fault late"); return;
+    case FaultKind::Late: Send(std::move(frame), due + kLateDelay, origin + " late"); return;
     case FaultKind::BadCheck:
       frame.back() ^= 0x5A;
-      Send(std::move(frame), due, "fault badcheck");
+      Send(std::move(frame), due, origin + " badcheck");
       return;
     case FaultKind::Length6:
     case FaultKind::Length39:
-      frame[1] = fault.kind == FaultKind::Length6 ? 6 : 39;
-      Send(std::move(frame), due, fault.kind == FaultKind::Length6 ? "fault length6" : "fault length39");
+      frame[1] = fault->kind == FaultKind::Length6 ? 6 : 39;
+      Send(std::move(frame), due, origin + (fault->kind == FaultKind::Length6 ? " length6" : " length39"));
       return;
     case FaultKind::Junk: {
       static const std::uint8_t kNoise[] = {0xFF, 0x00, 0x55, 0xAA, 0x7E, 0x80};
       frame.insert(frame.begin(), std::begin(kNoise), std::end(kNoise));
-      Send(std::move(frame), due, "fault junk");
+      Send(std::move(frame), due, origin + " junk");
+      return;
+    }
+    case FaultKind::Corrupt: {
+      frame[fault->at] ^= fault->change;
+      char change[3];
+      std::snprintf(change, sizeof change, "%02X", fault->change);
+      Send(std::move(frame), due, origin + " corrupt: byte " + std::to_string(fault->at) + " xor " + change);
       return;
     }
     case FaultKind::Split: {
-      std::size_t half = frame.size() / 2;
-      Bytes first(frame.begin(), frame.begin() + half), second(frame.begin() + half, frame.end());
-      Send(std::move(first), due, "fault split: first part");
+      std::size_t at = fault->at ? fault->at : frame.size() / 2;
+      Bytes first(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(at));
+      Bytes second(frame.begin() + static_cast<std::ptrdiff_t>(at), frame.end());
+      std::string note = origin + " split";
+      if (fault->at) note += " after byte " + std::to_string(at);
+      Send(std::move(first), due, note + ": first part");
       SimTime later = std::max({due, now, Paced() ? LineFree() : now}) + kSplitPause;
-      Send(std::move(second), later, "fault split: second part");
+      Send(std::move(second), later, note + ": second part");
       return;
     }
   }
@@ -188,6 +234,10 @@ std::string Simulator::Execute(const std::vector<std::string>& w, const std::str
     std::optional<Fault> fault = ParseFault(simlib::AfterFirstWord(text), error);
     if (!fault) return error;
     faults_.push_back(*fault);
+  } else if (cmd == "hangup") {
+    if (w.size() != 2 || !ParseNumber(w[1], value, 0, 3600000)) return "hangup MS";
+    HangUp(std::chrono::milliseconds(value), now);
+    scanner_ = FrameScanner();  // a frame cut off by the hang-up is gone
   } else if (cmd == "burst") {
     if (w.size() != 2 || !ParseNumber(w[1], value, 1, 10000)) return "burst COUNT";
     for (long i = 0; i < value; ++i) Send(Encode(0, Bytes{0x02}), now, "burst");

@@ -17,12 +17,15 @@
 
 namespace cusim {
 
-enum class FaultKind { Drop, Delay, Late, BadCheck, Length6, Length39, Junk, Split };
+// Corrupt is drawn by the fault rate only: one byte of the reply changed.
+enum class FaultKind { Drop, Delay, Late, BadCheck, Length6, Length39, Junk, Split, Corrupt };
 
 struct Fault {
   FaultKind kind = FaultKind::Drop;
   int delayMs = 0;
-  int count = 1;  // replies it applies to
+  int count = 1;            // replies it applies to
+  std::size_t at = 0;       // Split: bytes in the first part (0: half); Corrupt: the byte changed
+  std::uint8_t change = 0;  // Corrupt: the bits flipped
 };
 
 // Parses "drop", "delay 300", "late", "badcheck", "length6", "length39",
@@ -34,6 +37,7 @@ struct SimOptions {
   simlib::LineOptions line;
   bool demo = false;
   unsigned seed = 1;
+  double faultRate = 0;  // probability of a random fault on each reply
   std::vector<Fault> faults;
   int replyDelayMs = 0;
 };
@@ -51,13 +55,16 @@ class Simulator : public simlib::LinePeer {
  private:
   void HandleFrame(const SimFrame& frame, SimTime arrived);
   void SendReply(const Reply& reply, SimTime due);
+  // A fault drawn by the fault rate for a reply of that many bytes, or none.
+  std::optional<Fault> RandomFault(std::size_t size);
   void Demo(SimTime now);
 
   SimOptions options_;
   CentralUnit unit_;
   FrameScanner scanner_;
   std::deque<Fault> faults_;
-  std::mt19937 random_;
+  std::mt19937 random_;       // the demo's choices
+  std::mt19937 faultRandom_;  // the fault rate's, apart so the demo does not shift them
   SimTime nextDemo_{};
   std::vector<std::pair<SimTime, std::uint32_t>> demoVotes_;
 };
