@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/camera-sim/CameraSim.h"
+#include "tools/simlib/CommandLine.h"
 
 namespace {
 
@@ -105,33 +106,22 @@ The simulator stops on SIGTERM or SIGINT, on "quit", and at the end of a
 script read from stdin.
 )";
 
-int Usage(const std::string& error) {
-  std::cerr << "camera-sim: " << error << "\nTry 'camera-sim --help'." << std::endl;
-  return 2;
-}
+int Usage(const std::string& error) { return simlib::Usage("camera-sim", error); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   camsim::CameraSimOptions options;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::string value;
-    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-    } else if (arg != "--help" && arg != "--pace" && arg != "--telemetry") {
-      if (i + 1 >= argc) return Usage(arg + " needs a value");
-      value = argv[++i];
-    }
+  simlib::CommandLine line(argc, argv, {"--pace", "--telemetry"});
+  std::string arg, value, error;
+  while (line.Next(arg, value, error)) {
     long number = 0;
     if (arg == "--help") {
       std::cout << kHelp;
       return 0;
     }
-    if (arg == "--pace") {
-      options.line.pace = true;
-    } else if (arg == "--telemetry") {
+    if (simlib::TakeLineOption(arg, value, options.line)) continue;
+    if (arg == "--telemetry") {
       options.telemetry = true;
     } else if (arg == "--cameras") {
       if (!simlib::ParseNumber(value, number, 1, camsim::ViscaChain::kMaxCameras))
@@ -140,12 +130,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--move-ms") {
       if (!simlib::ParseNumber(value, number, 0, 600000)) return Usage("bad move time '" + value + "'");
       options.moveTime = std::chrono::milliseconds(number);
-    } else if (arg == "--script") {
-      options.line.script = value;
-    } else if (arg == "--log") {
-      options.line.log = value;
     } else if (arg == "--fault") {
-      std::string error;
       auto fault = camsim::ParseFault(value, error);
       if (!fault) return Usage(error);
       options.faults.push_back(*fault);
@@ -153,6 +138,7 @@ int main(int argc, char** argv) {
       return Usage("unknown option '" + arg + "'");
     }
   }
+  if (!error.empty()) return Usage(error);
   if (options.telemetry && !options.faults.empty()) return Usage("faults apply to the VISCA chain");
   camsim::CameraSim simulator(std::move(options));
   return simulator.Run();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/cu-sim/Simulator.h"
+#include "tools/simlib/CommandLine.h"
 
 namespace {
 
@@ -160,33 +161,22 @@ bool ParseUnits(const std::string& text, std::vector<std::uint32_t>& out) {
   return !out.empty();
 }
 
-int Usage(const std::string& error) {
-  std::cerr << "cu-sim: " << error << "\nTry 'cu-sim --help'." << std::endl;
-  return 2;
-}
+int Usage(const std::string& error) { return simlib::Usage("cu-sim", error); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   cusim::SimOptions options;
   for (std::uint32_t a = 1001; a <= 1024; ++a) options.unit.units.push_back(a);
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::string value;
-    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-    } else if (arg != "--help" && arg != "--pace" && arg != "--demo") {
-      if (i + 1 >= argc) return Usage(arg + " needs a value");
-      value = argv[++i];
-    }
+  simlib::CommandLine line(argc, argv, {"--pace", "--demo"});
+  std::string arg, value, error;
+  while (line.Next(arg, value, error)) {
     if (arg == "--help") {
       std::cout << kHelp;
       return 0;
     }
-    if (arg == "--pace") {
-      options.line.pace = true;
-    } else if (arg == "--demo") {
+    if (simlib::TakeLineOption(arg, value, options.line)) continue;
+    if (arg == "--demo") {
       options.demo = true;
     } else if (arg == "--firmware") {
       if (!ParseVersion(value, options.unit.firmware)) return Usage("bad firmware version '" + value + "'");
@@ -199,8 +189,6 @@ int main(int argc, char** argv) {
       options.unit.serial = static_cast<std::uint32_t>(v);
     } else if (arg == "--units") {
       if (!ParseUnits(value, options.unit.units)) return Usage("bad unit list '" + value + "'");
-    } else if (arg == "--script") {
-      options.line.script = value;
     } else if (arg == "--seed") {
       char* end = nullptr;
       unsigned long v = std::strtoul(value.c_str(), &end, 10);
@@ -214,15 +202,12 @@ int main(int argc, char** argv) {
     } else if (arg == "--link") {
       if (value.empty()) return Usage("--link needs a path");
       options.line.link = value;
-    } else if (arg == "--log") {
-      options.line.log = value;
     } else if (arg == "--reply-delay") {
       char* end = nullptr;
       long v = std::strtol(value.c_str(), &end, 10);
       if (value.empty() || *end || v < 0 || v > 60000) return Usage("bad reply delay '" + value + "'");
       options.replyDelayMs = static_cast<int>(v);
     } else if (arg == "--fault") {
-      std::string error;
       auto fault = cusim::ParseFault(value, error);
       if (!fault) return Usage(error);
       options.faults.push_back(*fault);
@@ -230,6 +215,7 @@ int main(int argc, char** argv) {
       return Usage("unknown option '" + arg + "'");
     }
   }
+  if (!error.empty()) return Usage(error);
   cusim::Simulator simulator(std::move(options));
   return simulator.Run();
 }
