@@ -34,6 +34,7 @@ bool ParseHexBytes(const std::string& text, Bytes& out) {
 }
 
 void CameraSim::Received(const std::uint8_t* data, std::size_t size, SimTime arrived) {
+  arrived_ = arrived;
   if (options_.telemetry)
     receiver_.Feed(data, size);
   else
@@ -89,7 +90,7 @@ std::string CameraSim::Execute(const std::vector<std::string>& w, const std::str
   return "unknown command '" + cmd + "'";
 }
 
-void CameraSim::Incoming(const Bytes& packet, const std::string& note) { Log().Frame("in", packet, note); }
+void CameraSim::Incoming(const Bytes& packet, const std::string& note) { Log().Frame("in", packet, note, arrived_); }
 
 void CameraSim::Reply(Bytes bytes, SimTime due, const std::string& note) { Send(std::move(bytes), due, note); }
 
@@ -98,7 +99,7 @@ void CameraSim::Moved(int camera, const CameraState& state) {
             << std::endl;
 }
 
-void CameraSim::Line(const Bytes& bytes, const std::string& note) { Log().Frame("in", bytes, note); }
+void CameraSim::Line(const Bytes& bytes, const std::string& note) { Log().Frame("in", bytes, note, arrived_); }
 
 void CameraSim::Selected(int camera) { std::cout << "select " << camera << std::endl; }
 

@@ -46,6 +46,7 @@ class CameraSim : public simlib::LinePeer, private ChainSink, private TelemetryS
   ViscaChain chain_;
   TelemetryReceiver receiver_;
   unsigned noiseSeed_ = 1;
+  SimTime arrived_{};  // when the bytes being read have fully arrived
 };
 
 // "90 41 FF", "9041FF": whole bytes in hex, blanks anywhere between them.

@@ -153,7 +153,7 @@ void Simulator::SendReply(const Reply& reply, SimTime due) {
 }
 
 void Simulator::HandleFrame(const SimFrame& frame, SimTime arrived) {
-  Log().Frame("in", Encode(frame.address, frame.payload), "");
+  Log().Frame("in", Encode(frame.address, frame.payload), "", arrived);
   std::optional<Reply> reply = unit_.Handle(frame, arrived);
   if (!reply) {
     Log().Note("; no reply to code " + Hex(Bytes{frame.Code()}));
@@ -169,7 +169,7 @@ void Simulator::HandleFrame(const SimFrame& frame, SimTime arrived) {
 void Simulator::Received(const std::uint8_t* data, std::size_t size, SimTime arrived) {
   FrameScanner::Result result = scanner_.Feed(data, size);
   for (const Bytes& bad : result.rejected)
-    Log().Frame("in", bad, bad.size() == 2 ? "bad length, dropped" : "bad check byte, dropped");
+    Log().Frame("in", bad, bad.size() == 2 ? "bad length, dropped" : "bad check byte, dropped", arrived);
   for (const SimFrame& frame : result.frames) HandleFrame(frame, arrived);
 }
 

@@ -83,9 +83,10 @@ void FrameLog::Note(const std::string& text) {
   if (out_) *out_ << text << std::endl;
 }
 
-void FrameLog::Frame(const char* direction, const Bytes& bytes, const std::string& note) {
+void FrameLog::Frame(const char* direction, const Bytes& bytes, const std::string& note, std::optional<SimTime> at) {
   if (!out_) return;
   auto now = std::chrono::system_clock::now();
+  if (at) now += std::chrono::duration_cast<std::chrono::system_clock::duration>(*at - SimClock::now());
   std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
   std::tm tm{};

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,9 @@ class FrameLog {
  public:
   bool Open(const std::string& target, std::string& error);
   bool Active() const { return out_ != nullptr; }
-  void Frame(const char* direction, const Bytes& bytes, const std::string& note);
+  // Stamped now, or at the time given (received bytes: when the last of
+  // them has fully arrived on a paced line).
+  void Frame(const char* direction, const Bytes& bytes, const std::string& note, std::optional<SimTime> at = {});
   void Note(const std::string& text);
 
  private:
