@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tests/fuzz/FuzzSupport.h"
 #include "tools/camera-sim/TelemetryReceiver.h"
 
 namespace {
@@ -17,17 +17,16 @@ struct Recorder : camsim::TelemetrySink {
   std::vector<std::string> events;
   std::size_t lines = 0;
   void Line(const simlib::Bytes& bytes, const std::string&) override {
-    if (bytes.empty() || bytes.size() > camsim::TelemetryReceiver::kMaxLine) std::abort();
+    FUZZ_CHECK(!bytes.empty() && bytes.size() <= camsim::TelemetryReceiver::kMaxLine);
     ++lines;
   }
   void Selected(int camera) override {
-    if (camera < 1 || camera > camsim::TelemetryReceiver::kMaxCamera) std::abort();
+    FUZZ_CHECK(camera >= 1 && camera <= camsim::TelemetryReceiver::kMaxCamera);
     events.push_back("select " + std::to_string(camera));
   }
   void Preset(int camera, int preset) override {
-    if (camera < 1 || camera > camsim::TelemetryReceiver::kMaxCamera || preset < 1 ||
-        preset > camsim::TelemetryReceiver::kMaxPreset)
-      std::abort();
+    FUZZ_CHECK(camera >= 1 && camera <= camsim::TelemetryReceiver::kMaxCamera);
+    FUZZ_CHECK(preset >= 1 && preset <= camsim::TelemetryReceiver::kMaxPreset);
     events.push_back("preset " + std::to_string(camera) + " " + std::to_string(preset));
   }
   void Malformed(const std::string& text, const std::string& why) override {
@@ -47,8 +46,8 @@ Recorder Run(const std::uint8_t* data, std::size_t size, std::size_t chunk) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Recorder whole = Run(data, size, std::max<std::size_t>(size, 1));
   Recorder split = Run(data, size, 1 + size % 3);
-  if (whole.events != split.events || whole.lines != split.lines) std::abort();
+  FUZZ_CHECK(whole.events == split.events && whole.lines == split.lines);
   // One line per LF.
-  if (whole.lines != static_cast<std::size_t>(std::count(data, data + size, '\n'))) std::abort();
+  FUZZ_CHECK(whole.lines == static_cast<std::size_t>(std::count(data, data + size, '\n')));
   return 0;
 }
