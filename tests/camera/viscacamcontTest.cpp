@@ -311,6 +311,24 @@ TEST_F(ViscaLinkTest, RepliesHaveTheirEffects) {
   }
 }
 
+TEST_F(ViscaLinkTest, AFloodOfGarbageNeverHoldsUpTheCommands) {
+  StartLink();
+  Bytes garbage(20000);
+  std::uint32_t seed = 7;
+  for (std::uint8_t& b : garbage) {
+    seed = seed * 1103515245 + 12345;
+    b = static_cast<std::uint8_t>(seed >> 16);
+    // No byte may begin a reply of a camera on the chain or a broadcast.
+    if (b == 0x88 || ((b & 0x0F) == 0 && b >= 0x90)) b = 0x00;
+  }
+  port.Feed(garbage);
+  ASSERT_TRUE(link->Home(1));
+  ASSERT_TRUE(link->ZoomDirect(2, 9));
+  EXPECT_TRUE(test::Until([&] { return log.Count(4019) >= 2; }, 20s));
+  EXPECT_TRUE(log.Has(4008));
+  EXPECT_TRUE(link->CameraEnabled(1));
+}
+
 TEST_F(ViscaLinkTest, ABufferFullCommandIsSentAgainAfterTheResendTime) {
   StartLink();
   chain.answerCommands = false;
