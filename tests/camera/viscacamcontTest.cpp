@@ -162,7 +162,7 @@ TEST_F(ViscaLinkTest, ABroadcastWithoutAnswerEndsTheBusStartWithFalse) {
 }
 
 TEST_F(ViscaLinkTest, TheFiveCommandsPutTheirBytesOnTheWireAndLogThem) {
-  StartLink();
+  ASSERT_NO_FATAL_FAILURE(StartLink());
   struct Row {
     const char* what;
     std::function<bool(viscacamcont&)> call;
@@ -201,7 +201,7 @@ TEST_F(ViscaLinkTest, TheFiveCommandsPutTheirBytesOnTheWireAndLogThem) {
 }
 
 TEST_F(ViscaLinkTest, CommandsForNoCameraOrADisabledOneAreRefusedButLogged) {
-  StartLink();
+  ASSERT_NO_FATAL_FAILURE(StartLink());
   chain.answerCommands = false;
   ASSERT_TRUE(link->Home(2));
   Step(viscacamcont::kAckTicks);  // camera 2 misses its answer and is disabled
@@ -226,7 +226,7 @@ TEST_F(ViscaLinkTest, CommandsForNoCameraOrADisabledOneAreRefusedButLogged) {
 }
 
 TEST_F(ViscaLinkTest, EachCameraHasOneCommandOutstandingAtATime) {
-  StartLink();
+  ASSERT_NO_FATAL_FAILURE(StartLink());
   chain.answerCommands = false;
   ASSERT_TRUE(link->Home(1));
   ASSERT_TRUE(link->ZoomDirect(1, 16));
@@ -287,7 +287,7 @@ TEST_F(ViscaLinkTest, RepliesHaveTheirEffects) {
     chain.Reset();
     chain.answerCommands = false;
     port.ClearWritten();
-    StartLink();
+    ASSERT_NO_FATAL_FAILURE(StartLink());
     if (row.command) {
       ASSERT_TRUE(row.command(*link));
       ASSERT_TRUE(test::Until([&] { return !port.Written().empty(); }));
@@ -312,7 +312,7 @@ TEST_F(ViscaLinkTest, RepliesHaveTheirEffects) {
 }
 
 TEST_F(ViscaLinkTest, AFloodOfGarbageNeverHoldsUpTheCommands) {
-  StartLink();
+  ASSERT_NO_FATAL_FAILURE(StartLink());
   Bytes garbage(20000);
   std::uint32_t seed = 7;
   for (std::uint8_t& b : garbage) {
@@ -330,7 +330,7 @@ TEST_F(ViscaLinkTest, AFloodOfGarbageNeverHoldsUpTheCommands) {
 }
 
 TEST_F(ViscaLinkTest, ABufferFullCommandIsSentAgainAfterTheResendTime) {
-  StartLink();
+  ASSERT_NO_FATAL_FAILURE(StartLink());
   chain.answerCommands = false;
   ASSERT_TRUE(link->Home(1));
   ASSERT_TRUE(port.WaitWritten(5));
@@ -367,7 +367,7 @@ TEST_F(ViscaLinkTest, ATimedOutCameraIsDisabledAndItsQueueEmptied) {
     chain.Reset();
     chain.answerCommands = false;
     port.ClearWritten();
-    StartLink();
+    ASSERT_NO_FATAL_FAILURE(StartLink());
     ASSERT_TRUE(link->Home(1));
     const bool ackAwaited = row.code == 4009;
     if (ackAwaited) {
@@ -390,7 +390,7 @@ TEST_F(ViscaLinkTest, ATimedOutCameraIsDisabledAndItsQueueEmptied) {
 }
 
 TEST_F(ViscaLinkTest, ALinkWhoseThreadDiedRefusesEveryCallAndPostsItsStage) {
-  StartLink();
+  ASSERT_NO_FATAL_FAILURE(StartLink());
   link->FailAtStage(11);  // the thread dies reading the next reply
   ASSERT_TRUE(link->Home(1));
   ASSERT_TRUE(test::Until([&] { return !failures.Messages().empty(); }));
@@ -431,7 +431,7 @@ TEST_F(ViscaLinkTest, APortThatCannotBeOpenedGivesFalse) {
 }
 
 TEST_F(ViscaLinkTest, TheLineIsSetUpAsTheCamerasWantIt) {
-  StartLink();
+  ASSERT_NO_FATAL_FAILURE(StartLink());
   const SerialLineSettings line = port.Line();
   EXPECT_EQ(line.baud, 9600);
   EXPECT_EQ(line.dataBits, 8);
@@ -443,7 +443,7 @@ TEST_F(ViscaLinkTest, TheLineIsSetUpAsTheCamerasWantIt) {
 }
 
 TEST_F(ViscaLinkTest, TwoCallersAtOnceNeverMixTheirPackets) {
-  StartLink();
+  ASSERT_NO_FATAL_FAILURE(StartLink());
   constexpr int kEach = 40;
   std::atomic<int> refused{0};
   auto caller = [&](int camera) {
