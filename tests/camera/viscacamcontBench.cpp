@@ -3,12 +3,13 @@
 // the hand-off holds the caller, and one command to each of seven cameras,
 // each beside what the line itself allows (ten bits a byte).
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <iomanip>
+#include <cstdlib>
 #include <memory>
-#include <sstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,35 +22,41 @@ namespace {
 
 using namespace vandrel;
 using Steady = std::chrono::steady_clock;
-using Wall = std::chrono::system_clock;
 
 double Ms(Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 double LineMs(int bytes) { return bytes * 10 * 1000.0 / 9600; }
 
-// The wall-clock time of the simulator's last log line that received packet
-// (hex), or none.
-bool ArrivalOf(const std::string& logText, const std::string& hex, Wall::time_point& when) {
-  std::istringstream in(logText);
-  std::string line;
-  bool found = false;
-  while (std::getline(in, line)) {
-    if (line.find(" in ") == std::string::npos) continue;
-    std::string upper = line;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper.find(hex) == std::string::npos) continue;
-    std::tm tm{};
-    std::istringstream stamp(line);
-    stamp >> std::get_time(&tm, "%Y-%m-%d %H:%M:%S");
-    double fraction = 0;
-    if (stamp.peek() == '.') stamp >> fraction;
-    if (stamp.fail()) continue;
-    tm.tm_isdst = -1;
-    when = Wall::from_time_t(std::mktime(&tm)) +
-           std::chrono::duration_cast<Wall::duration>(std::chrono::duration<double>(fraction));
-    found = true;
+// When each camera's last ACK reached the link (its 4018 entry).
+struct AckTimes {
+  std::mutex mutex;
+  std::array<Steady::time_point, 8> at{};
+  std::array<int, 8> count{};
+  void Log(std::int32_t code, const std::string& text) {
+    if (code != 4018) return;
+    const int camera = std::atoi(text.c_str() + std::string("VISCA ACK received camera ").size());
+    if (camera < 1 || camera > 7) return;
+    std::lock_guard lock(mutex);
+    at[camera] = Steady::now();
+    ++count[camera];
   }
-  return found;
-}
+  int Count(int camera) {
+    std::lock_guard lock(mutex);
+    return count[camera];
+  }
+  Steady::time_point At(int camera) {
+    std::lock_guard lock(mutex);
+    return at[camera];
+  }
+  bool Wait(int camera, int n) {
+    const auto deadline = Steady::now() + std::chrono::seconds(5);
+    while (Count(camera) < n)
+      if (Steady::now() > deadline)
+        return false;
+      else
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -61,7 +68,10 @@ int main() {
     std::fprintf(stderr, "bench-viscacamcont: %s\n", error.c_str());
     return 1;
   }
-  viscacamcont link(false, {});
+  AckTimes acks;
+  VISCALinkSetup setup;
+  setup.log = [&acks](std::int32_t code, bool, const std::string& text, bool) { acks.Log(code, text); };
+  viscacamcont link(false, setup);
   link.SetPortDevice(sim.SlavePath());
   if (!link.OpenPort(true, false)) {
     std::fprintf(stderr, "bench-viscacamcont: %s\n", link.LastPortError().c_str());
@@ -75,53 +85,40 @@ int main() {
   }
   const double busMs = Ms(Steady::now() - start);
 
-  // One command at a time to camera 1, each once the one before has been answered.
+  // One command at a time to camera 1, each once the one before has been
+  // carried out. The chain answers a command once its last byte is in, so
+  // the command's last byte reached it one ACK (3 bytes) before the ACK
+  // reached the link.
   constexpr int kRounds = 20;
+  const double ackMs = LineMs(3);
   double blockMs = 0, wireMs = 0;
-  int measured = 0;
   for (int i = 0; i < kRounds; ++i) {
-    const std::int16_t pan = static_cast<std::int16_t>(100 + i);
-    const auto wallStart = Wall::now();
     start = Steady::now();
-    if (!link.PanTiltDrive(1, true, 24, 20, pan, 0)) return 1;
+    if (!link.PanTiltDrive(1, true, 24, 20, static_cast<std::int16_t>(100 + i), 0)) return 1;
     blockMs += Ms(Steady::now() - start);
-    char hex[64];
-    std::snprintf(hex, sizeof hex, "81 01 06 02 18 14 00 00 0%X 0%X 00 00 00 00 FF", (pan >> 4) & 0xF, pan & 0xF);
-    // Wait (bounded) for its arrival; the move and its completion follow
-    // before the next round.
-    Wall::time_point arrived;
-    bool seen = false;
-    const auto deadline = Steady::now() + std::chrono::seconds(5);
-    while (!seen && Steady::now() < deadline) {
-      seen = ArrivalOf(test::ReadFileText(sim.LogPath()), hex, arrived);
-      if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    if (seen) {
-      wireMs += std::chrono::duration<double, std::milli>(arrived - wallStart).count();
-      ++measured;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    if (!acks.Wait(1, i + 1)) return 1;
+    wireMs += Ms(acks.At(1) - start) - ackMs;
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));  // the move and its completion
   }
 
-  // One command to each of the seven cameras.
-  const auto wallStart = Wall::now();
+  // One command to each of the seven cameras: until the last one's last byte is in.
+  start = Steady::now();
   for (int c = 1; c <= 7; ++c)
     if (!link.Home(c)) return 1;
-  Wall::time_point last = wallStart;
-  const auto deadline = Steady::now() + std::chrono::seconds(5);
-  while (Steady::now() < deadline) {
-    if (ArrivalOf(test::ReadFileText(sim.LogPath()), "87 01 06 04 FF", last)) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  Steady::time_point last = start;
+  for (int c = 1; c <= 7; ++c) {
+    if (!acks.Wait(c, c == 1 ? kRounds + 1 : 1)) return 1;
+    last = std::max(last, acks.At(c));
   }
-  const double sevenMs = std::chrono::duration<double, std::milli>(last - wallStart).count();
+  const double sevenMs = Ms(last - start) - ackMs;
   link.OpenPort(false, false);
 
   std::printf("camera_bus_start_ms %.1f ms\n", busMs);
   std::printf("camera_bus_start_line_limit_ms %.1f ms\n", LineMs(3 * (5 + 5) + 4 + 4));
-  std::printf("camera_command_to_wire_ms %.1f ms\n", measured ? wireMs / measured : -1.0);
+  std::printf("camera_command_to_wire_ms %.1f ms\n", wireMs / kRounds);
   std::printf("camera_command_line_limit_ms %.1f ms\n", LineMs(15));
   std::printf("camera_caller_block_ms %.2f ms\n", blockMs / kRounds);
   std::printf("camera_seven_commands_ms %.1f ms\n", sevenMs);
   std::printf("camera_seven_commands_line_limit_ms %.1f ms\n", LineMs(7 * 5));
-  return measured == kRounds ? 0 : 1;
+  return 0;
 }
