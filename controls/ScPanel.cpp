@@ -6,16 +6,6 @@
 
 namespace vandrel {
 
-int FrameStyleWidth(TFrameStyleEx style, int bevelWidth) {
-  switch (style) {
-    case fsNone: return 0;
-    case fsFlat: return 1;
-    case fsStatus:
-    case fsPopup: return bevelWidth;
-    default: return 2;
-  }
-}
-
 TScCustomPanel::TScCustomPanel() {
   frame_.Color = clBtnFace;
   font_.color = clBtnText;

@@ -12,6 +12,7 @@
 #include "controls/ScCommon.h"
 #include "controls/ScFrameController.h"
 #include "controls/ScGradient.h"
+#include "controls/ScPainting.h"
 
 namespace vandrel {
 
@@ -19,9 +20,6 @@ enum TScGridStyle : int { gsDots = 0, gsDottedLines = 1, gsSolidLines = 2 };
 // How a control is placed in its parent; only alBottom and alRight change
 // what SetBounds does (the far edge stays).
 enum TAlign : int { alNone = 0, alTop, alBottom, alLeft, alRight, alClient };
-
-// The pixels a frame style takes on each drawn side.
-int FrameStyleWidth(TFrameStyleEx style, int bevelWidth);
 
 // The windowed container of the styled controls: a two-level border on
 // chosen sides with a band of BorderWidth between, a solid or gradient
