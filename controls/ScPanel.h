@@ -139,6 +139,20 @@ class TScCustomPanel : public TScFramedControl, public IFrameControllerUpdate {
   // The DrawText flags of the caption (without kCalcRect).
   unsigned CaptionTextFlags() const;
 
+  // ---- Docked clients ----
+  // A dock site's clients are docked in code (no window drags one in): each
+  // gets a zone of the client area with a 14-pixel grabber showing its
+  // caption and a close glyph. Panels aligned top or bottom put the grabber
+  // on the left and the zones side by side; others put it on top and stack
+  // the zones.
+  static constexpr int kGrabberSize = 14;
+  bool GrabberOnLeft() const { return Align == alTop || Align == alBottom; }
+  std::vector<Rect> DockZones(int clients) const;
+  // A zone less its grabber: where the client goes.
+  Rect AdjustDockRect(const Rect& zone) const;
+  Rect DockGrabberRect(const Rect& zone) const;
+  Rect DockCloseRect(const Rect& zone) const;
+
   // ---- Painting ----
   // The whole panel over GetFullRect.
   virtual void Paint(Canvas& canvas) const;
@@ -199,6 +213,12 @@ class TScCustomPanel : public TScFramedControl, public IFrameControllerUpdate {
 // The panel's paint routine: borders, client fill (rounded corners where the
 // flat rounded style asks), grid, caption, then OnPaint.
 void PaintPanel(Canvas& canvas, const TScCustomPanel& panel);
+
+// The grabber of one docked client: caption (rotated with the grabber on the
+// left) and close glyph in the caption colours, active while the client has
+// the focus; without ShowDockClientCaptions two plain raised bars.
+void PaintDockFrame(Canvas& canvas, const TScCustomPanel& panel, const Rect& zone, const std::string& caption,
+                    bool clientFocused);
 
 // The children's enabled states a panel keeps while it is disabled: one entry
 // per child, recorded when the panel disables its children, so enabling it
