@@ -22,10 +22,6 @@ TScCustomStatusPane::~TScCustomStatusPane() {
   ReleaseBlinkingControlsList();
 }
 
-void TScCustomStatusPane::Invalidate() const {
-  if (OnInvalidate) OnInvalidate();
-}
-
 void TScCustomStatusPane::SetBounds(const Rect& bounds) {
   const Rect sane{bounds.left, bounds.top, bounds.left + std::max(0, bounds.Width()),
                   bounds.top + std::max(0, bounds.Height())};
@@ -140,7 +136,7 @@ void TScCustomStatusPane::SetBlinking(bool value) {
   if (!blinking_) {
     blinkOn_ = false;
     textColor_ = fontColor_;
-    if (OnRefresh) OnRefresh();
+    RepaintNow();
   }
 }
 
@@ -158,7 +154,7 @@ void TScCustomStatusPane::BlinkState(int state) {
 void TScCustomStatusPane::SetBlinkPhase(bool on) {
   blinkOn_ = on;
   textColor_ = on ? blinkColor_ : fontColor_;
-  if (OnRefresh) OnRefresh();
+  RepaintNow();
 }
 
 void TScCustomStatusPane::Loaded() {
@@ -357,15 +353,19 @@ TScStatusPaneWidget::TScStatusPaneWidget(QWidget* parent, const QString& name,
   setAttribute(Qt::WA_TranslucentBackground);
   const Rect& b = pane_->Bounds();
   setGeometry(b.left, b.top, b.Width(), b.Height());
-  pane_->OnInvalidate = [this] { update(); };
-  pane_->OnRefresh = [this] { repaint(); };
+  pane_->SetHost(this);
   pane_->OnResize = [this] { resize(pane_->Width(), pane_->Height()); };
 }
 
 TScStatusPaneWidget::~TScStatusPaneWidget() {
-  pane_->OnInvalidate = nullptr;
-  pane_->OnRefresh = nullptr;
+  pane_->SetHost(nullptr);
   pane_->OnResize = nullptr;
+}
+
+AutomationResult TScStatusPaneWidget::Get(const QString& property) {
+  if (property.isEmpty() || property.compare("caption", Qt::CaseInsensitive) == 0)
+    return AutomationResult::Ok(QString::fromStdString(pane_->Caption()));
+  return AutomationTarget::Get(property);
 }
 
 void TScStatusPaneWidget::paintEvent(QPaintEvent*) {
