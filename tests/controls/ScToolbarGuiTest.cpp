@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "controls/ScControlWidget.h"
 #include "controls/ScToolbar.h"
 
 namespace vandrel {
@@ -74,6 +75,27 @@ TEST_F(ScToolbarGuiTest, ControlListFilledInCodeIsResolvedAtLoaded) {
   EXPECT_LT(b3->x(), b1->x());
   EXPECT_LT(b1->x(), b2->x());
   EXPECT_EQ(toolbar->ToolbarControls().IndexOfName("b2"), 2);
+}
+
+TEST_F(ScToolbarGuiTest, FormInitialisationStepResolvesTheList) {
+  // A window built in code: its styled controls are initialised together.
+  QWidget window;
+  window.setObjectName("DatabaseForm");
+  auto* bar = new TScToolbarWidget(&window, "DatabaseToolbar");
+  bar->resize(300, 32);
+  ScFormLoading loading(window);
+  auto* open = new TScToolbarButtonWidget(bar, "OpenButton");
+  auto* spacer = new TScSpacerWidget(bar, "Spacer1");
+  auto* close = new TScToolbarButtonWidget(bar, "CloseButton");
+  bar->AddControl(close);
+  bar->AddControlName("Spacer1");
+  bar->Toolbar().SetTextOptions(ttoShowTextLabels);
+  loading.Finish();
+  EXPECT_EQ(bar->ToolbarControls().ControlNames(), (std::vector<std::string>{"CloseButton", "Spacer1", "OpenButton"}));
+  EXPECT_EQ(close->geometry(), QRect(4, 2, 60, 40));
+  EXPECT_EQ(spacer->x(), 64);
+  EXPECT_EQ(open->x(), 72);
+  EXPECT_EQ(bar->height(), 44);
 }
 
 TEST_F(ScToolbarGuiTest, TextOptionsPresetsAndHandSetValues) {
