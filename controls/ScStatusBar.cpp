@@ -133,15 +133,7 @@ void TScStatusBar::DrawSimpleFrame(Canvas& canvas, const Rect& r) const {
   if (VisualStyle() != vsClassic) return;
   if (simpleFrameStyle_ == fsFlat) {
     const auto [flat, adjustment] = GetFlatColorAndAdjustment();
-    canvas.SetPen({ShiftColorLuminance(flat, adjustment), 1, PenStyle::Solid});
-    auto line = [&](int x1, int y1, int x2, int y2) {
-      canvas.MoveTo(x1, y1);
-      canvas.LineTo(x2, y2);
-    };
-    line(r.left, r.top + 1, r.left, r.bottom - 1);
-    line(r.left + 1, r.top, r.right - 1, r.top);
-    line(r.right - 1, r.top + 1, r.right - 1, r.bottom - 1);
-    line(r.left + 1, r.bottom - 1, r.right - 1, r.bottom - 1);
+    PaintCutCornerFrame(canvas, r, ShiftColorLuminance(flat, adjustment));
   } else {
     PaintBorder(canvas, r, simpleFrameStyle_);
   }

@@ -15,6 +15,10 @@
 
 namespace vandrel {
 
+// The flat frame of panes and of the status bar's simple text: four lines
+// in color, the corner pixels left free.
+void PaintCutCornerFrame(Canvas& canvas, const Rect& rect, TColor color);
+
 // What a pane asks of the status bar it sits on (TScStatusBar answers).
 class TScStatusPaneHost {
  public:

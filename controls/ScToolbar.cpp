@@ -10,15 +10,6 @@
 
 namespace vandrel {
 
-namespace {
-template <class T>
-bool Store(T& field, const T& value) {
-  if (field == value) return false;
-  field = value;
-  return true;
-}
-}  // namespace
-
 // ---- TScToolbar ----
 
 TScToolbar::TScToolbar() {
@@ -70,7 +61,7 @@ void TScToolbar::SetAlign(TAlign value) {
 
 void TScToolbar::SetAutoResize(bool value) {
   if (insideToolbar_) value = false;
-  if (Store(autoResize_, value)) PositionControls();
+  if (StoreChanged(autoResize_, value)) PositionControls();
 }
 
 void TScToolbar::SetInsideToolbar(bool value) {
@@ -84,17 +75,17 @@ void TScToolbar::SetBackground(const Bitmap& bitmap) {
 }
 
 void TScToolbar::SetOrientation(TOrientation value) {
-  if (!Store(orientation_, value)) return;
+  if (!StoreChanged(orientation_, value)) return;
   if (OnOrientationChanged) OnOrientationChanged(value);
   PositionControls();
 }
 
 void TScToolbar::SetRowHeight(int value) {
-  if (Store(rowHeight_, value)) PositionControls();
+  if (StoreChanged(rowHeight_, value)) PositionControls();
 }
 
 void TScToolbar::SetShowDivider(bool value) {
-  if (!Store(showDivider_, value)) return;
+  if (!StoreChanged(showDivider_, value)) return;
   TScCustomPanel::SetBorderOuter(value ? fsGroove : fsNone);  // no realignment of the children
   Invalidate();
 }
@@ -105,16 +96,16 @@ void TScToolbar::ButtonSettingChanged() {
 }
 
 void TScToolbar::SetShowButtonCaptions(bool value) {
-  if (Store(showButtonCaptions_, value)) ButtonSettingChanged();
+  if (StoreChanged(showButtonCaptions_, value)) ButtonSettingChanged();
 }
 void TScToolbar::SetButtonLayout(TButtonLayout value) {
-  if (Store(buttonLayout_, value)) ButtonSettingChanged();
+  if (StoreChanged(buttonLayout_, value)) ButtonSettingChanged();
 }
 void TScToolbar::SetButtonWidth(int value) {
-  if (Store(buttonWidth_, value)) ButtonSettingChanged();
+  if (StoreChanged(buttonWidth_, value)) ButtonSettingChanged();
 }
 void TScToolbar::SetButtonHeight(int value) {
-  if (Store(buttonHeight_, value)) ButtonSettingChanged();
+  if (StoreChanged(buttonHeight_, value)) ButtonSettingChanged();
 }
 
 void TScToolbar::SetupButtons(int width, int height, bool showCaptions) {
@@ -141,17 +132,17 @@ void TScToolbar::SetTextOptions(TScToolbarTextOptions value) {
 }
 
 void TScToolbar::SetWrapControls(bool value) {
-  if (Store(wrapControls_, value)) PositionControls();
+  if (StoreChanged(wrapControls_, value)) PositionControls();
 }
 void TScToolbar::SetMargin(int value) {
-  if (Store(margin_, value)) PositionControls();
+  if (StoreChanged(margin_, value)) PositionControls();
 }
 void TScToolbar::SetTopMargin(int value) {
-  if (Store(topMargin_, value)) PositionControls();
+  if (StoreChanged(topMargin_, value)) PositionControls();
 }
 
 void TScToolbar::SetOverflowShown(bool value) {
-  if (Store(overflowShown_, value)) Invalidate();
+  if (StoreChanged(overflowShown_, value)) Invalidate();
 }
 
 void TScToolbar::SetBorderInner(TFrameStyleEx value) {
