@@ -51,6 +51,7 @@ bool TScPanel::TakeFocus() {
 
 void TScPanel::paintEvent(QPaintEvent*) {
   if (width() <= 0 || height() <= 0) return;
+  state_->SetSize(width(), height());
   Bitmap bitmap(width(), height(), ColorToRGB(ParentColor()));
   {
     QtCanvas canvas(&bitmap.Image());

@@ -22,7 +22,12 @@ class TScPanel : public QWidget, public TScControlWidget, protected TScControlHo
   TScPanel(QWidget* parent, const QString& name);
   ~TScPanel() override;
 
-  TScCustomPanel& State() { return *state_; }
+  // The state, its size brought up to the widget's (a hidden widget hears
+  // of its resizing only when shown).
+  TScCustomPanel& State() {
+    state_->SetSize(width(), height());
+    return *state_;
+  }
   const TScCustomPanel& State() const { return *state_; }
   TScComponent& Component() override { return *state_; }
 
