@@ -129,6 +129,12 @@ Rect TScStatusBar::GetClientRect() const {
   return r;
 }
 
+GradientColorPair TScStatusBar::GetGradientColors() const {
+  if (GradientColorStyle() == gcsCustom) return {GradientColorStop(), GradientColorStart()};
+  const BarGradientColors bar = GetBarGradientColors(GradientColorStyle());
+  return {bar.stop, bar.start};
+}
+
 void TScStatusBar::DrawSimpleFrame(Canvas& canvas, const Rect& r) const {
   if (VisualStyle() != vsClassic) return;
   if (simpleFrameStyle_ == fsFlat) {

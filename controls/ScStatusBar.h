@@ -56,6 +56,8 @@ class TScStatusBar : public TScCustomPanel, public TScStatusPaneHost {
 
   void Loaded() override;
   Rect GetClientRect() const override;
+  // Reversed: the bar's gradient runs from the stop colour to the start colour.
+  GradientColorPair GetGradientColors() const override;
   void Paint(Canvas& canvas) const override;
   void DrawSimpleFrame(Canvas& canvas, const Rect& rect) const;
   // The grip, drawn after the rest when shown and valid.

@@ -72,6 +72,24 @@ TEST(TScStatusBar, ClientRectForPanesAndSimpleText) {
   EXPECT_EQ(bar.GetClientRect(), (Rect{0, 2, 200, 20}));
 }
 
+TEST(TScStatusBar, GradientRunsFromTheStopColourToTheStartColour) {
+  TScStatusBar bar;
+  bar.SetSize(100, 19);
+  bar.SetShowSizeGrip(false);
+  bar.SetVisualStyle(vsGradient);
+  bar.SetGradientColorStyle(gcsCustom);
+  bar.SetGradientColorStart(clWhite);
+  bar.SetGradientColorStop(0x808080);
+  EXPECT_EQ(bar.GetGradientColors().start, 0x808080);
+  EXPECT_EQ(bar.GetGradientColors().stop, clWhite);
+  const QImage image = test::PaintImage(100, 19, [&](Canvas& c) { bar.Paint(c); });
+  // The panel's default direction runs from the top down.
+  EXPECT_EQ(test::PixelAt(image, 50, 0), 0x808080);       // grey at the start edge
+  EXPECT_GT(test::PixelAt(image, 50, 18) & 0xFF, 0xF0u);  // nearly white at the end
+  bar.SetGradientColorStyle(gcsSystem);
+  EXPECT_EQ(bar.GetGradientColors().start, GetBarGradientColors(gcsSystem).stop);
+}
+
 TEST(PaintSizeGrip, SixDotsWithALightAndADarkEdge) {
   const std::map<Color, char> legend = {{ColorToRGB(clBtnHighlight), 'H'}, {ColorToRGB(clBtnShadow), 'S'}};
   const auto map = test::PixelMap(
