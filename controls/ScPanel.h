@@ -127,7 +127,7 @@ class TScCustomPanel : public TScFramedControl, public IFrameControllerUpdate {
   // What a size change repaints: the whole panel (FullRepaint or a caption),
   // or the strips where the right and bottom borders were.
   std::vector<Rect> ResizeInvalidation(int oldWidth, int oldHeight, int newWidth, int newHeight) const;
-  GradientColorPair GetGradientColors() const;
+  virtual GradientColorPair GetGradientColors() const;
   // The flat frame colour and its luminance shift.
   std::pair<TColor, int> GetFlatColorAndAdjustment() const;
   // Grid positions in rect; none for a size of 0.
