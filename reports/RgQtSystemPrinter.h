@@ -28,6 +28,8 @@ class TRgQtSystemPrinter : public TRgSystemPrinter {
   DeviceCaps GetDeviceCaps() override;
   std::optional<std::vector<int>> SupportedPaperCodes() override;
   QStringList Fonts() override;
+  // The Qt printer, for the print dialogs that run over it.
+  QPrinter& QtPrinter() const { return printer_; }
 
   QStringList PrinterNames() const override;
   void SelectPrinter(int index) override;
