@@ -8,13 +8,22 @@ namespace {
 constexpr std::uint8_t kBitMask[8] = {1, 2, 4, 8, 16, 32, 64, 128};
 }
 
+namespace {
+constexpr std::size_t kOutputChunk = 4096;
+}
+
 TRgCompress::TRgCompress(TRgStream& stream, bool compress)
-    : stream_(stream), compress_(compress), bitPosition_(compress ? 0 : 7) {
+    : stream_(&stream), compress_(compress), bitPosition_(compress ? 0 : 7) {
+  InitializeSplay();
+}
+
+TRgCompress::TRgCompress(const std::uint8_t* data, std::size_t size)
+    : input_(data), inputLeft_(size), compress_(false), bitPosition_(7) {
   InitializeSplay();
 }
 
 TRgCompress::~TRgCompress() {
-  if (!compress_ || !pending_) return;
+  if (!compress_ || (!pending_ && output_.empty())) return;
   try {
     Flush();
   } catch (const EStreamError&) {
@@ -32,30 +41,43 @@ void TRgCompress::InitializeSplay() {
   }
 }
 
+void TRgCompress::Put(std::uint8_t byte) {
+  output_.push_back(byte);
+  if (output_.size() >= kOutputChunk) {
+    stream_->WriteBuffer(output_.data(), static_cast<std::int64_t>(output_.size()));
+    output_.clear();
+  }
+}
+
 void TRgCompress::Flush() {
-  if (!pending_) return;
-  stream_.WriteBuffer(&outByte_, 1);
-  outByte_ = 0;
-  bitPosition_ = 0;
-  pending_ = false;
+  if (pending_) {
+    output_.push_back(outByte_);
+    outByte_ = 0;
+    bitPosition_ = 0;
+    pending_ = false;
+  }
+  if (output_.empty()) return;
+  // Cleared first: a failing write is reported once, not again by the destructor.
+  std::vector<std::uint8_t> bytes;
+  bytes.swap(output_);
+  stream_->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
 }
 
 void TRgCompress::Compress(std::uint8_t value) {
   // The path from the leaf up, then emitted from the root down. A code is
   // at most 256 steps long (a degenerate tree).
-  std::array<bool, 512> bits{};
   int count = 0;
   int a = value + 256;
   do {
     const int parent = up_[a];
-    bits[count++] = right_[parent] == a;
+    path_[static_cast<std::size_t>(count++)] = right_[parent] == a;
     a = parent;
   } while (a != 0);
   while (count > 0) {
-    if (bits[--count]) outByte_ |= kBitMask[bitPosition_];
+    if (path_[static_cast<std::size_t>(--count)]) outByte_ |= kBitMask[bitPosition_];
     pending_ = true;
     if (bitPosition_ == 7) {
-      stream_.WriteBuffer(&outByte_, 1);
+      Put(outByte_);
       outByte_ = 0;
       bitPosition_ = 0;
       pending_ = false;
@@ -67,8 +89,13 @@ void TRgCompress::Compress(std::uint8_t value) {
 }
 
 std::uint8_t TRgCompress::GetByte() {
+  if (!stream_) {
+    if (inputLeft_ == 0) throw EStreamError("the coded data ends before its values");
+    --inputLeft_;
+    return *input_++;
+  }
   std::uint8_t byte = 0;
-  stream_.ReadBuffer(&byte, 1);
+  stream_->ReadBuffer(&byte, 1);
   return byte;
 }
 

@@ -3,7 +3,9 @@
 // TRgCompress: the adaptive splay-tree coder of the stored pages.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace vandrel::reports {
 
@@ -19,11 +21,12 @@ class TRgCompress {
  public:
   // Reads from or writes to stream, which is not owned and must outlive this.
   TRgCompress(TRgStream& stream, bool compress);
+  // Expands from bytes in memory (not owned); reading past them throws.
+  TRgCompress(const std::uint8_t* data, std::size_t size);
   TRgCompress(const TRgCompress&) = delete;
   TRgCompress& operator=(const TRgCompress&) = delete;
-  // Compressing: writes the partly filled last byte, when a bit is pending.
-  // Destructors must not throw, so a failing last write is lost here; callers
-  // that care call Flush first.
+  // Compressing: writes what Flush writes. Destructors must not throw, so a
+  // failing write is lost here; callers that care call Flush first.
   ~TRgCompress();
 
   // Appends the code of value and adapts the tree.
@@ -31,7 +34,8 @@ class TRgCompress {
   // The next decoded value; a read past the end of the stream throws.
   std::uint8_t Expand();
   std::uint8_t Expand(std::uint8_t& value) { return value = Expand(); }
-  // Writes the pending partial byte now (compressing); nothing when none.
+  // Writes the coded bytes held back (they go to the stream in chunks) and
+  // the partly filled last byte; after the last value only.
   void Flush();
 
  private:
@@ -39,7 +43,15 @@ class TRgCompress {
   void Splay(std::uint8_t value);
   void InitializeSplay();
 
-  TRgStream& stream_;
+  void Put(std::uint8_t byte);
+
+  TRgStream* stream_ = nullptr;
+  const std::uint8_t* input_ = nullptr;
+  std::size_t inputLeft_ = 0;
+  // Coded bytes not yet written to the stream.
+  std::vector<std::uint8_t> output_;
+  // The bits of one code, leaf to root (at most 256 in a degenerate tree).
+  std::array<bool, 512> path_;
   bool compress_;
   int bitPosition_;
   std::uint8_t outByte_ = 0;

@@ -185,12 +185,9 @@ std::optional<TRgPageImage> TRgPageList::ReadPage(int n, std::vector<Link>* link
         Damaged(QStringLiteral("page %1 claims %2 bytes in %3 coded bytes").arg(n).arg(length).arg(codedBytes));
       std::vector<std::uint8_t> bytes(static_cast<std::size_t>(codedBytes));
       stream.ReadBuffer(bytes.data(), codedBytes);
-      TRgStream coded(std::numeric_limits<std::int32_t>::max());
-      coded.WriteBuffer(bytes.data(), codedBytes);
-      coded.SetPosition(0);
       page.resize(static_cast<std::size_t>(length));
       try {
-        TRgCompress coder(coded, false);
+        TRgCompress coder(bytes.data(), bytes.size());
         for (auto& byte : page) byte = coder.Expand();
       } catch (const EStreamError&) {
         Damaged(QStringLiteral("the coded data of page %1 is cut short or not coded data").arg(n));
