@@ -136,6 +136,15 @@ TEST_F(RgPrinterPdf, APageRangePrintsOnlyItsPages) {
   ExpectCleanA4();
 }
 
+TEST_F(RgPrinterPdf, WithoutAFactoryTheReportPrintsOnTheProgramsPrinter) {
+  Rows(2);
+  TCustomReport::DefaultSystemPrinter = &system;
+  report.Print();
+  TCustomReport::DefaultSystemPrinter = nullptr;
+  ASSERT_EQ(PdfPages(), 2);
+  EXPECT_NE(PageText(2).find("Page 2"), std::string::npos);
+}
+
 // Runs the report into the store of a printer of its own.
 void RunIntoStore(TCustomReport& report, TRgPrinter& printer) {
   TRgReportPrinter* previous = report.Printer();
