@@ -27,9 +27,10 @@ function(vandrel_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# A tool or program: one executable in build/bin.
+# A tool or program: one executable in build/bin, with its version resource.
 function(vandrel_executable name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DESCRIPTION" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  vandrel_version_resource(${name} DESCRIPTION "${ARG_DESCRIPTION}")
 endfunction()
