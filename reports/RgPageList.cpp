@@ -345,6 +345,10 @@ void TRgPageList::ReadFileHeader() {
   cursor_.reset();
   const std::int64_t size = FindHeaderSize();
   if (stream.Size() < size) Damaged(QStringLiteral("it is shorter than its %1-byte header").arg(size));
+  // A header found by a scan is read in today's form: it must reach the
+  // compression flag.
+  if (size != 96 && size != 120 && size != 124 && size < 26)
+    Damaged(QStringLiteral("its first page lies inside the header (offset %1)").arg(size));
   std::vector<std::uint8_t> header(static_cast<std::size_t>(size));
   stream.SetPosition(0);
   stream.ReadBuffer(header.data(), size);

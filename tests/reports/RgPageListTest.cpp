@@ -283,6 +283,8 @@ TEST(TRgPageList, DamagedFilesGiveAnErrorNamingTheFile) {
     SetI32(b, 136, static_cast<std::int32_t>((end - 140) * 8));
   });
   mutate("not a page file", QByteArray(300, 'x'), 0, [](QByteArray&) {});
+  mutate("a signature inside the header", QByteArray(300, 'x'), 0,
+         [](QByteArray& b) { b.replace(60, 4, QByteArray("EMF\0", 4)); });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path path = WriteFile(c.bytes, "damaged.rgp");
