@@ -100,13 +100,16 @@ void TRgPageList::Clear() {
   std::lock_guard guard(lock_);
   pageCount_ = 0;
   cursor_.reset();
+  outline_.Clear();
 }
 
 void TRgPageList::AddPage(const TRgPageImage& page) { AddRecord(page, nullptr, false); }
 
-void TRgPageList::AddPageEx(const TRgPageImage& page, const std::vector<Link>* links) { AddRecord(page, links, true); }
+void TRgPageList::AddPageEx(const TRgPageImage& page, const std::vector<THyperlink>* links) {
+  AddRecord(page, links, true);
+}
 
-void TRgPageList::AddRecord(const TRgPageImage& page, const std::vector<Link>* links, bool withLinks) {
+void TRgPageList::AddRecord(const TRgPageImage& page, const std::vector<THyperlink>* links, bool withLinks) {
   std::lock_guard guard(lock_);
   TRgStream& stream = Need();
   std::lock_guard streamGuard(stream.Lock());
@@ -136,12 +139,12 @@ void TRgPageList::AddRecord(const TRgPageImage& page, const std::vector<Link>* l
       const std::size_t count = links ? links->size() : 0;
       WriteI32(static_cast<std::int32_t>(count));
       for (std::size_t i = 0; i < count; ++i) {
-        const Link& link = (*links)[i];
-        WriteI32(link.left);
-        WriteI32(link.top);
-        WriteI32(link.right);
-        WriteI32(link.bottom);
-        const QByteArray text = link.text.toUtf8();
+        const THyperlink& link = (*links)[i];
+        WriteI32(link.Area.left);
+        WriteI32(link.Area.top);
+        WriteI32(link.Area.right);
+        WriteI32(link.Area.bottom);
+        const QByteArray text = link.Link.toUtf8();
         WriteI32(static_cast<std::int32_t>(text.size()));
         stream.WriteBuffer(text.constData(), text.size());
       }
@@ -158,12 +161,12 @@ void TRgPageList::AddRecord(const TRgPageImage& page, const std::vector<Link>* l
 
 std::optional<TRgPageImage> TRgPageList::GetPage(int n) { return ReadPage(n, nullptr); }
 
-std::optional<TRgPageImage> TRgPageList::GetPageEx(int n, std::vector<Link>& links) {
+std::optional<TRgPageImage> TRgPageList::GetPageEx(int n, std::vector<THyperlink>& links) {
   links.clear();
   return ReadPage(n, &links);
 }
 
-std::optional<TRgPageImage> TRgPageList::ReadPage(int n, std::vector<Link>* links) {
+std::optional<TRgPageImage> TRgPageList::ReadPage(int n, std::vector<THyperlink>* links) {
   std::lock_guard guard(lock_);
   // Page numbers run from 1: anything else is no page, and the stream stays put.
   if (n < 1 || n > pageCount_ || !stream_) return std::nullopt;
@@ -214,11 +217,11 @@ std::optional<TRgPageImage> TRgPageList::ReadPage(int n, std::vector<Link>* link
           Damaged(QStringLiteral("page %1 claims %2 links").arg(n).arg(count));
         for (std::int32_t i = 0; i < count; ++i) {
           if (bodyEnd - at < kLinkFixed) Damaged(QStringLiteral("the links of page %1 are cut short").arg(n));
-          Link link;
-          link.left = ReadI32();
-          link.top = ReadI32();
-          link.right = ReadI32();
-          link.bottom = ReadI32();
+          Rect area;
+          area.left = ReadI32();
+          area.top = ReadI32();
+          area.right = ReadI32();
+          area.bottom = ReadI32();
           const std::int32_t chars = ReadI32();
           at += kLinkFixed;
           if (chars < 0 || chars > bodyEnd - at)
@@ -226,8 +229,7 @@ std::optional<TRgPageImage> TRgPageList::ReadPage(int n, std::vector<Link>* link
           QByteArray text(chars, '\0');
           stream.ReadBuffer(text.data(), chars);
           at += chars;
-          link.text = QString::fromUtf8(text);
-          links->push_back(std::move(link));
+          links->emplace_back(area, QString::fromUtf8(text));
         }
       }
     }
@@ -343,6 +345,10 @@ void TRgPageList::ReadFileHeader() {
   cursor_.reset();
   const std::int64_t size = FindHeaderSize();
   if (stream.Size() < size) Damaged(QStringLiteral("it is shorter than its %1-byte header").arg(size));
+  // A header found by a scan is read in today's form: it must reach the
+  // compression flag.
+  if (size != 96 && size != 120 && size != 124 && size < 26)
+    Damaged(QStringLiteral("its first page lies inside the header (offset %1)").arg(size));
   std::vector<std::uint8_t> header(static_cast<std::size_t>(size));
   stream.SetPosition(0);
   stream.ReadBuffer(header.data(), size);
@@ -394,6 +400,11 @@ void TRgPageList::SaveToFile(const QString& fileName) {
     throw EStreamError(QStringLiteral("%1 cannot be created: %2").arg(fileName, file.errorString()));
   SaveToStream(file);
   if (!file.commit()) throw EStreamError(QStringLiteral("%1 cannot be written: %2").arg(fileName, file.errorString()));
+}
+
+void TRgPageList::AddOutline(int level, const QString& title, const Rect& area, int pageNumber) {
+  std::lock_guard guard(lock_);
+  outline_.AddNode(title, level, area, pageNumber);
 }
 
 void TRgPageList::SaveToStream(QIODevice& dest) {

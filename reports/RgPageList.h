@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "reports/RgHyperlink.h"
+#include "reports/RgOutline.h"
 #include "reports/RgStream.h"
 
 class QIODevice;
@@ -43,13 +45,6 @@ inline constexpr std::uint16_t kRgPageFileVersion = 50;
 // allocation or a read outside the stream.
 class TRgPageList {
  public:
-  // A link of a stored page: its area in the page's device pixels and its text.
-  struct Link {
-    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
-    QString text;
-    bool operator==(const Link&) const = default;
-  };
-
   TRgPageList();
   TRgPageList(const TRgPageList&) = delete;
   TRgPageList& operator=(const TRgPageList&) = delete;
@@ -65,11 +60,11 @@ class TRgPageList {
 
   void AddPage(const TRgPageImage& page);
   // With its links (none: count 0); a compressed list stores no links.
-  void AddPageEx(const TRgPageImage& page, const std::vector<Link>* links);
+  void AddPageEx(const TRgPageImage& page, const std::vector<THyperlink>* links);
   // Page n (1-based); none outside 1..PageCount.
   std::optional<TRgPageImage> GetPage(int n);
   // Page n and its links, from a stream written with AddPageEx.
-  std::optional<TRgPageImage> GetPageEx(int n, std::vector<Link>& links);
+  std::optional<TRgPageImage> GetPageEx(int n, std::vector<THyperlink>& links);
 
   // Rewrites the header with the final page count.
   void Finish();
@@ -93,13 +88,17 @@ class TRgPageList {
   void SaveToFile(const QString& fileName);
   void SaveToStream(QIODevice& dest);
 
+  // The titled places the run marked, with their pages.
+  void AddOutline(int level, const QString& title, const Rect& area, int pageNumber);
+  TRgOutline& Outline() { return outline_; }
+
  private:
   struct Record {
     std::int64_t start = 0;  // offset of the page-number field
     std::int64_t next = 0;   // offset past the record
   };
-  void AddRecord(const TRgPageImage& page, const std::vector<Link>* links, bool withLinks);
-  std::optional<TRgPageImage> ReadPage(int n, std::vector<Link>* links);
+  void AddRecord(const TRgPageImage& page, const std::vector<THyperlink>* links, bool withLinks);
+  std::optional<TRgPageImage> ReadPage(int n, std::vector<THyperlink>* links);
   // The record of page n, walked to from the nearest known record.
   Record SeekToPage(int n);
   Record SeekToFirst();
@@ -117,6 +116,7 @@ class TRgPageList {
   std::int64_t headerSize_ = kRgPageFileHeaderSize;
   // The last record read, for walking the chain from there.
   std::optional<std::pair<int, Record>> cursor_;
+  TRgOutline outline_;
 };
 
 }  // namespace vandrel::reports

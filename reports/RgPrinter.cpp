@@ -7,8 +7,10 @@
 #include "platform/canvas/EmfRecords.h"
 #include "platform/os/MainThread.h"
 #include "reports/Rg5const.h"
+#include "reports/RgExport.h"
 #include "reports/RgPage.h"
 #include "reports/RgReport.h"
+#include "reports/RgViewerRegistry.h"
 
 namespace vandrel::reports {
 
@@ -257,7 +259,76 @@ std::optional<TRgPageImage> TRgPrinter::GetPage(int n) {
 }
 
 void TRgPrinter::AddHyperlink(const Rect& area, const QString& link) {
-  if (hyperlinks_) hyperlinks_->push_back(TRgPageList::Link{area.left, area.top, area.right, area.bottom, link});
+  if (hyperlinks_) hyperlinks_->emplace_back(area, link);
+}
+
+void TRgPrinter::AddOutline(int level, const QString& title, const Rect& area) {
+  if (Status() == TRgPrinterStatus::mpBusy) PageList.AddOutline(level, title, area, pageNumber_);
+}
+
+void TRgPrinter::SetOutline(TRgOutlineTree* tree) { PageList.Outline().SetTreeNodes(tree); }
+
+QWidget* TRgPrinter::Preview() {
+  if (OnPreview) {
+    OnPreview(*this);
+    return previewForm_;
+  }
+  if (TRgPreviewInterface* preview = RgViewerRegistry().PreviewInterface(TRgPreviewKind::Standard))
+    previewForm_ = preview->Show(*this);
+  return previewForm_;
+}
+
+QWidget* TRgPrinter::PreviewModal() {
+  if (OnPreview) {
+    OnPreview(*this);
+    return previewForm_;
+  }
+  if (TRgPreviewInterface* preview = RgViewerRegistry().PreviewInterface(TRgPreviewKind::Standard))
+    previewForm_ = preview->ShowModal(*this);
+  return previewForm_;
+}
+
+void TRgPrinter::ExportToFilter(TRgExportFilter& filter) {
+  if (OnExportToFilter) OnExportToFilter(*this, filter);
+}
+
+void TRgPrinter::PrinterPageSize(double& width, double& height) {
+  const TRgSystemPrinter::DeviceCaps caps = system_->GetDeviceCaps();
+  width = caps.pageWidth;
+  height = caps.pageHeight;
+  if (PrinterSettings.GetPaperSize() == TRgPaperSize::Custom) {
+    width = PrinterSettings.PaperWidth * caps.logPixelsX / 254.0;
+    height = PrinterSettings.PaperLength * caps.logPixelsY / 254.0;
+  }
+}
+
+bool TRgPrinter::ExportMetafile(const QString& fileName, int from, int to) {
+  if (Status() != TRgPrinterStatus::mpFinished) return false;
+  std::unique_ptr<TRgExportFilter> filter = RgViewerRegistry().CreateDocumentWriter(QStringLiteral("PDF"), fileName);
+  if (!filter) return false;
+  filter->Owner = parentReport_;
+  // A filter's paper is in 0.1 mm, whatever the printer's resolution.
+  filter->Start(PaperWidthValue(), PaperLengthValue(), nullptr);
+  try {
+    for (int i = from; i <= to; ++i) {
+      std::optional<TRgPageImage> page = GetPage(i);
+      if (!page) continue;
+      TRgGraphic picture;
+      picture.kind = TRgGraphicKind::rgkPicture;
+      if (const std::optional<emf::Header> header = emf::ReadHeader(*page))
+        picture.bounds = Rect{0, 0, header->boundsRight + 1, header->boundsBottom + 1};
+      picture.emf = QByteArray(reinterpret_cast<const char*>(page->data()), static_cast<qsizetype>(page->size()));
+      picture.stretch = true;
+      filter->AcceptGraphic(0, 0, picture);
+      filter->NewPage();
+    }
+  } catch (...) {
+    // An earlier file of that name stays as it was.
+    filter->Discard();
+    throw;
+  }
+  filter->Finish();
+  return true;
 }
 
 // --- stored pages ------------------------------------------------------------
@@ -339,13 +410,8 @@ bool TRgPrinter::PrintMetafileDirect(const QString& fileName, int from, int to) 
   if (Status() != TRgPrinterStatus::mpFinished || !printersInstalled_) return false;
   if (!system_->BeginJob(Title()))
     throw ERgReportError(QStringLiteral("The printer cannot start the print job \"%1\"").arg(Title()));
-  const TRgSystemPrinter::DeviceCaps caps = system_->GetDeviceCaps();
-  const double px = caps.logPixelsX / 254.0, py = caps.logPixelsY / 254.0;
-  double width = caps.pageWidth, height = caps.pageHeight;
-  if (PrinterSettings.GetPaperSize() == TRgPaperSize::Custom) {
-    width = PrinterSettings.PaperWidth * px;
-    height = PrinterSettings.PaperLength * py;
-  }
+  double width = 0, height = 0;
+  PrinterPageSize(width, height);
   for (int i = from; i <= to; ++i) {
     if (std::optional<TRgPageImage> page = GetPage(i))
       system_->DrawMetafile(*page, 0, 0, RgRound(width), RgRound(height));

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@ class EmfRecorder;
 namespace vandrel::reports {
 
 class TCustomReport;
+class TRgExportFilter;
 
 enum class TRgPrinterDestination { rgdMetafile, rgdPrinter };
 
@@ -83,6 +85,7 @@ class TRgPrinter : public TRgReportPrinter, public TRgPrinterSettingsTarget {
   TRgNotifyEvent AfterPreview;
   TRgNotifyEvent OnPreview;
   TRgNotifyEvent OnPrintSetup;
+  std::function<void(TRgPrinter&, TRgExportFilter&)> OnExportToFilter;
 
   Canvas* GetCanvas() override { return canvas_; }
   void SetProgress(int percent) override;
@@ -95,8 +98,27 @@ class TRgPrinter : public TRgReportPrinter, public TRgPrinterSettingsTarget {
 
   // Stored page n, the caller's, while busy or finished and 1 <= n <= PageCount.
   std::optional<TRgPageImage> GetPage(int n);
-  // The links the current metafile page has collected (none on a printer page).
+  // Page n and the links stored with it, straight from the page list.
+  std::optional<TRgPageImage> GetPageEx(int n, std::vector<THyperlink>& links) { return PageList.GetPageEx(n, links); }
+  // Adds a link to the current metafile page (none on a printer page). The
+  // store keeps pages without links, so links end with their page.
   void AddHyperlink(const Rect& area, const QString& link);
+  // Marks a titled place on the current page, while the run is busy.
+  void AddOutline(int level, const QString& title, const Rect& area);
+  // Shows the outline in tree (none detaches).
+  void SetOutline(TRgOutlineTree* tree);
+
+  // Opens the registered preview on this printer (OnPreview when set); the
+  // preview's window, none when there is no preview to show.
+  QWidget* Preview();
+  QWidget* PreviewModal();
+  QWidget* PreviewForm() const { return previewForm_; }
+  // Hands the filter to OnExportToFilter (the preview's export).
+  void ExportToFilter(TRgExportFilter& filter);
+  // Writes stored pages from..to into a PDF document through the registered
+  // PDF writer, one picture per page. False when the run is not finished or
+  // no PDF writer is registered.
+  bool ExportMetafile(const QString& fileName, int from, int to);
 
   // Prints the stored pages (FirstPage..LastPage) on the system printer, or,
   // for a run that can print itself again, posts CM_RGPRINT to the report's
@@ -183,6 +205,8 @@ class TRgPrinter : public TRgReportPrinter, public TRgPrinterSettingsTarget {
   void ApplyToSystemPrinter();
   void Post(QObject* target, int message, std::intptr_t wParam, std::intptr_t lParam);
   void PickPaperFromFirstPage(bool fourMillimetreSteps);
+  // The size stored pages are stretched to on the printer, device pixels.
+  void PrinterPageSize(double& width, double& height);
   int PaperWidthValue() const;
   int PaperLengthValue() const;
 
@@ -198,7 +222,8 @@ class TRgPrinter : public TRgReportPrinter, public TRgPrinterSettingsTarget {
   int topWaste_ = 0;
   Canvas* canvas_ = nullptr;
   std::unique_ptr<EmfRecorder> pageMetafile_;
-  std::optional<std::vector<TRgPageList::Link>> hyperlinks_;
+  std::optional<std::vector<THyperlink>> hyperlinks_;
+  QPointer<QWidget> previewForm_;
   QPointer<QObject> client_;
   QPointer<QObject> messageTarget_;
 };

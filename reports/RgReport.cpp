@@ -544,8 +544,16 @@ std::unique_ptr<TRgProgressWindow> TCustomReport::OpenProgress(TRgReportPrinter&
 }
 
 void TCustomReport::Print() {
-  if (!available_ || !PrinterFactory) return;
-  std::unique_ptr<TRgReportPrinter> printer = PrinterFactory();
+  if (!available_) return;
+  std::unique_ptr<TRgReportPrinter> printer;
+  if (PrinterFactory) {
+    printer = PrinterFactory();
+  } else if (DefaultSystemPrinter) {
+    // The program's printer, straight to paper.
+    auto own = std::make_unique<TRgPrinter>(this);
+    own->SetDestination(TRgPrinterDestination::rgdPrinter);
+    printer = std::move(own);
+  }
   if (!printer) return;
   TRgReportPrinter* previous = printer_;
   printer_ = printer.get();

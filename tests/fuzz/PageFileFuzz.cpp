@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   read(0);
   read(count + 1);
   try {
-    std::vector<TRgPageList::Link> links;
+    std::vector<vandrel::reports::THyperlink> links;
     CheckPage(list.GetPageEx(1, links), list.Compression, size);
     FUZZ_CHECK(links.size() <= size / 20);
   } catch (const EStreamError&) {

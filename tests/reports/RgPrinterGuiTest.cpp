@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QPrinter>
+#include <QProgressBar>
 #include <filesystem>
 #include <string>
 
 #include "reports/RgPrinter.h"
+#include "reports/RgProgressForm.h"
 #include "reports/RgQtSystemPrinter.h"
 #include "reports/RgReport.h"
 #include "tests/support/TestSupport.h"
@@ -136,6 +138,15 @@ TEST_F(RgPrinterPdf, APageRangePrintsOnlyItsPages) {
   ExpectCleanA4();
 }
 
+TEST_F(RgPrinterPdf, WithoutAFactoryTheReportPrintsOnTheProgramsPrinter) {
+  Rows(2);
+  TCustomReport::DefaultSystemPrinter = &system;
+  report.Print();
+  TCustomReport::DefaultSystemPrinter = nullptr;
+  ASSERT_EQ(PdfPages(), 2);
+  EXPECT_NE(PageText(2).find("Page 2"), std::string::npos);
+}
+
 // Runs the report into the store of a printer of its own.
 void RunIntoStore(TCustomReport& report, TRgPrinter& printer) {
   TRgReportPrinter* previous = report.Printer();
@@ -164,6 +175,30 @@ TEST_F(RgPrinterPdf, StoredPagesPrintWithProgress) {
   for (int page = 1; page <= 3; ++page)
     EXPECT_NE(PageText(page).find("Page " + std::to_string(page + 2)), std::string::npos) << page;
   ExpectCleanA4();
+}
+
+// The engine's own window: of 33, 67 and 100 it shows only 100.
+class GaugeWatch : public TRgProgressForm {
+ public:
+  explicit GaugeWatch(std::vector<int>& shown) : shown_(shown) {}
+  void Step(int percent) override {
+    TRgProgressForm::Step(percent);
+    shown_.push_back(Gauge->value());
+  }
+
+ private:
+  std::vector<int>& shown_;
+};
+
+TEST_F(RgPrinterPdf, TheProgressWindowRedrawsOnlyOnFifths) {
+  Rows(5);
+  TRgPrinter printer(&report, &system);
+  RunIntoStore(report, printer);
+  std::vector<int> shown;
+  report.ProgressFactory = [&] { return std::make_unique<GaugeWatch>(shown); };
+  printer.FirstPage = 3;
+  ASSERT_TRUE(printer.Print());
+  EXPECT_EQ(shown, (std::vector<int>{0, 0, 100}));
 }
 
 TEST_F(RgPrinterPdf, ACancelStopsAfterThePageAndAbortsTheJob) {

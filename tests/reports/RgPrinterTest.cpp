@@ -10,7 +10,9 @@
 
 #include "platform/canvas/EmfRecorder.h"
 #include "platform/os/MainThread.h"
+#include "reports/RgExport.h"
 #include "reports/RgReport.h"
+#include "reports/RgViewerRegistry.h"
 #include "tests/reports/FakeSystemPrinter.h"
 #include "tests/reports/PageFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -340,6 +342,108 @@ TEST(TRgPrinter, ADamagedFileLeavesTheOldStateGone) {
   EXPECT_THROW(printer.Load(QString::fromStdString(path.string())), EStreamError);
   EXPECT_EQ(printer.Status(), TRgPrinterStatus::mpReady);
   EXPECT_FALSE(printer.GetPage(1));
+}
+
+}  // namespace
+}  // namespace vandrel::reports
+
+namespace vandrel::reports {
+namespace {
+
+// The viewers' side, as the tests stand in for it.
+class NotingPreview : public TRgPreviewInterface {
+ public:
+  QWidget* Show(TRgReportPrinter& printer) override {
+    shown = &printer;
+    return nullptr;
+  }
+  QWidget* ShowModal(TRgReportPrinter& printer) override {
+    modal = &printer;
+    return nullptr;
+  }
+  TRgReportPrinter* shown = nullptr;
+  TRgReportPrinter* modal = nullptr;
+};
+
+class NotingWriter : public TRgExportFilter {
+ public:
+  NotingWriter(const QString& name, std::vector<std::string>& log) : TRgExportFilter(name), log_(log) {
+    log_.push_back("writer " + name.toStdString());
+  }
+  void Start(int width, int length, const TRgExportFont* font) override {
+    TRgExportFilter::Start(width, length, font);
+    log_.push_back("start " + std::to_string(width) + "x" + std::to_string(length));
+  }
+  void AcceptGraphic(double, double, const TRgGraphic& graphic) override {
+    log_.push_back("picture " + std::to_string(graphic.emf.size()) + " " + std::to_string(graphic.bounds.right));
+  }
+  void NewPage() override { log_.push_back("page"); }
+  void Finish() override {
+    log_.push_back("finish");
+    TRgExportFilter::Finish();
+  }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+class TRgPrinterViewers : public ::testing::Test {
+ protected:
+  void TearDown() override { RgViewerRegistry().Clear(); }
+};
+
+TEST_F(TRgPrinterViewers, PreviewOpensTheRegisteredPreview) {
+  TRgPrinter printer;
+  EXPECT_EQ(printer.Preview(), nullptr) << "no viewer registered: nothing opens";
+  auto preview = std::make_unique<NotingPreview>();
+  NotingPreview* noting = preview.get();
+  RgViewerRegistry().SetPreviewInterface(TRgPreviewKind::Standard, std::move(preview));
+  printer.Preview();
+  printer.PreviewModal();
+  EXPECT_EQ(noting->shown, &printer);
+  EXPECT_EQ(noting->modal, &printer);
+  int own = 0;
+  printer.OnPreview = [&](TRgPrinter&) { ++own; };
+  noting->shown = nullptr;
+  printer.Preview();
+  EXPECT_EQ(own, 1);
+  EXPECT_EQ(noting->shown, nullptr);
+}
+
+TEST_F(TRgPrinterViewers, ExportMetafileWritesOnePicturePerPage) {
+  std::vector<std::string> log;
+  TRgPrinter printer;
+  RunPages(printer, 3);
+  EXPECT_FALSE(printer.ExportMetafile("out.pdf", 1, 3)) << "no PDF writer registered";
+  RgViewerRegistry().RegisterDocumentWriter(
+      "PDF", [&](const QString& name) { return std::make_unique<NotingWriter>(name, log); });
+  ASSERT_TRUE(printer.ExportMetafile("out.pdf", 2, 3));
+  const std::string picture = "picture " + std::to_string(ExpectedPage(2).size()) + " 794";
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"writer out.pdf", "start 2100x2970", picture, "page",
+                                      "picture " + std::to_string(ExpectedPage(3).size()) + " 794", "page", "finish"}));
+}
+
+TEST(TRgPrinter, LinksLiveWithTheirPageAndTheOutlineWithTheRun) {
+  TRgPrinter printer;
+  printer.AddHyperlink(Rect{0, 0, 1, 1}, "INT:page7");  // no page open: nowhere
+  printer.AddOutline(0, "Before", Rect{});
+  printer.BeginDoc();
+  printer.NewPage();
+  printer.AddHyperlink(Rect{0, 0, 10, 10}, "INT:page7");
+  printer.AddOutline(0, "Votes", Rect{1, 2, 3, 4});
+  printer.NewPage();
+  printer.AddOutline(1, "Results", Rect{});
+  printer.EndDoc();
+  printer.AddOutline(0, "After", Rect{});
+  const auto& nodes = printer.PageList.Outline().Nodes();
+  ASSERT_EQ(nodes.size(), 2u);
+  EXPECT_EQ(nodes[0].Title, "Votes");
+  EXPECT_EQ(nodes[0].PageNumber, 1);
+  EXPECT_EQ(nodes[1].PageNumber, 2);
+  EXPECT_TRUE(printer.GetPage(1));
+  printer.Cleanup();
+  EXPECT_TRUE(printer.PageList.Outline().Nodes().empty());
 }
 
 }  // namespace
