@@ -252,8 +252,10 @@ TEST_F(CameraSimTest, PacedChainTakesTheTimeOfItsBytes) {
   const int rounds = 10;
   for (int i = 0; i < rounds; ++i) ASSERT_EQ(Exchange({0x81, 0x09, 0x06, 0x12, 0xFF}, 11).size(), 33u);
   auto elapsed = std::chrono::steady_clock::now() - start;
-  // 5 bytes out and 11 back at 1.04 ms a byte: 16.7 ms an exchange.
-  EXPECT_GE(elapsed, rounds * 16ms);
+  // 5 bytes out and 11 back at 1.04 ms a byte: 16.7 ms an exchange. The
+  // bytes out may reach the line before the clock starts, so only the 11
+  // paced bytes back are a lower bound.
+  EXPECT_GE(elapsed, rounds * 11ms);
   if (!test::kSanitized) {
     EXPECT_LT(elapsed, rounds * 60ms);
   }
