@@ -28,9 +28,11 @@ set(_vandrel_pch_std
 # define signals, slots and emit as macros, which units that never include Qt
 # may use as names.
 set(_vandrel_pch_core ${_vandrel_pch_std})
+# Never <QGuiApplication> or <QApplication>: each redefines qApp as a cast to
+# its own class, which is wrong in a program that made a QCoreApplication.
 set(_vandrel_pch_gui ${_vandrel_pch_std} <QByteArray> <QCoreApplication> <QDateTime> <QObject> <QString>
-    <QStringList> <QTimer> <QVariant> <QColor> <QFont> <QGuiApplication> <QImage> <QPainter>)
-set(_vandrel_pch_widgets ${_vandrel_pch_gui} <QApplication> <QWidget>)
+    <QStringList> <QTimer> <QVariant> <QColor> <QFont> <QImage> <QPainter>)
+set(_vandrel_pch_widgets ${_vandrel_pch_gui} <QWidget>)
 set(_vandrel_pch_test ${_vandrel_pch_widgets} <gtest/gtest.h>)
 
 # Which header set a target can use: the most its link closure allows.

@@ -41,11 +41,12 @@ macro(_vandrel_speed_args out)
   endif()
 endmacro()
 
-# A tool or program: one executable in build/bin.
+# A tool or program: one executable in build/bin, with its version resource.
 function(vandrel_executable name)
-  cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;DEPS;UNITY_EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "DESCRIPTION" "SOURCES;DEPS;UNITY_EXCLUDE" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  vandrel_version_resource(${name} DESCRIPTION "${ARG_DESCRIPTION}")
   _vandrel_speed_args(speed)
   vandrel_build_speed(${name} ${speed})
 endfunction()

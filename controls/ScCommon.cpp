@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -107,13 +106,9 @@ QScreen* FindMonitorAt(const QPoint& point) {
 
 TScBlinkingControlsList* BlinkingControlsList = nullptr;
 
-TScBlinkingControlsList::TScBlinkingControlsList() : timer_(new QTimer) {
-  timer_->setInterval(intervalOff_);
-  QObject::connect(timer_, &QTimer::timeout, [this] { Tick(); });
-  timer_->start();
-}
+TScBlinkingControlsList::TScBlinkingControlsList() : timer_([this] { Tick(); }) { timer_.Start(intervalOff_); }
 
-TScBlinkingControlsList::~TScBlinkingControlsList() { delete timer_; }
+TScBlinkingControlsList::~TScBlinkingControlsList() = default;
 
 void TScBlinkingControlsList::RegisterControl(TScBlinkingControl* control) { controls_.push_back(control); }
 
@@ -122,15 +117,15 @@ void TScBlinkingControlsList::UnregisterControl(TScBlinkingControl* control) {
   if (it != controls_.end()) controls_.erase(it);
 }
 
-int TScBlinkingControlsList::TimerInterval() const { return timer_->interval(); }
+int TScBlinkingControlsList::TimerInterval() const { return timer_.Interval(); }
 
 void TScBlinkingControlsList::Tick() {
   if (state_ != 0) {
     state_ = 0;
-    timer_->setInterval(intervalOff_);
+    timer_.SetInterval(intervalOff_);
   } else {
     state_ = 1;
-    timer_->setInterval(intervalOn_);
+    timer_.SetInterval(intervalOn_);
   }
   std::vector<TScBlinkingControl*> controls = controls_;  // a control may unlist itself
   for (TScBlinkingControl* control : controls) {

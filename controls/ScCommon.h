@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "controls/ScTimer.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/SystemColors.h"
 
 class QScreen;
-class QTimer;
 class QWidget;
 
 // Shared types and small services of the styled controls: colours, the frame
@@ -64,7 +64,31 @@ constexpr TSides kAllSides = 15;
 
 enum TFramingPreference : int { fpCustomFraming = 0, fpXPThemes = 1 };
 
+// Horizontal and vertical placement of captions.
+enum TAlignment : int { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
+enum TAlignmentVertical : int { avTop = 0, avCenter = 1, avBottom = 2 };
+
 // ---- Components ----
+
+// What a control's state object asks of the widget that shows it. A state
+// object without a host (in tests, before its widget exists) asks nobody.
+class TScControlHost {
+ public:
+  virtual ~TScControlHost() = default;
+  // Repaint when the event loop next runs.
+  virtual void Invalidate() = 0;
+  // Repaint before returning (a progress bar advanced between long steps).
+  virtual void RepaintNow() { Invalidate(); }
+  // The client area changed: lay the children out again.
+  virtual void Realign() {}
+  // The colour of the parent, for transparent parts and outer corners.
+  virtual TColor ParentColor() const { return clBtnFace; }
+  // Gives the widget the keyboard focus; true when it has it then.
+  virtual bool TakeFocus() { return true; }
+  // Disables the children (recording their states) or enables those that
+  // were enabled (a panel's enabled-state memory).
+  virtual void EnableChildren(bool /*enable*/) {}
+};
 
 // The base of the library's components: a component can ask to be told when
 // another one goes away (free notification), in both directions, and knows
@@ -83,15 +107,33 @@ class TScComponent {
   void FreeNotification(TScComponent* other);
   void RemoveFreeNotification(TScComponent* other);
 
+  // The widget that shows this component, or nullptr.
+  TScControlHost* Host() const { return host_; }
+  void SetHost(TScControlHost* host) { host_ = host; }
+
   bool IsLoading() const { return loading_; }
-  // Reading of a stored form: BeginLoading, property writes, then Loaded.
+  // The initialisation step of a window built in code (ScFormLoading runs it
+  // for a whole form): BeginLoading, property writes, then Loaded. Setters
+  // that act differently while loading test IsLoading; work that needs every
+  // property set goes into an override of Loaded, which calls this one.
   void BeginLoading() { loading_ = true; }
   virtual void Loaded() { loading_ = false; }
 
  protected:
   virtual void Notification(TScComponent* component, Operation operation);
+  // Forwarded to the host when there is one.
+  void Invalidate() const {
+    if (host_) host_->Invalidate();
+  }
+  void RepaintNow() const {
+    if (host_) host_->RepaintNow();
+  }
+  void Realign() const {
+    if (host_) host_->Realign();
+  }
 
  private:
+  TScControlHost* host_ = nullptr;
   std::vector<TScComponent*> notified_;
   bool loading_ = false;
 };
@@ -134,7 +176,8 @@ class TScBlinkingControl {
   virtual void BlinkState(int state) = 0;  // the state message, 0 or 1
 };
 
-// The one timer that makes status panes and labels blink together.
+// The one timer that makes status panes and labels blink together (a
+// TScTimer, so tests step it).
 class TScBlinkingControlsList {
  public:
   TScBlinkingControlsList();
@@ -155,7 +198,7 @@ class TScBlinkingControlsList {
   int state_ = 1;
   std::uint16_t intervalOff_ = 500;
   std::uint16_t intervalOn_ = 500;
-  QTimer* timer_ = nullptr;
+  TScTimer timer_;
   std::vector<TScBlinkingControl*> controls_;
 };
 

@@ -65,6 +65,8 @@ TDM1::TDM1(TableSession& session, DataModuleHost& host, ConferenceEngineLink* en
   FeeMethodPeriodText = LoadStr(strFeeMethodPeriod);
   PresentYesText = LoadStr(strYes);
   PresentNoText = LoadStr(strNo);
+  DelegateWorkInSeatingListDS.AutoEdit = false;
+  PhoneBookDataSource.AutoEdit = false;
 
   for (Table* t : {&DelegateTable, &DelegateLookupTable, &DelegateSearchTable, &AutoAttendanceDelegateTable,
                    &DelegateWorkInSeatingListTable})

@@ -12,6 +12,7 @@
 #include "database/DataModuleHost.h"
 #include "database/GEVrsSeat.h"
 #include "engine/aa_rita30.h"
+#include "platform/tables/DataSource.h"
 #include "platform/tables/Table.h"
 
 namespace vandrel {
@@ -86,6 +87,19 @@ class TDM1 : public AttendanceConsumer {
   Table OrganisationTable, FunctionTable, SpeakingTimeTable, FeeTypeTable, FeeTable;
   Table SeatingTable, SeatingSearchTable, AgendaTable, RegionTable, DelegateLogTable, PhoneBookTable,
       AudioSettingsTable;
+
+  // The data sources the windows bind to, over the tables above.
+  DataSource DelegateDS{&DelegateTable, "DelegateDS"};
+  DataSource DelegateWorkInSeatingListDS{&DelegateWorkInSeatingListTable, "DelegateWorkInSeatingListDS"};
+  DataSource OrganisationDS{&OrganisationTable, "OrganisationDS"};
+  DataSource FunctionDS{&FunctionTable, "FunctionDS"};
+  DataSource SpeakingTimeDS{&SpeakingTimeTable, "SpeakingTimeDS"};
+  DataSource FeeTypeDS{&FeeTypeTable, "FeeTypeDS"};
+  DataSource FeeDS{&FeeTable, "FeeDS"};
+  DataSource SeatingDS{&SeatingTable, "SeatingDS"};
+  DataSource AgendaDS{&AgendaTable, "AgendaDS"};
+  DataSource RegionDS{&RegionTable, "RegionDS"};
+  DataSource PhoneBookDataSource{&PhoneBookTable, "PhoneBookDataSource"};
 
   bool SeatValidationEnabled = true;
   bool AttendedOnlyFilter = false;

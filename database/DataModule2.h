@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/GEVrsSeat.h"
+#include "platform/tables/DataSource.h"
 #include "platform/tables/Table.h"
 
 namespace vandrel {
@@ -66,6 +67,10 @@ class TDM2 {
   void ClearVISCAPresetProgrammed(int camera);
 
   Table VRSViewTable, VRSObjectTable, CameraPresetTable, VISCAPresetTable;
+
+  // The data sources the windows bind to, over the tables above.
+  DataSource CameraPresetDS{&CameraPresetTable, "CameraPresetDS"};
+  DataSource VISCAPresetDataSource{&VISCAPresetTable, "VISCAPresetDataSource"};
   std::int32_t CurrentViewID = 0;
 
  private:

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "database/DataModuleHost.h"
+#include "platform/tables/DataSource.h"
 #include "platform/tables/Table.h"
 
 namespace vandrel {
@@ -55,6 +56,12 @@ class TDM3 {
 
   Table DelegateUnitTestTable, SpeakerListTable, ReplyListTable, SeatInfoForBatteryStatusTable,
       SeatInfoForVoteControlTable, SeatInfoWorkTable;
+
+  // The data sources the windows bind to, over the tables above.
+  DataSource SpeakerListTableDS{&SpeakerListTable, "SpeakerListTableDS"};
+  DataSource ReplyListTableDS{&ReplyListTable, "ReplyListTableDS"};
+  DataSource SeatInfoForBatteryStatusDataSource{&SeatInfoForBatteryStatusTable, "SeatInfoForBatteryStatusDataSource"};
+  DataSource SeatInfoForVoteControlDataSource{&SeatInfoForVoteControlTable, "SeatInfoForVoteControlDataSource"};
 
  private:
   struct RunTimeValues;

@@ -218,12 +218,18 @@ fs::path DatabaseFolders::FolderOf(std::int32_t index) const {
   const std::string& entry = DatabaseList[static_cast<size_t>(index) * 2 + 1];
   fs::path folder = paths::JoinStored(DataRoot, entry);
   // An entry names a folder inside the data root, never the root itself or
-  // anything outside it.
-  fs::path relative = folder.lexically_relative(DataRoot);
-  if (relative.empty() || relative == "." || *relative.begin() == "..") return {};
+  // anything outside it: judged on the normal form, so "." parts and a
+  // trailing separator ("\.\", "DB\..\") cannot make the root look like a
+  // folder below it; the folder given is that normal form.
+  fs::path normal = folder.lexically_normal();
+  if (!normal.has_filename() && normal.has_parent_path()) normal = normal.parent_path();
+  fs::path root = DataRoot.lexically_normal();
+  if (!root.has_filename() && root.has_parent_path()) root = root.parent_path();
+  fs::path relative = normal.lexically_relative(root);
+  if (relative.empty() || relative == ".") return {};
   for (const auto& part : relative)
-    if (part == "..") return {};
-  return folder;
+    if (part == ".." || part == ".") return {};
+  return normal;
 }
 
 std::error_code DatabaseFolders::SaveDatabaseList() const {

@@ -26,8 +26,8 @@ ConferenceCoreStatus ConferenceCore::OpenPort() {
     return {};
   }
   SerialPort& port = setup_.serialPort ? *setup_.serialPort : CentralUnitPortHandle;
-  const bool opened =
-      setup_.portNumber > 0 ? OpenCentralUnitPort(port, setup_.portNumber) == 1 : port.OpenDevice(setup_.portDevice);
+  const bool opened = setup_.portNumber > 0 ? OpenCentralUnitPort(port, setup_.portNumber) == 1
+                                            : OpenCentralUnitDevice(port, setup_.portDevice) == 1;
   if (!opened) return {ConferenceCoreError::PortNotOpened, port.LastError()};
   port.Purge(true, true);
   openedPort_ = &port;

@@ -44,12 +44,28 @@ bool CentralUnitFrame::Build(std::uint32_t address, const std::uint8_t* payload,
 
 SerialPort CentralUnitPortHandle;
 
-int OpenCentralUnitPort(SerialPort& port, int portNumber) {
-  SerialLineSettings line;  // 9600 baud, 8 data bits, no parity, one stop bit
-  if (!port.Open(portNumber, line)) return 0;
+namespace {
+// 9600 baud, 8 data bits, no parity, one stop bit, DTR and RTS raised; not shared.
+SerialLineSettings CentralUnitLine() {
+  SerialLineSettings line;
+  line.exclusive = true;
+  return line;
+}
+
+int PurgeOpened(SerialPort& port, bool opened) {
+  if (!opened) return 0;
   port.Purge(false, true);
   port.Purge(true, false);
   return 1;
+}
+}  // namespace
+
+int OpenCentralUnitPort(SerialPort& port, int portNumber) {
+  return PurgeOpened(port, port.Open(portNumber, CentralUnitLine()));
+}
+
+int OpenCentralUnitDevice(SerialPort& port, const std::string& devicePath) {
+  return PurgeOpened(port, port.OpenDevice(devicePath, CentralUnitLine()));
 }
 
 int OpenCentralUnitPort(int portNumber) { return OpenCentralUnitPort(CentralUnitPortHandle, portNumber); }

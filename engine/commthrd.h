@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "engine/StringIds.h"
 #include "platform/os/Clock.h"
@@ -152,6 +153,8 @@ extern SerialPort CentralUnitPortHandle;
 // in port.LastError() and the port closed.
 int OpenCentralUnitPort(SerialPort& port, int portNumber);
 int OpenCentralUnitPort(int portNumber);
+// The same on a device path.
+int OpenCentralUnitDevice(SerialPort& port, const std::string& devicePath);
 
 // ---------------------------------------------------------------------------
 // The link thread. It writes the transmit ring to the port and assembles the

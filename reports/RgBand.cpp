@@ -231,8 +231,8 @@ void TRgCustomBand::Print() {
                      printer.YPos(r.CurrentY + h)};
       if (r.Exporting())
         r.ExportFilter()->AcceptGraphic(PrintedRect.left, PrintedRect.top,
-                                        TRgGraphic{TRgGraphic::Rectangle, PrintedRect, Pen{0, 1, PenStyle::Clear},
-                                                   Brush{BandColor, BrushStyle::Solid}});
+                                        TRgGraphic{TRgGraphicKind::rgkRectangle, PrintedRect,
+                                                   Pen{0, 1, PenStyle::Clear}, Brush{BandColor, BrushStyle::Solid}});
       setLength(savedLength);
     }
 

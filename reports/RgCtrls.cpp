@@ -51,11 +51,11 @@ void TRgFrame::PaintIt(Canvas* canvas, const Rect& rect, double xFactor, double 
     canvas->SetBrush(Brush{FrameColor, BrushStyle::Clear});
   }
   if (!report || !report->Exporting() || !AnyFrame()) return;
-  TRgExportSink& filter = *report->ExportFilter();
+  TRgExportFilter& filter = *report->ExportFilter();
   const Pen pen{FrameColor, w, PenStyle::Solid};
   const Brush clear{0xFFFFFF, BrushStyle::Clear};
   if (DrawTop && DrawBottom && DrawLeft && DrawRight) {
-    filter.AcceptGraphic(rect.left, rect.top, TRgGraphic{TRgGraphic::Rectangle, rect, pen, clear});
+    filter.AcceptGraphic(rect.left, rect.top, TRgGraphic{TRgGraphicKind::rgkRectangle, rect, pen, clear});
     return;
   }
   const int width = rect.right - rect.left;
@@ -63,19 +63,20 @@ void TRgFrame::PaintIt(Canvas* canvas, const Rect& rect, double xFactor, double 
   if (DrawTop)
     filter.AcceptGraphic(
         rect.left, rect.top,
-        TRgGraphic{TRgGraphic::HorLine, {rect.left, rect.top, rect.left + width, rect.top + h}, pen, clear});
+        TRgGraphic{TRgGraphicKind::rgkHorLine, {rect.left, rect.top, rect.left + width, rect.top + h}, pen, clear});
   if (DrawBottom)
     filter.AcceptGraphic(
         rect.left, rect.bottom - h,
-        TRgGraphic{TRgGraphic::HorLine, {rect.left, rect.bottom, rect.left + width, rect.bottom + h}, pen, clear});
+        TRgGraphic{
+            TRgGraphicKind::rgkHorLine, {rect.left, rect.bottom, rect.left + width, rect.bottom + h}, pen, clear});
   if (DrawLeft)
     filter.AcceptGraphic(
         rect.left, rect.top,
-        TRgGraphic{TRgGraphic::VertLine, {rect.left, rect.top, rect.left + w, rect.top + height}, pen, clear});
+        TRgGraphic{TRgGraphicKind::rgkVertLine, {rect.left, rect.top, rect.left + w, rect.top + height}, pen, clear});
   if (DrawRight)
     filter.AcceptGraphic(
         rect.right - w, rect.top,
-        TRgGraphic{TRgGraphic::VertLine, {rect.right - w, rect.top, rect.right, rect.top + height}, pen, clear});
+        TRgGraphic{TRgGraphicKind::rgkVertLine, {rect.right - w, rect.top, rect.right, rect.top + height}, pen, clear});
 }
 
 // ---------------------------------------------------------------------------

@@ -23,6 +23,8 @@ class TRgQtSystemPrinter : public TRgSystemPrinter {
   DeviceCaps GetDeviceCaps() override;
   std::optional<std::vector<int>> SupportedPaperCodes() override;
   QStringList Fonts() override;
+  // The Qt printer, for the print dialogs that run over it.
+  QPrinter& QtPrinter() const { return printer_; }
 
  private:
   bool IsPdf() const;

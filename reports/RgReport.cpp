@@ -437,9 +437,10 @@ void TCustomReport::CreateReport(bool composite) {
       PageNumber = 0;
     }
     CurrentColumn = RightToLeftColumns ? 1 : Page.Columns();
-    if (Exporting() && !exportFilter_->Active())
-      exportFilter_->Start(RgRound(Page.Stored(TRgPage::kWidth)), RgRound(Page.Stored(TRgPage::kLength)), Font.Name,
-                           Font.size);
+    if (Exporting() && !exportFilter_->Active()) {
+      const TRgExportFont font{Font.Name, Font.size};
+      exportFilter_->Start(RgRound(Page.Stored(TRgPage::kWidth)), RgRound(Page.Stored(TRgPage::kLength)), &font);
+    }
     ResetPageFooterSize();
     for (const auto& band : components_) {
       band->SetParentReport(this);
@@ -475,11 +476,11 @@ void TCustomReport::CreateReport(bool composite) {
       CurrentX = RgRound(Page.Stored(TRgPage::kLeftMargin));
       FinalPage = true;
       if (!cancelled_) EndPage();
-      if (Exporting()) exportFilter_->Finish();
+      EndExport();
     } else if (Tag == 999) {
       FinalPage = true;
       EndPage();
-      if (Exporting()) exportFilter_->Finish();
+      EndExport();
     }
   } catch (...) {
     endDocument();
@@ -489,6 +490,17 @@ void TCustomReport::CreateReport(bool composite) {
 }
 
 void TCustomReport::Execute() { controller_->Execute(); }
+
+void TCustomReport::EndExport() {
+  if (!Exporting()) return;
+  // A cancelled run leaves no cut file: the filter drops what it wrote.
+  if (cancelled_ || printer_->Cancelled()) {
+    exportFilter_->Discard();
+    return;
+  }
+  exportFilter_->Finish();
+  exportFinished_ = true;
+}
 
 void TCustomReport::Cancel() {
   if (available_) return;
@@ -508,6 +520,25 @@ struct ProgressScope {
   }
 };
 }  // namespace
+
+// Puts the report back after an export run however it ends; a run that left
+// the filter active without finishing it (a failure, a cancel) discards its
+// output.
+struct TCustomReport::ExportRestore {
+  TCustomReport& r;
+  TRgReportPrinter* previous;
+  TRgExportFilter& filter;
+  TRgReportPrinter& runPrinter;
+  // One report of a composite: the next report goes on writing the filter.
+  bool composite;
+  ~ExportRestore() {
+    r.printer_ = previous;
+    r.SetExportFilter(nullptr);
+    r.drawOnCanvas_ = true;
+    const bool continues = composite && !runPrinter.Cancelled() && std::uncaught_exceptions() == 0;
+    if (filter.Active() && !continues) filter.Discard();
+  }
+};
 
 std::unique_ptr<TRgProgressWindow> TCustomReport::OpenProgress(TRgReportPrinter& printer, const QString* caption) {
   if (!ShowProgress || !ProgressFactory) return nullptr;
@@ -538,8 +569,8 @@ void TCustomReport::Print() {
   if (printer->Completed() && AfterPrint) AfterPrint(*this);
 }
 
-void TCustomReport::ExportToFilter(TRgExportSink& filter) {
-  if (!available_) return;
+bool TCustomReport::ExportToFilter(TRgExportFilter& filter) {
+  if (!available_) return false;
   TRgExportPrinter printer;
   TRgReportPrinter* previous = printer_;
   SetExportFilter(&filter);
@@ -547,40 +578,28 @@ void TCustomReport::ExportToFilter(TRgExportSink& filter) {
   filter.ReportRgPrinter = previous;
   drawOnCanvas_ = false;
   printer_ = &printer;
-  struct Restore {
-    TCustomReport& r;
-    TRgReportPrinter* previous;
-    ~Restore() {
-      r.printer_ = previous;
-      r.SetExportFilter(nullptr);
-      r.drawOnCanvas_ = true;
-    }
-  } restore{*this, previous};
+  exportFinished_ = false;
+  ExportRestore restore{*this, previous, filter, printer, false};
   const QString caption = RgLoadStr(srgExportingProgress);
   ProgressScope progress{printer, OpenProgress(printer, &caption)};
   CreateReport(false);
+  return exportFinished_;
 }
 
-void TCustomReport::ExportComposite(TRgExportSink& filter, TRgReportPrinter& printer) {
-  if (!available_) return;
+bool TCustomReport::ExportComposite(TRgExportFilter& filter, TRgReportPrinter& printer) {
+  if (!available_) return false;
   TRgReportPrinter* previous = printer_;
   SetExportFilter(&filter);
   filter.Owner = this;
   filter.ReportRgPrinter = previous;
   drawOnCanvas_ = false;
   printer_ = &printer;
-  struct Restore {
-    TCustomReport& r;
-    TRgReportPrinter* previous;
-    ~Restore() {
-      r.printer_ = previous;
-      r.SetExportFilter(nullptr);
-      r.drawOnCanvas_ = true;
-    }
-  } restore{*this, previous};
+  exportFinished_ = false;
+  ExportRestore restore{*this, previous, filter, printer, true};
   const QString caption = RgLoadStr(srgExportingProgress);
   ProgressScope progress{printer, OpenProgress(printer, &caption)};
   CreateReport(true);
+  return !printer.Cancelled() && !cancelled_;
 }
 
 // --- page machinery ----------------------------------------------------------
@@ -626,7 +645,7 @@ void TCustomReport::NewPage() {
     }
     if (Exporting())
       exportFilter_->AcceptGraphic(0, 0,
-                                   TRgGraphic{TRgGraphic::Rectangle, rect, Pen{0, 1, PenStyle::Clear},
+                                   TRgGraphic{TRgGraphicKind::rgkRectangle, rect, Pen{0, 1, PenStyle::Clear},
                                               Brush{BackgroundColor, BrushStyle::Solid}});
   }
   if (PageNumber > 1 || (Options & FirstPageHeader)) PrintBand(FindBand(rbPageHeader));

@@ -13,6 +13,7 @@
 #include "reports/RgComponent.h"
 #include "reports/RgController.h"
 #include "reports/RgCtrls.h"
+#include "reports/RgExport.h"
 #include "reports/RgExprEnv.h"
 #include "reports/RgPage.h"
 #include "reports/RgPrnSu.h"
@@ -177,10 +178,13 @@ class TCustomReport : public TRgComponent {
 
   // --- runs ---
   void Print();
-  void ExportToFilter(TRgExportSink& filter);
+  // Runs the report into the filter. True when the filter finished its
+  // output; false when the run was cancelled or never started, and then the
+  // filter discarded what it wrote (an earlier file stays).
+  bool ExportToFilter(TRgExportFilter& filter);
   // One report of a composite export: runs into the composite's printer and
-  // filter without starting or ending the document.
-  void ExportComposite(TRgExportSink& filter, TRgReportPrinter& printer);
+  // filter without starting or ending the document; false when cancelled.
+  bool ExportComposite(TRgExportFilter& filter, TRgReportPrinter& printer);
   // The run itself into the current printer; composite only inside a
   // composite run.
   virtual void CreateReport(bool composite = false);
@@ -201,7 +205,7 @@ class TCustomReport : public TRgComponent {
   bool Available() const { return available_; }
   bool Cancelled() const { return cancelled_; }
   bool Exporting() const { return exportFilter_ != nullptr; }
-  TRgExportSink* ExportFilter() const { return exportFilter_; }
+  TRgExportFilter* ExportFilter() const { return exportFilter_; }
   bool DrawOnCanvas() const { return drawOnCanvas_; }
 
   // --- the page machinery, used by bands and controllers ---
@@ -241,10 +245,13 @@ class TCustomReport : public TRgComponent {
 
  protected:
   void SetPrinterValues();
-  void SetExportFilter(TRgExportSink* filter) { exportFilter_ = filter; }
+  void SetExportFilter(TRgExportFilter* filter) { exportFilter_ = filter; }
 
  private:
+  struct ExportRestore;
   void SetConstant(TRgEvElement* element, int value);
+  // Ends the filter after a run: Finish, or Discard when it was cancelled.
+  void EndExport();
   // Shows the progress window for the printer of the run when ShowProgress
   // asks for one; the window's cancel stops the run before its next record.
   std::unique_ptr<TRgProgressWindow> OpenProgress(TRgReportPrinter& printer, const QString* caption);
@@ -256,7 +263,8 @@ class TCustomReport : public TRgComponent {
   std::unique_ptr<TRgCustomController> controller_;
   TRgDataSetList registry_;
   std::unique_ptr<TRgDataSetList> datasetList_;
-  TRgExportSink* exportFilter_ = nullptr;
+  TRgExportFilter* exportFilter_ = nullptr;
+  bool exportFinished_ = false;
   bool drawOnCanvas_ = true;
   TRgReportPrinter* printer_ = nullptr;
   bool available_ = true;

@@ -1,6 +1,6 @@
 #pragma once
 
-// TRgReportPrinter: runs a report onto pages; its progress window and export seams.
+// TRgReportPrinter: runs a report onto pages; its progress window seam.
 
 #include <QString>
 #include <functional>
@@ -125,43 +125,6 @@ class TRgReportPrinter {
   int paperLength_ = 2970;
   QString title_;
   bool compression_ = false;
-};
-
-// A rectangle or line handed to an export filter in place of drawing it.
-struct TRgGraphic {
-  enum Kind { Rectangle, HorLine, VertLine };
-  Kind kind = Rectangle;
-  Rect bounds;  // device pixels
-  Pen pen;
-  Brush brush;
-};
-
-// The calls a run makes on an export filter.
-class TRgExportSink {
- public:
-  virtual ~TRgExportSink() = default;
-  bool Active() const { return active_; }
-  virtual void Start(int paperWidth, int paperLength, const QString& fontName, double fontSize) {
-    (void)paperWidth, (void)paperLength, (void)fontName, (void)fontSize;
-    active_ = true;
-  }
-  virtual void NewPage() {}
-  virtual void EndPage() {}
-  virtual void AcceptGraphic(int x, int y, const TRgGraphic& graphic) { (void)x, (void)y, (void)graphic; }
-  virtual void AcceptBand(TRgCustomBand& band, double expanded, int startY, int startX) {
-    (void)band, (void)expanded, (void)startY, (void)startX;
-  }
-  virtual void Finish() { active_ = false; }
-  // True for a filter without a page bottom.
-  virtual bool GetStreaming() const { return false; }
-
-  // Set by the report that exports into the filter: the report, and the
-  // printer the report had before the export's own printer took its place.
-  TCustomReport* Owner = nullptr;
-  TRgReportPrinter* ReportRgPrinter = nullptr;
-
- private:
-  bool active_ = false;
 };
 
 }  // namespace vandrel::reports

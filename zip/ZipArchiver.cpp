@@ -119,6 +119,7 @@ void TZaBaseArchiver::OpenArchiveStreams() {
   failed_ = false;
   createdVolumes_.clear();
   readVolumes_.clear();
+  readVolumeFiles_.clear();
   if (fileMode_ == fmCreate || inMemory_) {
     CreateNewArchive();
     return;
@@ -245,6 +246,7 @@ void TZaBaseArchiver::OpenExistingArchive() {
     throw;
   }
   readVolumes_.clear();
+  readVolumeFiles_.clear();
   volume_.LastNumber = int32_t(dir_->LastVolume);
   volume_.SetLast();
 }
@@ -270,6 +272,7 @@ void TZaBaseArchiver::ReleaseStreams() {
   sink_.reset();
   dir_.reset();
   readVolumes_.clear();
+  readVolumeFiles_.clear();
   if (!tempFileName_.empty()) {
     ::unlink(tempFileName_.c_str());
     tempFileName_.clear();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zip/ZaUClasses.h"
@@ -259,6 +260,8 @@ class TZaBaseArchiver {
   std::string volumeFileName_;               // the volume file open as sink_
   std::vector<std::string> createdVolumes_;  // volume files a new archive has written
   std::vector<std::unique_ptr<FileSink>> readVolumes_;
+  // The volumes read while opening, by number: their files (device, inode).
+  std::vector<std::pair<uint32_t, std::pair<uint64_t, uint64_t>>> readVolumeFiles_;
   bool allowDamaged_ = true;
 
   // Counters of the update in progress.

@@ -49,7 +49,20 @@ ZipSink& TZaBaseArchiver::OpenVolumeForReading(uint32_t number) {
     else
       DoOnRequestMiddleVolume(int(number), name, cancel);
     if (cancel || (name.empty() && spanningMode_ != TZaSpanningMode::smSpanning)) break;
-    if (std::filesystem::exists(name)) {
+    struct stat st;
+    if (::stat(name.c_str(), &st) == 0) {
+      // Two volumes of one set are never one file: a set that says so is
+      // damaged (and would have the same file opened once per volume).
+      const std::pair<uint64_t, uint64_t> file{uint64_t(st.st_dev), uint64_t(st.st_ino)};
+      struct stat last;
+      if (int32_t(number) != volume_.LastNumber && ::stat(finalFileName_.c_str(), &last) == 0 &&
+          st.st_dev == last.st_dev && st.st_ino == last.st_ino)
+        Raise(zerr::kArchiveDamaged);
+      for (const auto& [read, readFile] : readVolumeFiles_)
+        if (read != number && readFile == file) Raise(zerr::kArchiveDamaged);
+      readVolumeFiles_.emplace_back(number, file);
+      // Each volume is read through before the next is asked for: one open at a time.
+      readVolumes_.clear();
       readVolumes_.push_back(OpenVolumeFile(name, false));
       return *readVolumes_.back();
     }

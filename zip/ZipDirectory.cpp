@@ -390,8 +390,11 @@ void TZaDirManager::ReadCentralDirectory(ZipSink& stream, const DirectoryReadOpt
       IsZip64 = true;
       Zip64Locator = {Get32(U(l, 4)), Get64(U(l, 8)), Get32(U(l, 16))};
       ZipSink* holder = &stream;
-      if (options.multiVolume && Zip64Locator.volume != EndRecord.thisVolume && EndRecord.thisVolume != 0xFFFF)
+      if (options.multiVolume && Zip64Locator.volume != EndRecord.thisVolume && EndRecord.thisVolume != 0xFFFF) {
+        // The Zip64 end record lies on this volume or an earlier one.
+        if (Zip64Locator.volume > EndRecord.thisVolume) throw EZaException(zerr::kArchiveDamaged);
         holder = &options.openVolume(Zip64Locator.volume);
+      }
       // Where the locator says, or (when a stub in front shifts every offset)
       // right before the locator, where the record is always written.
       const uint64_t candidates[2] = {Zip64Locator.offset, EndRecordPosition >= kZip64LocatorSize + kZip64EndSize
@@ -422,6 +425,15 @@ void TZaDirManager::ReadCentralDirectory(ZipSink& stream, const DirectoryReadOpt
   const uint64_t dirSize = IsZip64 ? Zip64End.dirSize : EndRecord.dirSize;
   const uint64_t count = IsZip64 ? Zip64End.entriesTotal : EndRecord.entriesTotal;
   try {
+    // Checked before any volume is opened or anything allocated: every entry
+    // takes 46 bytes and at most three 64 KiB fields more (a signature record
+    // may follow them), and every volume the directory passes through before
+    // the last holds at least one of its bytes.
+    constexpr unsigned __int128 kLargestEntry = kCentralHeaderSize + 3 * 0xFFFFu;
+    constexpr uint64_t kLargestSignature = 6 + 0xFFFFu;
+    if (count > dirSize / kCentralHeaderSize || dirSize > count * kLargestEntry + kLargestSignature ||
+        StartVolume > LastVolume || LastVolume - StartVolume > dirSize)
+      throw EZaException(zerr::kArchiveDamaged);
     std::string bytes;
     if (options.multiVolume) {
       DirOffset = IsZip64 ? Zip64End.dirOffset : EndRecord.dirOffset;
@@ -444,8 +456,8 @@ void TZaDirManager::ReadCentralDirectory(ZipSink& stream, const DirectoryReadOpt
       bytes = ReadBlock(stream, DirOffset, dirSize);
       if (bytes.size() != dirSize) throw EZaException(zerr::kArchiveDamaged);
     }
-    // Every entry needs its 46 bytes: a count the directory cannot hold is
-    // refused before anything is allocated for it.
+    // A count the bytes actually read cannot hold is refused before anything
+    // is allocated for it.
     if (count > bytes.size() / kCentralHeaderSize) throw EZaException(zerr::kArchiveDamaged);
     Dir.SetCount(int(count));
     size_t at = 0;

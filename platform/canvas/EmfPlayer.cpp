@@ -210,7 +210,8 @@ bool Player::Play(const Record& r, EmfPlayResult& result) {
     case emf::kRestoreDC: {
       auto v = r.I32(8);
       if (!v) return false;
-      if (*v < 0 && -*v <= saves_) {
+      // Compared without negating: the argument may be the smallest integer.
+      if (*v < 0 && *v >= -saves_) {
         canvas_.Restore(*v);
         saves_ += *v;
       } else if (*v > 0 && *v <= saves_) {
@@ -399,7 +400,7 @@ EmfPlayResult PlayEmf(const std::vector<std::uint8_t>& bytes, QPainter& painter,
   painter.setClipRect(target, Qt::IntersectClip);
   painter.translate(target.left(), target.top());
   painter.scale(target.width() / sourceWidth, target.height() / sourceHeight);
-  painter.translate(-header->boundsLeft, -header->boundsTop);
+  painter.translate(-static_cast<double>(header->boundsLeft), -static_cast<double>(header->boundsTop));
   EmfPlayResult result;
   {
     double dpiX = header->millimetresWidth > 0 ? header->deviceWidth * 25.4 / header->millimetresWidth : 96;

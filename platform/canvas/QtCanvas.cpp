@@ -13,6 +13,9 @@ namespace vandrel {
 namespace {
 
 constexpr int kMaxPenWidth = 10000;
+// Thin lines up to this many steps are walked whole; longer ones only where
+// they can show.
+constexpr int kWalkWithoutClipping = 1024;
 
 QColor ToQColor(Color color) {
   Color c = ColorToRGB(color);
@@ -255,8 +258,68 @@ void QtCanvas::StrokeLine(Point from, Point to) {
   int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
   bool xMajor = adx >= ady;
   int major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
-  int err = major / 2;
-  int x = from.x, y = from.y;
+  // Only the steps that can show are walked: pixel k of the line lies at
+  // k steps along the major axis and m(k) along the minor one, where m(k)
+  // counts the error's wraps so far; the walk starts at the first step inside
+  // the visible area and stops after the last, setting the same pixels as a
+  // walk over the whole line.
+  const std::int64_t half = major / 2;
+  auto wraps = [&](std::int64_t k) -> std::int64_t {
+    const std::int64_t over = k * minor - half;
+    return over <= 0 ? 0 : (over + major - 1) / major;
+  };
+  auto pixel = [&](std::int64_t k) {
+    const std::int64_t m = wraps(k);
+    return xMajor ? QPoint(int(from.x + sx * k), int(from.y + sy * m))
+                  : QPoint(int(from.x + sx * m), int(from.y + sy * k));
+  };
+  int first = 0, last = major - 1;
+  if (major > kWalkWithoutClipping) {
+    const QRect visible = VisibleArea();
+    if (visible.isEmpty()) return;
+    // Along the major axis the range follows at once; along the minor one
+    // the position only grows with k, so the ends are found by halving.
+    auto inside = [&](const QPoint& p) { return visible.contains(p); };
+    auto along = [&](std::int64_t k) { return xMajor ? pixel(k).y() * sy : pixel(k).x() * sx; };
+    const int lowMinor =
+        xMajor ? (sy > 0 ? visible.top() : -visible.bottom()) : (sx > 0 ? visible.left() : -visible.right());
+    const int highMinor =
+        xMajor ? (sy > 0 ? visible.bottom() : -visible.top()) : (sx > 0 ? visible.right() : -visible.left());
+    const int startMajor = xMajor ? from.x : from.y, step = xMajor ? sx : sy;
+    const int lowMajor = xMajor ? visible.left() : visible.top(),
+              highMajor = xMajor ? visible.right() : visible.bottom();
+    std::int64_t lo = step > 0 ? std::int64_t(lowMajor) - startMajor : std::int64_t(startMajor) - highMajor;
+    std::int64_t hi = step > 0 ? std::int64_t(highMajor) - startMajor : std::int64_t(startMajor) - lowMajor;
+    lo = std::max<std::int64_t>(lo, 0);
+    hi = std::min<std::int64_t>(hi, major - 1);
+    if (lo > hi) return;
+    // The first k at or after lo whose minor position reaches lowMinor, and
+    // the last k at or before hi whose minor position stays within highMinor.
+    std::int64_t a = lo, b = hi + 1;
+    while (a < b) {
+      const std::int64_t mid = a + (b - a) / 2;
+      if (along(mid) >= lowMinor)
+        b = mid;
+      else
+        a = mid + 1;
+    }
+    lo = a;
+    a = lo - 1, b = hi;
+    while (a < b) {
+      const std::int64_t mid = b - (b - a) / 2;
+      if (along(mid) <= highMinor)
+        a = mid;
+      else
+        b = mid - 1;
+    }
+    hi = a;
+    if (lo > hi || !inside(pixel(lo))) return;
+    first = int(lo);
+    last = int(hi);
+  }
+  int err = int(half - std::int64_t(first) * minor + wraps(first) * major);
+  QPoint start = pixel(first);
+  int x = start.x(), y = start.y();
   int runX = x, runY = y, runLength = 0;
   auto flush = [&]() {
     if (runLength == 0) return;
@@ -269,7 +332,7 @@ void QtCanvas::StrokeLine(Point from, Point to) {
     }
     runLength = 0;
   };
-  for (int step = 0; step < major; ++step) {
+  for (int step = first; step <= last; ++step) {
     if (runLength == 0) {
       runX = x;
       runY = y;
@@ -292,6 +355,19 @@ void QtCanvas::StrokeLine(Point from, Point to) {
     }
   }
   flush();
+}
+
+QRect QtCanvas::VisibleArea() const {
+  // The device in the painter's coordinates, within the clip, with a pixel
+  // to spare for rounding.
+  bool invertible = false;
+  const QTransform toLogical = painter_->combinedTransform().inverted(&invertible);
+  const QPaintDevice* device = painter_->device();
+  if (!invertible || !device) return {};
+  QRectF area = toLogical.mapRect(QRectF(0, 0, device->width(), device->height()));
+  if (painter_->hasClipping()) area &= painter_->clipBoundingRect();
+  if (area.isEmpty()) return {};
+  return area.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 void QtCanvas::DoLine(Point from, Point to) { StrokeLine(from, to); }

@@ -63,6 +63,8 @@ class QtCanvas : public Canvas {
   void ApplyClip();
   void FillWithBrush(const QRect& rect);
   void StrokeLine(Point from, Point to);
+  // What the painter can still change, in its own coordinates (empty when nothing).
+  QRect VisibleArea() const;
   QPen QtPen() const;
   QBrush QtBrush() const;
   const QFont& CurrentQFont() const;

@@ -36,7 +36,7 @@ class ScopedFormAnswerer {
 std::optional<int> InterceptForm(QWidget& form);
 
 // The standard dialogs (open, save, print, colour) pass the same seam.
-enum class StdDialogKind { Open, Save, Print, Colour };
+enum class StdDialogKind { Open, Save, Print, Colour, PrintSetup };
 
 struct StdDialogRequest {
   StdDialogKind kind = StdDialogKind::Open;
@@ -46,6 +46,10 @@ struct StdDialogRequest {
   int filterIndex = 1;
   QString initialDir;
   QColor color;
+  // Print dialogs: the platform's print-dialog flags and page range.
+  unsigned printFlags = 0;
+  int fromPage = 0, toPage = 0, minPage = 0, maxPage = 0;
+  int copies = 1;
 };
 
 struct StdDialogAnswer {
@@ -54,6 +58,9 @@ struct StdDialogAnswer {
   int filterIndex = 1;
   QColor color;
   int copies = 1;
+  // Print dialogs: the flags and page range the user left.
+  unsigned printFlags = 0;
+  int fromPage = 0, toPage = 0;
 };
 
 // Answers a standard dialog in-process; nullopt lets it really be shown.

@@ -176,8 +176,10 @@ QString Render(const QString& section, const SectionShape& shape, const std::str
     }
     if ((c == u'0' || c == u'#') && !afterPoint) {
       flushExtra();
+      // Placeholders Analyse did not count (those after the exponent) have
+      // no digit left to show.
       int j = len - shape.intPlaceholders + k;
-      if (j >= 0) putIntDigit(j);
+      if (j >= 0 && j < len) putIntDigit(j);
       ++k;
     } else if ((c == u'0' || c == u'#') && afterPoint) {
       if (f < static_cast<int>(fracDigits.size())) out += QChar(fracDigits[static_cast<std::size_t>(f)]);

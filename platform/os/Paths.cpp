@@ -38,12 +38,17 @@ fs::path PersonalFolder() {
 
 fs::path ConfigFolder() { return EnvFolder("XDG_CONFIG_HOME", HomeFolder() / ".config"); }
 
-fs::path ProgramFolder() {
+fs::path ProgramFile() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) return exe.parent_path();
-  if (QCoreApplication::instance()) return fs::path(QCoreApplication::applicationDirPath().toStdString());
-  return fs::current_path();
+  if (!ec) return exe;
+  if (QCoreApplication::instance()) return fs::path(QCoreApplication::applicationFilePath().toStdString());
+  return {};
+}
+
+fs::path ProgramFolder() {
+  const fs::path exe = ProgramFile();
+  return exe.empty() ? fs::current_path() : exe.parent_path();
 }
 
 fs::path TempFolder() {

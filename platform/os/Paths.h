@@ -18,7 +18,8 @@ std::filesystem::path PersonalFolder();
 std::filesystem::path HomeFolder();
 // The per-user configuration folder (XDG config home, else ~/.config).
 std::filesystem::path ConfigFolder();
-// The folder of the running executable.
+// The running executable's file and its folder.
+std::filesystem::path ProgramFile();
 std::filesystem::path ProgramFolder();
 // The folder for temporary files.
 std::filesystem::path TempFolder();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@ namespace vandrel {
 namespace {
 speed_t BaudConstant(int baud) {
   switch (baud) {
+    case 600: return B600;
     case 1200: return B1200;
     case 2400: return B2400;
     case 4800: return B4800;
@@ -44,6 +46,35 @@ std::string SerialPort::DevicePathForPort(int portNumber) {
       return line.substr(name.size() + 1);
   }
   return "/dev/ttyS" + std::to_string(portNumber - 1);
+}
+
+bool SerialPort::ApplyLineSettings(termios& tio, const SerialLineSettings& settings) {
+  const tcflag_t before = tio.c_cflag;
+  speed_t speed = settings.baud > 0 ? BaudConstant(settings.baud) : ::cfgetospeed(&tio);
+  if (speed == 0) return false;
+  ::cfmakeraw(&tio);
+  ::cfsetispeed(&tio, speed);
+  ::cfsetospeed(&tio, speed);
+  tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+  switch (settings.dataBits) {
+    case 0: tio.c_cflag |= before & CSIZE; break;
+    case 5: tio.c_cflag |= CS5; break;
+    case 6: tio.c_cflag |= CS6; break;
+    case 7: tio.c_cflag |= CS7; break;
+    default: tio.c_cflag |= CS8; break;
+  }
+  switch (settings.parity) {
+    case '\0': tio.c_cflag |= before & (PARENB | PARODD); break;
+    case 'E': tio.c_cflag |= PARENB; break;
+    case 'O': tio.c_cflag |= PARENB | PARODD; break;
+    default: break;
+  }
+  if (settings.stopBits == 2 || (settings.stopBits == 0 && (before & CSTOPB))) tio.c_cflag |= CSTOPB;
+  tio.c_cflag |= CLOCAL | CREAD;
+  tio.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 0;
+  return true;
 }
 
 bool SerialPort::Fail(const std::string& what) {
@@ -74,34 +105,22 @@ bool SerialPort::OpenDevice(const std::string& devicePath, const SerialLineSetti
     errno = ENOTTY;
     return Fail("not a serial device");
   }
+  if (settings.exclusive && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return Fail("the serial port is in use");
+    return Fail("cannot lock the serial port");
+  }
   termios tio{};
   if (::tcgetattr(fd_, &tio) != 0) return Fail("cannot read the line settings");
-  ::cfmakeraw(&tio);
-  speed_t speed = BaudConstant(settings.baud);
-  if (speed == 0) {
+  if (!ApplyLineSettings(tio, settings)) {
     errno = EINVAL;
     return Fail("unsupported baud rate " + std::to_string(settings.baud));
   }
-  ::cfsetispeed(&tio, speed);
-  ::cfsetospeed(&tio, speed);
-  tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
-  switch (settings.dataBits) {
-    case 5: tio.c_cflag |= CS5; break;
-    case 6: tio.c_cflag |= CS6; break;
-    case 7: tio.c_cflag |= CS7; break;
-    default: tio.c_cflag |= CS8; break;
-  }
-  if (settings.parity == 'E') tio.c_cflag |= PARENB;
-  if (settings.parity == 'O') tio.c_cflag |= PARENB | PARODD;
-  if (settings.stopBits == 2) tio.c_cflag |= CSTOPB;
-  tio.c_cflag |= CLOCAL | CREAD;
-  tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-  tio.c_cc[VMIN] = 0;
-  tio.c_cc[VTIME] = 0;
   if (::tcsetattr(fd_, TCSANOW, &tio) != 0) return Fail("cannot set the line settings");
-  // Raise DTR and RTS where the device has modem lines; a pty refuses, which is fine.
-  int lines = TIOCM_DTR | TIOCM_RTS;
-  (void)::ioctl(fd_, TIOCMBIS, &lines);
+  // The modem lines as asked, where the device has them; a pty refuses, which is fine.
+  int raise = (settings.dtr == ModemLine::On ? TIOCM_DTR : 0) | (settings.rts == ModemLine::On ? TIOCM_RTS : 0);
+  int lower = (settings.dtr == ModemLine::Off ? TIOCM_DTR : 0) | (settings.rts == ModemLine::Off ? TIOCM_RTS : 0);
+  if (raise) (void)::ioctl(fd_, TIOCMBIS, &raise);
+  if (lower) (void)::ioctl(fd_, TIOCMBIC, &lower);
   serial_icounter_struct counts{};
   haveCounts_ = ::ioctl(fd_, TIOCGICOUNT, &counts) == 0;
   if (haveCounts_) {
@@ -169,6 +188,13 @@ bool SerialPort::WaitReadable(int timeoutMs, int wakeFd) {
     }
   }
   return p[0].revents & (POLLIN | POLLHUP | POLLERR);
+}
+
+int SerialPort::TransmitQueued() const {
+  if (fd_ < 0) return -1;
+  int queued = 0;
+  if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) return -1;
+  return queued;
 }
 
 void SerialPort::Purge(bool receive, bool transmit) {

@@ -1,17 +1,29 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace vandrel {
 
+// A modem control line as the opener wants it after the open.
+enum class ModemLine { Leave, On, Off };
+
+// The line as the opener asks for it. A zero (baud, data bits, stop bits,
+// parity '\0') keeps what the device had before the open.
 struct SerialLineSettings {
   int baud = 9600;
   int dataBits = 8;   // 5..8
   char parity = 'N';  // 'N', 'E', 'O'
   int stopBits = 1;   // 1 or 2
+  ModemLine dtr = ModemLine::On;
+  ModemLine rts = ModemLine::On;
+  // Not shared: the open takes an advisory lock on the device, and a second
+  // opener (in this process or another) fails while it is held.
+  bool exclusive = false;
 };
 
 // Line errors counted by the driver since the last ClearErrors().
@@ -37,6 +49,9 @@ class SerialPort {
   SerialPort& operator=(const SerialPort&) = delete;
 
   static std::string DevicePathForPort(int portNumber);
+  // Raw mode with the settings' speed, character size, parity and stop bits
+  // written into tio; false for a speed the driver does not know.
+  static bool ApplyLineSettings(termios& tio, const SerialLineSettings& settings);
 
   // Both return false with LastError() set when the port cannot be opened or set up.
   bool Open(int portNumber, const SerialLineSettings& settings = {});
@@ -55,6 +70,10 @@ class SerialPort {
   // The same, also waking when wakeFd (an eventfd or pipe) becomes readable;
   // what woke it there is drained. True only when the port itself is readable.
   bool WaitReadable(int timeoutMs, int wakeFd);
+
+  // Bytes written but still queued in the driver for the line, -1 when the
+  // device does not tell.
+  int TransmitQueued() const;
 
   // Drops what is queued in the driver (receive, transmit or both).
   void Purge(bool receive, bool transmit);

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <QString>
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <optional>
 
 #include "platform/os/AsciiCase.h"
 #include "platform/os/AtomicFile.h"
@@ -149,7 +151,26 @@ std::string FormatValue(const SettingsValue& value) {
     return line + buf;
   }
   if (value.type == static_cast<int>(SettingsValueType::Binary)) return FormatHex(line + "hex:", d);
-  return FormatHex(line + "hex(" + std::to_string(value.type) + "):", d);
+  // The type code is written in hex, as it is read: all 32 bits, no sign.
+  char code[16];
+  std::snprintf(code, sizeof code, "hex(%x):", static_cast<unsigned>(static_cast<std::uint32_t>(value.type)));
+  return FormatHex(line + code, d);
+}
+
+// The type code between "hex(" and ")": hex digits that fit 32 bits. Earlier
+// versions wrote codes of 2^31 and above as negative decimals ("hex(-1)");
+// those are read as the code they stood for, so such files stay readable.
+std::optional<int> ParseTypeCode(const std::string& text) {
+  if (text.size() > 1 && text[0] == '-') {
+    std::int32_t negative = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), negative, 10);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return negative;
+  }
+  std::uint32_t code = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), code, 16);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return static_cast<int>(code);
 }
 
 std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
@@ -229,9 +250,10 @@ std::vector<Section> Parse(const std::string& text) {
       std::string kind = data.substr(3, colon - 3);
       if (kind.empty()) {
         value.type = static_cast<int>(SettingsValueType::Binary);
-      } else if (kind.size() > 2 && kind.front() == '(' && kind.back() == ')' &&
-                 kind.find_first_not_of("0123456789abcdefABCDEF", 1) == kind.size() - 1) {
-        value.type = static_cast<int>(std::stoul(kind.substr(1, kind.size() - 2), nullptr, 16));
+      } else if (auto code = kind.size() > 2 && kind.front() == '(' && kind.back() == ')'
+                                 ? ParseTypeCode(kind.substr(1, kind.size() - 2))
+                                 : std::nullopt) {
+        value.type = *code;
       } else {
         throw Corrupt(number, "an unknown value type \"" + data.substr(0, colon) + "\"");
       }

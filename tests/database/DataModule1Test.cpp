@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/tables/FieldDataLink.h"
 #include "tests/database/DataModuleFixture.h"
 
 namespace vandrel {
@@ -20,6 +21,31 @@ TEST(DataModule1Test, OpeningAMissingTableClosesEverythingAndNamesIt) {
   EXPECT_NE(db.dm1->LastError().find("Agenda"), std::string::npos) << db.dm1->LastError();
   EXPECT_FALSE(db.dm1->DelegateTable.Active());
   EXPECT_FALSE(db.dm1->SeatingTable.Active());
+}
+
+TEST(DataModule1Test, DataSourcesFollowTheirTablesForTheWindowsThatBindThem) {
+  DelegateDatabase db;
+  const std::int32_t ann = db.AddDelegate("Ann", "Lee");
+  struct Case {
+    DataSource& source;
+    Table& table;
+    bool autoEdit;
+  } cases[] = {{db.dm1->SeatingDS, db.dm1->SeatingTable, true},
+               {db.dm1->DelegateDS, db.dm1->DelegateTable, true},
+               {db.dm1->DelegateWorkInSeatingListDS, db.dm1->DelegateWorkInSeatingListTable, false},
+               {db.dm1->FeeDS, db.dm1->FeeTable, true},
+               {db.dm1->PhoneBookDataSource, db.dm1->PhoneBookTable, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.source.DataSet(), &c.table) << c.source.Name();
+    EXPECT_EQ(c.source.AutoEdit, c.autoEdit) << c.source.Name();
+  }
+  // A field link over a data module's source reads the current row.
+  FieldDataLink link;
+  link.SetDataSource(&db.dm1->DelegateDS);
+  link.SetFieldName("LastName");
+  db.dm1->DelegateTable.Refresh();
+  ASSERT_TRUE(db.dm1->DelegateTable.Locate("DelegateID", ann));
+  EXPECT_EQ(link.DisplayText(), "Lee");
 }
 
 TEST(DataModule1Test, OpeningTheTablesFirstUpgradesOlderDatabasesOfTheList) {

@@ -214,11 +214,18 @@ TEST(DatabaseFoldersTest, ListFileLinesPairsAndEntries) {
   struct Entry {
     const char* stored;
     bool inside;
-  } entries[] = {{"\\DB_1", true}, {"DB_1", true},       {"\\Sub\\DB_1", true},    {"\\", false},
-                 {"", false},      {"\\..\\etc", false}, {"\\DB_1\\..\\..", false}};
+  } entries[] = {
+      {"\\DB_1", true},    {"DB_1", true},        {"\\Sub\\DB_1", true},      {"\\DB_1\\", true},       {"\\", false},
+      {"", false},         {"\\..\\etc", false},  {"\\DB_1\\..\\..", false},  {".\\", false},           {".", false},
+      {"\\.\\.\\", false}, {"\\DB_1\\..", false}, {"\\DB_1\\..\\.\\", false}, {"\\Sub\\..\\DB_1", true}};
   for (const auto& e : entries) {
     folders.DatabaseList = {"x", e.stored};
-    EXPECT_EQ(!folders.FolderOf(0).empty(), e.inside) << e.stored;
+    const fs::path folder = folders.FolderOf(0);
+    EXPECT_EQ(!folder.empty(), e.inside) << e.stored;
+    if (!folder.empty()) {
+      const fs::path relative = folder.lexically_normal().lexically_relative(install.Root().lexically_normal());
+      EXPECT_FALSE(relative.empty() || relative == "." || relative == "./") << e.stored << " gives " << folder;
+    }
   }
   EXPECT_TRUE(folders.FolderOf(1).empty());
   EXPECT_TRUE(folders.FolderOf(-1).empty());

@@ -70,6 +70,16 @@ TEST_F(RegstriTest, OpeningFailsCleanlyWhereNoFileCanBeMade) {
   EXPECT_EQ(SettingsRegistry, nullptr);
   EXPECT_EQ(test::ReadFileText(corrupt), "this is no settings file\n") << "a damaged file is never replaced";
 
+  // A type code wider than 32 bits is damage like any other, not an escaping
+  // out-of-range error.
+  fs::path wide = test::MakeTempFolder("wide") / "QVControl.reg";
+  const std::string wideText = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"T\"=hex(123456789abcdef01):00\r\n";
+  test::WriteFileText(wide, wideText);
+  EXPECT_FALSE(OpenSettingsRegistry(wide, error));
+  EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+  EXPECT_EQ(SettingsRegistry, nullptr);
+  EXPECT_EQ(test::ReadFileText(wide), wideText);
+
   try {
     ReadRegistryInteger(ComPortNumValueName, 1);
     ADD_FAILURE() << "a read without the key open must fail";

@@ -120,9 +120,15 @@ class LoggingTest : public ::testing::Test {
     SetBool(category + "LoggingToFile", toFile);
     SetBool(category + "LoggingToSerialPort", toPort);
   }
+  // The port is named through a link of the test's own: a closed pty's
+  // number may be given to another process's pty at once, and a restart
+  // must not find that one under the old name.
   void UsePty(PseudoTerminal& pty) {
     ASSERT_TRUE(pty.Open()) << pty.LastError();
-    ::setenv("VANDREL_PORT_COM7", pty.SlavePath().c_str(), 1);
+    std::error_code ignored;
+    fs::remove(PortLink(), ignored);
+    fs::create_symlink(pty.SlavePath(), PortLink());
+    ::setenv("VANDREL_PORT_COM7", PortLink().c_str(), 1);
     SettingsRegistry->WriteInteger(LoggingToSerialPortNumberValueName, 7);
   }
   loggingthread& Start() {
@@ -131,6 +137,11 @@ class LoggingTest : public ::testing::Test {
     EXPECT_TRUE(logger_->Flush());  // the first batch is written at once
     return *logger_;
   }
+  fs::path PortLink() const { return root_ / "COM7"; }
+  // Delivers the notices posted so far. The writer posts a notice before it
+  // marks a flush or a restart done, so after those this sees all of them,
+  // however late the main thread gets to run.
+  void DeliverPostedNotices() { QCoreApplication::sendPostedEvents(); }
   std::string LogText() { return test::ReadFileText(logger_->CurrentLogFile()); }
   int Count(int message) {
     return static_cast<int>(std::count(recorder_.messages.begin(), recorder_.messages.end(), message));
@@ -395,9 +406,10 @@ TEST_F(LoggingTest, AFailingOutputIsReportedOnceAndTheOthersGoOn) {
       if (batch == 0 && c.portVanishes) {
         port.WaitForLines(4);
         pty.Close();
+        fs::remove(PortLink());
       }
     }
-    Pump(100ms);
+    DeliverPostedNotices();
     EXPECT_EQ(Count(c.message), 1) << "one notice per restart, not one per line";
     EXPECT_EQ(recorder_.messages.size(), 1u);
     if (c.breakFile) {
@@ -410,7 +422,7 @@ TEST_F(LoggingTest, AFailingOutputIsReportedOnceAndTheOthersGoOn) {
     ASSERT_TRUE(logger_->Restart());
     logger_->Log(3000, false, "after restart");
     ASSERT_TRUE(logger_->Flush());
-    Pump(100ms);
+    DeliverPostedNotices();
     EXPECT_EQ(Count(c.message), 2);
     logger_.reset();
   }

@@ -2,6 +2,9 @@
 // groups, controllers, cancelling and the faults a run must survive.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <stdexcept>
 
 #include "reports/RgControllerBand.h"
@@ -569,22 +572,21 @@ TEST_F(ReportRun, PrintUsesAFreshPrinterAndFiresAfterPrint) {
   EXPECT_EQ(report.Printer(), &printer);
 }
 
-class LoggingFilter : public TRgExportSink {
+class LoggingFilter : public TRgExportFilter {
  public:
   explicit LoggingFilter(EventLog& log) : log_(log) {}
-  void Start(int width, int length, const QString& font, double size) override {
-    TRgExportSink::Start(width, length, font, size);
+  void Start(int width, int length, const TRgExportFont* font) override {
+    TRgExportFilter::Start(width, length, font);
     log_.push_back("Start " + std::to_string(width) + "x" + std::to_string(length));
   }
   void NewPage() override { log_.push_back("filter NewPage"); }
   void EndPage() override { log_.push_back("filter EndPage"); }
-  void AcceptBand(TRgCustomBand& band, double, int y, int) override {
-    (void)y;
+  void AcceptBand(TRgCustomBand& band, double, double, double) override {
     log_.push_back("band " + band.Name.toStdString());
   }
-  void AcceptGraphic(int, int, const TRgGraphic& graphic) override { graphics.push_back(graphic); }
+  void AcceptGraphic(double, double, const TRgGraphic& graphic) override { graphics.push_back(graphic); }
   void Finish() override {
-    TRgExportSink::Finish();
+    TRgExportFilter::Finish();
     log_.push_back("Finish");
   }
   std::vector<TRgGraphic> graphics;
@@ -609,8 +611,8 @@ TEST_F(ReportRun, ExportCallsTheFilterInOrder) {
   EXPECT_TRUE(report.DrawOnCanvas());
   // Per band: the background rectangle and the one bottom line of its frame.
   ASSERT_EQ(filter.graphics.size(), 4u);
-  EXPECT_EQ(filter.graphics[0].kind, TRgGraphic::Rectangle);
-  EXPECT_EQ(filter.graphics[1].kind, TRgGraphic::HorLine);
+  EXPECT_EQ(filter.graphics[0].kind, TRgGraphicKind::rgkRectangle);
+  EXPECT_EQ(filter.graphics[1].kind, TRgGraphicKind::rgkHorLine);
 }
 
 TEST(RgReportPrinter, StateErrors) {
@@ -781,7 +783,7 @@ TEST_F(ReportRun, ProgressWindowFollowsPrintAndExport) {
   // An export shows its own caption.
   log.clear();
   cancelAt = 1000;
-  TRgExportSink filter;
+  TRgExportFilter filter;
   report.ExportToFilter(filter);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.front(), "Show Export Progress");
@@ -801,6 +803,55 @@ TEST_F(ReportRun, ProgressWindowFollowsPrintAndExport) {
   EXPECT_THROW(report.Print(), std::runtime_error);
   EXPECT_EQ(Join(log), "Show Printing progress BeginDoc EndDoc Close");
   EXPECT_TRUE(report.Available());
+}
+
+// A filter that writes one line per band into its output file.
+class BandLineFilter : public TRgExportFilter {
+ public:
+  using TRgExportFilter::TRgExportFilter;
+  void Start(int width, int length, const TRgExportFont* font) override {
+    TRgExportFilter::Start(width, length, font);
+    OpenOutput();
+  }
+  void AcceptBand(TRgCustomBand& band, double, double, double) override { Output()->write(band.Name.toUtf8() + "\n"); }
+};
+
+TEST_F(ReportRun, ACancelledExportLeavesTheEarlierFile) {
+  TRgBand* detail = AddTyped(rbDetail, "D", 100, Field("N"));
+  Rows({{"A", "", 1}, {"A", "", 2}, {"A", "", 3}, {"A", "", 4}});
+  QTemporaryDir dir;
+  const QString target = dir.filePath("vote.csv");
+  auto contents = [&] {
+    QFile file(target);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+  };
+  int cancelAt = 1000;
+  report.ProgressFactory = [&] { return std::make_unique<FakeProgress>(log, cancelAt); };
+  {
+    BandLineFilter filter(target);
+    EXPECT_TRUE(report.ExportToFilter(filter));
+  }
+  EXPECT_EQ(contents(), "D\nD\nD\nD\n");
+
+  // Cancelled half way: the run says so and the first file stays whole.
+  cancelAt = 50;
+  {
+    BandLineFilter filter(target);
+    EXPECT_FALSE(report.ExportToFilter(filter));
+    EXPECT_FALSE(filter.Active());
+  }
+  EXPECT_EQ(contents(), "D\nD\nD\nD\n");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"vote.csv"});
+
+  // A run that fails drops its output too.
+  cancelAt = 1000;
+  detail->BeforePrint = [](TRgCustomBand&, bool&) { throw std::runtime_error("handler failed"); };
+  {
+    BandLineFilter filter(dir.filePath("new.csv"));
+    EXPECT_THROW(report.ExportToFilter(filter), std::runtime_error);
+    EXPECT_FALSE(filter.Active());
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"vote.csv"});
 }
 
 TEST_F(ReportRun, StandaloneControllersRunBelowTheirMaster) {

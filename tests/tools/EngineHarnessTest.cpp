@@ -315,12 +315,13 @@ TEST_F(EngineHarnessTest, SilentCentralUnitAndStrayRepliesLoseNothing) {
   Ok("conference start");
   Ok("wait 300");
   Script({"request 1001"});
-  Ok("wait 600");
+  ASSERT_TRUE(RunUntil([&] { return Listed("speakers", "1001"); }));
   // The central unit stops answering for a while, then sends replies nobody asked for.
   Script({"fault drop x4"});
   Ok("wait 3500");
   Script({"burst 5", "request 1002"});
-  Ok("wait 1500");
+  // However long a loaded machine takes to get there, the request comes through.
+  RunUntil([&] { return Listed("speakers", "1002"); }, 10000);
   EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1001", "1002"}));
   // Still polling.
   const std::size_t polls = Frames("in", kCmdNextRequest).size();

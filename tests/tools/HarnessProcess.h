@@ -35,7 +35,7 @@ class HarnessProcess {
     std::string reply;
     auto deadline = std::chrono::steady_clock::now() + bound;
     while (ReadLine(reply, TimeLeft(deadline))) {
-      if (reply.rfind("notify ", 0) == 0) {
+      if (IsNotice(reply)) {
         notices_.push_back(reply);
         continue;
       }
@@ -51,7 +51,7 @@ class HarnessProcess {
     std::string reply;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (ReadLine(reply, TimeLeft(deadline))) {
-      if (reply.rfind("notify ", 0) == 0) {
+      if (IsNotice(reply)) {
         notices_.push_back(reply);
       } else if (reply == "end") {
         return rows;
@@ -64,6 +64,10 @@ class HarnessProcess {
     return rows;
   }
 
+  // Engine notices and camera events come whenever they are delivered.
+  static bool IsNotice(const std::string& line) {
+    return line.rfind("notify ", 0) == 0 || line.rfind("camera-", 0) == 0;
+  }
   std::vector<std::string>& Notices() { return notices_; }
   bool Noticed(const std::string& line) const {
     for (const std::string& n : notices_)

@@ -353,5 +353,78 @@ TEST(SplitArchiveTest, CancelledSplitArchiveLeavesNoVolumesAndOneUpdateOnly) {
       std::runtime_error);
 }
 
+// An end record that claims a long set of volumes on its own file: refused
+// from what the record and the file say, before a volume is asked for or a
+// byte of the directory allocated, and never by opening the one file again
+// for every volume it claims.
+TEST(SplitArchiveTest, AnEndRecordClaimingVolumesItCannotHaveIsRefusedBeforeOpeningThem) {
+  auto endRecord = [](uint16_t thisVolume, uint16_t dirVolume, uint16_t entries, uint32_t dirSize) {
+    std::string r("PK\x05\x06", 4);
+    auto put16 = [&](uint16_t v) { r += char(v), r += char(v >> 8); };
+    put16(thisVolume), put16(dirVolume), put16(entries), put16(entries);
+    put16(uint16_t(dirSize)), put16(uint16_t(dirSize >> 16));
+    put16(0), put16(0), put16(0);  // directory offset, comment length
+    return r;
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"22 bytes, volume 65534 of no entries", endRecord(65534, 0, 0, 0xFFFFFFF0)},
+      {"5 MB, volume 65534 of no entries", std::string(5 << 20, '\0') + endRecord(65534, 0, 0, 0xFFFFFFF0)},
+      {"more volumes than directory bytes", endRecord(65534, 0, 2, 200)},
+      {"a directory larger than its entries can be", endRecord(3, 0, 2, 0x7FFFFFF0)},
+  };
+  const fs::path dir = MakeTempFolder("claims");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = dir / "claims.zip";
+    test::WriteFileText(file, c.bytes);
+    TZipArchiver zip;
+    int asked = 0;
+    zip.OnRequestMiddleVolume = [&](TZaBaseArchiver&, int, std::string& name, bool&) {
+      ++asked;
+      name = file.string();
+    };
+    zip.OnRequestFirstVolume = [&](TZaBaseArchiver&, std::string& name, bool&) {
+      ++asked;
+      name = file.string();
+    };
+    zip.FileName = file.string();
+    try {
+      zip.OpenArchive(fmReadOnly);
+      ADD_FAILURE() << "opened";
+    } catch (const EZaException& e) {
+      EXPECT_TRUE(e.NativeError() == zerr::kArchiveDamaged || e.NativeError() == zerr::kOpenAborted) << e.what();
+    }
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(zip.Active());
+  }
+
+  // A set whose sizes are plausible but whose earlier volumes are all the
+  // last volume's file again: refused at the first.
+  std::string bytes = std::string(100, 'd') + endRecord(40, 0, 1, 100);
+  const fs::path file = dir / "same.zip";
+  test::WriteFileText(file, bytes);
+  TZipArchiver zip;
+  int asked = 0;
+  zip.OnRequestMiddleVolume = [&](TZaBaseArchiver&, int, std::string& name, bool&) {
+    ++asked;
+    name = file.string();
+  };
+  zip.OnRequestFirstVolume = [&](TZaBaseArchiver&, std::string& name, bool&) {
+    ++asked;
+    name = file.string();
+  };
+  zip.FileName = file.string();
+  try {
+    zip.OpenArchive(fmReadOnly);
+    ADD_FAILURE() << "opened";
+  } catch (const EZaException& e) {
+    EXPECT_TRUE(e.NativeError() == zerr::kArchiveDamaged || e.NativeError() == zerr::kOpenAborted) << e.what();
+  }
+  EXPECT_EQ(asked, 1);
+}
+
 }  // namespace
 }  // namespace vandrel::zip

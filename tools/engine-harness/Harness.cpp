@@ -38,16 +38,6 @@ std::vector<std::string> WordsOf(const std::string& text) {
   return words;
 }
 
-bool Number(const std::string& text, std::int64_t& out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(text.c_str(), &end, 10);
-  if (errno || *end) return false;
-  out = v;
-  return true;
-}
-
 bool Flag(const std::string& text, bool& out) {
   if (text == "0" || text == "1") {
     out = text == "1";
@@ -71,9 +61,22 @@ std::string Join(const std::vector<std::string>& w, std::size_t from, std::size_
 
 }  // namespace
 
+bool Number(const std::string& text, std::int64_t& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (errno || *end) return false;
+  out = v;
+  return true;
+}
+
 Harness::Harness(Options options) : options_(std::move(options)) {}
 
 Harness::~Harness() {
+  // The camera links go first: their events are queued through the core.
+  visca_.reset();
+  telemetry_.reset();
   if (core_) core_->Stop();
 }
 
@@ -367,6 +370,11 @@ void Harness::Execute(const std::string& line) {
     SeatListing(w[1]);
   } else if (cmd == "enter-vote") {
     EnterVote(w);
+  } else if ((cmd == "camera" || cmd == "telemetry") && w.size() >= 2) {
+    if (cmd == "camera")
+      Camera(w);
+    else
+      Telemetry(w);
   } else if (cmd == "wait" && w.size() == 2) {
     std::int64_t ms = 0;
     if (!Number(w[1], ms) || ms < 0 || ms > 3600000) return Answer("error wait needs 0 to 3600000 ms");

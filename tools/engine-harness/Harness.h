@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "camera/bbvtx1500camcom.h"
+#include "camera/viscacamcont.h"
 #include "engine/ConferenceCore.h"
 #include "engine/ConferenceHost.h"
 #include "engine/confcont.h"
@@ -21,13 +23,16 @@
 
 namespace harness {
 
+// A whole decimal number; false for anything else.
+bool Number(const std::string& text, std::int64_t& out);
+
 struct Options {
   std::string port;  // a number n (COMn) or a device path
   std::filesystem::path data;
   std::filesystem::path seats;
 };
 
-class Harness : public vandrel::SimpleConferenceHost {
+class Harness : public vandrel::SimpleConferenceHost, public vandrel::VISCACameraEventHandler {
  public:
   explicit Harness(Options options);
   ~Harness() override;
@@ -40,6 +45,8 @@ class Harness : public vandrel::SimpleConferenceHost {
   void EndOfInput();
 
   void HandleEngineNotice(vandrel::EngineNotice notice, std::int32_t arg1, std::int32_t arg2) override;
+  // The camera links' events, as the main window gets them (HarnessCamera.cpp).
+  void HandleVISCACameraEvent(std::int32_t type, std::int32_t value) override;
 
  private:
   using Words = std::vector<std::string>;
@@ -61,12 +68,18 @@ class Harness : public vandrel::SimpleConferenceHost {
   void SeatListing(const std::string& seat);
   void EnterVote(const Words& w);
   void SetAudio(const Words& w);
+  // The VISCA chain and the telemetry link (HarnessCamera.cpp).
+  void Camera(const Words& w);
+  void Telemetry(const Words& w);
   vandrel::ConferenceController& Engine() { return core_->Engine(); }
 
   Options options_;
   std::filesystem::path dataRoot_;
   std::unique_ptr<vandrel::ConferenceCore> core_;
   std::unique_ptr<vandrel::TableSession> session_;
+  std::unique_ptr<QObject> cameraFailures_;  // receives the VISCA thread's failure message
+  std::unique_ptr<vandrel::viscacamcont> visca_;
+  std::unique_ptr<vandrel::bbvtx1500camcom> telemetry_;
   std::unique_ptr<QSocketNotifier> input_;
   std::string partial_;
   std::deque<std::string> lines_;

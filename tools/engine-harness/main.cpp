@@ -26,7 +26,18 @@ const char* const kUsage =
     "  tally | seat <SeatNumber>   (name value lines, then end)\n"
     "  enter-vote <SeatNumber> <0..4>   (a vote entered by hand)\n"
     "  call SetAudio <setting> <values>  (sets the parameter block, raises its push)\n"
-    "  call SetHook 0|1 | DialDigits <digits> <s> | SetOutsideLine <prefix|-> <s> <delay s>\n";
+    "  call SetHook 0|1 | DialDigits <digits> <s> | SetOutsideLine <prefix|-> <s> <delay s>\n"
+    "\n"
+    "Cameras (each link on a port of its own; a port is a number n or a path):\n"
+    "  camera open <n|path> | camera bus | camera count | camera close\n"
+    "  camera ZoomDirect <camera> <zoom> | camera Home <camera>\n"
+    "  camera PanTiltDrive <camera> <absolute 0|1> <pan speed> <tilt speed> <pan> <tilt>\n"
+    "  camera InquireZoomPosition <camera> | camera InquirePanTiltPosition <camera>\n"
+    "    events print \"camera-event <type> <value>\" (types 5 and 6 add the answering\n"
+    "    camera and the answer's data in hex), a failed link \"camera-failed <stage> <text>\"\n"
+    "  telemetry settings <n|path> <speed> <bits> <stop> <parity> <dtr>   (indexes)\n"
+    "  telemetry add <position> <camera> <preset> | telemetry connect   (ok 1|2|3)\n"
+    "  telemetry goto <position> [home]   (ok <camera>) | telemetry disconnect\n";
 
 }  // namespace
 

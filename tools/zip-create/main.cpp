@@ -22,9 +22,22 @@ using namespace vandrel::zip;
 
 namespace {
 
+const char* const kUsage =
+    "usage: zip-create [--password P] [--aes 128|192|256] [--level N] [--utf8] ARCHIVE PATH...\n"
+    "\n"
+    "Writes a new zip archive of the files and folders PATH... (folders go in\n"
+    "recursively, names relative to each PATH's parent); an existing ARCHIVE is\n"
+    "replaced.\n"
+    "  --password P   encrypt every entry with the password P\n"
+    "  --aes N        with AES of N bits (128, 192 or 256) instead of the classic cipher\n"
+    "  --level N      compression level 0 (stored) to 9 (default 6)\n"
+    "  --utf8         store names in UTF-8 instead of the DOS code page\n"
+    "  --help         show this text\n"
+    "Exit status: 0 when every file went in, 1 otherwise, 2 for a wrong command line.\n";
+
 int Usage(const char* message) {
   std::fprintf(stderr, "zip-create: %s\n", message);
-  std::fprintf(stderr, "usage: zip-create [--password P] [--aes 128|192|256] [--level N] [--utf8] ARCHIVE PATH...\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -56,7 +69,8 @@ int main(int argc, char** argv) {
     } else if (a == "--utf8") {
       utf8 = true;
     } else if (a == "--help" || a == "-h") {
-      return Usage("writes a zip archive");
+      std::fputs(kUsage, stdout);
+      return 0;
     } else if (a.size() > 1 && a[0] == '-' && a != "-") {
       return Usage(("unknown option " + a).c_str());
     } else if (archive.empty()) {

@@ -91,6 +91,20 @@ TEST(FormatTextTest, MaskedNumbers) {
   for (const auto& c : cases)
     EXPECT_EQ(FormatFloatMask(c.mask, c.value, NumberFormat{}).value_or("<none>"), c.text) << c.mask << " " << c.value;
   EXPECT_EQ(FormatFloatMask("#,##0.00", 1234.5, NumberFormat{u',', u'.'}), "1.234,50");
+  // Digit placeholders after the exponent have no digits to show, however many.
+  const struct {
+    QString mask;
+    double value;
+    const char* text;
+  } afterExponent[] = {
+      {"E+0################", 1, "1E+0"},
+      {"0E+0#0", -25, "-2E+1"},
+      {"E+0000" + QString(10000, u'#'), 123, "1E+0002"},
+      {"#E-0" + QString(10000, u'0'), 0.5, "5E-0001"},
+  };
+  for (const auto& c : afterExponent)
+    EXPECT_EQ(FormatFloatMask(c.mask, c.value, NumberFormat{}).value_or("<none>"), c.text)
+        << c.mask.left(20).toStdString();
   EXPECT_EQ(FormatFloatMask("'abc", 1, NumberFormat{}), std::nullopt);
   EXPECT_EQ(FormatFloatMask("0", std::nan(""), NumberFormat{}), std::nullopt);
   EXPECT_EQ(FormatFloatMask("0", std::numeric_limits<double>::infinity(), NumberFormat{}), std::nullopt);

@@ -169,6 +169,8 @@ TEST_F(SettingsStoreTest, BadFilesAreReportedAndNeverReplaced) {
        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Vandrel\\QVControl]\r\n\"A\"=\"unfin"},
       {"truncated inside hex data", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\S]\r\n\"B\"=hex:01,02,\\\r\n"},
       {"unknown type", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Vandrel\\QVControl]\r\n\"A\"=qword:1\r\n"},
+      {"type code wider than 32 bits", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\S]\r\n\"T\"=hex(123456789abcdef01):00\r\n"},
+      {"type code that is not hex", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\S]\r\n\"T\"=hex(0x1):00\r\n"},
       {"not a settings file", "hello\n"},
       {"empty file", ""},
   };
@@ -202,6 +204,29 @@ TEST_F(SettingsStoreTest, OtherTypeCodesAreKeptAndReadAsWrongType) {
   std::string text = ReadFileText(file_);
   EXPECT_NE(text.find("\"Multi\"=hex(7):61,00,62,00,00"), std::string::npos) << text;
   EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\Other]"), std::string::npos) << text;
+}
+
+TEST_F(SettingsStoreTest, TypeCodesSurviveUnrelatedWritesExactly) {
+  fs::create_directories(file_.parent_path());
+  // hex(-1) is how earlier versions wrote the code ffffffff; such files stay readable.
+  WriteFileText(file_,
+                "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Vandrel\\QVControl]\r\n"
+                "\"Eleven\"=hex(b):01\r\n\"Sixteen\"=hex(10):02\r\n\"Full\"=hex(ffffffff):03\r\n"
+                "\"Old\"=hex(-1):04\r\n");
+  for (int write = 0; write < 3; ++write) {
+    SettingsStore store(file_);
+    ASSERT_TRUE(store.OpenKey(kKey, false)) << "after write " << write;
+    EXPECT_EQ(store.ReadRaw("Eleven").type, 0xb) << "after write " << write;
+    EXPECT_EQ(store.ReadRaw("Sixteen").type, 0x10) << "after write " << write;
+    EXPECT_EQ(static_cast<std::uint32_t>(store.ReadRaw("Full").type), 0xffffffffu) << "after write " << write;
+    EXPECT_EQ(static_cast<std::uint32_t>(store.ReadRaw("Old").type), 0xffffffffu) << "after write " << write;
+    EXPECT_EQ(store.ReadRaw("Full").data, std::vector<std::uint8_t>{3});
+    store.WriteInteger("Unrelated", write);
+  }
+  std::string text = ReadFileText(file_);
+  for (const char* line :
+       {"\"Eleven\"=hex(b):01", "\"Sixteen\"=hex(10):02", "\"Full\"=hex(ffffffff):03", "\"Old\"=hex(ffffffff):04"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
 }
 
 TEST_F(SettingsStoreTest, AnUnwritableFolderIsAClearError) {

@@ -1,0 +1,45 @@
+#include "controls/ScControlWidget.h"
+
+namespace vandrel {
+
+namespace {
+void Collect(QWidget& widget, std::vector<TScControlWidget*>& out) {
+  if (auto* control = dynamic_cast<TScControlWidget*>(&widget)) out.push_back(control);
+  for (QObject* child : widget.children())
+    if (auto* childWidget = qobject_cast<QWidget*>(child)) Collect(*childWidget, out);
+}
+}  // namespace
+
+std::vector<TScControlWidget*> StyledControlsOf(QWidget& form) {
+  std::vector<TScControlWidget*> controls;
+  Collect(form, controls);
+  return controls;
+}
+
+ScFormLoading::ScFormLoading(QWidget& form) {
+  for (TScControlWidget* control : StyledControlsOf(form)) {
+    TScComponent& component = control->Component();
+    entries_.push_back({&component, control->AutomationWidget(), true});
+    component.BeginLoading();
+  }
+}
+
+ScFormLoading::~ScFormLoading() { Finish(); }
+
+void ScFormLoading::Add(TScComponent& component) {
+  if (finished_) return;
+  entries_.push_back({&component, nullptr, false});
+  component.BeginLoading();
+}
+
+// A control whose widget was freed while the form was set up is skipped.
+void ScFormLoading::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  for (Entry& entry : entries_) {
+    if (entry.fromWidget && entry.widget.isNull()) continue;
+    entry.component->Loaded();
+  }
+}
+
+}  // namespace vandrel

@@ -1,0 +1,363 @@
+#include "controls/ScPanel.h"
+
+#include <algorithm>
+
+#include "controls/ScPainting.h"
+
+namespace vandrel {
+
+int FrameStyleWidth(TFrameStyleEx style, int bevelWidth) {
+  switch (style) {
+    case fsNone: return 0;
+    case fsFlat: return 1;
+    case fsStatus:
+    case fsPopup: return bevelWidth;
+    default: return 2;
+  }
+}
+
+TScCustomPanel::TScCustomPanel() {
+  frame_.Color = clBtnFace;
+  font_.color = clBtnText;
+}
+
+TScCustomPanel::~TScCustomPanel() {
+  if (FrameController()) FrameController()->RemoveControl(this);
+}
+
+void TScCustomPanel::SetSize(int width, int height) {
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+}
+
+Rect TScCustomPanel::BoundsFor(const Rect& current, int left, int top, int width, int height) const {
+  if (Align == alBottom && height != current.Height()) top = current.top + current.Height() - height;
+  if (Align == alRight && width != current.Width()) left = current.left + current.Width() - width;
+  return Rect{left, top, left + width, top + height};
+}
+
+// Each setter: nothing for an equal value, else store and repaint.
+#define SC_SETTER(Name, field, after)                     \
+  void TScCustomPanel::Set##Name(decltype(field) value) { \
+    if (value == field) return;                           \
+    field = value;                                        \
+    after();                                              \
+  }
+
+SC_SETTER(Alignment, alignment_, Changed)
+SC_SETTER(Enabled, enabled_, Changed)
+SC_SETTER(AlignmentVertical, alignmentVertical_, Changed)
+SC_SETTER(BorderInner, borderInner_, BordersChanged)
+SC_SETTER(BorderOuter, borderOuter_, BordersChanged)
+SC_SETTER(BorderSides, borderSides_, BordersChanged)
+SC_SETTER(BorderColor, borderColor_, Changed)
+SC_SETTER(BorderHighlight, borderHighlight_, Changed)
+SC_SETTER(BorderShadow, borderShadow_, Changed)
+SC_SETTER(FlatColor, flatColor_, Changed)
+SC_SETTER(FlatColorAdjustment, flatColorAdjustment_, Changed)
+SC_SETTER(PaintClientArea, paintClientArea_, Changed)
+SC_SETTER(VisualStyle, visualStyle_, Changed)
+SC_SETTER(GradientColorStyle, gradientColorStyle_, Changed)
+SC_SETTER(GradientColorStart, gradientColorStart_, Changed)
+SC_SETTER(GradientColorStop, gradientColorStop_, Changed)
+SC_SETTER(GradientDirection, gradientDirection_, Changed)
+SC_SETTER(GridColor, gridColor_, Changed)
+SC_SETTER(GridStyle, gridStyle_, Changed)
+SC_SETTER(GridXSize, gridXSize_, Changed)
+SC_SETTER(GridYSize, gridYSize_, Changed)
+SC_SETTER(ShowGrid, showGrid_, Changed)
+SC_SETTER(Transparent, transparent_, Changed)
+SC_SETTER(TextMargin, textMargin_, Changed)
+SC_SETTER(TextMarginVertical, textMarginVertical_, Changed)
+SC_SETTER(WordWrap, wordWrap_, Changed)
+#undef SC_SETTER
+
+void TScCustomPanel::SetCaption(const std::string& caption) {
+  if (caption == caption_) return;
+  caption_ = caption;
+  Changed();
+}
+
+void TScCustomPanel::SetFont(const Font& font) {
+  if (font == font_) return;
+  font_ = font;
+  Changed();
+}
+
+void TScCustomPanel::SetBevelWidth(int value) {
+  value = std::max(1, value);
+  if (value == bevelWidth_) return;
+  bevelWidth_ = value;
+  BordersChanged();
+}
+
+void TScCustomPanel::SetBorderWidth(int value) {
+  value = std::max(0, value);
+  if (value == borderWidth_) return;
+  borderWidth_ = value;
+  BordersChanged();
+}
+
+void TScCustomPanel::SetColor(TColor value) {
+  if (value == frame_.Color) return;
+  frame_.Color = value;
+  frame_.ParentColor = false;
+  Changed();
+}
+
+void TScCustomPanel::SetParentColor(bool value) {
+  if (value == frame_.ParentColor) return;
+  frame_.ParentColor = value;
+  if (value && Host()) frame_.Color = Host()->ParentColor();
+  Changed();
+}
+
+// ---- Geometry ----
+
+Rect TScCustomPanel::ShrinkByBorders(Rect r, bool includeBorderWidth) const {
+  if (includeBorderWidth) {
+    r.left += borderWidth_;
+    r.top += borderWidth_;
+    r.right -= borderWidth_;
+    r.bottom -= borderWidth_;
+  }
+  const int w = FrameStyleWidth(borderOuter_, bevelWidth_) + FrameStyleWidth(borderInner_, bevelWidth_);
+  if (borderSides_ & sdLeft) r.left += w;
+  if (borderSides_ & sdTop) r.top += w;
+  if (borderSides_ & sdRight) r.right -= w;
+  if (borderSides_ & sdBottom) r.bottom -= w;
+  return r;
+}
+
+Rect TScCustomPanel::GetClientRect() const { return DockSite ? GetFullRect() : ShrinkByBorders(GetFullRect(), false); }
+
+Rect TScCustomPanel::AdjustClientRect() const {
+  Rect r = GetClientRect();
+  r.left += borderWidth_;
+  r.top += borderWidth_;
+  r.right -= borderWidth_;
+  r.bottom -= borderWidth_;
+  if (DockSite) r = ShrinkByBorders(r, false);
+  return r;
+}
+
+std::vector<Rect> TScCustomPanel::ResizeInvalidation(int oldWidth, int oldHeight, int newWidth, int newHeight) const {
+  const Rect old{0, 0, oldWidth, oldHeight};
+  if (FullRepaint || !caption_.empty())
+    return {Rect{0, 0, std::max(oldWidth, newWidth), std::max(oldHeight, newHeight)}};
+  const Rect inner = ShrinkByBorders(old, true);
+  const Point margins = GetInvalidationMargins();
+  std::vector<Rect> strips;
+  if (newWidth != oldWidth) strips.push_back(Rect{inner.right - margins.x, 0, oldWidth, oldHeight});
+  if (newHeight != oldHeight) strips.push_back(Rect{0, inner.bottom - margins.y, oldWidth, oldHeight});
+  return strips;
+}
+
+GradientColorPair TScCustomPanel::GetGradientColors() const {
+  if (gradientColorStyle_ == gcsCustom) return GradientColorPair{gradientColorStart_, gradientColorStop_};
+  return GetGradientColorPair(gradientColorStyle_);
+}
+
+std::pair<TColor, int> TScCustomPanel::GetFlatColorAndAdjustment() const {
+  if (visualStyle_ == vsGradient && gradientColorStyle_ != gcsCustom)
+    return {GetFlatFrameColor(gradientColorStyle_), 0};
+  return {flatColor_, flatColorAdjustment_};
+}
+
+namespace {
+std::vector<int> GridPositions(int from, int length, int size) {
+  std::vector<int> positions;
+  if (size <= 0 || length <= 0) return positions;
+  for (int i = 1; i <= length / size; ++i) positions.push_back(from + i * size - 1);
+  return positions;
+}
+}  // namespace
+
+std::vector<int> TScCustomPanel::GridColumns(const Rect& r) const {
+  return GridPositions(r.left, r.Width(), gridXSize_);
+}
+std::vector<int> TScCustomPanel::GridRows(const Rect& r) const { return GridPositions(r.top, r.Height(), gridYSize_); }
+
+unsigned TScCustomPanel::CaptionTextFlags() const {
+  unsigned flags = drawtext::kExpandTabs | drawtext::kVCenter;
+  if (wordWrap_) flags |= drawtext::kWordBreak;
+  switch (alignment_) {
+    case taLeftJustify: flags |= drawtext::kLeft; break;
+    case taRightJustify: flags |= drawtext::kRight; break;
+    case taCenter: flags |= drawtext::kCenter; break;
+  }
+  return flags;
+}
+
+Rect TScCustomPanel::CaptionTextRect(const Rect& rect, int h) const {
+  Rect r{rect.left + textMargin_, rect.top + textMarginVertical_, rect.right - textMargin_,
+         rect.bottom - textMarginVertical_};
+  switch (alignmentVertical_) {
+    case avTop:
+      if (r.top + h < r.bottom) r.bottom = r.top + h;
+      break;
+    case avCenter:
+      r.top = (r.top + r.bottom - h) / 2;  // truncating toward zero
+      if (r.top + h < r.bottom) r.bottom = r.top + h;
+      break;
+    case avBottom: {
+      const int t = r.bottom - h - 1;
+      if (t > r.top) r.top = t;
+      break;
+    }
+  }
+  return r;
+}
+
+// ---- Painting ----
+
+void TScCustomPanel::Paint(Canvas& canvas) const { PaintPanel(canvas, *this); }
+
+void TScCustomPanel::DrawCaptionText(Canvas& canvas, const Rect& rect) const {
+  if (caption_.empty()) return;
+  canvas.SetFont(font_);
+  const unsigned flags = CaptionTextFlags();
+  Rect measure{rect.left + textMargin_, rect.top + textMarginVertical_, rect.right - textMargin_,
+               rect.bottom - textMarginVertical_};
+  const int h = DrawFormattedText(canvas, caption_, measure, flags | drawtext::kCalcRect);
+  Rect r = CaptionTextRect(rect, h);
+  Brush brush = canvas.GetBrush();
+  brush.style = BrushStyle::Clear;
+  canvas.SetBrush(brush);
+  if (!enabled_) {
+    Font font = font_;
+    font.color = syscolor::Value(syscolor::kGrayText);
+    canvas.SetFont(font);
+  }
+  DrawFormattedText(canvas, caption_, r, flags);
+}
+
+void TScCustomPanel::DrawGrid(Canvas& canvas, const Rect& rect) const {
+  const std::vector<int> xs = GridColumns(rect), ys = GridRows(rect);
+  switch (gridStyle_) {
+    case gsDots:
+      for (int x : xs)
+        for (int y : ys) canvas.SetPixel(x, y, gridColor_);
+      break;
+    case gsDottedLines:
+      for (int x : xs)
+        for (int y = rect.top + 1; y < rect.bottom; y += 2) canvas.SetPixel(x, y, gridColor_);
+      for (int y : ys)
+        for (int x = rect.left + 1; x < rect.right; x += 2) canvas.SetPixel(x, y, gridColor_);
+      break;
+    case gsSolidLines:
+      canvas.SetPen(Pen{gridColor_, 1, PenStyle::Solid});
+      for (int x : xs) {
+        canvas.MoveTo(x, rect.top);
+        canvas.LineTo(x, rect.bottom);
+      }
+      for (int y : ys) {
+        canvas.MoveTo(rect.left, y);
+        canvas.LineTo(rect.right, y);
+      }
+      break;
+  }
+}
+
+void PaintPanel(Canvas& canvas, const TScCustomPanel& panel) {
+  Rect r = panel.GetFullRect();
+  const auto [flatColor, adjustment] = panel.GetFlatColorAndAdjustment();
+  BorderLayers layers;
+  layers.outerStyle = panel.BorderOuter();
+  layers.innerStyle = panel.BorderInner();
+  layers.borderWidth = panel.BorderWidth();
+  layers.sides = panel.BorderSides();
+  layers.bevelWidth = panel.BevelWidth();
+  layers.borderColor = panel.BorderColor();
+  layers.highlightColor = panel.BorderHighlight();
+  layers.shadowColor = panel.BorderShadow();
+  layers.flatColor = flatColor;
+  layers.flatColorAdjustment = adjustment;
+  layers.interiorColor = panel.Color();
+  layers.parentColor = panel.Host() ? panel.Host()->ParentColor() : clBtnFace;
+  layers.transparent = panel.Transparent();
+  layers.cutInnerCorners = false;
+  r = PaintBorderLayers(canvas, r, layers);
+
+  if (!panel.Transparent() && panel.PaintClientArea()) {
+    const bool rounded =
+        (panel.BorderOuter() == fsFlatRounded && panel.BorderInner() == fsNone && panel.BorderWidth() == 0) ||
+        panel.BorderInner() == fsFlatRounded;
+    const TSides sides = panel.BorderSides();
+    Rect fill = r;
+    if (rounded) {
+      if (sides & sdLeft) --fill.left;
+      if (sides & sdTop) --fill.top;
+      if (sides & sdRight) ++fill.right;
+      if (sides & sdBottom) ++fill.bottom;
+    }
+    if (panel.VisualStyle() == vsGradient) {
+      const GradientColorPair colors = panel.GetGradientColors();
+      PaintGradient(canvas, fill, panel.GradientDirection(), colors.start, colors.stop, 1);
+    } else {
+      canvas.SetBrush(Brush{panel.Color(), BrushStyle::Solid});
+      canvas.FillRect(fill);
+    }
+    if (rounded && !fill.IsEmpty()) {
+      const TColor corner = ShiftColorLuminance(flatColor, adjustment);
+      if ((sides & sdLeft) && (sides & sdTop)) canvas.SetPixel(fill.left, fill.top, corner);
+      if ((sides & sdRight) && (sides & sdTop)) canvas.SetPixel(fill.right - 1, fill.top, corner);
+      if ((sides & sdRight) && (sides & sdBottom)) canvas.SetPixel(fill.right - 1, fill.bottom - 1, corner);
+      if ((sides & sdLeft) && (sides & sdBottom)) canvas.SetPixel(fill.left, fill.bottom - 1, corner);
+    }
+  }
+  if (panel.ShowGrid()) panel.DrawGrid(canvas, r);
+  canvas.SetBrush(Brush{canvas.GetBrush().color, BrushStyle::Clear});
+  panel.DrawCaptionText(canvas, r);
+  canvas.SetBrush(Brush{canvas.GetBrush().color, BrushStyle::Solid});
+  if (panel.OnPaint) panel.OnPaint(canvas);
+}
+
+// ---- Frame controller and retired properties ----
+
+void TScCustomPanel::ApplyFrameController() {
+  TScFrameController* controller = FrameController();
+  if (!controller || !controller->Model().FrameVisible) return;
+  const FrameModel& model = controller->Model();
+  const TScFrameControllerNotifications mask = FrameControllerNotifications();
+  auto on = [mask](int member) { return (mask >> member) & 1u; };
+  if (on(fcpFrameStyle)) borderOuter_ = model.FrameStyle;
+  if (on(fcpFrameSides)) borderSides_ = model.FrameSides;
+  if (on(fcpFrameColor)) {
+    flatColor_ = model.FrameColor;
+    flatColorAdjustment_ = 0;
+  }
+  if (on(fcpColor)) SetColor(model.Color);
+  if (on(fcpParentColor)) SetParentColor(model.ParentColor);
+  if (on(fcpColor)) {
+    borderHighlight_ = LightenColor(Color(), 100);
+    borderShadow_ = DarkenColor(Color(), 50);
+  }
+  Invalidate();
+}
+
+bool TScCustomPanel::ReadRetiredProperty(const std::string& name, const std::string& value) {
+  if (name == "FrameSides" || name == "ThemeAware") return true;  // read and dropped
+  if (name == "UseGradients") {
+    if (value == "True" || value == "true" || value == "1") SetVisualStyle(vsGradient);
+    return true;
+  }
+  return false;
+}
+
+// ---- Enabled-state memory ----
+
+void TScEnabledMemory::Record(const std::vector<std::pair<const void*, bool>>& children) { entries_ = children; }
+
+bool TScEnabledMemory::ShouldEnable(const void* child) const {
+  for (const auto& [key, enabled] : entries_)
+    if (key == child) return enabled;
+  return true;
+}
+
+void TScEnabledMemory::Forget(const void* child) {
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [child](const auto& e) { return e.first == child; }),
+                 entries_.end());
+}
+
+}  // namespace vandrel

@@ -1,0 +1,92 @@
+#include "reports/RgExport.h"
+
+#include <QSaveFile>
+#include <algorithm>
+
+#include "reports/Rg5const.h"
+
+namespace vandrel::reports {
+
+TRgExportFilter::TRgExportFilter(const QString& fileName) : fileName_(fileName) {}
+
+TRgExportFilter::~TRgExportFilter() = default;
+
+QString TRgExportFilter::GetDescription() const { return RgLoadStr(SrgAbstractFilterDescription); }
+QString TRgExportFilter::GetExtension() const { return QString(); }
+QString TRgExportFilter::GetFilterName() const { return RgLoadStr(SrgAbstractFilterName); }
+QString TRgExportFilter::GetVendorName() const { return RgLoadStr(SrgVendorName); }
+bool TRgExportFilter::GetStreaming() const { return false; }
+bool TRgExportFilter::TakesTextOutRec() const { return false; }
+
+void TRgExportFilter::Start(int, int, const TRgExportFont*) { active_ = true; }
+void TRgExportFilter::EndPage() {}
+void TRgExportFilter::NewPage() {}
+void TRgExportFilter::AcceptGraphic(double, double, const TRgGraphic&) {}
+void TRgExportFilter::AcceptTextControl(double, double, const TRgPrintable&) {}
+void TRgExportFilter::AcceptBand(TRgCustomBand&, double, double, double) {}
+void TRgExportFilter::TextOut(double, double, const TRgExportFont&, vandrel::Color, TRgAlignment, const QString&) {}
+void TRgExportFilter::TextOutRec(const TExportInfoRec&) {}
+
+void TRgExportFilter::Finish() {
+  active_ = false;
+  if (!output_) return;
+  std::unique_ptr<QSaveFile> output = std::move(output_);
+  if (!output->commit())
+    throw ERgReportError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName_, output->errorString()));
+}
+
+void TRgExportFilter::Discard() {
+  active_ = false;
+  // A save file destroyed without commit removes its temporary file.
+  if (output_) output_->cancelWriting();
+  output_.reset();
+}
+
+QIODevice& TRgExportFilter::OpenOutput() {
+  auto output = std::make_unique<QSaveFile>(fileName_);
+  if (!output->open(QIODevice::WriteOnly))
+    throw ERgReportError(QStringLiteral("Cannot create \"%1\": %2").arg(fileName_, output->errorString()));
+  output_ = std::move(output);
+  return *output_;
+}
+
+QIODevice* TRgExportFilter::Output() const { return output_.get(); }
+
+// ---------------------------------------------------------------------------
+
+void TRgExportFilterLibrary::AddFilter(const TRgExportFilterClass& filterClass) {
+  const bool known = std::any_of(filterList_.begin(), filterList_.end(), [&](const auto& entry) {
+    return entry.ExportFilterClass.ClassName.compare(filterClass.ClassName, Qt::CaseInsensitive) == 0;
+  });
+  if (known) return;
+  std::unique_ptr<TRgExportFilter> probe = filterClass.Create(QString());
+  filterList_.push_back({filterClass, probe->GetFilterName(), probe->GetExtension()});
+}
+
+void TRgExportFilterLibrary::RemoveFilter(const TRgExportFilterClass& filterClass) {
+  std::unique_ptr<TRgExportFilter> probe = filterClass.Create(QString());
+  const QString name = probe->GetFilterName();
+  auto it =
+      std::find_if(filterList_.begin(), filterList_.end(), [&](const auto& entry) { return entry.FilterName == name; });
+  if (it != filterList_.end()) filterList_.erase(it);
+}
+
+const TRgExportFilterLibraryEntry* TRgExportFilterLibrary::GetFilterByExtension(const QString& extension) const {
+  for (const auto& entry : filterList_)
+    if (entry.Extension.compare(extension, Qt::CaseInsensitive) == 0) return &entry;
+  return nullptr;
+}
+
+QString TRgExportFilterLibrary::GetSaveDialogFilter() const {
+  QString filter = RgLoadStr(SrgRgFile) + QStringLiteral("(*.RGP)|*.RGP");
+  for (const auto& entry : filterList_)
+    filter += QStringLiteral("|%1 (*.%2)|*.%2").arg(entry.FilterName, entry.Extension);
+  return filter;
+}
+
+TRgExportFilterLibrary& RgExportFilterLibrary() {
+  static TRgExportFilterLibrary library;
+  return library;
+}
+
+}  // namespace vandrel::reports

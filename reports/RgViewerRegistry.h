@@ -1,0 +1,78 @@
+#pragma once
+
+// TRgViewerRegistry: what the report viewers lend the report engine. The
+// viewers sit above the engine, so the engine never names them: at start-up
+// they register their preview windows, the document writers a printer's
+// stored pages can be exported with, and the design-time editors of controls.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QWidget;
+
+namespace vandrel::reports {
+
+class TRgComponent;
+class TRgExportFilter;
+class TRgReportPrinter;
+
+// A preview window over a printer's page store.
+class TRgPreviewInterface {
+ public:
+  virtual ~TRgPreviewInterface() = default;
+  // Shows the preview bound to the printer without waiting; the window.
+  virtual QWidget* Show(TRgReportPrinter& printer) = 0;
+  // Shows it modally; the window.
+  virtual QWidget* ShowModal(TRgReportPrinter& printer) = 0;
+};
+
+enum class TRgPreviewKind { Standard, XML };
+
+// Makes a document writer (an export filter) for a file name.
+using TRgDocumentWriterFactory = std::function<std::unique_ptr<TRgExportFilter>(const QString& fileName)>;
+
+// A design-time editor of a control.
+class TRgComponentEditor {
+ public:
+  virtual ~TRgComponentEditor() = default;
+  // True when the user changed the component.
+  virtual bool Edit(TRgComponent& component) = 0;
+};
+using TRgEditorFactory = std::function<std::unique_ptr<TRgComponentEditor>()>;
+
+class TRgViewerRegistry {
+ public:
+  // A later registration of the same kind, extension or class replaces the
+  // earlier one.
+  void SetPreviewInterface(TRgPreviewKind kind, std::unique_ptr<TRgPreviewInterface> preview);
+  // None when no viewer registered one.
+  TRgPreviewInterface* PreviewInterface(TRgPreviewKind kind) const;
+
+  // extension: without the dot, any case ("PDF").
+  void RegisterDocumentWriter(const QString& extension, TRgDocumentWriterFactory factory);
+  // A writer for the file, or none when no writer of that extension is known.
+  std::unique_ptr<TRgExportFilter> CreateDocumentWriter(const QString& extension, const QString& fileName) const;
+  // Upper case, sorted.
+  QStringList DocumentWriterExtensions() const;
+
+  // controlClass: the control's class name ("TRgExpr", "TRgLabel").
+  void RegisterEditorClass(const QString& controlClass, TRgEditorFactory factory);
+  // An editor for the class, or none.
+  std::unique_ptr<TRgComponentEditor> CreateEditor(const QString& controlClass) const;
+
+  // Forgets every registration (the viewers' shutdown, tests).
+  void Clear();
+
+ private:
+  std::map<TRgPreviewKind, std::unique_ptr<TRgPreviewInterface>> previews_;
+  std::map<QString, TRgDocumentWriterFactory> writers_;
+  std::map<QString, TRgEditorFactory> editors_;
+};
+
+// The program's registry, filled by the report viewers at start-up.
+TRgViewerRegistry& RgViewerRegistry();
+
+}  // namespace vandrel::reports

@@ -1,0 +1,100 @@
+// The registry the report viewers fill: previews, document writers, editors.
+#include "reports/RgViewerRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include "reports/RgComponent.h"
+#include "reports/RgExport.h"
+#include "reports/RgReportPrinter.h"
+
+using namespace vandrel;
+using namespace vandrel::reports;
+
+namespace {
+
+class FakePreview : public TRgPreviewInterface {
+ public:
+  explicit FakePreview(QStringList& log) : log_(log) {}
+  QWidget* Show(TRgReportPrinter&) override {
+    log_ << "show";
+    return nullptr;
+  }
+  QWidget* ShowModal(TRgReportPrinter&) override {
+    log_ << "modal";
+    return nullptr;
+  }
+
+ private:
+  QStringList& log_;
+};
+
+class FakeWriter : public TRgExportFilter {
+ public:
+  using TRgExportFilter::TRgExportFilter;
+  QString GetExtension() const override { return "PDF"; }
+};
+
+class IdlePrinter : public TRgReportPrinter {
+ public:
+  Canvas* GetCanvas() override { return nullptr; }
+
+ protected:
+  void DoNewPage(int) override {}
+  void DoEndDoc() override {}
+  void DoAbortDoc() override {}
+};
+
+class FakeEditor : public TRgComponentEditor {
+ public:
+  bool Edit(TRgComponent& component) override {
+    component.Tag = 7;
+    return true;
+  }
+};
+
+class ViewerRegistry : public ::testing::Test {
+ protected:
+  void TearDown() override { RgViewerRegistry().Clear(); }
+  TRgViewerRegistry& registry = RgViewerRegistry();
+};
+
+TEST_F(ViewerRegistry, EmptyUntilTheViewersRegister) {
+  EXPECT_EQ(registry.PreviewInterface(TRgPreviewKind::Standard), nullptr);
+  EXPECT_EQ(registry.CreateDocumentWriter("PDF", "x.pdf"), nullptr);
+  EXPECT_EQ(registry.CreateEditor("TRgExpr"), nullptr);
+  EXPECT_TRUE(registry.DocumentWriterExtensions().isEmpty());
+}
+
+TEST_F(ViewerRegistry, PreviewsByKind) {
+  QStringList log;
+  registry.SetPreviewInterface(TRgPreviewKind::Standard, std::make_unique<FakePreview>(log));
+  ASSERT_NE(registry.PreviewInterface(TRgPreviewKind::Standard), nullptr);
+  EXPECT_EQ(registry.PreviewInterface(TRgPreviewKind::XML), nullptr);
+  TRgPreviewInterface* preview = registry.PreviewInterface(TRgPreviewKind::Standard);
+  IdlePrinter printer;
+  preview->Show(printer);
+  EXPECT_EQ(log, QStringList{"show"});
+  registry.SetPreviewInterface(TRgPreviewKind::Standard, nullptr);
+  EXPECT_EQ(registry.PreviewInterface(TRgPreviewKind::Standard), nullptr);
+}
+
+TEST_F(ViewerRegistry, WritersByExtensionInAnyCase) {
+  registry.RegisterDocumentWriter("pdf", [](const QString& name) { return std::make_unique<FakeWriter>(name); });
+  const std::unique_ptr<TRgExportFilter> writer = registry.CreateDocumentWriter("PDF", "pages.pdf");
+  ASSERT_NE(writer, nullptr);
+  EXPECT_EQ(writer->FileName(), "pages.pdf");
+  EXPECT_EQ(registry.DocumentWriterExtensions(), QStringList{"PDF"});
+  EXPECT_EQ(registry.CreateDocumentWriter("html", "x.html"), nullptr);
+}
+
+TEST_F(ViewerRegistry, EditorsByControlClass) {
+  registry.RegisterEditorClass("TRgExpr", [] { return std::make_unique<FakeEditor>(); });
+  TRgComponent component;
+  auto editor = registry.CreateEditor("TRgExpr");
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->Edit(component));
+  EXPECT_EQ(component.Tag, 7);
+  EXPECT_EQ(registry.CreateEditor("TRgLabel"), nullptr);
+}
+
+}  // namespace
