@@ -276,6 +276,13 @@ std::string CopyToNthOccurrence(const std::string& s, int start, char c, int cou
 bool RemoveCharOnce(std::string& s, char c);
 std::string StripAccelChars(const std::string& s);
 inline int PickSmallerInt(int a, int b) { return a < b ? a : b; }
+// A setter's first step: stores a changed value; false when it was the same.
+template <class T>
+bool StoreChanged(T& field, const T& value) {
+  if (field == value) return false;
+  field = value;
+  return true;
+}
 inline int PickLargerInt(int a, int b) { return a > b ? a : b; }
 void SwapWords(std::uint16_t& a, std::uint16_t& b);
 

@@ -9,11 +9,32 @@ TScGroupBox::TScGroupBox(QWidget* parent, const QString& name)
     : TScPanel(parent, name, std::make_unique<TScCustomGroupBox>()) {
   setMouseTracking(true);
   State().OnCheckBoxClick = [this] { Fire(OnCheckBoxClick, this); };
+  accelerator_ = new QShortcut(this);
+  accelerator_->setContext(Qt::WindowShortcut);
+  QObject::connect(accelerator_, &QShortcut::activated, this, [this] { SelectFirstChild(); });
+}
+
+QKeySequence TScGroupBox::Accelerator() const { return accelerator_->key(); }
+
+bool TScGroupBox::SelectFirstChild() {
+  if (!isEnabled() || !isVisible()) return false;
+  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+    if (!isAncestorOf(w)) continue;
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible()) {
+      w->setFocus(Qt::ShortcutFocusReason);
+      return true;
+    }
+  }
+  return false;
 }
 
 void TScGroupBox::Invalidate() {
   // The box takes the focus only with a check box.
   setFocusPolicy(State().TabStop() ? Qt::StrongFocus : Qt::NoFocus);
+  if (accelerator_ && State().Caption() != acceleratorCaption_) {
+    acceleratorCaption_ = State().Caption();
+    accelerator_->setKey(QKeySequence::mnemonic(QString::fromStdString(acceleratorCaption_)));
+  }
   TScPanel::Invalidate();
 }
 

@@ -2,6 +2,11 @@
 
 // The styled group box's widget.
 
+#include <QKeySequence>
+#include <QShortcut>
+
+#include <string>
+
 #include "controls/ScGroupBox.h"
 #include "controls/ScPanelWidget.h"
 
@@ -17,6 +22,12 @@ class TScGroupBox : public TScPanel {
   const TScCustomGroupBox& State() const { return static_cast<const TScCustomGroupBox&>(TScPanel::State()); }
 
   NotifyEvent OnCheckBoxClick;
+
+  // The caption's accelerator (Alt and the letter after a single "&")
+  // selects the first child in tab order while the box can take the focus.
+  QKeySequence Accelerator() const;
+  // What the accelerator does; false when nothing could take the focus.
+  bool SelectFirstChild();
 
   // AutomationTarget: a click on a group box with a check box toggles it as
   // the user would; value 1 or 0 sets Checked; get checked.
@@ -34,6 +45,10 @@ class TScGroupBox : public TScPanel {
   void keyReleaseEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  QShortcut* accelerator_ = nullptr;
+  std::string acceleratorCaption_;
 };
 
 }  // namespace vandrel

@@ -10,18 +10,6 @@
 
 namespace vandrel {
 
-namespace {
-int SideWidth(TFrameStyleEx style, int bevelWidth) {
-  switch (style) {
-    case fsNone: return 0;
-    case fsFlat: return 1;
-    case fsStatus:
-    case fsPopup: return bevelWidth;
-    default: return 2;
-  }
-}
-}  // namespace
-
 // ---- Border ----
 
 TScBorder::TScBorder() { frame_.Color = clBtnFace; }
@@ -86,7 +74,7 @@ void TScBorder::SetColor(TColor value) {
 Rect TScBorder::ShrinkByBorders(Rect r) const {
   r = Rect{r.left + borderWidth_, r.top + borderWidth_, r.right - borderWidth_, r.bottom - borderWidth_};
   for (TFrameStyleEx style : {borderOuter_, borderInner_}) {
-    const int w = SideWidth(style, bevelWidth_);
+    const int w = FrameStyleWidth(style, bevelWidth_);
     if (borderSides_ & sdLeft) r.left += w;
     if (borderSides_ & sdTop) r.top += w;
     if (borderSides_ & sdRight) r.right -= w;

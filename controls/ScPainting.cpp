@@ -214,6 +214,16 @@ Rect PaintRoundedSides(Canvas& canvas, const Rect& r, TColor color, TSides sides
   return Deflate(r, 2, sides);
 }
 
+int FrameStyleWidth(TFrameStyleEx style, int bevelWidth) {
+  switch (style) {
+    case fsNone: return 0;
+    case fsFlat: return 1;
+    case fsStatus:
+    case fsPopup: return bevelWidth;
+    default: return 2;
+  }
+}
+
 Rect PaintBorderLayers(Canvas& canvas, const Rect& rect, const BorderLayers& b) {
   const TColor F = ShiftColorLuminance(b.flatColor, b.flatColorAdjustment);
   const bool borderOrInner = b.borderWidth > 0 || b.innerStyle != fsNone;

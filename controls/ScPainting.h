@@ -35,6 +35,10 @@ Rect PaintCornerBrackets(Canvas& canvas, const Rect& rect, TColor color, int len
 Rect PaintDottedFrame(Canvas& canvas, const Rect& rect);
 Rect PaintRoundedSides(Canvas& canvas, const Rect& rect, TColor color, TSides sides);
 
+// The pixels a frame style takes on each drawn side: none for fsNone, 1 for
+// fsFlat, the bevel width for fsStatus and fsPopup, 2 for the others.
+int FrameStyleWidth(TFrameStyleEx style, int bevelWidth);
+
 struct BorderLayers {
   TFrameStyleEx outerStyle = fsNone;
   TFrameStyleEx innerStyle = fsNone;

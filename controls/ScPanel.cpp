@@ -6,16 +6,6 @@
 
 namespace vandrel {
 
-int FrameStyleWidth(TFrameStyleEx style, int bevelWidth) {
-  switch (style) {
-    case fsNone: return 0;
-    case fsFlat: return 1;
-    case fsStatus:
-    case fsPopup: return bevelWidth;
-    default: return 2;
-  }
-}
-
 TScCustomPanel::TScCustomPanel() {
   frame_.Color = clBtnFace;
   font_.color = clBtnText;
@@ -311,6 +301,77 @@ void PaintPanel(Canvas& canvas, const TScCustomPanel& panel) {
   panel.DrawCaptionText(canvas, r);
   canvas.SetBrush(Brush{canvas.GetBrush().color, BrushStyle::Solid});
   if (panel.OnPaint) panel.OnPaint(canvas);
+}
+
+// ---- Docked clients ----
+
+std::vector<Rect> TScCustomPanel::DockZones(int clients) const {
+  std::vector<Rect> zones;
+  const Rect area = AdjustClientRect();
+  if (clients <= 0 || area.IsEmpty()) return zones;
+  const bool across = GrabberOnLeft();
+  const int length = across ? area.Width() : area.Height();
+  for (int i = 0; i < clients; ++i) {
+    const int from = length * i / clients, to = length * (i + 1) / clients;
+    zones.push_back(across ? Rect{area.left + from, area.top, area.left + to, area.bottom}
+                           : Rect{area.left, area.top + from, area.right, area.top + to});
+  }
+  return zones;
+}
+
+Rect TScCustomPanel::AdjustDockRect(const Rect& zone) const {
+  Rect r = zone;
+  if (GrabberOnLeft())
+    r.left = std::min(r.right, r.left + kGrabberSize);
+  else
+    r.top = std::min(r.bottom, r.top + kGrabberSize);
+  return r;
+}
+
+Rect TScCustomPanel::DockGrabberRect(const Rect& zone) const {
+  return GrabberOnLeft() ? Rect{zone.left, zone.top, zone.left + kGrabberSize, zone.bottom}
+                         : Rect{zone.left, zone.top, zone.right, zone.top + kGrabberSize};
+}
+
+Rect TScCustomPanel::DockCloseRect(const Rect& zone) const {
+  return GrabberOnLeft() ? Rect{zone.left + 1, zone.top + 1, zone.left + kGrabberSize - 2, zone.top + 12}
+                         : Rect{zone.right - kGrabberSize - 1, zone.top + 1, zone.right - 2, zone.top + 12};
+}
+
+void PaintDockFrame(Canvas& canvas, const TScCustomPanel& panel, const Rect& zone, const std::string& caption,
+                    bool clientFocused) {
+  const Rect g = panel.DockGrabberRect(zone);
+  if (!panel.ShowDockClientCaptions) {
+    // Two raised bars along the grabber.
+    for (int i = 0; i < 2; ++i) {
+      const Rect bar = panel.GrabberOnLeft() ? Rect{g.left + 3 + 4 * i, g.top + 2, g.left + 6 + 4 * i, g.bottom - 2}
+                                             : Rect{g.left + 2, g.top + 3 + 4 * i, g.right - 2, g.top + 6 + 4 * i};
+      PaintBevel(canvas, bar, clBtnHighlight, clBtnShadow, 1, kAllSides);
+    }
+    return;
+  }
+  canvas.Save();
+  canvas.IntersectClipRect(g);
+  const TColor back = syscolor::Value(clientFocused ? syscolor::kActiveCaption : syscolor::kInactiveCaption);
+  const TColor text = syscolor::Value(clientFocused ? syscolor::kCaptionText : syscolor::kInactiveCaptionText);
+  canvas.SetBrush(Brush{back, BrushStyle::Solid});
+  canvas.FillRect(g);
+  Font font;
+  font.name = "Verdana";
+  font.height = -11;  // 8 points
+  font.color = text;
+  canvas.SetBrush(Brush{back, BrushStyle::Clear});
+  if (panel.GrabberOnLeft()) {
+    canvas.SetFont(CreateRotatedFont(font, 90));
+    canvas.SetTextAlign(textalign::kLeft | textalign::kBaseline);
+    canvas.TextOut(g.right - 2, g.bottom - 3, caption);
+  } else {
+    canvas.SetFont(font);
+    canvas.SetTextAlign(textalign::kLeft | textalign::kTop);
+    canvas.TextOut(g.left + 2, g.top, caption);
+  }
+  canvas.Restore();
+  PaintCloseCross(canvas, panel.DockCloseRect(zone), text, false, true);
 }
 
 // ---- Frame controller and retired properties ----

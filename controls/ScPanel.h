@@ -12,6 +12,7 @@
 #include "controls/ScCommon.h"
 #include "controls/ScFrameController.h"
 #include "controls/ScGradient.h"
+#include "controls/ScPainting.h"
 
 namespace vandrel {
 
@@ -19,9 +20,6 @@ enum TScGridStyle : int { gsDots = 0, gsDottedLines = 1, gsSolidLines = 2 };
 // How a control is placed in its parent; only alBottom and alRight change
 // what SetBounds does (the far edge stays).
 enum TAlign : int { alNone = 0, alTop, alBottom, alLeft, alRight, alClient };
-
-// The pixels a frame style takes on each drawn side.
-int FrameStyleWidth(TFrameStyleEx style, int bevelWidth);
 
 // The windowed container of the styled controls: a two-level border on
 // chosen sides with a band of BorderWidth between, a solid or gradient
@@ -129,7 +127,7 @@ class TScCustomPanel : public TScFramedControl, public IFrameControllerUpdate {
   // What a size change repaints: the whole panel (FullRepaint or a caption),
   // or the strips where the right and bottom borders were.
   std::vector<Rect> ResizeInvalidation(int oldWidth, int oldHeight, int newWidth, int newHeight) const;
-  GradientColorPair GetGradientColors() const;
+  virtual GradientColorPair GetGradientColors() const;
   // The flat frame colour and its luminance shift.
   std::pair<TColor, int> GetFlatColorAndAdjustment() const;
   // Grid positions in rect; none for a size of 0.
@@ -140,6 +138,20 @@ class TScCustomPanel : public TScFramedControl, public IFrameControllerUpdate {
   Rect CaptionTextRect(const Rect& rect, int textHeight) const;
   // The DrawText flags of the caption (without kCalcRect).
   unsigned CaptionTextFlags() const;
+
+  // ---- Docked clients ----
+  // A dock site's clients are docked in code (no window drags one in): each
+  // gets a zone of the client area with a 14-pixel grabber showing its
+  // caption and a close glyph. Panels aligned top or bottom put the grabber
+  // on the left and the zones side by side; others put it on top and stack
+  // the zones.
+  static constexpr int kGrabberSize = 14;
+  bool GrabberOnLeft() const { return Align == alTop || Align == alBottom; }
+  std::vector<Rect> DockZones(int clients) const;
+  // A zone less its grabber: where the client goes.
+  Rect AdjustDockRect(const Rect& zone) const;
+  Rect DockGrabberRect(const Rect& zone) const;
+  Rect DockCloseRect(const Rect& zone) const;
 
   // ---- Painting ----
   // The whole panel over GetFullRect.
@@ -201,6 +213,12 @@ class TScCustomPanel : public TScFramedControl, public IFrameControllerUpdate {
 // The panel's paint routine: borders, client fill (rounded corners where the
 // flat rounded style asks), grid, caption, then OnPaint.
 void PaintPanel(Canvas& canvas, const TScCustomPanel& panel);
+
+// The grabber of one docked client: caption (rotated with the grabber on the
+// left) and close glyph in the caption colours, active while the client has
+// the focus; without ShowDockClientCaptions two plain raised bars.
+void PaintDockFrame(Canvas& canvas, const TScCustomPanel& panel, const Rect& zone, const std::string& caption,
+                    bool clientFocused);
 
 // The children's enabled states a panel keeps while it is disabled: one entry
 // per child, recorded when the panel disables its children, so enabling it

@@ -1,11 +1,15 @@
 #include "controls/ScPanelWidget.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QEvent>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
+#include "controls/ScGradient.h"
 #include "platform/canvas/QtCanvas.h"
 
 namespace vandrel {
@@ -55,7 +59,18 @@ void TScPanel::paintEvent(QPaintEvent*) {
   Bitmap bitmap(width(), height(), ColorToRGB(ParentColor()));
   {
     QtCanvas canvas(&bitmap.Image());
+    // A transparent panel shows its parent's own painting through.
+    if (state_->Transparent()) PaintParentImage(*this, canvas, false);
     state_->Paint(canvas);
+    const std::vector<QWidget*> clients = ShownDockClients();
+    const std::vector<Rect> zones = state_->DockZones(static_cast<int>(clients.size()));
+    for (size_t i = 0; i < clients.size() && i < zones.size(); ++i) {
+      QWidget* client = clients[i];
+      const QString title = client->windowTitle().isEmpty() ? client->objectName() : client->windowTitle();
+      const QWidget* focus = QApplication::focusWidget();
+      const bool focused = focus && (focus == client || client->isAncestorOf(focus));
+      PaintDockFrame(canvas, *state_, zones[i], title.toStdString(), focused);
+    }
   }
   QPainter painter(this);
   painter.drawImage(0, 0, bitmap.Image());
@@ -64,6 +79,7 @@ void TScPanel::paintEvent(QPaintEvent*) {
 void TScPanel::resizeEvent(QResizeEvent* event) {
   state_->SetSize(width(), height());
   Realign();
+  LayoutDockClients();
   QWidget::resizeEvent(event);
 }
 
@@ -105,7 +121,56 @@ void TScPanel::EnableChildControls(bool enable) {
     if (memory_.ShouldEnable(static_cast<QObject*>(child))) child->setEnabled(true);
 }
 
+void TScPanel::DockClient(QWidget* client) {
+  if (!client) return;
+  state_->DockSite = true;
+  client->setParent(this);
+  docked_.erase(std::remove(docked_.begin(), docked_.end(), QPointer<QWidget>(client)), docked_.end());
+  docked_.emplace_back(client);
+  client->show();
+  Realign();
+  LayoutDockClients();
+  update();
+}
+
+std::vector<QWidget*> TScPanel::DockClients() const {
+  std::vector<QWidget*> clients;
+  for (const QPointer<QWidget>& client : docked_)
+    if (client && client->parentWidget() == this) clients.push_back(client);
+  return clients;
+}
+
+std::vector<QWidget*> TScPanel::ShownDockClients() const {
+  std::vector<QWidget*> shown;
+  for (QWidget* client : DockClients())
+    if (!client->isHidden()) shown.push_back(client);
+  return shown;
+}
+
+void TScPanel::LayoutDockClients() {
+  const std::vector<QWidget*> clients = ShownDockClients();
+  const std::vector<Rect> zones = state_->DockZones(static_cast<int>(clients.size()));
+  for (size_t i = 0; i < clients.size() && i < zones.size(); ++i) {
+    const Rect r = state_->AdjustDockRect(zones[i]);
+    clients[i]->setGeometry(r.left, r.top, r.Width(), r.Height());
+  }
+}
+
 void TScPanel::mousePressEvent(QMouseEvent* event) {
+  // The close glyph of a docked client hides it; the others take its room.
+  const QPoint p = event->position().toPoint();
+  const std::vector<QWidget*> clients = ShownDockClients();
+  const std::vector<Rect> zones = state_->DockZones(static_cast<int>(clients.size()));
+  for (size_t i = 0; i < clients.size() && i < zones.size(); ++i) {
+    const Rect close = state_->DockCloseRect(zones[i]);
+    if (event->button() == Qt::LeftButton && p.x() >= close.left && p.x() < close.right && p.y() >= close.top &&
+        p.y() < close.bottom) {
+      clients[i]->hide();
+      LayoutDockClients();
+      update();
+      return;
+    }
+  }
   pressed_ = event->button() == Qt::LeftButton;
   QWidget::mousePressEvent(event);
 }

@@ -3,9 +3,11 @@
 // The styled panel's widget: shows a TScCustomPanel (or a descendant's state)
 // and forwards events to it.
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 #include "controls/ScControlWidget.h"
 #include "controls/ScPanel.h"
@@ -39,6 +41,12 @@ class TScPanel : public QWidget, public TScControlWidget, protected TScControlHo
   virtual void EnableChildControls(bool enable);
   const TScEnabledMemory& EnabledMemory() const { return memory_; }
 
+  // Docks a control in code: the panel becomes a dock site, takes the
+  // control as a child and gives it a zone with a grabber (its caption is the
+  // control's window title, else its name). The close glyph hides it.
+  void DockClient(QWidget* client);
+  std::vector<QWidget*> DockClients() const;
+
   NotifyEvent OnClick;
 
   // AutomationTarget: click, get caption.
@@ -66,7 +74,11 @@ class TScPanel : public QWidget, public TScControlWidget, protected TScControlHo
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  void LayoutDockClients();
+  std::vector<QWidget*> ShownDockClients() const;
+
   std::unique_ptr<TScCustomPanel> state_;
+  std::vector<QPointer<QWidget>> docked_;
   TScEnabledMemory memory_;
   bool pressed_ = false;
 };

@@ -212,7 +212,10 @@ void TScPopup::ForwardKey(QEvent* event) {
 
 bool TScPopup::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type == QEvent::ApplicationDeactivate) {
+  // Another application took the activation.
+  if (type == QEvent::ApplicationDeactivate ||
+      (type == QEvent::ApplicationStateChange &&
+       static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive)) {
     CancelPopup();
     return false;
   }

@@ -9,6 +9,18 @@
 
 namespace vandrel {
 
+void PaintCutCornerFrame(Canvas& canvas, const Rect& r, TColor color) {
+  canvas.SetPen({color, 1, PenStyle::Solid});
+  auto line = [&](int x1, int y1, int x2, int y2) {
+    canvas.MoveTo(x1, y1);
+    canvas.LineTo(x2, y2);
+  };
+  line(r.left, r.top + 1, r.left, r.bottom - 1);
+  line(r.left + 1, r.top, r.right - 1, r.top);
+  line(r.right - 1, r.top + 1, r.right - 1, r.bottom - 1);
+  line(r.left + 1, r.bottom - 1, r.right - 1, r.bottom - 1);
+}
+
 TScCustomStatusPane::TScCustomStatusPane() {
   frame_.ParentColor = true;
   frame_.FrameStyle = fsFlat;
@@ -22,10 +34,6 @@ TScCustomStatusPane::~TScCustomStatusPane() {
   ReleaseBlinkingControlsList();
 }
 
-void TScCustomStatusPane::Invalidate() const {
-  if (OnInvalidate) OnInvalidate();
-}
-
 void TScCustomStatusPane::SetBounds(const Rect& bounds) {
   const Rect sane{bounds.left, bounds.top, bounds.left + std::max(0, bounds.Width()),
                   bounds.top + std::max(0, bounds.Height())};
@@ -34,44 +42,34 @@ void TScCustomStatusPane::SetBounds(const Rect& bounds) {
   Invalidate();
 }
 
-namespace {
-// Stores a changed value; false when it was the same.
-template <class T>
-bool Store(T& field, const T& value) {
-  if (field == value) return false;
-  field = value;
-  return true;
-}
-}  // namespace
-
 void TScCustomStatusPane::SetAlignment(TAlignment value) {
-  if (Store(alignment_, value)) Invalidate();
+  if (StoreChanged(alignment_, value)) Invalidate();
 }
 void TScCustomStatusPane::SetAutoSize(bool value) {
-  if (Store(autoSize_, value)) AdjustSize();
+  if (StoreChanged(autoSize_, value)) AdjustSize();
 }
 void TScCustomStatusPane::SetDefaultWidth(int value) {
-  if (Store(defaultWidth_, value)) AdjustSize();
+  if (StoreChanged(defaultWidth_, value)) AdjustSize();
 }
 void TScCustomStatusPane::SetBlinkColor(TColor value) {
-  if (Store(blinkColor_, value)) Invalidate();
+  if (StoreChanged(blinkColor_, value)) Invalidate();
 }
 void TScCustomStatusPane::SetBorderWidth(int value) {
-  if (Store(borderWidth_, std::max(0, value))) Invalidate();
+  if (StoreChanged(borderWidth_, std::max(0, value))) Invalidate();
 }
 void TScCustomStatusPane::SetCaptionOffset(int value) {
-  if (!Store(captionOffset_, value)) return;
+  if (!StoreChanged(captionOffset_, value)) return;
   Invalidate();
   AdjustSize();
 }
 void TScCustomStatusPane::SetFlatColor(TColor value) {
-  if (Store(flatColor_, value)) Invalidate();
+  if (StoreChanged(flatColor_, value)) Invalidate();
 }
 void TScCustomStatusPane::SetFlatColorAdjustment(int value) {
-  if (Store(flatColorAdjustment_, value)) Invalidate();
+  if (StoreChanged(flatColorAdjustment_, value)) Invalidate();
 }
 void TScCustomStatusPane::SetTransparent(bool value) {
-  if (Store(transparent_, value)) Invalidate();
+  if (StoreChanged(transparent_, value)) Invalidate();
 }
 
 void TScCustomStatusPane::SetCaption(const std::string& value) {
@@ -140,7 +138,7 @@ void TScCustomStatusPane::SetBlinking(bool value) {
   if (!blinking_) {
     blinkOn_ = false;
     textColor_ = fontColor_;
-    if (OnRefresh) OnRefresh();
+    RepaintNow();
   }
 }
 
@@ -158,7 +156,7 @@ void TScCustomStatusPane::BlinkState(int state) {
 void TScCustomStatusPane::SetBlinkPhase(bool on) {
   blinkOn_ = on;
   textColor_ = on ? blinkColor_ : fontColor_;
-  if (OnRefresh) OnRefresh();
+  RepaintNow();
 }
 
 void TScCustomStatusPane::Loaded() {
@@ -253,15 +251,7 @@ void TScCustomStatusPane::DrawFrame(Canvas& canvas) const {
     return;
   }
   if (frame_.FrameStyle == fsFlat) {
-    canvas.SetPen({ShiftColorLuminance(flatColor_, flatColorAdjustment_), 1, PenStyle::Solid});
-    canvas.MoveTo(r.left, r.top + 1);
-    canvas.LineTo(r.left, r.bottom - 1);
-    canvas.MoveTo(r.left + 1, r.top);
-    canvas.LineTo(r.right - 1, r.top);
-    canvas.MoveTo(r.right - 1, r.top + 1);
-    canvas.LineTo(r.right - 1, r.bottom - 1);
-    canvas.MoveTo(r.left + 1, r.bottom - 1);
-    canvas.LineTo(r.right - 1, r.bottom - 1);
+    PaintCutCornerFrame(canvas, r, ShiftColorLuminance(flatColor_, flatColorAdjustment_));
   } else {
     PaintBorder(canvas, r, frame_.FrameStyle);
   }
@@ -357,15 +347,19 @@ TScStatusPaneWidget::TScStatusPaneWidget(QWidget* parent, const QString& name,
   setAttribute(Qt::WA_TranslucentBackground);
   const Rect& b = pane_->Bounds();
   setGeometry(b.left, b.top, b.Width(), b.Height());
-  pane_->OnInvalidate = [this] { update(); };
-  pane_->OnRefresh = [this] { repaint(); };
+  pane_->SetHost(this);
   pane_->OnResize = [this] { resize(pane_->Width(), pane_->Height()); };
 }
 
 TScStatusPaneWidget::~TScStatusPaneWidget() {
-  pane_->OnInvalidate = nullptr;
-  pane_->OnRefresh = nullptr;
+  pane_->SetHost(nullptr);
   pane_->OnResize = nullptr;
+}
+
+AutomationResult TScStatusPaneWidget::Get(const QString& property) {
+  if (property.isEmpty() || property.compare("caption", Qt::CaseInsensitive) == 0)
+    return AutomationResult::Ok(QString::fromStdString(pane_->Caption()));
+  return AutomationTarget::Get(property);
 }
 
 void TScStatusPaneWidget::paintEvent(QPaintEvent*) {

@@ -10,9 +10,14 @@
 #include <string>
 
 #include "controls/ScColors.h"
+#include "controls/ScControlWidget.h"
 #include "controls/ScFrameController.h"
 
 namespace vandrel {
+
+// The flat frame of panes and of the status bar's simple text: four lines
+// in color, the corner pixels left free.
+void PaintCutCornerFrame(Canvas& canvas, const Rect& rect, TColor color);
 
 // What a pane asks of the status bar it sits on (TScStatusBar answers).
 class TScStatusPaneHost {
@@ -115,15 +120,11 @@ class TScCustomStatusPane : public TScFramedControl, public IFrameControllerUpda
   bool QueryBlinking() override { return blinking_; }
   void BlinkState(int state) override;
 
-  // Asks for a repaint (the widget's update); Refresh for one at once.
-  std::function<void()> OnInvalidate;
-  std::function<void()> OnRefresh;
   // The width changed by AutoSize.
   std::function<void()> OnResize;
 
  protected:
   virtual void SetBlinkPhase(bool on);
-  void Invalidate() const;
   int TextWidth(const std::string& text) const;
   Point CaptionAnchor(const Rect& r, int& align) const;
 
@@ -176,18 +177,25 @@ class TScCustomFieldStatus : public TScCustomStatusPane {
 // The thin widget of a status pane (it owns the pane): paints it and keeps
 // its geometry and enabled state in step. Presses pass on to the parent, so
 // a status bar sees those in its grip.
-class TScStatusPaneWidget : public QWidget {
+class TScStatusPaneWidget : public QWidget, public TScControlWidget, protected TScControlHost {
  public:
   TScStatusPaneWidget(QWidget* parent, const QString& name, std::unique_ptr<TScCustomStatusPane> pane);
   ~TScStatusPaneWidget() override;
 
   TScCustomStatusPane& Pane() { return *pane_; }
+  TScComponent& Component() override { return *pane_; }
+  // Automation: get (the caption), click.
+  QWidget* AutomationWidget() override { return this; }
+  AutomationResult Get(const QString& property) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // TScControlHost
+  void Invalidate() override { update(); }
+  void RepaintNow() override { repaint(); }
 
  private:
   std::unique_ptr<TScCustomStatusPane> pane_;

@@ -84,12 +84,31 @@ TScToolbarButtonWidget::TScToolbarButtonWidget(QWidget* parent, const QString& n
   setObjectName(name);
   resize(23, 22);
   button_.Sender = this;
-  button_.OnChanged = [this] { update(); };
+  button_.SetHost(this);
   button_.OnGroupDown = [this](TSpeedButton& down) {
     if (!parentWidget()) return;
-    for (auto* peer : parentWidget()->findChildren<TScToolbarButtonWidget*>(Qt::FindDirectChildrenOnly))
-      if (&peer->button_ != &down && peer->button_.GroupIndex() == down.GroupIndex()) peer->button_.RaiseInGroup();
+    // Found by dynamic_cast: the widget carries no meta-object of its own.
+    for (QObject* child : parentWidget()->children()) {
+      auto* peer = dynamic_cast<TScToolbarButtonWidget*>(child);
+      if (peer && &peer->button_ != &down && peer->button_.GroupIndex() == down.GroupIndex())
+        peer->button_.RaiseInGroup();
+    }
   };
+}
+
+TScToolbarButtonWidget::~TScToolbarButtonWidget() { button_.SetHost(nullptr); }
+
+AutomationResult TScToolbarButtonWidget::Click() {
+  if (!isEnabled()) return AutomationResult::Error("click: " + objectName() + " is not enabled");
+  button_.Click();
+  return AutomationResult::Ok();
+}
+
+AutomationResult TScToolbarButtonWidget::Get(const QString& property) {
+  if (property.isEmpty() || property.compare("caption", Qt::CaseInsensitive) == 0)
+    return AutomationResult::Ok(QString::fromStdString(button_.GetCaption()));
+  if (property.compare("down", Qt::CaseInsensitive) == 0) return AutomationResult::Ok(button_.Down() ? "1" : "0");
+  return AutomationTarget::Get(property);
 }
 
 void TScToolbarButtonWidget::paintEvent(QPaintEvent*) {

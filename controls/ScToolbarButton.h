@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "controls/ScControlWidget.h"
 #include "controls/SpeedButton.h"
 
 namespace vandrel {
@@ -55,12 +56,18 @@ class TScToolbarButton : public TSpeedButton {
 
 // The thin widget of a toolbar button: forwards the mouse to the button and
 // paints it. Buttons of one parent sharing a GroupIndex raise each other.
-class TScToolbarButtonWidget : public QWidget {
+class TScToolbarButtonWidget : public QWidget, public TScControlWidget, protected TScControlHost {
  public:
   TScToolbarButtonWidget(QWidget* parent, const QString& name);
+  ~TScToolbarButtonWidget() override;
 
   TScToolbarButton& Button() { return button_; }
   const TScToolbarButton& Button() const { return button_; }
+  TScComponent& Component() override { return button_; }
+  // Automation: click (as the user's), get (the caption, "down").
+  QWidget* AutomationWidget() override { return this; }
+  AutomationResult Click() override;
+  AutomationResult Get(const QString& property) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -69,6 +76,8 @@ class TScToolbarButtonWidget : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // TScControlHost
+  void Invalidate() override { update(); }
 
  private:
   TScToolbarButton button_;

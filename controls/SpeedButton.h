@@ -72,16 +72,12 @@ class TSpeedButton : public TScComponent {
 
   std::function<void(QObject*)> OnClick;
   QObject* Sender = nullptr;  // handed to OnClick
-  // Asks the owner to repaint.
-  std::function<void()> OnChanged;
   // Called when the button went down in its group, so the owner can raise
   // the others.
   std::function<void(TSpeedButton&)> OnGroupDown;
 
  protected:
-  void Changed() {
-    if (OnChanged) OnChanged();
-  }
+  void Changed() const { Invalidate(); }
   void SetShownText(const std::string& text);
 
  private:

@@ -230,9 +230,10 @@ void TRgCustomBand::Print() {
       PrintedRect = {printer.XPos(r.CurrentX), printer.YPos(r.CurrentY), printer.XPos(r.CurrentX + width),
                      printer.YPos(r.CurrentY + h)};
       if (r.Exporting())
-        r.ExportFilter()->AcceptGraphic(PrintedRect.left, PrintedRect.top,
-                                        TRgGraphic{TRgGraphicKind::rgkRectangle, PrintedRect,
-                                                   Pen{0, 1, PenStyle::Clear}, Brush{BandColor, BrushStyle::Solid}});
+        r.ExportFilter()->AcceptGraphic(
+            PrintedRect.left, PrintedRect.top,
+            TRgGraphic::Shape(TRgGraphicKind::rgkRectangle, PrintedRect, Pen{0, 1, PenStyle::Clear},
+                              Brush{BandColor, BrushStyle::Solid}));
       setLength(savedLength);
     }
 

@@ -55,28 +55,27 @@ void TRgFrame::PaintIt(Canvas* canvas, const Rect& rect, double xFactor, double 
   const Pen pen{FrameColor, w, PenStyle::Solid};
   const Brush clear{0xFFFFFF, BrushStyle::Clear};
   if (DrawTop && DrawBottom && DrawLeft && DrawRight) {
-    filter.AcceptGraphic(rect.left, rect.top, TRgGraphic{TRgGraphicKind::rgkRectangle, rect, pen, clear});
+    filter.AcceptGraphic(rect.left, rect.top, TRgGraphic::Shape(TRgGraphicKind::rgkRectangle, rect, pen, clear));
     return;
   }
   const int width = rect.right - rect.left;
   const int height = rect.bottom - rect.top;
   if (DrawTop)
-    filter.AcceptGraphic(
-        rect.left, rect.top,
-        TRgGraphic{TRgGraphicKind::rgkHorLine, {rect.left, rect.top, rect.left + width, rect.top + h}, pen, clear});
+    filter.AcceptGraphic(rect.left, rect.top,
+                         TRgGraphic::Shape(TRgGraphicKind::rgkHorLine,
+                                           {rect.left, rect.top, rect.left + width, rect.top + h}, pen, clear));
   if (DrawBottom)
-    filter.AcceptGraphic(
-        rect.left, rect.bottom - h,
-        TRgGraphic{
-            TRgGraphicKind::rgkHorLine, {rect.left, rect.bottom, rect.left + width, rect.bottom + h}, pen, clear});
+    filter.AcceptGraphic(rect.left, rect.bottom - h,
+                         TRgGraphic::Shape(TRgGraphicKind::rgkHorLine,
+                                           {rect.left, rect.bottom, rect.left + width, rect.bottom + h}, pen, clear));
   if (DrawLeft)
-    filter.AcceptGraphic(
-        rect.left, rect.top,
-        TRgGraphic{TRgGraphicKind::rgkVertLine, {rect.left, rect.top, rect.left + w, rect.top + height}, pen, clear});
+    filter.AcceptGraphic(rect.left, rect.top,
+                         TRgGraphic::Shape(TRgGraphicKind::rgkVertLine,
+                                           {rect.left, rect.top, rect.left + w, rect.top + height}, pen, clear));
   if (DrawRight)
-    filter.AcceptGraphic(
-        rect.right - w, rect.top,
-        TRgGraphic{TRgGraphicKind::rgkVertLine, {rect.right - w, rect.top, rect.right, rect.top + height}, pen, clear});
+    filter.AcceptGraphic(rect.right - w, rect.top,
+                         TRgGraphic::Shape(TRgGraphicKind::rgkVertLine,
+                                           {rect.right - w, rect.top, rect.right, rect.top + height}, pen, clear));
 }
 
 // ---------------------------------------------------------------------------

@@ -58,6 +58,15 @@ struct TRgGraphic {
   // The name of the control that handed the graphic over (empty for the
   // report's and bands' own backgrounds and frames).
   QString name;
+
+  static TRgGraphic Shape(TRgGraphicKind kind, const Rect& bounds, const Pen& pen, const Brush& brush) {
+    TRgGraphic graphic;
+    graphic.kind = kind;
+    graphic.bounds = bounds;
+    graphic.pen = pen;
+    graphic.brush = brush;
+    return graphic;
+  }
 };
 
 // Font styles of an exported text, or-ed.

@@ -11,6 +11,10 @@
 #include <optional>
 #include <vector>
 
+namespace vandrel {
+class Canvas;
+}
+
 namespace vandrel::reports {
 
 // Paper sizes: the ordinal of each value is the platform's paper code, except
@@ -171,6 +175,8 @@ class TRgSystemPrinter {
     int physicalOffsetY = 0;
     int physicalWidth = 0;
     int physicalHeight = 0;
+    int pageWidth = 0;  // the printable area, device pixels
+    int pageHeight = 0;
   };
 
   virtual ~TRgSystemPrinter() = default;
@@ -187,6 +193,27 @@ class TRgSystemPrinter {
   // The paper codes the driver lists; nothing when it cannot say.
   virtual std::optional<std::vector<int>> SupportedPaperCodes() = 0;
   virtual QStringList Fonts() = 0;
+
+  // The names of the printers there are, in index order; selects one by index.
+  virtual QStringList PrinterNames() const { return {}; }
+  virtual void SelectPrinter(int index) { (void)index; }
+
+  // The print job. A printer that cannot print keeps the defaults: no job
+  // begins. Pages are drawn on JobCanvas in device pixels from the corner of
+  // the printable area.
+  virtual bool BeginJob(const QString& title) {
+    (void)title;
+    return false;
+  }
+  virtual void NewJobPage() {}
+  virtual void EndJob() {}
+  virtual void AbortJob() {}
+  virtual bool JobOpen() const { return false; }
+  virtual Canvas* JobCanvas() { return nullptr; }
+  // Draws a stored page (a metafile record list) stretched into target.
+  virtual void DrawMetafile(const std::vector<std::uint8_t>& page, int left, int top, int right, int bottom) {
+    (void)page, (void)left, (void)top, (void)right, (void)bottom;
+  }
 };
 
 class TPrinterSettings;

@@ -2,10 +2,12 @@
 
 #include <QFontDatabase>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSizeF>
 
+#include "platform/canvas/EmfPlayer.h"
 #include "platform/os/FormatText.h"
 
 namespace vandrel::reports {
@@ -34,6 +36,69 @@ int TenthMm(double mm) { return static_cast<int>(RoundHalfEven(mm * 10)); }
 }  // namespace
 
 TRgQtSystemPrinter::TRgQtSystemPrinter(QPrinter& printer) : printer_(printer) {}
+
+TRgQtSystemPrinter::~TRgQtSystemPrinter() {
+  if (JobOpen()) AbortJob();
+}
+
+QStringList TRgQtSystemPrinter::PrinterNames() const {
+  if (IsPdf()) return {QStringLiteral("PDF")};
+  return QPrinterInfo::availablePrinterNames();
+}
+
+void TRgQtSystemPrinter::SelectPrinter(int index) {
+  if (IsPdf()) return;
+  const QStringList names = QPrinterInfo::availablePrinterNames();
+  if (index >= 0 && index < names.size()) printer_.setPrinterName(names[index]);
+}
+
+bool TRgQtSystemPrinter::BeginJob(const QString& title) {
+  if (JobOpen()) return true;
+  printer_.setDocName(title);
+  painter_ = std::make_unique<QPainter>();
+  if (!painter_->begin(&printer_)) {
+    painter_.reset();
+    return false;
+  }
+  const double dpi = printer_.resolution();
+  canvas_ = std::make_unique<QtCanvas>(painter_.get(), dpi, dpi);
+  return true;
+}
+
+void TRgQtSystemPrinter::NewJobPage() {
+  if (!JobOpen()) return;
+  // Each page starts from a fresh drawing state.
+  canvas_.reset();
+  printer_.newPage();
+  const double dpi = printer_.resolution();
+  canvas_ = std::make_unique<QtCanvas>(painter_.get(), dpi, dpi);
+}
+
+void TRgQtSystemPrinter::EndJob() {
+  if (!JobOpen()) return;
+  canvas_.reset();
+  painter_->end();
+  painter_.reset();
+}
+
+void TRgQtSystemPrinter::AbortJob() {
+  if (!JobOpen()) return;
+  canvas_.reset();
+  printer_.abort();
+  painter_->end();
+  painter_.reset();
+}
+
+bool TRgQtSystemPrinter::JobOpen() const { return painter_ != nullptr; }
+
+Canvas* TRgQtSystemPrinter::JobCanvas() { return canvas_.get(); }
+
+void TRgQtSystemPrinter::DrawMetafile(const std::vector<std::uint8_t>& page, int left, int top, int right, int bottom) {
+  if (!JobOpen()) return;
+  painter_->save();
+  PlayEmf(page, *painter_, QRectF(left, top, right - left, bottom - top));
+  painter_->restore();
+}
 
 bool TRgQtSystemPrinter::IsPdf() const { return printer_.outputFormat() == QPrinter::PdfFormat; }
 
@@ -114,6 +179,8 @@ TRgSystemPrinter::DeviceCaps TRgQtSystemPrinter::GetDeviceCaps() {
   const QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
   caps.physicalWidth = static_cast<int>(RoundHalfEven(mm.width() / 25.4 * dpi));
   caps.physicalHeight = static_cast<int>(RoundHalfEven(mm.height() / 25.4 * dpi));
+  caps.pageWidth = paint.width();
+  caps.pageHeight = paint.height();
   return caps;
 }
 

@@ -2,8 +2,12 @@
 
 // TRgQtSystemPrinter: the system printer seam over Qt's printer.
 
+#include <memory>
+
+#include "platform/canvas/QtCanvas.h"
 #include "reports/RgPrnSu.h"
 
+class QPainter;
 class QPrinter;
 
 namespace vandrel::reports {
@@ -14,6 +18,7 @@ class TRgQtSystemPrinter : public TRgSystemPrinter {
  public:
   // The printer is not owned and must outlive this object.
   explicit TRgQtSystemPrinter(QPrinter& printer);
+  ~TRgQtSystemPrinter() override;
 
   int PrinterCount() const override;
   int PrinterIndex() const override;
@@ -26,9 +31,21 @@ class TRgQtSystemPrinter : public TRgSystemPrinter {
   // The Qt printer, for the print dialogs that run over it.
   QPrinter& QtPrinter() const { return printer_; }
 
+  QStringList PrinterNames() const override;
+  void SelectPrinter(int index) override;
+  bool BeginJob(const QString& title) override;
+  void NewJobPage() override;
+  void EndJob() override;
+  void AbortJob() override;
+  bool JobOpen() const override;
+  Canvas* JobCanvas() override;
+  void DrawMetafile(const std::vector<std::uint8_t>& page, int left, int top, int right, int bottom) override;
+
  private:
   bool IsPdf() const;
   QPrinter& printer_;
+  std::unique_ptr<QPainter> painter_;
+  std::unique_ptr<QtCanvas> canvas_;
 };
 
 }  // namespace vandrel::reports

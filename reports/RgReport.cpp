@@ -10,6 +10,7 @@
 #include "platform/canvas/QtCanvas.h"
 #include "reports/Rg5const.h"
 #include "reports/RgControllerBand.h"
+#include "reports/RgPrinter.h"
 
 namespace vandrel::reports {
 
@@ -17,17 +18,6 @@ bool TCustomReport::RightToLeftColumns = false;
 TRgSystemPrinter* TCustomReport::DefaultSystemPrinter = nullptr;
 
 namespace {
-
-// The printer of an export: pages are counted, nothing is drawn or kept.
-class TRgExportPrinter : public TRgReportPrinter {
- public:
-  Canvas* GetCanvas() override { return nullptr; }
-
- protected:
-  void DoNewPage(int) override {}
-  void DoEndDoc() override {}
-  void DoAbortDoc() override {}
-};
 
 TRgBandType TypeOfIndex(int index) {
   switch (index) {
@@ -554,8 +544,16 @@ std::unique_ptr<TRgProgressWindow> TCustomReport::OpenProgress(TRgReportPrinter&
 }
 
 void TCustomReport::Print() {
-  if (!available_ || !PrinterFactory) return;
-  std::unique_ptr<TRgReportPrinter> printer = PrinterFactory();
+  if (!available_) return;
+  std::unique_ptr<TRgReportPrinter> printer;
+  if (PrinterFactory) {
+    printer = PrinterFactory();
+  } else if (DefaultSystemPrinter) {
+    // The program's printer, straight to paper.
+    auto own = std::make_unique<TRgPrinter>(this);
+    own->SetDestination(TRgPrinterDestination::rgdPrinter);
+    printer = std::move(own);
+  }
   if (!printer) return;
   TRgReportPrinter* previous = printer_;
   printer_ = printer.get();
@@ -571,7 +569,8 @@ void TCustomReport::Print() {
 
 bool TCustomReport::ExportToFilter(TRgExportFilter& filter) {
   if (!available_) return false;
-  TRgExportPrinter printer;
+  // Into the page store, as every run that does not go to the printer.
+  TRgPrinter printer(this);
   TRgReportPrinter* previous = printer_;
   SetExportFilter(&filter);
   filter.Owner = this;
@@ -645,8 +644,8 @@ void TCustomReport::NewPage() {
     }
     if (Exporting())
       exportFilter_->AcceptGraphic(0, 0,
-                                   TRgGraphic{TRgGraphicKind::rgkRectangle, rect, Pen{0, 1, PenStyle::Clear},
-                                              Brush{BackgroundColor, BrushStyle::Solid}});
+                                   TRgGraphic::Shape(TRgGraphicKind::rgkRectangle, rect, Pen{0, 1, PenStyle::Clear},
+                                                     Brush{BackgroundColor, BrushStyle::Solid}));
   }
   if (PageNumber > 1 || (Options & FirstPageHeader)) PrintBand(FindBand(rbPageHeader));
   ColumnTop = CurrentY;

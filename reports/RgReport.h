@@ -94,8 +94,8 @@ class TCustomReport : public TRgComponent {
   // Lets pending window messages run once per record; by default the Qt
   // event loop of the thread when there is an application object.
   std::function<void()> ProcessMessages;
-  // Makes the printer a Print or an export runs into; without one, Print does
-  // nothing (no printer available).
+  // Makes the printer a Print runs into; without one Print prints on
+  // DefaultSystemPrinter, and with neither it does nothing.
   std::function<std::unique_ptr<TRgReportPrinter>()> PrinterFactory;
   // Makes the progress window Print and ExportToFilter show while ShowProgress
   // is on; without one no window is shown.

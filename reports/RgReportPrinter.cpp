@@ -46,6 +46,8 @@ void TRgReportPrinter::AbortDoc() {
 
 int TRgReportPrinter::XPos(double value) const { return RgRound((value - LeftOffset()) * xFactor_); }
 int TRgReportPrinter::YPos(double value) const { return RgRound((value - TopOffset()) * yFactor_); }
+int TRgReportPrinter::XSize(double value) const { return RgRound(value * xFactor_); }
+int TRgReportPrinter::YSize(double value) const { return RgRound(value * yFactor_); }
 
 int TRgReportPrinter::GetPaperWidth() const {
   if (auto metrics = cRgPaperSizeMetrics(paperSize_)) return RgRound(metrics->width * 10);

@@ -71,17 +71,21 @@ class TRgReportPrinter {
   double YFactor() const { return yFactor_; }
   int XPos(double value) const;
   int YPos(double value) const;
+  // A length in 0.1 mm as device pixels.
+  int XSize(double value) const;
+  int YSize(double value) const;
 
   // Paper in 0.1 mm, portrait as the paper is named.
   int GetPaperWidth() const;
   int GetPaperLength() const;
   TRgPaperSize GetPaperSize() const { return paperSize_; }
   TRgOrientation GetOrientation() const { return orientation_; }
-  void SetPaperSize(TRgPaperSize size) { paperSize_ = size; }
-  void SetOrientation(TRgOrientation orientation) { orientation_ = orientation; }
-  void SetPaperWidth(int width) { paperWidth_ = width; }
-  void SetPaperLength(int length) { paperLength_ = length; }
-  void SetTitle(const QString& title) { title_ = title; }
+  // Virtual, so that a printer with settings of its own hears of each change.
+  virtual void SetPaperSize(TRgPaperSize size) { paperSize_ = size; }
+  virtual void SetOrientation(TRgOrientation orientation) { orientation_ = orientation; }
+  virtual void SetPaperWidth(int width) { paperWidth_ = width; }
+  virtual void SetPaperLength(int length) { paperLength_ = length; }
+  virtual void SetTitle(const QString& title) { title_ = title; }
   const QString& Title() const { return title_; }
   void SetCompression(bool on) { compression_ = on; }
   bool Compression() const { return compression_; }
@@ -109,6 +113,15 @@ class TRgReportPrinter {
   virtual void DoNewPage(int number) = 0;
   virtual void DoEndDoc() = 0;
   virtual void DoAbortDoc() = 0;
+  // For a printer whose resolution changes from page to page.
+  void SetFactors(double x, double y) {
+    xFactor_ = x;
+    yFactor_ = y;
+  }
+  // For a printer that loads stored pages or drops them.
+  void SetStatus(TRgPrinterStatus status) { status_ = status; }
+  void SetPageCount(int count) { pageCount_ = count; }
+  void ClearCancelled() { cancelled_ = false; }
 
  private:
   TRgPrinterStatus status_ = TRgPrinterStatus::mpReady;

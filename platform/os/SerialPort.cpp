@@ -146,6 +146,15 @@ ssize_t SerialPort::Read(std::uint8_t* buffer, std::size_t size) {
   }
   for (;;) {
     ssize_t n = ::read(fd_, buffer, size);
+    if (n == 0 && size > 0) {
+      // In raw mode an empty read is also what a hung-up line gives (the
+      // other end of a pty closed): that peer has vanished.
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP)) {
+        error_ = std::string("the line ") + device_ + " was hung up";
+        return -1;
+      }
+    }
     if (n >= 0) return n;
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;

@@ -137,8 +137,10 @@ std::string FormatValue(const SettingsValue& value) {
   line.push_back('=');
   const auto& d = value.data;
   if (value.type == static_cast<int>(SettingsValueType::String)) {
+    // Quoted only when every byte can stand in quotes; otherwise in hex with
+    // a terminator, which reading takes off again, so a value ending in NUL
+    // keeps it.
     std::string text(d.begin(), d.end());
-    if (!text.empty() && text.back() == '\0') text.pop_back();
     if (!NeedsHexForm(text)) return line + Quote(text);
     std::vector<std::uint8_t> terminated = d;
     terminated.push_back(0);

@@ -35,6 +35,7 @@ std::string DeclaredType(const FieldDef& field) {
     case FieldType::Float:
     case FieldType::Currency: return "REAL";
     case FieldType::String: return "VARCHAR(" + std::to_string(field.size) + ")";
+    case FieldType::Blob: return "BLOB";
     default: return "TEXT";
   }
 }

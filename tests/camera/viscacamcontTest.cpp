@@ -162,7 +162,7 @@ TEST_F(ViscaLinkTest, ABroadcastWithoutAnswerEndsTheBusStartWithFalse) {
 }
 
 TEST_F(ViscaLinkTest, TheFiveCommandsPutTheirBytesOnTheWireAndLogThem) {
-  StartLink();
+  ASSERT_NO_FATAL_FAILURE(StartLink());
   struct Row {
     const char* what;
     std::function<bool(viscacamcont&)> call;
@@ -201,7 +201,7 @@ TEST_F(ViscaLinkTest, TheFiveCommandsPutTheirBytesOnTheWireAndLogThem) {
 }
 
 TEST_F(ViscaLinkTest, CommandsForNoCameraOrADisabledOneAreRefusedButLogged) {
-  StartLink();
+  ASSERT_NO_FATAL_FAILURE(StartLink());
   chain.answerCommands = false;
   ASSERT_TRUE(link->Home(2));
   Step(viscacamcont::kAckTicks);  // camera 2 misses its answer and is disabled
@@ -226,7 +226,7 @@ TEST_F(ViscaLinkTest, CommandsForNoCameraOrADisabledOneAreRefusedButLogged) {
 }
 
 TEST_F(ViscaLinkTest, EachCameraHasOneCommandOutstandingAtATime) {
-  StartLink();
+  ASSERT_NO_FATAL_FAILURE(StartLink());
   chain.answerCommands = false;
   ASSERT_TRUE(link->Home(1));
   ASSERT_TRUE(link->ZoomDirect(1, 16));
@@ -287,7 +287,7 @@ TEST_F(ViscaLinkTest, RepliesHaveTheirEffects) {
     chain.Reset();
     chain.answerCommands = false;
     port.ClearWritten();
-    StartLink();
+    ASSERT_NO_FATAL_FAILURE(StartLink());
     if (row.command) {
       ASSERT_TRUE(row.command(*link));
       ASSERT_TRUE(test::Until([&] { return !port.Written().empty(); }));
@@ -311,8 +311,26 @@ TEST_F(ViscaLinkTest, RepliesHaveTheirEffects) {
   }
 }
 
+TEST_F(ViscaLinkTest, AFloodOfGarbageNeverHoldsUpTheCommands) {
+  ASSERT_NO_FATAL_FAILURE(StartLink());
+  Bytes garbage(20000);
+  std::uint32_t seed = 7;
+  for (std::uint8_t& b : garbage) {
+    seed = seed * 1103515245 + 12345;
+    b = static_cast<std::uint8_t>(seed >> 16);
+    // No byte may begin a reply of a camera on the chain or a broadcast.
+    if (b == 0x88 || ((b & 0x0F) == 0 && b >= 0x90)) b = 0x00;
+  }
+  port.Feed(garbage);
+  ASSERT_TRUE(link->Home(1));
+  ASSERT_TRUE(link->ZoomDirect(2, 9));
+  EXPECT_TRUE(test::Until([&] { return log.Count(4019) >= 2; }, 20s));
+  EXPECT_TRUE(log.Has(4008));
+  EXPECT_TRUE(link->CameraEnabled(1));
+}
+
 TEST_F(ViscaLinkTest, ABufferFullCommandIsSentAgainAfterTheResendTime) {
-  StartLink();
+  ASSERT_NO_FATAL_FAILURE(StartLink());
   chain.answerCommands = false;
   ASSERT_TRUE(link->Home(1));
   ASSERT_TRUE(port.WaitWritten(5));
@@ -349,7 +367,7 @@ TEST_F(ViscaLinkTest, ATimedOutCameraIsDisabledAndItsQueueEmptied) {
     chain.Reset();
     chain.answerCommands = false;
     port.ClearWritten();
-    StartLink();
+    ASSERT_NO_FATAL_FAILURE(StartLink());
     ASSERT_TRUE(link->Home(1));
     const bool ackAwaited = row.code == 4009;
     if (ackAwaited) {
@@ -372,7 +390,7 @@ TEST_F(ViscaLinkTest, ATimedOutCameraIsDisabledAndItsQueueEmptied) {
 }
 
 TEST_F(ViscaLinkTest, ALinkWhoseThreadDiedRefusesEveryCallAndPostsItsStage) {
-  StartLink();
+  ASSERT_NO_FATAL_FAILURE(StartLink());
   link->FailAtStage(11);  // the thread dies reading the next reply
   ASSERT_TRUE(link->Home(1));
   ASSERT_TRUE(test::Until([&] { return !failures.Messages().empty(); }));
@@ -413,7 +431,7 @@ TEST_F(ViscaLinkTest, APortThatCannotBeOpenedGivesFalse) {
 }
 
 TEST_F(ViscaLinkTest, TheLineIsSetUpAsTheCamerasWantIt) {
-  StartLink();
+  ASSERT_NO_FATAL_FAILURE(StartLink());
   const SerialLineSettings line = port.Line();
   EXPECT_EQ(line.baud, 9600);
   EXPECT_EQ(line.dataBits, 8);
@@ -425,7 +443,7 @@ TEST_F(ViscaLinkTest, TheLineIsSetUpAsTheCamerasWantIt) {
 }
 
 TEST_F(ViscaLinkTest, TwoCallersAtOnceNeverMixTheirPackets) {
-  StartLink();
+  ASSERT_NO_FATAL_FAILURE(StartLink());
   constexpr int kEach = 40;
   std::atomic<int> refused{0};
   auto caller = [&](int camera) {

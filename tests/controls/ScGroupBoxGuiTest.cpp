@@ -100,6 +100,22 @@ TEST(TScGroupBoxTest, ChildrenFollowTheCheckAndKeepTheirOwnState) {
   EXPECT_FALSE(f.second.isEnabled());
 }
 
+TEST(TScGroupBoxTest, CaptionAcceleratorSelectsTheFirstChild) {
+  QWidget window;
+  TScGroupBox box(&window, "AudioGroupBox");
+  QWidget label(&box), edit(&box);
+  edit.setFocusPolicy(Qt::StrongFocus);
+  box.State().SetCaption("&Audio");
+  EXPECT_EQ(box.Accelerator(), QKeySequence(Qt::ALT | Qt::Key_A));
+  box.State().SetCaption("Fish && Chips");  // no accelerator
+  EXPECT_TRUE(box.Accelerator().isEmpty());
+  EXPECT_FALSE(box.SelectFirstChild());  // hidden: cannot take the focus
+  window.show();
+  EXPECT_TRUE(box.SelectFirstChild());
+  box.setEnabled(false);
+  EXPECT_FALSE(box.SelectFirstChild());
+}
+
 TEST(TScGroupBoxTest, FramesPerStyle) {
   TScCustomGroupBox box;
   box.SetSize(12, 20);

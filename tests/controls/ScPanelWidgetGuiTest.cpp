@@ -96,5 +96,40 @@ TEST(TScPanelTest, AutomationClicksAndReadsTheCaption) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST(TScPanelTest, DockedClientsGetGrabbersAndCloseGlyphs) {
+  TScPanel panel(nullptr, "DockPanel");
+  panel.resize(200, 60);
+  panel.State().SetBorderOuter(fsNone);
+  panel.State().Align = alTop;  // grabbers on the left, clients side by side
+  QWidget first, second;
+  first.setWindowTitle("Clock");
+  panel.DockClient(&first);
+  panel.DockClient(&second);
+  EXPECT_EQ(first.geometry(), QRect(14, 0, 86, 60));
+  EXPECT_EQ(second.geometry(), QRect(114, 0, 86, 60));
+  const Rect close = panel.State().DockCloseRect(panel.State().DockZones(2)[0]);
+  EXPECT_EQ(close, (Rect{1, 1, 12, 12}));
+
+  // The grabber's caption is drawn rotated at the grabber's foot.
+  const std::vector<test::DrawnText> texts = test::RecordedTexts(
+      200, 60, [&](Canvas& c) { PaintDockFrame(c, panel.State(), panel.State().DockZones(2)[0], "Clock", false); });
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], (test::DrawnText{12, 57, "Clock"}));
+
+  // The close glyph hides the client; the other takes the room.
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(&panel, &press);
+  EXPECT_TRUE(first.isHidden());
+  EXPECT_EQ(second.geometry(), QRect(14, 0, 186, 60));
+
+  // Grabber on top for a panel that is not a strip.
+  panel.State().Align = alNone;
+  EXPECT_EQ(panel.State().AdjustDockRect(Rect{0, 0, 100, 50}), (Rect{0, 14, 100, 50}));
+  EXPECT_EQ(panel.State().DockCloseRect(Rect{0, 0, 100, 50}), (Rect{85, 1, 98, 12}));
+  EXPECT_EQ(panel.State().AdjustDockRect(Rect{0, 0, 100, 5}), (Rect{0, 5, 100, 5}));  // no room: empty
+  panel.grab();
+}
+
 }  // namespace
 }  // namespace vandrel

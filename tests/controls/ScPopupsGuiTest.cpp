@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -69,6 +70,11 @@ class PopupForm : public QWidget {
     show();
     QApplication::setActiveWindow(this);
     Edit->setFocus();
+    // The application turns active once the window system's notice is
+    // handled; a test run in a process of its own waits for it (bounded).
+    QDeadlineTimer deadline(5000);
+    while (QGuiApplication::applicationState() != Qt::ApplicationActive && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   QLineEdit* Edit;
   QPushButton* DropButton;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "controls/ScStatusPane.h"
+#include "controls/ScTimer.h"
 #include "platform/canvas/QtCanvas.h"
+#include "platform/os/Clock.h"
 #include "tests/support/canvas/CanvasImages.h"
 
 namespace vandrel {
@@ -63,7 +65,10 @@ TEST(TScStatusPane, AutoWidthFollowsTheCaption) {
   EXPECT_EQ(field.Width(), MeasureText(field.GetFont(), "12").cx + 10 + MeasureText(field.GetFont(), "Seat:").cx + 4);
 }
 
-TEST(TScStatusPane, BlinkingPanesChangeColourTogether) {
+TEST(TScStatusPane, BlinkingPanesChangeColourTogetherOnTheSteppedTimer) {
+  ASSERT_EQ(BlinkingControlsList, nullptr);  // the panes below make the list, on the seam
+  ManualClock clock;
+  ScSteppedTimers seam(clock);
   TScStatusPane a, b, still;
   Font font;
   font.color = 0x800000;
@@ -71,24 +76,36 @@ TEST(TScStatusPane, BlinkingPanesChangeColourTogether) {
   a.SetBlinking(true);
   b.SetBlinking(true);
   b.SetBlinkColor(clRed);
-  ASSERT_NE(BlinkingControlsList, nullptr);
-  BlinkingControlsList->Tick();
-  const bool on = BlinkingControlsList->State() != 0;
-  EXPECT_EQ(a.TextColor(), on ? clHighlight : font.color);
-  EXPECT_EQ(b.TextColor(), on ? clRed : font.color);
-  BlinkingControlsList->Tick();
-  EXPECT_EQ(a.TextColor(), on ? font.color : clHighlight);
-  EXPECT_EQ(b.TextColor(), on ? font.color : clRed);
-  EXPECT_EQ(a.BlinkPhaseOn(), b.BlinkPhaseOn());
-  EXPECT_EQ(still.TextColor(), font.color);
+  EXPECT_EQ(a.TextColor(), font.color);
+  struct Step {
+    int ms;
+    TColor a, b;
+  } steps[] = {
+      {499, font.color, font.color},  // not yet
+      {1, font.color, font.color},    // 500 ms: the off phase
+      {500, clHighlight, clRed},      // 1000 ms: on, together
+      {500, font.color, font.color}, {500, clHighlight, clRed},
+  };
+  for (const Step& step : steps) {
+    seam.Advance(step.ms);
+    EXPECT_EQ(a.TextColor(), step.a) << seam.Elapsed();
+    EXPECT_EQ(b.TextColor(), step.b) << seam.Elapsed();
+    EXPECT_EQ(still.TextColor(), font.color);
+  }
   // Stopping shows the font colour at once.
-  if (!a.BlinkPhaseOn()) BlinkingControlsList->Tick();
   a.SetBlinking(false);
   EXPECT_EQ(a.TextColor(), font.color);
-  // One rhythm for all.
-  a.SetBlinkIntervalOn(300);
-  EXPECT_EQ(b.BlinkIntervalOn(), 300);
-  a.SetBlinkIntervalOn(500);
+  // One rhythm for all: a longer on phase set through one pane.
+  a.SetBlinkIntervalOn(800);
+  EXPECT_EQ(b.BlinkIntervalOn(), 800);
+  seam.Advance(500);  // off
+  EXPECT_EQ(b.TextColor(), font.color);
+  seam.Advance(500);  // on again, now for 800 ms
+  EXPECT_EQ(b.TextColor(), clRed);
+  seam.Advance(700);
+  EXPECT_EQ(b.TextColor(), clRed);
+  seam.Advance(100);
+  EXPECT_EQ(b.TextColor(), font.color);
 }
 
 TEST(TScStatusPane, FillColourFollowsColourUntilSet) {

@@ -1,11 +1,12 @@
-// Version resources: the input is read both as a whole ELF file and as a
-// section image. Whatever parses must survive a write and a second read.
+// Version resources: the input is read both as a whole ELF file (every table
+// checked against the file's size) and as a section image. Whatever parses
+// survives a write and a second read unchanged.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/os/VersionResource.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace vr = vandrel::versionresource;
 
@@ -17,12 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   };
   const vr::SectionLookup lookup = vr::FindElfSection(read, size, vr::kSectionName);
-  if (lookup.status == vr::SectionStatus::Found && lookup.bytes.size() > vr::kMaxSectionSize) std::abort();
+  FUZZ_CHECK(lookup.status != vr::SectionStatus::Found || lookup.bytes.size() <= size);
   for (std::span<const unsigned char> image : {bytes, std::span<const unsigned char>(lookup.bytes)}) {
     const auto parsed = vr::ParseImage(image);
     if (!parsed) continue;
     const auto again = vr::ParseImage(vr::BuildImage(*parsed));
-    if (!again || !(*again == *parsed)) std::abort();
+    FUZZ_CHECK(again && *again == *parsed);
   }
   return 0;
 }

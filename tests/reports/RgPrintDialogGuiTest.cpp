@@ -7,33 +7,15 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "tests/reports/FakeSystemPrinter.h"
+
 using namespace vandrel;
 using namespace vandrel::reports;
 using namespace vandrel::reports::printdlg;
 
 namespace {
 
-// A system printer whose device mode lasts between calls.
-class DevModePrinter : public TRgSystemPrinter {
- public:
-  int PrinterCount() const override { return 1; }
-  int PrinterIndex() const override { return 0; }
-  bool GetPrinter(QString& device, QString&, QString&, TRgDevMode& mode) override {
-    device = "Office";
-    mode = devMode;
-    return available;
-  }
-  void SetPrinter(const QString&, const QString&, const QString&, const TRgDevMode& mode) override {
-    devMode = mode;
-    ++applies;
-  }
-  DeviceCaps GetDeviceCaps() override { return {}; }
-  std::optional<std::vector<int>> SupportedPaperCodes() override { return std::nullopt; }
-  QStringList Fonts() override { return {}; }
-  TRgDevMode devMode;
-  bool available = true;
-  int applies = 0;
-};
+using DevModePrinter = test::FakeSystemPrinter;
 
 dialogseam::StdDialogAnswer Accepted() {
   dialogseam::StdDialogAnswer answer;
@@ -83,7 +65,7 @@ TEST(TRgPrintDialog, OpensWithTheFlagsOfItsOptions) {
     EXPECT_EQ(log.requests.back().kind, dialogseam::StdDialogKind::Print);
   }
   // A cancelled dialog hands nothing back to the printer.
-  EXPECT_EQ(printer.applies, 0);
+  EXPECT_EQ(printer.applied, 0);
 }
 
 TEST(TRgPrintDialog, TakesTheAnswerAndTheDeviceMode) {
@@ -134,7 +116,7 @@ TEST(TRgPrintDialog, TakesTheAnswerAndTheDeviceMode) {
 
 TEST(TRgPrintDialog, WithoutAPrinterNothingIsShown) {
   DevModePrinter printer;
-  printer.available = false;
+  printer.printers = 0;
   SeamLog log;
   auto answerer = Answer(log, Accepted());
   TRgPrintDialog dialog(&printer);
@@ -155,12 +137,12 @@ TEST(TRgPrinterSetupDialog, HandsTheDeviceModeBackOnOk) {
     auto answerer = Answer(log, {});
     EXPECT_FALSE(dialog.Execute());
   }
-  EXPECT_EQ(printer.applies, 0);
+  EXPECT_EQ(printer.applied, 0);
   {
     auto answerer = Answer(log, Accepted());
     EXPECT_TRUE(dialog.Execute());
   }
-  EXPECT_EQ(printer.applies, 1);
+  EXPECT_EQ(printer.applied, 1);
   EXPECT_EQ(log.requests.back().kind, dialogseam::StdDialogKind::PrintSetup);
   EXPECT_EQ(log.requests.back().printFlags, kPrintSetup | kEnableSetupHook);
   EXPECT_EQ(shown, 2);

@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "reports/RgBand.h"
 #include "reports/RgComponent.h"
 #include "reports/RgExport.h"
-#include "reports/RgReportPrinter.h"
+#include "tests/reports/RecordingPrinter.h"
 
 using namespace vandrel;
 using namespace vandrel::reports;
@@ -32,16 +33,6 @@ class FakeWriter : public TRgExportFilter {
  public:
   using TRgExportFilter::TRgExportFilter;
   QString GetExtension() const override { return "PDF"; }
-};
-
-class IdlePrinter : public TRgReportPrinter {
- public:
-  Canvas* GetCanvas() override { return nullptr; }
-
- protected:
-  void DoNewPage(int) override {}
-  void DoEndDoc() override {}
-  void DoAbortDoc() override {}
 };
 
 class FakeEditor : public TRgComponentEditor {
@@ -71,7 +62,8 @@ TEST_F(ViewerRegistry, PreviewsByKind) {
   ASSERT_NE(registry.PreviewInterface(TRgPreviewKind::Standard), nullptr);
   EXPECT_EQ(registry.PreviewInterface(TRgPreviewKind::XML), nullptr);
   TRgPreviewInterface* preview = registry.PreviewInterface(TRgPreviewKind::Standard);
-  IdlePrinter printer;
+  test::EventLog events;
+  test::RecordingPrinter printer(events);
   preview->Show(printer);
   EXPECT_EQ(log, QStringList{"show"});
   registry.SetPreviewInterface(TRgPreviewKind::Standard, nullptr);

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "engine/commthrd.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/CuSimProcess.h"
+#include "tests/support/engine/SimFrameLog.h"
 
 namespace vandrel {
 namespace {
@@ -26,6 +30,10 @@ class Console {
  public:
   bool Open(const std::string& device, std::string& error) {
     setenv("VANDREL_PORT_COM9", device.c_str(), 1);
+    return OpenMapped(error);
+  }
+  // Opens COM9 wherever the port mapping names it.
+  bool OpenMapped(std::string& error) {
     if (OpenCentralUnitPort(port_, 9) != 1) {
       error = port_.LastError();
       return false;
@@ -457,6 +465,105 @@ TEST_F(CuSimTest, DemoDelegatesRequestTheFloor) {
   EXPECT_LE(requester, 1024u);
 }
 
+// The log's notes of the faults the fault rate drew, once every one of
+// `requests` status requests has its outcome (sent, dropped, or sent late).
+std::vector<std::string> FaultRateNotes(const std::string& seed, const std::string& rate, int requests) {
+  std::filesystem::path log = test::MakeTempFolder("rate") / "frames.log";
+  CuSimProcess sim;
+  std::string error;
+  EXPECT_TRUE(sim.Start({"--fault-rate", rate, "--seed", seed, "--log", log.string()}, error)) << error;
+  SerialPort port;
+  EXPECT_TRUE(port.OpenDevice(sim.SlavePath())) << port.LastError();
+  const Bytes status = {0x01, 0x07, 0x00, 0x00, 0x00, 0x27, 0xD0};
+  for (int i = 0; i < requests; ++i) EXPECT_EQ(port.Write(status.data(), status.size()), 7);
+  auto outcomes = [&] {
+    int n = 0;
+    for (const test::LoggedFrame& f : test::ReadSimLog(log)) n += f.direction != "in";
+    std::string text = test::ReadFileText(log);
+    for (std::size_t at = 0; (at = text.find("second part", at)) != std::string::npos; ++at) --n;
+    return n;
+  };
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (outcomes() < requests && std::chrono::steady_clock::now() < deadline) {
+    std::uint8_t drain[1024];
+    port.WaitReadable(20);
+    while (port.Read(drain, sizeof drain) > 0) {
+    }
+  }
+  EXPECT_EQ(outcomes(), requests);
+  EXPECT_EQ(sim.Stop(), 0);
+  std::vector<std::string> notes;
+  std::istringstream lines(test::ReadFileText(log));
+  for (std::string line; std::getline(lines, line);)
+    if (auto at = line.find(" ; fault-rate "); at != std::string::npos) notes.push_back(line.substr(at + 3));
+  // Delayed replies go out in the order they fall due, which the timing of
+  // the reads decides: the faults drawn are compared, not their order.
+  std::sort(notes.begin(), notes.end());
+  return notes;
+}
+
+TEST(CuSimFaultRateTest, EachReplyFailsIndependentlyAsTheSeedDecides) {
+  const int requests = 80;
+  std::vector<std::string> first = FaultRateNotes("7", "0.5", requests);
+  EXPECT_EQ(FaultRateNotes("7", "0.5", requests), first);
+  EXPECT_NE(FaultRateNotes("8", "0.5", requests), first);
+  int faults = 0;
+  for (const std::string& note : first) faults += note.find("second part") == std::string::npos;
+  EXPECT_GT(faults, requests / 4);
+  EXPECT_LT(faults, requests * 3 / 4);
+  for (const char* kind :
+       {"fault-rate drop", "fault-rate delay ", "fault-rate corrupt: byte ", "fault-rate split after"})
+    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [&](const std::string& n) { return n.rfind(kind, 0) == 0; }))
+        << kind;
+  EXPECT_TRUE(FaultRateNotes("7", "0", 20).empty());
+  std::vector<std::string> all = FaultRateNotes("7", "1", 20);
+  EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                          [](const std::string& n) { return n.find("second part") == std::string::npos; }),
+            20);
+}
+
+// The console keeps its port on the link's path (named by the environment or
+// by ports.conf); after a hang-up it finds the line there again.
+TEST(CuSimHangUpTest, TheLineComesBackOnTheSamePath) {
+  for (bool byEnvironment : {true, false}) {
+    SCOPED_TRACE(byEnvironment ? "VANDREL_PORT_COM9" : "ports.conf");
+    std::filesystem::path link = test::MakeTempFolder("link") / "cu-line";
+    CuSimProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.Start({"--link", link.string()}, error)) << error;
+    ASSERT_EQ(std::filesystem::read_symlink(link), sim.SlavePath());
+    std::filesystem::path conf = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Vandrel" / "ports.conf";
+    if (byEnvironment) {
+      setenv("VANDREL_PORT_COM9", link.c_str(), 1);
+    } else {
+      unsetenv("VANDREL_PORT_COM9");
+      test::WriteFileText(conf, "COM9=" + link.string() + "\n");
+    }
+    Console console;
+    ASSERT_TRUE(console.OpenMapped(error)) << error;
+    ASSERT_TRUE(console.Exchange(0, {CU_CMD_STATUS}, CU_CMD_STATUS).replied);
+
+    auto hungUp = std::chrono::steady_clock::now();
+    ASSERT_TRUE(sim.Script({"hangup 500"}));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+    EXPECT_FALSE(console.Exchange(0, {CU_CMD_STATUS}, CU_CMD_STATUS, 100).replied);
+    std::string line;
+    ASSERT_TRUE(sim.ReadLine(line, 5s));
+    EXPECT_GE(std::chrono::steady_clock::now() - hungUp, 450ms);
+    ASSERT_EQ(line.rfind("pty ", 0), 0u) << line;
+    EXPECT_EQ(std::filesystem::read_symlink(link), line.substr(4));
+
+    ASSERT_TRUE(console.Reopen(error)) << error;
+    auto r = console.Exchange(0, {CU_CMD_READ_VERSIONS}, CU_CMD_READ_VERSIONS);
+    EXPECT_TRUE(r.replied);
+    EXPECT_EQ(r.error, CU_LINK_ERROR_NONE);
+    console.link.reset();
+    EXPECT_EQ(sim.Stop(), 0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));  // removed on the way out
+    std::filesystem::remove(conf);
+  }
+}
+
 TEST(CuSimProgramTest, ExitsCleanlyOnSignalsAndTheEndOfItsScript) {
   for (int sig : {SIGTERM, SIGINT, 0}) {
     SCOPED_TRACE(sig);
@@ -473,13 +580,23 @@ TEST(CuSimProgramTest, HelpDocumentsOptionsAndScriptAndBadOptionsAreRefused) {
   auto help = test::RunCommand(program + " --help");
   EXPECT_EQ(help.exitCode, 0);
   for (const char* word : {"--pace", "--firmware", "--units", "--script", "--demo", "--log", "--fault", "request UNIT",
-                           "withdraw UNIT", "vote UNIT", "ring on|off", "fault FAULT", "length39", "burst COUNT"})
+                           "withdraw UNIT", "vote UNIT", "ring on|off", "fault FAULT", "length39", "burst COUNT",
+                           "--fault-rate P", "--seed N", "--link PATH", "hangup MS"})
     EXPECT_NE(help.output.find(word), std::string::npos) << word;
-  for (const char* bad : {" --units 0-3", " --firmware x", " --fault explode", " --bogus", " --script"}) {
+  std::filesystem::path folder = test::MakeTempFolder("bad");
+  test::WriteFileText(folder / "keep", "mine");
+  std::string notALink = " --link '" + (folder / "keep").string() + "'";
+  for (std::string bad : {std::string(" --units 0-3"), std::string(" --firmware x"), std::string(" --fault explode"),
+                          std::string(" --bogus"), std::string(" --script"), std::string(" --fault-rate 1.5"),
+                          std::string(" --fault-rate x"), std::string(" --seed -"), notALink}) {
     auto r = test::RunCommand(program + bad + " </dev/null");
     EXPECT_EQ(r.exitCode, 2) << bad;
     EXPECT_NE(r.output.find("cu-sim:"), std::string::npos) << bad;
+    auto out = test::RunCommand("(" + program + bad + " </dev/null 2>/dev/null)");
+    EXPECT_EQ(out.output, "") << bad;  // nothing on stdout
   }
+  EXPECT_EQ(test::ReadFileText(folder / "keep"), "mine");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);  // nothing made beside it
 }
 
 TEST(CuSimProgramTest, LinkServesTheProgramsOwnCentralUnitPort) {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -101,13 +102,18 @@ class EngineHarnessCameraTest : public ::testing::Test {
     EXPECT_EQ(harness_.Stop(), 0);
     sim_.Stop();
   }
-  // Waits until a notice line has been printed.
-  bool Printed(const std::string& line) {
+  // Waits until a notice line has been printed; the line found.
+  std::string PrintedStarting(const std::string& prefix) {
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    std::string got;
-    while (!harness_.Noticed(line) && harness_.ReadLine(got, TimeLeft(deadline))) harness_.Notices().push_back(got);
-    return harness_.Noticed(line);
+    for (;;) {
+      for (const std::string& n : harness_.Notices())
+        if (n.rfind(prefix, 0) == 0) return n;
+      std::string got;
+      if (!harness_.ReadLine(got, TimeLeft(deadline))) return "<not printed>";
+      harness_.Notices().push_back(got);
+    }
   }
+  bool Printed(const std::string& line) { return PrintedStarting(line) == line; }
 
   std::filesystem::path folder_;
   CuSimProcess sim_;
@@ -134,6 +140,19 @@ TEST_F(EngineHarnessCameraTest, TheVISCAChainAnswersThroughTheHarness) {
   // The port is free again.
   ASSERT_EQ(harness_.Command("camera open " + chain.Path()), "ok");
   EXPECT_EQ(harness_.Command("camera close"), "ok");
+}
+
+TEST_F(EngineHarnessCameraTest, AChainThatGoesAwayIsReportedAsTheLinksFailure) {
+  auto chain = std::make_unique<PtyPeer>(true);
+  ASSERT_TRUE(chain->Opened());
+  ASSERT_EQ(harness_.Command("camera open " + chain->Path()), "ok");
+  ASSERT_EQ(harness_.Command("camera bus"), "ok");
+  chain.reset();  // the other end of the line is gone
+  const std::string failed = PrintedStarting("camera-failed ");
+  EXPECT_NE(failed, "<not printed>");
+  EXPECT_EQ(harness_.Command("camera Home 1"), "refused");
+  EXPECT_EQ(harness_.Command("camera close"), "refused");
+  EXPECT_EQ(harness_.Command("camera count"), "refused") << "the link is gone";
 }
 
 TEST_F(EngineHarnessCameraTest, TheTelemetryLinkSendsItsLines) {

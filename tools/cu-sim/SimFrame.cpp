@@ -1,6 +1,5 @@
 #include "tools/cu-sim/SimFrame.h"
 
-#include <cstdio>
 #include <numeric>
 
 namespace cusim {
@@ -54,16 +53,6 @@ FrameScanner::Result FrameScanner::Feed(const std::uint8_t* data, std::size_t si
   }
   pending_.erase(pending_.begin(), pending_.begin() + pos);
   return result;
-}
-
-std::string Hex(const Bytes& bytes) {
-  std::string text;
-  char cell[4];
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    std::snprintf(cell, sizeof cell, i ? " %02X" : "%02X", bytes[i]);
-    text += cell;
-  }
-  return text;
 }
 
 }  // namespace cusim

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "tools/simlib/LinePeer.h"
+
 namespace cusim {
 
-using Bytes = std::vector<std::uint8_t>;
+using simlib::Bytes;
+using simlib::Hex;
 
 struct SimFrame {
   std::uint32_t address = 0;
@@ -39,7 +42,5 @@ class FrameScanner {
   Bytes pending_;
   std::size_t noise_ = 0;
 };
-
-std::string Hex(const Bytes& bytes);
 
 }  // namespace cusim

@@ -1,31 +1,31 @@
 #pragma once
 
-// The line side of the simulated central unit: the pseudo-terminal, the
-// pacing of bytes at the line's speed, injected faults, the script and demo
-// events, and the frame log.
+// The simulated central unit on its line: injected faults, the script and
+// demo events. The line itself (pty, pacing, log, script reading) is
+// simlib::LinePeer.
 
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <fstream>
-#include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "platform/os/PseudoTerminal.h"
 #include "tools/cu-sim/SimFrame.h"
 #include "tools/cu-sim/UnitModel.h"
 
 namespace cusim {
 
-enum class FaultKind { Drop, Delay, Late, BadCheck, Length6, Length39, Junk, Split };
+// Corrupt is drawn by the fault rate only: one byte of the reply changed.
+enum class FaultKind { Drop, Delay, Late, BadCheck, Length6, Length39, Junk, Split, Corrupt };
 
 struct Fault {
   FaultKind kind = FaultKind::Drop;
   int delayMs = 0;
-  int count = 1;  // replies it applies to
+  int count = 1;            // replies it applies to
+  std::size_t at = 0;       // Split: bytes in the first part (0: half); Corrupt: the byte changed
+  std::uint8_t change = 0;  // Corrupt: the bits flipped
 };
 
 // Parses "drop", "delay 300", "late", "badcheck", "length6", "length39",
@@ -34,70 +34,39 @@ std::optional<Fault> ParseFault(const std::string& text, std::string& error);
 
 struct SimOptions {
   UnitConfig unit;
-  bool pace = false;
-  std::string script;  // file, "-" for stdin, empty for none
+  simlib::LineOptions line;
   bool demo = false;
   unsigned seed = 1;
-  std::string log;  // file, "-" for stdout, empty for none
+  double faultRate = 0;  // probability of a random fault on each reply
   std::vector<Fault> faults;
   int replyDelayMs = 0;
 };
 
-class Simulator {
+class Simulator : public simlib::LinePeer {
  public:
   explicit Simulator(SimOptions options);
-  // Runs until SIGTERM/SIGINT, a "quit" line, or the end of a script read
-  // from stdin. Returns the process exit code.
-  int Run();
+
+ protected:
+  void Received(const std::uint8_t* data, std::size_t size, SimTime arrived) override;
+  std::string Execute(const std::vector<std::string>& words, const std::string& text, SimTime now) override;
+  void Advance(SimTime now) override;
+  SimTime NextWake(SimTime now) const override;
 
  private:
-  struct Outgoing {
-    SimTime due;
-    Bytes bytes;
-  };
-  struct ScriptLine {
-    std::string text;
-    int number = 0;
-  };
-
-  bool OpenLine();
-  void ReadLine(SimTime now);
   void HandleFrame(const SimFrame& frame, SimTime arrived);
   void SendReply(const Reply& reply, SimTime due);
-  // Puts bytes on the line now (paced when asked), or schedules them for later.
-  void Send(Bytes bytes, SimTime due, SimTime now, const std::string& note);
-  void PutOnLine(const Bytes& bytes, SimTime now);
-  void Flush(SimTime now);
-  void RunScript(SimTime now);
-  bool ExecuteLine(const ScriptLine& line, SimTime now);
-  void ReadScriptInput();
+  // A fault drawn by the fault rate for a reply of that many bytes, or none.
+  std::optional<Fault> RandomFault(std::size_t size);
   void Demo(SimTime now);
-  void Log(const char* direction, const Bytes& bytes, const std::string& note);
-  void Note(const std::string& text);
-  SimTime NextWake(SimTime now) const;
 
   SimOptions options_;
   CentralUnit unit_;
-  vandrel::PseudoTerminal pty_;
   FrameScanner scanner_;
-  std::deque<Outgoing> out_;         // on the line, in order
-  std::vector<Outgoing> scheduled_;  // replies held back until their time
-  std::vector<std::string> scheduledNotes_;
-  SimTime lineFree_{};   // when the outgoing line is free again (pacing)
-  SimTime inputFree_{};  // when the last received byte has fully arrived (pacing)
   std::deque<Fault> faults_;
-  std::deque<ScriptLine> script_;
-  std::string scriptPartial_;
-  int scriptNumber_ = 0;
-  bool scriptFromStdin_ = false;
-  bool stdinClosed_ = false;
-  SimTime scriptResume_{};
-  bool quit_ = false;
-  std::mt19937 random_;
+  std::mt19937 random_;       // the demo's choices
+  std::mt19937 faultRandom_;  // the fault rate's, apart so the demo does not shift them
   SimTime nextDemo_{};
   std::vector<std::pair<SimTime, std::uint32_t>> demoVotes_;
-  std::ofstream logFile_;
-  std::ostream* log_ = nullptr;
 };
 
 }  // namespace cusim

@@ -20,8 +20,8 @@
 
 namespace cusim {
 
-using SimClock = std::chrono::steady_clock;
-using SimTime = SimClock::time_point;
+using simlib::SimClock;
+using simlib::SimTime;
 
 // An audio value with its limits, as the read commands report it.
 struct AudioValue {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/cu-sim/Simulator.h"
+#include "tools/simlib/CommandLine.h"
 
 namespace {
 
@@ -34,9 +35,24 @@ Options:
                          line read has run.
   --demo                 Delegates request the floor, withdraw and vote at
                          random, as in a meeting.
-  --seed N               Seed of the demo's random choices (default 1).
+  --seed N               Seed of the demo's and the fault rate's random
+                         choices (default 1).
   --fault FAULT          Arm a fault for the next replies (see below); may be
                          given more than once, the faults apply in order.
+  --fault-rate P         Each reply, independently with probability P (0 to
+                         1), is dropped, delayed by 20 to 1500 ms, corrupted
+                         (one byte changed) or split in two parts 5 ms apart,
+                         the four equally likely. The choices follow --seed:
+                         the same requests in the same order fail the same way
+                         on every run. Each fault is logged as "fault-rate
+                         drop", "fault-rate delay MS", "fault-rate corrupt:
+                         byte N xor XX" or "fault-rate split after byte N".
+                         An armed fault (--fault, "fault") goes first.
+  --link PATH            Keep a symbolic link at PATH pointing at the pty,
+                         made anew when the line comes back after "hangup";
+                         name PATH in ports.conf (COM<n>=PATH) or in
+                         VANDREL_PORT_COM<n>. An existing file at PATH that is
+                         no symbolic link is refused.
   --reply-delay MS       Time the unit takes to answer a command (default 0).
   --log FILE             Append one line per frame in and out to FILE ("-" for
                          stdout): local date and time with microseconds, "in",
@@ -80,6 +96,12 @@ and skipped. UNIT is a unit address (decimal, or 0x hex).
                            free slots of a 64-frame queue to the units, which
                            each vote-mode frame holds for 20 ms.
   fault FAULT              Arm a fault for the next replies.
+  hangup MS                The line hangs up: the pty closes (the console reads
+                           an error or the end of the file), the link is
+                           removed and replies on their way are lost. MS
+                           milliseconds later a new pty opens, "pty <path>" is
+                           printed again and the link points at it, so the
+                           console finds the line on the same path.
   burst COUNT              Send COUNT unsolicited acknowledge frames at once.
   echo TEXT                Print TEXT on stdout (a marker for whoever drives
                            the script).
@@ -139,33 +161,22 @@ bool ParseUnits(const std::string& text, std::vector<std::uint32_t>& out) {
   return !out.empty();
 }
 
-int Usage(const std::string& error) {
-  std::cerr << "cu-sim: " << error << "\nTry 'cu-sim --help'." << std::endl;
-  return 2;
-}
+int Usage(const std::string& error) { return simlib::Usage("cu-sim", error); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   cusim::SimOptions options;
   for (std::uint32_t a = 1001; a <= 1024; ++a) options.unit.units.push_back(a);
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::string value;
-    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-    } else if (arg != "--help" && arg != "--pace" && arg != "--demo") {
-      if (i + 1 >= argc) return Usage(arg + " needs a value");
-      value = argv[++i];
-    }
+  simlib::CommandLine line(argc, argv, {"--pace", "--demo"});
+  std::string arg, value, error;
+  while (line.Next(arg, value, error)) {
     if (arg == "--help") {
       std::cout << kHelp;
       return 0;
     }
-    if (arg == "--pace") {
-      options.pace = true;
-    } else if (arg == "--demo") {
+    if (simlib::TakeLineOption(arg, value, options.line)) continue;
+    if (arg == "--demo") {
       options.demo = true;
     } else if (arg == "--firmware") {
       if (!ParseVersion(value, options.unit.firmware)) return Usage("bad firmware version '" + value + "'");
@@ -178,19 +189,25 @@ int main(int argc, char** argv) {
       options.unit.serial = static_cast<std::uint32_t>(v);
     } else if (arg == "--units") {
       if (!ParseUnits(value, options.unit.units)) return Usage("bad unit list '" + value + "'");
-    } else if (arg == "--script") {
-      options.script = value;
     } else if (arg == "--seed") {
-      options.seed = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
-    } else if (arg == "--log") {
-      options.log = value;
+      char* end = nullptr;
+      unsigned long v = std::strtoul(value.c_str(), &end, 10);
+      if (value.empty() || *end || v > 0xFFFFFFFFul) return Usage("bad seed '" + value + "'");
+      options.seed = static_cast<unsigned>(v);
+    } else if (arg == "--fault-rate") {
+      char* end = nullptr;
+      double p = std::strtod(value.c_str(), &end);
+      if (value.empty() || *end || !(p >= 0 && p <= 1)) return Usage("bad fault rate '" + value + "' (0 to 1)");
+      options.faultRate = p;
+    } else if (arg == "--link") {
+      if (value.empty()) return Usage("--link needs a path");
+      options.line.link = value;
     } else if (arg == "--reply-delay") {
       char* end = nullptr;
       long v = std::strtol(value.c_str(), &end, 10);
       if (value.empty() || *end || v < 0 || v > 60000) return Usage("bad reply delay '" + value + "'");
       options.replyDelayMs = static_cast<int>(v);
     } else if (arg == "--fault") {
-      std::string error;
       auto fault = cusim::ParseFault(value, error);
       if (!fault) return Usage(error);
       options.faults.push_back(*fault);
@@ -198,6 +215,7 @@ int main(int argc, char** argv) {
       return Usage("unknown option '" + arg + "'");
     }
   }
+  if (!error.empty()) return Usage(error);
   cusim::Simulator simulator(std::move(options));
   return simulator.Run();
 }

@@ -81,6 +81,16 @@ TEST_F(SerialPortTest, AnExclusivePortOnAPseudoTerminalCarriesBytesBothWays) {
   EXPECT_EQ(port.Read(got, sizeof got), 3);
 }
 
+TEST_F(SerialPortTest, AVanishedPeerIsAReadError) {
+  SerialPort port;
+  ASSERT_TRUE(port.OpenDevice(pty.SlavePath(), Exclusive()));
+  std::uint8_t got[8];
+  EXPECT_EQ(port.Read(got, sizeof got), 0) << "nothing there yet";
+  pty.Close();
+  EXPECT_EQ(port.Read(got, sizeof got), -1);
+  EXPECT_NE(port.LastError().find("hung up"), std::string::npos) << port.LastError();
+}
+
 TEST_F(SerialPortTest, TheTransmitQueueFigureIsKnownOnlyWhileOpen) {
   SerialPort port;
   EXPECT_EQ(port.TransmitQueued(), -1);

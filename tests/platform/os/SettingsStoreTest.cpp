@@ -254,6 +254,29 @@ TEST_F(SettingsStoreTest, ValueOperationsNeedAnOpenKey) {
   }
 }
 
+// What is read is written back byte for byte, whatever the bytes.
+TEST(Regedit4Codec, ValuesWrittenAgainReadBackEqual) {
+  const int kString = static_cast<int>(SettingsValueType::String);
+  const std::vector<SettingsValue> values = {
+      {"Plain", kString, {'a', 'b'}},
+      {"EndsInNul", kString, {'a', 'b', 0}},
+      {"TwoNuls", kString, {'a', 0, 0}},
+      {"InnerNul", kString, {'a', 0, 'b'}},
+      {"Empty", kString, {}},
+      {"Full", -1, {1, 2}},
+      {"Eleven", 0xb, {}},
+  };
+  const std::string text = regedit4::Format({{"HKEY_CURRENT_USER\\K", values}});
+  const auto parsed = regedit4::Parse(text);
+  ASSERT_EQ(parsed.size(), 1u);
+  ASSERT_EQ(parsed[0].values.size(), values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    EXPECT_EQ(parsed[0].values[i].name, values[i].name);
+    EXPECT_EQ(parsed[0].values[i].type, values[i].type) << values[i].name;
+    EXPECT_EQ(parsed[0].values[i].data, values[i].data) << values[i].name << " in\n" << text;
+  }
+}
+
 TEST(Regedit4Codec, LongHexDataIsContinuedAndReadBack) {
   regedit4::Section section{"HKEY_CURRENT_USER\\K", {}};
   std::vector<std::uint8_t> data(100, 0xab);

@@ -54,13 +54,14 @@ TEST(DataSourceTest, FansOutChangesOnlyWhileEnabled) {
 
 TEST(DataSourceTest, LinkThatUnlistsAnotherDuringFanOut) {
   People data;
-  DataSource source(&data);
+  // Links declared before the source outlive it.
   CountingLink second;
   struct Remover : DataSourceLink {
     DataSource* source;
     DataSourceLink* victim;
     void RecordChanged() override { source->RemoveLink(victim); }
   } first;
+  DataSource source(&data);
   first.source = &source;
   first.victim = &second;
   source.AddLink(&first);

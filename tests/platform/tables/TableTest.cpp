@@ -3,6 +3,7 @@
 #include <QTime>
 #include <fstream>
 
+#include "platform/tables/TableEngine.h"
 #include "tests/support/tables/TableFixture.h"
 
 namespace vandrel {
@@ -69,6 +70,33 @@ TEST(TableTest, OpeningNeverCreatesAndNamesTableAndFile) {
   int files = 0;
   for (auto& entry : fs::directory_iterator(folder)) files += entry.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 5);
+}
+
+// Every kind of field a table's declaration tells apart reads back as the
+// kind it was created with.
+TEST(TableTest, EveryKindOfFieldReadsBackAsCreated) {
+  const TableDef def{"Kinds.db",
+                     {{"Id", FieldType::AutoInc},
+                      {"Name", FieldType::String, 12, true},
+                      {"Seats", FieldType::SmallInt},
+                      {"Count", FieldType::Integer},
+                      {"Weight", FieldType::Float},
+                      {"Fee", FieldType::Currency},
+                      {"Start", FieldType::Time},
+                      {"Notes", FieldType::Memo},
+                      {"Photo", FieldType::Blob}},
+                     {}};
+  const fs::path folder = test::MakeTempFolder("kinds");
+  CreateTableFile(folder, def);
+  TableConnection connection(folder / "Kinds.db", std::chrono::milliseconds(0));
+  ASSERT_EQ(connection.Layout().fields.size(), def.fields.size());
+  for (std::size_t i = 0; i < def.fields.size(); ++i) {
+    const FieldDef& read = connection.Layout().fields[i];
+    EXPECT_EQ(read.name, def.fields[i].name);
+    EXPECT_EQ(read.type, def.fields[i].type) << read.name;
+    EXPECT_EQ(read.size, def.fields[i].size) << read.name;
+    EXPECT_EQ(read.required, def.fields[i].required) << read.name;
+  }
 }
 
 TEST(TableTest, NavigationOnEmptyOneAndThreeRows) {

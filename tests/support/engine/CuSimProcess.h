@@ -1,87 +1,14 @@
 #pragma once
 
-// Runs tools/cu-sim as a child process for end-to-end tests and benchmarks:
-// its script comes from our pipe, its stdout (first line "pty <path>", then
-// the echo markers) is read with bounded waits, and it never outlives us.
+// Runs tools/cu-sim as a child process for end-to-end tests and benchmarks.
 
-#include <signal.h>
-
-#include <algorithm>
-#include <chrono>
-#include <string>
-#include <vector>
-
-#include "tests/support/ChildProcess.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/SimProcess.h"
 
 namespace vandrel::test {
 
-class CuSimProcess {
+class CuSimProcess : public SimProcess {
  public:
-  CuSimProcess() = default;
-  CuSimProcess(const CuSimProcess&) = delete;
-  CuSimProcess& operator=(const CuSimProcess&) = delete;
-  ~CuSimProcess() { Stop(); }
-
-  // Starts cu-sim with the given options plus "--script -" (unless the options
-  // name a script of their own). False with error set
-  // when it cannot be started or does not name its pseudo-terminal in time.
-  bool Start(const std::vector<std::string>& options, std::string& error) {
-    std::vector<std::string> args = options;
-    scriptFromUs_ = std::find(options.begin(), options.end(), "--script") == options.end();
-    if (scriptFromUs_) {
-      args.push_back("--script");
-      args.push_back("-");
-    }
-    if (!child_.Start((BinDir() / "cu-sim").string(), args, error)) return false;
-    std::string first;
-    if (!ReadLine(first, std::chrono::seconds(10)) || first.rfind("pty ", 0) != 0) {
-      error = "cu-sim did not name its pseudo-terminal (got '" + first + "')";
-      return false;
-    }
-    slave_ = first.substr(4);
-    return true;
-  }
-
-  const std::string& SlavePath() const { return slave_; }
-  bool Running() const { return child_.Running(); }
-  bool Send(const std::string& line) { return child_.Send(line); }
-
-  // Sends the script lines, then waits until cu-sim has run them all.
-  bool Script(const std::vector<std::string>& lines, std::chrono::milliseconds bound = std::chrono::seconds(5)) {
-    for (const std::string& l : lines)
-      if (!Send(l)) return false;
-    std::string marker = "done " + std::to_string(++markers_);
-    if (!Send("echo " + marker)) return false;
-    std::string line;
-    auto deadline = std::chrono::steady_clock::now() + bound;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (!ReadLine(line, TimeLeft(deadline))) return false;
-      if (line == marker) return true;
-    }
-    return false;
-  }
-
-  // Ends the script (cu-sim exits by itself; one running its own script is
-  // told to end), then makes sure it is gone. Returns the exit status, or -1
-  // when it had to be killed.
-  int Stop() {
-    child_.CloseInput();
-    if (!scriptFromUs_) child_.Signal(SIGTERM);
-    return child_.Stop(std::chrono::seconds(5));
-  }
-
-  // The peer goes away at once.
-  void Kill() { child_.Kill(); }
-  void Signal(int sig) { child_.Signal(sig); }
-  int Reap(std::chrono::milliseconds bound) { return child_.Reap(bound); }
-  bool ReadLine(std::string& line, std::chrono::milliseconds bound) { return child_.ReadLine(line, bound); }
-
- private:
-  ChildProcess child_;
-  int markers_ = 0;
-  bool scriptFromUs_ = true;
-  std::string slave_;
+  CuSimProcess() : SimProcess("cu-sim") {}
 };
 
 }  // namespace vandrel::test
