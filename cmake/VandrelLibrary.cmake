@@ -1,8 +1,9 @@
 # One static library per source folder. Sources are picked up by glob so that
 # adding a unit never means editing a shared list; files named in EXCLUDE (for
-# example an executable's main) stay out of the library.
+# example an executable's main) stay out of the library. NO_UNITY and
+# UNITY_EXCLUDE are those of vandrel_build_speed (cmake/VandrelBuildSpeed.cmake).
 function(vandrel_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "DEPS;EXCLUDE;UNITY_EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   foreach(ex IN LISTS ARG_EXCLUDE)
@@ -25,12 +26,27 @@ function(vandrel_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  _vandrel_speed_args(speed)
+  vandrel_build_speed(${name} ${speed})
 endfunction()
+
+# The NO_UNITY / UNITY_EXCLUDE arguments a caller passed, for vandrel_build_speed.
+macro(_vandrel_speed_args out)
+  set(${out})
+  if(ARG_NO_UNITY)
+    list(APPEND ${out} NO_UNITY)
+  endif()
+  if(ARG_UNITY_EXCLUDE)
+    list(APPEND ${out} UNITY_EXCLUDE ${ARG_UNITY_EXCLUDE})
+  endif()
+endmacro()
 
 # A tool or program: one executable in build/bin, with its version resource.
 function(vandrel_executable name)
-  cmake_parse_arguments(ARG "" "DESCRIPTION" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "DESCRIPTION" "SOURCES;DEPS;UNITY_EXCLUDE" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   vandrel_version_resource(${name} DESCRIPTION "${ARG_DESCRIPTION}")
+  _vandrel_speed_args(speed)
+  vandrel_build_speed(${name} ${speed})
 endfunction()

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,6 +66,19 @@ class EngineHarnessTest : public ::testing::Test {
     for (const LoggedFrame& f : ReadSimLog(log_))
       if (f.direction == direction && f.Code() == code && (unit == 0xFFFFFFFF || f.Address() == unit)) out.push_back(f);
     return out;
+  }
+  // Lets the harness run in short steps until done() holds (true) or boundMs
+  // has passed (false); notices arriving meanwhile are collected.
+  bool RunUntil(const std::function<bool()>& done, int boundMs = 5000) {
+    for (int waited = 0; waited < boundMs; waited += 20) {
+      if (done()) return true;
+      if (harness_.Command("wait 20") != "ok") return false;
+    }
+    return done();
+  }
+  bool Listed(const std::string& listing, const std::string& unit) {
+    const std::vector<std::string> units = Units(listing);
+    return std::count(units.begin(), units.end(), unit) > 0;
   }
   std::string Sql(const std::string& query) {
     fs::path file = folder_ / "data" / "Vandrel" / "QVDB3" / "SpeakerList.db";
@@ -141,30 +155,37 @@ TEST_F(EngineHarnessTest, RequestAcceptance) {
     const std::size_t clearsBefore = Frames("in", kCmdClearRequest, unit).size();
     harness_.Notices().clear();
     const std::string side = c.right ? " right" : "";
+    const std::string u = std::to_string(unit);
     if (c.withdraw) {
-      Script({"request " + std::to_string(unit) + side});
-      Ok("wait 500");
+      Script({"request " + u + side});
+      ASSERT_TRUE(RunUntil([&] { return Listed("speakers", u) || Listed("replies", u); }));
     }
-    Script({std::string(c.withdraw ? "withdraw " : "request ") + std::to_string(unit) + side});
-    Ok("wait 600");
+    Script({std::string(c.withdraw ? "withdraw " : "request ") + u + side});
+    // Until the unit's answer and the outcome it expects are seen, then one more
+    // request poll, so an outcome that should not follow would have followed.
+    const std::string expect = c.expect;
+    const std::string withdrawn =
+        std::string(c.right ? "notify NotifyReplyRequestWithdrawn " : "notify NotifySpeakerRequestWithdrawn ") + u +
+        " 0";
+    RunUntil([&] {
+      if (!harness_.Noticed("notify NotifyUnitReply " + u + " 255")) return false;
+      if (expect == "speaker") return Listed("speakers", u);
+      if (expect == "reply") return Listed("replies", u);
+      if (expect == "cleared") return Frames("in", kCmdClearRequest, unit).size() > clearsBefore;
+      return harness_.Noticed(withdrawn);
+    });
+    const std::size_t polls = Frames("in", kCmdNextRequest).size();
+    RunUntil([&] { return Frames("in", kCmdNextRequest).size() > polls; });
     Ok("votemode off");
     Ok("call EndRollCall");
     Ok("call SetUnitTestActive 0");
-    const std::string u = std::to_string(unit);
-    auto speakers = Units("speakers");
-    auto replies = Units("replies");
-    const bool inSpeakers = std::count(speakers.begin(), speakers.end(), u) > 0;
-    const bool inReplies = std::count(replies.begin(), replies.end(), u) > 0;
+    const bool inSpeakers = Listed("speakers", u);
+    const bool inReplies = Listed("replies", u);
     const bool cleared = Frames("in", kCmdClearRequest, unit).size() > clearsBefore;
-    const std::string expect = c.expect;
     EXPECT_EQ(inSpeakers, expect == "speaker");
     EXPECT_EQ(inReplies, expect == "reply");
     EXPECT_EQ(cleared, expect == "cleared");
-    if (expect == "withdrawn") {
-      EXPECT_TRUE(harness_.Noticed(
-          std::string(c.right ? "notify NotifyReplyRequestWithdrawn " : "notify NotifySpeakerRequestWithdrawn ") + u +
-          " 0"));
-    }
+    if (expect == "withdrawn") EXPECT_TRUE(harness_.Noticed(withdrawn));
     EXPECT_TRUE(harness_.Noticed("notify NotifyUnitReply " + u + " 255"));
   }
 }
@@ -294,12 +315,13 @@ TEST_F(EngineHarnessTest, SilentCentralUnitAndStrayRepliesLoseNothing) {
   Ok("conference start");
   Ok("wait 300");
   Script({"request 1001"});
-  Ok("wait 600");
+  ASSERT_TRUE(RunUntil([&] { return Listed("speakers", "1001"); }));
   // The central unit stops answering for a while, then sends replies nobody asked for.
   Script({"fault drop x4"});
   Ok("wait 3500");
   Script({"burst 5", "request 1002"});
-  Ok("wait 1500");
+  // However long a loaded machine takes to get there, the request comes through.
+  RunUntil([&] { return Listed("speakers", "1002"); }, 10000);
   EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1001", "1002"}));
   // Still polling.
   const std::size_t polls = Frames("in", kCmdNextRequest).size();

@@ -1,0 +1,117 @@
+# What makes a build of the whole tree cheap enough to run twice (normal and
+# sanitizer) on a two-core machine: precompiled headers shared between targets
+# and unity builds of each library and test program.
+#
+# Precompiled headers: one small owner target per header set compiles the
+# standard and Qt headers nearly every unit includes, and every library, tool
+# and test program of the same set reuses that one file. The set follows what
+# the target links: Qt Core only, Qt Gui, Qt Widgets, or the test programs
+# (Widgets and googletest); a unit still includes what it uses itself. Units of
+# the Gui, Widgets and test sets see Qt's keyword macros (signals, slots, emit).
+#
+# Unity builds: the units of a target are compiled in batches of
+# VANDREL_UNITY_BATCH, one compiler run per batch. A unit whose file-local names
+# (an anonymous namespace, a static function, a macro) clash with another unit's
+# in the same batch is kept out with UNITY_EXCLUDE (by file name) where its
+# target is declared, with a comment saying why; NO_UNITY keeps a whole target
+# out. VANDREL_UNITY=OFF builds every unit on its own, which is also the check
+# that each unit includes what it uses.
+option(VANDREL_PCH "Precompiled headers for the standard and Qt headers" ON)
+option(VANDREL_UNITY "Unity builds of libraries and test programs" ON)
+set(VANDREL_UNITY_BATCH 8 CACHE STRING "Units per unity batch")
+
+set(_vandrel_pch_std
+    <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <deque> <filesystem>
+    <functional> <map> <memory> <mutex> <optional> <set> <sstream> <stdexcept> <string> <string_view> <thread>
+    <utility> <vector>)
+# The Qt Core libraries and tools get the standard headers only: Qt's headers
+# define signals, slots and emit as macros, which units that never include Qt
+# may use as names.
+set(_vandrel_pch_core ${_vandrel_pch_std})
+# Never <QGuiApplication> or <QApplication>: each redefines qApp as a cast to
+# its own class, which is wrong in a program that made a QCoreApplication.
+set(_vandrel_pch_gui ${_vandrel_pch_std} <QByteArray> <QCoreApplication> <QDateTime> <QObject> <QString>
+    <QStringList> <QTimer> <QVariant> <QColor> <QFont> <QImage> <QPainter>)
+set(_vandrel_pch_widgets ${_vandrel_pch_gui} <QWidget>)
+set(_vandrel_pch_test ${_vandrel_pch_widgets} <gtest/gtest.h>)
+
+# Which header set a target can use: the most its link closure allows.
+function(_vandrel_link_closure target out)
+  set(seen)
+  set(todo ${target})
+  while(todo)
+    list(POP_FRONT todo t)
+    if(t IN_LIST seen OR NOT TARGET ${t})
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(type ${t} TYPE)
+    set(libs)
+    if(t STREQUAL target AND NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(libs ${t} LINK_LIBRARIES)
+    endif()
+    get_target_property(ilibs ${t} INTERFACE_LINK_LIBRARIES)
+    foreach(l IN LISTS libs ilibs)
+      if(l AND NOT l MATCHES "NOTFOUND$" AND NOT l MATCHES "^\\$<")
+        list(APPEND todo ${l})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(_vandrel_pch_owner set)
+  set(owner vandrel_pch_${set})
+  if(TARGET ${owner})
+    return()
+  endif()
+  set(src ${CMAKE_BINARY_DIR}/pch/${set}.cpp)
+  file(CONFIGURE OUTPUT ${src} CONTENT "// The owner of the precompiled ${set} headers.\n")
+  add_library(${owner} OBJECT ${src})
+  set_target_properties(${owner} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+  if(set STREQUAL "core")
+    target_link_libraries(${owner} PRIVATE Qt6::Core)
+  elseif(set STREQUAL "gui")
+    target_link_libraries(${owner} PRIVATE Qt6::Gui)
+  elseif(set STREQUAL "widgets")
+    target_link_libraries(${owner} PRIVATE Qt6::Widgets)
+  else()
+    target_link_libraries(${owner} PRIVATE Qt6::Widgets GTest::gtest)
+  endif()
+  target_precompile_headers(${owner} PRIVATE ${_vandrel_pch_${set}})
+endfunction()
+
+# vandrel_build_speed(<target> [NO_UNITY] [UNITY_EXCLUDE <file name>...])
+function(vandrel_build_speed target)
+  cmake_parse_arguments(ARG "NO_UNITY" "" "UNITY_EXCLUDE" ${ARGN})
+  if(VANDREL_PCH)
+    _vandrel_link_closure(${target} closure)
+    if("GTest::gtest" IN_LIST closure)
+      set(set test)
+    elseif("Qt6::Widgets" IN_LIST closure)
+      set(set widgets)
+    elseif("Qt6::Gui" IN_LIST closure)
+      set(set gui)
+    else()
+      set(set core)
+    endif()
+    _vandrel_pch_owner(${set})
+    target_precompile_headers(${target} REUSE_FROM vandrel_pch_${set})
+  endif()
+  if(VANDREL_UNITY AND NOT ARG_NO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VANDREL_UNITY_BATCH})
+    get_target_property(sources ${target} SOURCES)
+    foreach(ex IN LISTS ARG_UNITY_EXCLUDE)
+      set(found FALSE)
+      foreach(src IN LISTS sources)
+        if(src MATCHES "(^|/)${ex}$")
+          set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+          set(found TRUE)
+        endif()
+      endforeach()
+      if(NOT found)
+        message(FATAL_ERROR "${target}: UNITY_EXCLUDE names ${ex}, which is not one of its units")
+      endif()
+    endforeach()
+  endif()
+endfunction()
