@@ -426,35 +426,26 @@ void TRgPrinter::Save(const QString& fileName) {
 }
 
 void TRgPrinter::Load(const QString& fileName) {
-  if (Status() != TRgPrinterStatus::mpReady) Cleanup();
-  try {
-    PageList.LoadFromFile(fileName);
-  } catch (...) {
-    PageList.SetStream(nullptr);
-    PageList.Clear();
-    throw;
-  }
-  SetPageCount(PageList.PageCount());
-  SetFactors(kScreenFactor, kScreenFactor);
-  if (PageCount() > 0) PickPaperFromFirstPage(false);
-  SetStatus(TRgPrinterStatus::mpFinished);
-  OnPrintSetup = nullptr;
-  loadedFromFile_ = true;
-  PrintMetafileFromPreview = true;
+  LoadPages([&] { PageList.LoadFromFile(fileName); }, false);
 }
 
 void TRgPrinter::LoadFromStream(const QByteArray& bytes) {
+  LoadPages([&] { PageList.LoadFromStream(bytes); }, true);
+}
+
+void TRgPrinter::LoadPages(const std::function<void()>& readPages, bool fourMillimetreSteps) {
   if (Status() != TRgPrinterStatus::mpReady) Cleanup();
   try {
-    PageList.LoadFromStream(bytes);
+    readPages();
   } catch (...) {
+    // A damaged file leaves no half-read store behind; the caller gets the error.
     PageList.SetStream(nullptr);
     PageList.Clear();
     throw;
   }
   SetPageCount(PageList.PageCount());
   SetFactors(kScreenFactor, kScreenFactor);
-  if (PageCount() > 0) PickPaperFromFirstPage(true);
+  if (PageCount() > 0) PickPaperFromFirstPage(fourMillimetreSteps);
   SetStatus(TRgPrinterStatus::mpFinished);
   OnPrintSetup = nullptr;
   loadedFromFile_ = true;

@@ -204,6 +204,8 @@ class TRgPrinter : public TRgReportPrinter, public TRgPrinterSettingsTarget {
   void TakeWaste();
   void ApplyToSystemPrinter();
   void Post(QObject* target, int message, std::intptr_t wParam, std::intptr_t lParam);
+  // Reads the stored pages through readPages and makes them this printer's.
+  void LoadPages(const std::function<void()>& readPages, bool fourMillimetreSteps);
   void PickPaperFromFirstPage(bool fourMillimetreSteps);
   // The size stored pages are stretched to on the printer, device pixels.
   void PrinterPageSize(double& width, double& height);
