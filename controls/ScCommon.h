@@ -283,6 +283,12 @@ bool StoreChanged(T& field, const T& value) {
   field = value;
   return true;
 }
+// Defines a property's setter: a changed value is stored and `after` runs
+// (repaint, relayout, ...); setting the value a property already has does nothing.
+#define VANDREL_SC_SETTER(Class, Name, field, after) \
+  void Class::Set##Name(decltype(field) value) {     \
+    if (StoreChanged(field, value)) after();         \
+  }
 inline int PickLargerInt(int a, int b) { return a > b ? a : b; }
 void SwapWords(std::uint16_t& a, std::uint16_t& b);
 

@@ -17,16 +17,12 @@ TScCustomGroupBox::TScCustomGroupBox() {
 }
 
 void TScCustomGroupBox::SetGroupStyle(TScGroupBoxStyle value) {
-  if (value == groupStyle_) return;
-  groupStyle_ = value;
-  BordersChanged();
+  if (StoreChanged(groupStyle_, value)) BordersChanged();
 }
 
 void TScCustomGroupBox::SetBannerHeight(int value) {
   value = std::max(0, value);
-  if (value == bannerHeight_) return;
-  bannerHeight_ = value;
-  BordersChanged();
+  if (StoreChanged(bannerHeight_, value)) BordersChanged();
 }
 
 void TScCustomGroupBox::SetCaptionFont(const Font& font) {

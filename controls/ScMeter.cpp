@@ -23,52 +23,39 @@ void TScBorder::SetSize(int width, int height) {
   height_ = std::max(0, height);
 }
 
-#define SC_SETTER(Class, Name, field)            \
-  void Class::Set##Name(decltype(field) value) { \
-    if (value == field) return;                  \
-    field = value;                               \
-    Invalidate();                                \
-  }
-SC_SETTER(TScBorder, BorderOuter, borderOuter_)
-SC_SETTER(TScBorder, BorderInner, borderInner_)
-SC_SETTER(TScBorder, BorderSides, borderSides_)
-SC_SETTER(TScBorder, BorderColor, borderColor_)
-SC_SETTER(TScBorder, BorderHighlight, borderHighlight_)
-SC_SETTER(TScBorder, BorderShadow, borderShadow_)
-SC_SETTER(TScBorder, FlatColor, flatColor_)
-SC_SETTER(TScBorder, FlatColorAdjustment, flatColorAdjustment_)
-SC_SETTER(TScMeter, Direction, direction_)
-SC_SETTER(TScMeter, MeterType, meterType_)
-SC_SETTER(TScMeter, MeterShape, meterShape_)
-SC_SETTER(TScMeter, BarColor, barColor_)
-SC_SETTER(TScMeter, BackColor, backColor_)
-SC_SETTER(TScMeter, BrushStyle, brushStyle_)
-SC_SETTER(TScMeter, ShowPercent, showPercent_)
-SC_SETTER(TScMeter, SegSpacing, segSpacing_)
-SC_SETTER(TScMeter, SegOffColor, segOffColor_)
-SC_SETTER(TScMeter, TrapezoidDir, trapezoidDir_)
-SC_SETTER(TScMeter, TrapezoidShape, trapezoidShape_)
-SC_SETTER(TScMeter, TrapezoidMin, trapezoidMin_)
-#undef SC_SETTER
+VANDREL_SC_SETTER(TScBorder, BorderOuter, borderOuter_, Invalidate)
+VANDREL_SC_SETTER(TScBorder, BorderInner, borderInner_, Invalidate)
+VANDREL_SC_SETTER(TScBorder, BorderSides, borderSides_, Invalidate)
+VANDREL_SC_SETTER(TScBorder, BorderColor, borderColor_, Invalidate)
+VANDREL_SC_SETTER(TScBorder, BorderHighlight, borderHighlight_, Invalidate)
+VANDREL_SC_SETTER(TScBorder, BorderShadow, borderShadow_, Invalidate)
+VANDREL_SC_SETTER(TScBorder, FlatColor, flatColor_, Invalidate)
+VANDREL_SC_SETTER(TScBorder, FlatColorAdjustment, flatColorAdjustment_, Invalidate)
+VANDREL_SC_SETTER(TScMeter, Direction, direction_, Invalidate)
+VANDREL_SC_SETTER(TScMeter, MeterType, meterType_, Invalidate)
+VANDREL_SC_SETTER(TScMeter, MeterShape, meterShape_, Invalidate)
+VANDREL_SC_SETTER(TScMeter, BarColor, barColor_, Invalidate)
+VANDREL_SC_SETTER(TScMeter, BackColor, backColor_, Invalidate)
+VANDREL_SC_SETTER(TScMeter, BrushStyle, brushStyle_, Invalidate)
+VANDREL_SC_SETTER(TScMeter, ShowPercent, showPercent_, Invalidate)
+VANDREL_SC_SETTER(TScMeter, SegSpacing, segSpacing_, Invalidate)
+VANDREL_SC_SETTER(TScMeter, SegOffColor, segOffColor_, Invalidate)
+VANDREL_SC_SETTER(TScMeter, TrapezoidDir, trapezoidDir_, Invalidate)
+VANDREL_SC_SETTER(TScMeter, TrapezoidShape, trapezoidShape_, Invalidate)
+VANDREL_SC_SETTER(TScMeter, TrapezoidMin, trapezoidMin_, Invalidate)
 
 void TScBorder::SetBorderWidth(int value) {
   value = std::max(0, value);
-  if (value == borderWidth_) return;
-  borderWidth_ = value;
-  Invalidate();
+  if (StoreChanged(borderWidth_, value)) Invalidate();
 }
 
 void TScBorder::SetBevelWidth(int value) {
   value = std::max(1, value);
-  if (value == bevelWidth_) return;
-  bevelWidth_ = value;
-  Invalidate();
+  if (StoreChanged(bevelWidth_, value)) Invalidate();
 }
 
 void TScBorder::SetColor(TColor value) {
-  if (value == frame_.Color) return;
-  frame_.Color = value;
-  Invalidate();
+  if (StoreChanged(frame_.Color, value)) Invalidate();
 }
 
 Rect TScBorder::ShrinkByBorders(Rect r) const {
@@ -134,23 +121,17 @@ TScMeter::TScMeter() {
 
 void TScMeter::SetMin(int value) {
   if (value == max_) value = max_ - 1;
-  if (value == min_) return;
-  min_ = value;
-  Invalidate();
+  if (StoreChanged(min_, value)) Invalidate();
 }
 
 void TScMeter::SetMax(int value) {
   if (value == min_) value = min_ + 1;
-  if (value == max_) return;
-  max_ = value;
-  Invalidate();
+  if (StoreChanged(max_, value)) Invalidate();
 }
 
 void TScMeter::SetValue(int value) {
   value = std::clamp(value, std::min(min_, max_), std::max(min_, max_));
-  if (value == value_) return;
-  value_ = value;
-  Invalidate();
+  if (StoreChanged(value_, value)) Invalidate();
 }
 
 void TScMeter::SetBitmap(const Bitmap& bitmap) {

@@ -27,40 +27,33 @@ Rect TScCustomPanel::BoundsFor(const Rect& current, int left, int top, int width
 }
 
 // Each setter: nothing for an equal value, else store and repaint.
-#define SC_SETTER(Name, field, after)                     \
-  void TScCustomPanel::Set##Name(decltype(field) value) { \
-    if (value == field) return;                           \
-    field = value;                                        \
-    after();                                              \
-  }
 
-SC_SETTER(Alignment, alignment_, Changed)
-SC_SETTER(Enabled, enabled_, Changed)
-SC_SETTER(AlignmentVertical, alignmentVertical_, Changed)
-SC_SETTER(BorderInner, borderInner_, BordersChanged)
-SC_SETTER(BorderOuter, borderOuter_, BordersChanged)
-SC_SETTER(BorderSides, borderSides_, BordersChanged)
-SC_SETTER(BorderColor, borderColor_, Changed)
-SC_SETTER(BorderHighlight, borderHighlight_, Changed)
-SC_SETTER(BorderShadow, borderShadow_, Changed)
-SC_SETTER(FlatColor, flatColor_, Changed)
-SC_SETTER(FlatColorAdjustment, flatColorAdjustment_, Changed)
-SC_SETTER(PaintClientArea, paintClientArea_, Changed)
-SC_SETTER(VisualStyle, visualStyle_, Changed)
-SC_SETTER(GradientColorStyle, gradientColorStyle_, Changed)
-SC_SETTER(GradientColorStart, gradientColorStart_, Changed)
-SC_SETTER(GradientColorStop, gradientColorStop_, Changed)
-SC_SETTER(GradientDirection, gradientDirection_, Changed)
-SC_SETTER(GridColor, gridColor_, Changed)
-SC_SETTER(GridStyle, gridStyle_, Changed)
-SC_SETTER(GridXSize, gridXSize_, Changed)
-SC_SETTER(GridYSize, gridYSize_, Changed)
-SC_SETTER(ShowGrid, showGrid_, Changed)
-SC_SETTER(Transparent, transparent_, Changed)
-SC_SETTER(TextMargin, textMargin_, Changed)
-SC_SETTER(TextMarginVertical, textMarginVertical_, Changed)
-SC_SETTER(WordWrap, wordWrap_, Changed)
-#undef SC_SETTER
+VANDREL_SC_SETTER(TScCustomPanel, Alignment, alignment_, Changed)
+VANDREL_SC_SETTER(TScCustomPanel, Enabled, enabled_, Changed)
+VANDREL_SC_SETTER(TScCustomPanel, AlignmentVertical, alignmentVertical_, Changed)
+VANDREL_SC_SETTER(TScCustomPanel, BorderInner, borderInner_, BordersChanged)
+VANDREL_SC_SETTER(TScCustomPanel, BorderOuter, borderOuter_, BordersChanged)
+VANDREL_SC_SETTER(TScCustomPanel, BorderSides, borderSides_, BordersChanged)
+VANDREL_SC_SETTER(TScCustomPanel, BorderColor, borderColor_, Changed)
+VANDREL_SC_SETTER(TScCustomPanel, BorderHighlight, borderHighlight_, Changed)
+VANDREL_SC_SETTER(TScCustomPanel, BorderShadow, borderShadow_, Changed)
+VANDREL_SC_SETTER(TScCustomPanel, FlatColor, flatColor_, Changed)
+VANDREL_SC_SETTER(TScCustomPanel, FlatColorAdjustment, flatColorAdjustment_, Changed)
+VANDREL_SC_SETTER(TScCustomPanel, PaintClientArea, paintClientArea_, Changed)
+VANDREL_SC_SETTER(TScCustomPanel, VisualStyle, visualStyle_, Changed)
+VANDREL_SC_SETTER(TScCustomPanel, GradientColorStyle, gradientColorStyle_, Changed)
+VANDREL_SC_SETTER(TScCustomPanel, GradientColorStart, gradientColorStart_, Changed)
+VANDREL_SC_SETTER(TScCustomPanel, GradientColorStop, gradientColorStop_, Changed)
+VANDREL_SC_SETTER(TScCustomPanel, GradientDirection, gradientDirection_, Changed)
+VANDREL_SC_SETTER(TScCustomPanel, GridColor, gridColor_, Changed)
+VANDREL_SC_SETTER(TScCustomPanel, GridStyle, gridStyle_, Changed)
+VANDREL_SC_SETTER(TScCustomPanel, GridXSize, gridXSize_, Changed)
+VANDREL_SC_SETTER(TScCustomPanel, GridYSize, gridYSize_, Changed)
+VANDREL_SC_SETTER(TScCustomPanel, ShowGrid, showGrid_, Changed)
+VANDREL_SC_SETTER(TScCustomPanel, Transparent, transparent_, Changed)
+VANDREL_SC_SETTER(TScCustomPanel, TextMargin, textMargin_, Changed)
+VANDREL_SC_SETTER(TScCustomPanel, TextMarginVertical, textMarginVertical_, Changed)
+VANDREL_SC_SETTER(TScCustomPanel, WordWrap, wordWrap_, Changed)
 
 void TScCustomPanel::SetCaption(const std::string& caption) {
   if (caption == caption_) return;
@@ -76,16 +69,12 @@ void TScCustomPanel::SetFont(const Font& font) {
 
 void TScCustomPanel::SetBevelWidth(int value) {
   value = std::max(1, value);
-  if (value == bevelWidth_) return;
-  bevelWidth_ = value;
-  BordersChanged();
+  if (StoreChanged(bevelWidth_, value)) BordersChanged();
 }
 
 void TScCustomPanel::SetBorderWidth(int value) {
   value = std::max(0, value);
-  if (value == borderWidth_) return;
-  borderWidth_ = value;
-  BordersChanged();
+  if (StoreChanged(borderWidth_, value)) BordersChanged();
 }
 
 void TScCustomPanel::SetColor(TColor value) {

@@ -55,26 +55,19 @@ void TScCustomProgressBar::SetPercent(std::uint16_t percent) {
   RepaintNow();
 }
 
-#define SC_SETTER(Name, field, after)                           \
-  void TScCustomProgressBar::Set##Name(decltype(field) value) { \
-    if (value == field) return;                                 \
-    field = value;                                              \
-    after();                                                    \
-  }
-SC_SETTER(ShowPercent, showPercent_, Invalidate)
-SC_SETTER(ShowParts, showParts_, Invalidate)
-SC_SETTER(Orientation, orientation_, Invalidate)
-SC_SETTER(BackColor, backColor_, Invalidate)
-SC_SETTER(BarColorStop, barColorStop_, Invalidate)
-SC_SETTER(BackColorStop, backColorStop_, Invalidate)
-SC_SETTER(GradientDirection, gradientDirection_, Invalidate)
-SC_SETTER(InteriorOffset, interiorOffset_, Invalidate)
-SC_SETTER(BorderOuter, borderOuter_, Invalidate)
-SC_SETTER(BorderInner, borderInner_, Invalidate)
-SC_SETTER(BorderColor, borderColor_, Invalidate)
-SC_SETTER(FlatColor, flatColor_, Invalidate)
-SC_SETTER(FlatColorAdjustment, flatColorAdjustment_, Invalidate)
-#undef SC_SETTER
+VANDREL_SC_SETTER(TScCustomProgressBar, ShowPercent, showPercent_, Invalidate)
+VANDREL_SC_SETTER(TScCustomProgressBar, ShowParts, showParts_, Invalidate)
+VANDREL_SC_SETTER(TScCustomProgressBar, Orientation, orientation_, Invalidate)
+VANDREL_SC_SETTER(TScCustomProgressBar, BackColor, backColor_, Invalidate)
+VANDREL_SC_SETTER(TScCustomProgressBar, BarColorStop, barColorStop_, Invalidate)
+VANDREL_SC_SETTER(TScCustomProgressBar, BackColorStop, backColorStop_, Invalidate)
+VANDREL_SC_SETTER(TScCustomProgressBar, GradientDirection, gradientDirection_, Invalidate)
+VANDREL_SC_SETTER(TScCustomProgressBar, InteriorOffset, interiorOffset_, Invalidate)
+VANDREL_SC_SETTER(TScCustomProgressBar, BorderOuter, borderOuter_, Invalidate)
+VANDREL_SC_SETTER(TScCustomProgressBar, BorderInner, borderInner_, Invalidate)
+VANDREL_SC_SETTER(TScCustomProgressBar, BorderColor, borderColor_, Invalidate)
+VANDREL_SC_SETTER(TScCustomProgressBar, FlatColor, flatColor_, Invalidate)
+VANDREL_SC_SETTER(TScCustomProgressBar, FlatColorAdjustment, flatColorAdjustment_, Invalidate)
 
 void TScCustomProgressBar::SetBarStyle(TBarStyle value) {
   barStyle_ = value;
@@ -98,23 +91,17 @@ void TScCustomProgressBar::SetBarColor(TColor value) {
 
 void TScCustomProgressBar::SetNumSegments(int value) {
   value = std::clamp(value, 1, 100);
-  if (value == numSegments_) return;
-  numSegments_ = value;
-  Invalidate();
+  if (StoreChanged(numSegments_, value)) Invalidate();
 }
 
 void TScCustomProgressBar::SetBorderWidth(int value) {
   value = std::max(0, value);
-  if (value == borderWidth_) return;
-  borderWidth_ = value;
-  Invalidate();
+  if (StoreChanged(borderWidth_, value)) Invalidate();
 }
 
 void TScCustomProgressBar::SetBevelWidth(int value) {
   value = std::max(1, value);
-  if (value == bevelWidth_) return;
-  bevelWidth_ = value;
-  Invalidate();
+  if (StoreChanged(bevelWidth_, value)) Invalidate();
 }
 
 void TScCustomProgressBar::ApplyFrameController() {
