@@ -42,11 +42,15 @@ void TScCustomButton::SetSize(int width, int height) {
 }
 
 void TScCustomButton::SetCaption(const std::string& value) {
-  if (StoreChanged(caption_, value)) RepaintNow();
+  if (!StoreChanged(caption_, value)) return;
+  TextChanged();
+  RepaintNow();
 }
 
 void TScCustomButton::SetFont(const Font& font) {
-  if (StoreChanged(font_, font)) Invalidate();
+  if (!StoreChanged(font_, font)) return;
+  TextChanged();
+  Invalidate();
 }
 
 void TScCustomButton::SetEnabled(bool value) {
@@ -106,6 +110,10 @@ void TScCustomButton::MouseUp(bool leftButton, bool inside) {
   Invalidate();
   if (inside) ToggleState();
   UpdateDisplay();
+}
+
+void TScCustomButton::SetPressedLook(bool value) {
+  if (StoreChanged(pressedLook_, value)) UpdateDisplay();
 }
 
 void TScCustomButton::MouseEnter() {

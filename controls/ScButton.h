@@ -105,6 +105,9 @@ class TScCustomButton : public TScComponent {
  protected:
   // A completed press: latch or not, then click.
   virtual void ToggleState() = 0;
+  void SetPressedLook(bool value);
+  // The caption or the font changed (sizes that follow them adjust).
+  virtual void TextChanged() {}
   bool keyToggle_ = false;
 
  private:
