@@ -2,6 +2,8 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -351,6 +353,104 @@ QString LocaleLongTimeText(const QTime& time) {
   }
   cleaned = cleaned.trimmed();
   return time.toString(cleaned);
+}
+
+// ---- Extended (long double) values ----
+
+namespace {
+
+// The first `significant` digits of an extended value, correctly rounded by
+// the C library (ties of the exact binary value go to even).
+Decimal ToDecimalLong(long double value, int significant) {
+  Decimal d;
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%.*Le", significant - 1, fabsl(value));
+  std::string text(buf);
+  std::size_t e = text.find('e');
+  for (std::size_t i = 0; i < e; ++i)
+    if (text[i] >= '0' && text[i] <= '9') d.digits += text[i];
+  d.exponent = std::stoi(text.substr(e + 1)) + 1;
+  StripTrailingZeros(d);
+  return d;
+}
+
+}  // namespace
+
+QString FloatToFixedText(long double value, int decimals, int precision, const NumberFormat& format) {
+  if (std::isnan(value)) return QStringLiteral("NAN");
+  if (std::isinf(value)) return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+  precision = std::clamp(precision, 1, 18);
+  decimals = std::clamp(decimals, 0, 18);
+  Decimal d = ToDecimalLong(value, precision);
+  QString out;
+  if (d.exponent > precision) {
+    // Too many integer digits for fixed notation.
+    if (value < 0) out += u'-';
+    out += QChar(d.digits[0]);
+    out += format.decimalSeparator;
+    for (int i = 1; i < precision; ++i) out += QChar(DigitAt(d, i));
+    const int e = d.exponent - 1;
+    out += QStringLiteral("E+");
+    out += QStringLiteral("%1").arg(e, 2, 10, QChar(u'0'));
+    return out;
+  }
+  RoundDigits(d, d.exponent + decimals);
+  if (!d.digits.empty() && value < 0) out += u'-';
+  if (d.exponent <= 0) {
+    out += u'0';
+  } else {
+    for (int i = 0; i < d.exponent; ++i) out += QChar(DigitAt(d, i));
+  }
+  if (decimals > 0) {
+    out += format.decimalSeparator;
+    for (int i = 0; i < decimals; ++i) out += QChar(DigitAt(d, d.exponent + i));
+  }
+  return out;
+}
+
+std::optional<long double> TextToFloat(const QString& text, const NumberFormat& format) {
+  const QString t = text.trimmed();
+  std::string c;  // the plain form that from_chars reads, whatever the C locale
+  qsizetype i = 0;
+  if (i < t.size() && t[i] == u'-') c += '-';
+  if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) ++i;
+  int digits = 0;
+  bool point = false;
+  for (; i < t.size(); ++i) {
+    const QChar ch = t[i];
+    if (ch >= u'0' && ch <= u'9') {
+      c += static_cast<char>(ch.unicode());
+      ++digits;
+    } else if (ch == format.decimalSeparator && !point) {
+      c += '.';
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+    c += 'e';
+    ++i;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) c += static_cast<char>(t[i++].unicode());
+    int expDigits = 0;
+    for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i, ++expDigits) c += static_cast<char>(t[i].unicode());
+    if (expDigits == 0) return std::nullopt;
+  }
+  if (i != t.size()) return std::nullopt;
+  long double v = 0;
+  const auto [end, error] = std::from_chars(c.data(), c.data() + c.size(), v);
+  if (error != std::errc() || end != c.data() + c.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+long double RoundHalfEvenLong(long double value) {
+  if (!std::isfinite(value)) return value;
+  const long double floor = floorl(value);
+  const long double diff = value - floor;
+  if (diff > 0.5L) return floor + 1;
+  if (diff < 0.5L) return floor;
+  return fmodl(floor, 2.0L) == 0 ? floor : floor + 1;
 }
 
 }  // namespace vandrel

@@ -47,4 +47,20 @@ std::optional<QString> FormatFloatMask(const QString& mask, double value,
 QString LocaleShortDateText(const QDate& date);
 QString LocaleLongTimeText(const QTime& time);
 
+// ---- Extended (long double) values ----
+
+// The fixed text of an extended value: rounded to `precision` significant
+// digits (at most 18), then to `decimals` decimals, halves to even, with
+// exactly that many decimals and no thousands separators ("1.50", "-3",
+// "0.0"). A value with more integer digits than `precision` is written in
+// scientific form ("1.00000000000000000E+20"); "NAN", "INF", "-INF".
+QString FloatToFixedText(long double value, int decimals, int precision = 18,
+                         const NumberFormat& format = LocaleNumberFormat());
+// An extended value read from text: optional sign, digits with at most one
+// decimal separator, an optional exponent ("E+5"), surrounding blanks
+// ignored. Nothing for anything else (letters, an empty text, two signs).
+std::optional<long double> TextToFloat(const QString& text, const NumberFormat& format = LocaleNumberFormat());
+// Nearest integer, halves to even (2.5 -> 2, 3.5 -> 4).
+long double RoundHalfEvenLong(long double value);
+
 }  // namespace vandrel

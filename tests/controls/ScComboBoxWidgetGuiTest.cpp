@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "controls/ScComboBoxWidget.h"
+
+namespace vandrel {
+namespace {
+
+void ComboKey(QWidget& target, int key, const QString& text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent event(QEvent::KeyPress, key, mods, text);
+  QApplication::sendEvent(&target, &event);
+}
+
+void ComboClick(QWidget& target, QPoint at) {
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, QPointF(at), QPointF(target.mapToGlobal(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &event);
+  }
+}
+
+TEST(TScComboBoxWidgetTest, TypedKeysCompleteAndTheListChoosesOnce) {
+  TScComboBoxWidget combo(nullptr, "PresetCombo");
+  combo.resize(120, 21);
+  combo.show();
+  for (const char* item : {"Apple", "Apricot", "Banana"}) combo.State().Add(item);
+  int changes = 0, pressed = 0, dropped = 0;
+  combo.State().OnChange = [&](QObject*) { ++changes; };
+  combo.State().OnKeyPress = [&](QObject*, char32_t&) { ++pressed; };
+  combo.State().OnDropDown = [&](QObject*) { ++dropped; };
+  ComboKey(combo, Qt::Key_A, "a");
+  ComboKey(combo, Qt::Key_P, "p");
+  EXPECT_EQ(combo.State().Text(), "Apple");
+  EXPECT_EQ(pressed, 2);
+
+  ComboKey(combo, Qt::Key_F4);
+  ASSERT_NE(combo.ListWindow(), nullptr);
+  EXPECT_EQ(dropped, 1);
+  EXPECT_GE(combo.ListWindow()->width(), 120);
+  const int before = changes;
+  const int rowHeight = combo.State().ItemHeight();
+  ComboClick(*combo.ListWindow(), QPoint(10, 1 + 2 * rowHeight + rowHeight / 2));  // Banana
+  EXPECT_EQ(combo.ListWindow(), nullptr);
+  EXPECT_EQ(combo.State().Text(), "Banana");
+  EXPECT_EQ(changes, before + 1);
+  EXPECT_EQ(combo.Get("index").text, QStringLiteral("2"));
+}
+
+TEST(TScComboBoxWidgetTest, ReadOnlyOpensNoListAndPaints) {
+  TScComboBoxWidget combo(nullptr, "C");
+  combo.resize(120, 21);
+  combo.State().SetStyle(csDropDownList);
+  combo.State().Add("One");
+  combo.State().SetItemIndex(0);
+  combo.State().SetReadOnly(true);
+  ComboClick(combo, QPoint(110, 10));
+  EXPECT_EQ(combo.ListWindow(), nullptr);
+  const QImage image = combo.grab().toImage();
+  EXPECT_EQ(image.size(), QSize(120, 21));
+}
+
+}  // namespace
+}  // namespace vandrel
