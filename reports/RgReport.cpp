@@ -319,6 +319,30 @@ int TCustomReport::TextHeight(const TRgReportFont& font, const QString& text) co
   return extent ? extent->cy : 0;
 }
 
+namespace {
+std::optional<Size> MeasureOnScreen(const TRgExportFont& font, const QString& text) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return std::nullopt;
+  Font canvasFont;
+  canvasFont.name = font.Name.toStdString();
+  canvasFont.height = -std::max(1, RgRound(std::abs(font.Points) * kRgScreenPixelsPerInch / 72));
+  canvasFont.weight = (font.Style & fsBold) ? 700 : 400;
+  canvasFont.italic = (font.Style & fsItalic) != 0;
+  canvasFont.underline = (font.Style & fsUnderline) != 0;
+  canvasFont.strikeOut = (font.Style & fsStrikeOut) != 0;
+  return MeasureText(canvasFont, text.toStdString());
+}
+}  // namespace
+
+int TCustomReport::TextWidth(const TRgExportFont& font, const QString& text) const {
+  const auto extent = MeasureOnScreen(font, text);
+  return extent ? extent->cx + 1 : 0;
+}
+
+int TCustomReport::TextHeight(const TRgExportFont& font, const QString& text) const {
+  const auto extent = MeasureOnScreen(font, text);
+  return extent ? extent->cy : 0;
+}
+
 void TCustomReport::SetConstant(TRgEvElement* element, int value) {
   if (element) TRgEvEnvironment::SetIntegerConstant(element, value);
 }

@@ -196,6 +196,9 @@ class TCustomReport : public TRgComponent {
   // measured (no font system, as in a program without a GUI).
   int TextWidth(const TRgReportFont& font, const QString& text) const;
   int TextHeight(const TRgReportFont& font, const QString& text) const;
+  // The same for a control's font, with its style.
+  int TextWidth(const TRgExportFont& font, const QString& text) const;
+  int TextHeight(const TRgExportFont& font, const QString& text) const;
   // Lets pending window messages run (the detail loop, once per record).
   void ProcessPendingMessages();
 
