@@ -224,6 +224,22 @@ TEST(ShapesInAnExport, AShapeGoesToTheFilterOnlyAnImageToBoth) {
   EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("Shape1"), QStringLiteral("Image1")}));
 }
 
+TEST_F(Shapes, AFieldOfGarbageOrACutJpegPrintsAnEmptyPicture) {
+  QImage source(40, 30, QImage::Format_RGB32);
+  source.fill(qRgb(200, 10, 10));
+  const QByteArray jpeg = JpegImage::Encode(source, 90);
+  MemoryDataset data{{{"Pic", FieldType::Blob}}};
+  data.AppendRow({QByteArray("garbage that is no picture")});
+  data.AppendRow({jpeg.left(jpeg.size() / 3)});
+  data.AppendRow({QByteArray(100000, '\xFF')});
+  auto* image = Place<TRgDBImage>(title, 0, 0, 500, 500);
+  image->DataSet = &data;
+  image->DataField = QStringLiteral("Pic");
+  for (data.First(); !data.Eof(); data.Next()) image->Print(0, 0);
+  const auto drawn = Drawn();
+  for (const auto& g : drawn) EXPECT_TRUE(g.rfind("clip", 0) == 0 || g.rfind("image", 0) == 0) << g;
+}
+
 TEST(BackgroundImage, OnEveryPageAndHandedToTheFilter) {
   ControlReport r;
   r.Band(rbTitle, 100);

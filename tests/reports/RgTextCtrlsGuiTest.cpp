@@ -2,9 +2,14 @@
 // justified lines, field texts and what an export filter receives.
 #include <gtest/gtest.h>
 
+#include <QPrinter>
+
 #include "platform/canvas/QtCanvas.h"
+#include "reports/RgPrinter.h"
+#include "reports/RgQtSystemPrinter.h"
 #include "reports/RgTextCtrls.h"
 #include "tests/reports/ControlFixtures.h"
+#include "tests/support/TestSupport.h"
 
 using namespace vandrel;
 using namespace vandrel::reports;
@@ -226,6 +231,55 @@ TEST_F(TextControls, OnPrintChangesOnePrintOnly) {
   };
   RunReport();
   EXPECT_EQ(TextsOnly(PageTexts(printer.pages.at(0))), (std::vector<std::string>{"plain", "changed", "plain"}));
+}
+
+}  // namespace
+
+// The same controls printed to a PDF file, read back with pdftotext.
+namespace {
+
+TEST(TextControlsOnPaper, PdfTextShowsTheLinesInOrder) {
+  const auto folder = vandrel::test::MakeTempFolder("textpdf");
+  const std::string pdf = (folder / "labels.pdf").string();
+  QPrinter qprinter{QPrinter::HighResolution};
+  qprinter.setOutputFormat(QPrinter::PdfFormat);
+  qprinter.setOutputFileName(QString::fromStdString(pdf));
+  qprinter.setPageSize(QPageSize(QPageSize::A4));
+  TRgQtSystemPrinter system(qprinter);
+  TReport report;
+  report.SetUnits(TRgUnit::Native);
+  report.Page.SetPaperSize(TRgPaperSize::A4);
+  report.ShowProgress = false;
+  auto* detail = report.Add<TRgBand>(rbDetail);
+  detail->Size.SetHeight(150);
+  auto* label = detail->AddPrintable<TRgLabel>();
+  label->Size.SetLeft(100);
+  label->Size.SetWidth(1000);
+  label->SetCaption(QStringLiteral("Delegate"));
+  auto* field = detail->AddPrintable<TRgDBText>();
+  field->Size.SetLeft(1200);
+  field->Size.SetWidth(800);
+  field->Mask = QStringLiteral("0.00");
+  MemoryDataset data{{{"Weight", FieldType::Float}}};
+  data.AppendRow({1.5});
+  data.AppendRow({2.25});
+  field->SetDataSet(&data);
+  field->SetDataField(QStringLiteral("Weight"));
+  report.SetDataSet(&data);
+  report.PrinterFactory = [&] {
+    auto printer = std::make_unique<TRgPrinter>(&report, &system);
+    printer->SetDestination(TRgPrinterDestination::rgdPrinter);
+    return printer;
+  };
+  report.Print();
+  const auto text = vandrel::test::RunCommand("pdftotext -layout '" + pdf + "' -").output;
+  const auto first = text.find("Delegate");
+  ASSERT_NE(first, std::string::npos) << text;
+  const auto one = text.find("1.50", first);
+  ASSERT_NE(one, std::string::npos) << text;
+  const auto second = text.find("Delegate", one);
+  ASSERT_NE(second, std::string::npos) << text;
+  EXPECT_NE(text.find("2.25", second), std::string::npos) << text;
 }
 
 }  // namespace
