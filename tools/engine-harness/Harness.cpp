@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "database/DatabaseFolders.h"
+#include "engine/Regstri.h"
 #include "platform/tables/Table.h"
 
 namespace harness {
@@ -75,6 +76,7 @@ Harness::Harness(Options options) : options_(std::move(options)) {}
 
 Harness::~Harness() {
   // The camera links go first: their events are queued through the core.
+  if (tracker_) tracker_->StopCameraSystem();
   visca_.reset();
   telemetry_.reset();
   if (core_) core_->Stop();
@@ -102,6 +104,23 @@ bool Harness::Start() {
     if (p.error) return false;
   }
   session_ = std::make_unique<TableSession>("Default");
+  {
+    std::vector<std::string> problems;
+    if (!EnsureSeatingTable(problems)) {
+      for (const std::string& p : problems) std::cerr << "engine-harness: " << p << std::endl;
+      return false;
+    }
+    if (!LoadPositionFiles(problems)) {
+      // A bad position file starts nothing.
+      for (const std::string& p : problems) Answer("error " + p);
+      return false;
+    }
+  }
+  std::string settingsError;
+  if (!OpenSettingsRegistry(settingsError)) {
+    std::cerr << "engine-harness: settings: " << settingsError << std::endl;
+    return false;
+  }
   if (!options_.seats.empty()) {
     std::vector<std::string> problems;
     const bool ok = LoadSeats(problems);
@@ -117,6 +136,10 @@ bool Harness::Start() {
     setup.portDevice = options_.port;
   setup.host = this;
   setup.dataRoot = dataRoot_;
+  CameraTrackerSetup tracking;
+  tracking.links = &trackingLinks_;
+  tracker_ = std::make_unique<CameraTracker>(tracking);
+  setup.camera = tracker_.get();
   setup.onLog = [](std::int32_t code, const std::string& text) {
     std::cerr << "log " << code << ' ' << text << std::endl;
   };
@@ -132,6 +155,14 @@ bool Harness::Start() {
       return false;
     default: std::cerr << "engine-harness: " << started.detail << std::endl; return false;
   }
+
+  VISCALinkSetup trackingLink;
+  trackingLink.calls = &core_->Calls();
+  trackingLink.events = this;
+  trackingLink.log = CameraLogLine;
+  trackingLink.failureTarget = CameraFailureTarget();
+  trackingLinks_.SetVISCASetup(trackingLink);
+  tracker_->SetTrackingActiveFlag(&Engine().CameraTrackingActive);
 
   input_ = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
   QObject::connect(input_.get(), &QSocketNotifier::activated, input_.get(), [this] {
@@ -177,8 +208,14 @@ bool Harness::LoadSeats(std::vector<std::string>& problems) {
       auto bad = [&](const std::string& why) {
         problems.push_back("seat file line " + std::to_string(number) + ": " + why + "; skipped");
       };
-      if (f.size() != 9) {
-        bad("9 fields expected, " + std::to_string(f.size()) + " found");
+      if (f.size() != 9 && f.size() != 10) {
+        bad("9 or 10 fields expected, " + std::to_string(f.size()) + " found");
+        continue;
+      }
+      std::int64_t cameraPosition = 0;
+      if (f.size() == 10 && !f[9].empty() &&
+          (!Number(f[9], cameraPosition) || cameraPosition < 1 || cameraPosition > INT32_MAX)) {
+        bad("the camera position is a number of 1 or more");
         continue;
       }
       std::int64_t seat = 0, unit = 0;
@@ -217,7 +254,9 @@ bool Harness::LoadSeats(std::vector<std::string>& problems) {
       seats.SetFieldValue("IsPresent", present ? 1 : 0);
       seats.SetFieldValue("SpeakingTime", 0);
       seats.SetFieldValue("ReplyTime", 0);
+      if (cameraPosition > 0) seats.SetFieldValue("CameraPosition", static_cast<qlonglong>(cameraPosition));
       seats.Post();
+      WriteSeatCameraPosition(seat, unit, cameraPosition);
     }
   } catch (const std::exception& e) {
     problems.push_back(std::string("seat table: ") + e.what());
@@ -331,10 +370,16 @@ void Harness::Execute(const std::string& line) {
     Engine().Deactivate();
     Answer("ok");
   } else if (cmd == "conference" && w.size() == 2 && (w[1] == "start" || w[1] == "stop")) {
-    status.SetConferenceState(w[1] == "start" ? 1 : 0);
+    // The main window's order: the cameras start after the state is set and
+    // stop first thing.
+    const bool start = w[1] == "start";
+    if (!start) ConferenceCameras(false);
+    status.SetConferenceState(start ? 1 : 0);
+    if (start) ConferenceCameras(true);
     Answer("ok");
   } else if (cmd == "votemode" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
     status.SetVoteModeActive(w[1] == "on");
+    VoteModeCameras(w[1] == "on");
     Answer("ok");
   } else if (cmd == "host" && w.size() == 3) {
     std::int64_t v = 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/CameraTracker.h"
 #include "camera/bbvtx1500camcom.h"
 #include "camera/viscacamcont.h"
 #include "engine/ConferenceCore.h"
@@ -30,6 +31,8 @@ struct Options {
   std::string port;  // a number n (COMn) or a device path
   std::filesystem::path data;
   std::filesystem::path seats;
+  std::filesystem::path viscaPositions;      // lines position,camera,zoom,pan,tilt
+  std::filesystem::path telemetryPositions;  // lines position,camera,preset
 };
 
 class Harness : public vandrel::SimpleConferenceHost, public vandrel::VISCACameraEventHandler {
@@ -71,10 +74,22 @@ class Harness : public vandrel::SimpleConferenceHost, public vandrel::VISCACamer
   // The VISCA chain and the telemetry link (HarnessCamera.cpp).
   void Camera(const Words& w);
   void Telemetry(const Words& w);
+  // Camera tracking as the main window drives it (HarnessTracking.cpp).
+  bool LoadPositionFiles(std::vector<std::string>& errors);
+  bool EnsureSeatingTable(std::vector<std::string>& problems);
+  void WriteSeatCameraPosition(std::int64_t seat, std::int64_t unit, std::int64_t position);
+  void ConferenceCameras(bool start);
+  void VoteModeCameras(bool on);
+  void CameraSlots();
+  QObject* CameraFailureTarget();
+  static void CameraLogLine(std::int32_t code, bool error, const std::string& text, bool detailed);
+  std::filesystem::path SeatingFolder() const { return dataRoot_ / "DB_Standard"; }
   vandrel::ConferenceController& Engine() { return core_->Engine(); }
 
   Options options_;
   std::filesystem::path dataRoot_;
+  vandrel::ProgramTrackingLinks trackingLinks_;
+  std::unique_ptr<vandrel::CameraTracker> tracker_;
   std::unique_ptr<vandrel::ConferenceCore> core_;
   std::unique_ptr<vandrel::TableSession> session_;
   std::unique_ptr<QObject> cameraFailures_;  // receives the VISCA thread's failure message

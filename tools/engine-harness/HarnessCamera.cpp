@@ -32,10 +32,6 @@ class FailureReceiver final : public QObject {
   std::function<void(int)> onFailure_;
 };
 
-void LogLine(std::int32_t code, bool, const std::string& text, bool) {
-  std::cerr << "log " << code << ' ' << text << std::endl;
-}
-
 // A port given as a number n (COMn) or as a device path.
 void PortOf(const std::string& text, int& number, std::string& path) {
   std::int64_t n = 0;
@@ -59,6 +55,17 @@ bool Numbers(const std::vector<std::string>& w, std::size_t from, std::vector<st
 
 }  // namespace
 
+void Harness::CameraLogLine(std::int32_t code, bool, const std::string& text, bool) {
+  std::cerr << "log " << code << ' ' << text << std::endl;
+}
+
+QObject* Harness::CameraFailureTarget() {
+  if (!cameraFailures_)
+    cameraFailures_ = std::make_unique<FailureReceiver>(
+        [this](int stage) { Answer("camera-failed " + std::to_string(stage) + " " + VISCAThreadFailureText()); });
+  return cameraFailures_.get();
+}
+
 void Harness::HandleVISCACameraEvent(std::int32_t type, std::int32_t value) {
   std::string line = "camera-event " + std::to_string(type) + " " + std::to_string(value);
   if ((type == VISCA_CMD_ZOOM_INQUIRY || type == VISCA_CMD_PAN_TILT_INQUIRY) && visca_) {
@@ -76,16 +83,14 @@ void Harness::HandleVISCACameraEvent(std::int32_t type, std::int32_t value) {
 
 void Harness::Camera(const Words& w) {
   const std::string& op = w[1];
+  if (op == "slots" && w.size() == 2) return CameraSlots();
   if (op == "open" && w.size() == 3) {
     if (!visca_) {
-      if (!cameraFailures_)
-        cameraFailures_ = std::make_unique<FailureReceiver>(
-            [this](int stage) { Answer("camera-failed " + std::to_string(stage) + " " + VISCAThreadFailureText()); });
       VISCALinkSetup setup;
       setup.calls = &core_->Calls();
       setup.events = this;
-      setup.log = LogLine;
-      setup.failureTarget = cameraFailures_.get();
+      setup.log = CameraLogLine;
+      setup.failureTarget = CameraFailureTarget();
       visca_ = std::make_unique<viscacamcont>(false, setup);
     }
     int number;

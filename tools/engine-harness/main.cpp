@@ -12,10 +12,17 @@ namespace {
 
 const char* const kUsage =
     "Usage: engine-harness --port <n|device path> --data <folder> [--seats <csv>]\n"
+    "                      [--visca-positions <csv>] [--telemetry-positions <csv>]\n"
     "\n"
     "The conference engine and the central-unit link without windows. The data\n"
     "root is set up in the folder; --seats fills the seat table from lines\n"
-    "seat,unit,first,last,organisation,function,doesvote,weight,present.\n"
+    "seat,unit,first,last,organisation,function,doesvote,weight,present[,camera\n"
+    "position] (the tenth column is written to the seat's Seating.DB row too).\n"
+    "--visca-positions fills VISCAPresets.DB from lines position,camera,zoom,pan,tilt\n"
+    "(each marks that camera programmed there; position -1 vote, 0 neutral);\n"
+    "--telemetry-positions fills CameraNumberPreset.DB from lines\n"
+    "position,camera,preset. A bad line prints \"error <file> line <n>: ...\" and\n"
+    "starts nothing.\n"
     "Commands on stdin, one per line; each is answered by one line beginning\n"
     "ok, refused or error, a listing by its rows and \"end\"; notices are printed\n"
     "as \"notify <Name> <arg1> <arg2>\" when delivered.\n"
@@ -37,7 +44,12 @@ const char* const kUsage =
     "    camera and the answer's data in hex), a failed link \"camera-failed <stage> <text>\"\n"
     "  telemetry settings <n|path> <speed> <bits> <stop> <parity> <dtr>   (indexes)\n"
     "  telemetry add <position> <camera> <preset> | telemetry connect   (ok 1|2|3)\n"
-    "  telemetry goto <position> [home]   (ok <camera>) | telemetry disconnect\n";
+    "  telemetry goto <position> [home]   (ok <camera>) | telemetry disconnect\n"
+    "\n"
+    "Camera tracking: conference start|stop and votemode on|off make the main\n"
+    "window's camera calls, with the camera system, port and VISCA values of the\n"
+    "settings store (QVControl.reg); a failed start shows string 2750.\n"
+    "  camera slots   (slot <n> <state> <ticks> <channel> for the seven slots, then end)\n";
 
 }  // namespace
 
@@ -60,6 +72,10 @@ int main(int argc, char** argv) {
       options.data = value;
     else if (arg == "--seats")
       options.seats = value;
+    else if (arg == "--visca-positions")
+      options.viscaPositions = value;
+    else if (arg == "--telemetry-positions")
+      options.telemetryPositions = value;
     else {
       std::cerr << "engine-harness: unknown option '" << arg << "'\n" << kUsage;
       return 2;

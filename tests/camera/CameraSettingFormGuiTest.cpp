@@ -1,0 +1,481 @@
+// The camera settings window offscreen: its tree and pages, the system
+// selection, the settings it writes, the port probe, and the VISCA page
+// against camera-sim.
+
+#include "camera/CameraSettingForm.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "database/DataModule2.h"
+#include "engine/Regstri.h"
+#include "engine/vclsynch.h"
+#include "platform/os/DialogSeam.h"
+#include "platform/os/MainThread.h"
+#include "platform/os/PseudoTerminal.h"
+#include "platform/os/SerialPort.h"
+#include "platform/tables/TableEngine.h"
+#include "tests/camera/CameraSimProcess.h"
+#include "tests/support/TestSupport.h"
+
+namespace vandrel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool Until(const std::function<bool()>& done, std::chrono::milliseconds bound = 5s) {
+  return WaitProcessingEvents(done, nullptr, bound) == WaitResult::Done;
+}
+
+QTreeWidgetItem* Node(QTreeWidget* tree, const QString& text) {
+  const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+  return found.isEmpty() ? nullptr : found.first();
+}
+
+// A press and release with modifiers: the press leaves the step, the release clicks.
+void Click(QWidget* button, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  const QPointF at(button->width() / 2.0, button->height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, modifiers);
+  QApplication::sendEvent(button, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, modifiers);
+  QApplication::sendEvent(button, &release);
+}
+
+class CameraSettingFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = test::MakeTempFolder("camform");
+    settingsFile_ = folder_ / "QVControl.reg";
+    std::string error;
+    ASSERT_TRUE(OpenSettingsRegistry(settingsFile_, error)) << error;
+    dataRoot_ = folder_ / "root";
+    fs::create_directories(dataRoot_);
+    for (const char* file : {"VRSViews.DB", "VRSObjects.DB"})
+      fs::copy_file(test::BinDir() / "DBTemplates2" / file, dataRoot_ / file);
+    dm2_ = std::make_unique<TDM2>(session_, dataRoot_, test::BinDir(), "Standard", 0, views_);
+    ASSERT_TRUE(dm2_->VISCAPresetTable.Active()) << dm2_->LastError();
+  }
+  void TearDown() override {
+    form_.reset();
+    dm2_.reset();
+    CloseSettingsRegistry();
+  }
+  TCameraSettingForm& Form() {
+    if (!form_) {
+      CameraSettingFormSetup setup;
+      setup.dm2 = dm2_.get();
+      setup.conferenceRunning = [this] { return running_; };
+      setup.uncheckMenu = [this] { ++unchecked_; };
+      setup.ownLink.calls = &calls_;
+      setup.ownLink.waitBound = 3s;
+      setup.ownLink.ticks = ticks_;
+      form_ = std::make_unique<TCameraSettingForm>(nullptr, setup);
+    }
+    return *form_;
+  }
+  // The table read by sqlite3, as an outside reader of the file.
+  std::string Sql(const std::string& query) {
+    return test::RunCommand("sqlite3 -separator '|' '" + (dataRoot_ / "VISCAPresets.DB").string() + "' \"" + query +
+                            "\"")
+        .output;
+  }
+
+  fs::path folder_, settingsFile_, dataRoot_;
+  TableSession session_{"Default"};
+  std::vector<vrsviews> views_;
+  std::unique_ptr<TDM2> dm2_;
+  VCLSynchThread calls_;
+  std::unique_ptr<TCameraSettingForm> form_;
+  bool running_ = false;
+  int unchecked_ = 0;
+  SteppedTicks steppedTicks_;
+  SteppedTicks* ticks_ = nullptr;  // null: the link's own clock ticks
+};
+
+TEST_F(CameraSettingFormTest, FirstCreationWritesEveryDefault) {
+  Form();
+  const test::CommandResult r = test::RunCommand(
+      "python3 -c \"import configparser,sys\n"
+      "text=open(sys.argv[1],encoding='utf-8').read()\n"
+      "c=configparser.ConfigParser(); c.optionxform=str; c.read_string(text[text.index('['):])\n"
+      "s=c['HKEY_CURRENT_USER\\\\Software\\\\Vandrel\\\\QVControl']\n"
+      "for k in sorted(s): print(k+'='+s[k])\" '" +
+      settingsFile_.string() + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  for (const char* line :
+       {"\"CameraCommunicationRS232Parity\"=dword:00000000", "\"CameraCommunicationRS232Port\"=dword:00000002",
+        "\"CameraCommunicationRS232Speed\"=dword:00000004", "\"CameraCommunicationRS232Stopbits\"=dword:00000001",
+        "\"CameraCommunicationRS232Wordlength\"=dword:00000001", "\"CameraSettingsFormLeft\"=dword:0000050d",
+        "\"CameraSettingsFormTop\"=dword:0000009e", "\"SelectedCameraSystemBrand\"=\"\"",
+        "\"SelectedCameraSystemType\"=\"\"", "\"VISCACameraMode\"=dword:00000000", "\"VISCAPanSpeed\"=dword:00000009",
+        "\"VISCATiltSpeed\"=dword:00000007", "\"VISCAToNeutralTimeout\"=dword:00000003"})
+    EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+  EXPECT_EQ(Form().CamerControlPageControl->tabBar()->isVisible(), false);
+  EXPECT_EQ(Form().Caption(), "Camera configuration");
+}
+
+TEST_F(CameraSettingFormTest, TheTreeShowsPagesAndSelectsOrDisablesTheSystem) {
+  TCameraSettingForm& f = Form();
+  QTreeWidget* tree = f.CameraSettingTreeView;
+  struct Case {
+    const char* node;
+    TabSheet* page;
+    const char* button;
+    bool enabled;
+  };
+  const std::vector<Case> pages = {
+      {"Communication", f.CommTabSheet, "Disable", false},
+      {"RS-232", f.RS232TabSheet, "Disable", false},
+      {"System", f.SystemTabSheet, "Disable", false},
+      {"BBV", f.SystemBBVTabSheet, "Disable", false},
+      {"Tx1500", f.SystemBBVTX1500TabSheet, "Select", true},
+      {"VISCA", f.SystemVISCATabSheet, "Disable", false},
+      {"Generic", f.SystemVISCAGenericTabSheet, "Select", true},
+  };
+  for (const Case& c : pages) {
+    SCOPED_TRACE(c.node);
+    tree->setCurrentItem(Node(tree, c.node));
+    EXPECT_EQ(f.CamerControlPageControl->ActivePage(), c.page);
+    EXPECT_EQ(f.SystemControlButton->Caption(), c.button);
+    EXPECT_EQ(f.SystemControlButton->isEnabled(), c.enabled);
+  }
+  // Select VISCA, Generic: stored, shown, and the button offers Disable.
+  f.SystemControlButton->click();
+  EXPECT_EQ(SettingsRegistry->ReadString("SelectedCameraSystemBrand"), "VISCA");
+  EXPECT_EQ(SettingsRegistry->ReadString("SelectedCameraSystemType"), "Generic");
+  EXPECT_EQ(f.ActiveSystemNameLabel->Caption(), "VISCA, Generic");
+  EXPECT_EQ(f.SystemControlButton->Caption(), "Disable");
+  EXPECT_TRUE(f.SystemControlButton->isEnabled());
+  // The BBV node offers Disable, not Select.
+  tree->setCurrentItem(Node(tree, "BBV"));
+  EXPECT_EQ(f.SystemControlButton->Caption(), "Disable");
+  EXPECT_TRUE(f.SystemControlButton->isEnabled());
+  f.SystemControlButton->click();
+  EXPECT_EQ(SettingsRegistry->ReadString("SelectedCameraSystemBrand"), "");
+  EXPECT_EQ(SettingsRegistry->ReadString("SelectedCameraSystemType"), "");
+  EXPECT_EQ(f.ActiveSystemNameLabel->Caption(), "");
+  EXPECT_FALSE(f.SystemControlButton->isEnabled());
+  // While a conference runs nothing can be selected.
+  running_ = true;
+  tree->setCurrentItem(Node(tree, "Tx1500"));
+  EXPECT_FALSE(f.SystemControlButton->isEnabled());
+}
+
+TEST_F(CameraSettingFormTest, ThePortProbeIsGreenForAFreePortAndRedForAHeldOne) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.Open()) << pty.LastError();
+  ::setenv("VANDREL_PORT_COM5", pty.SlavePath().c_str(), 1);
+  ::setenv("VANDREL_PORT_COM6", (folder_ / "missing").c_str(), 1);
+  TCameraSettingForm& f = Form();
+  f.ComPortScSpinEdit->setValue(5);
+  EXPECT_EQ(f.CommRS232StatusLabel->Caption(), "Port available");
+  EXPECT_EQ(f.CommRS232StatusLabel->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+  EXPECT_EQ(SettingsRegistry->ReadInteger("CameraCommunicationRS232Port"), 5);
+  SerialPort holder;
+  SerialLineSettings line;
+  line.exclusive = true;
+  ASSERT_TRUE(holder.Open(5, line));
+  f.ComPortScSpinEdit->setValue(6);
+  EXPECT_EQ(f.CommRS232StatusLabel->Caption(), "Port not available");
+  f.ComPortScSpinEdit->setValue(5);
+  EXPECT_EQ(f.CommRS232StatusLabel->Caption(), "Port not available");
+  EXPECT_EQ(f.CommRS232StatusLabel->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+  holder.Close();
+  ::unsetenv("VANDREL_PORT_COM5");
+  ::unsetenv("VANDREL_PORT_COM6");
+}
+
+TEST_F(CameraSettingFormTest, NewPositionsEraseAndBrowse) {
+  TCameraSettingForm& f = Form();
+  std::vector<std::string> messages;
+  dialogseam::ScopedAnswerer boxes([&](const dialogseam::BoxQuestion& q) {
+    messages.push_back(q.text.toStdString());
+    return 1;  // OK
+  });
+  int chosen = 0;  // -1 vote, 0 neutral, else a number
+  dialogseam::ScopedFormAnswerer dialog([&](QWidget& w) -> std::optional<int> {
+    auto* d = dynamic_cast<TNewPositionForm*>(&w);
+    if (!d) return std::nullopt;
+    d->NewVotePositionRadioButton->SetChecked(chosen == -1);
+    d->NewNeutralPositionRadioButton->SetChecked(chosen == 0);
+    d->NewPositionRadioButton->SetChecked(chosen != -1 && chosen != 0);
+    d->ScNumericEdit->setValue(chosen);
+    return 1;
+  });
+  EXPECT_EQ(f.VISCACurrentPositionScEdit->Text(), "");
+  struct Case {
+    int position;
+    const char* shown;
+    const char* rows;
+  };
+  const std::vector<Case> cases = {
+      {-1, "Voting", "-1\n"},          {0, "Neutral", "-1\n0\n"},
+      {-1, "Neutral", "-1\n0\n"},                                        // twice: nothing new
+      {1000, "1000", "-1\n0\n1000\n"}, {1001, "1000", "-1\n0\n1000\n"},  // out of range
+      {1, "1", "-1\n0\n1\n1000\n"},    {-5, "1", "-1\n0\n1\n1000\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    chosen = c.position;
+    f.VISCANewPositionButton->click();
+    EXPECT_EQ(f.VISCACurrentPositionScEdit->Text().toStdString(), c.shown);
+    EXPECT_EQ(Sql("SELECT VISCAPosition FROM VISCAPresets ORDER BY VISCAPosition"), c.rows);
+  }
+  EXPECT_EQ(messages, (std::vector<std::string>{"Invalid position", "Invalid position"}));
+  // The 5x arrows stop at the last row, then at the first.
+  f.VISCACurrentPositionUpDown5x->UpButton->click();
+  EXPECT_EQ(f.VISCACurrentPositionScEdit->Text(), "1000");
+  f.VISCACurrentPositionUpDown1x->DownButton->click();
+  EXPECT_EQ(f.VISCACurrentPositionScEdit->Text(), "1");
+  f.VISCACurrentPositionUpDown5x->DownButton->click();
+  EXPECT_EQ(f.VISCACurrentPositionScEdit->Text(), "Voting");
+  // Erase asks, and removes the current row.
+  messages.clear();
+  f.VISCADeletePositionButton->click();
+  EXPECT_EQ(messages, (std::vector<std::string>{"Erase position?"}));
+  EXPECT_EQ(Sql("SELECT VISCAPosition FROM VISCAPresets ORDER BY VISCAPosition"), "0\n1\n1000\n");
+}
+
+class CameraSettingFormSimTest : public CameraSettingFormTest {
+ protected:
+  void StartChain() {
+    std::string error;
+    ASSERT_TRUE(sim_.Start({"--cameras", "2", "--move-ms", "5"}, error)) << error;
+    ::setenv("VANDREL_PORT_COM7", sim_.SlavePath().c_str(), 1);
+    TCameraSettingForm& f = Form();
+    f.ComPortScSpinEdit->setValue(7);
+    f.show();
+    f.StartVISCABusButton->click();
+    ASSERT_TRUE(Until([&] { return f.CameraCount() == 2; })) << f.CameraCount();
+  }
+  void TearDown() override {
+    form_.reset();
+    ::unsetenv("VANDREL_PORT_COM7");
+    sim_.Stop();
+    CameraSettingFormTest::TearDown();
+  }
+  // The packets that came in since the last call.
+  std::vector<std::string> NewPackets() {
+    std::vector<std::string> all;
+    Until(
+        [&] {
+          all = sim_.PacketsIn();
+          return all.size() > seen_;
+        },
+        1s);
+    std::vector<std::string> fresh(all.begin() + static_cast<long>(std::min(seen_, all.size())), all.end());
+    seen_ = all.size();
+    return fresh;
+  }
+  // Waits until the link is idle: every packet answered and the zoom asked after it.
+  void Settle() {
+    std::size_t last = 0;
+    for (int i = 0; i < 20; ++i) {
+      Until([] { return false; }, 50ms);
+      const std::size_t now = sim_.PacketsIn().size();
+      if (now == last && i > 2) break;
+      last = now;
+    }
+  }
+  // The packets of one kind since the last call (the zoom inquiries left out).
+  std::vector<std::string> Commands() {
+    Settle();
+    std::vector<std::string> out;
+    for (const std::string& p : NewPackets())
+      if (p.find(" 09 04 47 FF") == std::string::npos && p.find(" 09 06 12 FF") == std::string::npos) out.push_back(p);
+    return out;
+  }
+
+  test::CameraSimProcess sim_;
+  std::size_t seen_ = 0;
+};
+
+TEST_F(CameraSettingFormSimTest, UpdateFindsTheCamerasAndEnablesTheirControls) {
+  StartChain();
+  TCameraSettingForm& f = Form();
+  EXPECT_TRUE(f.VISCACamProgButtons[0]->isEnabled());
+  EXPECT_TRUE(f.VISCACamProgButtons[1]->isEnabled());
+  EXPECT_FALSE(f.VISCACamProgButtons[2]->isEnabled());
+  EXPECT_TRUE(f.VISCACamMoveUpButton->isEnabled());
+  EXPECT_EQ(f.VISCACurrentCamScSpinEdit->maximum(), 2);
+  EXPECT_EQ(f.VISCACurrentCamScSpinEdit->value(), 1);
+  EXPECT_TRUE(f.VISCACamProgLabels[0]->font().bold());
+  // Showing the window again starts from a count of 0.
+  f.hide();
+  f.show();
+  EXPECT_EQ(f.CameraCount(), 0);
+  EXPECT_FALSE(f.VISCACamMoveUpButton->isEnabled());
+}
+
+TEST_F(CameraSettingFormSimTest, MoveStepsFollowShiftAndCtrl) {
+  StartChain();
+  TCameraSettingForm& f = Form();
+  Commands();
+  struct Case {
+    Button* button;
+    Qt::KeyboardModifiers modifiers;
+    const char* packet;
+  };
+  const std::vector<Case> cases = {
+      {f.VISCACamMoveUpButton, Qt::NoModifier, "81 01 06 03 09 07 00 00 00 00 00 00 00 01 FF"},
+      {f.VISCACamMoveDownButton, Qt::ShiftModifier, "81 01 06 03 09 07 00 00 00 00 0F 0F 0F 06 FF"},
+      {f.VISCACamMoveLeftButton, Qt::ControlModifier, "81 01 06 03 09 07 0F 0F 09 0C 00 00 00 00 FF"},
+      {f.VISCACamMoveRightButton, Qt::ShiftModifier | Qt::ControlModifier,
+       "81 01 06 03 09 07 00 03 0E 08 00 00 00 00 FF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.packet);
+    Click(c.button, c.modifiers);
+    EXPECT_EQ(Commands(), std::vector<std::string>{c.packet});
+  }
+  // The keyboard's click uses the step of the last press.
+  f.VISCACamMoveRightButton->click();
+  EXPECT_EQ(Commands(), std::vector<std::string>{"81 01 06 03 09 07 00 03 0E 08 00 00 00 00 FF"});
+  // The speeds are the editors'.
+  f.VISCAPanSpeedScSpinEdit->setValue(18);
+  f.VISCATiltSpeedScSpinEdit->setValue(14);
+  EXPECT_EQ(SettingsRegistry->ReadInteger("VISCAPanSpeed"), 18);
+  Click(f.VISCACamMoveUpButton);
+  EXPECT_EQ(Commands(), std::vector<std::string>{"81 01 06 03 12 0E 00 00 00 00 00 00 00 01 FF"});
+  // A double click on the camera number sends it home and zooms out.
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), f.VISCACurrentCamScSpinEdit->mapToGlobal(QPointF(5, 5)),
+                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(f.VISCACurrentCamScSpinEdit, &dbl);
+  EXPECT_EQ(Commands(), (std::vector<std::string>{"81 01 06 04 FF", "81 01 04 47 00 00 00 00 FF"}));
+}
+
+TEST_F(CameraSettingFormSimTest, ZoomStepsStopAtTheirLimits) {
+  StartChain();
+  TCameraSettingForm& f = Form();
+  struct Case {
+    int from;
+    bool in;
+    bool shift;
+    const char* packet;  // "" = nothing sent
+  };
+  const std::vector<Case> cases = {
+      {1000, true, false, ""},
+      {997, true, false, "81 01 04 47 00 03 0F 0E FF"},  // 1022
+      {40, false, false, "81 01 04 47 00 00 00 00 FF"},
+      {50, false, false, "81 01 04 47 00 00 01 09 FF"},  // 25
+      {100, true, true, "81 01 04 47 00 00 0A 0F FF"},   // 175
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    f.OwnVISCALink()->ZoomDirect(1, static_cast<std::int16_t>(c.from));
+    ASSERT_TRUE(Until([&] { return f.CurrentPositions().cameras[0].zoom == c.from; }));
+    Commands();
+    Click(c.in ? f.VISCACamMoveInButton : f.VISCACamMoveOutButton, c.shift ? Qt::ShiftModifier : Qt::NoModifier);
+    const std::vector<std::string> sent = Commands();
+    if (*c.packet)
+      EXPECT_EQ(sent, std::vector<std::string>{c.packet});
+    else
+      EXPECT_TRUE(sent.empty());
+    // The next zoom answer enables both again.
+    EXPECT_TRUE(Until([&] { return f.VISCACamMoveInButton->isEnabled() && f.VISCACamMoveOutButton->isEnabled(); }));
+  }
+}
+
+TEST_F(CameraSettingFormSimTest, StoringAndGoingToAPosition) {
+  StartChain();
+  TCameraSettingForm& f = Form();
+  dialogseam::ScopedFormAnswerer dialog([&](QWidget& w) -> std::optional<int> {
+    auto* d = dynamic_cast<TNewPositionForm*>(&w);
+    if (!d) return std::nullopt;
+    d->NewPositionRadioButton->SetChecked(true);
+    d->ScNumericEdit->setValue(5);
+    return 1;
+  });
+  f.VISCANewPositionButton->click();
+  ASSERT_EQ(f.VISCACurrentPositionScEdit->Text(), "5");
+  EXPECT_FALSE(f.VISCACamGoButtons[0]->isEnabled());
+  viscacamcont& link = *f.OwnVISCALink();
+  link.PanTiltDrive(1, true, 9, 7, 100, -50);
+  link.ZoomDirect(1, 300);
+  ASSERT_TRUE(Until([&] { return f.CurrentPositions().cameras[0].zoom == 300; }));
+  Click(f.VISCACamProgButtons[0]);
+  ASSERT_TRUE(Until([&] { return f.ProgrammingCamera() == 0; }));
+  EXPECT_EQ(Sql("SELECT VISCACamOneProgrammed, VISCACamOneZoomPosition, VISCACamOnePanPosition, "
+                "VISCACamOneTiltPosition, VISCACamTwoProgrammed FROM VISCAPresets WHERE VISCAPosition = 5"),
+            "1|300|100|-50|0\n");
+  EXPECT_TRUE(f.VISCACamGoButtons[0]->isEnabled());
+  // "G" drives there from elsewhere.
+  link.Home(1);
+  Settle();
+  Commands();
+  f.VISCACamGoButtons[0]->click();
+  EXPECT_EQ(Commands(),
+            (std::vector<std::string>{"81 01 06 02 09 07 00 00 06 04 0F 0F 0C 0E FF", "81 01 04 47 00 01 02 0C FF"}));
+  // Shift+"P" clears only the flag.
+  Click(f.VISCACamProgButtons[0], Qt::ShiftModifier);
+  EXPECT_EQ(Sql("SELECT VISCACamOneProgrammed, VISCACamOneZoomPosition, VISCACamOnePanPosition, "
+                "VISCACamOneTiltPosition FROM VISCAPresets WHERE VISCAPosition = 5"),
+            "0|300|100|-50\n");
+  EXPECT_FALSE(f.VISCACamGoButtons[0]->isEnabled());
+  EXPECT_EQ(f.ProgrammingCamera(), 0);
+}
+
+TEST_F(CameraSettingFormSimTest, AStoreEndsWithAnErrorAnswerAndWritesNothing) {
+  StartChain();
+  TCameraSettingForm& f = Form();
+  dialogseam::ScopedFormAnswerer dialog([&](QWidget& w) -> std::optional<int> {
+    auto* d = dynamic_cast<TNewPositionForm*>(&w);
+    if (!d) return std::nullopt;
+    d->NewNeutralPositionRadioButton->SetChecked(true);
+    return 1;
+  });
+  f.VISCANewPositionButton->click();
+  Settle();
+  ASSERT_TRUE(sim_.Script({"fault not-executable"}));
+  Click(f.VISCACamProgButtons[1]);
+  ASSERT_TRUE(Until([&] { return f.ProgrammingCamera() == 0; })) << "the error answer ends the store";
+  EXPECT_EQ(Sql("SELECT VISCACamTwoProgrammed FROM VISCAPresets WHERE VISCAPosition = 0"), "0\n");
+  // The next "P" stores again.
+  Click(f.VISCACamProgButtons[1]);
+  ASSERT_TRUE(Until([&] { return f.ProgrammingCamera() == 0; }));
+  EXPECT_EQ(Sql("SELECT VISCACamTwoProgrammed FROM VISCAPresets WHERE VISCAPosition = 0"), "1\n");
+  // Closing the window frees the port and the menu item is unchecked.
+  f.close();
+  EXPECT_EQ(f.OwnVISCALink(), nullptr);
+  EXPECT_EQ(unchecked_, 1);
+}
+
+TEST_F(CameraSettingFormSimTest, AStoreTakesOnlyTheAskedCamerasAnswerAndEndsWithItsTimeOut) {
+  SteppedTicks& ticks = steppedTicks_;
+  ticks_ = &ticks;
+  StartChain();
+  TCameraSettingForm& f = Form();
+  dialogseam::ScopedFormAnswerer dialog([&](QWidget& w) -> std::optional<int> {
+    auto* d = dynamic_cast<TNewPositionForm*>(&w);
+    if (!d) return std::nullopt;
+    d->NewVotePositionRadioButton->SetChecked(true);
+    return 1;
+  });
+  f.VISCANewPositionButton->click();
+  Settle();
+  ASSERT_TRUE(sim_.Script({"camera 1 off"}));
+  Click(f.VISCACamProgButtons[0]);
+  EXPECT_EQ(f.ProgrammingCamera(), 1);
+  // Camera 2's answer is no answer to the store.
+  f.OwnVISCALink()->InquirePanTiltPosition(2);
+  Settle();
+  EXPECT_EQ(f.ProgrammingCamera(), 1);
+  EXPECT_EQ(Sql("SELECT VISCACamOneProgrammed, VISCACamTwoProgrammed FROM VISCAPresets"), "0|0\n");
+  // Camera 1 times out: the next "P" is not refused by the dead store.
+  ticks.Step(viscacamcont::kAckTicks + 1);
+  ASSERT_TRUE(Until([&] { return !f.OwnVISCALink()->CameraEnabled(1); }));
+  Click(f.VISCACamProgButtons[1]);
+  ASSERT_TRUE(Until([&] { return f.ProgrammingCamera() == 0; }));
+  EXPECT_EQ(Sql("SELECT VISCACamOneProgrammed, VISCACamTwoProgrammed FROM VISCAPresets"), "0|1\n");
+}
+
+}  // namespace
+}  // namespace vandrel
