@@ -101,6 +101,21 @@ TEST(TRgPDFDocumentFilter, OneTextNumbersItsObjects) {
   ExpectValid(pdf);
 }
 
+TEST(TRgPDFDocumentFilter, StyleAndCharacterSetMakeDistinctFonts) {
+  MemoryWriter w;
+  TRgExportFont cyrillic = Arial();
+  cyrillic.CharSet = 204;
+  for (const TRgExportFont& font : {Arial(), Arial(12, fsBold), cyrillic, Arial(20), Arial(12, fsBold)})
+    w.writer.TextOut(100, 100, font, 0, TRgAlignment::taLeftJustify, QStringLiteral("x"));
+  EXPECT_EQ(w.writer.FontKeys(),
+            (QStringList{QStringLiteral("Arial\t\t1\tArial"), QStringLiteral("Arial\tB\t1\tArial,Bold"),
+                         QStringLiteral("Arial\t\t204\tArial")}));
+  const QByteArray pdf = w.Finish();
+  EXPECT_TRUE(pdf.contains("/Name /F01\r\n/BaseFont /Arial,Bold\r\n"));
+  EXPECT_TRUE(pdf.contains("/F02 12 Tf"));
+  ExpectValid(pdf);
+}
+
 TEST(TRgPDFDocumentFilter, ThreePagesFromThreeNewPageCalls) {
   MemoryWriter w;
   for (int page = 1; page <= 3; ++page) {
