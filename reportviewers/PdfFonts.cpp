@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "platform/canvas/Canvas.h"
@@ -142,7 +143,7 @@ QByteArray TextToCodePage(const QString& text, int codePage) {
   QByteArray out;
   out.reserve(text.size());
   // Most texts are plain ASCII: the converter is opened at the first other character.
-  std::optional<CodePageConverter> converter;
+  std::unique_ptr<CodePageConverter> converter;
   std::string bytes;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t c = text.at(i).unicode();
@@ -153,7 +154,7 @@ QByteArray TextToCodePage(const QString& text, int codePage) {
     // A surrogate pair converts as one character.
     const qsizetype units = (QChar::isHighSurrogate(c) && i + 1 < text.size()) ? 2 : 1;
     const char* in = reinterpret_cast<const char*>(text.constData() + i);
-    if (!converter) converter.emplace(IconvName(codePage).constData(), "UTF-16LE");
+    if (!converter) converter = std::make_unique<CodePageConverter>(IconvName(codePage).constData(), "UTF-16LE");
     if (converter->Valid() && converter->Convert(in, static_cast<std::size_t>(units) * 2, bytes) && bytes.size() == 1)
       out.append(bytes[0]);
     else
