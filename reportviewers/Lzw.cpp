@@ -161,6 +161,8 @@ void LZWDecode(QByteArrayView source, QByteArray& dest, TLZWStat* stat) {
   std::uint32_t accumulator = 0;
   int bits = 0;
   qsizetype pos = 0;
+  // Pictures expand to a few times their codes; growing once saves copies.
+  dest.reserve(dest.size() + size * 4);
   const auto readCode = [&]() {
     while (bits < width) {
       if (pos >= size) throw ELZWError("LZWDecode: End of stream");
