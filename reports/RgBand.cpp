@@ -5,6 +5,7 @@
 #include "reports/Rg5const.h"
 #include "reports/RgController.h"
 #include "reports/RgReport.h"
+#include "reports/rgFramelines.h"
 
 namespace vandrel::reports {
 
@@ -261,8 +262,10 @@ void TRgCustomBand::Print() {
         if (r.DrawOnCanvas() || r.Exporting()) {
           PrintedRect = {printer.XPos(r.CurrentX), printer.YPos(r.CurrentY), printer.XPos(r.CurrentX + width),
                          printer.YPos(r.CurrentY + Length() + Expanded + 1)};
-          if (Frame.AnyFrame())
+          if (Frame.AnyFrame()) {
             Frame.PaintIt(r.DrawOnCanvas() ? canvas : nullptr, PrintedRect, printer.XFactor(), printer.YFactor(), &r);
+            RgPaintFramelines(*this, r.DrawOnCanvas() ? canvas : nullptr, PrintedRect, printer.XFactor(), &r);
+          }
         }
         if (allDone) break;
         // A control that never finishes would add pages without end: after

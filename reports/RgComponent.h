@@ -3,6 +3,7 @@
 // TRgComponent: the named base of every report part.
 
 #include <QString>
+#include <memory>
 
 namespace vandrel::reports {
 
@@ -18,6 +19,13 @@ class TRgComponent {
 
   QString Name;
   int Tag = 0;
+
+  // Expires when the component is destroyed: a link that must not outlive
+  // its target keeps this beside the pointer and asks it before each use.
+  std::weak_ptr<const int> Lifetime() const { return lifetime_; }
+
+ private:
+  std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
 };
 
 }  // namespace vandrel::reports

@@ -11,6 +11,7 @@
 #include "reports/Rg5const.h"
 #include "reports/RgControllerBand.h"
 #include "reports/RgPrinter.h"
+#include "reports/RgShapeCtrls.h"
 
 namespace vandrel::reports {
 
@@ -319,6 +320,30 @@ int TCustomReport::TextHeight(const TRgReportFont& font, const QString& text) co
   return extent ? extent->cy : 0;
 }
 
+namespace {
+std::optional<Size> MeasureOnScreen(const TRgExportFont& font, const QString& text) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return std::nullopt;
+  Font canvasFont;
+  canvasFont.name = font.Name.toStdString();
+  canvasFont.height = -std::max(1, RgRound(std::abs(font.Points) * kRgScreenPixelsPerInch / 72));
+  canvasFont.weight = (font.Style & fsBold) ? 700 : 400;
+  canvasFont.italic = (font.Style & fsItalic) != 0;
+  canvasFont.underline = (font.Style & fsUnderline) != 0;
+  canvasFont.strikeOut = (font.Style & fsStrikeOut) != 0;
+  return MeasureText(canvasFont, text.toStdString());
+}
+}  // namespace
+
+int TCustomReport::TextWidth(const TRgExportFont& font, const QString& text) const {
+  const auto extent = MeasureOnScreen(font, text);
+  return extent ? extent->cx + 1 : 0;
+}
+
+int TCustomReport::TextHeight(const TRgExportFont& font, const QString& text) const {
+  const auto extent = MeasureOnScreen(font, text);
+  return extent ? extent->cy : 0;
+}
+
 void TCustomReport::SetConstant(TRgEvElement* element, int value) {
   if (element) TRgEvEnvironment::SetIntegerConstant(element, value);
 }
@@ -390,11 +415,19 @@ void TCustomReport::CreateReport(bool composite) {
       if (unitSwitched) r.SetUnits(unit);
       r.pageNumberElement_ = r.columnNumberElement_ = r.reportTitleElement_ = nullptr;
       r.datasetList_.reset();
+      r.backImage_ = nullptr;
       r.available_ = true;
     }
   } cleanup{*this, savedUnit, unitSwitched, globalPrepared, functionsPrepared, controlsPrepared};
 
   datasetList_ = std::make_unique<TRgDataSetList>(registry_);
+  backImage_ = nullptr;
+  if (!BackImageControl.isEmpty())
+    for (const auto& control : printables_)
+      if (auto* image = dynamic_cast<TRgImage*>(control.get()); image && image->Name == BackImageControl) {
+        backImage_ = image;
+        break;
+      }
   if (BeforePrint) BeforePrint(*this, printReport);
   if (!printReport) return;
 
@@ -647,6 +680,7 @@ void TCustomReport::NewPage() {
                                    TRgGraphic::Shape(TRgGraphicKind::rgkRectangle, rect, Pen{0, 1, PenStyle::Clear},
                                                      Brush{BackgroundColor, BrushStyle::Solid}));
   }
+  PrintBackImage();
   if (PageNumber > 1 || (Options & FirstPageHeader)) PrintBand(FindBand(rbPageHeader));
   ColumnTop = CurrentY;
   CurrentColumn = RightToLeftColumns ? Page.Columns() : 1;
@@ -689,9 +723,21 @@ void TCustomReport::EndPage() {
   if (Exporting()) exportFilter_->EndPage();
 }
 
+void TCustomReport::PrintBackImage() {
+  if (!backImage_) return;
+  const double left = backImage_->Size.Stored(TRgPrintableSize::kLeft);
+  const double top = backImage_->Size.Stored(TRgPrintableSize::kTop);
+  const int x = printer_->XPos(left);
+  const int y = printer_->YPos(top);
+  const Rect rect{x, y, x + RgRound(backImage_->Size.Stored(TRgPrintableSize::kWidth) * printer_->XFactor()),
+                  y + RgRound(backImage_->Size.Stored(TRgPrintableSize::kHeight) * printer_->YFactor())};
+  if (Canvas* canvas = printer_->GetCanvas()) backImage_->DrawTo(*canvas, rect);
+  if (Exporting()) exportFilter_->AcceptGraphic(x, y, backImage_->Graphic(rect));
+}
+
 void TCustomReport::PrintPageBackground() {
   for (const auto& control : printables_)
-    if (control->IsEnabled()) control->Print(0, 0);
+    if (control->IsEnabled() && control.get() != backImage_) control->Print(0, 0);
   if ((drawOnCanvas_ || Exporting()) && Frame.AnyFrame()) {
     {
       Canvas* canvas = drawOnCanvas_ ? printer_->GetCanvas() : nullptr;

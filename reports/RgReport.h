@@ -103,6 +103,9 @@ class TCustomReport : public TRgComponent {
   // The system printer whose paper every new report starts with; set once by
   // the program (none: the page keeps A4 or Letter). Not owned.
   static TRgSystemPrinter* DefaultSystemPrinter;
+  // The name of the picture control placed directly on the report that is
+  // stretched over its rectangle on every page as the page's background.
+  QString BackImageControl;
   // In a composite run: the report starts on a new page instead of where the
   // previous report stopped.
   bool StartNewPageInComposite = false;
@@ -196,6 +199,9 @@ class TCustomReport : public TRgComponent {
   // measured (no font system, as in a program without a GUI).
   int TextWidth(const TRgReportFont& font, const QString& text) const;
   int TextHeight(const TRgReportFont& font, const QString& text) const;
+  // The same for a control's font, with its style.
+  int TextWidth(const TRgExportFont& font, const QString& text) const;
+  int TextHeight(const TRgExportFont& font, const QString& text) const;
   // Lets pending window messages run (the detail loop, once per record).
   void ProcessPendingMessages();
 
@@ -218,6 +224,8 @@ class TCustomReport : public TRgComponent {
   void ForceNewColumn();
   void ResetPageFooterSize();
   void PrintPageBackground();
+  // Stretches the background picture over its rectangle on the page.
+  void PrintBackImage();
   // Whole 0.1 mm of one column.
   int ColumnWidth() const;
   // True while a new page or column is being opened: the bands printed then
@@ -272,6 +280,8 @@ class TCustomReport : public TRgComponent {
   bool destroying_ = false;
   int zoom_ = 100;
   int pageChangeDepth_ = 0;
+  // The background picture control of the current run, none without one.
+  class TRgImage* backImage_ = nullptr;
   TRgEvElement* pageNumberElement_ = nullptr;
   TRgEvElement* columnNumberElement_ = nullptr;
   TRgEvElement* reportTitleElement_ = nullptr;

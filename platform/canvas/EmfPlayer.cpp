@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <variant>
 
@@ -409,6 +410,160 @@ EmfPlayResult PlayEmf(const std::vector<std::uint8_t>& bytes, QPainter& painter,
     result = PlayEmf(bytes, canvas);
   }
   painter.restore();
+  return result;
+}
+
+namespace {
+
+// A canvas that hands every call on to another, with coordinates mapped by a
+// scale and an offset: the recorded page drawn into a rectangle of a page.
+class ScaledCanvas : public Canvas {
+ public:
+  ScaledCanvas(Canvas& target, double sx, double sy, double ox, double oy)
+      : target_(target), sx_(sx), sy_(sy), ox_(ox), oy_(oy) {}
+
+  Color GetPixel(int, int) const override { return kColorNone; }
+  Size TextExtent(const std::string& utf8) const override {
+    Apply();
+    const Size size = target_.TextExtent(utf8);
+    return {Unscale(size.cx, sx_), Unscale(size.cy, sy_)};
+  }
+  FontMetrics GetFontMetrics() const override {
+    Apply();
+    FontMetrics m = target_.GetFontMetrics();
+    m.ascent = Unscale(m.ascent, sy_);
+    m.descent = Unscale(m.descent, sy_);
+    m.height = Unscale(m.height, sy_);
+    m.internalLeading = Unscale(m.internalLeading, sy_);
+    m.averageCharWidth = Unscale(m.averageCharWidth, sx_);
+    return m;
+  }
+  void IntersectClipRect(const Rect& rect) override { target_.IntersectClipRect(Map(rect)); }
+  void ExcludeClipRect(const Rect& rect) override { target_.ExcludeClipRect(Map(rect)); }
+  void SelectClipRegion(const Region* region) override {
+    // The list's clip never reaches outside the target rectangle.
+    Region mapped;
+    if (region)
+      for (const Rect& r : region->rects) mapped.rects.push_back(Map(r));
+    target_.SelectClipRegion(&outer_);
+    if (region) {
+      Region inside;
+      for (const Rect& r : mapped.rects) {
+        Rect c{std::max(r.left, bounds_.left), std::max(r.top, bounds_.top), std::min(r.right, bounds_.right),
+               std::min(r.bottom, bounds_.bottom)};
+        if (!c.IsEmpty()) inside.rects.push_back(c);
+      }
+      if (inside.rects.empty()) inside.rects.push_back({bounds_.left, bounds_.top, bounds_.left, bounds_.top});
+      target_.SelectClipRegion(&inside);
+    }
+  }
+  double PixelsPerInchX() const override { return target_.PixelsPerInchX() / (sx_ > 0 ? sx_ : 1); }
+  double PixelsPerInchY() const override { return target_.PixelsPerInchY() / (sy_ > 0 ? sy_ : 1); }
+
+  void SetBounds(const Rect& bounds) {
+    bounds_ = bounds;
+    outer_.rects = {bounds};
+  }
+
+ protected:
+  void DoLine(Point from, Point to) override {
+    Apply();
+    target_.MoveTo(MapX(from.x), MapY(from.y));
+    target_.LineTo(MapX(to.x), MapY(to.y));
+  }
+  void DoPolyline(const std::vector<Point>& points) override {
+    Apply();
+    target_.Polyline(Map(points));
+  }
+  void DoPolygon(const std::vector<Point>& points) override {
+    Apply();
+    target_.Polygon(Map(points));
+  }
+  void DoRectangle(const Rect& rect) override {
+    Apply();
+    target_.Rectangle(Map(rect));
+  }
+  void DoFillRect(const Rect& rect) override {
+    Apply();
+    target_.FillRect(Map(rect));
+  }
+  void DoEllipse(const Rect& rect) override {
+    Apply();
+    target_.Ellipse(Map(rect));
+  }
+  void DoRoundRect(const Rect& rect, int cornerWidth, int cornerHeight) override {
+    Apply();
+    target_.RoundRect(Map(rect), Scale(cornerWidth, sx_), Scale(cornerHeight, sy_));
+  }
+  void DoSetPixel(int x, int y, Color color) override { target_.SetPixel(MapX(x), MapY(y), color); }
+  void DoTextOut(int x, int y, const std::string& utf8) override {
+    Apply();
+    target_.TextOut(MapX(x), MapY(y), utf8);
+  }
+  void DoSave() override { target_.Save(); }
+  void DoRestore(int levels) override { target_.Restore(-levels); }
+  void DoStretchDraw(const Rect& dest, const Bitmap& bitmap, const Rect& source, bool transparent,
+                     Color transparentColor) override {
+    if (transparent)
+      target_.DrawTransparent(Map(dest), bitmap, source, transparentColor);
+    else
+      target_.StretchDraw(Map(dest), bitmap, source);
+  }
+
+ private:
+  static int Scale(int v, double s) { return static_cast<int>(std::lround(std::clamp(v * s, -1e9, 1e9))); }
+  static int Unscale(int v, double s) { return s > 0 ? static_cast<int>(std::lround(v / s)) : v; }
+  int MapX(int x) const { return static_cast<int>(std::lround(std::clamp(ox_ + x * sx_, -1e9, 1e9))); }
+  int MapY(int y) const { return static_cast<int>(std::lround(std::clamp(oy_ + y * sy_, -1e9, 1e9))); }
+  Rect Map(const Rect& r) const { return {MapX(r.left), MapY(r.top), MapX(r.right), MapY(r.bottom)}; }
+  std::vector<Point> Map(const std::vector<Point>& points) const {
+    std::vector<Point> out;
+    out.reserve(points.size());
+    for (const Point& p : points) out.push_back({MapX(p.x), MapY(p.y)});
+    return out;
+  }
+  // The drawing state of the list, scaled, on the target.
+  void Apply() const {
+    const State& s = CurrentState();
+    Pen pen = s.pen;
+    if (pen.width > 1) pen.width = std::max(1, Scale(pen.width, sy_));
+    target_.SetPen(pen);
+    target_.SetBrush(s.brush);
+    Font font = s.font;
+    font.height = font.height == 0 ? 0 : (font.height < 0 ? -1 : 1) * std::max(1, Scale(std::abs(font.height), sy_));
+    target_.SetFont(font);
+    target_.SetTextAlign(s.textAlign);
+    target_.SetBkMode(s.bkMode);
+    target_.SetBkColor(s.bkColor);
+    target_.SetPolyFillMode(s.polyFillMode);
+  }
+
+  Canvas& target_;
+  double sx_, sy_, ox_, oy_;
+  Rect bounds_;
+  Region outer_;
+};
+
+}  // namespace
+
+EmfPlayResult PlayEmf(const std::vector<std::uint8_t>& bytes, Canvas& canvas, const Rect& target) {
+  auto header = emf::ReadHeader(bytes);
+  if (!header) return {};
+  const double sourceWidth = static_cast<double>(header->boundsRight) - header->boundsLeft + 1;
+  const double sourceHeight = static_cast<double>(header->boundsBottom) - header->boundsTop + 1;
+  const Rect rect = target.Normalized();
+  if (sourceWidth <= 0 || sourceHeight <= 0 || rect.IsEmpty()) return {true, false, 0, 0};
+  const double sx = rect.Width() / sourceWidth;
+  const double sy = rect.Height() / sourceHeight;
+  const int depth = canvas.Save();
+  canvas.IntersectClipRect(rect);
+  EmfPlayResult result;
+  {
+    ScaledCanvas scaled(canvas, sx, sy, rect.left - header->boundsLeft * sx, rect.top - header->boundsTop * sy);
+    scaled.SetBounds(rect);
+    result = PlayEmf(bytes, scaled);
+  }
+  canvas.Restore(depth);
   return result;
 }
 

@@ -26,6 +26,12 @@ struct EmfPlayResult {
 // is skipped. A list without a valid header draws nothing.
 EmfPlayResult PlayEmf(const std::vector<std::uint8_t>& bytes, Canvas& canvas);
 
+// Draws a record list onto a canvas, scaled so that the recorded page (the
+// header's bounds) fills target, clipped to target. Pen widths and font
+// heights scale with the vertical factor; the canvas's state and clip are
+// as before afterwards.
+EmfPlayResult PlayEmf(const std::vector<std::uint8_t>& bytes, Canvas& canvas, const Rect& target);
+
 // Draws a record list onto a painter, scaled so that the recorded page (the
 // header's bounds) fills target, clipped to target.
 EmfPlayResult PlayEmf(const std::vector<std::uint8_t>& bytes, QPainter& painter, const QRectF& target);

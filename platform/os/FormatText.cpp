@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -351,6 +352,219 @@ QString LocaleLongTimeText(const QTime& time) {
   }
   cleaned = cleaned.trimmed();
   return time.toString(cleaned);
+}
+
+}  // namespace vandrel
+
+// --- money and date-time masks of the report controls ---
+
+namespace vandrel {
+
+QString LocaleMoneyText(double value, int decimals) {
+  if (!std::isfinite(value)) return FloatToGeneralText(value);
+  return QLocale::system().toCurrencyString(value, QString(), std::clamp(decimals, 0, 18));
+}
+
+QString FormatMoneyMask(const QString& format, double value) {
+  QString out;
+  const qsizetype n = format.size();
+  qsizetype i = 0;
+  while (i < n) {
+    const QChar c = format[i];
+    if (c != u'%') {
+      out += c;
+      ++i;
+      continue;
+    }
+    if (i + 1 < n && format[i + 1] == u'%') {
+      out += u'%';
+      i += 2;
+      continue;
+    }
+    // "%" [-] [width] [. precision] m
+    qsizetype j = i + 1;
+    bool left = false;
+    if (j < n && format[j] == u'-') {
+      left = true;
+      ++j;
+    }
+    int width = 0;
+    while (j < n && format[j].isDigit() && width < 1000) width = width * 10 + format[j++].digitValue();
+    int decimals = 2;
+    if (j < n && format[j] == u'.') {
+      ++j;
+      decimals = 0;
+      while (j < n && format[j].isDigit() && decimals < 100) decimals = decimals * 10 + format[j++].digitValue();
+    }
+    if (j < n && (format[j] == u'm' || format[j] == u'M')) {
+      QString money = LocaleMoneyText(value, decimals);
+      if (money.size() < width) money = left ? money.leftJustified(width) : money.rightJustified(width);
+      out += money;
+      i = j + 1;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+QString LocaleShortTimeText(const QTime& time) { return QLocale::system().toString(time, QLocale::ShortFormat); }
+
+namespace {
+
+// The number of times the character at i repeats (case-insensitive), at most max.
+int RunLength(const QString& mask, qsizetype i, int max) {
+  const QChar c = mask[i].toLower();
+  int count = 0;
+  while (i + count < mask.size() && mask[i + count].toLower() == c && count < max) ++count;
+  return count;
+}
+
+QString TwoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+
+}  // namespace
+
+QString FormatDateTimeMask(const QString& maskIn, const QDateTime& value) {
+  const QLocale locale = QLocale::system();
+  const QString mask = maskIn.isEmpty() ? QStringLiteral("c") : maskIn;
+  const QDate date = value.date();
+  const QTime time = value.time().isValid() ? value.time() : QTime(0, 0);
+  QString out;
+  bool afterHour = false;  // "m" directly after an hour item means minutes
+  // Whether the mask shows a 12-hour clock (an am/pm item anywhere).
+  const QString lower = mask.toLower();
+  const bool twelve = lower.contains(QStringLiteral("am/pm")) || lower.contains(QStringLiteral("a/p")) ||
+                      lower.contains(QStringLiteral("ampm"));
+  const qsizetype n = mask.size();
+  qsizetype i = 0;
+  while (i < n) {
+    const QChar c = mask[i];
+    const QChar l = c.toLower();
+    if (c == u'\'' || c == u'"') {
+      qsizetype end = mask.indexOf(c, i + 1);
+      if (end < 0) end = n;
+      out += mask.mid(i + 1, end - i - 1);
+      i = end + 1;
+      continue;
+    }
+    if (l == u'c') {
+      out += LocaleShortDateText(date);
+      if (time != QTime(0, 0)) out += u' ' + LocaleLongTimeText(time);
+      ++i;
+      continue;
+    }
+    if (l == u't') {
+      const int run = RunLength(mask, i, 2);
+      out += run == 2 ? LocaleLongTimeText(time) : LocaleShortTimeText(time);
+      i += run;
+      continue;
+    }
+    if (l == u'd') {
+      const int run = RunLength(mask, i, 6);
+      switch (run) {
+        case 1: out += QString::number(date.day()); break;
+        case 2: out += TwoDigits(date.day()); break;
+        case 3: out += locale.dayName(date.dayOfWeek(), QLocale::ShortFormat); break;
+        case 4: out += locale.dayName(date.dayOfWeek(), QLocale::LongFormat); break;
+        case 5: out += LocaleShortDateText(date); break;
+        default: out += locale.toString(date, QLocale::LongFormat); break;
+      }
+      i += run;
+      afterHour = false;
+      continue;
+    }
+    if (l == u'm') {
+      const int run = RunLength(mask, i, 4);
+      if (afterHour && run <= 2) {
+        out += run == 2 ? TwoDigits(time.minute()) : QString::number(time.minute());
+      } else {
+        switch (run) {
+          case 1: out += QString::number(date.month()); break;
+          case 2: out += TwoDigits(date.month()); break;
+          case 3: out += locale.monthName(date.month(), QLocale::ShortFormat); break;
+          default: out += locale.monthName(date.month(), QLocale::LongFormat); break;
+        }
+      }
+      i += run;
+      afterHour = false;
+      continue;
+    }
+    if (l == u'y') {
+      const int run = RunLength(mask, i, 4);
+      out += run <= 2 ? TwoDigits(date.year() % 100) : QString::number(date.year());
+      i += run;
+      afterHour = false;
+      continue;
+    }
+    if (l == u'h') {
+      const int run = RunLength(mask, i, 2);
+      int hour = time.hour();
+      if (twelve) hour = hour % 12 == 0 ? 12 : hour % 12;
+      out += run == 2 ? TwoDigits(hour) : QString::number(hour);
+      i += run;
+      afterHour = true;
+      continue;
+    }
+    if (l == u'n') {
+      const int run = RunLength(mask, i, 2);
+      out += run == 2 ? TwoDigits(time.minute()) : QString::number(time.minute());
+      i += run;
+      afterHour = false;
+      continue;
+    }
+    if (l == u's') {
+      const int run = RunLength(mask, i, 2);
+      out += run == 2 ? TwoDigits(time.second()) : QString::number(time.second());
+      i += run;
+      afterHour = false;
+      continue;
+    }
+    if (l == u'z') {
+      const int run = RunLength(mask, i, 3);
+      out += run >= 3 ? QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0')) : QString::number(time.msec());
+      i += run;
+      continue;
+    }
+    if (l == u'a') {
+      const bool pm = time.hour() >= 12;
+      if (mask.mid(i, 5).compare(QStringLiteral("am/pm"), Qt::CaseInsensitive) == 0) {
+        QString word = pm ? QStringLiteral("pm") : QStringLiteral("am");
+        if (mask[i].isUpper()) word = word.toUpper();
+        out += word;
+        i += 5;
+        continue;
+      }
+      if (mask.mid(i, 3).compare(QStringLiteral("a/p"), Qt::CaseInsensitive) == 0) {
+        QString word = pm ? QStringLiteral("p") : QStringLiteral("a");
+        if (mask[i].isUpper()) word = word.toUpper();
+        out += word;
+        i += 3;
+        continue;
+      }
+      if (mask.mid(i, 4).compare(QStringLiteral("ampm"), Qt::CaseInsensitive) == 0) {
+        out += pm ? locale.pmText() : locale.amText();
+        i += 4;
+        continue;
+      }
+    }
+    if (c == u'/') {
+      // The locale's date separator: the first non-digit of its short date.
+      const QString sample = LocaleShortDateText(QDate(2000, 11, 22));
+      QString sep = QStringLiteral("/");
+      for (QChar s : sample)
+        if (!s.isLetterOrNumber()) {
+          sep = s;
+          break;
+        }
+      out += sep;
+      ++i;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
 }
 
 }  // namespace vandrel

@@ -4,6 +4,7 @@
 
 #include <QChar>
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QTime>
 #include <cstdint>
@@ -46,5 +47,25 @@ std::optional<QString> FormatFloatMask(const QString& mask, double value,
 // time (hours, minutes, seconds, without a time-zone name).
 QString LocaleShortDateText(const QDate& date);
 QString LocaleLongTimeText(const QTime& time);
+
+// --- money and date-time masks of the report controls ---
+
+// The locale's money text of a value: its currency symbol and placement,
+// grouping and `decimals` decimal places (2 by default).
+QString LocaleMoneyText(double value, int decimals = 2);
+// A format text whose "%m" items take the value as money: "%m", "%.0m",
+// "%12m" (right-aligned in 12 characters), "%-12m" (left); "%%" is a percent
+// sign; any other text, other "%" items included, is kept as it stands.
+QString FormatMoneyMask(const QString& format, double value);
+// The locale's short time (hours and minutes).
+QString LocaleShortTimeText(const QTime& time);
+// A date and time through a mask: "c" (short date, then the long time when
+// the time is not midnight), "t" and "tt" (short and long time), "d" to
+// "dddddd", "m" to "mmmm" (minutes when they follow an hour), "yy", "yyyy",
+// "h", "hh", "n", "nn", "s", "ss", "z", "zzz", "am/pm", "a/p", "ampm", "/"
+// and ":" as the locale's separators, quoted literals '...' and "...", other
+// characters as they are. An empty mask is "c". An unclosed quote runs to the
+// end of the mask.
+QString FormatDateTimeMask(const QString& mask, const QDateTime& value);
 
 }  // namespace vandrel
