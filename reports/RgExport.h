@@ -78,6 +78,8 @@ struct TRgExportFont {
   double Points = 10;
   unsigned Style = 0;  // TRgFontStyle bits
   vandrel::Color Color = 0;
+  int CharSet = 1;      // the character set number; 1 is the default set
+  int Orientation = 0;  // tenths of a degree, counter-clockwise
   bool operator==(const TRgExportFont&) const = default;
 };
 

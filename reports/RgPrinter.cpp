@@ -306,13 +306,17 @@ bool TRgPrinter::ExportMetafile(const QString& fileName, int from, int to) {
   if (Status() != TRgPrinterStatus::mpFinished) return false;
   std::unique_ptr<TRgExportFilter> filter = RgViewerRegistry().CreateDocumentWriter(QStringLiteral("PDF"), fileName);
   if (!filter) return false;
-  filter->Owner = parentReport_;
+  // No report runs this export: the pictures are in this printer's pixels.
+  filter->Owner = nullptr;
+  filter->ReportRgPrinter = this;
   // A filter's paper is in 0.1 mm, whatever the printer's resolution.
   filter->Start(PaperWidthValue(), PaperLengthValue(), nullptr);
   try {
     for (int i = from; i <= to; ++i) {
       std::optional<TRgPageImage> page = GetPage(i);
       if (!page) continue;
+      // As in a report run, each page opens with NewPage.
+      filter->NewPage();
       TRgGraphic picture;
       picture.kind = TRgGraphicKind::rgkPicture;
       if (const std::optional<emf::Header> header = emf::ReadHeader(*page))
@@ -320,7 +324,6 @@ bool TRgPrinter::ExportMetafile(const QString& fileName, int from, int to) {
       picture.emf = QByteArray(reinterpret_cast<const char*>(page->data()), static_cast<qsizetype>(page->size()));
       picture.stretch = true;
       filter->AcceptGraphic(0, 0, picture);
-      filter->NewPage();
     }
   } catch (...) {
     // An earlier file of that name stays as it was.

@@ -419,9 +419,8 @@ TEST_F(TRgPrinterViewers, ExportMetafileWritesOnePicturePerPage) {
       "PDF", [&](const QString& name) { return std::make_unique<NotingWriter>(name, log); });
   ASSERT_TRUE(printer.ExportMetafile("out.pdf", 2, 3));
   const std::string picture = "picture " + std::to_string(ExpectedPage(2).size()) + " 794";
-  EXPECT_EQ(log,
-            (std::vector<std::string>{"writer out.pdf", "start 2100x2970", picture, "page",
-                                      "picture " + std::to_string(ExpectedPage(3).size()) + " 794", "page", "finish"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"writer out.pdf", "start 2100x2970", "page", picture, "page",
+                                           "picture " + std::to_string(ExpectedPage(3).size()) + " 794", "finish"}));
 }
 
 TEST(TRgPrinter, LinksLiveWithTheirPageAndTheOutlineWithTheRun) {

@@ -1,0 +1,263 @@
+// The writer's files as outside readers see them: texts at their places,
+// the fonts of each font mode, and the pixels of shapes, rotated text and
+// pictures.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "reports/RgReportPrinter.h"
+#include "reportviewers/RgPDFFilt.h"
+#include "tests/reportviewers/PdfPeers.h"
+
+using namespace vandrel;
+using namespace vandrel::reports;
+using namespace vandrel::reportviewers;
+
+namespace {
+
+// 96 device pixels per inch: one device pixel is one pixel of a 96-dpi rendering.
+class ScreenPrinter : public TRgReportPrinter {
+ public:
+  ScreenPrinter() { SetFactors(96 / 254.0, 96 / 254.0); }
+  Canvas* GetCanvas() override { return nullptr; }
+
+ protected:
+  void DoNewPage(int) override {}
+  void DoEndDoc() override {}
+  void DoAbortDoc() override {}
+};
+
+struct Writer {
+  ScreenPrinter printer;
+  TRgPDFDocumentFilter writer;
+  explicit Writer(TFontHandling mode = TFontHandling::fhNoEmbedding, bool compress = true) {
+    writer.FontMode = mode;
+    writer.CompressImages = compress;
+    writer.ReportRgPrinter = &printer;
+    writer.Start(2100, 2970, nullptr);
+  }
+  std::filesystem::path Finish(const std::string& name) {
+    writer.Finish();
+    const auto file = pdfpeers::WriteTempFile(name, writer.MemoryOutput());
+    std::string report;
+    EXPECT_TRUE(pdfpeers::QpdfChecks(file, &report)) << report;
+    EXPECT_EQ(pdfpeers::XrefProblems(writer.MemoryOutput()), "");
+    return file;
+  }
+};
+
+TRgExportFont FontOf(const char* face, double points, unsigned style = 0, int charSet = 1) {
+  TRgExportFont font;
+  font.Name = QString::fromLatin1(face);
+  font.Points = points;
+  font.Style = style;
+  font.CharSet = charSet;
+  return font;
+}
+
+TEST(TRgPDFDocumentFilterPeers, TextsLandWhereThePageHasThem) {
+  Writer w;
+  const struct {
+    double x, y;  // 0.1 mm
+    TRgExportFont font;
+    QString text;
+    TRgAlignment alignment;
+  } texts[] = {
+      {200, 300, FontOf("Arial", 12), QStringLiteral("é€ÿ\\()"), TRgAlignment::taLeftJustify},
+      {200, 500, FontOf("Times New Roman", 14, fsBold), QStringLiteral("Delegates"), TRgAlignment::taLeftJustify},
+      {200, 700, FontOf("Courier New", 10, fsItalic), QStringLiteral("Seat"), TRgAlignment::taLeftJustify},
+      {200, 900, FontOf("Arial", 12, 0, 204), QStringLiteral("Голосование"), TRgAlignment::taLeftJustify},
+      {1800, 1100, FontOf("Arial", 12), QStringLiteral("Right"), TRgAlignment::taRightJustify},
+      {1000, 1300, FontOf("Arial", 20), QStringLiteral("Middle"), TRgAlignment::taCenter},
+  };
+  for (const auto& t : texts) w.writer.TextOut(t.x, t.y, t.font, 0xFFFFFF, t.alignment, t.text);
+  const auto file = w.Finish("texts.pdf");
+  const std::vector<pdfpeers::Word> words = pdfpeers::WordsOf(file);
+  ASSERT_EQ(words.size(), std::size(texts));
+  const double pointsPerPixel = 0.75;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const auto& t = texts[i];
+    SCOPED_TRACE(t.text.toStdString());
+    EXPECT_EQ(words[i].text, t.text);
+    const double x = w.printer.XPos(t.x) * pointsPerPixel, y = w.printer.YPos(t.y) * pointsPerPixel;
+    const double edge = t.alignment == TRgAlignment::taLeftJustify    ? words[i].xMin
+                        : t.alignment == TRgAlignment::taRightJustify ? words[i].xMax
+                                                                      : (words[i].xMin + words[i].xMax) / 2;
+    EXPECT_NEAR(edge, x, 1.5);
+    // The word's box starts at the text's top, where the reader's ascent
+    // (smaller than the layout's line ascent) leaves it a little lower.
+    EXPECT_GE(words[i].yMin, y - 1.0);
+    EXPECT_LE(words[i].yMin, y + 0.2 * t.font.Points);
+    EXPECT_GT(words[i].yMax, y + 0.7 * t.font.Points) << "the baseline lies an ascent below the top";
+  }
+}
+
+TEST(TRgPDFDocumentFilterPeers, FontsOfEachMode) {
+  const struct {
+    const char* name;
+    TFontHandling mode;
+    bool addArial;
+    std::vector<std::string> expected;  // name, type, encoding, embedded, per font
+  } cases[] = {
+      {"no embedding, Arial named",
+       TFontHandling::fhNoEmbedding,
+       true,
+       {"Arial TrueType Custom yes", "TimesNewRoman,Bold TrueType Custom no", "Arial,Italic TrueType Custom yes"}},
+      {"every font embedded",
+       TFontHandling::fhAutoEmbed,
+       false,
+       {"Arial TrueType Custom yes", "TimesNewRoman,Bold TrueType Custom yes", "Arial,Italic TrueType Custom yes"}},
+      {"standard fonts",
+       TFontHandling::fhSubstitute,
+       false,
+       {"Helvetica Type 1 WinAnsi no", "Times-Bold Type 1 WinAnsi no", "Helvetica-Oblique Type 1 WinAnsi no"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer w(c.mode);
+    if (c.addArial) w.writer.AddTTFont(QStringLiteral("Arial"));
+    w.writer.TextOut(100, 100, FontOf("Arial", 12), 0, TRgAlignment::taLeftJustify, QStringLiteral("One"));
+    w.writer.TextOut(100, 200, FontOf("Times New Roman", 12, fsBold), 0, TRgAlignment::taLeftJustify,
+                     QStringLiteral("Two"));
+    w.writer.TextOut(100, 300, FontOf("Arial", 12, fsItalic), 0, TRgAlignment::taLeftJustify, QStringLiteral("Three"));
+    const auto file = w.Finish("fonts.pdf");
+    const std::string listing = pdfpeers::RunTool("pdffonts '" + file.string() +
+                                                  "' | tail -n +3 | awk '{print $1, "
+                                                  "($2 == \"Type\" ? $2 \" \" $3 \" \" $4 \" \" $5 : $2 \" \" $3 \" \" "
+                                                  "$4)}'");
+    std::string expected;
+    for (const std::string& line : c.expected) expected += line + "\n";
+    EXPECT_EQ(listing, expected);
+    // The texts read back in every mode.
+    const std::vector<pdfpeers::Word> words = pdfpeers::WordsOf(file);
+    ASSERT_EQ(words.size(), 3u);
+    EXPECT_EQ(words[2].text, QStringLiteral("Three"));
+  }
+}
+
+TEST(TRgPDFDocumentFilterPeers, EmbeddedFontFileKeepsItsLength) {
+  Writer w;
+  w.writer.AddTTFont(QStringLiteral("Arial"));
+  w.writer.TextOut(100, 100, FontOf("Arial", 12), 0, TRgAlignment::taLeftJustify, QStringLiteral("x"));
+  const auto file = w.Finish("embedded.pdf");
+  const QByteArray pdf = w.writer.MemoryOutput();
+  EXPECT_TRUE(pdf.contains("/FontFile2 8 0 R"));
+  EXPECT_TRUE(pdf.contains("/Length 9 0 R /Length1 9 0 R "));
+  const QByteArray length = pdf.mid(pdf.indexOf("9 0 obj\r\n") + 9).split('\r').value(0);
+  EXPECT_EQ(length.trimmed().toLongLong(), QFile(FontFileFor(QStringLiteral("Arial"), false, false)).size());
+  int status = -1;
+  const std::string data =
+      pdfpeers::RunTool("qpdf --show-object=8 --raw-stream-data '" + file.string() + "' | wc -c", &status);
+  EXPECT_EQ(std::stoll(data), length.trimmed().toLongLong());
+}
+
+bool DarkNear(const QImage& image, int x, int y, int radius = 2) {
+  for (int dy = -radius; dy <= radius; ++dy)
+    for (int dx = -radius; dx <= radius; ++dx) {
+      const QColor c = image.pixelColor(x + dx, y + dy);
+      if (c.red() < 100 && c.green() < 100 && c.blue() < 100) return true;
+    }
+  return false;
+}
+
+bool White(const QImage& image, int x, int y) { return image.pixelColor(x, y) == QColor(255, 255, 255); }
+
+TEST(TRgPDFDocumentFilterPeers, ShapesOnThePage) {
+  Writer w;
+  const auto shape = [&](TRgGraphicKind kind, Rect r, Pen pen, Brush brush) {
+    w.writer.AcceptGraphic(r.left, r.top, TRgGraphic::Shape(kind, r, pen, brush));
+  };
+  const Brush clear{0xFFFFFF, BrushStyle::Clear};
+  const Pen black{0, 2, PenStyle::Solid};
+  // A filled box with its outline over the fill; an outlined box.
+  shape(TRgGraphicKind::rgkRectangle, Rect{20, 20, 120, 80}, Pen{MakeRGB(0, 0, 255), 3, PenStyle::Solid},
+        Brush{MakeRGB(255, 255, 0), BrushStyle::Solid});
+  shape(TRgGraphicKind::rgkRectangle, Rect{140, 20, 240, 80}, Pen{MakeRGB(255, 0, 0), 2, PenStyle::Solid}, clear);
+  // Neither pen nor brush: nothing.
+  shape(TRgGraphicKind::rgkRectangle, Rect{260, 20, 360, 80}, Pen{0, 2, PenStyle::Clear}, clear);
+  // Every kind in a cell of its own, 100 x 60 from x0, y 120.
+  const struct {
+    TRgGraphicKind kind;
+    int x0;
+    std::vector<QPoint> on, off;  // relative to the cell
+  } kinds[] = {
+      {TRgGraphicKind::rgkCircle, 20, {{50, 0}, {0, 30}, {100, 30}, {50, 60}}, {{50, 30}, {3, 3}}},
+      {TRgGraphicKind::rgkHorLine, 140, {{50, 30}, {10, 30}}, {{50, 5}, {50, 55}}},
+      {TRgGraphicKind::rgkVertLine, 260, {{50, 30}, {50, 5}}, {{5, 30}, {95, 30}}},
+      {TRgGraphicKind::rgkTopAndBottom, 380, {{50, 0}, {50, 60}}, {{50, 30}, {0, 30}}},
+      {TRgGraphicKind::rgkRightAndLeft, 500, {{0, 30}, {100, 30}}, {{50, 30}, {50, 0}}},
+      {TRgGraphicKind::rgkRoundRect, 620, {{0, 30}, {50, 0}}, {{50, 30}}},
+  };
+  for (const auto& k : kinds) shape(k.kind, Rect{k.x0, 120, k.x0 + 100, 180}, black, clear);
+  // Diagonals in cells at y 220.
+  shape(TRgGraphicKind::rgkRightDiagonal, Rect{20, 220, 80, 280}, black, clear);
+  shape(TRgGraphicKind::rgkLeftDiagonal, Rect{140, 220, 200, 280}, black, clear);
+  const auto file = w.Finish("shapes.pdf");
+  const QImage page = pdfpeers::Render(file, 96);
+  ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(page.pixelColor(70, 50), QColor(255, 255, 0)) << "the fill";
+  const QColor edge = page.pixelColor(20, 50);
+  EXPECT_TRUE(edge.blue() > 200 && edge.red() < 60) << "the outline over the fill";
+  EXPECT_TRUE(White(page, 190, 50));
+  EXPECT_GT(page.pixelColor(140, 50).red(), 200);
+  EXPECT_LT(page.pixelColor(140, 50).green(), 80);
+  for (int x = 262; x < 360; x += 7) EXPECT_TRUE(White(page, x, 20)) << "no pen, no brush: nothing at " << x;
+  for (const auto& k : kinds) {
+    for (const QPoint& p : k.on)
+      EXPECT_TRUE(DarkNear(page, k.x0 + p.x(), 120 + p.y())) << int(k.kind) << " at " << p.x() << "," << p.y();
+    for (const QPoint& p : k.off)
+      EXPECT_FALSE(DarkNear(page, k.x0 + p.x(), 120 + p.y())) << int(k.kind) << " off " << p.x() << "," << p.y();
+  }
+  // Right diagonal: top-left to bottom-right; left diagonal: bottom-left to top-right.
+  EXPECT_TRUE(DarkNear(page, 35, 235));
+  EXPECT_FALSE(DarkNear(page, 35, 265));
+  EXPECT_TRUE(DarkNear(page, 155, 265));
+  EXPECT_FALSE(DarkNear(page, 155, 235));
+}
+
+TEST(TRgPDFDocumentFilterPeers, RotatedTextRunsUpwards) {
+  Writer w;
+  TRgExportFont font = FontOf("Arial", 20);
+  font.Orientation = 900;
+  w.writer.TextOut(500, 1500, font, 0, TRgAlignment::taLeftJustify, QStringLiteral("WWWWWWWW"));
+  const QImage page = pdfpeers::Render(w.Finish("rotated.pdf"), 96);
+  QRect ink;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (page.pixelColor(x, y).red() < 128) ink |= QRect(x, y, 1, 1);
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_GT(ink.height(), 3 * ink.width());
+  // The text starts at its point and runs up from it, its top to the left:
+  // the capitals' ink begins a little right of the point (the line ascent is
+  // taller than a capital).
+  const int x = w.printer.XPos(500), y = w.printer.YPos(1500);
+  EXPECT_NEAR(ink.bottom(), y, 4);
+  EXPECT_GE(ink.left(), x);
+  EXPECT_LE(ink.left(), x + 0.25 * 20 / 0.75);
+}
+
+TEST(TRgPDFDocumentFilterPeers, RedPixelInBothImageForms) {
+  for (bool compress : {false, true}) {
+    SCOPED_TRACE(compress);
+    Writer w(TFontHandling::fhNoEmbedding, compress);
+    TRgGraphic picture;
+    picture.kind = TRgGraphicKind::rgkPicture;
+    picture.bounds = Rect{100, 100, 140, 140};
+    picture.bitmap = Bitmap(1, 1, MakeRGB(255, 0, 0));
+    picture.stretch = true;
+    w.writer.AcceptGraphic(100, 100, picture);
+    const auto file = w.Finish("red.pdf");
+    const QByteArray pdf = w.writer.MemoryOutput();
+    EXPECT_EQ(pdf.contains("/Filter [/ASCII85Decode /LZWDecode]"), compress);
+    EXPECT_EQ(pdf.contains("/Filter [/ASCII85Decode]"), !compress);
+    if (!compress) {
+      EXPECT_TRUE(pdf.contains("ID\r\nrr<$~>\r\nEI"));
+    }
+    const QImage page = pdfpeers::Render(file, 96);
+    EXPECT_EQ(page.pixelColor(120, 120), QColor(255, 0, 0));
+    EXPECT_TRUE(White(page, 95, 120));
+    EXPECT_TRUE(White(page, 145, 120));
+  }
+}
+
+}  // namespace
