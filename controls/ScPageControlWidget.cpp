@@ -24,7 +24,8 @@ TScTabSheetWidget* TScPageControlWidget::DockControl(QWidget* control) {
   auto* sheet = new TScTabSheetWidget(this, control->objectName() + "Sheet");
   if (!control->windowTitle().isEmpty()) sheet->State().SetCaption(control->windowTitle().toStdString());
   sheet->SetPageControl(this);
-  const bool visible = !control->isHidden();
+  // Only a control hidden on purpose counts as invisible (a new one is not shown yet).
+  const bool visible = !(control->testAttribute(Qt::WA_WState_ExplicitShowHide) && control->isHidden());
   control->setParent(sheet);
   control->setGeometry(sheet->rect());
   control->setVisible(visible);
