@@ -62,6 +62,8 @@ class TScTabSheet : public TScComponent {
 
   std::function<void()> OnShow;
   std::function<void()> OnHide;
+  // The page's size changed (its widget reports it).
+  std::function<void()> OnResize;
   std::function<void(Canvas& canvas, const Rect& rect, bool& handled)> OnPaintBackground;
 
   // The page's own painting over (0, 0, width, height).

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "platform/canvas/QtCanvas.h"
+#include "platform/forms/Application.h"
 
 namespace vandrel {
 
@@ -52,6 +53,20 @@ bool TScPageControlWidget::WindowKey(QKeyEvent& event) {
   return TScTabControlWidget::WindowKey(event);
 }
 
+void TScPageControlWidget::focusInEvent(QFocusEvent* event) {
+  TScTabControlWidget::focusInEvent(event);
+  TScTabSheet* page = State().ActivePage();
+  if (!page || page->TabIndex() >= 0) return;
+  auto* sheet = dynamic_cast<TScTabSheetWidget*>(page->SheetHost());
+  if (!sheet) return;
+  for (QWidget* child : sheet->findChildren<QWidget*>()) {
+    if (child->isVisibleTo(sheet) && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus)) {
+      child->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
+
 // ---- Page ----
 
 TScTabSheetWidget::TScTabSheetWidget(QWidget* owner, const QString& name) : QWidget(owner) {
@@ -86,6 +101,15 @@ void TScTabSheetWidget::ShowPage(bool show) {
 bool TScTabSheetWidget::HoldsFocus() const {
   QWidget* focus = QApplication::focusWidget();
   return focus && (focus == this || isAncestorOf(focus));
+}
+
+void TScTabSheetWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!state_.OnResize) return;
+  if (Application* app = Application::Instance())
+    app->Guard(this, state_.OnResize);
+  else
+    state_.OnResize();
 }
 
 void TScTabSheetWidget::paintEvent(QPaintEvent*) {

@@ -28,6 +28,8 @@ class TScPageControlWidget : public TScTabControlWidget {
  protected:
   void ClientAreaChanged(const QRect& area) override;
   bool WindowKey(QKeyEvent& event) override;
+  // A page shown without a tab hands the focus to its first child that takes it.
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   QRect clientArea_;
@@ -55,6 +57,7 @@ class TScTabSheetWidget : public QWidget, public TScControlWidget, public TScTab
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   TScTabSheet state_;

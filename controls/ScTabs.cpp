@@ -492,12 +492,12 @@ void TScCustomTabControl::MouseMove(Point point, bool leftButtonHeld) {
   if (!hotTrack_ && !tabHints_) return;
   const int tab = HitTestTab(point);
   if (tab < 0) {
+    LeaveHotState();
     if (tabHints_) {
       const bool inStrip = Contains(GetTabStripRect(), point);
       const std::string hint = inStrip ? std::string() : Hint;
       if (StoreChanged(currentHint_, hint) && tabHost_) tabHost_->HintChanged(currentHint_);
     }
-    LeaveHotState();
     return;
   }
   if (tab != hotTab_) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPixmap>
 
 #include <cstdlib>
 #include <string>
@@ -9,6 +10,7 @@
 #include "controls/ScColors.h"
 #include "controls/ScTabs.h"
 #include "platform/canvas/QtCanvas.h"
+#include "platform/forms/ImageList.h"
 #include "tests/controls/PaintingTestSupport.h"
 
 namespace vandrel {
@@ -207,6 +209,28 @@ TEST(TScTabPaintingTest, ThePlainCardFrameAndShadowOnTop) {
   const std::vector<int>& commands = p.control.DrawCommandList();
   ASSERT_GE(commands.size(), 4u);
   EXPECT_EQ((std::vector<int>(commands.begin(), commands.begin() + 4)), (std::vector<int>{2, 1, 0, 0}));
+}
+
+TEST(TScTabPaintingTest, AnImageListThatGoesIsForgottenAndAnIndexOutsideItDrawsNothing) {
+  Painted p({"One", "Two"});
+  auto* images = new ImageList(nullptr, "Images", 16, 16);
+  QPixmap square(16, 16);
+  square.fill(Qt::blue);
+  images->Add(square);
+  p.control.SetImages(images);
+  p.control.Tabs()[0].ImageIndex = 0;
+  p.control.Tabs()[1].ImageIndex = 40;
+  p.control.TabsChanged();
+  QImage image = p.Paint();
+  const Rect blue = p.control.TabContentRect(0, false);
+  bool found = false;
+  for (int x = blue.left; x < blue.right; ++x)
+    found = found || p.At(image, x, (blue.top + blue.bottom) / 2) == 0xFF0000u;
+  EXPECT_TRUE(found);
+  delete images;
+  EXPECT_EQ(p.control.Images(), nullptr);
+  image = p.Paint();
+  EXPECT_EQ(p.control.TabContentSize(0).cx, p.control.TabContentSize(1).cx);
 }
 
 TEST(TScTabPaintingTest, BadInputIsDrawnWithoutCrash) {

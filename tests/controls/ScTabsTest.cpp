@@ -292,6 +292,32 @@ TEST(TScCustomTabControlTest, TheLayoutKeepsTheSelectionOnAnUsableTab) {
   EXPECT_EQ(t.control.TabIndex(), 0);
 }
 
+TEST(TScCustomTabControlTest, HotTrackingAndTabHintsFollowTheMouseAndTheHoverTimerCatchesItsLeaving) {
+  ManualClock clock;
+  ScSteppedTimers seam(clock);
+  Tabs t({"One", "Two"});
+  t.control.Tabs()[1].Hint = "Second page";
+  t.control.Hint = "The pages";
+  t.control.SetTabHints(true);
+  t.control.MouseMove(t.Centre(1), false);
+  EXPECT_EQ(t.control.HotTab(), 1);
+  EXPECT_TRUE(t.control.HotTrackOnlyRepaint());
+  EXPECT_EQ(t.control.CurrentHint(), "Second page");
+  // Inside the strip but over no tab: no hint; below it, the control's own.
+  t.control.MouseMove(Point{290, 5}, false);
+  EXPECT_EQ(t.control.HotTab(), -1);
+  EXPECT_EQ(t.control.CurrentHint(), "");
+  t.control.MouseMove(Point{150, 80}, false);
+  EXPECT_EQ(t.control.CurrentHint(), "The pages");
+  // The mouse leaves without a move over the control: the timer notices.
+  t.control.MouseMove(t.Centre(0), false);
+  EXPECT_EQ(t.control.HotTab(), 0);
+  t.host.cursor = Point{-10, -10};
+  seam.Advance(60);
+  EXPECT_EQ(t.control.HotTab(), -1);
+  EXPECT_EQ(seam.ActiveCount(), 0);
+}
+
 // ---- Geometry ----
 
 TEST(TScTabLayoutTest, NeighboursOverlapByTheStylesAmount) {
