@@ -25,6 +25,9 @@ class TScTabSheetHost {
   virtual void FreePage() = 0;
   // Whether one of the page's children has the keyboard focus.
   virtual bool HoldsFocus() const { return false; }
+  // Gives the focus to the page's first control that takes it (or to the
+  // page control when none does).
+  virtual void FocusFirstControl() {}
 };
 
 // One page of a page control. Only the page control shows and hides it.

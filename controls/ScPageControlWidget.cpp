@@ -58,13 +58,7 @@ void TScPageControlWidget::focusInEvent(QFocusEvent* event) {
   TScTabSheet* page = State().ActivePage();
   if (!page || page->TabIndex() >= 0) return;
   auto* sheet = dynamic_cast<TScTabSheetWidget*>(page->SheetHost());
-  if (!sheet) return;
-  for (QWidget* child : sheet->findChildren<QWidget*>()) {
-    if (child->isVisibleTo(sheet) && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus)) {
-      child->setFocus(Qt::OtherFocusReason);
-      return;
-    }
-  }
+  if (sheet) sheet->FocusFirstControl();
 }
 
 // ---- Page ----
@@ -96,6 +90,15 @@ void TScTabSheetWidget::ShowPage(bool show) {
   // The focus leaves a page that goes out of sight.
   if (!show && HoldsFocus() && pageControl_) pageControl_->setFocus(Qt::OtherFocusReason);
   setVisible(show);
+}
+
+void TScTabSheetWidget::FocusFirstControl() {
+  for (QWidget* child : findChildren<QWidget*>()) {
+    if (child->isVisibleTo(this) && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus)) {
+      child->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
 }
 
 bool TScTabSheetWidget::HoldsFocus() const {

@@ -54,6 +54,7 @@ class TScTabSheetWidget : public QWidget, public TScControlWidget, public TScTab
   void Repaint() override { update(); }
   void FreePage() override { delete this; }
   bool HoldsFocus() const override;
+  void FocusFirstControl() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -246,8 +246,8 @@ TEST(TScPageControlWidgetTest, CtrlTabCyclesThroughPagesWithVisibleTabs) {
   EXPECT_EQ(w.State().ActivePageIndex(), 0);
   w.Key(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(w.State().ActivePageIndex(), 3);
-  // The focus left the page that went out of sight.
-  EXPECT_FALSE(w.sheets[0]->isAncestorOf(QApplication::focusWidget()));
+  // The focus moved on with the page into its first control.
+  EXPECT_EQ(QApplication::focusWidget(), w.sheets[3]->findChild<QLineEdit*>("Edit4"));
 }
 
 TEST(TScPageControlWidgetTest, TheTabMenuAndTheCloseButtonWorkThroughTheWidget) {
