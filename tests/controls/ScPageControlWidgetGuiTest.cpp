@@ -285,6 +285,58 @@ TEST(TScPageControlWidgetTest, TheTabMenuAndTheCloseButtonWorkThroughTheWidget) 
   EXPECT_FALSE(w.pages->Select("Nothing").ok);
 }
 
+TEST(TScPageControlWidgetTest, TheStripButtonsAreChildWidgetsThatScrollTheStrip) {
+  Window w(
+      {"Conference", "Speakers", "Voting", "Attendance", "Display", "Battery"},
+      [](TScPageControlWidget& pc) { pc.State().SetActivePage(pc.State().Pages(0)); }, 260, 120);
+  w.Grab();
+  ASSERT_TRUE(w.State().ScrollingNeeded());
+  std::vector<TScTabButtonWidget*> buttons;
+  for (QObject* child : w.pages->children())
+    if (auto* button = dynamic_cast<TScTabButtonWidget*>(child)) buttons.push_back(button);
+  ASSERT_EQ(buttons.size(), 1u);
+  TScTabButtonWidget* scroller = buttons[0];
+  EXPECT_TRUE(scroller->isVisible());
+  const Rect b = w.State().Scroller()->Bounds();
+  EXPECT_EQ(scroller->geometry(), QRect(b.left, b.top, b.Width(), b.Height()));
+  const QPointF right(scroller->width() - 3, scroller->height() / 2);
+  QMouseEvent press(QEvent::MouseButtonPress, right, scroller->mapToGlobal(right), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(scroller, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, right, scroller->mapToGlobal(right), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(scroller, &release);
+  EXPECT_EQ(w.State().FirstShownTab(), 1);
+  // Wide enough again: the scroller goes out of sight.
+  w.pages->resize(900, 120);
+  w.Grab();
+  EXPECT_FALSE(scroller->isVisible());
+}
+
+TEST(TScPageControlWidgetTest, ATransparentStripShowsTheParentBetweenTheTabs) {
+  QWidget form;
+  form.resize(300, 100);
+  QPalette palette = form.palette();
+  palette.setColor(QPalette::Window, QColor(255, 0, 255));
+  form.setPalette(palette);
+  form.setAutoFillBackground(true);
+  TScTabControlWidget tabs(&form, "TabControl1");
+  tabs.setGeometry(0, 0, 300, 100);
+  for (const char* caption : {"One", "Two"}) tabs.State().Tabs().Add().Caption = caption;
+  tabs.State().TabsChanged();
+  tabs.State().SetTransparent(true);
+  form.show();
+  QApplication::processEvents();
+  QImage image = tabs.grab().toImage();
+  EXPECT_EQ(Pixel(image, 290, 3), MakeRGB(255, 0, 255));
+  // Beyond the last tab's slant, near the outer edge.
+  const Rect last = tabs.State().GetTabRect(1);
+  EXPECT_EQ(Pixel(image, last.right - 2, last.top + 1), MakeRGB(255, 0, 255));
+  tabs.State().SetTransparent(false);
+  image = tabs.grab().toImage();
+  EXPECT_EQ(Pixel(image, 290, 3), ColorToRGB(clBtnFace));
+}
+
 TEST(TScPageControlWidgetTest, AControlDockedInCodeBecomesAPageOfItsOwn) {
   Window w({"One"}, [](TScPageControlWidget& pc) { pc.State().SetActivePage(pc.State().Pages(0)); });
   auto* tool = new QWidget;
