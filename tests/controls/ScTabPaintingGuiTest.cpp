@@ -138,6 +138,30 @@ TEST(TScTabPaintingTest, TheCurrentCaptionIsBoldAndRedTheOthersPlain) {
   EXPECT_EQ(p.Text("Two")->font.color, 0x123456u);
 }
 
+TEST(TScTabPaintingTest, HotTrackingLooks) {
+  Painted p({"One", "Two", "Three"});
+  p.control.SetUseGradients(false);
+  p.control.SetHotTrackStyle(htsTabBar);
+  QImage image = p.Paint();
+  // The selected tab carries the highlight bar at its outer edge.
+  const Rect selected = p.control.TabContentRect(0, false);
+  EXPECT_EQ(p.At(image, selected.left + 2, p.control.GetTabRect(0).top + 2), ColorToRGB(clHighlight));
+  // The hot tab, with the hot-track colour as its source, is filled from that colour.
+  p.control.SetHotTrackStyle(htsTab);
+  p.control.SetHotTrackColorSource(htcsHotTrackColorProp);
+  p.control.MouseMove(Point{(p.control.GetTabRect(2).left + p.control.GetTabRect(2).right) / 2, 8}, false);
+  ASSERT_EQ(p.control.HotTab(), 2);
+  image = p.Paint();
+  const Rect hot = p.control.TabContentRect(2, false);
+  EXPECT_EQ(p.At(image, hot.right - 2, hot.top), ColorToRGB(LightenColor(p.control.HotTrackColor(), 60)));
+  EXPECT_EQ(p.At(image, p.control.TabContentRect(1, false).right - 2, hot.top), ColorToRGB(clWindow));
+  // The hot caption takes the selected text colour.
+  p.control.TextColors().SetSelected(clRed);
+  p.Paint();
+  EXPECT_EQ(p.Text("Three")->font.color, ColorToRGB(clRed));
+  EXPECT_EQ(p.Text("Two")->font.color, ColorToRGB(clBtnText));
+}
+
 TEST(TScTabPaintingTest, ADoubledAmpersandDrawsOneAndNothingIsUnderlined) {
   Painted p({"A&&B", "&Cat"});
   const std::vector<test::DrawnText> drawn =

@@ -318,6 +318,39 @@ TEST(TScCustomTabControlTest, HotTrackingAndTabHintsFollowTheMouseAndTheHoverTim
   EXPECT_EQ(seam.ActiveCount(), 0);
 }
 
+TEST(TScCustomTabControlTest, TabDataCopiesEverythingButTheLayoutsPlace) {
+  TScTabData a;
+  a.Caption = "Votes";
+  a.Color = 0x123456;
+  a.DisabledIndex = 3;
+  a.Enabled = false;
+  a.Hint = "hint";
+  a.ImageIndex = 2;
+  a.Visible = false;
+  a.TabRect = Rect{1, 2, 3, 4};
+  a.Row = 2;
+  TScTabData b;
+  b.Assign(a);
+  EXPECT_EQ(b.Caption, "Votes");
+  EXPECT_EQ(b.Color, 0x123456u);
+  EXPECT_EQ(b.DisabledIndex, 3);
+  EXPECT_FALSE(b.Enabled);
+  EXPECT_EQ(b.Hint, "hint");
+  EXPECT_EQ(b.ImageIndex, 2);
+  EXPECT_FALSE(b.Visible);
+  EXPECT_EQ(b.TabRect, Rect{});
+  EXPECT_EQ(b.Row, 0);
+  TScTabDataList list, copy;
+  list.Add().Caption = "One";
+  list.Add().Caption = "Two";
+  copy.Add().Caption = "Old";
+  copy.Assign(list);
+  ASSERT_EQ(copy.Count(), 2);
+  EXPECT_EQ(copy[1].Caption, "Two");
+  copy.Move(1, 0);
+  EXPECT_EQ(copy[0].Caption, "Two");
+}
+
 // ---- Geometry ----
 
 TEST(TScTabLayoutTest, NeighboursOverlapByTheStylesAmount) {
