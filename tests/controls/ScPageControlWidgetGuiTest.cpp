@@ -109,6 +109,7 @@ TEST(TScPageControlWidgetTest, TheMainWindowsConfiguration) {
   QObject owner;
   ImageList* images = MakeImages(&owner);
   std::vector<std::string> shown;
+  std::vector<int> resized;
   Window w({"Conference", "Speakers", "Voting", "Attendance", "Display", "Battery"}, [&](TScPageControlWidget& pc) {
     TScPageControl& s = pc.State();
     s.SetTabStyle(tsCutCorner);
@@ -125,6 +126,7 @@ TEST(TScPageControlWidgetTest, TheMainWindowsConfiguration) {
       page.SetDisabledIndex(2 * i + 1);
       page.OnShow = [&shown, i] { shown.push_back("show " + std::to_string(i)); };
       page.OnHide = [&shown, i] { shown.push_back("hide " + std::to_string(i)); };
+      page.OnResize = [&resized, i] { resized.push_back(i); };
     }
     s.Pages(3)->SetTabEnabled(false);
     s.Pages(5)->SetImageIndex(24);
@@ -156,6 +158,16 @@ TEST(TScPageControlWidgetTest, TheMainWindowsConfiguration) {
   image = w.Grab();
   EXPECT_TRUE(AnyPixel(image, w.State().TabContentRect(5, false), ToColor(ImageColor(26))));
   EXPECT_FALSE(AnyPixel(image, w.State().TabContentRect(5, false), ToColor(ImageColor(24))));
+
+  // Every page follows the card's size; a hidden page hears of it when shown.
+  resized.clear();
+  w.pages->resize(600, 380);
+  QApplication::processEvents();
+  EXPECT_EQ(resized, std::vector<int>{0});
+  EXPECT_EQ(w.sheets[4]->width(), w.State().GetClientArea().Width());
+  w.State().SetActivePage(w.State().Pages(4));
+  EXPECT_EQ(resized, (std::vector<int>{0, 4}));
+  w.State().SetActivePage(w.State().Pages(0));
 
   // A click switches pages; the disabled tab refuses.
   shown.clear();
