@@ -359,6 +359,21 @@ TEST(TScPageControlWidgetTest, AControlDockedInCodeBecomesAPageOfItsOwn) {
   EXPECT_EQ(page->State().Caption(), "Tool window");
   EXPECT_EQ(tool->parentWidget(), page);
   EXPECT_EQ(w.State().ActivePage(), &page->State());
+  // The page follows the control's title and visibility.
+  tool->setWindowTitle("Renamed\nsecond line");
+  EXPECT_EQ(page->State().Caption(), "Renamed");
+  tool->hide();
+  EXPECT_FALSE(page->State().TabVisible());
+  tool->show();
+  EXPECT_TRUE(page->State().TabVisible());
+  // Taken out, it leaves no empty page behind.
+  QPointer<TScTabSheetWidget> gone(page);
+  tool->setParent(nullptr);
+  EXPECT_EQ(w.State().ActivePage(), w.State().Pages(0));
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(gone.isNull());
+  EXPECT_EQ(w.State().PageCount(), 1);
+  delete tool;
 }
 
 }  // namespace
