@@ -199,12 +199,15 @@ bool TScPageControl::DoChanging(int newIndex) {
 void TScPageControl::ChangeActivePage(TScTabSheet* page) {
   if (page == activePage_) return;
   TScTabSheet* old = activePage_;
+  // The focus moves with the page: it must not stay in a control that goes.
+  const bool focusInOld = old && old->sheetHost_ && old->sheetHost_->HoldsFocus();
   if (page) {
     if (page->sheetHost_) page->sheetHost_->BringToFront();
     page->Show(true);
   }
   if (old) old->Show(false);
   activePage_ = page;
+  if (focusInOld && page && page->sheetHost_) page->sheetHost_->FocusFirstControl();
 }
 
 void TScPageControl::DoChange() {

@@ -25,6 +25,9 @@ class TScTabSheetHost {
   virtual void FreePage() = 0;
   // Whether one of the page's children has the keyboard focus.
   virtual bool HoldsFocus() const { return false; }
+  // Gives the focus to the page's first control that takes it (or to the
+  // page control when none does).
+  virtual void FocusFirstControl() {}
 };
 
 // One page of a page control. Only the page control shows and hides it.
@@ -62,6 +65,8 @@ class TScTabSheet : public TScComponent {
 
   std::function<void()> OnShow;
   std::function<void()> OnHide;
+  // The page's size changed (its widget reports it).
+  std::function<void()> OnResize;
   std::function<void(Canvas& canvas, const Rect& rect, bool& handled)> OnPaintBackground;
 
   // The page's own painting over (0, 0, width, height).

@@ -3,10 +3,61 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QRegularExpression>
 
 #include "platform/canvas/QtCanvas.h"
+#include "platform/forms/Application.h"
 
 namespace vandrel {
+
+namespace {
+// Keeps a docked control's page in step with it: its title becomes the
+// caption (up to the first line break), its visibility the tab's, and a
+// control taken out of the page frees the page.
+class DockedControlWatch : public QObject {
+ public:
+  DockedControlWatch(QWidget* control, TScTabSheetWidget* sheet, TScPageControlWidget* pageControl)
+      : QObject(control), control_(control), sheet_(sheet), pageControl_(pageControl) {
+    control->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != control_ || !sheet_) return false;
+    switch (event->type()) {
+      case QEvent::WindowTitleChange: {
+        const QString title = control_->windowTitle();
+        const qsizetype end = title.indexOf(QRegularExpression("[\\r\\n]"));
+        sheet_->State().SetCaption((end < 0 ? title : title.left(end)).toStdString());
+        break;
+      }
+      case QEvent::ShowToParent: sheet_->State().SetTabVisible(true); break;
+      case QEvent::HideToParent: sheet_->State().SetTabVisible(false); break;
+      case QEvent::ParentChange:
+        if (control_->parentWidget() != sheet_) Undocked();
+        break;
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  void Undocked() {
+    QPointer<TScTabSheetWidget> sheet = sheet_;
+    sheet_ = nullptr;
+    control_->removeEventFilter(this);
+    if (pageControl_ && sheet && pageControl_->State().ActivePage() == &sheet->State())
+      pageControl_->State().SelectNextPage(true);
+    if (sheet) sheet->deleteLater();
+    deleteLater();
+  }
+
+  QWidget* control_;
+  QPointer<TScTabSheetWidget> sheet_;
+  QPointer<TScPageControlWidget> pageControl_;
+};
+}  // namespace
 
 TScPageControlWidget::TScPageControlWidget(QWidget* parent, const QString& name)
     : TScTabControlWidget(parent, name, std::make_unique<TScPageControl>()) {
@@ -24,12 +75,14 @@ TScTabSheetWidget* TScPageControlWidget::DockControl(QWidget* control) {
   auto* sheet = new TScTabSheetWidget(this, control->objectName() + "Sheet");
   if (!control->windowTitle().isEmpty()) sheet->State().SetCaption(control->windowTitle().toStdString());
   sheet->SetPageControl(this);
-  const bool visible = !control->isHidden();
+  // Only a control hidden on purpose counts as invisible (a new one is not shown yet).
+  const bool visible = !(control->testAttribute(Qt::WA_WState_ExplicitShowHide) && control->isHidden());
   control->setParent(sheet);
   control->setGeometry(sheet->rect());
   control->setVisible(visible);
   sheet->State().SetTabVisible(visible);
   if (visible) State().SetActivePage(&sheet->State());
+  new DockedControlWatch(control, sheet, this);
   return sheet;
 }
 
@@ -49,6 +102,14 @@ bool TScPageControlWidget::WindowKey(QKeyEvent& event) {
     }
   }
   return TScTabControlWidget::WindowKey(event);
+}
+
+void TScPageControlWidget::focusInEvent(QFocusEvent* event) {
+  TScTabControlWidget::focusInEvent(event);
+  TScTabSheet* page = State().ActivePage();
+  if (!page || page->TabIndex() >= 0) return;
+  auto* sheet = dynamic_cast<TScTabSheetWidget*>(page->SheetHost());
+  if (sheet) sheet->FocusFirstControl();
 }
 
 // ---- Page ----
@@ -82,9 +143,27 @@ void TScTabSheetWidget::ShowPage(bool show) {
   setVisible(show);
 }
 
+void TScTabSheetWidget::FocusFirstControl() {
+  for (QWidget* child : findChildren<QWidget*>()) {
+    if (child->isVisibleTo(this) && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus)) {
+      child->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
+
 bool TScTabSheetWidget::HoldsFocus() const {
   QWidget* focus = QApplication::focusWidget();
   return focus && (focus == this || isAncestorOf(focus));
+}
+
+void TScTabSheetWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!state_.OnResize) return;
+  if (Application* app = Application::Instance())
+    app->Guard(this, state_.OnResize);
+  else
+    state_.OnResize();
 }
 
 void TScTabSheetWidget::paintEvent(QPaintEvent*) {

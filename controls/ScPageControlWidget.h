@@ -28,6 +28,8 @@ class TScPageControlWidget : public TScTabControlWidget {
  protected:
   void ClientAreaChanged(const QRect& area) override;
   bool WindowKey(QKeyEvent& event) override;
+  // A page shown without a tab hands the focus to its first child that takes it.
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   QRect clientArea_;
@@ -52,9 +54,11 @@ class TScTabSheetWidget : public QWidget, public TScControlWidget, public TScTab
   void Repaint() override { update(); }
   void FreePage() override { delete this; }
   bool HoldsFocus() const override;
+  void FocusFirstControl() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   TScTabSheet state_;

@@ -325,10 +325,6 @@ void TScCustomTabControl::InvalidateTabs() {
   Invalidate();
 }
 
-void TScCustomTabControl::Notification(TScComponent* component, Operation operation) {
-  TScComponent::Notification(component, operation);
-}
-
 void TScCustomTabControl::Loaded() {
   TScComponent::Loaded();
   layoutDirty_ = true;
@@ -492,12 +488,12 @@ void TScCustomTabControl::MouseMove(Point point, bool leftButtonHeld) {
   if (!hotTrack_ && !tabHints_) return;
   const int tab = HitTestTab(point);
   if (tab < 0) {
+    LeaveHotState();
     if (tabHints_) {
       const bool inStrip = Contains(GetTabStripRect(), point);
       const std::string hint = inStrip ? std::string() : Hint;
       if (StoreChanged(currentHint_, hint) && tabHost_) tabHost_->HintChanged(currentHint_);
     }
-    LeaveHotState();
     return;
   }
   if (tab != hotTab_) {
@@ -544,7 +540,7 @@ void TScCustomTabControl::HoverTick() {
 
 // ---- Keyboard ----
 
-int TScCustomTabControl::WalkFrom(int start, bool forward, bool /*wrap*/) {
+int TScCustomTabControl::WalkFrom(int start, bool forward) {
   const int step = forward ? 1 : -1;
   for (int i = start; i >= 0 && i < tabs_.Count(); i += step) {
     if (i == tabIndex_) return tabIndex_;
@@ -561,7 +557,7 @@ void TScCustomTabControl::KeyDown(Key key) {
   int target = tabIndex_;
   if (key == Key::Home || key == Key::End) {
     const bool fromStart = (key == Key::Home) != swapHomeEnd;
-    target = fromStart ? WalkFrom(0, true, false) : WalkFrom(n - 1, false, false);
+    target = fromStart ? WalkFrom(0, true) : WalkFrom(n - 1, false);
   } else if (key != Key::Other) {
     bool forward;
     const bool leftOrUp = key == Key::Left || key == Key::Up;

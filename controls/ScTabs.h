@@ -445,7 +445,6 @@ class TScCustomTabControl : public TScComponent {
   virtual bool DoClose();
   virtual bool DoTabDragging(int tabIndex);
   virtual void DoTabOrderChange(int oldIndex, int newIndex);
-  void Notification(TScComponent* component, Operation operation) override;
   bool ChangeApproved() const { return changeApproved_; }
   // Sets the index with the change already approved (no OnChanging).
   void SetTabIndexApproved(int value);
@@ -453,7 +452,6 @@ class TScCustomTabControl : public TScComponent {
  private:
   friend class TScTabColors;
   friend class TScTextColors;
-  friend class TScTabScroller;
   void Relayout();
   void LayoutTabs();
   void SetRowCount(int rows);
@@ -478,7 +476,9 @@ class TScCustomTabControl : public TScComponent {
   void DragDrop(Point point);
   void EndDrag();
   void ApplyKeyTarget(int target);
-  int WalkFrom(int start, bool forward, bool wrap);
+  // From start toward one end: the first tab CanChange accepts; TabIndex
+  // when the walk meets it or runs off the end.
+  int WalkFrom(int start, bool forward);
 
   // painting pieces
   void PaintCard(Canvas& canvas, int row);

@@ -144,7 +144,12 @@ void QtCanvas::ApplyClip() {
   }
   if (!effective) {
     painter_->setClipping(false);
-  } else if (effective->isEmpty()) {
+    return;
+  }
+  // A painter whose clipping was switched off ignores a new clip unless
+  // clipping is switched on again first.
+  painter_->setClipping(true);
+  if (effective->isEmpty()) {
     // Nothing may be drawn: a clip far away from everything.
     painter_->setClipRect(QRect(-(1 << 23), -(1 << 23), 1, 1));
   } else {

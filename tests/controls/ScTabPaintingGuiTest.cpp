@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPixmap>
 
 #include <cstdlib>
 #include <string>
@@ -9,6 +10,7 @@
 #include "controls/ScColors.h"
 #include "controls/ScTabs.h"
 #include "platform/canvas/QtCanvas.h"
+#include "platform/forms/ImageList.h"
 #include "tests/controls/PaintingTestSupport.h"
 
 namespace vandrel {
@@ -136,6 +138,30 @@ TEST(TScTabPaintingTest, TheCurrentCaptionIsBoldAndRedTheOthersPlain) {
   EXPECT_EQ(p.Text("Two")->font.color, 0x123456u);
 }
 
+TEST(TScTabPaintingTest, HotTrackingLooks) {
+  Painted p({"One", "Two", "Three"});
+  p.control.SetUseGradients(false);
+  p.control.SetHotTrackStyle(htsTabBar);
+  QImage image = p.Paint();
+  // The selected tab carries the highlight bar at its outer edge.
+  const Rect selected = p.control.TabContentRect(0, false);
+  EXPECT_EQ(p.At(image, selected.left + 2, p.control.GetTabRect(0).top + 2), ColorToRGB(clHighlight));
+  // The hot tab, with the hot-track colour as its source, is filled from that colour.
+  p.control.SetHotTrackStyle(htsTab);
+  p.control.SetHotTrackColorSource(htcsHotTrackColorProp);
+  p.control.MouseMove(Point{(p.control.GetTabRect(2).left + p.control.GetTabRect(2).right) / 2, 8}, false);
+  ASSERT_EQ(p.control.HotTab(), 2);
+  image = p.Paint();
+  const Rect hot = p.control.TabContentRect(2, false);
+  EXPECT_EQ(p.At(image, hot.right - 2, hot.top), ColorToRGB(LightenColor(p.control.HotTrackColor(), 60)));
+  EXPECT_EQ(p.At(image, p.control.TabContentRect(1, false).right - 2, hot.top), ColorToRGB(clWindow));
+  // The hot caption takes the selected text colour.
+  p.control.TextColors().SetSelected(clRed);
+  p.Paint();
+  EXPECT_EQ(p.Text("Three")->font.color, ColorToRGB(clRed));
+  EXPECT_EQ(p.Text("Two")->font.color, ColorToRGB(clBtnText));
+}
+
 TEST(TScTabPaintingTest, ADoubledAmpersandDrawsOneAndNothingIsUnderlined) {
   Painted p({"A&&B", "&Cat"});
   const std::vector<test::DrawnText> drawn =
@@ -207,6 +233,28 @@ TEST(TScTabPaintingTest, ThePlainCardFrameAndShadowOnTop) {
   const std::vector<int>& commands = p.control.DrawCommandList();
   ASSERT_GE(commands.size(), 4u);
   EXPECT_EQ((std::vector<int>(commands.begin(), commands.begin() + 4)), (std::vector<int>{2, 1, 0, 0}));
+}
+
+TEST(TScTabPaintingTest, AnImageListThatGoesIsForgottenAndAnIndexOutsideItDrawsNothing) {
+  Painted p({"One", "Two"});
+  auto* images = new ImageList(nullptr, "Images", 16, 16);
+  QPixmap square(16, 16);
+  square.fill(Qt::blue);
+  images->Add(square);
+  p.control.SetImages(images);
+  p.control.Tabs()[0].ImageIndex = 0;
+  p.control.Tabs()[1].ImageIndex = 40;
+  p.control.TabsChanged();
+  QImage image = p.Paint();
+  const Rect blue = p.control.TabContentRect(0, false);
+  bool found = false;
+  for (int x = blue.left; x < blue.right; ++x)
+    found = found || p.At(image, x, (blue.top + blue.bottom) / 2) == 0xFF0000u;
+  EXPECT_TRUE(found);
+  delete images;
+  EXPECT_EQ(p.control.Images(), nullptr);
+  image = p.Paint();
+  EXPECT_EQ(p.control.TabContentSize(0).cx, p.control.TabContentSize(1).cx);
 }
 
 TEST(TScTabPaintingTest, BadInputIsDrawnWithoutCrash) {

@@ -292,6 +292,65 @@ TEST(TScCustomTabControlTest, TheLayoutKeepsTheSelectionOnAnUsableTab) {
   EXPECT_EQ(t.control.TabIndex(), 0);
 }
 
+TEST(TScCustomTabControlTest, HotTrackingAndTabHintsFollowTheMouseAndTheHoverTimerCatchesItsLeaving) {
+  ManualClock clock;
+  ScSteppedTimers seam(clock);
+  Tabs t({"One", "Two"});
+  t.control.Tabs()[1].Hint = "Second page";
+  t.control.Hint = "The pages";
+  t.control.SetTabHints(true);
+  t.control.MouseMove(t.Centre(1), false);
+  EXPECT_EQ(t.control.HotTab(), 1);
+  EXPECT_TRUE(t.control.HotTrackOnlyRepaint());
+  EXPECT_EQ(t.control.CurrentHint(), "Second page");
+  // Inside the strip but over no tab: no hint; below it, the control's own.
+  t.control.MouseMove(Point{290, 5}, false);
+  EXPECT_EQ(t.control.HotTab(), -1);
+  EXPECT_EQ(t.control.CurrentHint(), "");
+  t.control.MouseMove(Point{150, 80}, false);
+  EXPECT_EQ(t.control.CurrentHint(), "The pages");
+  // The mouse leaves without a move over the control: the timer notices.
+  t.control.MouseMove(t.Centre(0), false);
+  EXPECT_EQ(t.control.HotTab(), 0);
+  t.host.cursor = Point{-10, -10};
+  seam.Advance(60);
+  EXPECT_EQ(t.control.HotTab(), -1);
+  EXPECT_EQ(seam.ActiveCount(), 0);
+}
+
+TEST(TScCustomTabControlTest, TabDataCopiesEverythingButTheLayoutsPlace) {
+  TScTabData a;
+  a.Caption = "Votes";
+  a.Color = 0x123456;
+  a.DisabledIndex = 3;
+  a.Enabled = false;
+  a.Hint = "hint";
+  a.ImageIndex = 2;
+  a.Visible = false;
+  a.TabRect = Rect{1, 2, 3, 4};
+  a.Row = 2;
+  TScTabData b;
+  b.Assign(a);
+  EXPECT_EQ(b.Caption, "Votes");
+  EXPECT_EQ(b.Color, 0x123456u);
+  EXPECT_EQ(b.DisabledIndex, 3);
+  EXPECT_FALSE(b.Enabled);
+  EXPECT_EQ(b.Hint, "hint");
+  EXPECT_EQ(b.ImageIndex, 2);
+  EXPECT_FALSE(b.Visible);
+  EXPECT_EQ(b.TabRect, Rect{});
+  EXPECT_EQ(b.Row, 0);
+  TScTabDataList list, copy;
+  list.Add().Caption = "One";
+  list.Add().Caption = "Two";
+  copy.Add().Caption = "Old";
+  copy.Assign(list);
+  ASSERT_EQ(copy.Count(), 2);
+  EXPECT_EQ(copy[1].Caption, "Two");
+  copy.Move(1, 0);
+  EXPECT_EQ(copy[0].Caption, "Two");
+}
+
 // ---- Geometry ----
 
 TEST(TScTabLayoutTest, NeighboursOverlapByTheStylesAmount) {

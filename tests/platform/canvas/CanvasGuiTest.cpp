@@ -138,6 +138,22 @@ std::vector<RasterCase> RasterCases() {
          c.SetPixel(4, 4, kBlue);
        },
        {{1, 1, kRed}, {7, 7, kRed}, {3, 3, kWhite}, {4, 4, kBlue}}},
+      {"RegionClipAfterAnEarlierClipWasRestored",
+       [](Canvas& c) {
+         Region first{{{0, 0, 3, 1}, {0, 1, 2, 2}}};
+         Region second{{{4, 4, 9, 5}, {4, 5, 8, 6}, {4, 6, 7, 7}, {4, 7, 6, 8}}};
+         c.SetBrush({kBlue, BrushStyle::Solid});
+         c.Save();
+         c.SelectClipRegion(&first);
+         c.FillRect({0, 0, 9, 9});
+         c.Restore();
+         c.Save();
+         c.SelectClipRegion(&second);
+         c.SetBrush({kRed, BrushStyle::Solid});
+         c.FillRect({0, 0, 9, 9});
+         c.Restore();
+       },
+       {{0, 0, kBlue}, {2, 1, kWhite}, {4, 4, kRed}, {4, 7, kRed}, {7, 7, kWhite}, {8, 6, kWhite}, {1, 5, kWhite}}},
       {"PixelsAndPolyline",
        [](Canvas& c) {
          c.SetPixel(8, 8, kRed);
