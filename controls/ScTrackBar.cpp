@@ -221,7 +221,8 @@ int TScTrackBar::Span() const {
 
 Rect TScTrackBar::ThumbRect() const {
   const int L = ThumbLength(), B = ThumbBreadth();
-  const int d = static_cast<int>(static_cast<std::int64_t>(Span()) * (position_ - min_) / (max_ - min_));
+  const int d = static_cast<int>(static_cast<std::int64_t>(Span()) * (std::int64_t{position_} - min_) /
+                                 (std::int64_t{max_} - min_));
   int p = IsPointer(thumbStyle_) ? 2 : 0;
   if (thumbStyle_ == tsPointer && pointerType_ == ptWin95 && orientation_ == orHorizontal) p = 0;
   const int across = (trackWidth_ - B) / 2 + trackOffset_ - p;
@@ -283,9 +284,9 @@ void TScTrackBar::PageStep(int x, int y) {
   const int S = Span();
   bool forward;
   if (orientation_ == orHorizontal)
-    forward = x >= kMargin + static_cast<int>(static_cast<std::int64_t>(position_ - min_) * S / (max_ - min_));
+    forward = x >= kMargin + static_cast<int>((std::int64_t{position_} - min_) * S / (std::int64_t{max_} - min_));
   else
-    forward = y < kMargin + static_cast<int>(static_cast<std::int64_t>(max_ - position_) * S / (max_ - min_));
+    forward = y < kMargin + static_cast<int>((std::int64_t{max_} - position_) * S / (std::int64_t{max_} - min_));
   if (!pagingStarted_) {
     pagingStarted_ = true;
     pagingForward_ = forward;
