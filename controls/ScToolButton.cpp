@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "controls/ScBitBtn.h"  // ControlTickCount
+#include "controls/ScBitBtn.h"  // ControlTickCount, AcceleratorOf
 #include "controls/ScGlyphStrip.h"
 #include "controls/ScPainting.h"
 #include "controls/ScTextEffects.h"
@@ -507,6 +507,16 @@ AutomationResult TScToolButtonWidget::Get(const QString& property) {
     return AutomationResult::Ok(QString::fromStdString(button_.Caption()));
   if (property.compare("down", Qt::CaseInsensitive) == 0) return AutomationResult::Ok(button_.Down() ? "1" : "0");
   return AutomationTarget::Get(property);
+}
+
+bool TScToolButtonWidget::DialogKey(const QKeyEvent& event) {
+  if (event.modifiers() & Qt::ControlModifier) return false;
+  const QString text = event.text();
+  if (text.size() != 1 || !isEnabled() || !isVisible()) return false;
+  const char32_t accel = AcceleratorOf(button_.Caption());
+  if (accel == 0 || static_cast<char32_t>(text.at(0).toLower().unicode()) != accel) return false;
+  button_.Click();  // a drop-down button without a click handler drops its menu
+  return true;
 }
 
 void TScToolButtonWidget::paintEvent(QPaintEvent*) {

@@ -16,6 +16,7 @@
 #include "controls/ScColors.h"
 #include "controls/ScControlWidget.h"
 #include "controls/SpeedButton.h"  // TButtonLayout
+#include "platform/forms/Form.h"
 #include "platform/forms/ImageList.h"
 
 namespace vandrel {
@@ -187,7 +188,7 @@ class TScToolButton : public TScComponent {
 
 // The thin widget of a tool button. On a TScToolbarWidget it reads the
 // toolbar's button settings.
-class TScToolButtonWidget : public QWidget, public TScControlWidget, protected TScControlHost {
+class TScToolButtonWidget : public QWidget, public TScControlWidget, public DialogKeyTarget, protected TScControlHost {
  public:
   TScToolButtonWidget(QWidget* parent, const QString& name);
   ~TScToolButtonWidget() override;
@@ -200,6 +201,8 @@ class TScToolButtonWidget : public QWidget, public TScControlWidget, protected T
   QWidget* AutomationWidget() override { return this; }
   AutomationResult Click() override;
   AutomationResult Get(const QString& property) override;
+  // The caption's accelerator: clicks (a plain drop-down button drops its menu).
+  bool DialogKey(const QKeyEvent& event) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

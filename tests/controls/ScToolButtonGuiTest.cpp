@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPixmap>
 #include <QTimer>
@@ -124,6 +125,16 @@ TEST(TScToolButtonWidget, AdoptsTheToolbarsSettingsUntilToldOtherwise) {
   EXPECT_EQ(b->Button().Layout(), blGlyphRight);
   b->Button().SetUseToolbarButtonLayout(true);
   EXPECT_EQ(b->Button().Layout(), blGlyphBottom);
+  // The caption's accelerator clicks it.
+  int clicks = 0;
+  b->Button().SetCaption("&Dial");
+  b->Button().OnClick = [&](QObject*) { ++clicks; };
+  window.show();
+  QKeyEvent alt(QEvent::KeyPress, Qt::Key_D, Qt::AltModifier, "d");
+  EXPECT_TRUE(b->DialogKey(alt));
+  QKeyEvent other(QEvent::KeyPress, Qt::Key_X, Qt::AltModifier, "x");
+  EXPECT_FALSE(b->DialogKey(other));
+  EXPECT_EQ(clicks, 1);
   // Painting every look.
   for (TScVisualStyle style : {vsClassic, vsWinXP, vsGradient}) {
     toolbar.Toolbar().SetVisualStyle(style);
