@@ -284,6 +284,7 @@ void TScRadioGroup::ArrangeButtons() {
   l.itemHeight = itemHeight_;
   l.borderWidth = State().BorderWidth();
   l.rightToLeft = layoutDirection() == Qt::RightToLeft;
+  l.glyphWidth = customGlyphs_.IsEmpty() ? 13 : customGlyphs_.Width() / 6;  // a custom strip holds six cells
   std::vector<bool> visible;
   std::vector<int> widths;
   for (const auto& b : buttons_) {
