@@ -255,6 +255,11 @@ void TScRadioGroup::SetCustomGlyphs(const Bitmap& strip) {
   ArrangeButtons();
 }
 
+void TScRadioGroup::SetCustomGlyphImages(ImageList* list) {
+  glyphImages_ = list;
+  ArrangeButtons();
+}
+
 void TScRadioGroup::SetItemFont(const Font& font) {
   itemFontChanged_ = true;
   itemFont_ = font;
@@ -285,6 +290,7 @@ void TScRadioGroup::ArrangeButtons() {
   l.borderWidth = State().BorderWidth();
   l.rightToLeft = layoutDirection() == Qt::RightToLeft;
   l.glyphWidth = customGlyphs_.IsEmpty() ? 13 : customGlyphs_.Width() / 6;  // a custom strip holds six cells
+  if (glyphImages_ && glyphImages_->Count() > 0) l.glyphWidth = glyphImages_->Width();
   std::vector<bool> visible;
   std::vector<int> widths;
   for (const auto& b : buttons_) {
@@ -317,6 +323,7 @@ void TScRadioGroup::ArrangeButtons() {
     if (radio.CustomGlyphs().Width() != customGlyphs_.Width() ||
         customGlyphs_.IsEmpty() != radio.CustomGlyphs().IsEmpty())
       radio.SetCustomGlyphs(customGlyphs_);
+    if (radio.CustomGlyphImages() != glyphImages_) radio.SetCustomGlyphImages(glyphImages_);
     radio.TScCustomGlyphButton::SetReadOnly(readOnly_);
   }
 }

@@ -100,6 +100,9 @@ class TScRadioGroup : public TScGroupBox {
   // A strip of six radio cells handed to every item; empty: the drawn glyph.
   const Bitmap& CustomGlyphs() const { return customGlyphs_; }
   void SetCustomGlyphs(const Bitmap& strip);
+  // An image list of radio cells handed to every item (wins over the strip).
+  ImageList* CustomGlyphImages() const { return glyphImages_; }
+  void SetCustomGlyphImages(ImageList* list);
   bool TabOnEnter() const { return tabOnEnter_; }
   void SetTabOnEnter(bool value) { tabOnEnter_ = value; }
   bool CanModify() const { return !readOnly_; }
@@ -173,6 +176,7 @@ class TScRadioGroup : public TScGroupBox {
   TColor transparentColor_ = 0x008080;
   TColor winMaskColor_ = 0x00FF00;
   Bitmap customGlyphs_;
+  QPointer<ImageList> glyphImages_;
   bool tabOnEnter_ = false;
   bool reverting_ = false;
 };
