@@ -56,12 +56,31 @@ void TScCustomGlyphButton::SetCustomGlyphs(const Bitmap& strip) {
   GlyphsChanged();
 }
 
-void TScCustomGlyphButton::GlyphsChanged() { SetUseCustomGlyphs(!customGlyphs_.IsEmpty()); }
+void TScCustomGlyphButton::SetCustomGlyphImages(ImageList* list) {
+  glyphImages_ = list;
+  GlyphsChanged();
+}
+
+void TScCustomGlyphButton::GlyphsChanged() {
+  const bool listUsable =
+      glyphImages_ && glyphImages_->Width() > 0 && glyphImages_->Height() > 0 && glyphImages_->Count() > 0;
+  SetUseCustomGlyphs(listUsable || !customGlyphs_.IsEmpty());
+}
+
+bool TScCustomGlyphButton::DrawListCell(Canvas& canvas, const Rect& rect, int index) const {
+  if (!useCustomGlyphs_ || !glyphImages_ || glyphImages_->Count() == 0) return false;
+  PaintListImage(canvas, {rect.left, rect.top}, *glyphImages_, index, true);
+  return true;
+}
 
 void TScCustomGlyphButton::SetUseCustomGlyphs(bool value) {
   useCustomGlyphs_ = value;
-  glyphSize_ = value && !customGlyphs_.IsEmpty() ? Size{customGlyphs_.Width() / GlyphCells(), customGlyphs_.Height()}
-                                                 : Size{13, 13};
+  if (value && glyphImages_ && glyphImages_->Count() > 0)
+    glyphSize_ = {glyphImages_->Width(), glyphImages_->Height()};
+  else if (value && !customGlyphs_.IsEmpty())
+    glyphSize_ = {customGlyphs_.Width() / GlyphCells(), customGlyphs_.Height()};
+  else
+    glyphSize_ = {13, 13};
   if (!IsLoading()) AdjustBounds();
   Invalidate();
 }
@@ -230,6 +249,12 @@ bool TScRadioButton::DialogKeyDown() {
 }
 
 void TScRadioButton::DrawGlyphImage(Canvas& canvas, const Rect& rect) const {
+  {
+    const bool hot = MouseOver() && HotTrack() && ListCount() > 6;
+    int index = checked_ ? (PressedLook() ? 3 : hot ? 7 : 1) : (PressedLook() ? 2 : hot ? 6 : 0);
+    if (!Enabled()) index = checked_ ? 5 : 4;
+    if (DrawListCell(canvas, rect, index)) return;
+  }
   if (UseCustomGlyphs() && !CustomGlyphs().IsEmpty()) {
     int cell = checked_ ? (PressedLook() ? 3 : 1) : (PressedLook() ? 2 : 0);
     if (!Enabled()) cell = checked_ ? 5 : 4;
@@ -299,6 +324,13 @@ bool TScCustomCheckBox::SpaceUp() {
 }
 
 void TScCustomCheckBox::DrawGlyphImage(Canvas& canvas, const Rect& rect) const {
+  {
+    const bool hot = MouseOver() && HotTrack() && ListCount() > 9;
+    const int s = static_cast<int>(state_);
+    int index = PressedLook() ? 3 + s : hot ? 9 + s : s;
+    if (!Enabled()) index = 6 + s;
+    if (DrawListCell(canvas, rect, index)) return;
+  }
   if (UseCustomGlyphs() && !CustomGlyphs().IsEmpty()) {
     int cell = static_cast<int>(state_) + (PressedLook() ? 3 : 0);
     if (!Enabled()) cell = 6 + static_cast<int>(state_);

@@ -4,11 +4,14 @@
 // TScRadioButton and TScCustomCheckBox / TScCheckBox; TScGlyphButtonWidget
 // shows them.
 
+#include <QPointer>
+
 #include <functional>
 #include <vector>
 
 #include "controls/ScButton.h"
 #include "controls/ScPainting.h"
+#include "platform/forms/ImageList.h"
 
 namespace vandrel {
 
@@ -48,6 +51,9 @@ class TScCustomGlyphButton : public TScCustomButton {
   const Bitmap& CustomGlyphs() const { return customGlyphs_; }
   // Copies the strip; UseCustomGlyphs follows whether it is empty.
   void SetCustomGlyphs(const Bitmap& strip);
+  // An image list of glyph cells; it wins over CustomGlyphs.
+  ImageList* CustomGlyphImages() const { return glyphImages_; }
+  void SetCustomGlyphImages(ImageList* list);
   bool UseCustomGlyphs() const { return useCustomGlyphs_; }
   void SetUseCustomGlyphs(bool value);
   TColor TransparentColor() const { return transparentColor_; }
@@ -88,6 +94,9 @@ class TScCustomGlyphButton : public TScCustomButton {
   void TextChanged() override { AdjustBounds(); }
   int DrawState() const;
   GlyphColors HotColors() const;
+  // Draws cell index of CustomGlyphImages at rect; false without a usable list.
+  bool DrawListCell(Canvas& canvas, const Rect& rect, int index) const;
+  int ListCount() const { return glyphImages_ ? glyphImages_->Count() : 0; }
   bool suppressClick_ = false;
 
  private:
@@ -100,6 +109,7 @@ class TScCustomGlyphButton : public TScCustomButton {
   GlyphColors colors_;
   TScButtonHotTrackStyle hotTrackStyle_ = htsInterior;
   Bitmap customGlyphs_;
+  QPointer<ImageList> glyphImages_;
   bool useCustomGlyphs_ = false;
   TColor transparentColor_ = 0x008080;
   TColor winMaskColor_ = 0x00FF00;

@@ -236,7 +236,29 @@ VANDREL_RADIO_GROUP_SETTER(ItemHeight, itemHeight_)
 VANDREL_RADIO_GROUP_SETTER(ReadOnly, readOnly_)
 VANDREL_RADIO_GROUP_SETTER(ItemHotTrack, itemHotTrack_)
 VANDREL_RADIO_GROUP_SETTER(ItemFrameColor, itemFrameColor_)
+VANDREL_RADIO_GROUP_SETTER(ItemHighlightColor, itemHighlightColor_)
+VANDREL_RADIO_GROUP_SETTER(ItemHotTrackColor, itemHotTrackColor_)
+VANDREL_RADIO_GROUP_SETTER(ItemHotTrackColorType, itemHotTrackColorType_)
+VANDREL_RADIO_GROUP_SETTER(TextStyle, textStyle_)
+VANDREL_RADIO_GROUP_SETTER(LightTextStyle, lightTextStyle_)
+VANDREL_RADIO_GROUP_SETTER(TextHighlightColor, textHighlightColor_)
+VANDREL_RADIO_GROUP_SETTER(TextShadowColor, textShadowColor_)
+VANDREL_RADIO_GROUP_SETTER(TextShadowDepth, textShadowDepth_)
+VANDREL_RADIO_GROUP_SETTER(ReadOnlyColor, readOnlyColor_)
+VANDREL_RADIO_GROUP_SETTER(ReadOnlyColorOnFocus, readOnlyColorOnFocus_)
+VANDREL_RADIO_GROUP_SETTER(TransparentColor, transparentColor_)
+VANDREL_RADIO_GROUP_SETTER(WinMaskColor, winMaskColor_)
 #undef VANDREL_RADIO_GROUP_SETTER
+
+void TScRadioGroup::SetCustomGlyphs(const Bitmap& strip) {
+  customGlyphs_ = strip;
+  ArrangeButtons();
+}
+
+void TScRadioGroup::SetCustomGlyphImages(ImageList* list) {
+  glyphImages_ = list;
+  ArrangeButtons();
+}
 
 void TScRadioGroup::SetItemFont(const Font& font) {
   itemFontChanged_ = true;
@@ -267,6 +289,8 @@ void TScRadioGroup::ArrangeButtons() {
   l.itemHeight = itemHeight_;
   l.borderWidth = State().BorderWidth();
   l.rightToLeft = layoutDirection() == Qt::RightToLeft;
+  l.glyphWidth = customGlyphs_.IsEmpty() ? 13 : customGlyphs_.Width() / 6;  // a custom strip holds six cells
+  if (glyphImages_ && glyphImages_->Count() > 0) l.glyphWidth = glyphImages_->Width();
   std::vector<bool> visible;
   std::vector<int> widths;
   for (const auto& b : buttons_) {
@@ -283,6 +307,23 @@ void TScRadioGroup::ArrangeButtons() {
     radio.SetFont(itemFont_);
     radio.SetFrameColor(itemFrameColor_);
     radio.SetHotTrack(itemHotTrack_);
+    radio.SetHighlightColor(itemHighlightColor_);
+    radio.SetHotTrackColor(itemHotTrackColor_);
+    radio.SetHotTrackColorType(itemHotTrackColorType_);
+    radio.SetTextStyle(textStyle_);
+    radio.SetLightTextStyle(lightTextStyle_);
+    radio.SetTextHighlightColor(textHighlightColor_);
+    radio.SetTextShadowColor(textShadowColor_);
+    radio.SetTextShadowDepth(textShadowDepth_);
+    radio.SetReadOnlyColor(readOnlyColor_);
+    radio.SetReadOnlyColorOnFocus(readOnlyColorOnFocus_);
+    radio.SetTransparentColor(transparentColor_);
+    radio.SetWinMaskColor(winMaskColor_);
+    radio.SetTabOnEnter(tabOnEnter_);
+    if (radio.CustomGlyphs().Width() != customGlyphs_.Width() ||
+        customGlyphs_.IsEmpty() != radio.CustomGlyphs().IsEmpty())
+      radio.SetCustomGlyphs(customGlyphs_);
+    if (radio.CustomGlyphImages() != glyphImages_) radio.SetCustomGlyphImages(glyphImages_);
     radio.TScCustomGlyphButton::SetReadOnly(readOnly_);
   }
 }

@@ -73,6 +73,38 @@ class TScRadioGroup : public TScGroupBox {
   void SetItemHotTrack(bool value);
   TColor ItemFrameColor() const { return itemFrameColor_; }
   void SetItemFrameColor(TColor value);
+  TColor ItemHighlightColor() const { return itemHighlightColor_; }
+  void SetItemHighlightColor(TColor value);
+  TColor ItemHotTrackColor() const { return itemHotTrackColor_; }
+  void SetItemHotTrackColor(TColor value);
+  TScHotTrackColorType ItemHotTrackColorType() const { return itemHotTrackColorType_; }
+  void SetItemHotTrackColorType(TScHotTrackColorType value);
+  TTextStyle TextStyle() const { return textStyle_; }
+  void SetTextStyle(TTextStyle value);
+  bool LightTextStyle() const { return lightTextStyle_; }
+  void SetLightTextStyle(bool value);
+  TColor TextHighlightColor() const { return textHighlightColor_; }
+  void SetTextHighlightColor(TColor value);
+  TColor TextShadowColor() const { return textShadowColor_; }
+  void SetTextShadowColor(TColor value);
+  int TextShadowDepth() const { return textShadowDepth_; }
+  void SetTextShadowDepth(int value);
+  TColor ReadOnlyColor() const { return readOnlyColor_; }
+  void SetReadOnlyColor(TColor value);
+  bool ReadOnlyColorOnFocus() const { return readOnlyColorOnFocus_; }
+  void SetReadOnlyColorOnFocus(bool value);
+  TColor TransparentColor() const { return transparentColor_; }
+  void SetTransparentColor(TColor value);
+  TColor WinMaskColor() const { return winMaskColor_; }
+  void SetWinMaskColor(TColor value);
+  // A strip of six radio cells handed to every item; empty: the drawn glyph.
+  const Bitmap& CustomGlyphs() const { return customGlyphs_; }
+  void SetCustomGlyphs(const Bitmap& strip);
+  // An image list of radio cells handed to every item (wins over the strip).
+  ImageList* CustomGlyphImages() const { return glyphImages_; }
+  void SetCustomGlyphImages(ImageList* list);
+  bool TabOnEnter() const { return tabOnEnter_; }
+  void SetTabOnEnter(bool value) { tabOnEnter_ = value; }
   bool CanModify() const { return !readOnly_; }
 
   // The form's initialisation step reaches the group through this: the
@@ -131,6 +163,21 @@ class TScRadioGroup : public TScGroupBox {
   bool readOnly_ = false;
   bool itemHotTrack_ = false;
   TColor itemFrameColor_ = clBtnShadow;
+  TColor itemHighlightColor_ = clHighlight;
+  TColor itemHotTrackColor_ = 0x149BF0;
+  TScHotTrackColorType itemHotTrackColorType_ = htctActual;
+  TTextStyle textStyle_ = tsNormal;
+  bool lightTextStyle_ = false;
+  TColor textHighlightColor_ = clBtnHighlight;
+  TColor textShadowColor_ = clBtnShadow;
+  int textShadowDepth_ = 2;
+  TColor readOnlyColor_ = clInfoBk;
+  bool readOnlyColorOnFocus_ = false;
+  TColor transparentColor_ = 0x008080;
+  TColor winMaskColor_ = 0x00FF00;
+  Bitmap customGlyphs_;
+  QPointer<ImageList> glyphImages_;
+  bool tabOnEnter_ = false;
   bool reverting_ = false;
 };
 

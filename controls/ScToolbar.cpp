@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "controls/ScToolbarPopup.h"
 #include "platform/canvas/QtCanvas.h"
 #include "platform/os/AsciiCase.h"
 
@@ -312,6 +313,7 @@ TScToolbarWidget::TScToolbarWidget(QWidget* parent, const QString& name)
       button->Button().SetLayout(layout);
     }
   };
+  bar.OnButtonSettingsChanged = [this] { AdoptToolbarStyles(); };
   bar.OnOrientationChanged = [this](TOrientation orientation) {
     for (QObject* child : children())
       if (auto* spacer = dynamic_cast<TScSpacerWidget*>(child)) spacer->SetOrientation(orientation);
@@ -366,10 +368,7 @@ void TScToolbarWidget::PositionControls() {
       QCoreApplication::postEvent(parentWidget(), new QEvent(QEvent::LayoutRequest));
   }
   // The overflow button: made when first needed, at the right edge.
-  if (bar.OverflowShown() && !overflow_) {
-    overflow_ = new QWidget(this);
-    overflow_->setObjectName("OverflowButton");
-  }
+  if (bar.OverflowShown() && !overflow_) overflow_ = new TScToolbarPopupButton(*this);
   if (overflow_) {
     const bool show = bar.OverflowShown() && !bar.WrapControls() && bar.Orientation() == orHorizontal;
     const Rect r = OverflowButtonBounds(width(), height());
@@ -377,6 +376,17 @@ void TScToolbarWidget::PositionControls() {
     overflow_->setVisible(show);
   }
   positioning_ = false;
+}
+
+void TScToolbarWidget::SetImages(ImageList* list) {
+  images_ = list;
+  AdoptToolbarStyles();
+}
+
+void TScToolbarWidget::AdoptToolbarStyles() {
+  for (QObject* child : children())
+    if (auto* button = dynamic_cast<TScToolButtonWidget*>(child)) button->AdoptToolbarStyles();
+  PositionControls();
 }
 
 void TScToolbarWidget::Realign() {

@@ -15,6 +15,7 @@
 #include "controls/ScPanelWidget.h"
 #include "controls/ScToolbarButton.h"
 #include "controls/ScToolbarLayout.h"
+#include "platform/forms/ImageList.h"
 
 namespace vandrel {
 
@@ -183,6 +184,11 @@ class TScToolbarWidget : public TScPanel {
   void PositionControls();
   // The overflow button's widget, once the overflow was first needed.
   QWidget* OverflowButton() const { return overflow_; }
+  // The images tool buttons without a list of their own draw from.
+  ImageList* Images() const { return images_; }
+  void SetImages(ImageList* list);
+  // The tool buttons take the toolbar's button settings again.
+  void AdoptToolbarStyles();
 
  protected:
   void Realign() override;
@@ -191,6 +197,7 @@ class TScToolbarWidget : public TScPanel {
  private:
   TScToolbarControlList list_;
   QPointer<QWidget> overflow_;
+  QPointer<ImageList> images_;
   bool positioning_ = false;
 };
 

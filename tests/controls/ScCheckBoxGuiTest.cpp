@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPixmap>
 
 #include <memory>
 #include <vector>
@@ -130,6 +131,36 @@ TEST(TScCheckBoxTest, CustomStripsSizeTheGlyphAndAutoSizeFollows) {
   box.SetCustomGlyphs(Bitmap());
   EXPECT_FALSE(box.UseCustomGlyphs());
   EXPECT_EQ(box.GlyphSize(), (Size{13, 13}));
+
+  // An image list of cells wins over the strip and gives the glyph its size.
+  ImageList cells(nullptr, "RadioCells", 15, 15);
+  TScRadioButton listed;
+  listed.SetCustomGlyphImages(&cells);
+  EXPECT_FALSE(listed.UseCustomGlyphs());  // an empty list is no glyph source
+  for (int i = 0; i < 8; ++i) {
+    QPixmap cell(15, 15);
+    cell.fill(QColor(i * 30, 0, 0));
+    cells.Add(cell);
+  }
+  listed.SetCustomGlyphImages(&cells);
+  EXPECT_TRUE(listed.UseCustomGlyphs());
+  EXPECT_EQ(listed.GlyphSize(), (Size{15, 15}));
+  auto cellShown = [&] {
+    const QImage image = test::PaintImage(60, 20, [&](Canvas& c) {
+      listed.SetSize(60, 20);
+      listed.Paint(c);
+    });
+    const Rect g = listed.GetButtonRect();
+    return static_cast<int>(test::PixelAt(image, g.left + 7, g.top + 7) & 0xFF) / 30;
+  };
+  EXPECT_EQ(cellShown(), 0);
+  listed.SetChecked(true);
+  EXPECT_EQ(cellShown(), 1);
+  listed.SetHotTrack(true);
+  listed.MouseEnter();
+  EXPECT_EQ(cellShown(), 7);  // hot cells only with more than six images
+  listed.SetEnabled(false);
+  EXPECT_EQ(cellShown(), 5);
 
   // Auto size: caption width + glyph + 6; glyph on the left by default.
   box.SetCaption("Present");

@@ -136,6 +136,19 @@ TEST(TScRadioGroup, ItemFontFollowsFontUntilSetAndLoadingIsSilent) {
   group.SetFont(Font{});
   EXPECT_EQ(group.ItemFont(), own);
   EXPECT_EQ(group.ItemHeight(), GetFontLineHeight(own));
+  // The items' look is set on the group and handed to every item.
+  group.SetItemHotTrack(true);
+  group.SetItemHighlightColor(clRed);
+  group.SetTextStyle(tsRaised);
+  group.SetCustomGlyphs(Bitmap(78, 13));
+  for (int i = 0; i < group.ButtonCount(); ++i) {
+    const TScCustomGlyphButton& item = group.Button(i)->GlyphButton();
+    EXPECT_TRUE(item.HotTrack());
+    EXPECT_EQ(item.HighlightColor(), clRed);
+    EXPECT_EQ(item.TextStyle(), tsRaised);
+    EXPECT_TRUE(item.UseCustomGlyphs());
+    EXPECT_EQ(item.GetFont(), own);
+  }
 
   // Set up like a form: the stored index checks its item without events.
   TScRadioGroup loaded(&parent, "LoadedGroup");
