@@ -120,6 +120,15 @@ void Form::reject() {
 }
 
 void Form::keyPressEvent(QKeyEvent* event) {
+  for (QWidget* child : findChildren<QWidget*>()) {
+    auto* target = dynamic_cast<DialogKeyTarget*>(child);
+    // A box or window owned by this one is a window of its own: its controls are not this form's.
+    if (!target || child->window() != this || !child->isVisibleTo(this) || !child->isEnabled()) continue;
+    if (target->DialogKey(*event)) {
+      event->accept();
+      return;
+    }
+  }
   const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
   if (mods == Qt::NoModifier) {
     const bool escape = event->key() == Qt::Key_Escape;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QKeyEvent>
 #include <QPointer>
 #include <functional>
 
@@ -10,6 +11,16 @@
 namespace vandrel {
 
 class Button;
+
+// A control other than Button that answers keys reaching its form: Enter,
+// Escape and accelerators (the styled push buttons). The form offers each
+// such key to its visible, enabled targets before its own buttons.
+class DialogKeyTarget {
+ public:
+  virtual ~DialogKeyTarget() = default;
+  // True when the control took the key.
+  virtual bool DialogKey(const QKeyEvent& event) = 0;
+};
 
 // The base of every window: a top-level widget whose components are created
 // in code as members named like the window's components (also their
