@@ -81,7 +81,9 @@ class TScCustomEdit : public TScStateColoredControl {
 
   // ---- Geometry and painting ----
   // The text area inside the frame and the button strip.
-  Rect EditRect(int width, int height) const;
+  virtual Rect EditRect(int width, int height) const;
+  // Pasting and cutting may change the text.
+  virtual bool ClipboardEditAllowed() const { return !readOnly_; }
   Rect ButtonRect(int width, int height) const;
   bool OverButton(int x, int y, int width, int height) const;
   // Frame and button, and the background when fillInterior; the text is

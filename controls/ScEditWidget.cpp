@@ -33,9 +33,13 @@ void TScEdit::Init() {
 }
 
 void TScEdit::Invalidate() {
+  if (syncing_) return;
   syncing_ = true;
   const QString text = QString::fromStdString(state_->Text());
-  if (QLineEdit::text() != text) QLineEdit::setText(text);
+  if (QLineEdit::text() != text) {
+    QLineEdit::setText(text);
+    setCursorPosition(state_->SelStart());
+  }
   setMaxLength(state_->EffectiveMaxLength());
   setReadOnly(state_->ReadOnly());
   setAlignment(state_->Alignment() == taCenter         ? Qt::AlignHCenter | Qt::AlignVCenter
@@ -64,6 +68,17 @@ void TScEdit::paintEvent(QPaintEvent* event) {
 }
 
 void TScEdit::keyPressEvent(QKeyEvent* event) {
+  if ((event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) && !state_->ClipboardEditAllowed()) {
+    state_->InvalidKeyPressed();
+    return;
+  }
+  // The state's rules look at the selection as the line edit has it.
+  syncing_ = true;
+  if (hasSelectedText())
+    state_->SetSel(selectionStart(), static_cast<int>(selectedText().toStdU32String().size()));
+  else
+    state_->SetSel(cursorPosition(), 0);
+  syncing_ = false;
   int key = event->key();
   state_->KeyDown(key, event->modifiers());
   if (key == 0) return;
