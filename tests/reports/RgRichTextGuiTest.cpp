@@ -17,13 +17,6 @@ using namespace vandrel::reports::test;
 
 namespace {
 
-std::vector<std::string> AllTexts(const RecordingPrinter& printer) {
-  std::vector<std::string> out;
-  for (const auto& page : printer.pages)
-    for (const auto& t : PageTexts(page)) out.push_back(t.text);
-  return out;
-}
-
 QString Numbered(int count) {
   QStringList lines;
   for (int i = 0; i < count; ++i) lines << QStringLiteral("line %1").arg(i);
