@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTextOption>
 #include <algorithm>
 #include <cmath>
 
@@ -53,6 +54,12 @@ double TRgCustomRichText::ApplyFont(QTextDocument& document, bool scaled) {
   font.setStrikeOut(Font.Style & fsStrikeOut);
   document.setDefaultFont(font);
   document.setDocumentMargin(0);
+  // The control's alignment is the text's unless a paragraph sets its own.
+  QTextOption option = document.defaultTextOption();
+  option.setAlignment(Alignment() == TRgAlignment::taRightJustify ? Qt::AlignRight
+                      : Alignment() == TRgAlignment::taCenter     ? Qt::AlignHCenter
+                                                                  : Qt::AlignLeft);
+  document.setDefaultTextOption(option);
   return size;
 }
 

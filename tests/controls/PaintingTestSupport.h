@@ -9,6 +9,7 @@
 #include "controls/ScCommon.h"
 #include "platform/canvas/EmfRecords.h"
 #include "tests/support/canvas/CanvasImages.h"
+#include "tests/support/canvas/RecordedTexts.h"
 
 namespace vandrel::test {
 
@@ -38,29 +39,9 @@ inline std::string Column(const Rows& rows, size_t x) {
   return column;
 }
 
-// A text drawn, as the recording canvas wrote it: its reference point.
-struct DrawnText {
-  int x = 0, y = 0;
-  std::string text;
-  bool operator==(const DrawnText&) const = default;
-};
-
 // The texts a painting draws, in order, read back from its record list.
 inline std::vector<DrawnText> RecordedTexts(int w, int h, const Drawing& paint) {
-  const std::vector<std::uint8_t> bytes = Record(w, h, paint);
-  std::vector<DrawnText> texts;
-  emf::Reader reader(bytes);
-  while (auto record = reader.Next()) {
-    if (record->Type() != emf::kExtTextOutW) continue;
-    const auto x = record->I32(36), y = record->I32(40);
-    const auto count = record->U32(44), offset = record->U32(48);
-    if (!x || !y || !count || !offset) continue;
-    std::u16string text;
-    for (std::uint32_t i = 0; i < *count; ++i)
-      if (auto c = record->U16(*offset + 2 * i)) text += static_cast<char16_t>(*c);
-    texts.push_back({*x, *y, emf::Utf16ToUtf8(text)});
-  }
-  return texts;
+  return TextRecords(Record(w, h, paint));
 }
 
 }  // namespace vandrel::test

@@ -11,13 +11,11 @@
 
 #include "platform/canvas/EmfPlayer.h"
 #include "platform/canvas/QtCanvas.h"
+#include "tests/fuzz/FuzzGuiApplication.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  // Text records need the fonts of a GUI application; no display is needed.
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static QGuiApplication* application = new QGuiApplication(*argc, *argv);
-  (void)application;
+  vandrel::fuzz::StartOffscreenGuiApplication(argc, argv);
   return 0;
 }
 

@@ -10,12 +10,11 @@
 #include "platform/canvas/JpegImage.h"
 #include "platform/canvas/Picture.h"
 #include "platform/canvas/QtCanvas.h"
+#include "tests/fuzz/FuzzGuiApplication.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static QGuiApplication* application = new QGuiApplication(*argc, *argv);
-  (void)application;
+  vandrel::fuzz::StartOffscreenGuiApplication(argc, argv);
   return 0;
 }
 

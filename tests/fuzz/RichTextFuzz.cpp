@@ -8,12 +8,11 @@
 #include <cstdlib>
 
 #include "reports/RgRtfReader.h"
+#include "tests/fuzz/FuzzGuiApplication.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static QGuiApplication* application = new QGuiApplication(*argc, *argv);
-  (void)application;
+  vandrel::fuzz::StartOffscreenGuiApplication(argc, argv);
   return 0;
 }
 

@@ -10,35 +10,28 @@
 #include "reports/RgExport.h"
 #include "reports/RgReport.h"
 #include "tests/reports/RecordingPrinter.h"
+#include "tests/support/canvas/RecordedTexts.h"
 
 namespace vandrel::reports::test {
 
 // One text of a page: its reference point in device pixels.
-struct PageText {
-  int x = 0, y = 0;
-  std::string text;
-  bool operator==(const PageText&) const = default;
-};
+using PageText = vandrel::test::DrawnText;
 
 inline std::vector<PageText> PageTexts(const std::vector<std::uint8_t>& page) {
-  std::vector<PageText> texts;
-  emf::Reader reader(page);
-  while (auto record = reader.Next()) {
-    if (record->Type() != emf::kExtTextOutW) continue;
-    const auto x = record->I32(36), y = record->I32(40);
-    const auto count = record->U32(44), offset = record->U32(48);
-    if (!x || !y || !count || !offset) continue;
-    std::u16string text;
-    for (std::uint32_t i = 0; i < *count; ++i)
-      if (auto c = record->U16(*offset + 2 * i)) text += static_cast<char16_t>(*c);
-    texts.push_back({*x, *y, emf::Utf16ToUtf8(text)});
-  }
-  return texts;
+  return vandrel::test::TextRecords(page);
 }
 
 inline std::vector<std::string> TextsOnly(const std::vector<PageText>& texts) {
   std::vector<std::string> out;
   for (const auto& t : texts) out.push_back(t.text);
+  return out;
+}
+
+// Every text of every page, in order.
+inline std::vector<std::string> AllTexts(const RecordingPrinter& printer) {
+  std::vector<std::string> out;
+  for (const auto& page : printer.pages)
+    for (const auto& t : PageTexts(page)) out.push_back(t.text);
   return out;
 }
 

@@ -16,13 +16,6 @@ using namespace vandrel::reports::test;
 
 namespace {
 
-std::vector<std::string> AllTexts(const RecordingPrinter& printer) {
-  std::vector<std::string> out;
-  for (const auto& page : printer.pages)
-    for (const auto& t : PageTexts(page)) out.push_back(t.text);
-  return out;
-}
-
 class ExprControls : public ::testing::Test, public ControlReport {
  protected:
   MemoryDataset data{{{"Org", FieldType::String, 10}, {"N", FieldType::Integer}, {"F", FieldType::Float}}};

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 #include "platform/os/MainThread.h"
@@ -170,6 +171,50 @@ TEST(TRgStandardPreviewInterface, ShowsAWindowBoundToThePrinter) {
   EXPECT_EQ(preview->RgPrinter(), &printer);
   delete window;
   EXPECT_EQ(printer.Client(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Preview, LinksUnderTheMouseAreReportedAndFollowed) {
+  Pages(1);
+  preview.SetRgPrinter(&printer);
+  preview.SetZoom(50);
+  TRgPreviewImage& image = *preview.Image();
+  image.Links = {THyperlink(Rect{100, 100, 200, 200}, QStringLiteral("INT:target"))};
+  EXPECT_EQ(image.Hyperlink(60, 60), QStringLiteral("INT:target"));  // page point (120, 120)
+  EXPECT_EQ(image.Hyperlink(101, 60), QString());                    // (202, 120): outside
+  std::vector<std::pair<THyperlinkEventType, QString>> events;
+  bool handle = true;
+  preview.SetOnHyperlink([&](TRgPrinter* sender, THyperlinkEventType type, const QString& link, bool& handled) {
+    EXPECT_EQ(sender, &printer);
+    events.emplace_back(type, link);
+    handled = handle;
+  });
+  auto send = [&](QEvent::Type type, QPoint at) {
+    QMouseEvent event(type, at, image.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&image, &event);
+  };
+  send(QEvent::MouseMove, {60, 60});
+  EXPECT_TRUE(image.IsOverLink());
+  EXPECT_EQ(image.cursor().shape(), Qt::PointingHandCursor);
+  send(QEvent::MouseButtonPress, {60, 60});
+  send(QEvent::MouseMove, {5, 5});
+  EXPECT_FALSE(image.IsOverLink());
+  EXPECT_EQ(events, (std::vector<std::pair<THyperlinkEventType, QString>>{
+                        {THyperlinkEventType::heCursorMoveOver, QStringLiteral("INT:target")},
+                        {THyperlinkEventType::heGoto, QStringLiteral("INT:target")},
+                        {THyperlinkEventType::heCursorMoveAway, QString()}}));
+  // Unhandled, the link is followed.
+  bool followed = false;
+  RegisterHyperlinkSource(QStringLiteral("target"), [&](TRgReportPrinter*, const QString&) { followed = true; });
+  handle = false;
+  send(QEvent::MouseMove, {60, 60});
+  send(QEvent::MouseButtonPress, {60, 60});
+  UnregisterHyperlinkSource(QStringLiteral("target"));
+  EXPECT_TRUE(followed);
 }
 
 }  // namespace

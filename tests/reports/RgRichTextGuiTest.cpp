@@ -17,13 +17,6 @@ using namespace vandrel::reports::test;
 
 namespace {
 
-std::vector<std::string> AllTexts(const RecordingPrinter& printer) {
-  std::vector<std::string> out;
-  for (const auto& page : printer.pages)
-    for (const auto& t : PageTexts(page)) out.push_back(t.text);
-  return out;
-}
-
 QString Numbered(int count) {
   QStringList lines;
   for (int i = 0; i < count; ++i) lines << QStringLiteral("line %1").arg(i);
@@ -189,6 +182,22 @@ TEST_F(RichText, ADataBoundControlPrintsEachRecordsText) {
   blob->DataField = QStringLiteral("Rtf");
   RunReport();
   EXPECT_EQ(AllTexts(printer), (std::vector<std::string>{"first", "one", "second", "two"}));
+}
+
+TEST_F(RichText, AParentEditorsTextIsPrintedAndAlignedByTheControl) {
+  QTextDocument parent;
+  parent.setPlainText(QStringLiteral("from the form"));
+  auto* rich = Place<TRgRichText>(title, 100, 0, 1500, 200);
+  rich->SetParentRichEdit(&parent);
+  EXPECT_EQ(rich->InnerEditor().toPlainText(), QStringLiteral("from the form"));
+  rich->SetAlignment(TRgAlignment::taRightJustify);
+  RunReport();
+  const auto texts = PageTexts(printer.pages.at(0));
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "from the form");
+  EXPECT_GT(texts[0].x, printer.XPos(100 + 750)) << "right-aligned in its rectangle";
+  rich->SetLines(QStringLiteral("both"));
+  EXPECT_EQ(parent.toPlainText(), QStringLiteral("both"));
 }
 
 }  // namespace

@@ -105,9 +105,15 @@ TEST_F(TextControls, ALabelPrintsAtItsPlaceAndHandsItsLineToTheFilter) {
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0], (PageText{printer.XPos(100 + 100), printer.YPos(100), "Hello"}));
 
+  label->Color = 0x00FFFF;  // a coloured background goes to the filter as a filled rectangle
   for (bool records : {false, true}) {
     LoggingFilter filter(records);
     report.ExportToFilter(filter);
+    bool background = false;
+    for (const auto& g : filter.graphics)
+      background = background || (g.graphic.kind == TRgGraphicKind::rgkRectangle && g.graphic.brush.color == 0x00FFFF &&
+                                  g.x == printer.XPos(200));
+    EXPECT_TRUE(background);
     if (records) {
       ASSERT_EQ(filter.recs.size(), 1u);
       EXPECT_TRUE(filter.texts.empty());
