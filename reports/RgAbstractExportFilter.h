@@ -74,6 +74,8 @@ class TRgAbstractExportFilter : public TRgExportFilter {
   QString GetDescription() const override { return QString(); }
   QString GetExtension() const override { return QString(); }
   QString GetFilterName() const override { return QStringLiteral("RgAbstract"); }
+  // The controls' records carry the worksheet column the column mode needs.
+  bool TakesTextOutRec() const override { return true; }
 
   void Start(int paperWidth, int paperLength, const TRgExportFont* font) override;
   void EndPage() override;

@@ -6,9 +6,10 @@
 #include <QDir>
 
 #include "reports/RgPrinter.h"
+#include "reports/RgReport.h"
+#include "reports/RgTextCtrls.h"
 #include "reports/RgWMFFilter.h"
 #include "tests/reports/ExportFixtures.h"
-#include "tests/reports/ExportTextPrintable.h"
 
 using namespace vandrel;
 using namespace vandrel::reports;
@@ -48,8 +49,12 @@ class MetafileReport : public ::testing::Test {
     auto* detail = report.Add<TRgBand>(rbDetail);
     detail->Size.SetHeight(100);
     detail->ForceNewPage = true;
-    auto* text = detail->AddPrintable<ExportText>([this] { return data.FieldByName("Name").toString(); });
+    auto* text = detail->AddPrintable<TRgDBText>();
     text->Size.SetLeft(200);
+    text->Size.SetWidth(800);
+    text->Size.SetHeight(50);
+    text->SetDataSet(&data);
+    text->SetDataField("Name");
     folder = QString::fromStdString(vandrel::test::MakeTempFolder("wmf").string());
   }
 
