@@ -129,6 +129,8 @@ class CameraTracker final : public CameraTracking {
   // The window's values; read by the engine calls at the moment of use.
   void SetSettings(const CameraSystemSettings& settings);
   CameraSystemSettings Settings() const;
+  // The engine's CameraTrackingActive; the owner sets it back to null before
+  // the engine goes (the tracker's stop clears the flag it names).
   void SetTrackingActiveFlag(std::atomic<bool>* flag);
 
   // Main thread. False after a failed start (its message shown once); an
