@@ -191,6 +191,7 @@ class CameraTracker final : public CameraTracking {
   std::map<std::uint32_t, unsigned> unitPositions_;
   std::array<camera_slot, VISCA_MAX_CAMERAS> slots_{};
   bool slotTimerExpired_ = false;
+  std::atomic<int> missedTicks_{0};  // ticks that found the lock taken
   int trackedCameraCount_ = 0;
   std::list<int> camerasInUse_;
   std::list<chan_id_pair> waitingSpeakers_;
