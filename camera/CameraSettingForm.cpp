@@ -89,6 +89,8 @@ TCameraSettingForm::TCameraSettingForm(QWidget* owner, CameraSettingFormSetup se
   // Dialog border with only the system menu.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
+  // The classic 8 point dialog font, through its metric twin.
+  setFont(QFont(QStringLiteral("Liberation Sans"), 8));
   SetClientSize(351, 320);
   PositionDialog = new TNewPositionForm(this);
   BuildTree();
@@ -295,7 +297,9 @@ void TCameraSettingForm::BuildVISCAPage() {
   for (int i = 0; i < 3; ++i) {
     auto* r = new RadioButton(VISCACameraUseRadioGroupBox, QStringLiteral("VISCACameraUseRadioGroupBoxItem%1").arg(i));
     r->SetCaption(LoadStr(modes[i]));
-    r->setGeometry(6 + (i % 2) * 108, 14 + (i / 2) * 16, 106, 16);
+    // Exclusive and Maximize side by side, the longer text below them.
+    const QRect places[] = {{6, 14, 106, 16}, {6, 30, 210, 16}, {118, 14, 100, 16}};
+    r->setGeometry(places[i]);
     r->OnClick = [this](QObject*) { VISCACameraUseRadioGroupBoxClick(); };
     VISCACameraUseRadioButtons[static_cast<std::size_t>(i)] = r;
   }

@@ -297,10 +297,19 @@ void CameraTracker::Service() {
 }
 
 void CameraTracker::TrackingTimerTick() {
-  std::lock_guard lock(mutex_);
+  // The main thread never waits for an engine call that is handing its
+  // drives to the link: a tick that finds the lock taken is counted and
+  // applied with the next one.
+  std::unique_lock lock(mutex_, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    ++missedTicks_;
+    return;
+  }
+  const int ticks = 1 + missedTicks_.exchange(0);
   for (camera_slot& slot : slots_) {
     if ((slot.state == CAMERA_SLOT_AIMING || slot.state == CAMERA_SLOT_RETURNING) && slot.ticks > 0) {
-      if (--slot.ticks == 0) slotTimerExpired_ = true;
+      slot.ticks = std::max(0, slot.ticks - ticks);
+      if (slot.ticks == 0) slotTimerExpired_ = true;
     }
   }
 }

@@ -129,6 +129,8 @@ class CameraTracker final : public CameraTracking {
   // The window's values; read by the engine calls at the moment of use.
   void SetSettings(const CameraSystemSettings& settings);
   CameraSystemSettings Settings() const;
+  // The engine's CameraTrackingActive; the owner sets it back to null before
+  // the engine goes (the tracker's stop clears the flag it names).
   void SetTrackingActiveFlag(std::atomic<bool>* flag);
 
   // Main thread. False after a failed start (its message shown once); an
@@ -189,6 +191,7 @@ class CameraTracker final : public CameraTracking {
   std::map<std::uint32_t, unsigned> unitPositions_;
   std::array<camera_slot, VISCA_MAX_CAMERAS> slots_{};
   bool slotTimerExpired_ = false;
+  std::atomic<int> missedTicks_{0};  // ticks that found the lock taken
   int trackedCameraCount_ = 0;
   std::list<int> camerasInUse_;
   std::list<chan_id_pair> waitingSpeakers_;

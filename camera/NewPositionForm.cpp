@@ -8,6 +8,7 @@ TNewPositionForm::TNewPositionForm(QWidget* owner) : Form(owner, QStringLiteral(
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
   SetPosition(Position::OwnerFormCenter);
   SetCaption(LoadStr(strNewPosition));
+  setFont(QFont(QStringLiteral("Liberation Sans"), 8));
   SetClientSize(200, 130);
   NewPositionRadioButton = new RadioButton(this, QStringLiteral("NewPositionRadioButton"));
   NewPositionRadioButton->setGeometry(12, 12, 20, 20);

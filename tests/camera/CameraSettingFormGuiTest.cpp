@@ -122,6 +122,27 @@ TEST_F(CameraSettingFormTest, FirstCreationWritesEveryDefault) {
   EXPECT_EQ(Form().Caption(), "Camera configuration");
 }
 
+TEST_F(CameraSettingFormTest, StoredValuesOutOfRangeAreLimitedOrLeaveNoChoice) {
+  SettingsRegistry->WriteInteger("CameraCommunicationRS232Speed", 7);
+  SettingsRegistry->WriteInteger("CameraCommunicationRS232Port", 40);
+  SettingsRegistry->WriteInteger("VISCAPanSpeed", 0);
+  SettingsRegistry->WriteInteger("VISCAToNeutralTimeout", -1);
+  SettingsRegistry->WriteInteger("VISCACameraMode", 5);
+  TCameraSettingForm& f = Form();
+  EXPECT_EQ(f.CommRS232SpeedComboBox->ItemIndex(), -1) << "no speed chosen: the line keeps its own";
+  EXPECT_EQ(f.ComPortScSpinEdit->value(), 32);
+  EXPECT_EQ(f.VISCAPanSpeedScSpinEdit->value(), 1);
+  EXPECT_EQ(f.CameraToNeutralTimeoutScSpinEdit->value(), 0);
+  for (RadioButton* r : f.VISCACameraUseRadioButtons) EXPECT_FALSE(r->Checked());
+  const CameraSystemSettings s = f.CurrentSettings();
+  EXPECT_EQ(s.speed, -1);
+  EXPECT_EQ(s.mode, -1);
+  // A choice made now is stored at once.
+  f.VISCACameraUseRadioButtons[2]->click();
+  EXPECT_EQ(SettingsRegistry->ReadInteger("VISCACameraMode"), 2);
+  EXPECT_EQ(f.Tracker().Settings().mode, VISCA_CAMERA_MODE_MAXIMIZE);
+}
+
 TEST_F(CameraSettingFormTest, TheTreeShowsPagesAndSelectsOrDisablesTheSystem) {
   TCameraSettingForm& f = Form();
   QTreeWidget* tree = f.CameraSettingTreeView;

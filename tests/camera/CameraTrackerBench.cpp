@@ -187,6 +187,7 @@ int main(int argc, char** argv) {
   const Run tracked = runFloors(true);
   engine.Deactivate();
   tracker.StopCameraSystem();
+  tracker.SetTrackingActiveFlag(nullptr);  // the engine's flag goes with the core
   rig.Stop();
 
   const std::vector<double> aims = timed.Aims();

@@ -440,6 +440,22 @@ TEST(CameraTracker, TelemetryFollowsTheHeardSpeaker) {
   EXPECT_EQ(rig.tracker->TX1500ChannelSelection(1).position, 1u);
 }
 
+TEST(CameraTracker, ATickDuringAnEngineDriveIsKeptForLaterNotWaitedFor) {
+  Rig rig(1);
+  rig.links.driveDelayUs = 100000;  // each drive holds the engine call 0.1 s
+  rig.Settings(VISCA_CAMERA_MODE_EXCLUSIVE, 3);
+  ASSERT_TRUE(rig.tracker->StartCameraSystem(Positions("1:1")));
+  std::thread engine([&] { rig.tracker->AimCameraAtUnit(1, 1001); });
+  while (rig.links.record.insideDrive.load() == 0) std::this_thread::yield();
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < 3; ++i) rig.tracker->TrackingTimerTick();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(50)) << "the ticks did not wait";
+  engine.join();
+  EXPECT_EQ(SlotText(*rig.tracker, 1), "A1:40");
+  rig.tracker->TrackingTimerTick();  // the three kept and this one
+  EXPECT_EQ(SlotText(*rig.tracker, 1), "A1:36");
+}
+
 TEST(CameraTracker, StopFreesTheLinkOnlyOnceNoEngineCallIsInsideIt) {
   for (int round = 0; round < 10; ++round) {
     Rig rig(2);

@@ -34,6 +34,7 @@ struct FakeLinkRecord {
   std::atomic<int> linksAlive{0};
   std::atomic<int> linksMade{0};
   std::atomic<bool> callAfterClose{false};
+  std::atomic<int> insideDrive{0};  // calls inside a drive now
   void Add(const std::string& call) {
     std::lock_guard lock(mutex);
     calls.push_back(call);
@@ -86,9 +87,11 @@ class FakeVISCALink final : public TrackingVISCALink {
 
  private:
   void Used() {
+    ++record_.insideDrive;
     if (closed_) record_.callAfterClose = true;
     if (delayUs_ > 0) std::this_thread::sleep_for(std::chrono::microseconds(delayUs_));
     if (closed_) record_.callAfterClose = true;
+    --record_.insideDrive;
   }
   FakeLinkRecord& record_;
   bool opens_;

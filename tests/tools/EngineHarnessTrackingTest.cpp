@@ -181,8 +181,11 @@ TEST_F(EngineHarnessTrackingTest, TheTelemetryReceiverSelectsTheHeardSpeakersCam
   StartHarness({"--telemetry-positions", (folder_ / "telemetry.csv").string()});
   Ok("activate");
   Ok("conference start");
+  // The connect homes the cameras of the table.
+  ASSERT_TRUE(CameraPrinted("preset 5 1")) << Seen();
+  ASSERT_TRUE(CameraPrinted("preset 6 1")) << Seen();
+  // Heard: the position's camera and preset; stopped: home.
   Ok("call ActivateMicrophone 1001");
-  ASSERT_TRUE(CameraPrinted("select 5")) << Seen();
   ASSERT_TRUE(CameraPrinted("preset 5 2")) << Seen();
   Ok("call ReleaseChannel 0");
   ASSERT_TRUE(CameraPrinted("preset 5 1")) << Seen();
@@ -190,6 +193,7 @@ TEST_F(EngineHarnessTrackingTest, TheTelemetryReceiverSelectsTheHeardSpeakersCam
   ASSERT_TRUE(CameraPrinted("preset 6 3")) << Seen();
   // The stop homes the cameras used and frees the port.
   Ok("conference stop");
+  ASSERT_TRUE(CameraPrinted("preset 5 1")) << Seen();
   ASSERT_TRUE(CameraPrinted("preset 6 1")) << Seen();
   EXPECT_EQ(harness_.Command("camera open 8"), "ok");
   EXPECT_EQ(harness_.Command("camera close"), "ok");

@@ -76,7 +76,11 @@ Harness::Harness(Options options) : options_(std::move(options)) {}
 
 Harness::~Harness() {
   // The camera links go first: their events are queued through the core.
-  if (tracker_) tracker_->StopCameraSystem();
+  if (tracker_) {
+    tracker_->StopCameraSystem();
+    // The engine's flag goes with the core below; the tracker outlives it.
+    tracker_->SetTrackingActiveFlag(nullptr);
+  }
   visca_.reset();
   telemetry_.reset();
   if (core_) core_->Stop();
