@@ -1,5 +1,6 @@
 #include "reportviewers/Lzw.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -62,36 +63,31 @@ class BitWriter {
   int pending_ = 0;
 };
 
-// The encoder's table: an entry is a known entry plus one byte, found by
-// hashing that pair. Entries 0..255 are the single bytes.
+// The encoder's table: an entry is a known entry plus one byte, found
+// directly by that pair (0: none; no entry added has a code below 258). A
+// reset clears only the pairs that were set.
 class EncoderTable {
  public:
-  EncoderTable() : keys_(kSlots), codes_(kSlots) { Reset(); }
-  void Reset() { std::fill(keys_.begin(), keys_.end(), kEmpty); }
+  EncoderTable() : child_(static_cast<std::size_t>(kTableSize) * 256, 0) { used_.reserve(kTableSize); }
+  void Reset() {
+    for (std::uint32_t slot : used_) child_[slot] = 0;
+    used_.clear();
+  }
   // The code of prefix + byte, or -1.
   int Find(int prefix, std::uint8_t byte) const {
-    const std::uint32_t key = Key(prefix, byte);
-    for (std::uint32_t slot = Hash(key);; slot = (slot + 1) & (kSlots - 1)) {
-      if (keys_[slot] == key) return codes_[slot];
-      if (keys_[slot] == kEmpty) return -1;
-    }
+    const std::uint16_t code = child_[Slot(prefix, byte)];
+    return code != 0 ? code : -1;
   }
   void Add(int prefix, std::uint8_t byte, int code) {
-    const std::uint32_t key = Key(prefix, byte);
-    std::uint32_t slot = Hash(key);
-    while (keys_[slot] != kEmpty) slot = (slot + 1) & (kSlots - 1);
-    keys_[slot] = key;
-    codes_[slot] = static_cast<std::uint16_t>(code);
+    const std::uint32_t slot = Slot(prefix, byte);
+    child_[slot] = static_cast<std::uint16_t>(code);
+    used_.push_back(slot);
   }
 
  private:
-  // Four times the entries a table holds, so probes stay short.
-  static constexpr std::uint32_t kSlots = 16384;
-  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
-  static std::uint32_t Key(int prefix, std::uint8_t byte) { return (static_cast<std::uint32_t>(prefix) << 8) | byte; }
-  static std::uint32_t Hash(std::uint32_t key) { return (key * 2654435761u) >> 18; }
-  std::vector<std::uint32_t> keys_;
-  std::vector<std::uint16_t> codes_;
+  static std::uint32_t Slot(int prefix, std::uint8_t byte) { return (static_cast<std::uint32_t>(prefix) << 8) | byte; }
+  std::vector<std::uint16_t> child_;
+  std::vector<std::uint32_t> used_;
 };
 
 }  // namespace
@@ -161,8 +157,11 @@ void LZWDecode(QByteArrayView source, QByteArray& dest, TLZWStat* stat) {
   std::uint32_t accumulator = 0;
   int bits = 0;
   qsizetype pos = 0;
-  // Pictures expand to a few times their codes; growing once saves copies.
-  dest.reserve(dest.size() + size * 4);
+  // The expansion goes into dest's own bytes, grown by doubling and cut to
+  // what was written at the end (also after an error).
+  qsizetype used = dest.size();
+  dest.resize(used + std::max<qsizetype>(size * 4, 4096));
+  const auto finish = [&] { dest.resize(used); };
   const auto readCode = [&]() {
     while (bits < width) {
       if (pos >= size) throw ELZWError("LZWDecode: End of stream");
@@ -187,10 +186,11 @@ void LZWDecode(QByteArrayView source, QByteArray& dest, TLZWStat* stat) {
         last[pending] = first[code];
         pending = -1;
       }
-      const qsizetype at = dest.size();
       const std::uint32_t n = length[code];
-      dest.resize(at + static_cast<qsizetype>(n));
-      char* out = dest.data() + at;
+      if (used + static_cast<qsizetype>(n) > dest.size())
+        dest.resize(std::max(dest.size() * 2, used + static_cast<qsizetype>(n)));
+      char* out = dest.data() + used;
+      used += n;
       for (int e = code, i = static_cast<int>(n) - 1; i >= 0; --i) {
         out[i] = static_cast<char>(last[e]);
         e = prefix[e];
@@ -206,9 +206,11 @@ void LZWDecode(QByteArrayView source, QByteArray& dest, TLZWStat* stat) {
       }
     }
   } catch (...) {
+    finish();
     if (stat) *stat = Figures(start, size, dest.size() - destStart);
     throw;
   }
+  finish();
   if (stat) *stat = Figures(start, size, dest.size() - destStart);
 }
 

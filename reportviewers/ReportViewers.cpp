@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "reports/RgExport.h"
 #include "reports/RgViewerRegistry.h"
 #include "reportviewers/RgPDFFilt.h"
 
@@ -10,6 +11,10 @@ namespace vandrel::reportviewers {
 namespace {
 // The program's one PDF component, alive from start-up to shutdown.
 std::unique_ptr<TRgPDFFilter>& PdfComponent() {
+  // The engine's library and registry are made first, so they outlive the
+  // component, which leaves them at the program's end.
+  reports::RgExportFilterLibrary();
+  reports::RgViewerRegistry();
   static std::unique_ptr<TRgPDFFilter> component;
   return component;
 }

@@ -58,13 +58,23 @@ int main(int argc, char** argv) {
   const double mb = static_cast<double>(size) / (1024.0 * 1024.0);
   constexpr int kRounds = 3;
 
+  // Both coders write into buffers that stay allocated between rounds (as
+  // zlib's below), so the figures do not measure the system's page faults.
   QByteArray coded;
+  LZWEncode(pixels, coded);
   auto start = Clock::now();
-  for (int r = 0; r < kRounds; ++r) coded = LZWEncode(pixels);
+  for (int r = 0; r < kRounds; ++r) {
+    coded.resize(0);
+    LZWEncode(pixels, coded);
+  }
   const double encodeSeconds = Since(start) / kRounds;
   QByteArray decoded;
+  LZWDecode(coded, decoded);
   start = Clock::now();
-  for (int r = 0; r < kRounds; ++r) decoded = LZWDecode(coded);
+  for (int r = 0; r < kRounds; ++r) {
+    decoded.resize(0);
+    LZWDecode(coded, decoded);
+  }
   const double decodeSeconds = Since(start) / kRounds;
   if (decoded != pixels) {
     std::fprintf(stderr, "lzw round trip failed\n");
@@ -72,7 +82,9 @@ int main(int argc, char** argv) {
   }
 
   std::vector<Bytef> deflated(compressBound(static_cast<uLong>(size)));
-  uLongf deflatedSize = 0;
+  uLongf deflatedSize = static_cast<uLongf>(deflated.size());
+  compress2(deflated.data(), &deflatedSize, reinterpret_cast<const Bytef*>(pixels.constData()),
+            static_cast<uLong>(size), 6);
   start = Clock::now();
   for (int r = 0; r < kRounds; ++r) {
     deflatedSize = static_cast<uLongf>(deflated.size());
@@ -81,6 +93,8 @@ int main(int argc, char** argv) {
   }
   const double deflateSeconds = Since(start) / kRounds;
   std::vector<Bytef> inflated(static_cast<std::size_t>(size));
+  uLongf warmSize = static_cast<uLongf>(inflated.size());
+  uncompress(inflated.data(), &warmSize, deflated.data(), deflatedSize);
   start = Clock::now();
   for (int r = 0; r < kRounds; ++r) {
     uLongf inflatedSize = static_cast<uLongf>(inflated.size());

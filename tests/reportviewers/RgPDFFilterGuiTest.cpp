@@ -6,9 +6,11 @@
 
 #include "reports/RgBand.h"
 #include "reports/RgReport.h"
+#include "reports/RgTextCtrls.h"
 #include "reports/RgViewerRegistry.h"
 #include "reportviewers/ReportViewers.h"
 #include "reportviewers/RgPDFFilt.h"
+#include "tests/reports/ControlFixtures.h"
 #include "tests/reportviewers/PdfPeers.h"
 #include "tests/support/TestSupport.h"
 
@@ -125,6 +127,43 @@ TEST(TRgPDFDocumentFilter, ReportRunPutsItsFramesWhereThePageHasThem) {
   EXPECT_TRUE(dark(100 * mm, 50 * mm)) << "bottom side";
   EXPECT_FALSE(dark(100 * mm, 35 * mm)) << "inside";
   EXPECT_FALSE(dark(100 * mm, 60 * mm)) << "below";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TRgPDFDocumentFilter, ReportLabelsLandWhereThePageHasThem) {
+  vandrel::reports::test::ControlReport r;
+  TRgBand* title = r.Band(rbTitle, 400);
+  const struct {
+    double left, top;
+    TRgAlignment alignment;
+    const char* caption;
+  } labels[] = {{100, 50, TRgAlignment::taLeftJustify, "Attendance"}, {600, 200, TRgAlignment::taLeftJustify, "Seat"}};
+  for (const auto& l : labels) {
+    auto* label = r.Place<TRgLabel>(title, l.left, l.top, 400, 60);
+    TRgExportFont font;
+    font.Name = QStringLiteral("Arial");
+    font.Points = 12;
+    label->SetFont(font);
+    label->SetCaption(QString::fromLatin1(l.caption));
+  }
+  TRgPDFDocumentFilter writer;
+  ASSERT_TRUE(r.report.ExportToFilter(writer));
+  const auto file = pdfpeers::WriteTempFile("labels.pdf", writer.MemoryOutput());
+  EXPECT_TRUE(pdfpeers::QpdfChecks(file));
+  const std::vector<pdfpeers::Word> words = pdfpeers::WordsOf(file);
+  ASSERT_EQ(words.size(), std::size(labels));
+  const double pointsPerTenth = 72 / 254.0;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    SCOPED_TRACE(labels[i].caption);
+    EXPECT_EQ(words[i].text, QString::fromLatin1(labels[i].caption));
+    // The band starts at the 10 mm margins.
+    EXPECT_NEAR(words[i].xMin, (100 + labels[i].left) * pointsPerTenth, 2.0);
+    EXPECT_GE(words[i].yMin, (100 + labels[i].top) * pointsPerTenth - 1.0);
+    EXPECT_LE(words[i].yMin, (100 + labels[i].top) * pointsPerTenth + 3.0);
+  }
 }
 
 }  // namespace
