@@ -52,7 +52,10 @@ QList<QByteArray> Body(const std::vector<Page>& pages, TCustomReport* owner = nu
   return lines.mid(3, lines.size() - 4);
 }
 
+// The font table is the one the last export wrote; a test that asks before any
+// export in its process runs an empty one first.
 int FontNumber(const char* name) {
+  if (TRgRTFExportFilter::FontList().empty()) Body({});
   const auto& list = TRgRTFExportFilter::FontList();
   for (std::size_t i = 0; i < list.size(); ++i)
     if (list[i].Name == name) return static_cast<int>(i);
