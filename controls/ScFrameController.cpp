@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/ScColors.h"
 #include "controls/ScRegIniFile.h"
 
 namespace vandrel {
@@ -240,6 +241,23 @@ void TScFrameController::ReadOldFrameFlatProp(bool value) {
 void TScFrameController::ReadOldFrameFocusStyleProp(const std::string& ident) {
   int style = FrameStyleFromName(ident);
   if (IsFrameStyle(style)) model_.FrameHotStyle = static_cast<TFrameStyle>(style);
+}
+
+void ApplyFrameModelToLayers(const FrameModel& model, TScFrameControllerNotifications wanted, FrameModel& frame,
+                             const LayeredBorderFields& f) {
+  auto on = [wanted](int member) { return (wanted >> member) & 1u; };
+  if (on(fcpFrameStyle)) f.outer = model.FrameStyle;
+  if (on(fcpFrameSides)) f.sides = model.FrameSides;
+  if (on(fcpFrameColor)) {
+    f.flatColor = model.FrameColor;
+    f.flatColorAdjustment = 0;
+  }
+  if (on(fcpColor)) frame.Color = model.Color;
+  if (on(fcpParentColor)) frame.ParentColor = model.ParentColor;
+  if (on(fcpColor)) {
+    f.highlight = LightenColor(frame.Color, 100);
+    f.shadow = DarkenColor(frame.Color, 50);
+  }
 }
 
 }  // namespace vandrel

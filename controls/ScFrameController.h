@@ -170,6 +170,21 @@ class TScFrameController : public TScComponent {
   std::unique_ptr<std::vector<TScFramedControl*>> controls_;
 };
 
+// What a control framed in layers (a border, a label) takes from its
+// controller when the controller's frame is visible, each member only when
+// wanted: the outer style, the sides, the flat colour (its adjustment then
+// 0), the colour and parent colour, and bevel colours derived from the colour.
+struct LayeredBorderFields {
+  TFrameStyleEx& outer;
+  TSides& sides;
+  TColor& flatColor;
+  int& flatColorAdjustment;
+  TColor& highlight;
+  TColor& shadow;
+};
+void ApplyFrameModelToLayers(const FrameModel& model, TScFrameControllerNotifications wanted, FrameModel& frame,
+                             const LayeredBorderFields& fields);
+
 // The identifier of a frame style ("fsFlat" ...), and back (-1 when unknown).
 const char* FrameStyleName(TFrameStyleEx style);
 int FrameStyleFromName(const std::string& name);

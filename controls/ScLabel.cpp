@@ -250,22 +250,9 @@ void TScLabel::SetBlinkState(int state) {
 void TScLabel::ApplyFrameController() {
   TScFrameController* controller = FrameController();
   if (!controller || !controller->Model().FrameVisible) return;
-  const FrameModel& model = controller->Model();
-  const auto wants = [&](TScFrameControllerPropertyConnection member) {
-    return (FrameControllerNotifications() >> member) & 1;
-  };
-  if (wants(fcpFrameStyle)) borderOuter_ = model.FrameStyle;
-  if (wants(fcpFrameSides)) borderSides_ = model.FrameSides;
-  if (wants(fcpFrameColor)) {
-    flatColor_ = model.FrameColor;
-    flatColorAdjustment_ = 0;
-  }
-  if (wants(fcpColor)) frame_.Color = model.Color;
-  if (wants(fcpParentColor)) frame_.ParentColor = model.ParentColor;
-  if (wants(fcpColor)) {
-    borderHighlight_ = LightenColor(frame_.Color, 100);
-    borderShadow_ = DarkenColor(frame_.Color, 50);
-  }
+  ApplyFrameModelToLayers(
+      controller->Model(), FrameControllerNotifications(), frame_,
+      {borderOuter_, borderSides_, flatColor_, flatColorAdjustment_, borderHighlight_, borderShadow_});
   Invalidate();
 }
 

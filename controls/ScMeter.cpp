@@ -94,21 +94,9 @@ void TScBorder::Paint(Canvas& canvas) const { PaintBorder(canvas); }
 void TScBorder::ApplyFrameController() {
   TScFrameController* controller = FrameController();
   if (!controller || !controller->Model().FrameVisible) return;
-  const FrameModel& model = controller->Model();
-  const TScFrameControllerNotifications mask = FrameControllerNotifications();
-  auto on = [mask](int member) { return (mask >> member) & 1u; };
-  if (on(fcpFrameStyle)) borderOuter_ = model.FrameStyle;
-  if (on(fcpFrameSides)) borderSides_ = model.FrameSides;
-  if (on(fcpFrameColor)) {
-    flatColor_ = model.FrameColor;
-    flatColorAdjustment_ = 0;
-  }
-  if (on(fcpColor)) frame_.Color = model.Color;
-  if (on(fcpParentColor)) frame_.ParentColor = model.ParentColor;
-  if (on(fcpColor)) {
-    borderHighlight_ = LightenColor(frame_.Color, 100);
-    borderShadow_ = DarkenColor(frame_.Color, 50);
-  }
+  ApplyFrameModelToLayers(
+      controller->Model(), FrameControllerNotifications(), frame_,
+      {borderOuter_, borderSides_, flatColor_, flatColorAdjustment_, borderHighlight_, borderShadow_});
   Invalidate();
 }
 

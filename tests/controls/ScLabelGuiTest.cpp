@@ -231,6 +231,24 @@ TEST(TScLabelTest, FlyByColourOnlyWhileHovered) {
   EXPECT_EQ(label.GetFont().color, 0x112233u);
 }
 
+TEST(TScLabelTest, FrameControllerSetsTheBorderOnlyWhileItsFrameIsVisible) {
+  TScFrameController controller;
+  TScLabel label;
+  label.SetFrameController(&controller);
+  controller.SetFrameStyle(fsFlatBold);
+  EXPECT_EQ(label.BorderOuter(), fsNone);
+  controller.SetFrameVisible(true);
+  controller.SetFrameColor(clRed);
+  controller.SetColor(clWhite);
+  EXPECT_EQ(label.BorderOuter(), fsFlatBold);
+  EXPECT_EQ(label.FlatColor(), clRed);
+  EXPECT_EQ(label.FlatColorAdjustment(), 0);
+  EXPECT_EQ(label.Color(), clWhite);
+  label.SetFrameControllerNotifications(kAllFrameNotifications & ~(1u << fcpFrameStyle));
+  controller.SetFrameStyle(fsLowered);
+  EXPECT_EQ(label.BorderOuter(), fsFlatBold);
+}
+
 struct OpenerFixture : ::testing::Test {
   std::vector<std::string> opened;
   bool succeed = true;
