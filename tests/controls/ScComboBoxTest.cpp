@@ -130,6 +130,19 @@ TEST(TScCustomComboBoxTest, DeletedItemsAnnounceOnlyTheirData) {
   box.ClearItems();
   EXPECT_EQ(deleted, (std::vector<void*>{&b, &a}));
   EXPECT_EQ(box.Count(), 0);
+
+  // The control's end announces what is left.
+  deleted.clear();
+  {
+    TScComboBox last;
+    last.OnDeleteItem = [&](QObject* sender, void* item) {
+      EXPECT_EQ(sender, nullptr);
+      deleted.push_back(item);
+    };
+    last.Add("with a", &a);
+    last.Add("none");
+  }
+  EXPECT_EQ(deleted, (std::vector<void*>{&a}));
 }
 
 TEST(TScCustomComboBoxTest, NotInListOnlyForDropDownWithText) {
