@@ -24,7 +24,13 @@ bool EqualsNoCase(const std::string& a, const std::string& b) { return Q(a).comp
 
 TScCustomComboBox::TScCustomComboBox() : searchTimer_([this] { SearchTimerExpired(); }) {}
 
-TScCustomComboBox::~TScCustomComboBox() = default;
+TScCustomComboBox::~TScCustomComboBox() {
+  // The items' data is announced once more as the control goes, so whoever
+  // owns it can free it; the widget is gone by now, so no sender.
+  if (!OnDeleteItem) return;
+  for (const Entry& e : items_)
+    if (e.data) OnDeleteItem(nullptr, e.data);
+}
 
 // ---- Items ----
 

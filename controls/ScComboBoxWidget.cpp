@@ -2,15 +2,23 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWheelEvent>
 
 #include <algorithm>
 
+#include "controls/ScColorComboBox.h"
+#include "controls/ScFontComboBox.h"
+#include "controls/ScMRUComboBox.h"
 #include "controls/ScPainting.h"
 #include "platform/canvas/QtCanvas.h"
+#include "platform/forms/StdDialogs.h"
 
 namespace vandrel {
 
@@ -121,6 +129,23 @@ TScComboBoxWidgetBase::TScComboBoxWidgetBase(QWidget* parent, const QString& nam
   state_->SetWidth(width());
   state_->FocusNext = [this] { focusNextChild(); };
   state_->RequestDropDown = [this] { OpenList(); };
+  if (auto* colors = dynamic_cast<TScColorComboBox*>(state_.get())) {
+    // The standard colour dialog (its test seam answers in tests).
+    colors->ChooseColor = [this](TColor& color, std::vector<std::string>&) {
+      ColorDialog dialog(this, QStringLiteral("ColorDialog"));
+      dialog.SetColor(ScQColor(color));
+      if (!dialog.Execute()) return false;
+      const QColor c = dialog.Color();
+      color = static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
+      return true;
+    };
+  }
+}
+
+void TScComboBoxWidgetBase::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A history box made in code reads its history when first shown.
+  if (auto* history = dynamic_cast<TScMRUComboBox*>(state_.get())) history->CreateWnd();
 }
 
 TScComboBoxWidgetBase::~TScComboBoxWidgetBase() {
@@ -145,7 +170,32 @@ void TScComboBoxWidgetBase::OpenList() {
   list_->resize(state_->ActualDropDownWidth(), rows * state_->ItemHeight() + 2);
   list_->move(mapToGlobal(QPoint(0, height())));
   list_->show();
+  ShowFontPreview();
   update();
+}
+
+void TScComboBoxWidgetBase::ShowFontPreview() {
+  auto* fonts = dynamic_cast<TScFontComboBox*>(state_.get());
+  if (!fonts || !fonts->PreviewVisible()) return;
+  auto* label = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
+  label->setAttribute(Qt::WA_ShowWithoutActivating);
+  label->setAlignment(Qt::AlignCenter);
+  label->setFrameStyle(QFrame::Box | QFrame::Plain);
+  label->setAutoFillBackground(true);
+  QFont font(QString::fromStdString(fonts->FontName()));
+  font.setPointSize(fonts->PreviewFontSize);
+  label->setFont(font);
+  const QFontMetrics metrics(font);
+  label->setText(QString::fromStdString(fonts->PreviewSample(
+      [&](const std::string& text) { return metrics.horizontalAdvance(QString::fromStdString(text)); })));
+  const QPoint p = mapToGlobal(QPoint(0, 0));
+  QScreen* here = FindMonitorAt(p);
+  QScreen* there = FindMonitorAt(QPoint(p.x() + fonts->ActualDropDownWidth(), p.y()));
+  const int rightLimit = there ? there->availableGeometry().right() + 1 : GetWorkAreaWidth(*this);
+  const int x = PreviewLeft(p.x(), fonts->ActualDropDownWidth(), fonts->PreviewWidth, rightLimit, here == there);
+  label->setGeometry(x - 1, p.y(), fonts->PreviewWidth, fonts->PreviewHeight);
+  label->show();
+  preview_ = label;
 }
 
 void TScComboBoxWidgetBase::CloseList(bool accepted) {
@@ -155,6 +205,7 @@ void TScComboBoxWidgetBase::CloseList(bool accepted) {
   list_->hide();
   list_->deleteLater();
   list_ = nullptr;
+  delete preview_.data();
   if (accepted && chosen >= 0 && chosen != state_->ItemIndex()) state_->SelectFromList(chosen);
   state_->CloseUp(accepted);
   closing_ = false;
@@ -223,6 +274,41 @@ bool TScComboBoxWidgetBase::focusNextPrevChild(bool next) {
   // Tab leaves the control (and closes its list) as the focus moves.
   if (list_) CloseList(false);
   return QWidget::focusNextPrevChild(next);
+}
+
+void TScComboBoxWidgetBase::contextMenuEvent(QContextMenuEvent* event) {
+  auto* history = dynamic_cast<TScMRUComboBox*>(state_.get());
+  if (!history) {
+    QWidget::contextMenuEvent(event);
+    return;
+  }
+  if (!hasFocus()) setFocus(Qt::OtherFocusReason);
+  QClipboard* clipboard = QApplication::clipboard();
+  const auto items = history->MenuItems(false, !clipboard->text().isEmpty());
+  QMenu menu(this);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].caption == "-") {
+      menu.addSeparator();
+      continue;
+    }
+    QAction* action = menu.addAction(QString::fromStdString(items[i].caption));
+    action->setEnabled(items[i].enabled);
+    action->setData(static_cast<int>(i));
+  }
+  QAction* chosen = menu.exec(event->globalPos());
+  if (!chosen) return;
+  std::string cut;
+  switch (chosen->data().toInt()) {
+    case TScMRUComboBox::mcCut:
+      if (history->Cut(cut)) clipboard->setText(QString::fromStdString(cut));
+      break;
+    case TScMRUComboBox::mcCopy: clipboard->setText(QString::fromStdString(history->SelText())); break;
+    case TScMRUComboBox::mcPaste: history->Paste(clipboard->text().toStdString()); break;
+    case TScMRUComboBox::mcDelete: history->Cut(cut); break;
+    case TScMRUComboBox::mcSelectAll: history->SetSel(0, CharLength(history->Text())); break;
+    case TScMRUComboBox::mcRemove: history->RemoveItemClick(); break;
+    default: break;
+  }
 }
 
 void TScComboBoxWidgetBase::mousePressEvent(QMouseEvent* event) {

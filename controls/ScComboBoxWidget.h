@@ -54,6 +54,8 @@ class TScComboBoxWidgetBase : public QWidget, public TScControlWidget, protected
   TScComboListWindow* ListWindow() const { return list_; }
   // The width the list measures a text with (the control's font).
   int MeasureText(const std::string& text) const;
+  // The font combo box's preview window while its list is open.
+  QWidget* PreviewWindow() const { return preview_; }
 
   NotifyEvent OnEnter;
   NotifyEvent OnExit;
@@ -76,12 +78,17 @@ class TScComboBoxWidgetBase : public QWidget, public TScControlWidget, protected
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool focusNextPrevChild(bool next) override;
+  // The history combo box's edit menu.
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   friend class TScComboListWindow;
+  void ShowFontPreview();
   std::unique_ptr<TScCustomComboBox> state_;
   QPointer<TScComboListWindow> list_;
+  QPointer<QWidget> preview_;
   bool closing_ = false;
 };
 

@@ -149,10 +149,7 @@ void TScFontComboBox::LoadFonts() {
     });
   }
   // Already in order: appended without the sorted insertion.
-  const bool sorted = Sorted();
-  SetSorted(false);
   for (const ScFontFamily* f : chosen) Insert(Count(), f->name, PitchData(f->pitchAndFamily));
-  SetSorted(sorted);
 }
 
 void TScFontComboBox::RecreateWnd() {

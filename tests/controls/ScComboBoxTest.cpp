@@ -130,6 +130,19 @@ TEST(TScCustomComboBoxTest, DeletedItemsAnnounceOnlyTheirData) {
   box.ClearItems();
   EXPECT_EQ(deleted, (std::vector<void*>{&b, &a}));
   EXPECT_EQ(box.Count(), 0);
+
+  // The control's end announces what is left.
+  deleted.clear();
+  {
+    TScComboBox last;
+    last.OnDeleteItem = [&](QObject* sender, void* item) {
+      EXPECT_EQ(sender, nullptr);
+      deleted.push_back(item);
+    };
+    last.Add("with a", &a);
+    last.Add("none");
+  }
+  EXPECT_EQ(deleted, (std::vector<void*>{&a}));
 }
 
 TEST(TScCustomComboBoxTest, NotInListOnlyForDropDownWithText) {
@@ -224,6 +237,49 @@ TEST(TScCustomComboBoxTest, EditStyleCompletesAndSelectsTheTail) {
   EXPECT_EQ(c.box.ItemIndex(), -1);
   // OnKeyPress exactly once per typed character.
   EXPECT_EQ(c.pressed, U"apr\bx");
+}
+
+TEST(TScCustomComboBoxTest, EditingKeysKeepTheSearchInStep) {
+  Combo c(csDropDown);
+  c.Type(U"apr");
+  EXPECT_EQ(c.box.Text(), "Apricot");
+  // The caret inside the typed part with a selection: the selection goes,
+  // then the completion starts again from what is left.
+  c.box.SetSel(1, 2);
+  c.Type(U"\b");
+  EXPECT_EQ(c.box.SearchString(), "a");
+  EXPECT_EQ(c.box.Text(), "Apple");
+  // Home, then typing in front: the search follows the text.
+  c.box.KeyDown(Qt::Key_End, Qt::NoModifier);
+  EXPECT_EQ(c.box.SearchString(), "Apple");
+  EXPECT_EQ(c.box.SelStart(), 5);
+  c.box.SetSel(0, 5);
+  EXPECT_TRUE(c.box.KeyDown(Qt::Key_Delete, Qt::NoModifier));
+  EXPECT_EQ(c.box.Text(), "");
+  // Down and Up step through the items as choices.
+  const int changes = c.changes;
+  c.box.KeyDown(Qt::Key_Down, Qt::NoModifier);
+  EXPECT_EQ(c.box.Text(), "Apple");
+  c.box.KeyDown(Qt::Key_Down, Qt::NoModifier);
+  EXPECT_EQ(c.box.Text(), "Apricot");
+  c.box.KeyDown(Qt::Key_Up, Qt::NoModifier);
+  EXPECT_EQ(c.box.Text(), "Apple");
+  EXPECT_EQ(c.changes, changes + 3);
+  EXPECT_EQ(c.box.SearchString(), "");
+}
+
+TEST(TScCustomComboBoxTest, AutoDropDownOpensTheListOnTyping) {
+  Combo c(csDropDownList);
+  int requests = 0;
+  c.box.RequestDropDown = [&] { ++requests; };
+  c.Type(U"b");
+  EXPECT_EQ(requests, 0);
+  c.box.SetAutoDropDown(true);
+  c.Type(U"a");
+  EXPECT_EQ(requests, 1);
+  c.box.DropDown([](const std::string&) { return 10; });
+  c.Type(U"\t");  // Tab closes it
+  EXPECT_FALSE(c.box.DroppedDown());
 }
 
 TEST(TScCustomComboBoxTest, AllowEditOffRefusesTextThatLeadsNowhere) {

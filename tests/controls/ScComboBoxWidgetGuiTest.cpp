@@ -5,6 +5,10 @@
 #include <QMouseEvent>
 
 #include "controls/ScComboBoxWidget.h"
+#include "controls/ScFontComboBox.h"
+#include "controls/ScMRUComboBox.h"
+#include "controls/ScRegIniFile.h"
+#include "tests/support/TestSupport.h"
 
 namespace vandrel {
 namespace {
@@ -60,6 +64,40 @@ TEST(TScComboBoxWidgetTest, ReadOnlyOpensNoListAndPaints) {
   EXPECT_EQ(combo.ListWindow(), nullptr);
   const QImage image = combo.grab().toImage();
   EXPECT_EQ(image.size(), QSize(120, 21));
+}
+
+TEST(TScComboBoxWidgetTest, FontPreviewShowsWhileTheListIsOpen) {
+  TScComboWidgetOf<TScFontComboBox> fonts(nullptr, "TitleFontCombo");
+  fonts.resize(150, 21);
+  fonts.show();
+  fonts.State().SetShowStyle(ssFontPreview);
+  fonts.State().SetFontName("Liberation Sans");
+  fonts.OpenList();
+  ASSERT_NE(fonts.PreviewWindow(), nullptr);
+  EXPECT_EQ(fonts.PreviewWindow()->width(), 260);
+  EXPECT_EQ(fonts.PreviewWindow()->height(), 65);
+  fonts.CloseList(false);
+  QApplication::processEvents();
+  EXPECT_EQ(fonts.PreviewWindow(), nullptr);
+}
+
+TEST(TScComboBoxWidgetTest, HistoryIsReadWhenFirstShown) {
+  const auto folder = test::MakeTempFolder("mruwidget");
+  TScRegIniFile ini(folder / "settings.reg");
+  ini.SetPath((folder / "history.ini").string());
+  ini.WriteInteger("Search", "Find_Count", 1);
+  ini.WriteString("Search", "Find_Item0", "Alpha");
+  TScComboWidgetOf<TScMRUComboBox> history(nullptr, "FindCombo");
+  history.State().SetMruRegIniFile(&ini);
+  history.State().MruSection = "Search";
+  history.State().MruID = "Find";
+  EXPECT_EQ(history.State().Count(), 0);
+  history.show();
+  EXPECT_EQ(history.State().Count(), 1);
+  history.hide();
+  history.show();  // read once only
+  EXPECT_EQ(history.State().Count(), 1);
+  history.State().SetMruRegIniFile(nullptr);
 }
 
 }  // namespace
