@@ -187,6 +187,7 @@ void TCameraSettingForm::BuildPages() {
   SystemBBVTX1500DBGrid = new QTableView(SystemBBVTX1500TabSheet);
   SystemBBVTX1500DBGrid->setObjectName(QStringLiteral("SystemBBVTX1500DBGrid"));
   SystemBBVTX1500DBGrid->setGeometry(8, 28, 205, 220);
+  SystemBBVTX1500DBGrid->installEventFilter(this);
   SystemVISCAHeaderLabel = MakeLabel(SystemVISCATabSheet, "SystemVISCAHeaderLabel", QStringLiteral("VISCA"), 8, 8);
   VISCATabInfoLabel = MakeLabel(SystemVISCATabSheet, "VISCATabInfoLabel", LoadStr(strCameraVISCAInfo), 8, 28);
   VISCATabInfoLabel->SetWrapWidth(205);
@@ -402,6 +403,21 @@ void TCameraSettingForm::StopCameraSystem() { tracker_.StopCameraSystem(); }
 bool TCameraSettingForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Hide && watched == RS232TabSheet) {
     RS232TabSheetHide();
+  } else if (event->type() == QEvent::KeyPress && watched == SystemBBVTX1500DBGrid &&
+             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Insert) {
+    // Insert adds a telemetry position row, as the data grid does; the
+    // operator types its values into it.
+    Table& presets = Dm2().CameraPresetTable;
+    if (presets.Active()) {
+      try {
+        presets.Append();
+        presets.Post();
+        SystemBBVTX1500DBGrid->setCurrentIndex(gridModel_->index(gridModel_->rowCount() - 1, 0));
+      } catch (const std::exception&) {
+        presets.Cancel();
+      }
+    }
+    return true;
   } else if (event->type() == QEvent::MouseButtonPress) {
     const Qt::KeyboardModifiers modifiers = static_cast<QMouseEvent*>(event)->modifiers();
     const Button* moves[] = {VISCACamMoveUpButton, VISCACamMoveDownButton, VISCACamMoveLeftButton,

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <chrono>
@@ -141,6 +142,28 @@ TEST_F(CameraSettingFormTest, StoredValuesOutOfRangeAreLimitedOrLeaveNoChoice) {
   f.VISCACameraUseRadioButtons[2]->click();
   EXPECT_EQ(SettingsRegistry->ReadInteger("VISCACameraMode"), 2);
   EXPECT_EQ(f.Tracker().Settings().mode, VISCA_CAMERA_MODE_MAXIMIZE);
+}
+
+TEST_F(CameraSettingFormTest, TheTelemetryGridTakesTypedPositions) {
+  TCameraSettingForm& f = Form();
+  QTableView* grid = f.SystemBBVTX1500DBGrid;
+  QAbstractItemModel* model = grid->model();
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), "Position");
+  EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Camera");
+  EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), "Preset");
+  EXPECT_EQ(model->rowCount(), 0);
+  QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+  QApplication::sendEvent(grid, &insert);
+  ASSERT_EQ(model->rowCount(), 1);
+  EXPECT_TRUE(model->setData(model->index(0, 0), 7));
+  EXPECT_TRUE(model->setData(model->index(0, 1), 12));
+  EXPECT_TRUE(model->setData(model->index(0, 2), 3));
+  const std::string rows =
+      test::RunCommand("sqlite3 -separator '|' '" + (dataRoot_ / "CameraNumberPreset.DB").string() +
+                       "' 'SELECT CameraPosition, CameraNumber, CameraPreset FROM CameraNumberPreset'")
+          .output;
+  EXPECT_EQ(rows, "7|12|3\n");
 }
 
 TEST_F(CameraSettingFormTest, TheTreeShowsPagesAndSelectsOrDisablesTheSystem) {
