@@ -414,20 +414,22 @@ void TRgCustomLabel::PrintLine(int index) {
       state_.canvas->TextOut(printer.XPos(state_.x), printer.YPos(state_.y), line.toStdString());
   } else if (report.Exporting()) {
     TRgExportFilter& filter = *report.ExportFilter();
-    if (FullJustify) {
-      PrintJustified(line);
-    } else if (filter.TakesTextOutRec()) {
+    if (filter.TakesTextOutRec()) {
+      // A worksheet takes the line whole, justified or not: its words, which
+      // only a page spreads apart, go into one cell joined by blanks.
       TExportInfoRec record;
       record.X = state_.x;
       record.Y = state_.y;
       record.Font = GetFont();
       record.Color = Color;
       record.Alignment = Alignment();
-      record.Text = line;
+      record.Text = FullJustify ? line.simplified() : line;
       record.XLColumn = XLColumn;
       record.ExportAs = ExportAs;
       record.Name = Name;
       filter.TextOutRec(record);
+    } else if (FullJustify) {
+      PrintJustified(line);
     } else {
       filter.TextOut(state_.x, state_.y, GetFont(), Color, Alignment(), line);
     }

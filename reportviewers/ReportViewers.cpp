@@ -5,6 +5,7 @@
 #include "reports/RgExport.h"
 #include "reports/RgViewerRegistry.h"
 #include "reportviewers/RgPDFFilt.h"
+#include "reportviewers/RgXLSXFilt.h"
 
 namespace vandrel::reportviewers {
 
@@ -18,14 +19,24 @@ std::unique_ptr<TRgPDFFilter>& PdfComponent() {
   static std::unique_ptr<TRgPDFFilter> component;
   return component;
 }
+
+// The other writers' components, made and removed with the PDF one.
+std::unique_ptr<TRgXMLSSFilter>& XmlssComponent() {
+  static std::unique_ptr<TRgXMLSSFilter> component;
+  return component;
+}
 }  // namespace
 
 TRgPDFFilter& RegisterReportViewers() {
-  if (!PdfComponent()) PdfComponent() = std::make_unique<TRgPDFFilter>();
+  if (!PdfComponent()) {
+    PdfComponent() = std::make_unique<TRgPDFFilter>();
+    XmlssComponent() = std::make_unique<TRgXMLSSFilter>();
+  }
   return *PdfComponent();
 }
 
 void UnregisterReportViewers() {
+  XmlssComponent().reset();
   PdfComponent().reset();
   reports::RgViewerRegistry().Clear();
 }

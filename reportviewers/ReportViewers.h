@@ -2,7 +2,7 @@
 
 // What the report viewers lend the report engine, registered once at
 // start-up: the PDF writer (in the filter library and as the writer of the
-// printer's page export).
+// printer's page export) and the spreadsheet writer (in the filter library).
 
 namespace vandrel::reportviewers {
 
