@@ -5,6 +5,7 @@
 #include "reports/RgExport.h"
 #include "reports/RgViewerRegistry.h"
 #include "reportviewers/RgPDFFilt.h"
+#include "reportviewers/RgWebFilt.h"
 #include "reportviewers/RgXLSXFilt.h"
 
 namespace vandrel::reportviewers {
@@ -25,17 +26,23 @@ std::unique_ptr<TRgXMLSSFilter>& XmlssComponent() {
   static std::unique_ptr<TRgXMLSSFilter> component;
   return component;
 }
+std::unique_ptr<TRgHTMLFilter>& HtmlComponent() {
+  static std::unique_ptr<TRgHTMLFilter> component;
+  return component;
+}
 }  // namespace
 
 TRgPDFFilter& RegisterReportViewers() {
   if (!PdfComponent()) {
     PdfComponent() = std::make_unique<TRgPDFFilter>();
     XmlssComponent() = std::make_unique<TRgXMLSSFilter>();
+    HtmlComponent() = std::make_unique<TRgHTMLFilter>();
   }
   return *PdfComponent();
 }
 
 void UnregisterReportViewers() {
+  HtmlComponent().reset();
   XmlssComponent().reset();
   PdfComponent().reset();
   reports::RgViewerRegistry().Clear();

@@ -70,8 +70,9 @@ TEST(TRgPDFFilter, RegistersTheWriterAndHandsItsSettingsOn) {
 TEST(TRgPDFFilter, StartUpRegistrationHappensOnce) {
   TRgPDFFilter& first = RegisterReportViewers();
   EXPECT_EQ(&RegisterReportViewers(), &first);
-  ASSERT_EQ(RgExportFilterLibrary().FilterList().size(), 2u);
+  ASSERT_EQ(RgExportFilterLibrary().FilterList().size(), 3u);
   EXPECT_EQ(RgExportFilterLibrary().FilterList()[1].Extension, QStringLiteral("xml"));
+  EXPECT_EQ(RgExportFilterLibrary().FilterList()[2].Extension, QStringLiteral("HTM"));
   UnregisterReportViewers();
   EXPECT_TRUE(RgViewerRegistry().DocumentWriterExtensions().isEmpty());
   EXPECT_TRUE(RgExportFilterLibrary().FilterList().empty());
