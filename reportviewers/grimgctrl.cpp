@@ -374,6 +374,43 @@ void TRgCustomHTMLLabel::SetName(const QString& name) {
   Name = name;
 }
 
+void TRgCustomHTMLLabel::Paint(Canvas& canvas) {
+  const double zoom = Report() ? Report()->Zoom() : 100;
+  reports::TRgExportFont font = GetFont();
+  font.Points = std::round(font.Points * zoom / 100);
+  canvas.SetFont(reports::LabelCanvasFont(font, reports::kRgScreenPixelsPerInch));
+  PaintToCanvas(canvas, Rect{0, 0, PixelWidth(), PixelHeight()}, canvas.TextHeight("W"));
+}
+
+void TRgCustomHTMLLabel::PaintToCanvas(Canvas& canvas, const Rect& box, int lineHeight) {
+  FormatLines();
+  if (!Transparent) {
+    canvas.SetPen(Pen{Color, 0, PenStyle::Clear});
+    canvas.SetBrush(Brush{Color, BrushStyle::Solid});
+    canvas.FillRect(box);
+  }
+  const double zoom = Report() ? Report()->Zoom() : 100;
+  const int inset =
+      Frame.Width > 0
+          ? static_cast<int>(std::lround(zoom * (Frame.Width / 72.0 * reports::kRgScreenPixelsPerInch) / 100))
+          : 0;
+  const int top = box.top + (Frame.DrawTop ? inset : 0);
+  const int left = box.left + (Frame.DrawLeft ? inset : 0);
+  int x = left;
+  int align = textalign::kLeft | textalign::kTop;
+  if (Alignment() == reports::TRgAlignment::taRightJustify) {
+    x = box.right;
+    align = textalign::kRight | textalign::kTop;
+  } else if (Alignment() == reports::TRgAlignment::taCenter) {
+    x = (box.left + box.right) / 2;
+    align = textalign::kCenter | textalign::kTop;
+  }
+  canvas.SetTextAlign(align);
+  canvas.SetBkMode(BkMode::Transparent);
+  for (qsizetype i = 0; i < FormattedLines.size(); ++i)
+    canvas.TextOut(x, top + static_cast<int>(i) * lineHeight, FormattedLines[i].toStdString());
+}
+
 void TRgCustomHTMLLabel::Prepare() {
   TRgCustomLabel::Prepare();
   SetCaption(QString(Caption()));

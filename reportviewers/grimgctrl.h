@@ -159,6 +159,10 @@ class TRgCustomHTMLLabel : public reports::TRgCustomLabel {
 
   // While the caption is empty or equals the old name, it follows the name.
   void SetName(const QString& name);
+  // The design view in control pixels: the box, then the wrapped lines.
+  void Paint(Canvas& canvas);
+  // The formatted lines into the box, one line height apart, aligned.
+  void PaintToCanvas(Canvas& canvas, const Rect& box, int lineHeight);
   void Prepare() override;
   void Print(double offsetX, double offsetY) override;
 

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <set>
 
+#include "platform/canvas/EmfRecorder.h"
 #include "platform/canvas/JpegImage.h"
 #include "platform/canvas/QtCanvas.h"
 #include "reports/RgBand.h"
@@ -314,6 +315,13 @@ TEST_F(HtmlLabelRun, NameCaptionWrapAndAutoSize) {
   wrap->SetPixelWidth(twoWords + 2);
   wrap->SetCaption(QStringLiteral("one two three"));
   EXPECT_EQ(wrap->FormattedLines, (QStringList{"one two ", "three"}));
+  EmfRecorder canvas(wrap->PixelWidth(), wrap->PixelHeight());
+  wrap->Paint(canvas);
+  const auto drawn = reports::test::PageTexts(canvas.Finish());
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0].text, "one two ");
+  EXPECT_EQ(drawn[1].text, "three");
+  EXPECT_GT(drawn[1].y, drawn[0].y);
   // AutoSize: one line, as wide as the text.
   auto* sized = r.Place<TRgHTMLLabel>(title, 100, 100, 10, 60);
   sized->SetCaption(QStringLiteral("one two three"));
