@@ -64,10 +64,12 @@ void TRgExportFilterLibrary::AddFilter(const TRgExportFilterClass& filterClass) 
 }
 
 void TRgExportFilterLibrary::RemoveFilter(const TRgExportFilterClass& filterClass) {
-  std::unique_ptr<TRgExportFilter> probe = filterClass.Create(QString());
-  const QString name = probe->GetFilterName();
-  auto it =
-      std::find_if(filterList_.begin(), filterList_.end(), [&](const auto& entry) { return entry.FilterName == name; });
+  // By class, as AddFilter keeps them: two writers may share a filter name
+  // (the spreadsheet and the page-document writer do), and removing one must
+  // not take the other's entry.
+  auto it = std::find_if(filterList_.begin(), filterList_.end(), [&](const auto& entry) {
+    return entry.ExportFilterClass.ClassName.compare(filterClass.ClassName, Qt::CaseInsensitive) == 0;
+  });
   if (it != filterList_.end()) filterList_.erase(it);
 }
 

@@ -186,7 +186,7 @@ class TRgExportFilterLibrary {
   // Appends the class unless one of the same class name (ignoring case) is
   // registered already.
   void AddFilter(const TRgExportFilterClass& filterClass);
-  // Removes the first entry with the class's filter name (exact).
+  // Removes the entry of that class (its class name, ignoring case).
   void RemoveFilter(const TRgExportFilterClass& filterClass);
   // The first entry whose extension equals the given one ignoring case; none.
   const TRgExportFilterLibraryEntry* GetFilterByExtension(const QString& extension) const;

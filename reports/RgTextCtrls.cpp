@@ -15,19 +15,6 @@ namespace {
 
 constexpr double kLabelScreenPerTenth = kRgScreenPixelsPerInch / 254.0;  // screen pixels per 0.1 mm
 
-Font LabelCanvasFont(const TRgExportFont& font, double pixelsPerInch) {
-  Font f;
-  f.name = font.Name.toStdString();
-  const double points = std::isfinite(font.Points) ? std::abs(font.Points) : 10;
-  f.height = -std::max(1, RgRound(std::min(points, 10000.0) * pixelsPerInch / 72));
-  f.weight = (font.Style & fsBold) ? 700 : 400;
-  f.italic = (font.Style & fsItalic) != 0;
-  f.underline = (font.Style & fsUnderline) != 0;
-  f.strikeOut = (font.Style & fsStrikeOut) != 0;
-  f.color = font.Color;
-  return f;
-}
-
 // The largest count k of leading characters of text for which fits(k) holds,
 // assuming that a longer prefix never fits where a shorter one does not.
 qsizetype LabelLongestPrefix(const QString& text, const std::function<bool(qsizetype)>& fits) {
@@ -43,6 +30,19 @@ qsizetype LabelLongestPrefix(const QString& text, const std::function<bool(qsize
 }
 
 }  // namespace
+
+Font LabelCanvasFont(const TRgExportFont& font, double pixelsPerInch) {
+  Font f;
+  f.name = font.Name.toStdString();
+  const double points = std::isfinite(font.Points) ? std::abs(font.Points) : 10;
+  f.height = -std::max(1, RgRound(std::min(points, 10000.0) * pixelsPerInch / 72));
+  f.weight = (font.Style & fsBold) ? 700 : 400;
+  f.italic = (font.Style & fsItalic) != 0;
+  f.underline = (font.Style & fsUnderline) != 0;
+  f.strikeOut = (font.Style & fsStrikeOut) != 0;
+  f.color = font.Color;
+  return f;
+}
 
 TRgCustomLabel::TRgCustomLabel() = default;
 
@@ -414,20 +414,22 @@ void TRgCustomLabel::PrintLine(int index) {
       state_.canvas->TextOut(printer.XPos(state_.x), printer.YPos(state_.y), line.toStdString());
   } else if (report.Exporting()) {
     TRgExportFilter& filter = *report.ExportFilter();
-    if (FullJustify) {
-      PrintJustified(line);
-    } else if (filter.TakesTextOutRec()) {
+    if (filter.TakesTextOutRec()) {
+      // A worksheet takes the line whole, justified or not: its words, which
+      // only a page spreads apart, go into one cell joined by blanks.
       TExportInfoRec record;
       record.X = state_.x;
       record.Y = state_.y;
       record.Font = GetFont();
       record.Color = Color;
       record.Alignment = Alignment();
-      record.Text = line;
+      record.Text = FullJustify ? line.simplified() : line;
       record.XLColumn = XLColumn;
       record.ExportAs = ExportAs;
       record.Name = Name;
       filter.TextOutRec(record);
+    } else if (FullJustify) {
+      PrintJustified(line);
     } else {
       filter.TextOut(state_.x, state_.y, GetFont(), Color, Alignment(), line);
     }

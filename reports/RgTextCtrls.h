@@ -16,6 +16,9 @@ namespace vandrel::reports {
 
 class TRgReportPrinter;
 
+// The canvas font of a text control's font at a resolution.
+Font LabelCanvasFont(const TRgExportFont& font, double pixelsPerInch);
+
 // A text control: breaks its text into lines that fit its width (or, with
 // AutoSize, takes the width of its longest line), prints them on the page of
 // the run's printer or hands them to the export filter, and with AutoStretch

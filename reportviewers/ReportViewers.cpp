@@ -5,6 +5,8 @@
 #include "reports/RgExport.h"
 #include "reports/RgViewerRegistry.h"
 #include "reportviewers/RgPDFFilt.h"
+#include "reportviewers/RgWebFilt.h"
+#include "reportviewers/RgXLSXFilt.h"
 
 namespace vandrel::reportviewers {
 
@@ -18,14 +20,30 @@ std::unique_ptr<TRgPDFFilter>& PdfComponent() {
   static std::unique_ptr<TRgPDFFilter> component;
   return component;
 }
+
+// The other writers' components, made and removed with the PDF one.
+std::unique_ptr<TRgXMLSSFilter>& XmlssComponent() {
+  static std::unique_ptr<TRgXMLSSFilter> component;
+  return component;
+}
+std::unique_ptr<TRgHTMLFilter>& HtmlComponent() {
+  static std::unique_ptr<TRgHTMLFilter> component;
+  return component;
+}
 }  // namespace
 
 TRgPDFFilter& RegisterReportViewers() {
-  if (!PdfComponent()) PdfComponent() = std::make_unique<TRgPDFFilter>();
+  if (!PdfComponent()) {
+    PdfComponent() = std::make_unique<TRgPDFFilter>();
+    XmlssComponent() = std::make_unique<TRgXMLSSFilter>();
+    HtmlComponent() = std::make_unique<TRgHTMLFilter>();
+  }
   return *PdfComponent();
 }
 
 void UnregisterReportViewers() {
+  HtmlComponent().reset();
+  XmlssComponent().reset();
   PdfComponent().reset();
   reports::RgViewerRegistry().Clear();
 }

@@ -2,7 +2,8 @@
 
 // What the report viewers lend the report engine, registered once at
 // start-up: the PDF writer (in the filter library and as the writer of the
-// printer's page export).
+// printer's page export), the spreadsheet and the HTML writer (in the filter
+// library).
 
 namespace vandrel::reportviewers {
 

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/canvas/QtCanvas.h"
+#include "reports/RgBand.h"
 #include "reports/RgReport.h"
 #include "reportviewers/RgPDFFilt.h"
+#include "reportviewers/RgWebFilt.h"
 
 namespace vandrel::reportviewers {
 
@@ -355,6 +358,125 @@ void TRgGrDBImage::Print(double offsetX, double offsetY) {
   if (report->Exporting())
     report->ExportFilter()->AcceptGraphic(
         r.left, r.top, RgFittedPictureGraphic(picture, r, Stretch, ClipImage, Center, FitMode, *printer, Name));
+}
+
+// --- the HTML label ----------------------------------------------------------------
+
+TRgCustomHTMLLabel::TRgCustomHTMLLabel() {
+  AutoSize = true;
+  AutoStretch = false;
+  WordWrap = true;
+  Transparent = false;
+}
+
+void TRgCustomHTMLLabel::SetName(const QString& name) {
+  if (Caption().isEmpty() || Caption() == Name) SetCaption(name);
+  Name = name;
+}
+
+void TRgCustomHTMLLabel::Paint(Canvas& canvas) {
+  const double zoom = Report() ? Report()->Zoom() : 100;
+  reports::TRgExportFont font = GetFont();
+  font.Points = std::round(font.Points * zoom / 100);
+  canvas.SetFont(reports::LabelCanvasFont(font, reports::kRgScreenPixelsPerInch));
+  PaintToCanvas(canvas, Rect{0, 0, PixelWidth(), PixelHeight()}, canvas.TextHeight("W"));
+}
+
+void TRgCustomHTMLLabel::PaintToCanvas(Canvas& canvas, const Rect& box, int lineHeight) {
+  FormatLines();
+  if (!Transparent) {
+    canvas.SetPen(Pen{Color, 0, PenStyle::Clear});
+    canvas.SetBrush(Brush{Color, BrushStyle::Solid});
+    canvas.FillRect(box);
+  }
+  const double zoom = Report() ? Report()->Zoom() : 100;
+  const int inset =
+      Frame.Width > 0
+          ? static_cast<int>(std::lround(zoom * (Frame.Width / 72.0 * reports::kRgScreenPixelsPerInch) / 100))
+          : 0;
+  const int top = box.top + (Frame.DrawTop ? inset : 0);
+  const int left = box.left + (Frame.DrawLeft ? inset : 0);
+  int x = left;
+  int align = textalign::kLeft | textalign::kTop;
+  if (Alignment() == reports::TRgAlignment::taRightJustify) {
+    x = box.right;
+    align = textalign::kRight | textalign::kTop;
+  } else if (Alignment() == reports::TRgAlignment::taCenter) {
+    x = (box.left + box.right) / 2;
+    align = textalign::kCenter | textalign::kTop;
+  }
+  canvas.SetTextAlign(align);
+  canvas.SetBkMode(BkMode::Transparent);
+  for (qsizetype i = 0; i < FormattedLines.size(); ++i)
+    canvas.TextOut(x, top + static_cast<int>(i) * lineHeight, FormattedLines[i].toStdString());
+}
+
+void TRgCustomHTMLLabel::Prepare() {
+  TRgCustomLabel::Prepare();
+  SetCaption(QString(Caption()));
+}
+
+void TRgCustomHTMLLabel::Print(double offsetX, double offsetY) {
+  if (!IsEnabled()) return;
+  if (!Prepared()) Prepare();
+  TCustomReport* report = Report();
+  TRgReportPrinter* printer = PagePrinter();
+  if (!report || !printer || printer->YFactor() <= 0) return;
+  Canvas* canvas = printer->GetCanvas();
+  const bool drawing = report->DrawOnCanvas() && canvas;
+  const bool exporting = report->Exporting();
+  const double factor = printer->YFactor();
+  int textHeight = 0;
+  if (canvas) {
+    canvas->SetFont(reports::LabelCanvasFont(GetFont(), canvas->PixelsPerInchY()));
+    textHeight = canvas->TextHeight("W");
+  } else {
+    textHeight = MeasureText(reports::LabelCanvasFont(GetFont(), factor * 254), "W").cy;
+  }
+  const double lineHeight = textHeight / factor;
+  double left = Stored(*this, TRgPrintableSize::kLeft) + offsetX;
+  double top = Stored(*this, TRgPrintableSize::kTop) + offsetY;
+  const double width = Stored(*this, TRgPrintableSize::kWidth);
+  const double height = Stored(*this, TRgPrintableSize::kHeight);
+  const auto fill = [&](double t, double b) {
+    canvas->SetPen(Pen{Color, 0, PenStyle::Clear});
+    canvas->SetBrush(Brush{Color, BrushStyle::Solid});
+    canvas->FillRect({printer->XPos(left), printer->YPos(t), printer->XPos(left + width), printer->YPos(b)});
+  };
+  if (drawing && !Transparent) fill(top, top + height);
+  const double inset = Frame.AnyFrame() ? reports::RgRound(std::max(Frame.Width, 0) / 72.0 * 254) : 0;
+  if (Frame.DrawTop) top += inset;
+  if (Frame.DrawLeft) left += inset;
+  double bottom = top + height + 1;
+  double expanded = 0;
+  bool room = bottom >= top + lineHeight;
+  if (!room && AutoStretch && ParentBand() && ParentBand()->CanExpand(lineHeight)) {
+    bool hasExpanded = false;
+    ParentBand()->ExpandBand(lineHeight, expanded, hasExpanded);
+    bottom += expanded;
+    room = bottom >= top + lineHeight;
+    if (drawing && !Transparent) fill(top + height, top + height + expanded);
+  }
+  if (room) {
+    if (drawing && !Caption().isEmpty() && ShowOnDocs) {
+      canvas->SetBkMode(BkMode::Transparent);
+      canvas->SetTextAlign(textalign::kLeft | textalign::kTop);
+      // Unwrapped, in one piece, whatever the design view's lines.
+      canvas->TextOut(printer->XPos(left), printer->YPos(top), Caption().toStdString());
+    }
+    if (exporting && dynamic_cast<TRgGHTMLDocumentFilter*>(report->ExportFilter()))
+      report->ExportFilter()->TextOut(left, top, GetFont(), Color, Alignment(), Marker(Name));
+  }
+  if (canvas) canvas->ResetClip();
+  if (drawing && Frame.AnyFrame()) {
+    const double frameTop = Frame.DrawTop ? top - inset : top;
+    const double frameLeft = Frame.DrawLeft ? left - inset : left;
+    const double frameWidth = Frame.DrawRight ? width + 3 * inset : width;
+    Frame.PaintIt(canvas,
+                  {printer->XPos(frameLeft), printer->YPos(frameTop), printer->XPos(frameLeft + frameWidth),
+                   printer->YPos(frameTop + height + expanded)},
+                  printer->XFactor(), printer->YFactor());
+  }
 }
 
 }  // namespace vandrel::reportviewers

@@ -4,7 +4,7 @@
 // hand themselves to the document writers: TRgHRule (a horizontal rule),
 // TRgPDFShape (a shape whose every kind reaches the PDF writer), TRgGrImage
 // and TRgGrDBImage (pictures with fitting modes, stored or from a field),
-// and TRgFixFrame.
+// TRgFixFrame, and TRgHTMLLabel (a caption the HTML writer writes as markup).
 
 #include <QString>
 
@@ -14,6 +14,7 @@
 #include "reports/RgCtrls.h"
 #include "reports/RgExport.h"
 #include "reports/RgShapeCtrls.h"
+#include "reports/RgTextCtrls.h"
 
 namespace vandrel::reportviewers {
 
@@ -139,5 +140,36 @@ class TRgGrDBImage : public reports::TRgPrintable {
   int fieldIndex_ = -1;
   bool pictureLoaded_ = false;
 };
+
+// The link an HTML label's caption becomes in the HTML writer: a jump to an
+// address, a jump to a named place of the document, or the named place.
+enum TLinkDef { ldHTTPJump, ldNameJump, ldNameLabel };
+
+// A text control for web pages. On paper it prints its caption as one line;
+// into the HTML writer it sends a marker naming itself, which the writer
+// replaces by the caption (markup allowed) and the link; other writers get
+// nothing. In the design view it wraps its caption like a label.
+class TRgCustomHTMLLabel : public reports::TRgCustomLabel {
+ public:
+  TRgCustomHTMLLabel();
+  QString LinkText;
+  TLinkDef LinkType = ldHTTPJump;
+  vandrel::Color Flashcolor = 0;  // kept with the form, not used
+  bool ShowOnDocs = true;
+
+  // While the caption is empty or equals the old name, it follows the name.
+  void SetName(const QString& name);
+  // The design view in control pixels: the box, then the wrapped lines.
+  void Paint(Canvas& canvas);
+  // The formatted lines into the box, one line height apart, aligned.
+  void PaintToCanvas(Canvas& canvas, const Rect& box, int lineHeight);
+  void Prepare() override;
+  void Print(double offsetX, double offsetY) override;
+
+  // The text the label sends the HTML writer.
+  static QString Marker(const QString& name) { return QStringLiteral("%!") + name + QStringLiteral("!%"); }
+};
+
+class TRgHTMLLabel : public TRgCustomHTMLLabel {};
 
 }  // namespace vandrel::reportviewers

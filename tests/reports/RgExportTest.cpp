@@ -160,15 +160,18 @@ TEST_F(FilterLibrary, AClassIsKeptOnceAndEqualNamesBoth) {
   library.AddFilter(other);
   library.AddFilter(xls);
   ASSERT_EQ(library.FilterList().size(), 3u);
-  // Removing the later class of the same filter name removes the first entry.
+  // Two classes share a filter name: removing the later one removes its own
+  // entry, not the first of that name.
   library.RemoveFilter(other);
   ASSERT_EQ(library.FilterList().size(), 2u);
-  EXPECT_EQ(library.FilterList()[0].Extension, "TXT");
+  EXPECT_EQ(library.FilterList()[0].Extension, "CSV");
   EXPECT_EQ(library.FilterList()[1].Extension, "XLS");
-  // A filter name nobody has removes nothing.
-  CsvFilter::name = "Unknown";
-  library.RemoveFilter(csv);
+  // A class nobody registered removes nothing, whatever its filter name.
+  library.RemoveFilter(TRgExportFilterClass::Of<OtherFilter>("TNotRegistered"));
   EXPECT_EQ(library.FilterList().size(), 2u);
+  library.RemoveFilter(csv);
+  ASSERT_EQ(library.FilterList().size(), 1u);
+  EXPECT_EQ(library.FilterList()[0].Extension, "XLS");
 }
 
 TEST_F(FilterLibrary, ExtensionLookupIgnoresCase) {

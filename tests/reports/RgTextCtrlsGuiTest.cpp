@@ -189,6 +189,15 @@ TEST_F(TextControls, JustifiedLinesSpreadToTheWidthUnlessTheGapsGetTooWide) {
   EXPECT_NEAR(filter.texts[0].x, 200, 1);
   EXPECT_EQ(filter.texts[3].text, "dd");
   EXPECT_NEAR(filter.texts[3].x + lastWidth / printer.XFactor(), 1200, 8);
+
+  // A filter that takes records gets each justified line whole, its words
+  // joined by blanks: a worksheet cell misses none of them.
+  LoggingFilter records(true);
+  report.ExportToFilter(records);
+  EXPECT_TRUE(records.texts.empty());
+  ASSERT_EQ(records.recs.size(), 2u);
+  EXPECT_EQ(records.recs[0].Text, "aa bb cc dd");
+  EXPECT_EQ(records.recs[1].Text, "x y");
 }
 
 TEST_F(TextControls, FieldTextsByKind) {

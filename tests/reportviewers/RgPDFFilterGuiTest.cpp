@@ -70,7 +70,9 @@ TEST(TRgPDFFilter, RegistersTheWriterAndHandsItsSettingsOn) {
 TEST(TRgPDFFilter, StartUpRegistrationHappensOnce) {
   TRgPDFFilter& first = RegisterReportViewers();
   EXPECT_EQ(&RegisterReportViewers(), &first);
-  EXPECT_EQ(RgExportFilterLibrary().FilterList().size(), 1u);
+  ASSERT_EQ(RgExportFilterLibrary().FilterList().size(), 3u);
+  EXPECT_EQ(RgExportFilterLibrary().FilterList()[1].Extension, QStringLiteral("xml"));
+  EXPECT_EQ(RgExportFilterLibrary().FilterList()[2].Extension, QStringLiteral("HTM"));
   UnregisterReportViewers();
   EXPECT_TRUE(RgViewerRegistry().DocumentWriterExtensions().isEmpty());
   EXPECT_TRUE(RgExportFilterLibrary().FilterList().empty());
