@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QTime>
 
+#include <utility>
+
 #include "controls/ScDateParse.h"
 
 namespace vandrel {
@@ -77,6 +79,29 @@ TEST(ScDateParseTest, DatesUnderPinnedFormats) {
   QDate date(1999, 1, 1);
   EXPECT_TRUE(ParseDateText("   ", date, dmy));
   EXPECT_TRUE(date.isNull());
+}
+
+// Every day 1..31 of every month, typed d/M/yyyy: the accepted ones are
+// exactly the real dates (counts from Python's datetime), each read back as
+// typed.
+TEST(ScDateParseTest, AcceptsExactlyTheRealDates) {
+  const TScLocaleSettings dmy = Pinned("d/M/yyyy");
+  const std::pair<int, int> years[] = {{1900, 365}, {2000, 366}, {2023, 365}, {2024, 366}, {2100, 365}};
+  for (const auto& [year, realDates] : years) {
+    int accepted = 0;
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 1; day <= 31; ++day) {
+        QDate date;
+        if (ParseDateText(QStringLiteral("%1/%2/%3").arg(day).arg(month).arg(year), date, dmy)) {
+          ++accepted;
+          EXPECT_EQ(date, QDate(year, month, day));
+        } else {
+          EXPECT_TRUE(date.isNull());
+        }
+      }
+    }
+    EXPECT_EQ(accepted, realDates) << year;
+  }
 }
 
 TEST(ScDateParseTest, TimesUnderPinnedFormats) {
