@@ -584,8 +584,12 @@ void TScDBGrid::MoveBy(int distance) {
   Dataset* dataset = ActiveDataSet();
   const int count = SafeRecordCount();
   if (!dataset || count == 0 || distance == 0) return;
-  const int current = std::max(0, dataset->RecNo());
-  dataset->MoveToRow(std::clamp(current + distance, 0, count - 1));
+  if (dataset->RecNo() < 0) {
+    // Without record numbers: step record by record.
+    for (int i = 0; i < std::abs(distance); ++i) distance > 0 ? dataset->Next() : dataset->Prior();
+  } else {
+    dataset->MoveToRow(std::clamp(dataset->RecNo() + distance, 0, count - 1));
+  }
   KeepCurrentInView();
   UpdateScrollBar();
   Invalidate();
@@ -602,7 +606,13 @@ void TScDBGrid::VScroll(TScrollCode code, int trackPos) {
     case scPageUp: MoveBy(-VisibleRowCount()); break;
     case scPageDown: MoveBy(VisibleRowCount()); break;
     case scPosition:
-      if (trackPos <= 1) {
+      if (dataset->RecNo() < 0) {
+        // The five-step thumb of a dataset without record numbers.
+        if (trackPos == 0) dataset->First();
+        if (trackPos == 1) MoveBy(-VisibleRowCount());
+        if (trackPos == 3) MoveBy(VisibleRowCount());
+        if (trackPos == 4) dataset->Last();
+      } else if (trackPos <= 1) {
         dataset->First();
       } else if (trackPos >= count) {
         dataset->Last();

@@ -243,6 +243,36 @@ TEST_F(ScDBGridTest, ScrollBarRangeAndActions) {
   EXPECT_EQ(grid.UpdateScrollBar(), (TScScrollInfo{1, 2, 3, 1}));
 }
 
+// A dataset that cannot say where its cursor is.
+class UnnumberedDataset : public MemoryDataset {
+ public:
+  using MemoryDataset::MemoryDataset;
+  int RecNo() const override { return -1; }
+};
+
+TEST(ScDBGridScrollTest, WithoutRecordNumbersTheBarHasFiveSteps) {
+  UnnumberedDataset data({{"N", FieldType::Integer}});
+  for (int i = 1; i <= 40; ++i) data.AppendRow({i});
+  data.First();
+  DataSource source(&data);
+  TScDBGrid grid;
+  grid.SetDataSource(&source);
+  grid.SetSize(200, kTenRowsHeight);
+  EXPECT_EQ(grid.UpdateScrollBar(), (TScScrollInfo{0, 4, 0, 0}));
+  grid.VScroll(scPosition, 3);  // forward one page
+  EXPECT_EQ(data.RowIndex(), 10);
+  EXPECT_EQ(grid.ScrollInfo().pos, 2);
+  grid.VScroll(scPosition, 1);  // back one page
+  EXPECT_EQ(data.RowIndex(), 0);
+  grid.VScroll(scPosition, 4);
+  EXPECT_EQ(grid.ScrollInfo().pos, 4);
+  grid.VScroll(scPosition, 2);  // nothing
+  grid.VScroll(scLineUp);
+  EXPECT_EQ(data.RowIndex(), 38);
+  grid.VScroll(scPosition, 0);
+  EXPECT_EQ(data.RowIndex(), 0);
+}
+
 TEST_F(ScDBGridTest, MultiSelectionKeepsBookmarksOverARefresh) {
   grid_.SetOptions(grid_.Options() | dgMultiSelect);
   grid_.ToggleRowSelected(3);
