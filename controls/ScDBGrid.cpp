@@ -191,7 +191,6 @@ std::vector<TScGridColumn> TScDBGrid::Columns() const {
         case FieldType::Currency: column.alignment = taRightJustify; break;
         default: break;
       }
-      column.color = color_;
       columns.push_back(column);
     }
   }
@@ -216,6 +215,27 @@ void TScDBGrid::SetOptions(unsigned options) {
   options_ = options;
   KeepCurrentInView();
   UpdateScrollBar();
+  Invalidate();
+}
+
+void TScDBGrid::SetColor(TColor value) {
+  if (focusColor_ == color_) focusColor_ = value;
+  color_ = value;
+  Invalidate();
+}
+
+void TScDBGrid::SetDisabledColor(TColor value) {
+  disabledColor_ = value;
+  Invalidate();
+}
+
+void TScDBGrid::SetFocusColor(TColor value) {
+  focusColor_ = value;
+  Invalidate();
+}
+
+void TScDBGrid::SetEnabled(bool value) {
+  enabled_ = value;
   Invalidate();
 }
 
@@ -430,6 +450,7 @@ void TScDBGrid::Paint(Canvas& canvas) {
   const bool titles = (options_ & dgTitles) != 0;
   const bool rowSelect = (options_ & dgRowSelect) != 0;
   const bool multi = (options_ & dgMultiSelect) != 0;
+  const TColor gridColor = Color();
   KeepCurrentInView();
 
   // Extent of the drawn cells.
@@ -442,7 +463,7 @@ void TScDBGrid::Paint(Canvas& canvas) {
 
   // Grid lines: the fixed regions in FixedLineColor, the data region in
   // LineColor (darkened when it would vanish into the grid's colour).
-  const TColor dataLine = ColorToRGB(lineColor_) == ColorToRGB(color_) ? DarkenColor(lineColor_, 50) : lineColor_;
+  const TColor dataLine = ColorToRGB(lineColor_) == ColorToRGB(gridColor) ? DarkenColor(lineColor_, 50) : lineColor_;
   auto vertical = [&](int x, int top, int bot, TColor color) {
     canvas.SetPen(Pen{color, 1, PenStyle::Solid});
     canvas.MoveTo(x, top);
@@ -453,8 +474,8 @@ void TScDBGrid::Paint(Canvas& canvas) {
     canvas.MoveTo(left, y);
     canvas.LineTo(rgt, y);
   };
-  const TColor colLines = (options_ & dgColLines) ? dataLine : color_;
-  const TColor rowLines = (options_ & dgRowLines) ? dataLine : color_;
+  const TColor colLines = (options_ & dgColLines) ? dataLine : gridColor;
+  const TColor rowLines = (options_ & dgRowLines) ? dataLine : gridColor;
   const TColor fixedColLines = (options_ & dgColLines) ? fixedLineColor_ : FixedColor;
   const TColor fixedRowLines = (options_ & dgRowLines) ? fixedLineColor_ : FixedColor;
   if (titles) horizontal(titleBottom - 1, 0, right, fixedRowLines);
@@ -528,7 +549,7 @@ void TScDBGrid::Paint(Canvas& canvas) {
         canvas.SetBrush(Brush{clHighlight, BrushStyle::Solid});
         font.color = syscolor::Value(syscolor::kHighlightText);
       } else {
-        canvas.SetBrush(Brush{columns[c].color == clWindow ? color_ : columns[c].color, BrushStyle::Solid});
+        canvas.SetBrush(Brush{columns[c].color == clNone ? gridColor : columns[c].color, BrushStyle::Solid});
       }
       canvas.SetFont(font);
       DrawDataCell(canvas, cell, static_cast<int>(c), columns[c], row, screenRow, state);
@@ -541,12 +562,12 @@ void TScDBGrid::Paint(Canvas& canvas) {
   }
 
   // Right of the last column and below the last row.
-  if (right < clientW) FillWith(canvas, Rect{right, 0, clientW, clientH}, color_);
-  if (bottom < clientH) FillWith(canvas, Rect{0, bottom, std::min(right, clientW), clientH}, color_);
+  if (right < clientW) FillWith(canvas, Rect{right, 0, clientW, clientH}, gridColor);
+  if (bottom < clientH) FillWith(canvas, Rect{0, bottom, std::min(right, clientW), clientH}, gridColor);
 }
 
 void TScDBGrid::PaintFrame(Canvas& canvas) const {
-  PaintBevel(canvas, Rect{0, 0, width_, height_}, FixedColor, color_, 2, kAllSides);
+  PaintBevel(canvas, Rect{0, 0, width_, height_}, FixedColor, Color(), 2, kAllSides);
 }
 
 TScScrollInfo TScDBGrid::UpdateScrollBar() {

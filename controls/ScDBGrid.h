@@ -88,7 +88,7 @@ struct TScGridColumn {
   QString title;  // empty: the field name
   int width = 64;
   TAlignment alignment = taLeftJustify;
-  TColor color = clWindow;
+  TColor color = clNone;  // clNone: the grid's colour
 };
 
 // The vertical scroll bar's figures.
@@ -147,8 +147,18 @@ class TScDBGrid : private DataSourceLink {
   bool HasHorizontalScrollBar = false;
   int HorizontalScrollBarHeight = 17;
 
-  TColor Color() const { return color_; }
-  void SetColor(TColor value) { color_ = value; }
+  // The colour the grid is drawn in: DisabledColor while disabled,
+  // FocusColor while focused, else the normal colour. Setting Color sets the
+  // normal colour and takes an unchanged FocusColor along.
+  TColor Color() const { return !enabled_ ? disabledColor_ : (Focused ? focusColor_ : color_); }
+  TColor NormalColor() const { return color_; }
+  void SetColor(TColor value);
+  TColor DisabledColor() const { return disabledColor_; }
+  void SetDisabledColor(TColor value);
+  TColor FocusColor() const { return focusColor_; }
+  void SetFocusColor(TColor value);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool value);
   TColor FixedColor = clBtnFace;
   Font GridFont;
   Font TitleFont;
@@ -233,6 +243,9 @@ class TScDBGrid : private DataSourceLink {
   int height_ = 125;
   unsigned options_ = kDefaultGridOptions;
   TColor color_ = clWindow;
+  TColor disabledColor_ = clBtnFace;
+  TColor focusColor_ = clWindow;
+  bool enabled_ = true;
   TColor lineColor_ = clBtnFace;
   TColor fixedLineColor_ = clBtnShadow;
   bool altRowShading_ = false;

@@ -211,6 +211,29 @@ TEST_F(ScDBGridTest, LinesInLineColourDarkenedWhenEqualToTheGrid) {
   EXPECT_EQ(test::PixelAt(image, 5, grid_.TitleHeight()), ColorToRGB(clBtnShadow));
 }
 
+TEST_F(ScDBGridTest, ColourByStateWithFocusColourFollowingColor) {
+  auto empty = [&] {  // right of the last column
+    const QImage image = PaintGrid(grid_);
+    return test::PixelAt(image, grid_.ClientWidth() - 2, 30);
+  };
+  const TColor cream = 0x00E0FFFF;
+  grid_.SetColor(cream);  // FocusColor was untouched: it follows
+  EXPECT_EQ(grid_.FocusColor(), cream);
+  EXPECT_EQ(empty(), ColorToRGB(cream));
+  grid_.Focused = true;
+  EXPECT_EQ(empty(), ColorToRGB(cream));
+  grid_.SetFocusColor(clRed);
+  EXPECT_EQ(empty(), ColorToRGB(clRed));
+  grid_.SetColor(clWindow);  // a changed FocusColor stays
+  EXPECT_EQ(grid_.FocusColor(), clRed);
+  grid_.Focused = false;
+  EXPECT_EQ(empty(), ColorToRGB(clWindow));
+  grid_.SetEnabled(false);
+  EXPECT_EQ(empty(), ColorToRGB(clBtnFace));
+  // Data cells take the grid's colour too.
+  EXPECT_EQ(CellColor(PaintGrid(grid_), grid_, 3, 0), ColorToRGB(clBtnFace));
+}
+
 TEST_F(ScDBGridTest, ScrollBarRangeAndActions) {
   MemoryDataset hundred({{"N", FieldType::Integer}});
   for (int i = 1; i <= 100; ++i) hundred.AppendRow({i});
