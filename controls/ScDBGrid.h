@@ -1,0 +1,263 @@
+#pragma once
+
+// TScDBGrid: the data grid over a data source's dataset: state, geometry,
+// painting on the canvas, the scroll bar's figures and the scroll actions.
+// Rows are read by position without moving the dataset's cursor; an edit
+// goes through the table's Edit and Post.
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "controls/ScCommon.h"
+#include "platform/tables/DataSource.h"
+
+namespace vandrel {
+
+class TScDBGrid;
+
+enum TScQuickCompareOperation : int {
+  qcoEqual = 0,
+  qcoLessThan,
+  qcoLessThanOrEqual,
+  qcoGreaterThan,
+  qcoGreaterThanOrEqual,
+  qcoNotEqual
+};
+
+// The condition that colours the rows whose field matches it. Every setter
+// repaints the grid.
+class TScDBGridQuickCompare {
+ public:
+  explicit TScDBGridQuickCompare(TScDBGrid* grid) : grid_(grid) {}
+
+  bool Active() const { return active_; }
+  void SetActive(bool value);
+  const std::string& FieldName() const { return fieldName_; }
+  void SetFieldName(const std::string& value);
+  const QVariant& FieldValue() const { return fieldValue_; }
+  void SetFieldValue(const QVariant& value);  // repaints on every assignment
+  TScQuickCompareOperation Operation() const { return operation_; }
+  void SetOperation(TScQuickCompareOperation value);
+  TColor Color() const { return color_; }
+  void SetColor(TColor value);
+  TColor FontColor() const { return fontColor_; }
+  void SetFontColor(TColor value);
+
+  // Copies the six settings.
+  void Assign(const TScDBGridQuickCompare& source);
+  // Whether a field value holds the condition (field value on the left).
+  // Numbers compare as numbers, everything else as text; a null value never
+  // matches.
+  bool Matches(const QVariant& value) const;
+
+ private:
+  void Changed();
+
+  TScDBGrid* grid_;
+  bool active_ = false;
+  std::string fieldName_;
+  QVariant fieldValue_ = 1;
+  TScQuickCompareOperation operation_ = qcoEqual;
+  TColor color_ = 0x00996666;  // RGB(102, 102, 153)
+  TColor fontColor_ = clWhite;
+};
+
+// Grid options.
+enum TDBGridOption : unsigned {
+  dgEditing = 1u << 0,
+  dgTitles = 1u << 1,
+  dgIndicator = 1u << 2,
+  dgColLines = 1u << 3,
+  dgRowLines = 1u << 4,
+  dgRowSelect = 1u << 5,
+  dgAlwaysShowSelection = 1u << 6,
+  dgMultiSelect = 1u << 7,
+};
+constexpr unsigned kDefaultGridOptions = dgEditing | dgTitles | dgIndicator | dgColLines | dgRowLines;
+
+// The state of a cell handed to the cell drawing.
+enum TGridDrawState : unsigned { gdSelected = 1u << 0, gdFocused = 1u << 1, gdFixed = 1u << 2 };
+
+struct TScGridColumn {
+  std::string fieldName;
+  QString title;  // empty: the field name
+  int width = 64;
+  TAlignment alignment = taLeftJustify;
+  TColor color = clNone;  // clNone: the grid's colour
+};
+
+// The vertical scroll bar's figures.
+struct TScScrollInfo {
+  int min = 0;
+  int max = 0;
+  int page = 0;
+  int pos = 0;
+  bool operator==(const TScScrollInfo&) const = default;
+};
+
+enum TScrollCode : int {
+  scLineUp,
+  scLineDown,
+  scPageUp,
+  scPageDown,
+  scPosition,
+  scTrack,
+  scTop,
+  scBottom,
+  scEndScroll
+};
+
+class TScDBGrid : private DataSourceLink {
+ public:
+  // The handler of a data cell: rectangle, data column index, column, the
+  // row's position in the dataset and the cell's state; the canvas holds the
+  // colours chosen for the cell.
+  using DrawColumnCellEvent =
+      std::function<void(TScDBGrid&, Canvas&, const Rect&, int dataCol, const TScGridColumn&, int row, unsigned state)>;
+
+  TScDBGrid();
+  ~TScDBGrid() override;
+  TScDBGrid(const TScDBGrid&) = delete;
+  TScDBGrid& operator=(const TScDBGrid&) = delete;
+
+  DataSource* GetDataSource() const { return source_; }
+  void SetDataSource(DataSource* source);
+  // The dataset when the source has an open one, else nullptr.
+  Dataset* ActiveDataSet() const;
+
+  // Columns shown, in order; with none set, one per field of the dataset.
+  void SetColumns(std::vector<TScGridColumn> columns);
+  std::vector<TScGridColumn> Columns() const;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetSize(int width, int height);
+  unsigned Options() const { return options_; }
+  void SetOptions(unsigned options);
+  bool ReadOnly = false;
+  int DefaultRowHeight = 18;
+  int IndicatorWidth = 11;
+  bool Focused = false;
+  // Whether the window shows a horizontal scroll bar, and its height.
+  bool HasHorizontalScrollBar = false;
+  int HorizontalScrollBarHeight = 17;
+
+  // The colour the grid is drawn in: DisabledColor while disabled,
+  // FocusColor while focused, else the normal colour. Setting Color sets the
+  // normal colour and takes an unchanged FocusColor along.
+  TColor Color() const { return !enabled_ ? disabledColor_ : (Focused ? focusColor_ : color_); }
+  TColor NormalColor() const { return color_; }
+  void SetColor(TColor value);
+  TColor DisabledColor() const { return disabledColor_; }
+  void SetDisabledColor(TColor value);
+  TColor FocusColor() const { return focusColor_; }
+  void SetFocusColor(TColor value);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool value);
+  TColor FixedColor = clBtnFace;
+  Font GridFont;
+  Font TitleFont;
+
+  TColor LineColor() const { return lineColor_; }
+  void SetLineColor(TColor value);
+  TColor FixedLineColor() const { return fixedLineColor_; }
+  void SetFixedLineColor(TColor value);
+  bool AltRowShading() const { return altRowShading_; }
+  void SetAltRowShading(bool value);
+  TColor AltRowShadingColor() const { return altRowShadingColor_; }
+  void SetAltRowShadingColor(TColor value);
+  bool AltRowShadingFixed() const { return altRowShadingFixed_; }
+  void SetAltRowShadingFixed(bool value);
+  TScDBGridQuickCompare& QuickCompare() { return quickCompare_; }
+  const TScDBGridQuickCompare& QuickCompare() const { return quickCompare_; }
+  void SetQuickCompare(const TScDBGridQuickCompare& source);
+  // The grid's own flag: with it the handler below is never called.
+  bool DefaultDrawing = true;
+  DrawColumnCellEvent OnDrawColumnCell;
+  // Told once per missing QuickCompare field name (the grid highlights
+  // nothing then and keeps painting).
+  std::function<void(const QString&)> OnQuickCompareProblem;
+  // Asked to repaint (a widget wires its update here).
+  std::function<void()> OnInvalidate;
+
+  // Geometry, in client coordinates (inside the 2-pixel frame).
+  int ClientWidth() const { return width_ > 4 ? width_ - 4 : 0; }
+  int ClientHeight() const { return height_ > 4 ? height_ - 4 : 0; }
+  int TitleHeight() const { return (options_ & dgTitles) ? DefaultRowHeight : 0; }
+  // Whole data rows the client area holds.
+  int VisibleRowCount() const;
+  // The dataset row shown in the first data row.
+  int TopRow() const { return topRow_; }
+  // The dataset row of a screen row, or -1 past the records.
+  int RowAt(int screenRow) const;
+  Rect CellRect(int screenRow, int column) const;  // screenRow -1: the title row
+
+  // The current row (the dataset's cursor) and column.
+  int CurrentRow() const;
+  int SelectedIndex() const { return selectedIndex_; }
+  void SetSelectedIndex(int column);
+
+  // Multi-selection: bookmarks of the selected records.
+  const std::set<Bookmark>& SelectedRows() const { return selectedRows_; }
+  void ToggleRowSelected(int row);
+  bool IsRowSelected(int row) const;
+  void ClearSelection() { selectedRows_.clear(); }
+
+  // Painting of the client area, then of the 2-pixel frame (by width/height).
+  void Paint(Canvas& canvas);
+  void PaintFrame(Canvas& canvas) const;
+  // The colours and font of a data cell are on the canvas; writes the
+  // field's display text with a 2-pixel margin by the column's alignment.
+  void DefaultDrawColumnCell(Canvas& canvas, const Rect& rect, int dataCol, const TScGridColumn& column, int row) const;
+
+  TScScrollInfo UpdateScrollBar();
+  const TScScrollInfo& ScrollInfo() const { return scroll_; }
+  void VScroll(TScrollCode code, int trackPos = 0);
+  // Moves the cursor by a number of records, keeping it in view.
+  void MoveBy(int distance);
+
+  // Writes a cell's text through the table's Edit and Post; the dataset is
+  // left as it was when the edit is refused, and the error goes on.
+  void SetCellText(int row, int column, const QString& text);
+
+ private:
+  void DataSetChanged() override;
+  void RecordChanged() override;
+  void DataSourceDestroyed(DataSource& source) override;
+  void Invalidate() const;
+  int SafeRecordCount() const;
+  int FieldOf(const TScGridColumn& column) const;
+  void KeepCurrentInView();
+  void DrawDataCell(Canvas& canvas, const Rect& rect, int dataCol, const TScGridColumn& column, int row, int screenRow,
+                    unsigned state);
+  bool QuickCompareMatches(int row);
+
+  DataSource* source_ = nullptr;
+  std::vector<TScGridColumn> columns_;
+  int width_ = 325;
+  int height_ = 125;
+  unsigned options_ = kDefaultGridOptions;
+  TColor color_ = clWindow;
+  TColor disabledColor_ = clBtnFace;
+  TColor focusColor_ = clWindow;
+  bool enabled_ = true;
+  TColor lineColor_ = clBtnFace;
+  TColor fixedLineColor_ = clBtnShadow;
+  bool altRowShading_ = false;
+  TColor altRowShadingColor_ = 0x00EBF5EB;  // RGB(235, 245, 235)
+  bool altRowShadingFixed_ = true;
+  TScDBGridQuickCompare quickCompare_{this};
+  std::string reportedMissingField_;
+  int topRow_ = 0;
+  mutable bool quiet_ = false;
+  int selectedIndex_ = 0;
+  std::set<Bookmark> selectedRows_;
+  TScScrollInfo scroll_;
+};
+
+}  // namespace vandrel

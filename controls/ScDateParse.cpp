@@ -1,0 +1,270 @@
+#include "controls/ScDateParse.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace vandrel {
+
+TScLocaleSettings TScLocaleSettings::FromLocale(const QLocale& locale) {
+  TScLocaleSettings settings;
+  QString date = locale.dateFormat(QLocale::ShortFormat);
+  settings.shortDateFormat = date;
+  for (const QChar c : date) {
+    if (!c.isLetter() && c != u'\'' && !c.isSpace()) {
+      settings.dateSeparator = c;
+      break;
+    }
+  }
+  // Qt writes minutes "mm"; the classic letters use "nn" so that "M" stays
+  // the month in a combined order.
+  QString time = locale.timeFormat(QLocale::LongFormat);
+  time.replace(u'm', u'n');
+  settings.longTimeFormat = time;
+  settings.timeAMString = locale.amText();
+  settings.timePMString = locale.pmText();
+  for (int month = 1; month <= 12; ++month) {
+    settings.shortMonthNames << locale.monthName(month, QLocale::ShortFormat);
+    settings.longMonthNames << locale.standaloneMonthName(month, QLocale::LongFormat);
+    settings.localeMonthNames << locale.monthName(month, QLocale::LongFormat);
+  }
+  return settings;
+}
+
+TScLocaleSettings& ScLocaleSettings() {
+  static TScLocaleSettings settings = TScLocaleSettings::FromLocale(QLocale::system());
+  return settings;
+}
+
+QString ExtractFormatOrder(const QString& format, const QString& letters) {
+  QString order;
+  for (const QChar c : format) {
+    const QChar upper = c.toUpper();
+    if (letters.contains(upper) && !order.contains(upper)) order += upper;
+  }
+  return order;
+}
+
+namespace {
+
+const QStringList& EnglishMonthNames() {
+  static const QStringList names = [] {
+    QStringList list;
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    for (int month = 1; month <= 12; ++month) list << english.monthName(month, QLocale::LongFormat);
+    return list;
+  }();
+  return names;
+}
+
+// Letters and digits by the Unicode tables; everything else separates.
+int CharClass(QChar c) {
+  if (c.isDigit()) return 1;
+  if (c.isLetter()) return -1;
+  return 0;
+}
+
+// The next run of letters or digits from `pos`; 0 when none is left.
+int NextToken(const QString& text, qsizetype& pos, QString& token) {
+  while (pos < text.size() && CharClass(text[pos]) == 0) ++pos;
+  if (pos >= text.size()) {
+    token.clear();
+    return 0;
+  }
+  const int kind = CharClass(text[pos]);
+  const qsizetype start = pos;
+  while (pos < text.size() && CharClass(text[pos]) == kind) ++pos;
+  token = text.mid(start, pos - start);
+  return kind;
+}
+
+// A digit run as a number; nothing when it does not fit 32 bits.
+std::optional<std::int32_t> TokenValue(const QString& token) {
+  bool ok = false;
+  const int value = token.toInt(&ok);
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+void RemoveCharOnce(QString& order, QChar letter) {
+  const qsizetype at = order.indexOf(letter);
+  if (at >= 0) order.remove(at, 1);
+}
+
+int AmPmFromText(const QString& text, const TScLocaleSettings& settings) {
+  if (text == settings.timeAMString || text == u"AM" || text == u"A") return -1;
+  if (text == settings.timePMString || text == u"PM" || text == u"P") return 1;
+  return 0;
+}
+
+}  // namespace
+
+int MonthFromName(const QString& upperText, const TScLocaleSettings& settings) {
+  const QStringList* lists[] = {&settings.shortMonthNames, &settings.longMonthNames, &settings.localeMonthNames,
+                                &EnglishMonthNames()};
+  for (int month = 1; month <= 12; ++month) {
+    for (const QStringList* list : lists) {
+      if (list->size() >= month && !list->at(month - 1).isEmpty() && list->at(month - 1).toUpper() == upperText) {
+        return month;
+      }
+    }
+  }
+  return -1;
+}
+
+bool ParseDateText(const QString& text, QDate& date, const TScLocaleSettings& settings) {
+  date = QDate();
+  if (text.trimmed().isEmpty()) return true;
+  QString order = ExtractFormatOrder(settings.shortDateFormat, QStringLiteral("DMY"));
+  if (order.isEmpty()) order = QStringLiteral("DMY");
+  const QDate today = settings.today ? settings.today() : QDate::currentDate();
+  // The fields are 16-bit: a number is kept as its low 16 bits, while the
+  // choice of a field looks at the whole number.
+  std::uint16_t day = static_cast<std::uint16_t>(today.day());
+  std::uint16_t month = static_cast<std::uint16_t>(today.month());
+  std::uint16_t year = static_cast<std::uint16_t>(today.year());
+  const QString work = text.toUpper();
+  const bool hasSeparator = text.contains(settings.dateSeparator);
+  bool dayTaken = false;
+  qsizetype pos = 0;
+
+  auto store = [&](std::int64_t value, bool mayRedirect) {
+    if (order.isEmpty()) return;  // more numbers than fields: left over
+    const auto low = static_cast<std::uint16_t>(value & 0xFFFF);
+    if (value >= 1000) {
+      year = low;
+      RemoveCharOnce(order, u'Y');
+    } else if (value > 12 && order.front() != u'Y' && mayRedirect) {
+      day = low;
+      RemoveCharOnce(order, u'D');
+    } else {
+      const QChar letter = order.front();
+      if (letter == u'D') day = low;
+      if (letter == u'M') month = low;
+      if (letter == u'Y') year = low;
+      order.remove(0, 1);
+    }
+  };
+
+  for (int pass = 0; pass < 3; ++pass) {
+    QString token;
+    int kind = NextToken(work, pos, token);
+    while (kind == -1) {
+      const int named = MonthFromName(token, settings);
+      if (named > 0) {
+        month = static_cast<std::uint16_t>(named);
+        RemoveCharOnce(order, u'M');
+      }
+      kind = NextToken(work, pos, token);
+    }
+    if (kind != 1 || order.isEmpty()) continue;
+    const qsizetype n = token.size();
+    if ((n == 3 || n == 4 || n == 5 || n == 6 || n == 8) && !hasSeparator && order != u"Y") {
+      std::vector<int> widths;
+      switch (n) {
+        case 3: widths = {1, 2}; break;
+        case 4: widths = {2, 2}; break;
+        case 5: widths = {1, 2, 2}; break;
+        case 6: widths = {2, 2, 2}; break;
+        default: widths = {2, 2, 4}; break;
+      }
+      qsizetype at = 0;
+      for (int width : widths) {
+        store(token.mid(at, width).toInt(), true);
+        at += width;
+      }
+      continue;
+    }
+    const std::optional<std::int32_t> value = TokenValue(token);
+    if (!value) return false;  // beyond 32 bits: no date
+    const bool redirect = *value > 12 && !dayTaken;
+    if (redirect && order.front() != u'Y' && *value < 1000) dayTaken = true;
+    store(*value, redirect);
+  }
+
+  if (month > 12 && day <= 12) std::swap(day, month);
+  int fullYear = year;
+  if (year < 100) {
+    // A short year lands in the window that ends a century after its start.
+    const int threshold = today.year() - settings.twoDigitYearCenturyWindow;
+    fullYear = year + threshold / 100 * 100;
+    if (settings.twoDigitYearCenturyWindow > 0 && fullYear < threshold) fullYear += 100;
+  }
+  // Dates are years 1 to 9999, as the stored dates are.
+  const QDate result(fullYear, month, day);
+  if (fullYear < 1 || fullYear > 9999 || !result.isValid()) return false;
+  date = result;
+  return true;
+}
+
+bool ParseTimeText(const QString& text, QTime& time, const TScLocaleSettings& settings) {
+  time = QTime(0, 0);
+  if (text.trimmed().isEmpty()) return true;
+  QString order = ExtractFormatOrder(settings.longTimeFormat, QStringLiteral("HMNSZ"));
+  std::uint16_t hour = 0, minute = 0, second = 0, msec = 0;
+  const QString work = text.toUpper();
+  int marker = 0;
+  qsizetype pos = 0;
+
+  auto store = [&](int value) {
+    if (order.isEmpty()) return;  // more parts than fields: left over
+    const auto low = static_cast<std::uint16_t>(value & 0xFFFF);
+    const QChar letter = order.front();
+    if (letter == u'H') {
+      hour = low;
+    } else if (letter == u'M' || letter == u'N') {
+      minute = low;
+    } else if (letter == u'S') {
+      second = low;
+    } else {
+      msec = low;
+    }
+    order.remove(0, 1);
+  };
+
+  for (int pass = 0; pass < 4; ++pass) {
+    QString token;
+    int kind = NextToken(work, pos, token);
+    while (kind == -1) {
+      if (marker == 0) marker = AmPmFromText(token, settings);
+      kind = NextToken(work, pos, token);
+    }
+    if (kind != 1 || order.isEmpty()) continue;
+    if (token.size() == 3) {
+      const int first = order.front() == u'H' ? 1 : 2;
+      store(token.left(first).toInt());
+      store(token.mid(first).toInt());
+    } else if (token.size() == 4) {
+      store(token.left(2).toInt());
+      store(token.mid(2).toInt());
+    } else {
+      const std::optional<std::int32_t> value = TokenValue(token);
+      if (!value) return false;  // beyond 32 bits: midnight, refused
+      store(*value);
+    }
+  }
+
+  if (marker == 1 && hour < 12) hour = static_cast<std::uint16_t>(hour + 12);
+  if (marker == -1 && hour == 12) hour = 0;
+  bool ok = true;
+  if (hour >= 24) {
+    hour %= 24;
+    ok = false;
+  }
+  if (minute >= 60) {
+    minute = 0;
+    ok = false;
+  }
+  if (second >= 60) {
+    second = 0;
+    ok = false;
+  }
+  while (msec >= 1000) {
+    msec /= 10;
+    ok = false;
+  }
+  time = QTime(hour, minute, second, msec);
+  return ok;
+}
+
+}  // namespace vandrel
