@@ -106,16 +106,6 @@ TEST(TProgramReport, ExportsKeepTheTablesRowAlsoWhenTheFileCannotBeMade) {
   }
 }
 
-// A recording printer that leaves its texts behind when the run frees it.
-class KeptPrinter : public reports::test::RecordingPrinter {
- public:
-  KeptPrinter(reports::test::EventLog& log, std::vector<std::string>& texts) : RecordingPrinter(log), texts_(texts) {}
-  ~KeptPrinter() override { texts_ = reports::test::AllTexts(*this); }
-
- private:
-  std::vector<std::string>& texts_;
-};
-
 // A printed run ends with Tag set; its page holds the header and the rows.
 TEST(TProgramReport, PrintingMarksTheReportDone) {
   ReportData data;
@@ -123,7 +113,7 @@ TEST(TProgramReport, PrintingMarksTheReportDone) {
   reports::test::EventLog log;
   std::vector<std::string> texts;
   TAgendaReport report;
-  report.PrinterFactory = [&] { return std::make_unique<KeptPrinter>(log, texts); };
+  report.PrinterFactory = [&] { return std::make_unique<reports::test::KeptPrinter>(log, texts); };
   EXPECT_EQ(report.Tag, 0);
   report.Print();
   EXPECT_EQ(report.Tag, 1);

@@ -8,6 +8,10 @@
 
 #include "reports/AgendaReport.h"
 #include "reports/DelegateReport.h"
+#include "reports/FullVoteClosedReport.h"
+#include "reports/FullVoteReport.h"
+#include "reports/ShortVoteClosedReport.h"
+#include "reports/ShortVoteReport.h"
 #include "reportviewers/RgPDFFilt.h"
 #include "tests/reports/ReportDataFixture.h"
 #include "tests/reportviewers/PdfPeers.h"
@@ -53,6 +57,10 @@ struct ReportCase {
 const ReportCase kReports[] = {
     {"agenda", [] { return std::make_unique<TAgendaReport>(); }, "Agenda"},
     {"delegates", [] { return std::make_unique<TDelegateReport>(); }, "Delegate list"},
+    {"short vote", [] { return std::make_unique<vandrel::reports::TShortVoteReport>(); }, "Vote result"},
+    {"short closed vote", [] { return std::make_unique<vandrel::reports::TShortVoteClosedReport>(); }, "Vote result"},
+    {"full vote", [] { return std::make_unique<vandrel::reports::TFullVoteReport>(); }, "Vote result"},
+    {"full closed vote", [] { return std::make_unique<vandrel::reports::TFullVoteClosedReport>(); }, "Vote result"},
 };
 
 TEST(ProgramReportPdf, TitleAndHeaderFollowTheReportHeader) {
