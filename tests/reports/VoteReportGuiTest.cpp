@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
+#include <limits>
 
 #include "reports/FullVoteClosedReport.h"
 #include "reports/FullVoteReport.h"
@@ -180,6 +181,28 @@ TEST(TShortVoteReport, NamesTheYesAndNoVotersWithoutTrailingSeparator) {
   ReportData::PrintTexts(none);
   EXPECT_EQ(none.YesVotersRgLabel->Caption(), "");
   EXPECT_EQ(none.NoVotersRgLabel->Caption(), "");
+}
+
+// Long names, a huge header, a negative weight and a weight that is no
+// number: the reports print what they have.
+TEST(TFullVoteReport, BadValuesPrintAsTheyAre) {
+  VoteData data;
+  const std::string longName(200, 'L');
+  vandrel::test::Sqlite(
+      data.dataRoot / "SeatInformation.DB",
+      "UPDATE SeatInformation SET VoteWeight = -2, LastName = '" + longName + "' WHERE SeatNumber = 2;");
+  data.dm3->SeatInfoForVoteControlTable.Refresh();
+  data.reportHost.header = QString(10000, QLatin1Char('H'));
+  data.reportHost.summaryMode = 2;
+  data.reportHost.tally.YesWeight = std::numeric_limits<float>::quiet_NaN();
+  TFullVoteReport full;
+  const auto texts = ReportData::PrintTexts(full);
+  EXPECT_TRUE(Has(texts, "Adams"));
+  EXPECT_EQ(full.OrganisationsSummaryNoRgMemo->Lines(), (QStringList{"0", "0", "-2"}));
+  TShortVoteReport shortReport;
+  ReportData::PrintTexts(shortReport);
+  EXPECT_EQ(shortReport.NoVotersRgLabel->Caption(), "Ann " + QString::fromStdString(longName));
+  EXPECT_FALSE(TVoteReport::WeightText(std::numeric_limits<double>::infinity(), false).isEmpty());
 }
 
 // The non-empty cells of a CSV or worksheet file, row by row.
