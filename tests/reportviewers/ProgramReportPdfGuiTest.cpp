@@ -8,6 +8,7 @@
 
 #include "reports/AgendaReport.h"
 #include "reports/DelegateReport.h"
+#include "reports/DelegateUnitTestReport.h"
 #include "reports/FullVoteClosedReport.h"
 #include "reports/FullVoteReport.h"
 #include "reports/ShortVoteClosedReport.h"
@@ -57,6 +58,7 @@ struct ReportCase {
 const ReportCase kReports[] = {
     {"agenda", [] { return std::make_unique<TAgendaReport>(); }, "Agenda"},
     {"delegates", [] { return std::make_unique<TDelegateReport>(); }, "Delegate list"},
+    {"unit test", [] { return std::make_unique<vandrel::reports::TDelegateUnitTestReport>(); }, "Delegate unit test"},
     {"short vote", [] { return std::make_unique<vandrel::reports::TShortVoteReport>(); }, "Vote result"},
     {"short closed vote", [] { return std::make_unique<vandrel::reports::TShortVoteClosedReport>(); }, "Vote result"},
     {"full vote", [] { return std::make_unique<vandrel::reports::TFullVoteReport>(); }, "Vote result"},
