@@ -744,7 +744,9 @@ void TRgPDFDocumentFilter::WriteFile() {
   line("/Producer (" + InfoString(kProductName) + " PDF Export)");
   line("/Subject (" + InfoString(InfoSubject) + " )");
   line("/Creator (" + InfoString(InfoCreator) + ")");
-  line("/Title (" + InfoString(InfoTitle) + ")");
+  // A document without a title of its own is titled as the report it holds.
+  const QString title = InfoTitle.isEmpty() && Owner ? Owner->ReportTitle : InfoTitle;
+  line("/Title (" + InfoString(title) + ")");
   line("/Author (" + InfoString(InfoAuthor) + ")");
   line(">>");
   line("endobj");

@@ -150,8 +150,10 @@ std::vector<Layout> ExpectedLayouts() {
                 "VoteResultFinalReadDone Short",
                 "VotingUnitIsInVoteMode Short",
                 "VotingSendVoteMode Short"},
-               // bySeatNumber is named by the layout; the other two are ours.
-               {"byDelegateUnitID(DelegateUnitID)", "bySeatInfoID(SeatInfoID)", "bySeatNumber(SeatNumber)"}});
+               // bySeatNumber and byLastNameFirstName are named by the layout; the other
+               // two are ours.
+               {"byDelegateUnitID(DelegateUnitID)", "byLastNameFirstName(LastName,FirstName)",
+                "bySeatInfoID(SeatInfoID)", "bySeatNumber(SeatNumber)"}});
   l.push_back({"DBWork",
                "DelegateUnitTest.DB",
                {"SeatNumber Long", "DelegateUnitID Long", "Status Alpha 32", "RunningTimeCounter Long",
