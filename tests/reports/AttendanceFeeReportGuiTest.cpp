@@ -192,3 +192,20 @@ TEST(TDelegateLogReport, LogFilterIsPutBackOnEveryPath) {
 }
 
 }  // namespace
+
+namespace {
+
+// The spreadsheet holds the names, the per-visit lines and the fees.
+TEST(TFeeReport, ExcelExportHoldsThePrintedTexts) {
+  if (!reports::test::HaveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
+  LogData data;
+  data.reportHost.feeMethod = 0;
+  TFeeReport report;
+  const QString xls = reports::test::TempPath("fee.xls");
+  ASSERT_TRUE(report.ExportAsExcel(xls));
+  const QString all = reports::test::XlsCells(xls).join(u'|');
+  for (const char* expected : {"Fee", "Anna Berg", "Karl Dahl", "Ola Fors", "01:30", "00:45", "00:30", "01:35"})
+    EXPECT_TRUE(all.contains(QString::fromLatin1(expected))) << expected << " in " << all.toStdString();
+}
+
+}  // namespace
