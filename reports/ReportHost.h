@@ -2,11 +2,29 @@
 
 // ReportHost: what the program's reports read of the main window.
 
+#include <QDateTime>
 #include <QString>
+#include <cstdint>
+#include <vector>
 
 #include "engine/VoteMachine.h"
 
 namespace vandrel::reports {
+
+// One step of a fee type: from Minutes (time of day in whole minutes, 0 to
+// 1439) on, Amount is due.
+struct FeeStep {
+  float Amount = 0;
+  std::int32_t Minutes = 0;
+};
+
+// The fee cache's entry of one fee type: its id, its method text ("Hour" or
+// "Period") and its steps in the order the cache holds them.
+struct FeeCacheEntry {
+  std::int32_t FeeTypeID = 0;
+  QString FeeMethod;
+  std::vector<FeeStep> Steps;
+};
 
 // The main window's values the program's reports print, read at the start of
 // each run. The console installs its implementation at start-up; without one
@@ -22,7 +40,14 @@ class ReportHost {
   virtual bool EmphasizeManualVoteResult() const { return true; }
   virtual bool ExcludeAbsentFromVoteResult() const { return false; }
   virtual int IncludeOrganisationSummaryInVoteResultReportsMode() const { return 0; }
+  // 0 each visit by itself, 1 all visits summed.
   virtual int FeeMethod() const { return 0; }
+
+  // The conference just held, and the fee types' steps.
+  virtual QDateTime ConferenceStartTime() const { return {}; }
+  virtual QDateTime ConferenceStopTime() const { return {}; }
+  virtual std::int32_t ConferenceMinutes() const { return 0; }
+  virtual std::vector<FeeCacheEntry> FeeCache() const { return {}; }
 
   // The vote just held: the display's matter, the descriptions of yes and
   // no, the serial number, whether weights print as whole numbers, the

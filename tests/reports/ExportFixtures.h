@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QString>
+#include <QStringList>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -108,6 +111,22 @@ inline QString LibreOfficeConvert(const QString& file, const std::string& format
 
 inline bool HaveProgram(const std::string& name) {
   return vandrel::test::RunCommand("command -v " + name + " >/dev/null 2>&1").exitCode == 0;
+}
+
+// The non-empty cells of the first sheet, row by row; whole numbers without
+// a fraction.
+inline QStringList XlsCells(const QString& file) {
+  const auto result = RunPython(R"(import json, sys, xlrd
+sheet = xlrd.open_workbook(sys.argv[1], encoding_override='cp1252').sheet_by_index(0)
+def text(v):
+    return str(int(v)) if isinstance(v, float) and v.is_integer() else str(v)
+print(json.dumps([text(sheet.cell(r, c).value) for r in range(sheet.nrows) for c in range(sheet.ncols) if sheet.cell(r, c).value != '']))
+)",
+                                {file});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  QStringList cells;
+  for (const auto& v : QJsonDocument::fromJson(QByteArray::fromStdString(result.output)).array()) cells << v.toString();
+  return cells;
 }
 
 }  // namespace vandrel::reports::test

@@ -3,8 +3,6 @@
 // when the file cannot be written; the form's captions and settings.
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <functional>
 
 #include "reports/AgendaReport.h"
@@ -29,22 +27,6 @@ void FillDelegates(ReportData& data) {
   data.AddMatter("2", "Budget");
 }
 
-// The non-empty cells of the first sheet, row by row; whole numbers without
-// a fraction.
-QStringList XlsCells(const QString& file) {
-  const auto result = reports::test::RunPython(R"(import json, sys, xlrd
-sheet = xlrd.open_workbook(sys.argv[1], encoding_override='cp1252').sheet_by_index(0)
-def text(v):
-    return str(int(v)) if isinstance(v, float) and v.is_integer() else str(v)
-print(json.dumps([text(sheet.cell(r, c).value) for r in range(sheet.nrows) for c in range(sheet.ncols) if sheet.cell(r, c).value != '']))
-)",
-                                               {file});
-  EXPECT_EQ(result.exitCode, 0) << result.output;
-  QStringList cells;
-  for (const auto& v : QJsonDocument::fromJson(QByteArray::fromStdString(result.output)).array()) cells << v.toString();
-  return cells;
-}
-
 TEST(TProgramReport, RTFAndExcelHoldTheSameTexts) {
   ReportData data;
   FillDelegates(data);
@@ -59,7 +41,7 @@ TEST(TProgramReport, RTFAndExcelHoldTheSameTexts) {
   const QString text = reports::test::LibreOfficeConvert(rtf, "txt:Text", log);
   ASSERT_FALSE(text.isEmpty()) << log;
   const QString plain = QString::fromUtf8(reports::test::FileBytes(text));
-  const QStringList cells = XlsCells(xls);
+  const QStringList cells = reports::test::XlsCells(xls);
   // The header, the date, the page, the captions and the rows; the date's
   // text is the day's, so only its presence is checked.
   ASSERT_GE(cells.size(), 9) << cells.join('|').toStdString();

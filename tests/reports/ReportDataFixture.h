@@ -32,6 +32,16 @@ class TestReportHost : public ReportHost {
   bool WholeVoteWeights() const override { return wholeWeights; }
   VoteTally Tally() const override { return tally; }
   int VoteType() const override { return voteType; }
+
+  int feeMethod = 0;
+  QDateTime start, stop;
+  std::int32_t conferenceMinutes = 0;
+  std::vector<FeeCacheEntry> feeCache;
+  int FeeMethod() const override { return feeMethod; }
+  QDateTime ConferenceStartTime() const override { return start; }
+  QDateTime ConferenceStopTime() const override { return stop; }
+  std::int32_t ConferenceMinutes() const override { return conferenceMinutes; }
+  std::vector<FeeCacheEntry> FeeCache() const override { return feeCache; }
 };
 
 // A recording printer that leaves its texts behind when the run frees it.
