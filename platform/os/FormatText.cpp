@@ -285,11 +285,24 @@ QString FloatToGeneralText(double value, const NumberFormat& format, int precisi
   return out;
 }
 
-std::optional<QString> FormatFloatMask(const QString& mask, double value, const NumberFormat& format) {
+namespace {
+
+Decimal ToDecimalLong(long double value, int significant);
+
+// The mask layout of either path: a double keeps 15 significant digits and a
+// fixed layout up to 18 integer digits (the framework's texts); an extended
+// value keeps 19, so every 64-bit integer is written exactly.
+std::optional<QString> FormatMaskImpl(const QString& mask, long double value, bool extended,
+                                      const NumberFormat& format) {
+  const int significant = extended ? 19 : 15;
+  const int fixedLimit = extended ? 19 : 18;
+  auto digitsOf = [&] {
+    return extended ? ToDecimalLong(value, significant) : ToDecimal(static_cast<double>(value), significant);
+  };
   if (!std::isfinite(value)) return std::nullopt;
   QStringList sections;
   if (!SplitSections(mask, sections)) return std::nullopt;
-  if (mask.isEmpty()) return FloatToGeneralText(value, format);
+  if (mask.isEmpty()) return FloatToGeneralText(static_cast<double>(value), format);
 
   // The section by sign; a missing or empty section falls back to the first.
   int index = 0;
@@ -299,7 +312,7 @@ std::optional<QString> FormatFloatMask(const QString& mask, double value, const 
   auto layout = [&](int sectionIndex, bool& roundsToZero) -> QString {
     const QString& section = sections[sectionIndex];
     SectionShape shape = Analyse(section);
-    Decimal d = ToDecimal(value, 15);
+    Decimal d = digitsOf();
     std::string intDigits, fracDigits;
     int exponent = 0;
     if (shape.scientific) {
@@ -311,7 +324,7 @@ std::optional<QString> FormatFloatMask(const QString& mask, double value, const 
       if (intDigits == "0" && shape.intPlaceholders > 0) intDigits.clear();
       for (int i = lead; i < lead + shape.maxDecimals; ++i) fracDigits += DigitAt(d, i);
     } else {
-      if (d.exponent > 18) {
+      if (d.exponent > fixedLimit) {
         // Too large for a fixed layout: the general text, as the framework does.
         roundsToZero = false;
         return QString();
@@ -329,12 +342,23 @@ std::optional<QString> FormatFloatMask(const QString& mask, double value, const 
   bool zero = false;
   {
     SectionShape shape = Analyse(sections[index]);
-    if (!shape.scientific && ToDecimal(value, 15).exponent > 18) return FloatToGeneralText(value, format);
+    if (!shape.scientific && digitsOf().exponent > fixedLimit)
+      return FloatToGeneralText(static_cast<double>(value), format);
   }
   QString text = layout(index, zero);
   if (zero && index != 2 && sections.size() >= 3 && !sections[2].isEmpty()) return layout(2, zero);
   if (index == 0 && value < 0 && !zero) text.prepend(u'-');
   return text;
+}
+
+}  // namespace
+
+std::optional<QString> FormatFloatMask(const QString& mask, double value, const NumberFormat& format) {
+  return FormatMaskImpl(mask, value, false, format);
+}
+
+std::optional<QString> FormatFloatMaskLong(const QString& mask, long double value, const NumberFormat& format) {
+  return FormatMaskImpl(mask, value, true, format);
 }
 
 QString LocaleShortDateText(const QDate& date) { return QLocale::system().toString(date, QLocale::ShortFormat); }

@@ -55,6 +55,10 @@ QString LocaleLongTimeText(const QTime& time);
 // exactly that many decimals and no thousands separators ("1.50", "-3",
 // "0.0"). A value with more integer digits than `precision` is written in
 // scientific form ("1.00000000000000000E+20"); "NAN", "INF", "-INF".
+// FormatFloatMask for an extended value: 19 significant digits, so every
+// 64-bit integer is written exactly ("9,223,372,036,854,775,807").
+std::optional<QString> FormatFloatMaskLong(const QString& mask, long double value,
+                                           const NumberFormat& format = LocaleNumberFormat());
 QString FloatToFixedText(long double value, int decimals, int precision = 18,
                          const NumberFormat& format = LocaleNumberFormat());
 // An extended value read from text: optional sign, digits with at most one
