@@ -1,5 +1,10 @@
 #include "controls/ScControlWidget.h"
 
+#include <QPainter>
+
+#include "platform/canvas/QtCanvas.h"
+#include "platform/canvas/SystemColors.h"
+
 namespace vandrel {
 
 namespace {
@@ -9,6 +14,17 @@ void Collect(QWidget& widget, std::vector<TScControlWidget*>& out) {
     if (auto* childWidget = qobject_cast<QWidget*>(child)) Collect(*childWidget, out);
 }
 }  // namespace
+
+void PaintThroughBitmap(QWidget& widget, Color background, const std::function<void(Canvas&)>& paint) {
+  if (widget.width() <= 0 || widget.height() <= 0) return;
+  Bitmap bitmap(widget.width(), widget.height(), ColorToRGB(background));
+  {
+    QtCanvas canvas(&bitmap.Image());
+    paint(canvas);
+  }
+  QPainter painter(&widget);
+  painter.drawImage(0, 0, bitmap.Image());
+}
 
 std::vector<TScControlWidget*> StyledControlsOf(QWidget& form) {
   std::vector<TScControlWidget*> controls;

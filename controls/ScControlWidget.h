@@ -7,12 +7,19 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 #include "controls/ScCommon.h"
 #include "platform/forms/Automation.h"
 
 namespace vandrel {
+
+// How a styled control's widget paints: `paint` draws onto an off-screen
+// bitmap filled with `background` (a classic colour, resolved here), which then
+// goes onto the widget in one piece, so nothing flickers and the canvas's
+// raster rules hold. A widget without area paints nothing.
+void PaintThroughBitmap(QWidget& widget, Color background, const std::function<void(Canvas&)>& paint);
 
 // The thin widget of a styled control: forwards events to its state object
 // and answers the automation seam. The default automation target is the

@@ -1,4 +1,5 @@
 #include "controls/ScPageControlWidget.h"
+#include "controls/ScControlWidget.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -167,14 +168,7 @@ void TScTabSheetWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void TScTabSheetWidget::paintEvent(QPaintEvent*) {
-  if (width() <= 0 || height() <= 0) return;
-  Bitmap bitmap(width(), height(), ColorToRGB(state_.Color()));
-  {
-    QtCanvas canvas(&bitmap.Image());
-    state_.Paint(canvas, width(), height());
-  }
-  QPainter painter(this);
-  painter.drawImage(0, 0, bitmap.Image());
+  PaintThroughBitmap(*this, state_.Color(), [this](Canvas& canvas) { state_.Paint(canvas, width(), height()); });
 }
 
 }  // namespace vandrel

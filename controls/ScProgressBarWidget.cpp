@@ -31,13 +31,7 @@ AutomationResult TScProgressBar::Get(const QString& property) {
 void TScProgressBar::paintEvent(QPaintEvent*) {
   if (width() <= 0 || height() <= 0) return;
   state_.SetSize(width(), height());
-  Bitmap bitmap(width(), height(), ColorToRGB(clBtnFace));
-  {
-    QtCanvas canvas(&bitmap.Image());
-    state_.Paint(canvas);
-  }
-  QPainter painter(this);
-  painter.drawImage(0, 0, bitmap.Image());
+  PaintThroughBitmap(*this, clBtnFace, [this](Canvas& canvas) { state_.Paint(canvas); });
 }
 
 void TScProgressBar::resizeEvent(QResizeEvent* event) {

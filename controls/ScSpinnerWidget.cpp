@@ -29,13 +29,8 @@ TScSpinnerWidget::~TScSpinnerWidget() { state_.SetHost(nullptr); }
 
 void TScSpinnerWidget::paintEvent(QPaintEvent*) {
   state_.SetSize(width(), height());
-  Bitmap bitmap(width(), height(), ColorToRGB(state_.Color()));
-  {
-    QtCanvas canvas(&bitmap.Image());
-    state_.Paint(canvas, ScKeyboardCues::For(this).ShowFocusRects());
-  }
-  QPainter painter(this);
-  painter.drawImage(0, 0, bitmap.Image());
+  PaintThroughBitmap(*this, state_.Color(),
+                     [this](Canvas& canvas) { state_.Paint(canvas, ScKeyboardCues::For(this).ShowFocusRects()); });
 }
 
 void TScSpinnerWidget::resizeEvent(QResizeEvent* event) {

@@ -28,14 +28,7 @@ TScTabButtonWidget::TScTabButtonWidget(QWidget* parent, TScTabStripButton& butto
 }
 
 void TScTabButtonWidget::paintEvent(QPaintEvent*) {
-  if (width() <= 0 || height() <= 0) return;
-  Bitmap bitmap(width(), height(), ColorToRGB(clBtnFace));
-  {
-    QtCanvas canvas(&bitmap.Image());
-    button_.Paint(canvas);
-  }
-  QPainter painter(this);
-  painter.drawImage(0, 0, bitmap.Image());
+  PaintThroughBitmap(*this, clBtnFace, [this](Canvas& canvas) { button_.Paint(canvas); });
 }
 
 void TScTabButtonWidget::enterEvent(QEnterEvent*) { button_.MouseEnter(); }
@@ -237,17 +230,13 @@ void TScTabControlWidget::showEvent(QShowEvent* event) {
 void TScTabControlWidget::paintEvent(QPaintEvent*) {
   if (width() <= 0 || height() <= 0) return;
   state_->SetSize(width(), height());
-  Bitmap bitmap(width(), height(), ColorToRGB(state_->BackgroundColor()));
-  {
-    QtCanvas canvas(&bitmap.Image());
+  PaintThroughBitmap(*this, state_->BackgroundColor(), [this](Canvas& canvas) {
     try {
       state_->Paint(canvas);
     } catch (const EScTabControlError&) {
       // A failed drawing step leaves the background; the next paint tries again.
     }
-  }
-  QPainter painter(this);
-  painter.drawImage(0, 0, bitmap.Image());
+  });
   ButtonsChanged();
 }
 

@@ -37,14 +37,7 @@ void TScTreeView::Init() {
 void TScTreeView::SetPopupMenu(QMenu* menu) { state_->PopupMenu = menu; }
 
 void TScTreeView::paintEvent(QPaintEvent*) {
-  if (width() <= 0 || height() <= 0) return;
-  Bitmap bitmap(width(), height(), ColorToRGB(state_->Color()));
-  {
-    QtCanvas canvas(&bitmap.Image());
-    state_->Paint(canvas, width(), height());
-  }
-  QPainter painter(this);
-  painter.drawImage(0, 0, bitmap.Image());
+  PaintThroughBitmap(*this, state_->Color(), [this](Canvas& canvas) { state_->Paint(canvas, width(), height()); });
 }
 
 void TScTreeView::resizeEvent(QResizeEvent* event) {

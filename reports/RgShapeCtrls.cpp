@@ -163,22 +163,25 @@ void TRgImage::Print(double offsetX, double offsetY) {
 
 TRgDBImage::TRgDBImage() = default;
 
-bool TRgDBImage::IsBinaryField() const {
-  return DataSet && fieldIndex_ >= 0 && fieldIndex_ < DataSet->FieldCount() &&
-         DataSet->Field(fieldIndex_).type == FieldType::Blob;
+bool IsBinaryField(const Dataset* dataSet, int index) {
+  return dataSet && index >= 0 && index < dataSet->FieldCount() && dataSet->Field(index).type == FieldType::Blob;
 }
 
-vandrel::Picture TRgDBImage::FieldPicture() const {
+vandrel::Picture BinaryFieldPicture(const Dataset* dataSet, int index) {
   vandrel::Picture picture;
-  if (!IsBinaryField()) return picture;
+  if (!IsBinaryField(dataSet, index)) return picture;
   try {
-    const QVariant value = DataSet->Value(fieldIndex_);
+    const QVariant value = dataSet->Value(index);
     if (!value.isNull()) picture.LoadFromBytes(value.toByteArray());
   } catch (...) {
     picture.Clear();
   }
   return picture;
 }
+
+bool TRgDBImage::IsBinaryField() const { return reports::IsBinaryField(DataSet, fieldIndex_); }
+
+vandrel::Picture TRgDBImage::FieldPicture() const { return BinaryFieldPicture(DataSet, fieldIndex_); }
 
 void TRgDBImage::Prepare() {
   TRgPrintable::Prepare();

@@ -79,6 +79,12 @@ class TRgImage : public TRgPrintable {
 void RgDrawPicture(Canvas& canvas, const Picture& picture, const Rect& rect, bool stretch, bool center,
                    const TRgReportPrinter& printer);
 
+// Whether field `index` of `dataSet` holds binary data, and the picture it
+// holds in the current record (empty when there is none or it cannot be read).
+// Both picture controls of a field read their pictures through these.
+bool IsBinaryField(const Dataset* dataSet, int index);
+vandrel::Picture BinaryFieldPicture(const Dataset* dataSet, int index);
+
 // The picture held in a binary field of the current record.
 class TRgDBImage : public TRgPrintable {
  public:

@@ -297,22 +297,9 @@ void TRgGrDBImage::Notification(const Dataset* removed) {
   }
 }
 
-bool TRgGrDBImage::IsBinaryField() const {
-  return dataSet_ && fieldIndex_ >= 0 && fieldIndex_ < dataSet_->FieldCount() &&
-         dataSet_->Field(fieldIndex_).type == FieldType::Blob;
-}
+bool TRgGrDBImage::IsBinaryField() const { return reports::IsBinaryField(dataSet_, fieldIndex_); }
 
-vandrel::Picture TRgGrDBImage::FieldPicture() const {
-  vandrel::Picture picture;
-  if (!IsBinaryField()) return picture;
-  try {
-    const QVariant value = dataSet_->Value(fieldIndex_);
-    if (!value.isNull()) picture.LoadFromBytes(value.toByteArray());
-  } catch (...) {
-    picture.Clear();
-  }
-  return picture;
-}
+vandrel::Picture TRgGrDBImage::FieldPicture() const { return reports::BinaryFieldPicture(dataSet_, fieldIndex_); }
 
 void TRgGrDBImage::LoadPicture() {
   if (pictureLoaded_) return;
