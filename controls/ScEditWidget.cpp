@@ -129,6 +129,9 @@ void TScEdit::focusInEvent(QFocusEvent* event) {
 void TScEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   state_->Exit();
+  // A control that refuses to be left (a value out of range, a date it
+  // cannot take) stays focused and has taken the focus back: no exit event.
+  if (state_->Focused()) return;
   Fire(OnExit, this);
 }
 
