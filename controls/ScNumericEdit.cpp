@@ -1,69 +1,73 @@
 #include "controls/ScNumericEdit.h"
 
+#include <QScopeGuard>
+#include <QTimer>
+
+#include "controls/ScCalculatorWidget.h"
 #include "platform/os/FormatText.h"
 
 namespace vandrel {
 
-TScNumericEdit::TScNumericEdit() {
+TScCustomNumericEdit::TScCustomNumericEdit() {
   SetAlignment(taRightJustify);
   SetTextSilently(FormatValue(0));
 }
 
-std::string TScNumericEdit::FormatValue(long double value) const {
+std::string TScCustomNumericEdit::FormatValue(long double value) const {
   if (std::optional<QString> text = FormatFloatMaskLong(displayFormat_, value, format_)) return text->toStdString();
   return FloatToGeneralText(static_cast<double>(value), format_).toStdString();
 }
 
-long double TScNumericEdit::StrToValue() const {
+long double TScCustomNumericEdit::StrToValue() const {
   return NumericTextToValue(QString::fromStdString(Text()), allowScientificNotation_, format_);
 }
 
 // A text set by the edit itself keeps the caret where a new text puts it.
-void TScNumericEdit::ApplyText(const std::string& text) {
+void TScCustomNumericEdit::ApplyText(const std::string& text) {
   if (text != Text()) SetText(text);
 }
 
-long double TScNumericEdit::Value() {
+long double TScCustomNumericEdit::Value() {
   if (!Text().empty()) return StrToValue();
   if (allowBlank_) return blankValue_;
   ApplyText(FormatValue(min_));
   return StrToValue();
 }
 
-void TScNumericEdit::SetValue(long double value) {
+void TScCustomNumericEdit::SetValue(long double value) {
   // No range check and no rounding: the text shows the rounded number and
   // reading the value back gives what the text shows.
   if (value != StrToValue() || Text().empty()) ApplyText(FormatValue(value));
 }
 
-void TScNumericEdit::SetDisplayFormat(const QString& value) {
+void TScCustomNumericEdit::SetDisplayFormat(const QString& value) {
   if (displayFormat_ == value) return;
   const long double current = Text().empty() && allowBlank_ ? blankValue_ : StrToValue();
   displayFormat_ = value;
   if (!IsLoading()) ApplyText(FormatValue(current));
 }
 
-void TScNumericEdit::SetIntegersOnly(bool value) {
+void TScCustomNumericEdit::SetIntegersOnly(bool value) {
   if (integersOnly_ == value) return;
   integersOnly_ = value;
   if (value) SetValue(RoundHalfEvenLong(Value()));
 }
 
-void TScNumericEdit::SetMin(long double value) {
+void TScCustomNumericEdit::SetMin(long double value) {
   if (min_ == value) return;
   min_ = value;
   if (min_ > max_) max_ = min_;
   Invalidate();
 }
 
-void TScNumericEdit::SetMax(long double value) {
+void TScCustomNumericEdit::SetMax(long double value) {
   if (max_ == value) return;
   max_ = value;
   if (!(max_ >= min_)) min_ = max_;
   Invalidate();
 }
 
-long double TScNumericEdit::CheckValue(long double value, bool& refused) {
+long double TScCustomNumericEdit::CheckValue(long double value, bool& refused) {
   refused = false;
   long double result = value;
   if (min_ != max_ || checkRange_) {
@@ -84,13 +88,13 @@ long double TScNumericEdit::CheckValue(long double value, bool& refused) {
   return result;
 }
 
-void TScNumericEdit::Enter() {
+void TScCustomNumericEdit::Enter() {
   lastValue_ = StrToValue();
   if (!allowBlank_) ApplyText(FormatValue(lastValue_));
   TScCustomEdit::Enter();
 }
 
-void TScNumericEdit::Exit() {
+void TScCustomNumericEdit::Exit() {
   if (allowBlank_ && Text().empty()) {
     TScCustomEdit::Exit();
     return;
@@ -112,7 +116,7 @@ void TScNumericEdit::Exit() {
   TScCustomEdit::Exit();
 }
 
-void TScNumericEdit::Loaded() {
+void TScCustomNumericEdit::Loaded() {
   TScCustomEdit::Loaded();
   loadingText_ = true;
   lastValue_ = StrToValue();
@@ -120,11 +124,22 @@ void TScNumericEdit::Loaded() {
   loadingText_ = false;
 }
 
-void TScNumericEdit::Change() {
+void TScCustomNumericEdit::DropDown() {
+  if (ReadOnly()) return;
+  TScCustomEdit::DropDown();
+  if (!ShowCalculator) return;
+  try {
+    ShowCalculator();
+  } catch (...) {
+    // A calculator that failed leaves the edit as it was.
+  }
+}
+
+void TScCustomNumericEdit::Change() {
   if (!IsLoading() && !loadingText_) TScCustomEdit::Change();
 }
 
-bool TScNumericEdit::IsValidChar(char32_t key) const {
+bool TScCustomNumericEdit::IsValidChar(char32_t key) const {
   const char32_t decimal = format_.decimalSeparator.unicode();
   if (key < 32) return key != U'\r';
   const bool sign = key == U'+' || key == U'-';
@@ -151,14 +166,14 @@ bool TScNumericEdit::IsValidChar(char32_t key) const {
   return true;
 }
 
-void TScNumericEdit::KeyDown(int& key, Qt::KeyboardModifiers shift) {
+void TScCustomNumericEdit::KeyDown(int& key, Qt::KeyboardModifiers shift) {
   // The numeric pad's decimal key types the locale's separator, whatever
   // character the keyboard layout gives it.
   decimalKey_ = (shift & Qt::KeypadModifier) && (key == Qt::Key_Period || key == Qt::Key_Comma);
   TScCustomEdit::KeyDown(key, shift);
 }
 
-bool TScNumericEdit::KeyPress(char32_t& key) {
+bool TScCustomNumericEdit::KeyPress(char32_t& key) {
   if (decimalKey_) {
     key = format_.decimalSeparator.unicode();
     decimalKey_ = false;
@@ -169,6 +184,79 @@ bool TScNumericEdit::KeyPress(char32_t& key) {
     InvalidKeyPressed();
     return false;
   }
+  return true;
+}
+
+// ---- TScNumericEdit ----
+
+TScNumericEdit::TScNumericEdit(QWidget* parent, const QString& name)
+    : TScEdit(parent, name, std::make_unique<TScCustomNumericEdit>()) {
+  resize(65, 21);
+  State().TakeFocusBack = [this] { TakeFocusBack(); };
+  State().ShowCalculator = [this] {
+    // The calculator's coming and going is no entering or leaving of the edit.
+    NotifyEvent enter = std::move(OnEnter);
+    NotifyEvent exit = std::move(OnExit);
+    OnEnter = nullptr;
+    OnExit = nullptr;
+    const auto restore = qScopeGuard([&] {
+      OnEnter = std::move(enter);
+      OnExit = std::move(exit);
+    });
+    ShowCalculator();
+  };
+  Invalidate();
+}
+
+void TScNumericEdit::TakeFocusBack() {
+  // Not inside the focus change that is going on: once it is over.
+  regaining_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (State().Focused())
+      setFocus(Qt::OtherFocusReason);
+    else
+      regaining_ = false;
+  });
+}
+
+void TScNumericEdit::focusInEvent(QFocusEvent* event) {
+  if (regaining_) {
+    // The edit was never left: no entering steps, no OnEnter.
+    regaining_ = false;
+    QLineEdit::focusInEvent(event);
+    return;
+  }
+  TScEdit::focusInEvent(event);
+}
+
+bool TScNumericEdit::ShowCalculator() {
+  QWidget* parent = parentWidget();
+  if (!parent || calculatorPanel_) return false;
+  TScCustomNumericEdit& edit = State();
+  TScPopupPanel panel(parent, objectName() + QStringLiteral("CalculatorPanel"));
+  panel.setFont(font());
+  auto* calculator = new TScCalculatorWidget(&panel, QStringLiteral("Calculator"));
+  TScCalculator& c = calculator->State();
+  c.SetIsPopup(true);
+  c.SetThemeAware(edit.UseThemes());
+  c.SetColor(edit.Color());
+  c.SetSeparators(edit.Separators());
+  c.SetResult(edit.Value());
+  const FrameModel& frame = edit.Frame();
+  if ((frame.FrameVisible && !edit.UseThemes() && frame.FrameStyle == fsFlat) || frame.FrameStyle == fsFlatBold) {
+    c.SetBorderOuter(fsFlat);
+    c.SetFlatColor(frame.FrameColor);
+  }
+  const Rect client = PopupClientRect(panel.Frame(), panel.width(), panel.height());
+  calculator->move(client.left, client.top);
+  calculator->show();
+  c.SetCalculatorColors(edit.CalculatorColors());
+  c.SetBoldButtons(edit.CalculatorBoldButtons());
+  c.OnSetBtnClick = [&panel](QObject*) { panel.Close(); };
+  calculatorPanel_ = &panel;
+  const auto done = qScopeGuard([this] { calculatorPanel_ = nullptr; });
+  if (!panel.Popup(this)) return false;
+  edit.SetValue(c.Result());
   return true;
 }
 

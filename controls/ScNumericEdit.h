@@ -1,6 +1,8 @@
 #pragma once
 
-// TScNumericEdit: the framed edit that holds a number (state and rules).
+// The numeric edit: TScCustomNumericEdit (the framed edit that holds a
+// number: state and rules) and TScNumericEdit (its widget, with the
+// calculator drop-down).
 
 #include <QString>
 #include <Qt>
@@ -9,8 +11,11 @@
 #include <functional>
 #include <string>
 
+#include "controls/ScCalculator.h"
 #include "controls/ScEdit.h"
+#include "controls/ScEditWidget.h"
 #include "controls/ScNumericText.h"
+#include "controls/ScPopups.h"
 
 namespace vandrel {
 
@@ -22,10 +27,10 @@ using RangeErrorEvent =
 // An extended value shown through DisplayFormat (",0;(,0)" by default), read
 // back from whatever text the edit holds, kept within Min..Max when the
 // focus leaves (when they differ or CheckRange is set), and typed through a
-// key filter. The calculator drop-down is not offered yet.
-class TScNumericEdit : public TScCustomEdit {
+// key filter, and offering a calculator in a drop-down.
+class TScCustomNumericEdit : public TScCustomEdit {
  public:
-  TScNumericEdit();
+  TScCustomNumericEdit();
 
   long double Value();
   void SetValue(long double value);
@@ -49,6 +54,15 @@ class TScNumericEdit : public TScCustomEdit {
   void SetBlankValue(long double value) { blankValue_ = value; }
   bool AllowScientificNotation() const { return allowScientificNotation_; }
   void SetAllowScientificNotation(bool value) { allowScientificNotation_ = value; }
+  // The drop button that opens the calculator.
+  bool CalculatorVisible() const { return DropButtonVisible(); }
+  void SetCalculatorVisible(bool value) { SetDropButtonVisible(value); }
+  bool CalculatorBoldButtons() const { return calculatorBoldButtons_; }
+  void SetCalculatorBoldButtons(bool value) { calculatorBoldButtons_ = value; }
+  // The calculator's colours (copied in).
+  TScCalculatorColors& CalculatorColors() { return calculatorColors_; }
+  const TScCalculatorColors& CalculatorColors() const { return calculatorColors_; }
+  virtual void SetCalculatorColors(const TScCalculatorColors& value) { calculatorColors_.Assign(value); }
   // The separators of texts; the user's locale unless set (tests pin them).
   const NumberFormat& Separators() const { return format_; }
   void SetSeparators(const NumberFormat& value) { format_ = value; }
@@ -71,10 +85,14 @@ class TScNumericEdit : public TScCustomEdit {
 
   // The edit asks its widget for the focus back (a refused range).
   std::function<void()> TakeFocusBack;
+  // The edit asks its widget to show the calculator (the drop button).
+  std::function<void()> ShowCalculator;
   RangeErrorEvent OnRangeError;
 
  protected:
   void Change() override;
+  // The drop button: OnDropDown, then the calculator (not when read-only).
+  void DropDown() override;
 
  private:
   void ApplyText(const std::string& text);
@@ -90,7 +108,42 @@ class TScNumericEdit : public TScCustomEdit {
   bool allowScientificNotation_ = true;
   bool loadingText_ = false;
   bool decimalKey_ = false;
+  bool calculatorBoldButtons_ = false;
+  TScCalculatorColors calculatorColors_;
   NumberFormat format_ = LocaleNumberFormat();
+};
+
+// The numeric edit's widget: the framed edit over the number's state. A
+// refused range takes the focus back once the focus change is over, without
+// a second OnEnter (the edit was never left). The drop button, with
+// CalculatorVisible, shows a calculator below the edit; setting its value
+// there writes Value.
+class TScNumericEdit : public TScEdit {
+ public:
+  TScNumericEdit(QWidget* parent, const QString& name);
+
+  TScCustomNumericEdit& State() { return static_cast<TScCustomNumericEdit&>(TScEdit::State()); }
+  const TScCustomNumericEdit& State() const { return static_cast<const TScCustomNumericEdit&>(TScEdit::State()); }
+
+  long double Value() { return State().Value(); }
+  void SetValue(long double value) { State().SetValue(value); }
+  std::int64_t IntegerValue() { return State().IntegerValue(); }
+  void SetIntegerValue(std::int64_t value) { State().SetIntegerValue(value); }
+  using TScEdit::SetValue;
+
+  // Shows the calculator in a drop-down below the edit (only with a parent);
+  // true when its value was taken over.
+  bool ShowCalculator();
+  // The drop-down's panel while the calculator shows, else nullptr.
+  TScPopupPanel* CalculatorPanel() const { return calculatorPanel_; }
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+
+ private:
+  void TakeFocusBack();
+  bool regaining_ = false;
+  TScPopupPanel* calculatorPanel_ = nullptr;
 };
 
 }  // namespace vandrel

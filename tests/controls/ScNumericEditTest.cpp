@@ -19,16 +19,16 @@ struct Beeps {
 };
 
 // Separators pinned: "." decimal, "," thousands.
-void Pin(TScNumericEdit& edit) { edit.SetSeparators(NumberFormat{u'.', u','}); }
+void Pin(TScCustomNumericEdit& edit) { edit.SetSeparators(NumberFormat{u'.', u','}); }
 
-bool Typed(TScNumericEdit& edit, char32_t c) {
+bool Typed(TScCustomNumericEdit& edit, char32_t c) {
   char32_t key = c;
   if (!edit.KeyPress(key)) return false;
   return edit.ReplaceSelection(CharsToUtf8(std::u32string(1, key)));
 }
 
-TEST(TScNumericEditTest, StartsAtZeroRightAligned) {
-  TScNumericEdit edit;
+TEST(TScCustomNumericEditTest, StartsAtZeroRightAligned) {
+  TScCustomNumericEdit edit;
   EXPECT_EQ(edit.Text(), "0");
   EXPECT_EQ(edit.Alignment(), taRightJustify);
   EXPECT_EQ(edit.DisplayFormat(), QStringLiteral(",0;(,0)"));
@@ -37,7 +37,7 @@ TEST(TScNumericEditTest, StartsAtZeroRightAligned) {
 
 // Expected texts from Python's decimal (quantize, ROUND_HALF_EVEN, "{:,}",
 // negatives in parentheses); the values are exact in binary.
-TEST(TScNumericEditTest, FormattedTextsMatchHalfEvenDecimalRounding) {
+TEST(TScCustomNumericEditTest, FormattedTextsMatchHalfEvenDecimalRounding) {
   struct Case {
     const char* format;
     long double value;
@@ -71,7 +71,7 @@ TEST(TScNumericEditTest, FormattedTextsMatchHalfEvenDecimalRounding) {
       {",0.00;(,0.00)", 1.625L, "1.62"},
   };
   for (const Case& c : cases) {
-    TScNumericEdit edit;
+    TScCustomNumericEdit edit;
     Pin(edit);
     edit.SetIntegersOnly(false);
     edit.SetDisplayFormat(QString::fromLatin1(c.format));
@@ -80,7 +80,7 @@ TEST(TScNumericEditTest, FormattedTextsMatchHalfEvenDecimalRounding) {
   }
 }
 
-TEST(TScNumericEditTest, ParsesWhatTheTextHolds) {
+TEST(TScCustomNumericEditTest, ParsesWhatTheTextHolds) {
   struct Case {
     const char* text;
     bool scientific;
@@ -91,7 +91,7 @@ TEST(TScNumericEditTest, ParsesWhatTheTextHolds) {
       {"5-", false, 0},         {"", true, 0},         {"abc", true, 0}, {"1.5E3", true, 1500},
   };
   for (const Case& c : cases) {
-    TScNumericEdit edit;
+    TScCustomNumericEdit edit;
     Pin(edit);
     edit.SetAllowScientificNotation(c.scientific);
     edit.SetText(c.text);
@@ -99,8 +99,8 @@ TEST(TScNumericEditTest, ParsesWhatTheTextHolds) {
   }
 }
 
-TEST(TScNumericEditTest, WholeNumbersRoundTripAndRoundHalvesToEven) {
-  TScNumericEdit edit;
+TEST(TScCustomNumericEditTest, WholeNumbersRoundTripAndRoundHalvesToEven) {
+  TScCustomNumericEdit edit;
   Pin(edit);
   for (std::int64_t v : {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
                          std::int64_t{0}, std::int64_t{-1}, std::int64_t{9007199254740993}}) {
@@ -114,15 +114,15 @@ TEST(TScNumericEditTest, WholeNumbersRoundTripAndRoundHalvesToEven) {
   edit.SetText("3.5");
   EXPECT_EQ(edit.IntegerValue(), 4);
   // Shown rounded, and read back as shown.
-  TScNumericEdit plain;
+  TScCustomNumericEdit plain;
   Pin(plain);
   plain.SetValue(3.7L);
   EXPECT_EQ(plain.Text(), "4");
   EXPECT_EQ(plain.Value(), 4);
 }
 
-TEST(TScNumericEditTest, AnEmptyEditReadsAsMinOrBlankValue) {
-  TScNumericEdit edit;
+TEST(TScCustomNumericEditTest, AnEmptyEditReadsAsMinOrBlankValue) {
+  TScCustomNumericEdit edit;
   Pin(edit);
   edit.SetMax(100);
   edit.SetMin(7);
@@ -141,8 +141,8 @@ TEST(TScNumericEditTest, AnEmptyEditReadsAsMinOrBlankValue) {
   EXPECT_EQ(edit.Value(), 0);
 }
 
-TEST(TScNumericEditTest, MinAndMaxKeepEachOtherInOrder) {
-  TScNumericEdit edit;
+TEST(TScCustomNumericEditTest, MinAndMaxKeepEachOtherInOrder) {
+  TScCustomNumericEdit edit;
   edit.SetMin(5);
   EXPECT_EQ(edit.Max(), 5);
   edit.SetMax(3);
@@ -150,7 +150,7 @@ TEST(TScNumericEditTest, MinAndMaxKeepEachOtherInOrder) {
   EXPECT_EQ(edit.Text(), "0");  // the value is not touched
 }
 
-TEST(TScNumericEditTest, LeavingAppliesTheRange) {
+TEST(TScCustomNumericEditTest, LeavingAppliesTheRange) {
   struct Case {
     long double min, max;
     bool checkRange;
@@ -162,7 +162,7 @@ TEST(TScNumericEditTest, LeavingAppliesTheRange) {
       {0, 0, false, "123", "123"}, {0, 0, true, "123", "0"},  {0, 0, true, "-5", "0"},
   };
   for (const Case& c : cases) {
-    TScNumericEdit edit;
+    TScCustomNumericEdit edit;
     Pin(edit);
     edit.SetMax(c.max);
     edit.SetMin(c.min);
@@ -176,8 +176,8 @@ TEST(TScNumericEditTest, LeavingAppliesTheRange) {
   }
 }
 
-TEST(TScNumericEditTest, ARangeHandlerCanKeepTheEntryAndTheFocus) {
-  TScNumericEdit edit;
+TEST(TScCustomNumericEditTest, ARangeHandlerCanKeepTheEntryAndTheFocus) {
+  TScCustomNumericEdit edit;
   Pin(edit);
   edit.SetMax(10);
   edit.SetMin(1);
@@ -206,8 +206,8 @@ TEST(TScNumericEditTest, ARangeHandlerCanKeepTheEntryAndTheFocus) {
   EXPECT_FALSE(edit.Focused());
 }
 
-TEST(TScNumericEditTest, EnteringRewritesTheTextUnlessBlankAllowed) {
-  TScNumericEdit edit;
+TEST(TScCustomNumericEditTest, EnteringRewritesTheTextUnlessBlankAllowed) {
+  TScCustomNumericEdit edit;
   Pin(edit);
   edit.SetText("1234");
   edit.Enter();
@@ -221,7 +221,7 @@ TEST(TScNumericEditTest, EnteringRewritesTheTextUnlessBlankAllowed) {
   EXPECT_EQ(edit.Text(), "");
 }
 
-TEST(TScNumericEditTest, TheKeyFilter) {
+TEST(TScCustomNumericEditTest, TheKeyFilter) {
   struct Case {
     bool integersOnly;
     const char* text;
@@ -238,7 +238,7 @@ TEST(TScNumericEditTest, TheKeyFilter) {
       {false, "12", 1, 0, U'-', true},
   };
   for (const Case& c : cases) {
-    TScNumericEdit edit;
+    TScCustomNumericEdit edit;
     Pin(edit);
     edit.SetIntegersOnly(c.integersOnly);
     edit.SetText(c.text);
@@ -246,15 +246,15 @@ TEST(TScNumericEditTest, TheKeyFilter) {
     EXPECT_EQ(edit.IsValidChar(c.key), c.accepted)
         << c.text << " sel " << c.selStart << "+" << c.selLength << " key " << static_cast<int>(c.key);
   }
-  TScNumericEdit noSci;
+  TScCustomNumericEdit noSci;
   noSci.SetIntegersOnly(false);
   noSci.SetAllowScientificNotation(false);
   EXPECT_FALSE(noSci.IsValidChar(U'E'));
 }
 
-TEST(TScNumericEditTest, TypingFiltersBeepsAndMapsTheKeypadDecimal) {
+TEST(TScCustomNumericEditTest, TypingFiltersBeepsAndMapsTheKeypadDecimal) {
   Beeps beeps;
-  TScNumericEdit edit;
+  TScCustomNumericEdit edit;
   edit.SetSeparators(NumberFormat{u',', u'.'});
   edit.SetIntegersOnly(false);
   edit.SetText("");
@@ -271,7 +271,7 @@ TEST(TScNumericEditTest, TypingFiltersBeepsAndMapsTheKeypadDecimal) {
   EXPECT_EQ(beeps.count, 1);
   EXPECT_EQ(seen, 4);  // the handler sees every key before the filter
 
-  TScNumericEdit whole;
+  TScCustomNumericEdit whole;
   whole.SetSeparators(NumberFormat{u'.', u','});
   key = Qt::Key_Period;
   whole.KeyDown(key, Qt::KeypadModifier);
@@ -281,8 +281,8 @@ TEST(TScNumericEditTest, TypingFiltersBeepsAndMapsTheKeypadDecimal) {
   EXPECT_EQ(beeps.count, 3);
 }
 
-TEST(TScNumericEditTest, LoadingRewritesTheTextWithoutChangeEvents) {
-  TScNumericEdit edit;
+TEST(TScCustomNumericEditTest, LoadingRewritesTheTextWithoutChangeEvents) {
+  TScCustomNumericEdit edit;
   Pin(edit);
   int changes = 0;
   edit.OnChange = [&](QObject*) { ++changes; };
