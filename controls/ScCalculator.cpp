@@ -274,6 +274,11 @@ void TScCalculator::SetSeparators(const NumberFormat& value) {
   Invalidate();
 }
 
+void TScCalculator::SetFont(const Font& font) {
+  TScCustomPanel::SetFont(font);
+  Realign();
+}
+
 void TScCalculator::SetCharSize(Size value) {
   if (charSize_ == value) return;
   charSize_ = value;
@@ -424,6 +429,7 @@ void TScCalculator::Paint(Canvas& canvas) const {
   Font font = GetFont();
   if (boldButtons_) font.weight = 700;
   canvas.SetFont(font);
+  canvas.SetBkMode(BkMode::Transparent);
   for (int index = 0; index < kCalcAreaCount; ++index) {
     if (index == kCalcKeySet && !isPopup_) continue;
     const Rect r = KeyRect(index);

@@ -133,6 +133,8 @@ class TScCalculator : public TScCustomPanel {
   const NumberFormat& Separators() const { return format_; }
   void SetSeparators(const NumberFormat& value);
   bool Focused() const { return focused_; }
+  // A new font changes the keys' size: the widget measures it again.
+  void SetFont(const Font& font) override;
 
   NotifyEvent OnChange;
   NotifyEvent OnSetBtnClick;

@@ -297,5 +297,34 @@ TEST(TScCustomNumericEditTest, LoadingRewritesTheTextWithoutChangeEvents) {
   EXPECT_EQ(changes, 1);
 }
 
+TEST(TScCustomNumericEditTest, TheDropButtonOpensTheCalculatorUnlessReadOnly) {
+  TScCustomNumericEdit edit;
+  EXPECT_FALSE(edit.CalculatorVisible());
+  edit.SetCalculatorVisible(true);
+  EXPECT_TRUE(edit.DropButtonVisible());
+  int dropDowns = 0, shown = 0;
+  edit.OnDropDown = [&](QObject*) { ++dropDowns; };
+  edit.ShowCalculator = [&] {
+    ++shown;
+    throw std::runtime_error("no calculator");  // swallowed: the edit goes on
+  };
+  edit.DropDownClick();
+  EXPECT_EQ(dropDowns, 1);
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(edit.DroppedDown());
+  edit.SetReadOnly(true);
+  edit.DropDownClick();
+  int key = Qt::Key_F4;
+  edit.KeyDown(key, Qt::NoModifier);
+  EXPECT_EQ(dropDowns, 1);
+  EXPECT_EQ(shown, 1);
+  // The calculator's colours are the edit's own copy.
+  TScCalculatorColors colors;
+  colors.SetOperatorBtns(0x00FFFF);
+  edit.SetCalculatorColors(colors);
+  colors.SetOperatorBtns(0x000000);
+  EXPECT_EQ(edit.CalculatorColors().OperatorBtns(), TColor{0x00FFFF});
+}
+
 }  // namespace
 }  // namespace vandrel
