@@ -238,6 +238,14 @@ bool TScNumericEdit::ShowCalculator() {
   auto* calculator = new TScCalculatorWidget(&panel, QStringLiteral("Calculator"));
   TScCalculator& c = calculator->State();
   c.SetIsPopup(true);
+  if (testAttribute(Qt::WA_SetFont)) {
+    // The calculator writes in the edit's font.
+    const QFont own = font();
+    Font calculatorFont = c.GetFont();
+    calculatorFont.name = own.family().toStdString();
+    calculatorFont.height = -(own.pixelSize() > 0 ? own.pixelSize() : qRound(own.pointSizeF() * logicalDpiY() / 72.0));
+    c.SetFont(calculatorFont);
+  }
   c.SetThemeAware(edit.UseThemes());
   c.SetColor(edit.Color());
   c.SetSeparators(edit.Separators());

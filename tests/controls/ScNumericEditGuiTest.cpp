@@ -236,8 +236,18 @@ TEST(TScNumericEditTest, TheCalculatorDropDownHandsBackItsValue) {
   WithCalculator(form, {[&] { NumericType(form.Number, "9"); }, [&] { NumericKey(form.Number, Qt::Key_Escape); }});
   EXPECT_EQ(form.Number->text(), QStringLiteral("22"));
 
-  // A number typed and set without "=" is the one handed back.
+  // A number typed and set without "=" is the one handed back; the
+  // calculator writes in the edit's font.
+  QFont font = form.Number->font();
+  font.setPixelSize(20);
+  form.Number->setFont(font);
   WithCalculator(form, {[&] {
+                   auto* calculator =
+                       dynamic_cast<TScCalculatorWidget*>(form.Number->CalculatorPanel()->RunningPopup()->KeyTarget());
+                   ASSERT_NE(calculator, nullptr);
+                   EXPECT_EQ(calculator->State().GetFont().height, -20);
+                   EXPECT_EQ(calculator->width(), 5 * calculator->State().CharSize().cy + 84);
+                   EXPECT_GT(calculator->width(), 149);
                    NumericType(form.Number, "64");
                    NumericKey(form.Number, Qt::Key_Return, "\r");
                  }});
