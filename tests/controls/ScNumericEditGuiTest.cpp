@@ -58,6 +58,13 @@ class NumericForm : public QWidget {
     Number->setFocus();
     QApplication::processEvents();
   }
+  // The edit's handlers point into this form and the test: none may run
+  // while the window goes (the focused edit is left then).
+  ~NumericForm() override {
+    Number->OnEnter = nullptr;
+    Number->OnExit = nullptr;
+    Number->State().OnRangeError = nullptr;
+  }
   // Moves the focus to the other edit as a click or Tab would, and lets
   // the queued work run.
   void LeaveNumber() {
@@ -154,9 +161,9 @@ TEST(TScNumericEditTest, TypingGoesThroughTheKeyFilterAndPastingDoesNot) {
 // colour, written with Value and read with IntegerValue, one change handler
 // for several edits.
 TEST(TScNumericEditTest, ReadOnlyCountersShareOneChangeHandler) {
+  std::vector<QObject*> changed;
   QWidget window;
   std::vector<TScNumericEdit*> edits;
-  std::vector<QObject*> changed;
   for (const char* name : {"DelegatesEdit", "PresentEdit", "VotesEdit"}) {
     auto* edit = new TScNumericEdit(&window, name);
     TScCustomNumericEdit& s = edit->State();
