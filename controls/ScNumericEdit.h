@@ -26,8 +26,8 @@ using RangeErrorEvent =
 
 // An extended value shown through DisplayFormat (",0;(,0)" by default), read
 // back from whatever text the edit holds, kept within Min..Max when the
-// focus leaves (when they differ or CheckRange is set), and typed through a
-// key filter, and offering a calculator in a drop-down.
+// focus leaves (when they differ or CheckRange is set) and typed through a
+// key filter; its drop button (CalculatorVisible) offers a calculator.
 class TScCustomNumericEdit : public TScCustomEdit {
  public:
   TScCustomNumericEdit();
