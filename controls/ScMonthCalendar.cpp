@@ -846,7 +846,7 @@ void TScCalendar::Paint(Canvas& canvas, bool focusCues) const {
       canvas.SetBrush({back, BrushStyle::Clear});
       Rect text = cell;
       canvas.DrawText(std::to_string(d.day()), text, textFlags);
-      if (d == today_) {
+      if (d == today_ && colors_.TodaysDateFrame() != clNone) {
         canvas.SetPen({colors_.TodaysDateFrame(), 1, PenStyle::Solid});
         canvas.SetBrush({color, BrushStyle::Clear});
         canvas.Rectangle(wide);

@@ -83,7 +83,7 @@ class TScCalendarColors {
     kLines = 3,             // separator lines
     kSelectedDateBack = 4,  // background of the selected day
     kSelectedDateFore = 5,  // number of the selected day
-    kTodaysDateFrame = 6,   // frame around today
+    kTodaysDateFrame = 6,   // frame around today (clNone: no frame)
   };
   explicit TScCalendarColors(TScCalendar* calendar = nullptr) : calendar_(calendar) {}
   TScCalendarColors(const TScCalendarColors&) = delete;
