@@ -8,7 +8,7 @@
 namespace vandrel {
 namespace {
 
-TScLocaleSettings PinnedSettings() {
+TScLocaleSettings PinnedPickerSettings() {
   TScLocaleSettings settings = TScLocaleSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
   settings.shortDateFormat = QStringLiteral("d/M/yyyy");
   settings.longTimeFormat = QStringLiteral("h:nn:ss");
@@ -19,7 +19,7 @@ TScLocaleSettings PinnedSettings() {
 
 TEST(TScCustomDateTimePicker, FormatsTranslateTheAmPmMarkerAndDefaultToTheLocale) {
   TScCustomDateTimePicker picker;
-  picker.SetLocaleSettings(PinnedSettings());
+  picker.SetLocaleSettings(PinnedPickerSettings());
   picker.SetDateTime(QDateTime(QDate(2024, 4, 10), QTime(21, 5, 7)));
   EXPECT_EQ(picker.DisplayFormat(), "d/M/yyyy");
   EXPECT_EQ(picker.Text(), "10/4/2024");
@@ -112,7 +112,7 @@ TEST(TScCustomDateTimePicker, DropDownGridAndWeekNumberWidth) {
   EXPECT_EQ(picker.DropColumns(), 4);
   EXPECT_EQ(picker.DropRows(), 1);
   // The first day: set, or the locale's.
-  TScLocaleSettings settings = PinnedSettings();
+  TScLocaleSettings settings = PinnedPickerSettings();
   settings.firstDayOfWeek = 6;
   picker.SetLocaleSettings(settings);
   EXPECT_EQ(picker.DropDownFirstDay(), 6);

@@ -15,7 +15,7 @@
 namespace vandrel {
 namespace {
 
-TScLocaleSettings PinnedSettings() {
+TScLocaleSettings PinnedPickerSettings() {
   TScLocaleSettings settings = TScLocaleSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
   settings.shortDateFormat = QStringLiteral("d/M/yyyy");
   settings.longTimeFormat = QStringLiteral("h:nn:ss");
@@ -29,7 +29,7 @@ TEST(TScDateTimePicker, TimeModeNeverShowsACalendar) {
   QWidget form;
   auto* picker = new TScDateTimePicker(&form, "TimeEdit");
   TScCustomDateTimePicker& state = picker->State();
-  state.SetLocaleSettings(PinnedSettings());
+  state.SetLocaleSettings(PinnedPickerSettings());
   state.SetKind(dtkTime);
   state.SetTime(QTime(14, 30, 15, 250));
   EXPECT_EQ(picker->Editor()->displayFormat(), "h:mm:ss");
@@ -61,7 +61,7 @@ TEST(TScDateTimePicker, TimeModeNeverShowsACalendar) {
 TEST(TScDateTimePicker, FormatAndColoursSurviveRecreation) {
   TScDateTimePicker picker(nullptr, "Picker1");
   TScCustomDateTimePicker& state = picker.State();
-  state.SetLocaleSettings(PinnedSettings());
+  state.SetLocaleSettings(PinnedPickerSettings());
   state.SetFormat("dd MMM yyyy");
   state.CalColors().SetTitleBackColor(clRed);
   state.CalColors().SetTrailingTextColor(clSilver);
@@ -83,7 +83,7 @@ TEST(TScDateTimePicker, FormatAndColoursSurviveRecreation) {
 TEST(TScDateTimePicker, TwoByTwoMonthsAndWeekNumbersWidenEachMonth) {
   TScDateTimePicker picker(nullptr, "Picker1");
   TScCustomDateTimePicker& state = picker.State();
-  state.SetLocaleSettings(PinnedSettings());
+  state.SetLocaleSettings(PinnedPickerSettings());
   state.SetDate(QDate(2024, 11, 20));
   state.SetDropColumns(2);
   state.SetDropRows(2);
@@ -118,7 +118,7 @@ TEST(TScDateTimePicker, ADayChosenInTheDropDownSetsTheDate) {
   form.setGeometry(100, 100, 300, 100);
   auto* picker = new TScDateTimePicker(&form, "Picker1");
   picker->setGeometry(10, 10, 186, 21);
-  picker->State().SetLocaleSettings(PinnedSettings());
+  picker->State().SetLocaleSettings(PinnedPickerSettings());
   picker->State().SetDate(QDate(2024, 4, 10));
   picker->State().SetFirstDayOfWeek(dowMonday);
   int changes = 0;
