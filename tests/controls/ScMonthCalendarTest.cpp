@@ -185,6 +185,13 @@ TEST(TScCalendar, HeldArrowStepsAtThePressAndAtTheRepeatRhythm) {
   seam.Advance(600);
   t.Release(t.AreaCentre(caPrevMonth));
   EXPECT_EQ(t.cal.ViewDate(), QDate(2024, 12, 1));
+  // Nothing before January of the year 1.
+  t.cal.SetMinDate(QDate());
+  t.cal.SetDate(QDate(1, 2, 3));
+  t.Press(t.AreaCentre(caPrevMonth));
+  seam.Advance(600);
+  t.Release(t.AreaCentre(caPrevMonth));
+  EXPECT_EQ(t.cal.ViewDate(), QDate(1, 1, 1));
 }
 
 TEST(TScCalendar, LimitsRefuseDatesWithTheirMessages) {
