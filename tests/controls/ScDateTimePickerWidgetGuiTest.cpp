@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QDeadlineTimer>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -152,6 +153,58 @@ TEST(TScDateTimePicker, ADayChosenInTheDropDownSetsTheDate) {
   EXPECT_EQ(picker->State().Date(), QDate(2024, 4, 11));
   EXPECT_EQ(picker->Editor()->date(), QDate(2024, 4, 11));
   EXPECT_EQ(changes, 1);
+}
+
+// The month menu is a window of its own: a press on it must not close the
+// drop-down that carries its calendar.
+TEST(TScDateTimePicker, TheMonthMenuWorksInsideTheDropDown) {
+  QWidget form;
+  form.setGeometry(100, 100, 300, 100);
+  auto* picker = new TScDateTimePicker(&form, "Picker1");
+  picker->setGeometry(10, 10, 186, 21);
+  picker->State().SetLocaleSettings(PinnedPickerSettings());
+  picker->State().SetDate(QDate(2024, 4, 10));
+  form.show();
+  QApplication::setActiveWindow(&form);
+  QDeadlineTimer deadline(5000);
+  while (QGuiApplication::applicationState() != Qt::ApplicationActive && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  bool openAfterPress = false;
+  QDate shown;
+  QTimer::singleShot(0, picker, [&] {
+    TScCalendarWidget* calendar = nullptr;
+    for (QWidget* w : picker->DropDownPanel().RunningPopup()->findChildren<QWidget*>())
+      if (auto* c = dynamic_cast<TScCalendarWidget*>(w)) calendar = c;
+    if (!calendar) {
+      picker->DropDownPanel().Close();
+      return;
+    }
+    const Rect month = calendar->Calendar().AreaRect(caMonth);
+    const QPointF at(month.left + 20, (month.top + month.bottom) / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, calendar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(calendar, &press);
+    QMenu& menu = calendar->MonthMenu();
+    const QPointF inMenu(5, 5);
+    QMouseEvent menuPress(QEvent::MouseButtonPress, inMenu, menu.mapToGlobal(inMenu), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(&menu, &menuPress);
+    openAfterPress = picker->DropDownPanel().IsPopupShowing() && menu.isVisible();
+    menu.actions()[7]->trigger();
+    menu.hide();
+    shown = calendar->Calendar().ViewDate();
+    calendar->Calendar().KeyDown(Qt::Key_Right, Qt::NoModifier);
+    calendar->Calendar().KeyDown(Qt::Key_Return, Qt::NoModifier);  // accepts 11 April
+  });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] { picker->DropDownPanel().Close(); });
+  guard.start(5000);
+  // Still running after the press on the menu: the day is taken.
+  EXPECT_TRUE(picker->DropDown());
+  EXPECT_TRUE(openAfterPress);
+  EXPECT_EQ(shown, QDate(2024, 8, 1));
+  EXPECT_EQ(picker->State().Date(), QDate(2024, 4, 11));
 }
 
 TEST(TScDateTimePicker, FlatButtonArrowIsGreyWhenDisabled) {
