@@ -59,6 +59,22 @@ TEST(TScDateTimePicker, TimeModeNeverShowsACalendar) {
   EXPECT_EQ(RunAutomationCommand(*picker, "get", {"time"}).text, "16:45:00.000");
 }
 
+// A window built in code sets the picker inside its initialisation step.
+TEST(TScDateTimePicker, PropertiesSetWhileLoadingTakeEffectAtLoaded) {
+  QWidget form;
+  auto* picker = new TScDateTimePicker(&form, "TimeEdit");
+  ScFormLoading loading(form);
+  picker->State().SetKind(dtkTime);
+  picker->State().SetFormat("HH:mm");
+  picker->State().SetColor(clInfoBk);
+  picker->State().SetTime(QTime(7, 30));
+  loading.Finish();
+  EXPECT_EQ(picker->Editor()->displayFormat(), "HH:mm");
+  EXPECT_EQ(picker->Editor()->text(), "07:30");
+  EXPECT_EQ(picker->State().Color(), clInfoBk);
+  EXPECT_EQ(picker->Editor()->palette().color(QPalette::Base), ScQColor(clInfoBk));
+}
+
 TEST(TScDateTimePicker, FormatAndColoursSurviveRecreation) {
   TScDateTimePicker picker(nullptr, "Picker1");
   TScCustomDateTimePicker& state = picker.State();
