@@ -1,6 +1,7 @@
 #include "controls/ScDBGrid.h"
 
 #include <QDebug>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -157,6 +158,7 @@ void TScDBGrid::DataSourceDestroyed(DataSource&) {
 
 void TScDBGrid::Invalidate() const {
   if (OnInvalidate) OnInvalidate();
+  TScComponent::Invalidate();
 }
 
 int TScDBGrid::SafeRecordCount() const {
@@ -215,27 +217,6 @@ void TScDBGrid::SetOptions(unsigned options) {
   options_ = options;
   KeepCurrentInView();
   UpdateScrollBar();
-  Invalidate();
-}
-
-void TScDBGrid::SetColor(TColor value) {
-  if (focusColor_ == color_) focusColor_ = value;
-  color_ = value;
-  Invalidate();
-}
-
-void TScDBGrid::SetDisabledColor(TColor value) {
-  disabledColor_ = value;
-  Invalidate();
-}
-
-void TScDBGrid::SetFocusColor(TColor value) {
-  focusColor_ = value;
-  Invalidate();
-}
-
-void TScDBGrid::SetEnabled(bool value) {
-  enabled_ = value;
   Invalidate();
 }
 
@@ -309,7 +290,91 @@ int TScDBGrid::CurrentRow() const {
 void TScDBGrid::SetSelectedIndex(int column) {
   const int count = static_cast<int>(Columns().size());
   if (count == 0) return;
-  selectedIndex_ = std::clamp(column, 0, count - 1);
+  column = std::clamp(column, 0, count - 1);
+  if (column == selectedIndex_) return;
+  Fire(OnColExit, Sender);
+  selectedIndex_ = column;
+  Invalidate();
+  Fire(OnColEnter, Sender);
+}
+
+void TScDBGrid::SetCurrentRow(int row) {
+  Dataset* dataset = ActiveDataSet();
+  const int count = SafeRecordCount();
+  if (!dataset || count == 0) return;
+  dataset->MoveToRow(std::clamp(row, 0, count - 1));
+  KeepCurrentInView();
+  UpdateScrollBar();
+  Invalidate();
+}
+
+int TScDBGrid::ScreenRowAt(int y) const {
+  const int titleRows = TitleHeight() ? TitleHeight() + 1 : 0;
+  if (y < titleRows) return y >= 0 ? -1 : -2;
+  const int screenRow = (y - titleRows) / (DefaultRowHeight + 1);
+  return RowAt(screenRow) >= 0 ? screenRow : -2;
+}
+
+int TScDBGrid::ColumnAt(int x) const {
+  int left = 0;
+  if (options_ & dgIndicator) {
+    if (x < IndicatorWidth + 1) return -1;
+    left = IndicatorWidth + 1;
+  }
+  const std::vector<TScGridColumn> columns = Columns();
+  for (size_t c = 0; c < columns.size(); ++c) {
+    left += columns[c].width + 1;
+    if (x < left) return static_cast<int>(c);
+  }
+  return -2;
+}
+
+int TScDBGrid::ColumnEdgeAt(int x) const {
+  int right = (options_ & dgIndicator) ? IndicatorWidth + 1 : 0;
+  const std::vector<TScGridColumn> columns = Columns();
+  for (size_t c = 0; c < columns.size(); ++c) {
+    right += columns[c].width + 1;
+    if (std::abs(x - (right - 1)) <= 2) return static_cast<int>(c);
+  }
+  return -1;
+}
+
+std::vector<int> TScDBGrid::ColumnWidths() const {
+  std::vector<int> widths;
+  for (const TScGridColumn& column : Columns()) widths.push_back(column.width);
+  return widths;
+}
+
+void TScDBGrid::SetColumnWidths(const std::vector<int>& widths) {
+  for (size_t c = 0; c < widths.size(); ++c)
+    if (widths[c] > 0) SetColumnWidth(static_cast<int>(c), widths[c]);
+}
+
+QString TScDBGrid::ColumnWidthsText() const {
+  QStringList parts;
+  for (int width : ColumnWidths()) parts << QString::number(width);
+  return parts.join(QLatin1Char(','));
+}
+
+void TScDBGrid::SetColumnWidthsText(const QString& text) {
+  const QStringList parts = text.split(QLatin1Char(','));
+  std::vector<int> widths;
+  for (const QString& part : parts) {
+    bool ok = false;
+    const int width = part.trimmed().toInt(&ok);
+    widths.push_back(ok ? width : 0);  // 0: skipped
+  }
+  SetColumnWidths(widths);
+}
+
+void TScDBGrid::SetColumnWidth(int column, int width) {
+  // Columns made from the fields become the grid's own once one is sized.
+  if (columns_.empty()) columns_ = Columns();
+  if (column < 0 || column >= static_cast<int>(columns_.size())) return;
+  // A width past what a screen shows would only overflow the geometry.
+  width = std::clamp(width, kMinColumnWidth, 10000);
+  if (columns_[static_cast<size_t>(column)].width == width) return;
+  columns_[static_cast<size_t>(column)].width = width;
   Invalidate();
 }
 
@@ -337,6 +402,30 @@ void TScDBGrid::ToggleRowSelected(int row) {
   dataset->GotoBookmark(saved);
   dataset->EnableControls();
   quiet_ = false;
+  Invalidate();
+}
+
+void TScDBGrid::SelectRowRange(int from, int to) {
+  Dataset* dataset = ActiveDataSet();
+  const int count = SafeRecordCount();
+  if (!dataset || !(options_ & dgMultiSelect) || count == 0) return;
+  if (from > to) std::swap(from, to);
+  from = std::clamp(from, 0, count - 1);
+  to = std::clamp(to, 0, count - 1);
+  const Bookmark saved = dataset->GetBookmark();
+  quiet_ = true;
+  dataset->DisableControls();
+  for (int row = from; row <= to; ++row)
+    if (dataset->MoveToRow(row)) selectedRows_.insert(dataset->GetBookmark());
+  dataset->GotoBookmark(saved);
+  dataset->EnableControls();
+  quiet_ = false;
+  Invalidate();
+}
+
+void TScDBGrid::ClearSelection() {
+  if (selectedRows_.empty()) return;
+  selectedRows_.clear();
   Invalidate();
 }
 
@@ -539,10 +628,11 @@ void TScDBGrid::Paint(Canvas& canvas) {
       const Rect cell = CellRect(screenRow, static_cast<int>(c));
       if (cell.left >= clientW || cell.top >= clientH) continue;
       const bool focusedCell = isCurrent && (rowSelect || static_cast<int>(c) == selectedIndex_);
+      if (EditorShowing && isCurrent && static_cast<int>(c) == selectedIndex_) continue;  // the editor covers it
       unsigned state = 0;
-      if (isCurrent && static_cast<int>(c) == selectedIndex_ && Focused) state |= gdFocused;
-      const bool selected =
-          rowSelected || (focusedCell && (Focused || (options_ & dgAlwaysShowSelection)) && (rowSelect || !Focused));
+      if (isCurrent && static_cast<int>(c) == selectedIndex_ && Focused()) state |= gdFocused;
+      const bool selected = rowSelected || (focusedCell && (Focused() || (options_ & dgAlwaysShowSelection)) &&
+                                            (rowSelect || !Focused()));
       if (selected) state |= gdSelected;
       Font font = GridFont;
       if (selected) {
@@ -556,7 +646,7 @@ void TScDBGrid::Paint(Canvas& canvas) {
       if (DefaultDrawing && (state & gdFocused) && !rowSelect) DrawFocusRect(canvas, cell);
     }
   }
-  if (rowSelect && DefaultDrawing && Focused && current >= topRow_ && current < topRow_ + shownRows) {
+  if (rowSelect && DefaultDrawing && Focused() && current >= topRow_ && current < topRow_ + shownRows) {
     const Rect first = CellRect(current - topRow_, 0);
     DrawFocusRect(canvas, Rect{first.left, first.top, right - 1, first.bottom});
   }
@@ -567,7 +657,22 @@ void TScDBGrid::Paint(Canvas& canvas) {
 }
 
 void TScDBGrid::PaintFrame(Canvas& canvas) const {
-  PaintBevel(canvas, Rect{0, 0, width_, height_}, FixedColor, Color(), 2, kAllSides);
+  const Rect all{0, 0, width_, height_};
+  if (!CustomFrame()) {
+    PaintCtl3DBorder(canvas, all, true);
+    return;
+  }
+  // The custom frame: a 2-pixel bevel in the fixed and the grid colour, then
+  // the style's lines (the hot ones while hot-tracked and hot).
+  PaintBevel(canvas, all, FixedColor, Color(), 2, kAllSides);
+  const TFrameStyle style = CurrentFrameStyle();
+  const TColor color = CurrentFrameColor();
+  if (style == fsFlat)
+    PaintSides(canvas, all, color, color, Frame().FrameSides);
+  else if (style == fsFlatBold)
+    PaintBevel(canvas, all, color, color, 2, Frame().FrameSides);
+  else
+    PaintBorderSides(canvas, all, style, Frame().FrameSides);
 }
 
 TScScrollInfo TScDBGrid::UpdateScrollBar() {
@@ -649,6 +754,25 @@ void TScDBGrid::VScroll(TScrollCode code, int trackPos) {
   KeepCurrentInView();
   UpdateScrollBar();
   Invalidate();
+}
+
+bool TScDBGrid::CanEditColumn(int column) const {
+  if (!(options_ & dgEditing) || (options_ & dgRowSelect) || ReadOnly) return false;
+  auto* table = dynamic_cast<Table*>(ActiveDataSet());
+  const std::vector<TScGridColumn> columns = Columns();
+  if (!table || column < 0 || column >= static_cast<int>(columns.size())) return false;
+  const int field = FieldOf(columns[static_cast<size_t>(column)]);
+  // The counter is the table's to give.
+  return field >= 0 && table->Field(field).type != FieldType::AutoInc;
+}
+
+QString TScDBGrid::CellText(int row, int column) const {
+  Dataset* dataset = ActiveDataSet();
+  const std::vector<TScGridColumn> columns = Columns();
+  if (!dataset || column < 0 || column >= static_cast<int>(columns.size()) || row < 0 || row >= SafeRecordCount())
+    return {};
+  const int field = FieldOf(columns[static_cast<size_t>(column)]);
+  return field < 0 ? QString() : dataset->DisplayTextAt(row, field);
 }
 
 void TScDBGrid::SetCellText(int row, int column, const QString& text) {

@@ -139,7 +139,7 @@ TEST_F(ScDBGridTest, ShadingFollowsScreenRowsOrRecords) {
 TEST_F(ScDBGridTest, ASelectedShadedRowShowsTheHighlight) {
   grid_.SetAltRowShading(true);
   grid_.SetOptions(grid_.Options() | dgRowSelect);
-  grid_.Focused = true;
+  grid_.Enter();
   table_.MoveToRow(2);  // screen row 2: shaded
   const QImage image = PaintGrid(grid_);
   EXPECT_EQ(CellColor(image, grid_, 2, 0), ColorToRGB(clHighlight));
@@ -149,7 +149,7 @@ TEST_F(ScDBGridTest, ASelectedShadedRowShowsTheHighlight) {
 
 TEST_F(ScDBGridTest, QuickCompareColoursMatchingRowsAlsoWhenSelected) {
   grid_.SetOptions(grid_.Options() | dgRowSelect);
-  grid_.Focused = true;
+  grid_.Enter();
   table_.MoveToRow(10);  // P011, score 11: selected and matching
   TScDBGrid other;
   other.QuickCompare().SetActive(true);
@@ -220,13 +220,13 @@ TEST_F(ScDBGridTest, ColourByStateWithFocusColourFollowingColor) {
   grid_.SetColor(cream);  // FocusColor was untouched: it follows
   EXPECT_EQ(grid_.FocusColor(), cream);
   EXPECT_EQ(empty(), ColorToRGB(cream));
-  grid_.Focused = true;
+  grid_.Enter();
   EXPECT_EQ(empty(), ColorToRGB(cream));
   grid_.SetFocusColor(clRed);
   EXPECT_EQ(empty(), ColorToRGB(clRed));
   grid_.SetColor(clWindow);  // a changed FocusColor stays
   EXPECT_EQ(grid_.FocusColor(), clRed);
-  grid_.Focused = false;
+  grid_.Exit();
   EXPECT_EQ(empty(), ColorToRGB(clWindow));
   grid_.SetEnabled(false);
   EXPECT_EQ(empty(), ColorToRGB(clBtnFace));
