@@ -106,6 +106,9 @@ TScDBGridWidget::TScDBGridWidget(QWidget* parent, const QString& name)
 }
 
 TScDBGridWidget::~TScDBGridWidget() {
+  // The editor and its list speak to the grid: they go first.
+  delete pickList_.data();
+  delete editor_.data();
   state_->SetHost(nullptr);
   state_->OnColEnter = nullptr;
   state_->OnColExit = nullptr;

@@ -147,6 +147,12 @@ TEST_F(ScDBGridWidgetTest, KeysWheelAndScrollBarMoveTheCursor) {
   emit bar->sliderReleased();
   EXPECT_EQ(table_.RecNo(), 4);
 
+  // All records shown: no usable thumb.
+  grid_->setFixedSize(200, 700);
+  EXPECT_FALSE(bar->isEnabled());
+  grid_->setFixedSize(200, kTenRows);
+  EXPECT_TRUE(bar->isEnabled());
+
   // The wheel: a notch a record.
   GridWheel(*grid_, -120);
   GridWheel(*grid_, -240);
@@ -407,6 +413,25 @@ TEST_F(ScDBGridWidgetTest, ColoursFollowFocusEnabledStateAndHover) {
   state.SetFrameHotTrack(false);
   state.SetFrameVisible(false);
   EXPECT_EQ(framePixel(), ColorToRGB(clBtnShadow));
+}
+
+TEST(ScDBGridWidgetDatasetTest, OnlyATableIsEditedInPlace) {
+  MemoryDataset data({{"A", FieldType::String, 10}});
+  data.AppendRow({QString("one")});
+  data.First();
+  DataSource source(&data);
+  auto* grid = new TScDBGridWidget(nullptr, "G");
+  grid->State().SetDataSource(&source);
+  EXPECT_FALSE(grid->ShowEditor());  // rows in memory: nothing to post them to
+  delete grid;
+}
+
+TEST_F(ScDBGridWidgetTest, AGridClosesWithItsEditorOpen) {
+  GridKey(*grid_, Qt::Key_F2);
+  ASSERT_TRUE(grid_->EditorMode());
+  delete grid_;
+  grid_ = nullptr;
+  EXPECT_EQ(table_.GetState(), Table::State::Browse);
 }
 
 TEST_F(ScDBGridWidgetTest, AutomationReadsCellsAndMovesRows) {
