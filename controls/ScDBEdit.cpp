@@ -27,6 +27,7 @@ void TScCustomDBEdit::SetDataField(const std::string& name) {
 
 void TScCustomDBEdit::SetReadOnly(bool value) {
   if (!StoreChanged(dataReadOnly_, value)) return;
+  EditingChange();
   ReadOnlyChanged();
 }
 
@@ -37,6 +38,14 @@ void TScCustomDBEdit::ResetMaxLength() {
 }
 
 void TScCustomDBEdit::DataChange() {
+  // Another field of the record being edited changed (a window's code set
+  // it): what the user is typing here stays. A move to another row, Escape
+  // and the focus changing show the field again.
+  Dataset* dataset = link_.ActiveDataSet();
+  const Bookmark row = dataset ? dataset->GetBookmark() : kNoBookmark;
+  const bool sameRow = row == shownRow_;
+  shownRow_ = row;
+  if (modified_ && focused_ && sameRow && link_.Editing() && !forceShow_) return;
   showingField_ = true;
   if (link_.HasField()) {
     const FieldAlignment alignment = link_.Alignment();
@@ -59,7 +68,8 @@ void TScCustomDBEdit::DataChange() {
   modified_ = false;
 }
 
-void TScCustomDBEdit::EditingChange() { TScCustomEdit::SetReadOnly(!link_.Editing()); }
+// A read-only link never edits, whatever the dataset's state.
+void TScCustomDBEdit::EditingChange() { TScCustomEdit::SetReadOnly(dataReadOnly_ || !link_.Editing()); }
 
 void TScCustomDBEdit::Change() {
   if (!showingField_) modified_ = true;
@@ -88,8 +98,14 @@ bool TScCustomDBEdit::IsValidFieldChar(char32_t key) const {
   }
 }
 
-void TScCustomDBEdit::Reset() {
+void TScCustomDBEdit::ShowField() {
+  forceShow_ = true;
   DataChange();
+  forceShow_ = false;
+}
+
+void TScCustomDBEdit::Reset() {
+  ShowField();
   SelectAll();
   selectAllPending_ = true;
   Invalidate();
@@ -134,14 +150,15 @@ void TScCustomDBEdit::UpdateData() {
     if (link_.LastError().isEmpty()) throw DatabaseAbort();
     throw DatabaseError(link_.LastError().toStdString());
   }
-  modified_ = false;
+  // The field's own text of what was written (a text cut to the field's size).
+  ShowField();
 }
 
 void TScCustomDBEdit::SetFocused(bool value) {
   if (focused_ == value) return;
   focused_ = value;
   // The field's text again, as the new state shows it.
-  DataChange();
+  ShowField();
 }
 
 void TScCustomDBEdit::Enter() {

@@ -64,6 +64,8 @@ class TScCustomDBEdit : public TScCustomEdit {
   virtual void DataChange();
   virtual void EditingChange();
   void ResetMaxLength();
+  // DataChange that also replaces a text being typed.
+  void ShowField();
   void SetFocused(bool value);
   // Asks the link to put the dataset into edit mode; true when editing.
   bool EditCanModify();
@@ -77,6 +79,8 @@ class TScCustomDBEdit : public TScCustomEdit {
   bool modified_ = false;
   bool showingField_ = false;
   bool selectAllPending_ = false;
+  bool forceShow_ = false;
+  Bookmark shownRow_ = kNoBookmark;
   FieldAlignment alignment_ = FieldAlignment::Left;
 };
 

@@ -126,6 +126,28 @@ TEST_F(TScDBEditTest, TypingEditsTheRecordAndAPostIsReadBack) {
   EXPECT_TRUE(errors_.empty());
 }
 
+TEST_F(TScDBEditTest, TypingSurvivesAnotherFieldChangingButNotAMove) {
+  edit_->setCursorPosition(3);
+  SendText(*edit_, "line");
+  table_.SetFieldValue("Code", QStringLiteral("Z9"));  // a window's code sets another field
+  EXPECT_EQ(edit_->text(), QStringLiteral("Adaline"));
+  other_->setFocus();
+  QApplication::processEvents();
+  table_.Post();
+  EXPECT_EQ(Sql("SELECT Name || ':' || Code FROM Phone WHERE Units = 3;"), "Adaline:Z9\n");
+  // Text longer than the field shows as the field keeps it.
+  edit_->setFocus();
+  edit_->State().SetMaxLength(40);
+  edit_->selectAll();
+  SendText(*edit_, QString(25, QLatin1Char('m')));
+  other_->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(edit_->text(), QString(20, QLatin1Char('m')));
+  table_.Cancel();
+  table_.Next();
+  EXPECT_EQ(edit_->text(), QStringLiteral("Bob"));
+}
+
 TEST_F(TScDBEditTest, EscapeRestoresAndSelectsTheText) {
   edit_->setCursorPosition(3);
   SendText(*edit_, "line");
@@ -169,9 +191,16 @@ TEST_F(TScDBEditTest, ReadOnlyRefusesEditingAndShowsItsColour) {
   SendKey(*edit_, Qt::Key_Delete);
   EXPECT_EQ(table_.GetState(), Table::State::Browse);
   EXPECT_EQ(edit_->text(), QStringLiteral("Ada"));
+  // Also while the dataset is being edited.
+  table_.Edit();
+  edit_->setCursorPosition(0);
+  SendText(*edit_, "x");
+  SendKey(*edit_, Qt::Key_Delete);
+  EXPECT_EQ(edit_->text(), QStringLiteral("Ada"));
   other_->setFocus();
   QApplication::processEvents();
   EXPECT_EQ(state.Color(), state.Frame().ReadOnlyColor);
+  table_.Cancel();
   // A source that does not edit on its own refuses the same way.
   state.SetReadOnly(false);
   source_.AutoEdit = false;
