@@ -174,6 +174,7 @@ int TScDBGrid::SafeRecordCount() const {
 void TScDBGrid::SetColumns(std::vector<TScGridColumn> columns) {
   columns_ = std::move(columns);
   selectedIndex_ = 0;
+  leftCol_ = 0;
   Invalidate();
 }
 
@@ -207,6 +208,8 @@ int TScDBGrid::FieldOf(const TScGridColumn& column) const {
 void TScDBGrid::SetSize(int width, int height) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
+  leftCol_ = std::min(leftCol_, LastLeftCol());
+  KeepColumnInView();
   KeepCurrentInView();
   UpdateScrollBar();
   Invalidate();
@@ -268,13 +271,16 @@ int TScDBGrid::RowAt(int screenRow) const {
 Rect TScDBGrid::CellRect(int screenRow, int column) const {
   int left = (options_ & dgIndicator) ? IndicatorWidth + 1 : 0;
   const std::vector<TScGridColumn> columns = Columns();
+  const int first = FirstShownColumn(columns);
   if (column < 0) {
     left = 0;
   } else {
-    for (int c = 0; c < column && c < static_cast<int>(columns.size()); ++c) left += columns[c].width + 1;
+    for (int c = first; c < column && c < static_cast<int>(columns.size()); ++c) left += columns[c].width + 1;
   }
-  const int width =
-      column < 0 ? IndicatorWidth : (column < static_cast<int>(columns.size()) ? columns[column].width : 0);
+  // A column scrolled off to the left has no width on the screen.
+  const int width = column < 0                                                       ? IndicatorWidth
+                    : (column < first || column >= static_cast<int>(columns.size())) ? 0
+                                                                                     : columns[column].width;
   const int titleRows = TitleHeight() ? TitleHeight() + 1 : 0;
   const int top = screenRow < 0 ? 0 : titleRows + screenRow * (DefaultRowHeight + 1);
   const int height = screenRow < 0 ? TitleHeight() : DefaultRowHeight;
@@ -294,8 +300,47 @@ void TScDBGrid::SetSelectedIndex(int column) {
   if (column == selectedIndex_) return;
   Fire(OnColExit, Sender);
   selectedIndex_ = column;
+  KeepColumnInView();
   Invalidate();
   Fire(OnColEnter, Sender);
+}
+
+int TScDBGrid::FirstShownColumn(const std::vector<TScGridColumn>& columns) const {
+  return std::clamp(leftCol_, 0, std::max(0, static_cast<int>(columns.size()) - 1));
+}
+
+void TScDBGrid::SetLeftCol(int column) {
+  column = std::clamp(column, 0, LastLeftCol());
+  if (column == leftCol_) return;
+  leftCol_ = column;
+  Invalidate();
+}
+
+int TScDBGrid::ColumnsWidth() const {
+  int width = (options_ & dgIndicator) ? IndicatorWidth + 1 : 0;
+  for (const TScGridColumn& column : Columns()) width += column.width + 1;
+  return width;
+}
+
+int TScDBGrid::LastLeftCol() const {
+  const std::vector<TScGridColumn> columns = Columns();
+  int room = ClientWidth() - ((options_ & dgIndicator) ? IndicatorWidth + 1 : 0);
+  int first = static_cast<int>(columns.size());
+  while (first > 0 && room >= columns[static_cast<size_t>(first - 1)].width + 1) {
+    room -= columns[static_cast<size_t>(first - 1)].width + 1;
+    --first;
+  }
+  // A column wider than the client area still gets its turn at the left.
+  return std::min(first, std::max(0, static_cast<int>(columns.size()) - 1));
+}
+
+void TScDBGrid::KeepColumnInView() {
+  const std::vector<TScGridColumn> columns = Columns();
+  if (columns.empty()) return;
+  if (selectedIndex_ < leftCol_) leftCol_ = selectedIndex_;
+  // Scroll right until the current column's right edge shows (or it is the
+  // first one shown).
+  while (leftCol_ < selectedIndex_ && CellRect(-1, selectedIndex_).right > ClientWidth()) ++leftCol_;
 }
 
 void TScDBGrid::SetCurrentRow(int row) {
@@ -322,7 +367,7 @@ int TScDBGrid::ColumnAt(int x) const {
     left = IndicatorWidth + 1;
   }
   const std::vector<TScGridColumn> columns = Columns();
-  for (size_t c = 0; c < columns.size(); ++c) {
+  for (size_t c = static_cast<size_t>(FirstShownColumn(columns)); c < columns.size(); ++c) {
     left += columns[c].width + 1;
     if (x < left) return static_cast<int>(c);
   }
@@ -332,7 +377,7 @@ int TScDBGrid::ColumnAt(int x) const {
 int TScDBGrid::ColumnEdgeAt(int x) const {
   int right = (options_ & dgIndicator) ? IndicatorWidth + 1 : 0;
   const std::vector<TScGridColumn> columns = Columns();
-  for (size_t c = 0; c < columns.size(); ++c) {
+  for (size_t c = static_cast<size_t>(FirstShownColumn(columns)); c < columns.size(); ++c) {
     right += columns[c].width + 1;
     if (std::abs(x - (right - 1)) <= 2) return static_cast<int>(c);
   }
@@ -542,9 +587,10 @@ void TScDBGrid::Paint(Canvas& canvas) {
   const TColor gridColor = Color();
   KeepCurrentInView();
 
-  // Extent of the drawn cells.
+  // Extent of the drawn cells, from the first column shown.
+  const size_t firstColumn = static_cast<size_t>(FirstShownColumn(columns));
   int right = indicator ? IndicatorWidth + 1 : 0;
-  for (const TScGridColumn& column : columns) right += column.width + 1;
+  for (size_t c = firstColumn; c < columns.size(); ++c) right += columns[c].width + 1;
   const int titleBottom = titles ? TitleHeight() + 1 : 0;
   const int shownRows = std::max(0, std::min(rows + 1, recordCount - topRow_));
   const int bottom = titleBottom + shownRows * (DefaultRowHeight + 1);
@@ -571,8 +617,8 @@ void TScDBGrid::Paint(Canvas& canvas) {
   if (indicator) vertical(fixedRight - 1, 0, bottom, fixedColLines);
   {
     int x = fixedRight;
-    for (const TScGridColumn& column : columns) {
-      x += column.width + 1;
+    for (size_t c = firstColumn; c < columns.size(); ++c) {
+      x += columns[c].width + 1;
       if (titles) vertical(x - 1, 0, titleBottom, fixedColLines);
       vertical(x - 1, titleBottom, bottom, colLines);
     }
@@ -589,7 +635,7 @@ void TScDBGrid::Paint(Canvas& canvas) {
       const Rect cell = CellRect(-1, -1);
       FillWith(canvas, cell, FixedColor);
     }
-    for (size_t c = 0; c < columns.size(); ++c) {
+    for (size_t c = firstColumn; c < columns.size(); ++c) {
       Rect cell = CellRect(-1, static_cast<int>(c));
       FillWith(canvas, cell, FixedColor);
       canvas.SetFont(TitleFont);
@@ -624,7 +670,7 @@ void TScDBGrid::Paint(Canvas& canvas) {
       canvas.SetBrush(Brush{FixedColor, BrushStyle::Solid});
       canvas.FrameRect(cell);
     }
-    for (size_t c = 0; c < columns.size(); ++c) {
+    for (size_t c = firstColumn; c < columns.size(); ++c) {
       const Rect cell = CellRect(screenRow, static_cast<int>(c));
       if (cell.left >= clientW || cell.top >= clientH) continue;
       const bool focusedCell = isCurrent && (rowSelect || static_cast<int>(c) == selectedIndex_);
@@ -647,7 +693,7 @@ void TScDBGrid::Paint(Canvas& canvas) {
     }
   }
   if (rowSelect && DefaultDrawing && Focused() && current >= topRow_ && current < topRow_ + shownRows) {
-    const Rect first = CellRect(current - topRow_, 0);
+    const Rect first = CellRect(current - topRow_, static_cast<int>(firstColumn));
     DrawFocusRect(canvas, Rect{first.left, first.top, right - 1, first.bottom});
   }
 

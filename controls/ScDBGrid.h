@@ -222,6 +222,15 @@ class TScDBGrid : public TScStateColoredControl, private DataSourceLink {
   int SelectedIndex() const { return selectedIndex_; }
   // Moves the current column; OnColExit and OnColEnter tell of a change.
   void SetSelectedIndex(int column);
+  // The first data column shown (the columns before it are scrolled off to
+  // the left); the current column is kept in view.
+  int LeftCol() const { return leftCol_; }
+  void SetLeftCol(int column);
+  // The greatest LeftCol that still fills the client area, and the width of
+  // every column with the indicator (a window shows a horizontal scroll bar
+  // while it exceeds ClientWidth).
+  int LastLeftCol() const;
+  int ColumnsWidth() const;
   // Makes a dataset row current (it comes into view).
   void SetCurrentRow(int row);
 
@@ -268,6 +277,8 @@ class TScDBGrid : public TScStateColoredControl, private DataSourceLink {
   int SafeRecordCount() const;
   int FieldOf(const TScGridColumn& column) const;
   void KeepCurrentInView();
+  void KeepColumnInView();
+  int FirstShownColumn(const std::vector<TScGridColumn>& columns) const;
   void DrawDataCell(Canvas& canvas, const Rect& rect, int dataCol, const TScGridColumn& column, int row, int screenRow,
                     unsigned state);
   bool QuickCompareMatches(int row);
@@ -287,6 +298,7 @@ class TScDBGrid : public TScStateColoredControl, private DataSourceLink {
   int topRow_ = 0;
   mutable bool quiet_ = false;
   int selectedIndex_ = 0;
+  int leftCol_ = 0;
   std::set<Bookmark> selectedRows_;
   TScScrollInfo scroll_;
 };

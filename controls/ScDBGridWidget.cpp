@@ -100,6 +100,17 @@ TScDBGridWidget::TScDBGridWidget(QWidget* parent, const QString& name)
     state_->VScroll(scPosition, vbar_->sliderPosition());
     SyncScrollBar();
   });
+  hbar_ = new QScrollBar(Qt::Horizontal, this);
+  hbar_->setFocusPolicy(Qt::NoFocus);
+  hbar_->hide();
+  QObject::connect(hbar_, &QScrollBar::valueChanged, this, [this](int value) {
+    if (syncingBar_) return;
+    if (EditorMode() && !PostEditor()) {
+      SyncScrollBar();
+      return;
+    }
+    state_->SetLeftCol(value);
+  });
   resize(325, 125);
   state_->SetSize(width(), height());
   SyncScrollBar();
@@ -145,9 +156,8 @@ void TScDBGridWidget::Invalidate() {
 
 void TScDBGridWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  vbar_->setGeometry(width() - kFrameWidth - kScScrollBarWidth, kFrameWidth, kScScrollBarWidth,
-                     std::max(0, height() - 2 * kFrameWidth));
   state_->SetSize(width(), height());
+  PlaceScrollBars();
   Fire(OnResize, this);
   SyncScrollBar();
   if (EditorMode()) PlaceEditor();
@@ -157,9 +167,33 @@ QPoint TScDBGridWidget::ClientPoint(const QPoint& widgetPoint) const {
   return widgetPoint - QPoint(kFrameWidth, kFrameWidth);
 }
 
+void TScDBGridWidget::PlaceScrollBars() {
+  const bool horizontal = state_->HasHorizontalScrollBar;
+  const int barHeight = state_->HorizontalScrollBarHeight;
+  vbar_->setGeometry(width() - kFrameWidth - kScScrollBarWidth, kFrameWidth, kScScrollBarWidth,
+                     std::max(0, height() - 2 * kFrameWidth - (horizontal ? barHeight : 0)));
+  hbar_->setGeometry(kFrameWidth, height() - kFrameWidth - barHeight,
+                     std::max(0, width() - 2 * kFrameWidth - kScScrollBarWidth), barHeight);
+  hbar_->setVisible(horizontal);
+}
+
 void TScDBGridWidget::SyncScrollBar() {
   if (syncingBar_ || !vbar_) return;
   syncingBar_ = true;
+  // The horizontal bar comes and goes with the columns' width; it takes
+  // rows off the client area.
+  const bool horizontal = state_->ColumnsWidth() > state_->ClientWidth();
+  if (horizontal != state_->HasHorizontalScrollBar) {
+    state_->HasHorizontalScrollBar = horizontal;
+    state_->UpdateScrollBar();
+    PlaceScrollBars();
+  }
+  {
+    const QSignalBlocker blockHorizontal(hbar_);
+    hbar_->setRange(0, state_->LastLeftCol());
+    hbar_->setPageStep(1);
+    hbar_->setValue(state_->LeftCol());
+  }
   const TScScrollInfo& info = state_->ScrollInfo();
   const QSignalBlocker block(vbar_);
   // The classic bar's page is part of its range; Qt's range is where the

@@ -65,6 +65,9 @@ class TScDBGridWidget : public QWidget, public TScControlWidget, protected TScCo
   // The open pick list of the editor, or nullptr.
   QListWidget* PickListWindow() const { return pickList_; }
   QScrollBar* VerticalScrollBar() const { return vbar_; }
+  // Shown while the columns are wider than the client area; it scrolls by
+  // columns.
+  QScrollBar* HorizontalScrollBar() const { return hbar_; }
 
   // ---- Events ----
   NotifyEvent OnEnter;
@@ -107,6 +110,7 @@ class TScDBGridWidget : public QWidget, public TScControlWidget, protected TScCo
   void SyncScrollBar();
   void ScrollBarAction(int action);
   void PlaceEditor();
+  void PlaceScrollBars();
   bool EditorHasFocus() const;
   void OpenPickList();
   void ClosePickList(bool accepted);
@@ -120,6 +124,7 @@ class TScDBGridWidget : public QWidget, public TScControlWidget, protected TScCo
 
   std::unique_ptr<TScDBGrid> state_;
   QScrollBar* vbar_ = nullptr;
+  QScrollBar* hbar_ = nullptr;
   QPointer<TScEdit> editor_;
   TScInplaceEdit* editorState_ = nullptr;
   QPointer<QListWidget> pickList_;

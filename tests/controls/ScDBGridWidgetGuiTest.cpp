@@ -385,6 +385,38 @@ TEST_F(ScDBGridWidgetTest, ColumnsResizeByDraggingAndWidthsRoundTrip) {
   }
 }
 
+TEST_F(ScDBGridWidgetTest, ColumnsWiderThanTheGridScrollSideways) {
+  TScDBGrid& state = grid_->State();
+  QScrollBar* bar = grid_->HorizontalScrollBar();
+  EXPECT_TRUE(bar->isHidden());
+  EXPECT_EQ(state.VisibleRowCount(), 10);
+  state.SetColumnWidth(0, 150);  // 12 + 151 + 41 > 179
+  EXPECT_FALSE(bar->isHidden());
+  EXPECT_EQ(state.VisibleRowCount(), 9);  // the bar takes a row
+  EXPECT_EQ(grid_->VerticalScrollBar()->pageStep(), 9);
+  EXPECT_EQ(bar->maximum(), 1);
+
+  // The current column comes into view.
+  GridKey(*grid_, Qt::Key_Right);
+  EXPECT_EQ(state.LeftCol(), 1);
+  EXPECT_EQ(bar->value(), 1);
+  EXPECT_EQ(state.ColumnAt(20), 1);
+  EXPECT_EQ(state.CellRect(0, 0).right - state.CellRect(0, 0).left, 0);  // scrolled off
+  GridClick(*grid_, CellCentre(2, 1));
+  EXPECT_EQ(table_.RecNo(), 2);
+  EXPECT_EQ(state.SelectedIndex(), 1);
+  GridKey(*grid_, Qt::Key_Home);
+  EXPECT_EQ(state.LeftCol(), 0);
+
+  // The bar scrolls; a grid wide enough needs none.
+  bar->setValue(1);
+  EXPECT_EQ(state.LeftCol(), 1);
+  grid_->setFixedSize(400, kTenRows);
+  EXPECT_TRUE(bar->isHidden());
+  EXPECT_EQ(state.LeftCol(), 0);
+  EXPECT_EQ(state.VisibleRowCount(), 10);
+}
+
 TEST_F(ScDBGridWidgetTest, ColoursFollowFocusEnabledStateAndHover) {
   TScDBGrid& state = grid_->State();
   state.SetFocusColor(clInfoBk);
