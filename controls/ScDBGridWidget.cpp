@@ -456,8 +456,11 @@ void TScDBGridWidget::keyPressEvent(QKeyEvent* event) {
 void TScDBGridWidget::mousePressEvent(QMouseEvent* event) {
   // A post the table refused has kept the editor open: the click waits.
   if (EditorMode()) return;
-  const bool hadFocus = hasFocus();
-  if (!hadFocus) setFocus(Qt::MouseFocusReason);
+  // Qt focuses a clicked widget before the press arrives: a press that
+  // brought the focus is no click on a focused grid.
+  const bool hadFocus = hasFocus() && !focusedByPress_;
+  focusedByPress_ = false;
+  if (!hasFocus()) setFocus(Qt::MouseFocusReason);
   if (event->button() != Qt::LeftButton) return;
   const QPoint p = ClientPoint(event->position().toPoint());
   const int screenRow = state_->ScreenRowAt(p.y());
@@ -543,6 +546,7 @@ void TScDBGridWidget::wheelEvent(QWheelEvent* event) {
 
 void TScDBGridWidget::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
+  focusedByPress_ = event->reason() == Qt::MouseFocusReason;
   if (state_->Focused()) return;  // back from the editor
   state_->Enter();
   Fire(OnEnter, this);

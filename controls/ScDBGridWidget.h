@@ -144,6 +144,7 @@ class TScDBGridWidget : public QWidget, public TScControlWidget, protected TScCo
   int pressRow_ = -2;
   int pressColumn_ = -2;
   bool pressOnCurrentCell_ = false;
+  bool focusedByPress_ = false;
 };
 
 }  // namespace vandrel

@@ -253,7 +253,15 @@ TEST_F(ScDBGridWidgetTest, AnEditInPlaceIsPostedAndReadBack) {
   EXPECT_FALSE(grid_->EditorMode());
   EXPECT_EQ(Stored("P003"), "3\n");
 
-  // A second click on the current cell of the focused grid edits it.
+  // A second click on the current cell of the focused grid edits it; the
+  // click that brings the focus does not.
+  GridClick(*grid_, CellCentre(2, 1));
+  EXPECT_TRUE(grid_->EditorMode());
+  grid_->CancelEditor();
+  other_->setFocus();
+  grid_->setFocus(Qt::MouseFocusReason);  // as Qt does before the press
+  GridClick(*grid_, CellCentre(2, 1));
+  EXPECT_FALSE(grid_->EditorMode());
   GridClick(*grid_, CellCentre(2, 1));
   EXPECT_TRUE(grid_->EditorMode());
   grid_->CancelEditor();
@@ -440,6 +448,15 @@ TEST_F(ScDBGridWidgetTest, ColoursFollowFocusEnabledStateAndHover) {
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(grid_, &leave);
   EXPECT_EQ(framePixel(), ColorToRGB(state.Frame().FrameColor));
+
+  // A frame controller drives the grid like the other framed controls.
+  TScFrameController controller;
+  state.SetFrameController(&controller);
+  controller.SetFrameColor(clRed);
+  controller.SetFrameVisible(true);
+  EXPECT_TRUE(state.Frame().FrameVisible);
+  EXPECT_EQ(framePixel(), ColorToRGB(clRed));
+  state.SetFrameController(nullptr);
 
   // Without the custom frame: the sunken 3-D border.
   state.SetFrameHotTrack(false);
