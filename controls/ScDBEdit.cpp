@@ -197,6 +197,12 @@ TScDBEdit::TScDBEdit(QWidget* parent, const QString& name)
   State().TakeFocusBack = [this] { setFocus(Qt::OtherFocusReason); };
 }
 
+AutomationResult TScDBEdit::SetValue(const QString& value) {
+  if (isEnabled() && !State().EditCanModify())
+    return AutomationResult::Error(QStringLiteral("the record is not editable"));
+  return TScEdit::SetValue(value);
+}
+
 void TScDBEdit::Invalidate() {
   TScEdit::Invalidate();
   if (State().TakeSelectAll()) selectAll();

@@ -41,6 +41,8 @@ class TScCustomDBEdit : public TScCustomEdit {
   // The field's display text (what a copy of the edit shows).
   QString GetDisplayText() const { return link_.DisplayText(); }
 
+  // Asks the link to put the dataset into edit mode; true when editing.
+  bool EditCanModify();
   // Shows the field's value again and selects it all.
   void Reset();
   // Writes the text into the field of the record being edited; throws the
@@ -67,8 +69,6 @@ class TScCustomDBEdit : public TScCustomEdit {
   // DataChange that also replaces a text being typed.
   void ShowField();
   void SetFocused(bool value);
-  // Asks the link to put the dataset into edit mode; true when editing.
-  bool EditCanModify();
   // Whether a typed character suits the field's type.
   bool IsValidFieldChar(char32_t key) const;
 
@@ -91,6 +91,9 @@ class TScDBEdit : public TScEdit {
 
   TScCustomDBEdit& State() { return static_cast<TScCustomDBEdit&>(TScEdit::State()); }
   const TScCustomDBEdit& State() const { return static_cast<const TScCustomDBEdit&>(TScEdit::State()); }
+
+  // AutomationTarget: a value set as typed, which first asks for edit mode.
+  AutomationResult SetValue(const QString& value) override;
 
  protected:
   void Invalidate() override;

@@ -124,6 +124,12 @@ TEST_F(TScDBEditTest, TypingEditsTheRecordAndAPostIsReadBack) {
   EXPECT_EQ(Sql("SELECT Name FROM Phone WHERE Units = 3;"), "Grace Hopper\n");
   EXPECT_TRUE(edit_->isReadOnly());
   EXPECT_TRUE(errors_.empty());
+
+  // Automation sets a value as typed.
+  EXPECT_TRUE(edit_->SetValue(QStringLiteral("Ada L")).ok);
+  EXPECT_EQ(table_.GetState(), Table::State::Edit);
+  edit_->State().SetReadOnly(true);
+  EXPECT_FALSE(edit_->SetValue(QStringLiteral("x")).ok);
 }
 
 TEST_F(TScDBEditTest, TypingSurvivesAnotherFieldChangingButNotAMove) {
