@@ -821,6 +821,13 @@ QString TScDBGrid::CellText(int row, int column) const {
   return field < 0 ? QString() : dataset->DisplayTextAt(row, field);
 }
 
+QVariant TScDBGrid::FieldValueAt(int row, std::string_view fieldName) const {
+  Dataset* dataset = ActiveDataSet();
+  if (!dataset || row < 0 || row >= SafeRecordCount()) return {};
+  const int field = dataset->FieldIndex(fieldName);
+  return field < 0 ? QVariant() : dataset->ValueAt(row, field);
+}
+
 void TScDBGrid::SetCellText(int row, int column, const QString& text) {
   auto* table = dynamic_cast<Table*>(ActiveDataSet());
   if (!table) throw DatabaseError("The grid's dataset cannot be edited");

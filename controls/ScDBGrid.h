@@ -13,6 +13,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "controls/ScCommon.h"
@@ -263,6 +264,10 @@ class TScDBGrid : public TScStateColoredControl, private DataSourceLink {
   bool CanEditColumn(int column) const;
   // The text a cell offers for editing.
   QString CellText(int row, int column) const;
+  // A field's value in a row, by name, without moving the cursor (what an
+  // OnDrawColumnCell handler reads of the row it draws); null when there is
+  // no such field or row.
+  QVariant FieldValueAt(int row, std::string_view fieldName) const;
 
   QObject* Sender = nullptr;
   NotifyEvent OnColEnter;

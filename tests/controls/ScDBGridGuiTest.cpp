@@ -104,15 +104,20 @@ TEST_F(ScDBGridTest, DrawingMatrixOfDefaultDrawingAndTheHandler) {
   texts = TextsOf(grid_);
   EXPECT_TRUE(Contains(texts, "P001"));
 
-  // A handler can fall back on the default drawing with the colours set.
+  // A handler can fall back on the default drawing with the colours set,
+  // reading the row it draws without moving the cursor.
   grid_.OnDrawColumnCell = [](TScDBGrid& grid, Canvas& canvas, const Rect& rect, int col, const TScGridColumn& column,
                               int row, unsigned) {
-    if (row == 1) canvas.SetBrush(Brush{clRed, BrushStyle::Solid});
+    if (grid.FieldValueAt(row, "Score").toInt() == 2) canvas.SetBrush(Brush{clRed, BrushStyle::Solid});
     grid.DefaultDrawColumnCell(canvas, rect, col, column, row);
   };
   const QImage image = PaintGrid(grid_);
   EXPECT_EQ(CellColor(image, grid_, 1, 0), ColorToRGB(clRed));
   EXPECT_EQ(CellColor(image, grid_, 2, 0), ColorToRGB(clWindow));
+  EXPECT_EQ(table_.RecNo(), 0);
+  EXPECT_EQ(grid_.FieldValueAt(4, "Name").toString(), QStringLiteral("P005"));
+  EXPECT_TRUE(grid_.FieldValueAt(4, "NoSuchField").isNull());
+  EXPECT_TRUE(grid_.FieldValueAt(500, "Name").isNull());
 }
 
 TEST_F(ScDBGridTest, ShadingFollowsScreenRowsOrRecords) {
