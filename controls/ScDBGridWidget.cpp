@@ -5,10 +5,12 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
 
 #include "controls/ScEditWidget.h"
+#include "controls/ScPopups.h"
 #include "platform/canvas/QtCanvas.h"
 #include "platform/forms/Application.h"
 
@@ -262,6 +264,8 @@ bool TScDBGridWidget::ShowEditor(const QString* text) {
   const TScGridColumn columnDef = state_->Columns()[static_cast<size_t>(column)];
   editorOriginal_ = state_->CellText(row, column);
   editBookmark_ = dataset->GetBookmark();
+  editDataset_ = dataset;
+  editField_ = columnDef.fieldName;
   editColumn_ = column;
   int maxLength = 0;
   const int field = dataset->FieldIndex(columnDef.fieldName);
@@ -302,9 +306,15 @@ bool TScDBGridWidget::PostEditor() {
   if (text != editorOriginal_) {
     try {
       Dataset* dataset = state_->ActiveDataSet();
-      if (!dataset || !dataset->GotoBookmark(editBookmark_))
+      // The text goes to the record and field it was typed for, or nowhere:
+      // a grid given another dataset or other columns meanwhile refuses.
+      if (!dataset || dataset != editDataset_ || !dataset->GotoBookmark(editBookmark_))
         throw DatabaseError("The record being edited is no longer there");
-      state_->SetCellText(dataset->RecNo(), editColumn_, text);
+      const std::vector<TScGridColumn> columns = state_->Columns();
+      const auto column = std::find_if(columns.begin(), columns.end(),
+                                       [&](const TScGridColumn& c) { return c.fieldName == editField_; });
+      if (column == columns.end()) throw DatabaseError("Field '" + editField_ + "' is no longer shown");
+      state_->SetCellText(dataset->RecNo(), static_cast<int>(column - columns.begin()), text);
     } catch (...) {
       PassOn(std::current_exception());
       return false;
@@ -352,7 +362,15 @@ void TScDBGridWidget::OpenPickList() {
   const int rowHeight = std::max(1, list->sizeHintForRow(0));
   const int shown = std::min(static_cast<int>(items.size()), 8);
   list->resize(std::max(editor_->width(), 60), rowHeight * shown + 4);
-  list->move(editor_->mapToGlobal(QPoint(0, editor_->height())));
+  // Below the editor, or above it at the screen's bottom edge.
+  const QPoint origin = editor_->mapToGlobal(QPoint(0, 0));
+  const Rect editorRect{origin.x(), origin.y(), origin.x() + editor_->width(), origin.y() + editor_->height()};
+  QScreen* screen = QGuiApplication::screenAt(origin);
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 15, 1 << 15);
+  const Point place = PlaceDropDown(editorRect, {list->width(), list->height()}, taLeftJustify, Point{-1, -1},
+                                    {area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+  list->move(place.x, place.y);
   QObject::connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
     if (pickList_) pickList_->setCurrentItem(item);
     ClosePickList(true);

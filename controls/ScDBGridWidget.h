@@ -130,6 +130,8 @@ class TScDBGridWidget : public QWidget, public TScControlWidget, protected TScCo
   QPointer<QListWidget> pickList_;
   QString editorOriginal_;
   Bookmark editBookmark_ = kNoBookmark;
+  Dataset* editDataset_ = nullptr;
+  std::string editField_;
   int editColumn_ = -1;
   bool closing_ = false;
   bool syncingBar_ = false;

@@ -493,6 +493,37 @@ TEST_F(ScDBGridWidgetTest, AutomationReadsCellsAndMovesRows) {
   EXPECT_FALSE(grid_->Cell(0, 2).ok);
 }
 
+TEST_F(ScDBGridWidgetTest, AnEditGoesToItsOwnFieldOrNowhere) {
+  // Columns swapped under an open editor: the text still goes to Score.
+  GridKey(*grid_, Qt::Key_Right);
+  GridKey(*grid_, Qt::Key_F2);
+  TScEdit* editor = grid_->InplaceEditor();
+  GridType(*editor, "64");
+  std::vector<TScGridColumn> columns = grid_->State().Columns();
+  std::swap(columns[0], columns[1]);
+  grid_->State().SetColumns(columns);
+  GridKey(*editor, Qt::Key_Return);
+  EXPECT_EQ(Stored("P001"), "64\n");
+
+  // Another table under an open editor (its rows have the same identities):
+  // refused, nothing written there.
+  const std::filesystem::path otherFolder = test::PersonFolder();
+  test::SqlScript(otherFolder / "Person.db", "INSERT INTO Person(Name, Score) VALUES('X', 1);");
+  Table other(session_);
+  test::OpenPersons(other, otherFolder, "byName");
+  other.First();
+  GridKey(*grid_, Qt::Key_F2);
+  GridType(*editor, "65");
+  source_.SetDataSet(&other);
+  GridKey(*editor, Qt::Key_Return);
+  EXPECT_EQ(errors_.size(), 1u);
+  EXPECT_TRUE(grid_->EditorMode());
+  GridKey(*editor, Qt::Key_Escape);
+  source_.SetDataSet(&table_);
+  EXPECT_EQ(Stored("P001"), "64\n");
+  EXPECT_EQ(test::Sqlite(otherFolder / "Person.db", "SELECT Score FROM Person;"), "1\n");
+}
+
 TEST_F(ScDBGridWidgetTest, AClosingDatasetLeavesAnOpenEditorSafe) {
   GridKey(*grid_, Qt::Key_F2);
   TScEdit* editor = grid_->InplaceEditor();
