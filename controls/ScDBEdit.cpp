@@ -14,9 +14,16 @@ TScCustomDBEdit::TScCustomDBEdit() {
     DataChange();
     EditingChange();
   };
+  // A post of the record takes what is typed here, even before it was left.
+  link_.OnUpdateData = [this] {
+    if (modified_ && link_.Editing()) UpdateData();
+  };
 }
 
-TScCustomDBEdit::~TScCustomDBEdit() { link_.OnDataChange = nullptr; }
+TScCustomDBEdit::~TScCustomDBEdit() {
+  link_.OnDataChange = nullptr;
+  link_.OnUpdateData = nullptr;
+}
 
 void TScCustomDBEdit::SetDataSource(DataSource* source) { link_.SetDataSource(source); }
 

@@ -154,6 +154,26 @@ TEST_F(TScDBEditTest, TypingSurvivesAnotherFieldChangingButNotAMove) {
   EXPECT_EQ(edit_->text(), QStringLiteral("Bob"));
 }
 
+TEST_F(TScDBEditTest, APostWhileTypingTakesTheText) {
+  // Enter on the dialog's default button posts with the focus still here.
+  edit_->selectAll();
+  SendText(*edit_, "Alan");
+  ASSERT_TRUE(edit_->hasFocus());
+  table_.Post();
+  EXPECT_EQ(Sql("SELECT Name FROM Phone WHERE Units = 3;"), "Alan\n");
+  EXPECT_FALSE(edit_->State().Modified());
+
+  // A text the field refuses stops the post; nothing is written and the
+  // text stays.
+  edit_->State().SetDataField("Units");
+  edit_->selectAll();
+  SendText(*edit_, "99999");
+  EXPECT_THROW(table_.Post(), DatabaseError);
+  EXPECT_EQ(edit_->text(), QStringLiteral("99999"));
+  EXPECT_EQ(Sql("SELECT Units FROM Phone WHERE Name = 'Alan';"), "3\n");
+  table_.Cancel();
+}
+
 TEST_F(TScDBEditTest, EscapeRestoresAndSelectsTheText) {
   edit_->setCursorPosition(3);
   SendText(*edit_, "line");
