@@ -1,6 +1,7 @@
 #include "controls/ScDBGrid.h"
 
 #include <QDebug>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -157,6 +158,7 @@ void TScDBGrid::DataSourceDestroyed(DataSource&) {
 
 void TScDBGrid::Invalidate() const {
   if (OnInvalidate) OnInvalidate();
+  TScComponent::Invalidate();
 }
 
 int TScDBGrid::SafeRecordCount() const {
@@ -172,6 +174,7 @@ int TScDBGrid::SafeRecordCount() const {
 void TScDBGrid::SetColumns(std::vector<TScGridColumn> columns) {
   columns_ = std::move(columns);
   selectedIndex_ = 0;
+  leftCol_ = 0;
   Invalidate();
 }
 
@@ -205,6 +208,8 @@ int TScDBGrid::FieldOf(const TScGridColumn& column) const {
 void TScDBGrid::SetSize(int width, int height) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
+  leftCol_ = std::min(leftCol_, LastLeftCol());
+  KeepColumnInView();
   KeepCurrentInView();
   UpdateScrollBar();
   Invalidate();
@@ -215,27 +220,6 @@ void TScDBGrid::SetOptions(unsigned options) {
   options_ = options;
   KeepCurrentInView();
   UpdateScrollBar();
-  Invalidate();
-}
-
-void TScDBGrid::SetColor(TColor value) {
-  if (focusColor_ == color_) focusColor_ = value;
-  color_ = value;
-  Invalidate();
-}
-
-void TScDBGrid::SetDisabledColor(TColor value) {
-  disabledColor_ = value;
-  Invalidate();
-}
-
-void TScDBGrid::SetFocusColor(TColor value) {
-  focusColor_ = value;
-  Invalidate();
-}
-
-void TScDBGrid::SetEnabled(bool value) {
-  enabled_ = value;
   Invalidate();
 }
 
@@ -287,13 +271,16 @@ int TScDBGrid::RowAt(int screenRow) const {
 Rect TScDBGrid::CellRect(int screenRow, int column) const {
   int left = (options_ & dgIndicator) ? IndicatorWidth + 1 : 0;
   const std::vector<TScGridColumn> columns = Columns();
+  const int first = FirstShownColumn(columns);
   if (column < 0) {
     left = 0;
   } else {
-    for (int c = 0; c < column && c < static_cast<int>(columns.size()); ++c) left += columns[c].width + 1;
+    for (int c = first; c < column && c < static_cast<int>(columns.size()); ++c) left += columns[c].width + 1;
   }
-  const int width =
-      column < 0 ? IndicatorWidth : (column < static_cast<int>(columns.size()) ? columns[column].width : 0);
+  // A column scrolled off to the left has no width on the screen.
+  const int width = column < 0                                                       ? IndicatorWidth
+                    : (column < first || column >= static_cast<int>(columns.size())) ? 0
+                                                                                     : columns[column].width;
   const int titleRows = TitleHeight() ? TitleHeight() + 1 : 0;
   const int top = screenRow < 0 ? 0 : titleRows + screenRow * (DefaultRowHeight + 1);
   const int height = screenRow < 0 ? TitleHeight() : DefaultRowHeight;
@@ -309,7 +296,130 @@ int TScDBGrid::CurrentRow() const {
 void TScDBGrid::SetSelectedIndex(int column) {
   const int count = static_cast<int>(Columns().size());
   if (count == 0) return;
-  selectedIndex_ = std::clamp(column, 0, count - 1);
+  column = std::clamp(column, 0, count - 1);
+  if (column == selectedIndex_) return;
+  Fire(OnColExit, Sender);
+  selectedIndex_ = column;
+  KeepColumnInView();
+  Invalidate();
+  Fire(OnColEnter, Sender);
+}
+
+int TScDBGrid::FirstShownColumn(const std::vector<TScGridColumn>& columns) const {
+  return std::clamp(leftCol_, 0, std::max(0, static_cast<int>(columns.size()) - 1));
+}
+
+void TScDBGrid::SetLeftCol(int column) {
+  column = std::clamp(column, 0, LastLeftCol());
+  if (column == leftCol_) return;
+  leftCol_ = column;
+  Invalidate();
+}
+
+int TScDBGrid::ColumnsWidth() const {
+  int width = (options_ & dgIndicator) ? IndicatorWidth + 1 : 0;
+  for (const TScGridColumn& column : Columns()) width += column.width + 1;
+  return width;
+}
+
+int TScDBGrid::LastLeftCol() const {
+  const std::vector<TScGridColumn> columns = Columns();
+  int room = ClientWidth() - ((options_ & dgIndicator) ? IndicatorWidth + 1 : 0);
+  int first = static_cast<int>(columns.size());
+  while (first > 0 && room >= columns[static_cast<size_t>(first - 1)].width + 1) {
+    room -= columns[static_cast<size_t>(first - 1)].width + 1;
+    --first;
+  }
+  // A column wider than the client area still gets its turn at the left.
+  return std::min(first, std::max(0, static_cast<int>(columns.size()) - 1));
+}
+
+void TScDBGrid::KeepColumnInView() {
+  const std::vector<TScGridColumn> columns = Columns();
+  if (columns.empty()) return;
+  if (selectedIndex_ < leftCol_) leftCol_ = selectedIndex_;
+  // Scroll right until the current column's right edge shows (or it is the
+  // first one shown).
+  while (leftCol_ < selectedIndex_ && CellRect(-1, selectedIndex_).right > ClientWidth()) ++leftCol_;
+}
+
+void TScDBGrid::SetCurrentRow(int row) {
+  Dataset* dataset = ActiveDataSet();
+  const int count = SafeRecordCount();
+  if (!dataset || count == 0) return;
+  dataset->MoveToRow(std::clamp(row, 0, count - 1));
+  KeepCurrentInView();
+  UpdateScrollBar();
+  Invalidate();
+}
+
+int TScDBGrid::ScreenRowAt(int y) const {
+  const int titleRows = TitleHeight() ? TitleHeight() + 1 : 0;
+  if (y < titleRows) return y >= 0 ? -1 : -2;
+  const int screenRow = (y - titleRows) / (DefaultRowHeight + 1);
+  return RowAt(screenRow) >= 0 ? screenRow : -2;
+}
+
+int TScDBGrid::ColumnAt(int x) const {
+  int left = 0;
+  if (options_ & dgIndicator) {
+    if (x < IndicatorWidth + 1) return -1;
+    left = IndicatorWidth + 1;
+  }
+  const std::vector<TScGridColumn> columns = Columns();
+  for (size_t c = static_cast<size_t>(FirstShownColumn(columns)); c < columns.size(); ++c) {
+    left += columns[c].width + 1;
+    if (x < left) return static_cast<int>(c);
+  }
+  return -2;
+}
+
+int TScDBGrid::ColumnEdgeAt(int x) const {
+  int right = (options_ & dgIndicator) ? IndicatorWidth + 1 : 0;
+  const std::vector<TScGridColumn> columns = Columns();
+  for (size_t c = static_cast<size_t>(FirstShownColumn(columns)); c < columns.size(); ++c) {
+    right += columns[c].width + 1;
+    if (std::abs(x - (right - 1)) <= 2) return static_cast<int>(c);
+  }
+  return -1;
+}
+
+std::vector<int> TScDBGrid::ColumnWidths() const {
+  std::vector<int> widths;
+  for (const TScGridColumn& column : Columns()) widths.push_back(column.width);
+  return widths;
+}
+
+void TScDBGrid::SetColumnWidths(const std::vector<int>& widths) {
+  for (size_t c = 0; c < widths.size(); ++c)
+    if (widths[c] > 0) SetColumnWidth(static_cast<int>(c), widths[c]);
+}
+
+QString TScDBGrid::ColumnWidthsText() const {
+  QStringList parts;
+  for (int width : ColumnWidths()) parts << QString::number(width);
+  return parts.join(QLatin1Char(','));
+}
+
+void TScDBGrid::SetColumnWidthsText(const QString& text) {
+  const QStringList parts = text.split(QLatin1Char(','));
+  std::vector<int> widths;
+  for (const QString& part : parts) {
+    bool ok = false;
+    const int width = part.trimmed().toInt(&ok);
+    widths.push_back(ok ? width : 0);  // 0: skipped
+  }
+  SetColumnWidths(widths);
+}
+
+void TScDBGrid::SetColumnWidth(int column, int width) {
+  // Columns made from the fields become the grid's own once one is sized.
+  if (columns_.empty()) columns_ = Columns();
+  if (column < 0 || column >= static_cast<int>(columns_.size())) return;
+  // A width past what a screen shows would only overflow the geometry.
+  width = std::clamp(width, kMinColumnWidth, 10000);
+  if (columns_[static_cast<size_t>(column)].width == width) return;
+  columns_[static_cast<size_t>(column)].width = width;
   Invalidate();
 }
 
@@ -337,6 +447,30 @@ void TScDBGrid::ToggleRowSelected(int row) {
   dataset->GotoBookmark(saved);
   dataset->EnableControls();
   quiet_ = false;
+  Invalidate();
+}
+
+void TScDBGrid::SelectRowRange(int from, int to) {
+  Dataset* dataset = ActiveDataSet();
+  const int count = SafeRecordCount();
+  if (!dataset || !(options_ & dgMultiSelect) || count == 0) return;
+  if (from > to) std::swap(from, to);
+  from = std::clamp(from, 0, count - 1);
+  to = std::clamp(to, 0, count - 1);
+  const Bookmark saved = dataset->GetBookmark();
+  quiet_ = true;
+  dataset->DisableControls();
+  for (int row = from; row <= to; ++row)
+    if (dataset->MoveToRow(row)) selectedRows_.insert(dataset->GetBookmark());
+  dataset->GotoBookmark(saved);
+  dataset->EnableControls();
+  quiet_ = false;
+  Invalidate();
+}
+
+void TScDBGrid::ClearSelection() {
+  if (selectedRows_.empty()) return;
+  selectedRows_.clear();
   Invalidate();
 }
 
@@ -453,9 +587,10 @@ void TScDBGrid::Paint(Canvas& canvas) {
   const TColor gridColor = Color();
   KeepCurrentInView();
 
-  // Extent of the drawn cells.
+  // Extent of the drawn cells, from the first column shown.
+  const size_t firstColumn = static_cast<size_t>(FirstShownColumn(columns));
   int right = indicator ? IndicatorWidth + 1 : 0;
-  for (const TScGridColumn& column : columns) right += column.width + 1;
+  for (size_t c = firstColumn; c < columns.size(); ++c) right += columns[c].width + 1;
   const int titleBottom = titles ? TitleHeight() + 1 : 0;
   const int shownRows = std::max(0, std::min(rows + 1, recordCount - topRow_));
   const int bottom = titleBottom + shownRows * (DefaultRowHeight + 1);
@@ -482,8 +617,8 @@ void TScDBGrid::Paint(Canvas& canvas) {
   if (indicator) vertical(fixedRight - 1, 0, bottom, fixedColLines);
   {
     int x = fixedRight;
-    for (const TScGridColumn& column : columns) {
-      x += column.width + 1;
+    for (size_t c = firstColumn; c < columns.size(); ++c) {
+      x += columns[c].width + 1;
       if (titles) vertical(x - 1, 0, titleBottom, fixedColLines);
       vertical(x - 1, titleBottom, bottom, colLines);
     }
@@ -500,7 +635,7 @@ void TScDBGrid::Paint(Canvas& canvas) {
       const Rect cell = CellRect(-1, -1);
       FillWith(canvas, cell, FixedColor);
     }
-    for (size_t c = 0; c < columns.size(); ++c) {
+    for (size_t c = firstColumn; c < columns.size(); ++c) {
       Rect cell = CellRect(-1, static_cast<int>(c));
       FillWith(canvas, cell, FixedColor);
       canvas.SetFont(TitleFont);
@@ -535,14 +670,15 @@ void TScDBGrid::Paint(Canvas& canvas) {
       canvas.SetBrush(Brush{FixedColor, BrushStyle::Solid});
       canvas.FrameRect(cell);
     }
-    for (size_t c = 0; c < columns.size(); ++c) {
+    for (size_t c = firstColumn; c < columns.size(); ++c) {
       const Rect cell = CellRect(screenRow, static_cast<int>(c));
       if (cell.left >= clientW || cell.top >= clientH) continue;
       const bool focusedCell = isCurrent && (rowSelect || static_cast<int>(c) == selectedIndex_);
+      if (EditorShowing && isCurrent && static_cast<int>(c) == selectedIndex_) continue;  // the editor covers it
       unsigned state = 0;
-      if (isCurrent && static_cast<int>(c) == selectedIndex_ && Focused) state |= gdFocused;
-      const bool selected =
-          rowSelected || (focusedCell && (Focused || (options_ & dgAlwaysShowSelection)) && (rowSelect || !Focused));
+      if (isCurrent && static_cast<int>(c) == selectedIndex_ && Focused()) state |= gdFocused;
+      const bool selected = rowSelected || (focusedCell && (Focused() || (options_ & dgAlwaysShowSelection)) &&
+                                            (rowSelect || !Focused()));
       if (selected) state |= gdSelected;
       Font font = GridFont;
       if (selected) {
@@ -556,8 +692,8 @@ void TScDBGrid::Paint(Canvas& canvas) {
       if (DefaultDrawing && (state & gdFocused) && !rowSelect) DrawFocusRect(canvas, cell);
     }
   }
-  if (rowSelect && DefaultDrawing && Focused && current >= topRow_ && current < topRow_ + shownRows) {
-    const Rect first = CellRect(current - topRow_, 0);
+  if (rowSelect && DefaultDrawing && Focused() && current >= topRow_ && current < topRow_ + shownRows) {
+    const Rect first = CellRect(current - topRow_, static_cast<int>(firstColumn));
     DrawFocusRect(canvas, Rect{first.left, first.top, right - 1, first.bottom});
   }
 
@@ -567,7 +703,22 @@ void TScDBGrid::Paint(Canvas& canvas) {
 }
 
 void TScDBGrid::PaintFrame(Canvas& canvas) const {
-  PaintBevel(canvas, Rect{0, 0, width_, height_}, FixedColor, Color(), 2, kAllSides);
+  const Rect all{0, 0, width_, height_};
+  if (!CustomFrame()) {
+    PaintCtl3DBorder(canvas, all, true);
+    return;
+  }
+  // The custom frame: a 2-pixel bevel in the fixed and the grid colour, then
+  // the style's lines (the hot ones while hot-tracked and hot).
+  PaintBevel(canvas, all, FixedColor, Color(), 2, kAllSides);
+  const TFrameStyle style = CurrentFrameStyle();
+  const TColor color = CurrentFrameColor();
+  if (style == fsFlat)
+    PaintSides(canvas, all, color, color, Frame().FrameSides);
+  else if (style == fsFlatBold)
+    PaintBevel(canvas, all, color, color, 2, Frame().FrameSides);
+  else
+    PaintBorderSides(canvas, all, style, Frame().FrameSides);
 }
 
 TScScrollInfo TScDBGrid::UpdateScrollBar() {
@@ -649,6 +800,32 @@ void TScDBGrid::VScroll(TScrollCode code, int trackPos) {
   KeepCurrentInView();
   UpdateScrollBar();
   Invalidate();
+}
+
+bool TScDBGrid::CanEditColumn(int column) const {
+  if (!(options_ & dgEditing) || (options_ & dgRowSelect) || ReadOnly) return false;
+  auto* table = dynamic_cast<Table*>(ActiveDataSet());
+  const std::vector<TScGridColumn> columns = Columns();
+  if (!table || column < 0 || column >= static_cast<int>(columns.size())) return false;
+  const int field = FieldOf(columns[static_cast<size_t>(column)]);
+  // The counter is the table's to give.
+  return field >= 0 && table->Field(field).type != FieldType::AutoInc;
+}
+
+QString TScDBGrid::CellText(int row, int column) const {
+  Dataset* dataset = ActiveDataSet();
+  const std::vector<TScGridColumn> columns = Columns();
+  if (!dataset || column < 0 || column >= static_cast<int>(columns.size()) || row < 0 || row >= SafeRecordCount())
+    return {};
+  const int field = FieldOf(columns[static_cast<size_t>(column)]);
+  return field < 0 ? QString() : dataset->DisplayTextAt(row, field);
+}
+
+QVariant TScDBGrid::FieldValueAt(int row, std::string_view fieldName) const {
+  Dataset* dataset = ActiveDataSet();
+  if (!dataset || row < 0 || row >= SafeRecordCount()) return {};
+  const int field = dataset->FieldIndex(fieldName);
+  return field < 0 ? QVariant() : dataset->ValueAt(row, field);
 }
 
 void TScDBGrid::SetCellText(int row, int column, const QString& text) {

@@ -8,12 +8,17 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
+
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "controls/ScCommon.h"
+#include "controls/ScStateColors.h"
+#include "platform/forms/Events.h"
 #include "platform/tables/DataSource.h"
 
 namespace vandrel {
@@ -89,6 +94,8 @@ struct TScGridColumn {
   int width = 64;
   TAlignment alignment = taLeftJustify;
   TColor color = clNone;  // clNone: the grid's colour
+  // Texts the in-place editor offers in its drop-down list; none: no list.
+  std::vector<QString> pickList;
 };
 
 // The vertical scroll bar's figures.
@@ -112,7 +119,10 @@ enum TScrollCode : int {
   scEndScroll
 };
 
-class TScDBGrid : private DataSourceLink {
+// The colours by state (DisabledColor while disabled, FocusColor while
+// focused, else the normal colour; an untouched FocusColor follows Color)
+// and the frame model with hot tracking are the framed controls' own.
+class TScDBGrid : public TScStateColoredControl, private DataSourceLink {
  public:
   // The handler of a data cell: rectangle, data column index, column, the
   // row's position in the dataset and the cell's state; the canvas holds the
@@ -142,23 +152,16 @@ class TScDBGrid : private DataSourceLink {
   bool ReadOnly = false;
   int DefaultRowHeight = 18;
   int IndicatorWidth = 11;
-  bool Focused = false;
   // Whether the window shows a horizontal scroll bar, and its height.
   bool HasHorizontalScrollBar = false;
   int HorizontalScrollBarHeight = 17;
+  // The width the window's vertical scroll bar takes off the client area.
+  int VerticalScrollBarWidth = 0;
+  // The in-place editor covers the current cell (it is not painted then).
+  bool EditorShowing = false;
 
-  // The colour the grid is drawn in: DisabledColor while disabled,
-  // FocusColor while focused, else the normal colour. Setting Color sets the
-  // normal colour and takes an unchanged FocusColor along.
-  TColor Color() const { return !enabled_ ? disabledColor_ : (Focused ? focusColor_ : color_); }
-  TColor NormalColor() const { return color_; }
-  void SetColor(TColor value);
-  TColor DisabledColor() const { return disabledColor_; }
-  void SetDisabledColor(TColor value);
-  TColor FocusColor() const { return focusColor_; }
-  void SetFocusColor(TColor value);
-  bool Enabled() const { return enabled_; }
-  void SetEnabled(bool value);
+  TColor DisabledColor() const { return frame_.DisabledColor; }
+  TColor FocusColor() const { return frame_.FocusColor; }
   TColor FixedColor = clBtnFace;
   Font GridFont;
   Font TitleFont;
@@ -186,7 +189,7 @@ class TScDBGrid : private DataSourceLink {
   std::function<void()> OnInvalidate;
 
   // Geometry, in client coordinates (inside the 2-pixel frame).
-  int ClientWidth() const { return width_ > 4 ? width_ - 4 : 0; }
+  int ClientWidth() const { return std::max(0, width_ - 4 - VerticalScrollBarWidth); }
   int ClientHeight() const { return height_ > 4 ? height_ - 4 : 0; }
   int TitleHeight() const { return (options_ & dgTitles) ? DefaultRowHeight : 0; }
   // Whole data rows the client area holds.
@@ -196,17 +199,49 @@ class TScDBGrid : private DataSourceLink {
   // The dataset row of a screen row, or -1 past the records.
   int RowAt(int screenRow) const;
   Rect CellRect(int screenRow, int column) const;  // screenRow -1: the title row
+  // The screen row under a client y (-1: the title row; -2: below the rows
+  // shown), and the column under a client x (-1: the indicator; -2: right of
+  // the last column).
+  int ScreenRowAt(int y) const;
+  int ColumnAt(int x) const;
+  // The column whose right edge lies within 2 pixels of a client x in the
+  // title row (where a drag resizes it), or -1.
+  int ColumnEdgeAt(int x) const;
+
+  // Column widths, as a window saves and restores them: in column order,
+  // and as text ("60,40"). Restoring takes the widths given, up to the
+  // number of columns; a width that is no positive number is skipped.
+  std::vector<int> ColumnWidths() const;
+  void SetColumnWidths(const std::vector<int>& widths);
+  QString ColumnWidthsText() const;
+  void SetColumnWidthsText(const QString& text);
+  void SetColumnWidth(int column, int width);
+  static constexpr int kMinColumnWidth = 4;
 
   // The current row (the dataset's cursor) and column.
   int CurrentRow() const;
   int SelectedIndex() const { return selectedIndex_; }
+  // Moves the current column; OnColExit and OnColEnter tell of a change.
   void SetSelectedIndex(int column);
+  // The first data column shown (the columns before it are scrolled off to
+  // the left); the current column is kept in view.
+  int LeftCol() const { return leftCol_; }
+  void SetLeftCol(int column);
+  // The greatest LeftCol that still fills the client area, and the width of
+  // every column with the indicator (a window shows a horizontal scroll bar
+  // while it exceeds ClientWidth).
+  int LastLeftCol() const;
+  int ColumnsWidth() const;
+  // Makes a dataset row current (it comes into view).
+  void SetCurrentRow(int row);
 
   // Multi-selection: bookmarks of the selected records.
   const std::set<Bookmark>& SelectedRows() const { return selectedRows_; }
   void ToggleRowSelected(int row);
+  // Selects every row from one position to another (both included).
+  void SelectRowRange(int from, int to);
   bool IsRowSelected(int row) const;
-  void ClearSelection() { selectedRows_.clear(); }
+  void ClearSelection();
 
   // Painting of the client area, then of the 2-pixel frame (by width/height).
   void Paint(Canvas& canvas);
@@ -224,15 +259,31 @@ class TScDBGrid : private DataSourceLink {
   // Writes a cell's text through the table's Edit and Post; the dataset is
   // left as it was when the edit is refused, and the error goes on.
   void SetCellText(int row, int column, const QString& text);
+  // Whether the cell of a column may be edited in place: editing in the
+  // options, no row select, not read-only, a table's stored field.
+  bool CanEditColumn(int column) const;
+  // The text a cell offers for editing.
+  QString CellText(int row, int column) const;
+  // A field's value in a row, by name, without moving the cursor (what an
+  // OnDrawColumnCell handler reads of the row it draws); null when there is
+  // no such field or row.
+  QVariant FieldValueAt(int row, std::string_view fieldName) const;
+
+  QObject* Sender = nullptr;
+  NotifyEvent OnColEnter;
+  NotifyEvent OnColExit;
 
  private:
   void DataSetChanged() override;
   void RecordChanged() override;
   void DataSourceDestroyed(DataSource& source) override;
   void Invalidate() const;
+  void RepaintFrame() override { Invalidate(); }
   int SafeRecordCount() const;
   int FieldOf(const TScGridColumn& column) const;
   void KeepCurrentInView();
+  void KeepColumnInView();
+  int FirstShownColumn(const std::vector<TScGridColumn>& columns) const;
   void DrawDataCell(Canvas& canvas, const Rect& rect, int dataCol, const TScGridColumn& column, int row, int screenRow,
                     unsigned state);
   bool QuickCompareMatches(int row);
@@ -242,10 +293,6 @@ class TScDBGrid : private DataSourceLink {
   int width_ = 325;
   int height_ = 125;
   unsigned options_ = kDefaultGridOptions;
-  TColor color_ = clWindow;
-  TColor disabledColor_ = clBtnFace;
-  TColor focusColor_ = clWindow;
-  bool enabled_ = true;
   TColor lineColor_ = clBtnFace;
   TColor fixedLineColor_ = clBtnShadow;
   bool altRowShading_ = false;
@@ -256,6 +303,7 @@ class TScDBGrid : private DataSourceLink {
   int topRow_ = 0;
   mutable bool quiet_ = false;
   int selectedIndex_ = 0;
+  int leftCol_ = 0;
   std::set<Bookmark> selectedRows_;
   TScScrollInfo scroll_;
 };

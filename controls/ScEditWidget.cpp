@@ -40,7 +40,8 @@ void TScEdit::Invalidate() {
     QLineEdit::setText(text);
     setCursorPosition(state_->SelStart());
   }
-  setMaxLength(state_->EffectiveMaxLength());
+  // Setting the limit re-sets the line edit's text (and drops its selection).
+  if (maxLength() != state_->EffectiveMaxLength()) setMaxLength(state_->EffectiveMaxLength());
   setReadOnly(state_->ReadOnly());
   setAlignment(state_->Alignment() == taCenter         ? Qt::AlignHCenter | Qt::AlignVCenter
                : state_->Alignment() == taRightJustify ? Qt::AlignRight | Qt::AlignVCenter

@@ -49,6 +49,10 @@ void DataSource::DatasetChanged() {
   ForEachLink([](DataSourceLink& link) { link.DataSetChanged(); });
 }
 
+void DataSource::UpdateRecord() {
+  ForEachLink([](DataSourceLink& link) { link.UpdateRecord(); });
+}
+
 void DataSource::CurrentRowChanged() {
   ForEachLink([](DataSourceLink& link) { link.RecordChanged(); });
 }

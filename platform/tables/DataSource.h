@@ -22,6 +22,8 @@ class DataSourceLink {
   virtual void DataSetChanged() {}
   // The current row moved or its values changed.
   virtual void RecordChanged() {}
+  // The row being edited is about to be posted: write pending changes.
+  virtual void UpdateRecord() {}
   // The source is being destroyed; the link must forget it.
   virtual void DataSourceDestroyed(DataSource&) {}
 };
@@ -52,6 +54,7 @@ class DataSource : private DatasetObserver {
  private:
   void DatasetChanged() override;
   void CurrentRowChanged() override;
+  void UpdateRecord() override;
   template <class F>
   void ForEachLink(F f);
 

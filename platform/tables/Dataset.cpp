@@ -58,6 +58,10 @@ void Dataset::NotifyCurrentRowChanged() {
   for (DatasetObserver* observer : std::vector<DatasetObserver*>(observers_)) observer->CurrentRowChanged();
 }
 
+void Dataset::NotifyUpdateRecord() {
+  for (DatasetObserver* observer : std::vector<DatasetObserver*>(observers_)) observer->UpdateRecord();
+}
+
 QString Dataset::FormatValue(const FieldDef& field, const QVariant& value) {
   if (value.isNull()) return {};
   switch (field.type) {

@@ -56,6 +56,10 @@ class DatasetObserver {
   virtual void DatasetChanged() = 0;
   // The current row moved or its values changed.
   virtual void CurrentRowChanged() {}
+  // The row being edited is about to be posted: a view holding changes not
+  // yet written into it writes them now (and may throw to stop the post).
+  // Told also while controls are disabled.
+  virtual void UpdateRecord() {}
 };
 
 // A position a dataset can return to.
@@ -122,6 +126,7 @@ class Dataset {
  protected:
   void NotifyDatasetChanged();
   void NotifyCurrentRowChanged();
+  void NotifyUpdateRecord();
 
  private:
   int disabledCount_ = 0;

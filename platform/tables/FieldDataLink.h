@@ -61,10 +61,16 @@ class FieldDataLink : public DataSourceLink {
   const QString& LastError() const { return lastError_; }
 
   std::function<void()> OnDataChange;
+  // The row is about to be posted: the control writes what it holds (may
+  // throw to stop the post).
+  std::function<void()> OnUpdateData;
 
   // DataSourceLink
   void DataSetChanged() override { Changed(); }
   void RecordChanged() override { Changed(); }
+  void UpdateRecord() override {
+    if (OnUpdateData) OnUpdateData();
+  }
   void DataSourceDestroyed(DataSource& source) override;
 
  private:

@@ -332,6 +332,7 @@ const Table::Row* Table::CurrentRow() const {
 void Table::CheckBrowseMode() {
   CheckActive();
   if (state_ == State::Edit || state_ == State::Insert) {
+    NotifyUpdateRecord();  // what the controls hold counts as a change
     if (modified_)
       Post();
     else
@@ -767,6 +768,8 @@ void Table::WriteRow(Row& row, bool inserting) {
 void Table::Post() {
   CheckActive();
   if (state_ != State::Edit && state_ != State::Insert) Fail("dataset not in edit or insert mode");
+  // Text typed into a control and not yet written goes into the row first.
+  NotifyUpdateRecord();
   if (BeforePost) BeforePost(*this);
   for (int i = 0; i < dataFieldCount_; ++i) {
     const FieldDef& field = Field(i);
@@ -831,7 +834,9 @@ void Table::Delete() {
 
 void Table::FlushBuffers() {
   CheckActive();
-  if ((state_ == State::Edit || state_ == State::Insert) && modified_) Post();
+  if (state_ != State::Edit && state_ != State::Insert) return;
+  NotifyUpdateRecord();
+  if (modified_) Post();
 }
 
 void Table::Refresh() {

@@ -104,15 +104,20 @@ TEST_F(ScDBGridTest, DrawingMatrixOfDefaultDrawingAndTheHandler) {
   texts = TextsOf(grid_);
   EXPECT_TRUE(Contains(texts, "P001"));
 
-  // A handler can fall back on the default drawing with the colours set.
+  // A handler can fall back on the default drawing with the colours set,
+  // reading the row it draws without moving the cursor.
   grid_.OnDrawColumnCell = [](TScDBGrid& grid, Canvas& canvas, const Rect& rect, int col, const TScGridColumn& column,
                               int row, unsigned) {
-    if (row == 1) canvas.SetBrush(Brush{clRed, BrushStyle::Solid});
+    if (grid.FieldValueAt(row, "Score").toInt() == 2) canvas.SetBrush(Brush{clRed, BrushStyle::Solid});
     grid.DefaultDrawColumnCell(canvas, rect, col, column, row);
   };
   const QImage image = PaintGrid(grid_);
   EXPECT_EQ(CellColor(image, grid_, 1, 0), ColorToRGB(clRed));
   EXPECT_EQ(CellColor(image, grid_, 2, 0), ColorToRGB(clWindow));
+  EXPECT_EQ(table_.RecNo(), 0);
+  EXPECT_EQ(grid_.FieldValueAt(4, "Name").toString(), QStringLiteral("P005"));
+  EXPECT_TRUE(grid_.FieldValueAt(4, "NoSuchField").isNull());
+  EXPECT_TRUE(grid_.FieldValueAt(500, "Name").isNull());
 }
 
 TEST_F(ScDBGridTest, ShadingFollowsScreenRowsOrRecords) {
@@ -139,7 +144,7 @@ TEST_F(ScDBGridTest, ShadingFollowsScreenRowsOrRecords) {
 TEST_F(ScDBGridTest, ASelectedShadedRowShowsTheHighlight) {
   grid_.SetAltRowShading(true);
   grid_.SetOptions(grid_.Options() | dgRowSelect);
-  grid_.Focused = true;
+  grid_.Enter();
   table_.MoveToRow(2);  // screen row 2: shaded
   const QImage image = PaintGrid(grid_);
   EXPECT_EQ(CellColor(image, grid_, 2, 0), ColorToRGB(clHighlight));
@@ -149,7 +154,7 @@ TEST_F(ScDBGridTest, ASelectedShadedRowShowsTheHighlight) {
 
 TEST_F(ScDBGridTest, QuickCompareColoursMatchingRowsAlsoWhenSelected) {
   grid_.SetOptions(grid_.Options() | dgRowSelect);
-  grid_.Focused = true;
+  grid_.Enter();
   table_.MoveToRow(10);  // P011, score 11: selected and matching
   TScDBGrid other;
   other.QuickCompare().SetActive(true);
@@ -220,13 +225,13 @@ TEST_F(ScDBGridTest, ColourByStateWithFocusColourFollowingColor) {
   grid_.SetColor(cream);  // FocusColor was untouched: it follows
   EXPECT_EQ(grid_.FocusColor(), cream);
   EXPECT_EQ(empty(), ColorToRGB(cream));
-  grid_.Focused = true;
+  grid_.Enter();
   EXPECT_EQ(empty(), ColorToRGB(cream));
   grid_.SetFocusColor(clRed);
   EXPECT_EQ(empty(), ColorToRGB(clRed));
   grid_.SetColor(clWindow);  // a changed FocusColor stays
   EXPECT_EQ(grid_.FocusColor(), clRed);
-  grid_.Focused = false;
+  grid_.Exit();
   EXPECT_EQ(empty(), ColorToRGB(clWindow));
   grid_.SetEnabled(false);
   EXPECT_EQ(empty(), ColorToRGB(clBtnFace));

@@ -117,5 +117,59 @@ TEST(FieldDataLinkTest, EditsAndPostsThroughTable) {
   EXPECT_FALSE(link.Edit());
 }
 
+TEST(FieldDataLinkTest, APostFirstTakesWhatTheControlsHold) {
+  const auto folder = test::PersonFolder();
+  TableSession session;
+  Table table(session);
+  test::OpenPersons(table, folder, "byName");
+  test::AddPerson(table, "Ann", 3);
+  test::AddPerson(table, "Bob", 4);
+  table.First();
+  DataSource source(&table);
+  FieldDataLink link;
+  link.SetDataSource(&source);
+  link.SetFieldName("Score");
+  QVariant pending;  // what a control holds, not yet written
+  int asked = 0;
+  link.OnUpdateData = [&] {
+    ++asked;
+    if (pending.isValid()) link.SetValue(pending);
+    pending = QVariant();
+  };
+
+  // Post, the implicit post of a move and FlushBuffers each ask first;
+  // also while controls are disabled.
+  ASSERT_TRUE(link.Edit());
+  pending = 8;
+  table.Post();
+  EXPECT_EQ(test::Walk(table), "Ann:8 Bob:4");
+  table.First();
+  ASSERT_TRUE(link.Edit());
+  pending = 7;
+  table.DisableControls();
+  table.Next();
+  table.EnableControls();
+  EXPECT_EQ(test::Walk(table), "Ann:7 Bob:4");
+  ASSERT_TRUE(link.Edit());
+  pending = 6;
+  table.FlushBuffers();
+  EXPECT_EQ(test::Walk(table), "Ann:7 Bob:6");
+  EXPECT_GE(asked, 3);
+
+  // A control that refuses stops the post with its error; nothing is written.
+  table.First();
+  ASSERT_TRUE(link.Edit());
+  link.OnUpdateData = [] { throw DatabaseError("'x' is not a valid value for field 'Score'"); };
+  EXPECT_THROW(table.Post(), DatabaseError);
+  EXPECT_EQ(table.GetState(), Table::State::Edit);
+  table.Cancel();
+  EXPECT_EQ(test::Sqlite(folder / "Person.db", "SELECT Score FROM Person WHERE Name = 'Ann';"), "7\n");
+  // Not while browsing.
+  asked = 0;
+  link.OnUpdateData = [&] { ++asked; };
+  table.Next();
+  EXPECT_EQ(asked, 0);
+}
+
 }  // namespace
 }  // namespace vandrel

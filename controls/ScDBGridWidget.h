@@ -1,0 +1,152 @@
+#pragma once
+
+// TScDBGridWidget: the data grid's widget: paints the grid state, forwards
+// the mouse, the keyboard, the wheel and the focus, carries the vertical
+// scroll bar and the in-place editor.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "controls/ScControlWidget.h"
+#include "controls/ScDBGrid.h"
+#include "controls/ScEdit.h"
+
+class QListWidget;
+class QScrollBar;
+
+namespace vandrel {
+
+class TScEdit;
+class TScInplaceEdit;
+
+// A click in a data cell: the column clicked.
+using CellClickEvent = std::function<void(QObject* sender, int column)>;
+
+// The grid a window builds on:
+//   TScDBGridWidget SpeakerGrid(this, "SpeakerGrid");
+//   SpeakerGrid.State().SetDataSource(&dm.SpeakerDS);
+//   SpeakerGrid.State().SetColumns({{"Name", "Name", 120}, {"Unit", "Unit", 40, taRightJustify}});
+//   SpeakerGrid.State().SetOptions(dgTitles | dgIndicator | dgColLines | dgRowLines | dgRowSelect);
+//   SpeakerGrid.State().OnDrawColumnCell = ...;  SpeakerGrid.OnDblClick = ...;
+// Column widths go to the settings as State().ColumnWidthsText() and come
+// back through SetColumnWidthsText.
+//
+// Editing: Enter, F2, a typed character or a click on the current cell of
+// the focused grid opens a framed edit over the cell (in the grid's colour;
+// with a drop-down list where the column has a pick list). Enter, an arrow
+// up or down, or leaving the editor posts its text through the table's Edit
+// and Post; Escape drops it. A post the table refuses keeps the editor open
+// with the text typed and hands the error to the application's exception
+// hook: nothing typed is lost.
+class TScDBGridWidget : public QWidget, public TScControlWidget, protected TScControlHost {
+ public:
+  TScDBGridWidget(QWidget* parent, const QString& name);
+  ~TScDBGridWidget() override;
+
+  TScDBGrid& State() { return *state_; }
+  const TScDBGrid& State() const { return *state_; }
+  TScComponent& Component() override { return *state_; }
+
+  // ---- Editing ----
+  bool EditorMode() const;
+  // Opens the editor on the current cell (with text in place of the cell's
+  // when given); false when the cell cannot be edited.
+  bool ShowEditor(const QString* text = nullptr);
+  // Posts the editor's text when it changed and closes the editor; false
+  // (the editor stays open, the error went to the exception hook) when the
+  // table refused.
+  bool PostEditor();
+  // Closes the editor without posting.
+  void CancelEditor();
+  TScEdit* InplaceEditor() const { return editor_; }
+  // The open pick list of the editor, or nullptr.
+  QListWidget* PickListWindow() const { return pickList_; }
+  QScrollBar* VerticalScrollBar() const { return vbar_; }
+  // Shown while the columns are wider than the client area; it scrolls by
+  // columns.
+  QScrollBar* HorizontalScrollBar() const { return hbar_; }
+
+  // ---- Events ----
+  NotifyEvent OnEnter;
+  NotifyEvent OnExit;
+  NotifyEvent OnDblClick;
+  NotifyEvent OnResize;
+  CellClickEvent OnCellClick;
+  KeyDownEvent OnKeyDown;
+  KeyPressEvent OnKeyPress;
+
+  // ---- Automation: rows, the current row, cells, the current cell's text ----
+  QWidget* AutomationWidget() override { return this; }
+  int Rows() override;
+  AutomationResult SelectRow(int row) override;
+  AutomationResult Cell(int row, int column) override;
+  AutomationResult Get(const QString& property) override;
+
+  // The keys the grid handles itself (after OnKeyDown); the editor hands
+  // over its Enter, Escape and vertical moves here. True when handled.
+  bool GridKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+ protected:
+  void Invalidate() override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  friend class TScInplaceEdit;
+  void SyncScrollBar();
+  void ScrollBarAction(int action);
+  void PlaceEditor();
+  void PlaceScrollBars();
+  bool EditorHasFocus() const;
+  void OpenPickList();
+  void ClosePickList(bool accepted);
+  // A client point (inside the frame) of a widget point.
+  QPoint ClientPoint(const QPoint& widgetPoint) const;
+  void MoveRow(int distance, Qt::KeyboardModifiers modifiers);
+  void CloseEditor();
+  // The editor was left for a control outside the grid.
+  void EditorLeft();
+  void PassOn(std::exception_ptr error);
+
+  std::unique_ptr<TScDBGrid> state_;
+  QScrollBar* vbar_ = nullptr;
+  QScrollBar* hbar_ = nullptr;
+  QPointer<TScEdit> editor_;
+  TScInplaceEdit* editorState_ = nullptr;
+  QPointer<QListWidget> pickList_;
+  QString editorOriginal_;
+  Bookmark editBookmark_ = kNoBookmark;
+  Dataset* editDataset_ = nullptr;
+  std::string editField_;
+  int editColumn_ = -1;
+  bool closing_ = false;
+  bool syncingBar_ = false;
+  int wheelRest_ = 0;
+  int anchorRow_ = -1;
+  // A column edge being dragged (-1: none) and where the drag began.
+  int sizingColumn_ = -1;
+  int sizingStartX_ = 0;
+  int sizingStartWidth_ = 0;
+  // The cell the left button went down on (for OnCellClick and the click
+  // that opens the editor).
+  int pressRow_ = -2;
+  int pressColumn_ = -2;
+  bool pressOnCurrentCell_ = false;
+  bool focusedByPress_ = false;
+};
+
+}  // namespace vandrel

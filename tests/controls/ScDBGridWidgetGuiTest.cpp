@@ -1,0 +1,544 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/ScDBGridWidget.h"
+#include "controls/ScEditWidget.h"
+#include "platform/forms/Application.h"
+#include "platform/tables/DataSource.h"
+#include "tests/controls/PaintingTestSupport.h"
+#include "tests/support/tables/TableFixture.h"
+
+namespace vandrel {
+namespace {
+
+// 10 data rows under the title row: 4 frame + 18 title + 10 x 19.
+constexpr int kTenRows = 4 + 18 + 10 * 19;
+
+void GridKey(QWidget& target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, mods, text);
+  QApplication::sendEvent(&target, &press);
+}
+
+void GridType(QWidget& target, const QString& text) {
+  for (QChar c : text) GridKey(target, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+}
+
+void GridMouse(QWidget& target, QEvent::Type type, QPoint pos, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
+                                       ? Qt::MouseButtons()
+                                       : Qt::MouseButtons(Qt::LeftButton);
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, QPointF(pos), target.mapToGlobal(QPointF(pos)), button, buttons, mods);
+  QApplication::sendEvent(&target, &event);
+}
+
+void GridClick(QWidget& target, QPoint pos, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  GridMouse(target, QEvent::MouseButtonPress, pos, mods);
+  GridMouse(target, QEvent::MouseButtonRelease, pos, mods);
+}
+
+void GridWheel(QWidget& target, int delta) {
+  QWheelEvent event(QPointF(50, 50), target.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&target, &event);
+}
+
+// A grid over 30 people P001.. with scores 1..30, on a form with a second
+// control to take the focus away.
+class ScDBGridWidgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = test::PersonFolder();
+    std::string script = "BEGIN;";
+    for (int i = 1; i <= 30; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "P%03d", i);
+      script += "INSERT INTO Person(Name, Score) VALUES('" + std::string(name) + "', " + std::to_string(i) + ");";
+    }
+    test::SqlScript(folder_ / "Person.db", script + "COMMIT;");
+    test::OpenPersons(table_, folder_, "byName");
+    table_.First();
+    auto* layout = new QVBoxLayout(&form_);
+    grid_ = new TScDBGridWidget(&form_, "PersonGrid");
+    other_ = new TScEdit(&form_, "Other");
+    layout->addWidget(grid_);
+    layout->addWidget(other_);
+    grid_->State().SetDataSource(&source_);
+    TScGridColumn name{"Name", "Name", 60};
+    TScGridColumn score{"Score", "Score", 40, taRightJustify};
+    grid_->State().SetColumns({name, score});
+    grid_->setFixedSize(200, kTenRows);
+    form_.show();
+    QApplication::setActiveWindow(&form_);
+    grid_->setFocus();
+    QApplication::processEvents();
+    app_.SetOnException(
+        [this](QObject*, std::exception_ptr error) { errors_.push_back(Application::ExceptionText(error)); });
+  }
+
+  // The centre of a data cell (screen row, column) in widget coordinates.
+  QPoint CellCentre(int screenRow, int column) const {
+    const Rect cell = grid_->State().CellRect(screenRow, column);
+    return QPoint(2 + (cell.left + cell.right) / 2, 2 + (cell.top + cell.bottom) / 2);
+  }
+  std::string Stored(const std::string& name) const {
+    return test::Sqlite(folder_ / "Person.db", "SELECT Score FROM Person WHERE Name = '" + name + "';");
+  }
+
+  Application app_;
+  std::vector<QString> errors_;
+  std::filesystem::path folder_;
+  TableSession session_;
+  Table table_{session_};
+  DataSource source_{&table_};
+  QWidget form_;
+  TScDBGridWidget* grid_ = nullptr;
+  TScEdit* other_ = nullptr;
+};
+
+TEST_F(ScDBGridWidgetTest, KeysWheelAndScrollBarMoveTheCursor) {
+  TScDBGrid& state = grid_->State();
+  ASSERT_TRUE(state.Focused());
+  struct Step {
+    int key;
+    Qt::KeyboardModifiers mods;
+    int row;     // the cursor afterwards
+    int column;  // the current column afterwards
+  };
+  const Step steps[] = {
+      {Qt::Key_Down, Qt::NoModifier, 1, 0},      {Qt::Key_PageDown, Qt::NoModifier, 11, 0},
+      {Qt::Key_Up, Qt::NoModifier, 10, 0},       {Qt::Key_PageUp, Qt::NoModifier, 0, 0},
+      {Qt::Key_Up, Qt::NoModifier, 0, 0},        {Qt::Key_Right, Qt::NoModifier, 0, 1},
+      {Qt::Key_Right, Qt::NoModifier, 0, 1},     {Qt::Key_Home, Qt::NoModifier, 0, 0},
+      {Qt::Key_End, Qt::NoModifier, 0, 1},       {Qt::Key_End, Qt::ControlModifier, 29, 1},
+      {Qt::Key_Home, Qt::ControlModifier, 0, 1}, {Qt::Key_Left, Qt::NoModifier, 0, 0},
+  };
+  for (const Step& step : steps) {
+    GridKey(*grid_, step.key, step.mods);
+    EXPECT_EQ(table_.RecNo(), step.row) << "key " << step.key;
+    EXPECT_EQ(state.SelectedIndex(), step.column) << "key " << step.key;
+  }
+
+  // The bar: records 1..30 in 10 rows.
+  QScrollBar* bar = grid_->VerticalScrollBar();
+  EXPECT_TRUE(bar->isEnabled());
+  EXPECT_EQ(bar->minimum(), 1);
+  EXPECT_EQ(bar->maximum(), 30);
+  EXPECT_EQ(bar->pageStep(), 10);
+  bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(table_.RecNo(), 10);
+  EXPECT_EQ(bar->value(), 11);
+  bar->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(table_.RecNo(), 29);
+  EXPECT_EQ(state.TopRow(), 20);
+  bar->setSliderPosition(5);  // a drag moves nothing until released
+  EXPECT_EQ(table_.RecNo(), 29);
+  emit bar->sliderReleased();
+  EXPECT_EQ(table_.RecNo(), 4);
+
+  // All records shown: no usable thumb.
+  grid_->setFixedSize(200, 700);
+  EXPECT_FALSE(bar->isEnabled());
+  grid_->setFixedSize(200, kTenRows);
+  EXPECT_TRUE(bar->isEnabled());
+
+  // The wheel: a notch a record.
+  GridWheel(*grid_, -120);
+  GridWheel(*grid_, -240);
+  EXPECT_EQ(table_.RecNo(), 7);
+  GridWheel(*grid_, 60);
+  GridWheel(*grid_, 60);
+  EXPECT_EQ(table_.RecNo(), 6);
+
+  // Row select: Home and End go to the first and the last record.
+  state.SetOptions(state.Options() | dgRowSelect);
+  GridKey(*grid_, Qt::Key_End);
+  EXPECT_EQ(table_.RecNo(), 29);
+  GridKey(*grid_, Qt::Key_Home);
+  EXPECT_EQ(table_.RecNo(), 0);
+
+  // A window's OnKeyDown comes first and may swallow the key.
+  grid_->OnKeyDown = [](QObject*, int& key, Qt::KeyboardModifiers) {
+    if (key == Qt::Key_Down) key = 0;
+  };
+  GridKey(*grid_, Qt::Key_Down);
+  EXPECT_EQ(table_.RecNo(), 0);
+}
+
+TEST_F(ScDBGridWidgetTest, ClicksSelectCellsAndRowsAndTellTheWindow) {
+  TScDBGrid& state = grid_->State();
+  std::vector<int> clicked;
+  int doubleClicks = 0;
+  grid_->OnCellClick = [&](QObject* sender, int column) {
+    EXPECT_EQ(sender, grid_);
+    clicked.push_back(column);
+  };
+  grid_->OnDblClick = [&](QObject*) { ++doubleClicks; };
+  GridClick(*grid_, CellCentre(3, 1));
+  EXPECT_EQ(table_.RecNo(), 3);
+  EXPECT_EQ(state.SelectedIndex(), 1);
+  GridMouse(*grid_, QEvent::MouseButtonDblClick, CellCentre(3, 1));
+  EXPECT_EQ(doubleClicks, 1);
+  GridClick(*grid_, CellCentre(5, 0));
+  EXPECT_EQ(clicked, (std::vector<int>{1, 0}));
+  GridClick(*grid_, QPoint(190, kTenRows - 5));  // beside the columns: nothing
+  EXPECT_EQ(table_.RecNo(), 5);
+
+  // Multi-select: Ctrl toggles a row, Shift takes the rows between, a plain
+  // click starts again.
+  state.SetOptions(state.Options() | dgMultiSelect | dgRowSelect);
+  GridClick(*grid_, CellCentre(1, 0));
+  GridClick(*grid_, CellCentre(3, 0), Qt::ControlModifier);
+  GridClick(*grid_, CellCentre(6, 0), Qt::ShiftModifier);
+  EXPECT_EQ(state.SelectedRows().size(), 4u);  // 3, 4, 5, 6
+  EXPECT_FALSE(state.IsRowSelected(1));
+  EXPECT_TRUE(state.IsRowSelected(5));
+  GridClick(*grid_, CellCentre(4, 0), Qt::ControlModifier);
+  EXPECT_FALSE(state.IsRowSelected(4));
+  GridKey(*grid_, Qt::Key_Down, Qt::ShiftModifier);  // extends from the anchor
+  EXPECT_TRUE(state.IsRowSelected(5));
+  GridClick(*grid_, CellCentre(8, 0));
+  EXPECT_TRUE(state.SelectedRows().empty());
+
+  // The painted widget shows the current row highlighted inside the frame.
+  const QImage image = grid_->grab().toImage();
+  const QPoint centre = CellCentre(8, 1);
+  EXPECT_EQ(test::PixelAt(image, centre.x() - 15, centre.y() - 5), ColorToRGB(clHighlight));  // left of the "9"
+}
+
+TEST_F(ScDBGridWidgetTest, AnEditInPlaceIsPostedAndReadBack) {
+  TScDBGrid& state = grid_->State();
+  GridKey(*grid_, Qt::Key_Down);
+  GridKey(*grid_, Qt::Key_Right);  // P002's score
+  GridKey(*grid_, Qt::Key_F2);
+  ASSERT_TRUE(grid_->EditorMode());
+  TScEdit* editor = grid_->InplaceEditor();
+  EXPECT_TRUE(editor->hasFocus());
+  EXPECT_EQ(editor->text(), QStringLiteral("2"));
+  EXPECT_EQ(editor->selectedText(), QStringLiteral("2"));
+  EXPECT_EQ(editor->State().Color(), state.NormalColor());  // the grid's colour
+  EXPECT_TRUE(state.Focused());                             // the grid still counts as focused
+  GridType(*editor, "42");
+  GridKey(*editor, Qt::Key_Return);
+  EXPECT_FALSE(grid_->EditorMode());
+  EXPECT_TRUE(grid_->hasFocus());
+  EXPECT_EQ(Stored("P002"), "42\n");
+  EXPECT_EQ(table_.GetState(), Table::State::Browse);
+
+  // A typed character opens the editor with that character; Down posts and
+  // moves on.
+  GridType(*grid_, "7");
+  ASSERT_TRUE(grid_->EditorMode());
+  EXPECT_EQ(editor->text(), QStringLiteral("7"));
+  GridType(*editor, "5");
+  GridKey(*editor, Qt::Key_Down);
+  EXPECT_EQ(Stored("P002"), "75\n");
+  EXPECT_EQ(table_.RecNo(), 2);
+
+  // Escape drops the edit.
+  GridKey(*grid_, Qt::Key_Return);
+  GridType(*editor, "99");
+  GridKey(*editor, Qt::Key_Escape);
+  EXPECT_FALSE(grid_->EditorMode());
+  EXPECT_EQ(Stored("P003"), "3\n");
+
+  // A second click on the current cell of the focused grid edits it; the
+  // click that brings the focus does not.
+  GridClick(*grid_, CellCentre(2, 1));
+  EXPECT_TRUE(grid_->EditorMode());
+  grid_->CancelEditor();
+  other_->setFocus();
+  grid_->setFocus(Qt::MouseFocusReason);  // as Qt does before the press
+  GridClick(*grid_, CellCentre(2, 1));
+  EXPECT_FALSE(grid_->EditorMode());
+  GridClick(*grid_, CellCentre(2, 1));
+  EXPECT_TRUE(grid_->EditorMode());
+  grid_->CancelEditor();
+
+  // Leaving for another control posts.
+  GridKey(*grid_, Qt::Key_F2);
+  GridType(*editor, "1");
+  other_->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(other_->hasFocus());
+  EXPECT_FALSE(grid_->EditorMode());
+  EXPECT_FALSE(state.Focused());
+  EXPECT_EQ(Stored("P003"), "1\n");  // the editor opened with its text selected
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(ScDBGridWidgetTest, ARefusedPostKeepsTheEditorAndItsText) {
+  GridKey(*grid_, Qt::Key_F2);  // P001's name: a required field
+  TScEdit* editor = grid_->InplaceEditor();
+  editor->selectAll();
+  GridKey(*editor, Qt::Key_Delete);
+  ASSERT_EQ(editor->text(), QString());
+  GridKey(*editor, Qt::Key_Return);
+  ASSERT_EQ(errors_.size(), 1u);  // the error went on
+  EXPECT_TRUE(grid_->EditorMode());
+  EXPECT_TRUE(editor->hasFocus());
+  EXPECT_EQ(table_.GetState(), Table::State::Browse);
+  EXPECT_EQ(test::Sqlite(folder_ / "Person.db", "SELECT COUNT(*) FROM Person WHERE Name = 'P001';"), "1\n");
+
+  // Moving away is refused the same way.
+  other_->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(errors_.size(), 2u);
+  EXPECT_TRUE(editor->hasFocus());
+  EXPECT_TRUE(grid_->State().Focused());
+  // No move while the edit waits.
+  GridClick(*grid_, CellCentre(4, 0));
+  GridKey(*editor, Qt::Key_Down);
+  GridWheel(*grid_, -120);
+  EXPECT_EQ(table_.RecNo(), 0);
+  EXPECT_EQ(errors_.size(), 4u);  // the key and the wheel tried to post
+  GridType(*editor, "Q");
+  // A name longer than the field is cut by the editor's limit.
+  GridType(*editor, "ABCDEFGHIJ");
+  EXPECT_EQ(editor->text(), QStringLiteral("QABCDEFG"));
+  GridKey(*editor, Qt::Key_Return);
+  EXPECT_FALSE(grid_->EditorMode());
+  EXPECT_EQ(test::Sqlite(folder_ / "Person.db", "SELECT Score FROM Person WHERE Name = 'QABCDEFG';"), "1\n");
+}
+
+TEST_F(ScDBGridWidgetTest, ReadOnlyGridsAndRowSelectDoNotEdit) {
+  TScDBGrid& state = grid_->State();
+  state.ReadOnly = true;
+  GridKey(*grid_, Qt::Key_F2);
+  GridType(*grid_, "5");
+  EXPECT_FALSE(grid_->EditorMode());
+  state.ReadOnly = false;
+  state.SetOptions(state.Options() | dgRowSelect);
+  GridKey(*grid_, Qt::Key_Return);
+  EXPECT_FALSE(grid_->EditorMode());
+  // A window's OnKeyPress sees the characters.
+  std::u32string seen;
+  grid_->OnKeyPress = [&](QObject*, char32_t& key) { seen += key; };
+  GridType(*grid_, "ab");
+  EXPECT_EQ(seen, U"ab");
+}
+
+TEST_F(ScDBGridWidgetTest, PickListFillsTheEditor) {
+  TScDBGrid& state = grid_->State();
+  std::vector<TScGridColumn> columns = state.Columns();
+  columns[0].pickList = {"Alpha", "Beta", "Gamma"};
+  state.SetColumns(columns);
+  GridKey(*grid_, Qt::Key_F2);
+  TScEdit* editor = grid_->InplaceEditor();
+  EXPECT_TRUE(editor->State().ShowDropButton());
+  GridKey(*editor, Qt::Key_Down, Qt::AltModifier);
+  QListWidget* list = grid_->PickListWindow();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->count(), 3);
+  EXPECT_TRUE(editor->hasFocus());  // the keyboard stays in the editor
+  GridKey(*editor, Qt::Key_Down);
+  GridKey(*editor, Qt::Key_Return);  // takes "Beta"
+  EXPECT_EQ(grid_->PickListWindow(), nullptr);
+  EXPECT_EQ(editor->text(), QStringLiteral("Beta"));
+  EXPECT_TRUE(grid_->EditorMode());
+  GridKey(*editor, Qt::Key_Return);
+  EXPECT_EQ(Stored("Beta"), "1\n");
+
+  // A click on an item takes it too; Escape closes the list only.
+  GridKey(*grid_, Qt::Key_F2);
+  GridKey(*editor, Qt::Key_F4);
+  list = grid_->PickListWindow();
+  ASSERT_NE(list, nullptr);
+  emit list->itemClicked(list->item(2));
+  EXPECT_EQ(editor->text(), QStringLiteral("Gamma"));
+  GridKey(*editor, Qt::Key_F4);
+  GridKey(*editor, Qt::Key_Escape);
+  EXPECT_TRUE(grid_->EditorMode());
+  EXPECT_EQ(grid_->PickListWindow(), nullptr);
+}
+
+TEST_F(ScDBGridWidgetTest, ColumnsResizeByDraggingAndWidthsRoundTrip) {
+  TScDBGrid& state = grid_->State();
+  // The edge between Name and Score in the title row.
+  const Rect title = state.CellRect(-1, 0);
+  const QPoint edge(2 + title.right, 2 + title.top + 5);
+  GridMouse(*grid_, QEvent::MouseMove, edge);
+  EXPECT_EQ(grid_->cursor().shape(), Qt::SplitHCursor);
+  GridMouse(*grid_, QEvent::MouseButtonPress, edge);
+  GridMouse(*grid_, QEvent::MouseMove, edge + QPoint(30, 0));
+  GridMouse(*grid_, QEvent::MouseButtonRelease, edge + QPoint(30, 0));
+  EXPECT_EQ(state.ColumnWidths(), (std::vector<int>{90, 40}));
+  EXPECT_EQ(state.ColumnWidthsText(), QStringLiteral("90,40"));
+  GridMouse(*grid_, QEvent::MouseButtonPress, edge + QPoint(30, 0));
+  GridMouse(*grid_, QEvent::MouseMove, edge - QPoint(200, 0));  // never below the least width
+  GridMouse(*grid_, QEvent::MouseButtonRelease, edge - QPoint(200, 0));
+  EXPECT_EQ(state.ColumnWidths()[0], TScDBGrid::kMinColumnWidth);
+
+  // Restoring: what is no positive width is skipped, extra widths ignored.
+  struct Case {
+    const char* text;
+    std::vector<int> widths;
+  };
+  const Case cases[] = {{"70,50", {70, 50}},    {"abc,45", {70, 45}}, {",-5", {70, 45}},
+                        {"80,60,90", {80, 60}}, {"", {80, 60}},       {" 99 , 1000000", {99, 10000}}};
+  for (const Case& c : cases) {
+    state.SetColumnWidthsText(QString::fromUtf8(c.text));
+    EXPECT_EQ(state.ColumnWidths(), c.widths) << c.text;
+  }
+}
+
+TEST_F(ScDBGridWidgetTest, ColumnsWiderThanTheGridScrollSideways) {
+  TScDBGrid& state = grid_->State();
+  QScrollBar* bar = grid_->HorizontalScrollBar();
+  EXPECT_TRUE(bar->isHidden());
+  EXPECT_EQ(state.VisibleRowCount(), 10);
+  state.SetColumnWidth(0, 150);  // 12 + 151 + 41 > 179
+  EXPECT_FALSE(bar->isHidden());
+  EXPECT_EQ(state.VisibleRowCount(), 9);  // the bar takes a row
+  EXPECT_EQ(grid_->VerticalScrollBar()->pageStep(), 9);
+  EXPECT_EQ(bar->maximum(), 1);
+
+  // The current column comes into view.
+  GridKey(*grid_, Qt::Key_Right);
+  EXPECT_EQ(state.LeftCol(), 1);
+  EXPECT_EQ(bar->value(), 1);
+  EXPECT_EQ(state.ColumnAt(20), 1);
+  EXPECT_EQ(state.CellRect(0, 0).right - state.CellRect(0, 0).left, 0);  // scrolled off
+  GridClick(*grid_, CellCentre(2, 1));
+  EXPECT_EQ(table_.RecNo(), 2);
+  EXPECT_EQ(state.SelectedIndex(), 1);
+  GridKey(*grid_, Qt::Key_Home);
+  EXPECT_EQ(state.LeftCol(), 0);
+
+  // The bar scrolls; a grid wide enough needs none.
+  bar->setValue(1);
+  EXPECT_EQ(state.LeftCol(), 1);
+  grid_->setFixedSize(400, kTenRows);
+  EXPECT_TRUE(bar->isHidden());
+  EXPECT_EQ(state.LeftCol(), 0);
+  EXPECT_EQ(state.VisibleRowCount(), 10);
+}
+
+TEST_F(ScDBGridWidgetTest, ColoursFollowFocusEnabledStateAndHover) {
+  TScDBGrid& state = grid_->State();
+  state.SetFocusColor(clInfoBk);
+  EXPECT_EQ(state.Color(), clInfoBk);
+  other_->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(state.Color(), clWindow);
+  grid_->setEnabled(false);
+  EXPECT_EQ(state.Color(), clBtnFace);
+  grid_->setEnabled(true);
+
+  // Hot tracking: the frame turns to its hot style under the mouse.
+  state.SetFrameHotTrack(true);  // shows the custom frame
+  state.SetFrameHotColor(clRed);
+  auto framePixel = [&] { return test::PixelAt(grid_->grab().toImage(), 0, 40); };
+  EXPECT_EQ(framePixel(), ColorToRGB(state.Frame().FrameColor));
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), grid_->mapToGlobal(QPointF(5, 5)));
+  QApplication::sendEvent(grid_, &enter);
+  EXPECT_TRUE(state.MouseOver());
+  EXPECT_EQ(framePixel(), ColorToRGB(clRed));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(grid_, &leave);
+  EXPECT_EQ(framePixel(), ColorToRGB(state.Frame().FrameColor));
+
+  // A frame controller drives the grid like the other framed controls.
+  TScFrameController controller;
+  state.SetFrameController(&controller);
+  controller.SetFrameColor(clRed);
+  controller.SetFrameVisible(true);
+  EXPECT_TRUE(state.Frame().FrameVisible);
+  EXPECT_EQ(framePixel(), ColorToRGB(clRed));
+  state.SetFrameController(nullptr);
+
+  // Without the custom frame: the sunken 3-D border.
+  state.SetFrameHotTrack(false);
+  state.SetFrameVisible(false);
+  EXPECT_EQ(framePixel(), ColorToRGB(clBtnShadow));
+}
+
+TEST(ScDBGridWidgetDatasetTest, OnlyATableIsEditedInPlace) {
+  MemoryDataset data({{"A", FieldType::String, 10}});
+  data.AppendRow({QString("one")});
+  data.First();
+  DataSource source(&data);
+  auto* grid = new TScDBGridWidget(nullptr, "G");
+  grid->State().SetDataSource(&source);
+  EXPECT_FALSE(grid->ShowEditor());  // rows in memory: nothing to post them to
+  delete grid;
+}
+
+TEST_F(ScDBGridWidgetTest, AGridClosesWithItsEditorOpen) {
+  GridKey(*grid_, Qt::Key_F2);
+  ASSERT_TRUE(grid_->EditorMode());
+  delete grid_;
+  grid_ = nullptr;
+  EXPECT_EQ(table_.GetState(), Table::State::Browse);
+}
+
+TEST_F(ScDBGridWidgetTest, AutomationReadsCellsAndMovesRows) {
+  EXPECT_EQ(grid_->Rows(), 30);
+  EXPECT_TRUE(grid_->SelectRow(12).ok);
+  EXPECT_EQ(table_.RecNo(), 12);
+  EXPECT_EQ(grid_->Cell(12, 0).text, QStringLiteral("P013"));
+  EXPECT_EQ(grid_->Get("text").text, QStringLiteral("P013"));
+  EXPECT_FALSE(grid_->SelectRow(30).ok);
+  EXPECT_FALSE(grid_->Cell(0, 2).ok);
+}
+
+TEST_F(ScDBGridWidgetTest, AnEditGoesToItsOwnFieldOrNowhere) {
+  // Columns swapped under an open editor: the text still goes to Score.
+  GridKey(*grid_, Qt::Key_Right);
+  GridKey(*grid_, Qt::Key_F2);
+  TScEdit* editor = grid_->InplaceEditor();
+  GridType(*editor, "64");
+  std::vector<TScGridColumn> columns = grid_->State().Columns();
+  std::swap(columns[0], columns[1]);
+  grid_->State().SetColumns(columns);
+  GridKey(*editor, Qt::Key_Return);
+  EXPECT_EQ(Stored("P001"), "64\n");
+
+  // Another table under an open editor (its rows have the same identities):
+  // refused, nothing written there.
+  const std::filesystem::path otherFolder = test::PersonFolder();
+  test::SqlScript(otherFolder / "Person.db", "INSERT INTO Person(Name, Score) VALUES('X', 1);");
+  Table other(session_);
+  test::OpenPersons(other, otherFolder, "byName");
+  other.First();
+  GridKey(*grid_, Qt::Key_F2);
+  GridType(*editor, "65");
+  source_.SetDataSet(&other);
+  GridKey(*editor, Qt::Key_Return);
+  EXPECT_EQ(errors_.size(), 1u);
+  EXPECT_TRUE(grid_->EditorMode());
+  GridKey(*editor, Qt::Key_Escape);
+  source_.SetDataSet(&table_);
+  EXPECT_EQ(Stored("P001"), "64\n");
+  EXPECT_EQ(test::Sqlite(otherFolder / "Person.db", "SELECT Score FROM Person;"), "1\n");
+}
+
+TEST_F(ScDBGridWidgetTest, AClosingDatasetLeavesAnOpenEditorSafe) {
+  GridKey(*grid_, Qt::Key_F2);
+  TScEdit* editor = grid_->InplaceEditor();
+  GridType(*editor, "Z");
+  table_.Close();
+  GridKey(*editor, Qt::Key_Return);  // refused: the row is gone
+  EXPECT_EQ(errors_.size(), 1u);
+  EXPECT_TRUE(grid_->EditorMode());
+  GridKey(*editor, Qt::Key_Escape);
+  EXPECT_FALSE(grid_->EditorMode());
+  grid_->grab();  // paints an empty grid
+  GridKey(*grid_, Qt::Key_Down);
+  GridKey(*grid_, Qt::Key_F2);
+  EXPECT_FALSE(grid_->EditorMode());
+}
+
+}  // namespace
+}  // namespace vandrel
