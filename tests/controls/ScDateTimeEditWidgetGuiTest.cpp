@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include "controls/ScDateTimeEditWidget.h"
 #include "controls/ScPopups.h"
 #include "controls/ScTimePickerWidget.h"
+#include "platform/os/Clock.h"
 #include "platform/os/DialogSeam.h"
 
 namespace vandrel {
@@ -224,6 +226,47 @@ TEST(TScTimePickerGuiTest, DraggingWithTheRightButtonAcrossTwelve) {
   EXPECT_EQ(picker.TimeOfDay(), QTime(10, 58));
   EXPECT_GE(clock->width(), picker.NaturalSize().cx);
   if (qEnvironmentVariableIsSet("VANDREL_GRAB_CLOCK")) clock->grab().save(qEnvironmentVariable("VANDREL_GRAB_CLOCK"));
+}
+
+}  // namespace
+}  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+TEST(TScTimePickerGuiTest, TheHowToUseHintFollowsThePointerOverTheFace) {
+  ManualClock manual;
+  ScSteppedTimers timers(manual);
+  QWidget window;
+  window.resize(220, 240);
+  auto* clock = new TScTimePicker(&window, "Clock");
+  clock->move(10, 10);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(WaitFor([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
+  const Point c = clock->Picker().CalcLayout().centre;
+  Mouse(clock, QEvent::MouseMove, Qt::NoButton, QPoint(c.x, c.y));
+  ASSERT_TRUE(clock->HintShowing());
+  const auto* hint = qobject_cast<QLabel*>([] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "HowToUseHint") return w;
+    return static_cast<QWidget*>(nullptr);
+  }());
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->text(), "Left-click to set Hour\nRight-click to set Minute\n    Ctrl key restricts to 5 minutes");
+  EXPECT_EQ(hint->pos(), clock->mapToGlobal(QPoint(0, clock->height())));
+  // Off the face it goes at once; back on it, it comes back.
+  Mouse(clock, QEvent::MouseMove, Qt::NoButton, QPoint(2, clock->height() - 3));
+  EXPECT_FALSE(clock->HintShowing());
+  Mouse(clock, QEvent::MouseMove, Qt::NoButton, QPoint(c.x + 5, c.y));
+  EXPECT_TRUE(clock->HintShowing());
+  // The second's check finds the pointer gone (it never really came).
+  timers.Advance(1000);
+  EXPECT_FALSE(clock->HintShowing());
+  // Without the hint nothing shows.
+  clock->Picker().SetShowHowToUseHint(false);
+  Mouse(clock, QEvent::MouseMove, Qt::NoButton, QPoint(c.x, c.y));
+  EXPECT_FALSE(clock->HintShowing());
 }
 
 }  // namespace
