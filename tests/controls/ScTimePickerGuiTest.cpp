@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/ScColors.h"
 #include "controls/ScDateParse.h"
 #include "controls/ScTimePicker.h"
 #include "tests/controls/PaintingTestSupport.h"
@@ -328,6 +329,42 @@ TEST(TScCustomTimePickerTest, OneChangePerChange) {
   p.state.SetTime(std::nan(""));
   EXPECT_EQ(p.state.TimeOfDay(), T(18, 0));
   EXPECT_EQ(p.changes, 4);
+}
+
+TEST(TScCustomTimePickerPaintTest, ItemsSetButtonAndFocus) {
+  TScCustomTimePicker picker;
+  picker.SetSize(160, 190);
+  picker.SetTimeOfDay(T(15, 0));
+  const auto texts = [&] {
+    std::vector<std::string> out;
+    for (const test::DrawnText& t : test::RecordedTexts(160, 190, [&](Canvas& c) { picker.Paint(c); }))
+      out.push_back(t.text);
+    return out;
+  };
+  std::vector<std::string> shown = texts();
+  ASSERT_EQ(shown.size(), 15u);  // the time, twelve numerals, AM, PM
+  EXPECT_EQ(shown[13], "AM");
+  EXPECT_EQ(shown[14], "PM");
+  picker.SetShowSetButton(true);
+  picker.SetCaptionSet("OK");
+  picker.SetCaptionAM("a.m.");
+  shown = texts();
+  ASSERT_EQ(shown.size(), 16u);
+  EXPECT_EQ(shown[13], "a.m.");
+  EXPECT_EQ(shown[15], "OK");
+
+  // The face's outline darkens while the picker has the focus.
+  picker.ClockFaceColors().SetFace(0xC0C0C0);
+  const TScTimePickerLayout l = picker.CalcLayout();
+  const auto outline = [&] {
+    const QImage image = PaintImage(160, 190, [&](Canvas& c) { picker.Paint(c); });
+    return PixelAt(image, l.faceRect.left, l.centre.y);
+  };
+  EXPECT_EQ(outline(), 0xC0C0C0u);
+  picker.Enter();
+  EXPECT_EQ(outline(), ColorToRGB(DarkenColor(0xC0C0C0, 40)));
+  picker.Exit();
+  EXPECT_EQ(outline(), 0xC0C0C0u);
 }
 
 TEST(TScClockFaceColorsTest, ByIndexAndAssign) {
