@@ -65,6 +65,8 @@ TScLocaleSettings TScLocaleSettings::FromLocale(const QLocale& locale) {
     settings.longMonthNames << locale.standaloneMonthName(month, QLocale::LongFormat);
     settings.localeMonthNames << locale.monthName(month, QLocale::LongFormat);
   }
+  settings.firstDayOfWeek = static_cast<int>(locale.firstDayOfWeek()) - 1;
+  for (int day = 1; day <= 7; ++day) settings.shortDayNames << locale.standaloneDayName(day, QLocale::ShortFormat);
   return settings;
 }
 

@@ -30,6 +30,10 @@ struct TScLocaleSettings {
   // The month as the user's language writes it after a day number (the
   // genitive where the language has one).
   QStringList localeMonthNames;
+  // The first day of the week, 0 Monday .. 6 Sunday.
+  int firstDayOfWeek = 0;
+  // The short weekday names, Monday first (7).
+  QStringList shortDayNames;
   // A two-digit year lands within this many years before today's year, or
   // in the century after that.
   int twoDigitYearCenturyWindow = 50;
