@@ -366,6 +366,14 @@ void TScCustomDateTimeEdit::DropDown() {
   }
 }
 
+QDate TScCustomDateTimeEdit::CalendarStartDate() const {
+  double day = Date();
+  if (day == 0) return ScLocaleSettings().today();
+  if (maxDate_ != 0 && day > maxDate_) day = maxDate_;
+  if (minDate_ != 0 && day < minDate_) day = minDate_;
+  return DateTimeToDate(day);
+}
+
 void TScCustomDateTimeEdit::ClockPicked(double time) {
   FlagScope picked(timePicked_);
   SetTime(time);

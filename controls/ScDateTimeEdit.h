@@ -9,22 +9,16 @@
 #include <QTime>
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 
 #include "controls/ScDateParse.h"
 #include "controls/ScEdit.h"
+#include "controls/ScMonthCalendar.h"
 #include "controls/ScTimePicker.h"
 
 namespace vandrel {
 
 enum TScDTEditType : int { etDate = 0, etTime = 1 };
-
-// A date outside the limits of an edit or a calendar.
-class EScCalendarError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Date-time numbers: days since 30 December 1899, the time of day as the
 // fraction. A null date is 0.
@@ -95,6 +89,26 @@ class TScCustomDateTimeEdit : public TScCustomEdit {
   TScClockFaceColors& ClockFaceColors() { return clockFaceColors_; }
   const TScClockFaceColors& ClockFaceColors() const { return clockFaceColors_; }
   virtual void SetClockFaceColors(const TScClockFaceColors& value) { clockFaceColors_.Assign(value); }
+  // Handed to the calendar drop-down.
+  TScCalendarElements CalendarElements() const { return calendarElements_; }
+  void SetCalendarElements(TScCalendarElements value) { calendarElements_ = value; }
+  TScFirstDayOfWeek FirstDayOfWeek() const { return firstDayOfWeek_; }
+  void SetFirstDayOfWeek(TScFirstDayOfWeek value) { firstDayOfWeek_ = value; }
+  const std::string& CaptionTodayBtn() const { return captionTodayBtn_; }
+  void SetCaptionTodayBtn(const std::string& value) { captionTodayBtn_ = value; }
+  const std::string& CaptionClearBtn() const { return captionClearBtn_; }
+  void SetCaptionClearBtn(const std::string& value) { captionClearBtn_ = value; }
+  TScCalendarColors& CalendarColors() { return calendarColors_; }
+  const TScCalendarColors& CalendarColors() const { return calendarColors_; }
+  virtual void SetCalendarColors(const TScCalendarColors& value) { calendarColors_.Assign(value); }
+  CalendarGetBoldDaysEvent OnGetBoldDays;
+  CalendarGetDayFormatEvent OnGetDayFormat;
+  CalendarGetWeekNumberEvent OnGetWeekNumber;
+  CalendarViewDateChangeEvent OnViewDateChange;
+  // The date the calendar opens on: the edit's date pulled into the limits,
+  // today for an empty date.
+  QDate CalendarStartDate() const;
+
   TColor PopupButtonColor() const { return popupButtonColor_; }
   void SetPopupButtonColor(TColor value) { popupButtonColor_ = value; }
   TColor PopupButtonFontColor() const { return popupButtonFontColor_; }
@@ -177,6 +191,11 @@ class TScCustomDateTimeEdit : public TScCustomEdit {
   bool showHowToUseHint_ = true;
   std::string howToUseMsg_;
   TScClockFaceColors clockFaceColors_;
+  TScCalendarElements calendarElements_ = kDefaultCalendarElements;
+  TScFirstDayOfWeek firstDayOfWeek_ = fdowLocale;
+  std::string captionTodayBtn_;
+  std::string captionClearBtn_;
+  TScCalendarColors calendarColors_;
   TColor popupButtonColor_ = clBtnFace;
   TColor popupButtonFontColor_ = clWindowText;
 };

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "controls/ScMonthCalendarWidget.h"
 #include "controls/ScPopups.h"
 #include "controls/ScTimePickerWidget.h"
 
@@ -85,7 +86,35 @@ void TScDateTimeEdit::RunClock() {
   if (panel.Popup(this)) edit_->ClockPicked(picker.Time());
 }
 
-void TScDateTimeEdit::RunCalendar() {}
+void TScDateTimeEdit::RunCalendar() {
+  if (!parentWidget()) return;
+  DetachedFocusEvents detached(*this);
+  TScPopupPanel panel(parentWidget(), objectName() + QStringLiteral("CalendarPanel"));
+  panel.setFont(font());
+  auto* widget = new TScCalendarWidget(&panel, QStringLiteral("Calendar"));
+  TScCalendar& calendar = widget->Calendar();
+  calendar.SetLocaleSettings(ScLocaleSettings());
+  calendar.IsPopup = true;
+  calendar.SetThemeAware(edit_->UseThemes());
+  StylePopupControl(*edit_, calendar);
+  calendar.SetButtonColor(edit_->PopupButtonColor());
+  calendar.SetButtonFontColor(edit_->PopupButtonFontColor());
+  calendar.SetElements(edit_->CalendarElements());
+  calendar.SetFirstDayOfWeek(edit_->FirstDayOfWeek());
+  calendar.SetCaptionTodayBtn(edit_->CaptionTodayBtn());
+  calendar.SetCaptionClearBtn(edit_->CaptionClearBtn());
+  calendar.OnGetBoldDays = edit_->OnGetBoldDays;
+  calendar.OnGetDayFormat = edit_->OnGetDayFormat;
+  calendar.OnGetWeekNumber = edit_->OnGetWeekNumber;
+  calendar.OnViewDateChange = edit_->OnViewDateChange;
+  calendar.SetMinDate(DateTimeToDate(edit_->MinDate()));
+  calendar.SetMaxDate(DateTimeToDate(edit_->MaxDate()));
+  calendar.SetCalendarColors(edit_->CalendarColors());
+  calendar.SetDate(edit_->CalendarStartDate());
+  calendar.OnClick = [&panel](QObject*) { panel.Close(); };
+  widget->show();
+  if (panel.Popup(this)) edit_->CalendarPicked(DateToDateTime(calendar.Date()), calendar.ClearClicked);
+}
 
 AutomationResult TScDateTimeEdit::Get(const QString& property) {
   if (property == QLatin1String("time"))

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "controls/ScDateTimeEditWidget.h"
+#include "controls/ScMonthCalendarWidget.h"
 #include "controls/ScPopups.h"
 #include "controls/ScTimePickerWidget.h"
 #include "platform/os/Clock.h"
@@ -155,8 +156,9 @@ TEST_F(DateTimeEditGuiTest, TheClockDropDownSetsTheTime) {
   QTimer guard;
   guard.setSingleShot(true);
   QObject::connect(&guard, &QTimer::timeout, [&] {
+    ADD_FAILURE() << "the drop-down did not close";
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* popup = dynamic_cast<TScPopup*>(w); popup && popup->PopupPanel()) popup->PopupPanel()->Close();
+      if (auto* popup = dynamic_cast<TScPopup*>(w)) popup->CancelPopup();
   });
   guard.start(5000);
   Key(form.Edit, Qt::Key_F4);
@@ -164,6 +166,85 @@ TEST_F(DateTimeEditGuiTest, TheClockDropDownSetsTheTime) {
   EXPECT_TRUE(wasPopup);
   EXPECT_EQ(shownTime, QTime(23, 30));
   EXPECT_EQ(form.Edit->text(), "00:30");
+  EXPECT_TRUE(form.Edit->hasFocus());
+}
+
+// Runs the drop-down the key opens, with step run inside it (on the drop-
+// down's calendar); a late cancel bounds the run.
+TScCalendarWidget* DropCalendar(TScDateTimeEdit* edit, const std::function<void(TScCalendarWidget&)>& step) {
+  TScCalendarWidget* shown = nullptr;
+  QTimer::singleShot(0, edit, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (!shown) shown = w->findChild<TScCalendarWidget*>("Calendar");
+    if (shown) step(*shown);
+  });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    ADD_FAILURE() << "the drop-down did not close";
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* popup = dynamic_cast<TScPopup*>(w)) popup->CancelPopup();
+  });
+  guard.start(5000);
+  Key(edit, Qt::Key_Down, {}, Qt::AltModifier);
+  return shown;
+}
+
+void ClickAt(QWidget* target, QPoint at) {
+  Mouse(target, QEvent::MouseMove, Qt::NoButton, at);
+  Mouse(target, QEvent::MouseButtonPress, Qt::LeftButton, at);
+  Mouse(target, QEvent::MouseButtonRelease, Qt::LeftButton, at);
+}
+
+// A point of the calendar's grid that shows the date.
+QPoint DayPoint(const TScCalendar& calendar, const QDate& date) {
+  const Rect days = calendar.AreaRect(caDays);
+  for (int y = days.top; y < days.bottom; ++y)
+    for (int x = days.left; x < days.right; ++x)
+      if (calendar.DateAtPoint(x, y) == date) return QPoint(x + 2, y + 2);
+  return QPoint(-1, -1);
+}
+
+QPoint Middle(const Rect& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+TEST_F(DateTimeEditGuiTest, TheCalendarDropDownPicksAndClearsTheDate) {
+  DateTimeForm form;
+  TScCustomDateTimeEdit& edit = form.Edit->DateTimeEdit();
+  edit.SetCaptionTodayBtn("Now");
+  edit.SetMaxDate(DateToDateTime(QDate(2027, 6, 30)));
+  // An empty date opens on today; a click on a day takes it.
+  QDate opened;
+  bool popup = false;
+  std::string today;
+  ASSERT_NE(DropCalendar(form.Edit,
+                         [&](TScCalendarWidget& c) {
+                           opened = c.Calendar().Date();
+                           popup = c.Calendar().IsPopup;
+                           today = c.Calendar().TodayCaption();
+                           EXPECT_EQ(c.Calendar().MaxDate(), QDate(2027, 6, 30));
+                           ClickAt(&c, DayPoint(c.Calendar(), QDate(2026, 12, 20)));
+                         }),
+            nullptr);
+  EXPECT_EQ(opened, QDate(2026, 12, 12));
+  EXPECT_TRUE(popup);
+  EXPECT_EQ(today, "Now");
+  EXPECT_EQ(form.Edit->text(), "20/12/2026");
+  // A typed date past the limit opens on the limit.
+  form.Edit->setText("15/9/2027");
+  DropCalendar(form.Edit, [&](TScCalendarWidget& c) {
+    opened = c.Calendar().Date();
+    ClickAt(&c, Middle(c.Calendar().AreaRect(caClearButton)));
+  });
+  EXPECT_EQ(opened, QDate(2027, 6, 30));
+  EXPECT_EQ(form.Edit->text(), "") << "the Clear button empties the edit";
+  EXPECT_EQ(edit.DateTime(), 0);
+  // Cancelled, nothing changes.
+  edit.SetDate(QDate(2027, 2, 2));
+  DropCalendar(form.Edit, [&](TScCalendarWidget& c) {
+    c.Calendar().SetDate(QDate(2027, 3, 3));
+    Key(form.Edit, Qt::Key_Escape);
+  });
+  EXPECT_EQ(form.Edit->text(), "2/2/2027");
   EXPECT_TRUE(form.Edit->hasFocus());
 }
 
