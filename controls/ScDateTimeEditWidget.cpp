@@ -1,5 +1,6 @@
 #include "controls/ScDateTimeEditWidget.h"
 
+#include <QFocusEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -114,6 +115,22 @@ void TScDateTimeEdit::RunCalendar() {
   calendar.OnClick = [&panel](QObject*) { panel.Close(); };
   widget->show();
   if (panel.Popup(this)) edit_->CalendarPicked(DateToDateTime(calendar.Date()), calendar.ClearClicked);
+}
+
+void TScDateTimeEdit::focusInEvent(QFocusEvent* event) {
+  if (edit_->Focused()) {
+    QLineEdit::focusInEvent(event);
+    return;
+  }
+  TScEdit::focusInEvent(event);
+}
+
+void TScDateTimeEdit::focusOutEvent(QFocusEvent* event) {
+  if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) {
+    QLineEdit::focusOutEvent(event);
+    return;
+  }
+  TScEdit::focusOutEvent(event);
 }
 
 AutomationResult TScDateTimeEdit::Get(const QString& property) {

@@ -20,6 +20,13 @@ class TScDateTimeEdit : public TScEdit {
   // AutomationTarget: get "time" (hh:mm), "date" (yyyy-MM-dd) or the text.
   AutomationResult Get(const QString& property) override;
 
+ protected:
+  // An edit that refused to be left never left: coming back is no new
+  // entry. Switching to another window or opening a popup menu is no
+  // leaving either (no validation, no message box over another program).
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
  private:
   void RunClock();
   void RunCalendar();

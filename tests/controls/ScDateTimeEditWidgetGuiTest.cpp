@@ -105,6 +105,36 @@ TEST_F(DateTimeEditGuiTest, ADatePastMaxDateKeepsTheFocusWithoutAnExit) {
   EXPECT_EQ(texts.size(), 1u);
 }
 
+TEST_F(DateTimeEditGuiTest, AKeptTextSurvivesTheFocusComingBack) {
+  DateTimeForm form;
+  TScCustomDateTimeEdit& edit = form.Edit->DateTimeEdit();
+  int enters = 0;
+  form.Edit->OnEnter = [&](QObject*) { ++enters; };
+  edit.OnInvalidDate = [](QObject*, bool&, bool& keepInvalidText, double&) { keepInvalidText = true; };
+  form.Edit->setText("13/25/2024");
+  form.Other->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return form.Edit->hasFocus(); }));
+  EXPECT_EQ(form.Edit->text(), "13/25/2024");
+  EXPECT_EQ(enters, 0) << "the edit never left";
+  // Another window taking the activation is no leaving: no validation.
+  edit.SetMaxDate(DateToDateTime(QDate(2026, 12, 31)));
+  edit.OnInvalidDate = nullptr;
+  form.Edit->setText("15/1/2027");
+  int boxes = 0;
+  dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion& q) {
+    ++boxes;
+    return q.DefaultResult();
+  });
+  QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(form.Edit, &away);
+  EXPECT_EQ(boxes, 0);
+  EXPECT_TRUE(edit.Focused());
+  QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(form.Edit, &back);
+  EXPECT_EQ(form.Edit->text(), "15/1/2027");
+  EXPECT_EQ(enters, 0);
+}
+
 TEST_F(DateTimeEditGuiTest, AReadOnlyTimeEditOpensNoClock) {
   DateTimeForm form;
   TScCustomDateTimeEdit& edit = form.Edit->DateTimeEdit();
