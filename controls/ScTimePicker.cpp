@@ -393,16 +393,24 @@ void TScCustomTimePicker::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
   if (leftPressed_) {
     SetHour(ClockHourAt(d.x, d.y));
   } else if (rightPressed_) {
-    const int m = ClockMinuteAt(d.x, d.y, restrictMinutes_ || (shift & Qt::ControlModifier), restrictMinutesBy_);
-    // Only a real crossing of 12 turns the hour: from the last quarter of
-    // the hour into the first (on) or back (back). A hand swept across the
-    // half hour stays in its hour.
-    int hour = Hour();
-    if (lastMinute_ > 45 && m < 15) ++hour;
-    if (lastMinute_ < 15 && m > 45) --hour;
-    lastMinute_ = m;
-    StoreMinutes(hour * 60 + m);
+    DragMinuteTo(d.x, d.y, restrictMinutes_ || (shift & Qt::ControlModifier));
   }
+}
+
+void TScCustomTimePicker::DragMinuteTo(int dx, int dy, bool restrict) {
+  const int m = ClockMinuteAt(dx, dy, restrict, restrictMinutesBy_);
+  // Only a real crossing of 12 turns the hour: from the last quarter of the
+  // hour into the first (on) or back (back), in one step, so the crossing is
+  // one change. A hand swept across the half hour stays in its hour. Steps
+  // of 15 minutes and more reach 12 from their last mark below it (45, 40).
+  const auto lastQuarter = [&](int minute) {
+    return minute > 45 || (restrict && minute > 30 && minute + restrictMinutesBy_ >= 60);
+  };
+  int hour = Hour();
+  if (lastQuarter(lastMinute_) && m < 15) ++hour;
+  if (lastMinute_ < 15 && lastQuarter(m)) --hour;
+  lastMinute_ = m;
+  StoreMinutes(hour * 60 + m);
 }
 
 void TScCustomTimePicker::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
@@ -421,12 +429,7 @@ void TScCustomTimePicker::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers 
     }
   } else if (button == Qt::RightButton && rightPressed_ && pressedOverFace_ && InRect(l.faceRect, x, y)) {
     const Point d = Offset(x, y);
-    const int m = ClockMinuteAt(d.x, d.y, restrictMinutes_ || (shift & Qt::ControlModifier), restrictMinutesBy_);
-    int hour = Hour();
-    if (lastMinute_ > 45 && m < 15) ++hour;
-    if (lastMinute_ < 15 && m > 45) --hour;
-    lastMinute_ = m;
-    StoreMinutes(hour * 60 + m);
+    DragMinuteTo(d.x, d.y, restrictMinutes_ || (shift & Qt::ControlModifier));
     Fire(OnSetTime, Sender);
   }
   if (button == Qt::LeftButton) leftPressed_ = false;

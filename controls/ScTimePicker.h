@@ -191,6 +191,8 @@ class TScCustomTimePicker : public TScCustomPanel {
  private:
   friend class TScClockFaceColors;
   void StoreMinutes(int minutes);
+  // The minute hand dragged to the offset (the hour turned on a crossing of 12).
+  void DragMinuteTo(int dx, int dy, bool restrict);
   void Remeasure();
   std::string AMText() const { return captionAM_.empty() ? "AM" : captionAM_; }
   std::string PMText() const { return captionPM_.empty() ? "PM" : captionPM_; }

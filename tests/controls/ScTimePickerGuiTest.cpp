@@ -235,6 +235,17 @@ TEST(TScCustomTimePickerTest, DraggingTheMinuteHandAcrossTwelve) {
   EXPECT_EQ(drag(T(10, 29), {29, 31}), T(10, 31));
   EXPECT_EQ(drag(T(10, 31), {31, 29}), T(10, 29));
   EXPECT_EQ(drag(T(10, 20), {20, 40, 10}), T(10, 10));
+  // Restricted to 15 or 20 minutes, the last mark before 12 is 45 or 40.
+  p.state.SetRestrictMinutes(true);
+  p.state.SetRestrictMinutesBy(15);
+  EXPECT_EQ(drag(T(10, 45), {45, 0}), T(11, 0));
+  EXPECT_EQ(drag(T(11, 0), {0, 45}), T(10, 45));
+  EXPECT_EQ(drag(T(10, 30), {30, 0}), T(10, 0));
+  p.state.SetRestrictMinutesBy(20);
+  EXPECT_EQ(drag(T(10, 40), {40, 0}), T(11, 0));
+  p.state.SetRestrictMinutesBy(5);
+  EXPECT_EQ(drag(T(10, 50), {50, 57, 58, 2}), T(11, 0));  // 58 rounds to 12 and turns the hour there
+  p.state.SetRestrictMinutes(false);
   // A drag that leaves the face changes nothing out there.
   p.state.SetTimeOfDay(T(7, 15));
   Point at = p.At(MinuteOffset(15));
