@@ -67,6 +67,7 @@ void TScDateTimeEdit::RunClock() {
   auto* clock = new TScTimePicker(&panel, QStringLiteral("Clock"));
   TScCustomTimePicker& picker = clock->Picker();
   picker.IsPopup = true;
+  picker.SetFont(CanvasFontOf(font(), picker.GetFont()));
   picker.SetThemeAware(edit_->UseThemes());
   StylePopupControl(*edit_, picker);
   picker.SetButtonColor(edit_->PopupButtonColor());
@@ -96,6 +97,7 @@ void TScDateTimeEdit::RunCalendar() {
   TScCalendar& calendar = widget->Calendar();
   calendar.SetLocaleSettings(ScLocaleSettings());
   calendar.IsPopup = true;
+  calendar.SetFont(CanvasFontOf(font(), calendar.GetFont()));
   calendar.SetThemeAware(edit_->UseThemes());
   StylePopupControl(*edit_, calendar);
   calendar.SetButtonColor(edit_->PopupButtonColor());

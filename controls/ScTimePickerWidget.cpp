@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -13,6 +14,15 @@
 #include "controls/ScDateParse.h"
 
 namespace vandrel {
+
+Font CanvasFontOf(const QFont& font, Font base) {
+  const QFontInfo info(font);
+  base.name = info.family().toStdString();
+  if (info.pixelSize() > 0) base.height = -info.pixelSize();
+  base.weight = info.bold() ? 700 : 400;
+  base.italic = info.italic();
+  return base;
+}
 
 TScTimePicker::TScTimePicker(QWidget* parent, const QString& name)
     : TScPanel(parent, name, std::make_unique<TScCustomTimePicker>()),
@@ -80,6 +90,13 @@ bool TScTimePicker::event(QEvent* event) {
     if ((key->modifiers() & Qt::AltModifier) && key->text().size() == 1 &&
         picker_->DialogChar(key->text().toStdU32String()[0]))
       return true;
+  }
+  if (event->type() == QEvent::FontChange) {
+    // The picker measures its items in the widget's font.
+    picker_->SetFont(CanvasFontOf(font(), picker_->GetFont()));
+    const Size natural = picker_->NaturalSize();
+    if (width() < natural.cx || height() < natural.cy)
+      resize(std::max(width(), natural.cx), std::max(height(), natural.cy));
   }
   return TScPanel::event(event);
 }

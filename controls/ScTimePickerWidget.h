@@ -10,9 +10,14 @@
 #include "controls/ScTimePicker.h"
 #include "controls/ScTimer.h"
 
+class QFont;
 class QLabel;
 
 namespace vandrel {
+
+// base with the family, pixel size, weight and slant of a widget's font (a
+// drop-down takes its edit's font this way).
+Font CanvasFontOf(const QFont& font, Font base);
 
 // Forwards the mouse (left button the hour, right button the minute), the
 // keys and the focus to the state, keeps its size at least the natural one,

@@ -169,8 +169,12 @@ TEST_F(DateTimeEditGuiTest, TheClockDropDownSetsTheTime) {
   TScCustomDateTimeEdit& edit = form.Edit->DateTimeEdit();
   edit.SetEditType(etTime);
   edit.SetTime(QTime(23, 30));
+  QFont big = form.Edit->font();
+  big.setPixelSize(20);
+  form.Edit->setFont(big);
   TScTimePicker* shown = nullptr;
   bool wasPopup = false;
+  int fontHeight = 0;
   QTime shownTime;
   QTimer::singleShot(0, form.Edit, [&] {
     shown = form.Edit->window()->findChild<TScTimePicker*>("Clock");
@@ -178,6 +182,9 @@ TEST_F(DateTimeEditGuiTest, TheClockDropDownSetsTheTime) {
       if (!shown) shown = w->findChild<TScTimePicker*>("Clock");
     if (!shown) return;
     wasPopup = shown->Picker().IsPopup;
+    fontHeight = shown->Picker().GetFont().height;
+    if (qEnvironmentVariableIsSet("VANDREL_GRAB_POPUP"))
+      shown->window()->grab().save(qEnvironmentVariable("VANDREL_GRAB_POPUP"));
     shownTime = shown->Picker().TimeOfDay();
     EXPECT_TRUE(shown->Picker().ShowSetButton());
     Key(shown, Qt::Key_PageUp);
@@ -194,6 +201,7 @@ TEST_F(DateTimeEditGuiTest, TheClockDropDownSetsTheTime) {
   Key(form.Edit, Qt::Key_F4);
   ASSERT_NE(shown, nullptr);
   EXPECT_TRUE(wasPopup);
+  EXPECT_EQ(fontHeight, -20) << "the edit's font size";
   EXPECT_EQ(shownTime, QTime(23, 30));
   EXPECT_EQ(form.Edit->text(), "00:30");
   EXPECT_TRUE(form.Edit->hasFocus());
@@ -336,6 +344,14 @@ TEST(TScTimePickerGuiTest, DraggingWithTheRightButtonAcrossTwelve) {
   Mouse(clock, QEvent::MouseButtonRelease, Qt::RightButton, at(-8, -40));
   EXPECT_EQ(picker.TimeOfDay(), QTime(10, 58));
   EXPECT_GE(clock->width(), picker.NaturalSize().cx);
+  // A larger font measures the picker again and widens it.
+  const int narrow = clock->width();
+  QFont big = clock->font();
+  big.setPixelSize(24);
+  clock->setFont(big);
+  EXPECT_EQ(picker.GetFont().height, -24);
+  EXPECT_GT(clock->width(), narrow);
+  EXPECT_GE(clock->height(), picker.NaturalSize().cy);
   if (qEnvironmentVariableIsSet("VANDREL_GRAB_CLOCK")) clock->grab().save(qEnvironmentVariable("VANDREL_GRAB_CLOCK"));
 }
 
