@@ -185,6 +185,8 @@ bool TScCalendar::IsInViewRange(const QDate& firstOfMonth) const {
 void TScCalendar::SetViewDate(const QDate& value) {
   if (!value.isValid()) return;
   const QDate m = FirstOfMonth(value);
+  // Years before 1 are no dates of the program's.
+  if (m.year() < 1) return;
   if (!forceUpdate_ && (m == viewDate_ || !IsInViewRange(m))) return;
   viewDate_ = m;
   DoViewDateChange(m);
@@ -387,6 +389,8 @@ void TScCalendar::CalcAreas() const {
       T = T + cellSize_.cy + 2;
     }
   }
+  // Without days there is no grid to hit.
+  if (!showDays_) cellSize_ = {};
   areas_[caDays] = {L, T, R, B};
 }
 
@@ -788,7 +792,9 @@ void TScCalendar::Paint(Canvas& canvas, bool focusCues) const {
                     pressedArea_ == caClearButton && overArea_ == caClearButton, themeAware_);
   canvas.SetBkMode(BkMode::Transparent);
 
-  const int lineLeft = Has(ceWeekNumbers) ? areas_[caWeekNumbers].right - 5 : areas_[caDaysOfWeek].left;
+  const int lineLeft = Has(ceWeekNumbers)  ? areas_[caWeekNumbers].right - 5
+                       : Has(ceDaysOfWeek) ? areas_[caDaysOfWeek].left
+                                           : areas_[caDays].left;
   if (Has(ceDaysOfWeek)) {
     const Rect& names = areas_[caDaysOfWeek];
     const Font small = DayNameFont();

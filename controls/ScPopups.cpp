@@ -192,11 +192,21 @@ void TScPopup::AcceptPopup() { Finish(true); }
 void TScPopup::CancelPopup() { Finish(false); }
 
 bool TScPopup::IsPopupObject(QObject* object) const {
+  QWidget* widget = nullptr;
   if (object->isWidgetType()) {
-    auto* widget = static_cast<QWidget*>(object);
-    return widget == this || isAncestorOf(widget);
+    widget = static_cast<QWidget*>(object);
+  } else if (object->isWindowType()) {
+    if (object == windowHandle()) return true;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->windowHandle() == object) {
+        widget = top;
+        break;
+      }
   }
-  if (object->isWindowType()) return object == windowHandle();
+  // Windows a carried control opens (a calendar's month menu) are part of
+  // the drop-down: a press there must not close it.
+  for (QWidget* w = widget; w; w = w->parentWidget())
+    if (w == this) return true;
   return false;
 }
 

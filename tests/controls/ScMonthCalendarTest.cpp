@@ -185,6 +185,13 @@ TEST(TScCalendar, HeldArrowStepsAtThePressAndAtTheRepeatRhythm) {
   seam.Advance(600);
   t.Release(t.AreaCentre(caPrevMonth));
   EXPECT_EQ(t.cal.ViewDate(), QDate(2024, 12, 1));
+  // Nothing before January of the year 1.
+  t.cal.SetMinDate(QDate());
+  t.cal.SetDate(QDate(1, 2, 3));
+  t.Press(t.AreaCentre(caPrevMonth));
+  seam.Advance(600);
+  t.Release(t.AreaCentre(caPrevMonth));
+  EXPECT_EQ(t.cal.ViewDate(), QDate(1, 1, 1));
 }
 
 TEST(TScCalendar, LimitsRefuseDatesWithTheirMessages) {
@@ -381,6 +388,35 @@ TEST(TScCalendar, WeekNumbersAgreeWithIsoCalendar) {
   };
   EXPECT_EQ(t.cal.WeekNumberOfRow(0), 113);
   EXPECT_EQ(handed, QDate(2024, 3, 26));
+}
+
+TEST(TScCalendar, TodayFollowsTheClockPastMidnightAndDoubleClicksOnlyOnDays) {
+  ManualClock clock;
+  ScSteppedTimers seam(clock);
+  Calendar t;
+  QDate now(2024, 4, 10);
+  TScLocaleSettings settings = PinnedSettings();
+  settings.today = [&now] { return now; };
+  t.cal.SetLocaleSettings(settings);
+  t.cal.SetDate(QDate(2024, 4, 10));
+  t.cal.CreateWnd();
+  now = QDate(2024, 4, 11);
+  seam.Advance(999);
+  EXPECT_EQ(t.cal.Today(), QDate(2024, 4, 10));
+  seam.Advance(1);
+  EXPECT_EQ(t.cal.Today(), QDate(2024, 4, 11));
+  EXPECT_EQ(t.cal.Date(), QDate(2024, 4, 10));  // the selection stays
+
+  int doubles = 0;
+  t.cal.OnDblClick = [&](QObject*) { ++doubles; };
+  const Point day = t.CellCentre(QDate(2024, 4, 16));
+  t.cal.MouseMove(day.x, day.y);
+  t.cal.DblClick();
+  EXPECT_EQ(doubles, 1);
+  const Point header = t.AreaCentre(caYear);
+  t.cal.MouseMove(header.x, header.y);
+  t.cal.DblClick();
+  EXPECT_EQ(doubles, 1);
 }
 
 TEST(TScCalendar, ColoursByIndex) {

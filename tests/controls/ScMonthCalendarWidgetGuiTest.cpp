@@ -15,7 +15,7 @@
 namespace vandrel {
 namespace {
 
-TScLocaleSettings PinnedSettings() {
+TScLocaleSettings PinnedCalendarSettings() {
   TScLocaleSettings settings = TScLocaleSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
   settings.shortDateFormat = QStringLiteral("d/M/yyyy");
   settings.firstDayOfWeek = 0;
@@ -53,7 +53,7 @@ class TextSpyCanvas : public QtCanvas {
   }
 };
 
-void SendMouse(QWidget* widget, QEvent::Type type, QPoint local) {
+void SendCalendarMouse(QWidget* widget, QEvent::Type type, QPoint local) {
   const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
   const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
   QMouseEvent event(type, QPointF(local), QPointF(widget->mapToGlobal(local)), button, held, Qt::NoModifier);
@@ -70,7 +70,7 @@ QPoint CellCentre(const TScCalendar& c, const QDate& date) {
 TEST(TScCalendarWidget, NaturalSizeGrowsWithTheFontAndIsTheMinimum) {
   TScCalendarWidget widget(nullptr, "Calendar1");
   TScCalendar& c = widget.Calendar();
-  c.SetLocaleSettings(PinnedSettings());
+  c.SetLocaleSettings(PinnedCalendarSettings());
   const QSize small = widget.size();
   EXPECT_EQ(small, QSize(c.NaturalSize().cx, c.NaturalSize().cy));
   EXPECT_EQ(widget.minimumSize(), small);
@@ -90,7 +90,7 @@ TEST(TScCalendarWidget, NaturalSizeGrowsWithTheFontAndIsTheMinimum) {
 TEST(TScCalendarWidget, PaintsCutDayNamesTodaysFrameTheSelectionAndWeekNumbers) {
   TScCalendarWidget widget(nullptr, "Calendar1");
   TScCalendar& c = widget.Calendar();
-  c.SetLocaleSettings(PinnedSettings());
+  c.SetLocaleSettings(PinnedCalendarSettings());
   c.SetFirstDayOfWeek(fdowMonday);
   c.SetDate(QDate(2024, 4, 1));
   c.SetElements(c.Elements() | CalendarElement(ceWeekNumbers));
@@ -147,7 +147,7 @@ TEST(TScCalendarWidget, MouseAndKeysThroughTheWidget) {
   form.setGeometry(100, 100, 300, 300);
   auto* widget = new TScCalendarWidget(&form, "Calendar1");
   TScCalendar& c = widget->Calendar();
-  c.SetLocaleSettings(PinnedSettings());
+  c.SetLocaleSettings(PinnedCalendarSettings());
   c.SetDate(QDate(2024, 4, 10));
   int clicks = 0;
   QObject* sender = nullptr;
@@ -157,9 +157,9 @@ TEST(TScCalendarWidget, MouseAndKeysThroughTheWidget) {
   };
   form.show();
   const QPoint day = CellCentre(c, QDate(2024, 4, 17));
-  SendMouse(widget, QEvent::MouseMove, day);
-  SendMouse(widget, QEvent::MouseButtonPress, day);
-  SendMouse(widget, QEvent::MouseButtonRelease, day);
+  SendCalendarMouse(widget, QEvent::MouseMove, day);
+  SendCalendarMouse(widget, QEvent::MouseButtonPress, day);
+  SendCalendarMouse(widget, QEvent::MouseButtonRelease, day);
   EXPECT_EQ(c.Date(), QDate(2024, 4, 17));
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(sender, widget);
@@ -172,9 +172,9 @@ TEST(TScCalendarWidget, MouseAndKeysThroughTheWidget) {
   const Rect month = c.AreaRect(caMonth);
   const Rect next = c.AreaRect(caNextMonth);
   const QPoint year((month.right + next.left) / 2, (month.top + month.bottom) / 2);
-  SendMouse(widget, QEvent::MouseMove, year);
-  SendMouse(widget, QEvent::MouseButtonPress, year);
-  SendMouse(widget, QEvent::MouseButtonRelease, year);
+  SendCalendarMouse(widget, QEvent::MouseMove, year);
+  SendCalendarMouse(widget, QEvent::MouseButtonPress, year);
+  SendCalendarMouse(widget, QEvent::MouseButtonRelease, year);
   ASSERT_TRUE(c.YearSpinnerShown());
   EXPECT_TRUE(widget->YearSpinner().isVisible());
   EXPECT_EQ(widget->YearSpinner().State().Value(), 2024);
