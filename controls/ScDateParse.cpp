@@ -1,10 +1,40 @@
 #include "controls/ScDateParse.h"
 
+#include "platform/os/FormatText.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace vandrel {
+
+namespace {
+
+// A Qt time format in the classic letters: "nn" minutes, "ampm" for Qt's
+// AM/PM letters, no time zone.
+QString ClassicTimeFormat(const QString& qt) {
+  QString out;
+  bool quoted = false;
+  for (qsizetype i = 0; i < qt.size(); ++i) {
+    const QChar c = qt[i];
+    if (c == u'\'') quoted = !quoted;
+    if (quoted || c == u'\'') {
+      out += c;
+      continue;
+    }
+    if (c == u'm') {
+      out += u'n';
+    } else if (c == u'a' || c == u'A') {
+      if (i + 1 < qt.size() && (qt[i + 1] == u'p' || qt[i + 1] == u'P')) ++i;
+      out += QStringLiteral("ampm");
+    } else if (c != u't') {
+      out += c;
+    }
+  }
+  return out.trimmed();
+}
+
+}  // namespace
 
 TScLocaleSettings TScLocaleSettings::FromLocale(const QLocale& locale) {
   TScLocaleSettings settings;
@@ -21,6 +51,13 @@ TScLocaleSettings TScLocaleSettings::FromLocale(const QLocale& locale) {
   QString time = locale.timeFormat(QLocale::LongFormat);
   time.replace(u'm', u'n');
   settings.longTimeFormat = time;
+  settings.shortTimeFormat = ClassicTimeFormat(locale.timeFormat(QLocale::ShortFormat));
+  for (const QChar c : settings.shortTimeFormat) {
+    if (!c.isLetter() && c != u'\'' && !c.isSpace()) {
+      settings.timeSeparator = c;
+      break;
+    }
+  }
   settings.timeAMString = locale.amText();
   settings.timePMString = locale.pmText();
   for (int month = 1; month <= 12; ++month) {
@@ -267,6 +304,107 @@ bool ParseTimeText(const QString& text, QTime& time, const TScLocaleSettings& se
   }
   time = QTime(hour, minute, second, msec);
   return ok;
+}
+
+namespace {
+
+QString QuotedLiteral(const QString& text) {
+  const QChar quote = text.contains(u'\'') ? u'"' : u'\'';
+  return quote + text + quote;
+}
+
+// Copies a quoted literal starting at i (the quote) to out; i moves past it.
+void CopyQuoted(const QString& format, qsizetype& i, QString& out) {
+  const QChar quote = format[i];
+  qsizetype end = format.indexOf(quote, i + 1);
+  if (end < 0) end = format.size() - 1;
+  out += format.mid(i, end - i + 1);
+  i = end + 1;
+}
+
+bool StartsWithAt(const QString& format, qsizetype i, const QString& word) {
+  return format.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+QString FormatDateTimeText(const QString& format, const QDateTime& value, const TScLocaleSettings& settings) {
+  const QString source = format.isEmpty() ? QStringLiteral("c") : format;
+  const bool midnight = !value.time().isValid() || value.time() == QTime(0, 0);
+  // First the named formats, so that their own separators are translated too.
+  QString expanded;
+  for (qsizetype i = 0; i < source.size();) {
+    const QChar c = source[i];
+    const QChar l = c.toLower();
+    if (c == u'\'' || c == u'"') {
+      CopyQuoted(source, i, expanded);
+    } else if (l == u't') {
+      const bool twice = i + 1 < source.size() && source[i + 1].toLower() == u't';
+      expanded += twice ? settings.longTimeFormat : settings.shortTimeFormat;
+      i += twice ? 2 : 1;
+    } else if (l == u'c') {
+      expanded += settings.shortDateFormat;
+      if (!midnight) expanded += u' ' + settings.longTimeFormat;
+      ++i;
+    } else if (l == u'd') {
+      qsizetype run = 0;
+      while (i + run < source.size() && source[i + run].toLower() == u'd') ++run;
+      expanded += run == 5 ? settings.shortDateFormat : source.mid(i, run);
+      i += run;
+    } else {
+      expanded += c;
+      ++i;
+    }
+  }
+  // The settings' AM and PM words go in as literals, so the hours of a
+  // twelve-hour format are written here too (minutes after them as "n").
+  const QString lower = expanded.toLower();
+  const bool twelve = lower.contains(QStringLiteral("ampm"));
+  const int hour = value.time().isValid() ? value.time().hour() : 0;
+  const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
+  bool afterHour = false;
+  QString mask;
+  for (qsizetype i = 0; i < expanded.size();) {
+    const QChar c = expanded[i];
+    const QChar l = c.toLower();
+    if (c == u'\'' || c == u'"') {
+      CopyQuoted(expanded, i, mask);
+    } else if (twelve && l == u'h') {
+      const bool twice = i + 1 < expanded.size() && expanded[i + 1].toLower() == u'h';
+      mask +=
+          QuotedLiteral(twice ? QStringLiteral("%1").arg(hour12, 2, 10, QLatin1Char('0')) : QString::number(hour12));
+      i += twice ? 2 : 1;
+      afterHour = true;
+    } else if (twelve && l == u'm' && afterHour) {
+      qsizetype run = 0;
+      while (i + run < expanded.size() && expanded[i + run].toLower() == u'm') ++run;
+      mask += run >= 2 ? QStringLiteral("nn") : QStringLiteral("n");
+      i += run;
+      afterHour = false;
+    } else if (twelve && (l == u'd' || l == u'm' || l == u'y' || l == u'n' || l == u's')) {
+      mask += c;
+      ++i;
+      afterHour = false;
+    } else if (StartsWithAt(expanded, i, QStringLiteral("am/pm")) || StartsWithAt(expanded, i, QStringLiteral("a/p"))) {
+      const qsizetype n = StartsWithAt(expanded, i, QStringLiteral("am/pm")) ? 5 : 3;
+      mask += expanded.mid(i, n);
+      i += n;
+    } else if (StartsWithAt(expanded, i, QStringLiteral("ampm"))) {
+      const bool pm = value.time().isValid() && value.time().hour() >= 12;
+      mask += QuotedLiteral(pm ? settings.timePMString : settings.timeAMString);
+      i += 4;
+    } else if (c == u'/') {
+      mask += QuotedLiteral(QString(settings.dateSeparator));
+      ++i;
+    } else if (c == u':') {
+      mask += QuotedLiteral(QString(settings.timeSeparator));
+      ++i;
+    } else {
+      mask += c;
+      ++i;
+    }
+  }
+  return FormatDateTimeMask(mask, value);
 }
 
 }  // namespace vandrel

@@ -6,6 +6,7 @@
 // tests pin.
 
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,8 @@ struct TScLocaleSettings {
   QString shortDateFormat = QStringLiteral("d/M/yyyy");  // "MM" months, "nn" or "mm" minutes
   QChar dateSeparator = u'/';
   QString longTimeFormat = QStringLiteral("h:nn:ss");
+  QString shortTimeFormat = QStringLiteral("hh:nn");
+  QChar timeSeparator = u':';
   QString timeAMString = QStringLiteral("AM");
   QString timePMString = QStringLiteral("PM");
   QStringList shortMonthNames;  // 12 each
@@ -35,6 +38,7 @@ struct TScLocaleSettings {
   // in the century after that.
   int twoDigitYearCenturyWindow = 50;
   std::function<QDate()> today = [] { return QDate::currentDate(); };
+  std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 
   // The settings of a locale; the format letters are translated to the
   // classic ones ("nn" minutes).
@@ -59,5 +63,12 @@ bool ParseDateText(const QString& text, QDate& date, const TScLocaleSettings& se
 // more to 0, milliseconds cut by tens) and the result is then false with the
 // corrected time delivered.
 bool ParseTimeText(const QString& text, QTime& time, const TScLocaleSettings& settings = ScLocaleSettings());
+
+// A date and time through a format of the classic letters (those of
+// FormatDateTimeMask), with "t", "tt", "ddddd" and "c" meaning the settings'
+// short time, long time and short date formats, "/" their date separator,
+// ":" their time separator and "ampm" their AM and PM words.
+QString FormatDateTimeText(const QString& format, const QDateTime& value,
+                           const TScLocaleSettings& settings = ScLocaleSettings());
 
 }  // namespace vandrel
