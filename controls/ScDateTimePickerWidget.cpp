@@ -44,6 +44,18 @@ TScDateTimePicker::~TScDateTimePicker() {
   state_.SendCalColorRequest = nullptr;
   state_.RecreateRequest = nullptr;
   state_.SetHost(nullptr);
+  DestroyEditor();
+}
+
+void TScDateTimePicker::DestroyEditor() {
+  // Unhook before deleting: a widget being destroyed still sends focus and
+  // hide events, and the filter must not look at a half-destroyed editor.
+  QDateTimeEdit* old = editor_.data();
+  editor_ = nullptr;
+  if (!old) return;
+  old->removeEventFilter(this);
+  QObject::disconnect(old, nullptr, this, nullptr);
+  delete old;
 }
 
 void TScDateTimePicker::CreateEditor() {
@@ -68,7 +80,7 @@ void TScDateTimePicker::CreateEditor() {
 void TScDateTimePicker::RecreateWnd() {
   state_.DestroyWnd();
   const bool focused = editor_ && editor_->hasFocus();
-  delete editor_.data();
+  DestroyEditor();
   CreateEditor();
   state_.CreateWnd();
   if (focused) editor_->setFocus(Qt::OtherFocusReason);

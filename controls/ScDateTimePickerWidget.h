@@ -64,6 +64,7 @@ class TScDateTimePicker : public QWidget, public TScControlWidget, protected TSc
 
  private:
   void CreateEditor();
+  void DestroyEditor();
   void PlaceEditor();
   void ApplyEditorColors();
 
