@@ -12,6 +12,7 @@
 #include "reports/FullVoteReport.h"
 #include "reports/ShortVoteClosedReport.h"
 #include "reports/ShortVoteReport.h"
+#include "tests/reports/ConferenceFixture.h"
 #include "tests/reports/ExportFixtures.h"
 #include "tests/reports/ReportDataFixture.h"
 
@@ -252,6 +253,67 @@ TEST(TFullVoteReport, RTFCSVAndExcelHoldTheSameTexts) {
     EXPECT_GE(found, 0) << cell.toStdString() << " in the RTF's text after " << at << ":\n" << plain.toStdString();
     if (found >= 0) at = found;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// 500 seats: the summary's sums are the database's own grouping, the header
+// is the tally, every voter has a row and each manual yes is emphasised.
+TEST(TFullVoteReport, FiveHundredSeatsSumAsTheDatabaseGroups) {
+  vandrel::reports::test::ConferenceData data;
+  data.reportHost.summaryMode = 1;
+  TFullVoteReport report;
+  const auto texts = ReportData::PrintTexts(report);
+  const auto db = data.dataRoot / "SeatInformation.DB";
+  const std::string voters = " FROM SeatInformation WHERE DoesVote = 1 AND VoteWeight <> 0 ";
+  const QStringList groups =
+      QString::fromStdString(
+          vandrel::test::Sqlite(
+              db,
+              "SELECT Organisation, printf('%.3f', sum(CASE WHEN VoteResult <> 4 THEN VoteWeight END)), "
+              "printf('%.3f', total(CASE WHEN VoteResult = 3 THEN VoteWeight END)), "
+              "printf('%.3f', total(CASE WHEN VoteResult = 1 THEN VoteWeight END)), "
+              "printf('%.3f', total(CASE WHEN VoteResult = 2 THEN VoteWeight END)), "
+              "sum(VoteResult = 4)" +
+                  voters + "GROUP BY Organisation ORDER BY Organisation"))
+          .split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(groups.size(), 4) << groups.join(u'/').toStdString();
+  QStringList columns[6];
+  for (const QString& group : groups) {
+    const QStringList values = group.split(u'|');
+    ASSERT_EQ(values.size(), 6);
+    for (int i = 0; i < 6; ++i) columns[i] << values[i];
+  }
+  EXPECT_EQ(columns[0], (QStringList{"", "Mid Party", "Zeta Union", "alpha group"}));
+  EXPECT_EQ(report.OrganisationsVotedSummaryRgMemo->Lines(), columns[0]);
+  EXPECT_EQ(report.OrganisationsSummaryTotalRgMemo->Lines(), columns[1]);
+  EXPECT_EQ(report.OrganisationsSummaryYesRgMemo->Lines(), columns[2]);
+  EXPECT_EQ(report.OrganisationsSummaryNoRgMemo->Lines(), columns[3]);
+  EXPECT_EQ(report.OrganisationsSummaryAbstainRgMemo->Lines(), columns[4]);
+  EXPECT_EQ(report.OrganisationsSummaryAbsentRgMemo->Lines(), columns[5]);
+  // The header is the tally, and the tally the seats' sums.
+  const VoteTally& tally = data.reportHost.tally;
+  EXPECT_EQ(
+      vandrel::test::Sqlite(db, "SELECT printf('%.3f', total(CASE WHEN VoteResult = 3 THEN VoteWeight END))" + voters),
+      TVoteReport::WeightText(tally.YesWeight, false).toStdString() + "\n");
+  for (const float weight : {tally.YesWeight, tally.NoWeight, tally.AbstainWeight})
+    EXPECT_TRUE(Has(texts, TVoteReport::WeightText(weight, false).toStdString()));
+  EXPECT_TRUE(Has(texts, std::to_string(tally.Absent)));
+  // The vote words, emphasised ones too.
+  std::vector<std::string> words;
+  for (const std::string& t : texts)
+    for (const char* word : {"Yes", "No", "Abstain", "Absent", "Has not voted"})
+      if (QString::fromStdString(t).compare(QLatin1String(word), Qt::CaseInsensitive) == 0) words.push_back(t);
+  // The summary's "Absent" column caption is one too.
+  auto caption = std::find(words.rbegin(), words.rend(), "Absent");
+  ASSERT_NE(caption, words.rend());
+  words.erase(std::next(caption).base());
+  EXPECT_EQ(std::to_string(words.size()) + "\n", vandrel::test::Sqlite(db, "SELECT count(*)" + voters));
+  EXPECT_EQ(std::count(words.begin(), words.end(), "YES"), data.manualYes);
+  EXPECT_GT(data.manualYes, 0);
+  EXPECT_EQ(std::count(words.begin(), words.end(), "Absent"), tally.Absent);
 }
 
 }  // namespace
