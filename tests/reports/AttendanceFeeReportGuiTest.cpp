@@ -102,6 +102,26 @@ TEST(TAttendingReport, LabelsJoinVisitsWithCrLf) {
   EXPECT_EQ(report.DepartRgLabel->Caption(), "10:30:00\r\n11:45:00");
 }
 
+// A log time that is no time: the attendance list prints the text as it
+// stands, the visit counts 0 minutes, and a FeeID of 0 is an unknown type.
+TEST(TDelegateLogReport, ATimeThatIsNoTimePrintsAsItStands) {
+  LogData data;
+  const std::int32_t odd = data.AddDelegate("Ivo", "Odd");
+  data.SetFee(odd, 0);
+  data.dm1->LogDelegateArrived(odd, 9, "09:00:00");
+  data.dm1->LogDelegateDeparted(odd, 9, "soon");
+  data.OnlyDelegate(odd);
+  TAttendingReport attending;
+  const std::vector<std::string> texts = ReportData::PrintTexts(attending);
+  EXPECT_TRUE(Has(texts, "soon")) << Joined(texts);
+  EXPECT_TRUE(Has(texts, "09:00:00")) << Joined(texts);
+  data.reportHost.feeMethod = 1;
+  TFeeReport fee;
+  ReportData::PrintTexts(fee);
+  EXPECT_EQ(fee.TimeRgLabel->Caption(), "00:00");
+  EXPECT_EQ(fee.FeeRgLabel->Caption(), "----");
+}
+
 TEST(TFeeReport, FeesByMethod) {
   const struct {
     int method;

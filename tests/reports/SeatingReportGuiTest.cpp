@@ -144,6 +144,9 @@ TEST(TSeatingReport, TheMatterLineOnlyWhileAConferenceRuns) {
     EXPECT_EQ(std::find(texts.begin(), texts.end(), "Matter: ") != texts.end(), state == 1);
     EXPECT_NEAR(report.MatterRgDBText->Size.Left(),
                 report.MatterRgLabel->Size.Left() + report.MatterRgLabel->Size.Width(), 0.001);
+    // The page number 8 pixels right of its caption.
+    EXPECT_NEAR(report.PageNumberRgSysData->Size.Left(),
+                report.PageCaptionRgLabel->Size.Left() + report.PageCaptionRgLabel->Size.Width() + 8 * 25.4 / 96, 0.05);
   }
 }
 

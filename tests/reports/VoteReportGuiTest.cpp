@@ -96,6 +96,29 @@ TEST(TFullVoteReport, VoteWordsFollowTypeEmphasisAndExclusion) {
   }
 }
 
+// The seat rows in the index the caller left the view in.
+TEST(TFullVoteReport, RowsFollowTheCallersIndex) {
+  const struct {
+    const char* index;
+    std::vector<std::string> names;
+  } cases[] = {{"bySeatNumber", {"Zorn", "Brown", "Cole", "Dahl", "Eck"}},
+               {"byLastNameFirstName", {"Brown", "Cole", "Dahl", "Eck", "Zorn"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    VoteData data;
+    vandrel::test::Sqlite(data.dataRoot / "SeatInformation.DB",
+                          "UPDATE SeatInformation SET LastName = 'Zorn' WHERE SeatNumber = 1");
+    data.dm3->SeatInfoForVoteControlTable.SetIndexName(c.index);
+    data.dm3->SeatInfoForVoteControlTable.Refresh();
+    TFullVoteReport report;
+    std::vector<std::string> names;
+    for (const std::string& text : ReportData::PrintTexts(report))
+      for (const char* name : {"Zorn", "Brown", "Cole", "Dahl", "Eck"})
+        if (text == name) names.push_back(text);
+    EXPECT_EQ(names, c.names);
+  }
+}
+
 // Which full reports end with the summary, by mode and vote type.
 TEST(TFullVoteReport, SummaryFollowsTheModeAndVoteType) {
   const struct {
