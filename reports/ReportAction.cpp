@@ -74,7 +74,10 @@ ReportActionResult RunReportAction(const ReportAction& action, const ReportFacto
     dialog.SetTitle(action.SaveTitle);
     dialog.SetFilter(action.SaveFilter);
     dialog.SetFilterIndex(1);
-    dialog.SetDefaultExt(DefaultExtension(action.Formats.empty() ? ReportFormat::RTF : action.Formats.front()));
+    // With one file type the dialog itself completes a name without an
+    // extension; with several, the extension follows the type chosen.
+    if (action.Formats.size() <= 1)
+      dialog.SetDefaultExt(DefaultExtension(action.Formats.empty() ? ReportFormat::RTF : action.Formats.front()));
     dialog.SetInitialDir(ReportExportFolder());
     dialog.SetFileName(QString());
     if (!dialog.Execute()) return result;
@@ -83,6 +86,7 @@ ReportActionResult RunReportAction(const ReportAction& action, const ReportFacto
     result.Format = type < action.Formats.size() ? action.Formats[type]
                     : action.Formats.empty()     ? ReportFormat::RTF
                                                  : action.Formats.front();
+    if (QFileInfo(result.FileName).suffix().isEmpty()) result.FileName += u'.' + DefaultExtension(result.Format);
   } else {
     choice = CurrentReportHost().RunPrintDialog();
     if (!choice) return result;

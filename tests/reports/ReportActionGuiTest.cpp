@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <filesystem>
@@ -147,18 +148,25 @@ TEST(RunReportAction, ExportWritesTheFileAndStoresItsFolder) {
 TEST(RunReportAction, TheFileTypeChosenPicksTheFormat) {
   const struct {
     int filterIndex;
+    const char* name;
     const char* start;
-  } cases[] = {{1, "{\\rtf"}, {2, "\"Agenda\""}, {3, "\x09\x08"}};
+    const char* file;  // the name written
+  } cases[] = {{1, "agenda.out", "{\\rtf", "agenda.out"},
+               {2, "agenda.out", "\"Agenda\"", "agenda.out"},
+               {3, "agenda.out", "\x09\x08", "agenda.out"},
+               {2, "agenda", "\"Agenda\"", "agenda.CSV"},
+               {3, "agenda", "\x09\x08", "agenda.XLS"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.filterIndex);
+    SCOPED_TRACE(std::string(c.name) + " type " + std::to_string(c.filterIndex));
     ActionData data;
-    data.Answer("agenda.out", c.filterIndex);
+    data.Answer(c.name, c.filterIndex);
     ReportAction action = data.ExportAction();
     action.SaveFilter = "Rich Text (*.RTF)|*.RTF|CSV (*.CSV)|*.CSV|Excel (*.XLS)|*.XLS";
     action.Formats = {ReportFormat::RTF, ReportFormat::CSV, ReportFormat::Excel};
     const ReportActionResult result = RunReportAction<TAgendaReport>(action, AgendaReport);
     ASSERT_EQ(result.Outcome, ReportActionOutcome::Done);
     EXPECT_EQ(result.Format, action.Formats[c.filterIndex - 1]);
+    EXPECT_EQ(QFileInfo(result.FileName).fileName(), c.file);
     EXPECT_TRUE(vandrel::reports::test::FileBytes(result.FileName).startsWith(c.start))
         << vandrel::reports::test::FileBytes(result.FileName).left(40).toStdString();
   }
