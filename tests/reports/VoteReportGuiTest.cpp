@@ -6,7 +6,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <memory>
 
 #include "reports/FullVoteClosedReport.h"
 #include "reports/FullVoteReport.h"
@@ -275,6 +277,51 @@ TEST(TFullVoteReport, RTFCSVAndExcelHoldTheSameTexts) {
     const qsizetype found = plain.indexOf(cell, at);
     EXPECT_GE(found, 0) << cell.toStdString() << " in the RTF's text after " << at << ":\n" << plain.toStdString();
     if (found >= 0) at = found;
+  }
+}
+
+// The three other vote results: each one's RTF, CSV and worksheet hold the
+// same texts (the RTFs read by one LibreOffice run).
+TEST(TVoteReport, EachResultsThreeFilesHoldTheSameTexts) {
+  if (!reports::test::HaveProgram("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  VoteData data;
+  data.reportHost.summaryMode = 2;
+  const struct {
+    const char* name;
+    std::function<std::unique_ptr<TProgramReport>()> make;
+    const char* expected;  // a text of the report's own
+  } cases[] = {{"short", [] { return std::make_unique<TShortVoteReport>(); }, "Zed Adams, Cole"},
+               {"short-closed", [] { return std::make_unique<TShortVoteClosedReport>(); }, "Closed vote"},
+               {"full-closed", [] { return std::make_unique<TFullVoteClosedReport>(); }, "Summary Organisations"}};
+  QStringList rtfs;
+  std::vector<QStringList> cells;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto report = c.make();
+    const QString rtf = reports::test::TempPath(std::string(c.name) + ".rtf");
+    const QString csv = reports::test::TempPath(std::string(c.name) + ".csv");
+    const QString xls = reports::test::TempPath(std::string(c.name) + ".xls");
+    ASSERT_TRUE(report->ExportAsRTF(rtf));
+    ASSERT_TRUE(report->ExportAsCSV(csv));
+    ASSERT_TRUE(report->ExportAsExcel(xls));
+    cells.push_back(Cells(csv, false));
+    EXPECT_EQ(Cells(xls, true), cells.back());
+    EXPECT_TRUE(cells.back().contains("Vote result"));
+    EXPECT_TRUE(cells.back().contains(c.expected)) << cells.back().join('|').toStdString();
+    rtfs << rtf;
+  }
+  std::string log;
+  const QStringList texts = reports::test::LibreOfficeConvert(rtfs, "txt:Text", log);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    ASSERT_FALSE(texts.value(static_cast<qsizetype>(i)).isEmpty()) << log;
+    const QString plain = QString::fromUtf8(reports::test::FileBytes(texts[static_cast<qsizetype>(i)]));
+    qsizetype at = 0;
+    for (const QString& cell : cells[i]) {
+      const qsizetype found = plain.indexOf(cell, at);
+      EXPECT_GE(found, 0) << cell.toStdString() << " in the RTF's text after " << at << ":\n" << plain.toStdString();
+      if (found >= 0) at = found;
+    }
   }
 }
 
