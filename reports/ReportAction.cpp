@@ -105,6 +105,7 @@ ReportActionResult RunReportAction(const ReportAction& action, const ReportFacto
       report.reset();
     }
   } objects{publish, makeReport(), nullptr};
+  if (!objects.report) return result;
   TProgramReport& report = *objects.report;
   if (publish) publish(&report);
   if (choice) {
