@@ -5,6 +5,8 @@
 
 namespace vandrel::reports {
 
+TAgendaReport* AgendaReport = nullptr;
+
 TAgendaReport::TAgendaReport() : TProgramReport(strAgendaReportTitle) {
   Name = QStringLiteral("AgendaReport");
   Table* agenda = DM1 ? &DM1->AgendaTable : nullptr;

@@ -21,4 +21,7 @@ class TAgendaReport : public TProgramReport {
   TRgLabel* PageCaptionRgLabel = nullptr;
 };
 
+// The report of the action in progress (RunReportAction), or null.
+extern TAgendaReport* AgendaReport;
+
 }  // namespace vandrel::reports

@@ -4,6 +4,8 @@
 
 namespace vandrel::reports {
 
+TAttendingReport* AttendingReport = nullptr;
+
 TAttendingReport::TAttendingReport()
     : TDelegateLogReport(strAttendingReportTitle, strAttendingReportStartTime, strAttendingReportStopTime,
                          strAttendingReportDuration, strAttendingReportPage) {

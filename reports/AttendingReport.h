@@ -25,4 +25,7 @@ class TAttendingReport : public TDelegateLogReport {
   void RgBand1BeforePrint(bool& print);
 };
 
+// The report of the action in progress (RunReportAction), or null.
+extern TAttendingReport* AttendingReport;
+
 }  // namespace vandrel::reports

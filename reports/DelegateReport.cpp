@@ -5,6 +5,8 @@
 
 namespace vandrel::reports {
 
+TDelegateReport* DelegateReport = nullptr;
+
 namespace {
 // Column lefts in millimetres: last name, first name, organisation,
 // function, social security number.

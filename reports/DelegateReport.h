@@ -23,4 +23,7 @@ class TDelegateReport : public TProgramReport {
   TRgLabel* PageCaptionRgLabel = nullptr;
 };
 
+// The report of the action in progress (RunReportAction), or null.
+extern TDelegateReport* DelegateReport;
+
 }  // namespace vandrel::reports

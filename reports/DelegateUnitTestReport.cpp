@@ -6,6 +6,8 @@
 
 namespace vandrel::reports {
 
+TDelegateUnitTestReport* DelegateUnitTestReport = nullptr;
+
 TDelegateUnitTestReport::TDelegateUnitTestReport() : TProgramReport(strUnitTestReportTitle) {
   Name = QStringLiteral("DelegateUnitTestReport");
   Table* rows = DM3 ? &DM3->DelegateUnitTestTable : nullptr;

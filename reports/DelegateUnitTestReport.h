@@ -48,4 +48,7 @@ class TDelegateUnitTestReport : public TProgramReport {
   void FillTexts() override;
 };
 
+// The report of the action in progress (RunReportAction), or null.
+extern TDelegateUnitTestReport* DelegateUnitTestReport;
+
 }  // namespace vandrel::reports

@@ -6,6 +6,8 @@
 
 namespace vandrel::reports {
 
+TFeeReport* FeeReport = nullptr;
+
 TFeeReport::TFeeReport()
     : TDelegateLogReport(strFeeReportTitle, strFeeReportStartTime, strFeeReportStopTime, strFeeReportDuration,
                          strFeeReportPage) {

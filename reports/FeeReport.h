@@ -36,4 +36,7 @@ class TFeeReport : public TDelegateLogReport {
   QString hourText_;
 };
 
+// The report of the action in progress (RunReportAction), or null.
+extern TFeeReport* FeeReport;
+
 }  // namespace vandrel::reports

@@ -4,6 +4,8 @@
 
 namespace vandrel::reports {
 
+TFullVoteClosedReport* FullVoteClosedReport = nullptr;
+
 // The header is a title band: with no seat rows and no summary to print, a
 // page header alone would never open a page, and the report would be empty.
 TFullVoteClosedReport::TFullVoteClosedReport() : TVoteReport(true, rbTitle) {

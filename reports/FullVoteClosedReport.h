@@ -18,4 +18,7 @@ class TFullVoteClosedReport : public TVoteReport {
   void FillTexts() override;
 };
 
+// The report of the action in progress (RunReportAction), or null.
+extern TFullVoteClosedReport* FullVoteClosedReport;
+
 }  // namespace vandrel::reports

@@ -8,6 +8,8 @@
 
 namespace vandrel::reports {
 
+TFullVoteReport* FullVoteReport = nullptr;
+
 namespace {
 // Column lefts and widths in millimetres: seat, last name, first name,
 // organisation, function, vote.

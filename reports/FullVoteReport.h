@@ -38,4 +38,7 @@ class TFullVoteReport : public TVoteReport {
   void OpenVoteDetailRgBandBeforePrint(TRgCustomBand& band, bool& print);
 };
 
+// The report of the action in progress (RunReportAction), or null.
+extern TFullVoteReport* FullVoteReport;
+
 }  // namespace vandrel::reports

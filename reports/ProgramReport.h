@@ -46,6 +46,8 @@ class TProgramReport : public TReport {
   virtual void ReportAfterPrint(TCustomReport& report);
   // The report's own computed texts, filled at the start of each run.
   virtual void FillTexts() {}
+  // The report's title from now on (a report with two titles).
+  void SetTitleId(int titleId) { titleId_ = titleId; }
   // The table whose row an export keeps; none by default.
   void KeepRowOf(Table* table) { keptTable_ = table; }
 

@@ -5,9 +5,11 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/VoteMachine.h"
+#include "reports/RgPrnSu.h"
 
 namespace vandrel::reports {
 
@@ -24,6 +26,14 @@ struct FeeCacheEntry {
   std::int32_t FeeTypeID = 0;
   QString FeeMethod;
   std::vector<FeeStep> Steps;
+};
+
+// What the operator chose in the main window's print dialog: the system
+// printer's index, copies and orientation, which a printed report takes.
+struct PrintChoice {
+  int PrinterIndex = -1;
+  int Copies = 1;
+  TRgOrientation Orientation = TRgOrientation::poPortrait;
 };
 
 // The main window's values the program's reports print, read at the start of
@@ -59,6 +69,15 @@ class ReportHost {
   virtual bool WholeVoteWeights() const { return true; }
   virtual VoteTally Tally() const { return {}; }
   virtual int VoteType() const { return 0; }
+
+  // 1 while a conference runs.
+  virtual int ConferenceState() const { return 0; }
+  // The word of a delegate who is not present (the data module's).
+  virtual QString PresentNoText() const;
+
+  // Runs the main window's print dialog over the system printer; nothing
+  // when the operator cancels or there is no printer to print on.
+  virtual std::optional<PrintChoice> RunPrintDialog();
 };
 
 // The installed host, or one that answers with the defaults. Not owned.

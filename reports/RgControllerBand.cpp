@@ -106,10 +106,18 @@ void TRgSubDetail::RegisterBands() {
 
 TRgEvResult TRgLoopController::LocalVarValue() { return TRgEvResult::Int(Count); }
 
+namespace {
+// A cancel stops a repeating band before its next round, as it stops the
+// detail loop before its next record.
+bool RunCancelled(const TCustomReport* report) {
+  return report && (report->Cancelled() || (report->Printer() && report->Printer()->Cancelled()));
+}
+}  // namespace
+
 void TRgLoopController::Execute() {
   TCustomReport* report = ParentReport();
   auto* band = dynamic_cast<TRgCustomBand*>(Anchor());
-  for (int round = 0; round < PrintCount; ++round) {
+  for (int round = 0; round < PrintCount && !RunCancelled(report); ++round) {
     Count = round;
     UpdateLocalVar();
     PrintBeforeControllers();
@@ -132,7 +140,7 @@ TRgEvResult TRgStringsController::LocalVarValue() {
 void TRgStringsController::Execute() {
   TCustomReport* report = ParentReport();
   auto* band = dynamic_cast<TRgCustomBand*>(Anchor());
-  for (int n = 0; n < Items.size(); ++n) {
+  for (int n = 0; n < Items.size() && !RunCancelled(report); ++n) {
     Index = n;
     UpdateLocalVar();
     PrintBeforeControllers();

@@ -2,6 +2,8 @@
 
 namespace vandrel::reports {
 
+TShortVoteClosedReport* ShortVoteClosedReport = nullptr;
+
 TShortVoteClosedReport::TShortVoteClosedReport() : TVoteReport(true, rbSummary) {
   Name = QStringLiteral("ShortVoteClosedReport");
 }

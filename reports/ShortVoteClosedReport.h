@@ -12,4 +12,7 @@ class TShortVoteClosedReport : public TVoteReport {
   TShortVoteClosedReport();
 };
 
+// The report of the action in progress (RunReportAction), or null.
+extern TShortVoteClosedReport* ShortVoteClosedReport;
+
 }  // namespace vandrel::reports

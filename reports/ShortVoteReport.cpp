@@ -5,6 +5,8 @@
 
 namespace vandrel::reports {
 
+TShortVoteReport* ShortVoteReport = nullptr;
+
 namespace {
 constexpr double kNamesWidth = 185;  // mm: nearly the band's width
 

@@ -27,4 +27,7 @@ class TShortVoteReport : public TVoteReport {
   void FillTexts() override;
 };
 
+// The report of the action in progress (RunReportAction), or null.
+extern TShortVoteReport* ShortVoteReport;
+
 }  // namespace vandrel::reports

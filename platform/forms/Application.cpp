@@ -79,7 +79,10 @@ bool Application::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != AppMessageEvent::EventType() || !onMessage_) return false;
   auto* message = static_cast<AppMessageEvent*>(event);
   bool handled = false;
+  QObject* const outer = messageTarget_;
+  messageTarget_ = watched;
   Guard(watched, [&] { onMessage_(message->Message(), message->WParam(), message->LParam(), handled); });
+  messageTarget_ = outer;
   return handled;
 }
 

@@ -42,6 +42,9 @@ class Application : public QObject {
   void ProcessMessages();
 
   void SetOnMessage(MessageHandler handler) { onMessage_ = std::move(handler); }
+  // While the message handler runs: the object the message was posted to
+  // (the application object for a message posted without a target).
+  QObject* MessageTarget() const { return messageTarget_; }
   void SetOnException(ExceptionHandler handler) { onException_ = std::move(handler); }
 
   // Runs fn; an exception it throws goes to the exception hook instead of
@@ -61,6 +64,7 @@ class Application : public QObject {
   QString title_;
   int tag_ = 0;
   MessageHandler onMessage_;
+  QObject* messageTarget_ = nullptr;
   ExceptionHandler onException_;
 };
 

@@ -3,6 +3,9 @@
 // back after every run, also one that fails.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include "reports/AttendingReport.h"
@@ -97,6 +100,26 @@ TEST(TAttendingReport, LabelsJoinVisitsWithCrLf) {
   EXPECT_EQ(report.SeatNumberRgLabel->Caption(), "3\r\n4");
   EXPECT_EQ(report.ArrRgLabel->Caption(), "09:00:00\r\n11:00:00");
   EXPECT_EQ(report.DepartRgLabel->Caption(), "10:30:00\r\n11:45:00");
+}
+
+// A log time that is no time: the attendance list prints the text as it
+// stands, the visit counts 0 minutes, and a FeeID of 0 is an unknown type.
+TEST(TDelegateLogReport, ATimeThatIsNoTimePrintsAsItStands) {
+  LogData data;
+  const std::int32_t odd = data.AddDelegate("Ivo", "Odd");
+  data.SetFee(odd, 0);
+  data.dm1->LogDelegateArrived(odd, 9, "09:00:00");
+  data.dm1->LogDelegateDeparted(odd, 9, "soon");
+  data.OnlyDelegate(odd);
+  TAttendingReport attending;
+  const std::vector<std::string> texts = ReportData::PrintTexts(attending);
+  EXPECT_TRUE(Has(texts, "soon")) << Joined(texts);
+  EXPECT_TRUE(Has(texts, "09:00:00")) << Joined(texts);
+  data.reportHost.feeMethod = 1;
+  TFeeReport fee;
+  ReportData::PrintTexts(fee);
+  EXPECT_EQ(fee.TimeRgLabel->Caption(), "00:00");
+  EXPECT_EQ(fee.FeeRgLabel->Caption(), "----");
 }
 
 TEST(TFeeReport, FeesByMethod) {
@@ -206,6 +229,49 @@ TEST(TFeeReport, ExcelExportHoldsThePrintedTexts) {
   const QString all = reports::test::XlsCells(xls).join(u'|');
   for (const char* expected : {"Fee", "Anna Berg", "Karl Dahl", "Ola Fors", "01:30", "00:45", "00:30", "01:35"})
     EXPECT_TRUE(all.contains(QString::fromLatin1(expected))) << expected << " in " << all.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The RTF (read by LibreOffice) holds every text of the spreadsheet, in the
+// same order; a multi-line cell's lines one after the other.
+TEST(TDelegateLogReport, RtfAndExcelHoldTheSameTexts) {
+  if (!reports::test::HaveProgram("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  const struct {
+    const char* name;
+    std::function<std::unique_ptr<TProgramReport>()> make;
+    const char* title;
+    const char* midnight;  // the midnight visit as the report prints it
+  } cases[] = {{"attendance", [] { return std::make_unique<TAttendingReport>(); }, "H - Attendance", "23:50:00"},
+               {"fee", [] { return std::make_unique<TFeeReport>(); }, "H - Fee", "00:30"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogData data;
+    data.reportHost.header = "H";
+    auto report = c.make();
+    const QString rtf = reports::test::TempPath(std::string(c.name) + ".rtf");
+    const QString xls = reports::test::TempPath(std::string(c.name) + ".xls");
+    ASSERT_TRUE(report->ExportAsRTF(rtf));
+    ASSERT_TRUE(report->ExportAsExcel(xls));
+    std::string log;
+    const QString text = reports::test::LibreOfficeConvert(rtf, "txt:Text", log);
+    ASSERT_FALSE(text.isEmpty()) << log;
+    const QString plain = QString::fromUtf8(reports::test::FileBytes(text));
+    const QStringList cells = reports::test::XlsCells(xls);
+    ASSERT_FALSE(cells.isEmpty());
+    EXPECT_EQ(cells.first(), c.title);
+    for (const char* expected : {"Anna Berg", "Karl Dahl", "Lea Ek", "Ola Fors", c.midnight})
+      EXPECT_TRUE(cells.join(u'\n').contains(QString::fromLatin1(expected))) << expected;
+    qsizetype at = 0;
+    for (const QString& cell : cells)
+      for (const QString& line : cell.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
+        const qsizetype found = plain.indexOf(line, at);
+        EXPECT_GE(found, 0) << line.toStdString() << " in the RTF's text after " << at << ":\n" << plain.toStdString();
+        if (found >= 0) at = found;
+      }
+  }
 }
 
 }  // namespace

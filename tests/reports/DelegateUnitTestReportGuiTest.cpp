@@ -70,3 +70,32 @@ TEST(TDelegateUnitTestReport, ExportsKeepTheRowAlsoWhenTheFileCannotBeMade) {
 }
 
 }  // namespace
+
+namespace {
+
+// The RTF (read by LibreOffice) holds the worksheet's texts in order.
+TEST(TDelegateUnitTestReport, RtfAndExcelHoldTheSameTexts) {
+  if (!reports::test::HaveProgram("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  UnitTestData data;
+  TDelegateUnitTestReport report;
+  report.Header = {"All units", "Contact", 3723, "10", "3", "500 ms", "3", "1", "One unit failed."};
+  const QString rtf = reports::test::TempPath("units.rtf");
+  const QString xls = reports::test::TempPath("units.xls");
+  ASSERT_TRUE(report.ExportAsRTF(rtf));
+  ASSERT_TRUE(report.ExportAsExcel(xls));
+  const QStringList cells = reports::test::XlsCells(xls);
+  for (const char* expected : {"Delegate unit test", "All units", "01:02:03", "One unit failed.", "1003", "88%"})
+    EXPECT_TRUE(cells.contains(expected)) << expected << " in " << cells.join('|').toStdString();
+  std::string log;
+  const QString text = reports::test::LibreOfficeConvert(rtf, "txt:Text", log);
+  ASSERT_FALSE(text.isEmpty()) << log;
+  const QString plain = QString::fromUtf8(reports::test::FileBytes(text));
+  qsizetype at = 0;
+  for (const QString& cell : cells) {
+    const qsizetype found = plain.indexOf(cell, at);
+    EXPECT_GE(found, 0) << cell.toStdString() << " in the RTF's text after " << at << ":\n" << plain.toStdString();
+    if (found >= 0) at = found;
+  }
+}
+
+}  // namespace

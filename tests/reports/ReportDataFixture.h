@@ -42,6 +42,19 @@ class TestReportHost : public ReportHost {
   QDateTime ConferenceStopTime() const override { return stop; }
   std::int32_t ConferenceMinutes() const override { return conferenceMinutes; }
   std::vector<FeeCacheEntry> FeeCache() const override { return feeCache; }
+
+  int conferenceState = 0;
+  QString presentNo = QStringLiteral("No");
+  int ConferenceState() const override { return conferenceState; }
+  QString PresentNoText() const override { return presentNo; }
+
+  // The print dialog's answer (nothing: cancelled) and how often it ran.
+  std::optional<PrintChoice> printChoice = PrintChoice{};
+  int printDialogs = 0;
+  std::optional<PrintChoice> RunPrintDialog() override {
+    ++printDialogs;
+    return printChoice;
+  }
 };
 
 // A recording printer that leaves its texts behind when the run frees it.

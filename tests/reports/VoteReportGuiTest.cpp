@@ -6,12 +6,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <memory>
 
 #include "reports/FullVoteClosedReport.h"
 #include "reports/FullVoteReport.h"
 #include "reports/ShortVoteClosedReport.h"
 #include "reports/ShortVoteReport.h"
+#include "tests/reports/ConferenceFixture.h"
 #include "tests/reports/ExportFixtures.h"
 #include "tests/reports/ReportDataFixture.h"
 
@@ -92,6 +95,29 @@ TEST(TFullVoteReport, VoteWordsFollowTypeEmphasisAndExclusion) {
     EXPECT_EQ(report.VoteType, c.voteType);
     EXPECT_TRUE(Has(texts, "Absent:")) << "the header keeps its absent count";
     EXPECT_TRUE(Has(texts, "1"));
+  }
+}
+
+// The seat rows in the index the caller left the view in.
+TEST(TFullVoteReport, RowsFollowTheCallersIndex) {
+  const struct {
+    const char* index;
+    std::vector<std::string> names;
+  } cases[] = {{"bySeatNumber", {"Zorn", "Brown", "Cole", "Dahl", "Eck"}},
+               {"byLastNameFirstName", {"Brown", "Cole", "Dahl", "Eck", "Zorn"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    VoteData data;
+    vandrel::test::Sqlite(data.dataRoot / "SeatInformation.DB",
+                          "UPDATE SeatInformation SET LastName = 'Zorn' WHERE SeatNumber = 1");
+    data.dm3->SeatInfoForVoteControlTable.SetIndexName(c.index);
+    data.dm3->SeatInfoForVoteControlTable.Refresh();
+    TFullVoteReport report;
+    std::vector<std::string> names;
+    for (const std::string& text : ReportData::PrintTexts(report))
+      for (const char* name : {"Zorn", "Brown", "Cole", "Dahl", "Eck"})
+        if (text == name) names.push_back(text);
+    EXPECT_EQ(names, c.names);
   }
 }
 
@@ -252,6 +278,112 @@ TEST(TFullVoteReport, RTFCSVAndExcelHoldTheSameTexts) {
     EXPECT_GE(found, 0) << cell.toStdString() << " in the RTF's text after " << at << ":\n" << plain.toStdString();
     if (found >= 0) at = found;
   }
+}
+
+// The three other vote results: each one's RTF, CSV and worksheet hold the
+// same texts (the RTFs read by one LibreOffice run).
+TEST(TVoteReport, EachResultsThreeFilesHoldTheSameTexts) {
+  if (!reports::test::HaveProgram("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  VoteData data;
+  data.reportHost.summaryMode = 2;
+  const struct {
+    const char* name;
+    std::function<std::unique_ptr<TProgramReport>()> make;
+    const char* expected;  // a text of the report's own
+  } cases[] = {{"short", [] { return std::make_unique<TShortVoteReport>(); }, "Zed Adams, Cole"},
+               {"short-closed", [] { return std::make_unique<TShortVoteClosedReport>(); }, "Closed vote"},
+               {"full-closed", [] { return std::make_unique<TFullVoteClosedReport>(); }, "Summary Organisations"}};
+  QStringList rtfs;
+  std::vector<QStringList> cells;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto report = c.make();
+    const QString rtf = reports::test::TempPath(std::string(c.name) + ".rtf");
+    const QString csv = reports::test::TempPath(std::string(c.name) + ".csv");
+    const QString xls = reports::test::TempPath(std::string(c.name) + ".xls");
+    ASSERT_TRUE(report->ExportAsRTF(rtf));
+    ASSERT_TRUE(report->ExportAsCSV(csv));
+    ASSERT_TRUE(report->ExportAsExcel(xls));
+    cells.push_back(Cells(csv, false));
+    EXPECT_EQ(Cells(xls, true), cells.back());
+    EXPECT_TRUE(cells.back().contains("Vote result"));
+    EXPECT_TRUE(cells.back().contains(c.expected)) << cells.back().join('|').toStdString();
+    rtfs << rtf;
+  }
+  std::string log;
+  const QStringList texts = reports::test::LibreOfficeConvert(rtfs, "txt:Text", log);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    ASSERT_FALSE(texts.value(static_cast<qsizetype>(i)).isEmpty()) << log;
+    const QString plain = QString::fromUtf8(reports::test::FileBytes(texts[static_cast<qsizetype>(i)]));
+    qsizetype at = 0;
+    for (const QString& cell : cells[i]) {
+      const qsizetype found = plain.indexOf(cell, at);
+      EXPECT_GE(found, 0) << cell.toStdString() << " in the RTF's text after " << at << ":\n" << plain.toStdString();
+      if (found >= 0) at = found;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// 500 seats: the summary's sums are the database's own grouping, the header
+// is the tally, every voter has a row and each manual yes is emphasised.
+TEST(TFullVoteReport, FiveHundredSeatsSumAsTheDatabaseGroups) {
+  vandrel::reports::test::ConferenceData data;
+  data.reportHost.summaryMode = 1;
+  TFullVoteReport report;
+  const auto texts = ReportData::PrintTexts(report);
+  const auto db = data.dataRoot / "SeatInformation.DB";
+  const std::string voters = " FROM SeatInformation WHERE DoesVote = 1 AND VoteWeight <> 0 ";
+  const QStringList groups =
+      QString::fromStdString(
+          vandrel::test::Sqlite(
+              db,
+              "SELECT Organisation, printf('%.3f', sum(CASE WHEN VoteResult <> 4 THEN VoteWeight END)), "
+              "printf('%.3f', total(CASE WHEN VoteResult = 3 THEN VoteWeight END)), "
+              "printf('%.3f', total(CASE WHEN VoteResult = 1 THEN VoteWeight END)), "
+              "printf('%.3f', total(CASE WHEN VoteResult = 2 THEN VoteWeight END)), "
+              "sum(VoteResult = 4)" +
+                  voters + "GROUP BY Organisation ORDER BY Organisation"))
+          .split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(groups.size(), 4) << groups.join(u'/').toStdString();
+  QStringList columns[6];
+  for (const QString& group : groups) {
+    const QStringList values = group.split(u'|');
+    ASSERT_EQ(values.size(), 6);
+    for (int i = 0; i < 6; ++i) columns[i] << values[i];
+  }
+  EXPECT_EQ(columns[0], (QStringList{"", "Mid Party", "Zeta Union", "alpha group"}));
+  EXPECT_EQ(report.OrganisationsVotedSummaryRgMemo->Lines(), columns[0]);
+  EXPECT_EQ(report.OrganisationsSummaryTotalRgMemo->Lines(), columns[1]);
+  EXPECT_EQ(report.OrganisationsSummaryYesRgMemo->Lines(), columns[2]);
+  EXPECT_EQ(report.OrganisationsSummaryNoRgMemo->Lines(), columns[3]);
+  EXPECT_EQ(report.OrganisationsSummaryAbstainRgMemo->Lines(), columns[4]);
+  EXPECT_EQ(report.OrganisationsSummaryAbsentRgMemo->Lines(), columns[5]);
+  // The header is the tally, and the tally the seats' sums.
+  const VoteTally& tally = data.reportHost.tally;
+  EXPECT_EQ(
+      vandrel::test::Sqlite(db, "SELECT printf('%.3f', total(CASE WHEN VoteResult = 3 THEN VoteWeight END))" + voters),
+      TVoteReport::WeightText(tally.YesWeight, false).toStdString() + "\n");
+  for (const float weight : {tally.YesWeight, tally.NoWeight, tally.AbstainWeight})
+    EXPECT_TRUE(Has(texts, TVoteReport::WeightText(weight, false).toStdString()));
+  EXPECT_TRUE(Has(texts, std::to_string(tally.Absent)));
+  // The vote words, emphasised ones too.
+  std::vector<std::string> words;
+  for (const std::string& t : texts)
+    for (const char* word : {"Yes", "No", "Abstain", "Absent", "Has not voted"})
+      if (QString::fromStdString(t).compare(QLatin1String(word), Qt::CaseInsensitive) == 0) words.push_back(t);
+  // The summary's "Absent" column caption is one too.
+  auto caption = std::find(words.rbegin(), words.rend(), "Absent");
+  ASSERT_NE(caption, words.rend());
+  words.erase(std::next(caption).base());
+  EXPECT_EQ(std::to_string(words.size()) + "\n", vandrel::test::Sqlite(db, "SELECT count(*)" + voters));
+  EXPECT_EQ(std::count(words.begin(), words.end(), "YES"), data.manualYes);
+  EXPECT_GT(data.manualYes, 0);
+  EXPECT_EQ(std::count(words.begin(), words.end(), "Absent"), tally.Absent);
 }
 
 }  // namespace

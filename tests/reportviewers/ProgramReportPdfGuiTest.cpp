@@ -7,10 +7,14 @@
 #include <memory>
 
 #include "reports/AgendaReport.h"
+#include "reports/AttendingReport.h"
 #include "reports/DelegateReport.h"
 #include "reports/DelegateUnitTestReport.h"
+#include "reports/FeeReport.h"
 #include "reports/FullVoteClosedReport.h"
 #include "reports/FullVoteReport.h"
+#include "reports/SeatingByNameReport.h"
+#include "reports/SeatingReport.h"
 #include "reports/ShortVoteClosedReport.h"
 #include "reports/ShortVoteReport.h"
 #include "reportviewers/RgPDFFilt.h"
@@ -63,6 +67,18 @@ const ReportCase kReports[] = {
     {"short closed vote", [] { return std::make_unique<vandrel::reports::TShortVoteClosedReport>(); }, "Vote result"},
     {"full vote", [] { return std::make_unique<vandrel::reports::TFullVoteReport>(); }, "Vote result"},
     {"full closed vote", [] { return std::make_unique<vandrel::reports::TFullVoteClosedReport>(); }, "Vote result"},
+    {"attendance", [] { return std::make_unique<vandrel::reports::TAttendingReport>(); }, "Attendance"},
+    {"fee", [] { return std::make_unique<vandrel::reports::TFeeReport>(); }, "Fee"},
+    {"seating", [] { return std::make_unique<vandrel::reports::TSeatingReport>(); }, "Seating list, complete"},
+    {"seating present",
+     [] {
+       auto report = std::make_unique<vandrel::reports::TSeatingReport>();
+       report->PresentOnly = true;
+       return report;
+     },
+     "Seating list, present"},
+    {"seating by name", [] { return std::make_unique<vandrel::reports::TSeatingByNameReport>(); },
+     "Seating list, complete"},
 };
 
 TEST(ProgramReportPdf, TitleAndHeaderFollowTheReportHeader) {
@@ -78,6 +94,26 @@ TEST(ProgramReportPdf, TitleAndHeaderFollowTheReportHeader) {
       const QString expected = header.isEmpty() ? QString::fromLatin1(c.title) : header + " - " + c.title;
       EXPECT_EQ(pdf.lines.first(), expected);
     }
+  }
+}
+
+// Names of 200 characters, a matter as long and a 10,000-character header:
+// every report writes a sound document that starts with the header.
+TEST(ProgramReportPdf, EveryReportTakesOversizedTexts) {
+  ReportData data;
+  const QString wide(200, u'W');
+  const std::int32_t id = data.AddDelegate(wide, wide, 1, {}, wide);
+  data.AddSeat(1, 101, id, id);
+  data.AddMatter("1", QString(200, u'M'));
+  data.reportHost.header = QString(10000, u'H');
+  data.reportHost.matter = wide;
+  for (const ReportCase& c : kReports) {
+    SCOPED_TRACE(c.name);
+    auto report = c.make();
+    const PdfText pdf = ExportPdf(*report, std::string(c.name) + "-wide.pdf");
+    EXPECT_EQ(pdf.title, std::string("Vandrel Control - ") + c.title);
+    ASSERT_FALSE(pdf.lines.isEmpty());
+    EXPECT_TRUE(pdf.lines.first().startsWith("HHHHHHHHHH")) << pdf.lines.first().left(80).toStdString();
   }
 }
 
