@@ -64,7 +64,13 @@ std::optional<ItemParts> DecodeItem(const std::vector<std::uint8_t>& payload) {
   switch (parts.kind) {
     case ShellItemKind::Home:
     case ShellItemKind::FileSystem: return parts;
-    case ShellItemKind::Volume: return parts.bytes.startsWith('/') ? std::optional(parts) : std::nullopt;
+    case ShellItemKind::Volume: {
+      // A mount point as the kernel names it: absolute, no empty, "." or ".." component.
+      if (!parts.bytes.startsWith('/') || parts.bytes == "/" || parts.bytes.endsWith('/')) return std::nullopt;
+      for (const QByteArray& part : parts.bytes.mid(1).split('/'))
+        if (!ValidName(part)) return std::nullopt;
+      return parts;
+    }
     case ShellItemKind::Entry: return ValidName(parts.bytes) ? std::optional(parts) : std::nullopt;
   }
   return std::nullopt;

@@ -1,0 +1,261 @@
+#include "controls/ScShellTree.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <filesystem>
+
+#include "controls/ScShellCtrls.h"
+#include "platform/os/ChangeHandlerThread.h"
+#include "platform/os/Clock.h"
+#include "platform/os/DialogSeam.h"
+#include "platform/os/MainThread.h"
+#include "tests/support/TestSupport.h"
+
+namespace vandrel {
+namespace {
+namespace fs = std::filesystem;
+
+QString TreePath(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+// A tree made by coreutils, the way another program would make it.
+fs::path MakeFolders(const std::string& hint) {
+  const fs::path root = test::MakeTempFolder(hint);
+  const std::string r = root.string();
+  const test::CommandResult made =
+      test::RunCommand("mkdir -p '" + r + "/Beta/deep/deeper/deepest' '" + r + "/alpha/sub' '" + r + "/.secret/in' '" +
+                       r + "/Gamma' && touch '" + r + "/file.txt' '" + r + "/alpha/a.txt'");
+  EXPECT_EQ(made.exitCode, 0) << made.output;
+  return root;
+}
+
+std::vector<std::string> Texts(const TTreeNode* node) {
+  std::vector<std::string> out;
+  for (int i = 0; i < node->Count(); ++i) out.push_back(node->Item(i)->Text());
+  return out;
+}
+
+TTreeNode* Child(TTreeNode* node, const std::string& text) {
+  for (int i = 0; i < node->Count(); ++i)
+    if (node->Item(i)->Text() == text) return node->Item(i);
+  return nullptr;
+}
+
+// A tree whose base folder is the given folder, filled.
+void Fill(TScCustomShellTree& tree, const fs::path& base, std::uint32_t options) {
+  tree.SetOptions(options);
+  TScShellLocator locator;
+  locator.SetPathName(TreePath(base));
+  ASSERT_FALSE(locator.GetIdList().empty());
+  tree.SetBaseFolder(locator);  // stoAutoFill fills at once
+  if (!(options & stoAutoFill)) tree.FillTree();
+  ASSERT_EQ(tree.RootCount(), 1);
+}
+
+constexpr std::uint32_t kNoWatch = kScShellTreeDefaultOptions & ~stoDynamicRefresh;
+
+TEST(TScCustomShellTreeTest, FillsLazilyInFolderOrder) {
+  const fs::path root = MakeFolders("lazy");
+  TScCustomShellTree tree;
+  Fill(tree, root, kNoWatch & ~stoShowHidden);
+  TTreeNode* top = tree.Root(0);
+  EXPECT_EQ(top->Text(), root.filename().string());
+  EXPECT_TRUE(top->Expanded());
+  // Folders only, in the folder's order (case ignored); no hidden folder, no file.
+  EXPECT_EQ(Texts(top), (std::vector<std::string>{"alpha", "Beta", "Gamma"}));
+  TTreeNode* beta = top->Item(1);
+  // Not read until opened, but it shows an expand box.
+  EXPECT_EQ(beta->Count(), 0);
+  EXPECT_TRUE(beta->HasChildren());
+  beta->Expand();
+  EXPECT_EQ(Texts(beta), std::vector<std::string>{"deep"});
+  // An empty folder loses its box once opened.
+  TTreeNode* gamma = top->Item(2);
+  gamma->Expand();
+  EXPECT_FALSE(gamma->HasChildren());
+  EXPECT_FALSE(gamma->Expanded());
+  // The first root is selected, and its path has no final "/".
+  EXPECT_EQ(tree.GetSelectedPathName(), TreePath(root));
+}
+
+TEST(TScCustomShellTreeTest, HiddenFoldersOnlyWithShowHiddenAndGhosted) {
+  const fs::path root = MakeFolders("hidden");
+  TScCustomShellTree tree;
+  Fill(tree, root, kNoWatch | stoShowHidden);
+  const std::vector<std::string> texts = Texts(tree.Root(0));
+  ASSERT_EQ(texts.front(), ".secret");
+  EXPECT_TRUE(tree.Root(0)->Item(0)->Cut);
+  EXPECT_FALSE(tree.Root(0)->Item(1)->Cut);
+  // Non-folders only when asked for.
+  TScCustomShellTree withFiles;
+  Fill(withFiles, root, (kNoWatch & ~stoShowHidden) | stoIncludeNonFolders);
+  EXPECT_EQ(Texts(withFiles.Root(0)), (std::vector<std::string>{"alpha", "Beta", "Gamma", "file.txt"}));
+}
+
+TEST(TScCustomShellTreeTest, SelectIdListOpensTheWayDown) {
+  const fs::path root = MakeFolders("select");
+  TScCustomShellTree tree;
+  Fill(tree, root, kNoWatch);
+  std::vector<TTreeNode*> passed;
+  tree.OnShellChange = [&](TTreeNode* node) { passed.push_back(node); };
+  const fs::path deepest = root / "Beta" / "deep" / "deeper" / "deepest";
+  tree.SelectIdList(*PathToIdList(TreePath(deepest)));
+  ASSERT_TRUE(tree.Selected());
+  EXPECT_EQ(tree.Selected()->Text(), "deepest");
+  EXPECT_EQ(tree.GetSelectedPathName(), TreePath(deepest));
+  EXPECT_EQ(tree.SelectedFolder().GetPathName(), TreePath(deepest));
+  ASSERT_EQ(passed.size(), 1u);  // passed on at once
+  // The locator drives the tree too.
+  TScShellLocator alpha;
+  alpha.SetPathName(TreePath(root / "alpha" / "sub"));
+  tree.SetSelectedFolder(alpha);
+  EXPECT_EQ(tree.GetSelectedPathName(), TreePath(root / "alpha" / "sub"));
+  tree.GoUp(1);
+  EXPECT_EQ(tree.GetSelectedPathName(), TreePath(root / "alpha"));
+}
+
+TEST(TScCustomShellTreeTest, NewFolderRenameAndDelete) {
+  const fs::path root = MakeFolders("edit");
+  TScCustomShellTree tree;
+  Fill(tree, root, kNoWatch);
+  tree.SelectIdList(*PathToIdList(TreePath(root / "Gamma")));
+  fs::create_directory(root / "Gamma" / "New Folder");
+  fs::create_directory(root / "Gamma" / "New Folder (2)");
+  TTreeNode* edited = nullptr;
+  tree.OnStartEdit = [&](TTreeNode* node) { edited = node; };
+  ASSERT_TRUE(tree.CreateFolder());
+  EXPECT_TRUE(fs::is_directory(root / "Gamma" / "New Folder (3)"));
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(edited->Text(), "New Folder (3)");
+  EXPECT_TRUE(tree.CanEdit(edited));
+  EXPECT_EQ(tree.EditingName(edited), "New Folder (3)");
+
+  // Blanks are trimmed and the siblings sorted again.
+  ASSERT_TRUE(tree.Edit(edited, "  Aardvark  "));
+  EXPECT_TRUE(fs::is_directory(root / "Gamma" / "Aardvark"));
+  EXPECT_EQ(Texts(edited->Parent()).front(), "Aardvark");
+
+  // Names that would leave the folder, or replace another item, are refused.
+  std::vector<QString> shown;
+  dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion& q) {
+    shown.push_back(q.text);
+    return q.DefaultResult();
+  });
+  for (const char* bad : {"../escaped", "a/b", ".", "..", "   ", "New Folder"}) {
+    EXPECT_FALSE(tree.Edit(edited, bad)) << bad;
+    EXPECT_EQ(edited->Text(), "Aardvark");
+  }
+  EXPECT_FALSE(fs::exists(root / "escaped"));
+  EXPECT_EQ(shown.size(), 5u);  // the blank name is a cancelled edit, no message
+  EXPECT_TRUE(fs::is_directory(root / "Gamma" / "New Folder"));
+
+  // Delete: the question names the item; No (the default) keeps it.
+  shown.clear();
+  EXPECT_FALSE(tree.DeleteItem(edited));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "Move \"Aardvark\" to the trash?");
+  EXPECT_TRUE(fs::exists(root / "Gamma" / "Aardvark"));
+  // Yes moves it to the trash with its .trashinfo; nothing is unlinked.
+  dialogseam::ScopedAnswerer yes([](const dialogseam::BoxQuestion&) { return kModalYes; });
+  test::WriteFileText(root / "Gamma" / "Aardvark" / "kept.txt", "still here");
+  ASSERT_TRUE(tree.DeleteItem(edited));
+  EXPECT_FALSE(fs::exists(root / "Gamma" / "Aardvark"));
+  const fs::path trash = fs::path(std::getenv("XDG_DATA_HOME")) / "Trash";
+  EXPECT_EQ(test::ReadFileText(trash / "files" / "Aardvark" / "kept.txt"), "still here");
+  const std::string info = test::ReadFileText(trash / "info" / "Aardvark.trashinfo");
+  EXPECT_NE(info.find("[Trash Info]\nPath=" + (root / "Gamma" / "Aardvark").string() + "\nDeletionDate="),
+            std::string::npos)
+      << info;
+  // The node went with the refresh; the selection is the parent.
+  EXPECT_EQ(Texts(Child(tree.Root(0), "Gamma")), (std::vector<std::string>{"New Folder", "New Folder (2)"}));
+  EXPECT_EQ(tree.GetSelectedPathName(), TreePath(root / "Gamma"));
+}
+
+TEST(TScCustomShellTreeTest, RootNodesCannotBeRenamedOrDeleted) {
+  TScCustomShellTree tree;
+  tree.SetOptions(kNoWatch);
+  tree.FillTree();  // no base folder: Computer
+  ASSERT_EQ(tree.RootCount(), 1);
+  TTreeNode* computer = tree.Root(0);
+  EXPECT_EQ(computer->Text(), "Computer");
+  EXPECT_FALSE(tree.CanEdit(computer));
+  EXPECT_FALSE(tree.DeleteItem(computer));
+  // Computer holds Home and File System first; it has no path.
+  ASSERT_GE(computer->Count(), 2);
+  EXPECT_EQ(computer->Item(0)->Text(), "Home");
+  EXPECT_EQ(computer->Item(1)->Text(), "File System");
+  EXPECT_FALSE(tree.CanEdit(computer->Item(0)));
+  EXPECT_TRUE(tree.GetSelectedPathName().isEmpty());
+  tree.SelectIdList(*PathToIdList("/"));
+  EXPECT_EQ(tree.GetSelectedPathName(), "/");
+  tree.SelectIdList(*PathToIdList(QDir::homePath()));
+  EXPECT_EQ(tree.Selected(), computer->Item(0));
+}
+
+class ShellTreeWatchTest : public ::testing::Test {
+ protected:
+  ManualClock clock;
+  ScSteppedTimers seam{clock};
+  // Waits (processing events) until the change thread's notice started the refresh timer.
+  bool NoticeArrives(TScCustomShellTree& tree) {
+    return WaitProcessingEvents([&] { return tree.ChangeTimer().Active(); }, nullptr, std::chrono::seconds(3)) ==
+           WaitResult::Done;
+  }
+};
+
+TEST_F(ShellTreeWatchTest, AFolderMadeElsewhereAppearsAfterTheDelay) {
+  const fs::path root = MakeFolders("watch");
+  for (bool focused : {true, false}) {
+    TScCustomShellTree tree;
+    Fill(tree, root, kScShellTreeDefaultOptions);
+    if (focused) tree.Enter();
+    const std::string name = focused ? "Made focused" : "Made unfocused";
+    ASSERT_EQ(test::RunCommand("mkdir '" + (root / name).string() + "'").exitCode, 0);
+    ASSERT_TRUE(NoticeArrives(tree));
+    const int delay = focused ? 400 : 2000;
+    seam.Advance(delay - 1);
+    auto has = [&] {
+      const auto t = Texts(tree.Root(0));
+      return std::find(t.begin(), t.end(), name) != t.end();
+    };
+    EXPECT_FALSE(has());
+    seam.Advance(1);
+    EXPECT_TRUE(has()) << delay;
+  }
+}
+
+TEST_F(ShellTreeWatchTest, RemovingTheSelectedFolderSelectsItsParent) {
+  const fs::path root = MakeFolders("remove");
+  TScCustomShellTree tree;
+  Fill(tree, root, kScShellTreeDefaultOptions);
+  const fs::path deep = root / "Beta" / "deep" / "deeper";
+  tree.SelectIdList(*PathToIdList(TreePath(deep)));
+  ASSERT_EQ(tree.GetSelectedPathName(), TreePath(deep));
+  ASSERT_EQ(test::RunCommand("rm -r '" + (root / "Beta" / "deep").string() + "'").exitCode, 0);
+  ASSERT_TRUE(NoticeArrives(tree));
+  seam.Advance(2000);
+  EXPECT_EQ(tree.GetSelectedPathName(), TreePath(root / "Beta"));
+  EXPECT_EQ(tree.SelectedFolder().GetPathName(), TreePath(root / "Beta"));
+  EXPECT_EQ(Child(tree.Root(0), "Beta")->Count(), 0);
+}
+
+TEST_F(ShellTreeWatchTest, OwnRenamesDoNotRefreshAndBusyDropsNotices) {
+  const fs::path root = MakeFolders("own");
+  TScCustomShellTree tree;
+  Fill(tree, root, kScShellTreeDefaultOptions);
+  ASSERT_TRUE(tree.ChangeThread());
+  EXPECT_GE(tree.ChangeThread()->WatchCount(), 1);
+  tree.ChangeNotified(0);  // as if the rename's own notice came
+  EXPECT_TRUE(tree.ChangeTimer().Active());
+  tree.ChangeTimer().Stop();
+  tree.IgnoreNextChange();
+  tree.ChangeNotified(0);
+  EXPECT_FALSE(tree.ChangeTimer().Active());
+  tree.Busy = true;
+  tree.ChangeNotified(0);
+  EXPECT_FALSE(tree.ChangeTimer().Active());
+}
+
+}  // namespace
+}  // namespace vandrel
