@@ -247,8 +247,11 @@ TTreeNode* TScDirectoryTree::FindNodeByPath(const QByteArray& path) const {
 }
 
 void TScDirectoryTree::SetDirectory(const QString& argument) {
+  if (argument.isEmpty()) return;
   QByteArray path = CleanPath(Native(argument));
-  if (path.isEmpty() || QFile::decodeName(path) == GetDirectory()) return;
+  // A relative path is never resolved against the working folder: it names nothing.
+  if (path.isEmpty()) throw EInOutError(QString("The %1 directory does not exist").arg(argument).toStdString());
+  if (QFile::decodeName(path) == GetDirectory()) return;
   if (!IsFolder(path)) {
     // The deepest existing folder of the path.
     QByteArray prefix = path;
@@ -275,7 +278,8 @@ void TScDirectoryTree::SetDirectory(const QString& argument) {
   const QList<QByteArray> rest = WithSlash(path).mid(nodePath.size()).split('/');
   for (const QByteArray& part : rest) {
     if (part.isEmpty()) continue;
-    LoadChildren(node);
+    // Opened on the way down, as a click would: the children get their expand boxes.
+    if (!Info(node)->ChildrenLoaded) CanExpand(node);
     TTreeNode* next = nullptr;
     for (int i = 0; i < node->Count(); ++i)
       if (Info(node->Item(i))->FolderPath == Info(node)->FolderPath + part + "/") next = node->Item(i);

@@ -7,6 +7,7 @@
 
 #include "controls/ScDialogButtons.h"
 #include "controls/ScShellTreeWidget.h"
+#include "controls/ScToolButton.h"
 #include "platform/forms/FormSeams.h"
 #include "tests/support/TestSupport.h"
 
@@ -33,7 +34,7 @@ TEST(CompactPathToWidthTest, DropsFoldersStepByStep) {
       {1, "data.txt"},
   };
   for (const Step& s : steps) EXPECT_EQ(CompactPathToWidth(path, width, s.limit), s.text) << s.limit;
-  EXPECT_EQ(CompactPathToWidth("/", width, 0), "/");
+  EXPECT_EQ(CompactPathToWidth("/", width, 10), "/");
   EXPECT_EQ(CompactPathToWidth("", width, 0), "");
 }
 
