@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QFileIconProvider>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,9 +17,29 @@ TScShellTree::TScShellTree(QWidget* parent, const QString& name)
   setAcceptDrops(true);
   Shell().OnStartEdit = [this](TTreeNode* node) { EditText(node); };
   Shell().ShowShellMenu = [this](TTreeNode* node, Point pos) { ShowMenu(node, pos); };
+  Shell().ImageWidth = 16;
+  Shell().NodeImage = [this](const TTreeNode* node) { return IconOf(node); };
+}
+
+const Bitmap* TScShellTree::IconOf(const TTreeNode* node) {
+  TScShellTreeData* d = Shell().GetShellData(node);
+  if (!d) return nullptr;
+  const QString path = d->GetPathName();
+  auto it = icons_.find(path);
+  if (it == icons_.end()) {
+    static const QFileIconProvider provider;
+    const QIcon icon =
+        path.isEmpty() ? provider.icon(QAbstractFileIconProvider::Computer) : provider.icon(QFileInfo(path));
+    const QImage image = icon.pixmap(16, 16).toImage();
+    if (image.isNull()) return nullptr;
+    if (icons_.size() > 4096) icons_.clear();
+    it = icons_.emplace(path, Bitmap(image.convertToFormat(QImage::Format_ARGB32))).first;
+  }
+  return &it->second;
 }
 
 TScShellTree::~TScShellTree() {
+  Shell().NodeImage = nullptr;
   Shell().OnStartEdit = nullptr;
   Shell().ShowShellMenu = nullptr;
 }

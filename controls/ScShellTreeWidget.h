@@ -4,6 +4,7 @@
 // label editor, our own context menu, the default keys, drag and drop.
 
 #include <QPointer>
+#include <map>
 
 #include "controls/ScShellTree.h"
 #include "controls/ScTreeViewWidget.h"
@@ -37,6 +38,9 @@ class TScShellTree : public TScTreeView {
   TTreeNode* DropNode(const QPoint& pos) const;
   void ShowMenu(TTreeNode* node, Point pos);
 
+  // The file icon of a node's item, from Qt's file icon provider (one per path).
+  const Bitmap* IconOf(const TTreeNode* node);
+  std::map<QString, Bitmap> icons_;
   QPointer<QLineEdit> editor_;
   TTreeNode* editNode_ = nullptr;
   QPoint pressPos_;

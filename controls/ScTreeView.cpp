@@ -343,7 +343,7 @@ Rect TScCustomTreeView::DisplayRect(const TTreeNode* node,
   const auto at = std::find(shown.begin(), shown.end(), node);
   if (at == shown.end()) return Rect{};
   const int row = static_cast<int>(at - shown.begin()) - topRow_;
-  const int left = 2 + indent_ * (node->Level() + 1);
+  const int left = 2 + indent_ * (node->Level() + 1) + (NodeImage ? ImageWidth + 2 : 0);
   const int top = 2 + row * RowHeight();
   return Rect{left, top, left + textWidth(node->Text()) + 4, top + RowHeight()};
 }
@@ -388,7 +388,13 @@ void TScCustomTreeView::Paint(Canvas& canvas, int width, int height) const {
         canvas.LineTo(box.left + 4, box.bottom - 2);
       }
     }
-    const Rect text{x + indent_, top, x + indent_ + canvas.TextWidth(node->Text()) + 4, top + h};
+    const int image = NodeImage ? ImageWidth + 2 : 0;
+    if (NodeImage)
+      if (const Bitmap* picture = NodeImage(node))
+        canvas.StretchDraw(Rect{x + indent_, top + (h - ImageWidth) / 2, x + indent_ + ImageWidth,
+                                top + (h - ImageWidth) / 2 + ImageWidth},
+                           *picture);
+    const Rect text{x + indent_ + image, top, x + indent_ + image + canvas.TextWidth(node->Text()) + 4, top + h};
     Font font = canvas.GetFont();
     const bool selected = node == selected_;
     const bool highlight = selected && (Focused() || !hideSelection_);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "controls/ScStateColors.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/forms/Events.h"
 
 namespace vandrel {
@@ -156,6 +157,11 @@ class TScCustomTreeView : public TScStateColoredControl {
   // Wheel scrolling by the system's lines.
   bool MouseWheel(bool down);
   void Paint(Canvas& canvas, int width, int height) const;
+
+  // A picture left of each node's text (a shell tree's file icons): nullptr
+  // for none; ImageWidth pixels are kept free for it when set.
+  std::function<const Bitmap*(const TTreeNode* node)> NodeImage;
+  int ImageWidth = 0;
 
   QObject* Sender = nullptr;
   NodeContextMenuEvent OnNodeContextMenu;

@@ -1,6 +1,7 @@
 #include "controls/ScShellTree.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -255,6 +256,49 @@ TEST_F(ShellTreeWatchTest, OwnRenamesDoNotRefreshAndBusyDropsNotices) {
   tree.Busy = true;
   tree.ChangeNotified(0);
   EXPECT_FALSE(tree.ChangeTimer().Active());
+}
+
+}  // namespace
+}  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+// Odd entries: shown or skipped, never a crash or a hang.
+TEST(TScCustomShellTreeTest, OddEntriesAreShownOrSkipped) {
+  const fs::path root = test::MakeTempFolder("odd");
+  fs::create_directories(root / "real");
+  fs::create_directory_symlink(root / "gone", root / "broken");  // a broken link
+  fs::create_directory_symlink(root / "loop", root / "loop");    // a link to itself
+  fs::create_directory_symlink(root, root / "real" / "up");      // a link back up
+  fs::create_directories(root / "line\nbreak");
+  const std::string bad = (root / "bad\xff\xfe").string();
+  ASSERT_EQ(::mkdir(bad.c_str(), 0700), 0);
+  TScCustomShellTree tree;
+  Fill(tree, root, kNoWatch | stoIncludeNonFolders);
+  const std::vector<std::string> texts = Texts(tree.Root(0));
+  // Links that lead nowhere are plain items; the others are folders.
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "broken"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "loop"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "line\nbreak"), texts.end());
+  EXPECT_EQ(texts.size(), 5u);
+  // The link back up opens (one level at a time), the folder with bytes
+  // that are no text still gives back its real path.
+  TTreeNode* real = Child(tree.Root(0), "real");
+  ASSERT_TRUE(real);
+  real->Expand();
+  ASSERT_EQ(real->Count(), 1);
+  real->Item(0)->Expand();
+  EXPECT_EQ(real->Item(0)->Count(), static_cast<int>(texts.size()));
+  for (int i = 0; i < tree.Root(0)->Count(); ++i) {
+    TScShellTreeData* d = tree.GetShellData(tree.Root(0)->Item(i));
+    if (tree.Root(0)->Item(i)->Text().rfind("bad", 0) == 0)
+      EXPECT_EQ(IdListToNativePath(d->GetAbsIdList()), QByteArray(bad.c_str()));
+  }
+  // A base folder deleted while shown: a refresh empties the tree, no crash.
+  fs::remove_all(root);
+  tree.RefreshTree();
+  EXPECT_EQ(tree.Root(0)->Count(), 0);
 }
 
 }  // namespace
