@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -355,7 +357,18 @@ bool TScDirectoryTree::NodeEdited(TTreeNode* node, const QString& text) {
 }
 
 TScDirectoryTreeWidget::TScDirectoryTreeWidget(QWidget* parent, const QString& name)
-    : TScTreeView(parent, name, std::make_unique<TScDirectoryTree>()) {}
+    : TScTreeView(parent, name, std::make_unique<TScDirectoryTree>()) {
+  mountFd_ = ::open(MountTableChangePath(), O_RDONLY | O_CLOEXEC);
+  if (mountFd_ >= 0) {
+    auto* notifier = new QSocketNotifier(mountFd_, QSocketNotifier::Exception, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] { Tree().RefreshDriveNodes(); });
+  }
+}
+
+TScDirectoryTreeWidget::~TScDirectoryTreeWidget() {
+  for (auto* notifier : findChildren<QSocketNotifier*>()) delete notifier;
+  if (mountFd_ >= 0) ::close(mountFd_);
+}
 
 // ---- TScFileListBox ----
 

@@ -112,10 +112,15 @@ class TScDirectoryTree : public TScCustomTreeView {
 };
 
 // The directory tree's widget (label editing with F2 once ReadOnly is off).
+// Drives that come and go: the mount table's change notice rebuilds the drive nodes.
 class TScDirectoryTreeWidget : public TScTreeView {
  public:
   TScDirectoryTreeWidget(QWidget* parent, const QString& name);
+  ~TScDirectoryTreeWidget() override;
   TScDirectoryTree& Tree() { return static_cast<TScDirectoryTree&>(State()); }
+
+ private:
+  int mountFd_ = -1;
 };
 
 // ---- The file list box ----

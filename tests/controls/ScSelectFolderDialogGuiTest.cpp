@@ -172,3 +172,31 @@ TEST_F(SelectFolderDialogTest, StatusLineAndToolButtons) {
 
 }  // namespace
 }  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+// A dialog whose run can be started a second way, past the executing flag.
+class TwiceStartedDialog : public TScSelectFolderDialog {
+ public:
+  bool StartAgain() { return DoExecute(); }
+};
+
+TEST(SelectFolderDialogReEntryTest, ASecondFormIsRefused) {
+  TwiceStartedDialog dialog;
+  std::string message;
+  dialogseam::ScopedFormAnswerer answerer([&](QWidget&) -> std::optional<int> {
+    try {
+      dialog.StartAgain();
+    } catch (const std::runtime_error& e) {
+      message = e.what();
+    }
+    return kModalCancel;
+  });
+  dialog.Execute();
+  EXPECT_EQ(message, "TScSelectFolderDialog form already active");
+  EXPECT_EQ(dialog.RunningForm(), nullptr);
+}
+
+}  // namespace
+}  // namespace vandrel
