@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "controls/ScShellTree.h"
 #include "platform/os/ChangeHandlerThread.h"
 #include "platform/os/DialogService.h"
 
@@ -70,6 +71,7 @@ TScCustomShellList::TScCustomShellList() {
 }
 
 TScCustomShellList::~TScCustomShellList() {
+  if (linkedTree_) linkedTree_->SetShellList(nullptr);
   changeThread_.reset();
   if (lastFolderWasFileSystem_) SaveColumnWidths();
 }
@@ -89,9 +91,17 @@ void TScCustomShellList::FolderLocatorChanged() {
   if (suppress_ <= 0) {
     ++suppress_;
     FillList();
+    if (linkedTree_) linkedTree_->SetSelectedFolder(folderLocator_);
     --suppress_;
   }
   if (OnFolderChanged) OnFolderChanged();
+}
+
+void TScCustomShellList::ShowFolderOfTree(const TScShellLocator& locator) {
+  ++suppress_;
+  folderLocator_.Assign(&locator);
+  --suppress_;
+  if (folderLocator_.GetIdList() != folderList_ || !folder_) FillList();
 }
 
 void TScCustomShellList::FillList() {
@@ -143,6 +153,9 @@ bool TScCustomShellList::AcceptItem(const IdList& rel, std::uint32_t& attributes
   attributes = folder_->GetAttributesOf(rel);
   if (attributes == 0) return false;
   if (!(Options & sloVirtualFolders) && !(attributes & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR))) return false;
+  // The linked tree shows the folders.
+  if ((Options & sloHideTreeFolders) && linkedTree_ && IsBrowsableFolder(attributes, Options & sloStreamsAsFolders))
+    return false;
   bool allow = true;
   if (!MatchesNameFilter(folder_->GetDisplayNameOf(rel, DISPLAY_NAME_IN_FOLDER), attributes)) allow = false;
   if (allow && OnAddItem) OnAddItem(*folder_, folderList_, rel, attributes, allow);
@@ -284,6 +297,10 @@ void TScCustomShellList::OpenItem(TListItem* item) {
 
 void TScCustomShellList::GoUp(int levels) {
   if (Options & sloStayInFolder) return;
+  if (linkedTree_) {
+    linkedTree_->GoUp(levels);
+    return;
+  }
   const TScIdListArray array(folderList_);
   if (array.GetCount() >= 1) folderLocator_.SetIdList(array.GetAncestor(std::min(levels, array.GetCount())));
 }

@@ -21,6 +21,7 @@ namespace vandrel {
 
 class TChangeHandlerThread;
 class TScCustomShellList;
+class TScCustomShellTree;
 
 // What each item the list makes carries.
 class TScShellListData {
@@ -76,6 +77,11 @@ class TScCustomShellList : public TScCustomListView {
   ShellFolder* Folder() const { return folder_.get(); }
   const IdList& FolderIdList() const { return folderList_; }
 
+  // The linked tree (set by the tree); browsing goes through it.
+  TScCustomShellTree* LinkedTree() const { return linkedTree_; }
+  void SetLinkedTree(TScCustomShellTree* tree) { linkedTree_ = tree; }
+  // The tree's folder, shown without telling the tree back.
+  void ShowFolderOfTree(const TScShellLocator& locator);
   void FillList();
   void RefreshList();
   void DeleteItem(int index) override;
@@ -133,6 +139,7 @@ class TScCustomShellList : public TScCustomListView {
   std::uint32_t EnumFlags() const;
 
   TScShellLocator folderLocator_;
+  TScCustomShellTree* linkedTree_ = nullptr;
   std::unique_ptr<ShellFolder> folder_;
   IdList folderList_;
   std::vector<std::unique_ptr<TScShellListData>> data_;

@@ -11,6 +11,7 @@
 #include <QSocketNotifier>
 #include <algorithm>
 
+#include "controls/ScShellList.h"
 #include "controls/ScStateColors.h"
 #include "platform/os/ChangeHandlerThread.h"
 #include "platform/os/DialogService.h"
@@ -82,7 +83,18 @@ TScCustomShellTree::TScCustomShellTree() {
   };
 }
 
+void TScCustomShellTree::SetShellList(TScCustomShellList* list) {
+  if (shellList_ == list) return;
+  if (shellList_) shellList_->SetLinkedTree(nullptr);
+  shellList_ = list;
+  if (shellList_) {
+    shellList_->SetLinkedTree(this);
+    shellList_->ShowFolderOfTree(selectedFolder_);
+  }
+}
+
 TScCustomShellTree::~TScCustomShellTree() {
+  if (shellList_) shellList_->SetLinkedTree(nullptr);
   mountWatch_.reset();
   if (mountFd_ >= 0) ::close(mountFd_);
   changeThread_.reset();
@@ -306,7 +318,11 @@ void TScCustomShellTree::GoUp(int levels) {
 }
 
 void TScCustomShellTree::SetSelectedFolder(const TScShellLocator& locator) {
-  if (IsLoading() || lock_ > 0) return;
+  if (IsLoading() || lock_ > 0) {
+    // Busy with its own change: only the list hears of the tree's folder.
+    if (shellList_) shellList_->ShowFolderOfTree(selectedFolder_);
+    return;
+  }
   selectedFolder_.Assign(&locator);
 }
 
@@ -347,6 +363,7 @@ void TScCustomShellTree::PassOn(TTreeNode* node) {
   if (!d) return;
   ++lock_;
   selectedFolder_.SetIdList(d->GetAbsIdList());
+  if (shellList_) shellList_->ShowFolderOfTree(selectedFolder_);
   --lock_;
   passOnAtOnce_ = false;
   if (OnShellChange) OnShellChange(node);

@@ -21,6 +21,7 @@ class QSocketNotifier;
 namespace vandrel {
 
 class TChangeHandlerThread;
+class TScCustomShellList;
 class TScCustomShellTree;
 
 // What each node the tree makes carries (its Data).
@@ -79,6 +80,9 @@ class TScCustomShellTree : public TScCustomTreeView {
   void SetSelectedFolder(const TScShellLocator& locator);
   std::uint32_t Options() const { return options_; }
   void SetOptions(std::uint32_t options);
+  // A linked shell list shows the selected folder; its browsing moves the tree.
+  TScCustomShellList* ShellList() const { return shellList_; }
+  void SetShellList(TScCustomShellList* list);
   bool ReadOnly = false;
 
   void FillTree();
@@ -163,6 +167,7 @@ class TScCustomShellTree : public TScCustomTreeView {
 
   TScShellLocator baseFolder_;
   TScShellLocator selectedFolder_;
+  TScCustomShellList* shellList_ = nullptr;
   std::uint32_t options_ = kScShellTreeDefaultOptions;
   std::unordered_map<const TTreeNode*, std::unique_ptr<TScShellTreeData>> data_;
   TScTimer timer_;

@@ -303,3 +303,60 @@ TEST(TScCustomShellTreeTest, OddEntriesAreShownOrSkipped) {
 
 }  // namespace
 }  // namespace vandrel
+
+#include "controls/ScShellList.h"
+
+namespace vandrel {
+namespace {
+
+TEST_F(ShellTreeWatchTest, KeyboardBrowsingPassesTheFolderOnAfterAPause) {
+  const fs::path root = MakeFolders("keys");
+  TScCustomShellTree tree;
+  Fill(tree, root, kNoWatch);
+  std::vector<TTreeNode*> passed;
+  tree.OnShellChange = [&](TTreeNode* node) { passed.push_back(node); };
+  tree.KeyDown(Qt::Key_Down, Qt::NoModifier);
+  tree.KeyDown(Qt::Key_Down, Qt::NoModifier);
+  seam.Advance(499);
+  EXPECT_TRUE(passed.empty());
+  seam.Advance(1);
+  ASSERT_EQ(passed.size(), 1u);
+  EXPECT_EQ(passed[0], tree.Selected());
+  // A click passes it on at once.
+  tree.ClickPassesOnAtOnce();
+  tree.SetSelected(tree.Root(0));
+  EXPECT_EQ(passed.size(), 2u);
+}
+
+TEST(TScCustomShellTreeTest, ALinkedListFollowsAndLeadsTheTree) {
+  const fs::path root = MakeFolders("linked");
+  TScCustomShellTree tree;
+  Fill(tree, root, kNoWatch & ~stoShowHidden);
+  TScCustomShellList list;
+  list.Options = (kScShellListDefaultOptions & ~sloDynamicRefresh & ~sloShowHidden) | sloHideTreeFolders;
+  tree.SetShellList(&list);
+  // The tree's folder shows in the list; the tree shows the folders, the list the rest.
+  ASSERT_EQ(list.ItemCount(), 1);
+  EXPECT_EQ(list.Item(0)->Caption, "file.txt");
+  tree.ClickPassesOnAtOnce();
+  tree.SetSelected(Child(tree.Root(0), "alpha"));
+  EXPECT_EQ(list.FolderLocator().GetPathName(), TreePath(root / "alpha"));
+  EXPECT_EQ(list.Item(0)->Caption, "a.txt");
+  // The list browsing moves the tree.
+  list.Options &= ~sloHideTreeFolders;
+  list.FillList();
+  TListItem* sub = nullptr;
+  for (int i = 0; i < list.ItemCount(); ++i)
+    if (list.Item(i)->Caption == "sub") sub = list.Item(i);
+  ASSERT_TRUE(sub);
+  list.OpenItem(sub);
+  EXPECT_EQ(tree.GetSelectedPathName(), TreePath(root / "alpha" / "sub"));
+  list.GoUp(1);
+  EXPECT_EQ(tree.GetSelectedPathName(), TreePath(root / "alpha"));
+  EXPECT_EQ(list.FolderLocator().GetPathName(), TreePath(root / "alpha"));
+  tree.SetShellList(nullptr);
+  EXPECT_EQ(list.LinkedTree(), nullptr);
+}
+
+}  // namespace
+}  // namespace vandrel
