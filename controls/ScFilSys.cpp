@@ -361,7 +361,11 @@ TScDirectoryTreeWidget::TScDirectoryTreeWidget(QWidget* parent, const QString& n
   mountFd_ = ::open(MountTableChangePath(), O_RDONLY | O_CLOEXEC);
   if (mountFd_ >= 0) {
     auto* notifier = new QSocketNotifier(mountFd_, QSocketNotifier::Exception, this);
-    connect(notifier, &QSocketNotifier::activated, this, [this] { Tree().RefreshDriveNodes(); });
+    AcknowledgeMountTableChange(mountFd_);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+      AcknowledgeMountTableChange(mountFd_);
+      Tree().RefreshDriveNodes();
+    });
   }
 }
 

@@ -486,7 +486,11 @@ void TScCustomShellTree::StartChangeWatch() {
     mountFd_ = ::open(MountTableChangePath(), O_RDONLY | O_CLOEXEC);
     if (mountFd_ >= 0) {
       mountWatch_ = std::make_unique<QSocketNotifier>(mountFd_, QSocketNotifier::Exception);
-      QObject::connect(mountWatch_.get(), &QSocketNotifier::activated, [this] { MountsChanged(); });
+      AcknowledgeMountTableChange(mountFd_);
+      QObject::connect(mountWatch_.get(), &QSocketNotifier::activated, [this] {
+        AcknowledgeMountTableChange(mountFd_);
+        MountsChanged();
+      });
     }
   }
 }

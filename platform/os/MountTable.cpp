@@ -1,5 +1,7 @@
 #include "platform/os/MountTable.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -158,5 +160,13 @@ const MountEntry* MountOf(const std::vector<MountEntry>& mounts, const QByteArra
 }
 
 const char* MountTableChangePath() { return "/proc/self/mounts"; }
+
+void AcknowledgeMountTableChange(int fd) {
+  if (fd < 0) return;
+  ::lseek(fd, 0, SEEK_SET);
+  char buffer[4096];
+  while (::read(fd, buffer, sizeof buffer) > 0) {
+  }
+}
 
 }  // namespace vandrel

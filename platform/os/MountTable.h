@@ -46,5 +46,8 @@ const MountEntry* MountOf(const std::vector<MountEntry>& mounts, const QByteArra
 // A path that changes when the mount table does: /proc/self/mounts signals
 // POLLPRI on every change.
 const char* MountTableChangePath();
+// After a change notice: reads the table through, so the notice is not given
+// again until the next change.
+void AcknowledgeMountTableChange(int fd);
 
 }  // namespace vandrel

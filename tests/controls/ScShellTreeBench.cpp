@@ -66,9 +66,12 @@ double ExpandDirectoryTree(const std::filesystem::path& big) {
   TScDirectoryTree tree;
   tree.BuildDriveNodes();
   tree.SetDirectory(QString::fromStdString(big.parent_path().string()));
-  TTreeNode* node = tree.Selected();
-  for (int i = 0; node && i < node->Count(); ++i)
-    if (node->Item(i)->Text() == big.filename().string()) node = node->Item(i);
+  TTreeNode* parent = tree.Selected();
+  tree.LoadChildren(parent);
+  TTreeNode* node = nullptr;
+  for (int i = 0; i < parent->Count(); ++i)
+    if (parent->Item(i)->Text() == big.filename().string()) node = parent->Item(i);
+  if (!node) return 0;
   const auto start = Steady::now();
   node->Expand();
   const double ms = Ms(start);
