@@ -119,4 +119,84 @@ void TScCustomListView::StretchLastColumnNow() {
   Invalidate();
 }
 
+int TScCustomListView::ColumnAt(int x) const {
+  int left = 0;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (x >= left && x < left + columns_[i].Width) return static_cast<int>(i);
+    left += columns_[i].Width;
+  }
+  return -1;
+}
+
+int TScCustomListView::ItemAt(int y) const {
+  if (y < kHeaderHeight) return -1;
+  const int index = TopRow + (y - kHeaderHeight) / RowHeight;
+  return index < ItemCount() ? index : -1;
+}
+
+Rect TScCustomListView::ItemRect(int index) const {
+  int width = 0;
+  for (const TListColumn& c : columns_) width += c.Width;
+  const int top = kHeaderHeight + (index - TopRow) * RowHeight;
+  return Rect{0, top, width, top + RowHeight};
+}
+
+void TScCustomListView::Paint(Canvas& canvas, int width, int height) const {
+  canvas.SetBrush(Brush{Color()});
+  canvas.FillRect(Rect{0, 0, width, height});
+  canvas.SetBkMode(BkMode::Transparent);
+  // The header, with the sort mark on the sort column.
+  int left = 0;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    const TListColumn& c = columns_[i];
+    const Rect r{left, 0, left + c.Width, kHeaderHeight};
+    canvas.SetBrush(Brush{clBtnFace});
+    canvas.FillRect(r);
+    canvas.SetPen(Pen{clBtnShadow});
+    canvas.MoveTo(r.right - 1, r.top);
+    canvas.LineTo(r.right - 1, r.bottom);
+    canvas.MoveTo(r.left, r.bottom - 1);
+    canvas.LineTo(r.right, r.bottom - 1);
+    canvas.TextOut(r.left + 4, r.top + 2, c.Caption.toStdString());
+    const int h = (kHeaderHeight - 8) * 3 / 4;
+    const int w = 2 * h - 1;
+    if (static_cast<int>(i) == sortColumn_ && c.Width > 2 * (w + 8)) {
+      const int x = r.right - 8 - w;
+      const int y = r.top + (kHeaderHeight - h) / 2;
+      canvas.SetBrush(Brush{clBtnShadow});
+      if (sortOrder_ == TScSortOrder::soAscending)
+        canvas.Polygon({{x + w / 2, y}, {x, y + h - 1}, {x + w - 1, y + h - 1}});
+      else
+        canvas.Polygon({{x + w / 2, y + h - 1}, {x, y}, {x + w - 1, y}});
+    }
+    left += c.Width;
+  }
+  // The rows.
+  for (int index = TopRow; index < ItemCount(); ++index) {
+    const Rect row = ItemRect(index);
+    if (row.top > height) break;
+    const TListItem* item = Item(index);
+    Font font = canvas.GetFont();
+    font.color = item->Cut || !Enabled() ? clBtnShadow : (item->Selected && Focused() ? clWhite : clBlack);
+    canvas.SetFont(font);
+    if (item->Selected) {
+      canvas.SetBrush(Brush{Focused() ? clHighlight : clBtnFace});
+      canvas.FillRect(row);
+    }
+    int x = 0;
+    for (size_t c = 0; c < columns_.size(); ++c) {
+      const QString text = c == 0 ? item->Caption : item->SubItems.value(static_cast<qsizetype>(c) - 1);
+      const std::string utf8 = text.toStdString();
+      const int tx = columns_[c].Alignment == TAlignmentH::taRightJustify
+                         ? x + columns_[c].Width - 4 - canvas.TextWidth(utf8)
+                         : x + 4;
+      canvas.Save();
+      canvas.IntersectClipRect(Rect{x, row.top, x + columns_[c].Width - 2, row.bottom});
+      canvas.TextOut(tx, row.top + 1, utf8);
+      canvas.Restore();
+      x += columns_[c].Width;
+    }
+  }
+}
+
 }  // namespace vandrel

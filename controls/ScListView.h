@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/ScStateColors.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/forms/Events.h"
 
 namespace vandrel {
@@ -76,6 +77,16 @@ class TScCustomListView : public TScStateColoredControl {
   void StretchLastColumnNow();
   int ClientWidth = 300;
   int ScrollBarWidth = 16;
+
+  // ---- Geometry and painting (report view) ----
+  static constexpr int kHeaderHeight = 18;
+  int RowHeight = 17;
+  int TopRow = 0;
+  // The column under x in the header, -1 none; the item index at y, -1 none.
+  int ColumnAt(int x) const;
+  int ItemAt(int y) const;
+  Rect ItemRect(int index) const;
+  void Paint(Canvas& canvas, int width, int height) const;
 
   std::function<void(int column)> OnColumnClick;
   NotifyEvent OnChange;
