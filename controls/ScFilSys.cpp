@@ -290,6 +290,7 @@ void TScDirectoryTree::SetDirectory(const QString& argument) {
   }
   for (int i = 0; i < node->Count(); ++i) ProbeForSubfolders(node->Item(i));
   SetSelected(node);
+  MakeVisible(node);
 }
 
 void TScDirectoryTree::Change(TTreeNode* node) {

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <stdexcept>
+#include <tuple>
 
 #include "controls/ScDialogButtons.h"
 #include "controls/ScShellTreeWidget.h"
@@ -88,9 +89,7 @@ TScSelectFolderForm::TScSelectFolderForm(QWidget* owner) : Form(owner, QStringLi
   images->Add(ToolPicture(false, false));
 
   btnNewFolder = new TScToolButtonWidget(this, QStringLiteral("btnNewFolder"));
-  btnNewFolder->setGeometry(8, 4, 121, 22);
   btnDeleteFolder = new TScToolButtonWidget(this, QStringLiteral("btnDeleteFolder"));
-  btnDeleteFolder->setGeometry(137, 4, 92, 22);
   for (auto [button, image] : {std::pair{btnNewFolder, 0}, {btnDeleteFolder, 2}}) {
     TScToolButton& b = button->Button();
     b.SetImages(images);
@@ -101,6 +100,12 @@ TScSelectFolderForm::TScSelectFolderForm(QWidget* owner) : Form(owner, QStringLi
   }
   btnNewFolder->Button().SetCaption("Create Folder");
   btnDeleteFolder->Button().SetCaption("&Delete");
+  // Their own sizes, not a toolbar's.
+  for (auto [button, left, width] : {std::tuple{btnNewFolder, 8, 121}, {btnDeleteFolder, 137, 92}}) {
+    button->Button().SetWidth(width);
+    button->Button().SetHeight(22);
+    button->move(left, 4);
+  }
   btnNewFolder->Button().OnClick = [this](QObject*) { CreateBtnClick(); };
   btnDeleteFolder->Button().OnClick = [this](QObject*) { DeleteBtnClick(); };
 

@@ -11,7 +11,7 @@
 #include "controls/ScControlWidget.h"
 #include "controls/ScShellList.h"
 
-class QLineEdit;
+#include <QLineEdit>
 
 namespace vandrel {
 

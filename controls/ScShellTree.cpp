@@ -302,6 +302,7 @@ void TScCustomShellTree::SelectIdList(const IdList& absIdList) {
     node = child;
   }
   SetSelected(node);
+  MakeVisible(node);
 }
 
 QString TScCustomShellTree::GetSelectedPathName() {

@@ -9,7 +9,7 @@
 #include "controls/ScShellTree.h"
 #include "controls/ScTreeViewWidget.h"
 
-class QLineEdit;
+#include <QLineEdit>
 
 namespace vandrel {
 

@@ -355,6 +355,18 @@ void TScCustomTreeView::SetTopRow(int row) {
   if (StoreChanged(topRow_, row)) Invalidate();
 }
 
+void TScCustomTreeView::MakeVisible(const TTreeNode* node) {
+  const std::vector<TTreeNode*> shown = VisibleNodes();
+  const auto at = std::find(shown.begin(), shown.end(), node);
+  if (at == shown.end()) return;
+  const int row = static_cast<int>(at - shown.begin());
+  const int page = std::max(1, (height_ - 4) / RowHeight());
+  if (row < topRow_)
+    SetTopRow(row);
+  else if (row >= topRow_ + page)
+    SetTopRow(row - page + 1);
+}
+
 bool TScCustomTreeView::MouseWheel(bool down) {
   SetTopRow(topRow_ + (down ? kScWheelScrollLines : -kScWheelScrollLines));
   return true;

@@ -152,6 +152,8 @@ class TScCustomTreeView : public TScStateColoredControl {
   Rect DisplayRect(const TTreeNode* node, const std::function<int(const std::string&)>& textWidth) const;
   int TopRow() const { return topRow_; }
   void SetTopRow(int row);
+  // Scrolls so that a shown node's row is inside the control.
+  void MakeVisible(const TTreeNode* node);
   int Height() const { return height_; }
   void SetHeight(int value) { height_ = value; }
   // Wheel scrolling by the system's lines.
