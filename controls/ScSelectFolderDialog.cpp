@@ -113,7 +113,8 @@ TScSelectFolderForm::TScSelectFolderForm(QWidget* owner) : Form(owner, QStringLi
   ShellTree->setGeometry(8, 32, 341, 241);
   ShellTree->Shell().SetHideSelection(false);
   ShellTree->Shell().SetOptions(0);
-  ShellTree->Shell().OnShellChange = [this](TTreeNode* node) { ShellTreeChange(node); };
+  // Every selection change, keyboard browsing included (the tree's OnChange).
+  ShellTree->Shell().OnChange = [this](QObject*) { ShellTreeChange(ShellTree->Shell().Selected()); };
 
   ButtonPanel = new TScDialogButtons(this, QStringLiteral("ButtonPanel"));
   ButtonPanel->SetShowButton(TScDialogButtons::kHelp, false);
