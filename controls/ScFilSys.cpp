@@ -7,14 +7,20 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QSocketNotifier>
+#include <QUrl>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "controls/ScLabel.h"
 #include "controls/ScSelectFolderDialog.h"
 #include "platform/os/DialogService.h"
 
@@ -478,6 +484,62 @@ void TScFileListBox::ApplyFilePath(const QString& text) {
       SelectName(file);
     }
   }
+}
+
+void TScFileListBox::DblClick() {
+  const QString name = GetSelectedName();
+  if (name.isEmpty()) return;
+  const QString path = (directory_ == "/" ? QString() : directory_) + "/" + name;
+  if (IsFolder(Native(path))) {
+    ApplyFilePath(path + "/");
+    return;
+  }
+  if (!AllowOpen) return;
+  if (!OpenUrl(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toStdString()))
+    Dialogs().ShowMessageBox(QStringLiteral("Could not open file."), MSGBOX_ICON_INFORMATION, MSGBOX_BUTTONS_OK,
+                             kModalOk, QString());
+}
+
+TScFileListBoxWidget::TScFileListBoxWidget(QWidget* parent, const QString& name) : QWidget(parent) {
+  setObjectName(name);
+  setFocusPolicy(Qt::StrongFocus);
+  list_.OnChange = [this](QObject*) { update(); };
+}
+
+int TScFileListBoxWidget::RowHeight() const { return list_.ItemHeight(fontMetrics().height()); }
+
+void TScFileListBoxWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::white);
+  static const QFileIconProvider icons;
+  const int h = RowHeight();
+  const QString dir = list_.Directory();
+  for (int i = 0; i < static_cast<int>(list_.Entries().size()) && i * h < height(); ++i) {
+    const TScFileInfo& e = list_.Entries()[static_cast<size_t>(i)];
+    const QRect row(0, i * h, width(), h);
+    if (i == list_.ItemIndex) painter.fillRect(row, palette().highlight());
+    int x = 2;
+    if (list_.ShowGlyphs) {
+      const QIcon icon = e.IsFolder ? icons.icon(QAbstractFileIconProvider::Folder)
+                                    : icons.icon(QFileInfo(dir + "/" + QFile::decodeName(e.FileName)));
+      icon.paint(&painter, QRect(4, i * h + (h - 16) / 2, 16, 16));
+      x = 26;
+    }
+    painter.setPen(i == list_.ItemIndex ? palette().highlightedText().color() : Qt::black);
+    painter.drawText(QRect(x, i * h, width() - x, h), Qt::AlignVCenter | Qt::AlignLeft, QFile::decodeName(e.FileName));
+  }
+}
+
+void TScFileListBoxWidget::mousePressEvent(QMouseEvent* event) {
+  const int index = static_cast<int>(event->position().y()) / RowHeight();
+  list_.ItemIndex = index < static_cast<int>(list_.Entries().size()) ? index : -1;
+  update();
+}
+
+void TScFileListBoxWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  mousePressEvent(event);
+  list_.DblClick();
+  update();
 }
 
 int TScFileListBox::ItemHeight(int textMetricHeight) const {

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -162,6 +163,10 @@ class TScFileListBox {
   QString GetSelectedName() const;
   void SelectName(const QString& name);
   int ItemIndex = -1;
+  // A double click: a folder is entered; a file is opened with its program
+  // (AllowOpen only) through the URL opener, "Could not open file." when that fails.
+  bool AllowOpen = false;
+  void DblClick();
   const std::vector<TScFileInfo>& Entries() const { return entries_; }
   QStringList Items() const;
   // The font's text height minus one; never below 18 with glyphs.
@@ -172,6 +177,22 @@ class TScFileListBox {
  private:
   QString directory_;
   std::vector<TScFileInfo> entries_;
+};
+
+// The file list box's widget: the names with folders first, a double click acts.
+class TScFileListBoxWidget : public QWidget {
+ public:
+  TScFileListBoxWidget(QWidget* parent, const QString& name);
+  TScFileListBox& List() { return list_; }
+  int RowHeight() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  TScFileListBox list_;
 };
 
 // ---- The directory list box ----

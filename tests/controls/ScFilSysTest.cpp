@@ -171,3 +171,46 @@ TEST(TScDriveComboBoxTest, ListsTheKeptDrives) {
 
 }  // namespace
 }  // namespace vandrel
+
+#include "controls/ScLabel.h"
+
+namespace vandrel {
+namespace {
+
+TEST(TScFileListBoxTest, DoubleClickEntersFoldersAndOpensFilesOnlyWhenAllowed) {
+  const fs::path root = test::MakeTempFolder("dblclick");
+  fs::create_directories(root / "inner");
+  test::WriteFileText(root / "inner" / "doc.txt", "x");
+  TScFileListBox list;
+  list.SetDirectory(FsPath(root));
+  list.SelectName("inner");
+  list.DblClick();
+  EXPECT_EQ(list.Directory(), FsPath(root / "inner"));
+  EXPECT_EQ(list.Items(), QStringList{"doc.txt"});
+
+  std::vector<std::string> opened;
+  bool works = true;
+  const TScUrlOpener before = SetUrlOpener([&](const std::string& url) {
+    opened.push_back(url);
+    return works;
+  });
+  list.SelectName("doc.txt");
+  list.DblClick();  // not allowed: nothing opens
+  EXPECT_TRUE(opened.empty());
+  list.AllowOpen = true;
+  list.DblClick();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], "file://" + (root / "inner" / "doc.txt").string());
+  std::vector<QString> shown;
+  dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion& q) {
+    shown.push_back(q.text);
+    return q.DefaultResult();
+  });
+  works = false;
+  list.DblClick();
+  EXPECT_EQ(shown, std::vector<QString>{"Could not open file."});
+  SetUrlOpener(before);
+}
+
+}  // namespace
+}  // namespace vandrel
