@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QSocketNotifier>
 #include <QUrl>
 #include <algorithm>
@@ -22,6 +23,7 @@
 
 #include "controls/ScLabel.h"
 #include "controls/ScSelectFolderDialog.h"
+#include "platform/forms/ImageList.h"
 #include "platform/os/DialogService.h"
 
 namespace vandrel {
@@ -604,6 +606,51 @@ void TScDriveComboBox::BuildList() {
     items_ << (m.kind == DriveKind::Removable ? point : DriveCaption(m).trimmed());
     drives_.push_back(m);
   }
+}
+
+// ---- TScDriveComboBoxWidget ----
+
+TScDriveComboBoxWidget::TScDriveComboBoxWidget(QWidget* parent, const QString& name)
+    : TScComboWidgetOf<TScCustomImageComboBox>(parent, name) {
+  images_ = new ImageList(this, QStringLiteral("DriveImages"), 16, 16);
+  static const QFileIconProvider icons;
+  for (int kind = 0; kind < 5; ++kind) {
+    const QIcon icon = icons.icon(kind == 3 ? QAbstractFileIconProvider::Network : QAbstractFileIconProvider::Drive);
+    QPixmap picture = icon.pixmap(16, 16);
+    if (picture.isNull()) {
+      picture = QPixmap(16, 16);
+      picture.fill(Qt::lightGray);
+    }
+    images_->Add(picture);
+  }
+  State().SetImages(images_);
+  BuildList();
+}
+
+int TScDriveComboBoxWidget::ImageIndexOf(DriveKind kind) {
+  switch (kind) {
+    case DriveKind::Removable: return 0;
+    case DriveKind::Fixed: return 1;
+    case DriveKind::Optical: return 2;
+    case DriveKind::Network: return 3;
+    case DriveKind::Ram: return 4;
+    case DriveKind::None: break;
+  }
+  return -1;
+}
+
+void TScDriveComboBoxWidget::BuildList() {
+  drives_.BuildList();
+  State().ClearItems();
+  for (size_t i = 0; i < drives_.Drives().size(); ++i)
+    State().AddItem(drives_.Items()[static_cast<qsizetype>(i)].toStdString(), ImageIndexOf(drives_.Drives()[i].kind),
+                    0);
+}
+
+QString TScDriveComboBoxWidget::Drive() {
+  const int index = State().ItemIndex();
+  if (index < 0 || index >= static_cast<int>(drives_.Drives().size())) return {};
+  return QFile::decodeName(drives_.Drives()[static_cast<size_t>(index)].mountPoint);
 }
 
 }  // namespace vandrel

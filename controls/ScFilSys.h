@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "controls/ScComboBoxWidget.h"
+#include "controls/ScImageComboBox.h"
 #include "controls/ScTreeView.h"
 #include "controls/ScTreeViewWidget.h"
 #include "platform/os/MountTable.h"
@@ -233,6 +235,23 @@ class TScDriveComboBox {
  private:
   QStringList items_;
   std::vector<MountEntry> drives_;
+};
+
+// The drive combo box's widget: the image combo box over the drives, a
+// picture per kind (removable, fixed, optical, network, RAM).
+class TScDriveComboBoxWidget : public TScComboWidgetOf<TScCustomImageComboBox> {
+ public:
+  TScDriveComboBoxWidget(QWidget* parent, const QString& name);
+  TScDriveComboBox& Drives() { return drives_; }
+  // Fills the items from the drives of DriveTypes.
+  void BuildList();
+  // The mount point of the chosen drive, empty for none.
+  QString Drive();
+  static int ImageIndexOf(DriveKind kind);
+
+ private:
+  TScDriveComboBox drives_;
+  ImageList* images_ = nullptr;
 };
 
 }  // namespace vandrel

@@ -101,3 +101,24 @@ TEST_F(SelDirTest, AllowCreateAsksAndMakesMissingParents) {
 
 }  // namespace
 }  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+TEST(TScDriveComboBoxWidgetTest, ListsTheDrivesWithAPicturePerKind) {
+  TScDriveComboBoxWidget combo(nullptr, QStringLiteral("DriveCombo"));
+  const std::vector<MountEntry>& drives = combo.Drives().Drives();
+  ASSERT_EQ(combo.State().Count(), static_cast<int>(drives.size()));
+  ASSERT_FALSE(drives.empty());
+  EXPECT_EQ(combo.State().GetImageComboBoxItem(0)->ImageIndex(), 1);  // "/" is fixed
+  EXPECT_EQ(combo.State().GetImageComboBoxItem(0)->Caption(), combo.Drives().Items()[0].toStdString());
+  combo.State().SetItemIndex(0);
+  EXPECT_EQ(combo.Drive(), "/");
+  // Only network drives: "/" is not one.
+  combo.Drives().DriveTypes = {TDriveType::dtNetwork};
+  combo.BuildList();
+  for (int i = 0; i < combo.State().Count(); ++i) EXPECT_EQ(combo.State().GetImageComboBoxItem(i)->ImageIndex(), 3);
+}
+
+}  // namespace
+}  // namespace vandrel
