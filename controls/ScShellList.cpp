@@ -339,6 +339,43 @@ bool TScCustomShellList::DeleteSelection() {
   return any;
 }
 
+bool TScCustomShellList::RunCommand(TScShellCommand command, TListItem* item) {
+  TScShellListData* d = GetItemData(item);
+  const QByteArray shown = folder_ ? folder_->NativePath() : QByteArray();
+  switch (command) {
+    case TScShellCommand::OpenInFileManager:
+      return OpenInFileManager(d && d->IsFolder() ? QFile::encodeName(d->GetPathName()) : shown);
+    case TScShellCommand::NewFolder: {
+      QString name;
+      ignoreNextChange_ = true;
+      if (shown.isEmpty() || !CreateNewFolder(QFile::decodeName(shown), name)) {
+        ignoreNextChange_ = false;
+        return false;
+      }
+      RefreshList();
+      for (int i = 0; i < ItemCount(); ++i)
+        if (Item(i)->Caption == name) {
+          ClearSelection();
+          Item(i)->Selected = true;
+          if (OnStartEdit) OnStartEdit(Item(i));
+        }
+      return true;
+    }
+    case TScShellCommand::Rename:
+      if (!CanEdit(item) || !OnStartEdit) return false;
+      OnStartEdit(item);
+      return true;
+    case TScShellCommand::Delete: return d && DeleteSelection();
+    case TScShellCommand::CopyPath:
+      if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        app->clipboard()->setText(d ? d->GetPathName() : QFile::decodeName(shown));
+        return true;
+      }
+      return false;
+  }
+  return false;
+}
+
 QMimeData* TScCustomShellList::MakeDragData() {
   std::vector<IdList> rels;
   for (TListItem* item : SelectedItems())

@@ -105,6 +105,8 @@ class TScCustomShellList : public TScCustomListView {
   bool CanEdit(TListItem* item);
   bool Edit(TListItem* item, const QString& text);
   bool DeleteSelection();
+  // Our own menu's commands for an item (nullptr: the shown folder).
+  bool RunCommand(TScShellCommand command, TListItem* item);
   bool ShellKeyDown(int qtKey, Qt::KeyboardModifiers modifiers);
   QMimeData* MakeDragData();
   bool DropInto(TListItem* target, const QMimeData& data, bool move);

@@ -5,8 +5,10 @@
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 namespace vandrel {
 
@@ -102,6 +104,40 @@ void TScShellList::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Up: Focus(at - 1, event->modifiers() & Qt::ShiftModifier); return;
     default: QWidget::keyPressEvent(event);
   }
+}
+
+void TScShellList::wheelEvent(QWheelEvent* event) {
+  // Whole rows, as many as the system's wheel lines.
+  const int rows = event->angleDelta().y() < 0 ? kScWheelScrollLines : -kScWheelScrollLines;
+  state_->TopRow = std::clamp(state_->TopRow + rows, 0, std::max(0, state_->ItemCount() - 1));
+  update();
+  event->accept();
+}
+
+void TScShellList::contextMenuEvent(QContextMenuEvent* event) {
+  if (!(state_->Options & sloContextMenus)) return;
+  const int index = state_->ItemAt(event->pos().y());
+  TListItem* item = index >= 0 ? state_->Item(index) : nullptr;
+  if (item && !item->Selected) Focus(index, false);
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  auto add = [&](const QString& text, TScShellCommand command, bool enabled) {
+    QAction* action = menu->addAction(text);
+    action->setEnabled(enabled);
+    connect(action, &QAction::triggered, this, [this, item, command] {
+      // The item may be gone by now (a refresh while the menu was open).
+      state_->RunCommand(command, item && state_->IndexOf(item) >= 0 ? item : nullptr);
+    });
+  };
+  const bool shown = state_->Folder() && !state_->Folder()->NativePath().isEmpty();
+  add(QStringLiteral("Open in File Manager"), TScShellCommand::OpenInFileManager, shown);
+  add(QStringLiteral("New Folder"), TScShellCommand::NewFolder, shown);
+  menu->addSeparator();
+  add(QStringLiteral("Rename"), TScShellCommand::Rename, item && state_->CanEdit(item));
+  add(QStringLiteral("Delete"), TScShellCommand::Delete, item != nullptr);
+  menu->addSeparator();
+  add(QStringLiteral("Copy Path"), TScShellCommand::CopyPath, shown);
+  menu->popup(event->globalPos());
 }
 
 void TScShellList::focusInEvent(QFocusEvent* event) {

@@ -67,3 +67,40 @@ TEST(TScShellListWidgetTest, HeaderSortsDoubleClickOpensF2Renames) {
 
 }  // namespace
 }  // namespace vandrel
+
+#include <QContextMenuEvent>
+#include <QMenu>
+
+namespace vandrel {
+namespace {
+
+TEST(TScShellListWidgetTest, OurMenuMakesAFolderAndEditsItsName) {
+  const fs::path root = test::MakeTempFolder("listmenu");
+  test::WriteFileText(root / "a.txt", "x");
+  TScShellList list(nullptr, QStringLiteral("ShellList"));
+  list.resize(500, 200);
+  list.State().Options &= ~sloDynamicRefresh;
+  TScShellLocator locator;
+  locator.SetPathName(ListWidgetPath(root));
+  list.State().SetFolderLocator(locator);
+  list.show();
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(10, TScCustomListView::kHeaderHeight + 3),
+                              list.mapToGlobal(QPoint(10, TScCustomListView::kHeaderHeight + 3)));
+  QApplication::sendEvent(&list, &menuEvent);
+  QMenu* menu = list.findChild<QMenu*>();
+  ASSERT_TRUE(menu);
+  QAction* newFolder = nullptr;
+  for (QAction* a : menu->actions())
+    if (a->text() == "New Folder") newFolder = a;
+  ASSERT_TRUE(newFolder);
+  newFolder->trigger();
+  EXPECT_TRUE(fs::is_directory(root / "New Folder"));
+  ASSERT_TRUE(list.Editor());
+  EXPECT_EQ(list.Editor()->text(), "New Folder");
+  list.Editor()->setText("Reports");
+  Key(list.Editor(), Qt::Key_Return);
+  EXPECT_TRUE(fs::is_directory(root / "Reports"));
+}
+
+}  // namespace
+}  // namespace vandrel
