@@ -594,6 +594,37 @@ int TScDirectoryListBox::Indent(int index) const {
   return slashes * 4 + 6;
 }
 
+TScDirectoryListBoxWidget::TScDirectoryListBoxWidget(QWidget* parent, const QString& name) : QWidget(parent) {
+  setObjectName(name);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void TScDirectoryListBoxWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::white);
+  static const QFileIconProvider icons;
+  const QIcon folder = icons.icon(QAbstractFileIconProvider::Folder);
+  const int h = RowHeight();
+  const auto& items = list_.Items();
+  for (int i = 0; i < static_cast<int>(items.size()) && i * h < height(); ++i) {
+    const int indent = list_.Indent(i);
+    folder.paint(&painter, QRect(indent, i * h + (h - 16) / 2, 16, 16));
+    const bool current = items[static_cast<size_t>(i)].path == list_.Directory();
+    if (current) painter.fillRect(QRect(indent + 18, i * h, width(), h), palette().highlight());
+    painter.setPen(current ? palette().highlightedText().color() : Qt::black);
+    painter.drawText(QRect(indent + 20, i * h, width() - indent - 20, h), Qt::AlignVCenter | Qt::AlignLeft,
+                     items[static_cast<size_t>(i)].text);
+  }
+}
+
+void TScDirectoryListBoxWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  const int index = static_cast<int>(event->position().y()) / RowHeight();
+  if (index < 0 || index >= static_cast<int>(list_.Items().size())) return;
+  list_.SetDirectory(list_.Items()[static_cast<size_t>(index)].path);
+  update();
+  Fire(OnChange, this);
+}
+
 // ---- TScDriveComboBox ----
 
 void TScDriveComboBox::BuildList() {

@@ -220,6 +220,23 @@ class TScDirectoryListBox {
   std::vector<Item> items_;
 };
 
+// The directory list box's widget: the path's folders open, then the
+// sub-folders one step deeper; a double click moves to the folder.
+class TScDirectoryListBoxWidget : public QWidget {
+ public:
+  TScDirectoryListBoxWidget(QWidget* parent, const QString& name);
+  TScDirectoryListBox& List() { return list_; }
+  int RowHeight() const { return std::max(16, fontMetrics().height() + 2); }
+  NotifyEvent OnChange;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  TScDirectoryListBox list_;
+};
+
 // ---- The drive combo box ----
 
 class TScDriveComboBox {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <filesystem>
@@ -118,6 +119,33 @@ TEST(TScDriveComboBoxWidgetTest, ListsTheDrivesWithAPicturePerKind) {
   combo.Drives().DriveTypes = {TDriveType::dtNetwork};
   combo.BuildList();
   for (int i = 0; i < combo.State().Count(); ++i) EXPECT_EQ(combo.State().GetImageComboBoxItem(i)->ImageIndex(), 3);
+}
+
+}  // namespace
+}  // namespace vandrel
+
+#include <QMouseEvent>
+
+namespace vandrel {
+namespace {
+
+TEST(TScDirectoryListBoxWidgetTest, ADoubleClickMovesToTheFolder) {
+  const fs::path root = test::MakeTempFolder("dirlistwidget");
+  fs::create_directories(root / "sub");
+  TScDirectoryListBoxWidget list(nullptr, QStringLiteral("DirList"));
+  list.resize(300, 600);
+  list.List().SetDirectory(DirPath(root));
+  int changes = 0;
+  list.OnChange = [&](QObject*) { ++changes; };
+  const int last = static_cast<int>(list.List().Items().size()) - 1;
+  ASSERT_EQ(list.List().Items()[static_cast<size_t>(last)].text, "sub");
+  const QPoint at(40, last * list.RowHeight() + 2);
+  QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(at), list.mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::LeftButton,
+                Qt::NoModifier);
+  QApplication::sendEvent(&list, &e);
+  EXPECT_EQ(list.List().Directory(), DirPath(root / "sub"));
+  EXPECT_EQ(changes, 1);
+  EXPECT_FALSE(list.grab().toImage().isNull());
 }
 
 }  // namespace
