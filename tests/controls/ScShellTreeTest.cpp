@@ -360,3 +360,23 @@ TEST(TScCustomShellTreeTest, ALinkedListFollowsAndLeadsTheTree) {
 
 }  // namespace
 }  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+TEST(TScCustomShellTreeTest, AFolderRenamedElsewhereIsFollowedOnRefresh) {
+  const fs::path root = MakeFolders("renamed");
+  TScCustomShellTree tree;
+  Fill(tree, root, kNoWatch & ~stoShowHidden);
+  tree.SelectIdList(*PathToIdList(TreePath(root / "Beta" / "deep")));
+  ASSERT_EQ(test::RunCommand("mv '" + (root / "Beta").string() + "' '" + (root / "Delta").string() + "'").exitCode, 0);
+  tree.RefreshTree();
+  EXPECT_EQ(Texts(tree.Root(0)), (std::vector<std::string>{"alpha", "Delta", "Gamma"}));
+  // The selection was inside the renamed folder: it moves to what is still there.
+  EXPECT_EQ(tree.GetSelectedPathName(), TreePath(root));
+  tree.SelectIdList(*PathToIdList(TreePath(root / "Delta" / "deep")));
+  EXPECT_EQ(tree.GetSelectedPathName(), TreePath(root / "Delta" / "deep"));
+}
+
+}  // namespace
+}  // namespace vandrel
