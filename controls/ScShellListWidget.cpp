@@ -27,6 +27,30 @@ TScShellList::~TScShellList() {
   state_->SetHost(nullptr);
 }
 
+AutomationResult TScShellList::Select(const QString& item) {
+  for (int i = 0; i < state_->ItemCount(); ++i)
+    if (state_->Item(i)->Caption == item) {
+      Focus(i, false);
+      return AutomationResult::Ok();
+    }
+  return AutomationResult::Error(QStringLiteral("no such item"));
+}
+
+AutomationResult TScShellList::Get(const QString& property) {
+  if (property == QLatin1String("text")) {
+    TListItem* item = state_->ItemFocused();
+    return AutomationResult::Ok(item ? item->Caption : QString());
+  }
+  if (property == QLatin1String("folder")) return AutomationResult::Ok(state_->FolderLocator().GetPathName());
+  return AutomationTarget::Get(property);
+}
+
+AutomationResult TScShellList::Cell(int row, int column) {
+  if (row < 0 || row >= state_->ItemCount()) return AutomationResult::Error(QStringLiteral("no such row"));
+  const TListItem* item = state_->Item(row);
+  return AutomationResult::Ok(column == 0 ? item->Caption : item->SubItems.value(column - 1));
+}
+
 void TScShellList::paintEvent(QPaintEvent*) {
   PaintThroughBitmap(*this, state_->Color(), [this](Canvas& canvas) { state_->Paint(canvas, width(), height()); });
 }

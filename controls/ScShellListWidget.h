@@ -22,7 +22,13 @@ class TScShellList : public QWidget, public TScControlWidget, protected TScContr
 
   TScCustomShellList& State() { return *state_; }
   TScComponent& Component() override { return *state_; }
+  // Automation: select an item by its caption (a double click's opening with
+  // "open"), get the focused item's text; rows and cells of the report view.
   QWidget* AutomationWidget() override { return this; }
+  AutomationResult Select(const QString& item) override;
+  AutomationResult Get(const QString& property) override;
+  int Rows() override { return state_->ItemCount(); }
+  AutomationResult Cell(int row, int column) override;
   void EditText(TListItem* item);
   QLineEdit* Editor() const { return editor_; }
 

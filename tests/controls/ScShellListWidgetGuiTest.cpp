@@ -58,6 +58,12 @@ TEST(TScShellListWidgetTest, HeaderSortsDoubleClickOpensF2Renames) {
   list.Editor()->setText("tiny.txt");
   Key(list.Editor(), Qt::Key_Return);
   EXPECT_TRUE(fs::exists(root / "tiny.txt"));
+  // Reachable by automation: items by caption, the report view's cells.
+  EXPECT_TRUE(list.Select("big.txt").ok);
+  EXPECT_EQ(list.Get("text").text, "big.txt");
+  EXPECT_EQ(list.Rows(), 3);
+  EXPECT_EQ(list.Cell(0, 0).text, "folder");
+  EXPECT_FALSE(list.Select("nothing").ok);
   // A double click on the folder opens it; Backspace goes back up.
   Mouse(&list, QEvent::MouseButtonDblClick, {10, TScCustomListView::kHeaderHeight + 3});
   EXPECT_EQ(state.FolderLocator().GetPathName(), ListWidgetPath(root / "folder"));
