@@ -187,6 +187,12 @@ void TChangeHandlerThread::ReadEvents() {
     for (ssize_t at = 0; at < n;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      if (event->mask & IN_Q_OVERFLOW) {
+        // Events were lost: every watch may have changed.
+        for (int slot = 0; slot < kSlots; ++slot)
+          if (slots_[static_cast<std::size_t>(slot)].used) fired.insert(slot);
+        continue;
+      }
       if (event->mask & IN_IGNORED) {
         // The folder went away: its watch ended by itself.
         ignored.insert(event->wd);
