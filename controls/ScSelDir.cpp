@@ -155,6 +155,14 @@ bool TScSelDirDialog::Execute() {
   form.LblFolders->setText(PromptFolders);
   form.LblDrives->setText(PromptDrives);
   TScDirectoryTree& tree = form.DirectoryTree->Tree();
+  if (FrameVisible) {
+    for (TScStateColoredControl* control :
+         {static_cast<TScStateColoredControl*>(&tree), static_cast<TScStateColoredControl*>(&form.EdtDir->State())}) {
+      control->SetFrameVisible(true);
+      control->SetFrameColor(FrameColor);
+      control->SetFrameStyle(FrameStyle);
+    }
+  }
   tree.SetAutoSelect(AutoSelect);
   tree.SetDriveTypes(DriveTypes);
   if (Directory.isEmpty() && OpenCurrentDir)

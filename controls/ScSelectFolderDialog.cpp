@@ -257,6 +257,9 @@ void TScCustomSelectFolderDialog::PrepareForm(TScSelectFolderForm& form) {
   form.ApplyOptions(Options);
   form.SetCaption(Title.isEmpty() ? QStringLiteral("Browse for Folder") : Title);
   TScCustomShellTree& tree = form.ShellTree->Shell();
+  tree.SetFrameColor(FrameColor);
+  tree.SetFrameStyle(FrameStyle);
+  tree.SetFrameVisible(FrameVisible);
   tree.SetBaseFolder(baseFolder_);
   tree.FillTree();
   tree.SetSelectedFolder(selection_);

@@ -98,6 +98,10 @@ class TScShellDialog {
   TWindowState FormWindowState = TWindowState::wsNormal;
   QWidget* Owner = nullptr;
   NotifyEvent OnInitialized;
+  // Given to the tree.
+  TColor FrameColor = clBtnShadow;
+  TFrameStyle FrameStyle = fsFlat;
+  bool FrameVisible = false;
 
  protected:
   virtual bool DoExecute() = 0;

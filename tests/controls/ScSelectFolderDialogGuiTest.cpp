@@ -106,10 +106,14 @@ TEST_F(SelectFolderDialogTest, RootIsSlashAndComputerCannotBeChosen) {
 TEST_F(SelectFolderDialogTest, CancelKeepsTheChoiceAndStoresGeometry) {
   TScSelectFolderDialog dialog;
   dialog.Title = "Export to";
+  dialog.FrameVisible = true;
+  dialog.FrameColor = clRed;
   dialog.SetSelectedPathName(Q(root / "data"));
   dialogseam::ScopedFormAnswerer answerer([&](QWidget& widget) -> std::optional<int> {
     auto& form = static_cast<TScSelectFolderForm&>(widget);
     EXPECT_EQ(form.Caption(), "Export to");
+    EXPECT_TRUE(form.ShellTree->Shell().Frame().FrameVisible);
+    EXPECT_EQ(form.ShellTree->Shell().Frame().FrameColor, clRed);
     form.resize(500, 420);
     TScShellLocator other;
     other.SetPathName(Q(root / "other"));
