@@ -632,10 +632,12 @@ void TScURLLabel::Click() {
   if (IsBlank(target)) return;
   // Only web and mail links: a path or a command line in a caption is no link.
   if (!IsOpenableUrl(target)) return;
+  if (OpenUrl(target)) SetVisited(true);
+}
+
+bool OpenUrl(const std::string& url) {
   const TScUrlOpener& opener = Opener();
-  const bool opened =
-      opener ? opener(target) : QDesktopServices::openUrl(QUrl(QString::fromStdString(target), QUrl::StrictMode));
-  if (opened) SetVisited(true);
+  return opener ? opener(url) : QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
 }
 
 // ---- TScLabelWidget ----

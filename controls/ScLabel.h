@@ -227,6 +227,8 @@ using TScUrlOpener = std::function<bool(const std::string& url)>;
 // Installs the opener URL labels use (tests record instead); an empty one
 // restores the desktop's. Returns the one installed before.
 TScUrlOpener SetUrlOpener(TScUrlOpener opener);
+// Hands a URL to the installed opener, else the desktop's; true when handed over.
+bool OpenUrl(const std::string& url);
 // A target a URL label may open: an http, https or mailto link without
 // control characters or spaces.
 bool IsOpenableUrl(const std::string& target);

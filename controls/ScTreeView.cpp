@@ -16,6 +16,11 @@ void TTreeNode::SetText(const std::string& text) {
   owner_.Invalidate();
 }
 
+void TTreeNode::SetHasChildren(bool value) {
+  hasChildrenMark_ = value;
+  owner_.Invalidate();
+}
+
 void TTreeNode::Expand() { owner_.Expand(this); }
 void TTreeNode::Collapse() { owner_.Collapse(this); }
 bool TTreeNode::Selected() const { return owner_.Selected() == this; }
@@ -57,7 +62,53 @@ TTreeNode* TScCustomTreeView::AddChild(TTreeNode* parent, const std::string& tex
   return raw;
 }
 
+void TScCustomTreeView::DeleteChildren(TTreeNode* node) {
+  if (!node) return;
+  while (!node->children_.empty()) DeleteNode(node->children_.back().get());
+}
+
+void TScCustomTreeView::DeleteNode(TTreeNode* node) {
+  if (!node) return;
+  // The branch's nodes, deepest last, without recursion.
+  std::vector<TTreeNode*> branch{node};
+  for (size_t i = 0; i < branch.size(); ++i)
+    for (auto& child : branch[i]->children_) branch.push_back(child.get());
+  for (auto it = branch.rbegin(); it != branch.rend(); ++it) {
+    if (*it == selected_) selected_ = node->parent_;
+    if (*it == rightClicked_) rightClicked_ = nullptr;
+    if (OnDeletion) OnDeletion(*it);
+  }
+  auto& siblings = node->parent_ ? node->parent_->children_ : roots_;
+  const size_t at = node->index_;
+  std::unique_ptr<TTreeNode> owned = std::move(siblings[at]);
+  siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(at));
+  for (size_t i = at; i < siblings.size(); ++i) siblings[i]->index_ = i;
+  // Free the branch without recursion.
+  std::vector<std::unique_ptr<TTreeNode>> pending;
+  pending.push_back(std::move(owned));
+  while (!pending.empty()) {
+    std::unique_ptr<TTreeNode> n = std::move(pending.back());
+    pending.pop_back();
+    for (auto& child : n->children_) pending.push_back(std::move(child));
+    n->children_.clear();
+  }
+  SetTopRow(topRow_);
+  Invalidate();
+}
+
+void TScCustomTreeView::SortChildren(TTreeNode* node,
+                                     const std::function<bool(const TTreeNode*, const TTreeNode*)>& less) {
+  auto& siblings = node ? node->children_ : roots_;
+  std::stable_sort(
+      siblings.begin(), siblings.end(),
+      [&](const std::unique_ptr<TTreeNode>& a, const std::unique_ptr<TTreeNode>& b) { return less(a.get(), b.get()); });
+  for (size_t i = 0; i < siblings.size(); ++i) siblings[i]->index_ = i;
+  Invalidate();
+}
+
 void TScCustomTreeView::Clear() {
+  if (OnDeletion)
+    for (TTreeNode* node = GetFirstNode(); node; node = node->GetNext()) OnDeletion(node);
   selected_ = nullptr;
   rightClicked_ = nullptr;
   FreeNodes();
@@ -77,11 +128,14 @@ void TScCustomTreeView::SetSelected(TTreeNode* node) {
   // A selected node is shown: its parents open.
   for (TTreeNode* p = node ? node->parent_ : nullptr; p; p = p->parent_) p->expanded_ = true;
   Invalidate();
-  Fire(OnChange, Sender);
+  Change(node);
 }
+
+void TScCustomTreeView::Change(TTreeNode*) { Fire(OnChange, Sender); }
 
 void TScCustomTreeView::Expand(TTreeNode* node) {
   if (!node) return;
+  if (!node->expanded_ && !CanExpand(node)) return;
   node->expanded_ = true;
   if (autoSelect_) SetSelected(node);
   Invalidate();
@@ -263,7 +317,7 @@ std::vector<TTreeNode*> TScCustomTreeView::VisibleNodes() const {
   // Depth-first without recursion; a closed node's branch is skipped.
   for (TTreeNode* node = GetFirstNode(); node;) {
     shown.push_back(node);
-    if (node->expanded_ && node->HasChildren()) {
+    if (node->expanded_ && !node->children_.empty()) {
       node = node->children_.front().get();
       continue;
     }
@@ -289,7 +343,7 @@ Rect TScCustomTreeView::DisplayRect(const TTreeNode* node,
   const auto at = std::find(shown.begin(), shown.end(), node);
   if (at == shown.end()) return Rect{};
   const int row = static_cast<int>(at - shown.begin()) - topRow_;
-  const int left = 2 + indent_ * (node->Level() + 1);
+  const int left = 2 + indent_ * (node->Level() + 1) + (NodeImage ? ImageWidth + 2 : 0);
   const int top = 2 + row * RowHeight();
   return Rect{left, top, left + textWidth(node->Text()) + 4, top + RowHeight()};
 }
@@ -299,6 +353,18 @@ void TScCustomTreeView::SetTopRow(int row) {
   const int page = std::max(1, (height_ - 4) / RowHeight());
   row = std::clamp(row, 0, std::max(0, rows - page));
   if (StoreChanged(topRow_, row)) Invalidate();
+}
+
+void TScCustomTreeView::MakeVisible(const TTreeNode* node) {
+  const std::vector<TTreeNode*> shown = VisibleNodes();
+  const auto at = std::find(shown.begin(), shown.end(), node);
+  if (at == shown.end()) return;
+  const int row = static_cast<int>(at - shown.begin());
+  const int page = std::max(1, (height_ - 4) / RowHeight());
+  if (row < topRow_)
+    SetTopRow(row);
+  else if (row >= topRow_ + page)
+    SetTopRow(row - page + 1);
 }
 
 bool TScCustomTreeView::MouseWheel(bool down) {
@@ -334,11 +400,17 @@ void TScCustomTreeView::Paint(Canvas& canvas, int width, int height) const {
         canvas.LineTo(box.left + 4, box.bottom - 2);
       }
     }
-    const Rect text{x + indent_, top, x + indent_ + canvas.TextWidth(node->Text()) + 4, top + h};
+    const int image = NodeImage ? ImageWidth + 2 : 0;
+    if (NodeImage)
+      if (const Bitmap* picture = NodeImage(node))
+        canvas.StretchDraw(Rect{x + indent_, top + (h - ImageWidth) / 2, x + indent_ + ImageWidth,
+                                top + (h - ImageWidth) / 2 + ImageWidth},
+                           *picture);
+    const Rect text{x + indent_ + image, top, x + indent_ + image + canvas.TextWidth(node->Text()) + 4, top + h};
     Font font = canvas.GetFont();
     const bool selected = node == selected_;
     const bool highlight = selected && (Focused() || !hideSelection_);
-    font.color = !Enabled()               ? clBtnShadow
+    font.color = !Enabled() || node->Cut  ? clBtnShadow
                  : highlight && Focused() ? syscolor::Value(syscolor::kHighlightText)
                                           : clBlack;
     canvas.SetFont(font);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "controls/ScStateColors.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/forms/Events.h"
 
 namespace vandrel {
@@ -40,7 +41,14 @@ class TTreeNode {
   int Level() const { return level_; }
   int Count() const { return static_cast<int>(children_.size()); }
   TTreeNode* Item(int index) const { return children_.at(static_cast<size_t>(index)).get(); }
-  bool HasChildren() const { return !children_.empty(); }
+  // True when the node has children, or is marked as having some not read yet
+  // (it shows an expand box; opening it asks the tree view's CanExpand).
+  bool HasChildren() const { return !children_.empty() || hasChildrenMark_; }
+  void SetHasChildren(bool value);
+  // The position among its siblings.
+  int Index() const { return static_cast<int>(index_); }
+  // Drawn ghosted (a hidden item).
+  bool Cut = false;
   bool Expanded() const { return expanded_; }
   // Through the tree view (AutoSelect selects the node).
   void Expand();
@@ -60,6 +68,7 @@ class TTreeNode {
   size_t index_ = 0;  // the position among its siblings (nodes are only appended)
   std::string text_;
   bool expanded_ = false;
+  bool hasChildrenMark_ = false;
   std::vector<std::unique_ptr<TTreeNode>> children_;
 };
 
@@ -74,6 +83,12 @@ class TScCustomTreeView : public TScStateColoredControl {
 
   // ---- Nodes ----
   TTreeNode* AddChild(TTreeNode* parent, const std::string& text);
+  // Deletes a node and its branch (OnDeletion first, for each node, deepest
+  // first); a selection inside it moves to the node's parent, without OnChange.
+  void DeleteNode(TTreeNode* node);
+  void DeleteChildren(TTreeNode* node);
+  // Orders a node's children (nullptr: the roots) by less.
+  void SortChildren(TTreeNode* node, const std::function<bool(const TTreeNode*, const TTreeNode*)>& less);
   void Clear();
   int RootCount() const { return static_cast<int>(roots_.size()); }
   TTreeNode* Root(int index) const { return roots_.at(static_cast<size_t>(index)).get(); }
@@ -137,18 +152,32 @@ class TScCustomTreeView : public TScStateColoredControl {
   Rect DisplayRect(const TTreeNode* node, const std::function<int(const std::string&)>& textWidth) const;
   int TopRow() const { return topRow_; }
   void SetTopRow(int row);
+  // Scrolls so that a shown node's row is inside the control.
+  void MakeVisible(const TTreeNode* node);
   int Height() const { return height_; }
   void SetHeight(int value) { height_ = value; }
   // Wheel scrolling by the system's lines.
   bool MouseWheel(bool down);
   void Paint(Canvas& canvas, int width, int height) const;
 
+  // A picture left of each node's text (a shell tree's file icons): nullptr
+  // for none; ImageWidth pixels are kept free for it when set.
+  std::function<const Bitmap*(const TTreeNode* node)> NodeImage;
+  int ImageWidth = 0;
+
   QObject* Sender = nullptr;
   NodeContextMenuEvent OnNodeContextMenu;
   NotifyEvent OnChange;
+  // Called for every node that goes (a descendant may free its data here).
+  std::function<void(TTreeNode* node)> OnDeletion;
 
  protected:
-  void DoNodeContextMenu(TTreeNode* node, Point& pos, QObject*& menu);
+  // Asked before a node opens; false keeps it closed. A descendant reads the
+  // node's children here.
+  virtual bool CanExpand(TTreeNode*) { return true; }
+  // The selection moved (fires OnChange); a descendant acts on it first.
+  virtual void Change(TTreeNode* node);
+  virtual void DoNodeContextMenu(TTreeNode* node, Point& pos, QObject*& menu);
   void ShowNodeContextMenu(TTreeNode* node, Point pos);
   void ShowKeyboardContextMenu();
 

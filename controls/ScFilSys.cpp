@@ -1,0 +1,687 @@
+#include "controls/ScFilSys.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QSocketNotifier>
+#include <QUrl>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "controls/ScLabel.h"
+#include "controls/ScSelectFolderDialog.h"
+#include "platform/forms/ImageList.h"
+#include "platform/os/DialogService.h"
+
+namespace vandrel {
+
+namespace {
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+bool IsFolder(const QByteArray& path) {
+  struct stat st {};
+  return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// An absolute path without ".", ".." and doubled "/"; empty for a relative one
+// (no control resolves a path against the working folder).
+QByteArray CleanPath(const QByteArray& path) {
+  if (!path.startsWith('/')) return {};
+  QList<QByteArray> parts;
+  for (const QByteArray& part : path.split('/')) {
+    if (part.isEmpty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.isEmpty()) parts.removeLast();
+      continue;
+    }
+    parts.append(part);
+  }
+  return "/" + parts.join('/');
+}
+
+QByteArray WithSlash(const QByteArray& path) { return path.endsWith('/') ? path : path + "/"; }
+
+int CompareNoCase(const QByteArray& a, const QByteArray& b) {
+  return QFile::decodeName(a).compare(QFile::decodeName(b), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+TDriveType DriveTypeOf(DriveKind kind) {
+  switch (kind) {
+    case DriveKind::Fixed: return TDriveType::dtFixed;
+    case DriveKind::Removable: return TDriveType::dtFloppy;
+    case DriveKind::Optical: return TDriveType::dtCDROM;
+    case DriveKind::Network: return TDriveType::dtNetwork;
+    case DriveKind::Ram: return TDriveType::dtRAM;
+    case DriveKind::None: return TDriveType::dtNoDrive;
+  }
+  return TDriveType::dtUnknown;
+}
+
+std::vector<MountEntry> AvailableDrives(const TDriveTypes& types) {
+  std::vector<MountEntry> out;
+  for (const MountEntry& m : ReadMounts())
+    if (m.mountPoint == "/" || types.count(DriveTypeOf(m.kind))) out.push_back(m);
+  return out;
+}
+
+// ---- TScDirectoryTree ----
+
+TScDirectoryTree::TScDirectoryTree() {
+  SetHideSelection(false);
+  OnDeletion = [this](TTreeNode* node) {
+    info_.erase(node);
+    node->Data = nullptr;
+  };
+}
+
+TScDirectoryTree::~TScDirectoryTree() {
+  OnDeletion = nullptr;
+  info_.clear();
+}
+
+TFolderInfo* TScDirectoryTree::Info(const TTreeNode* node) const {
+  if (!node) return nullptr;
+  auto it = info_.find(node);
+  return it == info_.end() ? nullptr : it->second.get();
+}
+
+QString TScDirectoryTree::GetNodePath(const TTreeNode* node) const {
+  const TFolderInfo* info = Info(node);
+  return info ? QFile::decodeName(info->FolderPath) : QString();
+}
+
+void TScDirectoryTree::AttachFolderInfo(TTreeNode* node, const QByteArray& path) {
+  auto info = std::make_unique<TFolderInfo>();
+  info->FolderPath = WithSlash(path);
+  node->Data = info.get();
+  info_[node] = std::move(info);
+}
+
+std::vector<QByteArray> TScDirectoryTree::SubfolderNames(const QByteArray& path, bool firstOnly) const {
+  std::vector<QByteArray> names;
+  DIR* dir = ::opendir(path.constData());
+  if (!dir) return names;  // unreadable: no sub-folders shown
+  while (dirent* e = ::readdir(dir)) {
+    const QByteArray name(e->d_name);
+    if (name == "." || name == "..") continue;
+    if (name.startsWith('.') && !showHidden_) continue;
+    bool folder = e->d_type == DT_DIR;
+    if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) folder = IsFolder(WithSlash(path) + name);
+    if (!folder) continue;
+    names.push_back(name);
+    if (firstOnly) break;
+  }
+  ::closedir(dir);
+  return names;
+}
+
+TTreeNode* TScDirectoryTree::AddDriveNode(const MountEntry& drive, TTreeNode*) {
+  TTreeNode* node = AddChild(nullptr, DriveCaption(drive).toStdString());
+  AttachFolderInfo(node, drive.mountPoint);
+  // Removable and optical media are not touched until opened.
+  if (drive.kind == DriveKind::Removable || drive.kind == DriveKind::Optical)
+    node->SetHasChildren(true);
+  else
+    ProbeForSubfolders(node);
+  return node;
+}
+
+void TScDirectoryTree::BuildDriveNodes() {
+  rebuilding_ = true;
+  Clear();
+  drives_.clear();
+  for (const MountEntry& drive : AvailableDrives(driveTypes_)) {
+    AddDriveNode(drive, nullptr);
+    drives_.push_back(drive.mountPoint);
+  }
+  rebuilding_ = false;
+}
+
+void TScDirectoryTree::RefreshDriveNodes() {
+  const QString kept = GetDirectory();
+  rebuilding_ = true;
+  const std::vector<MountEntry> now = AvailableDrives(driveTypes_);
+  std::vector<QByteArray> points;
+  for (const MountEntry& m : now) points.push_back(m.mountPoint);
+  // Gone drives go; new ones are added (the roots are kept in mount-point order).
+  for (int i = RootCount(); i-- > 0;) {
+    const TFolderInfo* info = Info(Root(i));
+    QByteArray point = info ? info->FolderPath : QByteArray();
+    if (point.size() > 1) point.chop(1);
+    if (std::find(points.begin(), points.end(), point) == points.end()) DeleteNode(Root(i));
+  }
+  for (const MountEntry& m : now)
+    if (std::find(drives_.begin(), drives_.end(), m.mountPoint) == drives_.end()) AddDriveNode(m, nullptr);
+  TScCustomTreeView::SortChildren(
+      nullptr, [this](const TTreeNode* a, const TTreeNode* b) { return Info(a)->FolderPath < Info(b)->FolderPath; });
+  drives_ = points;
+  rebuilding_ = false;
+  if (!kept.isEmpty() && GetDirectory() != kept) {
+    try {
+      SetDirectory(kept);
+    } catch (const EInOutError&) {
+    }
+  }
+}
+
+void TScDirectoryTree::Rebuild() {
+  const QString kept = GetDirectory();
+  BuildDriveNodes();
+  if (!kept.isEmpty()) {
+    try {
+      SetDirectory(kept);
+    } catch (const EInOutError&) {
+    }
+  }
+}
+
+void TScDirectoryTree::SetDriveTypes(const TDriveTypes& types) {
+  driveTypes_ = types;
+  if (RootCount() > 0) RefreshDriveNodes();
+}
+
+void TScDirectoryTree::SetShowHiddenDirs(bool value) {
+  if (showHidden_ == value) return;
+  showHidden_ = value;
+  if (RootCount() > 0) Rebuild();
+}
+
+void TScDirectoryTree::ProbeForSubfolders(TTreeNode* node) {
+  TFolderInfo* info = Info(node);
+  if (!info || info->ChildrenLoaded) return;
+  node->SetHasChildren(!SubfolderNames(info->FolderPath, true).empty());
+}
+
+void TScDirectoryTree::LoadChildren(TTreeNode* node) {
+  TFolderInfo* info = Info(node);
+  if (!info || info->ChildrenLoaded) return;
+  DeleteChildren(node);
+  info->ChildrenLoaded = true;
+  std::vector<QByteArray> names = SubfolderNames(info->FolderPath, false);
+  std::sort(names.begin(), names.end(), [](const QByteArray& a, const QByteArray& b) {
+    const int r = CompareNoCase(a, b);
+    return r != 0 ? r < 0 : a < b;
+  });
+  for (const QByteArray& name : names) {
+    TTreeNode* child = AddChild(node, QFile::decodeName(name).toStdString());
+    AttachFolderInfo(child, info->FolderPath + name);
+  }
+  node->SetHasChildren(!names.empty());
+}
+
+bool TScDirectoryTree::CanExpand(TTreeNode* node) {
+  LoadChildren(node);
+  for (int i = 0; i < node->Count(); ++i) ProbeForSubfolders(node->Item(i));
+  return node->Count() > 0;
+}
+
+QString TScDirectoryTree::GetDirectory() const {
+  const TFolderInfo* info = Info(Selected());
+  if (!info) return {};
+  QByteArray path = info->FolderPath;
+  if (path.size() > 1) path.chop(1);
+  return QFile::decodeName(path);
+}
+
+QString TScDirectoryTree::GetDrive() const {
+  const TTreeNode* node = Selected();
+  while (node && node->Parent()) node = node->Parent();
+  const TFolderInfo* info = Info(node);
+  if (!info) return {};
+  QByteArray path = info->FolderPath;
+  if (path.size() > 1) path.chop(1);
+  return QFile::decodeName(path);
+}
+
+TTreeNode* TScDirectoryTree::FindNodeByPath(const QByteArray& path) const {
+  const QByteArray wanted = WithSlash(path);
+  for (int i = 0; i < RootCount(); ++i)
+    if (const TFolderInfo* info = Info(Root(i)); info && info->FolderPath == wanted) return Root(i);
+  return nullptr;
+}
+
+void TScDirectoryTree::SetDirectory(const QString& argument) {
+  if (argument.isEmpty()) return;
+  QByteArray path = CleanPath(Native(argument));
+  // A relative path is never resolved against the working folder: it names nothing.
+  if (path.isEmpty()) throw EInOutError(QString("The %1 directory does not exist").arg(argument).toStdString());
+  if (QFile::decodeName(path) == GetDirectory()) return;
+  if (!IsFolder(path)) {
+    // The deepest existing folder of the path.
+    QByteArray prefix = path;
+    while (!prefix.isEmpty() && !IsFolder(prefix)) {
+      const qsizetype slash = prefix.lastIndexOf('/');
+      prefix = slash > 0 ? prefix.left(slash) : (prefix == "/" ? QByteArray() : QByteArray("/"));
+    }
+    if (prefix.isEmpty()) throw EInOutError(QString("The %1 directory does not exist").arg(argument).toStdString());
+    path = prefix;
+  }
+  // The drive: the longest shown mount point above the path.
+  TTreeNode* node = nullptr;
+  QByteArray nodePath;
+  for (int i = 0; i < RootCount(); ++i) {
+    const TFolderInfo* info = Info(Root(i));
+    if (!info) continue;
+    const QByteArray point = info->FolderPath;
+    if ((WithSlash(path).startsWith(point)) && point.size() > nodePath.size()) {
+      node = Root(i);
+      nodePath = point;
+    }
+  }
+  if (!node) return;
+  const QList<QByteArray> rest = WithSlash(path).mid(nodePath.size()).split('/');
+  for (const QByteArray& part : rest) {
+    if (part.isEmpty()) continue;
+    // Opened on the way down, as a click would: the children get their expand boxes.
+    if (!Info(node)->ChildrenLoaded) CanExpand(node);
+    TTreeNode* next = nullptr;
+    for (int i = 0; i < node->Count(); ++i)
+      if (Info(node->Item(i))->FolderPath == Info(node)->FolderPath + part + "/") next = node->Item(i);
+    if (!next) return;  // not read (hidden, unreadable): the selection stays
+    node = next;
+  }
+  for (int i = 0; i < node->Count(); ++i) ProbeForSubfolders(node->Item(i));
+  SetSelected(node);
+  MakeVisible(node);
+}
+
+void TScDirectoryTree::Change(TTreeNode* node) {
+  if (rebuilding_) return;
+  const QString drive = GetDrive();
+  if (drive != lastDrive_) {
+    lastDrive_ = drive;
+    Fire(OnDriveChange, Sender);
+  }
+  if (fileList_) fileList_->ChangeDirectory(GetDirectory());
+  UpdateDirLabel();
+  TScCustomTreeView::Change(node);
+}
+
+void TScDirectoryTree::SetFileList(TScFileListBox* list) {
+  if (fileList_) fileList_->Tree = nullptr;
+  fileList_ = list;
+  if (fileList_) fileList_->Tree = this;
+}
+
+void TScDirectoryTree::SetDirLabel(QLabel* label) {
+  dirLabel_ = label;
+  UpdateDirLabel();
+}
+
+void TScDirectoryTree::UpdateDirLabel() {
+  if (!dirLabel_) return;
+  const QFontMetrics metrics(dirLabel_->font());
+  const int width = dirLabel_->width() > 0 ? dirLabel_->width() : 200;
+  dirLabel_->setText(CompactPathToWidth(
+      GetDirectory(), [&](const QString& t) { return metrics.horizontalAdvance(t); }, width));
+}
+
+QString TScDirectoryTree::InvalidNameMessage() {
+  return QStringLiteral("A directory name cannot contain any of the following characters:\r\\ / : * ? \" < > |");
+}
+
+bool TScDirectoryTree::NodeEditing(TTreeNode* node) const { return node && node->Parent() && Info(node); }
+
+bool TScDirectoryTree::NodeEdited(TTreeNode* node, const QString& text) {
+  TFolderInfo* info = Info(node);
+  if (!NodeEditing(node) || !info) return false;
+  const QString name = text.trimmed();
+  bool valid = !name.isEmpty() && name != "." && name != "..";
+  for (QChar c : QStringLiteral("\\/:*?\"<>|"))
+    if (name.contains(c)) valid = false;
+  const QByteArray parent = Info(node->Parent())->FolderPath;
+  QByteArray from = info->FolderPath;
+  from.chop(1);
+  const QByteArray to = parent + Native(name);
+  if (valid && to != from && ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
+    valid = false;
+  if (!valid) {
+    Dialogs().ShowMessageBox(InvalidNameMessage(), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, kModalOk, QString());
+    return false;
+  }
+  node->SetText(name.toStdString());
+  info->FolderPath = WithSlash(to);
+  // The children are read again under the new path.
+  info->ChildrenLoaded = false;
+  DeleteChildren(node);
+  ProbeForSubfolders(node);
+  if (node == Selected()) Change(node);
+  return true;
+}
+
+TScDirectoryTreeWidget::TScDirectoryTreeWidget(QWidget* parent, const QString& name)
+    : TScTreeView(parent, name, std::make_unique<TScDirectoryTree>()) {
+  mountFd_ = ::open(MountTableChangePath(), O_RDONLY | O_CLOEXEC);
+  if (mountFd_ >= 0) {
+    auto* notifier = new QSocketNotifier(mountFd_, QSocketNotifier::Exception, this);
+    AcknowledgeMountTableChange(mountFd_);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+      AcknowledgeMountTableChange(mountFd_);
+      Tree().RefreshDriveNodes();
+    });
+  }
+}
+
+TScDirectoryTreeWidget::~TScDirectoryTreeWidget() {
+  for (auto* notifier : findChildren<QSocketNotifier*>()) delete notifier;
+  if (mountFd_ >= 0) ::close(mountFd_);
+}
+
+// ---- TScFileListBox ----
+
+void TScFileListBox::SetDirectory(const QString& folder) {
+  directory_ = QFile::decodeName(CleanPath(Native(folder)));
+  ReadFileNames();
+}
+
+void TScFileListBox::ChangeDirectory(const QString& folder) {
+  const QString clean = QFile::decodeName(CleanPath(Native(folder)));
+  if (clean.isEmpty() || clean == directory_) return;
+  SetDirectory(clean);
+}
+
+void TScFileListBox::ReadFileNames() {
+  entries_.clear();
+  ItemIndex = -1;
+  const QByteArray dirPath = Native(directory_);
+  const QStringList patterns = Mask.split(';', Qt::SkipEmptyParts);
+  std::set<QString> seen;  // a name matching two patterns is listed once
+  DIR* dir = dirPath.isEmpty() ? nullptr : ::opendir(dirPath.constData());
+  std::vector<QByteArray> names;
+  if (dir) {
+    while (dirent* e = ::readdir(dir)) names.emplace_back(e->d_name);
+    ::closedir(dir);
+  }
+  for (const QString& pattern : patterns.isEmpty() ? QStringList{"*"} : patterns) {
+    const QByteArray p = Native(pattern.trimmed());
+    for (const QByteArray& name : names) {
+      if (name == "." || name == "..") continue;
+      // A leading dot is matched only by a pattern that names it, as the shell does.
+      if (::fnmatch(p.constData(), name.constData(), FNM_PERIOD) != 0) continue;
+      const QString key = QFile::decodeName(name);
+      if (seen.count(key)) continue;
+      struct stat st {};
+      const QByteArray full = WithSlash(dirPath) + name;
+      const bool ok = ::stat(full.constData(), &st) == 0 || ::lstat(full.constData(), &st) == 0;
+      TScFileInfo info;
+      info.FileName = name;
+      info.IsFolder = ok && S_ISDIR(st.st_mode);
+      info.FileSize = ok ? static_cast<std::int64_t>(st.st_size) : 0;
+      if (info.IsFolder) info.Attributes |= ftDirectory;
+      if (name.startsWith('.')) info.Attributes |= ftHidden;
+      if (ok && !(st.st_mode & S_IWUSR)) info.Attributes |= ftReadOnly;
+      if (!info.IsFolder) info.Attributes |= ftArchive;
+      if (!(FileType & ftNormal) && !(info.Attributes & FileType)) continue;
+      if ((info.Attributes & ftHidden) && !(FileType & ftHidden) && !(FileType & ftNormal)) continue;
+      seen.insert(key);
+      entries_.push_back(std::move(info));
+    }
+  }
+  std::stable_sort(entries_.begin(), entries_.end(), [](const TScFileInfo& a, const TScFileInfo& b) {
+    if (a.IsFolder != b.IsFolder) return a.IsFolder;
+    return CompareNoCase(a.FileName, b.FileName) < 0;
+  });
+  Fire(OnChange, nullptr);
+}
+
+QStringList TScFileListBox::Items() const {
+  QStringList out;
+  for (const TScFileInfo& e : entries_) out << QFile::decodeName(e.FileName);
+  return out;
+}
+
+QString TScFileListBox::GetSelectedName() const {
+  if (ItemIndex < 0 || ItemIndex >= static_cast<int>(entries_.size())) return {};
+  return QFile::decodeName(entries_[static_cast<size_t>(ItemIndex)].FileName);
+}
+
+void TScFileListBox::SelectName(const QString& name) {
+  if (name == GetSelectedName()) return;
+  ItemIndex = static_cast<int>(Items().indexOf(name));
+  Fire(OnChange, nullptr);
+}
+
+void TScFileListBox::ApplyFilePath(const QString& text) {
+  if (text.isEmpty()) return;
+  QString folder = directory_;
+  QString file = text;
+  const qsizetype slash = text.lastIndexOf('/');
+  if (slash >= 0) {
+    folder = text.left(slash);
+    if (folder.isEmpty()) folder = "/";
+    if (!folder.startsWith('/')) folder = directory_ + "/" + folder;
+    file = text.mid(slash + 1);
+  }
+  if (Tree)
+    Tree->SetDirectory(folder);
+  else
+    ChangeDirectory(folder);
+  if (file.contains('*') || file.contains('?')) {
+    Mask = file;
+    ReadFileNames();
+  } else if (!file.isEmpty()) {
+    SelectName(file);
+    if (ItemIndex < 0) {
+      struct stat st {};
+      if (::lstat(Native(directory_ + "/" + file).constData(), &st) != 0)
+        throw EInOutError(QString("The %1 file does not exist").arg(text).toStdString());
+      Mask = file;
+      ReadFileNames();
+      SelectName(file);
+    }
+  }
+}
+
+void TScFileListBox::DblClick() {
+  const QString name = GetSelectedName();
+  if (name.isEmpty()) return;
+  const QString path = (directory_ == "/" ? QString() : directory_) + "/" + name;
+  if (IsFolder(Native(path))) {
+    ApplyFilePath(path + "/");
+    return;
+  }
+  if (!AllowOpen) return;
+  if (!OpenUrl(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toStdString()))
+    Dialogs().ShowMessageBox(QStringLiteral("Could not open file."), MSGBOX_ICON_INFORMATION, MSGBOX_BUTTONS_OK,
+                             kModalOk, QString());
+}
+
+TScFileListBoxWidget::TScFileListBoxWidget(QWidget* parent, const QString& name) : QWidget(parent) {
+  setObjectName(name);
+  setFocusPolicy(Qt::StrongFocus);
+  list_.OnChange = [this](QObject*) { update(); };
+}
+
+int TScFileListBoxWidget::RowHeight() const { return list_.ItemHeight(fontMetrics().height()); }
+
+void TScFileListBoxWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::white);
+  static const QFileIconProvider icons;
+  const int h = RowHeight();
+  const QString dir = list_.Directory();
+  for (int i = 0; i < static_cast<int>(list_.Entries().size()) && i * h < height(); ++i) {
+    const TScFileInfo& e = list_.Entries()[static_cast<size_t>(i)];
+    const QRect row(0, i * h, width(), h);
+    if (i == list_.ItemIndex) painter.fillRect(row, palette().highlight());
+    int x = 2;
+    if (list_.ShowGlyphs) {
+      const QIcon icon = e.IsFolder ? icons.icon(QAbstractFileIconProvider::Folder)
+                                    : icons.icon(QFileInfo(dir + "/" + QFile::decodeName(e.FileName)));
+      icon.paint(&painter, QRect(4, i * h + (h - 16) / 2, 16, 16));
+      x = 26;
+    }
+    painter.setPen(i == list_.ItemIndex ? palette().highlightedText().color() : Qt::black);
+    painter.drawText(QRect(x, i * h, width() - x, h), Qt::AlignVCenter | Qt::AlignLeft, QFile::decodeName(e.FileName));
+  }
+}
+
+void TScFileListBoxWidget::mousePressEvent(QMouseEvent* event) {
+  const int index = static_cast<int>(event->position().y()) / RowHeight();
+  list_.ItemIndex = index < static_cast<int>(list_.Entries().size()) ? index : -1;
+  update();
+}
+
+void TScFileListBoxWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  mousePressEvent(event);
+  list_.DblClick();
+  update();
+}
+
+int TScFileListBox::ItemHeight(int textMetricHeight) const {
+  const int h = textMetricHeight - 1;
+  return ShowGlyphs ? std::max(18, h) : h;
+}
+
+// ---- TScDirectoryListBox ----
+
+void TScDirectoryListBox::SetDirectory(const QString& folder) {
+  QByteArray path = CleanPath(Native(folder));
+  if (path.isEmpty()) path = "/";
+  // Climb to an existing folder; "/" always ends the climb.
+  while (path != "/" && !IsFolder(path)) {
+    const qsizetype slash = path.lastIndexOf('/');
+    path = slash > 0 ? path.left(slash) : QByteArray("/");
+  }
+  directory_ = QFile::decodeName(path);
+  BuildList();
+}
+
+void TScDirectoryListBox::BuildList() {
+  items_.clear();
+  const QByteArray path = Native(directory_);
+  items_.push_back({QStringLiteral("/"), QStringLiteral("/"), true});
+  QByteArray so_far;
+  for (const QByteArray& part : path.split('/')) {
+    if (part.isEmpty()) continue;
+    so_far += "/" + part;
+    items_.push_back({QFile::decodeName(part), QFile::decodeName(so_far), true});
+  }
+  std::vector<QByteArray> subs;
+  if (DIR* dir = ::opendir(path.constData())) {
+    while (dirent* e = ::readdir(dir)) {
+      const QByteArray name(e->d_name);
+      if (name == "." || name == ".." || name.startsWith('.')) continue;
+      if (IsFolder(WithSlash(path) + name)) subs.push_back(name);
+    }
+    ::closedir(dir);
+  }
+  std::sort(subs.begin(), subs.end(), [](const QByteArray& a, const QByteArray& b) { return CompareNoCase(a, b) < 0; });
+  for (const QByteArray& s : subs)
+    items_.push_back({QFile::decodeName(s), QFile::decodeName(WithSlash(path) + s), false});
+}
+
+int TScDirectoryListBox::Indent(int index) const {
+  if (index < 0 || index >= static_cast<int>(items_.size())) return 0;
+  if (items_[static_cast<size_t>(index)].currentLevel) return index * 4 + 2;
+  const int slashes = directory_ == "/" ? 0 : static_cast<int>(directory_.count('/'));
+  return slashes * 4 + 6;
+}
+
+TScDirectoryListBoxWidget::TScDirectoryListBoxWidget(QWidget* parent, const QString& name) : QWidget(parent) {
+  setObjectName(name);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void TScDirectoryListBoxWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::white);
+  static const QFileIconProvider icons;
+  const QIcon folder = icons.icon(QAbstractFileIconProvider::Folder);
+  const int h = RowHeight();
+  const auto& items = list_.Items();
+  for (int i = 0; i < static_cast<int>(items.size()) && i * h < height(); ++i) {
+    const int indent = list_.Indent(i);
+    folder.paint(&painter, QRect(indent, i * h + (h - 16) / 2, 16, 16));
+    const bool current = items[static_cast<size_t>(i)].path == list_.Directory();
+    if (current) painter.fillRect(QRect(indent + 18, i * h, width(), h), palette().highlight());
+    painter.setPen(current ? palette().highlightedText().color() : Qt::black);
+    painter.drawText(QRect(indent + 20, i * h, width() - indent - 20, h), Qt::AlignVCenter | Qt::AlignLeft,
+                     items[static_cast<size_t>(i)].text);
+  }
+}
+
+void TScDirectoryListBoxWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  const int index = static_cast<int>(event->position().y()) / RowHeight();
+  if (index < 0 || index >= static_cast<int>(list_.Items().size())) return;
+  list_.SetDirectory(list_.Items()[static_cast<size_t>(index)].path);
+  update();
+  Fire(OnChange, this);
+}
+
+// ---- TScDriveComboBox ----
+
+void TScDriveComboBox::BuildList() {
+  items_.clear();
+  drives_.clear();
+  for (const MountEntry& m : ReadMounts()) {
+    const TDriveType type = DriveTypeOf(m.kind);
+    if (type == TDriveType::dtUnknown || type == TDriveType::dtNoDrive || !DriveTypes.count(type)) continue;
+    const QString point = QFile::decodeName(m.mountPoint);
+    items_ << (m.kind == DriveKind::Removable ? point : DriveCaption(m).trimmed());
+    drives_.push_back(m);
+  }
+}
+
+// ---- TScDriveComboBoxWidget ----
+
+TScDriveComboBoxWidget::TScDriveComboBoxWidget(QWidget* parent, const QString& name)
+    : TScComboWidgetOf<TScCustomImageComboBox>(parent, name) {
+  images_ = new ImageList(this, QStringLiteral("DriveImages"), 16, 16);
+  static const QFileIconProvider icons;
+  for (int kind = 0; kind < 5; ++kind) {
+    const QIcon icon = icons.icon(kind == 3 ? QAbstractFileIconProvider::Network : QAbstractFileIconProvider::Drive);
+    QPixmap picture = icon.pixmap(16, 16);
+    if (picture.isNull()) {
+      picture = QPixmap(16, 16);
+      picture.fill(Qt::lightGray);
+    }
+    images_->Add(picture);
+  }
+  State().SetImages(images_);
+  BuildList();
+}
+
+int TScDriveComboBoxWidget::ImageIndexOf(DriveKind kind) {
+  switch (kind) {
+    case DriveKind::Removable: return 0;
+    case DriveKind::Fixed: return 1;
+    case DriveKind::Optical: return 2;
+    case DriveKind::Network: return 3;
+    case DriveKind::Ram: return 4;
+    case DriveKind::None: break;
+  }
+  return -1;
+}
+
+void TScDriveComboBoxWidget::BuildList() {
+  drives_.BuildList();
+  State().ClearItems();
+  for (size_t i = 0; i < drives_.Drives().size(); ++i)
+    State().AddItem(drives_.Items()[static_cast<qsizetype>(i)].toStdString(), ImageIndexOf(drives_.Drives()[i].kind),
+                    0);
+}
+
+QString TScDriveComboBoxWidget::Drive() {
+  const int index = State().ItemIndex();
+  if (index < 0 || index >= static_cast<int>(drives_.Drives().size())) return {};
+  return QFile::decodeName(drives_.Drives()[static_cast<size_t>(index)].mountPoint);
+}
+
+}  // namespace vandrel

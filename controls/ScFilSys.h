@@ -1,0 +1,274 @@
+#pragma once
+
+// The file-system controls: the directory tree (one top node per drive, the
+// folders below read when opened), the file list box, the directory list box
+// and the drive combo box. "Drives" are the mounted file systems of kept
+// kinds (MountTable.h). No control changes the process's working folder.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+#include "controls/ScComboBoxWidget.h"
+#include "controls/ScImageComboBox.h"
+#include "controls/ScTreeView.h"
+#include "controls/ScTreeViewWidget.h"
+#include "platform/os/MountTable.h"
+
+class QLabel;
+
+namespace vandrel {
+
+class TScFileListBox;
+
+// The framework's drive types; a drive of a kind not in a control's set is not shown.
+enum class TDriveType { dtUnknown, dtNoDrive, dtFloppy, dtFixed, dtNetwork, dtCDROM, dtRAM };
+using TDriveTypes = std::set<TDriveType>;
+TDriveType DriveTypeOf(DriveKind kind);
+// The drives of a set of types, "/" first.
+std::vector<MountEntry> AvailableDrives(const TDriveTypes& types);
+
+// A path that names no folder ("The %s directory does not exist").
+class EInOutError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What each folder node carries.
+struct TFolderInfo {
+  QByteArray FolderPath;  // always ends with "/"
+  bool ChildrenLoaded = false;
+};
+
+class TScDirectoryTree : public TScCustomTreeView {
+ public:
+  TScDirectoryTree();
+  ~TScDirectoryTree() override;
+
+  // Builds the drive nodes (the widget calls it when its window exists).
+  void BuildDriveNodes();
+  // Drives that came or went since the last build.
+  void RefreshDriveNodes();
+  // The selected folder: a drive root as "/" (or its mount point), a folder
+  // without its final "/"; empty with no folder selected.
+  QString GetDirectory() const;
+  // Selects a folder: the deepest existing one of the path. A path none of
+  // whose prefixes exists raises EInOutError; the tree stays as it was.
+  void SetDirectory(const QString& path);
+  // The mount point of the selected folder's drive (its top node).
+  QString GetDrive() const;
+  TFolderInfo* Info(const TTreeNode* node) const;
+  QString GetNodePath(const TTreeNode* node) const;
+  TTreeNode* FindNodeByPath(const QByteArray& path) const;
+
+  const TDriveTypes& DriveTypes() const { return driveTypes_; }
+  void SetDriveTypes(const TDriveTypes& types);
+  bool ShowHiddenDirs() const { return showHidden_; }
+  void SetShowHiddenDirs(bool value);
+  void Rebuild();
+
+  void SetFileList(TScFileListBox* list);
+  TScFileListBox* FileList() const { return fileList_; }
+  // The label kept equal to the selected folder (shortened to its width).
+  void SetDirLabel(QLabel* label);
+  void UpdateDirLabel();
+
+  // Renaming: drive nodes cannot be renamed; a name with any of \ / : * ? " < > |
+  // (or "." and "..") is refused with the message naming those characters.
+  bool NodeEditing(TTreeNode* node) const;
+  bool NodeEdited(TTreeNode* node, const QString& text);
+  static QString InvalidNameMessage();
+
+  NotifyEvent OnDriveChange;
+  // The list box shown by a double click is not ours to open; the tree only reports.
+
+  // Reads one level and probes the next (public for the widget's expand box).
+  void LoadChildren(TTreeNode* node);
+  void ProbeForSubfolders(TTreeNode* node);
+
+ protected:
+  bool CanExpand(TTreeNode* node) override;
+  void Change(TTreeNode* node) override;
+
+ private:
+  TTreeNode* AddDriveNode(const MountEntry& drive, TTreeNode* before);
+  void AttachFolderInfo(TTreeNode* node, const QByteArray& path);
+  std::vector<QByteArray> SubfolderNames(const QByteArray& path, bool firstOnly) const;
+
+  std::unordered_map<const TTreeNode*, std::unique_ptr<TFolderInfo>> info_;
+  TDriveTypes driveTypes_{TDriveType::dtUnknown, TDriveType::dtFloppy, TDriveType::dtFixed,
+                          TDriveType::dtNetwork, TDriveType::dtCDROM,  TDriveType::dtRAM};
+  std::vector<QByteArray> drives_;  // mount points shown
+  bool showHidden_ = false;
+  bool rebuilding_ = false;
+  QString lastDrive_;
+  TScFileListBox* fileList_ = nullptr;
+  QLabel* dirLabel_ = nullptr;
+};
+
+// The directory tree's widget (label editing with F2 once ReadOnly is off).
+// Drives that come and go: the mount table's change notice rebuilds the drive nodes.
+class TScDirectoryTreeWidget : public TScTreeView {
+ public:
+  TScDirectoryTreeWidget(QWidget* parent, const QString& name);
+  ~TScDirectoryTreeWidget() override;
+  TScDirectoryTree& Tree() { return static_cast<TScDirectoryTree&>(State()); }
+
+ private:
+  int mountFd_ = -1;
+};
+
+// ---- The file list box ----
+
+enum TFileAttr : std::uint32_t {
+  ftReadOnly = 1,
+  ftHidden = 2,
+  ftSystem = 4,
+  ftVolumeID = 8,
+  ftDirectory = 16,
+  ftArchive = 32,
+  ftNormal = 128
+};
+
+struct TScFileInfo {
+  QByteArray FileName;
+  std::uint32_t Attributes = 0;
+  std::int64_t FileSize = 0;
+  bool IsFolder = false;
+};
+
+class TScFileListBox {
+ public:
+  // The folder listed (no final "/", except "/").
+  QString Directory() const { return directory_; }
+  void SetDirectory(const QString& folder);
+  // Patterns joined by ";" (case-sensitive, as the file system is).
+  QString Mask = QStringLiteral("*");
+  std::uint32_t FileType = ftNormal;
+  bool ShowGlyphs = true;
+  // Reads the folder: every name once, folders first, each group by name ignoring case.
+  void ReadFileNames();
+  // Moves to a folder when it differs; the process's working folder is never touched.
+  void ChangeDirectory(const QString& folder);
+  // A typed path: the folder part changes the folder, a pattern becomes the
+  // mask, a plain name is selected; a missing file raises EInOutError
+  // "The %s file does not exist".
+  void ApplyFilePath(const QString& text);
+  QString GetSelectedName() const;
+  void SelectName(const QString& name);
+  int ItemIndex = -1;
+  // A double click: a folder is entered; a file is opened with its program
+  // (AllowOpen only) through the URL opener, "Could not open file." when that fails.
+  bool AllowOpen = false;
+  void DblClick();
+  const std::vector<TScFileInfo>& Entries() const { return entries_; }
+  QStringList Items() const;
+  // The font's text height minus one; never below 18 with glyphs.
+  int ItemHeight(int textMetricHeight) const;
+  TScDirectoryTree* Tree = nullptr;
+  NotifyEvent OnChange;
+
+ private:
+  QString directory_;
+  std::vector<TScFileInfo> entries_;
+};
+
+// The file list box's widget: the names with folders first, a double click acts.
+class TScFileListBoxWidget : public QWidget {
+ public:
+  TScFileListBoxWidget(QWidget* parent, const QString& name);
+  TScFileListBox& List() { return list_; }
+  int RowHeight() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  TScFileListBox list_;
+};
+
+// ---- The directory list box ----
+
+class TScDirectoryListBox {
+ public:
+  QString Directory() const { return directory_; }
+  // Climbs to the nearest existing folder (at the latest "/").
+  void SetDirectory(const QString& folder);
+  struct Item {
+    QString text;
+    QString path;
+    bool currentLevel = false;  // the path's own folders (open), else a sub-folder
+  };
+  const std::vector<Item>& Items() const { return items_; }
+  // The indent of an item: its index x 4 + 2, sub-folders (number of "/" in
+  // the folder) x 4 + 6.
+  int Indent(int index) const;
+
+ private:
+  void BuildList();
+  QString directory_;
+  std::vector<Item> items_;
+};
+
+// The directory list box's widget: the path's folders open, then the
+// sub-folders one step deeper; a double click moves to the folder.
+class TScDirectoryListBoxWidget : public QWidget {
+ public:
+  TScDirectoryListBoxWidget(QWidget* parent, const QString& name);
+  TScDirectoryListBox& List() { return list_; }
+  int RowHeight() const { return std::max(16, fontMetrics().height() + 2); }
+  NotifyEvent OnChange;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  TScDirectoryListBox list_;
+};
+
+// ---- The drive combo box ----
+
+class TScDriveComboBox {
+ public:
+  TDriveTypes DriveTypes{TDriveType::dtFloppy, TDriveType::dtFixed, TDriveType::dtNetwork, TDriveType::dtCDROM,
+                         TDriveType::dtRAM};
+  // The items: each drive as its mount point and label; a removable one as
+  // its mount point alone (its medium is not read).
+  void BuildList();
+  const QStringList& Items() const { return items_; }
+  const std::vector<MountEntry>& Drives() const { return drives_; }
+
+ private:
+  QStringList items_;
+  std::vector<MountEntry> drives_;
+};
+
+// The drive combo box's widget: the image combo box over the drives, a
+// picture per kind (removable, fixed, optical, network, RAM).
+class TScDriveComboBoxWidget : public TScComboWidgetOf<TScCustomImageComboBox> {
+ public:
+  TScDriveComboBoxWidget(QWidget* parent, const QString& name);
+  TScDriveComboBox& Drives() { return drives_; }
+  // Fills the items from the drives of DriveTypes.
+  void BuildList();
+  // The mount point of the chosen drive, empty for none.
+  QString Drive();
+  static int ImageIndexOf(DriveKind kind);
+
+ private:
+  TScDriveComboBox drives_;
+  ImageList* images_ = nullptr;
+};
+
+}  // namespace vandrel

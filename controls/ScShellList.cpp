@@ -1,0 +1,469 @@
+#include "controls/ScShellList.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstdlib>
+
+#include "controls/ScShellTree.h"
+#include "platform/os/ChangeHandlerThread.h"
+#include "platform/os/DialogService.h"
+
+namespace vandrel {
+
+// ---- TScShellListData ----
+
+const IdList& TScShellListData::GetAbsIdList() {
+  if (abs_.empty()) abs_ = ConcatIdLists(owner_.folderList_, rel_);
+  return abs_;
+}
+
+std::uint32_t TScShellListData::GetAttributes() { return owner_.folder_ ? owner_.folder_->GetAttributesOf(rel_) : 0; }
+
+bool TScShellListData::IsFolder() { return IsBrowsableFolder(GetAttributes(), owner_.Options & sloStreamsAsFolders); }
+
+QString TScShellListData::GetDisplayName() {
+  if (displayName_.isEmpty() && owner_.folder_)
+    displayName_ = owner_.folder_->GetDisplayNameOf(rel_, DISPLAY_NAME_NORMAL);
+  return displayName_;
+}
+
+void TScShellListData::SetRelIdList(IdList list) {
+  rel_ = std::move(list);
+  ResetCache();
+}
+
+void TScShellListData::ResetCache() {
+  abs_.clear();
+  displayName_.clear();
+  detailsValid_ = false;
+}
+
+QString TScShellListData::GetColumnText(int column) {
+  if (column <= 0 || column > 3) return {};
+  if (!detailsValid_ && owner_.folder_) {
+    GetFileDetails(*owner_.folder_, rel_, sizeText_, modifiedText_, typeText_);
+    detailsValid_ = true;
+  }
+  return column == 1 ? sizeText_ : column == 2 ? typeText_ : modifiedText_;
+}
+
+// ---- TScCustomShellList ----
+
+std::vector<int>& TScCustomShellList::SavedColumnWidths() {
+  static std::vector<int> widths;
+  return widths;
+}
+
+TScCustomShellList::TScCustomShellList() {
+  SetStretchLastColumn(false);
+  folderLocator_.OnChange = [this](TScShellLocator&) { FolderLocatorChanged(); };
+  timer_.OnTimer = [this] {
+    timer_.Stop();
+    ++suppress_;
+    RefreshList();
+    --suppress_;
+  };
+}
+
+TScCustomShellList::~TScCustomShellList() {
+  if (linkedTree_) linkedTree_->SetShellList(nullptr);
+  changeThread_.reset();
+  if (lastFolderWasFileSystem_) SaveColumnWidths();
+}
+
+TScShellListData* TScCustomShellList::GetItemData(const TListItem* item) const {
+  if (!item || !item->Data) return nullptr;
+  for (const auto& d : data_)
+    if (d.get() == item->Data) return d.get();
+  return nullptr;
+}
+
+std::uint32_t TScCustomShellList::EnumFlags() const {
+  return SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | ((Options & sloShowHidden) ? std::uint32_t{SHCONTF_INCLUDEHIDDEN} : 0u);
+}
+
+void TScCustomShellList::FolderLocatorChanged() {
+  if (suppress_ <= 0) {
+    ++suppress_;
+    FillList();
+    if (linkedTree_) linkedTree_->SetSelectedFolder(folderLocator_);
+    --suppress_;
+  }
+  if (OnFolderChanged) OnFolderChanged();
+}
+
+void TScCustomShellList::ShowFolderOfTree(const TScShellLocator& locator) {
+  ++suppress_;
+  folderLocator_.Assign(&locator);
+  --suppress_;
+  if (folderLocator_.GetIdList() != folderList_ || !folder_) FillList();
+}
+
+void TScCustomShellList::FillList() {
+  if (DragInProgress) {
+    refreshPending_ = true;
+    return;
+  }
+  ClearItems();
+  data_.clear();
+  folder_ = ShellFolder::Bind(folderLocator_.GetIdList());
+  folderList_ = folder_ ? folder_->AbsIdList() : IdList{};
+  // A folder that cannot be bound (gone) leaves the list empty.
+  FillFromFolder();
+  SortList();
+  if (ItemCount() > 0) Item(0)->Focused = true;
+  if (Options & sloDynamicRefresh) StartChangeWatch();
+}
+
+void TScCustomShellList::FillFromFolder() {
+  BuildColumns();
+  if (!folder_) return;
+  std::vector<IdList> items;
+  if (!folder_->EnumObjects(EnumFlags(), items)) return;
+  for (IdList& rel : items) {
+    std::uint32_t attributes = 0;
+    if (AcceptItem(rel, attributes)) AddShellItem(std::move(rel), attributes);
+  }
+}
+
+QStringList TScCustomShellList::NameMasks() const {
+  QStringList masks;
+  for (const QString& m : NameFilter.split(';', Qt::SkipEmptyParts)) masks << m.trimmed();
+  return masks;
+}
+
+bool TScCustomShellList::MatchesNameFilter(const QString& name, std::uint32_t attributes) const {
+  if (IsBrowsableFolder(attributes, Options & sloStreamsAsFolders)) return true;
+  const QString filter = NameFilter.trimmed();
+  if (filter.isEmpty() || filter == "*" || filter == "*.*") return true;
+  for (const QString& mask : NameMasks()) {
+    // File-name masks of the file system: case-sensitive like its names.
+    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(mask));
+    if (re.match(name).hasMatch()) return true;
+  }
+  return false;
+}
+
+bool TScCustomShellList::AcceptItem(const IdList& rel, std::uint32_t& attributes) {
+  attributes = folder_->GetAttributesOf(rel);
+  if (attributes == 0) return false;
+  if (!(Options & sloVirtualFolders) && !(attributes & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR))) return false;
+  // The linked tree shows the folders.
+  if ((Options & sloHideTreeFolders) && linkedTree_ && IsBrowsableFolder(attributes, Options & sloStreamsAsFolders))
+    return false;
+  bool allow = true;
+  if (!MatchesNameFilter(folder_->GetDisplayNameOf(rel, DISPLAY_NAME_IN_FOLDER), attributes)) allow = false;
+  if (allow && OnAddItem) OnAddItem(*folder_, folderList_, rel, attributes, allow);
+  return allow;
+}
+
+void TScCustomShellList::AddShellItem(IdList rel, std::uint32_t attributes) {
+  auto data = std::make_unique<TScShellListData>(*this, std::move(rel));
+  TListItem* item = AddItem(data->GetDisplayName());
+  item->Data = data.get();
+  if (attributes & SFGAO_SHARE)
+    item->OverlayIndex = 0;
+  else if (attributes & SFGAO_LINK)
+    item->OverlayIndex = 1;
+  item->Cut = attributes & SFGAO_HIDDEN;
+  for (int i = 1; i < static_cast<int>(columns_.size()); ++i) item->SubItems << data->GetColumnText(i);
+  data_.push_back(std::move(data));
+}
+
+void TScCustomShellList::SaveColumnWidths() {
+  std::vector<int>& saved = SavedColumnWidths();
+  saved.clear();
+  for (const TListColumn& c : columns_) saved.push_back(c.Width);
+}
+
+void TScCustomShellList::BuildColumns() {
+  if (!columns_.empty() && lastFolderWasFileSystem_) SaveColumnWidths();
+  columns_.clear();
+  columns_.push_back({QStringLiteral("Name"), 200, TAlignmentH::taLeftJustify});
+  columns_.push_back({QStringLiteral("Size"), 60, TAlignmentH::taRightJustify});
+  columns_.push_back({QStringLiteral("Type"), 100, TAlignmentH::taLeftJustify});
+  columns_.push_back({QStringLiteral("Modified"), 120, TAlignmentH::taLeftJustify});
+  const bool fileSystem = folder_ && !folder_->IsComputer();
+  // Widths chosen in one file-system folder carry to the next one shown.
+  const std::vector<int>& saved = SavedColumnWidths();
+  if (fileSystem)
+    for (size_t i = 0; i < saved.size() && i < columns_.size(); ++i) columns_[i].Width = saved[i];
+  lastFolderWasFileSystem_ = fileSystem;
+  int n = shellSortColumn_;
+  if (std::abs(n) > static_cast<int>(columns_.size())) n = 1;
+  SetShellSortColumn(n);
+}
+
+void TScCustomShellList::SetShellSortColumn(int n) {
+  SetSortColumn(std::abs(n) - 1);
+  SetSortOrder(n < 0 ? TScSortOrder::soDescending : TScSortOrder::soAscending);
+  sortAssigned_ = true;
+  if (n != shellSortColumn_) {
+    shellSortColumn_ = n;
+    SortList();
+  }
+}
+
+void TScCustomShellList::SortList() {
+  if (shellSortColumn_ == 0) {
+    CustomSort([](const TListItem* a, const TListItem* b) { return CompareItems(a, b, 0); });
+    return;
+  }
+  if (!folder_) return;
+  const int column = std::abs(shellSortColumn_) - 1;
+  const int sign = shellSortColumn_ < 0 ? -1 : 1;
+  CustomSort([&](const TListItem* a, const TListItem* b) {
+    TScShellListData* da = GetItemData(a);
+    TScShellListData* db = GetItemData(b);
+    if (!da || !db) return 0;
+    return sign * folder_->CompareIDs(column, da->RelIdList(), db->RelIdList());
+  });
+}
+
+void TScCustomShellList::ColClick(int column) {
+  sortAssigned_ = false;
+  TScCustomListView::ColClick(column);
+  if (sortAssigned_) return;
+  const int k = column + 1;
+  SetShellSortColumn(shellSortColumn_ == k ? -k : k);
+}
+
+void TScCustomShellList::RefreshList() {
+  if (DragInProgress) {
+    refreshPending_ = true;
+    return;
+  }
+  if (ItemCount() == 0) {
+    FillList();
+    return;
+  }
+  // The folder may have been deleted: then every item with data goes.
+  std::unique_ptr<ShellFolder> fresh = ShellFolder::Bind(folderList_);
+  TScPidlList old;
+  for (int i = 0; i < ItemCount(); ++i)
+    if (TScShellListData* d = GetItemData(Item(i))) old.AddObject(d->RelIdList(), Item(i));
+  old.Duplicates = TDuplicates::dupAccept;
+  old.SetSorted(true);
+  std::vector<IdList> items;
+  if (fresh) fresh->EnumObjects(EnumFlags(), items);
+  std::vector<bool> seen(items.size(), false);
+  for (size_t i = items.size(); i-- > 0;) {
+    const int at = old.IndexOf(items[i]);
+    if (at >= 0) {
+      old.Delete(at);
+      seen[i] = true;
+    }
+  }
+  for (int i = 0; i < old.Count(); ++i) DeleteItem(IndexOf(static_cast<TListItem*>(old.GetObject(i))));
+  if (fresh) folder_ = std::move(fresh);
+  // New items are appended, not sorted in.
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (seen[i]) continue;
+    std::uint32_t attributes = 0;
+    if (folder_ && AcceptItem(items[i], attributes)) AddShellItem(std::move(items[i]), attributes);
+  }
+}
+
+void TScCustomShellList::DeleteItem(int index) {
+  if (index < 0 || index >= ItemCount()) return;
+  void* data = Item(index)->Data;
+  TScCustomListView::DeleteItem(index);
+  data_.erase(std::remove_if(data_.begin(), data_.end(), [data](const auto& d) { return d.get() == data; }),
+              data_.end());
+}
+
+// ---- Commands ----
+
+void TScCustomShellList::BrowseInto(const IdList& abs) {
+  if (Options & sloStayInFolder) return;
+  folderLocator_.SetIdList(abs);
+}
+
+void TScCustomShellList::OpenItem(TListItem* item) {
+  TScShellListData* d = GetItemData(item);
+  bool handled = false;
+  if (d && d->IsFolder()) {
+    BrowseInto(d->GetAbsIdList());
+    return;
+  }
+  if (OnItemOpen) OnItemOpen(item, handled);
+  // Files are opened by whoever handles OnItemOpen; there is no system verb here.
+}
+
+void TScCustomShellList::GoUp(int levels) {
+  if (Options & sloStayInFolder) return;
+  if (linkedTree_) {
+    linkedTree_->GoUp(levels);
+    return;
+  }
+  const TScIdListArray array(folderList_);
+  if (array.GetCount() >= 1) folderLocator_.SetIdList(array.GetAncestor(std::min(levels, array.GetCount())));
+}
+
+bool TScCustomShellList::CanEdit(TListItem* item) {
+  TScShellListData* d = GetItemData(item);
+  return d && d->CanRename();
+}
+
+bool TScCustomShellList::Edit(TListItem* item, const QString& text) {
+  TScShellListData* d = GetItemData(item);
+  const QString name = text.trimmed();
+  if (!d || !folder_ || name.isEmpty()) return false;
+  ignoreNextChange_ = true;
+  QString error;
+  std::optional<IdList> renamed = folder_->SetNameOf(d->RelIdList(), name, &error);
+  if (!renamed) {
+    ignoreNextChange_ = false;
+    Dialogs().ShowMessageBox(error, MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, kModalOk, QString());
+    return false;
+  }
+  d->SetRelIdList(*renamed);
+  item->Caption = d->GetDisplayName();
+  if (refreshPending_) {
+    refreshPending_ = false;
+    RefreshList();
+  }
+  return true;
+}
+
+bool TScCustomShellList::DeleteSelection() {
+  bool any = false;
+  for (TListItem* item : SelectedItems())
+    if (TScShellListData* d = GetItemData(item)) any = ConfirmAndTrash(QFile::encodeName(d->GetPathName())) || any;
+  RefreshList();
+  return any;
+}
+
+bool TScCustomShellList::RunCommand(TScShellCommand command, TListItem* item) {
+  TScShellListData* d = GetItemData(item);
+  const QByteArray shown = folder_ ? folder_->NativePath() : QByteArray();
+  switch (command) {
+    case TScShellCommand::OpenInFileManager:
+      return OpenInFileManager(d && d->IsFolder() ? QFile::encodeName(d->GetPathName()) : shown);
+    case TScShellCommand::NewFolder: {
+      QString name;
+      ignoreNextChange_ = true;
+      if (shown.isEmpty() || !CreateNewFolder(QFile::decodeName(shown), name)) {
+        ignoreNextChange_ = false;
+        return false;
+      }
+      RefreshList();
+      for (int i = 0; i < ItemCount(); ++i)
+        if (Item(i)->Caption == name) {
+          ClearSelection();
+          Item(i)->Selected = true;
+          if (OnStartEdit) OnStartEdit(Item(i));
+        }
+      return true;
+    }
+    case TScShellCommand::Rename:
+      if (!CanEdit(item) || !OnStartEdit) return false;
+      OnStartEdit(item);
+      return true;
+    case TScShellCommand::Delete: return d && DeleteSelection();
+    case TScShellCommand::CopyPath:
+      if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        app->clipboard()->setText(d ? d->GetPathName() : QFile::decodeName(shown));
+        return true;
+      }
+      return false;
+  }
+  return false;
+}
+
+QMimeData* TScCustomShellList::MakeDragData() {
+  std::vector<IdList> rels;
+  for (TListItem* item : SelectedItems())
+    if (TScShellListData* d = GetItemData(item)) rels.push_back(d->RelIdList());
+  if (rels.empty()) return nullptr;
+  return MakeShellMimeData(folderList_, rels);
+}
+
+bool TScCustomShellList::DropInto(TListItem* target, const QMimeData& data, bool move) {
+  QByteArray folder = folder_ ? folder_->NativePath() : QByteArray();
+  if (TScShellListData* d = GetItemData(target); d && d->IsFolder()) folder = QFile::encodeName(d->GetPathName());
+  const std::vector<QByteArray> paths = ShellMimePaths(data);
+  if (folder.isEmpty() || paths.empty()) return false;
+  const bool ok = DropPathsIntoFolder(paths, folder, move);
+  RefreshList();
+  return ok;
+}
+
+void TScCustomShellList::DragStarted(bool rightButton) {
+  DragInProgress = true;
+  rightButtonBypass_ = rightButton;
+}
+
+bool TScCustomShellList::TakeRightButtonUpBypass() {
+  // Only the button-up that ends the drag skips the list's own handling.
+  const bool bypass = rightButtonBypass_;
+  rightButtonBypass_ = false;
+  return bypass;
+}
+
+bool TScCustomShellList::ShellKeyDown(int qtKey, Qt::KeyboardModifiers modifiers) {
+  if (!(Options & sloDefaultKeyHandling)) return false;
+  const TShortCut shortcut = ShortCutOfKey(qtKey, modifiers);
+  if (!shortcut) return false;
+  const TScShellControlDefKeyRec* keys = ShellControlDefaultKeys();
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  for (int entry : {skSelectAll, skRefresh, skCopy, skCut, skPaste, skRename, skDelete}) {
+    if (keys[entry].shortcut != shortcut) continue;
+    switch (entry) {
+      case skSelectAll: SelectAll(); break;
+      case skRefresh: FillList(); break;
+      case skCopy:
+      case skCut:
+        if (app)
+          if (QMimeData* data = MakeDragData()) {
+            if (entry == skCut) data->setData(kShellCutMimeType, "1");
+            app->clipboard()->setMimeData(data);
+          }
+        break;
+      case skPaste:
+        if (app && app->clipboard()->mimeData())
+          DropInto(nullptr, *app->clipboard()->mimeData(), app->clipboard()->mimeData()->hasFormat(kShellCutMimeType));
+        break;
+      case skRename:
+        if (TListItem* item = ItemFocused(); item && CanEdit(item) && OnStartEdit) OnStartEdit(item);
+        break;
+      case skDelete: DeleteSelection(); break;
+      default: break;
+    }
+    return true;
+  }
+  if (keys[skDelete].shortcut == (shortcut & ~0x2000)) {
+    DeleteSelection();
+    return true;
+  }
+  return false;
+}
+
+// ---- Change watching ----
+
+void TScCustomShellList::StartChangeWatch() {
+  timer_.Stop();
+  if (!QCoreApplication::instance() || !folder_ || folder_->NativePath().isEmpty()) return;
+  if (!changeThread_)
+    changeThread_ = std::make_unique<TChangeHandlerThread>([this](int slot) { ChangeNotified(slot); });
+  else
+    changeThread_->RemoveAllWatches();
+  int slot = -1;
+  changeThread_->AddWatch(folder_->NativePath(), FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME, slot,
+                          false);
+}
+
+void TScCustomShellList::ChangeNotified(int) {
+  if (ignoreNextChange_ || DragInProgress) {
+    ignoreNextChange_ = false;
+    return;
+  }
+  timer_.Start(Focused() ? kScShellRefreshDelayFocused : kScShellRefreshDelayUnfocused, true);
+}
+
+}  // namespace vandrel

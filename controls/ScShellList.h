@@ -1,0 +1,159 @@
+#pragma once
+
+// TScCustomShellList: the items of one folder of our shell name space as a
+// styled list view: columns Name, Size, Type, Modified, sorting in the
+// folder's order, a name filter, a refresh that follows the folder on disk.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "controls/ScListView.h"
+#include "controls/ScShellCtrls.h"
+#include "controls/ScTimer.h"
+
+class QMimeData;
+
+namespace vandrel {
+
+class TChangeHandlerThread;
+class TScCustomShellList;
+class TScCustomShellTree;
+
+// What each item the list makes carries.
+class TScShellListData {
+ public:
+  TScShellListData(TScCustomShellList& owner, IdList rel) : owner_(owner), rel_(std::move(rel)) {}
+  const IdList& RelIdList() const { return rel_; }
+  const IdList& GetAbsIdList();
+  QString GetPathName() { return IdListToPath(GetAbsIdList()); }
+  std::uint32_t GetAttributes();
+  bool IsFolder();
+  bool CanRename() { return GetAttributes() & SFGAO_CANRENAME; }
+  QString GetDisplayName();
+  void SetRelIdList(IdList list);
+  void ResetCache();
+  // Column 1 size, 2 type, 3 modified; 0 and others empty.
+  QString GetColumnText(int column);
+
+ private:
+  TScCustomShellList& owner_;
+  IdList rel_;
+  IdList abs_;
+  QString displayName_;
+  QString sizeText_, typeText_, modifiedText_;
+  bool detailsValid_ = false;
+};
+
+enum TScShellListOption : std::uint32_t {
+  sloAutoFill = 1u << 0,
+  sloVirtualFolders = 1u << 1,
+  sloDesignInteractive = 1u << 2,
+  sloDefaultKeyHandling = 1u << 3,
+  sloContextMenus = 1u << 4,
+  sloStayInFolder = 1u << 5,
+  sloDynamicRefresh = 1u << 6,
+  sloHideTreeFolders = 1u << 7,
+  sloOleDrag = 1u << 8,
+  sloOleDrop = 1u << 9,
+  sloShowHidden = 1u << 10,
+  sloStreamsAsFolders = 1u << 11,
+};
+inline constexpr std::uint32_t kScShellListDefaultOptions = sloAutoFill | sloVirtualFolders | sloDefaultKeyHandling |
+                                                            sloContextMenus | sloDynamicRefresh | sloOleDrag |
+                                                            sloOleDrop | sloShowHidden | sloStreamsAsFolders;
+
+class TScCustomShellList : public TScCustomListView {
+ public:
+  TScCustomShellList();
+  ~TScCustomShellList() override;
+
+  TScShellLocator& FolderLocator() { return folderLocator_; }
+  void SetFolderLocator(const TScShellLocator& locator) { folderLocator_.Assign(&locator); }
+  std::uint32_t Options = kScShellListDefaultOptions;
+  ShellFolder* Folder() const { return folder_.get(); }
+  const IdList& FolderIdList() const { return folderList_; }
+
+  // The linked tree (set by the tree); browsing goes through it.
+  TScCustomShellTree* LinkedTree() const { return linkedTree_; }
+  void SetLinkedTree(TScCustomShellTree* tree) { linkedTree_ = tree; }
+  // The tree's folder, shown without telling the tree back.
+  void ShowFolderOfTree(const TScShellLocator& locator);
+  void FillList();
+  void RefreshList();
+  void DeleteItem(int index) override;
+  TScShellListData* GetItemData(const TListItem* item) const;
+
+  // ---- Sorting: 1-based column, negative descending ----
+  int ShellSortColumn() const { return shellSortColumn_; }
+  void SetShellSortColumn(int n);
+  void SortList();
+  void ColClick(int column) override;
+
+  // ---- Name filter: masks joined by ";" ----
+  QString NameFilter;
+  QStringList NameMasks() const;
+  bool MatchesNameFilter(const QString& name, std::uint32_t attributes) const;
+
+  // ---- Commands ----
+  void OpenItem(TListItem* item);
+  void BrowseInto(const IdList& abs);
+  void GoUp(int levels);
+  bool CanEdit(TListItem* item);
+  bool Edit(TListItem* item, const QString& text);
+  bool DeleteSelection();
+  // Our own menu's commands for an item (nullptr: the shown folder).
+  bool RunCommand(TScShellCommand command, TListItem* item);
+  bool ShellKeyDown(int qtKey, Qt::KeyboardModifiers modifiers);
+  QMimeData* MakeDragData();
+  bool DropInto(TListItem* target, const QMimeData& data, bool move);
+  // A drag started with the right button: the button-up that ends it goes to
+  // the default handling (once).
+  void DragStarted(bool rightButton);
+  bool TakeRightButtonUpBypass();
+
+  // ---- Change watching ----
+  void ChangeNotified(int slot);
+  TScTimer& ChangeTimer() { return timer_; }
+  TChangeHandlerThread* ChangeThread() const { return changeThread_.get(); }
+  bool DragInProgress = false;
+
+  // The column widths shared by every shell list (the last file-system folder's).
+  static std::vector<int>& SavedColumnWidths();
+
+  std::function<void(TListItem*, bool& handled)> OnItemOpen;
+  std::function<void()> OnFolderChanged;
+  std::function<void(TListItem*)> OnStartEdit;
+  std::function<void(const ShellFolder&, const IdList&, const IdList&, std::uint32_t, bool&)> OnAddItem;
+
+ private:
+  friend class TScShellListData;
+  void FolderLocatorChanged();
+  void FillFromFolder();
+  bool AcceptItem(const IdList& rel, std::uint32_t& attributes);
+  void AddShellItem(IdList rel, std::uint32_t attributes);
+  void BuildColumns();
+  void SaveColumnWidths();
+  void StartChangeWatch();
+  std::uint32_t EnumFlags() const;
+
+  TScShellLocator folderLocator_;
+  TScCustomShellTree* linkedTree_ = nullptr;
+  std::unique_ptr<ShellFolder> folder_;
+  IdList folderList_;
+  std::vector<std::unique_ptr<TScShellListData>> data_;
+  int shellSortColumn_ = 1;
+  bool sortAssigned_ = false;
+  bool lastFolderWasFileSystem_ = false;
+  int suppress_ = 0;
+  bool ignoreNextChange_ = false;
+  bool refreshPending_ = false;
+  bool rightButtonBypass_ = false;
+  TScTimer timer_;
+  std::unique_ptr<TChangeHandlerThread> changeThread_;
+};
+
+}  // namespace vandrel

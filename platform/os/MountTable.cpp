@@ -1,0 +1,172 @@
+#include "platform/os/MountTable.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <map>
+
+namespace vandrel {
+
+namespace {
+
+bool StartsWithFolder(const QByteArray& path, const QByteArray& folder) {
+  return path == folder || path.startsWith(folder + "/");
+}
+
+// "\040" and the like, as the kernel escapes blanks, tabs, newlines and backslashes.
+QByteArray Unescape(const QByteArray& field) {
+  QByteArray out;
+  out.reserve(field.size());
+  for (qsizetype i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      const char a = field[i + 1];
+      const char b = field[i + 2];
+      const char c = field[i + 3];
+      if (a >= '0' && a <= '3' && b >= '0' && b <= '7' && c >= '0' && c <= '7') {
+        out.append(static_cast<char>((a - '0') * 64 + (b - '0') * 8 + (c - '0')));
+        i += 3;
+        continue;
+      }
+    }
+    out.append(field[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+DriveKind ClassifyMount(const QByteArray& fsType, const QByteArray& source, const QByteArray& mountPoint) {
+  if (mountPoint == "/") return DriveKind::Fixed;
+  // The kernel's own trees are never drives, whatever is mounted there.
+  for (const char* pseudo : {"/proc", "/sys", "/dev", "/run/user", "/run/lock", "/run/credentials"})
+    if (StartsWithFolder(mountPoint, pseudo) && !StartsWithFolder(mountPoint, "/run/media")) return DriveKind::None;
+  if (mountPoint == "/run") return DriveKind::None;
+  static const char* const optical[] = {"iso9660", "udf"};
+  static const char* const network[] = {"nfs", "nfs4", "cifs", "smb3",      "smbfs", "fuse.sshfs", "sshfs",
+                                        "9p",  "afs",  "ceph", "glusterfs", "davfs", "fuse.davfs"};
+  static const char* const removableFs[] = {"vfat", "exfat", "msdos", "fat", "hfsplus", "ntfs", "ntfs3", "fuseblk"};
+  static const char* const fixedFs[] = {"ext2", "ext3",     "ext4", "xfs",      "btrfs", "f2fs",
+                                        "jfs",  "reiserfs", "zfs",  "bcachefs", "nilfs2"};
+  for (const char* t : optical)
+    if (fsType == t) return DriveKind::Optical;
+  for (const char* t : network)
+    if (fsType == t) return DriveKind::Network;
+  if (fsType == "ramfs") return DriveKind::Ram;
+  // tmpfs is a RAM drive only where a person put it, not the system's own scratch trees.
+  if (fsType == "tmpfs")
+    return StartsWithFolder(mountPoint, "/mnt") || StartsWithFolder(mountPoint, "/media") ? DriveKind::Ram
+                                                                                          : DriveKind::None;
+  const bool device = source.startsWith("/dev/");
+  const bool mediaPlace = StartsWithFolder(mountPoint, "/media") || StartsWithFolder(mountPoint, "/run/media");
+  for (const char* t : removableFs)
+    if (fsType == t) return device ? (mediaPlace ? DriveKind::Removable : DriveKind::Fixed) : DriveKind::None;
+  for (const char* t : fixedFs)
+    if (fsType == t) return device ? (mediaPlace ? DriveKind::Removable : DriveKind::Fixed) : DriveKind::None;
+  return DriveKind::None;
+}
+
+std::vector<MountEntry> ParseMountInfo(const QByteArray& text) {
+  std::vector<MountEntry> out;
+  for (const QByteArray& line : text.split('\n')) {
+    // id parent major:minor root mount-point options [optional fields...] - fstype source super-options
+    const QList<QByteArray> fields = line.split(' ');
+    const qsizetype dash = fields.indexOf(QByteArray("-"));
+    if (fields.size() < 5 || dash < 6 || dash + 2 >= fields.size()) continue;
+    MountEntry entry;
+    entry.mountPoint = Unescape(fields[4]);
+    if (!entry.mountPoint.startsWith('/')) continue;
+    while (entry.mountPoint.size() > 1 && entry.mountPoint.endsWith('/')) entry.mountPoint.chop(1);
+    entry.fsType = Unescape(fields[dash + 1]);
+    entry.source = Unescape(fields[dash + 2]);
+    entry.kind = ClassifyMount(entry.fsType, entry.source, entry.mountPoint);
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+std::vector<MountEntry> KeptMounts(const std::vector<MountEntry>& all) {
+  std::map<QByteArray, MountEntry> byPoint;
+  for (const MountEntry& m : all) {
+    if (m.mountPoint == "/") continue;
+    // A later mount at the same point hides the earlier one, whatever its kind.
+    if (m.kind == DriveKind::None)
+      byPoint.erase(m.mountPoint);
+    else
+      byPoint[m.mountPoint] = m;
+  }
+  std::vector<MountEntry> out;
+  MountEntry root;
+  root.mountPoint = "/";
+  root.kind = DriveKind::Fixed;
+  for (const MountEntry& m : all)
+    if (m.mountPoint == "/") {
+      root.fsType = m.fsType;
+      root.source = m.source;
+    }
+  out.push_back(root);
+  for (auto& [point, m] : byPoint) out.push_back(m);
+  return out;
+}
+
+std::vector<MountEntry> ReadMounts() {
+  QFile file("/proc/self/mountinfo");
+  if (!file.open(QIODevice::ReadOnly)) return KeptMounts({});
+  // Read as a stream: the file reports no size.
+  return KeptMounts(ParseMountInfo(file.readAll()));
+}
+
+QString VolumeLabel(const MountEntry& mount) {
+  if (!mount.source.startsWith("/dev/")) return {};
+  const QString device = QFileInfo(QFile::decodeName(mount.source)).canonicalFilePath();
+  if (device.isEmpty()) return {};
+  QDir dir("/dev/disk/by-label");
+  for (const QString& name : dir.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+    if (QFileInfo(dir.filePath(name)).canonicalFilePath() == device) {
+      // udev escapes blanks and slashes in label names as \x20 and the like.
+      QByteArray raw = name.toUtf8();
+      QByteArray label;
+      for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\\' && i + 3 < raw.size() && raw[i + 1] == 'x') {
+          bool ok = false;
+          const int v = raw.mid(i + 2, 2).toInt(&ok, 16);
+          if (ok) {
+            label.append(static_cast<char>(v));
+            i += 3;
+            continue;
+          }
+        }
+        label.append(raw[i]);
+      }
+      return QString::fromUtf8(label);
+    }
+  }
+  return {};
+}
+
+QString DriveCaption(const MountEntry& mount) {
+  return VolumeLabel(mount) + " (" + QFile::decodeName(mount.mountPoint) + ")";
+}
+
+const MountEntry* MountOf(const std::vector<MountEntry>& mounts, const QByteArray& path) {
+  const MountEntry* best = nullptr;
+  for (const MountEntry& m : mounts)
+    if ((m.mountPoint == "/" || StartsWithFolder(path, m.mountPoint)) &&
+        (!best || m.mountPoint.size() > best->mountPoint.size()))
+      best = &m;
+  return best;
+}
+
+const char* MountTableChangePath() { return "/proc/self/mounts"; }
+
+void AcknowledgeMountTableChange(int fd) {
+  if (fd < 0) return;
+  ::lseek(fd, 0, SEEK_SET);
+  char buffer[4096];
+  while (::read(fd, buffer, sizeof buffer) > 0) {
+  }
+}
+
+}  // namespace vandrel

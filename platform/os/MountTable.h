@@ -1,0 +1,53 @@
+#pragma once
+
+// The "drives" of our shell name space: the mounted file systems of kept
+// kinds, read from the kernel's mount table. Pseudo file systems never show.
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace vandrel {
+
+// The kinds the folder controls know; None is a mount we do not show.
+enum class DriveKind { None, Fixed, Removable, Optical, Network, Ram };
+
+struct MountEntry {
+  QByteArray mountPoint;  // native bytes, no final "/" except "/"
+  QByteArray fsType;
+  QByteArray source;
+  DriveKind kind = DriveKind::None;
+};
+
+// The kind of a mount by its file-system type, its device and where it is
+// mounted. "/" is always Fixed.
+DriveKind ClassifyMount(const QByteArray& fsType, const QByteArray& source, const QByteArray& mountPoint);
+
+// The entries of /proc/self/mountinfo text (mount point unescaped from its
+// octal escapes), in file order, every kind; malformed lines are skipped.
+std::vector<MountEntry> ParseMountInfo(const QByteArray& text);
+
+// The drives: "/" first, then each mount of a kept kind in mount-point order.
+// A mount point mounted over again counts once, as its last mount (a changed
+// medium is a new mount at the same point).
+std::vector<MountEntry> KeptMounts(const std::vector<MountEntry>& all);
+// KeptMounts of this process's mount table.
+std::vector<MountEntry> ReadMounts();
+
+// The volume label of a mount's device ("" when it has none), from
+// /dev/disk/by-label.
+QString VolumeLabel(const MountEntry& mount);
+// A drive's caption: label + " (" + mount point + ")"; with an empty label
+// the caption begins with the blank.
+QString DriveCaption(const MountEntry& mount);
+// The mount that holds a path (the longest kept mount point that is a prefix).
+const MountEntry* MountOf(const std::vector<MountEntry>& mounts, const QByteArray& path);
+
+// A path that changes when the mount table does: /proc/self/mounts signals
+// POLLPRI on every change.
+const char* MountTableChangePath();
+// After a change notice: reads the table through, so the notice is not given
+// again until the next change.
+void AcknowledgeMountTableChange(int fd);
+
+}  // namespace vandrel

@@ -1,0 +1,142 @@
+#pragma once
+
+// Our small shell name space over the file system. The root "Computer" (the
+// empty list, no path) holds "Home", "File System" ("/") and the mounted
+// volumes; below them each item is one path component. A path under the home
+// folder maps through Home. Paths are native bytes, case-sensitive, and a
+// folder path has no final "/" except "/".
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/os/MountTable.h"
+#include "platform/os/ShellIdList.h"
+
+namespace vandrel {
+
+// Item attributes (the values the folder controls test).
+enum : std::uint32_t {
+  SFGAO_CANCOPY = 0x1,
+  SFGAO_CANMOVE = 0x2,
+  SFGAO_CANLINK = 0x4,
+  SFGAO_CANRENAME = 0x10,
+  SFGAO_CANDELETE = 0x20,
+  SFGAO_DROPTARGET = 0x100,
+  SFGAO_LINK = 0x10000,
+  SFGAO_SHARE = 0x20000,
+  SFGAO_READONLY = 0x40000,
+  SFGAO_HIDDEN = 0x80000,
+  SFGAO_STREAM = 0x400000,
+  SFGAO_REMOVABLE = 0x2000000,
+  SFGAO_FILESYSANCESTOR = 0x10000000,
+  SFGAO_FOLDER = 0x20000000,
+  SFGAO_FILESYSTEM = 0x40000000,
+  SFGAO_HASSUBFOLDER = 0x80000000u,
+};
+
+// What an enumeration lists.
+enum : std::uint32_t { SHCONTF_FOLDERS = 0x20, SHCONTF_NONFOLDERS = 0x40, SHCONTF_INCLUDEHIDDEN = 0x80 };
+
+// Display-name kinds.
+enum : int {
+  DISPLAY_NAME_NORMAL = 0,
+  DISPLAY_NAME_IN_FOLDER = 1,
+  DISPLAY_NAME_FOR_PARSING = 2,
+  DISPLAY_NAME_FOR_EDITING = 3
+};
+
+// The first payload byte of an item.
+enum class ShellItemKind : std::uint8_t { Home = 'H', FileSystem = 'R', Volume = 'V', Entry = 'E' };
+
+// One item of a list: its kind and bytes (a name; a volume's mount point).
+IdList MakeShellItem(ShellItemKind kind, const QByteArray& bytes);
+
+// The root's captions.
+QString ComputerCaption();    // "Computer"
+QString HomeCaption();        // "Home"
+QString FileSystemCaption();  // "File System"
+
+// The native path of an absolute list; empty for Computer, nil and bad lists.
+QByteArray IdListToNativePath(const IdList& list);
+QString IdListToPath(const IdList& list);
+// The absolute list of an existing path (symbolic links are not followed);
+// nothing for a relative or missing path. A final "/" is ignored.
+std::optional<IdList> PathToIdList(const QString& path);
+std::optional<IdList> NativePathToIdList(const QByteArray& path);
+// The same without the existence check (the items a path would have).
+IdList PathToIdListUnchecked(const QByteArray& path);
+
+// The last item's display name of an absolute list ("Computer" for the empty list).
+QString GetIdListFriendlyName(const IdList& list);
+
+// A folder of the name space, bound to its absolute list.
+class ShellFolder {
+ public:
+  // Nothing when the list is malformed or its path is no readable folder.
+  static std::unique_ptr<ShellFolder> Bind(const IdList& absList);
+
+  const IdList& AbsIdList() const { return abs_; }
+  const QByteArray& NativePath() const { return path_; }
+  bool IsComputer() const { return computer_; }
+
+  // The items (one-item relative lists), in directory order; false when the
+  // folder cannot be read (unreadable, deleted meanwhile).
+  bool EnumObjects(std::uint32_t flags, std::vector<IdList>& items) const;
+  std::uint32_t GetAttributesOf(const IdList& rel) const;
+  QString GetDisplayNameOf(const IdList& rel, int kind) const;
+  QByteArray ItemPath(const IdList& rel) const;
+  // What column 0 orders by: the root's items in their fixed order, then
+  // folders before the rest, then the name ignoring case, then the bytes.
+  struct SortKey {
+    int rank = 0;
+    bool folder = false;
+    QString name;
+    QByteArray bytes;
+  };
+  SortKey SortKeyOf(const IdList& rel) const;
+  static int CompareKeys(const SortKey& a, const SortKey& b);
+  // Column 0 name (folders first), 1 size, 2 type, 3 modified; negative,
+  // zero or positive. Ties fall back to the name, then the bytes.
+  int CompareIDs(int column, const IdList& a, const IdList& b) const;
+  // Renames an item in this folder: blanks trimmed; a name with "/", "." or
+  // ".." and one that exists are refused. The new relative list, or nothing
+  // with error set.
+  std::optional<IdList> SetNameOf(const IdList& rel, const QString& name, QString* error) const;
+  // The detail texts of an item.
+  struct Details {
+    bool folder = false;
+    std::int64_t size = 0;
+    QDateTime modified;
+    QString type;
+  };
+  Details GetDetails(const IdList& rel) const;
+
+ private:
+  ShellFolder() = default;
+  IdList abs_;
+  QByteArray path_;
+  bool computer_ = false;
+  bool writable_ = false;
+  std::vector<MountEntry> mounts_;  // Computer's volumes
+};
+
+// ---- File operations of the folder controls ----
+
+// Moves a file or folder to the user's trash (the freedesktop layout: the
+// item in Trash/files, its .trashinfo in Trash/info), on the home trash's
+// file system or in the volume's own .Trash-<uid>. Nothing is ever unlinked:
+// when no trash can take the item it stays, and error tells why.
+bool MoveToTrash(const QByteArray& path, QString* error);
+// Copies (or moves) a file or folder into a folder; an existing name there is
+// refused, nothing is overwritten. Moves across file systems copy, then take
+// the source away only once the copy is whole.
+bool CopyIntoFolder(const QByteArray& source, const QByteArray& folder, bool move, QString* error);
+// The mime type's comment of a file ("Folder" for folders).
+QString FileTypeName(const QByteArray& path, bool folder);
+
+}  // namespace vandrel

@@ -1,0 +1,171 @@
+#include "controls/ScShellCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <QMimeData>
+#include <QUrl>
+#include <filesystem>
+
+#include "controls/ScLabel.h"
+#include "platform/os/DialogSeam.h"
+#include "tests/support/TestSupport.h"
+
+namespace vandrel {
+namespace {
+namespace fs = std::filesystem;
+
+QString CtrlPath(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+TEST(ScShellCtrlsTest, ShortCutTexts) {
+  struct Case {
+    TShortCut shortcut;
+    const char* text;
+  } cases[] = {
+      {0x4041, "Ctrl+A"}, {46, "Del"},   {0x2000 | 46, "Shift+Del"},
+      {116, "F5"},        {113, "F2"},   {0xE000 | 13, "Shift+Ctrl+Alt+Enter"},
+      {99, "3"},          {200, "#200"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShortCutToKeyText(c.shortcut), c.text);
+    if (c.shortcut != 99) {
+      EXPECT_EQ(KeyTextToShortCut(c.text), c.shortcut) << c.text;
+    }
+  }
+  EXPECT_EQ(KeyTextToShortCut("ctrl+a"), 0x4041);
+  EXPECT_EQ(KeyTextToShortCut("^A"), 0x4041);
+  EXPECT_EQ(KeyTextToShortCut("Ctrl+"), 0);
+  EXPECT_EQ(KeyTextToShortCut("Ctrl+Nothing"), 0);
+  const TScShellControlDefKeyRec* keys = ShellControlDefaultKeys();
+  EXPECT_EQ(keys[skSelectAll].shortcut, 0x4041);
+  EXPECT_EQ(keys[skRename].shortcut, 113);
+  EXPECT_EQ(ShortCutOfKey(Qt::Key_Delete, Qt::ShiftModifier), 0x2000 | 46);
+  EXPECT_EQ(ShortCutOfKey(Qt::Key_C, Qt::ControlModifier), keys[skCopy].shortcut);
+}
+
+TEST(ScShellCtrlsTest, FormatStrPosAndSizes) {
+  EXPECT_EQ(FormatStrPos("Unable to create the folder '%2'\n\n%1", {"No room", "New Folder"}),
+            "Unable to create the folder 'New Folder'\n\nNo room");
+  EXPECT_EQ(FormatStrPos("", {"x"}), "");
+  EXPECT_EQ(FormatStrPos("100%% %1%3", {"a"}), "100% a");
+  QStringList fifty;
+  for (int i = 1; i <= 50; ++i) fifty << QString::number(i);
+  EXPECT_EQ(FormatStrPos("%50-%1", fifty), "50-1");
+  fifty << "51";
+  try {
+    FormatStrPos("%1", fifty);
+    FAIL() << "51 strings formatted";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "FormatStrPos: Too many substitution strings");
+  }
+  struct Size {
+    std::int64_t bytes;
+    const char* text;
+  } sizes[] = {{1025, "2KB"}, {1024, "1KB"}, {0, "0KB"}, {1, "1KB"}};
+  for (const Size& s : sizes) EXPECT_EQ(FileSizeText(s.bytes), s.text) << s.bytes;
+}
+
+TEST(ScShellCtrlsTest, NewFolderNamesAndFolderTest) {
+  const fs::path root = test::MakeTempFolder("newfolder");
+  fs::create_directory(root / "New Folder");
+  fs::create_directory(root / "New Folder (2)");
+  QString name;
+  ASSERT_TRUE(CreateNewFolder(CtrlPath(root), name));
+  EXPECT_EQ(name, "New Folder (3)");
+  EXPECT_TRUE(fs::is_directory(root / "New Folder (3)"));
+  // No parent: nothing is made in the working folder.
+  const fs::path before = fs::current_path();
+  EXPECT_FALSE(CreateNewFolder("", name));
+  EXPECT_EQ(fs::current_path(), before);
+
+  EXPECT_TRUE(IsBrowsableFolder(SFGAO_FOLDER, false));
+  EXPECT_FALSE(IsBrowsableFolder(SFGAO_FOLDER | SFGAO_STREAM, false));
+  EXPECT_TRUE(IsBrowsableFolder(SFGAO_FOLDER | SFGAO_STREAM, true));
+  EXPECT_FALSE(IsBrowsableFolder(SFGAO_FILESYSTEM, true));
+}
+
+TEST(ScShellCtrlsTest, LocatorChanges) {
+  const fs::path root = test::MakeTempFolder("locator");
+  TScShellLocator locator;
+  int changes = 0;
+  locator.OnChange = [&](TScShellLocator&) { ++changes; };
+  locator.SetIdList(EmptyIdList());  // the empty list on an empty locator: no change
+  EXPECT_EQ(changes, 0);
+  locator.SetPathName(CtrlPath(root));
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(locator.GetPathName(), CtrlPath(root));
+  locator.SetPathName(CtrlPath(root) + "/");  // the same place
+  EXPECT_EQ(changes, 1);
+  locator.SetIdList(EmptyIdList());  // Computer clears it, with a change
+  EXPECT_EQ(changes, 2);
+  EXPECT_TRUE(locator.GetIdList().empty());
+  locator.SetPathName(CtrlPath(root / "missing"));  // a place that does not exist clears
+  EXPECT_EQ(changes, 2);
+  TScShellLocator other;
+  other.SetPathName(CtrlPath(root));
+  locator.Assign(&other);
+  EXPECT_EQ(changes, 3);
+  locator.Assign(&other);
+  EXPECT_EQ(changes, 3);
+  locator.Assign(nullptr);
+  EXPECT_EQ(changes, 4);
+}
+
+TEST(ScShellCtrlsTest, DragDataCarriesUrisAndACheckedBlock) {
+  const fs::path root = test::MakeTempFolder("drag");
+  test::WriteFileText(root / "a b.txt", "x");
+  const IdList parent = *PathToIdList(CtrlPath(root));
+  const IdList item = MakeShellItem(ShellItemKind::Entry, "a b.txt");
+  std::unique_ptr<QMimeData> data(MakeShellMimeData(parent, {item}));
+  ASSERT_EQ(data->urls().size(), 1);
+  EXPECT_EQ(data->urls()[0], QUrl::fromLocalFile(CtrlPath(root / "a b.txt")));
+  ASSERT_EQ(ShellMimePaths(*data).size(), 1u);
+  EXPECT_EQ(ShellMimePaths(*data)[0], QByteArray((root / "a b.txt").c_str()));
+
+  // A broken block is not used; the URIs still are.
+  QByteArray broken = data->data(kShellIdListMimeType);
+  broken[0] = '\x7f';
+  data->setData(kShellIdListMimeType, broken);
+  ASSERT_EQ(ShellMimePaths(*data).size(), 1u);
+  // Another program's data: only local files count.
+  QMimeData outside;
+  outside.setUrls({QUrl("https://example.org/x"), QUrl::fromLocalFile(CtrlPath(root / "a b.txt"))});
+  EXPECT_EQ(ShellMimePaths(outside).size(), 1u);
+
+  // A drop copies, refusing an existing name; nothing is overwritten.
+  const fs::path into = root / "into";
+  fs::create_directory(into);
+  std::vector<QString> shown;
+  dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion& q) {
+    shown.push_back(q.text);
+    return q.DefaultResult();
+  });
+  EXPECT_TRUE(DropPathsIntoFolder(ShellMimePaths(*data), QByteArray(into.c_str()), false));
+  EXPECT_EQ(test::ReadFileText(into / "a b.txt"), "x");
+  test::WriteFileText(root / "a b.txt", "changed");
+  EXPECT_FALSE(DropPathsIntoFolder(ShellMimePaths(*data), QByteArray(into.c_str()), false));
+  EXPECT_EQ(test::ReadFileText(into / "a b.txt"), "x");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "\"a b.txt\" already exists.");
+  // A folder into itself is refused; a move takes the source away.
+  EXPECT_FALSE(DropPathsIntoFolder({QByteArray(into.c_str())}, QByteArray(into.c_str()), false));
+  fs::create_directory(root / "other");
+  EXPECT_TRUE(
+      DropPathsIntoFolder({QByteArray((root / "a b.txt").c_str())}, QByteArray((root / "other").c_str()), true));
+  EXPECT_FALSE(fs::exists(root / "a b.txt"));
+  EXPECT_EQ(test::ReadFileText(root / "other" / "a b.txt"), "changed");
+}
+
+TEST(ScShellCtrlsTest, OpenInFileManagerGoesThroughTheUrlOpener) {
+  std::string opened;
+  const TScUrlOpener before = SetUrlOpener([&](const std::string& url) {
+    opened = url;
+    return true;
+  });
+  EXPECT_TRUE(OpenInFileManager("/tmp/a b"));
+  EXPECT_EQ(opened, "file:///tmp/a%20b");
+  EXPECT_FALSE(OpenInFileManager(""));
+  SetUrlOpener(before);
+}
+
+}  // namespace
+}  // namespace vandrel

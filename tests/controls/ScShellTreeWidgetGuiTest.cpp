@@ -1,0 +1,117 @@
+#include "controls/ScShellTreeWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+#include <filesystem>
+
+#include "controls/ScLabel.h"
+#include "platform/os/DialogSeam.h"
+#include "tests/support/TestSupport.h"
+
+namespace vandrel {
+namespace {
+namespace fs = std::filesystem;
+
+QString WidgetPath(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+class ShellTreeWidgetTest : public ::testing::Test {
+ protected:
+  fs::path root = test::MakeTempFolder("treewidget");
+  TScShellTree tree{nullptr, QStringLiteral("ShellTree")};
+  void SetUp() override {
+    fs::create_directories(root / "alpha");
+    fs::create_directories(root / "beta");
+    tree.resize(300, 200);
+    tree.Shell().SetOptions(kScShellTreeDefaultOptions & ~stoDynamicRefresh);
+    TScShellLocator base;
+    base.SetPathName(WidgetPath(root));
+    tree.Shell().SetBaseFolder(base);
+    tree.show();
+  }
+  void Key(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &press);
+  }
+};
+
+TEST_F(ShellTreeWidgetTest, F2RenamesInPlace) {
+  TTreeNode* alpha = tree.Shell().Root(0)->Item(0);
+  tree.Shell().SetSelected(alpha);
+  Key(&tree, Qt::Key_F2);
+  ASSERT_TRUE(tree.Editor());
+  EXPECT_EQ(tree.Editor()->text(), "alpha");
+  tree.Editor()->setText("  omega ");
+  Key(tree.Editor(), Qt::Key_Return);
+  EXPECT_FALSE(tree.Editor());
+  EXPECT_TRUE(fs::is_directory(root / "omega"));
+  EXPECT_EQ(tree.Shell().Root(0)->Item(1)->Text(), "omega");  // sorted after beta
+  // Escape cancels.
+  tree.Shell().SetSelected(tree.Shell().Root(0)->Item(0));
+  Key(&tree, Qt::Key_F2);
+  ASSERT_TRUE(tree.Editor());
+  tree.Editor()->setText("never");
+  Key(tree.Editor(), Qt::Key_Escape);
+  EXPECT_FALSE(fs::exists(root / "never"));
+  // The root node cannot be renamed: no editor.
+  tree.Shell().SetSelected(tree.Shell().Root(0));
+  Key(&tree, Qt::Key_F2);
+  EXPECT_FALSE(tree.Editor());
+}
+
+TEST_F(ShellTreeWidgetTest, OurContextMenuCopiesAndPastesWithoutOverwriting) {
+  TTreeNode* beta = tree.Shell().Root(0)->Item(1);
+  Point pos{10, 10};
+  tree.Shell().RightClick(beta, pos);
+  QMenu* shown = tree.findChild<QMenu*>();
+  ASSERT_TRUE(shown);
+  QStringList texts;
+  for (QAction* a : shown->actions())
+    if (!a->isSeparator()) texts << a->text();
+  EXPECT_EQ(texts, (QStringList{"Open in File Manager", "New Folder", "Rename", "Delete", "Copy Path"}));
+  std::string opened;
+  const TScUrlOpener before = SetUrlOpener([&](const std::string& url) {
+    opened = url;
+    return true;
+  });
+  shown->actions()[0]->trigger();
+  EXPECT_EQ(opened, QUrl::fromLocalFile(WidgetPath(root / "beta")).toString().toStdString());
+  SetUrlOpener(before);
+
+  // Ctrl+C on alpha, Ctrl+V on beta: a copy inside beta; again: refused, nothing replaced.
+  test::WriteFileText(root / "alpha" / "keep.txt", "original");
+  tree.Shell().SetSelected(tree.Shell().Root(0)->Item(0));
+  Key(&tree, Qt::Key_C, Qt::ControlModifier);
+  ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasUrls());
+  tree.Shell().SetSelected(tree.Shell().Root(0)->Item(1));
+  Key(&tree, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(test::ReadFileText(root / "beta" / "alpha" / "keep.txt"), "original");
+  test::WriteFileText(root / "beta" / "alpha" / "keep.txt", "edited");
+  std::vector<QString> shownBoxes;
+  dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion& q) {
+    shownBoxes.push_back(q.text);
+    return q.DefaultResult();
+  });
+  tree.Shell().SetSelected(tree.Shell().Root(0)->Item(1));
+  Key(&tree, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(test::ReadFileText(root / "beta" / "alpha" / "keep.txt"), "edited");
+  ASSERT_EQ(shownBoxes.size(), 1u);
+  EXPECT_EQ(shownBoxes[0], "\"alpha\" already exists.");
+}
+
+TEST_F(ShellTreeWidgetTest, PaintsWithIcons) {
+  const QImage image = tree.grab().toImage();
+  EXPECT_FALSE(image.isNull());
+  // The text of a node starts right of its icon.
+  const Rect r = tree.Shell().DisplayRect(tree.Shell().Root(0), [](const std::string&) { return 10; });
+  EXPECT_EQ(r.left, 2 + tree.Shell().Indent() + 18);
+}
+
+}  // namespace
+}  // namespace vandrel

@@ -1,0 +1,93 @@
+#include "platform/os/MountTable.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "tests/support/TestSupport.h"
+
+namespace vandrel {
+namespace {
+
+TEST(MountTableTest, KindsByTypeDeviceAndPlace) {
+  struct Case {
+    const char* fsType;
+    const char* source;
+    const char* point;
+    DriveKind kind;
+  } cases[] = {
+      {"overlay", "overlay", "/", DriveKind::Fixed},  // "/" always shows
+      {"ext4", "/dev/sda2", "/data", DriveKind::Fixed},
+      {"vfat", "/dev/sdb1", "/media/u/STICK", DriveKind::Removable},
+      {"exfat", "/dev/sdc1", "/run/media/u/CARD", DriveKind::Removable},
+      {"iso9660", "/dev/sr0", "/media/cdrom", DriveKind::Optical},
+      {"nfs4", "server:/export", "/net/share", DriveKind::Network},
+      {"cifs", "//server/share", "/mnt/share", DriveKind::Network},
+      {"ramfs", "ramfs", "/mnt/ram", DriveKind::Ram},
+      {"tmpfs", "tmpfs", "/mnt/scratch", DriveKind::Ram},
+      {"tmpfs", "tmpfs", "/tmp", DriveKind::None},
+      {"tmpfs", "tmpfs", "/dev/shm", DriveKind::None},
+      {"proc", "proc", "/proc", DriveKind::None},
+      {"sysfs", "sysfs", "/sys", DriveKind::None},
+      {"cgroup2", "cgroup2", "/sys/fs/cgroup", DriveKind::None},
+      {"ext4", "/dev/vda", "/etc/hosts", DriveKind::Fixed},
+      {"ext4", "none", "/weird", DriveKind::None},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ClassifyMount(c.fsType, c.source, c.point), c.kind) << c.point;
+}
+
+TEST(MountTableTest, MountInfoLinesAndRemounts) {
+  const QByteArray text =
+      "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+      "30 22 8:17 / /media/u/My\\040Stick rw shared:5 - vfat /dev/sdb1 rw\n"
+      "31 22 0:5 / /proc rw - proc proc rw\n"
+      "garbage line\n"
+      "\n"
+      "40 22 8:33 / /media/u/My\\040Stick rw - exfat /dev/sdc1 rw\n"
+      "41 22 8:49 / /media/u/gone/ rw - vfat /dev/sdd1 rw\n"
+      "42 22 0:44 / /media/u/gone rw - proc proc rw\n";
+  const std::vector<MountEntry> all = ParseMountInfo(text);
+  ASSERT_EQ(all.size(), 6u);
+  EXPECT_EQ(all[1].mountPoint, "/media/u/My Stick");
+  const std::vector<MountEntry> kept = KeptMounts(all);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].mountPoint, "/");
+  // The later mount at the same point wins (a changed medium).
+  EXPECT_EQ(kept[1].mountPoint, "/media/u/My Stick");
+  EXPECT_EQ(kept[1].source, "/dev/sdc1");
+  EXPECT_EQ(DriveCaption(kept[1]), " (/media/u/My Stick)");
+  EXPECT_EQ(MountOf(kept, "/media/u/My Stick/photos")->mountPoint, "/media/u/My Stick");
+  EXPECT_EQ(MountOf(kept, "/media/u/My Sticky")->mountPoint, "/");
+}
+
+// The drives listed are the mounts findmnt reports, by the same kinds.
+TEST(MountTableTest, DrivesEqualFindmntsMountsOfTheKeptKinds) {
+  const test::CommandResult r = test::RunCommand("findmnt -rn -o TARGET,FSTYPE,SOURCE 2>&1");
+  if (r.exitCode != 0) GTEST_SKIP() << "findmnt is not available: " << r.output;
+  std::vector<MountEntry> fromFindmnt;
+  std::istringstream lines(r.output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string target, type, source;
+    fields >> target >> type >> source;
+    MountEntry m;
+    // findmnt escapes blanks as \x20.
+    QByteArray t = QByteArray::fromStdString(target).replace("\\x20", " ");
+    m.mountPoint = t;
+    m.fsType = QByteArray::fromStdString(type);
+    m.source = QByteArray::fromStdString(source);
+    m.kind = ClassifyMount(m.fsType, m.source, m.mountPoint);
+    fromFindmnt.push_back(m);
+  }
+  std::set<QByteArray> expected;
+  for (const MountEntry& m : KeptMounts(fromFindmnt)) expected.insert(m.mountPoint);
+  std::set<QByteArray> ours;
+  for (const MountEntry& m : ReadMounts()) ours.insert(m.mountPoint);
+  EXPECT_EQ(ours, expected);
+  EXPECT_TRUE(ours.count("/"));
+}
+
+}  // namespace
+}  // namespace vandrel
