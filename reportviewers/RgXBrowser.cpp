@@ -150,7 +150,7 @@ TRgXStandardViewer::TRgXStandardViewer(QWidget* owner) : Form(owner, QStringLite
   Splitter2->setStretchFactor(1, 1);
   Splitter2->setSizes({140, 640});
   StatusBar1 = new StatusBar(this, QStringLiteral("StatusBar"));
-  StatusBar1->AddPanel(80);
+  StatusBar1->AddPanel(100);
   StatusBar1->AddPanel(120);
   StatusBar1->AddPanel(200);
   StatusBar1->AddPanel(200);

@@ -380,9 +380,12 @@ void TRgXDocumentFilter::AcceptBand(reports::TRgCustomBand& band, double expande
   // hit test expects it), width and height in screen pixels.
   const double tenthToScreen = kScreenPerMm / 10;
   const double length = band.Length() + expanded;
+  // The report has moved down past the band when it hands it over: where it
+  // stands now is the band's lower edge.
+  const double bottom = Owner ? Owner->CurrentY : startY + length;
   const double columnWidth = Owner ? Owner->ColumnWidth() : 0;
   const QString line = QStringLiteral("<Item") + Attr("Type", QStringLiteral("Band")) +
-                       Attr("X", XFormat("%-4.2f", startX)) + Attr("Y", XFormat("%-4.2f", startY + length)) +
+                       Attr("X", XFormat("%-4.2f", startX)) + Attr("Y", XFormat("%-4.2f", bottom)) +
                        Attr("Width", QString::number(static_cast<int>(std::lround(columnWidth * tenthToScreen)))) +
                        Attr("Height", QString::number(static_cast<int>(std::lround(length * tenthToScreen)))) +
                        Attr("LY", QStringLiteral("1")) + Attr("XS", XFormat("%6.3f", 1.0)) +

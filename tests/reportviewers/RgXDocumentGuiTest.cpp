@@ -10,6 +10,7 @@
 #include "platform/canvas/EmfPlayer.h"
 #include "reports/RgBand.h"
 #include "reports/RgReport.h"
+#include "reports/RgShapeCtrls.h"
 #include "reports/RgTextCtrls.h"
 #include "reportviewers/RgXDocument.h"
 #include "tests/reports/ControlFixtures.h"
@@ -86,6 +87,60 @@ TEST(TRgXDocument, AReportRunIntoMemoryDrawsWhereItsOwnPageHasItsTexts) {
   EXPECT_TRUE(doc.GetControlFromPosition(area.Left + 2, area.Top + 2, name, record, text));
   EXPECT_EQ(name, QStringLiteral("LeftLabel"));
   EXPECT_EQ(text, QStringLiteral("Agenda & items"));
+}
+
+// Shapes, pictures and bands of a real run: drawn where the report's own
+// page has them, with the band's area under the report's band.
+TEST(TRgXDocument, ShapesPicturesAndBandsOfAReportRun) {
+  ControlReport r;
+  TRgBand* title = r.Band(rbTitle, 600);
+  title->Name = QStringLiteral("TitleBand");
+  auto* box = r.Place<TRgShape>(title, 100, 100, 500, 200);
+  box->Name = QStringLiteral("Box");
+  box->Brush = Brush{0x0000FF, BrushStyle::Solid};
+  auto* picture = r.Place<TRgImage>(title, 1000, 100, 400, 300);
+  picture->Name = QStringLiteral("Photo");
+  picture->Stretch = true;
+  picture->SetPicture(Picture(Bitmap(20, 15, 0xFF0000)));
+  r.RunReport();
+  QImage own(794, 1123, QImage::Format_RGB32);
+  own.fill(Qt::white);
+  {
+    QPainter painter(&own);
+    PlayEmf(r.printer.pages.at(0), painter, QRectF(0, 0, 794, 1123));
+  }
+  TRgXDocument doc;
+  const QByteArray bytes = doc.RunReport(r.report);
+  EXPECT_TRUE(bytes.contains("CID=\"Box\""));
+  EXPECT_TRUE(bytes.contains("Cmp=\"lzw\" CID=\"Photo\""));
+  doc.LoadFromBytes(bytes);
+  doc.SetCurrentPage(1);
+  const QImage& drawn = doc.LastPageImage();
+  const auto colourBox = [](const QImage& image, QRgb colour) {
+    QRect found;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) found = found.united(QRect(x, y, 1, 1));
+    return found;
+  };
+  for (const QRgb colour : {qRgb(255, 0, 0), qRgb(0, 0, 255)}) {
+    const QRect expected = colourBox(own, colour);
+    const QRect got = colourBox(drawn, colour);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_NEAR(got.left(), expected.left(), 2) << colour;
+    EXPECT_NEAR(got.top(), expected.top(), 2) << colour;
+    EXPECT_NEAR(got.right(), expected.right(), 2) << colour;
+    EXPECT_NEAR(got.bottom(), expected.bottom(), 2) << colour;
+  }
+  // The title band: 10 mm from the top, 60 mm high.
+  QString name, text;
+  int record = -1;
+  EXPECT_TRUE(doc.GetBandFromPosition(300, 100, name, record, text));
+  EXPECT_EQ(name, QStringLiteral("TitleBand"));
+  EXPECT_FALSE(doc.GetBandFromPosition(300, 30, name, record, text));
+  EXPECT_FALSE(doc.GetBandFromPosition(300, 270, name, record, text));
+  EXPECT_TRUE(doc.GetControlFromPosition(500, 80, name, record, text));
+  EXPECT_EQ(name, QStringLiteral("Photo"));
 }
 
 TEST(TRgXDocument, FailedLoadsLeaveItUnloaded) {
