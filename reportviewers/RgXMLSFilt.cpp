@@ -211,8 +211,12 @@ void TRgXDocumentFilter::Start(int paperWidth, int paperLength, const reports::T
     encoding_ = TMarkupEncoding::Utf8;
   else if (!MarkupEncodingByName(encoding, &encoding_))
     encoding_ = TMarkupEncoding::Ascii;
-  CreateStream(FileName());
+  // A concatenated document goes on in the stream it opened: the next
+  // report's pages follow the last, under the one prolog.
+  const bool continuing = OutputStream != nullptr && pageOpen_;
+  if (!continuing) CreateStream(FileName());
   TRgXAbstractExportFilter::Start(paperWidth, paperLength, font);
+  if (continuing) return;
   const double points = font ? font->Points : 10;
   CharWidthTenthMM = points * kTenthMmPerPoint;
   LineHeightTenthMM = CharWidthTenthMM;

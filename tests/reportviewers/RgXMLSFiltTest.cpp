@@ -189,6 +189,26 @@ TEST(TRgXDocumentFilter, ItemLinesByCase) {
   }
 }
 
+TEST(TRgXDocumentFilter, ConcatenatedRunsMakeOneDocument) {
+  TRgXDocumentFilter writer;
+  writer.ConcatMode = true;
+  for (int run = 1; run <= 2; ++run) {
+    writer.Start(2100, 2970, nullptr);
+    writer.NewPage();
+    writer.TextOut(100, 100, TestFont(), 0, TRgAlignment::taLeftJustify, QStringLiteral("Run %1").arg(run));
+    writer.Finish();
+  }
+  writer.EndConcat();
+  const QByteArray out = writer.MemoryOutput();
+  EXPECT_EQ(out.count("<?xml version"), 1);
+  EXPECT_EQ(out.count("<Header "), 1);
+  const QStringList body = Body(out);
+  ASSERT_EQ(body.size(), 7);
+  EXPECT_EQ(body[3], QStringLiteral("<Page Number=\"2\">"));
+  EXPECT_TRUE(body[4].contains(QStringLiteral(">Run 2</Item>")));
+  EXPECT_EQ(body[6], QStringLiteral("</QXDocument>"));
+}
+
 TEST(TRgXDocumentFilter, DecimalNumbersKeepTheFullStopUnderACommaLocale) {
   const QLocale saved;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
