@@ -57,6 +57,12 @@ class TRgXMLViewer {
   // Runs the report and shows the window (modal: until it closes); nothing
   // is shown when the run gave no document.
   virtual void ViewReport(TCustomReport& report, bool modal) = 0;
+  // The same for any run into a filter (a composite report's export): run
+  // fills the filter and returns whether it finished; report receives the
+  // window's events and its shown mark (none: nobody does); title captions
+  // the window.
+  virtual void ViewExport(const std::function<bool(TRgExportFilter&)>& run, TCustomReport* report, const QString& title,
+                          bool modal) = 0;
   // True while its window is open.
   virtual bool ViewerOpen() const = 0;
 };

@@ -708,29 +708,43 @@ void TRgXDocument::FireEvent(reports::TPrevEventType kind, const QString& contro
 // --- viewing -------------------------------------------------------------------
 
 QByteArray TRgXDocument::RunReport(reports::TCustomReport& report) {
+  report.ShowProgress = ShowProgress;
+  return RunExport([&](reports::TRgExportFilter& filter) { return report.ExportToFilter(filter); }, report.ReportTitle);
+}
+
+QByteArray TRgXDocument::RunExport(const std::function<bool(reports::TRgExportFilter&)>& run, const QString& title) {
   TRgXDocumentFilter filter;
   filter.PackImages = true;
-  filter.TitleText = report.ReportTitle;
-  report.ShowProgress = ShowProgress;
-  if (!report.ExportToFilter(filter)) return QByteArray();
+  filter.TitleText = title;
+  if (!run(filter)) return QByteArray();
   return filter.MemoryOutput();
 }
 
 void TRgXDocument::ViewReport(reports::TCustomReport& report, bool modal) {
-  viewedReport_ = &report;
-  ReportTitle = report.ReportTitle;
+  ViewExport(
+      [&](reports::TRgExportFilter& filter) {
+        report.ShowProgress = ShowProgress;
+        return report.ExportToFilter(filter);
+      },
+      &report, report.ReportTitle, modal);
+}
+
+void TRgXDocument::ViewExport(const std::function<bool(reports::TRgExportFilter&)>& run, reports::TCustomReport* report,
+                              const QString& title, bool modal) {
+  viewedReport_ = report;
+  ReportTitle = title;
   // Each view has its own window: the one made before goes now.
   preview_.reset();
   preview_ = GlobalXMLPreviewInterface() ? GlobalXMLPreviewInterface()() : nullptr;
   if (!preview_) preview_ = std::make_unique<NullPreviewInterface>();
   searchText_.clear();
   imageControl_ = preview_->GetImageControl();
-  LoadFromBytes(RunReport(report));
+  LoadFromBytes(RunExport(run, title));
   if (!documentLoaded_) return;
   preview_->SetDocument(this);
   currentPage_ = 1;
   RenderPage(1);
-  report.PreviewShown = true;
+  if (report) report->PreviewShown = true;
   if (modal)
     preview_->ShowModal();
   else

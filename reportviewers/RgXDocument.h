@@ -132,12 +132,16 @@ class TRgXDocument : public QObject, public reports::TRgXMLViewer {
   // modally); nothing is shown when the run gave no document.
   void ViewReport(reports::TCustomReport& report, bool modal = false) override;
   void ViewReportModal(reports::TCustomReport& report) { ViewReport(report, true); }
+  void ViewExport(const std::function<bool(reports::TRgExportFilter&)>& run, reports::TCustomReport* report,
+                  const QString& title, bool modal) override;
   bool ViewerOpen() const override;
   void ViewDocument(bool modal);
   // Loads the bytes when given, else the file when it exists, and shows the viewer.
   void LoadAndViewXML(const QString& fileName, const QByteArray* bytes, bool modal);
   // The report run into a page document in memory; empty when it did not finish.
   QByteArray RunReport(reports::TCustomReport& report);
+  // Any run into a page-document writer in memory (title: the document's).
+  static QByteArray RunExport(const std::function<bool(reports::TRgExportFilter&)>& run, const QString& title);
   // The report whose OnPrevXEvent receives the events (none for a loaded file).
   reports::TCustomReport* ViewedReport() const { return viewedReport_; }
   void SetViewedReport(reports::TCustomReport* report) { viewedReport_ = report; }

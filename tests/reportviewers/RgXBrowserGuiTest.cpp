@@ -16,6 +16,7 @@
 #include "reports/RgViewerRegistry.h"
 #include "reportviewers/ReportViewers.h"
 #include "reportviewers/RgXBrowser.h"
+#include "reportviewers/RgXMLSFilt.h"
 #include "reportviewers/RgXSearchFrm.h"
 #include "tests/reports/ControlFixtures.h"
 #include "tests/reportviewers/PageDocFixtures.h"
@@ -317,6 +318,36 @@ TEST_F(TRgXStandardViewerTest, AReportViewedThroughTheRegistry) {
   viewer->ViewReport(r.report, false);
   viewer.reset();
   EXPECT_FALSE(r.report.PreviewShown);
+}
+
+// Two reports run into one document (as a composite report's export runs
+// its reports) and shown in one window.
+TEST_F(TRgXStandardViewerTest, AnyRunIntoTheWriterCanBeViewed) {
+  reports::test::ControlReport first, second;
+  first.Place<TRgLabel>(first.Band(rbTitle, 300), 100, 100, 600, 60)->SetCaption(QStringLiteral("First report"));
+  second.Place<TRgLabel>(second.Band(rbTitle, 300), 100, 100, 600, 60)->SetCaption(QStringLiteral("Second report"));
+  std::unique_ptr<TRgXMLViewer> viewer = RgViewerRegistry().CreateXMLViewer();
+  viewer->ViewExport(
+      [&](TRgExportFilter& filter) {
+        auto& writer = static_cast<TRgXDocumentFilter&>(filter);
+        writer.ConcatMode = true;
+        const bool done = first.report.ExportToFilter(filter) && second.report.ExportToFilter(filter);
+        writer.EndConcat();
+        return done;
+      },
+      &first.report, QStringLiteral("Both"), false);
+  auto* doc = static_cast<TRgXDocument*>(viewer.get());
+  ASSERT_TRUE(doc->DocumentLoaded());
+  EXPECT_EQ(doc->Pagecount(), 2);
+  EXPECT_TRUE(first.report.PreviewShown);
+  doc->MakeTextIndex();
+  ASSERT_EQ(doc->TextIndex().size(), 2u);
+  EXPECT_EQ(doc->TextIndex()[1].ItemText, QStringLiteral("Second report"));
+  EXPECT_EQ(doc->TextIndex()[1].RecordNo, 1);
+  EXPECT_EQ(static_cast<TRgXStandardViewer*>(doc->ImageControl()->window())->Caption(),
+            QStringLiteral("Report Preview : Both"));
+  viewer.reset();
+  EXPECT_FALSE(first.report.PreviewShown);
 }
 
 // A file loaded and viewed, then viewed again: the second window replaces the
