@@ -120,6 +120,7 @@ class TRgDomDocument {
   std::unique_ptr<TRgDocnode> RootNode;
 
  private:
+  void Parse(const QStringList& lines);
   QString sourceText_;
   QByteArray sourceBytes_;
 };
