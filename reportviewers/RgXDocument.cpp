@@ -46,8 +46,8 @@ constexpr qsizetype kMaxPictureBytes = kMaxPicturePixels * 4 + 4096;
 // Positions and sizes beyond this (millimetres or pixels) are cut to it, so
 // a hand-edited number cannot overflow a pixel coordinate.
 constexpr double kMaxCoordinate = 1e6;
-// An item's HTML and the printer's pages draw at 96 pixels per inch.
-constexpr double kSilver = 12632256;
+// The placeholder of a picture in a thumbnail without pictures.
+constexpr vandrel::Color kSilver = 0xC0C0C0;
 
 int Round(double v) { return static_cast<int>(std::lround(v)); }
 
@@ -530,7 +530,7 @@ void TRgXDocument::DrawImage(const TRgDocnode& item, const ItemValues& v, Canvas
   const int y = static_cast<int>(v.y * mmToPix_);
   if (mode == RenderMode::Thumbnail && !ShowImagesInThumbs) {
     canvas.SetPen(Pen{0, 1, PenStyle::Solid});
-    canvas.SetBrush(Brush{static_cast<vandrel::Color>(kSilver), BrushStyle::Solid});
+    canvas.SetBrush(Brush{kSilver, BrushStyle::Solid});
     canvas.Rectangle({x, y, x + Round(v.width), y + Round(v.height)});
     return;
   }

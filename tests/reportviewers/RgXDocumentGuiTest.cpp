@@ -53,6 +53,12 @@ TEST(TRgXDocument, AReportRunIntoMemoryDrawsWhereItsOwnPageHasItsTexts) {
   auto* right = r.Place<TRgLabel>(title, 1200, 500, 600, 60);
   right->Name = QStringLiteral("RightLabel");
   right->SetCaption(QStringLiteral("Total votes"));
+  auto* aligned = r.Place<TRgLabel>(title, 1200, 300, 600, 60);
+  aligned->SetCaption(QStringLiteral("to the right"));
+  aligned->SetAlignment(TRgAlignment::taRightJustify);
+  auto* centred = r.Place<TRgLabel>(title, 150, 300, 600, 60);
+  centred->SetCaption(QStringLiteral("in the middle"));
+  centred->SetAlignment(TRgAlignment::taCenter);
   r.RunReport();
   ASSERT_EQ(r.printer.pages.size(), 1u);
   QImage own(794, 1123, QImage::Format_RGB32);
@@ -71,7 +77,8 @@ TEST(TRgXDocument, AReportRunIntoMemoryDrawsWhereItsOwnPageHasItsTexts) {
   const QImage& drawn = doc.LastPageImage();
   ASSERT_EQ(drawn.size(), QSize(794, 1123));
   // The labels at 25 mm and 20 mm, and at 130 mm and 60 mm (margins included).
-  for (const QRect area : {QRect(60, 50, 300, 60), QRect(460, 200, 300, 60)}) {
+  for (const QRect area :
+       {QRect(60, 50, 300, 60), QRect(460, 200, 300, 60), QRect(460, 125, 320, 50), QRect(60, 125, 300, 50)}) {
     const QRect expected = DarkBox(own, area);
     const QRect got = DarkBox(drawn, area);
     ASSERT_FALSE(expected.isEmpty()) << DarkBox(own, own.rect()).top();
