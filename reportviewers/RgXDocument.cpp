@@ -677,7 +677,12 @@ QString TRgXDocument::GetHint(const QString& controlName) const {
 
 void TRgXDocument::MakeTextIndex() {
   textIndex_.clear();
+  // Positions on the screen page at 100 per cent, whatever the zoom now.
   const double savedOffsetX = OffsetXMM, savedOffsetY = OffsetYMM;
+  const double savedZoom = zoomFactor_, savedMmToPix = mmToPix_;
+  OffsetXMM = OffsetYMM = 0;
+  zoomFactor_ = 100;
+  mmToPix_ = kScreenMmToPix;
   for (std::size_t p = 0; p < pages_.size(); ++p) {
     std::vector<TRgDocnode*> items;
     pages_[p]->getElementsByTagName(QStringLiteral("Item"), &items);
@@ -690,6 +695,8 @@ void TRgXDocument::MakeTextIndex() {
   }
   OffsetXMM = savedOffsetX;
   OffsetYMM = savedOffsetY;
+  zoomFactor_ = savedZoom;
+  mmToPix_ = savedMmToPix;
 }
 
 void TRgXDocument::FindText(const QString& text, bool matchCase, std::vector<std::pair<QString, int>>& results) const {

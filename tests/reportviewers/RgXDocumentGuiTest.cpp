@@ -259,8 +259,13 @@ TEST(TRgXDocument, SearchFindsAndFramesTexts) {
   doc.LoadFromBytes(
       Document({{TextItem(10, 10, QStringLiteral("Grand Total")), TextItem(10, 30, QStringLiteral("none"))},
                 {TextItem(10, 10, QStringLiteral("TOTAL &amp; more"))}}));
+  doc.SetZoomFactor(50);
   doc.MakeTextIndex();
   ASSERT_EQ(doc.TextIndex().size(), 3u);
+  // Places on the page at 100 per cent, whatever the zoom.
+  EXPECT_EQ(doc.TextIndex()[1].Top, 113);
+  EXPECT_DOUBLE_EQ(doc.ZoomFactor(), 50);
+  doc.SetZoomFactor(100);
   EXPECT_EQ(doc.TextIndex()[2].RecordNo, 1);
   EXPECT_EQ(doc.TextIndex()[2].ItemText, QStringLiteral("TOTAL & more"));
   std::vector<std::pair<QString, int>> found;
