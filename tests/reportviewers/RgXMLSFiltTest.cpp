@@ -80,7 +80,7 @@ TRgGraphic Picture(int w, int h, const QString& name = QStringLiteral("Image1"))
   return g;
 }
 
-TEST(TRgXDocumentFilter, ProlgHeaderAndTwoPages) {
+TEST(TRgXDocumentFilter, PrologHeaderAndTwoPages) {
   WriterRun run;
   ExportingControlName = QStringLiteral("Label1");
   ExportingRecordnumber = 4;
