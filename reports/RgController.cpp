@@ -6,6 +6,7 @@
 namespace vandrel::reports {
 
 int ExportingRecordnumber = 0;
+QString ExportingControlName;
 
 TRgCustomController::TRgCustomController(TRgComponent* creator)
     : creator_(creator ? creator : this), anchor_(creator ? creator : this) {}

@@ -21,6 +21,9 @@ bool RgMasterChainReaches(TRgComponent* from, const TRgComponent* target);
 
 // The 0-based number of the record the detail loop prints next.
 extern int ExportingRecordnumber;
+// The name of the text control whose line goes to an export filter now (set
+// by the control before each line it hands over).
+extern QString ExportingControlName;
 
 // Decides which bands print how often: walks its data, prints its header, a
 // detail band per round, the group headers and footers where a group's value

@@ -19,7 +19,6 @@ namespace vandrel::reports {
 class TRgPrinter;
 class TRgOutlineTree;
 
-enum class TRgZoomState { rgZoomToFit, rgZoomToWidth, rgZoomOther, rgZoom100 };
 enum class THyperlinkEventType { heGoto, heCursorMoveOver, heCursorMoveAway };
 
 // (Sender: the printer, EventType, Link, var Handled).

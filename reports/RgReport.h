@@ -2,6 +2,7 @@
 
 // TCustomReport and TReport: the banded report, its fonts and its bands.
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -22,6 +23,21 @@
 namespace vandrel::reports {
 
 class TCustomReport;
+
+// What the page-document viewer passes a report's OnPrevXEvent.
+enum class TPrevEventType {
+  etPrintButton = 0,
+  etSaveButton = 1,
+  etControlClick = 2,
+  etLoadButton = 3,
+  etPrintSetup = 4,
+  etMouseOver = 5,
+  etMouseOut = 6,
+  etBandClick = 7,
+};
+// (Sender: the viewer component, the kind, control name, control text, record number).
+using TRgPreviewXEvent = std::function<void(QObject* sender, TPrevEventType kind, const QString& controlName,
+                                            const QString& controlText, int recordNumber)>;
 
 enum TRgReportOption : unsigned { FirstPageHeader = 1, LastPageFooter = 2, Compression = 4 };
 
@@ -89,6 +105,10 @@ class TCustomReport : public TRgComponent {
 
   BeforePrintEvent BeforePrint;
   ReportEvent AfterPrint;
+  // The page-document viewer's buttons and mouse over the report's controls.
+  TRgPreviewXEvent OnPrevXEvent;
+  // Set by the page-document viewer while it shows this report.
+  bool PreviewShown = false;
   ReportEvent OnStartPage;
   ReportEvent OnEndPage;
   // Lets pending window messages run once per record; by default the Qt

@@ -414,6 +414,7 @@ void TRgCustomLabel::PrintLine(int index) {
       state_.canvas->TextOut(printer.XPos(state_.x), printer.YPos(state_.y), line.toStdString());
   } else if (report.Exporting()) {
     TRgExportFilter& filter = *report.ExportFilter();
+    ExportingControlName = Name;
     if (filter.TakesTextOutRec()) {
       // A worksheet takes the line whole, justified or not: its words, which
       // only a page spreads apart, go into one cell joined by blanks.

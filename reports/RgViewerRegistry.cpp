@@ -51,6 +51,7 @@ void TRgViewerRegistry::Clear() {
   previews_.clear();
   writers_.clear();
   editors_.clear();
+  xmlViewer_ = nullptr;
 }
 
 TRgViewerRegistry& RgViewerRegistry() {

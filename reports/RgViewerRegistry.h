@@ -15,6 +15,7 @@ class QWidget;
 
 namespace vandrel::reports {
 
+class TCustomReport;
 class TRgComponent;
 class TRgExportFilter;
 class TRgReportPrinter;
@@ -30,6 +31,42 @@ class TRgPreviewInterface {
 };
 
 enum class TRgPreviewKind { Standard, XML };
+
+enum class TRgZoomState { rgZoomToFit, rgZoomToWidth, rgZoomOther, rgZoom100 };
+
+// How the page-document viewer's window opens.
+struct TRgXMLViewerOptions {
+  bool ShowThumbs = false;
+  bool ShowSearch = false;
+  int Width = 700;
+  int Height = 650;
+  int Left = 50;
+  int Top = 50;
+  double Zoom = 100;
+  TRgZoomState ZoomState = TRgZoomState::rgZoomOther;
+};
+
+// The page-document viewer a report's PreviewXML opens: it runs the report
+// into a page document and shows it in its window. The caller sets its
+// window options (ShowThumbs, ShowSearch, the size, position and zoom)
+// before ViewReport.
+class TRgXMLViewer {
+ public:
+  virtual ~TRgXMLViewer() = default;
+  virtual void SetWindowOptions(const TRgXMLViewerOptions& options) = 0;
+  // Runs the report and shows the window (modal: until it closes); nothing
+  // is shown when the run gave no document.
+  virtual void ViewReport(TCustomReport& report, bool modal) = 0;
+  // The same for any run into a filter (a composite report's export): run
+  // fills the filter and returns whether it finished; report receives the
+  // window's events and its shown mark (none: nobody does); title captions
+  // the window.
+  virtual void ViewExport(const std::function<bool(TRgExportFilter&)>& run, TCustomReport* report, const QString& title,
+                          bool modal) = 0;
+  // True while its window is open.
+  virtual bool ViewerOpen() const = 0;
+};
+using TRgXMLViewerFactory = std::function<std::unique_ptr<TRgXMLViewer>()>;
 
 // Makes a document writer (an export filter) for a file name.
 using TRgDocumentWriterFactory = std::function<std::unique_ptr<TRgExportFilter>(const QString& fileName)>;
@@ -58,6 +95,11 @@ class TRgViewerRegistry {
   // Upper case, sorted.
   QStringList DocumentWriterExtensions() const;
 
+  // The page-document viewer's maker (none until the viewers register it).
+  void SetXMLViewerFactory(TRgXMLViewerFactory factory) { xmlViewer_ = std::move(factory); }
+  // A new viewer, or none.
+  std::unique_ptr<TRgXMLViewer> CreateXMLViewer() const { return xmlViewer_ ? xmlViewer_() : nullptr; }
+
   // controlClass: the control's class name ("TRgExpr", "TRgLabel").
   void RegisterEditorClass(const QString& controlClass, TRgEditorFactory factory);
   // An editor for the class, or none.
@@ -70,6 +112,7 @@ class TRgViewerRegistry {
   std::map<TRgPreviewKind, std::unique_ptr<TRgPreviewInterface>> previews_;
   std::map<QString, TRgDocumentWriterFactory> writers_;
   std::map<QString, TRgEditorFactory> editors_;
+  TRgXMLViewerFactory xmlViewer_;
 };
 
 // The program's registry, filled by the report viewers at start-up.

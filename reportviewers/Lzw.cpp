@@ -134,7 +134,7 @@ void LZWEncode(QByteArrayView source, QByteArray& dest, TLZWStat* stat) {
   if (stat) *stat = Figures(start, size, dest.size() - destStart);
 }
 
-void LZWDecode(QByteArrayView source, QByteArray& dest, TLZWStat* stat) {
+void LZWDecode(QByteArrayView source, QByteArray& dest, TLZWStat* stat, qsizetype maxOutput) {
   const Clock::time_point start = Clock::now();
   const qsizetype destStart = dest.size();
   const auto* data = reinterpret_cast<const std::uint8_t*>(source.data());
@@ -187,6 +187,8 @@ void LZWDecode(QByteArrayView source, QByteArray& dest, TLZWStat* stat) {
         pending = -1;
       }
       const std::uint32_t n = length[code];
+      if (maxOutput >= 0 && used - destStart + static_cast<qsizetype>(n) > maxOutput)
+        throw ELZWError("LZWDecode: output too large");
       if (used + static_cast<qsizetype>(n) > dest.size())
         dest.resize(std::max(dest.size() * 2, used + static_cast<qsizetype>(n)));
       char* out = dest.data() + used;

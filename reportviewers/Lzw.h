@@ -32,8 +32,11 @@ struct TLZWStat {
 // the run's figures.
 void LZWEncode(QByteArrayView source, QByteArray& dest, TLZWStat* stat = nullptr);
 // Appends the bytes the codes up to the end-of-data code stand for. On an
-// error what was expanded so far stays in dest.
-void LZWDecode(QByteArrayView source, QByteArray& dest, TLZWStat* stat = nullptr);
+// error what was expanded so far stays in dest. maxOutput (when not
+// negative) bounds the bytes appended: a stream that would expand beyond it
+// fails with "LZWDecode: output too large" (a reader of untrusted data sets
+// it to what it can use).
+void LZWDecode(QByteArrayView source, QByteArray& dest, TLZWStat* stat = nullptr, qsizetype maxOutput = -1);
 
 QByteArray LZWEncode(QByteArrayView source);
 QByteArray LZWDecode(QByteArrayView source);

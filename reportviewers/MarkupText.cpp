@@ -98,12 +98,14 @@ QByteArray EncodeMarkup(QStringView text, TMarkupEncoding encoding) {
 namespace vandrel::reportviewers {
 
 QString DecodeWindows1252(QByteArrayView bytes) {
-  QString out;
-  out.reserve(bytes.size());
+  // Written in place: a page document is tens of megabytes, and appending
+  // character by character costs several times the decoding itself.
+  QString out(bytes.size(), Qt::Uninitialized);
+  char16_t* to = reinterpret_cast<char16_t*>(out.data());
   for (char ch : bytes) {
     const auto b = static_cast<unsigned char>(ch);
     const char16_t high = b >= 0x80 && b < 0xA0 ? kHigh1252[b - 0x80] : 0;
-    out.append(QChar(high != 0 ? high : static_cast<char16_t>(b)));
+    *to++ = high != 0 ? high : static_cast<char16_t>(b);
   }
   return out;
 }

@@ -6,7 +6,9 @@
 #include "reports/RgViewerRegistry.h"
 #include "reportviewers/RgPDFFilt.h"
 #include "reportviewers/RgWebFilt.h"
+#include "reportviewers/RgXBrowser.h"
 #include "reportviewers/RgXLSXFilt.h"
+#include "reportviewers/RgXMLSFilt.h"
 
 namespace vandrel::reportviewers {
 
@@ -30,6 +32,10 @@ std::unique_ptr<TRgHTMLFilter>& HtmlComponent() {
   static std::unique_ptr<TRgHTMLFilter> component;
   return component;
 }
+std::unique_ptr<TRgXMLSFilter>& XDocumentComponent() {
+  static std::unique_ptr<TRgXMLSFilter> component;
+  return component;
+}
 }  // namespace
 
 TRgPDFFilter& RegisterReportViewers() {
@@ -37,11 +43,15 @@ TRgPDFFilter& RegisterReportViewers() {
     PdfComponent() = std::make_unique<TRgPDFFilter>();
     XmlssComponent() = std::make_unique<TRgXMLSSFilter>();
     HtmlComponent() = std::make_unique<TRgHTMLFilter>();
+    XDocumentComponent() = std::make_unique<TRgXMLSFilter>();
+    RegisterXMLDocumentViewer();
   }
   return *PdfComponent();
 }
 
 void UnregisterReportViewers() {
+  UnregisterXMLDocumentViewer();
+  XDocumentComponent().reset();
   HtmlComponent().reset();
   XmlssComponent().reset();
   PdfComponent().reset();

@@ -188,7 +188,9 @@ void TRgDomDocument::loadXMLBytes(const QByteArray& bytes) {
     text = QString::fromUtf8(bytes);
   else
     text = DecodeWindows1252(bytes);
-  loadXML(SplitLines(text));
+  // The source is the text and bytes given: parsed without joining the
+  // lines into a copy of what is already at hand.
+  Parse(SplitLines(text));
   sourceText_ = text;
   sourceBytes_ = bytes;
 }
@@ -203,6 +205,10 @@ void TRgDomDocument::loadXMLFile(const QString& fileName) {
 void TRgDomDocument::loadXML(const QStringList& lines) {
   sourceText_ = lines.join(QStringLiteral("\r\n"));
   sourceBytes_ = sourceText_.toUtf8();
+  Parse(lines);
+}
+
+void TRgDomDocument::Parse(const QStringList& lines) {
   std::vector<TRgDocnode*> stack;
   qsizetype i = 0;
   const qsizetype n = lines.size();

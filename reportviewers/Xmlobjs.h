@@ -113,11 +113,14 @@ class TRgDomDocument {
   void Save(const QString& fileName) const;
   // The text last loaded.
   QString Get_Xml() const { return sourceText_; }
+  // Its bytes (as read, or the text's UTF-8 when it was given as text).
+  const QByteArray& SourceBytes() const { return sourceBytes_; }
 
   bool Loaded = false;
   std::unique_ptr<TRgDocnode> RootNode;
 
  private:
+  void Parse(const QStringList& lines);
   QString sourceText_;
   QByteArray sourceBytes_;
 };

@@ -7,7 +7,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "platform/forms/Form.h"
 #include "platform/forms/FormSeams.h"
+#include "platform/forms/StdControls.h"
 
 namespace vandrel {
 
@@ -94,6 +96,34 @@ bool ColorDialog::Execute() {
   QColor picked = QColorDialog::getColor(color_, DialogParent());
   if (!picked.isValid()) return false;
   color_ = picked;
+  return true;
+}
+
+bool InputQuery(QWidget* owner, const QString& caption, const QString& prompt, QString& value) {
+  Form form(owner, QStringLiteral("InputQueryForm"));
+  form.SetCaption(caption);
+  form.SetPosition(Form::Position::ScreenCenter);
+  form.SetClientSize(300, 110);
+  auto* label = new Label(&form, QStringLiteral("Prompt"));
+  label->SetCaption(prompt);
+  label->move(10, 10);
+  auto* edit = new Edit(&form, QStringLiteral("Value"));
+  edit->SetText(value);
+  edit->setGeometry(10, 32, 280, 24);
+  edit->selectAll();
+  auto* ok = new Button(&form, QStringLiteral("OKButton"));
+  ok->SetCaption(QStringLiteral("OK"));
+  ok->SetModalResult(1);
+  ok->SetDefault(true);
+  ok->setGeometry(130, 72, 75, 25);
+  auto* cancel = new Button(&form, QStringLiteral("CancelButton"));
+  cancel->SetCaption(QStringLiteral("Cancel"));
+  cancel->SetModalResult(2);
+  cancel->SetCancel(true);
+  cancel->setGeometry(215, 72, 75, 25);
+  form.SetActiveControl(edit);
+  if (form.ShowModal() != 1) return false;
+  value = edit->Text();
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QPrinter;
+class QWidget;
 
 namespace vandrel {
 
@@ -72,5 +73,11 @@ class ColorDialog : public QObject {
  private:
   QColor color_ = Qt::black;
 };
+
+// Asks for one line of text in a small modal form captioned caption, with the
+// prompt above an edit holding value (components "Prompt", "Value", "OKButton",
+// "CancelButton"). True and the edited text in value when the user pressed OK;
+// false, value unchanged, otherwise. The form passes the form seam.
+bool InputQuery(QWidget* owner, const QString& caption, const QString& prompt, QString& value);
 
 }  // namespace vandrel

@@ -70,6 +70,26 @@ TEST_F(ViewerRegistry, PreviewsByKind) {
   EXPECT_EQ(registry.PreviewInterface(TRgPreviewKind::Standard), nullptr);
 }
 
+TEST_F(ViewerRegistry, ThePageDocumentViewerUntilCleared) {
+  struct FakeXMLViewer : TRgXMLViewer {
+    void SetWindowOptions(const TRgXMLViewerOptions&) override {}
+    void ViewReport(TCustomReport&, bool) override {}
+    void ViewExport(const std::function<bool(TRgExportFilter&)>&, TCustomReport*, const QString&, bool) override {}
+    bool ViewerOpen() const override { return false; }
+  };
+  EXPECT_EQ(registry.CreateXMLViewer(), nullptr);
+  int made = 0;
+  registry.SetXMLViewerFactory([&] {
+    ++made;
+    return std::make_unique<FakeXMLViewer>();
+  });
+  EXPECT_NE(registry.CreateXMLViewer(), nullptr);
+  EXPECT_NE(registry.CreateXMLViewer(), nullptr);
+  EXPECT_EQ(made, 2);
+  registry.Clear();
+  EXPECT_EQ(registry.CreateXMLViewer(), nullptr);
+}
+
 TEST_F(ViewerRegistry, WritersByExtensionInAnyCase) {
   registry.RegisterDocumentWriter("pdf", [](const QString& name) { return std::make_unique<FakeWriter>(name); });
   const std::unique_ptr<TRgExportFilter> writer = registry.CreateDocumentWriter("PDF", "pages.pdf");

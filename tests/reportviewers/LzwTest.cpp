@@ -206,6 +206,20 @@ TEST(Lzw, FullTableWithoutClearCodeAddsNoEntry) {
   // A code naming entry 4096 (which no table holds) stays an error.
 }
 
+TEST(Lzw, AnOutputBoundStopsAnExpansionBeyondIt) {
+  // A few hundred bytes that stand for over a megabyte.
+  const QByteArray big(2'000'000, 'z');
+  const QByteArray packed = LZWEncode(big);
+  ASSERT_LT(packed.size(), 20000);
+  QByteArray dest("kept");
+  EXPECT_THROW(LZWDecode(packed, dest, nullptr, 100'000), ELZWError);
+  EXPECT_TRUE(dest.startsWith("kept"));
+  EXPECT_LE(dest.size(), 4 + 100'000);
+  QByteArray exact;
+  LZWDecode(packed, exact, nullptr, big.size());
+  EXPECT_EQ(exact, big);
+}
+
 TEST(Lzw, QpdfDecodesTheStream) {
   const QByteArray source = PageImageBytes(300, 200) + QByteArray("ABABABA") + RandomBytes(5000, 11);
   const auto file = pdfpeers::WriteTempFile("lzw.pdf", pdfpeers::PdfWithStream(LZWEncode(source), "/LZWDecode"));

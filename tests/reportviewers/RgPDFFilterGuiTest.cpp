@@ -70,10 +70,13 @@ TEST(TRgPDFFilter, RegistersTheWriterAndHandsItsSettingsOn) {
 TEST(TRgPDFFilter, StartUpRegistrationHappensOnce) {
   TRgPDFFilter& first = RegisterReportViewers();
   EXPECT_EQ(&RegisterReportViewers(), &first);
-  ASSERT_EQ(RgExportFilterLibrary().FilterList().size(), 3u);
+  ASSERT_EQ(RgExportFilterLibrary().FilterList().size(), 4u);
   EXPECT_EQ(RgExportFilterLibrary().FilterList()[1].Extension, QStringLiteral("xml"));
   EXPECT_EQ(RgExportFilterLibrary().FilterList()[2].Extension, QStringLiteral("HTM"));
+  EXPECT_EQ(RgExportFilterLibrary().FilterList()[3].Extension, QStringLiteral("RGX"));
+  EXPECT_NE(RgViewerRegistry().CreateXMLViewer(), nullptr);
   UnregisterReportViewers();
+  EXPECT_EQ(RgViewerRegistry().CreateXMLViewer(), nullptr);
   EXPECT_TRUE(RgViewerRegistry().DocumentWriterExtensions().isEmpty());
   EXPECT_TRUE(RgExportFilterLibrary().FilterList().empty());
 }

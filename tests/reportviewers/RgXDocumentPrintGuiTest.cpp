@@ -1,0 +1,214 @@
+// The page document printed, saved as a report page file, rendered into a
+// bitmap, written as HTML, and its text rewritten; each output checked by
+// its outside reader (pdfinfo, pdftotext, the page-file reader, Python's
+// html.parser, the JPEG decoder).
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPrinter>
+
+#include "reports/RgPageList.h"
+#include "reports/RgPrinter.h"
+#include "reportviewers/RgXDocument.h"
+#include "tests/reports/ControlFixtures.h"
+#include "tests/reportviewers/MarkupPeers.h"
+#include "tests/reportviewers/PageDocFixtures.h"
+#include "tests/reportviewers/PdfPeers.h"
+#include "tests/support/TestSupport.h"
+
+using namespace vandrel;
+using namespace vandrel::reports;
+using namespace vandrel::reportviewers;
+using namespace vandrel::reportviewers::pagedoc;
+
+namespace {
+
+QByteArray ThreePages() {
+  return Document({{TextItem(20, 20, QStringLiteral("Alpha page")), GraphicItem(20, 40, 100, 0.5, 2, false)},
+                   {TextItem(20, 20, QStringLiteral("Bravo page"))},
+                   {TextItem(20, 20, QStringLiteral("Charlie &amp; co"))}});
+}
+
+QString ReadText(const std::filesystem::path& file) {
+  return QString::fromStdString(vandrel::test::ReadFileText(file));
+}
+
+TEST(TRgXDocumentPrint, ThreePagesOnThreeSheets) {
+  TRgXDocument doc;
+  doc.LoadFromBytes(ThreePages());
+  const std::filesystem::path file = vandrel::test::MakeTempFolder("print") / "three.pdf";
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(file.string()));
+    doc.Print(printer);
+  }
+  const std::string info = pdfpeers::RunTool("pdfinfo '" + file.string() + "'");
+  EXPECT_NE(info.find("Pages:           3\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("595 x 842 pts (A4)"), std::string::npos) << info;
+  const std::string text = pdfpeers::RunTool("pdftotext -layout '" + file.string() + "' -");
+  const std::size_t a = text.find("Alpha page"), b = text.find("Bravo page"), c = text.find("Charlie & co");
+  ASSERT_NE(a, std::string::npos) << text;
+  ASSERT_NE(b, std::string::npos) << text;
+  ASSERT_NE(c, std::string::npos) << text;
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+  // 20 mm from the left edge is 56.7 points.
+  const auto words = pdfpeers::WordsOf(file, 2);
+  ASSERT_FALSE(words.empty());
+  EXPECT_NEAR(words.front().xMin, 56.7, 1.5);
+  EXPECT_DOUBLE_EQ(doc.ZoomFactor(), 100);
+
+  // A range prints only its pages; no document prints nothing.
+  doc.PrintFromPage = 2;
+  doc.PrintToPage = 2;
+  const std::filesystem::path one = file.parent_path() / "one.pdf";
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(one.string()));
+    doc.Print(printer);
+  }
+  EXPECT_NE(pdfpeers::RunTool("pdfinfo '" + one.string() + "'").find("Pages:           1\n"), std::string::npos);
+  EXPECT_NE(pdfpeers::RunTool("pdftotext '" + one.string() + "' -").find("Bravo"), std::string::npos);
+}
+
+TEST(TRgXDocumentPrint, ThePageFileReadsBackWithItsPages) {
+  TRgXDocument doc;
+  doc.LoadFromBytes(ThreePages());
+  const std::filesystem::path file = vandrel::test::MakeTempFolder("rgp") / "three.rgp";
+  doc.SaveAsRgPFile(QString::fromStdString(file.string()));
+  TRgPageList list;
+  list.LoadFromFile(QString::fromStdString(file.string()));
+  list.ReadFileHeader();
+  ASSERT_EQ(list.PageCount(), 3);
+  const char* expected[] = {"Alpha page", "Bravo page", "Charlie & co"};
+  for (int n = 1; n <= 3; ++n) {
+    const auto page = list.GetPage(n);
+    ASSERT_TRUE(page.has_value());
+    const auto texts = reports::test::PageTexts(*page);
+    ASSERT_EQ(texts.size(), 1u) << n;
+    EXPECT_EQ(texts[0].text, expected[n - 1]);
+    // 20 mm at the metafile's resolution.
+    EXPECT_NEAR(texts[0].x, 20 * MetafileDPI / 25.4, 1.5);
+  }
+}
+
+TEST(TRgXDocumentPrint, RenderPageToBMDrawsThatPageAtFullSize) {
+  TRgXDocument doc;
+  doc.LoadFromBytes(Document({{GraphicItem(0, 0, 10, 10, 0, true)}, {GraphicItem(100, 100, 10, 10, 0, true)}}));
+  doc.SetZoomFactor(50);
+  Bitmap bitmap;
+  doc.RenderPageToBM(bitmap, 0);
+  ASSERT_EQ(bitmap.Width(), 794);
+  EXPECT_EQ(bitmap.Pixel(20, 20), 0x0000FFu);
+  EXPECT_EQ(bitmap.Pixel(395, 395), 0xFFFFFFu);
+  doc.RenderPageToBM(bitmap, 1);
+  EXPECT_EQ(bitmap.Pixel(20, 20), 0xFFFFFFu);
+  EXPECT_EQ(bitmap.Pixel(395, 395), 0x0000FFu);
+  EXPECT_DOUBLE_EQ(doc.ZoomFactor(), 50);
+}
+
+TEST(TRgXDocumentPrint, HtmlExportPlacesPagesAndPicturesBesideTheFile) {
+  TRgXDocument doc;
+  doc.ReportTitle = QStringLiteral("Votes <final>");
+  doc.LoadFromBytes(Document(
+      {{QStringLiteral("<Item Type=\"Text\" LY=\"0\" Font=\"Arial\" X=\"10\" Y=\"0\" Height=\"12\" Color=\"#FF0000\" "
+                       "FW=\"Bold\" Dec=\"Italic\">A &amp; B</Item>"),
+        GraphicItem(10, 20, 50, 10, 0, true, QStringLiteral("#000000"), QStringLiteral("#00FF00")),
+        GraphicItem(10, 40, 50, 10, 0, false, QStringLiteral("#0000FF"), QStringLiteral("#00FF00"), 0.1),
+        ImageItem(10, 60, Solid(40, 30, Qt::blue), QStringLiteral("lzw"))},
+       {TextItem(10, 0, QStringLiteral("second")), ImageItem(10, 60, Solid(20, 10, Qt::red), QStringLiteral("rle"))}}));
+  const std::filesystem::path folder = vandrel::test::MakeTempFolder("html");
+  const std::filesystem::path file = folder / "doc.html";
+  doc.SaveAsHTMLFile(QString::fromStdString(file.string()));
+  const QString html = ReadText(file);
+  EXPECT_EQ(markuppeers::HtmlBalanceProblems(file), "") << html.toStdString();
+  EXPECT_TRUE(html.startsWith(QStringLiteral("<html>\r\n<head>\r\n <title>Votes &lt;final&gt;</title>")));
+  EXPECT_TRUE(html.contains(QStringLiteral(
+      "<div style=\"position:absolute;top:0px;left:38px;font-family:Arial;font-size:12.0pt;color:#FF0000;"
+      "text-decoration:none;text-align:left;background-color:transparent;font-style:italic;font-weight :bold;\">"
+      "\r\nA &amp; B\r\n</DIV>")))
+      << html.toStdString();
+  // Page 2 starts one A4 page height down.
+  EXPECT_TRUE(
+      html.contains(QStringLiteral("top:1123px;left:38px;font-family:Arial;font-size:12.0pt;color:#000000;"
+                                   "text-decoration:none;text-align:left;background-color:transparent;"
+                                   "font-style:normal;")));
+  // A filled rectangle is one block in the brush colour.
+  EXPECT_TRUE(html.contains(QStringLiteral(
+      "<DIV style=\"position:absolute;left:38px;top:66px;width:189px;height:38px;background-color:#00FF00;\">")));
+  // An outline: two side blocks and two rules, one pixel thick at least.
+  EXPECT_TRUE(html.contains(QStringLiteral(
+      "<DIV style=\"position:absolute;left:38px;top:151px;width:1px;height:38px;background-color:#0000FF;\">")));
+  EXPECT_EQ(html.count(QStringLiteral("<hr width=\"189\" size=\"1\" color=\"#0000FF\">")), 2);
+  EXPECT_TRUE(html.contains(QStringLiteral("<img src=\"Image0.jpg\">")));
+  EXPECT_TRUE(html.contains(QStringLiteral("<img src=\"Image1.jpg\">")));
+  EXPECT_TRUE(html.endsWith(QStringLiteral("</body >\r\n</html>\r\n")));
+  QImage first(QString::fromStdString((folder / "Image0.jpg").string()));
+  QImage second(QString::fromStdString((folder / "Image1.jpg").string()));
+  ASSERT_FALSE(first.isNull());
+  ASSERT_FALSE(second.isNull());
+  EXPECT_EQ(first.size(), QSize(40, 30));
+  EXPECT_EQ(second.size(), QSize(20, 10));
+  EXPECT_GT(qBlue(first.pixel(20, 15)), 200);
+  EXPECT_GT(qRed(second.pixel(10, 5)), 200);
+}
+
+TEST(TRgXDocumentPrint, TextOperationsRewriteTheDocument) {
+  TRgXDocument doc;
+  doc.LoadFromBytes(
+      Document({{TextItem(10, 10, QStringLiteral("Page #P of #N")), TextItem(10, 20, QStringLiteral("Caf\u00e9"))},
+                {TextItem(10, 10, QStringLiteral("Page #P of #N"))},
+                {TextItem(10, 10, QStringLiteral("Page #P of #N"))}}));
+  // The bytes are those read.
+  const std::filesystem::path folder = vandrel::test::MakeTempFolder("text");
+  QBuffer before;
+  before.open(QIODevice::WriteOnly);
+  doc.SaveToStream(before);
+  EXPECT_EQ(
+      before.data(),
+      Document({{TextItem(10, 10, QStringLiteral("Page #P of #N")), TextItem(10, 20, QStringLiteral("Caf\u00e9"))},
+                {TextItem(10, 10, QStringLiteral("Page #P of #N"))},
+                {TextItem(10, 10, QStringLiteral("Page #P of #N"))}}));
+  doc.ReNumberpages(QStringLiteral("#P"), QStringLiteral("#N"));
+  ASSERT_TRUE(doc.DocumentLoaded());
+  doc.MakeTextIndex();
+  ASSERT_EQ(doc.TextIndex().size(), 4u);
+  EXPECT_EQ(doc.TextIndex()[0].ItemText, QStringLiteral("Page 1 of 3"));
+  EXPECT_EQ(doc.TextIndex()[2].ItemText, QStringLiteral("Page 2 of 3"));
+  EXPECT_EQ(doc.TextIndex()[3].ItemText, QStringLiteral("Page 3 of 3"));
+  doc.ReplaceToken(QStringLiteral("of 3"), QStringLiteral("of three"));
+  doc.MakeTextIndex();
+  ASSERT_EQ(doc.TextIndex().size(), 4u);
+  EXPECT_EQ(doc.TextIndex()[3].ItemText, QStringLiteral("Page 3 of three"));
+  EXPECT_EQ(doc.TextIndex()[1].ItemText, QStringLiteral("Caf\u00e9"));
+  // Saved and loaded again, nothing is lost.
+  const QString file = QString::fromStdString((folder / "renumbered.rgx").string());
+  doc.SaveToFile(file);
+  TRgXDocument again;
+  again.LoadFromFile(file);
+  ASSERT_TRUE(again.DocumentLoaded());
+  EXPECT_EQ(again.LoadedFileName(), file);
+  again.MakeTextIndex();
+  EXPECT_EQ(again.TextIndex()[1].ItemText, QStringLiteral("Caf\u00e9"));
+  EXPECT_EQ(again.TextIndex()[3].ItemText, QStringLiteral("Page 3 of three"));
+  const vandrel::test::CommandResult lint =
+      vandrel::test::RunCommand("xmllint --noout '" + file.toStdString() + "' 2>&1");
+  EXPECT_EQ(lint.exitCode, 0) << lint.output;
+}
+
+TEST(TRgXDocumentPrint, InitialiseDocMakesAnEmptyDocument) {
+  TRgXDocument doc;
+  doc.InitialiseDoc(QStringLiteral("Empty"), 148, 210, QString(), QString(), QStringLiteral("my.xsl"));
+  EXPECT_TRUE(doc.DocumentLoaded());
+  EXPECT_EQ(doc.Pagecount(), 0);
+  EXPECT_DOUBLE_EQ(doc.Pagewidth(), 148);
+  EXPECT_TRUE(doc.SourceBytes().contains("href=\"my.xsl\""));
+  EXPECT_TRUE(doc.SourceBytes().contains("<Title>Empty</Title>"));
+}
+
+}  // namespace
