@@ -1,11 +1,16 @@
 #include "console/MainFormSettings.h"
 
 #include <QString>
+#include <algorithm>
+#include <memory>
 
+#include "engine/CentralUnitParameters.h"
 #include "engine/Regstri.h"
+#include "engine/StringTable.h"
 #include "engine/confcont.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsBatch.h"
+#include "platform/tables/Table.h"
 
 namespace vandrel {
 
@@ -31,6 +36,12 @@ class SettingsReader {
   void WriteInteger(const char* name, std::int32_t value) {
     Guarded(name, 0, [&] {
       OpenedSettingsRegistry().WriteInteger(name, value);
+      return 0;
+    });
+  }
+  void WriteString(const char* name, const std::string& value) {
+    Guarded(name, 0, [&] {
+      OpenedSettingsRegistry().WriteString(name, value);
       return 0;
     });
   }
@@ -195,6 +206,110 @@ MainFormSettings ReadMainFormSettings(const MainFormSettingsSources& sources) {
     }
   }
   return s;
+}
+
+namespace {
+
+// A preset's values: its settings value, its default and its AudioSettings field.
+struct AudioValue {
+  const char* valueName;
+  std::int32_t defaultValue;
+  bool isSwitch;  // an enabled flag: stored as a bool, true when non-zero
+  const char* field;
+};
+constexpr AudioValue kAudioValues[] = {
+    {GlobalEQLowLevelValueName, 0, false, "CUEQLow"},
+    {GlobalEQHighLevelValueName, 0, false, "CUEQHigh"},
+    {GlobalVolumeLevelValueName, 0, false, "CUMaster"},
+    {GlobalLineInLevelValueName, 0, false, "CULineInLevel"},
+    {GlobalLineInEnabledValueName, 1, true, "CULineInEnabled"},
+    {GlobalTeleInLevelValueName, 0, false, "CUTeleInLevel"},
+    {GlobalTeleInEnabledValueName, 1, true, "CUTeleInEnabled"},
+    {GlobalLineInToLineOutLevelValueName, 0, false, "CULineOutLevel"},
+    {GlobalLineInToLineOutEnabledValueName, 1, true, "CULineOutEnabled"},
+    {GlobalLineInToTeleOutLevelValueName, 0, false, "CULineToTeleLevel"},
+    {GlobalLineInToTeleOutEnabledValueName, 1, true, "CULineToTeleEnabled"},
+    {MicCompLevel_2MicsValueName, 0, false, "CUMicComp2Level"},
+    {MicCompLevel_3MicsValueName, 0, false, "CUMicComp3Level"},
+    {RoomTypeValueName, 0, false, "CURoomType"},
+    {DelegateSpeakerBaseLevelValueName, 160, false, "DUSpeakerLowLevel"},
+    {DelegateSpeakerTopLevelValueName, 177, false, "DUSpeakerHighLevel"},
+    {DelegateHeadphonesBaseLevelValueName, 160, false, "DUHeadphonesLowLevel"},
+    {DelegateHeadphonesTopLevelValueName, 177, false, "DUHeadphonesHighLevel"},
+    {DelegateLooseTalkTimeValueName, 5, false, "DULooseTalkTime"},
+};
+constexpr std::size_t kAudioValueCount = sizeof(kAudioValues) / sizeof(kAudioValues[0]);
+
+// The parameter block's level for a value of the list above; a stored number
+// outside a byte is held at the byte's end instead of wrapping round.
+void SetAudioValue(CentralUnitParameters& p, std::size_t index, std::int32_t value) {
+  const auto level = static_cast<std::uint8_t>(std::clamp<std::int32_t>(value, 0, 255));
+  const bool on = value != 0;
+  switch (index) {
+    case 0: p.eqLow.value = level; break;
+    case 1: p.eqHigh.value = level; break;
+    case 2: p.volume.value = level; break;
+    case 3: p.lineIn.value = level; break;
+    case 4: p.lineIn.enabled = on; break;
+    case 5: p.teleIn.value = level; break;
+    case 6: p.teleIn.enabled = on; break;
+    case 7: p.lineToLine.value = level; break;
+    case 8: p.lineToLine.enabled = on; break;
+    case 9: p.lineToTele.value = level; break;
+    case 10: p.lineToTele.enabled = on; break;
+    case 11: p.compression2 = level; break;
+    case 12: p.compression3 = level; break;
+    case 13: p.roomType = level; break;
+    case 14: p.speaker.base = level; break;
+    case 15: p.speaker.top = level; break;
+    case 16: p.headphone.base = level; break;
+    case 17: p.headphone.top = level; break;
+    case 18: p.looseTalk.value = level; break;
+  }
+}
+
+}  // namespace
+
+std::string LoadAudioPreset(Table& audioSettings, CentralUnitParameters& parameters) {
+  SettingsReader r;
+  if (audioSettings.IsEmpty()) {
+    std::int32_t values[kAudioValueCount];
+    {
+      std::unique_ptr<SettingsBatch> batch;
+      try {
+        batch = std::make_unique<SettingsBatch>(OpenedSettingsRegistry());
+      } catch (const SettingsError&) {
+      }
+      for (std::size_t i = 0; i < kAudioValueCount; ++i) {
+        const AudioValue& v = kAudioValues[i];
+        values[i] =
+            v.isSwitch ? (r.Bool(v.valueName, v.defaultValue != 0) ? 1 : 0) : r.Integer(v.valueName, v.defaultValue);
+        SetAudioValue(parameters, i, values[i]);
+      }
+      if (batch && !r.StoreFailed()) {
+        try {
+          batch->Commit();
+        } catch (const SettingsError&) {
+        }
+      }
+    }
+    const std::string name = LoadStr(strDefaultAudioPreset).toStdString();
+    audioSettings.Insert();
+    audioSettings.SetFieldValue("AudioPresetName", QString::fromStdString(name));
+    for (std::size_t i = 0; i < kAudioValueCount; ++i) audioSettings.SetFieldValue(kAudioValues[i].field, values[i]);
+    audioSettings.Post();
+    r.WriteString(SelectedAudioSettingValueName, name);
+    return name;
+  }
+
+  const std::string wanted = r.String(SelectedAudioSettingValueName, "");
+  if (wanted.empty() || !audioSettings.Locate("AudioPresetName", QString::fromStdString(wanted))) {
+    audioSettings.First();
+    r.WriteString(SelectedAudioSettingValueName, audioSettings.FieldByName("AudioPresetName").toString().toStdString());
+  }
+  for (std::size_t i = 0; i < kAudioValueCount; ++i)
+    SetAudioValue(parameters, i, audioSettings.FieldByName(kAudioValues[i].field).toInt());
+  return audioSettings.FieldByName("AudioPresetName").toString().toStdString();
 }
 
 void ApplyMainFormSettings(const MainFormSettings& s, ConferenceController& engine) {

@@ -11,6 +11,8 @@
 namespace vandrel {
 
 class ConferenceController;
+class Table;
+struct CentralUnitParameters;
 
 // Every value the main window keeps, named like its settings value.
 struct MainFormSettings {
@@ -117,6 +119,15 @@ MainFormSettings ReadMainFormSettings(const MainFormSettingsSources& sources);
 // The port number an old text setting ("COM12") names: the digits right
 // after "COM"; fallback when there are none or they name no usable number.
 std::int32_t PortNumberFromComText(const std::string& text, std::int32_t fallback);
+
+// The audio preset the central unit's values start from, by the state of the
+// open AudioSettings table: an empty table gets a "Default" preset made of
+// the stored audio values (their defaults written when missing), and
+// SelectedAudioSetting names it; otherwise the preset SelectedAudioSetting
+// names, or the first one (its name then stored) when there is no such
+// preset. The preset's values become the parameter block's values to use;
+// nothing is flagged for a push. Returns the preset's name.
+std::string LoadAudioPreset(Table& audioSettings, CentralUnitParameters& parameters);
 
 // Hands the engine's values to the engine (for real, results unchecked).
 void ApplyMainFormSettings(const MainFormSettings& settings, ConferenceController& engine);

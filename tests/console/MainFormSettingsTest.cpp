@@ -10,8 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "database/TableDefinitions.h"
+#include "engine/CentralUnitParameters.h"
 #include "engine/Regstri.h"
 #include "platform/os/DialogSeam.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/TableEngine.h"
+#include "platform/tables/TableSchema.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {
@@ -283,6 +288,117 @@ TEST_F(MainFormSettingsTest, SeatingResultViewNeedsAChosenPicture) {
   const MainFormSettings s = Read();
   EXPECT_EQ(s.DisplaySelectedVoteDisplayDuringVote, 4);
   EXPECT_EQ(s.DisplaySelectedVoteDisplayAfterVote, 4);
+}
+
+class AudioPresetTest : public MainFormSettingsTest {
+ protected:
+  void SetUp() override {
+    MainFormSettingsTest::SetUp();
+    const fs::path folder = test::MakeTempFolder("db");
+    CreateTableFile(folder, *tables::FindTable("AudioSettings.db"));
+    table_ = std::make_unique<Table>(session_);
+    table_->SetDatabaseName(folder);
+    table_->SetTableName("AudioSettings.db");
+    table_->SetIndexName("byAudioPresetName");
+    table_->Open();
+  }
+  void TearDown() override {
+    table_.reset();
+    MainFormSettingsTest::TearDown();
+  }
+  void AddPreset(const QString& name, std::int32_t volume, std::int32_t lineInEnabled, std::int32_t looseTalk) {
+    table_->Insert();
+    table_->SetFieldValue("AudioPresetName", name);
+    for (const char* field :
+         {"CUEQLow", "CUEQHigh", "CULineInLevel", "CUTeleInLevel", "CUTeleInEnabled", "CULineOutLevel",
+          "CULineOutEnabled", "CULineToTeleLevel", "CULineToTeleEnabled", "CUMicComp2Level", "CUMicComp3Level",
+          "CURoomType", "DUSpeakerLowLevel", "DUSpeakerHighLevel", "DUHeadphonesLowLevel", "DUHeadphonesHighLevel"})
+      table_->SetFieldValue(field, 1);
+    table_->SetFieldValue("CUMaster", volume);
+    table_->SetFieldValue("CULineInEnabled", lineInEnabled);
+    table_->SetFieldValue("DULooseTalkTime", looseTalk);
+    table_->Post();
+  }
+  std::string Load() {
+    dialogseam::ScopedAnswerer answerer([this](const dialogseam::BoxQuestion& q) {
+      boxes_.push_back(q.text.toStdString());
+      return q.DefaultResult();
+    });
+    return LoadAudioPreset(*table_, parameters_);
+  }
+
+  TableSession session_{"AudioPresetTest"};
+  std::unique_ptr<Table> table_;
+  CentralUnitParameters parameters_;
+};
+
+TEST_F(AudioPresetTest, AnEmptyTableGetsADefaultPresetFromTheStoredValues) {
+  OpenedSettingsRegistry().WriteInteger("GlobalVolumeLevel", 12);
+  OpenedSettingsRegistry().WriteInteger("GlobalTeleInEnabled", 0);
+  EXPECT_EQ(Load(), "Default");
+  EXPECT_TRUE(boxes_.empty());
+
+  ASSERT_EQ(table_->RecordCount(), 1);
+  table_->First();
+  EXPECT_EQ(table_->FieldByName("AudioPresetName").toString(), "Default");
+  const std::map<std::string, int> row = {{"CUEQLow", 0},
+                                          {"CUEQHigh", 0},
+                                          {"CUMaster", 12},
+                                          {"CULineInLevel", 0},
+                                          {"CULineInEnabled", 1},
+                                          {"CUTeleInLevel", 0},
+                                          {"CUTeleInEnabled", 0},
+                                          {"CULineOutLevel", 0},
+                                          {"CULineOutEnabled", 1},
+                                          {"CULineToTeleLevel", 0},
+                                          {"CULineToTeleEnabled", 1},
+                                          {"CUMicComp2Level", 0},
+                                          {"CUMicComp3Level", 0},
+                                          {"CURoomType", 0},
+                                          {"DUSpeakerLowLevel", 160},
+                                          {"DUSpeakerHighLevel", 177},
+                                          {"DUHeadphonesLowLevel", 160},
+                                          {"DUHeadphonesHighLevel", 177},
+                                          {"DULooseTalkTime", 5}};
+  for (const auto& [field, value] : row) EXPECT_EQ(table_->FieldByName(field).toInt(), value) << field;
+
+  EXPECT_EQ(parameters_.volume.value, 12);
+  EXPECT_TRUE(parameters_.lineIn.enabled);
+  EXPECT_FALSE(parameters_.teleIn.enabled);
+  EXPECT_EQ(parameters_.speaker.base, 160);
+  EXPECT_EQ(parameters_.headphone.top, 177);
+  EXPECT_EQ(parameters_.looseTalk.value, 5);
+  EXPECT_FALSE(parameters_.volume.push);
+
+  auto values = ReadProgramKey(file_);
+  EXPECT_EQ(values["SelectedAudioSetting"], "text:Default");
+  EXPECT_EQ(values["GlobalLineInEnabled"], Dword(1));
+  EXPECT_EQ(values["GlobalTeleInEnabled"], Dword(0));
+  EXPECT_EQ(values["DelegateSpeakerTopLevel"], Dword(177));
+  EXPECT_EQ(values["DelegateLooseTalkTime"], Dword(5));
+  EXPECT_EQ(values["GlobalVolumeLevel"], Dword(12));
+}
+
+TEST_F(AudioPresetTest, TheNamedPresetOrElseTheFirstIsUsedAndRemembered) {
+  AddPreset("Hall", 20, 0, 7);
+  AddPreset("Chamber", 300, 2, 9);
+  OpenedSettingsRegistry().WriteString("SelectedAudioSetting", "Hall");
+  EXPECT_EQ(Load(), "Hall");
+  EXPECT_EQ(parameters_.volume.value, 20);
+  EXPECT_FALSE(parameters_.lineIn.enabled);
+  EXPECT_EQ(parameters_.looseTalk.value, 7);
+
+  // A deleted preset: the first in name order, stored in its place.
+  OpenedSettingsRegistry().WriteString("SelectedAudioSetting", "Gone");
+  EXPECT_EQ(Load(), "Chamber");
+  EXPECT_EQ(ReadProgramKey(file_)["SelectedAudioSetting"], "text:Chamber");
+  EXPECT_EQ(parameters_.volume.value, 255) << "a level beyond a byte is held at its end";
+  EXPECT_TRUE(parameters_.lineIn.enabled) << "any non-zero enabled field counts as on";
+  EXPECT_EQ(table_->RecordCount(), 2);
+
+  // None named: the first too.
+  OpenedSettingsRegistry().WriteString("SelectedAudioSetting", "");
+  EXPECT_EQ(Load(), "Chamber");
 }
 
 }  // namespace
