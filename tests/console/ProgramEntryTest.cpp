@@ -306,5 +306,29 @@ TEST_F(ProgramRunTest, OneCopyPerSessionAndTheSignalsCloseItWithStatusZero) {
   EXPECT_TRUE(LogLines().size() == 1u);
 }
 
+TEST_F(ProgramRunTest, TheFirstRunningStartWritesTheWindowSettingsAndTheNextChangesNone) {
+  ASSERT_EQ(RunToEnd("i"), 0) << output_;
+  const std::string afterSetup = test::ReadFileText(SettingsFile());
+  EXPECT_EQ(afterSetup.find("\"ShutDownMode\""), std::string::npos) << "a set-up run reads no window settings";
+  {
+    test::ChildProcess run;
+    ASSERT_NO_FATAL_FAILURE(StartRunning(run));
+    run.Signal(SIGINT);
+    ASSERT_EQ(run.Reap(20s), 0);
+  }
+  const std::string first = test::ReadFileText(SettingsFile());
+  for (const char* value : {"\"ShutDownMode\"=dword:00000002", "\"ComPort\"=\"COM1\"", "\"ComPortNum\"=dword:00000001",
+                            "\"MainFormWidth\"=dword:", "\"AutomaticAttendance_RITA30_DepartureTerminal\"=\"\""})
+    EXPECT_NE(first.find(value), std::string::npos) << value;
+  {
+    test::ChildProcess run;
+    ASSERT_NO_FATAL_FAILURE(StartRunning(run));
+    run.Signal(SIGINT);
+    ASSERT_EQ(run.Reap(20s), 0);
+  }
+  EXPECT_EQ(test::ReadFileText(SettingsFile()), first);
+  EXPECT_TRUE(LogLines().empty());
+}
+
 }  // namespace
 }  // namespace vandrel
