@@ -21,14 +21,22 @@ class TMainForm : public Form {
   // The desktop session is ending (SIGTERM): the window closes without
   // questions, and only when the settings allow the session to end it.
   void SessionEndRequested();
-  bool CloseSilently() const { return closeSilently_; }
+  // The operator's close box (also Ctrl+C on the terminal).
+  void CloseBoxClicked();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   MainFormSettings settings_;
-  bool closeSilently_ = false;
 };
 
 // The one main window, while it exists.
 extern TMainForm* MainForm;
+// Whether the close query lets the window close, and whether it asks its
+// questions; both false at program start. A close that sets neither (Escape,
+// a close from code) is refused.
+extern bool CloseAllowed;
+extern bool CloseSilently;
 
 }  // namespace vandrel

@@ -70,7 +70,7 @@ void WatchSignals(QObject* parent) {
       if (byte == SIGTERM)
         MainForm->SessionEndRequested();
       else if (byte == SIGINT)
-        MainForm->close();
+        MainForm->CloseBoxClicked();
     }
   });
 }
