@@ -18,6 +18,7 @@
 #include "platform/tables/TableEngine.h"
 #include "platform/tables/TableSchema.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/engine/EngineRig.h"
 
 namespace vandrel {
 namespace {
@@ -399,6 +400,24 @@ TEST_F(AudioPresetTest, TheNamedPresetOrElseTheFirstIsUsedAndRemembered) {
   // None named: the first too.
   OpenedSettingsRegistry().WriteString("SelectedAudioSetting", "");
   EXPECT_EQ(Load(), "Chamber");
+}
+
+TEST(ApplyMainFormSettings, TheEngineTakesTheStoredValues) {
+  test::EngineRig rig;
+  ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
+  MainFormSettings s;
+  s.VoteType = 1;
+  s.SpeakerListSize = 100;
+  s.ChairmanUnit = 5;
+  s.ReplyFunction = 0;
+  s.NumberOfConcSpeakers = 1;
+  ApplyMainFormSettings(s, rig.Engine());
+  ConferenceController& engine = rig.Engine();
+  EXPECT_EQ(engine.GetVoteType(), 1);
+  EXPECT_EQ(engine.GetSpeakerListSize(), 100);
+  EXPECT_EQ(engine.GetChairmanUnit(), 5u);
+  EXPECT_EQ(engine.GetReplyFunction(), 0);
+  EXPECT_EQ(engine.GetNumberOfConcSpeakers(), 1);
 }
 
 }  // namespace
