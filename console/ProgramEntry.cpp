@@ -26,6 +26,12 @@ namespace vandrel {
 
 namespace fs = std::filesystem;
 
+bool SilentSetupRun = false;
+bool SetupRunWithNotice = false;
+bool UserIsAdministrator = false;
+std::uint32_t OperatingSystemKind = 0;
+fs::path CommonAppDataFolder;
+
 namespace {
 
 constexpr const char kNetDirNode[] = "\\DRIVERS\\NATIVE\\INIT";
@@ -145,6 +151,8 @@ int ProgramMain(int argc, char** argv) {
 
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const CommandLineRequest request = ParseCommandLine(arguments);
+  SilentSetupRun = request.SilentSetupRun;
+  SetupRunWithNotice = request.SetupRunWithNotice;
 
   MessageBoxDialogService dialogService;
   InstallDialogService(&dialogService);
@@ -153,9 +161,10 @@ int ProgramMain(int argc, char** argv) {
   MessageBoxForm = messageBox.get();
 
   TableEngineConfig tableEngineConfig;
-  const bool userIsAdministrator = tableEngineConfig.UserIsAdministrator();
+  UserIsAdministrator = tableEngineConfig.UserIsAdministrator();
   // The platform answers the newest system version the program knows, so
   // there is no unknown-version warning here.
+  OperatingSystemKind = 7;
 
   // The single-instance lock outlives the windows; it is dropped when the
   // process ends, whichever way.
@@ -166,17 +175,16 @@ int ProgramMain(int argc, char** argv) {
       ShowProgramMessage(QStringLiteral("Registry error, terminating!"), MSGBOX_ICON_STOP);
     } else {
       std::error_code folderError;
-      const fs::path commonAppDataFolder = paths::CommonDataFolder();
-      if (!paths::CreateFolder(commonAppDataFolder, folderError)) {
+      CommonAppDataFolder = paths::CommonDataFolder();
+      if (!paths::CreateFolder(CommonAppDataFolder, folderError)) {
         ShowProgramMessage(QStringLiteral("OS error, terminating!"), MSGBOX_ICON_STOP);
-      } else if (SetUpnativeNetDir(commonAppDataFolder, userIsAdministrator, request.SilentSetupRun,
-                                   tableEngineConfig)) {
+      } else if (SetUpnativeNetDir(CommonAppDataFolder, UserIsAdministrator, SilentSetupRun, tableEngineConfig)) {
         // A lock that cannot be taken at all (no runtime folder to write in)
         // does not keep the operator from working.
         if (instanceLock.TryAcquire() == InstanceLock::Result::HeldElsewhere) {
           ShowProgramMessage(LoadStr(strAlreadyStarted));
-        } else if (request.SilentSetupRun) {
-        } else if (request.SetupRunWithNotice) {
+        } else if (SilentSetupRun) {
+        } else if (SetupRunWithNotice) {
           ShowProgramMessage(LoadStr(strInstalledAndReady), MSGBOX_ICON_INFORMATION);
         } else {
           QApplication::setApplicationName(QString::fromUtf8(kProgramTitle));

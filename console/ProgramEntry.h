@@ -3,6 +3,7 @@
 // The program's entry: the checks before any window, the single running
 // copy, and the windows of a normal run.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,18 @@
 namespace vandrel {
 
 class TableEngineConfig;
+
+// Program-wide values the entry settles before any window; they do not
+// change afterwards.
+extern bool SilentSetupRun;      // a command-line word begins with 'i'
+extern bool SetupRunWithNotice;  // a command-line word begins with 'u'
+extern bool UserIsAdministrator;
+// The system's kind as the program knows it: the platform reports the newest
+// version the program knows (kind 7), so no part of the program takes an
+// older system's path.
+extern std::uint32_t OperatingSystemKind;
+// The common application-data folder (created when missing).
+extern std::filesystem::path CommonAppDataFolder;
 
 // The application title, the caption of the entry's message boxes and the
 // main window's caption.

@@ -263,6 +263,26 @@ TEST_F(ProgramRunTest, ADamagedSettingsFileEndsTheProgramAndIsKept) {
   EXPECT_EQ(test::ReadFileText(SettingsFile()), damaged);
 }
 
+TEST_F(ProgramRunTest, AConfigOrDataFolderThatCannotBeMadeEndsTheProgramWithItsMessage) {
+  struct Case {
+    const char* folder;
+    const char* line;
+  } cases[] = {
+      {"config", "Vandrel Control\tRegistry error, terminating!\tOK"},
+      {"data", "Vandrel Control\tOS error, terminating!\tOK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    SetUp();
+    // A file where the folder belongs.
+    fs::remove_all(root_ / c.folder);
+    test::WriteFileText(root_ / c.folder, "in the way");
+    EXPECT_EQ(RunToEnd("i"), 0) << output_;
+    EXPECT_EQ(LogLines(), std::vector<std::string>{c.line}) << output_;
+    EXPECT_EQ(test::ReadFileText(root_ / c.folder), "in the way");
+  }
+}
+
 TEST_F(ProgramRunTest, OneCopyPerSessionAndTheSignalsCloseItWithStatusZero) {
   ASSERT_EQ(RunToEnd("i"), 0) << output_;
   {
