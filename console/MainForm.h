@@ -24,6 +24,10 @@ class TMainForm : public Form {
   // The operator's close box (also Ctrl+C on the terminal).
   void CloseBoxClicked();
 
+  // The window closes: its position and size and which of its windows were
+  // shown are stored for the next start.
+  void FormClose(QObject* sender, CloseAction& action);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 

@@ -73,5 +73,33 @@ TEST_F(MainFormTest, TheSessionsEndClosesSilentlyOnlyWhenTheSettingsAllowIt) {
   EXPECT_TRUE(CloseSilently);
 }
 
+TEST_F(MainFormTest, ClosingStoresItsPlaceAndTheNextWindowTakesIt) {
+  OpenedSettingsRegistry().WriteInteger("StatusFormShown", 1);
+  {
+    TMainForm form;
+    form.show();
+    form.setGeometry(50, 60, 700, 500);
+    form.CloseBoxClicked();
+    ASSERT_FALSE(form.isVisible());
+  }
+  SettingsStore& registry = OpenedSettingsRegistry();
+  EXPECT_EQ(registry.ReadInteger("MainFormLeft"), 50);
+  EXPECT_EQ(registry.ReadInteger("MainFormTop"), 60);
+  EXPECT_EQ(registry.ReadInteger("MainFormWidth"), 700);
+  EXPECT_EQ(registry.ReadInteger("MainFormHeight"), 500);
+  EXPECT_EQ(registry.ReadInteger("StatusFormShown"), 1);
+  EXPECT_EQ(registry.ReadInteger("DisplayFormShown"), 0);
+  TMainForm next;
+  EXPECT_EQ(next.geometry(), QRect(50, 60, 700, 500));
+}
+
+TEST_F(MainFormTest, ARefusedCloseStoresNothing) {
+  TMainForm form;
+  form.show();
+  form.setGeometry(50, 60, 700, 500);
+  form.close();
+  EXPECT_EQ(OpenedSettingsRegistry().ReadInteger("MainFormWidth"), TMainForm::kDesignedWidth);
+}
+
 }  // namespace
 }  // namespace vandrel
