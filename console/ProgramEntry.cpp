@@ -204,6 +204,7 @@ int ProgramMain(int argc, char** argv) {
   } catch (...) {
     ShowProgramMessage(QString::fromUtf8(kTerminated), MSGBOX_ICON_STOP);
   }
+  MainForm = nullptr;  // an exception may have ended the window's life early
   CloseSettingsRegistry();
   MessageBoxForm = nullptr;
   InstallDialogService(nullptr);
