@@ -1,0 +1,214 @@
+#include "console/ProgramEntry.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QString>
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "console/MainForm.h"
+#include "console/OurMessageBox.h"
+#include "engine/Regstri.h"
+#include "engine/StringTable.h"
+#include "platform/os/DialogService.h"
+#include "platform/os/InstanceLock.h"
+#include "platform/os/Paths.h"
+#include "platform/tables/TableEngineConfig.h"
+#include "reportviewers/ReportViewers.h"
+
+namespace vandrel {
+
+namespace fs = std::filesystem;
+
+bool SilentSetupRun = false;
+bool SetupRunWithNotice = false;
+bool UserIsAdministrator = false;
+std::uint32_t OperatingSystemKind = 0;
+fs::path CommonAppDataFolder;
+
+namespace {
+
+constexpr const char kNetDirNode[] = "\\DRIVERS\\NATIVE\\INIT";
+constexpr const char kNetDirEntry[] = "NET DIR";
+constexpr const char kTerminated[] =
+    "Vandrel Control has terminated,\r\nplease report to support@vandrel.example with\r\n"
+    "as much details as possible, thank you!";
+
+void ShowProgramMessage(const QString& text, int iconKind = MSGBOX_ICON_WARNING) {
+  Dialogs().ShowMessageBox(text, iconKind, MSGBOX_BUTTONS_OK, 0, QString::fromUtf8(kProgramTitle));
+}
+
+// Signals become events of the main thread: the handler only writes the
+// signal's number into a pipe that the event loop watches.
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int signal) {
+  const int saved = errno;
+  const unsigned char byte = static_cast<unsigned char>(signal);
+  [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+void InstallSignalHandlers() {
+  if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
+}
+
+// Runs the main window's answers to the signals that arrived.
+void WatchSignals(QObject* parent) {
+  if (signalPipe[0] < 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, parent);
+  QObject::connect(notifier, &QSocketNotifier::activated, parent, [] {
+    unsigned char byte;
+    while (::read(signalPipe[0], &byte, 1) == 1) {
+      if (!MainForm) continue;
+      if (byte == SIGTERM)
+        MainForm->SessionEndRequested();
+      else if (byte == SIGINT)
+        MainForm->CloseBoxClicked();
+    }
+  });
+}
+
+bool HasDisplay() {
+  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return true;
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+CommandLineRequest ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLineRequest request;
+  for (const std::string& argument : arguments) {
+    std::istringstream words(argument);
+    for (std::string word; words >> word;) {
+      if (word[0] == 'i') request.SilentSetupRun = true;
+      if (word[0] == 'u') request.SetupRunWithNotice = true;
+    }
+  }
+  return request;
+}
+
+fs::path WantedNetDir(const fs::path& commonAppDataFolder) { return commonAppDataFolder / "TableEngine" / "TE_NETDIR"; }
+
+bool SetUpnativeNetDir(const fs::path& commonAppDataFolder, bool userIsAdministrator, bool silentSetupRun,
+                       TableEngineConfig& config) {
+  const fs::path wanted = WantedNetDir(commonAppDataFolder);
+  std::string current;
+  switch (config.Read(kNetDirNode, kNetDirEntry, current)) {
+    case TableEngineConfig::Status::Ok: break;
+    case TableEngineConfig::Status::NoFile:
+      // A table engine that was never configured runs on its defaults, which
+      // name no shared folder: the set-up below gives it one.
+      current.clear();
+      break;
+    case TableEngineConfig::Status::NoEntry:
+    case TableEngineConfig::Status::Unreadable:
+      // A configuration without the entry, or one that cannot be read, is
+      // left as it is for whoever repairs the installation.
+      ShowProgramMessage(LoadStr(strIncorrectlyInstalled), MSGBOX_ICON_STOP);
+      return false;
+  }
+
+  bool changed = false;
+  if (current != wanted.string()) {
+    if (!userIsAdministrator) {
+      ShowProgramMessage(LoadStr(strUpdateNeedsAdministrator));
+      return false;
+    }
+    if (config.Write(kNetDirNode, kNetDirEntry, wanted.string())) return false;
+    changed = true;
+  }
+
+  std::error_code error;
+  if (fs::is_directory(wanted, error)) return !changed;
+  if (!paths::CreateFolder(wanted, error)) {
+    ShowProgramMessage(LoadStr(strIncorrectlyInstalled), MSGBOX_ICON_STOP);
+    return false;
+  }
+  if (!changed) return true;
+  // The engine must be restarted on the new setting.
+  if (!silentSetupRun) ShowProgramMessage(LoadStr(strUpdateDone), MSGBOX_ICON_INFORMATION);
+  return false;
+}
+
+int ProgramMain(int argc, char** argv) {
+  InstallSignalHandlers();
+  // Without a display the program still runs, on a screen of its own.
+  if (!HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const CommandLineRequest request = ParseCommandLine(arguments);
+  SilentSetupRun = request.SilentSetupRun;
+  SetupRunWithNotice = request.SetupRunWithNotice;
+
+  MessageBoxDialogService dialogService;
+  InstallDialogService(&dialogService);
+  MessageBoxCaption = QString::fromUtf8(kProgramTitle);
+  auto messageBox = std::make_unique<TMessageBoxForm>();
+  MessageBoxForm = messageBox.get();
+
+  TableEngineConfig tableEngineConfig;
+  UserIsAdministrator = tableEngineConfig.UserIsAdministrator();
+  // The platform answers the newest system version the program knows, so
+  // there is no unknown-version warning here.
+  OperatingSystemKind = 7;
+
+  // The single-instance lock outlives the windows; it is dropped when the
+  // process ends, whichever way.
+  InstanceLock instanceLock(InstanceLock::DefaultFile("vandrel-control"));
+  try {
+    std::string error;
+    if (!OpenSettingsRegistry(error)) {
+      ShowProgramMessage(QStringLiteral("Registry error, terminating!"), MSGBOX_ICON_STOP);
+    } else {
+      std::error_code folderError;
+      CommonAppDataFolder = paths::CommonDataFolder();
+      if (!paths::CreateFolder(CommonAppDataFolder, folderError)) {
+        ShowProgramMessage(QStringLiteral("OS error, terminating!"), MSGBOX_ICON_STOP);
+      } else if (SetUpnativeNetDir(CommonAppDataFolder, UserIsAdministrator, SilentSetupRun, tableEngineConfig)) {
+        // A lock that cannot be taken at all (no runtime folder to write in)
+        // does not keep the operator from working.
+        if (instanceLock.TryAcquire() == InstanceLock::Result::HeldElsewhere) {
+          ShowProgramMessage(LoadStr(strAlreadyStarted));
+        } else if (SilentSetupRun) {
+        } else if (SetupRunWithNotice) {
+          ShowProgramMessage(LoadStr(strInstalledAndReady), MSGBOX_ICON_INFORMATION);
+        } else {
+          QApplication::setApplicationName(QString::fromUtf8(kProgramTitle));
+          // The report engine finds its document writers through the registry.
+          reportviewers::RegisterReportViewers();
+          auto mainForm = std::make_unique<TMainForm>();
+          MainForm = mainForm.get();
+          WatchSignals(mainForm.get());
+          mainForm->show();
+          QApplication::exec();
+          MainForm = nullptr;
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    ShowProgramMessage(QString::fromLocal8Bit(e.what()), MSGBOX_ICON_STOP);
+  } catch (...) {
+    ShowProgramMessage(QString::fromUtf8(kTerminated), MSGBOX_ICON_STOP);
+  }
+  MainForm = nullptr;  // an exception may have ended the window's life early
+  CloseSettingsRegistry();
+  MessageBoxForm = nullptr;
+  InstallDialogService(nullptr);
+  return 0;
+}
+
+}  // namespace vandrel

@@ -1,0 +1,354 @@
+// The program's entry: the command line, the table engine's shared folder,
+// and the program itself run as a child on a private home.
+
+#include "console/ProgramEntry.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/Regstri.h"
+#include "platform/os/DialogSeam.h"
+#include "platform/os/SettingsStore.h"
+#include "platform/tables/TableEngineConfig.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestSupport.h"
+
+namespace vandrel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char kNode[] = "\\DRIVERS\\NATIVE\\INIT";
+
+TEST(ProgramEntry, OnlyTheFirstCharacterOfEachWordAsksForASetupRun) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool silent, notice;
+  } cases[] = {
+      {{}, false, false},
+      {{"i"}, true, false},
+      {{"install"}, true, false},
+      {{"u"}, false, true},
+      {{"-i"}, false, false},
+      {{"Install"}, false, false},
+      {{"Update", "x"}, false, false},
+      {{"install update"}, true, true},
+      {{"  x   update  "}, false, true},
+      {{"x", "i"}, true, false},
+      {{""}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const CommandLineRequest request = ParseCommandLine(c.arguments);
+    EXPECT_EQ(request.SilentSetupRun, c.silent);
+    EXPECT_EQ(request.SetupRunWithNotice, c.notice);
+  }
+}
+
+class NetDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = test::MakeTempFolder("netdir");
+    common_ = root_ / "data";
+    fs::create_directories(common_);
+    config_ = std::make_unique<TableEngineConfig>(root_ / "config" / "tableengine.conf");
+  }
+  bool Run(bool administrator, bool silent) {
+    boxes_.clear();
+    dialogseam::ScopedAnswerer answerer([this](const dialogseam::BoxQuestion& q) {
+      boxes_.push_back(q.text.toStdString());
+      return q.DefaultResult();
+    });
+    return SetUpnativeNetDir(common_, administrator, silent, *config_);
+  }
+  std::string Stored() {
+    std::string value;
+    EXPECT_EQ(config_->Read(kNode, "NET DIR", value), TableEngineConfig::Status::Ok);
+    return value;
+  }
+  fs::path Wanted() const { return common_ / "TableEngine" / "TE_NETDIR"; }
+
+  fs::path root_, common_;
+  std::unique_ptr<TableEngineConfig> config_;
+  std::vector<std::string> boxes_;
+};
+
+const std::string kString80 = "Vandrel Control appears to be incorrectly installed\r\nplease re-install and try again!";
+const std::string kString81 =
+    "A small update that requires Administrator rights needs to be made.\r\nClick OK to exit and restart Vandrel "
+    "Control as Administrator.\r\nThe update will only be needed this one time!";
+const std::string kString82 = "Update done successfully, click OK to exit.\r\nRestart Vandrel Control to run normally.";
+
+TEST_F(NetDirTest, FirstStartRecordsAndMakesTheFolderThenEndsAndTheNextStartGoesOn) {
+  EXPECT_FALSE(Run(true, false));
+  EXPECT_EQ(boxes_, std::vector<std::string>{kString82});
+  EXPECT_EQ(Stored(), Wanted().string());
+  ASSERT_TRUE(fs::is_directory(Wanted()));
+  struct stat info {};
+  ASSERT_EQ(::stat(Wanted().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07, 0u) << "others must have no access";
+
+  EXPECT_TRUE(Run(false, false));
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(NetDirTest, SilentSetupRunEndsWithoutAMessage) {
+  EXPECT_FALSE(Run(true, true));
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(fs::is_directory(Wanted()));
+  EXPECT_TRUE(Run(true, true));
+}
+
+TEST_F(NetDirTest, AValueDifferingOnlyInCaseIsRewrittenForAnAdministratorAndRefusedToOthers) {
+  std::string upper = Wanted().string();
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ASSERT_FALSE(config_->Write(kNode, "NET DIR", upper));
+  const std::string before = test::ReadFileText(config_->File());
+
+  EXPECT_FALSE(Run(false, false));
+  EXPECT_EQ(boxes_, std::vector<std::string>{kString81});
+  EXPECT_EQ(test::ReadFileText(config_->File()), before);
+  EXPECT_FALSE(fs::exists(Wanted()));
+
+  EXPECT_FALSE(Run(true, false));
+  EXPECT_EQ(Stored(), Wanted().string());
+}
+
+TEST_F(NetDirTest, RewrittenWhileTheFolderExistsEndsSilentlyOnceThenGoesOn) {
+  ASSERT_FALSE(config_->Write(kNode, "NET DIR", "/elsewhere"));
+  fs::create_directories(Wanted());
+  EXPECT_FALSE(Run(true, false));
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(Stored(), Wanted().string());
+  EXPECT_TRUE(Run(true, false));
+}
+
+TEST_F(NetDirTest, RightValueWithoutTheFolderMakesItAndGoesOn) {
+  ASSERT_FALSE(config_->Write(kNode, "NET DIR", Wanted().string()));
+  EXPECT_TRUE(Run(false, false));
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(fs::is_directory(Wanted()));
+}
+
+TEST_F(NetDirTest, ABrokenConfigurationIsReportedAndLeftAlone) {
+  struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"no entry", "[\\DRIVERS\\NATIVE\\INIT]\nLOCAL SHARE=FALSE\n"},
+      {"entry under another node", "[\\DRIVERS\\OTHER]\nNET DIR=/x\n"},
+      {"entry name in another case", "[\\DRIVERS\\NATIVE\\INIT]\nNet Dir=/x\n"},
+      {"damaged", "[\\DRIVERS\\NATIVE\\INIT\ngarbage\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFileText(config_->File(), c.content);
+    EXPECT_FALSE(Run(true, false));
+    EXPECT_EQ(boxes_, std::vector<std::string>{kString80});
+    EXPECT_EQ(test::ReadFileText(config_->File()), c.content);
+  }
+}
+
+TEST_F(NetDirTest, AFolderThatCannotBeMadeIsReported) {
+  ASSERT_FALSE(config_->Write(kNode, "NET DIR", Wanted().string()));
+  test::WriteFileText(common_ / "TableEngine", "a file where the folder belongs");
+  EXPECT_FALSE(Run(true, false));
+  EXPECT_EQ(boxes_, std::vector<std::string>{kString80});
+}
+
+// ---- the program as a child process on a private home ----
+
+class ProgramRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = test::MakeTempFolder("prog");
+    for (const char* folder : {"home", "data", "config", "runtime"}) fs::create_directories(root_ / folder);
+    fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+  }
+  fs::path Log() const { return root_ / "dialogs.log"; }
+  fs::path SettingsFile() const { return root_ / "config" / "Vandrel" / "QVControl.reg"; }
+  std::vector<std::string> Environment() const {
+    return {"HOME=" + (root_ / "home").string(),
+            "XDG_DATA_HOME=" + (root_ / "data").string(),
+            "XDG_CONFIG_HOME=" + (root_ / "config").string(),
+            "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
+            "VANDREL_DIALOG_LOG=" + Log().string(),
+            "QT_QPA_PLATFORM=offscreen"};
+  }
+  // Runs the program to its end; its exit status.
+  int RunToEnd(const std::string& arguments) {
+    std::string line = "env";
+    for (const std::string& e : Environment()) line += " '" + e + "'";
+    line += " " + (test::BinDir() / "vandrel-control").string() + " " + arguments + " </dev/null";
+    const test::CommandResult result = test::RunCommand(line);
+    output_ = result.output;
+    return result.exitCode;
+  }
+  // Whether some process holds the single-instance lock, as the kernel's
+  // lock table says (taking the lock to find out would race the program).
+  bool InstanceLockHeld() const {
+    struct stat info {};
+    if (::stat((root_ / "runtime" / "vandrel-control.lock").c_str(), &info) != 0) return false;
+    std::istringstream locks(test::ReadFileText("/proc/locks"));
+    const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+    for (std::string line; std::getline(locks, line);)
+      if (line.find("FLOCK") != std::string::npos && line.find(inode) != std::string::npos) return true;
+    return false;
+  }
+  // Starts the program and returns once it holds the single-instance lock:
+  // from then on its signal handlers are in place.
+  void StartRunning(test::ChildProcess& child) {
+    std::vector<std::string> arguments = Environment();
+    arguments.push_back((test::BinDir() / "vandrel-control").string());
+    std::string error;
+    ASSERT_TRUE(child.Start("/usr/bin/env", arguments, error)) << error;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (InstanceLockHeld()) return;
+      ASSERT_EQ(child.Reap(0ms), -1) << "the program ended during start-up";
+      std::this_thread::sleep_for(20ms);
+    }
+    FAIL() << "the main window was not reached";
+  }
+  std::vector<std::string> LogLines() const {
+    std::vector<std::string> lines;
+    if (!fs::exists(Log())) return lines;
+    std::istringstream in(test::ReadFileText(Log()));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  void ClearLog() { fs::remove(Log()); }
+
+  fs::path root_;
+  std::string output_;
+};
+
+TEST_F(ProgramRunTest, SilentSetupRunPreparesTheHomeWithoutADialogAndANoticeRunSaysSo) {
+  EXPECT_EQ(RunToEnd("i"), 0) << output_;
+  EXPECT_TRUE(LogLines().empty()) << output_;
+  const fs::path netDir = root_ / "data" / "TableEngine" / "TE_NETDIR";
+  EXPECT_TRUE(fs::is_directory(netDir));
+  EXPECT_NE(test::ReadFileText(root_ / "config" / "Vandrel" / "tableengine.conf").find("NET DIR=" + netDir.string()),
+            std::string::npos);
+  EXPECT_TRUE(fs::exists(SettingsFile()));
+
+  EXPECT_EQ(RunToEnd("u"), 0) << output_;
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_EQ(lines.size(), 1u) << output_;
+  EXPECT_EQ(lines[0].rfind("Vandrel Control\tVandrel Control is now installed and ready for use. Use", 0), 0u)
+      << lines[0];
+  EXPECT_NE(lines[0].find("the Dekstop or Start menu shortcuts to start the program.\tOK"), std::string::npos);
+}
+
+TEST_F(ProgramRunTest, AFirstNormalStartOnAnEmptyHomeSetsUpTheTableEngineAndEnds) {
+  EXPECT_EQ(RunToEnd(""), 0) << output_;
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_EQ(lines.size(), 1u) << output_;
+  EXPECT_NE(lines[0].find("Update done successfully, click OK to exit."), std::string::npos) << lines[0];
+}
+
+TEST_F(ProgramRunTest, ADamagedSettingsFileEndsTheProgramAndIsKept) {
+  const std::string damaged = "this is no settings file\n\x01\x02";
+  test::WriteFileText(SettingsFile(), damaged);
+  EXPECT_EQ(RunToEnd("i"), 0) << output_;
+  EXPECT_EQ(LogLines(), std::vector<std::string>{"Vandrel Control\tRegistry error, terminating!\tOK"}) << output_;
+  EXPECT_EQ(test::ReadFileText(SettingsFile()), damaged);
+}
+
+TEST_F(ProgramRunTest, AConfigOrDataFolderThatCannotBeMadeEndsTheProgramWithItsMessage) {
+  struct Case {
+    const char* folder;
+    const char* line;
+  } cases[] = {
+      {"config", "Vandrel Control\tRegistry error, terminating!\tOK"},
+      {"data", "Vandrel Control\tOS error, terminating!\tOK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    SetUp();
+    // A file where the folder belongs.
+    fs::remove_all(root_ / c.folder);
+    test::WriteFileText(root_ / c.folder, "in the way");
+    EXPECT_EQ(RunToEnd("i"), 0) << output_;
+    EXPECT_EQ(LogLines(), std::vector<std::string>{c.line}) << output_;
+    EXPECT_EQ(test::ReadFileText(root_ / c.folder), "in the way");
+  }
+}
+
+TEST_F(ProgramRunTest, OneCopyPerSessionAndTheSignalsCloseItWithStatusZero) {
+  ASSERT_EQ(RunToEnd("i"), 0) << output_;
+  {
+    test::ChildProcess first;
+    ASSERT_NO_FATAL_FAILURE(StartRunning(first));
+    // Another copy says so once and ends quietly.
+    EXPECT_EQ(RunToEnd(""), 0) << output_;
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"Vandrel Control\tVandrel Control is already started!\tOK"});
+    ClearLog();
+    // A set-up run meets the running copy too.
+    EXPECT_EQ(RunToEnd("u"), 0) << output_;
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"Vandrel Control\tVandrel Control is already started!\tOK"});
+    ClearLog();
+
+    // The session's end request is refused while the settings do not allow it ...
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Reap(500ms), -1);
+    // ... and Ctrl+C closes as the close box does.
+    first.Signal(SIGINT);
+    EXPECT_EQ(first.Reap(20s), 0);
+  }
+  {
+    SettingsStore store(SettingsFile());
+    ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+    store.WriteInteger("AllowWindowsToShutdownApplication", 1);
+    test::ChildProcess second;
+    ASSERT_NO_FATAL_FAILURE(StartRunning(second));
+    second.Signal(SIGTERM);
+    EXPECT_EQ(second.Reap(20s), 0);
+  }
+  {
+    // A killed copy leaves nothing that blocks the next.
+    test::ChildProcess third;
+    ASSERT_NO_FATAL_FAILURE(StartRunning(third));
+    third.Kill();
+    EXPECT_EQ(RunToEnd("u"), 0) << output_;
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("is now installed and ready for use"), std::string::npos) << lines[0];
+  }
+  EXPECT_TRUE(LogLines().size() == 1u);
+}
+
+TEST_F(ProgramRunTest, TheFirstRunningStartWritesTheWindowSettingsAndTheNextChangesNone) {
+  ASSERT_EQ(RunToEnd("i"), 0) << output_;
+  const std::string afterSetup = test::ReadFileText(SettingsFile());
+  EXPECT_EQ(afterSetup.find("\"ShutDownMode\""), std::string::npos) << "a set-up run reads no window settings";
+  {
+    test::ChildProcess run;
+    ASSERT_NO_FATAL_FAILURE(StartRunning(run));
+    run.Signal(SIGINT);
+    ASSERT_EQ(run.Reap(20s), 0);
+  }
+  const std::string first = test::ReadFileText(SettingsFile());
+  for (const char* value : {"\"ShutDownMode\"=dword:00000002", "\"ComPort\"=\"COM1\"", "\"ComPortNum\"=dword:00000001",
+                            "\"MainFormWidth\"=dword:", "\"AutomaticAttendance_RITA30_DepartureTerminal\"=\"\""})
+    EXPECT_NE(first.find(value), std::string::npos) << value;
+  {
+    test::ChildProcess run;
+    ASSERT_NO_FATAL_FAILURE(StartRunning(run));
+    run.Signal(SIGINT);
+    ASSERT_EQ(run.Reap(20s), 0);
+  }
+  EXPECT_EQ(test::ReadFileText(SettingsFile()), first);
+  EXPECT_TRUE(LogLines().empty());
+}
+
+}  // namespace
+}  // namespace vandrel
