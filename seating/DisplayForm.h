@@ -1,0 +1,70 @@
+#pragma once
+
+// The audience display: a second top-level window without owner, for the
+// projector. The console creates one and drives it through these operations;
+// it has no controls of its own for the operator.
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+#include "seating/DisplayLayout.h"
+#include "seating/DisplayPaintBox.h"
+#include "seating/DisplaySettings.h"
+#include "seating/SeatingHost.h"
+#include "seating/SeatingPicture.h"
+#include "seating/VoteResultTable.h"
+
+class QStackedWidget;
+
+namespace vandrel {
+
+class TDisplayForm : public QWidget {
+ public:
+  explicit TDisplayForm(SeatingHost& host);
+  ~TDisplayForm() override;
+
+  // Views 0 table, 1 bar graph, 2 vote time, 3 summary, 4 seating picture;
+  // any other value changes nothing.
+  void SelectVoteResultView(int view);
+  void ShowPage(int page);
+  int CurrentPage() const;
+  int VoteNotebookPage() const;
+
+  // The result table's settings and the colours its indicators take.
+  votetableproperty VoteTable;
+  VoteColors VoteResultColors;
+  // Called after each table paint: true when rows were left without a cell.
+  std::function<void(bool)> OnVoteTableOverflow;
+
+  // One progress report: the rows of SeatInformation in seat order. The table
+  // redraws the result parts of rows marked updated; the seating picture
+  // colours every present voter. Returns the rows the table drew, whose mark
+  // the caller clears where the row still holds the drawn result.
+  std::vector<std::size_t> ShowVoteProgress(const std::vector<VoteTableRow>& rows);
+  // The whole table again (settings changed, a new vote).
+  void RepaintVoteTable(const std::vector<VoteTableRow>& rows);
+
+  // The seating picture, from vote-mode start to vote-mode end.
+  SeatingPicture& Seating() { return seating_; }
+  void CenterSeatingPicture();
+  void BlinkTick();
+
+  DisplayPaintBox& VoteResultTablePaintBox() { return *tableBox_; }
+  DisplayPaintBox& VoteResultSeatingPaintBox() { return *seatingBox_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  SeatingHost& host_;
+  QStackedWidget* DisplayNotebook = nullptr;
+  QStackedWidget* VoteNotebook = nullptr;
+  DisplayPaintBox* tableBox_ = nullptr;
+  DisplayPaintBox* seatingBox_ = nullptr;
+  SeatingPicture seating_;
+  std::vector<VoteTableRow> tableRows_;
+};
+
+}  // namespace vandrel

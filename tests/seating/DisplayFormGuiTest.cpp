@@ -1,0 +1,108 @@
+#include "seating/DisplayForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "tests/support/canvas/CanvasImages.h"
+
+namespace vandrel {
+namespace {
+
+class HostDouble : public SeatingHost {
+ public:
+  std::int32_t view = 1;
+  bool closed = false;
+  std::int32_t treatment = 0;
+  std::int32_t SelectedView() const override { return view; }
+  bool ClosedVote() const override { return closed; }
+  std::int32_t NoCastedVoteTreatment() const override { return treatment; }
+};
+
+VoteTableRow FormVoter(int seat, int result, bool updated = false) {
+  VoteTableRow r;
+  r.SeatNumber = seat;
+  r.LastName = "Berg";
+  r.IsPresent = true;
+  r.DoesVote = true;
+  r.VoteWeight = 1;
+  r.VoteResult = result;
+  r.VoteResultUpdated = updated;
+  return r;
+}
+
+GEVrsSeat FormSymbol(std::uint32_t x) {
+  GEVrsSeat seat;
+  for (int o = 0; o < 4; ++o) {
+    seat.SetShape(o, 1);
+    seat.SetXSize(o, 10);
+    seat.SetXPos(o, x + static_cast<std::uint32_t>(o) * 10);
+    seat.SetONColor(o, o == 1 ? 0x00FF00 : 0xFFFFFF);
+    seat.SetOFFColor(o, 0x808080);
+  }
+  seat.MarkLoaded();
+  return seat;
+}
+
+TEST(TDisplayFormTest, VoteViewsSwitchPagesAndOthersChangeNothing) {
+  HostDouble host;
+  TDisplayForm form(host);
+  EXPECT_TRUE(form.isWindow());
+  EXPECT_EQ(form.parentWidget(), nullptr);
+  EXPECT_EQ(form.CurrentPage(), kWelcomePage);
+  form.SelectVoteResultView(4);
+  EXPECT_EQ(form.CurrentPage(), kVoteResultPage);
+  EXPECT_EQ(form.VoteNotebookPage(), 2);
+  form.SelectVoteResultView(3);
+  EXPECT_EQ(form.CurrentPage(), kVoteResultSummaryPage);
+  form.SelectVoteResultView(5);
+  form.SelectVoteResultView(-1);
+  EXPECT_EQ(form.CurrentPage(), kVoteResultSummaryPage);
+  EXPECT_EQ(form.VoteNotebookPage(), 2);
+  form.SelectVoteResultView(0);
+  EXPECT_EQ(form.VoteNotebookPage(), 0);
+}
+
+TEST(TDisplayFormTest, ProgressRedrawsChangedRowsIntoTheTableAndLightsTheSeats) {
+  HostDouble host;
+  TDisplayForm form(host);
+  form.VoteTable.NumberOfRows = 2;
+  form.VoteTable.VoteResultIndicatorStyle = 2;
+  form.VoteTable.VoteResultOffFillColor = 0x111111;
+  bool overflow = true;
+  form.OnVoteTableOverflow = [&](bool o) { overflow = o; };
+  form.SelectVoteResultView(0);
+  form.show();
+  QApplication::processEvents();
+  form.RepaintVoteTable({FormVoter(1, 0), FormVoter(2, 0)});
+  EXPECT_FALSE(overflow);
+  const QImage before = form.VoteResultTablePaintBox().Image().copy();
+  const int w = before.width(), h = before.height();
+  EXPECT_EQ(test::PixelAt(before, w - 5, h / 4), 0x111111u);
+  // Seat 2 voted yes: only its cell changes.
+  const auto drawn = form.ShowVoteProgress({FormVoter(1, 0), FormVoter(2, 3, true)});
+  EXPECT_EQ(drawn, (std::vector<std::size_t>{1}));
+  const QImage after = form.VoteResultTablePaintBox().Image();
+  EXPECT_EQ(test::PixelAt(after, w - 5, h / 4), 0x111111u);
+  EXPECT_EQ(test::PixelAt(after, w - 5, 3 * h / 4), 0x00FF00u);
+
+  // The seating picture: loaded, centred, lit by the same report.
+  SeatMap map;
+  map.emplace(2, FormSymbol(0));
+  form.Seating().SetBackground(0xFFFFFF, {});
+  form.Seating().SetSymbols(std::move(map));
+  form.SelectVoteResultView(4);
+  QApplication::processEvents();
+  form.CenterSeatingPicture();
+  form.ShowVoteProgress({FormVoter(1, 0), FormVoter(2, 3, true)});
+  const GEVrsSeat& seat = form.Seating().Symbols().at(2);
+  EXPECT_TRUE(seat.IsObjectOn(1));
+  const QImage picture = form.VoteResultSeatingPaintBox().Image();
+  EXPECT_EQ(test::PixelAt(picture, static_cast<int>(seat.GetXPos(1)) + 5, static_cast<int>(seat.GetYPos(1)) + 5),
+            0x00FF00u);
+  // Anchors 0..30 centred in the box.
+  EXPECT_EQ(static_cast<int>(seat.GetXPos(0)), (picture.width() - 30) / 2);
+}
+
+}  // namespace
+}  // namespace vandrel
