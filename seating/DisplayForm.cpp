@@ -3,6 +3,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "platform/os/Paths.h"
+
 namespace vandrel {
 
 namespace {
@@ -58,6 +60,10 @@ TDisplayForm::TDisplayForm(SeatingHost& host) : QWidget(nullptr, Qt::Window), ho
 }
 
 TDisplayForm::~TDisplayForm() = default;
+
+bool TDisplayForm::ShowGreetingImage(bool welcome) {
+  return vandrel::ShowGreetingImage(welcome, WelcomeCopies, greeting_, paths::ProgramFolder());
+}
 
 void TDisplayForm::SelectVoteResultView(int view) {
   const auto pages = PagesOfVoteView(view);

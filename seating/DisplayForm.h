@@ -12,6 +12,7 @@
 #include "seating/DisplayLayout.h"
 #include "seating/DisplayPaintBox.h"
 #include "seating/DisplaySettings.h"
+#include "seating/GreetingPicture.h"
 #include "seating/SeatingHost.h"
 #include "seating/SeatingPicture.h"
 #include "seating/VoteResultTable.h"
@@ -46,6 +47,13 @@ class TDisplayForm : public QWidget {
   // The whole table again (settings changed, a new vote).
   void RepaintVoteTable(const std::vector<VoteTableRow>& rows);
 
+  // The welcome page's picture fields (the display's copies) and the picture
+  // shown; loads the welcome (true) or goodbye picture, the default beside
+  // the program when none is set or a set one has gone.
+  welcomeproperty WelcomeCopies;
+  bool ShowGreetingImage(bool welcome);
+  const GreetingPicture& Greeting() const { return greeting_; }
+
   // The seating picture, from vote-mode start to vote-mode end.
   SeatingPicture& Seating() { return seating_; }
   void CenterSeatingPicture();
@@ -64,6 +72,7 @@ class TDisplayForm : public QWidget {
   DisplayPaintBox* tableBox_ = nullptr;
   DisplayPaintBox* seatingBox_ = nullptr;
   SeatingPicture seating_;
+  GreetingPicture greeting_;
   std::vector<VoteTableRow> tableRows_;
 };
 
