@@ -3,6 +3,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "platform/os/Paths.h"
 
 namespace vandrel {
@@ -60,6 +62,102 @@ TDisplayForm::TDisplayForm(SeatingHost& host) : QWidget(nullptr, Qt::Window), ho
 }
 
 TDisplayForm::~TDisplayForm() = default;
+
+namespace {
+
+// A bevel code outside 0..2 leaves the panel's bevel as it is.
+std::int32_t Bevel(std::int32_t wanted, std::int32_t shown) { return wanted >= 0 && wanted <= 2 ? wanted : shown; }
+
+}  // namespace
+
+conferenceproperty TDisplayForm::LoadConferenceProperty() {
+  conferenceproperty property = ReadConferenceProperty();
+  conference_.FooterShowSpeakerMode = property.FooterShowSpeakerMode;
+  conference_.FooterShowSpeakerCountersWithName = property.FooterShowSpeakerCountersWithName;
+  conference_.FooterShowSpeakerCountersWithOrganisation = property.FooterShowSpeakerCountersWithOrganisation;
+  return property;
+}
+
+void TDisplayForm::ApplyConferenceProperty(bool previewOnly, conferenceproperty property) {
+  // Lists shown again: the footer goes back to its stored height, not the one
+  // it had while it filled the page (read before this apply stores anything).
+  if (property.ListsAreEnabled && !listsShown_) property.FooterBackgroundHeight = StoredFooterHeight();
+  if (!previewOnly) StoreConferenceProperty(property);
+  const std::int32_t headerBevel = Bevel(property.HeaderBackgroundBevel, conference_.HeaderBackgroundBevel);
+  const std::int32_t footerBevel = Bevel(property.FooterBackgroundBevel, conference_.FooterBackgroundBevel);
+  conference_ = property;
+  conference_.HeaderBackgroundBevel = headerBevel;
+  conference_.FooterBackgroundBevel = footerBevel;
+  if (property.HeaderIsEnabled) headerHeight_ = std::max(65, property.HeaderBackgroundHeight);
+  listsShown_ = property.ListsAreEnabled;
+  if (property.FooterIsEnabled) footerHeight_ = std::max(32, property.FooterBackgroundHeight);
+  if (!listsShown_) {
+    // The footer fills the page below the header.
+    const int page = DisplayNotebook->height();
+    footerHeight_ = std::max(32, page - (property.HeaderIsEnabled ? headerHeight_ : 0));
+  }
+}
+
+conferenceproperty TDisplayForm::GetConferenceProperty() const {
+  conferenceproperty property = conference_;
+  property.HeaderBackgroundHeight = headerHeight_;
+  property.FooterBackgroundHeight = footerHeight_;
+  return property;
+}
+
+void TDisplayForm::ApplyVoteHeaderProperty(bool previewOnly, const voteheaderproperty& property) {
+  if (!previewOnly) StoreVoteHeaderProperty(property);
+  voteHeader_ = property;
+  VoteTable = property.Table;
+  VoteResultColors = {property.YesColor, property.NoColor, property.AbstainColor};
+  tableBox_->Repaint();
+}
+
+voteheaderproperty TDisplayForm::GetVoteHeaderProperty() const {
+  voteheaderproperty property = voteHeader_;
+  property.Table = VoteTable;
+  property.YesColor = VoteResultColors.Yes;
+  property.NoColor = VoteResultColors.No;
+  property.AbstainColor = VoteResultColors.Abstain;
+  return property;
+}
+
+void TDisplayForm::ApplyVoteTimeProperty(bool previewOnly, const votetimeproperty& property) {
+  if (!previewOnly) StoreVoteTimeProperty(property);
+  voteTime_ = property;
+}
+
+void TDisplayForm::ApplyWelcomeProperty(bool previewOnly, const welcomeproperty& property) {
+  if (!previewOnly) StoreWelcomeProperty(property);
+  welcome_ = property;
+  // The picture shown changes only at the next greeting.
+  WelcomeCopies.WelcomeImage = property.WelcomeImage;
+  WelcomeCopies.WelcomeImageTransparent = property.WelcomeImageTransparent;
+  WelcomeCopies.GoodbuyImage = property.GoodbuyImage;
+  WelcomeCopies.GoodByeImageTransparent = property.GoodByeImageTransparent;
+}
+
+welcomeproperty TDisplayForm::GetWelcomeProperty() const {
+  welcomeproperty property = welcome_;
+  property.WelcomeImage = WelcomeCopies.WelcomeImage;
+  property.WelcomeImageTransparent = WelcomeCopies.WelcomeImageTransparent;
+  property.GoodbuyImage = WelcomeCopies.GoodbuyImage;
+  property.GoodByeImageTransparent = WelcomeCopies.GoodByeImageTransparent;
+  return property;
+}
+
+void TDisplayForm::ApplyVoteSummaryProperty(bool previewOnly, const votesummaryproperty& property) {
+  if (!previewOnly) StoreVoteSummaryProperty(property);
+  voteSummary_ = property;
+}
+
+void TDisplayForm::LoadAndApplySettings() {
+  ApplyConferenceProperty(true, LoadConferenceProperty());
+  ApplyVoteHeaderProperty(true, LoadVoteHeaderProperty());
+  ApplyVoteTimeProperty(true, LoadVoteTimeProperty());
+  ApplyWelcomeProperty(true, LoadWelcomeProperty());
+  ApplyVoteSummaryProperty(true, LoadVoteSummaryProperty());
+}
 
 bool TDisplayForm::ShowGreetingImage(bool welcome) {
   return vandrel::ShowGreetingImage(welcome, WelcomeCopies, greeting_, paths::ProgramFolder());

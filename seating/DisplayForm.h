@@ -47,6 +47,31 @@ class TDisplayForm : public QWidget {
   // The whole table again (settings changed, a new vote).
   void RepaintVoteTable(const std::vector<VoteTableRow>& rows);
 
+  // The settings of the five pages (load: from the settings, writing missing
+  // defaults; apply: to the display, and stored as well unless previewOnly;
+  // get: what the display shows now, dragged heights included).
+  conferenceproperty LoadConferenceProperty();
+  void ApplyConferenceProperty(bool previewOnly, conferenceproperty property);
+  conferenceproperty GetConferenceProperty() const;
+  voteheaderproperty LoadVoteHeaderProperty() { return ReadVoteHeaderProperty(); }
+  void ApplyVoteHeaderProperty(bool previewOnly, const voteheaderproperty& property);
+  voteheaderproperty GetVoteHeaderProperty() const;
+  votetimeproperty LoadVoteTimeProperty() { return ReadVoteTimeProperty(); }
+  void ApplyVoteTimeProperty(bool previewOnly, const votetimeproperty& property);
+  votetimeproperty GetVoteTimeProperty() const { return voteTime_; }
+  welcomeproperty LoadWelcomeProperty() { return ReadWelcomeProperty(); }
+  void ApplyWelcomeProperty(bool previewOnly, const welcomeproperty& property);
+  welcomeproperty GetWelcomeProperty() const;
+  votesummaryproperty LoadVoteSummaryProperty() { return ReadVoteSummaryProperty(); }
+  void ApplyVoteSummaryProperty(bool previewOnly, const votesummaryproperty& property);
+  votesummaryproperty GetVoteSummaryProperty() const { return voteSummary_; }
+  // Loads and applies (preview only) all five pages, as at creation.
+  void LoadAndApplySettings();
+  // The speaker-list page's panels as shown.
+  bool ListsShown() const { return listsShown_; }
+  int HeaderHeight() const { return headerHeight_; }
+  int FooterHeight() const { return footerHeight_; }
+
   // The welcome page's picture fields (the display's copies) and the picture
   // shown; loads the welcome (true) or goodbye picture, the default beside
   // the program when none is set or a set one has gone.
@@ -73,6 +98,16 @@ class TDisplayForm : public QWidget {
   DisplayPaintBox* seatingBox_ = nullptr;
   SeatingPicture seating_;
   GreetingPicture greeting_;
+  // What the pages' controls show until the styled panels and labels are
+  // placed on them.
+  conferenceproperty conference_;
+  voteheaderproperty voteHeader_;
+  votetimeproperty voteTime_;
+  welcomeproperty welcome_;
+  votesummaryproperty voteSummary_;
+  bool listsShown_ = true;
+  int headerHeight_ = 65;
+  int footerHeight_ = 98;
   std::vector<VoteTableRow> tableRows_;
 };
 

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include "engine/Regstri.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/canvas/CanvasImages.h"
 
 namespace vandrel {
@@ -102,6 +104,98 @@ TEST(TDisplayFormTest, ProgressRedrawsChangedRowsIntoTheTableAndLightsTheSeats) 
             0x00FF00u);
   // Anchors 0..30 centred in the box.
   EXPECT_EQ(static_cast<int>(seat.GetXPos(0)), (picture.width() - 30) / 2);
+}
+
+class TDisplayFormSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file_ = test::MakeTempFolder("display-form") / "QVControl.reg";
+    std::string error;
+    ASSERT_TRUE(OpenSettingsRegistry(file_, error)) << error;
+  }
+  void TearDown() override { CloseSettingsRegistry(); }
+  std::filesystem::path file_;
+};
+
+TEST_F(TDisplayFormSettingsTest, PreviewLeavesTheFileApplyStoresAndGetReturnsTheRecord) {
+  HostDouble host;
+  TDisplayForm form(host);
+  form.resize(618, 410);
+  form.show();
+  QApplication::processEvents();
+  form.LoadAndApplySettings();
+  EXPECT_EQ(form.HeaderHeight(), 65);
+  EXPECT_EQ(form.FooterHeight(), 32);
+  EXPECT_EQ(form.GetVoteHeaderProperty(), voteheaderproperty{});
+
+  const std::string before = test::ReadFileText(file_);
+  conferenceproperty c = form.GetConferenceProperty();
+  c.HeaderFontName = "Liberation Serif";
+  c.HeaderBackgroundHeight = 80;
+  c.FooterContentsFontSize = -17;
+  c.HeaderFontIsBold = false;
+  voteheaderproperty h;
+  h.YesColor = 0x123456;
+  h.Table.NumberOfColumns = 4;
+  welcomeproperty w;
+  w.GoodbuyImage = "/srv/bye.bmp";
+  votetimeproperty t;
+  t.FontColor = 0x00AA00;
+  votesummaryproperty s;
+  s.FontIsBold = false;
+  form.ApplyConferenceProperty(true, c);
+  form.ApplyVoteHeaderProperty(true, h);
+  form.ApplyWelcomeProperty(true, w);
+  form.ApplyVoteTimeProperty(true, t);
+  form.ApplyVoteSummaryProperty(true, s);
+  EXPECT_EQ(test::ReadFileText(file_), before);
+  EXPECT_EQ(form.GetConferenceProperty(), c);
+  EXPECT_EQ(form.GetVoteHeaderProperty(), h);
+  EXPECT_EQ(form.VoteTable.NumberOfColumns, 4);
+  EXPECT_EQ(form.GetWelcomeProperty(), w);
+  EXPECT_EQ(form.WelcomeCopies.GoodbuyImage, "/srv/bye.bmp");
+  EXPECT_EQ(form.GetVoteTimeProperty(), t);
+  EXPECT_EQ(form.GetVoteSummaryProperty(), s);
+
+  form.ApplyConferenceProperty(false, c);
+  form.ApplyVoteHeaderProperty(false, h);
+  EXPECT_EQ(ReadConferenceProperty(), c);
+  EXPECT_EQ(ReadVoteHeaderProperty(), h);
+
+  // A bevel code out of range leaves the bevel as it was.
+  c.HeaderBackgroundBevel = 1;
+  form.ApplyConferenceProperty(true, c);
+  c.HeaderBackgroundBevel = 3;
+  form.ApplyConferenceProperty(true, c);
+  EXPECT_EQ(form.GetConferenceProperty().HeaderBackgroundBevel, 1);
+}
+
+TEST_F(TDisplayFormSettingsTest, ListsOffAndOnAgainRestoreTheStoredFooterHeight) {
+  HostDouble host;
+  TDisplayForm form(host);
+  form.resize(618, 410);
+  form.show();
+  QApplication::processEvents();
+  form.LoadAndApplySettings();
+  conferenceproperty c = form.GetConferenceProperty();
+  c.FooterBackgroundHeight = 50;
+  form.ApplyConferenceProperty(false, c);
+  EXPECT_EQ(form.FooterHeight(), 50);
+
+  c = form.GetConferenceProperty();
+  c.ListsAreEnabled = false;
+  form.ApplyConferenceProperty(false, c);
+  EXPECT_FALSE(form.ListsShown());
+  EXPECT_GT(form.FooterHeight(), 200);  // fills the page below the header
+
+  // The editor starts from what is shown: the filling height comes back in
+  // the record, and the stored height wins when the lists return.
+  c = form.GetConferenceProperty();
+  c.ListsAreEnabled = true;
+  form.ApplyConferenceProperty(false, c);
+  EXPECT_TRUE(form.ListsShown());
+  EXPECT_EQ(form.FooterHeight(), 50);
+  EXPECT_EQ(StoredFooterHeight(), 50);
 }
 
 }  // namespace
