@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "engine/Regstri.h"
 #include "platform/os/Paths.h"
+#include "platform/os/SettingsBatch.h"
 
 namespace vandrel {
 
@@ -208,6 +210,38 @@ void TDisplayForm::BlinkTick() {
     seating_.BlinkTick();
     seating_.SetCanvas(nullptr);
   });
+}
+
+void TDisplayForm::RestoreGeometry() {
+  SettingsBatch batch(OpenedSettingsRegistry());
+  const int w = ReadRegistryInteger("DisplayFormWidth", width());
+  const int h = ReadRegistryInteger("DisplayFormHeight", height());
+  const int left = ReadRegistryInteger("DisplayFormLeft", x());
+  const int top = ReadRegistryInteger("DisplayFormTop", y());
+  batch.Commit();
+  resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
+  move(left, top);
+}
+
+void TDisplayForm::StoreGeometry() const {
+  SettingsStore& store = OpenedSettingsRegistry();
+  SettingsBatch batch(store);
+  store.WriteInteger("DisplayFormLeft", x());
+  store.WriteInteger("DisplayFormTop", y());
+  store.WriteInteger("DisplayFormWidth", width());
+  store.WriteInteger("DisplayFormHeight", height());
+  batch.Commit();
+}
+
+void TDisplayForm::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (SettingsRegistry) StoreGeometry();
+  if (!host_.MainFormClosing()) host_.DisplayFormHidden();
+}
+
+void TDisplayForm::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  host_.DisplayFormClosed();
 }
 
 void TDisplayForm::resizeEvent(QResizeEvent* event) {

@@ -72,6 +72,11 @@ class TDisplayForm : public QWidget {
   int HeaderHeight() const { return headerHeight_; }
   int FooterHeight() const { return footerHeight_; }
 
+  // The window's place on the projector's screen: read from the settings
+  // (the current geometry as defaults) and written back on every hide.
+  void RestoreGeometry();
+  void StoreGeometry() const;
+
   // The welcome page's picture fields (the display's copies) and the picture
   // shown; loads the welcome (true) or goodbye picture, the default beside
   // the program when none is set or a set one has gone.
@@ -89,6 +94,8 @@ class TDisplayForm : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   SeatingHost& host_;

@@ -16,6 +16,13 @@ class SeatingHost {
   // The engine's vote type: a closed vote shows only that a seat voted.
   virtual bool ClosedVote() const = 0;
   virtual std::int32_t NoCastedVoteTreatment() const = 0;
+  // The program is closing (the display then stays marked as shown for the
+  // next start).
+  virtual bool MainFormClosing() const { return false; }
+  // The operator hid the display: the main window clears DisplayFormShown.
+  virtual void DisplayFormHidden() {}
+  // The display was closed: the main window unchecks its display menu item.
+  virtual void DisplayFormClosed() {}
 };
 
 }  // namespace vandrel

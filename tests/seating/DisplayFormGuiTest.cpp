@@ -19,6 +19,11 @@ class HostDouble : public SeatingHost {
   std::int32_t SelectedView() const override { return view; }
   bool ClosedVote() const override { return closed; }
   std::int32_t NoCastedVoteTreatment() const override { return treatment; }
+  bool MainFormClosing() const override { return closing; }
+  void DisplayFormHidden() override { ++hidden; }
+  void DisplayFormClosed() override { ++closedWindow; }
+  bool closing = false;
+  int hidden = 0, closedWindow = 0;
 };
 
 VoteTableRow FormVoter(int seat, int result, bool updated = false) {
@@ -196,6 +201,37 @@ TEST_F(TDisplayFormSettingsTest, ListsOffAndOnAgainRestoreTheStoredFooterHeight)
   EXPECT_TRUE(form.ListsShown());
   EXPECT_EQ(form.FooterHeight(), 50);
   EXPECT_EQ(StoredFooterHeight(), 50);
+}
+
+TEST_F(TDisplayFormSettingsTest, GeometryComesBackAndHidingTellsTheMainWindowUnlessItCloses) {
+  HostDouble host;
+  {
+    TDisplayForm form(host);
+    form.RestoreGeometry();  // first start: the design size, written as defaults
+    EXPECT_EQ(ReadRegistryInteger("DisplayFormWidth", 0), 618);
+    form.show();
+    form.resize(700, 500);
+    form.move(40, 30);
+    QApplication::processEvents();
+    form.hide();
+    EXPECT_EQ(host.hidden, 1);
+    host.closing = true;
+    form.show();
+    form.hide();
+    EXPECT_EQ(host.hidden, 1);
+    form.show();
+    form.close();
+    EXPECT_EQ(host.closedWindow, 1);
+  }
+  EXPECT_EQ(ReadRegistryInteger("DisplayFormWidth", 0), 700);
+  EXPECT_EQ(ReadRegistryInteger("DisplayFormHeight", 0), 500);
+  TDisplayForm again(host);
+  again.RestoreGeometry();
+  EXPECT_EQ(again.size(), QSize(700, 500));
+  // A hand-edited size below the minimum is raised to it.
+  OpenedSettingsRegistry().WriteInteger("DisplayFormWidth", 10);
+  again.RestoreGeometry();
+  EXPECT_EQ(again.width(), 550);
 }
 
 }  // namespace
