@@ -44,6 +44,11 @@ class TDisplayForm : public QWidget {
   // colours every present voter. Returns the rows the table drew, whose mark
   // the caller clears where the row still holds the drawn result.
   std::vector<std::size_t> ShowVoteProgress(const std::vector<VoteTableRow>& rows);
+  // The weights, total, absentees and meters of a progress report (also the
+  // reset's zeros), as the header, bar graph and summary show them.
+  void ShowVoteTotals(const VoteTotalsView& totals) { voteTotals_ = totals; }
+  const VoteTotalsView& VoteTotals() const { return voteTotals_; }
+
   // The whole table again (settings changed, a new vote).
   void RepaintVoteTable(const std::vector<VoteTableRow>& rows);
 
@@ -105,6 +110,7 @@ class TDisplayForm : public QWidget {
   DisplayPaintBox* seatingBox_ = nullptr;
   SeatingPicture seating_;
   GreetingPicture greeting_;
+  VoteTotalsView voteTotals_ = ResetVoteTotals();
   // What the pages' controls show until the styled panels and labels are
   // placed on them.
   conferenceproperty conference_;

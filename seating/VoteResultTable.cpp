@@ -222,3 +222,28 @@ int MeterPercent(double weight, double total) {
 }
 
 }  // namespace vandrel
+
+namespace vandrel {
+
+VoteTotalsView FormatVoteTotals(double yes, double no, double abstain, double total, int absent, bool wholeWeights) {
+  const int decimals = wholeWeights ? 0 : 3;
+  auto text = [decimals](double weight) { return QString::number(weight, 'f', decimals); };
+  VoteTotalsView v;
+  v.Yes = text(yes);
+  v.No = text(no);
+  v.Abstain = text(abstain);
+  v.Total = text(total);
+  v.Absent = QString::number(absent);
+  v.YesMeter = MeterPercent(yes, total);
+  v.NoMeter = MeterPercent(no, total);
+  v.AbstainMeter = MeterPercent(abstain, total);
+  return v;
+}
+
+VoteTotalsView ResetVoteTotals() {
+  VoteTotalsView v;
+  v.Yes = v.No = v.Abstain = v.Absent = "0";
+  return v;
+}
+
+}  // namespace vandrel

@@ -75,4 +75,17 @@ bool PaintVoteResultTable(Canvas& canvas, int clientWidth, int clientHeight, con
 // weight has been read.
 int MeterPercent(double weight, double total);
 
+// What one progress report shows besides the table: the weights in the vote
+// header and the summary, the total weight, the absentees, the three meters.
+struct VoteTotalsView {
+  QString Yes, No, Abstain, Total, Absent;
+  int YesMeter = 0, NoMeter = 0, AbstainMeter = 0;
+  bool operator==(const VoteTotalsView&) const = default;
+};
+// Weights as fixed-point numbers: no decimals when every weight is whole,
+// else three.
+VoteTotalsView FormatVoteTotals(double yes, double no, double abstain, double total, int absent, bool wholeWeights);
+// After a vote reset: "0" everywhere, the total empty, the meters at 0.
+VoteTotalsView ResetVoteTotals();
+
 }  // namespace vandrel

@@ -243,5 +243,26 @@ TEST(VoteResultTableTest, MetersShowPercentOfTheTotalAndStayAtZeroWithoutWeight)
   EXPECT_EQ(MeterPercent(5, 0), 0);
 }
 
+TEST(VoteResultTableTest, TotalsAsFixedPointTextsWithTheirMeters) {
+  const VoteTotalsView whole = FormatVoteTotals(3, 1, 0, 4, 2, true);
+  EXPECT_EQ(whole.Yes, "3");
+  EXPECT_EQ(whole.Total, "4");
+  EXPECT_EQ(whole.Absent, "2");
+  EXPECT_EQ(whole.YesMeter, 75);
+  EXPECT_EQ(whole.NoMeter, 25);
+  EXPECT_EQ(whole.AbstainMeter, 0);
+  const VoteTotalsView parts = FormatVoteTotals(1.5, 0.25, 0, 1.75, 0, false);
+  EXPECT_EQ(parts.Yes, "1.500");
+  EXPECT_EQ(parts.No, "0.250");
+  EXPECT_EQ(parts.Total, "1.750");
+  EXPECT_EQ(parts.YesMeter, 85);
+  const VoteTotalsView none = FormatVoteTotals(0, 0, 0, 0, 5, true);
+  EXPECT_EQ(none.YesMeter + none.NoMeter + none.AbstainMeter, 0);
+  const VoteTotalsView reset = ResetVoteTotals();
+  EXPECT_EQ(reset.Yes, "0");
+  EXPECT_EQ(reset.Absent, "0");
+  EXPECT_TRUE(reset.Total.isEmpty());
+}
+
 }  // namespace
 }  // namespace vandrel
