@@ -11,6 +11,8 @@
 
 namespace vandrel {
 
+TDisplayForm* DisplayForm = nullptr;
+
 namespace {
 
 QWidget* Page(QStackedWidget* notebook, QWidget* content = nullptr) {
@@ -61,9 +63,17 @@ TDisplayForm::TDisplayForm(SeatingHost& host) : QWidget(nullptr, Qt::Window), ho
   });
   connect(DisplayNotebook, &QStackedWidget::currentChanged, this, [this] { CenterSeatingPicture(); });
   connect(VoteNotebook, &QStackedWidget::currentChanged, this, [this] { CenterSeatingPicture(); });
+
+  if (SettingsRegistry) {
+    RestoreGeometry();
+    LoadAndApplySettings();
+  }
+  if (DisplayForm == nullptr) DisplayForm = this;
 }
 
-TDisplayForm::~TDisplayForm() = default;
+TDisplayForm::~TDisplayForm() {
+  if (DisplayForm == this) DisplayForm = nullptr;
+}
 
 namespace {
 

@@ -23,6 +23,8 @@ namespace vandrel {
 
 class TDisplayForm : public QWidget {
  public:
+  // Starts on the welcome page; with the program's settings open it also
+  // comes back to its stored place and loads and applies the five pages.
   explicit TDisplayForm(SeatingHost& host);
   ~TDisplayForm() override;
 
@@ -123,5 +125,8 @@ class TDisplayForm : public QWidget {
   int footerHeight_ = 98;
   std::vector<VoteTableRow> tableRows_;
 };
+
+// The program's one audience display while it exists (the first one made).
+extern TDisplayForm* DisplayForm;
 
 }  // namespace vandrel

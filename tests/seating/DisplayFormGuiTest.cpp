@@ -57,6 +57,11 @@ TEST(TDisplayFormTest, VoteViewsSwitchPagesAndOthersChangeNothing) {
   EXPECT_TRUE(form.isWindow());
   EXPECT_EQ(form.parentWidget(), nullptr);
   EXPECT_EQ(form.CurrentPage(), kWelcomePage);
+  EXPECT_EQ(DisplayForm, &form);
+  {
+    TDisplayForm second(host);
+    EXPECT_EQ(DisplayForm, &form);
+  }
   form.SelectVoteResultView(4);
   EXPECT_EQ(form.CurrentPage(), kVoteResultPage);
   EXPECT_EQ(form.VoteNotebookPage(), 2);
@@ -206,9 +211,9 @@ TEST_F(TDisplayFormSettingsTest, ListsOffAndOnAgainRestoreTheStoredFooterHeight)
 TEST_F(TDisplayFormSettingsTest, GeometryComesBackAndHidingTellsTheMainWindowUnlessItCloses) {
   HostDouble host;
   {
-    TDisplayForm form(host);
-    form.RestoreGeometry();  // first start: the design size, written as defaults
+    TDisplayForm form(host);  // first start: the design size, written as defaults
     EXPECT_EQ(ReadRegistryInteger("DisplayFormWidth", 0), 618);
+    EXPECT_EQ(ReadRegistryInteger("DisplaySLPFooterBackgroundHeight", 0), 32);
     form.show();
     form.resize(700, 500);
     form.move(40, 30);
@@ -226,7 +231,6 @@ TEST_F(TDisplayFormSettingsTest, GeometryComesBackAndHidingTellsTheMainWindowUnl
   EXPECT_EQ(ReadRegistryInteger("DisplayFormWidth", 0), 700);
   EXPECT_EQ(ReadRegistryInteger("DisplayFormHeight", 0), 500);
   TDisplayForm again(host);
-  again.RestoreGeometry();
   EXPECT_EQ(again.size(), QSize(700, 500));
   // A hand-edited size below the minimum is raised to it.
   OpenedSettingsRegistry().WriteInteger("DisplayFormWidth", 10);
