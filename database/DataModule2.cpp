@@ -14,6 +14,7 @@ TDM2* DM2 = nullptr;
 
 namespace {
 
+// The stored fields of one object, in the order the rows hold them.
 constexpr const char* kObjectFields[] = {"XSize",
                                          "YSize",
                                          "XPos",
@@ -26,24 +27,56 @@ constexpr const char* kObjectFields[] = {"XSize",
                                          "OFFOutlineThickness",
                                          "ONOutlineColor",
                                          "OFFOutlineColor"};
-
-std::int32_t* ObjectField(GEVrsSeatObject& o, int i) {
-  std::int32_t* fields[] = {&o.xSize,
-                            &o.ySize,
-                            &o.xPos,
-                            &o.yPos,
-                            &o.angle,
-                            &o.shape,
-                            &o.onColor,
-                            &o.offColor,
-                            &o.onOutlineThickness,
-                            &o.offOutlineThickness,
-                            &o.onOutlineColor,
-                            &o.offOutlineColor};
-  return fields[i];
-}
+enum ObjectField {
+  kXSize,
+  kYSize,
+  kXPos,
+  kYPos,
+  kAngle,
+  kShape,
+  kONColor,
+  kOFFColor,
+  kONOutlineThickness,
+  kOFFOutlineThickness,
+  kONOutlineColor,
+  kOFFOutlineColor
+};
 
 constexpr int kObjectFieldCount = static_cast<int>(std::size(kObjectFields));
+
+std::int32_t StoredField(const GEVrsSeat& seat, int object, int field) {
+  switch (field) {
+    case kXSize: return static_cast<std::int32_t>(seat.GetXSize(object));
+    case kYSize: return static_cast<std::int32_t>(seat.GetYSize(object));
+    case kXPos: return static_cast<std::int32_t>(seat.GetXPos(object));
+    case kYPos: return static_cast<std::int32_t>(seat.GetYPos(object));
+    case kAngle: return static_cast<std::int32_t>(seat.GetAngle(object));
+    case kShape: return seat.GetShape(object);
+    case kONColor: return static_cast<std::int32_t>(seat.GetONColor(object));
+    case kOFFColor: return static_cast<std::int32_t>(seat.GetOFFColor(object));
+    case kONOutlineThickness: return seat.GetONOutlineThickness(object);
+    case kOFFOutlineThickness: return seat.GetOFFOutlineThickness(object);
+    case kONOutlineColor: return static_cast<std::int32_t>(seat.GetONOutlineColor(object));
+    default: return static_cast<std::int32_t>(seat.GetOFFOutlineColor(object));
+  }
+}
+
+// Fills one object through the setters, shape first, so a square keeps its
+// stored height as both sizes and out-of-range values keep the defaults.
+void FillObject(GEVrsSeat& seat, int object, const std::int32_t (&v)[kObjectFieldCount]) {
+  seat.SetShape(object, v[kShape]);
+  seat.SetXSize(object, static_cast<std::uint32_t>(v[kXSize]));
+  seat.SetYSize(object, static_cast<std::uint32_t>(v[kYSize]));
+  seat.SetXPos(object, static_cast<std::uint32_t>(v[kXPos]));
+  seat.SetYPos(object, static_cast<std::uint32_t>(v[kYPos]));
+  seat.SetAngle(object, static_cast<std::uint32_t>(v[kAngle]));
+  seat.SetONColor(object, static_cast<Color>(v[kONColor]));
+  seat.SetOFFColor(object, static_cast<Color>(v[kOFFColor]));
+  seat.SetONOutlineColor(object, static_cast<Color>(v[kONOutlineColor]));
+  seat.SetONOutlineThickness(object, v[kONOutlineThickness]);
+  seat.SetOFFOutlineColor(object, static_cast<Color>(v[kOFFOutlineColor]));
+  seat.SetOFFOutlineThickness(object, v[kOFFOutlineThickness]);
+}
 
 }  // namespace
 
@@ -237,23 +270,28 @@ void TDM2::DeleteCurrentView() {
   ViewScrolled();
 }
 
-void TDM2::LoadSeatMap(SeatMap& seatMap, bool severalResults) {
+void TDM2::LoadSeatMap(SeatMap& seatMap, bool severalResults, Canvas* canvas) {
   seatMap.clear();
   ControlsOff quiet(VRSObjectTable);
   const int seatField = VRSObjectTable.FieldIndex("Seat");
+  const int objectField = VRSObjectTable.FieldIndex("Object");
   int fields[kObjectFieldCount];
   for (int i = 0; i < kObjectFieldCount; ++i) fields[i] = VRSObjectTable.FieldIndex(kObjectFields[i]);
   const int count = VRSObjectTable.RecordCount();
-  // Whole groups of four only: a seat cut short is not a seat.
-  for (int first = 0; first + GEVrsSeat::kObjectCount <= count; first += GEVrsSeat::kObjectCount) {
-    const auto seatNumber = static_cast<std::uint32_t>(VRSObjectTable.ValueAt(first, seatField).toLongLong());
-    GEVrsSeat seat(seatNumber, severalResults);
-    for (int object = 0; object < GEVrsSeat::kObjectCount; ++object)
-      for (int i = 0; i < kObjectFieldCount; ++i)
-        *ObjectField(seat.Object(object), i) = VRSObjectTable.ValueAt(first + object, fields[i]).toInt();
-    seat.MarkLoaded();
-    seatMap.emplace(seatNumber, seat);  // a seat number met twice keeps its first seat
+  // Each row goes to the seat and object it names, so a missing or stray row
+  // cannot shift the seats after it; an object without a row keeps its
+  // defaults (not used), and a row for an object outside 0..3 is left out.
+  for (int row = 0; row < count; ++row) {
+    const std::int64_t object = VRSObjectTable.ValueAt(row, objectField).toLongLong();
+    if (object < 0 || object >= GEVrsSeat::kObjectCount) continue;
+    const auto seatNumber = static_cast<std::uint32_t>(VRSObjectTable.ValueAt(row, seatField).toLongLong());
+    auto seat = seatMap.try_emplace(seatNumber, canvas, severalResults).first;
+    std::int32_t values[kObjectFieldCount];
+    for (int i = 0; i < kObjectFieldCount; ++i)
+      values[i] = static_cast<std::int32_t>(VRSObjectTable.ValueAt(row, fields[i]).toLongLong());
+    FillObject(seat->second, static_cast<int>(object), values);
   }
+  for (auto& [number, seat] : seatMap) seat.MarkLoaded();
 }
 
 void TDM2::SaveSeatMap(const SeatMap& seatMap) {
@@ -267,13 +305,12 @@ void TDM2::SaveSeatMap(const SeatMap& seatMap) {
     }
     for (const auto& [number, seat] : seatMap) {
       for (int object = 0; object < GEVrsSeat::kObjectCount; ++object) {
-        GEVrsSeatObject values = seat.Object(object);
         ScopedEdit row(VRSObjectTable, ScopedEdit::Mode::Insert);
         VRSObjectTable.SetFieldValue("ViewID", CurrentViewID);
         VRSObjectTable.SetFieldValue("Seat", static_cast<qlonglong>(number));
         VRSObjectTable.SetFieldValue("Object", object);
         for (int i = 0; i < kObjectFieldCount; ++i)
-          VRSObjectTable.SetFieldValue(kObjectFields[i], *ObjectField(values, i));
+          VRSObjectTable.SetFieldValue(kObjectFields[i], StoredField(seat, object, i));
         row.Commit();
       }
     }

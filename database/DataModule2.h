@@ -54,7 +54,8 @@ class TDM2 {
   // empty name or a failed write; the tables are then as before.
   std::int32_t AddView(const QString& name, bool copyCurrent);
   void DeleteCurrentView();
-  void LoadSeatMap(SeatMap& seatMap, bool severalResults);
+  // The current view's seats, drawing on canvas (not owned) once loaded.
+  void LoadSeatMap(SeatMap& seatMap, bool severalResults, Canvas* canvas = nullptr);
   // Replaces the current view's seats by those of the map, all or nothing:
   // a failure throws DatabaseError and leaves the old picture whole.
   void SaveSeatMap(const SeatMap& seatMap);

@@ -367,7 +367,10 @@ void VoteMachine::Reading() {
         if (r == 0 && treatment == 1) r = 4;
         if (r == 0 && treatment == 2) r = 2;
         const bool changed = seats.FieldByName("VoteResult").isNull() || seats.FieldByName("VoteResult").toInt() != r;
-        WriteSeat(seats, {{"VoteResultUpdated", changed ? 1 : 0},
+        // Only ever set here: the display clears the mark once it has drawn
+        // the result, so an unchanged reading must not clear a change that
+        // the display has not drawn yet.
+        WriteSeat(seats, {{"VoteResultUpdated", changed ? QVariant(1) : seats.FieldByName("VoteResultUpdated")},
                           {"VoteResult", r},
                           {"VoteResultString", QString::fromStdString(VoteWord(r, true))},
                           {"VoteResultReadError", 0},

@@ -28,7 +28,7 @@ QString FaceFor(const std::string& name) {
   if (lower == "ms sans serif" || lower == "arial" || lower == "helvetica" || lower == "ms shell dlg" ||
       lower == "ms shell dlg 2")
     return QStringLiteral("Liberation Sans");
-  if (lower == "times new roman" || lower == "ms serif") return QStringLiteral("Liberation Serif");
+  if (lower == "times new roman" || lower == "times" || lower == "ms serif") return QStringLiteral("Liberation Serif");
   if (lower == "courier new" || lower == "courier") return QStringLiteral("Liberation Mono");
   if (face.isEmpty()) return QStringLiteral("Liberation Sans");
   return face;

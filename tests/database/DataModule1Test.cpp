@@ -695,7 +695,7 @@ TEST(DataModule1Test, VerifyingASeatingViewAsksPerDifferenceAndAppliesOnlyWhenNo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SeatMap map;
-    for (std::uint32_t seat : c.picture) map.emplace(seat, GEVrsSeat(seat));
+    for (std::uint32_t seat : c.picture) map.emplace(seat, GEVrsSeat());
     PictureEditor editor;
     BoxRecorder boxes;
     boxes.answers = c.answers;

@@ -30,12 +30,23 @@ struct PictureStore {
 SeatMap Seats(int count, int seed) {
   SeatMap map;
   for (int n = 1; n <= count; ++n) {
-    GEVrsSeat seat(static_cast<std::uint32_t>(n * 2));
+    GEVrsSeat seat;
     for (int o = 0; o < GEVrsSeat::kObjectCount; ++o) {
-      GEVrsSeatObject& object = seat.Object(o);
-      object = {o, 10 + n, 12, n * 30 + seed, o * 7, 45, 0xff0000 + o, 0x00ff00, 0x0000ff, 1, 0x808080, 2};
+      seat.SetShape(o, o);
+      seat.SetXSize(o, static_cast<std::uint32_t>(10 + n));
+      seat.SetYSize(o, 12);
+      seat.SetXPos(o, static_cast<std::uint32_t>(n * 30 + seed));
+      seat.SetYPos(o, static_cast<std::uint32_t>(o * 7));
+      seat.SetAngle(o, 45);
+      seat.SetONColor(o, static_cast<Color>(0xff0000 + o));
+      seat.SetOFFColor(o, 0x00ff00);
+      seat.SetONOutlineColor(o, 0x0000ff);
+      seat.SetONOutlineThickness(o, 1);
+      seat.SetOFFOutlineColor(o, 0x808080);
+      seat.SetOFFOutlineThickness(o, 2);
     }
-    map.emplace(seat.SeatNumber(), seat);
+    seat.MarkLoaded();
+    map.emplace(static_cast<std::uint32_t>(n * 2), seat);
   }
   return map;
 }
@@ -181,6 +192,39 @@ TEST(DataModule2Test, AFailedSaveLeavesTheOldPictureWhole) {
   SeatMap loaded;
   dm2.LoadSeatMap(loaded, true);
   ExpectSameSeats(loaded, fresh);
+}
+
+TEST(DataModule2Test, SeatsSaveInSeatAndObjectOrderAndLoadByTheSeatAndObjectEachRowNames) {
+  PictureStore store;
+  TDM2& dm2 = store.Open();
+  SeatMap seats = Seats(3, 0);
+  // A square keeps its stored height as both sizes; a moved-off position and
+  // a system colour keep their 32 bits.
+  GEVrsSeat& first = seats.begin()->second;
+  first.SetXPos(2, static_cast<std::uint32_t>(-7));
+  first.SetONColor(2, 0xFF00000F);
+  dm2.SaveSeatMap(seats);
+  EXPECT_EQ(store.Db("VRSObjects.DB", "SELECT group_concat(Seat || ':' || Object, ' ') FROM VRSObjects"),
+            "2:0 2:1 2:2 2:3 4:0 4:1 4:2 4:3 6:0 6:1 6:2 6:3\n");
+  EXPECT_EQ(store.Db("VRSObjects.DB", "SELECT XPos, ONColor FROM VRSObjects WHERE Seat = 2 AND Object = 2"),
+            std::to_string(-7) + "|" + std::to_string(static_cast<std::int32_t>(0xFF00000F)) + "\n");
+  EXPECT_EQ(store.Db("VRSObjects.DB", "SELECT XSize, YSize FROM VRSObjects WHERE Seat = 2 AND Object = 1"), "12|12\n");
+
+  // A row gone, a stray object and rows out of order shift no seat.
+  store.Db("VRSObjects.DB",
+           "DELETE FROM VRSObjects WHERE Seat = 4 AND Object = 1;"
+           "INSERT INTO VRSObjects (ViewID, Seat, Object, XSize, Shape) VALUES (1, 6, 7, 99, 1);"
+           "UPDATE VRSObjects SET XSize = 20 WHERE Seat = 6 AND Object = 3;");
+  dm2.VRSObjectTable.Refresh();
+  SeatMap loaded;
+  dm2.LoadSeatMap(loaded, false);
+  ASSERT_EQ(loaded.size(), 3u);
+  for (const auto& [number, seat] : loaded) EXPECT_TRUE(seat.Loaded()) << number;
+  EXPECT_EQ(loaded.at(2).Object(2), seats.at(2).Object(2));
+  EXPECT_EQ(loaded.at(4).GetShape(1), 0);  // its row is gone: not used
+  EXPECT_EQ(loaded.at(4).Object(2), seats.at(4).Object(2));
+  EXPECT_EQ(loaded.at(6).GetXSize(3), 20u);
+  EXPECT_EQ(loaded.at(6).Object(0), seats.at(6).Object(0));
 }
 
 TEST(DataModule2Test, CameraPresetsRoundTripSignedAndUnsignedSixteenBitValues) {

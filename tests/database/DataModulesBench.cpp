@@ -84,7 +84,7 @@ int main() {
   TDM2 dm2(session, test::MakeTables({tables::SharedTables()[0], tables::SharedTables()[1]}, "shared"), program,
            "Standard", 0, views);
   SeatMap map;
-  for (std::uint32_t n = 1; n <= kSeats; ++n) map.emplace(n, GEVrsSeat(n));
+  for (std::uint32_t n = 1; n <= kSeats; ++n) map.emplace(n, GEVrsSeat());
   std::printf("save_seating_picture_500_seats %.3f ms\n", MillisecondsOf([&] { dm2.SaveSeatMap(map); }, 5));
   std::printf("load_seating_picture_500_seats %.3f ms\n", MillisecondsOf([&] { dm2.LoadSeatMap(map, false); }, 5));
 

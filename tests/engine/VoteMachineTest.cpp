@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -250,6 +251,41 @@ TEST_F(VoteEngineTest, ReadsFiveSeatsAPassAndCountsWeights) {
   Process();
   EXPECT_EQ(host_.CountPrefix("NotifyVoteFinished"), 1);
   EXPECT_EQ(host_.Last().rfind("NotifyVoteProgress", 0), 0u);
+}
+
+TEST_F(VoteEngineTest, AnUnchangedReadingKeepsTheUpdatedMarkTheDisplayHasNotClearedYet) {
+  StartSim();
+  MakeEngine(Seats(5));
+  StartVote(30);
+  auto updated = [&](int seat, std::optional<int> set = std::nullopt) {
+    TableSession session;
+    Table t(session);
+    t.SetDatabaseName(rig_.DataRoot());
+    t.SetTableName(kSeatInformationFile);
+    t.Open();
+    EXPECT_TRUE(t.Locate("SeatNumber", QVariant(seat)));
+    if (set) {
+      t.Edit();
+      t.SetFieldValue("VoteResultUpdated", *set);
+      t.Post();
+      engine_->RequestSeatInformationRefresh();
+    }
+    return t.FieldByName("VoteResultUpdated").toInt();
+  };
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3"}));
+  engine_->Pass();
+  EXPECT_EQ(updated(1), 1);
+  // Read again unchanged before the display drew it: still marked.
+  engine_->Pass();
+  engine_->Pass();
+  EXPECT_EQ(updated(1), 1);
+  // Drawn and cleared: an unchanged reading leaves it clear, a change sets it.
+  updated(1, 0);
+  engine_->Pass();
+  EXPECT_EQ(updated(1), 0);
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 1"}));
+  engine_->Pass();
+  EXPECT_EQ(updated(1), 1);
 }
 
 TEST_F(VoteEngineTest, AVoteChangedJustBeforeTheTimerStopsIsCounted) {

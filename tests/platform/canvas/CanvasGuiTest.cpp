@@ -236,6 +236,20 @@ TEST(CanvasReplayTest, TextAndBitmapsReplayPixelForPixel) {
   EXPECT_EQ(PixelAt(direct, 151, 80), kWhite);
 }
 
+TEST(CanvasTextTest, TimesDrawsInTheSerifFaceAsTimesNewRomanDoes) {
+  auto draw = [](const char* face) {
+    return DrawDirect(200, 40, [face](Canvas& c) {
+      Font f;
+      f.name = face;
+      f.height = -24;
+      c.SetFont(f);
+      c.TextOut(2, 2, "Time to vote: 12");
+    });
+  };
+  EXPECT_EQ(FirstDifference(draw("Times"), draw("Times New Roman")), "");
+  EXPECT_NE(FirstDifference(draw("Times"), draw("Arial")), "");
+}
+
 TEST(CanvasTextTest, DrawTextLaysOutByTheFlags) {
   QImage image(300, 100, QImage::Format_RGB32);
   QtCanvas c(&image);

@@ -1,0 +1,28 @@
+#pragma once
+
+// What the audience display reads of the main window, behind an interface the
+// main window implements (tests use a double), so seating/ never links the
+// console.
+
+#include <cstdint>
+
+namespace vandrel {
+
+class SeatingHost {
+ public:
+  virtual ~SeatingHost() = default;
+  // The seating picture chosen for the display, 0 for none.
+  virtual std::int32_t SelectedView() const = 0;
+  // The engine's vote type: a closed vote shows only that a seat voted.
+  virtual bool ClosedVote() const = 0;
+  virtual std::int32_t NoCastedVoteTreatment() const = 0;
+  // The program is closing (the display then stays marked as shown for the
+  // next start).
+  virtual bool MainFormClosing() const { return false; }
+  // The operator hid the display: the main window clears DisplayFormShown.
+  virtual void DisplayFormHidden() {}
+  // The display was closed: the main window unchecks its display menu item.
+  virtual void DisplayFormClosed() {}
+};
+
+}  // namespace vandrel

@@ -1,0 +1,126 @@
+#include "seating/SeatingPicture.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <limits>
+
+namespace vandrel {
+
+void ColourVoteSeat(GEVrsSeat& seat, std::int32_t voteResult, bool readingValid, bool closedVote,
+                    std::int32_t noCastedVoteTreatment) {
+  if (closedVote) {
+    if (voteResult >= 1 && voteResult <= 3)
+      seat.SetObjectOn(-1, true);
+    else if (voteResult == 0)
+      seat.SetObjectOn(-1, false);
+  } else {
+    switch (voteResult) {
+      case 3: seat.SetObjectOn(GEVrsSeat::kYes, true); break;
+      case 1: seat.SetObjectOn(GEVrsSeat::kNo, true); break;
+      case 2: seat.SetObjectOn(GEVrsSeat::kAbstain, true); break;
+      case 0:
+        // Without several results this puts all three vote objects out.
+        seat.SetObjectOn(GEVrsSeat::kNo, false);
+        break;
+      default: break;
+    }
+  }
+  if (readingValid)
+    seat.SetObjectOn(GEVrsSeat::kPresent, !(noCastedVoteTreatment == 1 && voteResult == 0));
+  else
+    seat.SetObjectBlink(GEVrsSeat::kPresent, true);
+}
+
+void SeatingPicture::SetBackground(Color color, const QString& imagePath) {
+  backgroundColor_ = color;
+  background_.Clear();
+  if (imagePath.isEmpty()) return;
+  const QString extension = QFileInfo(imagePath).suffix().toUpper();
+  if (extension != "BMP" && extension != "EMF") return;  // a WMF, or anything else: no picture
+  QFile file(imagePath);
+  if (!file.open(QIODevice::ReadOnly)) return;
+  Picture picture;
+  if (!picture.LoadFromBytes(file.readAll())) return;
+  if ((extension == "BMP" && picture.IsBitmap()) || (extension == "EMF" && picture.IsMetafile()))
+    background_ = std::move(picture);
+}
+
+void SeatingPicture::SetSymbols(SeatMap symbols) { SeatSymbols = std::move(symbols); }
+
+void SeatingPicture::Clear() {
+  SeatSymbols.clear();
+  background_.Clear();
+  blinkOn_ = false;
+}
+
+void SeatingPicture::SetCanvas(Canvas* canvas) {
+  for (auto& [number, seat] : SeatSymbols) seat.SetCanvas(canvas);
+}
+
+void SeatingPicture::ResetVote(const std::vector<VoteTableRow>& rows) {
+  for (const VoteTableRow& row : rows) {
+    if (!row.IsPresentVoter()) continue;
+    auto seat = SeatSymbols.find(static_cast<std::uint32_t>(row.SeatNumber));
+    if (seat == SeatSymbols.end()) continue;
+    seat->second.SetObjectOn(GEVrsSeat::kPresent, false);
+    seat->second.SetObjectOn(GEVrsSeat::kNo, false);
+  }
+}
+
+void SeatingPicture::ShowVoteProgress(const std::vector<VoteTableRow>& rows, bool closedVote,
+                                      std::int32_t noCastedVoteTreatment) {
+  for (const VoteTableRow& row : rows) {
+    if (!row.IsPresentVoter()) continue;
+    auto seat = SeatSymbols.find(static_cast<std::uint32_t>(row.SeatNumber));
+    if (seat == SeatSymbols.end()) continue;
+    ColourVoteSeat(seat->second, row.VoteResult, row.ReadingValid(), closedVote, noCastedVoteTreatment);
+  }
+}
+
+void SeatingPicture::BlinkTick() {
+  blinkOn_ = !blinkOn_;
+  for (auto& [number, seat] : SeatSymbols)
+    for (int object = 0; object < GEVrsSeat::kObjectCount; ++object)
+      if (seat.IsObjectBlinking(object)) seat.DrawObject(object, blinkOn_);
+}
+
+void SeatingPicture::Centre(int width, int height) {
+  if (SeatSymbols.empty()) return;
+  std::int64_t minX = std::numeric_limits<std::int64_t>::max(), maxX = std::numeric_limits<std::int64_t>::min();
+  std::int64_t minY = minX, maxY = maxX;
+  for (const auto& [number, seat] : SeatSymbols) {
+    for (int object = 0; object < GEVrsSeat::kObjectCount; ++object) {
+      if (seat.GetShape(object) == 0) continue;
+      const auto x = static_cast<std::int32_t>(seat.GetXPos(object));
+      const auto y = static_cast<std::int32_t>(seat.GetYPos(object));
+      minX = std::min<std::int64_t>(minX, x);
+      maxX = std::max<std::int64_t>(maxX, x);
+      minY = std::min<std::int64_t>(minY, y);
+      maxY = std::max<std::int64_t>(maxY, y);
+    }
+  }
+  if (minX > maxX) return;  // no object in use
+  const auto dx = static_cast<std::int32_t>((width + minX - maxX) / 2 - minX);
+  const auto dy = static_cast<std::int32_t>((height + minY - maxY) / 2 - minY);
+  if (dx == 0 && dy == 0) return;
+  for (auto& [number, seat] : SeatSymbols) {
+    seat.MoveX(dx);
+    seat.MoveY(dy);
+  }
+}
+
+void SeatingPicture::Paint(Canvas& canvas, int width, int height) {
+  SetCanvas(&canvas);
+  canvas.SetBrush(Brush{backgroundColor_, BrushStyle::Solid});
+  canvas.FillRect(Rect{0, 0, width, height});
+  if (!background_.IsEmpty()) {
+    const int w = background_.Width(), h = background_.Height();
+    const int left = (width - w) / 2, top = (height - h) / 2;
+    background_.Draw(canvas, Rect{left, top, left + w, top + h});
+  }
+  for (auto& [number, seat] : SeatSymbols) seat.DrawAll();
+}
+
+}  // namespace vandrel
