@@ -112,23 +112,30 @@ TDialogPromptTimeForm::TDialogPromptTimeForm(QWidget* owner) : Form(owner, QStri
   TimeCaptionLabel->move(8, 32);
   SelectCurrentRadioButton = new RadioButton(this, QStringLiteral("SelectCurrentRadioButton"));
   SelectCurrentRadioButton->SetCaption(LoadStr(strTimeCurrent));
-  SelectCurrentRadioButton->setGeometry(48, 30, 70, 17);
   SelectCustomRadioButton = new RadioButton(this, QStringLiteral("SelectCustomRadioButton"));
   SelectCustomRadioButton->SetCaption(LoadStr(strTimeCustom));
-  SelectCustomRadioButton->setGeometry(120, 30, 62, 17);
+  // The row follows the texts' widths: the field takes what is left of it.
+  SelectCurrentRadioButton->setGeometry(TimeCaptionLabel->geometry().right() + 8, 30,
+                                        SelectCurrentRadioButton->sizeHint().width(), 17);
+  SelectCustomRadioButton->setGeometry(SelectCurrentRadioButton->geometry().right() + 6, 30,
+                                       SelectCustomRadioButton->sizeHint().width(), 17);
   TimeEdit = new TScDateTimePicker(this, QStringLiteral("TimeEdit"));
   TimeEdit->State().SetKind(dtkTime);
-  TimeEdit->setGeometry(184, 28, 80, 21);
+  const int timeLeft = SelectCustomRadioButton->geometry().right() + 6;
+  // A font wider than the design widens the window rather than cutting the time.
+  const int timeWidth = std::max(kDesignedWidth - 8 - timeLeft, 84);
+  TimeEdit->setGeometry(timeLeft, 28, timeWidth, 21);
+  SetClientSize(timeLeft + timeWidth + 8, kDesignedHeight);
   OKButton = new Button(this, QStringLiteral("OKButton"));
   OKButton->SetCaption(LoadStr(strTimeOk));
   OKButton->SetDefault(true);
   OKButton->SetModalResult(1);
-  OKButton->setGeometry(104, 56, kSmallButtonWidth, kSmallButtonHeight);
+  OKButton->setGeometry(ClientWidth() - 168, 56, kSmallButtonWidth, kSmallButtonHeight);
   CancelButton = new Button(this, QStringLiteral("CancelButton"));
   CancelButton->SetCaption(LoadStr(strTimeCancel));
   CancelButton->SetCancel(true);
   CancelButton->SetModalResult(2);
-  CancelButton->setGeometry(189, 56, kSmallButtonWidth, kSmallButtonHeight);
+  CancelButton->setGeometry(ClientWidth() - 83, 56, kSmallButtonWidth, kSmallButtonHeight);
 
   OnShow = Bind(this, &TDialogPromptTimeForm::FormShow);
   SelectCurrentRadioButton->OnClick = Bind(this, &TDialogPromptTimeForm::SelectCurrentRadioButtonClick);
@@ -204,14 +211,20 @@ TSplashForm::TSplashForm(QWidget* owner) : Form(owner, QStringLiteral("SplashFor
   white.setColor(QPalette::Window, Qt::white);
   LinkPanel->setPalette(white);
   LinkTextLabel = new Label(LinkPanel, QStringLiteral("LinkTextLabel"));
-  LinkTextLabel->SetCaption(QStringLiteral("Conference discussion and voting"));
-  LinkTextLabel->move(8, 8);
+  LinkTextLabel->SetCaption(QStringLiteral("Conference system"));
+  LinkTextLabel->move(8, (30 - LinkTextLabel->height()) / 2);
+  // The two links one above the other at the panel's right edge.
   WebLinkLabel = new Label(LinkPanel, QStringLiteral("WebLinkLabel"));
   WebLinkLabel->SetCaption(QStringLiteral("www.vandrel.example"));
-  WebLinkLabel->move(190, 2);
   SupportLinkLabel = new Label(LinkPanel, QStringLiteral("SupportLinkLabel"));
   SupportLinkLabel->SetCaption(QStringLiteral("support@vandrel.example"));
-  SupportLinkLabel->move(170, 15);
+  for (Label* link : {WebLinkLabel, SupportLinkLabel}) {
+    QFont small = link->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    link->setFont(small);
+  }
+  WebLinkLabel->move(kDesignedWidth - WebLinkLabel->width() - 8, 1);
+  SupportLinkLabel->move(kDesignedWidth - SupportLinkLabel->width() - 8, 29 - SupportLinkLabel->height());
 
   VersionScLabel = new TScLabelWidget(this, QStringLiteral("VersionScLabel"));
   VersionScLabel->Label().SetAutoSize(false);

@@ -121,7 +121,9 @@ TEST(TInputStringForm, APasswordCharacterHidesTheText) {
 TEST(TDialogPromptTimeForm, OpensOnCurrentWithTheFieldDisabledButShowingNow) {
   TDialogPromptTimeForm form;
   EXPECT_EQ(form.objectName(), "DialogPromptTimeForm");
-  EXPECT_EQ(form.ClientWidth(), TDialogPromptTimeForm::kDesignedWidth);
+  EXPECT_GE(form.ClientWidth(), TDialogPromptTimeForm::kDesignedWidth);
+  EXPECT_EQ(form.TimeEdit->geometry().right() + 1, form.ClientWidth() - 8);
+  EXPECT_EQ(form.CancelButton->geometry().right() + 1, form.ClientWidth() - 8);
   EXPECT_EQ(form.ClientHeight(), TDialogPromptTimeForm::kDesignedHeight);
   EXPECT_EQ(form.TimeCaptionLabel->Caption(), "Time:");
   EXPECT_EQ(form.SelectCurrentRadioButton->Caption(), "Current");
