@@ -48,9 +48,16 @@ TScLocaleSettings TScLocaleSettings::FromLocale(const QLocale& locale) {
   }
   // Qt writes minutes "mm"; the classic letters use "nn" so that "M" stays
   // the month in a combined order.
-  QString time = locale.timeFormat(QLocale::LongFormat);
-  time.replace(u'm', u'n');
-  settings.longTimeFormat = time;
+  // The long time format shows the time of day only: Qt's time-zone letter
+  // ("t", as in "HH:mm:ss t") would put "UTC" into every time field.
+  QString time;
+  bool quoted = false;
+  for (const QChar c : locale.timeFormat(QLocale::LongFormat)) {
+    if (c == u'\'') quoted = !quoted;
+    if (!quoted && c == u't') continue;
+    time += (!quoted && c == u'm') ? QChar(u'n') : c;
+  }
+  settings.longTimeFormat = time.trimmed();
   settings.shortTimeFormat = ClassicTimeFormat(locale.timeFormat(QLocale::ShortFormat));
   for (const QChar c : settings.shortTimeFormat) {
     if (!c.isLetter() && c != u'\'' && !c.isSpace()) {

@@ -31,6 +31,18 @@ TEST(ScDateParseTest, FormatOrder) {
   EXPECT_EQ(ExtractFormatOrder("h:nn AMPM", "HMNSZ"), "HNM");
 }
 
+// Time fields show the time of day only: the locale's time-zone letter must
+// not reach them ("19:14:45 UTC" in a time prompt).
+TEST(ScDateParseTest, LongTimeFormatFromTheLocaleHasNoTimeZone) {
+  for (const QLocale& locale :
+       {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
+    const QString format = TScLocaleSettings::FromLocale(locale).longTimeFormat;
+    EXPECT_FALSE(format.contains(u't')) << format.toStdString();
+    EXPECT_EQ(format, format.trimmed());
+    EXPECT_EQ(ExtractFormatOrder(format, "HMNSZ").left(3), "HNS") << format.toStdString();
+  }
+}
+
 TEST(ScDateParseTest, DatesUnderPinnedFormats) {
   const TScLocaleSettings dmy = Pinned("d/M/yyyy");
   const TScLocaleSettings mdy = Pinned("M/d/yyyy");
