@@ -22,7 +22,9 @@
 #include <cstring>
 
 #include "controls/ScLabel.h"
+#include "controls/ScPainting.h"
 #include "controls/ScSelectFolderDialog.h"
+#include "platform/canvas/QtCanvas.h"
 #include "platform/forms/ImageList.h"
 #include "platform/os/DialogService.h"
 
@@ -397,6 +399,7 @@ void TScFileListBox::ChangeDirectory(const QString& folder) {
 }
 
 void TScFileListBox::ReadFileNames() {
+  reading_ = true;
   entries_.clear();
   ItemIndex = -1;
   const QByteArray dirPath = Native(directory_);
@@ -437,6 +440,8 @@ void TScFileListBox::ReadFileNames() {
     if (a.IsFolder != b.IsFolder) return a.IsFolder;
     return CompareNoCase(a.FileName, b.FileName) < 0;
   });
+  reading_ = false;
+  Invalidate();
   Fire(OnChange, nullptr);
 }
 
@@ -502,23 +507,64 @@ void TScFileListBox::DblClick() {
                              kModalOk, QString());
 }
 
+// ---- The framed list boxes ----
+
+bool TScFramedListBox::HasFrameProperty(TScFrameControllerPropertyConnection member) const {
+  switch (member) {
+    case fcpReadOnlyColor:
+    case fcpReadOnlyColorOnFocus:
+    case fcpFlatButtonColor:
+    case fcpFlatButtons: return false;
+    default: return true;
+  }
+}
+
+void TScFramedListBox::PaintFrame(Canvas& canvas, int width, int height) const {
+  if (CustomFrame())
+    DrawControlFrame(canvas, width, height, CurrentFrameStyle(), Color(), CurrentFrameColor(), Frame().FrameSides,
+                     false);
+  else
+    PaintCtl3DBorder(canvas, Rect{0, 0, width, height}, true);
+}
+
+namespace {
+
+// Fills the list box in its state's colour, paints its frame and leaves the
+// painter clipped to and placed at the area inside the frame.
+void PaintListBoxBackground(QWidget& widget, QPainter& painter, const TScFramedListBox& box) {
+  painter.fillRect(widget.rect(), ScQColor(box.Color()));
+  {
+    QtCanvas frame(&painter);
+    box.PaintFrame(frame, widget.width(), widget.height());
+  }
+  const int b = TScFramedListBox::kBorder;
+  painter.setClipRect(b, b, std::max(0, widget.width() - 2 * b), std::max(0, widget.height() - 2 * b));
+  painter.translate(b, b);
+}
+
+}  // namespace
+
 TScFileListBoxWidget::TScFileListBoxWidget(QWidget* parent, const QString& name) : QWidget(parent) {
   setObjectName(name);
   setFocusPolicy(Qt::StrongFocus);
+  list_.SetHost(this);
   list_.OnChange = [this](QObject*) { update(); };
 }
+
+TScFileListBoxWidget::~TScFileListBoxWidget() { list_.SetHost(nullptr); }
 
 int TScFileListBoxWidget::RowHeight() const { return list_.ItemHeight(fontMetrics().height()); }
 
 void TScFileListBoxWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), Qt::white);
+  PaintListBoxBackground(*this, painter, list_);
+  const int w = width() - 2 * TScFramedListBox::kBorder;
   static const QFileIconProvider icons;
   const int h = RowHeight();
   const QString dir = list_.Directory();
   for (int i = 0; i < static_cast<int>(list_.Entries().size()) && i * h < height(); ++i) {
     const TScFileInfo& e = list_.Entries()[static_cast<size_t>(i)];
-    const QRect row(0, i * h, width(), h);
+    const QRect row(0, i * h, w, h);
     if (i == list_.ItemIndex) painter.fillRect(row, palette().highlight());
     int x = 2;
     if (list_.ShowGlyphs) {
@@ -528,12 +574,13 @@ void TScFileListBoxWidget::paintEvent(QPaintEvent*) {
       x = 26;
     }
     painter.setPen(i == list_.ItemIndex ? palette().highlightedText().color() : Qt::black);
-    painter.drawText(QRect(x, i * h, width() - x, h), Qt::AlignVCenter | Qt::AlignLeft, QFile::decodeName(e.FileName));
+    painter.drawText(QRect(x, i * h, w - x, h), Qt::AlignVCenter | Qt::AlignLeft, QFile::decodeName(e.FileName));
   }
 }
 
 void TScFileListBoxWidget::mousePressEvent(QMouseEvent* event) {
-  const int index = static_cast<int>(event->position().y()) / RowHeight();
+  const int y = static_cast<int>(event->position().y()) - TScFramedListBox::kBorder;
+  const int index = y < 0 ? -1 : y / RowHeight();
   list_.ItemIndex = index < static_cast<int>(list_.Entries().size()) ? index : -1;
   update();
 }
@@ -542,6 +589,31 @@ void TScFileListBoxWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   mousePressEvent(event);
   list_.DblClick();
   update();
+}
+
+void TScFileListBoxWidget::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  list_.Enter();
+}
+
+void TScFileListBoxWidget::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  list_.Exit();
+}
+
+void TScFileListBoxWidget::enterEvent(QEnterEvent* event) {
+  QWidget::enterEvent(event);
+  list_.MouseEnter();
+}
+
+void TScFileListBoxWidget::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  list_.MouseLeave();
+}
+
+void TScFileListBoxWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) list_.SetEnabled(isEnabled());
 }
 
 int TScFileListBox::ItemHeight(int textMetricHeight) const {
@@ -597,11 +669,14 @@ int TScDirectoryListBox::Indent(int index) const {
 TScDirectoryListBoxWidget::TScDirectoryListBoxWidget(QWidget* parent, const QString& name) : QWidget(parent) {
   setObjectName(name);
   setFocusPolicy(Qt::StrongFocus);
+  list_.SetHost(this);
 }
+
+TScDirectoryListBoxWidget::~TScDirectoryListBoxWidget() { list_.SetHost(nullptr); }
 
 void TScDirectoryListBoxWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), Qt::white);
+  PaintListBoxBackground(*this, painter, list_);
   static const QFileIconProvider icons;
   const QIcon folder = icons.icon(QAbstractFileIconProvider::Folder);
   const int h = RowHeight();
@@ -618,11 +693,37 @@ void TScDirectoryListBoxWidget::paintEvent(QPaintEvent*) {
 }
 
 void TScDirectoryListBoxWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-  const int index = static_cast<int>(event->position().y()) / RowHeight();
+  const int y = static_cast<int>(event->position().y()) - TScFramedListBox::kBorder;
+  const int index = y < 0 ? -1 : y / RowHeight();
   if (index < 0 || index >= static_cast<int>(list_.Items().size())) return;
   list_.SetDirectory(list_.Items()[static_cast<size_t>(index)].path);
   update();
   Fire(OnChange, this);
+}
+
+void TScDirectoryListBoxWidget::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  list_.Enter();
+}
+
+void TScDirectoryListBoxWidget::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  list_.Exit();
+}
+
+void TScDirectoryListBoxWidget::enterEvent(QEnterEvent* event) {
+  QWidget::enterEvent(event);
+  list_.MouseEnter();
+}
+
+void TScDirectoryListBoxWidget::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  list_.MouseLeave();
+}
+
+void TScDirectoryListBoxWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) list_.SetEnabled(isEnabled());
 }
 
 // ---- TScDriveComboBox ----

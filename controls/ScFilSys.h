@@ -145,7 +145,21 @@ struct TScFileInfo {
   bool IsFolder = false;
 };
 
-class TScFileListBox {
+// The frame and colour rules of the file-system list boxes: the shared state
+// colours and frame, without the read-only and flat-button members (a list
+// box has neither) and without a notification filter.
+class TScFramedListBox : public TScStateColoredControl {
+ public:
+  // The frame's width on every side, custom or the sunken border.
+  static constexpr int kBorder = 2;
+  bool HasFrameProperty(TScFrameControllerPropertyConnection member) const override;
+  bool HasFrameControllerNotifications() const override { return false; }
+  // The custom frame while FrameVisible (the hot colour and style while
+  // hot-tracked and focused or under the mouse), else the sunken border.
+  void PaintFrame(Canvas& canvas, int width, int height) const;
+};
+
+class TScFileListBox : public TScFramedListBox {
  public:
   // The folder listed (no final "/", except "/").
   QString Directory() const { return directory_; }
@@ -176,15 +190,23 @@ class TScFileListBox {
   TScDirectoryTree* Tree = nullptr;
   NotifyEvent OnChange;
 
+ protected:
+  // The frame is left alone while the names are read.
+  void RepaintFrame() override {
+    if (!reading_) Invalidate();
+  }
+
  private:
   QString directory_;
   std::vector<TScFileInfo> entries_;
+  bool reading_ = false;
 };
 
 // The file list box's widget: the names with folders first, a double click acts.
-class TScFileListBoxWidget : public QWidget {
+class TScFileListBoxWidget : public QWidget, private TScControlHost {
  public:
   TScFileListBoxWidget(QWidget* parent, const QString& name);
+  ~TScFileListBoxWidget() override;
   TScFileListBox& List() { return list_; }
   int RowHeight() const;
 
@@ -192,14 +214,20 @@ class TScFileListBoxWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  void Invalidate() override { update(); }
   TScFileListBox list_;
 };
 
 // ---- The directory list box ----
 
-class TScDirectoryListBox {
+class TScDirectoryListBox : public TScFramedListBox {
  public:
   QString Directory() const { return directory_; }
   // Climbs to the nearest existing folder (at the latest "/").
@@ -222,9 +250,10 @@ class TScDirectoryListBox {
 
 // The directory list box's widget: the path's folders open, then the
 // sub-folders one step deeper; a double click moves to the folder.
-class TScDirectoryListBoxWidget : public QWidget {
+class TScDirectoryListBoxWidget : public QWidget, private TScControlHost {
  public:
   TScDirectoryListBoxWidget(QWidget* parent, const QString& name);
+  ~TScDirectoryListBoxWidget() override;
   TScDirectoryListBox& List() { return list_; }
   int RowHeight() const { return std::max(16, fontMetrics().height() + 2); }
   NotifyEvent OnChange;
@@ -232,8 +261,14 @@ class TScDirectoryListBoxWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  void Invalidate() override { update(); }
   TScDirectoryListBox list_;
 };
 

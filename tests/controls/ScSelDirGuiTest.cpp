@@ -150,3 +150,109 @@ TEST(TScDirectoryListBoxWidgetTest, ADoubleClickMovesToTheFolder) {
 
 }  // namespace
 }  // namespace vandrel
+
+#include <QEnterEvent>
+#include <QFocusEvent>
+
+#include "controls/ScFrameController.h"
+#include "tests/support/canvas/CanvasImages.h"
+
+namespace vandrel {
+namespace {
+
+constexpr TColor kBlue = 0xFF0000, kGreen = 0x008000, kAqua = 0xFFFF00, kYellow = 0x00FFFF, kLime = 0x00FF00;
+
+// Both file-system list boxes carry the framed controls' colours and frame:
+// the background follows focus and the enabled state, the hot-tracked frame
+// switches colour under the mouse and while focused, a controller drives it.
+template <typename Widget>
+void CheckFramedListBox(Widget& widget) {
+  widget.resize(200, 120);
+  auto& box = widget.List();
+  auto pixel = [&](int x, int y) { return test::PixelAt(widget.grab().toImage(), x, y); };
+  const int inside = 100;  // below the listed rows, right of every text
+
+  // The sunken border without the custom frame; the inside in the normal colour.
+  EXPECT_EQ(pixel(0, 60), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(pixel(190, inside), ColorToRGB(clWindow));
+
+  box.SetFocusColor(clInfoBk);
+  box.SetDisabledColor(kYellow);
+  QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+  QApplication::sendEvent(&widget, &in);
+  EXPECT_EQ(box.Color(), clInfoBk);
+  EXPECT_EQ(pixel(190, inside), ColorToRGB(clInfoBk));
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(&widget, &out);
+  EXPECT_EQ(pixel(190, inside), ColorToRGB(clWindow));
+  widget.setEnabled(false);
+  EXPECT_EQ(pixel(190, inside), ColorToRGB(kYellow));
+  widget.setEnabled(true);
+  // A colour set from outside becomes the normal colour; focus still shows its own.
+  box.SetColor(kAqua);
+  EXPECT_EQ(pixel(190, inside), ColorToRGB(kAqua));
+
+  // Hot tracking shows the custom frame: one line in the frame colour with
+  // the bevel inside it in the control's colour, the bold hot style under the mouse.
+  box.SetFrameColor(clRed);
+  box.SetFrameHotColor(kBlue);
+  box.SetFrameHotTrack(true);
+  EXPECT_TRUE(box.Frame().FrameVisible);
+  EXPECT_EQ(pixel(0, 60), ColorToRGB(clRed));
+  EXPECT_EQ(pixel(1, 60), ColorToRGB(kAqua));
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), widget.mapToGlobal(QPointF(5, 5)));
+  QApplication::sendEvent(&widget, &enter);
+  EXPECT_EQ(pixel(0, 60), ColorToRGB(kBlue));
+  EXPECT_EQ(pixel(1, 60), ColorToRGB(kBlue));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&widget, &leave);
+  EXPECT_EQ(pixel(0, 60), ColorToRGB(clRed));
+  // Only the sides asked for are drawn.
+  box.SetFrameSides(sdTop);
+  EXPECT_EQ(pixel(0, 60), ColorToRGB(kAqua));
+  EXPECT_EQ(pixel(60, 0), ColorToRGB(clRed));
+
+  // A controller pushes its model; the read-only and flat-button members
+  // are not the list box's and stay as they were.
+  TScFrameController controller;
+  controller.SetReadOnlyColor(kLime);
+  controller.SetFlatButtons(true);
+  controller.SetFrameColor(kGreen);
+  controller.SetFrameVisible(true);
+  box.SetFrameController(&controller);
+  EXPECT_EQ(box.Frame().ReadOnlyColor, clInfoBk);
+  EXPECT_FALSE(box.Frame().FlatButtons);
+  EXPECT_EQ(box.Frame().FrameSides, kAllSides);
+  EXPECT_EQ(pixel(0, 60), ColorToRGB(kGreen));
+  EXPECT_EQ(pixel(190, inside), ColorToRGB(clWindow));  // the controller's colour
+  box.SetFrameController(nullptr);
+}
+
+TEST(TScFileListBoxWidgetTest, ColoursByStateAndTheFrame) {
+  const fs::path root = test::MakeTempFolder("filelistframe");
+  fs::create_directories(root / "one");
+  TScFileListBoxWidget widget(nullptr, QStringLiteral("FileList"));
+  widget.List().SetDirectory(DirPath(root));
+  CheckFramedListBox(widget);
+}
+
+TEST(TScDirectoryListBoxWidgetTest, ColoursByStateAndTheFrame) {
+  const fs::path root = test::MakeTempFolder("dirlistframe");
+  TScDirectoryListBoxWidget widget(nullptr, QStringLiteral("DirList"));
+  widget.List().SetDirectory(DirPath(root));
+  CheckFramedListBox(widget);
+}
+
+TEST(TScDriveComboBoxWidgetTest, TheDriveComboIsAFramedControl) {
+  TScDriveComboBoxWidget combo(nullptr, QStringLiteral("DriveCombo"));
+  TScFrameController controller;
+  controller.SetColor(kAqua);
+  controller.SetFrameHotTrack(true);
+  combo.State().SetFrameController(&controller);
+  EXPECT_EQ(combo.State().Color(), kAqua);
+  EXPECT_TRUE(combo.State().Frame().FrameVisible);
+  combo.State().SetFrameController(nullptr);
+}
+
+}  // namespace
+}  // namespace vandrel
