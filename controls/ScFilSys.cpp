@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QSocketNotifier>
 #include <QUrl>
 #include <algorithm>
@@ -402,6 +403,7 @@ void TScFileListBox::ReadFileNames() {
   reading_ = true;
   entries_.clear();
   ItemIndex = -1;
+  TopIndex = 0;
   const QByteArray dirPath = Native(directory_);
   const QStringList patterns = Mask.split(';', Qt::SkipEmptyParts);
   std::set<QString> seen;  // a name matching two patterns is listed once
@@ -547,40 +549,103 @@ void PaintListBoxBackground(QWidget& widget, QPainter& painter, const TScFramedL
 TScFileListBoxWidget::TScFileListBoxWidget(QWidget* parent, const QString& name) : QWidget(parent) {
   setObjectName(name);
   setFocusPolicy(Qt::StrongFocus);
+  scrollBar_ = new QScrollBar(Qt::Vertical, this);
+  scrollBar_->setFocusPolicy(Qt::NoFocus);
+  scrollBar_->hide();
+  connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
+    if (value == list_.TopIndex) return;
+    list_.TopIndex = value;
+    update();
+  });
   list_.SetHost(this);
-  list_.OnChange = [this](QObject*) { update(); };
+  list_.OnChange = [this](QObject*) {
+    SyncScrollBar();
+    update();
+  };
 }
 
 TScFileListBoxWidget::~TScFileListBoxWidget() { list_.SetHost(nullptr); }
 
 int TScFileListBoxWidget::RowHeight() const { return list_.ItemHeight(fontMetrics().height()); }
 
+int TScFileListBoxWidget::VisibleRows() const {
+  return std::max(1, (height() - 2 * TScFramedListBox::kBorder) / RowHeight());
+}
+
+void TScFileListBoxWidget::SyncScrollBar() {
+  const int rows = VisibleRows();
+  const int maxTop = list_.MaxTopIndex(rows);
+  list_.TopIndex = std::clamp(list_.TopIndex, 0, maxTop);
+  const int b = TScFramedListBox::kBorder;
+  const int w = scrollBar_->sizeHint().width();
+  scrollBar_->setGeometry(width() - b - w, b, w, std::max(0, height() - 2 * b));
+  const QSignalBlocker block(scrollBar_);
+  scrollBar_->setRange(0, maxTop);
+  scrollBar_->setPageStep(rows);
+  scrollBar_->setValue(list_.TopIndex);
+  scrollBar_->setVisible(maxTop > 0);
+}
+
+void TScFileListBoxWidget::wheelEvent(QWheelEvent* event) {
+  list_.Wheel(event->angleDelta().y() < 0, VisibleRows());
+  SyncScrollBar();
+  update();
+  event->accept();
+}
+
+void TScFileListBoxWidget::keyPressEvent(QKeyEvent* event) {
+  const int count = static_cast<int>(list_.Entries().size());
+  const int rows = VisibleRows();
+  int index = list_.ItemIndex;
+  switch (event->key()) {
+    case Qt::Key_Down: index = index + 1; break;
+    case Qt::Key_Up: index = std::max(0, index - 1); break;
+    case Qt::Key_PageDown: index = std::max(0, index) + rows - 1; break;
+    case Qt::Key_PageUp: index = std::max(0, index - rows + 1); break;
+    case Qt::Key_Home: index = 0; break;
+    case Qt::Key_End: index = count - 1; break;
+    default: QWidget::keyPressEvent(event); return;
+  }
+  if (count == 0) return;
+  list_.ItemIndex = std::clamp(index, 0, count - 1);
+  list_.MakeCurrentVisible(rows);
+  SyncScrollBar();
+  update();
+}
+
+void TScFileListBoxWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  SyncScrollBar();
+}
+
 void TScFileListBoxWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   PaintListBoxBackground(*this, painter, list_);
-  const int w = width() - 2 * TScFramedListBox::kBorder;
+  const int w = width() - 2 * TScFramedListBox::kBorder - (scrollBar_->isVisible() ? scrollBar_->width() : 0);
   static const QFileIconProvider icons;
   const int h = RowHeight();
   const QString dir = list_.Directory();
-  for (int i = 0; i < static_cast<int>(list_.Entries().size()) && i * h < height(); ++i) {
+  const int top = list_.TopIndex;
+  for (int i = top; i < static_cast<int>(list_.Entries().size()) && (i - top) * h < height(); ++i) {
     const TScFileInfo& e = list_.Entries()[static_cast<size_t>(i)];
-    const QRect row(0, i * h, w, h);
+    const int y = (i - top) * h;
+    const QRect row(0, y, w, h);
     if (i == list_.ItemIndex) painter.fillRect(row, palette().highlight());
     int x = 2;
     if (list_.ShowGlyphs) {
       const QIcon icon = e.IsFolder ? icons.icon(QAbstractFileIconProvider::Folder)
                                     : icons.icon(QFileInfo(dir + "/" + QFile::decodeName(e.FileName)));
-      icon.paint(&painter, QRect(4, i * h + (h - 16) / 2, 16, 16));
+      icon.paint(&painter, QRect(4, y + (h - 16) / 2, 16, 16));
       x = 26;
     }
     painter.setPen(i == list_.ItemIndex ? palette().highlightedText().color() : Qt::black);
-    painter.drawText(QRect(x, i * h, w - x, h), Qt::AlignVCenter | Qt::AlignLeft, QFile::decodeName(e.FileName));
+    painter.drawText(QRect(x, y, w - x, h), Qt::AlignVCenter | Qt::AlignLeft, QFile::decodeName(e.FileName));
   }
 }
 
 void TScFileListBoxWidget::mousePressEvent(QMouseEvent* event) {
   const int y = static_cast<int>(event->position().y()) - TScFramedListBox::kBorder;
-  const int index = y < 0 ? -1 : y / RowHeight();
+  const int index = y < 0 ? -1 : list_.TopIndex + y / RowHeight();
   list_.ItemIndex = index < static_cast<int>(list_.Entries().size()) ? index : -1;
   update();
 }
@@ -614,6 +679,22 @@ void TScFileListBoxWidget::leaveEvent(QEvent* event) {
 void TScFileListBoxWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::EnabledChange) list_.SetEnabled(isEnabled());
+}
+
+void TScFileListBox::Wheel(bool down, int rows) {
+  if (down) {
+    TopIndex = std::min(TopIndex + kScWheelScrollLines, MaxTopIndex(rows));
+  } else if (TopIndex - kScWheelScrollLines >= 0) {
+    TopIndex -= kScWheelScrollLines;
+  }
+}
+
+void TScFileListBox::MakeCurrentVisible(int rows) {
+  if (ItemIndex < 0) return;
+  rows = std::max(1, rows);
+  if (ItemIndex < TopIndex) TopIndex = ItemIndex;
+  if (ItemIndex >= TopIndex + rows) TopIndex = ItemIndex - rows + 1;
+  TopIndex = std::clamp(TopIndex, 0, MaxTopIndex(rows));
 }
 
 int TScFileListBox::ItemHeight(int textMetricHeight) const {

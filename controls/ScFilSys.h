@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "platform/os/MountTable.h"
 
 class QLabel;
+class QScrollBar;
 
 namespace vandrel {
 
@@ -179,6 +181,14 @@ class TScFileListBox : public TScFramedListBox {
   QString GetSelectedName() const;
   void SelectName(const QString& name);
   int ItemIndex = -1;
+  // The first row shown; rows: how many fit.
+  int TopIndex = 0;
+  int MaxTopIndex(int rows) const { return std::max(0, static_cast<int>(entries_.size()) - std::max(1, rows)); }
+  // One wheel step of the system's wheel lines; upwards the list stays put
+  // when fewer lines than a step remain above.
+  void Wheel(bool down, int rows);
+  // Brings the current item into view.
+  void MakeCurrentVisible(int rows);
   // A double click: a folder is entered; a file is opened with its program
   // (AllowOpen only) through the URL opener, "Could not open file." when that fails.
   bool AllowOpen = false;
@@ -209,11 +219,17 @@ class TScFileListBoxWidget : public QWidget, private TScControlHost {
   ~TScFileListBoxWidget() override;
   TScFileListBox& List() { return list_; }
   int RowHeight() const;
+  // How many whole rows fit inside the frame.
+  int VisibleRows() const;
+  QScrollBar* VerticalScrollBar() const { return scrollBar_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
@@ -221,8 +237,14 @@ class TScFileListBoxWidget : public QWidget, private TScControlHost {
   void changeEvent(QEvent* event) override;
 
  private:
-  void Invalidate() override { update(); }
+  void Invalidate() override {
+    SyncScrollBar();
+    update();
+  }
+  // Shows the scroll bar when the rows don't fit and sets its range and position.
+  void SyncScrollBar();
   TScFileListBox list_;
+  QScrollBar* scrollBar_ = nullptr;
 };
 
 // ---- The directory list box ----
