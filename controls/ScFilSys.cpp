@@ -544,19 +544,49 @@ void PaintListBoxBackground(QWidget& widget, QPainter& painter, const TScFramedL
   painter.translate(b, b);
 }
 
+// The vertical scroll bar of a list box widget: inside the frame on the
+// right, shown only when the rows don't fit; dragging it moves the top row.
+QScrollBar* MakeListScrollBar(QWidget& widget, TScFramedListBox& list) {
+  auto* bar = new QScrollBar(Qt::Vertical, &widget);
+  bar->setFocusPolicy(Qt::NoFocus);
+  bar->hide();
+  QObject::connect(bar, &QScrollBar::valueChanged, &widget, [&widget, &list](int value) {
+    if (value == list.TopIndex) return;
+    list.TopIndex = value;
+    widget.update();
+  });
+  return bar;
+}
+
+int ListVisibleRows(const QWidget& widget, int rowHeight) {
+  return std::max(1, (widget.height() - 2 * TScFramedListBox::kBorder) / rowHeight);
+}
+
+void SyncListScrollBar(const QWidget& widget, QScrollBar& bar, TScFramedListBox& list, int rows) {
+  const int maxTop = list.MaxTopIndex(rows);
+  list.TopIndex = std::clamp(list.TopIndex, 0, maxTop);
+  const int b = TScFramedListBox::kBorder;
+  const int w = bar.sizeHint().width();
+  bar.setGeometry(widget.width() - b - w, b, w, std::max(0, widget.height() - 2 * b));
+  const QSignalBlocker block(&bar);
+  bar.setRange(0, maxTop);
+  bar.setPageStep(rows);
+  bar.setValue(list.TopIndex);
+  bar.setVisible(maxTop > 0);
+}
+
+// The row under a widget position, counting from the top row; -1 above the rows.
+int ListRowAt(const QMouseEvent& event, const TScFramedListBox& list, int rowHeight) {
+  const int y = static_cast<int>(event.position().y()) - TScFramedListBox::kBorder;
+  return y < 0 ? -1 : list.TopIndex + y / rowHeight;
+}
+
 }  // namespace
 
 TScFileListBoxWidget::TScFileListBoxWidget(QWidget* parent, const QString& name) : QWidget(parent) {
   setObjectName(name);
   setFocusPolicy(Qt::StrongFocus);
-  scrollBar_ = new QScrollBar(Qt::Vertical, this);
-  scrollBar_->setFocusPolicy(Qt::NoFocus);
-  scrollBar_->hide();
-  connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
-    if (value == list_.TopIndex) return;
-    list_.TopIndex = value;
-    update();
-  });
+  scrollBar_ = MakeListScrollBar(*this, list_);
   list_.SetHost(this);
   list_.OnChange = [this](QObject*) {
     SyncScrollBar();
@@ -568,23 +598,9 @@ TScFileListBoxWidget::~TScFileListBoxWidget() { list_.SetHost(nullptr); }
 
 int TScFileListBoxWidget::RowHeight() const { return list_.ItemHeight(fontMetrics().height()); }
 
-int TScFileListBoxWidget::VisibleRows() const {
-  return std::max(1, (height() - 2 * TScFramedListBox::kBorder) / RowHeight());
-}
+int TScFileListBoxWidget::VisibleRows() const { return ListVisibleRows(*this, RowHeight()); }
 
-void TScFileListBoxWidget::SyncScrollBar() {
-  const int rows = VisibleRows();
-  const int maxTop = list_.MaxTopIndex(rows);
-  list_.TopIndex = std::clamp(list_.TopIndex, 0, maxTop);
-  const int b = TScFramedListBox::kBorder;
-  const int w = scrollBar_->sizeHint().width();
-  scrollBar_->setGeometry(width() - b - w, b, w, std::max(0, height() - 2 * b));
-  const QSignalBlocker block(scrollBar_);
-  scrollBar_->setRange(0, maxTop);
-  scrollBar_->setPageStep(rows);
-  scrollBar_->setValue(list_.TopIndex);
-  scrollBar_->setVisible(maxTop > 0);
-}
+void TScFileListBoxWidget::SyncScrollBar() { SyncListScrollBar(*this, *scrollBar_, list_, VisibleRows()); }
 
 void TScFileListBoxWidget::wheelEvent(QWheelEvent* event) {
   list_.Wheel(event->angleDelta().y() < 0, VisibleRows());
@@ -608,7 +624,7 @@ void TScFileListBoxWidget::keyPressEvent(QKeyEvent* event) {
   }
   if (count == 0) return;
   list_.ItemIndex = std::clamp(index, 0, count - 1);
-  list_.MakeCurrentVisible(rows);
+  list_.MakeVisible(list_.ItemIndex, rows);
   SyncScrollBar();
   update();
 }
@@ -644,8 +660,7 @@ void TScFileListBoxWidget::paintEvent(QPaintEvent*) {
 }
 
 void TScFileListBoxWidget::mousePressEvent(QMouseEvent* event) {
-  const int y = static_cast<int>(event->position().y()) - TScFramedListBox::kBorder;
-  const int index = y < 0 ? -1 : list_.TopIndex + y / RowHeight();
+  const int index = ListRowAt(*event, list_, RowHeight());
   list_.ItemIndex = index < static_cast<int>(list_.Entries().size()) ? index : -1;
   update();
 }
@@ -681,7 +696,7 @@ void TScFileListBoxWidget::changeEvent(QEvent* event) {
   if (event->type() == QEvent::EnabledChange) list_.SetEnabled(isEnabled());
 }
 
-void TScFileListBox::Wheel(bool down, int rows) {
+void TScFramedListBox::Wheel(bool down, int rows) {
   if (down) {
     TopIndex = std::min(TopIndex + kScWheelScrollLines, MaxTopIndex(rows));
   } else if (TopIndex - kScWheelScrollLines >= 0) {
@@ -689,11 +704,11 @@ void TScFileListBox::Wheel(bool down, int rows) {
   }
 }
 
-void TScFileListBox::MakeCurrentVisible(int rows) {
-  if (ItemIndex < 0) return;
+void TScFramedListBox::MakeVisible(int index, int rows) {
+  if (index < 0) return;
   rows = std::max(1, rows);
-  if (ItemIndex < TopIndex) TopIndex = ItemIndex;
-  if (ItemIndex >= TopIndex + rows) TopIndex = ItemIndex - rows + 1;
+  if (index < TopIndex) TopIndex = index;
+  if (index >= TopIndex + rows) TopIndex = index - rows + 1;
   TopIndex = std::clamp(TopIndex, 0, MaxTopIndex(rows));
 }
 
@@ -738,6 +753,8 @@ void TScDirectoryListBox::BuildList() {
   std::sort(subs.begin(), subs.end(), [](const QByteArray& a, const QByteArray& b) { return CompareNoCase(a, b) < 0; });
   for (const QByteArray& s : subs)
     items_.push_back({QFile::decodeName(s), QFile::decodeName(WithSlash(path) + s), false});
+  TopIndex = 0;
+  Invalidate();
 }
 
 int TScDirectoryListBox::Indent(int index) const {
@@ -750,10 +767,29 @@ int TScDirectoryListBox::Indent(int index) const {
 TScDirectoryListBoxWidget::TScDirectoryListBoxWidget(QWidget* parent, const QString& name) : QWidget(parent) {
   setObjectName(name);
   setFocusPolicy(Qt::StrongFocus);
+  scrollBar_ = MakeListScrollBar(*this, list_);
   list_.SetHost(this);
 }
 
 TScDirectoryListBoxWidget::~TScDirectoryListBoxWidget() { list_.SetHost(nullptr); }
+
+int TScDirectoryListBoxWidget::VisibleRows() const { return ListVisibleRows(*this, RowHeight()); }
+
+void TScDirectoryListBoxWidget::Invalidate() {
+  SyncListScrollBar(*this, *scrollBar_, list_, VisibleRows());
+  update();
+}
+
+void TScDirectoryListBoxWidget::wheelEvent(QWheelEvent* event) {
+  list_.Wheel(event->angleDelta().y() < 0, VisibleRows());
+  Invalidate();
+  event->accept();
+}
+
+void TScDirectoryListBoxWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Invalidate();
+}
 
 void TScDirectoryListBoxWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -762,23 +798,25 @@ void TScDirectoryListBoxWidget::paintEvent(QPaintEvent*) {
   const QIcon folder = icons.icon(QAbstractFileIconProvider::Folder);
   const int h = RowHeight();
   const auto& items = list_.Items();
-  for (int i = 0; i < static_cast<int>(items.size()) && i * h < height(); ++i) {
+  const int top = list_.TopIndex;
+  const int w = width() - (scrollBar_->isVisible() ? scrollBar_->width() : 0);
+  for (int i = top; i < static_cast<int>(items.size()) && (i - top) * h < height(); ++i) {
     const int indent = list_.Indent(i);
-    folder.paint(&painter, QRect(indent, i * h + (h - 16) / 2, 16, 16));
+    const int y = (i - top) * h;
+    folder.paint(&painter, QRect(indent, y + (h - 16) / 2, 16, 16));
     const bool current = items[static_cast<size_t>(i)].path == list_.Directory();
-    if (current) painter.fillRect(QRect(indent + 18, i * h, width(), h), palette().highlight());
+    if (current) painter.fillRect(QRect(indent + 18, y, w, h), palette().highlight());
     painter.setPen(current ? palette().highlightedText().color() : Qt::black);
-    painter.drawText(QRect(indent + 20, i * h, width() - indent - 20, h), Qt::AlignVCenter | Qt::AlignLeft,
+    painter.drawText(QRect(indent + 20, y, w - indent - 20, h), Qt::AlignVCenter | Qt::AlignLeft,
                      items[static_cast<size_t>(i)].text);
   }
 }
 
 void TScDirectoryListBoxWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-  const int y = static_cast<int>(event->position().y()) - TScFramedListBox::kBorder;
-  const int index = y < 0 ? -1 : y / RowHeight();
+  const int index = ListRowAt(*event, list_, RowHeight());
   if (index < 0 || index >= static_cast<int>(list_.Items().size())) return;
   list_.SetDirectory(list_.Items()[static_cast<size_t>(index)].path);
-  update();
+  Invalidate();
   Fire(OnChange, this);
 }
 

@@ -308,6 +308,37 @@ TEST(TScFileListBoxWidgetTest, ScrollsByWheelBarAndKeys) {
   EXPECT_EQ(list.TopIndex, 0);
 }
 
+// Many sub-folders: the wheel and the bar move the top row, and a double
+// click enters the folder on the row it shows.
+TEST(TScDirectoryListBoxWidgetTest, ScrollsByWheelAndBar) {
+  const fs::path root = test::MakeTempFolder("dirlistscroll");
+  for (int i = 0; i < 40; ++i) fs::create_directories(root / QString::asprintf("d%02d", i).toStdString());
+  TScDirectoryListBoxWidget widget(nullptr, QStringLiteral("DirList"));
+  widget.resize(200, 4 + 5 * widget.RowHeight());
+  widget.List().SetDirectory(DirPath(root));
+  widget.show();
+  TScDirectoryListBox& list = widget.List();
+  const int count = static_cast<int>(list.Items().size());
+  ASSERT_GT(count, 40);
+  QScrollBar* bar = widget.VerticalScrollBar();
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->maximum(), count - 5);
+  QWheelEvent down(QPointF(50, 20), widget.mapToGlobal(QPointF(50, 20)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&widget, &down);
+  EXPECT_EQ(list.TopIndex, 3);
+  EXPECT_EQ(bar->value(), 3);
+  bar->setValue(count - 5);  // the last page: d35..d39
+  EXPECT_EQ(list.TopIndex, count - 5);
+  const int y = 2 + 2 * widget.RowHeight() + widget.RowHeight() / 2;  // the third row shown
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(60, y), widget.mapToGlobal(QPointF(60, y)), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&widget, &dbl);
+  EXPECT_EQ(list.Directory(), DirPath(root / "d37"));
+  EXPECT_EQ(list.TopIndex, 0);  // a new folder lists from the top
+  EXPECT_EQ(bar->value(), 0);
+}
+
 TEST(TScDirectoryListBoxWidgetTest, ColoursByStateAndTheFrame) {
   const fs::path root = test::MakeTempFolder("dirlistframe");
   TScDirectoryListBoxWidget widget(nullptr, QStringLiteral("DirList"));
