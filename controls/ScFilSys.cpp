@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QSocketNotifier>
 #include <QUrl>
 #include <algorithm>
@@ -402,6 +403,7 @@ void TScFileListBox::ReadFileNames() {
   reading_ = true;
   entries_.clear();
   ItemIndex = -1;
+  TopIndex = 0;
   const QByteArray dirPath = Native(directory_);
   const QStringList patterns = Mask.split(';', Qt::SkipEmptyParts);
   std::set<QString> seen;  // a name matching two patterns is listed once
@@ -542,45 +544,123 @@ void PaintListBoxBackground(QWidget& widget, QPainter& painter, const TScFramedL
   painter.translate(b, b);
 }
 
+// The vertical scroll bar of a list box widget: inside the frame on the
+// right, shown only when the rows don't fit; dragging it moves the top row.
+QScrollBar* MakeListScrollBar(QWidget& widget, TScFramedListBox& list) {
+  auto* bar = new QScrollBar(Qt::Vertical, &widget);
+  bar->setFocusPolicy(Qt::NoFocus);
+  bar->hide();
+  QObject::connect(bar, &QScrollBar::valueChanged, &widget, [&widget, &list](int value) {
+    if (value == list.TopIndex) return;
+    list.TopIndex = value;
+    widget.update();
+  });
+  return bar;
+}
+
+int ListVisibleRows(const QWidget& widget, int rowHeight) {
+  return std::max(1, (widget.height() - 2 * TScFramedListBox::kBorder) / rowHeight);
+}
+
+void SyncListScrollBar(const QWidget& widget, QScrollBar& bar, TScFramedListBox& list, int rows) {
+  const int maxTop = list.MaxTopIndex(rows);
+  list.TopIndex = std::clamp(list.TopIndex, 0, maxTop);
+  const int b = TScFramedListBox::kBorder;
+  const int w = bar.sizeHint().width();
+  bar.setGeometry(widget.width() - b - w, b, w, std::max(0, widget.height() - 2 * b));
+  const QSignalBlocker block(&bar);
+  bar.setRange(0, maxTop);
+  bar.setPageStep(rows);
+  bar.setValue(list.TopIndex);
+  bar.setVisible(maxTop > 0);
+}
+
+// The row under a widget position, counting from the top row; -1 above the rows.
+int ListRowAt(const QMouseEvent& event, const TScFramedListBox& list, int rowHeight) {
+  const int y = static_cast<int>(event.position().y()) - TScFramedListBox::kBorder;
+  return y < 0 ? -1 : list.TopIndex + y / rowHeight;
+}
+
 }  // namespace
 
 TScFileListBoxWidget::TScFileListBoxWidget(QWidget* parent, const QString& name) : QWidget(parent) {
   setObjectName(name);
   setFocusPolicy(Qt::StrongFocus);
+  scrollBar_ = MakeListScrollBar(*this, list_);
   list_.SetHost(this);
-  list_.OnChange = [this](QObject*) { update(); };
+  list_.OnChange = [this](QObject*) {
+    SyncScrollBar();
+    update();
+  };
 }
 
 TScFileListBoxWidget::~TScFileListBoxWidget() { list_.SetHost(nullptr); }
 
 int TScFileListBoxWidget::RowHeight() const { return list_.ItemHeight(fontMetrics().height()); }
 
+int TScFileListBoxWidget::VisibleRows() const { return ListVisibleRows(*this, RowHeight()); }
+
+void TScFileListBoxWidget::SyncScrollBar() { SyncListScrollBar(*this, *scrollBar_, list_, VisibleRows()); }
+
+void TScFileListBoxWidget::wheelEvent(QWheelEvent* event) {
+  list_.Wheel(event->angleDelta().y() < 0, VisibleRows());
+  SyncScrollBar();
+  update();
+  event->accept();
+}
+
+void TScFileListBoxWidget::keyPressEvent(QKeyEvent* event) {
+  const int count = static_cast<int>(list_.Entries().size());
+  const int rows = VisibleRows();
+  int index = list_.ItemIndex;
+  switch (event->key()) {
+    case Qt::Key_Down: index = index + 1; break;
+    case Qt::Key_Up: index = std::max(0, index - 1); break;
+    case Qt::Key_PageDown: index = std::max(0, index) + rows - 1; break;
+    case Qt::Key_PageUp: index = std::max(0, index - rows + 1); break;
+    case Qt::Key_Home: index = 0; break;
+    case Qt::Key_End: index = count - 1; break;
+    default: QWidget::keyPressEvent(event); return;
+  }
+  if (count == 0) return;
+  list_.ItemIndex = std::clamp(index, 0, count - 1);
+  list_.MakeVisible(list_.ItemIndex, rows);
+  SyncScrollBar();
+  update();
+}
+
+void TScFileListBoxWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  SyncScrollBar();
+}
+
 void TScFileListBoxWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   PaintListBoxBackground(*this, painter, list_);
-  const int w = width() - 2 * TScFramedListBox::kBorder;
+  const int w = width() - 2 * TScFramedListBox::kBorder - (scrollBar_->isVisible() ? scrollBar_->width() : 0);
   static const QFileIconProvider icons;
   const int h = RowHeight();
   const QString dir = list_.Directory();
-  for (int i = 0; i < static_cast<int>(list_.Entries().size()) && i * h < height(); ++i) {
+  const int top = list_.TopIndex;
+  for (int i = top; i < static_cast<int>(list_.Entries().size()) && (i - top) * h < height(); ++i) {
     const TScFileInfo& e = list_.Entries()[static_cast<size_t>(i)];
-    const QRect row(0, i * h, w, h);
+    const int y = (i - top) * h;
+    const QRect row(0, y, w, h);
     if (i == list_.ItemIndex) painter.fillRect(row, palette().highlight());
     int x = 2;
     if (list_.ShowGlyphs) {
       const QIcon icon = e.IsFolder ? icons.icon(QAbstractFileIconProvider::Folder)
                                     : icons.icon(QFileInfo(dir + "/" + QFile::decodeName(e.FileName)));
-      icon.paint(&painter, QRect(4, i * h + (h - 16) / 2, 16, 16));
+      icon.paint(&painter, QRect(4, y + (h - 16) / 2, 16, 16));
       x = 26;
     }
     painter.setPen(i == list_.ItemIndex ? palette().highlightedText().color() : Qt::black);
-    painter.drawText(QRect(x, i * h, w - x, h), Qt::AlignVCenter | Qt::AlignLeft, QFile::decodeName(e.FileName));
+    painter.drawText(QRect(x, y, w - x, h), Qt::AlignVCenter | Qt::AlignLeft, QFile::decodeName(e.FileName));
   }
 }
 
 void TScFileListBoxWidget::mousePressEvent(QMouseEvent* event) {
-  const int y = static_cast<int>(event->position().y()) - TScFramedListBox::kBorder;
-  const int index = y < 0 ? -1 : y / RowHeight();
+  const int index = ListRowAt(*event, list_, RowHeight());
   list_.ItemIndex = index < static_cast<int>(list_.Entries().size()) ? index : -1;
   update();
 }
@@ -614,6 +694,22 @@ void TScFileListBoxWidget::leaveEvent(QEvent* event) {
 void TScFileListBoxWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::EnabledChange) list_.SetEnabled(isEnabled());
+}
+
+void TScFramedListBox::Wheel(bool down, int rows) {
+  if (down) {
+    TopIndex = std::min(TopIndex + kScWheelScrollLines, MaxTopIndex(rows));
+  } else if (TopIndex - kScWheelScrollLines >= 0) {
+    TopIndex -= kScWheelScrollLines;
+  }
+}
+
+void TScFramedListBox::MakeVisible(int index, int rows) {
+  if (index < 0) return;
+  rows = std::max(1, rows);
+  if (index < TopIndex) TopIndex = index;
+  if (index >= TopIndex + rows) TopIndex = index - rows + 1;
+  TopIndex = std::clamp(TopIndex, 0, MaxTopIndex(rows));
 }
 
 int TScFileListBox::ItemHeight(int textMetricHeight) const {
@@ -657,6 +753,8 @@ void TScDirectoryListBox::BuildList() {
   std::sort(subs.begin(), subs.end(), [](const QByteArray& a, const QByteArray& b) { return CompareNoCase(a, b) < 0; });
   for (const QByteArray& s : subs)
     items_.push_back({QFile::decodeName(s), QFile::decodeName(WithSlash(path) + s), false});
+  TopIndex = 0;
+  Invalidate();
 }
 
 int TScDirectoryListBox::Indent(int index) const {
@@ -669,10 +767,29 @@ int TScDirectoryListBox::Indent(int index) const {
 TScDirectoryListBoxWidget::TScDirectoryListBoxWidget(QWidget* parent, const QString& name) : QWidget(parent) {
   setObjectName(name);
   setFocusPolicy(Qt::StrongFocus);
+  scrollBar_ = MakeListScrollBar(*this, list_);
   list_.SetHost(this);
 }
 
 TScDirectoryListBoxWidget::~TScDirectoryListBoxWidget() { list_.SetHost(nullptr); }
+
+int TScDirectoryListBoxWidget::VisibleRows() const { return ListVisibleRows(*this, RowHeight()); }
+
+void TScDirectoryListBoxWidget::Invalidate() {
+  SyncListScrollBar(*this, *scrollBar_, list_, VisibleRows());
+  update();
+}
+
+void TScDirectoryListBoxWidget::wheelEvent(QWheelEvent* event) {
+  list_.Wheel(event->angleDelta().y() < 0, VisibleRows());
+  Invalidate();
+  event->accept();
+}
+
+void TScDirectoryListBoxWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Invalidate();
+}
 
 void TScDirectoryListBoxWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -681,23 +798,25 @@ void TScDirectoryListBoxWidget::paintEvent(QPaintEvent*) {
   const QIcon folder = icons.icon(QAbstractFileIconProvider::Folder);
   const int h = RowHeight();
   const auto& items = list_.Items();
-  for (int i = 0; i < static_cast<int>(items.size()) && i * h < height(); ++i) {
+  const int top = list_.TopIndex;
+  const int w = width() - (scrollBar_->isVisible() ? scrollBar_->width() : 0);
+  for (int i = top; i < static_cast<int>(items.size()) && (i - top) * h < height(); ++i) {
     const int indent = list_.Indent(i);
-    folder.paint(&painter, QRect(indent, i * h + (h - 16) / 2, 16, 16));
+    const int y = (i - top) * h;
+    folder.paint(&painter, QRect(indent, y + (h - 16) / 2, 16, 16));
     const bool current = items[static_cast<size_t>(i)].path == list_.Directory();
-    if (current) painter.fillRect(QRect(indent + 18, i * h, width(), h), palette().highlight());
+    if (current) painter.fillRect(QRect(indent + 18, y, w, h), palette().highlight());
     painter.setPen(current ? palette().highlightedText().color() : Qt::black);
-    painter.drawText(QRect(indent + 20, i * h, width() - indent - 20, h), Qt::AlignVCenter | Qt::AlignLeft,
+    painter.drawText(QRect(indent + 20, y, w - indent - 20, h), Qt::AlignVCenter | Qt::AlignLeft,
                      items[static_cast<size_t>(i)].text);
   }
 }
 
 void TScDirectoryListBoxWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-  const int y = static_cast<int>(event->position().y()) - TScFramedListBox::kBorder;
-  const int index = y < 0 ? -1 : y / RowHeight();
+  const int index = ListRowAt(*event, list_, RowHeight());
   if (index < 0 || index >= static_cast<int>(list_.Items().size())) return;
   list_.SetDirectory(list_.Items()[static_cast<size_t>(index)].path);
-  update();
+  Invalidate();
   Fire(OnChange, this);
 }
 

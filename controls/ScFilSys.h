@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "platform/os/MountTable.h"
 
 class QLabel;
+class QScrollBar;
 
 namespace vandrel {
 
@@ -157,6 +159,15 @@ class TScFramedListBox : public TScStateColoredControl {
   // The custom frame while FrameVisible (the hot colour and style while
   // hot-tracked and focused or under the mouse), else the sunken border.
   void PaintFrame(Canvas& canvas, int width, int height) const;
+  // The first row shown; rows: how many fit.
+  int TopIndex = 0;
+  virtual int RowCount() const { return 0; }
+  int MaxTopIndex(int rows) const { return std::max(0, RowCount() - std::max(1, rows)); }
+  // One wheel step of the system's wheel lines; upwards the list stays put
+  // when fewer lines than a step remain above.
+  void Wheel(bool down, int rows);
+  // Brings the row at index into view.
+  void MakeVisible(int index, int rows);
 };
 
 class TScFileListBox : public TScFramedListBox {
@@ -184,6 +195,7 @@ class TScFileListBox : public TScFramedListBox {
   bool AllowOpen = false;
   void DblClick();
   const std::vector<TScFileInfo>& Entries() const { return entries_; }
+  int RowCount() const override { return static_cast<int>(entries_.size()); }
   QStringList Items() const;
   // The font's text height minus one; never below 18 with glyphs.
   int ItemHeight(int textMetricHeight) const;
@@ -209,11 +221,17 @@ class TScFileListBoxWidget : public QWidget, private TScControlHost {
   ~TScFileListBoxWidget() override;
   TScFileListBox& List() { return list_; }
   int RowHeight() const;
+  // How many whole rows fit inside the frame.
+  int VisibleRows() const;
+  QScrollBar* VerticalScrollBar() const { return scrollBar_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
@@ -221,8 +239,14 @@ class TScFileListBoxWidget : public QWidget, private TScControlHost {
   void changeEvent(QEvent* event) override;
 
  private:
-  void Invalidate() override { update(); }
+  void Invalidate() override {
+    SyncScrollBar();
+    update();
+  }
+  // Shows the scroll bar when the rows don't fit and sets its range and position.
+  void SyncScrollBar();
   TScFileListBox list_;
+  QScrollBar* scrollBar_ = nullptr;
 };
 
 // ---- The directory list box ----
@@ -238,6 +262,7 @@ class TScDirectoryListBox : public TScFramedListBox {
     bool currentLevel = false;  // the path's own folders (open), else a sub-folder
   };
   const std::vector<Item>& Items() const { return items_; }
+  int RowCount() const override { return static_cast<int>(items_.size()); }
   // The indent of an item: its index x 4 + 2, sub-folders (number of "/" in
   // the folder) x 4 + 6.
   int Indent(int index) const;
@@ -256,11 +281,16 @@ class TScDirectoryListBoxWidget : public QWidget, private TScControlHost {
   ~TScDirectoryListBoxWidget() override;
   TScDirectoryListBox& List() { return list_; }
   int RowHeight() const { return std::max(16, fontMetrics().height() + 2); }
+  // How many whole rows fit inside the frame.
+  int VisibleRows() const;
+  QScrollBar* VerticalScrollBar() const { return scrollBar_; }
   NotifyEvent OnChange;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
@@ -268,8 +298,9 @@ class TScDirectoryListBoxWidget : public QWidget, private TScControlHost {
   void changeEvent(QEvent* event) override;
 
  private:
-  void Invalidate() override { update(); }
+  void Invalidate() override;
   TScDirectoryListBox list_;
+  QScrollBar* scrollBar_ = nullptr;
 };
 
 // ---- The drive combo box ----

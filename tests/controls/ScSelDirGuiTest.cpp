@@ -4,7 +4,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <filesystem>
 
 #include "controls/ScDialogButtons.h"
@@ -234,6 +238,105 @@ TEST(TScFileListBoxWidgetTest, ColoursByStateAndTheFrame) {
   TScFileListBoxWidget widget(nullptr, QStringLiteral("FileList"));
   widget.List().SetDirectory(DirPath(root));
   CheckFramedListBox(widget);
+}
+
+// A folder of 40 files f00..f39 in a box that shows a few rows: the wheel
+// and the scroll bar move the top row, keys keep the current item in view,
+// and a click lands on the row it shows.
+TEST(TScFileListBoxWidgetTest, ScrollsByWheelBarAndKeys) {
+  const fs::path root = test::MakeTempFolder("filelistscroll");
+  for (int i = 0; i < 40; ++i)
+    std::fclose(std::fopen((root / QString::asprintf("f%02d", i).toStdString()).c_str(), "w"));
+  TScFileListBoxWidget widget(nullptr, QStringLiteral("FileList"));
+  widget.resize(200, 4 + 5 * widget.RowHeight());
+  widget.List().SetDirectory(DirPath(root));
+  widget.show();
+  TScFileListBox& list = widget.List();
+  ASSERT_EQ(list.Entries().size(), 40u);
+  ASSERT_EQ(widget.VisibleRows(), 5);
+  QScrollBar* bar = widget.VerticalScrollBar();
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->maximum(), 35);
+  auto wheel = [&](int delta) {
+    QWheelEvent event(QPointF(50, 20), widget.mapToGlobal(QPointF(50, 20)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&widget, &event);
+  };
+  auto key = [&](int k) {
+    QKeyEvent event(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+  };
+  auto click = [&](int y) {
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(30, y), widget.mapToGlobal(QPointF(30, y)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+  };
+  const int h = widget.RowHeight();
+
+  wheel(-120);  // down one step of three lines
+  EXPECT_EQ(list.TopIndex, 3);
+  EXPECT_EQ(bar->value(), 3);
+  wheel(120);
+  EXPECT_EQ(list.TopIndex, 0);
+  list.TopIndex = 2;  // fewer lines above than one step: upwards stays put
+  wheel(120);
+  EXPECT_EQ(list.TopIndex, 2);
+  for (int i = 0; i < 20; ++i) wheel(-120);
+  EXPECT_EQ(list.TopIndex, 35);  // never past the last full page
+
+  bar->setValue(10);  // dragging the bar moves the top row
+  EXPECT_EQ(list.TopIndex, 10);
+  click(2 + h + h / 2);  // the second row shown
+  EXPECT_EQ(list.GetSelectedName(), QStringLiteral("f11"));
+
+  key(Qt::Key_Home);
+  EXPECT_EQ(list.ItemIndex, 0);
+  EXPECT_EQ(list.TopIndex, 0);
+  EXPECT_EQ(bar->value(), 0);
+  key(Qt::Key_End);
+  EXPECT_EQ(list.GetSelectedName(), QStringLiteral("f39"));
+  EXPECT_EQ(list.TopIndex, 35);
+  EXPECT_EQ(bar->value(), 35);
+  click(2 + 4 * h + h / 2);  // the last row shown is the last item
+  EXPECT_EQ(list.GetSelectedName(), QStringLiteral("f39"));
+  for (int i = 0; i < 5; ++i) key(Qt::Key_Up);
+  EXPECT_EQ(list.ItemIndex, 34);
+  EXPECT_EQ(list.TopIndex, 34);  // the current item stays at the top edge
+
+  widget.resize(200, 4 + 50 * h);  // everything fits: no bar, from the first row
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(list.TopIndex, 0);
+}
+
+// Many sub-folders: the wheel and the bar move the top row, and a double
+// click enters the folder on the row it shows.
+TEST(TScDirectoryListBoxWidgetTest, ScrollsByWheelAndBar) {
+  const fs::path root = test::MakeTempFolder("dirlistscroll");
+  for (int i = 0; i < 40; ++i) fs::create_directories(root / QString::asprintf("d%02d", i).toStdString());
+  TScDirectoryListBoxWidget widget(nullptr, QStringLiteral("DirList"));
+  widget.resize(200, 4 + 5 * widget.RowHeight());
+  widget.List().SetDirectory(DirPath(root));
+  widget.show();
+  TScDirectoryListBox& list = widget.List();
+  const int count = static_cast<int>(list.Items().size());
+  ASSERT_GT(count, 40);
+  QScrollBar* bar = widget.VerticalScrollBar();
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->maximum(), count - 5);
+  QWheelEvent down(QPointF(50, 20), widget.mapToGlobal(QPointF(50, 20)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&widget, &down);
+  EXPECT_EQ(list.TopIndex, 3);
+  EXPECT_EQ(bar->value(), 3);
+  bar->setValue(count - 5);  // the last page: d35..d39
+  EXPECT_EQ(list.TopIndex, count - 5);
+  const int y = 2 + 2 * widget.RowHeight() + widget.RowHeight() / 2;  // the third row shown
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(60, y), widget.mapToGlobal(QPointF(60, y)), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&widget, &dbl);
+  EXPECT_EQ(list.Directory(), DirPath(root / "d37"));
+  EXPECT_EQ(list.TopIndex, 0);  // a new folder lists from the top
+  EXPECT_EQ(bar->value(), 0);
 }
 
 TEST(TScDirectoryListBoxWidgetTest, ColoursByStateAndTheFrame) {
