@@ -82,7 +82,10 @@ class EngineHarnessTest : public ::testing::Test {
   }
   std::string Sql(const std::string& query) {
     fs::path file = folder_ / "data" / "Vandrel" / "QVDB3" / "SpeakerList.db";
-    CommandResult r = RunCommand("sqlite3 -separator '|' '" + file.string() + "' \"" + query + "\"");
+    // The harness writes these tables while we look: wait for its locks as
+    // the main window's own writes would, instead of failing at once.
+    CommandResult r =
+        RunCommand("sqlite3 -cmd '.timeout 5000' -separator '|' '" + file.string() + "' \"" + query + "\"");
     return r.output;
   }
 

@@ -73,7 +73,8 @@ inline std::string Walk(Table& table) {
 
 // Runs sqlite3 on a file and returns its output.
 inline std::string Sqlite(const std::filesystem::path& file, const std::string& sql) {
-  return RunCommand("sqlite3 -batch '" + file.string() + "' \"" + sql + "\"").output;
+  // A busy timeout: the file may be held by the code under test for a moment.
+  return RunCommand("sqlite3 -batch -cmd '.timeout 5000' '" + file.string() + "' \"" + sql + "\"").output;
 }
 
 // Runs an SQL script on a file from outside the table layer (making tables
