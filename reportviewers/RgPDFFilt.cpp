@@ -108,9 +108,21 @@ const char* const kBaseFamilies[] = {"Courier", "Helvetica", "Times", "Symbol", 
 
 // --- the abstract writer -----------------------------------------------------
 
-void TRgPAbstractExportFilter::CreateStream(const QString&) { OutputStream = &OpenOutput(); }
+void TRgPAbstractExportFilter::CreateStream(const QString& fileName) {
+  OwnsStream = !fileName.isEmpty();
+  if (OwnsStream) {
+    OutputStream = &OpenOutput();
+    return;
+  }
+  memory_ = std::make_unique<QBuffer>();
+  memory_->open(QIODevice::WriteOnly);
+  OutputStream = memory_.get();
+}
 
-void TRgPAbstractExportFilter::CloseStream() { OutputStream = nullptr; }
+// A run into memory keeps its buffer for the caller to read.
+void TRgPAbstractExportFilter::CloseStream() {
+  if (OwnsStream) OutputStream = nullptr;
+}
 
 void TRgPAbstractExportFilter::ProcessPage() { pageDone_ = true; }
 
@@ -138,22 +150,6 @@ TRgPDFDocumentFilter::~TRgPDFDocumentFilter() = default;
 reports::TRgReportPrinter* TRgPDFDocumentFilter::RunPrinter() const {
   if (Owner && Owner->Printer()) return Owner->Printer();
   return ReportRgPrinter;
-}
-
-void TRgPDFDocumentFilter::CreateStream(const QString& fileName) {
-  if (!fileName.isEmpty()) {
-    TRgPAbstractExportFilter::CreateStream(fileName);
-    OwnsStream = true;
-    return;
-  }
-  memory_ = std::make_unique<QBuffer>();
-  memory_->open(QIODevice::WriteOnly);
-  OutputStream = memory_.get();
-  OwnsStream = false;
-}
-
-void TRgPDFDocumentFilter::CloseStream() {
-  if (OwnsStream) OutputStream = nullptr;
 }
 
 void TRgPDFDocumentFilter::ProcessPage() {

@@ -42,10 +42,14 @@ class TRgPAbstractExportFilter : public reports::TRgExportFilter {
   QString GetExtension() const override { return QString(); }
   QString GetFilterName() const override { return QStringLiteral("RgAbstract"); }
 
+  // A non-empty name creates the file; an empty one writes to memory
+  // (MemoryOutput), which the writer keeps for its caller.
   virtual void CreateStream(const QString& fileName);
   virtual void CloseStream();
   virtual void ProcessPage();
   virtual void StorePage() {}
+  // What a run into memory wrote.
+  QByteArray MemoryOutput() const { return memory_ ? memory_->data() : QByteArray(); }
 
   void WriteToStream(QByteArrayView text);
   void WriteLnToStream(QByteArrayView text);
@@ -53,9 +57,12 @@ class TRgPAbstractExportFilter : public reports::TRgExportFilter {
 
  protected:
   QIODevice* OutputStream = nullptr;
+  // True while the output is a file of our own, false for a run into memory.
+  bool OwnsStream = false;
 
  private:
   bool pageDone_ = false;
+  std::unique_ptr<QBuffer> memory_;
 };
 
 class TRgPDFDocumentFilter : public TRgPAbstractExportFilter {
@@ -79,13 +86,7 @@ class TRgPDFDocumentFilter : public TRgPAbstractExportFilter {
                reports::TRgAlignment alignment, const QString& text) override;
   void Discard() override;
 
-  // A non-empty name creates the file; an empty one writes to memory
-  // (MemoryOutput), which the writer keeps for the caller.
-  void CreateStream(const QString& fileName) override;
-  void CloseStream() override;
   void ProcessPage() override;
-  // What a run into memory wrote.
-  QByteArray MemoryOutput() const { return memory_ ? memory_->data() : QByteArray(); }
 
   void AddPDFItem(TPDFItemRec item);
   void AddImageItem(TPDFItemRec item) { AddPDFItem(std::move(item)); }
@@ -162,7 +163,6 @@ class TRgPDFDocumentFilter : public TRgPAbstractExportFilter {
   void WriteFonts(int firstObject);
   QByteArray PdfDate() const;
 
-  bool OwnsStream = false;
   bool FirstNewPagePending = true;
   int PageCounter = 0;
   int LeftShift = 0, TopShift = 0;
@@ -180,7 +180,6 @@ class TRgPDFDocumentFilter : public TRgPAbstractExportFilter {
   std::vector<Page> pages_;
   QStringList fontKeys_;
   std::map<int, std::unique_ptr<TTFontrec>> measured_;
-  std::unique_ptr<QBuffer> memory_;
   qint64 written_ = 0;
   std::vector<qint64> objectOffsets_;
 };

@@ -43,22 +43,6 @@ TRgXMLSSDocumentFilter::TRgXMLSSDocumentFilter(const QString& fileName) : TRgXML
   s.OpenHeight = 600;
 }
 
-void TRgXMLSSDocumentFilter::CreateStream(const QString& fileName) {
-  if (!fileName.isEmpty()) {
-    OwnsFile = true;
-    TRgXMLSSAbstractExportFilter::CreateStream(fileName);
-    return;
-  }
-  OwnsFile = false;
-  memory_ = std::make_unique<QBuffer>();
-  memory_->open(QIODevice::WriteOnly);
-  OutputStream = memory_.get();
-}
-
-void TRgXMLSSDocumentFilter::CloseStream() {
-  if (OwnsFile) TRgXMLSSAbstractExportFilter::CloseStream();
-}
-
 void TRgXMLSSDocumentFilter::ProcessPage() {
   TRgXMLSSAbstractExportFilter::ProcessPage();
   StorePage();

@@ -72,11 +72,7 @@ class TRgXMLSSDocumentFilter : public TRgXMLSSAbstractExportFilter {
   void Discard() override;
   void EndConcat();
 
-  // A non-empty name creates the file; an empty one writes to memory.
-  void CreateStream(const QString& fileName) override;
-  void CloseStream() override;
   void ProcessPage() override;
-  QByteArray MemoryOutput() const { return memory_ ? memory_->data() : QByteArray(); }
 
   void LoadProlog();
   void NewDocument(QStringList*, double, double, const QString&, const QString&) { LoadProlog(); }
@@ -104,10 +100,8 @@ class TRgXMLSSDocumentFilter : public TRgXMLSSAbstractExportFilter {
   int RowCount = 0, CellsInRow = 0, MaxCells = 0;
   qsizetype TableLineIndex = -1;
   qsizetype DefaultStyleEndIndex = -1;
-  bool OwnsFile = false;
   QString documentTitle_;
   TMarkupEncoding encoding_ = TMarkupEncoding::Windows1252;
-  std::unique_ptr<QBuffer> memory_;
 };
 
 // The component that makes the writer known to the report engine's filter

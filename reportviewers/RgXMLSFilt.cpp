@@ -143,22 +143,6 @@ QString TRgXDocumentFilter::ColourText(vandrel::Color color) {
       .toUpper();
 }
 
-void TRgXDocumentFilter::CreateStream(const QString& fileName) {
-  if (!fileName.isEmpty()) {
-    TRgXAbstractExportFilter::CreateStream(fileName);
-    OwnsStream = true;
-    return;
-  }
-  memory_ = std::make_unique<QBuffer>();
-  memory_->open(QIODevice::WriteOnly);
-  OutputStream = memory_.get();
-  OwnsStream = false;
-}
-
-void TRgXDocumentFilter::CloseStream() {
-  if (OwnsStream) OutputStream = nullptr;
-}
-
 void TRgXDocumentFilter::ProcessPage() {
   TRgXAbstractExportFilter::ProcessPage();
   StorePage();

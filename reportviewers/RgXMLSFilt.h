@@ -59,12 +59,7 @@ class TRgXDocumentFilter : public TRgXAbstractExportFilter {
   void AcceptGraphic(double x, double y, const reports::TRgGraphic& graphic) override;
   void AcceptBand(reports::TRgCustomBand& band, double expanded, double startY, double startX) override;
 
-  // A non-empty name creates the file; an empty one writes to memory, which
-  // the writer keeps for its caller (MemoryOutput).
-  void CreateStream(const QString& fileName) override;
-  void CloseStream() override;
   void ProcessPage() override;
-  QByteArray MemoryOutput() const { return memory_ ? memory_->data() : QByteArray(); }
 
   void SetDocumentProperties(const QString& author, const QString& title, const QString& copyright);
   // Ends a concatenated document.
@@ -82,7 +77,6 @@ class TRgXDocumentFilter : public TRgXAbstractExportFilter {
   // "#RRGGBB", a system colour as the colour it stands for.
   static QString ColourText(vandrel::Color color);
 
-  bool OwnsStream = false;
   int PageCounter = 1;
   QString DocTypeText;
   QString CreatorText = QStringLiteral("RgXDocumentFilter");
@@ -116,7 +110,6 @@ class TRgXDocumentFilter : public TRgXAbstractExportFilter {
   double MmPerDeviceY() const;
   void WriteImage(double x, double y, const reports::TRgGraphic& graphic);
 
-  std::unique_ptr<QBuffer> memory_;
   TMarkupEncoding encoding_ = TMarkupEncoding::Windows1252;
   bool pageOpen_ = false;
 };
