@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/os/Clock.h"
 #include "seating/DisplayForm.h"
 #include "tests/support/TestSupport.h"
 
@@ -29,6 +30,9 @@ class BenchHost : public SeatingHost {
   std::int32_t SelectedView() const override { return view; }
   bool ClosedVote() const override { return false; }
   std::int32_t NoCastedVoteTreatment() const override { return 0; }
+  // The display reads neither.
+  ConferenceController* ConferenceEngine() override { return nullptr; }
+  Clock& ProgramClock() override { return SystemClock::Instance(); }
 };
 
 std::vector<VoteTableRow> Hall(int changed, int round) {

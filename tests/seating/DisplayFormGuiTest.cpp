@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "engine/Regstri.h"
+#include "platform/os/Clock.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/canvas/CanvasImages.h"
 
@@ -19,6 +20,9 @@ class HostDouble : public SeatingHost {
   std::int32_t SelectedView() const override { return view; }
   bool ClosedVote() const override { return closed; }
   std::int32_t NoCastedVoteTreatment() const override { return treatment; }
+  // The display reads neither.
+  ConferenceController* ConferenceEngine() override { return nullptr; }
+  Clock& ProgramClock() override { return SystemClock::Instance(); }
   bool MainFormClosing() const override { return closing; }
   void DisplayFormHidden() override { ++hidden; }
   void DisplayFormClosed() override { ++closedWindow; }

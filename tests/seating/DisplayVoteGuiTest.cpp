@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "engine/confcont.h"
+#include "platform/os/Clock.h"
 #include "platform/os/MainThread.h"
 #include "seating/DisplayForm.h"
 #include "seating/SeatInformationRows.h"
@@ -25,6 +26,9 @@ class VoteHost : public SeatingHost {
   std::int32_t SelectedView() const override { return 1; }
   bool ClosedVote() const override { return false; }
   std::int32_t NoCastedVoteTreatment() const override { return 0; }
+  // The display reads neither.
+  ConferenceController* ConferenceEngine() override { return nullptr; }
+  Clock& ProgramClock() override { return SystemClock::Instance(); }
 };
 
 GEVrsSeat HallSymbol(std::uint32_t seat) {

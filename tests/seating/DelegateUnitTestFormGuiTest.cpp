@@ -1,0 +1,279 @@
+// The delegate unit test window without a central unit: the unit list and
+// the default test time, the run's steps driven by answers and stepped
+// ticks as the main window hands them over, the verdicts and summaries, the
+// results table, the discard question, the test-time field and the grid.
+// Without an engine every key the window sends is refused, and a refused
+// try times out as a miss.
+
+#include "seating/DelegateUnitTestForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "controls/ScBitBtn.h"
+#include "controls/ScButton.h"
+#include "controls/ScEditWidget.h"
+#include "controls/ScPageControlWidget.h"
+#include "controls/ScRadioGroup.h"
+#include "engine/TimeTexts.h"
+#include "tests/seating/DelegateUnitTestFormFixture.h"
+
+namespace vandrel {
+namespace {
+
+using test::UnitSeat;
+using test::UnitTestWindow;
+
+std::vector<UnitSeat> Seats(int count, int firstUnit = 1001) {
+  std::vector<UnitSeat> seats;
+  for (int i = 0; i < count; ++i) seats.push_back({i + 1, firstUnit + i, 1});
+  return seats;
+}
+
+QString Text(const TScEdit* edit) { return QString::fromStdString(edit->GetText()); }
+
+TEST(TDelegateUnitTestForm, DefaultTestTimeFollowsUnitsRetriesAndKind) {
+  const struct {
+    int units;
+    int retries;
+    const char* contact;
+  } cases[] = {
+      {10, 3, "00:01:20"},  // (3 + 1) x 10 x 2 s
+      {1, 1, "00:00:04"},
+      {3, 10, "00:01:06"},
+      {50, 10, "00:18:20"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.units);
+    UnitTestWindow w(Seats(c.units));
+    TDelegateUnitTestForm& f = w.Open(4, 3);
+    EXPECT_EQ(Text(f.ShowRetryCountScEdit), "3");
+    // The retry count's change handler sets the time anew.
+    ASSERT_TRUE(FindAutomationTarget(&f, "RetryCountUpDown")->SetValue(QString::number(c.retries)).ok);
+    EXPECT_EQ(Text(f.ShowRetryCountScEdit), QString::number(c.retries));
+    EXPECT_EQ(Text(f.TestTimeEdit), c.contact);
+    EXPECT_EQ(Text(f.ShowRunningTimeScEdit), c.contact);
+    EXPECT_EQ(Text(f.ShowTestCountScEdit), QString::number(c.units));
+    f.TestHowRadioGroup->SetItemIndex(1);
+    EXPECT_EQ(Text(f.TestTimeEdit), "24:00:00");
+    EXPECT_EQ(f.TestTime, 86400u);
+    f.TestHowRadioGroup->SetItemIndex(0);
+    EXPECT_EQ(Text(f.TestTimeEdit), c.contact);
+  }
+  // The up-downs stay within their ranges.
+  UnitTestWindow w(Seats(2));
+  TDelegateUnitTestForm& f = w.Open();
+  f.RetryCountUpDown->SetPosition(11);
+  EXPECT_EQ(f.RetryCountUpDown->Position(), 10);
+  f.ShowTryTimeoutScEditUpDown->SetPosition(1);
+  EXPECT_EQ(Text(f.ShowTryTimeoutScEdit), "2");
+}
+
+TEST(TDelegateUnitTestForm, TheListTakesSeatsWithAUnitAndOnlyPresentLeavesOutTheAbsent) {
+  UnitTestWindow w({{4, 1004, 1}, {1, 0, 1}, {2, 1002, 0}, {3, 1003, 1}, {5, 0, 0}});
+  TDelegateUnitTestForm& f = w.Open();
+  auto units = [&] {
+    std::vector<std::uint32_t> out;
+    for (const auto& row : f.Units) out.push_back(row.Unit);
+    return out;
+  };
+  // SeatInformation's order (by seat); seats without a unit never come in.
+  EXPECT_EQ(units(), (std::vector<std::uint32_t>{1002, 1003, 1004}));
+  EXPECT_EQ(f.UnitCount, 3);
+  EXPECT_EQ(f.Units[0].SeatText, "2");
+  EXPECT_EQ(f.Units[0].StatusText, "- - - -");
+  EXPECT_EQ(f.Units[0].GoodText, "0");
+  ASSERT_TRUE(FindAutomationTarget(&f, "TestWhatRadioGroup")->SetValue("1").ok);
+  EXPECT_EQ(units(), (std::vector<std::uint32_t>{1003, 1004}));
+  EXPECT_EQ(Text(f.ShowTestCountScEdit), "2");
+  EXPECT_EQ(Text(f.TestTimeEdit), "00:00:16");
+  EXPECT_TRUE(f.StartButton->isEnabled());
+
+  // Nobody present: nothing to test, Start stays disabled; the grid keeps
+  // one empty row under its titles.
+  w.SetSeats({{1, 1001, 0}});
+  f.TestWhatRadioGroupClick(nullptr);
+  EXPECT_EQ(f.UnitCount, 0);
+  EXPECT_FALSE(f.StartButton->isEnabled());
+  EXPECT_EQ(f.TestShowStringGrid->RowCount(), 2);
+  EXPECT_EQ(FindAutomationTarget(&f, "TestShowStringGrid")->Cell(1, 0).text, "");
+}
+
+// Every component the window names is reachable by the automation seam.
+TEST(TDelegateUnitTestForm, ComponentsAreReachableByName) {
+  UnitTestWindow w(Seats(2));
+  TDelegateUnitTestForm& f = w.Open();
+  for (const char* name :
+       {"PageControl", "ControlTabSheet", "SettingsTabSheet", "StartButton", "DoneButton", "ShowTestCountScEdit",
+        "ShowFailCountScEdit", "ShowStateScEdit", "ShowRunningTimeScEdit", "PrintButton", "ExportScMenuButton",
+        "TestWhatRadioGroup", "TestHowRadioGroup", "ShowRetryCountScEdit", "RetryCountUpDown", "ShowTryTimeoutScEdit",
+        "ShowTryTimeoutScEditUpDown", "TestTimeEdit", "TestShowStringGrid"})
+    EXPECT_NE(FindAutomationTarget(&f, name), nullptr) << name;
+  EXPECT_EQ(FindAutomationTarget(&f, "ShowStateScEdit")->Get("text").text, "Stop");
+  EXPECT_EQ(f.findChild<QAction*>("AsRTFMenu")->text(), "As RTF...");
+  EXPECT_EQ(f.findChild<QAction*>("AsExcelMenu")->text(), "As Excel...");
+  EXPECT_EQ(f.windowTitle(), "Test delegate unit");
+  EXPECT_FALSE(f.DoneButton->isEnabled());
+  EXPECT_FALSE(f.PrintButton->isEnabled());
+  EXPECT_FALSE(f.ExportScMenuButton->isEnabled());
+}
+
+TEST(TDelegateUnitTestForm, GridDrawsTitlesAndRowsAndSizesTheStatusColumn) {
+  UnitTestWindow w(Seats(2));
+  TDelegateUnitTestForm& f = w.Open();
+  AutomationTarget* grid = FindAutomationTarget(&f, "TestShowStringGrid");
+  EXPECT_EQ(grid->Rows(), 3);
+  const char* titles[] = {"Seat", "Unit-ID", "Status", "Time", "Battery", "Contact", "No contact"};
+  for (int c = 0; c < 7; ++c) {
+    EXPECT_EQ(grid->Cell(0, c).text, titles[c]);
+    EXPECT_EQ(f.TestShowStringGridDrawCell(c, 0).alignment, Qt::AlignCenter);
+  }
+  const char* row[] = {"2", "  1002", "  - - - -", "- - - -", "- - - -", "0", "0"};
+  for (int c = 0; c < 7; ++c) {
+    EXPECT_EQ(grid->Cell(2, c).text, row[c]) << c;
+    EXPECT_EQ(f.TestShowStringGridDrawCell(c, 2).alignment,
+              c == 1 || c == 2 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter)
+        << c;
+  }
+  EXPECT_FALSE(grid->Cell(3, 0).ok);
+  EXPECT_EQ(f.TestShowStringGrid->DefaultRowHeight(), 20);
+
+  const struct {
+    int width;
+    int status;
+  } sizes[] = {{700, 700 - 432}, {532, 100}, {531, 100}, {450, 100}};
+  for (const auto& s : sizes) {
+    f.resize(s.width, 300);
+    QApplication::processEvents();
+    ASSERT_EQ(f.TestShowStringGrid->width(), s.width);
+    const int widths[] = {40, 80, s.status, 60, 60, 80, 80};
+    for (int c = 0; c < 7; ++c) EXPECT_EQ(f.TestShowStringGrid->ColWidths(c), widths[c]) << s.width << " " << c;
+  }
+}
+
+// Answers and misses through a whole run: a unit that answers every time,
+// one that misses twice and then answers, one that misses the retry count
+// in a row and is asked no more; both kinds of test.
+TEST(TDelegateUnitTestForm, RunCountsAnswersAndMissesAndGivesTheVerdicts) {
+  for (bool durability : {false, true}) {
+    SCOPED_TRACE(durability ? "durability" : "contact");
+    UnitTestWindow w(Seats(3));
+    TDelegateUnitTestForm& f = w.Open(2, 3);
+    if (durability) f.TestHowRadioGroup->SetItemIndex(1);
+    ASSERT_TRUE(w.SetTestTime("00:00:10"));
+    std::vector<std::uint32_t> asked;
+    f.StartButtonClick(f.StartButton);
+    EXPECT_EQ(Text(f.ShowStateScEdit), "Running");
+    EXPECT_FALSE(f.TestWhatRadioGroup->isEnabled());
+    EXPECT_FALSE(f.RetryCountUpDown->isEnabled());
+    // Pass 1: 1001 answers (t 0), 1002 misses (t 2), 1003 misses (t 4).
+    // Pass 2: 1001 (t 4), 1002 misses (t 6), 1003 misses (t 8).
+    // Pass 3: 1001 (t 8), 1002 answers (t 8), 1003 misses (t 10): lost.
+    // The time is up: the pass ends and with it the run.
+    const bool answers[3][3] = {{true, false, false}, {true, false, false}, {true, true, false}};
+    for (int pass = 0; pass < 3; ++pass) {
+      for (int unit = 0; unit < 3; ++unit) {
+        ASSERT_EQ(f.UnitUnderTest, 1001u + unit) << pass;
+        asked.push_back(f.UnitUnderTest);
+        if (answers[pass][unit]) {
+          w.Answer(pass == 2 ? 0 : 200);
+        } else {
+          w.Tick();
+          EXPECT_EQ(f.UnitUnderTest, 1001u + unit) << "one second left";
+          w.Tick();
+        }
+      }
+      if (pass == 1) {
+        // During the run: the answers and the misses, not yet verdicts.
+        EXPECT_EQ(w.Statuses(), (std::vector<QString>{"Active", "- - - -", "- - - -"}));
+        EXPECT_EQ(f.Units[1].FailedText, "2");
+        EXPECT_EQ(f.Units[1].TimeText, "00:00:06");
+        EXPECT_EQ(Text(f.ShowRunningTimeScEdit), "00:00:02");
+      }
+    }
+    EXPECT_EQ(f.TestState, TDelegateUnitTestForm::kDone);
+    EXPECT_EQ(asked.size(), 9u);
+    EXPECT_EQ(f.FailedUnitCount, 1);
+    EXPECT_EQ(Text(f.ShowFailCountScEdit), "1");
+    EXPECT_EQ(f.LostUnitCount, 1);
+    EXPECT_EQ(f.WarnedUnitCount, 2);
+    const char* verdicts[] = {durability ? "Whole run time" : "Passed",
+                              durability ? "Whole run time" : "Passed with warning",
+                              durability ? "Part of running time" : "Failed"};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(f.Units[static_cast<std::size_t>(i)].StatusText, verdicts[i]);
+    // Units in contact get the whole run's time, a lost one keeps its last miss.
+    EXPECT_EQ(f.Units[0].TimeText, "00:00:10");
+    EXPECT_EQ(f.Units[1].TimeText, "00:00:10");
+    EXPECT_EQ(f.Units[2].TimeText, "00:00:10");
+    EXPECT_EQ(f.Units[0].GoodText, "3");
+    EXPECT_EQ(f.Units[1].GoodText, "1");
+    EXPECT_EQ(f.Units[1].FailedText, "2");
+    EXPECT_EQ(f.Units[2].FailedText, "3");
+    EXPECT_EQ(f.Units[0].BatteryText, "0.0 Volt");
+    EXPECT_EQ(f.Units[2].BatteryText, "- - - -");
+    // The results table holds the grid's rows.
+    EXPECT_EQ(w.Results("SeatNumber, DelegateUnitID, Status, RunningTime, BatteryLevel, GoodContactCount, "
+                        "FailedContactCount"),
+              std::string("1|1001|") + verdicts[0] + "|00:00:10|0.0 Volt|3|0\n2|1002|" + verdicts[1] +
+                  "|00:00:10|0.0 Volt|1|2\n3|1003|" + verdicts[2] + "|00:00:10|- - - -|0|3\n");
+    EXPECT_TRUE(f.PrintButton->isEnabled());
+    EXPECT_TRUE(f.ExportScMenuButton->isEnabled());
+    EXPECT_TRUE(f.StartButton->isEnabled());
+    EXPECT_TRUE(f.TestWhatRadioGroup->isEnabled());
+    EXPECT_EQ(Text(f.ShowStateScEdit), "Done");
+    // The time field shows the test time again once the run is done.
+    EXPECT_EQ(Text(f.ShowRunningTimeScEdit), "00:00:10");
+  }
+}
+
+// The summary of each outcome, always followed by the battery warning, as
+// the dialog log has it.
+TEST(TDelegateUnitTestForm, SummaryOfEachOutcomeEndsWithTheBatteryWarning) {
+  const std::string warning = "\\n\\nWarning!\\nThe delegate unit batteries may need to be recharged!";
+  const struct {
+    const char* name;
+    bool durability;
+    int retries;
+    bool miss;  // the second unit misses its one try
+    const char* summary;
+  } cases[] = {
+      {"contact passed", false, 3, false, "The delegate unit contact test passed."},
+      {"contact with misses", false, 3, true,
+       "The delegate unit contact test passed.\\n\\nOne ore more units has failed some contact tests."},
+      {"contact failed", false, 1, true,
+       "The delegate contact test failed.\\n\\nContact was lost with one or more units."},
+      {"endurance passed", true, 3, true,
+       "The delegate unit endurance test passed. All units remained active during the test."},
+      {"endurance failed", true, 1, true,
+       "The delegate unit endurance test failed. Contact with\\none or more units was lost."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UnitTestWindow w(Seats(2));
+    TDelegateUnitTestForm& f = w.Open(2, c.retries);
+    if (c.durability) f.TestHowRadioGroup->SetItemIndex(1);
+    ASSERT_TRUE(w.SetTestTime("00:00:03"));
+    f.StartButtonClick(f.StartButton);
+    // The second unit misses its first try (and with one retry is lost);
+    // every other try is answered; each new pass takes a second.
+    bool missed = false;
+    for (int steps = 0; f.TestState != TDelegateUnitTestForm::kDone && steps < 30; ++steps) {
+      if (f.UnitUnderTest == 1002u && c.miss && !missed) {
+        missed = true;
+        w.Tick(2);
+      } else {
+        w.Answer(128);
+      }
+      if (f.TestState != TDelegateUnitTestForm::kDone && f.UnitUnderTest == 1001u) w.Tick();
+    }
+    ASSERT_EQ(f.TestState, TDelegateUnitTestForm::kDone);
+    const auto log = w.DialogLog();
+    ASSERT_FALSE(log.empty());
+    // Caption, text and buttons.
+    EXPECT_EQ(log.back().substr(log.back().find('\t')), "\t" + std::string(c.summary) + warning + "\tOK");
+  }
+}
+
+}  // namespace
+}  // namespace vandrel
