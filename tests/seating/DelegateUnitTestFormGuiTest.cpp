@@ -275,5 +275,290 @@ TEST(TDelegateUnitTestForm, SummaryOfEachOutcomeEndsWithTheBatteryWarning) {
   }
 }
 
+// The three ways a run ends: the time is up at the first unit choice (test
+// time 0: one pass), Done during the first pass (the pass is completed and
+// the summary says the operator stopped early), every unit lost (the run ends
+// with the pass in which the last one was lost).
+TEST(TDelegateUnitTestForm, RunsEndAfterOnePassAtDoneAndWhenEveryUnitIsLost) {
+  const std::string early = "The test was stopped prematurely by the operator.";
+  {
+    SCOPED_TRACE("test time 0");
+    UnitTestWindow w(Seats(3));
+    TDelegateUnitTestForm& f = w.Open();
+    ASSERT_TRUE(w.SetTestTime("0"));
+    f.StartButtonClick(f.StartButton);
+    EXPECT_EQ(Text(f.ShowStateScEdit), "Finishing");
+    std::vector<std::uint32_t> asked;
+    while (f.TestState != TDelegateUnitTestForm::kDone && asked.size() < 10) {
+      asked.push_back(f.UnitUnderTest);
+      w.Answer();
+    }
+    EXPECT_EQ(asked, (std::vector<std::uint32_t>{1001, 1002, 1003}));
+    EXPECT_EQ(w.Statuses(), (std::vector<QString>{"Passed", "Passed", "Passed"}));
+    EXPECT_EQ(f.SummaryText, "The delegate unit contact test passed.");
+  }
+  {
+    SCOPED_TRACE("Done during the first pass");
+    UnitTestWindow w(Seats(3));
+    TDelegateUnitTestForm& f = w.Open();
+    f.StartButtonClick(f.StartButton);
+    w.Answer();
+    // No leaves the run as it was; Yes lets it finish its pass.
+    w.boxes.answers = {kModalNo};
+    ASSERT_TRUE(FindAutomationTarget(&f, "DoneButton")->Click().ok);
+    EXPECT_EQ(f.TestState, TDelegateUnitTestForm::kRunning);
+    EXPECT_EQ(w.boxes.Texts().back(), "Test is not finished, stop anyway?");
+    w.boxes.answers = {kModalYes};
+    ASSERT_TRUE(FindAutomationTarget(&f, "DoneButton")->Click().ok);
+    EXPECT_EQ(f.TestState, TDelegateUnitTestForm::kFinishing);
+    EXPECT_FALSE(f.DoneButton->isEnabled());
+    EXPECT_EQ(f.UnitUnderTest, 1002u);
+    w.Answer();
+    w.Tick(2);  // the last unit misses
+    EXPECT_EQ(f.TestState, TDelegateUnitTestForm::kDone);
+    EXPECT_EQ(w.Statuses(), (std::vector<QString>{"Passed", "Passed", "Failed"}));
+    EXPECT_EQ(f.SummaryText.toStdString(),
+              "The delegate contact test failed.\r\n\r\nContact was lost with one or more units.\r\n\r\n" + early);
+  }
+  {
+    SCOPED_TRACE("every unit lost");
+    UnitTestWindow w(Seats(2));
+    TDelegateUnitTestForm& f = w.Open(2, 3);
+    f.StartButtonClick(f.StartButton);
+    std::vector<std::uint32_t> asked;
+    while (f.TestState != TDelegateUnitTestForm::kDone && asked.size() < 20) {
+      asked.push_back(f.UnitUnderTest);
+      w.Tick(2);
+    }
+    EXPECT_EQ(asked, (std::vector<std::uint32_t>{1001, 1002, 1001, 1002, 1001, 1002}));
+    EXPECT_EQ(f.FailedUnitCount, 2);
+    EXPECT_EQ(w.Statuses(), (std::vector<QString>{"Failed", "Failed"}));
+    // 12 s of the 16 planned, yet no early stop: every unit was lost.
+    EXPECT_EQ(f.SummaryText.toStdString(),
+              "The delegate contact test failed.\r\n\r\nContact was lost with one or more units.");
+    EXPECT_EQ(f.Units[1].TimeText, "00:00:12");
+  }
+}
+
+// What the main window hands over that does not belong to the try: answers
+// of other units, late answers, impossible status bytes, answers outside a
+// run; none of them changes a count or moves the run on.
+TEST(TDelegateUnitTestForm, AnswersThatDoNotBelongToTheTryAreIgnored) {
+  UnitTestWindow w(Seats(2));
+  TDelegateUnitTestForm& f = w.Open(2, 3);
+  f.HandleUnitReply(1001, 200);  // before any run
+  f.HandlePeriodicTick();
+  EXPECT_EQ(f.Units[0].GoodContacts, 0);
+  f.StartButtonClick(f.StartButton);
+  ASSERT_EQ(f.UnitUnderTest, 1001u);
+  for (const auto& reply : std::vector<std::pair<int, int>>{{1002, 200}, {9999, 200}, {0, 200}, {-1, 200}})
+    f.HandleUnitReply(reply.first, reply.second);
+  for (int status : {-1, 256, 70000}) f.HandleUnitReply(1001, status);
+  EXPECT_EQ(f.UnitUnderTest, 1001u);
+  EXPECT_EQ(f.Units[0].GoodContacts, 0);
+  EXPECT_EQ(f.Units[1].GoodContacts, 0);
+  // 1001 times out; its answer after that is not taken for 1002's.
+  w.Tick(2);
+  ASSERT_EQ(f.UnitUnderTest, 1002u);
+  f.HandleUnitReply(1001, 200);
+  EXPECT_EQ(f.UnitUnderTest, 1002u);
+  EXPECT_EQ(f.Units[0].GoodContacts, 0);
+  EXPECT_EQ(f.Units[0].FailedContacts, 1);
+  // A try's countdown left over from an answered try charges nobody: 1002
+  // answers after one second, and the next tick only counts 1001's own try.
+  w.Tick();
+  w.Answer(255);
+  ASSERT_EQ(f.UnitUnderTest, 1001u);
+  w.Tick();
+  EXPECT_EQ(f.Units[1].FailedContacts, 0);
+  EXPECT_EQ(f.Units[0].FailedContacts, 1);
+  EXPECT_EQ(f.UnitUnderTest, 1001u);
+  EXPECT_EQ(f.Units[1].BatteryText, "7.3 Volt");
+}
+
+TEST(TDelegateUnitTestForm, OneUnitIsAskedAgainEachPass) {
+  UnitTestWindow w(Seats(1));
+  TDelegateUnitTestForm& f = w.Open(2, 2);
+  EXPECT_EQ(Text(f.TestTimeEdit), "00:00:06");
+  f.StartButtonClick(f.StartButton);
+  w.Tick(2);
+  EXPECT_EQ(f.UnitUnderTest, 1001u) << "asked again";
+  w.Answer(0);
+  w.Tick(2);
+  w.Tick(2);
+  EXPECT_EQ(f.TestState, TDelegateUnitTestForm::kDone);
+  EXPECT_EQ(f.Units[0].StatusText, "Failed");
+  EXPECT_EQ(f.Units[0].GoodText, "1");
+  EXPECT_EQ(f.Units[0].FailedText, "3");
+}
+
+// SeatInformation changes between two runs: the second run asks the units
+// the list holds once the results are discarded, and nothing else.
+TEST(TDelegateUnitTestForm, ANewListAfterSeatInformationChanged) {
+  UnitTestWindow w(Seats(3));
+  TDelegateUnitTestForm& f = w.Open(2, 1);
+  ASSERT_TRUE(w.SetTestTime("0"));
+  f.StartButtonClick(f.StartButton);
+  while (f.TestState != TDelegateUnitTestForm::kDone) w.Answer();
+  w.SetSeats({{7, 2007, 1}, {2, 1002, 1}});
+  w.boxes.answers = {kModalYes};
+  f.StartButtonClick(f.StartButton);
+  EXPECT_EQ(f.UnitCount, 2);
+  EXPECT_EQ(f.UnitUnderTest, 1002u);
+  w.Answer();
+  EXPECT_EQ(f.UnitUnderTest, 2007u);
+  w.Answer();
+  // The list was rebuilt with the default time, so this run goes on.
+  EXPECT_EQ(f.TestState, TDelegateUnitTestForm::kRunning);
+  w.SetSeats({});
+  f.DoneButtonClick(nullptr);
+  w.Answer();
+  w.Answer();
+  EXPECT_EQ(f.TestState, TDelegateUnitTestForm::kDone);
+  EXPECT_EQ(w.Results("SeatNumber, DelegateUnitID, Status"), "2|1002|Passed\n7|2007|Passed\n");
+}
+
+// The results stay until the operator discards them, by Start, a page change
+// or closing; No keeps them, Yes builds the list anew.
+TEST(TDelegateUnitTestForm, DiscardQuestionOnStartPageChangeAndClose) {
+  UnitTestWindow w(Seats(2));
+  TDelegateUnitTestForm& f = w.Open(2, 1);
+  auto run = [&] {
+    ASSERT_TRUE(w.SetTestTime("0"));
+    f.StartButtonClick(f.StartButton);
+    while (f.TestState != TDelegateUnitTestForm::kDone) w.Answer();
+    ASSERT_TRUE(f.PrintButton->isEnabled());
+  };
+  auto kept = [&] {
+    EXPECT_EQ(f.TestState, TDelegateUnitTestForm::kDone);
+    EXPECT_EQ(w.Statuses(), (std::vector<QString>{"Passed", "Passed"}));
+    EXPECT_TRUE(f.PrintButton->isEnabled());
+    EXPECT_EQ(w.boxes.Texts().back(), "Discard test results?");
+  };
+  auto discarded = [&] {
+    EXPECT_EQ(w.boxes.Texts().back(), "Discard test results?");
+    EXPECT_EQ(w.Statuses(), (std::vector<QString>{"- - - -", "- - - -"}));
+    EXPECT_FALSE(f.PrintButton->isEnabled());
+    EXPECT_FALSE(f.ExportScMenuButton->isEnabled());
+  };
+  AutomationTarget* pages = FindAutomationTarget(&f, "PageControl");
+  AutomationTarget* start = FindAutomationTarget(&f, "StartButton");
+
+  run();
+  w.boxes.answers = {kModalNo};
+  ASSERT_TRUE(start->Click().ok);
+  kept();
+  w.boxes.answers = {kModalNo};
+  EXPECT_FALSE(pages->Select("Settings").ok);
+  kept();
+  w.boxes.answers = {kModalNo};
+  EXPECT_FALSE(f.close());
+  EXPECT_TRUE(f.isVisible());
+  kept();
+
+  w.boxes.answers = {kModalYes};
+  ASSERT_TRUE(pages->Select("Settings").ok);
+  discarded();
+  EXPECT_EQ(f.TestState, TDelegateUnitTestForm::kStopped);
+  EXPECT_EQ(Text(f.ShowStateScEdit), "Stop");
+  // Without results nothing is asked.
+  const std::size_t asked = w.boxes.boxes.size();
+  ASSERT_TRUE(pages->Select("Control").ok);
+  EXPECT_EQ(w.boxes.boxes.size(), asked);
+
+  // Yes on Start: the new run starts at once.
+  run();
+  w.boxes.answers = {kModalYes};
+  ASSERT_TRUE(start->Click().ok);
+  EXPECT_EQ(f.TestState, TDelegateUnitTestForm::kRunning);
+  EXPECT_EQ(f.UnitUnderTest, 1001u);
+  // A page change during a run asks nothing and leaves the run going.
+  ASSERT_TRUE(pages->Select("Settings").ok);
+  EXPECT_EQ(w.boxes.boxes.size(), asked + 2);
+  EXPECT_EQ(f.TestState, TDelegateUnitTestForm::kRunning);
+  // Closing during a run asks to stop it; the window stays until the run is done.
+  w.boxes.answers = {kModalYes};
+  EXPECT_FALSE(f.close());
+  EXPECT_EQ(w.boxes.Texts().back(), "Test is not finished, stop anyway?");
+  EXPECT_EQ(f.TestState, TDelegateUnitTestForm::kFinishing);
+  w.Answer();
+  w.Answer();
+  ASSERT_EQ(f.TestState, TDelegateUnitTestForm::kDone);
+  EXPECT_NE(w.Results("COUNT(*)"), "0\n");
+  // Yes on close: the window goes and the results table is emptied.
+  w.boxes.answers = {kModalYes};
+  EXPECT_TRUE(f.close());
+  discarded();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(w.Results("COUNT(*)"), "0\n");
+  EXPECT_FALSE(w.dm3->DelegateUnitTestTable.Active());
+}
+
+// The test-time field: only digits, colons and Backspace get in; Escape
+// brings back the time in force; a malformed time is refused with string 67
+// and the field keeps the focus; a new length counts during a run.
+TEST(TDelegateUnitTestForm, TestTimeFieldRefusesBadTimesAndKeepsTheFocus) {
+  UnitTestWindow w(Seats(2));
+  TDelegateUnitTestForm& f = w.Open(2, 3);
+  QApplication::setActiveWindow(&f);
+  ASSERT_TRUE(FindAutomationTarget(&f, "PageControl")->Select("Settings").ok);
+  QApplication::processEvents();
+  CheckedExitEdit& edit = *f.TestTimeEdit;
+  edit.setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(edit.hasFocus());
+  EXPECT_EQ(Text(&edit), "00:00:16");
+
+  edit.selectAll();
+  test::Type(edit, "7a");
+  EXPECT_EQ(Text(&edit), "7") << "letters are dropped";
+  test::Key(edit, Qt::Key_Escape, QString(QChar(27)));
+  EXPECT_EQ(Text(&edit), "00:00:16");
+
+  for (const char* bad : {"100:00:00", "1:2:3:4", "1::2", "5:60", ":"}) {
+    SCOPED_TRACE(bad);
+    edit.selectAll();
+    test::Type(edit, bad);
+    const std::size_t shown = w.boxes.boxes.size();
+    f.StartButton->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(w.boxes.boxes.size(), shown + 1);
+    EXPECT_EQ(w.boxes.Texts().back(), "Invalid time. Use ESC key to abandon changes");
+    EXPECT_EQ(w.boxes.boxes.back().icon, MSGBOX_ICON_STOP);
+    EXPECT_TRUE(edit.hasFocus());
+    EXPECT_EQ(f.TestTime, 16u);
+    test::Key(edit, Qt::Key_Escape, QString(QChar(27)));
+  }
+  // An empty field is no time either.
+  edit.selectAll();
+  test::Key(edit, Qt::Key_Backspace, QString(QChar(8)));
+  EXPECT_EQ(Text(&edit), "");
+  f.StartButton->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(edit.hasFocus());
+  test::Key(edit, Qt::Key_Escape, QString(QChar(27)));
+
+  // During a run: the field stays editable; a longer time keeps the run
+  // going past the old end, a shorter one ends it with the pass.
+  ASSERT_TRUE(FindAutomationTarget(&f, "PageControl")->Select("Control").ok);
+  f.StartButtonClick(f.StartButton);
+  EXPECT_TRUE(edit.isEnabled());
+  ASSERT_TRUE(w.SetTestTime("1:0"));
+  EXPECT_EQ(Text(&edit), "00:01:00");
+  EXPECT_EQ(f.TestTime, 60u);
+  for (int i = 0; i < 20; ++i) {
+    w.Tick();
+    w.Answer();
+  }
+  EXPECT_EQ(f.TestState, TDelegateUnitTestForm::kRunning) << "past the 16 s first planned";
+  EXPECT_EQ(Text(f.ShowRunningTimeScEdit), "00:00:40");
+  ASSERT_TRUE(w.SetTestTime("5"));
+  EXPECT_EQ(Text(f.ShowRunningTimeScEdit), "00:00:00");
+  w.Answer();
+  EXPECT_EQ(f.TestState, TDelegateUnitTestForm::kFinishing);
+  w.Answer();
+  EXPECT_EQ(f.TestState, TDelegateUnitTestForm::kDone);
+}
+
 }  // namespace
 }  // namespace vandrel
