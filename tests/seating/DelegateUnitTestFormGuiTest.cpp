@@ -364,8 +364,8 @@ TEST(TDelegateUnitTestForm, AnswersThatDoNotBelongToTheTryAreIgnored) {
   EXPECT_EQ(f.UnitUnderTest, 1002u);
   EXPECT_EQ(f.Units[0].GoodContacts, 0);
   EXPECT_EQ(f.Units[0].FailedContacts, 1);
-  // A try's countdown left over from an answered try charges nobody: 1002
-  // answers after one second, and the next tick only counts 1001's own try.
+  // 1002 answers after one second of its try; the next tick counts down
+  // 1001's own fresh try and charges nobody.
   w.Tick();
   w.Answer(255);
   ASSERT_EQ(f.UnitUnderTest, 1001u);
