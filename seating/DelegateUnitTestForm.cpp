@@ -75,6 +75,7 @@ TDelegateUnitTestForm::~TDelegateUnitTestForm() {
 
 void TDelegateUnitTestForm::BuildComponents() {
   ScFormLoading loading(*this);
+  setFont(QFont(QStringLiteral("Liberation Sans"), 8));
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   SetClientSize(kDesignedWidth, kDesignedHeight);
 
@@ -95,7 +96,8 @@ void TDelegateUnitTestForm::BuildComponents() {
   };
   auto label = [](QWidget* parent, const char* name, int caption, int x, int y) {
     auto* l = new Label(parent, QString::fromLatin1(name));
-    l->SetCaption(LoadStr(caption));
+    // A plain label shows no accelerator: the "&" is not shown either.
+    l->SetCaption(QString::fromStdString(StripAccelChars(LoadStr(caption).toStdString())));
     l->move(x, y);
     return l;
   };
