@@ -560,5 +560,23 @@ TEST(TDelegateUnitTestForm, TestTimeFieldRefusesBadTimesAndKeepsTheFocus) {
   EXPECT_EQ(f.TestState, TDelegateUnitTestForm::kDone);
 }
 
+// The window comes back where it was: its geometry is read at creation and
+// written when it is hidden; a size below the minimum is not taken.
+TEST(TDelegateUnitTestForm, GeometryIsReadAtCreationAndWrittenOnHide) {
+  UnitTestWindow w(Seats(1));
+  SettingsStore& store = OpenedSettingsRegistry();
+  store.WriteInteger(DelegateUnitTestFormWidthValueName, 640);
+  store.WriteInteger(DelegateUnitTestFormHeightValueName, 420);
+  TDelegateUnitTestForm& f = w.Open();
+  EXPECT_EQ(f.size(), QSize(640, 420));
+  f.resize(700, 480);
+  f.hide();
+  EXPECT_EQ(ReadRegistryInteger(DelegateUnitTestFormWidthValueName, 0), 700);
+  EXPECT_EQ(ReadRegistryInteger(DelegateUnitTestFormHeightValueName, 0), 480);
+  store.WriteInteger(DelegateUnitTestFormWidthValueName, 10);
+  TDelegateUnitTestForm small(nullptr, w.host);
+  EXPECT_EQ(small.width(), 400);
+}
+
 }  // namespace
 }  // namespace vandrel
