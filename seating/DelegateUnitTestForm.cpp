@@ -1,7 +1,5 @@
 #include "seating/DelegateUnitTestForm.h"
 
-#include <QAction>
-#include <QMenu>
 #include <algorithm>
 #include <exception>
 
@@ -16,6 +14,7 @@
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
 #include "engine/confcont.h"
+#include "platform/forms/Menus.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/Clock.h"
 #include "platform/os/DialogService.h"
@@ -128,14 +127,11 @@ void TDelegateUnitTestForm::BuildComponents() {
   ExportScMenuButton = new TScMenuButtonWidget(c, QStringLiteral("ExportScMenuButton"));
   ExportScMenuButton->State().SetCaption(LoadStr(strUnitTestExport).toStdString());
   ExportScMenuButton->setGeometry(390, 40, 75, 25);
-  PrintPopupMenu = new QMenu(this);
-  PrintPopupMenu->setObjectName(QStringLiteral("PrintPopupMenu"));
-  AsRTFMenu = PrintPopupMenu->addAction(LoadStr(strUnitTestAsRTF));
-  AsRTFMenu->setObjectName(QStringLiteral("AsRTFMenu"));
-  connect(AsRTFMenu, &QAction::triggered, this, [this] { AsRTFMenuClick(AsRTFMenu); });
-  AsExcelMenu = PrintPopupMenu->addAction(LoadStr(strUnitTestAsExcel));
-  AsExcelMenu->setObjectName(QStringLiteral("AsExcelMenu"));
-  connect(AsExcelMenu, &QAction::triggered, this, [this] { AsExcelMenuClick(AsExcelMenu); });
+  PrintPopupMenu = new PopupMenu(this, QStringLiteral("PrintPopupMenu"));
+  AsRTFMenu = PrintPopupMenu->Add(QStringLiteral("AsRTFMenu"), LoadStr(strUnitTestAsRTF));
+  AsRTFMenu->OnClick = [this](QObject* sender) { AsRTFMenuClick(sender); };
+  AsExcelMenu = PrintPopupMenu->Add(QStringLiteral("AsExcelMenu"), LoadStr(strUnitTestAsExcel));
+  AsExcelMenu->OnClick = [this](QObject* sender) { AsExcelMenuClick(sender); };
   ExportScMenuButton->MenuButton().SetDropDownMenu(PrintPopupMenu);
 
   // The settings page.
@@ -172,7 +168,8 @@ void TDelegateUnitTestForm::BuildComponents() {
   TestTimeLabel = label(s, "TestTimeLabel", strUnitTestTestTimeLabel, 410, 12);
   TestTimeEdit = new CheckedExitEdit(s, QStringLiteral("TestTimeEdit"));
   TestTimeEdit->setGeometry(410, 30, 80, 21);
-  TestTimeEdit->OnExitCheck = [this] { return TestTimeEditExit(); };
+  // A window being hidden or closed takes the focus away without asking.
+  TestTimeEdit->OnExitCheck = [this] { return !isVisible() || TestTimeEditExit(); };
   TestTimeEdit->State().OnKeyPress = [this](QObject* sender, char32_t& key) { TestTimeEditKeyPress(sender, key); };
 
   TestShowStringGrid = new DrawGrid(this, QStringLiteral("TestShowStringGrid"));

@@ -20,9 +20,6 @@
 #include "seating/SeatingHost.h"
 #include "seating/UnitTestControls.h"
 
-class QMenu;
-class QAction;
-
 namespace vandrel {
 
 namespace reports {
@@ -30,6 +27,8 @@ struct TDelegateUnitTestHeader;
 }
 
 class Label;
+class MenuItem;
+class PopupMenu;
 class TScButtonWidget;
 class TScEdit;
 class TScMenuButtonWidget;
@@ -115,9 +114,9 @@ class TDelegateUnitTestForm : public Form {
   TScButtonWidget* DoneButton = nullptr;
   TScButtonWidget* PrintButton = nullptr;
   TScMenuButtonWidget* ExportScMenuButton = nullptr;
-  QMenu* PrintPopupMenu = nullptr;
-  QAction* AsRTFMenu = nullptr;
-  QAction* AsExcelMenu = nullptr;
+  PopupMenu* PrintPopupMenu = nullptr;
+  MenuItem* AsRTFMenu = nullptr;
+  MenuItem* AsExcelMenu = nullptr;
   TScEdit* ShowTestCountScEdit = nullptr;
   TScEdit* ShowFailCountScEdit = nullptr;
   TScEdit* ShowStateScEdit = nullptr;

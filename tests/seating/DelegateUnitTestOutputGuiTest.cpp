@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QPrinter>
 #include <optional>
+#include "platform/forms/Menus.h"
 
 #include "platform/forms/FormSeams.h"
 #include "reports/DelegateUnitTestReport.h"
