@@ -190,6 +190,12 @@ TEST(TDelegateUnitTestForm, RunCountsAnswersAndMissesAndGivesTheVerdicts) {
         EXPECT_EQ(f.Units[1].FailedText, "2");
         EXPECT_EQ(f.Units[1].TimeText, "00:00:06");
         EXPECT_EQ(Text(f.ShowRunningTimeScEdit), "00:00:02");
+        // The grid shows the same.
+        AutomationTarget* grid = FindAutomationTarget(&f, "TestShowStringGrid");
+        EXPECT_EQ(grid->Cell(1, 2).text, "  Active");
+        EXPECT_EQ(grid->Cell(1, 4).text, "5.7 Volt");
+        EXPECT_EQ(grid->Cell(2, 3).text, "00:00:06");
+        EXPECT_EQ(grid->Cell(2, 6).text, "2");
       }
     }
     EXPECT_EQ(f.TestState, TDelegateUnitTestForm::kDone);
