@@ -29,6 +29,13 @@ class BenchHost : public SeatingHost {
   std::int32_t SelectedView() const override { return view; }
   bool ClosedVote() const override { return false; }
   std::int32_t NoCastedVoteTreatment() const override { return 0; }
+  std::int32_t ReplyFunction() const override { return 0; }
+  bool ShowReplyList() const override { return true; }
+  std::vector<int> SpeakingChannels() const override { return {}; }
+  std::int32_t MaxShownFooterSpeakers() const override { return 4; }
+  bool DisplayFormShown() const override { return false; }
+  bool OnlyShowMainDisplayDuringVote() const override { return false; }
+  void ResetConferenceState() override {}
 };
 
 std::vector<VoteTableRow> Hall(int changed, int round) {
