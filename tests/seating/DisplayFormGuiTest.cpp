@@ -339,6 +339,43 @@ TEST(TDisplayFormTest, ComponentsCarryTheirNamesAndTheStringTablesCaptions) {
   EXPECT_EQ(DisplayGridColumnTitle("Region"), "No string definition!");
 }
 
+TEST(TDisplayFormTest, TheListGridsShowTheSpeakerAndReplyListsUnderTheirTitles) {
+  const std::filesystem::path folder = test::MakeTempFolder("lists");
+  for (const TableDef& def : tables::WorkTables())
+    if (def.fileName == "SpeakerList.db" || def.fileName == "ReplyList.db") CreateTableFile(folder, def);
+  TableSession session;
+  Table speakers(session), replies(session);
+  for (auto [table, file] : {std::pair{&speakers, "SpeakerList.db"}, std::pair{&replies, "ReplyList.db"}}) {
+    table->SetDatabaseName(folder);
+    table->SetTableName(file);
+    table->Open();
+  }
+  auto add = [](Table& table, int order, const char* seat, const char* name) {
+    table.Append();
+    table.SetFieldValue("EntryOrderNumber", order);
+    table.SetFieldValue("SeatNumber", seat);
+    table.SetFieldValue("DelegateName", name);
+    table.SetFieldValue("DelegateOrganisation", "Council");
+    table.SetFieldValue("DelegateFunction", "Member");
+    table.Post();
+  };
+  add(speakers, 1, "12", "Anna Berg");
+  add(speakers, 2, "7", "Jon Lund");
+  add(replies, 1, "3", "Eva Holm");
+  DataSource speakerSource(&speakers), replySource(&replies);
+
+  HostDouble host;
+  TDisplayForm form(host);
+  form.SetListSources(&speakerSource, &replySource);
+  const TScDBGrid& grid = form.SpeakerListTable().State();
+  EXPECT_EQ(grid.CellText(0, 0), "12");
+  EXPECT_EQ(grid.CellText(1, 1), "Jon Lund");
+  EXPECT_EQ(grid.CellText(1, 3), "Member");
+  EXPECT_EQ(grid.Columns()[2].title, "Organisation");
+  EXPECT_EQ(form.ReplyListTable().State().CellText(0, 1), "Eva Holm");
+  form.SetListSources(nullptr, nullptr);
+}
+
 TEST(TDisplayFormTest, CreationResetsTheConferenceAndShowsByTheMainWindowsSettings) {
   struct Case {
     bool shown, onlyDuringVote, visible;
