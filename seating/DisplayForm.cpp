@@ -768,7 +768,15 @@ void TDisplayForm::closeEvent(QCloseEvent* event) {
 
 void TDisplayForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  const int header = SpeakerQueueHeaderPanel_->height(), footer = SpeakerQueueFooterPanel_->height();
   FormResize();
+  // The open layout editor hears of a height the window's resize changed
+  // (the footer filling the page while the lists are off).
+  if (ConfigureMainDisplayForm == nullptr) return;
+  if (SpeakerQueueHeaderPanel_->height() != header)
+    ConfigureMainDisplayForm->HeaderHeightChanged(SpeakerQueueHeaderPanel_->height());
+  if (SpeakerQueueFooterPanel_->height() != footer)
+    ConfigureMainDisplayForm->FooterHeightChanged(SpeakerQueueFooterPanel_->height());
 }
 
 }  // namespace vandrel

@@ -715,6 +715,19 @@ TEST(TDisplayFormTest, HeaderAndFooterDragOnlyWithTheLayoutEditorOpen) {
   // Not below the header's least height.
   SendMouse(header, QEvent::MouseMove, -200);
   EXPECT_EQ(header.height(), 65);
+
+  // With the lists off the footer fills the page: a window resize changes its
+  // height, and the editor hears of it; the header's stays and is not told.
+  conferenceproperty c = form.GetConferenceProperty();
+  c.ListsAreEnabled = false;
+  form.ApplyConferenceProperty(true, c);
+  editor.header = editor.footer = 0;
+  form.show();
+  form.resize(700, 560);
+  QApplication::processEvents();
+  EXPECT_EQ(footer.height(), 560 - 65);
+  EXPECT_EQ(editor.footer, 560 - 65);
+  EXPECT_EQ(editor.header, 0);
   ConfigureMainDisplayForm = nullptr;
 }
 
