@@ -500,10 +500,9 @@ voteheaderproperty TDisplayForm::GetVoteHeaderProperty() const {
   p.YesColor = colors.Yes;
   p.NoColor = colors.No;
   p.AbstainColor = colors.Abstain;
-  auto& self = const_cast<TDisplayForm&>(*this);
-  p.YesBarGraphBackgroundColor = self.YesVoteScMeter_->State().BackColor();
-  p.NoBarGraphBackgroundColor = self.NoVoteScMeter_->State().BackColor();
-  p.AbstainBarGraphBackgroundColor = self.AbstainVoteScMeter_->State().BackColor();
+  p.YesBarGraphBackgroundColor = YesVoteScMeter_->State().BackColor();
+  p.NoBarGraphBackgroundColor = NoVoteScMeter_->State().BackColor();
+  p.AbstainBarGraphBackgroundColor = AbstainVoteScMeter_->State().BackColor();
   p.VoteWeightBackgroundColor = BarGraphVotePanel_->State().Color();
   const Font& weight = TotalVoteWeightLabelHeader_->Label().GetFont();
   p.VoteWeightFontColor = weight.color;
