@@ -399,6 +399,10 @@ TEST_F(TDisplayFormSettingsTest, PagesAreLaidOutByTheirRulesAndFollowAResize) {
   form.resize(800, 600);
   form.show();
   QApplication::processEvents();
+  // A first start: grey header and footer, white lists, 65 and 32 pixels.
+  EXPECT_EQ(form.SpeakerQueueHeaderPanel().State().Color(), clBtnFace);
+  EXPECT_EQ(form.SpeakerQueueFooterPanel().State().Color(), clBtnFace);
+  EXPECT_EQ(form.SpeakerListTable().State().NormalColor(), clWhite);
   EXPECT_EQ(form.SpeakerQueueHeaderPanel().geometry(), QRect(0, 0, 800, 65));
   EXPECT_EQ(form.SpeakerQueueFooterPanel().geometry(), QRect(0, 568, 800, 32));
   EXPECT_EQ(form.SpeakerQueueListPanel().geometry(), QRect(0, 65, 800, 503));
