@@ -309,20 +309,26 @@ void TDelegateUnitTestForm::TestWhatRadioGroupClick(QObject*) {
     Table& seats = DM3->SeatInfoWorkTable;
     const Bookmark kept = seats.GetBookmark();
     seats.DisableControls();
-    for (seats.First(); !seats.Eof(); seats.Next()) {
-      const qint64 unit = seats.FieldByName("DelegateUnitID").toLongLong();
-      if (unit <= 0 || unit > 0xFFFFFFFF) continue;
-      if (onlyPresent && seats.FieldByName("IsPresent").toInt() == 0) continue;
-      testunit row;
-      row.SeatText = Number(seats.FieldByName("SeatNumber").toLongLong());
-      row.Unit = static_cast<std::uint32_t>(unit);
-      row.UnitText = Number(unit);
-      row.StatusText = row.TimeText = row.BatteryText = kNotTested;
-      row.GoodText = row.FailedText = Number(0);
-      Units.push_back(row);
-      ++UnitCount;
+    try {
+      for (seats.First(); !seats.Eof(); seats.Next()) {
+        const qint64 unit = seats.FieldByName("DelegateUnitID").toLongLong();
+        if (unit <= 0 || unit > 0xFFFFFFFF) continue;
+        if (onlyPresent && seats.FieldByName("IsPresent").toInt() == 0) continue;
+        testunit row;
+        row.SeatText = Number(seats.FieldByName("SeatNumber").toLongLong());
+        row.Unit = static_cast<std::uint32_t>(unit);
+        row.UnitText = Number(unit);
+        row.StatusText = row.TimeText = row.BatteryText = kNotTested;
+        row.GoodText = row.FailedText = Number(0);
+        Units.push_back(row);
+        ++UnitCount;
+      }
+      if (kept != kNoBookmark) seats.GotoBookmark(kept);
+    } catch (const std::exception& error) {
+      // The list holds the seats read so far; the table stays as it was.
+      Dialogs().ShowMessageBox(QString::fromLocal8Bit(error.what()), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
+                               Dialogs().MessageBoxCaption());
     }
-    if (kept != kNoBookmark) seats.GotoBookmark(kept);
     seats.EnableControls();
   }
   CurrentUnit = -1;
