@@ -69,6 +69,9 @@ TManageDatabaseForm::TManageDatabaseForm(QWidget* owner, ManageDatabaseHost& hos
   loading.Finish();
 
   SetTexts();
+  // The toolbar sizes itself to its buttons; it sits at the bottom.
+  ScToolbar1->PositionControls();
+  ScToolbar1->move(0, kDesignedHeight - ScToolbar1->height());
   AvailableDatabasesListBox->OnClick = [this](QObject* sender) { AvailableDatabasesListBoxClick(sender); };
   QObject::connect(AvailableDatabasesListBox, &QListWidget::itemDoubleClicked, this,
                    [this](QListWidgetItem*) { AvailableDatabasesListBoxDblClick(AvailableDatabasesListBox); });
@@ -100,6 +103,8 @@ void TManageDatabaseForm::SetTexts() {
     h.button->setToolTip(LoadStr(h.text));
     h.button->Button().SetCaption(LoadStr(h.text).toStdString());
   }
+  // The export's own word fits the button; the hint keeps the long text.
+  ExportButton->Button().SetCaption(LoadStr(strExportButton).toStdString());
   CloseButton->Button().SetCaption(LoadStr(strCloseCaption).toStdString());
 }
 

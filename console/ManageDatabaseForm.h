@@ -22,7 +22,7 @@ class TScSpacerWidget;
 
 class TManageDatabaseForm : public Form {
  public:
-  static constexpr int kDesignedWidth = 330, kDesignedHeight = 290;
+  static constexpr int kDesignedWidth = 530, kDesignedHeight = 290;
 
   TManageDatabaseForm(QWidget* owner, ManageDatabaseHost& host);
 

@@ -75,22 +75,22 @@ TStatusBox::TStatusBox(QWidget* owner, StatusBoxHost& host) : Form(owner, QStrin
   ShowCentDelProgVer = framed("ShowCentDelProgVer", 280, 8 + kRowStep, 80);
   // The channel columns: state, level, on/off level.
   const int top = 8 + 3 * kRowStep;
-  const int columns[4] = {100, 175, 250, 325};
+  const int columns[4] = {100, 192, 284, 376};
   Label6 = caption("Label6", columns[0], top);
   Label7 = caption("Label7", columns[1], top);
   Label8 = caption("Label8", columns[2], top);
   DataChannelCaption = caption("DataChannelCaption", columns[3], top);
-  ChannelOneStatusLabel = framed("ChannelOneStatusLabel", columns[0], top + kRowStep, 70);
-  ChannelTwoStatusLabel = framed("ChannelTwoStatusLabel", columns[1], top + kRowStep, 70);
-  ChannelThreeStatusLabel = framed("ChannelThreeStatusLabel", columns[2], top + kRowStep, 70);
-  ChannelOneLevelLabel = framed("ChannelOneLevelLabel", columns[0], top + 2 * kRowStep, 70);
-  ChannelTwoLevelLabel = framed("ChannelTwoLevelLabel", columns[1], top + 2 * kRowStep, 70);
-  ChannelThreeLevelLabel = framed("ChannelThreeLevelLabel", columns[2], top + 2 * kRowStep, 70);
-  DataChannelLevelLabel = framed("DataChannelLevelLabel", columns[3], top + 2 * kRowStep, 70);
-  ChannelOneMuteLevelLabel = framed("ChannelOneMuteLevelLabel", columns[0], top + 3 * kRowStep, 70);
-  ChannelTwoMuteLevelLabel = framed("ChannelTwoMuteLevelLabel", columns[1], top + 3 * kRowStep, 70);
-  ChannelThreeMuteLevelLabel = framed("ChannelThreeMuteLevelLabel", columns[2], top + 3 * kRowStep, 70);
-  DataChannelMuteLevelLabel = framed("DataChannelMuteLevelLabel", columns[3], top + 3 * kRowStep, 70);
+  ChannelOneStatusLabel = framed("ChannelOneStatusLabel", columns[0], top + kRowStep, 86);
+  ChannelTwoStatusLabel = framed("ChannelTwoStatusLabel", columns[1], top + kRowStep, 86);
+  ChannelThreeStatusLabel = framed("ChannelThreeStatusLabel", columns[2], top + kRowStep, 86);
+  ChannelOneLevelLabel = framed("ChannelOneLevelLabel", columns[0], top + 2 * kRowStep, 86);
+  ChannelTwoLevelLabel = framed("ChannelTwoLevelLabel", columns[1], top + 2 * kRowStep, 86);
+  ChannelThreeLevelLabel = framed("ChannelThreeLevelLabel", columns[2], top + 2 * kRowStep, 86);
+  DataChannelLevelLabel = framed("DataChannelLevelLabel", columns[3], top + 2 * kRowStep, 86);
+  ChannelOneMuteLevelLabel = framed("ChannelOneMuteLevelLabel", columns[0], top + 3 * kRowStep, 86);
+  ChannelTwoMuteLevelLabel = framed("ChannelTwoMuteLevelLabel", columns[1], top + 3 * kRowStep, 86);
+  ChannelThreeMuteLevelLabel = framed("ChannelThreeMuteLevelLabel", columns[2], top + 3 * kRowStep, 86);
+  DataChannelMuteLevelLabel = framed("DataChannelMuteLevelLabel", columns[3], top + 3 * kRowStep, 86);
   Label9 = caption("Label9", 8, top + 4 * kRowStep + 2);
   ShowSerComErr = framed("ShowSerComErr", 150, top + 4 * kRowStep, 220);
 

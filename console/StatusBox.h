@@ -30,7 +30,7 @@ QString ChannelStateText(bool inUse, bool blocked);
 class TStatusBox : public Form {
  public:
   static constexpr int kDesignedLeft = 200, kDesignedTop = 150;
-  static constexpr int kDesignedWidth = 400, kDesignedHeight = 200;
+  static constexpr int kDesignedWidth = 480, kDesignedHeight = 200;
 
   TStatusBox(QWidget* owner, StatusBoxHost& host);
 
