@@ -234,7 +234,7 @@ TTeleconferenceForm::TTeleconferenceForm(QWidget* owner, TelephoneHost& host)
   PhoneBookEditForm->LettersOn = [this] { return LettersOn(); };
   if (TDM1* dm1 = host_.DataModule()) {
     PhoneBookScDBGrid->State().SetColumns(
-        {TScGridColumn{"EntryName", QStringLiteral("EntryName"), kDialAreaWidth - 44, taLeftJustify}});
+        {TScGridColumn{"EntryName", QStringLiteral("EntryName"), kDialAreaWidth - 44, taLeftJustify, clNone, {}}});
     PhoneBookScDBGrid->State().SetDataSource(&dm1->PhoneBookDataSource);
     PhoneBookEditForm->SetDataSource(&dm1->PhoneBookDataSource);
   }

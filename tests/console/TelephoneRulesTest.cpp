@@ -47,7 +47,9 @@ TEST(TelephoneRules, DialKeysLettersAndBackspace) {
   for (const auto& c : cases) {
     char32_t key = c.key;
     EXPECT_EQ(AcceptDialKey(key, c.letters, c.onHook), c.accepted) << char(c.key) << c.letters << c.onHook;
-    if (c.accepted) EXPECT_EQ(key, c.becomes);
+    if (c.accepted) {
+      EXPECT_EQ(key, c.becomes);
+    }
   }
 }
 
