@@ -422,11 +422,13 @@ void TTeleconferenceForm::AddToPhoneBookButtonClick(QObject* sender) {
   if (!dm1 || !dm1->PhoneBookTable.Active()) return;
   Table& t = dm1->PhoneBookTable;
   const bool adding = sender != EditPhoneBookButton;
+  bool placed = false;  // the new row is in the table
   try {
     if (adding) {
       t.Insert();
       t.SetFieldValue("EntryName", LoadStr(strChooseUniqueName));
       t.Post();
+      placed = true;
     } else if (t.IsEmpty()) {
       return;
     }
@@ -434,17 +436,27 @@ void TTeleconferenceForm::AddToPhoneBookButtonClick(QObject* sender) {
     if (PhoneBookEditForm->ShowModal() == kModalOk) {
       t.Post();
       t.FlushBuffers();
+      placed = false;
       ComposeCurrentRow();
-    } else if (adding) {
-      t.Post();
-      t.Delete();
-      t.FlushBuffers();
     } else {
+      // What was typed is dropped; a new row goes again.
       t.Cancel();
+      if (adding) {
+        t.Delete();
+        placed = false;
+        t.FlushBuffers();
+      }
     }
   } catch (const std::exception& e) {
-    // A row the table's keys refuse (a name that exists) stays unposted.
+    // A row the table's keys refuse (a name that exists): the edit is
+    // dropped, and a row added for it goes again, so nothing half-made stays.
     if (t.GetState() != Table::State::Browse) t.Cancel();
+    if (placed) {
+      try {
+        t.Delete();
+      } catch (const std::exception&) {
+      }
+    }
     Dialogs().ShowMessageBox(QString::fromUtf8(e.what()), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
                              Dialogs().MessageBoxCaption());
   }

@@ -20,6 +20,7 @@
 #include "engine/confcont.h"
 #include "platform/forms/FormSeams.h"
 #include "platform/forms/StdControls.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/MainThread.h"
 #include "tests/database/DataModuleFixture.h"
 #include "tests/support/engine/EngineRig.h"
@@ -273,6 +274,32 @@ TEST(TTeleconferenceForm, AddCancelledLeavesThePhoneBookAsItWasAndDeleteAsks) {
   ASSERT_TRUE(f.dm1->PhoneBookTable.Locate("EntryName", QString("Board")));
   f.form->DeleteFromPhoneBookButtonClick(f.form.get());
   EXPECT_FALSE(f.Names().contains("Board"));
+}
+
+TEST(TTeleconferenceForm, AnEntryTheTableCannotStoreLeavesNoHalfMadeRow) {
+  PhoneBookFixture f;
+  std::vector<QString> boxes;
+  dialogseam::ScopedAnswerer answers([&](const dialogseam::BoxQuestion& q) {
+    boxes.push_back(q.text);
+    return kModalOk;
+  });
+  int faults = 0;
+  {
+    dialogseam::ScopedFormAnswerer ok([&](QWidget&) -> std::optional<int> {
+      f.dm1->PhoneBookTable.SetFieldValue("EntryName", "Cafe");
+      // The next write of the phone book fails, once.
+      SetFileFaultHook([&](const std::filesystem::path& target) {
+        return target.filename() == "PhoneBook.db" && faults++ == 0 ? FileFault::WriteError : FileFault::None;
+      });
+      return kModalOk;
+    });
+    f.form->AddToPhoneBookButtonClick(f.form->AddToPhoneBookButton);
+  }
+  SetFileFaultHook({});
+  EXPECT_GT(faults, 0);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(f.Names(), (QStringList{"ABC Radio", "Abbey", "Board", "absent"}));
+  EXPECT_EQ(f.dm1->PhoneBookTable.GetState(), Table::State::Browse);
 }
 
 TEST(TPhoneBookEditForm, KeyRulesAndTheAreaCodeQuestion) {
