@@ -190,5 +190,30 @@ TEST(TDelegateListPreDefForm, AMinusInTheGroupTimeOnlyDuringAConference) {
   EXPECT_EQ(key, U'5');
 }
 
+TEST(TDelegateListPreDefForm, TheGroupColourComesFromTheColourDialog) {
+  Editor e;
+  e.form->DLOrgDBGrid->State().SetSelectedIndex(2);  // GroupColor
+  QColor offered;
+  dialogseam::ScopedStdDialogAnswerer colour([&](const dialogseam::StdDialogRequest& r) {
+    EXPECT_EQ(r.kind, dialogseam::StdDialogKind::Colour);
+    offered = r.color;
+    dialogseam::StdDialogAnswer a;
+    a.accepted = true;
+    a.color = QColor(255, 0, 0);
+    return std::optional<dialogseam::StdDialogAnswer>(a);
+  });
+  // Any key on the colour column opens the dialog and is dropped.
+  char32_t key = U'x';
+  e.form->DLOrgDBGridKeyPress(e.form.get(), key);
+  EXPECT_EQ(key, 0u);
+  EXPECT_EQ(offered, QColor(0, 0, 0));
+  Table& org = e.dm1->OrganisationTable;
+  EXPECT_EQ(org.GetState(), Table::State::Browse);
+  EXPECT_EQ(org.FieldByName("GroupColor").toLongLong(), 0x0000FF);
+  int down = Qt::Key_Down;
+  e.form->GridKeyDown(e.form->DLOrgDBGrid, org, down, Qt::NoModifier);
+  EXPECT_EQ(down, 0) << "the colour column takes no other key";
+}
+
 }  // namespace
 }  // namespace vandrel

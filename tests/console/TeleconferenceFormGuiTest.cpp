@@ -17,11 +17,13 @@
 #include "controls/ScEditWidget.h"
 #include "controls/ScGroupBoxWidget.h"
 #include "controls/ScSpinEdit.h"
+#include "engine/Regstri.h"
 #include "engine/confcont.h"
 #include "platform/forms/FormSeams.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/MainThread.h"
+#include "platform/os/SettingsStore.h"
 #include "tests/database/DataModuleFixture.h"
 #include "tests/support/engine/EngineRig.h"
 
@@ -300,6 +302,29 @@ TEST(TTeleconferenceForm, AnEntryTheTableCannotStoreLeavesNoHalfMadeRow) {
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_EQ(f.Names(), (QStringList{"ABC Radio", "Abbey", "Board", "absent"}));
   EXPECT_EQ(f.dm1->PhoneBookTable.GetState(), Table::State::Browse);
+}
+
+TEST(TTeleconferenceForm, OnlyChangedSettingsAreWrittenBack) {
+  const auto file = test::MakeTempFolder("telephone") / "QVControl.reg";
+  std::string error;
+  ASSERT_TRUE(OpenSettingsRegistry(file, error)) << error;
+  OpenedSettingsRegistry().WriteString("LocalAreaCode", "08");
+  {
+    FakeTelephone host;
+    TTeleconferenceForm form(nullptr, host);
+    EXPECT_EQ(form.AreaCodeScEdit->GetText(), "08");
+    EXPECT_NEAR(static_cast<double>(form.DialSpeedScSpinEdit->Value()), 0.5, 1e-9);
+    OpenedSettingsRegistry().WriteString("LocalAreaCode", "031");  // changed elsewhere meanwhile
+    form.CountryCodeScEdit->SetText("46");
+    form.ShowLettersScCheckBox->GlyphButton().SetChecked(true);
+    form.SaveSettings();
+  }
+  SettingsStore& store = OpenedSettingsRegistry();
+  EXPECT_EQ(store.ReadString("LocalCountryCode"), "46");
+  EXPECT_EQ(store.ReadInteger("ShowKeyboardLetters"), 1);
+  EXPECT_EQ(store.ReadString("LocalAreaCode"), "031") << "an unchanged field is not written";
+  EXPECT_TRUE(store.ValueExists("TeleconferenceFormLeft"));
+  CloseSettingsRegistry();
 }
 
 TEST(TPhoneBookEditForm, KeyRulesAndTheAreaCodeQuestion) {
