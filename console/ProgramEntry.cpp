@@ -16,6 +16,7 @@
 #include "console/OurMessageBox.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
+#include "platform/forms/AutomationRunner.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/InstanceLock.h"
 #include "platform/os/Paths.h"
@@ -194,7 +195,13 @@ int ProgramMain(int argc, char** argv) {
           MainForm = mainForm.get();
           WatchSignals(mainForm.get());
           mainForm->show();
+          // Start-up has ended: a test driving the program from outside
+          // reaches it from here on; its quit is the close box.
+          std::unique_ptr<AutomationRunner> automation = StartAutomationFromEnvironment([] {
+            if (MainForm) MainForm->CloseBoxClicked();
+          });
           QApplication::exec();
+          automation.reset();
           MainForm = nullptr;
         }
       }
