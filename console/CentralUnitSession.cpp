@@ -15,11 +15,6 @@ namespace vandrel {
 
 namespace {
 
-// The session's texts in the string table.
-constexpr int kNoContactString = 120;
-constexpr int kMustBeUpgradedString = 130;
-constexpr int kTurnOffUnitsString = 150;
-
 // The line of a port that could not be opened: nothing arrives and what is
 // written goes nowhere, so every exchange ends in its time-out, as on a line
 // without a central unit.
@@ -39,11 +34,11 @@ class DisconnectedLinkPort final : public LinkPort {
 
 }  // namespace
 
-QString NoContactText() { return LoadStr(kNoContactString); }
+QString NoContactText() { return LoadStr(strNoContactWithCentralUnit); }
 
 QString FirmwareTooOldText() {
-  return QString::asprintf(LoadStr(kMustBeUpgradedString).toUtf8().constData(), kOldestCentralUnitFirmware / 100.0,
-                           kOldestDelegateUnitFirmware / 100.0);
+  return QString::asprintf(LoadStr(strCentralUnitMustBeUpgraded).toUtf8().constData(),
+                           kOldestCentralUnitFirmware / 100.0, kOldestDelegateUnitFirmware / 100.0);
 }
 
 void DialogSessionHost::ShowCentralUnitMessage(const QString& text) {
@@ -51,7 +46,7 @@ void DialogSessionHost::ShowCentralUnitMessage(const QString& text) {
 }
 
 bool DialogSessionHost::AskTurnOffDelegateUnits() {
-  return Dialogs().ShowMessageBox(LoadStr(kTurnOffUnitsString), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1,
+  return Dialogs().ShowMessageBox(LoadStr(strTurnOffDelegateUnits), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1,
                                   QString()) == kModalYes;
 }
 
@@ -68,6 +63,8 @@ CentralUnitSession::CentralUnitSession(ConferenceCoreSetup core, MainFormSetting
 CentralUnitSession::~CentralUnitSession() { ShutDown(); }
 
 std::int32_t CentralUnitSession::Start(Table* audioPresets) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point began = Clock::now();
   const bool runThread = coreSetup_.runEngineThread;
   ConferenceCoreSetup setup = coreSetup_;
   setup.runEngineThread = false;
@@ -97,6 +94,8 @@ std::int32_t CentralUnitSession::Start(Table* audioPresets) {
   ApplyMainFormSettings(settings_, core_->Engine());
   if (audioPresets) LoadAudioPreset(*audioPresets, parameters_);
 
+  const Clock::time_point queried = Clock::now();
+  durations_.engineMs = std::chrono::duration<double, std::milli>(queried - began).count();
   status_ = QueryCentralUnit();
   if (status_ == CU_QUERY_OK) {
     // Requests and a vote mode left from an earlier run are ended before
@@ -110,6 +109,7 @@ std::int32_t CentralUnitSession::Start(Table* audioPresets) {
   }
   // The engine's thread idles until it is activated.
   if (runThread) core_->Engine().ResumeEngine();
+  durations_.queryMs = std::chrono::duration<double, std::milli>(Clock::now() - queried).count();
   return status_;
 }
 

@@ -103,6 +103,14 @@ class CentralUnitSession {
   void EndCalls();
   void ShutDown();
 
+  // How long the last Start took for the engine's start (port, link, the
+  // engine opening its tables) and for the query, in milliseconds.
+  struct StartDurations {
+    double engineMs = 0;
+    double queryMs = 0;
+  };
+  StartDurations LastStartDurations() const { return durations_; }
+
   std::int32_t CentralUnitStatus() const { return status_; }
   // The port could not be opened (the window reports it when first activated).
   bool CentralUnitPortFailed() const { return portFailed_; }
@@ -132,6 +140,7 @@ class CentralUnitSession {
   bool callsEnded_ = false;
   bool shutDown_ = false;
   bool asked_ = false;
+  StartDurations durations_;
 };
 
 }  // namespace vandrel

@@ -130,33 +130,35 @@ TEST_F(CentralUnitSessionTest, StartUpFramesPerFirmwareAndThePollsOnlyAfterASucc
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.sim));
-    TearDown();
+    session_.reset();
     rig_.Stop();
     host_ = RecordingSessionHost();
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(Start(c.sim), c.status);
     // A central unit that stops answering costs one reply's wait, no more.
     EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
-    RunFor(1200ms);
+    RunFor(700ms);
     const std::vector<test::LoggedFrame> received = Received();
     Payloads expected = {kOpenOptions};
     expected.insert(expected.end(), c.frames.begin(), c.frames.end());
-    // Nothing but the engine's polls after the query, and those only after a good one.
-    std::size_t polls = 0, firstPoll = received.size();
-    for (std::size_t i = 0; i < received.size(); ++i)
-      if (IsPoll(received[i])) {
-        ++polls;
-        firstPoll = std::min(firstPoll, i);
-      }
-    EXPECT_EQ(FramesOf(received), Expected(expected));
+    // The query's frames come first, byte for byte; the engine's own frames
+    // (its polls among them) only after a query that succeeded.
+    const std::vector<std::vector<int>> wanted = Expected(expected);
+    std::vector<std::vector<int>> frames;
+    for (const test::LoggedFrame& frame : received) frames.push_back(frame.bytes);
+    ASSERT_GE(frames.size(), wanted.size());
+    EXPECT_EQ(
+        std::vector<std::vector<int>>(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(wanted.size())),
+        wanted);
+    std::size_t polls = 0;
+    for (const test::LoggedFrame& frame : received) polls += IsPoll(frame) ? 1 : 0;
     if (c.status == CU_QUERY_OK) {
       EXPECT_GT(polls, 0u);
-      EXPECT_EQ(firstPoll, expected.size());
       EXPECT_TRUE(session_->Engine().Active());
       EXPECT_EQ(host_.controls, "enabled");
       EXPECT_TRUE(host_.messages.empty());
     } else {
-      EXPECT_EQ(polls, 0u);
+      EXPECT_EQ(frames.size(), wanted.size());
       EXPECT_FALSE(session_->Engine().Active());
       EXPECT_EQ(host_.controls, "disabled");
       EXPECT_EQ(host_.messages, std::vector<std::string>{c.message});

@@ -1,0 +1,104 @@
+// From the start to the main window's engine active, on a simulated central
+// unit answering at the line's own speed: the settings read, the tables (the
+// work tables copied into a fresh data root and opened by the engine) and the
+// central-unit query, with the query's own time on the line beside it.
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "console/CentralUnitSession.h"
+#include "console/MainFormSettings.h"
+#include "engine/CentralUnitParameters.h"
+#include "engine/Regstri.h"
+#include "platform/os/SerialPort.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/engine/EngineRig.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+class QuietHost : public vandrel::CentralUnitSessionHost {
+ public:
+  void ShowCentralUnitMessage(const QString& text) override {
+    std::fprintf(stderr, "startup bench: %s\n", text.toUtf8().constData());
+  }
+  bool AskTurnOffDelegateUnits() override { return false; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace vandrel;
+  test::PrepareTestEnvironment();
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  std::string error;
+
+  test::CuSimProcess sim;
+  const std::filesystem::path simLog = test::MakeTempFolder("sim") / "sim.log";
+  if (!sim.Start({"--pace", "--log", simLog.string()}, error)) {
+    std::fprintf(stderr, "startup bench: %s\n", error.c_str());
+    return 1;
+  }
+
+  const Clock::time_point start = Clock::now();
+  if (!OpenSettingsRegistry(error)) {
+    std::fprintf(stderr, "startup bench: %s\n", error.c_str());
+    return 1;
+  }
+  MainFormSettingsSources sources;
+  sources.designedWidth = 1024;
+  sources.designedHeight = 740;
+  MainFormSettings settings = ReadMainFormSettings(sources);
+  const Clock::time_point settingsRead = Clock::now();
+
+  const std::filesystem::path dataRoot = test::MakeEngineDataRoot();
+  const Clock::time_point tablesCopied = Clock::now();
+
+  test::RecordingHost engineHost;
+  SerialPort port;
+  ConferenceCoreSetup core;
+  core.portDevice = sim.SlavePath();
+  core.serialPort = &port;
+  core.host = &engineHost;
+  core.dataRoot = dataRoot;
+  CentralUnitParameters parameters;
+  QuietHost host;
+  CentralUnitSession::Timing timing;
+  timing.closingPause = std::chrono::milliseconds(0);
+  CentralUnitSession session(core, settings, parameters, host, timing);
+  const std::int32_t status = session.Start();
+  session.EndStartup();
+  const Clock::time_point ready = Clock::now();
+  if (status != CU_QUERY_OK || !session.Engine().Active()) {
+    std::fprintf(stderr, "startup bench: the query did not succeed (%d)\n", status);
+    return 1;
+  }
+
+  // The query's bytes on the line, both ways, at 9600 baud 8N1 (10 bits a byte).
+  std::size_t bytes = 0;
+  for (const test::LoggedFrame& frame : test::ReadSimLog(simLog)) {
+    const int code = frame.Code();
+    // The engine's first polls may already be on the line: they are not the query's.
+    if (code == CU_CMD_STATUS || code == CU_CMD_NEXT_REQUEST || code == CU_CMD_QUEUE_STATUS) continue;
+    bytes += frame.bytes.size();
+  }
+  const double lineMs = bytes * 10.0 * 1000.0 / 9600.0;
+
+  const CentralUnitSession::StartDurations durations = session.LastStartDurations();
+  const double total = Ms(ready - start);
+  std::printf("startup_settings_ms %.1f ms\n", Ms(settingsRead - start));
+  std::printf("startup_tables_ms %.1f ms\n", Ms(tablesCopied - settingsRead) + durations.engineMs);
+  std::printf("startup_query_ms %.1f ms\n", durations.queryMs);
+  std::printf("startup_query_line_ms %.1f ms\n", lineMs);
+  std::printf("startup_to_ready_ms %.1f ms\n", total);
+  std::printf("startup_to_ready_without_line_ms %.1f ms\n", total - lineMs);
+  session.ShutDown();
+  CloseSettingsRegistry();
+  return 0;
+}
