@@ -38,6 +38,12 @@ namespace vandrel {
 
 namespace {
 
+int NumberedColumn(const QString& field) {
+  bool ok = false;
+  const int column = field.toInt(&ok);
+  return ok && column >= 0 ? column : -1;
+}
+
 QString Bit(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
 bool IsUnsupported(const AutomationResult& result) {
@@ -50,12 +56,6 @@ AutomationResult NotSupported(const char* command) {
 
 // A button word as the box shows it, without its accelerator mark.
 QString PlainWord(QString word) { return word.remove(QLatin1Char('&')).trimmed(); }
-
-int NumberedColumn(const QString& field) {
-  bool ok = false;
-  const int column = field.toInt(&ok);
-  return ok && column >= 0 ? column : -1;
-}
 
 // A plain Qt widget (buttons, edits, lists, tabs, sliders of the standard
 // controls) seen as a component of the seam.
@@ -333,6 +333,11 @@ AutomationResult DoubleClickAt(QWidget* widget, QPoint point) {
   return AutomationResult::Ok();
 }
 
+AutomationResult AutomationRowTarget::SelectIndex(int) { return NotSupported("select"); }
+AutomationResult AutomationRowTarget::ExtendSelection(int) { return NotSupported("row add"); }
+AutomationResult AutomationRowTarget::DoubleClick() { return NotSupported("dblclick"); }
+int AutomationRowTarget::FieldColumn(const QString& field) { return NumberedColumn(field); }
+
 AutomationRunner::AutomationRunner(AutomationRunnerOptions options) : options_(std::move(options)) {}
 
 AutomationRunner::~AutomationRunner() { Stop(); }
@@ -575,7 +580,10 @@ AutomationResult AutomationRunner::RunOnComponent(const QString& command, const 
       AutomationResult selected = target.SelectRow(row);
       if (!selected.ok) return selected;
     }
-    if (auto* rows = dynamic_cast<AutomationRowTarget*>(&target)) return rows->DoubleClick();
+    if (auto* rows = dynamic_cast<AutomationRowTarget*>(&target)) {
+      AutomationResult result = rows->DoubleClick();
+      if (!IsUnsupported(result)) return result;
+    }
     QWidget* widget = target.AutomationWidget();
     if (!widget) return NotSupported("dblclick");
     return DoubleClickAt(widget, widget->rect().center());

@@ -45,17 +45,17 @@ bool FormsDriven();
 
 // What a component may offer the commands besides AutomationTarget: choosing
 // an item by its index, a selection of several rows, a double click on its
-// current row, fields named by name. A component without it is answered by
-// the runner: select falls back to the component's value, a double click goes
-// to the middle of its widget, fields are numbers.
+// current row, fields named by name. What a component leaves out is answered
+// by the runner: select falls back to the component's value, a double click
+// goes to the middle of its widget, fields are numbers.
 class AutomationRowTarget {
  public:
   virtual ~AutomationRowTarget() = default;
-  virtual AutomationResult SelectIndex(int index) = 0;
-  virtual AutomationResult ExtendSelection(int row) = 0;
-  virtual AutomationResult DoubleClick() = 0;
+  virtual AutomationResult SelectIndex(int index);
+  virtual AutomationResult ExtendSelection(int row);
+  virtual AutomationResult DoubleClick();
   // The column of a field; -1 when there is none.
-  virtual int FieldColumn(const QString& field) = 0;
+  virtual int FieldColumn(const QString& field);
 };
 
 // A double click of the left button at point of widget (press, release,

@@ -146,6 +146,10 @@ TEST_F(AutomationRunnerTest, AScriptDrivesAWindowItsModalDialogAndItsMessageBoxe
                                     {"text StyledEdit hello there", "ok"},
                                     {"get StyledEdit", "ok hello there"},
                                     {"text StyledEdit", "ok"},
+                                    {"select StyledCombo 2", "ok"},
+                                    {"get StyledCombo", "ok 2"},
+                                    {"get ResultLabel", "ok view 2"},
+                                    {"select StyledCombo 3", "error no such item"},
                                     {"get StyledEdit", "ok"},
                                     // A file dialog is cancelled without a path and returns the one given.
                                     {"click OpenFileButton", "ok"},

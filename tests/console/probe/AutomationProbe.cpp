@@ -6,6 +6,7 @@
 #include <QListWidget>
 
 #include "console/OurMessageBox.h"
+#include "controls/ScComboBoxWidget.h"
 #include "controls/ScEditWidget.h"
 #include "platform/forms/AutomationRunner.h"
 #include "platform/forms/Form.h"
@@ -70,6 +71,13 @@ class ProbeForm : public Form {
     loud->setGeometry(8, 270, 120, 24);
     auto* styled = new TScEdit(this, QStringLiteral("StyledEdit"));
     styled->setGeometry(8, 300, 120, 24);
+    auto* styledCombo = new TScComboBoxWidget(this, QStringLiteral("StyledCombo"));
+    styledCombo->setGeometry(140, 300, 120, 24);
+    for (const char* item : {"Table", "Bar graph", "Time"}) styledCombo->State().Add(item);
+    styledCombo->State().SetItemIndex(0);
+    styledCombo->State().OnChange = [this, styledCombo](QObject*) {
+      Show(QStringLiteral("view %1").arg(styledCombo->State().ItemIndex()));
+    };
     Show(QStringLiteral("ready"));
   }
 
