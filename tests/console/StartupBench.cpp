@@ -18,9 +18,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(SteadyClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 class QuietHost : public vandrel::CentralUnitSessionHost {
  public:
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const Clock::time_point start = Clock::now();
+  const SteadyClock::time_point start = SteadyClock::now();
   if (!OpenSettingsRegistry(error)) {
     std::fprintf(stderr, "startup bench: %s\n", error.c_str());
     return 1;
@@ -55,10 +55,10 @@ int main(int argc, char** argv) {
   sources.designedWidth = 1024;
   sources.designedHeight = 740;
   MainFormSettings settings = ReadMainFormSettings(sources);
-  const Clock::time_point settingsRead = Clock::now();
+  const SteadyClock::time_point settingsRead = SteadyClock::now();
 
   const std::filesystem::path dataRoot = test::MakeEngineDataRoot();
-  const Clock::time_point tablesCopied = Clock::now();
+  const SteadyClock::time_point tablesCopied = SteadyClock::now();
 
   test::RecordingHost engineHost;
   SerialPort port;
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   CentralUnitSession session(core, settings, parameters, host, timing);
   const std::int32_t status = session.Start();
   session.EndStartup();
-  const Clock::time_point ready = Clock::now();
+  const SteadyClock::time_point ready = SteadyClock::now();
   if (status != CU_QUERY_OK || !session.Engine().Active()) {
     std::fprintf(stderr, "startup bench: the query did not succeed (%d)\n", status);
     return 1;
