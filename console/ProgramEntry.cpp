@@ -14,8 +14,10 @@
 
 #include "console/MainForm.h"
 #include "console/OurMessageBox.h"
+#include "console/ProgramWindows.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
+#include "platform/forms/Application.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/InstanceLock.h"
 #include "platform/os/Paths.h"
@@ -190,11 +192,15 @@ int ProgramMain(int argc, char** argv) {
           QApplication::setApplicationName(QString::fromUtf8(kProgramTitle));
           // The report engine finds its document writers through the registry.
           reportviewers::RegisterReportViewers();
+          Application application;
+          application.SetTitle(QString::fromUtf8(kProgramTitle));
           auto mainForm = std::make_unique<TMainForm>();
           MainForm = mainForm.get();
+          auto windows = std::make_unique<ProgramWindows>(*mainForm);
           WatchSignals(mainForm.get());
           mainForm->show();
           QApplication::exec();
+          windows.reset();
           MainForm = nullptr;
         }
       }
