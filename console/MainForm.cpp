@@ -410,6 +410,7 @@ void TMainForm::OpenDatabases() {
   session_ = std::make_unique<TableSession>();
   dm1_ = std::make_unique<TDM1>(*session_, meeting_, &engineLink_, folders_->DatabaseFolder);
   if (!dm1_->LastError().empty()) Show(QString::fromStdString(dm1_->LastError()), MSGBOX_ICON_STOP);
+  AdvanceStartupProgress();  // a data module made during the start-up
 }
 
 void TMainForm::LoadStoredAudioPreset() {
