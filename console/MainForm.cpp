@@ -38,6 +38,7 @@
 #include "platform/os/SettingsBatch.h"
 #include "platform/tables/TableEngine.h"
 #include "reports/RgPrintProgressForm.h"
+#include "seating/DisplayForm.h"
 
 namespace vandrel {
 
@@ -139,6 +140,8 @@ TMainForm::TMainForm(QWidget* owner, MainFormSetup setup)
   sources.openWarningSound = [](const std::string&) { return false; };
   settings_ = ReadMainFormSettings(sources);
   meeting_.TakeSettings(settings_);
+  UserInformationMenu->SetChecked(settings_.DisplayFormShown);
+  SoftwareStatusMenu->SetChecked(false);  // the status window checks it when it opens as it was left
   setGeometry(settings_.MainFormLeft, settings_.MainFormTop, settings_.MainFormWidth, settings_.MainFormHeight);
 
   if (setup_.openDatabases) OpenDatabases();
@@ -656,7 +659,13 @@ void TMainForm::AboutMenuClick(QObject*) { ShowSplashAgain(); }
 void TMainForm::UserInformationMenuClick(QObject*) {
   const bool show = !UserInformationMenu->Checked();
   UserInformationMenu->SetChecked(show);
-  settings_.DisplayFormShown = show && !settings_.OnlyShowMainDisplayDuringVote;
+  settings_.DisplayFormShown = show;
+  if (!DisplayForm) return;
+  // With the display kept for votes only, the voting tab shows it.
+  if (show && !settings_.OnlyShowMainDisplayDuringVote)
+    DisplayForm->show();
+  else if (!show)
+    DisplayForm->hide();
 }
 
 // ---- Closing ----
@@ -671,7 +680,7 @@ void TMainForm::FormClose(QObject*, CloseAction&) {
     registry.WriteInteger(MainFormTopValueName, place.top());
     registry.WriteInteger(MainFormWidthValueName, place.width());
     registry.WriteInteger(MainFormHeightValueName, place.height());
-    registry.WriteInteger(DisplayFormShownValueName, settings_.DisplayFormShown ? 1 : 0);
+    registry.WriteInteger(DisplayFormShownValueName, UserInformationMenu->Checked() ? 1 : 0);
     registry.WriteInteger(StatusFormShownValueName, settings_.StatusFormShown ? 1 : 0);
     registry.WriteInteger(Registry_TeleconferenceFormShownValueName,
                           settings_.Registry_TeleconferenceFormShown ? 1 : 0);

@@ -85,6 +85,14 @@ TEST_F(ProgramWindowsTest, AFirstStartMakesTheDatabaseAndEveryWindowInItsOrder) 
     EXPECT_TRUE(display->Shown());
     display->Hide();
 
+    // The main display command shows and hides the display.
+    form.UserInformationMenu->trigger();
+    EXPECT_TRUE(form.UserInformationMenu->Checked());
+    EXPECT_TRUE(DisplayForm->isVisible());
+    form.UserInformationMenu->trigger();
+    EXPECT_FALSE(form.UserInformationMenu->Checked());
+    EXPECT_FALSE(DisplayForm->isVisible());
+
     // The display's host is the main window: its close unchecks the menu.
     form.UserInformationMenu->SetChecked(true);
     form.Seating().DisplayFormClosed();
@@ -94,6 +102,32 @@ TEST_F(ProgramWindowsTest, AFirstStartMakesTheDatabaseAndEveryWindowInItsOrder) 
   EXPECT_EQ(DM3, nullptr);
   EXPECT_EQ(DisplayForm, nullptr);
   EXPECT_EQ(CameraSettingForm, nullptr);
+}
+
+TEST_F(ProgramWindowsTest, TheDisplayComesBackAsItWasLeftUnlessKeptForVotes) {
+  for (bool votesOnly : {false, true}) {
+    SCOPED_TRACE(votesOnly);
+    OpenedSettingsRegistry().WriteInteger("DisplayFormShown", 1);
+    OpenedSettingsRegistry().WriteInteger("OnlyShowMainDisplayDuringVote", votesOnly ? 1 : 0);
+    TMainForm form(nullptr, setup_);
+    EXPECT_TRUE(form.UserInformationMenu->Checked());
+    ProgramWindows windows(form);
+    EXPECT_EQ(windows.Display()->isVisible(), !votesOnly);
+    // The mark is what the close stores.
+    form.show();
+    form.UserInformationMenu->trigger();
+    form.CloseBoxClicked();
+    EXPECT_EQ(OpenedSettingsRegistry().ReadInteger("DisplayFormShown"), 0);
+  }
+}
+
+TEST_F(ProgramWindowsTest, TheDataModulesTwoValidationErrorsCancelTheirEditQuietly) {
+  TMainForm form(nullptr, setup_);
+  ASSERT_NE(DM1, nullptr);
+  DM1->OrganisationTable.Append();
+  ASSERT_EQ(DM1->OrganisationTable.GetState(), Table::State::Insert);
+  form.HandleApplicationException(nullptr, std::make_exception_ptr(std::runtime_error(DM1->OrganisationErrorText)));
+  EXPECT_EQ(DM1->OrganisationTable.GetState(), Table::State::Browse);
 }
 
 }  // namespace
