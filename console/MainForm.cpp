@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPrinterInfo>
 #include <QResizeEvent>
+#include <QScreen>
 
 #include "camera/viscacamcont.h"
 #include "console/ProgramEntry.h"
@@ -142,7 +144,7 @@ TMainForm::TMainForm(QWidget* owner, MainFormSetup setup)
   meeting_.TakeSettings(settings_);
   UserInformationMenu->SetChecked(settings_.DisplayFormShown);
   SoftwareStatusMenu->SetChecked(false);  // the status window checks it when it opens as it was left
-  setGeometry(settings_.MainFormLeft, settings_.MainFormTop, settings_.MainFormWidth, settings_.MainFormHeight);
+  setGeometry(RestoredPlace());
 
   if (setup_.openDatabases) OpenDatabases();
 
@@ -395,6 +397,21 @@ void TMainForm::SetTexts() {
 
   SetStatusPanelText(1, QStringLiteral("0") + LoadStr(strInSpeakerList));
   SetStatusPanelText(4, {});
+}
+
+QRect TMainForm::RestoredPlace() const {
+  const QRect designed(kDesignedLeft, kDesignedTop, kDesignedWidth, kDesignedHeight);
+  QRect place(settings_.MainFormLeft, settings_.MainFormTop, settings_.MainFormWidth, settings_.MainFormHeight);
+  // A size too small to work in (or none) is the designed one.
+  if (place.width() < kMinimumWidth || place.height() < kMinimumHeight) place.setSize(designed.size());
+  // A place no screen shows any more (a monitor gone) is the designed one.
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  const bool seen = screens.isEmpty() || std::any_of(screens.begin(), screens.end(), [&](QScreen* screen) {
+                      return screen->availableGeometry().intersected(place).width() >= kMinimumVisible &&
+                             screen->availableGeometry().intersected(place).height() >= kMinimumVisible;
+                    });
+  if (!seen) place.moveTopLeft(designed.topLeft());
+  return place;
 }
 
 void TMainForm::SetStatusPanelText(int panel, const QString& text) {

@@ -73,6 +73,9 @@ class TMainForm : public Form {
   // windows and data modules made after it.
   static constexpr int kStartupParts = 13;
   static constexpr int kTimerInterval = 100;
+  // Below these a stored size is not taken; a stored place shows at least
+  // kMinimumVisible pixels of the window on some screen, or is not taken.
+  static constexpr int kMinimumWidth = 320, kMinimumHeight = 240, kMinimumVisible = 50;
 
   explicit TMainForm(QWidget* owner = nullptr, MainFormSetup setup = {});
   ~TMainForm() override;
@@ -236,6 +239,9 @@ class TMainForm : public Form {
   void CreateComponents();
   void SetTexts();
   void SetStatusPanelText(int panel, const QString& text);
+  // The stored place and size, or the designed ones where they would hide
+  // the window.
+  QRect RestoredPlace() const;
   void LayOutFrame();
   void SetCentralUnitControlsEnabled(bool on);
   void OpenDatabases();

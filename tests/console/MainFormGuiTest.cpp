@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 
 #include <filesystem>
 
@@ -185,6 +187,32 @@ TEST_F(MainFormTest, ConstructionLeavesTheStartupStateItsOrderGives) {
   withPrinter.printerCount = 1;
   TMainForm second(nullptr, withPrinter);
   EXPECT_TRUE(second.PrinterSettingsMenu->Enabled());
+}
+
+TEST_F(MainFormTest, AStoredPlaceThatWouldHideTheWindowGivesWayToTheDesignedOne) {
+  struct Case {
+    int left, top, width, height;
+    QRect expected;
+  };
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const Case cases[] = {
+      {30, 40, 700, 500, QRect(30, 40, 700, 500)},
+      {-5000, 40, 700, 500, QRect(0, 0, 700, 500)},                // a monitor that is gone
+      {screen.right() - 10, 40, 700, 500, QRect(0, 0, 700, 500)},  // ten pixels left to see
+      {screen.right() - 100, 40, 700, 500, QRect(screen.right() - 100, 40, 700, 500)},
+      {30, 40, 0, 0, QRect(30, 40, TMainForm::kDesignedWidth, TMainForm::kDesignedHeight)},
+      {30, 40, -700, 500, QRect(30, 40, TMainForm::kDesignedWidth, TMainForm::kDesignedHeight)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.left);
+    SettingsStore& registry = OpenedSettingsRegistry();
+    registry.WriteInteger("MainFormLeft", c.left);
+    registry.WriteInteger("MainFormTop", c.top);
+    registry.WriteInteger("MainFormWidth", c.width);
+    registry.WriteInteger("MainFormHeight", c.height);
+    TMainForm form(nullptr, NoDatabases());
+    EXPECT_EQ(form.geometry(), c.expected);
+  }
 }
 
 // ---- Controls the settings decide ----
