@@ -62,9 +62,11 @@ class AutomationRunnerTest : public ::testing::Test {
     ASSERT_EQ(test::RunCommand(line).exitCode, 0);
   }
 
-  void RunScript(const std::string& program, const std::vector<std::pair<std::string, std::string>>& script) {
+  void RunScript(const std::string& program, const std::vector<std::pair<std::string, std::string>>& script,
+                 const std::vector<std::string>& extraEnvironment = {}) {
     ASSERT_EQ(::mkfifo(Commands().c_str(), 0600), 0);
     std::vector<std::string> arguments = Environment();
+    arguments.insert(arguments.end(), extraEnvironment.begin(), extraEnvironment.end());
     arguments.push_back("VANDREL_AUTOMATION=" + Commands().string());
     arguments.push_back("VANDREL_AUTOMATION_OUT=" + Replies().string());
     arguments.push_back((test::BinDir() / program).string());
@@ -169,14 +171,19 @@ TEST_F(AutomationRunnerTest, AScriptDrivesAWindowItsModalDialogAndItsMessageBoxe
 
 TEST_F(AutomationRunnerTest, TheProgramIsDrivenOnceItsMainWindowIsUpAndQuitClosesItAsTheCloseBox) {
   SetUpProgram();
-  RunScript("vandrel-control", {
-                                   {"windows", "ok MainForm"},
-                                   {"visible MainForm", "ok 1"},
-                                   {"click NoSuchComponent", "error unknown component NoSuchComponent"},
-                                   // The exit question, should one be asked, is answered Yes.
-                                   {"answer Yes", "ok"},
-                                   {"quit", "ok"},
-                               });
+  // No central unit: its port does not exist (the program says so and goes on).
+  RunScript("vandrel-control",
+            {
+                // The splash closes itself a few seconds after the start.
+                {"wait 3500", "ok"},
+                {"windows", "ok MainForm"},
+                {"visible MainForm", "ok 1"},
+                {"click NoSuchComponent", "error unknown component NoSuchComponent"},
+                // The exit question, should one be asked, is answered Yes.
+                {"answer Yes", "ok"},
+                {"quit", "ok"},
+            },
+            {"VANDREL_PORT_COM1=" + (root_ / "no-such-port").string()});
 }
 
 }  // namespace

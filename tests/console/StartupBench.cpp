@@ -1,7 +1,8 @@
-// From the start to the main window's engine active, on a simulated central
-// unit answering at the line's own speed: the settings read, the tables (the
-// work tables copied into a fresh data root and opened by the engine) and the
-// central-unit query, with the query's own time on the line beside it.
+// From the start to the main window shown and its engine active, on a
+// simulated central unit answering at the line's own speed; and the parts on
+// their own: the settings read, the tables (the work tables copied into a
+// fresh data root and opened by the engine) and the central-unit query, with
+// the query's own time on the line beside it.
 
 #include <QApplication>
 #include <chrono>
@@ -9,9 +10,11 @@
 #include <string>
 
 #include "console/CentralUnitSession.h"
+#include "console/MainForm.h"
 #include "console/MainFormSettings.h"
 #include "engine/CentralUnitParameters.h"
 #include "engine/Regstri.h"
+#include "platform/forms/Application.h"
 #include "platform/os/SerialPort.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
@@ -96,9 +99,31 @@ int main(int argc, char** argv) {
   std::printf("startup_tables_ms %.1f ms\n", Ms(tablesCopied - settingsRead) + durations.engineMs);
   std::printf("startup_query_ms %.1f ms\n", durations.queryMs);
   std::printf("startup_query_line_ms %.1f ms\n", lineMs);
-  std::printf("startup_to_ready_ms %.1f ms\n", total);
-  std::printf("startup_to_ready_without_line_ms %.1f ms\n", total - lineMs);
+  std::printf("startup_parts_ms %.1f ms\n", total);
+  std::printf("startup_parts_without_line_ms %.1f ms\n", total - lineMs);
   session.ShutDown();
+
+  // The whole window: its construction (settings, databases, the session)
+  // and its showing, until the engine is active.
+  {
+    qputenv("VANDREL_PORT_COM1", QByteArray::fromStdString(sim.SlavePath()));
+    Application application;
+    MainFormSetup setup;
+    setup.printerCount = 0;
+    const SteadyClock::time_point begin = SteadyClock::now();
+    TMainForm form(nullptr, setup);
+    form.show();
+    QApplication::processEvents();
+    const SteadyClock::time_point shown = SteadyClock::now();
+    if (form.CentralUnitStatus != CU_QUERY_OK || !form.Engine() || !form.Engine()->Active()) {
+      std::fprintf(stderr, "startup bench: the main window's engine is not active\n");
+      return 1;
+    }
+    const double windowMs = Ms(shown - begin);
+    std::printf("startup_to_ready_ms %.1f ms\n", windowMs);
+    std::printf("startup_to_ready_without_line_ms %.1f ms\n", windowMs - lineMs);
+    CloseAllowed = CloseSilently = true;
+  }
   CloseSettingsRegistry();
   return 0;
 }
