@@ -9,6 +9,7 @@
 
 #include "camera/viscacamcont.h"
 #include "console/ProgramEntry.h"
+#include "console/ProgramWindows.h"
 #include "console/SmallDialogs.h"
 #include "controls/ScButton.h"
 #include "controls/ScComboBox.h"
@@ -308,6 +309,8 @@ void TMainForm::CreateComponents() {
   ExitMenu->OnClick = [this](QObject* sender) { ExitMenuClick(sender); };
   CloseButton->Button().OnClick = [this](QObject* sender) { CloseButtonClick(sender); };
   SoftwareStatusMenu->OnClick = [this](QObject* sender) { SoftwareStatusMenuClick(sender); };
+  ConfigureMenu->OnClick = [this](QObject* sender) { ConfigureMenuClick(sender); };
+  ConfigureButton->Button().OnClick = [this](QObject* sender) { ConfigureMenuClick(sender); };
   AboutMenu->OnClick = [this](QObject* sender) { AboutMenuClick(sender); };
   UserInformationMenu->OnClick = [this](QObject* sender) { UserInformationMenuClick(sender); };
   ShowUserInformationToolbarButton->Button().OnClick = [this](QObject* sender) { UserInformationMenuClick(sender); };
@@ -444,6 +447,12 @@ void TMainForm::StartCentralUnitSession() {
   // here; until then there is no central unit to talk to.
   CentralUnitStatus = CU_QUERY_NO_CONTACT;
 }
+
+void TMainForm::RestoreCentralUnit() { CentralUnitStatus = CU_QUERY_NO_CONTACT; }
+
+int TMainForm::QueryCentralUnit() { return CU_QUERY_NO_CONTACT; }
+
+bool TMainForm::AskOperatorPassword() { return !settings_.PasswordRequired(); }
 
 void TMainForm::AttachEngine(ConferenceController* engine) {
   engine_ = engine;
@@ -669,6 +678,36 @@ void TMainForm::CloseButtonClick(QObject*) { ExitMenu->trigger(); }
 void TMainForm::SoftwareStatusMenuClick(QObject*) {
   SoftwareStatusMenu->SetChecked(!SoftwareStatusMenu->Checked());
   settings_.StatusFormShown = SoftwareStatusMenu->Checked();
+  if (ProgramWindow* status = windows_ ? windows_->Find(QStringLiteral("StatusBox")) : nullptr) {
+    if (SoftwareStatusMenu->Checked())
+      status->Show();
+    else
+      status->Hide();
+  }
+}
+
+void TMainForm::ConfigureMenuClick(QObject*) {
+  if (!AskOperatorPassword()) return;
+  if (meeting_.Status().ConferenceState() != ConferenceStatus::kNotStarted && !ConferenceChangeWarned) {
+    // Asked once per run, whatever the first answer was.
+    ConferenceChangeWarned = true;
+    if (Dialogs().ShowMessageBox(LoadStr(strChangesDuringConference), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1,
+                                 Dialogs().MessageBoxCaption()) != kModalYes)
+      return;
+  }
+  PortFailureShown = false;
+  MainScPageControl->State().SetActivePage(&SpeakerListTabSheet->State());
+  DisableCentralUnitControls();
+  if (CentralUnitStatus == CU_QUERY_OK) RestoreCentralUnit();
+  if (ProgramWindow* configure = windows_ ? windows_->Find(QStringLiteral("Configure")) : nullptr)
+    configure->ShowModal();
+  CentralUnitStatus = QueryCentralUnit();
+  if (CentralUnitStatus == CU_QUERY_OK)
+    EnableCentralUnitControls();
+  else
+    DisableCentralUnitControls();
+  // The page shown reloads what the dialog may have changed.
+  if (TScTabSheet* page = MainScPageControl->State().ActivePage(); page && page->OnShow) page->OnShow();
 }
 
 void TMainForm::AboutMenuClick(QObject*) { ShowSplashAgain(); }

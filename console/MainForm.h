@@ -23,6 +23,7 @@ class Application;
 class ConferenceController;
 class DatabaseFolders;
 class MainMenu;
+class ProgramWindows;
 class MenuItem;
 class TDM1;
 class TFsFileOperation;
@@ -87,6 +88,12 @@ class TMainForm : public Form {
   // the engine, the start-up query); it runs after the settings were read.
   // Until the session is wired in it finds no central unit.
   void StartCentralUnitSession();
+  // The session's two steps around the settings dialog: hand the central
+  // unit back as it was found, and query it again (a CU_QUERY_ result).
+  // Until the session is wired in there is nothing to hand back and the
+  // query finds no central unit.
+  void RestoreCentralUnit();
+  int QueryCentralUnit();
   // The running engine, once the session has one (null before and after):
   // the settings go to it and the controls follow it.
   void AttachEngine(ConferenceController* engine);
@@ -113,6 +120,11 @@ class TMainForm : public Form {
   void ExitMenuClick(QObject* sender);
   void CloseButtonClick(QObject* sender);
   void SoftwareStatusMenuClick(QObject* sender);
+  void ConfigureMenuClick(QObject* sender);
+  // Asked before every protected command; true when no password is set.
+  // The operator password's dialog is wired in here; until then a set
+  // password refuses.
+  bool AskOperatorPassword();
   void AboutMenuClick(QObject* sender);
   void UserInformationMenuClick(QObject* sender);
   void VoteControlVoteTypeRadioGroupClick(QObject* sender);
@@ -150,6 +162,10 @@ class TMainForm : public Form {
   // The audio preset the central unit's values were taken from.
   std::string AudioPresetName;
   ConferenceStatus& Status() { return meeting_.MutableStatus(); }
+
+  // The windows made after this one (null until they are), for its commands.
+  void SetProgramWindows(ProgramWindows* windows) { windows_ = windows; }
+  ProgramWindows* Windows() const { return windows_; }
 
   // The hosts the layers below are given.
   MeetingHost& Meeting() { return meeting_; }
@@ -266,6 +282,7 @@ class TMainForm : public Form {
   std::unique_ptr<TFsFileOperation> fileOperation_;
   std::unique_ptr<TableSession> session_;
   std::unique_ptr<TDM1> dm1_;
+  ProgramWindows* windows_ = nullptr;
   bool hooked_ = false;
   bool ownsEventLogger_ = false;
 };

@@ -326,6 +326,48 @@ TEST_F(MainFormTest, APortFailureIsReportedAtTheFirstActivationOnly) {
   EXPECT_FALSE(form.VotingTabSheet->isEnabled());
 }
 
+TEST_F(MainFormTest, SettingsDuringAConferenceWarnOnceAndEndWithTheCentralUnitQueriedAgain) {
+  expectBoxes_ = true;
+  int answer = kModalNo;
+  dialogseam::ScopedAnswerer answers([&](const dialogseam::BoxQuestion& q) {
+    boxes_.push_back(q.text);
+    EXPECT_EQ(q.DefaultResult(), kModalNo) << "No is the default";
+    return answer;
+  });
+  TMainForm form(nullptr, NoDatabases());
+  form.MainScPageControl->State().SetActivePage(&form.VotingTabSheet->State());
+
+  // Without a conference nothing is asked; the command goes to the speaker
+  // list, finds no central unit afterwards and leaves its controls off.
+  form.PortFailureShown = true;
+  form.ConfigureMenu->trigger();
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_FALSE(form.PortFailureShown) << "a port that fails again is reported again";
+  EXPECT_EQ(form.MainScPageControl->State().ActivePage(), &form.SpeakerListTabSheet->State());
+  EXPECT_EQ(form.CentralUnitStatus, CU_QUERY_NO_CONTACT);
+  EXPECT_FALSE(form.VotingTabSheet->isEnabled());
+
+  // During a conference: asked the first time only, also after a No.
+  form.Status().SetConferenceState(ConferenceStatus::kRunning);
+  form.PortFailureShown = true;
+  form.ConfigureMenu->trigger();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "Changes during a started conference can cause problems, continue anyway?");
+  EXPECT_TRUE(form.PortFailureShown) << "No: nothing happened";
+  FindAutomationTarget(&form, "ConfigureButton")->Click();
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_FALSE(form.PortFailureShown);
+}
+
+TEST_F(MainFormTest, ASetOperatorPasswordGuardsTheSettings) {
+  OpenedSettingsRegistry().WriteString("BasicSDAFData_22", "x");
+  TMainForm form(nullptr, NoDatabases());
+  ASSERT_TRUE(form.Settings().PasswordRequired());
+  form.PortFailureShown = true;
+  form.ConfigureMenu->trigger();
+  EXPECT_TRUE(form.PortFailureShown) << "refused: nothing happened";
+}
+
 // ---- Application hooks ----
 
 TEST_F(MainFormTest, TheApplicationHandlerTakesTheProgramsMessages) {
