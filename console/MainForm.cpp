@@ -316,9 +316,13 @@ void TMainForm::CreateComponents() {
   ShowUserInformationToolbarButton->Button().OnClick = [this](QObject* sender) { UserInformationMenuClick(sender); };
 
   seatingHost_ = std::make_unique<MainFormSeatingHost>(MainFormSeatingHost::Source{
-      [this] { return settings_.SelectedViewID; }, [this] { return VoteControlVoteTypeRadioGroup->ItemIndex() == 1; },
-      [this] { return settings_.NoCastedVoteTreatment; }, [this] { return ApplicationClosing; },
-      [this] { settings_.DisplayFormShown = false; }, [this] { UserInformationMenu->SetChecked(false); }});
+      [this]() -> const MainFormSettings& { return settings_; },
+      [this] { return VoteControlVoteTypeRadioGroup->ItemIndex() == 1; },
+      // The channels in the order their microphones went on: the channel
+      // area keeps them.
+      [] { return std::vector<int>{}; }, [this] { return ApplicationClosing; },
+      [this] { settings_.DisplayFormShown = false; }, [this] { UserInformationMenu->SetChecked(false); },
+      [this] { Status().SetConferenceState(ConferenceStatus::kNotStarted); }});
   reportHost_ = std::make_unique<MainFormReportHost>(MainFormReportHost::Source{
       [this]() -> const MainFormSettings& { return settings_; }, [this] { return meeting_.Status().ConferenceState(); },
       [this] { return engine_ ? engine_->GetVoteType() : VoteControlVoteTypeRadioGroup->ItemIndex(); },
@@ -473,14 +477,9 @@ void TMainForm::ApplySettingsToControls() {
   VoteControlResultViewDuringScComboBox->State().SetItemIndex(ResultViewDuringIndex);
   VoteControlResultViewAfterScComboBox->State().SetItemIndex(ResultViewAfterIndex);
 
-  // The selector shows what the engine took, not what was stored: the
-  // engine may have refused a value.
-  int voteType = settings_.VoteType;
-  if (engine_) {
-    ApplyMainFormSettings(settings_, *engine_);
-    voteType = engine_->GetVoteType();
-  }
-  VoteControlVoteTypeRadioGroup->SetItemIndex(voteType);
+  // The selector shows what the engine took (the session hands it the
+  // stored settings), not what was stored: the engine may have refused it.
+  VoteControlVoteTypeRadioGroup->SetItemIndex(engine_ ? engine_->GetVoteType() : settings_.VoteType);
 
   const bool replyList = settings_.ReplyFunction == 0;
   ReplyListDBTable->setVisible(replyList);

@@ -94,17 +94,17 @@ class TMainForm : public Form {
   // query finds no central unit.
   void RestoreCentralUnit();
   int QueryCentralUnit();
-  // The running engine, once the session has one (null before and after):
-  // the settings go to it and the controls follow it.
+  // The running engine, once the session has one and has handed it the
+  // stored settings (null before and after): the controls follow it.
   void AttachEngine(ConferenceController* engine);
   ConferenceController* Engine() const { return engine_; }
   int CentralUnitStatus = CU_QUERY_NO_CONTACT;
 
   // ---- Settings handed to the controls ----
-  // The engine's values from the settings (when an engine runs), then the
-  // controls that follow them: the vote type selector shows the engine's
-  // vote type, the reply list shows only with reply function 0, the result
-  // views take their stored choices.
+  // The controls the settings decide: the vote type selector shows the
+  // engine's vote type (the stored one while no engine runs), the reply list
+  // shows only with reply function 0, the result views take their stored
+  // choices. Their change handlers keep still meanwhile.
   void ApplySettingsToControls();
   // The stored result-view choices the voting tab returns to.
   int ResultViewDuringIndex = 0;

@@ -64,8 +64,6 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
   Add(std::make_unique<PendingWindow>(QStringLiteral("EditSeatingForm")));
   display_ = new TDisplayForm(mainForm.Seating());
   if (display_->objectName().isEmpty()) display_->setObjectName(QStringLiteral("DisplayForm"));
-  // The display comes back as it was left, unless it is kept for votes.
-  if (mainForm.UserInformationMenu->Checked() && !mainForm.Settings().OnlyShowMainDisplayDuringVote) display_->show();
   Add(std::make_unique<WidgetWindow>(display_));
   for (const char* name : {"Configure", "ManageDatabaseForm", "RollCallDashForm", "StatusBox",
                            "ExportDatabaseDialogForm", "TeleconferenceForm"})

@@ -270,9 +270,13 @@ TEST_F(MainFormTest, TheVoteTypeSelectorShowsTheEnginesVoteTypeWithoutSendingItB
   test::EngineRig rig;
   ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
   ConferenceController& engine = rig.Engine();
+  // The selector follows what the engine took, not what was stored.
   engine.SetVoteType(0, false);
   form.AttachEngine(&engine);
-  EXPECT_EQ(engine.GetVoteType(), 1) << "the stored settings go to the engine";
+  EXPECT_EQ(form.VoteControlVoteTypeRadioGroup->ItemIndex(), 0);
+  EXPECT_EQ(engine.GetVoteType(), 0) << "nothing sent back while the window fills its controls";
+  ApplyMainFormSettings(form.Settings(), engine);
+  form.AttachEngine(&engine);
   EXPECT_EQ(form.VoteControlVoteTypeRadioGroup->ItemIndex(), 1);
   EXPECT_EQ(form.VoteControlVoteTypeRadioGroup->Items()[1], "Closed");
 
