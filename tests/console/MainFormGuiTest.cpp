@@ -30,6 +30,7 @@
 #include "engine/AppMessages.h"
 #include "engine/Regstri.h"
 #include "engine/confcont.h"
+#include "engine/logging.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Automation.h"
 #include "platform/forms/Menus.h"
@@ -212,6 +213,22 @@ TEST_F(MainFormTest, AStoredPlaceThatWouldHideTheWindowGivesWayToTheDesignedOne)
     registry.WriteInteger("MainFormHeight", c.height);
     TMainForm form(nullptr, NoDatabases());
     EXPECT_EQ(form.geometry(), c.expected);
+  }
+}
+
+TEST_F(MainFormTest, TheEventLogStartsWithTheWindowAndWritesToTheTerminalWhenAskedTo) {
+  for (bool console : {false, true}) {
+    SCOPED_TRACE(console);
+    OpenedSettingsRegistry().WriteInteger("LoggingEnabled", 1);
+    OpenedSettingsRegistry().WriteInteger("LogToConsole", console ? 1 : 0);
+    {
+      TMainForm form(nullptr, NoDatabases());
+      ASSERT_NE(EventLogger, nullptr);
+      EXPECT_EQ(LogConsoleHandle.load() != -1, console);
+    }
+    // The window that made the log ends it.
+    EXPECT_EQ(EventLogger, nullptr);
+    EXPECT_EQ(LogConsoleHandle.load(), -1);
   }
 }
 
