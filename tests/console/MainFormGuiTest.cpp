@@ -426,6 +426,15 @@ TEST_F(MainFormTest, TheApplicationHandlerTakesTheProgramsMessages) {
   EXPECT_TRUE(boxes_[0].contains("The system stage indicator was 7\r\n"));
 }
 
+TEST_F(MainFormTest, OtherExceptionsAreShownAndTheProgramGoesOn) {
+  expectBoxes_ = true;
+  TMainForm form(nullptr, NoDatabases());
+  form.HandleApplicationException(nullptr, std::make_exception_ptr(std::runtime_error("Disk full")));
+  // Without the delegate data module its validation texts are plain errors.
+  form.HandleApplicationException(nullptr, std::make_exception_ptr(std::runtime_error("SeatingTable")));
+  EXPECT_EQ(boxes_, (std::vector<QString>{"Disk full", "SeatingTable"}));
+}
+
 TEST(CleanFileName, ReplacesWhatAFileNameCannotHoldAndKeepsTheLength) {
   struct Case {
     std::string in, out;
