@@ -35,6 +35,7 @@
 #include "platform/forms/Automation.h"
 #include "platform/forms/Menus.h"
 #include "platform/os/DialogSeam.h"
+#include "platform/os/MainThread.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
 
@@ -418,6 +419,13 @@ TEST_F(MainFormTest, TheApplicationHandlerTakesTheProgramsMessages) {
       EXPECT_TRUE(boxes_.empty());
     }
   }
+  // Hooked into the application: a message posted from anywhere arrives.
+  boxes_.clear();
+  ASSERT_TRUE(PostAppMessage(WM_LOG_PORT_FAILED));
+  QApplication::processEvents();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_TRUE(boxes_[0].startsWith("Logging system failed to use selected serial port"));
+
   boxes_.clear();
   bool handled = false;
   form.ApplicationMessage(WM_VISCA_THREAD_FAILED, 7, 0, handled);
