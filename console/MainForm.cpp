@@ -558,6 +558,20 @@ void TMainForm::LayOutFrame() {
   ConferenceControlPanelResize(nullptr);
   ConferenceStatusBarResize(nullptr);
   SpeakerListTabSheetResize(nullptr);
+  LayOutVotingChoices();
+}
+
+void TMainForm::LayOutVotingChoices() {
+  // The labels size themselves to their texts; the lists follow them.
+  const QRect group = VoteControlVoteTypeRadioGroup->geometry();
+  const int left = group.right() + 17;
+  VoteControlResultViewDuringLabel->move(left, group.top() + 4);
+  VoteControlResultViewAfterLabel->move(left, group.top() + 34);
+  const int listLeft = std::max(VoteControlResultViewDuringLabel->geometry().right(),
+                                VoteControlResultViewAfterLabel->geometry().right()) +
+                       9;
+  VoteControlResultViewDuringScComboBox->move(listLeft, group.top());
+  VoteControlResultViewAfterScComboBox->move(listLeft, group.top() + 30);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {

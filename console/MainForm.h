@@ -259,6 +259,7 @@ class TMainForm : public Form {
   // the window.
   QRect RestoredPlace() const;
   void LayOutFrame();
+  void LayOutVotingChoices();
   void SetCentralUnitControlsEnabled(bool on);
   void OpenDatabases();
   void LoadStoredAudioPreset();

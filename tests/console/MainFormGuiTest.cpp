@@ -559,6 +559,11 @@ TEST_F(MainFormTest, TheWindowAtItsDesignedSize) {
   const std::filesystem::path folder = test::BinDir().parent_path() / "test-artefacts";
   std::filesystem::create_directories(folder);
   form.grab().save(QString::fromStdString((folder / "MainForm.png").string()));
+  form.EnableCentralUnitControls();
+  form.MainScPageControl->State().SetActivePage(&form.VotingTabSheet->State());
+  QApplication::processEvents();
+  EXPECT_TRUE(form.VoteControlVoteTypeRadioGroup->isVisible());
+  form.grab().save(QString::fromStdString((folder / "MainFormVoting.png").string()));
 }
 
 }  // namespace
