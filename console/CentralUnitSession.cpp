@@ -192,6 +192,7 @@ std::int32_t CentralUnitSession::QueryCentralUnit() {
     return CU_QUERY_OK;
   };
   result = query();
+  status_ = result;
   if (result == CU_QUERY_OK) {
     audioReadBack_ = true;
   } else {

@@ -87,7 +87,8 @@ class CentralUnitSession {
   void EndStartup();
 
   // The query on its own (also around the Settings dialog, with the engine
-  // deactivated): CU_QUERY_*; failures shown through the host.
+  // deactivated): CU_QUERY_*, also kept as CentralUnitStatus(); failures
+  // shown through the host.
   std::int32_t QueryCentralUnit();
   // Writes the values read at start-up back (when RestoreCentralUnitAtQuit is
   // set and they were read) and closes the session; the status becomes

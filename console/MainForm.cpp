@@ -9,6 +9,7 @@
 
 #include "camera/viscacamcont.h"
 #include "console/ProgramEntry.h"
+#include "console/ProgramWindows.h"
 #include "console/SmallDialogs.h"
 #include "controls/ScButton.h"
 #include "controls/ScComboBox.h"
@@ -316,14 +317,20 @@ void TMainForm::CreateComponents() {
   ExitMenu->OnClick = [this](QObject* sender) { ExitMenuClick(sender); };
   CloseButton->Button().OnClick = [this](QObject* sender) { CloseButtonClick(sender); };
   SoftwareStatusMenu->OnClick = [this](QObject* sender) { SoftwareStatusMenuClick(sender); };
+  ConfigureMenu->OnClick = [this](QObject* sender) { ConfigureMenuClick(sender); };
+  ConfigureButton->Button().OnClick = [this](QObject* sender) { ConfigureMenuClick(sender); };
   AboutMenu->OnClick = [this](QObject* sender) { AboutMenuClick(sender); };
   UserInformationMenu->OnClick = [this](QObject* sender) { UserInformationMenuClick(sender); };
   ShowUserInformationToolbarButton->Button().OnClick = [this](QObject* sender) { UserInformationMenuClick(sender); };
 
   seatingHost_ = std::make_unique<MainFormSeatingHost>(MainFormSeatingHost::Source{
-      [this] { return settings_.SelectedViewID; }, [this] { return VoteControlVoteTypeRadioGroup->ItemIndex() == 1; },
-      [this] { return settings_.NoCastedVoteTreatment; }, [this] { return ApplicationClosing; },
-      [this] { settings_.DisplayFormShown = false; }, [this] { UserInformationMenu->SetChecked(false); }});
+      [this]() -> const MainFormSettings& { return settings_; },
+      [this] { return VoteControlVoteTypeRadioGroup->ItemIndex() == 1; },
+      // The channels in the order their microphones went on: the channel
+      // area keeps them.
+      [] { return std::vector<int>{}; }, [this] { return ApplicationClosing; },
+      [this] { settings_.DisplayFormShown = false; }, [this] { UserInformationMenu->SetChecked(false); },
+      [this] { Status().SetConferenceState(ConferenceStatus::kNotStarted); }});
   reportHost_ = std::make_unique<MainFormReportHost>(MainFormReportHost::Source{
       [this]() -> const MainFormSettings& { return settings_; }, [this] { return meeting_.Status().ConferenceState(); },
       [this] { return engine_ ? engine_->GetVoteType() : VoteControlVoteTypeRadioGroup->ItemIndex(); },
@@ -475,6 +482,15 @@ bool TMainForm::SessionHost::AskTurnOffDelegateUnits() {
                                   Dialogs().MessageBoxCaption()) == kModalYes;
 }
 
+void TMainForm::RestoreCentralUnit() {
+  if (centralUnit_) centralUnit_->RestoreCentralUnit();
+  CentralUnitStatus = CU_QUERY_NO_CONTACT;
+}
+
+int TMainForm::QueryCentralUnit() { return centralUnit_ ? centralUnit_->QueryCentralUnit() : CU_QUERY_NO_CONTACT; }
+
+bool TMainForm::AskOperatorPassword() { return !settings_.PasswordRequired(); }
+
 void TMainForm::AttachEngine(ConferenceController* engine) {
   engine_ = engine;
   engineLink_.SetEngine(engine);
@@ -494,14 +510,9 @@ void TMainForm::ApplySettingsToControls() {
   VoteControlResultViewDuringScComboBox->State().SetItemIndex(ResultViewDuringIndex);
   VoteControlResultViewAfterScComboBox->State().SetItemIndex(ResultViewAfterIndex);
 
-  // The selector shows what the engine took, not what was stored: the
-  // engine may have refused a value.
-  int voteType = settings_.VoteType;
-  if (engine_) {
-    ApplyMainFormSettings(settings_, *engine_);
-    voteType = engine_->GetVoteType();
-  }
-  VoteControlVoteTypeRadioGroup->SetItemIndex(voteType);
+  // The selector shows what the engine took (the session hands it the
+  // stored settings), not what was stored: the engine may have refused it.
+  VoteControlVoteTypeRadioGroup->SetItemIndex(engine_ ? engine_->GetVoteType() : settings_.VoteType);
 
   const bool replyList = settings_.ReplyFunction == 0;
   ReplyListDBTable->setVisible(replyList);
@@ -580,6 +591,20 @@ void TMainForm::LayOutFrame() {
   ConferenceControlPanelResize(nullptr);
   ConferenceStatusBarResize(nullptr);
   SpeakerListTabSheetResize(nullptr);
+  LayOutVotingChoices();
+}
+
+void TMainForm::LayOutVotingChoices() {
+  // The labels size themselves to their texts; the lists follow them.
+  const QRect group = VoteControlVoteTypeRadioGroup->geometry();
+  const int left = group.right() + 17;
+  VoteControlResultViewDuringLabel->move(left, group.top() + 4);
+  VoteControlResultViewAfterLabel->move(left, group.top() + 34);
+  const int listLeft = std::max(VoteControlResultViewDuringLabel->geometry().right(),
+                                VoteControlResultViewAfterLabel->geometry().right()) +
+                       9;
+  VoteControlResultViewDuringScComboBox->move(listLeft, group.top());
+  VoteControlResultViewAfterScComboBox->move(listLeft, group.top() + 30);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -699,6 +724,36 @@ void TMainForm::CloseButtonClick(QObject*) { ExitMenu->trigger(); }
 void TMainForm::SoftwareStatusMenuClick(QObject*) {
   SoftwareStatusMenu->SetChecked(!SoftwareStatusMenu->Checked());
   settings_.StatusFormShown = SoftwareStatusMenu->Checked();
+  if (ProgramWindow* status = windows_ ? windows_->Find(QStringLiteral("StatusBox")) : nullptr) {
+    if (SoftwareStatusMenu->Checked())
+      status->Show();
+    else
+      status->Hide();
+  }
+}
+
+void TMainForm::ConfigureMenuClick(QObject*) {
+  if (!AskOperatorPassword()) return;
+  if (meeting_.Status().ConferenceState() != ConferenceStatus::kNotStarted && !ConferenceChangeWarned) {
+    // Asked once per run, whatever the first answer was.
+    ConferenceChangeWarned = true;
+    if (Dialogs().ShowMessageBox(LoadStr(strChangesDuringConference), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1,
+                                 Dialogs().MessageBoxCaption()) != kModalYes)
+      return;
+  }
+  PortFailureShown = false;
+  MainScPageControl->State().SetActivePage(&SpeakerListTabSheet->State());
+  DisableCentralUnitControls();
+  if (CentralUnitStatus == CU_QUERY_OK) RestoreCentralUnit();
+  if (ProgramWindow* configure = windows_ ? windows_->Find(QStringLiteral("Configure")) : nullptr)
+    configure->ShowModal();
+  CentralUnitStatus = QueryCentralUnit();
+  if (CentralUnitStatus == CU_QUERY_OK)
+    EnableCentralUnitControls();
+  else
+    DisableCentralUnitControls();
+  // The page shown reloads what the dialog may have changed.
+  if (TScTabSheet* page = MainScPageControl->State().ActivePage(); page && page->OnShow) page->OnShow();
 }
 
 void TMainForm::AboutMenuClick(QObject*) { ShowSplashAgain(); }

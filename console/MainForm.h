@@ -24,6 +24,7 @@ class Application;
 class ConferenceController;
 class DatabaseFolders;
 class MainMenu;
+class ProgramWindows;
 class MenuItem;
 class TDM1;
 class TFsFileOperation;
@@ -86,17 +87,23 @@ class TMainForm : public Form {
   // the engine, the start-up query); it runs after the settings were read.
   // Until the session is wired in it finds no central unit.
   void StartCentralUnitSession();
-  // The running engine, once the session has one (null before and after):
-  // the settings go to it and the controls follow it.
+  // The session's two steps around the settings dialog: hand the central
+  // unit back as it was found, and query it again (a CU_QUERY_ result).
+  // Until the session is wired in there is nothing to hand back and the
+  // query finds no central unit.
+  void RestoreCentralUnit();
+  int QueryCentralUnit();
+  // The running engine, once the session has one and has handed it the
+  // stored settings (null before and after): the controls follow it.
   void AttachEngine(ConferenceController* engine);
   ConferenceController* Engine() const { return engine_; }
   int CentralUnitStatus = CU_QUERY_NO_CONTACT;
 
   // ---- Settings handed to the controls ----
-  // The engine's values from the settings (when an engine runs), then the
-  // controls that follow them: the vote type selector shows the engine's
-  // vote type, the reply list shows only with reply function 0, the result
-  // views take their stored choices.
+  // The controls the settings decide: the vote type selector shows the
+  // engine's vote type (the stored one while no engine runs), the reply list
+  // shows only with reply function 0, the result views take their stored
+  // choices. Their change handlers keep still meanwhile.
   void ApplySettingsToControls();
   // The stored result-view choices the voting tab returns to.
   int ResultViewDuringIndex = 0;
@@ -112,6 +119,11 @@ class TMainForm : public Form {
   void ExitMenuClick(QObject* sender);
   void CloseButtonClick(QObject* sender);
   void SoftwareStatusMenuClick(QObject* sender);
+  void ConfigureMenuClick(QObject* sender);
+  // Asked before every protected command; true when no password is set.
+  // The operator password's dialog is wired in here; until then a set
+  // password refuses.
+  bool AskOperatorPassword();
   void AboutMenuClick(QObject* sender);
   void UserInformationMenuClick(QObject* sender);
   void VoteControlVoteTypeRadioGroupClick(QObject* sender);
@@ -155,6 +167,10 @@ class TMainForm : public Form {
   // The audio preset the central unit's values were taken from.
   std::string AudioPresetName;
   ConferenceStatus& Status() { return meeting_.MutableStatus(); }
+
+  // The windows made after this one (null until they are), for its commands.
+  void SetProgramWindows(ProgramWindows* windows) { windows_ = windows; }
+  ProgramWindows* Windows() const { return windows_; }
 
   // The hosts the layers below are given.
   MeetingHost& Meeting() { return meeting_; }
@@ -248,6 +264,7 @@ class TMainForm : public Form {
   // the window.
   QRect RestoredPlace() const;
   void LayOutFrame();
+  void LayOutVotingChoices();
   void SetCentralUnitControlsEnabled(bool on);
   void OpenDatabases();
   void LoadStoredAudioPreset();
@@ -279,6 +296,7 @@ class TMainForm : public Form {
   std::unique_ptr<TFsFileOperation> fileOperation_;
   std::unique_ptr<TableSession> session_;
   std::unique_ptr<TDM1> dm1_;
+  ProgramWindows* windows_ = nullptr;
   bool hooked_ = false;
   SessionHost sessionHost_;
   std::unique_ptr<CentralUnitSession> centralUnit_;

@@ -59,6 +59,18 @@ void CameraEventRelay::HandleVISCACameraEvent(std::int32_t type, std::int32_t va
   if (target_) target_->HandleVISCACameraEvent(type, value);
 }
 
+std::int32_t MainFormSeatingHost::SelectedView() const { return source_.settings().SelectedViewID; }
+std::int32_t MainFormSeatingHost::NoCastedVoteTreatment() const { return source_.settings().NoCastedVoteTreatment; }
+std::int32_t MainFormSeatingHost::ReplyFunction() const { return source_.settings().ReplyFunction; }
+bool MainFormSeatingHost::ShowReplyList() const { return source_.settings().ShowReplyList; }
+std::int32_t MainFormSeatingHost::MaxShownFooterSpeakers() const {
+  return source_.settings().MaxNumberOfShownSpeakersInFooter;
+}
+bool MainFormSeatingHost::DisplayFormShown() const { return source_.settings().DisplayFormShown; }
+bool MainFormSeatingHost::OnlyShowMainDisplayDuringVote() const {
+  return source_.settings().OnlyShowMainDisplayDuringVote;
+}
+
 QString MainFormReportHost::ReportHeader() const { return QString::fromStdString(source_.settings().ReportHeader); }
 bool MainFormReportHost::EmphasizeManualVoteResult() const { return source_.settings().EmphasizeManualVoteResult; }
 bool MainFormReportHost::ExcludeAbsentFromVoteResult() const { return source_.settings().ExcludeAbsentFromVoteResult; }

@@ -122,17 +122,25 @@ class CameraEventRelay final : public VISCACameraEventHandler {
 class MainFormSeatingHost final : public SeatingHost {
  public:
   struct Source {
-    std::function<std::int32_t()> selectedView;
+    std::function<const MainFormSettings&()> settings;
     std::function<bool()> closedVote;
-    std::function<std::int32_t()> noCastedVoteTreatment;
+    std::function<std::vector<int>()> speakingChannels;
     std::function<bool()> closing;
     std::function<void()> displayHidden;
     std::function<void()> displayClosed;
+    std::function<void()> resetConferenceState;
   };
   explicit MainFormSeatingHost(Source source) : source_(std::move(source)) {}
-  std::int32_t SelectedView() const override { return source_.selectedView(); }
+  std::int32_t SelectedView() const override;
   bool ClosedVote() const override { return source_.closedVote(); }
-  std::int32_t NoCastedVoteTreatment() const override { return source_.noCastedVoteTreatment(); }
+  std::int32_t NoCastedVoteTreatment() const override;
+  std::int32_t ReplyFunction() const override;
+  bool ShowReplyList() const override;
+  std::vector<int> SpeakingChannels() const override { return source_.speakingChannels(); }
+  std::int32_t MaxShownFooterSpeakers() const override;
+  bool DisplayFormShown() const override;
+  bool OnlyShowMainDisplayDuringVote() const override;
+  void ResetConferenceState() override { source_.resetConferenceState(); }
   bool MainFormClosing() const override { return source_.closing(); }
   void DisplayFormHidden() override { source_.displayHidden(); }
   void DisplayFormClosed() override { source_.displayClosed(); }

@@ -9,6 +9,7 @@
 #include "database/DataModule3.h"
 #include "database/DatabaseFolders.h"
 #include "engine/StringTable.h"
+#include "platform/forms/Form.h"
 #include "seating/DisplayForm.h"
 
 namespace vandrel {
@@ -27,7 +28,13 @@ void WidgetWindow::Hide() {
 
 bool WidgetWindow::Shown() const { return widget_ && widget_->isVisible(); }
 
+int WidgetWindow::ShowModal() {
+  if (auto* form = dynamic_cast<Form*>(widget_.data())) return form->ShowModal();
+  return 2;
+}
+
 ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
+  mainForm.SetProgramWindows(this);
   DatabaseFolders* folders = mainForm.Folders();
   TableSession* session = mainForm.Session();
   const bool databases = folders && session;
@@ -57,8 +64,6 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
   Add(std::make_unique<PendingWindow>(QStringLiteral("EditSeatingForm")));
   display_ = new TDisplayForm(mainForm.Seating());
   if (display_->objectName().isEmpty()) display_->setObjectName(QStringLiteral("DisplayForm"));
-  // The display comes back as it was left, unless it is kept for votes.
-  if (mainForm.UserInformationMenu->Checked() && !mainForm.Settings().OnlyShowMainDisplayDuringVote) display_->show();
   Add(std::make_unique<WidgetWindow>(display_));
   for (const char* name : {"Configure", "ManageDatabaseForm", "RollCallDashForm", "StatusBox",
                            "ExportDatabaseDialogForm", "TeleconferenceForm"})
@@ -66,6 +71,7 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
 }
 
 ProgramWindows::~ProgramWindows() {
+  if (mainForm_.Windows() == this) mainForm_.SetProgramWindows(nullptr);
   windows_.clear();
   delete display_;
   mainForm_.CameraEvents().SetTarget(nullptr);

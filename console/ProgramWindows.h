@@ -31,6 +31,8 @@ class ProgramWindow {
   virtual void Show() = 0;
   virtual void Hide() = 0;
   virtual bool Shown() const = 0;
+  // Shown modally; the modal result (2, cancelled, for a window that cannot be).
+  virtual int ShowModal() = 0;
 };
 
 // A window another part of the program builds later: it opens nothing and
@@ -42,6 +44,7 @@ class PendingWindow final : public ProgramWindow {
   void Show() override {}
   void Hide() override {}
   bool Shown() const override { return false; }
+  int ShowModal() override { return 2; }
 
  private:
   QString name_;
@@ -55,6 +58,7 @@ class WidgetWindow final : public ProgramWindow {
   void Show() override;
   void Hide() override;
   bool Shown() const override;
+  int ShowModal() override;
 
  private:
   QPointer<QWidget> widget_;

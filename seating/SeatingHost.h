@@ -5,6 +5,7 @@
 // console.
 
 #include <cstdint>
+#include <vector>
 
 namespace vandrel {
 
@@ -16,6 +17,26 @@ class SeatingHost {
   // The engine's vote type: a closed vote shows only that a seat voted.
   virtual bool ClosedVote() const = 0;
   virtual std::int32_t NoCastedVoteTreatment() const = 0;
+
+  // Where replies go (0: the reply list) and whether the reply list is shown:
+  // the display shows the reply count and grid only for the reply list.
+  virtual std::int32_t ReplyFunction() const = 0;
+  virtual bool ShowReplyList() const = 0;
+  // The speaking channels (0 one, 1 two, 2 three, 3 the platform) in the
+  // order their microphones went on, and how many of them the footer shows
+  // (MaxShownFooterSpeakers).
+  virtual std::vector<int> SpeakingChannels() const = 0;
+  virtual std::int32_t MaxShownFooterSpeakers() const = 0;
+  // At creation the display shows itself when it was open at the last close
+  // (DisplayFormShown) and is not kept for vote mode only
+  // (OnlyShowMainDisplayDuringVote).
+  virtual bool DisplayFormShown() const = 0;
+  virtual bool OnlyShowMainDisplayDuringVote() const = 0;
+  // Called once at the end of the display's creation (DisplayForm already
+  // points at it): the main window resets the conference state, which shows
+  // the welcome picture.
+  virtual void ResetConferenceState() = 0;
+
   // The program is closing (the display then stays marked as shown for the
   // next start).
   virtual bool MainFormClosing() const { return false; }

@@ -257,6 +257,24 @@ TEST_F(CentralUnitSessionTest, ShutDownFramesPerModeWithAndWithoutTheWriteBack) 
   }
 }
 
+TEST_F(CentralUnitSessionTest, AroundTheSettingsDialogTheUnitIsHandedBackAndQueriedAgain) {
+  settings_.RestoreCentralUnitAtQuit = false;
+  ASSERT_EQ(Start({"--firmware", "2.06"}), CU_QUERY_OK);
+  session_->Engine().Deactivate();
+  std::size_t before = Received().size();
+  session_->RestoreCentralUnit();
+  EXPECT_EQ(session_->CentralUnitStatus(), CU_QUERY_NO_CONTACT);
+  EXPECT_EQ(FramesOf(Received(), before), Expected({{0x28, 0, 0, 0, 20, 0}}));
+
+  before = Received().size();
+  EXPECT_EQ(session_->QueryCentralUnit(), CU_QUERY_OK);
+  EXPECT_EQ(session_->CentralUnitStatus(), CU_QUERY_OK);
+  Payloads query = {kOpenOptions, {0x05}};
+  query.insert(query.end(), kAudioReadsFrom206.begin(), kAudioReadsFrom206.end());
+  EXPECT_EQ(FramesOf(Received(), before), Expected(query));
+  EXPECT_TRUE(host_.messages.empty());
+}
+
 TEST_F(CentralUnitSessionTest, ACentralUnitTooOldGetsTheShutDownFramesButNoWriteBack) {
   settings_.ShutDownMode = 2;
   settings_.RestoreCentralUnitAtQuit = true;

@@ -30,10 +30,12 @@
 #include "engine/AppMessages.h"
 #include "engine/Regstri.h"
 #include "engine/confcont.h"
+#include "engine/logging.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Automation.h"
 #include "platform/forms/Menus.h"
 #include "platform/os/DialogSeam.h"
+#include "platform/os/MainThread.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
 
@@ -227,6 +229,22 @@ TEST_F(MainFormTest, AStoredPlaceThatWouldHideTheWindowGivesWayToTheDesignedOne)
   }
 }
 
+TEST_F(MainFormTest, TheEventLogStartsWithTheWindowAndWritesToTheTerminalWhenAskedTo) {
+  for (bool console : {false, true}) {
+    SCOPED_TRACE(console);
+    OpenedSettingsRegistry().WriteInteger("LoggingEnabled", 1);
+    OpenedSettingsRegistry().WriteInteger("LogToConsole", console ? 1 : 0);
+    {
+      TMainForm form(nullptr, NoDatabases());
+      ASSERT_NE(EventLogger, nullptr);
+      EXPECT_EQ(LogConsoleHandle.load() != -1, console);
+    }
+    // The window that made the log ends it.
+    EXPECT_EQ(EventLogger, nullptr);
+    EXPECT_EQ(LogConsoleHandle.load(), -1);
+  }
+}
+
 // ---- Controls the settings decide ----
 
 TEST_F(MainFormTest, TheReplyListShowsOnlyWithReplyFunctionZero) {
@@ -282,9 +300,13 @@ TEST_F(MainFormTest, TheVoteTypeSelectorShowsTheEnginesVoteTypeWithoutSendingItB
   test::EngineRig rig;
   ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
   ConferenceController& engine = rig.Engine();
+  // The selector follows what the engine took, not what was stored.
   engine.SetVoteType(0, false);
   form.AttachEngine(&engine);
-  EXPECT_EQ(engine.GetVoteType(), 1) << "the stored settings go to the engine";
+  EXPECT_EQ(form.VoteControlVoteTypeRadioGroup->ItemIndex(), 0);
+  EXPECT_EQ(engine.GetVoteType(), 0) << "nothing sent back while the window fills its controls";
+  ApplyMainFormSettings(form.Settings(), engine);
+  form.AttachEngine(&engine);
   EXPECT_EQ(form.VoteControlVoteTypeRadioGroup->ItemIndex(), 1);
   EXPECT_EQ(form.VoteControlVoteTypeRadioGroup->Items()[1], "Closed");
 
@@ -338,6 +360,48 @@ TEST_F(MainFormTest, APortFailureIsReportedAtTheFirstActivationOnly) {
   EXPECT_FALSE(form.VotingTabSheet->isEnabled());
 }
 
+TEST_F(MainFormTest, SettingsDuringAConferenceWarnOnceAndEndWithTheCentralUnitQueriedAgain) {
+  expectBoxes_ = true;
+  int answer = kModalNo;
+  dialogseam::ScopedAnswerer answers([&](const dialogseam::BoxQuestion& q) {
+    boxes_.push_back(q.text);
+    EXPECT_EQ(q.DefaultResult(), kModalNo) << "No is the default";
+    return answer;
+  });
+  TMainForm form(nullptr, NoDatabases());
+  form.MainScPageControl->State().SetActivePage(&form.VotingTabSheet->State());
+
+  // Without a conference nothing is asked; the command goes to the speaker
+  // list, finds no central unit afterwards and leaves its controls off.
+  form.PortFailureShown = true;
+  form.ConfigureMenu->trigger();
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_FALSE(form.PortFailureShown) << "a port that fails again is reported again";
+  EXPECT_EQ(form.MainScPageControl->State().ActivePage(), &form.SpeakerListTabSheet->State());
+  EXPECT_EQ(form.CentralUnitStatus, CU_QUERY_NO_CONTACT);
+  EXPECT_FALSE(form.VotingTabSheet->isEnabled());
+
+  // During a conference: asked the first time only, also after a No.
+  form.Status().SetConferenceState(ConferenceStatus::kRunning);
+  form.PortFailureShown = true;
+  form.ConfigureMenu->trigger();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "Changes during a started conference can cause problems, continue anyway?");
+  EXPECT_TRUE(form.PortFailureShown) << "No: nothing happened";
+  FindAutomationTarget(&form, "ConfigureButton")->Click();
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_FALSE(form.PortFailureShown);
+}
+
+TEST_F(MainFormTest, ASetOperatorPasswordGuardsTheSettings) {
+  OpenedSettingsRegistry().WriteString("BasicSDAFData_22", "x");
+  TMainForm form(nullptr, NoDatabases());
+  ASSERT_TRUE(form.Settings().PasswordRequired());
+  form.PortFailureShown = true;
+  form.ConfigureMenu->trigger();
+  EXPECT_TRUE(form.PortFailureShown) << "refused: nothing happened";
+}
+
 // ---- Application hooks ----
 
 TEST_F(MainFormTest, TheApplicationHandlerTakesTheProgramsMessages) {
@@ -367,12 +431,28 @@ TEST_F(MainFormTest, TheApplicationHandlerTakesTheProgramsMessages) {
       EXPECT_TRUE(boxes_.empty());
     }
   }
+  // Hooked into the application: a message posted from anywhere arrives.
+  boxes_.clear();
+  ASSERT_TRUE(PostAppMessage(WM_LOG_PORT_FAILED));
+  QApplication::processEvents();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_TRUE(boxes_[0].startsWith("Logging system failed to use selected serial port"));
+
   boxes_.clear();
   bool handled = false;
   form.ApplicationMessage(WM_VISCA_THREAD_FAILED, 7, 0, handled);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_TRUE(boxes_[0].startsWith("Unfortunately the Camera Control system has failed.\r\n"));
   EXPECT_TRUE(boxes_[0].contains("The system stage indicator was 7\r\n"));
+}
+
+TEST_F(MainFormTest, OtherExceptionsAreShownAndTheProgramGoesOn) {
+  expectBoxes_ = true;
+  TMainForm form(nullptr, NoDatabases());
+  form.HandleApplicationException(nullptr, std::make_exception_ptr(std::runtime_error("Disk full")));
+  // Without the delegate data module its validation texts are plain errors.
+  form.HandleApplicationException(nullptr, std::make_exception_ptr(std::runtime_error("SeatingTable")));
+  EXPECT_EQ(boxes_, (std::vector<QString>{"Disk full", "SeatingTable"}));
 }
 
 TEST(CleanFileName, ReplacesWhatAFileNameCannotHoldAndKeepsTheLength) {
@@ -516,6 +596,11 @@ TEST_F(MainFormTest, TheWindowAtItsDesignedSize) {
   const std::filesystem::path folder = test::BinDir().parent_path() / "test-artefacts";
   std::filesystem::create_directories(folder);
   form.grab().save(QString::fromStdString((folder / "MainForm.png").string()));
+  form.EnableCentralUnitControls();
+  form.MainScPageControl->State().SetActivePage(&form.VotingTabSheet->State());
+  QApplication::processEvents();
+  EXPECT_TRUE(form.VoteControlVoteTypeRadioGroup->isVisible());
+  form.grab().save(QString::fromStdString((folder / "MainFormVoting.png").string()));
 }
 
 }  // namespace
