@@ -104,26 +104,27 @@ int main(int argc, char** argv) {
   session.ShutDown();
 
   // The whole window: its construction (settings, databases, the session)
-  // and its showing, until the engine is active.
-  {
-    qputenv("VANDREL_PORT_COM1", QByteArray::fromStdString(sim.SlavePath()));
-    Application application;
-    MainFormSetup setup;
-    setup.printerCount = 0;
+  // and its showing, until the engine is active. The first start also makes
+  // the first database; the figure is that of the next, ordinary start.
+  qputenv("VANDREL_PORT_COM1", QByteArray::fromStdString(sim.SlavePath()));
+  Application application;
+  MainFormSetup setup;
+  setup.printerCount = 0;
+  double firstMs = 0, windowMs = 0;
+  for (double* figure : {&firstMs, &windowMs}) {
     const SteadyClock::time_point begin = SteadyClock::now();
     TMainForm form(nullptr, setup);
     form.show();
     QApplication::processEvents();
-    const SteadyClock::time_point shown = SteadyClock::now();
+    *figure = Ms(SteadyClock::now() - begin);
     if (form.CentralUnitStatus != CU_QUERY_OK || !form.Engine() || !form.Engine()->Active()) {
       std::fprintf(stderr, "startup bench: the main window's engine is not active\n");
       return 1;
     }
-    const double windowMs = Ms(shown - begin);
-    std::printf("startup_to_ready_ms %.1f ms\n", windowMs);
-    std::printf("startup_to_ready_without_line_ms %.1f ms\n", windowMs - lineMs);
-    CloseAllowed = CloseSilently = true;
   }
+  std::printf("startup_first_start_ms %.1f ms\n", firstMs);
+  std::printf("startup_to_ready_ms %.1f ms\n", windowMs);
+  std::printf("startup_to_ready_without_line_ms %.1f ms\n", windowMs - lineMs);
   CloseSettingsRegistry();
   return 0;
 }
