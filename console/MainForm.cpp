@@ -317,7 +317,7 @@ void TMainForm::CreateComponents() {
 
   seatingHost_ = std::make_unique<MainFormSeatingHost>(MainFormSeatingHost::Source{
       [this]() -> const MainFormSettings& { return settings_; },
-      [this] { return VoteControlVoteTypeRadioGroup->ItemIndex() == 1; },
+      [this] { return (engine_ ? engine_->GetVoteType() : VoteControlVoteTypeRadioGroup->ItemIndex()) == 1; },
       // The channels in the order their microphones went on: the channel
       // area keeps them.
       [] { return std::vector<int>{}; }, [this] { return ApplicationClosing; },
