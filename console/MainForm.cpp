@@ -332,6 +332,11 @@ void TMainForm::CreateComponents() {
         return tally;
       }});
   reports::SetReportHost(reportHost_.get());
+
+  // The engine's list control mode shows in the first status panel.
+  meeting_.SetSpeakerListControlHandler([this](int mode) {
+    if (mode == 0 || mode == 1) SetStatusPanelText(0, LoadStr(strAutomaticList + mode));
+  });
 }
 
 void TMainForm::SetTexts() {
