@@ -325,7 +325,7 @@ void TMainForm::CreateComponents() {
 
   seatingHost_ = std::make_unique<MainFormSeatingHost>(MainFormSeatingHost::Source{
       [this]() -> const MainFormSettings& { return settings_; },
-      [this] { return VoteControlVoteTypeRadioGroup->ItemIndex() == 1; },
+      [this] { return (engine_ ? engine_->GetVoteType() : VoteControlVoteTypeRadioGroup->ItemIndex()) == 1; },
       // The channels in the order their microphones went on: the channel
       // area keeps them.
       [] { return std::vector<int>{}; }, [this] { return ApplicationClosing; },
@@ -340,6 +340,11 @@ void TMainForm::CreateComponents() {
         return tally;
       }});
   reports::SetReportHost(reportHost_.get());
+
+  // The engine's list control mode shows in the first status panel.
+  meeting_.SetSpeakerListControlHandler([this](int mode) {
+    if (mode == 0 || mode == 1) SetStatusPanelText(0, LoadStr(strAutomaticList + mode));
+  });
 }
 
 void TMainForm::SetTexts() {

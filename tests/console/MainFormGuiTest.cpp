@@ -322,6 +322,15 @@ TEST_F(MainFormTest, TheVoteTypeSelectorShowsTheEnginesVoteTypeWithoutSendingItB
   form.AttachEngine(nullptr);
 }
 
+TEST_F(MainFormTest, TheEnginesListControlModeShowsInTheFirstStatusPanel) {
+  TMainForm form(nullptr, NoDatabases());
+  ConferenceHost& host = form.Meeting();
+  host.ShowSpeakerListControl(1);
+  EXPECT_EQ(form.ConferenceStatusPanel[0]->Pane().Caption(), "Manual list");
+  host.ShowSpeakerListControl(0);
+  EXPECT_EQ(form.ConferenceStatusPanel[0]->Pane().Caption(), "Automatic list");
+}
+
 // ---- The central unit's controls ----
 
 TEST_F(MainFormTest, CentralUnitControlsFollowTheQueryAndTheConference) {

@@ -108,6 +108,31 @@ TEST_F(ProgramWindowsTest, AFirstStartMakesTheDatabaseAndEveryWindowInItsOrder) 
   EXPECT_EQ(CameraSettingForm, nullptr);
 }
 
+TEST_F(ProgramWindowsTest, TheSelectedDatabaseOpensAndAMissingOneFallsBackToTheFirst) {
+  std::filesystem::path root;
+  {
+    TMainForm first(nullptr, setup_);
+    DatabaseFolders& folders = *first.Folders();
+    root = folders.DataRoot;
+    std::filesystem::copy(folders.DatabaseFolder, root / "DB_1");
+    folders.DatabaseList.push_back("Council");
+    folders.DatabaseList.push_back("\\DB_1");
+    ASSERT_FALSE(folders.SaveDatabaseList());
+  }
+  OpenedSettingsRegistry().WriteInteger("SelectedDatabase", 1);
+  {
+    TMainForm form(nullptr, setup_);
+    EXPECT_EQ(form.ConferenceStatusPanel[2]->Pane().Caption(), "Council");
+    EXPECT_EQ(form.Folders()->DatabaseFolder, root / "DB_1");
+    EXPECT_TRUE(DM1->SeatingTable.Active());
+  }
+  // A selection past the list: the first database, quietly.
+  OpenedSettingsRegistry().WriteInteger("SelectedDatabase", 7);
+  TMainForm form(nullptr, setup_);
+  EXPECT_EQ(form.ConferenceStatusPanel[2]->Pane().Caption(), "Standard");
+  EXPECT_TRUE(DM1->SeatingTable.Active());
+}
+
 TEST_F(ProgramWindowsTest, TheDisplayComesBackAsItWasLeftUnlessKeptForVotes) {
   for (bool votesOnly : {false, true}) {
     SCOPED_TRACE(votesOnly);
