@@ -122,6 +122,8 @@ TEST_F(CentralUnitSessionTest, StartUpFramesPerFirmwareAndThePollsOnlyAfterASucc
       {{"--firmware", "2.06"}, CU_QUERY_OK, reads206, ""},
       {{"--firmware", "2.14"}, CU_QUERY_OK, reads206, ""},
       {{"--fault", "drop x100"}, CU_QUERY_NO_CONTACT, {}, kNoContact},
+      // Garbage instead of replies is no answer either.
+      {{"--fault", "badcheck x100"}, CU_QUERY_NO_CONTACT, {}, kNoContact},
       // Stops answering in the middle of the audio reads: the query ends there.
       {{"--fault", "delay 0 x4", "--fault", "drop x100"},
        CU_QUERY_NO_CONTACT,
