@@ -1,32 +1,804 @@
 #include "console/MainForm.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPrinterInfo>
+#include <QResizeEvent>
+#include <QScreen>
 
+#include "camera/viscacamcont.h"
 #include "console/ProgramEntry.h"
+#include "console/ProgramWindows.h"
+#include "console/SmallDialogs.h"
+#include "controls/ScButton.h"
+#include "controls/ScComboBox.h"
+#include "controls/ScComboBoxWidget.h"
+#include "controls/ScControlWidget.h"
+#include "controls/ScDBGridWidget.h"
+#include "controls/ScEditWidget.h"
+#include "controls/ScLabel.h"
+#include "controls/ScPageControlWidget.h"
+#include "controls/ScPanelWidget.h"
+#include "controls/ScRadioGroup.h"
+#include "controls/ScStatusBar.h"
+#include "controls/ScStatusPane.h"
+#include "controls/ScToolbar.h"
+#include "controls/ScToolbarButton.h"
+#include "database/DataModule1.h"
+#include "database/DatabaseFolders.h"
+#include "database/FsFileOp.h"
+#include "engine/AppMessages.h"
+#include "engine/CentralUnitParameters.h"
 #include "engine/Regstri.h"
+#include "engine/StringTable.h"
+#include "engine/confcont.h"
+#include "engine/logging.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Menus.h"
+#include "platform/forms/StdControls.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsBatch.h"
+#include "platform/tables/TableEngine.h"
+#include "reports/RgPrintProgressForm.h"
+#include "seating/DisplayForm.h"
 
 namespace vandrel {
 
 TMainForm* MainForm = nullptr;
 bool CloseAllowed = false;
 bool CloseSilently = false;
+bool CentralUnitPortFailed = false;
 
-TMainForm::TMainForm(QWidget* owner) : Form(owner, QStringLiteral("MainForm")) {
+namespace {
+
+constexpr int kToolbarHeight = 34;
+constexpr int kConferencePanelHeight = 36;
+constexpr int kChannelAreaHeight = 120;
+constexpr int kStatusBarHeight = 20;
+
+std::string Str(int id) { return std::string(StringText(id)); }
+
+void Show(const QString& text, int icon) {
+  Dialogs().ShowMessageBox(text, icon, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
+}
+
+// The printers the system offers.
+int CountPrinters() { return static_cast<int>(QPrinterInfo::availablePrinterNames().size()); }
+
+}  // namespace
+
+void CleanFileName(std::string& text) {
+  for (char& c : text)
+    if (c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '<' || c == '>' || c == '|') c = '_';
+}
+
+TMainForm::TMainForm(QWidget* owner, MainFormSetup setup)
+    : Form(owner, QStringLiteral("MainForm")), setup_(std::move(setup)) {
+  CreateComponents();
+
+  // Hooks first: anything the start-up raises from here on reaches them.
+  HookApplication();
+  PortFailureShown = false;
+
+  ProgramFolder = setup_.programFolder.empty()
+                      ? std::filesystem::path(QCoreApplication::applicationDirPath().toStdString())
+                      : setup_.programFolder;
+
+  ClockNow = QDateTime::currentDateTime();
+  ClockTicksLeft = 15000 / kTimerInterval;
+  SecondTicksLeft = 1000 / kTimerInterval;
+
+  // The event log, before anything that logs.
+  if (!EventLogger) {
+    ownsEventLogger_ = true;
+    EventLogger = std::make_unique<loggingthread>(logQueueLock_);
+    EventLogger->Restart();
+    const LogSettings log = loggingthread::LoadSettings();
+    if (log.loggingEnabled && log.logToConsole) OpenLogConsole();
+  }
+
+  // The splash counts the start-up's parts while the application's Tag is 1.
+  SplashForm = new TSplashForm(this);
+  BeginStartupProgress(kStartupParts);
+  if (Application* app = Application::Instance()) app->SetTag(1);
+  SplashForm->show();
+  SplashForm->repaint();
+
+  WaveDeviceCount = setup_.waveDeviceCount;
+  sound_ = std::make_unique<MainFormWarningSound>(WaveDeviceCount);
+
+  PrinterCount = setup_.printerCount >= 0 ? setup_.printerCount : CountPrinters();
+  if (PrinterCount == 0) PrinterSettingsMenu->SetEnabled(false);
+
+  if (setup_.openDatabases) {
+    folders_ = std::make_unique<DatabaseFolders>(DatabaseLocations{
+        ProgramFolder,
+        setup_.appDataFolder.empty() ? DatabaseLocations::FromSystem().appDataFolder : setup_.appDataFolder,
+        setup_.personalFolder.empty() ? DatabaseLocations::FromSystem().personalFolder : setup_.personalFolder});
+    folders_->SetUpDataRoot();
+  }
+
+  MainFormTimer->SetInterval(kTimerInterval);
+  reports::RgPrintProgressForm = nullptr;
+  IgnoreControlEvents = true;
+  ApplicationClosing = false;
+  Status().SetConferenceState(ConferenceStatus::kNotStarted);
+  ConferenceChangeWarned = false;
   SetCaption(QString::fromUtf8(kProgramTitle));
+
+  {
+    ScFormLoading loading(*this);
+    SetTexts();
+    MainScPageControl->State().SetActivePage(&SpeakerListTabSheet->State());
+    loading.Finish();
+  }
+
   MainFormSettingsSources sources;
   sources.designedLeft = kDesignedLeft;
   sources.designedTop = kDesignedTop;
   sources.designedWidth = kDesignedWidth;
   sources.designedHeight = kDesignedHeight;
+  sources.waveDeviceCount = WaveDeviceCount;
+  sources.openWarningSound = [](const std::string&) { return false; };
   settings_ = ReadMainFormSettings(sources);
-  setGeometry(settings_.MainFormLeft, settings_.MainFormTop, settings_.MainFormWidth, settings_.MainFormHeight);
-  OnCloseQuery = [](QObject*, bool& canClose) { canClose = CloseAllowed; };
+  meeting_.TakeSettings(settings_);
+  UserInformationMenu->SetChecked(settings_.DisplayFormShown);
+  SoftwareStatusMenu->SetChecked(false);  // the status window checks it when it opens as it was left
+  setGeometry(RestoredPlace());
+
+  if (setup_.openDatabases) OpenDatabases();
+
+  ApplySettingsToControls();
+  LoadStoredAudioPreset();
+
+  // The central unit's session: port, engine, start-up query.
+  StartCentralUnitSession();
+  if (CentralUnitStatus == CU_QUERY_OK)
+    EnableCentralUnitControls();
+  else
+    DisableCentralUnitControls();
+
+  IgnoreControlEvents = false;
+  AdvanceStartupProgress();
+
+  OnCloseQuery = [this](QObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
   OnClose = [this](QObject* sender, CloseAction& action) { FormClose(sender, action); };
+  OnShow = [this](QObject* sender) { FormShow(sender); };
+  OnActivate = [this](QObject* sender) { FormActivate(sender); };
+}
+
+TMainForm::~TMainForm() {
+  // The engine ends, the shut-down frames go out, the line closes; then the
+  // data modules and the rest.
+  if (centralUnit_) {
+    centralUnit_->ShutDown();
+    engine_ = nullptr;
+    engineLink_.SetEngine(nullptr);
+    centralUnit_.reset();
+  }
+  UnhookApplication();
+  if (MainForm == this) MainForm = nullptr;
+  dm1_.reset();
+  session_.reset();
+  reports::SetReportHost(nullptr);
+  if (SplashForm && SplashForm->parent() == this) SplashForm = nullptr;
+  if (ownsEventLogger_) {
+    EventLogger.reset();
+    CloseLogConsole();
+  }
+}
+
+void TMainForm::HookApplication() {
+  Application* app = Application::Instance();
+  if (!app) return;
+  app->SetOnException([this](QObject* sender, std::exception_ptr error) { HandleApplicationException(sender, error); });
+  app->SetOnMessage([this](int message, std::intptr_t w, std::intptr_t l, bool& handled) {
+    ApplicationMessage(message, w, l, handled);
+  });
+  hooked_ = true;
+}
+
+void TMainForm::UnhookApplication() {
+  if (!hooked_) return;
+  if (Application* app = Application::Instance()) {
+    app->SetOnException({});
+    app->SetOnMessage({});
+  }
+  hooked_ = false;
+}
+
+void TMainForm::CreateComponents() {
+  MainMenu1 = new MainMenu(this, QStringLiteral("MainMenu1"));
+  FileMenu = MainMenu1->Add(QStringLiteral("FileMenu"), {});
+  ConfigureMenu = FileMenu->Add(QStringLiteral("ConfigureMenu"), {});
+  ConfigureMainDisplayMenu = FileMenu->Add(QStringLiteral("ConfigureMainDisplayMenu"), {});
+  PrinterSettingsMenu = FileMenu->Add(QStringLiteral("PrinterSettingsMenu"), {});
+  ManageDatabaseMenu = FileMenu->Add(QStringLiteral("ManageDatabaseMenu"), {});
+  TestDelegateUnitsMenu = FileMenu->Add(QStringLiteral("TestDelegateUnitsMenu"), {});
+  CameraSettingsMenu = FileMenu->Add(QStringLiteral("CameraSettingsMenu"), {});
+  EditSeatingListMenu = FileMenu->Add(QStringLiteral("EditSeatingListMenu"), {});
+  FileMenu->Add(QStringLiteral("FileSeparatorMenu"), QStringLiteral("-"));
+  ExitMenu = FileMenu->Add(QStringLiteral("ExitMenu"), {});
+  ExitMenu->SetShortCut(QKeySequence(Qt::ALT | Qt::Key_F4));
+  ViewMenu = MainMenu1->Add(QStringLiteral("ViewMenu"), {});
+  UserInformationMenu = ViewMenu->Add(QStringLiteral("UserInformationMenu"), {});
+  SoftwareStatusMenu = ViewMenu->Add(QStringLiteral("SoftwareStatusMenu"), {});
+  TeleconferenceMenu = ViewMenu->Add(QStringLiteral("TeleconferenceMenu"), {});
+  ControlMenu = MainMenu1->Add(QStringLiteral("ControlMenu"), {});
+  ControlRollCallMenu = ControlMenu->Add(QStringLiteral("ControlRollCallMenu"), {});
+  HelpMenu = MainMenu1->Add(QStringLiteral("HelpMenu"), {});
+  AboutMenu = HelpMenu->Add(QStringLiteral("AboutMenu"), {});
+  for (MenuItem* item :
+       {UserInformationMenu, SoftwareStatusMenu, TeleconferenceMenu, CameraSettingsMenu, EditSeatingListMenu})
+    item->SetChecked(false);
+
+  MainScToolbar = new TScToolbarWidget(this, QStringLiteral("MainScToolbar"));
+  auto toolButton = [this](const char* name) {
+    auto* button = new TScToolbarButtonWidget(MainScToolbar, QString::fromLatin1(name));
+    button->resize(96, 28);
+    return button;
+  };
+  CloseButton = toolButton("CloseButton");
+  ConfigureButton = toolButton("ConfigureButton");
+  EditSeatingListButton = toolButton("EditSeatingListButton");
+  ShowUserInformationToolbarButton = toolButton("ShowUserInformationToolbarButton");
+  ShowRollCallButton = toolButton("ShowRollCallButton");
+  TelephoneScToolbarButton = toolButton("TelephoneScToolbarButton");
+
+  ConferenceControlPanel = new TScPanel(this, QStringLiteral("ConferenceControlPanel"));
+  StartConferenceButton = new TScButtonWidget(ConferenceControlPanel, QStringLiteral("StartConferenceButton"));
+  StartTimeCaptionLabel = new TScLabelWidget(ConferenceControlPanel, QStringLiteral("StartTimeCaptionLabel"));
+  StartTimeEdit = new TScEdit(ConferenceControlPanel, QStringLiteral("StartTimeEdit"));
+  StopConferenceButton = new TScButtonWidget(ConferenceControlPanel, QStringLiteral("StopConferenceButton"));
+  StopTimeCaptionLabel = new TScLabelWidget(ConferenceControlPanel, QStringLiteral("StopTimeCaptionLabel"));
+  StopTimeEdit = new TScEdit(ConferenceControlPanel, QStringLiteral("StopTimeEdit"));
+  ConferenceTimeLabel = new TScLabelWidget(ConferenceControlPanel, QStringLiteral("ConferenceTimeLabel"));
+  ConferenceTimeScEdit = new TScEdit(ConferenceControlPanel, QStringLiteral("ConferenceTimeScEdit"));
+  for (TScButtonWidget* b : {StartConferenceButton, StopConferenceButton}) b->resize(90, 26);
+  for (TScLabelWidget* l : {StartTimeCaptionLabel, StopTimeCaptionLabel, ConferenceTimeLabel}) l->resize(70, 20);
+  for (TScEdit* e : {StartTimeEdit, StopTimeEdit, ConferenceTimeScEdit}) {
+    e->resize(64, 22);
+    e->State().SetReadOnly(true);
+  }
+
+  AudioChannelStatusAreaPanel = new TScPanel(this, QStringLiteral("AudioChannelStatusAreaPanel"));
+
+  MainScPageControl = new TScPageControlWidget(this, QStringLiteral("MainScPageControl"));
+  auto page = [this](const char* name) {
+    auto* sheet = new TScTabSheetWidget(this, QString::fromLatin1(name));
+    sheet->SetPageControl(MainScPageControl);
+    return sheet;
+  };
+  SpeakerListTabSheet = page("SpeakerListTabSheet");
+  AgendaTabSheet = page("AgendaTabSheet");
+  DelegateListTabSheet = page("DelegateListTabSheet");
+  DelegateBatteryTabSheet = page("DelegateBatteryTabSheet");
+  SystemAudioTabSheet = page("SystemAudioTabSheet");
+  VotingTabSheet = page("VotingTabSheet");
+
+  SpeakerListTabSheet->installEventFilter(this);
+  SpeakerListTableCaption = new TScLabelWidget(SpeakerListTabSheet, QStringLiteral("SpeakerListTableCaption"));
+  SpeakerListDBTable = new TScDBGridWidget(SpeakerListTabSheet, QStringLiteral("SpeakerListDBTable"));
+  SpeakerListActionPanel = new TScPanel(SpeakerListTabSheet, QStringLiteral("SpeakerListActionPanel"));
+  ReplyListTableCaption = new TScLabelWidget(SpeakerListTabSheet, QStringLiteral("ReplyListTableCaption"));
+  ReplyListDBTable = new TScDBGridWidget(SpeakerListTabSheet, QStringLiteral("ReplyListDBTable"));
+  ReplyListActionPanel = new TScPanel(SpeakerListTabSheet, QStringLiteral("ReplyListActionPanel"));
+  for (TScPanel* p : {SpeakerListActionPanel, ReplyListActionPanel}) p->resize(40, 200);
+  for (TScLabelWidget* l : {SpeakerListTableCaption, ReplyListTableCaption}) l->resize(200, 18);
+
+  VoteControlVoteTypeRadioGroup = new TScRadioGroup(VotingTabSheet, QStringLiteral("VoteControlVoteTypeRadioGroup"));
+  VoteControlVoteTypeRadioGroup->setGeometry(8, 8, 160, 64);
+  VoteControlResultViewDuringLabel =
+      new TScLabelWidget(VotingTabSheet, QStringLiteral("VoteControlResultViewDuringLabel"));
+  VoteControlResultViewDuringLabel->setGeometry(184, 12, 110, 18);
+  VoteControlResultViewDuringScComboBox =
+      new TScComboBoxWidget(VotingTabSheet, QStringLiteral("VoteControlResultViewDuringScComboBox"));
+  VoteControlResultViewDuringScComboBox->setGeometry(296, 8, 120, 22);
+  VoteControlResultViewAfterLabel =
+      new TScLabelWidget(VotingTabSheet, QStringLiteral("VoteControlResultViewAfterLabel"));
+  VoteControlResultViewAfterLabel->setGeometry(184, 42, 110, 18);
+  VoteControlResultViewAfterScComboBox =
+      new TScComboBoxWidget(VotingTabSheet, QStringLiteral("VoteControlResultViewAfterScComboBox"));
+  VoteControlResultViewAfterScComboBox->setGeometry(296, 38, 120, 22);
+  VoteControlVoteTypeRadioGroup->OnClick = [this](QObject* sender) { VoteControlVoteTypeRadioGroupClick(sender); };
+
+  ConferenceStatusBar = new TScStatusBarWidget(this, QStringLiteral("ConferenceStatusBar"));
+  for (int i = 0; i < 5; ++i) {
+    ConferenceStatusPanel[i] = new TScStatusPaneWidget(
+        ConferenceStatusBar, QStringLiteral("ConferenceStatusPanel%1").arg(i), std::make_unique<TScStatusPane>());
+    ConferenceStatusPanel[i]->resize(120, kStatusBarHeight);
+  }
+
+  MainFormTimer = new Timer(this, QStringLiteral("MainFormTimer"));
+  MainFormTimer->OnTimer = [this](QObject* sender) { MainFormTimerTimer(sender); };
+
+  // The menus' and buttons' commands.
+  ExitMenu->OnClick = [this](QObject* sender) { ExitMenuClick(sender); };
+  CloseButton->Button().OnClick = [this](QObject* sender) { CloseButtonClick(sender); };
+  SoftwareStatusMenu->OnClick = [this](QObject* sender) { SoftwareStatusMenuClick(sender); };
+  ConfigureMenu->OnClick = [this](QObject* sender) { ConfigureMenuClick(sender); };
+  ConfigureButton->Button().OnClick = [this](QObject* sender) { ConfigureMenuClick(sender); };
+  AboutMenu->OnClick = [this](QObject* sender) { AboutMenuClick(sender); };
+  UserInformationMenu->OnClick = [this](QObject* sender) { UserInformationMenuClick(sender); };
+  ShowUserInformationToolbarButton->Button().OnClick = [this](QObject* sender) { UserInformationMenuClick(sender); };
+
+  seatingHost_ = std::make_unique<MainFormSeatingHost>(MainFormSeatingHost::Source{
+      [this]() -> const MainFormSettings& { return settings_; },
+      [this] { return (engine_ ? engine_->GetVoteType() : VoteControlVoteTypeRadioGroup->ItemIndex()) == 1; },
+      // The channels in the order their microphones went on: the channel
+      // area keeps them.
+      [] { return std::vector<int>{}; }, [this] { return ApplicationClosing; },
+      [this] { settings_.DisplayFormShown = false; }, [this] { UserInformationMenu->SetChecked(false); },
+      [this] { Status().SetConferenceState(ConferenceStatus::kNotStarted); }});
+  reportHost_ = std::make_unique<MainFormReportHost>(MainFormReportHost::Source{
+      [this]() -> const MainFormSettings& { return settings_; }, [this] { return meeting_.Status().ConferenceState(); },
+      [this] { return engine_ ? engine_->GetVoteType() : VoteControlVoteTypeRadioGroup->ItemIndex(); },
+      [this] {
+        VoteTally tally{};
+        if (engine_) engine_->GetVoteTally(tally);
+        return tally;
+      }});
+  reports::SetReportHost(reportHost_.get());
+
+  // The engine's list control mode shows in the first status panel.
+  meeting_.SetSpeakerListControlHandler([this](int mode) {
+    if (mode == 0 || mode == 1) SetStatusPanelText(0, LoadStr(strAutomaticList + mode));
+  });
+}
+
+void TMainForm::SetTexts() {
+  auto caption = [](MenuItem* item, int id) { item->SetCaption(LoadStr(id)); };
+  caption(FileMenu, strFileMenu);
+  caption(ConfigureMenu, strSettingsMenu);
+  caption(ConfigureMainDisplayMenu, strConfigureMainDisplayMenu);
+  caption(PrinterSettingsMenu, strPrinterSettingsMenu);
+  caption(ManageDatabaseMenu, strManageDatabasesMenu);
+  caption(TestDelegateUnitsMenu, strTestDelegateUnitsMenu);
+  caption(CameraSettingsMenu, strCameraConfigurationMenu);
+  caption(ExitMenu, strExitMenu);
+  caption(EditSeatingListMenu, strEditSeatingListMenu);
+  caption(ViewMenu, strViewMenu);
+  caption(UserInformationMenu, strMainDisplayMenu);
+  caption(SoftwareStatusMenu, strSystemStatusMenu);
+  caption(TeleconferenceMenu, strTeleconferenceMenu);
+  caption(ControlMenu, strControlMenu);
+  caption(ControlRollCallMenu, strRollCallMenu);
+  caption(HelpMenu, strHelpMenu);
+  caption(AboutMenu, strAboutMenu);
+
+  auto tool = [](TScToolbarButtonWidget* button, int captionId, int hintId) {
+    // The menu's text without its accelerator mark and trailing dots.
+    QString text = LoadStr(captionId).remove(QLatin1Char('&'));
+    if (text.endsWith(QLatin1String("..."))) text.chop(3);
+    button->Button().SetCaption(text.toStdString());
+    button->setToolTip(LoadStr(hintId));
+  };
+  tool(CloseButton, strExitMenu, strExitHint);
+  tool(ConfigureButton, strSettingsMenu, strSettingsHint);
+  tool(EditSeatingListButton, strEditSeatingListMenu, strSeatingListHint);
+  tool(ShowUserInformationToolbarButton, strMainDisplayMenu, strMainDisplayHint);
+  tool(ShowRollCallButton, strRollCallMenu, strRollCallHint);
+  tool(TelephoneScToolbarButton, strTeleconferenceMenu, strTeleconferenceHint);
+
+  StartConferenceButton->State().SetCaption(Str(strStartConference));
+  StartConferenceButton->setToolTip(LoadStr(strStartConferenceHint));
+  StopConferenceButton->State().SetCaption(Str(strStopConference));
+  StopConferenceButton->setToolTip(LoadStr(strStopConferenceHint));
+  StartTimeCaptionLabel->Label().SetCaption(Str(strStartTimeCaption));
+  StopTimeCaptionLabel->Label().SetCaption(Str(strStopTimeCaption));
+  ConferenceTimeLabel->Label().SetCaption(Str(strConferenceTimeCaption));
+  ConferenceTimeScEdit->setToolTip(LoadStr(strConferenceTimeHint));
+  ConferenceTimeScEdit->setText(QStringLiteral("00:00"));
+
+  SpeakerListTabSheet->State().SetCaption(Str(strSpeakerListTab));
+  AgendaTabSheet->State().SetCaption(Str(strAgendaTab));
+  DelegateListTabSheet->State().SetCaption(Str(strDelegateListTab));
+  DelegateBatteryTabSheet->State().SetCaption(Str(strBatteryTab));
+  SystemAudioTabSheet->State().SetCaption(Str(strAudioTab));
+  VotingTabSheet->State().SetCaption(Str(strVotingTab));
+
+  // "Speaker list:" locked reads "Speaker list (Locked):".
+  SpeakerListCaptionText = LoadStr(strSpeakerListCaption);
+  ReplyListCaptionText = LoadStr(strReplyListCaption);
+  SpeakerListLockedCaptionText = SpeakerListCaptionText.chopped(1) + LoadStr(strListLocked);
+  ReplyListLockedCaptionText = ReplyListCaptionText.chopped(1) + LoadStr(strListLocked);
+  SpeakerListTableCaption->Label().SetCaption(SpeakerListCaptionText.toStdString());
+  ReplyListTableCaption->Label().SetCaption(ReplyListCaptionText.toStdString());
+
+  VoteControlVoteTypeRadioGroup->State().SetCaption(Str(strVoteTypeCaption));
+  VoteControlVoteTypeRadioGroup->SetItems({Str(strVoteTypeOpen), Str(strVoteTypeClosed)});
+  VoteControlResultViewDuringLabel->Label().SetCaption(Str(strResultViewDuring));
+  VoteControlResultViewAfterLabel->Label().SetCaption(Str(strResultViewAfter));
+  for (TScComboBoxWidget* views : {VoteControlResultViewDuringScComboBox, VoteControlResultViewAfterScComboBox}) {
+    views->State().ClearItems();
+    for (int id = strResultViewTable; id <= strResultViewSeating; ++id) views->State().Add(Str(id));
+  }
+
+  SetStatusPanelText(1, QStringLiteral("0") + LoadStr(strInSpeakerList));
+  SetStatusPanelText(4, {});
+}
+
+QRect TMainForm::RestoredPlace() const {
+  const QRect designed(kDesignedLeft, kDesignedTop, kDesignedWidth, kDesignedHeight);
+  QRect place(settings_.MainFormLeft, settings_.MainFormTop, settings_.MainFormWidth, settings_.MainFormHeight);
+  // A size too small to work in (or none) is the designed one.
+  if (place.width() < kMinimumWidth || place.height() < kMinimumHeight) place.setSize(designed.size());
+  // A place no screen shows any more (a monitor gone) is the designed one.
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  const bool seen = screens.isEmpty() || std::any_of(screens.begin(), screens.end(), [&](QScreen* screen) {
+                      return screen->availableGeometry().intersected(place).width() >= kMinimumVisible &&
+                             screen->availableGeometry().intersected(place).height() >= kMinimumVisible;
+                    });
+  if (!seen) place.moveTopLeft(designed.topLeft());
+  return place;
+}
+
+void TMainForm::SetStatusPanelText(int panel, const QString& text) {
+  ConferenceStatusPanel[panel]->Pane().SetCaption(text.toStdString());
+}
+
+void TMainForm::OpenDatabases() {
+  fileOperation_ = std::make_unique<TFsFileOperation>();
+  const std::vector<DatabaseSetupProblem> problems = folders_->SetUpDatabases(*fileOperation_, SettingsRegistry.get());
+  std::vector<DatabaseSetupProblem> more = folders_->ReplaceWorkTables();
+  for (const DatabaseSetupProblem& p : problems)
+    if (p.error) Show(QString::fromStdString(p.text), MSGBOX_ICON_STOP);
+  (void)more;  // a missing work table is reported by the one who opens it
+  SetStatusPanelText(2, QString::fromStdString(folders_->DisplayName(folders_->SelectedDatabaseIndex)));
+
+  session_ = std::make_unique<TableSession>();
+  dm1_ = std::make_unique<TDM1>(*session_, meeting_, &engineLink_, folders_->DatabaseFolder);
+  if (!dm1_->LastError().empty()) Show(QString::fromStdString(dm1_->LastError()), MSGBOX_ICON_STOP);
+  AdvanceStartupProgress();  // a data module made during the start-up
+}
+
+void TMainForm::LoadStoredAudioPreset() {
+  // The central unit's audio values start from the chosen preset.
+  if (dm1_ && dm1_->AudioSettingsTable.Active())
+    AudioPresetName = LoadAudioPreset(dm1_->AudioSettingsTable, ProgramCentralUnitParameters());
+}
+
+void TMainForm::StartCentralUnitSession() {
+  CentralUnitStatus = CU_QUERY_NO_CONTACT;
+  // The engine works on the run-time tables in the data root.
+  if (!setup_.centralUnitSession || !folders_) return;
+  ConferenceCoreSetup core;
+  core.portNumber = settings_.ComPortNum;
+  core.host = &meeting_;
+  core.dataRoot = folders_->DataRoot;
+  core.sound = sound_.get();
+  core.camera = &camera_;
+  core.onLog = [](std::int32_t code, const std::string& text) {
+    if (EventLogger) EventLogger->Log(code, true, text);
+  };
+  centralUnit_ = std::make_unique<CentralUnitSession>(core, settings_, ProgramCentralUnitParameters(), sessionHost_);
+  // The settings go to the engine and the preset was loaded before: the
+  // session then queries the central unit and activates the engine.
+  CentralUnitStatus = centralUnit_->Start();
+  CentralUnitPortFailed = centralUnit_->CentralUnitPortFailed();
+  if (centralUnit_->EngineRunning()) AttachEngine(&centralUnit_->Engine());
+}
+
+void TMainForm::SessionHost::ShowCentralUnitMessage(const QString& text) { Show(text, MSGBOX_ICON_STOP); }
+
+bool TMainForm::SessionHost::AskTurnOffDelegateUnits() {
+  return Dialogs().ShowMessageBox(LoadStr(strTurnOffDelegateUnits), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1,
+                                  Dialogs().MessageBoxCaption()) == kModalYes;
+}
+
+void TMainForm::RestoreCentralUnit() {
+  if (centralUnit_) centralUnit_->RestoreCentralUnit();
+  CentralUnitStatus = CU_QUERY_NO_CONTACT;
+}
+
+int TMainForm::QueryCentralUnit() { return centralUnit_ ? centralUnit_->QueryCentralUnit() : CU_QUERY_NO_CONTACT; }
+
+bool TMainForm::AskOperatorPassword() { return !settings_.PasswordRequired(); }
+
+void TMainForm::AttachEngine(ConferenceController* engine) {
+  engine_ = engine;
+  engineLink_.SetEngine(engine);
+  const bool ignoring = IgnoreControlEvents;
+  IgnoreControlEvents = true;
+  ApplySettingsToControls();
+  IgnoreControlEvents = ignoring;
+}
+
+void TMainForm::ApplySettingsToControls() {
+  const bool ignoring = IgnoreControlEvents;
+  IgnoreControlEvents = true;
+  // The result views, with the read's correction of a seating view that no
+  // picture backs; the voting tab returns to these on a refused choice.
+  ResultViewDuringIndex = settings_.DisplaySelectedVoteDisplayDuringVote;
+  ResultViewAfterIndex = settings_.DisplaySelectedVoteDisplayAfterVote;
+  VoteControlResultViewDuringScComboBox->State().SetItemIndex(ResultViewDuringIndex);
+  VoteControlResultViewAfterScComboBox->State().SetItemIndex(ResultViewAfterIndex);
+
+  // The selector shows what the engine took (the session hands it the
+  // stored settings), not what was stored: the engine may have refused it.
+  VoteControlVoteTypeRadioGroup->SetItemIndex(engine_ ? engine_->GetVoteType() : settings_.VoteType);
+
+  const bool replyList = settings_.ReplyFunction == 0;
+  ReplyListDBTable->setVisible(replyList);
+  ReplyListTableCaption->setVisible(replyList);
+  ReplyListActionPanel->setVisible(replyList);
+  SpeakerListTabSheetResize(nullptr);
+  IgnoreControlEvents = ignoring;
+}
+
+void TMainForm::VoteControlVoteTypeRadioGroupClick(QObject*) {
+  if (IgnoreControlEvents) return;
+  if (engine_) engine_->SetVoteType(VoteControlVoteTypeRadioGroup->ItemIndex(), false);
+}
+
+void TMainForm::SpeakerListTabSheetResize(QObject*) {
+  const int w = SpeakerListTabSheet->width();
+  const int h = SpeakerListTabSheet->height();
+  constexpr int top = 22;  // below the captions
+  const bool replyList = settings_.ReplyFunction == 0;
+  const int speakerWidth = replyList ? w / 2 : w;
+  const int panelWidth = SpeakerListActionPanel->width();
+  SpeakerListTableCaption->move(6, 2);
+  SpeakerListDBTable->setGeometry(0, top, std::max(0, speakerWidth - 3 - panelWidth), std::max(0, h - top));
+  SpeakerListActionPanel->setGeometry(SpeakerListDBTable->geometry().right() + 1 + 2, top, panelWidth,
+                                      std::max(0, h - top));
+  if (replyList) {
+    const int replyPanelWidth = ReplyListActionPanel->width();
+    const int replyPanelLeft = w - replyPanelWidth - 2;
+    ReplyListActionPanel->setGeometry(replyPanelLeft, top, replyPanelWidth, std::max(0, h - top));
+    ReplyListDBTable->setGeometry(w / 2, top, std::max(0, replyPanelLeft - 2 - w / 2), std::max(0, h - top));
+    ReplyListTableCaption->move(w / 2 + 6, 2);
+  }
+}
+
+void TMainForm::ConferenceStatusBarResize(QObject*) {
+  const int bar = ConferenceStatusBar->width();
+  int left = 0;
+  for (int i = 0; i < 5; ++i) {
+    const int width = i < 4 ? static_cast<int>(bar * 0.15) : std::max(0, bar - left);
+    ConferenceStatusPanel[i]->setGeometry(left, 0, width, ConferenceStatusBar->height());
+    left += width;
+  }
+}
+
+void TMainForm::ConferenceControlPanelResize(QObject*) {
+  QWidget* row[] = {StartConferenceButton, StartTimeCaptionLabel, StartTimeEdit,       StopConferenceButton,
+                    StopTimeCaptionLabel,  StopTimeEdit,          ConferenceTimeLabel, ConferenceTimeScEdit};
+  const int gaps[] = {0, 20, 10, 20, 20, 10, 20, 10};
+  if (conferenceControlWidth_ == 0) {
+    for (QWidget* w : row) conferenceControlWidth_ += w->width();
+    conferenceControlWidth_ += 110;
+  }
+  // Narrower than the row: it starts at the left edge.
+  int x = std::max(0, (ConferenceControlPanel->width() - conferenceControlWidth_) / 2);
+  const int panelHeight = ConferenceControlPanel->height();
+  for (int i = 0; i < 8; ++i) {
+    x += gaps[i];
+    row[i]->move(x, (panelHeight - row[i]->height()) / 2);
+    x += row[i]->width();
+  }
+}
+
+void TMainForm::LayOutFrame() {
+  const int w = width();
+  const int h = height();
+  int y = MainMenu1->sizeHint().height();
+  MainMenu1->setGeometry(0, 0, w, y);
+  MainScToolbar->setGeometry(0, y, w, kToolbarHeight);
+  y += kToolbarHeight;
+  ConferenceControlPanel->setGeometry(0, y, w, kConferencePanelHeight);
+  y += kConferencePanelHeight;
+  AudioChannelStatusAreaPanel->setGeometry(0, y, w, kChannelAreaHeight);
+  y += kChannelAreaHeight;
+  ConferenceStatusBar->setGeometry(0, h - kStatusBarHeight, w, kStatusBarHeight);
+  MainScPageControl->setGeometry(0, y, w, std::max(0, h - kStatusBarHeight - y));
+  ConferenceControlPanelResize(nullptr);
+  ConferenceStatusBarResize(nullptr);
+  SpeakerListTabSheetResize(nullptr);
+  LayOutVotingChoices();
+}
+
+void TMainForm::LayOutVotingChoices() {
+  // The labels size themselves to their texts; the lists follow them.
+  const QRect group = VoteControlVoteTypeRadioGroup->geometry();
+  const int left = group.right() + 17;
+  VoteControlResultViewDuringLabel->move(left, group.top() + 4);
+  VoteControlResultViewAfterLabel->move(left, group.top() + 34);
+  const int listLeft = std::max(VoteControlResultViewDuringLabel->geometry().right(),
+                                VoteControlResultViewAfterLabel->geometry().right()) +
+                       9;
+  VoteControlResultViewDuringScComboBox->move(listLeft, group.top());
+  VoteControlResultViewAfterScComboBox->move(listLeft, group.top() + 30);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == SpeakerListTabSheet && event->type() == QEvent::Resize) SpeakerListTabSheetResize(watched);
+  return Form::eventFilter(watched, event);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  Form::resizeEvent(event);
+  LayOutFrame();
+}
+
+// ---- The central unit's controls ----
+
+void TMainForm::SetCentralUnitControlsEnabled(bool on) {
+  SoftwareStatusMenu->SetEnabled(on);
+  TelephoneScToolbarButton->setEnabled(on);
+  for (TScTabSheetWidget* sheet : {SystemAudioTabSheet, VotingTabSheet}) {
+    sheet->State().SetTabEnabled(on);
+    sheet->setEnabled(on);
+  }
+}
+
+void TMainForm::EnableCentralUnitControls() {
+  SetCentralUnitControlsEnabled(true);
+  const bool idle = meeting_.Status().ConferenceState() == ConferenceStatus::kNotStarted;
+  StartConferenceButton->setEnabled(idle);
+  ShowRollCallButton->setEnabled(idle);
+  ControlRollCallMenu->SetEnabled(idle);
+  TestDelegateUnitsMenu->SetEnabled(idle);
+  if (engine_) engine_->Activate();
+}
+
+void TMainForm::DisableCentralUnitControls() {
+  SetCentralUnitControlsEnabled(false);
+  ShowRollCallButton->setEnabled(false);
+  ControlRollCallMenu->SetEnabled(false);
+  StartConferenceButton->setEnabled(false);
+  TestDelegateUnitsMenu->SetEnabled(false);
+  if (engine_) engine_->Deactivate();
+}
+
+// ---- Application hooks ----
+
+void TMainForm::ApplicationMessage(int message, std::intptr_t wParam, std::intptr_t, bool& handled) {
+  handled = true;
+  switch (message) {
+    case WM_PRINT_PROGRESS: {
+      Application* app = Application::Instance();
+      // The report engine's own messages of this number go on to their object.
+      handled = reports::RoutePrintProgressMessage(message, app ? app->MessageTarget() : nullptr);
+      break;
+    }
+    case WM_VISCA_THREAD_FAILED: {
+      if (EventLogger) EventLogger->Log(4006, true, "VISCA Thread failed");
+      const QString text = QStringLiteral(
+                               "Unfortunately the Camera Control system has failed.\r\nThe failure message was - %1 - "
+                               "\r\nThe system stage indicator was %2\r\nPlease report this to %3!")
+                               .arg(QString::fromStdString(VISCAThreadFailureText()))
+                               .arg(static_cast<long long>(wParam))
+                               .arg(QStringLiteral("support@vandrel.example"));
+      Show(text, MSGBOX_ICON_STOP);
+      break;
+    }
+    case WM_LOG_FILE_FAILED: Show(LoadStr(strLogFileFailed), MSGBOX_ICON_WARNING); break;
+    case WM_LOG_PORT_FAILED: Show(LoadStr(strLogPortFailed), MSGBOX_ICON_WARNING); break;
+    default: handled = false;
+  }
+}
+
+void TMainForm::HandleApplicationException(QObject*, std::exception_ptr error) {
+  const QString text = Application::ExceptionText(error);
+  // The two validations of the delegate data module have shown their own
+  // message: the edit is dropped quietly.
+  if (DM1 && text == QString::fromStdString(DM1->SeatingErrorText)) {
+    DM1->SeatingTable.Cancel();
+    return;
+  }
+  if (DM1 && text == QString::fromStdString(DM1->OrganisationErrorText)) {
+    DM1->OrganisationTable.Cancel();
+    return;
+  }
+  Show(text, MSGBOX_ICON_STOP);
+}
+
+void TMainForm::FormActivate(QObject*) {
+  if (!CentralUnitPortFailed || PortFailureShown) return;
+  PortFailureShown = true;
+  Show(LoadStr(strSerialPortUnusable), MSGBOX_ICON_STOP);
+  DisableCentralUnitControls();
+}
+
+void TMainForm::FormShow(QObject*) {
+  // The start-up's splash phase is over.
+  if (Application* app = Application::Instance()) app->SetTag(0);
+  MainFormTimer->SetEnabled(true);
+}
+
+void TMainForm::MainFormTimerTimer(QObject*) {
+  if (ClockTicksLeft > 0 && --ClockTicksLeft == 0) {
+    ClockNow = QDateTime::currentDateTime();
+    ClockTicksLeft = 15000 / kTimerInterval;
+  }
+  if (SecondTicksLeft > 0 && --SecondTicksLeft == 0) SecondTicksLeft = 1000 / kTimerInterval;
+}
+
+// ---- Commands ----
+
+void TMainForm::ExitMenuClick(QObject*) {
+  CloseAllowed = true;
+  CloseSilently = false;
+  close();
+}
+
+void TMainForm::CloseButtonClick(QObject*) { ExitMenu->trigger(); }
+
+void TMainForm::SoftwareStatusMenuClick(QObject*) {
+  SoftwareStatusMenu->SetChecked(!SoftwareStatusMenu->Checked());
+  settings_.StatusFormShown = SoftwareStatusMenu->Checked();
+  if (ProgramWindow* status = windows_ ? windows_->Find(QStringLiteral("StatusBox")) : nullptr) {
+    if (SoftwareStatusMenu->Checked())
+      status->Show();
+    else
+      status->Hide();
+  }
+}
+
+void TMainForm::ConfigureMenuClick(QObject*) {
+  if (!AskOperatorPassword()) return;
+  if (meeting_.Status().ConferenceState() != ConferenceStatus::kNotStarted && !ConferenceChangeWarned) {
+    // Asked once per run, whatever the first answer was.
+    ConferenceChangeWarned = true;
+    if (Dialogs().ShowMessageBox(LoadStr(strChangesDuringConference), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1,
+                                 Dialogs().MessageBoxCaption()) != kModalYes)
+      return;
+  }
+  PortFailureShown = false;
+  MainScPageControl->State().SetActivePage(&SpeakerListTabSheet->State());
+  DisableCentralUnitControls();
+  if (CentralUnitStatus == CU_QUERY_OK) RestoreCentralUnit();
+  if (ProgramWindow* configure = windows_ ? windows_->Find(QStringLiteral("Configure")) : nullptr)
+    configure->ShowModal();
+  CentralUnitStatus = QueryCentralUnit();
+  if (CentralUnitStatus == CU_QUERY_OK)
+    EnableCentralUnitControls();
+  else
+    DisableCentralUnitControls();
+  // The page shown reloads what the dialog may have changed.
+  if (TScTabSheet* page = MainScPageControl->State().ActivePage(); page && page->OnShow) page->OnShow();
+}
+
+void TMainForm::AboutMenuClick(QObject*) { ShowSplashAgain(); }
+
+void TMainForm::UserInformationMenuClick(QObject*) {
+  const bool show = !UserInformationMenu->Checked();
+  UserInformationMenu->SetChecked(show);
+  settings_.DisplayFormShown = show;
+  if (!DisplayForm) return;
+  // With the display kept for votes only, the voting tab shows it.
+  if (show && !settings_.OnlyShowMainDisplayDuringVote)
+    DisplayForm->show();
+  else if (!show)
+    DisplayForm->hide();
+}
+
+// ---- Closing ----
+
+void TMainForm::FormCloseQuery(QObject*, bool& canClose) {
+  if (!CloseAllowed) {
+    Dialogs().ShowMessageBox(QStringLiteral("Not allowed to let system shut down!"), 0, MSGBOX_BUTTONS_OK, 0,
+                             QStringLiteral("Vira"));
+    canClose = false;
+  } else if (CloseSilently) {
+    Dialogs().ShowMessageBox(QStringLiteral("Shutting down silently!"), 0, MSGBOX_BUTTONS_OK, 0,
+                             QStringLiteral("Vira"));
+    canClose = true;
+  } else if (meeting_.Status().ConferenceState() != ConferenceStatus::kNotStarted) {
+    Show(LoadStr(strStopConferenceBeforeExit), MSGBOX_ICON_INFORMATION);
+    canClose = false;
+  } else {
+    canClose = Dialogs().ShowMessageBox(LoadStr(strExitProgram), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1,
+                                        Dialogs().MessageBoxCaption()) == kModalYes;
+  }
 }
 
 void TMainForm::FormClose(QObject*, CloseAction&) {
+  // Whether the delegate units go off at the end, when the operator is asked.
+  if (centralUnit_) centralUnit_->AskShutDownMode();
+  ApplicationClosing = true;
   try {
     SettingsStore& registry = OpenedSettingsRegistry();
     SettingsBatch batch(registry);
@@ -35,7 +807,7 @@ void TMainForm::FormClose(QObject*, CloseAction&) {
     registry.WriteInteger(MainFormTopValueName, place.top());
     registry.WriteInteger(MainFormWidthValueName, place.width());
     registry.WriteInteger(MainFormHeightValueName, place.height());
-    registry.WriteInteger(DisplayFormShownValueName, settings_.DisplayFormShown ? 1 : 0);
+    registry.WriteInteger(DisplayFormShownValueName, UserInformationMenu->Checked() ? 1 : 0);
     registry.WriteInteger(StatusFormShownValueName, settings_.StatusFormShown ? 1 : 0);
     registry.WriteInteger(Registry_TeleconferenceFormShownValueName,
                           settings_.Registry_TeleconferenceFormShown ? 1 : 0);
@@ -45,6 +817,8 @@ void TMainForm::FormClose(QObject*, CloseAction&) {
     Dialogs().ShowMessageBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
                              Dialogs().MessageBoxCaption());
   }
+  // No queued call of the engine runs during the shut-down.
+  if (centralUnit_) centralUnit_->EndCalls();
 }
 
 void TMainForm::SessionEndRequested() {

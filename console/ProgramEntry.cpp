@@ -14,8 +14,11 @@
 
 #include "console/MainForm.h"
 #include "console/OurMessageBox.h"
+#include "console/ProgramWindows.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/AutomationRunner.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/InstanceLock.h"
 #include "platform/os/Paths.h"
@@ -156,9 +159,11 @@ int ProgramMain(int argc, char** argv) {
 
   MessageBoxDialogService dialogService;
   InstallDialogService(&dialogService);
-  MessageBoxCaption = QString::fromUtf8(kProgramTitle);
   auto messageBox = std::make_unique<TMessageBoxForm>();
   MessageBoxForm = messageBox.get();
+  // The box takes the application's name when it is made; the program's
+  // boxes are captioned with its title.
+  MessageBoxCaption = QString::fromUtf8(kProgramTitle);
 
   TableEngineConfig tableEngineConfig;
   UserIsAdministrator = tableEngineConfig.UserIsAdministrator();
@@ -190,11 +195,23 @@ int ProgramMain(int argc, char** argv) {
           QApplication::setApplicationName(QString::fromUtf8(kProgramTitle));
           // The report engine finds its document writers through the registry.
           reportviewers::RegisterReportViewers();
+          Application application;
+          application.SetTitle(QString::fromUtf8(kProgramTitle));
           auto mainForm = std::make_unique<TMainForm>();
           MainForm = mainForm.get();
+          auto windows = std::make_unique<ProgramWindows>(*mainForm);
           WatchSignals(mainForm.get());
           mainForm->show();
+          // The engine's queued calls are delivered from here on.
+          if (mainForm->CentralUnit()) mainForm->CentralUnit()->EndStartup();
+          // Start-up has ended: a test driving the program from outside
+          // reaches it from here on; its quit is the close box.
+          std::unique_ptr<AutomationRunner> automation = StartAutomationFromEnvironment([] {
+            if (MainForm) MainForm->CloseBoxClicked();
+          });
           QApplication::exec();
+          automation.reset();
+          windows.reset();
           MainForm = nullptr;
         }
       }

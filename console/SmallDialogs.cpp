@@ -28,6 +28,25 @@ void AdvanceStartupProgress() {
   SplashForm->StartProgramScProgressBar->State().AdvancePart();
 }
 
+void BeginStartupProgress(int totalParts) {
+  if (!SplashForm) return;
+  SplashForm->StartProgramScProgressBar->State().SetTotalParts(totalParts);
+  SplashForm->StartProgramScProgressBar->State().SetPartsComplete(0);
+}
+
+int StartupPartsComplete() { return SplashForm ? SplashForm->StartProgramScProgressBar->State().PartsComplete() : 0; }
+
+int StartupTotalParts() { return SplashForm ? SplashForm->StartProgramScProgressBar->State().TotalParts() : 0; }
+
+void ShowSplashAgain() {
+  if (!SplashForm) return;
+  SplashForm->StartProgramScProgressBar->State().SetPartsComplete(0);
+  SplashForm->SplashTimer->SetEnabled(false);
+  SplashForm->show();
+  SplashForm->raise();
+  SplashForm->repaint();
+}
+
 namespace {
 
 constexpr int kSmallButtonWidth = 75, kSmallButtonHeight = 25;

@@ -143,5 +143,13 @@ extern TSplashForm* SplashForm;
 // During start-up (the application's Tag non-zero) the splash's bar advances
 // one part; every window made then calls it.
 void AdvanceStartupProgress();
+// The splash's start-up bar: set to count totalParts from none; and what it
+// counts now (0 without a splash).
+void BeginStartupProgress(int totalParts);
+int StartupPartsComplete();
+int StartupTotalParts();
+// The splash shown again (Help, About): its bar empty and its closing timer
+// off, so it stays until its picture is clicked.
+void ShowSplashAgain();
 
 }  // namespace vandrel

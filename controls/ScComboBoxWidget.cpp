@@ -363,6 +363,13 @@ AutomationResult TScComboBoxWidgetBase::Select(const QString& item) {
   return AutomationResult::Ok();
 }
 
+AutomationResult TScComboBoxWidgetBase::SelectIndex(int index) {
+  if (!isEnabled()) return AutomationResult::Error(QStringLiteral("disabled"));
+  if (index < 0 || index >= state_->Count()) return AutomationResult::Error(QStringLiteral("no such item"));
+  state_->SelectFromList(index);
+  return AutomationResult::Ok();
+}
+
 AutomationResult TScComboBoxWidgetBase::SetText(const QString& text) {
   if (!isEnabled()) return AutomationResult::Error(QStringLiteral("disabled"));
   if (!state_->EditStyle()) return Select(text);

@@ -9,6 +9,7 @@
 
 #include "controls/ScComboBox.h"
 #include "controls/ScControlWidget.h"
+#include "platform/forms/AutomationRunner.h"
 
 namespace vandrel {
 
@@ -39,7 +40,10 @@ class TScComboListWindow : public QWidget {
 // The thin widget of every styled combo box: paints the state, forwards the
 // keyboard (characters, keys, the clipboard), the mouse, the wheel and the
 // focus, and opens the list window when the state asks for it.
-class TScComboBoxWidgetBase : public QWidget, public TScControlWidget, protected TScControlHost {
+class TScComboBoxWidgetBase : public QWidget,
+                              public TScControlWidget,
+                              public AutomationRowTarget,
+                              protected TScControlHost {
  public:
   TScComboBoxWidgetBase(QWidget* parent, const QString& name, std::unique_ptr<TScCustomComboBox> state);
   ~TScComboBoxWidgetBase() override;
@@ -63,6 +67,7 @@ class TScComboBoxWidgetBase : public QWidget, public TScControlWidget, protected
   // AutomationTarget: select an item by text, set text, get text / index.
   QWidget* AutomationWidget() override { return this; }
   AutomationResult Select(const QString& item) override;
+  AutomationResult SelectIndex(int index) override;
   AutomationResult SetText(const QString& text) override;
   AutomationResult Get(const QString& property) override;
 

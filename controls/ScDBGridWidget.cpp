@@ -613,6 +613,33 @@ AutomationResult TScDBGridWidget::SelectRow(int row) {
   return AutomationResult::Ok();
 }
 
+AutomationResult TScDBGridWidget::ExtendSelection(int row) {
+  if (!(state_->Options() & dgMultiSelect)) return AutomationResult::Error(QStringLiteral("one row at a time"));
+  if (row < 0 || row >= Rows()) return AutomationResult::Error(QStringLiteral("no such row"));
+  if (EditorMode() && !PostEditor()) return AutomationResult::Error(QStringLiteral("the edit was refused"));
+  const int current = state_->CurrentRow();
+  if (state_->SelectedRows().empty() && current >= 0 && current != row) state_->ToggleRowSelected(current);
+  if (!state_->IsRowSelected(row)) state_->ToggleRowSelected(row);
+  anchorRow_ = row;
+  state_->SetCurrentRow(row);
+  return AutomationResult::Ok();
+}
+
+AutomationResult TScDBGridWidget::DoubleClick() {
+  if (state_->CurrentRow() < 0) return AutomationResult::Error(QStringLiteral("no current row"));
+  if (OnDblClick) OnDblClick(this);
+  return AutomationResult::Ok();
+}
+
+int TScDBGridWidget::FieldColumn(const QString& field) {
+  const std::vector<TScGridColumn> columns = state_->Columns();
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (QString::fromStdString(columns[i].fieldName).compare(field, Qt::CaseInsensitive) == 0 ||
+        (!columns[i].title.isEmpty() && columns[i].title.compare(field, Qt::CaseInsensitive) == 0))
+      return static_cast<int>(i);
+  return AutomationRowTarget::FieldColumn(field);
+}
+
 AutomationResult TScDBGridWidget::Cell(int row, int column) {
   if (row < 0 || row >= Rows() || column < 0 || column >= static_cast<int>(state_->Columns().size()))
     return AutomationResult::Error(QStringLiteral("no such cell"));

@@ -13,6 +13,7 @@
 #include "controls/ScControlWidget.h"
 #include "controls/ScDBGrid.h"
 #include "controls/ScEdit.h"
+#include "platform/forms/AutomationRunner.h"
 
 class QListWidget;
 class QScrollBar;
@@ -41,7 +42,7 @@ using CellClickEvent = std::function<void(QObject* sender, int column)>;
 // and Post; Escape drops it. A post the table refuses keeps the editor open
 // with the text typed and hands the error to the application's exception
 // hook: nothing typed is lost.
-class TScDBGridWidget : public QWidget, public TScControlWidget, protected TScControlHost {
+class TScDBGridWidget : public QWidget, public TScControlWidget, public AutomationRowTarget, protected TScControlHost {
  public:
   TScDBGridWidget(QWidget* parent, const QString& name);
   ~TScDBGridWidget() override;
@@ -82,6 +83,13 @@ class TScDBGridWidget : public QWidget, public TScControlWidget, protected TScCo
   QWidget* AutomationWidget() override { return this; }
   int Rows() override;
   AutomationResult SelectRow(int row) override;
+  // With multi-selection: the row joins the selection (and the current row,
+  // when nothing was selected yet), as a Ctrl+click adds it.
+  AutomationResult ExtendSelection(int row) override;
+  // The double click's handler, on the current row.
+  AutomationResult DoubleClick() override;
+  // A field by its column number, its field name or its title.
+  int FieldColumn(const QString& field) override;
   AutomationResult Cell(int row, int column) override;
   AutomationResult Get(const QString& property) override;
 

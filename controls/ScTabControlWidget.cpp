@@ -180,6 +180,12 @@ AutomationResult TScTabControlWidget::Select(const QString& item) {
   return AutomationResult::Error(QStringLiteral("no tab \"%1\"").arg(item));
 }
 
+AutomationResult TScTabControlWidget::SelectIndex(int index) {
+  if (index < 0 || index >= state_->Tabs().Count()) return AutomationResult::Error(QStringLiteral("no such tab"));
+  if (!state_->SelectByUser(index)) return AutomationResult::Error(QStringLiteral("the tab cannot be selected"));
+  return AutomationResult::Ok();
+}
+
 AutomationResult TScTabControlWidget::Get(const QString& property) {
   const QString name = property.toLower();
   const int index = state_->TabIndex();

@@ -12,6 +12,7 @@
 #include "controls/ScControlWidget.h"
 #include "controls/ScTabButtons.h"
 #include "controls/ScTabs.h"
+#include "platform/forms/AutomationRunner.h"
 
 namespace vandrel {
 
@@ -35,7 +36,10 @@ class TScTabButtonWidget : public QWidget {
 
 // The widget of a tab control: paints the state off-screen and copies it in
 // one piece, forwards mouse, keys, focus and the window's Alt accelerators.
-class TScTabControlWidget : public QWidget, public TScControlWidget, public TScTabControlHost {
+class TScTabControlWidget : public QWidget,
+                            public TScControlWidget,
+                            public AutomationRowTarget,
+                            public TScTabControlHost {
  public:
   TScTabControlWidget(QWidget* parent, const QString& name);
   ~TScTabControlWidget() override;
@@ -46,6 +50,8 @@ class TScTabControlWidget : public QWidget, public TScControlWidget, public TScT
   // answers the selected tab's caption ("" or "caption") or its index ("tabindex").
   QWidget* AutomationWidget() override { return this; }
   AutomationResult Select(const QString& item) override;
+  // Chooses a tab by its index as a click would.
+  AutomationResult SelectIndex(int index) override;
   AutomationResult Get(const QString& property) override;
   // The tab menu last shown, while it exists.
   QMenu* TabMenu() const { return menu_.data(); }

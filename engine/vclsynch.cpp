@@ -2,7 +2,9 @@
 
 #include <QObject>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "platform/os/MainThread.h"
 
@@ -40,7 +42,22 @@ bool VCLSynchThread::QueueUICall(std::int32_t arg1, std::int32_t arg2, UICallMet
   return true;
 }
 
+namespace {
+// The queues whose drain is running on the main thread: a call that runs
+// events (a modal box in a handler) must not start the next calls inside it.
+thread_local std::vector<const VCLSynchThread*> drainsUnderWay;
+}  // namespace
+
+// While the thread's gate is closed (the program's start-up) nothing is
+// delivered; the calls wait in order for the gate to open.
 void VCLSynchThread::RunQueuedUICalls() {
+  if (Paused()) return;
+  if (std::find(drainsUnderWay.begin(), drainsUnderWay.end(), this) != drainsUnderWay.end()) return;
+  drainsUnderWay.push_back(this);
+  struct DrainEnd {
+    const VCLSynchThread* queue;
+    ~DrainEnd() { drainsUnderWay.erase(std::find(drainsUnderWay.begin(), drainsUnderWay.end(), queue)); }
+  } drainEnd{this};
   std::size_t tail = tail_.load(std::memory_order_relaxed);
   while (tail != head_.load(std::memory_order_acquire)) {
     tail = tail == kSlots - 1 ? 0 : tail + 1;
@@ -66,8 +83,9 @@ std::size_t VCLSynchThread::PendingCalls() const {
 
 void VCLSynchThread::Execute() {
   while (!Terminated()) {
-    if (head_.load(std::memory_order_acquire) != tail_.load(std::memory_order_acquire) || pendingTicks_.load() != 0)
-      mainthread::Synchronize([this] { RunQueuedUICalls(); }, this);
+    const bool pending =
+        head_.load(std::memory_order_acquire) != tail_.load(std::memory_order_acquire) || pendingTicks_.load() != 0;
+    if (pending && !Paused()) mainthread::Synchronize([this] { RunQueuedUICalls(); }, this);
     SleepFor(10ms);
   }
   QObject::disconnect(tickTimer_.get(), &QTimer::timeout, nullptr, nullptr);

@@ -1,5 +1,8 @@
 #include "platform/forms/FormSeams.h"
 
+#include "platform/forms/AutomationRunner.h"
+
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -10,7 +13,11 @@ namespace {
 std::mutex answererMutex;
 StdDialogAnswerer stdAnswerer;
 FormAnswerer formAnswerer;
+std::atomic<bool> formsDriven{false};
 }  // namespace
+
+void SetFormsDriven(bool driven) { formsDriven.store(driven); }
+bool FormsDriven() { return formsDriven.load(); }
 
 ScopedFormAnswerer::ScopedFormAnswerer(FormAnswerer a) {
   std::lock_guard lock(answererMutex);
@@ -30,6 +37,7 @@ std::optional<int> InterceptForm(QWidget& form) {
     current = formAnswerer;
   }
   if (current) return current(form);
+  if (formsDriven.load()) return std::nullopt;
   const char* logPath = std::getenv("VANDREL_DIALOG_LOG");
   if ((logPath && *logPath) || NobodyCanSee()) return kModalCancel;
   return std::nullopt;

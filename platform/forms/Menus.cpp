@@ -5,7 +5,13 @@ namespace vandrel {
 MenuItem::MenuItem(QObject* parent, const QString& name, const QString& caption) : QAction(parent) {
   setObjectName(name);
   SetCaption(caption);
-  QObject::connect(this, &QAction::triggered, this, [this] { Fire(OnClick, this); });
+  // The check mark is the handlers' to set: the toggle Qt makes on a
+  // checkable item is taken back before OnClick runs, so a handler that
+  // toggles the mark toggles it once.
+  QObject::connect(this, &QAction::triggered, this, [this](bool checked) {
+    if (isCheckable()) setChecked(!checked);
+    Fire(OnClick, this);
+  });
 }
 
 void MenuItem::SetCaption(const QString& caption) {

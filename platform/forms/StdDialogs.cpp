@@ -77,6 +77,8 @@ bool PrintDialog::Execute(QPrinter& printer) {
   request.kind = dialogseam::StdDialogKind::Print;
   if (auto answer = dialogseam::InterceptStdDialog(request)) {
     if (answer->accepted) printer.setCopyCount(std::max(1, answer->copies));
+    // An answer naming a file prints into that file.
+    if (answer->accepted && !answer->fileName.isEmpty()) printer.setOutputFileName(answer->fileName);
     return answer->accepted;
   }
   QPrintDialog dialog(&printer, DialogParent());

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "platform/tables/TableEngineConfig.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/engine/CuSimProcess.h"
 
 namespace vandrel {
 namespace {
@@ -175,13 +177,47 @@ class ProgramRunTest : public ::testing::Test {
   }
   fs::path Log() const { return root_ / "dialogs.log"; }
   fs::path SettingsFile() const { return root_ / "config" / "Vandrel" / "QVControl.reg"; }
+  // Each running start reads commands of its own.
+  fs::path Commands() const { return root_ / ("commands" + std::to_string(run_)); }
+  fs::path Replies() const { return root_ / ("replies" + std::to_string(run_)); }
   std::vector<std::string> Environment() const {
-    return {"HOME=" + (root_ / "home").string(),
-            "XDG_DATA_HOME=" + (root_ / "data").string(),
-            "XDG_CONFIG_HOME=" + (root_ / "config").string(),
-            "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
-            "VANDREL_DIALOG_LOG=" + Log().string(),
-            "QT_QPA_PLATFORM=offscreen"};
+    std::vector<std::string> environment = {"HOME=" + (root_ / "home").string(),
+                                            "XDG_DATA_HOME=" + (root_ / "data").string(),
+                                            "XDG_CONFIG_HOME=" + (root_ / "config").string(),
+                                            "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
+                                            "VANDREL_DIALOG_LOG=" + Log().string(),
+                                            "VANDREL_AUTOMATION=" + Commands().string(),
+                                            "VANDREL_AUTOMATION_OUT=" + Replies().string(),
+                                            "QT_QPA_PLATFORM=offscreen"};
+    if (sim_.Running()) environment.push_back("VANDREL_PORT_COM1=" + sim_.SlavePath());
+    return environment;
+  }
+  // The simulated central unit on the program's port.
+  void StartSimulator() {
+    std::string error;
+    ASSERT_TRUE(sim_.Start({"--log", (root_ / "sim.log").string()}, error)) << error;
+  }
+  // One command to the running program, and its reply.
+  std::string Command(const std::string& line) {
+    const std::size_t before = LinesOf(Replies()).size();
+    {
+      std::ofstream commands(Commands(), std::ios::app);
+      commands << line << '\n';
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::vector<std::string> replies = LinesOf(Replies());
+      if (replies.size() > before) return replies[before];
+      std::this_thread::sleep_for(10ms);
+    }
+    return "no reply";
+  }
+  static std::vector<std::string> LinesOf(const fs::path& file) {
+    std::vector<std::string> lines;
+    if (!fs::exists(file)) return lines;
+    std::istringstream in(test::ReadFileText(file));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
   }
   // Runs the program to its end; its exit status.
   int RunToEnd(const std::string& arguments) {
@@ -206,6 +242,8 @@ class ProgramRunTest : public ::testing::Test {
   // Starts the program and returns once it holds the single-instance lock:
   // from then on its signal handlers are in place.
   void StartRunning(test::ChildProcess& child) {
+    ++run_;
+    test::WriteFileText(Commands(), "");
     std::vector<std::string> arguments = Environment();
     arguments.push_back((test::BinDir() / "vandrel-control").string());
     std::string error;
@@ -227,9 +265,20 @@ class ProgramRunTest : public ::testing::Test {
   }
   void ClearLog() { fs::remove(Log()); }
 
+  // The close box asks "Exit Vandrel Control?", No its default: the operator's Yes comes from a command.
+  void CloseAsTheOperator(test::ChildProcess& child) {
+    ASSERT_EQ(Command("answer Yes"), "ok");
+    child.Signal(SIGINT);
+  }
+
   fs::path root_;
   std::string output_;
+  test::CuSimProcess sim_;
+  int run_ = 0;
 };
+
+const std::string kExitQuestion = "Vandrel Control\tExit Vandrel Control?\tYes|No";
+const std::string kTurnOffQuestion = "Vandrel Control\tTurn off delegate units?\tYes|No";
 
 TEST_F(ProgramRunTest, SilentSetupRunPreparesTheHomeWithoutADialogAndANoticeRunSaysSo) {
   EXPECT_EQ(RunToEnd("i"), 0) << output_;
@@ -285,6 +334,7 @@ TEST_F(ProgramRunTest, AConfigOrDataFolderThatCannotBeMadeEndsTheProgramWithItsM
 
 TEST_F(ProgramRunTest, OneCopyPerSessionAndTheSignalsCloseItWithStatusZero) {
   ASSERT_EQ(RunToEnd("i"), 0) << output_;
+  ASSERT_NO_FATAL_FAILURE(StartSimulator());
   {
     test::ChildProcess first;
     ASSERT_NO_FATAL_FAILURE(StartRunning(first));
@@ -298,11 +348,17 @@ TEST_F(ProgramRunTest, OneCopyPerSessionAndTheSignalsCloseItWithStatusZero) {
     ClearLog();
 
     // The session's end request is refused while the settings do not allow it ...
+    ASSERT_EQ(Command("windows").rfind("ok MainForm", 0), 0u);
     first.Signal(SIGTERM);
     EXPECT_EQ(first.Reap(500ms), -1);
-    // ... and Ctrl+C closes as the close box does.
-    first.Signal(SIGINT);
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"Vira\tNot allowed to let system shut down!\tOK"});
+    ClearLog();
+    // ... and Ctrl+C closes as the close box does: the operator is asked,
+    // and about the delegate units too.
+    CloseAsTheOperator(first);
     EXPECT_EQ(first.Reap(20s), 0);
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{kExitQuestion, kTurnOffQuestion}));
+    ClearLog();
   }
   {
     SettingsStore store(SettingsFile());
@@ -310,8 +366,11 @@ TEST_F(ProgramRunTest, OneCopyPerSessionAndTheSignalsCloseItWithStatusZero) {
     store.WriteInteger("AllowWindowsToShutdownApplication", 1);
     test::ChildProcess second;
     ASSERT_NO_FATAL_FAILURE(StartRunning(second));
+    ASSERT_EQ(Command("windows").rfind("ok MainForm", 0), 0u);
     second.Signal(SIGTERM);
     EXPECT_EQ(second.Reap(20s), 0);
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"Vira\tShutting down silently!\tOK", kTurnOffQuestion}));
+    ClearLog();
   }
   {
     // A killed copy leaves nothing that blocks the next.
@@ -330,10 +389,11 @@ TEST_F(ProgramRunTest, TheFirstRunningStartWritesTheWindowSettingsAndTheNextChan
   ASSERT_EQ(RunToEnd("i"), 0) << output_;
   const std::string afterSetup = test::ReadFileText(SettingsFile());
   EXPECT_EQ(afterSetup.find("\"ShutDownMode\""), std::string::npos) << "a set-up run reads no window settings";
+  ASSERT_NO_FATAL_FAILURE(StartSimulator());
   {
     test::ChildProcess run;
     ASSERT_NO_FATAL_FAILURE(StartRunning(run));
-    run.Signal(SIGINT);
+    ASSERT_NO_FATAL_FAILURE(CloseAsTheOperator(run));
     ASSERT_EQ(run.Reap(20s), 0);
   }
   const std::string first = test::ReadFileText(SettingsFile());
@@ -343,11 +403,12 @@ TEST_F(ProgramRunTest, TheFirstRunningStartWritesTheWindowSettingsAndTheNextChan
   {
     test::ChildProcess run;
     ASSERT_NO_FATAL_FAILURE(StartRunning(run));
-    run.Signal(SIGINT);
+    ASSERT_NO_FATAL_FAILURE(CloseAsTheOperator(run));
     ASSERT_EQ(run.Reap(20s), 0);
   }
   EXPECT_EQ(test::ReadFileText(SettingsFile()), first);
-  EXPECT_TRUE(LogLines().empty());
+  // Nothing but the close's questions: the central unit answered.
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{kExitQuestion, kTurnOffQuestion, kExitQuestion, kTurnOffQuestion}));
 }
 
 }  // namespace

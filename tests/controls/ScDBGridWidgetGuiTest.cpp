@@ -493,6 +493,28 @@ TEST_F(ScDBGridWidgetTest, AutomationReadsCellsAndMovesRows) {
   EXPECT_FALSE(grid_->Cell(0, 2).ok);
 }
 
+TEST_F(ScDBGridWidgetTest, AutomationAddsRowsToTheSelectionDoubleClicksAndFindsFieldsByName) {
+  int doubleClicks = 0;
+  grid_->OnDblClick = [&](QObject*) { ++doubleClicks; };
+  // One row at a time without multi-selection.
+  EXPECT_FALSE(grid_->ExtendSelection(3).ok);
+  grid_->State().SetOptions(grid_->State().Options() | dgMultiSelect);
+  ASSERT_TRUE(grid_->SelectRow(1).ok);
+  ASSERT_TRUE(grid_->ExtendSelection(4).ok);
+  ASSERT_TRUE(grid_->ExtendSelection(4).ok);  // stays selected
+  EXPECT_TRUE(grid_->State().IsRowSelected(1));
+  EXPECT_TRUE(grid_->State().IsRowSelected(4));
+  EXPECT_EQ(grid_->State().SelectedRows().size(), 2u);
+  EXPECT_EQ(table_.RecNo(), 4);
+  EXPECT_FALSE(grid_->ExtendSelection(30).ok);
+
+  EXPECT_TRUE(grid_->DoubleClick().ok);
+  EXPECT_EQ(doubleClicks, 1);
+  EXPECT_EQ(grid_->FieldColumn("score"), 1);
+  EXPECT_EQ(grid_->FieldColumn("0"), 0);
+  EXPECT_EQ(grid_->FieldColumn("Weight"), -1);
+}
+
 TEST_F(ScDBGridWidgetTest, AnEditGoesToItsOwnFieldOrNowhere) {
   // Columns swapped under an open editor: the text still goes to Score.
   GridKey(*grid_, Qt::Key_Right);

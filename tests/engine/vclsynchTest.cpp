@@ -92,6 +92,45 @@ TEST(VCLSynchThreadTest, AfterTerminationACallReportsSuccessAndNeverRuns) {
   EXPECT_EQ(r.values, std::vector<std::int32_t>{1});
 }
 
+// A window whose handler runs events (a modal box) and so reaches the drain
+// again while its own call is running.
+struct ReenteringRecorder {
+  VCLSynchThread* queue = nullptr;
+  std::vector<std::int32_t> values;
+  void Handle(std::int32_t a, std::int32_t) {
+    values.push_back(a);
+    if (a == 1) {
+      queue->RunQueuedUICalls();  // what a nested event loop would do
+      values.push_back(-1);
+    }
+  }
+};
+
+TEST(VCLSynchThreadTest, APausedQueueDeliversNothingUntilResumedAndADrainIsNeverReentered) {
+  VCLSynchThread queue;
+  queue.Pause();  // the gate held closed through the start-up
+  ReenteringRecorder r;
+  r.queue = &queue;
+  int ticks = 0;
+  queue.OnTick = [&] { ++ticks; };
+  for (int i = 1; i <= 3; ++i) ASSERT_TRUE((queue.QueueUICall<&ReenteringRecorder::Handle>(i, 0, &r)));
+  queue.CountTick();
+  // Neither a direct drain nor the queue's own thread delivers while held.
+  queue.RunQueuedUICalls();
+  const auto until = std::chrono::steady_clock::now() + 100ms;
+  while (std::chrono::steady_clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_TRUE(r.values.empty());
+  EXPECT_EQ(ticks, 0);
+  EXPECT_EQ(queue.PendingCalls(), 3u);
+
+  // Released: the calls run in order, the second and third only after the
+  // first has returned, and the tick after them.
+  queue.Resume();
+  queue.RunQueuedUICalls();
+  EXPECT_EQ(r.values, (std::vector<std::int32_t>{1, -1, 2, 3}));
+  EXPECT_EQ(ticks, 1);
+}
+
 TEST(VCLSynchThreadTest, CallsFromWorkersRunOnTheMainThreadInOrder) {
   VCLSynchThread queue;
   Recorder r;

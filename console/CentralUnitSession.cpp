@@ -1,0 +1,275 @@
+#include "console/CentralUnitSession.h"
+
+#include <poll.h>
+
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/CentralUnitConversation.h"
+#include "engine/CentralUnitParameters.h"
+#include "engine/StringTable.h"
+#include "platform/os/DialogService.h"
+
+namespace vandrel {
+
+namespace {
+
+// The line of a port that could not be opened: nothing arrives and what is
+// written goes nowhere, so every exchange ends in its time-out, as on a line
+// without a central unit.
+class DisconnectedLinkPort final : public LinkPort {
+ public:
+  bool IsOpen() const override { return true; }
+  ssize_t Read(std::uint8_t*, std::size_t) override { return 0; }
+  ssize_t Write(const std::uint8_t*, std::size_t size) override { return static_cast<ssize_t>(size); }
+  bool WaitReadable(int timeoutMs, int wakeFd) override {
+    pollfd wake{wakeFd, POLLIN, 0};
+    ::poll(&wake, wakeFd >= 0 ? 1 : 0, timeoutMs);
+    return false;
+  }
+  void Purge(bool, bool) override {}
+  bool ClearLineErrors() override { return false; }
+};
+
+}  // namespace
+
+QString NoContactText() { return LoadStr(strNoContactWithCentralUnit); }
+
+QString FirmwareTooOldText() {
+  return QString::asprintf(LoadStr(strCentralUnitMustBeUpgraded).toUtf8().constData(),
+                           kOldestCentralUnitFirmware / 100.0, kOldestDelegateUnitFirmware / 100.0);
+}
+
+void DialogSessionHost::ShowCentralUnitMessage(const QString& text) {
+  Dialogs().ShowMessageBox(text, MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0, QString());
+}
+
+bool DialogSessionHost::AskTurnOffDelegateUnits() {
+  return Dialogs().ShowMessageBox(LoadStr(strTurnOffDelegateUnits), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1,
+                                  QString()) == kModalYes;
+}
+
+CentralUnitSession::CentralUnitSession(ConferenceCoreSetup core, MainFormSettings& settings,
+                                       CentralUnitParameters& parameters, CentralUnitSessionHost& host)
+    : CentralUnitSession(std::move(core), settings, parameters, host, Timing{}) {}
+
+CentralUnitSession::CentralUnitSession(ConferenceCoreSetup core, MainFormSettings& settings,
+                                       CentralUnitParameters& parameters, CentralUnitSessionHost& host, Timing timing)
+    : coreSetup_(std::move(core)), settings_(settings), parameters_(parameters), host_(host), timing_(timing) {
+  coreSetup_.parameters = &parameters_;
+}
+
+CentralUnitSession::~CentralUnitSession() { ShutDown(); }
+
+std::int32_t CentralUnitSession::Start(Table* audioPresets) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point began = Clock::now();
+  const bool runThread = coreSetup_.runEngineThread;
+  ConferenceCoreSetup setup = coreSetup_;
+  setup.runEngineThread = false;
+  core_ = std::make_unique<ConferenceCore>(setup);
+  ConferenceCoreStatus started = core_->Start();
+  if (started.error == ConferenceCoreError::PortNotOpened) {
+    // The window reports the port; the engine still runs, on a line where
+    // nobody answers, so the query finds no contact.
+    portFailed_ = true;
+    disconnectedPort_ = std::make_unique<DisconnectedLinkPort>();
+    setup.linkPort = disconnectedPort_.get();
+    core_ = std::make_unique<ConferenceCore>(setup);
+    started = core_->Start();
+  }
+  if (started.Ok()) {
+    // The engine's queued calls and ticks wait, in order, for the end of the
+    // start-up: the call queue's gate stays closed until EndStartup.
+    core_->Calls().Pause();
+  } else {
+    core_.reset();
+    status_ = CU_QUERY_NO_CONTACT;
+    host_.ShowCentralUnitMessage(NoContactText());
+    host_.DisableCentralUnitControls();
+    return status_;
+  }
+
+  ApplyMainFormSettings(settings_, core_->Engine());
+  if (audioPresets) LoadAudioPreset(*audioPresets, parameters_);
+
+  const Clock::time_point queried = Clock::now();
+  durations_.engineMs = std::chrono::duration<double, std::milli>(queried - began).count();
+  status_ = QueryCentralUnit();
+  if (status_ == CU_QUERY_OK) {
+    // Requests and a vote mode left from an earlier run are ended before
+    // the engine takes over; the acknowledges are not needed.
+    SendAcknowledged({CU_CMD_CLEAR_REQUEST});
+    SendAcknowledged({CU_CMD_SET_VOTE_MODE, 0x00});
+    core_->Engine().Activate();
+    host_.EnableCentralUnitControls();
+  } else {
+    host_.DisableCentralUnitControls();
+  }
+  // The engine's thread idles until it is activated.
+  if (runThread) core_->Engine().ResumeEngine();
+  durations_.queryMs = std::chrono::duration<double, std::milli>(Clock::now() - queried).count();
+  return status_;
+}
+
+void CentralUnitSession::EndStartup() {
+  if (EngineRunning()) core_->Calls().Resume();
+}
+
+bool CentralUnitSession::Exchange(std::initializer_list<std::uint8_t> payload, int wantedCode,
+                                  CentralUnitMessage* reply) {
+  if (!EngineRunning()) return false;
+  CentralUnitMessage received;
+  const std::vector<std::uint8_t> bytes(payload);
+  return ConverseWithCentralUnit(core_->Link(), 0, bytes.data(), static_cast<std::uint8_t>(bytes.size()),
+                                 reply ? *reply : received, wantedCode, timing_.replyTimeoutMs);
+}
+
+bool CentralUnitSession::SendAcknowledged(std::initializer_list<std::uint8_t> payload) {
+  return Exchange(payload, CU_REPLY_ACK);
+}
+
+bool CentralUnitSession::SendOptions(bool open) {
+  const std::uint8_t powerOff = open && settings_.DelegateUnitPowerOffEnabled ? 1 : 0;
+  const std::uint8_t leaveList = open && settings_.LeaveListMode == 1 ? 1 : 0;
+  const std::uint8_t reply = open && settings_.ReplyFunction == 2 ? 1 : 0;
+  return SendAcknowledged(
+      {CU_CMD_SET_OPTIONS, static_cast<std::uint8_t>(open ? 1 : 0), powerOff, leaveList, 20, reply});
+}
+
+std::int32_t CentralUnitSession::QueryCentralUnit() {
+  CentralUnitParameters& p = parameters_;
+  std::int32_t result = CU_QUERY_NO_CONTACT;
+  p.CentralUnitVersion = 0;
+  p.DelegateUnitVersion = 0;
+  p.CentralUnitSerialNumber = 0;
+  audioReadBack_ = false;
+
+  auto query = [&]() -> std::int32_t {
+    if (!SendOptions(true)) return CU_QUERY_NO_CONTACT;
+
+    CentralUnitMessage m;
+    if (!Exchange({CU_CMD_READ_VERSIONS}, CU_CMD_READ_VERSIONS, &m)) return CU_QUERY_NO_CONTACT;
+    p.CentralUnitVersion = static_cast<std::uint16_t>(m.Data[0] << 8 | m.Data[1]);
+    p.DelegateUnitVersion = static_cast<std::uint16_t>(m.Data[4] << 8 | m.Data[5]);
+    p.CentralUnitSerialNumber = static_cast<std::uint32_t>(m.Data[6] << 16 | m.Data[7] << 8 | m.Data[8]);
+    if (p.CentralUnitVersion < kOldestCentralUnitFirmware || p.DelegateUnitVersion < kOldestDelegateUnitFirmware)
+      return CU_QUERY_FIRMWARE_TOO_OLD;
+    const bool newer = p.CentralUnitVersion >= 206;
+
+    if (!Exchange({CU_CMD_GET_EQ}, CU_CMD_GET_EQ, &m)) return CU_QUERY_NO_CONTACT;
+    p.eqLow.read = m.Data[0], p.eqLow.upper = m.Data[1], p.eqLow.lower = m.Data[2];
+    p.eqHigh.read = m.Data[3], p.eqHigh.upper = m.Data[4], p.eqHigh.lower = m.Data[5];
+    // The levels answer value, lower limit, upper limit.
+    auto level = [&](std::uint8_t code, CentralUnitLevel& into) {
+      if (!Exchange({code}, code, &m)) return false;
+      into.read = m.Data[0], into.lower = m.Data[1], into.upper = m.Data[2];
+      return true;
+    };
+    if (!level(CU_CMD_GET_VOLUME, p.volume)) return CU_QUERY_NO_CONTACT;
+    if (!level(CU_CMD_GET_LINE_IN, p.lineIn)) return CU_QUERY_NO_CONTACT;
+    if (!level(newer ? CU_CMD_GET_LINE_TO_LINE_V206 : CU_CMD_GET_LINE_TO_LINE, p.lineToLine))
+      return CU_QUERY_NO_CONTACT;
+    if (!level(CU_CMD_GET_TELE_IN, p.teleIn)) return CU_QUERY_NO_CONTACT;
+    if (!level(CU_CMD_GET_LINE_TO_TELE, p.lineToTele)) return CU_QUERY_NO_CONTACT;
+    // The delegate units answer base, top, upper limit, lower limit.
+    auto unitLevels = [&](std::uint8_t code, DelegateUnitLevels& into) {
+      if (!Exchange({code}, code, &m)) return false;
+      into.baseRead = m.Data[0], into.topRead = m.Data[1], into.upper = m.Data[2], into.lower = m.Data[3];
+      return true;
+    };
+    if (!unitLevels(CU_CMD_GET_DU_SPEAKER_LEVELS, p.speaker)) return CU_QUERY_NO_CONTACT;
+    if (!unitLevels(CU_CMD_GET_DU_HEADPHONE_LEVELS, p.headphone)) return CU_QUERY_NO_CONTACT;
+    if (!Exchange({CU_CMD_GET_DU_LOOSE_TALK_TIME}, CU_CMD_GET_DU_LOOSE_TALK_TIME, &m)) return CU_QUERY_NO_CONTACT;
+    p.looseTalk.read = m.Data[0], p.looseTalk.upper = m.Data[1], p.looseTalk.lower = m.Data[2];
+    if (!Exchange({CU_CMD_GET_ROOM_TYPE}, CU_CMD_GET_ROOM_TYPE, &m)) return CU_QUERY_NO_CONTACT;
+    p.roomTypeRead = m.Data[0];
+    if (newer) {
+      if (!Exchange({CU_CMD_GET_MIC_COMPRESSION}, CU_CMD_GET_MIC_COMPRESSION, &m)) return CU_QUERY_NO_CONTACT;
+      p.compression2Read = m.Data[0], p.compression3Read = m.Data[1];
+    }
+    return CU_QUERY_OK;
+  };
+  result = query();
+  status_ = result;
+  if (result == CU_QUERY_OK) {
+    audioReadBack_ = true;
+  } else {
+    host_.ShowCentralUnitMessage(result == CU_QUERY_NO_CONTACT ? NoContactText() : FirmwareTooOldText());
+  }
+  return result;
+}
+
+void CentralUnitSession::RestoreCentralUnit() {
+  CentralUnitParameters& p = parameters_;
+  // Only values really read are written back: a central unit that was too
+  // old or stopped answering during the query would receive zeros.
+  if (settings_.RestoreCentralUnitAtQuit && audioReadBack_) {
+    const bool newer = p.NewerFirmware();
+    [&] {
+      if (!SendAcknowledged({CU_CMD_SET_EQ, p.eqLow.read, p.eqHigh.read})) return;
+      if (!SendAcknowledged({CU_CMD_SET_VOLUME, p.volume.read})) return;
+      if (!SendAcknowledged({CU_CMD_SET_LINE_IN, p.lineIn.read})) return;
+      if (!SendAcknowledged({newer ? CU_CMD_SET_LINE_TO_LINE_V206 : CU_CMD_SET_LINE_TO_LINE, p.lineToLine.read}))
+        return;
+      if (!SendAcknowledged({CU_CMD_SET_TELE_IN, p.teleIn.read})) return;
+      if (!SendAcknowledged({CU_CMD_SET_LINE_TO_TELE, p.lineToTele.read})) return;
+      if (newer) {
+        if (!SendAcknowledged({CU_CMD_SET_MIC_COMPRESSION, p.compression2Read, p.compression3Read})) return;
+      } else if (!SendAcknowledged({CU_CMD_SET_ROOM_TYPE, p.roomTypeRead})) {
+        return;
+      }
+      if (!SendAcknowledged({CU_CMD_SET_DU_SPEAKER_LEVELS, p.speaker.baseRead, p.speaker.topRead, 1})) return;
+      if (!SendAcknowledged({CU_CMD_SET_DU_HEADPHONE_LEVELS, p.headphone.baseRead, p.headphone.topRead, 1})) return;
+      SendAcknowledged({CU_CMD_SET_DU_LOOSE_TALK_TIME, p.looseTalk.read, 1});
+    }();
+  }
+  SendOptions(false);
+  status_ = CU_QUERY_NO_CONTACT;
+}
+
+bool CentralUnitSession::SwitchDelegateUnitsOff() { return SendAcknowledged({CU_CMD_UNITS_OFF}); }
+
+void CentralUnitSession::AskShutDownMode() {
+  if (asked_) return;
+  asked_ = true;
+  if (status_ == CU_QUERY_NO_CONTACT || settings_.ShutDownMode != 2) return;
+  settings_.ShutDownMode = host_.AskTurnOffDelegateUnits() ? 0 : 1;
+}
+
+void CentralUnitSession::EndCalls() {
+  if (callsEnded_) return;
+  callsEnded_ = true;
+  if (!EngineRunning()) return;
+  VCLSynchThread& calls = core_->Calls();
+  calls.TickTimer().stop();
+  calls.Terminate();
+  calls.WaitFor();
+}
+
+void CentralUnitSession::ShutDown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  EndCalls();
+  if (!core_) return;
+  // The engine goes idle first (an exchange under way is finished), so the
+  // shut-down frames are the only ones on the line; the core ends it with
+  // the link after the last frame.
+  core_->Engine().ResumeEngine();
+  core_->Engine().Deactivate();
+  if (status_ != CU_QUERY_NO_CONTACT) {
+    // A unit that does not acknowledge changes nothing: the shut-down always completes.
+    if (settings_.ShutDownMode == 0) SwitchDelegateUnitsOff();
+    SendAcknowledged({CU_CMD_MIC_OFF, 0x00, 0x01});
+    SendAcknowledged({CU_CMD_CLEAR_REQUEST});
+    SendAcknowledged({CU_CMD_SET_VOTE_MODE, 0x00});
+    RestoreCentralUnit();
+  }
+  // The last frame leaves the line before the port closes.
+  if (timing_.closingPause.count() > 0) std::this_thread::sleep_for(timing_.closingPause);
+  core_->Stop();
+  core_.reset();
+}
+
+}  // namespace vandrel

@@ -1,0 +1,82 @@
+#include "console/MainFormHosts.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <climits>
+
+#include "console/MainFormSettings.h"
+#include "engine/confcont.h"
+
+namespace vandrel {
+
+void MeetingHost::TakeSettings(const MainFormSettings& s) {
+  useGroupSpeakingTime_ = s.UseGroupSpeakingTime;
+  preventSpeaker_ = s.UseGroupSpeakingTimePreventSpeaker;
+  interruptSpeaker_ = s.UseGroupSpeakingTimeInterruptSpeaker;
+  countMode_ = s.UseGroupSpeakingTimeCountMode;
+  prioUnitAsPlatformMic_ = s.UsePrioUnitAsPlatformMic;
+  seatDoesNotVote_ = s.SeatBeginningThisNumberDoesNotVote;
+  departureTerminal_ = QString::fromStdString(s.AutomaticAttendance_RITA30_DepartureTerminal);
+}
+
+void MeetingHost::HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::int32_t arg2) {
+  if (onNotice_) onNotice_(notice, arg1, arg2);
+}
+
+void MeetingHost::ShowSpeakerListControl(int mode) {
+  if (onListControl_) onListControl_(mode);
+}
+
+QString MeetingHost::DepartureTerminalName() const { return departureTerminal_; }
+
+void EngineLinkToController::RequestSeatInformationRefresh() {
+  if (engine_) engine_->RequestSeatInformationRefresh();
+}
+
+bool EngineLinkToController::AdjustGroupTimeCounter(const QString& organisation, std::int64_t deltaTenths) {
+  if (!engine_) return false;
+  const std::int64_t clamped = std::clamp<std::int64_t>(deltaTenths, INT32_MIN, INT32_MAX);
+  return engine_->AdjustGroupTime(organisation.toStdString(), static_cast<std::int32_t>(clamped));
+}
+
+void EngineLinkToController::AddGroupTime(const QString& organisation, std::int32_t minutes) {
+  if (engine_) engine_->AddGroupTime(organisation.toStdString(), minutes);
+}
+
+bool MainFormWarningSound::Play(const std::string&) {
+  // No output device is driven: the caller falls back to the beep.
+  ready_ = true;
+  return false;
+}
+
+void MainFormWarningSound::Beep() {
+  ++beeps_;
+  // Without a window system (a test's core application) there is nothing to sound.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
+}
+
+void CameraEventRelay::HandleVISCACameraEvent(std::int32_t type, std::int32_t value) {
+  if (target_) target_->HandleVISCACameraEvent(type, value);
+}
+
+std::int32_t MainFormSeatingHost::SelectedView() const { return source_.settings().SelectedViewID; }
+std::int32_t MainFormSeatingHost::NoCastedVoteTreatment() const { return source_.settings().NoCastedVoteTreatment; }
+std::int32_t MainFormSeatingHost::ReplyFunction() const { return source_.settings().ReplyFunction; }
+bool MainFormSeatingHost::ShowReplyList() const { return source_.settings().ShowReplyList; }
+std::int32_t MainFormSeatingHost::MaxShownFooterSpeakers() const {
+  return source_.settings().MaxNumberOfShownSpeakersInFooter;
+}
+bool MainFormSeatingHost::DisplayFormShown() const { return source_.settings().DisplayFormShown; }
+bool MainFormSeatingHost::OnlyShowMainDisplayDuringVote() const {
+  return source_.settings().OnlyShowMainDisplayDuringVote;
+}
+
+QString MainFormReportHost::ReportHeader() const { return QString::fromStdString(source_.settings().ReportHeader); }
+bool MainFormReportHost::EmphasizeManualVoteResult() const { return source_.settings().EmphasizeManualVoteResult; }
+bool MainFormReportHost::ExcludeAbsentFromVoteResult() const { return source_.settings().ExcludeAbsentFromVoteResult; }
+int MainFormReportHost::IncludeOrganisationSummaryInVoteResultReportsMode() const {
+  return source_.settings().IncludeOrganisationSummaryInVoteResultReportsMode;
+}
+int MainFormReportHost::FeeMethod() const { return source_.settings().FeeMethod; }
+
+}  // namespace vandrel

@@ -1,0 +1,177 @@
+#pragma once
+
+// What the layers below read of the main window and tell it, each behind the
+// interface its layer declares: the meeting's state and settings for the
+// engine and the data modules, the engine's operations for the data modules,
+// the warning sound, the camera tracking, the audience display's and the
+// reports' view of the window. The window owns one of each and installs them.
+
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "camera/VISCACameraEventHandler.h"
+#include "database/DataModuleHost.h"
+#include "engine/ConferenceHost.h"
+#include "reports/ReportHost.h"
+#include "seating/SeatingHost.h"
+
+namespace vandrel {
+
+class ConferenceController;
+struct MainFormSettings;
+
+// The meeting as the engine and the data modules see it: one conference
+// status, the engine-thread settings copied into atomics, and the notices
+// handed on to the window.
+class MeetingHost final : public ConferenceHost, public DataModuleHost {
+ public:
+  using NoticeHandler = std::function<void(EngineNotice notice, std::int32_t arg1, std::int32_t arg2)>;
+
+  // Main thread: the settings the engine thread reads.
+  void TakeSettings(const MainFormSettings& settings);
+  ConferenceStatus& MutableStatus() { return status_; }
+  // Where the engine's notices go (the window's handlers); none: dropped.
+  void SetNoticeHandler(NoticeHandler handler) { onNotice_ = std::move(handler); }
+  void SetSpeakerListControlHandler(std::function<void(int)> handler) { onListControl_ = std::move(handler); }
+
+  // Both hosts.
+  const ConferenceStatus& Status() const override { return status_; }
+
+  // ConferenceHost
+  bool UseGroupSpeakingTime() const override { return useGroupSpeakingTime_.load(); }
+  bool UseGroupSpeakingTimePreventSpeaker() const override { return preventSpeaker_.load(); }
+  bool UseGroupSpeakingTimeInterruptSpeaker() const override { return interruptSpeaker_.load(); }
+  int UseGroupSpeakingTimeCountMode() const override { return countMode_.load(); }
+  bool UsePrioUnitAsPlatformMic() const override { return prioUnitAsPlatformMic_.load(); }
+  void HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::int32_t arg2) override;
+  void ShowSpeakerListControl(int mode) override;
+
+  // DataModuleHost
+  std::int32_t SeatBeginningThisNumberDoesNotVote() const override { return seatDoesNotVote_.load(); }
+  QString DepartureTerminalName() const override;
+
+ private:
+  ConferenceStatus status_;
+  std::atomic<bool> useGroupSpeakingTime_{false}, preventSpeaker_{false}, interruptSpeaker_{false};
+  std::atomic<int> countMode_{0};
+  std::atomic<bool> prioUnitAsPlatformMic_{false};
+  std::atomic<std::int32_t> seatDoesNotVote_{0};
+  QString departureTerminal_;
+  NoticeHandler onNotice_;
+  std::function<void(int)> onListControl_;
+};
+
+// The engine's operations the data modules call, while an engine runs;
+// before that (and after it stopped) they do nothing.
+class EngineLinkToController final : public ConferenceEngineLink {
+ public:
+  void SetEngine(ConferenceController* engine) { engine_ = engine; }
+  void RequestSeatInformationRefresh() override;
+  bool AdjustGroupTimeCounter(const QString& organisation, std::int64_t deltaTenths) override;
+  void AddGroupTime(const QString& organisation, std::int32_t minutes) override;
+
+ private:
+  ConferenceController* engine_ = nullptr;
+};
+
+// The speaking-time warning. The program plays no sound files (no output
+// device is used), so the engine takes the beep path; the armed flag is the
+// window's WarningSoundReady.
+class MainFormWarningSound final : public WarningSound {
+ public:
+  explicit MainFormWarningSound(int waveDeviceCount) : waveDeviceCount_(waveDeviceCount) {}
+  bool HasSoundDevice() const override { return waveDeviceCount_ > 0; }
+  bool TakeArmed() override { return ready_.exchange(false); }
+  bool Play(const std::string& file) override;
+  void Beep() override;
+  // The player finished: it may play again.
+  void Rearm() { ready_ = true; }
+  bool Ready() const { return ready_.load(); }
+  int BeepCount() const { return beeps_; }
+
+ private:
+  int waveDeviceCount_ = 0;
+  std::atomic<bool> ready_{true};
+  int beeps_ = 0;
+};
+
+// Camera tracking while the camera system is not wired to the engine:
+// every call is answered at once and does nothing.
+class NoCameraTracking final : public CameraTracking {
+ public:
+  void AimCameraAtUnit(int, std::uint32_t) override {}
+  void SpeakerStarted(int, std::uint32_t) override {}
+  void SpeakerStopped(int) override {}
+  void ServiceCameras() override {}
+};
+
+// The VISCA links' events, handed on to the camera settings window while it
+// exists (it handles them itself); without it they are dropped.
+class CameraEventRelay final : public VISCACameraEventHandler {
+ public:
+  void SetTarget(VISCACameraEventHandler* target) { target_ = target; }
+  void HandleVISCACameraEvent(std::int32_t type, std::int32_t value) override;
+
+ private:
+  VISCACameraEventHandler* target_ = nullptr;
+};
+
+// What the audience display reads of the main window.
+class MainFormSeatingHost final : public SeatingHost {
+ public:
+  struct Source {
+    std::function<const MainFormSettings&()> settings;
+    std::function<bool()> closedVote;
+    std::function<std::vector<int>()> speakingChannels;
+    std::function<bool()> closing;
+    std::function<void()> displayHidden;
+    std::function<void()> displayClosed;
+    std::function<void()> resetConferenceState;
+  };
+  explicit MainFormSeatingHost(Source source) : source_(std::move(source)) {}
+  std::int32_t SelectedView() const override;
+  bool ClosedVote() const override { return source_.closedVote(); }
+  std::int32_t NoCastedVoteTreatment() const override;
+  std::int32_t ReplyFunction() const override;
+  bool ShowReplyList() const override;
+  std::vector<int> SpeakingChannels() const override { return source_.speakingChannels(); }
+  std::int32_t MaxShownFooterSpeakers() const override;
+  bool DisplayFormShown() const override;
+  bool OnlyShowMainDisplayDuringVote() const override;
+  void ResetConferenceState() override { source_.resetConferenceState(); }
+  bool MainFormClosing() const override { return source_.closing(); }
+  void DisplayFormHidden() override { source_.displayHidden(); }
+  void DisplayFormClosed() override { source_.displayClosed(); }
+
+ private:
+  Source source_;
+};
+
+// What the reports print of the main window: its settings, the conference
+// just held and the vote just taken.
+class MainFormReportHost final : public reports::ReportHost {
+ public:
+  struct Source {
+    std::function<const MainFormSettings&()> settings;
+    std::function<int()> conferenceState;
+    std::function<int()> voteType;
+    std::function<VoteTally()> tally;
+  };
+  explicit MainFormReportHost(Source source) : source_(std::move(source)) {}
+
+  QString ReportHeader() const override;
+  bool EmphasizeManualVoteResult() const override;
+  bool ExcludeAbsentFromVoteResult() const override;
+  int IncludeOrganisationSummaryInVoteResultReportsMode() const override;
+  int FeeMethod() const override;
+  int VoteType() const override { return source_.voteType(); }
+  VoteTally Tally() const override { return source_.tally(); }
+  int ConferenceState() const override { return source_.conferenceState(); }
+
+ private:
+  Source source_;
+};
+
+}  // namespace vandrel

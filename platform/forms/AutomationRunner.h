@@ -1,0 +1,125 @@
+#pragma once
+
+// The program driven from outside: commands read line by line from a file
+// (a FIFO or a growing regular file) run one at a time on the main thread as
+// a user's actions on the components named, and each command appends exactly
+// one reply line ("ok [values]" or "error <reason>") to the reply file.
+//
+// Grammar (one command a line; names are objectNames, searched in the
+// topmost window first):
+//   click NAME | dblclick NAME [ROW] | text NAME [TEXT...] | select NAME INDEX
+//   value NAME NUMBER | row NAME N [add] | key NAME KEY
+//   get NAME | enabled NAME | visible NAME | rows NAME | cell NAME ROW FIELD
+//   windows | answer BUTTON WORDS | file PATH | wait MS | quit
+//
+// While a runner drives the program, modal forms are really shown (nobody
+// cancels them) and the next commands reach them; message boxes still write
+// the dialog log and take the answer given by `answer`, else their default;
+// the standard file and print dialogs return the path given by `file`, else
+// they are cancelled.
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/forms/Automation.h"
+
+class QTimer;
+class QWidget;
+
+namespace vandrel {
+
+namespace dialogseam {
+class ScopedAnswerer;
+class ScopedStdDialogAnswerer;
+// While a runner drives the program, modal forms are shown for its commands
+// to reach instead of being cancelled by the form seam.
+void SetFormsDriven(bool driven);
+bool FormsDriven();
+}  // namespace dialogseam
+
+// What a component may offer the commands besides AutomationTarget: choosing
+// an item by its index, a selection of several rows, a double click on its
+// current row, fields named by name. What a component leaves out is answered
+// by the runner: select falls back to the component's value, a double click
+// goes to the middle of its widget, fields are numbers.
+class AutomationRowTarget {
+ public:
+  virtual ~AutomationRowTarget() = default;
+  virtual AutomationResult SelectIndex(int index);
+  virtual AutomationResult ExtendSelection(int row);
+  virtual AutomationResult DoubleClick();
+  // The column of a field; -1 when there is none.
+  virtual int FieldColumn(const QString& field);
+};
+
+// A double click of the left button at point of widget (press, release,
+// double click, release), as the mouse sends it.
+AutomationResult DoubleClickAt(QWidget* widget, QPoint point);
+
+struct AutomationRunnerOptions {
+  QString commandFile;  // read from; FIFO or regular file
+  QString replyFile;    // appended to; empty: standard output
+  // The close box of the program's main window (`quit`); without one the
+  // topmost window is closed.
+  std::function<void()> onQuit;
+  int pollMs = 5;
+};
+
+class AutomationRunner : public QObject {
+ public:
+  explicit AutomationRunner(AutomationRunnerOptions options);
+  ~AutomationRunner() override;
+  AutomationRunner(const AutomationRunner&) = delete;
+  AutomationRunner& operator=(const AutomationRunner&) = delete;
+
+  // Opens both files, installs the dialog answerers and starts reading.
+  // False (and the reason) when a file cannot be opened.
+  bool Start(QString& error);
+  void Stop();
+  bool Running() const { return started_; }
+
+  // One command, run at once; returns its reply line without the line end.
+  // `wait` is answered only when its time is up: here it returns an empty
+  // reply and the reply is written by the polling.
+  QString RunLine(const QString& line);
+
+  // The visible top-level windows, topmost first.
+  static QList<QWidget*> WindowsTopmostFirst();
+
+ private:
+  void Poll();
+  void ReadInput();
+  void Reply(const QString& line);
+  bool ModalOpenedSinceCommand() const;
+  AutomationResult RunOnComponent(const QString& command, const QString& name, const QString& rest);
+
+  AutomationRunnerOptions options_;
+  QTimer* timer_ = nullptr;
+  int input_ = -1;
+  int output_ = -1;
+  bool started_ = false;
+  QByteArray pending_;           // bytes read after the last whole line
+  std::deque<QString> lines_;    // whole lines not yet run
+  bool dispatched_ = false;      // a command is about to run
+  bool inCommand_ = false;       // a command's handlers are running
+  bool commandReplied_ = false;  // ... and its reply is already written
+  QWidget* modalAtCommand_ = nullptr;
+  qint64 waitUntil_ = -1;          // a `wait` under way (ms since epoch)
+  std::optional<QString> answer_;  // for the next message box
+  std::optional<QString> file_;    // for the next file or print dialog
+  std::unique_ptr<dialogseam::ScopedAnswerer> boxAnswerer_;
+  std::unique_ptr<dialogseam::ScopedStdDialogAnswerer> fileAnswerer_;
+};
+
+// The runner the environment asks for: VANDREL_AUTOMATION names the command
+// file, VANDREL_AUTOMATION_OUT the reply file. Null when the first is unset
+// (or a file cannot be opened: the reason goes to standard error).
+std::unique_ptr<AutomationRunner> StartAutomationFromEnvironment(std::function<void()> onQuit);
+
+}  // namespace vandrel

@@ -1,0 +1,163 @@
+// The windows and data modules made after the main window, in their order,
+// over the main window's databases.
+
+#include "console/ProgramWindows.h"
+
+#include <gtest/gtest.h>
+
+#include "camera/CameraSettingForm.h"
+#include "console/MainForm.h"
+#include "console/SmallDialogs.h"
+#include "controls/ScStatusPane.h"
+#include "database/DataModule1.h"
+#include "database/DataModule2.h"
+#include "database/DataModule3.h"
+#include "database/DatabaseFolders.h"
+#include "database/TableDefinitions.h"
+#include "engine/Regstri.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Menus.h"
+#include "platform/os/DialogSeam.h"
+#include "seating/DisplayForm.h"
+#include "tests/support/TestSupport.h"
+
+namespace vandrel {
+namespace {
+
+class ProgramWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = test::MakeTempFolder("windows");
+    std::string error;
+    ASSERT_TRUE(OpenSettingsRegistry(home_ / "QVControl.reg", error)) << error;
+    tables::GenerateTemplateFolders(home_ / "program");
+    setup_.printerCount = 0;
+    setup_.programFolder = home_ / "program";
+    setup_.appDataFolder = home_ / "data";
+    setup_.personalFolder = home_ / "documents";
+    // No central unit here: the session has tests of its own.
+    setup_.centralUnitSession = false;
+  }
+  void TearDown() override { CloseSettingsRegistry(); }
+
+  std::filesystem::path home_;
+  MainFormSetup setup_;
+  Application application_;
+  dialogseam::ScopedAnswerer noBoxes_{[](const dialogseam::BoxQuestion& q) {
+    // The operator says Yes to the close's question.
+    if (q.text == "Exit Vandrel Control?") return static_cast<int>(kModalYes);
+    ADD_FAILURE() << "unexpected box: " << q.text.toStdString();
+    return q.DefaultResult();
+  }};
+};
+
+TEST_F(ProgramWindowsTest, AFirstStartMakesTheDatabaseAndEveryWindowInItsOrder) {
+  TMainForm form(nullptr, setup_);
+  // The first database was made, opened, and its name is in the status bar.
+  ASSERT_NE(DM1, nullptr);
+  EXPECT_TRUE(DM1->SeatingTable.Active()) << DM1->LastError();
+  EXPECT_EQ(form.ConferenceStatusPanel[2]->Pane().Caption(), "Standard");
+  ASSERT_NE(form.Folders(), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(form.Folders()->DataRoot / "SpeakerList.db"));
+  // The audio values start from the stored ones, as the preset "Default".
+  EXPECT_EQ(form.AudioPresetName, "Default");
+  const int partsAfterMainWindow = StartupPartsComplete();
+  EXPECT_EQ(partsAfterMainWindow, 2);
+
+  {
+    ProgramWindows windows(form);
+    EXPECT_EQ(windows.CreationOrder(), (QStringList{"DM2", "DM3", "CameraSettingForm", "EditSeatingForm", "DisplayForm",
+                                                    "Configure", "ManageDatabaseForm", "RollCallDashForm", "StatusBox",
+                                                    "ExportDatabaseDialogForm", "TeleconferenceForm"}));
+    EXPECT_EQ(DM2, windows.DataModule2());
+    EXPECT_EQ(DM3, windows.DataModule3());
+    EXPECT_EQ(CameraSettingForm, windows.CameraSettings());
+    EXPECT_EQ(DisplayForm, windows.Display());
+    EXPECT_TRUE(DM3->SeatInfoWorkTable.Active()) << DM3->LastError();
+    // Each one is a part of the splash's count while the start-up lasts.
+    EXPECT_EQ(StartupPartsComplete(), partsAfterMainWindow + 11);
+    EXPECT_EQ(StartupPartsComplete(), TMainForm::kStartupParts) << "DM1, the main window and the eleven";
+
+    // A window not built yet answers and shows nothing.
+    ProgramWindow* editor = windows.Find("EditSeatingForm");
+    ASSERT_NE(editor, nullptr);
+    editor->Show();
+    EXPECT_FALSE(editor->Shown());
+    ProgramWindow* display = windows.Find("DisplayForm");
+    ASSERT_NE(display, nullptr);
+    display->Show();
+    EXPECT_TRUE(display->Shown());
+    display->Hide();
+
+    // The main display command shows and hides the display.
+    form.UserInformationMenu->trigger();
+    EXPECT_TRUE(form.UserInformationMenu->Checked());
+    EXPECT_TRUE(DisplayForm->isVisible());
+    form.UserInformationMenu->trigger();
+    EXPECT_FALSE(form.UserInformationMenu->Checked());
+    EXPECT_FALSE(DisplayForm->isVisible());
+
+    // The display's host is the main window: its close unchecks the menu.
+    form.UserInformationMenu->SetChecked(true);
+    form.Seating().DisplayFormClosed();
+    EXPECT_FALSE(form.UserInformationMenu->Checked());
+  }
+  EXPECT_EQ(DM2, nullptr);
+  EXPECT_EQ(DM3, nullptr);
+  EXPECT_EQ(DisplayForm, nullptr);
+  EXPECT_EQ(CameraSettingForm, nullptr);
+}
+
+TEST_F(ProgramWindowsTest, TheSelectedDatabaseOpensAndAMissingOneFallsBackToTheFirst) {
+  std::filesystem::path root;
+  {
+    TMainForm first(nullptr, setup_);
+    DatabaseFolders& folders = *first.Folders();
+    root = folders.DataRoot;
+    std::filesystem::copy(folders.DatabaseFolder, root / "DB_1");
+    folders.DatabaseList.push_back("Council");
+    folders.DatabaseList.push_back("\\DB_1");
+    ASSERT_FALSE(folders.SaveDatabaseList());
+  }
+  OpenedSettingsRegistry().WriteInteger("SelectedDatabase", 1);
+  {
+    TMainForm form(nullptr, setup_);
+    EXPECT_EQ(form.ConferenceStatusPanel[2]->Pane().Caption(), "Council");
+    EXPECT_EQ(form.Folders()->DatabaseFolder, root / "DB_1");
+    EXPECT_TRUE(DM1->SeatingTable.Active());
+  }
+  // A selection past the list: the first database, quietly.
+  OpenedSettingsRegistry().WriteInteger("SelectedDatabase", 7);
+  TMainForm form(nullptr, setup_);
+  EXPECT_EQ(form.ConferenceStatusPanel[2]->Pane().Caption(), "Standard");
+  EXPECT_TRUE(DM1->SeatingTable.Active());
+}
+
+TEST_F(ProgramWindowsTest, TheDisplayComesBackAsItWasLeftUnlessKeptForVotes) {
+  for (bool votesOnly : {false, true}) {
+    SCOPED_TRACE(votesOnly);
+    OpenedSettingsRegistry().WriteInteger("DisplayFormShown", 1);
+    OpenedSettingsRegistry().WriteInteger("OnlyShowMainDisplayDuringVote", votesOnly ? 1 : 0);
+    TMainForm form(nullptr, setup_);
+    EXPECT_TRUE(form.UserInformationMenu->Checked());
+    ProgramWindows windows(form);
+    EXPECT_EQ(windows.Display()->isVisible(), !votesOnly);
+    // The mark is what the close stores.
+    form.show();
+    form.UserInformationMenu->trigger();
+    form.CloseBoxClicked();
+    EXPECT_EQ(OpenedSettingsRegistry().ReadInteger("DisplayFormShown"), 0);
+  }
+}
+
+TEST_F(ProgramWindowsTest, TheDataModulesTwoValidationErrorsCancelTheirEditQuietly) {
+  TMainForm form(nullptr, setup_);
+  ASSERT_NE(DM1, nullptr);
+  DM1->OrganisationTable.Append();
+  ASSERT_EQ(DM1->OrganisationTable.GetState(), Table::State::Insert);
+  form.HandleApplicationException(nullptr, std::make_exception_ptr(std::runtime_error(DM1->OrganisationErrorText)));
+  EXPECT_EQ(DM1->OrganisationTable.GetState(), Table::State::Browse);
+}
+
+}  // namespace
+}  // namespace vandrel
