@@ -1,6 +1,6 @@
 #pragma once
 
-// What the audience display reads of the main window, behind an interface the
+// What the audience display and the roll call read of the main window, behind an interface the
 // main window implements (tests use a double), so seating/ never links the
 // console.
 
@@ -23,6 +23,21 @@ class SeatingHost {
   virtual void DisplayFormHidden() {}
   // The display was closed: the main window unchecks its display menu item.
   virtual void DisplayFormClosed() {}
+
+  // What the roll call needs of the main window. Pure: the main window
+  // answers each of them.
+
+  // The setting ShowNamesAtFreeArrival: in a free-arrival roll call each
+  // arriving delegate is greeted on the display's welcome line.
+  virtual bool ShowNamesAtFreeArrival() const = 0;
+  // The operator password's scope covers the connect-unit-ID roll call.
+  virtual bool ConnectRollCallNeedsPassword() const = 0;
+  // True when no operator password is set, it was given before, or the
+  // operator types it now; false when the operator gives up.
+  virtual bool AskOperatorPassword() = 0;
+  // A connect-unit-ID roll call ended: the battery status grid, which shows
+  // the units by seat, is repainted.
+  virtual void RepaintBatteryStatus() = 0;
 };
 
 }  // namespace vandrel

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "seating/DisplayForm.h"
+#include "tests/seating/SeatingHostDoubles.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -23,7 +24,7 @@ double MillisecondsOf(const std::function<void()>& work, int rounds) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / rounds;
 }
 
-class BenchHost : public SeatingHost {
+class BenchHost : public test::DisplaySeatingHost {
  public:
   std::int32_t view = 0;
   std::int32_t SelectedView() const override { return view; }

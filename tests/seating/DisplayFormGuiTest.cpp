@@ -5,13 +5,14 @@
 #include <QApplication>
 
 #include "engine/Regstri.h"
+#include "tests/seating/SeatingHostDoubles.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/canvas/CanvasImages.h"
 
 namespace vandrel {
 namespace {
 
-class HostDouble : public SeatingHost {
+class HostDouble : public test::DisplaySeatingHost {
  public:
   std::int32_t view = 1;
   bool closed = false;

@@ -12,6 +12,7 @@
 #include "platform/os/MainThread.h"
 #include "seating/DisplayForm.h"
 #include "seating/SeatInformationRows.h"
+#include "tests/seating/SeatingHostDoubles.h"
 #include "tests/support/canvas/CanvasImages.h"
 #include "tests/support/engine/EngineRig.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class VoteHost : public SeatingHost {
+class VoteHost : public test::DisplaySeatingHost {
  public:
   std::int32_t SelectedView() const override { return 1; }
   bool ClosedVote() const override { return false; }

@@ -1,0 +1,18 @@
+#pragma once
+
+// Test doubles of SeatingHost: the display's tests answer the roll call's
+// members as a main window whose settings are all at their defaults.
+
+#include "seating/SeatingHost.h"
+
+namespace vandrel::test {
+
+class DisplaySeatingHost : public SeatingHost {
+ public:
+  bool ShowNamesAtFreeArrival() const override { return false; }
+  bool ConnectRollCallNeedsPassword() const override { return false; }
+  bool AskOperatorPassword() override { return true; }
+  void RepaintBatteryStatus() override {}
+};
+
+}  // namespace vandrel::test
