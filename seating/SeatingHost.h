@@ -1,8 +1,8 @@
 #pragma once
 
-// What the audience display and the roll call read of the main window, behind an interface the
-// main window implements (tests use a double), so seating/ never links the
-// console.
+// What the audience display, the roll call and the seating editor read of
+// the main window, behind an interface the main window implements (tests use
+// a double), so seating/ never links the console.
 
 #include <cstdint>
 
@@ -38,6 +38,13 @@ class SeatingHost {
   // A connect-unit-ID roll call ended: the battery status grid, which shows
   // the units by seat, is repainted.
   virtual void RepaintBatteryStatus() = 0;
+
+  // What the seating editor needs of the main window, pure as well.
+
+  // The unit shown on speaking channel 1, 2 or 3; 0 when the channel is free.
+  virtual std::uint32_t UnitOnChannel(int channel) const = 0;
+  // The setting ReplyFunction: 0 when replies go to the reply list.
+  virtual std::int32_t ReplyFunction() const = 0;
 };
 
 }  // namespace vandrel

@@ -13,6 +13,8 @@ class DisplaySeatingHost : public SeatingHost {
   bool ConnectRollCallNeedsPassword() const override { return false; }
   bool AskOperatorPassword() override { return true; }
   void RepaintBatteryStatus() override {}
+  std::uint32_t UnitOnChannel(int) const override { return 0; }
+  std::int32_t ReplyFunction() const override { return 1; }
 };
 
 }  // namespace vandrel::test
