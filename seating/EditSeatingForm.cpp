@@ -141,6 +141,11 @@ TEditSeatingForm::TEditSeatingForm(QWidget* owner, TDM1& dm1, DataModuleHost& da
   SeatingDBGrid->OnKeyPress = [this](QObject*, char32_t& key) { SeatingDBGridKeyPress(key); };
   SeatingDBGrid->State().OnColEnter = [this](QObject*) { UpdateCommands(); };
   SeatingDBGrid->OnEnter = [this](QObject*) { UpdateCommands(); };
+  // New seat and Erase seat work on the grid: they are offered only while it
+  // has the focus.
+  SeatingDBGrid->OnExit = [this](QObject*) {
+    for (QAction* a : {NewSeatMenu, NewSeatPopupMenu, EraseSeatMenu, EraseSeatPopupMenu}) a->setEnabled(false);
+  };
   SortingComboBox->OnChange = [this](QObject*) { SortingComboBoxChange(); };
   for (ComboBox* box : {FilterOrganisationComboBox, FilterFunctionComboBox, FilterRegionComboBox})
     box->OnChange = [this](QObject*) { FilterOrganisationComboBoxChange(); };
@@ -164,6 +169,7 @@ TEditSeatingForm::TEditSeatingForm(QWidget* owner, TDM1& dm1, DataModuleHost& da
   PrintMenu->setEnabled(SystemHasPrinter());
   PageControl->setCurrentWidget(PrePostConferenceTabSheet);
   SeatingTableDBNavigator->setEnabled(false);
+  host.UpdateTestDelegateUnitsMenu();
   Pending = PendingSeatEvents{};
   if (PendingSeatEvents* handOff = dataHost.SeatingEditorPendingEvents()) *handOff = PendingSeatEvents{};
   SeatingDBGrid->State().ReadOnly = true;
@@ -935,6 +941,7 @@ void TEditSeatingForm::LeaveConferenceMode() {
 }
 
 void TEditSeatingForm::FormShow() {
+  host_.SeatingEditorShown(true);
   ShowOrdinaryColumns(ShowOrdinaryMenu->isChecked());
   ShowUnitIDColumn(ShowUnitIDMenu->isChecked());
   for (Table* t : {&dm1_.SeatingTable, &dm1_.SeatingSearchTable})
@@ -947,6 +954,7 @@ void TEditSeatingForm::FormShow() {
 }
 
 void TEditSeatingForm::FormHide() {
+  host_.SeatingEditorShown(false);
   SaveColumnWidths();
   if (dm1_.SeatingTable.Active()) {
     if (dm1_.SeatingTable.GetState() != Table::State::Browse) {

@@ -1,9 +1,12 @@
 #include "seating/ParticipantLists.h"
 
+#include <unordered_set>
+
 #include "database/DataModule1.h"
 #include "platform/tables/RowGuards.h"
 #include "platform/tables/ScopedEdit.h"
 #include "reports/SeatingReport.h"
+#include "seating/DelegateFieldWriter.h"
 #include "seating/HourGlass.h"
 
 namespace vandrel {
@@ -18,21 +21,24 @@ NameOrderMarks::NameOrderMarks(TDM1& dm1) : dm1_(dm1) {
   try {
     ControlsOff quietDelegates(delegates);
     delegates.SetFiltered(false);
-    PositionKeeper keepSeat(seats);
-    for (seats.First(); !seats.Eof(); seats.Next()) {
-      const QVariant ordinary = seats.FieldByName("OrdinaryDelegateID");
-      if (ordinary.isNull() || ordinary.toInt() <= 0) continue;
-      // Found by its id, not by walking the table from its first row.
-      if (!delegates.Locate("DelegateID", ordinary.toInt())) continue;
-      {
-        ScopedEdit edit(delegates);
-        delegates.SetFieldValue("VoteResultSeatNumber", seats.FieldByName("SeatNumber"));
-        edit.Commit();
+    std::vector<std::pair<std::int32_t, QVariant>> marks;
+    {
+      PositionKeeper keepSeat(seats);
+      // Each ordinary delegate is found by his id, and all marks are written
+      // at once, not row by row through the table's events.
+      const int idField = delegates.FieldIndex("DelegateID");
+      std::unordered_set<std::int32_t> known;
+      for (int row = 0; row < delegates.RecordCount(); ++row) known.insert(delegates.ValueAt(row, idField).toInt());
+      for (seats.First(); !seats.Eof(); seats.Next()) {
+        const QVariant ordinary = seats.FieldByName("OrdinaryDelegateID");
+        if (ordinary.isNull() || ordinary.toInt() <= 0 || !known.count(ordinary.toInt())) continue;
+        marks.emplace_back(ordinary.toInt(), seats.FieldByName("SeatNumber"));
+        ++Count;
+        if (seats.FieldByName("DelegateID").toInt() != ordinary.toInt())
+          Replacements.push_back({ordinary.toInt(), seats.FieldByName("DelegateNameLookup").toString()});
       }
-      ++Count;
-      if (seats.FieldByName("DelegateID").toInt() != ordinary.toInt())
-        Replacements.push_back({ordinary.toInt(), seats.FieldByName("DelegateNameLookup").toString()});
     }
+    WriteDelegateField(dm1_, "VoteResultSeatNumber", marks, false);
     delegates.SetIndexName("byLastName");
     dm1_.AttendedOnlyFilter = true;
     delegates.SetFiltered(true);
@@ -61,12 +67,13 @@ void NameOrderMarks::Restore() {
   {
     ControlsOff quiet(delegates);
     delegates.SetFiltered(false);
-    for (delegates.First(); !delegates.Eof(); delegates.Next()) {
-      if (delegates.FieldByName("VoteResultSeatNumber").isNull()) continue;
-      ScopedEdit edit(delegates);
-      delegates.SetFieldValue("VoteResultSeatNumber", QVariant());
-      edit.Commit();
-    }
+    std::vector<std::pair<std::int32_t, QVariant>> clear;
+    const int idField = delegates.FieldIndex("DelegateID");
+    const int markField = delegates.FieldIndex("VoteResultSeatNumber");
+    for (int row = 0; row < delegates.RecordCount(); ++row)
+      if (!delegates.ValueAt(row, markField).isNull())
+        clear.emplace_back(delegates.ValueAt(row, idField).toInt(), QVariant());
+    WriteDelegateField(dm1_, "VoteResultSeatNumber", clear, false);
     delegates.SetIndexName(savedIndex_);
     delegates.SetFiltered(savedFiltered_);
     delegates.First();

@@ -8,15 +8,15 @@
 #include "platform/os/DialogService.h"
 #include "platform/tables/RowGuards.h"
 #include "platform/tables/ScopedEdit.h"
+#include "seating/DelegateFieldWriter.h"
+#include "seating/FieldValues.h"
 #include "seating/SeatingHost.h"
 #include "seating/WelcomeLine.h"
 
 namespace vandrel {
 namespace {
 
-std::int32_t IntOf(const Table& table, const char* field) { return table.FieldByName(field).toInt(); }
-QString TextOf(const Table& table, const char* field) { return table.FieldByName(field).toString(); }
-bool SeatHasDelegate(const Table& seats) { return IntOf(seats, "DelegateID") > 0; }
+bool SeatHasDelegate(const Table& seats) { return FieldInt(seats, "DelegateID") > 0; }
 
 // Sets a flag for a scope; the scope that set it clears it.
 class BusyScope {
@@ -80,20 +80,23 @@ void TRollCall::StartRollCall(int mode) {
   DisplayHoldTicks = 0;
   RollCallMode = mode;
   SavedSeats.clear();
+  std::vector<std::pair<std::int32_t, QVariant>> absent;
   {
     FlagRestorer checksOff(dm1_.SeatValidationEnabled, false);
     ProgressScope progress(LoadStr(strRollCallPreparing), seats.RecordCount());
     ControlsOff quiet(seats);
     for (seats.First(); !seats.Eof(); seats.Next()) {
-      SavedSeats.push_back({IntOf(seats, "DelegateUnitID"), TextOf(seats, "DelegatePresentLookup")});
-      if (SeatHasDelegate(seats)) dm1_.SetDelegatePresent(IntOf(seats, "DelegateID"), dm1_.PresentNoText);
-      if (mode == kConnectUnitID && IntOf(seats, "DelegateUnitID") != 0) {
+      SavedSeats.push_back({FieldInt(seats, "DelegateUnitID"), FieldText(seats, "DelegatePresentLookup")});
+      if (SeatHasDelegate(seats)) absent.emplace_back(FieldInt(seats, "DelegateID"), dm1_.PresentNoText);
+      if (mode == kConnectUnitID && FieldInt(seats, "DelegateUnitID") != 0) {
         ScopedEdit edit(seats);
         seats.SetFieldValue("DelegateUnitID", 0);
         edit.Commit();
       }
       progress.Step();
     }
+    // Every seated delegate absent at once: one write, one refresh.
+    WriteDelegateField(dm1_, "Present", absent, true);
     seats.First();
   }
   ReceivedUnits.clear();
@@ -121,16 +124,18 @@ void TRollCall::RestoreSeats() {
     // Seats added or erased since the start are not expected; should it
     // happen, only the seats the start saw get their values back.
     std::size_t saved = 0;
+    std::vector<std::pair<std::int32_t, QVariant>> presence;
     for (seats.First(); !seats.Eof() && saved < SavedSeats.size(); seats.Next(), ++saved) {
       const seatinfohold& hold = SavedSeats[saved];
-      if (RollCallMode == kConnectUnitID && IntOf(seats, "DelegateUnitID") != hold.DelegateUnitID) {
+      if (RollCallMode == kConnectUnitID && FieldInt(seats, "DelegateUnitID") != hold.DelegateUnitID) {
         ScopedEdit edit(seats);
         seats.SetFieldValue("DelegateUnitID", hold.DelegateUnitID);
         edit.Commit();
       }
-      if (SeatHasDelegate(seats)) dm1_.SetDelegatePresent(IntOf(seats, "DelegateID"), hold.Present);
+      if (SeatHasDelegate(seats)) presence.emplace_back(FieldInt(seats, "DelegateID"), hold.Present);
       progress.Step();
     }
+    WriteDelegateField(dm1_, "Present", presence, true);
     seats.First();
   }
   dm1_.SeatingTable.Refresh();
@@ -141,8 +146,9 @@ void TRollCall::RestoreSeats() {
 
 QString TRollCall::SeatLine(const QString& prefix) const {
   const Table& seats = dm1_.SeatingTable;
-  QString line = prefix + QString::number(IntOf(seats, "SeatNumber")) + ", " + TextOf(seats, "DelegateNameLookup");
-  const QString organisation = TextOf(seats, "DelegateOrganisationLookup");
+  QString line =
+      prefix + QString::number(FieldInt(seats, "SeatNumber")) + ", " + FieldText(seats, "DelegateNameLookup");
+  const QString organisation = FieldText(seats, "DelegateOrganisationLookup");
   if (!organisation.isEmpty()) line += ", " + organisation;
   return line;
 }
@@ -155,8 +161,8 @@ void TRollCall::CallSeat() {
 void TRollCall::MarkSeatPresent() {
   const Table& seats = dm1_.SeatingTable;
   // An empty seat has nobody to count.
-  if (!SeatHasDelegate(seats) || TextOf(seats, "DelegatePresentLookup") == dm1_.PresentYesText) return;
-  if (dm1_.SetDelegatePresent(IntOf(seats, "DelegateID"), dm1_.PresentYesText)) SetPresentCount(PresentCount + 1);
+  if (!SeatHasDelegate(seats) || FieldText(seats, "DelegatePresentLookup") == dm1_.PresentYesText) return;
+  if (dm1_.SetDelegatePresent(FieldInt(seats, "DelegateID"), dm1_.PresentYesText)) SetPresentCount(PresentCount + 1);
 }
 
 void TRollCall::MarkPresent() {
@@ -167,11 +173,11 @@ void TRollCall::MarkPresent() {
 void TRollCall::MarkAbsent() {
   if (!Running() || !HasCurrentSeat()) return;
   const Table& seats = dm1_.SeatingTable;
-  if (!SeatHasDelegate(seats) || TextOf(seats, "DelegatePresentLookup") == dm1_.PresentNoText) return;
-  const bool wasPresent = TextOf(seats, "DelegatePresentLookup") == dm1_.PresentYesText;
+  if (!SeatHasDelegate(seats) || FieldText(seats, "DelegatePresentLookup") == dm1_.PresentNoText) return;
+  const bool wasPresent = FieldText(seats, "DelegatePresentLookup") == dm1_.PresentYesText;
   // A delegate the roll call did not count (present before it, or in a text
   // of neither word) does not lower the count below what it found.
-  if (dm1_.SetDelegatePresent(IntOf(seats, "DelegateID"), dm1_.PresentNoText) && wasPresent && PresentCount > 0)
+  if (dm1_.SetDelegatePresent(FieldInt(seats, "DelegateID"), dm1_.PresentNoText) && wasPresent && PresentCount > 0)
     SetPresentCount(PresentCount - 1);
 }
 
@@ -197,7 +203,7 @@ void TRollCall::MatchReceivedUnits() {
 void TRollCall::MatchCalledSeat(std::uint32_t unit) {
   if (!HasCurrentSeat()) return;
   Table& seats = dm1_.SeatingTable;
-  const std::uint32_t seatUnit = static_cast<std::uint32_t>(IntOf(seats, "DelegateUnitID"));
+  const std::uint32_t seatUnit = static_cast<std::uint32_t>(FieldInt(seats, "DelegateUnitID"));
   if (RollCallMode == kTraditional) {
     if (seatUnit == unit && unit != 0)
       MarkSeatPresent();
@@ -220,7 +226,7 @@ void TRollCall::MatchCalledSeat(std::uint32_t unit) {
       MarkSeatPresent();
     } else if (SeatHasDelegate(seats)) {
       // The same unit again on its own seat: marked again, counted once.
-      dm1_.SetDelegatePresent(IntOf(seats, "DelegateID"), dm1_.PresentYesText);
+      dm1_.SetDelegatePresent(FieldInt(seats, "DelegateID"), dm1_.PresentYesText);
     }
   } else {
     Message(strRollCallBusySeat);

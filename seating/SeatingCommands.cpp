@@ -7,14 +7,13 @@
 #include "platform/os/DialogService.h"
 #include "platform/tables/RowGuards.h"
 #include "platform/tables/ScopedEdit.h"
+#include "seating/FieldValues.h"
 #include "seating/HourGlass.h"
 #include "seating/SeatingHost.h"
 
 namespace vandrel {
 namespace {
 
-std::int32_t IntOf(const Table& table, const char* field) { return table.FieldByName(field).toInt(); }
-QString TextOf(const Table& table, const char* field) { return table.FieldByName(field).toString(); }
 QString Formatted(int id, int value) { return QString::asprintf(LoadStr(id).toUtf8().constData(), value); }
 
 }  // namespace
@@ -30,26 +29,28 @@ bool TSeatingCommands::HasSeat() const {
   return seats.Active() && seats.RecordCount() > 0 && seats.RecNo() >= 0;
 }
 
-std::int32_t TSeatingCommands::SeatNumber() const { return HasSeat() ? IntOf(dm1_.SeatingTable, "SeatNumber") : 0; }
-std::int32_t TSeatingCommands::SeatDelegate() const { return HasSeat() ? IntOf(dm1_.SeatingTable, "DelegateID") : 0; }
+std::int32_t TSeatingCommands::SeatNumber() const { return HasSeat() ? FieldInt(dm1_.SeatingTable, "SeatNumber") : 0; }
+std::int32_t TSeatingCommands::SeatDelegate() const {
+  return HasSeat() ? FieldInt(dm1_.SeatingTable, "DelegateID") : 0;
+}
 std::int32_t TSeatingCommands::SeatOrdinaryDelegate() const {
-  return HasSeat() ? IntOf(dm1_.SeatingTable, "OrdinaryDelegateID") : 0;
+  return HasSeat() ? FieldInt(dm1_.SeatingTable, "OrdinaryDelegateID") : 0;
 }
 bool TSeatingCommands::SeatDelegatePresent() const {
-  return HasSeat() && TextOf(dm1_.SeatingTable, "DelegatePresentLookup") == dm1_.PresentYesText;
+  return HasSeat() && FieldText(dm1_.SeatingTable, "DelegatePresentLookup") == dm1_.PresentYesText;
 }
 std::uint32_t TSeatingCommands::SeatUnit() const {
-  return HasSeat() ? static_cast<std::uint32_t>(IntOf(dm1_.SeatingTable, "DelegateUnitID")) : 0;
+  return HasSeat() ? static_cast<std::uint32_t>(FieldInt(dm1_.SeatingTable, "DelegateUnitID")) : 0;
 }
 
 std::int32_t TSeatingCommands::ChosenDelegate() const {
   const Table& chosen = dm1_.DelegateWorkInSeatingListTable;
   if (!chosen.Active() || chosen.RecordCount() == 0 || chosen.RecNo() < 0) return 0;
-  return IntOf(chosen, "DelegateID");
+  return FieldInt(chosen, "DelegateID");
 }
 
 bool TSeatingCommands::ChosenDelegatePresent() const {
-  return ChosenDelegate() > 0 && TextOf(dm1_.DelegateWorkInSeatingListTable, "Present") == dm1_.PresentYesText;
+  return ChosenDelegate() > 0 && FieldText(dm1_.DelegateWorkInSeatingListTable, "Present") == dm1_.PresentYesText;
 }
 
 bool TSeatingCommands::BeyondVotingLimit() const {
@@ -194,7 +195,7 @@ void TSeatingCommands::ToggleVoting() {
     return;
   }
   // Voting holds the Present words (Yes and No), as every seat writer does.
-  const bool voting = TextOf(seats, "Voting") == dm1_.PresentYesText;
+  const bool voting = FieldText(seats, "Voting") == dm1_.PresentYesText;
   SetSeatField("Voting", voting ? dm1_.PresentNoText : dm1_.PresentYesText);
   RefreshSeats();
 }
@@ -253,7 +254,7 @@ void TSeatingCommands::AnotherDelegateArrived() {
 bool TSeatingCommands::MoveDelegate(std::int32_t sourceSeatID) {
   if (!HasSeat()) return false;
   Table& seats = dm1_.SeatingTable;
-  const std::int32_t targetID = IntOf(seats, "SeatNumberID");
+  const std::int32_t targetID = FieldInt(seats, "SeatNumberID");
   if (targetID == sourceSeatID) return false;
   // Both seats are read and checked before anything is written.
   const Table& search = dm1_.SeatingSearchTable;

@@ -45,6 +45,12 @@ class SeatingHost {
   virtual std::uint32_t UnitOnChannel(int channel) const = 0;
   // The setting ReplyFunction: 0 when replies go to the reply list.
   virtual std::int32_t ReplyFunction() const = 0;
+  // The editor was shown (true) or hidden: the main window checks or
+  // unchecks its EditSeatingListMenu.
+  virtual void SeatingEditorShown(bool shown) = 0;
+  // The editor exists: the main window enables its unit test item when no
+  // conference runs and SeatInformation has rows.
+  virtual void UpdateTestDelegateUnitsMenu() = 0;
 };
 
 }  // namespace vandrel

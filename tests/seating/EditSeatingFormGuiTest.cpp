@@ -251,6 +251,32 @@ TEST(TEditSeatingForm, SeatsBeyondTheVotingLimitDrawNoVoteAndHideTheirPosition) 
   };
   EXPECT_EQ(voteMark(0), 0x00A000u) << "voting seat: the yes mark";
   EXPECT_EQ(voteMark(1), 0x0000C0u) << "beyond the limit: always the no mark";
+
+  // Typing: refused in Votes, and in Position only beyond the limit.
+  TEditSeatingForm& form = *data.form;
+  const struct {
+    const char* field;
+    int limit;
+    char32_t key;
+    bool kept;
+  } keys[] = {{"Voting", 0, U'1', false},
+              {"Voting", 0, 27, true},
+              {"CameraPreset", 0, U'7', true},
+              {"CameraPreset", 1, U'7', false},
+              {"DelegateUnitID", 1, U'7', true}};
+  form.ShowUnitIDColumn(true);
+  for (const auto& k : keys) {
+    SCOPED_TRACE(std::string(k.field) + " limit " + std::to_string(k.limit));
+    data.host.noVoteFrom = k.limit;
+    form.SelectField(k.field);
+    char32_t key = k.key;
+    form.SeatingDBGridKeyPress(key);
+    EXPECT_EQ(key != 0, k.kept);
+    int del = Qt::Key_Delete;
+    form.SeatingDBGridKeyDown(del);
+    EXPECT_EQ(del != 0,
+              std::string(k.field) == "DelegateUnitID" || (std::string(k.field) == "CameraPreset" && k.limit == 0));
+  }
 }
 
 // The engine on the simulated central unit: the seat's unit gets the floor,

@@ -15,6 +15,8 @@ class DisplaySeatingHost : public SeatingHost {
   void RepaintBatteryStatus() override {}
   std::uint32_t UnitOnChannel(int) const override { return 0; }
   std::int32_t ReplyFunction() const override { return 1; }
+  void SeatingEditorShown(bool) override {}
+  void UpdateTestDelegateUnitsMenu() override {}
 };
 
 }  // namespace vandrel::test
