@@ -216,9 +216,17 @@ TEST(TSaveAttendanceForm, PrintsToPdfAndPutsTheLogFilterBackAfterAFailedRun) {
 
   // The print dialog cancelled: nothing printed, nothing saved.
   form.PrepareReport = nullptr;
-  data.reportHost.printChoice.reset();
+  data.reportHost.printChoice = std::nullopt;
   form.PrintFeePopupMenuClick();
   EXPECT_FALSE(form.FeeSaved);
+
+  // The fee list printed.
+  data.reportHost.printChoice = reports::PrintChoice{};
+  form.PrintFeePopupMenuClick();
+  EXPECT_TRUE(form.FeeSaved);
+  const std::string fee = printer.Text();
+  EXPECT_NE(fee.find("Fee"), std::string::npos) << fee;
+  EXPECT_NE(fee.find("Dahl"), std::string::npos) << fee;
 }
 
 }  // namespace

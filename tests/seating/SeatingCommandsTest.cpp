@@ -340,6 +340,32 @@ TEST(TSeatingCommands, EditorCommands) {
        kPresence,
        kLog,
        {"Ordinary delegate is already used at seat 2!"}},
+      {"all delegates present, declined",
+       [](EditorData& d) {
+         d.boxes.answers = {kModalNo};
+         d.commands.AllDelegatesPresent();
+       },
+       kSeats,
+       kPresence,
+       kLog,
+       {"Mark all delegates as present?"}},
+      {"all delegates present: the seats' ordinary delegates",
+       [](EditorData& d) { d.commands.AllDelegatesPresent(); },
+       kSeats,
+       "Yes,Yes,Yes,No,Yes\n",
+       kLog,
+       {"Mark all delegates as present?"}},
+      {"erase seat, declined and accepted",
+       [](EditorData& d) {
+         d.Seat(2);
+         d.boxes.answers = {kModalNo};
+         d.commands.EraseSeat();
+         d.commands.EraseSeat();
+       },
+       "1:1,3:3,4:-\n",
+       kPresence,
+       kLog,
+       {"Erase the record?", "Erase the record?"}},
       {"present toggled by double-click, and refused without a unit",
        [](EditorData& d) {
          d.Seat(1);
