@@ -3,6 +3,7 @@
 // the delegate filters, the owner drawing beyond the voting limit, and the
 // control commands reaching the engine on the simulated central unit.
 #include "seating/EditSeatingForm.h"
+#include "seating/WelcomeLine.h"
 
 #include <gtest/gtest.h>
 
@@ -312,6 +313,53 @@ TEST(TEditSeatingForm, ControlCommandsReachTheEngine) {
   form.PlaceInSpeakerListMenu->trigger();
   EXPECT_TRUE(wait("NotifySpeakerListChanged"));
   engine.Deactivate();
+}
+
+}  // namespace
+}  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+TEST(TEditSeatingForm, SeatCallOutNamesEachSeatOnTheDisplay) {
+  EditorData data;
+  std::vector<QString> welcome;
+  SetWelcomeLineWriter([&](const QString& text) { welcome.push_back(text); });
+  TEditSeatingForm& form = data.Form();
+  data.Seat(3);
+  form.ShowRollCallButtonClick();
+  EXPECT_EQ(form.ShowRollCallButton->Caption(), "End Roll Call");
+  EXPECT_EQ(form.SelectedField(), "DelegateNameLookup");
+  EXPECT_EQ(welcome.back(), "Seat 1: Anna Berg") << "the call-out starts at the first seat";
+  form.SeatingTableDBNavigator->Click(SeatNavigator::nbNext);
+  EXPECT_EQ(welcome.back(), "Seat 2: ");
+  form.ShowRollCallButtonClick();
+  EXPECT_EQ(welcome.back(), QString());
+  EXPECT_EQ(form.ShowRollCallButton->Caption(), "Start Roll Call");
+  EXPECT_FALSE(form.SeatingTableDBNavigator->isEnabled());
+  SetWelcomeLineWriter({});
+}
+
+TEST(TEditSeatingForm, GridEditsAreCheckedAndAnOutOfRangeSeatIsRefused) {
+  EditorData data;
+  TEditSeatingForm& form = data.Form();
+  EXPECT_TRUE(form.SeatingDBGrid->State().ReadOnly) << "the seating list starts locked";
+  form.LockSeatingTableMenu->setChecked(false);
+  form.LockSeatingTableMenuClick();
+  EXPECT_FALSE(form.SeatingDBGrid->State().ReadOnly);
+  const std::string before = data.Db("Seating.DB", "SELECT group_concat(SeatNumber, ',') FROM Seating");
+  for (const char* number : {"501", "0", "2"}) {
+    SCOPED_TRACE(number);
+    data.boxes.boxes.clear();
+    data.Seat(1);
+    try {
+      form.SeatingDBGrid->State().SetCellText(0, 0, QString::fromLatin1(number));
+    } catch (...) {
+    }
+    if (data.dm1->SeatingTable.GetState() != Table::State::Browse) data.dm1->SeatingTable.Cancel();
+    EXPECT_EQ(data.Db("Seating.DB", "SELECT group_concat(SeatNumber, ',') FROM Seating"), before);
+    EXPECT_EQ(data.boxes.boxes.size(), 1u);
+  }
 }
 
 }  // namespace
