@@ -71,6 +71,14 @@ void Underline(QWidget* row, bool on) {
   }
 }
 
+TScGridColumn GridColumn(const std::string& field, const QString& title, int width) {
+  TScGridColumn column;
+  column.fieldName = field;
+  column.title = title;
+  column.width = width;
+  return column;
+}
+
 QString Text(const Dataset& table, const char* field) { return table.FieldByName(field).toString(); }
 
 }  // namespace
@@ -467,7 +475,7 @@ void TEditSeatingForm::SetDelegateGridTitles() {
   std::vector<TScGridColumn> columns;
   for (const auto& c : delegate) {
     DelegateColumns.push_back({c.field, LoadStr(c.title), 100, true});
-    columns.push_back({c.field, LoadStr(c.title), 100});
+    columns.push_back(GridColumn(c.field, LoadStr(c.title), 100));
   }
   DelegateWorkInSeatingListDBGrid->State().SetColumns(columns);
   ++updating_;
@@ -496,7 +504,7 @@ void TEditSeatingForm::ApplySeatColumns() {
   std::vector<TScGridColumn> columns;
   const std::string selected = SelectedField();
   for (const EditorColumn& c : SeatColumns)
-    if (c.visible) columns.push_back({c.fieldName, c.title, c.width});
+    if (c.visible) columns.push_back(GridColumn(c.fieldName, c.title, c.width));
   SeatingDBGrid->State().SetColumns(columns);
   if (!selected.empty()) SelectField(selected);
 }
@@ -529,7 +537,7 @@ void TEditSeatingForm::LoadColumnWidths() {
   }
   ApplySeatColumns();
   std::vector<TScGridColumn> columns;
-  for (const EditorColumn& c : DelegateColumns) columns.push_back({c.fieldName, c.title, c.width});
+  for (const EditorColumn& c : DelegateColumns) columns.push_back(GridColumn(c.fieldName, c.title, c.width));
   DelegateWorkInSeatingListDBGrid->State().SetColumns(columns);
 }
 

@@ -171,8 +171,12 @@ TEST(TEditSeatingForm, ColumnWidthsAreStoredWithMinusOneForAHiddenColumn) {
   TEditSeatingForm& again = data.Form();
   again.ShowUnitIDColumn(true);
   for (const TScGridColumn& c : again.SeatingDBGrid->State().Columns()) {
-    if (c.fieldName == "SeatNumber") EXPECT_EQ(c.width, 55);
-    if (c.fieldName == "DelegateUnitID") EXPECT_EQ(c.width, 64) << "-1 keeps the default width";
+    if (c.fieldName == "SeatNumber") {
+      EXPECT_EQ(c.width, 55);
+    }
+    if (c.fieldName == "DelegateUnitID") {
+      EXPECT_EQ(c.width, 64) << "-1 keeps the default width";
+    }
   }
 }
 
