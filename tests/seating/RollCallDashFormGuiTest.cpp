@@ -22,7 +22,8 @@ using namespace std::chrono_literals;
 
 class DashHost : public test::DisplaySeatingHost {
  public:
-  bool needsPassword = false, passwordGiven = true;
+  bool needsPassword = false, passwordGiven = true, showNames = false;
+  bool ShowNamesAtFreeArrival() const override { return showNames; }
   int passwordAsked = 0, batteryRepaints = 0;
   std::int32_t SelectedView() const override { return 0; }
   bool ClosedVote() const override { return false; }
@@ -182,6 +183,42 @@ TEST(TRollCallDashForm, UnitsPressingKeysAnswerTheRollCallAndEnterNoList) {
       nullptr, 8s);
   EXPECT_GT(rig.Host().CountPrefix("NotifySpeakerListChanged") + rig.Host().CountPrefix("NotifyChannelChanged 1 1003"),
             0);
+  engine.Deactivate();
+}
+
+TEST(TRollCallDashForm, FreeArrivalGreetsUnitsPressingOnTheSimulatedCentralUnit) {
+  DashData data;
+  data.seatingHost.showNames = true;
+  test::EngineRig rig;
+  std::string error;
+  ASSERT_TRUE(rig.StartSimulator({}, error)) << error;
+  ASSERT_TRUE(rig.StartCore(test::EngineRig::Running).Ok());
+  ConferenceController& engine = rig.Engine();
+  rig.Host().status.SetConferenceState(1);
+  engine.Activate();
+  TRollCallDashForm form(nullptr, *data.dm1, data.seatingHost, &engine);
+  form.show();
+  form.RollCallTypeRadioGroup->SetItemIndex(2);
+  form.StartButtonClick();
+  EXPECT_FALSE(form.PresentButton->isEnabled() && form.RollCallMode() != 3);
+  ASSERT_TRUE(rig.Simulator().Script({"request 1003", "request 1009", "request 1001"}));
+  WaitProcessingEvents([&] { return rig.Host().Count(EngineNotice::UnitReply) >= 3; }, nullptr, 8s);
+  for (const auto& [unit, status] : rig.Host().Arguments(EngineNotice::UnitReply))
+    form.ReceiveUnit(static_cast<std::uint32_t>(unit));
+  std::vector<QString> greetings;
+  for (int tick = 0; tick < 9; ++tick) {
+    data.welcome.clear();
+    form.MatchReceivedUnits();
+    for (const QString& line : data.welcome) greetings.push_back(line);
+  }
+  EXPECT_EQ(greetings, (std::vector<QString>{"Seat 3, D3 L3,  present", "Seat 1, D1 L1,  present", "", ""}))
+      << "the unknown unit takes a tick of its own; each idle tick empties the line";
+  EXPECT_EQ(data.boxes.Texts(),
+            std::vector<std::string>{"A delegate with an unknown unit tried to report as present!"});
+  EXPECT_EQ(data.Presence(), "Yes,No,Yes\n");
+  EXPECT_EQ(form.NumberOfPresentEdit->Text(), "2");
+  form.CancelButtonClick();
+  EXPECT_EQ(data.Presence(), "Yes,Yes,Yes\n") << "Cancel puts back what the start found";
   engine.Deactivate();
 }
 
