@@ -187,6 +187,15 @@ TEditSeatingForm::TEditSeatingForm(QWidget* owner, TDM1& dm1, DataModuleHost& da
 }
 
 TEditSeatingForm::~TEditSeatingForm() {
+  // The child widgets outlive this part of the object: focus and change
+  // events they send while being destroyed must not reach the handlers.
+  SeatingDBGrid->OnEnter = nullptr;
+  SeatingDBGrid->OnExit = nullptr;
+  SeatingDBGrid->State().OnColEnter = nullptr;
+  for (ComboBox* box : {SortingComboBox, FilterOrganisationComboBox, FilterFunctionComboBox, FilterRegionComboBox})
+    box->OnChange = nullptr;
+  OnHide = nullptr;
+  OnActivate = nullptr;
   if (SettingsRegistry) {
     SettingsStore& store = *SettingsRegistry;
     store.WriteInteger(EditSeatingFormLeftValueName, x());

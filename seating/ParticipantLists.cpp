@@ -89,6 +89,8 @@ reports::ReportActionResult RunParticipantList(TDM1& dm1, const ParticipantListR
     action.Formats = {reports::ReportFormat::RTF};
   }
   if (!run.ByName) {
+    // The seat grid stays still while the report walks the seats, and the
+    // cursor comes back to its seat however the run ends.
     PositionKeeper keep(dm1.SeatingTable);
     return reports::RunReportAction<reports::TSeatingReport>(action, reports::SeatingReport,
                                                              [&run](reports::TSeatingReport& report) {
