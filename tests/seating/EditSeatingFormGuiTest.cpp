@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <chrono>
 
 #include "engine/Regstri.h"
@@ -24,6 +25,11 @@ namespace vandrel {
 namespace {
 
 using namespace std::chrono_literals;
+
+QByteArray FileText(const std::filesystem::path& file) {
+  QFile f(QString::fromStdString(file.string()));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 class EditorHost : public test::DisplaySeatingHost {
  public:
@@ -344,26 +350,46 @@ TEST(TEditSeatingForm, SeatCallOutNamesEachSeatOnTheDisplay) {
   SetWelcomeLineWriter({});
 }
 
-TEST(TEditSeatingForm, GridEditsAreCheckedAndAnOutOfRangeSeatIsRefused) {
+TEST(TEditSeatingForm, GridEditsAreCheckedAndTheirMessagesLogged) {
   EditorData data;
+  const std::filesystem::path log = test::MakeTempFolder("dialogs") / "dialogs.log";
+  qputenv("VANDREL_DIALOG_LOG", QByteArray::fromStdString(log.string()));
+  struct Unset {
+    ~Unset() { qunsetenv("VANDREL_DIALOG_LOG"); }
+  } unset;
   TEditSeatingForm& form = data.Form();
   EXPECT_TRUE(form.SeatingDBGrid->State().ReadOnly) << "the seating list starts locked";
   form.LockSeatingTableMenu->setChecked(false);
   form.LockSeatingTableMenuClick();
   EXPECT_FALSE(form.SeatingDBGrid->State().ReadOnly);
-  const std::string before = data.Db("Seating.DB", "SELECT group_concat(SeatNumber, ',') FROM Seating");
-  for (const char* number : {"501", "0", "2"}) {
-    SCOPED_TRACE(number);
-    data.boxes.boxes.clear();
+  form.ShowUnitIDColumn(true);
+  int unitColumn = -1;
+  const auto columns = form.SeatingDBGrid->State().Columns();
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (columns[i].fieldName == "DelegateUnitID") unitColumn = static_cast<int>(i);
+  const std::string before =
+      data.Db("Seating.DB", "SELECT group_concat(SeatNumber || ':' || DelegateUnitID, ',') FROM Seating");
+  const struct {
+    int column;
+    const char* text;
+  } edits[] = {{0, "501"}, {0, "0"}, {0, "2"}, {unitColumn, "1002"}};
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.text);
     data.Seat(1);
     try {
-      form.SeatingDBGrid->State().SetCellText(0, 0, QString::fromLatin1(number));
+      form.SeatingDBGrid->State().SetCellText(0, e.column, QString::fromLatin1(e.text));
     } catch (...) {
     }
     if (data.dm1->SeatingTable.GetState() != Table::State::Browse) data.dm1->SeatingTable.Cancel();
-    EXPECT_EQ(data.Db("Seating.DB", "SELECT group_concat(SeatNumber, ',') FROM Seating"), before);
-    EXPECT_EQ(data.boxes.boxes.size(), 1u);
+    EXPECT_EQ(data.Db("Seating.DB", "SELECT group_concat(SeatNumber || ':' || DelegateUnitID, ',') FROM Seating"),
+              before);
   }
+  const QStringList lines = QString::fromUtf8(FileText(log)).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines[0].contains("\tEnter at seat number between 1 and 500\t")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].contains("\tEnter at seat number between 1 and 500\t"));
+  EXPECT_TRUE(lines[2].contains("\tThe seat number is already used!\t"));
+  EXPECT_TRUE(lines[3].contains("\tUnit-ID is already used by seat 2!\t")) << lines[3].toStdString();
 }
 
 }  // namespace
