@@ -692,6 +692,7 @@ void TEditSeatingForm::UpdateCommands() {
                                        Text(seats, kDelegateName).toUtf8().constData()));
   --updating_;
   StyleRows();
+  StyleAttendanceRows();
 }
 
 void TEditSeatingForm::ResetAttendanceRows() {
@@ -771,6 +772,18 @@ void TEditSeatingForm::StyleRows() {
 }
 
 void TEditSeatingForm::DelegateArriveSubstitutedRadioButtonClick() {
+  StyleAttendanceRows();
+  if (MoveDelegateRadioButton->Checked()) {
+    MoveTargetPane->setEnabled(true);
+    if (MoveTargetPane->Caption().isEmpty() && MoveSourceSeatID != 0)
+      MoveTargetPane->SetCaption(LoadStr(strMoveNoTarget));
+  } else {
+    MoveTargetPane->SetCaption(QString());
+    MoveDisplacedPane->SetCaption(QString());
+  }
+}
+
+void TEditSeatingForm::StyleAttendanceRows() {
   const RadioButton* rows[] = {DelegateArriveSubstitutedRadioButton, DelegateIsLeavingRadioButton,
                                DelegateDidNotArriveRadioButton, AnotherDelegateArrivedRadioButton,
                                MoveDelegateRadioButton};
@@ -787,14 +800,6 @@ void TEditSeatingForm::DelegateArriveSubstitutedRadioButtonClick() {
     SubstituteLogArrivedLabel->setVisible(absent);
   }
   DelegateDidNotArriveCheckBoxOne->setEnabled(DelegateDidNotArriveRadioButton->Checked());
-  if (MoveDelegateRadioButton->Checked()) {
-    MoveTargetPane->setEnabled(true);
-    if (MoveTargetPane->Caption().isEmpty() && MoveSourceSeatID != 0)
-      MoveTargetPane->SetCaption(LoadStr(strMoveNoTarget));
-  } else {
-    MoveTargetPane->SetCaption(QString());
-    MoveDisplacedPane->SetCaption(QString());
-  }
   const bool moveReady =
       !MoveDelegateRadioButton->Checked() ||
       (commands_.HasSeat() && dm1_.SeatingTable.FieldByName("SeatNumberID").toInt() != MoveSourceSeatID);

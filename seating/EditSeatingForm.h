@@ -205,6 +205,8 @@ class TEditSeatingForm : public Form {
   void PrepareAttendanceRows();
   void ResetAttendanceRows();
   void StyleRows();
+  // Underlines the checked attendance row, sets up its check boxes and Execute.
+  void StyleAttendanceRows();
   void DrawSeatCell(Canvas& canvas, const Rect& rect, int dataCol, const TScGridColumn& column, int row,
                     unsigned state);
   TSeatingCommands::Column CommandColumn() const;
