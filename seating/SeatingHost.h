@@ -1,8 +1,8 @@
 #pragma once
 
-// What the audience display and the delegate unit test window read of the
-// main window, behind an interface the main window implements (tests use a
-// double), so seating/ never links the console.
+// What the audience display, the delegate unit test window, the roll call and
+// the seating editor read of the main window, behind an interface the main
+// window implements (tests use a double), so seating/ never links the console.
 
 #include <cstdint>
 #include <vector>
@@ -55,6 +55,32 @@ class SeatingHost {
   // The program's clock: the test's start, answer and tick times are its
   // tick counts.
   virtual Clock& ProgramClock() = 0;
+
+  // What the roll call needs of the main window. Pure: the main window
+  // answers each of them.
+
+  // The setting ShowNamesAtFreeArrival: in a free-arrival roll call each
+  // arriving delegate is greeted on the display's welcome line.
+  virtual bool ShowNamesAtFreeArrival() const = 0;
+  // The operator password's scope covers the connect-unit-ID roll call.
+  virtual bool ConnectRollCallNeedsPassword() const = 0;
+  // True when no operator password is set, it was given before, or the
+  // operator types it now; false when the operator gives up.
+  virtual bool AskOperatorPassword() = 0;
+  // A connect-unit-ID roll call ended: the battery status grid, which shows
+  // the units by seat, is repainted.
+  virtual void RepaintBatteryStatus() = 0;
+
+  // What the seating editor needs of the main window, pure as well.
+
+  // The unit shown on speaking channel 1, 2 or 3; 0 when the channel is free.
+  virtual std::uint32_t UnitOnChannel(int channel) const = 0;
+  // The editor was shown (true) or hidden: the main window checks or
+  // unchecks its EditSeatingListMenu.
+  virtual void SeatingEditorShown(bool shown) = 0;
+  // The editor exists: the main window enables its unit test item when no
+  // conference runs and SeatInformation has rows.
+  virtual void UpdateTestDelegateUnitsMenu() = 0;
 };
 
 }  // namespace vandrel

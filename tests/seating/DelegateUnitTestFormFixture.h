@@ -21,24 +21,15 @@
 #include "platform/os/DialogSeam.h"
 #include "seating/DelegateUnitTestForm.h"
 #include "tests/database/DataModuleFixture.h"
+#include "tests/seating/SeatingHostDoubles.h"
 
 namespace vandrel::test {
 
-class UnitTestHost : public SeatingHost {
+// The unit test window reads only the engine and the clock of the main window.
+class UnitTestHost : public DisplaySeatingHost {
  public:
   ConferenceController* engine = nullptr;
   ManualClock clock{50000};
-  std::int32_t SelectedView() const override { return 0; }
-  bool ClosedVote() const override { return false; }
-  std::int32_t NoCastedVoteTreatment() const override { return 0; }
-  // The unit test window reads none of the display's values.
-  std::int32_t ReplyFunction() const override { return 0; }
-  bool ShowReplyList() const override { return true; }
-  std::vector<int> SpeakingChannels() const override { return {}; }
-  std::int32_t MaxShownFooterSpeakers() const override { return 4; }
-  bool DisplayFormShown() const override { return false; }
-  bool OnlyShowMainDisplayDuringVote() const override { return false; }
-  void ResetConferenceState() override {}
   ConferenceController* ConferenceEngine() override { return engine; }
   Clock& ProgramClock() override { return clock; }
 };

@@ -12,6 +12,7 @@
 
 #include "platform/os/Clock.h"
 #include "seating/DisplayForm.h"
+#include "tests/seating/SeatingHostDoubles.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -24,22 +25,11 @@ double MillisecondsOf(const std::function<void()>& work, int rounds) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / rounds;
 }
 
-class BenchHost : public SeatingHost {
+class BenchHost : public test::DisplaySeatingHost {
  public:
   std::int32_t view = 0;
   std::int32_t SelectedView() const override { return view; }
-  bool ClosedVote() const override { return false; }
-  std::int32_t NoCastedVoteTreatment() const override { return 0; }
   std::int32_t ReplyFunction() const override { return 0; }
-  bool ShowReplyList() const override { return true; }
-  std::vector<int> SpeakingChannels() const override { return {}; }
-  std::int32_t MaxShownFooterSpeakers() const override { return 4; }
-  bool DisplayFormShown() const override { return false; }
-  bool OnlyShowMainDisplayDuringVote() const override { return false; }
-  void ResetConferenceState() override {}
-  // The display reads neither.
-  ConferenceController* ConferenceEngine() override { return nullptr; }
-  Clock& ProgramClock() override { return SystemClock::Instance(); }
 };
 
 std::vector<VoteTableRow> Hall(int changed, int round) {

@@ -13,13 +13,14 @@
 
 #include "engine/Regstri.h"
 #include "platform/os/Clock.h"
+#include "tests/seating/SeatingHostDoubles.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/canvas/CanvasImages.h"
 
 namespace vandrel {
 namespace {
 
-class HostDouble : public SeatingHost {
+class HostDouble : public test::DisplaySeatingHost {
  public:
   std::int32_t view = 1;
   bool closed = false;

@@ -13,6 +13,7 @@
 #include "platform/os/MainThread.h"
 #include "seating/DisplayForm.h"
 #include "seating/SeatInformationRows.h"
+#include "tests/seating/SeatingHostDoubles.h"
 #include "tests/support/canvas/CanvasImages.h"
 #include "tests/support/engine/EngineRig.h"
 
@@ -21,21 +22,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class VoteHost : public SeatingHost {
+class VoteHost : public test::DisplaySeatingHost {
  public:
   std::int32_t SelectedView() const override { return 1; }
-  bool ClosedVote() const override { return false; }
-  std::int32_t NoCastedVoteTreatment() const override { return 0; }
   std::int32_t ReplyFunction() const override { return 0; }
-  bool ShowReplyList() const override { return true; }
-  std::vector<int> SpeakingChannels() const override { return {}; }
-  std::int32_t MaxShownFooterSpeakers() const override { return 4; }
-  bool DisplayFormShown() const override { return false; }
-  bool OnlyShowMainDisplayDuringVote() const override { return false; }
-  void ResetConferenceState() override {}
-  // The display reads neither.
-  ConferenceController* ConferenceEngine() override { return nullptr; }
-  Clock& ProgramClock() override { return SystemClock::Instance(); }
 };
 
 GEVrsSeat HallSymbol(std::uint32_t seat) {

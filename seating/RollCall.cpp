@@ -1,0 +1,264 @@
+#include "seating/RollCall.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+#include "database/DataModule1.h"
+#include "engine/StringTable.h"
+#include "platform/os/DialogService.h"
+#include "platform/tables/RowGuards.h"
+#include "platform/tables/ScopedEdit.h"
+#include "seating/DelegateFieldWriter.h"
+#include "seating/FieldValues.h"
+#include "seating/SeatingHost.h"
+#include "seating/WelcomeLine.h"
+
+namespace vandrel {
+namespace {
+
+bool SeatHasDelegate(const Table& seats) { return FieldInt(seats, "DelegateID") > 0; }
+
+// Sets a flag for a scope; the scope that set it clears it.
+class BusyScope {
+ public:
+  explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~BusyScope() { flag_ = false; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+// The progress window of the start and the cancel, closed on every path.
+class ProgressScope {
+ public:
+  ProgressScope(const QString& caption, int maximum) { Dialogs().OpenProgress(caption, maximum); }
+  ~ProgressScope() { Dialogs().CloseProgress(); }
+  ProgressScope(const ProgressScope&) = delete;
+  ProgressScope& operator=(const ProgressScope&) = delete;
+  void Step() {
+    Dialogs().StepProgress();
+    QCoreApplication::processEvents();
+  }
+};
+
+}  // namespace
+
+TRollCall::TRollCall(TDM1& dm1, SeatingHost& host)
+    : RollCallSeatText(LoadStr(strRollCallSeatText)),
+      SeatText(LoadStr(strRollCallArrivalSeat)),
+      PresentText(LoadStr(strRollCallArrivalPresent)),
+      dm1_(dm1),
+      host_(host) {}
+
+bool TRollCall::HasCurrentSeat() const {
+  const Table& seats = dm1_.SeatingTable;
+  return seats.Active() && seats.RecordCount() > 0 && seats.RecNo() >= 0;
+}
+
+void TRollCall::SetPresentCount(int count) {
+  PresentCount = count;
+  if (OnPresentCountChanged) OnPresentCountChanged(PresentCount);
+}
+
+void TRollCall::Message(int stringId) {
+  BusyScope busy(busy_);
+  Dialogs().ShowMessageBox(LoadStr(stringId), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
+}
+
+void TRollCall::Reset() {
+  SetPresentCount(0);
+  WriteWelcomeLine(QString());
+  RollCallMode = kIdle;
+}
+
+void TRollCall::StartRollCall(int mode) {
+  if (mode < kConnectUnitID || mode > kFreeArrival) return;
+  BusyScope busy(busy_);
+  Table& seats = dm1_.SeatingTable;
+  DisplayHoldTicks = 0;
+  RollCallMode = mode;
+  SavedSeats.clear();
+  std::vector<std::pair<std::int32_t, QVariant>> absent;
+  {
+    FlagRestorer checksOff(dm1_.SeatValidationEnabled, false);
+    ProgressScope progress(LoadStr(strRollCallPreparing), seats.RecordCount());
+    ControlsOff quiet(seats);
+    for (seats.First(); !seats.Eof(); seats.Next()) {
+      SavedSeats.push_back({FieldInt(seats, "DelegateUnitID"), FieldText(seats, "DelegatePresentLookup")});
+      if (SeatHasDelegate(seats)) absent.emplace_back(FieldInt(seats, "DelegateID"), dm1_.PresentNoText);
+      if (mode == kConnectUnitID && FieldInt(seats, "DelegateUnitID") != 0) {
+        ScopedEdit edit(seats);
+        seats.SetFieldValue("DelegateUnitID", 0);
+        edit.Commit();
+      }
+      progress.Step();
+    }
+    // Every seated delegate absent at once: one write, one refresh.
+    WriteDelegateField(dm1_, "Present", absent, true);
+    seats.First();
+  }
+  ReceivedUnits.clear();
+  RegisteredUnits.clear();
+  SetPresentCount(0);
+  CallSeat();
+  dm1_.SeatingTable.Refresh();
+  dm1_.SeatingSearchTable.Refresh();
+}
+
+void TRollCall::FinishRollCall() {
+  ReceivedUnits.clear();
+  if (RollCallMode == kConnectUnitID) host_.RepaintBatteryStatus();
+  Reset();
+}
+
+void TRollCall::RestoreSeats() {
+  BusyScope busy(busy_);
+  Table& seats = dm1_.SeatingTable;
+  ReceivedUnits.clear();
+  {
+    FlagRestorer checksOff(dm1_.SeatValidationEnabled, false);
+    ProgressScope progress(LoadStr(strRollCallRestoring), seats.RecordCount());
+    ControlsOff quiet(seats);
+    // Seats added or erased since the start are not expected; should it
+    // happen, only the seats the start saw get their values back.
+    std::size_t saved = 0;
+    std::vector<std::pair<std::int32_t, QVariant>> presence;
+    for (seats.First(); !seats.Eof() && saved < SavedSeats.size(); seats.Next(), ++saved) {
+      const seatinfohold& hold = SavedSeats[saved];
+      if (RollCallMode == kConnectUnitID && FieldInt(seats, "DelegateUnitID") != hold.DelegateUnitID) {
+        ScopedEdit edit(seats);
+        seats.SetFieldValue("DelegateUnitID", hold.DelegateUnitID);
+        edit.Commit();
+      }
+      if (SeatHasDelegate(seats)) presence.emplace_back(FieldInt(seats, "DelegateID"), hold.Present);
+      progress.Step();
+    }
+    WriteDelegateField(dm1_, "Present", presence, true);
+    seats.First();
+  }
+  dm1_.SeatingTable.Refresh();
+  dm1_.SeatingSearchTable.Refresh();
+  SavedSeats.clear();
+  Reset();
+}
+
+QString TRollCall::SeatLine(const QString& prefix) const {
+  const Table& seats = dm1_.SeatingTable;
+  QString line =
+      prefix + QString::number(FieldInt(seats, "SeatNumber")) + ", " + FieldText(seats, "DelegateNameLookup");
+  const QString organisation = FieldText(seats, "DelegateOrganisationLookup");
+  if (!organisation.isEmpty()) line += ", " + organisation;
+  return line;
+}
+
+void TRollCall::CallSeat() {
+  if (RollCallMode != kConnectUnitID && RollCallMode != kTraditional) return;
+  WriteWelcomeLine(HasCurrentSeat() ? SeatLine(RollCallSeatText) : QString());
+}
+
+void TRollCall::MarkSeatPresent() {
+  const Table& seats = dm1_.SeatingTable;
+  // An empty seat has nobody to count.
+  if (!SeatHasDelegate(seats) || FieldText(seats, "DelegatePresentLookup") == dm1_.PresentYesText) return;
+  if (dm1_.SetDelegatePresent(FieldInt(seats, "DelegateID"), dm1_.PresentYesText)) SetPresentCount(PresentCount + 1);
+}
+
+void TRollCall::MarkPresent() {
+  if (!Running() || !HasCurrentSeat()) return;
+  MarkSeatPresent();
+}
+
+void TRollCall::MarkAbsent() {
+  if (!Running() || !HasCurrentSeat()) return;
+  const Table& seats = dm1_.SeatingTable;
+  if (!SeatHasDelegate(seats) || FieldText(seats, "DelegatePresentLookup") == dm1_.PresentNoText) return;
+  const bool wasPresent = FieldText(seats, "DelegatePresentLookup") == dm1_.PresentYesText;
+  // A delegate the roll call did not count (present before it, or in a text
+  // of neither word) does not lower the count below what it found.
+  if (dm1_.SetDelegatePresent(FieldInt(seats, "DelegateID"), dm1_.PresentNoText) && wasPresent && PresentCount > 0)
+    SetPresentCount(PresentCount - 1);
+}
+
+void TRollCall::ReceiveUnit(std::uint32_t unit) {
+  if (Running()) ReceivedUnits.push_back(unit);
+}
+
+void TRollCall::MatchReceivedUnits() {
+  if (busy_) return;
+  if (RollCallMode == kConnectUnitID || RollCallMode == kTraditional) {
+    // Each unit leaves the queue before anything is said about it, so a
+    // message never names the same press twice.
+    while (!ReceivedUnits.empty() && Running()) {
+      const std::uint32_t unit = ReceivedUnits.front();
+      ReceivedUnits.pop_front();
+      MatchCalledSeat(unit);
+    }
+  } else if (RollCallMode == kFreeArrival) {
+    MatchFreeArrivals();
+  }
+}
+
+void TRollCall::MatchCalledSeat(std::uint32_t unit) {
+  if (!HasCurrentSeat()) return;
+  Table& seats = dm1_.SeatingTable;
+  const std::uint32_t seatUnit = static_cast<std::uint32_t>(FieldInt(seats, "DelegateUnitID"));
+  if (RollCallMode == kTraditional) {
+    if (seatUnit == unit && unit != 0)
+      MarkSeatPresent();
+    else
+      Message(strRollCallWrongDelegate);
+    return;
+  }
+  const bool registered = std::find(RegisteredUnits.begin(), RegisteredUnits.end(), unit) != RegisteredUnits.end();
+  if (registered && seatUnit != unit) {
+    Message(strRollCallTryingAgain);
+  } else if (seatUnit == 0 || seatUnit == unit) {
+    if (seatUnit == 0) {
+      RegisteredUnits.push_back(unit);
+      {
+        FlagRestorer checksOff(dm1_.SeatValidationEnabled, false);
+        ScopedEdit edit(seats);
+        seats.SetFieldValue("DelegateUnitID", static_cast<std::int32_t>(unit));
+        edit.Commit();
+      }
+      MarkSeatPresent();
+    } else if (SeatHasDelegate(seats)) {
+      // The same unit again on its own seat: marked again, counted once.
+      dm1_.SetDelegatePresent(FieldInt(seats, "DelegateID"), dm1_.PresentYesText);
+    }
+  } else {
+    Message(strRollCallBusySeat);
+  }
+}
+
+void TRollCall::MatchFreeArrivals() {
+  if (DisplayHoldTicks > 0 && --DisplayHoldTicks > 0) return;
+  const bool greet = host_.ShowNamesAtFreeArrival();
+  if (greet && ReceivedUnits.empty()) {
+    WriteWelcomeLine(QString());
+    return;
+  }
+  Table& seats = dm1_.SeatingTable;
+  while (!ReceivedUnits.empty() && Running()) {
+    const std::uint32_t unit = ReceivedUnits.front();
+    ReceivedUnits.pop_front();
+    bool found = false;
+    {
+      PositionKeeper keep(seats);
+      if (unit != 0 && seats.Locate("DelegateUnitID", static_cast<std::int32_t>(unit))) {
+        found = true;
+        MarkSeatPresent();
+        if (greet) {
+          WriteWelcomeLine(SeatLine(SeatText) + ", " + PresentText);
+          DisplayHoldTicks = kGreetingTicks;
+        }
+      }
+    }
+    if (!found) Message(strRollCallUnknownUnit);
+    if (greet) break;
+  }
+}
+
+}  // namespace vandrel

@@ -1,0 +1,87 @@
+#pragma once
+
+// TSeatingCommands: what the seating editor's commands and attendance
+// actions do to seats, presence and the delegate log, below the window.
+// "The seat" is the current row of DM1.SeatingTable, "the chosen delegate"
+// the current row of DM1.DelegateWorkInSeatingListTable.
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace vandrel {
+
+class ConferenceController;
+class DataModuleHost;
+class SeatingHost;
+class TDM1;
+struct PendingSeatEvents;
+
+class TSeatingCommands {
+ public:
+  // Which delegate of the seat a command is about (the grid's column).
+  enum class Column { Ordinary, Delegate };
+
+  // pending is the editor's hand-off to the seat table's after-post event
+  // (the data module host returns the same object); engine may be null.
+  TSeatingCommands(TDM1& dm1, DataModuleHost& dataHost, SeatingHost& host, PendingSeatEvents& pending,
+                   ConferenceController* engine);
+
+  bool ConferenceRunning() const;
+  bool HasSeat() const;
+  std::int32_t SeatNumber() const;
+  std::int32_t SeatDelegate() const;  // 0: nobody sits there
+  std::int32_t SeatOrdinaryDelegate() const;
+  bool SeatDelegatePresent() const;
+  std::int32_t ChosenDelegate() const;  // 0: none chosen
+  bool ChosenDelegatePresent() const;
+  // The seat is at or above a non-zero voting limit.
+  bool BeyondVotingLimit() const;
+
+  // Place (also the substitute's arrival): the chosen delegate becomes the
+  // seat's ordinary delegate or takes the seat. arrivalBox is the state of
+  // the substitute's "log as arrived" box while it is enabled.
+  void PlaceChosenDelegate(Column column, std::optional<bool> arrivalBox = std::nullopt);
+  // The seat's ordinary delegate takes the seat.
+  void OrdinaryDelegate();
+  // Empties the seat (or its ordinary delegate).
+  void NoDelegate(Column column);
+  void AllDelegatesOrdinary();
+  void AllDelegatesPresent();
+  void AllDelegatesVote();
+  void EraseSeat();
+
+  // Double-clicks in the Present and Votes cells.
+  void TogglePresent();
+  void ToggleVoting();
+
+  // The attendance page's actions.
+  void LeavingOrComingBack(bool clearSeat);
+  void DelegateDidNotArrive(bool clearSeat);
+  void AnotherDelegateArrived();
+  // Moves the delegate of the seat numbered sourceSeatID (its SeatNumberID)
+  // to the current seat. False when refused; nothing has changed then.
+  bool MoveDelegate(std::int32_t sourceSeatID);
+
+  // The seat's unit to the engine.
+  void ActivateMicrophone();
+  void PlaceInSpeakerList();
+  void PlaceInReplyList();
+
+ private:
+  // Posts the seat with the checks off (the operator's commands).
+  void SetSeatField(const char* field, const QVariant& value);
+  void RefreshSeats();
+  bool UnitOnAChannel(std::uint32_t unit) const;
+  std::uint32_t SeatUnit() const;
+  void Message(const QString& text, int icon);
+  bool Ask(const QString& text, int icon);
+
+  TDM1& dm1_;
+  DataModuleHost& dataHost_;
+  SeatingHost& host_;
+  PendingSeatEvents& pending_;
+  ConferenceController* engine_;
+};
+
+}  // namespace vandrel

@@ -1,0 +1,396 @@
+// The seating editor: what it offers by column, conference and seat, its
+// attendance page driven through the window, column widths, the name search,
+// the delegate filters, the owner drawing beyond the voting limit, and the
+// control commands reaching the engine on the simulated central unit.
+#include "seating/EditSeatingForm.h"
+#include "seating/WelcomeLine.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <chrono>
+
+#include "engine/Regstri.h"
+#include "engine/confcont.h"
+#include "platform/os/MainThread.h"
+#include "platform/os/SettingsStore.h"
+#include "platform/tables/RowGuards.h"
+#include "tests/database/DataModuleFixture.h"
+#include "tests/seating/SeatingHostDoubles.h"
+#include "tests/support/canvas/CanvasImages.h"
+#include "tests/support/engine/EngineRig.h"
+
+namespace vandrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+QByteArray FileText(const std::filesystem::path& file) {
+  QFile f(QString::fromStdString(file.string()));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class EditorHost : public test::DisplaySeatingHost {
+ public:
+  std::uint32_t channels[4] = {};
+  std::int32_t replyFunction = 0;
+  std::int32_t SelectedView() const override { return 0; }
+  bool ClosedVote() const override { return false; }
+  std::int32_t NoCastedVoteTreatment() const override { return 0; }
+  std::uint32_t UnitOnChannel(int channel) const override { return channels[channel]; }
+  std::int32_t ReplyFunction() const override { return replyFunction; }
+};
+
+// Seat 1: Anna (ordinary and seated, present); seat 2: Bo's, empty; seat 3:
+// nobody's. Dan (4) is free and absent.
+struct EditorData : test::DelegateDatabase {
+  std::filesystem::path settings = test::MakeTempFolder("settings") / "QVControl.reg";
+  EditorHost seatingHost;
+  test::BoxRecorder boxes;
+  std::unique_ptr<TEditSeatingForm> form;
+
+  EditorData() {
+    std::string error;
+    EXPECT_TRUE(OpenSettingsRegistry(settings, error)) << error;
+    host.editorExists = true;
+    for (const char* name : {"Anna", "Bo", "Cai", "Dan"}) AddDelegate(name, "Berg");
+    AddSeat(1, 1001, 1, 1);
+    AddSeat(2, 1002, 2, QVariant());
+    AddSeat(3, 1003);
+    dm1->SetDelegatePresent(1, dm1->PresentYesText);
+    dm1->SeatingTable.Refresh();
+  }
+  ~EditorData() {
+    form.reset();
+    CloseSettingsRegistry();
+  }
+  TEditSeatingForm& Form(ConferenceController* engine = nullptr) {
+    form = std::make_unique<TEditSeatingForm>(nullptr, *dm1, host, seatingHost, engine);
+    return *form;
+  }
+  void Seat(int seat) { ASSERT_TRUE(dm1->SeatingTable.Locate("SeatNumber", seat)) << seat; }
+};
+
+TEST(TEditSeatingForm, UpdateCommandsOffersByColumnConferenceAndSeat) {
+  // The enabled state, in this order: ordinary delegate, no delegate,
+  // microphone, speaker list, reply list, new seat, erase seat; the Place,
+  // Remove and Place ordinary rows; substitute, leaving, move.
+  const struct {
+    const char* column;
+    int state;
+    int seat;
+    const char* enabled;
+  } cases[] = {
+      {"DelegateNameLookup", 0, 1, "1111111 111 111"},         {"DelegateNameLookup", 0, 2, "1011111 111 101"},
+      {"DelegateNameLookup", 0, 3, "0011111 111 101"},         {"DelegateNameLookup", 1, 1, "1111100 111 111"},
+      {"DelegateNameLookup", 1, 3, "0011100 111 101"},         {"OrdinaryDelegateNameLookup", 0, 1, "0100011 110 000"},
+      {"OrdinaryDelegateNameLookup", 0, 3, "0000011 110 000"}, {"OrdinaryDelegateNameLookup", 1, 2, "0100000 110 000"},
+      {"DelegateOrganisationLookup", 0, 1, "0000011 000 000"}, {"DelegateOrganisationLookup", 1, 1, "0000000 000 000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " state " + std::to_string(c.state) + " seat " + std::to_string(c.seat));
+    EditorData data;
+    data.host.status.SetConferenceState(c.state);
+    TEditSeatingForm& form = data.Form();
+    form.ShowOrdinaryColumns(true);
+    data.Seat(c.seat);
+    form.SelectField(c.column);
+    std::string enabled;
+    for (QAction* a : {form.OrdinaryDelegatePopupMenu, form.NoDelegatePopupMenu, form.ActivateMicrophonePopupMenu,
+                       form.PlaceInSpeakerListPopupMenu, form.PlaceInReplyListPopupMenu, form.NewSeatPopupMenu,
+                       form.EraseSeatPopupMenu})
+      enabled += a->isEnabled() ? '1' : '0';
+    enabled += ' ';
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{form.PlaceRadioButton, form.RemoveRadioButton, form.PlaceOrdinaryRadioButton})
+      enabled += w->isEnabled() ? '1' : '0';
+    enabled += ' ';
+    for (QWidget* w : std::initializer_list<QWidget*>{form.DelegateArriveSubstitutedRadioButton,
+                                                      form.DelegateIsLeavingRadioButton, form.MoveDelegateRadioButton})
+      enabled += w->isEnabled() ? '1' : '0';
+    EXPECT_EQ(enabled, c.enabled);
+    // Each main menu item follows its pop-up twin.
+    EXPECT_EQ(form.OrdinaryDelegateMenu->isEnabled(), form.OrdinaryDelegatePopupMenu->isEnabled());
+    EXPECT_EQ(form.EraseSeatMenu->isEnabled(), form.EraseSeatPopupMenu->isEnabled());
+  }
+}
+
+TEST(TEditSeatingForm, AttendancePageRunsTheCheckedRow) {
+  EditorData data;
+  data.host.status.SetConferenceState(1);
+  TEditSeatingForm& form = data.Form();
+  form.EnterConferenceMode();
+  EXPECT_EQ(form.PageControl->currentWidget(), form.ConferenceTabSheet);
+  EXPECT_FALSE(form.AllDelegatesOrdinaryMenu->isEnabled());
+  data.Seat(1);
+  form.SelectField("DelegateNameLookup");
+  EXPECT_EQ(form.LeavingCaptionLabel->Caption(), "as departed");
+  ASSERT_TRUE(data.dm1->DelegateWorkInSeatingListTable.Locate("DelegateID", 4));
+  form.DelegateArriveSubstitutedRadioButton->SetChecked(true);
+  form.DelegateArriveSubstitutedRadioButtonClick();
+  EXPECT_TRUE(form.DelegateArriveSubstitutedCheckBoxOne->isEnabled()) << "Dan is absent";
+  form.DelegateArriveSubstitutedCheckBoxOne->SetChecked(true);
+  EXPECT_TRUE(form.AttendancePanelExecuteButton->isEnabled());
+  form.AttendancePanelExecuteButtonClick();
+  EXPECT_EQ(data.Db("Seating.DB", "SELECT DelegateID FROM Seating WHERE SeatNumber = 1"), "4\n");
+  EXPECT_EQ(data.Db("DelegateLog.DB", "SELECT group_concat(DelegateID || EventType, ',') FROM DelegateLog"),
+            "1Departed,4Arrived\n");
+  EXPECT_FALSE(form.DelegateArriveSubstitutedRadioButton->Checked());
+
+  // The move: checked on seat 1, executed on seat 3; Execute stays off on the source.
+  form.MoveDelegateRadioButton->SetChecked(true);
+  form.DelegateArriveSubstitutedRadioButtonClick();
+  EXPECT_FALSE(form.AttendancePanelExecuteButton->isEnabled()) << "the cursor is still on the source";
+  data.Seat(3);
+  form.UpdateCommands();
+  EXPECT_EQ(form.MoveTargetPane->Caption(), "3");
+  EXPECT_TRUE(form.AttendancePanelExecuteButton->isEnabled());
+  form.AttendancePanelExecuteButtonClick();
+  EXPECT_EQ(data.Db("Seating.DB", "SELECT group_concat(ifnull(DelegateID, '-'), ',') FROM Seating"), "-,-,4\n");
+
+  // A seat edit left open in the grid: nothing runs.
+  data.Seat(2);
+  form.UpdateCommands();
+  form.DelegateIsLeavingRadioButton->setEnabled(true);
+  form.DelegateIsLeavingRadioButton->SetChecked(true);
+  data.dm1->SeatingTable.Edit();
+  form.AttendancePanelExecuteButtonClick();
+  data.dm1->SeatingTable.Cancel();
+  EXPECT_EQ(data.boxes.Texts(),
+            std::vector<std::string>{"The seating list is being edited manually,\r\ncomplete this editing first!"});
+}
+
+TEST(TEditSeatingForm, ColumnWidthsAreStoredWithMinusOneForAHiddenColumn) {
+  EditorData data;
+  {
+    TEditSeatingForm& form = data.Form();
+    EXPECT_EQ(form.SeatingDBGrid->State().Columns().size(), 7u) << "ordinary and unit columns start hidden";
+    form.SeatingDBGrid->State().SetColumnWidth(0, 55);
+    form.SaveColumnWidths();
+    EXPECT_EQ(ReadRegistryInteger("EditSeatingFieldWidthSeatNumber", 0), 55);
+    EXPECT_EQ(ReadRegistryInteger("EditSeatingFieldWidthDelegateUnitID", 0), -1);
+    EXPECT_EQ(ReadRegistryInteger("EditSeatingFieldWidthOrdinaryDelegateNameLookup", 0), 64)
+        << "the ordinary columns are shown before saving";
+    EXPECT_EQ(ReadRegistryInteger("EditSeatingDelegateTableFieldWidthRegion", 0), 100);
+  }
+  TEditSeatingForm& again = data.Form();
+  again.ShowUnitIDColumn(true);
+  for (const TScGridColumn& c : again.SeatingDBGrid->State().Columns()) {
+    if (c.fieldName == "SeatNumber") {
+      EXPECT_EQ(c.width, 55);
+    }
+    if (c.fieldName == "DelegateUnitID") {
+      EXPECT_EQ(c.width, 64) << "-1 keeps the default width";
+    }
+  }
+}
+
+TEST(TEditSeatingForm, NameSearchWrapsAndSaysWhenDone) {
+  EditorData data;
+  TEditSeatingForm& form = data.Form();
+  data.Seat(2);
+  form.FindDialog->SetFindText("anna");
+  form.FindDialogFind();
+  EXPECT_EQ(data.dm1->SeatingTable.FieldByName("SeatNumber").toInt(), 1) << "wrapped past the last seat";
+  EXPECT_EQ(form.SelectedField(), "DelegateNameLookup");
+  form.FindDialogFind();
+  EXPECT_EQ(data.dm1->SeatingTable.FieldByName("SeatNumber").toInt(), 1) << "the start seat is not looked at";
+  EXPECT_EQ(data.boxes.Texts(), std::vector<std::string>{"Search done"});
+  form.FindDialog->MatchCaseCheckBox->SetChecked(true);
+  data.Seat(3);
+  form.FindDialogFind();
+  EXPECT_EQ(data.dm1->SeatingTable.FieldByName("SeatNumber").toInt(), 3);
+  EXPECT_EQ(data.boxes.Texts().size(), 2u);
+  // Bo owns seat 2 but does not sit there: found only with Show > Ordinary.
+  form.FindDialog->SetFindText("Bo");
+  form.FindDialogFind();
+  EXPECT_EQ(data.boxes.Texts().size(), 3u);
+  form.ShowOrdinaryMenu->setChecked(true);
+  form.ShowOrdinaryMenuClick();
+  form.FindDialogFind();
+  EXPECT_EQ(data.dm1->SeatingTable.FieldByName("SeatNumber").toInt(), 2);
+  EXPECT_EQ(form.SelectedField(), "OrdinaryDelegateNameLookup");
+}
+
+TEST(TEditSeatingForm, FiltersSwitchOnWithAnyEntryAndOffWithAllEmpty) {
+  EditorData data;
+  for (const char* name : {"North", "South"}) {
+    data.dm1->OrganisationTable.Append();
+    data.dm1->OrganisationTable.SetFieldValue("OrganisationName", QString(name));
+    data.dm1->OrganisationTable.Post();
+  }
+  TEditSeatingForm& form = data.Form();
+  EXPECT_EQ(form.FilterOrganisationComboBox->Items(), (QStringList{"", "North", "South"}));
+  Table& delegates = data.dm1->DelegateWorkInSeatingListTable;
+  form.FilterOrganisationComboBox->SetItemIndex(2);
+  form.FilterOrganisationComboBoxChange();
+  EXPECT_TRUE(delegates.Filtered());
+  form.FilterRegionComboBox->SetItemIndex(0);
+  form.FilterOrganisationComboBoxChange();
+  EXPECT_TRUE(delegates.Filtered()) << "one list off an empty entry is enough";
+  form.FilterOrganisationComboBox->SetItemIndex(0);
+  form.FilterOrganisationComboBoxChange();
+  EXPECT_FALSE(delegates.Filtered());
+  form.SortingComboBox->SetItemIndex(2);
+  form.SortingComboBoxChange();
+  EXPECT_EQ(delegates.IndexName(), "byFirstName");
+}
+
+TEST(TEditSeatingForm, SeatsBeyondTheVotingLimitDrawNoVoteAndHideTheirPosition) {
+  EditorData data;
+  data.Seat(1);
+  {
+    FlagRestorer checksOff(data.dm1->SeatValidationEnabled, false);
+    data.dm1->SeatingTable.Edit();
+    data.dm1->SeatingTable.SetFieldValue("Voting", QString("Yes"));
+    data.dm1->SeatingTable.Post();
+  }
+  auto voteMark = [&](int limit) {
+    data.host.noVoteFrom = limit;
+    TEditSeatingForm& form = data.Form();
+    form.resize(760, 620);
+    form.show();
+    QApplication::processEvents();
+    const QImage image = form.SeatingDBGrid->grab().toImage();
+    int votes = -1;
+    const auto columns = form.SeatingDBGrid->State().Columns();
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (columns[i].fieldName == "Voting") votes = static_cast<int>(i);
+    const Rect cell = form.SeatingDBGrid->State().CellRect(0, votes);
+    return test::PixelAt(image, (cell.left + cell.right) / 2, cell.top + 5);
+  };
+  EXPECT_EQ(voteMark(0), 0x00A000u) << "voting seat: the yes mark";
+  EXPECT_EQ(voteMark(1), 0x0000C0u) << "beyond the limit: always the no mark";
+
+  // Typing: refused in Votes, and in Position only beyond the limit.
+  TEditSeatingForm& form = *data.form;
+  const struct {
+    const char* field;
+    int limit;
+    char32_t key;
+    bool kept;
+  } keys[] = {{"Voting", 0, U'1', false},
+              {"Voting", 0, 27, true},
+              {"CameraPreset", 0, U'7', true},
+              {"CameraPreset", 1, U'7', false},
+              {"DelegateUnitID", 1, U'7', true}};
+  form.ShowUnitIDColumn(true);
+  for (const auto& k : keys) {
+    SCOPED_TRACE(std::string(k.field) + " limit " + std::to_string(k.limit));
+    data.host.noVoteFrom = k.limit;
+    form.SelectField(k.field);
+    char32_t key = k.key;
+    form.SeatingDBGridKeyPress(key);
+    EXPECT_EQ(key != 0, k.kept);
+    int del = Qt::Key_Delete;
+    form.SeatingDBGridKeyDown(del);
+    EXPECT_EQ(del != 0,
+              std::string(k.field) == "DelegateUnitID" || (std::string(k.field) == "CameraPreset" && k.limit == 0));
+  }
+}
+
+// The engine on the simulated central unit: the seat's unit gets the floor,
+// is switched off after the question, and a placement reaches the speaker
+// list.
+TEST(TEditSeatingForm, ControlCommandsReachTheEngine) {
+  EditorData data;
+  test::EngineRig rig;
+  std::string error;
+  ASSERT_TRUE(rig.StartSimulator({}, error)) << error;
+  rig.AddVoters({{1, 1001}, {2, 1002}, {3, 1003}});
+  ASSERT_TRUE(rig.StartCore(test::EngineRig::Running).Ok());
+  ConferenceController& engine = rig.Engine();
+  rig.Host().status.SetConferenceState(1);
+  engine.Activate();
+  TEditSeatingForm& form = data.Form(&engine);
+  auto wait = [&](const std::string& notice) {
+    return WaitProcessingEvents([&] { return rig.Host().CountPrefix(notice) > 0; }, nullptr, 8s) == WaitResult::Done;
+  };
+  data.Seat(1);
+  form.SelectField("DelegateNameLookup");
+  form.ActivateMicrophoneMenu->trigger();
+  EXPECT_TRUE(wait("NotifyChannelChanged 1 1001"));
+  data.seatingHost.channels[1] = 1001;
+  data.boxes.answers = {kModalYes};
+  form.ActivateMicrophoneMenu->trigger();
+  EXPECT_EQ(data.boxes.Texts(), std::vector<std::string>{"The microphone is already active, shut it down?"});
+  EXPECT_TRUE(wait("NotifyChannelChanged 1 0"));
+  form.PlaceInSpeakerListMenu->trigger();
+  EXPECT_EQ(data.boxes.Texts().back(), "Not possible when the units microphone is active!");
+  data.Seat(3);
+  form.UpdateCommands();
+  form.PlaceInSpeakerListMenu->trigger();
+  EXPECT_TRUE(wait("NotifySpeakerListChanged"));
+  engine.Deactivate();
+}
+
+}  // namespace
+}  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+TEST(TEditSeatingForm, SeatCallOutNamesEachSeatOnTheDisplay) {
+  EditorData data;
+  std::vector<QString> welcome;
+  SetWelcomeLineWriter([&](const QString& text) { welcome.push_back(text); });
+  TEditSeatingForm& form = data.Form();
+  data.Seat(3);
+  form.ShowRollCallButtonClick();
+  EXPECT_EQ(form.ShowRollCallButton->Caption(), "End Roll Call");
+  EXPECT_EQ(form.SelectedField(), "DelegateNameLookup");
+  EXPECT_EQ(welcome.back(), "Seat 1: Anna Berg") << "the call-out starts at the first seat";
+  form.SeatingTableDBNavigator->Click(SeatNavigator::nbNext);
+  EXPECT_EQ(welcome.back(), "Seat 2: ");
+  form.ShowRollCallButtonClick();
+  EXPECT_EQ(welcome.back(), QString());
+  EXPECT_EQ(form.ShowRollCallButton->Caption(), "Start Roll Call");
+  EXPECT_FALSE(form.SeatingTableDBNavigator->isEnabled());
+  SetWelcomeLineWriter({});
+}
+
+TEST(TEditSeatingForm, GridEditsAreCheckedAndTheirMessagesLogged) {
+  EditorData data;
+  const std::filesystem::path log = test::MakeTempFolder("dialogs") / "dialogs.log";
+  qputenv("VANDREL_DIALOG_LOG", QByteArray::fromStdString(log.string()));
+  struct Unset {
+    ~Unset() { qunsetenv("VANDREL_DIALOG_LOG"); }
+  } unset;
+  TEditSeatingForm& form = data.Form();
+  EXPECT_TRUE(form.SeatingDBGrid->State().ReadOnly) << "the seating list starts locked";
+  form.LockSeatingTableMenu->setChecked(false);
+  form.LockSeatingTableMenuClick();
+  EXPECT_FALSE(form.SeatingDBGrid->State().ReadOnly);
+  form.ShowUnitIDColumn(true);
+  int unitColumn = -1;
+  const auto columns = form.SeatingDBGrid->State().Columns();
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (columns[i].fieldName == "DelegateUnitID") unitColumn = static_cast<int>(i);
+  const std::string before =
+      data.Db("Seating.DB", "SELECT group_concat(SeatNumber || ':' || DelegateUnitID, ',') FROM Seating");
+  const struct {
+    int column;
+    const char* text;
+  } edits[] = {{0, "501"}, {0, "0"}, {0, "2"}, {unitColumn, "1002"}};
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.text);
+    data.Seat(1);
+    try {
+      form.SeatingDBGrid->State().SetCellText(0, e.column, QString::fromLatin1(e.text));
+    } catch (...) {
+    }
+    if (data.dm1->SeatingTable.GetState() != Table::State::Browse) data.dm1->SeatingTable.Cancel();
+    EXPECT_EQ(data.Db("Seating.DB", "SELECT group_concat(SeatNumber || ':' || DelegateUnitID, ',') FROM Seating"),
+              before);
+  }
+  const QStringList lines = QString::fromUtf8(FileText(log)).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines[0].contains("\tEnter at seat number between 1 and 500\t")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].contains("\tEnter at seat number between 1 and 500\t"));
+  EXPECT_TRUE(lines[2].contains("\tThe seat number is already used!\t"));
+  EXPECT_TRUE(lines[3].contains("\tUnit-ID is already used by seat 2!\t")) << lines[3].toStdString();
+}
+
+}  // namespace
+}  // namespace vandrel

@@ -1,0 +1,354 @@
+// The roll call below its window: the start, the matching of each mode, the
+// operator's buttons, Done and Cancel, over a delegate database with seats.
+#include "seating/RollCall.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/StringTable.h"
+#include "seating/WelcomeLine.h"
+#include "tests/database/DataModuleFixture.h"
+#include "tests/seating/SeatingHostDoubles.h"
+
+namespace vandrel {
+namespace {
+
+class RollCallHost : public test::DisplaySeatingHost {
+ public:
+  bool showNames = false;
+  int batteryRepaints = 0;
+  std::int32_t SelectedView() const override { return 0; }
+  bool ClosedVote() const override { return false; }
+  std::int32_t NoCastedVoteTreatment() const override { return 0; }
+  bool ShowNamesAtFreeArrival() const override { return showNames; }
+  void RepaintBatteryStatus() override { ++batteryRepaints; }
+};
+
+// Five seats, every seated delegate present before the roll call:
+//   1: unit 1001, Anna Berg (organisation "North")
+//   2: unit 1002, Bo Cole
+//   3: unit 0,    Cai Dahl
+//   4: unit 1004, nobody
+//   5: unit 0,    nobody
+struct RollCallData : test::DelegateDatabase {
+  RollCallHost seatingHost;
+  test::BoxRecorder boxes;
+  std::vector<QString> welcome;
+  TRollCall rollCall{*dm1, seatingHost};
+  std::vector<int> counts;
+
+  RollCallData() {
+    SetWelcomeLineWriter([this](const QString& text) { welcome.push_back(text); });
+    rollCall.OnPresentCountChanged = [this](int count) { counts.push_back(count); };
+    const std::int32_t anna = AddDelegate("Anna", "Berg", 1.0, {}, "North");
+    const std::int32_t bo = AddDelegate("Bo", "Cole");
+    const std::int32_t cai = AddDelegate("Cai", "Dahl");
+    AddSeat(1, 1001, anna, anna);
+    AddSeat(2, 1002, bo, bo);
+    AddSeat(3, 0, cai, cai);
+    AddSeat(4, 1004);
+    AddSeat(5);
+    for (std::int32_t id : {anna, bo, cai}) dm1->SetDelegatePresent(id, dm1->PresentYesText);
+    dm1->SeatingTable.Refresh();
+  }
+  ~RollCallData() { SetWelcomeLineWriter({}); }
+
+  void GoToSeat(int seat) { ASSERT_TRUE(dm1->SeatingTable.Locate("SeatNumber", seat)) << seat; }
+  std::string Presence() const { return Db("Delegate.DB", "SELECT group_concat(Present, ',') FROM Delegate"); }
+  std::string Units() const {
+    return Db("Seating.DB",
+              "SELECT group_concat(ifnull(DelegateUnitID, 0), ',') FROM (SELECT * FROM Seating ORDER BY SeatNumber)");
+  }
+  std::vector<std::string> Boxes() const { return boxes.Texts(); }
+};
+
+const std::string kTryingAgain = "Someone already noted as present is trying again!";
+const std::string kBusySeat = "Someone is trying to use a busy seat!";
+const std::string kWrongDelegate = "Wrong delegate responded to roll call!";
+const std::string kUnknownUnit = "A delegate with an unknown unit tried to report as present!";
+
+TEST(TRollCall, StartMarksEverySeatedDelegateAbsentAndTheConnectModeErasesUnits) {
+  for (const int mode : {1, 2, 3}) {
+    SCOPED_TRACE(mode);
+    RollCallData data;
+    data.GoToSeat(3);
+    data.rollCall.StartRollCall(mode);
+    EXPECT_EQ(data.Presence(), "No,No,No\n");
+    EXPECT_EQ(data.Units(), mode == 1 ? "0,0,0,0,0\n" : "1001,1002,0,1004,0\n");
+    ASSERT_EQ(data.rollCall.SavedSeats.size(), 5u);
+    EXPECT_EQ(data.rollCall.SavedSeats[1].DelegateUnitID, 1002);
+    EXPECT_EQ(data.rollCall.SavedSeats[1].Present, "Yes");
+    EXPECT_EQ(data.rollCall.SavedSeats[3].Present, "");
+    EXPECT_EQ(data.rollCall.RollCallMode, mode);
+    EXPECT_EQ(data.dm1->SeatingTable.FieldByName("SeatNumber").toInt(), 1) << "the first seat is called";
+    EXPECT_TRUE(data.dm1->SeatValidationEnabled) << "the seat checks are back on";
+    if (mode == 3)
+      EXPECT_TRUE(data.welcome.empty()) << "free arrival leaves the display to the matching";
+    else
+      EXPECT_EQ(data.welcome, std::vector<QString>{"Roll call\r\nSeat 1, Anna Berg, North"});
+    EXPECT_FALSE(Dialogs().ProgressOpen());
+    EXPECT_TRUE(data.Boxes().empty());
+  }
+}
+
+// One step: the seat being called and the units that answered before the tick.
+struct Step {
+  int seat;
+  std::vector<std::uint32_t> units;
+};
+
+TEST(TRollCall, CalledModesMatchTheUnitsAgainstTheCalledSeat) {
+  const struct {
+    const char* name;
+    int mode;
+    std::vector<Step> steps;
+    std::vector<std::string> boxes;
+    const char* presence;  // Anna, Bo, Cai
+    const char* units;     // seats 1 to 5
+    int count;
+  } cases[] = {
+      {"traditional: the seat's own unit", 2, {{1, {1001}}}, {}, "Yes,No,No\n", "1001,1002,0,1004,0\n", 1},
+      {"traditional: another unit", 2, {{1, {1002}}}, {kWrongDelegate}, "No,No,No\n", "1001,1002,0,1004,0\n", 0},
+      {"traditional: one unit twice in a tick", 2, {{2, {1002, 1002}}}, {}, "No,Yes,No\n", "1001,1002,0,1004,0\n", 1},
+      {"traditional: a seat without a delegate counts nobody",
+       2,
+       {{4, {1004}}},
+       {},
+       "No,No,No\n",
+       "1001,1002,0,1004,0\n",
+       0},
+      {"traditional: each press of a stranger is reported",
+       2,
+       {{1, {1002, 1001, 1004}}},
+       {kWrongDelegate, kWrongDelegate},
+       "Yes,No,No\n",
+       "1001,1002,0,1004,0\n",
+       1},
+      {"connect: the first press connects the unit", 1, {{1, {1001}}}, {}, "Yes,No,No\n", "1001,0,0,0,0\n", 1},
+      {"connect: the same unit again counts once",
+       1,
+       {{1, {1001}}, {1, {1001}}},
+       {},
+       "Yes,No,No\n",
+       "1001,0,0,0,0\n",
+       1},
+      {"connect: one unit twice in a tick", 1, {{3, {1003, 1003}}}, {}, "No,No,Yes\n", "0,0,1003,0,0\n", 1},
+      {"connect: a connected unit at another seat",
+       1,
+       {{1, {1001}}, {2, {1001}}},
+       {kTryingAgain},
+       "Yes,No,No\n",
+       "1001,0,0,0,0\n",
+       1},
+      {"connect: another unit at a connected seat",
+       1,
+       {{1, {1001, 1007}}},
+       {kBusySeat},
+       "Yes,No,No\n",
+       "1001,0,0,0,0\n",
+       1},
+      {"connect: an empty seat takes the unit but counts nobody",
+       1,
+       {{5, {1005}}},
+       {},
+       "No,No,No\n",
+       "0,0,0,0,1005\n",
+       0},
+      {"connect: seat after seat",
+       1,
+       {{1, {1001}}, {2, {1002}}, {3, {1003}}},
+       {},
+       "Yes,Yes,Yes\n",
+       "1001,1002,1003,0,0\n",
+       3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RollCallData data;
+    data.rollCall.StartRollCall(c.mode);
+    for (const Step& step : c.steps) {
+      data.GoToSeat(step.seat);
+      for (std::uint32_t unit : step.units) data.rollCall.ReceiveUnit(unit);
+      data.rollCall.MatchReceivedUnits();
+      EXPECT_TRUE(data.rollCall.ReceivedUnits.empty());
+    }
+    EXPECT_EQ(data.Boxes(), c.boxes);
+    for (const auto& box : data.boxes.boxes) EXPECT_EQ(box.icon, MSGBOX_ICON_STOP);
+    EXPECT_EQ(data.Presence(), c.presence);
+    EXPECT_EQ(data.Units(), c.units);
+    EXPECT_EQ(data.rollCall.PresentCount, c.count);
+    EXPECT_EQ(data.counts.empty() ? -1 : data.counts.back(), c.count) << "the window is told the count";
+    EXPECT_TRUE(data.dm1->SeatValidationEnabled);
+  }
+}
+
+TEST(TRollCall, FreeArrivalFindsTheSeatOfEachUnit) {
+  RollCallData data;
+  data.rollCall.StartRollCall(TRollCall::kFreeArrival);
+  data.GoToSeat(4);
+  for (std::uint32_t unit : {1002u, 1009u, 1001u, 1004u, 1002u}) data.rollCall.ReceiveUnit(unit);
+  data.rollCall.MatchReceivedUnits();
+  EXPECT_TRUE(data.rollCall.ReceivedUnits.empty()) << "without names every waiting unit is taken at once";
+  EXPECT_EQ(data.Boxes(), std::vector<std::string>{kUnknownUnit});
+  EXPECT_EQ(data.Presence(), "Yes,Yes,No\n");
+  EXPECT_EQ(data.rollCall.PresentCount, 2) << "the empty seat 4 and the second press count nobody";
+  EXPECT_EQ(data.dm1->SeatingTable.FieldByName("SeatNumber").toInt(), 4) << "the called seat stays current";
+  EXPECT_TRUE(data.welcome.empty());
+}
+
+TEST(TRollCall, FreeArrivalGreetsEachDelegateForThreeTicks) {
+  RollCallData data;
+  data.seatingHost.showNames = true;
+  data.rollCall.StartRollCall(TRollCall::kFreeArrival);
+  for (std::uint32_t unit : {1001u, 1002u}) data.rollCall.ReceiveUnit(unit);
+  const QString anna = "Seat 1, Anna Berg, North,  present";
+  const QString bo = "Seat 2, Bo Cole,  present";
+  // The line written on each tick (none: nothing written).
+  const std::vector<std::optional<QString>> ticks = {anna, {}, {}, bo, {}, {}, QString(), QString()};
+  for (std::size_t tick = 0; tick < ticks.size(); ++tick) {
+    SCOPED_TRACE(tick);
+    data.welcome.clear();
+    data.rollCall.MatchReceivedUnits();
+    if (ticks[tick])
+      EXPECT_EQ(data.welcome, std::vector<QString>{*ticks[tick]});
+    else
+      EXPECT_TRUE(data.welcome.empty());
+  }
+  EXPECT_EQ(data.Presence(), "Yes,Yes,No\n");
+  EXPECT_EQ(data.rollCall.PresentCount, 2);
+
+  // An unknown unit is reported on its own tick and holds nothing.
+  data.rollCall.ReceiveUnit(1009);
+  data.rollCall.ReceiveUnit(1001);
+  data.rollCall.MatchReceivedUnits();
+  EXPECT_EQ(data.Boxes(), std::vector<std::string>{kUnknownUnit});
+  EXPECT_EQ(data.rollCall.ReceivedUnits.size(), 1u) << "one unit per tick while names are shown";
+  data.welcome.clear();
+  data.rollCall.MatchReceivedUnits();
+  EXPECT_EQ(data.welcome, std::vector<QString>{anna}) << "a present delegate is greeted again but not counted";
+  EXPECT_EQ(data.rollCall.PresentCount, 2);
+}
+
+TEST(TRollCall, AUnitLeavesTheQueueBeforeItsMessageAndTicksWaitForTheBox) {
+  RollCallData data;
+  data.rollCall.StartRollCall(TRollCall::kTraditional);
+  data.GoToSeat(1);
+  data.rollCall.ReceiveUnit(1002);
+  data.rollCall.ReceiveUnit(1003);
+  std::vector<std::vector<std::uint32_t>> queueAtBox;
+  int open = 0, nested = 0;
+  dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion& q) {
+    ++open;
+    if (open > 1) ++nested;
+    queueAtBox.emplace_back(data.rollCall.ReceivedUnits.begin(), data.rollCall.ReceivedUnits.end());
+    if (queueAtBox.size() == 1) {
+      // While the box is open the tick comes again and more units answer.
+      data.rollCall.ReceiveUnit(1001);
+      data.rollCall.ReceiveUnit(1004);
+      data.rollCall.MatchReceivedUnits();
+    }
+    --open;
+    return q.DefaultResult();
+  });
+  data.rollCall.MatchReceivedUnits();
+  EXPECT_EQ(nested, 0) << "no second box while one is open";
+  ASSERT_EQ(queueAtBox.size(), 3u) << "1002, 1003 and 1004 are reported once each";
+  EXPECT_EQ(queueAtBox[0], (std::vector<std::uint32_t>{1003}));
+  EXPECT_EQ(queueAtBox[1], (std::vector<std::uint32_t>{1001, 1004}));
+  EXPECT_EQ(queueAtBox[2], (std::vector<std::uint32_t>{}));
+  EXPECT_EQ(data.Presence(), "Yes,No,No\n") << "the unit queued during the box was matched after it";
+  EXPECT_TRUE(data.rollCall.ReceivedUnits.empty());
+}
+
+TEST(TRollCall, PresentAndAbsentButtonsChangeOnlyWhatDiffers) {
+  RollCallData data;
+  data.rollCall.StartRollCall(TRollCall::kTraditional);
+  const struct {
+    int seat;
+    bool present;
+    const char* presence;
+    int count;
+  } steps[] = {
+      {1, true, "Yes,No,No\n", 1},  {1, true, "Yes,No,No\n", 1},  // already present
+      {4, true, "Yes,No,No\n", 1},                                // empty seat: nobody counted
+      {2, false, "Yes,No,No\n", 1},                               // already absent
+      {1, false, "No,No,No\n", 0},  {4, false, "No,No,No\n", 0},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(std::to_string(s.seat) + (s.present ? " present" : " absent"));
+    data.GoToSeat(s.seat);
+    if (s.present)
+      data.rollCall.MarkPresent();
+    else
+      data.rollCall.MarkAbsent();
+    EXPECT_EQ(data.Presence(), s.presence);
+    EXPECT_EQ(data.rollCall.PresentCount, s.count);
+  }
+}
+
+TEST(TRollCall, CalledModesShowTheCalledSeatAndFreeArrivalDoesNot) {
+  for (const int mode : {1, 2, 3}) {
+    SCOPED_TRACE(mode);
+    RollCallData data;
+    data.rollCall.StartRollCall(mode);
+    data.welcome.clear();
+    data.GoToSeat(2);
+    data.rollCall.CallSeat();
+    data.GoToSeat(5);
+    data.rollCall.CallSeat();
+    if (mode == 3)
+      EXPECT_TRUE(data.welcome.empty());
+    else
+      EXPECT_EQ(data.welcome, (std::vector<QString>{"Roll call\r\nSeat 2, Bo Cole", "Roll call\r\nSeat 5, "}));
+  }
+}
+
+TEST(TRollCall, CancelPutsBackUnitsAndPresenceAndDoneKeepsThem) {
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancel" : "done");
+    RollCallData data;
+    // Bo was absent before the roll call.
+    data.dm1->SetDelegatePresent(2, data.dm1->PresentNoText);
+    const std::string presenceBefore = data.Presence();
+    const std::string unitsBefore = data.Units();
+    data.rollCall.StartRollCall(TRollCall::kConnectUnitID);
+    data.GoToSeat(2);
+    data.rollCall.ReceiveUnit(1022);
+    data.rollCall.MatchReceivedUnits();
+    data.rollCall.ReceiveUnit(1023);  // still waiting when the roll call ends
+    EXPECT_EQ(data.Units(), "0,1022,0,0,0\n");
+    if (cancel)
+      data.rollCall.RestoreSeats();
+    else
+      data.rollCall.FinishRollCall();
+    EXPECT_EQ(data.Presence(), cancel ? presenceBefore : "No,Yes,No\n");
+    EXPECT_EQ(data.Units(), cancel ? unitsBefore : "0,1022,0,0,0\n");
+    EXPECT_EQ(data.seatingHost.batteryRepaints, cancel ? 0 : 1);
+    EXPECT_EQ(data.rollCall.RollCallMode, 0);
+    EXPECT_EQ(data.rollCall.PresentCount, 0);
+    EXPECT_EQ(data.welcome.back(), QString()) << "the welcome line is emptied";
+    EXPECT_TRUE(data.rollCall.ReceivedUnits.empty());
+    data.rollCall.ReceiveUnit(1001);
+    EXPECT_TRUE(data.rollCall.ReceivedUnits.empty()) << "no queue while idle";
+    EXPECT_TRUE(data.dm1->SeatValidationEnabled);
+  }
+}
+
+TEST(TRollCall, CancelRestoresOnlyTheSeatsTheStartSaw) {
+  RollCallData data;
+  data.rollCall.StartRollCall(TRollCall::kConnectUnitID);
+  const std::int32_t eve = data.AddDelegate("Eve", "Falk");
+  data.AddSeat(6, 1006, eve, eve);
+  data.rollCall.RestoreSeats();
+  EXPECT_EQ(data.Units(), "1001,1002,0,1004,0,1006\n");
+
+  // A seat erased during the roll call: the saved list is the longer one.
+  data.rollCall.StartRollCall(TRollCall::kConnectUnitID);
+  data.GoToSeat(6);
+  data.dm1->SeatingTable.Delete();
+  data.rollCall.RestoreSeats();
+  EXPECT_EQ(data.Units(), "1001,1002,0,1004,0\n");
+  EXPECT_TRUE(data.Boxes().empty());
+}
+
+}  // namespace
+}  // namespace vandrel
