@@ -33,18 +33,23 @@ void ColourVoteSeat(GEVrsSeat& seat, std::int32_t voteResult, bool readingValid,
     seat.SetObjectBlink(GEVrsSeat::kPresent, true);
 }
 
+bool LoadSeatingBackground(const QString& imagePath, Picture& picture) {
+  picture.Clear();
+  if (imagePath.isEmpty()) return false;
+  const QString extension = QFileInfo(imagePath).suffix().toUpper();
+  if (extension != "BMP" && extension != "EMF") return false;  // a WMF, or anything else: no picture
+  QFile file(imagePath);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  Picture loaded;
+  if (!loaded.LoadFromBytes(file.readAll())) return false;
+  if (!((extension == "BMP" && loaded.IsBitmap()) || (extension == "EMF" && loaded.IsMetafile()))) return false;
+  picture = std::move(loaded);
+  return true;
+}
+
 void SeatingPicture::SetBackground(Color color, const QString& imagePath) {
   backgroundColor_ = color;
-  background_.Clear();
-  if (imagePath.isEmpty()) return;
-  const QString extension = QFileInfo(imagePath).suffix().toUpper();
-  if (extension != "BMP" && extension != "EMF") return;  // a WMF, or anything else: no picture
-  QFile file(imagePath);
-  if (!file.open(QIODevice::ReadOnly)) return;
-  Picture picture;
-  if (!picture.LoadFromBytes(file.readAll())) return;
-  if ((extension == "BMP" && picture.IsBitmap()) || (extension == "EMF" && picture.IsMetafile()))
-    background_ = std::move(picture);
+  LoadSeatingBackground(imagePath, background_);
 }
 
 void SeatingPicture::SetSymbols(SeatMap symbols) { SeatSymbols = std::move(symbols); }

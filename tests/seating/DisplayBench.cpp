@@ -36,6 +36,7 @@ class BenchHost : public SeatingHost {
   bool DisplayFormShown() const override { return false; }
   bool OnlyShowMainDisplayDuringVote() const override { return false; }
   void ResetConferenceState() override {}
+  bool InputString(QWidget*, const QString&, int, QString&) override { return false; }
 };
 
 std::vector<VoteTableRow> Hall(int changed, int round) {

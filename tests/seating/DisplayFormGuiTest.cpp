@@ -36,6 +36,7 @@ class HostDouble : public SeatingHost {
     ++resets;
     if (resetCheck) displayKnownAtReset = resetCheck();
   }
+  bool InputString(QWidget*, const QString&, int, QString&) override { return false; }
   std::int32_t replyFunction = 0;
   bool showReplyList = true;
   std::vector<int> speaking;

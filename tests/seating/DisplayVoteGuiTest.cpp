@@ -32,6 +32,7 @@ class VoteHost : public SeatingHost {
   bool DisplayFormShown() const override { return false; }
   bool OnlyShowMainDisplayDuringVote() const override { return false; }
   void ResetConferenceState() override {}
+  bool InputString(QWidget*, const QString&, int, QString&) override { return false; }
 };
 
 GEVrsSeat HallSymbol(std::uint32_t seat) {
