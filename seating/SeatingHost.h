@@ -47,6 +47,12 @@ class SeatingHost {
   // stretch percentages with it.
   virtual bool InputString(QWidget* owner, const QString& prompt, int maxLength, QString& text) = 0;
 
+  // The layout editor sets the seating picture chosen for the display and
+  // the most speakers its footer shows (the main window keeps both; the
+  // editor writes their settings values itself).
+  virtual void SetSelectedView(std::int32_t viewID) = 0;
+  virtual void SetMaxShownFooterSpeakers(std::int32_t count) = 0;
+
   // The program is closing (the display then stays marked as shown for the
   // next start).
   virtual bool MainFormClosing() const { return false; }

@@ -198,11 +198,16 @@ TEditVRSeatingForm::TEditVRSeatingForm(QWidget* owner, const SeatingPictureEdito
 }
 
 TEditVRSeatingForm::~TEditVRSeatingForm() {
+  // A settings file that cannot be written loses these values, nothing else.
   if (SettingsRegistry) {
-    SettingsStore& store = OpenedSettingsRegistry();
-    SettingsBatch batch(store);
-    store.WriteInteger("EditVRSeatingFormLeft", x());
-    store.WriteInteger("EditVRSeatingFormTop", y());
+    try {
+      SettingsStore& store = OpenedSettingsRegistry();
+      SettingsBatch batch(store);
+      store.WriteInteger("EditVRSeatingFormLeft", x());
+      store.WriteInteger("EditVRSeatingFormTop", y());
+      batch.Commit();
+    } catch (const std::exception&) {
+    }
   }
   delete toolbar_;
   toolbar_ = nullptr;

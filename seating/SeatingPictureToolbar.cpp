@@ -79,11 +79,16 @@ TEditVRSeatingToolbarForm::TEditVRSeatingToolbarForm(QWidget* owner, TEditVRSeat
 }
 
 TEditVRSeatingToolbarForm::~TEditVRSeatingToolbarForm() {
+  // A settings file that cannot be written loses these values, nothing else.
   if (SettingsRegistry) {
-    SettingsStore& store = OpenedSettingsRegistry();
-    SettingsBatch batch(store);
-    for (int i = 0; i < ColorDialog::kCustomColorCount; ++i)
-      store.WriteString("UserDefinedColor" + std::to_string(i), ColorDialog::CustomColorText(i).toStdString());
+    try {
+      SettingsStore& store = OpenedSettingsRegistry();
+      SettingsBatch batch(store);
+      for (int i = 0; i < ColorDialog::kCustomColorCount; ++i)
+        store.WriteString("UserDefinedColor" + std::to_string(i), ColorDialog::CustomColorText(i).toStdString());
+      batch.Commit();
+    } catch (const std::exception&) {
+    }
   }
 }
 

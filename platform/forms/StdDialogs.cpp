@@ -108,7 +108,9 @@ QString ColorDialog::CustomColorText(int index) {
   const QColor c = QColorDialog::customColor(index);
   const unsigned value = static_cast<unsigned>(c.red()) | (static_cast<unsigned>(c.green()) << 8) |
                          (static_cast<unsigned>(c.blue()) << 16);
-  return QStringLiteral("Color%1=%2").arg(QChar(u'A' + index)).arg(value, 6, 16, QChar(u'0')).toUpper();
+  return QStringLiteral("Color%1=%2")
+      .arg(QChar(u'A' + index))
+      .arg(QString::number(value, 16).toUpper().rightJustified(6, u'0'));
 }
 
 void ColorDialog::SetCustomColorText(int index, const QString& text) {

@@ -37,6 +37,8 @@ class BenchHost : public SeatingHost {
   bool OnlyShowMainDisplayDuringVote() const override { return false; }
   void ResetConferenceState() override {}
   bool InputString(QWidget*, const QString&, int, QString&) override { return false; }
+  void SetSelectedView(std::int32_t) override {}
+  void SetMaxShownFooterSpeakers(std::int32_t) override {}
 };
 
 std::vector<VoteTableRow> Hall(int changed, int round) {

@@ -33,6 +33,8 @@ class VoteHost : public SeatingHost {
   bool OnlyShowMainDisplayDuringVote() const override { return false; }
   void ResetConferenceState() override {}
   bool InputString(QWidget*, const QString&, int, QString&) override { return false; }
+  void SetSelectedView(std::int32_t) override {}
+  void SetMaxShownFooterSpeakers(std::int32_t) override {}
 };
 
 GEVrsSeat HallSymbol(std::uint32_t seat) {

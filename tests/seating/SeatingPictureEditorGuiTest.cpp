@@ -29,10 +29,12 @@ class EditorHost : public SeatingHost {
   std::int32_t ReplyFunction() const override { return 0; }
   bool ShowReplyList() const override { return true; }
   std::vector<int> SpeakingChannels() const override { return {}; }
-  std::int32_t MaxShownFooterSpeakers() const override { return 1; }
+  std::int32_t MaxShownFooterSpeakers() const override { return maxShown; }
   bool DisplayFormShown() const override { return false; }
   bool OnlyShowMainDisplayDuringVote() const override { return false; }
   void ResetConferenceState() override {}
+  void SetSelectedView(std::int32_t id) override { view = id; }
+  void SetMaxShownFooterSpeakers(std::int32_t count) override { maxShown = count; }
   bool InputString(QWidget*, const QString& prompt, int maxLength, QString& text) override {
     prompts.push_back(prompt);
     maxLengths.push_back(maxLength);
@@ -42,6 +44,7 @@ class EditorHost : public SeatingHost {
     return true;
   }
   std::int32_t view = 0;
+  std::int32_t maxShown = 4;
   std::deque<QString> answers;
   std::vector<QString> prompts;
   std::vector<int> maxLengths;
