@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QFile>
+#include <QImage>
 
 #include <deque>
 
@@ -13,6 +15,7 @@
 #include "platform/os/DialogSeam.h"
 #include "seating/DisplayPaintBox.h"
 #include "seating/SeatingHost.h"
+#include "tests/database/DataModuleFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/tables/TableFixture.h"
 
@@ -107,8 +110,10 @@ struct Editor {
     dm2->LoadViewList(viewList, standard);
     host.view = standard;
   }
+  TDM1* dm1 = nullptr;
   TEditVRSeatingToolbarForm& Open() {
     SeatingPictureEditorContext context;
+    context.dm1 = dm1;
     context.host = &host;
     context.dm2 = dm2.get();
     context.viewList = &viewList;
@@ -585,6 +590,87 @@ TEST(TEditVRSeatingToolbarFormTest, StretchTakesTwentyToTwoHundredPercentAndTheW
   editor.host.answers = {"20"};
   bar.StretchViewBitBtnClick();
   EXPECT_EQ(form.Seats.at(3).GetXSize(0), 4u);
+}
+
+TEST(TEditVRSeatingToolbarFormTest, TheSeatingListCheckAddsFromTheDefaultSeatAndRemovesWhatTheListLacks) {
+  test::DelegateDatabase db;
+  for (int seat : {1, 2, 5}) db.AddSeat(seat);
+  Editor editor({2, 3, 5});
+  editor.dm1 = db.dm1.get();
+  TEditVRSeatingToolbarForm& bar = editor.Open();
+  TEditVRSeatingForm& form = *editor.form;
+  form.Seats.at(2).SetShape(1, 2);
+  form.Seats.at(2).SetONColor(1, 0x3344CC);
+  ASSERT_EQ(form.SelectedSeat->first, 2u);
+  bar.DefaultObjectCheckBox->SetChecked(true);
+  Boxes boxes;
+  boxes.answers = {kModalYes, kModalYes, kModalOk};
+  bar.VerifySeatsBitBtnClick();
+  EXPECT_EQ(boxes.texts, (std::vector<QString>{"Seat 1 is not in the seating view list, add?",
+                                               "Seat 3 is not in the seating list, remove?",
+                                               "Seating view list verified. Created: 1 seat(s). Removed: 1 seat(s)"}));
+  ASSERT_TRUE(form.Seats.count(1));
+  EXPECT_FALSE(form.Seats.count(3));
+  EXPECT_EQ(form.Seats.at(1).GetShape(1), 2);
+  EXPECT_EQ(form.Seats.at(1).GetONColor(1), 0x3344CCu);
+  EXPECT_TRUE(bar.Modified());
+  // The same seats on both sides: nothing changes.
+  boxes.texts.clear();
+  bar.SaveButtonClick();
+  bar.VerifySeatsBitBtnClick();
+  EXPECT_EQ(boxes.texts, (std::vector<QString>{"Seating view list verified, no differences found"}));
+  EXPECT_FALSE(bar.Modified());
+}
+
+TEST(TEditVRSeatingToolbarFormTest, ABackgroundThatIsNoPictureIsLeftOutAndAPictureBoundsTheWindow) {
+  Editor editor({3});
+  TEditVRSeatingToolbarForm& bar = editor.Open();
+  TEditVRSeatingForm& form = *editor.form;
+  const std::filesystem::path folder = test::MakeTempFolder("pictures");
+  QImage image(300, 200, QImage::Format_RGB32);
+  image.fill(QColor(10, 20, 30));
+  const QString good = QString::fromStdString((folder / "hall.bmp").string());
+  ASSERT_TRUE(image.save(good, "BMP"));
+  QFile whole(good);
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QByteArray bytes = whole.readAll();
+  struct Case {
+    const char* name;
+    QByteArray content;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"cut.bmp", bytes.left(60)}, {"text.bmp", "not a picture"}, {"plan.wmf", bytes}, {"plan.txt", bytes}}) {
+    const QString path = QString::fromStdString((folder / c.name).string());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(c.content);
+    file.close();
+    bar.LoadBackgroundPicture(path);
+    EXPECT_TRUE(bar.BackgroundPicture.IsEmpty()) << c.name;
+    EXPECT_TRUE(bar.BackgroundImagePath.isEmpty()) << c.name;
+    EXPECT_TRUE(bar.SelectBackgroundImageEdit->text().isEmpty()) << c.name;
+  }
+  bar.LoadBackgroundPicture(good);
+  EXPECT_EQ(bar.SelectBackgroundImageEdit->text(), "hall.bmp");
+  EXPECT_EQ(bar.PictureFolder, QString::fromStdString(folder.string()));
+  bar.MarkViewModified();
+  form.resize(50, 50);
+  QApplication::processEvents();
+  EXPECT_GE(form.ThePaintBox().width(), 300);
+  EXPECT_GE(form.ThePaintBox().height(), 200);
+  // Saved and loaded back: the path comes back with the picture.
+  bar.SaveButtonClick();
+  EXPECT_EQ(editor.Views("SELECT BackgroundImage FROM VRSViews WHERE ViewID=" + std::to_string(editor.standard)),
+            good.toStdString() + "\n");
+  bar.SelectViewComboBox->SetItemIndex(0);
+  bar.SelectViewComboBoxChange();
+  bar.SelectViewComboBox->SetItemIndex(1);
+  bar.SelectViewComboBoxChange();
+  EXPECT_FALSE(bar.BackgroundPicture.IsEmpty());
+  EXPECT_TRUE(bar.NoBackgroundImageButton->isEnabled());
+  bar.NoBackgroundImageButtonClick();
+  EXPECT_TRUE(bar.BackgroundImagePath.isEmpty());
+  EXPECT_TRUE(bar.Modified());
 }
 
 }  // namespace
