@@ -14,6 +14,7 @@
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsBatch.h"
 #include "platform/tables/ScopedEdit.h"
+#include "seating/DisplayLayoutEditor.h"
 #include "seating/DisplayPaintBox.h"
 #include "seating/SeatingHost.h"
 #include "seating/SeatingPicture.h"
@@ -342,7 +343,9 @@ void TEditVRSeatingToolbarForm::InitializeToolbar() {
   ViewBackgroundColor = 255;
   BackgroundPicture.Clear();
   ShowViewSize(canvas_.ThePaintBox().width(), canvas_.ThePaintBox().height());
-  for (int i = 0; i < ColorDialog::kCustomColorCount; ++i) {
+  // The custom colours are one list with the layout editor's: while that
+  // editor is open the list it read (and what was picked since) stands.
+  for (int i = 0; i < ColorDialog::kCustomColorCount && ConfigureMainDisplayForm == nullptr; ++i) {
     const QString fallback = ColorDialog::DefaultCustomColorText(i);
     const QString text =
         SettingsRegistry

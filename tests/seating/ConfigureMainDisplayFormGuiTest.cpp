@@ -396,5 +396,26 @@ TEST_F(LayoutEditorTest, AViewDeletedInThePictureEditorLeavesTheBoxOnDisable) {
   EXPECT_FALSE(e.SaveButton->isEnabled());  // the return stores at once and leaves Save alone
 }
 
+TEST_F(LayoutEditorTest, CustomColoursPickedInEitherEditorSurviveTheLayoutEditorsClose) {
+  TConfigureMainDisplayForm& e = Open();
+  ColorDialog::SetCustomColorText(2, "ColorC=0000FF");  // picked in the layout editor
+  {
+    SeatingPictureEditorContext seating;
+    seating.host = &host_;
+    seating.dm2 = dm2_.get();
+    seating.viewList = &views_;
+    seating.defaultViewName = "Standard";
+    TEditVRSeatingForm picture(nullptr, seating);
+    picture.show();
+    QApplication::processEvents();
+    ASSERT_NE(picture.Toolbar(), nullptr);
+    EXPECT_EQ(ColorDialog::CustomColorText(2), "ColorC=0000FF");
+    ColorDialog::SetCustomColorText(4, "ColorE=00FF00");  // picked in the picture editor
+  }
+  EXPECT_TRUE(e.close());
+  EXPECT_EQ(OpenedSettingsRegistry().ReadString("UserDefinedColor2"), "ColorC=0000FF");
+  EXPECT_EQ(OpenedSettingsRegistry().ReadString("UserDefinedColor4"), "ColorE=00FF00");
+}
+
 }  // namespace
 }  // namespace vandrel
