@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QMouseEvent>
 
 #include <deque>
 
@@ -415,6 +416,32 @@ TEST_F(LayoutEditorTest, CustomColoursPickedInEitherEditorSurviveTheLayoutEditor
   EXPECT_TRUE(e.close());
   EXPECT_EQ(OpenedSettingsRegistry().ReadString("UserDefinedColor2"), "ColorC=0000FF");
   EXPECT_EQ(OpenedSettingsRegistry().ReadString("UserDefinedColor4"), "ColorE=00FF00");
+}
+
+void DragMouse(QWidget& target, QEvent::Type type, int globalY) {
+  QMouseEvent event(type, QPointF(10, 10), QPointF(100, globalY), Qt::LeftButton,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&target, &event);
+}
+
+TEST_F(LayoutEditorTest, AHeaderDraggedOnTheDisplayIsSavedWithTheEditorsRecord) {
+  TConfigureMainDisplayForm& e = Open();
+  display_->RelayoutPages();
+  TScPanel& header = display_->SpeakerQueueHeaderPanel();
+  const int before = header.height();
+  DragMouse(header, QEvent::MouseButtonPress, 50);
+  DragMouse(header, QEvent::MouseMove, 62);
+  DragMouse(header, QEvent::MouseButtonRelease, 62);
+  EXPECT_EQ(header.height(), before + 12);
+  EXPECT_EQ(e.ConferenceSettings.HeaderBackgroundHeight, before + 12);
+  EXPECT_TRUE(e.SaveButton->isEnabled());
+  e.SaveButtonClick();
+  EXPECT_EQ(ReadConferenceProperty().HeaderBackgroundHeight, before + 12);
+  // Without the editor the header does not move.
+  editor_.reset();
+  DragMouse(header, QEvent::MouseButtonPress, 50);
+  DragMouse(header, QEvent::MouseMove, 80);
+  EXPECT_EQ(header.height(), before + 12);
 }
 
 }  // namespace
