@@ -156,6 +156,9 @@ void RadioGroupBox::SetItemIndex(int index) {
 // ---------------------------------------------------------------------------
 // The canvas window
 
+TEditVRSeatingForm* EditVRSeatingForm = nullptr;
+TEditVRSeatingToolbarForm* EditVRSeatingToolbarForm = nullptr;
+
 class EditorPaintBox : public DisplayPaintBox {
  public:
   using DisplayPaintBox::DisplayPaintBox;
@@ -195,6 +198,7 @@ TEditVRSeatingForm::TEditVRSeatingForm(QWidget* owner, const SeatingPictureEdito
   OnResize = [this](QObject*) { FormResize(); };
   OnHide = [this](QObject*) { FormHide(); };
   OnCloseQuery = [this](QObject*, bool& canClose) { FormCloseQuery(canClose); };
+  EditVRSeatingForm = this;
 }
 
 TEditVRSeatingForm::~TEditVRSeatingForm() {
@@ -212,11 +216,13 @@ TEditVRSeatingForm::~TEditVRSeatingForm() {
   delete toolbar_;
   toolbar_ = nullptr;
   SetSeatsCanvas(nullptr);
+  if (EditVRSeatingForm == this) EditVRSeatingForm = nullptr;
 }
 
 void TEditVRSeatingForm::FormShow() {
   if (toolbar_) return;
   toolbar_ = new TEditVRSeatingToolbarForm(parentWidget(), *this);
+  EditVRSeatingToolbarForm = toolbar_;
   toolbar_->show();
 }
 

@@ -294,4 +294,9 @@ class TEditVRSeatingToolbarForm : public Form, public SeatPictureEditor {
   std::optional<GEVrsSeat> defaultCopy_;  // the default seat of a view left behind
 };
 
+// The open seating-picture editor's windows, null while none is open (the main
+// window's 500 ms tick calls EditVRSeatingForm->BlinkTick()).
+extern TEditVRSeatingForm* EditVRSeatingForm;
+extern TEditVRSeatingToolbarForm* EditVRSeatingToolbarForm;
+
 }  // namespace vandrel

@@ -80,6 +80,7 @@ TEditVRSeatingToolbarForm::TEditVRSeatingToolbarForm(QWidget* owner, TEditVRSeat
 }
 
 TEditVRSeatingToolbarForm::~TEditVRSeatingToolbarForm() {
+  if (EditVRSeatingToolbarForm == this) EditVRSeatingToolbarForm = nullptr;
   // A settings file that cannot be written loses these values, nothing else.
   if (SettingsRegistry) {
     try {

@@ -131,6 +131,8 @@ TEST(TEditVRSeatingFormTest, OpeningLoadsTheChosenViewCentredButUnmodifiedWithIt
   Editor editor;
   TEditVRSeatingToolbarForm& bar = editor.Open();
   TEditVRSeatingForm& form = *editor.form;
+  EXPECT_EQ(EditVRSeatingForm, &form);
+  EXPECT_EQ(EditVRSeatingToolbarForm, &bar);
   for (const char* name : {"ThePaintBox", "Panel2"}) EXPECT_NE(form.findChild<QWidget*>(name), nullptr) << name;
   for (const char* name : {"SelectViewComboBox",
                            "NewViewBitBtn",
@@ -175,6 +177,9 @@ TEST(TEditVRSeatingFormTest, OpeningLoadsTheChosenViewCentredButUnmodifiedWithIt
   EXPECT_EQ(static_cast<int>(minX), (box + 60 - 216) / 2);
   EXPECT_EQ(maxX - minX, 156u);
   EXPECT_TRUE(bar.ShowPaintBoxSize->Caption().startsWith("View size: X="));
+  editor.form.reset();
+  EXPECT_EQ(EditVRSeatingForm, nullptr);
+  EXPECT_EQ(EditVRSeatingToolbarForm, nullptr);
 }
 
 TEST(TEditVRSeatingToolbarFormTest, SeatStepsMoveBySeatsAndStopAtTheEnds) {
