@@ -21,7 +21,7 @@ namespace vandrel {
 class SeatPictureEditor {
  public:
   virtual ~SeatPictureEditor() = default;
-  virtual void AddSeat(std::uint32_t seatNumber) = 0;  // with the selected seat as template
+  virtual void AddSeat(std::uint32_t seatNumber) = 0;  // with the default seat as template
   virtual void RemoveSeat(std::uint32_t seatNumber) = 0;
   virtual void MarkViewModified() = 0;
 };

@@ -148,6 +148,13 @@ bool TDM2::OpenTables() {
   const bool templatesWhole = EnsurePresetTables();
   const std::string templateError = lastError_;
   SetDatabaseFolder(dataRoot_);
+  // The views and their objects share one connection, so that a saved view's
+  // row and its object rows commit together. A session that has one of the
+  // files open already keeps its own connections.
+  try {
+    session_.Join(VRSViewTable.FilePath(), VRSObjectTable.FilePath());
+  } catch (const DatabaseError&) {
+  }
   if (std::optional<std::string> error =
           OpenAllOrNone({&VRSViewTable, &VRSObjectTable, &CameraPresetTable, &VISCAPresetTable})) {
     lastError_ = templatesWhole ? *error : templateError;
@@ -294,29 +301,64 @@ void TDM2::LoadSeatMap(SeatMap& seatMap, bool severalResults, Canvas* canvas) {
   for (auto& [number, seat] : seatMap) seat.MarkLoaded();
 }
 
+void TDM2::WriteSeatRows(const SeatMap& seatMap) {
+  while (!VRSObjectTable.IsEmpty()) {
+    VRSObjectTable.First();
+    VRSObjectTable.Delete();
+  }
+  for (const auto& [number, seat] : seatMap) {
+    for (int object = 0; object < GEVrsSeat::kObjectCount; ++object) {
+      ScopedEdit row(VRSObjectTable, ScopedEdit::Mode::Insert);
+      VRSObjectTable.SetFieldValue("ViewID", CurrentViewID);
+      VRSObjectTable.SetFieldValue("Seat", static_cast<qlonglong>(number));
+      VRSObjectTable.SetFieldValue("Object", object);
+      for (int i = 0; i < kObjectFieldCount; ++i)
+        VRSObjectTable.SetFieldValue(kObjectFields[i], StoredField(seat, object, i));
+      row.Commit();
+    }
+  }
+}
+
 void TDM2::SaveSeatMap(const SeatMap& seatMap) {
   if (VRSViewTable.IsEmpty() || CurrentViewID == 0) throw DatabaseError("There is no seating view to save into");
   ControlsOff quiet(VRSObjectTable);
   try {
     TableTransaction transaction(session_, VRSObjectTable.FilePath());
-    while (!VRSObjectTable.IsEmpty()) {
-      VRSObjectTable.First();
-      VRSObjectTable.Delete();
-    }
-    for (const auto& [number, seat] : seatMap) {
-      for (int object = 0; object < GEVrsSeat::kObjectCount; ++object) {
-        ScopedEdit row(VRSObjectTable, ScopedEdit::Mode::Insert);
-        VRSObjectTable.SetFieldValue("ViewID", CurrentViewID);
-        VRSObjectTable.SetFieldValue("Seat", static_cast<qlonglong>(number));
-        VRSObjectTable.SetFieldValue("Object", object);
-        for (int i = 0; i < kObjectFieldCount; ++i)
-          VRSObjectTable.SetFieldValue(kObjectFields[i], StoredField(seat, object, i));
-        row.Commit();
-      }
-    }
+    WriteSeatRows(seatMap);
     transaction.Commit();
   } catch (...) {
     VRSObjectTable.Refresh();
+    throw;
+  }
+}
+
+void TDM2::SaveCurrentView(const SavedView& view, const SeatMap& seatMap) {
+  if (VRSViewTable.IsEmpty() || CurrentViewID == 0) throw DatabaseError("There is no seating view to save into");
+  if (view.name.trimmed().isEmpty()) throw DatabaseError("A seating view needs a name");
+  const std::int32_t viewID = CurrentViewID;
+  ControlsOff quietObjects(VRSObjectTable);
+  try {
+    TableTransaction transaction(session_, VRSViewTable.FilePath());
+    {
+      ScopedEdit row(VRSViewTable);
+      VRSViewTable.SetFieldValue("ViewName", view.name);
+      VRSViewTable.SetFieldValue("Width", view.width);
+      VRSViewTable.SetFieldValue("Height", view.height);
+      VRSViewTable.SetFieldValue("BackgroundImage", view.backgroundImage);
+      VRSViewTable.SetFieldValue("BackgroundColor", static_cast<qlonglong>(view.backgroundColor));
+      row.Commit();
+    }
+    // The renamed row may have moved in the name order; the objects follow
+    // the view, not the cursor.
+    VRSViewTable.Locate("ViewID", viewID);
+    CurrentViewID = viewID;
+    WriteSeatRows(seatMap);
+    transaction.Commit();
+  } catch (...) {
+    VRSViewTable.Refresh();
+    VRSViewTable.Locate("ViewID", viewID);
+    VRSObjectTable.Refresh();
+    CurrentViewID = viewID;
     throw;
   }
 }

@@ -60,6 +60,16 @@ class TDM2 {
   // a failure throws DatabaseError and leaves the old picture whole.
   void SaveSeatMap(const SeatMap& seatMap);
 
+  // Writes the current view's row and replaces its seats in one transaction:
+  // a failure throws DatabaseError and leaves row and picture as they were.
+  struct SavedView {
+    QString name;
+    std::int32_t width = 0, height = 0;
+    QString backgroundImage;
+    Color backgroundColor = 0;
+  };
+  void SaveCurrentView(const SavedView& view, const SeatMap& seatMap);
+
   bool LocateVISCAPosition(std::int32_t position, bool keepPlace);
   void MoveVISCAPresetForward(int n);
   void MoveVISCAPresetBack(int n);
@@ -76,6 +86,7 @@ class TDM2 {
 
  private:
   void ViewScrolled();
+  void WriteSeatRows(const SeatMap& seatMap);
   bool VISCAUsable(int camera) const;
 
   TableSession& session_;

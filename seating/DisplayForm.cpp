@@ -612,6 +612,10 @@ void TDisplayForm::ShowPage(int page) {
   if (page >= 0 && page < DisplayNotebook->count()) DisplayNotebook->setCurrentIndex(page);
 }
 
+void TDisplayForm::ShowVotePage(int page) {
+  if (page >= 0 && page < VoteNotebook->count()) VoteNotebook->setCurrentIndex(page);
+}
+
 int TDisplayForm::CurrentPage() const { return DisplayNotebook->currentIndex(); }
 int TDisplayForm::VoteNotebookPage() const { return VoteNotebook->currentIndex(); }
 

@@ -65,6 +65,8 @@ class TDisplayForm : public QWidget {
   // any other value changes nothing.
   void SelectVoteResultView(int view);
   void ShowPage(int page);
+  // The vote notebook's page: 0 result table, 1 bar graph, 2 seating picture.
+  void ShowVotePage(int page);
   int CurrentPage() const;
   int VoteNotebookPage() const;
 

@@ -4,8 +4,11 @@
 // the seating editor read of the main window, behind an interface the main
 // window implements (tests use a double), so seating/ never links the console.
 
+#include <QString>
 #include <cstdint>
 #include <vector>
+
+class QWidget;
 
 namespace vandrel {
 
@@ -39,6 +42,19 @@ class SeatingHost {
   // points at it): the main window resets the conference state, which shows
   // the welcome picture.
   virtual void ResetConferenceState() = 0;
+
+  // The console's one-line input dialog: prompt above an edit that starts
+  // with text and takes at most maxLength characters. True and the typed
+  // text in text when the operator pressed OK; false (text unchanged) for
+  // Cancel. The seating-picture editor asks seat numbers, view names and
+  // stretch percentages with it.
+  virtual bool InputString(QWidget* owner, const QString& prompt, int maxLength, QString& text) = 0;
+
+  // The layout editor sets the seating picture chosen for the display and
+  // the most speakers its footer shows (the main window keeps both; the
+  // editor writes their settings values itself).
+  virtual void SetSelectedView(std::int32_t viewID) = 0;
+  virtual void SetMaxShownFooterSpeakers(std::int32_t count) = 0;
 
   // The program is closing (the display then stays marked as shown for the
   // next start).

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace vandrel {
@@ -33,18 +34,50 @@ void ColourVoteSeat(GEVrsSeat& seat, std::int32_t voteResult, bool readingValid,
     seat.SetObjectBlink(GEVrsSeat::kPresent, true);
 }
 
+namespace {
+
+// A bitmap whose file ends before the pixel rows its header declares (an
+// uncompressed or bit-field bitmap) is cut short: the decoder would make up
+// the missing rows, so it counts as no picture.
+bool BitmapCutShort(const QByteArray& bytes) {
+  auto u16 = [&](int at) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at])) |
+           (static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 1])) << 8);
+  };
+  auto u32 = [&](int at) { return u16(at) | (u16(at + 2) << 16); };
+  if (bytes.size() < 26 || bytes[0] != 'B' || bytes[1] != 'M') return true;
+  const std::uint32_t offset = u32(10), headerSize = u32(14);
+  if (headerSize < 40) return false;  // an old core header: the decoder checks it
+  if (bytes.size() < 54) return true;
+  const std::int64_t width = static_cast<std::int32_t>(u32(18));
+  const std::int64_t height = static_cast<std::int32_t>(u32(22));
+  const std::uint32_t bits = u16(28), compression = u32(30);
+  if (compression != 0 && compression != 3) return false;
+  const std::int64_t stride = (std::abs(width) * bits + 31) / 32 * 4;
+  return static_cast<std::int64_t>(bytes.size()) < static_cast<std::int64_t>(offset) + stride * std::abs(height);
+}
+
+}  // namespace
+
+bool LoadSeatingBackground(const QString& imagePath, Picture& picture) {
+  picture.Clear();
+  if (imagePath.isEmpty()) return false;
+  const QString extension = QFileInfo(imagePath).suffix().toUpper();
+  if (extension != "BMP" && extension != "EMF") return false;  // a WMF, or anything else: no picture
+  QFile file(imagePath);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = file.readAll();
+  if (extension == "BMP" && BitmapCutShort(bytes)) return false;
+  Picture loaded;
+  if (!loaded.LoadFromBytes(bytes)) return false;
+  if (!((extension == "BMP" && loaded.IsBitmap()) || (extension == "EMF" && loaded.IsMetafile()))) return false;
+  picture = std::move(loaded);
+  return true;
+}
+
 void SeatingPicture::SetBackground(Color color, const QString& imagePath) {
   backgroundColor_ = color;
-  background_.Clear();
-  if (imagePath.isEmpty()) return;
-  const QString extension = QFileInfo(imagePath).suffix().toUpper();
-  if (extension != "BMP" && extension != "EMF") return;  // a WMF, or anything else: no picture
-  QFile file(imagePath);
-  if (!file.open(QIODevice::ReadOnly)) return;
-  Picture picture;
-  if (!picture.LoadFromBytes(file.readAll())) return;
-  if ((extension == "BMP" && picture.IsBitmap()) || (extension == "EMF" && picture.IsMetafile()))
-    background_ = std::move(picture);
+  LoadSeatingBackground(imagePath, background_);
 }
 
 void SeatingPicture::SetSymbols(SeatMap symbols) { SeatSymbols = std::move(symbols); }

@@ -24,6 +24,11 @@ namespace vandrel {
 void ColourVoteSeat(GEVrsSeat& seat, std::int32_t voteResult, bool readingValid, bool closedVote,
                     std::int32_t noCastedVoteTreatment);
 
+// A seating view's background picture: ".BMP" a bitmap, ".EMF" an enhanced
+// metafile with a valid header. Anything else, or a file that cannot be read,
+// leaves picture empty and returns false.
+bool LoadSeatingBackground(const QString& imagePath, Picture& picture);
+
 class SeatingPicture {
  public:
   // The view's background colour and picture file: ".BMP" a bitmap, ".EMF"

@@ -101,6 +101,34 @@ bool ColorDialog::Execute() {
   return true;
 }
 
+QString ColorDialog::DefaultCustomColorText(int index) {
+  return QStringLiteral("Color%1=FFFFFFFF").arg(QChar(u'A' + index));
+}
+
+QString ColorDialog::CustomColorText(int index) {
+  if (index < 0 || index >= kCustomColorCount) return {};
+  const QColor c = QColorDialog::customColor(index);
+  const unsigned value = static_cast<unsigned>(c.red()) | (static_cast<unsigned>(c.green()) << 8) |
+                         (static_cast<unsigned>(c.blue()) << 16);
+  return QStringLiteral("Color%1=%2")
+      .arg(QChar(u'A' + index))
+      .arg(QString::number(value, 16).toUpper().rightJustified(6, u'0'));
+}
+
+void ColorDialog::SetCustomColorText(int index, const QString& text) {
+  if (index < 0 || index >= kCustomColorCount) return;
+  QColor colour = Qt::white;
+  const qsizetype equals = text.indexOf(u'=');
+  if (equals >= 0) {
+    bool ok = false;
+    const qulonglong value = text.mid(equals + 1).trimmed().toULongLong(&ok, 16);
+    if (ok && !text.mid(equals + 1).trimmed().isEmpty() && value <= 0xFFFFFFFFULL)
+      colour = QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                      static_cast<int>((value >> 16) & 0xFF));
+  }
+  QColorDialog::setCustomColor(index, colour);
+}
+
 bool InputQuery(QWidget* owner, const QString& caption, const QString& prompt, QString& value) {
   Form form(owner, QStringLiteral("InputQueryForm"));
   form.SetCaption(caption);

@@ -70,6 +70,16 @@ class ColorDialog : public QObject {
   void SetColor(const QColor& color) { color_ = color; }
   bool Execute();
 
+  // The sixteen custom colours, one list for every colour dialog of the
+  // program (Qt keeps them per application). Each travels as a text
+  // "Color" + letter ('A' for 0 .. 'P' for 15) + "=" + the hex digits of its
+  // 0x00BBGGRR value; a text that cannot be read counts as white.
+  static constexpr int kCustomColorCount = 16;
+  static QString CustomColorText(int index);
+  static void SetCustomColorText(int index, const QString& text);
+  // "ColorA=FFFFFFFF" with the index's letter.
+  static QString DefaultCustomColorText(int index);
+
  private:
   QColor color_ = Qt::black;
 };

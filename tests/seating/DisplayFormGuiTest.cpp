@@ -38,6 +38,9 @@ class HostDouble : public test::DisplaySeatingHost {
     ++resets;
     if (resetCheck) displayKnownAtReset = resetCheck();
   }
+  bool InputString(QWidget*, const QString&, int, QString&) override { return false; }
+  void SetSelectedView(std::int32_t) override {}
+  void SetMaxShownFooterSpeakers(std::int32_t) override {}
   std::int32_t replyFunction = 0;
   bool showReplyList = true;
   std::vector<int> speaking;

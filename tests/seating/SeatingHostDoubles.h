@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <QString>
+
 #include "platform/os/Clock.h"
 #include "seating/SeatingHost.h"
 
@@ -33,6 +35,9 @@ class DisplaySeatingHost : public SeatingHost {
   std::uint32_t UnitOnChannel(int) const override { return 0; }
   void SeatingEditorShown(bool) override {}
   void UpdateTestDelegateUnitsMenu() override {}
+  bool InputString(QWidget*, const QString&, int, QString&) override { return false; }
+  void SetSelectedView(std::int32_t) override {}
+  void SetMaxShownFooterSpeakers(std::int32_t) override {}
 };
 
 }  // namespace vandrel::test

@@ -1,0 +1,143 @@
+#pragma once
+
+// The audience display's layout editor: colours, fonts, sizes and what is
+// shown on every display page, previewed on the live display while the
+// editor is open and stored only by Save (or Yes at closing).
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "database/DataModule2.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/PageControl.h"
+#include "platform/forms/StdControls.h"
+#include "platform/forms/StdDialogs.h"
+#include "platform/os/CriticalSection.h"
+#include "seating/DisplayLayoutEditor.h"
+#include "seating/DisplaySettings.h"
+#include "seating/SeatingPictureEditor.h"
+
+namespace vandrel {
+
+class Table;
+class TDisplayForm;
+class TScSpinButtonsWidget;
+class TScSpinEdit;
+
+// What the layout editor works on besides the display: the run-time speaker
+// and reply lists with the engine's locks on them (taken while the sample
+// rows go in and out; listsChanged then makes the engine re-read both), the
+// vote-result reset, and what the seating-picture editor needs.
+struct LayoutEditorContext {
+  TDisplayForm* display = nullptr;
+  Table* speakerList = nullptr;
+  Table* replyList = nullptr;
+  CriticalSection* speakerListLock = nullptr;
+  CriticalSection* replyListLock = nullptr;
+  std::function<void()> listsChanged;
+  std::function<void()> resetVoteResults;
+  SeatingPictureEditorContext seating;
+};
+
+class TConfigureMainDisplayForm : public Form, public DisplayLayoutEditor {
+ public:
+  TConfigureMainDisplayForm(QWidget* owner, const LayoutEditorContext& context);
+  ~TConfigureMainDisplayForm() override;
+
+  void PreviewCurrentPage();
+  void UpdateImageChoice();
+  void VoteTableOverflow(bool seatsMissing);
+  void SaveButtonClick();
+  void HeaderHeightChanged(int height) override;
+  void FooterHeightChanged(int height) override;
+
+  // Handlers that tests and the controls share.
+  void ShowBoxClick(int which);  // 0 header, 1 footer, 2 list
+  void FooterModeChange();
+  void NameOrganisationClick(bool name);
+  void FontSizeStep(std::int32_t* height, bool up);
+  void FooterContentsStep(bool up);
+  void GroupTimeStep(bool up);
+  void ChannelCountChange(bool bySender);
+  void ThePageControlChange();
+  void VoteHeaderPageControlChange();
+  void SeatingViewChange();
+  void EditVoteResultSeatingButtonClick();
+  void PictureButtonClick(bool welcome);
+  void NoPictureClick(bool welcome);
+  void ShowWelcomeImageRadioButtonClick(bool welcome);
+
+  bool Loading = false;
+  bool SeatingViewChanged = false;
+  int SavedDisplayPage = 0, SavedVotePage = 0;
+  conferenceproperty ConferenceSettings;
+  voteheaderproperty VoteHeaderSettings;
+  votetimeproperty VoteTimeSettings;
+  welcomeproperty WelcomeSettings;
+  votesummaryproperty VoteSummarySettings;
+
+  PageControl *ThePageControl, *ConferencePageControl, *VoteHeaderPageControl, *VoteResultTableSettingsPageControl;
+  Button *CloseButton, *SaveButton;
+  CheckBox *SpeakerListHeaderEnabledCheckBox, *SpeakerListFooterEnabledCheckBox, *SpeakerListEnabledCheckBox;
+  CheckBox *ColumnWidthAutomaticCheckBox, *SpeakerListFooterPanelShowSpeakerModeNameCheckBox,
+      *SpeakerListFooterPanelShowSpeakerModeOrganisationCheckBox;
+  ComboBox *SpeakerListHeaderPanelBevelComboBox, *SpeakerListFooterPanelBevelComboBox,
+      *SpeakerListFooterPanelShowSpeakerModeComboBox;
+  ComboBox *VoteResultTable_NameModeScComboBox, *VoteResultTable_OrganisationModeScComboBox,
+      *VoteResultTable_VoteResultIndicatorScComboBox, *VoteResultTable_ShowSelectedSeatsScComboBox;
+  ComboBox* SelectVoteResultSeatingComboBox;
+  TScSpinEdit* SpeakerListFooterSpeakerGroupTimeNoOfChannelsScSpinEdit;
+  TScSpinButtonsWidget *SpeakerListFooterContentsFontSizeScSpinButtons,
+      *SpeakerListFooterSpeakerGroupTimeInterSizeScSpinButtons;
+  Label* VoteResultTable_TableTooSmallScLabel;
+  Edit *WelcomeBMPFileEdit, *GoodByeBMPFileEdit;
+  Button *SelectWelcomeBMPButton, *NoWelcomeImageBitBtn, *SelectGoodByeBMPButton, *NoGoodbyeImageBitBtn;
+  CheckBox *WelcomeImageTransparentCheckBox, *GoodByeImageTransparentCheckBox;
+  QWidget* WelcomeShowImageRadioGroup;
+  RadioButton *ShowWelcomeImageRadioButton, *ShowGoodbyeImageRadioButton;
+  Button* EditVoteResultSeatingButton;
+  OpenDialog* BMPFileOpenDialog;
+  ColorDialog* TheColorDialog;
+
+ private:
+  struct FontGroup {
+    int page;
+    TColor* background;
+    TColor* font;
+    std::string* fontName;
+    bool* bold;
+    ComboBox* fontBox = nullptr;
+    CheckBox* boldBox = nullptr;
+  };
+  struct TableSpin {
+    TScSpinEdit* edit;
+    std::int32_t* field;
+  };
+  struct TableColour {
+    ColorFaceButton* button;
+    TColor* field;
+  };
+
+  void CreateComponents();
+  void FormShow();
+  void FormCloseQuery(bool& canClose);
+  void FormHide();
+  void AddSampleRows();
+  void ClearSampleRows();
+  void WriteSampleTexts(bool samples);
+  void FillSeatingViewBox();
+  void PickColour(TColor* field, ColorFaceButton* face);
+  float* FooterShare();
+  std::vector<CheckBox*> ShowBoxes() const;
+  void StoreSelectedView(int index);
+
+  LayoutEditorContext context_;
+  std::vector<FontGroup> groups_;
+  std::vector<TableSpin> tableSpins_;
+  std::vector<TableColour> tableColours_;
+  int imageChoiceTag_ = 0;
+};
+
+}  // namespace vandrel
