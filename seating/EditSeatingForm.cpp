@@ -16,6 +16,7 @@
 #include "seating/SeatSearch.h"
 #include "seating/SeatingHost.h"
 #include "seating/WelcomeLine.h"
+#include "seating/NamedMenuItems.h"
 
 namespace vandrel {
 
@@ -27,18 +28,6 @@ constexpr Color kBlue = 0xFF0000;  // 0x00BBGGRR
 constexpr const char* kOrdinaryName = "OrdinaryDelegateNameLookup";
 constexpr const char* kOrdinaryOrganisation = "OrdinaryDelegateOrganisationLookup";
 constexpr const char* kDelegateName = "DelegateNameLookup";
-
-QAction* Item(QMenu* menu, const char* name, int stringId) {
-  QAction* action = menu->addAction(LoadStr(stringId));
-  action->setObjectName(QString::fromLatin1(name));
-  return action;
-}
-
-QMenu* SubMenu(QWidget* parent, const char* name, int stringId) {
-  auto* menu = new QMenu(LoadStr(stringId), parent);
-  menu->setObjectName(QString::fromLatin1(name));
-  return menu;
-}
 
 // A sentence row: its parts side by side, 4 pixels apart.
 QWidget* Row(QWidget* parent, QVBoxLayout* column) {
@@ -209,67 +198,67 @@ TEditSeatingForm::~TEditSeatingForm() {
 void TEditSeatingForm::BuildMenus() {
   MainMenu = new QMenuBar(this);
   MainMenu->setObjectName(QStringLiteral("MainMenu"));
-  FileMenu = SubMenu(this, "FileMenu", strFileMenu);
-  PrintMenu = SubMenu(FileMenu, "PrintMenu", strPrintMenu);
-  PrintParticipantsBySeatMenu = Item(PrintMenu, "PrintParticipantsBySeatMenu", strPrintAllBySeat);
-  PrintParticipantsByNameMenu = Item(PrintMenu, "PrintParticipantsByNameMenu", strPrintAllByName);
-  PresentParticipantsBySeat = Item(PrintMenu, "PresentParticipantsBySeat", strPrintPresentBySeat);
-  PresentParticipantsByName = Item(PrintMenu, "PresentParticipantsByName", strPrintPresentByName);
+  FileMenu = NamedSubMenu(this, "FileMenu", strSeatingFileMenu);
+  PrintMenu = NamedSubMenu(FileMenu, "PrintMenu", strPrintMenu);
+  PrintParticipantsBySeatMenu = NamedMenuItem(PrintMenu, "PrintParticipantsBySeatMenu", strPrintAllBySeat);
+  PrintParticipantsByNameMenu = NamedMenuItem(PrintMenu, "PrintParticipantsByNameMenu", strPrintAllByName);
+  PresentParticipantsBySeat = NamedMenuItem(PrintMenu, "PresentParticipantsBySeat", strPrintPresentBySeat);
+  PresentParticipantsByName = NamedMenuItem(PrintMenu, "PresentParticipantsByName", strPrintPresentByName);
   FileMenu->addMenu(PrintMenu);
-  ExportMenu = SubMenu(FileMenu, "ExportMenu", strExportMenu);
-  ExportParticipantsBySeatMenu = Item(ExportMenu, "ExportParticipantsBySeatMenu", strExportAllBySeat);
-  ExportParticipantsByNameMenu = Item(ExportMenu, "ExportParticipantsByNameMenu", strExportAllByName);
-  ExportPresentParticipantsBySeat = Item(ExportMenu, "ExportPresentParticipantsBySeat", strExportPresentBySeat);
-  ExportPresentParticipantsByName = Item(ExportMenu, "ExportPresentParticipantsByName", strExportPresentByName);
+  ExportMenu = NamedSubMenu(FileMenu, "ExportMenu", strExportMenu);
+  ExportParticipantsBySeatMenu = NamedMenuItem(ExportMenu, "ExportParticipantsBySeatMenu", strExportAllBySeat);
+  ExportParticipantsByNameMenu = NamedMenuItem(ExportMenu, "ExportParticipantsByNameMenu", strExportAllByName);
+  ExportPresentParticipantsBySeat = NamedMenuItem(ExportMenu, "ExportPresentParticipantsBySeat", strExportPresentBySeat);
+  ExportPresentParticipantsByName = NamedMenuItem(ExportMenu, "ExportPresentParticipantsByName", strExportPresentByName);
   FileMenu->addMenu(ExportMenu);
-  CloseMenu = Item(FileMenu, "CloseMenu", strCloseMenu);
+  CloseMenu = NamedMenuItem(FileMenu, "CloseMenu", strCloseMenu);
   MainMenu->addMenu(FileMenu);
 
-  EditMenu = SubMenu(this, "EditMenu", strEditMenu);
-  OrdinaryDelegateMenu = Item(EditMenu, "OrdinaryDelegateMenu", strOrdinaryDelegateMenu);
-  NoDelegateMenu = Item(EditMenu, "NoDelegateMenu", strNoDelegateMenu);
-  AllDelegatesOrdinaryMenu = Item(EditMenu, "AllDelegatesOrdinaryMenu", strAllDelegatesOrdinaryMenu);
-  AllDelegatesVoteMenu = Item(EditMenu, "AllDelegatesVoteMenu", strAllDelegatesVoteMenu);
-  AllDelegatesPresentMenu = Item(EditMenu, "AllDelegatesPresentMenu", strAllDelegatesPresentMenu);
-  NewSeatMenu = Item(EditMenu, "NewSeatMenu", strNewSeatMenu);
+  EditMenu = NamedSubMenu(this, "EditMenu", strEditMenu);
+  OrdinaryDelegateMenu = NamedMenuItem(EditMenu, "OrdinaryDelegateMenu", strOrdinaryDelegateMenu);
+  NoDelegateMenu = NamedMenuItem(EditMenu, "NoDelegateMenu", strNoDelegateMenu);
+  AllDelegatesOrdinaryMenu = NamedMenuItem(EditMenu, "AllDelegatesOrdinaryMenu", strAllDelegatesOrdinaryMenu);
+  AllDelegatesVoteMenu = NamedMenuItem(EditMenu, "AllDelegatesVoteMenu", strAllDelegatesVoteMenu);
+  AllDelegatesPresentMenu = NamedMenuItem(EditMenu, "AllDelegatesPresentMenu", strAllDelegatesPresentMenu);
+  NewSeatMenu = NamedMenuItem(EditMenu, "NewSeatMenu", strNewSeatMenu);
   NewSeatMenu->setShortcut(QKeySequence(Qt::Key_Insert));
-  EraseSeatMenu = Item(EditMenu, "EraseSeatMenu", strEraseSeatMenu);
+  EraseSeatMenu = NamedMenuItem(EditMenu, "EraseSeatMenu", strEraseSeatMenu);
   EraseSeatMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
   MainMenu->addMenu(EditMenu);
 
-  ControlMenu = SubMenu(this, "ControlMenu", strControlMenu);
-  ActivateMicrophoneMenu = Item(ControlMenu, "ActivateMicrophoneMenu", strActivateMicrophoneMenu);
-  PlaceInSpeakerListMenu = Item(ControlMenu, "PlaceInSpeakerListMenu", strPlaceInSpeakerListMenu);
-  PlaceInReplyListMenu = Item(ControlMenu, "PlaceInReplyListMenu", strPlaceInReplyListMenu);
+  ControlMenu = NamedSubMenu(this, "ControlMenu", strSeatingControlMenu);
+  ActivateMicrophoneMenu = NamedMenuItem(ControlMenu, "ActivateMicrophoneMenu", strActivateMicrophoneMenu);
+  PlaceInSpeakerListMenu = NamedMenuItem(ControlMenu, "PlaceInSpeakerListMenu", strPlaceInSpeakerListMenu);
+  PlaceInReplyListMenu = NamedMenuItem(ControlMenu, "PlaceInReplyListMenu", strPlaceInReplyListMenu);
   MainMenu->addMenu(ControlMenu);
 
-  SearchMenu = SubMenu(this, "SearchMenu", strSearchMenu);
-  SearchNameMenu = Item(SearchMenu, "SearchNameMenu", strSearchNameMenu);
+  SearchMenu = NamedSubMenu(this, "SearchMenu", strSearchMenu);
+  SearchNameMenu = NamedMenuItem(SearchMenu, "SearchNameMenu", strSearchNameMenu);
   SearchNameMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
   MainMenu->addMenu(SearchMenu);
 
-  ShowMenu = SubMenu(this, "ShowMenu", strShowMenu);
-  ShowOrdinaryMenu = Item(ShowMenu, "ShowOrdinaryMenu", strShowOrdinaryMenu);
-  ShowUnitIDMenu = Item(ShowMenu, "ShowUnitIDMenu", strShowUnitIDMenu);
+  ShowMenu = NamedSubMenu(this, "ShowMenu", strShowMenu);
+  ShowOrdinaryMenu = NamedMenuItem(ShowMenu, "ShowOrdinaryMenu", strShowOrdinaryMenu);
+  ShowUnitIDMenu = NamedMenuItem(ShowMenu, "ShowUnitIDMenu", strShowUnitIDMenu);
   for (QAction* a : {ShowOrdinaryMenu, ShowUnitIDMenu}) a->setCheckable(true);
   MainMenu->addMenu(ShowMenu);
 
-  LockMenu = SubMenu(this, "LockMenu", strLockMenu);
-  LockSeatingTableMenu = Item(LockMenu, "LockSeatingTableMenu", strLockSeatingTableMenu);
+  LockMenu = NamedSubMenu(this, "LockMenu", strLockMenu);
+  LockSeatingTableMenu = NamedMenuItem(LockMenu, "LockSeatingTableMenu", strLockSeatingTableMenu);
   LockSeatingTableMenu->setCheckable(true);
   MainMenu->addMenu(LockMenu);
 
   SeatingPopupMenu = new QMenu(this);
   SeatingPopupMenu->setObjectName(QStringLiteral("SeatingPopupMenu"));
-  OrdinaryDelegatePopupMenu = Item(SeatingPopupMenu, "OrdinaryDelegatePopupMenu", strOrdinaryDelegateMenu);
-  NoDelegatePopupMenu = Item(SeatingPopupMenu, "NoDelegatePopupMenu", strNoDelegateMenu);
+  OrdinaryDelegatePopupMenu = NamedMenuItem(SeatingPopupMenu, "OrdinaryDelegatePopupMenu", strOrdinaryDelegateMenu);
+  NoDelegatePopupMenu = NamedMenuItem(SeatingPopupMenu, "NoDelegatePopupMenu", strNoDelegateMenu);
   SeatingPopupMenu->addSeparator();
-  ActivateMicrophonePopupMenu = Item(SeatingPopupMenu, "ActivateMicrophonePopupMenu", strActivateMicrophoneMenu);
-  PlaceInSpeakerListPopupMenu = Item(SeatingPopupMenu, "PlaceInSpeakerListPopupMenu", strPlaceInSpeakerListMenu);
-  PlaceInReplyListPopupMenu = Item(SeatingPopupMenu, "PlaceInReplyListPopupMenu", strPlaceInReplyListMenu);
+  ActivateMicrophonePopupMenu = NamedMenuItem(SeatingPopupMenu, "ActivateMicrophonePopupMenu", strActivateMicrophoneMenu);
+  PlaceInSpeakerListPopupMenu = NamedMenuItem(SeatingPopupMenu, "PlaceInSpeakerListPopupMenu", strPlaceInSpeakerListMenu);
+  PlaceInReplyListPopupMenu = NamedMenuItem(SeatingPopupMenu, "PlaceInReplyListPopupMenu", strPlaceInReplyListMenu);
   SeatingPopupMenu->addSeparator();
-  NewSeatPopupMenu = Item(SeatingPopupMenu, "NewSeatPopupMenu", strNewSeatMenu);
-  EraseSeatPopupMenu = Item(SeatingPopupMenu, "EraseSeatPopupMenu", strEraseSeatMenu);
+  NewSeatPopupMenu = NamedMenuItem(SeatingPopupMenu, "NewSeatPopupMenu", strNewSeatMenu);
+  EraseSeatPopupMenu = NamedMenuItem(SeatingPopupMenu, "EraseSeatPopupMenu", strEraseSeatMenu);
 
   auto bind = [this](QAction* action, std::function<void()> handler) {
     QObject::connect(action, &QAction::triggered, this, [handler] { handler(); });

@@ -2,6 +2,7 @@
 
 #include "database/DataModule1.h"
 #include "engine/StringTable.h"
+#include "seating/NamedMenuItems.h"
 #include "platform/os/DialogService.h"
 #include "reports/AttendingReport.h"
 #include "reports/FeeReport.h"
@@ -43,12 +44,6 @@ class LogFilterOn {
   bool was_ = false;
 };
 
-QAction* Item(QMenu* menu, const char* name, int stringId) {
-  QAction* action = menu->addAction(LoadStr(stringId));
-  action->setObjectName(QString::fromLatin1(name));
-  return action;
-}
-
 }  // namespace
 
 TSaveAttendanceForm::TSaveAttendanceForm(QWidget* owner) : Form(owner, QStringLiteral("SaveAttendanceForm")) {
@@ -65,8 +60,8 @@ TSaveAttendanceForm::TSaveAttendanceForm(QWidget* owner) : Form(owner, QStringLi
 
   PrintPopupMenu = new QMenu(this);
   PrintPopupMenu->setObjectName(QStringLiteral("PrintPopupMenu"));
-  PrintPresencePopupMenu = Item(PrintPopupMenu, "PrintPresencePopupMenu", strSaveAttendancePrintAttendance);
-  PrintFeePopupMenu = Item(PrintPopupMenu, "PrintFeePopupMenu", strSaveAttendancePrintFee);
+  PrintPresencePopupMenu = NamedMenuItem(PrintPopupMenu, "PrintPresencePopupMenu", strSaveAttendancePrintAttendance);
+  PrintFeePopupMenu = NamedMenuItem(PrintPopupMenu, "PrintFeePopupMenu", strSaveAttendancePrintFee);
   PrintScMenuButton = new TScMenuButtonWidget(this, QStringLiteral("PrintScMenuButton"));
   PrintScMenuButton->MenuButton().SetCaption(LoadStr(strSaveAttendancePrint).toStdString());
   PrintScMenuButton->MenuButton().SetDropDownMenu(PrintPopupMenu);
@@ -74,12 +69,12 @@ TSaveAttendanceForm::TSaveAttendanceForm(QWidget* owner) : Form(owner, QStringLi
 
   ExportPopupMenu = new QMenu(this);
   ExportPopupMenu->setObjectName(QStringLiteral("ExportPopupMenu"));
-  ExportPresenceAsRTFPopupMenu = Item(ExportPopupMenu, "ExportPresenceAsRTFPopupMenu", strSaveAttendanceAttendanceRTF);
+  ExportPresenceAsRTFPopupMenu = NamedMenuItem(ExportPopupMenu, "ExportPresenceAsRTFPopupMenu", strSaveAttendanceAttendanceRTF);
   ExportPresenceAsExcelPopupMenu =
-      Item(ExportPopupMenu, "ExportPresenceAsExcelPopupMenu", strSaveAttendanceAttendanceExcel);
+      NamedMenuItem(ExportPopupMenu, "ExportPresenceAsExcelPopupMenu", strSaveAttendanceAttendanceExcel);
   ExportPopupMenu->addSeparator();
-  ExportFeeAsRTFPopupMenu = Item(ExportPopupMenu, "ExportFeeAsRTFPopupMenu", strSaveAttendanceFeeRTF);
-  ExportFeeAsExcelPopupMenu = Item(ExportPopupMenu, "ExportFeeAsExcelPopupMenu", strSaveAttendanceFeeExcel);
+  ExportFeeAsRTFPopupMenu = NamedMenuItem(ExportPopupMenu, "ExportFeeAsRTFPopupMenu", strSaveAttendanceFeeRTF);
+  ExportFeeAsExcelPopupMenu = NamedMenuItem(ExportPopupMenu, "ExportFeeAsExcelPopupMenu", strSaveAttendanceFeeExcel);
   ExportScMenuButton = new TScMenuButtonWidget(this, QStringLiteral("ExportScMenuButton"));
   ExportScMenuButton->MenuButton().SetCaption(LoadStr(strSaveAttendanceExport).toStdString());
   ExportScMenuButton->MenuButton().SetDropDownMenu(ExportPopupMenu);
