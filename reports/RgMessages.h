@@ -15,6 +15,6 @@ inline constexpr int CM_RGPAGEAVAILABLE = kRgWmUser + 1;   // wParam: pages avai
 inline constexpr int CM_RGPRINT = kRgWmUser + 2;           // print the report anew
 // kRgWmUser + 3 is the preview control's own message.
 inline constexpr int CM_RGPREVIEWCLOSE = kRgWmUser + 4;  // lParam: the printer
-inline constexpr int CM_RGPREVIEW = kRgWmUser + 5;        // preview the report
+inline constexpr int CM_RGPREVIEW = kRgWmUser + 5;       // preview the report
 
 }  // namespace vandrel::reports
