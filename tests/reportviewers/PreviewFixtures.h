@@ -14,7 +14,7 @@
 #include "reports/RgReport.h"
 #include "reports/RgTextCtrls.h"
 
-namespace vandrel::reportviewers::test {
+namespace vandrel::reportviewers::previewtest {
 
 class LinesReport {
  public:
@@ -70,4 +70,4 @@ class LinesReport {
   reports::TRgLabel* label = nullptr;
 };
 
-}  // namespace vandrel::reportviewers::test
+}  // namespace vandrel::reportviewers::previewtest

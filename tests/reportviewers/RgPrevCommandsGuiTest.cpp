@@ -27,7 +27,7 @@
 using namespace vandrel;
 using namespace vandrel::reports;
 using namespace vandrel::reportviewers;
-using vandrel::reportviewers::test::LinesReport;
+using vandrel::reportviewers::previewtest::LinesReport;
 namespace fs = std::filesystem;
 
 namespace {
