@@ -1,5 +1,9 @@
 #include "reportviewers/RgExtra.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QWidget>
 #include <algorithm>
@@ -7,10 +11,14 @@
 #include <typeinfo>
 
 #include "platform/canvas/EmfRecords.h"
+#include "platform/os/DialogService.h"
 #include "platform/tables/Dataset.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/TableEngine.h"
 #include "reports/RgBand.h"
 #include "reports/RgExprCtrls.h"
 #include "reports/RgPrintDialog.h"
+#include "reports/RgShapeCtrls.h"
 #include "reports/RgTextCtrls.h"
 
 namespace vandrel::reportviewers {
@@ -354,6 +362,228 @@ void RgCreateList(TCustomReport& report, Dataset* dataset, const QString& title,
   CreateList(builder, dataset, title, fieldNames);
   // The report was the caller's all along: the builder lets go of it.
   builder.FetchReport().release();
+}
+
+// --- report files ------------------------------------------------------------------
+
+namespace {
+
+// What a loaded report file holds: the report and the tables it names.
+struct LoadedForm {
+  std::unique_ptr<TableSession> session;
+  std::vector<std::unique_ptr<Table>> tables;
+  std::unique_ptr<reports::TReport> report;
+};
+
+std::map<reports::TReport*, std::unique_ptr<LoadedForm>>& LoadedForms() {
+  static std::map<reports::TReport*, std::unique_ptr<LoadedForm>> forms;
+  return forms;
+}
+
+struct BadReportFile : std::runtime_error {
+  explicit BadReportFile(const QString& what) : std::runtime_error(what.toStdString()) {}
+};
+
+// The properties of one component, each taken once; any left over is unknown.
+class Properties {
+ public:
+  Properties(const QJsonObject& component, const QString& className) : className_(className) {
+    const QJsonValue value = component.value(QStringLiteral("properties"));
+    if (!value.isUndefined() && !value.isObject()) throw BadReportFile(className + QStringLiteral(": properties"));
+    values_ = value.toObject();
+  }
+  QString Text(const char* name, const QString& fallback = QString()) {
+    const QJsonValue v = Take(name);
+    if (v.isUndefined()) return fallback;
+    if (!v.isString()) throw BadReportFile(QStringLiteral("%1.%2 is not a text").arg(className_, name));
+    return v.toString();
+  }
+  std::optional<double> Number(const char* name) {
+    const QJsonValue v = Take(name);
+    if (v.isUndefined()) return std::nullopt;
+    // Positions and sizes in 0.1 mm, within a sheet of 10 m.
+    if (!v.isDouble() || !std::isfinite(v.toDouble()) || std::abs(v.toDouble()) > 100000)
+      throw BadReportFile(QStringLiteral("%1.%2 is not a length").arg(className_, name));
+    return v.toDouble();
+  }
+  std::optional<bool> Flag(const char* name) {
+    const QJsonValue v = Take(name);
+    if (v.isUndefined()) return std::nullopt;
+    if (!v.isBool()) throw BadReportFile(QStringLiteral("%1.%2 is not true or false").arg(className_, name));
+    return v.toBool();
+  }
+  void Done() const {
+    if (!values_.isEmpty())
+      throw BadReportFile(QStringLiteral("%1 has no property %2").arg(className_, values_.keys().front()));
+  }
+
+ private:
+  QJsonValue Take(const char* name) {
+    const QString key = QString::fromLatin1(name);
+    const QJsonValue v = values_.value(key);
+    values_.remove(key);
+    return v;
+  }
+  QString className_;
+  QJsonObject values_;
+};
+
+template <typename T>
+T Choice(const QString& text, const std::vector<std::pair<const char*, T>>& choices, const QString& what) {
+  for (const auto& [name, value] : choices)
+    if (text == QLatin1String(name)) return value;
+  throw BadReportFile(QStringLiteral("%1 cannot be \"%2\"").arg(what, text));
+}
+
+void PlaceControl(reports::TRgPrintable& control, Properties& p) {
+  control.Name = p.Text("Name");
+  if (auto v = p.Number("Left")) control.Size.SetLeft(*v);
+  if (auto v = p.Number("Top")) control.Size.SetTop(*v);
+  if (auto v = p.Number("Width")) control.Size.SetWidth(std::max(0.0, *v));
+  if (auto v = p.Number("Height")) control.Size.SetHeight(std::max(0.0, *v));
+}
+
+void TextProperties(reports::TRgCustomLabel& label, Properties& p) {
+  if (auto v = p.Flag("AutoSize")) label.AutoSize = *v;
+  const QString align = p.Text("Alignment", QStringLiteral("taLeftJustify"));
+  label.SetAlignment(Choice<reports::TRgAlignment>(align,
+                                                   {{"taLeftJustify", reports::TRgAlignment::taLeftJustify},
+                                                    {"taRightJustify", reports::TRgAlignment::taRightJustify},
+                                                    {"taCenter", reports::TRgAlignment::taCenter}},
+                                                   QStringLiteral("Alignment")));
+}
+
+QJsonArray Children(const QJsonObject& component) {
+  const QJsonValue value = component.value(QStringLiteral("components"));
+  if (value.isUndefined()) return {};
+  if (!value.isArray()) throw BadReportFile(QStringLiteral("components is not a list"));
+  return value.toArray();
+}
+
+void LoadControl(reports::TRgCustomBand& band, const QJsonValue& value) {
+  if (!value.isObject()) throw BadReportFile(QStringLiteral("a component is not an object"));
+  const QJsonObject object = value.toObject();
+  const QString cls = object.value(QStringLiteral("class")).toString();
+  Properties p(object, cls);
+  if (cls == QStringLiteral("TRgLabel")) {
+    auto* label = band.AddPrintable<reports::TRgLabel>();
+    PlaceControl(*label, p);
+    TextProperties(*label, p);
+    label->SetCaption(p.Text("Caption"));
+  } else if (cls == QStringLiteral("TRgExpr")) {
+    auto* expr = band.AddPrintable<reports::TRgExpr>();
+    PlaceControl(*expr, p);
+    TextProperties(*expr, p);
+    expr->SetExpression(p.Text("Expression"));
+    expr->SetMask(p.Text("Mask"));
+  } else if (cls == QStringLiteral("TRgShape")) {
+    auto* shape = band.AddPrintable<reports::TRgShape>();
+    PlaceControl(*shape, p);
+  } else {
+    throw BadReportFile(QStringLiteral("unknown class \"%1\"").arg(cls));
+  }
+  p.Done();
+  if (!Children(object).isEmpty()) throw BadReportFile(cls + QStringLiteral(" holds no components"));
+}
+
+const std::vector<std::pair<const char*, reports::TRgBandType>> kBandTypes = {
+    {"rbTitle", reports::rbTitle},     {"rbPageHeader", reports::rbPageHeader},
+    {"rbDetail", reports::rbDetail},   {"rbPageFooter", reports::rbPageFooter},
+    {"rbSummary", reports::rbSummary}, {"rbColumnHeader", reports::rbColumnHeader},
+    {"rbOverlay", reports::rbOverlay},
+};
+
+std::unique_ptr<LoadedForm> LoadForm(const QByteArray& bytes) {
+  QJsonParseError parseError{};
+  const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+  if (parseError.error != QJsonParseError::NoError || !document.isObject())
+    throw BadReportFile(QStringLiteral("not a report layout: ") + parseError.errorString());
+  const QJsonObject root = document.object();
+  if (root.value(QStringLiteral("class")).toString() != QStringLiteral("TReport"))
+    throw BadReportFile(QStringLiteral("the first component is not a report"));
+  auto form = std::make_unique<LoadedForm>();
+  form->report = std::make_unique<reports::TReport>();
+  reports::TReport& report = *form->report;
+  report.SetUnits(reports::TRgUnit::Native);
+  Properties p(root, QStringLiteral("TReport"));
+  report.Name = p.Text("Name");
+  report.ReportTitle = p.Text("ReportTitle");
+  report.Page.SetOrientation(Choice<reports::TRgOrientation>(
+      p.Text("Orientation", QStringLiteral("poPortrait")),
+      {{"poPortrait", reports::TRgOrientation::poPortrait}, {"poLandscape", reports::TRgOrientation::poLandscape}},
+      QStringLiteral("Orientation")));
+  const QString dataSet = p.Text("DataSet");
+  p.Done();
+  for (const QJsonValue& value : Children(root)) {
+    if (!value.isObject()) throw BadReportFile(QStringLiteral("a component is not an object"));
+    const QJsonObject object = value.toObject();
+    const QString cls = object.value(QStringLiteral("class")).toString();
+    Properties c(object, cls);
+    if (cls == QStringLiteral("TRgBand") || cls == QStringLiteral("TRgChildBand")) {
+      reports::TRgCustomBand* band = nullptr;
+      if (cls == QStringLiteral("TRgBand"))
+        band = report.Add<reports::TRgBand>(
+            Choice(c.Text("BandType", QStringLiteral("rbDetail")), kBandTypes, QStringLiteral("BandType")));
+      else
+        band = report.Add<reports::TRgChildBand>();
+      band->Name = c.Text("Name");
+      if (auto v = c.Number("Height")) band->Size.SetHeight(std::max(0.0, *v));
+      c.Done();
+      for (const QJsonValue& control : Children(object)) LoadControl(*band, control);
+    } else if (cls == QStringLiteral("TTable")) {
+      if (!form->session) form->session = std::make_unique<TableSession>("Report file");
+      auto table = std::make_unique<Table>(*form->session);
+      table->SetDatabaseName(std::filesystem::path(c.Text("DatabaseName").toStdString()));
+      table->SetTableName(c.Text("TableName").toStdString());
+      const QString name = c.Text("Name");
+      const QString index = c.Text("IndexName");
+      c.Done();
+      if (!index.isEmpty()) table->SetIndexName(index.toStdString());
+      table->Open();
+      if (!name.isEmpty()) report.RegisterDataSet(name, table.get());
+      if (name == dataSet && !name.isEmpty()) report.SetDataSet(table.get());
+      form->tables.push_back(std::move(table));
+    } else {
+      // A query among them: the table layer has no SQL component.
+      throw BadReportFile(QStringLiteral("unknown class \"%1\"").arg(cls));
+    }
+  }
+  if (!dataSet.isEmpty() && !report.GetDataSet())
+    throw BadReportFile(QStringLiteral("no table named \"%1\"").arg(dataSet));
+  return form;
+}
+
+}  // namespace
+
+reports::TReport* RgLoadReportFromBytes(const QByteArray& bytes, QString* error) {
+  try {
+    std::unique_ptr<LoadedForm> form = LoadForm(bytes);
+    reports::TReport* report = form->report.get();
+    LoadedForms()[report] = std::move(form);
+    return report;
+  } catch (const std::exception& e) {
+    // What was built goes with the form.
+    if (error) *error = QString::fromStdString(e.what());
+    return nullptr;
+  }
+}
+
+reports::TReport* RgLoadReport(const QString& fileName) {
+  QFile file(fileName);
+  QString error;
+  reports::TReport* report = nullptr;
+  // A report file is small; a larger one is not one.
+  if (file.open(QIODevice::ReadOnly) && file.size() <= 16 * 1024 * 1024)
+    report = RgLoadReportFromBytes(file.readAll(), &error);
+  if (!report)
+    Dialogs().ShowMessageBox(QStringLiteral("Error loading report"), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, kModalOk,
+                             QString());
+  return report;
+}
+
+void RgFreeReport(reports::TReport* report) {
+  if (!report) return;
+  LoadedForms().erase(report);
 }
 
 // --- the print job and the page-file handler -------------------------------------------

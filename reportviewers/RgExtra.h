@@ -101,6 +101,18 @@ void RgCreateList(std::unique_ptr<reports::TCustomReport>& report, Dataset* data
 void RgCreateList(reports::TCustomReport& report, Dataset* dataset, const QString& title,
                   const QStringList& fieldNames = {});
 
+// Loads a report file: a JSON layout of the report and its components (see
+// the README). None, after the message "Error loading report", when the file
+// cannot be read, is not such a layout, names a class or a property this
+// reader does not know (a query among them), or names a table that does not
+// open; nothing it built stays then. The report belongs to its file's form
+// (with the tables it names) until RgFreeReport.
+reports::TReport* RgLoadReport(const QString& fileName);
+// The same from the file's bytes; error receives the reason.
+reports::TReport* RgLoadReportFromBytes(const QByteArray& bytes, QString* error = nullptr);
+// Frees a loaded report with its form; none or another report: nothing.
+void RgFreeReport(reports::TReport* report);
+
 // A print job whose pages a descendant draws itself in CreateOutput.
 class TRgPrintJob {
  public:

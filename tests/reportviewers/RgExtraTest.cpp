@@ -2,6 +2,8 @@
 // handler and the print job, without a display.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "platform/tables/Dataset.h"
 #include "reports/RgBand.h"
 #include "reports/RgExprCtrls.h"
@@ -194,6 +196,90 @@ TEST(TRgPrintJob, PrintsWhatTheDescendantDraws) {
   job.Print();  // no printer: nothing
   EXPECT_TRUE(system.job.empty());
   TCustomReport::DefaultSystemPrinter = saved;
+}
+
+}  // namespace
+
+namespace {
+
+const char* kListFile = R"({"class": "TReport", "properties": {"Name": "List", "ReportTitle": "Delegates"},
+ "components": [
+  {"class": "TRgBand", "properties": {"Name": "Title", "BandType": "rbTitle", "Height": 200},
+   "components": [{"class": "TRgLabel", "properties": {"Name": "Heading", "Caption": "Delegates",
+                   "Left": 100, "Top": 20, "Width": 800, "Height": 60, "Alignment": "taCenter"}}]},
+  {"class": "TRgBand", "properties": {"Name": "Detail", "BandType": "rbDetail", "Height": 1000},
+   "components": [{"class": "TRgShape", "properties": {"Name": "Box", "Left": 100, "Width": 100, "Height": 40}}]}
+ ]})";
+
+TEST(RgLoadReport, LoadsPrintsAndFrees) {
+  const auto file = vandrel::test::MakeTempFolder("rgfile") / "list.json";
+  {
+    QFile out(QString::fromStdString(file.string()));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(kListFile);
+  }
+  TReport* report = RgLoadReport(QString::fromStdString(file.string()));
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(report->ReportTitle, "Delegates");
+  ASSERT_EQ(report->Components().size(), 2u);
+  EXPECT_EQ(report->Components()[0]->Name, "Title");
+  EXPECT_EQ(Captions(report->Components()[0].get()), QStringList{"Delegates"});
+  // Texts need a display's fonts: the run here prints the shapes.
+  report->RemoveBand(report->Components()[0].get());
+  FakeSystemPrinter system;
+  TRgSystemPrinter* saved = TCustomReport::DefaultSystemPrinter;
+  TCustomReport::DefaultSystemPrinter = &system;
+  int n = 0;
+  report->ShowProgress = false;
+  report->OnNeedData = [&](TRgComponent&, bool& more) { more = n++ < 5; };
+  report->Print();
+  TCustomReport::DefaultSystemPrinter = saved;
+  EXPECT_EQ(system.job.front(), "begin Delegates");
+  EXPECT_EQ(std::count(system.job.begin(), system.job.end(), "page"), 2);  // five bands of 10 cm: three pages
+  EXPECT_EQ(system.job.back(), "end");
+  RgFreeReport(report);
+}
+
+TEST(RgLoadReport, BadFilesAreRefusedWithAReason) {
+  struct Case {
+    const char* json;
+    const char* reason;
+  } cases[] = {
+      {"not json", "not a report layout"},
+      {R"({"class": "TRgBand"})", "not a report"},
+      {R"({"class": "TReport", "components": [{"class": "TQuery", "properties": {"Name": "Q"}}]})", "TQuery"},
+      {R"({"class": "TReport", "components": [{"class": "TWidget"}]})", "TWidget"},
+      {R"({"class": "TReport", "properties": {"Colour": "red"}})", "Colour"},
+      {R"({"class": "TReport", "components": [{"class": "TRgBand", "properties": {"BandType": "rbNone"}}]})", "rbNone"},
+      {R"({"class": "TReport", "components": [{"class": "TRgBand", "properties": {"Height": "tall"}}]})", "Height"},
+      {R"({"class": "TReport", "components": [{"class": "TRgBand", "components": [{"class": "TRgLabel",
+          "properties": {"Caption": 5}}]}]})",
+       "Caption"},
+      {R"({"class": "TReport", "components": [{"class": "TRgBand", "components": [{"class": "TRgLabel",
+          "properties": {"Left": 1e300}}]}]})",
+       "Left"},
+      {R"({"class": "TReport", "components": [{"class": "TTable", "properties": {"Name": "T",
+          "DatabaseName": "/nonexistent", "TableName": "None.db"}}]})",
+       ""},
+      {R"({"class": "TReport", "properties": {"DataSet": "Missing"}})", "Missing"},
+  };
+  for (const Case& c : cases) {
+    QString error;
+    EXPECT_EQ(RgLoadReportFromBytes(c.json, &error), nullptr) << c.json;
+    EXPECT_FALSE(error.isEmpty()) << c.json;
+    EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
+  }
+}
+
+TEST(RgLoadReport, ErrorsReachTheDialogLog) {
+  const auto folder = vandrel::test::MakeTempFolder("rglog");
+  const std::string log = (folder / "dialogs.log").string();
+  const QByteArray previous = qgetenv("VANDREL_DIALOG_LOG");
+  qputenv("VANDREL_DIALOG_LOG", QByteArray::fromStdString(log));
+  EXPECT_EQ(RgLoadReport(QString::fromStdString((folder / "missing.json").string())), nullptr);
+  qputenv("VANDREL_DIALOG_LOG", previous);
+  EXPECT_NE(vandrel::test::ReadFileText(log).find("Error loading report"), std::string::npos);
+  RgFreeReport(nullptr);  // nothing
 }
 
 }  // namespace
