@@ -2,13 +2,22 @@
 
 // The audience display: a second top-level window without owner, for the
 // projector. The console creates one and drives it through these operations;
-// it has no controls of its own for the operator.
+// it has no controls of its own for the operator. Its components carry the
+// names the main window, the layout editor and the automation seam know them
+// by (objectName); the layout handlers live in DisplayFormLayout.cpp.
 
+#include <QListWidget>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <vector>
 
+#include "controls/ScDBGridWidget.h"
+#include "controls/ScEditWidget.h"  // completes the grid widget's editor
+#include "controls/ScLabel.h"
+#include "controls/ScMeterWidget.h"
+#include "controls/ScPanelWidget.h"
 #include "seating/DisplayLayout.h"
 #include "seating/DisplayPaintBox.h"
 #include "seating/DisplaySettings.h"
@@ -21,13 +30,37 @@ class QStackedWidget;
 
 namespace vandrel {
 
+class DataSource;
+class TDM2;
+
+// The greeting picture on the welcome page, drawn at its own size and
+// centred (a transparent bitmap leaves out its bottom-left pixel's colour).
+class GreetingImage : public QWidget {
+ public:
+  GreetingImage(QWidget* parent, const GreetingPicture& greeting);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const GreetingPicture& greeting_;
+};
+
+// A list grid's column title by its field name; another field gets the
+// table's "no string" text.
+QString DisplayGridColumnTitle(const std::string& fieldName);
+
 class TDisplayForm : public QWidget {
  public:
-  // Starts on the welcome page; with the program's settings open it also
-  // comes back to its stored place and loads and applies the five pages.
+  // Builds the pages on the welcome page with the captions of the string
+  // table; with the program's settings open it also comes back to its stored
+  // place and loads and applies the five pages. It then asks the host to
+  // reset the conference state and shows itself when the host says the
+  // display was open at the last close (and not kept for vote mode only).
   explicit TDisplayForm(SeatingHost& host);
   ~TDisplayForm() override;
 
+  // ---- Pages ----
   // Views 0 table, 1 bar graph, 2 vote time, 3 summary, 4 seating picture;
   // any other value changes nothing.
   void SelectVoteResultView(int view);
@@ -35,9 +68,30 @@ class TDisplayForm : public QWidget {
   int CurrentPage() const;
   int VoteNotebookPage() const;
 
+  // ---- Speaker-list page ----
+  // The grids show these lists (the run-time module's speaker and reply
+  // lists); columns SeatNumber, DelegateName, DelegateOrganisation,
+  // DelegateFunction.
+  void SetListSources(DataSource* speakers, DataSource* replies);
+  // The reply count and grid by the host's reply function (run on every
+  // show, and by the settings dialog after it changed settings).
+  void FormShow();
+  // The footer anew after the main window changed a speaker label.
+  void SpeakerQueueFooterPanelResize() { LayOutFooter(); }
+  // Footer speaker blocks per channel (one, two, three, platform). While the
+  // layout editor is open they stay as the editor set them.
+  std::array<bool, 4> FooterChannelShown{};
+  // Every page's layout, as after a settings apply.
+  void RelayoutPages();
+  // The mouse on the header or footer: with the layout editor open a press
+  // starts a drag, each move resizes by the distance (halved with Shift,
+  // doubled with Ctrl) and a release ends it. -1: no drag.
+  int DragStartY = -1;
+
+  // ---- Vote pages ----
   // The result table's settings and the colours its indicators take.
   votetableproperty VoteTable;
-  VoteColors VoteResultColors;
+  VoteColors VoteResultColors() const;
   // Called after each table paint: true when rows were left without a cell.
   std::function<void(bool)> OnVoteTableOverflow;
 
@@ -47,16 +101,36 @@ class TDisplayForm : public QWidget {
   // the caller clears where the row still holds the drawn result.
   std::vector<std::size_t> ShowVoteProgress(const std::vector<VoteTableRow>& rows);
   // The weights, total, absentees and meters of a progress report (also the
-  // reset's zeros), as the header, bar graph and summary show them.
-  void ShowVoteTotals(const VoteTotalsView& totals) { voteTotals_ = totals; }
+  // reset's zeros) into the vote header, the bar graph and the summary.
+  void ShowVoteTotals(const VoteTotalsView& totals);
   const VoteTotalsView& VoteTotals() const { return voteTotals_; }
+  // The agenda's current matter with what yes and no mean for it.
+  void ShowMatter(const QString& matter, const QString& yesDescription, const QString& noDescription);
+  // The remaining (or the set) vote time, "%d Min %d Sec".
+  void ShowVoteTimeLeft(std::int32_t seconds);
+  // A vote reset: matter and descriptions empty, zeros, the set vote time.
+  void ResetVoteLabels(std::int32_t voteTimeSeconds);
 
   // The whole table again (settings changed, a new vote).
   void RepaintVoteTable(const std::vector<VoteTableRow>& rows);
 
-  // The settings of the five pages (load: from the settings, writing missing
-  // defaults; apply: to the display, and stored as well unless previewOnly;
-  // get: what the display shows now, dragged heights included).
+  // ---- Seating picture (vote mode) ----
+  // Vote-mode start: with a view chosen (selectedView not 0) that the
+  // seating module finds, its background and seats become the picture.
+  // False (the picture stays empty) otherwise.
+  bool StartSeatingVote(TDM2& seats, std::int32_t selectedView);
+  // A vote reset: every present voter's symbol goes dark.
+  void ResetSeatingVote(const std::vector<VoteTableRow>& rows);
+  // Vote-mode end: the picture is thrown away.
+  void EndSeatingVote();
+  SeatingPicture& Seating() { return seating_; }
+  void CenterSeatingPicture();
+  void BlinkTick();
+
+  // ---- Settings of the five pages ----
+  // load: from the settings, writing missing defaults; apply: to the
+  // controls, and stored as well unless previewOnly; get: what the controls
+  // show now, dragged heights included.
   conferenceproperty LoadConferenceProperty();
   void ApplyConferenceProperty(bool previewOnly, conferenceproperty property);
   conferenceproperty GetConferenceProperty() const;
@@ -65,25 +139,32 @@ class TDisplayForm : public QWidget {
   voteheaderproperty GetVoteHeaderProperty() const;
   votetimeproperty LoadVoteTimeProperty() { return ReadVoteTimeProperty(); }
   void ApplyVoteTimeProperty(bool previewOnly, const votetimeproperty& property);
-  votetimeproperty GetVoteTimeProperty() const { return voteTime_; }
+  votetimeproperty GetVoteTimeProperty() const;
   welcomeproperty LoadWelcomeProperty() { return ReadWelcomeProperty(); }
   void ApplyWelcomeProperty(bool previewOnly, const welcomeproperty& property);
   welcomeproperty GetWelcomeProperty() const;
   votesummaryproperty LoadVoteSummaryProperty() { return ReadVoteSummaryProperty(); }
   void ApplyVoteSummaryProperty(bool previewOnly, const votesummaryproperty& property);
-  votesummaryproperty GetVoteSummaryProperty() const { return voteSummary_; }
+  votesummaryproperty GetVoteSummaryProperty() const;
   // Loads and applies (preview only) all five pages, as at creation.
   void LoadAndApplySettings();
   // The speaker-list page's panels as shown.
   bool ListsShown() const { return listsShown_; }
-  int HeaderHeight() const { return headerHeight_; }
-  int FooterHeight() const { return footerHeight_; }
+  int HeaderHeight() const;
+  int FooterHeight() const;
 
+  // The display's copies of the footer settings.
+  std::int32_t FooterShowSpeakerMode = 0;
+  bool FooterShowSpeakerCountersWithName = true;
+  bool FooterShowSpeakerCountersWithOrganisation = true;
+
+  // ---- Window ----
   // The window's place on the projector's screen: read from the settings
   // (the current geometry as defaults) and written back on every hide.
   void RestoreGeometry();
   void StoreGeometry() const;
 
+  // ---- Welcome page ----
   // The welcome page's picture fields (the display's copies) and the picture
   // shown; loads the welcome (true) or goodbye picture, the default beside
   // the program when none is set or a set one has gone.
@@ -91,39 +172,140 @@ class TDisplayForm : public QWidget {
   bool ShowGreetingImage(bool welcome);
   const GreetingPicture& Greeting() const { return greeting_; }
 
-  // The seating picture, from vote-mode start to vote-mode end.
-  SeatingPicture& Seating() { return seating_; }
-  void CenterSeatingPicture();
-  void BlinkTick();
+  // ---- Components, by the names they carry ----
+  TScPanel& SpeakerQueueHeaderPanel() { return *SpeakerQueueHeaderPanel_; }
+  TScLabelWidget& MatterLabelCaption() { return *MatterLabelCaption_; }
+  TScLabelWidget& MatterLabel() { return *MatterLabel_; }
+  TScLabelWidget& QueueHeaderLabel1() { return *QueueHeaderLabel1_; }
+  TScLabelWidget& NumberOfSpeakersInQueueLabel() { return *NumberOfSpeakersInQueueLabel_; }
+  TScLabelWidget& QueueHeaderLabel2() { return *QueueHeaderLabel2_; }
+  TScLabelWidget& NumberOfReplicatesLabel() { return *NumberOfReplicatesLabel_; }
+  TScPanel& SpeakerQueueListPanel() { return *SpeakerQueueListPanel_; }
+  TScDBGridWidget& SpeakerListTable() { return *SpeakerListTable_; }
+  TScDBGridWidget& ReplyListTable() { return *ReplyListTable_; }
+  TScPanel& SpeakerQueueFooterPanel() { return *SpeakerQueueFooterPanel_; }
+  TScLabelWidget& NowSpeaksLabel() { return *NowSpeaksLabel_; }
+  TScLabelWidget& CurrentSpeakersLabel() { return *CurrentSpeakersLabel_; }
+  // Channel 0 one, 1 two, 2 three, 3 the platform.
+  TScLabelWidget& CurrentSpeakerLabel(int channel) { return *CurrentSpeaker_.at(channel); }
+  TScLabelWidget& CurrentOrganisationLabel(int channel) { return *CurrentOrganisation_.at(channel); }
+  TScLabelWidget& CurrentSpeakerTimeLabel(int channel) { return *CurrentSpeakerTime_.at(channel); }
 
-  DisplayPaintBox& VoteResultTablePaintBox() { return *tableBox_; }
-  DisplayPaintBox& VoteResultSeatingPaintBox() { return *seatingBox_; }
+  TScPanel& VoteResultHeaderPanel1() { return *VoteResultHeaderPanel1_; }
+  TScLabelWidget& VoteHeaderLabel5() { return *VoteHeaderLabel5_; }
+  TScLabelWidget& VoteHeaderVoteMatterLabel() { return *VoteHeaderVoteMatterLabel_; }
+  TScLabelWidget& VoteHeaderLabel6() { return *VoteHeaderLabel6_; }
+  TScLabelWidget& VoteTimeLeftLabel() { return *VoteTimeLeftLabel_; }
+  TScPanel& VoteResultHeaderPanel2() { return *VoteResultHeaderPanel2_; }
+  TScLabelWidget& VoteHeaderYesVoteDescription() { return *VoteHeaderYesVoteDescription_; }
+  TScLabelWidget& VoteHeaderNoVoteDescription() { return *VoteHeaderNoVoteDescription_; }
+  TScLabelWidget& YesVoteHeaderLabel() { return *YesVoteHeaderLabel_; }
+  TScLabelWidget& VoteHeaderYesVoteWeightLabel() { return *VoteHeaderYesVoteWeightLabel_; }
+  TScLabelWidget& AbstainVoteHeaderLabel() { return *AbstainVoteHeaderLabel_; }
+  TScLabelWidget& VoteHeaderAbstainVoteWeightLabel() { return *VoteHeaderAbstainVoteWeightLabel_; }
+  TScLabelWidget& NoVoteHeaderLabel() { return *NoVoteHeaderLabel_; }
+  TScLabelWidget& VoteHeaderNoVoteWeightLabel() { return *VoteHeaderNoVoteWeightLabel_; }
+  TScPanel& BarGraphVotePanel() { return *BarGraphVotePanel_; }
+  TScMeterWidget& YesVoteScMeter() { return *YesVoteScMeter_; }
+  TScMeterWidget& AbstainVoteScMeter() { return *AbstainVoteScMeter_; }
+  TScMeterWidget& NoVoteScMeter() { return *NoVoteScMeter_; }
+  TScLabelWidget& TotalVoteWeightLabelHeader() { return *TotalVoteWeightLabelHeader_; }
+  TScLabelWidget& TotalVoteWeightLabel() { return *TotalVoteWeightLabel_; }
+  DisplayPaintBox& VoteResultTablePaintBox() { return *VoteResultTablePaintBox_; }
+  DisplayPaintBox& VoteResultSeatingPaintBox() { return *VoteResultSeatingPaintBox_; }
+
+  TScPanel& ShowVoteTimePanel() { return *ShowVoteTimePanel_; }
+  TScLabelWidget& VoteShowTimeCaptionLabel() { return *VoteShowTimeCaptionLabel_; }
+  TScLabelWidget& VoteShowTimeTimeLabel() { return *VoteShowTimeTimeLabel_; }
+
+  TScPanel& WelcomePanel() { return *WelcomePanel_; }
+  QWidget& GreetingsImage() { return *GreetingsImage_; }
+  // The line of text under the greeting picture (roll call, seat call-out).
+  TScLabelWidget& WelcomeLabel() { return *WelcomeLabel_; }
+
+  TScPanel& SummaryVoteResultPanel() { return *SummaryVoteResultPanel_; }
+  // 0 yes, 1 no, 2 abstain, 3 absent.
+  TScLabelWidget& SummaryCaption(int i) { return *SummaryCaption_.at(i); }
+  TScLabelWidget& SummaryResult(int i) { return *SummaryResult_.at(i); }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void CreateComponents();
+  void SetCaptions();
+  TScLabelWidget* NewLabel(QWidget* parent, const char* name);
+
+  // Layout handlers, each over its panel's current size (DisplayFormLayout.cpp).
+  void FormResize();
+  void LayOutSpeakerPage();
+  void LayOutSpeakerHeader();
+  void LayOutLists();
+  void LayOutFooter();
+  void LayOutVotePage();
+  void LayOutVoteHeader1();
+  void LayOutVoteHeader2();
+  void LayOutBarGraph();
+  void LayOutVoteTime();
+  void LayOutWelcome();
+  void LayOutSummary();
+  // Automatic widths, else the stored ones; a grid whose size changes
+  // stores its current widths first.
+  void SetGridColumnWidths(TScDBGridWidget& grid, const char* storedPrefix);
+  void StoreGridColumnWidths(TScDBGridWidget& grid, const char* storedPrefix);
+  void Drag(int y, Qt::KeyboardModifiers modifiers, bool header);
+
   SeatingHost& host_;
   QStackedWidget* DisplayNotebook = nullptr;
   QStackedWidget* VoteNotebook = nullptr;
-  DisplayPaintBox* tableBox_ = nullptr;
-  DisplayPaintBox* seatingBox_ = nullptr;
+
+  TScPanel* SpeakerQueueHeaderPanel_ = nullptr;
+  TScLabelWidget *MatterLabelCaption_ = nullptr, *MatterLabel_ = nullptr, *QueueHeaderLabel1_ = nullptr,
+                 *NumberOfSpeakersInQueueLabel_ = nullptr, *QueueHeaderLabel2_ = nullptr,
+                 *NumberOfReplicatesLabel_ = nullptr;
+  TScPanel* SpeakerQueueListPanel_ = nullptr;
+  TScDBGridWidget *SpeakerListTable_ = nullptr, *ReplyListTable_ = nullptr;
+  TScPanel* SpeakerQueueFooterPanel_ = nullptr;
+  TScLabelWidget *NowSpeaksLabel_ = nullptr, *CurrentSpeakersLabel_ = nullptr;
+  std::array<TScLabelWidget*, 4> CurrentSpeaker_{}, CurrentOrganisation_{}, CurrentSpeakerTime_{};
+
+  TScPanel* VoteResultHeaderPanel1_ = nullptr;
+  TScLabelWidget *VoteHeaderLabel5_ = nullptr, *VoteHeaderVoteMatterLabel_ = nullptr, *VoteHeaderLabel6_ = nullptr,
+                 *VoteTimeLeftLabel_ = nullptr;
+  TScPanel* VoteResultHeaderPanel2_ = nullptr;
+  TScLabelWidget *VoteHeaderYesVoteDescription_ = nullptr, *VoteHeaderNoVoteDescription_ = nullptr,
+                 *YesVoteHeaderLabel_ = nullptr, *VoteHeaderYesVoteWeightLabel_ = nullptr,
+                 *AbstainVoteHeaderLabel_ = nullptr, *VoteHeaderAbstainVoteWeightLabel_ = nullptr,
+                 *NoVoteHeaderLabel_ = nullptr, *VoteHeaderNoVoteWeightLabel_ = nullptr;
+  TScPanel *Panel1_ = nullptr, *BarGraphVotePanel_ = nullptr, *Panel5_ = nullptr;
+  TScMeterWidget *YesVoteScMeter_ = nullptr, *AbstainVoteScMeter_ = nullptr, *NoVoteScMeter_ = nullptr;
+  TScLabelWidget *TotalVoteWeightLabelHeader_ = nullptr, *TotalVoteWeightLabel_ = nullptr;
+  DisplayPaintBox *VoteResultTablePaintBox_ = nullptr, *VoteResultSeatingPaintBox_ = nullptr;
+
+  TScPanel* ShowVoteTimePanel_ = nullptr;
+  TScLabelWidget *VoteShowTimeCaptionLabel_ = nullptr, *VoteShowTimeTimeLabel_ = nullptr;
+  TScPanel* WelcomePanel_ = nullptr;
+  QWidget* GreetingsImage_ = nullptr;
+  TScLabelWidget* WelcomeLabel_ = nullptr;
+  TScPanel* SummaryVoteResultPanel_ = nullptr;
+  std::array<TScLabelWidget*, 4> SummaryCaption_{}, SummaryResult_{};
+
   SeatingPicture seating_;
   GreetingPicture greeting_;
   VoteTotalsView voteTotals_ = ResetVoteTotals();
-  // What the pages' controls show until the styled panels and labels are
-  // placed on them.
-  conferenceproperty conference_;
-  voteheaderproperty voteHeader_;
-  votetimeproperty voteTime_;
-  welcomeproperty welcome_;
-  votesummaryproperty voteSummary_;
+  std::vector<VoteTableRow> tableRows_;
+  // The display's copies (the rest of the settings live in the controls).
   bool listsShown_ = true;
+  bool automaticColumnWidth_ = true;
+  float oneShare_ = 0.5f, twoShare_ = 0.5f, threeShare_ = 0.5f, sharing_ = 0.5f;
+  // The heights the header and footer take while shown (the footer's while
+  // docked under the lists).
   int headerHeight_ = 65;
   int footerHeight_ = 98;
-  std::vector<VoteTableRow> tableRows_;
 };
 
 // The program's one audience display while it exists (the first one made).

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/os/Clock.h"
 #include "seating/DisplayForm.h"
 #include "tests/support/TestSupport.h"
 
@@ -29,6 +30,16 @@ class BenchHost : public SeatingHost {
   std::int32_t SelectedView() const override { return view; }
   bool ClosedVote() const override { return false; }
   std::int32_t NoCastedVoteTreatment() const override { return 0; }
+  std::int32_t ReplyFunction() const override { return 0; }
+  bool ShowReplyList() const override { return true; }
+  std::vector<int> SpeakingChannels() const override { return {}; }
+  std::int32_t MaxShownFooterSpeakers() const override { return 4; }
+  bool DisplayFormShown() const override { return false; }
+  bool OnlyShowMainDisplayDuringVote() const override { return false; }
+  void ResetConferenceState() override {}
+  // The display reads neither.
+  ConferenceController* ConferenceEngine() override { return nullptr; }
+  Clock& ProgramClock() override { return SystemClock::Instance(); }
 };
 
 std::vector<VoteTableRow> Hall(int changed, int round) {
@@ -87,13 +98,19 @@ int main(int argc, char** argv) {
   const double full = MillisecondsOf([&] { form.RepaintVoteTable(still); }, 10);
   int round = 0;
   const double partial = MillisecondsOf([&] { form.ShowVoteProgress(Hall(10, ++round)); }, 20);
-  const double progressTable = partial;
+  // A whole progress report: the table or picture, then the weights, the
+  // total, the absentees and the meters.
+  auto report = [&] {
+    form.ShowVoteProgress(Hall(10, ++round));
+    form.ShowVoteTotals(FormatVoteTotals(180 + round % 7, 150, 120, 500, 50, true));
+  };
+  const double progressTable = MillisecondsOf(report, 20);
 
   host.view = 1;
   form.Seating().SetSymbols(Symbols());
   form.SelectVoteResultView(4);
   QApplication::processEvents();
-  const double progressSeating = MillisecondsOf([&] { form.ShowVoteProgress(Hall(10, ++round)); }, 20);
+  const double progressSeating = MillisecondsOf(report, 20);
 
   for (std::uint32_t seat = 10; seat <= 500; seat += 10) form.Seating().Symbols().at(seat).SetObjectBlink(0, true);
   const double blink = MillisecondsOf([&] { form.BlinkTick(); }, 50) * 1000.0;

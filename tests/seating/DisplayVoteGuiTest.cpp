@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "engine/confcont.h"
+#include "platform/os/Clock.h"
 #include "platform/os/MainThread.h"
 #include "seating/DisplayForm.h"
 #include "seating/SeatInformationRows.h"
@@ -25,6 +26,16 @@ class VoteHost : public SeatingHost {
   std::int32_t SelectedView() const override { return 1; }
   bool ClosedVote() const override { return false; }
   std::int32_t NoCastedVoteTreatment() const override { return 0; }
+  std::int32_t ReplyFunction() const override { return 0; }
+  bool ShowReplyList() const override { return true; }
+  std::vector<int> SpeakingChannels() const override { return {}; }
+  std::int32_t MaxShownFooterSpeakers() const override { return 4; }
+  bool DisplayFormShown() const override { return false; }
+  bool OnlyShowMainDisplayDuringVote() const override { return false; }
+  void ResetConferenceState() override {}
+  // The display reads neither.
+  ConferenceController* ConferenceEngine() override { return nullptr; }
+  Clock& ProgramClock() override { return SystemClock::Instance(); }
 };
 
 GEVrsSeat HallSymbol(std::uint32_t seat) {
@@ -81,6 +92,10 @@ TEST(DisplayVoteTest, TheFinalTableAndPictureShowEveryUnitsLastVote) {
     seatInformation.Refresh();
     const std::vector<VoteTableRow> rows = ReadVoteTableRows(seatInformation);
     ClearDrawnUpdateMarks(seatInformation, rows, form.ShowVoteProgress(rows));
+    VoteTally tally;
+    engine.GetVoteTally(tally);
+    form.ShowVoteTotals(FormatVoteTotals(tally.YesWeight, tally.NoWeight, tally.AbstainWeight, tally.TotalWeightRead,
+                                         tally.Absent, true));
   };
 
   ASSERT_TRUE(engine.EnterVoteMode(true));
@@ -121,6 +136,13 @@ TEST(DisplayVoteTest, TheFinalTableAndPictureShowEveryUnitsLastVote) {
       EXPECT_EQ(symbol.IsObjectOn(o), o == lit[seat - 1]) << "seat " << seat << " object " << o;
     EXPECT_EQ(symbol.IsObjectOn(0), seat != 6) << "seat " << seat;
   }
+  // The weights of the last votes in the header, the summary and the meters.
+  EXPECT_EQ(form.VoteHeaderYesVoteWeightLabel().Label().Caption(), "2");
+  EXPECT_EQ(form.VoteHeaderNoVoteWeightLabel().Label().Caption(), "1");
+  EXPECT_EQ(form.VoteHeaderAbstainVoteWeightLabel().Label().Caption(), "2");
+  EXPECT_EQ(form.SummaryResult(3).Label().Caption(), "1");  // the absent seat
+  EXPECT_GT(form.YesVoteScMeter().State().Value(), 0);
+  EXPECT_EQ(form.YesVoteScMeter().State().Value(), form.AbstainVoteScMeter().State().Value());
   // Every drawn change was cleared.
   seatInformation.Refresh();
   for (const VoteTableRow& row : ReadVoteTableRows(seatInformation))
