@@ -13,7 +13,8 @@ inline constexpr int kRgWmUser = 0x0400;
 inline constexpr int CM_RGPROGRESSUPDATE = kRgWmUser + 0;  // wParam: percent done
 inline constexpr int CM_RGPAGEAVAILABLE = kRgWmUser + 1;   // wParam: pages available
 inline constexpr int CM_RGPRINT = kRgWmUser + 2;           // print the report anew
-// kRgWmUser + 3 and + 5 are the preview's own messages.
+// kRgWmUser + 3 is the preview control's own message.
 inline constexpr int CM_RGPREVIEWCLOSE = kRgWmUser + 4;  // lParam: the printer
+inline constexpr int CM_RGPREVIEW = kRgWmUser + 5;       // preview the report
 
 }  // namespace vandrel::reports

@@ -3,7 +3,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QVBoxLayout>
 #include <cmath>
 
 #include "platform/canvas/EmfPlayer.h"
@@ -242,36 +241,6 @@ void TRgPreview::focusInEvent(QFocusEvent* event) {
 void TRgPreview::SetOutline(TRgOutlineTree* tree) {
   outline_ = tree;
   if (printer_) printer_->SetOutline(tree);
-}
-
-// --- the standard preview window --------------------------------------------------------
-
-namespace {
-QWidget* MakePreviewWindow(TRgReportPrinter& printer) {
-  auto* rgPrinter = dynamic_cast<TRgPrinter*>(&printer);
-  auto* window = new QWidget;
-  window->setAttribute(Qt::WA_DeleteOnClose);
-  auto* layout = new QVBoxLayout(window);
-  auto* preview = new TRgPreview(window);
-  preview->setObjectName(QStringLiteral("Preview"));
-  layout->addWidget(preview);
-  window->resize(640, 800);
-  if (rgPrinter) preview->SetRgPrinter(rgPrinter);
-  return window;
-}
-}  // namespace
-
-QWidget* TRgStandardPreviewInterface::Show(TRgReportPrinter& printer) {
-  QWidget* window = MakePreviewWindow(printer);
-  window->show();
-  return window;
-}
-
-QWidget* TRgStandardPreviewInterface::ShowModal(TRgReportPrinter& printer) {
-  QWidget* window = MakePreviewWindow(printer);
-  window->setWindowModality(Qt::ApplicationModal);
-  window->show();
-  return window;
 }
 
 }  // namespace vandrel::reports

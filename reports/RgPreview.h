@@ -115,13 +115,4 @@ class TRgPreview : public QScrollArea {
   TRgOutlineTree* outline_ = nullptr;
 };
 
-// The hook through which a printer opens a preview window: a window holding
-// a TRgPreview bound to the printer. The program's viewers may register a
-// richer one in the viewer registry.
-class TRgStandardPreviewInterface : public TRgPreviewInterface {
- public:
-  QWidget* Show(TRgReportPrinter& printer) override;
-  QWidget* ShowModal(TRgReportPrinter& printer) override;
-};
-
 }  // namespace vandrel::reports

@@ -68,10 +68,32 @@ double TRgPrinter::DevicePixelsPerInchY() const {
   return destination_ == TRgPrinterDestination::rgdPrinter ? PrinterSettings.GetPixelsPerY() : kRgScreenPixelsPerInch;
 }
 
-void TRgPrinter::Post(QObject* target, int message, std::intptr_t wParam, std::intptr_t lParam) {
+void TRgPrinter::Post(const QPointer<QObject>& target, int message, std::intptr_t wParam, std::intptr_t lParam) {
   // Only ever to the object named: an untargeted post would reach the
-  // program's own handler of the message number.
-  if (target) PostAppMessage(message, wParam, lParam, target);
+  // program's own handler of the message number. Under the lock, so the
+  // target cannot go between the check and the post.
+  std::lock_guard guard(targetLock_);
+  if (QObject* object = target.data()) PostAppMessage(message, wParam, lParam, object);
+}
+
+void TRgPrinter::SetClient(QObject* client) {
+  std::lock_guard guard(targetLock_);
+  client_ = client;
+}
+
+QObject* TRgPrinter::Client() const {
+  std::lock_guard guard(targetLock_);
+  return client_.data();
+}
+
+void TRgPrinter::SetMessageTarget(QObject* target) {
+  std::lock_guard guard(targetLock_);
+  messageTarget_ = target;
+}
+
+QObject* TRgPrinter::MessageTarget() const {
+  std::lock_guard guard(targetLock_);
+  return messageTarget_.data();
 }
 
 void TRgPrinter::SetProgress(int percent) {
@@ -337,7 +359,7 @@ bool TRgPrinter::ExportMetafile(const QString& fileName, int from, int to) {
 // --- stored pages ------------------------------------------------------------
 
 bool TRgPrinter::Print() {
-  if (messageTarget_ && !loadedFromFile_ && !PrinterSettings.PrintMetafile &&
+  if (MessageTarget() && !loadedFromFile_ && !PrinterSettings.PrintMetafile &&
       Status() == TRgPrinterStatus::mpFinished) {
     Post(messageTarget_, CM_RGPRINT, 0, 0);
     return true;

@@ -7,8 +7,10 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -75,11 +77,13 @@ class TRgPrinter : public TRgReportPrinter, public TRgPrinterSettingsTarget {
   int GetTopWaste() const;
 
   // The object that receives progress and page-available messages; not owned.
-  void SetClient(QObject* client) { client_ = client; }
-  QObject* Client() const { return client_; }
+  // A background run posts to it while the main thread may change it: an
+  // object unset here before it goes receives nothing afterwards.
+  void SetClient(QObject* client);
+  QObject* Client() const;
   // The report's window that receives CM_RGPRINT and CM_RGPREVIEWCLOSE.
-  void SetMessageTarget(QObject* target) { messageTarget_ = target; }
-  QObject* MessageTarget() const { return messageTarget_; }
+  void SetMessageTarget(QObject* target);
+  QObject* MessageTarget() const;
 
   TRgNotifyEvent AfterPrint;
   TRgNotifyEvent AfterPreview;
@@ -113,6 +117,9 @@ class TRgPrinter : public TRgReportPrinter, public TRgPrinterSettingsTarget {
   QWidget* Preview();
   QWidget* PreviewModal();
   QWidget* PreviewForm() const { return previewForm_; }
+  // The preview interface names its window here as soon as it has made it
+  // (a modal window is shown before Preview returns it).
+  void SetPreviewForm(QWidget* form) { previewForm_ = form; }
   // Hands the filter to OnExportToFilter (the preview's export).
   void ExportToFilter(TRgExportFilter& filter);
   // Writes stored pages from..to into a PDF document through the registered
@@ -203,7 +210,7 @@ class TRgPrinter : public TRgReportPrinter, public TRgPrinterSettingsTarget {
   void PrinterFactors();
   void TakeWaste();
   void ApplyToSystemPrinter();
-  void Post(QObject* target, int message, std::intptr_t wParam, std::intptr_t lParam);
+  void Post(const QPointer<QObject>& target, int message, std::intptr_t wParam, std::intptr_t lParam);
   // Reads the stored pages through readPages and makes them this printer's.
   void LoadPages(const std::function<void()>& readPages, bool fourMillimetreSteps);
   void PickPaperFromFirstPage(bool fourMillimetreSteps);
@@ -216,7 +223,7 @@ class TRgPrinter : public TRgReportPrinter, public TRgPrinterSettingsTarget {
   TRgSystemPrinter* system_ = nullptr;
   TRgPrinterDestination destination_ = TRgPrinterDestination::rgdMetafile;
   int pageNumber_ = 0;
-  int availablePages_ = 0;
+  std::atomic<int> availablePages_{0};
   bool showingPreview_ = false;
   bool loadedFromFile_ = false;
   bool printersInstalled_ = false;
@@ -226,6 +233,7 @@ class TRgPrinter : public TRgReportPrinter, public TRgPrinterSettingsTarget {
   std::unique_ptr<EmfRecorder> pageMetafile_;
   std::optional<std::vector<THyperlink>> hyperlinks_;
   QPointer<QWidget> previewForm_;
+  mutable std::mutex targetLock_;
   QPointer<QObject> client_;
   QPointer<QObject> messageTarget_;
 };

@@ -350,6 +350,14 @@ QStringList GetFonts(TRgSystemPrinter* printer) {
   return QFontDatabase::families();
 }
 
+std::optional<TRgBin> RgBinOfCode(int code) {
+  // Driver-defined bins count from 256.
+  if (code >= 256) code -= 256;
+  for (int i = static_cast<int>(TRgBin::First); i <= static_cast<int>(TRgBin::Last); ++i)
+    if (cRgBinTranslate(static_cast<TRgBin>(i)) == code) return static_cast<TRgBin>(i);
+  return std::nullopt;
+}
+
 const char* RgSaveExtension(TPrevSaveType type) {
   static const char* const kExtensions[] = {".RGP", ".PDF", ".XLS", ".HTML", ".RTF", ".CSV", ".TXT", ".XML"};
   return kExtensions[static_cast<int>(type)];

@@ -134,6 +134,9 @@ enum class TRgBin {
   Last
 };
 int cRgBinTranslate(TRgBin bin);
+// The bin whose platform code is code (driver bins from 256 count from 0);
+// none when no bin has it.
+std::optional<TRgBin> RgBinOfCode(int code);
 
 enum class TRgOrientation { poPortrait, poLandscape };
 

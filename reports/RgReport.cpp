@@ -10,6 +10,7 @@
 #include "platform/canvas/QtCanvas.h"
 #include "reports/Rg5const.h"
 #include "reports/RgControllerBand.h"
+#include "reports/RgCreateReportThread.h"
 #include "reports/RgPrinter.h"
 #include "reports/RgShapeCtrls.h"
 
@@ -70,6 +71,9 @@ TCustomReport::TCustomReport() {
 
 TCustomReport::~TCustomReport() {
   destroying_ = true;
+  StopBackgroundRun();
+  FreePreviewPrinter();
+  messageWindow_.reset();
   bandList_.clear();
   controllers_.clear();
   components_.clear();
@@ -577,7 +581,7 @@ std::unique_ptr<TRgProgressWindow> TCustomReport::OpenProgress(TRgReportPrinter&
 }
 
 void TCustomReport::Print() {
-  if (!available_) return;
+  if (!Available()) return;
   std::unique_ptr<TRgReportPrinter> printer;
   if (PrinterFactory) {
     printer = PrinterFactory();
@@ -601,7 +605,7 @@ void TCustomReport::Print() {
 }
 
 bool TCustomReport::ExportToFilter(TRgExportFilter& filter) {
-  if (!available_) return false;
+  if (!Available()) return false;
   // Into the page store, as every run that does not go to the printer.
   TRgPrinter printer(this);
   TRgReportPrinter* previous = printer_;
@@ -619,7 +623,7 @@ bool TCustomReport::ExportToFilter(TRgExportFilter& filter) {
 }
 
 bool TCustomReport::ExportComposite(TRgExportFilter& filter, TRgReportPrinter& printer) {
-  if (!available_) return false;
+  if (!Available()) return false;
   TRgReportPrinter* previous = printer_;
   SetExportFilter(&filter);
   filter.Owner = this;
@@ -791,6 +795,8 @@ void TCustomReport::ForceNewColumn() {
 // ---------------------------------------------------------------------------
 
 TReport::TReport() { SetController(std::make_unique<TRgController>(this)); }
+
+TReport::~TReport() { StopBackgroundRun(); }
 
 int TReport::GetRecordCount() const {
   Dataset* dataset = GetDataSet();

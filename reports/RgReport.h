@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -19,10 +21,26 @@
 #include "reports/RgPage.h"
 #include "reports/RgPrnSu.h"
 #include "reports/RgReportPrinter.h"
+#include "reports/RgViewerRegistry.h"
+
+class QWidget;
 
 namespace vandrel::reports {
 
 class TCustomReport;
+class TRgCompositeReport;
+class TRgCreateReportThread;
+class TRgPrinter;
+
+// What the standard preview window tells a report's OnStandPrevEvent.
+enum class TStandPrevEventType { spOpen, spClose, spCopy, spPrint, spPrintSetup, spLoad, spSave, spCancel };
+// (Sender: the preview window, the action, its control's name, var Handled):
+// Handled left true skips the window's own action (open and close only
+// notify).
+using TRgStandPrevEvent =
+    std::function<void(QObject* sender, TStandPrevEventType kind, const QString& contName, bool& handled)>;
+enum class TRgFormStyle { fsNormal, fsStayOnTop };
+enum class TRgWindowState { wsNormal, wsMinimized, wsMaximized };
 
 // What the page-document viewer passes a report's OnPrevXEvent.
 enum class TPrevEventType {
@@ -130,6 +148,31 @@ class TCustomReport : public TRgComponent {
   // previous report stopped.
   bool StartNewPageInComposite = false;
 
+  // --- the preview window's settings ---
+  TRgFormStyle PrevFormStyle = TRgFormStyle::fsNormal;
+  TRgWindowState PreviewInitialState = TRgWindowState::wsNormal;
+  bool PrevShowThumbs = true;
+  bool PrevShowSearch = true;
+  TRgZoomState PrevInitialZoom = TRgZoomState::rgZoomToFit;
+  int PreviewLeft = 10;
+  int PreviewTop = 10;
+  // Not above 0 means 500.
+  int PreviewWidth = 500;
+  int PreviewHeight = 500;
+  TPrevSaveType PreviewDefaultSaveType = TPrevSaveType::stRgP;
+  TRgStandPrevEvent OnStandPrevEvent;
+  // Preview and PreviewModal generate on a background thread while the
+  // window already shows the first pages.
+  bool CreateInBGThread = false;
+  ReportEvent AfterPreview;
+  ReportEvent AfterPrepare;
+  // Replaces the standard preview window for this report's previews.
+  std::function<void(TRgPrinter&)> OnPreview;
+  // The last choices of PrinterSetup's dialog.
+  TRgPrinterSettings DialogPrinterSettings;
+  // The composite report this one runs in as its preview's carrier; none.
+  TRgCompositeReport* CompositeReport = nullptr;
+
   // --- the form's components: bands, groups, controller bands (owned) ---
   template <typename T, typename... Args>
   T* Add(Args&&... args) {
@@ -201,6 +244,38 @@ class TCustomReport : public TRgComponent {
 
   // --- runs ---
   void Print();
+
+  // --- preview runs ---
+  // Generates the report into a page store printer of its own (the preview
+  // printer), without a window.
+  void Prepare();
+  // Opens the preview window and fills it; does nothing while the report's
+  // preview is open. With CreateInBGThread as PreviewIt(false).
+  void Preview();
+  // Generates the whole report and shows it modally (with CreateInBGThread
+  // as PreviewIt(true)).
+  void PreviewModal();
+  void PreviewModeless() { PreviewIt(false); }
+  // Generates on a background thread while the window (modal or not) shows
+  // the pages as they arrive.
+  void PreviewIt(bool modal);
+  // Prints on a background thread and returns at once; nothing without a
+  // system printer.
+  void PrintBackground();
+  // Shows the report in the page-document viewer (until its window closes).
+  void PreviewXML();
+  // The print dialog: its choices go into PrinterSettings and
+  // DialogPrinterSettings; Tag 0 when confirmed, 1 when cancelled.
+  void PrinterSetup();
+  // The preview printer, from its preparation until its preview closes.
+  TRgPrinter* PreviewPrinter() const { return previewPrinter_.get(); }
+  // True while a background run has the report.
+  bool RunningInBackground() const { return backgroundRun_; }
+  // The object the preview printer posts CM_RGPRINT, CM_RGPREVIEWCLOSE to.
+  QObject* MessageWindow();
+  // Bounded: processes events until the background run has ended (true) or
+  // the bound passed.
+  bool WaitForBackgroundRun(int boundMs);
   // Runs the report into the filter. True when the filter finished its
   // output; false when the run was cancelled or never started, and then the
   // filter discarded what it wrote (an earlier file stays).
@@ -228,7 +303,8 @@ class TCustomReport : public TRgComponent {
   TRgReportPrinter* Printer() const { return printer_; }
   // The printer the next CreateReport runs into; not owned.
   void SetReportPrinter(TRgReportPrinter* printer) { printer_ = printer; }
-  bool Available() const { return available_; }
+  // False while a run (also a background one) has the report.
+  bool Available() const { return available_ && !backgroundRun_; }
   bool Cancelled() const { return cancelled_; }
   bool Exporting() const { return exportFilter_ != nullptr; }
   TRgExportFilter* ExportFilter() const { return exportFilter_; }
@@ -263,8 +339,9 @@ class TCustomReport : public TRgComponent {
   bool FinalPage = false;
   bool SkipNextForceNewPage = false;
   bool ForceNewColumnArmed = false;
-  // Set by the engine's own progress and preview windows on a cancel.
-  bool StopRequested = false;
+  // Set by the engine's own progress and preview windows on a cancel (from
+  // the main thread while a background run reads it).
+  std::atomic<bool> StopRequested{false};
   // Set while a band that did not fit, or did not finish, moves on.
   bool DetailOverflow = false;
   bool CompositeRun = false;
@@ -273,10 +350,33 @@ class TCustomReport : public TRgComponent {
 
  protected:
   void SetPrinterValues();
+  // Cancels a background run and joins it: a class derived from this one
+  // calls it first thing in its destructor, so the run never sees a report
+  // half destroyed.
+  void StopBackgroundRun();
   void SetExportFilter(TRgExportFilter* filter) { exportFilter_ = filter; }
 
  private:
+  friend class TRgCreateReportThread;
   struct ExportRestore;
+  class TRgReportWindow;
+  // A new preview printer unless the current one shows a preview.
+  bool PreparePreviewPrinter();
+  // Closes the preview window (if any) and frees the preview printer.
+  void FreePreviewPrinter();
+  bool StartBackgroundRun();
+  // On the main thread once the background run has ended.
+  void BackgroundRunEnded();
+  void CMPreviewClose(std::intptr_t printer);
+  void ProcessReportMessage(int message, std::intptr_t wParam, std::intptr_t lParam);
+
+  std::unique_ptr<TRgPrinter> previewPrinter_;
+  TRgReportPrinter* printerBeforePreview_ = nullptr;
+  std::unique_ptr<TRgCreateReportThread> thread_;
+  std::unique_ptr<QObject> messageWindow_;
+  std::atomic<bool> backgroundRun_{false};
+  // The preview window closed while the background run went on.
+  bool previewClosedDuringRun_ = false;
   void SetConstant(TRgEvElement* element, int value);
   // Ends the filter after a run: Finish, or Discard when it was cancelled.
   void EndExport();
@@ -295,7 +395,7 @@ class TCustomReport : public TRgComponent {
   bool exportFinished_ = false;
   bool drawOnCanvas_ = true;
   TRgReportPrinter* printer_ = nullptr;
-  bool available_ = true;
+  std::atomic<bool> available_{true};
   bool cancelled_ = false;
   bool destroying_ = false;
   int zoom_ = 100;
@@ -307,12 +407,17 @@ class TCustomReport : public TRgComponent {
   TRgEvElement* reportTitleElement_ = nullptr;
 };
 
+// The printer index a composite report's print dialog chose last; -999 after
+// a single report's dialog.
+extern int CompositePrinterIndex;
+
 // The report the program's report forms derive from: its controller walks
 // DataSet (or asks OnNeedData) with the Title band as header, the Detail band
 // as detail and the Summary band as footer.
 class TReport : public TCustomReport {
  public:
   TReport();
+  ~TReport() override;
   TRgController& ReportController() const { return static_cast<TRgController&>(*Controller()); }
   Dataset* GetDataSet() const { return ReportController().DataSet; }
   void SetDataSet(Dataset* dataset) { ReportController().DataSet = dataset; }

@@ -3,6 +3,7 @@
 // TRgReportPrinter: runs a report onto pages; its progress window seam.
 
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 
@@ -124,11 +125,12 @@ class TRgReportPrinter {
   void ClearCancelled() { cancelled_ = false; }
 
  private:
-  TRgPrinterStatus status_ = TRgPrinterStatus::mpReady;
-  bool cancelled_ = false;
-  bool completed_ = false;
-  int pageCount_ = 0;
-  int progress_ = 0;
+  // Read by a preview on the main thread while a background run writes them.
+  std::atomic<TRgPrinterStatus> status_{TRgPrinterStatus::mpReady};
+  std::atomic<bool> cancelled_{false};
+  std::atomic<bool> completed_{false};
+  std::atomic<int> pageCount_{0};
+  std::atomic<int> progress_{0};
   TRgProgressWindow* progressWindow_ = nullptr;
   double xFactor_ = 96 / 254.0;
   double yFactor_ = 96 / 254.0;

@@ -5,6 +5,7 @@
 #include "reports/RgExport.h"
 #include "reports/RgViewerRegistry.h"
 #include "reportviewers/RgPDFFilt.h"
+#include "reportviewers/RgPrev.h"
 #include "reportviewers/RgWebFilt.h"
 #include "reportviewers/RgXBrowser.h"
 #include "reportviewers/RgXLSXFilt.h"
@@ -45,6 +46,8 @@ TRgPDFFilter& RegisterReportViewers() {
     HtmlComponent() = std::make_unique<TRgHTMLFilter>();
     XDocumentComponent() = std::make_unique<TRgXMLSFilter>();
     RegisterXMLDocumentViewer();
+    reports::RgViewerRegistry().SetPreviewInterface(reports::TRgPreviewKind::Standard,
+                                                    std::make_unique<TRgStandardPreviewInterface>());
   }
   return *PdfComponent();
 }

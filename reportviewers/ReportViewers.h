@@ -1,7 +1,8 @@
 #pragma once
 
 // What the report viewers lend the report engine, registered once at
-// start-up: the PDF writer (in the filter library and as the writer of the
+// start-up: the standard preview window (the window a report's Preview
+// opens), the PDF writer (in the filter library and as the writer of the
 // printer's page export), the spreadsheet, HTML and page-document writers (in
 // the filter library), and the page-document viewer (the window a report's
 // PreviewXML opens, through the viewer registry).

@@ -158,21 +158,6 @@ TEST_F(Preview, TheSheetHasABorderAndAShadow) {
   EXPECT_EQ(at(10, 10), 0xFF0000u) << "the page's own drawing, scaled";
 }
 
-TEST(TRgStandardPreviewInterface, ShowsAWindowBoundToThePrinter) {
-  TRgPrinter printer;
-  printer.BeginDoc();
-  printer.NewPage();
-  printer.EndDoc();
-  TRgStandardPreviewInterface standard;
-  QWidget* window = standard.Show(printer);
-  ASSERT_NE(window, nullptr);
-  auto* preview = window->findChild<TRgPreview*>(QStringLiteral("Preview"));
-  ASSERT_NE(preview, nullptr);
-  EXPECT_EQ(preview->RgPrinter(), &printer);
-  delete window;
-  EXPECT_EQ(printer.Client(), nullptr);
-}
-
 }  // namespace
 
 namespace {

@@ -409,5 +409,16 @@ TEST(PrinterSettingsTest, ReportSettingsApplyInOrder) {
   EXPECT_EQ(target.calls.first(), "paper");
 }
 
+// The print dialog's bin code back to a bin: the first bin of the code, a
+// driver's bin (256 and up) as its standard one, none for a code no bin has.
+TEST(RgBinOfCode, FirstBinOfTheCode) {
+  struct Case {
+    int code;
+    std::optional<TRgBin> bin;
+  } cases[] = {{1, TRgBin::First},        {2, TRgBin::Lower}, {7, TRgBin::Auto}, {14, TRgBin::Cassette},
+               {256 + 4, TRgBin::Manual}, {12, std::nullopt}, {0, std::nullopt}, {999, std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(RgBinOfCode(c.code), c.bin) << c.code;
+}
+
 }  // namespace
 }  // namespace vandrel::reports
