@@ -459,9 +459,15 @@ QString TScFileListBox::GetSelectedName() const {
 }
 
 void TScFileListBox::SelectName(const QString& name) {
-  if (name == GetSelectedName()) return;
-  ItemIndex = static_cast<int>(Items().indexOf(name));
-  Fire(OnChange, nullptr);
+  const bool changed = name != GetSelectedName();
+  if (changed) ItemIndex = static_cast<int>(Items().indexOf(name));
+  // A name chosen in code is scrolled into view, even when it was already chosen.
+  const int top = TopIndex;
+  MakeVisible(ItemIndex, PageRows());
+  if (changed)
+    Fire(OnChange, nullptr);
+  else if (TopIndex != top)
+    Invalidate();
 }
 
 void TScFileListBox::ApplyFilePath(const QString& text) {
@@ -519,14 +525,6 @@ bool TScFramedListBox::HasFrameProperty(TScFrameControllerPropertyConnection mem
     case fcpFlatButtons: return false;
     default: return true;
   }
-}
-
-void TScFramedListBox::PaintFrame(Canvas& canvas, int width, int height) const {
-  if (CustomFrame())
-    DrawControlFrame(canvas, width, height, CurrentFrameStyle(), Color(), CurrentFrameColor(), Frame().FrameSides,
-                     false);
-  else
-    PaintCtl3DBorder(canvas, Rect{0, 0, width, height}, true);
 }
 
 namespace {
@@ -588,6 +586,7 @@ TScFileListBoxWidget::TScFileListBoxWidget(QWidget* parent, const QString& name)
   setFocusPolicy(Qt::StrongFocus);
   scrollBar_ = MakeListScrollBar(*this, list_);
   list_.SetHost(this);
+  list_.PageRows = [this] { return VisibleRows(); };
   list_.OnChange = [this](QObject*) {
     SyncScrollBar();
     update();
@@ -753,8 +752,16 @@ void TScDirectoryListBox::BuildList() {
   std::sort(subs.begin(), subs.end(), [](const QByteArray& a, const QByteArray& b) { return CompareNoCase(a, b) < 0; });
   for (const QByteArray& s : subs)
     items_.push_back({QFile::decodeName(s), QFile::decodeName(WithSlash(path) + s), false});
+  // The folder shown is the last of the path's rows: a deep path keeps it in view.
   TopIndex = 0;
+  MakeVisible(CurrentIndex(), PageRows());
   Invalidate();
+}
+
+int TScDirectoryListBox::CurrentIndex() const {
+  int index = -1;
+  for (size_t i = 0; i < items_.size() && items_[i].currentLevel; ++i) index = static_cast<int>(i);
+  return index;
 }
 
 int TScDirectoryListBox::Indent(int index) const {
@@ -769,6 +776,7 @@ TScDirectoryListBoxWidget::TScDirectoryListBoxWidget(QWidget* parent, const QStr
   setFocusPolicy(Qt::StrongFocus);
   scrollBar_ = MakeListScrollBar(*this, list_);
   list_.SetHost(this);
+  list_.PageRows = [this] { return VisibleRows(); };
 }
 
 TScDirectoryListBoxWidget::~TScDirectoryListBoxWidget() { list_.SetHost(nullptr); }

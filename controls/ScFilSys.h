@@ -156,11 +156,11 @@ class TScFramedListBox : public TScStateColoredControl {
   static constexpr int kBorder = 2;
   bool HasFrameProperty(TScFrameControllerPropertyConnection member) const override;
   bool HasFrameControllerNotifications() const override { return false; }
-  // The custom frame while FrameVisible (the hot colour and style while
-  // hot-tracked and focused or under the mouse), else the sunken border.
-  void PaintFrame(Canvas& canvas, int width, int height) const;
   // The first row shown; rows: how many fit.
   int TopIndex = 0;
+  // How many whole rows the widget shows (the widget answers), so that a
+  // name chosen in code can be brought into view.
+  std::function<int()> PageRows = [] { return 1; };
   virtual int RowCount() const { return 0; }
   int MaxTopIndex(int rows) const { return std::max(0, RowCount() - std::max(1, rows)); }
   // One wheel step of the system's wheel lines; upwards the list stays put
@@ -263,6 +263,8 @@ class TScDirectoryListBox : public TScFramedListBox {
   };
   const std::vector<Item>& Items() const { return items_; }
   int RowCount() const override { return static_cast<int>(items_.size()); }
+  // The row of the folder shown: the last of the path's own folders.
+  int CurrentIndex() const;
   // The indent of an item: its index x 4 + 2, sub-folders (number of "/" in
   // the folder) x 4 + 6.
   int Indent(int index) const;

@@ -406,6 +406,21 @@ bool TScCustomShellList::TakeRightButtonUpBypass() {
   return bypass;
 }
 
+void TScCustomShellList::DoItemPopup(TListItem* item, Point pos, QObject*& menu) {
+  TScCustomListView::DoItemPopup(item, pos, menu);
+  if (!(Options & sloContextMenus) || DragInProgress) return;
+  if (ShowShellMenu) ShowShellMenu(item, pos);
+  menu = nullptr;
+}
+
+void TScCustomShellList::ShowPlainMenu(Point pos) {
+  if (!(Options & sloContextMenus) || DragInProgress) {
+    TScCustomListView::ShowPlainMenu(pos);
+    return;
+  }
+  if (ShowShellMenu) ShowShellMenu(nullptr, pos);
+}
+
 bool TScCustomShellList::ShellKeyDown(int qtKey, Qt::KeyboardModifiers modifiers) {
   if (!(Options & sloDefaultKeyHandling)) return false;
   const TShortCut shortcut = ShortCutOfKey(qtKey, modifiers);

@@ -121,12 +121,19 @@ class TScCustomShellList : public TScCustomListView {
   TChangeHandlerThread* ChangeThread() const { return changeThread_.get(); }
   bool DragInProgress = false;
 
+  // Our own menu replaces the list view's menus (with sloContextMenus and
+  // while no drag from this list runs).
+  void DoItemPopup(TListItem* item, Point pos, QObject*& menu) override;
+  void ShowPlainMenu(Point pos) override;
+
   // The column widths shared by every shell list (the last file-system folder's).
   static std::vector<int>& SavedColumnWidths();
 
   std::function<void(TListItem*, bool& handled)> OnItemOpen;
   std::function<void()> OnFolderChanged;
   std::function<void(TListItem*)> OnStartEdit;
+  // The widget shows our own menu for an item (nullptr: the shown folder) at a client position.
+  std::function<void(TListItem*, Point)> ShowShellMenu;
   std::function<void(const ShellFolder&, const IdList&, const IdList&, std::uint32_t, bool&)> OnAddItem;
 
  private:

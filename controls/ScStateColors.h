@@ -11,6 +11,8 @@
 
 namespace vandrel {
 
+class Canvas;
+
 // The system's vertical scroll-bar width: the drop-button strip of edits and
 // combo boxes, the scroll bar a long drop-down list adds.
 constexpr int kScScrollBarWidth = 17;
@@ -71,6 +73,10 @@ class TScStateColoredControl : public TScFramedControl {
   // The frame's style and colour now (the hot ones while hot-tracked and hot).
   TFrameStyle CurrentFrameStyle() const;
   TColor CurrentFrameColor() const;
+  // The custom frame while FrameVisible (the hot colour and style while
+  // hot-tracked and focused or under the mouse), else the sunken border;
+  // two pixels on every side either way.
+  void PaintFrame(Canvas& canvas, int width, int height) const;
 
   // The focus and the mouse, from the widget.
   virtual void Enter();

@@ -308,6 +308,65 @@ TEST(TScFileListBoxWidgetTest, ScrollsByWheelBarAndKeys) {
   EXPECT_EQ(list.TopIndex, 0);
 }
 
+// A name chosen in code, by name or by a typed path, is scrolled into view,
+// also when it was chosen already and the list was scrolled away since.
+TEST(TScFileListBoxWidgetTest, ANameChosenInCodeIsScrolledIntoView) {
+  const fs::path root = test::MakeTempFolder("filelistchoose");
+  fs::create_directories(root / "other");
+  for (int i = 0; i < 40; ++i) {
+    std::fclose(std::fopen((root / QString::asprintf("f%02d", i).toStdString()).c_str(), "w"));
+    std::fclose(std::fopen((root / "other" / QString::asprintf("g%02d", i).toStdString()).c_str(), "w"));
+  }
+  TScFileListBoxWidget widget(nullptr, QStringLiteral("FileList"));
+  widget.resize(200, 4 + 5 * widget.RowHeight());
+  widget.List().SetDirectory(DirPath(root));
+  widget.show();
+  TScFileListBox& list = widget.List();
+  QScrollBar* bar = widget.VerticalScrollBar();
+  // Row 0 is the folder "other"; f30 is row 31.
+  list.SelectName(QStringLiteral("f30"));
+  EXPECT_EQ(list.ItemIndex, 31);
+  EXPECT_EQ(list.TopIndex, 27);  // at the bottom edge
+  EXPECT_EQ(bar->value(), 27);
+  list.TopIndex = 0;  // scrolled away; choosing it again brings it back
+  list.SelectName(QStringLiteral("f30"));
+  EXPECT_EQ(list.TopIndex, 27);
+  EXPECT_EQ(bar->value(), 27);
+  list.ApplyFilePath(QStringLiteral("f03"));  // above the rows shown: at the top edge
+  EXPECT_EQ(list.GetSelectedName(), QStringLiteral("f03"));
+  EXPECT_EQ(list.TopIndex, 4);
+  list.ApplyFilePath(DirPath(root / "other") + QStringLiteral("/g39"));  // another folder, its last name
+  EXPECT_EQ(list.Directory(), DirPath(root / "other"));
+  EXPECT_EQ(list.GetSelectedName(), QStringLiteral("g39"));
+  EXPECT_EQ(list.TopIndex, 35);
+  EXPECT_EQ(bar->value(), 35);
+  list.SelectName(QStringLiteral("no such name"));  // nothing chosen: the rows stay
+  EXPECT_EQ(list.ItemIndex, -1);
+  EXPECT_EQ(list.TopIndex, 35);
+}
+
+// A path deeper than the rows shown keeps the folder shown (its last row of
+// the path) in view.
+TEST(TScDirectoryListBoxWidgetTest, ADeepFolderIsShownInView) {
+  const fs::path root = test::MakeTempFolder("dirlistdeep");
+  fs::path deep = root;
+  for (int i = 0; i < 12; ++i) deep /= QString::asprintf("level%02d", i).toStdString();
+  fs::create_directories(deep / "sub");
+  TScDirectoryListBoxWidget widget(nullptr, QStringLiteral("DirList"));
+  widget.resize(200, 4 + 5 * widget.RowHeight());
+  widget.show();
+  TScDirectoryListBox& list = widget.List();
+  list.SetDirectory(DirPath(deep));
+  const int current = list.CurrentIndex();
+  ASSERT_GE(current, 12);
+  EXPECT_EQ(list.Items()[static_cast<size_t>(current)].text, QStringLiteral("level11"));
+  EXPECT_EQ(list.TopIndex, current - 4);  // the folder on the last row, its sub-folder below
+  EXPECT_EQ(widget.VerticalScrollBar()->value(), current - 4);
+  list.SetDirectory(QStringLiteral("/"));
+  EXPECT_EQ(list.CurrentIndex(), 0);
+  EXPECT_EQ(list.TopIndex, 0);
+}
+
 // Many sub-folders: the wheel and the bar move the top row, and a double
 // click enters the folder on the row it shows.
 TEST(TScDirectoryListBoxWidgetTest, ScrollsByWheelAndBar) {
@@ -325,9 +384,12 @@ TEST(TScDirectoryListBoxWidgetTest, ScrollsByWheelAndBar) {
   EXPECT_EQ(bar->maximum(), count - 5);
   QWheelEvent down(QPointF(50, 20), widget.mapToGlobal(QPointF(50, 20)), QPoint(), QPoint(0, -120), Qt::NoButton,
                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  // The folder shown starts on the last row when the path is deeper than the rows.
+  const int start = std::max(0, list.CurrentIndex() - 4);
+  EXPECT_EQ(list.TopIndex, start);
   QApplication::sendEvent(&widget, &down);
-  EXPECT_EQ(list.TopIndex, 3);
-  EXPECT_EQ(bar->value(), 3);
+  EXPECT_EQ(list.TopIndex, start + 3);
+  EXPECT_EQ(bar->value(), start + 3);
   bar->setValue(count - 5);  // the last page: d35..d39
   EXPECT_EQ(list.TopIndex, count - 5);
   const int y = 2 + 2 * widget.RowHeight() + widget.RowHeight() / 2;  // the third row shown
@@ -335,8 +397,9 @@ TEST(TScDirectoryListBoxWidgetTest, ScrollsByWheelAndBar) {
                   Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&widget, &dbl);
   EXPECT_EQ(list.Directory(), DirPath(root / "d37"));
-  EXPECT_EQ(list.TopIndex, 0);  // a new folder lists from the top
-  EXPECT_EQ(bar->value(), 0);
+  // A new folder lists from the top, or as far down as keeps it in view.
+  EXPECT_EQ(list.TopIndex, std::max(0, list.CurrentIndex() - 4));
+  EXPECT_EQ(bar->value(), list.TopIndex);
 }
 
 TEST(TScDirectoryListBoxWidgetTest, ColoursByStateAndTheFrame) {
