@@ -46,7 +46,15 @@ Rect Moved(const Rect& r, int dx) { return Rect{r.left + dx, r.top, r.right + dx
 
 }  // namespace
 
-TScCustomListView::TScCustomListView() = default;
+TScCustomListView::TScCustomListView() {
+  editTimer_.OnTimer = [this] {
+    editTimer_.Stop();
+    // Only while the item is still there and still the focused one.
+    TListItem* item = clickedItem_;
+    clickedItem_ = nullptr;
+    if (item && IndexOf(item) >= 0 && item->Focused && item->Selected) EditLabel(item);
+  };
+}
 TScCustomListView::~TScCustomListView() = default;
 
 TListItem* TScCustomListView::AddItem(const QString& caption) {
@@ -58,6 +66,7 @@ TListItem* TScCustomListView::AddItem(const QString& caption) {
 
 void TScCustomListView::DeleteItem(int index) {
   if (index < 0 || index >= ItemCount()) return;
+  if (items_[static_cast<size_t>(index)].get() == clickedItem_) clickedItem_ = nullptr;
   items_.erase(items_.begin() + index);
   Invalidate();
 }
@@ -216,6 +225,14 @@ bool TScCustomListView::MayEditFrom(int index, int x, int y) const {
   return x >= label.left && x < label.right && y >= label.top && y < label.bottom;
 }
 
+void TScCustomListView::ClickedItem(int index, int x, int y, bool wasFocusedAndSelected, int doubleClickMs) {
+  editTimer_.Stop();
+  clickedItem_ = nullptr;
+  if (!wasFocusedAndSelected || !MayEditFrom(index, x, y)) return;
+  clickedItem_ = Item(index);
+  editTimer_.Start(doubleClickMs, true);
+}
+
 // ---- Geometry ----
 
 int TScCustomListView::CellWidth() const {
@@ -254,6 +271,40 @@ int TScCustomListView::ColumnAt(int x) const {
     left += columns_[i].Width;
   }
   return -1;
+}
+
+int TScCustomListView::DividerAt(int x) const {
+  if (viewStyle_ != TViewStyle::vsReport) return -1;
+  int found = -1;
+  int right = 0;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    right += columns_[i].Width;
+    if (x >= right - 3 && x <= right + 3) found = static_cast<int>(i);
+  }
+  return found;
+}
+
+void TScCustomListView::SetColumnWidth(int column, int width) {
+  if (column < 0 || column >= static_cast<int>(columns_.size())) return;
+  columns_[static_cast<size_t>(column)].Width = std::max(0, width);
+  Invalidate();
+}
+
+void TScCustomListView::EndColumnTrack() { StretchLastColumnNow(); }
+
+void TScCustomListView::AutoSizeColumn(int column, const std::function<int(const QString&)>& textWidth) {
+  if (column < 0 || column >= static_cast<int>(columns_.size())) return;
+  int widest = textWidth(columns_[static_cast<size_t>(column)].Caption) + 8 + 4;
+  for (const auto& item : items_) {
+    const QString text = column == 0 ? item->Caption : item->SubItems.value(column - 1);
+    int w = textWidth(text) + 8 + 4;
+    // The first column also holds the check box and the picture.
+    if (column == 0 && viewStyle_ == TViewStyle::vsReport)
+      w += 2 + (Checkboxes ? kCheckSize + 2 : 0) + (ItemImage ? SmallImageSize() + 4 : 0);
+    widest = std::max(widest, w);
+  }
+  SetColumnWidth(column, widest);
+  StretchLastColumnNow();
 }
 
 int TScCustomListView::ItemAt(int x, int y) const {

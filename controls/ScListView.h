@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "controls/ScStateColors.h"
+#include "controls/ScTimer.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/forms/Events.h"
 
@@ -133,6 +134,14 @@ class TScCustomListView : public TScStateColoredControl {
   // A click at (x, y) on the item may start editing its label: in report
   // view with RowSelect only on the label, unless EditOnAnyRowClick.
   bool MayEditFrom(int index, int x, int y) const;
+  // A left click on an item that was focused and selected already: once the
+  // double-click time has passed without a second click, its label is
+  // edited (EditLabel). A double click or another click cancels it.
+  void ClickedItem(int index, int x, int y, bool wasFocusedAndSelected, int doubleClickMs);
+  void CancelClickEdit() { editTimer_.Stop(); }
+  TScTimer& ClickEditTimer() { return editTimer_; }
+  // Starts editing the item's label; the view itself has no editor.
+  virtual void EditLabel(TListItem* /*item*/) {}
 
   // ---- Geometry ----
   static constexpr int kHeaderHeight = 18;
@@ -154,6 +163,17 @@ class TScCustomListView : public TScStateColoredControl {
   int ContentHeight() const;
   // The column under x in the header (report view), -1 none.
   int ColumnAt(int x) const;
+  // The column whose right edge (its divider in the header) lies within 3
+  // pixels of x, -1 none; the last such one, so that a column dragged to no
+  // width can be widened again.
+  int DividerAt(int x) const;
+  // A divider dragged or double-clicked: the column's new width (never
+  // negative); the end of the drag stretches the last column again.
+  void SetColumnWidth(int column, int width);
+  void EndColumnTrack();
+  // A divider double-clicked: the column as wide as its widest text
+  // (caption or item) by the measure given, then the last column stretched.
+  void AutoSizeColumn(int column, const std::function<int(const QString&)>& textWidth);
   // The item under (x, y), -1 none.
   int ItemAt(int x, int y) const;
   Rect ItemRect(int index) const;
@@ -243,6 +263,8 @@ class TScCustomListView : public TScStateColoredControl {
   int lastSortedColumn_ = -1;
   bool stretchLastColumn_ = true;
   bool rightClickOnItem_ = false;
+  TListItem* clickedItem_ = nullptr;
+  TScTimer editTimer_;
   bool menuShown_ = false;
 };
 

@@ -190,6 +190,13 @@ void TScListViewWidget::mousePressEvent(QMouseEvent* event) {
   const Point p = ToView(event->position());
   HideInfoTip();
   if (view_->ViewStyle() == TViewStyle::vsReport && p.y < TScCustomListView::kHeaderHeight) {
+    const int divider = view_->DividerAt(p.x);
+    if (divider >= 0 && event->button() == Qt::LeftButton) {
+      trackColumn_ = divider;
+      trackStartX_ = p.x;
+      trackStartWidth_ = view_->Columns()[static_cast<size_t>(divider)].Width;
+      return;
+    }
     const int column = view_->ColumnAt(p.x);
     if (column >= 0 && event->button() == Qt::LeftButton) view_->ColClick(column);
     return;
@@ -200,20 +207,53 @@ void TScListViewWidget::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (event->button() == Qt::RightButton) return;  // the context menu selects
+  TListItem* item = view_->Item(index);
+  const bool wasCurrent = item->Focused && item->Selected && view_->SelectedItems().size() == 1;
   const Rect box = view_->CheckBoxRect(index);
   if (event->button() == Qt::LeftButton && !box.IsEmpty() && p.x >= box.left && p.x < box.right && p.y >= box.top &&
       p.y < box.bottom) {
-    TListItem* item = view_->Item(index);
     view_->SetItemChecked(item, !item->Checked);
+  } else if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier &&
+             event->type() != QEvent::MouseButtonDblClick) {
+    view_->ClickedItem(index, p.x, p.y, wasCurrent, QApplication::doubleClickInterval());
   }
   Focus(index, event->modifiers() & Qt::ControlModifier);
 }
 
 void TScListViewWidget::mouseMoveEvent(QMouseEvent* event) {
+  const Point p = ToView(event->position());
+  if (trackColumn_ >= 0) {
+    view_->SetColumnWidth(trackColumn_, trackStartWidth_ + p.x - trackStartX_);
+    return;
+  }
+  const bool onDivider = p.y >= 0 && p.y < TScCustomListView::kHeaderHeight && view_->DividerAt(p.x) >= 0;
+  if (onDivider)
+    setCursor(Qt::SplitHCursor);
+  else
+    unsetCursor();
   if (event->buttons() == Qt::NoButton) UpdateInfoTip(event->position());
 }
 
+void TScListViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  view_->CancelClickEdit();
+  const Point p = ToView(event->position());
+  if (event->button() == Qt::LeftButton && p.y >= 0 && p.y < TScCustomListView::kHeaderHeight) {
+    const int divider = view_->DividerAt(p.x);
+    if (divider >= 0) {
+      trackColumn_ = -1;
+      view_->AutoSizeColumn(divider, [](const QString& text) { return MeasureText(Font{}, text.toStdString()).cx; });
+    }
+    return;
+  }
+  QWidget::mouseDoubleClickEvent(event);
+}
+
 void TScListViewWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (trackColumn_ >= 0 && event->button() == Qt::LeftButton) {
+    trackColumn_ = -1;
+    view_->EndColumnTrack();
+    return;
+  }
   // A right button-up after an item's menu opens nothing more.
   if (event->button() == Qt::RightButton && view_->RightButtonUp()) return;
   QWidget::mouseReleaseEvent(event);

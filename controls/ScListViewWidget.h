@@ -51,6 +51,7 @@ class TScListViewWidget : public QWidget, public TScControlWidget, protected TSc
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -73,6 +74,11 @@ class TScListViewWidget : public QWidget, public TScControlWidget, protected TSc
   QPointer<QLabel> tip_;
   bool syncing_ = false;
   QSize syncedSize_;  // the size the view was last laid out for
+  // A header divider being dragged: its column, where the drag began and
+  // the column's width then.
+  int trackColumn_ = -1;
+  int trackStartX_ = 0;
+  int trackStartWidth_ = 0;
 };
 
 }  // namespace vandrel

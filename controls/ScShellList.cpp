@@ -413,6 +413,10 @@ void TScCustomShellList::DoItemPopup(TListItem* item, Point pos, QObject*& menu)
   menu = nullptr;
 }
 
+void TScCustomShellList::EditLabel(TListItem* item) {
+  if (item && CanEdit(item) && OnStartEdit) OnStartEdit(item);
+}
+
 void TScCustomShellList::ShowPlainMenu(Point pos) {
   if (!(Options & sloContextMenus) || DragInProgress) {
     TScCustomListView::ShowPlainMenu(pos);

@@ -124,6 +124,8 @@ class TScCustomShellList : public TScCustomListView {
   // Our own menu replaces the list view's menus (with sloContextMenus and
   // while no drag from this list runs).
   void DoItemPopup(TListItem* item, Point pos, QObject*& menu) override;
+  // A slow second click on a name edits it, as F2 does.
+  void EditLabel(TListItem* item) override;
   void ShowPlainMenu(Point pos) override;
 
   // The column widths shared by every shell list (the last file-system folder's).

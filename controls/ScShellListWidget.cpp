@@ -81,7 +81,12 @@ void TScShellList::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TScShellList::mouseDoubleClickEvent(QMouseEvent* event) {
+  State().CancelClickEdit();
   const Point p = ToView(event->position());
+  if (State().ViewStyle() == TViewStyle::vsReport && p.y < TScCustomListView::kHeaderHeight) {
+    TScListViewWidget::mouseDoubleClickEvent(event);  // a divider
+    return;
+  }
   const int index = State().ItemAt(p.x, p.y);
   if (index >= 0 && event->button() == Qt::LeftButton) State().OpenItem(State().Item(index));
 }

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "platform/os/Clock.h"
 #include "tests/support/canvas/CanvasImages.h"
 
 namespace vandrel {
@@ -275,6 +276,99 @@ TEST(TScCustomListViewTest, TheSortMarkAndCustomHeaderPainting) {
   ASSERT_EQ(sections.size(), 2u);
   EXPECT_EQ(sections[1].first, 1);
   EXPECT_EQ(sections[1].second, (Rect{122, 2, 238, TScCustomListView::kHeaderHeight - 2}));
+}
+
+}  // namespace
+}  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+// Dragging a header divider sets the column's width; at the end of the drag
+// the last column fills the width again, never below 5 pixels; a double
+// click on a divider fits the column to its widest text.
+TEST(TScListViewWidgetTest, HeaderDividersResizeColumns) {
+  TScListViewWidget widget(nullptr, QStringLiteral("ListView"));
+  TScCustomListView& view = widget.View();
+  view.Columns() = {{"Name", 100}, {"Size", 80}};
+  view.AddItem("a much longer name than the column holds")->SubItems << "1";
+  widget.resize(304, 150);
+  widget.show();
+  QApplication::processEvents();
+  ASSERT_EQ(view.Columns()[1].Width, 200);  // stretched
+  std::vector<int> clicked;
+  view.OnColumnClick = [&](int column) { clicked.push_back(column); };
+  const int y = 8;
+  Mouse(&widget, QEvent::MouseButtonPress, widget.FromView(Point{100, y}));
+  Mouse(&widget, QEvent::MouseMove, widget.FromView(Point{160, y}));
+  EXPECT_EQ(view.Columns()[0].Width, 160);
+  Mouse(&widget, QEvent::MouseMove, widget.FromView(Point{310, y}));
+  Mouse(&widget, QEvent::MouseButtonRelease, widget.FromView(Point{310, y}));
+  EXPECT_EQ(view.Columns()[0].Width, 310);
+  EXPECT_EQ(view.Columns()[1].Width, 200);  // the others pass the width already: unchanged
+  Mouse(&widget, QEvent::MouseButtonPress, widget.FromView(Point{310, y}));
+  Mouse(&widget, QEvent::MouseMove, widget.FromView(Point{250, y}));
+  Mouse(&widget, QEvent::MouseButtonRelease, widget.FromView(Point{250, y}));
+  EXPECT_EQ(view.Columns()[1].Width, 50);  // fills the rest again
+  Mouse(&widget, QEvent::MouseButtonPress, widget.FromView(Point{250, y}));
+  Mouse(&widget, QEvent::MouseMove, widget.FromView(Point{297, y}));
+  Mouse(&widget, QEvent::MouseButtonRelease, widget.FromView(Point{297, y}));
+  EXPECT_EQ(view.Columns()[1].Width, 5);  // never narrower than 5
+  EXPECT_TRUE(clicked.empty());           // a divider drag is no column click
+  Mouse(&widget, QEvent::MouseButtonDblClick, widget.FromView(Point{297, y}));
+  const int fitted = MeasureText(Font{}, "a much longer name than the column holds").cx + 12 + 2;
+  EXPECT_EQ(view.Columns()[0].Width, fitted);
+  Mouse(&widget, QEvent::MouseButtonPress, widget.FromView(Point{20, y}));
+  EXPECT_EQ(clicked, std::vector<int>{0});
+}
+
+}  // namespace
+}  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+class EditingView : public TScCustomListView {
+ public:
+  std::vector<TListItem*> edited;
+  void EditLabel(TListItem* item) override { edited.push_back(item); }
+};
+
+// A second, slow click on the focused item's label edits it once the
+// double-click time has passed; a double click, a first click, or (report
+// view with row selection) a click beside the label does not.
+TEST(TScListViewWidgetTest, ASlowSecondClickEditsTheLabel) {
+  ManualClock clock;
+  ScSteppedTimers seam{clock};
+  TScListViewWidget widget(nullptr, QStringLiteral("ListView"), std::make_unique<EditingView>());
+  auto& view = static_cast<EditingView&>(widget.View());
+  view.Columns() = {{"Name", 100}, {"Size", 80}};
+  view.AddItem("one")->SubItems << "1";
+  view.AddItem("two")->SubItems << "2";
+  widget.resize(220, 120);
+  widget.show();
+  const int wait = QApplication::doubleClickInterval() + 1;
+  const QPoint label = Centre(widget, view.LabelRect(0));
+  Mouse(&widget, QEvent::MouseButtonPress, label);  // first click: selects only
+  seam.Advance(wait);
+  EXPECT_TRUE(view.edited.empty());
+  Mouse(&widget, QEvent::MouseButtonPress, label);
+  EXPECT_TRUE(view.edited.empty());  // not before the time
+  seam.Advance(wait);
+  EXPECT_EQ(view.edited, std::vector<TListItem*>{view.Item(0)});
+  Mouse(&widget, QEvent::MouseButtonPress, label);  // the second click of a double click
+  Mouse(&widget, QEvent::MouseButtonDblClick, label);
+  seam.Advance(wait);
+  EXPECT_EQ(view.edited.size(), 1u);
+  view.RowSelect = true;
+  const Rect row = view.ItemRect(0);
+  Mouse(&widget, QEvent::MouseButtonPress, widget.FromView(Point{150, row.top + 3}));  // the Size cell
+  seam.Advance(wait);
+  EXPECT_EQ(view.edited.size(), 1u);
+  view.ReadOnly = true;
+  Mouse(&widget, QEvent::MouseButtonPress, label);
+  seam.Advance(wait);
+  EXPECT_EQ(view.edited.size(), 1u);
 }
 
 }  // namespace

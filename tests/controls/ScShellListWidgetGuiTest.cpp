@@ -45,7 +45,7 @@ TEST(TScShellListWidgetTest, HeaderSortsDoubleClickOpensF2Renames) {
   for (const TListColumn& c : state.Columns()) sum += c.Width;
   EXPECT_EQ(sum, 200 + 60 + 100 + 120);
   // A click on the Size header sorts by size.
-  const int sizeX = state.Columns()[0].Width + 5;
+  const int sizeX = state.Columns()[0].Width + 12;  // clear of the divider
   Mouse(&list, QEvent::MouseButtonPress, {sizeX, 5});
   EXPECT_EQ(state.ShellSortColumn(), 2);
   EXPECT_EQ(state.Item(1)->Caption, "small.txt");
