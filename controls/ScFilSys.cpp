@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -443,8 +444,38 @@ void TScFileListBox::ReadFileNames() {
     return CompareNoCase(a.FileName, b.FileName) < 0;
   });
   reading_ = false;
+  Change();
+}
+
+void TScFileListBox::Change() {
+  if (FileEdit) FileEdit->setText(ItemIndex >= 0 ? GetSelectedName() : Mask);
   Invalidate();
   Fire(OnChange, nullptr);
+}
+
+void TScFileListBox::SetItemIndex(int index) {
+  if (index < -1 || index >= static_cast<int>(entries_.size())) index = -1;
+  if (index == ItemIndex) return;
+  ItemIndex = index;
+  Change();
+}
+
+QString TScFileListBox::GetFilePath() const {
+  const QString name = GetSelectedName();
+  if (name.isEmpty()) return directory_;
+  return (directory_ == "/" ? QString() : directory_) + "/" + name;
+}
+
+QString TScFileListBox::GetLongFilePath() const {
+  const QString path = GetFilePath();
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  return canonical.isEmpty() ? path : canonical;
+}
+
+void TScFileListBox::SetShowLongNames(bool value) {
+  if (showLongNames_ == value) return;
+  showLongNames_ = value;
+  ReadFileNames();
 }
 
 QStringList TScFileListBox::Items() const {
@@ -465,13 +496,13 @@ void TScFileListBox::SelectName(const QString& name) {
   const int top = TopIndex;
   MakeVisible(ItemIndex, PageRows());
   if (changed)
-    Fire(OnChange, nullptr);
+    Change();
   else if (TopIndex != top)
     Invalidate();
 }
 
 void TScFileListBox::ApplyFilePath(const QString& text) {
-  if (text.isEmpty()) return;
+  if (text.isEmpty() || text == GetFilePath()) return;
   QString folder = directory_;
   QString file = text;
   const qsizetype slash = text.lastIndexOf('/');
@@ -481,7 +512,9 @@ void TScFileListBox::ApplyFilePath(const QString& text) {
     if (!folder.startsWith('/')) folder = directory_ + "/" + folder;
     file = text.mid(slash + 1);
   }
-  if (Tree)
+  if (DirList)
+    DirList->SetDirectory(folder);
+  else if (Tree)
     Tree->SetDirectory(folder);
   else
     ChangeDirectory(folder);
@@ -587,10 +620,6 @@ TScFileListBoxWidget::TScFileListBoxWidget(QWidget* parent, const QString& name)
   scrollBar_ = MakeListScrollBar(*this, list_);
   list_.SetHost(this);
   list_.PageRows = [this] { return VisibleRows(); };
-  list_.OnChange = [this](QObject*) {
-    SyncScrollBar();
-    update();
-  };
 }
 
 TScFileListBoxWidget::~TScFileListBoxWidget() { list_.SetHost(nullptr); }
@@ -622,8 +651,8 @@ void TScFileListBoxWidget::keyPressEvent(QKeyEvent* event) {
     default: QWidget::keyPressEvent(event); return;
   }
   if (count == 0) return;
-  list_.ItemIndex = std::clamp(index, 0, count - 1);
-  list_.MakeVisible(list_.ItemIndex, rows);
+  list_.MakeVisible(std::clamp(index, 0, count - 1), rows);
+  list_.SetItemIndex(std::clamp(index, 0, count - 1));
   SyncScrollBar();
   update();
 }
@@ -660,7 +689,7 @@ void TScFileListBoxWidget::paintEvent(QPaintEvent*) {
 
 void TScFileListBoxWidget::mousePressEvent(QMouseEvent* event) {
   const int index = ListRowAt(*event, list_, RowHeight());
-  list_.ItemIndex = index < static_cast<int>(list_.Entries().size()) ? index : -1;
+  list_.SetItemIndex(index < static_cast<int>(list_.Entries().size()) ? index : -1);
   update();
 }
 
@@ -728,6 +757,37 @@ void TScDirectoryListBox::SetDirectory(const QString& folder) {
   }
   directory_ = QFile::decodeName(path);
   BuildList();
+  if (fileList_) fileList_->ChangeDirectory(directory_);
+  UpdateDirLabel();
+}
+
+void TScDirectoryListBox::SetFileList(TScFileListBox* list) {
+  if (fileList_ && fileList_->DirList == this) fileList_->DirList = nullptr;
+  fileList_ = list;
+  if (fileList_) {
+    fileList_->DirList = this;
+    if (!directory_.isEmpty()) fileList_->ChangeDirectory(directory_);
+  }
+}
+
+void TScDirectoryListBox::SetDirLabel(QLabel* label) {
+  dirLabel_ = label;
+  UpdateDirLabel();
+}
+
+void TScDirectoryListBox::UpdateDirLabel() {
+  if (!dirLabel_) return;
+  const QFontMetrics metrics(dirLabel_->font());
+  const int width = dirLabel_->width() > 0 ? dirLabel_->width() : 200;
+  dirLabel_->setText(CompactPathToWidth(
+      directory_, [&](const QString& t) { return metrics.horizontalAdvance(t); }, width));
+}
+
+void TScDirectoryListBox::SetShowLongNames(bool value) {
+  if (showLongNames_ == value) return;
+  showLongNames_ = value;
+  BuildList();
+  UpdateDirLabel();
 }
 
 void TScDirectoryListBox::BuildList() {
@@ -870,7 +930,8 @@ void TScDriveComboBox::BuildList() {
 // ---- TScDriveComboBoxWidget ----
 
 TScDriveComboBoxWidget::TScDriveComboBoxWidget(QWidget* parent, const QString& name)
-    : TScComboWidgetOf<TScCustomImageComboBox>(parent, name) {
+    : TScComboWidgetOf<TScDriveComboState>(parent, name) {
+  State().OnDriveChosen = [this] { DriveChosen(); };
   images_ = new ImageList(this, QStringLiteral("DriveImages"), 16, 16);
   static const QFileIconProvider icons;
   for (int kind = 0; kind < 5; ++kind) {
@@ -904,6 +965,21 @@ void TScDriveComboBoxWidget::BuildList() {
   for (size_t i = 0; i < drives_.Drives().size(); ++i)
     State().AddItem(drives_.Items()[static_cast<qsizetype>(i)].toStdString(), ImageIndexOf(drives_.Drives()[i].kind),
                     0);
+}
+
+bool TScDriveComboBoxWidget::SetDrive(const QString& mountPoint) {
+  for (size_t i = 0; i < drives_.Drives().size(); ++i)
+    if (QFile::decodeName(drives_.Drives()[i].mountPoint) == mountPoint) {
+      State().SetItemIndex(static_cast<int>(i));
+      DriveChosen();
+      return true;
+    }
+  return false;
+}
+
+void TScDriveComboBoxWidget::DriveChosen() {
+  const QString drive = Drive();
+  if (DirList && !drive.isEmpty()) DirList->SetDirectory(drive);
 }
 
 QString TScDriveComboBoxWidget::Drive() {

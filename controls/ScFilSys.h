@@ -25,10 +25,12 @@
 #include "platform/os/MountTable.h"
 
 class QLabel;
+class QLineEdit;
 class QScrollBar;
 
 namespace vandrel {
 
+class TScDirectoryListBox;
 class TScFileListBox;
 
 // The framework's drive types; a drive of a kind not in a control's set is not shown.
@@ -190,6 +192,22 @@ class TScFileListBox : public TScFramedListBox {
   QString GetSelectedName() const;
   void SelectName(const QString& name);
   int ItemIndex = -1;
+  // A row chosen by the user (a click, a key): Change when it differs.
+  void SetItemIndex(int index);
+  // The folder and the chosen name joined; the folder alone without one.
+  QString GetFilePath() const;
+  // Names are always the long ones here: the long path is the full path of
+  // GetFilePath with each link resolved where it exists, the short path is
+  // GetFilePath itself.
+  QString GetLongFilePath() const;
+  QString GetShortFilePath() const { return GetFilePath(); }
+  // Kept for stored forms: every name is its long name; setting it reads the names again.
+  bool ShowLongNames() const { return showLongNames_; }
+  void SetShowLongNames(bool value);
+  // An edit kept showing the chosen name, or the mask while none is chosen.
+  QLineEdit* FileEdit = nullptr;
+  // The directory list box that lists into this box (it moves the folder).
+  TScDirectoryListBox* DirList = nullptr;
   // A double click: a folder is entered; a file is opened with its program
   // (AllowOpen only) through the URL opener, "Could not open file." when that fails.
   bool AllowOpen = false;
@@ -201,6 +219,8 @@ class TScFileListBox : public TScFramedListBox {
   int ItemHeight(int textMetricHeight) const;
   TScDirectoryTree* Tree = nullptr;
   NotifyEvent OnChange;
+  // The names or the choice changed: the edit follows, OnChange fires.
+  void Change();
 
  protected:
   // The frame is left alone while the names are read.
@@ -212,6 +232,7 @@ class TScFileListBox : public TScFramedListBox {
   QString directory_;
   std::vector<TScFileInfo> entries_;
   bool reading_ = false;
+  bool showLongNames_ = true;
 };
 
 // The file list box's widget: the names with folders first, a double click acts.
@@ -254,8 +275,18 @@ class TScFileListBoxWidget : public QWidget, private TScControlHost {
 class TScDirectoryListBox : public TScFramedListBox {
  public:
   QString Directory() const { return directory_; }
-  // Climbs to the nearest existing folder (at the latest "/").
+  // Climbs to the nearest existing folder (at the latest "/"); the linked
+  // file list box and label follow.
   void SetDirectory(const QString& folder);
+  // The file list box this box lists into, and the label kept showing the
+  // folder (shortened to its width).
+  TScFileListBox* FileList() const { return fileList_; }
+  void SetFileList(TScFileListBox* list);
+  void SetDirLabel(QLabel* label);
+  void UpdateDirLabel();
+  // Kept for stored forms: every name is its long name; setting it lists again.
+  bool ShowLongNames() const { return showLongNames_; }
+  void SetShowLongNames(bool value);
   struct Item {
     QString text;
     QString path;
@@ -273,6 +304,9 @@ class TScDirectoryListBox : public TScFramedListBox {
   void BuildList();
   QString directory_;
   std::vector<Item> items_;
+  TScFileListBox* fileList_ = nullptr;
+  QLabel* dirLabel_ = nullptr;
+  bool showLongNames_ = true;
 };
 
 // The directory list box's widget: the path's folders open, then the
@@ -322,9 +356,20 @@ class TScDriveComboBox {
   std::vector<MountEntry> drives_;
 };
 
+// The drive combo box's state: the image combo box, telling its widget
+// first when the user chose a drive.
+class TScDriveComboState : public TScCustomImageComboBox {
+ public:
+  std::function<void()> OnDriveChosen;
+  void Change() override {
+    if (OnDriveChosen) OnDriveChosen();
+    TScCustomImageComboBox::Change();
+  }
+};
+
 // The drive combo box's widget: the image combo box over the drives, a
 // picture per kind (removable, fixed, optical, network, RAM).
-class TScDriveComboBoxWidget : public TScComboWidgetOf<TScCustomImageComboBox> {
+class TScDriveComboBoxWidget : public TScComboWidgetOf<TScDriveComboState> {
  public:
   TScDriveComboBoxWidget(QWidget* parent, const QString& name);
   TScDriveComboBox& Drives() { return drives_; }
@@ -332,9 +377,14 @@ class TScDriveComboBoxWidget : public TScComboWidgetOf<TScCustomImageComboBox> {
   void BuildList();
   // The mount point of the chosen drive, empty for none.
   QString Drive();
+  // Chooses the drive mounted at a mount point; false when none is listed.
+  bool SetDrive(const QString& mountPoint);
   static int ImageIndexOf(DriveKind kind);
+  // The directory list box that moves to the root of each drive chosen.
+  TScDirectoryListBox* DirList = nullptr;
 
  private:
+  void DriveChosen();
   TScDriveComboBox drives_;
   ImageList* images_ = nullptr;
 };

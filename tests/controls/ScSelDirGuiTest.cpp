@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -306,6 +307,68 @@ TEST(TScFileListBoxWidgetTest, ScrollsByWheelBarAndKeys) {
   widget.resize(200, 4 + 50 * h);  // everything fits: no bar, from the first row
   EXPECT_FALSE(bar->isVisible());
   EXPECT_EQ(list.TopIndex, 0);
+}
+
+// The folder browser: the drive combo moves the directory list box, which
+// moves the file list box and keeps its label; the file list keeps its edit
+// showing the chosen name or the mask; a typed folder goes through the
+// directory list box.
+TEST(TScDirectoryListBoxWidgetTest, LinkedIntoOneFolderBrowser) {
+  const fs::path root = test::MakeTempFolder("browserlinks");
+  fs::create_directories(root / "sub");
+  test::WriteFileText(root / "a.txt", "x");
+  test::WriteFileText(root / "sub" / "b.txt", "x");
+  fs::create_symlink(root / "a.txt", root / "link.txt");
+  TScDirectoryListBoxWidget dirs(nullptr, QStringLiteral("DirList"));
+  TScFileListBoxWidget files(nullptr, QStringLiteral("FileList"));
+  QLabel label;
+  label.resize(800, 20);
+  QLineEdit edit;
+  TScDirectoryListBox& dirList = dirs.List();
+  TScFileListBox& fileList = files.List();
+  fileList.FileEdit = &edit;
+  dirList.SetDirLabel(&label);
+  dirList.SetFileList(&fileList);
+  dirList.SetDirectory(DirPath(root));
+  EXPECT_EQ(fileList.Directory(), DirPath(root));
+  EXPECT_EQ(label.text(), DirPath(root));
+  EXPECT_EQ(edit.text(), "*");  // nothing chosen: the mask
+  EXPECT_EQ(fileList.GetFilePath(), DirPath(root));
+
+  files.resize(200, 200);
+  files.show();
+  int changes = 0;
+  fileList.OnChange = [&](QObject*) { ++changes; };
+  const int h = files.RowHeight();
+  QMouseEvent click(QEvent::MouseButtonPress, QPointF(30, 2 + h + h / 2), files.mapToGlobal(QPointF(30, 2 + h + h / 2)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&files, &click);  // row 1: a.txt (the folder sub is row 0)
+  EXPECT_EQ(fileList.GetSelectedName(), "a.txt");
+  EXPECT_EQ(edit.text(), "a.txt");
+  EXPECT_EQ(changes, 1);
+  QApplication::sendEvent(&files, &click);  // the same row again: no change
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(fileList.GetFilePath(), DirPath(root / "a.txt"));
+  fileList.SelectName("link.txt");
+  EXPECT_EQ(fileList.GetLongFilePath(), DirPath(fs::canonical(root / "a.txt")));
+  EXPECT_EQ(fileList.GetShortFilePath(), DirPath(root / "link.txt"));
+
+  fileList.ApplyFilePath(QStringLiteral("sub/b.txt"));  // the folder moves through the directory list
+  EXPECT_EQ(dirList.Directory(), DirPath(root / "sub"));
+  EXPECT_EQ(label.text(), DirPath(root / "sub"));
+  EXPECT_EQ(fileList.Directory(), DirPath(root / "sub"));
+  EXPECT_EQ(edit.text(), "b.txt");
+
+  TScDriveComboBoxWidget drives(nullptr, QStringLiteral("Drives"));
+  drives.DirList = &dirList;
+  drives.BuildList();
+  EXPECT_FALSE(drives.SetDrive(QStringLiteral("/no/such/mount")));
+  EXPECT_EQ(dirList.Directory(), DirPath(root / "sub"));
+  ASSERT_TRUE(drives.SetDrive(QStringLiteral("/")));
+  EXPECT_EQ(dirList.Directory(), "/");
+  EXPECT_EQ(fileList.Directory(), "/");
+  dirList.SetFileList(nullptr);
+  EXPECT_EQ(fileList.DirList, nullptr);
 }
 
 // A name chosen in code, by name or by a typed path, is scrolled into view,
