@@ -135,8 +135,42 @@ std::vector<QByteArray> TScDirectoryTree::SubfolderNames(const QByteArray& path,
   return names;
 }
 
+QString DriveDisplayText(const MountEntry& drive, TNetworkVolumeFormat format) {
+  if (drive.kind != DriveKind::Network) return DriveCaption(drive);
+  const QString point = " (" + QFile::decodeName(drive.mountPoint) + ")";
+  const QString source = QFile::decodeName(drive.source);
+  // "//server/share/..." or "server:/export/...".
+  QString server;
+  QString remote;
+  if (source.startsWith("//")) {
+    const qsizetype slash = source.indexOf('/', 2);
+    server = source.mid(2, slash < 0 ? -1 : slash - 2);
+    remote = slash < 0 ? QString() : source.mid(slash);
+  } else if (const qsizetype colon = source.indexOf(':'); colon > 0) {
+    server = source.left(colon);
+    remote = source.mid(colon + 1);
+  }
+  QString label = VolumeLabel(drive);
+  if (label.isEmpty()) {
+    while (remote.endsWith('/')) remote.chop(1);
+    label = remote.mid(remote.lastIndexOf('/') + 1);
+  }
+  switch (format) {
+    case TNetworkVolumeFormat::nvfExplorer: return label + " on '" + server + "'" + point;
+    case TNetworkVolumeFormat::nvfUNC: return source + point;
+    case TNetworkVolumeFormat::nvfVolumeOnly: break;
+  }
+  return label + point;
+}
+
+void TScDirectoryTree::SetNetworkVolumeFormat(TNetworkVolumeFormat value) {
+  if (networkVolumeFormat_ == value) return;
+  networkVolumeFormat_ = value;
+  Rebuild();
+}
+
 TTreeNode* TScDirectoryTree::AddDriveNode(const MountEntry& drive, TTreeNode*) {
-  TTreeNode* node = AddChild(nullptr, DriveCaption(drive).toStdString());
+  TTreeNode* node = AddChild(nullptr, DriveDisplayText(drive, networkVolumeFormat_).toStdString());
   AttachFolderInfo(node, drive.mountPoint);
   // Removable and optical media are not touched until opened.
   if (drive.kind == DriveKind::Removable || drive.kind == DriveKind::Optical)

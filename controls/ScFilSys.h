@@ -40,6 +40,14 @@ TDriveType DriveTypeOf(DriveKind kind);
 // The drives of a set of types, "/" first.
 std::vector<MountEntry> AvailableDrives(const TDriveTypes& types);
 
+// How a network drive's node is captioned: label + " on 'server' (" mount
+// point ")", the remote source + " (" mount point ")", or label + " ("
+// mount point ")". Other drives are always label + " (" mount point ")".
+enum class TNetworkVolumeFormat { nvfExplorer, nvfUNC, nvfVolumeOnly };
+// A drive's caption. A network drive's label is its volume label or, as a
+// remote file system has none, the last part of its remote path.
+QString DriveDisplayText(const MountEntry& drive, TNetworkVolumeFormat format);
+
 // A path that names no folder ("The %s directory does not exist").
 class EInOutError : public std::runtime_error {
  public:
@@ -77,6 +85,8 @@ class TScDirectoryTree : public TScCustomTreeView {
   void SetDriveTypes(const TDriveTypes& types);
   bool ShowHiddenDirs() const { return showHidden_; }
   void SetShowHiddenDirs(bool value);
+  TNetworkVolumeFormat NetworkVolumeFormat() const { return networkVolumeFormat_; }
+  void SetNetworkVolumeFormat(TNetworkVolumeFormat value);
   void Rebuild();
 
   void SetFileList(TScFileListBox* list);
@@ -112,6 +122,7 @@ class TScDirectoryTree : public TScCustomTreeView {
                           TDriveType::dtNetwork, TDriveType::dtCDROM,  TDriveType::dtRAM};
   std::vector<QByteArray> drives_;  // mount points shown
   bool showHidden_ = false;
+  TNetworkVolumeFormat networkVolumeFormat_ = TNetworkVolumeFormat::nvfExplorer;
   bool rebuilding_ = false;
   QString lastDrive_;
   TScFileListBox* fileList_ = nullptr;
