@@ -69,7 +69,8 @@ void TScShellList::mouseMoveEvent(QMouseEvent* event) {
   drag->setMimeData(data);
   state.DragStarted(right);
   const Qt::DropAction done = drag->exec(right ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
-  state.DragInProgress = false;
+  // A refresh that waited for the drag runs now; a drop elsewhere may have moved items.
+  state.EndDrag();
   if (done != Qt::IgnoreAction) state.RefreshList();
 }
 
@@ -147,6 +148,7 @@ void TScShellList::EditText(TListItem* item) {
   editor_->setGeometry(at.x(), at.y(), std::max(120, r.Width()), std::min(r.Height(), state.RowHeight) + 2);
   editor_->selectAll();
   editor_->installEventFilter(this);
+  state.LabelEditing = true;
   editor_->show();
   editor_->setFocus();
 }
@@ -163,6 +165,7 @@ void TScShellList::EndEdit(bool accept) {
   editor->deleteLater();
   setFocus();
   if (accept && item && State().IndexOf(item) >= 0) State().Edit(item, text);
+  State().EndLabelEdit();
   update();
 }
 
