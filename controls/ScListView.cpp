@@ -381,6 +381,34 @@ void TScCustomListView::ClampScroll() {
   }
 }
 
+bool TScCustomListView::DragAutoScroll(int x, int y, std::int64_t nowMs) {
+  if (nowMs - lastAutoScroll_ < 100) return false;
+  lastAutoScroll_ = nowMs;
+  const int top = TopRow, left = LeftColumn, scrollY = ScrollY;
+  const int line = std::max(1, WheelStep() / kScWheelScrollLines);
+  const int dy = y < 20 ? -1 : (y > ClientHeight - 20 ? 1 : 0);
+  const int dx = x < 26 ? -1 : (x > ClientWidth - 26 ? 1 : 0);
+  switch (viewStyle_) {
+    case TViewStyle::vsReport: TopRow += dy; break;
+    case TViewStyle::vsList: LeftColumn += dx; break;
+    default: ScrollY += dy * line; break;
+  }
+  ClampScroll();
+  const bool moved = top != TopRow || left != LeftColumn || scrollY != ScrollY;
+  if (moved) Invalidate();
+  return moved;
+}
+
+void TScCustomListView::SetDropHighlight(TListItem* item) {
+  bool changed = false;
+  for (auto& it : items_) {
+    const bool on = it.get() == item;
+    changed = changed || it->DropHighlighted != on;
+    it->DropHighlighted = on;
+  }
+  if (changed) Invalidate();
+}
+
 void TScCustomListView::MakeItemVisible(int index) {
   if (index < 0 || index >= ItemCount()) return;
   switch (viewStyle_) {
@@ -573,7 +601,9 @@ void TScCustomListView::PaintItem(Canvas& canvas, int index) const {
   const bool icon = viewStyle_ == TViewStyle::vsIcon;
   const Rect label = LabelRect(index);
   Font font = canvas.GetFont();
-  font.color = item->Cut || !Enabled() ? clBtnShadow : (item->Selected && Focused() ? kHighlightText : kWindowText);
+  font.color = item->Cut || !Enabled()
+                   ? clBtnShadow
+                   : ((item->Selected && Focused()) || item->DropHighlighted ? kHighlightText : kWindowText);
   canvas.SetFont(font);
   if (Checkboxes) {
     const Rect box = CheckBoxRect(index);
@@ -599,8 +629,8 @@ void TScCustomListView::PaintItem(Canvas& canvas, int index) const {
   } else if (viewStyle_ != TViewStyle::vsReport) {
     back.right = std::min(label.right, label.left + width + 4);
   }
-  if (item->Selected) {
-    canvas.SetBrush(Brush{Focused() ? clHighlight : clBtnFace});
+  if (item->Selected || item->DropHighlighted) {
+    canvas.SetBrush(Brush{Focused() || item->DropHighlighted ? clHighlight : clBtnFace});
     canvas.FillRect(back);
   }
   canvas.TextOut(back.left + 2, back.top + (icon ? 1 : (back.Height() - canvas.TextHeight("Wg")) / 2), text);

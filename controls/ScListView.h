@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -42,6 +43,7 @@ struct TListItem {
   bool Focused = false;
   bool Cut = false;
   bool Checked = false;
+  bool DropHighlighted = false;  // the target of a drag over the list
   int ImageIndex = -1;
   int OverlayIndex = -1;
 };
@@ -193,6 +195,12 @@ class TScCustomListView : public TScStateColoredControl {
   void Wheel(bool down);
   // Keeps the scroll position inside the content after a change of size or items.
   void ClampScroll();
+  // Scrolls one line towards an edge the point (x, y) is near, during a
+  // drag: within 26 pixels of the left or right, 20 of the top or bottom;
+  // at most once per 100 ms by the clock given. True when it scrolled.
+  bool DragAutoScroll(int x, int y, std::int64_t nowMs);
+  // The item shown as the drop target (nullptr: none).
+  void SetDropHighlight(TListItem* item);
 
   // ---- Painting ----
   void Paint(Canvas& canvas, int width, int height) const;
@@ -264,6 +272,7 @@ class TScCustomListView : public TScStateColoredControl {
   bool stretchLastColumn_ = true;
   bool rightClickOnItem_ = false;
   TListItem* clickedItem_ = nullptr;
+  std::int64_t lastAutoScroll_ = -1000;
   TScTimer editTimer_;
   bool menuShown_ = false;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QFileIconProvider>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -191,18 +192,34 @@ void TScShellList::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TScShellList::dragMoveEvent(QDragMoveEvent* event) {
-  // A left-button drag over its own list's empty part has nowhere to go.
+  TScCustomShellList& state = State();
   const Point p = ToView(event->position());
-  const int index = State().ItemAt(p.x, p.y);
-  if (State().DragInProgress && index < 0 && !(event->buttons() & Qt::RightButton)) {
+  // Near an edge the list scrolls a line at a time.
+  static QElapsedTimer clock;
+  if (!clock.isValid()) clock.start();
+  state.DragAutoScroll(p.x, p.y, clock.elapsed());
+  const int index = state.ItemAt(p.x, p.y);
+  TListItem* item = index >= 0 ? state.Item(index) : nullptr;
+  // A left-button drag over its own list's empty part has nowhere to go.
+  if (state.DragInProgress && index < 0 && !(event->buttons() & Qt::RightButton)) {
+    state.SetDropHighlight(nullptr);
     event->ignore();
     return;
   }
+  // A folder under the point takes the drop; elsewhere the shown folder does.
+  TScShellListData* d = state.GetItemData(item);
+  state.SetDropHighlight(d && d->IsFolder() ? item : nullptr);
   event->setDropAction((event->modifiers() & Qt::ShiftModifier) ? Qt::MoveAction : Qt::CopyAction);
   event->accept();
 }
 
+void TScShellList::dragLeaveEvent(QDragLeaveEvent* event) {
+  State().SetDropHighlight(nullptr);
+  TScListViewWidget::dragLeaveEvent(event);
+}
+
 void TScShellList::dropEvent(QDropEvent* event) {
+  State().SetDropHighlight(nullptr);
   const Point p = ToView(event->position());
   const int index = State().ItemAt(p.x, p.y);
   const bool move = event->modifiers() & Qt::ShiftModifier;

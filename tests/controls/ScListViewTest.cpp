@@ -317,5 +317,41 @@ TEST(TScCustomListViewTest, SortingFoldsOnlyAsciiLetters) {
   EXPECT_EQ(TScCustomListView::CompareItems(&a, &b, -1), 0);
 }
 
+// During a drag the list scrolls one line towards an edge the point is near,
+// at most once per 100 ms, and never past its ends; one item at a time is
+// the drop target.
+TEST(TScCustomListViewTest, DraggingNearAnEdgeScrollsALineAtATime) {
+  TScCustomListView view;
+  view.ClientWidth = 300;
+  view.ClientHeight = 200;
+  view.Columns() = {{"Name", 100}};
+  AddItems(view, 100);
+  EXPECT_FALSE(view.DragAutoScroll(50, 5, 0));  // at the top already
+  EXPECT_TRUE(view.DragAutoScroll(50, 195, 100));
+  EXPECT_EQ(view.TopRow, 1);
+  EXPECT_FALSE(view.DragAutoScroll(50, 195, 150));  // too soon
+  EXPECT_TRUE(view.DragAutoScroll(50, 195, 200));
+  EXPECT_EQ(view.TopRow, 2);
+  EXPECT_FALSE(view.DragAutoScroll(50, 100, 300));  // away from the edges
+  EXPECT_TRUE(view.DragAutoScroll(50, 10, 400));
+  EXPECT_EQ(view.TopRow, 1);
+  view.SetViewStyle(TViewStyle::vsIcon);
+  EXPECT_TRUE(view.DragAutoScroll(150, 190, 500));
+  EXPECT_EQ(view.ScrollY, 32);  // a line: the large images' height
+  view.SetViewStyle(TViewStyle::vsList);
+  EXPECT_FALSE(view.DragAutoScroll(150, 190, 600));  // the list scrolls sideways only
+  EXPECT_TRUE(view.DragAutoScroll(290, 100, 700));
+  EXPECT_EQ(view.LeftColumn, 1);
+
+  view.SetDropHighlight(view.Item(3));
+  view.SetDropHighlight(view.Item(4));
+  int lit = 0;
+  for (int i = 0; i < view.ItemCount(); ++i) lit += view.Item(i)->DropHighlighted;
+  EXPECT_EQ(lit, 1);
+  EXPECT_TRUE(view.Item(4)->DropHighlighted);
+  view.SetDropHighlight(nullptr);
+  EXPECT_FALSE(view.Item(4)->DropHighlighted);
+}
+
 }  // namespace
 }  // namespace vandrel
