@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QFileIconProvider>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -130,13 +131,25 @@ TTreeNode* TScShellTree::DropNode(const QPoint& pos) const {
   return shell.IsShellNode(node) && !shell.GetShellData(node)->GetPathName().isEmpty() ? node : nullptr;
 }
 
+namespace {
+std::int64_t DragClock() {
+  static QElapsedTimer clock;
+  if (!clock.isValid()) clock.start();
+  return clock.elapsed();
+}
+}  // namespace
+
 void TScShellTree::dragEnterEvent(QDragEnterEvent* event) {
   if ((Shell().Options() & stoOleDrop) &&
       (event->mimeData()->hasUrls() || event->mimeData()->hasFormat(kShellIdListMimeType)))
     event->acceptProposedAction();
+  const QPoint at = event->position().toPoint();
+  Shell().DragEnteredAt(Point{at.x(), at.y()}, DragClock());
 }
 
 void TScShellTree::dragMoveEvent(QDragMoveEvent* event) {
+  const QPoint at = event->position().toPoint();
+  Shell().DragAutoScrollExpand(Point{at.x(), at.y()}, DragClock());
   if (!DropNode(event->position().toPoint())) {
     event->ignore();
     return;
