@@ -585,13 +585,7 @@ void TScFileListBox::DblClick() {
 // ---- The framed list boxes ----
 
 bool TScFramedListBox::HasFrameProperty(TScFrameControllerPropertyConnection member) const {
-  switch (member) {
-    case fcpReadOnlyColor:
-    case fcpReadOnlyColorOnFocus:
-    case fcpFlatButtonColor:
-    case fcpFlatButtons: return false;
-    default: return true;
-  }
+  return IsListFrameProperty(member);
 }
 
 namespace {

@@ -62,6 +62,10 @@ class TScCustomListView : public TScStateColoredControl {
   ~TScCustomListView() override;
 
   QObject* Sender = nullptr;
+  // A list has no read-only colours and no flat buttons for a controller to set.
+  bool HasFrameProperty(TScFrameControllerPropertyConnection member) const override {
+    return IsListFrameProperty(member);
+  }
 
   // ---- Columns ----
   std::vector<TListColumn>& Columns() { return columns_; }

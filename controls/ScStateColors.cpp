@@ -124,6 +124,16 @@ TColor TScStateColoredControl::CurrentFrameColor() const {
   return frame_.FrameHotTrack && Hot() ? frame_.FrameHotColor : frame_.FrameColor;
 }
 
+bool IsListFrameProperty(TScFrameControllerPropertyConnection member) {
+  switch (member) {
+    case fcpReadOnlyColor:
+    case fcpReadOnlyColorOnFocus:
+    case fcpFlatButtonColor:
+    case fcpFlatButtons: return false;
+    default: return true;
+  }
+}
+
 void TScStateColoredControl::PaintFrame(Canvas& canvas, int width, int height) const {
   if (CustomFrame())
     DrawControlFrame(canvas, width, height, CurrentFrameStyle(), Color(), CurrentFrameColor(), frame_.FrameSides,

@@ -19,6 +19,10 @@ constexpr int kScScrollBarWidth = 17;
 // Lines the wheel scrolls per notch.
 constexpr int kScWheelScrollLines = 3;
 
+// The frame members of the list controls (list boxes, the list view): all
+// but the read-only colours and the flat buttons, which a list has not.
+bool IsListFrameProperty(TScFrameControllerPropertyConnection member);
+
 // A colour (system colours resolved) as Qt's.
 inline QColor ScQColor(TColor color) {
   const Color c = ColorToRGB(color);

@@ -1,5 +1,7 @@
 #include "controls/ScListView.h"
 
+#include "controls/ScFrameController.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -351,6 +353,26 @@ TEST(TScCustomListViewTest, DraggingNearAnEdgeScrollsALineAtATime) {
   EXPECT_TRUE(view.Item(4)->DropHighlighted);
   view.SetDropHighlight(nullptr);
   EXPECT_FALSE(view.Item(4)->DropHighlighted);
+}
+
+// A frame controller pushes its model into a list view, except the members
+// a list has not (read-only colours, flat buttons); the notification filter
+// starts with all of them.
+TEST(TScCustomListViewTest, AFrameControllerSetsTheListsFrame) {
+  TScCustomListView view;
+  EXPECT_EQ(view.FrameControllerNotifications(), kAllFrameNotifications);
+  TScFrameController controller;
+  controller.SetFrameHotTrack(true);
+  controller.SetFrameColor(0x00112233);
+  controller.SetFlatButtons(true);
+  controller.SetReadOnlyColor(0x00445566);
+  view.SetFrameController(&controller);
+  EXPECT_TRUE(view.Frame().FrameHotTrack);
+  EXPECT_TRUE(view.Frame().FrameVisible);
+  EXPECT_EQ(view.Frame().FrameColor, TColor(0x00112233));
+  EXPECT_FALSE(view.Frame().FlatButtons);
+  EXPECT_NE(view.Frame().ReadOnlyColor, TColor(0x00445566));
+  view.SetFrameController(nullptr);
 }
 
 }  // namespace
