@@ -186,9 +186,17 @@ void TScCustomListView::StretchLastColumnNow() {
   int sum = 0;
   for (size_t i = 0; i + 1 < columns_.size(); ++i) sum += columns_[i].Width;
   int width = ClientWidth;
-  if (items_.empty()) width -= ScrollBarWidth;
+  if (items_.empty() || sizingDuringLoad_) width -= ScrollBarWidth;
   if (sum < width) columns_.back().Width = width - sum > 4 ? width - sum : 5;
   Invalidate();
+}
+
+void TScCustomListView::Loaded() {
+  TScStateColoredControl::Loaded();
+  if (!stretchLastColumn_) return;
+  sizingDuringLoad_ = true;
+  StretchLastColumnNow();
+  sizingDuringLoad_ = false;
 }
 
 // ---- Check boxes ----

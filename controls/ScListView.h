@@ -120,8 +120,10 @@ class TScCustomListView : public TScStateColoredControl {
   bool StretchLastColumn() const { return stretchLastColumn_; }
   virtual void SetStretchLastColumn(bool value);
   // In report view widens the last column to the rest of the client width
-  // (never below 5).
+  // (never below 5); the scroll bar's width is left free while the list has
+  // no items or while the form is still being loaded (its items may follow).
   void StretchLastColumnNow();
+  void Loaded() override;
   int ClientWidth = 300;
   int ClientHeight = 200;
   int ScrollBarWidth = 16;
@@ -274,6 +276,7 @@ class TScCustomListView : public TScStateColoredControl {
   TScSortOrder sortOrder_ = TScSortOrder::soAscending;
   int lastSortedColumn_ = -1;
   bool stretchLastColumn_ = true;
+  bool sizingDuringLoad_ = false;
   bool rightClickOnItem_ = false;
   TListItem* clickedItem_ = nullptr;
   std::int64_t lastAutoScroll_ = -1000;

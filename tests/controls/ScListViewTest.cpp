@@ -304,6 +304,10 @@ TEST(TScCustomListViewTest, OnlyTheReportStretchesItsLastColumn) {
   EXPECT_EQ(view.Columns()[1].Width, 50);
   view.SetViewStyle(TViewStyle::vsReport);
   EXPECT_EQ(view.Columns()[1].Width, 200);
+  // Loaded from a form: the scroll bar's strip stays free, items or not.
+  view.BeginLoading();
+  view.Loaded();
+  EXPECT_EQ(view.Columns()[1].Width, 200 - view.ScrollBarWidth);
 }
 
 // Case is ignored for ASCII letters only.
