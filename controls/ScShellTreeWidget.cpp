@@ -150,7 +150,9 @@ void TScShellTree::dragEnterEvent(QDragEnterEvent* event) {
 void TScShellTree::dragMoveEvent(QDragMoveEvent* event) {
   const QPoint at = event->position().toPoint();
   Shell().DragAutoScrollExpand(Point{at.x(), at.y()}, DragClock());
-  if (!DropNode(event->position().toPoint())) {
+  TTreeNode* target = DropNode(event->position().toPoint());
+  Shell().SetDropTarget(target);
+  if (!target) {
     event->ignore();
     return;
   }
@@ -159,7 +161,13 @@ void TScShellTree::dragMoveEvent(QDragMoveEvent* event) {
   event->accept();
 }
 
+void TScShellTree::dragLeaveEvent(QDragLeaveEvent* event) {
+  Shell().SetDropTarget(nullptr);
+  TScTreeView::dragLeaveEvent(event);
+}
+
 void TScShellTree::dropEvent(QDropEvent* event) {
+  Shell().SetDropTarget(nullptr);
   TTreeNode* node = DropNode(event->position().toPoint());
   if (!node) return;
   const bool move = event->modifiers() & Qt::ShiftModifier;
