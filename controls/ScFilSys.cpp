@@ -656,10 +656,25 @@ int TScFileListBoxWidget::RowHeight() const { return list_.ItemHeight(fontMetric
 
 int TScFileListBoxWidget::VisibleRows() const { return ListVisibleRows(*this, RowHeight()); }
 
-void TScFileListBoxWidget::SyncScrollBar() { SyncListScrollBar(*this, *scrollBar_, list_, VisibleRows()); }
+void TScFileListBoxWidget::SyncScrollBar() {
+  if (list_.Columns > 0) {
+    // Columns scroll sideways by the wheel and the keys; the top starts a column.
+    scrollBar_->hide();
+    list_.MakeVisible(list_.TopIndex, VisibleRows());
+    return;
+  }
+  SyncListScrollBar(*this, *scrollBar_, list_, VisibleRows());
+}
 
 void TScFileListBoxWidget::wheelEvent(QWheelEvent* event) {
-  list_.Wheel(event->angleDelta().y() < 0, VisibleRows());
+  const int rows = VisibleRows();
+  if (list_.Columns > 0) {
+    // A column a step.
+    const int shownLast = list_.TopIndex + rows * list_.Columns - 1;
+    list_.MakeVisible(event->angleDelta().y() < 0 ? shownLast + rows : std::max(0, list_.TopIndex - rows), rows);
+  } else {
+    list_.Wheel(event->angleDelta().y() < 0, rows);
+  }
   SyncScrollBar();
   update();
   event->accept();
@@ -676,6 +691,14 @@ void TScFileListBoxWidget::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_PageUp: index = std::max(0, index - rows + 1); break;
     case Qt::Key_Home: index = 0; break;
     case Qt::Key_End: index = count - 1; break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      if (list_.Columns <= 0) {
+        QWidget::keyPressEvent(event);
+        return;
+      }
+      index = event->key() == Qt::Key_Left ? std::max(0, index - rows) : std::min(count - 1, index + rows);
+      break;
     default: QWidget::keyPressEvent(event); return;
   }
   if (count == 0) return;
@@ -693,30 +716,41 @@ void TScFileListBoxWidget::resizeEvent(QResizeEvent* event) {
 void TScFileListBoxWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   PaintListBoxBackground(*this, painter, list_);
-  const int w = width() - 2 * TScFramedListBox::kBorder - (scrollBar_->isVisible() ? scrollBar_->width() : 0);
+  const int inner = width() - 2 * TScFramedListBox::kBorder - (scrollBar_->isVisible() ? scrollBar_->width() : 0);
   static const QFileIconProvider icons;
   const int h = RowHeight();
+  const int rows = VisibleRows();
+  const bool columns = list_.Columns > 0;
+  const int w = columns ? inner / list_.Columns : inner;
   const QString dir = list_.Directory();
   const int top = list_.TopIndex;
-  for (int i = top; i < static_cast<int>(list_.Entries().size()) && (i - top) * h < height(); ++i) {
+  const int count = static_cast<int>(list_.Entries().size());
+  for (int i = top; i < count; ++i) {
+    const int column = columns ? (i - top) / rows : 0;
+    const int line = columns ? (i - top) % rows : i - top;
+    if ((columns && column >= list_.Columns) || (!columns && line * h >= height())) break;
     const TScFileInfo& e = list_.Entries()[static_cast<size_t>(i)];
-    const int y = (i - top) * h;
-    const QRect row(0, y, w, h);
+    const int left = column * w;
+    const int y = line * h;
+    const QRect row(left, y, w, h);
     if (i == list_.ItemIndex) painter.fillRect(row, palette().highlight());
-    int x = 2;
+    int x = left + 2;
     if (list_.ShowGlyphs) {
       const QIcon icon = e.IsFolder ? icons.icon(QAbstractFileIconProvider::Folder)
                                     : icons.icon(QFileInfo(dir + "/" + QFile::decodeName(e.FileName)));
-      icon.paint(&painter, QRect(4, y + (h - 16) / 2, 16, 16));
-      x = 26;
+      icon.paint(&painter, QRect(left + 4, y + (h - 16) / 2, 16, 16));
+      x = left + 26;
     }
     painter.setPen(i == list_.ItemIndex ? palette().highlightedText().color() : Qt::black);
-    painter.drawText(QRect(x, y, w - x, h), Qt::AlignVCenter | Qt::AlignLeft, QFile::decodeName(e.FileName));
+    painter.drawText(QRect(x, y, left + w - x, h), Qt::AlignVCenter | Qt::AlignLeft, QFile::decodeName(e.FileName));
   }
 }
 
 void TScFileListBoxWidget::mousePressEvent(QMouseEvent* event) {
-  const int index = ListRowAt(*event, list_, RowHeight());
+  const int b = TScFramedListBox::kBorder;
+  const int columnWidth = list_.Columns > 0 ? (width() - 2 * b) / list_.Columns : 0;
+  const int index = list_.IndexAt(static_cast<int>(event->position().x()) - b,
+                                  static_cast<int>(event->position().y()) - b, RowHeight(), VisibleRows(), columnWidth);
   list_.SetItemIndex(index < static_cast<int>(list_.Entries().size()) ? index : -1);
   update();
 }
@@ -766,6 +800,29 @@ void TScFramedListBox::MakeVisible(int index, int rows) {
   if (index < TopIndex) TopIndex = index;
   if (index >= TopIndex + rows) TopIndex = index - rows + 1;
   TopIndex = std::clamp(TopIndex, 0, MaxTopIndex(rows));
+}
+
+void TScFileListBox::MakeVisible(int index, int rows) {
+  if (Columns <= 0) {
+    TScFramedListBox::MakeVisible(index, rows);
+    return;
+  }
+  if (index < 0) return;
+  rows = std::max(1, rows);
+  const int column = index / rows;
+  int first = TopIndex / rows;
+  if (column < first) first = column;
+  if (column >= first + Columns) first = column - Columns + 1;
+  const int lastColumn = std::max(0, RowCount() - 1) / rows;
+  TopIndex = std::clamp(first, 0, std::max(0, lastColumn - Columns + 1)) * rows;
+}
+
+int TScFileListBox::IndexAt(int x, int y, int rowHeight, int rows, int colWidth) const {
+  if (x < 0 || y < 0 || rowHeight <= 0) return -1;
+  const int row = y / rowHeight;
+  if (Columns <= 0) return TopIndex + row;
+  if (row >= rows || colWidth <= 0 || x / colWidth >= Columns) return -1;
+  return TopIndex + x / colWidth * rows + row;
 }
 
 int TScFileListBox::ItemHeight(int textMetricHeight) const {

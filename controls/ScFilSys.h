@@ -212,6 +212,13 @@ class TScFileListBox : public TScFramedListBox {
   // GetFilePath itself.
   QString GetLongFilePath() const;
   QString GetShortFilePath() const { return GetFilePath(); }
+  // Above 0: the names run down in columns, this many across the width, and
+  // the list scrolls a column at a time (the first name shown starts one).
+  int Columns = 0;
+  // Brings the name at index into view, by rows or, with Columns, by columns.
+  void MakeVisible(int index, int rows);
+  // The name at a point inside the frame (rows tall, columns colWidth wide), -1 none.
+  int IndexAt(int x, int y, int rowHeight, int rows, int colWidth) const;
   // Kept for stored forms: every name is its long name; setting it reads the names again.
   bool ShowLongNames() const { return showLongNames_; }
   void SetShowLongNames(bool value);

@@ -371,6 +371,50 @@ TEST(TScDirectoryListBoxWidgetTest, LinkedIntoOneFolderBrowser) {
   EXPECT_EQ(fileList.DirList, nullptr);
 }
 
+// With Columns the names run down in columns side by side: clicks land in
+// the right column, Left and Right move a column, the wheel scrolls a column
+// and a chosen name brings its column into view.
+TEST(TScFileListBoxWidgetTest, NamesInColumns) {
+  const fs::path root = test::MakeTempFolder("filelistcolumns");
+  for (int i = 0; i < 40; ++i)
+    std::fclose(std::fopen((root / QString::asprintf("f%02d", i).toStdString()).c_str(), "w"));
+  TScFileListBoxWidget widget(nullptr, QStringLiteral("FileList"));
+  TScFileListBox& list = widget.List();
+  list.Columns = 2;
+  widget.resize(4 + 2 * 100, 4 + 5 * widget.RowHeight());
+  list.SetDirectory(DirPath(root));
+  widget.show();
+  const int h = widget.RowHeight();
+  auto click = [&](int x, int y) {
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(x, y), widget.mapToGlobal(QPointF(x, y)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+  };
+  auto key = [&](int k) {
+    QKeyEvent event(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+  };
+  EXPECT_FALSE(widget.VerticalScrollBar()->isVisible());
+  click(2 + 100 + 10, 2 + 2 * h + h / 2);  // second column, third row
+  EXPECT_EQ(list.GetSelectedName(), "f07");
+  key(Qt::Key_Right);  // the next column, out of view: the list moves a column
+  EXPECT_EQ(list.GetSelectedName(), "f12");
+  EXPECT_EQ(list.TopIndex, 5);
+  key(Qt::Key_Left);
+  EXPECT_EQ(list.GetSelectedName(), "f07");
+  EXPECT_EQ(list.TopIndex, 5);
+  QWheelEvent down(QPointF(50, 20), widget.mapToGlobal(QPointF(50, 20)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&widget, &down);
+  EXPECT_EQ(list.TopIndex, 10);
+  list.SelectName("f39");  // the last column: it ends the view
+  EXPECT_EQ(list.TopIndex, 30);
+  list.SelectName("f01");
+  EXPECT_EQ(list.TopIndex, 0);
+  click(2 + 250, 2 + h / 2);  // beside the columns: nothing
+  EXPECT_EQ(list.ItemIndex, -1);
+}
+
 // A name chosen in code, by name or by a typed path, is scrolled into view,
 // also when it was chosen already and the list was scrolled away since.
 TEST(TScFileListBoxWidgetTest, ANameChosenInCodeIsScrolledIntoView) {
