@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -134,8 +135,42 @@ std::vector<QByteArray> TScDirectoryTree::SubfolderNames(const QByteArray& path,
   return names;
 }
 
+QString DriveDisplayText(const MountEntry& drive, TNetworkVolumeFormat format) {
+  if (drive.kind != DriveKind::Network) return DriveCaption(drive);
+  const QString point = " (" + QFile::decodeName(drive.mountPoint) + ")";
+  const QString source = QFile::decodeName(drive.source);
+  // "//server/share/..." or "server:/export/...".
+  QString server;
+  QString remote;
+  if (source.startsWith("//")) {
+    const qsizetype slash = source.indexOf('/', 2);
+    server = source.mid(2, slash < 0 ? -1 : slash - 2);
+    remote = slash < 0 ? QString() : source.mid(slash);
+  } else if (const qsizetype colon = source.indexOf(':'); colon > 0) {
+    server = source.left(colon);
+    remote = source.mid(colon + 1);
+  }
+  QString label = VolumeLabel(drive);
+  if (label.isEmpty()) {
+    while (remote.endsWith('/')) remote.chop(1);
+    label = remote.mid(remote.lastIndexOf('/') + 1);
+  }
+  switch (format) {
+    case TNetworkVolumeFormat::nvfExplorer: return label + " on '" + server + "'" + point;
+    case TNetworkVolumeFormat::nvfUNC: return source + point;
+    case TNetworkVolumeFormat::nvfVolumeOnly: break;
+  }
+  return label + point;
+}
+
+void TScDirectoryTree::SetNetworkVolumeFormat(TNetworkVolumeFormat value) {
+  if (networkVolumeFormat_ == value) return;
+  networkVolumeFormat_ = value;
+  Rebuild();
+}
+
 TTreeNode* TScDirectoryTree::AddDriveNode(const MountEntry& drive, TTreeNode*) {
-  TTreeNode* node = AddChild(nullptr, DriveCaption(drive).toStdString());
+  TTreeNode* node = AddChild(nullptr, DriveDisplayText(drive, networkVolumeFormat_).toStdString());
   AttachFolderInfo(node, drive.mountPoint);
   // Removable and optical media are not touched until opened.
   if (drive.kind == DriveKind::Removable || drive.kind == DriveKind::Optical)
@@ -443,8 +478,38 @@ void TScFileListBox::ReadFileNames() {
     return CompareNoCase(a.FileName, b.FileName) < 0;
   });
   reading_ = false;
+  Change();
+}
+
+void TScFileListBox::Change() {
+  if (FileEdit) FileEdit->setText(ItemIndex >= 0 ? GetSelectedName() : Mask);
   Invalidate();
   Fire(OnChange, nullptr);
+}
+
+void TScFileListBox::SetItemIndex(int index) {
+  if (index < -1 || index >= static_cast<int>(entries_.size())) index = -1;
+  if (index == ItemIndex) return;
+  ItemIndex = index;
+  Change();
+}
+
+QString TScFileListBox::GetFilePath() const {
+  const QString name = GetSelectedName();
+  if (name.isEmpty()) return directory_;
+  return (directory_ == "/" ? QString() : directory_) + "/" + name;
+}
+
+QString TScFileListBox::GetLongFilePath() const {
+  const QString path = GetFilePath();
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  return canonical.isEmpty() ? path : canonical;
+}
+
+void TScFileListBox::SetShowLongNames(bool value) {
+  if (showLongNames_ == value) return;
+  showLongNames_ = value;
+  ReadFileNames();
 }
 
 QStringList TScFileListBox::Items() const {
@@ -459,13 +524,19 @@ QString TScFileListBox::GetSelectedName() const {
 }
 
 void TScFileListBox::SelectName(const QString& name) {
-  if (name == GetSelectedName()) return;
-  ItemIndex = static_cast<int>(Items().indexOf(name));
-  Fire(OnChange, nullptr);
+  const bool changed = name != GetSelectedName();
+  if (changed) ItemIndex = static_cast<int>(Items().indexOf(name));
+  // A name chosen in code is scrolled into view, even when it was already chosen.
+  const int top = TopIndex;
+  MakeVisible(ItemIndex, PageRows());
+  if (changed)
+    Change();
+  else if (TopIndex != top)
+    Invalidate();
 }
 
 void TScFileListBox::ApplyFilePath(const QString& text) {
-  if (text.isEmpty()) return;
+  if (text.isEmpty() || text == GetFilePath()) return;
   QString folder = directory_;
   QString file = text;
   const qsizetype slash = text.lastIndexOf('/');
@@ -475,7 +546,9 @@ void TScFileListBox::ApplyFilePath(const QString& text) {
     if (!folder.startsWith('/')) folder = directory_ + "/" + folder;
     file = text.mid(slash + 1);
   }
-  if (Tree)
+  if (DirList)
+    DirList->SetDirectory(folder);
+  else if (Tree)
     Tree->SetDirectory(folder);
   else
     ChangeDirectory(folder);
@@ -512,21 +585,7 @@ void TScFileListBox::DblClick() {
 // ---- The framed list boxes ----
 
 bool TScFramedListBox::HasFrameProperty(TScFrameControllerPropertyConnection member) const {
-  switch (member) {
-    case fcpReadOnlyColor:
-    case fcpReadOnlyColorOnFocus:
-    case fcpFlatButtonColor:
-    case fcpFlatButtons: return false;
-    default: return true;
-  }
-}
-
-void TScFramedListBox::PaintFrame(Canvas& canvas, int width, int height) const {
-  if (CustomFrame())
-    DrawControlFrame(canvas, width, height, CurrentFrameStyle(), Color(), CurrentFrameColor(), Frame().FrameSides,
-                     false);
-  else
-    PaintCtl3DBorder(canvas, Rect{0, 0, width, height}, true);
+  return IsListFrameProperty(member);
 }
 
 namespace {
@@ -588,10 +647,7 @@ TScFileListBoxWidget::TScFileListBoxWidget(QWidget* parent, const QString& name)
   setFocusPolicy(Qt::StrongFocus);
   scrollBar_ = MakeListScrollBar(*this, list_);
   list_.SetHost(this);
-  list_.OnChange = [this](QObject*) {
-    SyncScrollBar();
-    update();
-  };
+  list_.PageRows = [this] { return VisibleRows(); };
 }
 
 TScFileListBoxWidget::~TScFileListBoxWidget() { list_.SetHost(nullptr); }
@@ -600,10 +656,25 @@ int TScFileListBoxWidget::RowHeight() const { return list_.ItemHeight(fontMetric
 
 int TScFileListBoxWidget::VisibleRows() const { return ListVisibleRows(*this, RowHeight()); }
 
-void TScFileListBoxWidget::SyncScrollBar() { SyncListScrollBar(*this, *scrollBar_, list_, VisibleRows()); }
+void TScFileListBoxWidget::SyncScrollBar() {
+  if (list_.Columns > 0) {
+    // Columns scroll sideways by the wheel and the keys; the top starts a column.
+    scrollBar_->hide();
+    list_.MakeVisible(list_.TopIndex, VisibleRows());
+    return;
+  }
+  SyncListScrollBar(*this, *scrollBar_, list_, VisibleRows());
+}
 
 void TScFileListBoxWidget::wheelEvent(QWheelEvent* event) {
-  list_.Wheel(event->angleDelta().y() < 0, VisibleRows());
+  const int rows = VisibleRows();
+  if (list_.Columns > 0) {
+    // A column a step.
+    const int shownLast = list_.TopIndex + rows * list_.Columns - 1;
+    list_.MakeVisible(event->angleDelta().y() < 0 ? shownLast + rows : std::max(0, list_.TopIndex - rows), rows);
+  } else {
+    list_.Wheel(event->angleDelta().y() < 0, rows);
+  }
   SyncScrollBar();
   update();
   event->accept();
@@ -620,11 +691,19 @@ void TScFileListBoxWidget::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_PageUp: index = std::max(0, index - rows + 1); break;
     case Qt::Key_Home: index = 0; break;
     case Qt::Key_End: index = count - 1; break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      if (list_.Columns <= 0) {
+        QWidget::keyPressEvent(event);
+        return;
+      }
+      index = event->key() == Qt::Key_Left ? std::max(0, index - rows) : std::min(count - 1, index + rows);
+      break;
     default: QWidget::keyPressEvent(event); return;
   }
   if (count == 0) return;
-  list_.ItemIndex = std::clamp(index, 0, count - 1);
-  list_.MakeVisible(list_.ItemIndex, rows);
+  list_.MakeVisible(std::clamp(index, 0, count - 1), rows);
+  list_.SetItemIndex(std::clamp(index, 0, count - 1));
   SyncScrollBar();
   update();
 }
@@ -637,31 +716,42 @@ void TScFileListBoxWidget::resizeEvent(QResizeEvent* event) {
 void TScFileListBoxWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   PaintListBoxBackground(*this, painter, list_);
-  const int w = width() - 2 * TScFramedListBox::kBorder - (scrollBar_->isVisible() ? scrollBar_->width() : 0);
+  const int inner = width() - 2 * TScFramedListBox::kBorder - (scrollBar_->isVisible() ? scrollBar_->width() : 0);
   static const QFileIconProvider icons;
   const int h = RowHeight();
+  const int rows = VisibleRows();
+  const bool columns = list_.Columns > 0;
+  const int w = columns ? inner / list_.Columns : inner;
   const QString dir = list_.Directory();
   const int top = list_.TopIndex;
-  for (int i = top; i < static_cast<int>(list_.Entries().size()) && (i - top) * h < height(); ++i) {
+  const int count = static_cast<int>(list_.Entries().size());
+  for (int i = top; i < count; ++i) {
+    const int column = columns ? (i - top) / rows : 0;
+    const int line = columns ? (i - top) % rows : i - top;
+    if ((columns && column >= list_.Columns) || (!columns && line * h >= height())) break;
     const TScFileInfo& e = list_.Entries()[static_cast<size_t>(i)];
-    const int y = (i - top) * h;
-    const QRect row(0, y, w, h);
+    const int left = column * w;
+    const int y = line * h;
+    const QRect row(left, y, w, h);
     if (i == list_.ItemIndex) painter.fillRect(row, palette().highlight());
-    int x = 2;
+    int x = left + 2;
     if (list_.ShowGlyphs) {
       const QIcon icon = e.IsFolder ? icons.icon(QAbstractFileIconProvider::Folder)
                                     : icons.icon(QFileInfo(dir + "/" + QFile::decodeName(e.FileName)));
-      icon.paint(&painter, QRect(4, y + (h - 16) / 2, 16, 16));
-      x = 26;
+      icon.paint(&painter, QRect(left + 4, y + (h - 16) / 2, 16, 16));
+      x = left + 26;
     }
     painter.setPen(i == list_.ItemIndex ? palette().highlightedText().color() : Qt::black);
-    painter.drawText(QRect(x, y, w - x, h), Qt::AlignVCenter | Qt::AlignLeft, QFile::decodeName(e.FileName));
+    painter.drawText(QRect(x, y, left + w - x, h), Qt::AlignVCenter | Qt::AlignLeft, QFile::decodeName(e.FileName));
   }
 }
 
 void TScFileListBoxWidget::mousePressEvent(QMouseEvent* event) {
-  const int index = ListRowAt(*event, list_, RowHeight());
-  list_.ItemIndex = index < static_cast<int>(list_.Entries().size()) ? index : -1;
+  const int b = TScFramedListBox::kBorder;
+  const int columnWidth = list_.Columns > 0 ? (width() - 2 * b) / list_.Columns : 0;
+  const int index = list_.IndexAt(static_cast<int>(event->position().x()) - b,
+                                  static_cast<int>(event->position().y()) - b, RowHeight(), VisibleRows(), columnWidth);
+  list_.SetItemIndex(index < static_cast<int>(list_.Entries().size()) ? index : -1);
   update();
 }
 
@@ -712,6 +802,29 @@ void TScFramedListBox::MakeVisible(int index, int rows) {
   TopIndex = std::clamp(TopIndex, 0, MaxTopIndex(rows));
 }
 
+void TScFileListBox::MakeVisible(int index, int rows) {
+  if (Columns <= 0) {
+    TScFramedListBox::MakeVisible(index, rows);
+    return;
+  }
+  if (index < 0) return;
+  rows = std::max(1, rows);
+  const int column = index / rows;
+  int first = TopIndex / rows;
+  if (column < first) first = column;
+  if (column >= first + Columns) first = column - Columns + 1;
+  const int lastColumn = std::max(0, RowCount() - 1) / rows;
+  TopIndex = std::clamp(first, 0, std::max(0, lastColumn - Columns + 1)) * rows;
+}
+
+int TScFileListBox::IndexAt(int x, int y, int rowHeight, int rows, int colWidth) const {
+  if (x < 0 || y < 0 || rowHeight <= 0) return -1;
+  const int row = y / rowHeight;
+  if (Columns <= 0) return TopIndex + row;
+  if (row >= rows || colWidth <= 0 || x / colWidth >= Columns) return -1;
+  return TopIndex + x / colWidth * rows + row;
+}
+
 int TScFileListBox::ItemHeight(int textMetricHeight) const {
   const int h = textMetricHeight - 1;
   return ShowGlyphs ? std::max(18, h) : h;
@@ -729,6 +842,37 @@ void TScDirectoryListBox::SetDirectory(const QString& folder) {
   }
   directory_ = QFile::decodeName(path);
   BuildList();
+  if (fileList_) fileList_->ChangeDirectory(directory_);
+  UpdateDirLabel();
+}
+
+void TScDirectoryListBox::SetFileList(TScFileListBox* list) {
+  if (fileList_ && fileList_->DirList == this) fileList_->DirList = nullptr;
+  fileList_ = list;
+  if (fileList_) {
+    fileList_->DirList = this;
+    if (!directory_.isEmpty()) fileList_->ChangeDirectory(directory_);
+  }
+}
+
+void TScDirectoryListBox::SetDirLabel(QLabel* label) {
+  dirLabel_ = label;
+  UpdateDirLabel();
+}
+
+void TScDirectoryListBox::UpdateDirLabel() {
+  if (!dirLabel_) return;
+  const QFontMetrics metrics(dirLabel_->font());
+  const int width = dirLabel_->width() > 0 ? dirLabel_->width() : 200;
+  dirLabel_->setText(CompactPathToWidth(
+      directory_, [&](const QString& t) { return metrics.horizontalAdvance(t); }, width));
+}
+
+void TScDirectoryListBox::SetShowLongNames(bool value) {
+  if (showLongNames_ == value) return;
+  showLongNames_ = value;
+  BuildList();
+  UpdateDirLabel();
 }
 
 void TScDirectoryListBox::BuildList() {
@@ -753,8 +897,16 @@ void TScDirectoryListBox::BuildList() {
   std::sort(subs.begin(), subs.end(), [](const QByteArray& a, const QByteArray& b) { return CompareNoCase(a, b) < 0; });
   for (const QByteArray& s : subs)
     items_.push_back({QFile::decodeName(s), QFile::decodeName(WithSlash(path) + s), false});
+  // The folder shown is the last of the path's rows: a deep path keeps it in view.
   TopIndex = 0;
+  MakeVisible(CurrentIndex(), PageRows());
   Invalidate();
+}
+
+int TScDirectoryListBox::CurrentIndex() const {
+  int index = -1;
+  for (size_t i = 0; i < items_.size() && items_[i].currentLevel; ++i) index = static_cast<int>(i);
+  return index;
 }
 
 int TScDirectoryListBox::Indent(int index) const {
@@ -769,6 +921,7 @@ TScDirectoryListBoxWidget::TScDirectoryListBoxWidget(QWidget* parent, const QStr
   setFocusPolicy(Qt::StrongFocus);
   scrollBar_ = MakeListScrollBar(*this, list_);
   list_.SetHost(this);
+  list_.PageRows = [this] { return VisibleRows(); };
 }
 
 TScDirectoryListBoxWidget::~TScDirectoryListBoxWidget() { list_.SetHost(nullptr); }
@@ -862,7 +1015,8 @@ void TScDriveComboBox::BuildList() {
 // ---- TScDriveComboBoxWidget ----
 
 TScDriveComboBoxWidget::TScDriveComboBoxWidget(QWidget* parent, const QString& name)
-    : TScComboWidgetOf<TScCustomImageComboBox>(parent, name) {
+    : TScComboWidgetOf<TScDriveComboState>(parent, name) {
+  State().OnDriveChosen = [this] { DriveChosen(); };
   images_ = new ImageList(this, QStringLiteral("DriveImages"), 16, 16);
   static const QFileIconProvider icons;
   for (int kind = 0; kind < 5; ++kind) {
@@ -896,6 +1050,21 @@ void TScDriveComboBoxWidget::BuildList() {
   for (size_t i = 0; i < drives_.Drives().size(); ++i)
     State().AddItem(drives_.Items()[static_cast<qsizetype>(i)].toStdString(), ImageIndexOf(drives_.Drives()[i].kind),
                     0);
+}
+
+bool TScDriveComboBoxWidget::SetDrive(const QString& mountPoint) {
+  for (size_t i = 0; i < drives_.Drives().size(); ++i)
+    if (QFile::decodeName(drives_.Drives()[i].mountPoint) == mountPoint) {
+      State().SetItemIndex(static_cast<int>(i));
+      DriveChosen();
+      return true;
+    }
+  return false;
+}
+
+void TScDriveComboBoxWidget::DriveChosen() {
+  const QString drive = Drive();
+  if (DirList && !drive.isEmpty()) DirList->SetDirectory(drive);
 }
 
 QString TScDriveComboBoxWidget::Drive() {

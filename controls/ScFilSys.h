@@ -25,10 +25,12 @@
 #include "platform/os/MountTable.h"
 
 class QLabel;
+class QLineEdit;
 class QScrollBar;
 
 namespace vandrel {
 
+class TScDirectoryListBox;
 class TScFileListBox;
 
 // The framework's drive types; a drive of a kind not in a control's set is not shown.
@@ -37,6 +39,14 @@ using TDriveTypes = std::set<TDriveType>;
 TDriveType DriveTypeOf(DriveKind kind);
 // The drives of a set of types, "/" first.
 std::vector<MountEntry> AvailableDrives(const TDriveTypes& types);
+
+// How a network drive's node is captioned: label + " on 'server' (" mount
+// point ")", the remote source + " (" mount point ")", or label + " ("
+// mount point ")". Other drives are always label + " (" mount point ")".
+enum class TNetworkVolumeFormat { nvfExplorer, nvfUNC, nvfVolumeOnly };
+// A drive's caption. A network drive's label is its volume label or, as a
+// remote file system has none, the last part of its remote path.
+QString DriveDisplayText(const MountEntry& drive, TNetworkVolumeFormat format);
 
 // A path that names no folder ("The %s directory does not exist").
 class EInOutError : public std::runtime_error {
@@ -75,6 +85,8 @@ class TScDirectoryTree : public TScCustomTreeView {
   void SetDriveTypes(const TDriveTypes& types);
   bool ShowHiddenDirs() const { return showHidden_; }
   void SetShowHiddenDirs(bool value);
+  TNetworkVolumeFormat NetworkVolumeFormat() const { return networkVolumeFormat_; }
+  void SetNetworkVolumeFormat(TNetworkVolumeFormat value);
   void Rebuild();
 
   void SetFileList(TScFileListBox* list);
@@ -110,6 +122,7 @@ class TScDirectoryTree : public TScCustomTreeView {
                           TDriveType::dtNetwork, TDriveType::dtCDROM,  TDriveType::dtRAM};
   std::vector<QByteArray> drives_;  // mount points shown
   bool showHidden_ = false;
+  TNetworkVolumeFormat networkVolumeFormat_ = TNetworkVolumeFormat::nvfExplorer;
   bool rebuilding_ = false;
   QString lastDrive_;
   TScFileListBox* fileList_ = nullptr;
@@ -156,11 +169,11 @@ class TScFramedListBox : public TScStateColoredControl {
   static constexpr int kBorder = 2;
   bool HasFrameProperty(TScFrameControllerPropertyConnection member) const override;
   bool HasFrameControllerNotifications() const override { return false; }
-  // The custom frame while FrameVisible (the hot colour and style while
-  // hot-tracked and focused or under the mouse), else the sunken border.
-  void PaintFrame(Canvas& canvas, int width, int height) const;
   // The first row shown; rows: how many fit.
   int TopIndex = 0;
+  // How many whole rows the widget shows (the widget answers), so that a
+  // name chosen in code can be brought into view.
+  std::function<int()> PageRows = [] { return 1; };
   virtual int RowCount() const { return 0; }
   int MaxTopIndex(int rows) const { return std::max(0, RowCount() - std::max(1, rows)); }
   // One wheel step of the system's wheel lines; upwards the list stays put
@@ -190,6 +203,29 @@ class TScFileListBox : public TScFramedListBox {
   QString GetSelectedName() const;
   void SelectName(const QString& name);
   int ItemIndex = -1;
+  // A row chosen by the user (a click, a key): Change when it differs.
+  void SetItemIndex(int index);
+  // The folder and the chosen name joined; the folder alone without one.
+  QString GetFilePath() const;
+  // Names are always the long ones here: the long path is the full path of
+  // GetFilePath with each link resolved where it exists, the short path is
+  // GetFilePath itself.
+  QString GetLongFilePath() const;
+  QString GetShortFilePath() const { return GetFilePath(); }
+  // Above 0: the names run down in columns, this many across the width, and
+  // the list scrolls a column at a time (the first name shown starts one).
+  int Columns = 0;
+  // Brings the name at index into view, by rows or, with Columns, by columns.
+  void MakeVisible(int index, int rows);
+  // The name at a point inside the frame (rows tall, columns colWidth wide), -1 none.
+  int IndexAt(int x, int y, int rowHeight, int rows, int colWidth) const;
+  // Kept for stored forms: every name is its long name; setting it reads the names again.
+  bool ShowLongNames() const { return showLongNames_; }
+  void SetShowLongNames(bool value);
+  // An edit kept showing the chosen name, or the mask while none is chosen.
+  QLineEdit* FileEdit = nullptr;
+  // The directory list box that lists into this box (it moves the folder).
+  TScDirectoryListBox* DirList = nullptr;
   // A double click: a folder is entered; a file is opened with its program
   // (AllowOpen only) through the URL opener, "Could not open file." when that fails.
   bool AllowOpen = false;
@@ -201,6 +237,8 @@ class TScFileListBox : public TScFramedListBox {
   int ItemHeight(int textMetricHeight) const;
   TScDirectoryTree* Tree = nullptr;
   NotifyEvent OnChange;
+  // The names or the choice changed: the edit follows, OnChange fires.
+  void Change();
 
  protected:
   // The frame is left alone while the names are read.
@@ -212,6 +250,7 @@ class TScFileListBox : public TScFramedListBox {
   QString directory_;
   std::vector<TScFileInfo> entries_;
   bool reading_ = false;
+  bool showLongNames_ = true;
 };
 
 // The file list box's widget: the names with folders first, a double click acts.
@@ -254,8 +293,18 @@ class TScFileListBoxWidget : public QWidget, private TScControlHost {
 class TScDirectoryListBox : public TScFramedListBox {
  public:
   QString Directory() const { return directory_; }
-  // Climbs to the nearest existing folder (at the latest "/").
+  // Climbs to the nearest existing folder (at the latest "/"); the linked
+  // file list box and label follow.
   void SetDirectory(const QString& folder);
+  // The file list box this box lists into, and the label kept showing the
+  // folder (shortened to its width).
+  TScFileListBox* FileList() const { return fileList_; }
+  void SetFileList(TScFileListBox* list);
+  void SetDirLabel(QLabel* label);
+  void UpdateDirLabel();
+  // Kept for stored forms: every name is its long name; setting it lists again.
+  bool ShowLongNames() const { return showLongNames_; }
+  void SetShowLongNames(bool value);
   struct Item {
     QString text;
     QString path;
@@ -263,6 +312,8 @@ class TScDirectoryListBox : public TScFramedListBox {
   };
   const std::vector<Item>& Items() const { return items_; }
   int RowCount() const override { return static_cast<int>(items_.size()); }
+  // The row of the folder shown: the last of the path's own folders.
+  int CurrentIndex() const;
   // The indent of an item: its index x 4 + 2, sub-folders (number of "/" in
   // the folder) x 4 + 6.
   int Indent(int index) const;
@@ -271,6 +322,9 @@ class TScDirectoryListBox : public TScFramedListBox {
   void BuildList();
   QString directory_;
   std::vector<Item> items_;
+  TScFileListBox* fileList_ = nullptr;
+  QLabel* dirLabel_ = nullptr;
+  bool showLongNames_ = true;
 };
 
 // The directory list box's widget: the path's folders open, then the
@@ -320,9 +374,20 @@ class TScDriveComboBox {
   std::vector<MountEntry> drives_;
 };
 
+// The drive combo box's state: the image combo box, telling its widget
+// first when the user chose a drive.
+class TScDriveComboState : public TScCustomImageComboBox {
+ public:
+  std::function<void()> OnDriveChosen;
+  void Change() override {
+    if (OnDriveChosen) OnDriveChosen();
+    TScCustomImageComboBox::Change();
+  }
+};
+
 // The drive combo box's widget: the image combo box over the drives, a
 // picture per kind (removable, fixed, optical, network, RAM).
-class TScDriveComboBoxWidget : public TScComboWidgetOf<TScCustomImageComboBox> {
+class TScDriveComboBoxWidget : public TScComboWidgetOf<TScDriveComboState> {
  public:
   TScDriveComboBoxWidget(QWidget* parent, const QString& name);
   TScDriveComboBox& Drives() { return drives_; }
@@ -330,9 +395,14 @@ class TScDriveComboBoxWidget : public TScComboWidgetOf<TScCustomImageComboBox> {
   void BuildList();
   // The mount point of the chosen drive, empty for none.
   QString Drive();
+  // Chooses the drive mounted at a mount point; false when none is listed.
+  bool SetDrive(const QString& mountPoint);
   static int ImageIndexOf(DriveKind kind);
+  // The directory list box that moves to the root of each drive chosen.
+  TScDirectoryListBox* DirList = nullptr;
 
  private:
+  void DriveChosen();
   TScDriveComboBox drives_;
   ImageList* images_ = nullptr;
 };

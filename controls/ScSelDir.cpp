@@ -165,6 +165,7 @@ bool TScSelDirDialog::Execute() {
   }
   tree.SetAutoSelect(AutoSelect);
   tree.SetDriveTypes(DriveTypes);
+  tree.SetNetworkVolumeFormat(NetworkVolumeFormat);
   if (Directory.isEmpty() && OpenCurrentDir)
     form.SetDirectory(QDir::currentPath());  // read only; never changed
   else if (!Directory.isEmpty())

@@ -59,6 +59,7 @@ class TScSelDirDialog : public TScDialogComponent {
                          TDriveType::dtRAM};
   bool OpenCurrentDir = false;
   bool AutoSelect = false;
+  TNetworkVolumeFormat NetworkVolumeFormat = TNetworkVolumeFormat::nvfExplorer;
   QString Prompt = QStringLiteral("Folder Name");
   QString PromptFolders = QStringLiteral("Folders");
   QString PromptDrives = QStringLiteral("Drives");

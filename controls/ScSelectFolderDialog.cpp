@@ -260,6 +260,25 @@ void TScCustomSelectFolderDialog::PrepareForm(TScSelectFolderForm& form) {
   tree.SetFrameColor(FrameColor);
   tree.SetFrameStyle(FrameStyle);
   tree.SetFrameVisible(FrameVisible);
+  tree.SetFramingPreference(FramingPreference);
+  TScDialogButtons& buttons = *form.ButtonPanel;
+  buttons.SetButtonColor(ButtonColor);
+  buttons.SetHotTrack(HotTrack);
+  buttons.SetShowGlyphs(ShowButtonGlyphs);
+  for (auto index : {TScDialogButtons::kOk, TScDialogButtons::kCancel}) {
+    buttons.Button(index).SetHighlightColor(HighlightColor);
+    buttons.Button(index).SetHotTrackColor(HotTrackColor);
+    buttons.Button(index).SetHotTrackColorType(HotTrackColorType);
+  }
+  for (TScToolButtonWidget* tool : {form.btnNewFolder, form.btnDeleteFolder}) {
+    TScToolButton& b = tool->Button();
+    b.SetGradientColorStyle(ToolBtnGradientColorStyle);
+    b.SelectionColorStart = ToolBtnSelectionColorStart;
+    b.SelectionColorStop = ToolBtnSelectionColorStop;
+    b.SelectionFrameColor = ToolBtnSelectionFrameColor;
+    b.SetVisualStyle(ToolBtnVisualStyle);
+  }
+  form.ScStatusBar1->Bar().SetVisualStyle(ToolBtnVisualStyle);
   tree.SetBaseFolder(baseFolder_);
   tree.FillTree();
   tree.SetSelectedFolder(selection_);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "controls/ScColors.h"
 #include "controls/ScShellCtrls.h"
 #include "controls/ScShellTree.h"
 #include "platform/forms/Form.h"
@@ -102,6 +103,20 @@ class TScShellDialog {
   TColor FrameColor = clBtnShadow;
   TFrameStyle FrameStyle = fsFlat;
   bool FrameVisible = false;
+  TFramingPreference FramingPreference = fpXPThemes;
+  // Given to OK and Cancel.
+  TColor ButtonColor = clBtnFace;
+  bool ShowButtonGlyphs = false;
+  bool HotTrack = false;
+  TColor HighlightColor = clHighlight;
+  TColor HotTrackColor = 0x00149BF0;
+  TScHotTrackColorType HotTrackColorType = htctActual;
+  // Given to both tool buttons (the visual style to the status bar too).
+  TScGradientColorStyle ToolBtnGradientColorStyle = gcsSystem;
+  TColor ToolBtnSelectionColorStart = clBtnFace;
+  TColor ToolBtnSelectionColorStop = clBtnShadow;
+  TColor ToolBtnSelectionFrameColor = cl3DDkShadow;
+  TScVisualStyle ToolBtnVisualStyle = vsWinXP;
 
  protected:
   virtual bool DoExecute() = 0;

@@ -105,12 +105,14 @@ void TScCustomShellList::ShowFolderOfTree(const TScShellLocator& locator) {
 }
 
 void TScCustomShellList::FillList() {
-  if (DragInProgress) {
+  if (DragInProgress || LabelEditing) {
     refreshPending_ = true;
     return;
   }
   ClearItems();
   data_.clear();
+  // A new folder shows from its start in every view.
+  TopRow = LeftColumn = ScrollY = 0;
   folder_ = ShellFolder::Bind(folderLocator_.GetIdList());
   folderList_ = folder_ ? folder_->AbsIdList() : IdList{};
   // A folder that cannot be bound (gone) leaves the list empty.
@@ -121,13 +123,31 @@ void TScCustomShellList::FillList() {
 }
 
 void TScCustomShellList::FillFromFolder() {
+  Fire(OnFillStart, Sender);
   BuildColumns();
-  if (!folder_) return;
   std::vector<IdList> items;
-  if (!folder_->EnumObjects(EnumFlags(), items)) return;
-  for (IdList& rel : items) {
-    std::uint32_t attributes = 0;
-    if (AcceptItem(rel, attributes)) AddShellItem(std::move(rel), attributes);
+  if (folder_ && folder_->EnumObjects(EnumFlags(), items)) {
+    for (IdList& rel : items) {
+      std::uint32_t attributes = 0;
+      if (AcceptItem(rel, attributes)) AddShellItem(std::move(rel), attributes);
+    }
+  }
+  Fire(OnFillComplete, Sender);
+}
+
+void TScCustomShellList::EndDrag() {
+  DragInProgress = false;
+  if (refreshPending_) {
+    refreshPending_ = false;
+    RefreshList();
+  }
+}
+
+void TScCustomShellList::EndLabelEdit() {
+  LabelEditing = false;
+  if (refreshPending_) {
+    refreshPending_ = false;
+    RefreshList();
   }
 }
 
@@ -234,7 +254,7 @@ void TScCustomShellList::ColClick(int column) {
 }
 
 void TScCustomShellList::RefreshList() {
-  if (DragInProgress) {
+  if (DragInProgress || LabelEditing) {
     refreshPending_ = true;
     return;
   }
@@ -242,6 +262,7 @@ void TScCustomShellList::RefreshList() {
     FillList();
     return;
   }
+  Fire(OnFillStart, Sender);
   // The folder may have been deleted: then every item with data goes.
   std::unique_ptr<ShellFolder> fresh = ShellFolder::Bind(folderList_);
   TScPidlList old;
@@ -267,11 +288,14 @@ void TScCustomShellList::RefreshList() {
     std::uint32_t attributes = 0;
     if (folder_ && AcceptItem(items[i], attributes)) AddShellItem(std::move(items[i]), attributes);
   }
+  Fire(OnFillComplete, Sender);
 }
 
 void TScCustomShellList::DeleteItem(int index) {
   if (index < 0 || index >= ItemCount()) return;
   void* data = Item(index)->Data;
+  if (TScShellListData* d = GetItemData(Item(index)); d && OnDeleteItem)
+    GuardedCall(Sender, [&] { OnDeleteItem(Sender, Item(index), d); });
   TScCustomListView::DeleteItem(index);
   data_.erase(std::remove_if(data_.begin(), data_.end(), [data](const auto& d) { return d.get() == data; }),
               data_.end());
@@ -324,10 +348,6 @@ bool TScCustomShellList::Edit(TListItem* item, const QString& text) {
   }
   d->SetRelIdList(*renamed);
   item->Caption = d->GetDisplayName();
-  if (refreshPending_) {
-    refreshPending_ = false;
-    RefreshList();
-  }
   return true;
 }
 
@@ -404,6 +424,25 @@ bool TScCustomShellList::TakeRightButtonUpBypass() {
   const bool bypass = rightButtonBypass_;
   rightButtonBypass_ = false;
   return bypass;
+}
+
+void TScCustomShellList::DoItemPopup(TListItem* item, Point pos, QObject*& menu) {
+  TScCustomListView::DoItemPopup(item, pos, menu);
+  if (!(Options & sloContextMenus) || DragInProgress) return;
+  if (ShowShellMenu) ShowShellMenu(item, pos);
+  menu = nullptr;
+}
+
+void TScCustomShellList::EditLabel(TListItem* item) {
+  if (item && CanEdit(item) && OnStartEdit) OnStartEdit(item);
+}
+
+void TScCustomShellList::ShowPlainMenu(Point pos) {
+  if (!(Options & sloContextMenus) || DragInProgress) {
+    TScCustomListView::ShowPlainMenu(pos);
+    return;
+  }
+  if (ShowShellMenu) ShowShellMenu(nullptr, pos);
 }
 
 bool TScCustomShellList::ShellKeyDown(int qtKey, Qt::KeyboardModifiers modifiers) {

@@ -120,13 +120,31 @@ class TScCustomShellList : public TScCustomListView {
   TScTimer& ChangeTimer() { return timer_; }
   TChangeHandlerThread* ChangeThread() const { return changeThread_.get(); }
   bool DragInProgress = false;
+  // A name being edited in place: refreshes wait for its end, as for a drag.
+  bool LabelEditing = false;
+  // The end of a drag or of an edit: a refresh that waited runs now.
+  void EndDrag();
+  void EndLabelEdit();
+
+  // Our own menu replaces the list view's menus (with sloContextMenus and
+  // while no drag from this list runs).
+  void DoItemPopup(TListItem* item, Point pos, QObject*& menu) override;
+  // A slow second click on a name edits it, as F2 does.
+  void EditLabel(TListItem* item) override;
+  void ShowPlainMenu(Point pos) override;
 
   // The column widths shared by every shell list (the last file-system folder's).
   static std::vector<int>& SavedColumnWidths();
 
   std::function<void(TListItem*, bool& handled)> OnItemOpen;
+  // Around every fill and refresh; before an item with shell data goes.
+  NotifyEvent OnFillStart;
+  NotifyEvent OnFillComplete;
+  std::function<void(QObject*, TListItem*, TScShellListData*)> OnDeleteItem;
   std::function<void()> OnFolderChanged;
   std::function<void(TListItem*)> OnStartEdit;
+  // The widget shows our own menu for an item (nullptr: the shown folder) at a client position.
+  std::function<void(TListItem*, Point)> ShowShellMenu;
   std::function<void(const ShellFolder&, const IdList&, const IdList&, std::uint32_t, bool&)> OnAddItem;
 
  private:

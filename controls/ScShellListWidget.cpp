@@ -3,146 +3,114 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
+#include <QFileIconProvider>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QWheelEvent>
 
 namespace vandrel {
 
 TScShellList::TScShellList(QWidget* parent, const QString& name)
-    : QWidget(parent), state_(std::make_unique<TScCustomShellList>()) {
-  setObjectName(name);
-  setFocusPolicy(Qt::StrongFocus);
-  setAttribute(Qt::WA_OpaquePaintEvent);
+    : TScListViewWidget(parent, name, std::make_unique<TScCustomShellList>()) {
   setAcceptDrops(true);
-  state_->SetHost(this);
-  state_->OnStartEdit = [this](TListItem* item) { EditText(item); };
+  State().OnStartEdit = [this](TListItem* item) { EditText(item); };
+  State().ShowShellMenu = [this](TListItem* item, Point pos) { ShowShellMenu(item, pos); };
+  State().ItemImage = [this](const TListItem* item, bool large) { return IconOf(item, large); };
 }
 
 TScShellList::~TScShellList() {
-  state_->OnStartEdit = nullptr;
-  state_->SetHost(nullptr);
+  State().ItemImage = nullptr;
+  State().ShowShellMenu = nullptr;
+  State().OnStartEdit = nullptr;
 }
 
-AutomationResult TScShellList::Select(const QString& item) {
-  for (int i = 0; i < state_->ItemCount(); ++i)
-    if (state_->Item(i)->Caption == item) {
-      Focus(i, false);
-      return AutomationResult::Ok();
-    }
-  return AutomationResult::Error(QStringLiteral("no such item"));
+const Bitmap* TScShellList::IconOf(const TListItem* item, bool large) {
+  TScShellListData* d = State().GetItemData(item);
+  if (!d) return nullptr;
+  const QString path = d->GetPathName();
+  const int size = large ? State().LargeImageSize() : State().SmallImageSize();
+  std::map<QString, Bitmap>& cache = icons_[large ? 1 : 0];
+  auto it = cache.find(path);
+  if (it == cache.end()) {
+    static const QFileIconProvider provider;
+    const QIcon icon =
+        path.isEmpty() ? provider.icon(QAbstractFileIconProvider::Computer) : provider.icon(QFileInfo(path));
+    const QImage image = icon.pixmap(size, size).toImage();
+    if (image.isNull()) return nullptr;
+    if (cache.size() > 4096) cache.clear();
+    it = cache.emplace(path, Bitmap(image.convertToFormat(QImage::Format_ARGB32))).first;
+  }
+  return &it->second;
 }
 
 AutomationResult TScShellList::Get(const QString& property) {
-  if (property == QLatin1String("text")) {
-    TListItem* item = state_->ItemFocused();
-    return AutomationResult::Ok(item ? item->Caption : QString());
-  }
-  if (property == QLatin1String("folder")) return AutomationResult::Ok(state_->FolderLocator().GetPathName());
-  return AutomationTarget::Get(property);
-}
-
-AutomationResult TScShellList::Cell(int row, int column) {
-  if (row < 0 || row >= state_->ItemCount()) return AutomationResult::Error(QStringLiteral("no such row"));
-  const TListItem* item = state_->Item(row);
-  return AutomationResult::Ok(column == 0 ? item->Caption : item->SubItems.value(column - 1));
-}
-
-void TScShellList::paintEvent(QPaintEvent*) {
-  PaintThroughBitmap(*this, state_->Color(), [this](Canvas& canvas) { state_->Paint(canvas, width(), height()); });
-}
-
-void TScShellList::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  state_->ClientWidth = width();
-  state_->StretchLastColumnNow();
-}
-
-void TScShellList::Focus(int index, bool extend) {
-  if (index < 0 || index >= state_->ItemCount()) return;
-  if (!extend) state_->ClearSelection();
-  for (int i = 0; i < state_->ItemCount(); ++i) state_->Item(i)->Focused = i == index;
-  state_->Item(index)->Selected = true;
-  update();
+  if (property == QLatin1String("folder")) return AutomationResult::Ok(State().FolderLocator().GetPathName());
+  return TScListViewWidget::Get(property);
 }
 
 void TScShellList::mousePressEvent(QMouseEvent* event) {
-  const QPoint p = event->position().toPoint();
-  pressPos_ = p;
+  pressPos_ = event->position().toPoint();
   pressButton_ = event->button();
-  if (p.y() < TScCustomListView::kHeaderHeight) {
-    const int column = state_->ColumnAt(p.x());
-    if (column >= 0 && event->button() == Qt::LeftButton) state_->ColClick(column);
-    return;
-  }
-  const int index = state_->ItemAt(p.y());
-  if (index < 0) {
-    state_->ClearSelection();
-    return;
-  }
-  if (!(state_->Item(index)->Selected && event->button() == Qt::RightButton))
-    Focus(index, event->modifiers() & Qt::ControlModifier);
+  TScListViewWidget::mousePressEvent(event);
 }
 
 void TScShellList::mouseMoveEvent(QMouseEvent* event) {
-  if (pressButton_ == Qt::NoButton || !(state_->Options & sloOleDrag)) return;
+  TScListViewWidget::mouseMoveEvent(event);
+  TScCustomShellList& state = State();
+  if (pressButton_ == Qt::NoButton || !(state.Options & sloOleDrag)) return;
   if ((event->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance()) return;
-  QMimeData* data = state_->MakeDragData();
+  QMimeData* data = state.MakeDragData();
   const bool right = pressButton_ == Qt::RightButton;
   pressButton_ = Qt::NoButton;
   if (!data) return;
   auto* drag = new QDrag(this);
   drag->setMimeData(data);
-  state_->DragStarted(right);
+  state.DragStarted(right);
   const Qt::DropAction done = drag->exec(right ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
-  state_->DragInProgress = false;
-  if (done != Qt::IgnoreAction) state_->RefreshList();
+  // A refresh that waited for the drag runs now; a drop elsewhere may have moved items.
+  state.EndDrag();
+  if (done != Qt::IgnoreAction) state.RefreshList();
 }
 
 void TScShellList::mouseReleaseEvent(QMouseEvent* event) {
   pressButton_ = Qt::NoButton;
   // The button-up that ends a right-button drag is not the list's.
-  if (event->button() == Qt::RightButton && state_->TakeRightButtonUpBypass()) return;
-  QWidget::mouseReleaseEvent(event);
+  if (event->button() == Qt::RightButton && State().TakeRightButtonUpBypass()) return;
+  TScListViewWidget::mouseReleaseEvent(event);
 }
 
 void TScShellList::mouseDoubleClickEvent(QMouseEvent* event) {
-  const int index = state_->ItemAt(event->position().toPoint().y());
-  if (index >= 0 && event->button() == Qt::LeftButton) state_->OpenItem(state_->Item(index));
+  State().CancelClickEdit();
+  const Point p = ToView(event->position());
+  if (State().ViewStyle() == TViewStyle::vsReport && p.y < TScCustomListView::kHeaderHeight) {
+    TScListViewWidget::mouseDoubleClickEvent(event);  // a divider
+    return;
+  }
+  const int index = State().ItemAt(p.x, p.y);
+  if (index >= 0 && event->button() == Qt::LeftButton) State().OpenItem(State().Item(index));
 }
 
 void TScShellList::keyPressEvent(QKeyEvent* event) {
-  if (state_->ShellKeyDown(event->key(), event->modifiers())) return;
-  TListItem* focused = state_->ItemFocused();
-  const int at = focused ? state_->IndexOf(focused) : -1;
+  TScCustomShellList& state = State();
+  // The menu keys first, then the default keys.
+  if (state.KeyDown(event->key(), event->modifiers())) return;
+  if (state.ShellKeyDown(event->key(), event->modifiers())) return;
+  TListItem* focused = state.ItemFocused();
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (focused) state_->OpenItem(focused);
+      if (focused) state.OpenItem(focused);
       return;
-    case Qt::Key_Backspace: state_->GoUp(1); return;
-    case Qt::Key_Down: Focus(at + 1, event->modifiers() & Qt::ShiftModifier); return;
-    case Qt::Key_Up: Focus(at - 1, event->modifiers() & Qt::ShiftModifier); return;
-    default: QWidget::keyPressEvent(event);
+    case Qt::Key_Backspace: state.GoUp(1); return;
+    default: TScListViewWidget::keyPressEvent(event);
   }
 }
 
-void TScShellList::wheelEvent(QWheelEvent* event) {
-  // Whole rows, as many as the system's wheel lines.
-  const int rows = event->angleDelta().y() < 0 ? kScWheelScrollLines : -kScWheelScrollLines;
-  state_->TopRow = std::clamp(state_->TopRow + rows, 0, std::max(0, state_->ItemCount() - 1));
-  update();
-  event->accept();
-}
-
-void TScShellList::contextMenuEvent(QContextMenuEvent* event) {
-  if (!(state_->Options & sloContextMenus)) return;
-  const int index = state_->ItemAt(event->pos().y());
-  TListItem* item = index >= 0 ? state_->Item(index) : nullptr;
-  if (item && !item->Selected) Focus(index, false);
+void TScShellList::ShowShellMenu(TListItem* item, Point pos) {
+  TScCustomShellList& state = State();
   auto* menu = new QMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   auto add = [&](const QString& text, TScShellCommand command, bool enabled) {
@@ -150,44 +118,38 @@ void TScShellList::contextMenuEvent(QContextMenuEvent* event) {
     action->setEnabled(enabled);
     connect(action, &QAction::triggered, this, [this, item, command] {
       // The item may be gone by now (a refresh while the menu was open).
-      state_->RunCommand(command, item && state_->IndexOf(item) >= 0 ? item : nullptr);
+      State().RunCommand(command, item && State().IndexOf(item) >= 0 ? item : nullptr);
     });
   };
-  const bool shown = state_->Folder() && !state_->Folder()->NativePath().isEmpty();
+  const bool shown = state.Folder() && !state.Folder()->NativePath().isEmpty();
   add(QStringLiteral("Open in File Manager"), TScShellCommand::OpenInFileManager, shown);
   add(QStringLiteral("New Folder"), TScShellCommand::NewFolder, shown);
   menu->addSeparator();
-  add(QStringLiteral("Rename"), TScShellCommand::Rename, item && state_->CanEdit(item));
+  add(QStringLiteral("Rename"), TScShellCommand::Rename, item && state.CanEdit(item));
   add(QStringLiteral("Delete"), TScShellCommand::Delete, item != nullptr);
   menu->addSeparator();
   add(QStringLiteral("Copy Path"), TScShellCommand::CopyPath, shown);
-  menu->popup(event->globalPos());
-}
-
-void TScShellList::focusInEvent(QFocusEvent* event) {
-  QWidget::focusInEvent(event);
-  state_->Enter();
-}
-
-void TScShellList::focusOutEvent(QFocusEvent* event) {
-  QWidget::focusOutEvent(event);
-  state_->Exit();
+  menu->popup(mapToGlobal(FromView(pos)));
 }
 
 void TScShellList::EditText(TListItem* item) {
-  if (!item || !state_->CanEdit(item)) return;
+  TScCustomShellList& state = State();
+  if (!item || !state.CanEdit(item)) return;
   EndEdit(false);
-  const Rect r = state_->ItemRect(state_->IndexOf(item));
+  const int index = state.IndexOf(item);
+  state.MakeItemVisible(index);
+  const Rect r = state.LabelRect(index);
   editItem_ = item;
   editor_ = new QLineEdit(this);
   editor_->setObjectName(QStringLiteral("ShellListEditor"));
-  TScShellListData* d = state_->GetItemData(item);
-  editor_->setText(d && state_->Folder() ? state_->Folder()->GetDisplayNameOf(d->RelIdList(), DISPLAY_NAME_FOR_EDITING)
-                                         : item->Caption);
-  const int width = state_->Columns().empty() ? 200 : state_->Columns()[0].Width;
-  editor_->setGeometry(r.left, r.top, width, r.bottom - r.top + 2);
+  TScShellListData* d = state.GetItemData(item);
+  editor_->setText(d && state.Folder() ? state.Folder()->GetDisplayNameOf(d->RelIdList(), DISPLAY_NAME_FOR_EDITING)
+                                       : item->Caption);
+  const QPoint at = FromView(Point{r.left, r.top});
+  editor_->setGeometry(at.x(), at.y(), std::max(120, r.Width()), std::min(r.Height(), state.RowHeight) + 2);
   editor_->selectAll();
   editor_->installEventFilter(this);
+  state.LabelEditing = true;
   editor_->show();
   editor_->setFocus();
 }
@@ -203,7 +165,8 @@ void TScShellList::EndEdit(bool accept) {
   editor->hide();
   editor->deleteLater();
   setFocus();
-  if (accept && item && state_->IndexOf(item) >= 0) state_->Edit(item, text);
+  if (accept && item && State().IndexOf(item) >= 0) State().Edit(item, text);
+  State().EndLabelEdit();
   update();
 }
 
@@ -223,26 +186,44 @@ bool TScShellList::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TScShellList::dragEnterEvent(QDragEnterEvent* event) {
-  if ((state_->Options & sloOleDrop) &&
+  if ((State().Options & sloOleDrop) &&
       (event->mimeData()->hasUrls() || event->mimeData()->hasFormat(kShellIdListMimeType)))
     event->acceptProposedAction();
 }
 
 void TScShellList::dragMoveEvent(QDragMoveEvent* event) {
+  TScCustomShellList& state = State();
+  const Point p = ToView(event->position());
+  // Near an edge the list scrolls a line at a time.
+  static QElapsedTimer clock;
+  if (!clock.isValid()) clock.start();
+  state.DragAutoScroll(p.x, p.y, clock.elapsed());
+  const int index = state.ItemAt(p.x, p.y);
+  TListItem* item = index >= 0 ? state.Item(index) : nullptr;
   // A left-button drag over its own list's empty part has nowhere to go.
-  const int index = state_->ItemAt(event->position().toPoint().y());
-  if (state_->DragInProgress && index < 0 && !(event->buttons() & Qt::RightButton)) {
+  if (state.DragInProgress && index < 0 && !(event->buttons() & Qt::RightButton)) {
+    state.SetDropHighlight(nullptr);
     event->ignore();
     return;
   }
+  // A folder under the point takes the drop; elsewhere the shown folder does.
+  TScShellListData* d = state.GetItemData(item);
+  state.SetDropHighlight(d && d->IsFolder() ? item : nullptr);
   event->setDropAction((event->modifiers() & Qt::ShiftModifier) ? Qt::MoveAction : Qt::CopyAction);
   event->accept();
 }
 
+void TScShellList::dragLeaveEvent(QDragLeaveEvent* event) {
+  State().SetDropHighlight(nullptr);
+  TScListViewWidget::dragLeaveEvent(event);
+}
+
 void TScShellList::dropEvent(QDropEvent* event) {
-  const int index = state_->ItemAt(event->position().toPoint().y());
+  State().SetDropHighlight(nullptr);
+  const Point p = ToView(event->position());
+  const int index = State().ItemAt(p.x, p.y);
   const bool move = event->modifiers() & Qt::ShiftModifier;
-  if (state_->DropInto(index >= 0 ? state_->Item(index) : nullptr, *event->mimeData(), move)) {
+  if (State().DropInto(index >= 0 ? State().Item(index) : nullptr, *event->mimeData(), move)) {
     event->setDropAction(move ? Qt::MoveAction : Qt::CopyAction);
     event->accept();
   }

@@ -76,6 +76,8 @@ TScCustomShellTree::TScCustomShellTree() {
   selectedFolder_.OnChange = [this](TScShellLocator&) { SelectedFolderChanged(); };
   timer_.OnTimer = [this] { ChangeTimerFired(); };
   OnDeletion = [this](TTreeNode* node) {
+    if (TScShellTreeData* d = GetShellData(node); d && OnDeleteItem)
+      GuardedCall(Sender, [&] { OnDeleteItem(Sender, node, d); });
     if (node == lastAdded_) lastAdded_ = nullptr;
     std::replace(watched_.begin(), watched_.end(), node, static_cast<TTreeNode*>(nullptr));
     data_.erase(node);
@@ -680,6 +682,42 @@ bool TScCustomShellTree::DropOn(TTreeNode* node, const QMimeData& data, bool mov
   const bool ok = DropPathsIntoFolder(paths, folder, move);
   RefreshTree();
   return ok;
+}
+
+// ---- Dragging over the tree ----
+
+void TScCustomShellTree::DragEnteredAt(Point client, std::int64_t nowMs) {
+  lastAutoScroll_ = nowMs;
+  lastDragPoint_ = client;
+  hoverStart_ = nowMs;
+}
+
+void TScCustomShellTree::DragAutoScrollExpand(Point client, std::int64_t nowMs) {
+  if (nowMs - lastAutoScroll_ > 100) {
+    const int top = TopRow();
+    if (client.y < 20) SetTopRow(top - 1);
+    if (client.y > Height() - 20) SetTopRow(top + 1);
+    if (TopRow() != top) hoverStart_ = nowMs;
+    lastAutoScroll_ = nowMs;
+  }
+  const Point last = lastDragPoint_;
+  const bool inside = client.x >= last.x - kHoverWidth / 2 && client.x < last.x + kHoverWidth &&
+                      client.y >= last.y - kHoverHeight / 2 && client.y < last.y + kHoverHeight;
+  if (!inside) {
+    lastDragPoint_ = client;
+    hoverStart_ = nowMs;
+    return;
+  }
+  if (nowMs - hoverStart_ <= kHoverTimeMs) return;
+  if (TTreeNode* node = NodeAt(last.x, last.y); node && node->HasChildren() && node->Count() == 0) {
+    try {
+      Expand(node);
+    } catch (const std::exception&) {
+      node->SetHasChildren(false);
+    }
+  }
+  lastDragPoint_ = client;
+  hoverStart_ = nowMs;
 }
 
 }  // namespace vandrel

@@ -97,6 +97,18 @@ class TScCustomShellTree : public TScCustomTreeView {
   void SortChildren(TTreeNode* node);
   void FlushPendingChange(bool notifyLinked);
 
+  // ---- Dragging over the tree ----
+  // The system's hover rectangle and time.
+  static constexpr int kHoverWidth = 2;
+  static constexpr int kHoverHeight = 2;
+  static constexpr int kHoverTimeMs = 400;
+  // A drag entered at a client point (the clock in milliseconds).
+  void DragEnteredAt(Point client, std::int64_t nowMs);
+  // A drag over a client point: near the top or bottom edge the tree scrolls
+  // a row (at most every 100 ms); resting within the hover rectangle for the
+  // hover time over a folder whose sub-folders were not read yet opens it.
+  void DragAutoScrollExpand(Point client, std::int64_t nowMs);
+
   // ---- Editing and commands ----
   bool CanEdit(TTreeNode* node);
   // The name the editor starts with.
@@ -134,6 +146,8 @@ class TScCustomShellTree : public TScCustomTreeView {
   // Events.
   TScShAddItemEvent OnAddItem;
   std::function<void(TTreeNode*)> OnInsertItem;
+  // Before a node with shell data goes.
+  std::function<void(QObject*, TTreeNode*, TScShellTreeData*)> OnDeleteItem;
   std::function<void()> OnFillStart;
   std::function<void()> OnFillComplete;
   // A node's label editing starts (the widget opens its editor).
@@ -183,6 +197,9 @@ class TScCustomShellTree : public TScCustomTreeView {
   bool refreshPending_ = false;
   bool filling_ = false;
   bool editing_ = false;
+  Point lastDragPoint_{};
+  std::int64_t lastAutoScroll_ = 0;
+  std::int64_t hoverStart_ = 0;
 };
 
 }  // namespace vandrel

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QFileIconProvider>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -130,14 +131,28 @@ TTreeNode* TScShellTree::DropNode(const QPoint& pos) const {
   return shell.IsShellNode(node) && !shell.GetShellData(node)->GetPathName().isEmpty() ? node : nullptr;
 }
 
+namespace {
+std::int64_t DragClock() {
+  static QElapsedTimer clock;
+  if (!clock.isValid()) clock.start();
+  return clock.elapsed();
+}
+}  // namespace
+
 void TScShellTree::dragEnterEvent(QDragEnterEvent* event) {
   if ((Shell().Options() & stoOleDrop) &&
       (event->mimeData()->hasUrls() || event->mimeData()->hasFormat(kShellIdListMimeType)))
     event->acceptProposedAction();
+  const QPoint at = event->position().toPoint();
+  Shell().DragEnteredAt(Point{at.x(), at.y()}, DragClock());
 }
 
 void TScShellTree::dragMoveEvent(QDragMoveEvent* event) {
-  if (!DropNode(event->position().toPoint())) {
+  const QPoint at = event->position().toPoint();
+  Shell().DragAutoScrollExpand(Point{at.x(), at.y()}, DragClock());
+  TTreeNode* target = DropNode(event->position().toPoint());
+  Shell().SetDropTarget(target);
+  if (!target) {
     event->ignore();
     return;
   }
@@ -146,7 +161,13 @@ void TScShellTree::dragMoveEvent(QDragMoveEvent* event) {
   event->accept();
 }
 
+void TScShellTree::dragLeaveEvent(QDragLeaveEvent* event) {
+  Shell().SetDropTarget(nullptr);
+  TScTreeView::dragLeaveEvent(event);
+}
+
 void TScShellTree::dropEvent(QDropEvent* event) {
+  Shell().SetDropTarget(nullptr);
   TTreeNode* node = DropNode(event->position().toPoint());
   if (!node) return;
   const bool move = event->modifiers() & Qt::ShiftModifier;

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "controls/ScPainting.h"
+
 namespace vandrel {
 
 namespace {
@@ -120,6 +122,24 @@ TFrameStyle TScStateColoredControl::CurrentFrameStyle() const {
 
 TColor TScStateColoredControl::CurrentFrameColor() const {
   return frame_.FrameHotTrack && Hot() ? frame_.FrameHotColor : frame_.FrameColor;
+}
+
+bool IsListFrameProperty(TScFrameControllerPropertyConnection member) {
+  switch (member) {
+    case fcpReadOnlyColor:
+    case fcpReadOnlyColorOnFocus:
+    case fcpFlatButtonColor:
+    case fcpFlatButtons: return false;
+    default: return true;
+  }
+}
+
+void TScStateColoredControl::PaintFrame(Canvas& canvas, int width, int height) const {
+  if (CustomFrame())
+    DrawControlFrame(canvas, width, height, CurrentFrameStyle(), Color(), CurrentFrameColor(), frame_.FrameSides,
+                     false);
+  else
+    PaintCtl3DBorder(canvas, Rect{0, 0, width, height}, true);
 }
 
 void TScStateColoredControl::UpdateFrame(bool viaMouse, bool value) {

@@ -11,11 +11,17 @@
 
 namespace vandrel {
 
+class Canvas;
+
 // The system's vertical scroll-bar width: the drop-button strip of edits and
 // combo boxes, the scroll bar a long drop-down list adds.
 constexpr int kScScrollBarWidth = 17;
 // Lines the wheel scrolls per notch.
 constexpr int kScWheelScrollLines = 3;
+
+// The frame members of the list controls (list boxes, the list view): all
+// but the read-only colours and the flat buttons, which a list has not.
+bool IsListFrameProperty(TScFrameControllerPropertyConnection member);
 
 // A colour (system colours resolved) as Qt's.
 inline QColor ScQColor(TColor color) {
@@ -71,6 +77,10 @@ class TScStateColoredControl : public TScFramedControl {
   // The frame's style and colour now (the hot ones while hot-tracked and hot).
   TFrameStyle CurrentFrameStyle() const;
   TColor CurrentFrameColor() const;
+  // The custom frame while FrameVisible (the hot colour and style while
+  // hot-tracked and focused or under the mouse), else the sunken border;
+  // two pixels on every side either way.
+  void PaintFrame(Canvas& canvas, int width, int height) const;
 
   // The focus and the mouse, from the widget.
   virtual void Enter();

@@ -76,6 +76,7 @@ void TScCustomTreeView::DeleteNode(TTreeNode* node) {
   for (auto it = branch.rbegin(); it != branch.rend(); ++it) {
     if (*it == selected_) selected_ = node->parent_;
     if (*it == rightClicked_) rightClicked_ = nullptr;
+    if (*it == dropTarget_) dropTarget_ = nullptr;
     if (OnDeletion) OnDeletion(*it);
   }
   auto& siblings = node->parent_ ? node->parent_->children_ : roots_;
@@ -111,6 +112,7 @@ void TScCustomTreeView::Clear() {
     for (TTreeNode* node = GetFirstNode(); node; node = node->GetNext()) OnDeletion(node);
   selected_ = nullptr;
   rightClicked_ = nullptr;
+  dropTarget_ = nullptr;
   FreeNodes();
   topRow_ = 0;
   Invalidate();
@@ -348,6 +350,10 @@ Rect TScCustomTreeView::DisplayRect(const TTreeNode* node,
   return Rect{left, top, left + textWidth(node->Text()) + 4, top + RowHeight()};
 }
 
+void TScCustomTreeView::SetDropTarget(TTreeNode* node) {
+  if (StoreChanged(dropTarget_, node)) Invalidate();
+}
+
 void TScCustomTreeView::SetTopRow(int row) {
   const int rows = static_cast<int>(VisibleNodes().size());
   const int page = std::max(1, (height_ - 4) / RowHeight());
@@ -409,13 +415,14 @@ void TScCustomTreeView::Paint(Canvas& canvas, int width, int height) const {
     const Rect text{x + indent_ + image, top, x + indent_ + image + canvas.TextWidth(node->Text()) + 4, top + h};
     Font font = canvas.GetFont();
     const bool selected = node == selected_;
-    const bool highlight = selected && (Focused() || !hideSelection_);
-    font.color = !Enabled() || node->Cut  ? clBtnShadow
-                 : highlight && Focused() ? syscolor::Value(syscolor::kHighlightText)
-                                          : clBlack;
+    const bool dropping = node == dropTarget_;
+    const bool highlight = dropping || (selected && (Focused() || !hideSelection_));
+    font.color = !Enabled() || node->Cut                ? clBtnShadow
+                 : highlight && (Focused() || dropping) ? syscolor::Value(syscolor::kHighlightText)
+                                                        : clBlack;
     canvas.SetFont(font);
     if (highlight) {
-      canvas.SetBrush(Brush{Focused() ? clHighlight : clBtnFace});
+      canvas.SetBrush(Brush{Focused() || dropping ? clHighlight : clBtnFace});
       canvas.FillRect(text);
     }
     canvas.TextOut(text.left + 2, top + (h - canvas.TextHeight("Yy")) / 2, node->Text());

@@ -119,6 +119,10 @@ class TScCustomTreeView : public TScStateColoredControl {
   void SetRightClickSelect(bool value) { rightClickSelect_ = value; }
   int Indent() const { return indent_; }
   QObject* PopupMenu = nullptr;
+  // The node shown as the target of a drag over the tree (nullptr: none);
+  // painted as a selection is.
+  TTreeNode* DropTarget() const { return dropTarget_; }
+  void SetDropTarget(TTreeNode* node);
 
   // ---- Text lines ----
   // One node per line; leading tabs and spaces give the level. A line more
@@ -198,6 +202,7 @@ class TScCustomTreeView : public TScStateColoredControl {
   bool rightClickSelect_ = false;
   int indent_ = 19;
   int topRow_ = 0;
+  TTreeNode* dropTarget_ = nullptr;
   int height_ = 100;
 };
 

@@ -102,6 +102,29 @@ TEST(TScDirectoryTreeTest, RenamingKeepsTheFolderInItsParent) {
   EXPECT_EQ(tree.GetDirectory(), FsPath(root / "tools"));
 }
 
+// Network drives are captioned by the chosen format, labelled by the last
+// part of their remote path; other drives keep label and mount point.
+TEST(TScDirectoryTreeTest, NetworkDriveCaptionsByFormat) {
+  const MountEntry smb{"/mnt/meet", "cifs", "//fileserver/Meetings", DriveKind::Network};
+  const MountEntry nfs{"/mnt/min", "nfs4", "nas:/export/minutes/", DriveKind::Network};
+  const MountEntry root{"/", "ext4", "/dev/nonexistent-test-disk", DriveKind::Fixed};
+  struct Case {
+    const MountEntry* drive;
+    TNetworkVolumeFormat format;
+    QString caption;
+  };
+  const Case cases[] = {
+      {&smb, TNetworkVolumeFormat::nvfExplorer, "Meetings on 'fileserver' (/mnt/meet)"},
+      {&smb, TNetworkVolumeFormat::nvfUNC, "//fileserver/Meetings (/mnt/meet)"},
+      {&smb, TNetworkVolumeFormat::nvfVolumeOnly, "Meetings (/mnt/meet)"},
+      {&nfs, TNetworkVolumeFormat::nvfExplorer, "minutes on 'nas' (/mnt/min)"},
+      {&nfs, TNetworkVolumeFormat::nvfUNC, "nas:/export/minutes/ (/mnt/min)"},
+      {&root, TNetworkVolumeFormat::nvfExplorer, " (/)"},
+      {&root, TNetworkVolumeFormat::nvfUNC, " (/)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DriveDisplayText(*c.drive, c.format), c.caption) << c.caption.toStdString();
+}
+
 TEST(TScFileListBoxTest, MasksFoldersFirstAndTypedPaths) {
   const fs::path root = test::MakeTempFolder("filelist");
   for (const char* name : {"b.txt", "A.TXT", "notes.md", "c.log", "readme.txt.log"})

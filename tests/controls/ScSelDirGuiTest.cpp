@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -308,6 +309,171 @@ TEST(TScFileListBoxWidgetTest, ScrollsByWheelBarAndKeys) {
   EXPECT_EQ(list.TopIndex, 0);
 }
 
+// The folder browser: the drive combo moves the directory list box, which
+// moves the file list box and keeps its label; the file list keeps its edit
+// showing the chosen name or the mask; a typed folder goes through the
+// directory list box.
+TEST(TScDirectoryListBoxWidgetTest, LinkedIntoOneFolderBrowser) {
+  const fs::path root = test::MakeTempFolder("browserlinks");
+  fs::create_directories(root / "sub");
+  test::WriteFileText(root / "a.txt", "x");
+  test::WriteFileText(root / "sub" / "b.txt", "x");
+  fs::create_symlink(root / "a.txt", root / "link.txt");
+  TScDirectoryListBoxWidget dirs(nullptr, QStringLiteral("DirList"));
+  TScFileListBoxWidget files(nullptr, QStringLiteral("FileList"));
+  QLabel label;
+  label.resize(800, 20);
+  QLineEdit edit;
+  TScDirectoryListBox& dirList = dirs.List();
+  TScFileListBox& fileList = files.List();
+  fileList.FileEdit = &edit;
+  dirList.SetDirLabel(&label);
+  dirList.SetFileList(&fileList);
+  dirList.SetDirectory(DirPath(root));
+  EXPECT_EQ(fileList.Directory(), DirPath(root));
+  EXPECT_EQ(label.text(), DirPath(root));
+  EXPECT_EQ(edit.text(), "*");  // nothing chosen: the mask
+  EXPECT_EQ(fileList.GetFilePath(), DirPath(root));
+
+  files.resize(200, 200);
+  files.show();
+  int changes = 0;
+  fileList.OnChange = [&](QObject*) { ++changes; };
+  const int h = files.RowHeight();
+  QMouseEvent click(QEvent::MouseButtonPress, QPointF(30, 2 + h + h / 2), files.mapToGlobal(QPointF(30, 2 + h + h / 2)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&files, &click);  // row 1: a.txt (the folder sub is row 0)
+  EXPECT_EQ(fileList.GetSelectedName(), "a.txt");
+  EXPECT_EQ(edit.text(), "a.txt");
+  EXPECT_EQ(changes, 1);
+  QApplication::sendEvent(&files, &click);  // the same row again: no change
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(fileList.GetFilePath(), DirPath(root / "a.txt"));
+  fileList.SelectName("link.txt");
+  EXPECT_EQ(fileList.GetLongFilePath(), DirPath(fs::canonical(root / "a.txt")));
+  EXPECT_EQ(fileList.GetShortFilePath(), DirPath(root / "link.txt"));
+
+  fileList.ApplyFilePath(QStringLiteral("sub/b.txt"));  // the folder moves through the directory list
+  EXPECT_EQ(dirList.Directory(), DirPath(root / "sub"));
+  EXPECT_EQ(label.text(), DirPath(root / "sub"));
+  EXPECT_EQ(fileList.Directory(), DirPath(root / "sub"));
+  EXPECT_EQ(edit.text(), "b.txt");
+
+  TScDriveComboBoxWidget drives(nullptr, QStringLiteral("Drives"));
+  drives.DirList = &dirList;
+  drives.BuildList();
+  EXPECT_FALSE(drives.SetDrive(QStringLiteral("/no/such/mount")));
+  EXPECT_EQ(dirList.Directory(), DirPath(root / "sub"));
+  ASSERT_TRUE(drives.SetDrive(QStringLiteral("/")));
+  EXPECT_EQ(dirList.Directory(), "/");
+  EXPECT_EQ(fileList.Directory(), "/");
+  dirList.SetFileList(nullptr);
+  EXPECT_EQ(fileList.DirList, nullptr);
+}
+
+// With Columns the names run down in columns side by side: clicks land in
+// the right column, Left and Right move a column, the wheel scrolls a column
+// and a chosen name brings its column into view.
+TEST(TScFileListBoxWidgetTest, NamesInColumns) {
+  const fs::path root = test::MakeTempFolder("filelistcolumns");
+  for (int i = 0; i < 40; ++i)
+    std::fclose(std::fopen((root / QString::asprintf("f%02d", i).toStdString()).c_str(), "w"));
+  TScFileListBoxWidget widget(nullptr, QStringLiteral("FileList"));
+  TScFileListBox& list = widget.List();
+  list.Columns = 2;
+  widget.resize(4 + 2 * 100, 4 + 5 * widget.RowHeight());
+  list.SetDirectory(DirPath(root));
+  widget.show();
+  const int h = widget.RowHeight();
+  auto click = [&](int x, int y) {
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(x, y), widget.mapToGlobal(QPointF(x, y)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+  };
+  auto key = [&](int k) {
+    QKeyEvent event(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+  };
+  EXPECT_FALSE(widget.VerticalScrollBar()->isVisible());
+  click(2 + 100 + 10, 2 + 2 * h + h / 2);  // second column, third row
+  EXPECT_EQ(list.GetSelectedName(), "f07");
+  key(Qt::Key_Right);  // the next column, out of view: the list moves a column
+  EXPECT_EQ(list.GetSelectedName(), "f12");
+  EXPECT_EQ(list.TopIndex, 5);
+  key(Qt::Key_Left);
+  EXPECT_EQ(list.GetSelectedName(), "f07");
+  EXPECT_EQ(list.TopIndex, 5);
+  QWheelEvent down(QPointF(50, 20), widget.mapToGlobal(QPointF(50, 20)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&widget, &down);
+  EXPECT_EQ(list.TopIndex, 10);
+  list.SelectName("f39");  // the last column: it ends the view
+  EXPECT_EQ(list.TopIndex, 30);
+  list.SelectName("f01");
+  EXPECT_EQ(list.TopIndex, 0);
+  click(2 + 250, 2 + h / 2);  // beside the columns: nothing
+  EXPECT_EQ(list.ItemIndex, -1);
+}
+
+// A name chosen in code, by name or by a typed path, is scrolled into view,
+// also when it was chosen already and the list was scrolled away since.
+TEST(TScFileListBoxWidgetTest, ANameChosenInCodeIsScrolledIntoView) {
+  const fs::path root = test::MakeTempFolder("filelistchoose");
+  fs::create_directories(root / "other");
+  for (int i = 0; i < 40; ++i) {
+    std::fclose(std::fopen((root / QString::asprintf("f%02d", i).toStdString()).c_str(), "w"));
+    std::fclose(std::fopen((root / "other" / QString::asprintf("g%02d", i).toStdString()).c_str(), "w"));
+  }
+  TScFileListBoxWidget widget(nullptr, QStringLiteral("FileList"));
+  widget.resize(200, 4 + 5 * widget.RowHeight());
+  widget.List().SetDirectory(DirPath(root));
+  widget.show();
+  TScFileListBox& list = widget.List();
+  QScrollBar* bar = widget.VerticalScrollBar();
+  // Row 0 is the folder "other"; f30 is row 31.
+  list.SelectName(QStringLiteral("f30"));
+  EXPECT_EQ(list.ItemIndex, 31);
+  EXPECT_EQ(list.TopIndex, 27);  // at the bottom edge
+  EXPECT_EQ(bar->value(), 27);
+  list.TopIndex = 0;  // scrolled away; choosing it again brings it back
+  list.SelectName(QStringLiteral("f30"));
+  EXPECT_EQ(list.TopIndex, 27);
+  EXPECT_EQ(bar->value(), 27);
+  list.ApplyFilePath(QStringLiteral("f03"));  // above the rows shown: at the top edge
+  EXPECT_EQ(list.GetSelectedName(), QStringLiteral("f03"));
+  EXPECT_EQ(list.TopIndex, 4);
+  list.ApplyFilePath(DirPath(root / "other") + QStringLiteral("/g39"));  // another folder, its last name
+  EXPECT_EQ(list.Directory(), DirPath(root / "other"));
+  EXPECT_EQ(list.GetSelectedName(), QStringLiteral("g39"));
+  EXPECT_EQ(list.TopIndex, 35);
+  EXPECT_EQ(bar->value(), 35);
+  list.SelectName(QStringLiteral("no such name"));  // nothing chosen: the rows stay
+  EXPECT_EQ(list.ItemIndex, -1);
+  EXPECT_EQ(list.TopIndex, 35);
+}
+
+// A path deeper than the rows shown keeps the folder shown (its last row of
+// the path) in view.
+TEST(TScDirectoryListBoxWidgetTest, ADeepFolderIsShownInView) {
+  const fs::path root = test::MakeTempFolder("dirlistdeep");
+  fs::path deep = root;
+  for (int i = 0; i < 12; ++i) deep /= QString::asprintf("level%02d", i).toStdString();
+  fs::create_directories(deep / "sub");
+  TScDirectoryListBoxWidget widget(nullptr, QStringLiteral("DirList"));
+  widget.resize(200, 4 + 5 * widget.RowHeight());
+  widget.show();
+  TScDirectoryListBox& list = widget.List();
+  list.SetDirectory(DirPath(deep));
+  const int current = list.CurrentIndex();
+  ASSERT_GE(current, 12);
+  EXPECT_EQ(list.Items()[static_cast<size_t>(current)].text, QStringLiteral("level11"));
+  EXPECT_EQ(list.TopIndex, current - 4);  // the folder on the last row, its sub-folder below
+  EXPECT_EQ(widget.VerticalScrollBar()->value(), current - 4);
+  list.SetDirectory(QStringLiteral("/"));
+  EXPECT_EQ(list.CurrentIndex(), 0);
+  EXPECT_EQ(list.TopIndex, 0);
+}
+
 // Many sub-folders: the wheel and the bar move the top row, and a double
 // click enters the folder on the row it shows.
 TEST(TScDirectoryListBoxWidgetTest, ScrollsByWheelAndBar) {
@@ -325,9 +491,12 @@ TEST(TScDirectoryListBoxWidgetTest, ScrollsByWheelAndBar) {
   EXPECT_EQ(bar->maximum(), count - 5);
   QWheelEvent down(QPointF(50, 20), widget.mapToGlobal(QPointF(50, 20)), QPoint(), QPoint(0, -120), Qt::NoButton,
                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  // The folder shown starts on the last row when the path is deeper than the rows.
+  const int start = std::max(0, list.CurrentIndex() - 4);
+  EXPECT_EQ(list.TopIndex, start);
   QApplication::sendEvent(&widget, &down);
-  EXPECT_EQ(list.TopIndex, 3);
-  EXPECT_EQ(bar->value(), 3);
+  EXPECT_EQ(list.TopIndex, start + 3);
+  EXPECT_EQ(bar->value(), start + 3);
   bar->setValue(count - 5);  // the last page: d35..d39
   EXPECT_EQ(list.TopIndex, count - 5);
   const int y = 2 + 2 * widget.RowHeight() + widget.RowHeight() / 2;  // the third row shown
@@ -335,8 +504,9 @@ TEST(TScDirectoryListBoxWidgetTest, ScrollsByWheelAndBar) {
                   Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&widget, &dbl);
   EXPECT_EQ(list.Directory(), DirPath(root / "d37"));
-  EXPECT_EQ(list.TopIndex, 0);  // a new folder lists from the top
-  EXPECT_EQ(bar->value(), 0);
+  // A new folder lists from the top, or as far down as keeps it in view.
+  EXPECT_EQ(list.TopIndex, std::max(0, list.CurrentIndex() - 4));
+  EXPECT_EQ(bar->value(), list.TopIndex);
 }
 
 TEST(TScDirectoryListBoxWidgetTest, ColoursByStateAndTheFrame) {

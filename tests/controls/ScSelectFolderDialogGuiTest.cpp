@@ -7,6 +7,7 @@
 
 #include "controls/ScDialogButtons.h"
 #include "controls/ScShellTreeWidget.h"
+#include "controls/ScStatusBar.h"
 #include "controls/ScToolButton.h"
 #include "platform/forms/FormSeams.h"
 #include "tests/support/TestSupport.h"
@@ -147,6 +148,40 @@ TEST_F(SelectFolderDialogTest, ReEntryIsRefused) {
   EXPECT_EQ(message, "TScSelectFolderDialog already executing");
   // The flag is cleared afterwards: a new run works.
   EXPECT_FALSE(dialog.Execute());
+}
+
+// The dialog's appearance reaches the form: the tree's framing, OK and
+// Cancel (their hot tracking off unless asked), the tool buttons and the
+// status bar.
+TEST_F(SelectFolderDialogTest, AppearanceReachesTheForm) {
+  TScSelectFolderDialog dialog;
+  dialog.FramingPreference = fpCustomFraming;
+  dialog.ButtonColor = 0x00C0FFC0;
+  dialog.ShowButtonGlyphs = true;
+  dialog.HotTrackColor = 0x000000FF;
+  dialog.HotTrackColorType = htctComplement;
+  dialog.ToolBtnGradientColorStyle = gcsMSOffice;
+  dialog.ToolBtnSelectionFrameColor = 0x00FF0000;
+  dialog.ToolBtnVisualStyle = vsGradient;
+  dialogseam::ScopedFormAnswerer answerer([&](QWidget& widget) -> std::optional<int> {
+    auto& form = static_cast<TScSelectFolderForm&>(widget);
+    EXPECT_EQ(form.ShellTree->Shell().Frame().FramingPreference, fpCustomFraming);
+    EXPECT_EQ(form.ButtonPanel->ButtonColor(), TColor(0x00C0FFC0));
+    EXPECT_FALSE(form.ButtonPanel->HotTrack());
+    EXPECT_TRUE(form.ButtonPanel->ShowGlyphs());
+    for (auto index : {TScDialogButtons::kOk, TScDialogButtons::kCancel}) {
+      EXPECT_EQ(form.ButtonPanel->Button(index).HotTrackColor(), TColor(0x000000FF));
+      EXPECT_EQ(form.ButtonPanel->Button(index).HotTrackColorType(), htctComplement);
+    }
+    for (TScToolButtonWidget* tool : {form.btnNewFolder, form.btnDeleteFolder}) {
+      EXPECT_EQ(tool->Button().GradientColorStyle(), gcsMSOffice);
+      EXPECT_EQ(tool->Button().SelectionFrameColor, TColor(0x00FF0000));
+      EXPECT_EQ(tool->Button().VisualStyle(), vsGradient);
+    }
+    EXPECT_EQ(form.ScStatusBar1->Bar().VisualStyle(), vsGradient);
+    return kModalCancel;
+  });
+  dialog.Execute();
 }
 
 TEST_F(SelectFolderDialogTest, StatusLineAndToolButtons) {

@@ -113,6 +113,46 @@ TEST(TScCustomShellListTest, RefreshAppendsAndRemovesAndWidthsCarry) {
   EXPECT_EQ(list.ItemCount(), 0);
 }
 
+// While a name is edited (or a drag runs) a refresh waits and runs at its
+// end; fills and refreshes are announced; an item with shell data that goes
+// is reported first.
+TEST(TScCustomShellListTest, RefreshesWaitForAnEditAndAreAnnounced) {
+  const fs::path root = MakeListFolder("refreshwait");
+  TScCustomShellList list;
+  list.Options &= ~sloDynamicRefresh;
+  int starts = 0, completes = 0;
+  QStringList deleted;
+  list.OnFillStart = [&](QObject*) { ++starts; };
+  list.OnFillComplete = [&](QObject*) { ++completes; };
+  list.OnDeleteItem = [&](QObject*, TListItem* item, TScShellListData* data) {
+    EXPECT_TRUE(data);
+    deleted << item->Caption;
+  };
+  Show(list, root);
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(completes, 1);
+  list.LabelEditing = true;
+  test::WriteFileText(root / "new.txt", "n");
+  fs::remove(root / "a.log");
+  list.RefreshList();
+  EXPECT_FALSE(Captions(list).contains("new.txt"));  // waits for the edit
+  EXPECT_EQ(starts, 1);
+  list.EndLabelEdit();
+  EXPECT_TRUE(Captions(list).contains("new.txt"));
+  EXPECT_FALSE(Captions(list).contains("a.log"));
+  EXPECT_EQ(deleted, QStringList{"a.log"});
+  EXPECT_EQ(starts, 2);
+  EXPECT_EQ(completes, 2);
+  list.DragInProgress = true;
+  fs::remove(root / "new.txt");
+  list.FillList();
+  EXPECT_TRUE(Captions(list).contains("new.txt"));
+  list.EndDrag();
+  EXPECT_FALSE(Captions(list).contains("new.txt"));
+  list.EndDrag();  // nothing waits: nothing runs
+  EXPECT_EQ(starts, 3);
+}
+
 TEST(TScCustomShellListTest, BrowsingRenamingAndTheRightButtonBypass) {
   const fs::path root = MakeListFolder("browse");
   TScCustomShellList list;

@@ -45,7 +45,7 @@ TEST(TScShellListWidgetTest, HeaderSortsDoubleClickOpensF2Renames) {
   for (const TListColumn& c : state.Columns()) sum += c.Width;
   EXPECT_EQ(sum, 200 + 60 + 100 + 120);
   // A click on the Size header sorts by size.
-  const int sizeX = state.Columns()[0].Width + 5;
+  const int sizeX = state.Columns()[0].Width + 12;  // clear of the divider
   Mouse(&list, QEvent::MouseButtonPress, {sizeX, 5});
   EXPECT_EQ(state.ShellSortColumn(), 2);
   EXPECT_EQ(state.Item(1)->Caption, "small.txt");
@@ -75,7 +75,10 @@ TEST(TScShellListWidgetTest, HeaderSortsDoubleClickOpensF2Renames) {
 }  // namespace vandrel
 
 #include <QContextMenuEvent>
+#include <QDragMoveEvent>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 
 namespace vandrel {
 namespace {
@@ -106,6 +109,44 @@ TEST(TScShellListWidgetTest, OurMenuMakesAFolderAndEditsItsName) {
   list.Editor()->setText("Reports");
   Key(list.Editor(), Qt::Key_Return);
   EXPECT_TRUE(fs::is_directory(root / "Reports"));
+}
+
+// A drag from elsewhere marks the folder item under it as the drop target;
+// a file item or leaving the list marks none.
+TEST(TScShellListWidgetTest, ADragMarksTheFolderUnderIt) {
+  const fs::path root = test::MakeTempFolder("listdrag");
+  fs::create_directories(root / "folder");
+  test::WriteFileText(root / "file.txt", "x");
+  const fs::path outside = test::MakeTempFolder("listdragsource");
+  test::WriteFileText(outside / "in.txt", "x");
+  TScShellList list(nullptr, QStringLiteral("ShellList"));
+  list.resize(500, 200);
+  list.State().Options &= ~sloDynamicRefresh;
+  TScShellLocator locator;
+  locator.SetPathName(ListWidgetPath(root));
+  list.State().SetFolderLocator(locator);
+  list.show();
+  TScCustomShellList& state = list.State();
+  ASSERT_EQ(state.Item(0)->Caption, "folder");
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(ListWidgetPath(outside / "in.txt"))});
+  auto centre = [&](int index) {
+    const Rect r = state.ItemRect(index);
+    return list.FromView(Point{20, (r.top + r.bottom) / 2});
+  };
+  QDragEnterEvent enter(centre(0), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&list, &enter);
+  QDragMoveEvent overFolder(centre(0), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&list, &overFolder);
+  EXPECT_TRUE(state.Item(0)->DropHighlighted);
+  QDragMoveEvent overFile(centre(1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&list, &overFile);
+  EXPECT_FALSE(state.Item(0)->DropHighlighted);
+  EXPECT_FALSE(state.Item(1)->DropHighlighted);
+  QApplication::sendEvent(&list, &overFolder);
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(&list, &leave);
+  EXPECT_FALSE(state.Item(0)->DropHighlighted);
 }
 
 }  // namespace

@@ -56,6 +56,53 @@ void Fill(TScCustomShellTree& tree, const fs::path& base, std::uint32_t options)
 
 constexpr std::uint32_t kNoWatch = kScShellTreeDefaultOptions & ~stoDynamicRefresh;
 
+// During a drag the tree scrolls a row at a time near its top and bottom
+// edges (at most every 100 ms); resting over an unread folder for the hover
+// time opens it, moving away restarts the wait.
+TEST(TScCustomShellTreeTest, DraggingScrollsAndOpensAFolderHeldOver) {
+  const fs::path root = test::MakeTempFolder("treedrag");
+  for (int i = 0; i < 30; ++i) fs::create_directories(root / QString::asprintf("f%02d", i).toStdString() / "inner");
+  TScCustomShellTree tree;
+  tree.SetHeight(4 + 10 * tree.RowHeight());
+  Fill(tree, root, kNoWatch);
+  TTreeNode* top = tree.Root(0);
+  ASSERT_EQ(top->Count(), 30);
+  tree.DragEnteredAt(Point{40, 50}, 0);
+  tree.DragAutoScrollExpand(Point{40, tree.Height() - 5}, 50);  // too soon
+  EXPECT_EQ(tree.TopRow(), 0);
+  tree.DragAutoScrollExpand(Point{40, tree.Height() - 5}, 150);
+  EXPECT_EQ(tree.TopRow(), 1);
+  tree.DragAutoScrollExpand(Point{40, tree.Height() - 5}, 300);
+  EXPECT_EQ(tree.TopRow(), 2);
+  tree.DragAutoScrollExpand(Point{40, 5}, 450);
+  EXPECT_EQ(tree.TopRow(), 1);
+
+  // Hold the point over a folder whose sub-folders were not read.
+  const int y = tree.RowHeight() * 3 + tree.RowHeight() / 2;
+  TTreeNode* held = tree.NodeAt(60, y);
+  ASSERT_TRUE(held && held->Parent() == top);
+  ASSERT_EQ(held->Count(), 0);
+  tree.DragAutoScrollExpand(Point{60, y}, 1000);  // a new point: the wait starts
+  tree.DragAutoScrollExpand(Point{60, y}, 1300);
+  EXPECT_FALSE(held->Expanded());
+  tree.DragAutoScrollExpand(Point{70, y}, 1350);  // moved away: starts again
+  tree.DragAutoScrollExpand(Point{70, y}, 1700);
+  EXPECT_FALSE(held->Expanded());
+  tree.DragAutoScrollExpand(Point{70, y}, 1800);
+  EXPECT_TRUE(held->Expanded());
+  EXPECT_EQ(Texts(held), std::vector<std::string>{"inner"});
+
+  // A node with shell data is reported before it goes.
+  std::vector<std::string> gone;
+  tree.OnDeleteItem = [&](QObject*, TTreeNode* node, TScShellTreeData* data) {
+    EXPECT_TRUE(data);
+    gone.push_back(node->Text());
+  };
+  fs::remove_all(root / "f00");
+  tree.RefreshTree();
+  EXPECT_EQ(gone, std::vector<std::string>{"f00"});
+}
+
 TEST(TScCustomShellTreeTest, FillsLazilyInFolderOrder) {
   const fs::path root = MakeFolders("lazy");
   TScCustomShellTree tree;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDragMoveEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -111,6 +112,31 @@ TEST_F(ShellTreeWidgetTest, PaintsWithIcons) {
   // The text of a node starts right of its icon.
   const Rect r = tree.Shell().DisplayRect(tree.Shell().Root(0), [](const std::string&) { return 10; });
   EXPECT_EQ(r.left, 2 + tree.Shell().Indent() + 18);
+}
+
+// A drag over a folder marks it as the drop target, painted highlighted;
+// leaving clears the mark, and a node deleted while marked leaves none.
+TEST_F(ShellTreeWidgetTest, ADragMarksTheFolderUnderIt) {
+  TScCustomShellTree& shell = tree.Shell();
+  TTreeNode* alpha = shell.Root(0)->Item(0);
+  ASSERT_EQ(alpha->Text(), "alpha");
+  const Rect r = shell.DisplayRect(alpha, [](const std::string&) { return 30; });
+  const QPointF at((r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(WidgetPath(root / "beta"))});
+  const QImage before = tree.grab().toImage();
+  QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&tree, &enter);  // moves go to the widget that took the drag
+  QApplication::sendEvent(&tree, &move);
+  EXPECT_EQ(shell.DropTarget(), alpha);
+  EXPECT_NE(tree.grab().toImage(), before);
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(&tree, &leave);
+  EXPECT_EQ(shell.DropTarget(), nullptr);
+  shell.SetDropTarget(alpha);
+  shell.DeleteNode(alpha);
+  EXPECT_EQ(shell.DropTarget(), nullptr);
 }
 
 }  // namespace
