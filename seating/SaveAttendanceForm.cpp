@@ -2,12 +2,12 @@
 
 #include "database/DataModule1.h"
 #include "engine/StringTable.h"
-#include "seating/NamedMenuItems.h"
 #include "platform/os/DialogService.h"
 #include "reports/AttendingReport.h"
 #include "reports/FeeReport.h"
 #include "reports/RgPrnSu.h"
 #include "reports/RgReport.h"
+#include "seating/NamedMenuItems.h"
 
 namespace vandrel {
 
@@ -69,7 +69,8 @@ TSaveAttendanceForm::TSaveAttendanceForm(QWidget* owner) : Form(owner, QStringLi
 
   ExportPopupMenu = new QMenu(this);
   ExportPopupMenu->setObjectName(QStringLiteral("ExportPopupMenu"));
-  ExportPresenceAsRTFPopupMenu = NamedMenuItem(ExportPopupMenu, "ExportPresenceAsRTFPopupMenu", strSaveAttendanceAttendanceRTF);
+  ExportPresenceAsRTFPopupMenu =
+      NamedMenuItem(ExportPopupMenu, "ExportPresenceAsRTFPopupMenu", strSaveAttendanceAttendanceRTF);
   ExportPresenceAsExcelPopupMenu =
       NamedMenuItem(ExportPopupMenu, "ExportPresenceAsExcelPopupMenu", strSaveAttendanceAttendanceExcel);
   ExportPopupMenu->addSeparator();

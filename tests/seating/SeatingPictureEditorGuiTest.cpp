@@ -15,8 +15,8 @@
 #include "platform/os/DialogSeam.h"
 #include "seating/DisplayPaintBox.h"
 #include "seating/SeatingHost.h"
-#include "tests/seating/SeatingHostDoubles.h"
 #include "tests/database/DataModuleFixture.h"
+#include "tests/seating/SeatingHostDoubles.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/tables/TableFixture.h"
 
