@@ -6,6 +6,7 @@
 
 #include "console/MainFormSettings.h"
 #include "engine/confcont.h"
+#include "platform/os/Clock.h"
 
 namespace vandrel {
 
@@ -58,6 +59,8 @@ void MainFormWarningSound::Beep() {
 void CameraEventRelay::HandleVISCACameraEvent(std::int32_t type, std::int32_t value) {
   if (target_) target_->HandleVISCACameraEvent(type, value);
 }
+
+Clock& MainFormSeatingHost::ProgramClock() { return SystemClock::Instance(); }
 
 std::int32_t MainFormSeatingHost::SelectedView() const { return source_.settings().SelectedViewID; }
 std::int32_t MainFormSeatingHost::NoCastedVoteTreatment() const { return source_.settings().NoCastedVoteTreatment; }

@@ -129,6 +129,7 @@ class MainFormSeatingHost final : public SeatingHost {
     std::function<void()> displayHidden;
     std::function<void()> displayClosed;
     std::function<void()> resetConferenceState;
+    std::function<ConferenceController*()> engine;
   };
   explicit MainFormSeatingHost(Source source) : source_(std::move(source)) {}
   std::int32_t SelectedView() const override;
@@ -144,6 +145,8 @@ class MainFormSeatingHost final : public SeatingHost {
   bool MainFormClosing() const override { return source_.closing(); }
   void DisplayFormHidden() override { source_.displayHidden(); }
   void DisplayFormClosed() override { source_.displayClosed(); }
+  ConferenceController* ConferenceEngine() override { return source_.engine(); }
+  Clock& ProgramClock() override;
 
  private:
   Source source_;

@@ -1,13 +1,16 @@
 #pragma once
 
-// What the audience display reads of the main window, behind an interface the
-// main window implements (tests use a double), so seating/ never links the
-// console.
+// What the audience display and the delegate unit test window read of the
+// main window, behind an interface the main window implements (tests use a
+// double), so seating/ never links the console.
 
 #include <cstdint>
 #include <vector>
 
 namespace vandrel {
+
+class Clock;
+class ConferenceController;
 
 class SeatingHost {
  public:
@@ -44,6 +47,14 @@ class SeatingHost {
   virtual void DisplayFormHidden() {}
   // The display was closed: the main window unchecks its display menu item.
   virtual void DisplayFormClosed() {}
+
+  // ---- What the delegate unit test window reads of the main window ----
+  // The conference engine while it exists, null otherwise: the window sets
+  // its unit-test flag and asks the units through it.
+  virtual ConferenceController* ConferenceEngine() = 0;
+  // The program's clock: the test's start, answer and tick times are its
+  // tick counts.
+  virtual Clock& ProgramClock() = 0;
 };
 
 }  // namespace vandrel

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/os/Clock.h"
 #include "seating/DisplayForm.h"
 #include "tests/support/TestSupport.h"
 
@@ -36,6 +37,9 @@ class BenchHost : public SeatingHost {
   bool DisplayFormShown() const override { return false; }
   bool OnlyShowMainDisplayDuringVote() const override { return false; }
   void ResetConferenceState() override {}
+  // The display reads neither.
+  ConferenceController* ConferenceEngine() override { return nullptr; }
+  Clock& ProgramClock() override { return SystemClock::Instance(); }
 };
 
 std::vector<VoteTableRow> Hall(int changed, int round) {

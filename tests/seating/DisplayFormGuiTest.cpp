@@ -12,6 +12,7 @@
 #include "tests/support/tables/TableFixture.h"
 
 #include "engine/Regstri.h"
+#include "platform/os/Clock.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/canvas/CanvasImages.h"
 
@@ -44,6 +45,9 @@ class HostDouble : public SeatingHost {
   int resets = 0;
   std::function<bool()> resetCheck;
   bool displayKnownAtReset = false;
+  // The display reads neither.
+  ConferenceController* ConferenceEngine() override { return nullptr; }
+  Clock& ProgramClock() override { return SystemClock::Instance(); }
   bool MainFormClosing() const override { return closing; }
   void DisplayFormHidden() override { ++hidden; }
   void DisplayFormClosed() override { ++closedWindow; }

@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "engine/confcont.h"
+#include "platform/os/Clock.h"
 #include "platform/os/MainThread.h"
 #include "seating/DisplayForm.h"
 #include "seating/SeatInformationRows.h"
@@ -32,6 +33,9 @@ class VoteHost : public SeatingHost {
   bool DisplayFormShown() const override { return false; }
   bool OnlyShowMainDisplayDuringVote() const override { return false; }
   void ResetConferenceState() override {}
+  // The display reads neither.
+  ConferenceController* ConferenceEngine() override { return nullptr; }
+  Clock& ProgramClock() override { return SystemClock::Instance(); }
 };
 
 GEVrsSeat HallSymbol(std::uint32_t seat) {

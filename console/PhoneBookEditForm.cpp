@@ -1,0 +1,100 @@
+#include "console/PhoneBookEditForm.h"
+
+#include "console/TelephoneRules.h"
+#include "controls/ScDBEdit.h"
+#include "engine/StringTable.h"
+#include "platform/forms/StdControls.h"
+#include "platform/os/DialogService.h"
+
+namespace vandrel {
+
+namespace {
+
+QString EditText(const TScDBEdit* edit) { return QString::fromStdString(edit->GetText()); }
+
+}  // namespace
+
+TPhoneBookEditForm::TPhoneBookEditForm(QWidget* owner) : Form(owner, QStringLiteral("PhoneBookEditForm")) {
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+  SetPosition(Position::OwnerFormCenter);
+  SetCaption(LoadStr(strEditDirectoryEntry));
+  SetClientSize(kDesignedWidth, kDesignedHeight);
+
+  struct Row {
+    Label*& label;
+    TScDBEdit*& edit;
+    const char* labelName;
+    const char* editName;
+    int caption, hint;
+    const char* field;
+  } rows[] = {
+      {NameFieldMessageLabel, EntryNameScDBEdit, "NameFieldMessageLabel", "EntryNameScDBEdit", strEntryNameCaption,
+       strEntryNameHint, "EntryName"},
+      {CountryCodeLabel, CountryCodeScDBEdit, "CountryCodeLabel", "CountryCodeScDBEdit", strCountryCodeCaption,
+       strCountryCodeHint, "CountryCode"},
+      {AreaCodeLabel, AreaCodeScDBEdit, "AreaCodeLabel", "AreaCodeScDBEdit", strAreaCodeCaption, strAreaCodeHint,
+       "AreaCode"},
+      {TelephoneNumberLabel, TelephoneNumberScDBEdit, "TelephoneNumberLabel", "TelephoneNumberScDBEdit",
+       strTelephoneNumberCaption, strTelephoneNumberHint, "PhoneNumber"},
+  };
+  int top = 10;
+  for (Row& r : rows) {
+    r.label = new Label(this, QString::fromLatin1(r.labelName));
+    r.label->SetCaption(LoadStr(r.caption));
+    r.label->move(8, top + 3);
+    r.edit = new TScDBEdit(this, QString::fromLatin1(r.editName));
+    r.edit->setGeometry(110, top, kDesignedWidth - 118, 21);
+    r.edit->setToolTip(LoadStr(r.hint).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    r.edit->State().SetDataField(r.field);
+    top += 26;
+  }
+  Button1 = new Button(this, QStringLiteral("Button1"));
+  Button1->SetCaption(LoadStr(strOk62));
+  Button1->SetModalResult(1);
+  Button1->SetDefault(true);
+  Button1->setGeometry(kDesignedWidth - 166, top + 6, 75, 25);
+  Button2 = new Button(this, QStringLiteral("Button2"));
+  Button2->SetCaption(LoadStr(strCancel63));
+  Button2->SetModalResult(2);
+  Button2->SetCancel(true);
+  Button2->setGeometry(kDesignedWidth - 83, top + 6, 75, 25);
+
+  // Country code and area code: digits only, with their leading-zero rules.
+  CountryCodeScDBEdit->State().OnKeyPress = [this](QObject*, char32_t& key) {
+    if (!AcceptCountryCodeKey(EditText(CountryCodeScDBEdit), CountryCodeScDBEdit->State().SelStart(), key)) key = 0;
+  };
+  AreaCodeScDBEdit->State().OnKeyPress = [this](QObject*, char32_t& key) {
+    if (!AcceptAreaCodeKey(EditText(AreaCodeScDBEdit), AreaCodeScDBEdit->State().SelStart(), key)) key = 0;
+  };
+  TelephoneNumberScDBEdit->State().OnKeyPress = [this](QObject*, char32_t& key) {
+    const bool letters = LettersOn && LettersOn();
+    if (!AcceptPhoneNumberKey(EditText(TelephoneNumberScDBEdit), TelephoneNumberScDBEdit->State().SelStart(), key,
+                              letters))
+      key = 0;
+  };
+  auto deleteRule = [](TScDBEdit* edit, bool (*accept)(const QString&, int)) {
+    edit->State().OnKeyDown = [edit, accept](QObject*, int& key, Qt::KeyboardModifiers) {
+      if (key == Qt::Key_Delete && !accept(EditText(edit), edit->State().SelStart())) key = 0;
+    };
+  };
+  deleteRule(CountryCodeScDBEdit, AcceptCountryCodeDelete);
+  deleteRule(AreaCodeScDBEdit, AcceptAreaCodeDelete);
+  deleteRule(TelephoneNumberScDBEdit, AcceptCountryCodeDelete);
+  OnCloseQuery = [this](QObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
+}
+
+void TPhoneBookEditForm::SetDataSource(DataSource* source) {
+  for (TScDBEdit* edit : {EntryNameScDBEdit, CountryCodeScDBEdit, AreaCodeScDBEdit, TelephoneNumberScDBEdit})
+    edit->State().SetDataSource(source);
+}
+
+void TPhoneBookEditForm::FormCloseQuery(QObject*, bool& canClose) {
+  if (ModalResult() != kModalOk) return;
+  if (!EditText(CountryCodeScDBEdit).isEmpty() && EditText(AreaCodeScDBEdit).isEmpty()) {
+    Dialogs().ShowMessageBox(LoadStr(strEnterValidAreaCode), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
+                             Dialogs().MessageBoxCaption());
+    canClose = false;
+  }
+}
+
+}  // namespace vandrel

@@ -1,0 +1,81 @@
+#pragma once
+
+// TStatusBox: the central unit's serial number and firmware versions, the
+// speaking and data channels' states and levels, and the link's last error,
+// held until the operator double-clicks it.
+
+#include <QString>
+#include <cstdint>
+
+#include "platform/forms/Form.h"
+#include "platform/os/FormatText.h"
+
+namespace vandrel {
+
+class Label;
+class StatusBoxHost;
+class TScLabelWidget;
+class Timer;
+
+// The texts the window shows.
+// Serial number: eight digits with leading zeros.
+QString SerialNumberText(std::uint32_t serial);
+// Firmware version in hundredths: "2.06" for 206, "0.05" for 5.
+QString UnitVersionText(std::uint16_t version);
+// A level byte in volts (255 is 5.00) with two decimals and " Volt".
+QString LevelVoltText(std::uint8_t level, const NumberFormat& format = LocaleNumberFormat());
+// "- - - -" for a blocked channel, else "Busy" or "Free".
+QString ChannelStateText(bool inUse, bool blocked);
+
+class TStatusBox : public Form {
+ public:
+  static constexpr int kDesignedLeft = 200, kDesignedTop = 150;
+  static constexpr int kDesignedWidth = 480, kDesignedHeight = 200;
+
+  TStatusBox(QWidget* owner, StatusBoxHost& host);
+
+  void SetTexts();
+  void FormShow(QObject* sender);
+  void FormHide(QObject* sender);
+  void FormClose(QObject* sender, CloseAction& action);
+  void UpdateTimerTimer(QObject* sender);
+  void ShowSerComErrDblClick(QObject* sender);
+
+  bool ErrorHold() const { return errorHold_; }
+
+  TScLabelWidget* ShowCentSerNum;
+  TScLabelWidget* ShowCentProgVer;
+  TScLabelWidget* ShowCentDelProgVer;
+  TScLabelWidget* ChannelOneStatusLabel;
+  TScLabelWidget* ChannelTwoStatusLabel;
+  TScLabelWidget* ChannelThreeStatusLabel;
+  TScLabelWidget* ChannelOneLevelLabel;
+  TScLabelWidget* ChannelTwoLevelLabel;
+  TScLabelWidget* ChannelThreeLevelLabel;
+  TScLabelWidget* DataChannelLevelLabel;
+  TScLabelWidget* ChannelOneMuteLevelLabel;
+  TScLabelWidget* ChannelTwoMuteLevelLabel;
+  TScLabelWidget* ChannelThreeMuteLevelLabel;
+  TScLabelWidget* DataChannelMuteLevelLabel;
+  TScLabelWidget* ShowSerComErr;
+  Label* Label1;
+  Label* Label2;
+  Label* Label3;
+  Label* Label6;
+  Label* Label7;
+  Label* Label8;
+  Label* Label9;
+  Label* DataChannelCaption;
+  Timer* UpdateTimer;
+
+ private:
+  void CentreCaptions();
+
+  StatusBoxHost& host_;
+  bool errorHold_ = false;
+};
+
+// The one instance made at start-up.
+extern TStatusBox* StatusBox;
+
+}  // namespace vandrel

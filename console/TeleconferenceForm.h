@@ -1,0 +1,101 @@
+#pragma once
+
+// TTeleconferenceForm: the operator's telephone over the central unit's
+// telephone hybrid: dial pad and sequence, hook buttons, the dialling status
+// line, the phone book with its search, and the settings panel.
+
+#include <QString>
+#include <array>
+#include <memory>
+
+#include "console/TelephoneRules.h"
+#include "platform/forms/Form.h"
+
+namespace vandrel {
+
+class Button;
+class TelephoneHost;
+class TPhoneBookEditForm;
+class TScDBGridWidget;
+class TScEdit;
+class TScGlyphButtonWidget;
+class TScGroupBox;
+class TScSpinEdit;
+class TScToolbarButtonWidget;
+
+class TTeleconferenceForm : public Form {
+ public:
+  static constexpr int kDesignedLeft = 240, kDesignedTop = 120;
+  static constexpr int kDialAreaLeft = 8, kDialAreaWidth = 250;
+
+  TTeleconferenceForm(QWidget* owner, TelephoneHost& host);
+  ~TTeleconferenceForm() override;
+
+  enum DialingStatusKind { dsDialingEntry = 0, dsIncomingCall = 1, dsDialingManually = 2, dsReady = 3, dsEmpty = 4 };
+  void ShowDialingStatus(int kind);
+  // The engine's line report (on the main thread).
+  void ShowLineStatus(int digitsToDial, int digitsDialled, bool incomingCall, bool offHook);
+  void SaveSettings();
+  // The phone book's search text, for the data module's filter.
+  QString PhoneBookFilterText() const;
+  bool OnHook() const;
+
+  void FormShow(QObject* sender);
+  void FormHide(QObject* sender);
+  void HookOffButtonClick(QObject* sender);
+  void HookOnButtonClick(QObject* sender);
+  void DialButtonClick(QObject* sender);
+  void OneKeySpeedButtonClick(QObject* sender);
+  void DialSequenceEditChange(QObject* sender);
+  void ShowLettersScCheckBoxClick(QObject* sender);
+  void SettingsScToolbarButtonClick(QObject* sender);
+  void PhoneBookScDBGridCellClick(QObject* sender);
+  void FilterScEditChange(QObject* sender);
+  void AddToPhoneBookButtonClick(QObject* sender);
+  void DeleteFromPhoneBookButtonClick(QObject* sender);
+
+  TScGroupBox* DialScGroupBox;
+  std::array<Button*, 16> KeyButtons{};  // 1-9, 0, *, #, A-D
+  Button* OneKeySpeedButton;
+  Button* AKeySpeedButton;
+  TScEdit* DialSequenceEdit;
+  Button* DialButton;
+  Button* HookOffButton;
+  Button* HookOnButton;
+  TScEdit* DialingStatusScEdit;
+  TScToolbarButtonWidget* SettingsScToolbarButton;
+  TScGroupBox* DirectoryScGroupBox;
+  TScDBGridWidget* PhoneBookScDBGrid;
+  TScEdit* FilterScEdit;
+  Button* AddToPhoneBookButton;
+  Button* EditPhoneBookButton;
+  Button* DeleteFromPhoneBookButton;
+  TScGroupBox* SettingsScGroupBox;
+  TScEdit* OutsideLineScEdit;
+  TScSpinEdit* OutsideLineDelayScSpinEdit;
+  TScEdit* InternationalDialingScEdit;
+  TScEdit* CountryCodeScEdit;
+  TScEdit* AreaCodeScEdit;
+  TScGlyphButtonWidget* ShowLettersScCheckBox;
+  TScSpinEdit* DialSpeedScSpinEdit;
+  TPhoneBookEditForm* PhoneBookEditForm;
+
+ private:
+  enum Setting { kInternational, kCountry, kArea, kOutsideLine, kDelay, kLetters, kSpeed, kSettingCount };
+  void LoadSettings();
+  void HandOutsideLineToEngine();
+  void SendDialSequence();
+  void ComposeCurrentRow();
+  bool LettersOn() const;
+  float DialSpeed() const;
+  void Mark(Setting setting);
+
+  TelephoneHost& host_;
+  bool loading_ = true;
+  bool justSent_ = false;
+  std::array<bool, kSettingCount> changed_{};
+};
+
+extern TTeleconferenceForm* TeleconferenceForm;
+
+}  // namespace vandrel

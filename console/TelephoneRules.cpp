@@ -1,0 +1,74 @@
+#include "console/TelephoneRules.h"
+
+namespace vandrel {
+
+QString ComposePhoneNumber(const PhoneBookNumber& entry, const LocalDialCodes& local) {
+  if (!entry.countryCode.isEmpty() && entry.countryCode != local.countryCode)
+    return local.internationalPrefix + entry.countryCode + entry.areaCode.mid(1) + entry.phoneNumber;
+  QString number;
+  if (!entry.areaCode.isEmpty() && entry.areaCode != local.areaCode) number = entry.areaCode;
+  return number + entry.phoneNumber;
+}
+
+namespace {
+
+bool IsDigit(char32_t key) { return key >= U'0' && key <= U'9'; }
+
+// A letter of the keypad (A to D), turned to upper case.
+bool AcceptKeypadLetter(char32_t& key) {
+  if (key >= U'a' && key <= U'z') key = key - U'a' + U'A';
+  return key >= U'A' && key <= U'D';
+}
+
+// The character that follows position i, or none.
+QChar At(const QString& text, int i) { return i >= 0 && i < text.size() ? text.at(i) : QChar(); }
+
+}  // namespace
+
+bool AcceptDialKey(char32_t& key, bool letters, bool onHook) {
+  if (IsDigit(key) || key == U'*' || key == U'#') return true;
+  if (key == kBackspaceKey) return onHook;
+  if (letters) return AcceptKeypadLetter(key);
+  return false;
+}
+
+bool AcceptDigitKey(char32_t key) { return IsDigit(key) || key == kBackspaceKey; }
+
+bool AcceptCountryCodeKey(const QString& text, int caret, char32_t key) {
+  if (!AcceptDigitKey(key)) return false;
+  if (key == U'0' && caret == 0) return false;
+  if (key == kBackspaceKey && caret == 1 && text.size() > 1 && At(text, 1) == u'0') return false;
+  return true;
+}
+
+bool AcceptAreaCodeKey(const QString& text, int caret, char32_t key) {
+  if (!AcceptDigitKey(key)) return false;
+  if (caret == 0 && key != kBackspaceKey && key != U'0') return false;
+  if (key == kBackspaceKey && caret == 1 && text.size() > 1 && At(text, 0) == u'0') return false;
+  return true;
+}
+
+bool AcceptPhoneNumberKey(const QString& text, int caret, char32_t& key, bool letters) {
+  if (key == U'0' && caret == 0) return false;
+  if (key == kBackspaceKey) return !(caret == 1 && text.size() > 1 && At(text, 1) == u'0');
+  return AcceptDialKey(key, letters, true);
+}
+
+bool AcceptCountryCodeDelete(const QString& text, int caret) {
+  return !(caret == 0 && text.size() > 1 && At(text, 1) == u'0');
+}
+
+bool AcceptAreaCodeDelete(const QString& text, int caret) {
+  return !(caret == 0 && text.size() >= 2 && At(text, 0) == u'0');
+}
+
+TelephoneLineStatus UnpackTelephoneStatus(std::int32_t status, std::int32_t state) {
+  TelephoneLineStatus line;
+  line.digitsToDial = status & 0xFF;
+  line.incomingCall = ((status >> 8) & 0xFF) != 0;
+  line.digitsDialled = (status >> 16) & 0xFF;
+  line.offHook = (state & 0xFF) != 0;
+  return line;
+}
+
+}  // namespace vandrel

@@ -1,0 +1,61 @@
+#pragma once
+
+// The telephone's rules without a window: the number a phone-book entry
+// dials from here, what each dial and code field lets the operator type, and
+// the line status the engine reports.
+
+#include <QString>
+#include <cstdint>
+
+namespace vandrel {
+
+// The codes this telephone dials from (the settings panel).
+struct LocalDialCodes {
+  QString internationalPrefix;
+  QString countryCode;
+  QString areaCode;
+};
+
+// The number fields of a phone-book row.
+struct PhoneBookNumber {
+  QString countryCode;
+  QString areaCode;  // with its trunk prefix ("08")
+  QString phoneNumber;
+};
+
+// What to dial for an entry: with another country, the international prefix,
+// the country code, the area code without its trunk prefix and the number;
+// else the area code when it differs from the local one, and the number.
+QString ComposePhoneNumber(const PhoneBookNumber& entry, const LocalDialCodes& local);
+
+// Key rules. key is the character typed (8 for backspace); a rule returns
+// false to drop it and may change it (letters to upper case). caret is the
+// caret's position in text, in characters.
+constexpr char32_t kBackspaceKey = 8;
+// The dial sequence and the outside line: digits, "*", "#"; backspace only
+// while on hook; A to D (upper-cased) with the letters option.
+bool AcceptDialKey(char32_t& key, bool letters, bool onHook);
+// Only digits and backspace.
+bool AcceptDigitKey(char32_t key);
+// A country code never begins with "0".
+bool AcceptCountryCodeKey(const QString& text, int caret, char32_t key);
+// An area code keeps its leading "0".
+bool AcceptAreaCodeKey(const QString& text, int caret, char32_t key);
+// A telephone number never begins with "0"; dial characters as the dial
+// sequence takes them (backspace always).
+bool AcceptPhoneNumberKey(const QString& text, int caret, char32_t& key, bool letters);
+// The Delete key at caret: refused where it would bring a "0" to the front of
+// a country code or a number, or take the leading "0" off an area code.
+bool AcceptCountryCodeDelete(const QString& text, int caret);
+bool AcceptAreaCodeDelete(const QString& text, int caret);
+
+// The engine's telephone status notice, unpacked.
+struct TelephoneLineStatus {
+  int digitsToDial = 0;
+  int digitsDialled = 0;  // since the last report
+  bool incomingCall = false;
+  bool offHook = false;
+};
+TelephoneLineStatus UnpackTelephoneStatus(std::int32_t status, std::int32_t state);
+
+}  // namespace vandrel

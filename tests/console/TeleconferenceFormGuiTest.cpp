@@ -1,0 +1,432 @@
+// The telephone window and its entry dialog offscreen: over a host double
+// (and once over the engine on the central-unit simulator), with the phone
+// book of a real delegate database.
+
+#include "console/TeleconferenceForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include "console/PhoneBookEditForm.h"
+#include "console/TelephoneHost.h"
+#include "controls/ScCheckBox.h"
+#include "controls/ScDBEdit.h"
+#include "controls/ScEditWidget.h"
+#include "controls/ScGroupBoxWidget.h"
+#include "controls/ScSpinEdit.h"
+#include "engine/Regstri.h"
+#include "engine/confcont.h"
+#include "platform/forms/FormSeams.h"
+#include "platform/forms/StdControls.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/os/MainThread.h"
+#include "platform/os/SettingsStore.h"
+#include "tests/database/DataModuleFixture.h"
+#include "tests/support/engine/EngineRig.h"
+
+namespace vandrel {
+namespace {
+using namespace std::chrono_literals;
+
+struct FakeTelephone : TelephoneHost {
+  std::vector<std::string> dialled;
+  std::vector<int> hooks;
+  bool hookAnswer = true;
+  int ringTakes = 1000;
+  TDM1* dm1 = nullptr;
+  int DialDigits(const std::string& characters, float) override {
+    dialled.push_back(characters);
+    return std::min<int>(ringTakes, static_cast<int>(characters.size()));
+  }
+  bool SetHook(int offHook) override {
+    hooks.push_back(offHook);
+    return hookAnswer;
+  }
+  bool SetOutsideLine(const std::string&, float, float) override { return true; }
+  TDM1* DataModule() override { return dm1; }
+};
+
+// Types text into an edit as the keyboard would.
+void Type(TScEdit* edit, const QString& text) {
+  for (QChar c : text) {
+    const int key = c == u'\b' ? int(Qt::Key_Backspace) : int(c.toUpper().unicode());
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(edit, &press);
+  }
+}
+std::string Status(TTeleconferenceForm& form) { return form.DialingStatusScEdit->GetText(); }
+
+TEST(TTeleconferenceForm, TextsStartStateAndTheSettingsPanel) {
+  FakeTelephone host;
+  TTeleconferenceForm form(nullptr, host);
+  EXPECT_EQ(form.objectName(), "TeleconferenceForm");
+  EXPECT_EQ(form.Caption(), "Telephone conference");
+  for (const char* name : {"OneKeySpeedButton",
+                           "ZeroKeySpeedButton",
+                           "PoundKeySpeedButton",
+                           "DKeySpeedButton",
+                           "DialSequenceEdit",
+                           "DialButton",
+                           "HookOffButton",
+                           "HookOnButton",
+                           "DialingStatusScEdit",
+                           "SettingsScToolbarButton",
+                           "PhoneBookScDBGrid",
+                           "FilterScEdit",
+                           "AddToPhoneBookButton",
+                           "EditPhoneBookButton",
+                           "DeleteFromPhoneBookButton",
+                           "OutsideLineScEdit",
+                           "OutsideLineDelayScSpinEdit",
+                           "InternationalDialingScEdit",
+                           "CountryCodeScEdit",
+                           "AreaCodeScEdit",
+                           "ShowLettersScCheckBox",
+                           "DialSpeedScSpinEdit"})
+    EXPECT_NE(form.findChild<QWidget*>(name), nullptr) << name;
+  EXPECT_EQ(Status(form), "Ready for call");
+  EXPECT_TRUE(form.HookOffButton->isEnabled());
+  EXPECT_FALSE(form.HookOnButton->isEnabled());
+  EXPECT_FALSE(form.DialButton->isEnabled());
+  EXPECT_TRUE(form.AKeySpeedButton->isHidden());
+  // The settings panel: hidden, shown, hidden again.
+  const int narrow = form.ClientWidth();
+  EXPECT_LT(narrow, form.SettingsScGroupBox->x() + form.SettingsScGroupBox->width() / 2);
+  form.SettingsScToolbarButtonClick(&form);
+  EXPECT_EQ(form.ClientWidth(), form.SettingsScGroupBox->geometry().right() + 1 + 8);
+  form.SettingsScToolbarButtonClick(&form);
+  EXPECT_EQ(form.ClientWidth(), form.DialScGroupBox->geometry().right() + 1 + 8);
+}
+
+TEST(TTeleconferenceForm, LettersAreRefusedOrUpperCasedByTheOption) {
+  FakeTelephone host;
+  TTeleconferenceForm form(nullptr, host);
+  Type(form.DialSequenceEdit, "1b#E*");
+  EXPECT_EQ(form.DialSequenceEdit->GetText(), "1#*");
+  form.ShowLettersScCheckBox->GlyphButton().SetChecked(true);
+  EXPECT_FALSE(form.AKeySpeedButton->isHidden());
+  Type(form.DialSequenceEdit, "bEa");
+  EXPECT_EQ(form.DialSequenceEdit->GetText(), "1#*BA");
+  EXPECT_TRUE(form.DialButton->isEnabled());
+  form.KeyButtons[13]->click();  // B
+  EXPECT_EQ(form.DialSequenceEdit->GetText(), "1#*BAB");
+  // The codes: digits only, their leading zeros.
+  Type(form.CountryCodeScEdit, "0a46");
+  EXPECT_EQ(form.CountryCodeScEdit->GetText(), "46");
+  Type(form.AreaCodeScEdit, "808");
+  EXPECT_EQ(form.AreaCodeScEdit->GetText(), "08");
+  form.AreaCodeScEdit->setCursorPosition(1);
+  Type(form.AreaCodeScEdit, "\b");
+  EXPECT_EQ(form.AreaCodeScEdit->GetText(), "08");
+}
+
+TEST(TTeleconferenceForm, ManualDiallingSendsKeysAndTheFieldEmptiesAsTheyAreDialled) {
+  FakeTelephone host;
+  TTeleconferenceForm form(nullptr, host);
+  form.HookOffButtonClick(&form);
+  EXPECT_EQ(host.hooks, std::vector<int>{1});
+  EXPECT_EQ(Status(form), "Dialing manually...");
+  EXPECT_FALSE(form.OnHook());
+  form.KeyButtons[4]->click();  // 5
+  EXPECT_EQ(host.dialled, std::vector<std::string>{"5"});
+  EXPECT_FALSE(form.DialButton->isEnabled());
+  // Off hook: no backspace, no going back in the field.
+  Type(form.DialSequenceEdit, "\b");
+  EXPECT_EQ(form.DialSequenceEdit->GetText(), "5");
+  form.ShowLineStatus(0, 1, false, true);
+  EXPECT_EQ(form.DialSequenceEdit->GetText(), "");
+  EXPECT_FALSE(form.HookOffButton->isEnabled());
+  EXPECT_TRUE(form.HookOnButton->isEnabled());
+
+  form.HookOnButtonClick(&form);
+  EXPECT_EQ(host.hooks, (std::vector<int>{1, 0}));
+  EXPECT_EQ(Status(form), "");
+  form.ShowLineStatus(0, 0, false, false);
+  EXPECT_EQ(Status(form), "Ready for call");
+  EXPECT_TRUE(form.OnHook());
+
+  // A refused hook request leaves the button disabled and nothing else changes.
+  host.hookAnswer = false;
+  form.HookOffButtonClick(&form);
+  EXPECT_FALSE(form.HookOffButton->isEnabled());
+  EXPECT_EQ(Status(form), "Ready for call");
+}
+
+TEST(TTeleconferenceForm, IncomingCallAndReady) {
+  FakeTelephone host;
+  TTeleconferenceForm form(nullptr, host);
+  form.ShowLineStatus(0, 0, true, false);
+  EXPECT_EQ(Status(form), "Incoming call, click 'Off-hook' to answer");
+  form.ShowLineStatus(0, 0, false, false);
+  EXPECT_EQ(Status(form), "Ready for call");
+}
+
+TEST(TTeleconferenceForm, ANumberLongerThanTheEngineTakesIsSaidNotLost) {
+  FakeTelephone host;
+  host.ringTakes = 63;
+  TTeleconferenceForm form(nullptr, host);
+  form.DialSequenceEdit->SetText(std::string(500, '7'));
+  std::vector<QString> boxes;
+  dialogseam::ScopedAnswerer answers([&](const dialogseam::BoxQuestion& q) {
+    boxes.push_back(q.text);
+    return kModalOk;
+  });
+  form.DialButtonClick(&form);
+  ASSERT_EQ(host.dialled.size(), 1u);
+  EXPECT_EQ(host.dialled[0].size(), 500u);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].indexOf("63"), -1);
+  EXPECT_NE(boxes[0].indexOf("500"), -1);
+}
+
+// The phone book of a real delegate database.
+struct PhoneBookFixture : test::DelegateDatabase {
+  FakeTelephone telephone;
+  std::unique_ptr<TTeleconferenceForm> form;
+  PhoneBookFixture() {
+    Table& t = dm1->PhoneBookTable;
+    for (auto [name, country, area, number] :
+         {std::tuple{"Abbey", "46", "08", "1234"}, std::tuple{"ABC Radio", "", "031", "555"},
+          std::tuple{"absent", "47", "022", "99"}, std::tuple{"Board", "", "08", "777"}}) {
+      t.Append();
+      t.SetFieldValue("EntryName", name);
+      t.SetFieldValue("CountryCode", country);
+      t.SetFieldValue("AreaCode", area);
+      t.SetFieldValue("PhoneNumber", number);
+      t.Post();
+    }
+    telephone.dm1 = dm1.get();
+    form = std::make_unique<TTeleconferenceForm>(nullptr, telephone);
+    form->InternationalDialingScEdit->SetText("00");
+    form->CountryCodeScEdit->SetText("46");
+    form->AreaCodeScEdit->SetText("08");
+  }
+  QStringList Names() {
+    QStringList names;
+    Table& t = dm1->PhoneBookTable;
+    for (t.First(); !t.Eof(); t.Next()) names << t.FieldByName("EntryName").toString();
+    return names;
+  }
+};
+
+TEST(TTeleconferenceForm, SearchShowsEntriesBeginningWithTheTextInAnyCase) {
+  PhoneBookFixture f;
+  f.host.phoneFilter = "ab";  // the main window answers with the window's search text
+  f.form->FilterScEdit->SetText("ab");
+  EXPECT_EQ(f.form->PhoneBookFilterText(), "ab");
+  EXPECT_TRUE(f.dm1->PhoneBookTable.Filtered());
+  EXPECT_EQ(f.Names(), (QStringList{"ABC Radio", "Abbey", "absent"}));
+  f.host.phoneFilter.clear();
+  f.form->FilterScEdit->SetText("");
+  EXPECT_FALSE(f.dm1->PhoneBookTable.Filtered());
+  EXPECT_EQ(f.Names().size(), 4);
+}
+
+TEST(TTeleconferenceForm, ARowClickComposesItsNumberOnlyOnHook) {
+  PhoneBookFixture f;
+  Table& t = f.dm1->PhoneBookTable;
+  const std::pair<const char*, const char*> rows[] = {
+      {"Abbey", "1234"}, {"ABC Radio", "031555"}, {"absent", "00472299"}, {"Board", "777"}};
+  for (auto [name, number] : rows) {
+    ASSERT_TRUE(t.Locate("EntryName", QString(name)));
+    f.form->PhoneBookScDBGridCellClick(f.form.get());
+    EXPECT_EQ(f.form->DialSequenceEdit->GetText(), number) << name;
+  }
+  f.form->HookOffButtonClick(f.form.get());
+  ASSERT_TRUE(t.Locate("EntryName", QString("Abbey")));
+  f.form->PhoneBookScDBGridCellClick(f.form.get());
+  EXPECT_EQ(f.form->DialSequenceEdit->GetText(), "");
+}
+
+TEST(TTeleconferenceForm, AddCancelledLeavesThePhoneBookAsItWasAndDeleteAsks) {
+  PhoneBookFixture f;
+  {
+    dialogseam::ScopedFormAnswerer cancel([](QWidget&) { return kModalCancel; });
+    f.form->AddToPhoneBookButtonClick(f.form->AddToPhoneBookButton);
+  }
+  EXPECT_EQ(f.Names(), (QStringList{"ABC Radio", "Abbey", "Board", "absent"}));
+  {
+    dialogseam::ScopedFormAnswerer ok([&](QWidget& w) -> std::optional<int> {
+      auto* dialog = dynamic_cast<TPhoneBookEditForm*>(&w);
+      EXPECT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->EntryNameScDBEdit->GetText(), "Choose a unique name");
+      f.dm1->PhoneBookTable.SetFieldValue("EntryName", "Cafe");
+      f.dm1->PhoneBookTable.SetFieldValue("AreaCode", "031");
+      f.dm1->PhoneBookTable.SetFieldValue("PhoneNumber", "42");
+      return kModalOk;
+    });
+    f.form->AddToPhoneBookButtonClick(f.form->AddToPhoneBookButton);
+  }
+  EXPECT_EQ(f.Names().size(), 5);
+  EXPECT_EQ(f.form->DialSequenceEdit->GetText(), "03142");
+  std::vector<QString> asked;
+  int answer = kModalNo;
+  dialogseam::ScopedAnswerer boxes([&](const dialogseam::BoxQuestion& q) {
+    asked.push_back(q.text);
+    return answer;
+  });
+  ASSERT_TRUE(f.dm1->PhoneBookTable.Locate("EntryName", QString("Board")));
+  f.form->DeleteFromPhoneBookButtonClick(f.form.get());
+  EXPECT_EQ(asked.back(), "Delete phone book entry 'Board'?");
+  EXPECT_EQ(f.Names().size(), 5);
+  answer = kModalYes;
+  ASSERT_TRUE(f.dm1->PhoneBookTable.Locate("EntryName", QString("Board")));
+  f.form->DeleteFromPhoneBookButtonClick(f.form.get());
+  EXPECT_FALSE(f.Names().contains("Board"));
+}
+
+TEST(TTeleconferenceForm, AnEntryTheTableCannotStoreLeavesNoHalfMadeRow) {
+  PhoneBookFixture f;
+  std::vector<QString> boxes;
+  dialogseam::ScopedAnswerer answers([&](const dialogseam::BoxQuestion& q) {
+    boxes.push_back(q.text);
+    return kModalOk;
+  });
+  int faults = 0;
+  {
+    dialogseam::ScopedFormAnswerer ok([&](QWidget&) -> std::optional<int> {
+      f.dm1->PhoneBookTable.SetFieldValue("EntryName", "Cafe");
+      // The next write of the phone book fails, once.
+      SetFileFaultHook([&](const std::filesystem::path& target) {
+        return target.filename() == "PhoneBook.db" && faults++ == 0 ? FileFault::WriteError : FileFault::None;
+      });
+      return kModalOk;
+    });
+    f.form->AddToPhoneBookButtonClick(f.form->AddToPhoneBookButton);
+  }
+  SetFileFaultHook({});
+  EXPECT_GT(faults, 0);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(f.Names(), (QStringList{"ABC Radio", "Abbey", "Board", "absent"}));
+  EXPECT_EQ(f.dm1->PhoneBookTable.GetState(), Table::State::Browse);
+}
+
+TEST(TTeleconferenceForm, OnlyChangedSettingsAreWrittenBack) {
+  const auto file = test::MakeTempFolder("telephone") / "QVControl.reg";
+  std::string error;
+  ASSERT_TRUE(OpenSettingsRegistry(file, error)) << error;
+  OpenedSettingsRegistry().WriteString("LocalAreaCode", "08");
+  {
+    FakeTelephone host;
+    TTeleconferenceForm form(nullptr, host);
+    EXPECT_EQ(form.AreaCodeScEdit->GetText(), "08");
+    EXPECT_NEAR(static_cast<double>(form.DialSpeedScSpinEdit->Value()), 0.5, 1e-9);
+    OpenedSettingsRegistry().WriteString("LocalAreaCode", "031");  // changed elsewhere meanwhile
+    form.CountryCodeScEdit->SetText("46");
+    form.ShowLettersScCheckBox->GlyphButton().SetChecked(true);
+    form.SaveSettings();
+  }
+  SettingsStore& store = OpenedSettingsRegistry();
+  EXPECT_EQ(store.ReadString("LocalCountryCode"), "46");
+  EXPECT_EQ(store.ReadInteger("ShowKeyboardLetters"), 1);
+  EXPECT_EQ(store.ReadString("LocalAreaCode"), "031") << "an unchanged field is not written";
+  EXPECT_TRUE(store.ValueExists("TeleconferenceFormLeft"));
+  CloseSettingsRegistry();
+}
+
+TEST(TPhoneBookEditForm, KeyRulesAndTheAreaCodeQuestion) {
+  PhoneBookFixture f;
+  TPhoneBookEditForm& dialog = *f.form->PhoneBookEditForm;
+  EXPECT_EQ(dialog.Caption(), "Edit directory entry");
+  EXPECT_EQ(dialog.Button1->Caption(), "OK");
+  Table& t = f.dm1->PhoneBookTable;
+  t.Append();
+  Type(dialog.CountryCodeScDBEdit, "046");
+  EXPECT_EQ(dialog.CountryCodeScDBEdit->GetText(), "46");
+  Type(dialog.AreaCodeScDBEdit, "808");
+  EXPECT_EQ(dialog.AreaCodeScDBEdit->GetText(), "08");
+  dialog.AreaCodeScDBEdit->setCursorPosition(1);
+  Type(dialog.AreaCodeScDBEdit, "\b");
+  EXPECT_EQ(dialog.AreaCodeScDBEdit->GetText(), "08");
+  Type(dialog.TelephoneNumberScDBEdit, "01b2");
+  EXPECT_EQ(dialog.TelephoneNumberScDBEdit->GetText(), "12");
+  f.form->ShowLettersScCheckBox->GlyphButton().SetChecked(true);
+  Type(dialog.TelephoneNumberScDBEdit, "c");
+  EXPECT_EQ(dialog.TelephoneNumberScDBEdit->GetText(), "12C");
+  t.Cancel();
+
+  // OK with a country code and no area code stays open with the message.
+  std::vector<QString> boxes;
+  dialogseam::ScopedAnswerer answers([&](const dialogseam::BoxQuestion& q) {
+    boxes.push_back(q.text);
+    return kModalOk;
+  });
+  dialogseam::ScopedFormAnswerer show([](QWidget&) { return std::nullopt; });
+  t.Append();
+  t.SetFieldValue("EntryName", "Nordic");
+  t.SetFieldValue("CountryCode", "46");
+  bool stayed = false;
+  QTimer::singleShot(0, &dialog, [&] {
+    dialog.Button1->click();
+    stayed = dialog.isVisible();
+    dialog.AreaCodeScDBEdit->SetText("");
+    dialog.CountryCodeScDBEdit->SetText("");
+    t.SetFieldValue("CountryCode", QVariant());
+    dialog.Button1->click();
+  });
+  EXPECT_EQ(dialog.ShowModal(), kModalOk);
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Enter a valid Area Code or remove the Country Code");
+  t.Cancel();
+}
+
+// The window over the engine on the central-unit simulator: a digit typed
+// off hook is sent, and the field empties as the engine reports it dialled.
+struct EngineTelephone : TelephoneHost {
+  ConferenceController* engine = nullptr;
+  int DialDigits(const std::string& c, float speed) override {
+    return engine->DialDigits(c.data(), static_cast<int>(c.size()), speed);
+  }
+  bool SetHook(int offHook) override { return engine->SetHook(offHook); }
+  bool SetOutsideLine(const std::string& code, float speed, float delay) override {
+    return engine->SetOutsideLine(code.data(), static_cast<int>(code.size()), speed, delay);
+  }
+  TDM1* DataModule() override { return nullptr; }
+};
+
+TEST(TTeleconferenceForm, DigitsDialledOnTheSimulatorEmptyTheField) {
+  test::EngineRig rig;
+  std::string error;
+  ASSERT_TRUE(rig.StartSimulator({}, error)) << error;
+  const ConferenceCoreStatus started = rig.StartCore();
+  ASSERT_TRUE(started.Ok()) << started.detail;
+  rig.Engine().CentralUnitDTMFCapable = true;
+  rig.Engine().Activate();
+  EngineTelephone host;
+  host.engine = &rig.Engine();
+  TTeleconferenceForm form(nullptr, host);
+  form.DialSpeedScSpinEdit->SetValue(0.1L);
+  // The main window's handler: every telephone notice to ShowLineStatus.
+  size_t seen = 0;
+  auto deliver = [&] {
+    auto statuses = rig.Host().Arguments(EngineNotice::TelephoneStatus);
+    for (; seen < statuses.size(); ++seen) {
+      const TelephoneLineStatus s = UnpackTelephoneStatus(statuses[seen].first, statuses[seen].second);
+      form.ShowLineStatus(s.digitsToDial, s.digitsDialled, s.incomingCall, s.offHook);
+    }
+  };
+  form.HookOffButtonClick(&form);
+  ASSERT_FALSE(form.HookOffButton->isEnabled());
+  form.KeyButtons[4]->click();  // 5
+  EXPECT_EQ(form.DialSequenceEdit->GetText(), "5");
+  const auto emptied = WaitProcessingEvents(
+      [&] {
+        deliver();
+        return form.DialSequenceEdit->GetText().empty();
+      },
+      nullptr, 5s);
+  EXPECT_EQ(emptied, WaitResult::Done);
+  EXPECT_TRUE(form.HookOnButton->isEnabled());
+  bool dialFrame = false;
+  for (const auto& l : rig.Frames())
+    if (l.direction == "in" && l.Code() == CU_CMD_DIAL) dialFrame = true;
+  EXPECT_TRUE(dialFrame);
+  form.HookOnButtonClick(&form);
+}
+
+}  // namespace
+}  // namespace vandrel

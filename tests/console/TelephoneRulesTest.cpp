@@ -1,0 +1,99 @@
+// The telephone's rules without a window: composed numbers, the keys each
+// field takes, the line status word.
+
+#include "console/TelephoneRules.h"
+
+#include <gtest/gtest.h>
+
+namespace vandrel {
+namespace {
+
+TEST(TelephoneRules, ComposedNumberFromEntryAndLocalCodes) {
+  const struct {
+    PhoneBookNumber entry;
+    LocalDialCodes local;
+    const char* number;
+  } cases[] = {
+      {{"46", "08", "1234"}, {"00", "46", "08"}, "1234"},
+      {{"46", "08", "1234"}, {"00", "47", "08"}, "004681234"},
+      {{"46", "08", "1234"},
+       {"011", "1", ""},
+       "01146"
+       "81234"},
+      {{"", "08", "1234"}, {"00", "46", "08"}, "1234"},
+      {{"", "031", "1234"}, {"00", "46", "08"}, "0311234"},
+      {{"", "", "1234"}, {"00", "46", "08"}, "1234"},
+      {{"46", "", "1234"}, {"00", "47", "08"}, "00461234"},    // no area code: nothing to strip
+      {{"46", "031", "1234"}, {"00", "46", "08"}, "0311234"},  // own country, other area
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ComposePhoneNumber(c.entry, c.local), c.number)
+        << c.entry.countryCode.toStdString() << "/" << c.local.countryCode.toStdString();
+}
+
+TEST(TelephoneRules, DialKeysLettersAndBackspace) {
+  const struct {
+    char32_t key;
+    bool letters, onHook;
+    bool accepted;
+    char32_t becomes;
+  } cases[] = {
+      {U'5', false, true, true, U'5'}, {U'*', false, false, true, U'*'}, {U'#', false, true, true, U'#'},
+      {U'b', false, true, false, 0},   {U'B', false, true, false, 0},    {U'b', true, true, true, U'B'},
+      {U'D', true, true, true, U'D'},  {U'E', true, true, false, 0},     {U'e', true, true, false, 0},
+      {8, false, true, true, 8},       {8, false, false, false, 0},      {U' ', true, true, false, 0},
+      {U'+', false, true, false, 0},
+  };
+  for (const auto& c : cases) {
+    char32_t key = c.key;
+    EXPECT_EQ(AcceptDialKey(key, c.letters, c.onHook), c.accepted) << char(c.key) << c.letters << c.onHook;
+    if (c.accepted) {
+      EXPECT_EQ(key, c.becomes);
+    }
+  }
+}
+
+TEST(TelephoneRules, LeadingZeroRulesOfCodesAndNumbers) {
+  // text, caret, key, country / area / number accepted
+  const struct {
+    const char* text;
+    int caret;
+    char32_t key;
+    bool country, area, number;
+  } cases[] = {
+      {"", 0, U'0', false, true, false},    {"", 0, U'8', true, false, true},
+      {"46", 0, U'0', false, true, false},  {"46", 2, U'0', true, true, true},
+      {"08", 1, 8, true, false, true},      {"40", 1, 8, false, true, false},  // backspace after the first
+      {"4", 1, 8, true, true, true},        {"12", 2, 8, true, true, true},
+      {"12", 1, U'x', false, false, false}, {"12", 1, U'*', false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.caret) + " key " + std::to_string(c.key));
+    EXPECT_EQ(AcceptCountryCodeKey(c.text, c.caret, c.key), c.country);
+    EXPECT_EQ(AcceptAreaCodeKey(c.text, c.caret, c.key), c.area);
+    char32_t key = c.key;
+    EXPECT_EQ(AcceptPhoneNumberKey(c.text, c.caret, key, false), c.number);
+  }
+  EXPECT_FALSE(AcceptCountryCodeDelete("40", 0));
+  EXPECT_TRUE(AcceptCountryCodeDelete("46", 0));
+  EXPECT_TRUE(AcceptCountryCodeDelete("40", 1));
+  EXPECT_FALSE(AcceptAreaCodeDelete("08", 0));
+  EXPECT_TRUE(AcceptAreaCodeDelete("0", 0));
+  EXPECT_TRUE(AcceptAreaCodeDelete("08", 1));
+  EXPECT_TRUE(AcceptDigitKey(U'7'));
+  EXPECT_FALSE(AcceptDigitKey(U'#'));
+}
+
+TEST(TelephoneRules, StatusWordUnpacks) {
+  TelephoneLineStatus s = UnpackTelephoneStatus(2 * 65536 + 256 + 3, 4 * 256 + 1);
+  EXPECT_EQ(s.digitsToDial, 3);
+  EXPECT_EQ(s.digitsDialled, 2);
+  EXPECT_TRUE(s.incomingCall);
+  EXPECT_TRUE(s.offHook);
+  s = UnpackTelephoneStatus(0, 4 * 256);
+  EXPECT_FALSE(s.offHook);
+  EXPECT_FALSE(s.incomingCall);
+}
+
+}  // namespace
+}  // namespace vandrel

@@ -1,0 +1,263 @@
+#include "database/DatabaseCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "platform/os/AtomicFile.h"
+#include "tests/support/TestSupport.h"
+
+namespace vandrel {
+namespace {
+namespace fs = std::filesystem;
+
+// A private home with a data root holding DB_Standard and DB_1, and a program
+// folder with small stand-in templates.
+struct Home {
+  fs::path base = test::MakeTempFolder("dbcommands");
+  fs::path root = base / "QVDB3";
+  DatabaseFolders folders{DatabaseLocations{base / "bin", base / "appdata", base / "documents"}};
+  TFsFileOperation fileOperation;
+  DatabaseCommands commands{folders, fileOperation};
+
+  Home() {
+    test::WriteFileText(base / "bin" / "DBTemplates" / "Delegate.db", "empty delegates");
+    test::WriteFileText(base / "bin" / "DBTemplates" / "Seating.db", "empty seats");
+    test::WriteFileText(root / "DB_Standard" / "Delegate.db", "standard delegates");
+    test::WriteFileText(root / "DB_Standard" / "Seating.db", "standard seats");
+    test::WriteFileText(root / "DB_1" / "Delegate.db", "board delegates");
+    test::WriteFileText(root / "VRSViews.db", "shared views");
+    folders.ProgramFolder = base / "bin";
+    folders.DataRoot = root;
+    folders.DatabaseList = {"Standard", "\\DB_Standard", "Council", "\\DB_1"};
+    fileOperation.SetOptions(kDatabaseCommandOptions);
+    EXPECT_FALSE(folders.SaveDatabaseList());
+  }
+  std::string ListFile() const { return test::ReadFileText(root / "qvdbconf2"); }
+};
+
+TEST(DatabaseCommandsTest, CreateMakesTheNextFolderFromTheTemplatesAndNamesItInTheList) {
+  Home home;
+  EXPECT_EQ(home.commands.NextFreeFolderName(), "\\DB_2");
+  ASSERT_TRUE(home.commands.Create("Board"));
+  EXPECT_EQ(home.ListFile(), "Standard\r\n\\DB_Standard\r\nCouncil\r\n\\DB_1\r\nBoard\r\n\\DB_2\r\n");
+  EXPECT_EQ(test::FileTree(home.root / "DB_2"), test::FileTree(home.base / "bin" / "DBTemplates"));
+  EXPECT_EQ(home.commands.NextFreeFolderName(), "\\DB_3");
+
+  // A copy takes the tables of the database chosen, never its backup.
+  test::WriteFileText(home.root / "DB_1" / "Backup" / "Delegate.db", "old board");
+  ASSERT_TRUE(home.commands.Create("Council copy", 1));
+  EXPECT_EQ(test::FileTree(home.root / "DB_3"),
+            (std::map<std::string, std::string>{{"Delegate.db", "board delegates"}}));
+  EXPECT_EQ(home.folders.DatabaseList.back(), "\\DB_3");
+}
+
+TEST(DatabaseCommandsTest, NamesAreCheckedExactlyAndUnsafeOnesRefused) {
+  Home home;
+  const struct {
+    std::string name;
+    DatabaseCommands::NameCheck check;
+  } cases[] = {
+      {"Standard", DatabaseCommands::NameCheck::Used},
+      {"standard", DatabaseCommands::NameCheck::Free},
+      {"Standard ", DatabaseCommands::NameCheck::Free},
+      {"", DatabaseCommands::NameCheck::Free},
+      {"Café 2027", DatabaseCommands::NameCheck::Free},
+      {"..", DatabaseCommands::NameCheck::Invalid},
+      {".", DatabaseCommands::NameCheck::Invalid},
+      {"..\\..\\etc", DatabaseCommands::NameCheck::Invalid},
+      {"a/b", DatabaseCommands::NameCheck::Invalid},
+      {"two\r\nlines", DatabaseCommands::NameCheck::Invalid},
+      {"tab\there", DatabaseCommands::NameCheck::Invalid},
+      {"\xE2\x82\xAC uro", DatabaseCommands::NameCheck::Free},             // in the list file's code page
+      {"\xE4\xB8\xAD\xE6\x96\x87", DatabaseCommands::NameCheck::Invalid},  // not in it
+  };
+  const std::string before = home.ListFile();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(home.commands.CheckName(c.name), c.check);
+    if (c.check == DatabaseCommands::NameCheck::Free) continue;
+    DatabaseCommandResult created = home.commands.Create(c.name);
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(created.error.empty());
+    EXPECT_FALSE(home.commands.Rename(1, c.name));
+  }
+  EXPECT_EQ(home.ListFile(), before);
+  EXPECT_FALSE(fs::exists(home.root / "DB_2")) << "no folder is left by a refused name";
+  // Renaming a database to its own name is refused like any used name.
+  EXPECT_EQ(home.commands.Rename(1, "Council").error, "The database name is already used!");
+}
+
+TEST(DatabaseCommandsTest, RenameChangesOnlyTheDisplayName) {
+  Home home;
+  ASSERT_TRUE(home.commands.Rename(1, "Board"));
+  EXPECT_EQ(home.ListFile(), "Standard\r\n\\DB_Standard\r\nBoard\r\n\\DB_1\r\n");
+  EXPECT_TRUE(fs::is_directory(home.root / "DB_1"));
+}
+
+TEST(DatabaseCommandsTest, AListThatCannotBeSavedLeavesFoldersAndListAsTheyWere) {
+  for (FileFault fault : {FileFault::WriteError, FileFault::DiskFull, FileFault::CrashBeforeRename}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    Home home;
+    const std::string before = home.ListFile();
+    const auto memory = home.folders.DatabaseList;
+    const auto tree = test::FileTree(home.root);
+    SetFileFaultHook(
+        [&](const fs::path& target) { return target.filename() == "qvdbconf2" ? fault : FileFault::None; });
+    DatabaseCommandResult created = home.commands.Create("Board");
+    DatabaseCommandResult renamed = home.commands.Rename(0, "Main");
+    DatabaseCommandResult deleted = home.commands.Delete(1);
+    SetFileFaultHook({});
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(renamed);
+    EXPECT_FALSE(deleted);
+    EXPECT_NE(created.error.find("qvdbconf2"), std::string::npos) << created.error;
+    EXPECT_EQ(home.ListFile(), before);
+    EXPECT_EQ(home.folders.DatabaseList, memory);
+    auto after = test::FileTree(home.root);
+    std::erase_if(after, [](const auto& e) { return e.first.find("qvdbconf2.") != std::string::npos; });
+    EXPECT_EQ(after, tree) << "the new folder is gone and the deleted database's files stay";
+  }
+}
+
+TEST(DatabaseCommandsTest, ACreateWhoseCopyFailsLeavesNoFolderAndNoLine) {
+  Home home;
+  const std::string before = home.ListFile();
+  SetFileFaultHook(
+      [](const fs::path& target) { return target.filename() == "Seating.db" ? FileFault::DiskFull : FileFault::None; });
+  DatabaseCommandResult created = home.commands.Create("Board");
+  SetFileFaultHook({});
+  EXPECT_FALSE(created);
+  EXPECT_FALSE(fs::exists(home.root / "DB_2"));
+  EXPECT_EQ(home.ListFile(), before);
+  // The template folder gone: a clear message, nothing made.
+  fs::remove_all(home.base / "bin" / "DBTemplates");
+  created = home.commands.Create("Board");
+  EXPECT_NE(created.error.find("DBTemplates"), std::string::npos) << created.error;
+  EXPECT_FALSE(fs::exists(home.root / "DB_2"));
+}
+
+TEST(DatabaseCommandsTest, DeleteRemovesTheEntryTheFilesAndAnEmptyFolder) {
+  Home home;
+  ASSERT_TRUE(home.commands.Delete(1));
+  EXPECT_EQ(home.ListFile(), "Standard\r\n\\DB_Standard\r\n");
+  EXPECT_FALSE(fs::exists(home.root / "DB_1"));
+
+  // A sub-folder (a backup) keeps the folder, so its number is not used again.
+  ASSERT_TRUE(home.commands.Create("Board"));
+  ASSERT_TRUE(home.commands.Backup(1));
+  ASSERT_TRUE(home.commands.Delete(1));
+  EXPECT_TRUE(fs::is_directory(home.root / "DB_1" / "Backup"));
+  EXPECT_FALSE(fs::exists(home.root / "DB_1" / "Delegate.db"));
+  EXPECT_EQ(home.commands.NextFreeFolderName(), "\\DB_2");
+
+  // A folder deleted by another process leaves only its entry to remove.
+  ASSERT_TRUE(home.commands.Create("Gone"));
+  fs::remove_all(home.root / "DB_2");
+  EXPECT_TRUE(home.commands.Delete(1));
+  EXPECT_EQ(home.ListFile(), "Standard\r\n\\DB_Standard\r\n");
+}
+
+TEST(DatabaseCommandsTest, BackupTwiceReplacesTheFilesAndTheTime) {
+  Home home;
+  EXPECT_FALSE(home.commands.BackupOf(0).exists);
+  ASSERT_TRUE(home.commands.Backup(0));
+  const fs::path backup = home.root / "DB_Standard" / "Backup";
+  EXPECT_EQ(test::FileTree(backup),
+            (std::map<std::string, std::string>{
+                {"BT", ""}, {"Delegate.db", "standard delegates"}, {"Seating.db", "standard seats"}}));
+  // Age the first backup's stamp so that the second one shows a later time.
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(5);
+  fs::last_write_time(backup / "BT", old);
+  DatabaseBackupState first = home.commands.BackupOf(0);
+  ASSERT_TRUE(first.exists && first.time);
+
+  test::WriteFileText(home.root / "DB_Standard" / "Delegate.db", "changed delegates");
+  test::WriteFileText(backup / "Extra.db", "only in the backup");
+  ASSERT_TRUE(home.commands.Backup(0));
+  EXPECT_EQ(test::ReadFileText(backup / "Delegate.db"), "changed delegates");
+  EXPECT_EQ(test::ReadFileText(backup / "Extra.db"), "only in the backup") << "files are overwritten, not cleared";
+  DatabaseBackupState second = home.commands.BackupOf(0);
+  ASSERT_TRUE(second.time);
+  EXPECT_GT(*second.time, *first.time + std::chrono::hours(4));
+  // Nothing of the commands' own work is left in the database folder.
+  EXPECT_EQ(test::FileTree(home.root / "DB_Standard").count(".Backup.new"), 0u);
+  EXPECT_EQ(test::FileTree(home.root / "DB_Standard").count(".Backup.old"), 0u);
+}
+
+TEST(DatabaseCommandsTest, ABackupThatFailsHalfWayLeavesThePreviousBackupWhole) {
+  Home home;
+  ASSERT_TRUE(home.commands.Backup(0));
+  const fs::path folder = home.root / "DB_Standard";
+  const auto previous = test::FileTree(folder / "Backup");
+  test::WriteFileText(folder / "Delegate.db", "new delegates");
+  test::WriteFileText(folder / "Seating.db", "new seats");
+  for (FileFault fault : {FileFault::WriteError, FileFault::DiskFull, FileFault::CrashBeforeRename}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    SetFileFaultHook(
+        [&](const fs::path& target) { return target.filename() == "Seating.db" ? fault : FileFault::None; });
+    DatabaseCommandResult result = home.commands.Backup(0);
+    SetFileFaultHook({});
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(test::FileTree(folder / "Backup"), previous);
+    EXPECT_EQ(test::FileTree(folder).size(), 2 + 1 + previous.size()) << "no working folder stays";
+  }
+  // A database folder removed by another process: a message, no folder made.
+  fs::remove_all(home.root / "DB_1");
+  DatabaseCommandResult result = home.commands.Backup(1);
+  EXPECT_NE(result.error.find("DB_1"), std::string::npos);
+  EXPECT_FALSE(fs::exists(home.root / "DB_1"));
+}
+
+TEST(DatabaseCommandsTest, RestorePutsTheBackupBackAndKeepsItsMarker) {
+  Home home;
+  const fs::path folder = home.root / "DB_Standard";
+  ASSERT_TRUE(home.commands.Backup(0));
+  test::WriteFileText(folder / "Delegate.db", "ruined");
+  test::WriteFileText(folder / "New.db", "made after the backup");
+  ASSERT_TRUE(home.commands.Restore(0));
+  EXPECT_EQ(test::ReadFileText(folder / "Delegate.db"), "standard delegates");
+  EXPECT_EQ(test::ReadFileText(folder / "New.db"), "made after the backup");
+  EXPECT_FALSE(fs::exists(folder / "BT"));
+  EXPECT_TRUE(fs::exists(folder / "Backup" / "BT"));
+  EXPECT_EQ(test::FileTree(folder).size(), 3u + 1u + 3u);  // three files, the backup folder and its three
+}
+
+TEST(DatabaseCommandsTest, ARestoreThatFailsLeavesTheDatabaseAsItWas) {
+  Home home;
+  const fs::path folder = home.root / "DB_Standard";
+  ASSERT_TRUE(home.commands.Backup(0));
+  test::WriteFileText(folder / "Delegate.db", "current delegates");
+  test::WriteFileText(folder / "Seating.db", "current seats");
+  const auto before = test::FileTree(folder);
+  for (FileFault fault : {FileFault::WriteError, FileFault::DiskFull, FileFault::CrashBeforeRename}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    SetFileFaultHook(
+        [&](const fs::path& target) { return target.filename() == "Seating.db" ? fault : FileFault::None; });
+    DatabaseCommandResult result = home.commands.Restore(0);
+    SetFileFaultHook({});
+    EXPECT_FALSE(result);
+    EXPECT_EQ(test::FileTree(folder), before);
+  }
+  // A backup removed by another process: a message, the database untouched.
+  fs::remove_all(folder / "Backup");
+  EXPECT_FALSE(home.commands.Restore(0));
+  EXPECT_EQ(test::FileTree(folder).count("Delegate.db"), 1u);
+}
+
+TEST(DatabaseCommandsTest, ABackupWithoutItsMarkerIsOfUnknownTimeAndStillRestores) {
+  Home home;
+  const fs::path folder = home.root / "DB_Standard";
+  ASSERT_TRUE(home.commands.Backup(0));
+  fs::remove(folder / "Backup" / "BT");
+  DatabaseBackupState state = home.commands.BackupOf(0);
+  EXPECT_TRUE(state.exists);
+  EXPECT_FALSE(state.time);
+  test::WriteFileText(folder / "Delegate.db", "ruined");
+  ASSERT_TRUE(home.commands.Restore(0));
+  EXPECT_EQ(test::ReadFileText(folder / "Delegate.db"), "standard delegates");
+}
+
+}  // namespace
+}  // namespace vandrel
