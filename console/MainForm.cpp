@@ -330,7 +330,10 @@ void TMainForm::CreateComponents() {
       // area keeps them.
       [] { return std::vector<int>{}; }, [this] { return ApplicationClosing; },
       [this] { settings_.DisplayFormShown = false; }, [this] { UserInformationMenu->SetChecked(false); },
-      [this] { Status().SetConferenceState(ConferenceStatus::kNotStarted); }});
+      [this] { Status().SetConferenceState(ConferenceStatus::kNotStarted); }, [this] { return engine_; }});
+  statusBoxHost_ = std::make_unique<MainFormStatusBoxHost>(MainFormStatusBoxHost::Source{
+      [this] { return engine_; }, [this](bool shown) { settings_.StatusFormShown = shown; },
+      [this] { return ApplicationClosing; }, [this] { SoftwareStatusMenu->SetChecked(false); }});
   reportHost_ = std::make_unique<MainFormReportHost>(MainFormReportHost::Source{
       [this]() -> const MainFormSettings& { return settings_; }, [this] { return meeting_.Status().ConferenceState(); },
       [this] { return engine_ ? engine_->GetVoteType() : VoteControlVoteTypeRadioGroup->ItemIndex(); },

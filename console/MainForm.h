@@ -179,6 +179,7 @@ class TMainForm : public Form {
   NoCameraTracking& Camera() { return camera_; }
   CameraEventRelay& CameraEvents() { return cameraEvents_; }
   SeatingHost& Seating() { return *seatingHost_; }
+  StatusBoxHost& StatusWindowHost() { return *statusBoxHost_; }
   reports::ReportHost& Reports() { return *reportHost_; }
   // The folders and databases (null without them).
   DatabaseFolders* Folders() const { return folders_.get(); }
@@ -291,6 +292,7 @@ class TMainForm : public Form {
   NoCameraTracking camera_;
   CameraEventRelay cameraEvents_;
   std::unique_ptr<MainFormSeatingHost> seatingHost_;
+  std::unique_ptr<MainFormStatusBoxHost> statusBoxHost_;
   std::unique_ptr<MainFormReportHost> reportHost_;
   std::unique_ptr<DatabaseFolders> folders_;
   std::unique_ptr<TFsFileOperation> fileOperation_;

@@ -5,7 +5,9 @@
 #include <climits>
 
 #include "console/MainFormSettings.h"
+#include "engine/CentralUnitParameters.h"
 #include "engine/confcont.h"
+#include "platform/os/Clock.h"
 
 namespace vandrel {
 
@@ -58,6 +60,28 @@ void MainFormWarningSound::Beep() {
 void CameraEventRelay::HandleVISCACameraEvent(std::int32_t type, std::int32_t value) {
   if (target_) target_->HandleVISCACameraEvent(type, value);
 }
+
+std::uint32_t MainFormStatusBoxHost::CentralUnitSerialNumber() const {
+  return ProgramCentralUnitParameters().CentralUnitSerialNumber.load();
+}
+std::uint16_t MainFormStatusBoxHost::CentralUnitVersion() const {
+  return ProgramCentralUnitParameters().CentralUnitVersion.load();
+}
+std::uint16_t MainFormStatusBoxHost::DelegateUnitVersion() const {
+  return ProgramCentralUnitParameters().DelegateUnitVersion.load();
+}
+
+void MainFormStatusBoxHost::GetChannelStatus(std::uint8_t (&out)[10]) {
+  std::fill(std::begin(out), std::end(out), std::uint8_t{0});
+  if (ConferenceController* engine = source_.engine()) engine->GetChannelStatus(out);
+}
+
+bool MainFormStatusBoxHost::ReadMuteLevels(std::uint8_t (&levels)[4]) {
+  ConferenceController* engine = source_.engine();
+  return engine && engine->ReadMuteLevels(levels);
+}
+
+Clock& MainFormSeatingHost::ProgramClock() { return SystemClock::Instance(); }
 
 std::int32_t MainFormSeatingHost::SelectedView() const { return source_.settings().SelectedViewID; }
 std::int32_t MainFormSeatingHost::NoCastedVoteTreatment() const { return source_.settings().NoCastedVoteTreatment; }

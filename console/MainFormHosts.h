@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "camera/VISCACameraEventHandler.h"
+#include "console/StatusBoxHost.h"
 #include "database/DataModuleHost.h"
 #include "engine/ConferenceHost.h"
 #include "reports/ReportHost.h"
@@ -129,6 +130,7 @@ class MainFormSeatingHost final : public SeatingHost {
     std::function<void()> displayHidden;
     std::function<void()> displayClosed;
     std::function<void()> resetConferenceState;
+    std::function<ConferenceController*()> engine;
   };
   explicit MainFormSeatingHost(Source source) : source_(std::move(source)) {}
   std::int32_t SelectedView() const override;
@@ -144,6 +146,35 @@ class MainFormSeatingHost final : public SeatingHost {
   bool MainFormClosing() const override { return source_.closing(); }
   void DisplayFormHidden() override { source_.displayHidden(); }
   void DisplayFormClosed() override { source_.displayClosed(); }
+  ConferenceController* ConferenceEngine() override { return source_.engine(); }
+  Clock& ProgramClock() override;
+
+ private:
+  Source source_;
+};
+
+// What the central-unit status window reads of the main window: the values
+// the start-up query read, and the engine's channel state while one runs.
+class MainFormStatusBoxHost final : public StatusBoxHost {
+ public:
+  struct Source {
+    std::function<ConferenceController*()> engine;
+    std::function<void(bool)> setShown;
+    std::function<bool()> closing;
+    std::function<void()> closed;
+  };
+  explicit MainFormStatusBoxHost(Source source) : source_(std::move(source)) {}
+  std::uint32_t CentralUnitSerialNumber() const override;
+  std::uint16_t CentralUnitVersion() const override;
+  std::uint16_t DelegateUnitVersion() const override;
+  void GetChannelStatus(std::uint8_t (&out)[10]) override;
+  bool ReadMuteLevels(std::uint8_t (&levels)[4]) override;
+  // The link's errors reach the window once the central unit's session is
+  // wired in; until then there is none.
+  int TakeLinkError() override { return 0; }
+  void SetStatusWindowShown(bool shown) override { source_.setShown(shown); }
+  bool MainFormClosing() const override { return source_.closing(); }
+  void StatusWindowClosed() override { source_.closed(); }
 
  private:
   Source source_;

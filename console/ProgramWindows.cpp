@@ -5,6 +5,7 @@
 #include "camera/CameraSettingForm.h"
 #include "console/MainForm.h"
 #include "console/SmallDialogs.h"
+#include "console/StatusBox.h"
 #include "database/DataModule1.h"
 #include "database/DataModule3.h"
 #include "database/DatabaseFolders.h"
@@ -65,14 +66,18 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
   display_ = new TDisplayForm(mainForm.Seating());
   if (display_->objectName().isEmpty()) display_->setObjectName(QStringLiteral("DisplayForm"));
   Add(std::make_unique<WidgetWindow>(display_));
-  for (const char* name : {"Configure", "ManageDatabaseForm", "RollCallDashForm", "StatusBox",
-                           "ExportDatabaseDialogForm", "TeleconferenceForm"})
+  for (const char* name : {"Configure", "ManageDatabaseForm", "RollCallDashForm"})
+    Add(std::make_unique<PendingWindow>(QString::fromLatin1(name)));
+  status_ = new TStatusBox(&mainForm, mainForm.StatusWindowHost());
+  Add(std::make_unique<WidgetWindow>(status_));
+  for (const char* name : {"ExportDatabaseDialogForm", "TeleconferenceForm"})
     Add(std::make_unique<PendingWindow>(QString::fromLatin1(name)));
 }
 
 ProgramWindows::~ProgramWindows() {
   if (mainForm_.Windows() == this) mainForm_.SetProgramWindows(nullptr);
   windows_.clear();
+  delete status_;
   delete display_;
   mainForm_.CameraEvents().SetTarget(nullptr);
   delete camera_;

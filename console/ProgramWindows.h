@@ -93,6 +93,7 @@ class ProgramWindows {
   std::unique_ptr<TDM3> dm3_;
   TCameraSettingForm* camera_ = nullptr;  // owned by the main window
   TDisplayForm* display_ = nullptr;       // owned here (a top-level window)
+  QWidget* status_ = nullptr;             // the status window, owned by the main window
   std::vector<std::unique_ptr<ProgramWindow>> windows_;
 };
 

@@ -89,6 +89,15 @@ TEST_F(ProgramWindowsTest, AFirstStartMakesTheDatabaseAndEveryWindowInItsOrder) 
     EXPECT_TRUE(display->Shown());
     display->Hide();
 
+    // The system status command shows and hides the status window.
+    form.EnableCentralUnitControls();
+    form.SoftwareStatusMenu->trigger();
+    ASSERT_NE(windows.Find("StatusBox"), nullptr);
+    EXPECT_TRUE(windows.Find("StatusBox")->Shown());
+    EXPECT_TRUE(form.Settings().StatusFormShown);
+    form.SoftwareStatusMenu->trigger();
+    EXPECT_FALSE(windows.Find("StatusBox")->Shown());
+
     // The main display command shows and hides the display.
     form.UserInformationMenu->trigger();
     EXPECT_TRUE(form.UserInformationMenu->Checked());
