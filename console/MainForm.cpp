@@ -330,7 +330,14 @@ void TMainForm::CreateComponents() {
       // area keeps them.
       [] { return std::vector<int>{}; }, [this] { return ApplicationClosing; },
       [this] { settings_.DisplayFormShown = false; }, [this] { UserInformationMenu->SetChecked(false); },
-      [this] { Status().SetConferenceState(ConferenceStatus::kNotStarted); }, [this] { return engine_; }});
+      [this] { Status().SetConferenceState(ConferenceStatus::kNotStarted); }, [this] { return engine_; },
+      [this] { return AskOperatorPassword(); }, [this](bool shown) { EditSeatingListMenu->SetChecked(shown); },
+      [this] {
+        // The unit test needs seats and no running conference.
+        TestDelegateUnitsMenu->SetEnabled(Status().ConferenceState() != ConferenceStatus::kRunning);
+      },
+      [this](std::int32_t view) { settings_.SelectedViewID = view; },
+      [this](std::int32_t count) { settings_.MaxNumberOfShownSpeakersInFooter = count; }});
   statusBoxHost_ = std::make_unique<MainFormStatusBoxHost>(MainFormStatusBoxHost::Source{
       [this] { return engine_; }, [this](bool shown) { settings_.StatusFormShown = shown; },
       [this] { return ApplicationClosing; }, [this] { SoftwareStatusMenu->SetChecked(false); }});

@@ -1,5 +1,7 @@
 #include "console/MainFormHosts.h"
 
+#include "console/SmallDialogs.h"
+
 #include <QApplication>
 #include <algorithm>
 #include <climits>
@@ -82,6 +84,20 @@ bool MainFormStatusBoxHost::ReadMuteLevels(std::uint8_t (&levels)[4]) {
 }
 
 Clock& MainFormSeatingHost::ProgramClock() { return SystemClock::Instance(); }
+
+bool MainFormSeatingHost::ShowNamesAtFreeArrival() const { return source_.settings().ShowNamesAtFreeArrival; }
+
+bool MainFormSeatingHost::ConnectRollCallNeedsPassword() const { return source_.settings().ProtectConnectIDRollCall; }
+
+bool MainFormSeatingHost::InputString(QWidget* owner, const QString& prompt, int maxLength, QString& text) {
+  TInputStringForm form(owner);
+  form.SetPrompt(prompt);
+  form.SetMaxLength(maxLength);
+  form.SetText(text);
+  if (form.ShowModal() != kModalOk) return false;
+  text = form.GetText();
+  return true;
+}
 
 std::int32_t MainFormSeatingHost::SelectedView() const { return source_.settings().SelectedViewID; }
 std::int32_t MainFormSeatingHost::NoCastedVoteTreatment() const { return source_.settings().NoCastedVoteTreatment; }

@@ -131,6 +131,11 @@ class MainFormSeatingHost final : public SeatingHost {
     std::function<void()> displayClosed;
     std::function<void()> resetConferenceState;
     std::function<ConferenceController*()> engine;
+    std::function<bool()> askOperatorPassword;
+    std::function<void(bool)> seatingEditorShown;
+    std::function<void()> updateTestDelegateUnitsMenu;
+    std::function<void(std::int32_t)> setSelectedView;
+    std::function<void(std::int32_t)> setMaxShownFooterSpeakers;
   };
   explicit MainFormSeatingHost(Source source) : source_(std::move(source)) {}
   std::int32_t SelectedView() const override;
@@ -148,6 +153,19 @@ class MainFormSeatingHost final : public SeatingHost {
   void DisplayFormClosed() override { source_.displayClosed(); }
   ConferenceController* ConferenceEngine() override { return source_.engine(); }
   Clock& ProgramClock() override;
+  bool ShowNamesAtFreeArrival() const override;
+  bool ConnectRollCallNeedsPassword() const override;
+  bool AskOperatorPassword() override { return source_.askOperatorPassword(); }
+  // The battery tab is not built yet: nothing to repaint.
+  void RepaintBatteryStatus() override {}
+  // The channel area that keeps the channels' holders is not built yet: every
+  // channel reads as free.
+  std::uint32_t UnitOnChannel(int) const override { return 0; }
+  void SeatingEditorShown(bool shown) override { source_.seatingEditorShown(shown); }
+  void UpdateTestDelegateUnitsMenu() override { source_.updateTestDelegateUnitsMenu(); }
+  bool InputString(QWidget* owner, const QString& prompt, int maxLength, QString& text) override;
+  void SetSelectedView(std::int32_t viewID) override { source_.setSelectedView(viewID); }
+  void SetMaxShownFooterSpeakers(std::int32_t count) override { source_.setMaxShownFooterSpeakers(count); }
 
  private:
   Source source_;

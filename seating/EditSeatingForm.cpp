@@ -11,12 +11,12 @@
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsStore.h"
 #include "platform/tables/RowGuards.h"
+#include "seating/NamedMenuItems.h"
 #include "seating/ParticipantLists.h"
 #include "seating/SaveAttendanceForm.h"
 #include "seating/SeatSearch.h"
 #include "seating/SeatingHost.h"
 #include "seating/WelcomeLine.h"
-#include "seating/NamedMenuItems.h"
 
 namespace vandrel {
 
@@ -208,8 +208,10 @@ void TEditSeatingForm::BuildMenus() {
   ExportMenu = NamedSubMenu(FileMenu, "ExportMenu", strExportMenu);
   ExportParticipantsBySeatMenu = NamedMenuItem(ExportMenu, "ExportParticipantsBySeatMenu", strExportAllBySeat);
   ExportParticipantsByNameMenu = NamedMenuItem(ExportMenu, "ExportParticipantsByNameMenu", strExportAllByName);
-  ExportPresentParticipantsBySeat = NamedMenuItem(ExportMenu, "ExportPresentParticipantsBySeat", strExportPresentBySeat);
-  ExportPresentParticipantsByName = NamedMenuItem(ExportMenu, "ExportPresentParticipantsByName", strExportPresentByName);
+  ExportPresentParticipantsBySeat =
+      NamedMenuItem(ExportMenu, "ExportPresentParticipantsBySeat", strExportPresentBySeat);
+  ExportPresentParticipantsByName =
+      NamedMenuItem(ExportMenu, "ExportPresentParticipantsByName", strExportPresentByName);
   FileMenu->addMenu(ExportMenu);
   CloseMenu = NamedMenuItem(FileMenu, "CloseMenu", strCloseMenu);
   MainMenu->addMenu(FileMenu);
@@ -253,8 +255,10 @@ void TEditSeatingForm::BuildMenus() {
   OrdinaryDelegatePopupMenu = NamedMenuItem(SeatingPopupMenu, "OrdinaryDelegatePopupMenu", strOrdinaryDelegateMenu);
   NoDelegatePopupMenu = NamedMenuItem(SeatingPopupMenu, "NoDelegatePopupMenu", strNoDelegateMenu);
   SeatingPopupMenu->addSeparator();
-  ActivateMicrophonePopupMenu = NamedMenuItem(SeatingPopupMenu, "ActivateMicrophonePopupMenu", strActivateMicrophoneMenu);
-  PlaceInSpeakerListPopupMenu = NamedMenuItem(SeatingPopupMenu, "PlaceInSpeakerListPopupMenu", strPlaceInSpeakerListMenu);
+  ActivateMicrophonePopupMenu =
+      NamedMenuItem(SeatingPopupMenu, "ActivateMicrophonePopupMenu", strActivateMicrophoneMenu);
+  PlaceInSpeakerListPopupMenu =
+      NamedMenuItem(SeatingPopupMenu, "PlaceInSpeakerListPopupMenu", strPlaceInSpeakerListMenu);
   PlaceInReplyListPopupMenu = NamedMenuItem(SeatingPopupMenu, "PlaceInReplyListPopupMenu", strPlaceInReplyListMenu);
   SeatingPopupMenu->addSeparator();
   NewSeatPopupMenu = NamedMenuItem(SeatingPopupMenu, "NewSeatPopupMenu", strNewSeatMenu);
