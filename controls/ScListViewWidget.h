@@ -4,6 +4,7 @@
 // inside its frame, passes clicks, keys, the wheel, the focus and the mouse
 // to the state, keeps the scroll bars, shows menus and the info tip.
 
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 #include <memory>

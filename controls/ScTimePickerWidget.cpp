@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "controls/ScDateParse.h"
+#include "controls/ScStateColors.h"
 
 namespace vandrel {
 
