@@ -26,6 +26,7 @@
 #include "controls/ScToolbar.h"
 #include "controls/ScToolbarButton.h"
 #include "database/DataModule1.h"
+#include "database/DataModule3.h"
 #include "database/DatabaseFolders.h"
 #include "database/FsFileOp.h"
 #include "engine/AppMessages.h"
@@ -42,6 +43,7 @@
 #include "platform/tables/TableEngine.h"
 #include "reports/RgPrintProgressForm.h"
 #include "seating/DisplayForm.h"
+#include "seating/EditSeatingForm.h"
 
 namespace vandrel {
 
@@ -317,6 +319,13 @@ void TMainForm::CreateComponents() {
   ExitMenu->OnClick = [this](QObject* sender) { ExitMenuClick(sender); };
   CloseButton->Button().OnClick = [this](QObject* sender) { CloseButtonClick(sender); };
   SoftwareStatusMenu->OnClick = [this](QObject* sender) { SoftwareStatusMenuClick(sender); };
+  ManageDatabaseMenu->OnClick = [this](QObject* sender) { ManageDatabaseMenuClick(sender); };
+  EditSeatingListMenu->OnClick = [this](QObject* sender) { EditSeatingListMenuClick(sender); };
+  EditSeatingListButton->Button().OnClick = [this](QObject* sender) { EditSeatingListMenuClick(sender); };
+  ControlRollCallMenu->OnClick = [this](QObject* sender) { ControlRollCallMenuClick(sender); };
+  ShowRollCallButton->Button().OnClick = [this](QObject* sender) { ControlRollCallMenuClick(sender); };
+  TeleconferenceMenu->OnClick = [this](QObject* sender) { TeleconferenceMenuClick(sender); };
+  TelephoneScToolbarButton->Button().OnClick = [this](QObject* sender) { TeleconferenceMenuClick(sender); };
   ConfigureMenu->OnClick = [this](QObject* sender) { ConfigureMenuClick(sender); };
   ConfigureButton->Button().OnClick = [this](QObject* sender) { ConfigureMenuClick(sender); };
   AboutMenu->OnClick = [this](QObject* sender) { AboutMenuClick(sender); };
@@ -341,6 +350,13 @@ void TMainForm::CreateComponents() {
   statusBoxHost_ = std::make_unique<MainFormStatusBoxHost>(MainFormStatusBoxHost::Source{
       [this] { return engine_; }, [this](bool shown) { settings_.StatusFormShown = shown; },
       [this] { return ApplicationClosing; }, [this] { SoftwareStatusMenu->SetChecked(false); }});
+  manageDatabaseHost_ = std::make_unique<MainFormManageDatabaseHost>(
+      MainFormManageDatabaseHost::Source{[this]() -> DatabaseFolders& { return *folders_; },
+                                         [this]() -> TFsCustomFileOperation& { return *fileOperation_; }});
+  telephoneHost_ = std::make_unique<MainFormTelephoneHost>(MainFormTelephoneHost::Source{
+      [this] { return engine_; }, [this] { return dm1_.get(); },
+      [this](bool shown) { settings_.Registry_TeleconferenceFormShown = shown; }, [this] { return ApplicationClosing; },
+      [this] { TeleconferenceMenu->SetChecked(false); }, [this] { return CentralUnitStatus == CU_QUERY_OK; }});
   reportHost_ = std::make_unique<MainFormReportHost>(MainFormReportHost::Source{
       [this]() -> const MainFormSettings& { return settings_; }, [this] { return meeting_.Status().ConferenceState(); },
       [this] { return engine_ ? engine_->GetVoteType() : VoteControlVoteTypeRadioGroup->ItemIndex(); },
@@ -783,6 +799,60 @@ void TMainForm::UserInformationMenuClick(QObject*) {
     DisplayForm->show();
   else if (!show)
     DisplayForm->hide();
+}
+
+void TMainForm::ManageDatabaseMenuClick(QObject*) {
+  if (settings_.ProtectDatabaseManager && !AskOperatorPassword()) return;
+  ProgramWindow* manage = windows_ ? windows_->Find(QStringLiteral("ManageDatabaseForm")) : nullptr;
+  if (!manage || !folders_) return;
+  ProgramWindow* editor = windows_->Find(QStringLiteral("EditSeatingForm"));
+  const bool editorShown = EditSeatingListMenu->Checked();
+  if (editor) editor->Hide();
+  // The management window copies, renames and deletes database folders:
+  // none of their tables may be open meanwhile.
+  if (dm1_) dm1_->CloseTables();
+  manage->ShowModal();
+  if (dm1_) {
+    dm1_->SetDatabaseFolder(folders_->DatabaseFolder);
+    if (!dm1_->OpenTables() && !dm1_->LastError().empty())
+      Show(QString::fromStdString(dm1_->LastError()), MSGBOX_ICON_STOP);
+  }
+  if (editor && editorShown) editor->Show();
+  if (EditSeatingForm) EditSeatingForm->LoadColumnWidths();
+  SetStatusPanelText(2, QString::fromStdString(folders_->DisplayName(folders_->SelectedDatabaseIndex)));
+  if (TDM3* dm3 = windows_->DataModule3()) dm3->RebuildSeatInformation();
+}
+
+void TMainForm::EditSeatingListMenuClick(QObject*) {
+  if (settings_.ProtectSeatingTable && !AskOperatorPassword()) return;
+  ProgramWindow* editor = windows_ ? windows_->Find(QStringLiteral("EditSeatingForm")) : nullptr;
+  if (!editor) return;
+  // The editor sets the menu's mark itself as it shows and hides.
+  if (EditSeatingListMenu->Checked())
+    editor->Hide();
+  else
+    editor->Show();
+}
+
+void TMainForm::ControlRollCallMenuClick(QObject*) {
+  if (ProgramWindow* rollCall = windows_ ? windows_->Find(QStringLiteral("RollCallDashForm")) : nullptr)
+    rollCall->ShowModal();
+}
+
+void TMainForm::TeleconferenceMenuClick(QObject*) {
+  if (CentralUnitStatus != CU_QUERY_OK) return;
+  if (ProgramCentralUnitParameters().CentralUnitVersion.load() < 214 || !settings_.CentralUnitDTMFCapable) {
+    Show(LoadStr(strTeleconferenceNeedsFirmware), MSGBOX_ICON_INFORMATION);
+    return;
+  }
+  const bool show = !TeleconferenceMenu->Checked();
+  TeleconferenceMenu->SetChecked(show);
+  if (ProgramWindow* telephone = windows_ ? windows_->Find(QStringLiteral("TeleconferenceForm")) : nullptr) {
+    if (show)
+      telephone->Show();
+    else
+      telephone->Hide();
+  }
 }
 
 // ---- Closing ----

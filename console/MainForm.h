@@ -126,6 +126,10 @@ class TMainForm : public Form {
   bool AskOperatorPassword();
   void AboutMenuClick(QObject* sender);
   void UserInformationMenuClick(QObject* sender);
+  void ManageDatabaseMenuClick(QObject* sender);
+  void EditSeatingListMenuClick(QObject* sender);
+  void ControlRollCallMenuClick(QObject* sender);
+  void TeleconferenceMenuClick(QObject* sender);
   void VoteControlVoteTypeRadioGroupClick(QObject* sender);
   void SpeakerListTabSheetResize(QObject* sender);
   void ConferenceStatusBarResize(QObject* sender);
@@ -180,6 +184,8 @@ class TMainForm : public Form {
   CameraEventRelay& CameraEvents() { return cameraEvents_; }
   SeatingHost& Seating() { return *seatingHost_; }
   StatusBoxHost& StatusWindowHost() { return *statusBoxHost_; }
+  ManageDatabaseHost& DatabaseWindowHost() { return *manageDatabaseHost_; }
+  TelephoneHost& TelephoneWindowHost() { return *telephoneHost_; }
   reports::ReportHost& Reports() { return *reportHost_; }
   // The folders and databases (null without them).
   DatabaseFolders* Folders() const { return folders_.get(); }
@@ -293,6 +299,8 @@ class TMainForm : public Form {
   CameraEventRelay cameraEvents_;
   std::unique_ptr<MainFormSeatingHost> seatingHost_;
   std::unique_ptr<MainFormStatusBoxHost> statusBoxHost_;
+  std::unique_ptr<MainFormManageDatabaseHost> manageDatabaseHost_;
+  std::unique_ptr<MainFormTelephoneHost> telephoneHost_;
   std::unique_ptr<MainFormReportHost> reportHost_;
   std::unique_ptr<DatabaseFolders> folders_;
   std::unique_ptr<TFsFileOperation> fileOperation_;

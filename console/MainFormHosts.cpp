@@ -7,9 +7,13 @@
 #include <climits>
 
 #include "console/MainFormSettings.h"
+#include "console/TeleconferenceForm.h"
+#include "controls/ScVersionInfo.h"
 #include "engine/CentralUnitParameters.h"
 #include "engine/confcont.h"
+#include "platform/forms/StdControls.h"
 #include "platform/os/Clock.h"
+#include "seating/EditSeatingForm.h"
 
 namespace vandrel {
 
@@ -32,6 +36,32 @@ void MeetingHost::ShowSpeakerListControl(int mode) {
 }
 
 QString MeetingHost::DepartureTerminalName() const { return departureTerminal_; }
+
+bool MeetingHost::SeatingEditorExists() const { return EditSeatingForm != nullptr; }
+
+QString MeetingHost::SeatingEditorFilterOrganisation() const {
+  return EditSeatingForm ? EditSeatingForm->FilterOrganisationComboBox->Text() : QString();
+}
+
+QString MeetingHost::SeatingEditorFilterFunction() const {
+  return EditSeatingForm ? EditSeatingForm->FilterFunctionComboBox->Text() : QString();
+}
+
+QString MeetingHost::SeatingEditorFilterRegion() const {
+  return EditSeatingForm ? EditSeatingForm->FilterRegionComboBox->Text() : QString();
+}
+
+PendingSeatEvents* MeetingHost::SeatingEditorPendingEvents() {
+  return EditSeatingForm ? &EditSeatingForm->Pending : nullptr;
+}
+
+void MeetingHost::SeatingRowChanged() {
+  if (EditSeatingForm) EditSeatingForm->SeatingRowChanged();
+}
+
+QString MeetingHost::PhoneBookFilterText() const {
+  return TeleconferenceForm ? TeleconferenceForm->PhoneBookFilterText() : QString();
+}
 
 void EngineLinkToController::RequestSeatInformationRefresh() {
   if (engine_) engine_->RequestSeatInformationRefresh();
@@ -118,5 +148,26 @@ int MainFormReportHost::IncludeOrganisationSummaryInVoteResultReportsMode() cons
   return source_.settings().IncludeOrganisationSummaryInVoteResultReportsMode;
 }
 int MainFormReportHost::FeeMethod() const { return source_.settings().FeeMethod; }
+
+QString MainFormManageDatabaseHost::FileVersion() const {
+  const TScVersionInfo version;
+  return QString::fromStdString(version.GetVersionString(2));
+}
+
+int MainFormTelephoneHost::DialDigits(const std::string& characters, float dialSpeedSeconds) {
+  ConferenceController* engine = source_.engine();
+  if (!engine) return 0;
+  return engine->DialDigits(characters.data(), static_cast<int>(characters.size()), dialSpeedSeconds);
+}
+
+bool MainFormTelephoneHost::SetHook(int offHook) {
+  ConferenceController* engine = source_.engine();
+  return engine && engine->SetHook(offHook);
+}
+
+bool MainFormTelephoneHost::SetOutsideLine(const std::string& code, float dialSpeedSeconds, float delaySeconds) {
+  ConferenceController* engine = source_.engine();
+  return engine && engine->SetOutsideLine(code.data(), static_cast<int>(code.size()), dialSpeedSeconds, delaySeconds);
+}
 
 }  // namespace vandrel

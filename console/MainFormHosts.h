@@ -12,7 +12,9 @@
 #include <functional>
 
 #include "camera/VISCACameraEventHandler.h"
+#include "console/ManageDatabaseHost.h"
 #include "console/StatusBoxHost.h"
+#include "console/TelephoneHost.h"
 #include "database/DataModuleHost.h"
 #include "engine/ConferenceHost.h"
 #include "reports/ReportHost.h"
@@ -52,6 +54,15 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
   // DataModuleHost
   std::int32_t SeatBeginningThisNumberDoesNotVote() const override { return seatDoesNotVote_.load(); }
   QString DepartureTerminalName() const override;
+  QString PhoneBookFilterText() const override;
+  // The seating editor's filters and the hand-off of its seat events, while
+  // the editor exists.
+  bool SeatingEditorExists() const override;
+  QString SeatingEditorFilterOrganisation() const override;
+  QString SeatingEditorFilterFunction() const override;
+  QString SeatingEditorFilterRegion() const override;
+  PendingSeatEvents* SeatingEditorPendingEvents() override;
+  void SeatingRowChanged() override;
 
  private:
   ConferenceStatus status_;
@@ -218,6 +229,50 @@ class MainFormReportHost final : public reports::ReportHost {
   int VoteType() const override { return source_.voteType(); }
   VoteTally Tally() const override { return source_.tally(); }
   int ConferenceState() const override { return source_.conferenceState(); }
+
+ private:
+  Source source_;
+};
+
+// What the database management window uses of the main window: its folders
+// and file operation, and the program's file version.
+class MainFormManageDatabaseHost final : public ManageDatabaseHost {
+ public:
+  struct Source {
+    std::function<DatabaseFolders&()> folders;
+    std::function<TFsCustomFileOperation&()> fileOperation;
+  };
+  explicit MainFormManageDatabaseHost(Source source) : source_(std::move(source)) {}
+  DatabaseFolders& Folders() override { return source_.folders(); }
+  TFsCustomFileOperation& FileOperation() override { return source_.fileOperation(); }
+  QString FileVersion() const override;
+
+ private:
+  Source source_;
+};
+
+// What the telephone window uses: the attached engine's dialler, the open
+// database, and the main window's shown flag and menu mark.
+class MainFormTelephoneHost final : public TelephoneHost {
+ public:
+  struct Source {
+    std::function<ConferenceController*()> engine;
+    std::function<TDM1*()> dataModule;
+    std::function<void(bool)> setShown;
+    std::function<bool()> closing;
+    std::function<void()> hidden;
+    std::function<bool()> centralUnitAnswered;
+  };
+  explicit MainFormTelephoneHost(Source source) : source_(std::move(source)) {}
+  // Without an engine nothing is dialled and no hook is acknowledged.
+  int DialDigits(const std::string& characters, float dialSpeedSeconds) override;
+  bool SetHook(int offHook) override;
+  bool SetOutsideLine(const std::string& code, float dialSpeedSeconds, float delaySeconds) override;
+  TDM1* DataModule() override { return source_.dataModule(); }
+  void SetTelephoneWindowShown(bool shown) override { source_.setShown(shown); }
+  bool MainFormClosing() const override { return source_.closing(); }
+  void TelephoneWindowHidden() override { source_.hidden(); }
+  bool CentralUnitAnswered() const override { return source_.centralUnitAnswered(); }
 
  private:
   Source source_;

@@ -4,14 +4,19 @@
 
 #include "camera/CameraSettingForm.h"
 #include "console/MainForm.h"
+#include "console/ManageDatabaseForm.h"
 #include "console/SmallDialogs.h"
 #include "console/StatusBox.h"
+#include "console/TeleconferenceForm.h"
 #include "database/DataModule1.h"
 #include "database/DataModule3.h"
 #include "database/DatabaseFolders.h"
+#include "database/ExportDatabaseDialogForm.h"
 #include "engine/StringTable.h"
 #include "platform/forms/Form.h"
 #include "seating/DisplayForm.h"
+#include "seating/EditSeatingForm.h"
+#include "seating/RollCallDashForm.h"
 
 namespace vandrel {
 
@@ -62,23 +67,54 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
     Add(std::make_unique<WidgetWindow>(camera_));
   }
 
-  Add(std::make_unique<PendingWindow>(QStringLiteral("EditSeatingForm")));
+  if (DM1) {
+    EditSeatingForm = new TEditSeatingForm(&mainForm, *DM1, mainForm.Meeting(), mainForm.Seating(), mainForm.Engine());
+    Add(std::make_unique<WidgetWindow>(EditSeatingForm));
+  } else {
+    Add(std::make_unique<PendingWindow>(QStringLiteral("EditSeatingForm")));
+  }
   display_ = new TDisplayForm(mainForm.Seating());
   if (display_->objectName().isEmpty()) display_->setObjectName(QStringLiteral("DisplayForm"));
   Add(std::make_unique<WidgetWindow>(display_));
-  for (const char* name : {"Configure", "ManageDatabaseForm", "RollCallDashForm"})
-    Add(std::make_unique<PendingWindow>(QString::fromLatin1(name)));
+  Add(std::make_unique<PendingWindow>(QStringLiteral("Configure")));
+  if (databases) {
+    ManageDatabaseForm = new TManageDatabaseForm(&mainForm, mainForm.DatabaseWindowHost());
+    Add(std::make_unique<WidgetWindow>(ManageDatabaseForm));
+  } else {
+    Add(std::make_unique<PendingWindow>(QStringLiteral("ManageDatabaseForm")));
+  }
+  if (DM1) {
+    RollCallDashForm = new TRollCallDashForm(&mainForm, *DM1, mainForm.Seating(), mainForm.Engine());
+    Add(std::make_unique<WidgetWindow>(RollCallDashForm));
+  } else {
+    Add(std::make_unique<PendingWindow>(QStringLiteral("RollCallDashForm")));
+  }
   status_ = new TStatusBox(&mainForm, mainForm.StatusWindowHost());
   Add(std::make_unique<WidgetWindow>(status_));
-  for (const char* name : {"ExportDatabaseDialogForm", "TeleconferenceForm"})
-    Add(std::make_unique<PendingWindow>(QString::fromLatin1(name)));
+  if (databases) {
+    // The management window makes its own export dialog while it exports;
+    // this one is the program's, ready for the same folders.
+    export_ = new TExportDatabaseDialogForm(&mainForm, folders->DataRoot, mainForm.DatabaseWindowHost().FileVersion());
+    Add(std::make_unique<WidgetWindow>(export_));
+  } else {
+    Add(std::make_unique<PendingWindow>(QStringLiteral("ExportDatabaseDialogForm")));
+  }
+  TeleconferenceForm = new TTeleconferenceForm(&mainForm, mainForm.TelephoneWindowHost());
+  Add(std::make_unique<WidgetWindow>(TeleconferenceForm));
 }
 
 ProgramWindows::~ProgramWindows() {
   if (mainForm_.Windows() == this) mainForm_.SetProgramWindows(nullptr);
   windows_.clear();
+  delete TeleconferenceForm;
+  TeleconferenceForm = nullptr;
+  delete export_;
   delete status_;
+  delete RollCallDashForm;
+  delete ManageDatabaseForm;
+  ManageDatabaseForm = nullptr;
   delete display_;
+  delete EditSeatingForm;
   mainForm_.CameraEvents().SetTarget(nullptr);
   delete camera_;
   dm3_.reset();

@@ -94,6 +94,7 @@ class ProgramWindows {
   TCameraSettingForm* camera_ = nullptr;  // owned by the main window
   TDisplayForm* display_ = nullptr;       // owned here (a top-level window)
   QWidget* status_ = nullptr;             // the status window, owned by the main window
+  QWidget* export_ = nullptr;             // the export dialog, owned by the main window
   std::vector<std::unique_ptr<ProgramWindow>> windows_;
 };
 

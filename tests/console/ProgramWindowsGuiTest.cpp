@@ -7,7 +7,9 @@
 
 #include "camera/CameraSettingForm.h"
 #include "console/MainForm.h"
+#include "console/ManageDatabaseForm.h"
 #include "console/SmallDialogs.h"
+#include "console/TeleconferenceForm.h"
 #include "controls/ScStatusPane.h"
 #include "database/DataModule1.h"
 #include "database/DataModule2.h"
@@ -16,9 +18,12 @@
 #include "database/TableDefinitions.h"
 #include "engine/Regstri.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/FormSeams.h"
 #include "platform/forms/Menus.h"
 #include "platform/os/DialogSeam.h"
 #include "seating/DisplayForm.h"
+#include "seating/EditSeatingForm.h"
+#include "seating/RollCallDashForm.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {
@@ -78,11 +83,37 @@ TEST_F(ProgramWindowsTest, AFirstStartMakesTheDatabaseAndEveryWindowInItsOrder) 
     EXPECT_EQ(StartupPartsComplete(), partsAfterMainWindow + 11);
     EXPECT_EQ(StartupPartsComplete(), TMainForm::kStartupParts) << "DM1, the main window and the eleven";
 
+    // The built windows are the program-wide instances, each under its name.
+    ASSERT_NE(ManageDatabaseForm, nullptr);
+    ASSERT_NE(TeleconferenceForm, nullptr);
+    for (const char* name : {"EditSeatingForm", "ManageDatabaseForm", "RollCallDashForm", "StatusBox",
+                             "ExportDatabaseDialogForm", "TeleconferenceForm"}) {
+      SCOPED_TRACE(name);
+      EXPECT_NE(form.findChild<QWidget*>(name, Qt::FindDirectChildrenOnly), nullptr);
+    }
+    EXPECT_EQ(ManageDatabaseForm->objectName(), "ManageDatabaseForm");
+    EXPECT_EQ(TeleconferenceForm->objectName(), "TeleconferenceForm");
+    ASSERT_NE(EditSeatingForm, nullptr);
+    ASSERT_NE(RollCallDashForm, nullptr);
+    // The data modules reach the seating editor's seat hand-off through the
+    // main window.
+    EXPECT_TRUE(form.Meeting().SeatingEditorExists());
+    EXPECT_EQ(form.Meeting().SeatingEditorPendingEvents(), &EditSeatingForm->Pending);
+
     // A window not built yet answers and shows nothing.
-    ProgramWindow* editor = windows.Find("EditSeatingForm");
-    ASSERT_NE(editor, nullptr);
-    editor->Show();
-    EXPECT_FALSE(editor->Shown());
+    ProgramWindow* configure = windows.Find("Configure");
+    ASSERT_NE(configure, nullptr);
+    configure->Show();
+    EXPECT_FALSE(configure->Shown());
+    EXPECT_EQ(configure->ShowModal(), 2);
+
+    // The seating command shows and hides the editor, which keeps the mark.
+    form.EditSeatingListMenu->trigger();
+    EXPECT_TRUE(EditSeatingForm->isVisible());
+    EXPECT_TRUE(form.EditSeatingListMenu->Checked());
+    form.EditSeatingListMenu->trigger();
+    EXPECT_FALSE(EditSeatingForm->isVisible());
+    EXPECT_FALSE(form.EditSeatingListMenu->Checked());
     ProgramWindow* display = windows.Find("DisplayForm");
     ASSERT_NE(display, nullptr);
     display->Show();
@@ -115,6 +146,71 @@ TEST_F(ProgramWindowsTest, AFirstStartMakesTheDatabaseAndEveryWindowInItsOrder) 
   EXPECT_EQ(DM3, nullptr);
   EXPECT_EQ(DisplayForm, nullptr);
   EXPECT_EQ(CameraSettingForm, nullptr);
+  EXPECT_EQ(ManageDatabaseForm, nullptr);
+  EXPECT_EQ(TeleconferenceForm, nullptr);
+  EXPECT_EQ(EditSeatingForm, nullptr);
+  EXPECT_EQ(RollCallDashForm, nullptr);
+  EXPECT_FALSE(form.Meeting().SeatingEditorExists());
+}
+
+TEST_F(ProgramWindowsTest, TheDatabaseCommandClosesTheTablesAndOpensTheOneChosen) {
+  std::filesystem::path root;
+  {
+    TMainForm first(nullptr, setup_);
+    DatabaseFolders& folders = *first.Folders();
+    root = folders.DataRoot;
+    std::filesystem::copy(folders.DatabaseFolder, root / "DB_1");
+    folders.DatabaseList.push_back("Council");
+    folders.DatabaseList.push_back("\\DB_1");
+    ASSERT_FALSE(folders.SaveDatabaseList());
+  }
+  TMainForm form(nullptr, setup_);
+  ProgramWindows windows(form);
+  ASSERT_EQ(form.ConferenceStatusPanel[2]->Pane().Caption(), "Standard");
+  ASSERT_TRUE(DM1->SeatingTable.Active());
+
+  QString shown;
+  bool tablesOpenMeanwhile = true;
+  dialogseam::ScopedFormAnswerer answer([&](QWidget& window) -> std::optional<int> {
+    shown = window.objectName();
+    tablesOpenMeanwhile = DM1->SeatingTable.Active();
+    // The operator picks the second database and closes the window.
+    form.Folders()->SelectedDatabaseIndex = 1;
+    form.Folders()->DatabaseFolder = root / "DB_1";
+    return kModalOk;
+  });
+  form.ManageDatabaseMenu->trigger();
+  EXPECT_EQ(shown, "ManageDatabaseForm");
+  EXPECT_FALSE(tablesOpenMeanwhile) << "the folders are copied and renamed with no table open";
+  EXPECT_EQ(DM1->DatabaseFolder(), root / "DB_1");
+  EXPECT_TRUE(DM1->SeatingTable.Active()) << DM1->LastError();
+  EXPECT_EQ(form.ConferenceStatusPanel[2]->Pane().Caption(), "Council");
+}
+
+TEST_F(ProgramWindowsTest, TheTelephoneCommandNeedsACentralUnitThatCanDial) {
+  TMainForm form(nullptr, setup_);
+  ProgramWindows windows(form);
+  // No central unit answered: nothing happens.
+  form.TeleconferenceMenuClick(nullptr);
+  EXPECT_FALSE(form.TeleconferenceMenu->Checked());
+  EXPECT_FALSE(TeleconferenceForm->isVisible());
+  // Without a dialler the host dials nothing and no hook is acknowledged.
+  EXPECT_EQ(form.TelephoneWindowHost().DialDigits("123", 0.5f), 0);
+  EXPECT_FALSE(form.TelephoneWindowHost().SetHook(1));
+  EXPECT_EQ(form.TelephoneWindowHost().DataModule(), DM1);
+}
+
+TEST_F(ProgramWindowsTest, TheRollCallCommandShowsTheRollCallModally) {
+  TMainForm form(nullptr, setup_);
+  ProgramWindows windows(form);
+  QString shown;
+  dialogseam::ScopedFormAnswerer answer([&](QWidget& window) -> std::optional<int> {
+    shown = window.objectName();
+    return 2;
+  });
+  form.EnableCentralUnitControls();
+  form.ControlRollCallMenu->trigger();
+  EXPECT_EQ(shown, "RollCallDashForm");
 }
 
 TEST_F(ProgramWindowsTest, TheSelectedDatabaseOpensAndAMissingOneFallsBackToTheFirst) {
