@@ -16,6 +16,7 @@
 #include "database/DataModule3.h"
 #include "database/DatabaseFolders.h"
 #include "database/TableDefinitions.h"
+#include "engine/CentralUnitParameters.h"
 #include "engine/Regstri.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormSeams.h"
@@ -198,6 +199,36 @@ TEST_F(ProgramWindowsTest, TheTelephoneCommandNeedsACentralUnitThatCanDial) {
   EXPECT_EQ(form.TelephoneWindowHost().DialDigits("123", 0.5f), 0);
   EXPECT_FALSE(form.TelephoneWindowHost().SetHook(1));
   EXPECT_EQ(form.TelephoneWindowHost().DataModule(), DM1);
+
+  // A central unit too old (or not able to dial) says so and opens nothing.
+  QStringList boxes;
+  dialogseam::ScopedAnswerer box{[&](const dialogseam::BoxQuestion& q) {
+    boxes << q.text;
+    return q.DefaultResult();
+  }};
+  form.CentralUnitStatus = CU_QUERY_OK;
+  ProgramCentralUnitParameters().CentralUnitVersion = 213;
+  form.TeleconferenceMenuClick(nullptr);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].startsWith("To use the teleconference feature")) << boxes[0].toStdString();
+  EXPECT_FALSE(form.TeleconferenceMenu->Checked());
+  EXPECT_FALSE(TeleconferenceForm->isVisible());
+  ProgramCentralUnitParameters().CentralUnitVersion = 0;
+}
+
+TEST_F(ProgramWindowsTest, TheTelephoneCommandTogglesTheWindowForACentralUnitThatCanDial) {
+  OpenedSettingsRegistry().WriteInteger("CentralUnitDTMFCapable", 1);
+  TMainForm form(nullptr, setup_);
+  ProgramWindows windows(form);
+  form.CentralUnitStatus = CU_QUERY_OK;
+  ProgramCentralUnitParameters().CentralUnitVersion = 214;
+  form.TeleconferenceMenuClick(nullptr);
+  EXPECT_TRUE(form.TeleconferenceMenu->Checked());
+  EXPECT_TRUE(TeleconferenceForm->isVisible());
+  form.TeleconferenceMenuClick(nullptr);
+  EXPECT_FALSE(form.TeleconferenceMenu->Checked());
+  EXPECT_FALSE(TeleconferenceForm->isVisible());
+  ProgramCentralUnitParameters().CentralUnitVersion = 0;
 }
 
 TEST_F(ProgramWindowsTest, TheRollCallCommandShowsTheRollCallModally) {
