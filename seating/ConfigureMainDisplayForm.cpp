@@ -1,7 +1,6 @@
 #include "seating/ConfigureMainDisplayForm.h"
 
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGroupBox>
 
 #include "controls/ScLabel.h"
@@ -111,10 +110,9 @@ void TConfigureMainDisplayForm::CreateComponents() {
   auto* textPage = new TabSheet(VoteResultTableSettingsPageControl, QStringLiteral("VoteResultTable_TextTabSheet"),
                                 LoadStr(strLedTableText));
 
-  const QStringList families = QFontDatabase::families();
   auto fontBox = [&](QWidget* parent, const QString& name, int x, int y) {
-    auto* box = new ComboBox(parent, name);
-    box->SetItems(families);
+    auto* box = new FontBoxWidget(parent, name);
+    box->State().SetFontType(ftTrueType);
     box->setGeometry(x, y, 130, 22);
     return box;
   };
@@ -190,9 +188,9 @@ void TConfigureMainDisplayForm::CreateComponents() {
         check(box, prefix + (s.boldBoxName ? "BoldCheckBox" : "FontBoldCheckBox"), LoadStr(strLedBold), 142, 51);
     bg->OnClick = [this, field = s.background](QObject*) { PickColour(field, nullptr); };
     fg->OnClick = [this, field = s.font](QObject*) { PickColour(field, nullptr); };
-    group.fontBox->OnChange = [this, field = s.fontName, box = group.fontBox](QObject*) {
+    group.fontBox->State().OnChange = [this, field = s.fontName, box = group.fontBox](QObject*) {
       if (Loading) return;
-      *field = box->Text().toStdString();
+      *field = box->State().FontName();
       PreviewCurrentPage();
     };
     group.boldBox->OnClick = [this, field = s.bold, box = group.boldBox](QObject*) {
@@ -377,7 +375,7 @@ void TConfigureMainDisplayForm::CreateComponents() {
     auto* b = new ColorFaceButton(colourPage, QString::fromLatin1(s.name));
     b->setGeometry(x + 90, y, 40, 22);
     b->SetCaption(QString());
-    b->OnClick = [this, b, field = s.field](QObject*) {
+    b->State().OnClick = [this, b, field = s.field](QObject*) {
       if (Loading) return;
       PickColour(field, b);
     };
@@ -398,9 +396,9 @@ void TConfigureMainDisplayForm::CreateComponents() {
   groups_.push_back({1, nullptr, nullptr, &t.PersonFontName, &t.PersonFontIsBold, nameFont, nameBold});
   for (std::size_t i = groups_.size() - 2; i < groups_.size(); ++i) {
     const FontGroup g = groups_[i];
-    g.fontBox->OnChange = [this, g](QObject*) {
+    g.fontBox->State().OnChange = [this, g](QObject*) {
       if (Loading) return;
-      *g.fontName = g.fontBox->Text().toStdString();
+      *g.fontName = g.fontBox->State().FontName();
       PreviewCurrentPage();
     };
     g.boldBox->OnClick = [this, g](QObject*) {
@@ -592,9 +590,9 @@ void TConfigureMainDisplayForm::FormShow() {
     VoteSummarySettings = d->GetVoteSummaryProperty();
   }
   for (const FontGroup& g : groups_) {
-    const QString name = QString::fromStdString(*g.fontName);
-    if (g.fontBox->findText(name) < 0) g.fontBox->addItem(name);
-    g.fontBox->SetText(name);
+    // A stored family that is not listed leaves the box without a selection;
+    // the field keeps the name until the operator picks another family.
+    g.fontBox->State().SetFontName(*g.fontName);
     g.boldBox->SetChecked(*g.bold);
   }
   const conferenceproperty& c = ConferenceSettings;

@@ -8,9 +8,11 @@
 
 #include <deque>
 
+#include "controls/ScFontComboBox.h"
 #include "controls/ScSpinEdit.h"
 #include "database/TableDefinitions.h"
 #include "engine/Regstri.h"
+#include "platform/forms/Automation.h"
 #include "platform/forms/FormSeams.h"
 #include "platform/os/DialogSeam.h"
 #include "platform/tables/Table.h"
@@ -138,6 +140,63 @@ TEST_F(LayoutEditorTest, EachPageShowsItsDisplayPageAndAChangePreviewsAtOnce) {
   EXPECT_EQ(display_->GetConferenceProperty().HeaderFontIsBold, !stored);
   EXPECT_EQ(ReadConferenceProperty().HeaderFontIsBold, stored);  // previewed, not stored
   EXPECT_TRUE(e.SaveButton->isEnabled());
+}
+
+TEST_F(LayoutEditorTest, FontBoxesListOnlyTrueTypeFamiliesAndKeepAStoredFamilyTheyDoNotList) {
+  std::vector<std::string> trueType;
+  for (const ScFontFamily& f : InstalledFontFamilies())
+    if (f.pitchAndFamily & kTrueTypeFont) trueType.push_back(f.name);
+  ASSERT_FALSE(trueType.empty()) << "the tests need one scalable font";
+  conferenceproperty stored = ReadConferenceProperty();
+  stored.HeaderFontName = "No Such Family";
+  stored.ListFontName = trueType.front();
+  StoreConferenceProperty(stored);
+  display_->LoadAndApplySettings();
+  TConfigureMainDisplayForm& e = Open();
+  for (const char* name :
+       {"SpeakerListHeaderFontComboBox", "SpeakerListFooterFontComboBox", "SpeakerListFontComboBox",
+        "SpeakerListFixedFontComboBox", "VoteHeaderOverFontComboBox", "VoteHeaderUnderFontComboBox",
+        "VoteHeaderBarGraphVoteWeightFontComboBox", "VoteTimeFontComboBox", "WelcomeRollCallFontComboBox",
+        "VoteSummaryFontComboBox", "VoteResultTable_SeatNumberFontComboBox", "VoteResultTable_NameFontComboBox"}) {
+    auto* box = dynamic_cast<FontBoxWidget*>(FindAutomationTarget(&e, name));
+    ASSERT_NE(box, nullptr) << name;
+    const TScFontComboBox& list = box->State();
+    ASSERT_EQ(list.Count(), static_cast<int>(trueType.size())) << name;
+    for (int i = 0; i < list.Count(); ++i) EXPECT_TRUE(list.ItemPitchAndFamily(i) & kTrueTypeFont) << list.Item(i);
+  }
+  auto* header = dynamic_cast<FontBoxWidget*>(FindAutomationTarget(&e, "SpeakerListHeaderFontComboBox"));
+  auto* list = dynamic_cast<FontBoxWidget*>(FindAutomationTarget(&e, "SpeakerListFontComboBox"));
+  EXPECT_EQ(list->State().FontName(), trueType.front());
+  // An unlisted family selects nothing, and the record keeps it until a pick.
+  EXPECT_EQ(header->State().ItemIndex(), -1);
+  EXPECT_FALSE(e.SaveButton->isEnabled());
+  ASSERT_TRUE(list->Select(QString::fromStdString(trueType.back())).ok);
+  EXPECT_EQ(display_->GetConferenceProperty().ListFontName, trueType.back());  // previewed
+  e.SaveButtonClick();
+  EXPECT_EQ(ReadConferenceProperty().HeaderFontName, "No Such Family");
+  EXPECT_EQ(ReadConferenceProperty().ListFontName, trueType.back());
+  ASSERT_TRUE(header->Select(QString::fromStdString(trueType.front())).ok);
+  EXPECT_EQ(e.ConferenceSettings.HeaderFontName, trueType.front());
+}
+
+TEST_F(LayoutEditorTest, TableColourButtonsShowTheirFieldsColourAndTakeThePickedOne) {
+  TConfigureMainDisplayForm& e = Open();
+  e.ThePageControl->setCurrentIndex(1);  // the vote header page, whose table the display then shows
+  e.ThePageControlChange();
+  auto* padding = dynamic_cast<ColorFaceButton*>(FindAutomationTarget(&e, "VoteResultTable_PaddingColorScButton"));
+  ASSERT_NE(padding, nullptr);
+  EXPECT_FALSE(padding->State().ThemeAware());
+  EXPECT_EQ(padding->State().GetColor(), e.VoteHeaderSettings.Table.CellPaddingColor);
+  dialogseam::ScopedStdDialogAnswerer colour([](const dialogseam::StdDialogRequest&) {
+    dialogseam::StdDialogAnswer answer;
+    answer.accepted = true;
+    answer.color = QColor(0x10, 0x20, 0x30);
+    return std::optional<dialogseam::StdDialogAnswer>(answer);
+  });
+  ASSERT_TRUE(padding->Click().ok);
+  EXPECT_EQ(e.VoteHeaderSettings.Table.CellPaddingColor, 0x302010u);
+  EXPECT_EQ(padding->State().GetColor(), 0x302010u);
+  EXPECT_EQ(display_->GetVoteHeaderProperty().Table.CellPaddingColor, 0x302010u);  // previewed
 }
 
 TEST_F(LayoutEditorTest, ShowBoxesNeverLeaveEveryPartHiddenAndNameOrOrganisationStaysOn) {
