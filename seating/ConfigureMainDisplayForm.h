@@ -88,11 +88,11 @@ class TConfigureMainDisplayForm : public Form, public DisplayLayoutEditor {
   CheckBox *SpeakerListHeaderEnabledCheckBox, *SpeakerListFooterEnabledCheckBox, *SpeakerListEnabledCheckBox;
   CheckBox *ColumnWidthAutomaticCheckBox, *SpeakerListFooterPanelShowSpeakerModeNameCheckBox,
       *SpeakerListFooterPanelShowSpeakerModeOrganisationCheckBox;
-  ComboBox *SpeakerListHeaderPanelBevelComboBox, *SpeakerListFooterPanelBevelComboBox,
+  TScComboBoxWidget *SpeakerListHeaderPanelBevelComboBox, *SpeakerListFooterPanelBevelComboBox,
       *SpeakerListFooterPanelShowSpeakerModeComboBox;
-  ComboBox *VoteResultTable_NameModeScComboBox, *VoteResultTable_OrganisationModeScComboBox,
+  TScComboBoxWidget *VoteResultTable_NameModeScComboBox, *VoteResultTable_OrganisationModeScComboBox,
       *VoteResultTable_VoteResultIndicatorScComboBox, *VoteResultTable_ShowSelectedSeatsScComboBox;
-  ComboBox* SelectVoteResultSeatingComboBox;
+  TScComboBoxWidget* SelectVoteResultSeatingComboBox;
   TScSpinEdit* SpeakerListFooterSpeakerGroupTimeNoOfChannelsScSpinEdit;
   TScSpinButtonsWidget *SpeakerListFooterContentsFontSizeScSpinButtons,
       *SpeakerListFooterSpeakerGroupTimeInterSizeScSpinButtons;

@@ -179,6 +179,18 @@ TEST_F(LayoutEditorTest, FontBoxesListOnlyTrueTypeFamiliesAndKeepAStoredFamilyTh
   EXPECT_EQ(e.ConferenceSettings.HeaderFontName, trueType.front());
 }
 
+TEST_F(LayoutEditorTest, ItemBoxesTakeAPickedItemAndRefuseTypedText) {
+  TConfigureMainDisplayForm& e = Open();
+  AutomationTarget* bevel = FindAutomationTarget(&e, "SpeakerListHeaderPanelBevelComboBox");
+  ASSERT_NE(bevel, nullptr);
+  ASSERT_TRUE(bevel->Select("Flat").ok);
+  EXPECT_EQ(e.ConferenceSettings.HeaderBackgroundBevel, 2);
+  EXPECT_EQ(display_->GetConferenceProperty().HeaderBackgroundBevel, 2);  // previewed
+  EXPECT_FALSE(bevel->SetText("Sunken").ok);
+  EXPECT_EQ(e.ConferenceSettings.HeaderBackgroundBevel, 2);
+  EXPECT_EQ(bevel->Get("text").text, "Flat");
+}
+
 TEST_F(LayoutEditorTest, TableColourButtonsShowTheirFieldsColourAndTakeThePickedOne) {
   TConfigureMainDisplayForm& e = Open();
   e.ThePageControl->setCurrentIndex(1);  // the vote header page, whose table the display then shows
@@ -228,11 +240,11 @@ TEST_F(LayoutEditorTest, ShowBoxesNeverLeaveEveryPartHiddenAndNameOrOrganisation
   EXPECT_FALSE(e.ConferenceSettings.ListsAreEnabled);
 
   // Footer mode 0 locks the block controls; in modes 1-3 Name and Organisation lock each other.
-  e.SpeakerListFooterPanelShowSpeakerModeComboBox->SetItemIndex(0);
+  e.SpeakerListFooterPanelShowSpeakerModeComboBox->State().SetItemIndex(0);
   e.FooterModeChange();
   EXPECT_FALSE(e.SpeakerListFooterSpeakerGroupTimeNoOfChannelsScSpinEdit->isEnabled());
   EXPECT_FALSE(e.SpeakerListFooterPanelShowSpeakerModeNameCheckBox->isEnabled());
-  e.SpeakerListFooterPanelShowSpeakerModeComboBox->SetItemIndex(2);
+  e.SpeakerListFooterPanelShowSpeakerModeComboBox->State().SetItemIndex(2);
   e.FooterModeChange();
   EXPECT_EQ(e.ConferenceSettings.FooterShowSpeakerMode, 2);
   EXPECT_TRUE(e.SpeakerListFooterSpeakerGroupTimeNoOfChannelsScSpinEdit->isEnabled());
@@ -255,7 +267,7 @@ TEST_F(LayoutEditorTest, FontHeightsStopAtMinusFiveAndSharesStepWithinTheirBound
   EXPECT_EQ(e.ConferenceSettings.HeaderMatterFontSize, -35);
 
   // The contents share of one channel, in footer mode 1.
-  e.SpeakerListFooterPanelShowSpeakerModeComboBox->SetItemIndex(1);
+  e.SpeakerListFooterPanelShowSpeakerModeComboBox->State().SetItemIndex(1);
   e.FooterModeChange();
   e.SpeakerListFooterSpeakerGroupTimeNoOfChannelsScSpinEdit->State().SetValue(1);
   float& share = e.ConferenceSettings.FooterOneChannel_AreaHeightPercentage;
@@ -350,8 +362,8 @@ TEST_F(LayoutEditorTest, SaveStoresTheFiveRecordsTheChannelCountAndTheSeatingVie
   e.VoteTimeSettings.FontIsBold = false;
   e.WelcomeSettings.BackgroundColor = 0x00AA00;
   e.VoteSummarySettings.FontName = "Liberation Serif";
-  e.SelectVoteResultSeatingComboBox->SetItemIndex(1);  // "-- Disable --", then the views by name
-  ASSERT_EQ(e.SelectVoteResultSeatingComboBox->currentText(), "Hall");
+  e.SelectVoteResultSeatingComboBox->State().SetItemIndex(1);  // "-- Disable --", then the views by name
+  ASSERT_EQ(e.SelectVoteResultSeatingComboBox->State().Text(), "Hall");
   e.SeatingViewChange();
   e.SaveButtonClick();
   EXPECT_FALSE(e.SaveButton->isEnabled());
@@ -365,7 +377,7 @@ TEST_F(LayoutEditorTest, SaveStoresTheFiveRecordsTheChannelCountAndTheSeatingVie
   EXPECT_EQ(OpenedSettingsRegistry().ReadInteger("MaxNumberOfShownSpeakersInFooter"), 1);
   const int width = display_->width();
   // "-- Disable --" stores 0; the display keeps its size.
-  e.SelectVoteResultSeatingComboBox->SetItemIndex(0);
+  e.SelectVoteResultSeatingComboBox->State().SetItemIndex(0);
   e.SeatingViewChange();
   e.SaveButtonClick();
   EXPECT_EQ(host_.view, 0);
@@ -431,7 +443,7 @@ TEST_F(LayoutEditorTest, AnUnchangedOpenAndCloseWritesOnlyTheCustomColoursAndEmp
 TEST_F(LayoutEditorTest, AViewDeletedInThePictureEditorLeavesTheBoxOnDisable) {
   host_.view = hall_;
   TConfigureMainDisplayForm& e = Open();
-  ASSERT_EQ(e.SelectVoteResultSeatingComboBox->currentText(), "Hall");
+  ASSERT_EQ(e.SelectVoteResultSeatingComboBox->State().Text(), "Hall");
   const int width = display_->width();
   {
     dialogseam::ScopedFormAnswerer answer([&](QWidget&) -> std::optional<int> {
@@ -441,8 +453,8 @@ TEST_F(LayoutEditorTest, AViewDeletedInThePictureEditorLeavesTheBoxOnDisable) {
     });
     e.EditVoteResultSeatingButtonClick();
   }
-  EXPECT_EQ(e.SelectVoteResultSeatingComboBox->ItemIndex(), 0);
-  EXPECT_EQ(e.SelectVoteResultSeatingComboBox->currentText(), "-- Disable --");
+  EXPECT_EQ(e.SelectVoteResultSeatingComboBox->State().ItemIndex(), 0);
+  EXPECT_EQ(e.SelectVoteResultSeatingComboBox->State().Text(), "-- Disable --");
   EXPECT_EQ(host_.view, 0);
   EXPECT_EQ(OpenedSettingsRegistry().ReadInteger("SelectedViewID"), 0);
   EXPECT_EQ(display_->width(), width);
