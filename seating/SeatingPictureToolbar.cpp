@@ -156,6 +156,9 @@ void TEditVRSeatingToolbarForm::CreateComponents() {
   SeatStateRadioGroup = new TScRadioGroup(SeatGroupBox, QStringLiteral("SeatStateRadioGroup"));
   SeatStateRadioGroup->SetItems({LoadStr(strVrsStateOff).toStdString(), LoadStr(strVrsStateOn).toStdString(),
                                  LoadStr(strVrsStateBlink).toStdString()});
+  // Three items in the height two take elsewhere: tighter rows.
+  SeatStateRadioGroup->SetItemHeight(15);
+  SeatStateRadioGroup->SetVerticalSpacing(1);
   SeatStateRadioGroup->setGeometry(276, 48, 140, 66);
 
   SelectObjectGroupBox = group("SelectObjectGroupBox", 4, 268, 100, 120);
