@@ -1,7 +1,6 @@
 #include "seating/ConfigureMainDisplayForm.h"
 
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGroupBox>
 
 #include "controls/ScLabel.h"
@@ -19,6 +18,15 @@
 namespace vandrel {
 
 namespace {
+
+// A styled box whose item index is the value: the operator picks from the
+// list and types nothing.
+TScComboBoxWidget* NewListBox(QWidget* parent, const QString& name, const QStringList& items) {
+  auto* box = new TScComboBoxWidget(parent, name);
+  box->State().SetStyle(csDropDownList);
+  for (const QString& item : items) box->State().Add(item.toStdString());
+  return box;
+}
 
 const char kSample[] = "Abcdefgh...";
 const char kSampleName[] = "Abcdefgh Ijklmopqrstruvw";
@@ -111,10 +119,9 @@ void TConfigureMainDisplayForm::CreateComponents() {
   auto* textPage = new TabSheet(VoteResultTableSettingsPageControl, QStringLiteral("VoteResultTable_TextTabSheet"),
                                 LoadStr(strLedTableText));
 
-  const QStringList families = QFontDatabase::families();
   auto fontBox = [&](QWidget* parent, const QString& name, int x, int y) {
-    auto* box = new ComboBox(parent, name);
-    box->SetItems(families);
+    auto* box = new FontBoxWidget(parent, name);
+    box->State().SetFontType(ftTrueType);
     box->setGeometry(x, y, 130, 22);
     return box;
   };
@@ -190,9 +197,9 @@ void TConfigureMainDisplayForm::CreateComponents() {
         check(box, prefix + (s.boldBoxName ? "BoldCheckBox" : "FontBoldCheckBox"), LoadStr(strLedBold), 142, 51);
     bg->OnClick = [this, field = s.background](QObject*) { PickColour(field, nullptr); };
     fg->OnClick = [this, field = s.font](QObject*) { PickColour(field, nullptr); };
-    group.fontBox->OnChange = [this, field = s.fontName, box = group.fontBox](QObject*) {
+    group.fontBox->State().OnChange = [this, field = s.fontName, box = group.fontBox](QObject*) {
       if (Loading) return;
-      *field = box->Text().toStdString();
+      *field = box->State().FontName();
       PreviewCurrentPage();
     };
     group.boldBox->OnClick = [this, field = s.bold, box = group.boldBox](QObject*) {
@@ -233,12 +240,11 @@ void TConfigureMainDisplayForm::CreateComponents() {
   const QStringList bevels{LoadStr(strLedLowered), LoadStr(strLedRaised), LoadStr(strLedFlat)};
   auto indexBox = [this](QWidget* parent, const QString& name, const QStringList& items, std::int32_t* field, int x,
                          int y) {
-    auto* box = new ComboBox(parent, name);
-    box->SetItems(items);
+    auto* box = NewListBox(parent, name, items);
     box->setGeometry(x, y, 120, 22);
-    box->OnChange = [this, box, field](QObject*) {
+    box->State().OnChange = [this, box, field](QObject*) {
       if (Loading) return;
-      *field = box->ItemIndex();
+      *field = box->State().ItemIndex();
       PreviewCurrentPage();
     };
     return box;
@@ -248,12 +254,11 @@ void TConfigureMainDisplayForm::CreateComponents() {
   SpeakerListFooterPanelBevelComboBox =
       indexBox(footerGroup, "SpeakerListFooterPanelBevelComboBox", bevels, &c.FooterBackgroundBevel, 250, 50);
   SpeakerListFooterPanelShowSpeakerModeComboBox =
-      new ComboBox(footerGroup, "SpeakerListFooterPanelShowSpeakerModeComboBox");
-  SpeakerListFooterPanelShowSpeakerModeComboBox->SetItems({LoadStr(strLedNameOnly), LoadStr(strLedSpeakingTime),
-                                                           LoadStr(strLedGroupTime),
-                                                           LoadStr(strLedSpeakingAndGroupTime)});
+      NewListBox(footerGroup, "SpeakerListFooterPanelShowSpeakerModeComboBox",
+                 {LoadStr(strLedNameOnly), LoadStr(strLedSpeakingTime), LoadStr(strLedGroupTime),
+                  LoadStr(strLedSpeakingAndGroupTime)});
   SpeakerListFooterPanelShowSpeakerModeComboBox->setGeometry(200, 70, 170, 18);
-  SpeakerListFooterPanelShowSpeakerModeComboBox->OnChange = [this](QObject*) { FooterModeChange(); };
+  SpeakerListFooterPanelShowSpeakerModeComboBox->State().OnChange = [this](QObject*) { FooterModeChange(); };
   SpeakerListHeaderEnabledCheckBox =
       check(headerGroup, "SpeakerListHeaderEnabledCheckBox", LoadStr(strLedShow), 180, 20);
   SpeakerListFooterEnabledCheckBox =
@@ -377,7 +382,7 @@ void TConfigureMainDisplayForm::CreateComponents() {
     auto* b = new ColorFaceButton(colourPage, QString::fromLatin1(s.name));
     b->setGeometry(x + 90, y, 40, 22);
     b->SetCaption(QString());
-    b->OnClick = [this, b, field = s.field](QObject*) {
+    b->State().OnClick = [this, b, field = s.field](QObject*) {
       if (Loading) return;
       PickColour(field, b);
     };
@@ -398,9 +403,9 @@ void TConfigureMainDisplayForm::CreateComponents() {
   groups_.push_back({1, nullptr, nullptr, &t.PersonFontName, &t.PersonFontIsBold, nameFont, nameBold});
   for (std::size_t i = groups_.size() - 2; i < groups_.size(); ++i) {
     const FontGroup g = groups_[i];
-    g.fontBox->OnChange = [this, g](QObject*) {
+    g.fontBox->State().OnChange = [this, g](QObject*) {
       if (Loading) return;
-      *g.fontName = g.fontBox->Text().toStdString();
+      *g.fontName = g.fontBox->State().FontName();
       PreviewCurrentPage();
     };
     g.boldBox->OnClick = [this, g](QObject*) {
@@ -429,9 +434,9 @@ void TConfigureMainDisplayForm::CreateComponents() {
   auto* seatingLabel = new Label(seatingPage, "SelectVoteResultSeatingComboBoxLabel");
   seatingLabel->SetCaption(LoadStr(strLedSeatingView));
   seatingLabel->move(6, 14);
-  SelectVoteResultSeatingComboBox = new ComboBox(seatingPage, "SelectVoteResultSeatingComboBox");
+  SelectVoteResultSeatingComboBox = NewListBox(seatingPage, "SelectVoteResultSeatingComboBox", {});
   SelectVoteResultSeatingComboBox->setGeometry(100, 10, 180, 22);
-  SelectVoteResultSeatingComboBox->OnChange = [this](QObject*) { SeatingViewChange(); };
+  SelectVoteResultSeatingComboBox->State().OnChange = [this](QObject*) { SeatingViewChange(); };
   EditVoteResultSeatingButton = button(seatingPage, "EditVoteResultSeatingButton", LoadStr(strLedEdit), 290, 9);
   EditVoteResultSeatingButton->setToolTip(LoadStr(strLedEditSeatingView));
   EditVoteResultSeatingButton->OnClick = [this](QObject*) { EditVoteResultSeatingButtonClick(); };
@@ -592,18 +597,18 @@ void TConfigureMainDisplayForm::FormShow() {
     VoteSummarySettings = d->GetVoteSummaryProperty();
   }
   for (const FontGroup& g : groups_) {
-    const QString name = QString::fromStdString(*g.fontName);
-    if (g.fontBox->findText(name) < 0) g.fontBox->addItem(name);
-    g.fontBox->SetText(name);
+    // A stored family that is not listed leaves the box without a selection;
+    // the field keeps the name until the operator picks another family.
+    g.fontBox->State().SetFontName(*g.fontName);
     g.boldBox->SetChecked(*g.bold);
   }
   const conferenceproperty& c = ConferenceSettings;
-  SpeakerListHeaderPanelBevelComboBox->SetItemIndex(c.HeaderBackgroundBevel);
-  SpeakerListFooterPanelBevelComboBox->SetItemIndex(c.FooterBackgroundBevel);
+  SpeakerListHeaderPanelBevelComboBox->State().SetItemIndex(c.HeaderBackgroundBevel);
+  SpeakerListFooterPanelBevelComboBox->State().SetItemIndex(c.FooterBackgroundBevel);
   SpeakerListHeaderEnabledCheckBox->SetChecked(c.HeaderIsEnabled);
   SpeakerListFooterEnabledCheckBox->SetChecked(c.FooterIsEnabled);
   SpeakerListEnabledCheckBox->SetChecked(c.ListsAreEnabled);
-  SpeakerListFooterPanelShowSpeakerModeComboBox->SetItemIndex(c.FooterShowSpeakerMode);
+  SpeakerListFooterPanelShowSpeakerModeComboBox->State().SetItemIndex(c.FooterShowSpeakerMode);
   SpeakerListFooterPanelShowSpeakerModeNameCheckBox->SetChecked(c.FooterShowSpeakerCountersWithName);
   SpeakerListFooterPanelShowSpeakerModeOrganisationCheckBox->SetChecked(c.FooterShowSpeakerCountersWithOrganisation);
   SeatingHost* host = context_.seating.host;
@@ -618,10 +623,10 @@ void TConfigureMainDisplayForm::FormShow() {
     shows[i]->setEnabled(!(shows[i]->Checked() && others == 0));
   }
   const votetableproperty& t = VoteHeaderSettings.Table;
-  VoteResultTable_NameModeScComboBox->SetItemIndex(t.NameInformationMode);
-  VoteResultTable_OrganisationModeScComboBox->SetItemIndex(t.NameOrganisationMode);
-  VoteResultTable_VoteResultIndicatorScComboBox->SetItemIndex(t.VoteResultIndicatorStyle);
-  VoteResultTable_ShowSelectedSeatsScComboBox->SetItemIndex(t.ShowSeatsMode);
+  VoteResultTable_NameModeScComboBox->State().SetItemIndex(t.NameInformationMode);
+  VoteResultTable_OrganisationModeScComboBox->State().SetItemIndex(t.NameOrganisationMode);
+  VoteResultTable_VoteResultIndicatorScComboBox->State().SetItemIndex(t.VoteResultIndicatorStyle);
+  VoteResultTable_ShowSelectedSeatsScComboBox->State().SetItemIndex(t.ShowSeatsMode);
   for (const TableColour& tc : tableColours_) tc.button->SetFaceColor(*tc.field);
   for (const TableSpin& ts : tableSpins_) ts.edit->State().SetValue(*ts.field);
   WelcomeBMPFileEdit->setText(QFileInfo(QString::fromStdString(WelcomeSettings.WelcomeImage)).fileName());
@@ -778,7 +783,7 @@ void TConfigureMainDisplayForm::ShowBoxClick(int which) {
 
 void TConfigureMainDisplayForm::FooterModeChange() {
   if (!Loading) {
-    ConferenceSettings.FooterShowSpeakerMode = SpeakerListFooterPanelShowSpeakerModeComboBox->ItemIndex();
+    ConferenceSettings.FooterShowSpeakerMode = SpeakerListFooterPanelShowSpeakerModeComboBox->State().ItemIndex();
     PreviewCurrentPage();
   }
   const bool blocks = ConferenceSettings.FooterShowSpeakerMode != 0;
@@ -853,18 +858,18 @@ void TConfigureMainDisplayForm::FooterHeightChanged(int height) {
 // Seating view
 
 void TConfigureMainDisplayForm::FillSeatingViewBox() {
-  SelectVoteResultSeatingComboBox->clear();
-  QStringList items{LoadStr(strLedDisable)};
+  TScComboBox& box = SelectVoteResultSeatingComboBox->State();
+  box.ClearItems();
+  box.Add(LoadStr(strLedDisable).toStdString());
   const std::vector<vrsviews>* views = context_.seating.viewList;
   if (views)
-    for (const vrsviews& view : *views) items << view.ViewName;
-  SelectVoteResultSeatingComboBox->SetItems(items);
-  SelectVoteResultSeatingComboBox->SetItemIndex(0);
+    for (const vrsviews& view : *views) box.Add(view.ViewName.toStdString());
+  SelectVoteResultSeatingComboBox->State().SetItemIndex(0);
   const std::int32_t selected = context_.seating.host ? context_.seating.host->SelectedView() : 0;
   if (views)
     for (std::size_t i = 0; i < views->size(); ++i)
       if ((*views)[i].ViewID == selected && selected != 0)
-        SelectVoteResultSeatingComboBox->SetItemIndex(static_cast<int>(i) + 1);
+        SelectVoteResultSeatingComboBox->State().SetItemIndex(static_cast<int>(i) + 1);
 }
 
 void TConfigureMainDisplayForm::SeatingViewChange() {
@@ -899,7 +904,7 @@ void TConfigureMainDisplayForm::EditVoteResultSeatingButtonClick() {
   }
   // A view deleted in the picture editor leaves the box on "-- Disable --".
   FillSeatingViewBox();
-  StoreSelectedView(SelectVoteResultSeatingComboBox->ItemIndex());
+  StoreSelectedView(SelectVoteResultSeatingComboBox->State().ItemIndex());
 }
 
 // ---------------------------------------------------------------------------
@@ -960,7 +965,7 @@ void TConfigureMainDisplayForm::SaveButtonClick() {
   SaveButton->setEnabled(false);
   if (SeatingViewChanged) {
     SeatingViewChanged = false;
-    StoreSelectedView(SelectVoteResultSeatingComboBox->ItemIndex());
+    StoreSelectedView(SelectVoteResultSeatingComboBox->State().ItemIndex());
   }
   TDisplayForm* d = context_.display;
   if (d) d->ApplyConferenceProperty(false, ConferenceSettings);

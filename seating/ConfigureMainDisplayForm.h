@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "controls/ScComboBoxWidget.h"
+#include "controls/ScFontComboBox.h"
 #include "database/DataModule2.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/PageControl.h"
@@ -40,6 +42,9 @@ struct LayoutEditorContext {
   std::function<void()> resetVoteResults;
   SeatingPictureEditorContext seating;
 };
+
+// The font boxes list the installed TrueType families only.
+using FontBoxWidget = TScComboWidgetOf<TScFontComboBox>;
 
 class TConfigureMainDisplayForm : public Form, public DisplayLayoutEditor {
  public:
@@ -83,11 +88,11 @@ class TConfigureMainDisplayForm : public Form, public DisplayLayoutEditor {
   CheckBox *SpeakerListHeaderEnabledCheckBox, *SpeakerListFooterEnabledCheckBox, *SpeakerListEnabledCheckBox;
   CheckBox *ColumnWidthAutomaticCheckBox, *SpeakerListFooterPanelShowSpeakerModeNameCheckBox,
       *SpeakerListFooterPanelShowSpeakerModeOrganisationCheckBox;
-  ComboBox *SpeakerListHeaderPanelBevelComboBox, *SpeakerListFooterPanelBevelComboBox,
+  TScComboBoxWidget *SpeakerListHeaderPanelBevelComboBox, *SpeakerListFooterPanelBevelComboBox,
       *SpeakerListFooterPanelShowSpeakerModeComboBox;
-  ComboBox *VoteResultTable_NameModeScComboBox, *VoteResultTable_OrganisationModeScComboBox,
+  TScComboBoxWidget *VoteResultTable_NameModeScComboBox, *VoteResultTable_OrganisationModeScComboBox,
       *VoteResultTable_VoteResultIndicatorScComboBox, *VoteResultTable_ShowSelectedSeatsScComboBox;
-  ComboBox* SelectVoteResultSeatingComboBox;
+  TScComboBoxWidget* SelectVoteResultSeatingComboBox;
   TScSpinEdit* SpeakerListFooterSpeakerGroupTimeNoOfChannelsScSpinEdit;
   TScSpinButtonsWidget *SpeakerListFooterContentsFontSizeScSpinButtons,
       *SpeakerListFooterSpeakerGroupTimeInterSizeScSpinButtons;
@@ -108,7 +113,7 @@ class TConfigureMainDisplayForm : public Form, public DisplayLayoutEditor {
     TColor* font;
     std::string* fontName;
     bool* bold;
-    ComboBox* fontBox = nullptr;
+    FontBoxWidget* fontBox = nullptr;
     CheckBox* boldBox = nullptr;
   };
   struct TableSpin {

@@ -30,14 +30,23 @@ QColor VrsQColor(Color c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) &
 // ---------------------------------------------------------------------------
 // Small controls
 
-ColorFaceButton::ColorFaceButton(QWidget* parent, const QString& name) : Button(parent, name) {
+ColorFaceButton::ColorFaceButton(QWidget* parent, const QString& name) : TScButtonWidget(parent, name) {
+  State().SetThemeAware(false);
   SetCaption(QStringLiteral("..."));
 }
 
+void ColorFaceButton::SetCaption(const QString& caption) { State().SetCaption(caption.toStdString()); }
+
 void ColorFaceButton::SetFaceColor(Color color) {
   color_ = color;
-  const QColor c = VrsQColor(color);
-  setStyleSheet(isEnabled() ? QStringLiteral("background-color: %1;").arg(c.name()) : QString());
+  ShowFace();
+}
+
+void ColorFaceButton::ShowFace() { State().SetColor(isEnabled() && color_ != clNone ? color_ : clBtnFace); }
+
+void ColorFaceButton::changeEvent(QEvent* event) {
+  TScButtonWidget::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) ShowFace();
 }
 
 OutlineSample::OutlineSample(QWidget* parent, const QString& name) : QWidget(parent) {
@@ -124,33 +133,6 @@ void KeyPad::paintEvent(QPaintEvent*) {
     painter.drawPolygon(QPolygonF({tip, left, right}));
     painter.restore();
   }
-}
-
-RadioGroupBox::RadioGroupBox(QWidget* parent, const QString& name, const QStringList& items) : QGroupBox(parent) {
-  setObjectName(name);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(6, 4, 6, 4);
-  for (int i = 0; i < items.size(); ++i) {
-    auto* button = new RadioButton(this, name + QString::number(i));
-    button->SetCaption(items[i]);
-    button->OnClick = [this](QObject*) {
-      if (!silent_) Fire(OnClick, this);
-    };
-    layout->addWidget(button);
-    Buttons.push_back(button);
-  }
-}
-
-int RadioGroupBox::ItemIndex() const {
-  for (std::size_t i = 0; i < Buttons.size(); ++i)
-    if (Buttons[i]->Checked()) return static_cast<int>(i);
-  return -1;
-}
-
-void RadioGroupBox::SetItemIndex(int index) {
-  silent_ = true;
-  if (index >= 0 && index < static_cast<int>(Buttons.size())) Buttons[index]->SetChecked(true);
-  silent_ = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "controls/ScButton.h"
+#include "controls/ScRadioGroup.h"
 #include "database/DataModule1.h"
 #include "database/DataModule2.h"
 #include "database/GEVrsSeat.h"
@@ -38,14 +40,21 @@ struct SeatingPictureEditorContext {
   TDM1* dm1 = nullptr;
 };
 
-// A push button whose face shows a colour (0x00BBGGRR).
-class ColorFaceButton : public Button {
+// A styled push button whose face shows a colour (0x00BBGGRR): theme
+// drawing is off, so the face colour is what the operator sees. A disabled
+// button shows the plain face; its colour comes back when it is enabled.
+class ColorFaceButton : public TScButtonWidget {
  public:
   ColorFaceButton(QWidget* parent, const QString& name);
   Color FaceColor() const { return color_; }
   void SetFaceColor(Color color);
+  void SetCaption(const QString& caption);
+
+ protected:
+  void changeEvent(QEvent* event) override;
 
  private:
+  void ShowFace();
   Color color_ = 0;
 };
 
@@ -90,19 +99,6 @@ class KeyPad : public QWidget {
 
  private:
   int image_ = 0;
-};
-
-// A captioned group of radio buttons with an item index.
-class RadioGroupBox : public QGroupBox {
- public:
-  RadioGroupBox(QWidget* parent, const QString& name, const QStringList& items);
-  int ItemIndex() const;
-  void SetItemIndex(int index);  // silent
-  std::vector<RadioButton*> Buttons;
-  NotifyEvent OnClick;
-
- private:
-  bool silent_ = false;
 };
 
 class TEditVRSeatingToolbarForm;
@@ -265,7 +261,7 @@ class TEditVRSeatingToolbarForm : public Form, public SeatPictureEditor {
   CheckBox* AsYesCheckBox;
   TScSpinEdit* SelectSeatScSpinEdit;
   Button *AddSeatBitBtn, *CopySeatBitBtn, *RemoveSeatBitBtn, *SetAllSeatsBitBtn, *VerifySeatsBitBtn;
-  RadioGroupBox *ShowSeatRadioGroup, *SeatStateRadioGroup;
+  TScRadioGroup *ShowSeatRadioGroup, *SeatStateRadioGroup;
   CheckBox* DefaultObjectCheckBox;
   TEditVRSAllForm* EditVRSAllForm;
 

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <utility>
 
 #include "controls/ScSpinEdit.h"
 #include "engine/Regstri.h"
@@ -149,11 +150,15 @@ void TEditVRSeatingToolbarForm::CreateComponents() {
   VerifySeatsBitBtn = button(SeatGroupBox, "VerifySeatsBitBtn", QStringLiteral("\u2713"), 270, 20);
   DefaultObjectCheckBox = new CheckBox(SeatGroupBox, QStringLiteral("DefaultObjectCheckBox"));
   DefaultObjectCheckBox->setGeometry(8, 52, 140, 20);
-  ShowSeatRadioGroup = new RadioGroupBox(SeatGroupBox, QStringLiteral("ShowSeatRadioGroup"),
-                                         {LoadStr(strVrsShowSelected), LoadStr(strVrsShowAll)});
+  ShowSeatRadioGroup = new TScRadioGroup(SeatGroupBox, QStringLiteral("ShowSeatRadioGroup"));
+  ShowSeatRadioGroup->SetItems({LoadStr(strVrsShowSelected).toStdString(), LoadStr(strVrsShowAll).toStdString()});
   ShowSeatRadioGroup->setGeometry(150, 48, 120, 66);
-  SeatStateRadioGroup = new RadioGroupBox(SeatGroupBox, QStringLiteral("SeatStateRadioGroup"),
-                                          {LoadStr(strVrsStateOff), LoadStr(strVrsStateOn), LoadStr(strVrsStateBlink)});
+  SeatStateRadioGroup = new TScRadioGroup(SeatGroupBox, QStringLiteral("SeatStateRadioGroup"));
+  SeatStateRadioGroup->SetItems({LoadStr(strVrsStateOff).toStdString(), LoadStr(strVrsStateOn).toStdString(),
+                                 LoadStr(strVrsStateBlink).toStdString()});
+  // Three items in the height two take elsewhere: tighter rows.
+  SeatStateRadioGroup->SetItemHeight(15);
+  SeatStateRadioGroup->SetVerticalSpacing(1);
   SeatStateRadioGroup->setGeometry(276, 48, 140, 66);
 
   SelectObjectGroupBox = group("SelectObjectGroupBox", 4, 268, 100, 120);
@@ -255,7 +260,7 @@ void TEditVRSeatingToolbarForm::CreateComponents() {
   StretchViewBitBtn->OnClick = [this](QObject*) { StretchViewBitBtnClick(); };
   SelectBackgroundImageButton->OnClick = [this](QObject*) { SelectBackgroundImageButtonClick(); };
   NoBackgroundImageButton->OnClick = [this](QObject*) { NoBackgroundImageButtonClick(); };
-  SelectBackgroundColorButton->OnClick = [this](QObject*) { SelectBackgroundColorButtonClick(); };
+  SelectBackgroundColorButton->State().OnClick = [this](QObject*) { SelectBackgroundColorButtonClick(); };
   SaveButton->OnClick = [this](QObject*) { SaveButtonClick(); };
   CloseButton->OnClick = [this](QObject*) { CloseButtonClick(); };
   SelectSeatScSpinEdit->State().OnChanging = [this](QObject*, long double, bool&) { SelectSeatScSpinEditChanging(); };
@@ -274,7 +279,7 @@ void TEditVRSeatingToolbarForm::CreateComponents() {
   ShapeComboBox->OnChange = [this](QObject*) { ShapeComboBoxChange(true); };
   AsYesCheckBox->OnClick = [this](QObject*) { AsYesCheckBoxClick(); };
   for (ColorFaceButton* b : {SelectOnColorButton, SelectOffColorButton, OnOutlineColorButton, OffOutlineColorButton})
-    b->OnClick = [this, b](QObject*) { ColorButtonClick(b); };
+    b->State().OnClick = [this, b](QObject*) { ColorButtonClick(b); };
   OnOutlineSizeUpDown->OnChangingEx = [this](bool up) { OutlineSizeChanging(true, up); };
   OffOutlineSizeUpDown->OnChangingEx = [this](bool up) { OutlineSizeChanging(false, up); };
   AngleScSpinEdit->State().OnChange = [this](QObject*) { AngleScSpinEditChange(); };
@@ -323,8 +328,8 @@ void TEditVRSeatingToolbarForm::InitializeToolbar() {
   AsYesCheckBox->setEnabled(false);
   SelectObjectGroupBox->setTitle(LoadStr(strVrsObjectGroup));
   SeatGroupBox->setTitle(LoadStr(strVrsSeatGroup));
-  ShowSeatRadioGroup->setTitle(LoadStr(strVrsShowGroup));
-  SeatStateRadioGroup->setTitle(LoadStr(strVrsStateGroup));
+  ShowSeatRadioGroup->State().SetCaption(LoadStr(strVrsShowGroup).toStdString());
+  SeatStateRadioGroup->State().SetCaption(LoadStr(strVrsStateGroup).toStdString());
   AddSeatBitBtn->setToolTip(LoadStr(strVrsAddSeat));
   CopySeatBitBtn->setToolTip(LoadStr(strVrsCopySeat));
   RemoveSeatBitBtn->setToolTip(LoadStr(strVrsRemoveSeat));
@@ -334,8 +339,12 @@ void TEditVRSeatingToolbarForm::InitializeToolbar() {
     b->setToolTip(LoadStr(strVrsSelectColor));
   PresentObjectRadioButton->SetChecked(true);
   MoveObjectRadioButton->SetChecked(true);
-  ShowSeatRadioGroup->SetItemIndex(1);
-  SeatStateRadioGroup->SetItemIndex(0);
+  // The starting items are the window's own state, not the operator's click.
+  for (auto [group, index] : {std::pair{ShowSeatRadioGroup, 1}, std::pair{SeatStateRadioGroup, 0}}) {
+    NotifyEvent click = std::exchange(group->OnClick, nullptr);
+    group->SetItemIndex(index);
+    group->OnClick = std::move(click);
+  }
   for (Button* b : ArrowButtons()) SetArrowButtonState(b, 0);
   KeyPadImage = 0;
   ShowOnOutlineListBox->SetShownWidth(0);

@@ -8,9 +8,11 @@
 
 #include <deque>
 
+#include "controls/ScFontComboBox.h"
 #include "controls/ScSpinEdit.h"
 #include "database/TableDefinitions.h"
 #include "engine/Regstri.h"
+#include "platform/forms/Automation.h"
 #include "platform/forms/FormSeams.h"
 #include "platform/os/DialogSeam.h"
 #include "platform/tables/Table.h"
@@ -140,6 +142,75 @@ TEST_F(LayoutEditorTest, EachPageShowsItsDisplayPageAndAChangePreviewsAtOnce) {
   EXPECT_TRUE(e.SaveButton->isEnabled());
 }
 
+TEST_F(LayoutEditorTest, FontBoxesListOnlyTrueTypeFamiliesAndKeepAStoredFamilyTheyDoNotList) {
+  std::vector<std::string> trueType;
+  for (const ScFontFamily& f : InstalledFontFamilies())
+    if (f.pitchAndFamily & kTrueTypeFont) trueType.push_back(f.name);
+  ASSERT_FALSE(trueType.empty()) << "the tests need one scalable font";
+  conferenceproperty stored = ReadConferenceProperty();
+  stored.HeaderFontName = "No Such Family";
+  stored.ListFontName = trueType.front();
+  StoreConferenceProperty(stored);
+  display_->LoadAndApplySettings();
+  TConfigureMainDisplayForm& e = Open();
+  for (const char* name :
+       {"SpeakerListHeaderFontComboBox", "SpeakerListFooterFontComboBox", "SpeakerListFontComboBox",
+        "SpeakerListFixedFontComboBox", "VoteHeaderOverFontComboBox", "VoteHeaderUnderFontComboBox",
+        "VoteHeaderBarGraphVoteWeightFontComboBox", "VoteTimeFontComboBox", "WelcomeRollCallFontComboBox",
+        "VoteSummaryFontComboBox", "VoteResultTable_SeatNumberFontComboBox", "VoteResultTable_NameFontComboBox"}) {
+    auto* box = dynamic_cast<FontBoxWidget*>(FindAutomationTarget(&e, name));
+    ASSERT_NE(box, nullptr) << name;
+    const TScFontComboBox& list = box->State();
+    ASSERT_EQ(list.Count(), static_cast<int>(trueType.size())) << name;
+    for (int i = 0; i < list.Count(); ++i) EXPECT_TRUE(list.ItemPitchAndFamily(i) & kTrueTypeFont) << list.Item(i);
+  }
+  auto* header = dynamic_cast<FontBoxWidget*>(FindAutomationTarget(&e, "SpeakerListHeaderFontComboBox"));
+  auto* list = dynamic_cast<FontBoxWidget*>(FindAutomationTarget(&e, "SpeakerListFontComboBox"));
+  EXPECT_EQ(list->State().FontName(), trueType.front());
+  // An unlisted family selects nothing, and the record keeps it until a pick.
+  EXPECT_EQ(header->State().ItemIndex(), -1);
+  EXPECT_FALSE(e.SaveButton->isEnabled());
+  ASSERT_TRUE(list->Select(QString::fromStdString(trueType.back())).ok);
+  EXPECT_EQ(display_->GetConferenceProperty().ListFontName, trueType.back());  // previewed
+  e.SaveButtonClick();
+  EXPECT_EQ(ReadConferenceProperty().HeaderFontName, "No Such Family");
+  EXPECT_EQ(ReadConferenceProperty().ListFontName, trueType.back());
+  ASSERT_TRUE(header->Select(QString::fromStdString(trueType.front())).ok);
+  EXPECT_EQ(e.ConferenceSettings.HeaderFontName, trueType.front());
+}
+
+TEST_F(LayoutEditorTest, ItemBoxesTakeAPickedItemAndRefuseTypedText) {
+  TConfigureMainDisplayForm& e = Open();
+  AutomationTarget* bevel = FindAutomationTarget(&e, "SpeakerListHeaderPanelBevelComboBox");
+  ASSERT_NE(bevel, nullptr);
+  ASSERT_TRUE(bevel->Select("Flat").ok);
+  EXPECT_EQ(e.ConferenceSettings.HeaderBackgroundBevel, 2);
+  EXPECT_EQ(display_->GetConferenceProperty().HeaderBackgroundBevel, 2);  // previewed
+  EXPECT_FALSE(bevel->SetText("Sunken").ok);
+  EXPECT_EQ(e.ConferenceSettings.HeaderBackgroundBevel, 2);
+  EXPECT_EQ(bevel->Get("text").text, "Flat");
+}
+
+TEST_F(LayoutEditorTest, TableColourButtonsShowTheirFieldsColourAndTakeThePickedOne) {
+  TConfigureMainDisplayForm& e = Open();
+  e.ThePageControl->setCurrentIndex(1);  // the vote header page, whose table the display then shows
+  e.ThePageControlChange();
+  auto* padding = dynamic_cast<ColorFaceButton*>(FindAutomationTarget(&e, "VoteResultTable_PaddingColorScButton"));
+  ASSERT_NE(padding, nullptr);
+  EXPECT_FALSE(padding->State().ThemeAware());
+  EXPECT_EQ(padding->State().GetColor(), e.VoteHeaderSettings.Table.CellPaddingColor);
+  dialogseam::ScopedStdDialogAnswerer colour([](const dialogseam::StdDialogRequest&) {
+    dialogseam::StdDialogAnswer answer;
+    answer.accepted = true;
+    answer.color = QColor(0x10, 0x20, 0x30);
+    return std::optional<dialogseam::StdDialogAnswer>(answer);
+  });
+  ASSERT_TRUE(padding->Click().ok);
+  EXPECT_EQ(e.VoteHeaderSettings.Table.CellPaddingColor, 0x302010u);
+  EXPECT_EQ(padding->State().GetColor(), 0x302010u);
+  EXPECT_EQ(display_->GetVoteHeaderProperty().Table.CellPaddingColor, 0x302010u);  // previewed
+}
+
 TEST_F(LayoutEditorTest, ShowBoxesNeverLeaveEveryPartHiddenAndNameOrOrganisationStaysOn) {
   TConfigureMainDisplayForm& e = Open();
   CheckBox* header = e.SpeakerListHeaderEnabledCheckBox;
@@ -169,11 +240,11 @@ TEST_F(LayoutEditorTest, ShowBoxesNeverLeaveEveryPartHiddenAndNameOrOrganisation
   EXPECT_FALSE(e.ConferenceSettings.ListsAreEnabled);
 
   // Footer mode 0 locks the block controls; in modes 1-3 Name and Organisation lock each other.
-  e.SpeakerListFooterPanelShowSpeakerModeComboBox->SetItemIndex(0);
+  e.SpeakerListFooterPanelShowSpeakerModeComboBox->State().SetItemIndex(0);
   e.FooterModeChange();
   EXPECT_FALSE(e.SpeakerListFooterSpeakerGroupTimeNoOfChannelsScSpinEdit->isEnabled());
   EXPECT_FALSE(e.SpeakerListFooterPanelShowSpeakerModeNameCheckBox->isEnabled());
-  e.SpeakerListFooterPanelShowSpeakerModeComboBox->SetItemIndex(2);
+  e.SpeakerListFooterPanelShowSpeakerModeComboBox->State().SetItemIndex(2);
   e.FooterModeChange();
   EXPECT_EQ(e.ConferenceSettings.FooterShowSpeakerMode, 2);
   EXPECT_TRUE(e.SpeakerListFooterSpeakerGroupTimeNoOfChannelsScSpinEdit->isEnabled());
@@ -196,7 +267,7 @@ TEST_F(LayoutEditorTest, FontHeightsStopAtMinusFiveAndSharesStepWithinTheirBound
   EXPECT_EQ(e.ConferenceSettings.HeaderMatterFontSize, -35);
 
   // The contents share of one channel, in footer mode 1.
-  e.SpeakerListFooterPanelShowSpeakerModeComboBox->SetItemIndex(1);
+  e.SpeakerListFooterPanelShowSpeakerModeComboBox->State().SetItemIndex(1);
   e.FooterModeChange();
   e.SpeakerListFooterSpeakerGroupTimeNoOfChannelsScSpinEdit->State().SetValue(1);
   float& share = e.ConferenceSettings.FooterOneChannel_AreaHeightPercentage;
@@ -291,8 +362,8 @@ TEST_F(LayoutEditorTest, SaveStoresTheFiveRecordsTheChannelCountAndTheSeatingVie
   e.VoteTimeSettings.FontIsBold = false;
   e.WelcomeSettings.BackgroundColor = 0x00AA00;
   e.VoteSummarySettings.FontName = "Liberation Serif";
-  e.SelectVoteResultSeatingComboBox->SetItemIndex(1);  // "-- Disable --", then the views by name
-  ASSERT_EQ(e.SelectVoteResultSeatingComboBox->currentText(), "Hall");
+  e.SelectVoteResultSeatingComboBox->State().SetItemIndex(1);  // "-- Disable --", then the views by name
+  ASSERT_EQ(e.SelectVoteResultSeatingComboBox->State().Text(), "Hall");
   e.SeatingViewChange();
   e.SaveButtonClick();
   EXPECT_FALSE(e.SaveButton->isEnabled());
@@ -306,7 +377,7 @@ TEST_F(LayoutEditorTest, SaveStoresTheFiveRecordsTheChannelCountAndTheSeatingVie
   EXPECT_EQ(OpenedSettingsRegistry().ReadInteger("MaxNumberOfShownSpeakersInFooter"), 1);
   const int width = display_->width();
   // "-- Disable --" stores 0; the display keeps its size.
-  e.SelectVoteResultSeatingComboBox->SetItemIndex(0);
+  e.SelectVoteResultSeatingComboBox->State().SetItemIndex(0);
   e.SeatingViewChange();
   e.SaveButtonClick();
   EXPECT_EQ(host_.view, 0);
@@ -372,7 +443,7 @@ TEST_F(LayoutEditorTest, AnUnchangedOpenAndCloseWritesOnlyTheCustomColoursAndEmp
 TEST_F(LayoutEditorTest, AViewDeletedInThePictureEditorLeavesTheBoxOnDisable) {
   host_.view = hall_;
   TConfigureMainDisplayForm& e = Open();
-  ASSERT_EQ(e.SelectVoteResultSeatingComboBox->currentText(), "Hall");
+  ASSERT_EQ(e.SelectVoteResultSeatingComboBox->State().Text(), "Hall");
   const int width = display_->width();
   {
     dialogseam::ScopedFormAnswerer answer([&](QWidget&) -> std::optional<int> {
@@ -382,8 +453,8 @@ TEST_F(LayoutEditorTest, AViewDeletedInThePictureEditorLeavesTheBoxOnDisable) {
     });
     e.EditVoteResultSeatingButtonClick();
   }
-  EXPECT_EQ(e.SelectVoteResultSeatingComboBox->ItemIndex(), 0);
-  EXPECT_EQ(e.SelectVoteResultSeatingComboBox->currentText(), "-- Disable --");
+  EXPECT_EQ(e.SelectVoteResultSeatingComboBox->State().ItemIndex(), 0);
+  EXPECT_EQ(e.SelectVoteResultSeatingComboBox->State().Text(), "-- Disable --");
   EXPECT_EQ(host_.view, 0);
   EXPECT_EQ(OpenedSettingsRegistry().ReadInteger("SelectedViewID"), 0);
   EXPECT_EQ(display_->width(), width);

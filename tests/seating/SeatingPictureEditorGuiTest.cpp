@@ -11,6 +11,7 @@
 
 #include "controls/ScSpinEdit.h"
 #include "database/TableDefinitions.h"
+#include "platform/forms/Automation.h"
 #include "platform/forms/FormSeams.h"
 #include "platform/os/DialogSeam.h"
 #include "seating/DisplayPaintBox.h"
@@ -362,11 +363,38 @@ TEST(TEditVRSeatingToolbarFormTest, ObjectPropertiesKeepTheirLimits) {
   EXPECT_FALSE(bar.AsYesCheckBox->isEnabled());
 }
 
+TEST(TEditVRSeatingToolbarFormTest, ColourButtonsShowTheSelectedObjectsColoursAndStoreAPick) {
+  Editor editor({3});
+  TEditVRSeatingToolbarForm& bar = editor.Open();
+  GEVrsSeat& seat = editor.form->Seats.at(3);
+  seat.SetONColor(1, 0x0000FF);
+  bar.YesObjectRadioButton->click();
+  auto* on = dynamic_cast<ColorFaceButton*>(FindAutomationTarget(&bar, "SelectOnColorButton"));
+  ASSERT_NE(on, nullptr);
+  EXPECT_FALSE(on->State().ThemeAware());
+  EXPECT_EQ(on->State().GetColor(), 0x0000FFu);
+  dialogseam::ScopedStdDialogAnswerer colour([](const dialogseam::StdDialogRequest&) {
+    dialogseam::StdDialogAnswer answer;
+    answer.accepted = true;
+    answer.color = QColor(0x10, 0x20, 0x30);
+    return std::optional<dialogseam::StdDialogAnswer>(answer);
+  });
+  ASSERT_TRUE(on->Click().ok);
+  EXPECT_EQ(seat.GetONColor(1), 0x302010u);
+  EXPECT_EQ(on->State().GetColor(), 0x302010u);
+  EXPECT_TRUE(bar.Modified());
+  // A disabled colour button shows the plain face; enabled again, the colour.
+  on->setEnabled(false);
+  EXPECT_EQ(on->State().GetColor(), clBtnFace);
+  on->setEnabled(true);
+  EXPECT_EQ(on->State().GetColor(), 0x302010u);
+}
+
 TEST(TEditVRSeatingToolbarFormTest, PreviewStatesAreNeverStored) {
   Editor editor({3, 7});
   TEditVRSeatingToolbarForm& bar = editor.Open();
   TEditVRSeatingForm& form = *editor.form;
-  bar.SeatStateRadioGroup->Buttons[2]->click();  // blink
+  ASSERT_TRUE(FindAutomationTarget(&bar, "SeatStateRadioGroup")->SetValue("2").ok);  // blink
   EXPECT_TRUE(form.Seats.at(3).IsObjectBlinking(1));
   for (int i = 0; i < 4; ++i) form.BlinkTick();
   EXPECT_FALSE(bar.Modified());
