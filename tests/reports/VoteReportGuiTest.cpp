@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -232,6 +233,13 @@ TEST(TFullVoteReport, BadValuesPrintAsTheyAre) {
 }
 
 // The non-empty cells of a CSV or worksheet file, row by row.
+// Each export prints the time it ran; the three exports of one report may
+// straddle a second, so times of day are compared as a mark.
+QString WithoutTimesOfDay(QString text) {
+  static const QRegularExpression time(QStringLiteral("\\b\\d{1,2}:\\d{2}:\\d{2}\\b"));
+  return text.replace(time, QStringLiteral("hh:mm:ss"));
+}
+
 QStringList Cells(const QString& file, bool worksheet) {
   const auto result = reports::test::RunPython(R"(import csv, json, sys
 def text(v):
@@ -248,7 +256,8 @@ print(json.dumps([text(v) for row in rows for v in row if v != '']))
                                                {file, worksheet ? "xls" : "csv"});
   EXPECT_EQ(result.exitCode, 0) << result.output;
   QStringList cells;
-  for (const auto& v : QJsonDocument::fromJson(QByteArray::fromStdString(result.output)).array()) cells << v.toString();
+  for (const auto& v : QJsonDocument::fromJson(QByteArray::fromStdString(result.output)).array())
+    cells << WithoutTimesOfDay(v.toString());
   return cells;
 }
 
@@ -271,7 +280,7 @@ TEST(TFullVoteReport, RTFCSVAndExcelHoldTheSameTexts) {
   std::string log;
   const QString text = reports::test::LibreOfficeConvert(rtf, "txt:Text", log);
   ASSERT_FALSE(text.isEmpty()) << log;
-  const QString plain = QString::fromUtf8(reports::test::FileBytes(text));
+  const QString plain = WithoutTimesOfDay(QString::fromUtf8(reports::test::FileBytes(text)));
   qsizetype at = 0;
   for (const QString& cell : fromCsv) {
     const qsizetype found = plain.indexOf(cell, at);
@@ -315,7 +324,8 @@ TEST(TVoteReport, EachResultsThreeFilesHoldTheSameTexts) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
     ASSERT_FALSE(texts.value(static_cast<qsizetype>(i)).isEmpty()) << log;
-    const QString plain = QString::fromUtf8(reports::test::FileBytes(texts[static_cast<qsizetype>(i)]));
+    const QString plain =
+        WithoutTimesOfDay(QString::fromUtf8(reports::test::FileBytes(texts[static_cast<qsizetype>(i)])));
     qsizetype at = 0;
     for (const QString& cell : cells[i]) {
       const qsizetype found = plain.indexOf(cell, at);
