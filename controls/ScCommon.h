@@ -67,6 +67,8 @@ enum TFramingPreference : int { fpCustomFraming = 0, fpXPThemes = 1 };
 // Horizontal and vertical placement of captions.
 enum TAlignment : int { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
 enum TAlignmentVertical : int { avTop = 0, avCenter = 1, avBottom = 2 };
+// Which way a bar, a toolbar or a tab's text runs.
+enum TOrientation : int { orHorizontal = 0, orVertical = 1 };
 
 // ---- Components ----
 

@@ -14,7 +14,6 @@
 namespace vandrel {
 
 enum TBarStyle : int { bsTraditional = 0, bsLED, bsGradient };
-enum TOrientation : int { orHorizontal = 0, orVertical };
 
 // Counts finished parts of a job (PartsComplete of TotalParts), turns them
 // into a percentage and draws it as a plain bar with split-colour text, LED

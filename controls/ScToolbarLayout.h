@@ -9,7 +9,6 @@
 
 namespace vandrel {
 
-enum TOrientation : int { orHorizontal = 0, orVertical = 1 };
 // How the toolbar sits in its parent (the panel's alignment values, plus
 // alCustom, which never resizes).
 enum TToolbarAlign : int { tbAlNone = 0, tbAlTop, tbAlBottom, tbAlLeft, tbAlRight, tbAlClient, tbAlCustom };
