@@ -85,11 +85,12 @@ int ListRowCount(const Table* table) {
 class ListLock {
  public:
   ListLock(ConferenceController* engine, bool speaker) {
-    if (engine) lock_.emplace(speaker ? engine->SpeakerListLock() : engine->ReplyListLock());
+    if (engine)
+      lock_ = std::unique_lock<CriticalSection>(speaker ? engine->SpeakerListLock() : engine->ReplyListLock());
   }
 
  private:
-  std::optional<CriticalSectionGuard> lock_;
+  std::unique_lock<CriticalSection> lock_;
 };
 
 void MarkChanged(ConferenceController* engine, bool speaker) {

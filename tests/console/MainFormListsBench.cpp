@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench-mainformlists: no engine on the simulated central unit\n");
     return 1;
   }
+  form.CentralUnit()->EndStartup();
   // 500 seats, each with its unit.
   Table& seats = DM3->SeatInfoForBatteryStatusTable;
   for (int seat = 1; seat <= 500; ++seat) {
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   DM3->SeatInfoWorkTable.Refresh();
   engine->RequestSeatInformationRefresh();
   engine->SetSpeakerListSize(511, false);
+  engine->SetSpeakerListControl(1, false, false);
   form.Status().SetConferenceState(ConferenceStatus::kRunning);
   form.show();
   WaitProcessingEvents([] { return false; }, nullptr, 1000ms);

@@ -379,7 +379,21 @@ TEST_F(MainFormListsSimTest, KeyPressesReachTheListTabAndDeletesClearTheUnitsReq
   TMainForm form(nullptr, setup_);
   ASSERT_EQ(form.CentralUnitStatus, CU_QUERY_OK);
   ProgramWindows windows(form);
+  // The start-up is over (the program's entry says so after the windows).
+  form.CentralUnit()->EndStartup();
   form.Status().SetConferenceState(ConferenceStatus::kRunning);
+  // The operator gives the floor: requests wait in the list.
+  form.Engine()->SetSpeakerListControl(1, false, false);
+  // The change starts the meeting over (every request cleared) on the
+  // engine's next passes: the delegates press their keys after that.
+  const std::size_t framesBefore = rig.FramesReceived().size();
+  ASSERT_TRUE(Wait([&] {
+    const std::vector<test::LoggedFrame> frames = rig.FramesReceived();
+    for (std::size_t i = framesBefore; i < frames.size(); ++i)
+      if (frames[i].Code() == CU_CMD_CLEAR_REQUEST) return true;
+    return false;
+  }));
+  Wait([] { return false; }, 300ms);
   auto count = [&] { return form.ConferenceStatusPanel[1]->Pane().Caption(); };
 
   ASSERT_TRUE(rig.Simulator().Script({"request 1003"}));
