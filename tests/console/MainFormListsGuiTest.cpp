@@ -417,6 +417,17 @@ TEST_F(MainFormListsSimTest, KeyPressesReachTheListTabAndDeletesClearTheUnitsReq
   for (std::size_t i = before; i < frames.size(); ++i)
     if (frames[i].Code() == CU_CMD_CLEAR_REQUEST) cleared.push_back(frames[i].Address());
   EXPECT_EQ(cleared, (std::vector<std::uint32_t>{1001, 1002, 1005}));
+
+  // The central unit stops answering: the delete still ends, within the
+  // engine's bounds, and the window goes on.
+  ASSERT_TRUE(rig.Simulator().Script({"fault drop x1000"}));
+  grid.ToggleRowSelected(0);
+  form.SpeakerListDBTableCellClick(nullptr, 0);
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(form.SpeakerListDeleteRangeButton->Click().ok);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 20s);
+  EXPECT_EQ(count(), "0 in speaker list");
+  EXPECT_TRUE(Units(DM3->SpeakerListTable).empty());
 }
 
 }  // namespace
