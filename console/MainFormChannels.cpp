@@ -177,6 +177,9 @@ void TMainForm::CreateChannelComponents() {
   PlatformSpeakerTimedOutImage = timedOut("PlatformSpeakerTimedOutImage");
 
   new ResizeWatcher(AudioChannelStatusAreaPanel, [this] { AudioChannelStatusAreaPanelResize(nullptr); });
+  // The display's footer and the seating editor read the holders here.
+  seatingHost_->SetChannelArea([this] { return Channels.FooterChannels(); },
+                               [this](int channel) { return Channels.Holder(channel - 1); });
 }
 
 namespace {

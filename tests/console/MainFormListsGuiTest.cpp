@@ -30,7 +30,10 @@
 #include "platform/forms/StdControls.h"
 #include "platform/os/DialogSeam.h"
 #include "platform/os/MainThread.h"
+#include "seating/DelegateUnitTestForm.h"
 #include "seating/DisplayForm.h"
+#include "seating/RollCall.h"
+#include "seating/RollCallDashForm.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
 
@@ -223,6 +226,59 @@ TEST_F(MainFormListsTest, BadChannelNumbersAndTimeOutsChangeNothingElse) {
   // The channel free: the time-out picture goes.
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 2, 0);
   EXPECT_TRUE(form.ChannelTwoSpeakerTimedOutImage->isHidden());
+}
+
+TEST_F(MainFormListsTest, TheSeatingWindowsReadTheHoldersAndTheFooterOrder) {
+  TMainForm form(nullptr, setup_);
+  ProgramWindows windows(form);
+  ASSERT_NE(DisplayForm, nullptr);
+  DisplayForm->FooterShowSpeakerMode = 1;
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 3, 1030);
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 1, 1010);
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 4, 1040);
+  SeatingHost& host = form.Seating();
+  EXPECT_EQ(host.UnitOnChannel(1), 1010u);
+  EXPECT_EQ(host.UnitOnChannel(2), 0u);
+  EXPECT_EQ(host.UnitOnChannel(3), 1030u);
+  EXPECT_EQ(host.UnitOnChannel(4), 1040u);
+  EXPECT_EQ(host.SpeakingChannels(), (std::vector<int>{2, 0, 3}));
+  // Passed straight on, the channel is taken anew: last, and once.
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 3, 1031);
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 1, 0);
+  EXPECT_EQ(host.SpeakingChannels(), (std::vector<int>{3, 2}));
+  EXPECT_EQ(host.UnitOnChannel(1), 0u);
+}
+
+TEST_F(MainFormListsTest, UnitRepliesReachTheRollCallAndTheUnitTest) {
+  TMainForm form(nullptr, setup_);
+  ProgramWindows windows(form);
+  ASSERT_NE(windows.RollCall(), nullptr);
+  EXPECT_EQ(windows.UnitTest(), nullptr);
+  TRollCall& rollCall = windows.RollCall()->RollCall;
+  // No roll call, no unit test: nothing is kept.
+  form.HandleEngineNotice(EngineNotice::UnitReply, 1001, 200);
+  EXPECT_TRUE(rollCall.ReceivedUnits.empty());
+
+  rollCall.RollCallMode = TRollCall::kTraditional;
+  form.HandleEngineNotice(EngineNotice::UnitReply, 1001, 200);
+  form.HandleEngineNotice(EngineNotice::UnitReply, 1002, 200);
+  EXPECT_EQ(rollCall.ReceivedUnits, (std::deque<std::uint32_t>{1001, 1002}));
+  rollCall.RollCallMode = TRollCall::kIdle;
+  rollCall.ReceivedUnits.clear();
+
+  TDelegateUnitTestForm unitTest(&form, form.Seating());
+  ASSERT_EQ(windows.UnitTest(), &unitTest);
+  TDelegateUnitTestForm::testunit asked;
+  asked.Unit = 1005;
+  unitTest.Units = {asked};
+  unitTest.CurrentUnit = 0;
+  unitTest.UnitUnderTest = 1005;
+  unitTest.TestState = TDelegateUnitTestForm::kRunning;
+  form.HandleEngineNotice(EngineNotice::UnitReply, 1004, 190);
+  EXPECT_EQ(unitTest.Units[0].GoodContacts, 0) << "another unit's reply";
+  form.HandleEngineNotice(EngineNotice::UnitReply, 1005, 190);
+  EXPECT_EQ(unitTest.Units[0].GoodContacts, 1);
+  EXPECT_EQ(unitTest.Units[0].StatusByte, 190);
 }
 
 // ---- The list tab ----
