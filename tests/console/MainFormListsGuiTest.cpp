@@ -424,6 +424,19 @@ class MainFormListsSimTest : public MainFormListsTest {
   bool Wait(const std::function<bool()>& done, std::chrono::milliseconds bound = 10s) {
     return WaitProcessingEvents(done, nullptr, bound) == WaitResult::Done;
   }
+  // A setting that changes how the meeting runs starts it over on the
+  // engine's next passes (microphones off, every request cleared): true once
+  // the clear went out after frame index from, and a little later.
+  bool WaitForStartOver(test::EngineRig& rig, std::size_t from) {
+    const bool cleared = Wait([&] {
+      const std::vector<test::LoggedFrame> frames = rig.FramesReceived();
+      for (std::size_t i = from; i < frames.size(); ++i)
+        if (frames[i].Code() == CU_CMD_CLEAR_REQUEST) return true;
+      return false;
+    });
+    Wait([] { return false; }, 300ms);
+    return cleared;
+  }
 };
 
 TEST_F(MainFormListsSimTest, KeyPressesReachTheListTabAndDeletesClearTheUnitsRequests) {
@@ -439,17 +452,11 @@ TEST_F(MainFormListsSimTest, KeyPressesReachTheListTabAndDeletesClearTheUnitsReq
   form.CentralUnit()->EndStartup();
   form.Status().SetConferenceState(ConferenceStatus::kRunning);
   // The operator gives the floor: requests wait in the list.
+  const std::size_t before = rig.FramesReceived().size();
   form.Engine()->SetSpeakerListControl(1, false, false);
   // The change starts the meeting over (every request cleared) on the
   // engine's next passes: the delegates press their keys after that.
-  const std::size_t framesBefore = rig.FramesReceived().size();
-  ASSERT_TRUE(Wait([&] {
-    const std::vector<test::LoggedFrame> frames = rig.FramesReceived();
-    for (std::size_t i = framesBefore; i < frames.size(); ++i)
-      if (frames[i].Code() == CU_CMD_CLEAR_REQUEST) return true;
-    return false;
-  }));
-  Wait([] { return false; }, 300ms);
+  ASSERT_TRUE(WaitForStartOver(rig, before));
   auto count = [&] { return form.ConferenceStatusPanel[1]->Pane().Caption(); };
 
   ASSERT_TRUE(rig.Simulator().Script({"request 1003"}));
@@ -460,7 +467,7 @@ TEST_F(MainFormListsSimTest, KeyPressesReachTheListTabAndDeletesClearTheUnitsReq
 
   ASSERT_TRUE(rig.Simulator().Script({"request 1001", "request 1002", "request 1004", "request 1005"}));
   ASSERT_TRUE(Wait([&] { return count() == "4 in speaker list"; })) << count();
-  const std::size_t before = rig.FramesReceived().size();
+  const std::size_t framesBefore = rig.FramesReceived().size();
   TScDBGrid& grid = form.SpeakerListDBTable->State();
   for (int row : {0, 1, 3}) grid.ToggleRowSelected(row);
   form.SpeakerListDBTableCellClick(nullptr, 0);
@@ -470,7 +477,7 @@ TEST_F(MainFormListsSimTest, KeyPressesReachTheListTabAndDeletesClearTheUnitsReq
   EXPECT_EQ(Units(DM3->SpeakerListTable), std::vector<int>{1004});
   std::vector<std::uint32_t> cleared;
   const std::vector<test::LoggedFrame> frames = rig.FramesReceived();
-  for (std::size_t i = before; i < frames.size(); ++i)
+  for (std::size_t i = framesBefore; i < frames.size(); ++i)
     if (frames[i].Code() == CU_CMD_CLEAR_REQUEST) cleared.push_back(frames[i].Address());
   EXPECT_EQ(cleared, (std::vector<std::uint32_t>{1001, 1002, 1005}));
 
@@ -484,6 +491,46 @@ TEST_F(MainFormListsSimTest, KeyPressesReachTheListTabAndDeletesClearTheUnitsReq
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 20s);
   EXPECT_EQ(count(), "0 in speaker list");
   EXPECT_TRUE(Units(DM3->SpeakerListTable).empty());
+}
+
+TEST_F(MainFormListsSimTest, TheFloorShowsInTheChannelAreaAndItsFreeButtonsTakeItBack) {
+  test::EngineRig rig;
+  std::string error;
+  ASSERT_TRUE(rig.StartSimulator({"--units", "1001-1010"}, error)) << error;
+  qputenv("VANDREL_PORT_COM1", QByteArray::fromStdString(rig.Simulator().SlavePath()));
+  setup_.centralUnitSession = true;
+  TMainForm form(nullptr, setup_);
+  ASSERT_EQ(form.CentralUnitStatus, CU_QUERY_OK);
+  ProgramWindows windows(form);
+  form.CentralUnit()->EndStartup();
+  form.Status().SetConferenceState(ConferenceStatus::kRunning);
+  ConferenceController& engine = *form.Engine();
+
+  // The automatic list gives a free channel to the first request.
+  ASSERT_TRUE(rig.Simulator().Script({"request 1003"}));
+  ASSERT_TRUE(Wait([&] { return form.AudioChannelOneUserShow->text() == "00001003"; }))
+      << form.AudioChannelOneUserShow->text().toStdString();
+  EXPECT_TRUE(form.FreeAudioChannel1Button->isEnabled());
+  ASSERT_TRUE(form.FreeAudioChannel1Button->Click().ok);
+  EXPECT_TRUE(boxes_.empty()) << "an ordinary delegate goes without a question";
+  ASSERT_TRUE(Wait([&] { return form.AudioChannelOneUserShow->text() == "Available"; }));
+  EXPECT_FALSE(form.FreeAudioChannel1Button->isEnabled());
+
+  // The chairman: the operator is asked, and No leaves the channel.
+  const std::size_t before = rig.FramesReceived().size();
+  ASSERT_TRUE(engine.SetChairmanUnit(1001, false));
+  ASSERT_TRUE(WaitForStartOver(rig, before));
+  ASSERT_TRUE(rig.Simulator().Script({"request 1001"}));
+  ASSERT_TRUE(Wait([&] { return form.AudioChannelOneUserShow->text() == "Chairman"; }))
+      << form.AudioChannelOneUserShow->text().toStdString();
+  boxAnswer_ = kModalNo;
+  ASSERT_TRUE(form.FreeAudioChannel1Button->Click().ok);
+  ASSERT_EQ(boxes_, std::vector<QString>{"Speaker is chairman or priority unit, interrupt anyway?"});
+  Wait([] { return false; }, 600ms);
+  EXPECT_EQ(form.AudioChannelOneUserShow->text(), "Chairman");
+  boxAnswer_ = kModalYes;
+  ASSERT_TRUE(form.FreeAudioChannel1Button->Click().ok);
+  ASSERT_TRUE(Wait([&] { return form.AudioChannelOneUserShow->text() == "Available"; }));
 }
 
 }  // namespace
