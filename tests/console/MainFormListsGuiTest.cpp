@@ -18,6 +18,7 @@
 #include "controls/ScDBGridWidget.h"
 #include "controls/ScEditWidget.h"
 #include "controls/ScLabel.h"
+#include "controls/ScPageControlWidget.h"
 #include "controls/ScStatusPane.h"
 #include "controls/ScToolButton.h"
 #include "database/DataModule3.h"
@@ -316,6 +317,32 @@ TEST_F(MainFormListsTest, TheMoveButtonsRenumberTheSelectedEntries) {
     EXPECT_TRUE(c.button->isEnabled()) << "the button comes back";
     EXPECT_FALSE(list.ControlsDisabled());
     form.SpeakerListDBTable->State().ClearSelection();
+  }
+}
+
+TEST_F(MainFormListsTest, TheGridsColumnsShareTheGridsWidthWithAndWithoutTheReplyList) {
+  for (int replyFunction : {0, 1}) {
+    SCOPED_TRACE(replyFunction);
+    OpenedSettingsRegistry().WriteInteger("ReplyFunction", replyFunction);
+    TMainForm form(nullptr, setup_);
+    ProgramWindows windows(form);
+    form.resize(1024, 740);
+    form.show();
+    QApplication::processEvents();
+    const int tab = form.SpeakerListTabSheet->width();
+    EXPECT_EQ(form.ReplyListDBTable->isVisible(), replyFunction == 0);
+    std::vector<TScDBGridWidget*> grids{form.SpeakerListDBTable};
+    if (replyFunction == 0) {
+      grids.push_back(form.ReplyListDBTable);
+      EXPECT_LT(form.SpeakerListDBTable->width(), tab / 2);
+    } else {
+      EXPECT_GT(form.SpeakerListDBTable->width(), tab / 2);
+    }
+    for (TScDBGridWidget* grid : grids) {
+      const int share = (grid->width() - 35 - 25) / 3;
+      EXPECT_EQ(grid->State().ColumnWidths(), (std::vector<int>{35, share, share, share}));
+    }
+    form.hide();
   }
 }
 
