@@ -418,6 +418,9 @@ static void DeleteEntries(TMainForm& form, const ListSide& side) {
     if (table->GotoBookmark(mark))
       entries.push_back({mark, static_cast<std::uint32_t>(table->FieldByName("DelegateUnitID").toLongLong())});
   if (place != kNoBookmark) table->GotoBookmark(place);
+  // Without a selection no notice handled meanwhile enables the buttons
+  // again, so the delete cannot be started twice.
+  grid.ClearSelection();
 
   ConferenceController* engine = form.Engine();
   for (const Entry& entry : entries) {
