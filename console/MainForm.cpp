@@ -371,6 +371,9 @@ void TMainForm::CreateComponents() {
   meeting_.SetSpeakerListControlHandler([this](int mode) {
     if (mode == 0 || mode == 1) SetStatusPanelText(0, LoadStr(strAutomaticList + mode));
   });
+  CreateChannelComponents();
+  CreateListComponents();
+  ConnectQueuedCalls();
 }
 
 void TMainForm::SetTexts() {

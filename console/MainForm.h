@@ -7,10 +7,14 @@
 // pages that their own parts of the window fill.
 
 #include <QDateTime>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "console/CentralUnitSession.h"
+#include "console/ChannelHolders.h"
 #include "console/MainFormHosts.h"
 #include "console/MainFormSettings.h"
 #include "platform/forms/Form.h"
@@ -21,6 +25,10 @@ class QResizeEvent;
 namespace vandrel {
 
 class Application;
+class Image;
+class ImageList;
+class TDM3;
+class TScToolButtonWidget;
 class ConferenceController;
 class DatabaseFolders;
 class MainMenu;
@@ -257,6 +265,98 @@ class TMainForm : public Form {
   TScStatusPaneWidget* ConferenceStatusPanel[5];
 
   Timer* MainFormTimer;
+
+  // ---- Channel area, speaker and reply lists, the engine's queued calls ----
+  // Made and connected at the end of CreateComponents.
+  void CreateChannelComponents();
+  void CreateListComponents();
+  void ConnectQueuedCalls();
+  // The channel area (MainFormChannels.cpp): rows for channels 1 to 3 and the
+  // platform, each a label (the platform a picture), the holder's name, a
+  // Free button and a time-out picture.
+  ImageList* SpeakerListToolbarImageList;
+  TScLabelWidget *ChannelOneLabel, *ChannelTwoLabel, *ChannelThreeLabel;
+  Image* ChannelPlatformImage;
+  TScEdit *AudioChannelOneUserShow, *AudioChannelTwoUserShow, *AudioChannelThreeUserShow, *PlatformUserShow;
+  TScToolButtonWidget *FreeAudioChannel1Button, *FreeAudioChannel2Button, *FreeAudioChannel3Button, *FreePlatformButton;
+  Image *ChannelOneSpeakerTimedOutImage, *ChannelTwoSpeakerTimedOutImage, *ChannelThreeSpeakerTimedOutImage,
+      *PlatformSpeakerTimedOutImage;
+  // The holders (the edits' Tags), the speaking seconds and the footer order.
+  ChannelHolders Channels;
+  // Index 0..2 a speaking channel, 3 the platform; unit 0 frees it.
+  void UpdateChannelHolder(int index, std::uint32_t unit);
+  void SetFooterChannel(int index, bool on);
+  void FreeAudioChannel1ButtonClick(QObject* sender);
+  void AudioChannelStatusAreaPanelResize(QObject* sender);
+  // The warning sound's player finished: it may play again.
+  void MediaPlayerNotify(QObject* sender);
+  // Once a second, from the main window's timer: each held speaking channel
+  // counts the second.
+  void CountChannelSpeakingSecond() { Channels.CountSecond(); }
+  std::int32_t ChannelSpeakingSeconds(int index) const { return Channels.Seconds(index); }
+  // The speaking times shown anew after a holder changed (the timer's part).
+  std::function<void()> RefreshSpeakingTimesHook;
+
+  // The speaker and reply list tab (MainFormLists.cpp).
+  TScToolButtonWidget *SpeakerListLockButton, *SpeakerListTalkButton, *SpeakerListPlatformTalkButton,
+      *SpeakerListRangeFirstButton, *SpeakerListRangeUpOneLevelButton, *SpeakerListRangeDownOneLevelButton,
+      *SpeakerListRangeLastButton, *SpeakerListDeleteRangeButton;
+  TScToolButtonWidget *ReplyListLockButton, *ReplyListTalkButton, *ReplyListPlatformTalkButton,
+      *ReplyListRangeFirstButton, *ReplyListRangeUpOneLevelButton, *ReplyListRangeDownOneLevelButton,
+      *ReplyListRangeLastButton, *ReplyListDeleteRangeButton;
+  // The grids go over the run-time module's list tables once it exists.
+  void ConnectListTables(TDM3* dm3);
+  void UpdateSpeakerListButtons(bool forceOff);
+  void UpdateReplyListButtons(bool forceOff);
+  void SpeakerListDBTableCellClick(QObject* sender, int column);
+  void ReplyListDBTableCellClick(QObject* sender, int column);
+  void SpeakerListTalkButtonClick(QObject* sender);
+  void SpeakerListPlatformTalkButtonClick(QObject* sender);
+  void SpeakerListLockButtonClick(QObject* sender);
+  void SpeakerListRangeFirstButtonClick(QObject* sender);
+  void SpeakerListRangeUpOneLevelButtonClick(QObject* sender);
+  void SpeakerListRangeDownOneLevelButtonClick(QObject* sender);
+  void SpeakerListRangeLastButtonClick(QObject* sender);
+  void SpeakerListDeleteRangeButtonClick(QObject* sender);
+  void ReplyListTalkButtonClick(QObject* sender);
+  void ReplyListPlatformTalkButtonClick(QObject* sender);
+  void ReplyListLockButtonClick(QObject* sender);
+  void ReplyListRangeFirstButtonClick(QObject* sender);
+  void ReplyListRangeUpOneLevelButtonClick(QObject* sender);
+  void ReplyListRangeDownOneLevelButtonClick(QObject* sender);
+  void ReplyListRangeLastButtonClick(QObject* sender);
+  void ReplyListDeleteRangeButtonClick(QObject* sender);
+  // The selected entries' order numbers, sorted; and the rows of these
+  // numbers selected again.
+  std::vector<std::int32_t> CollectSelectedSpeakerEntries(bool ascending);
+  std::vector<std::int32_t> CollectSelectedReplyEntries(bool ascending);
+  void ReselectSpeakerEntries(const std::vector<std::int32_t>& entries);
+  void ReselectReplyEntries(const std::vector<std::int32_t>& entries);
+  // The grids' column widths for their width.
+  void SizeListColumns();
+
+  // The engine's queued calls (MainFormQueuedCalls.cpp), each with the
+  // notice's two arguments; HandleEngineNotice hands a notice to its handler.
+  void HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::int32_t arg2);
+  void RefreshSpeakerList(std::int32_t arg1, std::int32_t arg2);
+  void RemoveFromSpeakerList(std::int32_t unit, std::int32_t arg2);
+  void RefreshReplyList(std::int32_t arg1, std::int32_t arg2);
+  void RemoveFromReplyList(std::int32_t unit, std::int32_t arg2);
+  void HandleMicrophoneChange(std::int32_t channel, std::int32_t unit);
+  void ShowSpeakingTimeExpired(std::int32_t channel, std::int32_t forewarning);
+  void RefreshSpeakerListButtons(std::int32_t arg1, std::int32_t arg2);
+  void RefreshReplyListButtons(std::int32_t arg1, std::int32_t arg2);
+  void HandleUnitReply(std::int32_t unit, std::int32_t status);
+  void ShowTelephoneLineStatus(std::int32_t status, std::int32_t state);
+  // The vote's and the battery's handlers: their parts of the window fill them.
+  void ShowVoteProgress(std::int32_t seat, std::int32_t arg2);
+  void ShowVoteTimeLeft(std::int32_t arg1, std::int32_t arg2);
+  void HandleVoteFinished(std::int32_t arg1, std::int32_t arg2);
+  void StepProgressWindow(std::int32_t served, std::int32_t arg2);
+  void ReportBatteryLevel(std::int32_t unit, std::int32_t level);
+  // The list counts into the status bar and the display, then the buttons.
+  void ShowSpeakerListCount();
+  void ShowReplyListCount();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

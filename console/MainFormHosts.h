@@ -169,9 +169,15 @@ class MainFormSeatingHost final : public SeatingHost {
   bool AskOperatorPassword() override { return source_.askOperatorPassword(); }
   // The battery tab is not built yet: nothing to repaint.
   void RepaintBatteryStatus() override {}
-  // The channel area that keeps the channels' holders is not built yet: every
-  // channel reads as free.
-  std::uint32_t UnitOnChannel(int) const override { return 0; }
+  // The holder of channel 1..3 (4: the platform) and the footer's channel
+  // order, as the main window's channel area keeps them once it connects
+  // itself; until then every channel reads as free.
+  std::uint32_t UnitOnChannel(int channel) const override { return unitOnChannel_ ? unitOnChannel_(channel) : 0; }
+  void SetChannelArea(std::function<std::vector<int>()> footerChannels,
+                      std::function<std::uint32_t(int)> unitOnChannel) {
+    source_.speakingChannels = std::move(footerChannels);
+    unitOnChannel_ = std::move(unitOnChannel);
+  }
   void SeatingEditorShown(bool shown) override { source_.seatingEditorShown(shown); }
   void UpdateTestDelegateUnitsMenu() override { source_.updateTestDelegateUnitsMenu(); }
   bool InputString(QWidget* owner, const QString& prompt, int maxLength, QString& text) override;
@@ -180,6 +186,7 @@ class MainFormSeatingHost final : public SeatingHost {
 
  private:
   Source source_;
+  std::function<std::uint32_t(int)> unitOnChannel_;
 };
 
 // What the central-unit status window reads of the main window: the values

@@ -14,6 +14,8 @@
 #include "database/ExportDatabaseDialogForm.h"
 #include "engine/StringTable.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/Menus.h"
+#include "seating/DelegateUnitTestForm.h"
 #include "seating/DisplayForm.h"
 #include "seating/EditSeatingForm.h"
 #include "seating/RollCallDashForm.h"
@@ -54,6 +56,7 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
     AdvanceStartupProgress();
     dm3_ = std::make_unique<TDM3>(*session, mainForm.Meeting(), &mainForm.EngineLink(), folders->DataRoot,
                                   folders->ProgramFolder);
+    mainForm.ConnectListTables(dm3_.get());
     order_ << QStringLiteral("DM3");
     AdvanceStartupProgress();
 
@@ -105,6 +108,7 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
 
 ProgramWindows::~ProgramWindows() {
   if (mainForm_.Windows() == this) mainForm_.SetProgramWindows(nullptr);
+  mainForm_.ConnectListTables(nullptr);
   windows_.clear();
   delete TeleconferenceForm;
   TeleconferenceForm = nullptr;
@@ -126,6 +130,10 @@ void ProgramWindows::Add(std::unique_ptr<ProgramWindow> window) {
   windows_.push_back(std::move(window));
   AdvanceStartupProgress();
 }
+
+TRollCallDashForm* ProgramWindows::RollCall() const { return RollCallDashForm; }
+
+TDelegateUnitTestForm* ProgramWindows::UnitTest() const { return DelegateUnitTestForm; }
 
 ProgramWindow* ProgramWindows::Find(const QString& name) const {
   for (const auto& w : windows_)

@@ -19,6 +19,8 @@ namespace vandrel {
 
 class TCameraSettingForm;
 class TDM2;
+class TDelegateUnitTestForm;
+class TRollCallDashForm;
 class TDM3;
 class TDisplayForm;
 class TMainForm;
@@ -82,6 +84,11 @@ class ProgramWindows {
   TDM3* DataModule3() const { return dm3_.get(); }
   TDisplayForm* Display() const { return display_; }
   TCameraSettingForm* CameraSettings() const { return camera_; }
+  // The roll call and the delegate unit test, while they exist (the unit
+  // test's window is made when the operator opens it): the main window hands
+  // them the engine's unit replies.
+  TRollCallDashForm* RollCall() const;
+  TDelegateUnitTestForm* UnitTest() const;
 
  private:
   void Add(std::unique_ptr<ProgramWindow> window);

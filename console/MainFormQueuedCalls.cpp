@@ -1,0 +1,100 @@
+// The engine's notices as the main window handles them: each arrives on the
+// main thread as a queued call with two arguments and goes to its handler
+// here. The lists' handlers live with the list tab (MainFormLists.cpp).
+
+#include "console/MainForm.h"
+#include "console/ProgramWindows.h"
+#include "console/TeleconferenceForm.h"
+#include "engine/confcont.h"
+#include "engine/logging.h"
+#include "platform/forms/ImageList.h"
+#include "platform/forms/StdControls.h"
+#include "seating/DelegateUnitTestForm.h"
+#include "seating/RollCallDashForm.h"
+
+namespace vandrel {
+
+namespace {
+
+constexpr int kForewarningPicture = 14;
+constexpr int kTimeOverPicture = 16;
+
+void LogNoticeProblem(const std::string& text) {
+  if (EventLogger) EventLogger->Log(kEngineLogCode, true, text);
+}
+
+}  // namespace
+
+void TMainForm::ConnectQueuedCalls() {
+  meeting_.SetNoticeHandler(
+      [this](EngineNotice notice, std::int32_t arg1, std::int32_t arg2) { HandleEngineNotice(notice, arg1, arg2); });
+}
+
+void TMainForm::HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::int32_t arg2) {
+  switch (notice) {
+    case EngineNotice::SpeakerListChanged: RefreshSpeakerList(arg1, arg2); break;
+    case EngineNotice::SpeakerRequestWithdrawn: RemoveFromSpeakerList(arg1, arg2); break;
+    case EngineNotice::ReplyListChanged: RefreshReplyList(arg1, arg2); break;
+    case EngineNotice::ReplyRequestWithdrawn: RemoveFromReplyList(arg1, arg2); break;
+    case EngineNotice::VoteProgress: ShowVoteProgress(arg1, arg2); break;
+    case EngineNotice::VoteTimeLeft: ShowVoteTimeLeft(arg1, arg2); break;
+    case EngineNotice::VoteFinished: HandleVoteFinished(arg1, arg2); break;
+    case EngineNotice::ChannelChanged: HandleMicrophoneChange(arg1, arg2); break;
+    case EngineNotice::SpeakingTimeExpired: ShowSpeakingTimeExpired(arg1, arg2); break;
+    case EngineNotice::SpeakerListIdle: RefreshSpeakerListButtons(arg1, arg2); break;
+    case EngineNotice::ReplyListIdle: RefreshReplyListButtons(arg1, arg2); break;
+    case EngineNotice::BatteryLevel: ReportBatteryLevel(arg1, arg2); break;
+    case EngineNotice::UnitReply: HandleUnitReply(arg1, arg2); break;
+    case EngineNotice::VoteModeProgress: StepProgressWindow(arg1, arg2); break;
+    case EngineNotice::TelephoneStatus: ShowTelephoneLineStatus(arg1, arg2); break;
+  }
+}
+
+void TMainForm::HandleMicrophoneChange(std::int32_t channel, std::int32_t unit) {
+  // Channels 1 to 3 and the platform (4); anything else is a fault of the
+  // sender, kept out of the area.
+  if (channel < 1 || channel > kChannelAreaRows) {
+    LogNoticeProblem("Channel change for channel " + std::to_string(channel) + " (unit " + std::to_string(unit) +
+                     ") ignored: no such channel");
+    return;
+  }
+  UpdateChannelHolder(channel - 1, static_cast<std::uint32_t>(unit));
+}
+
+void TMainForm::ShowSpeakingTimeExpired(std::int32_t channel, std::int32_t forewarning) {
+  Image* images[] = {ChannelOneSpeakerTimedOutImage, ChannelTwoSpeakerTimedOutImage, ChannelThreeSpeakerTimedOutImage,
+                     PlatformSpeakerTimedOutImage};
+  if (channel < 1 || channel > kChannelAreaRows) return;
+  Image* image = images[channel - 1];
+  image->SetPicture(QPixmap());
+  image->SetPicture(SpeakerListToolbarImageList->Get(forewarning != 0 ? kForewarningPicture : kTimeOverPicture));
+  image->show();
+}
+
+void TMainForm::HandleUnitReply(std::int32_t unit, std::int32_t status) {
+  // The roll call matches the units it heard at the next tick.
+  if (TRollCallDashForm* rollCall = windows_ ? windows_->RollCall() : nullptr)
+    if (rollCall->RollCallMode() != 0) rollCall->ReceiveUnit(static_cast<std::uint32_t>(unit));
+  // The unit test counts the answer of the unit it is asking.
+  if (TDelegateUnitTestForm* unitTest = windows_ ? windows_->UnitTest() : nullptr)
+    unitTest->HandleUnitReply(unit, status);
+}
+
+void TMainForm::ShowTelephoneLineStatus(std::int32_t status, std::int32_t state) {
+  if (!TeleconferenceForm) return;
+  const auto byte = [](std::int32_t word, int shift) { return (static_cast<std::uint32_t>(word) >> shift) & 0xFF; };
+  TeleconferenceForm->ShowLineStatus(static_cast<int>(byte(status, 0)), static_cast<int>(byte(status, 16)),
+                                     byte(status, 8) != 0, byte(state, 0) != 0);
+}
+
+// ---- Handlers other parts of the window fill ----
+// The vote's progress, time and end and the vote-mode progress window (the
+// voting tab), the battery level (the battery tab): nothing yet.
+
+void TMainForm::ShowVoteProgress(std::int32_t, std::int32_t) {}
+void TMainForm::ShowVoteTimeLeft(std::int32_t, std::int32_t) {}
+void TMainForm::HandleVoteFinished(std::int32_t, std::int32_t) {}
+void TMainForm::StepProgressWindow(std::int32_t, std::int32_t) {}
+void TMainForm::ReportBatteryLevel(std::int32_t, std::int32_t) {}
+
+}  // namespace vandrel

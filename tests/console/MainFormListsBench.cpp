@@ -1,0 +1,100 @@
+// A delegate's key press until its row shows in the main window's speaker
+// list tab: the window over its databases with 500 seats, its engine on the
+// simulated central unit answering at the line's own speed.
+
+#include <QApplication>
+#include <QListWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console/MainForm.h"
+#include "console/ProgramWindows.h"
+#include "controls/ScDBGridWidget.h"
+#include "controls/ScEditWidget.h"  // completes the grid widget's editor
+#include "database/DataModule3.h"
+#include "engine/Regstri.h"
+#include "engine/confcont.h"
+#include "platform/forms/Application.h"
+#include "platform/os/DialogSeam.h"
+#include "platform/os/MainThread.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/engine/CuSimProcess.h"
+
+int main(int argc, char** argv) {
+  using namespace vandrel;
+  using namespace std::chrono_literals;
+  using Steady = std::chrono::steady_clock;
+  test::PrepareTestEnvironment();
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  std::string error;
+
+  test::CuSimProcess sim;
+  if (!sim.Start({"--pace", "--units", "1001-1500"}, error)) {
+    std::fprintf(stderr, "bench-mainformlists: %s\n", error.c_str());
+    return 1;
+  }
+  if (!OpenSettingsRegistry(error)) {
+    std::fprintf(stderr, "bench-mainformlists: %s\n", error.c_str());
+    return 1;
+  }
+  qputenv("VANDREL_PORT_COM1", QByteArray::fromStdString(sim.SlavePath()));
+  dialogseam::ScopedAnswerer boxes{[](const dialogseam::BoxQuestion& q) {
+    std::fprintf(stderr, "bench-mainformlists: box: %s\n", q.text.toUtf8().constData());
+    return q.DefaultResult();
+  }};
+  Application application;
+  MainFormSetup setup;
+  setup.printerCount = 0;
+  TMainForm form(nullptr, setup);
+  ProgramWindows windows(form);
+  ConferenceController* engine = form.Engine();
+  if (form.CentralUnitStatus != CU_QUERY_OK || !engine || !DM3) {
+    std::fprintf(stderr, "bench-mainformlists: no engine on the simulated central unit\n");
+    return 1;
+  }
+  form.CentralUnit()->EndStartup();
+  // 500 seats, each with its unit.
+  Table& seats = DM3->SeatInfoForBatteryStatusTable;
+  for (int seat = 1; seat <= 500; ++seat) {
+    seats.Append();
+    seats.SetFieldValue("SeatInfoID", seat);
+    seats.SetFieldValue("SeatNumber", seat);
+    seats.SetFieldValue("LastName", QStringLiteral("Delegate %1").arg(seat));
+    seats.SetFieldValue("DelegateUnitID", 1000 + seat);
+    seats.SetFieldValue("IsPresent", 1);
+    seats.SetFieldValue("DoesVote", 1);
+    seats.Post();
+  }
+  DM3->SeatInfoWorkTable.Refresh();
+  engine->RequestSeatInformationRefresh();
+  engine->SetSpeakerListSize(511, false);
+  engine->SetSpeakerListControl(1, false, false);
+  form.Status().SetConferenceState(ConferenceStatus::kRunning);
+  form.show();
+  WaitProcessingEvents([] { return false; }, nullptr, 1000ms);
+
+  std::vector<double> press;
+  for (int i = 0; i < 20; ++i) {
+    const int rows = form.SpeakerListDBTable->Rows();
+    const auto t0 = Steady::now();
+    sim.Send("request " + std::to_string(1001 + i * 23));
+    if (WaitProcessingEvents([&] { return form.SpeakerListDBTable->Rows() > rows; }, nullptr, 5000ms) !=
+        WaitResult::Done)
+      continue;
+    press.push_back(std::chrono::duration<double, std::milli>(Steady::now() - t0).count());
+    WaitProcessingEvents([] { return false; }, nullptr, std::chrono::milliseconds(50 + i * 7 % 150));
+  }
+  double sum = 0;
+  for (double x : press) sum += x;
+  std::printf("keypress_to_list_row_ms_mean %.1f ms\n", press.empty() ? 0.0 : sum / double(press.size()));
+  std::printf("keypress_to_list_row_ms_max %.1f ms\n",
+              press.empty() ? 0.0 : *std::max_element(press.begin(), press.end()));
+  std::printf("keypress_to_list_row_samples %zu count\n", press.size());
+  std::printf("request_poll_period %d ms\n", ConferenceController::kRequestPollTicks * ConferenceController::kTickMs);
+  CloseSettingsRegistry();
+  return press.size() == 20 ? 0 : 1;
+}

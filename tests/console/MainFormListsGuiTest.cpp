@@ -1,0 +1,564 @@
+// The main window during a meeting: the channel area's holders and booked
+// speaking seconds, the speaker and reply list tab, and the engine's notices
+// handed to their handlers, in-process over the program's own databases and,
+// end to end, over the engine on the simulated central unit.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "console/MainForm.h"
+#include "console/ProgramWindows.h"
+#include "controls/ScDBGridWidget.h"
+#include "controls/ScEditWidget.h"
+#include "controls/ScLabel.h"
+#include "controls/ScPageControlWidget.h"
+#include "controls/ScStatusPane.h"
+#include "controls/ScToolButton.h"
+#include "database/DataModule3.h"
+#include "database/DatabaseFolders.h"
+#include "database/TableDefinitions.h"
+#include "engine/Regstri.h"
+#include "engine/commthrd.h"
+#include "engine/confcont.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/StdControls.h"
+#include "platform/os/DialogSeam.h"
+#include "platform/os/MainThread.h"
+#include "seating/DelegateUnitTestForm.h"
+#include "seating/DisplayForm.h"
+#include "seating/RollCall.h"
+#include "seating/RollCallDashForm.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/engine/EngineRig.h"
+
+namespace vandrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+class MainFormListsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = test::MakeTempFolder("lists");
+    std::string error;
+    ASSERT_TRUE(OpenSettingsRegistry(home_ / "QVControl.reg", error)) << error;
+    tables::GenerateTemplateFolders(home_ / "program");
+    setup_.printerCount = 0;
+    setup_.programFolder = home_ / "program";
+    setup_.appDataFolder = home_ / "data";
+    setup_.personalFolder = home_ / "documents";
+    setup_.centralUnitSession = false;
+  }
+  void TearDown() override {
+    qunsetenv("VANDREL_PORT_COM1");
+    CloseSettingsRegistry();
+  }
+
+  // A seat of SeatInformation with a unit.
+  static void AddSeat(int seat, int unit, const QString& first, const QString& last, const QString& organisation) {
+    Table& t = DM3->SeatInfoForBatteryStatusTable;
+    t.Append();
+    t.SetFieldValue("SeatInfoID", seat);
+    t.SetFieldValue("SeatNumber", seat);
+    t.SetFieldValue("FirstName", first);
+    t.SetFieldValue("LastName", last);
+    t.SetFieldValue("Organisation", organisation);
+    t.SetFieldValue("DelegateUnitID", unit);
+    t.SetFieldValue("AccumulatedSpeakingTime", 100);
+    t.Post();
+    DM3->SeatInfoWorkTable.Refresh();
+  }
+  // Entries of a list: number and unit.
+  static void FillList(Table& list, const std::vector<std::pair<int, int>>& entries) {
+    for (const auto& [number, unit] : entries) {
+      list.Append();
+      list.SetFieldValue("EntryOrderNumber", number);
+      list.SetFieldValue("DelegateUnitID", unit);
+      list.SetFieldValue("DelegateName", QStringLiteral("D%1").arg(unit));
+      list.Post();
+    }
+  }
+  // The units in list order and their numbers.
+  static std::vector<int> Units(Table& list) {
+    list.Refresh();
+    std::vector<int> units;
+    for (list.First(); !list.Eof(); list.Next()) units.push_back(list.FieldByName("DelegateUnitID").toInt());
+    return units;
+  }
+  static std::vector<int> Numbers(Table& list) {
+    list.Refresh();
+    std::vector<int> numbers;
+    for (list.First(); !list.Eof(); list.Next()) numbers.push_back(list.FieldByName("EntryOrderNumber").toInt());
+    return numbers;
+  }
+  static std::vector<int> SelectedRows(TScDBGridWidget* grid) {
+    std::vector<int> rows;
+    for (int r = 0; r < grid->Rows(); ++r)
+      if (grid->State().IsRowSelected(r)) rows.push_back(r);
+    return rows;
+  }
+  static QString Caption(TScLabelWidget& label) { return QString::fromStdString(label.Label().Caption()); }
+  std::string AccumulatedSeconds(int unit) const {
+    const std::filesystem::path file = DM3->SeatInfoForBatteryStatusTable.FilePath();
+    test::CommandResult r = test::RunCommand("sqlite3 -batch -readonly '" + file.string() +
+                                             "' \"SELECT AccumulatedSpeakingTime FROM SeatInformation WHERE "
+                                             "DelegateUnitID = " +
+                                             std::to_string(unit) + "\"");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.output;
+  }
+
+  std::filesystem::path home_;
+  MainFormSetup setup_;
+  Application application_;
+  std::vector<QString> boxes_;
+  int boxAnswer_ = kModalYes;
+  dialogseam::ScopedAnswerer answerer_{[this](const dialogseam::BoxQuestion& q) {
+    if (q.text == "Exit Vandrel Control?") return static_cast<int>(kModalYes);
+    boxes_.push_back(q.text);
+    return boxAnswer_;
+  }};
+};
+
+// ---- Channel area ----
+
+TEST_F(MainFormListsTest, HoldersAreNamedInTheAreaAndOnTheDisplay) {
+  OpenedSettingsRegistry().WriteInteger("UsePrioUnitAsPlatformMic", 1);
+  TMainForm form(nullptr, setup_);
+  ProgramWindows windows(form);
+  test::EngineRig rig;
+  ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
+  rig.Engine().SetChairmanUnit(1001, false);
+  rig.Engine().SetPriorityUnit(1002, false);
+  form.AttachEngine(&rig.Engine());
+  AddSeat(10, 1010, "Anna", "Berg", "Council");
+  ASSERT_NE(DisplayForm, nullptr);
+
+  // Nobody speaks: every row is free.
+  for (TScEdit* e : {form.AudioChannelOneUserShow, form.PlatformUserShow}) EXPECT_EQ(e->text(), "Available");
+  EXPECT_FALSE(form.FreeAudioChannel1Button->isEnabled());
+
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 1, 1010);
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 2, 1001);
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 4, 1040);
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 3, 1002);
+  EXPECT_EQ(form.AudioChannelOneUserShow->text(), "Anna Berg");
+  EXPECT_EQ(form.AudioChannelTwoUserShow->text(), "Chairman");
+  EXPECT_EQ(form.AudioChannelThreeUserShow->text(), "Platform") << "the priority unit as platform microphone";
+  EXPECT_EQ(form.PlatformUserShow->text(), "00001040") << "an unknown unit in eight digits";
+  EXPECT_TRUE(form.FreeAudioChannel1Button->isEnabled());
+  EXPECT_TRUE(form.FreePlatformButton->isEnabled());
+  EXPECT_EQ(Caption(DisplayForm->CurrentSpeakerLabel(0)), "Anna Berg");
+  EXPECT_EQ(Caption(DisplayForm->CurrentOrganisationLabel(0)), "Council");
+  EXPECT_EQ(Caption(DisplayForm->CurrentSpeakerLabel(2)), "00001040") << "the platform holder's text";
+  EXPECT_EQ(Caption(DisplayForm->CurrentSpeakersLabel()), "Anna Berg, Chairman, 00001040");
+
+  // Without the setting the priority unit is shown as itself.
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 1, 0);
+  EXPECT_EQ(form.AudioChannelOneUserShow->text(), "Available");
+  EXPECT_FALSE(form.FreeAudioChannel1Button->isEnabled());
+  EXPECT_EQ(Caption(DisplayForm->CurrentSpeakerLabel(0)), "");
+  EXPECT_EQ(Caption(DisplayForm->CurrentSpeakersLabel()), "Chairman, 00001040");
+  form.AttachEngine(nullptr);
+}
+
+TEST_F(MainFormListsTest, SpeakingSecondsAreBookedIntoSeatInformation) {
+  TMainForm form(nullptr, setup_);
+  ProgramWindows windows(form);
+  AddSeat(10, 1010, "Anna", "Berg", "Council");
+  AddSeat(11, 1011, "", "Olsen", "");
+
+  // 75 seconds on channel 2, then the channel is free: 100 + 75.
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 2, 1010);
+  for (int i = 0; i < 75; ++i) form.CountChannelSpeakingSecond();
+  EXPECT_EQ(form.ChannelSpeakingSeconds(1), 75);
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 2, 0);
+  EXPECT_EQ(AccumulatedSeconds(1010), "175\n");
+
+  // Passed straight on: the first speaker's 30 seconds are booked before the
+  // counter starts again for the second.
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 1, 1010);
+  for (int i = 0; i < 30; ++i) form.CountChannelSpeakingSecond();
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 1, 1011);
+  EXPECT_EQ(AccumulatedSeconds(1010), "205\n");
+  EXPECT_EQ(form.ChannelSpeakingSeconds(0), 0);
+  for (int i = 0; i < 5; ++i) form.CountChannelSpeakingSecond();
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 1, 0);
+  EXPECT_EQ(AccumulatedSeconds(1011), "105\n");
+
+  // A holder without a seat books nothing; the platform counts nothing.
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 3, 4242);
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 4, 1010);
+  form.CountChannelSpeakingSecond();
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 3, 0);
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 4, 0);
+  EXPECT_EQ(AccumulatedSeconds(1010), "205\n");
+}
+
+TEST_F(MainFormListsTest, BadChannelNumbersAndTimeOutsChangeNothingElse) {
+  TMainForm form(nullptr, setup_);
+  ProgramWindows windows(form);
+  for (std::int32_t channel : {0, 5, -1, 1000}) {
+    form.HandleEngineNotice(EngineNotice::ChannelChanged, channel, 1010);
+    form.HandleEngineNotice(EngineNotice::SpeakingTimeExpired, channel, 1);
+  }
+  for (TScEdit* e : {form.AudioChannelOneUserShow, form.AudioChannelTwoUserShow, form.AudioChannelThreeUserShow,
+                     form.PlatformUserShow})
+    EXPECT_EQ(e->text(), "Available");
+  for (Image* i : {form.ChannelOneSpeakerTimedOutImage, form.ChannelTwoSpeakerTimedOutImage,
+                   form.ChannelThreeSpeakerTimedOutImage, form.PlatformSpeakerTimedOutImage})
+    EXPECT_TRUE(i->isHidden());
+
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 2, 1010);
+  form.HandleEngineNotice(EngineNotice::SpeakingTimeExpired, 2, 1);
+  EXPECT_FALSE(form.ChannelTwoSpeakerTimedOutImage->isHidden());
+  EXPECT_EQ(form.ChannelTwoSpeakerTimedOutImage->Picture().toImage(),
+            form.SpeakerListToolbarImageList->Get(14).toImage());
+  form.HandleEngineNotice(EngineNotice::SpeakingTimeExpired, 2, 0);
+  EXPECT_EQ(form.ChannelTwoSpeakerTimedOutImage->Picture().toImage(),
+            form.SpeakerListToolbarImageList->Get(16).toImage());
+  // The channel free: the time-out picture goes.
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 2, 0);
+  EXPECT_TRUE(form.ChannelTwoSpeakerTimedOutImage->isHidden());
+}
+
+TEST_F(MainFormListsTest, TheSeatingWindowsReadTheHoldersAndTheFooterOrder) {
+  TMainForm form(nullptr, setup_);
+  ProgramWindows windows(form);
+  ASSERT_NE(DisplayForm, nullptr);
+  DisplayForm->FooterShowSpeakerMode = 1;
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 3, 1030);
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 1, 1010);
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 4, 1040);
+  SeatingHost& host = form.Seating();
+  EXPECT_EQ(host.UnitOnChannel(1), 1010u);
+  EXPECT_EQ(host.UnitOnChannel(2), 0u);
+  EXPECT_EQ(host.UnitOnChannel(3), 1030u);
+  EXPECT_EQ(host.UnitOnChannel(4), 1040u);
+  EXPECT_EQ(host.SpeakingChannels(), (std::vector<int>{2, 0, 3}));
+  // Passed straight on, the channel is taken anew: last, and once.
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 3, 1031);
+  form.HandleEngineNotice(EngineNotice::ChannelChanged, 1, 0);
+  EXPECT_EQ(host.SpeakingChannels(), (std::vector<int>{3, 2}));
+  EXPECT_EQ(host.UnitOnChannel(1), 0u);
+}
+
+TEST_F(MainFormListsTest, UnitRepliesReachTheRollCallAndTheUnitTest) {
+  TMainForm form(nullptr, setup_);
+  ProgramWindows windows(form);
+  ASSERT_NE(windows.RollCall(), nullptr);
+  EXPECT_EQ(windows.UnitTest(), nullptr);
+  TRollCall& rollCall = windows.RollCall()->RollCall;
+  // No roll call, no unit test: nothing is kept.
+  form.HandleEngineNotice(EngineNotice::UnitReply, 1001, 200);
+  EXPECT_TRUE(rollCall.ReceivedUnits.empty());
+
+  rollCall.RollCallMode = TRollCall::kTraditional;
+  form.HandleEngineNotice(EngineNotice::UnitReply, 1001, 200);
+  form.HandleEngineNotice(EngineNotice::UnitReply, 1002, 200);
+  EXPECT_EQ(rollCall.ReceivedUnits, (std::deque<std::uint32_t>{1001, 1002}));
+  rollCall.RollCallMode = TRollCall::kIdle;
+  rollCall.ReceivedUnits.clear();
+
+  TDelegateUnitTestForm unitTest(&form, form.Seating());
+  ASSERT_EQ(windows.UnitTest(), &unitTest);
+  TDelegateUnitTestForm::testunit asked;
+  asked.Unit = 1005;
+  unitTest.Units = {asked};
+  unitTest.CurrentUnit = 0;
+  unitTest.UnitUnderTest = 1005;
+  unitTest.TestState = TDelegateUnitTestForm::kRunning;
+  form.HandleEngineNotice(EngineNotice::UnitReply, 1004, 190);
+  EXPECT_EQ(unitTest.Units[0].GoodContacts, 0) << "another unit's reply";
+  form.HandleEngineNotice(EngineNotice::UnitReply, 1005, 190);
+  EXPECT_EQ(unitTest.Units[0].GoodContacts, 1);
+  EXPECT_EQ(unitTest.Units[0].StatusByte, 190);
+}
+
+// ---- The list tab ----
+
+TEST_F(MainFormListsTest, TheMoveButtonsRenumberTheSelectedEntries) {
+  TMainForm form(nullptr, setup_);
+  ProgramWindows windows(form);
+  Table& list = DM3->SpeakerListTable;
+  struct Case {
+    const char* what;
+    TScToolButtonWidget* button;
+    std::vector<int> select;  // rows
+    std::vector<int> units;   // the list after the move
+    std::vector<int> selectedAfter;
+  };
+  const Case cases[] = {
+      {"top", form.SpeakerListRangeFirstButton, {1, 3}, {1002, 1004, 1001, 1003, 1005}, {0, 1}},
+      {"up", form.SpeakerListRangeUpOneLevelButton, {1, 3}, {1002, 1001, 1004, 1003, 1005}, {0, 2}},
+      {"down", form.SpeakerListRangeDownOneLevelButton, {1, 3}, {1001, 1003, 1002, 1005, 1004}, {2, 4}},
+      {"bottom", form.SpeakerListRangeLastButton, {1, 3}, {1001, 1003, 1005, 1002, 1004}, {3, 4}},
+      {"first up", form.SpeakerListRangeUpOneLevelButton, {0}, {1001, 1002, 1003, 1004, 1005}, {0}},
+      {"last two down", form.SpeakerListRangeDownOneLevelButton, {3, 4}, {1001, 1002, 1003, 1004, 1005}, {3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list.EmptyTable();
+    FillList(list, {{1, 1001}, {2, 1002}, {3, 1003}, {4, 1004}, {5, 1005}});
+    form.RefreshSpeakerList(0, 0);
+    for (int row : c.select) form.SpeakerListDBTable->State().ToggleRowSelected(row);
+    form.SpeakerListDBTableCellClick(form.SpeakerListDBTable, 0);
+    ASSERT_TRUE(c.button->Click().ok);
+    EXPECT_EQ(Units(list), c.units);
+    EXPECT_EQ(Numbers(list), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(SelectedRows(form.SpeakerListDBTable), c.selectedAfter);
+    EXPECT_TRUE(c.button->isEnabled()) << "the button comes back";
+    EXPECT_FALSE(list.ControlsDisabled());
+    form.SpeakerListDBTable->State().ClearSelection();
+  }
+}
+
+TEST_F(MainFormListsTest, TheGridsColumnsShareTheGridsWidthWithAndWithoutTheReplyList) {
+  for (int replyFunction : {0, 1}) {
+    SCOPED_TRACE(replyFunction);
+    OpenedSettingsRegistry().WriteInteger("ReplyFunction", replyFunction);
+    TMainForm form(nullptr, setup_);
+    ProgramWindows windows(form);
+    form.resize(1024, 740);
+    form.show();
+    QApplication::processEvents();
+    const int tab = form.SpeakerListTabSheet->width();
+    EXPECT_EQ(form.ReplyListDBTable->isVisible(), replyFunction == 0);
+    std::vector<TScDBGridWidget*> grids{form.SpeakerListDBTable};
+    if (replyFunction == 0) {
+      grids.push_back(form.ReplyListDBTable);
+      EXPECT_LT(form.SpeakerListDBTable->width(), tab / 2);
+    } else {
+      EXPECT_GT(form.SpeakerListDBTable->width(), tab / 2);
+    }
+    for (TScDBGridWidget* grid : grids) {
+      const int share = (grid->width() - 35 - 25) / 3;
+      EXPECT_EQ(grid->State().ColumnWidths(), (std::vector<int>{35, share, share, share}));
+    }
+    form.hide();
+  }
+}
+
+TEST_F(MainFormListsTest, ButtonsFollowTheSelection) {
+  TMainForm form(nullptr, setup_);
+  ProgramWindows windows(form);
+  FillList(DM3->ReplyListTable, {{1, 1001}, {2, 1002}, {3, 1003}});
+  form.RefreshReplyList(0, 0);
+  auto enabled = [&] {
+    std::string s;
+    for (TScToolButtonWidget* b :
+         {form.ReplyListTalkButton, form.ReplyListPlatformTalkButton, form.ReplyListRangeFirstButton,
+          form.ReplyListRangeUpOneLevelButton, form.ReplyListRangeDownOneLevelButton, form.ReplyListRangeLastButton,
+          form.ReplyListDeleteRangeButton})
+      s += b->isEnabled() ? '1' : '0';
+    return s;
+  };
+  TScDBGrid& grid = form.ReplyListDBTable->State();
+  EXPECT_EQ(enabled(), "0000000") << "nothing selected";
+  grid.ToggleRowSelected(1);
+  form.ReplyListDBTableCellClick(nullptr, 0);
+  EXPECT_EQ(enabled(), "1111111") << "one row: the floor buttons too";
+  grid.ToggleRowSelected(2);
+  form.ReplyListDBTableCellClick(nullptr, 0);
+  EXPECT_EQ(enabled(), "0011111") << "two rows: no floor";
+  form.UpdateReplyListButtons(true);
+  EXPECT_EQ(enabled(), "0000000") << "forced off";
+  EXPECT_TRUE(form.ReplyListLockButton->isEnabled()) << "the lock is never touched";
+
+  // The lock: caption and bold.
+  ASSERT_TRUE(form.ReplyListLockButton->Click().ok);
+  EXPECT_EQ(Caption(*form.ReplyListTableCaption), "Reply list (Locked):");
+  EXPECT_EQ(form.ReplyListTableCaption->Label().GetFont().weight, 700);
+  ASSERT_TRUE(form.ReplyListLockButton->Click().ok);
+  EXPECT_EQ(Caption(*form.ReplyListTableCaption), "Reply list:");
+  EXPECT_EQ(form.ReplyListTableCaption->Label().GetFont().weight, 400);
+}
+
+TEST_F(MainFormListsTest, WithdrawnRequestsGoUnderTheListsLockAndCountsFollow) {
+  TMainForm form(nullptr, setup_);
+  ProgramWindows windows(form);
+  test::EngineRig rig;
+  ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
+  form.AttachEngine(&rig.Engine());
+  Table& list = DM3->SpeakerListTable;
+  FillList(list, {{1, 1001}, {2, 1002}, {3, 1003}});
+  form.HandleEngineNotice(EngineNotice::SpeakerListChanged, 0, 0);
+  EXPECT_EQ(form.ConferenceStatusPanel[1]->Pane().Caption(), "3 in speaker list");
+  EXPECT_EQ(Caption(DisplayForm->NumberOfSpeakersInQueueLabel()), "3");
+  form.SpeakerListDBTable->State().ToggleRowSelected(1);
+  form.SpeakerListDBTable->State().ToggleRowSelected(2);
+
+  // The engine holds the list: the window waits for it before it deletes.
+  std::atomic<bool> held{false};
+  std::atomic<std::int64_t> releasedAt{0};
+  std::thread engineSide([&] {
+    CriticalSectionGuard guard(rig.Engine().SpeakerListLock());
+    held = true;
+    std::this_thread::sleep_for(150ms);
+    releasedAt = std::chrono::steady_clock::now().time_since_epoch().count();
+  });
+  while (!held) std::this_thread::yield();
+  form.HandleEngineNotice(EngineNotice::SpeakerRequestWithdrawn, 1003, 0);
+  const std::int64_t doneAt = std::chrono::steady_clock::now().time_since_epoch().count();
+  engineSide.join();
+  EXPECT_GE(doneAt, releasedAt.load());
+  EXPECT_EQ(Units(list), (std::vector<int>{1001, 1002}));
+  EXPECT_EQ(form.ConferenceStatusPanel[1]->Pane().Caption(), "2 in speaker list");
+  EXPECT_EQ(SelectedRows(form.SpeakerListDBTable), std::vector<int>{1}) << "the gone row's selection dropped";
+
+  // A unit not in the list, and unit 0: the list stays, the count is shown.
+  form.HandleEngineNotice(EngineNotice::SpeakerRequestWithdrawn, 4242, 0);
+  form.HandleEngineNotice(EngineNotice::SpeakerRequestWithdrawn, 0, 0);
+  EXPECT_EQ(Units(list), (std::vector<int>{1001, 1002}));
+  EXPECT_EQ(form.ConferenceStatusPanel[1]->Pane().Caption(), "2 in speaker list");
+  form.AttachEngine(nullptr);
+}
+
+TEST_F(MainFormListsTest, ALockedListTableLosesNothingAndTheNextNoticeCatchesUp) {
+  TMainForm form(nullptr, setup_);
+  ProgramWindows windows(form);
+  Table& list = DM3->SpeakerListTable;
+  FillList(list, {{1, 1001}, {2, 1002}});
+  form.RefreshSpeakerList(0, 0);
+  // Another connection (as another process would) holds the table's file:
+  // the withdrawal can neither be read nor written.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(list.FilePath().string().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; DELETE FROM SpeakerList WHERE 0;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  form.HandleEngineNotice(EngineNotice::SpeakerRequestWithdrawn, 1001, 0);
+  EXPECT_EQ(form.ConferenceStatusPanel[1]->Pane().Caption(), "2 in speaker list");
+  EXPECT_FALSE(list.ControlsDisabled());
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  // The engine's withdrawal again, now the file is free.
+  form.HandleEngineNotice(EngineNotice::SpeakerRequestWithdrawn, 1001, 0);
+  EXPECT_EQ(Units(list), std::vector<int>{1002});
+  EXPECT_EQ(form.ConferenceStatusPanel[1]->Pane().Caption(), "1 in speaker list");
+}
+
+// ---- End to end: the engine on the simulated central unit ----
+
+class MainFormListsSimTest : public MainFormListsTest {
+ protected:
+  bool Wait(const std::function<bool()>& done, std::chrono::milliseconds bound = 10s) {
+    return WaitProcessingEvents(done, nullptr, bound) == WaitResult::Done;
+  }
+  // A setting that changes how the meeting runs starts it over on the
+  // engine's next passes (microphones off, every request cleared): true once
+  // the clear went out after frame index from, and a little later.
+  bool WaitForStartOver(test::EngineRig& rig, std::size_t from) {
+    const bool cleared = Wait([&] {
+      const std::vector<test::LoggedFrame> frames = rig.FramesReceived();
+      for (std::size_t i = from; i < frames.size(); ++i)
+        if (frames[i].Code() == CU_CMD_CLEAR_REQUEST) return true;
+      return false;
+    });
+    Wait([] { return false; }, 300ms);
+    return cleared;
+  }
+};
+
+TEST_F(MainFormListsSimTest, KeyPressesReachTheListTabAndDeletesClearTheUnitsRequests) {
+  test::EngineRig rig;
+  std::string error;
+  ASSERT_TRUE(rig.StartSimulator({"--units", "1001-1010"}, error)) << error;
+  qputenv("VANDREL_PORT_COM1", QByteArray::fromStdString(rig.Simulator().SlavePath()));
+  setup_.centralUnitSession = true;
+  TMainForm form(nullptr, setup_);
+  ASSERT_EQ(form.CentralUnitStatus, CU_QUERY_OK);
+  ProgramWindows windows(form);
+  // The start-up is over (the program's entry says so after the windows).
+  form.CentralUnit()->EndStartup();
+  form.Status().SetConferenceState(ConferenceStatus::kRunning);
+  // The operator gives the floor: requests wait in the list.
+  const std::size_t before = rig.FramesReceived().size();
+  form.Engine()->SetSpeakerListControl(1, false, false);
+  // The change starts the meeting over (every request cleared) on the
+  // engine's next passes: the delegates press their keys after that.
+  ASSERT_TRUE(WaitForStartOver(rig, before));
+  auto count = [&] { return form.ConferenceStatusPanel[1]->Pane().Caption(); };
+
+  ASSERT_TRUE(rig.Simulator().Script({"request 1003"}));
+  ASSERT_TRUE(Wait([&] { return count() == "1 in speaker list" && form.SpeakerListDBTable->Rows() == 1; })) << count();
+  EXPECT_EQ(form.SpeakerListDBTable->State().FieldValueAt(0, "DelegateUnitID").toInt(), 1003);
+  ASSERT_TRUE(rig.Simulator().Script({"withdraw 1003"}));
+  ASSERT_TRUE(Wait([&] { return count() == "0 in speaker list" && form.SpeakerListDBTable->Rows() == 0; })) << count();
+
+  ASSERT_TRUE(rig.Simulator().Script({"request 1001", "request 1002", "request 1004", "request 1005"}));
+  ASSERT_TRUE(Wait([&] { return count() == "4 in speaker list"; })) << count();
+  const std::size_t framesBefore = rig.FramesReceived().size();
+  TScDBGrid& grid = form.SpeakerListDBTable->State();
+  for (int row : {0, 1, 3}) grid.ToggleRowSelected(row);
+  form.SpeakerListDBTableCellClick(nullptr, 0);
+  ASSERT_TRUE(form.SpeakerListDeleteRangeButton->Click().ok);
+  EXPECT_EQ(count(), "1 in speaker list");
+  EXPECT_TRUE(grid.SelectedRows().empty());
+  EXPECT_EQ(Units(DM3->SpeakerListTable), std::vector<int>{1004});
+  std::vector<std::uint32_t> cleared;
+  const std::vector<test::LoggedFrame> frames = rig.FramesReceived();
+  for (std::size_t i = framesBefore; i < frames.size(); ++i)
+    if (frames[i].Code() == CU_CMD_CLEAR_REQUEST) cleared.push_back(frames[i].Address());
+  EXPECT_EQ(cleared, (std::vector<std::uint32_t>{1001, 1002, 1005}));
+
+  // The central unit stops answering: the delete still ends, within the
+  // engine's bounds, and the window goes on.
+  ASSERT_TRUE(rig.Simulator().Script({"fault drop x1000"}));
+  grid.ToggleRowSelected(0);
+  form.SpeakerListDBTableCellClick(nullptr, 0);
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(form.SpeakerListDeleteRangeButton->Click().ok);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 20s);
+  EXPECT_EQ(count(), "0 in speaker list");
+  EXPECT_TRUE(Units(DM3->SpeakerListTable).empty());
+}
+
+TEST_F(MainFormListsSimTest, TheFloorShowsInTheChannelAreaAndItsFreeButtonsTakeItBack) {
+  test::EngineRig rig;
+  std::string error;
+  ASSERT_TRUE(rig.StartSimulator({"--units", "1001-1010"}, error)) << error;
+  qputenv("VANDREL_PORT_COM1", QByteArray::fromStdString(rig.Simulator().SlavePath()));
+  setup_.centralUnitSession = true;
+  TMainForm form(nullptr, setup_);
+  ASSERT_EQ(form.CentralUnitStatus, CU_QUERY_OK);
+  ProgramWindows windows(form);
+  form.CentralUnit()->EndStartup();
+  form.Status().SetConferenceState(ConferenceStatus::kRunning);
+  ConferenceController& engine = *form.Engine();
+
+  // The automatic list gives a free channel to the first request.
+  ASSERT_TRUE(rig.Simulator().Script({"request 1003"}));
+  ASSERT_TRUE(Wait([&] { return form.AudioChannelOneUserShow->text() == "00001003"; }))
+      << form.AudioChannelOneUserShow->text().toStdString();
+  EXPECT_TRUE(form.FreeAudioChannel1Button->isEnabled());
+  ASSERT_TRUE(form.FreeAudioChannel1Button->Click().ok);
+  EXPECT_TRUE(boxes_.empty()) << "an ordinary delegate goes without a question";
+  ASSERT_TRUE(Wait([&] { return form.AudioChannelOneUserShow->text() == "Available"; }));
+  EXPECT_FALSE(form.FreeAudioChannel1Button->isEnabled());
+
+  // The chairman: the operator is asked, and No leaves the channel.
+  const std::size_t before = rig.FramesReceived().size();
+  ASSERT_TRUE(engine.SetChairmanUnit(1001, false));
+  ASSERT_TRUE(WaitForStartOver(rig, before));
+  ASSERT_TRUE(rig.Simulator().Script({"request 1001"}));
+  ASSERT_TRUE(Wait([&] { return form.AudioChannelOneUserShow->text() == "Chairman"; }))
+      << form.AudioChannelOneUserShow->text().toStdString();
+  boxAnswer_ = kModalNo;
+  ASSERT_TRUE(form.FreeAudioChannel1Button->Click().ok);
+  ASSERT_EQ(boxes_, std::vector<QString>{"Speaker is chairman or priority unit, interrupt anyway?"});
+  Wait([] { return false; }, 600ms);
+  EXPECT_EQ(form.AudioChannelOneUserShow->text(), "Chairman");
+  boxAnswer_ = kModalYes;
+  ASSERT_TRUE(form.FreeAudioChannel1Button->Click().ok);
+  ASSERT_TRUE(Wait([&] { return form.AudioChannelOneUserShow->text() == "Available"; }));
+}
+
+}  // namespace
+}  // namespace vandrel
