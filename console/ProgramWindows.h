@@ -82,6 +82,8 @@ class ProgramWindows {
   TDM3* DataModule3() const { return dm3_.get(); }
   TDisplayForm* Display() const { return display_; }
   TCameraSettingForm* CameraSettings() const { return camera_; }
+  // The seating views the seating-picture editors work on.
+  std::vector<vrsviews>* ViewList() { return &viewList_; }
 
  private:
   void Add(std::unique_ptr<ProgramWindow> window);
