@@ -529,3 +529,38 @@ TEST_F(MainFormConferenceTest, TheAttendanceReaderRunsWhileTheSettingIsOn) {
 
 }  // namespace
 }  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+TEST_F(MainFormConferenceTest, ACentralUnitThatStopsAnsweringMidMeetingStillLetsTheMeetingStop) {
+  test::EngineRig rig;
+  std::string error;
+  ASSERT_TRUE(rig.StartSimulator({"--units", "1001-1004"}, error)) << error;
+  ASSERT_TRUE(rig.StartCore(test::EngineRig::Running).Ok());
+  rig.Engine().Activate();
+  Open();
+  form_->AttachEngine(&rig.Engine());
+  Start();
+  // A delegate asks for the floor; then the central unit goes silent.
+  rig.Simulator().Send("request 1001");
+  WaitProcessingEvents([&] { return rig.Host().Count(EngineNotice::SpeakerListChanged) > 0; }, nullptr, 3s);
+  rig.Simulator().Send("fault drop x100000");
+  WaitProcessingEvents([] { return false; }, nullptr, 1500ms);
+
+  const auto began = std::chrono::steady_clock::now();
+  Stop();
+  const auto took = std::chrono::steady_clock::now() - began;
+  EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kNotStarted);
+  EXPECT_LT(took, 25s) << "every wait of the stop is bounded";
+  EXPECT_EQ(EventLines(), (std::vector<std::string>{"1 Normal Conference started", "2 Normal Conference stopped"}));
+  // The window goes on: the next meeting starts.
+  Start();
+  EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kRunning);
+  form_->AttachEngine(nullptr);
+  Close();
+  rig.Stop();
+}
+
+}  // namespace
+}  // namespace vandrel

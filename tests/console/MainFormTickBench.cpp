@@ -5,6 +5,7 @@
 // 500 ms period adds up the time the main thread spent handling events.
 
 #include <QApplication>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,9 +15,11 @@
 #include <vector>
 
 #include "console/MainForm.h"
+#include "engine/Regstri.h"
 #include "engine/confcont.h"
 #include "engine/vclsynch.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/StdControls.h"
 #include "platform/os/MainThread.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
