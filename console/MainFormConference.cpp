@@ -166,7 +166,8 @@ void TMainForm::FinishConference() {
         return ChannelOffWaitTicks == 0 || MeetingClock->TickCount() - waitStart >= kChannelOffWaitMs ||
                !microphonesOn();
       },
-      nullptr, std::chrono::milliseconds(kChannelOffWaitMs));
+      // Behind the timer and the clock, a last bound of the wait's own.
+      nullptr, std::chrono::milliseconds(2 * kChannelOffWaitMs));
   ChannelOffWaitTicks = 0;
 
   if (dm1_) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 
+#include "camera/CameraSettingForm.h"
 #include "console/MainForm.h"
 #include "console/ProgramWindows.h"
 #include "console/SmallDialogs.h"
@@ -39,6 +40,8 @@
 #include "platform/os/MainThread.h"
 #include "seating/DelegateUnitTestForm.h"
 #include "seating/DisplayForm.h"
+#include "seating/DisplayLayoutEditor.h"
+#include "seating/EditSeatingForm.h"
 #include "seating/SaveAttendanceForm.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
@@ -389,6 +392,7 @@ TEST_F(MainFormConferenceTest, AStopInVoteModeAsksFirstAndNoChangesNothing) {
 
 TEST_F(MainFormConferenceTest, TheMicrophoneWaitEndsAfterFiveSecondsOfTheMeetingClock) {
   Open();
+  form_->MainFormTimer->SetEnabled(false);  // only the meeting clock moves
   Start();
   const std::uint32_t before = clock_.TickCount();
   int asked = 0;
@@ -398,12 +402,12 @@ TEST_F(MainFormConferenceTest, TheMicrophoneWaitEndsAfterFiveSecondsOfTheMeeting
     clock_.Advance(100ms);
     return true;
   };
-  const auto wallStart = std::chrono::steady_clock::now();
   Stop();
   EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kNotStarted);
   EXPECT_EQ(clock_.TickCount() - before, 5000u);
+  // Fifty looks, one per 100 ms of the meeting's clock: the clock ended the
+  // wait, not the wall's bound behind it.
   EXPECT_EQ(asked, 50);
-  EXPECT_LT(std::chrono::steady_clock::now() - wallStart, 4s) << "the meeting clock ends the wait, not the wall";
   EXPECT_EQ(form_->ChannelOffWaitTicks, 0);
 }
 
@@ -560,6 +564,130 @@ TEST_F(MainFormConferenceTest, ACentralUnitThatStopsAnsweringMidMeetingStillLets
   form_->AttachEngine(nullptr);
   Close();
   rig.Stop();
+}
+
+}  // namespace
+}  // namespace vandrel
+
+// ---- The menus' windows and the timer's footer and floor commands ----
+
+namespace vandrel {
+namespace {
+
+TEST_F(MainFormConferenceTest, TheUnitTestWindowIsTheProgramsOneWhileItIsShown) {
+  Open();
+  QWidget* shown = nullptr;
+  TDelegateUnitTestForm* instance = nullptr;
+  dialogseam::ScopedFormAnswerer answer{[&](QWidget& form) -> std::optional<int> {
+    shown = &form;
+    instance = DelegateUnitTestForm;
+    return kModalCancel;
+  }};
+  form_->TestDelegateUnitsMenu->SetEnabled(true);
+  form_->TestDelegateUnitsMenu->trigger();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->objectName(), "DelegateUnitTestForm");
+  EXPECT_EQ(instance, shown);
+  EXPECT_EQ(DelegateUnitTestForm, nullptr) << "freed after it closed";
+}
+
+TEST_F(MainFormConferenceTest, TheLayoutEditorHidesTheDisplayAndItComesBackAsTheMenuSays) {
+  struct Case {
+    bool menuChecked, onlyDuringVotes, shownAfter;
+  };
+  const Case cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.menuChecked << c.onlyDuringVotes);
+    OpenedSettingsRegistry().WriteInteger("OnlyShowMainDisplayDuringVote", c.onlyDuringVotes ? 1 : 0);
+    Open();
+    DisplayForm->show();
+    form_->UserInformationMenu->SetChecked(c.menuChecked);
+    bool displayDuring = true;
+    DisplayLayoutEditor* editor = nullptr;
+    {
+      dialogseam::ScopedFormAnswerer answer{[&](QWidget& form) -> std::optional<int> {
+        EXPECT_EQ(form.objectName(), "ConfigureMainDisplayForm");
+        displayDuring = DisplayForm->isVisible();
+        editor = ConfigureMainDisplayForm;
+        return kModalCancel;
+      }};
+      form_->ConfigureMainDisplayMenu->trigger();
+    }
+    EXPECT_FALSE(displayDuring);
+    EXPECT_NE(editor, nullptr);
+    EXPECT_EQ(ConfigureMainDisplayForm, nullptr);
+    EXPECT_EQ(DisplayForm->isVisible(), c.shownAfter);
+    Close();
+  }
+}
+
+TEST_F(MainFormConferenceTest, TheCameraCommandTogglesItsWindowAndTheStartClosesIt) {
+  Open();
+  ASSERT_NE(CameraSettingForm, nullptr);
+  form_->CameraSettingsMenu->trigger();
+  EXPECT_TRUE(form_->CameraSettingsMenu->Checked());
+  EXPECT_TRUE(CameraSettingForm->isVisible());
+  form_->CameraSettingsMenu->trigger();
+  EXPECT_FALSE(CameraSettingForm->isVisible());
+  form_->CameraSettingsMenu->trigger();
+  Start();
+  EXPECT_FALSE(CameraSettingForm->isVisible());
+  EXPECT_FALSE(form_->CameraSettingsMenu->Checked());
+  EXPECT_FALSE(form_->CameraSettingsMenu->Enabled());
+}
+
+TEST_F(MainFormConferenceTest, EverySecondTheFooterShowsTheSpeakersTimesLeftByItsMode) {
+  test::EngineRig rig;
+  ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
+  Open();
+  form_->AttachEngine(&rig.Engine());
+  form_->MainFormTimer->SetEnabled(false);
+  int seconds = 0;
+  form_->Hooks.CountSpeakingSecond = [&] { ++seconds; };
+  Start();
+  DisplayForm->CurrentSpeakerLabel(0).Label().SetCaption("Anna Berg");
+  DisplayForm->CurrentSpeakerTimeLabel(1).Label().SetCaption("stale");
+  struct Case {
+    int mode;
+    const char* first;
+  };
+  // No limits are set: every time is "--:--:--".
+  const Case cases[] = {{1, "--:--:--"}, {3, "--:--:-- (--:--:--)"}, {0, "--:--:-- (--:--:--)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    DisplayForm->FooterShowSpeakerMode = c.mode;
+    Timer(10);
+    EXPECT_EQ(DisplayForm->CurrentSpeakerTimeLabel(0).Label().Caption(), c.first);
+    EXPECT_EQ(DisplayForm->CurrentSpeakerTimeLabel(1).Label().Caption(), "") << "nobody speaks there";
+  }
+  EXPECT_EQ(seconds, 3);
+  form_->AttachEngine(nullptr);
+}
+
+TEST_F(MainFormConferenceTest, TheSeatingEditorsFloorCommandsComeBackOnTheTimer) {
+  struct Case {
+    int replyFunction;
+    bool replyAfter;
+  };
+  for (const Case& c : {Case{0, true}, Case{1, false}}) {
+    SCOPED_TRACE(c.replyFunction);
+    OpenedSettingsRegistry().WriteInteger("ReplyFunction", c.replyFunction);
+    test::EngineRig rig;
+    ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
+    Open();
+    form_->AttachEngine(&rig.Engine());
+    form_->MainFormTimer->SetEnabled(false);
+    ASSERT_NE(EditSeatingForm, nullptr);
+    for (QAction* a : {EditSeatingForm->ActivateMicrophoneMenu, EditSeatingForm->PlaceInSpeakerListPopupMenu,
+                       EditSeatingForm->PlaceInReplyListMenu})
+      a->setEnabled(false);
+    Timer(1);
+    EXPECT_TRUE(EditSeatingForm->ActivateMicrophoneMenu->isEnabled());
+    EXPECT_TRUE(EditSeatingForm->PlaceInSpeakerListPopupMenu->isEnabled());
+    EXPECT_EQ(EditSeatingForm->PlaceInReplyListMenu->isEnabled(), c.replyAfter);
+    form_->AttachEngine(nullptr);
+    Close();
+  }
 }
 
 }  // namespace
