@@ -42,6 +42,7 @@
 #include "seating/DisplayForm.h"
 #include "seating/DisplayLayoutEditor.h"
 #include "seating/EditSeatingForm.h"
+#include "seating/RollCallDashForm.h"
 #include "seating/SaveAttendanceForm.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
@@ -688,6 +689,38 @@ TEST_F(MainFormConferenceTest, TheSeatingEditorsFloorCommandsComeBackOnTheTimer)
     form_->AttachEngine(nullptr);
     Close();
   }
+}
+
+}  // namespace
+}  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+TEST_F(MainFormConferenceTest, TheTickGreetsFreeArrivalsOnTheDisplayOneAfterTheOther) {
+  Open();
+  AddSeat(1, 1001, AddDelegate("Anna", "Berg"));
+  AddSeat(2, 1002, AddDelegate("Carl", "Dahl"));
+  ASSERT_NE(RollCallDashForm, nullptr);
+  TRollCall& rollCall = RollCallDashForm->RollCall;
+  rollCall.RollCallMode = TRollCall::kFreeArrival;
+  rollCall.ReceivedUnits = {1001, 1002};
+  auto line = [] { return QString::fromStdString(DisplayForm->WelcomeLabel().Label().Caption()); };
+  std::vector<QString> lines;
+  for (int tick = 0; tick < 8; ++tick) {
+    form_->HandlePeriodicTick();
+    lines.push_back(line());
+  }
+  // Each greeting stays three ticks; the line is emptied once nobody waits.
+  ASSERT_TRUE(lines[0].startsWith("Seat 1")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].contains("Anna")) << lines[0].toStdString();
+  EXPECT_EQ(lines[1], lines[0]);
+  EXPECT_EQ(lines[2], lines[0]);
+  EXPECT_TRUE(lines[3].startsWith("Seat 2")) << lines[3].toStdString();
+  EXPECT_EQ(lines[5], lines[3]);
+  EXPECT_EQ(lines[6], "");
+  EXPECT_EQ(rollCall.PresentCount, 2);
+  rollCall.RollCallMode = TRollCall::kIdle;
 }
 
 }  // namespace
