@@ -725,3 +725,34 @@ TEST_F(MainFormConferenceTest, TheTickGreetsFreeArrivalsOnTheDisplayOneAfterTheO
 
 }  // namespace
 }  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+TEST_F(MainFormConferenceTest, GroupTimesGoToTheEngineOnlyWithTheSettingAndLeaveAtTheStop) {
+  for (bool use : {false, true}) {
+    SCOPED_TRACE(use);
+    OpenedSettingsRegistry().WriteInteger("UseGroupSpeakingTime", use ? 1 : 0);
+    test::EngineRig rig;
+    ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
+    Open();
+    form_->AttachEngine(&rig.Engine());
+    for (auto [name, minutes] : std::vector<std::pair<const char*, int>>{{"Alpha", 10}, {"Beta", 0}}) {
+      DM1->OrganisationTable.Append();
+      DM1->OrganisationTable.SetFieldValue("OrganisationName", QString(name));
+      DM1->OrganisationTable.SetFieldValue("GroupTime", minutes);
+      DM1->OrganisationTable.Post();
+    }
+    Start();
+    EXPECT_EQ(rig.Engine().GetGroupTimeLeft("Alpha") >= 0, use);
+    EXPECT_EQ(rig.Engine().GetGroupTimeLeft("Beta"), -1) << "no group time, no limit";
+    form_->Hooks.MicrophonesOn = [] { return false; };
+    Stop();
+    EXPECT_EQ(rig.Engine().GetGroupTimeLeft("Alpha"), -1);
+    form_->AttachEngine(nullptr);
+    Close();
+  }
+}
+
+}  // namespace
+}  // namespace vandrel
