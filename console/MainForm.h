@@ -337,12 +337,12 @@ class TMainForm : public Form {
     // the seating picture's blink in vote mode, the vote serial number back
     // to 0 (the reset), the floor's release countdown (every timer tick).
     std::function<void()> StopVoteMode;
-    // The voting tab's start-vote-mode button: usable only while a
-    // conference runs.
-    std::function<void(bool)> EnableStartVoteMode;
     std::function<void()> BlinkVoteSeatPicture;
     std::function<void()> ResetVoteSerialNumber;
     std::function<void()> CountSpeakerRelease;
+    // The voting tab's start-vote-mode button: usable only while a
+    // conference runs.
+    std::function<void(bool)> EnableStartVoteMode;
     // The channel area: whether a holder edit still names a speaker (empty:
     // the engine's channel state is asked); every whole second, one more
     // second for each occupied channel's speaking counter.
