@@ -17,6 +17,7 @@
 #include "console/MainForm.h"
 #include "console/ProgramWindows.h"
 #include "console/SmallDialogs.h"
+#include "console/TeleconferenceForm.h"
 #include "controls/ScButton.h"
 #include "controls/ScDateTimePickerWidget.h"
 #include "controls/ScEditWidget.h"
@@ -27,6 +28,7 @@
 #include "database/DataModule3.h"
 #include "database/DatabaseFolders.h"
 #include "database/TableDefinitions.h"
+#include "engine/CentralUnitParameters.h"
 #include "engine/TimeTexts.h"
 #include "engine/confcont.h"
 #include "engine/logging.h"
@@ -750,6 +752,45 @@ TEST_F(MainFormConferenceTest, GroupTimesGoToTheEngineOnlyWithTheSettingAndLeave
     Stop();
     EXPECT_EQ(rig.Engine().GetGroupTimeLeft("Alpha"), -1);
     form_->AttachEngine(nullptr);
+    Close();
+  }
+}
+
+}  // namespace
+}  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+TEST_F(MainFormConferenceTest, TheTelephoneCommandNeedsAnAnsweringDialCapableCentralUnitOf214) {
+  struct Case {
+    int status, version;
+    bool dtmf;
+    bool box, shown;
+  };
+  const Case cases[] = {
+      {CU_QUERY_NO_CONTACT, 214, true, false, false},
+      {CU_QUERY_OK, 213, true, true, false},
+      {CU_QUERY_OK, 214, false, true, false},
+      {CU_QUERY_OK, 214, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.status << " " << c.version << " " << c.dtmf);
+    OpenedSettingsRegistry().WriteInteger("CentralUnitDTMFCapable", c.dtmf ? 1 : 0);
+    Open();
+    boxes_.clear();
+    form_->CentralUnitStatus = c.status;
+    ProgramCentralUnitParameters().CentralUnitVersion = c.version;
+    form_->TeleconferenceMenuClick(nullptr);
+    EXPECT_EQ(!boxes_.empty(), c.box);
+    if (!boxes_.empty()) EXPECT_TRUE(boxes_[0].startsWith("To use the teleconference feature"));
+    EXPECT_EQ(TeleconferenceForm->isVisible(), c.shown);
+    EXPECT_EQ(form_->TeleconferenceMenu->Checked(), c.shown);
+    if (c.shown) {
+      form_->TeleconferenceMenuClick(nullptr);
+      EXPECT_FALSE(TeleconferenceForm->isVisible());
+    }
+    ProgramCentralUnitParameters().CentralUnitVersion = 0;
     Close();
   }
 }
