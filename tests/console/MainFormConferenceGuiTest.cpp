@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDateTimeEdit>
+#include <QTimer>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -793,6 +794,39 @@ TEST_F(MainFormConferenceTest, TheTelephoneCommandNeedsAnAnsweringDialCapableCen
     ProgramCentralUnitParameters().CentralUnitVersion = 0;
     Close();
   }
+}
+
+}  // namespace
+}  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+TEST_F(MainFormConferenceTest, OnTheCentralUnitsSessionTheQueuesTickReachesTheWindow) {
+  test::CuSimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.Start({"--units", "1001-1004"}, error)) << error;
+  qputenv("VANDREL_PORT_COM1", QByteArray::fromStdString(sim.SlavePath()));
+  setup_.centralUnitSession = true;
+  Open();
+  qunsetenv("VANDREL_PORT_COM1");
+  ASSERT_EQ(form_->CentralUnitStatus, CU_QUERY_OK);
+  VCLSynchThread& calls = form_->CentralUnit()->Core().Calls();
+  EXPECT_TRUE(form_->PeriodicTickStarted);
+  EXPECT_TRUE(calls.TickTimer().isActive()) << "started with the roll-call window";
+  form_->CentralUnit()->EndStartup();
+  // In vote mode each tick asks the engine for a progress update.
+  ConferenceController& engine = *form_->Engine();
+  engine.VoteProgressWanted = false;
+  form_->Status().SetVoteModeActive(true);
+  EXPECT_EQ(WaitProcessingEvents([&] { return engine.VoteProgressWanted.load(); }, nullptr, 3s), WaitResult::Done);
+  form_->Status().SetVoteModeActive(false);
+  // The close ends the tick with the call queue.
+  CloseAllowed = CloseSilently = true;
+  Form::CloseAction action = Form::CloseAction::Free;
+  form_->FormClose(nullptr, action);
+  EXPECT_FALSE(calls.TickTimer().isActive());
+  Close();
 }
 
 }  // namespace
