@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "camera/viscacamcont.h"
+#include "console/MainFormClockwork.h"
 #include "console/ProgramEntry.h"
 #include "console/ProgramWindows.h"
 #include "console/SmallDialogs.h"
@@ -181,6 +182,8 @@ TMainForm::~TMainForm() {
   }
   UnhookApplication();
   if (MainForm == this) MainForm = nullptr;
+  // The attendance reader hands its lines to DM1: it ends first.
+  AttendanceReader.reset();
   dm1_.reset();
   session_.reset();
   reports::SetReportHost(nullptr);
@@ -339,12 +342,8 @@ void TMainForm::CreateComponents() {
       // area keeps them.
       [] { return std::vector<int>{}; }, [this] { return ApplicationClosing; },
       [this] { settings_.DisplayFormShown = false; }, [this] { UserInformationMenu->SetChecked(false); },
-      [this] { Status().SetConferenceState(ConferenceStatus::kNotStarted); }, [this] { return engine_; },
-      [this] { return AskOperatorPassword(); }, [this](bool shown) { EditSeatingListMenu->SetChecked(shown); },
-      [this] {
-        // The unit test needs seats and no running conference.
-        TestDelegateUnitsMenu->SetEnabled(Status().ConferenceState() != ConferenceStatus::kRunning);
-      },
+      [this] { ResetConferenceState(); }, [this] { return engine_; }, [this] { return AskOperatorPassword(); },
+      [this](bool shown) { EditSeatingListMenu->SetChecked(shown); }, [this] { UpdateTestDelegateUnitsMenu(); },
       [this](std::int32_t view) { settings_.SelectedViewID = view; },
       [this](std::int32_t count) { settings_.MaxNumberOfShownSpeakersInFooter = count; }});
   statusBoxHost_ = std::make_unique<MainFormStatusBoxHost>(MainFormStatusBoxHost::Source{
@@ -374,6 +373,8 @@ void TMainForm::CreateComponents() {
   CreateChannelComponents();
   CreateListComponents();
   ConnectQueuedCalls();
+
+  ConnectMeetingHandlers();
 }
 
 void TMainForm::SetTexts() {
@@ -735,14 +736,32 @@ void TMainForm::FormShow(QObject*) {
   // The start-up's splash phase is over.
   if (Application* app = Application::Instance()) app->SetTag(0);
   MainFormTimer->SetEnabled(true);
+  RestartAttendanceReader(false);
 }
 
 void TMainForm::MainFormTimerTimer(QObject*) {
-  if (ClockTicksLeft > 0 && --ClockTicksLeft == 0) {
-    ClockNow = QDateTime::currentDateTime();
-    ClockTicksLeft = 15000 / kTimerInterval;
+  const int interval = MainFormTimer->Interval() > 0 ? MainFormTimer->Interval() : kTimerInterval;
+  if (clockwork::CountDown(ClockTicksLeft)) {
+    ClockNow = QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(MeetingClock->Now().time_since_epoch()).count());
+    // The battery grid shows the readings' ages against ClockNow.
+    if (MainScPageControl->State().ActivePage() == &DelegateBatteryTabSheet->State() && Hooks.BatteryAgesChanged)
+      Hooks.BatteryAgesChanged();
+    if (Status().ConferenceState() == ConferenceStatus::kRunning)
+      ConferenceTimeScEdit->setText(clockwork::ConferenceClockText(ConferenceStartStamp.msecsTo(ClockNow)));
+    ClockTicksLeft = 15000 / interval;
   }
-  if (SecondTicksLeft > 0 && --SecondTicksLeft == 0) SecondTicksLeft = 1000 / kTimerInterval;
+  clockwork::CountDown(ChannelOffWaitTicks);
+  clockwork::BatteryTabBlink blink{BatteryBlinkTicks, BatteryBlinkStopping, 1000 / interval};
+  if (const int image = blink.Step(DelegateBatteryTabSheet->State().ImageIndex()); image >= 0)
+    DelegateBatteryTabSheet->State().SetImageIndex(image);
+  if (Hooks.CountSpeakerRelease) Hooks.CountSpeakerRelease();
+  UpdateFloorCommands();
+  if (clockwork::CountDown(SecondTicksLeft)) {
+    if (Hooks.CountSpeakingSecond) Hooks.CountSpeakingSecond();
+    RefreshSpeakingTimes();
+    SecondTicksLeft = 1000 / interval;
+  }
 }
 
 // ---- Commands ----
@@ -902,6 +921,8 @@ void TMainForm::FormClose(QObject*, CloseAction&) {
   }
   // No queued call of the engine runs during the shut-down.
   if (centralUnit_) centralUnit_->EndCalls();
+  settings_.AutomaticAttendance = AttendanceReaderSwitch::kFirstCall;
+  RestartAttendanceReader(true);
 }
 
 void TMainForm::SessionEndRequested() {

@@ -8,15 +8,18 @@
 
 #include <QDateTime>
 #include <cstdint>
+#include <QTime>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "console/AttendanceReaderSwitch.h"
 #include "console/CentralUnitSession.h"
 #include "console/ChannelHolders.h"
 #include "console/MainFormHosts.h"
 #include "console/MainFormSettings.h"
+#include "console/PeriodicTick.h"
 #include "platform/forms/Form.h"
 #include "platform/os/CriticalSection.h"
 
@@ -29,6 +32,7 @@ class Image;
 class ImageList;
 class TDM3;
 class TScToolButtonWidget;
+class Clock;
 class ConferenceController;
 class DatabaseFolders;
 class MainMenu;
@@ -357,6 +361,91 @@ class TMainForm : public Form {
   // The list counts into the status bar and the display, then the buttons.
   void ShowSpeakerListCount();
   void ShowReplyListCount();
+  // ---- The tick, conference start and stop, timer and menus ----
+  // The call queue's 500 ms tick (main thread, after the queued calls): the
+  // roll call's matching, the pictures' blink, the vote progress request and
+  // the unit test's once-a-second step.
+  void HandlePeriodicTick();
+  // The tick goes to HandlePeriodicTick and its timer runs (once the
+  // roll-call window exists); nothing without an engine.
+  void StartPeriodicTick();
+  void ConnectPeriodicTick();
+  // The conference panel's buttons and the three states behind them.
+  void StartConferenceButtonClick(QObject* sender);
+  void StopConferenceButtonClick(QObject* sender);
+  void EnterConferenceState();
+  void FinishConference();
+  // The ready state; also at start-up, from the audience display.
+  void ResetConferenceState();
+  // The conference commands usable in the state now (ConferenceControls).
+  void ApplyConferenceControls();
+  // The remaining speaking times on the audience display's footer.
+  void RefreshSpeakingTimes();
+  QString FormatSpeakingTimeText(std::int32_t speakingSecondsLeft, std::int32_t groupSecondsLeft) const;
+  void SetBatteryTabBlinking(bool on);
+  void UpdateTestDelegateUnitsMenu();
+  void RestartAttendanceReader(bool force);
+  void PrinterSettingsMenuClick(QObject* sender);
+  void ConfigureMainDisplayMenuClick(QObject* sender);
+  void TestDelegateUnitsMenuClick(QObject* sender);
+  void CameraSettingsMenuClick(QObject* sender);
+  // The seating editor's floor commands, usable unless the engine still
+  // serves the operator's last such command (every timer tick).
+  void UpdateFloorCommands();
+  // Connects the conference panel's buttons and the menus of this block.
+  void ConnectMeetingHandlers();
+  // The reopening of the status and telephone windows as they were left,
+  // once the windows made after this one exist.
+  void ReopenWindowsAsLeft();
+
+  // The conference's times: the times of day chosen or taken at the start
+  // and the stop, the start's full date and time (the conference clock's
+  // base) and the length in whole minutes (the attendance and fee reports).
+  QTime StartTime, StopTime;
+  QDateTime ConferenceStartStamp;
+  std::int32_t ConferenceMinutes = 0;
+  // The stop's wait for the microphones, in timer ticks.
+  int ChannelOffWaitTicks = 0;
+  // The stop waits at most this long for the microphones to go off.
+  static constexpr int kChannelOffWaitMs = 5000;
+  std::vector<std::int32_t> AttendedDelegateIDs;
+  // The wall clock of the conference clock and the time questions (tests
+  // step a ManualClock).
+  Clock* MeetingClock = nullptr;
+  // The tick's dispatch (its unit-test half-tick) and the attendance
+  // reader's switch (LastAttendanceMode), made by ConnectMeetingHandlers.
+  std::unique_ptr<PeriodicTick> PeriodicTicks;
+  std::unique_ptr<AttendanceReaderSwitch> AttendanceReader;
+  bool PeriodicTickStarted = false;
+
+  // What this part of the window calls of the parts that others fill: each
+  // empty (nothing happens) until its part connects it.
+  struct MeetingHooks {
+    // The agenda: the first matter becomes the current one (the agenda
+    // table is on its first row); the current matter is cleared (an empty
+    // agenda at the start, and the stop).
+    std::function<void()> MakeCurrentMatter;
+    std::function<void()> ClearCurrentMatter;
+    // The battery tab: every seat's battery reading cleared; the battery
+    // grid's ages to be drawn again against ClockNow.
+    std::function<void()> ResetBatteryReadings;
+    std::function<void()> BatteryAgesChanged;
+    // The voting tab: leave vote mode (a stop in vote mode, answered Yes),
+    // the seating picture's blink in vote mode, the vote serial number back
+    // to 0 (the reset), the floor's release countdown (every timer tick).
+    std::function<void()> StopVoteMode;
+    std::function<void()> BlinkVoteSeatPicture;
+    std::function<void()> ResetVoteSerialNumber;
+    std::function<void()> CountSpeakerRelease;
+    // The voting tab's start-vote-mode button: usable only while a
+    // conference runs.
+    std::function<void(bool)> EnableStartVoteMode;
+    // The channel area: whether a holder edit still names a speaker (empty:
+    // the engine's channel state is asked); every whole second, one more
+    // second for each occupied channel's speaking counter.
+    std::function<bool()> MicrophonesOn;
+    std::function<void()> CountSpeakingSecond;
+  } Hooks;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

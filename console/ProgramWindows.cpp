@@ -8,6 +8,7 @@
 #include "console/SmallDialogs.h"
 #include "console/StatusBox.h"
 #include "console/TeleconferenceForm.h"
+#include "controls/ScLabel.h"
 #include "database/DataModule1.h"
 #include "database/DataModule3.h"
 #include "database/DatabaseFolders.h"
@@ -19,6 +20,7 @@
 #include "seating/DisplayForm.h"
 #include "seating/EditSeatingForm.h"
 #include "seating/RollCallDashForm.h"
+#include "seating/WelcomeLine.h"
 
 namespace vandrel {
 
@@ -78,6 +80,10 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
   }
   display_ = new TDisplayForm(mainForm.Seating());
   if (display_->objectName().isEmpty()) display_->setObjectName(QStringLiteral("DisplayForm"));
+  // The roll call's arrival lines and the seat call-out go to the display.
+  SetWelcomeLineWriter([display = display_](const QString& text) {
+    if (DisplayForm == display) display->WelcomeLabel().Label().SetCaption(text.toStdString());
+  });
   Add(std::make_unique<WidgetWindow>(display_));
   Add(std::make_unique<PendingWindow>(QStringLiteral("Configure")));
   if (databases) {
@@ -89,6 +95,8 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
   if (DM1) {
     RollCallDashForm = new TRollCallDashForm(&mainForm, *DM1, mainForm.Seating(), mainForm.Engine());
     Add(std::make_unique<WidgetWindow>(RollCallDashForm));
+    // The roll call's matching runs on the call queue's tick from now on.
+    mainForm.StartPeriodicTick();
   } else {
     Add(std::make_unique<PendingWindow>(QStringLiteral("RollCallDashForm")));
   }
@@ -104,12 +112,15 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
   }
   TeleconferenceForm = new TTeleconferenceForm(&mainForm, mainForm.TelephoneWindowHost());
   Add(std::make_unique<WidgetWindow>(TeleconferenceForm));
+  // The status and telephone windows open as they were left.
+  mainForm.ReopenWindowsAsLeft();
 }
 
 ProgramWindows::~ProgramWindows() {
   if (mainForm_.Windows() == this) mainForm_.SetProgramWindows(nullptr);
   mainForm_.ConnectListTables(nullptr);
   windows_.clear();
+  SetWelcomeLineWriter({});
   delete TeleconferenceForm;
   TeleconferenceForm = nullptr;
   delete export_;

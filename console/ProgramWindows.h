@@ -89,6 +89,8 @@ class ProgramWindows {
   // them the engine's unit replies.
   TRollCallDashForm* RollCall() const;
   TDelegateUnitTestForm* UnitTest() const;
+  // The seating views the seating-picture editors work on.
+  std::vector<vrsviews>* ViewList() { return &viewList_; }
 
  private:
   void Add(std::unique_ptr<ProgramWindow> window);

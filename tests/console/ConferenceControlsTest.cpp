@@ -1,0 +1,41 @@
+// Which conference commands are usable in which state.
+
+#include "console/ConferenceControls.h"
+
+#include <gtest/gtest.h>
+
+namespace vandrel {
+namespace {
+
+TEST(ConferenceControls, CommandsFollowTheStateTheCentralUnitAndTheSeats) {
+  struct Case {
+    int state;
+    bool centralUnit, seats;
+    // start, stop, roll call, vote mode, display layout, unit test, camera, databases
+    ConferenceControls expected;
+  };
+  const Case cases[] = {
+      {0, true, true, {true, false, true, false, true, true, true, true}},
+      {0, true, false, {true, false, true, false, true, false, true, true}},  // nothing to test
+      {0, false, true, {false, false, false, false, true, false, true, true}},
+      {1, true, true, {false, true, false, true, false, false, false, false}},
+      // A central unit gone mid-meeting: the meeting can still be stopped.
+      {1, false, true, {false, true, false, false, false, false, false, false}},
+      {3, true, true, {false, true, false, true, false, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.state << " " << c.centralUnit << " " << c.seats);
+    const ConferenceControls got = ConferenceControls::For(c.state, c.centralUnit, c.seats);
+    EXPECT_EQ(got.startConference, c.expected.startConference);
+    EXPECT_EQ(got.stopConference, c.expected.stopConference);
+    EXPECT_EQ(got.rollCall, c.expected.rollCall);
+    EXPECT_EQ(got.startVoteMode, c.expected.startVoteMode);
+    EXPECT_EQ(got.configureMainDisplay, c.expected.configureMainDisplay);
+    EXPECT_EQ(got.testDelegateUnits, c.expected.testDelegateUnits);
+    EXPECT_EQ(got.cameraSettings, c.expected.cameraSettings);
+    EXPECT_EQ(got.manageDatabase, c.expected.manageDatabase);
+  }
+}
+
+}  // namespace
+}  // namespace vandrel

@@ -1,0 +1,833 @@
+// The main window during a meeting: the conference's start and stop (times,
+// clock, event log, delegate log, the microphone wait), the controls by
+// state, the 500 ms tick and the 100 ms timer, over a private database and
+// a meeting clock the test steps.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDateTimeEdit>
+#include <QTimer>
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "camera/CameraSettingForm.h"
+#include "console/MainForm.h"
+#include "console/ProgramWindows.h"
+#include "console/SmallDialogs.h"
+#include "console/TeleconferenceForm.h"
+#include "controls/ScButton.h"
+#include "controls/ScDateTimePickerWidget.h"
+#include "controls/ScEditWidget.h"
+#include "controls/ScPageControlWidget.h"
+#include "controls/ScStatusPane.h"
+#include "controls/ScToolbarButton.h"
+#include "database/DataModule1.h"
+#include "database/DataModule3.h"
+#include "database/DatabaseFolders.h"
+#include "database/TableDefinitions.h"
+#include "engine/CentralUnitParameters.h"
+#include "engine/TimeTexts.h"
+#include "engine/confcont.h"
+#include "engine/logging.h"
+#include "engine/vclsynch.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/FormSeams.h"
+#include "platform/forms/Menus.h"
+#include "platform/forms/StdControls.h"
+#include "platform/os/Clock.h"
+#include "platform/os/DialogSeam.h"
+#include "platform/os/MainThread.h"
+#include "seating/DelegateUnitTestForm.h"
+#include "seating/DisplayForm.h"
+#include "seating/DisplayLayoutEditor.h"
+#include "seating/EditSeatingForm.h"
+#include "seating/RollCallDashForm.h"
+#include "seating/SaveAttendanceForm.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/engine/EngineRig.h"
+#include "tests/support/tables/TableFixture.h"
+
+namespace vandrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::chrono::system_clock::time_point LocalTime(int year, int month, int day, int h, int m, int s = 0) {
+  const QDateTime t(QDate(year, month, day), QTime(h, m, s));
+  return std::chrono::system_clock::time_point(std::chrono::milliseconds(t.toMSecsSinceEpoch()));
+}
+
+class MainFormConferenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = test::MakeTempFolder("meeting");
+    std::string error;
+    ASSERT_TRUE(OpenSettingsRegistry(home_ / "QVControl.reg", error)) << error;
+    // The conference's events go to a log file of the test's own.
+    SettingsStore& registry = OpenedSettingsRegistry();
+    registry.WriteInteger("LoggingEnabled", 1);
+    registry.WriteInteger("ConferenceLoggingEnabled", 1);
+    registry.WriteInteger("ConferenceLoggingToFile", 1);
+    registry.WriteString("LoggingToFilePath", (home_ / "log").string());
+    std::filesystem::create_directories(home_ / "log");
+    tables::GenerateTemplateFolders(home_ / "program");
+    setup_.printerCount = 0;
+    setup_.programFolder = home_ / "program";
+    setup_.appDataFolder = home_ / "data";
+    setup_.personalFolder = home_ / "documents";
+    setup_.centralUnitSession = false;
+    CloseAllowed = CloseSilently = false;
+  }
+  void TearDown() override {
+    CloseAllowed = CloseSilently = false;
+    CloseSettingsRegistry();
+  }
+
+  // The window and its windows, on the meeting clock.
+  void Open() {
+    form_ = std::make_unique<TMainForm>(nullptr, setup_);
+    windows_ = std::make_unique<ProgramWindows>(*form_);
+    form_->MeetingClock = &clock_;
+    ASSERT_NE(DM1, nullptr);
+  }
+  std::string Boxes() const {
+    std::string all;
+    for (const QString& b : boxes_) all += b.toStdString() + "\n";
+    return all;
+  }
+  void Close() {
+    windows_.reset();
+    form_.reset();
+  }
+
+  std::int32_t AddDelegate(const char* first, const char* last) {
+    Table& t = DM1->DelegateTable;
+    t.Append();
+    t.SetFieldValue("FirstName", QString(first));
+    t.SetFieldValue("LastName", QString(last));
+    t.Post();
+    return t.FieldByName("DelegateID").toInt();
+  }
+  void AddSeat(int number, int unit, std::int32_t delegate) {
+    Table& t = DM1->SeatingTable;
+    t.Append();
+    t.SetFieldValue("SeatNumber", number);
+    t.SetFieldValue("CameraPreset", number);
+    t.Post();
+    t.Edit();
+    t.SetFieldValue("DelegateUnitID", unit);
+    if (delegate) t.SetFieldValue("DelegateID", delegate);
+    t.Post();
+  }
+  std::string DelegateLog() const {
+    return test::Sqlite(form_->Folders()->DatabaseFolder / "DelegateLog.DB",
+                        "SELECT DelegateID, SeatNumber, EventType, EventTime FROM DelegateLog ORDER BY LogEntryID");
+  }
+  // The event log's lines so far, their codes and texts ("1 Conference started").
+  std::vector<std::string> EventLines() const {
+    EXPECT_TRUE(EventLogger->Flush());
+    std::vector<std::string> lines;
+    std::ifstream in(EventLogger->CurrentLogFile());
+    for (std::string line; std::getline(in, line);) {
+      std::stringstream fields(line);
+      std::string code, when, kind, text;
+      std::getline(fields, code, ',');
+      std::getline(fields, when, ',');
+      std::getline(fields, kind, ',');
+      std::getline(fields, text, '\r');
+      lines.push_back(code + " " + kind + " " + text);
+    }
+    return lines;
+  }
+  void Start() { form_->StartConferenceButtonClick(nullptr); }
+  void Stop() { form_->StopConferenceButtonClick(nullptr); }
+  // n ticks of the 100 ms timer, the meeting clock going with them.
+  void Timer(int ticks) {
+    for (int i = 0; i < ticks; ++i) {
+      clock_.Advance(100ms);
+      form_->MainFormTimerTimer(nullptr);
+    }
+  }
+  QString Panel(int i) const { return QString::fromStdString(form_->ConferenceStatusPanel[i]->Pane().Caption()); }
+
+  std::filesystem::path home_;
+  MainFormSetup setup_;
+  Application application_;
+  ManualClock clock_{0, LocalTime(2026, 12, 12, 23, 50, 0)};
+  // The operator's answer to the time question: his own time, the time now
+  // (nullopt) or Cancel.
+  std::optional<QTime> ownTime_;
+  bool cancelTime_ = false;
+  int timeQuestions_ = 0;
+  QStringList questions_;
+  std::function<void(QWidget&)> onAttendanceList_;
+  dialogseam::ScopedFormAnswerer forms_{[this](QWidget& form) -> std::optional<int> {
+    if (auto* prompt = dynamic_cast<TDialogPromptTimeForm*>(&form)) {
+      ++timeQuestions_;
+      questions_ << prompt->MessageLabel->Caption();
+      prompt->FormShow(nullptr);
+      if (ownTime_) {
+        prompt->SelectCustomRadioButton->SetChecked(true);
+        prompt->SelectCurrentRadioButtonClick(nullptr);
+        prompt->TimeEdit->State().SetTime(*ownTime_);
+      }
+      return cancelTime_ ? kModalCancel : kModalOk;
+    }
+    if (dynamic_cast<TSaveAttendanceForm*>(&form) && onAttendanceList_) onAttendanceList_(form);
+    return kModalCancel;
+  }};
+  std::vector<QString> boxes_;
+  int answer_ = -1;
+  dialogseam::ScopedAnswerer boxAnswers_{[this](const dialogseam::BoxQuestion& q) {
+    boxes_.push_back(q.text);
+    return answer_ >= 0 ? answer_ : q.DefaultResult();
+  }};
+  std::unique_ptr<TMainForm> form_;
+  std::unique_ptr<ProgramWindows> windows_;
+};
+
+TEST_F(MainFormConferenceTest, StartAndStopWriteTheirTimesEventsAndStatus) {
+  Open();
+  EXPECT_EQ(Panel(3), "Ready to start");
+  Start();
+  EXPECT_EQ(questions_, QStringList{"Start conference?"});
+  EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kRunning);
+  EXPECT_EQ(form_->StartTime, QTime(23, 50, 0));
+  EXPECT_TRUE(form_->StartTimeEdit->isEnabled());
+  EXPECT_EQ(form_->StartTimeEdit->text(), timetexts::TimeText(QTime(23, 50, 0)));
+  EXPECT_TRUE(form_->ConferenceTimeScEdit->isEnabled());
+  EXPECT_EQ(form_->ConferenceTimeScEdit->text(), "00:00");
+  EXPECT_EQ(Panel(3), "Conference started");
+
+  ownTime_ = QTime(0, 20, 29);
+  Stop();
+  EXPECT_EQ(questions_.back(), "Stop conference?");
+  EXPECT_EQ(form_->StopTime, QTime(0, 20, 29));
+  EXPECT_EQ(form_->ConferenceMinutes, 30);
+  EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kNotStarted);
+  EXPECT_EQ(Panel(3), "Ready to start");
+  // The reset leaves the times at zero and the clock at "00:00", all off.
+  EXPECT_FALSE(form_->StartTimeEdit->isEnabled());
+  EXPECT_FALSE(form_->StopTimeEdit->isEnabled());
+  EXPECT_FALSE(form_->ConferenceTimeScEdit->isEnabled());
+  EXPECT_EQ(form_->ConferenceTimeScEdit->text(), "00:00");
+
+  // 30 seconds more count as a whole minute.
+  ownTime_.reset();
+  Start();
+  ownTime_ = QTime(0, 20, 30);
+  Stop();
+  EXPECT_EQ(form_->ConferenceMinutes, 31);
+
+  EXPECT_EQ(EventLines(), (std::vector<std::string>{"1 Normal Conference started", "2 Normal Conference stopped",
+                                                    "1 Normal Conference started", "2 Normal Conference stopped"}));
+}
+
+TEST_F(MainFormConferenceTest, ACancelledTimeQuestionChangesNothing) {
+  Open();
+  cancelTime_ = true;
+  Start();
+  EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kNotStarted);
+  EXPECT_FALSE(form_->StartTimeEdit->isEnabled());
+  cancelTime_ = false;
+  Start();
+  cancelTime_ = true;
+  Stop();
+  EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kRunning);
+  EXPECT_FALSE(form_->StopTimeEdit->isEnabled());
+  EXPECT_EQ(EventLines(), std::vector<std::string>{"1 Normal Conference started"});
+}
+
+TEST_F(MainFormConferenceTest, TheConferenceClockRunsAcrossMidnightAndPastADay) {
+  Open();
+  form_->MainFormTimer->SetEnabled(false);  // the test steps it
+  Start();
+  // The first step comes 6 seconds after the start, then every 15 seconds.
+  Timer(59);
+  EXPECT_EQ(form_->ConferenceTimeScEdit->text(), "00:00");
+  clock_.Advance(std::chrono::minutes(30) + 30s);  // 00:20:36 the next day
+  Timer(1);
+  EXPECT_EQ(form_->ConferenceTimeScEdit->text(), "00:30");
+  EXPECT_EQ(form_->ClockTicksLeft, 150);
+  clock_.Advance(25s);
+  Timer(149);
+  EXPECT_EQ(form_->ConferenceTimeScEdit->text(), "00:30") << "no step between the 15-second marks";
+  Timer(1);
+  EXPECT_EQ(form_->ConferenceTimeScEdit->text(), "00:31");
+  clock_.Advance(std::chrono::hours(25) + std::chrono::minutes(29));
+  Timer(150);
+  EXPECT_EQ(form_->ConferenceTimeScEdit->text(), "26:00");
+  // After the stop the clock keeps the reset's "00:00".
+  Stop();
+  Timer(300);
+  EXPECT_EQ(form_->ConferenceTimeScEdit->text(), "00:00");
+}
+
+TEST_F(MainFormConferenceTest, ArrivalAndDepartureRowsAreWrittenOnlyForPresentSeats) {
+  Open();
+  const std::int32_t anna = AddDelegate("Anna", "Berg");
+  const std::int32_t carl = AddDelegate("Carl", "Dahl");
+  const std::int32_t eva = AddDelegate("Eva", "Falk");
+  AddSeat(1, 1001, anna);
+  AddSeat(2, 1002, carl);
+  AddSeat(3, 1003, eva);
+  AddSeat(4, 1004, 0);
+  ASSERT_TRUE(DM1->SetDelegatePresent(anna, DM1->PresentYesText));
+  ASSERT_TRUE(DM1->SetDelegatePresent(eva, DM1->PresentYesText));
+  DM1->SeatingTable.Refresh();
+
+  ownTime_ = QTime(9, 0, 0);
+  Start();
+  const std::string a = std::to_string(anna), e = std::to_string(eva);
+  const QString nine = form_->StartTimeEdit->text();
+  EXPECT_EQ(DelegateLog(),
+            a + "|1|Arrived|" + nine.toStdString() + "\n" + e + "|3|Arrived|" + nine.toStdString() + "\n");
+
+  // While the attendance list is offered the log holds both and the
+  // delegate table only those who attended, by last name.
+  std::string logAtList;
+  int attendingShown = -1;
+  std::string indexAtList;
+  onAttendanceList_ = [&](QWidget&) {
+    logAtList = DelegateLog();
+    attendingShown = DM1->DelegateTable.RecordCount();
+    indexAtList = DM1->DelegateTable.IndexName();
+  };
+  ownTime_ = QTime(11, 30, 0);
+  Stop();
+  const std::string half = timetexts::TimeText(QTime(11, 30, 0)).toStdString();
+  EXPECT_EQ(logAtList, a + "|1|Arrived|" + nine.toStdString() + "\n" + e + "|3|Arrived|" + nine.toStdString() + "\n" +
+                           a + "|1|Departed|" + half + "\n" + e + "|3|Departed|" + half + "\n");
+  EXPECT_EQ(attendingShown, 2);
+  EXPECT_EQ(indexAtList, "byLastName");
+  // Afterwards the delegate table is as it was and the log is empty again.
+  EXPECT_EQ(DM1->DelegateTable.RecordCount(), 3);
+  EXPECT_FALSE(DM1->AttendedOnlyFilter);
+  EXPECT_EQ(DelegateLog(), "");
+  EXPECT_EQ(test::Sqlite(form_->Folders()->DatabaseFolder / "Delegate.DB",
+                         "SELECT count(*) FROM Delegate WHERE VoteResultSeatNumber IS NOT NULL"),
+            "0\n");
+}
+
+TEST_F(MainFormConferenceTest, AnEmptyAgendaClearsTheCurrentMatterAndAFilledOneMakesItsFirst) {
+  Open();
+  std::vector<std::string> calls;
+  form_->Hooks.MakeCurrentMatter = [&] {
+    calls.push_back("make " + DM1->AgendaTable.FieldByName("Matter").toString().toStdString());
+  };
+  form_->Hooks.ClearCurrentMatter = [&] { calls.push_back("clear"); };
+  Start();
+  Stop();
+  EXPECT_EQ(calls, (std::vector<std::string>{"clear", "clear"}));
+
+  for (const char* matter : {"Budget", "Minutes"}) {
+    DM1->AgendaTable.Append();
+    DM1->AgendaTable.SetFieldValue("Matter", QString(matter));
+    DM1->AgendaTable.Post();
+  }
+  calls.clear();
+  Start();
+  Stop();
+  EXPECT_EQ(calls, (std::vector<std::string>{"make Budget", "clear"}));
+}
+
+TEST_F(MainFormConferenceTest, ControlsFollowTheConferenceState) {
+  Open();
+  form_->CentralUnitStatus = CU_QUERY_OK;
+  bool voteModeButton = false;
+  form_->Hooks.EnableStartVoteMode = [&](bool on) { voteModeButton = on; };
+  auto controls = [&] {
+    return std::vector<bool>{form_->StartConferenceButton->isEnabled(),
+                             form_->StopConferenceButton->isEnabled(),
+                             form_->ControlRollCallMenu->Enabled(),
+                             form_->ShowRollCallButton->isEnabled(),
+                             voteModeButton,
+                             form_->ConfigureMainDisplayMenu->Enabled(),
+                             form_->CameraSettingsMenu->Enabled(),
+                             form_->ManageDatabaseMenu->Enabled(),
+                             form_->TestDelegateUnitsMenu->Enabled()};
+  };
+  form_->ApplyConferenceControls();
+  // No seats yet: nothing to test.
+  EXPECT_EQ(controls(), (std::vector<bool>{true, false, true, true, false, true, true, true, false}));
+  AddSeat(1, 1001, AddDelegate("Anna", "Berg"));
+  DM3->RebuildSeatInformation();
+  ASSERT_GT(DM3->SeatInfoWorkTable.RecordCount(), 0);
+  form_->UpdateTestDelegateUnitsMenu();
+  EXPECT_TRUE(form_->TestDelegateUnitsMenu->Enabled());
+  Start();
+  EXPECT_EQ(controls(), (std::vector<bool>{false, true, false, false, true, false, false, false, false}));
+  Stop();
+  EXPECT_EQ(controls(), (std::vector<bool>{true, false, true, true, false, true, true, true, true}));
+}
+
+TEST_F(MainFormConferenceTest, AStopInVoteModeAsksFirstAndNoChangesNothing) {
+  Open();
+  Start();
+  int leftVoteMode = 0;
+  form_->Hooks.StopVoteMode = [&] {
+    ++leftVoteMode;
+    form_->Status().SetVoteModeActive(false);
+  };
+  form_->Status().SetVoteModeActive(true);
+  const int asked = timeQuestions_;
+  answer_ = kModalNo;
+  Stop();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_.back(), "System is in vote mode, exit Vandrel Control anyway?");
+  EXPECT_EQ(leftVoteMode, 0);
+  EXPECT_EQ(timeQuestions_, asked);
+  EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kRunning);
+
+  // Yes leaves vote mode, then asks for the time; a cancel there keeps the
+  // conference running with vote mode left.
+  answer_ = kModalYes;
+  cancelTime_ = true;
+  Stop();
+  EXPECT_EQ(leftVoteMode, 1);
+  EXPECT_EQ(timeQuestions_, asked + 1);
+  EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kRunning);
+  EXPECT_FALSE(form_->Status().VoteModeActive());
+}
+
+TEST_F(MainFormConferenceTest, TheMicrophoneWaitEndsAfterFiveSecondsOfTheMeetingClock) {
+  Open();
+  form_->MainFormTimer->SetEnabled(false);  // only the meeting clock moves
+  Start();
+  const std::uint32_t before = clock_.TickCount();
+  int asked = 0;
+  // A microphone that never goes off; the meeting clock moves as time would.
+  form_->Hooks.MicrophonesOn = [&] {
+    ++asked;
+    clock_.Advance(100ms);
+    return true;
+  };
+  Stop();
+  EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kNotStarted);
+  EXPECT_EQ(clock_.TickCount() - before, 5000u);
+  // Fifty looks, one per 100 ms of the meeting's clock: the clock ended the
+  // wait, not the wall's bound behind it.
+  EXPECT_EQ(asked, 50);
+  EXPECT_EQ(form_->ChannelOffWaitTicks, 0);
+}
+
+TEST_F(MainFormConferenceTest, TheEnginesQueuedCallsArriveDuringTheMicrophoneWaitAndAfterIt) {
+  test::EngineRig rig;
+  ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
+  Open();
+  Start();
+  // The last microphone goes off as a queued call of the engine: the wait
+  // ends with it, well before its bound.
+  struct Receiver {
+    bool on = true;
+    int calls = 0;
+    void Off(std::int32_t, std::int32_t) {
+      on = false;
+      ++calls;
+    }
+  } receiver;
+  form_->Hooks.MicrophonesOn = [&] {
+    clock_.Advance(1ms);
+    return receiver.on;
+  };
+  ASSERT_TRUE(rig.Calls().QueueUICall<&Receiver::Off>(0, 0, &receiver));
+  const std::uint32_t before = clock_.TickCount();
+  Stop();
+  EXPECT_EQ(receiver.calls, 1);
+  EXPECT_LT(clock_.TickCount() - before, 5000u);
+  EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kNotStarted);
+
+  // A stop that waited its full bound leaves the queue delivering.
+  Start();
+  receiver.on = true;
+  form_->Hooks.MicrophonesOn = [&] {
+    clock_.Advance(100ms);
+    return true;
+  };
+  Stop();
+  ASSERT_TRUE(rig.Calls().QueueUICall<&Receiver::Off>(0, 0, &receiver));
+  EXPECT_EQ(WaitProcessingEvents([&] { return receiver.calls == 2; }, nullptr, 5s), WaitResult::Done);
+}
+
+TEST_F(MainFormConferenceTest, TheTickAsksForVoteProgressAndTimesTheUnitTestOnceASecond) {
+  test::EngineRig rig;
+  ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
+  Open();
+  form_->AttachEngine(&rig.Engine());
+  rig.Engine().VoteProgressWanted = false;
+  form_->HandlePeriodicTick();
+  EXPECT_FALSE(rig.Engine().VoteProgressWanted.load()) << "not in vote mode";
+  int blinks = 0;
+  form_->Hooks.BlinkVoteSeatPicture = [&] { ++blinks; };
+  form_->Status().SetVoteModeActive(true);
+  for (int i = 0; i < 3; ++i) {
+    rig.Engine().VoteProgressWanted = false;
+    form_->HandlePeriodicTick();
+    EXPECT_TRUE(rig.Engine().VoteProgressWanted.load());
+  }
+  EXPECT_EQ(blinks, 3);
+  form_->Status().SetVoteModeActive(false);
+
+  // The unit test's try counts down once a second: every second tick.
+  {
+    TDelegateUnitTestForm test(form_.get(), form_->Seating());
+    test.TestState = TDelegateUnitTestForm::kRunning;
+    test.TryCountdown = 10;
+    for (int i = 0; i < 6; ++i) form_->HandlePeriodicTick();
+    EXPECT_EQ(test.TryCountdown, 7);
+    test.TestState = TDelegateUnitTestForm::kStopped;
+    for (int i = 0; i < 6; ++i) form_->HandlePeriodicTick();
+    EXPECT_EQ(test.TryCountdown, 7);
+  }
+  form_->HandlePeriodicTick();  // the window gone: nothing to call
+  form_->AttachEngine(nullptr);
+}
+
+TEST_F(MainFormConferenceTest, TheBatteryTabBlinksOnTheTimerAndEndsOnItsNormalImage) {
+  Open();
+  form_->MainFormTimer->SetEnabled(false);
+  TScTabSheet& tab = form_->DelegateBatteryTabSheet->State();
+  const int normal = tab.ImageIndex();
+  form_->SetBatteryTabBlinking(true);
+  Timer(10);
+  EXPECT_EQ(tab.ImageIndex(), 26);
+  Timer(10);
+  EXPECT_EQ(tab.ImageIndex(), 24);
+  Timer(10);
+  form_->SetBatteryTabBlinking(false);
+  Timer(10);
+  EXPECT_EQ(tab.ImageIndex(), 24);
+  Timer(30);
+  EXPECT_EQ(tab.ImageIndex(), 24);
+  EXPECT_EQ(form_->BatteryBlinkTicks, -1);
+  (void)normal;
+}
+
+TEST_F(MainFormConferenceTest, TheStatusWindowReopensAsItWasLeft) {
+  OpenedSettingsRegistry().WriteInteger("StatusFormShown", 1);
+  OpenedSettingsRegistry().WriteInteger("Registry_TeleconferenceFormShown", 1);
+  Open();
+  ProgramWindow* status = windows_->Find("StatusBox");
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->Shown());
+  EXPECT_TRUE(form_->SoftwareStatusMenu->Checked());
+  // Without a central unit the telephone stays closed, without a word.
+  EXPECT_FALSE(windows_->Find("TeleconferenceForm")->Shown());
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(MainFormConferenceTest, TheAttendanceReaderRunsWhileTheSettingIsOn) {
+  OpenedSettingsRegistry().WriteInteger("AutomaticAttendance", 1);
+  OpenedSettingsRegistry().WriteString("AutomaticAttendance_RITA30_FilePath", (home_ / "terminals").string());
+  OpenedSettingsRegistry().WriteString("AutomaticAttendance_RITA30_FileName", "attend.txt");
+  Open();
+  form_->FormShow(nullptr);
+  EXPECT_TRUE(form_->AttendanceReader->Running());
+  CloseAllowed = true;
+  CloseSilently = true;
+  Form::CloseAction action = Form::CloseAction::Free;
+  form_->FormClose(nullptr, action);
+  EXPECT_FALSE(form_->AttendanceReader->Running());
+  EXPECT_EQ(form_->AttendanceReader->LastAttendanceMode, AttendanceReaderSwitch::kFirstCall);
+}
+
+}  // namespace
+}  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+TEST_F(MainFormConferenceTest, ACentralUnitThatStopsAnsweringMidMeetingStillLetsTheMeetingStop) {
+  test::EngineRig rig;
+  std::string error;
+  ASSERT_TRUE(rig.StartSimulator({"--units", "1001-1004"}, error)) << error;
+  ASSERT_TRUE(rig.StartCore(test::EngineRig::Running).Ok());
+  rig.Engine().Activate();
+  Open();
+  form_->AttachEngine(&rig.Engine());
+  Start();
+  // A delegate asks for the floor; then the central unit goes silent.
+  rig.Simulator().Send("request 1001");
+  WaitProcessingEvents([&] { return rig.Host().Count(EngineNotice::SpeakerListChanged) > 0; }, nullptr, 3s);
+  rig.Simulator().Send("fault drop x100000");
+  WaitProcessingEvents([] { return false; }, nullptr, 1500ms);
+
+  const auto began = std::chrono::steady_clock::now();
+  Stop();
+  const auto took = std::chrono::steady_clock::now() - began;
+  EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kNotStarted);
+  EXPECT_LT(took, 25s) << "every wait of the stop is bounded";
+  EXPECT_EQ(EventLines(), (std::vector<std::string>{"1 Normal Conference started", "2 Normal Conference stopped"}));
+  // The window goes on: the next meeting starts.
+  Start();
+  EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kRunning);
+  form_->AttachEngine(nullptr);
+  Close();
+  rig.Stop();
+}
+
+}  // namespace
+}  // namespace vandrel
+
+// ---- The menus' windows and the timer's footer and floor commands ----
+
+namespace vandrel {
+namespace {
+
+TEST_F(MainFormConferenceTest, TheUnitTestWindowIsTheProgramsOneWhileItIsShown) {
+  Open();
+  QWidget* shown = nullptr;
+  TDelegateUnitTestForm* instance = nullptr;
+  dialogseam::ScopedFormAnswerer answer{[&](QWidget& form) -> std::optional<int> {
+    shown = &form;
+    instance = DelegateUnitTestForm;
+    return kModalCancel;
+  }};
+  form_->TestDelegateUnitsMenu->SetEnabled(true);
+  form_->TestDelegateUnitsMenu->trigger();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->objectName(), "DelegateUnitTestForm");
+  EXPECT_EQ(instance, shown);
+  EXPECT_EQ(DelegateUnitTestForm, nullptr) << "freed after it closed";
+}
+
+TEST_F(MainFormConferenceTest, TheLayoutEditorHidesTheDisplayAndItComesBackAsTheMenuSays) {
+  struct Case {
+    bool menuChecked, onlyDuringVotes, shownAfter;
+  };
+  const Case cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.menuChecked << c.onlyDuringVotes);
+    OpenedSettingsRegistry().WriteInteger("OnlyShowMainDisplayDuringVote", c.onlyDuringVotes ? 1 : 0);
+    Open();
+    DisplayForm->show();
+    form_->UserInformationMenu->SetChecked(c.menuChecked);
+    bool displayDuring = true;
+    DisplayLayoutEditor* editor = nullptr;
+    {
+      dialogseam::ScopedFormAnswerer answer{[&](QWidget& form) -> std::optional<int> {
+        EXPECT_EQ(form.objectName(), "ConfigureMainDisplayForm");
+        displayDuring = DisplayForm->isVisible();
+        editor = ConfigureMainDisplayForm;
+        return kModalCancel;
+      }};
+      form_->ConfigureMainDisplayMenu->trigger();
+    }
+    EXPECT_FALSE(displayDuring);
+    EXPECT_NE(editor, nullptr);
+    EXPECT_EQ(ConfigureMainDisplayForm, nullptr);
+    EXPECT_EQ(DisplayForm->isVisible(), c.shownAfter);
+    Close();
+  }
+}
+
+TEST_F(MainFormConferenceTest, TheCameraCommandTogglesItsWindowAndTheStartClosesIt) {
+  Open();
+  ASSERT_NE(CameraSettingForm, nullptr);
+  form_->CameraSettingsMenu->trigger();
+  EXPECT_TRUE(form_->CameraSettingsMenu->Checked());
+  EXPECT_TRUE(CameraSettingForm->isVisible());
+  form_->CameraSettingsMenu->trigger();
+  EXPECT_FALSE(CameraSettingForm->isVisible());
+  form_->CameraSettingsMenu->trigger();
+  Start();
+  EXPECT_FALSE(CameraSettingForm->isVisible());
+  EXPECT_FALSE(form_->CameraSettingsMenu->Checked());
+  EXPECT_FALSE(form_->CameraSettingsMenu->Enabled());
+}
+
+TEST_F(MainFormConferenceTest, EverySecondTheFooterShowsTheSpeakersTimesLeftByItsMode) {
+  test::EngineRig rig;
+  ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
+  Open();
+  form_->AttachEngine(&rig.Engine());
+  form_->MainFormTimer->SetEnabled(false);
+  int seconds = 0;
+  form_->Hooks.CountSpeakingSecond = [&] { ++seconds; };
+  Start();
+  DisplayForm->CurrentSpeakerLabel(0).Label().SetCaption("Anna Berg");
+  DisplayForm->CurrentSpeakerTimeLabel(1).Label().SetCaption("stale");
+  struct Case {
+    int mode;
+    const char* first;
+  };
+  // No limits are set: every time is "--:--:--".
+  const Case cases[] = {{1, "--:--:--"}, {3, "--:--:-- (--:--:--)"}, {0, "--:--:-- (--:--:--)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    DisplayForm->FooterShowSpeakerMode = c.mode;
+    Timer(10);
+    EXPECT_EQ(DisplayForm->CurrentSpeakerTimeLabel(0).Label().Caption(), c.first);
+    EXPECT_EQ(DisplayForm->CurrentSpeakerTimeLabel(1).Label().Caption(), "") << "nobody speaks there";
+  }
+  EXPECT_EQ(seconds, 3);
+  form_->AttachEngine(nullptr);
+}
+
+TEST_F(MainFormConferenceTest, TheSeatingEditorsFloorCommandsComeBackOnTheTimer) {
+  struct Case {
+    int replyFunction;
+    bool replyAfter;
+  };
+  for (const Case& c : {Case{0, true}, Case{1, false}}) {
+    SCOPED_TRACE(c.replyFunction);
+    OpenedSettingsRegistry().WriteInteger("ReplyFunction", c.replyFunction);
+    test::EngineRig rig;
+    ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
+    Open();
+    form_->AttachEngine(&rig.Engine());
+    form_->MainFormTimer->SetEnabled(false);
+    ASSERT_NE(EditSeatingForm, nullptr);
+    for (QAction* a : {EditSeatingForm->ActivateMicrophoneMenu, EditSeatingForm->PlaceInSpeakerListPopupMenu,
+                       EditSeatingForm->PlaceInReplyListMenu})
+      a->setEnabled(false);
+    Timer(1);
+    EXPECT_TRUE(EditSeatingForm->ActivateMicrophoneMenu->isEnabled());
+    EXPECT_TRUE(EditSeatingForm->PlaceInSpeakerListPopupMenu->isEnabled());
+    EXPECT_EQ(EditSeatingForm->PlaceInReplyListMenu->isEnabled(), c.replyAfter);
+    form_->AttachEngine(nullptr);
+    Close();
+  }
+}
+
+}  // namespace
+}  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+TEST_F(MainFormConferenceTest, TheTickGreetsFreeArrivalsOnTheDisplayOneAfterTheOther) {
+  Open();
+  AddSeat(1, 1001, AddDelegate("Anna", "Berg"));
+  AddSeat(2, 1002, AddDelegate("Carl", "Dahl"));
+  ASSERT_NE(RollCallDashForm, nullptr);
+  TRollCall& rollCall = RollCallDashForm->RollCall;
+  rollCall.RollCallMode = TRollCall::kFreeArrival;
+  rollCall.ReceivedUnits = {1001, 1002};
+  auto line = [] { return QString::fromStdString(DisplayForm->WelcomeLabel().Label().Caption()); };
+  std::vector<QString> lines;
+  for (int tick = 0; tick < 8; ++tick) {
+    form_->HandlePeriodicTick();
+    lines.push_back(line());
+  }
+  // Each greeting stays three ticks; the line is emptied once nobody waits.
+  ASSERT_TRUE(lines[0].startsWith("Seat 1")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].contains("Anna")) << lines[0].toStdString();
+  EXPECT_EQ(lines[1], lines[0]);
+  EXPECT_EQ(lines[2], lines[0]);
+  EXPECT_TRUE(lines[3].startsWith("Seat 2")) << lines[3].toStdString();
+  EXPECT_EQ(lines[5], lines[3]);
+  EXPECT_EQ(lines[6], "");
+  EXPECT_EQ(rollCall.PresentCount, 2);
+  rollCall.RollCallMode = TRollCall::kIdle;
+}
+
+}  // namespace
+}  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+TEST_F(MainFormConferenceTest, GroupTimesGoToTheEngineOnlyWithTheSettingAndLeaveAtTheStop) {
+  for (bool use : {false, true}) {
+    SCOPED_TRACE(use);
+    OpenedSettingsRegistry().WriteInteger("UseGroupSpeakingTime", use ? 1 : 0);
+    test::EngineRig rig;
+    ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
+    Open();
+    form_->AttachEngine(&rig.Engine());
+    for (auto [name, minutes] : std::vector<std::pair<const char*, int>>{{"Alpha", 10}, {"Beta", 0}}) {
+      DM1->OrganisationTable.Append();
+      DM1->OrganisationTable.SetFieldValue("OrganisationName", QString(name));
+      DM1->OrganisationTable.SetFieldValue("GroupTime", minutes);
+      DM1->OrganisationTable.Post();
+    }
+    Start();
+    EXPECT_EQ(rig.Engine().GetGroupTimeLeft("Alpha") >= 0, use);
+    EXPECT_EQ(rig.Engine().GetGroupTimeLeft("Beta"), -1) << "no group time, no limit";
+    form_->Hooks.MicrophonesOn = [] { return false; };
+    Stop();
+    EXPECT_EQ(rig.Engine().GetGroupTimeLeft("Alpha"), -1);
+    form_->AttachEngine(nullptr);
+    Close();
+  }
+}
+
+}  // namespace
+}  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+TEST_F(MainFormConferenceTest, TheTelephoneCommandNeedsAnAnsweringDialCapableCentralUnitOf214) {
+  struct Case {
+    int status, version;
+    bool dtmf;
+    bool box, shown;
+  };
+  const Case cases[] = {
+      {CU_QUERY_NO_CONTACT, 214, true, false, false},
+      {CU_QUERY_OK, 213, true, true, false},
+      {CU_QUERY_OK, 214, false, true, false},
+      {CU_QUERY_OK, 214, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.status << " " << c.version << " " << c.dtmf);
+    OpenedSettingsRegistry().WriteInteger("CentralUnitDTMFCapable", c.dtmf ? 1 : 0);
+    Open();
+    boxes_.clear();
+    form_->CentralUnitStatus = c.status;
+    ProgramCentralUnitParameters().CentralUnitVersion = c.version;
+    form_->TeleconferenceMenuClick(nullptr);
+    EXPECT_EQ(!boxes_.empty(), c.box);
+    if (!boxes_.empty()) EXPECT_TRUE(boxes_[0].startsWith("To use the teleconference feature"));
+    EXPECT_EQ(TeleconferenceForm->isVisible(), c.shown);
+    EXPECT_EQ(form_->TeleconferenceMenu->Checked(), c.shown);
+    if (c.shown) {
+      form_->TeleconferenceMenuClick(nullptr);
+      EXPECT_FALSE(TeleconferenceForm->isVisible());
+    }
+    ProgramCentralUnitParameters().CentralUnitVersion = 0;
+    Close();
+  }
+}
+
+}  // namespace
+}  // namespace vandrel
+
+namespace vandrel {
+namespace {
+
+TEST_F(MainFormConferenceTest, OnTheCentralUnitsSessionTheQueuesTickReachesTheWindow) {
+  test::CuSimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.Start({"--units", "1001-1004"}, error)) << error;
+  qputenv("VANDREL_PORT_COM1", QByteArray::fromStdString(sim.SlavePath()));
+  setup_.centralUnitSession = true;
+  Open();
+  qunsetenv("VANDREL_PORT_COM1");
+  ASSERT_EQ(form_->CentralUnitStatus, CU_QUERY_OK);
+  VCLSynchThread& calls = form_->CentralUnit()->Core().Calls();
+  EXPECT_TRUE(form_->PeriodicTickStarted);
+  EXPECT_TRUE(calls.TickTimer().isActive()) << "started with the roll-call window";
+  form_->CentralUnit()->EndStartup();
+  // In vote mode each tick asks the engine for a progress update.
+  ConferenceController& engine = *form_->Engine();
+  engine.VoteProgressWanted = false;
+  form_->Status().SetVoteModeActive(true);
+  EXPECT_EQ(WaitProcessingEvents([&] { return engine.VoteProgressWanted.load(); }, nullptr, 3s), WaitResult::Done);
+  form_->Status().SetVoteModeActive(false);
+  // The close ends the tick with the call queue.
+  CloseAllowed = CloseSilently = true;
+  Form::CloseAction action = Form::CloseAction::Free;
+  form_->FormClose(nullptr, action);
+  EXPECT_FALSE(calls.TickTimer().isActive());
+  Close();
+}
+
+}  // namespace
+}  // namespace vandrel
