@@ -371,6 +371,8 @@ void TMainForm::CreateComponents() {
   meeting_.SetSpeakerListControlHandler([this](int mode) {
     if (mode == 0 || mode == 1) SetStatusPanelText(0, LoadStr(strAutomaticList + mode));
   });
+  CreateAgendaComponents();
+  CreateBatteryComponents();
 }
 
 void TMainForm::SetTexts() {
@@ -443,6 +445,8 @@ void TMainForm::SetTexts() {
 
   SetStatusPanelText(1, QStringLiteral("0") + LoadStr(strInSpeakerList));
   SetStatusPanelText(4, {});
+  SetAgendaTexts();
+  SetBatteryTexts();
 }
 
 QRect TMainForm::RestoredPlace() const {
