@@ -282,6 +282,9 @@ class TMainForm : public Form {
   // conference start calls it on the agenda's first row, the stop with the
   // state at 3.
   void MakeCurrentMatter();
+  // The conference start's step: the agenda's first matter becomes current
+  // (none when the agenda is empty).
+  void MakeFirstMatterCurrent();
   // The agenda tab's commands follow the table (also after every post,
   // delete and cancel of the agenda).
   void UpdateAgendaButtons();

@@ -74,7 +74,13 @@ void TMainForm::CreateAgendaComponents() {
   MakeAgendaLineCurrentMatterScToolbarButton->resize(180, 28);
   NextAgendaMatterScToolButton =
       new TScToolButtonWidget(AgendaTabScToolbar, QStringLiteral("NextAgendaMatterScToolButton"));
-  NextAgendaMatterScToolButton->resize(200, 28);
+  // A caption of its own at its own size, as its neighbours show theirs.
+  NextAgendaMatterScToolButton->Button().SetUseToolbarButtonSize(false);
+  NextAgendaMatterScToolButton->Button().SetUseToolbarShowCaption(false);
+  NextAgendaMatterScToolButton->Button().SetShowCaption(true);
+  NextAgendaMatterScToolButton->Button().SetWidth(210);
+  NextAgendaMatterScToolButton->Button().SetHeight(28);
+  NextAgendaMatterScToolButton->resize(210, 28);
 
   auto* matterRow = new QWidget(AgendaTabSheet);
   AgendaTabCurrentMatterLabel = new TScLabelWidget(matterRow, QStringLiteral("AgendaTabCurrentMatterLabel"));
@@ -128,7 +134,10 @@ void TMainForm::CreateAgendaComponents() {
 }
 
 void TMainForm::SetAgendaTexts() {
-  AgendaTabCurrentMatterLabel->Label().SetCaption(LoadStr(strAgendaTab).toStdString() + ":");
+  const QString caption = LoadStr(strAgendaTab) + QLatin1Char(':');
+  AgendaTabCurrentMatterLabel->Label().SetCaption(caption.toStdString());
+  AgendaTabCurrentMatterLabel->setFixedSize(AgendaTabCurrentMatterLabel->fontMetrics().horizontalAdvance(caption) + 8,
+                                            20);
   PrintAgendaScToolbarButton->Button().SetCaption(PlainCaption(strPrintMenu));
   ExportAgendaScToolbarButton->Button().SetCaption(PlainCaption(strExportMenu));
   AddAgendaLineScToolbarButton->Button().SetCaption(PlainCaption(strVISCANew));
@@ -183,6 +192,11 @@ void TMainForm::MakeCurrentMatter() {
     TakeMatter(*this, agenda ? ReadAgendaMatter(*agenda, agenda->RecNo(), settings_.ShowMatterOrder) : AgendaMatter{});
   }
   UpdateAgendaButtons();
+}
+
+void TMainForm::MakeFirstMatterCurrent() {
+  if (Table* agenda = OpenAgenda(); agenda && agenda->GetState() == Table::State::Browse) agenda->First();
+  MakeCurrentMatter();
 }
 
 void TMainForm::MakeAgendaLineCurrentMatterScToolbarButtonClick(QObject*) {
@@ -261,10 +275,7 @@ void TMainForm::AgendaDBGridColEnter(QObject*) {
 
 void TMainForm::AgendaTabSheetShow(QObject*) {
   if (Table* agenda = OpenAgenda()) {
-    if (AgendaDBGrid->State().GetDataSource() != &DM1->AgendaDS) {
-      AgendaDBGrid->State().SetDataSource(&DM1->AgendaDS);
-      LoadAgendaColumnWidths();
-    }
+    if (AgendaDBGrid->State().GetDataSource() != &DM1->AgendaDS) LoadAgendaColumnWidths();
     try {
       if (agenda->GetState() == Table::State::Browse) agenda->Refresh();
     } catch (const DatabaseError& error) {
@@ -287,8 +298,18 @@ void TMainForm::AgendaTabSheetHide(QObject*) {
 }
 
 void TMainForm::LoadAgendaColumnWidths() {
-  if (OpenAgenda() && AgendaDBGrid->State().GetDataSource() != &DM1->AgendaDS)
+  if (OpenAgenda() && AgendaDBGrid->State().GetDataSource() != &DM1->AgendaDS) {
+    // The columns follow the table's fields; the matter's text gets room
+    // until the operator sizes it.
     AgendaDBGrid->State().SetDataSource(&DM1->AgendaDS);
+    std::vector<TScGridColumn> columns = AgendaDBGrid->State().Columns();
+    for (TScGridColumn& column : columns) {
+      if (column.fieldName == "Matter") column.width = 400;
+      if (column.fieldName == "MatterOrderNumber") column.width = 110;
+      if (column.fieldName.starts_with("Voting")) column.width = 130;
+    }
+    AgendaDBGrid->State().SetColumns(std::move(columns));
+  }
   std::vector<TScGridColumn> columns = AgendaDBGrid->State().Columns();
   if (columns.empty()) return;
   LoadColumnWidths(EditAgendaFieldWidthValueName, columns);

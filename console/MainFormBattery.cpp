@@ -62,7 +62,7 @@ void ShowBatteryError(const QString& text) {
 // A small battery: its fill shows the level, in the level's colour.
 QPixmap BatteryIcon(int fillEighths, QColor fill) {
   QPixmap picture(16, 16);
-  picture.fill(Qt::transparent);
+  picture.fill(Qt::white);
   QPainter painter(&picture);
   painter.setPen(Qt::black);
   painter.setBrush(Qt::white);
@@ -141,7 +141,7 @@ void TMainForm::CreateBatteryComponents() {
   BatteryStatusReplaceUnitWithScNumericEdit->State().OnKeyPress = [this](QObject* sender, char32_t& key) {
     BatteryStatusReplaceUnitWithScNumericEditKeyPress(sender, key);
   };
-  BatteryStatusReplaceUnitGoScButton->resize(90, 26);
+  BatteryStatusReplaceUnitGoScButton->setFixedSize(90, 26);
   BatteryStatusReplaceUnitGoScButton->State().OnClick = [this](QObject* sender) {
     BatteryStatusReplaceUnitGoScButtonClick(sender);
   };
@@ -183,6 +183,10 @@ void TMainForm::SetBatteryTexts() {
   BatteryStatusReplaceUnitWithScLabel->setToolTip(LoadStr(strReplaceUnitWithHint));
   BatteryStatusReplaceUnitWithScNumericEdit->setToolTip(LoadStr(strReplaceUnitWithHint));
   BatteryStatusReplaceUnitGoScButton->State().SetCaption(LoadStr(strReplaceUnitButton).toStdString());
+  // The row's layout gives each label the width of its text.
+  for (TScLabelWidget* label : {BatteryStatusReplaceUnitScLabel, BatteryStatusReplaceUnitWithScLabel})
+    label->setFixedSize(label->fontMetrics().horizontalAdvance(QString::fromStdString(label->Label().Caption())) + 8,
+                        20);
 }
 
 // ---- The grid ----

@@ -7,6 +7,7 @@
 
 #include <QListWidget>
 
+#include <sqlite3.h>
 #include <QAction>
 #include <QFile>
 
@@ -69,8 +70,8 @@ class MainFormAgendaTest : public ::testing::Test {
   }
   void StartConference() {
     Form().Status().SetConferenceState(ConferenceStatus::kRunning);
-    DM1->AgendaTable.First();
-    Form().MakeCurrentMatter();
+    DM1->AgendaTable.Last();
+    Form().MakeFirstMatterCurrent();
   }
   void StopConference() {
     Form().Status().SetConferenceState(ConferenceStatus::kStopping);
@@ -264,6 +265,25 @@ TEST_F(MainFormAgendaTest, AddAndEnterStoreANewMatterCtrlDeleteErasesIt) {
   EXPECT_EQ(key, 0);
   EXPECT_EQ(questions_, (std::vector<QString>{"Erase the record?"}));
   EXPECT_EQ(AgendaRows(), "");
+}
+
+TEST_F(MainFormAgendaTest, AnEraseTheLockedTableRefusesIsShownAndKeepsTheRow) {
+  TMainForm& form = Form();
+  AddMatter("1", "Budget");
+  form.AgendaTabSheetShow(nullptr);
+  // Another program holds the agenda's file.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((form.Folders()->DatabaseFolder / "Agenda.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  form.RemoveAgendaLineScToolbarButtonClick(nullptr);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_EQ(questions_.size(), 2u);
+  EXPECT_EQ(questions_[0], "Erase the record?");
+  EXPECT_FALSE(questions_[1].isEmpty());  // the table's own message
+  EXPECT_EQ(AgendaRows(), "1 Budget\n");
+  EXPECT_EQ(DM1->AgendaTable.GetState(), Table::State::Browse);
+  EXPECT_EQ(DM1->AgendaTable.RecordCount(), 1);
 }
 
 TEST_F(MainFormAgendaTest, AColumnWidthFollowsItsFieldWhereverTheColumnStands) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QListWidget>
+#include <QMenu>
 
 #include "console/MainForm.h"
 #include "console/ProgramWindows.h"
@@ -248,6 +250,61 @@ TEST_F(MainFormBatteryTest, ColumnsAreTitledByFieldAndTheirWidthsKept) {
   form_->BatteryStatusScDBGrid->State().SetColumns(columns);
   form_->DelegateBatteryTabSheetHide(nullptr);
   EXPECT_EQ(ReadRegistryInteger(std::string(BatteryStatusFieldWidthBaseValueName) + "DUBatteryLevel", 0), 123);
+}
+
+TEST_F(MainFormBatteryTest, BothTabsByNameAtTheWindowsDesignedSize) {
+  for (const char* name :
+       {"AgendaTabScToolbar", "PrintAgendaScToolbarButton", "ExportAgendaScToolbarButton",
+        "AddAgendaLineScToolbarButton", "RemoveAgendaLineScToolbarButton", "MakeAgendaLineCurrentMatterScToolbarButton",
+        "NextAgendaMatterScToolButton", "AgendaTabCurrentMatterLabel", "AgendaTabCurrentMatterScEdit", "AgendaDBGrid",
+        "BatteryStatusScDBGrid", "BatteryStatusReplaceUnitScLabel", "BatteryStatusReplaceUnitScNumericEdit",
+        "BatteryStatusReplaceUnitWithScLabel", "BatteryStatusReplaceUnitWithScNumericEdit",
+        "BatteryStatusReplaceUnitGoScButton"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(form_->findChild<QWidget*>(name), nullptr);
+  }
+  EXPECT_NE(form_->findChild<QMenu*>("AgendaPopupMenu"), nullptr);
+  for (const char* name : {"NewMatterPopupMenu", "EraseMatterPopupMenu", "BatteryLevelImageList"})
+    EXPECT_NE(form_->findChild<QObject*>(name), nullptr) << name;
+
+  AddSeat(3, 1003, "Ann", "Lee");
+  AddSeat(5, 1005, "Bo", "Ek");
+  AddSeat(8, 1008, "Cy", "Moe");
+  form_->ReportBatteryLevel(1003, 214);
+  form_->ReportBatteryLevel(1005, 199);
+  Table& agenda = DM1->AgendaTable;
+  for (auto [number, matter] : {std::pair{"1", "Opening"}, std::pair{"2", "Budget"}}) {
+    agenda.Append();
+    agenda.SetFieldValue("MatterOrderNumber", QString(number));
+    agenda.SetFieldValue("Matter", QString(matter));
+    agenda.Post();
+  }
+  form_->show();
+  const std::filesystem::path folder = test::BinDir().parent_path() / "test-artefacts";
+  std::filesystem::create_directories(folder);
+  const struct {
+    TScTabSheetWidget* tab;
+    QWidget* bottom;
+    const char* file;
+  } tabs[] = {{form_->AgendaTabSheet, form_->AgendaDBGrid, "MainFormAgenda.png"},
+              {form_->AgendaTabSheet, form_->findChild<QWidget*>("AgendaTabCurrentMatterLabel"), "MainFormAgenda.png"},
+              {form_->AgendaTabSheet, form_->findChild<QWidget*>("NextAgendaMatterScToolButton"), "MainFormAgenda.png"},
+              {form_->DelegateBatteryTabSheet, form_->findChild<QWidget*>("BatteryStatusReplaceUnitScLabel"),
+               "MainFormBattery.png"},
+              {form_->DelegateBatteryTabSheet, form_->findChild<QWidget*>("BatteryStatusReplaceUnitWithScLabel"),
+               "MainFormBattery.png"},
+              {form_->DelegateBatteryTabSheet, form_->BatteryStatusReplaceUnitGoScButton, "MainFormBattery.png"}};
+  for (const auto& t : tabs) {
+    SCOPED_TRACE(t.file);
+    form_->MainScPageControl->State().SetActivePage(&t.tab->State());
+    QApplication::processEvents();
+    EXPECT_TRUE(t.bottom->isVisible());
+    EXPECT_GT(t.bottom->width(), 30);
+    // Everything of the tab lies inside its page.
+    const QRect inPage(t.bottom->mapTo(t.tab, QPoint(0, 0)), t.bottom->size());
+    EXPECT_TRUE(t.tab->rect().contains(inPage)) << inPage.x() << "," << inPage.y();
+    form_->grab().save(QString::fromStdString((folder / t.file).string()));
+  }
 }
 
 }  // namespace
