@@ -21,7 +21,7 @@
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
 #include "platform/os/DialogService.h"
-#include "platform/os/SettingsBatch.h"
+#include "platform/os/SettingsStore.h"
 #include "platform/tables/RowGuards.h"
 #include "reports/AgendaReport.h"
 #include "reports/ReportAction.h"
@@ -45,7 +45,7 @@ int AgendaMatterCount() {
   }
 }
 
-bool AskQuestion(const QString& text, int defaultButton) {
+bool AskAgendaQuestion(const QString& text, int defaultButton) {
   return Dialogs().ShowMessageBox(text, MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, defaultButton,
                                   Dialogs().MessageBoxCaption()) == kModalYes;
 }
@@ -55,7 +55,7 @@ void ShowAgendaError(const QString& text) {
 }
 
 // The menu's text without its accelerator mark.
-std::string PlainCaption(int id) { return LoadStr(id).remove(QLatin1Char('&')).toStdString(); }
+std::string AgendaButtonCaption(int id) { return LoadStr(id).remove(QLatin1Char('&')).toStdString(); }
 
 }  // namespace
 
@@ -138,12 +138,12 @@ void TMainForm::SetAgendaTexts() {
   AgendaTabCurrentMatterLabel->Label().SetCaption(caption.toStdString());
   AgendaTabCurrentMatterLabel->setFixedSize(AgendaTabCurrentMatterLabel->fontMetrics().horizontalAdvance(caption) + 8,
                                             20);
-  PrintAgendaScToolbarButton->Button().SetCaption(PlainCaption(strPrintMenu));
-  ExportAgendaScToolbarButton->Button().SetCaption(PlainCaption(strExportMenu));
-  AddAgendaLineScToolbarButton->Button().SetCaption(PlainCaption(strVISCANew));
-  RemoveAgendaLineScToolbarButton->Button().SetCaption(PlainCaption(strVISCAErase));
-  MakeAgendaLineCurrentMatterScToolbarButton->Button().SetCaption(PlainCaption(strMakeMatterActive));
-  NextAgendaMatterScToolButton->Button().SetCaption(PlainCaption(strNextMatterActive));
+  PrintAgendaScToolbarButton->Button().SetCaption(AgendaButtonCaption(strPrintMenu));
+  ExportAgendaScToolbarButton->Button().SetCaption(AgendaButtonCaption(strExportMenu));
+  AddAgendaLineScToolbarButton->Button().SetCaption(AgendaButtonCaption(strVISCANew));
+  RemoveAgendaLineScToolbarButton->Button().SetCaption(AgendaButtonCaption(strVISCAErase));
+  MakeAgendaLineCurrentMatterScToolbarButton->Button().SetCaption(AgendaButtonCaption(strMakeMatterActive));
+  NextAgendaMatterScToolButton->Button().SetCaption(AgendaButtonCaption(strNextMatterActive));
   NewMatterPopupMenu->setText(LoadStr(strVISCANew));
   EraseMatterPopupMenu->setText(LoadStr(strVISCAErase));
   UpdateAgendaButtons();
@@ -200,13 +200,13 @@ void TMainForm::MakeFirstMatterCurrent() {
 }
 
 void TMainForm::MakeAgendaLineCurrentMatterScToolbarButtonClick(QObject*) {
-  if (!AskQuestion(LoadStr(strMakeMatterActive) + QLatin1Char('?'), 0)) return;
+  if (!AskAgendaQuestion(LoadStr(strMakeMatterActive) + QLatin1Char('?'), 0)) return;
   if (!OpenAgenda()) return;
   MakeCurrentMatter();
 }
 
 void TMainForm::NextAgendaMatterScToolButtonClick(QObject*) {
-  if (!AskQuestion(LoadStr(strNextMatterActive) + QLatin1Char('?'), 0)) return;
+  if (!AskAgendaQuestion(LoadStr(strNextMatterActive) + QLatin1Char('?'), 0)) return;
   Table* agenda = OpenAgenda();
   if (!agenda) return;
   // The next matter is read by its position: the grid keeps its row, and a
@@ -242,7 +242,7 @@ void TMainForm::AddAgendaLineScToolbarButtonClick(QObject*) {
 void TMainForm::RemoveAgendaLineScToolbarButtonClick(QObject*) {
   Table* agenda = OpenAgenda();
   if (!agenda || AgendaMatterCount() == 0) return;
-  if (!AskQuestion(LoadStr(strEraseRecord), 1)) return;
+  if (!AskAgendaQuestion(LoadStr(strEraseRecord), 1)) return;
   try {
     agenda->Delete();
   } catch (const DatabaseError& error) {

@@ -21,7 +21,7 @@
 #include "engine/logging.h"
 #include "platform/forms/ImageList.h"
 #include "platform/os/DialogService.h"
-#include "platform/os/SettingsBatch.h"
+#include "platform/os/SettingsStore.h"
 #include "platform/tables/RowGuards.h"
 #include "platform/tables/ScopedEdit.h"
 #include "platform/tables/TableEngine.h"
@@ -30,8 +30,8 @@ namespace vandrel {
 
 namespace {
 
-constexpr Color kWindowColor = syscolor::Value(syscolor::kWindow);
-constexpr Color kWindowTextColor = syscolor::Value(syscolor::kWindowText);
+constexpr Color kBatteryCellColor = syscolor::Value(syscolor::kWindow);
+constexpr Color kBatteryTextColor = syscolor::Value(syscolor::kWindowText);
 
 // The grid's columns, by field, with the string of each title.
 struct BatteryColumn {
@@ -73,8 +73,8 @@ QPixmap BatteryIcon(int fillEighths, QColor fill) {
 }
 
 // The text of a cell, centred on one line, in the window colour.
-void DrawCentred(Canvas& canvas, const Rect& rect, const QString& text, Color color) {
-  canvas.SetBrush(Brush{ColorToRGB(kWindowColor)});
+void DrawBatteryCell(Canvas& canvas, const Rect& rect, const QString& text, Color color) {
+  canvas.SetBrush(Brush{ColorToRGB(kBatteryCellColor)});
   canvas.FillRect(rect);
   Font font = canvas.GetFont();
   font.color = ColorToRGB(color);
@@ -203,20 +203,20 @@ void TMainForm::BatteryStatusScDBGridDrawColumnCell(Canvas& canvas, const Rect& 
   if (column.fieldName == "DUBatteryLevel") {
     const int level = value.toInt();
     if (level == 0) {
-      DrawCentred(canvas, rect, NoBatteryReportText(), kWindowTextColor);
+      DrawBatteryCell(canvas, rect, NoBatteryReportText(), kBatteryTextColor);
       return;
     }
     const BatteryLevelReading reading =
         vandrel::BatteryLevelToPercent(static_cast<std::uint8_t>(std::clamp(level, 0, 255)));
-    DrawCentred(canvas, rect, BatteryLevelCellText(level), BatteryLevelColor(reading));
+    DrawBatteryCell(canvas, rect, BatteryLevelCellText(level), BatteryLevelColor(reading));
     const QPixmap icon = BatteryLevelImageList->Get(reading.Icon);
     if (!icon.isNull()) canvas.Draw(rect.left, rect.top, Bitmap(icon.toImage()));
   } else if (column.fieldName == "AccumulatedSpeakingTime") {
-    DrawCentred(canvas, rect, SpeakingTimeCellText(value.toInt()), kWindowTextColor);
+    DrawBatteryCell(canvas, rect, SpeakingTimeCellText(value.toInt()), kBatteryTextColor);
   } else if (column.fieldName == "BatteryLevelUpdateTime") {
-    DrawCentred(canvas, rect, BatteryReportAgeText(value.toDouble(), ClockNow), kWindowTextColor);
+    DrawBatteryCell(canvas, rect, BatteryReportAgeText(value.toDouble(), ClockNow), kBatteryTextColor);
   } else if (column.fieldName == "DelegateUnitID") {
-    DrawCentred(canvas, rect, QString::number(value.toLongLong()), kWindowTextColor);
+    DrawBatteryCell(canvas, rect, QString::number(value.toLongLong()), kBatteryTextColor);
   } else {
     grid.DefaultDrawColumnCell(canvas, rect, dataCol, column, row);
   }
