@@ -24,6 +24,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/FormSeams.h"
 #include "platform/os/DialogSeam.h"
+#include "reports/AgendaReport.h"
 #include "seating/DisplayForm.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/tables/TableFixture.h"
@@ -315,6 +316,42 @@ TEST_F(MainFormAgendaTest, AColumnWidthFollowsItsFieldWhereverTheColumnStands) {
   EXPECT_EQ(columns[0].width, 333);
   for (const TScGridColumn& c : columns)
     EXPECT_EQ(c.width, c.fieldName == "Matter" ? 333 : c.fieldName == "MatterID" ? 10 : 44) << c.fieldName;
+}
+
+TEST_F(MainFormAgendaTest, ADamagedRowIsShownAndMadeCurrentWithoutAnID) {
+  ShowMatterOrder(true);
+  TMainForm& form = Form();
+  AddMatter("2", "Budget");
+  // Another program wrote a row the table layer would not: an ID no matter
+  // carries, a number in the text field, a matter far beyond its length.
+  test::SqlScript(
+      form.Folders()->DatabaseFolder / "Agenda.db",
+      "INSERT INTO Agenda (MatterID, MatterOrderNumber, Matter) VALUES (-4, 1, '" + std::string(300, 'M') + "\r\nX');");
+  form.AgendaTabSheetShow(nullptr);
+  ASSERT_EQ(DM1->AgendaTable.RecordCount(), 2);
+  form.AgendaDBGrid->grab();  // painted without a fault
+  StartConference();
+  EXPECT_EQ(form.CurrentMatterID, 0);
+  EXPECT_TRUE(form.CurrentMatterText.startsWith("1. MMM"));
+  EXPECT_FALSE(form.CurrentMatterText.contains('\n'));
+  // Without an ID there is no next matter to find.
+  form.NextAgendaMatterScToolButtonClick(nullptr);
+  EXPECT_EQ(form.CurrentMatterID, 0);
+  form.Status().SetConferenceState(ConferenceStatus::kNotStarted);
+}
+
+TEST_F(MainFormAgendaTest, APrintWithoutAChosenPrinterPrintsNothingAndKeepsTheRow) {
+  // The print dialog is cancelled (or no system printer answers it).
+  dialogseam::ScopedStdDialogAnswerer cancel(
+      [](const dialogseam::StdDialogRequest&) { return std::optional(dialogseam::StdDialogAnswer{}); });
+  TMainForm& form = Form();
+  AddMatter("1", "Opening");
+  AddMatter("2", "Budget");
+  DM1->AgendaTable.First();
+  form.PrintAgendaScToolbarButtonClick(nullptr);
+  EXPECT_TRUE(questions_.empty());
+  EXPECT_EQ(reports::AgendaReport, nullptr);
+  EXPECT_EQ(DM1->AgendaTable.RecNo(), 0);
 }
 
 TEST_F(MainFormAgendaTest, ExportWritesTheAgendaAsRichTextAndKeepsTheGridsRow) {
