@@ -1,5 +1,6 @@
 #include "console/SeatUnitReplacement.h"
 
+#include "database/DataModule3.h"
 #include "platform/tables/RowGuards.h"
 #include "platform/tables/ScopedEdit.h"
 #include "platform/tables/Table.h"
@@ -8,7 +9,7 @@ namespace vandrel {
 
 UnitReplacementResult CheckUnitReplacement(const Dataset& seating, std::int32_t seatNumberID, std::int64_t newUnit) {
   UnitReplacementResult result;
-  if (newUnit < kFirstDelegateUnitID || newUnit > INT32_MAX) {
+  if (newUnit < TDM3::FIRST_DELEGATE_UNIT_ID || newUnit > INT32_MAX) {
     result.Outcome = UnitReplacementOutcome::InvalidUnit;
     return result;
   }

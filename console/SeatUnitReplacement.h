@@ -12,9 +12,6 @@ namespace vandrel {
 class Dataset;
 class Table;
 
-// Unit numbers below this belong to no delegate unit.
-constexpr std::int64_t kFirstDelegateUnitID = 1000;
-
 enum class UnitReplacementOutcome {
   Allowed,       // the checks passed (nothing written yet)
   Replaced,      // the seat's row carries the new unit
@@ -30,7 +27,8 @@ struct UnitReplacementResult {
   QString Error;               // NotStored: the table's message
 };
 
-// What may be refused before asking: a number below 1000 (or beyond a
+// What may be refused before asking: a number below the first delegate
+// unit's (TDM3::FIRST_DELEGATE_UNIT_ID, 1000) or beyond a
 // unit number's range), or one another Seating row already carries (both
 // seats would answer to it). Reads the rows by position.
 UnitReplacementResult CheckUnitReplacement(const Dataset& seating, std::int32_t seatNumberID, std::int64_t newUnit);
