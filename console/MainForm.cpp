@@ -375,6 +375,8 @@ void TMainForm::CreateComponents() {
   ConnectQueuedCalls();
 
   ConnectMeetingHandlers();
+  CreateAgendaComponents();
+  CreateBatteryComponents();
 }
 
 void TMainForm::SetTexts() {
@@ -447,6 +449,8 @@ void TMainForm::SetTexts() {
 
   SetStatusPanelText(1, QStringLiteral("0") + LoadStr(strInSpeakerList));
   SetStatusPanelText(4, {});
+  SetAgendaTexts();
+  SetBatteryTexts();
 }
 
 QRect TMainForm::RestoredPlace() const {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/AttendanceReaderSwitch.h"
+#include "console/BatteryStatus.h"
 #include "console/CentralUnitSession.h"
 #include "console/ChannelHolders.h"
 #include "console/MainFormHosts.h"
@@ -23,6 +24,8 @@
 #include "platform/forms/Form.h"
 #include "platform/os/CriticalSection.h"
 
+class QAction;
+class QMenu;
 class QResizeEvent;
 
 namespace vandrel {
@@ -59,6 +62,14 @@ template <class S>
 class TScComboWidgetOf;
 class TScComboBox;
 using TScComboBoxWidget = TScComboWidgetOf<TScComboBox>;
+
+// ---- Agenda and battery tabs ----
+class Canvas;
+class ImageList;
+struct Rect;
+struct TScGridColumn;
+class TScNumericEdit;
+class TScToolButtonWidget;
 
 // What the window takes from its surroundings beyond the settings key.
 struct MainFormSetup {
@@ -446,6 +457,95 @@ class TMainForm : public Form {
     std::function<bool()> MicrophonesOn;
     std::function<void()> CountSpeakingSecond;
   } Hooks;
+  // ---- Agenda and battery tabs ----
+  // The current matter: its MatterID (0: none), its text as shown ("3.
+  // Budget" with numbering) and its yes and no words, read by the voting tab,
+  // the vote reports and the audience display.
+  std::int32_t CurrentMatterID = 0;
+  QString CurrentMatterText;
+  QString CurrentMatterYesText;
+  QString CurrentMatterNoText;
+  // The agenda's current row becomes the current matter; while the
+  // conference stops (state 3) the current matter is cleared instead. The
+  // conference start calls it on the agenda's first row, the stop with the
+  // state at 3.
+  void MakeCurrentMatter();
+  // The conference start's step: the agenda's first matter becomes current
+  // (none when the agenda is empty).
+  void MakeFirstMatterCurrent();
+  // The agenda tab's commands follow the table (also after every post,
+  // delete and cancel of the agenda).
+  void UpdateAgendaButtons();
+  // Column widths by field name from the settings (after the database
+  // management window too).
+  void LoadAgendaColumnWidths();
+  void AgendaTabSheetShow(QObject* sender);
+  // Saves the column widths; also called when the window closes.
+  void AgendaTabSheetHide(QObject* sender);
+  void MakeAgendaLineCurrentMatterScToolbarButtonClick(QObject* sender);
+  void NextAgendaMatterScToolButtonClick(QObject* sender);
+  void AddAgendaLineScToolbarButtonClick(QObject* sender);
+  void RemoveAgendaLineScToolbarButtonClick(QObject* sender);
+  void PrintAgendaScToolbarButtonClick(QObject* sender);
+  void ExportAgendaScToolbarButtonClick(QObject* sender);
+  void AgendaDBGridKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift);
+  void AgendaDBGridColEnter(QObject* sender);
+
+  // A status byte as percentage, icon and warning.
+  static BatteryLevelReading BatteryLevelToPercent(std::uint8_t level);
+  // Clears every seat's battery reading (conference start and stop).
+  void ResetBatteryReadings();
+  // The engine's battery report of a unit: logged and stored in its seat's
+  // SeatInformation row; a unit without a row is neither.
+  void ReportBatteryLevel(std::int32_t unit, std::int32_t level);
+  // The battery tab's warning blink: on starts it (a running blink goes
+  // on), off ends it on the normal image at its next step.
+  void SetBatteryTabBlinking(bool on);
+  // The window timer's step of the blink (every tick).
+  void StepBatteryTabBlink();
+  // The window timer's clock step: the ages shown follow ClockNow.
+  void ShowBatteryAges();
+  void DelegateBatteryTabSheetShow(QObject* sender);
+  // Saves the column widths; also called when the window closes.
+  void DelegateBatteryTabSheetHide(QObject* sender);
+  void BatteryStatusScDBGridDrawColumnCell(Canvas& canvas, const Rect& rect, int dataCol, const TScGridColumn& column,
+                                           int row, unsigned state);
+  // A click on a row (column -1: no column, the fields are reset).
+  void BatteryStatusScDBGridCellClick(QObject* sender, int column);
+  void BatteryStatusReplaceUnitWithScNumericEditKeyPress(QObject* sender, char32_t& key);
+  void BatteryStatusReplaceUnitGoScButtonClick(QObject* sender);
+  // Whether a vote is under way (the voting tab's cancel command is
+  // enabled); the voting tab answers it, none: no vote.
+  std::function<bool()> VoteUnderWay;
+  // The tab's images of the blink.
+  static constexpr int kBatteryTabNormalImage = 24, kBatteryTabWarningImage = 26;
+
+  void CreateAgendaComponents();
+  void SetAgendaTexts();
+  void CreateBatteryComponents();
+  void SetBatteryTexts();
+
+  TScToolbarWidget* AgendaTabScToolbar;
+  TScToolbarButtonWidget* PrintAgendaScToolbarButton;
+  TScToolbarButtonWidget* ExportAgendaScToolbarButton;
+  TScToolbarButtonWidget* AddAgendaLineScToolbarButton;
+  TScToolbarButtonWidget* RemoveAgendaLineScToolbarButton;
+  TScToolbarButtonWidget* MakeAgendaLineCurrentMatterScToolbarButton;
+  TScToolButtonWidget* NextAgendaMatterScToolButton;
+  TScLabelWidget* AgendaTabCurrentMatterLabel;
+  TScEdit* AgendaTabCurrentMatterScEdit;
+  TScDBGridWidget* AgendaDBGrid;
+  QMenu* AgendaPopupMenu;
+  QAction* NewMatterPopupMenu;
+  QAction* EraseMatterPopupMenu;
+
+  TScDBGridWidget* BatteryStatusScDBGrid;
+  TScLabelWidget* BatteryStatusReplaceUnitScLabel;
+  TScNumericEdit* BatteryStatusReplaceUnitScNumericEdit;
+  TScLabelWidget* BatteryStatusReplaceUnitWithScLabel;
+  TScNumericEdit* BatteryStatusReplaceUnitWithScNumericEdit;
+  TScButtonWidget* BatteryStatusReplaceUnitGoScButton;
+  ImageList* BatteryLevelImageList;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

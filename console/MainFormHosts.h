@@ -63,6 +63,11 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
   QString SeatingEditorFilterRegion() const override;
   PendingSeatEvents* SeatingEditorPendingEvents() override;
   void SeatingRowChanged() override;
+  // The agenda tab's commands follow the agenda's posts, deletes and cancels.
+  void SetAgendaButtonsHandler(std::function<void()> handler) { onAgendaButtons_ = std::move(handler); }
+  void UpdateAgendaButtons() override {
+    if (onAgendaButtons_) onAgendaButtons_();
+  }
 
  private:
   ConferenceStatus status_;
@@ -73,6 +78,7 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
   QString departureTerminal_;
   NoticeHandler onNotice_;
   std::function<void(int)> onListControl_;
+  std::function<void()> onAgendaButtons_;
 };
 
 // The engine's operations the data modules call, while an engine runs;

@@ -1,0 +1,343 @@
+// The main window's agenda tab: the agenda grid, the current matter and the
+// commands that add, erase, print and export matters.
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include "console/AgendaMatters.h"
+#include "console/GridColumnWidths.h"
+#include "console/MainForm.h"
+#include "controls/ScDBGridWidget.h"
+#include "controls/ScEditWidget.h"
+#include "controls/ScLabel.h"
+#include "controls/ScPageControlWidget.h"
+#include "controls/ScStatusPane.h"
+#include "controls/ScToolButton.h"
+#include "controls/ScToolbar.h"
+#include "controls/ScToolbarButton.h"
+#include "database/DataModule1.h"
+#include "engine/Regstri.h"
+#include "engine/StringTable.h"
+#include "platform/os/DialogService.h"
+#include "platform/os/SettingsStore.h"
+#include "platform/tables/RowGuards.h"
+#include "reports/AgendaReport.h"
+#include "reports/ReportAction.h"
+#include "seating/DisplayForm.h"
+
+namespace vandrel {
+
+namespace {
+
+// The agenda table while its database is open, else null.
+Table* OpenAgenda() { return DM1 && DM1->AgendaTable.Active() ? &DM1->AgendaTable : nullptr; }
+
+// The number of matters; a table that cannot be counted (held by another
+// program) counts as empty, so its commands stay off.
+int AgendaMatterCount() {
+  if (!OpenAgenda()) return 0;
+  try {
+    return DM1->CountAgendaMatters();
+  } catch (const DatabaseError&) {
+    return 0;
+  }
+}
+
+bool AskAgendaQuestion(const QString& text, int defaultButton) {
+  return Dialogs().ShowMessageBox(text, MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, defaultButton,
+                                  Dialogs().MessageBoxCaption()) == kModalYes;
+}
+
+void ShowAgendaError(const QString& text) {
+  Dialogs().ShowMessageBox(text, MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
+}
+
+// The menu's text without its accelerator mark.
+std::string AgendaButtonCaption(int id) { return LoadStr(id).remove(QLatin1Char('&')).toStdString(); }
+
+}  // namespace
+
+void TMainForm::CreateAgendaComponents() {
+  AgendaTabScToolbar = new TScToolbarWidget(AgendaTabSheet, QStringLiteral("AgendaTabScToolbar"));
+  auto toolButton = [this](const char* name) {
+    auto* button = new TScToolbarButtonWidget(AgendaTabScToolbar, QString::fromLatin1(name));
+    button->resize(80, 28);
+    return button;
+  };
+  PrintAgendaScToolbarButton = toolButton("PrintAgendaScToolbarButton");
+  ExportAgendaScToolbarButton = toolButton("ExportAgendaScToolbarButton");
+  AddAgendaLineScToolbarButton = toolButton("AddAgendaLineScToolbarButton");
+  RemoveAgendaLineScToolbarButton = toolButton("RemoveAgendaLineScToolbarButton");
+  MakeAgendaLineCurrentMatterScToolbarButton = toolButton("MakeAgendaLineCurrentMatterScToolbarButton");
+  MakeAgendaLineCurrentMatterScToolbarButton->resize(180, 28);
+  NextAgendaMatterScToolButton =
+      new TScToolButtonWidget(AgendaTabScToolbar, QStringLiteral("NextAgendaMatterScToolButton"));
+  // A caption of its own at its own size, as its neighbours show theirs.
+  NextAgendaMatterScToolButton->Button().SetUseToolbarButtonSize(false);
+  NextAgendaMatterScToolButton->Button().SetUseToolbarShowCaption(false);
+  NextAgendaMatterScToolButton->Button().SetShowCaption(true);
+  NextAgendaMatterScToolButton->Button().SetWidth(210);
+  NextAgendaMatterScToolButton->Button().SetHeight(28);
+  NextAgendaMatterScToolButton->resize(210, 28);
+
+  auto* matterRow = new QWidget(AgendaTabSheet);
+  AgendaTabCurrentMatterLabel = new TScLabelWidget(matterRow, QStringLiteral("AgendaTabCurrentMatterLabel"));
+  AgendaTabCurrentMatterScEdit = new TScEdit(matterRow, QStringLiteral("AgendaTabCurrentMatterScEdit"));
+  AgendaTabCurrentMatterScEdit->State().SetReadOnly(true);
+  AgendaTabCurrentMatterScEdit->setMinimumHeight(22);
+  auto* row = new QHBoxLayout(matterRow);
+  row->setContentsMargins(4, 2, 4, 2);
+  row->addWidget(AgendaTabCurrentMatterLabel);
+  row->addWidget(AgendaTabCurrentMatterScEdit, 1);
+
+  AgendaDBGrid = new TScDBGridWidget(AgendaTabSheet, QStringLiteral("AgendaDBGrid"));
+  AgendaDBGrid->OnKeyDown = [this](QObject* sender, int& key, Qt::KeyboardModifiers shift) {
+    AgendaDBGridKeyDown(sender, key, shift);
+  };
+  AgendaDBGrid->State().OnColEnter = [this](QObject* sender) { AgendaDBGridColEnter(sender); };
+
+  AgendaPopupMenu = new QMenu(this);
+  AgendaPopupMenu->setObjectName(QStringLiteral("AgendaPopupMenu"));
+  NewMatterPopupMenu = AgendaPopupMenu->addAction(QString());
+  NewMatterPopupMenu->setObjectName(QStringLiteral("NewMatterPopupMenu"));
+  EraseMatterPopupMenu = AgendaPopupMenu->addAction(QString());
+  EraseMatterPopupMenu->setObjectName(QStringLiteral("EraseMatterPopupMenu"));
+  AgendaDBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(AgendaDBGrid, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { AgendaPopupMenu->popup(AgendaDBGrid->mapToGlobal(at)); });
+  QObject::connect(NewMatterPopupMenu, &QAction::triggered, this,
+                   [this] { AddAgendaLineScToolbarButtonClick(nullptr); });
+  QObject::connect(EraseMatterPopupMenu, &QAction::triggered, this,
+                   [this] { RemoveAgendaLineScToolbarButtonClick(nullptr); });
+
+  auto* page = new QVBoxLayout(AgendaTabSheet);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->setSpacing(2);
+  AgendaTabScToolbar->setFixedHeight(34);
+  page->addWidget(AgendaTabScToolbar);
+  page->addWidget(matterRow);
+  page->addWidget(AgendaDBGrid, 1);
+
+  PrintAgendaScToolbarButton->Button().OnClick = [this](QObject* s) { PrintAgendaScToolbarButtonClick(s); };
+  ExportAgendaScToolbarButton->Button().OnClick = [this](QObject* s) { ExportAgendaScToolbarButtonClick(s); };
+  AddAgendaLineScToolbarButton->Button().OnClick = [this](QObject* s) { AddAgendaLineScToolbarButtonClick(s); };
+  RemoveAgendaLineScToolbarButton->Button().OnClick = [this](QObject* s) { RemoveAgendaLineScToolbarButtonClick(s); };
+  MakeAgendaLineCurrentMatterScToolbarButton->Button().OnClick = [this](QObject* s) {
+    MakeAgendaLineCurrentMatterScToolbarButtonClick(s);
+  };
+  NextAgendaMatterScToolButton->Button().OnClick = [this](QObject* s) { NextAgendaMatterScToolButtonClick(s); };
+  AgendaTabSheet->State().OnShow = [this] { AgendaTabSheetShow(AgendaTabSheet); };
+  AgendaTabSheet->State().OnHide = [this] { AgendaTabSheetHide(AgendaTabSheet); };
+  meeting_.SetAgendaButtonsHandler([this] { UpdateAgendaButtons(); });
+}
+
+void TMainForm::SetAgendaTexts() {
+  const QString caption = LoadStr(strAgendaTab) + QLatin1Char(':');
+  AgendaTabCurrentMatterLabel->Label().SetCaption(caption.toStdString());
+  AgendaTabCurrentMatterLabel->setFixedSize(AgendaTabCurrentMatterLabel->fontMetrics().horizontalAdvance(caption) + 8,
+                                            20);
+  PrintAgendaScToolbarButton->Button().SetCaption(AgendaButtonCaption(strPrintMenu));
+  ExportAgendaScToolbarButton->Button().SetCaption(AgendaButtonCaption(strExportMenu));
+  AddAgendaLineScToolbarButton->Button().SetCaption(AgendaButtonCaption(strVISCANew));
+  RemoveAgendaLineScToolbarButton->Button().SetCaption(AgendaButtonCaption(strVISCAErase));
+  MakeAgendaLineCurrentMatterScToolbarButton->Button().SetCaption(AgendaButtonCaption(strMakeMatterActive));
+  NextAgendaMatterScToolButton->Button().SetCaption(AgendaButtonCaption(strNextMatterActive));
+  NewMatterPopupMenu->setText(LoadStr(strVISCANew));
+  EraseMatterPopupMenu->setText(LoadStr(strVISCAErase));
+  UpdateAgendaButtons();
+}
+
+// ---- The current matter ----
+
+namespace {
+
+// The current matter in the tab, on the audience display and in panel 4.
+void ShowCurrentMatter(TMainForm& form, bool withWords) {
+  const std::string text = form.CurrentMatterText.toStdString();
+  form.AgendaTabCurrentMatterScEdit->setText(form.CurrentMatterText);
+  if (DisplayForm) {
+    DisplayForm->VoteHeaderVoteMatterLabel().Label().SetCaption(text);
+    DisplayForm->MatterLabel().Label().SetCaption(text);
+    if (withWords) {
+      DisplayForm->VoteHeaderYesVoteDescription().Label().SetCaption(form.CurrentMatterYesText.toStdString());
+      DisplayForm->VoteHeaderNoVoteDescription().Label().SetCaption(form.CurrentMatterNoText.toStdString());
+    }
+  }
+  form.ConferenceStatusPanel[4]->Pane().SetCaption(text);
+}
+
+void TakeMatter(TMainForm& form, const AgendaMatter& matter) {
+  form.CurrentMatterID = matter.MatterID;
+  form.CurrentMatterText = matter.Text;
+  form.CurrentMatterYesText = matter.YesText;
+  form.CurrentMatterNoText = matter.NoText;
+  ShowCurrentMatter(form, true);
+}
+
+}  // namespace
+
+void TMainForm::MakeCurrentMatter() {
+  if (Status().ConferenceState() == ConferenceStatus::kStopping) {
+    // Only the ID and what is shown are cleared: the text and the words stay
+    // for what the stop still reports.
+    CurrentMatterID = 0;
+    const QString kept = CurrentMatterText;
+    CurrentMatterText.clear();
+    ShowCurrentMatter(*this, false);
+    CurrentMatterText = kept;
+  } else {
+    Table* agenda = OpenAgenda();
+    TakeMatter(*this, agenda ? ReadAgendaMatter(*agenda, agenda->RecNo(), settings_.ShowMatterOrder) : AgendaMatter{});
+  }
+  UpdateAgendaButtons();
+}
+
+void TMainForm::MakeFirstMatterCurrent() {
+  if (Table* agenda = OpenAgenda(); agenda && agenda->GetState() == Table::State::Browse) agenda->First();
+  MakeCurrentMatter();
+}
+
+void TMainForm::MakeAgendaLineCurrentMatterScToolbarButtonClick(QObject*) {
+  if (!AskAgendaQuestion(LoadStr(strMakeMatterActive) + QLatin1Char('?'), 0)) return;
+  if (!OpenAgenda()) return;
+  MakeCurrentMatter();
+}
+
+void TMainForm::NextAgendaMatterScToolButtonClick(QObject*) {
+  if (!AskAgendaQuestion(LoadStr(strNextMatterActive) + QLatin1Char('?'), 0)) return;
+  Table* agenda = OpenAgenda();
+  if (!agenda) return;
+  // The next matter is read by its position: the grid keeps its row, and a
+  // row being edited is not left.
+  const std::optional<int> next = NextAgendaMatterRow(*agenda, CurrentMatterID);
+  if (!next) return;
+  const AgendaMatter matter = ReadAgendaMatter(*agenda, *next, settings_.ShowMatterOrder);
+  if (matter.MatterID != 0) TakeMatter(*this, matter);
+}
+
+// ---- Commands ----
+
+void TMainForm::UpdateAgendaButtons() {
+  const bool any = AgendaMatterCount() > 0;
+  const bool running = Status().ConferenceState() == ConferenceStatus::kRunning;
+  PrintAgendaScToolbarButton->setEnabled(any && PrinterCount > 0);
+  ExportAgendaScToolbarButton->setEnabled(any);
+  RemoveAgendaLineScToolbarButton->setEnabled(any);
+  AddAgendaLineScToolbarButton->setEnabled(OpenAgenda() != nullptr);
+  MakeAgendaLineCurrentMatterScToolbarButton->setEnabled(any && running);
+  NextAgendaMatterScToolButton->setEnabled(any && running);
+  NewMatterPopupMenu->setEnabled(OpenAgenda() != nullptr);
+  EraseMatterPopupMenu->setEnabled(any);
+}
+
+void TMainForm::AddAgendaLineScToolbarButtonClick(QObject*) {
+  Table* agenda = OpenAgenda();
+  if (!agenda) return;
+  agenda->Insert();
+  AgendaDBGrid->setFocus();
+}
+
+void TMainForm::RemoveAgendaLineScToolbarButtonClick(QObject*) {
+  Table* agenda = OpenAgenda();
+  if (!agenda || AgendaMatterCount() == 0) return;
+  if (!AskAgendaQuestion(LoadStr(strEraseRecord), 1)) return;
+  try {
+    agenda->Delete();
+  } catch (const DatabaseError& error) {
+    // Held by another program: the row stays, and the operator is told.
+    ShowAgendaError(QString::fromUtf8(error.what()));
+  }
+  UpdateAgendaButtons();
+}
+
+void TMainForm::AgendaDBGridKeyDown(QObject*, int& key, Qt::KeyboardModifiers shift) {
+  Table* agenda = OpenAgenda();
+  if (!agenda) return;
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !AgendaDBGrid->EditorMode() &&
+      (agenda->GetState() == Table::State::Edit || agenda->GetState() == Table::State::Insert)) {
+    agenda->Post();
+    key = 0;
+  } else if (key == Qt::Key_Delete && (shift & Qt::ControlModifier)) {
+    key = 0;
+    RemoveAgendaLineScToolbarButtonClick(AgendaDBGrid);
+  }
+}
+
+void TMainForm::AgendaDBGridColEnter(QObject*) {
+  const bool any = AgendaMatterCount() > 0;
+  EraseMatterPopupMenu->setEnabled(any);
+  RemoveAgendaLineScToolbarButton->setEnabled(any);
+}
+
+// ---- The tab ----
+
+void TMainForm::AgendaTabSheetShow(QObject*) {
+  if (Table* agenda = OpenAgenda()) {
+    if (AgendaDBGrid->State().GetDataSource() != &DM1->AgendaDS) LoadAgendaColumnWidths();
+    try {
+      if (agenda->GetState() == Table::State::Browse) agenda->Refresh();
+    } catch (const DatabaseError& error) {
+      ShowAgendaError(QString::fromUtf8(error.what()));
+    }
+  }
+  UpdateAgendaButtons();
+  AgendaDBGrid->setFocus();
+}
+
+void TMainForm::AgendaTabSheetHide(QObject*) {
+  if (AgendaDBGrid->State().ActiveDataSet()) {
+    try {
+      StoreColumnWidths(EditAgendaFieldWidthValueName, AgendaDBGrid->State().Columns());
+    } catch (const SettingsError& error) {
+      ShowAgendaError(QString::fromUtf8(error.what()));
+    }
+  }
+  if (Table* agenda = OpenAgenda()) agenda->FlushBuffers();
+}
+
+void TMainForm::LoadAgendaColumnWidths() {
+  if (OpenAgenda() && AgendaDBGrid->State().GetDataSource() != &DM1->AgendaDS) {
+    // The columns follow the table's fields; the matter's text gets room
+    // until the operator sizes it.
+    AgendaDBGrid->State().SetDataSource(&DM1->AgendaDS);
+    std::vector<TScGridColumn> columns = AgendaDBGrid->State().Columns();
+    for (TScGridColumn& column : columns) {
+      if (column.fieldName == "Matter") column.width = 400;
+      if (column.fieldName == "MatterOrderNumber") column.width = 110;
+      if (column.fieldName.starts_with("Voting")) column.width = 130;
+    }
+    AgendaDBGrid->State().SetColumns(std::move(columns));
+  }
+  std::vector<TScGridColumn> columns = AgendaDBGrid->State().Columns();
+  if (columns.empty()) return;
+  LoadColumnWidths(EditAgendaFieldWidthValueName, columns);
+  AgendaDBGrid->State().SetColumns(std::move(columns));
+}
+
+// ---- Print and export ----
+
+void TMainForm::PrintAgendaScToolbarButtonClick(QObject*) {
+  Table* agenda = OpenAgenda();
+  if (!agenda) return;
+  reports::ReportAction action;
+  action.Owner = this;
+  // The grid stays where it is while the report walks the agenda.
+  PositionKeeper keep(*agenda);
+  reports::RunReportAction<reports::TAgendaReport>(action, reports::AgendaReport);
+}
+
+void TMainForm::ExportAgendaScToolbarButtonClick(QObject*) {
+  Table* agenda = OpenAgenda();
+  if (!agenda) return;
+  reports::ReportAction action;
+  action.Export = true;
+  action.Owner = this;
+  action.SaveFilter = QStringLiteral("Rich Text (*.RTF)|*.RTF");
+  action.Formats = {reports::ReportFormat::RTF};
+  PositionKeeper keep(*agenda);
+  reports::RunReportAction<reports::TAgendaReport>(action, reports::AgendaReport);
+}
+
+}  // namespace vandrel

@@ -1,0 +1,387 @@
+// The main window's battery tab: one row per seat with the unit's battery
+// level, the age of its last report and the seconds spoken; the engine's
+// battery reports; the tab's warning blink; replacing a seat's unit.
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "console/GridColumnWidths.h"
+#include "console/MainForm.h"
+#include "console/SeatUnitReplacement.h"
+#include "controls/ScButton.h"
+#include "controls/ScDBGridWidget.h"
+#include "controls/ScLabel.h"
+#include "controls/ScNumericEdit.h"
+#include "controls/ScPageControlWidget.h"
+#include "database/DataModule1.h"
+#include "database/DataModule3.h"
+#include "engine/Regstri.h"
+#include "engine/StringTable.h"
+#include "engine/logging.h"
+#include "platform/forms/ImageList.h"
+#include "platform/os/DialogService.h"
+#include "platform/os/SettingsStore.h"
+#include "platform/tables/RowGuards.h"
+#include "platform/tables/ScopedEdit.h"
+#include "platform/tables/TableEngine.h"
+
+namespace vandrel {
+
+namespace {
+
+constexpr Color kBatteryCellColor = syscolor::Value(syscolor::kWindow);
+constexpr Color kBatteryTextColor = syscolor::Value(syscolor::kWindowText);
+
+// The grid's columns, by field, with the string of each title.
+struct BatteryColumn {
+  const char* field;
+  int title;
+  int width;
+};
+constexpr BatteryColumn kBatteryColumns[] = {
+    {"SeatNumber", strBatterySeatTitle, 40},
+    {"LastName", strBatteryLastNameTitle, 120},
+    {"FirstName", strBatteryFirstNameTitle, 100},
+    {"Organisation", strBatteryOrganisationTitle, 120},
+    {"AccumulatedSpeakingTime", strBatterySpeakTimeTitle, 70},
+    {"DelegateUnitID", strBatteryDelegateIDTitle, 70},
+    {"DUBatteryLevel", strBatteryLevelTitle, 90},
+    {"BatteryLevelUpdateTime", strBatteryTimeSinceTitle, 70},
+};
+
+// The battery view while the run-time tables are open, else null.
+Table* BatteryView() {
+  return DM3 && DM3->SeatInfoForBatteryStatusTable.Active() ? &DM3->SeatInfoForBatteryStatusTable : nullptr;
+}
+
+void ShowBatteryError(const QString& text) {
+  Dialogs().ShowMessageBox(text, MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
+}
+
+// A small battery: its fill shows the level, in the level's colour.
+QPixmap BatteryIcon(int fillEighths, QColor fill) {
+  QPixmap picture(16, 16);
+  picture.fill(Qt::white);
+  QPainter painter(&picture);
+  painter.setPen(Qt::black);
+  painter.setBrush(Qt::white);
+  painter.drawRect(1, 4, 12, 8);
+  painter.fillRect(13, 6, 2, 4, Qt::black);
+  painter.fillRect(2, 5, fillEighths * 11 / 8, 7, fill);
+  return picture;
+}
+
+// The text of a cell, centred on one line, in the window colour.
+void DrawBatteryCell(Canvas& canvas, const Rect& rect, const QString& text, Color color) {
+  canvas.SetBrush(Brush{ColorToRGB(kBatteryCellColor)});
+  canvas.FillRect(rect);
+  Font font = canvas.GetFont();
+  font.color = ColorToRGB(color);
+  canvas.SetFont(font);
+  canvas.SetBkMode(BkMode::Transparent);
+  Rect box = rect;
+  canvas.DrawText(text.toStdString(), box, drawtext::kCenter | drawtext::kVCenter | drawtext::kSingleLine);
+}
+
+}  // namespace
+
+BatteryLevelReading TMainForm::BatteryLevelToPercent(std::uint8_t level) {
+  return vandrel::BatteryLevelToPercent(level);
+}
+
+void TMainForm::CreateBatteryComponents() {
+  BatteryLevelImageList = new ImageList(this, QStringLiteral("BatteryLevelImageList"), 16, 16);
+  // Indexes 0 good, 2 medium, 4 low; the odd ones are the next in between.
+  BatteryLevelImageList->Add(BatteryIcon(8, QColor(0, 128, 0)));
+  BatteryLevelImageList->Add(BatteryIcon(6, QColor(0, 128, 0)));
+  BatteryLevelImageList->Add(BatteryIcon(4, QColor(128, 128, 0)));
+  BatteryLevelImageList->Add(BatteryIcon(2, QColor(128, 128, 0)));
+  BatteryLevelImageList->Add(BatteryIcon(1, QColor(255, 0, 0)));
+
+  BatteryStatusScDBGrid = new TScDBGridWidget(DelegateBatteryTabSheet, QStringLiteral("BatteryStatusScDBGrid"));
+  TScDBGrid& grid = BatteryStatusScDBGrid->State();
+  grid.ReadOnly = true;
+  grid.SetOptions(dgTitles | dgIndicator | dgColLines | dgRowLines | dgRowSelect | dgAlwaysShowSelection);
+  grid.DefaultDrawing = false;
+  grid.OnDrawColumnCell = [this](TScDBGrid&, Canvas& canvas, const Rect& rect, int dataCol, const TScGridColumn& column,
+                                 int row, unsigned state) {
+    BatteryStatusScDBGridDrawColumnCell(canvas, rect, dataCol, column, row, state);
+  };
+  BatteryStatusScDBGrid->OnCellClick = [this](QObject* sender, int column) {
+    BatteryStatusScDBGridCellClick(sender, column);
+  };
+  std::vector<TScGridColumn> columns;
+  for (const BatteryColumn& c : kBatteryColumns) {
+    TScGridColumn column;
+    column.fieldName = c.field;
+    column.width = c.width;
+    column.alignment = taCenter;
+    columns.push_back(column);
+  }
+  LoadColumnWidths(BatteryStatusFieldWidthBaseValueName, columns);
+  grid.SetColumns(std::move(columns));
+
+  auto* replaceRow = new QWidget(DelegateBatteryTabSheet);
+  BatteryStatusReplaceUnitScLabel = new TScLabelWidget(replaceRow, QStringLiteral("BatteryStatusReplaceUnitScLabel"));
+  BatteryStatusReplaceUnitScNumericEdit =
+      new TScNumericEdit(replaceRow, QStringLiteral("BatteryStatusReplaceUnitScNumericEdit"));
+  BatteryStatusReplaceUnitWithScLabel =
+      new TScLabelWidget(replaceRow, QStringLiteral("BatteryStatusReplaceUnitWithScLabel"));
+  BatteryStatusReplaceUnitWithScNumericEdit =
+      new TScNumericEdit(replaceRow, QStringLiteral("BatteryStatusReplaceUnitWithScNumericEdit"));
+  BatteryStatusReplaceUnitGoScButton =
+      new TScButtonWidget(replaceRow, QStringLiteral("BatteryStatusReplaceUnitGoScButton"));
+  for (TScNumericEdit* edit : {BatteryStatusReplaceUnitScNumericEdit, BatteryStatusReplaceUnitWithScNumericEdit}) {
+    edit->State().SetDisplayFormat(QStringLiteral(",0;(,0)"));
+    edit->State().SetIntegersOnly(true);
+    edit->setFixedSize(90, 22);
+  }
+  BatteryStatusReplaceUnitScNumericEdit->State().SetReadOnly(true);
+  BatteryStatusReplaceUnitWithScNumericEdit->State().OnKeyPress = [this](QObject* sender, char32_t& key) {
+    BatteryStatusReplaceUnitWithScNumericEditKeyPress(sender, key);
+  };
+  BatteryStatusReplaceUnitGoScButton->setFixedSize(90, 26);
+  BatteryStatusReplaceUnitGoScButton->State().OnClick = [this](QObject* sender) {
+    BatteryStatusReplaceUnitGoScButtonClick(sender);
+  };
+  auto* row = new QHBoxLayout(replaceRow);
+  row->setContentsMargins(6, 4, 6, 4);
+  row->addWidget(BatteryStatusReplaceUnitScLabel);
+  row->addWidget(BatteryStatusReplaceUnitScNumericEdit);
+  row->addSpacing(16);
+  row->addWidget(BatteryStatusReplaceUnitWithScLabel);
+  row->addWidget(BatteryStatusReplaceUnitWithScNumericEdit);
+  row->addSpacing(16);
+  row->addWidget(BatteryStatusReplaceUnitGoScButton);
+  row->addStretch(1);
+
+  auto* page = new QVBoxLayout(DelegateBatteryTabSheet);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->setSpacing(2);
+  page->addWidget(BatteryStatusScDBGrid, 1);
+  page->addWidget(replaceRow);
+
+  DelegateBatteryTabSheet->State().OnShow = [this] { DelegateBatteryTabSheetShow(DelegateBatteryTabSheet); };
+  DelegateBatteryTabSheet->State().OnHide = [this] { DelegateBatteryTabSheetHide(DelegateBatteryTabSheet); };
+  BatteryStatusScDBGridCellClick(nullptr, -1);
+}
+
+void TMainForm::SetBatteryTexts() {
+  std::vector<TScGridColumn> columns = BatteryStatusScDBGrid->State().Columns();
+  for (TScGridColumn& column : columns) {
+    int title = strNoStringDefinition;
+    for (const BatteryColumn& c : kBatteryColumns)
+      if (column.fieldName == c.field) title = c.title;
+    column.title = LoadStr(title);
+  }
+  BatteryStatusScDBGrid->State().SetColumns(std::move(columns));
+  BatteryStatusReplaceUnitScLabel->Label().SetCaption(LoadStr(strReplaceUnitCaption).toStdString());
+  BatteryStatusReplaceUnitScLabel->setToolTip(LoadStr(strReplaceUnitHint));
+  BatteryStatusReplaceUnitScNumericEdit->setToolTip(LoadStr(strReplaceUnitHint));
+  BatteryStatusReplaceUnitWithScLabel->Label().SetCaption(LoadStr(strReplaceUnitWithCaption).toStdString());
+  BatteryStatusReplaceUnitWithScLabel->setToolTip(LoadStr(strReplaceUnitWithHint));
+  BatteryStatusReplaceUnitWithScNumericEdit->setToolTip(LoadStr(strReplaceUnitWithHint));
+  BatteryStatusReplaceUnitGoScButton->State().SetCaption(LoadStr(strReplaceUnitButton).toStdString());
+  // The row's layout gives each label the width of its text.
+  for (TScLabelWidget* label : {BatteryStatusReplaceUnitScLabel, BatteryStatusReplaceUnitWithScLabel})
+    label->setFixedSize(label->fontMetrics().horizontalAdvance(QString::fromStdString(label->Label().Caption())) + 8,
+                        20);
+}
+
+// ---- The grid ----
+
+void TMainForm::BatteryStatusScDBGridDrawColumnCell(Canvas& canvas, const Rect& rect, int dataCol,
+                                                    const TScGridColumn& column, int row, unsigned) {
+  TScDBGrid& grid = BatteryStatusScDBGrid->State();
+  Dataset* data = grid.ActiveDataSet();
+  if (!data || data->IsEmpty()) {
+    grid.DefaultDrawColumnCell(canvas, rect, dataCol, column, row);
+    return;
+  }
+  const QVariant value = grid.FieldValueAt(row, column.fieldName);
+  if (column.fieldName == "DUBatteryLevel") {
+    const int level = value.toInt();
+    if (level == 0) {
+      DrawBatteryCell(canvas, rect, NoBatteryReportText(), kBatteryTextColor);
+      return;
+    }
+    const BatteryLevelReading reading =
+        vandrel::BatteryLevelToPercent(static_cast<std::uint8_t>(std::clamp(level, 0, 255)));
+    DrawBatteryCell(canvas, rect, BatteryLevelCellText(level), BatteryLevelColor(reading));
+    const QPixmap icon = BatteryLevelImageList->Get(reading.Icon);
+    if (!icon.isNull()) canvas.Draw(rect.left, rect.top, Bitmap(icon.toImage()));
+  } else if (column.fieldName == "AccumulatedSpeakingTime") {
+    DrawBatteryCell(canvas, rect, SpeakingTimeCellText(value.toInt()), kBatteryTextColor);
+  } else if (column.fieldName == "BatteryLevelUpdateTime") {
+    DrawBatteryCell(canvas, rect, BatteryReportAgeText(value.toDouble(), ClockNow), kBatteryTextColor);
+  } else if (column.fieldName == "DelegateUnitID") {
+    DrawBatteryCell(canvas, rect, QString::number(value.toLongLong()), kBatteryTextColor);
+  } else {
+    grid.DefaultDrawColumnCell(canvas, rect, dataCol, column, row);
+  }
+}
+
+void TMainForm::BatteryStatusScDBGridCellClick(QObject*, int column) {
+  bool allowed = false;
+  std::int32_t unit = 0;
+  Table* view = BatteryView();
+  if (column >= 0 && view && !view->IsEmpty() && view->RecNo() >= 0) {
+    // During a vote only a present voter whose vote could not be read may
+    // get another unit.
+    const bool voting = VoteUnderWay && VoteUnderWay();
+    allowed = !voting || (TDM3::IsPresentVoter(*view) && view->FieldByName("VoteResultReadError").toInt() == 1);
+    unit = view->FieldByName("DelegateUnitID").toInt();
+  }
+  if (allowed) {
+    BatteryStatusReplaceUnitWithScNumericEdit->setEnabled(true);
+    BatteryStatusReplaceUnitGoScButton->setEnabled(true);
+    BatteryStatusReplaceUnitScNumericEdit->SetIntegerValue(unit);
+  } else {
+    BatteryStatusReplaceUnitScNumericEdit->SetIntegerValue(0);
+    BatteryStatusReplaceUnitWithScNumericEdit->SetIntegerValue(0);
+    BatteryStatusReplaceUnitWithScNumericEdit->setEnabled(false);
+    BatteryStatusReplaceUnitGoScButton->setEnabled(false);
+  }
+}
+
+void TMainForm::BatteryStatusReplaceUnitWithScNumericEditKeyPress(QObject*, char32_t& key) {
+  if (key == U'-') key = 0;
+}
+
+void TMainForm::BatteryStatusReplaceUnitGoScButtonClick(QObject*) {
+  Table* view = BatteryView();
+  if (!view || !DM1 || !DM1->SeatingTable.Active() || view->RecNo() < 0) return;
+  const std::int64_t newUnit = BatteryStatusReplaceUnitWithScNumericEdit->IntegerValue();
+  const std::int32_t oldUnit = static_cast<std::int32_t>(BatteryStatusReplaceUnitScNumericEdit->IntegerValue());
+  const std::int32_t seat = view->FieldByName("SeatInfoID").toInt();
+  Table& seating = DM1->SeatingTable;
+
+  auto refused = [](const UnitReplacementResult& result) {
+    switch (result.Outcome) {
+      case UnitReplacementOutcome::InvalidUnit: ShowBatteryError(LoadStr(strInvalidUnitID)); return true;
+      case UnitReplacementOutcome::UnitInUse:
+        ShowBatteryError(QString::asprintf(LoadStr(strUnitIdUsed).toUtf8().constData(), result.OtherSeat));
+        return true;
+      case UnitReplacementOutcome::SeatNotFound: ShowBatteryError(LoadStr(strUnitIDNotFound)); return true;
+      case UnitReplacementOutcome::NotStored:
+        // The seat list's own check has shown its message already.
+        if (DM1 && result.Error != QString::fromStdString(DM1->SeatingErrorText)) ShowBatteryError(result.Error);
+        return true;
+      default: return false;
+    }
+  };
+  if (refused(CheckUnitReplacement(seating, seat, newUnit))) return;
+  const QString question =
+      QString::asprintf(LoadStr(strReplaceUnitQuestion).toUtf8().constData(), oldUnit, static_cast<int>(newUnit));
+  if (Dialogs().ShowMessageBox(question, MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_OK_CANCEL, 1,
+                               Dialogs().MessageBoxCaption()) != kModalOk) {
+    BatteryStatusReplaceUnitWithScNumericEdit->SetIntegerValue(0);
+    return;
+  }
+  if (refused(ReplaceSeatUnit(seating, seat, oldUnit, newUnit))) return;
+  // The seat list's post has carried the unit into the seat's run-time row.
+  if (view->GetState() == Table::State::Browse) view->Refresh();
+  BatteryStatusScDBGridCellClick(nullptr, -1);
+  BatteryStatusScDBGrid->update();
+}
+
+// ---- Reports and readings ----
+
+void TMainForm::ReportBatteryLevel(std::int32_t unit, std::int32_t level) {
+  Table* view = BatteryView();
+  if (!view) return;
+  const std::int32_t byte = std::clamp(level, 0, 255);
+  {
+    PositionKeeper keep(*view);
+    // The engine writes the same file through a connection of its own.
+    if (view->GetState() == Table::State::Browse) view->Refresh();
+    if (!view->Locate("DelegateUnitID", unit)) return;
+    const QString text =
+        BatteryReportLogText(view->FieldByName("FirstName").toString(), view->FieldByName("LastName").toString(),
+                             view->FieldByName("SeatNumber").toInt(), unit, byte);
+    if (byte < kBatteryWarningLevel) SetBatteryTabBlinking(true);
+    if (EventLogger) EventLogger->Log(3, false, text.toStdString(), false);
+    ClockNow = QDateTime::currentDateTime();
+    ScopedEdit edit(*view);
+    view->SetFieldValue("DUBatteryLevel", byte);
+    view->SetFieldValue("BatteryLevelUpdateTime", DateTimeToDays(ClockNow));
+    edit.Commit();
+  }
+  BatteryStatusScDBGrid->update();
+}
+
+void TMainForm::ResetBatteryReadings() {
+  Table* view = BatteryView();
+  if (!view) return;
+  ControlsOff quiet(*view);
+  try {
+    // One write for every seat: all readings are cleared, or none.
+    TableTransaction transaction(view->Session(), view->FilePath());
+    for (view->First(); !view->Eof(); view->Next()) {
+      if (view->FieldByName("DUBatteryLevel").toInt() == 0 &&
+          view->FieldByName("BatteryLevelUpdateTime").toDouble() == 0.0)
+        continue;
+      ScopedEdit edit(*view);
+      view->SetFieldValue("BatteryLevelUpdateTime", 0.0);
+      view->SetFieldValue("DUBatteryLevel", 0);
+      edit.Commit();
+    }
+    transaction.Commit();
+  } catch (...) {
+    // Rolled back: the view reads the rows as they are again.
+    view->Refresh();
+    throw;
+  }
+  view->First();
+  BatteryStatusScDBGrid->update();
+}
+
+// ---- The blink and the ages ----
+
+void TMainForm::SetBatteryTabBlinking(bool on) {
+  if (on) {
+    BatteryBlinkStopping = false;
+    if (BatteryBlinkTicks == -1) BatteryBlinkTicks = 1000 / kTimerInterval;
+  } else if (BatteryBlinkTicks >= 0 && !BatteryBlinkStopping) {
+    BatteryBlinkStopping = true;
+  }
+}
+
+void TMainForm::StepBatteryTabBlink() {
+  if (BatteryBlinkTicks <= 0 || --BatteryBlinkTicks != 0) return;
+  TScTabSheet& tab = DelegateBatteryTabSheet->State();
+  tab.SetImageIndex(tab.ImageIndex() == kBatteryTabWarningImage || BatteryBlinkStopping ? kBatteryTabNormalImage
+                                                                                        : kBatteryTabWarningImage);
+  if (BatteryBlinkStopping) {
+    BatteryBlinkTicks = -1;
+    BatteryBlinkStopping = false;
+  } else {
+    BatteryBlinkTicks = 1000 / kTimerInterval;
+  }
+}
+
+void TMainForm::ShowBatteryAges() {
+  if (MainScPageControl->State().ActivePage() == &DelegateBatteryTabSheet->State()) BatteryStatusScDBGrid->update();
+}
+
+// ---- The tab ----
+
+void TMainForm::DelegateBatteryTabSheetShow(QObject*) {
+  if (DM3 && BatteryStatusScDBGrid->State().GetDataSource() != &DM3->SeatInfoForBatteryStatusDataSource)
+    BatteryStatusScDBGrid->State().SetDataSource(&DM3->SeatInfoForBatteryStatusDataSource);
+  BatteryStatusScDBGrid->update();
+  SetBatteryTabBlinking(false);
+  BatteryStatusScDBGridCellClick(nullptr, -1);
+  BatteryStatusScDBGrid->setFocus();
+}
+
+void TMainForm::DelegateBatteryTabSheetHide(QObject*) {
+  try {
+    StoreColumnWidths(BatteryStatusFieldWidthBaseValueName, BatteryStatusScDBGrid->State().Columns());
+  } catch (const SettingsError& error) {
+    ShowBatteryError(QString::fromUtf8(error.what()));
+  }
+}
+
+}  // namespace vandrel
