@@ -371,6 +371,7 @@ void TMainForm::CreateComponents() {
   meeting_.SetSpeakerListControlHandler([this](int mode) {
     if (mode == 0 || mode == 1) SetStatusPanelText(0, LoadStr(strAutomaticList + mode));
   });
+  CreateAudioComponents();
 }
 
 void TMainForm::SetTexts() {
@@ -666,6 +667,7 @@ void TMainForm::EnableCentralUnitControls() {
   ShowRollCallButton->setEnabled(idle);
   ControlRollCallMenu->SetEnabled(idle);
   TestDelegateUnitsMenu->SetEnabled(idle);
+  AudioCentralUnitControlsEnabled();
   if (engine_) engine_->Activate();
 }
 
@@ -878,6 +880,7 @@ void TMainForm::FormCloseQuery(QObject*, bool& canClose) {
 void TMainForm::FormClose(QObject*, CloseAction&) {
   // Whether the delegate units go off at the end, when the operator is asked.
   if (centralUnit_) centralUnit_->AskShutDownMode();
+  SaveAudioPresetAtClose();
   ApplicationClosing = true;
   try {
     SettingsStore& registry = OpenedSettingsRegistry();

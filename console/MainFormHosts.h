@@ -63,6 +63,17 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
   QString SeatingEditorFilterRegion() const override;
   PendingSeatEvents* SeatingEditorPendingEvents() override;
   void SeatingRowChanged() override;
+  // The audio tab follows the preset table (none: dropped).
+  void SetAudioPresetHandlers(std::function<void()> update, std::function<void(const QString&)> scrolled) {
+    onAudioUpdate_ = std::move(update);
+    onAudioScrolled_ = std::move(scrolled);
+  }
+  void UpdateAudioControls() override {
+    if (onAudioUpdate_) onAudioUpdate_();
+  }
+  void AudioPresetScrolled(const QString& presetName) override {
+    if (onAudioScrolled_) onAudioScrolled_(presetName);
+  }
 
  private:
   ConferenceStatus status_;
@@ -73,6 +84,8 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
   QString departureTerminal_;
   NoticeHandler onNotice_;
   std::function<void(int)> onListControl_;
+  std::function<void()> onAudioUpdate_;
+  std::function<void(const QString&)> onAudioScrolled_;
 };
 
 // The engine's operations the data modules call, while an engine runs;
