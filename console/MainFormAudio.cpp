@@ -46,7 +46,7 @@ constexpr int kColumnWidth = 50;
 constexpr int kBarTop = 66, kBarHeight = 150, kBarWidth = 30;
 constexpr int kGroupTop = kAudioToolbarHeight + 8;
 constexpr int kCentralUnitBoxWidth = 7 * kColumnWidth + 130, kDelegateBoxWidth = 4 * kColumnWidth + 110;
-constexpr int kGroupHeight = 330;
+constexpr int kGroupHeight = 290;
 
 int ShowAudioBox(const QString& text, int icon, int buttons = MSGBOX_BUTTONS_OK, int defaultButton = 0) {
   return Dialogs().ShowMessageBox(text, icon, buttons, defaultButton, Dialogs().MessageBoxCaption());
@@ -142,6 +142,7 @@ void TMainForm::CreateAudioComponents() {
     auto* l = new TScLabelWidget(parent, name);
     l->Label().SetCaption(caption.toStdString());
     l->Label().SetAlignment(taCenter);
+    l->Label().SetTransparent(true);
     l->setGeometry(x, y, width, 30);
     return l;
   };
@@ -264,6 +265,7 @@ void TMainForm::CreateAudioComponents() {
   DUDelHeadpHighLevelNumberEdit = numberField(du, "DUDelHeadpHighLevelNumberEdit", 8 + 3 * kColumnWidth);
   auto* looseTalkLabel = new TScLabelWidget(du, QStringLiteral("DUDelLooseTalkTimeLabel"));
   looseTalkLabel->Label().SetCaption(" &Loose talk:");
+  looseTalkLabel->Label().SetTransparent(true);
   looseTalkLabel->setGeometry(8 + 4 * kColumnWidth, kBarTop, 90, 16);
   auto* looseTalk = new CheckedExitEdit(du, QStringLiteral("DUDelLooseTalkTimeEdit"));
   looseTalk->setGeometry(8 + 4 * kColumnWidth, kBarTop + 18, 80, 21);

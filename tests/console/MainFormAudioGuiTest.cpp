@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QString>
 
 #include <chrono>
@@ -24,6 +25,7 @@
 #include "controls/ScEditWidget.h"
 #include "controls/ScGroupBoxWidget.h"
 #include "controls/ScLabel.h"
+#include "controls/ScPageControlWidget.h"
 #include "controls/ScRadioGroup.h"
 #include "controls/ScSpinEdit.h"
 #include "controls/ScToolbar.h"
@@ -485,6 +487,18 @@ TEST_F(MainFormAudioTest, DeleteAsksAndTheLastPresetCannotBeDeleted) {
   EXPECT_EQ(Rows(), "Default|0|177|5\n");
 }
 
+TEST_F(MainFormAudioTest, TheWindowsCloseSavesUnsavedChangesIntoTheCurrentPreset) {
+  Start("2.06");
+  TMainForm& f = *form_;
+  f.CUGlobalVolumeTrackBar->TrackBar().SetPosition(20);
+  ASSERT_TRUE(Enabled(f.AudioSettingsSaveScToolButton));
+  boxAnswer_ = kModalYes;  // the exit question
+  f.CloseBoxClicked();
+  // The tab's values as the central unit took them: the speaker's top
+  // level held at its limit.
+  EXPECT_EQ(Rows(), "Default|11|15|5\n");
+}
+
 TEST_F(MainFormAudioTest, TheTabIsLockedWithoutThePasswordAndWithoutACentralUnit) {
   Start("2.06");
   TMainForm& f = *form_;
@@ -501,6 +515,29 @@ TEST_F(MainFormAudioTest, TheTabIsLockedWithoutThePasswordAndWithoutACentralUnit
   f.CentralUnitStatus = CU_QUERY_OK;
   f.SystemAudioTabSheetShow();
   EXPECT_TRUE(Enabled(f.CUEQLowTrackBar));
+}
+
+TEST_F(MainFormAudioTest, TheTabAtItsDesignedSize) {
+  Start("2.05");
+  TMainForm& f = *form_;
+  f.show();
+  f.MainScPageControl->State().SetActivePage(&f.SystemAudioTabSheet->State());
+  QApplication::processEvents();
+  // The two boxes side by side, 4 pixels apart, centred in the page.
+  const QRect cu = f.CentralUnitAudioScGroupBox->geometry(), du = f.DelegateAudioScGroupBox->geometry();
+  EXPECT_EQ(du.left(), cu.right() + 1 + 4);
+  EXPECT_EQ(cu.left(), (f.SystemAudioTabSheet->width() - (cu.width() + du.width() + 4)) / 2);
+  EXPECT_LE(du.right(), f.SystemAudioTabSheet->width());
+  EXPECT_GT(cu.top(), f.AudioSettingTabScToolbar->geometry().bottom());
+  // Every control lies inside its box.
+  for (QWidget* box :
+       {static_cast<QWidget*>(f.CentralUnitAudioScGroupBox), static_cast<QWidget*>(f.DelegateAudioScGroupBox)})
+    for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (child->isVisibleTo(box))
+        EXPECT_TRUE(box->rect().contains(child->geometry())) << child->objectName().toStdString();
+  const std::filesystem::path folder = test::BinDir().parent_path() / "test-artefacts";
+  std::filesystem::create_directories(folder);
+  f.grab().save(QString::fromStdString((folder / "MainFormAudio.png").string()));
 }
 
 }  // namespace
