@@ -270,8 +270,11 @@ void TMainForm::CreateAudioComponents() {
   auto* looseTalk = new CheckedExitEdit(du, QStringLiteral("DUDelLooseTalkTimeEdit"));
   looseTalk->setGeometry(8 + 4 * kColumnWidth, kBarTop + 18, 80, 21);
   looseTalk->setToolTip(QStringLiteral("Time to automatically loose talk at silence"));
-  // A window being closed takes the focus away without asking.
-  looseTalk->OnExitCheck = [this] { return ApplicationClosing || DUDelLooseTalkTimeEditExit(); };
+  // A window being closed or a page being left takes the focus away without
+  // asking (the focus could not come back to a hidden edit).
+  looseTalk->OnExitCheck = [this, looseTalk] {
+    return ApplicationClosing || !looseTalk->isVisible() || DUDelLooseTalkTimeEditExit();
+  };
   DUDelLooseTalkTimeEdit = looseTalk;
 
   // Handlers.

@@ -333,6 +333,31 @@ TEST_F(MainFormAudioTest, LooseTalkEntriesRoundToMinutesWithinTheUnitsLimits) {
   EXPECT_EQ(f.DUDelLooseTalkTimeEdit->State().Text(), "00:03:00");
 }
 
+TEST_F(MainFormAudioTest, ABadLooseTalkEntryKeepsTheFocusAGoodOneHandsItToThePresetBox) {
+  Start("2.06");
+  TMainForm& f = *form_;
+  f.show();
+  f.activateWindow();
+  f.MainScPageControl->State().SetActivePage(&f.SystemAudioTabSheet->State());
+  QApplication::processEvents();
+  f.DUDelLooseTalkTimeEdit->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(f.DUDelLooseTalkTimeEdit->hasFocus());
+  f.DUDelLooseTalkTimeEdit->State().SetText("1:75");
+  f.CUGlobalVolumeTrackBar->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(boxes_, std::vector<QString>{"Invalid time. Use ESC key to abandon changes"});
+  EXPECT_TRUE(f.DUDelLooseTalkTimeEdit->hasFocus());
+  EXPECT_EQ(ProgramCentralUnitParameters().looseTalk.value, 5);
+
+  f.DUDelLooseTalkTimeEdit->State().SetText("2:30");
+  f.CUGlobalVolumeTrackBar->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(ProgramCentralUnitParameters().looseTalk.value, 3);
+  EXPECT_TRUE(f.AudioSettingsSelectScComboBox->hasFocus());
+}
+
 // ---- The pushes ----
 
 TEST_F(MainFormAudioTest, AnApplyPushesOnlyChangedLevelsAndTheAlwaysFlaggedOnesClampedIntoTheUnitsLimits) {
