@@ -365,6 +365,10 @@ class TMainForm : public Form {
   void SaveAudioPresetAtClose();
   // Creates the tab's components and binds their handlers.
   void CreateAudioComponents();
+  // Expires when the window's own members go, before its children: the
+  // handlers that focus and page events call while the children are taken
+  // down check it.
+  std::shared_ptr<int> AudioHandlersAlive = std::make_shared<int>(0);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

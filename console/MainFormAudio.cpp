@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "console/AudioLevels.h"
@@ -272,8 +273,8 @@ void TMainForm::CreateAudioComponents() {
   looseTalk->setToolTip(QStringLiteral("Time to automatically loose talk at silence"));
   // A window being closed or a page being left takes the focus away without
   // asking (the focus could not come back to a hidden edit).
-  looseTalk->OnExitCheck = [this, looseTalk] {
-    return ApplicationClosing || !looseTalk->isVisible() || DUDelLooseTalkTimeEditExit();
+  looseTalk->OnExitCheck = [this, looseTalk, alive = std::weak_ptr<int>(AudioHandlersAlive)] {
+    return alive.expired() || ApplicationClosing || !looseTalk->isVisible() || DUDelLooseTalkTimeEditExit();
   };
   DUDelLooseTalkTimeEdit = looseTalk;
 
@@ -339,10 +340,18 @@ void TMainForm::CreateAudioComponents() {
   box.OnDropDown = [this](QObject* s) { AudioSettingsSelectScComboBoxDropDown(s); };
   box.OnClick = [this](QObject* s) { AudioSettingsSelectScComboBoxChange(s); };
   box.OnKeyPress = [this](QObject* s, char32_t& key) { AudioSettingsSelectScComboBoxKeyPress(s, key); };
-  AudioSettingsSelectScComboBox->OnExit = [this](QObject* s) { AudioSettingsSelectScComboBoxExit(s); };
-
-  sheet->State().OnShow = [this] { SystemAudioTabSheetShow(); };
-  sheet->State().OnResize = [this] { SystemAudioTabSheetResize(); };
+  // Focus and page events also come while the window's children are taken
+  // down, after this window's own part is gone: they are dropped then.
+  const std::weak_ptr<int> alive = AudioHandlersAlive;
+  AudioSettingsSelectScComboBox->OnExit = [this, alive](QObject* s) {
+    if (!alive.expired()) AudioSettingsSelectScComboBoxExit(s);
+  };
+  sheet->State().OnShow = [this, alive] {
+    if (!alive.expired()) SystemAudioTabSheetShow();
+  };
+  sheet->State().OnResize = [this, alive] {
+    if (!alive.expired()) SystemAudioTabSheetResize();
+  };
 
   // The preset table's notices.
   meeting_.SetAudioPresetHandlers(
