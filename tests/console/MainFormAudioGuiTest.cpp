@@ -205,6 +205,18 @@ TEST_F(MainFormAudioTest, TheFirmwareDecidesTheCompensationControlAndTheLineOutT
     EXPECT_FALSE(Enabled(f.AudioSettingsSaveScToolButton));
     EXPECT_FALSE(Enabled(f.AudioSettingsRestoreScToolButton));
     EXPECT_EQ(f.AudioSettingsSelectScComboBox->ComboState().Text(), "Default");
+    // The shown control is the one that edits the block.
+    CentralUnitParameters& p = ProgramCentralUnitParameters();
+    p.roomTypePush = p.compressionPush = false;
+    if (c.compression) {
+      f.CUMicComp3UpDown->State().SetValue(-6);
+      EXPECT_EQ(p.compression3, 3);
+      EXPECT_TRUE(p.compressionPush);
+    } else {
+      f.CURoomTypeRadioGroup->SetItemIndex(3);
+      EXPECT_EQ(p.roomType, 3);
+      EXPECT_TRUE(p.roomTypePush);
+    }
     form_.reset();
     sim_.Stop();
     ClearBlock();
