@@ -43,7 +43,10 @@ class TScTabSheetWidget;
 class TScGlyphButtonWidget;
 class TScGroupBox;
 class TScSpinEdit;
+class TScTrackBar;
 class TScTrackBarWidget;
+class Canvas;
+struct Point;
 class TScToolbarButtonWidget;
 class TScToolbarWidget;
 class Timer;
@@ -336,6 +339,15 @@ class TMainForm : public Form {
   void CUMicComp3UpDownChange(QObject* sender);
   void CUMicComp2UpDownChanging(QObject* sender, long double newValue, bool& allowChange);
   void CURoomTypeRadioGroupClick(QObject* sender);
+  // The level bars' marks at their tick interval; the delegate-unit sliders'
+  // at every third position (one handler for each pair).
+  void CUGlobalVolumeTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
+  void CULineInLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
+  void CUTeleInLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
+  void CULineToLineLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
+  void CULineToTeleLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
+  void DUDelSpeakLowLevelSliderDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
+  void DUDelHeadpLowLevelSliderDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
   void DUDelSpeakLowLevelSliderChange(QObject* sender);
   void DUDelSpeakHighLevelSliderChange(QObject* sender);
   void DUDelHeadpLowLevelSliderChange(QObject* sender);

@@ -307,19 +307,21 @@ void TMainForm::CreateAudioComponents() {
   CURoomTypeRadioGroup->OnClick = [this](QObject* s) { CURoomTypeRadioGroupClick(s); };
   // The level bars draw their marks at their tick interval, the delegate
   // sliders at every third position.
-  auto ticks = [](TScTrackBarWidget* b, const int* interval) {
-    b->TrackBar().OnDrawTick = [interval](TScTrackBar& bar, Canvas& canvas, Point at, int value) {
-      if (AudioLevels::MarksTick(value - bar.Min(), interval ? *interval : 3)) DrawSideMarks(bar, canvas, at);
+  using DrawTick = void (TMainForm::*)(TScTrackBar&, Canvas&, Point, int);
+  auto ticks = [this](TScTrackBarWidget* b, DrawTick handler) {
+    b->TrackBar().OnDrawTick = [this, handler](TScTrackBar& bar, Canvas& canvas, Point at, int value) {
+      (this->*handler)(bar, canvas, at, value);
     };
   };
-  ticks(CUGlobalVolumeTrackBar, &CUGlobalVolumeTickInterval);
-  ticks(CULineInLevelTrackBar, &CULineInTickInterval);
-  ticks(CUTeleInLevelTrackBar, &CUTeleInTickInterval);
-  ticks(CULineToLineLevelTrackBar, &CULineToLineTickInterval);
-  ticks(CULineToTeleLevelTrackBar, &CULineToTeleTickInterval);
-  for (TScTrackBarWidget* s :
-       {DUDelSpeakLowLevelSlider, DUDelSpeakHighLevelSlider, DUDelHeadpLowLevelSlider, DUDelHeadpHighLevelSlider})
-    ticks(s, nullptr);
+  ticks(CUGlobalVolumeTrackBar, &TMainForm::CUGlobalVolumeTrackBarDrawTick);
+  ticks(CULineInLevelTrackBar, &TMainForm::CULineInLevelTrackBarDrawTick);
+  ticks(CUTeleInLevelTrackBar, &TMainForm::CUTeleInLevelTrackBarDrawTick);
+  ticks(CULineToLineLevelTrackBar, &TMainForm::CULineToLineLevelTrackBarDrawTick);
+  ticks(CULineToTeleLevelTrackBar, &TMainForm::CULineToTeleLevelTrackBarDrawTick);
+  ticks(DUDelSpeakLowLevelSlider, &TMainForm::DUDelSpeakLowLevelSliderDrawTick);
+  ticks(DUDelSpeakHighLevelSlider, &TMainForm::DUDelSpeakLowLevelSliderDrawTick);
+  ticks(DUDelHeadpLowLevelSlider, &TMainForm::DUDelHeadpLowLevelSliderDrawTick);
+  ticks(DUDelHeadpHighLevelSlider, &TMainForm::DUDelHeadpLowLevelSliderDrawTick);
   for (TScTrackBarWidget* b : {CUEQLowTrackBar, CUEQHighTrackBar}) b->TrackBar().SetTickStyle(tkStandard);
   DUDelLooseTalkTimeEdit->State().OnKeyPress = [this](QObject* s, char32_t& key) {
     DUDelLooseTalkTimeEditKeyPress(s, key);
@@ -454,6 +456,36 @@ void TMainForm::CURoomTypeRadioGroupClick(QObject*) {
   AudioSettingsSaveScToolButton->setEnabled(true);
   Block().roomType = static_cast<std::uint8_t>(index);
   Block().roomTypePush = true;
+}
+
+namespace {
+
+void DrawTickAt(TScTrackBar& bar, Canvas& canvas, Point at, int value, int interval) {
+  if (AudioLevels::MarksTick(value - bar.Min(), interval)) DrawSideMarks(bar, canvas, at);
+}
+
+}  // namespace
+
+void TMainForm::CUGlobalVolumeTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
+  DrawTickAt(bar, canvas, at, value, CUGlobalVolumeTickInterval);
+}
+void TMainForm::CULineInLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
+  DrawTickAt(bar, canvas, at, value, CULineInTickInterval);
+}
+void TMainForm::CUTeleInLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
+  DrawTickAt(bar, canvas, at, value, CUTeleInTickInterval);
+}
+void TMainForm::CULineToLineLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
+  DrawTickAt(bar, canvas, at, value, CULineToLineTickInterval);
+}
+void TMainForm::CULineToTeleLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
+  DrawTickAt(bar, canvas, at, value, CULineToTeleTickInterval);
+}
+void TMainForm::DUDelSpeakLowLevelSliderDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
+  DrawTickAt(bar, canvas, at, value, 3);
+}
+void TMainForm::DUDelHeadpLowLevelSliderDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
+  DrawTickAt(bar, canvas, at, value, 3);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QString>
 
 #include <chrono>
@@ -368,6 +369,31 @@ TEST_F(MainFormAudioTest, ABadLooseTalkEntryKeepsTheFocusAGoodOneHandsItToThePre
   EXPECT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(ProgramCentralUnitParameters().looseTalk.value, 3);
   EXPECT_TRUE(f.AudioSettingsSelectScComboBox->hasFocus());
+}
+
+// The rows of a bar's picture that carry a mark on its left side (the thumb
+// may cover one on the right).
+int MarkedRows(QWidget* bar) {
+  const QImage image = bar->grab().toImage();
+  const QRgb face = image.pixel(image.width() / 2 - 8, 2);
+  int rows = 0;
+  for (int y = 0; y < image.height(); ++y)
+    if (image.pixel(6, y) != face) ++rows;
+  return rows;
+}
+
+TEST_F(MainFormAudioTest, LevelBarsMarkEveryIntervalAndTheSlidersEveryThirdPosition) {
+  Start("2.06");
+  TMainForm& f = *form_;
+  f.show();
+  f.MainScPageControl->State().SetActivePage(&f.SystemAudioTabSheet->State());
+  QApplication::processEvents();
+  // 0 to 31 at an interval of 3: 0, 3, ..., 30; the sliders likewise.
+  EXPECT_EQ(MarkedRows(f.CULineInLevelTrackBar), 11);
+  EXPECT_EQ(MarkedRows(f.DUDelSpeakHighLevelSlider), 11);
+  // An interval of 0 (a range under ten steps) marks every position.
+  f.CULineInTickInterval = 0;
+  EXPECT_EQ(MarkedRows(f.CULineInLevelTrackBar), 32);
 }
 
 // ---- The pushes ----
