@@ -483,6 +483,12 @@ TEST_F(MainFormAudioTest, RenamingTheActivePresetMovesTheSettingWithItAChosenOne
   EXPECT_EQ(f.AudioSettingsSelectScComboBox->ComboState().Text(), "Standard");
   TypeInBox("Half typed", 27);
   EXPECT_EQ(f.AudioSettingsSelectScComboBox->ComboState().Text(), "Standard");
+  // A name of 1,000 characters is reported and renames nothing.
+  boxes_.clear();
+  TypeInBox(QString(1000, QChar('r')), U'\r');
+  EXPECT_EQ(boxes_, std::vector<QString>{"A preset name has 1 to 32 characters"});
+  EXPECT_EQ(presets.Names(), (QStringList{"Great hall", "Standard"}));
+  EXPECT_EQ(f.AudioSettingsSelectScComboBox->ComboState().Text(), "Standard");
 }
 
 TEST_F(MainFormAudioTest, SaveWritesIntoTheChosenPresetAndRestoreReturnsToTheActiveOne) {
