@@ -377,6 +377,7 @@ void TMainForm::CreateComponents() {
   ConnectMeetingHandlers();
   CreateAgendaComponents();
   CreateBatteryComponents();
+  CreateAudioComponents();
 }
 
 void TMainForm::SetTexts() {
@@ -674,6 +675,7 @@ void TMainForm::EnableCentralUnitControls() {
   ShowRollCallButton->setEnabled(idle);
   ControlRollCallMenu->SetEnabled(idle);
   TestDelegateUnitsMenu->SetEnabled(idle);
+  AudioCentralUnitControlsEnabled();
   if (engine_) engine_->Activate();
 }
 
@@ -904,6 +906,7 @@ void TMainForm::FormCloseQuery(QObject*, bool& canClose) {
 void TMainForm::FormClose(QObject*, CloseAction&) {
   // Whether the delegate units go off at the end, when the operator is asked.
   if (centralUnit_) centralUnit_->AskShutDownMode();
+  SaveAudioPresetAtClose();
   ApplicationClosing = true;
   try {
     SettingsStore& registry = OpenedSettingsRegistry();

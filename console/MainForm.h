@@ -55,6 +55,13 @@ class TScRadioGroup;
 class TScStatusBarWidget;
 class TScStatusPaneWidget;
 class TScTabSheetWidget;
+class TScGlyphButtonWidget;
+class TScGroupBox;
+class TScSpinEdit;
+class TScTrackBar;
+class TScTrackBarWidget;
+class Canvas;
+struct Point;
 class TScToolbarButtonWidget;
 class TScToolbarWidget;
 class Timer;
@@ -546,6 +553,122 @@ class TMainForm : public Form {
   TScNumericEdit* BatteryStatusReplaceUnitWithScNumericEdit;
   TScButtonWidget* BatteryStatusReplaceUnitGoScButton;
   ImageList* BatteryLevelImageList;
+  // ---- Audio tab and presets ----
+  // The tab's controls edit the current values of the program's parameter
+  // block and raise their push flags; the toolbar above them works the
+  // presets of AudioSettings.db.
+  TScToolbarWidget* AudioSettingTabScToolbar;
+  TScComboBoxWidget* AudioSettingsSelectScComboBox;
+  TScToolbarButtonWidget* AudioSettingsAddSettingScToolButton;
+  TScToolbarButtonWidget* AudioSettingsDeleteSettingScToolButton;
+  TScToolbarButtonWidget* AudioSettingCopyScToolButton;
+  TScToolbarButtonWidget* AudioSettingsExecuteScToolButton;
+  TScToolbarButtonWidget* AudioSettingsSaveScToolButton;
+  TScToolbarButtonWidget* AudioSettingsRestoreScToolButton;
+  TScToolbarButtonWidget* AudioSettingsGetCUScToolButton;
+  TScGroupBox* CentralUnitAudioScGroupBox;
+  TScGroupBox* DelegateAudioScGroupBox;
+  TScTrackBarWidget* CUEQLowTrackBar;
+  TScTrackBarWidget* CUEQHighTrackBar;
+  TScTrackBarWidget* CUGlobalVolumeTrackBar;
+  TScTrackBarWidget* CULineInLevelTrackBar;
+  TScTrackBarWidget* CUTeleInLevelTrackBar;
+  TScTrackBarWidget* CULineToLineLevelTrackBar;
+  TScTrackBarWidget* CULineToTeleLevelTrackBar;
+  TScEdit* CUEQLowTrackBarEdit;
+  TScEdit* CUEQHighTrackBarEdit;
+  TScEdit* CUGlobalVolumeLevelEdit;
+  TScEdit* CULineInLevelEdit;
+  TScEdit* CUTeleInLevelEdit;
+  TScEdit* CULineToLineLevelEdit;
+  TScEdit* CULineToTeleLevelEdit;
+  TScGlyphButtonWidget* CULineInEnabledCheckBox;
+  TScGlyphButtonWidget* CUTeleInEnabledCheckBox;
+  TScGlyphButtonWidget* CULineToLineEnabledCheckBox;
+  TScGlyphButtonWidget* CULineToTeleEnabledCheckBox;
+  TScLabelWidget* CUDelegateVolumeScLabel;
+  TScLabelWidget* CULineToLineScLabel;
+  TScRadioGroup* CURoomTypeRadioGroup;
+  TScGroupBox* CUMicCompGroupBox;
+  TScSpinEdit* CUMicComp2UpDown;
+  TScSpinEdit* CUMicComp3UpDown;
+  TScTrackBarWidget* DUDelSpeakLowLevelSlider;
+  TScTrackBarWidget* DUDelSpeakHighLevelSlider;
+  TScTrackBarWidget* DUDelHeadpLowLevelSlider;
+  TScTrackBarWidget* DUDelHeadpHighLevelSlider;
+  TScEdit* DUDelSpeakLowLevelNumberEdit;
+  TScEdit* DUDelSpeakHighLevelNumberEdit;
+  TScEdit* DUDelHeadpLowLevelNumberEdit;
+  TScEdit* DUDelHeadpHighLevelNumberEdit;
+  TScEdit* DUDelLooseTalkTimeEdit;
+
+  // While true a change handler only shows its number.
+  bool AudioControlsUpdating = false;
+  // The tab is read-only (decided each time it is shown).
+  bool AudioControlsLocked = false;
+  float DelegateSpeakerStep = 0, DelegateHeadphoneStep = 0;
+  // The tick intervals of the five level bars (volume, line-in, tele-in,
+  // line-to-line, line-to-tele).
+  int CUGlobalVolumeTickInterval = 0, CULineInTickInterval = 0, CUTeleInTickInterval = 0, CULineToLineTickInterval = 0,
+      CULineToTeleTickInterval = 0;
+
+  void CUEQLowTrackBarChange(QObject* sender);
+  void CUEQHighTrackBarChange(QObject* sender);
+  void CUGlobalVolumeTrackBarChange(QObject* sender);
+  void CULineInLevelTrackBarChange(QObject* sender);
+  void CUTeleInLevelTrackBarChange(QObject* sender);
+  void CULineToLineLevelTrackBarChange(QObject* sender);
+  void CULineToTeleLevelTrackBarChange(QObject* sender);
+  void CULineInEnabledCheckBoxClick(QObject* sender);
+  void CUTeleInEnabledCheckBoxClick(QObject* sender);
+  void CULineToLineEnabledCheckBoxClick(QObject* sender);
+  void CULineToTeleEnabledCheckBoxClick(QObject* sender);
+  void CUMicComp2UpDownChange(QObject* sender);
+  void CUMicComp3UpDownChange(QObject* sender);
+  void CUMicComp2UpDownChanging(QObject* sender, long double newValue, bool& allowChange);
+  void CURoomTypeRadioGroupClick(QObject* sender);
+  // The level bars' marks at their tick interval; the delegate-unit sliders'
+  // at every third position (one handler for each pair).
+  void CUGlobalVolumeTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
+  void CULineInLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
+  void CUTeleInLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
+  void CULineToLineLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
+  void CULineToTeleLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
+  void DUDelSpeakLowLevelSliderDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
+  void DUDelHeadpLowLevelSliderDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
+  void DUDelSpeakLowLevelSliderChange(QObject* sender);
+  void DUDelSpeakHighLevelSliderChange(QObject* sender);
+  void DUDelHeadpLowLevelSliderChange(QObject* sender);
+  void DUDelHeadpHighLevelSliderChange(QObject* sender);
+  void DUDelLooseTalkTimeEditKeyPress(QObject* sender, char32_t& key);
+  // False when the entry is refused: the focus stays in the edit.
+  bool DUDelLooseTalkTimeEditExit();
+  void ApplyAudioSettingsToControls();
+  void UpdateAudioControls();
+  void SystemAudioTabSheetShow();
+  void SystemAudioTabSheetResize();
+
+  void AudioSettingsAddSettingScToolButtonClick(QObject* sender);
+  void AudioSettingsDeleteSettingScToolButtonClick(QObject* sender);
+  void AudioSettingsExecuteScToolButtonClick(QObject* sender);
+  void AudioSettingsSaveScToolButtonClick(QObject* sender);
+  void AudioSettingsRestoreScToolButtonClick(QObject* sender);
+  void AudioSettingsGetCUScToolButtonClick(QObject* sender);
+  void AudioSettingsSelectScComboBoxDropDown(QObject* sender);
+  void AudioSettingsSelectScComboBoxChange(QObject* sender);
+  void AudioSettingsSelectScComboBoxKeyPress(QObject* sender, char32_t& key);
+  void AudioSettingsSelectScComboBoxExit(QObject* sender);
+  // The central unit answered: its values go into the tab and out to it,
+  // Save and Restore start disabled.
+  void AudioCentralUnitControlsEnabled();
+  // The window closes: unsaved changes go into the current preset.
+  void SaveAudioPresetAtClose();
+  // Creates the tab's components and binds their handlers.
+  void CreateAudioComponents();
+  // Expires when the window's own members go, before its children: the
+  // handlers that focus and page events call while the children are taken
+  // down check it.
+  std::shared_ptr<int> AudioHandlersAlive = std::make_shared<int>(0);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

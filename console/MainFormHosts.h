@@ -67,6 +67,16 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
   void SetAgendaButtonsHandler(std::function<void()> handler) { onAgendaButtons_ = std::move(handler); }
   void UpdateAgendaButtons() override {
     if (onAgendaButtons_) onAgendaButtons_();
+  // The audio tab follows the preset table (none: dropped).
+  void SetAudioPresetHandlers(std::function<void()> update, std::function<void(const QString&)> scrolled) {
+    onAudioUpdate_ = std::move(update);
+    onAudioScrolled_ = std::move(scrolled);
+  }
+  void UpdateAudioControls() override {
+    if (onAudioUpdate_) onAudioUpdate_();
+  }
+  void AudioPresetScrolled(const QString& presetName) override {
+    if (onAudioScrolled_) onAudioScrolled_(presetName);
   }
 
  private:
@@ -79,6 +89,8 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
   NoticeHandler onNotice_;
   std::function<void(int)> onListControl_;
   std::function<void()> onAgendaButtons_;
+  std::function<void()> onAudioUpdate_;
+  std::function<void(const QString&)> onAudioScrolled_;
 };
 
 // The engine's operations the data modules call, while an engine runs;

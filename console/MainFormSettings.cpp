@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "console/AudioPresetTable.h"
 #include "engine/CentralUnitParameters.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
@@ -210,35 +211,36 @@ MainFormSettings ReadMainFormSettings(const MainFormSettingsSources& sources) {
 
 namespace {
 
-// A preset's values: its settings value, its default and its AudioSettings field.
+// A preset's values, in the order of its AudioSettings fields
+// (AudioPresetTable::FieldName): its settings value and its default.
 struct AudioValue {
   const char* valueName;
   std::int32_t defaultValue;
   bool isSwitch;  // an enabled flag: stored as a bool, true when non-zero
-  const char* field;
 };
 constexpr AudioValue kAudioValues[] = {
-    {GlobalEQLowLevelValueName, 0, false, "CUEQLow"},
-    {GlobalEQHighLevelValueName, 0, false, "CUEQHigh"},
-    {GlobalVolumeLevelValueName, 0, false, "CUMaster"},
-    {GlobalLineInLevelValueName, 0, false, "CULineInLevel"},
-    {GlobalLineInEnabledValueName, 1, true, "CULineInEnabled"},
-    {GlobalTeleInLevelValueName, 0, false, "CUTeleInLevel"},
-    {GlobalTeleInEnabledValueName, 1, true, "CUTeleInEnabled"},
-    {GlobalLineInToLineOutLevelValueName, 0, false, "CULineOutLevel"},
-    {GlobalLineInToLineOutEnabledValueName, 1, true, "CULineOutEnabled"},
-    {GlobalLineInToTeleOutLevelValueName, 0, false, "CULineToTeleLevel"},
-    {GlobalLineInToTeleOutEnabledValueName, 1, true, "CULineToTeleEnabled"},
-    {MicCompLevel_2MicsValueName, 0, false, "CUMicComp2Level"},
-    {MicCompLevel_3MicsValueName, 0, false, "CUMicComp3Level"},
-    {RoomTypeValueName, 0, false, "CURoomType"},
-    {DelegateSpeakerBaseLevelValueName, 160, false, "DUSpeakerLowLevel"},
-    {DelegateSpeakerTopLevelValueName, 177, false, "DUSpeakerHighLevel"},
-    {DelegateHeadphonesBaseLevelValueName, 160, false, "DUHeadphonesLowLevel"},
-    {DelegateHeadphonesTopLevelValueName, 177, false, "DUHeadphonesHighLevel"},
-    {DelegateLooseTalkTimeValueName, 5, false, "DULooseTalkTime"},
+    {GlobalEQLowLevelValueName, 0, false},
+    {GlobalEQHighLevelValueName, 0, false},
+    {GlobalVolumeLevelValueName, 0, false},
+    {GlobalLineInLevelValueName, 0, false},
+    {GlobalLineInEnabledValueName, 1, true},
+    {GlobalTeleInLevelValueName, 0, false},
+    {GlobalTeleInEnabledValueName, 1, true},
+    {GlobalLineInToLineOutLevelValueName, 0, false},
+    {GlobalLineInToLineOutEnabledValueName, 1, true},
+    {GlobalLineInToTeleOutLevelValueName, 0, false},
+    {GlobalLineInToTeleOutEnabledValueName, 1, true},
+    {MicCompLevel_2MicsValueName, 0, false},
+    {MicCompLevel_3MicsValueName, 0, false},
+    {RoomTypeValueName, 0, false},
+    {DelegateSpeakerBaseLevelValueName, 160, false},
+    {DelegateSpeakerTopLevelValueName, 177, false},
+    {DelegateHeadphonesBaseLevelValueName, 160, false},
+    {DelegateHeadphonesTopLevelValueName, 177, false},
+    {DelegateLooseTalkTimeValueName, 5, false},
 };
 constexpr std::size_t kAudioValueCount = sizeof(kAudioValues) / sizeof(kAudioValues[0]);
+static_assert(kAudioValueCount == AudioPresetTable::kValueCount);
 
 // The parameter block's level for a value of the list above; a stored number
 // outside a byte is held at the byte's end instead of wrapping round.
@@ -296,7 +298,8 @@ std::string LoadAudioPreset(Table& audioSettings, CentralUnitParameters& paramet
     const std::string name = LoadStr(strDefaultAudioPreset).toStdString();
     audioSettings.Insert();
     audioSettings.SetFieldValue("AudioPresetName", QString::fromStdString(name));
-    for (std::size_t i = 0; i < kAudioValueCount; ++i) audioSettings.SetFieldValue(kAudioValues[i].field, values[i]);
+    for (std::size_t i = 0; i < kAudioValueCount; ++i)
+      audioSettings.SetFieldValue(AudioPresetTable::FieldName(static_cast<int>(i)), values[i]);
     audioSettings.Post();
     r.WriteString(SelectedAudioSettingValueName, name);
     return name;
@@ -308,7 +311,7 @@ std::string LoadAudioPreset(Table& audioSettings, CentralUnitParameters& paramet
     r.WriteString(SelectedAudioSettingValueName, audioSettings.FieldByName("AudioPresetName").toString().toStdString());
   }
   for (std::size_t i = 0; i < kAudioValueCount; ++i)
-    SetAudioValue(parameters, i, audioSettings.FieldByName(kAudioValues[i].field).toInt());
+    SetAudioValue(parameters, i, audioSettings.FieldByName(AudioPresetTable::FieldName(static_cast<int>(i))).toInt());
   return audioSettings.FieldByName("AudioPresetName").toString().toStdString();
 }
 

@@ -1,0 +1,873 @@
+// The main window's audio tab: the central unit's levels, switches and
+// level compensation, the delegate units' level limits and loose-talk time,
+// and the preset toolbar above them. Every stored change goes into the
+// current values of the program's parameter block, value first and push
+// flag last, so that the engine's next push sends it.
+
+#include <QString>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "console/AudioLevels.h"
+#include "console/AudioPresetTable.h"
+#include "console/MainForm.h"
+#include "console/SmallDialogs.h"
+#include "controls/ScCheckBox.h"
+#include "controls/ScComboBox.h"
+#include "controls/ScComboBoxWidget.h"
+#include "controls/ScEditWidget.h"
+#include "controls/ScGroupBoxWidget.h"
+#include "controls/ScLabel.h"
+#include "controls/ScPageControlWidget.h"
+#include "controls/ScRadioGroup.h"
+#include "controls/ScSpinEdit.h"
+#include "controls/ScToolbar.h"
+#include "controls/ScToolbarButton.h"
+#include "controls/ScTrackBar.h"
+#include "database/DataModule1.h"
+#include "engine/CentralUnitParameters.h"
+#include "engine/Regstri.h"
+#include "engine/StringTable.h"
+#include "engine/TimeTexts.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/forms/StdControls.h"
+#include "platform/os/DialogService.h"
+#include "platform/os/SettingsStore.h"
+#include "platform/tables/RowGuards.h"
+#include "seating/UnitTestControls.h"
+
+namespace vandrel {
+
+namespace {
+
+constexpr int kAudioToolbarHeight = 30;
+constexpr int kColumnWidth = 50;
+constexpr int kBarTop = 66, kBarHeight = 150, kBarWidth = 30;
+constexpr int kGroupTop = kAudioToolbarHeight + 8;
+constexpr int kCentralUnitBoxWidth = 7 * kColumnWidth + 130, kDelegateBoxWidth = 4 * kColumnWidth + 110;
+constexpr int kGroupHeight = 290;
+
+int ShowAudioBox(const QString& text, int icon, int buttons = MSGBOX_BUTTONS_OK, int defaultButton = 0) {
+  return Dialogs().ShowMessageBox(text, icon, buttons, defaultButton, Dialogs().MessageBoxCaption());
+}
+
+void ShowNumber(TScEdit* field, int number) { field->State().SetText(std::to_string(number)); }
+
+CentralUnitParameters& Block() { return ProgramCentralUnitParameters(); }
+
+// Whether a toolbar button is enabled for itself (the locked toolbar
+// disables all of them for the eye, not their own state).
+bool OwnEnabled(const QWidget* button) { return !button->testAttribute(Qt::WA_ForceDisabled); }
+
+void SetRegistryPresetName(const QString& name) {
+  try {
+    OpenedSettingsRegistry().WriteString(SelectedAudioSettingValueName, name.toStdString());
+  } catch (const SettingsError& e) {
+    ShowAudioBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP);
+  }
+}
+
+QString RegistryPresetName() {
+  try {
+    return QString::fromStdString(OpenedSettingsRegistry().ReadString(SelectedAudioSettingValueName));
+  } catch (const SettingsError&) {
+    return {};
+  }
+}
+
+// A short mark on each side of a vertical bar at the tick's height.
+void DrawSideMarks(TScTrackBar& bar, Canvas& canvas, Point at) {
+  canvas.SetPen({bar.TickColor(), 1, PenStyle::Solid});
+  canvas.MoveTo(4, at.y);
+  canvas.LineTo(10, at.y);
+  canvas.MoveTo(bar.Width() - 10, at.y);
+  canvas.LineTo(bar.Width() - 4, at.y);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Components
+
+void TMainForm::CreateAudioComponents() {
+  TScTabSheetWidget* sheet = SystemAudioTabSheet;
+
+  AudioSettingTabScToolbar = new TScToolbarWidget(sheet, QStringLiteral("AudioSettingTabScToolbar"));
+  AudioSettingTabScToolbar->setGeometry(0, 0, 640, kAudioToolbarHeight);
+  AudioSettingsSelectScComboBox =
+      new TScComboBoxWidget(AudioSettingTabScToolbar, QStringLiteral("AudioSettingsSelectScComboBox"));
+  AudioSettingsSelectScComboBox->setGeometry(4, 4, 200, 22);
+  AudioSettingsSelectScComboBox->setToolTip(
+      QStringLiteral("Currently selected audio preset\r\nTo rename, enter new name and\r\npress Enter"));
+  int left = 210;
+  auto tool = [&](const char* name, const char* caption, const char* hint) {
+    auto* button = new TScToolbarButtonWidget(AudioSettingTabScToolbar, QString::fromLatin1(name));
+    button->setGeometry(left, 2, 60, 26);
+    button->Button().SetCaption(caption);
+    button->setToolTip(QString::fromLatin1(hint));
+    left += 62;
+    return button;
+  };
+  AudioSettingsAddSettingScToolButton =
+      tool("AudioSettingsAddSettingScToolButton", "Add",
+           "Create new audio preset based on the\r\nCentral Unit audio configuration");
+  AudioSettingsDeleteSettingScToolButton =
+      tool("AudioSettingsDeleteSettingScToolButton", "Delete", "Delete the currently selected audio preset");
+  AudioSettingCopyScToolButton =
+      tool("AudioSettingCopyScToolButton", "Copy", "Copy the currently selected audio preset");
+  AudioSettingsExecuteScToolButton = tool("AudioSettingsExecuteScToolButton", "Activate",
+                                          "Activate (send to system) the currently selected audio preset");
+  left += 16;  // the spacer
+  AudioSettingsSaveScToolButton =
+      tool("AudioSettingsSaveScToolButton", "Save", "Save changes to the currently selected audio preset");
+  AudioSettingsRestoreScToolButton =
+      tool("AudioSettingsRestoreScToolButton", "Restore", "Restore all audio settings to the default preset");
+  AudioSettingsGetCUScToolButton =
+      tool("AudioSettingsGetCUScToolButton", "Read CU", "Read the Central Unit audio settings");
+  AudioSettingTabScToolbar->resize(left + 4, kAudioToolbarHeight);
+  for (QWidget* b :
+       {static_cast<QWidget*>(AudioSettingsExecuteScToolButton), static_cast<QWidget*>(AudioSettingsSaveScToolButton),
+        static_cast<QWidget*>(AudioSettingsRestoreScToolButton)})
+    b->setEnabled(false);
+
+  CentralUnitAudioScGroupBox = new TScGroupBox(sheet, QStringLiteral("CentralUnitAudioScGroupBox"));
+  CentralUnitAudioScGroupBox->State().SetCaption(" Central unit ");
+  CentralUnitAudioScGroupBox->setGeometry(8, kGroupTop, kCentralUnitBoxWidth, kGroupHeight);
+  DelegateAudioScGroupBox = new TScGroupBox(sheet, QStringLiteral("DelegateAudioScGroupBox"));
+  DelegateAudioScGroupBox->State().SetCaption(" Delegate unit ");
+  DelegateAudioScGroupBox->setGeometry(8 + kCentralUnitBoxWidth + 4, kGroupTop, kDelegateBoxWidth, kGroupHeight);
+
+  auto label = [](QWidget* parent, const QString& name, const QString& caption, int x, int y, int width = 44) {
+    auto* l = new TScLabelWidget(parent, name);
+    l->Label().SetCaption(caption.toStdString());
+    l->Label().SetAlignment(taCenter);
+    l->Label().SetTransparent(true);
+    l->setGeometry(x, y, width, 30);
+    return l;
+  };
+  auto numberField = [](QWidget* parent, const char* name, int x) {
+    auto* field = new TScEdit(parent, QString::fromLatin1(name));
+    field->State().SetReadOnly(true);
+    field->setGeometry(x, kBarTop + kBarHeight + 20, 40, 21);
+    field->setFocusPolicy(Qt::NoFocus);
+    return field;
+  };
+  // A vertical bar in column x with its "Max" and "Min" labels.
+  auto bar = [&](QWidget* parent, const char* name, int x, const char* hint) {
+    auto* b = new TScTrackBarWidget(parent, QString::fromLatin1(name));
+    b->setGeometry(x + 5, kBarTop, kBarWidth, kBarHeight);
+    b->TrackBar().SetOrientation(orVertical);
+    b->TrackBar().SetTickStyle(tkOwnerDraw);
+    b->setToolTip(QString::fromLatin1(hint));
+    label(parent, QString::fromLatin1(name) + QStringLiteral("MaxLabel"), QStringLiteral("Max"), x - 2, kBarTop - 16)
+        ->resize(44, 16);
+    label(parent, QString::fromLatin1(name) + QStringLiteral("MinLabel"), QStringLiteral("Min"), x - 2,
+          kBarTop + kBarHeight + 2)
+        ->resize(44, 16);
+    return b;
+  };
+  auto onOff = [](QWidget* parent, const char* name, int x, const char* hint) {
+    auto* box = new TScGlyphButtonWidget(parent, QString::fromLatin1(name), std::make_unique<TScCheckBox>());
+    box->setGeometry(x + 12, kBarTop + kBarHeight + 46, 20, 20);
+    box->setToolTip(QString::fromLatin1(hint));
+    return box;
+  };
+
+  QWidget* cu = CentralUnitAudioScGroupBox;
+  label(cu, QStringLiteral("CUEqualizerLabel"), QStringLiteral("Equalizer"), 8, 16, 2 * kColumnWidth);
+  int x = 8;
+  label(cu, QStringLiteral("CUEQLowLabel"), QStringLiteral("Low"), x, 32);
+  CUEQLowTrackBar = bar(cu, "CUEQLowTrackBar", x, "Low register, delegate sound");
+  CUEQLowTrackBarEdit = numberField(cu, "CUEQLowTrackBarEdit", x);
+  x += kColumnWidth;
+  label(cu, QStringLiteral("CUEQHighLabel"), QStringLiteral("High"), x, 32);
+  CUEQHighTrackBar = bar(cu, "CUEQHighTrackBar", x, "High register, delegate sound");
+  CUEQHighTrackBarEdit = numberField(cu, "CUEQHighTrackBarEdit", x);
+  x += kColumnWidth;
+  CUDelegateVolumeScLabel =
+      label(cu, QStringLiteral("CUDelegateVolumeScLabel"), QStringLiteral("Delegate\r\n Volume"), x, 22);
+  CUGlobalVolumeTrackBar = bar(cu, "CUGlobalVolumeTrackBar", x,
+                               "Delegate sound level. This setting should\r\nnormally be left at the default "
+                               "level,\r\nuse the Delegeta Unit speaker and\r\nheadphones settings to control sound "
+                               "levels");
+  CUGlobalVolumeLevelEdit = numberField(cu, "CUGlobalVolumeLevelEdit", x);
+  x += kColumnWidth;
+  label(cu, QStringLiteral("CULineInLabel"), QStringLiteral("Line\r\nIn"), x, 22);
+  CULineInLevelTrackBar = bar(cu, "CULineInLevelTrackBar", x, "Line In level");
+  CULineInLevelEdit = numberField(cu, "CULineInLevelEdit", x);
+  CULineInEnabledCheckBox = onOff(cu, "CULineInEnabledCheckBox", x, "Input On/Off");
+  x += kColumnWidth;
+  label(cu, QStringLiteral("CUTeleInLabel"), QStringLiteral("Tele\r\nIn"), x, 22);
+  CUTeleInLevelTrackBar = bar(cu, "CUTeleInLevelTrackBar", x, "Tele In level");
+  CUTeleInLevelEdit = numberField(cu, "CUTeleInLevelEdit", x);
+  CUTeleInEnabledCheckBox = onOff(cu, "CUTeleInEnabledCheckBox", x, "Input On/Off");
+  x += kColumnWidth;
+  CULineToLineScLabel = label(cu, QStringLiteral("CULineToLineScLabel"), QStringLiteral("Line->\r\nLine"), x, 22);
+  CULineToLineLevelTrackBar = bar(cu, "CULineToLineLevelTrackBar", x, "Line In to Line Out level");
+  CULineToLineLevelEdit = numberField(cu, "CULineToLineLevelEdit", x);
+  CULineToLineEnabledCheckBox = onOff(cu, "CULineToLineEnabledCheckBox", x, "Output On/Off");
+  x += kColumnWidth;
+  label(cu, QStringLiteral("CULineToTeleLabel"), QStringLiteral("Line->\r\nTele"), x, 22);
+  CULineToTeleLevelTrackBar = bar(cu, "CULineToTeleLevelTrackBar", x, "Line In to Tele Out level");
+  CULineToTeleLevelEdit = numberField(cu, "CULineToTeleLevelEdit", x);
+  CULineToTeleEnabledCheckBox = onOff(cu, "CULineToTeleEnabledCheckBox", x, "Output On/Off");
+  x += kColumnWidth + 4;
+
+  const char* compensationHint = "Sound level compensation for delegates";
+  CURoomTypeRadioGroup = new TScRadioGroup(cu, QStringLiteral("CURoomTypeRadioGroup"));
+  CURoomTypeRadioGroup->State().SetCaption(" &Level comp ");
+  CURoomTypeRadioGroup->SetItems({"None", "Low", "Medium", "High"});
+  CURoomTypeRadioGroup->setGeometry(x, 24, 110, 120);
+  CURoomTypeRadioGroup->setToolTip(QString::fromLatin1(compensationHint));
+  CUMicCompGroupBox = new TScGroupBox(cu, QStringLiteral("CUMicCompGroupBox"));
+  CUMicCompGroupBox->State().SetCaption(" Mic. Comp. ");
+  CUMicCompGroupBox->setGeometry(x, 24, 110, 84);
+  CUMicCompGroupBox->setToolTip(QString::fromLatin1(compensationHint));
+  auto compression = [&](const char* name, const char* caption, int y) {
+    auto* l = new TScLabelWidget(CUMicCompGroupBox, QString::fromLatin1(name) + QStringLiteral("Label"));
+    l->Label().SetCaption(caption);
+    l->setGeometry(10, y + 3, 20, 16);
+    auto* spin = new TScSpinEdit(CUMicCompGroupBox, QString::fromLatin1(name));
+    spin->setGeometry(34, y, 60, 21);
+    spin->State().SetIntegersOnly(true);
+    spin->State().SetMin(AudioLevels::kCompressionSpinMin);
+    spin->State().SetMax(AudioLevels::kCompressionSpinMax);
+    spin->State().SetIncrement(AudioLevels::kCompressionSpinStep);
+    spin->State().SetValue(0);
+    return spin;
+  };
+  CUMicComp2UpDown = compression("CUMicComp2UpDown", "2:", 22);
+  CUMicComp3UpDown = compression("CUMicComp3UpDown", "3:", 50);
+  CURoomTypeRadioGroup->hide();
+  CUMicCompGroupBox->hide();
+
+  QWidget* du = DelegateAudioScGroupBox;
+  auto slider = [&](const char* name, const char* caption, const char* hint, int x) {
+    label(du, QString::fromLatin1(name) + QStringLiteral("Label"), QString::fromLatin1(caption), x, 32);
+    TScTrackBarWidget* s = bar(du, name, x, hint);
+    s->TrackBar().SetMin(0);
+    s->TrackBar().SetMax(AudioLevels::kSliderPositions - 1);
+    return s;
+  };
+  const char* lowHint = "Lower limit of the delegat unit volume level knob";
+  const char* highHint = "Higher limit of the delegat unit volume level knob";
+  label(du, QStringLiteral("DUSpeakerLabel"), QStringLiteral("Speaker"), 8, 16, 2 * kColumnWidth);
+  DUDelSpeakLowLevelSlider = slider("DUDelSpeakLowLevelSlider", "Low", lowHint, 8);
+  DUDelSpeakLowLevelNumberEdit = numberField(du, "DUDelSpeakLowLevelNumberEdit", 8);
+  DUDelSpeakHighLevelSlider = slider("DUDelSpeakHighLevelSlider", "High", highHint, 8 + kColumnWidth);
+  DUDelSpeakHighLevelNumberEdit = numberField(du, "DUDelSpeakHighLevelNumberEdit", 8 + kColumnWidth);
+  label(du, QStringLiteral("DUHeadphoneLabel"), QStringLiteral("Headphone"), 8 + 2 * kColumnWidth, 16,
+        2 * kColumnWidth);
+  DUDelHeadpLowLevelSlider = slider("DUDelHeadpLowLevelSlider", "Low", lowHint, 8 + 2 * kColumnWidth);
+  DUDelHeadpLowLevelNumberEdit = numberField(du, "DUDelHeadpLowLevelNumberEdit", 8 + 2 * kColumnWidth);
+  DUDelHeadpHighLevelSlider = slider("DUDelHeadpHighLevelSlider", "High", highHint, 8 + 3 * kColumnWidth);
+  DUDelHeadpHighLevelNumberEdit = numberField(du, "DUDelHeadpHighLevelNumberEdit", 8 + 3 * kColumnWidth);
+  auto* looseTalkLabel = new TScLabelWidget(du, QStringLiteral("DUDelLooseTalkTimeLabel"));
+  looseTalkLabel->Label().SetCaption(" &Loose talk:");
+  looseTalkLabel->Label().SetTransparent(true);
+  looseTalkLabel->setGeometry(8 + 4 * kColumnWidth, kBarTop, 90, 16);
+  auto* looseTalk = new CheckedExitEdit(du, QStringLiteral("DUDelLooseTalkTimeEdit"));
+  looseTalk->setGeometry(8 + 4 * kColumnWidth, kBarTop + 18, 80, 21);
+  looseTalk->setToolTip(QStringLiteral("Time to automatically loose talk at silence"));
+  // A window being closed or a page being left takes the focus away without
+  // asking (the focus could not come back to a hidden edit).
+  looseTalk->OnExitCheck = [this, looseTalk, alive = std::weak_ptr<int>(AudioHandlersAlive)] {
+    return alive.expired() || ApplicationClosing || !looseTalk->isVisible() || DUDelLooseTalkTimeEditExit();
+  };
+  DUDelLooseTalkTimeEdit = looseTalk;
+
+  // Handlers.
+  auto onBar = [](TScTrackBarWidget* b, std::function<void(QObject*)> handler) {
+    b->TrackBar().OnChange = std::move(handler);
+  };
+  onBar(CUEQLowTrackBar, [this](QObject* s) { CUEQLowTrackBarChange(s); });
+  onBar(CUEQHighTrackBar, [this](QObject* s) { CUEQHighTrackBarChange(s); });
+  onBar(CUGlobalVolumeTrackBar, [this](QObject* s) { CUGlobalVolumeTrackBarChange(s); });
+  onBar(CULineInLevelTrackBar, [this](QObject* s) { CULineInLevelTrackBarChange(s); });
+  onBar(CUTeleInLevelTrackBar, [this](QObject* s) { CUTeleInLevelTrackBarChange(s); });
+  onBar(CULineToLineLevelTrackBar, [this](QObject* s) { CULineToLineLevelTrackBarChange(s); });
+  onBar(CULineToTeleLevelTrackBar, [this](QObject* s) { CULineToTeleLevelTrackBarChange(s); });
+  onBar(DUDelSpeakLowLevelSlider, [this](QObject* s) { DUDelSpeakLowLevelSliderChange(s); });
+  onBar(DUDelSpeakHighLevelSlider, [this](QObject* s) { DUDelSpeakHighLevelSliderChange(s); });
+  onBar(DUDelHeadpLowLevelSlider, [this](QObject* s) { DUDelHeadpLowLevelSliderChange(s); });
+  onBar(DUDelHeadpHighLevelSlider, [this](QObject* s) { DUDelHeadpHighLevelSliderChange(s); });
+  CULineInEnabledCheckBox->State().OnClick = [this](QObject* s) { CULineInEnabledCheckBoxClick(s); };
+  CUTeleInEnabledCheckBox->State().OnClick = [this](QObject* s) { CUTeleInEnabledCheckBoxClick(s); };
+  CULineToLineEnabledCheckBox->State().OnClick = [this](QObject* s) { CULineToLineEnabledCheckBoxClick(s); };
+  CULineToTeleEnabledCheckBox->State().OnClick = [this](QObject* s) { CULineToTeleEnabledCheckBoxClick(s); };
+  CUMicComp2UpDown->State().OnChange = [this](QObject* s) { CUMicComp2UpDownChange(s); };
+  CUMicComp3UpDown->State().OnChange = [this](QObject* s) { CUMicComp3UpDownChange(s); };
+  // Both spin edits keep to the same limit.
+  CUMicComp2UpDown->State().OnChanging = [this](QObject* s, long double v, bool& allow) {
+    CUMicComp2UpDownChanging(s, v, allow);
+  };
+  CUMicComp3UpDown->State().OnChanging = CUMicComp2UpDown->State().OnChanging;
+  CURoomTypeRadioGroup->OnClick = [this](QObject* s) { CURoomTypeRadioGroupClick(s); };
+  // The level bars draw their marks at their tick interval, the delegate
+  // sliders at every third position.
+  using DrawTick = void (TMainForm::*)(TScTrackBar&, Canvas&, Point, int);
+  auto ticks = [this](TScTrackBarWidget* b, DrawTick handler) {
+    b->TrackBar().OnDrawTick = [this, handler](TScTrackBar& bar, Canvas& canvas, Point at, int value) {
+      (this->*handler)(bar, canvas, at, value);
+    };
+  };
+  ticks(CUGlobalVolumeTrackBar, &TMainForm::CUGlobalVolumeTrackBarDrawTick);
+  ticks(CULineInLevelTrackBar, &TMainForm::CULineInLevelTrackBarDrawTick);
+  ticks(CUTeleInLevelTrackBar, &TMainForm::CUTeleInLevelTrackBarDrawTick);
+  ticks(CULineToLineLevelTrackBar, &TMainForm::CULineToLineLevelTrackBarDrawTick);
+  ticks(CULineToTeleLevelTrackBar, &TMainForm::CULineToTeleLevelTrackBarDrawTick);
+  ticks(DUDelSpeakLowLevelSlider, &TMainForm::DUDelSpeakLowLevelSliderDrawTick);
+  ticks(DUDelSpeakHighLevelSlider, &TMainForm::DUDelSpeakLowLevelSliderDrawTick);
+  ticks(DUDelHeadpLowLevelSlider, &TMainForm::DUDelHeadpLowLevelSliderDrawTick);
+  ticks(DUDelHeadpHighLevelSlider, &TMainForm::DUDelHeadpLowLevelSliderDrawTick);
+  for (TScTrackBarWidget* b : {CUEQLowTrackBar, CUEQHighTrackBar}) b->TrackBar().SetTickStyle(tkStandard);
+  DUDelLooseTalkTimeEdit->State().OnKeyPress = [this](QObject* s, char32_t& key) {
+    DUDelLooseTalkTimeEditKeyPress(s, key);
+  };
+
+  AudioSettingsAddSettingScToolButton->Button().OnClick = [this](QObject* s) {
+    AudioSettingsAddSettingScToolButtonClick(s);
+  };
+  AudioSettingCopyScToolButton->Button().OnClick = [this](QObject* s) { AudioSettingsAddSettingScToolButtonClick(s); };
+  AudioSettingsDeleteSettingScToolButton->Button().OnClick = [this](QObject* s) {
+    AudioSettingsDeleteSettingScToolButtonClick(s);
+  };
+  AudioSettingsExecuteScToolButton->Button().OnClick = [this](QObject* s) { AudioSettingsExecuteScToolButtonClick(s); };
+  AudioSettingsSaveScToolButton->Button().OnClick = [this](QObject* s) { AudioSettingsSaveScToolButtonClick(s); };
+  AudioSettingsRestoreScToolButton->Button().OnClick = [this](QObject* s) { AudioSettingsRestoreScToolButtonClick(s); };
+  AudioSettingsGetCUScToolButton->Button().OnClick = [this](QObject* s) { AudioSettingsGetCUScToolButtonClick(s); };
+  TScCustomComboBox& box = AudioSettingsSelectScComboBox->ComboState();
+  box.OnDropDown = [this](QObject* s) { AudioSettingsSelectScComboBoxDropDown(s); };
+  box.OnClick = [this](QObject* s) { AudioSettingsSelectScComboBoxChange(s); };
+  box.OnKeyPress = [this](QObject* s, char32_t& key) { AudioSettingsSelectScComboBoxKeyPress(s, key); };
+  // Focus and page events also come while the window's children are taken
+  // down, after this window's own part is gone: they are dropped then.
+  const std::weak_ptr<int> alive = AudioHandlersAlive;
+  AudioSettingsSelectScComboBox->OnExit = [this, alive](QObject* s) {
+    if (!alive.expired()) AudioSettingsSelectScComboBoxExit(s);
+  };
+  sheet->State().OnShow = [this, alive] {
+    if (!alive.expired()) SystemAudioTabSheetShow();
+  };
+  sheet->State().OnResize = [this, alive] {
+    if (!alive.expired()) SystemAudioTabSheetResize();
+  };
+
+  // The preset table's notices.
+  meeting_.SetAudioPresetHandlers(
+      [this] { UpdateAudioControls(); },
+      [this](const QString& name) { AudioSettingsSelectScComboBox->ComboState().SetText(name.toStdString()); });
+}
+
+// ---------------------------------------------------------------------------
+// The central unit's controls
+
+namespace {
+
+// Algorithm of every central-unit level bar: the number shows the position;
+// outside an update the value (maximum - position) is stored and flagged.
+void LevelBarChanged(TMainForm& form, TScTrackBarWidget* bar, TScEdit* number, CentralUnitLevel& level) {
+  TScTrackBar& b = bar->TrackBar();
+  ShowNumber(number, b.Position());
+  if (form.AudioControlsUpdating) return;
+  form.AudioSettingsRestoreScToolButton->setEnabled(true);
+  form.AudioSettingsSaveScToolButton->setEnabled(true);
+  level.value = static_cast<std::uint8_t>(std::clamp(b.Max() - b.Position(), 0, 255));
+  level.push = true;
+}
+
+void EqBarChanged(TMainForm& form, TScTrackBarWidget* bar, TScEdit* number, CentralUnitLevel& level) {
+  TScTrackBar& b = bar->TrackBar();
+  ShowNumber(number, b.Position() * 2 - 12);
+  if (form.AudioControlsUpdating) return;
+  form.AudioSettingsRestoreScToolButton->setEnabled(true);
+  form.AudioSettingsSaveScToolButton->setEnabled(true);
+  level.value = static_cast<std::uint8_t>(std::clamp(b.Position(), 0, 255));
+  Block().eqPush = true;
+}
+
+void SwitchClicked(TMainForm& form, TScGlyphButtonWidget* box, TScTrackBarWidget* bar, CentralUnitLevel& level) {
+  if (form.AudioControlsUpdating) return;
+  form.AudioSettingsRestoreScToolButton->setEnabled(true);
+  form.AudioSettingsSaveScToolButton->setEnabled(true);
+  const bool on = box->GlyphButton().GetChecked();
+  level.enabled = on;
+  bar->setEnabled(on);
+  level.push = true;
+}
+
+void CompressionChanged(TMainForm& form, TScSpinEdit* spin, std::atomic<std::uint8_t>& value) {
+  if (form.AudioControlsUpdating) return;
+  form.AudioSettingsRestoreScToolButton->setEnabled(true);
+  form.AudioSettingsSaveScToolButton->setEnabled(true);
+  value = static_cast<std::uint8_t>(AudioLevels::CompressionFromSpin(spin->State().IntValue()));
+  Block().compressionPush = true;
+}
+
+}  // namespace
+
+void TMainForm::CUEQLowTrackBarChange(QObject*) {
+  EqBarChanged(*this, CUEQLowTrackBar, CUEQLowTrackBarEdit, Block().eqLow);
+}
+void TMainForm::CUEQHighTrackBarChange(QObject*) {
+  EqBarChanged(*this, CUEQHighTrackBar, CUEQHighTrackBarEdit, Block().eqHigh);
+}
+void TMainForm::CUGlobalVolumeTrackBarChange(QObject*) {
+  LevelBarChanged(*this, CUGlobalVolumeTrackBar, CUGlobalVolumeLevelEdit, Block().volume);
+}
+void TMainForm::CULineInLevelTrackBarChange(QObject*) {
+  LevelBarChanged(*this, CULineInLevelTrackBar, CULineInLevelEdit, Block().lineIn);
+}
+void TMainForm::CUTeleInLevelTrackBarChange(QObject*) {
+  LevelBarChanged(*this, CUTeleInLevelTrackBar, CUTeleInLevelEdit, Block().teleIn);
+}
+void TMainForm::CULineToLineLevelTrackBarChange(QObject*) {
+  LevelBarChanged(*this, CULineToLineLevelTrackBar, CULineToLineLevelEdit, Block().lineToLine);
+}
+void TMainForm::CULineToTeleLevelTrackBarChange(QObject*) {
+  LevelBarChanged(*this, CULineToTeleLevelTrackBar, CULineToTeleLevelEdit, Block().lineToTele);
+}
+void TMainForm::CULineInEnabledCheckBoxClick(QObject*) {
+  SwitchClicked(*this, CULineInEnabledCheckBox, CULineInLevelTrackBar, Block().lineIn);
+}
+void TMainForm::CUTeleInEnabledCheckBoxClick(QObject*) {
+  SwitchClicked(*this, CUTeleInEnabledCheckBox, CUTeleInLevelTrackBar, Block().teleIn);
+}
+void TMainForm::CULineToLineEnabledCheckBoxClick(QObject*) {
+  SwitchClicked(*this, CULineToLineEnabledCheckBox, CULineToLineLevelTrackBar, Block().lineToLine);
+}
+void TMainForm::CULineToTeleEnabledCheckBoxClick(QObject*) {
+  SwitchClicked(*this, CULineToTeleEnabledCheckBox, CULineToTeleLevelTrackBar, Block().lineToTele);
+}
+void TMainForm::CUMicComp2UpDownChange(QObject*) { CompressionChanged(*this, CUMicComp2UpDown, Block().compression2); }
+void TMainForm::CUMicComp3UpDownChange(QObject*) { CompressionChanged(*this, CUMicComp3UpDown, Block().compression3); }
+
+void TMainForm::CUMicComp2UpDownChanging(QObject*, long double newValue, bool& allowChange) {
+  allowChange = newValue <= 0;
+}
+
+void TMainForm::CURoomTypeRadioGroupClick(QObject*) {
+  if (AudioControlsUpdating) return;
+  const int index = CURoomTypeRadioGroup->ItemIndex();
+  if (index < 0) return;
+  AudioSettingsRestoreScToolButton->setEnabled(true);
+  AudioSettingsSaveScToolButton->setEnabled(true);
+  Block().roomType = static_cast<std::uint8_t>(index);
+  Block().roomTypePush = true;
+}
+
+namespace {
+
+void DrawTickAt(TScTrackBar& bar, Canvas& canvas, Point at, int value, int interval) {
+  if (AudioLevels::MarksTick(value - bar.Min(), interval)) DrawSideMarks(bar, canvas, at);
+}
+
+}  // namespace
+
+void TMainForm::CUGlobalVolumeTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
+  DrawTickAt(bar, canvas, at, value, CUGlobalVolumeTickInterval);
+}
+void TMainForm::CULineInLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
+  DrawTickAt(bar, canvas, at, value, CULineInTickInterval);
+}
+void TMainForm::CUTeleInLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
+  DrawTickAt(bar, canvas, at, value, CUTeleInTickInterval);
+}
+void TMainForm::CULineToLineLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
+  DrawTickAt(bar, canvas, at, value, CULineToLineTickInterval);
+}
+void TMainForm::CULineToTeleLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
+  DrawTickAt(bar, canvas, at, value, CULineToTeleTickInterval);
+}
+void TMainForm::DUDelSpeakLowLevelSliderDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
+  DrawTickAt(bar, canvas, at, value, 3);
+}
+void TMainForm::DUDelHeadpLowLevelSliderDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
+  DrawTickAt(bar, canvas, at, value, 3);
+}
+
+// ---------------------------------------------------------------------------
+// The delegate units' limits
+
+namespace {
+
+void SliderMoved(TMainForm& form, bool lowMoved, TScTrackBarWidget* low, TScTrackBarWidget* high, TScEdit* lowNumber,
+                 TScEdit* highNumber, float step, DelegateUnitLevels& levels) {
+  ShowNumber(lowMoved ? lowNumber : highNumber, (lowMoved ? low : high)->TrackBar().Position());
+  if (form.AudioControlsUpdating) return;
+  AudioLevels::Pair positions{low->TrackBar().Position(), high->TrackBar().Position()};
+  const AudioLevels::Pair pulled = AudioLevels::PullPair(positions, lowMoved);
+  if (pulled.low != positions.low || pulled.high != positions.high) {
+    // The other slider follows, showing only its number.
+    FlagRestorer updating(form.AudioControlsUpdating, true);
+    if (lowMoved)
+      high->TrackBar().SetPosition(pulled.high);
+    else
+      low->TrackBar().SetPosition(pulled.low);
+  }
+  const AudioLevels::PairLevels set =
+      AudioLevels::LevelsAfterMove(pulled, lowMoved, step, levels.lower.load(), levels.upper.load());
+  if (set.base) levels.base = static_cast<std::uint8_t>(*set.base);
+  if (set.top) levels.top = static_cast<std::uint8_t>(*set.top);
+  levels.store = false;
+  levels.push = true;
+  form.AudioSettingsRestoreScToolButton->setEnabled(true);
+  form.AudioSettingsSaveScToolButton->setEnabled(true);
+}
+
+}  // namespace
+
+void TMainForm::DUDelSpeakLowLevelSliderChange(QObject*) {
+  SliderMoved(*this, true, DUDelSpeakLowLevelSlider, DUDelSpeakHighLevelSlider, DUDelSpeakLowLevelNumberEdit,
+              DUDelSpeakHighLevelNumberEdit, DelegateSpeakerStep, Block().speaker);
+}
+void TMainForm::DUDelSpeakHighLevelSliderChange(QObject*) {
+  SliderMoved(*this, false, DUDelSpeakLowLevelSlider, DUDelSpeakHighLevelSlider, DUDelSpeakLowLevelNumberEdit,
+              DUDelSpeakHighLevelNumberEdit, DelegateSpeakerStep, Block().speaker);
+}
+void TMainForm::DUDelHeadpLowLevelSliderChange(QObject*) {
+  SliderMoved(*this, true, DUDelHeadpLowLevelSlider, DUDelHeadpHighLevelSlider, DUDelHeadpLowLevelNumberEdit,
+              DUDelHeadpHighLevelNumberEdit, DelegateHeadphoneStep, Block().headphone);
+}
+void TMainForm::DUDelHeadpHighLevelSliderChange(QObject*) {
+  SliderMoved(*this, false, DUDelHeadpLowLevelSlider, DUDelHeadpHighLevelSlider, DUDelHeadpLowLevelNumberEdit,
+              DUDelHeadpHighLevelNumberEdit, DelegateHeadphoneStep, Block().headphone);
+}
+
+void TMainForm::DUDelLooseTalkTimeEditKeyPress(QObject*, char32_t& key) {
+  if (key == U'\b' || (key >= U'0' && key <= U'9') || key == U':') return;
+  if (key == 27)
+    DUDelLooseTalkTimeEdit->State().SetText(
+        timetexts::FormatDuration(Block().looseTalk.value.load() * 60).toStdString());
+  key = 0;
+}
+
+bool TMainForm::DUDelLooseTalkTimeEditExit() {
+  const std::int32_t seconds = timetexts::ParseDuration(QString::fromStdString(DUDelLooseTalkTimeEdit->State().Text()));
+  if (seconds < 0) {
+    ShowAudioBox(LoadStr(strInvalidTimeText), MSGBOX_ICON_STOP);
+    return false;
+  }
+  auto& looseTalk = Block().looseTalk;
+  const int minutes = AudioLevels::RoundToMinutes(seconds);
+  if (minutes < looseTalk.lower.load() || minutes > looseTalk.upper.load()) {
+    ShowAudioBox(QStringLiteral("Invalid time!"), MSGBOX_ICON_STOP);
+    return false;
+  }
+  DUDelLooseTalkTimeEdit->State().SetText(timetexts::FormatDuration(minutes * 60).toStdString());
+  looseTalk.value = static_cast<std::uint8_t>(minutes);
+  looseTalk.store = false;
+  looseTalk.push = true;
+  AudioSettingsRestoreScToolButton->setEnabled(true);
+  AudioSettingsSaveScToolButton->setEnabled(true);
+  AudioSettingsSelectScComboBox->setFocus();
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The block into the controls
+
+void TMainForm::ApplyAudioSettingsToControls() {
+  CentralUnitParameters& p = Block();
+  AudioControlsUpdating = false;
+  // The values go out as the central unit can take them.
+  AudioLevels::ClampToLimits(p);
+
+  auto eq = [&](TScTrackBarWidget* widget, CentralUnitLevel& level, void (TMainForm::*handler)(QObject*)) {
+    TScTrackBar& b = widget->TrackBar();
+    const int value = level.value.load();
+    b.SetMax(level.upper.load());
+    b.SetMin(level.lower.load());
+    b.SetPosition(value);
+    level.value = static_cast<std::uint8_t>(value);
+    (this->*handler)(widget);
+  };
+  eq(CUEQLowTrackBar, p.eqLow, &TMainForm::CUEQLowTrackBarChange);
+  eq(CUEQHighTrackBar, p.eqHigh, &TMainForm::CUEQHighTrackBarChange);
+
+  auto level = [&](TScTrackBarWidget* widget, CentralUnitLevel& l, int& interval, TScEdit* number,
+                   TScGlyphButtonWidget* box) {
+    TScTrackBar& b = widget->TrackBar();
+    const int value = l.value.load();
+    const bool on = l.enabled.load();
+    {
+      // The range moves without storing anything.
+      FlagRestorer quiet(AudioControlsUpdating, true);
+      b.SetMin(l.lower.load());
+      b.SetMax(l.upper.load());
+    }
+    interval = AudioLevels::TickInterval(l.lower.load(), l.upper.load());
+    l.value = static_cast<std::uint8_t>(value);
+    b.SetPosition(b.Max() - value);
+    ShowNumber(number, b.Position());
+    if (box) {
+      box->GlyphButton().SetChecked(on);
+      widget->setEnabled(on);
+    }
+  };
+  level(CUGlobalVolumeTrackBar, p.volume, CUGlobalVolumeTickInterval, CUGlobalVolumeLevelEdit, nullptr);
+  level(CULineInLevelTrackBar, p.lineIn, CULineInTickInterval, CULineInLevelEdit, CULineInEnabledCheckBox);
+  level(CULineToLineLevelTrackBar, p.lineToLine, CULineToLineTickInterval, CULineToLineLevelEdit,
+        CULineToLineEnabledCheckBox);
+  level(CUTeleInLevelTrackBar, p.teleIn, CUTeleInTickInterval, CUTeleInLevelEdit, CUTeleInEnabledCheckBox);
+  level(CULineToTeleLevelTrackBar, p.lineToTele, CULineToTeleTickInterval, CULineToTeleLevelEdit,
+        CULineToTeleEnabledCheckBox);
+
+  const int version = p.CentralUnitVersion.load();
+  if (AudioLevels::LineOutLayout(version)) {
+    CULineToLineScLabel->Label().SetCaption("Line\r\nOut");
+    CULineToLineLevelTrackBar->setToolTip(QStringLiteral("Line Out level"));
+  } else {
+    CULineToLineScLabel->Label().SetCaption("Line->\r\nLine");
+    CULineToLineLevelTrackBar->setToolTip(QStringLiteral("Line In to Line Out level"));
+  }
+  CULineToLineEnabledCheckBox->setToolTip(QStringLiteral("Output On/Off"));
+  CULineToLineScLabel->move(
+      CULineToLineLevelTrackBar->x() + CULineToLineLevelTrackBar->width() / 2 - CULineToLineScLabel->width() / 2,
+      CULineToLineScLabel->y());
+
+  const AudioLevels::Compensation compensation = AudioLevels::CompensationFor(version);
+  CUMicCompGroupBox->setVisible(compensation == AudioLevels::Compensation::Compression);
+  CURoomTypeRadioGroup->setVisible(compensation == AudioLevels::Compensation::RoomType);
+  if (compensation == AudioLevels::Compensation::RoomType) {
+    CURoomTypeRadioGroup->SetItemIndex(p.roomType.load());
+  } else if (compensation == AudioLevels::Compensation::Compression) {
+    const int c2 = p.compression2.load(), c3 = p.compression3.load();
+    CUMicComp2UpDown->State().SetValue(AudioLevels::SpinFromCompression(c2));
+    CUMicComp3UpDown->State().SetValue(AudioLevels::SpinFromCompression(c3));
+  }
+
+  DelegateSpeakerStep = AudioLevels::DelegateStep(p.speaker.lower.load(), p.speaker.upper.load());
+  DelegateHeadphoneStep = AudioLevels::DelegateStep(p.headphone.lower.load(), p.headphone.upper.load());
+
+  DUDelLooseTalkTimeEdit->State().SetText(timetexts::FormatDuration(p.looseTalk.value.load() * 60).toStdString());
+  p.looseTalk.store = false;
+  p.looseTalk.push = true;
+
+  {
+    FlagRestorer updating(AudioControlsUpdating, true);
+    auto place = [](TScTrackBarWidget* slider, TScEdit* number, int value, float step) {
+      const int position = step > 0 ? static_cast<int>(static_cast<float>(value) / step) : 0;
+      slider->TrackBar().SetPosition(position);
+      ShowNumber(number, slider->TrackBar().Position());
+    };
+    place(DUDelSpeakLowLevelSlider, DUDelSpeakLowLevelNumberEdit, p.speaker.base.load(), DelegateSpeakerStep);
+    place(DUDelSpeakHighLevelSlider, DUDelSpeakHighLevelNumberEdit, p.speaker.top.load(), DelegateSpeakerStep);
+    place(DUDelHeadpLowLevelSlider, DUDelHeadpLowLevelNumberEdit, p.headphone.base.load(), DelegateHeadphoneStep);
+    place(DUDelHeadpHighLevelSlider, DUDelHeadpHighLevelNumberEdit, p.headphone.top.load(), DelegateHeadphoneStep);
+    for (DelegateUnitLevels* pair : {&p.speaker, &p.headphone}) {
+      pair->store = false;
+      pair->push = true;
+    }
+  }
+  UpdateAudioControls();
+  AudioControlsUpdating = false;
+}
+
+// ---------------------------------------------------------------------------
+// Lock and layout
+
+void TMainForm::UpdateAudioControls() {
+  const bool on = !AudioControlsLocked;
+  AudioSettingTabScToolbar->setEnabled(on);
+  if (on) {
+    const bool several = dm1_ && dm1_->AudioSettingsTable.Active() && dm1_->AudioSettingsTable.RecordCount() >= 2;
+    AudioSettingsDeleteSettingScToolButton->setEnabled(several);
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           CUEQLowTrackBar, CUEQHighTrackBar, CUGlobalVolumeTrackBar, CULineInLevelTrackBar, CUTeleInLevelTrackBar,
+           CULineToLineLevelTrackBar, CULineToTeleLevelTrackBar, CULineInEnabledCheckBox, CUTeleInEnabledCheckBox,
+           CULineToLineEnabledCheckBox, CULineToTeleEnabledCheckBox, DUDelSpeakLowLevelSlider,
+           DUDelSpeakHighLevelSlider, DUDelHeadpLowLevelSlider, DUDelHeadpHighLevelSlider, DUDelLooseTalkTimeEdit,
+           CUMicComp2UpDown, CUMicComp3UpDown, CURoomTypeRadioGroup})
+    w->setEnabled(on);
+}
+
+void TMainForm::SystemAudioTabSheetShow() {
+  AudioControlsLocked =
+      (settings_.ProtectAudioVideoSettings && !AskOperatorPassword()) || CentralUnitStatus != CU_QUERY_OK;
+  UpdateAudioControls();
+  if (!AudioControlsLocked) AudioSettingsSelectScComboBox->setFocus();
+}
+
+void TMainForm::SystemAudioTabSheetResize() {
+  const int width = SystemAudioTabSheet->width();
+  AudioSettingTabScToolbar->resize(width, kAudioToolbarHeight);
+  const int cuWidth = CentralUnitAudioScGroupBox->width(), duWidth = DelegateAudioScGroupBox->width();
+  const int left = (width - (cuWidth + duWidth + 4)) / 2;
+  CentralUnitAudioScGroupBox->move(left, CentralUnitAudioScGroupBox->y());
+  DelegateAudioScGroupBox->move(left + cuWidth + 4, DelegateAudioScGroupBox->y());
+}
+
+void TMainForm::AudioCentralUnitControlsEnabled() {
+  ApplyAudioSettingsToControls();
+  AudioSettingsSaveScToolButton->setEnabled(false);
+  AudioSettingsRestoreScToolButton->setEnabled(false);
+  if (dm1_ && dm1_->AudioSettingsTable.Active())
+    AudioSettingsSelectScComboBox->ComboState().SetText(
+        AudioPresetTable(dm1_->AudioSettingsTable).CurrentName().toStdString());
+}
+
+// ---------------------------------------------------------------------------
+// Presets
+
+void TMainForm::AudioSettingsAddSettingScToolButtonClick(QObject* sender) {
+  if (!dm1_ || !dm1_->AudioSettingsTable.Active()) return;
+  const bool copy = sender == AudioSettingCopyScToolButton;
+  AudioPresetTable presets(dm1_->AudioSettingsTable);
+  ControlsOff quiet(dm1_->AudioSettingsTable);
+  TInputStringForm dialog(nullptr);
+  dialog.SetPrompt(QStringLiteral("Enter a name for the new setting:"));
+  dialog.SetOKButtonCaption(QStringLiteral("OK"));
+  dialog.SetCancelButtonCaption(QStringLiteral("Cancel"));
+  for (;;) {
+    dialog.SetText(QString());
+    if (dialog.ShowModal() != kModalOk) return;
+    const QString name = dialog.GetText();
+    const AudioPresetTable::Values values =
+        copy ? AudioPresetTable::CurrentValues(Block()) : AudioPresetTable::ReadBackValues(Block());
+    switch (presets.Add(name, values)) {
+      case AudioPresetTable::NameCheck::Ok: return;
+      case AudioPresetTable::NameCheck::Used:
+        ShowAudioBox(QStringLiteral("The name is already used, enter another name or cancel"), MSGBOX_ICON_STOP);
+        break;
+      case AudioPresetTable::NameCheck::Invalid:
+        ShowAudioBox(QStringLiteral("A preset name has 1 to %1 characters, enter another name or cancel")
+                         .arg(AudioPresetTable::kMaxNameLength),
+                     MSGBOX_ICON_STOP);
+        break;
+    }
+  }
+}
+
+void TMainForm::AudioSettingsDeleteSettingScToolButtonClick(QObject*) {
+  if (!dm1_ || !dm1_->AudioSettingsTable.Active()) return;
+  AudioPresetTable presets(dm1_->AudioSettingsTable);
+  if (presets.Count() < 2) return;
+  const QString name = presets.CurrentName();
+  if (ShowAudioBox(QStringLiteral("Delete audio setting '%1'?").arg(name), MSGBOX_ICON_QUESTION,
+                   MSGBOX_BUTTONS_OK_CANCEL, 1) != kModalOk)
+    return;
+  if (!presets.DeleteCurrent()) return;
+  AudioSettingsSelectScComboBox->ComboState().SetText(presets.CurrentName().toStdString());
+  AudioSettingsExecuteScToolButtonClick(nullptr);
+}
+
+void TMainForm::AudioSettingsExecuteScToolButtonClick(QObject*) {
+  if (!dm1_ || !dm1_->AudioSettingsTable.Active()) return;
+  AudioPresetTable presets(dm1_->AudioSettingsTable);
+  if (presets.Count() == 0) return;
+  AudioPresetTable::PutValues(presets.CurrentRowValues(), Block());
+  ApplyAudioSettingsToControls();
+  const QString name = presets.CurrentName();
+  SetRegistryPresetName(name);
+  AudioPresetName = name.toStdString();
+  AudioSettingsExecuteScToolButton->setEnabled(false);
+  AudioSettingsSaveScToolButton->setEnabled(false);
+  AudioSettingsRestoreScToolButton->setEnabled(false);
+}
+
+void TMainForm::AudioSettingsSaveScToolButtonClick(QObject*) {
+  if (!dm1_ || !dm1_->AudioSettingsTable.Active()) return;
+  AudioPresetTable presets(dm1_->AudioSettingsTable);
+  if (presets.Count() == 0) return;
+  CentralUnitParameters& p = Block();
+  try {
+    presets.SaveCurrent(AudioPresetTable::CurrentValues(p));
+  } catch (const std::exception& e) {
+    // Nothing was written: the changes stay in the tab to be saved again.
+    ShowAudioBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP);
+    return;
+  }
+  // The delegate units keep these three settings as their own from now on.
+  for (DelegateUnitLevels* pair : {&p.speaker, &p.headphone}) {
+    pair->store = true;
+    pair->push = true;
+  }
+  p.looseTalk.store = true;
+  p.looseTalk.push = true;
+  AudioSettingsSaveScToolButton->setEnabled(false);
+  AudioSettingsExecuteScToolButton->setEnabled(false);
+}
+
+void TMainForm::AudioSettingsRestoreScToolButtonClick(QObject*) {
+  if (!dm1_ || !dm1_->AudioSettingsTable.Active()) return;
+  AudioPresetTable presets(dm1_->AudioSettingsTable);
+  const QString wanted = RegistryPresetName();
+  if (!wanted.isEmpty()) presets.Select(wanted);
+  AudioSettingsSelectScComboBox->ComboState().SetText(presets.CurrentName().toStdString());
+  AudioSettingsExecuteScToolButtonClick(nullptr);
+}
+
+void TMainForm::AudioSettingsGetCUScToolButtonClick(QObject*) {
+  CentralUnitParameters& p = Block();
+  AudioPresetTable::PutValues(AudioPresetTable::ReadBackValues(p), p);
+  ApplyAudioSettingsToControls();
+  AudioSettingsRestoreScToolButton->setEnabled(true);
+  AudioSettingsSaveScToolButton->setEnabled(true);
+}
+
+void TMainForm::AudioSettingsSelectScComboBoxDropDown(QObject*) {
+  if (!dm1_ || !dm1_->AudioSettingsTable.Active()) return;
+  TScCustomComboBox& box = AudioSettingsSelectScComboBox->ComboState();
+  const std::string text = box.Text();
+  box.ClearItems();
+  for (const QString& name : AudioPresetTable(dm1_->AudioSettingsTable).Names()) box.Add(name.toStdString());
+  box.SetText(text);
+}
+
+void TMainForm::AudioSettingsSelectScComboBoxChange(QObject*) {
+  if (!dm1_ || !dm1_->AudioSettingsTable.Active()) return;
+  TScCustomComboBox& box = AudioSettingsSelectScComboBox->ComboState();
+  const int index = box.ItemIndex();
+  if (index < 0) return;
+  AudioPresetTable presets(dm1_->AudioSettingsTable);
+  if (!presets.Select(QString::fromStdString(box.Item(index)))) return;
+  box.SetText(presets.CurrentName().toStdString());
+  AudioSettingsExecuteScToolButton->setEnabled(true);
+}
+
+void TMainForm::AudioSettingsSelectScComboBoxKeyPress(QObject*, char32_t& key) {
+  if (!dm1_ || !dm1_->AudioSettingsTable.Active()) return;
+  TScCustomComboBox& box = AudioSettingsSelectScComboBox->ComboState();
+  AudioPresetTable presets(dm1_->AudioSettingsTable);
+  if (key == U'\r') {
+    key = 0;
+    const QString name = QString::fromStdString(box.Text());
+    // The active preset is the one whose values were last activated: it
+    // keeps its place in the settings under its new name.
+    const bool active = !OwnEnabled(AudioSettingsExecuteScToolButton);
+    AudioPresetTable::NameCheck check;
+    {
+      ControlsOff quiet(dm1_->AudioSettingsTable);
+      check = presets.RenameCurrent(name);
+    }
+    if (check == AudioPresetTable::NameCheck::Used) {
+      ShowAudioBox(QStringLiteral("The name is already used"), MSGBOX_ICON_STOP);
+    } else if (check == AudioPresetTable::NameCheck::Invalid) {
+      ShowAudioBox(QStringLiteral("A preset name has 1 to %1 characters").arg(AudioPresetTable::kMaxNameLength),
+                   MSGBOX_ICON_STOP);
+    } else if (active) {
+      SetRegistryPresetName(name);
+      AudioPresetName = name.toStdString();
+    }
+    box.SetText(presets.CurrentName().toStdString());
+  } else if (key == 27) {
+    key = 0;
+    box.SetText(presets.CurrentName().toStdString());
+  }
+}
+
+void TMainForm::AudioSettingsSelectScComboBoxExit(QObject*) {
+  if (!dm1_ || !dm1_->AudioSettingsTable.Active()) return;
+  AudioSettingsSelectScComboBox->ComboState().SetText(
+      AudioPresetTable(dm1_->AudioSettingsTable).CurrentName().toStdString());
+}
+
+void TMainForm::SaveAudioPresetAtClose() {
+  if (OwnEnabled(AudioSettingsSaveScToolButton)) AudioSettingsSaveScToolButtonClick(nullptr);
+}
+
+}  // namespace vandrel
