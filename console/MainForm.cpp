@@ -150,6 +150,7 @@ TMainForm::TMainForm(QWidget* owner, MainFormSetup setup)
   setGeometry(RestoredPlace());
 
   if (setup_.openDatabases) OpenDatabases();
+  PrepareDelegateList();
 
   ApplySettingsToControls();
   LoadStoredAudioPreset();
@@ -371,6 +372,7 @@ void TMainForm::CreateComponents() {
   meeting_.SetSpeakerListControlHandler([this](int mode) {
     if (mode == 0 || mode == 1) SetStatusPanelText(0, LoadStr(strAutomaticList + mode));
   });
+  CreateDelegateListComponents();
 }
 
 void TMainForm::SetTexts() {
