@@ -194,6 +194,7 @@ void TMainForm::CreateDelegateListComponents() {
     b->setToolTip(text);
     if (text.endsWith(QLatin1String("..."))) text.chop(3);
     b->Button().SetCaption(text.toStdString());
+    b->resize(std::max(b->width(), b->fontMetrics().horizontalAdvance(text) + 16), b->height());
   };
   hint(PrintDelegateListScToolbarButton, strPrintDelegateListHint);
   hint(DelegateListInserLineScToolbarButton, strDelegateListNewLine);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <QFile>
 
+#include "console/DelegateListPreDefForm.h"
 #include "console/MainForm.h"
 #include "controls/ScCheckBox.h"
 #include "controls/ScComboBox.h"
@@ -229,6 +231,26 @@ TEST_F(DelegateListTabTest, FeeAudienceDecidesThePresenceColumnsAndFilter) {
   }
 }
 
+TEST_F(DelegateListTabTest, ColumnWidthsAreStoredByFieldWhenTheTabIsLeft) {
+  OpenedSettingsRegistry().WriteInteger("QVDB_3a", 0);
+  TMainForm& form = Open();
+  ShowTab();
+  const int weight = form.FindDelegateGridColumn("VoteWeight");
+  ASSERT_GE(weight, 0);
+  form.DelegateDBGrid->State().SetColumnWidth(weight, 123);
+  form.MainScPageControl->State().SetActivePage(&form.SpeakerListTabSheet->State());
+  EXPECT_EQ(ReadRegistryInteger("EditDatabaseFieldWidthBaseVoteWeight", 0), 123);
+
+  // The next window shows two more columns before it: the width follows the
+  // field, not the position.
+  form_.reset();
+  OpenedSettingsRegistry().WriteInteger("FeeAudience", 1);
+  Open();
+  const int moved = form_->FindDelegateGridColumn("VoteWeight");
+  EXPECT_EQ(moved, weight + 2);
+  EXPECT_EQ(form_->DelegateDBGrid->State().Columns()[static_cast<size_t>(moved)].width, 123);
+}
+
 TEST_F(DelegateListTabTest, CopyAndPasteGoByColumnKind) {
   OpenedSettingsRegistry().WriteInteger("QVDB_3a", 0);
   OpenedSettingsRegistry().WriteInteger("FeeAudience", 1);
@@ -422,7 +444,7 @@ TEST_F(DelegateListTabTest, TheFilterFollowsItsBoxesAndAFilteredListAsksBeforeEx
   EXPECT_TRUE(xls.readAll().startsWith("\x09\x08"));
 }
 
-TEST_F(DelegateListTabTest, NewAndEraseLineAndALockedTableIsShownNotFatal) {
+TEST_F(DelegateListTabTest, EraseAsksNewStartsARowAndTheButtonsFollowTheList) {
   OpenedSettingsRegistry().WriteInteger("QVDB_3a", 0);
   TMainForm& form = Open();
   Add("Abbey");
@@ -445,9 +467,38 @@ TEST_F(DelegateListTabTest, NewAndEraseLineAndALockedTableIsShownNotFatal) {
   EXPECT_TRUE(form.DelegateListFindScToolbarButton->isEnabled());
 }
 
-TEST_F(DelegateListTabTest, TheReportsReadTheFeeCacheBuiltAtStartAndAfterTheEditor) {
-  // Steps stored before the window opens are in the cache it builds.
+// Another program holds the delegate table for writing (it may still be
+// read): the toggle waits its time, says why it failed and changes nothing.
+TEST_F(DelegateListTabTest, APresenceToggleOnALockedTableShowsTheErrorAndChangesNothing) {
+  OpenedSettingsRegistry().WriteInteger("FeeAudience", 1);
+  OpenedSettingsRegistry().WriteInteger("QVDB_3a", 0);
   TMainForm& form = Open();
+  Add("Abbey");
+  ShowTab();
+  SelectColumn("Present");
+  form.Status().SetConferenceState(ConferenceStatus::kRunning);
+  {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((form.Folders()->DatabaseFolder / "Delegate.DB").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    form.DelegateDBGridDblClick(nullptr);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+  }
+  form.Status().SetConferenceState(ConferenceStatus::kNotStarted);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_TRUE(boxes_[0].contains("locked")) << boxes_[0].toStdString();
+  EXPECT_EQ(Delegates().GetState(), Table::State::Browse);
+  EXPECT_EQ(Delegates().FieldByName("Present").toString(), "No");
+  EXPECT_EQ(Db("Delegate.DB", "SELECT Present FROM Delegate"), "No\n");
+  EXPECT_EQ(Db("DelegateLog.DB", "SELECT count(*) FROM DelegateLog"), "0\n");
+}
+
+TEST_F(DelegateListTabTest, TheReportsReadTheFeeCacheBuiltAtStartAndAfterTheEditor) {
+  // Steps stored while the window is open reach the reports at the next
+  // rebuild (the predefined-lists editor's close asks for one).
+  TMainForm& form = Open();
+  EXPECT_TRUE(reports::CurrentReportHost().FeeCache().empty());
   DM1->FeeTypeTable.Append();
   DM1->FeeTypeTable.SetFieldValue("FeeName", "Day");
   DM1->FeeTypeTable.SetFieldValue("FeeMethod", "Period");
@@ -464,6 +515,17 @@ TEST_F(DelegateListTabTest, TheReportsReadTheFeeCacheBuiltAtStartAndAfterTheEdit
   ASSERT_EQ(cache[0].Steps.size(), 1u);
   EXPECT_EQ(cache[0].Steps[0].Minutes, 90);
   EXPECT_EQ(cache[0].Steps[0].Amount, 12.35f);
+
+  // The predefined-data button opens the editor modally over the open
+  // database and lets go of it afterwards.
+  bool editorShown = false;
+  dialogseam::ScopedFormAnswerer editor{[&](QWidget& shown) -> std::optional<int> {
+    editorShown = shown.objectName() == "DelegateListPreDefForm" && form.DelegateListPreDefForm == &shown;
+    return 2;
+  }};
+  form.DelegateListPreDefScToolbarButton->Button().Click();
+  EXPECT_TRUE(editorShown);
+  EXPECT_EQ(form.DelegateListPreDefForm, nullptr);
 }
 
 }  // namespace
