@@ -589,11 +589,14 @@ void TMainForm::DelegateListFindDialogFind() {
   Table& delegates = dm1_->DelegateTable;
   const QString text = DelegateListFindDialog->FindText();
   const bool matchCase = DelegateListFindDialog->MatchCase();
-  bool found = false;
+  bool found = false, searched = false;
   Guarded([&] {
     if (delegates.GetState() != Table::State::Browse) delegates.Post();
     found = FindDelegateRow(delegates, true, [&] { return DelegateFieldMatches(text, matchCase); });
+    searched = true;
   });
+  // A row that could not be stored has been reported; no search was made.
+  if (!searched) return;
   if (found) {
     DelegateDBGrid->setFocus();
     return;
@@ -657,6 +660,8 @@ void TMainForm::DelegateListPreDefScToolbarButtonClick(QObject*) {
     form.ShowModal();
   } catch (...) {
     // What the editor could not do it has said; the window goes on.
+    DelegateListPreDefForm = nullptr;
+    return;
   }
   DelegateListPreDefForm = nullptr;
   // The lists may have changed under the grid's pick lists and filters.
