@@ -449,6 +449,9 @@ TEST_F(DelegateListTabTest, EraseAsksNewStartsARowAndTheButtonsFollowTheList) {
   TMainForm& form = Open();
   Add("Abbey");
   ShowTab();
+  SelectColumn("LastName");
+  form.DelegateListCopytScToolbarButton->Button().Click();
+  EXPECT_TRUE(form.DelegateListPasteScToolbarButton->isEnabled());
   answers_ = {kModalNo};
   form.DelegateListEraseRecordPopupMenu->trigger();
   ASSERT_EQ(boxes_.size(), 1u);
@@ -456,7 +459,13 @@ TEST_F(DelegateListTabTest, EraseAsksNewStartsARowAndTheButtonsFollowTheList) {
   EXPECT_EQ(Delegates().RecordCount(), 1);
   form.DelegateListDeleteLineScToolbarButton->Button().Click();
   EXPECT_EQ(Delegates().RecordCount(), 0);
-  EXPECT_FALSE(form.DelegateListFindScToolbarButton->isEnabled()) << "an empty list";
+  // An empty list: no find, copy or paste, even on entering a column again.
+  EXPECT_FALSE(form.DelegateListFindScToolbarButton->isEnabled());
+  EXPECT_FALSE(form.DelegateListCopytScToolbarButton->isEnabled());
+  EXPECT_FALSE(form.DelegateListPasteScToolbarButton->isEnabled());
+  SelectColumn("LastName");
+  EXPECT_FALSE(form.DelegateListCopytScToolbarButton->isEnabled());
+  EXPECT_FALSE(form.DelegateListPasteScToolbarButton->isEnabled());
   form.DelegateListInserLineScToolbarButton->Button().Click();
   EXPECT_EQ(Delegates().GetState(), Table::State::Insert);
   Delegates().SetFieldValue("LastName", "Baker");
@@ -465,6 +474,9 @@ TEST_F(DelegateListTabTest, EraseAsksNewStartsARowAndTheButtonsFollowTheList) {
   form.DelegateDBGridKeyDown(nullptr, key, Qt::NoModifier);
   EXPECT_EQ(Delegates().RecordCount(), 1);
   EXPECT_TRUE(form.DelegateListFindScToolbarButton->isEnabled());
+  SelectColumn("LastName");
+  EXPECT_TRUE(form.DelegateListCopytScToolbarButton->isEnabled());
+  EXPECT_TRUE(form.DelegateListPasteScToolbarButton->isEnabled()) << "the slot kept what was copied";
 }
 
 // Another program holds the delegate table for writing (it may still be
