@@ -151,6 +151,7 @@ TMainForm::TMainForm(QWidget* owner, MainFormSetup setup)
   setGeometry(RestoredPlace());
 
   if (setup_.openDatabases) OpenDatabases();
+  PrepareDelegateList();
 
   ApplySettingsToControls();
   LoadStoredAudioPreset();
@@ -378,6 +379,7 @@ void TMainForm::CreateComponents() {
   CreateAgendaComponents();
   CreateBatteryComponents();
   CreateAudioComponents();
+  CreateDelegateListComponents();
 }
 
 void TMainForm::SetTexts() {

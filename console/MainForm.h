@@ -18,11 +18,13 @@
 #include "console/BatteryStatus.h"
 #include "console/CentralUnitSession.h"
 #include "console/ChannelHolders.h"
+#include "console/DelegateListRules.h"
 #include "console/MainFormHosts.h"
 #include "console/MainFormSettings.h"
 #include "console/PeriodicTick.h"
 #include "platform/forms/Form.h"
 #include "platform/os/CriticalSection.h"
+#include "reports/ReportHost.h"
 
 class QAction;
 class QMenu;
@@ -65,6 +67,11 @@ struct Point;
 class TScToolbarButtonWidget;
 class TScToolbarWidget;
 class Timer;
+class PopupMenu;
+class TDelegateListPreDefForm;
+class TScFindDialog;
+class TScGlyphButtonWidget;
+class TScToolButtonWidget;
 template <class S>
 class TScComboWidgetOf;
 class TScComboBox;
@@ -669,6 +676,79 @@ class TMainForm : public Form {
   // handlers that focus and page events call while the children are taken
   // down check it.
   std::shared_ptr<int> AudioHandlersAlive = std::make_shared<int>(0);
+  // ---- Delegate list tab ----
+  // The tab's components and handlers (MainFormDelegateList.cpp); its rules
+  // below the window are in DelegateListRules.h, the fee cache in
+  // reports/FeeCache.h.
+  void CreateDelegateListComponents();
+  // After the databases opened: the grid's columns and widths, the sort
+  // order and the fee cache.
+  void PrepareDelegateList();
+  void UpdateDelegateListButtons();
+  // The index of the grid column showing that field (compared exactly), or -1.
+  int FindDelegateGridColumn(const std::string& fieldName) const;
+  void LoadDelegateGridWidths();
+  void SetupDelegateGridColumns();
+  bool DelegateFieldMatches(const QString& text, bool matchCase) const;
+  // Reads the fee types and their steps of the open database into FeeCache.
+  void BuildFeeCache();
+  void DelegateListTabSheetShow();
+  void DelegateListTabSheetHide();
+  void DelegateDBGridEnter(QObject* sender);
+  void DelegateDBGridColEnter(QObject* sender);
+  void DelegateDBGridDblClick(QObject* sender);
+  void DelegateDBGridKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift);
+  void DelegateListCopytScToolbarButtonClick(QObject* sender);
+  void DelegateListPasteScToolbarButtonClick(QObject* sender);
+  void DelegateListInserLineScToolbarButtonClick(QObject* sender);
+  void DelegateListDeleteLineScToolbarButtonClick(QObject* sender);
+  void PrintDelegateListScToolbarButtonClick(QObject* sender);
+  void DLExportAsRTFMenuItemClick(QObject* sender);
+  void DLExportAsExcelMenuItemClick(QObject* sender);
+  void DLSortingComboBoxChange(QObject* sender);
+  void DLUseFilterCheckBoxClick(QObject* sender);
+  void DLFilterOrganisationComboBoxChange(QObject* sender);
+  void DelegateListFindScToolbarButtonClick(QObject* sender);
+  void DelegateListFindDialogFind();
+  void DelegateListPreDefScToolbarButtonClick(QObject* sender);
+
+  // The kind of the grid's selected column (DelegateColumnKind), the copy
+  // slots, and whether the tab is protected now.
+  int DelegateColumnKind = 11;
+  DelegatePasteSlots PasteSlots;
+  bool DelegateListReadOnly = false;
+  std::vector<reports::FeeCacheEntry> FeeCache;
+  // The predefined-lists editor while it is open.
+  TDelegateListPreDefForm* DelegateListPreDefForm = nullptr;
+
+  TScToolbarWidget* DelegateListScToolbar;
+  TScToolbarButtonWidget* PrintDelegateListScToolbarButton;
+  TScToolButtonWidget* ExportDelegateListScToolButton;
+  PopupMenu* DelegateListExportPopupMenu;
+  MenuItem* DLExportAsRTFMenuItem;
+  MenuItem* DLExportAsExcelMenuItem;
+  TScToolbarButtonWidget* DelegateListInserLineScToolbarButton;
+  TScToolbarButtonWidget* DelegateListDeleteLineScToolbarButton;
+  TScToolbarButtonWidget* DelegateListCopytScToolbarButton;
+  TScToolbarButtonWidget* DelegateListPasteScToolbarButton;
+  TScToolbarButtonWidget* DelegateListFindScToolbarButton;
+  TScToolbarButtonWidget* DelegateListPreDefScToolbarButton;
+  TScPanel* DelegateListControlPanel;
+  TScLabelWidget* DLSortOnLabel;
+  TScComboBoxWidget* DLSortingComboBox;
+  TScGlyphButtonWidget* DLUseFilterCheckBox;
+  TScComboBoxWidget* DLFilterOrganisationComboBox;
+  TScComboBoxWidget* DLFilterFunctionComboBox;
+  TScComboBoxWidget* DLFilterRegionComboBox;
+  TScGlyphButtonWidget* DLFilterAllRadioButton;
+  TScGlyphButtonWidget* DLFilterPresentRadioButton;
+  TScDBGridWidget* DelegateDBGrid;
+  PopupMenu* DelegateListPopupMenu;
+  MenuItem* DelegateListCopyPopupMenu;
+  MenuItem* DelegateListPastePopupMenu;
+  MenuItem* DelegateListNewRecordPopupMenu;
+  MenuItem* DelegateListEraseRecordPopupMenu;
+  TScFindDialog* DelegateListFindDialog;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -170,4 +170,23 @@ bool MainFormTelephoneHost::SetOutsideLine(const std::string& code, float dialSp
   return engine && engine->SetOutsideLine(code.data(), static_cast<int>(code.size()), dialSpeedSeconds, delaySeconds);
 }
 
+// ---- The delegate list tab's part of the data modules' host ----
+
+QString MeetingHost::DelegateFilterOrganisation() const {
+  return delegateList_.filterOrganisation ? delegateList_.filterOrganisation() : QString();
+}
+QString MeetingHost::DelegateFilterFunction() const {
+  return delegateList_.filterFunction ? delegateList_.filterFunction() : QString();
+}
+QString MeetingHost::DelegateFilterRegion() const {
+  return delegateList_.filterRegion ? delegateList_.filterRegion() : QString();
+}
+bool MeetingHost::DelegateFilterPresentOnly() const { return delegateList_.presentOnly && delegateList_.presentOnly(); }
+void MeetingHost::UpdateDelegateListButtons() {
+  if (delegateList_.updateButtons) delegateList_.updateButtons();
+}
+void MeetingHost::PickListRefilled(PickListTarget target, const std::string& fieldName, const QStringList& items) {
+  if (delegateList_.pickListRefilled) delegateList_.pickListRefilled(target, fieldName, items);
+}
+
 }  // namespace vandrel

@@ -79,7 +79,24 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
     if (onAudioScrolled_) onAudioScrolled_(presetName);
   }
 
+  // The delegate list tab's part: its filter, its buttons and the pick
+  // lists of its grid and filter boxes (none installed: the defaults).
+  struct DelegateListHooks {
+    std::function<QString()> filterOrganisation, filterFunction, filterRegion;
+    std::function<bool()> presentOnly;
+    std::function<void()> updateButtons;
+    std::function<void(PickListTarget, const std::string&, const QStringList&)> pickListRefilled;
+  };
+  void SetDelegateListHooks(DelegateListHooks hooks) { delegateList_ = std::move(hooks); }
+  QString DelegateFilterOrganisation() const override;
+  QString DelegateFilterFunction() const override;
+  QString DelegateFilterRegion() const override;
+  bool DelegateFilterPresentOnly() const override;
+  void UpdateDelegateListButtons() override;
+  void PickListRefilled(PickListTarget target, const std::string& fieldName, const QStringList& items) override;
+
  private:
+  DelegateListHooks delegateList_;
   ConferenceStatus status_;
   std::atomic<bool> useGroupSpeakingTime_{false}, preventSpeaker_{false}, interruptSpeaker_{false};
   std::atomic<int> countMode_{0};
@@ -254,8 +271,14 @@ class MainFormReportHost final : public reports::ReportHost {
   int VoteType() const override { return source_.voteType(); }
   VoteTally Tally() const override { return source_.tally(); }
   int ConferenceState() const override { return source_.conferenceState(); }
+  // The main window's fee cache, once it has one.
+  void SetFeeCacheSource(std::function<std::vector<reports::FeeCacheEntry>()> source) { feeCache_ = std::move(source); }
+  std::vector<reports::FeeCacheEntry> FeeCache() const override {
+    return feeCache_ ? feeCache_() : ReportHost::FeeCache();
+  }
 
  private:
+  std::function<std::vector<reports::FeeCacheEntry>()> feeCache_;
   Source source_;
 };
 

@@ -97,8 +97,11 @@ TDM1::TDM1(TableSession& session, DataModuleHost& host, ConferenceEngineLink* en
   PhoneBookTable.SetIndexName("byEntryName");
   AudioSettingsTable.SetIndexName("byAudioPresetName");
 
-  for (Table* t : {&DelegateTable, &DelegateLookupTable, &DelegateWorkInSeatingListTable})
+  for (Table* t : {&DelegateTable, &DelegateLookupTable, &DelegateWorkInSeatingListTable}) {
     t->AddCalculatedField({"FirstLastNameCalculated", FieldType::String, 65, false});
+    // The name of the delegate's fee type; empty when FeeID names none.
+    t->AddLookupField({"FeeTypeLookup", FieldType::String, 16, false}, "FeeID", &FeeTypeTable, "FeeTypeID", "FeeName");
+  }
   for (Table* t : {&SeatingTable, &SeatingSearchTable}) {
     t->AddLookupField({"OrdinaryDelegateNameLookup", FieldType::String, 65, false}, "OrdinaryDelegateID",
                       &DelegateLookupTable, "DelegateID", "FirstLastNameCalculated");

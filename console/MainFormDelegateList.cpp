@@ -1,0 +1,684 @@
+// The main window's delegate list tab: the grid over DM1's DelegateTable,
+// its toolbar, sorting and filters, copy and paste by column kind, find, the
+// presence toggle, print and export, and the fee cache.
+
+#include <QKeyEvent>
+#include <QVBoxLayout>
+#include <exception>
+#include <map>
+
+#include "console/DelegateListPreDefForm.h"
+#include "console/MainForm.h"
+#include "console/PreDefListsHost.h"
+#include "controls/ScCheckBox.h"
+#include "controls/ScComboBox.h"
+#include "controls/ScComboBoxWidget.h"
+#include "controls/ScDBGridWidget.h"
+#include "controls/ScFindDialog.h"
+#include "controls/ScLabel.h"
+#include "controls/ScPageControlWidget.h"
+#include "controls/ScPanelWidget.h"
+#include "controls/ScToolButton.h"
+#include "controls/ScToolbar.h"
+#include "controls/ScToolbarButton.h"
+#include "database/DataModule1.h"
+#include "engine/Regstri.h"
+#include "engine/StringTable.h"
+#include "engine/confcont.h"
+#include "platform/forms/Menus.h"
+#include "platform/os/DialogService.h"
+#include "platform/os/SettingsStore.h"
+#include "platform/tables/RowGuards.h"
+#include "reports/DelegateReport.h"
+#include "reports/FeeCache.h"
+#include "reports/ReportAction.h"
+
+namespace vandrel {
+
+namespace {
+
+constexpr int kDelegateToolbarHeight = 34;
+constexpr int kDelegateControlPanelHeight = 62;
+
+void ShowStop(const QString& text) {
+  Dialogs().ShowMessageBox(text, MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
+}
+
+// Runs a handler's table work: an operation a data-module check stopped
+// (it told the operator itself) ends quietly, any other error is shown.
+template <class F>
+void Guarded(F&& work) {
+  try {
+    work();
+  } catch (const DatabaseAbort&) {
+  } catch (const std::exception& error) {
+    ShowStop(QString::fromUtf8(error.what()));
+  }
+}
+
+// The delegate fields the grid shows, in the data module's order, with
+// their titles and the predefined list that fills their pick list.
+struct DelegateGridField {
+  const char* field;
+  int title;
+  const char* pickList;  // the predefined list's field, or null
+  bool presence;         // hidden while the presence features are off
+};
+const DelegateGridField kDelegateGridFields[] = {
+    {"LastName", strDelegateGridLastName, nullptr, false},
+    {"FirstName", strDelegateGridFirstName, nullptr, false},
+    {"Organisation", strDelegateGridOrganisation, "OrganisationName", false},
+    {"DelFunction", strDelegateGridFunction, "FunctionName", false},
+    {"OrderNumber", strDelegateGridOrderNumber, nullptr, false},
+    {"Region", strDelegateGridRegion, "RegionName", false},
+    {"SocSecNumber", strDelegateGridSocSecNumber, nullptr, false},
+    {"IDNumber", strDelegateGridIDNumber, nullptr, true},
+    {"Present", strDelegateGridPresent, nullptr, true},
+    {"VoteWeight", strDelegateGridVoteWeight, nullptr, false},
+    {"FeeTypeLookup", strDelegateGridFeeType, nullptr, false},
+    {"SpeakingTime", strDelegateGridSpeakTime, "SpeakingTimeData", false},
+    {"ReplyTime", strDelegateGridReplyTime, "SpeakingTimeData", false},
+};
+
+std::string WidthValueName(const std::string& field) {
+  return std::string(EditDatabaseFieldWidthBaseValueName) + field;
+}
+
+void SetComboItems(TScComboBoxWidget* box, const QStringList& items) {
+  TScComboBox& state = box->State();
+  const std::string selected = state.Text();
+  state.ClearItems();
+  for (const QString& item : items) state.Add(item.toStdString());
+  const int again = selected.empty() ? -1 : state.IndexOf(selected);
+  state.SetItemIndex(again >= 0 ? again : (state.Count() > 0 ? 0 : -1));
+}
+
+// What the predefined-lists editor uses of the main window while it is open.
+class PreDefHost final : public PreDefListsHost {
+ public:
+  PreDefHost(TDM1& dm, TMainForm& form) : dm_(dm), form_(form) {}
+  TDM1& DataModule() override { return dm_; }
+  bool ConferenceRunning() const override { return form_.Status().ConferenceState() == ConferenceStatus::kRunning; }
+  std::int32_t GroupTimeLeft(const QString& organisation) override {
+    ConferenceController* engine = form_.Engine();
+    return engine ? engine->GetGroupTimeLeft(organisation.toStdString()) : -1;
+  }
+  void BuildFeeCache() override { form_.BuildFeeCache(); }
+
+ private:
+  TDM1& dm_;
+  TMainForm& form_;
+};
+
+}  // namespace
+
+// ---- Components ----
+
+void TMainForm::CreateDelegateListComponents() {
+  QWidget* sheet = DelegateListTabSheet;
+  auto* column = new QVBoxLayout(sheet);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  DelegateListScToolbar = new TScToolbarWidget(sheet, QStringLiteral("DelegateListScToolbar"));
+  DelegateListScToolbar->setFixedHeight(kDelegateToolbarHeight);
+  auto button = [this](const char* name) {
+    auto* b = new TScToolbarButtonWidget(DelegateListScToolbar, QString::fromLatin1(name));
+    b->resize(96, 28);
+    return b;
+  };
+  PrintDelegateListScToolbarButton = button("PrintDelegateListScToolbarButton");
+  ExportDelegateListScToolButton =
+      new TScToolButtonWidget(DelegateListScToolbar, QStringLiteral("ExportDelegateListScToolButton"));
+  DelegateListExportPopupMenu = new PopupMenu(this, QStringLiteral("DelegateListExportPopupMenu"));
+  DLExportAsRTFMenuItem = DelegateListExportPopupMenu->Add(QStringLiteral("DLExportAsRTFMenuItem"), {});
+  DLExportAsExcelMenuItem = DelegateListExportPopupMenu->Add(QStringLiteral("DLExportAsExcelMenuItem"), {});
+  ExportDelegateListScToolButton->Button().SetToolStyle(tsDropDown);
+  ExportDelegateListScToolButton->Button().SetDropDownMenu(DelegateListExportPopupMenu);
+  ExportDelegateListScToolButton->Button().SetShowCaption(true);
+  ExportDelegateListScToolButton->Button().SetWidth(110);
+  ExportDelegateListScToolButton->Button().SetHeight(28);
+  DelegateListInserLineScToolbarButton = button("DelegateListInserLineScToolbarButton");
+  DelegateListDeleteLineScToolbarButton = button("DelegateListDeleteLineScToolbarButton");
+  DelegateListCopytScToolbarButton = button("DelegateListCopytScToolbarButton");
+  DelegateListPasteScToolbarButton = button("DelegateListPasteScToolbarButton");
+  DelegateListFindScToolbarButton = button("DelegateListFindScToolbarButton");
+  DelegateListPreDefScToolbarButton = button("DelegateListPreDefScToolbarButton");
+  column->addWidget(DelegateListScToolbar);
+
+  DelegateListControlPanel = new TScPanel(sheet, QStringLiteral("DelegateListControlPanel"));
+  DelegateListControlPanel->setFixedHeight(kDelegateControlPanelHeight);
+  QWidget* panel = DelegateListControlPanel;
+  DLUseFilterCheckBox =
+      new TScGlyphButtonWidget(panel, QStringLiteral("DLUseFilterCheckBox"), std::make_unique<TScCheckBox>());
+  DLUseFilterCheckBox->setGeometry(8, 7, 92, 20);
+  auto filterBox = [panel](const char* name, int left) {
+    auto* box = new TScComboBoxWidget(panel, QString::fromLatin1(name));
+    box->State().SetStyle(csDropDownList);
+    box->setGeometry(left, 6, 150, 22);
+    return box;
+  };
+  DLFilterOrganisationComboBox = filterBox("DLFilterOrganisationComboBox", 104);
+  DLFilterFunctionComboBox = filterBox("DLFilterFunctionComboBox", 262);
+  DLFilterRegionComboBox = filterBox("DLFilterRegionComboBox", 420);
+  DLFilterAllRadioButton =
+      new TScGlyphButtonWidget(panel, QStringLiteral("DLFilterAllRadioButton"), std::make_unique<TScRadioButton>());
+  DLFilterAllRadioButton->setGeometry(580, 7, 56, 20);
+  DLFilterPresentRadioButton =
+      new TScGlyphButtonWidget(panel, QStringLiteral("DLFilterPresentRadioButton"), std::make_unique<TScRadioButton>());
+  DLFilterPresentRadioButton->setGeometry(640, 7, 110, 20);
+  DLSortOnLabel = new TScLabelWidget(panel, QStringLiteral("DLSortOnLabel"));
+  DLSortingComboBox = new TScComboBoxWidget(panel, QStringLiteral("DLSortingComboBox"));
+  DLSortingComboBox->State().SetStyle(csDropDownList);
+  DLSortingComboBox->setGeometry(420, 34, 150, 22);
+  column->addWidget(DelegateListControlPanel);
+
+  DelegateDBGrid = new TScDBGridWidget(sheet, QStringLiteral("DelegateDBGrid"));
+  DelegateDBGrid->State().SetOptions(kDefaultGridOptions | dgAlwaysShowSelection);
+  column->addWidget(DelegateDBGrid, 1);
+  DelegateListPopupMenu = new PopupMenu(DelegateDBGrid, QStringLiteral("DelegateListPopupMenu"));
+  DelegateListCopyPopupMenu = DelegateListPopupMenu->Add(QStringLiteral("DelegateListCopyPopupMenu"), {});
+  DelegateListPastePopupMenu = DelegateListPopupMenu->Add(QStringLiteral("DelegateListPastePopupMenu"), {});
+  DelegateListNewRecordPopupMenu = DelegateListPopupMenu->Add(QStringLiteral("DelegateListNewRecordPopupMenu"), {});
+  DelegateListEraseRecordPopupMenu = DelegateListPopupMenu->Add(QStringLiteral("DelegateListEraseRecordPopupMenu"), {});
+  DelegateDBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(DelegateDBGrid, &QWidget::customContextMenuRequested, DelegateDBGrid,
+                   [this](const QPoint& at) { DelegateListPopupMenu->Popup(DelegateDBGrid->mapToGlobal(at)); });
+
+  DelegateListFindDialog = new TScFindDialog(this);
+  DelegateListFindDialog->setObjectName(QStringLiteral("DelegateListFindDialog"));
+
+  // Texts.
+  auto hint = [](TScToolbarButtonWidget* b, int id) {
+    QString text = LoadStr(id);
+    b->setToolTip(text);
+    if (text.endsWith(QLatin1String("..."))) text.chop(3);
+    b->Button().SetCaption(text.toStdString());
+    b->resize(std::max(b->width(), b->fontMetrics().horizontalAdvance(text) + 16), b->height());
+  };
+  hint(PrintDelegateListScToolbarButton, strPrintDelegateListHint);
+  hint(DelegateListInserLineScToolbarButton, strDelegateListNewLine);
+  hint(DelegateListDeleteLineScToolbarButton, strDelegateListEraseLine);
+  hint(DelegateListCopytScToolbarButton, strDelegateListCopy);
+  hint(DelegateListPasteScToolbarButton, strDelegateListPaste);
+  hint(DelegateListFindScToolbarButton, strSearchSelectedColumnHint);
+  hint(DelegateListPreDefScToolbarButton, strPredefinedDataHint);
+  ExportDelegateListScToolButton->setToolTip(LoadStr(strExportDelegateListHint));
+  ExportDelegateListScToolButton->Button().SetCaption(LoadStr(strExportDelegateListHint).chopped(3).toStdString());
+  DLExportAsRTFMenuItem->SetCaption(LoadStr(strDelegateListAsRTF));
+  DLExportAsExcelMenuItem->SetCaption(LoadStr(strDelegateListAsExcel));
+  DelegateListNewRecordPopupMenu->SetCaption(LoadStr(strDelegateListNewLine));
+  DelegateListEraseRecordPopupMenu->SetCaption(LoadStr(strDelegateListEraseLine));
+  DelegateListCopyPopupMenu->SetCaption(LoadStr(strDelegateListCopy));
+  DelegateListPastePopupMenu->SetCaption(LoadStr(strDelegateListPaste));
+
+  DLSortingComboBox->State().ClearItems();
+  DLSortingComboBox->State().Add(std::string());
+  for (int id = strDLSortLastName; id <= strDLSortRegion; ++id)
+    DLSortingComboBox->State().Add(LoadStr(id).toStdString());
+  DLSortingComboBox->State().SetItemIndex(0);
+  DLSortOnLabel->Label().SetAutoSize(true);
+  DLSortOnLabel->Label().SetCaption(LoadStr(strDLSortOnCaption).toStdString());
+  // The label ends where the function filter box ends.
+  DLSortOnLabel->move(DLFilterFunctionComboBox->geometry().right() + 1 - DLSortOnLabel->width(), 38);
+
+  DLUseFilterCheckBox->State().SetCaption(LoadStr(strDelegateUseFilter).toStdString());
+  DLUseFilterCheckBox->GlyphButton().SetChecked(false);
+  for (auto [box, id] : {std::pair{DLFilterOrganisationComboBox, strDelegateFilterOrganisationHint},
+                         std::pair{DLFilterFunctionComboBox, strDelegateFilterFunctionHint},
+                         std::pair{DLFilterRegionComboBox, strDelegateFilterRegionHint}}) {
+    box->setToolTip(LoadStr(id));
+    box->State().SetItemIndex(box->State().Count() > 0 ? 0 : -1);
+    box->setEnabled(false);
+  }
+  DLFilterAllRadioButton->State().SetCaption(LoadStr(strDelegateFilterAll).toStdString());
+  DLFilterPresentRadioButton->State().SetCaption(LoadStr(strDelegateFilterPresentOnly).toStdString());
+  DLFilterAllRadioButton->GlyphButton().SetChecked(true);
+  for (TScGlyphButtonWidget* r : {DLFilterAllRadioButton, DLFilterPresentRadioButton}) r->setEnabled(false);
+
+  // Handlers.
+  DelegateListTabSheet->State().OnShow = [this] { DelegateListTabSheetShow(); };
+  DelegateListTabSheet->State().OnHide = [this] { DelegateListTabSheetHide(); };
+  DelegateDBGrid->OnEnter = [this](QObject* sender) { DelegateDBGridEnter(sender); };
+  DelegateDBGrid->State().OnColEnter = [this](QObject* sender) { DelegateDBGridColEnter(sender); };
+  DelegateDBGrid->OnDblClick = [this](QObject* sender) { DelegateDBGridDblClick(sender); };
+  DelegateDBGrid->OnKeyDown = [this](QObject* sender, int& key, Qt::KeyboardModifiers shift) {
+    DelegateDBGridKeyDown(sender, key, shift);
+  };
+  DelegateListCopytScToolbarButton->Button().OnClick = [this](QObject* s) { DelegateListCopytScToolbarButtonClick(s); };
+  DelegateListCopyPopupMenu->OnClick = [this](QObject* s) { DelegateListCopytScToolbarButtonClick(s); };
+  DelegateListPasteScToolbarButton->Button().OnClick = [this](QObject* s) { DelegateListPasteScToolbarButtonClick(s); };
+  DelegateListPastePopupMenu->OnClick = [this](QObject* s) { DelegateListPasteScToolbarButtonClick(s); };
+  DelegateListInserLineScToolbarButton->Button().OnClick = [this](QObject* s) {
+    DelegateListInserLineScToolbarButtonClick(s);
+  };
+  DelegateListNewRecordPopupMenu->OnClick = [this](QObject* s) { DelegateListInserLineScToolbarButtonClick(s); };
+  DelegateListDeleteLineScToolbarButton->Button().OnClick = [this](QObject* s) {
+    DelegateListDeleteLineScToolbarButtonClick(s);
+  };
+  DelegateListEraseRecordPopupMenu->OnClick = [this](QObject* s) { DelegateListDeleteLineScToolbarButtonClick(s); };
+  PrintDelegateListScToolbarButton->Button().OnClick = [this](QObject* s) { PrintDelegateListScToolbarButtonClick(s); };
+  DLExportAsRTFMenuItem->OnClick = [this](QObject* s) { DLExportAsRTFMenuItemClick(s); };
+  DLExportAsExcelMenuItem->OnClick = [this](QObject* s) { DLExportAsExcelMenuItemClick(s); };
+  DLSortingComboBox->State().OnChange = [this](QObject* s) { DLSortingComboBoxChange(s); };
+  DLUseFilterCheckBox->State().OnClick = [this](QObject* s) { DLUseFilterCheckBoxClick(s); };
+  for (TScComboBoxWidget* box : {DLFilterOrganisationComboBox, DLFilterFunctionComboBox, DLFilterRegionComboBox})
+    box->State().OnChange = [this](QObject* s) { DLFilterOrganisationComboBoxChange(s); };
+  DelegateListFindScToolbarButton->Button().OnClick = [this](QObject* s) { DelegateListFindScToolbarButtonClick(s); };
+  DelegateListFindDialog->OnFind = [this] { DelegateListFindDialogFind(); };
+  DelegateListPreDefScToolbarButton->Button().OnClick = [this](QObject* s) {
+    DelegateListPreDefScToolbarButtonClick(s);
+  };
+
+  // What the data modules and the reports read of the tab.
+  auto boxText = [](TScComboBoxWidget* box) { return QString::fromStdString(box->State().Text()); };
+  meeting_.SetDelegateListHooks(
+      MeetingHost::DelegateListHooks{[this, boxText] { return boxText(DLFilterOrganisationComboBox); },
+                                     [this, boxText] { return boxText(DLFilterFunctionComboBox); },
+                                     [this, boxText] { return boxText(DLFilterRegionComboBox); },
+                                     [this] { return DLFilterPresentRadioButton->GlyphButton().GetChecked(); },
+                                     [this] { UpdateDelegateListButtons(); },
+                                     [this](PickListTarget target, const std::string& field, const QStringList& items) {
+                                       if (target == PickListTarget::DelegateGridColumn) {
+                                         std::vector<TScGridColumn> columns = DelegateDBGrid->State().Columns();
+                                         const int at = FindDelegateGridColumn(field);
+                                         if (at < 0) return;
+                                         columns[static_cast<size_t>(at)].pickList.assign(items.begin(), items.end());
+                                         DelegateDBGrid->State().SetColumns(std::move(columns));
+                                       } else if (target == PickListTarget::DelegateListFilter) {
+                                         if (field == "Organisation")
+                                           SetComboItems(DLFilterOrganisationComboBox, items);
+                                         if (field == "DelFunction") SetComboItems(DLFilterFunctionComboBox, items);
+                                         if (field == "Region") SetComboItems(DLFilterRegionComboBox, items);
+                                       }
+                                     }});
+  reportHost_->SetFeeCacheSource([this] { return FeeCache; });
+}
+
+void TMainForm::PrepareDelegateList() {
+  if (dm1_) DelegateDBGrid->State().SetDataSource(&dm1_->DelegateDS);
+  Guarded([this] {
+    SetupDelegateGridColumns();
+    LoadDelegateGridWidths();
+    DLSortingComboBoxChange(DLSortingComboBox);
+  });
+  BuildFeeCache();
+  UpdateDelegateListButtons();
+}
+
+// ---- Columns ----
+
+int TMainForm::FindDelegateGridColumn(const std::string& fieldName) const {
+  const std::vector<TScGridColumn> columns = DelegateDBGrid->State().Columns();
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (columns[i].fieldName == fieldName) return static_cast<int>(i);
+  return -1;
+}
+
+void TMainForm::SetupDelegateGridColumns() {
+  std::map<std::string, int> widths;
+  for (const TScGridColumn& c : DelegateDBGrid->State().Columns()) widths[c.fieldName] = c.width;
+  const bool presence = settings_.FeeAudience != 0;
+  std::vector<TScGridColumn> columns;
+  for (const DelegateGridField& f : kDelegateGridFields) {
+    if (f.presence && !presence) continue;
+    TScGridColumn c;
+    c.fieldName = f.field;
+    c.title = LoadStr(f.title);
+    if (auto w = widths.find(f.field); w != widths.end()) c.width = w->second;
+    if (f.pickList && dm1_) {
+      Table* list = std::string_view(f.pickList) == "OrganisationName" ? &dm1_->OrganisationTable
+                    : std::string_view(f.pickList) == "FunctionName"   ? &dm1_->FunctionTable
+                    : std::string_view(f.pickList) == "RegionName"     ? &dm1_->RegionTable
+                                                                       : &dm1_->SpeakingTimeTable;
+      if (list->Active()) {
+        QStringList items;
+        dm1_->FillPickList(*list, items, false, f.pickList);
+        c.pickList.assign(items.begin(), items.end());
+        items.prepend(QString());
+        if (c.fieldName == "Organisation") SetComboItems(DLFilterOrganisationComboBox, items);
+        if (c.fieldName == "DelFunction") SetComboItems(DLFilterFunctionComboBox, items);
+        if (c.fieldName == "Region") SetComboItems(DLFilterRegionComboBox, items);
+      }
+    }
+    columns.push_back(std::move(c));
+  }
+  DelegateDBGrid->State().SetColumns(std::move(columns));
+}
+
+void TMainForm::LoadDelegateGridWidths() {
+  if (!SettingsRegistry) return;
+  std::vector<TScGridColumn> columns = DelegateDBGrid->State().Columns();
+  for (TScGridColumn& c : columns) c.width = ReadRegistryInteger(WidthValueName(c.fieldName), c.width);
+  DelegateDBGrid->State().SetColumns(std::move(columns));
+}
+
+// ---- Showing and leaving the tab ----
+
+void TMainForm::DelegateListTabSheetShow() {
+  DelegateListReadOnly = settings_.ProtectDelegateDatabase && !AskOperatorPassword();
+  const bool presenceShown = settings_.FeeAudience == 1;
+  if (settings_.FeeAudience == 0 || settings_.FeeAudience == 1) {
+    const bool columnsShown = FindDelegateGridColumn("Present") >= 0;
+    if (columnsShown != presenceShown) Guarded([this] { SetupDelegateGridColumns(); });
+    DLFilterAllRadioButton->setVisible(presenceShown);
+    DLFilterPresentRadioButton->setVisible(presenceShown);
+    if (!presenceShown) DLFilterAllRadioButton->GlyphButton().SetChecked(true);
+  }
+  Guarded([this] {
+    if (dm1_) dm1_->RefreshDelegateTables();
+  });
+  UpdateDelegateListButtons();
+  DelegateDBGrid->setFocus();
+}
+
+void TMainForm::DelegateListTabSheetHide() {
+  if (!dm1_) return;
+  Guarded([this] {
+    Table& delegates = dm1_->DelegateTable;
+    if (delegates.Active() && delegates.GetState() != Table::State::Browse) delegates.Post();
+  });
+  if (SettingsRegistry) {
+    try {
+      for (const TScGridColumn& c : DelegateDBGrid->State().Columns())
+        SettingsRegistry->WriteInteger(WidthValueName(c.fieldName), c.width);
+    } catch (const std::exception& error) {
+      ShowStop(QString::fromUtf8(error.what()));
+    }
+  }
+  Guarded([this] {
+    for (Table* t : {&dm1_->FeeTable, &dm1_->FeeTypeTable, &dm1_->RegionTable, &dm1_->SpeakingTimeTable,
+                     &dm1_->OrganisationTable, &dm1_->FunctionTable, &dm1_->DelegateTable})
+      if (t->Active()) t->FlushBuffers();
+  });
+}
+
+// ---- Buttons ----
+
+void TMainForm::UpdateDelegateListButtons() {
+  bool empty = true;
+  try {
+    empty = !dm1_ || !dm1_->DelegateTable.Active() || dm1_->DelegateTable.RecordCount() == 0;
+  } catch (const DatabaseError&) {
+  }
+  const bool editable = !DelegateListReadOnly && dm1_ && dm1_->DelegateTable.Active();
+  DelegateListPreDefScToolbarButton->setEnabled(editable);
+  DelegateListInserLineScToolbarButton->setEnabled(editable);
+  DelegateListNewRecordPopupMenu->SetEnabled(editable);
+  if (empty) {
+    for (QWidget* w : {static_cast<QWidget*>(PrintDelegateListScToolbarButton),
+                       static_cast<QWidget*>(ExportDelegateListScToolButton),
+                       static_cast<QWidget*>(DelegateListDeleteLineScToolbarButton),
+                       static_cast<QWidget*>(DelegateListFindScToolbarButton),
+                       static_cast<QWidget*>(DelegateListCopytScToolbarButton),
+                       static_cast<QWidget*>(DelegateListPasteScToolbarButton)})
+      w->setEnabled(false);
+    for (MenuItem* item : {DelegateListEraseRecordPopupMenu, DelegateListCopyPopupMenu, DelegateListPastePopupMenu})
+      item->SetEnabled(false);
+  } else {
+    DelegateListDeleteLineScToolbarButton->setEnabled(editable);
+    DelegateListEraseRecordPopupMenu->SetEnabled(editable);
+    PrintDelegateListScToolbarButton->setEnabled(PrinterCount > 0);
+    ExportDelegateListScToolButton->setEnabled(true);
+    DelegateListFindScToolbarButton->setEnabled(true);
+  }
+  DelegateDBGrid->State().ReadOnly = DelegateListReadOnly;
+}
+
+void TMainForm::DelegateDBGridEnter(QObject* sender) { DelegateDBGridColEnter(sender); }
+
+void TMainForm::DelegateDBGridColEnter(QObject*) {
+  const std::vector<TScGridColumn> columns = DelegateDBGrid->State().Columns();
+  const int selected = DelegateDBGrid->State().SelectedIndex();
+  DelegateColumnKind = selected >= 0 && selected < static_cast<int>(columns.size())
+                           ? DelegateColumnKindOf(columns[static_cast<size_t>(selected)].fieldName)
+                           : kOtherColumn;
+  bool rows = false;
+  try {
+    rows = dm1_ && dm1_->DelegateTable.Active() && dm1_->DelegateTable.RecordCount() > 0;
+  } catch (const DatabaseError&) {
+  }
+  // Nothing to copy from or paste into on an empty list: a paste there would
+  // start a new delegate without a name.
+  const bool kind = DelegateColumnKind != kOtherColumn && rows && !DelegateListReadOnly;
+  const bool paste = kind && PasteSlots[static_cast<size_t>(DelegateColumnKind)].Filled;
+  DelegateListPasteScToolbarButton->setEnabled(paste);
+  DelegateListPastePopupMenu->SetEnabled(paste);
+  DelegateListCopytScToolbarButton->setEnabled(kind);
+  DelegateListCopyPopupMenu->SetEnabled(kind);
+}
+
+// ---- Copy, paste, new and erase ----
+
+void TMainForm::DelegateListCopytScToolbarButtonClick(QObject* sender) {
+  if (!dm1_ || DelegateColumnKind == kOtherColumn) {
+    DelegateListCopytScToolbarButton->setEnabled(false);
+    DelegateListCopyPopupMenu->SetEnabled(false);
+    return;
+  }
+  Guarded([this] {
+    CopyDelegateField(dm1_->DelegateTable, DelegateColumnKind, PasteSlots[static_cast<size_t>(DelegateColumnKind)]);
+  });
+  DelegateDBGridColEnter(sender);
+}
+
+void TMainForm::DelegateListPasteScToolbarButtonClick(QObject*) {
+  if (!dm1_ || DelegateColumnKind == kOtherColumn) {
+    DelegateListPasteScToolbarButton->setEnabled(false);
+    DelegateListPastePopupMenu->SetEnabled(false);
+    return;
+  }
+  const GEpasterepository& slot = PasteSlots[static_cast<size_t>(DelegateColumnKind)];
+  Table& delegates = dm1_->DelegateTable;
+  if (!slot.Filled || DelegateListReadOnly || !delegates.Active() || delegates.RecordCount() == 0) return;
+  // The row stays in edit: the grid posts it when the row is left or Enter
+  // is pressed.
+  Guarded([&] {
+    delegates.Edit();
+    delegates.SetFieldValue(DelegateKindField(DelegateColumnKind), PastedDelegateValue(DelegateColumnKind, slot));
+  });
+}
+
+void TMainForm::DelegateListInserLineScToolbarButtonClick(QObject*) {
+  if (!dm1_ || DelegateListReadOnly) return;
+  Guarded([this] {
+    Table& delegates = dm1_->DelegateTable;
+    if (delegates.GetState() != Table::State::Browse) delegates.Post();
+    delegates.Insert();
+  });
+  DelegateDBGrid->setFocus();
+}
+
+void TMainForm::DelegateListDeleteLineScToolbarButtonClick(QObject*) {
+  if (!dm1_ || DelegateListReadOnly) return;
+  Table& delegates = dm1_->DelegateTable;
+  if (!delegates.Active() || delegates.RecordCount() == 0) return;
+  if (Dialogs().ShowMessageBox(LoadStr(strEraseRecord), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 0,
+                               Dialogs().MessageBoxCaption()) != kModalYes)
+    return;
+  Guarded([&delegates] { delegates.Delete(); });
+  UpdateDelegateListButtons();
+}
+
+// ---- Keys and the presence toggle ----
+
+void TMainForm::DelegateDBGridKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) {
+  if (!dm1_) return;
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    Guarded([this] {
+      Table& delegates = dm1_->DelegateTable;
+      if (delegates.GetState() != Table::State::Browse) delegates.Post();
+    });
+    return;
+  }
+  if (!(shift & Qt::ControlModifier)) return;
+  if (key == Qt::Key_Delete) {
+    DelegateListDeleteLineScToolbarButtonClick(sender);
+    key = 0;
+  } else if (key == 67 || key == 99) {
+    if (DelegateListCopytScToolbarButton->isEnabled()) DelegateListCopytScToolbarButtonClick(sender);
+    key = 0;
+  } else if (key == 86 || key == 118) {
+    if (DelegateListPasteScToolbarButton->isEnabled()) DelegateListPasteScToolbarButtonClick(sender);
+    key = 0;
+  }
+}
+
+void TMainForm::DelegateDBGridDblClick(QObject*) {
+  if (!dm1_) return;
+  const std::vector<TScGridColumn> columns = DelegateDBGrid->State().Columns();
+  const int selected = DelegateDBGrid->State().SelectedIndex();
+  if (selected < 0 || selected >= static_cast<int>(columns.size()) ||
+      columns[static_cast<size_t>(selected)].fieldName != "Present")
+    return;
+  Table& delegates = dm1_->DelegateTable;
+  // A change typed into the row goes in first, so a failing toggle cannot
+  // take it with it.
+  bool pending = false;
+  Guarded([&] {
+    if (delegates.GetState() != Table::State::Browse) delegates.Post();
+  });
+  pending = delegates.GetState() != Table::State::Browse;
+  if (pending) return;
+  const bool logging = meeting_.Status().ConferenceState() == ConferenceStatus::kRunning;
+  const std::string error = ToggleDelegatePresence(*dm1_, logging, meeting_.GetTimeText());
+  if (!error.empty()) ShowStop(QString::fromStdString(error));
+  Guarded([this] {
+    dm1_->RefreshDelegateTables();
+    for (Table* t : {&dm1_->SeatingTable, &dm1_->SeatingSearchTable})
+      if (t->Active() && t->GetState() == Table::State::Browse) t->Refresh();
+  });
+}
+
+// ---- Sorting and filtering ----
+
+void TMainForm::DLSortingComboBoxChange(QObject*) {
+  const std::optional<std::string> index = DelegateSortIndex(DLSortingComboBox->State().ItemIndex());
+  if (!index || !dm1_) return;
+  Guarded([&] { dm1_->DelegateTable.SetIndexName(*index); });
+}
+
+void TMainForm::DLUseFilterCheckBoxClick(QObject*) {
+  const bool on = DLUseFilterCheckBox->GlyphButton().GetChecked();
+  for (QWidget* w : {static_cast<QWidget*>(DLFilterOrganisationComboBox),
+                     static_cast<QWidget*>(DLFilterFunctionComboBox), static_cast<QWidget*>(DLFilterRegionComboBox),
+                     static_cast<QWidget*>(DLFilterAllRadioButton), static_cast<QWidget*>(DLFilterPresentRadioButton)})
+    w->setEnabled(on);
+  if (!dm1_) return;
+  Guarded([&] { dm1_->DelegateTable.SetFiltered(on); });
+  UpdateDelegateListButtons();
+}
+
+void TMainForm::DLFilterOrganisationComboBoxChange(QObject*) {
+  if (!dm1_) return;
+  Guarded([this] { dm1_->RefreshDelegateTables(); });
+  UpdateDelegateListButtons();
+}
+
+// ---- Find ----
+
+void TMainForm::DelegateListFindScToolbarButtonClick(QObject*) { DelegateListFindDialog->Execute(); }
+
+bool TMainForm::DelegateFieldMatches(const QString& text, bool matchCase) const {
+  if (!dm1_ || DelegateColumnKind == kOtherColumn) return false;
+  return DelegateTextMatches(DelegateFieldText(dm1_->DelegateTable, DelegateColumnKind), text, matchCase);
+}
+
+void TMainForm::DelegateListFindDialogFind() {
+  if (!dm1_) return;
+  Table& delegates = dm1_->DelegateTable;
+  const QString text = DelegateListFindDialog->FindText();
+  const bool matchCase = DelegateListFindDialog->MatchCase();
+  bool found = false, searched = false;
+  Guarded([&] {
+    if (delegates.GetState() != Table::State::Browse) delegates.Post();
+    found = FindDelegateRow(delegates, true, [&] { return DelegateFieldMatches(text, matchCase); });
+    searched = true;
+  });
+  // A row that could not be stored has been reported; no search was made.
+  if (!searched) return;
+  if (found) {
+    DelegateDBGrid->setFocus();
+    return;
+  }
+  Dialogs().ShowMessageBox(LoadStr(strDelegateSearchDone), MSGBOX_ICON_INFORMATION, MSGBOX_BUTTONS_OK, 0,
+                           Dialogs().MessageBoxCaption());
+}
+
+// ---- Print and export ----
+
+namespace {
+
+// Runs the delegate report for the tab, after the question about a filtered
+// list; the delegate table stays on its row.
+void RunDelegateReport(TMainForm& form, TDM1* dm, bool exportFile, reports::ReportFormat format, int question) {
+  if (!dm) return;
+  if (form.DLUseFilterCheckBox->GlyphButton().GetChecked() &&
+      Dialogs().ShowMessageBox(LoadStr(question), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 0,
+                               Dialogs().MessageBoxCaption()) != kModalYes)
+    return;
+  reports::ReportAction action;
+  action.Export = exportFile;
+  action.Owner = &form;
+  if (exportFile) {
+    const bool excel = format == reports::ReportFormat::Excel;
+    action.SaveTitle = LoadStr(excel ? strDelegateListAsExcel : strDelegateListAsRTF);
+    action.SaveFilter = excel ? QStringLiteral("Excel (*.XLS)|*.XLS") : QStringLiteral("Rich Text (*.RTF)|*.RTF");
+    action.Formats = {format};
+  }
+  Guarded([&] {
+    Table& delegates = dm->DelegateTable;
+    if (delegates.GetState() != Table::State::Browse) delegates.Post();
+    PositionKeeper keep(delegates);
+    reports::RunReportAction<reports::TDelegateReport>(action, reports::DelegateReport);
+  });
+}
+
+}  // namespace
+
+void TMainForm::PrintDelegateListScToolbarButtonClick(QObject*) {
+  if (PrinterCount <= 0) return;
+  RunDelegateReport(*this, dm1_.get(), false, reports::ReportFormat::RTF, strPrintFilteredDelegateList);
+}
+
+void TMainForm::DLExportAsRTFMenuItemClick(QObject*) {
+  RunDelegateReport(*this, dm1_.get(), true, reports::ReportFormat::RTF, strExportFilteredDelegateList);
+}
+
+void TMainForm::DLExportAsExcelMenuItemClick(QObject*) {
+  RunDelegateReport(*this, dm1_.get(), true, reports::ReportFormat::Excel, strExportFilteredDelegateList);
+}
+
+// ---- Predefined data and the fee cache ----
+
+void TMainForm::DelegateListPreDefScToolbarButtonClick(QObject*) {
+  if (!dm1_ || DelegateListReadOnly) return;
+  PreDefHost host(*dm1_, *this);
+  try {
+    TDelegateListPreDefForm form(this, host);
+    DelegateListPreDefForm = &form;
+    form.ShowModal();
+  } catch (...) {
+    // What the editor could not do it has said; the window goes on.
+    DelegateListPreDefForm = nullptr;
+    return;
+  }
+  DelegateListPreDefForm = nullptr;
+  // The lists may have changed under the grid's pick lists and filters.
+  Guarded([this] {
+    SetupDelegateGridColumns();
+    dm1_->RefreshDelegateTables();
+  });
+  UpdateDelegateListButtons();
+}
+
+void TMainForm::BuildFeeCache() {
+  if (!dm1_ || !session_) return;
+  reports::FeeCache cache;
+  if (cache.Build(*session_, dm1_->DatabaseFolder()))
+    FeeCache = cache.Entries();
+  else
+    ShowStop(QString::fromStdString(cache.LastError()));
+}
+
+}  // namespace vandrel

@@ -1,0 +1,544 @@
+// The main window's delegate list tab over a real first database: its
+// components, the password, the presence layout, copy and paste by column
+// kind, the presence toggle, find, filters, export, and the fee cache the
+// reports read.
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <QFile>
+
+#include "console/DelegateListPreDefForm.h"
+#include "console/MainForm.h"
+#include "controls/ScCheckBox.h"
+#include "controls/ScComboBox.h"
+#include "controls/ScComboBoxWidget.h"
+#include "controls/ScDBGridWidget.h"
+#include "controls/ScEditWidget.h"
+#include "controls/ScFindDialog.h"
+#include "controls/ScLabel.h"
+#include "controls/ScPageControlWidget.h"
+#include "controls/ScPanelWidget.h"
+#include "controls/ScToolButton.h"
+#include "controls/ScToolbarButton.h"
+#include "database/DataModule1.h"
+#include "database/DatabaseFolders.h"
+#include "database/TableDefinitions.h"
+#include "engine/Regstri.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/FormSeams.h"
+#include "platform/forms/Menus.h"
+#include "platform/forms/StdControls.h"
+#include "platform/os/DialogSeam.h"
+#include "reports/ReportHost.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/tables/TableFixture.h"
+
+namespace vandrel {
+namespace {
+
+class DelegateListTabTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = test::MakeTempFolder("delegatelist");
+    std::string error;
+    ASSERT_TRUE(OpenSettingsRegistry(home_ / "QVControl.reg", error)) << error;
+    tables::GenerateTemplateFolders(home_ / "program");
+    setup_.printerCount = 0;
+    setup_.programFolder = home_ / "program";
+    setup_.appDataFolder = home_ / "data";
+    setup_.personalFolder = home_ / "documents";
+    setup_.centralUnitSession = false;
+  }
+  void TearDown() override {
+    form_.reset();
+    CloseSettingsRegistry();
+  }
+
+  TMainForm& Open() {
+    form_ = std::make_unique<TMainForm>(nullptr, setup_);
+    EXPECT_NE(DM1, nullptr);
+    return *form_;
+  }
+  Table& Delegates() { return DM1->DelegateTable; }
+  std::int32_t Add(const QString& last, const QString& first = QStringLiteral("Ann")) {
+    Table& t = Delegates();
+    t.Append();
+    t.SetFieldValue("LastName", last);
+    t.SetFieldValue("FirstName", first);
+    t.SetFieldValue("VoteWeight", 1.0);
+    t.Post();
+    return t.FieldByName("DelegateID").toInt();
+  }
+  void ShowTab() { form_->MainScPageControl->State().SetActivePage(&form_->DelegateListTabSheet->State()); }
+  void SelectColumn(const char* field) {
+    const int column = form_->FindDelegateGridColumn(field);
+    ASSERT_GE(column, 0) << field;
+    form_->DelegateDBGrid->State().SetSelectedIndex(column);
+    form_->DelegateDBGridColEnter(nullptr);
+  }
+  void Locate(const QString& last) { ASSERT_TRUE(Delegates().Locate("LastName", last)) << last.toStdString(); }
+  std::string Db(const char* file, const std::string& sql) {
+    return test::Sqlite(form_->Folders()->DatabaseFolder / file, sql);
+  }
+  std::vector<std::string> Fields() {
+    std::vector<std::string> out;
+    for (const TScGridColumn& c : form_->DelegateDBGrid->State().Columns()) out.push_back(c.fieldName);
+    return out;
+  }
+
+  std::filesystem::path home_;
+  MainFormSetup setup_;
+  Application application_;
+  std::vector<QString> boxes_;
+  std::deque<int> answers_;
+  dialogseam::ScopedAnswerer answerer_{[this](const dialogseam::BoxQuestion& q) {
+    boxes_.push_back(q.text);
+    if (answers_.empty()) return q.DefaultResult();
+    const int a = answers_.front();
+    answers_.pop_front();
+    return a;
+  }};
+  std::unique_ptr<TMainForm> form_;
+};
+
+template <class W>
+bool Is(QObject* w) {
+  return dynamic_cast<W*>(w) != nullptr;
+}
+
+TEST_F(DelegateListTabTest, ComponentsByNameAndTheirStartingState) {
+  TMainForm& form = Open();
+  const struct {
+    const char* name;
+    bool (*kind)(QObject*);
+  } cases[] = {
+      {"DelegateDBGrid", Is<TScDBGridWidget>},
+      {"DLSortOnLabel", Is<TScLabelWidget>},
+      {"DLSortingComboBox", Is<TScComboBoxWidget>},
+      {"DLUseFilterCheckBox", Is<TScGlyphButtonWidget>},
+      {"DLFilterOrganisationComboBox", Is<TScComboBoxWidget>},
+      {"DLFilterFunctionComboBox", Is<TScComboBoxWidget>},
+      {"DLFilterRegionComboBox", Is<TScComboBoxWidget>},
+      {"DLFilterAllRadioButton", Is<TScGlyphButtonWidget>},
+      {"DLFilterPresentRadioButton", Is<TScGlyphButtonWidget>},
+      {"PrintDelegateListScToolbarButton", Is<TScToolbarButtonWidget>},
+      {"ExportDelegateListScToolButton", Is<TScToolButtonWidget>},
+      {"DelegateListInserLineScToolbarButton", Is<TScToolbarButtonWidget>},
+      {"DelegateListDeleteLineScToolbarButton", Is<TScToolbarButtonWidget>},
+      {"DelegateListCopytScToolbarButton", Is<TScToolbarButtonWidget>},
+      {"DelegateListPasteScToolbarButton", Is<TScToolbarButtonWidget>},
+      {"DelegateListFindScToolbarButton", Is<TScToolbarButtonWidget>},
+      {"DelegateListPreDefScToolbarButton", Is<TScToolbarButtonWidget>},
+      {"DelegateListPopupMenu", Is<PopupMenu>},
+      {"DelegateListExportPopupMenu", Is<PopupMenu>},
+      {"DLExportAsRTFMenuItem", Is<MenuItem>},
+      {"DLExportAsExcelMenuItem", Is<MenuItem>},
+      {"DelegateListCopyPopupMenu", Is<MenuItem>},
+      {"DelegateListPastePopupMenu", Is<MenuItem>},
+      {"DelegateListNewRecordPopupMenu", Is<MenuItem>},
+      {"DelegateListEraseRecordPopupMenu", Is<MenuItem>},
+      {"DelegateListFindDialog", Is<TScFindDialog>},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QObject* found = form.findChild<QObject*>(c.name);
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(c.kind(found));
+  }
+  EXPECT_EQ(form.DelegateListTabSheet->State().Caption(), "Delegate list");
+  EXPECT_EQ(form.DelegateListFindScToolbarButton->toolTip(), "Search in selected column...");
+  EXPECT_EQ(form.DLExportAsExcelMenuItem->Caption(), "Delegate list as Excel...");
+  EXPECT_EQ(form.DLSortOnLabel->Label().Caption(), "Sort according to:");
+  EXPECT_EQ(form.DLSortOnLabel->geometry().right(), form.DLFilterFunctionComboBox->geometry().right());
+  const TScComboBox& sort = form.DLSortingComboBox->State();
+  ASSERT_EQ(sort.Count(), 7);
+  EXPECT_EQ(sort.Item(0), "");
+  EXPECT_EQ(sort.Item(4), "Organ., function & order");
+  EXPECT_EQ(sort.ItemIndex(), 0);
+  EXPECT_FALSE(form.DLUseFilterCheckBox->GlyphButton().GetChecked());
+  EXPECT_FALSE(form.DLFilterOrganisationComboBox->isEnabled());
+  EXPECT_FALSE(form.DLFilterPresentRadioButton->isEnabled());
+  EXPECT_TRUE(form.DLFilterAllRadioButton->GlyphButton().GetChecked());
+  EXPECT_EQ(form.DelegateColumnKind, 11);
+  // Empty list: only New and Predefined data.
+  EXPECT_TRUE(form.DelegateListInserLineScToolbarButton->isEnabled());
+  EXPECT_TRUE(form.DelegateListPreDefScToolbarButton->isEnabled());
+  for (QWidget* w : {static_cast<QWidget*>(form.DelegateListFindScToolbarButton),
+                     static_cast<QWidget*>(form.DelegateListCopytScToolbarButton),
+                     static_cast<QWidget*>(form.ExportDelegateListScToolButton),
+                     static_cast<QWidget*>(form.DelegateListDeleteLineScToolbarButton)})
+    EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+  // The grid's titles, and the fee type's name through its lookup.
+  const std::vector<TScGridColumn> columns = form.DelegateDBGrid->State().Columns();
+  ASSERT_FALSE(columns.empty());
+  EXPECT_EQ(columns[0].title, "Last name");
+  EXPECT_EQ(columns.back().title, "Reply time");
+}
+
+TEST_F(DelegateListTabTest, ARefusedPasswordMakesTheTabReadOnlyButLeavesPrintExportAndFind) {
+  OpenedSettingsRegistry().WriteString("BasicSDAFData_22", "secret");
+  setup_.printerCount = 1;
+  TMainForm& form = Open();
+  Add("Abbey");
+  ShowTab();
+  EXPECT_TRUE(form.DelegateListReadOnly);
+  EXPECT_TRUE(form.DelegateDBGrid->State().ReadOnly);
+  SelectColumn("LastName");
+  for (QWidget* w : {static_cast<QWidget*>(form.DelegateListInserLineScToolbarButton),
+                     static_cast<QWidget*>(form.DelegateListDeleteLineScToolbarButton),
+                     static_cast<QWidget*>(form.DelegateListCopytScToolbarButton),
+                     static_cast<QWidget*>(form.DelegateListPasteScToolbarButton),
+                     static_cast<QWidget*>(form.DelegateListPreDefScToolbarButton)})
+    EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+  for (QWidget* w : {static_cast<QWidget*>(form.PrintDelegateListScToolbarButton),
+                     static_cast<QWidget*>(form.ExportDelegateListScToolButton),
+                     static_cast<QWidget*>(form.DelegateListFindScToolbarButton)})
+    EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+  // Nothing reaches the table by the keys either.
+  int key = Qt::Key_Delete;
+  form.DelegateDBGridKeyDown(nullptr, key, Qt::ControlModifier);
+  EXPECT_EQ(Delegates().RecordCount(), 1);
+  EXPECT_TRUE(boxes_.empty());
+
+  // With the protection off the same window is editable.
+  OpenedSettingsRegistry().WriteInteger("QVDB_3a", 0);
+  form_.reset();
+  Open();
+  ShowTab();
+  EXPECT_FALSE(form_->DelegateListReadOnly);
+  EXPECT_TRUE(form_->DelegateListInserLineScToolbarButton->isEnabled());
+}
+
+TEST_F(DelegateListTabTest, FeeAudienceDecidesThePresenceColumnsAndFilter) {
+  for (const int audience : {1, 0}) {
+    SCOPED_TRACE(audience);
+    OpenedSettingsRegistry().WriteInteger("FeeAudience", audience);
+    OpenedSettingsRegistry().WriteInteger("QVDB_3a", 0);
+    TMainForm& form = Open();
+    form.DLFilterPresentRadioButton->GlyphButton().SetChecked(true);
+    ShowTab();
+    const std::vector<std::string> fields = Fields();
+    const bool present = std::find(fields.begin(), fields.end(), "Present") != fields.end();
+    const bool idNumber = std::find(fields.begin(), fields.end(), "IDNumber") != fields.end();
+    EXPECT_EQ(present, audience == 1);
+    EXPECT_EQ(idNumber, audience == 1);
+    EXPECT_EQ(form.DLFilterAllRadioButton->isVisibleTo(&form), audience == 1);
+    EXPECT_EQ(form.DLFilterPresentRadioButton->isVisibleTo(&form), audience == 1);
+    EXPECT_EQ(form.DLFilterAllRadioButton->GlyphButton().GetChecked(), audience == 0);
+    EXPECT_EQ(form.FindDelegateGridColumn("LastName"), 0);
+    form_.reset();
+  }
+}
+
+TEST_F(DelegateListTabTest, ColumnWidthsAreStoredByFieldWhenTheTabIsLeft) {
+  OpenedSettingsRegistry().WriteInteger("QVDB_3a", 0);
+  TMainForm& form = Open();
+  ShowTab();
+  const int weight = form.FindDelegateGridColumn("VoteWeight");
+  ASSERT_GE(weight, 0);
+  form.DelegateDBGrid->State().SetColumnWidth(weight, 123);
+  form.MainScPageControl->State().SetActivePage(&form.SpeakerListTabSheet->State());
+  EXPECT_EQ(ReadRegistryInteger("EditDatabaseFieldWidthBaseVoteWeight", 0), 123);
+
+  // The next window shows two more columns before it: the width follows the
+  // field, not the position.
+  form_.reset();
+  OpenedSettingsRegistry().WriteInteger("FeeAudience", 1);
+  Open();
+  const int moved = form_->FindDelegateGridColumn("VoteWeight");
+  EXPECT_EQ(moved, weight + 2);
+  EXPECT_EQ(form_->DelegateDBGrid->State().Columns()[static_cast<size_t>(moved)].width, 123);
+}
+
+TEST_F(DelegateListTabTest, CopyAndPasteGoByColumnKind) {
+  OpenedSettingsRegistry().WriteInteger("QVDB_3a", 0);
+  OpenedSettingsRegistry().WriteInteger("FeeAudience", 1);
+  TMainForm& form = Open();
+  DM1->FeeTypeTable.Append();
+  DM1->FeeTypeTable.SetFieldValue("FeeName", "Members");
+  DM1->FeeTypeTable.Post();
+  const std::int32_t feeType = DM1->FeeTypeTable.FieldByName("FeeTypeID").toInt();
+  Add("Abbey");
+  Delegates().Edit();
+  Delegates().SetFieldValue("VoteWeight", 0.1);
+  Delegates().SetFieldValue("FeeID", feeType);
+  Delegates().Post();
+  const std::int32_t other = Add("Zeller");
+  ShowTab();
+
+  // Copy the weight and the fee type of Abbey.
+  Locate("Abbey");
+  SelectColumn("VoteWeight");
+  EXPECT_EQ(form.DelegateColumnKind, 7);
+  EXPECT_TRUE(form.DelegateListCopytScToolbarButton->isEnabled());
+  EXPECT_FALSE(form.DelegateListPasteScToolbarButton->isEnabled()) << "nothing copied yet";
+  int key = 'C';
+  form.DelegateDBGridKeyDown(nullptr, key, Qt::ControlModifier);
+  EXPECT_EQ(key, 0);
+  EXPECT_TRUE(form.DelegateListPasteScToolbarButton->isEnabled());
+  SelectColumn("FeeTypeLookup");
+  EXPECT_EQ(form.DelegateColumnKind, 8);
+  form.DelegateListCopyPopupMenu->trigger();
+
+  // A column of another kind offers no paste: its own slot is empty.
+  SelectColumn("Organisation");
+  EXPECT_FALSE(form.DelegateListPasteScToolbarButton->isEnabled());
+  Locate("Zeller");
+  key = 'V';
+  form.DelegateDBGridKeyDown(nullptr, key, Qt::ControlModifier);
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(Delegates().GetState(), Table::State::Browse) << "Ctrl+V on an empty slot does nothing";
+
+  // Paste into Zeller; the grid posts on Enter.
+  SelectColumn("VoteWeight");
+  form.DelegateListPasteScToolbarButton->Button().Click();
+  SelectColumn("FeeTypeLookup");
+  form.DelegateListPastePopupMenu->trigger();
+  EXPECT_EQ(Delegates().GetState(), Table::State::Edit) << "the paste does not post";
+  key = Qt::Key_Return;
+  form.DelegateDBGridKeyDown(nullptr, key, Qt::NoModifier);
+  EXPECT_EQ(Delegates().GetState(), Table::State::Browse);
+  EXPECT_EQ(Db("Delegate.DB",
+               "SELECT printf('%.16g', VoteWeight), FeeID FROM Delegate WHERE DelegateID = " + std::to_string(other)),
+            "0.1000000014901161|" + std::to_string(feeType) + "\n");
+  EXPECT_EQ(Delegates().FieldByName("FeeTypeLookup").toString(), "Members");
+
+  // A column outside the eleven kinds disables both.
+  SelectColumn("IDNumber");
+  EXPECT_EQ(form.DelegateColumnKind, 11);
+  EXPECT_FALSE(form.DelegateListCopytScToolbarButton->isEnabled());
+  EXPECT_FALSE(form.DelegateListPasteScToolbarButton->isEnabled());
+}
+
+TEST_F(DelegateListTabTest, DoubleClickOnPresentTogglesAndLogsOnlyDuringAConference) {
+  OpenedSettingsRegistry().WriteInteger("FeeAudience", 1);
+  OpenedSettingsRegistry().WriteInteger("QVDB_3a", 0);
+  TMainForm& form = Open();
+  const std::string id = std::to_string(Add("Abbey"));
+  ShowTab();
+  SelectColumn("LastName");
+  form.DelegateDBGridDblClick(nullptr);
+  EXPECT_EQ(Db("Delegate.DB", "SELECT Present FROM Delegate"), "No\n") << "only the Present column toggles";
+
+  SelectColumn("Present");
+  form.DelegateDBGridDblClick(nullptr);
+  EXPECT_EQ(Db("Delegate.DB", "SELECT Present FROM Delegate"), "Yes\n");
+  EXPECT_EQ(Db("DelegateLog.DB", "SELECT count(*) FROM DelegateLog"), "0\n") << "no conference: no log";
+
+  form.Status().SetConferenceState(ConferenceStatus::kRunning);
+  form.DelegateDBGridDblClick(nullptr);
+  form.DelegateDBGridDblClick(nullptr);
+  EXPECT_EQ(Db("DelegateLog.DB", "SELECT DelegateID || '|' || SeatNumber || '|' || EventType FROM DelegateLog"),
+            id + "|0|Departed\n" + id + "|0|Arrived\n");
+  EXPECT_FALSE(Db("DelegateLog.DB", "SELECT EventTime FROM DelegateLog LIMIT 1").empty());
+  form.Status().SetConferenceState(ConferenceStatus::kNotStarted);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(DelegateListTabTest, FindSearchesTheSelectedColumnAndSaysWhenItIsDone) {
+  OpenedSettingsRegistry().WriteInteger("QVDB_3a", 0);
+  TMainForm& form = Open();
+  for (const char* name : {"Zeller", "Abbey", "Baker"}) Add(name);
+  ShowTab();
+  auto current = [this] { return Delegates().FieldByName("LastName").toString(); };
+  auto find = [&form](const QString& text) {
+    form.DelegateListFindDialog->SetFindText(text);
+    form.DelegateListFindDialogFind();
+  };
+
+  // The table's own order: Zeller, Abbey, Baker. "ab" finds Abbey.
+  Delegates().First();
+  SelectColumn("LastName");
+  find("ab");
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(current(), "Abbey");
+  // From Abbey on, Baker holds no "ab": done, back on Abbey.
+  find("ab");
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_.back(), "Search done");
+  EXPECT_EQ(current(), "Abbey");
+
+  // Another column, another text: the first names hold no "ab"; a very
+  // long text finds nothing and harms nothing.
+  form.DLSortingComboBox->State().SetItemIndex(1);
+  form.DLSortingComboBoxChange(nullptr);
+  EXPECT_EQ(Delegates().IndexName(), "byLastName");
+  Delegates().First();
+  SelectColumn("FirstName");
+  find("ab");
+  find(QString(10000, 'a'));
+  EXPECT_EQ(boxes_.size(), 3u);
+  EXPECT_EQ(current(), "Abbey");
+}
+
+TEST_F(DelegateListTabTest, TheFilterFollowsItsBoxesAndAFilteredListAsksBeforeExport) {
+  OpenedSettingsRegistry().WriteInteger("QVDB_3a", 0);
+  TMainForm& form = Open();
+  DM1->OrganisationTable.Append();
+  DM1->OrganisationTable.SetFieldValue("OrganisationName", "Greens");
+  DM1->OrganisationTable.Post();
+  const std::int32_t abbey = Add("Abbey");
+  Add("Baker");
+  Locate("Abbey");
+  Delegates().Edit();
+  Delegates().SetFieldValue("Organisation", "Greens");
+  Delegates().Post();
+  (void)abbey;
+  ShowTab();
+  const TScComboBox& organisations = form.DLFilterOrganisationComboBox->State();
+  ASSERT_EQ(organisations.Count(), 2) << "an empty first entry and the list";
+  EXPECT_EQ(organisations.Item(1), "Greens");
+
+  form.DLUseFilterCheckBox->GlyphButton().SetChecked(true);
+  EXPECT_TRUE(form.DLFilterOrganisationComboBox->isEnabled());
+  EXPECT_TRUE(Delegates().Filtered());
+  EXPECT_EQ(Delegates().RecordCount(), 2);
+  form.DLFilterOrganisationComboBox->State().SetItemIndex(1);
+  form.DLFilterOrganisationComboBoxChange(nullptr);
+  EXPECT_EQ(Delegates().RecordCount(), 1);
+
+  // Export of the filtered list: No stops before the save dialog.
+  std::vector<dialogseam::StdDialogRequest> saves;
+  const QString file = QString::fromStdString((home_ / "delegates.rtf").string());
+  dialogseam::ScopedStdDialogAnswerer save{[&](const dialogseam::StdDialogRequest& r) {
+    saves.push_back(r);
+    dialogseam::StdDialogAnswer a;
+    a.accepted = true;
+    a.fileName = file;
+    return std::optional<dialogseam::StdDialogAnswer>(a);
+  }};
+  answers_ = {kModalNo};
+  form.DLExportAsRTFMenuItem->trigger();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "The delegate list is filtered, export anyway?");
+  EXPECT_TRUE(saves.empty());
+  form.DLExportAsRTFMenuItem->trigger();  // Yes, the default
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].title, "Delegate list as RTF...");
+  EXPECT_EQ(saves[0].filter, "Rich Text (*.RTF)|*.RTF");
+  QFile out(file);
+  ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+  const QByteArray bytes = out.readAll();
+  EXPECT_TRUE(bytes.startsWith("{\\rtf"));
+  EXPECT_TRUE(bytes.contains("Abbey"));
+  EXPECT_FALSE(bytes.contains("Baker")) << "the filtered list";
+  EXPECT_EQ(ReadRegistryString(ReportExportDirValueName, ""), home_.string() + "/");
+
+  form.DLUseFilterCheckBox->GlyphButton().SetChecked(false);
+  EXPECT_FALSE(Delegates().Filtered());
+  EXPECT_FALSE(form.DLFilterRegionComboBox->isEnabled());
+  const QString sheet = QString::fromStdString((home_ / "delegates.xls").string());
+  dialogseam::ScopedStdDialogAnswerer saveSheet{[&](const dialogseam::StdDialogRequest& r) {
+    saves.push_back(r);
+    dialogseam::StdDialogAnswer a;
+    a.accepted = true;
+    a.fileName = sheet;
+    return std::optional<dialogseam::StdDialogAnswer>(a);
+  }};
+  form.DLExportAsExcelMenuItem->trigger();
+  EXPECT_EQ(boxes_.size(), 2u) << "no question without the filter";
+  EXPECT_EQ(saves.back().filter, "Excel (*.XLS)|*.XLS");
+  QFile xls(sheet);
+  ASSERT_TRUE(xls.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(xls.readAll().startsWith("\x09\x08"));
+}
+
+TEST_F(DelegateListTabTest, EraseAsksNewStartsARowAndTheButtonsFollowTheList) {
+  OpenedSettingsRegistry().WriteInteger("QVDB_3a", 0);
+  TMainForm& form = Open();
+  Add("Abbey");
+  ShowTab();
+  SelectColumn("LastName");
+  form.DelegateListCopytScToolbarButton->Button().Click();
+  EXPECT_TRUE(form.DelegateListPasteScToolbarButton->isEnabled());
+  answers_ = {kModalNo};
+  form.DelegateListEraseRecordPopupMenu->trigger();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "Erase the record?");
+  EXPECT_EQ(Delegates().RecordCount(), 1);
+  form.DelegateListDeleteLineScToolbarButton->Button().Click();
+  EXPECT_EQ(Delegates().RecordCount(), 0);
+  // An empty list: no find, copy or paste, even on entering a column again.
+  EXPECT_FALSE(form.DelegateListFindScToolbarButton->isEnabled());
+  EXPECT_FALSE(form.DelegateListCopytScToolbarButton->isEnabled());
+  EXPECT_FALSE(form.DelegateListPasteScToolbarButton->isEnabled());
+  SelectColumn("LastName");
+  EXPECT_FALSE(form.DelegateListCopytScToolbarButton->isEnabled());
+  EXPECT_FALSE(form.DelegateListPasteScToolbarButton->isEnabled());
+  form.DelegateListInserLineScToolbarButton->Button().Click();
+  EXPECT_EQ(Delegates().GetState(), Table::State::Insert);
+  Delegates().SetFieldValue("LastName", "Baker");
+  Delegates().SetFieldValue("FirstName", "Bo");
+  int key = Qt::Key_Return;
+  form.DelegateDBGridKeyDown(nullptr, key, Qt::NoModifier);
+  EXPECT_EQ(Delegates().RecordCount(), 1);
+  EXPECT_TRUE(form.DelegateListFindScToolbarButton->isEnabled());
+  SelectColumn("LastName");
+  EXPECT_TRUE(form.DelegateListCopytScToolbarButton->isEnabled());
+  EXPECT_TRUE(form.DelegateListPasteScToolbarButton->isEnabled()) << "the slot kept what was copied";
+}
+
+// Another program holds the delegate table for writing (it may still be
+// read): the toggle waits its time, says why it failed and changes nothing.
+TEST_F(DelegateListTabTest, APresenceToggleOnALockedTableShowsTheErrorAndChangesNothing) {
+  OpenedSettingsRegistry().WriteInteger("FeeAudience", 1);
+  OpenedSettingsRegistry().WriteInteger("QVDB_3a", 0);
+  TMainForm& form = Open();
+  Add("Abbey");
+  ShowTab();
+  SelectColumn("Present");
+  form.Status().SetConferenceState(ConferenceStatus::kRunning);
+  {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((form.Folders()->DatabaseFolder / "Delegate.DB").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    form.DelegateDBGridDblClick(nullptr);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+  }
+  form.Status().SetConferenceState(ConferenceStatus::kNotStarted);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_TRUE(boxes_[0].contains("locked")) << boxes_[0].toStdString();
+  EXPECT_EQ(Delegates().GetState(), Table::State::Browse);
+  EXPECT_EQ(Delegates().FieldByName("Present").toString(), "No");
+  EXPECT_EQ(Db("Delegate.DB", "SELECT Present FROM Delegate"), "No\n");
+  EXPECT_EQ(Db("DelegateLog.DB", "SELECT count(*) FROM DelegateLog"), "0\n");
+}
+
+TEST_F(DelegateListTabTest, TheReportsReadTheFeeCacheBuiltAtStartAndAfterTheEditor) {
+  // Steps stored while the window is open reach the reports at the next
+  // rebuild (the predefined-lists editor's close asks for one).
+  TMainForm& form = Open();
+  EXPECT_TRUE(reports::CurrentReportHost().FeeCache().empty());
+  DM1->FeeTypeTable.Append();
+  DM1->FeeTypeTable.SetFieldValue("FeeName", "Day");
+  DM1->FeeTypeTable.SetFieldValue("FeeMethod", "Period");
+  DM1->FeeTypeTable.Post();
+  DM1->FeeTable.Append();
+  DM1->FeeTable.SetFieldValue("FeeAmount", 12.35);
+  DM1->FeeTable.SetFieldValue("FeeTime", QTime(1, 30));
+  DM1->FeeTable.Post();
+  EXPECT_TRUE(reports::CurrentReportHost().FeeCache().empty()) << "edits show only after a rebuild";
+  form.BuildFeeCache();
+  const std::vector<reports::FeeCacheEntry> cache = reports::CurrentReportHost().FeeCache();
+  ASSERT_EQ(cache.size(), 1u);
+  EXPECT_EQ(cache[0].FeeMethod, "Period");
+  ASSERT_EQ(cache[0].Steps.size(), 1u);
+  EXPECT_EQ(cache[0].Steps[0].Minutes, 90);
+  EXPECT_EQ(cache[0].Steps[0].Amount, 12.35f);
+
+  // The predefined-data button opens the editor modally over the open
+  // database and lets go of it afterwards.
+  bool editorShown = false;
+  dialogseam::ScopedFormAnswerer editor{[&](QWidget& shown) -> std::optional<int> {
+    editorShown = shown.objectName() == "DelegateListPreDefForm" && form.DelegateListPreDefForm == &shown;
+    return 2;
+  }};
+  form.DelegateListPreDefScToolbarButton->Button().Click();
+  EXPECT_TRUE(editorShown);
+  EXPECT_EQ(form.DelegateListPreDefForm, nullptr);
+}
+
+}  // namespace
+}  // namespace vandrel
