@@ -374,12 +374,12 @@ void TMainForm::CreateComponents() {
   CreateChannelComponents();
   CreateListComponents();
   ConnectQueuedCalls();
-
   ConnectMeetingHandlers();
   CreateAgendaComponents();
   CreateBatteryComponents();
   CreateAudioComponents();
   CreateDelegateListComponents();
+  ConnectWindowParts();
 }
 
 void TMainForm::SetTexts() {
@@ -760,9 +760,7 @@ void TMainForm::MainFormTimerTimer(QObject*) {
     ClockTicksLeft = 15000 / interval;
   }
   clockwork::CountDown(ChannelOffWaitTicks);
-  clockwork::BatteryTabBlink blink{BatteryBlinkTicks, BatteryBlinkStopping, 1000 / interval};
-  if (const int image = blink.Step(DelegateBatteryTabSheet->State().ImageIndex()); image >= 0)
-    DelegateBatteryTabSheet->State().SetImageIndex(image);
+  StepBatteryTabBlink();
   if (Hooks.CountSpeakerRelease) Hooks.CountSpeakerRelease();
   UpdateFloorCommands();
   if (clockwork::CountDown(SecondTicksLeft)) {
@@ -851,6 +849,11 @@ void TMainForm::ManageDatabaseMenuClick(QObject*) {
   if (EditSeatingForm) EditSeatingForm->LoadColumnWidths();
   SetStatusPanelText(2, QString::fromStdString(folders_->DisplayName(folders_->SelectedDatabaseIndex)));
   if (TDM3* dm3 = windows_->DataModule3()) dm3->RebuildSeatInformation();
+  // Another database may hold other columns and fee types.
+  LoadAgendaColumnWidths();
+  SetupDelegateGridColumns();
+  LoadDelegateGridWidths();
+  BuildFeeCache();
 }
 
 void TMainForm::EditSeatingListMenuClick(QObject*) {
@@ -909,6 +912,7 @@ void TMainForm::FormClose(QObject*, CloseAction&) {
   // Whether the delegate units go off at the end, when the operator is asked.
   if (centralUnit_) centralUnit_->AskShutDownMode();
   SaveAudioPresetAtClose();
+  SaveShownTabAtClose();
   ApplicationClosing = true;
   try {
     SettingsStore& registry = OpenedSettingsRegistry();

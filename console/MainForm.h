@@ -295,6 +295,12 @@ class TMainForm : public Form {
 
   Timer* MainFormTimer;
 
+  // ---- The parts of the window put together ----
+  // Connects the parts' hooks to each other (end of CreateComponents).
+  void ConnectWindowParts();
+  // The tab on show stores what its page keeps (column widths) as the
+  // window closes, as it does when another tab is chosen.
+  void SaveShownTabAtClose();
   // ---- Channel area, speaker and reply lists, the engine's queued calls ----
   // Made and connected at the end of CreateComponents.
   void CreateChannelComponents();
@@ -382,7 +388,6 @@ class TMainForm : public Form {
   void ShowVoteTimeLeft(std::int32_t arg1, std::int32_t arg2);
   void HandleVoteFinished(std::int32_t arg1, std::int32_t arg2);
   void StepProgressWindow(std::int32_t served, std::int32_t arg2);
-  void ReportBatteryLevel(std::int32_t unit, std::int32_t level);
   // The list counts into the status bar and the display, then the buttons.
   void ShowSpeakerListCount();
   void ShowReplyListCount();
@@ -512,9 +517,6 @@ class TMainForm : public Form {
   // The engine's battery report of a unit: logged and stored in its seat's
   // SeatInformation row; a unit without a row is neither.
   void ReportBatteryLevel(std::int32_t unit, std::int32_t level);
-  // The battery tab's warning blink: on starts it (a running blink goes
-  // on), off ends it on the normal image at its next step.
-  void SetBatteryTabBlinking(bool on);
   // The window timer's step of the blink (every tick).
   void StepBatteryTabBlink();
   // The window timer's clock step: the ages shown follow ClockNow.
@@ -532,7 +534,6 @@ class TMainForm : public Form {
   // enabled); the voting tab answers it, none: no vote.
   std::function<bool()> VoteUnderWay;
   // The tab's images of the blink.
-  static constexpr int kBatteryTabNormalImage = 24, kBatteryTabWarningImage = 26;
 
   void CreateAgendaComponents();
   void SetAgendaTexts();

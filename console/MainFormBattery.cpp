@@ -8,6 +8,7 @@
 
 #include "console/GridColumnWidths.h"
 #include "console/MainForm.h"
+#include "console/MainFormClockwork.h"
 #include "console/SeatUnitReplacement.h"
 #include "controls/ScButton.h"
 #include "controls/ScDBGridWidget.h"
@@ -339,26 +340,11 @@ void TMainForm::ResetBatteryReadings() {
 
 // ---- The blink and the ages ----
 
-void TMainForm::SetBatteryTabBlinking(bool on) {
-  if (on) {
-    BatteryBlinkStopping = false;
-    if (BatteryBlinkTicks == -1) BatteryBlinkTicks = 1000 / kTimerInterval;
-  } else if (BatteryBlinkTicks >= 0 && !BatteryBlinkStopping) {
-    BatteryBlinkStopping = true;
-  }
-}
-
 void TMainForm::StepBatteryTabBlink() {
-  if (BatteryBlinkTicks <= 0 || --BatteryBlinkTicks != 0) return;
-  TScTabSheet& tab = DelegateBatteryTabSheet->State();
-  tab.SetImageIndex(tab.ImageIndex() == kBatteryTabWarningImage || BatteryBlinkStopping ? kBatteryTabNormalImage
-                                                                                        : kBatteryTabWarningImage);
-  if (BatteryBlinkStopping) {
-    BatteryBlinkTicks = -1;
-    BatteryBlinkStopping = false;
-  } else {
-    BatteryBlinkTicks = 1000 / kTimerInterval;
-  }
+  const int interval = MainFormTimer->Interval() > 0 ? MainFormTimer->Interval() : kTimerInterval;
+  clockwork::BatteryTabBlink blink{BatteryBlinkTicks, BatteryBlinkStopping, 1000 / interval};
+  if (const int image = blink.Step(DelegateBatteryTabSheet->State().ImageIndex()); image >= 0)
+    DelegateBatteryTabSheet->State().SetImageIndex(image);
 }
 
 void TMainForm::ShowBatteryAges() {

@@ -67,6 +67,7 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
   void SetAgendaButtonsHandler(std::function<void()> handler) { onAgendaButtons_ = std::move(handler); }
   void UpdateAgendaButtons() override {
     if (onAgendaButtons_) onAgendaButtons_();
+  }
   // The audio tab follows the preset table (none: dropped).
   void SetAudioPresetHandlers(std::function<void()> update, std::function<void(const QString&)> scrolled) {
     onAudioUpdate_ = std::move(update);

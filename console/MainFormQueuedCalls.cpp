@@ -95,6 +95,5 @@ void TMainForm::ShowVoteProgress(std::int32_t, std::int32_t) {}
 void TMainForm::ShowVoteTimeLeft(std::int32_t, std::int32_t) {}
 void TMainForm::HandleVoteFinished(std::int32_t, std::int32_t) {}
 void TMainForm::StepProgressWindow(std::int32_t, std::int32_t) {}
-void TMainForm::ReportBatteryLevel(std::int32_t, std::int32_t) {}
 
 }  // namespace vandrel
