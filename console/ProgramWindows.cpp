@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "camera/CameraSettingForm.h"
+#include "console/Configure.h"
 #include "console/MainForm.h"
 #include "console/ManageDatabaseForm.h"
 #include "console/SmallDialogs.h"
@@ -14,6 +15,7 @@
 #include "database/ExportDatabaseDialogForm.h"
 #include "engine/StringTable.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/Menus.h"
 #include "seating/DisplayForm.h"
 #include "seating/EditSeatingForm.h"
 #include "seating/RollCallDashForm.h"
@@ -76,7 +78,8 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
   display_ = new TDisplayForm(mainForm.Seating());
   if (display_->objectName().isEmpty()) display_->setObjectName(QStringLiteral("DisplayForm"));
   Add(std::make_unique<WidgetWindow>(display_));
-  Add(std::make_unique<PendingWindow>(QStringLiteral("Configure")));
+  Configure = new TConfigure(&mainForm, mainForm.ConfigureWindowHost());
+  Add(std::make_unique<WidgetWindow>(Configure));
   if (databases) {
     ManageDatabaseForm = new TManageDatabaseForm(&mainForm, mainForm.DatabaseWindowHost());
     Add(std::make_unique<WidgetWindow>(ManageDatabaseForm));
@@ -113,6 +116,8 @@ ProgramWindows::~ProgramWindows() {
   delete RollCallDashForm;
   delete ManageDatabaseForm;
   ManageDatabaseForm = nullptr;
+  delete Configure;
+  Configure = nullptr;
   delete display_;
   delete EditSeatingForm;
   mainForm_.CameraEvents().SetTarget(nullptr);
