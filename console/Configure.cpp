@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
 #include <algorithm>
 
 #include "console/ConfigureHost.h"
@@ -65,9 +66,18 @@ TScNumericEdit* NewNumberEdit(QWidget* parent, const char* name) {
   return edit;
 }
 
+// A label's caption without its accelerator mark ("&&" shows one '&').
+QString LabelText(int caption) {
+  QString text = LoadStr(caption);
+  text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+  text.remove(QLatin1Char('&'));
+  text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+  return text;
+}
+
 Label* NewLabel(QWidget* parent, const QString& name, int caption, int x, int y) {
   auto* label = new Label(parent, name);
-  label->SetCaption(LoadStr(caption));
+  label->SetCaption(LabelText(caption));
   label->SetAutoSize(true);
   label->move(x, y);
   return label;
@@ -93,6 +103,7 @@ TConfigure::TConfigure(QWidget* owner, ConfigureHost& host) : Form(owner, QStrin
                  Qt::WindowCloseButtonHint);
   SetPosition(Position::OwnerFormCenter);
   SetClientSize(kClientWidth, kClientHeight);
+  setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
   CreateComponents();
   // Without a sound output the warning sound cannot be chosen for this run.
   soundDevice_ = host_.WaveDeviceCount() > 0;
@@ -147,41 +158,42 @@ void TConfigure::CreateComponents() {
 
   // ---- Conference ----
   QWidget* c = ConferenceTabSheet;
-  const int lx = 6, ex = 128, rx = 214, rex = 320;
-  NewLabel(c, QStringLiteral("ChairmanUnitLabel"), strChairmanUnit, lx, 8);
+  const int lx = 6, ex = 128, rx = 214;
+  // The left column: a label and its field per row, check boxes on rows of their own.
+  int y = 4;
+  auto field = [&](const char* labelName, int caption, QWidget* control) {
+    NewLabel(c, QString::fromLatin1(labelName), caption, lx, y + 3);
+    control->setGeometry(ex, y, 82, 21);
+    y += 22;
+  };
+  auto check = [&](const char* name, int caption) {
+    CheckBox* box = NewCheckBox(c, name, caption, lx, y, rx - lx - 4);
+    y += 19;
+    return box;
+  };
   ChairmanUnitEdit = NewNumberEdit(c, "ChairmanUnitEdit");
-  ChairmanUnitEdit->setGeometry(ex, 5, 80, 21);
-  NewLabel(c, QStringLiteral("PriorityUnitLabel"), strPriorityUnit, lx, 32);
+  field("ChairmanUnitLabel", strChairmanUnit, ChairmanUnitEdit);
   PriorityUnitEdit = NewNumberEdit(c, "PriorityUnitEdit");
-  PriorityUnitEdit->setGeometry(ex, 29, 80, 21);
-  UsePrioUnitAsPlatformMicCheckBox = NewCheckBox(c, "UsePrioUnitAsPlatformMicCheckBox", strUseAsPlatformMic, lx, 53);
-  NewLabel(c, QStringLiteral("PreConferenceUnitLabel"), strPreConferenceUnit, lx, 75);
+  field("PriorityUnitLabel", strPriorityUnit, PriorityUnitEdit);
+  UsePrioUnitAsPlatformMicCheckBox = check("UsePrioUnitAsPlatformMicCheckBox", strUseAsPlatformMic);
   PreConferenceUnitEdit = NewNumberEdit(c, "PreConferenceUnitEdit");
-  PreConferenceUnitEdit->setGeometry(ex, 72, 80, 21);
-  AllowUnitsPreConferenceCheckBox =
-      NewCheckBox(c, "AllowUnitsPreConferenceCheckBox", strAllowUnitsPreConference, lx, 96);
-  NewLabel(c, QStringLiteral("ChairmanModeLabel"), strChairmanChannel, lx, 119);
+  field("PreConferenceUnitLabel", strPreConferenceUnit, PreConferenceUnitEdit);
+  AllowUnitsPreConferenceCheckBox = check("AllowUnitsPreConferenceCheckBox", strAllowUnitsPreConference);
   ChairmanModeComboBox = NewListBox(c, "ChairmanModeComboBox", {strStealChannel, strBorrowChannel, strOwnChannel});
-  ChairmanModeComboBox->setGeometry(ex, 116, 80, 21);
-  NewLabel(c, QStringLiteral("NumberOfConcurrentSpeakersLabel"), strNumberOfSpeakers, lx, 143);
+  field("ChairmanModeLabel", strChairmanChannel, ChairmanModeComboBox);
   NumberOfConcurrentSpeakersComboBox =
       NewListBox(c, "NumberOfConcurrentSpeakersComboBox", {strSpeakersOne, strSpeakersTwo, strSpeakersThree});
-  NumberOfConcurrentSpeakersComboBox->setGeometry(ex, 140, 80, 21);
-  NewLabel(c, QStringLiteral("SpeakerListSizeLabel"), strSpeakerListSize, lx, 167);
+  field("NumberOfConcurrentSpeakersLabel", strNumberOfSpeakers, NumberOfConcurrentSpeakersComboBox);
   SpeakerListSizeEdit = NewNumberEdit(c, "SpeakerListSizeEdit");
-  SpeakerListSizeEdit->setGeometry(ex, 164, 80, 21);
-  NewLabel(c, QStringLiteral("SpeakerQueueControlLabel"), strSpeakerListControl, lx, 191);
+  field("SpeakerListSizeLabel", strSpeakerListSize, SpeakerListSizeEdit);
   SpeakerQueueControlComboBox =
       NewListBox(c, "SpeakerQueueControlComboBox", {strSpeakerListAutomatic, strSpeakerListManual});
-  SpeakerQueueControlComboBox->setGeometry(ex, 188, 80, 21);
-  PriviligedSpeakersAutomaticCheckBox =
-      NewCheckBox(c, "PriviligedSpeakersAutomaticCheckBox", strPrivilegedAutomatic, lx, 212);
-  NewLabel(c, QStringLiteral("WarnAtTimeLabel"), strWarnAtTimeLeft, lx, 235);
+  field("SpeakerQueueControlLabel", strSpeakerListControl, SpeakerQueueControlComboBox);
+  PriviligedSpeakersAutomaticCheckBox = check("PriviligedSpeakersAutomaticCheckBox", strPrivilegedAutomatic);
   WarnAtTimeEdit = new TScEdit(c, QStringLiteral("WarnAtTimeEdit"));
-  WarnAtTimeEdit->setGeometry(ex, 232, 80, 21);
-  InterruptSpeakerCheck = NewCheckBox(c, "InterruptSpeakerCheck", strInterruptSpeaker, lx, 256, 110);
-  LimitReplyTimeCheckBox = NewCheckBox(c, "LimitReplyTimeCheckBox", strLimitReplyTime, ex, 256, 90);
-
+  field("WarnAtTimeLabel", strWarnAtTimeLeft, WarnAtTimeEdit);
+  InterruptSpeakerCheck = check("InterruptSpeakerCheck", strInterruptSpeaker);
+  LimitReplyTimeCheckBox = check("LimitReplyTimeCheckBox", strLimitReplyTime);
   DelegateRightKeyGroupBox = new TScGroupBox(c, QStringLiteral("DelegateRightKeyGroupBox"));
   DelegateRightKeyGroupBox->setGeometry(rx, 2, 196, 110);
   NewLabel(DelegateRightKeyGroupBox, QStringLiteral("RightKeyControlLabel"), strRightButtonDelegates, 6, 19);
@@ -216,15 +228,15 @@ void TConfigure::CreateComponents() {
   // ---- Voting ----
   QWidget* v = VotingTabSheet;
   VoteMode = NewRadioGroup(v, "VoteMode", strVotingMethod, {strVoteModeSimple, strVoteModeExtra});
-  VoteMode->setGeometry(6, 2, 130, 54);
+  VoteMode->setGeometry(6, 2, 110, 54);
   VoteType = NewRadioGroup(v, "VoteType", strVotingType, {strVoteTypeOpenItem, strVoteTypeClosedItem});
-  VoteType->setGeometry(142, 2, 130, 54);
-  NewLabel(v, QStringLiteral("VoteTimeLabel"), strVotingTime, 280, 8);
+  VoteType->setGeometry(122, 2, 110, 54);
+  NewLabel(v, QStringLiteral("VoteTimeLabel"), strVotingTime, 240, 8);
   VoteTimeEdit = new TScEdit(v, QStringLiteral("VoteTimeEdit"));
-  VoteTimeEdit->setGeometry(340, 5, 64, 21);
-  NewLabel(v, QStringLiteral("VoteResultDisplayDelayLabel"), strVoteViewDelay, 280, 34);
+  VoteTimeEdit->setGeometry(342, 5, 66, 21);
+  NewLabel(v, QStringLiteral("VoteResultDisplayDelayLabel"), strVoteViewDelay, 240, 34);
   VoteResultDisplayDelayTimeEdit = new TScEdit(v, QStringLiteral("VoteResultDisplayDelayTimeEdit"));
-  VoteResultDisplayDelayTimeEdit->setGeometry(340, 31, 64, 21);
+  VoteResultDisplayDelayTimeEdit->setGeometry(342, 31, 66, 21);
   NoCastedVoteRadioGroup = NewRadioGroup(v, "NoCastedVoteRadioGroup", strNoCastedVote,
                                          {strNoCastedVoteReport, strNoCastedVoteAbsent, strNoCastedVoteAbstain});
   NoCastedVoteRadioGroup->setGeometry(6, 60, 200, 72);

@@ -66,7 +66,6 @@ void TConfigure::OKClick(QObject*) {
 
   // The take-over of what passed, in order, run once the file is written.
   std::vector<std::function<void()>> apply;
-  auto clear = [this](Mark m) { return [this, m] { marks_[m] = false; }; };
   bool leaveListApplied = false, replyFunctionApplied = false;
 
   // A unit address: the engine's check, or its range while none runs.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFileInfo>
 #include <chrono>
 #include <cstdlib>
@@ -23,6 +24,8 @@
 #include "controls/ScComboBoxWidget.h"
 #include "controls/ScEditWidget.h"
 #include "controls/ScNumericEdit.h"
+#include "controls/ScPageControl.h"
+#include "controls/ScPageControlWidget.h"
 #include "controls/ScRadioGroup.h"
 #include "controls/ScSelDir.h"
 #include "controls/ScSpinEdit.h"
@@ -310,8 +313,9 @@ TEST_F(ConfigureTest, TheLoggingControlsFollowTheEnabledRowsAndTheirColumns) {
   for (int col = 0; col < TConfigure::kLogColumns; ++col) {
     Label* label = d.LoggingColumnLabels[col];
     EXPECT_EQ(grid[0][col]->x(), label->x() + label->width() / 2 + 2 - grid[0][col]->width() / 2);
-    if (col > 0)
+    if (col > 0) {
       EXPECT_EQ(label->x(), d.LoggingColumnLabels[col - 1]->x() + d.LoggingColumnLabels[col - 1]->width() + 16);
+    }
   }
 }
 
@@ -342,6 +346,33 @@ TEST_F(ConfigureTest, WithoutASoundOutputTheWarningSoundCannotBeChosen) {
   EXPECT_FALSE(d.PlayWarningSoundCheck->isEnabled());
   d.SelectWarningSound->click();
   EXPECT_EQ(opened, 0);
+}
+
+TEST_F(ConfigureTest, EveryPageHoldsItsControlsInsideItAtTheDesignedSize) {
+  TConfigure& d = Dialog();
+  d.show();
+  QApplication::processEvents();
+  EXPECT_EQ(d.width(), TConfigure::kClientWidth);
+  EXPECT_EQ(d.height(), TConfigure::kClientHeight);
+  const fs::path folder = test::BinDir().parent_path() / "test-artefacts";
+  fs::create_directories(folder);
+  for (TScTabSheetWidget* page :
+       {d.ConferenceTabSheet, d.VotingTabSheet, d.HardwareTabSheet, d.SoftwareTabSheet, d.SecurityTabSheet,
+        d.AttendanceTabSheet, d.LoggingTabSheet, d.SoundEffectsTabSheet}) {
+    SCOPED_TRACE(page->objectName().toStdString());
+    d.ConfigurationScPageControl->State().SetActivePage(&page->State());
+    QApplication::processEvents();
+    EXPECT_TRUE(page->isVisible());
+    for (QWidget* control : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (control->isWindow()) continue;
+      EXPECT_TRUE(page->rect().contains(control->geometry())) << control->objectName().toStdString();
+    }
+    d.grab().save(
+        QString::fromStdString((folder / ("Configure" + page->objectName().toStdString() + ".png")).string()));
+  }
+  // The current tab's caption is bold and red.
+  EXPECT_TRUE(d.ConfigurationScPageControl->State().BoldCurrentTab());
+  EXPECT_EQ(d.ConfigurationScPageControl->State().TextColors().Selected(), clRed);
 }
 
 // ---- Refusals ----
