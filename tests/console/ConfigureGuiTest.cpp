@@ -19,6 +19,7 @@
 #include "console/ConfigureHost.h"
 #include "console/MainForm.h"
 #include "console/OperatorPassword.h"
+#include "console/ProgramWindows.h"
 #include "console/SmallDialogs.h"
 #include "controls/ScComboBox.h"
 #include "controls/ScComboBoxWidget.h"
@@ -35,6 +36,7 @@
 #include "engine/confcont.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormSeams.h"
+#include "platform/forms/Menus.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/DialogSeam.h"
@@ -764,6 +766,10 @@ class OperatorPasswordQuestionTest : public ConfigureTest {
     return std::make_unique<TMainForm>(nullptr, setup);
   }
   dialogseam::ScopedFormAnswerer forms_{[this](QWidget& form) -> std::optional<int> {
+    if (dynamic_cast<TConfigure*>(&form)) {
+      ++settingsShown_;
+      return kModalCancel;
+    }
     auto* input = dynamic_cast<TInputStringForm*>(&form);
     if (!input) return std::nullopt;
     ++asked_;
@@ -777,7 +783,24 @@ class OperatorPasswordQuestionTest : public ConfigureTest {
   }};
   std::vector<std::optional<std::string>> answers_;
   int asked_ = 0;
+  int settingsShown_ = 0;
 };
+
+TEST_F(OperatorPasswordQuestionTest, TheSettingsCommandShowsTheDialogOnlyAfterTheRightAnswer) {
+  auto form = Window("abc", true);
+  ProgramWindows windows(*form);
+  answers_ = {std::nullopt};
+  form->ConfigureMenu->trigger();
+  EXPECT_EQ(asked_, 1);
+  EXPECT_EQ(settingsShown_, 0) << "refused: the dialog is not shown";
+  answers_ = {"abc"};
+  form->ConfigureMenu->trigger();
+  EXPECT_EQ(settingsShown_, 1);
+  form->ConfigureMenu->trigger();
+  EXPECT_EQ(asked_, 2) << "answered once for the run";
+  EXPECT_EQ(settingsShown_, 2);
+  TakeBoxes();
+}
 
 TEST_F(OperatorPasswordQuestionTest, AskedUntilRightRememberedOnlyWhenOnePasswordIsEnough) {
   {
