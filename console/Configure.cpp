@@ -8,7 +8,6 @@
 #include "console/ConfigureHost.h"
 #include "console/MainFormSettings.h"
 #include "console/OperatorPassword.h"
-#include "console/SmallDialogs.h"
 #include "controls/ScComboBox.h"
 #include "controls/ScComboBoxWidget.h"
 #include "controls/ScEditWidget.h"
@@ -113,8 +112,9 @@ TConfigure::TConfigure(QWidget* owner, ConfigureHost& host) : Form(owner, QStrin
   }
   SetTexts();
   LayOutLoggingGrid();
+  // The splash counts this window as one part of the start-up where the
+  // program's windows are made (ProgramWindows).
   ConfigurationScPageControl->State().SetActivePage(&ConferenceTabSheet->State());
-  AdvanceStartupProgress();
 }
 
 TConfigure::~TConfigure() {

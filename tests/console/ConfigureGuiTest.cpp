@@ -111,10 +111,11 @@ class ConfigureTest : public ::testing::Test {
 
   // The simulated central unit on COM1 and the session on it, the engine
   // deactivated as the main window leaves it while the dialog is open.
-  void StartSession(const std::vector<std::string>& sim) {
+  void StartSession(const std::vector<std::string>& sim, bool portWorks = true) {
     std::string error;
     ASSERT_TRUE(rig_.StartSimulator(sim, error)) << error;
-    ::setenv("VANDREL_PORT_COM1", rig_.Simulator().SlavePath().c_str(), 1);
+    const fs::path missing = root_ / "no-such-tty";
+    ::setenv("VANDREL_PORT_COM1", portWorks ? rig_.Simulator().SlavePath().c_str() : missing.c_str(), 1);
     ConferenceCoreSetup core;
     core.portNumber = 1;
     core.serialPort = &port_;
@@ -123,7 +124,7 @@ class ConfigureTest : public ::testing::Test {
     CentralUnitSession::Timing timing;
     timing.closingPause = 0ms;
     session_ = std::make_unique<CentralUnitSession>(core, settings_, parameters_, sessionHost_, timing);
-    ASSERT_EQ(session_->Start(), CU_QUERY_OK);
+    ASSERT_EQ(session_->Start(), portWorks ? CU_QUERY_OK : CU_QUERY_NO_CONTACT);
     session_->EndStartup();
     session_->Engine().Deactivate();
   }
@@ -670,6 +671,25 @@ TEST_F(ConfigureTest, APortChangeThatFailsKeepsThePortClosedUntilTheOldNumberIsC
       },
       nullptr, 2000ms);
   EXPECT_TRUE(sent) << "the options frame went out on the port opened again";
+}
+
+TEST_F(ConfigureTest, APortThatFailedAtStartIsReplacedByTheOneChosen) {
+  StartSession(kNewFirmware, false);
+  ASSERT_TRUE(session_->CentralUnitPortFailed());
+  EXPECT_FALSE(session_->PortOpen());
+  ::setenv("VANDREL_PORT_COM2", rig_.Simulator().SlavePath().c_str(), 1);
+  TConfigure& d = Dialog();
+  d.ComPortScSpinEdit->SetValue(2);
+  d.OK->click();
+  ::unsetenv("VANDREL_PORT_COM2");
+  EXPECT_TRUE(TakeBoxes().empty());
+  EXPECT_FALSE(d.KeepSettingsOpen);
+  EXPECT_TRUE(session_->PortOpen());
+  EXPECT_FALSE(session_->CentralUnitPortFailed());
+  EXPECT_EQ(StoredInt("ComPortNum"), 2);
+  EXPECT_EQ(settings_.ComPortNum, 2);
+  // The query the main window runs after the dialog finds the central unit.
+  EXPECT_EQ(session_->QueryCentralUnit(), CU_QUERY_OK);
 }
 
 TEST_F(ConfigureTest, CancelWithoutAnyPortGivesItsOwnMessageAndStaysOpen) {
