@@ -1,6 +1,7 @@
 #include "console/Configure.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFont>
 #include <algorithm>
@@ -498,6 +499,8 @@ void TConfigure::CreateComponents() {
   Rita30FilePathSelectButton->OnClick = [this](QObject* s) { Rita30FilePathSelectButtonClick(s); };
   ConfigLoggingSelDirButton->OnClick = [this](QObject* s) { ConfigLoggingSelDirButtonClick(s); };
   SelectWarningSound->OnClick = [this](QObject* s) { SelectWarningSoundClick(s); };
+  ShowSelectedSound->installEventFilter(this);
+  Rita30FilePathEdit->installEventFilter(this);
 
   // The durations: digits and ':' only, Escape puts the setting back, the
   // check on leaving; any change marks them (the apply checks them again).
@@ -858,5 +861,19 @@ void TConfigure::DurationEditExit(TScEdit* edit) {
 }
 
 void TConfigure::FormCloseQuery(QObject*, bool& canClose) { canClose = !KeepSettingsOpen; }
+
+bool TConfigure::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == ShowSelectedSound && ShowSelectedSound->isEnabled()) {
+      SelectWarningSoundClick(watched);
+      return true;
+    }
+    if (watched == Rita30FilePathEdit && Rita30FilePathEdit->isEnabled()) {
+      Rita30FilePathSelectButtonClick(watched);
+      return true;
+    }
+  }
+  return Form::eventFilter(watched, event);
+}
 
 }  // namespace vandrel

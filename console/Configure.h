@@ -253,8 +253,12 @@ class TConfigure : public Form {
   // The registry names of the logging grid's boxes ("SystemLoggingEnabled").
   static std::string LoggingValueName(int row, int column);
 
+ protected:
+  // A double click on the sound's or the attendance folder's edit is its
+  // "..." button.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
-  friend class ConfigureApply;
   void CreateComponents();
   void SetTexts();
   void LayOutLoggingGrid();

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -38,6 +39,7 @@
 #include "platform/forms/FormSeams.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/StdControls.h"
+#include "platform/forms/StdDialogs.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/DialogSeam.h"
 #include "platform/os/MainThread.h"
@@ -376,6 +378,46 @@ TEST_F(ConfigureTest, EveryPageHoldsItsControlsInsideItAtTheDesignedSize) {
   // The current tab's caption is bold and red.
   EXPECT_TRUE(d.ConfigurationScPageControl->State().BoldCurrentTab());
   EXPECT_EQ(d.ConfigurationScPageControl->State().TextColors().Selected(), clRed);
+}
+
+TEST_F(ConfigureTest, AWaveFileChosenWithTheOpenDialogBecomesTheWarningSound) {
+  const fs::path sound = root_ / "sounds" / "gong.wav";
+  fs::create_directories(sound.parent_path());
+  std::ofstream(sound, std::ios::binary) << std::string("RIFF\x24\0\0\0WAVEfmt ", 16);
+  StartSession(kNewFirmware);
+  std::vector<dialogseam::StdDialogRequest> requests;
+  dialogseam::ScopedStdDialogAnswerer files([&](const dialogseam::StdDialogRequest& request) {
+    requests.push_back(request);
+    dialogseam::StdDialogAnswer answer;
+    answer.accepted = true;
+    answer.fileName = QString::fromStdString(sound.string());
+    return std::optional<dialogseam::StdDialogAnswer>(answer);
+  });
+  TConfigure& d = Dialog();
+  // A double click on the edit is the "..." button.
+  QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(d.ShowSelectedSound, &click);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].title, QStringLiteral("Select sound file"));
+  EXPECT_EQ(requests[0].filter, QStringLiteral("----|*.*|Wav|*.wav"));
+  EXPECT_EQ(d.ShowSelectedSound->Text(), QStringLiteral("gong.wav"));
+  d.PlayWarningSoundCheck->SetChecked(true);
+  d.OK->click();
+  EXPECT_TRUE(TakeBoxes().empty());
+  EXPECT_TRUE(Engine().GetUseSpeakerTimeWarning());
+  EXPECT_EQ(Engine().GetSpeakerTimeWarningSound(), sound.string());
+  EXPECT_EQ(OpenedSettingsRegistry().ReadString("SpeakerTimeWarningSound"), sound.string());
+  EXPECT_EQ(StoredInt("UseSpeakerTimeWarning"), 1);
+  // Shown again: the file's name, and the dialog starts in its folder.
+  d.FormShow(nullptr);
+  EXPECT_EQ(d.ShowSelectedSound->Text(), QStringLiteral("gong.wav"));
+  EXPECT_EQ(d.SelectWarningSoundFile->InitialDir(), QString::fromStdString(sound.parent_path().string()));
+  // Unchecked: the warning is off and saved so.
+  d.PlayWarningSoundCheck->SetChecked(false);
+  d.OK->click();
+  EXPECT_FALSE(Engine().GetUseSpeakerTimeWarning());
+  EXPECT_EQ(StoredInt("UseSpeakerTimeWarning"), 0);
 }
 
 // ---- Refusals ----
