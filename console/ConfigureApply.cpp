@@ -628,6 +628,7 @@ void TConfigure::OKClick(QObject*) {
   }
   batch.reset();
   for (const auto& step : apply) step();
+  if (!apply.empty()) host_.SettingsTakenOver();
 
   // 37. The central unit's port.
   if (engineStopped && PortNumberChanged) {

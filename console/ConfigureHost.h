@@ -51,6 +51,8 @@ class ConfigureHost {
   virtual void RequirePassword() = 0;
 
   // ---- Follow-ups in the main window ----
+  // An OK took settings over: what the engine reads of the window follows.
+  virtual void SettingsTakenOver() {}
   virtual void UpdateSpeakerListButtons() {}
   // The reply list's grid, caption and buttons follow the reply function.
   virtual void ReplyFunctionChanged() {}

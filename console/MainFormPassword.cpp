@@ -49,7 +49,10 @@ class MainFormConfigureHost final : public SessionConfigureHost {
     else
       DisplayForm->show();
   }
+  void SettingsTakenOver() override { form_.Meeting().TakeSettings(settings_); }
   bool RebuildSeatInformation() override {
+    // The table is rebuilt with the new first non-serving seat.
+    form_.Meeting().TakeSettings(settings_);
     TDM3* dm3 = form_.Windows() ? form_.Windows()->DataModule3() : nullptr;
     return !dm3 || dm3->RebuildSeatInformation();
   }

@@ -67,9 +67,11 @@ class RecordingConfigureHost : public SessionConfigureHost {
   }
   void RestartAttendanceReader() override { calls.push_back("RestartAttendanceReader"); }
   void RestartEventLogger() override { calls.push_back("RestartEventLogger"); }
+  void SettingsTakenOver() override { ++takenOver; }
 
   bool engineStops = true;
   std::vector<std::string> calls;
+  int takenOver = 0;
 };
 
 class QuietSessionHost : public CentralUnitSessionHost {
@@ -525,6 +527,7 @@ TEST_F(ConfigureTest, ASeatWithinTheRangeRebuildsTheSeatTable) {
   EXPECT_EQ(settings_.SeatBeginningThisNumberDoesNotVote, 500);
   EXPECT_EQ(StoredInt("SeatBeginningThisNumberDoesNotVote"), 500);
   EXPECT_EQ(host_->calls, std::vector<std::string>{"RebuildSeatInformation"});
+  EXPECT_EQ(host_->takenOver, 1);
   // While a conference runs the seat cannot be edited.
   host_->conferenceRunning = true;
   d.FormShow(nullptr);
@@ -619,6 +622,7 @@ TEST_F(ConfigureTest, ASettingsFileThatCannotBeWrittenChangesNothing) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].rfind("The settings could not be saved; nothing was changed.", 0), 0u) << boxes[0];
   EXPECT_EQ(test::ReadFileText(file_), before);
+  EXPECT_EQ(host_->takenOver, 0);
   EXPECT_EQ(Engine().GetVoteType(), 0);
   EXPECT_EQ(Engine().GetChairmanUnit(), 0u);
   EXPECT_FALSE(settings_.ShowMatterOrder);
