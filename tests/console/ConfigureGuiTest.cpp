@@ -511,12 +511,55 @@ TEST_F(ConfigureTest, RefusalsShowTheirMessageKeepTheDialogOpenAndTheOtherChange
     // A second OK checks the refused value again: the mark stays.
     d.OK->click();
     EXPECT_EQ(TakeBoxes(), c.messages);
+    const std::string before = test::ReadFileText(file_);
     d.Cancel->click();
+    EXPECT_EQ(test::ReadFileText(file_), before) << "Cancel stores nothing";
     EXPECT_FALSE(d.KeepSettingsOpen);
     EXPECT_TRUE(CanClose());
     EXPECT_TRUE(session_->PortOpen()) << "Cancel reopened the port that worked";
     TakeBoxes();
   }
+}
+
+TEST_F(ConfigureTest, NumbersFarOutsideTheirRangesAreRefusedWholeAndLettersAreNotTyped) {
+  StartSession(kNewFirmware);
+  struct Case {
+    TScNumericEdit* TConfigure::*edit;
+    std::int64_t value;
+    std::string message;
+  };
+  const Case cases[] = {
+      {&TConfigure::ChairmanUnitEdit, 99999999999LL, "Invalid chairman unit!"},
+      {&TConfigure::PriorityUnitEdit, -1, "Invalid priority unit!"},
+      {&TConfigure::PreConferenceUnitEdit, 16777216, "Invalid pre conference unit!"},
+      // 65536 would be 0 in 16 bits: refused, not wrapped.
+      {&TConfigure::SpeakerListSizeEdit, 65536, "Invalid speaker list size!"},
+      {&TConfigure::SpeakerListSizeEdit, 512, "Invalid speaker list size!"},
+      {&TConfigure::ReplyListSizeEdit, 64, "Invalid reply list size!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message + " " + std::to_string(c.value));
+    TConfigure& d = Dialog();
+    (d.*c.edit)->SetIntegerValue(c.value);
+    d.OK->click();
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{c.message});
+    EXPECT_EQ(Engine().GetSpeakerListSize(), 256);
+    EXPECT_EQ(Engine().GetReplyListSize(), 16);
+    EXPECT_EQ(Engine().GetChairmanUnit(), 0u);
+    char32_t letter = U'x';
+    EXPECT_FALSE((d.*c.edit)->State().KeyPress(letter));
+  }
+  // The largest values pass.
+  TConfigure& d = Dialog();
+  d.ChairmanUnitEdit->SetIntegerValue(16777215);
+  d.SpeakerListSizeEdit->SetIntegerValue(511);
+  d.ReplyListSizeEdit->SetIntegerValue(63);
+  d.OK->click();
+  EXPECT_TRUE(TakeBoxes().empty());
+  EXPECT_EQ(Engine().GetChairmanUnit(), 16777215u);
+  EXPECT_EQ(Engine().GetSpeakerListSize(), 511);
+  EXPECT_EQ(Engine().GetReplyListSize(), 63);
+  EXPECT_EQ(StoredInt("SpeakerListSize"), 511);
 }
 
 TEST_F(ConfigureTest, ASeatWithinTheRangeRebuildsTheSeatTable) {
