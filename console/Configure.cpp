@@ -653,7 +653,8 @@ void TConfigure::FormShow(QObject*) {
   RightKeyControlComboBox->State().SetItemIndex(s.ReplyFunction);
   ShowReplyListCheckBox->setEnabled(s.ReplyFunction == 0);
   ReplyListSizeEdit->setEnabled(s.ReplyFunction == 0);
-  if (LastReplyFunctionChoice < 0) LastReplyFunctionChoice = s.ReplyFunction;
+  // A refused "Two with One" goes back to what this showing started with.
+  LastReplyFunctionChoice = s.ReplyFunction;
   ChairmanRightKeyControlComboBox->State().SetItemIndex(s.ChairmanRightKey);
   ReplyListSizeEdit->SetIntegerValue(engine ? engine->GetReplyListSize() : s.ReplyListSize);
   NumberOfConcurrentSpeakersComboBox->State().SetItemIndex(engine ? engine->GetNumberOfConcSpeakers()
