@@ -783,7 +783,7 @@ void TConfigure::RightKeyControlComboBoxChange(QObject*) {
       RightKeyControlComboBox->State().SetItemIndex(LastReplyFunctionChoice);
       return;
     }
-    ShowMessage(LoadStr(strTwoWithOneNotice), MSGBOX_ICON_INFORMATION);
+    ShowMessage(LoadStr(strTwoWithOneDisablesVoting), MSGBOX_ICON_INFORMATION);
   }
   ShowReplyListCheckBox->setEnabled(entry == 0);
   ReplyListSizeEdit->setEnabled(entry == 0);
