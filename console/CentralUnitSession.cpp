@@ -10,29 +10,37 @@
 #include "engine/CentralUnitParameters.h"
 #include "engine/StringTable.h"
 #include "platform/os/DialogService.h"
+#include "platform/os/SerialPort.h"
 
 namespace vandrel {
 
-namespace {
-
-// The line of a port that could not be opened: nothing arrives and what is
-// written goes nowhere, so every exchange ends in its time-out, as on a line
-// without a central unit.
-class DisconnectedLinkPort final : public LinkPort {
+// The line of a port that could not be opened at start: nothing arrives and
+// what is written goes nowhere, so every exchange ends in its time-out, as on
+// a line without a central unit; once a port is opened in its place (the
+// Settings dialog's port change) it carries that port's traffic.
+class CentralUnitSession::SwitchableLinkPort final : public LinkPort {
  public:
-  bool IsOpen() const override { return true; }
-  ssize_t Read(std::uint8_t*, std::size_t) override { return 0; }
-  ssize_t Write(const std::uint8_t*, std::size_t size) override { return static_cast<ssize_t>(size); }
+  void Attach(SerialPort* port) { port_ = port ? std::make_unique<SerialLinkPort>(*port) : nullptr; }
+  bool Attached() const { return port_ != nullptr; }
+  bool IsOpen() const override { return port_ ? port_->IsOpen() : true; }
+  ssize_t Read(std::uint8_t* buffer, std::size_t size) override { return port_ ? port_->Read(buffer, size) : 0; }
+  ssize_t Write(const std::uint8_t* data, std::size_t size) override {
+    return port_ ? port_->Write(data, size) : static_cast<ssize_t>(size);
+  }
   bool WaitReadable(int timeoutMs, int wakeFd) override {
+    if (port_) return port_->WaitReadable(timeoutMs, wakeFd);
     pollfd wake{wakeFd, POLLIN, 0};
     ::poll(&wake, wakeFd >= 0 ? 1 : 0, timeoutMs);
     return false;
   }
-  void Purge(bool, bool) override {}
-  bool ClearLineErrors() override { return false; }
-};
+  void Purge(bool receive, bool transmit) override {
+    if (port_) port_->Purge(receive, transmit);
+  }
+  bool ClearLineErrors() override { return port_ && port_->ClearLineErrors(); }
 
-}  // namespace
+ private:
+  std::unique_ptr<SerialLinkPort> port_;
+};
 
 QString NoContactText() { return LoadStr(strNoContactWithCentralUnit); }
 
@@ -74,7 +82,7 @@ std::int32_t CentralUnitSession::Start(Table* audioPresets) {
     // The window reports the port; the engine still runs, on a line where
     // nobody answers, so the query finds no contact.
     portFailed_ = true;
-    disconnectedPort_ = std::make_unique<DisconnectedLinkPort>();
+    disconnectedPort_ = std::make_unique<SwitchableLinkPort>();
     setup.linkPort = disconnectedPort_.get();
     core_ = std::make_unique<ConferenceCore>(setup);
     started = core_->Start();
@@ -231,6 +239,38 @@ void CentralUnitSession::RestoreCentralUnit() {
 
 bool CentralUnitSession::SwitchDelegateUnitsOff() { return SendAcknowledged({CU_CMD_UNITS_OFF}); }
 
+SerialPort& CentralUnitSession::LinePort() const {
+  return coreSetup_.serialPort ? *coreSetup_.serialPort : CentralUnitPortHandle;
+}
+
+bool CentralUnitSession::PortOpen() const {
+  if (!EngineRunning()) return false;
+  if (coreSetup_.linkPort) return coreSetup_.linkPort->IsOpen();
+  if (disconnectedPort_ && !disconnectedPort_->Attached()) return false;
+  return LinePort().IsOpen();
+}
+
+bool CentralUnitSession::ReopenPort(int portNumber) {
+  // A caller's own port (a test's line in memory) is not the session's to change.
+  if (!EngineRunning() || coreSetup_.linkPort) return false;
+  sercomm& link = core_->Link();
+  // The link stops serving the line before it closes: nothing reads or
+  // writes the port while it is reopened.
+  link.SetPortActive(false, true);
+  link.Pause();
+  SerialPort& port = LinePort();
+  port.Close();
+  if (OpenCentralUnitPort(port, portNumber) != 1) {
+    portFailed_ = true;
+    return false;
+  }
+  if (disconnectedPort_) disconnectedPort_->Attach(&port);
+  portFailed_ = false;
+  link.Resume();
+  link.SetPortActive(true, true);
+  return true;
+}
+
 void CentralUnitSession::AskShutDownMode() {
   if (asked_) return;
   asked_ = true;
@@ -270,6 +310,11 @@ void CentralUnitSession::ShutDown() {
   if (timing_.closingPause.count() > 0) std::this_thread::sleep_for(timing_.closingPause);
   core_->Stop();
   core_.reset();
+  // A port opened in place of the one that failed at start is the session's.
+  if (disconnectedPort_ && disconnectedPort_->Attached()) {
+    disconnectedPort_->Attach(nullptr);
+    LinePort().Close();
+  }
 }
 
 }  // namespace vandrel

@@ -95,6 +95,16 @@ class CentralUnitSession {
   // CU_QUERY_NO_CONTACT.
   void RestoreCentralUnit();
   bool SwitchDelegateUnitsOff();
+  // The options frame from the window's values (the delegate units' power
+  // switch, the leave-list mode, "Two with One"); true when acknowledged.
+  bool SendOptionsFrame() { return SendOptions(true); }
+  // The central unit's port closed and port number n opened in its place
+  // (the link stops serving the line meanwhile). False: the port could not
+  // be opened and stays closed until a later reopen succeeds.
+  bool ReopenPort(int portNumber);
+  bool PortOpen() const;
+  // The parameter block the query fills (firmware versions among them).
+  const CentralUnitParameters& Parameters() const { return parameters_; }
 
   // The close, in the window's order: AskShutDownMode (when the units may be
   // asked about), EndCalls (the call queue and its ticks end), then
@@ -133,7 +143,10 @@ class CentralUnitSession {
   CentralUnitParameters& parameters_;
   CentralUnitSessionHost& host_;
   Timing timing_;
-  std::unique_ptr<LinkPort> disconnectedPort_;
+  // The serial port the session's line runs on.
+  SerialPort& LinePort() const;
+  class SwitchableLinkPort;
+  std::unique_ptr<SwitchableLinkPort> disconnectedPort_;
   std::unique_ptr<ConferenceCore> core_;
   std::int32_t status_ = CU_QUERY_NO_CONTACT;
   bool portFailed_ = false;

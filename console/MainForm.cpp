@@ -9,6 +9,7 @@
 
 #include "camera/viscacamcont.h"
 #include "console/MainFormClockwork.h"
+#include "console/OperatorPassword.h"
 #include "console/ProgramEntry.h"
 #include "console/ProgramWindows.h"
 #include "console/SmallDialogs.h"
@@ -531,7 +532,26 @@ void TMainForm::RestoreCentralUnit() {
 
 int TMainForm::QueryCentralUnit() { return centralUnit_ ? centralUnit_->QueryCentralUnit() : CU_QUERY_NO_CONTACT; }
 
-bool TMainForm::AskOperatorPassword() { return !settings_.PasswordRequired(); }
+bool TMainForm::AskOperatorPassword() {
+  if (!PasswordRequired()) return true;
+  TInputStringForm dialog;
+  dialog.SetPrompt(LoadStr(strEnterPassword));
+  dialog.SetOKButtonCaption(LoadStr(strOk62));
+  dialog.SetCancelButtonCaption(LoadStr(strCancel63));
+  dialog.SetPasswordChar(QLatin1Char('*'));
+  dialog.SetMaxLength(kMaxPasswordLength);
+  const std::string password = OperatorPassword();
+  // As many tries as the operator wants; Cancel (or the close box) refuses.
+  for (;;) {
+    dialog.SetText(QString());
+    if (dialog.ShowModal() == kModalCancel) return false;
+    if (dialog.GetText().toStdString() == password) break;
+    Dialogs().ShowMessageBox(LoadStr(strInvalidPassword), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
+                             Dialogs().MessageBoxCaption());
+  }
+  if (settings_.OnePasswordIsEnough) PasswordAnswered();
+  return true;
+}
 
 void TMainForm::AttachEngine(ConferenceController* engine) {
   engine_ = engine;

@@ -39,6 +39,7 @@ class TDM3;
 class TScToolButtonWidget;
 class Clock;
 class ConferenceController;
+class ConfigureHost;
 class DatabaseFolders;
 class MainMenu;
 class ProgramWindows;
@@ -157,9 +158,8 @@ class TMainForm : public Form {
   void CloseButtonClick(QObject* sender);
   void SoftwareStatusMenuClick(QObject* sender);
   void ConfigureMenuClick(QObject* sender);
-  // Asked before every protected command; true when no password is set.
-  // The operator password's dialog is wired in here; until then a set
-  // password refuses.
+  // Asked before every protected command: true when no password is set, it
+  // was answered before (once per run), or the operator enters it now.
   bool AskOperatorPassword();
   void AboutMenuClick(QObject* sender);
   void UserInformationMenuClick(QObject* sender);
@@ -750,6 +750,27 @@ class TMainForm : public Form {
   MenuItem* DelegateListNewRecordPopupMenu;
   MenuItem* DelegateListEraseRecordPopupMenu;
   TScFindDialog* DelegateListFindDialog;
+  // ---- Settings dialog and the operator password ----
+  // The stored form of a password and back (the transformation is its own inverse).
+  static std::string ScramblePassword(const std::string& text);
+  static std::string UnscramblePassword(const std::string& text);
+  // The operator password as plain text (empty: none), and whether the next
+  // protected action asks for it (a correct answer is remembered until the
+  // program ends when one password is enough).
+  std::string OperatorPassword() const;
+  bool PasswordRequired() const;
+  // A correct answer that is remembered: no protected action asks again.
+  void PasswordAnswered();
+  // The window's values as the Settings dialog changes them.
+  MainFormSettings& MutableSettings() { return settings_; }
+  // What the Settings dialog uses of this window and the central unit.
+  ConfigureHost& ConfigureWindowHost();
+  // The window's parts the dialog's changes reach, where they are not built
+  // here: the speaker list's buttons and the attendance reader (each with
+  // its force flag).
+  std::function<void()> UpdateSpeakerListButtonsHook;
+  std::function<void()> RestartAttendanceReaderHook;
+  std::shared_ptr<ConfigureHost> configureHost_;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "console/AudioPresetTable.h"
+#include "console/OperatorPassword.h"
 #include "engine/CentralUnitParameters.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
@@ -30,6 +31,10 @@ class SettingsReader {
   }
   std::string String(const char* name, const std::string& fallback) {
     return Guarded(name, fallback, [&] { return ReadRegistryString(name, fallback); });
+  }
+  std::string StoredPassword() {
+    return Guarded(BasicSDAFData_22ValueName, std::string(),
+                   [&] { return ReadStoredPassword(OpenedSettingsRegistry()); });
   }
   bool Exists(const char* name) {
     return Guarded(name, false, [&] { return OpenedSettingsRegistry().ValueExists(name); });
@@ -180,7 +185,8 @@ MainFormSettings ReadMainFormSettings(const MainFormSettingsSources& sources) {
   s.ShowMatterOrder = r.Bool(ShowMatterOrderValueName, false);
   s.AllowWindowsToShutdownApplication = r.Bool(AllowWindowsToShutdownApplicationValueName, false);
   s.AutoStartConferenceAtApplicationStart = r.Bool(AutoStartConferenceAtApplicationStartValueName, false);
-  s.StoredOperatorPassword = r.String(BasicSDAFData_22ValueName, "");
+  // The password is kept as a binary value (an older text value is taken as it is).
+  s.StoredOperatorPassword = r.StoredPassword();
   s.OnePasswordIsEnough = r.Bool(BasicSDAFData_22aValueName, true);
   s.ProtectAudioVideoSettings = r.Bool(QVDB_1aValueName, true);
   s.ProtectConnectIDRollCall = r.Bool(QVDB_2aValueName, true);

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "camera/CameraSettingForm.h"
+#include "console/Configure.h"
 #include "console/MainForm.h"
 #include "console/ManageDatabaseForm.h"
 #include "console/SmallDialogs.h"
@@ -85,7 +86,8 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
     if (DisplayForm == display) display->WelcomeLabel().Label().SetCaption(text.toStdString());
   });
   Add(std::make_unique<WidgetWindow>(display_));
-  Add(std::make_unique<PendingWindow>(QStringLiteral("Configure")));
+  Configure = new TConfigure(&mainForm, mainForm.ConfigureWindowHost());
+  Add(std::make_unique<WidgetWindow>(Configure));
   if (databases) {
     ManageDatabaseForm = new TManageDatabaseForm(&mainForm, mainForm.DatabaseWindowHost());
     Add(std::make_unique<WidgetWindow>(ManageDatabaseForm));
@@ -128,6 +130,8 @@ ProgramWindows::~ProgramWindows() {
   delete RollCallDashForm;
   delete ManageDatabaseForm;
   ManageDatabaseForm = nullptr;
+  delete Configure;
+  Configure = nullptr;
   delete display_;
   delete EditSeatingForm;
   mainForm_.CameraEvents().SetTarget(nullptr);

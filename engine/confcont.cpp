@@ -58,12 +58,12 @@ void ConferenceController::ResumeEngine() {
 
 void ConferenceController::Activate() { active_ = true; }
 
-void ConferenceController::Deactivate() {
-  if (!active_.load()) return;
+bool ConferenceController::Deactivate() {
+  if (!active_.load()) return !activePass_.load();
   if (EngineSuspended() || Finished() || IsCurrentThread()) {
     // Nobody runs a pass that could clear the request.
     active_ = false;
-    return;
+    return true;
   }
   deactivateRequested_ = true;
   // The main thread goes on processing events (and so draining the call
@@ -75,6 +75,7 @@ void ConferenceController::Deactivate() {
     active_ = false;
     deactivateRequested_ = false;
   }
+  return !activePass_.load();
 }
 
 void ConferenceController::Execute() {
@@ -102,6 +103,11 @@ void ConferenceController::StartOver() {
 // order the meeting needs them.
 void ConferenceController::Pass() {
   if (active_.load()) {
+    activePass_ = true;
+    struct PassEnd {
+      std::atomic<bool>& flag;
+      ~PassEnd() { flag = false; }
+    } passEnd{activePass_};
     if (settings_.TakeRestartRequest()) StartOver();
     const bool voteMode = host_.Status().VoteModeActive();
     if (statusPoll_.Due()) {

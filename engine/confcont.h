@@ -98,8 +98,9 @@ class ConferenceController : public Thread {
 
   void Activate();
   // Main thread: waits (processing events, bounded) for the pass to end the
-  // activity.
-  void Deactivate();
+  // activity. False when a pass was still at work when the bound passed (the
+  // engine is marked inactive all the same and stops after that pass).
+  bool Deactivate();
   bool Active() const { return active_.load(); }
 
   // One pass of the thread body (engine thread, or a test without a thread).
@@ -293,6 +294,8 @@ class ConferenceController : public Thread {
   ConferenceHost& host_;
   std::atomic<bool> active_{false};
   std::atomic<bool> deactivateRequested_{false};
+  // A pass is doing the active engine's work.
+  std::atomic<bool> activePass_{false};
   TickCountdown statusPoll_{3}, requestPoll_{2};
 
   // The parts, in the order they are built.

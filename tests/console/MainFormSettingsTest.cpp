@@ -153,7 +153,7 @@ TEST_F(MainFormSettingsTest, FirstStartWritesEveryValueWithItsKindAndDefaultAndA
       {"ShowMatterOrder", Dword(0)},
       {"AllowWindowsToShutdownApplication", Dword(0)},
       {"AutoStartConferenceAtApplicationStart", Dword(0)},
-      {"BasicSDAFData_22", "text:"},
+      {"BasicSDAFData_22", "hex:"},  // the password is kept as binary
       {"BasicSDAFData_22a", Dword(1)},
       {"QVDB_1a", Dword(1)},
       {"QVDB_2a", Dword(1)},

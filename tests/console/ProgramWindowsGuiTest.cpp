@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "camera/CameraSettingForm.h"
+#include "console/Configure.h"
 #include "console/MainForm.h"
 #include "console/ManageDatabaseForm.h"
 #include "console/SmallDialogs.h"
@@ -101,11 +102,12 @@ TEST_F(ProgramWindowsTest, AFirstStartMakesTheDatabaseAndEveryWindowInItsOrder) 
     EXPECT_TRUE(form.Meeting().SeatingEditorExists());
     EXPECT_EQ(form.Meeting().SeatingEditorPendingEvents(), &EditSeatingForm->Pending);
 
-    // A window not built yet answers and shows nothing.
+    // The Settings dialog is the program's one instance; shown modally with
+    // nobody to answer it, it is cancelled.
     ProgramWindow* configure = windows.Find("Configure");
     ASSERT_NE(configure, nullptr);
-    configure->Show();
-    EXPECT_FALSE(configure->Shown());
+    ASSERT_NE(Configure, nullptr);
+    EXPECT_EQ(Configure->parentWidget(), &form);
     EXPECT_EQ(configure->ShowModal(), 2);
 
     // The seating command shows and hides the editor, which keeps the mark.

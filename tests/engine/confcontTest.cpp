@@ -141,7 +141,7 @@ TEST(ConferenceControllerTest, RequestsOfASuspendedOrEndedEngineReturnAtOnce) {
   };
   EXPECT_LT(requests(), 500ms);
   e.Activate();
-  e.Deactivate();  // nobody runs a pass: returns at once
+  EXPECT_TRUE(e.Deactivate()) << "nobody runs a pass: returns at once, the engine idle";
   EXPECT_FALSE(e.Active());
   // Started, then ended: the same.
   e.ResumeEngine();
