@@ -22,6 +22,10 @@ void TMainForm::ConnectWindowParts() {
   };
   Hooks.CountSpeakingSecond = [this] { CountChannelSpeakingSecond(); };
   RefreshSpeakingTimesHook = [this] { RefreshSpeakingTimes(); };
+  // The Settings dialog's changes reach the list buttons and restart the
+  // attendance reader (forced: its settings changed).
+  UpdateSpeakerListButtonsHook = [this] { UpdateSpeakerListButtons(false); };
+  RestartAttendanceReaderHook = [this] { RestartAttendanceReader(true); };
 }
 
 void TMainForm::SaveShownTabAtClose() {
