@@ -10,6 +10,7 @@
 #include <QMenu>
 
 #include "console/MainForm.h"
+#include "console/MainFormClockwork.h"
 #include "console/ProgramWindows.h"
 #include "controls/ScButton.h"
 #include "controls/ScDBGridWidget.h"
@@ -160,15 +161,15 @@ TEST_F(MainFormBatteryTest, TheTabBlinksEverySecondAndEndsOnItsNormalImage) {
   const int before = tab.ImageIndex();
   EXPECT_EQ(second(), before);  // not blinking
   form_->SetBatteryTabBlinking(true);
-  EXPECT_EQ(second(), TMainForm::kBatteryTabWarningImage);
+  EXPECT_EQ(second(), clockwork::BatteryTabBlink::kWarningImage);
   form_->SetBatteryTabBlinking(true);  // a second warning keeps the one blink
-  EXPECT_EQ(second(), TMainForm::kBatteryTabNormalImage);
-  EXPECT_EQ(second(), TMainForm::kBatteryTabWarningImage);
+  EXPECT_EQ(second(), clockwork::BatteryTabBlink::kNormalImage);
+  EXPECT_EQ(second(), clockwork::BatteryTabBlink::kWarningImage);
   // Showing the tab ends it at the next step, on the normal image.
   form_->DelegateBatteryTabSheetShow(nullptr);
-  EXPECT_EQ(second(), TMainForm::kBatteryTabNormalImage);
+  EXPECT_EQ(second(), clockwork::BatteryTabBlink::kNormalImage);
   EXPECT_EQ(form_->BatteryBlinkTicks, -1);
-  EXPECT_EQ(second(), TMainForm::kBatteryTabNormalImage);
+  EXPECT_EQ(second(), clockwork::BatteryTabBlink::kNormalImage);
 }
 
 TEST_F(MainFormBatteryTest, ReplacingAUnitIsRefusedAskedAndStored) {
