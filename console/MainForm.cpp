@@ -371,6 +371,7 @@ void TMainForm::CreateComponents() {
   meeting_.SetSpeakerListControlHandler([this](int mode) {
     if (mode == 0 || mode == 1) SetStatusPanelText(0, LoadStr(strAutomaticList + mode));
   });
+  CreateVotingComponents();
 }
 
 void TMainForm::SetTexts() {

@@ -38,6 +38,9 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
   // Where the engine's notices go (the window's handlers); none: dropped.
   void SetNoticeHandler(NoticeHandler handler) { onNotice_ = std::move(handler); }
   void SetSpeakerListControlHandler(std::function<void(int)> handler) { onListControl_ = std::move(handler); }
+  // The voting tab's list view (0 every voter, 1 faulty, 2 present voters),
+  // which the vote rows' filter follows; none: every voter.
+  void SetVotingFilterSource(std::function<int()> source) { votingFilter_ = std::move(source); }
 
   // Both hosts.
   const ConferenceStatus& Status() const override { return status_; }
@@ -63,6 +66,7 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
   QString SeatingEditorFilterRegion() const override;
   PendingSeatEvents* SeatingEditorPendingEvents() override;
   void SeatingRowChanged() override;
+  int VotingControlFilterItem() const override { return votingFilter_ ? votingFilter_() : 0; }
 
  private:
   ConferenceStatus status_;
@@ -73,6 +77,7 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
   QString departureTerminal_;
   NoticeHandler onNotice_;
   std::function<void(int)> onListControl_;
+  std::function<int()> votingFilter_;
 };
 
 // The engine's operations the data modules call, while an engine runs;
@@ -220,6 +225,9 @@ class MainFormReportHost final : public reports::ReportHost {
     std::function<VoteTally()> tally;
   };
   explicit MainFormReportHost(Source source) : source_(std::move(source)) {}
+  // The number of the last successful vote, which the vote reports print.
+  void SetVoteSerialSource(std::function<int()> source) { voteSerial_ = std::move(source); }
+  int VoteSerialNumber() const override { return voteSerial_ ? voteSerial_() : 0; }
 
   QString ReportHeader() const override;
   bool EmphasizeManualVoteResult() const override;
@@ -232,6 +240,7 @@ class MainFormReportHost final : public reports::ReportHost {
 
  private:
   Source source_;
+  std::function<int()> voteSerial_;
 };
 
 // What the database management window uses of the main window: its folders

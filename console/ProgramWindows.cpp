@@ -14,6 +14,7 @@
 #include "database/ExportDatabaseDialogForm.h"
 #include "engine/StringTable.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/Menus.h"
 #include "seating/DisplayForm.h"
 #include "seating/EditSeatingForm.h"
 #include "seating/RollCallDashForm.h"
