@@ -96,10 +96,11 @@ TEST_F(VotingTabTest, AVoteRunsFromVoteModeToItsResultWithABadReadingEnteredByHa
   EXPECT_FALSE(Form().VoteTimeEdit->isEnabledTo(&Form()));
   EXPECT_EQ(Form().VoteInfoEdit->text(), "Voting started");
   ASSERT_TRUE(WaitForReadings(6, 1));
-  ASSERT_TRUE(WaitFor([this] { return Form().VoteControlBadReadingCountScNumericEdit->IntegerValue() == 1; }));
-  EXPECT_EQ(Form().YesVotesShow->text(), "3");
-  EXPECT_EQ(Form().NoVotesShow->text(), "2");
-  EXPECT_EQ(Form().AbstainVotesShow->text(), "1");
+  // The progress reports show the counts and the bad reading.
+  ASSERT_TRUE(WaitFor([this] {
+    return Form().VoteControlBadReadingCountScNumericEdit->IntegerValue() == 1 && Form().YesVotesShow->text() == "3" &&
+           Form().NoVotesShow->text() == "2" && Form().AbstainVotesShow->text() == "1";
+  }));
 
   // Done is refused while the reading is unsettled; the vote goes on.
   boxes_.clear();
