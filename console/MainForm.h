@@ -7,6 +7,7 @@
 // pages that their own parts of the window fill.
 
 #include <QDateTime>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -422,6 +423,8 @@ class TMainForm : public Form {
   void SetVotingTexts();
   void LayOutVotingTab();
   void SetVotingGroupsEnabled(bool on);
+  // The grid over the data module's vote view, once the data module exists.
+  void BindVotingGrid();
   void RefreshSeatViews();
   void ShowBadReadingCount(std::int32_t count);
   void ShowVoteDisplayTimes(std::int32_t seconds);
@@ -431,6 +434,8 @@ class TMainForm : public Form {
   void WithVoteReportRows(int filter, const std::string& index, const std::function<void()>& run);
   void WriteAutomaticVoteFiles();
   void ReportVoteOutputFailure(const QString& what);
+  std::array<TScLabelWidget*, 8> votingStatusCaptions_{};
+  std::array<TScEdit*, 8> votingStatusFields_{};
   void DrawVotingGridCell(TScDBGrid& grid, Canvas& canvas, const Rect& rect, int dataCol, const TScGridColumn& column,
                           int row, unsigned state);
 

@@ -2,6 +2,7 @@
 // time, the audience display's views, Vote, Done, Cancel, Reset, the grid of
 // voters with its bad readings, and the engine's vote notices.
 
+#include <QEvent>
 #include <QMenu>
 #include <QPalette>
 
@@ -68,6 +69,20 @@ void SetTextLook(QWidget* field, bool red, bool bold) {
   field->setFont(font);
 }
 
+// Calls back when the watched widget is resized.
+class VotingTabResizeFilter : public QObject {
+ public:
+  VotingTabResizeFilter(QObject* parent, std::function<void()> onResize)
+      : QObject(parent), onResize_(std::move(onResize)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && onResize_) onResize_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> onResize_;
+};
+
 }  // namespace
 
 bool TMainForm::VoteModeActive() const { return meeting_.Status().VoteModeActive(); }
@@ -78,6 +93,10 @@ void TMainForm::CreateVotingComponents() {
   VotingControlToolbar = new TScToolbarWidget(VotingTabSheet, QStringLiteral("VotingControlToolbar"));
   auto tool = [this](const char* name) {
     auto* button = new TScToolButtonWidget(VotingControlToolbar, QString::fromLatin1(name));
+    // Wide enough for the captions, whatever the toolbar's button size.
+    button->Button().SetUseToolbarButtonSize(false);
+    button->Button().SetWidth(64);
+    button->Button().SetHeight(28);
     button->resize(64, 28);
     VotingControlToolbar->AddControl(button);
     return button;
@@ -119,7 +138,7 @@ void TMainForm::CreateVotingComponents() {
   ExportLongVoteResultByNamePopupMenu->setData(3);
   for (TScToolButtonWidget* b : {VoteControlPrintVoteResultScToolButton, VoteControlExportVoteResultScToolButton}) {
     b->Button().SetToolStyle(tsDropDown);
-    b->resize(b->width() + TScToolButton::kArrowWidth, b->height());
+    b->resize(b->Button().Width(), b->Button().Height());
   }
   VoteControlPrintVoteResultScToolButton->Button().SetDropDownMenu(VotingControlPrintDropDownMenu);
   VoteControlExportVoteResultScToolButton->Button().SetDropDownMenu(VotingControlExportDropDownMenu);
@@ -150,6 +169,12 @@ void TMainForm::CreateVotingComponents() {
   AbsentVotesShow = field("AbsentVotesShow");
   NumberOfFinalVoteReadingsLeftShow = field("NumberOfFinalVoteReadingsLeftShow");
   VoteTimeLeftShow = field("VoteTimeLeftShow");
+  votingStatusFields_ = {NumberOfVotersShow,    YesVotesShow, AbstainVotesShow, NumberOfFinalVoteReadingsLeftShow,
+                         NumberOfVotesMadeShow, NoVotesShow,  AbsentVotesShow,  VoteTimeLeftShow};
+  const char* captionNames[] = {"NumberOfVotersLabel",    "YesVotesLabel", "AbstainVotesLabel", "ReadingsLeftLabel",
+                                "NumberOfVotesMadeLabel", "NoVotesLabel",  "AbsentVotesLabel",  "VoteTimeLeftLabel"};
+  for (std::size_t i = 0; i < votingStatusCaptions_.size(); ++i)
+    votingStatusCaptions_[i] = new TScLabelWidget(VotingControlStatusScGroupBox, QString::fromLatin1(captionNames[i]));
 
   VotingControlHandleScGroupBox = new TScGroupBox(VotingTabSheet, QStringLiteral("VotingControlHandleScGroupBox"));
   VoteControlHandleBadReadingScMenuButton =
@@ -164,6 +189,7 @@ void TMainForm::CreateVotingComponents() {
   VotingScDBGrid->State().SetOptions(dgTitles | dgIndicator | dgColLines | dgRowLines | dgRowSelect |
                                      dgAlwaysShowSelection);
   VotingScDBGrid->State().ReadOnly = true;
+  VotingScDBGrid->State().DefaultDrawing = false;
   VotingScDBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(VotingScDBGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     if (VotingScDBGridPopupMenu) VotingScDBGridPopupMenu->exec(VotingScDBGrid->mapToGlobal(at));
@@ -228,7 +254,9 @@ void TMainForm::CreateVotingComponents() {
                                                     const TScGridColumn& column, int row, unsigned state) {
     DrawVotingGridCell(grid, canvas, rect, dataCol, column, row, state);
   };
-  VotingTabSheet->installEventFilter(this);
+  // The tab lays its controls out whenever its page is resized.
+  auto* resized = new VotingTabResizeFilter(VotingTabSheet, [this] { LayOutVotingTab(); });
+  VotingTabSheet->installEventFilter(resized);
   VotingTabSheet->State().OnShow = [this] { VotingTabSheetShow(VotingTabSheet); };
   VotingTabSheet->State().OnHide = [this] { VotingTabSheetHide(VotingTabSheet); };
 
@@ -263,6 +291,10 @@ void TMainForm::SetVotingTexts() {
   tool(VoteControlStartVoteScToolButton, strVoteVoteCaption, strVoteVoteHint);
   tool(VoteControlVotingDoneScToolButton, strVoteDoneCaption, strVoteDoneHint);
   tool(VoteControlCancelVoteScToolButton, strVoteCancelCaption, strVoteCancelHint);
+  const int captionIds[] = {strVotersCaption,    strYesVotesCaption, strAbstainVotesCaption, strReadingsLeftCaption,
+                            strVotesMadeCaption, strNoVotesCaption,  strAbsentVotesCaption,  strTimeLeftCaption};
+  for (std::size_t i = 0; i < votingStatusCaptions_.size(); ++i)
+    votingStatusCaptions_[i]->Label().SetCaption(VotingStr(captionIds[i]));
   ShortVoteResultPopupMenu->SetCaption(LoadStr(strShortResultMenu));
   LongVoteResultByNamePopupMenu->SetCaption(LoadStr(strFullResultByNameMenu));
   LongVoteResultBySeatPopupMenu->SetCaption(LoadStr(strFullResultBySeatMenu));
@@ -296,38 +328,58 @@ void TMainForm::SetVotingTexts() {
 }
 
 void TMainForm::LayOutVotingTab() {
-  VotingControlToolbar->setGeometry(0, 0, 760, 34);
-  VotingControlModeScGroupBox->setGeometry(4, 38, 440, 130);
+  VotingControlToolbar->setGeometry(0, 0, std::max(760, VotingTabSheet->width()), 34);
+  VotingControlModeScGroupBox->setGeometry(4, 38, 440, 150);
   VoteControlVoteTypeRadioGroup->setGeometry(8, 18, 120, 64);
-  VoteTimeLabel->setGeometry(8, 92, 40, 20);
-  VoteTimeEdit->setGeometry(50, 90, 78, 22);
-  VoteExecuteButton->setGeometry(136, 89, 60, 24);
+  VoteTimeLabel->setGeometry(8, 100, 40, 20);
+  VoteTimeEdit->setGeometry(50, 98, 78, 22);
+  VoteExecuteButton->setGeometry(136, 97, 60, 24);
   VoteControlResultViewDuringScComboBox->resize(140, 22);
   VoteControlResultViewAfterScComboBox->resize(140, 22);
   LayOutVotingChoices();
-  VotingControlStatusScGroupBox->setGeometry(450, 38, 300, 130);
-  const QString captions[] = {LoadStr(strVotersCaption),       LoadStr(strVotesMadeCaption),
-                              LoadStr(strYesVotesCaption),     LoadStr(strNoVotesCaption),
-                              LoadStr(strAbstainVotesCaption), LoadStr(strAbsentVotesCaption),
-                              LoadStr(strReadingsLeftCaption), LoadStr(strTimeLeftCaption)};
-  (void)captions;
-  VoteInfoEdit->setGeometry(8, 18, 284, 22);
-  TScEdit* fields[] = {NumberOfVotersShow,
-                       NumberOfVotesMadeShow,
-                       YesVotesShow,
-                       NoVotesShow,
-                       AbstainVotesShow,
-                       AbsentVotesShow,
-                       NumberOfFinalVoteReadingsLeftShow,
-                       VoteTimeLeftShow};
-  for (int i = 0; i < 8; ++i) fields[i]->setGeometry(8 + (i % 4) * 71, 46 + (i / 4) * 28, 66, 22);
-  VotingControlHandleScGroupBox->setGeometry(4, 172, 220, 52);
+  VotingControlStatusScGroupBox->setGeometry(450, 38, 342, 150);
+  VoteInfoEdit->setGeometry(8, 18, 326, 22);
+  // Two columns of caption and value.
+  for (std::size_t i = 0; i < votingStatusCaptions_.size(); ++i) {
+    const int x = 8 + static_cast<int>(i / 4) * 160;
+    const int y = 46 + static_cast<int>(i % 4) * 25;
+    votingStatusCaptions_[i]->setGeometry(x, y + 2, 82, 20);
+    votingStatusFields_[i]->setGeometry(x + 84, y, i == 7 ? 86 : 60, 22);
+  }
+  VotingControlHandleScGroupBox->setGeometry(4, 192, 220, 52);
   VoteControlHandleBadReadingScMenuButton->setGeometry(8, 18, 90, 26);
   VoteControlBadReadingCountScNumericEdit->setGeometry(106, 20, 60, 22);
-  VotingControlFilterGridScRadioGroup->setGeometry(230, 172, 260, 52);
-  const int top = 230;
+  VotingControlFilterGridScRadioGroup->setGeometry(230, 192, 260, 52);
+  const int top = 250;
   VotingScDBGrid->setGeometry(0, top, std::max(0, VotingTabSheet->width()),
                               std::max(0, VotingTabSheet->height() - top));
+}
+
+void TMainForm::BindVotingGrid() {
+  if (!DM3 || VotingScDBGrid->State().GetDataSource() == &DM3->SeatInfoForVoteControlDataSource) return;
+  // The view's visible fields with their titles and stored widths.
+  struct Field {
+    const char* name;
+    int title;
+    int width;
+  };
+  const Field fields[] = {{"SeatNumber", strVoteGridSeat, 50},
+                          {"LastName", strVoteGridLastName, 140},
+                          {"FirstName", strVoteGridFirstName, 120},
+                          {"Organisation", strVoteGridOrganisation, 140},
+                          {"DoesVote", strVoteGridStatus, 60},
+                          {"VoteResult", strVoteGridResult, 100},
+                          {"VoteResultManuallyEntered", strVoteGridManual, 60}};
+  std::vector<TScGridColumn> columns;
+  for (const Field& f : fields) {
+    TScGridColumn c;
+    c.fieldName = f.name;
+    c.title = LoadStr(f.title);
+    c.width = ReadRegistryInteger(std::string(VotingTableFieldWidthBaseValueName) + f.name, f.width);
+    columns.push_back(std::move(c));
+  }
+  VotingScDBGrid->State().SetDataSource(&DM3->SeatInfoForVoteControlDataSource);
+  VotingScDBGrid->State().SetColumns(std::move(columns));
 }
 
 void TMainForm::SetVotingGroupsEnabled(bool on) {
@@ -368,6 +420,7 @@ void TMainForm::ShowVoteInfo(int stringId, bool alert) {
 
 void TMainForm::VoteControlStartVoteModeScToolButtonClick(QObject*) {
   if (!DM3 || !DM3->SeatInfoWorkTable.Active()) return;
+  BindVotingGrid();
   std::int32_t voters = 0;
   const VoteModeRefusal refusal = CheckVoteModeStart(DM3->SeatInfoWorkTable, settings_.ReplyFunction, voters);
   PresentVoterCount = voters;
@@ -763,6 +816,7 @@ void TMainForm::DrawVotingGridCell(TScDBGrid& grid, Canvas& canvas, const Rect& 
 // ---- Tab shown and hidden ----
 
 void TMainForm::VotingTabSheetShow(QObject*) {
+  BindVotingGrid();
   if (ChannelAreaKeptHeight != 0) {
     AudioChannelStatusAreaPanel->resize(AudioChannelStatusAreaPanel->width(), 0);
     LayOutFrame();

@@ -6,12 +6,17 @@
 
 #include "tests/console/VotingTabRig.h"
 
+#include <QApplication>
+
+#include <cstdio>
 #include <set>
 
 #include "controls/ScComboBox.h"
 #include "controls/ScComboBoxWidget.h"
+#include "controls/ScDBGridWidget.h"
 #include "controls/ScEditWidget.h"
 #include "controls/ScNumericEdit.h"
+#include "controls/ScPageControlWidget.h"
 #include "controls/ScRadioGroup.h"
 #include "controls/ScToolButton.h"
 #include "engine/Regstri.h"
@@ -149,6 +154,43 @@ TEST_F(VotingTabTest, TryAgainReadsAFaultyUnitAgainAndItCountsOnceItAnswers) {
   Form().VotingControlFilterGridScRadioGroup->SetItemIndex(0);
   ASSERT_TRUE(FinishVote());
   EXPECT_EQ(Tally().NoCount, 3);
+}
+
+TEST_F(VotingTabTest, AnAnswerOutsideZeroToFourIsABadReadingAndTheOtherCountsStay) {
+  Start(Assembly());
+  EnterVoteMode();
+  StartVoting(QStringLiteral("1:00"), {"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote-raw 1004 9", "vote 1005 2",
+                                       "vote 1006 3", "vote 1007 1"});
+  ASSERT_TRUE(WaitForReadings(6, 1));
+  const VoteTally t = Tally();
+  EXPECT_EQ(t.YesCount, 3);
+  EXPECT_EQ(t.NoCount, 2);
+  EXPECT_EQ(t.AbstainCount, 1);
+  EXPECT_EQ(t.BadReadings, 1);
+  dm3_->SeatInfoWorkTable.Refresh();
+  ASSERT_TRUE(dm3_->SeatInfoWorkTable.Locate("SeatNumber", 4));
+  EXPECT_EQ(dm3_->SeatInfoWorkTable.FieldByName("VoteResult").toInt(), 0);
+  EXPECT_EQ(dm3_->SeatInfoWorkTable.FieldByName("VoteResultReadError").toInt(), 1);
+  // It is settled by hand like any failed reading; the vote then ends.
+  Form().VotingControlFilterGridScRadioGroup->SetItemIndex(1);
+  Form().VoteControlHandleBadReadingNoVote->trigger();
+  Form().VotingControlFilterGridScRadioGroup->SetItemIndex(0);
+  ASSERT_TRUE(FinishVote());
+  EXPECT_EQ(Tally().YesCount, 3);
+}
+
+TEST_F(VotingTabTest, TheTabShowsTheVotersAndTheirResults) {
+  Start(Assembly());
+  Form().resize(1024, 740);
+  Form().MainScPageControl->State().SetActivePage(&Form().VotingTabSheet->State());
+  Form().show();
+  RunVote();
+  QApplication::processEvents();
+  EXPECT_EQ(Form().VotingScDBGrid->State().GetDataSource(), &dm3_->SeatInfoForVoteControlDataSource);
+  EXPECT_EQ(Form().VotingScDBGrid->State().Columns().size(), 7u);
+  const QString picture = QString::fromStdString((test::MakeTempFolder("picture") / "voting.png").string());
+  EXPECT_TRUE(Form().VotingTabSheet->grab().save(picture));
+  if (qEnvironmentVariableIsSet("VANDREL_KEEP_TEST_DIRS")) std::printf("picture %s\n", qPrintable(picture));
 }
 
 TEST_F(VotingTabTest, VoteTimesOf1800SecondsAreAcceptedAnd1801Refused) {

@@ -9,6 +9,7 @@
 #include "engine/StringTable.h"
 #include "engine/confcont.h"
 #include "platform/tables/Table.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
 
 namespace vandrel {
@@ -97,6 +98,19 @@ TEST_F(VoteControlRulesTest, VoteModeIsRefusedWithItsMessageAndOtherwiseCountsTh
     EXPECT_EQ(VoteModeRefusalMessage(c.refusal), c.messageId);
     EXPECT_EQ(voters, c.voters);
   }
+  // A weight that is not a number makes no voter.
+  root_ = test::MakeEngineDataRoot();
+  seats_.Close();
+  Fill({{1, 1001, 1, 1, 1}, {2, 1002, 1, 1, 1}});
+  // Another writer stored text where the table layer would refuse it.
+  const test::CommandResult written =
+      test::RunCommand("sqlite3 '" + (root_ / kSeatInformationFile).string() +
+                       "' \"UPDATE SeatInformation SET VoteWeight='heavy' WHERE SeatNumber=2\" 2>&1");
+  ASSERT_EQ(written.exitCode, 0) << written.output;
+  seats_.Refresh();
+  std::int32_t voters = 0;
+  EXPECT_EQ(CheckVoteModeStart(seats_, 1, voters), VoteModeRefusal::None);
+  EXPECT_EQ(voters, 1);
   EXPECT_EQ(LoadStr(strNoDelegatesPresent), "No delegates present!");
   EXPECT_EQ(LoadStr(strTwoWithOneDisablesVoting), "Using the 'Two with One' mode disables the voting functionality");
 }
