@@ -14,7 +14,10 @@
 
 #include "console/MainForm.h"
 #include "console/SmallDialogs.h"
+#include "controls/ScEditWidget.h"
+#include "controls/ScToolButton.h"
 #include "database/DataModule3.h"
+#include "engine/Regstri.h"
 #include "engine/confcont.h"
 #include "platform/forms/Application.h"
 #include "platform/os/DialogSeam.h"
