@@ -11,14 +11,18 @@
 #include <cstdio>
 #include <set>
 
+#include "controls/ScBitBtn.h"
+#include "controls/ScButton.h"
 #include "controls/ScComboBox.h"
 #include "controls/ScComboBoxWidget.h"
 #include "controls/ScDBGridWidget.h"
 #include "controls/ScEditWidget.h"
+#include "controls/ScGroupBoxWidget.h"
 #include "controls/ScNumericEdit.h"
 #include "controls/ScPageControlWidget.h"
 #include "controls/ScRadioGroup.h"
 #include "controls/ScToolButton.h"
+#include "controls/ScToolbar.h"
 #include "engine/Regstri.h"
 #include "platform/forms/Automation.h"
 #include "platform/forms/Menus.h"
@@ -36,6 +40,81 @@ std::vector<std::pair<std::uint32_t, int>> VoteModeFrames(const std::vector<test
   for (const test::LoggedFrame& f : frames)
     if (f.bytes.size() >= 7 && f.Code() == CU_CMD_SET_VOTE_MODE) out.push_back({f.Address(), f.Payload().at(1)});
   return out;
+}
+
+template <class W>
+bool Is(QObject* o) {
+  return dynamic_cast<W*>(o) != nullptr;
+}
+
+TEST_F(VotingTabTest, EveryComponentOfTheTabIsReachableByNameWithItsKind) {
+  MainFormSetup setup;
+  setup.openDatabases = false;
+  setup.printerCount = 0;
+  setup.centralUnitSession = false;
+  TMainForm form(nullptr, setup);
+  struct Case {
+    const char* name;
+    bool (*kind)(QObject*);
+  };
+  const Case cases[] = {
+      {"VotingControlToolbar", Is<TScToolbarWidget>},
+      {"VoteControlStartVoteModeScToolButton", Is<TScToolButtonWidget>},
+      {"VoteControlStopVoteModeScToolButton", Is<TScToolButtonWidget>},
+      {"VoteControlPrintVoteResultScToolButton", Is<TScToolButtonWidget>},
+      {"VoteControlExportVoteResultScToolButton", Is<TScToolButtonWidget>},
+      {"VoteControlResetVoteResultScToolButton", Is<TScToolButtonWidget>},
+      {"VoteControlStartVoteScToolButton", Is<TScToolButtonWidget>},
+      {"VoteControlVotingDoneScToolButton", Is<TScToolButtonWidget>},
+      {"VoteControlCancelVoteScToolButton", Is<TScToolButtonWidget>},
+      {"VotingControlModeScGroupBox", Is<TScGroupBox>},
+      {"VoteControlVoteTypeRadioGroup", Is<TScRadioGroup>},
+      {"VoteTimeEdit", Is<TScEdit>},
+      {"VoteExecuteButton", Is<TScButtonWidget>},
+      {"VoteControlResultViewDuringScComboBox", Is<TScComboBoxWidget>},
+      {"VoteControlResultViewAfterScComboBox", Is<TScComboBoxWidget>},
+      {"VotingControlStatusScGroupBox", Is<TScGroupBox>},
+      {"VoteInfoEdit", Is<TScEdit>},
+      {"NumberOfVotersShow", Is<TScEdit>},
+      {"NumberOfVotesMadeShow", Is<TScEdit>},
+      {"YesVotesShow", Is<TScEdit>},
+      {"NoVotesShow", Is<TScEdit>},
+      {"AbstainVotesShow", Is<TScEdit>},
+      {"AbsentVotesShow", Is<TScEdit>},
+      {"NumberOfFinalVoteReadingsLeftShow", Is<TScEdit>},
+      {"VoteTimeLeftShow", Is<TScEdit>},
+      {"VotingControlHandleScGroupBox", Is<TScGroupBox>},
+      {"VoteControlHandleBadReadingScMenuButton", Is<TScMenuButtonWidget>},
+      {"VoteControlBadReadingCountScNumericEdit", Is<TScNumericEdit>},
+      {"VotingControlFilterGridScRadioGroup", Is<TScRadioGroup>},
+      {"VotingScDBGrid", Is<TScDBGridWidget>},
+      {"VotingControlPrintDropDownMenu", Is<PopupMenu>},
+      {"VotingControlExportDropDownMenu", Is<PopupMenu>},
+      {"VotingControlHandleBadReadingDropDownMenu", Is<PopupMenu>},
+  };
+  for (const Case& c : cases) {
+    QObject* found = form.findChild<QObject*>(QString::fromLatin1(c.name));
+    ASSERT_NE(found, nullptr) << c.name;
+    EXPECT_TRUE(c.kind(found)) << c.name;
+  }
+  // The menus' items, with the Tags that choose their reports.
+  const std::pair<MenuItem*, int> items[] = {
+      {form.ShortVoteResultPopupMenu, 0},      {form.LongVoteResultByNamePopupMenu, 1},
+      {form.LongVoteResultBySeatPopupMenu, 2}, {form.ExportShortVoteResultPopupMenu, 1},
+      {form.ExportLongVoteResultPopupMenu, 2}, {form.ExportLongVoteResultByNamePopupMenu, 3}};
+  for (const auto& [item, tag] : items) EXPECT_EQ(item->data().toInt(), tag) << item->objectName().toStdString();
+  EXPECT_EQ(form.ExportLongVoteResultByNamePopupMenu->text(), "Full result by seat...");
+  // The tab waits for the central unit; then, without vote mode, only Start
+  // is offered.
+  EXPECT_FALSE(form.VotingTabSheet->isEnabled());
+  form.EnableCentralUnitControls();
+  auto on = [](QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); };
+  EXPECT_TRUE(form.VoteControlStartVoteModeScToolButton->isEnabled());
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{form.VoteControlStopVoteModeScToolButton, form.VoteControlStartVoteScToolButton,
+                                       form.VoteControlVotingDoneScToolButton, form.VoteControlCancelVoteScToolButton,
+                                       form.VoteControlResetVoteResultScToolButton, form.VotingControlModeScGroupBox})
+    EXPECT_FALSE(on(w)) << w->objectName().toStdString();
 }
 
 TEST_F(VotingTabTest, VoteModeIsRefusedWithItsMessageAndNothingChanges) {
