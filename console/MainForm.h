@@ -429,6 +429,9 @@ class TMainForm : public Form {
   void ShowBadReadingCount(std::int32_t count);
   void ShowVoteDisplayTimes(std::int32_t seconds);
   void RepaintVoteTable();
+  // The display's result table and seating picture over the rows marked
+  // updated; their marks are cleared.
+  void ShowVoteTableRows();
   // Runs a vote report over the rows its kind reads, the filter and index
   // put back on every way out.
   void WithVoteReportRows(int filter, const std::string& index, const std::function<void()>& run);

@@ -129,7 +129,8 @@ void TMainForm::RunAfterVoteActions(std::int32_t outcome) {
     VoteControlResetVoteResultScToolButton->setEnabled(true);
     VoteControlCancelVoteScToolButton->setEnabled(false);
     VotingScDBGridColEnter(nullptr);
-    VoteTimeLeftShow->setText(timetexts::FormatVoteTimeText(0));
+    // The audience sees the time run out too, also when Done ended it early.
+    ShowVoteDisplayTimes(0);
     return;
   }
   if (outcome != VOTE_OUTCOME_FAILED && outcome != VOTE_OUTCOME_CANCELLED) return;

@@ -660,6 +660,9 @@ void TMainForm::VoteControlStartVoteScToolButtonClick(QObject*) {
   if (!engine_ || engine_->GetVoteState() != VOTE_STATE_IDLE) return;
   if (DM3) DM3->ResetVoteResults();
   if (DM3 && DM3->SeatInfoForVoteControlTable.Active()) DM3->SeatInfoForVoteControlTable.First();
+  // The display draws the cleared results now and drops their update marks:
+  // the progress reports of the vote then carry only the rows that changed.
+  ShowVoteTableRows();
   if (!engine_->StartVoting()) return;
   VoteControlVoteTypeRadioGroup->setEnabled(false);
   VoteTimeEdit->setEnabled(false);
@@ -920,14 +923,17 @@ void TMainForm::ShowVoteProgress(std::int32_t, std::int32_t) {
   const bool whole = engine_ ? engine_->WeightsAreWhole.load() : true;
   DisplayForm->ShowVoteTotals(FormatVoteTotals(tally.YesWeight, tally.NoWeight, tally.AbstainWeight,
                                                tally.TotalWeightRead, tally.Absent, whole));
+  ShowVoteTableRows();
+}
+
+void TMainForm::ShowVoteTableRows() {
   // The display draws the rows whose result changed and colours the seats;
   // the rows it drew lose their update mark.
-  if (DM3 && DM3->SeatInfoWorkTable.Active()) {
-    const std::vector<VoteTableRow> rows = ReadVoteTableRows(DM3->SeatInfoWorkTable);
-    const std::vector<std::size_t> drawn = DisplayForm->ShowVoteProgress(rows);
-    if (!drawn.empty() && ClearDrawnUpdateMarks(DM3->SeatInfoWorkTable, rows, drawn) > 0 && engine_)
-      engine_->RequestSeatInformationRefresh();
-  }
+  if (!DisplayForm || !DM3 || !DM3->SeatInfoWorkTable.Active()) return;
+  const std::vector<VoteTableRow> rows = ReadVoteTableRows(DM3->SeatInfoWorkTable);
+  const std::vector<std::size_t> drawn = DisplayForm->ShowVoteProgress(rows);
+  if (!drawn.empty() && ClearDrawnUpdateMarks(DM3->SeatInfoWorkTable, rows, drawn) > 0 && engine_)
+    engine_->RequestSeatInformationRefresh();
 }
 
 void TMainForm::ShowVoteTimeLeft(std::int32_t, std::int32_t) {

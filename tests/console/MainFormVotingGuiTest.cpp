@@ -26,6 +26,7 @@
 #include "engine/Regstri.h"
 #include "platform/forms/Automation.h"
 #include "platform/forms/Menus.h"
+#include "seating/DisplayForm.h"
 
 namespace vandrel {
 namespace {
@@ -263,8 +264,14 @@ TEST_F(VotingTabTest, TheTabShowsTheVotersAndTheirResults) {
   Form().resize(1024, 740);
   Form().MainScPageControl->State().SetActivePage(&Form().VotingTabSheet->State());
   Form().show();
+  TDisplayForm display(Form().Seating());
   RunVote();
   QApplication::processEvents();
+  // The audience display shows the same result.
+  EXPECT_EQ(display.VoteTotals().Yes, "4");
+  EXPECT_EQ(display.VoteTotals().No, "2");
+  EXPECT_EQ(display.VoteTotals().Absent, "1");
+  EXPECT_EQ(display.VoteTimeLeftLabel().Label().Caption(), "0 Min 0 Sec");
   EXPECT_EQ(Form().VotingScDBGrid->State().GetDataSource(), &dm3_->SeatInfoForVoteControlDataSource);
   EXPECT_EQ(Form().VotingScDBGrid->State().Columns().size(), 7u);
   const QString picture = QString::fromStdString((test::MakeTempFolder("picture") / "voting.png").string());
