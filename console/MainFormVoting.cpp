@@ -507,6 +507,8 @@ void TMainForm::VoteControlStartVoteModeScToolButtonClick(QObject*) {
 }
 
 void TMainForm::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
+  // The conference stop calls this whether or not a vote mode runs.
+  if (!VoteModeActive()) return;
   if (sender && On(VoteControlCancelVoteScToolButton) &&
       VotingBox(LoadStr(strVotingInProgressExit), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1) != kModalYes)
     return;
