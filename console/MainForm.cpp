@@ -381,6 +381,7 @@ void TMainForm::CreateComponents() {
   CreateAudioComponents();
   CreateDelegateListComponents();
   ConnectWindowParts();
+  CreateVotingComponents();
 }
 
 void TMainForm::SetTexts() {

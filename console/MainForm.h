@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <cstdint>
 #include <QTime>
+#include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -48,6 +50,15 @@ class TDM1;
 class TFsFileOperation;
 class TableSession;
 class TScButtonWidget;
+class TScDBGrid;
+struct TScGridColumn;
+class Canvas;
+struct Rect;
+class TScGroupBox;
+class TScMenuButtonWidget;
+class TScNumericEdit;
+class TScToolButtonWidget;
+class PopupMenu;
 class TScComboBoxWidgetBase;
 class TScDBGridWidget;
 class TScEdit;
@@ -771,6 +782,132 @@ class TMainForm : public Form {
   std::function<void()> UpdateSpeakerListButtonsHook;
   std::function<void()> RestartAttendanceReaderHook;
   std::shared_ptr<ConfigureHost> configureHost_;
+  // ---- Voting tab and after-vote actions ----
+  // The tab's components (made by CreateVotingComponents).
+  TScToolbarWidget* VotingControlToolbar;
+  TScToolButtonWidget* VoteControlStartVoteModeScToolButton;
+  TScToolButtonWidget* VoteControlStopVoteModeScToolButton;
+  TScToolButtonWidget* VoteControlPrintVoteResultScToolButton;
+  TScToolButtonWidget* VoteControlExportVoteResultScToolButton;
+  TScToolButtonWidget* VoteControlResetVoteResultScToolButton;
+  TScToolButtonWidget* VoteControlStartVoteScToolButton;
+  TScToolButtonWidget* VoteControlVotingDoneScToolButton;
+  TScToolButtonWidget* VoteControlCancelVoteScToolButton;
+  PopupMenu* VotingControlPrintDropDownMenu;
+  MenuItem* ShortVoteResultPopupMenu;
+  MenuItem* LongVoteResultByNamePopupMenu;
+  MenuItem* LongVoteResultBySeatPopupMenu;
+  PopupMenu* VotingControlExportDropDownMenu;
+  MenuItem* ExportShortVoteResultPopupMenu;
+  MenuItem* ExportLongVoteResultPopupMenu;
+  MenuItem* ExportLongVoteResultByNamePopupMenu;
+  TScGroupBox* VotingControlModeScGroupBox;
+  TScLabelWidget* VoteTimeLabel;
+  TScEdit* VoteTimeEdit;
+  TScButtonWidget* VoteExecuteButton;
+  TScGroupBox* VotingControlStatusScGroupBox;
+  TScEdit* VoteInfoEdit;
+  TScEdit* NumberOfVotersShow;
+  TScEdit* NumberOfVotesMadeShow;
+  TScEdit* YesVotesShow;
+  TScEdit* NoVotesShow;
+  TScEdit* AbstainVotesShow;
+  TScEdit* AbsentVotesShow;
+  TScEdit* NumberOfFinalVoteReadingsLeftShow;
+  TScEdit* VoteTimeLeftShow;
+  TScGroupBox* VotingControlHandleScGroupBox;
+  TScMenuButtonWidget* VoteControlHandleBadReadingScMenuButton;
+  TScNumericEdit* VoteControlBadReadingCountScNumericEdit;
+  TScRadioGroup* VotingControlFilterGridScRadioGroup;
+  TScDBGridWidget* VotingScDBGrid;
+  PopupMenu* VotingControlHandleBadReadingDropDownMenu;
+  MenuItem* VoteControlHandleBadReadingVoteYes;
+  MenuItem* VoteControlHandleBadReadingVoteNo;
+  MenuItem* VoteControlHandleBadReadingVoteAbstain;
+  MenuItem* VoteControlHandleBadReadingNoVote;
+  MenuItem* VoteControlHandleBadReadingTryAgain;
+  // The grid's popup menu: the bad-reading menu while a faulty row is current.
+  QMenu* VotingScDBGridPopupMenu = nullptr;
+
+  // The vote state of the window.
+  bool VoteModeActive() const;
+  std::int32_t PresentVoterCount = 0;
+  std::int32_t SpeakerReleaseTicks = 0;
+  bool VoteSeatPictureLoaded = false;
+  bool VotingStarted = false;
+  bool VoteResultPrinted = false;
+  bool VoteResultStored = false;
+  bool VoteResetDone = false;
+  std::int32_t VoteSerialNumber = 0;
+  std::int32_t BlinkTickCount = 0;
+  bool BlinkPhase = false;
+  QString VoteCellText;
+  // The channel area's height while vote mode collapses it (0: not
+  // collapsed).
+  std::int32_t ChannelAreaKeptHeight = 0;
+
+  // The tab's handlers (sender null: the window calls it itself).
+  void VoteControlStartVoteModeScToolButtonClick(QObject* sender);
+  void VoteControlStopVoteModeScToolButtonClick(QObject* sender);
+  void VoteControlStartVoteScToolButtonClick(QObject* sender);
+  void VoteControlVotingDoneScToolButtonClick(QObject* sender);
+  void VoteControlCancelVoteScToolButtonClick(QObject* sender);
+  void VoteControlResetVoteResultScToolButtonClick(QObject* sender);
+  void VoteTimeEditKeyPress(QObject* sender, QChar& key);
+  // False (the focus stays) when the time is refused.
+  bool VoteTimeEditExit(QObject* sender);
+  void VoteExecuteButtonClick(QObject* sender);
+  void VoteControlResultViewDuringScComboBoxChange(QObject* sender);
+  void VoteControlResultViewAfterScComboBoxChange(QObject* sender);
+  void VoteControlHandleBadReadingVoteYesClick(QObject* sender);
+  void VoteControlHandleBadReadingTryAgainClick(QObject* sender);
+  void VotingScDBGridColEnter(QObject* sender);
+  void VotingControlFilterGridScRadioGroupClick(QObject* sender);
+  void VotingTabSheetShow(QObject* sender);
+  void VotingTabSheetHide(QObject* sender);
+  void ResetVoteControls();
+  void ClearVoteResultDisplays();
+  void ShowWaitingForStart();
+  void BlinkVoteSeatPicture();
+  // The status line: a string's text, red when it is an alert.
+  void ShowVoteInfo(int stringId, bool alert = false);
+
+  // The engine's vote notices.
+  void ShowVoteProgress(std::int32_t arg1, std::int32_t arg2);
+  void ShowVoteTimeLeft(std::int32_t arg1, std::int32_t arg2);
+  void HandleVoteFinished(std::int32_t arg1, std::int32_t arg2);
+  void StepProgressWindow(std::int32_t arg1, std::int32_t arg2);
+
+  // After a vote: outcome 1 done, 2 failed, 3 interrupted.
+  void RunAfterVoteActions(std::int32_t outcome);
+  void ShortVoteResultPopupMenuClick(QObject* sender);
+  void LongVoteResultByNamePopupMenuClick(QObject* sender);
+  void LongVoteResultBySeatPopupMenuClick(QObject* sender);
+  void PrintFullVoteResult(bool byName);
+  // The menu item's Tag: 1 short, 2 full by name, 3 full by seat.
+  void ExportShortVoteResultPopupMenuClick(QObject* sender);
+  // The automatic files' folder: a missing one becomes the personal folder,
+  // which the operator is told of and which is stored.
+  void CheckReportExportFolder(QString& folder);
+  // The automatic files of the last vote, in the order written.
+  std::vector<QString> VoteResultFilesWritten;
+
+  // What the tab reaches of other parts of the window. Each has a stand-in
+  // until the part that owns it is wired in.
+  struct VotingHooks {
+    // Whether a channel of the channel area still shows a holder.
+    std::function<bool()> channelsHaveHolders;
+    // The camera system's vote position, and back to tracking.
+    std::function<void()> camerasToVotePosition;
+    std::function<void()> camerasToNeutral;
+    // The current agenda matter (the file names' title); none: the
+    // display's matter label.
+    std::function<QString()> currentMatterText;
+    // Bound of the wait for the engine to leave vote mode.
+    std::chrono::milliseconds leaveVoteModeBound{std::chrono::seconds(5)};
+    // Pause after each print or export (the print spooler's breath).
+    std::chrono::milliseconds pauseAfterPrint{std::chrono::seconds(1)};
+  } Voting;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -791,6 +928,29 @@ class TMainForm : public Form {
   void LoadStoredAudioPreset();
   void HookApplication();
   void UnhookApplication();
+  // The voting tab's components and their handlers.
+  void CreateVotingComponents();
+  void SetVotingTexts();
+  void LayOutVotingTab();
+  void SetVotingGroupsEnabled(bool on);
+  // The grid over the data module's vote view, once the data module exists.
+  void BindVotingGrid();
+  void RefreshSeatViews();
+  void ShowBadReadingCount(std::int32_t count);
+  void ShowVoteDisplayTimes(std::int32_t seconds);
+  void RepaintVoteTable();
+  // The display's result table and seating picture over the rows marked
+  // updated; their marks are cleared.
+  void ShowVoteTableRows();
+  // Runs a vote report over the rows its kind reads, the filter and index
+  // put back on every way out.
+  void WithVoteReportRows(int filter, const std::string& index, const std::function<void()>& run);
+  void WriteAutomaticVoteFiles();
+  void ReportVoteOutputFailure(const QString& what);
+  std::array<TScLabelWidget*, 8> votingStatusCaptions_{};
+  std::array<TScEdit*, 8> votingStatusFields_{};
+  void DrawVotingGridCell(TScDBGrid& grid, Canvas& canvas, const Rect& rect, int dataCol, const TScGridColumn& column,
+                          int row, unsigned state);
 
   MainFormSetup setup_;
   MainFormSettings settings_;

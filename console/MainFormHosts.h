@@ -38,6 +38,9 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
   // Where the engine's notices go (the window's handlers); none: dropped.
   void SetNoticeHandler(NoticeHandler handler) { onNotice_ = std::move(handler); }
   void SetSpeakerListControlHandler(std::function<void(int)> handler) { onListControl_ = std::move(handler); }
+  // The voting tab's list view (0 every voter, 1 faulty, 2 present voters),
+  // which the vote rows' filter follows; none: every voter.
+  void SetVotingFilterSource(std::function<int()> source) { votingFilter_ = std::move(source); }
 
   // Both hosts.
   const ConferenceStatus& Status() const override { return status_; }
@@ -95,6 +98,7 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
   bool DelegateFilterPresentOnly() const override;
   void UpdateDelegateListButtons() override;
   void PickListRefilled(PickListTarget target, const std::string& fieldName, const QStringList& items) override;
+  int VotingControlFilterItem() const override { return votingFilter_ ? votingFilter_() : 0; }
 
  private:
   DelegateListHooks delegateList_;
@@ -109,6 +113,7 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
   std::function<void()> onAgendaButtons_;
   std::function<void()> onAudioUpdate_;
   std::function<void(const QString&)> onAudioScrolled_;
+  std::function<int()> votingFilter_;
 };
 
 // The engine's operations the data modules call, while an engine runs;
@@ -263,6 +268,9 @@ class MainFormReportHost final : public reports::ReportHost {
     std::function<VoteTally()> tally;
   };
   explicit MainFormReportHost(Source source) : source_(std::move(source)) {}
+  // The number of the last successful vote, which the vote reports print.
+  void SetVoteSerialSource(std::function<int()> source) { voteSerial_ = std::move(source); }
+  int VoteSerialNumber() const override { return voteSerial_ ? voteSerial_() : 0; }
 
   QString ReportHeader() const override;
   bool EmphasizeManualVoteResult() const override;
@@ -281,6 +289,7 @@ class MainFormReportHost final : public reports::ReportHost {
  private:
   std::function<std::vector<reports::FeeCacheEntry>()> feeCache_;
   Source source_;
+  std::function<int()> voteSerial_;
 };
 
 // What the database management window uses of the main window: its folders

@@ -74,7 +74,11 @@ int ClearDrawnUpdateMarks(Table& seatInformation, const std::vector<VoteTableRow
     if (!now.VoteResultUpdated || now.VoteResult != shown.VoteResult || now.ReadingValid() != shown.ReadingValid() ||
         now.IsPresent != shown.IsPresent)
       continue;
-    if (!seatInformation.Locate("SeatNumber", shown.SeatNumber)) continue;
+    // The row where the seat was read, unless the table moved meanwhile:
+    // a search per row makes clearing a whole table's marks quadratic.
+    const bool there =
+        seatInformation.MoveToRow(at->second) && seatInformation.FieldByName("SeatNumber").toInt() == shown.SeatNumber;
+    if (!there && !seatInformation.Locate("SeatNumber", shown.SeatNumber)) continue;
     ScopedEdit edit(seatInformation);
     seatInformation.SetFieldValue("VoteResultUpdated", 0);
     edit.Commit();

@@ -63,7 +63,7 @@ ConferenceCoreStatus EngineRig::StartCore(Mode mode) {
   } else if (!setup_.linkPort) {
     setup_.linkPort = &fakePort_;
   }
-  setup_.host = &host_;
+  if (!setup_.host) setup_.host = &host_;
   if (setup_.dataRoot.empty()) setup_.dataRoot = dataRoot_;
   setup_.runEngineThread = mode == Running;
   setup_.startTimer = mode == Running;

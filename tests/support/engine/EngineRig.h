@@ -63,7 +63,7 @@ class EngineRig {
 
   // The core's set-up as the rig fills it at StartCore (port, host, data root,
   // log hook, mode); a test sets anything else here first (sound, camera,
-  // parameters, the link's threading).
+  // parameters, the link's threading, a host of its own instead of Host()).
   ConferenceCoreSetup& Setup() { return setup_; }
   ConferenceCoreStatus StartCore(Mode mode = Running);
   // Stops the core, then the simulator. Also done by the destructor.

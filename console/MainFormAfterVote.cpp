@@ -1,0 +1,320 @@
+// The main window's after-vote actions: the display's view change, the
+// automatic prints and result files, and the operator's own print and export
+// of the result. A result is never lost to a failed print or file: it stays
+// on screen and in SeatInformation until the operator resets it.
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <exception>
+#include <memory>
+
+#include "console/MainForm.h"
+#include "console/SmallDialogs.h"
+#include "console/VoteControlRules.h"
+#include "console/VoteResultFiles.h"
+#include "controls/ScDBGridWidget.h"
+#include "controls/ScLabel.h"
+#include "controls/ScRadioGroup.h"
+#include "controls/ScToolButton.h"
+#include "database/DataModule3.h"
+#include "engine/Regstri.h"
+#include "engine/StringTable.h"
+#include "engine/TimeTexts.h"
+#include "engine/confcont.h"
+#include "platform/forms/Menus.h"
+#include "platform/os/DialogService.h"
+#include "platform/os/MainThread.h"
+#include "platform/os/Paths.h"
+#include "platform/os/SettingsStore.h"
+#include "reports/FullVoteClosedReport.h"
+#include "reports/FullVoteReport.h"
+#include "reports/ReportAction.h"
+#include "reports/RgPrintProgressForm.h"
+#include "reports/ShortVoteClosedReport.h"
+#include "reports/ShortVoteReport.h"
+#include "seating/DisplayForm.h"
+
+namespace vandrel {
+
+namespace {
+
+int AfterVoteBox(const QString& text, int icon) {
+  return Dialogs().ShowMessageBox(text, icon, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
+}
+
+QString AfterVoteText(int id, const QString& a, const QString& b = {}) {
+  QString text = LoadStr(id);
+  const int first = text.indexOf(QLatin1String("%s"));
+  if (first >= 0) text.replace(first, 2, a);
+  const int second = text.indexOf(QLatin1String("%s"));
+  if (second >= 0) text.replace(second, 2, b);
+  return text;
+}
+
+QString AfterVoteErrorText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromLocal8Bit(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown error");
+  }
+}
+
+// The report of a kind for the vote type, held in its global while it runs.
+std::unique_ptr<reports::TProgramReport> MakeVoteReport(VoteReportKind kind, bool closed) {
+  if (kind == VoteReportKind::Short) {
+    if (closed) return std::make_unique<reports::TShortVoteClosedReport>();
+    return std::make_unique<reports::TShortVoteReport>();
+  }
+  if (closed) return std::make_unique<reports::TFullVoteClosedReport>();
+  return std::make_unique<reports::TFullVoteReport>();
+}
+
+void PublishVoteReport(VoteReportKind kind, bool closed, reports::TProgramReport* report) {
+  if (kind == VoteReportKind::Short) {
+    if (closed)
+      reports::ShortVoteClosedReport = static_cast<reports::TShortVoteClosedReport*>(report);
+    else
+      reports::ShortVoteReport = static_cast<reports::TShortVoteReport*>(report);
+  } else if (closed) {
+    reports::FullVoteClosedReport = static_cast<reports::TFullVoteClosedReport*>(report);
+  } else {
+    reports::FullVoteReport = static_cast<reports::TFullVoteReport*>(report);
+  }
+}
+
+}  // namespace
+
+// ---- After the vote ----
+
+void TMainForm::RunAfterVoteActions(std::int32_t outcome) {
+  if (outcome == VOTE_OUTCOME_DONE) {
+    const std::int32_t delay = settings_.VoteResultDisplayDelayTime;
+    if (delay > 0) {
+      auto* progress = new TProgressBarForm(this);
+      progress->SetCaption(LoadStr(strWaitingForViewChange));
+      progress->ProgressBar->setMaximum(delay * 10);
+      ProgressBarForm = progress;
+      progress->show();
+      for (int i = 0; i < delay * 10; ++i) {
+        WaitProcessingEvents([] { return false; }, nullptr, std::chrono::milliseconds(100));
+        if (ProgressBarForm == progress) progress->ProgressBar->StepIt();
+      }
+      if (ProgressBarForm == progress) ProgressBarForm = nullptr;
+      progress->close();
+      progress->deleteLater();
+    }
+    VoteControlResultViewAfterScComboBoxChange(nullptr);
+    QCoreApplication::processEvents();
+
+    ++VoteSerialNumber;
+    VoteResultPrinted = false;
+    VoteResultStored = false;
+
+    // Each automatic print shows the print dialog: the operator confirms or
+    // skips it. Without a printer there is nothing to print on.
+    if (PrinterCount != 0) {
+      if (settings_.AutoShortResultPrint) ShortVoteResultPopupMenuClick(nullptr);
+      if (settings_.AutoLongByNameResultPrint) PrintFullVoteResult(true);
+      if (settings_.AutoLongBySeatResultPrint) PrintFullVoteResult(false);
+    }
+    WriteAutomaticVoteFiles();
+
+    ShowVoteInfo(strVoteInfoVotingDone);
+    VoteControlStartVoteScToolButton->setEnabled(false);
+    VoteControlPrintVoteResultScToolButton->setEnabled(PrinterCount != 0);
+    VoteControlExportVoteResultScToolButton->setEnabled(true);
+    VoteControlResetVoteResultScToolButton->setEnabled(true);
+    VoteControlCancelVoteScToolButton->setEnabled(false);
+    VotingScDBGridColEnter(nullptr);
+    // The audience sees the time run out too, also when Done ended it early.
+    ShowVoteDisplayTimes(0);
+    return;
+  }
+  if (outcome != VOTE_OUTCOME_FAILED && outcome != VOTE_OUTCOME_CANCELLED) return;
+  ShowVoteInfo(outcome == VOTE_OUTCOME_FAILED ? strVoteInfoVotingFailed : strVoteInfoVotingInterrupted);
+  // Nothing to keep: the reset asks no question and the units go back to
+  // vote mode for the next vote.
+  VoteResultPrinted = true;
+  VoteResultStored = true;
+  VoteControlCancelVoteScToolButton->setEnabled(false);
+  VoteControlResetVoteResultScToolButtonClick(VoteControlResetVoteResultScToolButton);
+}
+
+void TMainForm::WithVoteReportRows(int filter, const std::string& index, const std::function<void()>& run) {
+  Table* rows = DM3 && DM3->SeatInfoForVoteControlTable.Active() ? &DM3->SeatInfoForVoteControlTable : nullptr;
+  const int keptFilter = VotingControlFilterGridScRadioGroup->ItemIndex();
+  const std::string keptIndex = rows ? rows->IndexName() : std::string();
+  auto setRows = [this, rows](int f, const std::string& i) {
+    const bool ignoring = IgnoreControlEvents;
+    IgnoreControlEvents = true;
+    VotingControlFilterGridScRadioGroup->SetItemIndex(f);
+    IgnoreControlEvents = ignoring;
+    if (!rows) return;
+    if (rows->IndexName() != i) rows->SetIndexName(i);
+    rows->Refresh();
+  };
+  struct PutBack {
+    std::function<void()> undo;
+    ~PutBack() { undo(); }
+  } putBack{[&] {
+    setRows(keptFilter, keptIndex);
+    if (rows) {
+      rows->First();
+      rows->EnableControls();
+    }
+  }};
+  if (rows) rows->DisableControls();
+  setRows(filter, index);
+  run();
+}
+
+void TMainForm::CheckReportExportFolder(QString& folder) {
+  const QString personal = QString::fromStdString(
+      (setup_.personalFolder.empty() ? paths::PersonalFolder() : setup_.personalFolder).string());
+  const ReportFolderChoice choice = vandrel::CheckReportExportFolder(folder, personal);
+  folder = choice.folder;
+  if (!choice.changed) return;
+  AfterVoteBox(AfterVoteText(strReportFolderChanged, folder), MSGBOX_ICON_STOP);
+  try {
+    OpenedSettingsRegistry().WriteString(ReportExportDirValueName, folder.toStdString());
+  } catch (const SettingsError& e) {
+    AfterVoteBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP);
+  }
+}
+
+void TMainForm::WriteAutomaticVoteFiles() {
+  VoteResultFilesWritten.clear();
+  const bool closed = VoteControlVoteTypeRadioGroup->ItemIndex() == 1;
+  const QString matter = Voting.currentMatterText ? Voting.currentMatterText()
+                         : DisplayForm            ? QString::fromStdString(DisplayForm->MatterLabel().Label().Caption())
+                                                  : QString();
+  auto write = [&](VoteReportKind kind, VoteResultFileKind fileKind) {
+    QString folder = QString::fromStdString(ReadRegistryString(ReportExportDirValueName, "C:\\"));
+    CheckReportExportFolder(folder);
+    const QString path = FreeVoteResultPath(folder, VoteResultFileName(matter, fileKind, VoteSerialNumber));
+    std::unique_ptr<reports::TProgramReport> report = MakeVoteReport(kind, closed);
+    PublishVoteReport(kind, closed, report.get());
+    auto progress = std::make_unique<reports::TRgPrintProgressForm>(this, report.get());
+    reports::RgPrintProgressForm = progress.get();
+    progress->show();
+    bool written = false;
+    std::exception_ptr failure;
+    try {
+      written = report->ExportAsRTF(path);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    reports::RgPrintProgressForm = nullptr;
+    progress.reset();
+    PublishVoteReport(kind, closed, nullptr);
+    report.reset();
+    if (failure) {
+      // The vote counts as finished all the same; the operator can still
+      // print or export the result on screen.
+      AfterVoteBox(AfterVoteText(strVoteResultFileFailed, path, AfterVoteErrorText(failure)), MSGBOX_ICON_STOP);
+      return;
+    }
+    if (!written) return;
+    VoteResultFilesWritten.push_back(path);
+    VoteResultStored = true;
+  };
+  if (settings_.AutoShortResultExport) {
+    const VoteReportRows rows = RowsForVoteReport(VoteReportKind::Short, false);
+    WithVoteReportRows(rows.filter, rows.index, [&] { write(VoteReportKind::Short, VoteResultFileKind::Short); });
+  }
+  if (settings_.AutoLongByNameResultExport) {
+    const VoteReportRows rows = RowsForVoteReport(VoteReportKind::FullByName, false);
+    WithVoteReportRows(rows.filter, rows.index,
+                       [&] { write(VoteReportKind::FullByName, VoteResultFileKind::FullByName); });
+  }
+  if (settings_.AutoLongBySeatResultExport) {
+    const VoteReportRows rows = RowsForVoteReport(VoteReportKind::FullBySeat, false);
+    WithVoteReportRows(rows.filter, rows.index,
+                       [&] { write(VoteReportKind::FullBySeat, VoteResultFileKind::FullBySeat); });
+  }
+}
+
+void TMainForm::ReportVoteOutputFailure(const QString& what) {
+  AfterVoteBox(AfterVoteText(strVoteResultExportFailed, what), MSGBOX_ICON_STOP);
+}
+
+// ---- The operator's print and export ----
+
+void TMainForm::ShortVoteResultPopupMenuClick(QObject*) {
+  const bool closed = VoteControlVoteTypeRadioGroup->ItemIndex() == 1;
+  const VoteReportRows rows = RowsForVoteReport(VoteReportKind::Short, false);
+  WithVoteReportRows(rows.filter, rows.index, [&] {
+    reports::ReportAction action;
+    action.Owner = this;
+    try {
+      const reports::ReportActionResult result = reports::RunReportAction(
+          action, [closed] { return MakeVoteReport(VoteReportKind::Short, closed); },
+          [closed](reports::TProgramReport* r) { PublishVoteReport(VoteReportKind::Short, closed, r); }, {});
+      if (result.Outcome == reports::ReportActionOutcome::Done) {
+        WaitProcessingEvents([] { return false; }, nullptr, Voting.pauseAfterPrint);
+        VoteResultPrinted = true;
+      }
+    } catch (...) {
+      ReportVoteOutputFailure(AfterVoteErrorText(std::current_exception()));
+    }
+  });
+}
+
+void TMainForm::LongVoteResultByNamePopupMenuClick(QObject*) { PrintFullVoteResult(true); }
+
+void TMainForm::LongVoteResultBySeatPopupMenuClick(QObject*) { PrintFullVoteResult(false); }
+
+void TMainForm::PrintFullVoteResult(bool byName) {
+  const bool closed = VoteControlVoteTypeRadioGroup->ItemIndex() == 1;
+  const VoteReportKind kind = byName ? VoteReportKind::FullByName : VoteReportKind::FullBySeat;
+  const VoteReportRows rows = RowsForVoteReport(kind, false);
+  WithVoteReportRows(rows.filter, rows.index, [&] {
+    reports::ReportAction action;
+    action.Owner = this;
+    try {
+      const reports::ReportActionResult result = reports::RunReportAction(
+          action, [closed, kind] { return MakeVoteReport(kind, closed); },
+          [closed, kind](reports::TProgramReport* r) { PublishVoteReport(kind, closed, r); }, {});
+      if (result.Outcome == reports::ReportActionOutcome::Done) {
+        WaitProcessingEvents([] { return false; }, nullptr, Voting.pauseAfterPrint);
+        VoteResultPrinted = true;
+      }
+    } catch (...) {
+      ReportVoteOutputFailure(AfterVoteErrorText(std::current_exception()));
+    }
+  });
+}
+
+void TMainForm::ExportShortVoteResultPopupMenuClick(QObject* sender) {
+  auto* item = dynamic_cast<QAction*>(sender);
+  const int tag = item ? item->data().toInt() : 1;
+  const VoteReportKind kind = tag == 1   ? VoteReportKind::Short
+                              : tag == 2 ? VoteReportKind::FullByName
+                                         : VoteReportKind::FullBySeat;
+  const bool closed = VoteControlVoteTypeRadioGroup->ItemIndex() == 1;
+  const VoteReportRows rows = RowsForVoteReport(kind, true);
+  WithVoteReportRows(rows.filter, rows.index, [&] {
+    reports::ReportAction action;
+    action.Export = true;
+    action.Owner = this;
+    action.SaveTitle = LoadStr(strExportVoteResults);
+    action.SaveFilter = LoadStr(strVoteResultFileFilter);
+    action.Formats = {reports::ReportFormat::RTF, reports::ReportFormat::CSV, reports::ReportFormat::Excel};
+    try {
+      const reports::ReportActionResult result = reports::RunReportAction(
+          action, [closed, kind] { return MakeVoteReport(kind, closed); },
+          [closed, kind](reports::TProgramReport* r) { PublishVoteReport(kind, closed, r); }, {});
+      if (result.Outcome == reports::ReportActionOutcome::Done) {
+        VoteResultStored = true;
+        WaitProcessingEvents([] { return false; }, nullptr, Voting.pauseAfterPrint);
+      }
+    } catch (...) {
+      ReportVoteOutputFailure(AfterVoteErrorText(std::current_exception()));
+    }
+  });
+}
+
+}  // namespace vandrel

@@ -1,0 +1,965 @@
+// The main window's voting tab: vote mode on and off, the vote type and
+// time, the audience display's views, Vote, Done, Cancel, Reset, the grid of
+// voters with its bad readings, and the engine's vote notices.
+
+#include <QEvent>
+#include <QMenu>
+#include <QPalette>
+
+#include <algorithm>
+
+#include "console/MainForm.h"
+#include "console/SmallDialogs.h"
+#include "console/VoteControlRules.h"
+#include "controls/ScBitBtn.h"
+#include "controls/ScButton.h"
+#include "controls/ScComboBox.h"
+#include "controls/ScComboBoxWidget.h"
+#include "controls/ScDBGridWidget.h"
+#include "controls/ScEditWidget.h"
+#include "controls/ScGroupBoxWidget.h"
+#include "controls/ScLabel.h"
+#include "controls/ScNumericEdit.h"
+#include "controls/ScPageControlWidget.h"
+#include "controls/ScPanelWidget.h"
+#include "controls/ScRadioGroup.h"
+#include "controls/ScToolButton.h"
+#include "controls/ScToolbar.h"
+#include "database/DataModule2.h"
+#include "database/DataModule3.h"
+#include "engine/Regstri.h"
+#include "engine/StringTable.h"
+#include "engine/TimeTexts.h"
+#include "engine/VoteResultTexts.h"
+#include "engine/confcont.h"
+#include "platform/canvas/SystemColors.h"
+#include "platform/forms/Menus.h"
+#include "platform/os/DialogService.h"
+#include "platform/os/MainThread.h"
+#include "platform/os/SettingsBatch.h"
+#include "platform/os/SettingsStore.h"
+#include "seating/DisplayForm.h"
+#include "seating/EditSeatingForm.h"
+#include "seating/HourGlass.h"
+#include "seating/SeatInformationRows.h"
+
+namespace vandrel {
+
+namespace {
+
+std::string VotingStr(int id) { return std::string(StringText(id)); }
+
+int VotingBox(const QString& text, int icon, int buttons = MSGBOX_BUTTONS_OK, int defaultButton = 0) {
+  return Dialogs().ShowMessageBox(text, icon, buttons, defaultButton, Dialogs().MessageBoxCaption());
+}
+
+// A control's own enabled state, whatever its page's.
+bool On(const QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); }
+
+constexpr const char* kSupportContact = "support@vandrel.example";
+
+// A field's text in red (else the system's text colour), bold or not.
+void SetTextLook(QWidget* field, bool red, bool bold) {
+  QPalette palette = field->palette();
+  const Color c = ColorToRGB(syscolor::Value(red ? syscolor::kWindowText : syscolor::kWindowText));
+  palette.setColor(QPalette::Text, red ? QColor(255, 0, 0) : QColor(RedOf(c), GreenOf(c), BlueOf(c)));
+  field->setPalette(palette);
+  QFont font = field->font();
+  font.setBold(bold);
+  field->setFont(font);
+}
+
+// Calls back when the watched widget is resized.
+class VotingTabResizeFilter : public QObject {
+ public:
+  VotingTabResizeFilter(QObject* parent, std::function<void()> onResize)
+      : QObject(parent), onResize_(std::move(onResize)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && onResize_) onResize_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> onResize_;
+};
+
+}  // namespace
+
+bool TMainForm::VoteModeActive() const { return meeting_.Status().VoteModeActive(); }
+
+// ---- Components ----
+
+void TMainForm::CreateVotingComponents() {
+  VotingControlToolbar = new TScToolbarWidget(VotingTabSheet, QStringLiteral("VotingControlToolbar"));
+  auto tool = [this](const char* name) {
+    auto* button = new TScToolButtonWidget(VotingControlToolbar, QString::fromLatin1(name));
+    // Wide enough for the captions, whatever the toolbar's button size.
+    button->Button().SetUseToolbarButtonSize(false);
+    button->Button().SetWidth(64);
+    button->Button().SetHeight(28);
+    button->resize(64, 28);
+    VotingControlToolbar->AddControl(button);
+    return button;
+  };
+  auto spacer = [this](const char* name) {
+    auto* gap = new TScSpacerWidget(VotingControlToolbar, QString::fromLatin1(name));
+    gap->resize(16, 28);
+    VotingControlToolbar->AddControl(gap);
+  };
+  VoteControlStartVoteModeScToolButton = tool("VoteControlStartVoteModeScToolButton");
+  VoteControlStopVoteModeScToolButton = tool("VoteControlStopVoteModeScToolButton");
+  spacer("VotingControlToolbarSpacer1");
+  VoteControlPrintVoteResultScToolButton = tool("VoteControlPrintVoteResultScToolButton");
+  VoteControlExportVoteResultScToolButton = tool("VoteControlExportVoteResultScToolButton");
+  VoteControlResetVoteResultScToolButton = tool("VoteControlResetVoteResultScToolButton");
+  spacer("VotingControlToolbarSpacer2");
+  VoteControlStartVoteScToolButton = tool("VoteControlStartVoteScToolButton");
+  VoteControlVotingDoneScToolButton = tool("VoteControlVotingDoneScToolButton");
+  VoteControlCancelVoteScToolButton = tool("VoteControlCancelVoteScToolButton");
+
+  VotingControlPrintDropDownMenu = new PopupMenu(this, QStringLiteral("VotingControlPrintDropDownMenu"));
+  ShortVoteResultPopupMenu = VotingControlPrintDropDownMenu->Add(QStringLiteral("ShortVoteResultPopupMenu"), {});
+  LongVoteResultByNamePopupMenu =
+      VotingControlPrintDropDownMenu->Add(QStringLiteral("LongVoteResultByNamePopupMenu"), {});
+  LongVoteResultBySeatPopupMenu =
+      VotingControlPrintDropDownMenu->Add(QStringLiteral("LongVoteResultBySeatPopupMenu"), {});
+  VotingControlExportDropDownMenu = new PopupMenu(this, QStringLiteral("VotingControlExportDropDownMenu"));
+  ExportShortVoteResultPopupMenu =
+      VotingControlExportDropDownMenu->Add(QStringLiteral("ExportShortVoteResultPopupMenu"), {});
+  ExportLongVoteResultPopupMenu =
+      VotingControlExportDropDownMenu->Add(QStringLiteral("ExportLongVoteResultPopupMenu"), {});
+  ExportLongVoteResultByNamePopupMenu =
+      VotingControlExportDropDownMenu->Add(QStringLiteral("ExportLongVoteResultByNamePopupMenu"), {});
+  ShortVoteResultPopupMenu->setData(0);
+  LongVoteResultByNamePopupMenu->setData(1);
+  LongVoteResultBySeatPopupMenu->setData(2);
+  ExportShortVoteResultPopupMenu->setData(1);
+  ExportLongVoteResultPopupMenu->setData(2);
+  ExportLongVoteResultByNamePopupMenu->setData(3);
+  for (TScToolButtonWidget* b : {VoteControlPrintVoteResultScToolButton, VoteControlExportVoteResultScToolButton}) {
+    b->Button().SetToolStyle(tsDropDown);
+    b->resize(b->Button().Width(), b->Button().Height());
+  }
+  VoteControlPrintVoteResultScToolButton->Button().SetDropDownMenu(VotingControlPrintDropDownMenu);
+  VoteControlExportVoteResultScToolButton->Button().SetDropDownMenu(VotingControlExportDropDownMenu);
+
+  // The Mode box takes the vote type and the two view choices made with the
+  // window.
+  VotingControlModeScGroupBox = new TScGroupBox(VotingTabSheet, QStringLiteral("VotingControlModeScGroupBox"));
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           VoteControlVoteTypeRadioGroup, VoteControlResultViewDuringLabel, VoteControlResultViewDuringScComboBox,
+           VoteControlResultViewAfterLabel, VoteControlResultViewAfterScComboBox})
+    w->setParent(VotingControlModeScGroupBox);
+  VoteTimeLabel = new TScLabelWidget(VotingControlModeScGroupBox, QStringLiteral("VoteTimeLabel"));
+  VoteTimeEdit = new TScEdit(VotingControlModeScGroupBox, QStringLiteral("VoteTimeEdit"));
+  VoteExecuteButton = new TScButtonWidget(VotingControlModeScGroupBox, QStringLiteral("VoteExecuteButton"));
+
+  VotingControlStatusScGroupBox = new TScGroupBox(VotingTabSheet, QStringLiteral("VotingControlStatusScGroupBox"));
+  auto field = [this](const char* name) {
+    auto* edit = new TScEdit(VotingControlStatusScGroupBox, QString::fromLatin1(name));
+    edit->State().SetReadOnly(true);
+    return edit;
+  };
+  VoteInfoEdit = field("VoteInfoEdit");
+  NumberOfVotersShow = field("NumberOfVotersShow");
+  NumberOfVotesMadeShow = field("NumberOfVotesMadeShow");
+  YesVotesShow = field("YesVotesShow");
+  NoVotesShow = field("NoVotesShow");
+  AbstainVotesShow = field("AbstainVotesShow");
+  AbsentVotesShow = field("AbsentVotesShow");
+  NumberOfFinalVoteReadingsLeftShow = field("NumberOfFinalVoteReadingsLeftShow");
+  VoteTimeLeftShow = field("VoteTimeLeftShow");
+  votingStatusFields_ = {NumberOfVotersShow,    YesVotesShow, AbstainVotesShow, NumberOfFinalVoteReadingsLeftShow,
+                         NumberOfVotesMadeShow, NoVotesShow,  AbsentVotesShow,  VoteTimeLeftShow};
+  const char* captionNames[] = {"NumberOfVotersLabel",    "YesVotesLabel", "AbstainVotesLabel", "ReadingsLeftLabel",
+                                "NumberOfVotesMadeLabel", "NoVotesLabel",  "AbsentVotesLabel",  "VoteTimeLeftLabel"};
+  for (std::size_t i = 0; i < votingStatusCaptions_.size(); ++i)
+    votingStatusCaptions_[i] = new TScLabelWidget(VotingControlStatusScGroupBox, QString::fromLatin1(captionNames[i]));
+
+  VotingControlHandleScGroupBox = new TScGroupBox(VotingTabSheet, QStringLiteral("VotingControlHandleScGroupBox"));
+  VoteControlHandleBadReadingScMenuButton =
+      new TScMenuButtonWidget(VotingControlHandleScGroupBox, QStringLiteral("VoteControlHandleBadReadingScMenuButton"));
+  VoteControlBadReadingCountScNumericEdit =
+      new TScNumericEdit(VotingControlHandleScGroupBox, QStringLiteral("VoteControlBadReadingCountScNumericEdit"));
+  VoteControlBadReadingCountScNumericEdit->State().SetReadOnly(true);
+
+  VotingControlFilterGridScRadioGroup =
+      new TScRadioGroup(VotingTabSheet, QStringLiteral("VotingControlFilterGridScRadioGroup"));
+  VotingScDBGrid = new TScDBGridWidget(VotingTabSheet, QStringLiteral("VotingScDBGrid"));
+  VotingScDBGrid->State().SetOptions(dgTitles | dgIndicator | dgColLines | dgRowLines | dgRowSelect |
+                                     dgAlwaysShowSelection);
+  VotingScDBGrid->State().ReadOnly = true;
+  VotingScDBGrid->State().DefaultDrawing = false;
+  VotingScDBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(VotingScDBGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (VotingScDBGridPopupMenu) VotingScDBGridPopupMenu->exec(VotingScDBGrid->mapToGlobal(at));
+  });
+
+  VotingControlHandleBadReadingDropDownMenu =
+      new PopupMenu(this, QStringLiteral("VotingControlHandleBadReadingDropDownMenu"));
+  auto reading = [this](const char* name, int result) {
+    MenuItem* item = VotingControlHandleBadReadingDropDownMenu->Add(QString::fromLatin1(name), {});
+    item->setData(result);
+    return item;
+  };
+  VoteControlHandleBadReadingVoteYes = reading("VoteControlHandleBadReadingVoteYes", 3);
+  VoteControlHandleBadReadingVoteNo = reading("VoteControlHandleBadReadingVoteNo", 1);
+  VoteControlHandleBadReadingVoteAbstain = reading("VoteControlHandleBadReadingVoteAbstain", 2);
+  VoteControlHandleBadReadingNoVote = reading("VoteControlHandleBadReadingNoVote", 0);
+  VotingControlHandleBadReadingDropDownMenu->Add(QStringLiteral("VoteControlHandleBadReadingSeparator"),
+                                                 QStringLiteral("-"));
+  VoteControlHandleBadReadingTryAgain = reading("VoteControlHandleBadReadingTryAgain", -1);
+  VoteControlHandleBadReadingScMenuButton->MenuButton().SetDropDownMenu(VotingControlHandleBadReadingDropDownMenu);
+
+  // Handlers.
+  auto click = [](TScToolButtonWidget* b, void (TMainForm::*handler)(QObject*), TMainForm* form) {
+    b->Button().OnClick = [form, handler, b](QObject*) { (form->*handler)(b); };
+  };
+  click(VoteControlStartVoteModeScToolButton, &TMainForm::VoteControlStartVoteModeScToolButtonClick, this);
+  click(VoteControlStopVoteModeScToolButton, &TMainForm::VoteControlStopVoteModeScToolButtonClick, this);
+  click(VoteControlResetVoteResultScToolButton, &TMainForm::VoteControlResetVoteResultScToolButtonClick, this);
+  click(VoteControlStartVoteScToolButton, &TMainForm::VoteControlStartVoteScToolButtonClick, this);
+  click(VoteControlVotingDoneScToolButton, &TMainForm::VoteControlVotingDoneScToolButtonClick, this);
+  click(VoteControlCancelVoteScToolButton, &TMainForm::VoteControlCancelVoteScToolButtonClick, this);
+  ShortVoteResultPopupMenu->OnClick = [this](QObject*) { ShortVoteResultPopupMenuClick(ShortVoteResultPopupMenu); };
+  LongVoteResultByNamePopupMenu->OnClick = [this](QObject* s) { LongVoteResultByNamePopupMenuClick(s); };
+  LongVoteResultBySeatPopupMenu->OnClick = [this](QObject* s) { LongVoteResultBySeatPopupMenuClick(s); };
+  for (MenuItem* item :
+       {ExportShortVoteResultPopupMenu, ExportLongVoteResultPopupMenu, ExportLongVoteResultByNamePopupMenu})
+    item->OnClick = [this, item](QObject*) { ExportShortVoteResultPopupMenuClick(item); };
+  for (MenuItem* item : {VoteControlHandleBadReadingVoteYes, VoteControlHandleBadReadingVoteNo,
+                         VoteControlHandleBadReadingVoteAbstain, VoteControlHandleBadReadingNoVote})
+    item->OnClick = [this, item](QObject*) { VoteControlHandleBadReadingVoteYesClick(item); };
+  VoteControlHandleBadReadingTryAgain->OnClick = [this](QObject*) {
+    VoteControlHandleBadReadingTryAgainClick(VoteControlHandleBadReadingTryAgain);
+  };
+  VoteTimeEdit->State().OnKeyPress = [this](QObject* sender, char32_t& key) {
+    QChar c(static_cast<char16_t>(key < 0x10000 ? key : 0));
+    VoteTimeEditKeyPress(sender, c);
+    key = c.unicode();
+  };
+  VoteTimeEdit->OnExit = [this](QObject* sender) {
+    if (!VoteTimeEditExit(sender)) VoteTimeEdit->setFocus();
+  };
+  VoteExecuteButton->State().OnClick = [this](QObject* s) { VoteExecuteButtonClick(s); };
+  VoteControlResultViewDuringScComboBox->State().OnChange = [this](QObject* s) {
+    VoteControlResultViewDuringScComboBoxChange(s ? s : VoteControlResultViewDuringScComboBox);
+  };
+  VoteControlResultViewAfterScComboBox->State().OnChange = [this](QObject* s) {
+    VoteControlResultViewAfterScComboBoxChange(s ? s : VoteControlResultViewAfterScComboBox);
+  };
+  VotingControlFilterGridScRadioGroup->OnClick = [this](QObject* s) { VotingControlFilterGridScRadioGroupClick(s); };
+  VotingScDBGrid->State().OnColEnter = [this](QObject* s) { VotingScDBGridColEnter(s); };
+  VotingScDBGrid->State().OnDrawColumnCell = [this](TScDBGrid& grid, Canvas& canvas, const Rect& rect, int dataCol,
+                                                    const TScGridColumn& column, int row, unsigned state) {
+    DrawVotingGridCell(grid, canvas, rect, dataCol, column, row, state);
+  };
+  // The tab lays its controls out whenever its page is resized.
+  auto* resized = new VotingTabResizeFilter(VotingTabSheet, [this] { LayOutVotingTab(); });
+  VotingTabSheet->installEventFilter(resized);
+  VotingTabSheet->State().OnShow = [this] { VotingTabSheetShow(VotingTabSheet); };
+  VotingTabSheet->State().OnHide = [this] { VotingTabSheetHide(VotingTabSheet); };
+
+  // The rows the reports and the grid read follow the list view's choice.
+  meeting_.SetVotingFilterSource([this] { return VotingControlFilterGridScRadioGroup->ItemIndex(); });
+  reportHost_->SetVoteSerialSource([this] { return VoteSerialNumber; });
+
+  SetVotingTexts();
+  LayOutVotingTab();
+
+  // No vote mode: only Start.
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           VoteControlStopVoteModeScToolButton, VoteControlPrintVoteResultScToolButton,
+           VoteControlExportVoteResultScToolButton, VoteControlResetVoteResultScToolButton,
+           VoteControlStartVoteScToolButton, VoteControlVotingDoneScToolButton, VoteControlCancelVoteScToolButton,
+           VoteExecuteButton, VoteControlHandleBadReadingScMenuButton})
+    w->setEnabled(false);
+  SetVotingGroupsEnabled(false);
+}
+
+void TMainForm::SetVotingTexts() {
+  auto tool = [](TScToolButtonWidget* b, int caption, int hint) {
+    b->Button().SetCaption(VotingStr(caption));
+    b->Button().SetShowCaption(true);
+    if (hint) b->setToolTip(LoadStr(hint));
+  };
+  tool(VoteControlStartVoteModeScToolButton, strVoteStartCaption, strVoteStartHint);
+  tool(VoteControlStopVoteModeScToolButton, strVoteExitCaption, strVoteExitHint);
+  tool(VoteControlPrintVoteResultScToolButton, strVotePrintCaption, 0);
+  tool(VoteControlExportVoteResultScToolButton, strVoteExportCaption, 0);
+  tool(VoteControlResetVoteResultScToolButton, strVoteResetCaption, strVoteResetHint);
+  tool(VoteControlStartVoteScToolButton, strVoteVoteCaption, strVoteVoteHint);
+  tool(VoteControlVotingDoneScToolButton, strVoteDoneCaption, strVoteDoneHint);
+  tool(VoteControlCancelVoteScToolButton, strVoteCancelCaption, strVoteCancelHint);
+  const int captionIds[] = {strVotersCaption,    strYesVotesCaption, strAbstainVotesCaption, strReadingsLeftCaption,
+                            strVotesMadeCaption, strNoVotesCaption,  strAbsentVotesCaption,  strTimeLeftCaption};
+  for (std::size_t i = 0; i < votingStatusCaptions_.size(); ++i)
+    votingStatusCaptions_[i]->Label().SetCaption(VotingStr(captionIds[i]));
+  ShortVoteResultPopupMenu->SetCaption(LoadStr(strShortResultMenu));
+  LongVoteResultByNamePopupMenu->SetCaption(LoadStr(strFullResultByNameMenu));
+  LongVoteResultBySeatPopupMenu->SetCaption(LoadStr(strFullResultBySeatMenu));
+  ExportShortVoteResultPopupMenu->SetCaption(LoadStr(strShortResultMenu));
+  ExportLongVoteResultPopupMenu->SetCaption(LoadStr(strFullResultByNameMenu));
+  ExportLongVoteResultByNamePopupMenu->SetCaption(LoadStr(strFullResultBySeatMenu));
+  VotingControlModeScGroupBox->State().SetCaption(VotingStr(strVoteModeGroup));
+  VoteTimeLabel->Label().SetCaption(VotingStr(strVoteTimeLabel));
+  VoteExecuteButton->State().SetCaption(VotingStr(strVoteApply));
+  VotingControlStatusScGroupBox->State().SetCaption(VotingStr(strVoteStatusGroup));
+  VotingControlHandleScGroupBox->State().SetCaption(VotingStr(strVoteHandleGroup));
+  VoteControlHandleBadReadingScMenuButton->State().SetCaption(VotingStr(strVoteActionCaption));
+  VoteControlHandleBadReadingScMenuButton->setToolTip(LoadStr(strVoteActionHint));
+  VotingControlFilterGridScRadioGroup->State().SetCaption(VotingStr(strVoteListViewGroup));
+  VotingControlFilterGridScRadioGroup->SetItems(
+      {VotingStr(strVoteListViewAll), VotingStr(strVoteListViewFaulty), VotingStr(strVoteListViewPresent)});
+  VotingControlFilterGridScRadioGroup->SetColumns(3);
+  {
+    const bool ignoring = IgnoreControlEvents;
+    IgnoreControlEvents = true;
+    VotingControlFilterGridScRadioGroup->SetItemIndex(0);
+    IgnoreControlEvents = ignoring;
+  }
+  VotingControlFilterGridScRadioGroup->setToolTip(LoadStr(strVoteListViewHint));
+  VoteControlHandleBadReadingVoteYes->SetCaption(LoadStr(strBadReadingVoteYes));
+  VoteControlHandleBadReadingVoteNo->SetCaption(LoadStr(strBadReadingVoteNo));
+  VoteControlHandleBadReadingVoteAbstain->SetCaption(LoadStr(strBadReadingVoteAbstain));
+  VoteControlHandleBadReadingNoVote->SetCaption(LoadStr(strBadReadingNoVote));
+  VoteControlHandleBadReadingTryAgain->SetCaption(LoadStr(strBadReadingTryAgain));
+  VoteTimeEdit->setText(timetexts::FormatDuration(settings_.DelegateVoteTime));
+}
+
+void TMainForm::LayOutVotingTab() {
+  VotingControlToolbar->setGeometry(0, 0, std::max(760, VotingTabSheet->width()), 34);
+  VotingControlModeScGroupBox->setGeometry(4, 38, 440, 150);
+  VoteControlVoteTypeRadioGroup->setGeometry(8, 18, 120, 64);
+  VoteTimeLabel->setGeometry(8, 100, 40, 20);
+  VoteTimeEdit->setGeometry(50, 98, 78, 22);
+  VoteExecuteButton->setGeometry(136, 97, 60, 24);
+  VoteControlResultViewDuringScComboBox->resize(140, 22);
+  VoteControlResultViewAfterScComboBox->resize(140, 22);
+  LayOutVotingChoices();
+  VotingControlStatusScGroupBox->setGeometry(450, 38, 342, 150);
+  VoteInfoEdit->setGeometry(8, 18, 326, 22);
+  // Two columns of caption and value.
+  for (std::size_t i = 0; i < votingStatusCaptions_.size(); ++i) {
+    const int x = 8 + static_cast<int>(i / 4) * 160;
+    const int y = 46 + static_cast<int>(i % 4) * 25;
+    votingStatusCaptions_[i]->setGeometry(x, y + 2, 82, 20);
+    votingStatusFields_[i]->setGeometry(x + 84, y, i == 7 ? 86 : 60, 22);
+  }
+  VotingControlHandleScGroupBox->setGeometry(4, 192, 220, 52);
+  VoteControlHandleBadReadingScMenuButton->setGeometry(8, 18, 90, 26);
+  VoteControlBadReadingCountScNumericEdit->setGeometry(106, 20, 60, 22);
+  VotingControlFilterGridScRadioGroup->setGeometry(230, 192, 260, 52);
+  const int top = 250;
+  VotingScDBGrid->setGeometry(0, top, std::max(0, VotingTabSheet->width()),
+                              std::max(0, VotingTabSheet->height() - top));
+}
+
+void TMainForm::BindVotingGrid() {
+  if (!DM3 || VotingScDBGrid->State().GetDataSource() == &DM3->SeatInfoForVoteControlDataSource) return;
+  // The view's visible fields with their titles and stored widths.
+  struct Field {
+    const char* name;
+    int title;
+    int width;
+  };
+  const Field fields[] = {{"SeatNumber", strVoteGridSeat, 50},
+                          {"LastName", strVoteGridLastName, 140},
+                          {"FirstName", strVoteGridFirstName, 120},
+                          {"Organisation", strVoteGridOrganisation, 140},
+                          {"DoesVote", strVoteGridStatus, 60},
+                          {"VoteResult", strVoteGridResult, 100},
+                          {"VoteResultManuallyEntered", strVoteGridManual, 60}};
+  std::vector<TScGridColumn> columns;
+  for (const Field& f : fields) {
+    TScGridColumn c;
+    c.fieldName = f.name;
+    c.title = LoadStr(f.title);
+    c.width = ReadRegistryInteger(std::string(VotingTableFieldWidthBaseValueName) + f.name, f.width);
+    columns.push_back(std::move(c));
+  }
+  VotingScDBGrid->State().SetDataSource(&DM3->SeatInfoForVoteControlDataSource);
+  VotingScDBGrid->State().SetColumns(std::move(columns));
+}
+
+void TMainForm::SetVotingGroupsEnabled(bool on) {
+  for (QWidget* w : std::initializer_list<QWidget*>{VotingControlModeScGroupBox, VotingControlStatusScGroupBox,
+                                                    VotingControlHandleScGroupBox})
+    w->setEnabled(on);
+}
+
+void TMainForm::RefreshSeatViews() {
+  if (!DM3) return;
+  for (Table* t : {&DM3->SeatInfoWorkTable, &DM3->SeatInfoForVoteControlTable, &DM3->SeatInfoForBatteryStatusTable})
+    if (t->Active() && t->GetState() == Table::State::Browse) t->Refresh();
+}
+
+void TMainForm::ShowBadReadingCount(std::int32_t count) {
+  VoteControlBadReadingCountScNumericEdit->SetIntegerValue(count);
+  // Red and bold while readings failed.
+  SetTextLook(VoteControlBadReadingCountScNumericEdit, count != 0, count != 0);
+}
+
+void TMainForm::ShowVoteDisplayTimes(std::int32_t seconds) {
+  VoteTimeLeftShow->setText(timetexts::FormatVoteTimeText(seconds));
+  if (DisplayForm) DisplayForm->ShowVoteTimeLeft(seconds);
+}
+
+void TMainForm::RepaintVoteTable() {
+  if (DisplayForm && DM3 && DM3->SeatInfoWorkTable.Active())
+    DisplayForm->RepaintVoteTable(ReadVoteTableRows(DM3->SeatInfoWorkTable));
+}
+
+void TMainForm::ShowVoteInfo(int stringId, bool alert) {
+  const std::optional<QString> text = timetexts::VoteInfoText(stringId);
+  VoteInfoEdit->setText(text.value_or(QString()));
+  SetTextLook(VoteInfoEdit, alert, false);
+}
+
+// ---- Vote mode ----
+
+void TMainForm::VoteControlStartVoteModeScToolButtonClick(QObject*) {
+  if (!DM3 || !DM3->SeatInfoWorkTable.Active()) return;
+  BindVotingGrid();
+  std::int32_t voters = 0;
+  const VoteModeRefusal refusal = CheckVoteModeStart(DM3->SeatInfoWorkTable, settings_.ReplyFunction, voters);
+  PresentVoterCount = voters;
+  switch (refusal) {
+    case VoteModeRefusal::TwoWithOne: VotingBox(LoadStr(strTwoWithOneDisablesVoting), MSGBOX_ICON_INFORMATION); return;
+    case VoteModeRefusal::CorruptList:
+      VotingBox(LoadStr(strVotingListCorrupted) + QLatin1String(kSupportContact) + u'!', MSGBOX_ICON_STOP);
+      return;
+    case VoteModeRefusal::NobodyPresent: VotingBox(LoadStr(strNoDelegatesPresent), MSGBOX_ICON_STOP); return;
+    case VoteModeRefusal::None: break;
+  }
+
+  if (engine_) engine_->CameraTrackingActive = false;
+  if (Voting.camerasToVotePosition) Voting.camerasToVotePosition();
+
+  // The floor is cleared; the channel area shows when the last holder left.
+  if (engine_) {
+    engine_->ClearSpeakersAndRequests();
+    engine_->ClearPlatformSpeaker();
+  }
+  SpeakerReleaseTicks = 50;
+  WaitProcessingEvents(
+      [this] { return !Voting.channelsHaveHolders || !Voting.channelsHaveHolders() || SpeakerReleaseTicks <= 0; },
+      nullptr, std::chrono::milliseconds(SpeakerReleaseTicks * kTimerInterval));
+  SpeakerReleaseTicks = 0;
+
+  VoteSeatPictureLoaded = false;
+  if (DisplayForm && windows_ && windows_->DataModule2() && settings_.SelectedViewID != 0 &&
+      DisplayForm->StartSeatingVote(*windows_->DataModule2(), settings_.SelectedViewID))
+    VoteSeatPictureLoaded = true;
+
+  if (EditSeatingForm && EditSeatingForm->isVisible()) EditSeatingForm->hide();
+  DM3->ResetVoteResults();
+  for (MenuItem* m : {EditSeatingListMenu, ConfigureMenu}) m->SetEnabled(false);
+  for (QWidget* w : std::initializer_list<QWidget*>{EditSeatingListButton, ConfigureButton}) w->setEnabled(false);
+
+  {
+    const bool ignoring = IgnoreControlEvents;
+    IgnoreControlEvents = true;
+    VoteControlVoteTypeRadioGroup->SetItemIndex(0);
+    IgnoreControlEvents = ignoring;
+  }
+  VoteControlVoteTypeRadioGroupClick(nullptr);
+  if (engine_) engine_->ResetVote();
+  Status().SetVoteModeActive(true);
+
+  VoteTimeEdit->setText(
+      timetexts::FormatDuration(engine_ ? engine_->GetDelegateVoteTime() : settings_.DelegateVoteTime));
+  ClearVoteResultDisplays();
+  ResetVoteControls();
+  NumberOfVotersShow->setText(QString::number(PresentVoterCount));
+  ShowWaitingForStart();
+
+  auto* progress = new TProgressBarForm(this);
+  progress->ProgressBar->setMaximum(PresentVoterCount);
+  ProgressBarForm = progress;
+  progress->show();
+  if (engine_) engine_->EnterVoteMode(false);
+
+  // A seating view without a picture is shown as the table.
+  const bool ignoring = IgnoreControlEvents;
+  IgnoreControlEvents = true;
+  for (TScComboBoxWidget* views : {VoteControlResultViewDuringScComboBox, VoteControlResultViewAfterScComboBox})
+    if (views->State().ItemIndex() == 4 && settings_.SelectedViewID == 0) views->State().SetItemIndex(0);
+  IgnoreControlEvents = ignoring;
+  ResultViewDuringIndex = VoteControlResultViewDuringScComboBox->State().ItemIndex();
+  ResultViewAfterIndex = VoteControlResultViewAfterScComboBox->State().ItemIndex();
+  if (DisplayForm) DisplayForm->SelectVoteResultView(ResultViewDuringIndex);
+
+  VoteExecuteButton->setEnabled(true);
+  VoteControlStopVoteModeScToolButton->setEnabled(true);
+  VoteControlStartVoteModeScToolButton->setEnabled(false);
+  SetVotingGroupsEnabled(true);
+  ShowBadReadingCount(0);
+  VoteControlHandleBadReadingScMenuButton->setEnabled(false);
+
+  if (DisplayForm && !DisplayForm->isVisible() && UserInformationMenu->Checked() &&
+      settings_.OnlyShowMainDisplayDuringVote)
+    DisplayForm->show();
+
+  ChannelAreaKeptHeight = AudioChannelStatusAreaPanel->height();
+  if (MainScPageControl->State().ActivePage() == &VotingTabSheet->State()) VotingTabSheetShow(nullptr);
+  VoteControlStartVoteScToolButton->setEnabled(true);
+}
+
+void TMainForm::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
+  // The conference stop calls this whether or not a vote mode runs.
+  if (!VoteModeActive()) return;
+  if (sender && On(VoteControlCancelVoteScToolButton) &&
+      VotingBox(LoadStr(strVotingInProgressExit), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1) != kModalYes)
+    return;
+  VoteControlStopVoteModeScToolButton->setEnabled(false);
+  HourGlass hourGlass;
+
+  if (!On(VoteControlResetVoteResultScToolButton))
+    VoteResetDone = true;
+  else
+    VoteControlResetVoteResultScToolButtonClick(sender);
+  if (!VoteResetDone) {
+    VoteControlStopVoteModeScToolButton->setEnabled(true);
+    return;
+  }
+
+  VoteControlCancelVoteScToolButtonClick(sender);
+  if (engine_) engine_->StopVoteModeTransfer();
+  try {
+    SettingsStore& registry = OpenedSettingsRegistry();
+    SettingsBatch batch(registry);
+    registry.WriteInteger(DisplaySelectedVoteDisplayDuringVoteValueName,
+                          VoteControlResultViewDuringScComboBox->State().ItemIndex());
+    registry.WriteInteger(DisplaySelectedVoteDisplayAfterVoteValueName,
+                          VoteControlResultViewAfterScComboBox->State().ItemIndex());
+    batch.Commit();
+    settings_.DisplaySelectedVoteDisplayDuringVote = VoteControlResultViewDuringScComboBox->State().ItemIndex();
+    settings_.DisplaySelectedVoteDisplayAfterVote = VoteControlResultViewAfterScComboBox->State().ItemIndex();
+  } catch (const SettingsError& e) {
+    VotingBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP);
+  }
+
+  // The engine sends vote mode off and goes idle; an engine that does not
+  // get there in time (its thread gone, the line dead) is left behind: the
+  // window leaves vote mode here and says so.
+  if (engine_ && engine_->LeaveVoteMode()) {
+    const WaitResult left = WaitProcessingEvents([this] { return !engine_ || engine_->GetVoteState() == 0; }, nullptr,
+                                                 Voting.leaveVoteModeBound);
+    if (left != WaitResult::Done) {
+      if (engine_) engine_->ResetVote();
+      VotingBox(LoadStr(strVoteModeLeftLocally), MSGBOX_ICON_WARNING);
+    }
+  }
+  if (engine_) {
+    std::int32_t mode = 0;
+    bool privileged = false;
+    engine_->GetSpeakerListControl(mode, privileged);
+    engine_->SetSpeakerListControl(mode, privileged, false);
+    engine_->SetChairmanMode(engine_->GetChairmanMode(), false);
+  }
+  Status().SetVoteModeActive(false);
+
+  if (ProgressBarForm) {
+    TProgressBarForm* progress = ProgressBarForm;
+    ProgressBarForm = nullptr;
+    progress->close();
+    progress->deleteLater();
+  }
+  if (DM3 && DM3->SeatInfoForVoteControlTable.Active()) DM3->SeatInfoForVoteControlTable.First();
+  if (DisplayForm) {
+    DisplayForm->EndSeatingVote();
+    if (DisplayForm->isVisible() && settings_.OnlyShowMainDisplayDuringVote) DisplayForm->hide();
+    DisplayForm->ShowPage(0);
+  }
+  VoteSeatPictureLoaded = false;
+
+  for (MenuItem* m : {EditSeatingListMenu, ConfigureMenu}) m->SetEnabled(true);
+  for (QWidget* w : std::initializer_list<QWidget*>{EditSeatingListButton, ConfigureButton}) w->setEnabled(true);
+  if (engine_) engine_->CameraTrackingActive = true;
+  if (Voting.camerasToNeutral) Voting.camerasToNeutral();
+
+  VoteControlStartVoteModeScToolButton->setEnabled(true);
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           VoteControlStopVoteModeScToolButton, VoteControlPrintVoteResultScToolButton,
+           VoteControlExportVoteResultScToolButton, VoteControlResetVoteResultScToolButton,
+           VoteControlStartVoteScToolButton, VoteControlVotingDoneScToolButton, VoteControlCancelVoteScToolButton})
+    w->setEnabled(false);
+  SetVotingGroupsEnabled(false);
+  if (const int kept = ChannelAreaKeptHeight; kept != 0) {
+    ChannelAreaKeptHeight = 0;
+    AudioChannelStatusAreaPanel->resize(AudioChannelStatusAreaPanel->width(), kept);
+    LayOutFrame();
+  }
+}
+
+// ---- Vote type, time and views ----
+
+void TMainForm::VoteTimeEditKeyPress(QObject*, QChar& key) {
+  if (key == QChar(8) || key.isDigit() || key == u':') return;
+  if (key == QChar(27))
+    VoteTimeEdit->setText(
+        timetexts::FormatDuration(engine_ ? engine_->GetDelegateVoteTime() : settings_.DelegateVoteTime));
+  key = QChar(0);
+}
+
+bool TMainForm::VoteTimeEditExit(QObject*) {
+  const VoteTimeEntry entry = CheckVoteTime(VoteTimeEdit->text(), [this](std::int32_t seconds) {
+    return engine_ ? engine_->SetDelegateVoteTime(seconds, true) : seconds <= 1800;
+  });
+  switch (entry.kind) {
+    case VoteTimeEntry::Invalid: VotingBox(LoadStr(strInvalidTimeText), MSGBOX_ICON_STOP); return false;
+    case VoteTimeEntry::OutOfRange: VotingBox(LoadStr(strBadVoteTime), MSGBOX_ICON_STOP); return false;
+    case VoteTimeEntry::Accepted: break;
+  }
+  VoteTimeEdit->setText(timetexts::FormatDuration(entry.seconds));
+  VoteExecuteButton->setEnabled(true);
+  return true;
+}
+
+void TMainForm::VoteExecuteButtonClick(QObject*) {
+  const std::int32_t seconds = timetexts::ParseDuration(VoteTimeEdit->text());
+  if (seconds < 0 || seconds > 65535) return;
+  if (engine_) engine_->SetDelegateVoteTime(static_cast<std::uint16_t>(seconds), false);
+  ShowVoteDisplayTimes(seconds);
+  VoteExecuteButton->setEnabled(false);
+}
+
+void TMainForm::VoteControlResultViewDuringScComboBoxChange(QObject*) {
+  if (IgnoreControlEvents) return;
+  const int view = VoteControlResultViewDuringScComboBox->State().ItemIndex();
+  if (view == 4 && !VoteSeatPictureLoaded) {
+    VotingBox(LoadStr(strNoSeatingViewSelected), MSGBOX_ICON_STOP);
+    IgnoreControlEvents = true;
+    VoteControlResultViewDuringScComboBox->State().SetItemIndex(ResultViewDuringIndex);
+    IgnoreControlEvents = false;
+    return;
+  }
+  ResultViewDuringIndex = view;
+  if (DisplayForm) DisplayForm->SelectVoteResultView(view);
+}
+
+void TMainForm::VoteControlResultViewAfterScComboBoxChange(QObject* sender) {
+  if (IgnoreControlEvents) return;
+  const int view = VoteControlResultViewAfterScComboBox->State().ItemIndex();
+  if (view == 4 && !VoteSeatPictureLoaded) {
+    VotingBox(LoadStr(strNoSeatingViewSelected), MSGBOX_ICON_STOP);
+    IgnoreControlEvents = true;
+    VoteControlResultViewAfterScComboBox->State().SetItemIndex(ResultViewAfterIndex);
+    IgnoreControlEvents = false;
+    return;
+  }
+  ResultViewAfterIndex = view;
+  if ((!sender || On(VoteControlResetVoteResultScToolButton)) && DisplayForm) DisplayForm->SelectVoteResultView(view);
+}
+
+// ---- Vote, Done, Cancel, Reset ----
+
+void TMainForm::VoteControlStartVoteScToolButtonClick(QObject*) {
+  if (ProgressBarForm) return;
+  if (engine_) engine_->StopVoteModeTransfer();
+  if (On(VoteExecuteButton)) VoteExecuteButtonClick(nullptr);
+  if (!engine_ || engine_->GetVoteState() != VOTE_STATE_IDLE) return;
+  if (DM3) DM3->ResetVoteResults();
+  if (DM3 && DM3->SeatInfoForVoteControlTable.Active()) DM3->SeatInfoForVoteControlTable.First();
+  // The display draws the cleared results now and drops their update marks:
+  // the progress reports of the vote then carry only the rows that changed.
+  ShowVoteTableRows();
+  if (!engine_->StartVoting()) return;
+  VoteControlVoteTypeRadioGroup->setEnabled(false);
+  VoteTimeEdit->setEnabled(false);
+  VoteControlVotingDoneScToolButton->setEnabled(true);
+  VoteControlStartVoteScToolButton->setEnabled(false);
+  VotingStarted = true;
+  ShowVoteInfo(strVoteInfoVotingStarted);
+  VoteControlPrintVoteResultScToolButton->setEnabled(false);
+  VoteControlExportVoteResultScToolButton->setEnabled(false);
+  VoteControlCancelVoteScToolButton->setEnabled(true);
+}
+
+void TMainForm::VoteControlVotingDoneScToolButtonClick(QObject*) {
+  if (!engine_ || engine_->GetVoteState() == VOTE_STATE_IDLE) return;
+  if (VoteControlBadReadingCountScNumericEdit->IntegerValue() > 0 && DM3 && DM3->SeatInfoForVoteControlTable.Active()) {
+    const int unsettled = CountUnsettledBadReadings(DM3->SeatInfoForVoteControlTable);
+    if (unsettled > 0) {
+      VotingBox(QString::fromStdString(VotingStr(strBadReadingsPresent))
+                    .replace(QLatin1String("%d"), QString::number(unsettled)),
+                MSGBOX_ICON_STOP);
+      return;
+    }
+  }
+  engine_->StopVoteTimer();
+  VoteControlVotingDoneScToolButton->setEnabled(false);
+}
+
+void TMainForm::VoteControlCancelVoteScToolButtonClick(QObject* sender) {
+  if (engine_) engine_->StopVoteModeTransfer();
+  VoteControlCancelVoteScToolButton->setEnabled(false);
+  const bool exitOn = On(VoteControlStopVoteModeScToolButton);
+  const bool doneOn = On(VoteControlVotingDoneScToolButton);
+  VoteControlStopVoteModeScToolButton->setEnabled(false);
+  VoteControlVotingDoneScToolButton->setEnabled(false);
+  const bool started = VotingStarted;
+  if (engine_) engine_->CancelVote();
+  if (sender == VoteControlCancelVoteScToolButton) {
+    VoteTally tally{};
+    if (engine_) engine_->GetVoteTally(tally);
+    RunAfterVoteActions(tally.Outcome != VOTE_OUTCOME_NONE ? tally.Outcome : VOTE_OUTCOME_CANCELLED);
+  }
+  VoteControlStopVoteModeScToolButton->setEnabled(exitOn);
+  VoteControlVotingDoneScToolButton->setEnabled(doneOn);
+  if (DM3) DM3->ResetVoteResults();
+  ClearVoteResultDisplays();
+  ResetVoteControls();
+  if (started) ShowWaitingForStart();
+  VoteControlVoteTypeRadioGroup->setEnabled(true);
+  VoteTimeEdit->setEnabled(true);
+}
+
+void TMainForm::VoteControlResetVoteResultScToolButtonClick(QObject* sender) {
+  VoteResetDone = false;
+  if (sender && !VoteResultPrinted && !VoteResultStored &&
+      VotingBox(LoadStr(strVoteResultNotStored), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 0) != kModalYes)
+    return;
+  if (engine_) engine_->StopVoteModeTransfer();
+  VoteControlResetVoteResultScToolButton->setEnabled(false);
+  ShowBadReadingCount(0);
+  if (sender == VoteControlResetVoteResultScToolButton) {
+    auto* progress = new TProgressBarForm(this);
+    progress->ProgressBar->setMaximum(PresentVoterCount);
+    ProgressBarForm = progress;
+    progress->show();
+    if (engine_) engine_->EnterVoteMode(false);
+  }
+  if (DM3) DM3->ResetVoteResults();
+  ResetVoteControls();
+  ClearVoteResultDisplays();
+  ShowVoteInfo(strVoteInfoWaitingForStart);
+  VoteControlResultViewDuringScComboBoxChange(nullptr);
+  VoteResetDone = true;
+}
+
+// ---- Bad readings ----
+
+void TMainForm::VotingScDBGridColEnter(QObject*) {
+  const bool faulty = On(VoteControlCancelVoteScToolButton) && DM3 && DM3->SeatInfoForVoteControlTable.Active() &&
+                      !DM3->SeatInfoForVoteControlTable.IsEmpty() &&
+                      DM3->SeatInfoForVoteControlTable.FieldByName("VoteResultReadError").toInt() == 1;
+  VotingScDBGridPopupMenu = faulty ? VotingControlHandleBadReadingDropDownMenu : nullptr;
+  VoteControlHandleBadReadingScMenuButton->setEnabled(faulty);
+}
+
+void TMainForm::VoteControlHandleBadReadingVoteYesClick(QObject* sender) {
+  auto* item = dynamic_cast<QAction*>(sender);
+  if (!item || !DM3 || !DM3->SeatInfoForVoteControlTable.Active() || DM3->SeatInfoForVoteControlTable.IsEmpty()) return;
+  if (!EnterReadingByHand(DM3->SeatInfoForVoteControlTable, item->data().toInt())) return;
+  RefreshSeatViews();
+  if (engine_) engine_->RequestSeatInformationRefresh();
+}
+
+void TMainForm::VoteControlHandleBadReadingTryAgainClick(QObject*) {
+  if (!DM3 || !DM3->SeatInfoForVoteControlTable.Active() || DM3->SeatInfoForVoteControlTable.IsEmpty()) return;
+  TryReadingAgain(DM3->SeatInfoForVoteControlTable);
+  RefreshSeatViews();
+  if (engine_) engine_->RequestSeatInformationRefresh();
+}
+
+void TMainForm::VotingControlFilterGridScRadioGroupClick(QObject*) {
+  if (IgnoreControlEvents) return;
+  if (DM3 && DM3->SeatInfoForVoteControlTable.Active()) DM3->SeatInfoForVoteControlTable.Refresh();
+}
+
+void TMainForm::DrawVotingGridCell(TScDBGrid& grid, Canvas& canvas, const Rect& rect, int dataCol,
+                                   const TScGridColumn& column, int row, unsigned state) {
+  if (!DM3 || !DM3->SeatInfoForVoteControlTable.Active() || DM3->SeatInfoForVoteControlTable.IsEmpty()) {
+    grid.DefaultDrawColumnCell(canvas, rect, dataCol, column, row);
+    return;
+  }
+  auto value = [&](const char* field) { return grid.FieldValueAt(row, field); };
+  const bool present =
+      value("IsPresent").toInt() == 1 && value("DoesVote").toInt() == 1 && value("VoteWeight").toDouble() != 0.0;
+  const bool readError = value("VoteResultReadError").toInt() != 0;
+  const bool open = (engine_ ? engine_->GetVoteType() : VoteControlVoteTypeRadioGroup->ItemIndex()) == 0;
+  const bool resultsShown = On(VoteControlCancelVoteScToolButton) || On(VoteControlResetVoteResultScToolButton);
+  Font font = canvas.GetFont();
+  Brush brush = canvas.GetBrush();
+  if (state & gdSelected) {
+    brush.color = syscolor::Value(syscolor::kHighlight);
+    font.color = syscolor::Value(syscolor::kHighlightText);
+  } else {
+    brush.color = syscolor::Value(syscolor::kWindow);
+    font.color = present && readError ? MakeRGB(255, 0, 0) : syscolor::Value(syscolor::kWindowText);
+  }
+  font.italic = !present;
+  canvas.SetBrush(brush);
+  canvas.SetFont(font);
+  const std::string& field = column.fieldName;
+  if (field != "DoesVote" && field != "VoteResult" && field != "VoteResultManuallyEntered") {
+    grid.DefaultDrawColumnCell(canvas, rect, dataCol, column, row);
+    return;
+  }
+  canvas.FillRect(rect);
+  QString text = QStringLiteral("- - -");
+  if (resultsShown && present) {
+    if (field == "DoesVote") {
+      // The unit's state: in vote mode or not, its reading faulty or not.
+      const bool inVoteMode = value("VotingUnitIsInVoteMode").toInt() != 0;
+      text = readError ? (inVoteMode ? QStringLiteral("!") : QStringLiteral("! -"))
+                       : (inVoteMode ? QStringLiteral("+") : QStringLiteral("-"));
+    } else if (field == "VoteResult") {
+      VoteCellText = open || readError ? GetVoteResultText(value("VoteResult").toInt(), false) : LoadStr(strClosedVote);
+      text = VoteCellText;
+    } else {
+      text = value("VoteResultManuallyEntered").toInt() != 0 ? LoadStr(strVoteYes) : LoadStr(strVoteNo);
+    }
+  }
+  Rect r = rect;
+  canvas.SetBkMode(BkMode::Transparent);
+  canvas.DrawText(text.toStdString(), r, drawtext::kCenter | drawtext::kVCenter | drawtext::kSingleLine);
+}
+
+// ---- Tab shown and hidden ----
+
+void TMainForm::VotingTabSheetShow(QObject*) {
+  BindVotingGrid();
+  if (ChannelAreaKeptHeight != 0) {
+    AudioChannelStatusAreaPanel->resize(AudioChannelStatusAreaPanel->width(), 0);
+    LayOutFrame();
+  }
+}
+
+void TMainForm::VotingTabSheetHide(QObject*) {
+  try {
+    SettingsStore& registry = OpenedSettingsRegistry();
+    SettingsBatch batch(registry);
+    for (const TScGridColumn& c : VotingScDBGrid->State().Columns())
+      registry.WriteInteger(std::string(VotingTableFieldWidthBaseValueName) + c.fieldName, c.width);
+    batch.Commit();
+  } catch (const SettingsError&) {
+    // Column widths are a convenience: a settings file that cannot be
+    // written keeps the old ones.
+  }
+  if (const int kept = ChannelAreaKeptHeight; kept != 0) {
+    AudioChannelStatusAreaPanel->resize(AudioChannelStatusAreaPanel->width(), kept);
+    LayOutFrame();
+  }
+}
+
+// ---- Helpers ----
+
+void TMainForm::ResetVoteControls() {
+  VoteControlVoteTypeRadioGroup->setEnabled(true);
+  VoteTimeEdit->setEnabled(true);
+  VoteControlStartVoteScToolButton->setEnabled(true);
+  VoteControlVotingDoneScToolButton->setEnabled(false);
+  VotingStarted = false;
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{VoteControlPrintVoteResultScToolButton, VoteControlExportVoteResultScToolButton,
+                                       VoteControlResetVoteResultScToolButton, VoteControlCancelVoteScToolButton})
+    w->setEnabled(false);
+  VoteResultPrinted = false;
+  VoteResultStored = false;
+  for (TScEdit* e : {YesVotesShow, NoVotesShow, AbstainVotesShow, AbsentVotesShow, NumberOfVotesMadeShow})
+    e->setText(QStringLiteral("0"));
+  NumberOfFinalVoteReadingsLeftShow->setText(QStringLiteral("-"));
+  VoteTimeLeftShow->setText(timetexts::FormatVoteTimeText(std::max(0, timetexts::ParseDuration(VoteTimeEdit->text()))));
+  if (DM3 && DM3->SeatInfoForVoteControlTable.Active()) {
+    DM3->SeatInfoForVoteControlTable.DisableControls();
+    DM3->ResetVoteResults();
+    DM3->SeatInfoForVoteControlTable.Refresh();
+    DM3->SeatInfoForVoteControlTable.First();
+    DM3->SeatInfoForVoteControlTable.EnableControls();
+  }
+  RepaintVoteTable();
+}
+
+void TMainForm::ClearVoteResultDisplays() {
+  const std::int32_t seconds = std::max(0, timetexts::ParseDuration(VoteTimeEdit->text()));
+  if (DisplayForm) DisplayForm->ResetVoteLabels(seconds);
+  SetStatusPanelText(4, {});
+  for (TScEdit* e : {YesVotesShow, NoVotesShow, AbstainVotesShow, AbsentVotesShow, NumberOfVotesMadeShow})
+    e->setText(QStringLiteral("0"));
+  NumberOfFinalVoteReadingsLeftShow->setText(QStringLiteral("-"));
+  VoteTimeLeftShow->setText(timetexts::FormatVoteTimeText(seconds));
+  RefreshSeatViews();
+  if (VoteSeatPictureLoaded && DisplayForm && DM3 && DM3->SeatInfoWorkTable.Active())
+    DisplayForm->ResetSeatingVote(ReadVoteTableRows(DM3->SeatInfoWorkTable));
+}
+
+void TMainForm::ShowWaitingForStart() {
+  ShowVoteInfo(strVoteInfoWaitingForStart);
+  VoteControlStartVoteScToolButton->setEnabled(true);
+  VoteControlVotingDoneScToolButton->setEnabled(false);
+  VoteControlVoteTypeRadioGroup->setEnabled(true);
+  VoteTimeEdit->setEnabled(true);
+}
+
+void TMainForm::BlinkVoteSeatPicture() {
+  if (++BlinkTickCount >= 2) {
+    BlinkTickCount = 0;
+    BlinkPhase = !BlinkPhase;
+  }
+  if (DisplayForm && VoteSeatPictureLoaded) DisplayForm->BlinkTick();
+}
+
+// ---- The engine's vote notices ----
+
+void TMainForm::ShowVoteProgress(std::int32_t, std::int32_t) {
+  RefreshSeatViews();
+  VoteTally tally{};
+  if (engine_) engine_->GetVoteTally(tally);
+  const bool finalPhase = (tally.FinalPhase & 0xFF) != 0 && tally.SecondsLeft == 0;
+  NumberOfVotesMadeShow->setText(QString::number(tally.VotesCast));
+  YesVotesShow->setText(QString::number(tally.YesCount));
+  NoVotesShow->setText(QString::number(tally.NoCount));
+  AbstainVotesShow->setText(QString::number(tally.AbstainCount));
+  AbsentVotesShow->setText(QString::number(tally.Absent));
+  ShowBadReadingCount(tally.BadReadings);
+  if (finalPhase) {
+    VoteControlVotingDoneScToolButton->setEnabled(false);
+    const std::int32_t left = tally.PresentVoters - tally.ReadingsDone;
+    NumberOfFinalVoteReadingsLeftShow->setText(QString::number(left));
+    if (left != 0) ShowVoteInfo(strVoteInfoHandleBadReadings, true);
+  }
+  if (!DisplayForm) return;
+  const bool whole = engine_ ? engine_->WeightsAreWhole.load() : true;
+  DisplayForm->ShowVoteTotals(FormatVoteTotals(tally.YesWeight, tally.NoWeight, tally.AbstainWeight,
+                                               tally.TotalWeightRead, tally.Absent, whole));
+  ShowVoteTableRows();
+}
+
+void TMainForm::ShowVoteTableRows() {
+  // The display draws the rows whose result changed and colours the seats;
+  // the rows it drew lose their update mark.
+  if (!DisplayForm || !DM3 || !DM3->SeatInfoWorkTable.Active()) return;
+  const std::vector<VoteTableRow> rows = ReadVoteTableRows(DM3->SeatInfoWorkTable);
+  const std::vector<std::size_t> drawn = DisplayForm->ShowVoteProgress(rows);
+  if (!drawn.empty() && ClearDrawnUpdateMarks(DM3->SeatInfoWorkTable, rows, drawn) > 0 && engine_)
+    engine_->RequestSeatInformationRefresh();
+}
+
+void TMainForm::ShowVoteTimeLeft(std::int32_t, std::int32_t) {
+  VoteTally tally{};
+  if (engine_) engine_->GetVoteTally(tally);
+  ShowVoteDisplayTimes(tally.SecondsLeft);
+}
+
+void TMainForm::HandleVoteFinished(std::int32_t, std::int32_t) {
+  VoteTally tally{};
+  if (engine_) engine_->GetVoteTally(tally);
+  VoteControlVotingDoneScToolButton->setEnabled(false);
+  RunAfterVoteActions(tally.Outcome);
+}
+
+void TMainForm::StepProgressWindow(std::int32_t served, std::int32_t) {
+  if (!ProgressBarForm) return;
+  ProgressBarForm->ProgressBar->StepIt();
+  if (served < PresentVoterCount) return;
+  TProgressBarForm* progress = ProgressBarForm;
+  if (progress->parent() == this) ShowVoteInfo(strVoteInfoWaitingForStart);
+  ProgressBarForm = nullptr;
+  progress->close();
+  progress->deleteLater();
+}
+
+}  // namespace vandrel

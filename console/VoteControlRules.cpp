@@ -1,0 +1,93 @@
+#include "console/VoteControlRules.h"
+
+#include "database/DataModule3.h"
+#include "engine/StringTable.h"
+#include "engine/TimeTexts.h"
+#include "engine/VoteResultTexts.h"
+#include "platform/tables/Table.h"
+
+namespace vandrel {
+
+VoteModeRefusal CheckVoteModeStart(Table& seats, std::int32_t replyFunction, std::int32_t& presentVoters) {
+  presentVoters = 0;
+  if (replyFunction == 2) return VoteModeRefusal::TwoWithOne;
+  for (seats.First(); !seats.Eof(); seats.Next()) {
+    if (!TDM3::IsPresentVoter(seats)) continue;
+    if (seats.FieldByName("DelegateUnitID").toInt() == 0) {
+      presentVoters = 0;
+      return VoteModeRefusal::CorruptList;
+    }
+    ++presentVoters;
+  }
+  return presentVoters < 1 ? VoteModeRefusal::NobodyPresent : VoteModeRefusal::None;
+}
+
+int VoteModeRefusalMessage(VoteModeRefusal refusal) {
+  switch (refusal) {
+    case VoteModeRefusal::TwoWithOne: return strTwoWithOneDisablesVoting;
+    case VoteModeRefusal::CorruptList: return strVotingListCorrupted;
+    case VoteModeRefusal::NobodyPresent: return strNoDelegatesPresent;
+    case VoteModeRefusal::None: break;
+  }
+  return 0;
+}
+
+VoteTimeEntry CheckVoteTime(const QString& text, const std::function<bool(std::int32_t)>& engineAccepts) {
+  VoteTimeEntry entry;
+  entry.seconds = timetexts::ParseDuration(text);
+  if (entry.seconds < 0) {
+    entry.kind = VoteTimeEntry::Invalid;
+    return entry;
+  }
+  // The engine takes the time as a 16-bit number.
+  entry.kind = entry.seconds <= 65535 && engineAccepts && engineAccepts(entry.seconds) ? VoteTimeEntry::Accepted
+                                                                                       : VoteTimeEntry::OutOfRange;
+  return entry;
+}
+
+bool EnterReadingByHand(Table& row, std::int32_t result) {
+  if (result < 0 || result > 3) return false;
+  row.Edit();
+  row.SetFieldValue("VoteResult", result);
+  row.SetFieldValue("VoteResultString", GetVoteResultText(result, false));
+  row.SetFieldValue("VoteResultUpdated", 1);
+  row.SetFieldValue("VoteResultManuallyEntered", 1);
+  row.Post();
+  return true;
+}
+
+void TryReadingAgain(Table& row) {
+  const bool inVoteMode = row.FieldByName("VotingUnitIsInVoteMode").toInt() != 0;
+  row.Edit();
+  row.SetFieldValue("VoteResult", 0);
+  row.SetFieldValue("VoteResultString", GetVoteResultText(0, false));
+  row.SetFieldValue("VoteResultReadError", 0);
+  row.SetFieldValue("VoteResultUpdated", 1);
+  row.SetFieldValue("VoteResultManuallyEntered", 0);
+  if (!inVoteMode) row.SetFieldValue("VotingSendVoteMode", 1);
+  row.Post();
+}
+
+int CountUnsettledBadReadings(Table& rows) {
+  int count = 0;
+  const Bookmark place = rows.GetBookmark();
+  rows.DisableControls();
+  for (rows.First(); !rows.Eof(); rows.Next())
+    if (rows.FieldByName("VoteResultReadError").toInt() == 1 &&
+        rows.FieldByName("VoteResultManuallyEntered").toInt() == 0)
+      ++count;
+  rows.GotoBookmark(place);
+  rows.EnableControls();
+  return count;
+}
+
+VoteReportRows RowsForVoteReport(VoteReportKind kind, bool exportCommand) {
+  switch (kind) {
+    case VoteReportKind::Short: return {exportCommand ? 0 : 2, "byLastNameFirstName"};
+    case VoteReportKind::FullByName: return {0, "byLastNameFirstName"};
+    case VoteReportKind::FullBySeat: return {0, "bySeatNumber"};
+  }
+  return {};
+}
+
+}  // namespace vandrel

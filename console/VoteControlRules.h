@@ -1,0 +1,61 @@
+#pragma once
+
+// The voting tab's rules below its window: whether vote mode may start, the
+// vote time the operator typed, bad readings settled by hand or read again,
+// and which rows and order each vote report runs over. They work on
+// SeatInformation rows through the dataset they are given.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vandrel {
+
+class Dataset;
+class Table;
+
+// Why vote mode may not start (none: it may).
+enum class VoteModeRefusal { None, TwoWithOne, CorruptList, NobodyPresent };
+
+// Walks the rows from the first and counts the present voters; a present
+// voter on unit 0 stops the walk as a corrupt list (an absent one on unit 0
+// is ignored). The reply function 2 refuses before anything is read.
+VoteModeRefusal CheckVoteModeStart(Table& seats, std::int32_t replyFunction, std::int32_t& presentVoters);
+// The string id of a refusal's message (0 for none).
+int VoteModeRefusalMessage(VoteModeRefusal refusal);
+
+// A vote time as the operator typed it: hours:minutes:seconds,
+// minutes:seconds or seconds.
+struct VoteTimeEntry {
+  enum Kind { Accepted, Invalid, OutOfRange } kind = Invalid;
+  std::int32_t seconds = -1;
+};
+// engineAccepts: the engine's setter in validate-only mode.
+VoteTimeEntry CheckVoteTime(const QString& text, const std::function<bool(std::int32_t)>& engineAccepts);
+
+// The current row's failed reading settled by hand: result 0 to 3 with its
+// open-vote word, marked updated and entered by hand; the read error stays
+// (the row remains faulty but counts as settled). Any other result is
+// refused (false, nothing written).
+bool EnterReadingByHand(Table& row, std::int32_t result);
+// The current row read again: no result, error and hand mark cleared, and
+// vote mode sent again to a unit that is not in it.
+void TryReadingAgain(Table& row);
+// Rows whose reading failed and was not settled by hand, walked with the
+// cursor's place kept.
+int CountUnsettledBadReadings(Table& rows);
+
+// Which rows and order a vote report runs over: the voting tab's list filter
+// (0 every voter, 1 faulty, 2 present voters) and the index.
+enum class VoteReportKind { Short, FullByName, FullBySeat };
+struct VoteReportRows {
+  int filter = 0;
+  std::string index;
+};
+// exportCommand: the operator's export (the short result over every voter);
+// otherwise a print or an automatic file.
+VoteReportRows RowsForVoteReport(VoteReportKind kind, bool exportCommand);
+
+}  // namespace vandrel

@@ -1,0 +1,56 @@
+#include "console/VoteResultFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <string>
+
+#include "console/MainForm.h"
+#include "platform/os/Paths.h"
+
+namespace vandrel {
+
+QString VoteResultFileName(const QString& matter, VoteResultFileKind kind, int serial) {
+  const QString title = matter.isEmpty() ? QStringLiteral("Vandrel Control") : matter;
+  const char* part = kind == VoteResultFileKind::Short        ? " - Short_"
+                     : kind == VoteResultFileKind::FullByName ? " - LN_"
+                                                              : " - LS_";
+  std::string name = (title + QLatin1String(part) + QString::number(serial) + QStringLiteral(".rtf")).toStdString();
+  CleanFileName(name);
+  return QString::fromStdString(name);
+}
+
+QString FreeVoteResultPath(const QString& folder, const QString& name) {
+  QString base = folder;
+  if (!base.isEmpty() && !base.endsWith(u'/')) base += u'/';
+  QString path = base + name;
+  if (!QFileInfo::exists(path)) return path;
+  const int dot = name.lastIndexOf(u'.');
+  const QString stem = dot > 0 ? name.left(dot) : name;
+  const QString extension = dot > 0 ? name.mid(dot) : QString();
+  for (int n = 2;; ++n) {
+    path = base + stem + QStringLiteral(" (%1)").arg(n) + extension;
+    if (!QFileInfo::exists(path)) return path;
+  }
+}
+
+ReportFolderChoice CheckReportExportFolder(const QString& stored, const QString& personalFolder) {
+  ReportFolderChoice choice;
+  // A drive's root ("C:\") is the stored default of the system the settings
+  // come from: the home folder here.
+  static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:\\\\?$"));
+  if (drive.match(stored).hasMatch()) {
+    choice.folder = QString::fromStdString(paths::HomeFolder().string());
+    return choice;
+  }
+  if (!stored.isEmpty() && QFileInfo(stored).isDir()) {
+    choice.folder = stored;
+    return choice;
+  }
+  choice.folder = personalFolder;
+  choice.changed = true;
+  return choice;
+}
+
+}  // namespace vandrel

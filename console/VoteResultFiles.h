@@ -1,0 +1,36 @@
+#pragma once
+
+// The automatic vote-result files: their names, the folder they go to and a
+// free path in it. A new file never replaces an earlier one: the serial
+// number starts again at 1 in every conference, so a later conference with
+// the same matter reaches the same names.
+
+#include <QString>
+
+#include <functional>
+
+namespace vandrel {
+
+enum class VoteResultFileKind { Short, FullByName, FullBySeat };
+
+// "<matter> - Short_<serial>.rtf" (" - LN_", " - LS_" for the full results);
+// "Vandrel Control" stands for an empty matter. Characters a file name
+// cannot hold become '_'.
+QString VoteResultFileName(const QString& matter, VoteResultFileKind kind, int serial);
+
+// The folder joined with the name (one separator between them). When that
+// file exists, " (2)", " (3)", ... go before the extension until the name is
+// free.
+QString FreeVoteResultPath(const QString& folder, const QString& name);
+
+// The folder the automatic files go to: the stored one when it exists;
+// otherwise the personal folder, with changed set (the caller tells the
+// operator and stores the new folder). A drive name ("C:\") stands for the
+// home folder.
+struct ReportFolderChoice {
+  QString folder;
+  bool changed = false;
+};
+ReportFolderChoice CheckReportExportFolder(const QString& stored, const QString& personalFolder);
+
+}  // namespace vandrel

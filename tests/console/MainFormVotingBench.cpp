@@ -1,0 +1,171 @@
+// A vote of 500 voters on a simulated central unit at the line's own speed:
+// from Done pressed to the three automatic result files written (the final
+// sweep over the line included, and the window's part after the engine's
+// vote-finished notice on its own), and the voting tab's refresh for each
+// progress report while the units are read.
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console/MainForm.h"
+#include "console/SmallDialogs.h"
+#include "controls/ScEditWidget.h"
+#include "controls/ScToolButton.h"
+#include "database/DataModule3.h"
+#include "engine/Regstri.h"
+#include "engine/confcont.h"
+#include "platform/forms/Application.h"
+#include "platform/os/DialogSeam.h"
+#include "platform/os/MainThread.h"
+#include "platform/os/SettingsStore.h"
+#include "platform/tables/Table.h"
+#include "seating/DisplayForm.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/engine/EngineRig.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+double Ms(SteadyClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+int Fail(const char* what) {
+  std::fprintf(stderr, "voting bench: %s\n", what);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace vandrel;
+  using namespace std::chrono_literals;
+  test::PrepareTestEnvironment();
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  Application application;
+  dialogseam::ScopedAnswerer boxes([](const dialogseam::BoxQuestion& q) {
+    std::fprintf(stderr, "voting bench: box: %s\n", q.text.toUtf8().constData());
+    return q.DefaultResult();
+  });
+  constexpr int kVoters = 500;
+
+  std::string error;
+  if (!OpenSettingsRegistry(test::MakeTempFolder("votingbench") / "QVControl.reg", error)) return Fail(error.c_str());
+  const std::filesystem::path exportDir = test::MakeTempFolder("export");
+  SettingsStore& registry = OpenedSettingsRegistry();
+  registry.WriteInteger("VoteResultDisplayDelayTime", 0);
+  registry.WriteString("ReportExportDir", exportDir.string());
+  for (const char* name : {"AutoShortResultExport", "AutoLongByNameResultExport", "AutoLongBySeatResultExport"})
+    registry.WriteInteger(name, 1);
+
+  MainFormSetup setup;
+  setup.openDatabases = false;
+  setup.printerCount = 0;
+  setup.centralUnitSession = false;
+  TMainForm form(nullptr, setup);
+  form.Voting.pauseAfterPrint = 0ms;
+  TDisplayForm display(form.Seating());
+  std::vector<double> refreshes;
+  SteadyClock::time_point finishedAt{};
+  form.Meeting().SetNoticeHandler([&](EngineNotice notice, std::int32_t a1, std::int32_t a2) {
+    switch (notice) {
+      case EngineNotice::VoteProgress: {
+        const SteadyClock::time_point begin = SteadyClock::now();
+        form.ShowVoteProgress(a1, a2);
+        refreshes.push_back(Ms(SteadyClock::now() - begin));
+        break;
+      }
+      case EngineNotice::VoteTimeLeft: form.ShowVoteTimeLeft(a1, a2); break;
+      case EngineNotice::VoteFinished:
+        finishedAt = SteadyClock::now();
+        form.HandleVoteFinished(a1, a2);
+        break;
+      case EngineNotice::VoteModeProgress: form.StepProgressWindow(a1, a2); break;
+      default: break;
+    }
+  });
+
+  int code = 0;
+  {
+    test::EngineRig rig;
+    if (!rig.StartSimulator({"--pace", "--units", "1001-1500"}, error)) return Fail(error.c_str());
+    rig.Setup().host = &form.Meeting();
+    if (!rig.StartCore(test::EngineRig::Running).Ok()) return Fail("the engine did not start");
+    form.AttachEngine(&rig.Engine());
+    form.CentralUnitStatus = CU_QUERY_OK;
+    form.EnableCentralUnitControls();
+    TableSession session;
+    TDM3 dm3(session, form.Meeting(), &form.EngineLink(), rig.DataRoot(), test::MakeTempFolder("program"));
+    rig.FillSeats([&](Table& t) {
+      for (int i = 0; i < kVoters; ++i) {
+        t.Append();
+        t.SetFieldValue("SeatInfoID", i + 1);
+        t.SetFieldValue("SeatNumber", i + 1);
+        t.SetFieldValue("DelegateUnitID", 1001 + i);
+        t.SetFieldValue("LastName", QStringLiteral("Last%1").arg((i * 7919) % kVoters, 3, 10, QChar(u'0')));
+        t.SetFieldValue("FirstName", QStringLiteral("First%1").arg(i));
+        t.SetFieldValue("IsPresent", 1);
+        t.SetFieldValue("DoesVote", 1);
+        t.SetFieldValue("VoteWeight", 1.0);
+        t.Post();
+      }
+    });
+    for (Table* t : {&dm3.SeatInfoWorkTable, &dm3.SeatInfoForVoteControlTable, &dm3.SeatInfoForBatteryStatusTable})
+      t->Refresh();
+    rig.Engine().RequestSeatInformationRefresh();
+    ConferenceController& engine = rig.Engine();
+    auto wait = [&](const std::function<bool()>& done, std::chrono::milliseconds bound) {
+      return WaitProcessingEvents(
+                 [&] {
+                   engine.VoteProgressWanted = true;  // the 500 ms tick's request
+                   return done();
+                 },
+                 nullptr, bound) == WaitResult::Done;
+    };
+
+    form.VoteControlStartVoteModeScToolButtonClick(form.VoteControlStartVoteModeScToolButton);
+    if (!form.VoteModeActive() || !wait([] { return ProgressBarForm == nullptr; }, 120s))
+      return Fail("vote mode did not reach every unit");
+    form.VoteTimeEdit->setText(QStringLiteral("30:00"));
+    form.VoteTimeEditExit(form.VoteTimeEdit);
+    form.VoteControlStartVoteScToolButtonClick(form.VoteControlStartVoteScToolButton);
+    std::vector<std::string> votes;
+    for (int i = 0; i < kVoters; ++i)
+      votes.push_back("vote " + std::to_string(1001 + i) + " " + std::to_string(1 + i % 3));
+    if (!rig.Simulator().Script(votes, 30s)) return Fail("the votes were not scripted");
+    refreshes.clear();
+    if (!wait(
+            [&] {
+              VoteTally t{};
+              engine.GetVoteTally(t);
+              return t.VotesCast >= kVoters;
+            },
+            180s))
+      return Fail("the votes were not all read");
+
+    const SteadyClock::time_point done = SteadyClock::now();
+    form.VoteControlVotingDoneScToolButtonClick(form.VoteControlVotingDoneScToolButton);
+    if (!wait([&] { return form.VoteResultFilesWritten.size() == 3; }, 180s)) return Fail("no result files");
+    const SteadyClock::time_point filed = SteadyClock::now();
+
+    std::printf("vote_done_to_files_ms %.1f ms\n", Ms(filed - done));
+    std::printf("vote_finished_to_files_ms %.1f ms\n", Ms(filed - finishedAt));
+    if (refreshes.empty()) {
+      code = Fail("no progress report arrived");
+    } else {
+      std::sort(refreshes.begin(), refreshes.end());
+      std::printf("vote_grid_refresh_ms %.1f ms\n", refreshes.back());
+      std::printf("vote_grid_refresh_median_ms %.1f ms\n", refreshes[refreshes.size() / 2]);
+    }
+    form.VoteControlStopVoteModeScToolButtonClick(nullptr);
+    form.Meeting().SetNoticeHandler({});
+    rig.Stop();
+    form.AttachEngine(nullptr);
+  }
+  CloseSettingsRegistry();
+  return code;
+}

@@ -1,0 +1,419 @@
+// The voting tab against the simulated central unit: the refusals of vote
+// mode, the vote-mode frames to present voters, readings that fail and are
+// entered by hand, Done refused while readings are unsettled, Try again, the
+// vote time's limits and Exit with its frames and stored view choices, also
+// when the engine does not answer.
+
+#include "tests/console/VotingTabRig.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <set>
+
+#include "controls/ScBitBtn.h"
+#include "controls/ScButton.h"
+#include "controls/ScComboBox.h"
+#include "controls/ScComboBoxWidget.h"
+#include "controls/ScDBGridWidget.h"
+#include "controls/ScEditWidget.h"
+#include "controls/ScGroupBoxWidget.h"
+#include "controls/ScNumericEdit.h"
+#include "controls/ScPageControlWidget.h"
+#include "controls/ScRadioGroup.h"
+#include "controls/ScToolButton.h"
+#include "controls/ScToolbar.h"
+#include "engine/Regstri.h"
+#include "platform/forms/Automation.h"
+#include "platform/forms/Menus.h"
+#include "seating/DisplayForm.h"
+
+namespace vandrel {
+namespace {
+
+using test::VotingSeat;
+using test::VotingTabTest;
+using namespace std::chrono_literals;
+
+// Vote-mode frames (0x10) the simulator received, as unit -> value.
+std::vector<std::pair<std::uint32_t, int>> VoteModeFrames(const std::vector<test::LoggedFrame>& frames) {
+  std::vector<std::pair<std::uint32_t, int>> out;
+  for (const test::LoggedFrame& f : frames)
+    if (f.bytes.size() >= 7 && f.Code() == CU_CMD_SET_VOTE_MODE) out.push_back({f.Address(), f.Payload().at(1)});
+  return out;
+}
+
+template <class W>
+bool Is(QObject* o) {
+  return dynamic_cast<W*>(o) != nullptr;
+}
+
+TEST_F(VotingTabTest, EveryComponentOfTheTabIsReachableByNameWithItsKind) {
+  MainFormSetup setup;
+  setup.openDatabases = false;
+  setup.printerCount = 0;
+  setup.centralUnitSession = false;
+  TMainForm form(nullptr, setup);
+  struct Case {
+    const char* name;
+    bool (*kind)(QObject*);
+  };
+  const Case cases[] = {
+      {"VotingControlToolbar", Is<TScToolbarWidget>},
+      {"VoteControlStartVoteModeScToolButton", Is<TScToolButtonWidget>},
+      {"VoteControlStopVoteModeScToolButton", Is<TScToolButtonWidget>},
+      {"VoteControlPrintVoteResultScToolButton", Is<TScToolButtonWidget>},
+      {"VoteControlExportVoteResultScToolButton", Is<TScToolButtonWidget>},
+      {"VoteControlResetVoteResultScToolButton", Is<TScToolButtonWidget>},
+      {"VoteControlStartVoteScToolButton", Is<TScToolButtonWidget>},
+      {"VoteControlVotingDoneScToolButton", Is<TScToolButtonWidget>},
+      {"VoteControlCancelVoteScToolButton", Is<TScToolButtonWidget>},
+      {"VotingControlModeScGroupBox", Is<TScGroupBox>},
+      {"VoteControlVoteTypeRadioGroup", Is<TScRadioGroup>},
+      {"VoteTimeEdit", Is<TScEdit>},
+      {"VoteExecuteButton", Is<TScButtonWidget>},
+      {"VoteControlResultViewDuringScComboBox", Is<TScComboBoxWidget>},
+      {"VoteControlResultViewAfterScComboBox", Is<TScComboBoxWidget>},
+      {"VotingControlStatusScGroupBox", Is<TScGroupBox>},
+      {"VoteInfoEdit", Is<TScEdit>},
+      {"NumberOfVotersShow", Is<TScEdit>},
+      {"NumberOfVotesMadeShow", Is<TScEdit>},
+      {"YesVotesShow", Is<TScEdit>},
+      {"NoVotesShow", Is<TScEdit>},
+      {"AbstainVotesShow", Is<TScEdit>},
+      {"AbsentVotesShow", Is<TScEdit>},
+      {"NumberOfFinalVoteReadingsLeftShow", Is<TScEdit>},
+      {"VoteTimeLeftShow", Is<TScEdit>},
+      {"VotingControlHandleScGroupBox", Is<TScGroupBox>},
+      {"VoteControlHandleBadReadingScMenuButton", Is<TScMenuButtonWidget>},
+      {"VoteControlBadReadingCountScNumericEdit", Is<TScNumericEdit>},
+      {"VotingControlFilterGridScRadioGroup", Is<TScRadioGroup>},
+      {"VotingScDBGrid", Is<TScDBGridWidget>},
+      {"VotingControlPrintDropDownMenu", Is<PopupMenu>},
+      {"VotingControlExportDropDownMenu", Is<PopupMenu>},
+      {"VotingControlHandleBadReadingDropDownMenu", Is<PopupMenu>},
+  };
+  for (const Case& c : cases) {
+    QObject* found = form.findChild<QObject*>(QString::fromLatin1(c.name));
+    ASSERT_NE(found, nullptr) << c.name;
+    EXPECT_TRUE(c.kind(found)) << c.name;
+  }
+  // The menus' items, with the Tags that choose their reports.
+  const std::pair<MenuItem*, int> items[] = {
+      {form.ShortVoteResultPopupMenu, 0},      {form.LongVoteResultByNamePopupMenu, 1},
+      {form.LongVoteResultBySeatPopupMenu, 2}, {form.ExportShortVoteResultPopupMenu, 1},
+      {form.ExportLongVoteResultPopupMenu, 2}, {form.ExportLongVoteResultByNamePopupMenu, 3}};
+  for (const auto& [item, tag] : items) EXPECT_EQ(item->data().toInt(), tag) << item->objectName().toStdString();
+  EXPECT_EQ(form.ExportLongVoteResultByNamePopupMenu->text(), "Full result by seat...");
+  // The tab waits for the central unit; then, without vote mode, only Start
+  // is offered.
+  EXPECT_FALSE(form.VotingTabSheet->isEnabled());
+  form.EnableCentralUnitControls();
+  auto on = [](QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); };
+  EXPECT_TRUE(form.VoteControlStartVoteModeScToolButton->isEnabled());
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{form.VoteControlStopVoteModeScToolButton, form.VoteControlStartVoteScToolButton,
+                                       form.VoteControlVotingDoneScToolButton, form.VoteControlCancelVoteScToolButton,
+                                       form.VoteControlResetVoteResultScToolButton, form.VotingControlModeScGroupBox})
+    EXPECT_FALSE(on(w)) << w->objectName().toStdString();
+}
+
+TEST_F(VotingTabTest, VoteModeIsRefusedWithItsMessageAndNothingChanges) {
+  struct Case {
+    const char* what;
+    int replyFunction;
+    std::vector<VotingSeat> seats;
+    QString message;
+  };
+  const Case cases[] = {
+      {"nobody present", 1, {{1, 1001, "Olsen", "Kari", 0}, {2, 1002, "Berg", "Anna", 0}}, "No delegates present!"},
+      {"a present voter on unit 0",
+       1,
+       {{1, 1001, "Olsen", "Kari"}, {2, 0, "Berg", "Anna"}},
+       "The voting list is corrupted, please report this problem to support@vandrel.example!"},
+      {"the 'Two with One' reply mode",
+       2,
+       {{1, 1001, "Olsen", "Kari"}},
+       "Using the 'Two with One' mode disables the voting functionality"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenedSettingsRegistry().WriteInteger("ReplyFunction", c.replyFunction);
+    Start(c.seats);
+    boxes_.clear();
+    ASSERT_TRUE(Form().VoteControlStartVoteModeScToolButton->Click().ok);
+    EXPECT_EQ(boxes_, std::vector<QString>{c.message});
+    EXPECT_FALSE(Form().VoteModeActive());
+    EXPECT_EQ(ProgressBarForm, nullptr);
+    EXPECT_TRUE(Form().VoteControlStartVoteModeScToolButton->isEnabledTo(&Form()));
+    EXPECT_FALSE(Form().VoteControlStopVoteModeScToolButton->isEnabledTo(&Form()));
+    EXPECT_TRUE(VoteModeFrames(Frames()).empty()) << "no unit was put into vote mode";
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(VotingTabTest, AnAbsentVoterOnUnitZeroIsIgnored) {
+  Start({{1, 1001, "Olsen", "Kari"}, {2, 0, "Berg", "Anna", 0}});
+  EnterVoteMode();
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(Form().PresentVoterCount, 1);
+}
+
+TEST_F(VotingTabTest, AVoteRunsFromVoteModeToItsResultWithABadReadingEnteredByHand) {
+  Start(Assembly());
+  EnterVoteMode();
+  EXPECT_EQ(Form().PresentVoterCount, 7);
+  EXPECT_EQ(Form().NumberOfVotersShow->text(), "7");
+  EXPECT_EQ(Form().VoteInfoEdit->text(), "Waiting for start");
+  // Vote mode went to every present voter, not to the absent one.
+  std::set<std::uint32_t> units;
+  for (const auto& [unit, value] : VoteModeFrames(Frames())) {
+    units.insert(unit);
+    EXPECT_NE(value, 0);
+  }
+  EXPECT_EQ(units, (std::set<std::uint32_t>{1001, 1002, 1003, 1004, 1005, 1006, 1007}));
+
+  // Unit 1004 never answers its reading.
+  StartVoting(QStringLiteral("1:00"), {"vote 1001 3", "vote 1002 3", "vote 1003 1", "answer-votes 1004 off",
+                                       "vote 1005 2", "vote 1006 3", "vote 1007 1"});
+  EXPECT_EQ(Engine().GetDelegateVoteTime(), 60) << "Vote applied the edited time first";
+  EXPECT_FALSE(Form().VoteTimeEdit->isEnabledTo(&Form()));
+  EXPECT_EQ(Form().VoteInfoEdit->text(), "Voting started");
+  ASSERT_TRUE(WaitForReadings(6, 1));
+  // The progress reports show the counts and the bad reading.
+  ASSERT_TRUE(WaitFor([this] {
+    return Form().VoteControlBadReadingCountScNumericEdit->IntegerValue() == 1 && Form().YesVotesShow->text() == "3" &&
+           Form().NoVotesShow->text() == "2" && Form().AbstainVotesShow->text() == "1";
+  }));
+
+  // Done is refused while the reading is unsettled; the vote goes on.
+  boxes_.clear();
+  Form().VoteControlVotingDoneScToolButtonClick(Form().VoteControlVotingDoneScToolButton);
+  EXPECT_EQ(boxes_, std::vector<QString>{QStringLiteral(
+                        "There is 1 bad result reading(s) present, attend\r\nto to complete the vote or cancel!")});
+  EXPECT_NE(Engine().GetVoteState(), VOTE_STATE_IDLE);
+  EXPECT_TRUE(Form().VoteControlVotingDoneScToolButton->isEnabledTo(&Form()));
+
+  // The faulty list shows the one row; its menu enters the vote by hand.
+  Form().VotingControlFilterGridScRadioGroup->SetItemIndex(1);
+  ASSERT_EQ(dm3_->SeatInfoForVoteControlTable.RecordCount(), 1);
+  EXPECT_EQ(dm3_->SeatInfoForVoteControlTable.FieldByName("SeatNumber").toInt(), 4);
+  Form().VotingScDBGridColEnter(nullptr);
+  EXPECT_EQ(Form().VotingScDBGridPopupMenu, Form().VotingControlHandleBadReadingDropDownMenu);
+  EXPECT_TRUE(Form().VoteControlHandleBadReadingScMenuButton->isEnabledTo(&Form()));
+  Form().VoteControlHandleBadReadingVoteYes->trigger();
+  EXPECT_EQ(dm3_->SeatInfoForVoteControlTable.FieldByName("VoteResultManuallyEntered").toInt(), 1);
+  Form().VotingControlFilterGridScRadioGroup->SetItemIndex(0);
+
+  ASSERT_TRUE(FinishVote());
+  EXPECT_TRUE(boxes_.size() == 1) << "Done was taken without a further message";
+  const VoteTally t = Tally();
+  EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(t.YesCount, 4);
+  EXPECT_EQ(Form().VoteInfoEdit->text(), "Voting done");
+  EXPECT_EQ(Form().VoteSerialNumber, 1);
+  EXPECT_FALSE(Form().VoteControlCancelVoteScToolButton->isEnabledTo(&Form()));
+  EXPECT_EQ(Form().VoteTimeLeftShow->text(), "0 Min 0 Sec");
+}
+
+TEST_F(VotingTabTest, TryAgainReadsAFaultyUnitAgainAndItCountsOnceItAnswers) {
+  Start(Assembly());
+  EnterVoteMode();
+  StartVoting(QStringLiteral("1:00"), {"vote 1001 3", "vote 1002 3", "vote 1003 1", "answer-votes 1004 off",
+                                       "vote 1005 2", "vote 1006 3", "vote 1007 1"});
+  ASSERT_TRUE(WaitForReadings(6, 1));
+  Form().VotingControlFilterGridScRadioGroup->SetItemIndex(1);
+  ASSERT_EQ(dm3_->SeatInfoForVoteControlTable.RecordCount(), 1);
+  ASSERT_TRUE(rig_->Simulator().Script({"answer-votes 1004 on", "vote 1004 1"}));
+  Form().VoteControlHandleBadReadingTryAgain->trigger();
+  ASSERT_TRUE(WaitFor([this] {
+    const VoteTally t = Tally();
+    return t.BadReadings == 0 && t.NoCount == 3;
+  }));
+  Form().VotingControlFilterGridScRadioGroup->SetItemIndex(0);
+  ASSERT_TRUE(FinishVote());
+  EXPECT_EQ(Tally().NoCount, 3);
+}
+
+TEST_F(VotingTabTest, AnAnswerOutsideZeroToFourIsABadReadingAndTheOtherCountsStay) {
+  Start(Assembly());
+  EnterVoteMode();
+  StartVoting(QStringLiteral("1:00"), {"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote-raw 1004 9", "vote 1005 2",
+                                       "vote 1006 3", "vote 1007 1"});
+  ASSERT_TRUE(WaitForReadings(6, 1));
+  const VoteTally t = Tally();
+  EXPECT_EQ(t.YesCount, 3);
+  EXPECT_EQ(t.NoCount, 2);
+  EXPECT_EQ(t.AbstainCount, 1);
+  EXPECT_EQ(t.BadReadings, 1);
+  dm3_->SeatInfoWorkTable.Refresh();
+  ASSERT_TRUE(dm3_->SeatInfoWorkTable.Locate("SeatNumber", 4));
+  EXPECT_EQ(dm3_->SeatInfoWorkTable.FieldByName("VoteResult").toInt(), 0);
+  EXPECT_EQ(dm3_->SeatInfoWorkTable.FieldByName("VoteResultReadError").toInt(), 1);
+  // It is settled by hand like any failed reading; the vote then ends.
+  Form().VotingControlFilterGridScRadioGroup->SetItemIndex(1);
+  Form().VoteControlHandleBadReadingNoVote->trigger();
+  Form().VotingControlFilterGridScRadioGroup->SetItemIndex(0);
+  ASSERT_TRUE(FinishVote());
+  EXPECT_EQ(Tally().YesCount, 3);
+}
+
+TEST_F(VotingTabTest, TheTabShowsTheVotersAndTheirResults) {
+  Start(Assembly());
+  Form().resize(1024, 740);
+  Form().MainScPageControl->State().SetActivePage(&Form().VotingTabSheet->State());
+  Form().show();
+  TDisplayForm display(Form().Seating());
+  RunVote();
+  QApplication::processEvents();
+  // The audience display shows the same result.
+  EXPECT_EQ(display.VoteTotals().Yes, "4");
+  EXPECT_EQ(display.VoteTotals().No, "2");
+  EXPECT_EQ(display.VoteTotals().Absent, "1");
+  EXPECT_EQ(display.VoteTimeLeftLabel().Label().Caption(), "0 Min 0 Sec");
+  EXPECT_EQ(Form().VotingScDBGrid->State().GetDataSource(), &dm3_->SeatInfoForVoteControlDataSource);
+  EXPECT_EQ(Form().VotingScDBGrid->State().Columns().size(), 7u);
+  const QString picture = QString::fromStdString((test::MakeTempFolder("picture") / "voting.png").string());
+  EXPECT_TRUE(Form().VotingTabSheet->grab().save(picture));
+  if (qEnvironmentVariableIsSet("VANDREL_KEEP_TEST_DIRS")) std::printf("picture %s\n", qPrintable(picture));
+}
+
+TEST_F(VotingTabTest, VoteTimesOf1800SecondsAreAcceptedAnd1801Refused) {
+  Start(Assembly());
+  EnterVoteMode();
+  struct Case {
+    const char* text;
+    bool accepted;
+    const char* shown;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"30:00", true, "00:30:00", nullptr},
+      {"0:30:00", true, "00:30:00", nullptr},
+      {"30:01", false, nullptr, "Bad vote time!"},
+      {"0:30:01", false, nullptr, "Bad vote time!"},
+      {"1800", false, nullptr, "Invalid time. Use ESC key to abandon changes"},
+      {"1:2:3:4", false, nullptr, "Invalid time. Use ESC key to abandon changes"},
+  };
+  for (const Case& c : cases) {
+    boxes_.clear();
+    Form().VoteTimeEdit->setText(QString::fromLatin1(c.text));
+    EXPECT_EQ(Form().VoteTimeEditExit(Form().VoteTimeEdit), c.accepted) << c.text;
+    if (c.accepted) {
+      EXPECT_TRUE(boxes_.empty());
+      EXPECT_EQ(Form().VoteTimeEdit->text(), c.shown);
+    } else {
+      EXPECT_EQ(boxes_, std::vector<QString>{QString::fromLatin1(c.message)}) << c.text;
+    }
+  }
+  // Apply sets the accepted time for real.
+  Form().VoteTimeEdit->setText(QStringLiteral("30:00"));
+  ASSERT_TRUE(Form().VoteTimeEditExit(Form().VoteTimeEdit));
+  Form().VoteExecuteButtonClick(nullptr);
+  EXPECT_EQ(Engine().GetDelegateVoteTime(), 1800);
+  EXPECT_EQ(Form().VoteTimeLeftShow->text(), "30 Min 0 Sec");
+  // Only digits, ':' and backspace reach the edit.
+  for (const auto& [key, passes] : std::vector<std::pair<QChar, bool>>{
+           {u'7', true}, {u':', true}, {QChar(8), true}, {u'a', false}, {u'-', false}}) {
+    QChar k = key;
+    Form().VoteTimeEditKeyPress(nullptr, k);
+    EXPECT_EQ(k == key, passes) << int(key.unicode());
+  }
+}
+
+TEST_F(VotingTabTest, ExitSendsVoteModeOffAndStoresBothViewChoices) {
+  Start(Assembly());
+  EnterVoteMode();
+  // A seating view without a picture is refused; the others are kept.
+  Form().VoteControlResultViewDuringScComboBox->State().SetItemIndex(4);
+  Form().VoteControlResultViewDuringScComboBoxChange(Form().VoteControlResultViewDuringScComboBox);
+  EXPECT_EQ(boxes_.back(), "No seating view is selected!");
+  EXPECT_EQ(Form().VoteControlResultViewDuringScComboBox->State().ItemIndex(), 0);
+  Form().VoteControlResultViewDuringScComboBox->State().SetItemIndex(1);
+  Form().VoteControlResultViewDuringScComboBoxChange(Form().VoteControlResultViewDuringScComboBox);
+  Form().VoteControlResultViewAfterScComboBox->State().SetItemIndex(3);
+  Form().VoteControlResultViewAfterScComboBoxChange(Form().VoteControlResultViewAfterScComboBox);
+  EXPECT_EQ(Form().ResultViewDuringIndex, 1);
+  EXPECT_EQ(Form().ResultViewAfterIndex, 3);
+
+  const std::size_t before = VoteModeFrames(Frames()).size();
+  boxes_.clear();
+  Form().VoteControlStopVoteModeScToolButtonClick(Form().VoteControlStopVoteModeScToolButton);
+  EXPECT_TRUE(boxes_.empty()) << "nothing on screen, nothing to ask";
+  EXPECT_FALSE(Form().VoteModeActive());
+  EXPECT_EQ(Engine().GetVoteState(), VOTE_STATE_IDLE);
+  EXPECT_TRUE(Form().VoteControlStartVoteModeScToolButton->isEnabledTo(&Form()));
+  EXPECT_FALSE(Form().VoteControlStopVoteModeScToolButton->isEnabledTo(&Form()));
+  ASSERT_TRUE(WaitFor([&] {
+    const auto frames = VoteModeFrames(Frames());
+    return frames.size() > before && frames.back() == std::make_pair(std::uint32_t{0}, 0);
+  })) << "vote mode off went to the central unit";
+  EXPECT_EQ(ReadRegistryInteger("DisplaySelectedVoteDisplayDuringVote", -1), 1);
+  EXPECT_EQ(ReadRegistryInteger("DisplaySelectedVoteDisplayAfterVote", -1), 3);
+}
+
+TEST_F(VotingTabTest, ExitWhileVotingAsksAndAResultNeitherPrintedNorStoredAsksAgain) {
+  Start(Assembly());
+  RunVote();
+  // The result is on screen and was not stored: the reset asks.
+  answer_ = kModalNo;
+  boxes_.clear();
+  Form().VoteControlStopVoteModeScToolButtonClick(Form().VoteControlStopVoteModeScToolButton);
+  EXPECT_EQ(boxes_, std::vector<QString>{"Vote result has not been stored, reset anyway?"});
+  EXPECT_TRUE(Form().VoteModeActive()) << "a declined reset leaves vote mode as it was";
+  EXPECT_TRUE(Form().VoteControlStopVoteModeScToolButton->isEnabledTo(&Form()));
+  EXPECT_TRUE(Form().VoteControlResetVoteResultScToolButton->isEnabledTo(&Form()));
+  EXPECT_EQ(Form().VoteSerialNumber, 1);
+
+  // Reset (answered Yes) puts the units into vote mode again; then a vote
+  // in progress asks before Exit.
+  answer_ = kModalYes;
+  Form().VoteControlResetVoteResultScToolButtonClick(Form().VoteControlResetVoteResultScToolButton);
+  ASSERT_TRUE(WaitFor([] { return ProgressBarForm == nullptr; }));
+  StartVoting(QStringLiteral("1:00"), {});
+  answer_ = kModalNo;
+  boxes_.clear();
+  Form().VoteControlStopVoteModeScToolButtonClick(Form().VoteControlStopVoteModeScToolButton);
+  EXPECT_EQ(boxes_, std::vector<QString>{"Voting in progess, exit anyway?"});
+  EXPECT_TRUE(Form().VoteModeActive());
+  answer_ = kModalYes;
+  Form().VoteControlStopVoteModeScToolButtonClick(Form().VoteControlStopVoteModeScToolButton);
+  EXPECT_FALSE(Form().VoteModeActive());
+  EXPECT_EQ(Engine().GetVoteState(), VOTE_STATE_IDLE);
+  EXPECT_EQ(Form().VoteSerialNumber, 1) << "the cancelled vote does not count";
+}
+
+TEST_F(VotingTabTest, LeavingVoteModeIsBoundedWhenTheEngineDoesNotAnswer) {
+  Start(Assembly());
+  EnterVoteMode();
+  Form().Voting.leaveVoteModeBound = 300ms;
+  // The engine stops serving the vote machine.
+  Engine().Deactivate();
+  boxes_.clear();
+  const auto started = std::chrono::steady_clock::now();
+  Form().VoteControlStopVoteModeScToolButtonClick(nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  EXPECT_FALSE(Form().VoteModeActive());
+  EXPECT_EQ(boxes_, std::vector<QString>{"The central unit did not confirm the end of vote mode; vote mode was "
+                                         "ended here."});
+  EXPECT_TRUE(Form().VoteControlStartVoteModeScToolButton->isEnabledTo(&Form()));
+}
+
+TEST_F(VotingTabTest, ACancelledVoteResetsForTheNextOneAndDoesNotCount) {
+  Start(Assembly());
+  EnterVoteMode();
+  StartVoting(QStringLiteral("1:00"), {"vote 1001 3"});
+  Form().VoteControlCancelVoteScToolButtonClick(Form().VoteControlCancelVoteScToolButton);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(Form().VoteSerialNumber, 0);
+  EXPECT_FALSE(Form().VotingStarted);
+  EXPECT_TRUE(Form().VoteModeActive());
+  ASSERT_TRUE(WaitFor([] { return ProgressBarForm == nullptr; }));
+  EXPECT_EQ(Form().VoteInfoEdit->text(), "Waiting for start");
+  EXPECT_TRUE(Form().VoteControlStartVoteScToolButton->isEnabledTo(&Form()));
+  EXPECT_FALSE(Form().VoteControlResetVoteResultScToolButton->isEnabledTo(&Form()));
+}
+
+}  // namespace
+}  // namespace vandrel

@@ -1,0 +1,225 @@
+// The voting tab's rules below its window, over a SeatInformation table:
+// the refusals of vote mode, the vote time, bad readings settled by hand or
+// read again, and the rows each vote report runs over.
+
+#include "console/VoteControlRules.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/StringTable.h"
+#include "engine/confcont.h"
+#include "platform/tables/Table.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/engine/EngineRig.h"
+
+namespace vandrel {
+namespace {
+
+struct Row {
+  int seat, unit, present, doesVote;
+  double weight;
+};
+
+class VoteControlRulesTest : public ::testing::Test {
+ protected:
+  void Fill(const std::vector<Row>& rows) {
+    seats_.SetDatabaseName(root_);
+    seats_.SetTableName(kSeatInformationFile);
+    seats_.SetIndexName("bySeatNumber");
+    seats_.Open();
+    int id = 0;
+    for (const Row& r : rows) {
+      seats_.Append();
+      seats_.SetFieldValue("SeatInfoID", ++id);
+      seats_.SetFieldValue("SeatNumber", r.seat);
+      seats_.SetFieldValue("DelegateUnitID", r.unit);
+      seats_.SetFieldValue("IsPresent", r.present);
+      seats_.SetFieldValue("DoesVote", r.doesVote);
+      seats_.SetFieldValue("VoteWeight", r.weight);
+      seats_.SetFieldValue("VotingUnitIsInVoteMode", 1);
+      seats_.Post();
+    }
+  }
+  std::filesystem::path root_ = test::MakeEngineDataRoot();
+  TableSession session_;
+  Table seats_{session_};
+};
+
+TEST_F(VoteControlRulesTest, VoteModeIsRefusedWithItsMessageAndOtherwiseCountsThePresentVoters) {
+  struct Case {
+    const char* what;
+    int replyFunction;
+    std::vector<Row> rows;
+    VoteModeRefusal refusal;
+    int messageId;
+    int voters;
+  };
+  const Case cases[] = {
+      {"three present voters",
+       0,
+       {{1, 1001, 1, 1, 1}, {2, 1002, 1, 1, 2.5}, {3, 1003, 1, 1, 1}},
+       VoteModeRefusal::None,
+       0,
+       3},
+      {"absent, non-voting and weightless seats do not count",
+       1,
+       {{1, 1001, 0, 1, 1}, {2, 1002, 1, 0, 1}, {3, 1003, 1, 1, 0}, {4, 1004, 1, 1, 1}},
+       VoteModeRefusal::None,
+       0,
+       1},
+      {"an absent voter on unit 0 is ignored", 1, {{1, 0, 0, 1, 1}, {2, 1002, 1, 1, 1}}, VoteModeRefusal::None, 0, 1},
+      {"a present voter on unit 0 refuses, even among valid ones",
+       1,
+       {{1, 1001, 1, 1, 1}, {2, 0, 1, 1, 1}, {3, 1003, 1, 1, 1}},
+       VoteModeRefusal::CorruptList,
+       strVotingListCorrupted,
+       0},
+      {"nobody present",
+       1,
+       {{1, 1001, 0, 1, 1}, {2, 1002, 0, 1, 1}},
+       VoteModeRefusal::NobodyPresent,
+       strNoDelegatesPresent,
+       0},
+      {"no seats at all", 1, {}, VoteModeRefusal::NobodyPresent, strNoDelegatesPresent, 0},
+      {"the 'Two with One' reply mode",
+       2,
+       {{1, 1001, 1, 1, 1}},
+       VoteModeRefusal::TwoWithOne,
+       strTwoWithOneDisablesVoting,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    root_ = test::MakeEngineDataRoot();
+    seats_.Close();
+    Fill(c.rows);
+    std::int32_t voters = -1;
+    EXPECT_EQ(CheckVoteModeStart(seats_, c.replyFunction, voters), c.refusal);
+    EXPECT_EQ(VoteModeRefusalMessage(c.refusal), c.messageId);
+    EXPECT_EQ(voters, c.voters);
+  }
+  // A weight that is not a number makes no voter.
+  root_ = test::MakeEngineDataRoot();
+  seats_.Close();
+  Fill({{1, 1001, 1, 1, 1}, {2, 1002, 1, 1, 1}});
+  // Another writer stored text where the table layer would refuse it.
+  const test::CommandResult written =
+      test::RunCommand("sqlite3 '" + (root_ / kSeatInformationFile).string() +
+                       "' \"UPDATE SeatInformation SET VoteWeight='heavy' WHERE SeatNumber=2\" 2>&1");
+  ASSERT_EQ(written.exitCode, 0) << written.output;
+  seats_.Refresh();
+  std::int32_t voters = 0;
+  EXPECT_EQ(CheckVoteModeStart(seats_, 1, voters), VoteModeRefusal::None);
+  EXPECT_EQ(voters, 1);
+  EXPECT_EQ(LoadStr(strNoDelegatesPresent), "No delegates present!");
+  EXPECT_EQ(LoadStr(strTwoWithOneDisablesVoting), "Using the 'Two with One' mode disables the voting functionality");
+}
+
+TEST_F(VoteControlRulesTest, VoteTimesUpToTheEnginesLimitAreAcceptedInEveryNotation) {
+  // The engine's own limit, as its setter answers in validate-only mode.
+  test::EngineRig rig;
+  ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
+  ConferenceController& engine = rig.Engine();
+  auto accepts = [&engine](std::int32_t s) { return engine.SetDelegateVoteTime(s, true); };
+  const std::uint16_t before = engine.GetDelegateVoteTime();
+  struct Case {
+    const char* text;
+    VoteTimeEntry::Kind kind;
+    int seconds;
+  };
+  // One or two digits per group, seconds and minutes at most 59: 1800 s is
+  // thirty minutes, written as minutes:seconds or with hours.
+  const Case cases[] = {
+      {"30:00", VoteTimeEntry::Accepted, 1800},
+      {"0:30:00", VoteTimeEntry::Accepted, 1800},
+      {"00:30:00", VoteTimeEntry::Accepted, 1800},
+      {"30:01", VoteTimeEntry::OutOfRange, 1801},
+      {"0:30:01", VoteTimeEntry::OutOfRange, 1801},
+      {"59", VoteTimeEntry::Accepted, 59},
+      {"0:59", VoteTimeEntry::Accepted, 59},
+      {"2:05", VoteTimeEntry::Accepted, 125},
+      {"99:59:59", VoteTimeEntry::OutOfRange, 359999},
+      {"", VoteTimeEntry::Invalid, -1},
+      {"1800", VoteTimeEntry::Invalid, -1},
+      {"1:60", VoteTimeEntry::Invalid, -1},
+      {"1:2:3:4", VoteTimeEntry::Invalid, -1},
+      {"abc", VoteTimeEntry::Invalid, -1},
+  };
+  for (const Case& c : cases) {
+    const VoteTimeEntry entry = CheckVoteTime(QString::fromLatin1(c.text), accepts);
+    EXPECT_EQ(entry.kind, c.kind) << c.text;
+    if (c.kind != VoteTimeEntry::Invalid) EXPECT_EQ(entry.seconds, c.seconds) << c.text;
+  }
+  // Nothing was set for real.
+  EXPECT_EQ(engine.GetDelegateVoteTime(), before);
+}
+
+TEST_F(VoteControlRulesTest, BadReadingsSettledByHandCountAsSettledTryAgainMakesThemUnsettled) {
+  Fill({{1, 1001, 1, 1, 1}, {2, 1002, 1, 1, 1}, {3, 1003, 1, 1, 1}});
+  auto fail = [this](int seat, int inVoteMode) {
+    ASSERT_TRUE(seats_.Locate("SeatNumber", seat));
+    seats_.Edit();
+    seats_.SetFieldValue("VoteResultReadError", 1);
+    seats_.SetFieldValue("VotingUnitIsInVoteMode", inVoteMode);
+    seats_.Post();
+  };
+  fail(1, 1);
+  fail(3, 0);
+  ASSERT_TRUE(seats_.Locate("SeatNumber", 2));
+  EXPECT_EQ(CountUnsettledBadReadings(seats_), 2);
+  EXPECT_EQ(seats_.FieldByName("SeatNumber").toInt(), 2) << "the cursor keeps its place";
+
+  ASSERT_TRUE(seats_.Locate("SeatNumber", 1));
+  EXPECT_FALSE(EnterReadingByHand(seats_, 4)) << "absent is no answer an operator enters";
+  EXPECT_FALSE(EnterReadingByHand(seats_, -1));
+  EXPECT_EQ(seats_.FieldByName("VoteResultManuallyEntered").toInt(), 0);
+  ASSERT_TRUE(EnterReadingByHand(seats_, 3));
+  EXPECT_EQ(seats_.FieldByName("VoteResult").toInt(), 3);
+  EXPECT_EQ(seats_.FieldByName("VoteResultString").toString(), "Yes");
+  EXPECT_EQ(seats_.FieldByName("VoteResultUpdated").toInt(), 1);
+  EXPECT_EQ(seats_.FieldByName("VoteResultManuallyEntered").toInt(), 1);
+  EXPECT_EQ(seats_.FieldByName("VoteResultReadError").toInt(), 1) << "still faulty, but settled";
+  EXPECT_EQ(CountUnsettledBadReadings(seats_), 1);
+  ASSERT_TRUE(seats_.Locate("SeatNumber", 3));
+  ASSERT_TRUE(EnterReadingByHand(seats_, 0));
+  EXPECT_EQ(seats_.FieldByName("VoteResultString").toString(), "Has not voted");
+  EXPECT_EQ(CountUnsettledBadReadings(seats_), 0);
+
+  // Read again: nothing settled any more; a unit out of vote mode gets it again.
+  TryReadingAgain(seats_);
+  EXPECT_EQ(seats_.FieldByName("VoteResult").toInt(), 0);
+  EXPECT_EQ(seats_.FieldByName("VoteResultReadError").toInt(), 0);
+  EXPECT_EQ(seats_.FieldByName("VoteResultManuallyEntered").toInt(), 0);
+  EXPECT_EQ(seats_.FieldByName("VotingSendVoteMode").toInt(), 1);
+  ASSERT_TRUE(seats_.Locate("SeatNumber", 1));
+  TryReadingAgain(seats_);
+  EXPECT_EQ(seats_.FieldByName("VotingSendVoteMode").toInt(), 0) << "a unit in vote mode is only read again";
+  // When the reading fails anew it counts as unsettled.
+  fail(1, 1);
+  EXPECT_EQ(CountUnsettledBadReadings(seats_), 1);
+}
+
+TEST_F(VoteControlRulesTest, EachReportRunsOverItsRowsAndOrder) {
+  struct Case {
+    VoteReportKind kind;
+    bool exportCommand;
+    int filter;
+    const char* index;
+  };
+  const Case cases[] = {
+      {VoteReportKind::Short, false, 2, "byLastNameFirstName"},
+      {VoteReportKind::Short, true, 0, "byLastNameFirstName"},
+      {VoteReportKind::FullByName, false, 0, "byLastNameFirstName"},
+      {VoteReportKind::FullByName, true, 0, "byLastNameFirstName"},
+      {VoteReportKind::FullBySeat, false, 0, "bySeatNumber"},
+      {VoteReportKind::FullBySeat, true, 0, "bySeatNumber"},
+  };
+  for (const Case& c : cases) {
+    const VoteReportRows rows = RowsForVoteReport(c.kind, c.exportCommand);
+    EXPECT_EQ(rows.filter, c.filter);
+    EXPECT_EQ(rows.index, c.index);
+  }
+}
+
+}  // namespace
+}  // namespace vandrel

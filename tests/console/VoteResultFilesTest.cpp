@@ -1,0 +1,81 @@
+// The automatic vote-result files: their names, a free path that never
+// replaces an earlier file, and the folder they go to.
+
+#include "console/VoteResultFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "tests/support/TestSupport.h"
+
+namespace vandrel {
+namespace {
+
+TEST(VoteResultFiles, NamesCarryTheMatterTheKindAndTheSerialNumber) {
+  struct Case {
+    QString matter;
+    VoteResultFileKind kind;
+    int serial;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"Budget 2027", VoteResultFileKind::Short, 1, "Budget 2027 - Short_1.rtf"},
+      {"Budget 2027", VoteResultFileKind::FullByName, 1, "Budget 2027 - LN_1.rtf"},
+      {"Budget 2027", VoteResultFileKind::FullBySeat, 12, "Budget 2027 - LS_12.rtf"},
+      // Characters a file name cannot hold become '_', the length stays.
+      {"Item 3: roads/bridges", VoteResultFileKind::Short, 2, "Item 3_ roads_bridges - Short_2.rtf"},
+      {"a\\b*c?d<e>f|g", VoteResultFileKind::FullByName, 3, "a_b_c_d_e_f_g - LN_3.rtf"},
+      // No matter: the program's name.
+      {"", VoteResultFileKind::Short, 1, "Vandrel Control - Short_1.rtf"},
+      {"", VoteResultFileKind::FullByName, 1, "Vandrel Control - LN_1.rtf"},
+      {"", VoteResultFileKind::FullBySeat, 1, "Vandrel Control - LS_1.rtf"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(VoteResultFileName(c.matter, c.kind, c.serial), c.expected) << c.matter.toStdString();
+}
+
+TEST(VoteResultFiles, AnExistingFileIsNeverReplacedTheNumberGoesBeforeTheExtension) {
+  const QString folder = QString::fromStdString(test::MakeTempFolder("votefiles").string());
+  const QString name = QStringLiteral("Budget - Short_1.rtf");
+  // One separator between folder and name, whether the folder ends in one or not.
+  EXPECT_EQ(FreeVoteResultPath(folder, name), folder + "/" + name);
+  EXPECT_EQ(FreeVoteResultPath(folder + "/", name), folder + "/" + name);
+  auto touch = [](const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+  };
+  touch(folder + "/" + name);
+  EXPECT_EQ(FreeVoteResultPath(folder, name), folder + "/Budget - Short_1 (2).rtf");
+  touch(folder + "/Budget - Short_1 (2).rtf");
+  EXPECT_EQ(FreeVoteResultPath(folder, name), folder + "/Budget - Short_1 (3).rtf");
+  // A gap is filled before a higher number.
+  touch(folder + "/Budget - Short_1 (4).rtf");
+  EXPECT_EQ(FreeVoteResultPath(folder, name), folder + "/Budget - Short_1 (3).rtf");
+}
+
+TEST(VoteResultFiles, AMissingFolderGivesWayToThePersonalFolder) {
+  const QString folder = QString::fromStdString(test::MakeTempFolder("votefolder").string());
+  const QString personal = QString::fromStdString(test::MakeTempFolder("personal").string());
+  ReportFolderChoice kept = CheckReportExportFolder(folder, personal);
+  EXPECT_EQ(kept.folder, folder);
+  EXPECT_FALSE(kept.changed);
+  ReportFolderChoice moved = CheckReportExportFolder(folder + "/gone", personal);
+  EXPECT_EQ(moved.folder, personal);
+  EXPECT_TRUE(moved.changed);
+  EXPECT_TRUE(CheckReportExportFolder(QString(), personal).changed);
+  // A file is no folder.
+  QFile file(folder + "/plain");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  EXPECT_TRUE(CheckReportExportFolder(folder + "/plain", personal).changed);
+  // The stored default of a drive's root is the home folder, silently.
+  const ReportFolderChoice drive = CheckReportExportFolder(QStringLiteral("C:\\"), personal);
+  EXPECT_FALSE(drive.changed);
+  EXPECT_EQ(drive.folder, QDir::homePath());
+}
+
+}  // namespace
+}  // namespace vandrel
