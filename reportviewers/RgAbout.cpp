@@ -44,8 +44,9 @@ TRgAboutBox::TRgAboutBox(QWidget* owner) : Form(owner, QStringLiteral("RgAboutBo
                                  16, 88);
   Label2 = designform::MakeLabel(this, QStringLiteral("Label2"),
                                  QStringLiteral("The banded report engine of Vandrel Control."), 16, 112, 300);
-  VisitLabel = designform::MakeLabel(this, QStringLiteral("VisitLabel"), reports::RgLoadStr(reports::SrgAboutInfo), 16,
-                                     140, 300);
+  VisitLabel =
+      designform::MakeLabel(this, QStringLiteral("VisitLabel"),
+                            QStringLiteral("Updates come with the releases of Vandrel Control."), 16, 140, 300);
   Label3 = designform::MakeLabel(this, QStringLiteral("Label3"), QString(), 16, 170);
   Label3->setCursor(Qt::PointingHandCursor);
   Label3->hide();

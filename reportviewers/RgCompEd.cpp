@@ -157,7 +157,7 @@ TRgCompEd::TRgCompEd(QWidget* owner) : Form(owner, QStringLiteral("RgCompEd")) {
   SetFrameColorValue(0);
 
   // Bands.
-  BandsGB = designform::MakeGroup(this, QStringLiteral("BandsGB"), QStringLiteral("Bands"), 284, 186, 268, 224);
+  BandsGB = designform::MakeGroup(this, QStringLiteral("BandsGB"), QStringLiteral("Bands"), 284, 186, 268, 250);
   Label14 = designform::MakeLabel(BandsGB, QStringLiteral("Label14"), QStringLiteral("Length"), 190, 16);
   Label15 = designform::MakeLabel(BandsGB, QStringLiteral("Label15"), QStringLiteral("Length"), 190, 16);
   Label15->hide();  // the second column's heading; one column of bands here
