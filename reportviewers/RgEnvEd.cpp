@@ -222,7 +222,12 @@ void TRgEnvironmentEditor::EditBtnClick() {
   const reports::TRgEvEmbeddedFunction* function = environment->Function(row - 1);
   QString expression = function ? function->Expression() : QString();
   const QPointer<TRgEnvironmentEditor> self(this);
-  if (!GetExpression(environment->Name(row - 1), expression, nullptr, EditedEnvironment, this) || !self) return;
+  // The builder lies over the grid; the editor's own buttons wait with it.
+  for (QWidget* button : {AddBtn, EditBtn, DeleteBtn, VariableOKBtn}) button->hide();
+  const bool confirmed = GetExpression(environment->Name(row - 1), expression, nullptr, EditedEnvironment, this);
+  if (!self) return;
+  for (QWidget* button : {AddBtn, EditBtn, DeleteBtn, VariableOKBtn}) button->show();
+  if (!confirmed) return;
   SetCell(row, 1, expression);
   UDFGridSetEditText(1, row, expression);
 }

@@ -168,6 +168,7 @@ TEST(TRgEnvironmentEditor, EditOpensTheBuilderInsideTheEditor) {
   Script script;
   script.When([&] { return builder() && builder()->isVisible(); },
               [&] {
+                EXPECT_TRUE(e.VariableOKBtn->isHidden());
                 heading = builder()->Heading->Caption();
                 offered = builder()->Expr->Text();
                 builder()->Expr->SetText("40\n+2");
@@ -181,6 +182,7 @@ TEST(TRgEnvironmentEditor, EditOpensTheBuilderInsideTheEditor) {
   EXPECT_EQ(ExpressionOf(shown.local, "A"), "40+2");
   EXPECT_EQ(Cell(e, 1, 1), "40+2");
   EXPECT_EQ(builder(), nullptr);
+  EXPECT_TRUE(e.VariableOKBtn->isVisible());
 }
 
 TEST(EditEnvironment, LocalOrGlobalAsAllowed) {
