@@ -249,6 +249,7 @@ TRgExpressionBuilder::TRgExpressionBuilder(QWidget* owner) : Form(owner, QString
   OnCloseQuery = [this](QObject*, bool& canClose) { FormCloseQuery(canClose); };
 
   // FormCreate: every function, the main page in front.
+  Categories->SetItemIndex(0);
   GetFunctionsCat(0);
   MainPage->setEnabled(true);
   BringToFront(MainPage);
@@ -488,6 +489,7 @@ void TRgExpressionBuilder::InsertVariableBtnClick() {
 }
 
 void TRgExpressionBuilder::GetFunctionsCat(int category) {
+  category_ = category;
   AvailableFunc->clear();
   funcEntries_.clear();
   const reports::TRgFunctionLibrary& library = reports::RgFunctionLibrary();
@@ -519,7 +521,12 @@ void TRgExpressionBuilder::SelectFunc(int index) {
   FuncDescription->SetCaption(bar < 0 ? QString() : description.mid(bar + 1));
 }
 
-void TRgExpressionBuilder::CategoriesClick() { GetFunctionsCat(std::max(0, Categories->ItemIndex())); }
+void TRgExpressionBuilder::CategoriesClick() {
+  // The list takes its first item as current when it first gets the focus:
+  // only a change of category fills the functions anew.
+  const int category = std::max(0, Categories->ItemIndex());
+  if (category != category_) GetFunctionsCat(category);
+}
 
 void TRgExpressionBuilder::AvailableFuncClick() { SelectFunc(AvailableFunc->ItemIndex()); }
 

@@ -190,6 +190,7 @@ class TRgExpressionBuilder : public Form {
 
   QWidget* front_ = nullptr;
   bool activated_ = false;
+  int category_ = 0;
   reports::TRgDataSetList datasets_;
   std::vector<int> funcEntries_;
   std::vector<Edit*> paramEdits_;

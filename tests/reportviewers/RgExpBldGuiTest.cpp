@@ -314,6 +314,13 @@ TEST(TRgExpressionBuilder, CategoriesFilterTheFunctions) {
   EXPECT_EQ(b.AvailableFunc->count(), 0);
   EXPECT_EQ(b.FuncName->Caption(), "");
   EXPECT_EQ(b.FuncDescription->Caption(), "");
+  // The category list taking its current item again (as on getting the
+  // focus) keeps the function chosen.
+  b.Categories->SetItemIndex(0);
+  b.CategoriesClick();
+  b.AvailableFunc->SetItemIndex(3);
+  b.CategoriesClick();
+  EXPECT_EQ(b.AvailableFunc->ItemIndex(), 3);
   EXPECT_EQ(b.Categories->Items(), QStringList({"All", "Date & time", "Math & trig", "Statistical", "Database",
                                                 "Logical", "Information", "Other"}));
 }
