@@ -453,40 +453,23 @@ void TRgExpressionBuilder::GetParamExprClick(Button* button) {
   guard->selectAll();
 }
 
-void TRgExpressionBuilder::InsertDataFieldBtnClick() {
+void TRgExpressionBuilder::InsertFromPage(bool (TRgExpressionBuilder::*page)(QString&), bool focusExpr) {
   MainPage->setEnabled(false);
   QString text;
   const QPointer<TRgExpressionBuilder> self(this);
-  const bool confirmed = GetDatafield(text);
+  const bool confirmed = (this->*page)(text);
   if (!self) return;
   MainPage->setEnabled(true);
   if (confirmed) InsertText(text);
   BringToFront(MainPage);
-  Expr->setFocus();
+  if (focusExpr) Expr->setFocus();
 }
 
-void TRgExpressionBuilder::InsertFunctionBtnClick() {
-  MainPage->setEnabled(false);
-  QString text;
-  const QPointer<TRgExpressionBuilder> self(this);
-  const bool confirmed = GetFunc(text);
-  if (!self) return;
-  MainPage->setEnabled(true);
-  if (confirmed) InsertText(text);
-  BringToFront(MainPage);
-  Expr->setFocus();
-}
+void TRgExpressionBuilder::InsertDataFieldBtnClick() { InsertFromPage(&TRgExpressionBuilder::GetDatafield, true); }
 
-void TRgExpressionBuilder::InsertVariableBtnClick() {
-  MainPage->setEnabled(false);
-  QString text;
-  const QPointer<TRgExpressionBuilder> self(this);
-  const bool confirmed = GetVariable(text);
-  if (!self) return;
-  MainPage->setEnabled(true);
-  if (confirmed) InsertText(text);
-  BringToFront(MainPage);
-}
+void TRgExpressionBuilder::InsertFunctionBtnClick() { InsertFromPage(&TRgExpressionBuilder::GetFunc, true); }
+
+void TRgExpressionBuilder::InsertVariableBtnClick() { InsertFromPage(&TRgExpressionBuilder::GetVariable, false); }
 
 void TRgExpressionBuilder::GetFunctionsCat(int category) {
   category_ = category;

@@ -186,6 +186,9 @@ class TRgExpressionBuilder : public Form {
   // code is set (or, with stopOnEscape, Escape was pressed); disabled after.
   // The code it ended with.
   int RunPage(Panel* page, int& code);
+  // An insert button's run: the main page disabled while the sub-page runs,
+  // its confirmed text inserted, the main page in front again.
+  void InsertFromPage(bool (TRgExpressionBuilder::*page)(QString&), bool focusExpr);
   Panel* MakePage(const QString& name);
 
   QWidget* front_ = nullptr;
