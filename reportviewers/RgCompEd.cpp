@@ -285,12 +285,17 @@ void TRgCompEd::GetValues() {
   LastPageFooter->SetChecked((report->Options & reports::LastPageFooter) != 0);
 }
 
-bool TRgCompEd::IsLengthEdit(const Edit* edit) const {
+bool TRgCompEd::IsLengthEdit(const QLineEdit* edit) const {
   return std::find(lengthEdits_.begin(), lengthEdits_.end(), edit) != lengthEdits_.end();
 }
 
-bool TRgCompEd::IsWholeEdit(const Edit* edit) const {
+bool TRgCompEd::IsWholeEdit(const QLineEdit* edit) const {
+  if (edit && edit == FontSize->lineEdit()) return true;
   return std::find(wholeEdits_.begin(), wholeEdits_.end(), edit) != wholeEdits_.end();
+}
+
+TRgCompEdValue TRgCompEd::ReadText(const QLineEdit* edit) const {
+  return IsWholeEdit(edit) ? ReadWholeText(edit->text(), WholeMinimum(edit)) : ReadLengthText(edit->text());
 }
 
 void TRgCompEd::Refuse(Edit* edit, const QString& message) {
@@ -299,8 +304,7 @@ void TRgCompEd::Refuse(Edit* edit, const QString& message) {
 }
 
 std::optional<double> TRgCompEd::ReadField(Edit* edit) {
-  const TRgCompEdValue read =
-      IsWholeEdit(edit) ? ReadWholeText(edit->Text(), edit == Columns ? 1 : 0) : ReadLengthText(edit->Text());
+  const TRgCompEdValue read = ReadText(edit);
   if (!read.value) Refuse(edit, read.message);
   return read.value;
 }
@@ -410,7 +414,7 @@ void TRgCompEd::ColorButtonClick() {
   if (dialog.Execute()) SetFrameColorValue(FromQColor(dialog.Color()));
 }
 
-bool TRgCompEd::FloatKeyPress(Edit* edit, QKeyEvent& event) {
+bool TRgCompEd::FloatKeyPress(QLineEdit* edit, QKeyEvent& event) {
   if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) {
     if (edit) PageWidthExit(edit);
     return true;
@@ -424,27 +428,26 @@ bool TRgCompEd::FloatKeyPress(Edit* edit, QKeyEvent& event) {
   return false;
 }
 
-void TRgCompEd::PageWidthEnter(Edit* edit) { SavedText = edit->Text(); }
+void TRgCompEd::PageWidthEnter(QLineEdit* edit) { SavedText = edit->text(); }
 
-void TRgCompEd::PageWidthExit(Edit* edit) {
+void TRgCompEd::PageWidthExit(QLineEdit* edit) {
   if (checking_) return;
   // An empty length is left alone (a band without a length keeps its own);
   // an empty whole number is refused like any other bad text.
-  if (edit->Text().isEmpty() && !IsWholeEdit(edit)) return;
+  if (edit->text().isEmpty() && !IsWholeEdit(edit)) return;
   checking_ = true;
-  const TRgCompEdValue read =
-      IsWholeEdit(edit) ? ReadWholeText(edit->Text(), edit == Columns ? 1 : 0) : ReadLengthText(edit->Text());
+  const TRgCompEdValue read = ReadText(edit);
   if (!read.value) {
-    edit->SetText(SavedText);
+    edit->setText(SavedText);
     ShowRefusal(read.message);
   } else if (IsLengthEdit(edit)) {
-    edit->SetText(FormatLengthText(*read.value));
+    edit->setText(FormatLengthText(*read.value));
   }
   checking_ = false;
 }
 
 bool TRgCompEd::eventFilter(QObject* watched, QEvent* event) {
-  Edit* edit = dynamic_cast<Edit*>(watched);
+  auto* edit = qobject_cast<QLineEdit*>(watched);
   if (edit && !IsLengthEdit(edit) && !IsWholeEdit(edit)) edit = nullptr;
   switch (event->type()) {
     case QEvent::KeyPress:

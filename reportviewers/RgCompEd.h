@@ -58,9 +58,11 @@ class TRgCompEd : public Form {
   void AboutClick();
   void ColorButtonClick();
   // False when the key is dropped.
-  bool FloatKeyPress(Edit* edit, QKeyEvent& event);
-  void PageWidthEnter(Edit* edit);
-  void PageWidthExit(Edit* edit);
+  // edit: one of the number fields (the value and integer edits, the font
+  // size's text); the others pass through.
+  bool FloatKeyPress(QLineEdit* edit, QKeyEvent& event);
+  void PageWidthEnter(QLineEdit* edit);
+  void PageWidthExit(QLineEdit* edit);
   void SpeedButton1Click() { ChangeValue(Columns, 1, 1); }
   void SpeedButton2Click() { ChangeValue(Columns, -1, 1); }
   void SpeedButton3Click() { ChangeValue(PageFramePenWidth, 1, 0); }
@@ -157,8 +159,11 @@ class TRgCompEd : public Form {
   };
   // In the order the bands are stored.
   std::array<BandRow, 6> BandRows() const;
-  bool IsLengthEdit(const Edit* edit) const;
-  bool IsWholeEdit(const Edit* edit) const;
+  bool IsLengthEdit(const QLineEdit* edit) const;
+  bool IsWholeEdit(const QLineEdit* edit) const;
+  // The least whole number an integer field takes.
+  int WholeMinimum(const QLineEdit* edit) const { return edit == PageFramePenWidth ? 0 : 1; }
+  TRgCompEdValue ReadText(const QLineEdit* edit) const;
   // The reading of an edit by its kind; refuses with a message and the focus
   // on the edit.
   std::optional<double> ReadField(Edit* edit);

@@ -222,7 +222,7 @@ TEST(TRgCompEd, SteppersStopAtTheirMinima) {
 TEST(TRgCompEd, LeavingAFieldChecksItsText) {
   TRgCompEd dialog;
   const struct {
-    Edit* edit;
+    QLineEdit* edit;
     const char* saved;
     const char* typed;
     const char* after;
@@ -240,15 +240,19 @@ TEST(TRgCompEd, LeavingAFieldChecksItsText) {
       {dialog.Columns, "2", "0", "2", "The value must be at least 1"},
       {dialog.Columns, "2", "4", "4", ""},
       {dialog.PageFramePenWidth, "1", "x", "1", "'x' is not a valid integer value"},
+      {dialog.PageFramePenWidth, "1", "0", "0", ""},
+      {dialog.FontSize->lineEdit(), "10", "", "10", "'' is not a valid integer value"},
+      {dialog.FontSize->lineEdit(), "10", "9.5", "10", "'9.5' is not a valid integer value"},
+      {dialog.FontSize->lineEdit(), "10", "14", "14", ""},
   };
   for (const auto& c : cases) {
     DialogLog log;
-    c.edit->SetText(c.saved);
+    c.edit->setText(c.saved);
     dialog.PageWidthEnter(c.edit);
     EXPECT_EQ(dialog.SavedText, c.saved);
-    c.edit->SetText(c.typed);
+    c.edit->setText(c.typed);
     dialog.PageWidthExit(c.edit);
-    EXPECT_EQ(c.edit->Text(), c.after) << c.typed;
+    EXPECT_EQ(c.edit->text(), c.after) << c.typed;
     EXPECT_EQ(log.Last(), c.message) << c.typed;
   }
 }
