@@ -90,6 +90,9 @@ class TRgPrintable : public TRgComponent {
   virtual void GetFieldString(QString& text) { (void)text; }
   // True for the controls whose content may make their band grow.
   virtual bool Stretches() const { return false; }
+  // The class name of the control's property editor (the report viewers
+  // register it); empty: the control has none.
+  virtual QString GetEditorClass() const { return QString(); }
 
   void SizeChanged();
 

@@ -47,6 +47,7 @@ class TRgExpr : public TRgCustomLabel {
   void SetExpression(const QString& text);
   const QString& Mask() const { return mask_; }
   void SetMask(const QString& mask);
+  QString GetEditorClass() const override { return QStringLiteral("TRgExprEditor"); }
   // A TReport or a TRgSubDetail; forgotten when it is destroyed.
   TRgComponent* Master() const;
   void SetMaster(TRgComponent* master);

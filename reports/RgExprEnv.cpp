@@ -84,8 +84,23 @@ void TRgEvEnvironment::PrepareEntry(Entry& entry) {
 
 void TRgEvEnvironment::AddFunction(const QString& name, const QString& expression) {
   const QString upper = name.toUpper();
-  if (IndexOf(upper) < 0) entries_.push_back({upper, std::make_shared<TRgEvEmbeddedFunction>(expression)});
+  if (IndexOf(upper) >= 0) return;
+  entries_.push_back({upper, std::make_shared<TRgEvEmbeddedFunction>(expression)});
   if (Prepared()) PrepareEntry(entries_.back());
+}
+
+void TRgEvEnvironment::RenameFunction(int index, const QString& name) {
+  if (index < 0 || index >= Count()) return;
+  entries_[static_cast<std::size_t>(index)].name = name.toUpper();
+}
+
+void TRgEvEnvironment::SetFunctionExpression(int index, const QString& expression) {
+  if (index < 0 || index >= Count()) return;
+  Entry& entry = entries_[static_cast<std::size_t>(index)];
+  // Compiled expressions that named the old entry find it gone (their
+  // wrappers hold it weakly), never freed memory.
+  entry.function = std::make_shared<TRgEvEmbeddedFunction>(expression);
+  if (Prepared()) PrepareEntry(entry);
 }
 
 void TRgEvEnvironment::DeleteFunction(const QString& name) {

@@ -55,6 +55,10 @@ class TRgEvEnvironment {
   // Adds an entry unless the name exists (then the old expression stays).
   void AddFunction(const QString& name, const QString& expression);
   void DeleteFunction(const QString& name);
+  // Names the entry anew (upper-cased); the caller checks the name is free.
+  void RenameFunction(int index, const QString& name);
+  // Gives the entry a new function object for the expression.
+  void SetFunctionExpression(int index, const QString& expression);
   // A new wrapper for the entry, or an "Unknown function : %s" error element.
   std::unique_ptr<TRgEvElement> Element(const QString& name);
   // The entry's value; an error without a message when there is no entry.

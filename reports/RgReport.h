@@ -217,6 +217,8 @@ class TCustomReport : public TRgComponent {
   // The datasets the report's expressions may name: an explicit registry.
   void RegisterDataSet(const QString& name, Dataset* dataset);
   void UnregisterDataSet(Dataset* dataset);
+  // What is registered, in the order of registration.
+  const TRgDataSetList& RegisteredDataSets() const { return registry_; }
   // The list of the current run (none outside a run).
   TRgDataSetList* DataSetList() const { return datasetList_.get(); }
 

@@ -123,6 +123,7 @@ class TRgCustomLabel : public TRgPrintable {
 class TRgLabel : public TRgCustomLabel {
  public:
   TRgLabel() = default;
+  QString GetEditorClass() const override { return QStringLiteral("TRgLabelEditor"); }
 };
 
 // A list of lines.

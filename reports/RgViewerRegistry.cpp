@@ -1,6 +1,8 @@
 #include "reports/RgViewerRegistry.h"
 
+#include "reports/RgCtrls.h"
 #include "reports/RgExport.h"
+#include "reports/RgPrintableEditor.h"
 
 namespace vandrel::reports {
 
@@ -47,10 +49,25 @@ std::unique_ptr<TRgComponentEditor> TRgViewerRegistry::CreateEditor(const QStrin
   return it == editors_.end() ? nullptr : it->second();
 }
 
+void TRgViewerRegistry::RegisterPrintableEditor(const QString& editorClass, TRgPrintableEditorFactory factory) {
+  if (factory)
+    printableEditors_[editorClass] = std::move(factory);
+  else
+    printableEditors_.erase(editorClass);
+}
+
+std::unique_ptr<TRgPrintableEditor> TRgViewerRegistry::CreatePrintableEditor(TRgPrintable& control) const {
+  const QString editorClass = control.GetEditorClass();
+  if (editorClass.isEmpty()) return nullptr;
+  auto it = printableEditors_.find(editorClass);
+  return it == printableEditors_.end() ? nullptr : it->second(control);
+}
+
 void TRgViewerRegistry::Clear() {
   previews_.clear();
   writers_.clear();
   editors_.clear();
+  printableEditors_.clear();
   xmlViewer_ = nullptr;
 }
 

@@ -18,6 +18,8 @@ namespace vandrel::reports {
 class TCustomReport;
 class TRgComponent;
 class TRgExportFilter;
+class TRgPrintable;
+class TRgPrintableEditor;
 class TRgReportPrinter;
 
 // A preview window over a printer's page store.
@@ -80,6 +82,9 @@ class TRgComponentEditor {
 };
 using TRgEditorFactory = std::function<std::unique_ptr<TRgComponentEditor>()>;
 
+// Makes the property editor of a printable control, for that control.
+using TRgPrintableEditorFactory = std::function<std::unique_ptr<TRgPrintableEditor>(TRgPrintable&)>;
+
 class TRgViewerRegistry {
  public:
   // A later registration of the same kind, extension or class replaces the
@@ -105,6 +110,12 @@ class TRgViewerRegistry {
   // An editor for the class, or none.
   std::unique_ptr<TRgComponentEditor> CreateEditor(const QString& controlClass) const;
 
+  // editorClass: the name a control's GetEditorClass gives ("TRgLabelEditor").
+  void RegisterPrintableEditor(const QString& editorClass, TRgPrintableEditorFactory factory);
+  // The editor the control names, made for it; none when the control names
+  // none or nobody registered it.
+  std::unique_ptr<TRgPrintableEditor> CreatePrintableEditor(TRgPrintable& control) const;
+
   // Forgets every registration (the viewers' shutdown, tests).
   void Clear();
 
@@ -112,6 +123,7 @@ class TRgViewerRegistry {
   std::map<TRgPreviewKind, std::unique_ptr<TRgPreviewInterface>> previews_;
   std::map<QString, TRgDocumentWriterFactory> writers_;
   std::map<QString, TRgEditorFactory> editors_;
+  std::map<QString, TRgPrintableEditorFactory> printableEditors_;
   TRgXMLViewerFactory xmlViewer_;
 };
 

@@ -4,6 +4,8 @@
 
 #include "reports/RgExport.h"
 #include "reports/RgViewerRegistry.h"
+#include "reportviewers/RgExprEd.h"
+#include "reportviewers/RgLablEd.h"
 #include "reportviewers/RgPDFFilt.h"
 #include "reportviewers/RgPrev.h"
 #include "reportviewers/RgWebFilt.h"
@@ -48,6 +50,12 @@ TRgPDFFilter& RegisterReportViewers() {
     RegisterXMLDocumentViewer();
     reports::RgViewerRegistry().SetPreviewInterface(reports::TRgPreviewKind::Standard,
                                                     std::make_unique<TRgStandardPreviewInterface>());
+    reports::RgViewerRegistry().RegisterPrintableEditor(
+        QStringLiteral("TRgLabelEditor"),
+        [](reports::TRgPrintable& control) { return std::make_unique<TRgLabelEditor>(control); });
+    reports::RgViewerRegistry().RegisterPrintableEditor(
+        QStringLiteral("TRgExprEditor"),
+        [](reports::TRgPrintable& control) { return std::make_unique<TRgExprEditor>(control); });
   }
   return *PdfComponent();
 }

@@ -8,14 +8,20 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <typeinfo>
 
+#include "database/DataModule1.h"
+#include "database/DataModule2.h"
+#include "database/DataModule3.h"
 #include "platform/canvas/EmfRecords.h"
 #include "platform/os/DialogService.h"
 #include "platform/tables/Dataset.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableEngine.h"
 #include "reports/RgBand.h"
+#include "reports/RgController.h"
+#include "reports/RgControllerBand.h"
 #include "reports/RgExprCtrls.h"
 #include "reports/RgPrintDialog.h"
 #include "reports/RgShapeCtrls.h"
@@ -514,22 +520,81 @@ std::unique_ptr<LoadedForm> LoadForm(const QByteArray& bytes) {
       QStringLiteral("Orientation")));
   const QString dataSet = p.Text("DataSet");
   p.Done();
+  // Links name components that may come later in the file: they are made
+  // once every component exists.
+  std::vector<std::function<void()>> links;
+  std::map<QString, reports::TRgCustomBand*> bands;
+  std::map<QString, Dataset*> tables;
+  auto bandNamed = [&bands](const QString& name, const QString& what) {
+    auto it = bands.find(name);
+    if (name.isEmpty() || it == bands.end())
+      throw BadReportFile(QStringLiteral("%1: no band named \"%2\"").arg(what, name));
+    if (!it->second) throw BadReportFile(QStringLiteral("%1: two bands are named \"%2\"").arg(what, name));
+    return it->second;
+  };
+  // A group's or a sub-detail's master: the report (no name or its own) or a
+  // sub-detail of the file.
+  auto masterNamed = [&](const QString& name, const QString& what) -> reports::TRgComponent* {
+    if (name.isEmpty() || name == report.Name) return &report;
+    auto* band = dynamic_cast<reports::TRgControllerBand*>(bandNamed(name, what));
+    if (!band) throw BadReportFile(QStringLiteral("%1: \"%2\" is no sub-detail").arg(what, name));
+    return band;
+  };
   for (const QJsonValue& value : Children(root)) {
     if (!value.isObject()) throw BadReportFile(QStringLiteral("a component is not an object"));
     const QJsonObject object = value.toObject();
     const QString cls = object.value(QStringLiteral("class")).toString();
     Properties c(object, cls);
-    if (cls == QStringLiteral("TRgBand") || cls == QStringLiteral("TRgChildBand")) {
-      reports::TRgCustomBand* band = nullptr;
-      if (cls == QStringLiteral("TRgBand"))
-        band = report.Add<reports::TRgBand>(
-            Choice(c.Text("BandType", QStringLiteral("rbDetail")), kBandTypes, QStringLiteral("BandType")));
-      else
-        band = report.Add<reports::TRgChildBand>();
-      band->Name = c.Text("Name");
-      if (auto v = c.Number("Height")) band->Size.SetHeight(std::max(0.0, *v));
-      c.Done();
-      for (const QJsonValue& control : Children(object)) LoadControl(*band, control);
+    reports::TRgCustomBand* band = nullptr;
+    if (cls == QStringLiteral("TRgBand")) {
+      band = report.Add<reports::TRgBand>(
+          Choice(c.Text("BandType", QStringLiteral("rbDetail")), kBandTypes, QStringLiteral("BandType")));
+    } else if (cls == QStringLiteral("TRgChildBand")) {
+      auto* child = report.Add<reports::TRgChildBand>();
+      band = child;
+      child->PrintOrder =
+          Choice<reports::TCBPrintOrder>(c.Text("PrintOrder", QStringLiteral("cboAfterParent")),
+                                         {{"cboAfterParent", reports::TCBPrintOrder::cboAfterParent},
+                                          {"cboBeforeParent", reports::TCBPrintOrder::cboBeforeParent},
+                                          {"cboBeforeAndAfter", reports::TCBPrintOrder::cboBeforeAndAfter}},
+                                         QStringLiteral("PrintOrder"));
+      const QString parent = c.Text("ParentBand");
+      if (!parent.isEmpty())
+        links.push_back([=, &bandNamed] {
+          if (!child->SetParentBand(bandNamed(parent, QStringLiteral("TRgChildBand.ParentBand"))))
+            throw BadReportFile(QStringLiteral("TRgChildBand.ParentBand: \"%1\" leads back to the child").arg(parent));
+        });
+    } else if (cls == QStringLiteral("TRgGroup")) {
+      auto* group = report.Add<reports::TRgGroup>();
+      band = group;
+      group->Expression = c.Text("Expression");
+      if (auto v = c.Flag("ReprintOnNewPage")) group->ReprintOnNewPage = *v;
+      const QString footer = c.Text("FooterBand");
+      const QString master = c.Text("Master");
+      links.push_back([=, &bandNamed, &masterNamed] {
+        if (!footer.isEmpty()) group->SetFooterBand(bandNamed(footer, QStringLiteral("TRgGroup.FooterBand")));
+        group->SetMaster(masterNamed(master, QStringLiteral("TRgGroup.Master")));
+      });
+    } else if (cls == QStringLiteral("TRgSubDetail")) {
+      auto* sub = report.Add<reports::TRgSubDetail>();
+      band = sub;
+      if (auto v = c.Flag("PrintBefore")) sub->SetPrintBefore(*v);
+      if (auto v = c.Flag("PrintIfEmpty")) sub->SetPrintIfEmpty(*v);
+      const QString header = c.Text("HeaderBand");
+      const QString footer = c.Text("FooterBand");
+      const QString master = c.Text("Master");
+      const QString table = c.Text("DataSet");
+      links.push_back([=, &bandNamed, &masterNamed, &tables] {
+        if (!header.isEmpty()) sub->SetHeaderBand(bandNamed(header, QStringLiteral("TRgSubDetail.HeaderBand")));
+        if (!footer.isEmpty()) sub->SetFooterBand(bandNamed(footer, QStringLiteral("TRgSubDetail.FooterBand")));
+        if (!sub->SetMaster(masterNamed(master, QStringLiteral("TRgSubDetail.Master"))))
+          throw BadReportFile(QStringLiteral("TRgSubDetail.Master: \"%1\" leads back to the sub-detail").arg(master));
+        if (!table.isEmpty()) {
+          auto it = tables.find(table);
+          if (it == tables.end()) throw BadReportFile(QStringLiteral("no table named \"%1\"").arg(table));
+          sub->SetDataSet(it->second);
+        }
+      });
     } else if (cls == QStringLiteral("TTable")) {
       if (!form->session) form->session = std::make_unique<TableSession>("Report file");
       auto table = std::make_unique<Table>(*form->session);
@@ -540,14 +605,26 @@ std::unique_ptr<LoadedForm> LoadForm(const QByteArray& bytes) {
       c.Done();
       if (!index.isEmpty()) table->SetIndexName(index.toStdString());
       table->Open();
-      if (!name.isEmpty()) report.RegisterDataSet(name, table.get());
+      if (!name.isEmpty()) {
+        report.RegisterDataSet(name, table.get());
+        tables[name] = table.get();
+      }
       if (name == dataSet && !name.isEmpty()) report.SetDataSet(table.get());
       form->tables.push_back(std::move(table));
     } else {
       // A query among them: the table layer has no SQL component.
       throw BadReportFile(QStringLiteral("unknown class \"%1\"").arg(cls));
     }
+    if (band) {
+      band->Name = c.Text("Name");
+      // A name two bands share is ambiguous: only a link to it fails.
+      if (!band->Name.isEmpty()) bands[band->Name] = bands.count(band->Name) != 0 ? nullptr : band;
+      if (auto v = c.Number("Height")) band->Size.SetHeight(std::max(0.0, *v));
+      c.Done();
+      for (const QJsonValue& control : Children(object)) LoadControl(*band, control);
+    }
   }
+  for (const auto& link : links) link();
   if (!dataSet.isEmpty() && !report.GetDataSet())
     throw BadReportFile(QStringLiteral("no table named \"%1\"").arg(dataSet));
   return form;
@@ -646,6 +723,53 @@ void TRgPHandler::HandlePrintSetup() {
   if (!system) return;
   reports::TRgPrintDialog dialog(system);
   if (dialog.Execute() && printer_) printer_->SetPrinterIndex(system->PrinterIndex());
+}
+
+void PopulateFontSizeCombo(QComboBox& combo) {
+  static const int sizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+  combo.clear();
+  for (int size : sizes) combo.addItem(QString::number(size));
+}
+
+reports::TRgDataSetList AllDataSets(const reports::TCustomReport* report, bool includeDataModules) {
+  reports::TRgDataSetList list;
+  if (report) list = report->RegisteredDataSets();
+  if (!includeDataModules) return list;
+  auto add = [&list](const char* name, Dataset& dataset) { list.push_back({QString::fromLatin1(name), &dataset}); };
+  if (DM1) {
+    add("DelegateTable", DM1->DelegateTable);
+    add("DelegateLookupTable", DM1->DelegateLookupTable);
+    add("DelegateSearchTable", DM1->DelegateSearchTable);
+    add("AutoAttendanceDelegateTable", DM1->AutoAttendanceDelegateTable);
+    add("DelegateWorkInSeatingListTable", DM1->DelegateWorkInSeatingListTable);
+    add("OrganisationTable", DM1->OrganisationTable);
+    add("FunctionTable", DM1->FunctionTable);
+    add("SpeakingTimeTable", DM1->SpeakingTimeTable);
+    add("FeeTypeTable", DM1->FeeTypeTable);
+    add("FeeTable", DM1->FeeTable);
+    add("SeatingTable", DM1->SeatingTable);
+    add("SeatingSearchTable", DM1->SeatingSearchTable);
+    add("AgendaTable", DM1->AgendaTable);
+    add("RegionTable", DM1->RegionTable);
+    add("DelegateLogTable", DM1->DelegateLogTable);
+    add("PhoneBookTable", DM1->PhoneBookTable);
+    add("AudioSettingsTable", DM1->AudioSettingsTable);
+  }
+  if (DM2) {
+    add("VRSViewTable", DM2->VRSViewTable);
+    add("VRSObjectTable", DM2->VRSObjectTable);
+    add("CameraPresetTable", DM2->CameraPresetTable);
+    add("VISCAPresetTable", DM2->VISCAPresetTable);
+  }
+  if (DM3) {
+    add("DelegateUnitTestTable", DM3->DelegateUnitTestTable);
+    add("SpeakerListTable", DM3->SpeakerListTable);
+    add("ReplyListTable", DM3->ReplyListTable);
+    add("SeatInfoForBatteryStatusTable", DM3->SeatInfoForBatteryStatusTable);
+    add("SeatInfoForVoteControlTable", DM3->SeatInfoForVoteControlTable);
+    add("SeatInfoWorkTable", DM3->SeatInfoWorkTable);
+  }
+  return list;
 }
 
 }  // namespace vandrel::reportviewers

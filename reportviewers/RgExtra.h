@@ -4,6 +4,7 @@
 // metafile, run-time report builders (an empty framework, a list from a
 // dataset's fields), a print-job skeleton and a page-file handler.
 
+#include <QComboBox>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -149,5 +150,14 @@ class TRgPHandler {
   std::unique_ptr<reports::TReport> carrier_;
   std::unique_ptr<reports::TRgPrinter> printer_;
 };
+
+// Fills a font-size list with the sixteen usual sizes, 8 to 72 points.
+void PopulateFontSizeCombo(QComboBox& combo);
+
+// The datasets an expression of the report may name, each with its name:
+// those registered with the report (none without one) and, with
+// includeDataModules, the tables of the program's data modules that exist,
+// in the order the modules declare them.
+reports::TRgDataSetList AllDataSets(const reports::TCustomReport* report, bool includeDataModules);
 
 }  // namespace vandrel::reportviewers

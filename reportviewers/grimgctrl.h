@@ -165,6 +165,8 @@ class TRgCustomHTMLLabel : public reports::TRgCustomLabel {
   void PaintToCanvas(Canvas& canvas, const Rect& box, int lineHeight);
   void Prepare() override;
   void Print(double offsetX, double offsetY) override;
+  // Its caption is edited like a label's.
+  QString GetEditorClass() const override { return QStringLiteral("TRgLabelEditor"); }
 
   // The text the label sends the HTML writer.
   static QString Marker(const QString& name) { return QStringLiteral("%!") + name + QStringLiteral("!%"); }

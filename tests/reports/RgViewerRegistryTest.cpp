@@ -6,6 +6,10 @@
 #include "reports/RgBand.h"
 #include "reports/RgComponent.h"
 #include "reports/RgExport.h"
+#include "reports/RgExprCtrls.h"
+#include "reports/RgPrintableEditor.h"
+#include "reports/RgShapeCtrls.h"
+#include "reports/RgTextCtrls.h"
 #include "tests/reports/RecordingPrinter.h"
 
 using namespace vandrel;
@@ -107,6 +111,40 @@ TEST_F(ViewerRegistry, EditorsByControlClass) {
   EXPECT_TRUE(editor->Edit(component));
   EXPECT_EQ(component.Tag, 7);
   EXPECT_EQ(registry.CreateEditor("TRgLabel"), nullptr);
+}
+
+// Stands in for the viewers' label editor: it renames its control.
+class FakePrintableEditor : public TRgPrintableEditor {
+ public:
+  using TRgPrintableEditor::TRgPrintableEditor;
+  void SetColor(Color) override {}
+  void SetFont(const TRgExportFont&) override {}
+  void SetValue(const QString&) override {}
+  bool ShowEditor() override {
+    EditedControl()->Name = "edited";
+    return true;
+  }
+};
+
+TEST_F(ViewerRegistry, PrintableEditorsByTheClassTheControlNames) {
+  TRgLabel label;
+  TRgExpr expr;
+  TRgShape shape;
+  EXPECT_EQ(label.GetEditorClass(), "TRgLabelEditor");
+  EXPECT_EQ(expr.GetEditorClass(), "TRgExprEditor");
+  EXPECT_EQ(shape.GetEditorClass(), "");
+  EXPECT_EQ(registry.CreatePrintableEditor(label), nullptr);  // nobody registered it yet
+  registry.RegisterPrintableEditor(
+      "TRgLabelEditor", [](TRgPrintable& control) { return std::make_unique<FakePrintableEditor>(control); });
+  auto editor = registry.CreatePrintableEditor(label);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->EditedControl(), &label);
+  EXPECT_TRUE(editor->ShowEditor());
+  EXPECT_EQ(label.Name, "edited");
+  EXPECT_EQ(registry.CreatePrintableEditor(expr), nullptr);
+  EXPECT_EQ(registry.CreatePrintableEditor(shape), nullptr);
+  registry.Clear();
+  EXPECT_EQ(registry.CreatePrintableEditor(label), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "platform/tables/Dataset.h"
 #include "reports/RgBand.h"
+#include "reports/RgController.h"
+#include "reports/RgControllerBand.h"
 #include "reports/RgExprCtrls.h"
 #include "reports/RgTextCtrls.h"
 #include "reportviewers/RgExtra.h"
@@ -269,6 +271,111 @@ TEST(RgLoadReport, BadFilesAreRefusedWithAReason) {
     EXPECT_FALSE(error.isEmpty()) << c.json;
     EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
   }
+}
+
+const char* kGroupsFile = R"({"class": "TReport", "properties": {"Name": "VoteList"},
+ "components": [
+  {"class": "TRgGroup", "properties": {"Name": "ByOrganisation", "Expression": "Organisation",
+   "ReprintOnNewPage": true, "FooterBand": "OrganisationFooter", "Height": 50},
+   "components": [{"class": "TRgExpr", "properties": {"Name": "OrgName", "Expression": "Organisation"}}]},
+  {"class": "TRgBand", "properties": {"Name": "Detail", "BandType": "rbDetail", "Height": 40}},
+  {"class": "TRgChildBand", "properties": {"Name": "DetailNote", "ParentBand": "Detail",
+   "PrintOrder": "cboBeforeParent", "Height": 30}},
+  {"class": "TRgChildBand", "properties": {"Name": "NoteOfNote", "ParentBand": "DetailNote"}},
+  {"class": "TRgSubDetail", "properties": {"Name": "Votes", "Master": "VoteList", "HeaderBand": "VotesHead",
+   "FooterBand": "VotesFoot", "PrintBefore": true, "PrintIfEmpty": false, "Height": 20}},
+  {"class": "TRgSubDetail", "properties": {"Name": "Ballots", "Master": "Votes"}},
+  {"class": "TRgGroup", "properties": {"Name": "InVotes", "Master": "Votes"}},
+  {"class": "TRgBand", "properties": {"Name": "VotesHead", "BandType": "rbDetail"}},
+  {"class": "TRgBand", "properties": {"Name": "VotesFoot", "BandType": "rbDetail"}},
+  {"class": "TRgBand", "properties": {"Name": "OrganisationFooter", "BandType": "rbDetail"}}
+ ]})";
+
+TRgCustomBand* BandNamed(const TReport& report, const QString& name) {
+  for (const auto& band : report.Components())
+    if (band->Name == name) return band.get();
+  return nullptr;
+}
+
+TEST(RgLoadReport, GroupsSubDetailsAndChildBandsWithTheirLinks) {
+  QString error;
+  TReport* report = RgLoadReportFromBytes(kGroupsFile, &error);
+  ASSERT_NE(report, nullptr) << error.toStdString();
+  ASSERT_EQ(report->Components().size(), 10u);
+  auto* group = dynamic_cast<TRgGroup*>(BandNamed(*report, "ByOrganisation"));
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->Expression, "Organisation");
+  EXPECT_TRUE(group->ReprintOnNewPage);
+  EXPECT_EQ(group->FooterBand(), BandNamed(*report, "OrganisationFooter"));
+  EXPECT_EQ(group->FooterBand()->BandType(), rbGroupFooter);
+  EXPECT_EQ(group->Master(), report);
+  EXPECT_EQ(group->Printables().size(), 1u);
+
+  auto* note = dynamic_cast<TRgChildBand*>(BandNamed(*report, "DetailNote"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->ParentBand(), BandNamed(*report, "Detail"));
+  EXPECT_EQ(note->PrintOrder, TCBPrintOrder::cboBeforeParent);
+  EXPECT_EQ(BandNamed(*report, "Detail")->GetChild(), note);
+  EXPECT_EQ(dynamic_cast<TRgChildBand*>(BandNamed(*report, "NoteOfNote"))->ParentBand(), note);
+
+  auto* votes = dynamic_cast<TRgSubDetail*>(BandNamed(*report, "Votes"));
+  ASSERT_NE(votes, nullptr);
+  EXPECT_EQ(votes->Master(), report);  // the report's own name
+  EXPECT_EQ(votes->HeaderBand(), BandNamed(*report, "VotesHead"));
+  EXPECT_EQ(votes->FooterBand(), BandNamed(*report, "VotesFoot"));
+  EXPECT_EQ(votes->HeaderBand()->BandType(), rbGroupHeader);
+  EXPECT_TRUE(votes->PrintBefore());
+  EXPECT_FALSE(votes->PrintIfEmpty());
+  EXPECT_EQ(dynamic_cast<TRgSubDetail*>(BandNamed(*report, "Ballots"))->Master(), votes);
+  EXPECT_EQ(dynamic_cast<TRgGroup*>(BandNamed(*report, "InVotes"))->Master(), votes);
+  RgFreeReport(report);
+}
+
+TEST(RgLoadReport, BadLinksAreRefused) {
+  const struct {
+    const char* json;
+    const char* reason;
+  } cases[] = {
+      {R"({"class": "TReport", "components": [{"class": "TRgChildBand", "properties": {"ParentBand": "Nowhere"}}]})",
+       "no band named \"Nowhere\""},
+      {R"({"class": "TReport", "components": [{"class": "TRgChildBand", "properties": {"Name": "C",
+          "ParentBand": "C"}}]})",
+       "leads back"},
+      {R"({"class": "TReport", "components": [{"class": "TRgChildBand", "properties": {"Name": "A",
+          "ParentBand": "B"}}, {"class": "TRgChildBand", "properties": {"Name": "B", "ParentBand": "A"}}]})",
+       "leads back"},
+      {R"({"class": "TReport", "components": [{"class": "TRgGroup", "properties": {"FooterBand": "F"}}]})",
+       "no band named \"F\""},
+      {R"({"class": "TReport", "components": [{"class": "TRgBand", "properties": {"Name": "D"}},
+          {"class": "TRgGroup", "properties": {"Master": "D"}}]})",
+       "is no sub-detail"},
+      {R"({"class": "TReport", "components": [{"class": "TRgSubDetail", "properties": {"Name": "S",
+          "Master": "S"}}]})",
+       "leads back"},
+      {R"({"class": "TReport", "components": [{"class": "TRgSubDetail", "properties": {"DataSet": "T"}}]})",
+       "no table named \"T\""},
+      {R"({"class": "TReport", "components": [{"class": "TRgBand", "properties": {"Name": "X"}},
+          {"class": "TRgBand", "properties": {"Name": "X"}},
+          {"class": "TRgChildBand", "properties": {"ParentBand": "X"}}]})",
+       "two bands are named \"X\""},
+      {R"({"class": "TReport", "components": [{"class": "TRgChildBand", "properties": {"PrintOrder": "cboNever"}}]})",
+       "cboNever"},
+      {R"({"class": "TReport", "components": [{"class": "TRgGroup", "properties": {"ReprintOnNewPage": 1}}]})",
+       "ReprintOnNewPage"},
+  };
+  for (const auto& c : cases) {
+    QString error;
+    EXPECT_EQ(RgLoadReportFromBytes(c.json, &error), nullptr) << c.json;
+    EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
+  }
+  // Two bands of one name load while nothing links to the name.
+  QString error;
+  TReport* report = RgLoadReportFromBytes(
+      R"({"class": "TReport", "components": [{"class": "TRgBand", "properties": {"Name": "X"}},
+          {"class": "TRgBand", "properties": {"Name": "X"}}]})",
+      &error);
+  ASSERT_NE(report, nullptr) << error.toStdString();
+  RgFreeReport(report);
 }
 
 TEST(RgLoadReport, ErrorsReachTheDialogLog) {

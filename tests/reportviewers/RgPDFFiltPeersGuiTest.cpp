@@ -3,6 +3,7 @@
 // pictures.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 
 #include "reports/RgReportPrinter.h"
