@@ -228,7 +228,7 @@ class TMainForm : public Form {
   MeetingHost& Meeting() { return meeting_; }
   EngineLinkToController& EngineLink() { return engineLink_; }
   MainFormWarningSound& Sound() { return *sound_; }
-  NoCameraTracking& Camera() { return camera_; }
+  CameraTrackingRelay& Camera() { return camera_; }
   CameraEventRelay& CameraEvents() { return cameraEvents_; }
   SeatingHost& Seating() { return *seatingHost_; }
   StatusBoxHost& StatusWindowHost() { return *statusBoxHost_; }
@@ -394,11 +394,6 @@ class TMainForm : public Form {
   void RefreshReplyListButtons(std::int32_t arg1, std::int32_t arg2);
   void HandleUnitReply(std::int32_t unit, std::int32_t status);
   void ShowTelephoneLineStatus(std::int32_t status, std::int32_t state);
-  // The vote's and the battery's handlers: their parts of the window fill them.
-  void ShowVoteProgress(std::int32_t seat, std::int32_t arg2);
-  void ShowVoteTimeLeft(std::int32_t arg1, std::int32_t arg2);
-  void HandleVoteFinished(std::int32_t arg1, std::int32_t arg2);
-  void StepProgressWindow(std::int32_t served, std::int32_t arg2);
   // The list counts into the status bar and the display, then the buttons.
   void ShowSpeakerListCount();
   void ShowReplyListCount();
@@ -969,7 +964,7 @@ class TMainForm : public Form {
   MeetingHost meeting_;
   EngineLinkToController engineLink_;
   std::unique_ptr<MainFormWarningSound> sound_;
-  NoCameraTracking camera_;
+  CameraTrackingRelay camera_;
   CameraEventRelay cameraEvents_;
   std::unique_ptr<MainFormSeatingHost> seatingHost_;
   std::unique_ptr<MainFormStatusBoxHost> statusBoxHost_;

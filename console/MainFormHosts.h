@@ -6,10 +6,12 @@
 // the warning sound, the camera tracking, the audience display's and the
 // reports' view of the window. The window owns one of each and installs them.
 
+#include <QDateTime>
 #include <QString>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include "camera/VISCACameraEventHandler.h"
 #include "console/ManageDatabaseHost.h"
@@ -150,14 +152,36 @@ class MainFormWarningSound final : public WarningSound {
   int beeps_ = 0;
 };
 
-// Camera tracking while the camera system is not wired to the engine:
-// every call is answered at once and does nothing.
-class NoCameraTracking final : public CameraTracking {
+// The engine's speaker tracking, handed on to the camera settings window's
+// tracker while that window exists; without it nothing is aimed.
+class CameraTrackingRelay final : public CameraTracking {
  public:
-  void AimCameraAtUnit(int, std::uint32_t) override {}
-  void SpeakerStarted(int, std::uint32_t) override {}
-  void SpeakerStopped(int) override {}
-  void ServiceCameras() override {}
+  // Main thread. After it returns no call reaches the old target: a call
+  // under way (each is bounded) ends first.
+  void SetTarget(CameraTracking* target) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    target_ = target;
+  }
+  void AimCameraAtUnit(int channel, std::uint32_t unit) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (target_) target_->AimCameraAtUnit(channel, unit);
+  }
+  void SpeakerStarted(int channel, std::uint32_t unit) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (target_) target_->SpeakerStarted(channel, unit);
+  }
+  void SpeakerStopped(int channel) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (target_) target_->SpeakerStopped(channel);
+  }
+  void ServiceCameras() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (target_) target_->ServiceCameras();
+  }
+
+ private:
+  std::mutex mutex_;
+  CameraTracking* target_ = nullptr;
 };
 
 // The VISCA links' events, handed on to the camera settings window while it
@@ -281,6 +305,27 @@ class MainFormReportHost final : public reports::ReportHost {
   VoteTally Tally() const override { return source_.tally(); }
   int ConferenceState() const override { return source_.conferenceState(); }
   // The main window's fee cache, once it has one.
+  // The meeting's matter and times as the main window keeps them.
+  struct MeetingSource {
+    std::function<QString()> matter, yesDescription, noDescription;
+    std::function<QDateTime()> startTime, stopTime;
+    std::function<std::int32_t()> minutes;
+  };
+  void SetMeetingSource(MeetingSource source) { meetingSource_ = std::move(source); }
+  QString MatterText() const override { return meetingSource_.matter ? meetingSource_.matter() : QString(); }
+  QString CurrentYesDescription() const override {
+    return meetingSource_.yesDescription ? meetingSource_.yesDescription() : QString();
+  }
+  QString CurrentNoDescription() const override {
+    return meetingSource_.noDescription ? meetingSource_.noDescription() : QString();
+  }
+  QDateTime ConferenceStartTime() const override {
+    return meetingSource_.startTime ? meetingSource_.startTime() : QDateTime();
+  }
+  QDateTime ConferenceStopTime() const override {
+    return meetingSource_.stopTime ? meetingSource_.stopTime() : QDateTime();
+  }
+  std::int32_t ConferenceMinutes() const override { return meetingSource_.minutes ? meetingSource_.minutes() : 0; }
   void SetFeeCacheSource(std::function<std::vector<reports::FeeCacheEntry>()> source) { feeCache_ = std::move(source); }
   std::vector<reports::FeeCacheEntry> FeeCache() const override {
     return feeCache_ ? feeCache_() : ReportHost::FeeCache();
@@ -288,6 +333,7 @@ class MainFormReportHost final : public reports::ReportHost {
 
  private:
   std::function<std::vector<reports::FeeCacheEntry>()> feeCache_;
+  MeetingSource meetingSource_;
   Source source_;
   std::function<int()> voteSerial_;
 };

@@ -87,13 +87,7 @@ void TMainForm::ShowTelephoneLineStatus(std::int32_t status, std::int32_t state)
                                      byte(status, 8) != 0, byte(state, 0) != 0);
 }
 
-// ---- Handlers other parts of the window fill ----
-// The vote's progress, time and end and the vote-mode progress window (the
-// voting tab), the battery level (the battery tab): nothing yet.
-
-void TMainForm::ShowVoteProgress(std::int32_t, std::int32_t) {}
-void TMainForm::ShowVoteTimeLeft(std::int32_t, std::int32_t) {}
-void TMainForm::HandleVoteFinished(std::int32_t, std::int32_t) {}
-void TMainForm::StepProgressWindow(std::int32_t, std::int32_t) {}
+// The vote's handlers are the voting tab's (MainFormVoting.cpp), the battery
+// level the battery tab's (MainFormBattery.cpp).
 
 }  // namespace vandrel

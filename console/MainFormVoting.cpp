@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "console/MainForm.h"
+#include "console/ProgramWindows.h"
 #include "console/SmallDialogs.h"
 #include "console/VoteControlRules.h"
 #include "controls/ScBitBtn.h"

@@ -1,4 +1,6 @@
 #include "console/MainForm.h"
+#include "camera/CameraSettingForm.h"
+#include "controls/ScToolButton.h"
 #include "controls/ScTabs.h"
 
 namespace vandrel {
@@ -22,6 +24,41 @@ void TMainForm::ConnectWindowParts() {
   };
   Hooks.CountSpeakingSecond = [this] { CountChannelSpeakingSecond(); };
   RefreshSpeakingTimesHook = [this] { RefreshSpeakingTimes(); };
+  // The voting tab: the conference stop leaves vote mode, the timer counts
+  // the floor's release and blinks the vote's seating picture, the reset
+  // starts the serial numbers again, the start-vote-mode command follows
+  // the conference.
+  Hooks.StopVoteMode = [this] { VoteControlStopVoteModeScToolButtonClick(nullptr); };
+  Hooks.BlinkVoteSeatPicture = [this] { BlinkVoteSeatPicture(); };
+  Hooks.ResetVoteSerialNumber = [this] { VoteSerialNumber = 0; };
+  Hooks.CountSpeakerRelease = [this] {
+    if (SpeakerReleaseTicks > 0) --SpeakerReleaseTicks;
+  };
+  Hooks.EnableStartVoteMode = [this](bool on) { VoteControlStartVoteModeScToolButton->setEnabled(on); };
+  Voting.channelsHaveHolders = Hooks.MicrophonesOn;
+  Voting.currentMatterText = [this] { return CurrentMatterText; };
+  Voting.camerasToVotePosition = [] {
+    if (CameraSettingForm) CameraSettingForm->MoveAllCamerasToVotePosition();
+  };
+  Voting.camerasToNeutral = [] {
+    if (CameraSettingForm) CameraSettingForm->MoveAllCamerasToNeutral();
+  };
+  // The battery tab asks whether a vote is under way: its cancel command is
+  // usable.
+  VoteUnderWay = [this] { return VoteControlCancelVoteScToolButton->isEnabled(); };
+  // The reports print the current matter and the conference's times.
+  reportHost_->SetMeetingSource(MainFormReportHost::MeetingSource{
+      [this] { return CurrentMatterText; }, [this] { return CurrentMatterYesText; },
+      [this] { return CurrentMatterNoText; }, [this] { return ConferenceStartStamp; },
+      [this] {
+        // The stop's time of day on the start's date, or the next day's
+        // when the conference ran past midnight.
+        if (!ConferenceStartStamp.isValid() || !StopTime.isValid()) return QDateTime();
+        QDateTime stop(ConferenceStartStamp.date(), StopTime);
+        if (stop < ConferenceStartStamp) stop = stop.addDays(1);
+        return stop;
+      },
+      [this] { return ConferenceMinutes; }});
   // The Settings dialog's changes reach the list buttons and restart the
   // attendance reader (forced: its settings changed).
   UpdateSpeakerListButtonsHook = [this] { UpdateSpeakerListButtons(false); };

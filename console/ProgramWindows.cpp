@@ -70,6 +70,7 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
     camera.uncheckMenu = [&mainForm] { mainForm.CameraSettingsMenu->SetChecked(false); };
     camera_ = new TCameraSettingForm(&mainForm, std::move(camera));
     mainForm.CameraEvents().SetTarget(camera_);
+    mainForm.Camera().SetTarget(&camera_->Tracker());
     Add(std::make_unique<WidgetWindow>(camera_));
   }
 
@@ -135,6 +136,7 @@ ProgramWindows::~ProgramWindows() {
   delete display_;
   delete EditSeatingForm;
   mainForm_.CameraEvents().SetTarget(nullptr);
+  mainForm_.Camera().SetTarget(nullptr);
   delete camera_;
   dm3_.reset();
   dm2_.reset();
