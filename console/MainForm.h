@@ -7,10 +7,10 @@
 // pages that their own parts of the window fill.
 
 #include <QDateTime>
-#include <cstdint>
 #include <QTime>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>

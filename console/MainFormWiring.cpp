@@ -1,7 +1,7 @@
-#include "console/MainForm.h"
 #include "camera/CameraSettingForm.h"
-#include "controls/ScToolButton.h"
+#include "console/MainForm.h"
 #include "controls/ScTabs.h"
+#include "controls/ScToolButton.h"
 
 namespace vandrel {
 
@@ -47,18 +47,19 @@ void TMainForm::ConnectWindowParts() {
   // usable.
   VoteUnderWay = [this] { return VoteControlCancelVoteScToolButton->isEnabled(); };
   // The reports print the current matter and the conference's times.
-  reportHost_->SetMeetingSource(MainFormReportHost::MeetingSource{
-      [this] { return CurrentMatterText; }, [this] { return CurrentMatterYesText; },
-      [this] { return CurrentMatterNoText; }, [this] { return ConferenceStartStamp; },
-      [this] {
-        // The stop's time of day on the start's date, or the next day's
-        // when the conference ran past midnight.
-        if (!ConferenceStartStamp.isValid() || !StopTime.isValid()) return QDateTime();
-        QDateTime stop(ConferenceStartStamp.date(), StopTime);
-        if (stop < ConferenceStartStamp) stop = stop.addDays(1);
-        return stop;
-      },
-      [this] { return ConferenceMinutes; }});
+  reportHost_->SetMeetingSource(
+      MainFormReportHost::MeetingSource{[this] { return CurrentMatterText; }, [this] { return CurrentMatterYesText; },
+                                        [this] { return CurrentMatterNoText; }, [this] { return ConferenceStartStamp; },
+                                        [this] {
+                                          // The stop's time of day on the start's date, or the next day's
+                                          // when the conference ran past midnight.
+                                          if (!ConferenceStartStamp.isValid() || !StopTime.isValid())
+                                            return QDateTime();
+                                          QDateTime stop(ConferenceStartStamp.date(), StopTime);
+                                          if (stop < ConferenceStartStamp) stop = stop.addDays(1);
+                                          return stop;
+                                        },
+                                        [this] { return ConferenceMinutes; }});
   // The Settings dialog's changes reach the list buttons and restart the
   // attendance reader (forced: its settings changed).
   UpdateSpeakerListButtonsHook = [this] { UpdateSpeakerListButtons(false); };
