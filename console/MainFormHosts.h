@@ -232,8 +232,11 @@ class MainFormSeatingHost final : public SeatingHost {
   bool ShowNamesAtFreeArrival() const override;
   bool ConnectRollCallNeedsPassword() const override;
   bool AskOperatorPassword() override { return source_.askOperatorPassword(); }
-  // The battery tab is not built yet: nothing to repaint.
-  void RepaintBatteryStatus() override {}
+  // The battery tab's grid, once the window connects it.
+  void RepaintBatteryStatus() override {
+    if (repaintBattery_) repaintBattery_();
+  }
+  void SetBatteryRepaint(std::function<void()> repaint) { repaintBattery_ = std::move(repaint); }
   // The holder of channel 1..3 (4: the platform) and the footer's channel
   // order, as the main window's channel area keeps them once it connects
   // itself; until then every channel reads as free.
@@ -252,6 +255,7 @@ class MainFormSeatingHost final : public SeatingHost {
  private:
   Source source_;
   std::function<std::uint32_t(int)> unitOnChannel_;
+  std::function<void()> repaintBattery_;
 };
 
 // What the central-unit status window reads of the main window: the values

@@ -16,6 +16,8 @@ void TMainForm::ConnectWindowParts() {
   Hooks.ClearCurrentMatter = [this] { MakeCurrentMatter(); };
   Hooks.ResetBatteryReadings = [this] { ResetBatteryReadings(); };
   Hooks.BatteryAgesChanged = [this] { ShowBatteryAges(); };
+  // A connect-unit roll call changed the units by seat the battery grid shows.
+  seatingHost_->SetBatteryRepaint([this] { BatteryStatusScDBGrid->update(); });
   // The channel area knows who holds a microphone and counts their seconds.
   Hooks.MicrophonesOn = [this] {
     for (int channel = 0; channel < 4; ++channel)
