@@ -51,10 +51,29 @@ bool MakeWorkingFolder(const fs::path& folder, std::string& error) {
   return true;
 }
 
-// Finishes what a backup or a restore killed half-way left in folder, so that
-// the backup and the database are each whole again: as before the command,
-// or as after it where its new state was complete on disk.
-void FinishInterruptedWork(const fs::path& folder) {
+// Fills stage with the entries of from: hard links where the file system
+// allows them (the copy that follows replaces files by rename, so a linked
+// file is never written through), else copies.
+bool LinkOrCopyTree(const fs::path& from, const fs::path& stage, std::string& error) {
+  std::error_code ec;
+  fs::copy(from, stage, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+  if (!ec) return true;
+  RemoveQuietly(stage);
+  if (!paths::CreateFolder(stage, ec)) {
+    error = DescribeFailure("Cannot create the folder", stage, ec);
+    return false;
+  }
+  fs::copy(from, stage, fs::copy_options::recursive, ec);
+  if (ec) {
+    error = DescribeFailure("Cannot read the backup", from, ec);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void FinishInterruptedBackupOrRestore(const fs::path& folder) {
   const fs::path backup = folder / kBackupFolderName;
   const fs::path backupStage = folder / kBackupStage;
   const fs::path backupRetired = folder / kBackupRetired;
@@ -90,28 +109,6 @@ void FinishInterruptedWork(const fs::path& folder) {
   }
   RemoveQuietly(restoreStage);
 }
-
-// Fills stage with the entries of from: hard links where the file system
-// allows them (the copy that follows replaces files by rename, so a linked
-// file is never written through), else copies.
-bool LinkOrCopyTree(const fs::path& from, const fs::path& stage, std::string& error) {
-  std::error_code ec;
-  fs::copy(from, stage, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
-  if (!ec) return true;
-  RemoveQuietly(stage);
-  if (!paths::CreateFolder(stage, ec)) {
-    error = DescribeFailure("Cannot create the folder", stage, ec);
-    return false;
-  }
-  fs::copy(from, stage, fs::copy_options::recursive, ec);
-  if (ec) {
-    error = DescribeFailure("Cannot read the backup", from, ec);
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 DatabaseCommands::DatabaseCommands(DatabaseFolders& folders, TFsCustomFileOperation& fileOperation)
     : folders_(folders), fileOperation_(fileOperation) {}
@@ -278,7 +275,7 @@ DatabaseCommandResult DatabaseCommands::Backup(std::int32_t index) {
   if (folder.empty()) return DatabaseCommandResult::Failed("The database is not in the list.");
   if (!IsDirectoryAt(folder))
     return DatabaseCommandResult::Failed("The database folder " + folder.string() + " does not exist.");
-  FinishInterruptedWork(folder);
+  FinishInterruptedBackupOrRestore(folder);
   const fs::path backup = folder / kBackupFolderName;
   const fs::path stage = folder / kBackupStage;
   const fs::path retired = folder / kBackupRetired;
@@ -325,7 +322,7 @@ DatabaseCommandResult DatabaseCommands::Backup(std::int32_t index) {
 DatabaseCommandResult DatabaseCommands::Restore(std::int32_t index) {
   const fs::path folder = folders_.FolderOf(index);
   if (folder.empty()) return DatabaseCommandResult::Failed("The database is not in the list.");
-  FinishInterruptedWork(folder);
+  FinishInterruptedBackupOrRestore(folder);
   const fs::path backup = folder / kBackupFolderName;
   if (!IsDirectoryAt(backup))
     return DatabaseCommandResult::Failed("No backup of the database exists in " + backup.string() + ".");
@@ -399,7 +396,7 @@ DatabaseBackupState DatabaseCommands::BackupOf(std::int32_t index) const {
   DatabaseBackupState state;
   const fs::path folder = folders_.FolderOf(index);
   if (folder.empty()) return state;
-  FinishInterruptedWork(folder);
+  FinishInterruptedBackupOrRestore(folder);
   const fs::path backup = folder / kBackupFolderName;
   state.exists = IsDirectoryAt(backup);
   if (!state.exists) return state;

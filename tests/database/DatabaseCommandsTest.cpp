@@ -321,7 +321,12 @@ TEST(DatabaseCommandsTest, AKilledRestoreLeavesTheDatabaseAsItWasOrWhollyRestore
     test::WriteFileText(folder / "Seating.db", "current seats");
     EXPECT_KILLED_AT(c.point, home.commands.Restore(0));
 
-    EXPECT_TRUE(home.commands.BackupOf(0).exists);
+    // The next start sets up the databases and opens this one.
+    DatabaseFolders again = home.folders;
+    again.EnginePrivateFolder = home.root / "QVControl";
+    const auto problems = again.SetUpDatabases(home.fileOperation, nullptr);
+    for (const DatabaseSetupProblem& p : problems) ADD_FAILURE() << p.text;
+    EXPECT_EQ(again.DatabaseFolder, folder);
     const auto tree = test::FileTree(folder);
     EXPECT_EQ(test::ReadFileText(folder / "Delegate.db"), c.restored ? "standard delegates" : "current delegates");
     EXPECT_EQ(test::ReadFileText(folder / "Seating.db"), c.restored ? "standard seats" : "current seats");
