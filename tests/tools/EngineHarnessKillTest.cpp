@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,14 +49,15 @@ class EngineHarnessKillTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(sim_.Start({"--units", "1001-1010", "--log", (folder_ / "sim.log").string()}, error)) << error;
   }
-  // Starts the harness with a kill point armed in its environment only.
-  void StartHarness(const std::string& killPoint) {
-    if (!killPoint.empty()) ::setenv("VANDREL_KILL_POINT", killPoint.c_str(), 1);
+  // Starts the harness with a kill point (or a seed, variable
+  // VANDREL_KILL_SEED) armed in its environment only.
+  void StartHarness(const std::string& killPoint, const char* variable = "VANDREL_KILL_POINT") {
+    if (!killPoint.empty()) ::setenv(variable, killPoint.c_str(), 1);
     std::string error;
     const bool started = harness_.Start({"--port", sim_.SlavePath(), "--data", (folder_ / "data").string(), "--seats",
                                          (folder_ / "seats.csv").string()},
                                         error);
-    ::unsetenv("VANDREL_KILL_POINT");
+    ::unsetenv(variable);
     ASSERT_TRUE(started) << error;
   }
   void Ok(const std::string& command) { ASSERT_EQ(harness_.Command(command), "ok") << command; }
@@ -135,6 +138,38 @@ TEST_F(EngineHarnessKillTest, ASpeakerListPostIsWholeOrAbsent) {
                   "SELECT EntryOrderNumber, DelegateUnitID, ListPlaceActive, DelegateName, DelegateOrganisation, "
                   "DelegateFunction FROM SpeakerList ORDER BY EntryOrderNumber"),
               c.rows);
+  }
+}
+
+// Killed at a moment drawn from a seed among all the points the vote passes
+// through: whatever the moment, every seat holds the same pass.
+TEST_F(EngineHarnessKillTest, AVoteKilledAtASeededMomentHoldsWholePasses) {
+  for (int seed = 1; seed <= 6; ++seed) {
+    const std::string value = std::to_string(seed) + "/10";
+    SCOPED_TRACE("VANDREL_KILL_SEED=" + value);
+    StartOver();
+    StartHarness(value, "VANDREL_KILL_SEED");
+    // Until the kill comes the vote goes on; once it has come, nothing answers.
+    for (const char* command : {"votemode on", "activate", "call EnterVoteMode 1"}) harness_.Command(command);
+    for (int i = 0; i < 50 && harness_.Command("call GetVoteState") == "ok 1"; ++i) harness_.Command("wait 100");
+    harness_.Command("set DelegateVoteTime 30");
+    sim_.Script({"vote 1001 3", "vote 1002 1", "vote 1003 2", "vote 1004 3"});
+    harness_.Command("call StartVoting");
+    // A moment later than the vote's passes within the bound never comes;
+    // the harness then ends normally.
+    const int status = RunUntilKilled();
+    EXPECT_TRUE(status == 128 + SIGKILL || status == 0) << status;
+    EXPECT_EQ(Sql("SeatInformation.DB", "PRAGMA integrity_check"), "ok\n");
+    const std::string seats = Sql("SeatInformation.DB",
+                                  "SELECT SeatNumber, VotingUnitIsInVoteMode, VoteResultString FROM SeatInformation "
+                                  "ORDER BY SeatNumber");
+    // Killed while the harness was still copying its tables in: no seat table yet.
+    if (seats.empty() || seats.find("no such table") != std::string::npos) continue;
+    // Otherwise every seat is in the same state: loaded, reset for the vote,
+    // or read by a whole pass.
+    const char* const states[] = {"1||\n2||\n3||\n4||\n", "1|0|\n2|0|\n3|0|\n4|0|\n",
+                                  "1|1|Yes\n2|1|No\n3|1|Abstain\n4|1|Yes\n"};
+    EXPECT_TRUE(std::count(std::begin(states), std::end(states), seats) == 1) << seats;
   }
 }
 
