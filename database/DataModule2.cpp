@@ -3,6 +3,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/os/KillPoint.h"
 #include "platform/tables/OpenAllOrNone.h"
 #include "platform/tables/RowGuards.h"
 #include "platform/tables/ScopedEdit.h"
@@ -316,6 +317,7 @@ void TDM2::WriteSeatRows(const SeatMap& seatMap) {
         VRSObjectTable.SetFieldValue(kObjectFields[i], StoredField(seat, object, i));
       row.Commit();
     }
+    VANDREL_KILL_POINT("seating.seat-written");
   }
 }
 
@@ -354,6 +356,7 @@ void TDM2::SaveCurrentView(const SavedView& view, const SeatMap& seatMap) {
     CurrentViewID = viewID;
     WriteSeatRows(seatMap);
     transaction.Commit();
+    VANDREL_KILL_POINT("seating.view-saved");
   } catch (...) {
     VRSViewTable.Refresh();
     VRSViewTable.Locate("ViewID", viewID);

@@ -5,6 +5,7 @@
 
 #include "engine/StringTable.h"
 #include "platform/os/AtomicFile.h"
+#include "platform/os/KillPoint.h"
 #include "platform/os/Paths.h"
 
 namespace vandrel {
@@ -71,6 +72,43 @@ bool LinkOrCopyTree(const fs::path& from, const fs::path& stage, std::string& er
 }
 
 }  // namespace
+
+void FinishInterruptedBackupOrRestore(const fs::path& folder) {
+  const fs::path backup = folder / kBackupFolderName;
+  const fs::path backupStage = folder / kBackupStage;
+  const fs::path backupRetired = folder / kBackupRetired;
+  std::error_code ec;
+  if (!IsDirectoryAt(backup) && IsDirectoryAt(backupRetired)) {
+    // Killed between the two renames: the old backup was set aside only once
+    // the new one was complete, so the new one takes its place.
+    if (IsDirectoryAt(backupStage))
+      fs::rename(backupStage, backup, ec);
+    else
+      fs::rename(backupRetired, backup, ec);
+  }
+  if (IsDirectoryAt(backup)) RemoveQuietly(backupRetired);
+  RemoveQuietly(backupStage);
+
+  const fs::path restoreStage = folder / kRestoreStage;
+  const fs::path restoreRetired = folder / kRestoreRetired;
+  if (IsDirectoryAt(restoreRetired)) {
+    // The swap had begun, and the staged copy was complete before it did:
+    // the rest of the staged entries go in, as the restore would have done.
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(restoreStage, ec), end; !ec && it != end; it.increment(ec))
+      names.push_back(it->path().filename().string());
+    for (const std::string& name : names) {
+      const fs::path target = folder / name;
+      std::error_code step;
+      if (fs::symlink_status(target, step).type() != fs::file_type::not_found) fs::remove_all(target, step);
+      fs::rename(restoreStage / name, target, step);
+    }
+    RemoveQuietly(restoreStage);
+    RemoveQuietly(restoreRetired);
+    fs::remove(folder / kBackupTimeFile, ec);
+  }
+  RemoveQuietly(restoreStage);
+}
 
 DatabaseCommands::DatabaseCommands(DatabaseFolders& folders, TFsCustomFileOperation& fileOperation)
     : folders_(folders), fileOperation_(fileOperation) {}
@@ -237,6 +275,7 @@ DatabaseCommandResult DatabaseCommands::Backup(std::int32_t index) {
   if (folder.empty()) return DatabaseCommandResult::Failed("The database is not in the list.");
   if (!IsDirectoryAt(folder))
     return DatabaseCommandResult::Failed("The database folder " + folder.string() + " does not exist.");
+  FinishInterruptedBackupOrRestore(folder);
   const fs::path backup = folder / kBackupFolderName;
   const fs::path stage = folder / kBackupStage;
   const fs::path retired = folder / kBackupRetired;
@@ -263,6 +302,7 @@ DatabaseCommandResult DatabaseCommands::Backup(std::int32_t index) {
   const bool hadBackup = IsDirectoryAt(backup);
   if (hadBackup) {
     fs::rename(backup, retired, ec);
+    if (!ec) VANDREL_KILL_POINT("backup.old-set-aside");
     if (ec) {
       RemoveQuietly(stage);
       return DatabaseCommandResult::Failed(DescribeFailure("Cannot replace the backup", backup, ec));
@@ -282,6 +322,7 @@ DatabaseCommandResult DatabaseCommands::Backup(std::int32_t index) {
 DatabaseCommandResult DatabaseCommands::Restore(std::int32_t index) {
   const fs::path folder = folders_.FolderOf(index);
   if (folder.empty()) return DatabaseCommandResult::Failed("The database is not in the list.");
+  FinishInterruptedBackupOrRestore(folder);
   const fs::path backup = folder / kBackupFolderName;
   if (!IsDirectoryAt(backup))
     return DatabaseCommandResult::Failed("No backup of the database exists in " + backup.string() + ".");
@@ -332,6 +373,7 @@ DatabaseCommandResult DatabaseCommands::Restore(std::int32_t index) {
       break;
     }
     done.push_back({name, hadOld});
+    VANDREL_KILL_POINT("restore.entry-swapped");
   }
   if (ec || !error.empty()) {
     if (error.empty()) error = DescribeFailure("Cannot read", stage, ec);
@@ -354,6 +396,7 @@ DatabaseBackupState DatabaseCommands::BackupOf(std::int32_t index) const {
   DatabaseBackupState state;
   const fs::path folder = folders_.FolderOf(index);
   if (folder.empty()) return state;
+  FinishInterruptedBackupOrRestore(folder);
   const fs::path backup = folder / kBackupFolderName;
   state.exists = IsDirectoryAt(backup);
   if (!state.exists) return state;

@@ -37,6 +37,12 @@ struct DatabaseBackupState {
   std::optional<std::filesystem::file_time_type> time;
 };
 
+// Finishes what a backup or a restore killed half-way left in a database
+// folder, so that the backup and the database are each whole again: as before
+// the command, or as after it where its new state was complete on disk. The
+// commands run it first; the program's start runs it on the database it opens.
+void FinishInterruptedBackupOrRestore(const std::filesystem::path& folder);
+
 // The commands of the database management window, without any window: the
 // file work goes through the main window's file-operation component (its
 // progress window and its current options), the list through the folders.

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "database/DatabaseCommands.h"
 #include "database/TableDefinitions.h"
 
 #include <sys/stat.h>
@@ -394,6 +395,7 @@ std::vector<DatabaseSetupProblem> DatabaseFolders::SetUpDatabases(TFsCustomFileO
   if (!folder.empty() && IsFolder(folder)) {
     SelectedDatabaseIndex = wanted;
     DatabaseFolder = folder;
+    FinishInterruptedBackupOrRestore(DatabaseFolder);
     return problems;
   }
   // The selected database is gone: the first listed one whose folder exists.
@@ -414,6 +416,7 @@ std::vector<DatabaseSetupProblem> DatabaseFolders::SetUpDatabases(TFsCustomFileO
   }
   SelectedDatabaseIndex = fallback;
   DatabaseFolder = FolderOf(fallback);
+  if (IsFolder(DatabaseFolder)) FinishInterruptedBackupOrRestore(DatabaseFolder);
   WriteSelectedDatabase(settings, fallback);
   return problems;
 }

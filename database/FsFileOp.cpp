@@ -11,6 +11,7 @@
 
 #include "database/DialogFileOperationObserver.h"
 #include "platform/os/AtomicFile.h"
+#include "platform/os/KillPoint.h"
 #include "platform/os/Paths.h"
 
 namespace vandrel {
@@ -160,6 +161,7 @@ int CopyFileWhole(const fs::path& source, const fs::path& target) {
     if (::fsync(out) != 0) error = errno;
   }
   if (::close(out) != 0 && !error) error = errno;
+  if (!error) VANDREL_KILL_POINT("file-copy.written");
   if (!error && fault == FileFault::CrashBeforeRename) return EINTR;  // what a crash leaves behind
   if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
   if (error) {

@@ -8,6 +8,7 @@
 #include "engine/PlatformTurn.h"
 #include "engine/UnitPlacements.h"
 #include "engine/WorkTables.h"
+#include "platform/os/KillPoint.h"
 #include "platform/tables/Table.h"
 
 namespace vandrel {
@@ -155,7 +156,9 @@ bool ConferenceLists::AddToList(ListKind kind, std::uint32_t unit) {
     list.SetFieldValue("DelegateName", name);
     list.SetFieldValue("DelegateOrganisation", organisation);
     list.SetFieldValue("DelegateFunction", function);
+    if (speaker) VANDREL_KILL_POINT("speaker-list.before-post");
     list.Post();
+    if (speaker) VANDREL_KILL_POINT("speaker-list.posted");
     seats.GotoBookmark(saved);
     return true;
   } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include "engine/ConferenceSettings.h"
 #include "engine/VoteResultTexts.h"
 #include "engine/WorkTables.h"
+#include "platform/os/KillPoint.h"
 #include "platform/os/MainThread.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableEngine.h"
@@ -393,9 +394,12 @@ void VoteMachine::Reading() {
       seats.Post();
     }
     if (state_.load() == VOTE_STATE_IDLE) break;
+    // A crash here leaves some of the pass's seats written, none committed.
+    VANDREL_KILL_POINT("vote.pass.seat");
     NextSeat();
   }
   writes.Commit();
+  VANDREL_KILL_POINT("vote.pass.committed");
   Recount();
   std::int32_t outcome = 0, bad = 0;
   float total = 0;

@@ -9,6 +9,7 @@
 
 #include "engine/AppMessages.h"
 #include "engine/Regstri.h"
+#include "platform/os/KillPoint.h"
 #include "platform/os/MainThread.h"
 #include "platform/os/Paths.h"
 #include "platform/os/SettingsBatch.h"
@@ -394,6 +395,7 @@ void loggingthread::WriteEntries() {
     if (entry.toFile && fileFd_ >= 0) {
       bool ok = false;
       WriteAll(fileFd_, line, ok);
+      VANDREL_KILL_POINT("event-log.line-written");
       if (!ok) {
         ::close(fileFd_);
         fileFd_ = -1;

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/os/AtomicFile.h"
+#include "platform/os/KillPoint.h"
 #include "platform/os/Paths.h"
 
 // The archiver's life cycle and properties: opening a new or an existing
@@ -288,8 +289,10 @@ void TZaBaseArchiver::FinishArchiveFile() {
   if (!file->Close()) Raise(zerr::kWriteError);
   // An archive opened in place or written in volumes is where it belongs.
   if (tempFileName_.empty()) return;
+  VANDREL_KILL_POINT("zip.archive-written");
   if (::rename(tempFileName_.c_str(), finalFileName_.c_str()) != 0)
     Raise(19, {finalFileName_ + " (" + std::strerror(errno) + ")"});
+  VANDREL_KILL_POINT("zip.archive-renamed");
   tempFileName_.clear();
   if (Options.FlushBuffers) {
     int dfd = ::open(ExtractFilePath(finalFileName_).empty() ? "." : ExtractFilePath(finalFileName_).c_str(),

@@ -9,6 +9,7 @@
 #include <span>
 #include <utility>
 
+#include "platform/os/KillPoint.h"
 #include "zip/Crc32.h"
 #include "zip/EntryEncoder.h"
 #include "zip/EntryNames.h"
@@ -218,6 +219,7 @@ bool TZaBaseArchiver::StoreItem(int index, TZaAction& action) {
       sink_->Seek(end);
     }
     if (cancel_) return false;
+    VANDREL_KILL_POINT("zip.entry-written");
     DoOnFileProgress(progressName, 100, item.Operation, TZaProgressPhase::ppEnd, cancel);
     if (cancel) cancel_ = true;
     return true;

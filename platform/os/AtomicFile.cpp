@@ -1,4 +1,5 @@
 #include "platform/os/AtomicFile.h"
+#include "platform/os/KillPoint.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -60,6 +61,7 @@ std::error_code WriteFileAtomically(const fs::path& target, std::string_view con
   std::error_code error = WriteAll(fd, content, fault);
   if (!error && ::fsync(fd) != 0) error = LastError();
   if (::close(fd) != 0 && !error) error = LastError();
+  if (!error) VANDREL_KILL_POINT("atomic-file.written");
   if (fault == FileFault::CrashBeforeRename && !error) {
     // What a crash at this point leaves: a complete temporary file, old target.
     return std::make_error_code(std::errc::interrupted);
@@ -69,6 +71,7 @@ std::error_code WriteFileAtomically(const fs::path& target, std::string_view con
     ::unlink(temp.c_str());
     return error;
   }
+  VANDREL_KILL_POINT("atomic-file.renamed");
   SyncFolder(target.parent_path());
   return {};
 }

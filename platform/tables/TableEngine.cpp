@@ -9,6 +9,7 @@
 
 #include "platform/os/AsciiCase.h"
 #include "platform/os/AtomicFile.h"
+#include "platform/os/KillPoint.h"
 
 namespace vandrel {
 namespace fs = std::filesystem;
@@ -532,7 +533,9 @@ TableTransaction::~TableTransaction() {
 }
 
 void TableTransaction::Commit() {
+  VANDREL_KILL_POINT("table.before-commit");
   connection_.Exec("COMMIT");
+  VANDREL_KILL_POINT("table.after-commit");
   open_ = false;
 }
 

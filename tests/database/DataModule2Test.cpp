@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include "platform/os/AtomicFile.h"
+#include "platform/os/KillPoint.h"
 #include "tests/database/DataModuleFixture.h"
 
 namespace vandrel {
@@ -279,6 +282,47 @@ TEST(DataModule2Test, CameraPresetsRoundTripSignedAndUnsignedSixteenBitValues) {
                      "FROM VISCAPresets WHERE VISCAPosition = 1"),
             "1|0|65535|-32768|-32768|NULL\n");
   EXPECT_EQ(store.Db("VISCAPresets.DB", "SELECT count(*) FROM VISCAPresets WHERE VISCACamOneProgrammed = 1"), "1\n");
+}
+
+// A seating picture saved by a process killed with SIGKILL (a child) half-way
+// through its seats or just after the commit: the next start loads the old
+// picture and view row whole, or the new ones whole.
+TEST(DataModule2Test, AKilledSaveLeavesTheOldOrTheNewPictureWhole) {
+  const struct {
+    const char* point;
+    bool saved;
+  } cases[] = {
+      {"seating.seat-written#7", false},
+      {"seating.view-saved", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.point);
+    PictureStore store;
+    TDM2& dm2 = store.Open();
+    const SeatMap old = Seats(20, 1), fresh = Seats(12, 5);
+    dm2.SaveCurrentView({"Standard", 800, 600, {}, 0xFFFFFF}, old);
+    EXPECT_EXIT(
+        {
+          ::setenv("VANDREL_KILL_POINT", c.point, 1);
+          ReadKillPointsFromEnvironment();
+          dm2.SaveCurrentView({"Hall", 1024, 700, {}, 0x00FF00}, fresh);
+          ::_exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "kill point seating\\.");
+    EXPECT_EQ(store.Db("VRSViews.DB", "PRAGMA integrity_check"), "ok\n");
+    EXPECT_EQ(store.Db("VRSObjects.DB", "PRAGMA integrity_check"), "ok\n");
+    // Started again: a new session reads the files the kill left.
+    store.dm2.reset();
+    TableSession again;
+    std::vector<vrsviews> views;
+    TDM2 next(again, store.dataRoot, store.programFolder, "Standard", 0, views);
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views[0].ViewName, c.saved ? "Hall" : "Standard");
+    EXPECT_EQ(store.Db("VRSViews.DB", "SELECT Width, Height FROM VRSViews"), c.saved ? "1024|700\n" : "800|600\n");
+    SeatMap loaded;
+    next.LoadSeatMap(loaded, true);
+    ExpectSameSeats(loaded, c.saved ? fresh : old);
+  }
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <cstdlib>
 
 #include "platform/os/AtomicFile.h"
+#include "platform/os/KillPoint.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {
@@ -257,6 +261,80 @@ TEST(DatabaseCommandsTest, ABackupWithoutItsMarkerIsOfUnknownTimeAndStillRestore
   test::WriteFileText(folder / "Delegate.db", "ruined");
   ASSERT_TRUE(home.commands.Restore(0));
   EXPECT_EQ(test::ReadFileText(folder / "Delegate.db"), "standard delegates");
+}
+
+// A backup or a restore killed (SIGKILL in a child) at a kill point: what the
+// next look at the database finds is the whole old state or the whole new
+// one, never the half-swapped folders the kill left.
+#define EXPECT_KILLED_AT(point, body)             \
+  EXPECT_EXIT(                                    \
+      {                                           \
+        ::setenv("VANDREL_KILL_POINT", point, 1); \
+        ReadKillPointsFromEnvironment();          \
+        body;                                     \
+        ::_exit(0);                               \
+      },                                          \
+      ::testing::KilledBySignal(SIGKILL), "kill point")
+
+TEST(DatabaseCommandsTest, AKilledBackupLeavesTheOldOrTheNewBackupWhole) {
+  const struct {
+    const char* point;
+    const char* delegates;  // in the backup afterwards
+  } cases[] = {
+      {"file-copy.written#2", "standard delegates"},  // copying: the old backup stays
+      {"backup.old-set-aside", "new delegates"},      // between the renames: the new one is complete
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.point);
+    Home home;
+    const fs::path folder = home.root / "DB_Standard";
+    ASSERT_TRUE(home.commands.Backup(0));
+    test::WriteFileText(folder / "Delegate.db", "new delegates");
+    EXPECT_KILLED_AT(c.point, home.commands.Backup(0));
+
+    EXPECT_TRUE(home.commands.BackupOf(0).exists);
+    EXPECT_EQ(test::ReadFileText(folder / "Backup" / "Delegate.db"), c.delegates);
+    EXPECT_EQ(test::ReadFileText(folder / "Backup" / "Seating.db"), "standard seats");
+    EXPECT_TRUE(fs::exists(folder / "Backup" / "BT"));
+    EXPECT_FALSE(fs::exists(folder / ".Backup.new"));
+    EXPECT_FALSE(fs::exists(folder / ".Backup.old"));
+    // And the next backup works on it.
+    ASSERT_TRUE(home.commands.Backup(0));
+    EXPECT_EQ(test::ReadFileText(folder / "Backup" / "Delegate.db"), "new delegates");
+  }
+}
+
+TEST(DatabaseCommandsTest, AKilledRestoreLeavesTheDatabaseAsItWasOrWhollyRestored) {
+  const struct {
+    const char* point;
+    bool restored;
+  } cases[] = {
+      {"file-copy.written#1", false},     // copying beside the database
+      {"restore.entry-swapped#1", true},  // one table swapped in, the other not yet
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.point);
+    Home home;
+    const fs::path folder = home.root / "DB_Standard";
+    ASSERT_TRUE(home.commands.Backup(0));
+    test::WriteFileText(folder / "Delegate.db", "current delegates");
+    test::WriteFileText(folder / "Seating.db", "current seats");
+    EXPECT_KILLED_AT(c.point, home.commands.Restore(0));
+
+    // The next start sets up the databases and opens this one.
+    DatabaseFolders again = home.folders;
+    again.EnginePrivateFolder = home.root / "QVControl";
+    const auto problems = again.SetUpDatabases(home.fileOperation, nullptr);
+    for (const DatabaseSetupProblem& p : problems) ADD_FAILURE() << p.text;
+    EXPECT_EQ(again.DatabaseFolder, folder);
+    const auto tree = test::FileTree(folder);
+    EXPECT_EQ(test::ReadFileText(folder / "Delegate.db"), c.restored ? "standard delegates" : "current delegates");
+    EXPECT_EQ(test::ReadFileText(folder / "Seating.db"), c.restored ? "standard seats" : "current seats");
+    EXPECT_FALSE(fs::exists(folder / ".Restore.new"));
+    EXPECT_FALSE(fs::exists(folder / ".Restore.old"));
+    EXPECT_FALSE(fs::exists(folder / "BT"));
+    EXPECT_EQ(tree.size(), 2u + 1u + 3u);
+  }
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <sstream>
 
 #include "platform/os/AtomicFile.h"
+#include "platform/os/KillPoint.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {
@@ -141,6 +145,46 @@ TEST(DatabaseExportTest, AnArchiveWrittenIntoTheDataRootLeavesItselfOut) {
   ASSERT_TRUE(ExportDataRoot(root, archive).ok);  // the first archive is not taken in either
   auto listing = test::RunCommand("python3 -c " + Quote(kListScript) + " " + Quote(archive.string()));
   EXPECT_EQ(listing.output, expected + "testzip None\n");
+}
+
+// The exporting process killed (SIGKILL in a child): the archive's name holds
+// the earlier archive or the whole new one, and standard tools read it.
+TEST(DatabaseExportTest, AKilledExportLeavesTheEarlierOrTheWholeNewArchive) {
+  const struct {
+    const char* point;
+    bool replaced;
+  } cases[] = {
+      {"zip.entry-written#2", false},
+      {"zip.archive-written", false},
+      {"zip.archive-renamed", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.point);
+    const fs::path base = test::MakeTempFolder("export-killed");
+    const fs::path root = MakeDataRoot(base);
+    const fs::path archive = base / "export.zip";
+    ASSERT_TRUE(ExportDataRoot(root, archive).ok);
+    const std::string earlier = test::ReadFileText(archive);
+    test::WriteFileText(root / "DB_1" / "Later.db", "added later");
+    EXPECT_EXIT(
+        {
+          ::setenv("VANDREL_KILL_POINT", c.point, 1);
+          ReadKillPointsFromEnvironment();
+          ExportDataRoot(root, archive);
+          ::_exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "kill point zip\\.");
+    if (!c.replaced) {
+      EXPECT_EQ(test::ReadFileText(archive), earlier);
+    } else {
+      auto listing = test::RunCommand("python3 -c " + Quote(kListScript) + " " + Quote(archive.string()));
+      ASSERT_EQ(listing.exitCode, 0) << listing.output;
+      EXPECT_EQ(listing.output, TreeListing(root) + "testzip None\n");
+    }
+    // The next export replaces it as usual.
+    ASSERT_TRUE(ExportDataRoot(root, archive).ok);
+    EXPECT_EQ(test::RunCommand("unzip -tqq " + Quote(archive.string()) + " 2>&1").exitCode, 0);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include "engine/Regstri.h"
 #include "engine/logging.h"
 #include "platform/os/AtomicFile.h"
+#include "platform/os/KillPoint.h"
 #include "platform/os/MainThread.h"
 #include "platform/os/PseudoTerminal.h"
 #include "tests/support/TestSupport.h"
@@ -426,6 +428,35 @@ TEST_F(LoggingTest, AFailingOutputIsReportedOnceAndTheOthersGoOn) {
     EXPECT_EQ(Count(c.message), 2);
     logger_.reset();
   }
+}
+
+// The writer killed between two lines of a batch (a child killed with
+// SIGKILL): the file holds whole lines only, and the next start writes a file
+// of its own beside it.
+TEST_F(LoggingTest, AKilledWriterLeavesWholeLinesAndTheNextStartANewFile) {
+  Category("System", true, false);
+  EXPECT_EXIT(
+      {
+        ::setenv("VANDREL_KILL_POINT", "event-log.line-written#3", 1);
+        ReadKillPointsFromEnvironment();
+        Start();
+        for (int i = 1; i <= 6; ++i) logger_->Log(3000 + i, false, "line " + std::to_string(i));
+        logger_->Flush();
+        ::_exit(0);
+      },
+      ::testing::KilledBySignal(SIGKILL), "kill point event-log.line-written");
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder_)) files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string killed = test::ReadFileText(files[0]);
+  EXPECT_EQ(Texts(killed), (std::vector<std::string>{"line 1", "line 2", "line 3"}));
+
+  Start();
+  logger_->Log(3001, false, "after the restart");
+  ASSERT_TRUE(logger_->Flush());
+  EXPECT_NE(logger_->CurrentLogFile(), files[0]);
+  EXPECT_EQ(Texts(LogText()), (std::vector<std::string>{"after the restart"}));
+  EXPECT_EQ(test::ReadFileText(files[0]), killed);
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+
+// Kill points: named places in the storage code where a crash test can make
+// the process die with SIGKILL, to show that what was on disk before the
+// interrupted change, or after it, is what the next start finds.
+//
+// Nothing happens unless the environment asks for it when the program starts:
+//   VANDREL_KILL_POINT=name      die at the first pass through the point name
+//   VANDREL_KILL_POINT=name#n    die at the n-th pass through it (n from 1)
+//   VANDREL_KILL_SEED=seed[/n]   die at a pass through any point, the k-th of
+//                                all passes where k (1..n, n 64 by default)
+//                                follows from the seed; a failing test
+//                                prints the seed so the moment can be replayed
+// Before dying the process writes "kill point <name>" to standard error.
+// Unarmed, a point costs one relaxed load of a flag.
+
+#include <atomic>
+
+namespace vandrel {
+
+namespace killpoint_detail {
+extern std::atomic<bool> g_armed;
+void Reached(const char* name) noexcept;
+}  // namespace killpoint_detail
+
+// Re-reads the variables above (a test that sets them in a forked child).
+void ReadKillPointsFromEnvironment() noexcept;
+
+inline void KillPoint(const char* name) noexcept {
+  if (killpoint_detail::g_armed.load(std::memory_order_relaxed)) killpoint_detail::Reached(name);
+}
+
+}  // namespace vandrel
+
+#define VANDREL_KILL_POINT(name) ::vandrel::KillPoint(name)

@@ -1,0 +1,120 @@
+// Crash consistency of the settings file: a child process that commits a
+// settings batch is killed with SIGKILL at the kill points of the atomic
+// write, and what the next reader finds is the whole file of before the
+// batch or of after it, never a mix, never a torn file.
+
+#include "platform/os/KillPoint.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/os/SettingsBatch.h"
+#include "platform/os/SettingsStore.h"
+#include "tests/support/TestSupport.h"
+
+namespace vandrel {
+namespace {
+namespace fs = std::filesystem;
+
+constexpr const char* kKillTestKey = "\\Software\\Vandrel\\QVControl";
+constexpr int kKillTestValues = 40;
+
+// Writes every value to generation g in one batch.
+void CommitGeneration(const fs::path& file, int g) {
+  SettingsStore store(file);
+  if (!store.OpenKey(kKillTestKey, true)) std::abort();
+  SettingsBatch batch(store);
+  for (int i = 0; i < kKillTestValues; ++i) store.WriteInteger("Value" + std::to_string(i), g);
+  store.WriteString("Generation", "generation " + std::to_string(g));
+  batch.Commit();
+}
+
+// The generation the file holds; -1 when its values are of mixed generations.
+int GenerationOnDisk(const fs::path& file) {
+  SettingsStore store(file);
+  if (!store.OpenKey(kKillTestKey, false)) return -2;
+  const int g = store.ReadInteger("Value0");
+  for (int i = 1; i < kKillTestValues; ++i)
+    if (store.ReadInteger("Value" + std::to_string(i)) != g) return -1;
+  if (store.ReadString("Generation") != "generation " + std::to_string(g)) return -1;
+  return g;
+}
+
+// Runs body in a child with the variable set there only and expects the
+// child to die by SIGKILL at a kill point.
+#define EXPECT_KILLED_AT(variable, value, body, point) \
+  EXPECT_EXIT(                                         \
+      {                                                \
+        ::setenv(variable, value, 1);                  \
+        ReadKillPointsFromEnvironment();               \
+        body;                                          \
+        ::_exit(0);                                    \
+      },                                               \
+      ::testing::KilledBySignal(SIGKILL), "kill point " point)
+
+class KillPointTest : public ::testing::Test {
+ protected:
+  void SetUp() override { CommitGeneration(file_, 0); }
+  fs::path file_ = test::MakeTempFolder("kills") / "Vandrel" / "QVControl.reg";
+};
+
+TEST_F(KillPointTest, UnarmedPointsDoNothing) {
+  ::unsetenv("VANDREL_KILL_POINT");
+  ::unsetenv("VANDREL_KILL_SEED");
+  ReadKillPointsFromEnvironment();
+  VANDREL_KILL_POINT("atomic-file.written");
+  CommitGeneration(file_, 1);
+  EXPECT_EQ(GenerationOnDisk(file_), 1);
+}
+
+TEST_F(KillPointTest, ASettingsBatchKilledWhileWritingLeavesTheOldOrTheNewFile) {
+  const struct {
+    const char* spec;
+    int expected;
+  } cases[] = {
+      {"atomic-file.written", 0},  // the temporary file is complete, the rename has not happened
+      {"atomic-file.renamed", 1},  // renamed, the folder not yet flushed
+      {"atomic-file.written#2", 1},
+      {"atomic-file.renamed#2", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spec);
+    CommitGeneration(file_, 0);
+    EXPECT_KILLED_AT(
+        "VANDREL_KILL_POINT", c.spec,
+        {
+          CommitGeneration(file_, 1);
+          CommitGeneration(file_, 2);
+        },
+        "atomic-file\\.");
+    EXPECT_EQ(GenerationOnDisk(file_), c.expected);
+    // The next start writes again over whatever the kill left beside the file.
+    CommitGeneration(file_, 3);
+    EXPECT_EQ(GenerationOnDisk(file_), 3);
+  }
+}
+
+TEST_F(KillPointTest, SeededRandomKillsLeaveAWholeGeneration) {
+  for (int seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("VANDREL_KILL_SEED=" + std::to_string(seed) + "/8");
+    CommitGeneration(file_, 0);
+    const std::string value = std::to_string(seed) + "/8";
+    // Four commits pass the points eight times: every seed kills somewhere.
+    EXPECT_KILLED_AT(
+        "VANDREL_KILL_SEED", value.c_str(),
+        {
+          for (int g = 1; g <= 4; ++g) CommitGeneration(file_, g);
+        },
+        "");
+    const int g = GenerationOnDisk(file_);
+    EXPECT_GE(g, 0);
+    EXPECT_LE(g, 4);
+  }
+}
+
+}  // namespace
+}  // namespace vandrel
