@@ -382,6 +382,7 @@ TEST(EngineHarnessLineTest, AHungUpLineComesBackAndTheListsStayIntact) {
   ASSERT_EQ(harness.Command("set SpeakerListControl 1 0"), "ok");
   ASSERT_EQ(harness.Command("activate"), "ok");
   ASSERT_EQ(harness.Command("conference start"), "ok");
+  ASSERT_EQ(harness.Command("wait 300"), "ok");  // the setters' re-initialisation clears the lists first
   ASSERT_TRUE(sim.Script({"request 1001"}));
   ASSERT_TRUE(runUntil([&] { return listed("1001"); }, 5000));
   harness.Command("link-error");  // whatever came before the hang-up
