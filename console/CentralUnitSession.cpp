@@ -37,6 +37,7 @@ class CentralUnitSession::SwitchableLinkPort final : public LinkPort {
     if (port_) port_->Purge(receive, transmit);
   }
   bool ClearLineErrors() override { return port_ && port_->ClearLineErrors(); }
+  bool Reopen() override { return port_ && port_->Reopen(); }
 
  private:
   std::unique_ptr<SerialLinkPort> port_;

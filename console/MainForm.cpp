@@ -350,7 +350,8 @@ void TMainForm::CreateComponents() {
       [this](std::int32_t count) { settings_.MaxNumberOfShownSpeakersInFooter = count; }});
   statusBoxHost_ = std::make_unique<MainFormStatusBoxHost>(MainFormStatusBoxHost::Source{
       [this] { return engine_; }, [this](bool shown) { settings_.StatusFormShown = shown; },
-      [this] { return ApplicationClosing; }, [this] { SoftwareStatusMenu->SetChecked(false); }});
+      [this] { return ApplicationClosing; }, [this] { SoftwareStatusMenu->SetChecked(false); },
+      [this] { return centralUnit_ && centralUnit_->EngineRunning() ? centralUnit_->Core().Link().TakeError() : 0; }});
   manageDatabaseHost_ = std::make_unique<MainFormManageDatabaseHost>(
       MainFormManageDatabaseHost::Source{[this]() -> DatabaseFolders& { return *folders_; },
                                          [this]() -> TFsCustomFileOperation& { return *fileOperation_; }});

@@ -267,6 +267,8 @@ class MainFormStatusBoxHost final : public StatusBoxHost {
     std::function<void(bool)> setShown;
     std::function<bool()> closing;
     std::function<void()> closed;
+    // The line's error pending since the last one (0 none), taken.
+    std::function<int()> linkError;
   };
   explicit MainFormStatusBoxHost(Source source) : source_(std::move(source)) {}
   std::uint32_t CentralUnitSerialNumber() const override;
@@ -274,9 +276,9 @@ class MainFormStatusBoxHost final : public StatusBoxHost {
   std::uint16_t DelegateUnitVersion() const override;
   void GetChannelStatus(std::uint8_t (&out)[10]) override;
   bool ReadMuteLevels(std::uint8_t (&levels)[4]) override;
-  // The link's errors reach the window once the central unit's session is
-  // wired in; until then there is none.
-  int TakeLinkError() override { return 0; }
+  // The link's errors, each taken once: the status window holds the first
+  // until the operator clears it.
+  int TakeLinkError() override { return source_.linkError ? source_.linkError() : 0; }
   void SetStatusWindowShown(bool shown) override { source_.setShown(shown); }
   bool MainFormClosing() const override { return source_.closing(); }
   void StatusWindowClosed() override { source_.closed(); }

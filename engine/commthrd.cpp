@@ -70,6 +70,14 @@ int OpenCentralUnitDevice(SerialPort& port, const std::string& devicePath) {
 
 int OpenCentralUnitPort(int portNumber) { return OpenCentralUnitPort(CentralUnitPortHandle, portNumber); }
 
+bool SerialLinkPort::Reopen() {
+  // The path names whatever device is there now: a line brought back after a
+  // hang-up may be a new device behind the same name.
+  const std::string path = port_.DevicePath();
+  if (path.empty()) return false;
+  return OpenCentralUnitDevice(port_, path) == 1;
+}
+
 // ---------------------------------------------------------------------------
 // Link thread
 
@@ -171,7 +179,12 @@ bool sercomm::WaitForReply(CentralUnitMessage& out, unsigned timeoutMs, int want
     std::size_t write = replyWrite_.load(std::memory_order_acquire);
     while (read != write) {
       const Slot& slot = replies_[read];
-      bool current = slot.exchange == exchange;
+      // An acknowledge carries no data, so it cannot answer a request that
+      // wants data: it is a stray one (the central unit sends those unasked)
+      // and taking it would throw away the real reply coming after it, and
+      // with a request poll's reply the key press it reports.
+      const bool stray = wantedCode != CU_REPLY_ANY && wantedCode != CU_REPLY_ACK && slot.message.Code == CU_REPLY_ACK;
+      const bool current = slot.exchange == exchange && !stray;
       if (current) out = slot.message;
       read = (read + 1) % kReplySlots;
       replyRead_.store(read, std::memory_order_release);
@@ -306,6 +319,7 @@ bool sercomm::Pass() {
     started_.store(true);
     request_.store(3);
   } else if (request == 2) {
+    lineDown_ = false;  // whoever stops the service may change the port meanwhile
     port_.Purge(false, true);
     port_.Purge(true, false);
     started_.store(false);
@@ -321,10 +335,28 @@ bool sercomm::Pass() {
   return ok;
 }
 
+void sercomm::RecoverLine(bool passOk) {
+  if (!passOk && !lineDown_) {
+    lineDown_ = true;
+    RecordError(CU_LINK_ERROR_SYNC);
+  }
+  if (!lineDown_ || !started_.load()) return;
+  if (port_.Reopen()) {
+    lineDown_ = false;
+    ResetReceiver();
+    // Frames queued while the line was down belong to exchanges that have
+    // timed out since; the new line starts clean.
+    tail_.store(head_.load(std::memory_order_acquire), std::memory_order_release);
+  }
+}
+
 void sercomm::Execute() {
   while (WaitWhilePaused()) {
     bool ok = Pass();
-    if (ok && started_.load() && port_.IsOpen())
+    RecoverLine(ok);
+    if (lineDown_)
+      SleepFor(100ms);  // the next attempt to open the line again
+    else if (ok && started_.load() && port_.IsOpen())
       port_.WaitReadable(10, wakeFd_);
     else
       SleepFor(10ms);

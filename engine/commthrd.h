@@ -129,6 +129,9 @@ class LinkPort {
   virtual void Purge(bool receive, bool transmit) = 0;
   // Clears the line errors counted since the last call; true when there were any.
   virtual bool ClearLineErrors() = 0;
+  // After the line hung up (a read failed): closes the port and opens the same
+  // device again. False while it cannot be opened, and for a port that cannot.
+  virtual bool Reopen() { return false; }
 };
 
 class SerialLinkPort final : public LinkPort {
@@ -140,6 +143,7 @@ class SerialLinkPort final : public LinkPort {
   bool WaitReadable(int timeoutMs, int wakeFd) override { return port_.WaitReadable(timeoutMs, wakeFd); }
   void Purge(bool receive, bool transmit) override { port_.Purge(receive, transmit); }
   bool ClearLineErrors() override { return port_.ClearErrors().Any(); }
+  bool Reopen() override;
 
  private:
   SerialPort& port_;
@@ -210,6 +214,9 @@ class sercomm : public Thread {
   void Transmit();
   bool Receive();
   void Wake();
+  // Link thread: after the line hung up, the port is opened again until it is
+  // back; the hang-up is recorded once, not on every pass while it lasts.
+  void RecoverLine(bool passOk);
 
   std::unique_ptr<LinkPort> ownPort_;  // before port_: port_ may refer to it
   LinkPort& port_;
@@ -220,6 +227,7 @@ class sercomm : public Thread {
   // Port control.
   std::atomic<bool> started_{false};
   std::atomic<int> request_{0};  // 0 none, 1 start, 2 stop, 3 done
+  bool lineDown_ = false;        // link thread: the line hung up and is not back yet
 
   // Receiver (link thread only).
   int rxState_ = 1;

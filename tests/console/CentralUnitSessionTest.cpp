@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,11 +54,12 @@ std::vector<int> FrameOf(const std::vector<int>& payload) {
 
 class CentralUnitSessionTest : public ::testing::Test {
  protected:
-  std::int32_t Start(const std::vector<std::string>& simOptions) {
+  // portDevice: the line's path for the console (the pty itself when empty).
+  std::int32_t Start(const std::vector<std::string>& simOptions, const std::string& portDevice = {}) {
     std::string error;
     EXPECT_TRUE(rig_.StartSimulator(simOptions, error)) << error;
     ConferenceCoreSetup core;
-    core.portDevice = rig_.Simulator().SlavePath();
+    core.portDevice = portDevice.empty() ? rig_.Simulator().SlavePath() : portDevice;
     core.serialPort = &port_;
     core.host = &rig_.Host();
     core.dataRoot = rig_.DataRoot();
@@ -299,6 +302,34 @@ TEST_F(CentralUnitSessionTest, NoContactAtStartSendsNothingAtTheEndAndAsksNothin
   session_->ShutDown();
   EXPECT_EQ(host_.asked, 0);
   EXPECT_EQ(Received().size(), before);
+}
+
+// The line hangs up in the middle of the polls and comes back on the same path:
+// the session's link opens it again by itself and polls on, the hang-up is one
+// error for the status window (not one per failed pass), and nothing is shown
+// in a message box.
+TEST_F(CentralUnitSessionTest, AHungUpLineIsOpenedAgainAndReportedOnce) {
+  const std::filesystem::path link = test::MakeTempFolder("session-line") / "cu-line";
+  ASSERT_EQ(Start({"--link", link.string()}, link.string()), CU_QUERY_OK);
+  RunFor(300ms);
+  session_->Core().Link().TakeError();
+  ASSERT_TRUE(rig_.Simulator().Script({"hangup 500"}));
+  std::string line;
+  ASSERT_TRUE(rig_.Simulator().ReadLine(line, 5s));
+  ASSERT_EQ(line.rfind("pty ", 0), 0u) << line;
+  const std::size_t before = Received().size();
+  bool polled = false;
+  for (int i = 0; i < 100 && !polled; ++i) {
+    RunFor(50ms);
+    const std::vector<test::LoggedFrame> frames = Received();
+    polled = std::count_if(frames.begin() + static_cast<std::ptrdiff_t>(before), frames.end(), IsPoll) >= 3;
+  }
+  EXPECT_TRUE(polled) << "no polls on the line brought back";
+  EXPECT_TRUE(session_->PortOpen());
+  EXPECT_NE(session_->Core().Link().TakeError(), CU_LINK_ERROR_NONE);
+  RunFor(600ms);
+  EXPECT_EQ(session_->Core().Link().TakeError(), CU_LINK_ERROR_NONE);
+  EXPECT_TRUE(host_.messages.empty());
 }
 
 }  // namespace

@@ -279,29 +279,36 @@ TEST(TTeleconferenceForm, AddCancelledLeavesThePhoneBookAsItWasAndDeleteAsks) {
 }
 
 TEST(TTeleconferenceForm, AnEntryTheTableCannotStoreLeavesNoHalfMadeRow) {
-  PhoneBookFixture f;
-  std::vector<QString> boxes;
-  dialogseam::ScopedAnswerer answers([&](const dialogseam::BoxQuestion& q) {
-    boxes.push_back(q.text);
-    return kModalOk;
-  });
-  int faults = 0;
-  {
-    dialogseam::ScopedFormAnswerer ok([&](QWidget&) -> std::optional<int> {
-      f.dm1->PhoneBookTable.SetFieldValue("EntryName", "Cafe");
-      // The next write of the phone book fails, once.
-      SetFileFaultHook([&](const std::filesystem::path& target) {
-        return target.filename() == "PhoneBook.db" && faults++ == 0 ? FileFault::WriteError : FileFault::None;
-      });
+  // A failing write and a disk that fills half-way through the write.
+  for (FileFault fault : {FileFault::WriteError, FileFault::DiskFull}) {
+    SCOPED_TRACE(fault == FileFault::DiskFull ? "disk full" : "write error");
+    PhoneBookFixture f;
+    std::vector<QString> boxes;
+    dialogseam::ScopedAnswerer answers([&](const dialogseam::BoxQuestion& q) {
+      boxes.push_back(q.text);
       return kModalOk;
     });
-    f.form->AddToPhoneBookButtonClick(f.form->AddToPhoneBookButton);
+    int faults = 0;
+    {
+      dialogseam::ScopedFormAnswerer ok([&](QWidget&) -> std::optional<int> {
+        f.dm1->PhoneBookTable.SetFieldValue("EntryName", "Cafe");
+        // The next write of the phone book fails, once.
+        SetFileFaultHook([&](const std::filesystem::path& target) {
+          return target.filename() == "PhoneBook.db" && faults++ == 0 ? fault : FileFault::None;
+        });
+        return kModalOk;
+      });
+      f.form->AddToPhoneBookButtonClick(f.form->AddToPhoneBookButton);
+    }
+    SetFileFaultHook({});
+    EXPECT_GT(faults, 0);
+    EXPECT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].contains(fault == FileFault::DiskFull ? "disk is full" : "disk I/O error"))
+        << boxes[0].toStdString();
+    EXPECT_EQ(f.Names(), (QStringList{"ABC Radio", "Abbey", "Board", "absent"}));
+    EXPECT_EQ(f.dm1->PhoneBookTable.GetState(), Table::State::Browse);
   }
-  SetFileFaultHook({});
-  EXPECT_GT(faults, 0);
-  EXPECT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(f.Names(), (QStringList{"ABC Radio", "Abbey", "Board", "absent"}));
-  EXPECT_EQ(f.dm1->PhoneBookTable.GetState(), Table::State::Browse);
 }
 
 TEST(TTeleconferenceForm, OnlyChangedSettingsAreWrittenBack) {

@@ -12,6 +12,7 @@
 #include "controls/ScShellTreeWidget.h"
 #include "platform/forms/FormSeams.h"
 #include "platform/forms/StdControls.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/ShellNameSpace.h"
 #include "tests/support/TestSupport.h"
 
@@ -113,6 +114,41 @@ TEST(TExportDatabaseDialogForm, ExportWritesTheArchiveAndNeedsAFolderAgain) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(form.OKScButton->State().Enabled());
   EXPECT_FALSE(fs::exists(f.base / "gone"));
+}
+
+// The disk fills while the archive is written over an earlier one: one
+// message that says what failed, the earlier archive as it was, nothing half
+// written left beside it, and Export still offered.
+TEST(TExportDatabaseDialogForm, ADiskFillingDuringTheExportKeepsTheEarlierArchive) {
+  Fixture f;
+  TExportDatabaseDialogForm form(nullptr, f.root, "3.2.0.7");
+  FolderAnswer answer;
+  answer.choose = f.base / "target";
+  std::vector<QString> boxes;
+  dialogseam::ScopedAnswerer boxAnswers([&](const dialogseam::BoxQuestion& q) {
+    boxes.push_back(q.text);
+    return kModalOk;
+  });
+  form.ConfigLoggingSelDirButtonClick(&form);
+  form.OKScButtonClick(&form);
+  const fs::path archive = f.base / "target" / "Vandrel Control DB 3_2_0_7.zip";
+  ASSERT_TRUE(fs::is_regular_file(archive));
+  const std::string earlier = test::ReadFileText(archive);
+
+  test::WriteFileText(f.root / "DB_Standard" / "Delegate.db", "delegates, changed since");
+  const fs::path target = f.base / "target";
+  SetFileFaultHook(
+      [&](const fs::path& path) { return path.parent_path() == target ? FileFault::DiskFull : FileFault::None; });
+  form.ConfigLoggingSelDirButtonClick(&form);
+  form.OKScButtonClick(&form);
+  SetFileFaultHook({});
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].contains("Disk is full")) << boxes[0].toStdString();
+  EXPECT_TRUE(form.OKScButton->State().Enabled());
+  EXPECT_EQ(test::ReadFileText(archive), earlier);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(target)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, (std::vector<std::string>{archive.filename().string()}));
 }
 
 }  // namespace

@@ -287,6 +287,42 @@ TEST_F(SercommTest, WaitForReplyWantedCodeAnyCodeAndMismatch) {
   }
 }
 
+// Unsolicited acknowledges landing while a poll waits for its data: they are
+// passed over and the poll's own reply, with the key press it reports, is
+// taken. An acknowledge still answers whoever waits for one, or for anything.
+TEST_F(SercommTest, StrayAcknowledgesDoNotTakeTheMissingReplysPlace) {
+  struct Case {
+    const char* what;
+    int wanted;
+    std::uint32_t address;  // of the reply taken
+    std::uint8_t code;
+  };
+  const Case cases[] = {
+      {"a request poll", CU_CMD_NEXT_REQUEST, 1002, CU_CMD_NEXT_REQUEST},
+      {"a command acknowledged", CU_REPLY_ACK, 0, CU_REPLY_ACK},
+      {"any reply", CU_REPLY_ANY, 0, CU_REPLY_ACK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::uint8_t request = CU_CMD_NEXT_REQUEST;
+    ASSERT_TRUE(link.SendFrame(0, &request, 1));
+    link.Pass();
+    Bytes bytes;
+    for (int i = 0; i < 5; ++i) {
+      Bytes ack = HandFrame(0, {CU_REPLY_ACK});
+      bytes.insert(bytes.end(), ack.begin(), ack.end());
+    }
+    Bytes reply = HandFrame(1002, {CU_CMD_NEXT_REQUEST, 0x00, 0x64});
+    bytes.insert(bytes.end(), reply.begin(), reply.end());
+    Arrive(bytes);
+    CentralUnitMessage m;
+    ASSERT_TRUE(link.WaitForReply(m, 1000, c.wanted));
+    EXPECT_EQ(m.Address, c.address);
+    EXPECT_EQ(m.Code, c.code);
+    EXPECT_EQ(link.TakeError(), CU_LINK_ERROR_NONE);
+  }
+}
+
 TEST_F(SercommTest, WaitForReplyTimesOutOnTheClock) {
   CentralUnitMessage m;
   clock.ForgetReads();

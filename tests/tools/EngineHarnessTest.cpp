@@ -319,19 +319,103 @@ TEST_F(EngineHarnessTest, SilentCentralUnitAndStrayRepliesLoseNothing) {
   Ok("wait 300");
   Script({"request 1001"});
   ASSERT_TRUE(RunUntil([&] { return Listed("speakers", "1001"); }));
-  // The central unit stops answering for a while, then sends replies nobody asked for.
+  // The central unit stops answering for a while. The next request must not
+  // meet a drop still armed, so wait for the four drops to be spent (how long
+  // that takes depends on the machine's load, not on a fixed wait).
   Script({"fault drop x4"});
-  Ok("wait 3500");
-  Script({"burst 5", "request 1002"});
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        const std::vector<LoggedFrame> frames = ReadSimLog(log_);
+        return std::count_if(frames.begin(), frames.end(), [](const LoggedFrame& f) { return f.direction == "---"; }) ==
+               4;
+      },
+      15000));
+  // Then it sends replies nobody asked for while every poll waits 400 ms for
+  // its reply: strays land inside each of those exchanges, the request poll
+  // that reports 1002 among them, on a quick machine or a loaded one.
+  std::vector<std::string> strays = {"fault delay 400 x6", "request 1002"};
+  for (int i = 0; i < 20; ++i) {
+    strays.push_back("burst 2");
+    strays.push_back("wait 150");
+  }
+  ASSERT_TRUE(sim_.Script(strays, std::chrono::seconds(15)));
   // However long a loaded machine takes to get there, the request comes through.
   RunUntil([&] { return Listed("speakers", "1002"); }, 10000);
   EXPECT_EQ(Units("speakers"), (std::vector<std::string>{"1001", "1002"}));
-  // Still polling.
+  // Still polling (the late replies above slow the polls down, so wait for
+  // the next one instead of counting them in a fixed time).
   const std::size_t polls = Frames("in", kCmdNextRequest).size();
-  Ok("wait 600");
-  EXPECT_GT(Frames("in", kCmdNextRequest).size(), polls);
+  EXPECT_TRUE(RunUntil([&] { return Frames("in", kCmdNextRequest).size() > polls; }));
   // A seat line with a unit beyond 24 bits was skipped: no seat has it.
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM SpeakerList"), "2\n");
+}
+
+// The line hangs up in the middle of the polls and comes back on the same
+// path a little later: the link opens it again by itself, the hang-up is
+// reported (and then no more errors once the line is back), and the list kept
+// its rows and takes new requests.
+TEST(EngineHarnessLineTest, AHungUpLineComesBackAndTheListsStayIntact) {
+  const fs::path folder = MakeTempFolder("harness-hangup");
+  const fs::path link = folder / "cu-line";
+  const fs::path log = folder / "sim.log";
+  WriteFileText(folder / "seats.csv", kSeats);
+  CuSimProcess sim;
+  HarnessProcess harness;
+  std::string error;
+  ASSERT_TRUE(sim.Start({"--units", "1001-1030", "--link", link.string(), "--log", log.string()}, error)) << error;
+  ASSERT_TRUE(harness.Start(
+      {"--port", link.string(), "--data", (folder / "data").string(), "--seats", (folder / "seats.csv").string()},
+      error))
+      << error;
+  auto listed = [&](const std::string& unit) {
+    for (const std::string& row : harness.Listing("speakers"))
+      if (row.find(" " + unit + " ") != std::string::npos) return true;
+    return false;
+  };
+  auto runUntil = [&](const std::function<bool()>& done, int boundMs) {
+    for (int waited = 0; waited < boundMs; waited += 20) {
+      if (done()) return true;
+      if (harness.Command("wait 20") != "ok") return false;
+    }
+    return done();
+  };
+  ASSERT_EQ(harness.Command("set SpeakerListControl 1 0"), "ok");
+  ASSERT_EQ(harness.Command("activate"), "ok");
+  ASSERT_EQ(harness.Command("conference start"), "ok");
+  ASSERT_EQ(harness.Command("wait 300"), "ok");  // the setters' re-initialisation clears the lists first
+  ASSERT_TRUE(sim.Script({"request 1001"}));
+  ASSERT_TRUE(runUntil([&] { return listed("1001"); }, 5000));
+  harness.Command("link-error");  // whatever came before the hang-up
+
+  ASSERT_TRUE(sim.Script({"hangup 700"}));
+  std::string line;
+  ASSERT_TRUE(sim.ReadLine(line, std::chrono::seconds(5)));
+  ASSERT_EQ(line.rfind("pty ", 0), 0u) << line;
+  const std::size_t before = ReadSimLog(log).size();
+  // The link finds the line again: the polls reach the new pty.
+  ASSERT_TRUE(runUntil(
+      [&] {
+        const std::vector<LoggedFrame> frames = ReadSimLog(log);
+        return std::count_if(frames.begin() + static_cast<std::ptrdiff_t>(before), frames.end(),
+                             [](const LoggedFrame& f) { return f.In() && f.Code() == kCmdNextRequest; }) >= 3;
+      },
+      10000));
+  EXPECT_NE(harness.Command("link-error"), "ok 0");  // the hang-up was reported
+  ASSERT_TRUE(sim.Script({"request 1002"}));
+  ASSERT_TRUE(runUntil([&] { return listed("1002"); }, 10000));
+  std::vector<std::string> units;
+  for (const std::string& row : harness.Listing("speakers")) {
+    std::istringstream in(row);
+    std::string word, order, unit;
+    in >> word >> order >> unit;
+    units.push_back(unit);
+  }
+  EXPECT_EQ(units, (std::vector<std::string>{"1001", "1002"}));
+  // Back to a sound line: nothing more to report.
+  EXPECT_EQ(harness.Command("wait 600"), "ok");
+  EXPECT_EQ(harness.Command("link-error"), "ok 0");
+  EXPECT_EQ(harness.Stop(), 0);
+  EXPECT_EQ(sim.Stop(), 0);
 }
 
 TEST_F(EngineHarnessTest, ServedRowsFollowTheMainWindowsChanges) {

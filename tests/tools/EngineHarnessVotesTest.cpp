@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +110,98 @@ TEST_F(EngineHarnessVotesTest, AVoteFromStartToFinish) {
   ASSERT_TRUE(WaitIdle());
   Ok("votemode off");
   EXPECT_EQ(harness_.Command("call StartVoting"), "refused");
+}
+
+// A whole 500-seat vote on a line where one reply in twenty is dropped,
+// delayed, corrupted or split: every present voter is counted exactly once,
+// the simulator logged each fault it made, and the vote comes to its end
+// (a reading still missing at the end is entered by hand, as the operator would).
+TEST(EngineHarnessFaultyLineTest, AFullVoteOnAFaultyLineCountsEveryVoterOnce) {
+  constexpr int kSeatsCount = 500;
+  const fs::path folder = MakeTempFolder("harness-faulty");
+  std::string seats;
+  for (int i = 1; i <= kSeatsCount; ++i)
+    seats += std::to_string(i) + "," + std::to_string(1000 + i) + ",F" + std::to_string(i) + ",L,Org,Member,1,1,1\n";
+  WriteFileText(folder / "seats.csv", seats);
+  const fs::path log = folder / "sim.log";
+  CuSimProcess sim;
+  HarnessProcess harness;
+  std::string error;
+  ASSERT_TRUE(sim.Start({"--units", "1001-1500", "--fault-rate", "0.05", "--seed", "11", "--log", log.string()}, error))
+      << error;
+  ASSERT_TRUE(harness.Start(
+      {"--port", sim.SlavePath(), "--data", (folder / "data").string(), "--seats", (folder / "seats.csv").string()},
+      error))
+      << error;
+  auto ok = [&](const std::string& command) { return harness.Command(command, std::chrono::seconds(120)) == "ok"; };
+  auto waitIdle = [&](int boundSeconds) {
+    for (int i = 0; i < boundSeconds * 10; ++i) {
+      if (harness.Command("call GetVoteState") == "ok 0") return true;
+      harness.Command("wait 100");
+    }
+    return false;
+  };
+  auto row = [](const std::vector<std::string>& rows, const std::string& name) {
+    for (const std::string& r : rows)
+      if (r.rfind(name + " ", 0) == 0) return r.substr(name.size() + 1);
+    return std::string("<missing>");
+  };
+  ASSERT_TRUE(ok("votemode on"));
+  ASSERT_TRUE(ok("activate"));
+  ASSERT_TRUE(ok("call EnterVoteMode 1"));
+  ASSERT_TRUE(waitIdle(300));
+  ASSERT_TRUE(ok("set DelegateVoteTime 5"));
+  // Votes cast before the start would be cleared by it; they come with it.
+  std::vector<std::string> script;
+  int expected[4] = {};
+  for (int i = 1; i <= kSeatsCount; ++i) {
+    const int vote = 1 + i % 3;  // 1 no, 2 abstain, 3 yes
+    ++expected[vote];
+    script.push_back("vote " + std::to_string(1000 + i) + " " + std::to_string(vote));
+  }
+  ASSERT_TRUE(ok("call StartVoting"));
+  ASSERT_TRUE(sim.Script(script, std::chrono::seconds(30)));
+  // The vote time runs out; the final pass reads every unit once more.
+  // Until the vote ended, or its final pass stands still on readings it
+  // cannot get (the tally unchanged for two seconds).
+  std::vector<std::string> tally, last;
+  for (int waited = 0, still = 0; waited < 600 && still < 4; ++waited) {
+    if (harness.Command("call GetVoteState") == "ok 0") break;
+    tally = harness.Listing("tally");
+    still = row(tally, "FinalPhase") == "1" && tally == last ? still + 1 : 0;
+    last = tally;
+    harness.Command("wait 500");
+  }
+  // Readings a fault spoiled to the end are entered by hand from the seat's vote.
+  const bool ended = harness.Command("call GetVoteState") == "ok 0";
+  const int bad = ended ? 0 : std::atoi(row(harness.Listing("tally"), "BadReadings").c_str());
+  if (!ended) {
+    for (int i = 1; i <= kSeatsCount; ++i) {
+      const std::vector<std::string> seat = harness.Listing("seat " + std::to_string(i));
+      if (row(seat, "VoteResultFinalReadDone") != "1") {
+        ASSERT_TRUE(ok("enter-vote " + std::to_string(i) + " " + std::to_string(1 + i % 3)));
+      }
+    }
+  }
+  ASSERT_TRUE(waitIdle(300)) << "the vote never ended";
+  tally = harness.Listing("tally");
+  EXPECT_EQ(row(tally, "EligibleVoters"), std::to_string(kSeatsCount));
+  EXPECT_EQ(row(tally, "PresentVoters"), std::to_string(kSeatsCount));
+  EXPECT_EQ(row(tally, "YesCount"), std::to_string(expected[3]));
+  EXPECT_EQ(row(tally, "NoCount"), std::to_string(expected[1]));
+  EXPECT_EQ(row(tally, "AbstainCount"), std::to_string(expected[2]));
+  EXPECT_EQ(row(tally, "NotVoted"), "0");
+  EXPECT_EQ(row(tally, "Absent"), "0");
+  EXPECT_EQ(row(tally, "BadReadings"), "0");
+  // Each fault the simulator made is in its log, one note per fault.
+  const std::string text = ReadFileText(log);
+  std::size_t faults = 0;
+  for (std::size_t at = text.find("fault-rate "); at != std::string::npos; at = text.find("fault-rate ", at + 1))
+    ++faults;
+  EXPECT_GT(faults, 0u);
+  std::cout << "faults made: " << faults << ", readings entered by hand: " << bad << "\n";
+  EXPECT_EQ(harness.Stop(), 0);
+  EXPECT_EQ(sim.Stop(), 0);
 }
 
 TEST_F(EngineHarnessVotesTest, AudioAndTelephoneOperations) {

@@ -424,6 +424,8 @@ void Harness::Execute(const std::string& line) {
       Camera(w);
     else
       Telemetry(w);
+  } else if (cmd == "link-error" && w.size() == 1) {
+    Answer("ok " + std::to_string(core_->Link().TakeError()));
   } else if (cmd == "wait" && w.size() == 2) {
     std::int64_t ms = 0;
     if (!Number(w[1], ms) || ms < 0 || ms > 3600000) return Answer("error wait needs 0 to 3600000 ms");

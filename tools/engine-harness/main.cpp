@@ -30,6 +30,8 @@ const char* const kUsage =
     "  host <main-window setting> <number>   (UseGroupSpeakingTime, ...)\n"
     "  set <Setter> <value...> | get <Getter> | call <Operation> <args...>\n"
     "  speakers | replies | channels | wait <ms> | quit\n"
+    "  link-error   (ok <code>: the line's error pending since the last one, taken\n"
+    "    as the status window takes it; 0 none)\n"
     "  tally | seat <SeatNumber>   (name value lines, then end)\n"
     "  enter-vote <SeatNumber> <0..4>   (a vote entered by hand)\n"
     "  call SetAudio <setting> <values>  (sets the parameter block, raises its push)\n"
