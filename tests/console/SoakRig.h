@@ -251,9 +251,15 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
     wait([&] { return listUnits() == standing; }, 20s);
     const std::set<std::uint32_t> shown = listUnits();
     for (std::uint32_t u : standing)
-      if (!shown.count(u)) ++out.requestsLost;
+      if (!shown.count(u)) {
+        ++out.requestsLost;
+        std::fprintf(stderr, "soak: the request of unit %u is missing from the list\n", u);
+      }
     for (std::uint32_t u : shown)
-      if (!standing.count(u)) ++out.requestsPhantom;
+      if (!standing.count(u)) {
+        ++out.requestsPhantom;
+        std::fprintf(stderr, "soak: unit %u is in the list without a request\n", u);
+      }
     std::fprintf(stderr, "soak: %.1f s: %zu requests standing, %zu in the list\n",
                  std::chrono::duration<double>(Steady::now() - began).count(), standing.size(), shown.size());
     standing = shown;  // the next phase goes on from what the list holds
