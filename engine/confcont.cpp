@@ -102,6 +102,18 @@ void ConferenceController::StartOver() {
 // The pass reads as the list of the parts: each has its one call, in the
 // order the meeting needs them.
 void ConferenceController::Pass() {
+  const auto begin = std::chrono::steady_clock::now();
+  struct PassTime {
+    std::chrono::steady_clock::time_point begin;
+    std::atomic<std::int64_t>& longest;
+    ~PassTime() {
+      const std::int64_t took =
+          std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin).count();
+      std::int64_t seen = longest.load();
+      while (took > seen && !longest.compare_exchange_weak(seen, took)) {
+      }
+    }
+  } passTime{begin, longestPassMicros_};
   if (active_.load()) {
     activePass_ = true;
     struct PassEnd {

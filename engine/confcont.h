@@ -105,6 +105,10 @@ class ConferenceController : public Thread {
 
   // One pass of the thread body (engine thread, or a test without a thread).
   void Pass();
+  // The longest pass since the last reset, in microseconds (any thread): a
+  // long pass holds back every poll and list change behind it.
+  std::int64_t LongestPassMicroseconds() const { return longestPassMicros_.load(); }
+  void ResetLongestPass() { longestPassMicros_ = 0; }
   // The 100 ms timer's handler (main thread).
   void TimerTick();
 
@@ -296,6 +300,7 @@ class ConferenceController : public Thread {
   std::atomic<bool> deactivateRequested_{false};
   // A pass is doing the active engine's work.
   std::atomic<bool> activePass_{false};
+  std::atomic<std::int64_t> longestPassMicros_{0};
   TickCountdown statusPoll_{3}, requestPoll_{2};
 
   // The parts, in the order they are built.

@@ -1,0 +1,28 @@
+// A minute of a 500-seat meeting under load: no request goes missing from the
+// speaker list and no vote is counted otherwise than cast. Timing is left to
+// the benchmark of the same meeting.
+
+#include <gtest/gtest.h>
+
+#include "tests/console/SoakRig.h"
+
+namespace vandrel {
+namespace {
+
+TEST(MainFormSoakTest, AMinuteOfRequestsAndThreeVotesLoseAndMiscountNothing) {
+  test::SoakFigures figures;
+  std::string error;
+  ASSERT_TRUE(test::RunSoakMeeting(std::chrono::seconds(60), false, figures, error)) << error;
+  EXPECT_EQ(figures.requestsLost, 0);
+  EXPECT_EQ(figures.requestsPhantom, 0);
+  EXPECT_EQ(figures.votesMiscounted, 0);
+  EXPECT_EQ(figures.votesRun, 3);
+  EXPECT_GT(figures.keyPresses, 100);
+  EXPECT_GT(figures.withdrawals, 10);
+  EXPECT_GT(figures.floorsGiven, 5);
+  std::printf("key presses %ld, withdrawals %ld, floors given %ld\n", figures.keyPresses, figures.withdrawals,
+              figures.floorsGiven);
+}
+
+}  // namespace
+}  // namespace vandrel

@@ -1,0 +1,353 @@
+#pragma once
+
+// A meeting under load: the main window over its own databases, its engine on
+// the simulated central unit at the line's own speed, 500 seats. Delegates
+// request the floor and withdraw at random, the operator gives the floor to
+// the head of the speaker list and frees the channel again, and three votes
+// run, each with every delegate's vote. Between phases the speaker list the
+// window shows is compared with the requests the delegates left standing, and
+// each vote's count with the votes cast.
+
+#include <QFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/MainForm.h"
+#include "console/ProgramWindows.h"
+#include "console/SmallDialogs.h"
+#include "controls/ScDBGridWidget.h"
+#include "controls/ScEditWidget.h"
+#include "controls/ScToolButton.h"
+#include "database/DataModule3.h"
+#include "database/TableDefinitions.h"
+#include "engine/Regstri.h"
+#include "engine/confcont.h"
+#include "platform/os/DialogSeam.h"
+#include "platform/os/MainThread.h"
+#include "platform/os/SettingsStore.h"
+#include "platform/tables/Table.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/engine/EngineRig.h"
+
+namespace vandrel::test {
+
+struct SoakFigures {
+  int requestsLost = 0;     // standing requests missing from the list
+  int requestsPhantom = 0;  // list entries of delegates with no standing request
+  int votesMiscounted = 0;  // votes counted otherwise than cast, summed over the votes
+  int votesRun = 0;
+  long keyPresses = 0;
+  long withdrawals = 0;
+  long floorsGiven = 0;
+  long rssGrowthKb = 0;
+  double mainThreadMaxStallMs = 0;
+  double enginePassMaxMs = 0;
+};
+
+// The resident set size of this process, in kB.
+inline long ResidentKb() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return 0;
+}
+
+// Runs the meeting for about churnTime of requests and withdrawals (split in
+// three phases, a vote after each). False with error when the meeting could
+// not be set up or a step did not end within its bound.
+// paced: cu-sim at the line's own speed (the benchmark), else bytes move at
+// once and the votes take seconds instead of a minute each (the test).
+inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigures& out, std::string& error) {
+  using namespace std::chrono_literals;
+  using Steady = std::chrono::steady_clock;
+  constexpr int kSeats = 500;
+  constexpr std::uint32_t kFirstUnit = 1001;
+
+  const std::filesystem::path home = MakeTempFolder("soak");
+  if (!OpenSettingsRegistry(home / "QVControl.reg", error)) return false;
+  struct RegistryClose {
+    ~RegistryClose() {
+      qunsetenv("VANDREL_PORT_COM1");
+      CloseSettingsRegistry();
+    }
+  } registryClose;
+  SettingsStore& registry = OpenedSettingsRegistry();
+  registry.WriteInteger("VoteResultDisplayDelayTime", 0);
+  registry.WriteInteger("ReplyFunction", 1);
+  registry.WriteString("ReportExportDir", (home / "export").string());
+  tables::GenerateTemplateFolders(home / "program");
+  dialogseam::ScopedAnswerer boxes{[](const dialogseam::BoxQuestion& q) {
+    if (q.text != "Exit Vandrel Control?") std::fprintf(stderr, "soak: box: %s\n", q.text.toUtf8().constData());
+    return q.results.size() <= 1 ? q.DefaultResult() : static_cast<int>(kModalYes);
+  }};
+
+  EngineRig rig;
+  std::vector<std::string> simOptions{"--units", "1001-1500"};
+  if (paced) simOptions.push_back("--pace");
+  if (!rig.StartSimulator(simOptions, error)) return false;
+  qputenv("VANDREL_PORT_COM1", QByteArray::fromStdString(rig.Simulator().SlavePath()));
+  MainFormSetup setup;
+  setup.printerCount = 0;
+  setup.programFolder = home / "program";
+  setup.appDataFolder = home / "data";
+  setup.personalFolder = home / "documents";
+  setup.centralUnitSession = true;
+  TMainForm form(nullptr, setup);
+  ProgramWindows windows(form);
+  ConferenceController* engine = form.Engine();
+  if (form.CentralUnitStatus != CU_QUERY_OK || !engine || !DM3) {
+    error = "no engine on the simulated central unit";
+    return false;
+  }
+  form.Voting.pauseAfterPrint = 0ms;
+  form.CentralUnit()->EndStartup();
+
+  Table& seats = DM3->SeatInfoForBatteryStatusTable;
+  for (int seat = 1; seat <= kSeats; ++seat) {
+    seats.Append();
+    seats.SetFieldValue("SeatInfoID", seat);
+    seats.SetFieldValue("SeatNumber", seat);
+    seats.SetFieldValue("LastName", QStringLiteral("Delegate %1").arg(seat));
+    seats.SetFieldValue("DelegateUnitID", static_cast<int>(kFirstUnit) + seat - 1);
+    seats.SetFieldValue("IsPresent", 1);
+    seats.SetFieldValue("DoesVote", 1);
+    seats.SetFieldValue("VoteWeight", 1.0);
+    seats.Post();
+  }
+  for (Table* t : {&DM3->SeatInfoWorkTable, &DM3->SeatInfoForVoteControlTable}) t->Refresh();
+  engine->RequestSeatInformationRefresh();
+  form.Status().SetConferenceState(ConferenceStatus::kRunning);
+  form.show();
+
+  auto wait = [&](const std::function<bool()>& done, std::chrono::milliseconds bound) {
+    return WaitProcessingEvents(
+               [&] {
+                 engine->VoteProgressWanted = true;  // as the 500 ms tick asks
+                 return done();
+               },
+               nullptr, bound) == WaitResult::Done;
+  };
+  auto idle = [&](std::chrono::milliseconds time) { wait([] { return false; }, time); };
+
+  // The operator gives the floor, with room for every delegate in the list.
+  // The change starts the meeting over (requests cleared) on the engine's
+  // next passes; the delegates begin after that.
+  const std::size_t framesBefore = rig.FramesReceived().size();
+  engine->SetSpeakerListSize(511, false);
+  engine->SetSpeakerListControl(1, false, false);
+  const bool startedOver = wait(
+      [&] {
+        const std::vector<LoggedFrame> frames = rig.FramesReceived();
+        for (std::size_t i = framesBefore; i < frames.size(); ++i)
+          if (frames[i].Code() == CU_CMD_CLEAR_REQUEST) return true;
+        return false;
+      },
+      20s);
+  if (!startedOver) {
+    error = "the meeting did not start over";
+    return false;
+  }
+  idle(1000ms);
+
+  // The main thread's longest time away from its event loop.
+  Steady::time_point lastBeat = Steady::now();
+  double maxStallMs = 0;
+  constexpr int kBeatMs = 5;
+  QTimer beat;
+  beat.setInterval(kBeatMs);
+  QObject::connect(&beat, &QTimer::timeout, [&] {
+    const Steady::time_point now = Steady::now();
+    maxStallMs = std::max(maxStallMs, std::chrono::duration<double, std::milli>(now - lastBeat).count() - kBeatMs);
+    lastBeat = now;
+  });
+  beat.start();
+  engine->ResetLongestPass();
+
+  const Steady::time_point began = Steady::now();
+  std::mt19937 random(20261213);
+  std::set<std::uint32_t> standing;  // delegates whose request stands
+  auto listUnits = [] {
+    Table& list = DM3->SpeakerListTable;
+    list.Refresh();
+    std::set<std::uint32_t> units;
+    for (list.First(); !list.Eof(); list.Next())
+      units.insert(static_cast<std::uint32_t>(list.FieldByName("DelegateUnitID").toInt()));
+    return units;
+  };
+  auto send = [&](const std::string& line) {
+    if (!rig.Simulator().Script({line})) {
+      error = "cu-sim refused: " + line;
+      return false;
+    }
+    return true;
+  };
+
+  // The head of the list gets the floor; once the delegate speaks, the
+  // operator frees the channels again.
+  auto giveFloor = [&]() -> bool {
+    TScDBGrid& grid = form.SpeakerListDBTable->State();
+    if (form.SpeakerListDBTable->Rows() == 0) return true;
+    grid.ClearSelection();
+    grid.ToggleRowSelected(0);
+    form.SpeakerListDBTableCellClick(nullptr, 0);
+    Table& list = DM3->SpeakerListTable;
+    list.Refresh();
+    list.First();
+    const std::uint32_t head = static_cast<std::uint32_t>(list.FieldByName("DelegateUnitID").toInt());
+    if (!form.SpeakerListTalkButton->Click().ok) return true;
+    ++out.floorsGiven;
+    if (wait([&] { return listUnits().count(head) == 0; }, 5s)) standing.erase(head);
+    idle(200ms);
+    for (TScToolButtonWidget* free : {form.FreeAudioChannel1Button, form.FreeAudioChannel2Button,
+                                      form.FreeAudioChannel3Button, form.FreePlatformButton})
+      if (free->isEnabled()) free->Click();
+    wait(
+        [&] {
+          return !form.FreeAudioChannel1Button->isEnabled() && !form.FreeAudioChannel2Button->isEnabled() &&
+                 !form.FreeAudioChannel3Button->isEnabled() && !form.FreePlatformButton->isEnabled();
+        },
+        5s);
+    return true;
+  };
+
+  // Requests and withdrawals at random for a while, the list served now and then.
+  auto churn = [&](std::chrono::milliseconds time) -> bool {
+    const Steady::time_point end = Steady::now() + time;
+    Steady::time_point nextFloor = Steady::now() + 3s;
+    std::uniform_int_distribution<std::uint32_t> anyUnit(kFirstUnit, kFirstUnit + kSeats - 1);
+    std::uniform_int_distribution<int> pause(5, 60);
+    while (Steady::now() < end) {
+      const std::uint32_t unit = anyUnit(random);
+      if (standing.count(unit)) {
+        if (!send("withdraw " + std::to_string(unit))) return false;
+        standing.erase(unit);
+        ++out.withdrawals;
+      } else {
+        if (!send("request " + std::to_string(unit))) return false;
+        standing.insert(unit);
+        ++out.keyPresses;
+      }
+      idle(std::chrono::milliseconds(pause(random)));
+      if (Steady::now() >= nextFloor) {
+        if (!giveFloor()) return false;
+        nextFloor = Steady::now() + 3s;
+      }
+    }
+    return true;
+  };
+
+  // The list settles on the standing requests; what differs is lost or phantom.
+  auto settle = [&] {
+    wait([&] { return listUnits() == standing; }, 20s);
+    const std::set<std::uint32_t> shown = listUnits();
+    for (std::uint32_t u : standing)
+      if (!shown.count(u)) {
+        ++out.requestsLost;
+        std::fprintf(stderr, "soak: the request of unit %u is missing from the list\n", u);
+      }
+    for (std::uint32_t u : shown)
+      if (!standing.count(u)) {
+        ++out.requestsPhantom;
+        std::fprintf(stderr, "soak: unit %u is in the list without a request\n", u);
+      }
+    std::fprintf(stderr, "soak: %.1f s: %zu requests standing, %zu in the list\n",
+                 std::chrono::duration<double>(Steady::now() - began).count(), standing.size(), shown.size());
+    standing = shown;  // the next phase goes on from what the list holds
+  };
+
+  // A vote with every delegate's vote at random: the engine's count and the
+  // tab's fields against the votes cast.
+  auto vote = [&]() -> bool {
+    form.VoteControlStartVoteModeScToolButtonClick(form.VoteControlStartVoteModeScToolButton);
+    if (!form.VoteModeActive() || !wait([] { return ProgressBarForm == nullptr; }, 180s)) {
+      error = "vote mode did not reach every unit";
+      return false;
+    }
+    // Vote mode clears the floor and every request: the list starts empty after it.
+    standing.clear();
+    form.VoteTimeEdit->setText(QStringLiteral("30:00"));
+    form.VoteTimeEditExit(form.VoteTimeEdit);
+    form.VoteControlStartVoteScToolButtonClick(form.VoteControlStartVoteScToolButton);
+    if (!form.VotingStarted) {
+      error = "the vote did not start";
+      return false;
+    }
+    int cast[4] = {0, 0, 0, 0};  // by value: 1 no, 2 abstain, 3 yes
+    std::vector<std::string> votes;
+    std::uniform_int_distribution<int> choice(1, 3);
+    for (int i = 0; i < kSeats; ++i) {
+      const int value = choice(random);
+      ++cast[value];
+      votes.push_back("vote " + std::to_string(kFirstUnit + static_cast<std::uint32_t>(i)) + " " +
+                      std::to_string(value));
+    }
+    if (!rig.Simulator().Script(votes, 30s)) {
+      error = "the votes were not scripted";
+      return false;
+    }
+    auto tally = [&] {
+      VoteTally t{};
+      engine->GetVoteTally(t);
+      return t;
+    };
+    if (!wait([&] { return tally().VotesCast >= kSeats; }, 180s)) {
+      error = "the votes were not all read";
+      return false;
+    }
+    form.VoteControlVotingDoneScToolButtonClick(form.VoteControlVotingDoneScToolButton);
+    if (!wait([&] { return form.VoteControlResetVoteResultScToolButton->isEnabledTo(&form); }, 180s)) {
+      error = "the vote did not finish";
+      return false;
+    }
+    const VoteTally t = tally();
+    const int shownYes = form.YesVotesShow->text().toInt();
+    const int shownNo = form.NoVotesShow->text().toInt();
+    const int shownAbstain = form.AbstainVotesShow->text().toInt();
+    const int wrong = std::abs(t.YesCount - cast[3]) + std::abs(t.NoCount - cast[1]) +
+                      std::abs(t.AbstainCount - cast[2]) + std::abs(shownYes - cast[3]) + std::abs(shownNo - cast[1]) +
+                      std::abs(shownAbstain - cast[2]);
+    if (wrong != 0)
+      std::fprintf(stderr, "soak: vote %d cast yes %d no %d abstain %d; counted %d/%d/%d; shown %d/%d/%d\n",
+                   out.votesRun + 1, cast[3], cast[1], cast[2], t.YesCount, t.NoCount, t.AbstainCount, shownYes,
+                   shownNo, shownAbstain);
+    out.votesMiscounted += wrong;
+    std::fprintf(stderr, "soak: %.1f s: vote %d counted\n",
+                 std::chrono::duration<double>(Steady::now() - began).count(), out.votesRun + 1);
+    ++out.votesRun;
+    form.VoteControlStopVoteModeScToolButtonClick(nullptr);
+    if (!wait([&] { return !form.VoteModeActive() && ProgressBarForm == nullptr; }, 180s)) {
+      error = "vote mode did not end";
+      return false;
+    }
+    idle(500ms);
+    return true;
+  };
+
+  long rssBefore = 0;
+  const auto phase = std::chrono::duration_cast<std::chrono::milliseconds>(churnTime) / 3;
+  for (int round = 0; round < 3; ++round) {
+    if (!churn(phase)) return false;
+    settle();
+    if (!vote()) return false;
+    if (round == 0) rssBefore = ResidentKb();  // caches and tables have their working size by now
+  }
+  if (!churn(2s)) return false;
+  settle();
+  out.rssGrowthKb = ResidentKb() - rssBefore;
+  out.mainThreadMaxStallMs = maxStallMs;
+  out.enginePassMaxMs = static_cast<double>(engine->LongestPassMicroseconds()) / 1000.0;
+  beat.stop();
+  return true;
+}
+
+}  // namespace vandrel::test
