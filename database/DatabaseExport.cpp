@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/os/TemporaryFile.h"
 #include "zip/ZipArchiver.h"
 
 namespace vandrel {
@@ -38,7 +39,8 @@ DatabaseExportResult ExportDataRoot(const fs::path& dataRoot, const fs::path& ar
   zip.FileName = archive.string();
 
   // An archive written into the data root itself must not take in its own
-  // file, nor the file it is being written to (a dot, its name, a suffix).
+  // file, nor a file it is being written to: its temporaries, and the
+  // hidden ".<name>.<suffix>" an older version wrote to.
   const fs::path folder = archive.parent_path();
   const std::string own = archive.filename().string();
   zip.OnConfirmProcessFile = [&](zip::TZaBaseArchiver&, const std::string& fileName, zip::TZaProcessOperation,
@@ -46,7 +48,7 @@ DatabaseExportResult ExportDataRoot(const fs::path& dataRoot, const fs::path& ar
     const fs::path path(fileName);
     if (path.parent_path() != folder) return;
     const std::string name = path.filename().string();
-    if (name == own || name.rfind("." + own + ".", 0) == 0) confirm = false;
+    if (name == own || TemporaryFileOwner(name, own) != 0 || name.rfind("." + own + ".", 0) == 0) confirm = false;
   };
   std::string failure;
   zip.OnProcessFileFailure = [&](zip::TZaBaseArchiver&, const std::string& fileName, zip::TZaProcessOperation, int, int,

@@ -13,6 +13,7 @@
 #include "platform/os/AtomicFile.h"
 #include "platform/os/KillPoint.h"
 #include "platform/os/Paths.h"
+#include "platform/os/TemporaryFile.h"
 
 namespace vandrel {
 namespace fs = std::filesystem;
@@ -110,8 +111,8 @@ int CopyFileWhole(const fs::path& source, const fs::path& target) {
     return error;
   }
   const FileFault fault = InjectedFileFault(target);
-  fs::path temp = target;
-  temp += ".tmp." + std::to_string(::getpid());
+  const TemporaryFile claim(target);
+  const fs::path& temp = claim.Path();
   int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
   if (out < 0) {
     int error = errno;

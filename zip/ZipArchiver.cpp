@@ -175,11 +175,17 @@ void TZaBaseArchiver::CreateNewArchive() {
   } else {
     // A new archive is written beside its final name and takes that name only
     // when it is complete (CloseArchive), so no half-written archive is ever
-    // found under it.
+    // found under it. Taking the name also removes what a killed export of
+    // the same archive left beside it.
     finalFileName_ = ExpandPath(workDir_, FileName);
-    int fd = CreateUniqueFile(ExtractFilePath(finalFileName_) + "." + ExtractFileName(finalFileName_) + ".XXXXXX",
-                              tempFileName_);
-    if (fd < 0) Raise(19, {FileName + " (" + std::strerror(errno) + ")"});
+    tempClaim_.emplace(finalFileName_);
+    int fd = ::open(tempClaim_->Path().c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+    if (fd < 0) {
+      const int error = errno;
+      tempClaim_.reset();
+      Raise(19, {FileName + " (" + std::strerror(error) + ")"});
+    }
+    tempFileName_ = tempClaim_->Path().string();
     ::fchmod(fd, 0660);
     sink_ = std::make_unique<FileSink>(fd, tempFileName_);
   }
@@ -278,6 +284,7 @@ void TZaBaseArchiver::ReleaseStreams() {
     ::unlink(tempFileName_.c_str());
     tempFileName_.clear();
   }
+  tempClaim_.reset();
   active_ = false;
 }
 
@@ -294,6 +301,7 @@ void TZaBaseArchiver::FinishArchiveFile() {
     Raise(19, {finalFileName_ + " (" + std::strerror(errno) + ")"});
   VANDREL_KILL_POINT("zip.archive-renamed");
   tempFileName_.clear();
+  tempClaim_.reset();
   if (Options.FlushBuffers) {
     int dfd = ::open(ExtractFilePath(finalFileName_).empty() ? "." : ExtractFilePath(finalFileName_).c_str(),
                      O_RDONLY | O_DIRECTORY | O_CLOEXEC);

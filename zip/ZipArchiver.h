@@ -6,10 +6,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/os/TemporaryFile.h"
 #include "zip/ZaUClasses.h"
 #include "zip/ZipDirectory.h"
 #include "zip/ZipErrors.h"
@@ -252,6 +254,8 @@ class TZaBaseArchiver {
   std::string tempFileName_;   // the file written until the archive is complete
   std::string finalFileName_;  // where it goes then
   bool failed_ = false;        // an update of this archive failed: it never replaces FileName
+  // Holds the name of tempFileName_ while the archive is written.
+  std::optional<TemporaryFile> tempClaim_;
   std::unique_ptr<TZaDirManager> dir_;
   std::shared_ptr<EZaException> lastFailure_;  // of the entry whose failure aborted the update
 

@@ -1,5 +1,6 @@
 #include "platform/os/AtomicFile.h"
 #include "platform/os/KillPoint.h"
+#include "platform/os/TemporaryFile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -54,8 +55,8 @@ FileFault InjectedFileFault(const fs::path& target) {
 
 std::error_code WriteFileAtomically(const fs::path& target, std::string_view content, unsigned mode) {
   FileFault fault = InjectedFileFault(target);
-  fs::path temp = target;
-  temp += ".tmp." + std::to_string(::getpid());
+  const TemporaryFile claim(target);
+  const fs::path& temp = claim.Path();
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return LastError();
   std::error_code error = WriteAll(fd, content, fault);

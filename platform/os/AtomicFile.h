@@ -27,9 +27,10 @@ void SetFileFaultHook(FileFaultHook hook);
 FileFault InjectedFileFault(const std::filesystem::path& target);
 
 // Replaces target with content so that target is either the old file or the
-// new one, whatever happens: a temporary file beside it is written, flushed to
-// disk, renamed over target, and the folder is flushed. On failure target is
-// untouched and the error is returned.
+// new one, whatever happens: a temporary file beside it (TemporaryFile) is
+// written, flushed to disk, renamed over target, and the folder is flushed.
+// On failure target is untouched and the error is returned. The temporaries a
+// killed writer of target left are removed first.
 std::error_code WriteFileAtomically(const std::filesystem::path& target, std::string_view content,
                                     unsigned mode = 0660);
 

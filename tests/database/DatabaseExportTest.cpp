@@ -5,10 +5,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
+#include <vector>
 
 #include "platform/os/AtomicFile.h"
 #include "platform/os/KillPoint.h"
+#include "platform/os/TemporaryFile.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {
@@ -145,6 +149,19 @@ TEST(DatabaseExportTest, AnArchiveWrittenIntoTheDataRootLeavesItselfOut) {
   ASSERT_TRUE(ExportDataRoot(root, archive).ok);  // the first archive is not taken in either
   auto listing = test::RunCommand("python3 -c " + Quote(kListScript) + " " + Quote(archive.string()));
   EXPECT_EQ(listing.output, expected + "testzip None\n");
+
+  // Another process exporting to the same archive at this moment: its
+  // temporary is neither taken in nor removed.
+  test::ChildProcess other;
+  std::string error;
+  ASSERT_TRUE(other.Start("/bin/cat", {}, error)) << error;
+  fs::path live = archive;
+  live += ".tmp." + std::to_string(other.Pid());
+  test::WriteFileText(live, "another export half written");
+  ASSERT_TRUE(ExportDataRoot(root, archive).ok);
+  listing = test::RunCommand("python3 -c " + Quote(kListScript) + " " + Quote(archive.string()));
+  EXPECT_EQ(listing.output, expected + "testzip None\n");
+  EXPECT_EQ(test::ReadFileText(live), "another export half written");
 }
 
 // The exporting process killed (SIGKILL in a child): the archive's name holds
@@ -174,6 +191,13 @@ TEST(DatabaseExportTest, AKilledExportLeavesTheEarlierOrTheWholeNewArchive) {
           ::_exit(0);
         },
         ::testing::KilledBySignal(SIGKILL), "kill point zip\\.");
+    // Killed before its rename, the export left its temporary beside the
+    // archive (a big one, for a big data root).
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(base))
+      if (TemporaryFileOwner(e.path().filename().string(), "export.zip") != 0)
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left.size(), c.replaced ? 0u : 1u);
     if (!c.replaced) {
       EXPECT_EQ(test::ReadFileText(archive), earlier);
     } else {
@@ -181,9 +205,13 @@ TEST(DatabaseExportTest, AKilledExportLeavesTheEarlierOrTheWholeNewArchive) {
       ASSERT_EQ(listing.exitCode, 0) << listing.output;
       EXPECT_EQ(listing.output, TreeListing(root) + "testzip None\n");
     }
-    // The next export replaces it as usual.
+    // The next export replaces it as usual and removes what the killed one left.
     ASSERT_TRUE(ExportDataRoot(root, archive).ok);
     EXPECT_EQ(test::RunCommand("unzip -tqq " + Quote(archive.string()) + " 2>&1").exitCode, 0);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(base)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"QVDB3", "export.zip"}));
   }
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <optional>
 #include <set>
@@ -10,6 +12,8 @@
 #include "database/FsFileOp.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/DialogSeam.h"
+#include "platform/os/KillPoint.h"
+#include "platform/os/TemporaryFile.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {
@@ -330,6 +334,47 @@ TEST(FsFileOperationTest, InjectedFaultsLeaveEveryFileWhole) {
     for (const auto& entry : fs::directory_iterator(target)) names.insert(entry.path().filename().string());
     EXPECT_EQ(names.size(), c.fault == FileFault::CrashBeforeRename ? 4u : 3u) << "no temporary file stays";
   }
+}
+
+// The copying process killed (SIGKILL in a child) with a file's copy complete
+// but not yet renamed: that file keeps its old contents, the copy's temporary
+// stays beside it, and the next copy of the same file removes it.
+TEST(FsFileOperationTest, AKilledCopyLeavesOldFilesAndTheNextCopyItsTemporaryGone) {
+  fs::path source = test::MakeTempFolder("killed-src");
+  fs::path target = test::MakeTempFolder("killed-dst");
+  for (const char* name : {"A.db", "B.db", "C.db"}) {
+    test::WriteFileText(source / name, std::string(50000, name[0]));
+    test::WriteFileText(target / name, "old");
+  }
+  const FsFileCommand copy{
+      TFsFileOp::fopCopy, "", {(source / "*.*").string()}, target.string(), kDatabaseCommandOptions};
+  EXPECT_EXIT(
+      {
+        ::setenv("VANDREL_KILL_POINT", "file-copy.written#2", 1);
+        ReadKillPointsFromEnvironment();
+        TFsFileOperation op;
+        RunFileCommand(op, copy);
+        ::_exit(0);
+      },
+      ::testing::KilledBySignal(SIGKILL), "kill point file-copy");
+  auto tree = test::FileTree(target);
+  EXPECT_EQ(tree["A.db"], std::string(50000, 'A'));
+  EXPECT_EQ(tree["B.db"], "old");
+  EXPECT_EQ(tree["C.db"], "old");
+  ASSERT_EQ(tree.size(), 4u);
+  size_t temporaries = 0;
+  for (const auto& [name, bytes] : tree)
+    if (TemporaryFileOwner(name, "B.db") != 0) {
+      ++temporaries;
+      EXPECT_EQ(bytes, std::string(50000, 'B')) << "the whole copy, not yet renamed";
+    }
+  EXPECT_EQ(temporaries, 1u);
+
+  TFsFileOperation op;
+  EXPECT_TRUE(RunFileCommand(op, copy));
+  EXPECT_EQ(test::FileTree(target), (std::map<std::string, std::string>{{"A.db", std::string(50000, 'A')},
+                                                                        {"B.db", std::string(50000, 'B')},
+                                                                        {"C.db", std::string(50000, 'C')}}));
 }
 
 TEST(FsFileOperationTest, MoveDeleteAndVanishedFolders) {

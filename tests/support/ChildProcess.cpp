@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 extern char** environ;
 
 namespace vandrel::test {
@@ -111,6 +113,15 @@ int ChildProcess::Stop(std::chrono::milliseconds bound) {
 void ChildProcess::Kill() {
   Signal(SIGKILL);
   Reap(std::chrono::seconds(5));
+}
+
+pid_t EndedProcessId() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  int status = 0;
+  while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return pid;
 }
 
 }  // namespace vandrel::test

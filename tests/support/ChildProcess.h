@@ -21,6 +21,7 @@ class ChildProcess {
   // False with error set when the program cannot be started.
   bool Start(const std::string& program, const std::vector<std::string>& arguments, std::string& error);
   bool Running() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
 
   bool Send(const std::string& line);
   // The next whole line of output; false when none came within bound or the output ended.
@@ -42,6 +43,10 @@ class ChildProcess {
   int output_ = -1;
   std::string buffer_;
 };
+
+// The id of a process that has ended: a child started, ended and reaped here.
+// No live process holds it (until the system hands the id out again).
+pid_t EndedProcessId();
 
 inline std::chrono::milliseconds TimeLeft(std::chrono::steady_clock::time_point deadline) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

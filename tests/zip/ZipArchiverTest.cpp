@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <atomic>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/os/AtomicFile.h"
+#include "platform/os/KillPoint.h"
+#include "platform/os/TemporaryFile.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 #include "tests/zip/ZipTestSupport.h"
 #include "zip/ZipArchiver.h"
@@ -639,8 +644,8 @@ TEST(ArchiverTest, FailuresLeaveNoArchiveUnderTheFinalName) {
        [&](TZipArchiver&) {
          writes = 0;
          SetFileFaultHook([&](const fs::path& target) {
-           return target.filename().string().rfind(".keep.zip", 0) == 0 && ++writes > 4 ? FileFault::DiskFull
-                                                                                        : FileFault::None;
+           return TemporaryFileOwner(target.filename().string(), "keep.zip") != 0 && ++writes > 4 ? FileFault::DiskFull
+                                                                                                  : FileFault::None;
          });
        },
        65},
@@ -648,8 +653,9 @@ TEST(ArchiverTest, FailuresLeaveNoArchiveUnderTheFinalName) {
        [&](TZipArchiver&) {
          writes = 0;
          SetFileFaultHook([&](const fs::path& target) {
-           return target.filename().string().rfind(".keep.zip", 0) == 0 && ++writes > 2 ? FileFault::WriteError
-                                                                                        : FileFault::None;
+           return TemporaryFileOwner(target.filename().string(), "keep.zip") != 0 && ++writes > 2
+                      ? FileFault::WriteError
+                      : FileFault::None;
          });
        },
        46},
@@ -685,6 +691,46 @@ TEST(ArchiverTest, FailuresLeaveNoArchiveUnderTheFinalName) {
     EXPECT_EQ(test::ReadFileText(archive), "the previous archive");
     EXPECT_FALSE(HasLeftovers(archive.parent_path()));
   }
+}
+
+// A new archive killed (SIGKILL in a child) while it is written leaves its
+// temporary "<name>.tmp.<pid>" beside the archive's name. The next archive
+// of that name removes it; the temporary of a writer still alive, and the
+// hidden temporaries of an older writer (whose owner cannot be told), stay.
+TEST(ArchiverTest, TheNextArchiveRemovesWhatAKilledWriterLeftAndNothingElse) {
+  fs::path root = MakeTree("killed");
+  fs::path folder = MakeTempFolder("killed-out");
+  const fs::path archive = folder / "out.zip";
+  vandrel::test::ChildProcess other;
+  std::string error;
+  ASSERT_TRUE(other.Start("/bin/cat", {}, error)) << error;
+  const std::string live = "out.zip.tmp." + std::to_string(other.Pid());
+  test::WriteFileText(folder / live, "another writer's");
+  test::WriteFileText(folder / ".out.zip.Ab12Cd", "an older writer's");
+  EXPECT_EXIT(
+      {
+        ::setenv("VANDREL_KILL_POINT", "zip.entry-written#2", 1);
+        ReadKillPointsFromEnvironment();
+        TZipArchiver zip;
+        ExportSettings(zip);
+        Export(zip, archive, root);
+        ::_exit(0);
+      },
+      ::testing::KilledBySignal(SIGKILL), "kill point zip\\.");
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (TemporaryFileOwner(e.path().filename().string(), "out.zip") != 0) left.push_back(e.path().filename().string());
+  ASSERT_EQ(left.size(), 2u) << "the killed writer's and the live one's";
+  EXPECT_FALSE(fs::exists(archive));
+
+  TZipArchiver zip;
+  ExportSettings(zip);
+  Export(zip, archive, root);
+  EXPECT_EQ(Names(ParseArchive(test::ReadFileText(archive))).size(), 7u);
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"out.zip", live, ".out.zip.Ab12Cd"}));
+  EXPECT_EQ(test::ReadFileText(folder / live), "another writer's");
 }
 
 TEST(ArchiverTest, SpecialFilesAndLinkLoopsAreSkippedWithAMessage) {

@@ -135,7 +135,9 @@ std::vector<std::pair<std::string, std::string>> Snapshot(const fs::path& root) 
 
 bool HasLeftovers(const fs::path& folder) {
   for (const auto& e : fs::directory_iterator(folder))
-    if (e.path().filename().string().rfind(".", 0) == 0) return true;
+    if (const std::string name = e.path().filename().string();
+        name.rfind(".", 0) == 0 || name.find(".tmp.") != std::string::npos)
+      return true;
   return false;
 }
 

@@ -56,7 +56,8 @@ std::string Quote(const std::string& s);
 // Files under root, relative names mapped to contents; folders as "name/".
 std::vector<std::pair<std::string, std::string>> Snapshot(const std::filesystem::path& root);
 
-// Files left in a folder whose name starts with a dot and the archive's name.
+// Whether a temporary file was left in a folder: "<name>.tmp.<pid>", or a
+// hidden name (what an older writer used).
 bool HasLeftovers(const std::filesystem::path& folder);
 
 }  // namespace vandrel::zip::test

@@ -8,12 +8,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/os/SettingsBatch.h"
 #include "platform/os/SettingsStore.h"
+#include "platform/os/TemporaryFile.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {
@@ -42,6 +46,15 @@ int GenerationOnDisk(const fs::path& file) {
     if (store.ReadInteger("Value" + std::to_string(i)) != g) return -1;
   if (store.ReadString("Generation") != "generation " + std::to_string(g)) return -1;
   return g;
+}
+
+// The temporaries of the settings file beside it.
+std::vector<std::string> SettingsTemporaries(const fs::path& file) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(file.parent_path()))
+    if (TemporaryFileOwner(e.path().filename().string(), file.filename().string()) != 0)
+      names.push_back(e.path().filename().string());
+  return names;
 }
 
 // Runs body in a child with the variable set there only and expects the
@@ -92,10 +105,34 @@ TEST_F(KillPointTest, ASettingsBatchKilledWhileWritingLeavesTheOldOrTheNewFile) 
         },
         "atomic-file\\.");
     EXPECT_EQ(GenerationOnDisk(file_), c.expected);
-    // The next start writes again over whatever the kill left beside the file.
+    // Killed before its rename, the writer left its complete temporary.
+    const bool beforeRename = std::string(c.spec).rfind("atomic-file.written", 0) == 0;
+    EXPECT_EQ(SettingsTemporaries(file_).size(), beforeRename ? 1u : 0u);
+    // The next start writes again over whatever the kill left beside the
+    // file, and removes what the dead writer left.
     CommitGeneration(file_, 3);
     EXPECT_EQ(GenerationOnDisk(file_), 3);
+    EXPECT_EQ(SettingsTemporaries(file_), std::vector<std::string>{});
   }
+}
+
+TEST_F(KillPointTest, TheNextWriteLeavesATemporaryOfALiveWriterAlone) {
+  // Another instance of the program writing the same file now: a live
+  // process's temporary, which must survive our write; once that process
+  // has ended, our next write removes it.
+  test::ChildProcess other;
+  std::string error;
+  ASSERT_TRUE(other.Start("/bin/cat", {}, error)) << error;
+  fs::path live = file_;
+  live += ".tmp." + std::to_string(other.Pid());
+  test::WriteFileText(live, "half of another writer's file");
+  CommitGeneration(file_, 1);
+  EXPECT_EQ(GenerationOnDisk(file_), 1);
+  EXPECT_EQ(test::ReadFileText(live), "half of another writer's file");
+  other.Stop(std::chrono::seconds(5));
+  CommitGeneration(file_, 2);
+  EXPECT_EQ(GenerationOnDisk(file_), 2);
+  EXPECT_FALSE(fs::exists(live));
 }
 
 TEST_F(KillPointTest, SeededRandomKillsLeaveAWholeGeneration) {
@@ -113,6 +150,8 @@ TEST_F(KillPointTest, SeededRandomKillsLeaveAWholeGeneration) {
     const int g = GenerationOnDisk(file_);
     EXPECT_GE(g, 0);
     EXPECT_LE(g, 4);
+    CommitGeneration(file_, 5);
+    EXPECT_EQ(SettingsTemporaries(file_), std::vector<std::string>{}) << "the next write leaves no temporary";
   }
 }
 
