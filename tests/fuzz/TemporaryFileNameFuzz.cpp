@@ -2,6 +2,7 @@
 // owner only when it is exactly what a writer makes ("<target>.tmp.<pid>" or
 // "<target>.tmp.<pid>.<n>", n from 2), and every name a writer makes is read
 // back with its owner. Input: the target's name, a line feed, the file name.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (!target.empty()) {
-    pid_t pid = 1;
-    for (unsigned char c : name) pid = static_cast<pid_t>((pid * 31 + c) & 0x3fffffff) | 1;
+    std::uint32_t hash = 1;
+    for (unsigned char c : name) hash = hash * 31 + c;
+    const pid_t pid = static_cast<pid_t>(hash & 0x3fffffff) | 1;
     FUZZ_CHECK(vandrel::TemporaryFileOwner(target + ".tmp." + std::to_string(pid), target) == pid);
     FUZZ_CHECK(vandrel::TemporaryFileOwner(target + ".tmp." + std::to_string(pid) + ".2", target) == pid);
   }
