@@ -66,6 +66,16 @@ void TResizeGrid::resizeEvent(QResizeEvent* event) {
   Fire(OnResize, this);
 }
 
+QVBoxLayout* AddPreviewToolBar(QWidget& window, QToolBar*& toolBar) {
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  toolBar = new QToolBar(&window);
+  toolBar->setObjectName(QStringLiteral("ToolBar1"));
+  layout->addWidget(toolBar);
+  return layout;
+}
+
 QToolButton* AddPreviewButton(QToolBar& bar, PreviewCommand command, const char* objectName) {
   const CommandText text = TextOf(command);
   const bool zoom = command == PreviewCommand::ZoomFit || command == PreviewCommand::ZoomToWidth ||

@@ -57,6 +57,10 @@ enum class PreviewCommand {
   Close
 };
 
+// Lays the window out as a column without margins and puts its toolbar
+// ("ToolBar1", into toolBar) at the top; the rest of the window goes below.
+QVBoxLayout* AddPreviewToolBar(QWidget& window, QToolBar*& toolBar);
+
 // Adds the button of command to bar under objectName, with the command's
 // caption and hint; the three zoom buttons are checkable and exclude each
 // other.
@@ -101,6 +105,17 @@ void AddPreviewSidePanel(Window& window, QVBoxLayout& layout, const QColor& cell
   window.GroupBox1 = p.searchBox;
   window.SearchTextLabel = p.searchText;
   window.SearchResultBox = p.results;
+}
+
+// Binds the side panel to the window's handlers: ResizeThumb when the grid
+// changes size, ThumbGridSelectCell when a thumbnail becomes the current one,
+// SearchResultBoxClick for a click in the result list.
+template <class Window>
+void BindPreviewSidePanel(Window& window) {
+  window.ThumbGrid->OnResize = [&window](QObject*) { window.ResizeThumb(); };
+  QObject::connect(window.ThumbGrid, &QTableWidget::currentCellChanged, window.ThumbGrid,
+                   [&window](int row, int, int, int) { window.ThumbGridSelectCell(row); });
+  window.SearchResultBox->OnClick = [&window](QObject*) { window.SearchResultBoxClick(); };
 }
 
 // A run's progress in the first panel of bar: shown when it has grown by five

@@ -60,12 +60,7 @@ TRgStandardPreview::TRgStandardPreview(QWidget* owner, reports::TRgPrinter& prin
     : Form(owner, QStringLiteral("RgStandardPreview")), printer_(&printer) {
   setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
   resize(778, 560);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  ToolBar1 = new QToolBar(this);
-  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-  layout->addWidget(ToolBar1);
+  QVBoxLayout* layout = AddPreviewToolBar(*this, ToolBar1);
   // Every command button of this toolbar is at least 33 pixels wide.
   const auto button = [this](PreviewCommand command, const char* name) {
     QToolButton* b = AddPreviewButton(*ToolBar1, command, name);
@@ -144,10 +139,7 @@ TRgStandardPreview::TRgStandardPreview(QWidget* owner, reports::TRgPrinter& prin
   bind(SaveReport, [this] { SaveClick(); });
   bind(CancelButton, [this] { CancelButtonClick(); });
   bind(ExitButton, [this] { ExitClick(); });
-  ThumbGrid->OnResize = [this](QObject*) { ResizeThumb(); };
-  QObject::connect(ThumbGrid, &QTableWidget::currentCellChanged, ThumbGrid,
-                   [this](int row, int, int, int) { ThumbGridSelectCell(row); });
-  SearchResultBox->OnClick = [this](QObject*) { SearchResultBoxClick(); };
+  BindPreviewSidePanel(*this);
   RgPreview->OnPageAvailable = [this](QObject*, int pages) { RgPreviewPageAvailable(pages); };
   RgPreview->OnProgressUpdate = [this](QObject*, int percent) { RgPreviewProgressUpdate(percent); };
   OnResize = [this](QObject*) { RgPreview->UpdateZoom(); };

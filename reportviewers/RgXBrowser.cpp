@@ -40,12 +40,7 @@ TRgXStandardViewer::TRgXStandardViewer(QWidget* owner) : Form(owner, QStringLite
   setGeometry(81, 121, 780, 580);
   setWindowFlags(Qt::Window);
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  ToolBar1 = new QToolBar(this);
-  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-  layout->addWidget(ToolBar1);
+  QVBoxLayout* layout = AddPreviewToolBar(*this, ToolBar1);
   const auto button = [this](PreviewCommand command, const char* name) {
     return AddPreviewButton(*ToolBar1, command, name);
   };
@@ -114,10 +109,7 @@ TRgXStandardViewer::TRgXStandardViewer(QWidget* owner) : Form(owner, QStringLite
   bind(LoadReport, [this] { LoadReportClick(); });
   bind(copybutton, [this] { CopyButtonClick(); });
   bind(ExitButton, [this] { ExitButtonClick(); });
-  ThumbGrid->OnResize = [this](QObject*) { ResizeThumb(); };
-  QObject::connect(ThumbGrid, &QTableWidget::currentCellChanged, ThumbGrid,
-                   [this](int row, int, int, int) { ThumbGridSelectCell(row); });
-  SearchResultBox->OnClick = [this](QObject*) { SearchResultBoxClick(); };
+  BindPreviewSidePanel(*this);
   OnResize = [this](QObject*) { FormResize(); };
   // The window frees itself on close.
   OnClose = [this](QObject*, CloseAction& action) {
