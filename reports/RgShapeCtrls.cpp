@@ -179,18 +179,29 @@ vandrel::Picture BinaryFieldPicture(const Dataset* dataSet, int index) {
   return picture;
 }
 
-bool TRgDBImage::IsBinaryField() const { return reports::IsBinaryField(DataSet, fieldIndex_); }
+bool TRgCustomDBImage::IsBinaryField() const { return reports::IsBinaryField(FieldDataSet(), fieldIndex_); }
 
-vandrel::Picture TRgDBImage::FieldPicture() const { return BinaryFieldPicture(DataSet, fieldIndex_); }
+vandrel::Picture TRgCustomDBImage::FieldPicture() const { return BinaryFieldPicture(FieldDataSet(), fieldIndex_); }
 
-void TRgDBImage::Prepare() {
+void TRgCustomDBImage::Prepare() {
   TRgPrintable::Prepare();
-  fieldIndex_ = DataSet ? DataSet->FieldIndex(DataField.toStdString()) : -1;
+  const Dataset* dataSet = FieldDataSet();
+  fieldIndex_ = dataSet ? dataSet->FieldIndex(DataField.toStdString()) : -1;
 }
 
-void TRgDBImage::UnPrepare() {
+void TRgCustomDBImage::UnPrepare() {
   fieldIndex_ = -1;
   TRgPrintable::UnPrepare();
+}
+
+void TRgCustomDBImage::PaintFieldPicture(Canvas* canvas, bool binary, const vandrel::Picture& picture, const Rect& rect,
+                                         const std::function<void(Canvas&)>& draw) const {
+  if (!canvas || !binary) return;
+  canvas->SetBrush(vandrel::Brush{Color, BrushStyle::Solid});
+  if (Stretch && picture.IsEmpty())
+    canvas->FillRect(rect);
+  else
+    draw(*canvas);
 }
 
 void TRgDBImage::Print(double offsetX, double offsetY) {
@@ -204,14 +215,8 @@ void TRgDBImage::Print(double offsetX, double offsetY) {
   const vandrel::Picture picture = binary ? FieldPicture() : vandrel::Picture();
   if (report->Exporting())
     report->ExportFilter()->AcceptGraphic(r.left, r.top, ShapePictureGraphic(picture, r, Stretch, Center, Name));
-  Canvas* canvas = printer->GetCanvas();
-  if (canvas && binary) {
-    canvas->SetBrush(vandrel::Brush{Color, BrushStyle::Solid});
-    if (Stretch && picture.IsEmpty())
-      canvas->FillRect(r);
-    else
-      RgDrawPicture(*canvas, picture, r, Stretch, Center, *printer);
-  }
+  PaintFieldPicture(printer->GetCanvas(), binary, picture, r,
+                    [&](Canvas& canvas) { RgDrawPicture(canvas, picture, r, Stretch, Center, *printer); });
   TRgPrintable::Print(offsetX, offsetY);
 }
 

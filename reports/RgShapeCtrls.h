@@ -4,6 +4,7 @@
 // report (TRgImage) and pictures held in a binary field (TRgDBImage).
 
 #include <QString>
+#include <functional>
 
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/Picture.h"
@@ -85,11 +86,12 @@ void RgDrawPicture(Canvas& canvas, const Picture& picture, const Rect& rect, boo
 bool IsBinaryField(const Dataset* dataSet, int index);
 vandrel::Picture BinaryFieldPicture(const Dataset* dataSet, int index);
 
-// The picture held in a binary field of the current record.
-class TRgDBImage : public TRgPrintable {
+// What the controls that show the picture of a binary field share (TRgDBImage
+// and the document writers' TRgGrDBImage): the field, found when the report
+// prepares and forgotten after, the current record's picture, and how it is
+// painted.
+class TRgCustomDBImage : public TRgPrintable {
  public:
-  TRgDBImage();
-  Dataset* DataSet = nullptr;
   QString DataField;
   bool Stretch = false;
   bool Center = true;
@@ -103,12 +105,33 @@ class TRgDBImage : public TRgPrintable {
 
   void Prepare() override;
   void UnPrepare() override;
+
+ protected:
+  // The dataset the field is read from.
+  virtual const Dataset* FieldDataSet() const = 0;
+  void ForgetField() { fieldIndex_ = -1; }
+  // Paints the field's picture in rect: nothing without a canvas or a binary
+  // field; a stretched control whose field holds no picture is filled with
+  // Color; any other picture is drawn by draw, with Color as the brush.
+  void PaintFieldPicture(Canvas* canvas, bool binary, const vandrel::Picture& picture, const Rect& rect,
+                         const std::function<void(Canvas&)>& draw) const;
+
+ private:
+  int fieldIndex_ = -1;
+};
+
+// The picture held in a binary field of the current record.
+class TRgDBImage : public TRgCustomDBImage {
+ public:
+  TRgDBImage();
+  Dataset* DataSet = nullptr;
+
   void Print(double offsetX, double offsetY) override;
   void GetExpandedHeight(int& height) override;
   void GetFieldString(QString& text) override { (void)text; }
 
- private:
-  int fieldIndex_ = -1;
+ protected:
+  const Dataset* FieldDataSet() const override { return DataSet; }
 };
 
 }  // namespace vandrel::reports

@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
@@ -21,19 +20,6 @@ using reports::TRgZoomState;
 using reports::TStandPrevEventType;
 
 namespace {
-
-// Draws each cell of the thumbnail grid through the window.
-class PreviewThumbDelegate : public QStyledItemDelegate {
- public:
-  PreviewThumbDelegate(TRgStandardPreview* window, QObject* parent) : QStyledItemDelegate(parent), window_(window) {}
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    painter->fillRect(option.rect, option.state & QStyle::State_Selected ? QColor(0, 0, 128) : QColor(192, 192, 192));
-    window_->ThumbGridDrawCell(index.row(), option.rect, *painter);
-  }
-
- private:
-  TRgStandardPreview* window_;
-};
 
 constexpr int kHorizontalStep = 52;
 constexpr int kVerticalStep = 43;
@@ -74,21 +60,11 @@ TRgStandardPreview::TRgStandardPreview(QWidget* owner, reports::TRgPrinter& prin
     : Form(owner, QStringLiteral("RgStandardPreview")), printer_(&printer) {
   setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
   resize(778, 560);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  ToolBar1 = new QToolBar(this);
-  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-  layout->addWidget(ToolBar1);
-  const auto button = [this](const char* name, const QString& caption, const QString& hint, bool check = false) {
-    auto* b = new QToolButton(ToolBar1);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setCheckable(check);
-    b->setAutoExclusive(check);
+  QVBoxLayout* layout = AddPreviewToolBar(*this, ToolBar1);
+  // Every command button of this toolbar is at least 33 pixels wide.
+  const auto button = [this](PreviewCommand command, const char* name) {
+    QToolButton* b = AddPreviewButton(*ToolBar1, command, name);
     b->setMinimumWidth(33);
-    ToolBar1->addWidget(b);
     return b;
   };
   const auto spacer = [this](const char* name) {
@@ -97,27 +73,27 @@ TRgStandardPreview::TRgStandardPreview(QWidget* owner, reports::TRgPrinter& prin
     s->setFixedWidth(26);
     ToolBar1->addWidget(s);
   };
-  ZoomFit = button("ZoomFit", QStringLiteral("Fit"), QStringLiteral("Zoom to fit"), true);
-  ZoomToWidth = button("ZoomToWidth", QStringLiteral("Width"), QStringLiteral("Zoom to width"), true);
-  Zoom100 = button("Zoom100", QStringLiteral("100%"), QStringLiteral("100% Size"), true);
-  SpeedButton1 = button("SpeedButton1", QStringLiteral("Zoom"), QStringLiteral("Set Display Zoom"));
+  ZoomFit = button(PreviewCommand::ZoomFit, "ZoomFit");
+  ZoomToWidth = button(PreviewCommand::ZoomToWidth, "ZoomToWidth");
+  Zoom100 = button(PreviewCommand::Zoom100, "Zoom100");
+  SpeedButton1 = button(PreviewCommand::ZoomMenu, "SpeedButton1");
   spacer("Spacer1");
-  FirstPage = button("FirstPage", QStringLiteral("|<"), QStringLiteral("First page"));
-  PreviousPage = button("PreviousPage", QStringLiteral("<"), QStringLiteral("Previous page"));
-  nextPage = button("nextPage", QStringLiteral(">"), QStringLiteral("Next page"));
-  LastPage = button("LastPage", QStringLiteral(">|"), QStringLiteral("Last page"));
+  FirstPage = button(PreviewCommand::FirstPage, "FirstPage");
+  PreviousPage = button(PreviewCommand::PreviousPage, "PreviousPage");
+  nextPage = button(PreviewCommand::NextPage, "nextPage");
+  LastPage = button(PreviewCommand::LastPage, "LastPage");
   spacer("Spacer2");
-  GotoPageButton = button("GotoPageButton", QStringLiteral("Go to"), QStringLiteral("Select a Page"));
-  FindButton = button("FindButton", QStringLiteral("Find"), QStringLiteral("Search for Text"));
-  copybutton = button("copybutton", QStringLiteral("Copy"), QStringLiteral("Copy page to clipboard"));
+  GotoPageButton = button(PreviewCommand::GotoPage, "GotoPageButton");
+  FindButton = button(PreviewCommand::Find, "FindButton");
+  copybutton = button(PreviewCommand::Copy, "copybutton");
   spacer("Spacer3");
-  PrintSetup = button("PrintSetup", QStringLiteral("Setup"), QStringLiteral("Printer setup"));
-  Print = button("Print", QStringLiteral("Print"), QStringLiteral("Print"));
-  LoadReport = button("LoadReport", QStringLiteral("Load"), QStringLiteral("Load report"));
-  SaveReport = button("SaveReport", QStringLiteral("Save"), QStringLiteral("Save report"));
+  PrintSetup = button(PreviewCommand::PrintSetup, "PrintSetup");
+  Print = button(PreviewCommand::Print, "Print");
+  LoadReport = button(PreviewCommand::Load, "LoadReport");
+  SaveReport = button(PreviewCommand::Save, "SaveReport");
   spacer("Spacer5");
-  CancelButton = button("CancelButton", QStringLiteral("Cancel"), QStringLiteral("Cancel the report"));
-  ExitButton = button("ExitButton", QStringLiteral("&Close"), QStringLiteral("Close Preview"));
+  CancelButton = button(PreviewCommand::Cancel, "CancelButton");
+  ExitButton = button(PreviewCommand::Close, "ExitButton");
   ExitButton->setAutoRaise(true);
   ExitButton->setFixedWidth(67);
   for (QToolButton* b : {FirstPage, PreviousPage, nextPage, LastPage, GotoPageButton, FindButton, copybutton,
@@ -130,42 +106,8 @@ TRgStandardPreview::TRgStandardPreview(QWidget* owner, reports::TRgPrinter& prin
     item->OnClick = [this, item](QObject*) { N50Click(item); };
   }
 
-  Splitter1 = new QSplitter(Qt::Vertical, this);
-  Splitter1->setObjectName(QStringLiteral("Splitter1"));
-  layout->addWidget(Splitter1, 1);
-  Splitter2 = new QSplitter(Qt::Horizontal, Splitter1);
-  Splitter2->setObjectName(QStringLiteral("Splitter2"));
-  Tabs = new PageControl(Splitter2, QStringLiteral("Tabs"));
-  TabThumbs = new TabSheet(Tabs, QStringLiteral("TabThumbs"), QStringLiteral("ThumbNails"));
-  auto* thumbLayout = new QVBoxLayout(TabThumbs);
-  thumbLayout->setContentsMargins(0, 0, 0, 0);
-  ThumbGrid = new TResizeGrid(TabThumbs, QStringLiteral("ThumbGrid"));
-  ThumbGrid->setColumnCount(1);
+  AddPreviewSidePanel(*this, *layout, QColor(192, 192, 192));
   ThumbGrid->setRowCount(1);
-  ThumbGrid->horizontalHeader()->hide();
-  ThumbGrid->verticalHeader()->hide();
-  ThumbGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  ThumbGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-  ThumbGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ThumbGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  ThumbGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  ThumbGrid->setShowGrid(false);
-  ThumbGrid->setItemDelegate(new PreviewThumbDelegate(this, ThumbGrid));
-  ThumbGrid->horizontalHeader()->setDefaultSectionSize(90);
-  ThumbGrid->verticalHeader()->setDefaultSectionSize(90);
-  thumbLayout->addWidget(ThumbGrid);
-  TabSearchResult = new TabSheet(Tabs, QStringLiteral("TabSearchResult"), QStringLiteral("Search Results"));
-  auto* searchLayout = new QVBoxLayout(TabSearchResult);
-  searchLayout->setContentsMargins(0, 0, 0, 0);
-  GroupBox1 = new QGroupBox(QStringLiteral("Search Text"), TabSearchResult);
-  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-  auto* groupLayout = new QVBoxLayout(GroupBox1);
-  SearchTextLabel = new Label(GroupBox1, QStringLiteral("SearchTextLabel"));
-  groupLayout->addWidget(SearchTextLabel);
-  searchLayout->addWidget(GroupBox1);
-  SearchResultBox = new ListBox(TabSearchResult, QStringLiteral("SearchResultBox"));
-  SearchResultBox->setEnabled(false);
-  searchLayout->addWidget(SearchResultBox, 1);
   RgPreview = new reports::TRgPreview(Splitter2);
   RgPreview->setObjectName(QStringLiteral("RgPreview"));
   RgPreview->horizontalScrollBar()->setSingleStep(kHorizontalStep);
@@ -197,10 +139,7 @@ TRgStandardPreview::TRgStandardPreview(QWidget* owner, reports::TRgPrinter& prin
   bind(SaveReport, [this] { SaveClick(); });
   bind(CancelButton, [this] { CancelButtonClick(); });
   bind(ExitButton, [this] { ExitClick(); });
-  ThumbGrid->OnResize = [this](QObject*) { ResizeThumb(); };
-  QObject::connect(ThumbGrid, &QTableWidget::currentCellChanged, ThumbGrid,
-                   [this](int row, int, int, int) { ThumbGridSelectCell(row); });
-  SearchResultBox->OnClick = [this](QObject*) { SearchResultBoxClick(); };
+  BindPreviewSidePanel(*this);
   RgPreview->OnPageAvailable = [this](QObject*, int pages) { RgPreviewPageAvailable(pages); };
   RgPreview->OnProgressUpdate = [this](QObject*, int percent) { RgPreviewProgressUpdate(percent); };
   OnResize = [this](QObject*) { RgPreview->UpdateZoom(); };
@@ -306,12 +245,7 @@ void TRgStandardPreview::UpdateInfo() {
 }
 
 void TRgStandardPreview::RgPreviewProgressUpdate(int percent) {
-  if (closed_) return;
-  if (percent >= lastProgress_ + 5) {
-    StatusBar->SetPanelText(0, QStringLiteral("%1%").arg(percent));
-    lastProgress_ = percent;
-  }
-  if (percent == 0 || percent == 100) StatusBar->SetPanelText(0, QString());
+  if (!closed_) ShowPreviewProgress(*StatusBar, lastProgress_, percent);
 }
 
 void TRgStandardPreview::SetCommandsEnabled(bool on) {
@@ -434,25 +368,14 @@ void TRgStandardPreview::FormKeyDown(QKeyEvent& event) {
     event.ignore();
     return;
   }
-  const Qt::KeyboardModifiers mods = event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-  const bool ctrlOnly = mods == Qt::ControlModifier;
+  if (RunPageKey(event, {[this] { FirstPageClick(); }, [this] { PrevPageClick(); }, [this] { NextPageClick(); },
+                         [this] { LastPageClick(); }})) {
+    event.accept();
+    return;
+  }
   QScrollBar* bar = RgPreview->verticalScrollBar();
   const int step = bar->singleStep();
   switch (event.key()) {
-    case Qt::Key_PageUp:
-      if (ctrlOnly)
-        FirstPageClick();
-      else
-        PrevPageClick();
-      break;
-    case Qt::Key_PageDown:
-      if (ctrlOnly)
-        LastPageClick();
-      else
-        NextPageClick();
-      break;
-    case Qt::Key_Home: FirstPageClick(); break;
-    case Qt::Key_End: LastPageClick(); break;
     case Qt::Key_Up:
       if (bar->value() - step > 0) {
         bar->setValue(bar->value() - step);

@@ -22,7 +22,7 @@
 #include "reports/RgPrinter.h"
 #include "reports/RgReport.h"
 #include "reports/RgViewerRegistry.h"
-#include "reportviewers/RgXBrowser.h"
+#include "reportviewers/PreviewParts.h"
 
 class QGroupBox;
 class QPainter;

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -21,19 +20,6 @@ using reports::TPrevEventType;
 using reports::TRgZoomState;
 
 namespace {
-
-// Draws each cell of the thumbnail grid through the viewer.
-class ThumbDelegate : public QStyledItemDelegate {
- public:
-  ThumbDelegate(TRgXStandardViewer* viewer, QObject* parent) : QStyledItemDelegate(parent), viewer_(viewer) {}
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    painter->fillRect(option.rect, option.state & QStyle::State_Selected ? QColor(0, 0, 128) : QColor(Qt::white));
-    viewer_->ThumbGridDrawCell(index.row(), option.rect, *painter);
-  }
-
- private:
-  TRgXStandardViewer* viewer_;
-};
 
 // The number at the start of an answer ("12abc" reads 12); 0 when it does
 // not start with digits or does not fit.
@@ -48,99 +34,46 @@ int LeadingNumber(const QString& text) {
 
 }  // namespace
 
-TResizeGrid::TResizeGrid(QWidget* parent, const QString& name) : QTableWidget(parent) { setObjectName(name); }
-
-void TResizeGrid::resizeEvent(QResizeEvent* event) {
-  QTableWidget::resizeEvent(event);
-  Fire(OnResize, this);
-}
-
 TRgXStandardViewer::TRgXStandardViewer(QWidget* owner) : Form(owner, QStringLiteral("RgXStandardViewer")) {
   SetCaption(QStringLiteral("Report Preview : "));
   SetPosition(Position::ScreenCenter);
   setGeometry(81, 121, 780, 580);
   setWindowFlags(Qt::Window);
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  ToolBar1 = new QToolBar(this);
-  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-  layout->addWidget(ToolBar1);
-  const auto button = [this](const char* name, const QString& caption, const QString& hint, bool check = false) {
-    auto* b = new QToolButton(ToolBar1);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setCheckable(check);
-    b->setAutoExclusive(check);
-    ToolBar1->addWidget(b);
-    return b;
+  QVBoxLayout* layout = AddPreviewToolBar(*this, ToolBar1);
+  const auto button = [this](PreviewCommand command, const char* name) {
+    return AddPreviewButton(*ToolBar1, command, name);
   };
-  ZoomFit = button("ZoomFit", QStringLiteral("Fit"), QStringLiteral("Zoom to fit"), true);
-  ZoomToWidth = button("ZoomToWidth", QStringLiteral("Width"), QStringLiteral("Zoom to width"), true);
-  Zoom100 = button("Zoom100", QStringLiteral("100%"), QStringLiteral("100% Size"), true);
+  ZoomFit = button(PreviewCommand::ZoomFit, "ZoomFit");
+  ZoomToWidth = button(PreviewCommand::ZoomToWidth, "ZoomToWidth");
+  Zoom100 = button(PreviewCommand::Zoom100, "Zoom100");
   ToolBar1->addSeparator()->setObjectName(QStringLiteral("Spacer3"));
-  FirstPage = button("FirstPage", QStringLiteral("|<"), QStringLiteral("First page"));
-  PreviousPage = button("PreviousPage", QStringLiteral("<"), QStringLiteral("Previous page"));
-  nextpage = button("nextpage", QStringLiteral(">"), QStringLiteral("Next page"));
-  LastPage = button("LastPage", QStringLiteral(">|"), QStringLiteral("Last page"));
+  FirstPage = button(PreviewCommand::FirstPage, "FirstPage");
+  PreviousPage = button(PreviewCommand::PreviousPage, "PreviousPage");
+  nextpage = button(PreviewCommand::NextPage, "nextpage");
+  LastPage = button(PreviewCommand::LastPage, "LastPage");
   ToolBar1->addSeparator()->setObjectName(QStringLiteral("Spacer2"));
-  GotoPageButton = button("GotoPageButton", QStringLiteral("Go to"), QStringLiteral("Select a Page"));
-  FindButton = button("FindButton", QStringLiteral("Find"), QStringLiteral("Search for Text"));
+  GotoPageButton = button(PreviewCommand::GotoPage, "GotoPageButton");
+  FindButton = button(PreviewCommand::Find, "FindButton");
   ToolBar1->addSeparator()->setObjectName(QStringLiteral("Spacer1"));
-  PrintSetup = button("PrintSetup", QStringLiteral("Setup"), QStringLiteral("Printer setup"));
-  Print = button("Print", QStringLiteral("Print"), QStringLiteral("Print"));
+  PrintSetup = button(PreviewCommand::PrintSetup, "PrintSetup");
+  Print = button(PreviewCommand::Print, "Print");
   ToolBar1->addSeparator()->setObjectName(QStringLiteral("Spacer4"));
-  SaveReport = button("SaveReport", QStringLiteral("Save"), QStringLiteral("Save report"));
-  LoadReport = button("LoadReport", QStringLiteral("Load"), QStringLiteral("Load report"));
+  SaveReport = button(PreviewCommand::Save, "SaveReport");
+  LoadReport = button(PreviewCommand::Load, "LoadReport");
   ToolBar1->addSeparator()->setObjectName(QStringLiteral("Spacer5"));
-  copybutton = button("copybutton", QStringLiteral("Copy"), QStringLiteral("Copy page to clipboard"));
-  cancelbutton = button("cancelbutton", QStringLiteral("Cancel"), QStringLiteral("Cancel the report"));
+  copybutton = button(PreviewCommand::Copy, "copybutton");
+  cancelbutton = button(PreviewCommand::Cancel, "cancelbutton");
   cancelbutton->setEnabled(false);
   cancelbutton->setVisible(false);
   for (QAction* action : ToolBar1->actions())
     if (ToolBar1->widgetForAction(action) == cancelbutton) action->setVisible(false);
-  ExitButton = button("ExitButton", QStringLiteral("&Close"), QStringLiteral("Close Preview"));
+  ExitButton = button(PreviewCommand::Close, "ExitButton");
   ExitButton->setAutoRaise(true);
   ExitButton->setFixedSize(69, 22);
 
-  Splitter1 = new QSplitter(Qt::Vertical, this);
-  Splitter1->setObjectName(QStringLiteral("Splitter1"));
-  layout->addWidget(Splitter1, 1);
-  Splitter2 = new QSplitter(Qt::Horizontal, Splitter1);
-  Splitter2->setObjectName(QStringLiteral("Splitter2"));
-  Tabs = new PageControl(Splitter2, QStringLiteral("Tabs"));
+  AddPreviewSidePanel(*this, *layout, QColor(Qt::white));
   Tabs->setMinimumWidth(140);
-  TabThumbs = new TabSheet(Tabs, QStringLiteral("TabThumbs"), QStringLiteral("ThumbNails"));
-  auto* thumbLayout = new QVBoxLayout(TabThumbs);
-  thumbLayout->setContentsMargins(0, 0, 0, 0);
-  ThumbGrid = new TResizeGrid(TabThumbs, QStringLiteral("ThumbGrid"));
-  ThumbGrid->setColumnCount(1);
-  ThumbGrid->horizontalHeader()->hide();
-  ThumbGrid->verticalHeader()->hide();
-  ThumbGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  ThumbGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-  ThumbGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ThumbGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  ThumbGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  ThumbGrid->setShowGrid(false);
-  ThumbGrid->setItemDelegate(new ThumbDelegate(this, ThumbGrid));
-  ThumbGrid->horizontalHeader()->setDefaultSectionSize(90);
-  ThumbGrid->verticalHeader()->setDefaultSectionSize(90);
-  thumbLayout->addWidget(ThumbGrid);
-  TabSearchResult = new TabSheet(Tabs, QStringLiteral("TabSearchResult"), QStringLiteral("Search Results"));
-  auto* searchLayout = new QVBoxLayout(TabSearchResult);
-  searchLayout->setContentsMargins(0, 0, 0, 0);
-  GroupBox1 = new QGroupBox(QStringLiteral("Search Text"), TabSearchResult);
-  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-  auto* groupLayout = new QVBoxLayout(GroupBox1);
-  SearchTextLabel = new Label(GroupBox1, QStringLiteral("SearchTextLabel"));
-  groupLayout->addWidget(SearchTextLabel);
-  searchLayout->addWidget(GroupBox1);
-  SearchResultBox = new ListBox(TabSearchResult, QStringLiteral("SearchResultBox"));
-  SearchResultBox->setEnabled(false);
-  searchLayout->addWidget(SearchResultBox, 1);
   ScrollBox1 = new QScrollArea(Splitter2);
   ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
   ScrollBox1->setBackgroundRole(QPalette::Dark);
@@ -176,10 +109,7 @@ TRgXStandardViewer::TRgXStandardViewer(QWidget* owner) : Form(owner, QStringLite
   bind(LoadReport, [this] { LoadReportClick(); });
   bind(copybutton, [this] { CopyButtonClick(); });
   bind(ExitButton, [this] { ExitButtonClick(); });
-  ThumbGrid->OnResize = [this](QObject*) { ResizeThumb(); };
-  QObject::connect(ThumbGrid, &QTableWidget::currentCellChanged, ThumbGrid,
-                   [this](int row, int, int, int) { ThumbGridSelectCell(row); });
-  SearchResultBox->OnClick = [this](QObject*) { SearchResultBoxClick(); };
+  BindPreviewSidePanel(*this);
   OnResize = [this](QObject*) { FormResize(); };
   // The window frees itself on close.
   OnClose = [this](QObject*, CloseAction& action) {
@@ -252,11 +182,7 @@ void TRgXStandardViewer::UpdateInfo() {
 }
 
 void TRgXStandardViewer::RgPreviewProgressUpdate(int percent) {
-  if (percent >= lastProgress_ + 5) {
-    StatusBar1->SetPanelText(0, QStringLiteral("%1%").arg(percent));
-    lastProgress_ = percent;
-  }
-  if (percent == 0 || percent == 100) StatusBar1->SetPanelText(0, QString());
+  ShowPreviewProgress(*StatusBar1, lastProgress_, percent);
 }
 
 void TRgXStandardViewer::SelectPage(int n) {
@@ -431,25 +357,12 @@ void TRgXStandardViewer::FormClose() {
 }
 
 void TRgXStandardViewer::FormKeyDown(QKeyEvent& event) {
-  const Qt::KeyboardModifiers mods = event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-  const bool ctrlOnly = mods == Qt::ControlModifier;
-  switch (event.key()) {
-    case Qt::Key_Escape: close(); break;
-    case Qt::Key_PageUp:
-      if (ctrlOnly)
-        FirstPageClick();
-      else
-        PreviousPageClick();
-      break;
-    case Qt::Key_Home: FirstPageClick(); break;
-    case Qt::Key_PageDown:
-      if (ctrlOnly)
-        LastPageClick();
-      else
-        NextPageClick();
-      break;
-    case Qt::Key_End: LastPageClick(); break;
-    default: event.ignore(); return;
+  if (event.key() == Qt::Key_Escape) {
+    close();
+  } else if (!RunPageKey(event, {[this] { FirstPageClick(); }, [this] { PreviousPageClick(); },
+                                 [this] { NextPageClick(); }, [this] { LastPageClick(); }})) {
+    event.ignore();
+    return;
   }
   event.accept();
 }

@@ -19,6 +19,7 @@
 #include "platform/forms/StatusBar.h"
 #include "platform/forms/StdControls.h"
 #include "platform/forms/StdDialogs.h"
+#include "reportviewers/PreviewParts.h"
 #include "reportviewers/RgXDocument.h"
 
 class QGroupBox;
@@ -27,16 +28,6 @@ class QScrollArea;
 namespace vandrel::reportviewers {
 
 class TRgXStandardViewer;
-
-// The thumbnail grid: one column of pages drawn by the viewer.
-class TResizeGrid : public QTableWidget {
- public:
-  TResizeGrid(QWidget* parent, const QString& name);
-  NotifyEvent OnResize;
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-};
 
 class TRgXStandardViewer : public Form {
  public:

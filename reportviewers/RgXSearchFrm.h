@@ -3,29 +3,22 @@
 // TRgXSearchDlg: the small modal window in which the page-document viewer
 // asks for the text to search and whether the case must match.
 
-#include "platform/forms/Form.h"
-#include "platform/forms/StdControls.h"
+#include "reportviewers/SearchTextForm.h"
 
 namespace vandrel::reportviewers {
 
-class TRgXSearchDlg : public Form {
+class TRgXSearchDlg : public TSearchTextForm {
  public:
   explicit TRgXSearchDlg(QWidget* owner);
 
   QString GetText() const { return Edit1->Text(); }
-  bool GetCase() const { return CheckBox1->Checked(); }
   // Shown modally; true unless the user cancelled (Cancel, Escape, closing).
   bool Execute();
 
-  void SpeedButton1Click();
-  void SpeedButton2Click();
-
-  Label* Label1;
-  Edit* Edit1;
-  CheckBox* CheckBox1;
-  Button* SpeedButton1;
-  Button* SpeedButton2;
   bool Cancelled = true;
+
+ private:
+  void Answered(bool cancelled) override { Cancelled = cancelled; }
 };
 
 }  // namespace vandrel::reportviewers

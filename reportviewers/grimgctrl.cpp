@@ -293,13 +293,9 @@ TRgGrDBImage::TRgGrDBImage() {
 void TRgGrDBImage::Notification(const Dataset* removed) {
   if (removed && removed == dataSet_) {
     dataSet_ = nullptr;
-    fieldIndex_ = -1;
+    ForgetField();
   }
 }
-
-bool TRgGrDBImage::IsBinaryField() const { return reports::IsBinaryField(dataSet_, fieldIndex_); }
-
-vandrel::Picture TRgGrDBImage::FieldPicture() const { return reports::BinaryFieldPicture(dataSet_, fieldIndex_); }
 
 void TRgGrDBImage::LoadPicture() {
   if (pictureLoaded_) return;
@@ -312,16 +308,6 @@ void TRgGrDBImage::SetPicture(const vandrel::Picture& picture) {
   pictureLoaded_ = true;
 }
 
-void TRgGrDBImage::Prepare() {
-  TRgPrintable::Prepare();
-  fieldIndex_ = dataSet_ ? dataSet_->FieldIndex(DataField.toStdString()) : -1;
-}
-
-void TRgGrDBImage::UnPrepare() {
-  fieldIndex_ = -1;
-  TRgPrintable::UnPrepare();
-}
-
 void TRgGrDBImage::Print(double offsetX, double offsetY) {
   TCustomReport* report = Report();
   if (!report) return;
@@ -332,14 +318,9 @@ void TRgGrDBImage::Print(double offsetX, double offsetY) {
   if (r.Width() <= 0 || r.Height() <= 0) return;
   const bool binary = IsBinaryField();
   const vandrel::Picture picture = binary ? FieldPicture() : vandrel::Picture();
-  Canvas* canvas = printer->GetCanvas();
-  if (canvas && binary) {
-    canvas->SetBrush(vandrel::Brush{Color, BrushStyle::Solid});
-    if (Stretch && picture.IsEmpty())
-      canvas->FillRect(r);
-    else
-      DrawFitted(*canvas, picture, r, Stretch, ClipImage, Center, FitMode, *printer);
-  }
+  PaintFieldPicture(printer->GetCanvas(), binary, picture, r, [&](Canvas& canvas) {
+    DrawFitted(canvas, picture, r, Stretch, ClipImage, Center, FitMode, *printer);
+  });
   TRgPrintable::Print(offsetX, offsetY);
   // Without a binary field the picture is empty and the writers add nothing.
   if (report->Exporting())

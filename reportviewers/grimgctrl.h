@@ -105,17 +105,13 @@ class TRgGrImage : public reports::TRgPrintable {
 
 // A picture held in a binary field of the current record, framed, 105 x 105
 // pixels when new.
-class TRgGrDBImage : public reports::TRgPrintable {
+class TRgGrDBImage : public reports::TRgCustomDBImage {
  public:
   TRgGrDBImage();
   Dataset* DataSet() const { return dataSet_; }
   void SetDataSet(Dataset* dataSet) { dataSet_ = dataSet; }
-  QString DataField;
-  bool Center = true;
-  bool Stretch = false;
   bool ClipImage = false;
   TFitMode FitMode = fmProportional;
-  vandrel::Color Color = 0xFFFFFF;
   // The control's own picture, set by assignment or LoadPicture.
   vandrel::Picture Picture;
 
@@ -127,17 +123,13 @@ class TRgGrDBImage : public reports::TRgPrintable {
   void SetPicture(const vandrel::Picture& picture);
   bool PictureLoaded() const { return pictureLoaded_; }
 
-  int FieldIndex() const { return fieldIndex_; }
-  bool IsBinaryField() const;
-  vandrel::Picture FieldPicture() const;
-
-  void Prepare() override;
-  void UnPrepare() override;
   void Print(double offsetX, double offsetY) override;
+
+ protected:
+  const Dataset* FieldDataSet() const override { return dataSet_; }
 
  private:
   Dataset* dataSet_ = nullptr;
-  int fieldIndex_ = -1;
   bool pictureLoaded_ = false;
 };
 
