@@ -309,9 +309,12 @@ void TDM3::ResetVoteResults() {
     // One write for every seat, on the operator's click: a commit per seat
     // held the window for seconds on a busy disk. All seats are reset, or
     // none (the rows are read again once the failed write is rolled back).
+    // The engine writes results through a connection of its own: the rows
+    // are read inside the write, so a seat already reset is one on disk.
     ControlsOff quiet(t);
     try {
       TableTransaction transaction(session_, t.FilePath());
+      t.Refresh();
       for (t.First(); !t.Eof(); t.Next()) {
         if (!IsVoter(t) || isReset(t)) continue;
         ScopedEdit edit(t);

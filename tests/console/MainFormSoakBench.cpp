@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
   std::printf("soak_votes_miscounted %d count\n", figures.votesMiscounted);
   std::printf("soak_rss_growth_kb %ld kB\n", figures.rssGrowthKb);
   std::printf("soak_main_thread_max_stall_ms %.1f ms\n", figures.mainThreadMaxStallMs);
+  std::printf("soak_main_thread_stalls_over_100ms %ld count\n", figures.mainThreadStallsOver100ms);
   std::printf("soak_slowest_handler_ms %.1f ms\n", figures.slowestHandlerMs);
   std::printf("soak_engine_pass_max_ms %.1f ms\n", figures.enginePassMaxMs);
   std::printf("soak_key_presses %ld count\n", figures.keyPresses);

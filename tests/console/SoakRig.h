@@ -52,7 +52,8 @@ struct SoakFigures {
   long rssGrowthKb = 0;
   double mainThreadMaxStallMs = 0;     // the program's: the rig's own checks are taken out
   std::string mainThreadMaxStallStep;  // what ran during that absence
-  double slowestHandlerMs = 0;         // the slowest window handler the rig called
+  long mainThreadStallsOver100ms = 0;
+  double slowestHandlerMs = 0;  // the slowest window handler the rig called
   std::string slowestHandler;
   double enginePassMaxMs = 0;
 };
@@ -134,6 +135,7 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
   form.show();
 
   SoakStepClock steps;
+  steps.reportGaps = paced;
   auto wait = [&](const std::function<bool()>& done, std::chrono::milliseconds bound) {
     return WaitProcessingEvents(
                [&] {
@@ -365,6 +367,7 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
   out.rssGrowthKb = ResidentKb() - rssBefore;
   out.mainThreadMaxStallMs = steps.MaxStallMs();
   out.mainThreadMaxStallStep = steps.MaxStallSteps();
+  out.mainThreadStallsOver100ms = steps.LongStalls();
   out.slowestHandlerMs = steps.SlowestHandlerMs();
   out.slowestHandler = steps.SlowestHandler();
   out.enginePassMaxMs = static_cast<double>(engine->LongestPassMicroseconds()) / 1000.0;

@@ -17,6 +17,7 @@ class SoakStepClock {
   using Steady = std::chrono::steady_clock;
   static constexpr double kBeatMs = 5;
   static constexpr double kReportedMs = 50;
+  static constexpr double kLongMs = 100;  // the goal for the longest
 
   class Scope {
    public:
@@ -47,6 +48,9 @@ class SoakStepClock {
     Steady::time_point start_;
   };
 
+  // Each absence over kReportedMs goes to stderr with its steps (the benchmark's record).
+  bool reportGaps = false;
+
   // A window handler the rig calls, timed.
   Scope Handler(const char* name) { return Scope(*this, name, false); }
   // The rig's own synchronous work, kept out of the stall figure.
@@ -57,14 +61,16 @@ class SoakStepClock {
     ownMs_ = 0;
     steps_ = step_;
     maxStallMs_ = 0;
+    longStalls_ = 0;
   }
   void Beat() {
     const Steady::time_point now = Steady::now();
     const double gap = std::chrono::duration<double, std::milli>(now - lastBeat_).count() - kBeatMs;
     const double program = gap - ownMs_;
-    if (program > kReportedMs)
+    if (reportGaps && program > kReportedMs)
       std::fprintf(stderr, "soak: main thread away %.0f ms (%.0f ms the rig's own) in: %s\n", gap, ownMs_,
                    steps_.c_str());
+    if (program > kLongMs) ++longStalls_;
     if (program > maxStallMs_) {
       maxStallMs_ = program;
       maxStallSteps_ = steps_;
@@ -74,6 +80,8 @@ class SoakStepClock {
     steps_ = step_;
   }
   double MaxStallMs() const { return maxStallMs_; }
+  // Absences longer than kLongMs.
+  long LongStalls() const { return longStalls_; }
   const std::string& MaxStallSteps() const { return maxStallSteps_; }
   double SlowestHandlerMs() const { return slowestHandlerMs_; }
   const std::string& SlowestHandler() const { return slowestHandler_; }
@@ -88,6 +96,7 @@ class SoakStepClock {
   Steady::time_point lastBeat_ = Steady::now();
   double ownMs_ = 0;
   double maxStallMs_ = 0;
+  long longStalls_ = 0;
   std::string maxStallSteps_;
   double slowestHandlerMs_ = 0;
   std::string slowestHandler_;

@@ -186,10 +186,15 @@ TEST(DataModule3Test, AVoteResetWritesEverySeatOrNone) {
   }
   ASSERT_TRUE(done);
   EXPECT_GE(failures, 1);
-  EXPECT_EQ(SeatInfo(db,
-                     "SELECT count(*) FROM SeatInformation WHERE VoteResult = 0 AND VoteResultString = '- - -' "
-                     "AND VoteResultUpdated = 1 AND VoteResultReadError = 0"),
-            std::to_string(kSeats) + "\n");
+  const char* reset =
+      "SELECT count(*) FROM SeatInformation WHERE VoteResult = 0 AND VoteResultString = '- - -' "
+      "AND VoteResultUpdated = 1 AND VoteResultReadError = 0";
+  EXPECT_EQ(SeatInfo(db, reset), std::to_string(kSeats) + "\n");
+
+  // A result the engine stored after the views last read the table is reset too.
+  SeatInfo(db, "UPDATE SeatInformation SET VoteResult = 3, VoteResultString = 'Yes' WHERE SeatNumber = 7");
+  db.dm3->ResetVoteResults();
+  EXPECT_EQ(SeatInfo(db, reset), std::to_string(kSeats) + "\n");
 }
 
 TEST(DataModule3Test, ARebuildKeepsTheRunTimeValuesOfStayingSeatsAndWaitsForVoteModeToEnd) {
