@@ -151,6 +151,18 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
     const SoakStepClock::Scope scope = steps.Handler(name);
     return handler();
   };
+  // The buttons the operator clicks in the churn, timed the same way.
+  for (auto [button, name] : {std::pair{form.SpeakerListTalkButton, "SpeakerListTalkButtonClick"},
+                              std::pair{form.FreeAudioChannel1Button, "FreeAudioChannel1ButtonClick (channel 1)"},
+                              std::pair{form.FreeAudioChannel2Button, "FreeAudioChannel1ButtonClick (channel 2)"},
+                              std::pair{form.FreeAudioChannel3Button, "FreeAudioChannel1ButtonClick (channel 3)"},
+                              std::pair{form.FreePlatformButton, "FreeAudioChannel1ButtonClick (platform)"}}) {
+    std::function<void(QObject*)> click = std::move(button->Button().OnClick);
+    button->Button().OnClick = [&steps, click, name](QObject* sender) {
+      const SoakStepClock::Scope scope = steps.Handler(name);
+      click(sender);
+    };
+  }
 
   // The operator gives the floor, with room for every delegate in the list.
   // The change starts the meeting over (requests cleared) on the engine's
@@ -193,7 +205,6 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
     return units;
   };
   auto send = [&](const std::string& line) {
-    const SoakStepClock::Scope own = steps.Own("the rig's key event");
     if (!rig.Simulator().Script({line})) {
       error = "cu-sim refused: " + line;
       return false;
@@ -209,21 +220,17 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
     grid.ClearSelection();
     grid.ToggleRowSelected(0);
     form.SpeakerListDBTableCellClick(nullptr, 0);
-    std::uint32_t head = 0;
-    {
-      const SoakStepClock::Scope own = steps.Own("the rig's list read");
-      Table& list = DM3->SpeakerListTable;
-      list.Refresh();
-      list.First();
-      head = static_cast<std::uint32_t>(list.FieldByName("DelegateUnitID").toInt());
-    }
-    if (!timed("SpeakerListTalkButtonClick", [&] { return form.SpeakerListTalkButton->Click().ok; })) return true;
+    Table& list = DM3->SpeakerListTable;
+    list.Refresh();
+    list.First();
+    const std::uint32_t head = static_cast<std::uint32_t>(list.FieldByName("DelegateUnitID").toInt());
+    if (!form.SpeakerListTalkButton->Click().ok) return true;
     ++out.floorsGiven;
     if (wait([&] { return listUnits().count(head) == 0; }, 5s)) standing.erase(head);
     idle(200ms);
     for (TScToolButtonWidget* free : {form.FreeAudioChannel1Button, form.FreeAudioChannel2Button,
                                       form.FreeAudioChannel3Button, form.FreePlatformButton})
-      if (free->isEnabled()) timed("FreeAudioChannel1ButtonClick", [&] { free->Click(); });
+      if (free->isEnabled()) free->Click();
     wait(
         [&] {
           return !form.FreeAudioChannel1Button->isEnabled() && !form.FreeAudioChannel2Button->isEnabled() &&
