@@ -788,6 +788,7 @@ void TMainForm::MainFormTimerTimer(QObject*) {
   if (clockwork::CountDown(SecondTicksLeft)) {
     if (Hooks.CountSpeakingSecond) Hooks.CountSpeakingSecond();
     RefreshSpeakingTimes();
+    StoreBatteryLevels();
     SecondTicksLeft = 1000 / interval;
   }
 }

@@ -212,6 +212,13 @@ class TMainForm : public Form {
   int SecondTicksLeft = 0;
   int BatteryBlinkTicks = -1;
   bool BatteryBlinkStopping = false;
+  // Battery readings logged and not yet stored: unit, level byte, time (days).
+  struct QueuedBatteryLevel {
+    std::int32_t unit;
+    std::int32_t level;
+    double time;
+  };
+  std::vector<QueuedBatteryLevel> QueuedBatteryLevels;
   // The captions of the list tab's grids, plain and while the list is locked.
   QString SpeakerListCaptionText, SpeakerListLockedCaptionText;
   QString ReplyListCaptionText, ReplyListLockedCaptionText;
@@ -523,6 +530,13 @@ class TMainForm : public Form {
   // The engine's battery report of a unit: logged and stored in its seat's
   // SeatInformation row; a unit without a row is neither.
   void ReportBatteryLevel(std::int32_t unit, std::int32_t level);
+  // The same report from the engine's notice: logged at once, stored with the
+  // others of the second by StoreBatteryLevels.
+  void QueueBatteryLevel(std::int32_t unit, std::int32_t level);
+  // Stores the queued readings in one write (the second's tick, and before
+  // the battery tab's own writes). A failed write is logged and its readings
+  // dropped: the next ones come with the units' next key presses.
+  void StoreBatteryLevels();
   // The window timer's step of the blink (every tick).
   void StepBatteryTabBlink();
   // The window timer's clock step: the ages shown follow ClockNow.

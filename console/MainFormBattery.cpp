@@ -253,6 +253,7 @@ void TMainForm::BatteryStatusReplaceUnitWithScNumericEditKeyPress(QObject*, char
 void TMainForm::BatteryStatusReplaceUnitGoScButtonClick(QObject*) {
   Table* view = BatteryView();
   if (!view || !DM1 || !DM1->SeatingTable.Active() || view->RecNo() < 0) return;
+  StoreBatteryLevels();  // the readings of the old unit go to its seat first
   const std::int64_t newUnit = BatteryStatusReplaceUnitWithScNumericEdit->IntegerValue();
   const std::int32_t oldUnit = static_cast<std::int32_t>(BatteryStatusReplaceUnitScNumericEdit->IntegerValue());
   const std::int32_t seat = view->FieldByName("SeatInfoID").toInt();
@@ -290,24 +291,60 @@ void TMainForm::BatteryStatusReplaceUnitGoScButtonClick(QObject*) {
 // ---- Reports and readings ----
 
 void TMainForm::ReportBatteryLevel(std::int32_t unit, std::int32_t level) {
+  QueueBatteryLevel(unit, level);
+  StoreBatteryLevels();
+}
+
+// A reading comes with every key press of a unit. Stored one by one, each
+// meant a read of every seat and a write of the seat table on the window's
+// thread, many a second while delegates ask for the floor; the log and the
+// warning follow each reading at once, the readings of a second are stored
+// together.
+void TMainForm::QueueBatteryLevel(std::int32_t unit, std::int32_t level) {
   Table* view = BatteryView();
   if (!view) return;
   const std::int32_t byte = std::clamp(level, 0, 255);
+  PositionKeeper keep(*view);
+  // The names are the view's; a seat it does not hold yet is looked for
+  // again after reading the table.
+  if (!view->Locate("DelegateUnitID", unit)) {
+    if (view->GetState() == Table::State::Browse) view->Refresh();
+    if (!view->Locate("DelegateUnitID", unit)) return;
+  }
+  const QString text =
+      BatteryReportLogText(view->FieldByName("FirstName").toString(), view->FieldByName("LastName").toString(),
+                           view->FieldByName("SeatNumber").toInt(), unit, byte);
+  if (byte < kBatteryWarningLevel) SetBatteryTabBlinking(true);
+  if (EventLogger) EventLogger->Log(3, false, text.toStdString(), false);
+  ClockNow = QDateTime::currentDateTime();
+  QueuedBatteryLevels.push_back({unit, byte, DateTimeToDays(ClockNow)});
+}
+
+void TMainForm::StoreBatteryLevels() {
+  if (QueuedBatteryLevels.empty()) return;
+  const std::vector<QueuedBatteryLevel> readings = std::move(QueuedBatteryLevels);
+  QueuedBatteryLevels.clear();
+  Table* view = BatteryView();
+  if (!view) return;
   {
     PositionKeeper keep(*view);
     // The engine writes the same file through a connection of its own.
     if (view->GetState() == Table::State::Browse) view->Refresh();
-    if (!view->Locate("DelegateUnitID", unit)) return;
-    const QString text =
-        BatteryReportLogText(view->FieldByName("FirstName").toString(), view->FieldByName("LastName").toString(),
-                             view->FieldByName("SeatNumber").toInt(), unit, byte);
-    if (byte < kBatteryWarningLevel) SetBatteryTabBlinking(true);
-    if (EventLogger) EventLogger->Log(3, false, text.toStdString(), false);
-    ClockNow = QDateTime::currentDateTime();
-    ScopedEdit edit(*view);
-    view->SetFieldValue("DUBatteryLevel", byte);
-    view->SetFieldValue("BatteryLevelUpdateTime", DateTimeToDays(ClockNow));
-    edit.Commit();
+    try {
+      TableTransaction transaction(view->Session(), view->FilePath());
+      for (const QueuedBatteryLevel& reading : readings) {
+        if (!view->Locate("DelegateUnitID", reading.unit)) continue;
+        ScopedEdit edit(*view);
+        view->SetFieldValue("DUBatteryLevel", reading.level);
+        view->SetFieldValue("BatteryLevelUpdateTime", reading.time);
+        edit.Commit();
+      }
+      transaction.Commit();
+    } catch (const DatabaseError& e) {
+      // Rolled back: the view reads the rows as they are again.
+      if (EventLogger) EventLogger->Log(3, true, std::string("Battery readings not stored: ") + e.what());
+      view->Refresh();
+    }
   }
   BatteryStatusScDBGrid->update();
 }
@@ -315,6 +352,7 @@ void TMainForm::ReportBatteryLevel(std::int32_t unit, std::int32_t level) {
 void TMainForm::ResetBatteryReadings() {
   Table* view = BatteryView();
   if (!view) return;
+  StoreBatteryLevels();  // readings taken before the reset are cleared with the rest
   ControlsOff quiet(*view);
   try {
     // One write for every seat: all readings are cleared, or none.

@@ -43,7 +43,7 @@ void TMainForm::HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::
     case EngineNotice::SpeakingTimeExpired: ShowSpeakingTimeExpired(arg1, arg2); break;
     case EngineNotice::SpeakerListIdle: RefreshSpeakerListButtons(arg1, arg2); break;
     case EngineNotice::ReplyListIdle: RefreshReplyListButtons(arg1, arg2); break;
-    case EngineNotice::BatteryLevel: ReportBatteryLevel(arg1, arg2); break;
+    case EngineNotice::BatteryLevel: QueueBatteryLevel(arg1, arg2); break;
     case EngineNotice::UnitReply: HandleUnitReply(arg1, arg2); break;
     case EngineNotice::VoteModeProgress: StepProgressWindow(arg1, arg2); break;
     case EngineNotice::TelephoneStatus: ShowTelephoneLineStatus(arg1, arg2); break;

@@ -292,17 +292,42 @@ void TDM3::ClearDelegateFromSeatInformation(std::int32_t delegateID) {
 }
 
 void TDM3::ResetVoteResults() {
+  static constexpr const char* kCleared[] = {"VoteResult",
+                                             "VoteResultReadError",
+                                             "VoteResultManuallyEntered",
+                                             "VoteResultFinalReadDone",
+                                             "VotingUnitIsInVoteMode",
+                                             "VotingSendVoteMode"};
+  const QString noResult = QStringLiteral("- - -");
+  auto isReset = [&](const Table& t) {
+    for (const char* field : kCleared)
+      if (t.FieldByName(field).isNull() || t.FieldByName(field).toInt() != 0) return false;
+    return t.FieldByName("VoteResultString").toString() == noResult && t.FieldByName("VoteResultUpdated").toInt() == 1;
+  };
   Table& t = Writer();
-  for (t.First(); !t.Eof(); t.Next()) {
-    if (!IsVoter(t)) continue;
-    ScopedEdit edit(t);
-    t.SetFieldValue("VoteResult", 0);
-    t.SetFieldValue("VoteResultString", QString("- - -"));
-    t.SetFieldValue("VoteResultUpdated", 1);
-    for (const char* field : {"VoteResultReadError", "VoteResultManuallyEntered", "VoteResultFinalReadDone",
-                              "VotingUnitIsInVoteMode", "VotingSendVoteMode"})
-      t.SetFieldValue(field, 0);
-    edit.Commit();
+  {
+    // One write for every seat, on the operator's click: a commit per seat
+    // held the window for seconds on a busy disk. All seats are reset, or
+    // none (the rows are read again once the failed write is rolled back).
+    // The engine writes results through a connection of its own: the rows
+    // are read inside the write, so a seat already reset is one on disk.
+    ControlsOff quiet(t);
+    try {
+      TableTransaction transaction(session_, t.FilePath());
+      t.Refresh();
+      for (t.First(); !t.Eof(); t.Next()) {
+        if (!IsVoter(t) || isReset(t)) continue;
+        ScopedEdit edit(t);
+        t.SetFieldValue("VoteResultString", noResult);
+        t.SetFieldValue("VoteResultUpdated", 1);
+        for (const char* field : kCleared) t.SetFieldValue(field, 0);
+        edit.Commit();
+      }
+      transaction.Commit();
+    } catch (...) {
+      t.Refresh();
+      throw;
+    }
   }
   RequestEngineRefresh();
   if (SeatInfoForVoteControlTable.Active()) SeatInfoForVoteControlTable.Refresh();

@@ -23,6 +23,7 @@
 #include "engine/Regstri.h"
 #include "platform/canvas/EmfRecorder.h"
 #include "platform/forms/Application.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/DialogSeam.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/canvas/RecordedTexts.h"
@@ -150,6 +151,47 @@ TEST_F(MainFormBatteryTest, AReportIsStoredInItsSeatsRowAndShownWithItsAge) {
   EXPECT_EQ(SeatInfo("SELECT sum(DUBatteryLevel), sum(BatteryLevelUpdateTime) FROM SeatInformation"), "0|0.0\n");
   EXPECT_EQ(Cell("DUBatteryLevel", 0), "- - - -");
   EXPECT_EQ(Cell("AccumulatedSpeakingTime", 0), "00:00:00");
+}
+
+// A reading comes with every key press: the engine's readings warn at once
+// and are stored together on the second's tick, not one write per press; a
+// reset clears the readings taken before it, queued or stored.
+TEST_F(MainFormBatteryTest, TheEnginesReadingsWarnAtOnceAndAreStoredTogetherOnTheSecondsTick) {
+  AddSeat(3, 1003, "Ann", "Lee");
+  AddSeat(5, 1005, "Bo", "Ek");
+  form_->DelegateBatteryTabSheetShow(nullptr);
+  View().Refresh();
+  const char* levels =
+      "SELECT SeatNumber, DUBatteryLevel, BatteryLevelUpdateTime > 0 FROM SeatInformation "
+      "ORDER BY SeatNumber";
+  auto secondOfTicks = [&] {
+    for (int i = 0; i < 1000 / TMainForm::kTimerInterval; ++i) form_->MainFormTimerTimer(nullptr);
+  };
+  secondOfTicks();  // the window's clocks are counting
+
+  form_->HandleEngineNotice(EngineNotice::BatteryLevel, 1003, 205);
+  form_->HandleEngineNotice(EngineNotice::BatteryLevel, 1005, 186);
+  form_->HandleEngineNotice(EngineNotice::BatteryLevel, 4711, 150);  // no seat
+  form_->HandleEngineNotice(EngineNotice::BatteryLevel, 1003, 214);
+  EXPECT_EQ(form_->BatteryBlinkTicks, 1000 / TMainForm::kTimerInterval);  // 186 is low: the warning is at once
+  EXPECT_EQ(SeatInfo(levels), "3|0|0\n5|0|0\n");
+
+  int writes = 0;
+  SetFileFaultHook([&](const std::filesystem::path& target) {
+    if (target.filename().string().rfind("SeatInformation", 0) == 0) ++writes;
+    return FileFault::None;
+  });
+  secondOfTicks();
+  SetFileFaultHook(nullptr);
+  EXPECT_EQ(SeatInfo(levels), "3|214|1\n5|186|1\n");
+  EXPECT_GT(writes, 0);
+  EXPECT_EQ(Cell("DUBatteryLevel", 0), "95%");  // the view shows what was stored
+
+  // Queued before the reset: cleared with the rest, and not stored after it.
+  form_->HandleEngineNotice(EngineNotice::BatteryLevel, 1005, 199);
+  form_->ResetBatteryReadings();
+  secondOfTicks();
+  EXPECT_EQ(SeatInfo("SELECT sum(DUBatteryLevel), sum(BatteryLevelUpdateTime) FROM SeatInformation"), "0|0.0\n");
 }
 
 TEST_F(MainFormBatteryTest, TheTabBlinksEverySecondAndEndsOnItsNormalImage) {

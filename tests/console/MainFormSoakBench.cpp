@@ -28,11 +28,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench-mainformsoak: %s\n", error.c_str());
     return 1;
   }
+  std::fprintf(stderr, "bench-mainformsoak: longest stall in: %s; slowest handler: %s\n",
+               figures.mainThreadMaxStallStep.c_str(), figures.slowestHandler.c_str());
   std::printf("soak_requests_lost %d count\n", figures.requestsLost);
   std::printf("soak_requests_phantom %d count\n", figures.requestsPhantom);
   std::printf("soak_votes_miscounted %d count\n", figures.votesMiscounted);
   std::printf("soak_rss_growth_kb %ld kB\n", figures.rssGrowthKb);
   std::printf("soak_main_thread_max_stall_ms %.1f ms\n", figures.mainThreadMaxStallMs);
+  std::printf("soak_main_thread_stalls_over_100ms %ld count\n", figures.mainThreadStallsOver100ms);
+  std::printf("soak_slowest_handler_ms %.1f ms\n", figures.slowestHandlerMs);
   std::printf("soak_engine_pass_max_ms %.1f ms\n", figures.enginePassMaxMs);
   std::printf("soak_key_presses %ld count\n", figures.keyPresses);
   std::printf("soak_withdrawals %ld count\n", figures.withdrawals);

@@ -35,6 +35,7 @@
 #include "platform/os/MainThread.h"
 #include "platform/os/SettingsStore.h"
 #include "platform/tables/Table.h"
+#include "tests/console/SoakStepClock.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
 
@@ -49,7 +50,11 @@ struct SoakFigures {
   long withdrawals = 0;
   long floorsGiven = 0;
   long rssGrowthKb = 0;
-  double mainThreadMaxStallMs = 0;
+  double mainThreadMaxStallMs = 0;     // the program's: the rig's own checks are taken out
+  std::string mainThreadMaxStallStep;  // what ran during that absence
+  long mainThreadStallsOver100ms = 0;
+  double slowestHandlerMs = 0;  // the slowest window handler the rig called
+  std::string slowestHandler;
   double enginePassMaxMs = 0;
 };
 
@@ -129,15 +134,35 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
   form.Status().SetConferenceState(ConferenceStatus::kRunning);
   form.show();
 
+  SoakStepClock steps;
+  steps.reportGaps = paced;
   auto wait = [&](const std::function<bool()>& done, std::chrono::milliseconds bound) {
     return WaitProcessingEvents(
                [&] {
+                 const SoakStepClock::Scope own = steps.Own("the rig's check");
                  engine->VoteProgressWanted = true;  // as the 500 ms tick asks
                  return done();
                },
                nullptr, bound) == WaitResult::Done;
   };
   auto idle = [&](std::chrono::milliseconds time) { wait([] { return false; }, time); };
+  // A window handler the rig calls, timed and named in the record of stalls.
+  auto timed = [&](const char* name, auto&& handler) {
+    const SoakStepClock::Scope scope = steps.Handler(name);
+    return handler();
+  };
+  // The buttons the operator clicks in the churn, timed the same way.
+  for (auto [button, name] : {std::pair{form.SpeakerListTalkButton, "SpeakerListTalkButtonClick"},
+                              std::pair{form.FreeAudioChannel1Button, "FreeAudioChannel1ButtonClick (channel 1)"},
+                              std::pair{form.FreeAudioChannel2Button, "FreeAudioChannel1ButtonClick (channel 2)"},
+                              std::pair{form.FreeAudioChannel3Button, "FreeAudioChannel1ButtonClick (channel 3)"},
+                              std::pair{form.FreePlatformButton, "FreeAudioChannel1ButtonClick (platform)"}}) {
+    std::function<void(QObject*)> click = std::move(button->Button().OnClick);
+    button->Button().OnClick = [&steps, click, name](QObject* sender) {
+      const SoakStepClock::Scope scope = steps.Handler(name);
+      click(sender);
+    };
+  }
 
   // The operator gives the floor, with room for every delegate in the list.
   // The change starts the meeting over (requests cleared) on the engine's
@@ -160,23 +185,18 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
   idle(1000ms);
 
   // The main thread's longest time away from its event loop.
-  Steady::time_point lastBeat = Steady::now();
-  double maxStallMs = 0;
-  constexpr int kBeatMs = 5;
   QTimer beat;
-  beat.setInterval(kBeatMs);
-  QObject::connect(&beat, &QTimer::timeout, [&] {
-    const Steady::time_point now = Steady::now();
-    maxStallMs = std::max(maxStallMs, std::chrono::duration<double, std::milli>(now - lastBeat).count() - kBeatMs);
-    lastBeat = now;
-  });
+  beat.setInterval(static_cast<int>(SoakStepClock::kBeatMs));
+  QObject::connect(&beat, &QTimer::timeout, [&] { steps.Beat(); });
+  steps.Start();
   beat.start();
   engine->ResetLongestPass();
 
   const Steady::time_point began = Steady::now();
   std::mt19937 random(20261213);
   std::set<std::uint32_t> standing;  // delegates whose request stands
-  auto listUnits = [] {
+  auto listUnits = [&] {
+    const SoakStepClock::Scope own = steps.Own("the rig's list read");
     Table& list = DM3->SpeakerListTable;
     list.Refresh();
     std::set<std::uint32_t> units;
@@ -268,7 +288,8 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
   // A vote with every delegate's vote at random: the engine's count and the
   // tab's fields against the votes cast.
   auto vote = [&]() -> bool {
-    form.VoteControlStartVoteModeScToolButtonClick(form.VoteControlStartVoteModeScToolButton);
+    timed("VoteControlStartVoteModeScToolButtonClick",
+          [&] { form.VoteControlStartVoteModeScToolButtonClick(form.VoteControlStartVoteModeScToolButton); });
     if (!form.VoteModeActive() || !wait([] { return ProgressBarForm == nullptr; }, 180s)) {
       error = "vote mode did not reach every unit";
       return false;
@@ -276,8 +297,9 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
     // Vote mode clears the floor and every request: the list starts empty after it.
     standing.clear();
     form.VoteTimeEdit->setText(QStringLiteral("30:00"));
-    form.VoteTimeEditExit(form.VoteTimeEdit);
-    form.VoteControlStartVoteScToolButtonClick(form.VoteControlStartVoteScToolButton);
+    timed("VoteTimeEditExit", [&] { form.VoteTimeEditExit(form.VoteTimeEdit); });
+    timed("VoteControlStartVoteScToolButtonClick",
+          [&] { form.VoteControlStartVoteScToolButtonClick(form.VoteControlStartVoteScToolButton); });
     if (!form.VotingStarted) {
       error = "the vote did not start";
       return false;
@@ -291,7 +313,12 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
       votes.push_back("vote " + std::to_string(kFirstUnit + static_cast<std::uint32_t>(i)) + " " +
                       std::to_string(value));
     }
-    if (!rig.Simulator().Script(votes, 30s)) {
+    bool scripted = false;
+    {
+      const SoakStepClock::Scope own = steps.Own("the rig's votes");
+      scripted = rig.Simulator().Script(votes, 30s);
+    }
+    if (!scripted) {
       error = "the votes were not scripted";
       return false;
     }
@@ -304,7 +331,8 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
       error = "the votes were not all read";
       return false;
     }
-    form.VoteControlVotingDoneScToolButtonClick(form.VoteControlVotingDoneScToolButton);
+    timed("VoteControlVotingDoneScToolButtonClick",
+          [&] { form.VoteControlVotingDoneScToolButtonClick(form.VoteControlVotingDoneScToolButton); });
     if (!wait([&] { return form.VoteControlResetVoteResultScToolButton->isEnabledTo(&form); }, 180s)) {
       error = "the vote did not finish";
       return false;
@@ -324,7 +352,7 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
     std::fprintf(stderr, "soak: %.1f s: vote %d counted\n",
                  std::chrono::duration<double>(Steady::now() - began).count(), out.votesRun + 1);
     ++out.votesRun;
-    form.VoteControlStopVoteModeScToolButtonClick(nullptr);
+    timed("VoteControlStopVoteModeScToolButtonClick", [&] { form.VoteControlStopVoteModeScToolButtonClick(nullptr); });
     if (!wait([&] { return !form.VoteModeActive() && ProgressBarForm == nullptr; }, 180s)) {
       error = "vote mode did not end";
       return false;
@@ -344,7 +372,11 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
   if (!churn(2s)) return false;
   settle();
   out.rssGrowthKb = ResidentKb() - rssBefore;
-  out.mainThreadMaxStallMs = maxStallMs;
+  out.mainThreadMaxStallMs = steps.MaxStallMs();
+  out.mainThreadMaxStallStep = steps.MaxStallSteps();
+  out.mainThreadStallsOver100ms = steps.LongStalls();
+  out.slowestHandlerMs = steps.SlowestHandlerMs();
+  out.slowestHandler = steps.SlowestHandler();
   out.enginePassMaxMs = static_cast<double>(engine->LongestPassMicroseconds()) / 1000.0;
   beat.stop();
   return true;

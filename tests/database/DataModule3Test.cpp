@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/os/AtomicFile.h"
 #include "platform/tables/TableEngine.h"
 #include "tests/database/DataModuleFixture.h"
 
@@ -135,6 +136,65 @@ TEST(DataModule3Test, AVoteResetLeavesVotersWithoutWeightAlone) {
                      "VoteResultManuallyEntered, VoteResultFinalReadDone, VotingUnitIsInVoteMode, VotingSendVoteMode "
                      "FROM SeatInformation ORDER BY SeatNumber"),
             "1|0|- - -|1|0|0|0|0|0\n2|3|Yes|0|1|1|1|1|1\n3|3|Yes|0|1|1|1|1|1\n");
+}
+
+// The reset is one write: a failure anywhere in it leaves every seat's result
+// as it was (and the views showing that), never some seats reset and others
+// not; a commit per seat also held the window for seconds on a busy disk.
+TEST(DataModule3Test, AVoteResetWritesEverySeatOrNone) {
+  DelegateDatabase db;
+  constexpr int kSeats = 40;
+  for (int seat = 1; seat <= kSeats; ++seat) db.AddSeat(seat, 1000 + seat);
+  db.StartRunTimeTables();
+  SeatInfo(db,
+           "UPDATE SeatInformation SET DoesVote = 1, VoteWeight = 1, VoteResult = 1 + SeatNumber % 3, "
+           "VoteResultString = 'cast', VoteResultUpdated = 0, VoteResultReadError = SeatNumber % 2");
+  Refresh(db);
+  const char* query =
+      "SELECT group_concat(VoteResult || VoteResultString || VoteResultReadError, ',') FROM "
+      "(SELECT * FROM SeatInformation ORDER BY SeatNumber)";
+  const std::string before = SeatInfo(db, query);
+  auto viewed = [&] {
+    std::string text;
+    Table& t = db.dm3->SeatInfoWorkTable;
+    for (t.First(); !t.Eof(); t.Next())
+      text += (text.empty() ? "" : ",") + t.FieldByName("VoteResult").toString().toStdString() +
+              t.FieldByName("VoteResultString").toString().toStdString() +
+              t.FieldByName("VoteResultReadError").toString().toStdString();
+    return text + "\n";
+  };
+  ASSERT_EQ(viewed(), before);
+
+  int failures = 0;
+  bool done = false;
+  for (int n = 1; n <= 200 && !done; ++n) {
+    int writes = 0;
+    SetFileFaultHook([&](const std::filesystem::path& target) {
+      if (target.filename().string().rfind("SeatInformation", 0) != 0 || ++writes != n) return FileFault::None;
+      return FileFault::WriteError;
+    });
+    try {
+      db.dm3->ResetVoteResults();
+      done = true;
+    } catch (const DatabaseError&) {
+      ++failures;
+    }
+    SetFileFaultHook(nullptr);
+    if (done) break;
+    ASSERT_EQ(SeatInfo(db, query), before) << "failed at write " << n;
+    ASSERT_EQ(viewed(), before) << "failed at write " << n;
+  }
+  ASSERT_TRUE(done);
+  EXPECT_GE(failures, 1);
+  const char* reset =
+      "SELECT count(*) FROM SeatInformation WHERE VoteResult = 0 AND VoteResultString = '- - -' "
+      "AND VoteResultUpdated = 1 AND VoteResultReadError = 0";
+  EXPECT_EQ(SeatInfo(db, reset), std::to_string(kSeats) + "\n");
+
+  // A result the engine stored after the views last read the table is reset too.
+  SeatInfo(db, "UPDATE SeatInformation SET VoteResult = 3, VoteResultString = 'Yes' WHERE SeatNumber = 7");
+  db.dm3->ResetVoteResults();
+  EXPECT_EQ(SeatInfo(db, reset), std::to_string(kSeats) + "\n");
 }
 
 TEST(DataModule3Test, ARebuildKeepsTheRunTimeValuesOfStayingSeatsAndWaitsForVoteModeToEnd) {
