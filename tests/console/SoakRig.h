@@ -198,6 +198,7 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
   long emptyPolls = 0;
   std::vector<std::uint32_t> switchedOn;  // microphone-on commands, in order
   std::map<std::uint32_t, std::deque<std::string>> story;
+  double longestFloorMs = 0;  // from Talk to the microphone switched on, at most
   auto tell = [&](std::uint32_t unit, const QString& when, const std::string& what) {
     std::deque<std::string>& lines = story[unit];
     lines.push_back(when.toStdString() + " " + what);
@@ -268,6 +269,7 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
     readLog();
     switchedOn.clear();
     const long pollsBefore = emptyPolls;
+    const Steady::time_point clicked = Steady::now();
     if (!form.SpeakerListTalkButton->Click().ok) return true;
     // The pick is served in the engine's next pass: by the second request
     // poll that ends after the click, any microphone it switched on is in
@@ -288,6 +290,8 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
       if (speaker != head) std::fprintf(stderr, "soak: unit %u got the floor, the head was unit %u\n", speaker, head);
       standing.erase(speaker);
       ++out.floorsGiven;
+      longestFloorMs =
+          std::max(longestFloorMs, std::chrono::duration<double, std::milli>(Steady::now() - clicked).count());
     }
     idle(200ms);
     for (TScToolButtonWidget* free : {form.FreeAudioChannel1Button, form.FreeAudioChannel2Button,
@@ -435,6 +439,7 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
   out.rssGrowthKb = ResidentKb() - rssBefore;
   out.mainThreadMaxStallMs = maxStallMs;
   out.enginePassMaxMs = static_cast<double>(engine->LongestPassMicroseconds()) / 1000.0;
+  std::fprintf(stderr, "soak: %ld floors given, each at most %.0f ms after Talk\n", out.floorsGiven, longestFloorMs);
   beat.stop();
   return true;
 }
