@@ -62,7 +62,7 @@ void ConferenceLists::PollRequests() {
       if (right && function == 0) {
         if (withdrawn) {
           taken = true;
-          exchange_.Post(EngineNotice::ReplyRequestWithdrawn, static_cast<std::int32_t>(unit));
+          Withdraw(ListKind::Reply, unit);
         } else {
           if (!settings_.ReplyListLocked() || privileged) taken = AddToReplyList(unit);
           placements_.Take(UnitPlacements::ReplyList, unit);
@@ -71,7 +71,7 @@ void ConferenceLists::PollRequests() {
       } else if (!right || function == 2) {
         if (withdrawn) {
           taken = true;
-          exchange_.Post(EngineNotice::SpeakerRequestWithdrawn, static_cast<std::int32_t>(unit));
+          Withdraw(ListKind::Speaker, unit);
         } else {
           if (!settings_.SpeakerListLocked() || privileged) taken = AddToSpeakerList(unit);
           placements_.Take(UnitPlacements::SpeakerList, unit);
@@ -167,6 +167,33 @@ bool ConferenceLists::AddToList(ListKind kind, std::uint32_t unit) {
                   " not listed: " + e.what());
     return false;
   }
+}
+
+// A withdrawn request leaves its list here, on the engine thread, in the
+// order the central unit reported the key presses. Left to the main window's
+// notice, the row would go only when the main thread got to it: a new press
+// of the same unit read in between re-activates that very row, and the
+// window's late delete then takes the new request with it. The window is told
+// to refresh; only when the row cannot be deleted here is it told the unit,
+// so it tries itself.
+void ConferenceLists::Withdraw(ListKind kind, std::uint32_t unit) {
+  const bool speaker = kind == ListKind::Speaker;
+  const EngineNotice notice = speaker ? EngineNotice::SpeakerRequestWithdrawn : EngineNotice::ReplyRequestWithdrawn;
+  bool removed = false;
+  if (tables_.Open()) {
+    Table& list = speaker ? tables_.Speakers() : tables_.Replies();
+    CriticalSectionGuard guard(speaker ? tables_.SpeakerListLock() : tables_.ReplyListLock());
+    try {
+      list.Refresh();
+      if (speaker) tables_.speakerReread = false;
+      while (list.Locate("DelegateUnitID", QVariant(static_cast<qlonglong>(unit)))) list.Delete();
+      removed = true;
+    } catch (const std::exception& e) {
+      exchange_.Log(std::string(speaker ? "speaker" : "reply") + " list: withdrawn request of unit " +
+                    std::to_string(unit) + " left to the window: " + e.what());
+    }
+  }
+  exchange_.Post(notice, removed ? 0 : static_cast<std::int32_t>(unit));
 }
 
 // ---------------------------------------------------------------------------

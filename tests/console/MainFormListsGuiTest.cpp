@@ -27,6 +27,7 @@
 #include "engine/Regstri.h"
 #include "engine/commthrd.h"
 #include "engine/confcont.h"
+#include "engine/vclsynch.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/DialogSeam.h"
@@ -519,6 +520,69 @@ TEST_F(MainFormListsSimTest, KeyPressesReachTheListTabAndDeletesClearTheUnitsReq
   EXPECT_EQ(count(), "0 in speaker list");
   EXPECT_TRUE(Units(DM3->SpeakerListTable).empty());
 }
+
+// A delegate withdraws and presses again so quickly that the engine reads
+// both key presses before the main thread has run the withdrawal's notice:
+// the new request is in the list afterwards, at its end, as if the two
+// presses had come far apart. (The window deleting the withdrawn unit's row
+// late took the new request with it.)
+class MainFormQuickPressTest : public MainFormListsSimTest {
+ protected:
+  void WithdrawAndPressAgain(bool rightKey) {
+    test::EngineRig rig;
+    std::string error;
+    ASSERT_TRUE(rig.StartSimulator({"--units", "1001-1010"}, error)) << error;
+    qputenv("VANDREL_PORT_COM1", QByteArray::fromStdString(rig.Simulator().SlavePath()));
+    setup_.centralUnitSession = true;
+    TMainForm form(nullptr, setup_);
+    ASSERT_EQ(form.CentralUnitStatus, CU_QUERY_OK);
+    ProgramWindows windows(form);
+    form.CentralUnit()->EndStartup();
+    form.Status().SetConferenceState(ConferenceStatus::kRunning);
+    ConferenceController& engine = *form.Engine();
+    const std::size_t before = rig.FramesReceived().size();
+    engine.SetReplyFunction(0, 0, false);  // the right-hand key serves the reply list
+    engine.SetSpeakerListControl(1, false, false);
+    ASSERT_TRUE(WaitForStartOver(rig, before));
+    Table& list = rightKey ? DM3->ReplyListTable : DM3->SpeakerListTable;
+    const std::string key = rightKey ? " right" : "";
+
+    ASSERT_TRUE(rig.Simulator().Script({"request 1003" + key, "request 1004" + key}));
+    ASSERT_TRUE(Wait([&] { return Units(list) == std::vector<int>{1003, 1004}; }));
+    // The window's notices are held (a busy main thread) until the engine
+    // has read both presses and polled again.
+    VCLSynchThread& calls = form.CentralUnit()->Core().Calls();
+    calls.Pause();
+    const std::size_t mark = rig.Frames().size();
+    ASSERT_TRUE(rig.Simulator().Script({"withdraw 1003" + key, "request 1003" + key}));
+    const bool readBoth = Wait([&] {
+      const std::vector<test::LoggedFrame> frames = rig.Frames();
+      int step = 0;  // the withdrawal, the new press, then an empty reply
+      for (std::size_t i = mark; i < frames.size(); ++i) {
+        const test::LoggedFrame& f = frames[i];
+        if (f.In() || f.Code() != CU_CMD_NEXT_REQUEST) continue;
+        if (step == 0 && f.Address() == 1003 && (f.Data(0) & 0x40)) step = 1;
+        if (step == 1 && f.Address() == 1003 && !(f.Data(0) & 0x40)) step = 2;
+        if (step == 2 && f.Address() == 0) return true;
+      }
+      return false;
+    });
+    calls.Resume();
+    ASSERT_TRUE(readBoth);
+    // Every notice the engine posted meanwhile runs before this marker.
+    std::atomic<bool> marker{false};
+    struct Marker {
+      static void Run(void* flag, std::int32_t, std::int32_t) { static_cast<std::atomic<bool>*>(flag)->store(true); }
+    };
+    ASSERT_TRUE(calls.QueueUICall(0, 0, &Marker::Run, &marker));
+    ASSERT_TRUE(Wait([&] { return marker.load(); }));
+    EXPECT_EQ(Units(list), (std::vector<int>{1004, 1003}));
+    EXPECT_EQ((rightKey ? form.ReplyListDBTable : form.SpeakerListDBTable)->Rows(), 2);
+  }
+};
+
+TEST_F(MainFormQuickPressTest, OnTheSpeakerList) { WithdrawAndPressAgain(false); }
+TEST_F(MainFormQuickPressTest, OnTheReplyList) { WithdrawAndPressAgain(true); }
 
 TEST_F(MainFormListsSimTest, TheFloorShowsInTheChannelAreaAndItsFreeButtonsTakeItBack) {
   test::EngineRig rig;

@@ -9,13 +9,16 @@
 // each vote's count with the votes cast.
 
 #include <QFile>
+#include <QTime>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -38,6 +41,7 @@
 #include "tests/console/SoakStepClock.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
+#include "tests/support/engine/SimFrameLog.h"
 
 namespace vandrel::test {
 
@@ -204,17 +208,75 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
       units.insert(static_cast<std::uint32_t>(list.FieldByName("DelegateUnitID").toInt()));
     return units;
   };
-  auto send = [&](const std::string& line) {
+  // What the central unit did, read from the simulator's frame log as it
+  // grows: whether it has reported every key press sent so far (an empty
+  // request-poll reply after the last one), whom it switched on, and each
+  // unit's recent story for the report of a difference.
+  SimLogTail simLog(rig.SimLog());
+  simLog.Next();                // the start-up's frames
+  bool pressesReported = true;  // no key press sent since the last empty poll reply
+  long emptyPolls = 0;
+  std::vector<std::uint32_t> switchedOn;  // microphone-on commands, in order
+  std::map<std::uint32_t, std::deque<std::string>> story;
+  double longestFloorMs = 0;  // from Talk to the microphone switched on, at most
+  auto tell = [&](std::uint32_t unit, const QString& when, const std::string& what) {
+    std::deque<std::string>& lines = story[unit];
+    lines.push_back(when.toStdString() + " " + what);
+    if (lines.size() > 16) lines.pop_front();
+  };
+  auto readLog = [&] {
+    for (const LoggedFrame& f : simLog.Next()) {
+      const QString when = QTime::fromMSecsSinceStartOfDay(static_cast<int>(f.seconds * 1000)).toString("HH:mm:ss.zzz");
+      const std::uint32_t unit = f.Address();
+      if (!f.In() && f.Code() == CU_CMD_NEXT_REQUEST) {
+        if (unit == 0) {
+          pressesReported = true;
+          ++emptyPolls;
+        } else {
+          tell(unit, when, (f.Data(0) & 0x40) ? "the console reads the withdrawal" : "the console reads the request");
+        }
+      } else if (f.In() && f.Code() == CU_CMD_MIC_ON) {
+        switchedOn.push_back(unit);
+        tell(unit, when, "microphone on");
+      } else if (f.In() && f.Code() == CU_CMD_MIC_OFF && unit != 0) {
+        tell(unit, when, "microphone off");
+      } else if (f.In() && f.Code() == CU_CMD_CLEAR_REQUEST && unit != 0) {
+        tell(unit, when, "request cleared at the central unit");
+      }
+    }
+  };
+  auto send = [&](const std::string& line, std::uint32_t unit) {
+    tell(unit, QTime::currentTime().toString("HH:mm:ss.zzz"), "the delegate: " + line);
     if (!rig.Simulator().Script({line})) {
       error = "cu-sim refused: " + line;
       return false;
     }
+    // The press is queued at the central unit now: only an empty poll reply
+    // logged from here on says it was read.
+    readLog();
+    pressesReported = false;
     return true;
+  };
+  // Until the console has read every key press sent.
+  auto awaitPresses = [&](std::chrono::milliseconds bound) {
+    return wait(
+        [&] {
+          readLog();
+          return pressesReported;
+        },
+        bound);
   };
 
   // The head of the list gets the floor; once the delegate speaks, the
-  // operator frees the channels again.
+  // operator frees the channels again. Who got the floor is what the central
+  // unit was told (the microphone switched on), not a guess from the list.
   auto giveFloor = [&]() -> bool {
+    // The list as the delegates left it: every key press read first, so the
+    // floor cannot cross a press still on its way.
+    if (!awaitPresses(20s)) {
+      error = "the key presses were not read";
+      return false;
+    }
     TScDBGrid& grid = form.SpeakerListDBTable->State();
     if (form.SpeakerListDBTable->Rows() == 0) return true;
     grid.ClearSelection();
@@ -224,9 +286,33 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
     list.Refresh();
     list.First();
     const std::uint32_t head = static_cast<std::uint32_t>(list.FieldByName("DelegateUnitID").toInt());
+    readLog();
+    switchedOn.clear();
+    const long pollsBefore = emptyPolls;
+    const Steady::time_point clicked = Steady::now();
     if (!form.SpeakerListTalkButton->Click().ok) return true;
-    ++out.floorsGiven;
-    if (wait([&] { return listUnits().count(head) == 0; }, 5s)) standing.erase(head);
+    // The pick is served in the engine's next pass: by the second request
+    // poll that ends after the click, any microphone it switched on is in
+    // the log.
+    if (!wait(
+            [&] {
+              readLog();
+              return !switchedOn.empty() || emptyPolls >= pollsBefore + 2;
+            },
+            30s)) {
+      error = "the operator's pick was not served";
+      return false;
+    }
+    if (switchedOn.empty()) {
+      std::fprintf(stderr, "soak: the floor went to nobody (head of the list: unit %u)\n", head);
+    } else {
+      const std::uint32_t speaker = switchedOn.front();
+      if (speaker != head) std::fprintf(stderr, "soak: unit %u got the floor, the head was unit %u\n", speaker, head);
+      standing.erase(speaker);
+      ++out.floorsGiven;
+      longestFloorMs =
+          std::max(longestFloorMs, std::chrono::duration<double, std::milli>(Steady::now() - clicked).count());
+    }
     idle(200ms);
     for (TScToolButtonWidget* free : {form.FreeAudioChannel1Button, form.FreeAudioChannel2Button,
                                       form.FreeAudioChannel3Button, form.FreePlatformButton})
@@ -249,11 +335,11 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
     while (Steady::now() < end) {
       const std::uint32_t unit = anyUnit(random);
       if (standing.count(unit)) {
-        if (!send("withdraw " + std::to_string(unit))) return false;
+        if (!send("withdraw " + std::to_string(unit), unit)) return false;
         standing.erase(unit);
         ++out.withdrawals;
       } else {
-        if (!send("request " + std::to_string(unit))) return false;
+        if (!send("request " + std::to_string(unit), unit)) return false;
         standing.insert(unit);
         ++out.keyPresses;
       }
@@ -266,19 +352,26 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
     return true;
   };
 
-  // The list settles on the standing requests; what differs is lost or phantom.
+  // The list settles on the standing requests; what differs is lost or
+  // phantom, each told with the unit's story.
   auto settle = [&] {
-    wait([&] { return listUnits() == standing; }, 20s);
+    if (!awaitPresses(20s)) std::fprintf(stderr, "soak: the key presses were not all read\n");
+    wait([&] { return listUnits() == standing; }, 10s);
+    readLog();
     const std::set<std::uint32_t> shown = listUnits();
+    auto report = [&](std::uint32_t u, const char* what) {
+      std::fprintf(stderr, "soak: unit %u %s\n", u, what);
+      for (const std::string& line : story[u]) std::fprintf(stderr, "soak:   %s\n", line.c_str());
+    };
     for (std::uint32_t u : standing)
       if (!shown.count(u)) {
         ++out.requestsLost;
-        std::fprintf(stderr, "soak: the request of unit %u is missing from the list\n", u);
+        report(u, "has a request and is missing from the list");
       }
     for (std::uint32_t u : shown)
       if (!standing.count(u)) {
         ++out.requestsPhantom;
-        std::fprintf(stderr, "soak: unit %u is in the list without a request\n", u);
+        report(u, "is in the list without a request");
       }
     std::fprintf(stderr, "soak: %.1f s: %zu requests standing, %zu in the list\n",
                  std::chrono::duration<double>(Steady::now() - began).count(), standing.size(), shown.size());
@@ -378,6 +471,7 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
   out.slowestHandlerMs = steps.SlowestHandlerMs();
   out.slowestHandler = steps.SlowestHandler();
   out.enginePassMaxMs = static_cast<double>(engine->LongestPassMicroseconds()) / 1000.0;
+  std::fprintf(stderr, "soak: %ld floors given, each at most %.0f ms after Talk\n", out.floorsGiven, longestFloorMs);
   beat.stop();
   return true;
 }

@@ -167,9 +167,9 @@ TEST_F(EngineHarnessTest, RequestAcceptance) {
     // Until the unit's answer and the outcome it expects are seen, then one more
     // request poll, so an outcome that should not follow would have followed.
     const std::string expect = c.expect;
+    // The engine takes the withdrawn row out itself and has the window refresh.
     const std::string withdrawn =
-        std::string(c.right ? "notify NotifyReplyRequestWithdrawn " : "notify NotifySpeakerRequestWithdrawn ") + u +
-        " 0";
+        std::string(c.right ? "notify NotifyReplyRequestWithdrawn " : "notify NotifySpeakerRequestWithdrawn ") + "0 0";
     RunUntil([&] {
       if (!harness_.Noticed("notify NotifyUnitReply " + u + " 255")) return false;
       if (expect == "speaker") return Listed("speakers", u);

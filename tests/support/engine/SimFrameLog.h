@@ -34,6 +34,22 @@ struct LoggedFrame {
 
 std::vector<LoggedFrame> ReadSimLog(const std::filesystem::path& file);
 
+// One line of the log as a frame; false for a note or an empty line.
+bool ParseSimLogLine(const std::string& line, LoggedFrame& frame);
+
+// The log read as it grows, for a run too long to read the whole file each
+// time: every call returns the frames of the whole lines written since the
+// last call, each frame once.
+class SimLogTail {
+ public:
+  explicit SimLogTail(std::filesystem::path file) : file_(std::move(file)) {}
+  std::vector<LoggedFrame> Next();
+
+ private:
+  std::filesystem::path file_;
+  std::uint64_t offset_ = 0;
+};
+
 // The frames the simulator received (direction "in"), in order.
 std::vector<LoggedFrame> FramesReceived(const std::filesystem::path& file);
 
