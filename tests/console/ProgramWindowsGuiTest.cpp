@@ -26,30 +26,17 @@
 #include "seating/DisplayForm.h"
 #include "seating/EditSeatingForm.h"
 #include "seating/RollCallDashForm.h"
+#include "tests/console/WindowRig.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {
 namespace {
 
-class ProgramWindowsTest : public ::testing::Test {
+// No central unit here: the session has tests of its own.
+class ProgramWindowsTest : public test::WindowTest {
  protected:
-  void SetUp() override {
-    home_ = test::MakeTempFolder("windows");
-    std::string error;
-    ASSERT_TRUE(OpenSettingsRegistry(home_ / "QVControl.reg", error)) << error;
-    tables::GenerateTemplateFolders(home_ / "program");
-    setup_.printerCount = 0;
-    setup_.programFolder = home_ / "program";
-    setup_.appDataFolder = home_ / "data";
-    setup_.personalFolder = home_ / "documents";
-    // No central unit here: the session has tests of its own.
-    setup_.centralUnitSession = false;
-  }
-  void TearDown() override { CloseSettingsRegistry(); }
+  ProgramWindowsTest() : WindowTest("windows") {}
 
-  std::filesystem::path home_;
-  MainFormSetup setup_;
-  Application application_;
   dialogseam::ScopedAnswerer noBoxes_{[](const dialogseam::BoxQuestion& q) {
     // The operator says Yes to the close's question.
     if (q.text == "Exit Vandrel Control?") return static_cast<int>(kModalYes);
