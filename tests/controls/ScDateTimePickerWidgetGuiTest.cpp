@@ -11,26 +11,18 @@
 #include "controls/ScMonthCalendarWidget.h"
 #include "controls/ScPopups.h"
 #include "platform/canvas/QtCanvas.h"
+#include "tests/controls/ControlTestSupport.h"
 #include "tests/support/canvas/CanvasImages.h"
 
 namespace vandrel {
 namespace {
-
-TScLocaleSettings PinnedPickerSettings() {
-  TScLocaleSettings settings = TScLocaleSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
-  settings.shortDateFormat = QStringLiteral("d/M/yyyy");
-  settings.longTimeFormat = QStringLiteral("h:nn:ss");
-  settings.firstDayOfWeek = 0;
-  settings.today = [] { return QDate(2024, 4, 10); };
-  return settings;
-}
 
 // The program's one picker: the time prompt's time field.
 TEST(TScDateTimePicker, TimeModeNeverShowsACalendar) {
   QWidget form;
   auto* picker = new TScDateTimePicker(&form, "TimeEdit");
   TScCustomDateTimePicker& state = picker->State();
-  state.SetLocaleSettings(PinnedPickerSettings());
+  state.SetLocaleSettings(test::PinnedLocaleSettings());
   state.SetKind(dtkTime);
   state.SetTime(QTime(14, 30, 15, 250));
   EXPECT_EQ(picker->Editor()->displayFormat(), "h:mm:ss");
@@ -78,7 +70,7 @@ TEST(TScDateTimePicker, PropertiesSetWhileLoadingTakeEffectAtLoaded) {
 TEST(TScDateTimePicker, FormatAndColoursSurviveRecreation) {
   TScDateTimePicker picker(nullptr, "Picker1");
   TScCustomDateTimePicker& state = picker.State();
-  state.SetLocaleSettings(PinnedPickerSettings());
+  state.SetLocaleSettings(test::PinnedLocaleSettings());
   state.SetFormat("dd MMM yyyy");
   state.CalColors().SetTitleBackColor(clRed);
   state.CalColors().SetTrailingTextColor(clSilver);
@@ -100,7 +92,7 @@ TEST(TScDateTimePicker, FormatAndColoursSurviveRecreation) {
 TEST(TScDateTimePicker, TwoByTwoMonthsAndWeekNumbersWidenEachMonth) {
   TScDateTimePicker picker(nullptr, "Picker1");
   TScCustomDateTimePicker& state = picker.State();
-  state.SetLocaleSettings(PinnedPickerSettings());
+  state.SetLocaleSettings(test::PinnedLocaleSettings());
   state.SetDate(QDate(2024, 11, 20));
   state.SetDropColumns(2);
   state.SetDropRows(2);
@@ -135,7 +127,7 @@ TEST(TScDateTimePicker, ADayChosenInTheDropDownSetsTheDate) {
   form.setGeometry(100, 100, 300, 100);
   auto* picker = new TScDateTimePicker(&form, "Picker1");
   picker->setGeometry(10, 10, 186, 21);
-  picker->State().SetLocaleSettings(PinnedPickerSettings());
+  picker->State().SetLocaleSettings(test::PinnedLocaleSettings());
   picker->State().SetDate(QDate(2024, 4, 10));
   picker->State().SetFirstDayOfWeek(dowMonday);
   int changes = 0;
@@ -178,7 +170,7 @@ TEST(TScDateTimePicker, TheMonthMenuWorksInsideTheDropDown) {
   form.setGeometry(100, 100, 300, 100);
   auto* picker = new TScDateTimePicker(&form, "Picker1");
   picker->setGeometry(10, 10, 186, 21);
-  picker->State().SetLocaleSettings(PinnedPickerSettings());
+  picker->State().SetLocaleSettings(test::PinnedLocaleSettings());
   picker->State().SetDate(QDate(2024, 4, 10));
   form.show();
   QApplication::setActiveWindow(&form);

@@ -11,6 +11,7 @@
 
 #include "controls/ScCalculatorWidget.h"
 #include "controls/ScNumericEdit.h"
+#include "tests/controls/ControlTestSupport.h"
 
 namespace vandrel {
 namespace {
@@ -25,14 +26,6 @@ void NumericKey(QWidget* target, int key, const QString& text = {}, Qt::Keyboard
 void NumericType(QWidget* target, const QString& text) {
   for (QChar c : text) NumericKey(target, c.unicode() >= 'a' ? Qt::Key_A + (c.unicode() - 'a') : c.unicode(), c);
 }
-
-struct NumericBeeps {
-  int count = 0;
-  NumericBeeps() {
-    SetScBeepForTesting([this] { ++count; });
-  }
-  ~NumericBeeps() { SetScBeepForTesting({}); }
-};
 
 // A window with a numeric edit (Min 1, Max 10) and a plain edit after it,
 // shown and active, the numeric edit focused.
@@ -124,7 +117,7 @@ TEST(TScNumericEditTest, ARefusingRangeHandlerKeepsTheEntryAndTheFocus) {
 }
 
 TEST(TScNumericEditTest, TypingGoesThroughTheKeyFilterAndPastingDoesNot) {
-  NumericBeeps beeps;
+  test::BeepCounter beeps;
   NumericForm form;
   TScNumericEdit* edit = form.Number;
   edit->selectAll();
