@@ -18,6 +18,7 @@
 #include "platform/tables/Table.h"
 #include "seating/DisplayForm.h"
 #include "seating/SeatingHost.h"
+#include "tests/database/DataModuleFixture.h"
 #include "tests/seating/SeatingHostDoubles.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/tables/TableFixture.h"
@@ -50,12 +51,6 @@ class LayoutEditorTest : public ::testing::Test {
       table->SetTableName(file);
       table->Open();
     }
-    for (const tables::TemplateFolder& templates : tables::TemplateFolders()) {
-      std::filesystem::create_directories(program_ / templates.name);
-      for (const TableDef& def : *templates.tables) CreateTableFile(program_ / templates.name, def);
-    }
-    for (const TableDef& def : tables::SharedTables())
-      if (def.fileName.rfind("VRS", 0) == 0) CreateTableFile(root_, def);
     dm2_ = std::make_unique<TDM2>(session_, root_, program_, "Standard", 0, views_);
     hall_ = dm2_->AddView("Hall", false);
     dm2_->LoadViewList(views_, 0);
@@ -96,8 +91,8 @@ class LayoutEditorTest : public ::testing::Test {
   }
 
   std::filesystem::path folder_ = test::MakeTempFolder("layout");
-  std::filesystem::path program_ = test::MakeTempFolder("program");
-  std::filesystem::path root_ = test::MakeTempFolder("root");
+  std::filesystem::path program_ = test::MakeProgramFolder();
+  std::filesystem::path root_ = test::MakePictureRoot();
   TableSession session_;
   Table speakers_{session_}, replies_{session_};
   CriticalSection speakerLock_, replyLock_;

@@ -80,8 +80,8 @@ GEVrsSeat Symbol(std::uint32_t x, std::uint32_t y, std::int32_t shape = 1) {
 // a second view "Hall", and the editor open over them.
 struct Editor {
   TableSession session;
-  std::filesystem::path programFolder = test::MakeTempFolder("program");
-  std::filesystem::path dataRoot = test::MakeTempFolder("root");
+  std::filesystem::path programFolder = test::MakeProgramFolder();
+  std::filesystem::path dataRoot = test::MakePictureRoot();
   std::vector<vrsviews> viewList;
   std::unique_ptr<TDM2> dm2;
   EditorHost host;
@@ -89,12 +89,6 @@ struct Editor {
   std::int32_t standard = 0, hall = 0;
 
   explicit Editor(const std::vector<std::uint32_t>& seats = {3, 7, 12}) {
-    for (const tables::TemplateFolder& templates : tables::TemplateFolders()) {
-      std::filesystem::create_directories(programFolder / templates.name);
-      for (const TableDef& def : *templates.tables) CreateTableFile(programFolder / templates.name, def);
-    }
-    for (const TableDef& def : tables::SharedTables())
-      if (def.fileName.rfind("VRS", 0) == 0) CreateTableFile(dataRoot, def);
     dm2 = std::make_unique<TDM2>(session, dataRoot, programFolder, "Standard", 0, viewList);
     standard = dm2->CurrentViewID;
     SeatMap map;
