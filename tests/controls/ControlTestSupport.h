@@ -1,10 +1,14 @@
 #pragma once
 
 // Small pieces the control tests share: date settings of their own, so that
-// the machine's locale and clock change nothing, and a count of the beeps.
+// the machine's locale and clock change nothing, a count of the beeps, and a
+// window shown active.
 
+#include <QApplication>
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QLocale>
+#include <QWidget>
 
 #include "controls/ScDateParse.h"
 #include "controls/ScStateColors.h"
@@ -32,5 +36,16 @@ struct BeepCounter {
   BeepCounter(const BeepCounter&) = delete;
   BeepCounter& operator=(const BeepCounter&) = delete;
 };
+
+// Shows the window and makes it the active one. The application turns
+// active once the window system's notice is handled; a test run in a process
+// of its own waits for it (at most five seconds).
+inline void ShowActive(QWidget& window) {
+  window.show();
+  QApplication::setActiveWindow(&window);
+  QDeadlineTimer deadline(5000);
+  while (QGuiApplication::applicationState() != Qt::ApplicationActive && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
 
 }  // namespace vandrel::test

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDateTimeEdit>
-#include <QDeadlineTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -132,11 +131,7 @@ TEST(TScDateTimePicker, ADayChosenInTheDropDownSetsTheDate) {
   picker->State().SetFirstDayOfWeek(dowMonday);
   int changes = 0;
   picker->State().OnChange = [&](QObject*) { ++changes; };
-  form.show();
-  QApplication::setActiveWindow(&form);
-  QDeadlineTimer deadline(5000);
-  while (QGuiApplication::applicationState() != Qt::ApplicationActive && !deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  test::ShowActive(form);
   bool sawPopup = false;
   QTimer::singleShot(0, picker, [&] {
     sawPopup = picker->DropDownPanel().IsPopupShowing() && picker->State().DroppedDown();
@@ -172,11 +167,7 @@ TEST(TScDateTimePicker, TheMonthMenuWorksInsideTheDropDown) {
   picker->setGeometry(10, 10, 186, 21);
   picker->State().SetLocaleSettings(test::PinnedLocaleSettings());
   picker->State().SetDate(QDate(2024, 4, 10));
-  form.show();
-  QApplication::setActiveWindow(&form);
-  QDeadlineTimer deadline(5000);
-  while (QGuiApplication::applicationState() != Qt::ApplicationActive && !deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  test::ShowActive(form);
   bool openAfterPress = false;
   QDate shown;
   QTimer::singleShot(0, picker, [&] {

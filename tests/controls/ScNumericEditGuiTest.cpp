@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -43,11 +42,7 @@ class NumericForm : public QWidget {
     Number->State().SetMin(1);
     Number->OnEnter = [this](QObject*) { ++enters; };
     Number->OnExit = [this](QObject*) { ++exits; };
-    show();
-    QApplication::setActiveWindow(this);
-    QDeadlineTimer deadline(5000);
-    while (QGuiApplication::applicationState() != Qt::ApplicationActive && !deadline.hasExpired())
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    test::ShowActive(*this);
     Number->setFocus();
     QApplication::processEvents();
   }
