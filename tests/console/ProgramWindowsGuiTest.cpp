@@ -37,6 +37,18 @@ class ProgramWindowsTest : public test::WindowTest {
  protected:
   ProgramWindowsTest() : WindowTest("windows") {}
 
+  // A first start makes the first database ("Standard"); a copy of it is
+  // listed as the second, "Council", in the folder DB_1 of the data root.
+  void AddSecondDatabase(std::filesystem::path& root) {
+    TMainForm first(nullptr, setup_);
+    DatabaseFolders& folders = *first.Folders();
+    root = folders.DataRoot;
+    std::filesystem::copy(folders.DatabaseFolder, root / "DB_1");
+    folders.DatabaseList.push_back("Council");
+    folders.DatabaseList.push_back("\\DB_1");
+    ASSERT_FALSE(folders.SaveDatabaseList());
+  }
+
   dialogseam::ScopedAnswerer noBoxes_{[](const dialogseam::BoxQuestion& q) {
     // The operator says Yes to the close's question.
     if (q.text == "Exit Vandrel Control?") return static_cast<int>(kModalYes);
@@ -145,15 +157,7 @@ TEST_F(ProgramWindowsTest, AFirstStartMakesTheDatabaseAndEveryWindowInItsOrder) 
 
 TEST_F(ProgramWindowsTest, TheDatabaseCommandClosesTheTablesAndOpensTheOneChosen) {
   std::filesystem::path root;
-  {
-    TMainForm first(nullptr, setup_);
-    DatabaseFolders& folders = *first.Folders();
-    root = folders.DataRoot;
-    std::filesystem::copy(folders.DatabaseFolder, root / "DB_1");
-    folders.DatabaseList.push_back("Council");
-    folders.DatabaseList.push_back("\\DB_1");
-    ASSERT_FALSE(folders.SaveDatabaseList());
-  }
+  ASSERT_NO_FATAL_FAILURE(AddSecondDatabase(root));
   TMainForm form(nullptr, setup_);
   ProgramWindows windows(form);
   ASSERT_EQ(form.ConferenceStatusPanel[2]->Pane().Caption(), "Standard");
@@ -235,15 +239,7 @@ TEST_F(ProgramWindowsTest, TheRollCallCommandShowsTheRollCallModally) {
 
 TEST_F(ProgramWindowsTest, TheSelectedDatabaseOpensAndAMissingOneFallsBackToTheFirst) {
   std::filesystem::path root;
-  {
-    TMainForm first(nullptr, setup_);
-    DatabaseFolders& folders = *first.Folders();
-    root = folders.DataRoot;
-    std::filesystem::copy(folders.DatabaseFolder, root / "DB_1");
-    folders.DatabaseList.push_back("Council");
-    folders.DatabaseList.push_back("\\DB_1");
-    ASSERT_FALSE(folders.SaveDatabaseList());
-  }
+  ASSERT_NO_FATAL_FAILURE(AddSecondDatabase(root));
   OpenedSettingsRegistry().WriteInteger("SelectedDatabase", 1);
   {
     TMainForm form(nullptr, setup_);

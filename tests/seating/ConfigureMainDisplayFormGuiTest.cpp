@@ -26,15 +26,9 @@
 namespace vandrel {
 namespace {
 
-class LayoutHost : public test::DisplaySeatingHost {
+class LayoutHost : public test::ViewSettingsHost {
  public:
-  std::int32_t SelectedView() const override { return view; }
-  std::int32_t ReplyFunction() const override { return 0; }
-  std::int32_t MaxShownFooterSpeakers() const override { return maxShown; }
-  void SetSelectedView(std::int32_t id) override { view = id; }
-  void SetMaxShownFooterSpeakers(std::int32_t count) override { maxShown = count; }
-  std::int32_t view = 0;
-  std::int32_t maxShown = 1;
+  LayoutHost() { maxShown = 1; }
 };
 
 // The settings file, the run-time lists, the seating views, the display and

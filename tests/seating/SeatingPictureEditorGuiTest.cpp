@@ -26,13 +26,8 @@ namespace {
 
 // The main window as the editor sees it: the chosen view and the console's
 // input dialog, answered from a queue (an empty queue cancels).
-class EditorHost : public test::DisplaySeatingHost {
+class EditorHost : public test::ViewSettingsHost {
  public:
-  std::int32_t SelectedView() const override { return view; }
-  std::int32_t ReplyFunction() const override { return 0; }
-  std::int32_t MaxShownFooterSpeakers() const override { return maxShown; }
-  void SetSelectedView(std::int32_t id) override { view = id; }
-  void SetMaxShownFooterSpeakers(std::int32_t count) override { maxShown = count; }
   bool InputString(QWidget*, const QString& prompt, int maxLength, QString& text) override {
     prompts.push_back(prompt);
     maxLengths.push_back(maxLength);
@@ -41,8 +36,6 @@ class EditorHost : public test::DisplaySeatingHost {
     answers.pop_front();
     return true;
   }
-  std::int32_t view = 0;
-  std::int32_t maxShown = 4;
   std::deque<QString> answers;
   std::vector<QString> prompts;
   std::vector<int> maxLengths;
