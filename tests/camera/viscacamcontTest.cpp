@@ -83,6 +83,15 @@ class ViscaLinkTest : public ::testing::Test, protected test::VISCARig {
     events.Clear();
   }
 
+  // The next row of a table starts over: no link, the chain as new, and
+  // nothing written, logged or signalled yet.
+  void Restart() {
+    link.reset();
+    chain.Reset();
+    port.ClearWritten();
+    log.Clear();
+    events.Clear();
+  }
   void Settle() { ASSERT_TRUE(test::Settle(*link, calls)); }
   void Step(int count) { ASSERT_TRUE(test::StepTicks(ticks, count, *link, calls)); }
 
@@ -98,12 +107,8 @@ TEST_F(ViscaLinkTest, TheBusStartsWithThreeInterfaceClearsThenAddressSet) {
   } const rows[] = {{2, 1}, {3, 2}, {8, 7}, {1, 0}, {9, 7}, {15, 7}, {0, 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.countByte);
-    link.reset();
-    chain.Reset();
+    Restart();
     chain.countByte = row.countByte;
-    port.ClearWritten();
-    log.Clear();
-    events.Clear();
     link = std::make_unique<viscacamcont>(false, setup);
     ASSERT_TRUE(link->OpenPort(true, false));
     EXPECT_TRUE(link->InitializeBus());
@@ -133,12 +138,8 @@ TEST_F(ViscaLinkTest, ABroadcastWithoutAnswerEndsTheBusStartWithFalse) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.silentAt);
-    link.reset();
-    chain.Reset();
+    Restart();
     chain.silentBroadcastAt = row.silentAt;
-    port.ClearWritten();
-    log.Clear();
-    events.Clear();
     link = std::make_unique<viscacamcont>(false, setup);
     ASSERT_TRUE(link->OpenPort(true, false));
     std::atomic<int> result{-1};
@@ -283,10 +284,8 @@ TEST_F(ViscaLinkTest, RepliesHaveTheirEffects) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    link.reset();
-    chain.Reset();
+    Restart();
     chain.answerCommands = false;
-    port.ClearWritten();
     ASSERT_NO_FATAL_FAILURE(StartLink());
     if (row.command) {
       ASSERT_TRUE(row.command(*link));
@@ -363,10 +362,8 @@ TEST_F(ViscaLinkTest, ATimedOutCameraIsDisabledAndItsQueueEmptied) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    link.reset();
-    chain.Reset();
+    Restart();
     chain.answerCommands = false;
-    port.ClearWritten();
     ASSERT_NO_FATAL_FAILURE(StartLink());
     ASSERT_TRUE(link->Home(1));
     const bool ackAwaited = row.code == 4009;

@@ -44,6 +44,7 @@
 #include "platform/os/DialogSeam.h"
 #include "platform/os/MainThread.h"
 #include "platform/os/SerialPort.h"
+#include "tests/console/StoredSettings.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
 
@@ -81,18 +82,7 @@ class QuietSessionHost : public CentralUnitSessionHost {
   std::vector<std::string> messages;
 };
 
-// The right-hand side of a value of the program's key, as the file has it.
-std::string StoredLine(const fs::path& file, const std::string& name) {
-  std::istringstream in(test::ReadFileText(file));
-  bool inKey = false;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line[0] == '[') inKey = line == "[HKEY_CURRENT_USER\\Software\\Vandrel\\QVControl]";
-    const std::string head = "\"" + name + "\"=";
-    if (inKey && line.rfind(head, 0) == 0) return line.substr(head.size());
-  }
-  return "(missing)";
-}
+using test::StoredLine;
 
 class ConfigureTest : public ::testing::Test {
  protected:

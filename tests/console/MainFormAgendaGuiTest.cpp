@@ -26,37 +26,21 @@
 #include "platform/os/DialogSeam.h"
 #include "reports/AgendaReport.h"
 #include "seating/DisplayForm.h"
+#include "tests/console/WindowRig.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/tables/TableFixture.h"
 
 namespace vandrel {
 namespace {
 
-class MainFormAgendaTest : public ::testing::Test {
+class MainFormAgendaTest : public test::WindowTest {
  protected:
+  MainFormAgendaTest() : WindowTest("agenda") {}
   void SetUp() override {
-    home_ = test::MakeTempFolder("agenda");
-    std::string error;
-    ASSERT_TRUE(OpenSettingsRegistry(home_ / "QVControl.reg", error)) << error;
-    tables::GenerateTemplateFolders(home_ / "program");
+    ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
     setup_.printerCount = 1;
-    setup_.programFolder = home_ / "program";
-    setup_.appDataFolder = home_ / "data";
-    setup_.personalFolder = home_ / "documents";
-    setup_.centralUnitSession = false;
   }
-  void TearDown() override {
-    windows_.reset();
-    form_.reset();
-    CloseSettingsRegistry();
-  }
-  TMainForm& Form() {
-    if (!form_) {
-      form_ = std::make_unique<TMainForm>(nullptr, setup_);
-      windows_ = std::make_unique<ProgramWindows>(*form_);
-    }
-    return *form_;
-  }
+  TMainForm& Form() { return form_ ? *form_ : OpenWindow(); }
   void ShowMatterOrder(bool on) { OpenedSettingsRegistry().WriteInteger(ShowMatterOrderValueName, on ? 1 : 0); }
   std::int32_t AddMatter(const QString& number, const QString& matter, const QString& yes = {},
                          const QString& no = {}) {
@@ -91,11 +75,6 @@ class MainFormAgendaTest : public ::testing::Test {
                         "SELECT ifnull(MatterOrderNumber, '') || ' ' || Matter FROM Agenda ORDER BY MatterID");
   }
 
-  std::filesystem::path home_;
-  MainFormSetup setup_;
-  Application application_;
-  std::unique_ptr<TMainForm> form_;
-  std::unique_ptr<ProgramWindows> windows_;
   std::vector<QString> questions_;
   std::vector<int> defaults_;
   int answer_ = kModalYes;

@@ -42,6 +42,7 @@
 #include "platform/os/DialogSeam.h"
 #include "platform/os/MainThread.h"
 #include "platform/os/SettingsStore.h"
+#include "tests/console/WindowRig.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/CuSimProcess.h"
 #include "tests/support/engine/SimFrameLog.h"
@@ -65,24 +66,19 @@ void ClearBlock() {
   p.CentralUnitVersion = 0;
 }
 
-class MainFormAudioTest : public ::testing::Test {
+class MainFormAudioTest : public test::WindowTest {
  protected:
+  MainFormAudioTest() : WindowTest("audio") {}
   void SetUp() override {
-    home_ = test::MakeTempFolder("audio");
-    std::string error;
-    ASSERT_TRUE(OpenSettingsRegistry(home_ / "QVControl.reg", error)) << error;
-    tables::GenerateTemplateFolders(home_ / "program");
-    setup_.printerCount = 0;
-    setup_.programFolder = home_ / "program";
-    setup_.appDataFolder = home_ / "data";
-    setup_.personalFolder = home_ / "documents";
+    ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
+    setup_.centralUnitSession = true;
     ClearBlock();
   }
   void TearDown() override {
-    form_.reset();
+    CloseWindow();
     sim_.Stop();
     ::unsetenv("VANDREL_PORT_COM1");
-    CloseSettingsRegistry();
+    WindowTest::TearDown();
     ClearBlock();
   }
   // The window on the simulated central unit of that firmware.
@@ -91,7 +87,7 @@ class MainFormAudioTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(sim_.Start({"--log", log_.string(), "--firmware", firmware}, error)) << error;
     ::setenv("VANDREL_PORT_COM1", sim_.SlavePath().c_str(), 1);
-    form_ = std::make_unique<TMainForm>(nullptr, setup_);
+    OpenWindow(false);
     ASSERT_EQ(form_->CentralUnitStatus, CU_QUERY_OK);
     ASSERT_NE(DM1, nullptr);
     ASSERT_TRUE(DM1->AudioSettingsTable.Active());
@@ -146,11 +142,8 @@ class MainFormAudioTest : public ::testing::Test {
   }
   static bool Enabled(QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); }
 
-  std::filesystem::path home_, log_;
-  MainFormSetup setup_;
-  Application application_;
+  std::filesystem::path log_;
   test::CuSimProcess sim_;
-  std::unique_ptr<TMainForm> form_;
   std::vector<QString> boxes_;
   int boxAnswer_ = kModalOk;
   dialogseam::ScopedAnswerer answers_{[this](const dialogseam::BoxQuestion& q) {

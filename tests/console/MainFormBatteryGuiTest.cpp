@@ -25,6 +25,7 @@
 #include "platform/forms/Application.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/DialogSeam.h"
+#include "tests/console/WindowRig.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/canvas/RecordedTexts.h"
 #include "tests/support/tables/TableFixture.h"
@@ -32,26 +33,13 @@
 namespace vandrel {
 namespace {
 
-class MainFormBatteryTest : public ::testing::Test {
+class MainFormBatteryTest : public test::WindowTest {
  protected:
+  MainFormBatteryTest() : WindowTest("battery") {}
   void SetUp() override {
-    home_ = test::MakeTempFolder("battery");
-    std::string error;
-    ASSERT_TRUE(OpenSettingsRegistry(home_ / "QVControl.reg", error)) << error;
-    tables::GenerateTemplateFolders(home_ / "program");
-    setup_.printerCount = 0;
-    setup_.programFolder = home_ / "program";
-    setup_.appDataFolder = home_ / "data";
-    setup_.personalFolder = home_ / "documents";
-    setup_.centralUnitSession = false;
-    form_ = std::make_unique<TMainForm>(nullptr, setup_);
-    windows_ = std::make_unique<ProgramWindows>(*form_);
+    ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
+    OpenWindow();
     ASSERT_NE(DM3, nullptr);
-  }
-  void TearDown() override {
-    windows_.reset();
-    form_.reset();
-    CloseSettingsRegistry();
   }
   // A seat with a delegate and a unit, as the seating editor stores it.
   std::int32_t AddSeat(int number, int unit, const QString& first, const QString& last) {
@@ -97,11 +85,6 @@ class MainFormBatteryTest : public ::testing::Test {
     form_->BatteryStatusScDBGridCellClick(nullptr, 0);
   }
 
-  std::filesystem::path home_;
-  MainFormSetup setup_;
-  Application application_;
-  std::unique_ptr<TMainForm> form_;
-  std::unique_ptr<ProgramWindows> windows_;
   std::vector<QString> boxes_;
   std::vector<int> defaults_;
   int answer_ = kModalOk;

@@ -47,6 +47,7 @@
 #include "seating/EditSeatingForm.h"
 #include "seating/RollCallDashForm.h"
 #include "seating/SaveAttendanceForm.h"
+#include "tests/console/WindowRig.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
 #include "tests/support/tables/TableFixture.h"
@@ -61,12 +62,11 @@ std::chrono::system_clock::time_point LocalTime(int year, int month, int day, in
   return std::chrono::system_clock::time_point(std::chrono::milliseconds(t.toMSecsSinceEpoch()));
 }
 
-class MainFormConferenceTest : public ::testing::Test {
+class MainFormConferenceTest : public test::WindowTest {
  protected:
+  MainFormConferenceTest() : WindowTest("meeting") {}
   void SetUp() override {
-    home_ = test::MakeTempFolder("meeting");
-    std::string error;
-    ASSERT_TRUE(OpenSettingsRegistry(home_ / "QVControl.reg", error)) << error;
+    ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
     // The conference's events go to a log file of the test's own.
     SettingsStore& registry = OpenedSettingsRegistry();
     registry.WriteInteger("LoggingEnabled", 1);
@@ -74,23 +74,16 @@ class MainFormConferenceTest : public ::testing::Test {
     registry.WriteInteger("ConferenceLoggingToFile", 1);
     registry.WriteString("LoggingToFilePath", (home_ / "log").string());
     std::filesystem::create_directories(home_ / "log");
-    tables::GenerateTemplateFolders(home_ / "program");
-    setup_.printerCount = 0;
-    setup_.programFolder = home_ / "program";
-    setup_.appDataFolder = home_ / "data";
-    setup_.personalFolder = home_ / "documents";
-    setup_.centralUnitSession = false;
     CloseAllowed = CloseSilently = false;
   }
   void TearDown() override {
     CloseAllowed = CloseSilently = false;
-    CloseSettingsRegistry();
+    WindowTest::TearDown();
   }
 
   // The window and its windows, on the meeting clock.
   void Open() {
-    form_ = std::make_unique<TMainForm>(nullptr, setup_);
-    windows_ = std::make_unique<ProgramWindows>(*form_);
+    OpenWindow();
     form_->MeetingClock = &clock_;
     ASSERT_NE(DM1, nullptr);
   }
@@ -98,10 +91,6 @@ class MainFormConferenceTest : public ::testing::Test {
     std::string all;
     for (const QString& b : boxes_) all += b.toStdString() + "\n";
     return all;
-  }
-  void Close() {
-    windows_.reset();
-    form_.reset();
   }
 
   std::int32_t AddDelegate(const char* first, const char* last) {
@@ -154,9 +143,6 @@ class MainFormConferenceTest : public ::testing::Test {
   }
   QString Panel(int i) const { return QString::fromStdString(form_->ConferenceStatusPanel[i]->Pane().Caption()); }
 
-  std::filesystem::path home_;
-  MainFormSetup setup_;
-  Application application_;
   ManualClock clock_{0, LocalTime(2026, 12, 12, 23, 50, 0)};
   // The operator's answer to the time question: his own time, the time now
   // (nullopt) or Cancel.
@@ -186,8 +172,6 @@ class MainFormConferenceTest : public ::testing::Test {
     boxes_.push_back(q.text);
     return answer_ >= 0 ? answer_ : q.DefaultResult();
   }};
-  std::unique_ptr<TMainForm> form_;
-  std::unique_ptr<ProgramWindows> windows_;
 };
 
 TEST_F(MainFormConferenceTest, StartAndStopWriteTheirTimesEventsAndStatus) {
@@ -566,7 +550,7 @@ TEST_F(MainFormConferenceTest, ACentralUnitThatStopsAnsweringMidMeetingStillLets
   Start();
   EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kRunning);
   form_->AttachEngine(nullptr);
-  Close();
+  CloseWindow();
   rig.Stop();
 }
 
@@ -621,7 +605,7 @@ TEST_F(MainFormConferenceTest, TheLayoutEditorHidesTheDisplayAndItComesBackAsThe
     EXPECT_NE(editor, nullptr);
     EXPECT_EQ(ConfigureMainDisplayForm, nullptr);
     EXPECT_EQ(DisplayForm->isVisible(), c.shownAfter);
-    Close();
+    CloseWindow();
   }
 }
 
@@ -690,7 +674,7 @@ TEST_F(MainFormConferenceTest, TheSeatingEditorsFloorCommandsComeBackOnTheTimer)
     EXPECT_TRUE(EditSeatingForm->PlaceInSpeakerListPopupMenu->isEnabled());
     EXPECT_EQ(EditSeatingForm->PlaceInReplyListMenu->isEnabled(), c.replyAfter);
     form_->AttachEngine(nullptr);
-    Close();
+    CloseWindow();
   }
 }
 
@@ -753,7 +737,7 @@ TEST_F(MainFormConferenceTest, GroupTimesGoToTheEngineOnlyWithTheSettingAndLeave
     Stop();
     EXPECT_EQ(rig.Engine().GetGroupTimeLeft("Alpha"), -1);
     form_->AttachEngine(nullptr);
-    Close();
+    CloseWindow();
   }
 }
 
@@ -792,7 +776,7 @@ TEST_F(MainFormConferenceTest, TheTelephoneCommandNeedsAnAnsweringDialCapableCen
       EXPECT_FALSE(TeleconferenceForm->isVisible());
     }
     ProgramCentralUnitParameters().CentralUnitVersion = 0;
-    Close();
+    CloseWindow();
   }
 }
 
@@ -826,7 +810,7 @@ TEST_F(MainFormConferenceTest, OnTheCentralUnitsSessionTheQueuesTickReachesTheWi
   Form::CloseAction action = Form::CloseAction::Free;
   form_->FormClose(nullptr, action);
   EXPECT_FALSE(calls.TickTimer().isActive());
-  Close();
+  CloseWindow();
 }
 
 }  // namespace

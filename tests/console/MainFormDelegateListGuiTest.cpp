@@ -31,34 +31,22 @@
 #include "platform/forms/StdControls.h"
 #include "platform/os/DialogSeam.h"
 #include "reports/ReportHost.h"
+#include "tests/console/WindowRig.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/tables/TableFixture.h"
 
 namespace vandrel {
 namespace {
 
-class DelegateListTabTest : public ::testing::Test {
+class DelegateListTabTest : public test::WindowTest {
  protected:
-  void SetUp() override {
-    home_ = test::MakeTempFolder("delegatelist");
-    std::string error;
-    ASSERT_TRUE(OpenSettingsRegistry(home_ / "QVControl.reg", error)) << error;
-    tables::GenerateTemplateFolders(home_ / "program");
-    setup_.printerCount = 0;
-    setup_.programFolder = home_ / "program";
-    setup_.appDataFolder = home_ / "data";
-    setup_.personalFolder = home_ / "documents";
-    setup_.centralUnitSession = false;
-  }
-  void TearDown() override {
-    form_.reset();
-    CloseSettingsRegistry();
-  }
+  DelegateListTabTest() : WindowTest("delegatelist") {}
 
+  // The main window alone: the tab needs none of the windows made after it.
   TMainForm& Open() {
-    form_ = std::make_unique<TMainForm>(nullptr, setup_);
+    TMainForm& form = OpenWindow(false);
     EXPECT_NE(DM1, nullptr);
-    return *form_;
+    return form;
   }
   Table& Delegates() { return DM1->DelegateTable; }
   std::int32_t Add(const QString& last, const QString& first = QStringLiteral("Ann")) {
@@ -87,9 +75,6 @@ class DelegateListTabTest : public ::testing::Test {
     return out;
   }
 
-  std::filesystem::path home_;
-  MainFormSetup setup_;
-  Application application_;
   std::vector<QString> boxes_;
   std::deque<int> answers_;
   dialogseam::ScopedAnswerer answerer_{[this](const dialogseam::BoxQuestion& q) {
@@ -99,7 +84,6 @@ class DelegateListTabTest : public ::testing::Test {
     answers_.pop_front();
     return a;
   }};
-  std::unique_ptr<TMainForm> form_;
 };
 
 template <class W>

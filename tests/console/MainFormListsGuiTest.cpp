@@ -36,6 +36,7 @@
 #include "seating/DisplayForm.h"
 #include "seating/RollCall.h"
 #include "seating/RollCallDashForm.h"
+#include "tests/console/WindowRig.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
 
@@ -44,22 +45,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class MainFormListsTest : public ::testing::Test {
+class MainFormListsTest : public test::WindowTest {
  protected:
-  void SetUp() override {
-    home_ = test::MakeTempFolder("lists");
-    std::string error;
-    ASSERT_TRUE(OpenSettingsRegistry(home_ / "QVControl.reg", error)) << error;
-    tables::GenerateTemplateFolders(home_ / "program");
-    setup_.printerCount = 0;
-    setup_.programFolder = home_ / "program";
-    setup_.appDataFolder = home_ / "data";
-    setup_.personalFolder = home_ / "documents";
-    setup_.centralUnitSession = false;
-  }
+  MainFormListsTest() : WindowTest("lists") {}
   void TearDown() override {
     qunsetenv("VANDREL_PORT_COM1");
-    CloseSettingsRegistry();
+    WindowTest::TearDown();
   }
 
   // A seat of SeatInformation with a unit.
@@ -116,9 +107,6 @@ class MainFormListsTest : public ::testing::Test {
     return r.output;
   }
 
-  std::filesystem::path home_;
-  MainFormSetup setup_;
-  Application application_;
   std::vector<QString> boxes_;
   int boxAnswer_ = kModalYes;
   dialogseam::ScopedAnswerer answerer_{[this](const dialogseam::BoxQuestion& q) {
@@ -449,6 +437,25 @@ TEST_F(MainFormListsTest, ALockedListTableLosesNothingAndTheNextNoticeCatchesUp)
 
 class MainFormListsSimTest : public MainFormListsTest {
  protected:
+  void TearDown() override {
+    CloseWindow();
+    rig_.Stop();
+    MainFormListsTest::TearDown();
+  }
+  // The window over its own central unit session on cu-sim's units
+  // 1001-1010, its windows made, the start-up over and the conference running.
+  void StartMeeting() {
+    std::string error;
+    ASSERT_TRUE(rig_.StartSimulator({"--units", "1001-1010"}, error)) << error;
+    qputenv("VANDREL_PORT_COM1", QByteArray::fromStdString(rig_.Simulator().SlavePath()));
+    setup_.centralUnitSession = true;
+    TMainForm& form = OpenWindow(false);
+    ASSERT_EQ(form.CentralUnitStatus, CU_QUERY_OK);
+    windows_ = std::make_unique<ProgramWindows>(form);
+    // The start-up is over (the program's entry says so after the windows).
+    form.CentralUnit()->EndStartup();
+    form.Status().SetConferenceState(ConferenceStatus::kRunning);
+  }
   bool Wait(const std::function<bool()>& done, std::chrono::milliseconds bound = 10s) {
     return WaitProcessingEvents(done, nullptr, bound) == WaitResult::Done;
   }
@@ -465,20 +472,14 @@ class MainFormListsSimTest : public MainFormListsTest {
     Wait([] { return false; }, 300ms);
     return cleared;
   }
+
+  test::EngineRig rig_;
 };
 
 TEST_F(MainFormListsSimTest, KeyPressesReachTheListTabAndDeletesClearTheUnitsRequests) {
-  test::EngineRig rig;
-  std::string error;
-  ASSERT_TRUE(rig.StartSimulator({"--units", "1001-1010"}, error)) << error;
-  qputenv("VANDREL_PORT_COM1", QByteArray::fromStdString(rig.Simulator().SlavePath()));
-  setup_.centralUnitSession = true;
-  TMainForm form(nullptr, setup_);
-  ASSERT_EQ(form.CentralUnitStatus, CU_QUERY_OK);
-  ProgramWindows windows(form);
-  // The start-up is over (the program's entry says so after the windows).
-  form.CentralUnit()->EndStartup();
-  form.Status().SetConferenceState(ConferenceStatus::kRunning);
+  ASSERT_NO_FATAL_FAILURE(StartMeeting());
+  TMainForm& form = *form_;
+  test::EngineRig& rig = rig_;
   // The operator gives the floor: requests wait in the list.
   const std::size_t before = rig.FramesReceived().size();
   form.Engine()->SetSpeakerListControl(1, false, false);
@@ -585,16 +586,9 @@ TEST_F(MainFormQuickPressTest, OnTheSpeakerList) { WithdrawAndPressAgain(false);
 TEST_F(MainFormQuickPressTest, OnTheReplyList) { WithdrawAndPressAgain(true); }
 
 TEST_F(MainFormListsSimTest, TheFloorShowsInTheChannelAreaAndItsFreeButtonsTakeItBack) {
-  test::EngineRig rig;
-  std::string error;
-  ASSERT_TRUE(rig.StartSimulator({"--units", "1001-1010"}, error)) << error;
-  qputenv("VANDREL_PORT_COM1", QByteArray::fromStdString(rig.Simulator().SlavePath()));
-  setup_.centralUnitSession = true;
-  TMainForm form(nullptr, setup_);
-  ASSERT_EQ(form.CentralUnitStatus, CU_QUERY_OK);
-  ProgramWindows windows(form);
-  form.CentralUnit()->EndStartup();
-  form.Status().SetConferenceState(ConferenceStatus::kRunning);
+  ASSERT_NO_FATAL_FAILURE(StartMeeting());
+  TMainForm& form = *form_;
+  test::EngineRig& rig = rig_;
   ConferenceController& engine = *form.Engine();
 
   // The automatic list gives a free channel to the first request.

@@ -11,23 +11,13 @@
 #include "console/MainFormSettings.h"
 #include "engine/Regstri.h"
 #include "platform/os/DialogSeam.h"
+#include "tests/console/StoredSettings.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {
 namespace {
 
-// The right-hand side of a value of the program's key, as the file has it.
-std::string StoredLine(const std::filesystem::path& file, const std::string& name) {
-  std::istringstream in(test::ReadFileText(file));
-  bool inKey = false;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line[0] == '[') inKey = line == "[HKEY_CURRENT_USER\\Software\\Vandrel\\QVControl]";
-    const std::string head = "\"" + name + "\"=";
-    if (inKey && line.rfind(head, 0) == 0) return line.substr(head.size());
-  }
-  return "(missing)";
-}
+using test::StoredLine;
 
 TEST(OperatorPasswordTest, TheStoredFormReversesAndComplementsEachByteAndIsItsOwnInverse) {
   struct Case {

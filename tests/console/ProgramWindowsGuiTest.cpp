@@ -26,30 +26,29 @@
 #include "seating/DisplayForm.h"
 #include "seating/EditSeatingForm.h"
 #include "seating/RollCallDashForm.h"
+#include "tests/console/WindowRig.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {
 namespace {
 
-class ProgramWindowsTest : public ::testing::Test {
+// No central unit here: the session has tests of its own.
+class ProgramWindowsTest : public test::WindowTest {
  protected:
-  void SetUp() override {
-    home_ = test::MakeTempFolder("windows");
-    std::string error;
-    ASSERT_TRUE(OpenSettingsRegistry(home_ / "QVControl.reg", error)) << error;
-    tables::GenerateTemplateFolders(home_ / "program");
-    setup_.printerCount = 0;
-    setup_.programFolder = home_ / "program";
-    setup_.appDataFolder = home_ / "data";
-    setup_.personalFolder = home_ / "documents";
-    // No central unit here: the session has tests of its own.
-    setup_.centralUnitSession = false;
-  }
-  void TearDown() override { CloseSettingsRegistry(); }
+  ProgramWindowsTest() : WindowTest("windows") {}
 
-  std::filesystem::path home_;
-  MainFormSetup setup_;
-  Application application_;
+  // A first start makes the first database ("Standard"); a copy of it is
+  // listed as the second, "Council", in the folder DB_1 of the data root.
+  void AddSecondDatabase(std::filesystem::path& root) {
+    TMainForm first(nullptr, setup_);
+    DatabaseFolders& folders = *first.Folders();
+    root = folders.DataRoot;
+    std::filesystem::copy(folders.DatabaseFolder, root / "DB_1");
+    folders.DatabaseList.push_back("Council");
+    folders.DatabaseList.push_back("\\DB_1");
+    ASSERT_FALSE(folders.SaveDatabaseList());
+  }
+
   dialogseam::ScopedAnswerer noBoxes_{[](const dialogseam::BoxQuestion& q) {
     // The operator says Yes to the close's question.
     if (q.text == "Exit Vandrel Control?") return static_cast<int>(kModalYes);
@@ -158,15 +157,7 @@ TEST_F(ProgramWindowsTest, AFirstStartMakesTheDatabaseAndEveryWindowInItsOrder) 
 
 TEST_F(ProgramWindowsTest, TheDatabaseCommandClosesTheTablesAndOpensTheOneChosen) {
   std::filesystem::path root;
-  {
-    TMainForm first(nullptr, setup_);
-    DatabaseFolders& folders = *first.Folders();
-    root = folders.DataRoot;
-    std::filesystem::copy(folders.DatabaseFolder, root / "DB_1");
-    folders.DatabaseList.push_back("Council");
-    folders.DatabaseList.push_back("\\DB_1");
-    ASSERT_FALSE(folders.SaveDatabaseList());
-  }
+  ASSERT_NO_FATAL_FAILURE(AddSecondDatabase(root));
   TMainForm form(nullptr, setup_);
   ProgramWindows windows(form);
   ASSERT_EQ(form.ConferenceStatusPanel[2]->Pane().Caption(), "Standard");
@@ -248,15 +239,7 @@ TEST_F(ProgramWindowsTest, TheRollCallCommandShowsTheRollCallModally) {
 
 TEST_F(ProgramWindowsTest, TheSelectedDatabaseOpensAndAMissingOneFallsBackToTheFirst) {
   std::filesystem::path root;
-  {
-    TMainForm first(nullptr, setup_);
-    DatabaseFolders& folders = *first.Folders();
-    root = folders.DataRoot;
-    std::filesystem::copy(folders.DatabaseFolder, root / "DB_1");
-    folders.DatabaseList.push_back("Council");
-    folders.DatabaseList.push_back("\\DB_1");
-    ASSERT_FALSE(folders.SaveDatabaseList());
-  }
+  ASSERT_NO_FATAL_FAILURE(AddSecondDatabase(root));
   OpenedSettingsRegistry().WriteInteger("SelectedDatabase", 1);
   {
     TMainForm form(nullptr, setup_);

@@ -6,17 +6,10 @@
 
 #include "controls/ScComboBox.h"
 #include "platform/os/Clock.h"
+#include "tests/controls/ControlTestSupport.h"
 
 namespace vandrel {
 namespace {
-
-struct Beeps {
-  int count = 0;
-  Beeps() {
-    SetScBeepForTesting([this] { ++count; });
-  }
-  ~Beeps() { SetScBeepForTesting({}); }
-};
 
 // A combo box with items and counters of its events.
 struct Combo {
@@ -170,7 +163,7 @@ TEST(TScCustomComboBoxTest, NotInListOnlyForDropDownWithText) {
 TEST(TScCustomComboBoxTest, ListSearchCollectsCharactersUntilThePause) {
   ManualClock clock;
   ScSteppedTimers timers(clock);
-  Beeps beeps;
+  test::BeepCounter beeps;
   Combo c(csDropDownList);
   c.Type(U"a");
   EXPECT_EQ(c.box.Text(), "Apple");
@@ -283,7 +276,7 @@ TEST(TScCustomComboBoxTest, AutoDropDownOpensTheListOnTyping) {
 }
 
 TEST(TScCustomComboBoxTest, AllowEditOffRefusesTextThatLeadsNowhere) {
-  Beeps beeps;
+  test::BeepCounter beeps;
   Combo c(csDropDown);
   c.box.SetAllowEdit(false);
   c.Type(U"ap");
@@ -311,7 +304,7 @@ TEST(TScCustomComboBoxTest, KeepSearchCaseKeepsTheTypedLetters) {
 }
 
 TEST(TScCustomComboBoxTest, MaxLengthCountsCharacters) {
-  Beeps beeps;
+  test::BeepCounter beeps;
   for (const std::u32string& typed : {std::u32string(U"xyz"), std::u32string(U"Ölb")}) {
     Combo c(csDropDown, {"Ärzte", "Öl", "Ölbaum"});
     c.box.SetAutoComplete(false);
@@ -350,7 +343,7 @@ TEST(TScCustomComboBoxTest, TabOnEnterAndReadOnlyKeys) {
 }
 
 TEST(TScCustomComboBoxTest, ForceTextNeitherCompletesNorBeeps) {
-  Beeps beeps;
+  test::BeepCounter beeps;
   Combo c(csDropDown);
   c.box.SetText("ap");  // from code, with completion
   EXPECT_EQ(c.box.Text(), "Apple");

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QVBoxLayout>
 
 #include <string>
 #include <vector>
@@ -11,19 +9,14 @@
 #include "platform/forms/Application.h"
 #include "platform/tables/DataSource.h"
 #include "platform/tables/Table.h"
+#include "tests/controls/DataControlRig.h"
 #include "tests/support/tables/TableFixture.h"
 
 namespace vandrel {
 namespace {
 
-void SendKey(QWidget& target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
-  QKeyEvent press(QEvent::KeyPress, key, mods, text);
-  QApplication::sendEvent(&target, &press);
-}
-
-void SendText(QWidget& target, const QString& text) {
-  for (QChar c : text) SendKey(target, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-}
+using test::SendKey;
+using test::SendText;
 
 TableDef PhoneTable() {
   return TableDef{"Phone.db",
@@ -36,7 +29,7 @@ TableDef PhoneTable() {
 
 // A phone-book style entry: two rows, an edit bound to one field and a
 // second control to leave it for.
-class TScDBEditTest : public ::testing::Test {
+class TScDBEditTest : public test::DataControlTest {
  protected:
   void SetUp() override {
     folder_ = test::MakeTables({PhoneTable()}, "dbedit");
@@ -47,32 +40,16 @@ class TScDBEditTest : public ::testing::Test {
     table_.SetTableName("Phone.db");
     table_.Open();
     table_.First();
-    auto* layout = new QVBoxLayout(&form_);
     edit_ = new TScDBEdit(&form_, "NameEdit");
-    other_ = new TScEdit(&form_, "Other");
-    layout->addWidget(edit_);
-    layout->addWidget(other_);
+    PlaceOnForm(edit_);
     edit_->State().SetDataSource(&source_);
     edit_->State().SetDataField("Name");
-    form_.show();
-    QApplication::setActiveWindow(&form_);
-    edit_->setFocus();
-    QApplication::processEvents();
-    app_.SetOnException(
-        [this](QObject*, std::exception_ptr error) { errors_.push_back(Application::ExceptionText(error)); });
+    ShowForm(edit_);
   }
 
   std::string Sql(const std::string& query) const { return test::Sqlite(folder_ / "Phone.db", query); }
 
-  Application app_;
-  std::vector<QString> errors_;
-  std::filesystem::path folder_;
-  TableSession session_;
-  Table table_{session_};
-  DataSource source_{&table_};
-  QWidget form_;
   TScDBEdit* edit_ = nullptr;
-  TScEdit* other_ = nullptr;
 };
 
 TEST_F(TScDBEditTest, ShowsTheFieldAndFollowsTheRow) {

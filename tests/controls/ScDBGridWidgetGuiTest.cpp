@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <memory>
@@ -16,6 +14,7 @@
 #include "controls/ScEditWidget.h"
 #include "platform/forms/Application.h"
 #include "platform/tables/DataSource.h"
+#include "tests/controls/DataControlRig.h"
 #include "tests/controls/PaintingTestSupport.h"
 #include "tests/support/tables/TableFixture.h"
 
@@ -25,14 +24,8 @@ namespace {
 // 10 data rows under the title row: 4 frame + 18 title + 10 x 19.
 constexpr int kTenRows = 4 + 18 + 10 * 19;
 
-void GridKey(QWidget& target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
-  QKeyEvent press(QEvent::KeyPress, key, mods, text);
-  QApplication::sendEvent(&target, &press);
-}
-
-void GridType(QWidget& target, const QString& text) {
-  for (QChar c : text) GridKey(target, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-}
+using test::SendKey;
+using test::SendText;
 
 void GridMouse(QWidget& target, QEvent::Type type, QPoint pos, Qt::KeyboardModifiers mods = Qt::NoModifier) {
   const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
@@ -56,7 +49,7 @@ void GridWheel(QWidget& target, int delta) {
 
 // A grid over 30 people P001.. with scores 1..30, on a form with a second
 // control to take the focus away.
-class ScDBGridWidgetTest : public ::testing::Test {
+class ScDBGridWidgetTest : public test::DataControlTest {
  protected:
   void SetUp() override {
     folder_ = test::PersonFolder();
@@ -69,22 +62,14 @@ class ScDBGridWidgetTest : public ::testing::Test {
     test::SqlScript(folder_ / "Person.db", script + "COMMIT;");
     test::OpenPersons(table_, folder_, "byName");
     table_.First();
-    auto* layout = new QVBoxLayout(&form_);
     grid_ = new TScDBGridWidget(&form_, "PersonGrid");
-    other_ = new TScEdit(&form_, "Other");
-    layout->addWidget(grid_);
-    layout->addWidget(other_);
+    PlaceOnForm(grid_);
     grid_->State().SetDataSource(&source_);
     TScGridColumn name{"Name", "Name", 60};
     TScGridColumn score{"Score", "Score", 40, taRightJustify};
     grid_->State().SetColumns({name, score});
     grid_->setFixedSize(200, kTenRows);
-    form_.show();
-    QApplication::setActiveWindow(&form_);
-    grid_->setFocus();
-    QApplication::processEvents();
-    app_.SetOnException(
-        [this](QObject*, std::exception_ptr error) { errors_.push_back(Application::ExceptionText(error)); });
+    ShowForm(grid_);
   }
 
   // The centre of a data cell (screen row, column) in widget coordinates.
@@ -96,15 +81,7 @@ class ScDBGridWidgetTest : public ::testing::Test {
     return test::Sqlite(folder_ / "Person.db", "SELECT Score FROM Person WHERE Name = '" + name + "';");
   }
 
-  Application app_;
-  std::vector<QString> errors_;
-  std::filesystem::path folder_;
-  TableSession session_;
-  Table table_{session_};
-  DataSource source_{&table_};
-  QWidget form_;
   TScDBGridWidget* grid_ = nullptr;
-  TScEdit* other_ = nullptr;
 };
 
 TEST_F(ScDBGridWidgetTest, KeysWheelAndScrollBarMoveTheCursor) {
@@ -125,7 +102,7 @@ TEST_F(ScDBGridWidgetTest, KeysWheelAndScrollBarMoveTheCursor) {
       {Qt::Key_Home, Qt::ControlModifier, 0, 1}, {Qt::Key_Left, Qt::NoModifier, 0, 0},
   };
   for (const Step& step : steps) {
-    GridKey(*grid_, step.key, step.mods);
+    SendKey(*grid_, step.key, step.mods);
     EXPECT_EQ(table_.RecNo(), step.row) << "key " << step.key;
     EXPECT_EQ(state.SelectedIndex(), step.column) << "key " << step.key;
   }
@@ -163,16 +140,16 @@ TEST_F(ScDBGridWidgetTest, KeysWheelAndScrollBarMoveTheCursor) {
 
   // Row select: Home and End go to the first and the last record.
   state.SetOptions(state.Options() | dgRowSelect);
-  GridKey(*grid_, Qt::Key_End);
+  SendKey(*grid_, Qt::Key_End);
   EXPECT_EQ(table_.RecNo(), 29);
-  GridKey(*grid_, Qt::Key_Home);
+  SendKey(*grid_, Qt::Key_Home);
   EXPECT_EQ(table_.RecNo(), 0);
 
   // A window's OnKeyDown comes first and may swallow the key.
   grid_->OnKeyDown = [](QObject*, int& key, Qt::KeyboardModifiers) {
     if (key == Qt::Key_Down) key = 0;
   };
-  GridKey(*grid_, Qt::Key_Down);
+  SendKey(*grid_, Qt::Key_Down);
   EXPECT_EQ(table_.RecNo(), 0);
 }
 
@@ -206,7 +183,7 @@ TEST_F(ScDBGridWidgetTest, ClicksSelectCellsAndRowsAndTellTheWindow) {
   EXPECT_TRUE(state.IsRowSelected(5));
   GridClick(*grid_, CellCentre(4, 0), Qt::ControlModifier);
   EXPECT_FALSE(state.IsRowSelected(4));
-  GridKey(*grid_, Qt::Key_Down, Qt::ShiftModifier);  // extends from the anchor
+  SendKey(*grid_, Qt::Key_Down, Qt::ShiftModifier);  // extends from the anchor
   EXPECT_TRUE(state.IsRowSelected(5));
   GridClick(*grid_, CellCentre(8, 0));
   EXPECT_TRUE(state.SelectedRows().empty());
@@ -219,9 +196,9 @@ TEST_F(ScDBGridWidgetTest, ClicksSelectCellsAndRowsAndTellTheWindow) {
 
 TEST_F(ScDBGridWidgetTest, AnEditInPlaceIsPostedAndReadBack) {
   TScDBGrid& state = grid_->State();
-  GridKey(*grid_, Qt::Key_Down);
-  GridKey(*grid_, Qt::Key_Right);  // P002's score
-  GridKey(*grid_, Qt::Key_F2);
+  SendKey(*grid_, Qt::Key_Down);
+  SendKey(*grid_, Qt::Key_Right);  // P002's score
+  SendKey(*grid_, Qt::Key_F2);
   ASSERT_TRUE(grid_->EditorMode());
   TScEdit* editor = grid_->InplaceEditor();
   EXPECT_TRUE(editor->hasFocus());
@@ -229,8 +206,8 @@ TEST_F(ScDBGridWidgetTest, AnEditInPlaceIsPostedAndReadBack) {
   EXPECT_EQ(editor->selectedText(), QStringLiteral("2"));
   EXPECT_EQ(editor->State().Color(), state.NormalColor());  // the grid's colour
   EXPECT_TRUE(state.Focused());                             // the grid still counts as focused
-  GridType(*editor, "42");
-  GridKey(*editor, Qt::Key_Return);
+  SendText(*editor, "42");
+  SendKey(*editor, Qt::Key_Return);
   EXPECT_FALSE(grid_->EditorMode());
   EXPECT_TRUE(grid_->hasFocus());
   EXPECT_EQ(Stored("P002"), "42\n");
@@ -238,18 +215,18 @@ TEST_F(ScDBGridWidgetTest, AnEditInPlaceIsPostedAndReadBack) {
 
   // A typed character opens the editor with that character; Down posts and
   // moves on.
-  GridType(*grid_, "7");
+  SendText(*grid_, "7");
   ASSERT_TRUE(grid_->EditorMode());
   EXPECT_EQ(editor->text(), QStringLiteral("7"));
-  GridType(*editor, "5");
-  GridKey(*editor, Qt::Key_Down);
+  SendText(*editor, "5");
+  SendKey(*editor, Qt::Key_Down);
   EXPECT_EQ(Stored("P002"), "75\n");
   EXPECT_EQ(table_.RecNo(), 2);
 
   // Escape drops the edit.
-  GridKey(*grid_, Qt::Key_Return);
-  GridType(*editor, "99");
-  GridKey(*editor, Qt::Key_Escape);
+  SendKey(*grid_, Qt::Key_Return);
+  SendText(*editor, "99");
+  SendKey(*editor, Qt::Key_Escape);
   EXPECT_FALSE(grid_->EditorMode());
   EXPECT_EQ(Stored("P003"), "3\n");
 
@@ -267,8 +244,8 @@ TEST_F(ScDBGridWidgetTest, AnEditInPlaceIsPostedAndReadBack) {
   grid_->CancelEditor();
 
   // Leaving for another control posts.
-  GridKey(*grid_, Qt::Key_F2);
-  GridType(*editor, "1");
+  SendKey(*grid_, Qt::Key_F2);
+  SendText(*editor, "1");
   other_->setFocus();
   QApplication::processEvents();
   EXPECT_TRUE(other_->hasFocus());
@@ -279,12 +256,12 @@ TEST_F(ScDBGridWidgetTest, AnEditInPlaceIsPostedAndReadBack) {
 }
 
 TEST_F(ScDBGridWidgetTest, ARefusedPostKeepsTheEditorAndItsText) {
-  GridKey(*grid_, Qt::Key_F2);  // P001's name: a required field
+  SendKey(*grid_, Qt::Key_F2);  // P001's name: a required field
   TScEdit* editor = grid_->InplaceEditor();
   editor->selectAll();
-  GridKey(*editor, Qt::Key_Delete);
+  SendKey(*editor, Qt::Key_Delete);
   ASSERT_EQ(editor->text(), QString());
-  GridKey(*editor, Qt::Key_Return);
+  SendKey(*editor, Qt::Key_Return);
   ASSERT_EQ(errors_.size(), 1u);  // the error went on
   EXPECT_TRUE(grid_->EditorMode());
   EXPECT_TRUE(editor->hasFocus());
@@ -299,15 +276,15 @@ TEST_F(ScDBGridWidgetTest, ARefusedPostKeepsTheEditorAndItsText) {
   EXPECT_TRUE(grid_->State().Focused());
   // No move while the edit waits.
   GridClick(*grid_, CellCentre(4, 0));
-  GridKey(*editor, Qt::Key_Down);
+  SendKey(*editor, Qt::Key_Down);
   GridWheel(*grid_, -120);
   EXPECT_EQ(table_.RecNo(), 0);
   EXPECT_EQ(errors_.size(), 4u);  // the key and the wheel tried to post
-  GridType(*editor, "Q");
+  SendText(*editor, "Q");
   // A name longer than the field is cut by the editor's limit.
-  GridType(*editor, "ABCDEFGHIJ");
+  SendText(*editor, "ABCDEFGHIJ");
   EXPECT_EQ(editor->text(), QStringLiteral("QABCDEFG"));
-  GridKey(*editor, Qt::Key_Return);
+  SendKey(*editor, Qt::Key_Return);
   EXPECT_FALSE(grid_->EditorMode());
   EXPECT_EQ(test::Sqlite(folder_ / "Person.db", "SELECT Score FROM Person WHERE Name = 'QABCDEFG';"), "1\n");
 }
@@ -315,17 +292,17 @@ TEST_F(ScDBGridWidgetTest, ARefusedPostKeepsTheEditorAndItsText) {
 TEST_F(ScDBGridWidgetTest, ReadOnlyGridsAndRowSelectDoNotEdit) {
   TScDBGrid& state = grid_->State();
   state.ReadOnly = true;
-  GridKey(*grid_, Qt::Key_F2);
-  GridType(*grid_, "5");
+  SendKey(*grid_, Qt::Key_F2);
+  SendText(*grid_, "5");
   EXPECT_FALSE(grid_->EditorMode());
   state.ReadOnly = false;
   state.SetOptions(state.Options() | dgRowSelect);
-  GridKey(*grid_, Qt::Key_Return);
+  SendKey(*grid_, Qt::Key_Return);
   EXPECT_FALSE(grid_->EditorMode());
   // A window's OnKeyPress sees the characters.
   std::u32string seen;
   grid_->OnKeyPress = [&](QObject*, char32_t& key) { seen += key; };
-  GridType(*grid_, "ab");
+  SendText(*grid_, "ab");
   EXPECT_EQ(seen, U"ab");
 }
 
@@ -334,31 +311,31 @@ TEST_F(ScDBGridWidgetTest, PickListFillsTheEditor) {
   std::vector<TScGridColumn> columns = state.Columns();
   columns[0].pickList = {"Alpha", "Beta", "Gamma"};
   state.SetColumns(columns);
-  GridKey(*grid_, Qt::Key_F2);
+  SendKey(*grid_, Qt::Key_F2);
   TScEdit* editor = grid_->InplaceEditor();
   EXPECT_TRUE(editor->State().ShowDropButton());
-  GridKey(*editor, Qt::Key_Down, Qt::AltModifier);
+  SendKey(*editor, Qt::Key_Down, Qt::AltModifier);
   QListWidget* list = grid_->PickListWindow();
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->count(), 3);
   EXPECT_TRUE(editor->hasFocus());  // the keyboard stays in the editor
-  GridKey(*editor, Qt::Key_Down);
-  GridKey(*editor, Qt::Key_Return);  // takes "Beta"
+  SendKey(*editor, Qt::Key_Down);
+  SendKey(*editor, Qt::Key_Return);  // takes "Beta"
   EXPECT_EQ(grid_->PickListWindow(), nullptr);
   EXPECT_EQ(editor->text(), QStringLiteral("Beta"));
   EXPECT_TRUE(grid_->EditorMode());
-  GridKey(*editor, Qt::Key_Return);
+  SendKey(*editor, Qt::Key_Return);
   EXPECT_EQ(Stored("Beta"), "1\n");
 
   // A click on an item takes it too; Escape closes the list only.
-  GridKey(*grid_, Qt::Key_F2);
-  GridKey(*editor, Qt::Key_F4);
+  SendKey(*grid_, Qt::Key_F2);
+  SendKey(*editor, Qt::Key_F4);
   list = grid_->PickListWindow();
   ASSERT_NE(list, nullptr);
   emit list->itemClicked(list->item(2));
   EXPECT_EQ(editor->text(), QStringLiteral("Gamma"));
-  GridKey(*editor, Qt::Key_F4);
-  GridKey(*editor, Qt::Key_Escape);
+  SendKey(*editor, Qt::Key_F4);
+  SendKey(*editor, Qt::Key_Escape);
   EXPECT_TRUE(grid_->EditorMode());
   EXPECT_EQ(grid_->PickListWindow(), nullptr);
 }
@@ -405,7 +382,7 @@ TEST_F(ScDBGridWidgetTest, ColumnsWiderThanTheGridScrollSideways) {
   EXPECT_EQ(bar->maximum(), 1);
 
   // The current column comes into view.
-  GridKey(*grid_, Qt::Key_Right);
+  SendKey(*grid_, Qt::Key_Right);
   EXPECT_EQ(state.LeftCol(), 1);
   EXPECT_EQ(bar->value(), 1);
   EXPECT_EQ(state.ColumnAt(20), 1);
@@ -413,7 +390,7 @@ TEST_F(ScDBGridWidgetTest, ColumnsWiderThanTheGridScrollSideways) {
   GridClick(*grid_, CellCentre(2, 1));
   EXPECT_EQ(table_.RecNo(), 2);
   EXPECT_EQ(state.SelectedIndex(), 1);
-  GridKey(*grid_, Qt::Key_Home);
+  SendKey(*grid_, Qt::Key_Home);
   EXPECT_EQ(state.LeftCol(), 0);
 
   // The bar scrolls; a grid wide enough needs none.
@@ -476,7 +453,7 @@ TEST(ScDBGridWidgetDatasetTest, OnlyATableIsEditedInPlace) {
 }
 
 TEST_F(ScDBGridWidgetTest, AGridClosesWithItsEditorOpen) {
-  GridKey(*grid_, Qt::Key_F2);
+  SendKey(*grid_, Qt::Key_F2);
   ASSERT_TRUE(grid_->EditorMode());
   delete grid_;
   grid_ = nullptr;
@@ -517,14 +494,14 @@ TEST_F(ScDBGridWidgetTest, AutomationAddsRowsToTheSelectionDoubleClicksAndFindsF
 
 TEST_F(ScDBGridWidgetTest, AnEditGoesToItsOwnFieldOrNowhere) {
   // Columns swapped under an open editor: the text still goes to Score.
-  GridKey(*grid_, Qt::Key_Right);
-  GridKey(*grid_, Qt::Key_F2);
+  SendKey(*grid_, Qt::Key_Right);
+  SendKey(*grid_, Qt::Key_F2);
   TScEdit* editor = grid_->InplaceEditor();
-  GridType(*editor, "64");
+  SendText(*editor, "64");
   std::vector<TScGridColumn> columns = grid_->State().Columns();
   std::swap(columns[0], columns[1]);
   grid_->State().SetColumns(columns);
-  GridKey(*editor, Qt::Key_Return);
+  SendKey(*editor, Qt::Key_Return);
   EXPECT_EQ(Stored("P001"), "64\n");
 
   // Another table under an open editor (its rows have the same identities):
@@ -534,31 +511,31 @@ TEST_F(ScDBGridWidgetTest, AnEditGoesToItsOwnFieldOrNowhere) {
   Table other(session_);
   test::OpenPersons(other, otherFolder, "byName");
   other.First();
-  GridKey(*grid_, Qt::Key_F2);
-  GridType(*editor, "65");
+  SendKey(*grid_, Qt::Key_F2);
+  SendText(*editor, "65");
   source_.SetDataSet(&other);
-  GridKey(*editor, Qt::Key_Return);
+  SendKey(*editor, Qt::Key_Return);
   EXPECT_EQ(errors_.size(), 1u);
   EXPECT_TRUE(grid_->EditorMode());
-  GridKey(*editor, Qt::Key_Escape);
+  SendKey(*editor, Qt::Key_Escape);
   source_.SetDataSet(&table_);
   EXPECT_EQ(Stored("P001"), "64\n");
   EXPECT_EQ(test::Sqlite(otherFolder / "Person.db", "SELECT Score FROM Person;"), "1\n");
 }
 
 TEST_F(ScDBGridWidgetTest, AClosingDatasetLeavesAnOpenEditorSafe) {
-  GridKey(*grid_, Qt::Key_F2);
+  SendKey(*grid_, Qt::Key_F2);
   TScEdit* editor = grid_->InplaceEditor();
-  GridType(*editor, "Z");
+  SendText(*editor, "Z");
   table_.Close();
-  GridKey(*editor, Qt::Key_Return);  // refused: the row is gone
+  SendKey(*editor, Qt::Key_Return);  // refused: the row is gone
   EXPECT_EQ(errors_.size(), 1u);
   EXPECT_TRUE(grid_->EditorMode());
-  GridKey(*editor, Qt::Key_Escape);
+  SendKey(*editor, Qt::Key_Escape);
   EXPECT_FALSE(grid_->EditorMode());
   grid_->grab();  // paints an empty grid
-  GridKey(*grid_, Qt::Key_Down);
-  GridKey(*grid_, Qt::Key_F2);
+  SendKey(*grid_, Qt::Key_Down);
+  SendKey(*grid_, Qt::Key_F2);
   EXPECT_FALSE(grid_->EditorMode());
 }
 

@@ -4,22 +4,14 @@
 #include <QLocale>
 
 #include "controls/ScDateTimePicker.h"
+#include "tests/controls/ControlTestSupport.h"
 
 namespace vandrel {
 namespace {
 
-TScLocaleSettings PinnedPickerSettings() {
-  TScLocaleSettings settings = TScLocaleSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
-  settings.shortDateFormat = QStringLiteral("d/M/yyyy");
-  settings.longTimeFormat = QStringLiteral("h:nn:ss");
-  settings.firstDayOfWeek = 0;
-  settings.today = [] { return QDate(2024, 4, 10); };
-  return settings;
-}
-
 TEST(TScCustomDateTimePicker, FormatsTranslateTheAmPmMarkerAndDefaultToTheLocale) {
   TScCustomDateTimePicker picker;
-  picker.SetLocaleSettings(PinnedPickerSettings());
+  picker.SetLocaleSettings(test::PinnedLocaleSettings());
   picker.SetDateTime(QDateTime(QDate(2024, 4, 10), QTime(21, 5, 7)));
   EXPECT_EQ(picker.DisplayFormat(), "d/M/yyyy");
   EXPECT_EQ(picker.Text(), "10/4/2024");
@@ -112,7 +104,7 @@ TEST(TScCustomDateTimePicker, DropDownGridAndWeekNumberWidth) {
   EXPECT_EQ(picker.DropColumns(), 4);
   EXPECT_EQ(picker.DropRows(), 1);
   // The first day: set, or the locale's.
-  TScLocaleSettings settings = PinnedPickerSettings();
+  TScLocaleSettings settings = test::PinnedLocaleSettings();
   settings.firstDayOfWeek = 6;
   picker.SetLocaleSettings(settings);
   EXPECT_EQ(picker.DropDownFirstDay(), 6);

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDateTimeEdit>
-#include <QDeadlineTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -11,26 +10,18 @@
 #include "controls/ScMonthCalendarWidget.h"
 #include "controls/ScPopups.h"
 #include "platform/canvas/QtCanvas.h"
+#include "tests/controls/ControlTestSupport.h"
 #include "tests/support/canvas/CanvasImages.h"
 
 namespace vandrel {
 namespace {
-
-TScLocaleSettings PinnedPickerSettings() {
-  TScLocaleSettings settings = TScLocaleSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
-  settings.shortDateFormat = QStringLiteral("d/M/yyyy");
-  settings.longTimeFormat = QStringLiteral("h:nn:ss");
-  settings.firstDayOfWeek = 0;
-  settings.today = [] { return QDate(2024, 4, 10); };
-  return settings;
-}
 
 // The program's one picker: the time prompt's time field.
 TEST(TScDateTimePicker, TimeModeNeverShowsACalendar) {
   QWidget form;
   auto* picker = new TScDateTimePicker(&form, "TimeEdit");
   TScCustomDateTimePicker& state = picker->State();
-  state.SetLocaleSettings(PinnedPickerSettings());
+  state.SetLocaleSettings(test::PinnedLocaleSettings());
   state.SetKind(dtkTime);
   state.SetTime(QTime(14, 30, 15, 250));
   EXPECT_EQ(picker->Editor()->displayFormat(), "h:mm:ss");
@@ -78,7 +69,7 @@ TEST(TScDateTimePicker, PropertiesSetWhileLoadingTakeEffectAtLoaded) {
 TEST(TScDateTimePicker, FormatAndColoursSurviveRecreation) {
   TScDateTimePicker picker(nullptr, "Picker1");
   TScCustomDateTimePicker& state = picker.State();
-  state.SetLocaleSettings(PinnedPickerSettings());
+  state.SetLocaleSettings(test::PinnedLocaleSettings());
   state.SetFormat("dd MMM yyyy");
   state.CalColors().SetTitleBackColor(clRed);
   state.CalColors().SetTrailingTextColor(clSilver);
@@ -100,7 +91,7 @@ TEST(TScDateTimePicker, FormatAndColoursSurviveRecreation) {
 TEST(TScDateTimePicker, TwoByTwoMonthsAndWeekNumbersWidenEachMonth) {
   TScDateTimePicker picker(nullptr, "Picker1");
   TScCustomDateTimePicker& state = picker.State();
-  state.SetLocaleSettings(PinnedPickerSettings());
+  state.SetLocaleSettings(test::PinnedLocaleSettings());
   state.SetDate(QDate(2024, 11, 20));
   state.SetDropColumns(2);
   state.SetDropRows(2);
@@ -135,16 +126,12 @@ TEST(TScDateTimePicker, ADayChosenInTheDropDownSetsTheDate) {
   form.setGeometry(100, 100, 300, 100);
   auto* picker = new TScDateTimePicker(&form, "Picker1");
   picker->setGeometry(10, 10, 186, 21);
-  picker->State().SetLocaleSettings(PinnedPickerSettings());
+  picker->State().SetLocaleSettings(test::PinnedLocaleSettings());
   picker->State().SetDate(QDate(2024, 4, 10));
   picker->State().SetFirstDayOfWeek(dowMonday);
   int changes = 0;
   picker->State().OnChange = [&](QObject*) { ++changes; };
-  form.show();
-  QApplication::setActiveWindow(&form);
-  QDeadlineTimer deadline(5000);
-  while (QGuiApplication::applicationState() != Qt::ApplicationActive && !deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  test::ShowActive(form);
   bool sawPopup = false;
   QTimer::singleShot(0, picker, [&] {
     sawPopup = picker->DropDownPanel().IsPopupShowing() && picker->State().DroppedDown();
@@ -178,13 +165,9 @@ TEST(TScDateTimePicker, TheMonthMenuWorksInsideTheDropDown) {
   form.setGeometry(100, 100, 300, 100);
   auto* picker = new TScDateTimePicker(&form, "Picker1");
   picker->setGeometry(10, 10, 186, 21);
-  picker->State().SetLocaleSettings(PinnedPickerSettings());
+  picker->State().SetLocaleSettings(test::PinnedLocaleSettings());
   picker->State().SetDate(QDate(2024, 4, 10));
-  form.show();
-  QApplication::setActiveWindow(&form);
-  QDeadlineTimer deadline(5000);
-  while (QGuiApplication::applicationState() != Qt::ApplicationActive && !deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  test::ShowActive(form);
   bool openAfterPress = false;
   QDate shown;
   QTimer::singleShot(0, picker, [&] {

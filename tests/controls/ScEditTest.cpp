@@ -4,18 +4,10 @@
 #include <vector>
 
 #include "controls/ScEdit.h"
+#include "tests/controls/ControlTestSupport.h"
 
 namespace vandrel {
 namespace {
-
-// Counts the beeps while a test runs.
-struct BeepCounter {
-  int count = 0;
-  BeepCounter() {
-    SetScBeepForTesting([this] { ++count; });
-  }
-  ~BeepCounter() { SetScBeepForTesting({}); }
-};
 
 TEST(TScCustomEditTest, ColourFollowsTheStateAsTheFormSetsIt) {
   constexpr TColor clYellow = 0x00FFFF;
@@ -178,7 +170,7 @@ TEST(TScCustomEditTest, DropDownThatThrowsStillReleasesTheButton) {
 }
 
 TEST(TScCustomEditTest, TypingAndPastingCountCharactersAndKeepTheLimit) {
-  BeepCounter beeps;
+  test::BeepCounter beeps;
   TScCustomEdit edit;
   int changes = 0;
   edit.OnChange = [&](QObject*) { ++changes; };

@@ -9,19 +9,11 @@
 
 #include "controls/ScMonthCalendar.h"
 #include "platform/os/Clock.h"
+#include "tests/controls/ControlTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {
 namespace {
-
-// English names, d/M/yyyy, Monday first, today 10 April 2024.
-TScLocaleSettings PinnedSettings(int firstDayOfWeek = 0) {
-  TScLocaleSettings settings = TScLocaleSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
-  settings.shortDateFormat = QStringLiteral("d/M/yyyy");
-  settings.firstDayOfWeek = firstDayOfWeek;
-  settings.today = [] { return QDate(2024, 4, 10); };
-  return settings;
-}
 
 // Every character 6 pixels wide, lines 13 high.
 Size FixedMeasure(const Font&, const std::string& text) {
@@ -31,7 +23,7 @@ Size FixedMeasure(const Font&, const std::string& text) {
 struct Calendar {
   explicit Calendar(int firstDayOfWeek = 0) {
     cal.SetMeasure(FixedMeasure);
-    cal.SetLocaleSettings(PinnedSettings(firstDayOfWeek));
+    cal.SetLocaleSettings(test::PinnedLocaleSettings(firstDayOfWeek));
     const Size natural = cal.NaturalSize();
     cal.SetSize(natural.cx, natural.cy);
     cal.OnChange = [this](QObject*) { ++changes; };
@@ -395,7 +387,7 @@ TEST(TScCalendar, TodayFollowsTheClockPastMidnightAndDoubleClicksOnlyOnDays) {
   ScSteppedTimers seam(clock);
   Calendar t;
   QDate now(2024, 4, 10);
-  TScLocaleSettings settings = PinnedSettings();
+  TScLocaleSettings settings = test::PinnedLocaleSettings();
   settings.today = [&now] { return now; };
   t.cal.SetLocaleSettings(settings);
   t.cal.SetDate(QDate(2024, 4, 10));

@@ -10,18 +10,11 @@
 
 #include "controls/ScMonthCalendarWidget.h"
 #include "platform/canvas/QtCanvas.h"
+#include "tests/controls/ControlTestSupport.h"
 #include "tests/support/canvas/CanvasImages.h"
 
 namespace vandrel {
 namespace {
-
-TScLocaleSettings PinnedCalendarSettings() {
-  TScLocaleSettings settings = TScLocaleSettings::FromLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
-  settings.shortDateFormat = QStringLiteral("d/M/yyyy");
-  settings.firstDayOfWeek = 0;
-  settings.today = [] { return QDate(2024, 4, 10); };
-  return settings;
-}
 
 // A canvas on an image that also keeps every text drawn, with its colour
 // and weight.
@@ -70,7 +63,7 @@ QPoint CellCentre(const TScCalendar& c, const QDate& date) {
 TEST(TScCalendarWidget, NaturalSizeGrowsWithTheFontAndIsTheMinimum) {
   TScCalendarWidget widget(nullptr, "Calendar1");
   TScCalendar& c = widget.Calendar();
-  c.SetLocaleSettings(PinnedCalendarSettings());
+  c.SetLocaleSettings(test::PinnedLocaleSettings());
   const QSize small = widget.size();
   EXPECT_EQ(small, QSize(c.NaturalSize().cx, c.NaturalSize().cy));
   EXPECT_EQ(widget.minimumSize(), small);
@@ -90,7 +83,7 @@ TEST(TScCalendarWidget, NaturalSizeGrowsWithTheFontAndIsTheMinimum) {
 TEST(TScCalendarWidget, PaintsCutDayNamesTodaysFrameTheSelectionAndWeekNumbers) {
   TScCalendarWidget widget(nullptr, "Calendar1");
   TScCalendar& c = widget.Calendar();
-  c.SetLocaleSettings(PinnedCalendarSettings());
+  c.SetLocaleSettings(test::PinnedLocaleSettings());
   c.SetFirstDayOfWeek(fdowMonday);
   c.SetDate(QDate(2024, 4, 1));
   c.SetElements(c.Elements() | CalendarElement(ceWeekNumbers));
@@ -147,7 +140,7 @@ TEST(TScCalendarWidget, MouseAndKeysThroughTheWidget) {
   form.setGeometry(100, 100, 300, 300);
   auto* widget = new TScCalendarWidget(&form, "Calendar1");
   TScCalendar& c = widget->Calendar();
-  c.SetLocaleSettings(PinnedCalendarSettings());
+  c.SetLocaleSettings(test::PinnedLocaleSettings());
   c.SetDate(QDate(2024, 4, 10));
   int clicks = 0;
   QObject* sender = nullptr;

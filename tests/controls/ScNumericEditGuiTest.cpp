@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -11,6 +10,7 @@
 
 #include "controls/ScCalculatorWidget.h"
 #include "controls/ScNumericEdit.h"
+#include "tests/controls/ControlTestSupport.h"
 
 namespace vandrel {
 namespace {
@@ -25,14 +25,6 @@ void NumericKey(QWidget* target, int key, const QString& text = {}, Qt::Keyboard
 void NumericType(QWidget* target, const QString& text) {
   for (QChar c : text) NumericKey(target, c.unicode() >= 'a' ? Qt::Key_A + (c.unicode() - 'a') : c.unicode(), c);
 }
-
-struct NumericBeeps {
-  int count = 0;
-  NumericBeeps() {
-    SetScBeepForTesting([this] { ++count; });
-  }
-  ~NumericBeeps() { SetScBeepForTesting({}); }
-};
 
 // A window with a numeric edit (Min 1, Max 10) and a plain edit after it,
 // shown and active, the numeric edit focused.
@@ -50,11 +42,7 @@ class NumericForm : public QWidget {
     Number->State().SetMin(1);
     Number->OnEnter = [this](QObject*) { ++enters; };
     Number->OnExit = [this](QObject*) { ++exits; };
-    show();
-    QApplication::setActiveWindow(this);
-    QDeadlineTimer deadline(5000);
-    while (QGuiApplication::applicationState() != Qt::ApplicationActive && !deadline.hasExpired())
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    test::ShowActive(*this);
     Number->setFocus();
     QApplication::processEvents();
   }
@@ -124,7 +112,7 @@ TEST(TScNumericEditTest, ARefusingRangeHandlerKeepsTheEntryAndTheFocus) {
 }
 
 TEST(TScNumericEditTest, TypingGoesThroughTheKeyFilterAndPastingDoesNot) {
-  NumericBeeps beeps;
+  test::BeepCounter beeps;
   NumericForm form;
   TScNumericEdit* edit = form.Number;
   edit->selectAll();

@@ -6,17 +6,10 @@
 #include <string>
 
 #include "controls/ScNumericEdit.h"
+#include "tests/controls/ControlTestSupport.h"
 
 namespace vandrel {
 namespace {
-
-struct Beeps {
-  int count = 0;
-  Beeps() {
-    SetScBeepForTesting([this] { ++count; });
-  }
-  ~Beeps() { SetScBeepForTesting({}); }
-};
 
 // Separators pinned: "." decimal, "," thousands.
 void Pin(TScCustomNumericEdit& edit) { edit.SetSeparators(NumberFormat{u'.', u','}); }
@@ -253,7 +246,7 @@ TEST(TScCustomNumericEditTest, TheKeyFilter) {
 }
 
 TEST(TScCustomNumericEditTest, TypingFiltersBeepsAndMapsTheKeypadDecimal) {
-  Beeps beeps;
+  test::BeepCounter beeps;
   TScCustomNumericEdit edit;
   edit.SetSeparators(NumberFormat{u',', u'.'});
   edit.SetIntegersOnly(false);

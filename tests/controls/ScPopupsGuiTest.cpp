@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -13,6 +12,7 @@
 #include <stdexcept>
 
 #include "controls/ScPopups.h"
+#include "tests/controls/ControlTestSupport.h"
 #include "tests/support/canvas/CanvasImages.h"
 
 namespace vandrel {
@@ -67,14 +67,8 @@ class PopupForm : public QWidget {
     Ok->setGeometry(43, 25, 40, 20);
     QObject::connect(Ok, &QPushButton::clicked, [this] { Panel->Close(); });
     QObject::connect(Other, &QPushButton::clicked, [this] { ++otherClicks; });
-    show();
-    QApplication::setActiveWindow(this);
+    test::ShowActive(*this);
     Edit->setFocus();
-    // The application turns active once the window system's notice is
-    // handled; a test run in a process of its own waits for it (bounded).
-    QDeadlineTimer deadline(5000);
-    while (QGuiApplication::applicationState() != Qt::ApplicationActive && !deadline.hasExpired())
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   QLineEdit* Edit;
   QPushButton* DropButton;

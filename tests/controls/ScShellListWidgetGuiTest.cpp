@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDragMoveEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 #include <filesystem>
 
 #include "tests/support/TestSupport.h"
@@ -26,18 +31,27 @@ void Key(QWidget* w, int key) {
   QApplication::sendEvent(w, &e);
 }
 
+// A shell list of 500 x 200 shown on root; it reads the folder when told
+// to, not by watching it.
+struct ShownList {
+  explicit ShownList(const fs::path& root) {
+    list.resize(500, 200);
+    list.State().Options &= ~sloDynamicRefresh;
+    locator.SetPathName(ListWidgetPath(root));
+    list.State().SetFolderLocator(locator);
+    list.show();
+  }
+  TScShellList list{nullptr, QStringLiteral("ShellList")};
+  TScShellLocator locator;
+};
+
 TEST(TScShellListWidgetTest, HeaderSortsDoubleClickOpensF2Renames) {
   const fs::path root = test::MakeTempFolder("listwidget");
   fs::create_directories(root / "folder");
   test::WriteFileText(root / "big.txt", std::string(5000, 'x'));
   test::WriteFileText(root / "small.txt", "x");
-  TScShellList list(nullptr, QStringLiteral("ShellList"));
-  list.resize(500, 200);
-  list.State().Options &= ~sloDynamicRefresh;
-  TScShellLocator locator;
-  locator.SetPathName(ListWidgetPath(root));
-  list.State().SetFolderLocator(locator);
-  list.show();
+  ShownList shown(root);
+  TScShellList& list = shown.list;
   TScCustomShellList& state = list.State();
   ASSERT_EQ(state.ItemCount(), 3);
   // The shell list keeps its built-in widths: it does not stretch its last column.
@@ -71,28 +85,11 @@ TEST(TScShellListWidgetTest, HeaderSortsDoubleClickOpensF2Renames) {
   EXPECT_EQ(state.FolderLocator().GetPathName(), ListWidgetPath(root));
 }
 
-}  // namespace
-}  // namespace vandrel
-
-#include <QContextMenuEvent>
-#include <QDragMoveEvent>
-#include <QMenu>
-#include <QMimeData>
-#include <QUrl>
-
-namespace vandrel {
-namespace {
-
 TEST(TScShellListWidgetTest, OurMenuMakesAFolderAndEditsItsName) {
   const fs::path root = test::MakeTempFolder("listmenu");
   test::WriteFileText(root / "a.txt", "x");
-  TScShellList list(nullptr, QStringLiteral("ShellList"));
-  list.resize(500, 200);
-  list.State().Options &= ~sloDynamicRefresh;
-  TScShellLocator locator;
-  locator.SetPathName(ListWidgetPath(root));
-  list.State().SetFolderLocator(locator);
-  list.show();
+  ShownList shown(root);
+  TScShellList& list = shown.list;
   QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(10, TScCustomListView::kHeaderHeight + 3),
                               list.mapToGlobal(QPoint(10, TScCustomListView::kHeaderHeight + 3)));
   QApplication::sendEvent(&list, &menuEvent);
@@ -119,13 +116,8 @@ TEST(TScShellListWidgetTest, ADragMarksTheFolderUnderIt) {
   test::WriteFileText(root / "file.txt", "x");
   const fs::path outside = test::MakeTempFolder("listdragsource");
   test::WriteFileText(outside / "in.txt", "x");
-  TScShellList list(nullptr, QStringLiteral("ShellList"));
-  list.resize(500, 200);
-  list.State().Options &= ~sloDynamicRefresh;
-  TScShellLocator locator;
-  locator.SetPathName(ListWidgetPath(root));
-  list.State().SetFolderLocator(locator);
-  list.show();
+  ShownList shown(root);
+  TScShellList& list = shown.list;
   TScCustomShellList& state = list.State();
   ASSERT_EQ(state.Item(0)->Caption, "folder");
   QMimeData data;

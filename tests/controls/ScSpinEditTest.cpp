@@ -4,17 +4,10 @@
 #include <vector>
 
 #include "controls/ScSpinEdit.h"
+#include "tests/controls/ControlTestSupport.h"
 
 namespace vandrel {
 namespace {
-
-struct SpinBeeps {
-  int count = 0;
-  SpinBeeps() {
-    SetScBeepForTesting([this] { ++count; });
-  }
-  ~SpinBeeps() { SetScBeepForTesting({}); }
-};
 
 void Typed(TScCustomSpinEdit& edit, char32_t c) {
   char32_t key = c;
@@ -83,7 +76,7 @@ TEST(TScCustomSpinEditTest, IntegersOnlyAndIntValueRoundHalvesToEven) {
 }
 
 TEST(TScCustomSpinEditTest, TypingIsRefusedWithoutAllowKeyEdit) {
-  SpinBeeps beeps;
+  test::BeepCounter beeps;
   TScCustomSpinEdit edit;
   Typed(edit, U'5');
   Typed(edit, U'\b');
@@ -145,7 +138,7 @@ TEST(TScCustomSpinEditTest, BlankReadOnlyAndBounds) {
   noBlank.Exit();
   EXPECT_EQ(noBlank.Text(), "3");
 
-  SpinBeeps beeps;
+  test::BeepCounter beeps;
   TScCustomSpinEdit readOnly;
   const int full = readOnly.EditRect(47, 21).right;
   readOnly.SetReadOnly(true);

@@ -26,6 +26,14 @@ Point MinuteOffset(int m, int d = 40) {
   return Point{static_cast<int>(std::lround(d * std::cos(a))), static_cast<int>(std::lround(d * std::sin(a)))};
 }
 
+// The texts a picker of the default size draws, in the order drawn.
+std::vector<std::string> PickerTexts(TScCustomTimePicker& picker) {
+  std::vector<std::string> out;
+  for (const test::DrawnText& t : test::RecordedTexts(160, 190, [&](Canvas& c) { picker.Paint(c); }))
+    out.push_back(t.text);
+  return out;
+}
+
 // A picker of the default size with its OnChange counted.
 struct Picker {
   TScCustomTimePicker state;
@@ -346,12 +354,7 @@ TEST(TScCustomTimePickerPaintTest, ItemsSetButtonAndFocus) {
   TScCustomTimePicker picker;
   picker.SetSize(160, 190);
   picker.SetTimeOfDay(T(15, 0));
-  const auto texts = [&] {
-    std::vector<std::string> out;
-    for (const test::DrawnText& t : test::RecordedTexts(160, 190, [&](Canvas& c) { picker.Paint(c); }))
-      out.push_back(t.text);
-    return out;
-  };
+  const auto texts = [&] { return PickerTexts(picker); };
   std::vector<std::string> shown = texts();
   ASSERT_EQ(shown.size(), 15u);  // the time, twelve numerals, AM, PM
   EXPECT_EQ(shown[13], "AM");
@@ -402,12 +405,7 @@ TEST(TScCustomTimePickerTest, TimeTextAndLayout) {
   TScCustomTimePicker picker;
   picker.SetSize(160, 190);
   picker.SetTimeOfDay(T(21, 5));
-  const auto texts = [&] {
-    std::vector<std::string> out;
-    for (const test::DrawnText& t : test::RecordedTexts(160, 190, [&](Canvas& c) { picker.Paint(c); }))
-      out.push_back(t.text);
-    return out;
-  };
+  const auto texts = [&] { return PickerTexts(picker); };
   std::vector<std::string> shown = texts();
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.front(), "9:05 nachm.");

@@ -15,14 +15,10 @@ namespace fs = std::filesystem;
 struct PictureStore {
   TableSession session;
   fs::path programFolder = test::MakeProgramFolder();
-  fs::path dataRoot = test::MakeTempFolder("root");
+  fs::path dataRoot = test::MakePictureRoot();
   std::vector<vrsviews> viewList;
   std::unique_ptr<TDM2> dm2;
 
-  PictureStore() {
-    for (const TableDef& def : tables::SharedTables())
-      if (def.fileName.rfind("VRS", 0) == 0) CreateTableFile(dataRoot, def);
-  }
   TDM2& Open(std::int32_t selected = 0) {
     dm2 = std::make_unique<TDM2>(session, dataRoot, programFolder, "Standard", selected, viewList);
     return *dm2;

@@ -109,6 +109,15 @@ inline std::filesystem::path MakeProgramFolder() {
   return folder;
 }
 
+// A data root holding the seating-picture tables only (the camera tables
+// come from the templates).
+inline std::filesystem::path MakePictureRoot() {
+  std::filesystem::path root = MakeTempFolder("root");
+  for (const TableDef& def : tables::SharedTables())
+    if (def.fileName.rfind("VRS", 0) == 0) CreateTableFile(root, def);
+  return root;
+}
+
 // A delegate database with DM1 over it, and, on request, the run-time
 // tables with DM3.
 struct DelegateDatabase {

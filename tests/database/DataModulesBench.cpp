@@ -11,18 +11,13 @@
 #include "database/DataModule3.h"
 #include "database/TableDefinitions.h"
 #include "platform/tables/TableSchema.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/tables/TableFixture.h"
 
 namespace fs = std::filesystem;
 using namespace vandrel;
 
 namespace {
-double MillisecondsOf(const std::function<void()>& work, int rounds) {
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < rounds; ++i) work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / rounds;
-}
-
 struct Engine : ConferenceEngineLink {
   void RequestSeatInformationRefresh() override {}
   bool AdjustGroupTimeCounter(const QString&, std::int64_t) override { return false; }
@@ -71,24 +66,26 @@ int main() {
 
   dm1.SeatingTable.Locate("SeatNumber", kSeats / 2);
   int preset = 1;
-  std::printf("checked_seat_post_500_seats %.3f ms\n", MillisecondsOf(
+  std::printf("checked_seat_post_500_seats %.3f ms\n", test::MillisecondsOf(
                                                            [&] {
                                                              dm1.SeatingTable.Edit();
                                                              dm1.SeatingTable.SetFieldValue("CameraPreset", ++preset);
                                                              dm1.SeatingTable.Post();
                                                            },
                                                            20));
-  std::printf("seat_information_rebuild_500_seats %.3f ms\n", MillisecondsOf([&] { dm3.RebuildSeatInformation(); }, 5));
+  std::printf("seat_information_rebuild_500_seats %.3f ms\n",
+              test::MillisecondsOf([&] { dm3.RebuildSeatInformation(); }, 5));
 
   std::vector<vrsviews> views;
   TDM2 dm2(session, test::MakeTables({tables::SharedTables()[0], tables::SharedTables()[1]}, "shared"), program,
            "Standard", 0, views);
   SeatMap map;
   for (std::uint32_t n = 1; n <= kSeats; ++n) map.emplace(n, GEVrsSeat());
-  std::printf("save_seating_picture_500_seats %.3f ms\n", MillisecondsOf([&] { dm2.SaveSeatMap(map); }, 5));
-  std::printf("load_seating_picture_500_seats %.3f ms\n", MillisecondsOf([&] { dm2.LoadSeatMap(map, false); }, 5));
+  std::printf("save_seating_picture_500_seats %.3f ms\n", test::MillisecondsOf([&] { dm2.SaveSeatMap(map); }, 5));
+  std::printf("load_seating_picture_500_seats %.3f ms\n",
+              test::MillisecondsOf([&] { dm2.LoadSeatMap(map, false); }, 5));
 
-  std::printf("attendance_100_lines_500_delegates %.3f ms\n", MillisecondsOf(
+  std::printf("attendance_100_lines_500_delegates %.3f ms\n", test::MillisecondsOf(
                                                                   [&] {
                                                                     std::vector<line_information> lines(100);
                                                                     for (int i = 0; i < 100; ++i) {

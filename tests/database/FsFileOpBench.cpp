@@ -15,12 +15,6 @@ namespace fs = std::filesystem;
 using namespace vandrel;
 
 namespace {
-double MillisecondsOf(const std::function<void()>& work, int rounds) {
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < rounds; ++i) work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / rounds;
-}
-
 // About the size of a 500-seat database: 14 tables, 64 KiB to 1 MiB each.
 void MakeDatabase(const fs::path& folder) {
   fs::create_directories(folder);
@@ -38,13 +32,13 @@ int main() {
   const int rounds = 10;
 
   TFsFileOperation op;
-  double backup = MillisecondsOf(
+  double backup = test::MillisecondsOf(
       [&] {
         RunFileCommand(
             op, {TFsFileOp::fopCopy, "", {(db / "*.*").string()}, (db / "Backup").string(), kDatabaseCommandOptions});
       },
       rounds);
-  double plain = MillisecondsOf(
+  double plain = test::MillisecondsOf(
       [&] {
         fs::create_directories(base / "plain");
         for (const auto& entry : fs::directory_iterator(db))
@@ -61,7 +55,7 @@ int main() {
   for (const char* table : {"SpeakerList", "ReplyList", "SeatInformation"})
     test::WriteFileText(program / "DBWork" / (std::string(table) + ".db"), std::string(8192, '\0'));
   int run = 0;
-  double start = MillisecondsOf(
+  double start = test::MillisecondsOf(
       [&] {
         const fs::path home = base / ("home" + std::to_string(run++));
         DatabaseFolders folders({program, home / "appdata", home / "documents"});

@@ -18,6 +18,7 @@
 #include "platform/tables/Table.h"
 #include "seating/DisplayForm.h"
 #include "seating/SeatingHost.h"
+#include "tests/database/DataModuleFixture.h"
 #include "tests/seating/SeatingHostDoubles.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/tables/TableFixture.h"
@@ -25,15 +26,9 @@
 namespace vandrel {
 namespace {
 
-class LayoutHost : public test::DisplaySeatingHost {
+class LayoutHost : public test::ViewSettingsHost {
  public:
-  std::int32_t SelectedView() const override { return view; }
-  std::int32_t ReplyFunction() const override { return 0; }
-  std::int32_t MaxShownFooterSpeakers() const override { return maxShown; }
-  void SetSelectedView(std::int32_t id) override { view = id; }
-  void SetMaxShownFooterSpeakers(std::int32_t count) override { maxShown = count; }
-  std::int32_t view = 0;
-  std::int32_t maxShown = 1;
+  LayoutHost() { maxShown = 1; }
 };
 
 // The settings file, the run-time lists, the seating views, the display and
@@ -50,12 +45,6 @@ class LayoutEditorTest : public ::testing::Test {
       table->SetTableName(file);
       table->Open();
     }
-    for (const tables::TemplateFolder& templates : tables::TemplateFolders()) {
-      std::filesystem::create_directories(program_ / templates.name);
-      for (const TableDef& def : *templates.tables) CreateTableFile(program_ / templates.name, def);
-    }
-    for (const TableDef& def : tables::SharedTables())
-      if (def.fileName.rfind("VRS", 0) == 0) CreateTableFile(root_, def);
     dm2_ = std::make_unique<TDM2>(session_, root_, program_, "Standard", 0, views_);
     hall_ = dm2_->AddView("Hall", false);
     dm2_->LoadViewList(views_, 0);
@@ -96,8 +85,8 @@ class LayoutEditorTest : public ::testing::Test {
   }
 
   std::filesystem::path folder_ = test::MakeTempFolder("layout");
-  std::filesystem::path program_ = test::MakeTempFolder("program");
-  std::filesystem::path root_ = test::MakeTempFolder("root");
+  std::filesystem::path program_ = test::MakeProgramFolder();
+  std::filesystem::path root_ = test::MakePictureRoot();
   TableSession session_;
   Table speakers_{session_}, replies_{session_};
   CriticalSection speakerLock_, replyLock_;

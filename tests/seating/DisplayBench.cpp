@@ -19,12 +19,6 @@ namespace {
 
 using namespace vandrel;
 
-double MillisecondsOf(const std::function<void()>& work, int rounds) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < rounds; ++i) work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / rounds;
-}
-
 class BenchHost : public test::DisplaySeatingHost {
  public:
   std::int32_t view = 0;
@@ -85,25 +79,25 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
 
   const std::vector<VoteTableRow> still = Hall(0, 0);
-  const double full = MillisecondsOf([&] { form.RepaintVoteTable(still); }, 10);
+  const double full = test::MillisecondsOf([&] { form.RepaintVoteTable(still); }, 10);
   int round = 0;
-  const double partial = MillisecondsOf([&] { form.ShowVoteProgress(Hall(10, ++round)); }, 20);
+  const double partial = test::MillisecondsOf([&] { form.ShowVoteProgress(Hall(10, ++round)); }, 20);
   // A whole progress report: the table or picture, then the weights, the
   // total, the absentees and the meters.
   auto report = [&] {
     form.ShowVoteProgress(Hall(10, ++round));
     form.ShowVoteTotals(FormatVoteTotals(180 + round % 7, 150, 120, 500, 50, true));
   };
-  const double progressTable = MillisecondsOf(report, 20);
+  const double progressTable = test::MillisecondsOf(report, 20);
 
   host.view = 1;
   form.Seating().SetSymbols(Symbols());
   form.SelectVoteResultView(4);
   QApplication::processEvents();
-  const double progressSeating = MillisecondsOf(report, 20);
+  const double progressSeating = test::MillisecondsOf(report, 20);
 
   for (std::uint32_t seat = 10; seat <= 500; seat += 10) form.Seating().Symbols().at(seat).SetObjectBlink(0, true);
-  const double blink = MillisecondsOf([&] { form.BlinkTick(); }, 50) * 1000.0;
+  const double blink = test::MillisecondsOf([&] { form.BlinkTick(); }, 50) * 1000.0;
 
   std::printf("display_vote_progress_seating_500 %.3f ms\n", progressSeating);
   std::printf("display_vote_progress_table_500 %.3f ms\n", progressTable);

@@ -13,6 +13,7 @@
 
 #include "engine/Regstri.h"
 #include "platform/os/Clock.h"
+#include "tests/database/DataModuleFixture.h"
 #include "tests/seating/SeatingHostDoubles.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/canvas/CanvasImages.h"
@@ -823,19 +824,11 @@ TEST(TDisplayFormTest, TheGreetingPictureIsDrawnCentredOnTheWelcomePage) {
 // templates the seating module copies its camera tables from.
 struct SeatingStore {
   TableSession session;
-  std::filesystem::path programFolder = test::MakeTempFolder("program");
-  std::filesystem::path dataRoot = test::MakeTempFolder("root");
+  std::filesystem::path programFolder = test::MakeProgramFolder();
+  std::filesystem::path dataRoot = test::MakePictureRoot();
   std::vector<vrsviews> viewList;
   std::unique_ptr<TDM2> dm2;
-  SeatingStore() {
-    for (const tables::TemplateFolder& templates : tables::TemplateFolders()) {
-      std::filesystem::create_directories(programFolder / templates.name);
-      for (const TableDef& def : *templates.tables) CreateTableFile(programFolder / templates.name, def);
-    }
-    for (const TableDef& def : tables::SharedTables())
-      if (def.fileName.rfind("VRS", 0) == 0) CreateTableFile(dataRoot, def);
-    dm2 = std::make_unique<TDM2>(session, dataRoot, programFolder, "Standard", 0, viewList);
-  }
+  SeatingStore() { dm2 = std::make_unique<TDM2>(session, dataRoot, programFolder, "Standard", 0, viewList); }
 };
 
 TEST(TDisplayFormTest, VoteModeLoadsTheChosenSeatingViewAndItsEndThrowsItAway) {

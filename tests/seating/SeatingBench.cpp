@@ -15,17 +15,12 @@
 #include "seating/RollCall.h"
 #include "seating/SeatingCommands.h"
 #include "tests/seating/SeatingHostDoubles.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/tables/TableFixture.h"
 
 namespace {
 
 using namespace vandrel;
-
-double MillisecondsOf(const std::function<void()>& work, int rounds) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < rounds; ++i) work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / rounds;
-}
 
 struct Host : DataModuleHost {
   ConferenceStatus status;
@@ -89,7 +84,7 @@ int main(int argc, char** argv) {
 
   TSeatingCommands commands(dm1, host, hall, host.pending, nullptr);
   int round = 0;
-  const double substitute = MillisecondsOf(
+  const double substitute = test::MillisecondsOf(
       [&] {
         ++round;
         dm1.SeatingTable.Locate("SeatNumber", round);
@@ -100,8 +95,8 @@ int main(int argc, char** argv) {
       5);
 
   TRollCall rollCall(dm1, hall);
-  const double start = MillisecondsOf([&] { rollCall.StartRollCall(TRollCall::kTraditional); }, 1);
-  const double cancel = MillisecondsOf([&] { rollCall.RestoreSeats(); }, 1);
+  const double start = test::MillisecondsOf([&] { rollCall.StartRollCall(TRollCall::kTraditional); }, 1);
+  const double cancel = test::MillisecondsOf([&] { rollCall.RestoreSeats(); }, 1);
 
   double prepare = 0;
   {

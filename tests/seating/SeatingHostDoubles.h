@@ -40,4 +40,17 @@ class DisplaySeatingHost : public SeatingHost {
   void SetMaxShownFooterSpeakers(std::int32_t) override {}
 };
 
+// A main window that keeps the chosen seating view and the footer's count of
+// speakers as they are set, with the reply list off.
+class ViewSettingsHost : public DisplaySeatingHost {
+ public:
+  std::int32_t SelectedView() const override { return view; }
+  std::int32_t ReplyFunction() const override { return 0; }
+  std::int32_t MaxShownFooterSpeakers() const override { return maxShown; }
+  void SetSelectedView(std::int32_t id) override { view = id; }
+  void SetMaxShownFooterSpeakers(std::int32_t count) override { maxShown = count; }
+  std::int32_t view = 0;
+  std::int32_t maxShown = 4;
+};
+
 }  // namespace vandrel::test

@@ -12,6 +12,7 @@
 #include "seating/DisplayPaintBox.h"
 #include "seating/SeatingHost.h"
 #include "seating/SeatingPictureEditor.h"
+#include "tests/database/DataModuleFixture.h"
 #include "tests/seating/SeatingHostDoubles.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/tables/TableFixture.h"
@@ -19,12 +20,6 @@
 namespace {
 
 using namespace vandrel;
-
-double MillisecondsOf(const std::function<void()>& work, int rounds) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < rounds; ++i) work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / rounds;
-}
 
 class BenchHost : public test::DisplaySeatingHost {
  public:
@@ -63,23 +58,17 @@ SeatMap Hall() {
 int main(int argc, char** argv) {
   test::PrepareTestEnvironment();
   QApplication app(argc, argv);
-  const std::filesystem::path program = test::MakeTempFolder("program");
-  const std::filesystem::path root = test::MakeTempFolder("root");
-  for (const tables::TemplateFolder& templates : tables::TemplateFolders()) {
-    std::filesystem::create_directories(program / templates.name);
-    for (const TableDef& def : *templates.tables) CreateTableFile(program / templates.name, def);
-  }
-  for (const TableDef& def : tables::SharedTables())
-    if (def.fileName.rfind("VRS", 0) == 0) CreateTableFile(root, def);
+  const std::filesystem::path program = test::MakeProgramFolder();
+  const std::filesystem::path root = test::MakePictureRoot();
   TableSession session;
   std::vector<vrsviews> views;
   TDM2 dm2(session, root, program, "Standard", 0, views);
 
   const SeatMap hall = Hall();
   TDM2::SavedView row{"Standard", 1100, 600, {}, 0xFFFFFF};
-  const double save = MillisecondsOf([&] { dm2.SaveCurrentView(row, hall); }, 5);
+  const double save = test::MillisecondsOf([&] { dm2.SaveCurrentView(row, hall); }, 5);
   SeatMap loaded;
-  const double load = MillisecondsOf([&] { dm2.LoadSeatMap(loaded, true); }, 5);
+  const double load = test::MillisecondsOf([&] { dm2.LoadSeatMap(loaded, true); }, 5);
 
   BenchHost host;
   SeatingPictureEditorContext context;
@@ -92,7 +81,7 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   TEditVRSeatingToolbarForm& bar = *editor.Toolbar();
   int round = 0;
-  const double stretch = MillisecondsOf(
+  const double stretch = test::MillisecondsOf(
       [&] {
         host.answers = {++round % 2 ? "50" : "200"};
         bar.StretchViewBitBtnClick();

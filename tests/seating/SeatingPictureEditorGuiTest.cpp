@@ -26,13 +26,8 @@ namespace {
 
 // The main window as the editor sees it: the chosen view and the console's
 // input dialog, answered from a queue (an empty queue cancels).
-class EditorHost : public test::DisplaySeatingHost {
+class EditorHost : public test::ViewSettingsHost {
  public:
-  std::int32_t SelectedView() const override { return view; }
-  std::int32_t ReplyFunction() const override { return 0; }
-  std::int32_t MaxShownFooterSpeakers() const override { return maxShown; }
-  void SetSelectedView(std::int32_t id) override { view = id; }
-  void SetMaxShownFooterSpeakers(std::int32_t count) override { maxShown = count; }
   bool InputString(QWidget*, const QString& prompt, int maxLength, QString& text) override {
     prompts.push_back(prompt);
     maxLengths.push_back(maxLength);
@@ -41,8 +36,6 @@ class EditorHost : public test::DisplaySeatingHost {
     answers.pop_front();
     return true;
   }
-  std::int32_t view = 0;
-  std::int32_t maxShown = 4;
   std::deque<QString> answers;
   std::vector<QString> prompts;
   std::vector<int> maxLengths;
@@ -80,8 +73,8 @@ GEVrsSeat Symbol(std::uint32_t x, std::uint32_t y, std::int32_t shape = 1) {
 // a second view "Hall", and the editor open over them.
 struct Editor {
   TableSession session;
-  std::filesystem::path programFolder = test::MakeTempFolder("program");
-  std::filesystem::path dataRoot = test::MakeTempFolder("root");
+  std::filesystem::path programFolder = test::MakeProgramFolder();
+  std::filesystem::path dataRoot = test::MakePictureRoot();
   std::vector<vrsviews> viewList;
   std::unique_ptr<TDM2> dm2;
   EditorHost host;
@@ -89,12 +82,6 @@ struct Editor {
   std::int32_t standard = 0, hall = 0;
 
   explicit Editor(const std::vector<std::uint32_t>& seats = {3, 7, 12}) {
-    for (const tables::TemplateFolder& templates : tables::TemplateFolders()) {
-      std::filesystem::create_directories(programFolder / templates.name);
-      for (const TableDef& def : *templates.tables) CreateTableFile(programFolder / templates.name, def);
-    }
-    for (const TableDef& def : tables::SharedTables())
-      if (def.fileName.rfind("VRS", 0) == 0) CreateTableFile(dataRoot, def);
     dm2 = std::make_unique<TDM2>(session, dataRoot, programFolder, "Standard", 0, viewList);
     standard = dm2->CurrentViewID;
     SeatMap map;

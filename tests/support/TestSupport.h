@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -43,5 +44,9 @@ constexpr bool kSanitized =
 #else
     false;
 #endif
+
+// The benchmarks' timing: the mean milliseconds of one round of work over
+// the rounds run.
+double MillisecondsOf(const std::function<void()>& work, int rounds);
 
 }  // namespace vandrel::test

@@ -16,7 +16,6 @@
 namespace vandrel::zip {
 namespace {
 namespace fs = std::filesystem;
-using vandrel::test::MakeTempFolder;
 using namespace vandrel::zip::test;
 
 struct EncoderCase {

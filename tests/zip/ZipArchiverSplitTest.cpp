@@ -13,8 +13,6 @@
 namespace vandrel::zip {
 namespace {
 namespace fs = std::filesystem;
-using vandrel::test::MakeTempFolder;
-using vandrel::test::RunCommand;
 using namespace vandrel::zip::test;
 
 uint16_t U16(const std::string& b, uint64_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
@@ -369,11 +367,15 @@ TEST(SplitArchiveTest, AnEndRecordClaimingVolumesItCannotHaveIsRefusedBeforeOpen
   const struct {
     const char* what;
     std::string bytes;
+    int asks;  // the volumes asked for before the refusal
   } cases[] = {
-      {"22 bytes, volume 65534 of no entries", endRecord(65534, 0, 0, 0xFFFFFFF0)},
-      {"5 MB, volume 65534 of no entries", std::string(5 << 20, '\0') + endRecord(65534, 0, 0, 0xFFFFFFF0)},
-      {"more volumes than directory bytes", endRecord(65534, 0, 2, 200)},
-      {"a directory larger than its entries can be", endRecord(3, 0, 2, 0x7FFFFFF0)},
+      {"22 bytes, volume 65534 of no entries", endRecord(65534, 0, 0, 0xFFFFFFF0), 0},
+      {"5 MB, volume 65534 of no entries", std::string(5 << 20, '\0') + endRecord(65534, 0, 0, 0xFFFFFFF0), 0},
+      {"more volumes than directory bytes", endRecord(65534, 0, 2, 200), 0},
+      {"a directory larger than its entries can be", endRecord(3, 0, 2, 0x7FFFFFF0), 0},
+      // Sizes that are plausible, but each earlier volume asked for is the
+      // last volume's file again: refused at the first.
+      {"every volume the same file", std::string(100, 'd') + endRecord(40, 0, 1, 100), 1},
   };
   const fs::path dir = MakeTempFolder("claims");
   for (const auto& c : cases) {
@@ -397,33 +399,9 @@ TEST(SplitArchiveTest, AnEndRecordClaimingVolumesItCannotHaveIsRefusedBeforeOpen
     } catch (const EZaException& e) {
       EXPECT_TRUE(e.NativeError() == zerr::kArchiveDamaged || e.NativeError() == zerr::kOpenAborted) << e.what();
     }
-    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(asked, c.asks);
     EXPECT_FALSE(zip.Active());
   }
-
-  // A set whose sizes are plausible but whose earlier volumes are all the
-  // last volume's file again: refused at the first.
-  std::string bytes = std::string(100, 'd') + endRecord(40, 0, 1, 100);
-  const fs::path file = dir / "same.zip";
-  test::WriteFileText(file, bytes);
-  TZipArchiver zip;
-  int asked = 0;
-  zip.OnRequestMiddleVolume = [&](TZaBaseArchiver&, int, std::string& name, bool&) {
-    ++asked;
-    name = file.string();
-  };
-  zip.OnRequestFirstVolume = [&](TZaBaseArchiver&, std::string& name, bool&) {
-    ++asked;
-    name = file.string();
-  };
-  zip.FileName = file.string();
-  try {
-    zip.OpenArchive(fmReadOnly);
-    ADD_FAILURE() << "opened";
-  } catch (const EZaException& e) {
-    EXPECT_TRUE(e.NativeError() == zerr::kArchiveDamaged || e.NativeError() == zerr::kOpenAborted) << e.what();
-  }
-  EXPECT_EQ(asked, 1);
 }
 
 }  // namespace

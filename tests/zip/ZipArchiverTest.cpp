@@ -21,8 +21,6 @@
 namespace vandrel::zip {
 namespace {
 namespace fs = std::filesystem;
-using vandrel::test::MakeTempFolder;
-using vandrel::test::RunCommand;
 using namespace vandrel::zip::test;
 
 // Python's reader: every entry's header fields, then the result of testzip.

@@ -14,8 +14,6 @@
 namespace vandrel::zip {
 namespace {
 namespace fs = std::filesystem;
-using vandrel::test::MakeTempFolder;
-using vandrel::test::RunCommand;
 using namespace vandrel::zip::test;
 
 // Python reads every entry back: name and content digest, then testzip.

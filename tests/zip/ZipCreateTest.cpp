@@ -11,8 +11,6 @@ namespace vandrel::zip {
 namespace {
 namespace fs = std::filesystem;
 using vandrel::test::BinDir;
-using vandrel::test::MakeTempFolder;
-using vandrel::test::RunCommand;
 using namespace vandrel::zip::test;
 
 std::string Tool() { return Quote((BinDir() / "zip-create").string()); }

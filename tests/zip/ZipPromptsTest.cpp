@@ -15,7 +15,6 @@
 namespace vandrel::zip {
 namespace {
 namespace fs = std::filesystem;
-using vandrel::test::MakeTempFolder;
 using namespace vandrel::zip::test;
 
 class ZipPromptsTest : public ::testing::Test {

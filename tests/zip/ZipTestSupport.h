@@ -11,8 +11,11 @@
 // archive bytes, tree builders and the outside readers.
 namespace vandrel::zip::test {
 
-// The archive tests read and write files through the shared helpers.
+// The archive tests read and write files, make folders and run the outside
+// tools through the shared helpers.
+using vandrel::test::MakeTempFolder;
 using vandrel::test::ReadFileText;
+using vandrel::test::RunCommand;
 using vandrel::test::WriteFileText;
 
 struct RawEntry {

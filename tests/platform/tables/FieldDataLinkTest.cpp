@@ -74,19 +74,29 @@ TEST(FieldDataLinkTest, NoFieldReadsEmpty) {
   EXPECT_FALSE(link.Post());
 }
 
-TEST(FieldDataLinkTest, EditsAndPostsThroughTable) {
-  const auto folder = test::PersonFolder();
+// Ann (3) and Bob (4) in a Person table, Ann's row current, and a link on
+// the Score field through a source over the table.
+struct LinkedPersons {
+  std::filesystem::path folder = test::PersonFolder();
   TableSession session;
-  Table table(session);
-  test::OpenPersons(table, folder, "byName");
-  test::AddPerson(table, "Ann", 3);
-  test::AddPerson(table, "Bob", 4);
-  table.First();
-
-  DataSource source(&table);
+  Table table{session};
+  DataSource source{&table};
   FieldDataLink link;
-  link.SetDataSource(&source);
-  link.SetFieldName("Score");
+  LinkedPersons() {
+    test::OpenPersons(table, folder, "byName");
+    test::AddPerson(table, "Ann", 3);
+    test::AddPerson(table, "Bob", 4);
+    table.First();
+    link.SetDataSource(&source);
+    link.SetFieldName("Score");
+  }
+};
+
+TEST(FieldDataLinkTest, EditsAndPostsThroughTable) {
+  LinkedPersons persons;
+  Table& table = persons.table;
+  DataSource& source = persons.source;
+  FieldDataLink& link = persons.link;
   int changes = 0;
   link.OnDataChange = [&] { ++changes; };
   EXPECT_EQ(link.DisplayText(), "3");
@@ -118,17 +128,9 @@ TEST(FieldDataLinkTest, EditsAndPostsThroughTable) {
 }
 
 TEST(FieldDataLinkTest, APostFirstTakesWhatTheControlsHold) {
-  const auto folder = test::PersonFolder();
-  TableSession session;
-  Table table(session);
-  test::OpenPersons(table, folder, "byName");
-  test::AddPerson(table, "Ann", 3);
-  test::AddPerson(table, "Bob", 4);
-  table.First();
-  DataSource source(&table);
-  FieldDataLink link;
-  link.SetDataSource(&source);
-  link.SetFieldName("Score");
+  LinkedPersons persons;
+  Table& table = persons.table;
+  FieldDataLink& link = persons.link;
   QVariant pending;  // what a control holds, not yet written
   int asked = 0;
   link.OnUpdateData = [&] {
@@ -163,7 +165,7 @@ TEST(FieldDataLinkTest, APostFirstTakesWhatTheControlsHold) {
   EXPECT_THROW(table.Post(), DatabaseError);
   EXPECT_EQ(table.GetState(), Table::State::Edit);
   table.Cancel();
-  EXPECT_EQ(test::Sqlite(folder / "Person.db", "SELECT Score FROM Person WHERE Name = 'Ann';"), "7\n");
+  EXPECT_EQ(test::Sqlite(persons.folder / "Person.db", "SELECT Score FROM Person WHERE Name = 'Ann';"), "7\n");
   // Not while browsing.
   asked = 0;
   link.OnUpdateData = [&] { ++asked; };

@@ -10,6 +10,7 @@ namespace vandrel {
 namespace {
 namespace fs = std::filesystem;
 using test::AddPerson;
+using test::OpenPersons;
 using test::PersonFolder;
 using test::Walk;
 
@@ -132,10 +133,7 @@ TEST(TableTest, NavigationOnEmptyOneAndThreeRows) {
     SCOPED_TRACE(c.names.size());
     TableSession session;
     Table table(session);
-    table.SetDatabaseName(PersonFolder());
-    table.SetTableName("Person.db");
-    table.SetIndexName("byName");
-    table.Open();
+    OpenPersons(table, PersonFolder(), "byName");
     for (const char* name : c.names) AddPerson(table, name, 1);
     EXPECT_EQ(table.RecordCount(), static_cast<int>(c.names.size()));
     for (const Step& step : c.steps) {
@@ -154,9 +152,7 @@ TEST(TableTest, NavigationOnEmptyOneAndThreeRows) {
 TEST(TableTest, IndexOrderBreaksTiesByRowAndKeepsTheCurrentRowWhenSwitched) {
   TableSession session;
   Table table(session);
-  table.SetDatabaseName(PersonFolder());
-  table.SetTableName("Person.db");
-  table.Open();
+  OpenPersons(table, PersonFolder());
   AddPerson(table, "dora", 2);
   AddPerson(table, "Ann", 1);
   AddPerson(table, "bob", 2);
@@ -181,10 +177,7 @@ TEST(TableTest, IndexOrderBreaksTiesByRowAndKeepsTheCurrentRowWhenSwitched) {
 TEST(TableTest, PostedRowFollowedToItsNewIndexPosition) {
   TableSession session;
   Table table(session);
-  table.SetDatabaseName(PersonFolder());
-  table.SetTableName("Person.db");
-  table.SetIndexName("byScore");
-  table.Open();
+  OpenPersons(table, PersonFolder(), "byScore");
   for (int i = 1; i <= 5; ++i) AddPerson(table, QString("p%1").arg(i), i * 10);
   ASSERT_TRUE(table.Locate("Name", QString("p2")));
   table.Edit();
@@ -209,10 +202,7 @@ TEST(TableTest, PostedRowFollowedToItsNewIndexPosition) {
 TEST(TableTest, LocateExactPartialCaseInsensitiveAndUnderAFilter) {
   TableSession session;
   Table table(session);
-  table.SetDatabaseName(PersonFolder());
-  table.SetTableName("Person.db");
-  table.SetIndexName("byName");
-  table.Open();
+  OpenPersons(table, PersonFolder(), "byName");
   for (const char* name : {"Anna", "anton", "Bert", "Berta", "Cleo"}) AddPerson(table, name, QString(name).size());
   struct Case {
     const char* field;
@@ -290,9 +280,7 @@ TEST(TableTest, RequiredFieldsRefuseThePostAndKeepTheEdit) {
   fs::path folder = PersonFolder();
   TableSession session;
   Table table(session);
-  table.SetDatabaseName(folder);
-  table.SetTableName("Person.db");
-  table.Open();
+  OpenPersons(table, folder);
   table.Insert();
   table.SetFieldValue("Score", 7);
   for (QVariant empty : {QVariant(), QVariant(QString()), QVariant(QString(""))}) {
@@ -316,9 +304,7 @@ TEST(TableTest, ValuesConvertTruncateAndKeepNullApartFromZero) {
   fs::path folder = PersonFolder();
   TableSession session;
   Table table(session);
-  table.SetDatabaseName(folder);
-  table.SetTableName("Person.db");
-  table.Open();
+  OpenPersons(table, folder);
   table.Append();
   table.SetFieldValue("Name", QString::fromUtf8("Müller-Lüdenscheidt"));
   table.SetFieldValue("Score", 0);
@@ -424,10 +410,7 @@ TEST(TableTest, EventsRunInOrderAndAnAbortStopsSilently) {
 TEST(TableTest, MovingAwayPostsAnEditAndEditOnAnEmptyTableInserts) {
   TableSession session;
   Table table(session);
-  table.SetDatabaseName(PersonFolder());
-  table.SetTableName("Person.db");
-  table.SetIndexName("byName");
-  table.Open();
+  OpenPersons(table, PersonFolder(), "byName");
   table.Edit();
   EXPECT_EQ(table.GetState(), Table::State::Insert);
   table.SetFieldValue("Name", "m");
@@ -520,9 +503,7 @@ TEST(TableTest, EmptyTableAndControlsDisabledNotifyOnce) {
   fs::path folder = PersonFolder();
   TableSession session;
   Table table(session);
-  table.SetDatabaseName(folder);
-  table.SetTableName("Person.db");
-  table.Open();
+  OpenPersons(table, folder);
   table.AddObserver(&counter);
   table.DisableControls();
   for (int i = 0; i < 20; ++i) AddPerson(table, QString::number(i), i);
