@@ -246,11 +246,12 @@ void VoteMachine::ClearPendingMarks() {
     } release{tables_.SeatSession(), connection};
     // The same test the display's own clearing makes: the mark is still set
     // and the result, the reading's validity and the presence are as drawn.
-    const std::string sql = "UPDATE " + connection.QualifiedName() +
-                            " SET VoteResultUpdated = 0 WHERE SeatNumber = ? AND COALESCE(VoteResultUpdated, 0) <> 0"
-                            " AND COALESCE(VoteResult, 0) = ?"
-                            " AND (COALESCE(VoteResultReadError, 0) <> 1 OR COALESCE(VoteResultManuallyEntered, 0) <> 0) = ?"
-                            " AND (COALESCE(IsPresent, 0) = 1) = ?";
+    const std::string sql =
+        "UPDATE " + connection.QualifiedName() +
+        " SET VoteResultUpdated = 0 WHERE SeatNumber = ? AND COALESCE(VoteResultUpdated, 0) <> 0"
+        " AND COALESCE(VoteResult, 0) = ?"
+        " AND (COALESCE(VoteResultReadError, 0) <> 1 OR COALESCE(VoteResultManuallyEntered, 0) <> 0) = ?"
+        " AND (COALESCE(IsPresent, 0) = 1) = ?";
     for (const auto& [seat, mark] : marks)
       connection.Exec(sql, {QVariant(seat), QVariant(mark.VoteResult), QVariant(mark.ReadingValid ? 1 : 0),
                             QVariant(mark.IsPresent ? 1 : 0)});

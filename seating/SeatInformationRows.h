@@ -24,7 +24,6 @@ int ClearDrawnUpdateMarks(Table& seatInformation, const std::vector<VoteTableRow
 
 // The rows the table drew (indexes into rows) as the engine compares them
 // before it clears their marks itself.
-std::vector<DrawnVoteMark> DrawnVoteMarks(const std::vector<VoteTableRow>& rows,
-                                          const std::vector<std::size_t>& drawn);
+std::vector<DrawnVoteMark> DrawnVoteMarks(const std::vector<VoteTableRow>& rows, const std::vector<std::size_t>& drawn);
 
 }  // namespace vandrel

@@ -5,6 +5,7 @@
 // progress report while the units are read.
 
 #include <QApplication>
+#include <QTime>
 
 #include <algorithm>
 #include <chrono>
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   TDisplayForm display(form.Seating());
   std::vector<double> refreshes;
   SteadyClock::time_point finishedAt{};
+  double finishedTimeOfDay = 0;
   form.Meeting().SetNoticeHandler([&](EngineNotice notice, std::int32_t a1, std::int32_t a2) {
     switch (notice) {
       case EngineNotice::VoteProgress: {
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
       case EngineNotice::VoteTimeLeft: form.ShowVoteTimeLeft(a1, a2); break;
       case EngineNotice::VoteFinished:
         finishedAt = SteadyClock::now();
+        finishedTimeOfDay = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
         form.HandleVoteFinished(a1, a2);
         break;
       case EngineNotice::VoteModeProgress: form.StepProgressWindow(a1, a2); break;
@@ -147,6 +150,7 @@ int main(int argc, char** argv) {
             180s))
       return Fail("the votes were not all read");
 
+    const double doneTimeOfDay = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
     const SteadyClock::time_point done = SteadyClock::now();
     form.VoteControlVotingDoneScToolButtonClick(form.VoteControlVotingDoneScToolButton);
     if (!wait([&] { return form.VoteResultFilesWritten.size() == 3; }, 180s)) return Fail("no result files");
@@ -154,6 +158,16 @@ int main(int argc, char** argv) {
 
     std::printf("vote_done_to_files_ms %.1f ms\n", Ms(filed - done));
     std::printf("vote_finished_to_files_ms %.1f ms\n", Ms(filed - finishedAt));
+    // How much of Done to the engine's vote-finished notice the line itself
+    // was busy: every byte either way between the two takes ten bit times.
+    std::size_t bytes = 0, frames = 0;
+    for (const test::LoggedFrame& f : rig.Frames()) {
+      if (f.seconds < doneTimeOfDay || f.seconds > finishedTimeOfDay) continue;
+      bytes += f.bytes.size();
+      ++frames;
+    }
+    std::printf("vote_done_line_busy_ms %.1f ms (%zu frames, Done to finished %.1f ms)\n", bytes * 10 * 1000.0 / 9600,
+                frames, Ms(finishedAt - done));
     if (refreshes.empty()) {
       code = Fail("no progress report arrived");
     } else {
