@@ -931,11 +931,16 @@ void TMainForm::ShowVoteProgress(std::int32_t, std::int32_t) {
 
 void TMainForm::ShowVoteTableRows() {
   // The display draws the rows whose result changed and colours the seats;
-  // the rows it drew lose their update mark.
+  // the rows it drew lose their update mark. In vote mode the engine clears
+  // the marks with its next pass's writes: a pass holds the seat table's
+  // write lock while it reads the units, and a commit here would wait for it
+  // (seconds with a slow unit) with the progress report half shown.
   if (!DisplayForm || !DM3 || !DM3->SeatInfoWorkTable.Active()) return;
   const std::vector<VoteTableRow> rows = ReadVoteTableRows(DM3->SeatInfoWorkTable);
   const std::vector<std::size_t> drawn = DisplayForm->ShowVoteProgress(rows);
-  if (!drawn.empty() && ClearDrawnUpdateMarks(DM3->SeatInfoWorkTable, rows, drawn) > 0 && engine_)
+  if (drawn.empty()) return;
+  if (engine_ && engine_->ClearDrawnVoteMarks(DrawnVoteMarks(rows, drawn))) return;
+  if (ClearDrawnUpdateMarks(DM3->SeatInfoWorkTable, rows, drawn) > 0 && engine_)
     engine_->RequestSeatInformationRefresh();
 }
 

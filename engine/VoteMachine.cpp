@@ -120,6 +120,13 @@ void VoteMachine::GetTally(VoteTally& out) {
   out = tally_;
 }
 
+bool VoteMachine::ClearDrawnMarks(const std::vector<DrawnVoteMark>& marks) {
+  if (!VoteModeActive()) return false;
+  CriticalSectionGuard guard(marksLock_);
+  for (const DrawnVoteMark& mark : marks) pendingMarks_[mark.SeatNumber] = mark;
+  return true;
+}
+
 void VoteMachine::SetClosedVoteText(const std::string& text) {
   CriticalSectionGuard guard(closedTextLock_);
   closedVoteText_ = text;
@@ -217,9 +224,57 @@ void VoteMachine::Fail() {
   state_ = VOTE_STATE_IDLE;
 }
 
+bool VoteMachine::HasPendingMarks() {
+  CriticalSectionGuard guard(marksLock_);
+  return !pendingMarks_.empty();
+}
+
+void VoteMachine::ClearPendingMarks() {
+  std::map<std::int32_t, DrawnVoteMark> marks;
+  {
+    CriticalSectionGuard guard(marksLock_);
+    marks.swap(pendingMarks_);
+  }
+  if (marks.empty()) return;
+  Table& seats = tables_.Seats();
+  try {
+    TableConnection& connection = tables_.SeatSession().Acquire(seats.FilePath());
+    struct Release {
+      TableSession& session;
+      TableConnection& connection;
+      ~Release() { session.Release(connection); }
+    } release{tables_.SeatSession(), connection};
+    // The same test the display's own clearing makes: the mark is still set
+    // and the result, the reading's validity and the presence are as drawn.
+    const std::string sql =
+        "UPDATE " + connection.QualifiedName() +
+        " SET VoteResultUpdated = 0 WHERE SeatNumber = ? AND COALESCE(VoteResultUpdated, 0) <> 0"
+        " AND COALESCE(VoteResult, 0) = ?"
+        " AND (COALESCE(VoteResultReadError, 0) <> 1 OR COALESCE(VoteResultManuallyEntered, 0) <> 0) = ?"
+        " AND (COALESCE(IsPresent, 0) = 1) = ?";
+    for (const auto& [seat, mark] : marks)
+      connection.Exec(sql, {QVariant(seat), QVariant(mark.VoteResult), QVariant(mark.ReadingValid ? 1 : 0),
+                            QVariant(mark.IsPresent ? 1 : 0)});
+  } catch (const DatabaseError& e) {
+    // The marks stay: the display draws those rows once more.
+    exchange_.Log(std::string("the drawn vote results' marks were not cleared: ") + e.what());
+  }
+  const Bookmark at = seats.GetBookmark();
+  seats.Refresh();
+  if (at == kNoBookmark || !seats.GotoBookmark(at)) seats.First();
+}
+
 void VoteMachine::Pass() {
   if (!tables_.Open()) return;
   Table& seats = tables_.Seats();
+  // Outside the readings (which clear them with their own writes) the marks
+  // the display drew are cleared in a commit of their own.
+  if (const std::int32_t state = state_.load();
+      state != VOTE_STATE_START_READING && state != VOTE_STATE_READING && HasPendingMarks()) {
+    TableTransaction writes(tables_.SeatSession(), seats.FilePath());
+    ClearPendingMarks();
+    writes.Commit();
+  }
   if (tables_.seatReread.exchange(false)) {
     const Bookmark at = seats.GetBookmark();
     seats.Refresh();
@@ -327,6 +382,7 @@ void VoteMachine::Reading() {
   const std::int32_t treatment = noCastTreatment_.load();
   // One commit for the pass's writes instead of one per seat.
   TableTransaction writes(tables_.SeatSession(), seats.FilePath());
+  ClearPendingMarks();
   for (int i = 0; i < kSeatsPerPass && !seats.Eof(); ++i) {
     bool present = false;
     const bool voter = SeatIsVoter(present);

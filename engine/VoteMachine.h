@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/commthrd.h"
 #include "platform/os/CriticalSection.h"
@@ -33,6 +35,15 @@ inline constexpr std::int32_t VOTE_OUTCOME_CANCELLED = 3;
 
 inline constexpr std::int32_t VOTE_RESULT_NONE = 0;
 inline constexpr std::int32_t VOTE_RESULT_ABSENT = 4;
+
+// A seat's row as the audience display drew it: its update mark may go once
+// the drawing is on screen, but only while the row still holds what was drawn.
+struct DrawnVoteMark {
+  std::int32_t SeatNumber = 0;
+  std::int32_t VoteResult = 0;
+  bool ReadingValid = false;  // the reading did not fail, or was entered by hand
+  bool IsPresent = false;
+};
 
 // The vote's counts, eighteen 32-bit words in this order.
 struct VoteTally {
@@ -90,6 +101,12 @@ class VoteMachine {
   // NoCastedVoteTreatment: 0 keeps "not voted", 1 makes it absent, 2 abstain.
   void SetNoCastedVoteTreatment(std::int32_t value) { noCastTreatment_ = value; }
   void SetClosedVoteText(const std::string& text);
+  // The display drew these rows: the engine clears their update marks with
+  // its next pass's writes, so that the main thread never waits for the seat
+  // table's write lock, which a pass holds while it reads the units. A row
+  // whose reading changed meanwhile keeps its mark. False (nothing taken)
+  // outside vote mode, where the engine runs no vote passes.
+  bool ClearDrawnMarks(const std::vector<DrawnVoteMark>& marks);
   // The main window's flags the machine reads and writes.
   std::atomic<bool> progressWanted{false};
   std::atomic<bool> weightsAreWhole{true};
@@ -107,6 +124,12 @@ class VoteMachine {
   void Leaving();
   void Fail();
   void Recount();
+  // Clears the update marks handed over by ClearDrawnMarks inside the
+  // caller's transaction on the seat table (which holds the write lock, so
+  // the rows compared are the ones on disk); the engine's cursor re-reads,
+  // keeping its place, so that its next writes see the cleared marks.
+  void ClearPendingMarks();
+  bool HasPendingMarks();
   bool SeatIsVoter(bool& present);
   void NextSeat();
   void PostTimeLeft();
@@ -133,6 +156,8 @@ class VoteMachine {
   std::set<std::int64_t> badWeightLogged_;
   CriticalSection tallyLock_;
   VoteTally tally_;
+  CriticalSection marksLock_;
+  std::map<std::int32_t, DrawnVoteMark> pendingMarks_;  // by seat: the latest drawing
 };
 
 }  // namespace vandrel

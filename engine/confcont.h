@@ -214,6 +214,9 @@ class ConferenceController : public Thread {
   bool CancelVote() { return votes_.Cancel(kRequestBound); }
   void GetVoteTally(VoteTally& out) { votes_.GetTally(out); }
   void RequestSeatInformationRefresh() { tables_.seatReread = true; }
+  // The display drew these rows; their update marks go with the vote's next
+  // pass. False outside vote mode (the caller clears them itself).
+  bool ClearDrawnVoteMarks(const std::vector<DrawnVoteMark>& marks) { return votes_.ClearDrawnMarks(marks); }
   // The main window's settings and flags the vote machine reads and writes.
   // NoCastedVoteTreatment: 0 keeps "not voted", 1 makes it absent, 2 abstain.
   void SetNoCastedVoteTreatment(std::int32_t value) { votes_.SetNoCastedVoteTreatment(value); }

@@ -88,4 +88,16 @@ int ClearDrawnUpdateMarks(Table& seatInformation, const std::vector<VoteTableRow
   return cleared;
 }
 
+std::vector<DrawnVoteMark> DrawnVoteMarks(const std::vector<VoteTableRow>& rows,
+                                          const std::vector<std::size_t>& drawn) {
+  std::vector<DrawnVoteMark> marks;
+  marks.reserve(drawn.size());
+  for (std::size_t index : drawn) {
+    if (index >= rows.size()) continue;
+    const VoteTableRow& row = rows[index];
+    marks.push_back({row.SeatNumber, row.VoteResult, row.ReadingValid(), row.IsPresent});
+  }
+  return marks;
+}
+
 }  // namespace vandrel

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/VoteMachine.h"
 #include "platform/tables/Table.h"
 #include "seating/VoteResultTable.h"
 
@@ -20,5 +21,9 @@ std::vector<VoteTableRow> ReadVoteTableRows(const Dataset& seatInformation);
 // commit; the cursor keeps its place. Returns the number of rows cleared.
 int ClearDrawnUpdateMarks(Table& seatInformation, const std::vector<VoteTableRow>& rows,
                           const std::vector<std::size_t>& drawn);
+
+// The rows the table drew (indexes into rows) as the engine compares them
+// before it clears their marks itself.
+std::vector<DrawnVoteMark> DrawnVoteMarks(const std::vector<VoteTableRow>& rows, const std::vector<std::size_t>& drawn);
 
 }  // namespace vandrel

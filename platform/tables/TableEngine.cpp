@@ -4,8 +4,11 @@
 #include <sqlite3.h>
 
 #include <QTime>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "platform/os/AsciiCase.h"
 #include "platform/os/AtomicFile.h"
@@ -251,6 +254,22 @@ FieldDef FieldFromDeclaration(const std::string& name, const std::string& declar
   return field;
 }
 
+// Waiting for another connection's lock in steps of a millisecond, up to the
+// busy timeout (carried in the handler's argument). The engine's built-in wait
+// sleeps 1, 2, 5, 10, 15... ms: a reader that meets a writer's commit of a
+// few milliseconds then waits 8 ms or more, which a window re-reading its
+// tables several times a second feels.
+thread_local std::chrono::steady_clock::time_point t_busySince;
+
+int WaitWhileBusy(void* timeoutMs, int attempt) {
+  const auto now = std::chrono::steady_clock::now();
+  if (attempt == 0) t_busySince = now;
+  const auto bound = std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(timeoutMs));
+  if (now - t_busySince >= bound) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return 1;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -267,7 +286,7 @@ TableConnection::TableConnection(const fs::path& file, std::chrono::milliseconds
     Fail(message);
   }
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout.count()));
+  sqlite3_busy_handler(db_, &WaitWhileBusy, reinterpret_cast<void*>(static_cast<std::intptr_t>(busyTimeout.count())));
   try {
     Exec("PRAGMA journal_mode=DELETE");
     ReadLayout();

@@ -1,10 +1,12 @@
 // A vote of 500 voters on a simulated central unit at the line's own speed:
 // from Done pressed to the three automatic result files written (the final
 // sweep over the line included, and the window's part after the engine's
-// vote-finished notice on its own), and the voting tab's refresh for each
-// progress report while the units are read.
+// vote-finished notice on its own, and how long of it the line was busy),
+// the voting tab's refresh for each progress report while the units are read
+// and the paint of the grid's visible rows.
 
 #include <QApplication>
+#include <QTime>
 
 #include <algorithm>
 #include <chrono>
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
   TDisplayForm display(form.Seating());
   std::vector<double> refreshes;
   SteadyClock::time_point finishedAt{};
+  double finishedTimeOfDay = 0;
   form.Meeting().SetNoticeHandler([&](EngineNotice notice, std::int32_t a1, std::int32_t a2) {
     switch (notice) {
       case EngineNotice::VoteProgress: {
@@ -82,6 +85,7 @@ int main(int argc, char** argv) {
       case EngineNotice::VoteTimeLeft: form.ShowVoteTimeLeft(a1, a2); break;
       case EngineNotice::VoteFinished:
         finishedAt = SteadyClock::now();
+        finishedTimeOfDay = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
         form.HandleVoteFinished(a1, a2);
         break;
       case EngineNotice::VoteModeProgress: form.StepProgressWindow(a1, a2); break;
@@ -147,6 +151,19 @@ int main(int argc, char** argv) {
             180s))
       return Fail("the votes were not all read");
 
+    // The grid's own paint comes after the report (the window is not shown
+    // here, so no report paints it): its visible rows at the size the tab's
+    // layout gives it, timed on their own, the slowest of five paints after a
+    // first one (the tab was painted before the vote, with its fonts).
+    (void)form.VotingScDBGrid->grab();
+    double gridPaintMs = 0;
+    for (int k = 0; k < 5; ++k) {
+      const SteadyClock::time_point paintBegin = SteadyClock::now();
+      (void)form.VotingScDBGrid->grab();
+      gridPaintMs = std::max(gridPaintMs, Ms(SteadyClock::now() - paintBegin));
+    }
+
+    const double doneTimeOfDay = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
     const SteadyClock::time_point done = SteadyClock::now();
     form.VoteControlVotingDoneScToolButtonClick(form.VoteControlVotingDoneScToolButton);
     if (!wait([&] { return form.VoteResultFilesWritten.size() == 3; }, 180s)) return Fail("no result files");
@@ -154,12 +171,22 @@ int main(int argc, char** argv) {
 
     std::printf("vote_done_to_files_ms %.1f ms\n", Ms(filed - done));
     std::printf("vote_finished_to_files_ms %.1f ms\n", Ms(filed - finishedAt));
+    // How much of Done to the engine's vote-finished notice the line itself
+    // was busy: every byte either way between the two takes ten bit times.
+    std::size_t bytes = 0;
+    for (const test::LoggedFrame& f : rig.Frames()) {
+      if (f.seconds < doneTimeOfDay || f.seconds > finishedTimeOfDay) continue;
+      bytes += f.bytes.size();
+    }
+    std::printf("vote_done_to_finished_ms %.1f ms\n", Ms(finishedAt - done));
+    std::printf("vote_done_line_busy_ms %.1f ms\n", bytes * 10 * 1000.0 / 9600);
     if (refreshes.empty()) {
       code = Fail("no progress report arrived");
     } else {
       std::sort(refreshes.begin(), refreshes.end());
       std::printf("vote_grid_refresh_ms %.1f ms\n", refreshes.back());
       std::printf("vote_grid_refresh_median_ms %.1f ms\n", refreshes[refreshes.size() / 2]);
+      std::printf("vote_grid_paint_ms %.1f ms\n", gridPaintMs);
     }
     form.VoteControlStopVoteModeScToolButtonClick(nullptr);
     form.Meeting().SetNoticeHandler({});

@@ -288,6 +288,53 @@ TEST_F(VoteEngineTest, AnUnchangedReadingKeepsTheUpdatedMarkTheDisplayHasNotClea
   EXPECT_EQ(updated(1), 1);
 }
 
+// The display hands the rows it drew to the engine, which clears their marks
+// in its next pass: only rows that still hold what was drawn, and a reading
+// that changes in that same pass marks its row again.
+TEST_F(VoteEngineTest, TheMarksOfDrawnRowsAreClearedByTheNextPassUnlessTheRowChanged) {
+  StartSim();
+  MakeEngine(Seats(5));
+  StartVote(30);
+  auto mark = [&](int seat) {
+    TableSession session;
+    Table t(session);
+    t.SetDatabaseName(rig_.DataRoot());
+    t.SetTableName(kSeatInformationFile);
+    t.Open();
+    EXPECT_TRUE(t.Locate("SeatNumber", QVariant(seat)));
+    return t.FieldByName("VoteResultUpdated").toInt();
+  };
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3", "vote 1002 1", "vote 1004 2"}));
+  engine_->Pass();
+  for (int seat = 1; seat <= 5; ++seat) ASSERT_EQ(mark(seat), 1) << seat;
+  ASSERT_TRUE(engine_->ClearDrawnVoteMarks({{1, 3, true, true},      // as drawn
+                                            {2, 3, true, true},      // drawn before its reading changed
+                                            {3, 0, true, true},      // as drawn, changes in the next pass
+                                            {4, 2, false, true},     // drawn as a bad reading
+                                            {5, 0, true, false}}));  // drawn as absent
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1003 2"}));
+  engine_->Pass();
+  EXPECT_EQ(mark(1), 0);
+  EXPECT_EQ(mark(2), 1);
+  EXPECT_EQ(mark(3), 1);  // the engine's own cursor saw the cleared mark
+  EXPECT_EQ(mark(4), 1);
+  EXPECT_EQ(mark(5), 1);
+  EXPECT_EQ(Tally().AbstainCount, 2);
+
+  // After the vote (no reading pass) the marks go in a commit of their own.
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  ASSERT_TRUE(PassUntilIdle(10));
+  ASSERT_TRUE(engine_->ClearDrawnVoteMarks({{2, 1, true, true}, {3, 2, true, true}}));
+  engine_->Pass();
+  EXPECT_EQ(mark(2), 0);
+  EXPECT_EQ(mark(3), 0);
+  EXPECT_EQ(mark(4), 1);
+
+  // Outside vote mode the engine takes none: the caller clears them.
+  host_.status.SetVoteModeActive(false);
+  EXPECT_FALSE(engine_->ClearDrawnVoteMarks({{4, 2, true, true}}));
+}
+
 TEST_F(VoteEngineTest, AVoteChangedJustBeforeTheTimerStopsIsCounted) {
   StartSim();
   MakeEngine(Seats(12));

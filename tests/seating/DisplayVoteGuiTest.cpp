@@ -39,7 +39,12 @@ GEVrsSeat HallSymbol(std::uint32_t seat) {
   return symbol;
 }
 
-TEST(DisplayVoteTest, TheFinalTableAndPictureShowEveryUnitsLastVote) {
+// The drawn rows' marks are cleared either by the display's own commit or,
+// as the main window does in vote mode, handed to the engine's next pass.
+class DisplayVoteTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DisplayVoteTest, TheFinalTableAndPictureShowEveryUnitsLastVote) {
+  const bool engineClears = GetParam();
   test::EngineRig rig;
   std::string error;
   ASSERT_TRUE(rig.StartSimulator({}, error)) << error;
@@ -81,7 +86,11 @@ TEST(DisplayVoteTest, TheFinalTableAndPictureShowEveryUnitsLastVote) {
     notices = now;
     seatInformation.Refresh();
     const std::vector<VoteTableRow> rows = ReadVoteTableRows(seatInformation);
-    ClearDrawnUpdateMarks(seatInformation, rows, form.ShowVoteProgress(rows));
+    const std::vector<std::size_t> drawn = form.ShowVoteProgress(rows);
+    if (engineClears)
+      EXPECT_TRUE(engine.ClearDrawnVoteMarks(DrawnVoteMarks(rows, drawn)));
+    else
+      ClearDrawnUpdateMarks(seatInformation, rows, drawn);
     VoteTally tally;
     engine.GetVoteTally(tally);
     form.ShowVoteTotals(FormatVoteTotals(tally.YesWeight, tally.NoWeight, tally.AbstainWeight, tally.TotalWeightRead,
@@ -108,6 +117,7 @@ TEST(DisplayVoteTest, TheFinalTableAndPictureShowEveryUnitsLastVote) {
     progress();
   }
   progress();
+  if (engineClears) engine.Pass();  // the marks of the last report go with a pass of their own
   EXPECT_GT(notices, 0);
 
   // Seat by seat: no, yes, abstain, abstain, not voted, absent, yes, not voted.
@@ -138,6 +148,11 @@ TEST(DisplayVoteTest, TheFinalTableAndPictureShowEveryUnitsLastVote) {
   for (const VoteTableRow& row : ReadVoteTableRows(seatInformation))
     EXPECT_FALSE(row.VoteResultUpdated) << row.SeatNumber;
 }
+
+INSTANTIATE_TEST_SUITE_P(Marks, DisplayVoteTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "ClearedByTheEngine" : "ClearedByTheDisplay";
+                         });
 
 }  // namespace
 }  // namespace vandrel
