@@ -157,7 +157,8 @@ class ProgramSoak {
   bool Fail(const std::string& what) {
     std::string output = ReadFileText(root_ / "program.log");
     if (output.size() > 2000) output.erase(0, output.size() - 2000);
-    *error_ = what + " (VANDREL_KEEP_TEST_DIRS=1 keeps " + root_.string() + ")\nmessage boxes:\n" + ReadFileText(root_ / "dialogs.log") + "program output:\n" + output;
+    *error_ = what + " (VANDREL_KEEP_TEST_DIRS=1 keeps " + root_.string() + ")\nmessage boxes:\n" +
+              ReadFileText(root_ / "dialogs.log") + "program output:\n" + output;
     return false;
   }
 
