@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -431,13 +432,16 @@ class ProgramSoak {
       return true;
     ++out_->floorsGiven;
     const std::uint32_t head = kSoakFirstUnit - 1 + static_cast<std::uint32_t>(std::stoul(seat));
+    Note(head, "given the floor");
     if (WaitFor(
             [&] {
               const std::string count = Value("rows SpeakerListDBTable");
               return count == "0" || Value("cell SpeakerListDBTable 0 SeatNumber") != seat;
             },
-            std::chrono::seconds(20)))
+            std::chrono::seconds(20))) {
       delegates_.Served(head);
+      Note(head, "left the list");
+    }
     Idle(std::chrono::milliseconds(200));
     static const char* const kFree[] = {"FreeAudioChannel1Button", "FreeAudioChannel2Button", "FreeAudioChannel3Button",
                                         "FreePlatformButton"};
@@ -460,6 +464,7 @@ class ProgramSoak {
     while (Steady::now() < end) {
       const std::string key = delegates_.NextKey();
       if (!sim_.Script({key})) return Fail("cu-sim refused: " + key);
+      Note(static_cast<std::uint32_t>(std::stoul(key.substr(key.find(' ') + 1))), key.substr(0, key.find(' ')));
       Idle(delegates_.NextPause());
       if (Steady::now() >= nextFloor) {
         if (!GiveFloor()) return false;
@@ -475,6 +480,11 @@ class ProgramSoak {
     WaitFor([&] { return ListUnits(shown) && shown == delegates_.Standing(); }, std::chrono::seconds(30));
     if (!ListUnits(shown)) return Fail("the speaker list could not be read");
     const ListDifference d = CompareSpeakerList(delegates_.Standing(), shown, "program soak");
+    // What the soak did with a lost request's unit, for the frame log.
+    for (std::uint32_t u : delegates_.Standing())
+      if (!shown.count(u))
+        for (const std::string& event : history_[u])
+          std::fprintf(stderr, "program soak: unit %u: %s\n", u, event.c_str());
     out_->requestsLost += d.lost;
     out_->requestsPhantom += d.phantom;
     std::fprintf(stderr, "program soak: %.1f s: %zu requests standing, %zu in the list\n", Seconds(),
@@ -538,6 +548,21 @@ class ProgramSoak {
 
   double Seconds() const { return std::chrono::duration<double>(Steady::now() - began_).count(); }
 
+  // A unit's last events with the soak's time and the wall clock (as the frame log has it).
+  void Note(std::uint32_t unit, const std::string& event) {
+    std::vector<std::string>& events = history_[unit];
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t whole = std::chrono::system_clock::to_time_t(now);
+    char clock[16];
+    std::strftime(clock, sizeof clock, "%H:%M:%S", std::localtime(&whole));
+    const long ms =
+        static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    char line[96];
+    std::snprintf(line, sizeof line, "%.3f s (%s.%03ld) %s", Seconds(), clock, ms, event.c_str());
+    events.push_back(line);
+    if (events.size() > 12) events.erase(events.begin());
+  }
+
   std::filesystem::path root_;
   CuSimProcess sim_;
   ChildProcess program_;
@@ -551,6 +576,7 @@ class ProgramSoak {
   Steady::time_point began_ = Steady::now();
   Steady::time_point lastBeat_ = Steady::now();
   double heartbeatStall_ = 0;
+  std::map<std::uint32_t, std::vector<std::string>> history_;
 };
 
 }  // namespace vandrel::test
