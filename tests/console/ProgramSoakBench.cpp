@@ -42,5 +42,6 @@ int main() {
   std::printf("program_soak_floors_given %ld count\n", figures.floorsGiven);
   std::printf("program_soak_heartbeats %ld count\n", figures.heartbeats);
   std::fprintf(stderr, "bench-programsoak: slowest step: %s\n", figures.slowestCommand.c_str());
+  std::fprintf(stderr, "bench-programsoak: longest heartbeat after: %s\n", figures.longestStallAfter.c_str());
   return figures.requestsLost + figures.requestsPhantom + figures.votesMiscounted == 0 && figures.votesRun == 3 ? 0 : 1;
 }

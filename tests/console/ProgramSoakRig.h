@@ -66,6 +66,7 @@ struct ProgramSoakFigures {
   double mainThreadMaxStallMs = 0;  // longest heartbeat reply less the polling
   double commandMaxMs = 0;          // longest reply of an operator's step
   std::string slowestCommand;
+  std::string longestStallAfter;  // the step or key event before the longest heartbeat
 };
 
 // The resident set size of a process, in kB; 0 when it is gone.
@@ -241,6 +242,7 @@ class ProgramSoak {
       out_->slowestCommand = line;
     }
     lastBeat_ = Steady::now();
+    lastAction_ = line;
     return reply;
   }
   // The value of a query ("ok VALUE"), empty when it failed.
@@ -254,7 +256,12 @@ class ProgramSoak {
     if (Steady::now() - lastBeat_ < kHeartbeat) return;
     double ms = 0;
     Command("get ConferenceTimeScEdit", std::chrono::seconds(120), &ms);
-    heartbeatStall_ = std::max(heartbeatStall_, ms);
+    if (ms > heartbeatStall_) {
+      heartbeatStall_ = ms;
+      char at[32];
+      std::snprintf(at, sizeof at, " (at %.1f s)", Seconds());
+      out_->longestStallAfter = lastAction_ + at;
+    }
     ++out_->heartbeats;
     lastBeat_ = Steady::now();
   }
@@ -464,6 +471,7 @@ class ProgramSoak {
     while (Steady::now() < end) {
       const std::string key = delegates_.NextKey();
       if (!sim_.Script({key})) return Fail("cu-sim refused: " + key);
+      lastAction_ = "cu-sim: " + key;
       Note(static_cast<std::uint32_t>(std::stoul(key.substr(key.find(' ') + 1))), key.substr(0, key.find(' ')));
       Idle(delegates_.NextPause());
       if (Steady::now() >= nextFloor) {
@@ -577,6 +585,7 @@ class ProgramSoak {
   Steady::time_point lastBeat_ = Steady::now();
   double heartbeatStall_ = 0;
   std::map<std::uint32_t, std::vector<std::string>> history_;
+  std::string lastAction_;
 };
 
 }  // namespace vandrel::test
