@@ -609,7 +609,13 @@ int TScDBGridWidget::Rows() {
 AutomationResult TScDBGridWidget::SelectRow(int row) {
   if (row < 0 || row >= Rows()) return AutomationResult::Error(QStringLiteral("no such row"));
   if (EditorMode() && !PostEditor()) return AutomationResult::Error(QStringLiteral("the edit was refused"));
+  // As a plain click on the row: a multi-selection starts again from it.
+  if (state_->Options() & dgMultiSelect) {
+    state_->ClearSelection();
+    anchorRow_ = row;
+  }
   state_->SetCurrentRow(row);
+  if (OnCellClick) GuardedCall(this, [&] { OnCellClick(this, state_->SelectedIndex()); });
   return AutomationResult::Ok();
 }
 
@@ -622,6 +628,7 @@ AutomationResult TScDBGridWidget::ExtendSelection(int row) {
   if (!state_->IsRowSelected(row)) state_->ToggleRowSelected(row);
   anchorRow_ = row;
   state_->SetCurrentRow(row);
+  if (OnCellClick) GuardedCall(this, [&] { OnCellClick(this, state_->SelectedIndex()); });
   return AutomationResult::Ok();
 }
 

@@ -82,6 +82,10 @@ class TScDBGridWidget : public QWidget, public TScControlWidget, public Automati
   // ---- Automation: rows, the current row, cells, the current cell's text ----
   QWidget* AutomationWidget() override { return this; }
   int Rows() override;
+  // The row and SelectRow/ExtendSelection act as clicks do, and the window
+  // hears of them through OnCellClick (its buttons follow the selection).
+  // SelectRow: the current row, as a plain click makes it; with
+  // multi-selection the selection starts again (empty).
   AutomationResult SelectRow(int row) override;
   // With multi-selection: the row joins the selection (and the current row,
   // when nothing was selected yet), as a Ctrl+click adds it.

@@ -473,17 +473,32 @@ TEST_F(ScDBGridWidgetTest, AutomationReadsCellsAndMovesRows) {
 TEST_F(ScDBGridWidgetTest, AutomationAddsRowsToTheSelectionDoubleClicksAndFindsFieldsByName) {
   int doubleClicks = 0;
   grid_->OnDblClick = [&](QObject*) { ++doubleClicks; };
+  // The window follows the selection from the cell click, as for a click
+  // (a list's buttons are enabled by it).
+  std::vector<std::size_t> selectedAtClick;
+  grid_->OnCellClick = [&](QObject*, int) { selectedAtClick.push_back(grid_->State().SelectedRows().size()); };
   // One row at a time without multi-selection.
   EXPECT_FALSE(grid_->ExtendSelection(3).ok);
   grid_->State().SetOptions(grid_->State().Options() | dgMultiSelect);
   ASSERT_TRUE(grid_->SelectRow(1).ok);
+  EXPECT_EQ(selectedAtClick, std::vector<std::size_t>{0});
+  selectedAtClick.clear();
   ASSERT_TRUE(grid_->ExtendSelection(4).ok);
   ASSERT_TRUE(grid_->ExtendSelection(4).ok);  // stays selected
   EXPECT_TRUE(grid_->State().IsRowSelected(1));
   EXPECT_TRUE(grid_->State().IsRowSelected(4));
   EXPECT_EQ(grid_->State().SelectedRows().size(), 2u);
+  EXPECT_EQ(selectedAtClick, (std::vector<std::size_t>{2, 2}));
   EXPECT_EQ(table_.RecNo(), 4);
   EXPECT_FALSE(grid_->ExtendSelection(30).ok);
+  EXPECT_EQ(selectedAtClick.size(), 2u);
+  // A plain row starts the selection again: the row taken alone is the one
+  // selected row when the window hears of it.
+  ASSERT_TRUE(grid_->SelectRow(7).ok);
+  ASSERT_TRUE(grid_->ExtendSelection(7).ok);
+  EXPECT_EQ(selectedAtClick, (std::vector<std::size_t>{2, 2, 0, 1}));
+  EXPECT_TRUE(grid_->State().IsRowSelected(7));
+  EXPECT_FALSE(grid_->State().IsRowSelected(1));
 
   EXPECT_TRUE(grid_->DoubleClick().ok);
   EXPECT_EQ(doubleClicks, 1);

@@ -21,6 +21,7 @@ class ChildProcess {
   // False with error set when the program cannot be started.
   bool Start(const std::string& program, const std::vector<std::string>& arguments, std::string& error);
   bool Running() const { return pid_ > 0; }
+  // The child's process id (its /proc entry); -1 when none runs.
   pid_t Pid() const { return pid_; }
 
   bool Send(const std::string& line);
