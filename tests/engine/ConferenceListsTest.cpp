@@ -61,6 +61,7 @@ struct KeyPress {
   bool early;         // the chairman, priority and pre-conference units may act before the conference
   Mode mode;
   List before;  // the list the unit is already on
+  List placed;  // the list the operator placed the unit in (its key sent) just before
   // What became of it.
   List row;            // the list the unit is on afterwards
   const char* notice;  // the list notice posted ("" none)
@@ -69,43 +70,48 @@ struct KeyPress {
 
 // clang-format off
 const KeyPress kKeyPresses[] = {
-  // name                                              unit            key              fn locked    conference   early  mode      before    row       notice             cleared
-  {"left key: speaker list",                           kDelegate,      kLeft,           0, Unlisted, kRunning,    false, Meeting,  Unlisted, Speakers, kSpeakerChanged,   false},
-  {"left key, speaker list locked",                    kDelegate,      kLeft,           0, Speakers, kRunning,    false, Meeting,  Unlisted, Unlisted, kSpeakerChanged,   true},
-  {"left key, the reply list locked",                  kDelegate,      kLeft,           0, Replies,  kRunning,    false, Meeting,  Unlisted, Speakers, kSpeakerChanged,   false},
-  {"left key again: still one row",                    kDelegate,      kLeft,           0, Unlisted, kRunning,    false, Meeting,  Speakers, Speakers, kSpeakerChanged,   false},
-  {"left key with reply function 1",                   kDelegate,      kLeft,           1, Unlisted, kRunning,    false, Meeting,  Unlisted, Speakers, kSpeakerChanged,   false},
-  {"left key with reply function 2",                   kDelegate,      kLeft,           2, Unlisted, kRunning,    false, Meeting,  Unlisted, Speakers, kSpeakerChanged,   false},
-  {"left key withdrawn",                               kDelegate,      kLeftWithdrawn,  0, Unlisted, kRunning,    false, Meeting,  Speakers, Unlisted, kSpeakerWithdrawn, false},
-  {"left key withdrawn from a locked list",            kDelegate,      kLeftWithdrawn,  0, Speakers, kRunning,    false, Meeting,  Speakers, Unlisted, kSpeakerWithdrawn, false},
-  {"right key, reply function 0: reply list",          kDelegate,      kRight,          0, Unlisted, kRunning,    false, Meeting,  Unlisted, Replies,  kReplyChanged,     false},
-  {"right key, reply list locked",                     kDelegate,      kRight,          0, Replies,  kRunning,    false, Meeting,  Unlisted, Unlisted, kReplyChanged,     true},
-  {"right key, only the speaker list locked",          kDelegate,      kRight,          0, Speakers, kRunning,    false, Meeting,  Unlisted, Replies,  kReplyChanged,     false},
-  {"right key withdrawn, reply function 0",            kDelegate,      kRightWithdrawn, 0, Unlisted, kRunning,    false, Meeting,  Replies,  Unlisted, kReplyWithdrawn,   false},
-  {"right key, reply function 1: cleared",             kDelegate,      kRight,          1, Unlisted, kRunning,    false, Meeting,  Unlisted, Unlisted, "",                true},
-  {"right key withdrawn, reply function 1: cleared",   kDelegate,      kRightWithdrawn, 1, Unlisted, kRunning,    false, Meeting,  Replies,  Replies,  "",                true},
-  {"right key, reply function 2: speaker list",        kDelegate,      kRight,          2, Unlisted, kRunning,    false, Meeting,  Unlisted, Speakers, kSpeakerChanged,   false},
-  {"right key, reply function 2, speaker list locked", kDelegate,      kRight,          2, Speakers, kRunning,    false, Meeting,  Unlisted, Unlisted, kSpeakerChanged,   true},
-  {"right key withdrawn, reply function 2",            kDelegate,      kRightWithdrawn, 2, Unlisted, kRunning,    false, Meeting,  Speakers, Unlisted, kSpeakerWithdrawn, false},
+  // name                                              unit            key              fn locked    conference   early  mode      before    placed    row       notice             cleared
+  {"left key: speaker list",                           kDelegate,      kLeft,           0, Unlisted, kRunning,    false, Meeting,  Unlisted, Unlisted, Speakers, kSpeakerChanged,   false},
+  {"left key, speaker list locked",                    kDelegate,      kLeft,           0, Speakers, kRunning,    false, Meeting,  Unlisted, Unlisted, Unlisted, kSpeakerChanged,   true},
+  {"left key, the reply list locked",                  kDelegate,      kLeft,           0, Replies,  kRunning,    false, Meeting,  Unlisted, Unlisted, Speakers, kSpeakerChanged,   false},
+  {"left key again: still one row",                    kDelegate,      kLeft,           0, Unlisted, kRunning,    false, Meeting,  Speakers, Unlisted, Speakers, kSpeakerChanged,   false},
+  {"left key with reply function 1",                   kDelegate,      kLeft,           1, Unlisted, kRunning,    false, Meeting,  Unlisted, Unlisted, Speakers, kSpeakerChanged,   false},
+  {"left key with reply function 2",                   kDelegate,      kLeft,           2, Unlisted, kRunning,    false, Meeting,  Unlisted, Unlisted, Speakers, kSpeakerChanged,   false},
+  {"left key withdrawn",                               kDelegate,      kLeftWithdrawn,  0, Unlisted, kRunning,    false, Meeting,  Speakers, Unlisted, Unlisted, kSpeakerWithdrawn, false},
+  {"left key withdrawn from a locked list",            kDelegate,      kLeftWithdrawn,  0, Speakers, kRunning,    false, Meeting,  Speakers, Unlisted, Unlisted, kSpeakerWithdrawn, false},
+  {"right key, reply function 0: reply list",          kDelegate,      kRight,          0, Unlisted, kRunning,    false, Meeting,  Unlisted, Unlisted, Replies,  kReplyChanged,     false},
+  {"right key, reply list locked",                     kDelegate,      kRight,          0, Replies,  kRunning,    false, Meeting,  Unlisted, Unlisted, Unlisted, kReplyChanged,     true},
+  {"right key, only the speaker list locked",          kDelegate,      kRight,          0, Speakers, kRunning,    false, Meeting,  Unlisted, Unlisted, Replies,  kReplyChanged,     false},
+  {"right key withdrawn, reply function 0",            kDelegate,      kRightWithdrawn, 0, Unlisted, kRunning,    false, Meeting,  Replies,  Unlisted, Unlisted, kReplyWithdrawn,   false},
+  {"right key, reply function 1: cleared",             kDelegate,      kRight,          1, Unlisted, kRunning,    false, Meeting,  Unlisted, Unlisted, Unlisted, "",                true},
+  {"right key withdrawn, reply function 1: cleared",   kDelegate,      kRightWithdrawn, 1, Unlisted, kRunning,    false, Meeting,  Replies,  Unlisted, Replies,  "",                true},
+  {"right key, reply function 2: speaker list",        kDelegate,      kRight,          2, Unlisted, kRunning,    false, Meeting,  Unlisted, Unlisted, Speakers, kSpeakerChanged,   false},
+  {"right key, reply function 2, speaker list locked", kDelegate,      kRight,          2, Speakers, kRunning,    false, Meeting,  Unlisted, Unlisted, Unlisted, kSpeakerChanged,   true},
+  {"right key withdrawn, reply function 2",            kDelegate,      kRightWithdrawn, 2, Unlisted, kRunning,    false, Meeting,  Speakers, Unlisted, Unlisted, kSpeakerWithdrawn, false},
   // Before the conference only the privileged units are heard, and only when
   // they may act early; they pass a locked list.
-  {"delegate before the conference",                   kDelegate,      kLeft,           0, Unlisted, kNotStarted, true,  Meeting,  Unlisted, Unlisted, "",                true},
-  {"delegate withdrawing before the conference",       kDelegate,      kLeftWithdrawn,  0, Unlisted, kNotStarted, true,  Meeting,  Speakers, Speakers, "",                true},
-  {"chairman before the conference",                   kChairman,      kLeft,           0, Unlisted, kNotStarted, true,  Meeting,  Unlisted, Speakers, kSpeakerChanged,   false},
-  {"chairman before, speaker list locked",             kChairman,      kLeft,           0, Speakers, kNotStarted, true,  Meeting,  Unlisted, Speakers, kSpeakerChanged,   false},
-  {"chairman's right key before, reply list locked",   kChairman,      kRight,          0, Replies,  kNotStarted, true,  Meeting,  Unlisted, Replies,  kReplyChanged,     false},
-  {"priority unit before the conference",              kPriority,      kLeft,           0, Speakers, kNotStarted, true,  Meeting,  Unlisted, Speakers, kSpeakerChanged,   false},
-  {"pre-conference unit before the conference",        kPreConference, kLeft,           0, Speakers, kNotStarted, true,  Meeting,  Unlisted, Speakers, kSpeakerChanged,   false},
-  {"chairman before, units may not act early",         kChairman,      kLeft,           0, Unlisted, kNotStarted, false, Meeting,  Unlisted, Unlisted, "",                true},
-  {"chairman while the conference runs, list locked",  kChairman,      kLeft,           0, Speakers, kRunning,    true,  Meeting,  Unlisted, Unlisted, kSpeakerChanged,   true},
-  {"delegate while the conference stops",              kDelegate,      kLeft,           0, Unlisted, kStopping,   false, Meeting,  Unlisted, Unlisted, "",                true},
-  {"chairman while the conference stops",              kChairman,      kLeft,           0, Unlisted, kStopping,   true,  Meeting,  Unlisted, Unlisted, "",                true},
+  {"delegate before the conference",                   kDelegate,      kLeft,           0, Unlisted, kNotStarted, true,  Meeting,  Unlisted, Unlisted, Unlisted, "",                true},
+  {"delegate withdrawing before the conference",       kDelegate,      kLeftWithdrawn,  0, Unlisted, kNotStarted, true,  Meeting,  Speakers, Unlisted, Speakers, "",                true},
+  {"chairman before the conference",                   kChairman,      kLeft,           0, Unlisted, kNotStarted, true,  Meeting,  Unlisted, Unlisted, Speakers, kSpeakerChanged,   false},
+  {"chairman before, speaker list locked",             kChairman,      kLeft,           0, Speakers, kNotStarted, true,  Meeting,  Unlisted, Unlisted, Speakers, kSpeakerChanged,   false},
+  {"chairman's right key before, reply list locked",   kChairman,      kRight,          0, Replies,  kNotStarted, true,  Meeting,  Unlisted, Unlisted, Replies,  kReplyChanged,     false},
+  {"priority unit before the conference",              kPriority,      kLeft,           0, Speakers, kNotStarted, true,  Meeting,  Unlisted, Unlisted, Speakers, kSpeakerChanged,   false},
+  {"pre-conference unit before the conference",        kPreConference, kLeft,           0, Speakers, kNotStarted, true,  Meeting,  Unlisted, Unlisted, Speakers, kSpeakerChanged,   false},
+  {"chairman before, units may not act early",         kChairman,      kLeft,           0, Unlisted, kNotStarted, false, Meeting,  Unlisted, Unlisted, Unlisted, "",                true},
+  {"chairman while the conference runs, list locked",  kChairman,      kLeft,           0, Speakers, kRunning,    true,  Meeting,  Unlisted, Unlisted, Unlisted, kSpeakerChanged,   true},
+  {"delegate while the conference stops",              kDelegate,      kLeft,           0, Unlisted, kStopping,   false, Meeting,  Unlisted, Unlisted, Unlisted, "",                true},
+  {"chairman while the conference stops",              kChairman,      kLeft,           0, Unlisted, kStopping,   true,  Meeting,  Unlisted, Unlisted, Unlisted, "",                true},
+  // A unit the operator placed in a list is privileged until its press comes.
+  {"placed by the operator, speaker list locked",      kDelegate,      kLeft,           0, Speakers, kRunning,    false, Meeting,  Unlisted, Speakers, Speakers, kSpeakerChanged,   false},
+  {"placed by the operator before the conference",     kDelegate,      kLeft,           0, Unlisted, kNotStarted, false, Meeting,  Unlisted, Speakers, Speakers, kSpeakerChanged,   false},
+  {"placed in the reply list, reply list locked",      kDelegate,      kRight,          0, Replies,  kRunning,    false, Meeting,  Unlisted, Replies,  Replies,  kReplyChanged,     false},
   // In vote mode, a roll call or the unit test no press is taken.
-  {"vote mode",                                        kDelegate,      kLeft,           0, Unlisted, kRunning,    false, Voting,   Unlisted, Unlisted, "",                true},
-  {"vote mode, withdrawn",                             kDelegate,      kLeftWithdrawn,  0, Unlisted, kRunning,    false, Voting,   Speakers, Speakers, "",                true},
-  {"vote mode, chairman before the conference",        kChairman,      kLeft,           0, Unlisted, kNotStarted, true,  Voting,   Unlisted, Unlisted, "",                true},
-  {"roll call",                                        kDelegate,      kRight,          0, Unlisted, kRunning,    false, RollCall, Unlisted, Unlisted, "",                true},
-  {"unit test",                                        kDelegate,      kLeft,           0, Unlisted, kRunning,    false, UnitTest, Unlisted, Unlisted, "",                true},
+  {"vote mode",                                        kDelegate,      kLeft,           0, Unlisted, kRunning,    false, Voting,   Unlisted, Unlisted, Unlisted, "",                true},
+  {"vote mode, withdrawn",                             kDelegate,      kLeftWithdrawn,  0, Unlisted, kRunning,    false, Voting,   Speakers, Unlisted, Speakers, "",                true},
+  {"vote mode, chairman before the conference",        kChairman,      kLeft,           0, Unlisted, kNotStarted, true,  Voting,   Unlisted, Unlisted, Unlisted, "",                true},
+  {"roll call",                                        kDelegate,      kRight,          0, Unlisted, kRunning,    false, RollCall, Unlisted, Unlisted, Unlisted, "",                true},
+  {"unit test",                                        kDelegate,      kLeft,           0, Unlisted, kRunning,    false, UnitTest, Unlisted, Unlisted, Unlisted, "",                true},
+  {"placed by the operator, in vote mode",             kDelegate,      kLeft,           0, Unlisted, kRunning,    false, Voting,   Unlisted, Speakers, Unlisted, "",                true},
 };
 // clang-format on
 
@@ -168,6 +174,10 @@ TEST(ConferenceListsTest, AKeyPressIsListedRefusedOrClearedByTheMeetingItMeets) 
     } else if (c.before == Replies) {
       ASSERT_TRUE(engine.AddToReplyList(c.unit));
     }
+    // The placement stays pending whether or not its key reached the unit
+    // (a stepped engine serves no operator request): the press is the test's.
+    if (c.placed == Speakers) engine.PlaceInSpeakerList(c.unit);
+    if (c.placed == Replies) engine.PlaceInReplyList(c.unit);
     host.status.SetVoteModeActive(c.mode == Voting);
     if (c.mode == RollCall) engine.BeginRollCall();
     engine.SetUnitTestActive(c.mode == UnitTest);
@@ -183,6 +193,10 @@ TEST(ConferenceListsTest, AKeyPressIsListedRefusedOrClearedByTheMeetingItMeets) 
     rig.Calls().RunQueuedUICalls();
 
     EXPECT_STREQ(ListName(ListHolding(rig.DataRoot(), c.unit)), ListName(c.row));
+    // A press that reached its list takes the operator's placement with it.
+    const bool placementTaken = c.placed != Unlisted && *c.notice;
+    EXPECT_EQ(engine.IsSpeakerListPlacementPending(), c.placed == Speakers && !placementTaken);
+    EXPECT_EQ(engine.IsReplyListPlacementPending(), c.placed == Replies && !placementTaken);
 
     const std::string unitAndStatus = std::to_string(c.unit) + " " + std::to_string(kStatusByte);
     std::vector<std::string> notices;
