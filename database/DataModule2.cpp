@@ -3,6 +3,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/os/AtomicFile.h"
 #include "platform/os/KillPoint.h"
 #include "platform/tables/OpenAllOrNone.h"
 #include "platform/tables/RowGuards.h"
@@ -135,8 +136,7 @@ bool TDM2::EnsurePresetTables() {
       whole = false;
       continue;
     }
-    std::filesystem::copy_file(source, target, std::filesystem::copy_options::skip_existing, error);
-    if (error) {
+    if ((error = CopyFileAtomically(source, target))) {
       lastError_ = "Cannot copy " + source.string() + " to " + target.string() + ": " + error.message();
       whole = false;
     }

@@ -6,6 +6,7 @@
 
 #include "database/DataModule1.h"
 #include "engine/StringTable.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/tables/OpenAllOrNone.h"
 #include "platform/tables/RowGuards.h"
 #include "platform/tables/ScopedEdit.h"
@@ -67,10 +68,9 @@ TDM3::TDM3(TableSession& session, DataModuleHost& host, ConferenceEngineLink* en
   SeatInfoForVoteControlTable.SetFiltered(true);
   DM3 = this;
 
-  // The unit test's results of an earlier run are not kept.
-  std::error_code ignored;
-  std::filesystem::copy_file(programFolder / "DBWork" / "DelegateUnitTest.DB", dataRoot_ / "DelegateUnitTest.DB",
-                             std::filesystem::copy_options::overwrite_existing, ignored);
+  // The unit test's results of an earlier run are not kept. Should the copy
+  // fail, the table of the earlier run stays, and opening it tells.
+  CopyFileAtomically(programFolder / "DBWork" / "DelegateUnitTest.DB", dataRoot_ / "DelegateUnitTest.DB");
   DelegateUnitTestTable.SetDatabaseName(dataRoot_);
   if (OpenTables()) {
     SpeakerListTable.EmptyTable();

@@ -51,26 +51,6 @@ bool MakeWorkingFolder(const fs::path& folder, std::string& error) {
   return true;
 }
 
-// Fills stage with the entries of from: hard links where the file system
-// allows them (the copy that follows replaces files by rename, so a linked
-// file is never written through), else copies.
-bool LinkOrCopyTree(const fs::path& from, const fs::path& stage, std::string& error) {
-  std::error_code ec;
-  fs::copy(from, stage, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
-  if (!ec) return true;
-  RemoveQuietly(stage);
-  if (!paths::CreateFolder(stage, ec)) {
-    error = DescribeFailure("Cannot create the folder", stage, ec);
-    return false;
-  }
-  fs::copy(from, stage, fs::copy_options::recursive, ec);
-  if (ec) {
-    error = DescribeFailure("Cannot read the backup", from, ec);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void FinishInterruptedBackupOrRestore(const fs::path& folder) {
@@ -280,17 +260,15 @@ DatabaseCommandResult DatabaseCommands::Backup(std::int32_t index) {
   const fs::path stage = folder / kBackupStage;
   const fs::path retired = folder / kBackupRetired;
   std::string error;
+  // The new backup is the database as it is now and nothing else: the stage
+  // starts empty, so no name can clash there, whatever the component's
+  // collision option, and nothing of the old backup is carried over.
   if (!MakeWorkingFolder(stage, error)) return DatabaseCommandResult::Failed(error);
-  // Files of the old backup that the database no longer has stay in the new one.
-  if (IsDirectoryAt(backup) && !LinkOrCopyTree(backup, stage, error)) {
-    RemoveQuietly(stage);
-    return DatabaseCommandResult::Failed(error);
-  }
   if (!CopyInto(SourceEntries(folder, true), stage, LoadStr(strMakingBackup).toStdString(), error)) {
     RemoveQuietly(stage);
     return DatabaseCommandResult::Failed(error);
   }
-  // A fresh marker (the old one may be a link to the previous backup's).
+  // A fresh marker (the database may hold a stray one of its own).
   const fs::path marker = stage / kBackupTimeFile;
   std::error_code ec;
   fs::remove(marker, ec);

@@ -70,9 +70,10 @@ class DatabaseCommands {
   // Removes the database from the list (saved first), then its files and its
   // folder when nothing else is left in it.
   DatabaseCommandResult Delete(std::int32_t index);
-  // Copies the database's files into its backup folder and stamps the time.
-  // The new backup is made beside the old one and takes its place only when
-  // complete, so a failure leaves the previous backup whole.
+  // Copies the database's files into a new backup and stamps the time. The
+  // new backup is made beside the old one and takes its place as a whole only
+  // when complete, so a failure leaves the previous backup whole, and nothing
+  // of the previous backup stays in the new one.
   DatabaseCommandResult Backup(std::int32_t index);
   // Puts the backup's files back into the database. The files are first
   // copied beside the database, then swapped in; a failure on the way puts

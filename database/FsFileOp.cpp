@@ -101,77 +101,7 @@ void SyncFolder(const fs::path& folder) {
 
 // Copies one file so that target is either its old self or the whole copy.
 // Returns 0 or an error number.
-int CopyFileWhole(const fs::path& source, const fs::path& target) {
-  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return errno;
-  struct stat st;
-  if (::fstat(in, &st) != 0) {
-    int error = errno;
-    ::close(in);
-    return error;
-  }
-  const FileFault fault = InjectedFileFault(target);
-  const TemporaryFile claim(target);
-  const fs::path& temp = claim.Path();
-  int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
-  if (out < 0) {
-    int error = errno;
-    ::close(in);
-    return error;
-  }
-  int error = 0;
-  if (fault == FileFault::WriteError) error = EIO;
-  // A full disk lets half of the bytes through, then refuses the rest.
-  const off_t limit = fault == FileFault::DiskFull ? st.st_size / 2 : st.st_size;
-  off_t written = 0;
-  char buffer[65536];
-  while (!error) {
-    ssize_t n = ::read(in, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    if (n == 0) break;
-    ssize_t done = 0;
-    while (done < n && !error) {
-      size_t chunk = static_cast<size_t>(n - done);
-      if (fault == FileFault::DiskFull) {
-        if (written >= limit) {
-          error = ENOSPC;
-          break;
-        }
-        chunk = std::min<size_t>(chunk, static_cast<size_t>(limit - written));
-      }
-      ssize_t w = ::write(out, buffer + done, chunk);
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        error = errno;
-        break;
-      }
-      done += w;
-      written += w;
-    }
-  }
-  if (!error && fault == FileFault::DiskFull) error = ENOSPC;
-  ::close(in);
-  if (!error) {
-    // A copy keeps the time of its source's last write.
-    struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::futimens(out, times);
-    if (::fsync(out) != 0) error = errno;
-  }
-  if (::close(out) != 0 && !error) error = errno;
-  if (!error) VANDREL_KILL_POINT("file-copy.written");
-  if (!error && fault == FileFault::CrashBeforeRename) return EINTR;  // what a crash leaves behind
-  if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
-  if (error) {
-    ::unlink(temp.c_str());
-    return error;
-  }
-  SyncFolder(target.parent_path());
-  return 0;
-}
+int CopyFileWhole(const fs::path& source, const fs::path& target) { return CopyFileAtomically(source, target).value(); }
 
 int RemoveTree(const fs::path& path) {
   std::error_code ec;

@@ -10,6 +10,7 @@
 #include "database/TableDefinitions.h"
 #include "engine/StringTable.h"
 #include "platform/os/AsciiCase.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Paths.h"
 #include "platform/tables/RowCopy.h"
 #include "platform/tables/Table.h"
@@ -102,19 +103,8 @@ class KeepCopies {
       }
     }
     bool existed = fs::exists(target, error);
-    fs::path temporary = keepFolder / ("." + file.filename().string() + ".keep");
-    fs::remove(temporary, error);
-    if (!fs::copy_file(file, temporary, error)) {
-      std::string reason = error.message();
-      fs::remove(temporary, error);
-      Fail(file, "cannot make the keep copy " + target.string() + ": " + reason);
-    }
-    fs::rename(temporary, target, error);
-    if (error) {
-      std::string reason = error.message();
-      fs::remove(temporary, error);
-      Fail(file, "cannot make the keep copy " + target.string() + ": " + reason);
-    }
+    if ((error = CopyFileAtomically(file, target)))
+      Fail(file, "cannot make the keep copy " + target.string() + ": " + error.message());
     if (!existed) created_.push_back(target);
   }
   void Done() { done_ = true; }
@@ -392,14 +382,8 @@ void TableUpgrade::EnsureTable(const std::string& tableFile) {
   std::error_code error;
   if (fs::exists(file, error)) return;
   const fs::path source = TemplateFolder() / tableFile;
-  const fs::path temporary = DatabaseFolder / ("." + tableFile + ".new");
-  fs::remove(temporary, error);
-  if (fs::copy_file(source, temporary, error)) fs::rename(temporary, file, error);
-  if (error) {
-    std::string reason = error.message();
-    fs::remove(temporary, error);
-    Fail(file, "cannot copy the empty table from " + source.string() + ": " + reason);
-  }
+  if ((error = CopyFileAtomically(source, file)))
+    Fail(file, "cannot copy the empty table from " + source.string() + ": " + error.message());
 }
 
 }  // namespace vandrel

@@ -30,6 +30,12 @@ bool OpenSettingsRegistry(const std::filesystem::path& file, std::string& error)
 
 bool OpenSettingsRegistry(std::string& error) { return OpenSettingsRegistry(SettingsStore::DefaultFile(), error); }
 
+std::string RegistryErrorMessage(const std::string& error) {
+  std::string text = "Registry error, terminating!";
+  if (!error.empty()) text += "\n" + error;
+  return text;
+}
+
 void CloseSettingsRegistry() {
   if (SettingsRegistry) SettingsRegistry->CloseKey();
   SettingsRegistry.reset();

@@ -26,6 +26,10 @@ inline constexpr const char kSettingsKey[] = "\\Software\\Vandrel\\QVControl";
 bool OpenSettingsRegistry(const std::filesystem::path& file, std::string& error);
 bool OpenSettingsRegistry(std::string& error);  // the user's own settings file
 void CloseSettingsRegistry();
+// The box a settings file that cannot be opened ends the program with: the
+// fixed first line, and on a second line what OpenSettingsRegistry's error
+// says (the file, and for a damaged file the line and what is wrong there).
+std::string RegistryErrorMessage(const std::string& error);
 // SettingsRegistry; throws SettingsError (NoKey) when it is not open. A start-up
 // that reads many values opens a SettingsBatch on it, so that a first start
 // writes its defaults in one write of the file.

@@ -13,6 +13,7 @@
 #include "platform/os/MainThread.h"
 #include "platform/os/Paths.h"
 #include "platform/os/SettingsBatch.h"
+#include "platform/os/TemporaryFile.h"
 
 namespace vandrel {
 
@@ -310,7 +311,7 @@ bool loggingthread::OpenLogFile() {
   // A second start within the same second gets a numbered name.
   for (int attempt = 1; attempt <= 100; ++attempt) {
     std::filesystem::path path = LogFileName(outputSettings_.filePath, now, locale, attempt);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kDataFileMode);
     if (fd >= 0) {
       fileFd_ = fd;
       CriticalSectionGuard guard(queueLock_);

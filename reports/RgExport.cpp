@@ -3,6 +3,7 @@
 #include <QSaveFile>
 #include <algorithm>
 
+#include "platform/os/DataFile.h"
 #include "reports/Rg5const.h"
 
 namespace vandrel::reports {
@@ -44,7 +45,7 @@ void TRgExportFilter::Discard() {
 
 QIODevice& TRgExportFilter::OpenOutput() {
   auto output = std::make_unique<QSaveFile>(fileName_);
-  if (!output->open(QIODevice::WriteOnly))
+  if (!vandrel::OpenDataFile(*output))
     throw ERgReportError(QStringLiteral("Cannot create \"%1\": %2").arg(fileName_, output->errorString()));
   output_ = std::move(output);
   return *output_;

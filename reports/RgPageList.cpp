@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/os/DataFile.h"
 #include "reports/RgCompress.h"
 
 namespace vandrel::reports {
@@ -396,7 +397,7 @@ void TRgPageList::LoadFromStream(const QByteArray& bytes) {
 void TRgPageList::SaveToFile(const QString& fileName) {
   std::lock_guard guard(lock_);
   QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
+  if (!vandrel::OpenDataFile(file))
     throw EStreamError(QStringLiteral("%1 cannot be created: %2").arg(fileName, file.errorString()));
   SaveToStream(file);
   if (!file.commit()) throw EStreamError(QStringLiteral("%1 cannot be written: %2").arg(fileName, file.errorString()));

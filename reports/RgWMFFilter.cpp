@@ -3,6 +3,7 @@
 #include <QSaveFile>
 
 #include "platform/canvas/WmfWriter.h"
+#include "platform/os/DataFile.h"
 #include "reports/Rg5const.h"
 #include "reports/RgPrinter.h"
 
@@ -66,7 +67,7 @@ void TRgWMFExportFilter::Finish() {
   for (const auto& [name, bytes] : files) {
     // Each picture through a temporary file beside it, as every export.
     QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!vandrel::OpenDataFile(file))
       throw ERgReportError(QStringLiteral("Cannot create \"%1\": %2").arg(name, file.errorString()));
     if (file.write(bytes) != bytes.size() || !file.commit())
       throw ERgReportError(QStringLiteral("Cannot write \"%1\": %2").arg(name, file.errorString()));

@@ -13,6 +13,7 @@
 #include "platform/canvas/JpegImage.h"
 #include "platform/canvas/QtCanvas.h"
 #include "platform/canvas/SystemColors.h"
+#include "platform/os/DataFile.h"
 #include "reports/RgBand.h"
 #include "reports/RgReport.h"
 #include "reports/RgTextCtrls.h"
@@ -114,7 +115,7 @@ void TRgGHTMLDocumentFilter::OpenStream(const QString& fileName, const QString& 
     }
   } else {
     auto file = std::make_unique<QSaveFile>(fileName);
-    if (!file->open(QIODevice::WriteOnly))
+    if (!vandrel::OpenDataFile(*file))
       throw ERgReportError(QStringLiteral("Cannot create \"%1\": %2").arg(fileName, file->errorString()));
     file_ = std::move(file);
   }
@@ -421,7 +422,7 @@ QString TRgGHTMLDocumentFilter::PictureFile(const TRgGraphic& graphic, const QIm
     throw ERgReportError(QStringLiteral("Cannot create \"%1\": the folder cannot be made").arg(path));
   const QByteArray jpeg = JpegImage::Encode(rgb, kJpegQuality);
   QSaveFile file(path);
-  if (jpeg.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size() || !file.commit())
+  if (jpeg.isEmpty() || !vandrel::OpenDataFile(file) || file.write(jpeg) != jpeg.size() || !file.commit())
     throw ERgReportError(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
   pictures_[name] = digest;
   return path;

@@ -17,6 +17,7 @@
 #include "platform/canvas/JpegImage.h"
 #include "platform/canvas/QtCanvas.h"
 #include "platform/forms/StdControls.h"
+#include "platform/os/DataFile.h"
 #include "reports/RgPageList.h"
 #include "reports/RgPrinter.h"
 #include "reports/RgStream.h"
@@ -880,7 +881,7 @@ void TRgXDocument::SaveAsRgPFile(const QString& fileName) {
 
 void TRgXDocument::SaveAsHTMLFile(const QString& fileName) {
   QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
+  if (!vandrel::OpenDataFile(file))
     throw ERgReportError(QStringLiteral("Cannot create \"%1\": %2").arg(fileName, file.errorString()));
   // The pictures go beside the page, which names them by their file names.
   const QString savedFolder = ImageFolder;
@@ -1013,7 +1014,7 @@ void TRgXDocument::WriteHTMLPage(const TRgDocnode& page, int voff, QIODevice& ou
           const QString path = QDir(ImageFolder).filePath(name);
           const QByteArray jpeg = JpegImage::Encode(scaled, 75);
           QSaveFile file(path);
-          if (jpeg.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size() || !file.commit())
+          if (jpeg.isEmpty() || !vandrel::OpenDataFile(file) || file.write(jpeg) != jpeg.size() || !file.commit())
             continue;
           ++imageCounter;
           const QString reference = htmlBesideFile_ ? name : ImageFolder + u'/' + name;

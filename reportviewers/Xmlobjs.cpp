@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include "platform/os/DataFile.h"
 #include "reports/RgReportPrinter.h"
 #include "reportviewers/MarkupText.h"
 
@@ -276,7 +277,7 @@ void TRgDomDocument::GetAttributes(TRgDocnode& node, const QString& line, bool& 
 
 void TRgDomDocument::Save(const QString& fileName) const {
   QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(sourceBytes_) != sourceBytes_.size() || !file.commit())
+  if (!vandrel::OpenDataFile(file) || file.write(sourceBytes_) != sourceBytes_.size() || !file.commit())
     throw ERgReportError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()));
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/os/AsciiCase.h"
+#include "platform/os/TemporaryFile.h"
 #include "zip/TextCoding.h"
 
 namespace vandrel::zip {
@@ -28,7 +29,7 @@ std::vector<CipherEntry>& Ciphers() {
 }
 
 std::unique_ptr<FileSink> OpenFile(const std::string& name, int flags) {
-  int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0660);
+  int fd = ::open(name.c_str(), flags | O_CLOEXEC, kDataFileMode);
   if (fd < 0) throw std::runtime_error("Cannot open file \"" + name + "\". " + std::strerror(errno));
   return std::make_unique<FileSink>(fd, name);
 }

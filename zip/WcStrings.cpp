@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cwctype>
 
+#include "platform/os/TemporaryFile.h"
 #include "zip/CodePages.h"
 
 namespace vandrel::zip {
@@ -474,7 +475,7 @@ void TWcStringList::LoadFromFile(const std::string& fileName) {
 }
 
 void TWcStringList::SaveToFile(const std::string& fileName) {
-  const int fd = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
+  const int fd = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kDataFileMode);
   if (fd < 0) throw EWcGeneralError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
   FileSink file(fd, fileName);
   SaveToStream(file);

@@ -178,15 +178,18 @@ void TZaBaseArchiver::CreateNewArchive() {
     // found under it. Taking the name also removes what a killed export of
     // the same archive left beside it.
     finalFileName_ = ExpandPath(workDir_, FileName);
+    // The claim keeps its own descriptor, and with it the lock that tells
+    // other writers this file is being written, until the archive is done.
     tempClaim_.emplace(finalFileName_);
-    int fd = ::open(tempClaim_->Path().c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+    const int fd = tempClaim_->Descriptor() < 0 ? -1 : ::fcntl(tempClaim_->Descriptor(), F_DUPFD_CLOEXEC, 0);
     if (fd < 0) {
-      const int error = errno;
+      const std::string reason =
+          tempClaim_->Descriptor() < 0 ? tempClaim_->Error().message() : std::string(std::strerror(errno));
+      if (tempClaim_->Descriptor() >= 0) ::unlink(tempClaim_->Path().c_str());
       tempClaim_.reset();
-      Raise(19, {FileName + " (" + std::strerror(error) + ")"});
+      Raise(19, {FileName + " (" + reason + ")"});
     }
     tempFileName_ = tempClaim_->Path().string();
-    ::fchmod(fd, 0660);
     sink_ = std::make_unique<FileSink>(fd, tempFileName_);
   }
   if (!SFXStub.empty()) {

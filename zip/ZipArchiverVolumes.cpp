@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/os/TemporaryFile.h"
 #include "zip/ZipArchiver.h"
 
 // The archiver's volumes: a spanned or split archive written across volume
@@ -22,7 +23,7 @@ std::unique_ptr<FileSink> TZaBaseArchiver::OpenVolumeFile(const std::string& nam
     flags |= O_RDONLY;
   else
     flags |= O_RDWR;
-  int fd = ::open(name.c_str(), flags, 0660);
+  int fd = ::open(name.c_str(), flags, kDataFileMode);
   if (fd < 0) {
     const int error = errno;
     if (create) Raise(19, {name + " (" + std::strerror(error) + ")"});

@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 
@@ -41,6 +43,79 @@ void SyncFolder(const fs::path& folder) {
     ::close(fd);
   }
 }
+// Copies one file so that target is either its old self or the whole copy.
+// Returns 0 or an error number.
+int CopyFileWhole(const fs::path& source, const fs::path& target, unsigned mode) {
+  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  struct stat st;
+  if (::fstat(in, &st) != 0) {
+    int error = errno;
+    ::close(in);
+    return error;
+  }
+  const FileFault fault = InjectedFileFault(target);
+  // The copy gets the mode asked for, never its source's.
+  const TemporaryFile claim(target, mode);
+  const fs::path& temp = claim.Path();
+  const int out = claim.Descriptor();
+  if (out < 0) {
+    ::close(in);
+    return claim.Error().value();
+  }
+  int error = 0;
+  if (fault == FileFault::WriteError) error = EIO;
+  // A full disk lets half of the bytes through, then refuses the rest.
+  const off_t limit = fault == FileFault::DiskFull ? st.st_size / 2 : st.st_size;
+  off_t written = 0;
+  char buffer[65536];
+  while (!error) {
+    ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    if (n == 0) break;
+    ssize_t done = 0;
+    while (done < n && !error) {
+      size_t chunk = static_cast<size_t>(n - done);
+      if (fault == FileFault::DiskFull) {
+        if (written >= limit) {
+          error = ENOSPC;
+          break;
+        }
+        chunk = std::min<size_t>(chunk, static_cast<size_t>(limit - written));
+      }
+      ssize_t w = ::write(out, buffer + done, chunk);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        error = errno;
+        break;
+      }
+      done += w;
+      written += w;
+    }
+  }
+  if (!error && fault == FileFault::DiskFull) error = ENOSPC;
+  ::close(in);
+  if (!error) {
+    // A copy keeps the time of its source's last write.
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out, times);
+    if (::fsync(out) != 0) error = errno;
+  }
+  if (!error) VANDREL_KILL_POINT("file-copy.written");
+  if (!error && fault == FileFault::CrashBeforeRename) return EINTR;  // what a crash leaves behind
+  if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (error) {
+    ::unlink(temp.c_str());
+    return error;
+  }
+  SyncFolder(target.parent_path());
+  return 0;
+}
+
 }  // namespace
 
 void SetFileFaultHook(FileFaultHook hook) {
@@ -55,13 +130,12 @@ FileFault InjectedFileFault(const fs::path& target) {
 
 std::error_code WriteFileAtomically(const fs::path& target, std::string_view content, unsigned mode) {
   FileFault fault = InjectedFileFault(target);
-  const TemporaryFile claim(target);
+  const TemporaryFile claim(target, mode);
   const fs::path& temp = claim.Path();
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) return LastError();
+  const int fd = claim.Descriptor();
+  if (fd < 0) return claim.Error();
   std::error_code error = WriteAll(fd, content, fault);
   if (!error && ::fsync(fd) != 0) error = LastError();
-  if (::close(fd) != 0 && !error) error = LastError();
   if (!error) VANDREL_KILL_POINT("atomic-file.written");
   if (fault == FileFault::CrashBeforeRename && !error) {
     // What a crash at this point leaves: a complete temporary file, old target.
@@ -75,6 +149,11 @@ std::error_code WriteFileAtomically(const fs::path& target, std::string_view con
   VANDREL_KILL_POINT("atomic-file.renamed");
   SyncFolder(target.parent_path());
   return {};
+}
+
+std::error_code CopyFileAtomically(const fs::path& source, const fs::path& target, unsigned mode) {
+  const int error = CopyFileWhole(source, target, mode);
+  return error ? std::error_code(error, std::generic_category()) : std::error_code();
 }
 
 bool ReadWholeFile(const fs::path& path, std::string& content, std::error_code& error) {

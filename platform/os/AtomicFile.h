@@ -8,6 +8,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/os/TemporaryFile.h"
+
 namespace vandrel {
 
 // Faults a test can inject into the file writes of the storage layers.
@@ -30,9 +32,17 @@ FileFault InjectedFileFault(const std::filesystem::path& target);
 // new one, whatever happens: a temporary file beside it (TemporaryFile) is
 // written, flushed to disk, renamed over target, and the folder is flushed.
 // On failure target is untouched and the error is returned. The temporaries a
-// killed writer of target left are removed first.
+// killed writer of target left are removed first. The new file has mode
+// (less the umask), whatever mode the old one had.
 std::error_code WriteFileAtomically(const std::filesystem::path& target, std::string_view content,
-                                    unsigned mode = 0660);
+                                    unsigned mode = kDataFileMode);
+
+// Copies source over target the same way: target is either the old file or
+// the whole copy, with the source's last write time and mode (less the umask),
+// never the source's mode. Consults the fault hook and passes the kill point
+// "file-copy.written" once the copy is complete.
+std::error_code CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
+                                   unsigned mode = kDataFileMode);
 
 // Reads a whole file. Returns false with error set when it cannot be read.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& content, std::error_code& error);

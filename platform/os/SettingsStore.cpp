@@ -1,10 +1,14 @@
 #include "platform/os/SettingsStore.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QString>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 
 #include "platform/os/AsciiCase.h"
@@ -195,19 +199,22 @@ std::vector<Section> Parse(const std::string& text) {
       pos = end == std::string::npos ? text.size() : end + 1;
       ++number;
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!pending.empty()) {
+      // A continued value grows in place: joining by copies would cost the
+      // square of its length.
+      bool continued = !pending.empty();
+      if (continued) {
         size_t first = line.find_first_not_of(" \t");
-        line = pending + (first == std::string::npos ? std::string() : line.substr(first));
+        if (first != std::string::npos) pending.append(line, first, std::string::npos);
       } else {
         pendingLine = number;
+        pending = std::move(line);
       }
-      if (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos) {
-        line.pop_back();
-        pending = line;
+      if (!pending.empty() && pending.back() == '\\' && (continued || pending.find("=hex") != std::string::npos)) {
+        pending.pop_back();
         continue;
       }
+      lines.emplace_back(pendingLine, std::move(pending));
       pending.clear();
-      lines.emplace_back(pendingLine, line);
     }
     if (!pending.empty()) throw Corrupt(number, "the file ends inside a continued value");
   }
@@ -286,15 +293,79 @@ SettingsStore::SettingsStore(fs::path file) : file_(std::move(file)) {}
 
 fs::path SettingsStore::DefaultFile() { return paths::ConfigFolder() / "Vandrel" / "QVControl.reg"; }
 
-SettingsStore::Contents SettingsStore::Load() const {
-  Contents contents;
-  std::string text;
-  std::error_code error;
-  if (!ReadWholeFile(file_, text, error)) {
-    if (error == std::errc::no_such_file_or_directory) return contents;
-    throw SettingsError(SettingsError::Kind::Io,
-                        "cannot read the settings file " + file_.string() + ": " + error.message());
+SettingsStore::FileIdentity SettingsStore::Identify(const struct ::stat& st) {
+  return {true,
+          static_cast<std::uint64_t>(st.st_dev),
+          static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::uint64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+          static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+namespace {
+
+// Whether a later change of the file must show in its stamps. The kernel
+// stamps a file with a coarse clock (a tick of a few milliseconds): a file
+// changed within the last ticks may be changed again in the same tick, under
+// the same stamp and size, and even a new file may get the inode number of an
+// old one. Such a file is read again until it is older than that.
+bool StampSettled(const struct ::stat& st) {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const std::int64_t age =
+      (static_cast<std::int64_t>(now.tv_sec) - st.st_mtim.tv_sec) * 1000000000 + (now.tv_nsec - st.st_mtim.tv_nsec);
+  return age > 20'000'000;
+}
+
+}  // namespace
+
+const SettingsStore::Contents& SettingsStore::Load() const {
+  auto ioError = [this](int error) {
+    return SettingsError(SettingsError::Kind::Io, "cannot read the settings file " + file_.string() + ": " +
+                                                      std::generic_category().message(error));
+  };
+  struct stat st {};
+  if (::stat(file_.c_str(), &st) != 0) {
+    if (errno != ENOENT) throw ioError(errno);
+    cached_ = Contents{};
+    cachedIdentity_ = FileIdentity{};
+    return cached_;
   }
+  if (cachedIdentity_ && *cachedIdentity_ == Identify(st)) return cached_;
+
+  cachedIdentity_.reset();
+  const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) throw ioError(errno);
+    cached_ = Contents{};
+    cachedIdentity_ = FileIdentity{};
+    return cached_;
+  }
+  std::string text;
+  int error = ::fstat(fd, &st) == 0 ? 0 : errno;
+  if (!error && static_cast<std::uint64_t>(st.st_size) > kMaxSettingsFileSize) {
+    ::close(fd);
+    throw SettingsError(SettingsError::Kind::Corrupt, file_.string() + ": a settings file of " +
+                                                          std::to_string(st.st_size) + " bytes, more than the " +
+                                                          std::to_string(kMaxSettingsFileSize) +
+                                                          " bytes a settings file may hold");
+  }
+  ++fileReads_;
+  if (!error) text.reserve(static_cast<size_t>(st.st_size));
+  char buffer[65536];
+  while (!error) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+    // A file that grew past the limit while it was read.
+    if (text.size() > kMaxSettingsFileSize) error = EFBIG;
+  }
+  ::close(fd);
+  if (error) throw ioError(error);
+
+  Contents contents;
   contents.fileExists = true;
   std::vector<regedit4::Section> sections;
   try {
@@ -315,7 +386,9 @@ SettingsStore::Contents SettingsStore::Load() const {
     }
     contents.keys.push_back({key, std::move(section.values)});
   }
-  return contents;
+  cached_ = std::move(contents);
+  if (StampSettled(st)) cachedIdentity_ = Identify(st);
+  return cached_;
 }
 
 void SettingsStore::Save(const Contents& contents) const {
@@ -326,6 +399,7 @@ void SettingsStore::Save(const Contents& contents) const {
                            : (key.name.empty() ? std::string(kHive) : std::string(kHive) + "\\" + key.name);
     sections.push_back({full, key.values});
   }
+  cachedIdentity_.reset();
   std::error_code error = WriteFileAtomically(file_, regedit4::Format(sections), 0600);
   if (error)
     throw SettingsError(SettingsError::Kind::Io,
@@ -578,6 +652,11 @@ void SettingsStore::WriteInteger(const std::string& name, std::int32_t value) {
 
 void SettingsStore::WriteBinary(const std::string& name, const std::vector<std::uint8_t>& value) {
   WriteValue(name, static_cast<int>(SettingsValueType::Binary), value);
+}
+
+std::size_t SettingsStore::FileReads() const {
+  std::lock_guard guard(mutex_);
+  return fileReads_;
 }
 
 bool SettingsStore::DeleteValue(const std::string& name) {

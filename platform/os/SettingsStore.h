@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct stat;
+
 namespace vandrel {
 
 // The value types of the store; the numbers are the classic registry type codes.
@@ -93,6 +95,10 @@ class SettingsStore {
   // Returns false when the value did not exist.
   bool DeleteValue(const std::string& name);
 
+  // How often this store has read and parsed the file: once, and again only
+  // after the file changed on disk.
+  std::size_t FileReads() const;
+
  private:
   friend class SettingsBatch;
   struct Key {
@@ -116,7 +122,9 @@ class SettingsStore {
     std::vector<Change> changes;
   };
 
-  Contents Load() const;
+  // The file as it is on disk now: read and parsed only when it changed
+  // since the last read or write of this store (or was never read).
+  const Contents& Load() const;
   void Save(const Contents& contents) const;
   // Applies change to the file under its lock; true when it changed anything.
   bool Modify(const Change& change);
@@ -140,7 +148,24 @@ class SettingsStore {
   bool keyOpen_ = false;
   std::optional<PendingBatch> batch_;
   int batchDepth_ = 0;
+  // What told the file on disk apart when it was last read or written (an
+  // atomic write makes a new file, so its identity changes with every
+  // write), and its contents then.
+  struct FileIdentity {
+    bool exists = false;
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified = 0, changed = 0;  // nanoseconds
+    bool operator==(const FileIdentity&) const = default;
+  };
+  static FileIdentity Identify(const struct ::stat& st);
+  mutable std::optional<FileIdentity> cachedIdentity_;
+  mutable Contents cached_;
+  mutable std::size_t fileReads_ = 0;
 };
+
+// The largest settings file the store reads; a larger one is refused as
+// damaged, with its name, before it is read.
+inline constexpr std::uint64_t kMaxSettingsFileSize = 16u << 20;
 
 // The REGEDIT4 text codec, exposed for tests and tools.
 namespace regedit4 {

@@ -2,14 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <limits>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -20,11 +19,12 @@ namespace {
 
 constexpr std::string_view kInfix = ".tmp.";
 
-// The file names of the temporaries the writers of this process hold now.
-// Keyed by name alone, whatever the folder: a name held in one folder keeps
-// the same name safe in every other, which errs on the side of keeping.
+// Serialises the claims and removals of this process, so that no thread here
+// sees another's new file before it is locked. Other processes are told
+// apart by the lock alone.
 std::mutex g_mutex;
-std::set<std::string, std::less<>> g_claimed;
+
+std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
 
 // A decimal number as the writers write it: digits only, no leading zero,
 // within pid_t. 0 for anything else.
@@ -38,9 +38,21 @@ long ReadNumber(std::string_view text) {
   return value <= std::numeric_limits<pid_t>::max() ? value : 0;
 }
 
-// Whether the process pid has certainly ended. A process of another user
-// (EPERM) or any other doubt counts as alive.
-bool ProcessHasEnded(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+// Takes the lock without waiting; false when another open file holds it or
+// it cannot be tried.
+bool TryLock(int fd) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+// Whether the name in the folder still names the file open as fd.
+bool StillNamed(int dirFd, const char* name, int fd) {
+  struct stat named, open;
+  return ::fstat(fd, &open) == 0 && open.st_nlink > 0 && ::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
 
 // Holds g_mutex.
 int RemoveStaleLocked(const fs::path& target) {
@@ -49,23 +61,48 @@ int RemoveStaleLocked(const fs::path& target) {
   const fs::path folder = target.parent_path();
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return 0;
-  std::vector<std::pair<std::string, pid_t>> found;
+  std::vector<std::string> found;
   while (dirent* entry = ::readdir(dir)) {
-    if (pid_t pid = TemporaryFileOwner(entry->d_name, targetName)) found.emplace_back(entry->d_name, pid);
+    if (TemporaryFileOwner(entry->d_name, targetName) != 0) found.emplace_back(entry->d_name);
   }
-  const pid_t self = ::getpid();
   int removed = 0;
-  for (const auto& [name, pid] : found) {
-    // This process's own id: a writer here holds it, or an earlier process
-    // with the same id (a start after a power cut) left it.
-    const bool stale = pid == self ? g_claimed.count(name) == 0 : ProcessHasEnded(pid);
-    if (!stale) continue;
+  for (const std::string& name : found) {
+    const int fd = ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
     struct stat st;
-    if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (::unlinkat(::dirfd(dir), name.c_str(), 0) == 0) ++removed;
+    // Holding the lock, the file is removed only while the name is still
+    // its own: a writer that got the name since then keeps it.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && TryLock(fd) && StillNamed(::dirfd(dir), name.c_str(), fd) &&
+        ::unlinkat(::dirfd(dir), name.c_str(), 0) == 0)
+      ++removed;
+    ::close(fd);
   }
   ::closedir(dir);
   return removed;
+}
+
+// Creates the temporary at path and locks it; -1 with error set when the name
+// is taken (EEXIST) or the file cannot be made. A remover of another process
+// may take the new file between its creation and the lock: the file is then
+// gone, and the caller tries again.
+int CreateLocked(const fs::path& path, unsigned mode, std::error_code& error) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) {
+    error = LastError();
+    return -1;
+  }
+  // A file system without locks cannot have the file taken by a remover
+  // either: the writer goes on without the lock.
+  const bool locked = TryLock(fd);
+  const bool lockHeld = !locked && errno == EWOULDBLOCK;
+  const int dirFd =
+      ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool named = dirFd >= 0 && StillNamed(dirFd, path.filename().c_str(), fd);
+  if (dirFd >= 0) ::close(dirFd);
+  if (!lockHeld && named) return fd;
+  ::close(fd);
+  error = std::make_error_code(std::errc::resource_unavailable_try_again);
+  return -1;
 }
 
 }  // namespace
@@ -88,20 +125,28 @@ int RemoveStaleTemporaryFiles(const fs::path& target) {
   return RemoveStaleLocked(target);
 }
 
-TemporaryFile::TemporaryFile(const fs::path& target) {
+TemporaryFile::TemporaryFile(const fs::path& target, unsigned mode) {
   std::lock_guard lock(g_mutex);
   RemoveStaleLocked(target);
   const std::string base = target.filename().string() + std::string(kInfix) + std::to_string(::getpid());
-  std::string name = base;
-  for (int n = 2; g_claimed.count(name) != 0; ++n) name = base + "." + std::to_string(n);
-  g_claimed.insert(name);
-  path_ = target;
-  path_ += name.substr(target.filename().string().size());
+  // A name held by another writer of this process is skipped; a new file
+  // lost to a remover of another process is made again. Both are bounded.
+  int n = 1;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    path_ = target;
+    path_ += (n == 1 ? base : base + "." + std::to_string(n)).substr(target.filename().string().size());
+    error_.clear();
+    fd_ = CreateLocked(path_, mode, error_);
+    if (fd_ >= 0) return;
+    if (error_ == std::errc::file_exists)
+      ++n;
+    else if (error_ != std::errc::resource_unavailable_try_again)
+      return;
+  }
 }
 
 TemporaryFile::~TemporaryFile() {
-  std::lock_guard lock(g_mutex);
-  g_claimed.erase(path_.filename().string());
+  if (fd_ >= 0) ::close(fd_);  // and with it the lock
 }
 
 }  // namespace vandrel

@@ -179,14 +179,41 @@ TEST(DatabaseCommandsTest, BackupTwiceReplacesTheFilesAndTheTime) {
   test::WriteFileText(home.root / "DB_Standard" / "Delegate.db", "changed delegates");
   test::WriteFileText(backup / "Extra.db", "only in the backup");
   ASSERT_TRUE(home.commands.Backup(0));
-  EXPECT_EQ(test::ReadFileText(backup / "Delegate.db"), "changed delegates");
-  EXPECT_EQ(test::ReadFileText(backup / "Extra.db"), "only in the backup") << "files are overwritten, not cleared";
+  EXPECT_EQ(test::FileTree(backup),
+            (std::map<std::string, std::string>{
+                {"BT", ""}, {"Delegate.db", "changed delegates"}, {"Seating.db", "standard seats"}}))
+      << "the new backup replaces the old one as a whole";
   DatabaseBackupState second = home.commands.BackupOf(0);
   ASSERT_TRUE(second.time);
   EXPECT_GT(*second.time, *first.time + std::chrono::hours(4));
   // Nothing of the commands' own work is left in the database folder.
   EXPECT_EQ(test::FileTree(home.root / "DB_Standard").count(".Backup.new"), 0u);
   EXPECT_EQ(test::FileTree(home.root / "DB_Standard").count(".Backup.old"), 0u);
+}
+
+// The program's file-operation component may carry the collision option
+// (a target that exists gets a "name (2)" beside it): a second backup must
+// still replace the first, and a restore bring back the latest backup alone.
+TEST(DatabaseCommandsTest, BackupTwiceThenRestoreBringsBackTheSecondBackupWhateverTheCollisionOption) {
+  for (TFsFileOpOptions options :
+       {kDatabaseCommandOptions, kFsDefaultOptions, kDatabaseCommandOptions | TFsFileOpOption::foRenameCollision}) {
+    Home home;
+    home.fileOperation.SetOptions(options);
+    const fs::path folder = home.root / "DB_Standard";
+    ASSERT_TRUE(home.commands.Backup(0));
+    test::WriteFileText(folder / "Delegate.db", "second delegates");
+    test::WriteFileText(folder / "Seating.db", "second seats");
+    ASSERT_TRUE(home.commands.Backup(0));
+    test::WriteFileText(folder / "Delegate.db", "changed after both");
+    test::WriteFileText(folder / "Seating.db", "changed after both");
+    ASSERT_TRUE(home.commands.Restore(0));
+    EXPECT_EQ(test::FileTree(folder), (std::map<std::string, std::string>{{"Backup", "<folder>"},
+                                                                          {"Backup/BT", ""},
+                                                                          {"Backup/Delegate.db", "second delegates"},
+                                                                          {"Backup/Seating.db", "second seats"},
+                                                                          {"Delegate.db", "second delegates"},
+                                                                          {"Seating.db", "second seats"}}));
+  }
 }
 
 TEST(DatabaseCommandsTest, ABackupThatFailsHalfWayLeavesThePreviousBackupWhole) {

@@ -154,10 +154,10 @@ TEST(DatabaseExportTest, AnArchiveWrittenIntoTheDataRootLeavesItselfOut) {
   // temporary is neither taken in nor removed.
   test::ChildProcess other;
   std::string error;
-  ASSERT_TRUE(other.Start("/bin/cat", {}, error)) << error;
   fs::path live = archive;
-  live += ".tmp." + std::to_string(other.Pid());
+  live += ".tmp." + std::to_string(test::EndedProcessId());
   test::WriteFileText(live, "another export half written");
+  ASSERT_TRUE(test::HoldFileLock(other, live, error)) << error;
   ASSERT_TRUE(ExportDataRoot(root, archive).ok);
   listing = test::RunCommand("python3 -c " + Quote(kListScript) + " " + Quote(archive.string()));
   EXPECT_EQ(listing.output, expected + "testzip None\n");

@@ -80,6 +80,13 @@ TEST_F(RegstriTest, OpeningFailsCleanlyWhereNoFileCanBeMade) {
   EXPECT_EQ(SettingsRegistry, nullptr);
   EXPECT_EQ(test::ReadFileText(wide), wideText);
 
+  // The box keeps its first line and tells on the second what is wrong where.
+  const std::string message = RegistryErrorMessage(error);
+  EXPECT_EQ(message.substr(0, message.find('\n')), "Registry error, terminating!");
+  EXPECT_EQ(message.substr(message.find('\n') + 1),
+            wide.string() + ": settings file damaged at line 4: " + "an unknown value type \"hex(123456789abcdef01)\"")
+      << message;
+
   try {
     ReadRegistryInteger(ComPortNumValueName, 1);
     ADD_FAILURE() << "a read without the key open must fail";

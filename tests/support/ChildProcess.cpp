@@ -115,6 +115,14 @@ void ChildProcess::Kill() {
   Reap(std::chrono::seconds(5));
 }
 
+bool HoldFileLock(ChildProcess& child, const std::filesystem::path& file, std::string& error) {
+  if (!child.Start("/usr/bin/flock", {file.string(), "/bin/sh", "-c", "echo held; exec cat"}, error)) return false;
+  std::string line;
+  if (child.ReadLine(line, std::chrono::seconds(10)) && line == "held") return true;
+  error = "flock did not take the lock on " + file.string();
+  return false;
+}
+
 pid_t EndedProcessId() {
   const pid_t pid = ::fork();
   if (pid == 0) ::_exit(0);

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ class ChildProcess {
   int output_ = -1;
   std::string buffer_;
 };
+
+// Starts child as a process that holds an exclusive advisory lock (flock) on
+// file, as a writer in another process holds its temporary file. The lock is
+// held once this returns true, and until the child ends (Stop).
+bool HoldFileLock(ChildProcess& child, const std::filesystem::path& file, std::string& error);
 
 // The id of a process that has ended: a child started, ended and reaped here.
 // No live process holds it (until the system hands the id out again).

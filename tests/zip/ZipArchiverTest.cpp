@@ -693,7 +693,7 @@ TEST(ArchiverTest, FailuresLeaveNoArchiveUnderTheFinalName) {
 
 // A new archive killed (SIGKILL in a child) while it is written leaves its
 // temporary "<name>.tmp.<pid>" beside the archive's name. The next archive
-// of that name removes it; the temporary of a writer still alive, and the
+// of that name removes it; the temporary a writer still holds, and the
 // hidden temporaries of an older writer (whose owner cannot be told), stay.
 TEST(ArchiverTest, TheNextArchiveRemovesWhatAKilledWriterLeftAndNothingElse) {
   fs::path root = MakeTree("killed");
@@ -701,9 +701,9 @@ TEST(ArchiverTest, TheNextArchiveRemovesWhatAKilledWriterLeftAndNothingElse) {
   const fs::path archive = folder / "out.zip";
   vandrel::test::ChildProcess other;
   std::string error;
-  ASSERT_TRUE(other.Start("/bin/cat", {}, error)) << error;
-  const std::string live = "out.zip.tmp." + std::to_string(other.Pid());
+  const std::string live = "out.zip.tmp." + std::to_string(vandrel::test::EndedProcessId());
   test::WriteFileText(folder / live, "another writer's");
+  ASSERT_TRUE(vandrel::test::HoldFileLock(other, folder / live, error)) << error;
   test::WriteFileText(folder / ".out.zip.Ab12Cd", "an older writer's");
   EXPECT_EXIT(
       {

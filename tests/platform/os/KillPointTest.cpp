@@ -117,15 +117,15 @@ TEST_F(KillPointTest, ASettingsBatchKilledWhileWritingLeavesTheOldOrTheNewFile) 
 }
 
 TEST_F(KillPointTest, TheNextWriteLeavesATemporaryOfALiveWriterAlone) {
-  // Another instance of the program writing the same file now: a live
-  // process's temporary, which must survive our write; once that process
-  // has ended, our next write removes it.
+  // Another instance of the program writing the same file now: a temporary
+  // its writer holds (locked), which must survive our write; once that
+  // writer has ended, our next write removes it.
   test::ChildProcess other;
   std::string error;
-  ASSERT_TRUE(other.Start("/bin/cat", {}, error)) << error;
   fs::path live = file_;
-  live += ".tmp." + std::to_string(other.Pid());
+  live += ".tmp." + std::to_string(test::EndedProcessId());
   test::WriteFileText(live, "half of another writer's file");
+  ASSERT_TRUE(test::HoldFileLock(other, live, error)) << error;
   CommitGeneration(file_, 1);
   EXPECT_EQ(GenerationOnDisk(file_), 1);
   EXPECT_EQ(test::ReadFileText(live), "half of another writer's file");

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/os/AtomicFile.h"
+#include "platform/os/SettingsBatch.h"
 #include "platform/os/SettingsStore.h"
 #include "tests/support/TestSupport.h"
 
@@ -188,6 +190,65 @@ TEST_F(SettingsStoreTest, BadFilesAreReportedAndNeverReplaced) {
     }
     EXPECT_EQ(ReadFileText(file_), c.text) << c.name << ": the file must stay as it was";
   }
+}
+
+// Sets the file's stamps back, as for a file written at an earlier start.
+void AgeFile(const fs::path& file) { fs::last_write_time(file, fs::last_write_time(file) - std::chrono::seconds(10)); }
+
+TEST_F(SettingsStoreTest, TheFileIsReadOnceAndAgainOnlyAfterItChangesOnDisk) {
+  {
+    SettingsStore writer(file_);
+    ASSERT_TRUE(writer.OpenKey(kKey, true));
+    SettingsBatch batch(writer);
+    for (int i = 0; i < 300; ++i) writer.WriteInteger("Value" + std::to_string(i), i);
+    writer.WriteBinary("Big", std::vector<std::uint8_t>(1 << 20, 0x5a));
+    batch.Commit();
+  }
+  AgeFile(file_);
+  SettingsStore store(file_);
+  ASSERT_TRUE(store.OpenKey(kKey, false));
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(store.ReadInteger("Value" + std::to_string(i)), i);
+  EXPECT_EQ(store.ReadBinary("Big").size(), 1u << 20);
+  EXPECT_EQ(store.FileReads(), 1u) << "one read for every value of a start";
+
+  // Another process changes the file: the next read sees the change.
+  {
+    SettingsStore other(file_);
+    ASSERT_TRUE(other.OpenKey(kKey, false));
+    other.WriteInteger("Value7", 700);
+  }
+  EXPECT_EQ(store.ReadInteger("Value7"), 700);
+  AgeFile(file_);
+  EXPECT_EQ(store.ReadInteger("Value8"), 8);
+  EXPECT_EQ(store.ReadInteger("Value9"), 9);
+  EXPECT_LE(store.FileReads(), 3u);
+  const std::size_t reads = store.FileReads();
+  // A change in place, of the same size, by another program.
+  std::string text = ReadFileText(file_);
+  const std::string before = "\"Value9\"=dword:00000009";
+  const size_t at = text.find(before);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, before.size(), "\"Value9\"=dword:00000063");
+  WriteFileText(file_, text);
+  EXPECT_EQ(store.ReadInteger("Value9"), 99);
+  EXPECT_EQ(store.FileReads(), reads + 1);
+}
+
+TEST_F(SettingsStoreTest, AFileBeyondTheSizeLimitIsRefusedUnreadWithItsName) {
+  fs::create_directories(file_.parent_path());
+  WriteFileText(file_, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Vandrel\\QVControl]\r\n");
+  fs::resize_file(file_, kMaxSettingsFileSize + 1);  // a sparse tail: nothing to read on the disk
+  SettingsStore store(file_);
+  try {
+    store.OpenKey(kKey, true);
+    ADD_FAILURE() << "no error";
+  } catch (const SettingsError& e) {
+    EXPECT_EQ(e.kind(), SettingsError::Kind::Corrupt);
+    EXPECT_NE(std::string(e.what()).find(file_.string()), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(std::to_string(kMaxSettingsFileSize + 1)), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(store.FileReads(), 0u);
+  EXPECT_EQ(fs::file_size(file_), kMaxSettingsFileSize + 1) << "the file stays as it was";
 }
 
 TEST_F(SettingsStoreTest, OtherTypeCodesAreKeptAndReadAsWrongType) {
