@@ -293,9 +293,14 @@ void TRgPDFDocumentFilter::TextOut(double x, double y, const reports::TRgExportF
   const bool needWidth = alignment != reports::TRgAlignment::taLeftJustify;
   try {
     const TTFontrec& measured = MeasuredFont(index);
-    const int codePage = FontMode == TFontHandling::fhSubstitute ? 1252 : CodePageOfCharset(key.CharSet);
-    if (needWidth) widthPt = TextWidthPoints(measured, TextToCodePage(text, codePage), pointSize);
     ascentPt = measured.Ascent * pointSize / 1000.0;
+    if (needWidth) {
+      if (const std::optional<QByteArray> codes = TextInCodePage(text, FontCodePage(key))) {
+        widthPt = TextWidthPoints(measured, *codes, pointSize);
+      } else {
+        for (const TPDFCompositeFonts::Run& run : composite_.Runs(key, text)) widthPt += run.Width * pointSize / 1000.0;
+      }
+    }
   } catch (const ERgReportError&) {
     // Finish measures every font again and reports the error there, before
     // the file's first byte.
@@ -338,6 +343,10 @@ const TTFontrec& TRgPDFDocumentFilter::MeasuredFont(int index) {
   return *slot;
 }
 
+int TRgPDFDocumentFilter::FontCodePage(const TPDFFontKey& key) const {
+  return FontMode == TFontHandling::fhSubstitute ? 1252 : CodePageOfCharset(key.CharSet);
+}
+
 void TRgPDFDocumentFilter::ProcessText(const TPDFItemRec& item, double y) {
   TPDFFontKey key;
   key.Face = item.FaceName;
@@ -345,14 +354,23 @@ void TRgPDFDocumentFilter::ProcessText(const TPDFItemRec& item, double y) {
   key.Italic = item.IsItalic;
   key.CharSet = item.CharsetNo;
   const int index = RegisterFont(key);
-  const int codePage = FontMode == TFontHandling::fhSubstitute ? 1252 : CodePageOfCharset(key.CharSet);
-  const QByteArray text = Escape(TextToCodePage(item.ItemText, codePage));
   const double a = item.Angle / 360.0 * 2 * std::numbers::pi;
   const double c = std::cos(a), s = std::sin(a);
+  const QByteArray matrix = " " + Fixed(c, 4, 6) + " " + Fixed(s, 4, 6) + " " + Fixed(-s, 4, 6) + " " + Fixed(c, 4, 6) +
+                            "  " + Int(Trunc(item.PosX)) + " " + Int(Trunc(y)) + " Tm ";
   PTWrite(ColourLine(item.FillColor) + " rg");
-  PTWrite("/" + ResourceName(index) + " " + Int(item.PointSize) + " Tf");
-  PTWrite(" " + Fixed(c, 4, 6) + " " + Fixed(s, 4, 6) + " " + Fixed(-s, 4, 6) + " " + Fixed(c, 4, 6) + "  " +
-          Int(Trunc(item.PosX)) + " " + Int(Trunc(y)) + " Tm (" + text + ") Tj");
+  if (const std::optional<QByteArray> codes = TextInCodePage(item.ItemText, FontCodePage(key))) {
+    PTWrite("/" + ResourceName(index) + " " + Int(item.PointSize) + " Tf");
+    PTWrite(matrix + "(" + Escape(*codes) + ") Tj");
+    return;
+  }
+  // Each run continues where the one before it ended.
+  bool first = true;
+  for (const TPDFCompositeFonts::Run& run : composite_.Runs(key, item.ItemText)) {
+    PTWrite("/" + TPDFCompositeFonts::ResourceName(run.Font) + " " + Int(item.PointSize) + " Tf");
+    PTWrite((first ? matrix : QByteArray()) + "<" + run.Codes.toHex().toUpper() + "> Tj");
+    first = false;
+  }
 }
 
 // --- graphics ----------------------------------------------------------------
@@ -671,6 +689,8 @@ void TRgPDFDocumentFilter::WriteFile() {
     fontFirstObject.push_back(2 * pageCount + 4 + fontObjects);
     fontObjects += FontObjectCount(i);
   }
+  const int compositeFirstObject = 2 * pageCount + 4 + fontObjects;
+  fontObjects += composite_.Count() * TPDFCompositeFonts::kObjectsPerFont;
   const int infoObject = 2 * pageCount + fontObjects + 4;
   const int procSetObject = infoObject + 1;
 
@@ -697,6 +717,9 @@ void TRgPDFDocumentFilter::WriteFile() {
   line("/Font << ");
   for (int i = 0; i < fontKeys_.size(); ++i)
     line("  /" + ResourceName(i) + " " + Int(fontFirstObject[static_cast<std::size_t>(i)]) + " 0 R ");
+  for (int i = 0; i < composite_.Count(); ++i)
+    line("  /" + TPDFCompositeFonts::ResourceName(i) + " " +
+         Int(compositeFirstObject + i * TPDFCompositeFonts::kObjectsPerFont) + " 0 R ");
   line("  >>");
   line("/ProcSet " + Int(procSetObject) + " 0 R");
   line(">>");
@@ -733,6 +756,7 @@ void TRgPDFDocumentFilter::WriteFile() {
   }
 
   WriteFonts(2 * pageCount + 4);
+  WriteCompositeFonts(compositeFirstObject);
 
   WriteObjectStart(infoObject);
   line("<<");
@@ -835,6 +859,19 @@ void TRgPDFDocumentFilter::WriteFonts(int firstObject) {
       line("endobj");
     }
     n += FontObjectCount(k);
+  }
+}
+
+void TRgPDFDocumentFilter::WriteCompositeFonts(int firstObject) {
+  for (int k = 0; k < composite_.Count(); ++k) {
+    const int first = firstObject + k * TPDFCompositeFonts::kObjectsPerFont;
+    const std::vector<QByteArray> objects = composite_.Objects(k, first, false);
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      WriteObjectStart(first + static_cast<int>(i));
+      const QByteArray body = objects[i] + "\r\nendobj\r\n";
+      WriteToStream(body);
+      written_ += body.size();
+    }
   }
 }
 

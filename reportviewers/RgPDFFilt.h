@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "reports/RgExport.h"
+#include "reportviewers/PdfCompositeFonts.h"
 #include "reportviewers/PdfFonts.h"
 #include "reportviewers/Pdfconst.h"
 
@@ -152,6 +153,8 @@ class TRgPDFDocumentFilter : public TRgPAbstractExportFilter {
   // The run's printer: the report's, else the one the caller named.
   reports::TRgReportPrinter* RunPrinter() const;
   int RegisterFont(const TPDFFontKey& key);
+  // The code page a font's single-byte encoding follows.
+  int FontCodePage(const TPDFFontKey& key) const;
   const TTFontrec& MeasuredFont(int index);
   bool IsEmbedded(int index) const;
   int FontObjectCount(int index) const;
@@ -161,6 +164,7 @@ class TRgPDFDocumentFilter : public TRgPAbstractExportFilter {
   void WriteFile();
   void WriteObjectStart(int number);
   void WriteFonts(int firstObject);
+  void WriteCompositeFonts(int firstObject);
   QByteArray PdfDate() const;
 
   bool FirstNewPagePending = true;
@@ -180,6 +184,8 @@ class TRgPDFDocumentFilter : public TRgPAbstractExportFilter {
   std::vector<Page> pages_;
   QStringList fontKeys_;
   std::map<int, std::unique_ptr<TTFontrec>> measured_;
+  // Texts the fonts' single-byte encodings cannot hold.
+  TPDFCompositeFonts composite_;
   qint64 written_ = 0;
   std::vector<qint64> objectOffsets_;
 };

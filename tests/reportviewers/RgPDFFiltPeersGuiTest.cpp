@@ -5,14 +5,21 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <sstream>
 
+#include "platform/canvas/QtCanvas.h"
 #include "reports/RgReportPrinter.h"
 #include "reportviewers/RgPDFFilt.h"
+#include "tests/reports/WorldNames.h"
 #include "tests/reportviewers/PdfPeers.h"
 
 using namespace vandrel;
 using namespace vandrel::reports;
 using namespace vandrel::reportviewers;
+using vandrel::reports::test::BadNames;
+using vandrel::reports::test::WorldNames;
 
 namespace {
 
@@ -258,6 +265,133 @@ TEST(TRgPDFDocumentFilterPeers, RedPixelInBothImageForms) {
     EXPECT_EQ(page.pixelColor(120, 120), QColor(255, 0, 0));
     EXPECT_TRUE(White(page, 95, 120));
     EXPECT_TRUE(White(page, 145, 120));
+  }
+}
+
+// The lines pdftotext reads from the file, empty ones left out.
+QStringList TextLines(const std::filesystem::path& file) {
+  const QString text = QString::fromStdString(pdfpeers::RunTool("pdftotext -enc UTF-8 '" + file.string() + "' -"));
+  QStringList lines = text.split(QLatin1Char('\n'));
+  lines.removeAll(QString());
+  lines.removeAll(QStringLiteral("\f"));
+  return lines;
+}
+
+// pdffonts' rows: name, type, encoding, embedded, subset, with ToUnicode.
+struct FontRow {
+  std::string name, type, encoding, embedded, subset, unicode;
+};
+std::vector<FontRow> FontRows(const std::filesystem::path& file) {
+  std::istringstream listing(pdfpeers::RunTool("pdffonts '" + file.string() + "' | tail -n +3"));
+  std::vector<FontRow> rows;
+  for (std::string line; std::getline(listing, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.size() < 8) continue;
+    // Types are one or two words ("TrueType", "Type 1", "CID TrueType").
+    const std::size_t n = w.size();
+    std::string type = w[1];
+    for (std::size_t i = 2; i + 6 < n; ++i) type += " " + w[i];
+    rows.push_back({w[0], type, w[n - 6], w[n - 5], w[n - 4], w[n - 3]});
+  }
+  return rows;
+}
+
+TEST(TRgPDFDocumentFilterPeers, EveryNameReadsBackInEveryFontMode) {
+  const QStringList names = WorldNames() << QStringLiteral("Antrag Łódź") << QStringLiteral("Seat 12");
+  for (const TFontHandling mode :
+       {TFontHandling::fhNoEmbedding, TFontHandling::fhAutoEmbed, TFontHandling::fhSubstitute}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Writer w(mode);
+    for (int i = 0; i < names.size(); ++i)
+      w.writer.TextOut(200, 200 + 80 * i, FontOf("Arial", 12, i % 2 ? fsBold : 0), 0, TRgAlignment::taLeftJustify,
+                       names[i]);
+    const auto file = w.Finish("names.pdf");
+    EXPECT_EQ(TextLines(file), names);
+    // The texts Windows-1252 cannot hold are in subsets of composite fonts,
+    // embedded in every mode: the style's face and a face for the Japanese.
+    int composite = 0;
+    for (const FontRow& row : FontRows(file)) {
+      SCOPED_TRACE(row.name);
+      if (row.type != "CID TrueType") {
+        EXPECT_NE(row.type, "Type 0");
+        continue;
+      }
+      ++composite;
+      EXPECT_EQ(row.encoding, "Identity-H");
+      EXPECT_EQ(row.embedded + row.subset + row.unicode, "yesyesyes");
+      EXPECT_EQ(row.name[6], '+');
+    }
+    EXPECT_EQ(composite, 3) << "Arial, Arial bold and the fallback face";
+    // The texts Windows-1252 holds are written as before.
+    EXPECT_TRUE(w.writer.MemoryOutput().contains("(M\xFCller) Tj"));
+    EXPECT_TRUE(w.writer.MemoryOutput().contains("(Seat 12) Tj"));
+  }
+}
+
+// The box of the dark pixels within the area.
+QRect InkBox(const QImage& page, const QRect& area) {
+  QRect ink;
+  for (int y = std::max(0, area.top()); y <= std::min(page.height() - 1, area.bottom()); ++y)
+    for (int x = std::max(0, area.left()); x <= std::min(page.width() - 1, area.right()); ++x)
+      if (qGray(page.pixel(x, y)) < 160) ink |= QRect(x, y, 1, 1);
+  return ink;
+}
+
+TEST(TRgPDFDocumentFilterPeers, NamesInkWhereQtPrintsThem) {
+  const QStringList names = WorldNames();
+  Writer w;
+  for (int i = 0; i < names.size(); ++i)
+    w.writer.TextOut(200, 200 + 100 * i, FontOf("Arial", 14), 0, TRgAlignment::taLeftJustify, names[i]);
+  const QImage ours = pdfpeers::Render(w.Finish("ours.pdf"), 72);
+
+  // The same texts printed through Qt, at 72 dots per inch: a dot is a point.
+  const auto qtFile = pdfpeers::WriteTempFile("qt.pdf", QByteArray());
+  {
+    QPdfWriter pdf(QString::fromStdString(qtFile.string()));
+    pdf.setResolution(72);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&pdf);
+    QFont font = QtFontFor(Font{"Arial"});
+    font.setPointSizeF(14);
+    painter.setFont(font);
+    for (int i = 0; i < names.size(); ++i) {
+      const QPointF top(w.printer.XPos(200) * 0.75, w.printer.YPos(200 + 100 * i) * 0.75);
+      painter.drawText(top + QPointF(0, QFontMetricsF(font, &pdf).ascent()), names[i]);
+    }
+  }
+  const QImage theirs = pdfpeers::Render(qtFile, 72);
+  ASSERT_FALSE(ours.isNull());
+  ASSERT_FALSE(theirs.isNull());
+  for (int i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i].toStdString());
+    // Each text's line: from a little above its top to the next one's.
+    const int top = static_cast<int>(w.printer.YPos(200 + 100 * i) * 0.75);
+    const QRect line(0, top - 4, ours.width(), 26);
+    const QRect a = InkBox(ours, line), b = InkBox(theirs, line);
+    ASSERT_FALSE(a.isEmpty());
+    EXPECT_NEAR(a.left(), b.left(), 1);
+    EXPECT_NEAR(a.right(), b.right(), 1);
+    EXPECT_NEAR(a.top(), b.top(), 1);
+    EXPECT_NEAR(a.bottom(), b.bottom(), 1);
+  }
+}
+
+TEST(TRgPDFDocumentFilterPeers, BadNamesAreWrittenAsTheFontsAllow) {
+  const QStringList names = BadNames();
+  for (const TFontHandling mode : {TFontHandling::fhNoEmbedding, TFontHandling::fhSubstitute}) {
+    Writer w(mode);
+    for (int i = 0; i < names.size(); ++i)
+      for (TRgAlignment alignment : {TRgAlignment::taLeftJustify, TRgAlignment::taRightJustify})
+        w.writer.TextOut(1000, 200 + 100 * i, FontOf("Arial", 8), 0, alignment, names[i]);
+    const auto file = w.Finish("bad.pdf");
+    const QString text = TextLines(file).join(QLatin1Char('\n'));
+    // The long name runs off the page; the rest read back, the character no
+    // face has among them.
+    EXPECT_TRUE(text.contains(QStringLiteral("Ghost \U0010FFFD"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ŽŽŽŽŽŽŽŽŽŽ")));
   }
 }
 
