@@ -29,21 +29,6 @@ QByteArray StreamObject(const QByteArray& entries, const QByteArray& bytes, bool
   return dictionary + " >>\r\nstream\r\n" + data + "\r\nendstream";
 }
 
-// The six capitals before a subset's name, from what the subset holds, so
-// two different subsets of one face in a document are told apart.
-QByteArray SubsetTag(const QByteArray& name, const std::vector<char32_t>& characters, int index) {
-  std::uint32_t hash = 2166136261u ^ static_cast<std::uint32_t>(index);
-  const auto mix = [&hash](std::uint32_t v) { hash = (hash ^ v) * 16777619u; };
-  for (char c : name) mix(static_cast<unsigned char>(c));
-  for (char32_t c : characters) mix(c);
-  QByteArray tag;
-  for (int i = 0; i < 6; ++i) {
-    tag.append(static_cast<char>('A' + hash % 26));
-    hash /= 26;
-  }
-  return tag;
-}
-
 // A PDF name's characters: letters, digits and a few signs; others dropped.
 QByteArray NameText(const QByteArray& text) {
   QByteArray out;
@@ -169,9 +154,7 @@ std::vector<QByteArray> TPDFCompositeFonts::Objects(int index, int first, bool c
     glyphOfCode.push_back(g);
     if (taken.insert(g).second) glyphs.push_back(g);
   }
-  for (std::size_t i = 0; i < glyphs.size(); ++i)
-    for (std::uint16_t part : face.Components(glyphs[i]))
-      if (part < face.GlyphCount() && taken.insert(part).second) glyphs.push_back(part);
+  glyphs = face.WithComponents(std::move(glyphs));
   std::map<std::uint16_t, std::uint16_t> renumbered;
   for (std::size_t i = 0; i < glyphs.size(); ++i) renumbered[glyphs[i]] = static_cast<std::uint16_t>(i);
   std::map<char32_t, std::uint16_t> characters;
@@ -187,7 +170,9 @@ std::vector<QByteArray> TPDFCompositeFonts::Objects(int index, int first, bool c
   widths += "]]";
   const QByteArray fontFile = SubsetTrueType(face, glyphs, characters);
 
-  const QByteArray name = SubsetTag(font.baseName, font.characters, index) + "+" + font.baseName;
+  QByteArray seed = font.baseName + Int(index);
+  for (char32_t c : font.characters) seed += Int(c) + ",";
+  const QByteArray name = SubsetTag(seed) + font.baseName;
   const auto ref = [first](int offset) { return Int(first + offset) + " 0 R"; };
   const auto thousandths = [&face](int units) {
     return Int(static_cast<qint64>(std::lround(units * 1000.0 / face.UnitsPerEm())));

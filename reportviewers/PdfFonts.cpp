@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QRawFont>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <map>
@@ -349,6 +350,14 @@ TTFontrec MeasureFontData(QByteArray fontFile, const TPDFFontKey& key, const TDi
     font.BBox[static_cast<std::size_t>(i)] = Thousandths(S16(font.FontFile, head.offset + 36 + 2 * i), unitsPerEm);
   if (post.offset >= 0 && post.length >= 8)
     font.ItalicAngle = static_cast<std::int32_t>(U32(font.FontFile, post.offset + 4)) / 65536.0;
+  if (post.offset >= 0 && post.length >= 12) {
+    font.UnderlinePosition = Thousandths(S16(font.FontFile, post.offset + 8), unitsPerEm);
+    font.UnderlineThickness = std::max(1, Thousandths(S16(font.FontFile, post.offset + 10), unitsPerEm));
+  }
+  if (os2.offset >= 0 && os2.length >= 30) {
+    font.StrikeoutThickness = std::max(1, Thousandths(S16(font.FontFile, os2.offset + 26), unitsPerEm));
+    font.StrikeoutPosition = Thousandths(S16(font.FontFile, os2.offset + 28), unitsPerEm);
+  }
   const int familyClass =
       (os2.offset >= 0 && os2.length > 31) ? static_cast<unsigned char>(font.FontFile[os2.offset + 30]) : -1;
   switch (familyClass) {

@@ -55,6 +55,12 @@ struct TTFontrec {
   int Ascent = 0;
   int Descent = 0;
   double ItalicAngle = 0;
+  // Where the lines of underlined and struck-out text lie above the
+  // baseline, and how thick they are.
+  int UnderlinePosition = -100;
+  int UnderlineThickness = 50;
+  int StrikeoutPosition = 250;
+  int StrikeoutThickness = 50;
   QByteArray FontFile;
   QByteArray Encoding;  // the /Encoding value
 };

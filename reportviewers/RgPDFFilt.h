@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QStringList>
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
@@ -114,6 +115,9 @@ class TRgPDFDocumentFilter : public TRgPAbstractExportFilter {
 
   TFontHandling FontMode = TFontHandling::fhNoEmbedding;
   bool CompressImages = true;
+  // Content streams and font files Flate-compressed; off, they are written
+  // as plain lines and bytes.
+  bool CompressStreams = false;
   bool TextBeforeGraphics = false;
   bool ConcatenationOn = false;
   // The creation date written; the current time when invalid.
@@ -155,6 +159,10 @@ class TRgPDFDocumentFilter : public TRgPAbstractExportFilter {
   int RegisterFont(const TPDFFontKey& key);
   // The code page a font's single-byte encoding follows.
   int FontCodePage(const TPDFFontKey& key) const;
+  // The width of a text in points, as the document writes it.
+  double TextWidth(const TPDFFontKey& key, int index, const QString& text, int pointSize);
+  // The lines under and through a text whose baseline starts at x, y.
+  void ProcessTextLines(const TPDFItemRec& item, const TPDFFontKey& key, int index, double y);
   const TTFontrec& MeasuredFont(int index);
   bool IsEmbedded(int index) const;
   int FontObjectCount(int index) const;
@@ -165,6 +173,9 @@ class TRgPDFDocumentFilter : public TRgPAbstractExportFilter {
   void WriteObjectStart(int number);
   void WriteFonts(int firstObject);
   void WriteCompositeFonts(int firstObject);
+  // The embedded file of a single-byte font: the glyphs of the codes the
+  // document draws.
+  QByteArray SubsetFontFile(int index, const TTFontrec& font) const;
   QByteArray PdfDate() const;
 
   bool FirstNewPagePending = true;
@@ -186,6 +197,8 @@ class TRgPDFDocumentFilter : public TRgPAbstractExportFilter {
   std::map<int, std::unique_ptr<TTFontrec>> measured_;
   // Texts the fonts' single-byte encodings cannot hold.
   TPDFCompositeFonts composite_;
+  // The codes each single-byte font draws.
+  std::map<int, std::array<bool, 256>> usedCodes_;
   qint64 written_ = 0;
   std::vector<qint64> objectOffsets_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace vandrel::reportviewers {
 
@@ -270,6 +271,14 @@ std::vector<std::uint16_t> TrueTypeFace::Components(std::uint16_t glyph) const {
   return parts;
 }
 
+std::vector<std::uint16_t> TrueTypeFace::WithComponents(std::vector<std::uint16_t> glyphs) const {
+  std::set<std::uint16_t> taken(glyphs.begin(), glyphs.end());
+  for (std::size_t i = 0; i < glyphs.size(); ++i)
+    for (std::uint16_t part : Components(glyphs[i]))
+      if (part < glyphCount_ && taken.insert(part).second) glyphs.push_back(part);
+  return glyphs;
+}
+
 std::array<int, 4> TrueTypeFace::BBox() const {
   const Table head = TableOf("head");
   return {S16(file_, head.offset + 36), S16(file_, head.offset + 38), S16(file_, head.offset + 40),
@@ -366,6 +375,17 @@ QByteArray SubsetTrueType(const TrueTypeFace& face, const std::vector<std::uint1
   out += body;
   Set32(out, headAt + 8, 0xB1B0AFBAu - CheckSum(out));
   return out;
+}
+
+QByteArray SubsetTag(const QByteArray& seed) {
+  std::uint32_t hash = 2166136261u;
+  for (char c : seed) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  QByteArray tag;
+  for (int i = 0; i < 6; ++i) {
+    tag.append(static_cast<char>('A' + hash % 26));
+    hash /= 26;
+  }
+  return tag + '+';
 }
 
 }  // namespace vandrel::reportviewers

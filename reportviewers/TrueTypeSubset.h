@@ -31,6 +31,9 @@ class TrueTypeFace {
   int AdvanceThousandths(std::uint16_t glyph) const;
   // The glyphs a compound glyph is built from; none for a simple one.
   std::vector<std::uint16_t> Components(std::uint16_t glyph) const;
+  // The glyphs with the parts of their compound glyphs (and of those parts)
+  // appended, each glyph once.
+  std::vector<std::uint16_t> WithComponents(std::vector<std::uint16_t> glyphs) const;
 
   // Head's bounding box, the horizontal header's ascent and descent, post's
   // italic angle, in design units and degrees.
@@ -70,5 +73,9 @@ class TrueTypeFace {
 // also find the glyphs by character.
 QByteArray SubsetTrueType(const TrueTypeFace& face, const std::vector<std::uint16_t>& glyphs,
                           const std::map<char32_t, std::uint16_t>& characters);
+
+// The six capitals and "+" before a subset's font name, drawn from a seed
+// (what the subset holds), so different subsets of one face are told apart.
+QByteArray SubsetTag(const QByteArray& seed);
 
 }  // namespace vandrel::reportviewers
