@@ -17,7 +17,7 @@ const TRgExportFilterClass& CsvClass() {
 // keep it in its cell; separators and line breaks stay as they are, which the
 // quotes allow. A NUL, which many readers refuse, is left out.
 QByteArray QuotedCell(const QString& text) {
-  QByteArray bytes = RgToAnsi(text);
+  QByteArray bytes = text.toUtf8();
   bytes.replace('"', "\"\"");
   bytes.replace('\0', QByteArray());
   return '"' + bytes + '"';
@@ -29,6 +29,11 @@ QString TRgCommaSeparatedFilter::GetFilterName() const { return RgLoadStr(SrgCom
 
 char TRgCommaSeparatedFilter::Separator() { return g_separator; }
 void TRgCommaSeparatedFilter::SetSeparator(char separator) { g_separator = separator; }
+
+void TRgCommaSeparatedFilter::CreateStream(const QString& fileName) {
+  TRgAbstractExportFilter::CreateStream(fileName);
+  WriteToStream(QByteArray("\xEF\xBB\xBF"));
+}
 
 void TRgCommaSeparatedFilter::StorePage() {
   const int columns = ColumnCount();

@@ -12,7 +12,8 @@ namespace vandrel::reports {
 
 // Every line of a page's grid as one row: each cell's text in double quotes
 // (a quote inside doubled), cells joined by the separator, CR LF after the
-// last. Pages follow one another, each with its own columns.
+// last. Pages follow one another, each with its own columns. The file is
+// UTF-8 after a byte-order mark, which spreadsheet programs read.
 class TRgCommaSeparatedFilter : public TRgAbstractExportFilter {
  public:
   using TRgAbstractExportFilter::TRgAbstractExportFilter;
@@ -27,6 +28,7 @@ class TRgCommaSeparatedFilter : public TRgAbstractExportFilter {
   static void SetSeparator(char separator);
 
  protected:
+  void CreateStream(const QString& fileName) override;
   void StorePage() override;
 };
 

@@ -43,12 +43,12 @@ void TRgAsciiExportFilter::Start(int paperWidth, int paperLength, const TRgExpor
   lineCount_ = RgRound(std::clamp(paperLength / charHeight_, 0.0, 1e6));
   // A small font on a long page has more lines than the usual page: the
   // buffer grows to hold them all.
-  lines_.assign(static_cast<std::size_t>(std::max(lineCount_ + 1, kMinBufferLines)), QString());
+  lines_.assign(static_cast<std::size_t>(std::max(lineCount_ + 1, kMinBufferLines)), std::vector<Placed>());
   TRgExportFilter::Start(paperWidth, paperLength, font);
 }
 
 void TRgAsciiExportFilter::NewPage() {
-  for (QString& line : lines_) line.clear();
+  for (std::vector<Placed>& line : lines_) line.clear();
 }
 
 void TRgAsciiExportFilter::TextOut(double x, double y, const TRgExportFont&, vandrel::Color, TRgAlignment alignment,
@@ -63,24 +63,31 @@ void TRgAsciiExportFilter::TextOut(double x, double y, const TRgExportFont&, van
   QString placed = text;
   for (QChar& c : placed)
     if (c.unicode() < ' ') c = QLatin1Char(' ');
-  QString& line = lines_[static_cast<std::size_t>(lineValue)];
-  const qsizetype p = column < -kFarColumn ? -1 : RgRound(column);
-  if (column > line.size()) line += QString(std::max<qsizetype>(0, p - line.size()), QLatin1Char(' '));
-  if (p >= 1 && p <= line.size()) line.remove(p - 1, placed.size());
-  if (p < 1)
-    line.prepend(placed);
-  else if (p > line.size())
-    line.append(placed);
-  else
-    line.insert(p - 1, placed);
+  const qsizetype p = column < -kFarColumn ? 0 : RgRound(column);
+  lines_[static_cast<std::size_t>(lineValue)].push_back(Placed{std::max<qsizetype>(0, p - 1), placed});
+}
+
+QString TRgAsciiExportFilter::LineText(std::vector<Placed>& texts) {
+  // From left to right, each text at its column unless one before it is
+  // still there: then one blank after that one.
+  std::stable_sort(texts.begin(), texts.end(), [](const Placed& a, const Placed& b) { return a.column < b.column; });
+  QString line;
+  for (const Placed& t : texts) {
+    if (t.text.isEmpty()) continue;
+    qsizetype at = t.column;
+    if (at < line.size()) at = line.size() + 1;
+    line += QString(at - line.size(), QLatin1Char(' '));
+    line += t.text;
+  }
+  return line;
 }
 
 void TRgAsciiExportFilter::EndPage() {
   QIODevice* output = Output();
   if (!output) return;
   QByteArray page;
-  for (const QString& line : lines_)
-    if (!line.isEmpty()) page += RgToAnsi(line) + "\r\n";
+  for (std::vector<Placed>& texts : lines_)
+    if (const QString line = LineText(texts); !line.isEmpty()) page += line.toUtf8() + "\r\n";
   if (output->write(page) != page.size())
     throw ERgReportError(QStringLiteral("Cannot write \"%1\": %2").arg(FileName(), output->errorString()));
 }

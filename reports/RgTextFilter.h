@@ -13,7 +13,9 @@ namespace vandrel::reports {
 
 // Each text at the character column and line its position corresponds to,
 // with the report font's size as the character cell; every page's non-empty
-// lines, CR LF after each, pages back to back.
+// lines, CR LF after each, pages back to back, in UTF-8. Texts of one line
+// never overwrite each other: a text that would land on one left of it moves
+// right past it with one blank.
 class TRgAsciiExportFilter : public TRgExportFilter {
  public:
   using TRgExportFilter::TRgExportFilter;
@@ -35,8 +37,15 @@ class TRgAsciiExportFilter : public TRgExportFilter {
   int BufferLines() const { return static_cast<int>(lines_.size()); }
 
  private:
+  // A text at the column (from 0) it asks for.
+  struct Placed {
+    qsizetype column = 0;
+    QString text;
+  };
+  static QString LineText(std::vector<Placed>& texts);
+
   int lineCount_ = 0;
-  std::vector<QString> lines_;
+  std::vector<std::vector<Placed>> lines_;
   bool created_ = false;
   double charWidth_ = 0;
   double charHeight_ = 0;

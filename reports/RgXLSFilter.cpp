@@ -110,6 +110,9 @@ void TRgXLSFilter::CreateStream(const QString& fileName) {
   // BOF: version 0, a worksheet, build 0.
   WriteRecordHeader(0x0809, 6);
   WriteToStream(U16(0) + U16(0x0010) + U16(0));
+  // CODEPAGE: the labels' 8-bit texts are Windows-1252.
+  WriteRecordHeader(0x0042, 2);
+  WriteToStream(U16(1252));
   // DIMENSIONS as the filter knows them when the file is made.
   WriteRecordHeader(0x0200, 10);
   WriteToStream(U16(0) + U16(GetLinecount()) + U16(0) + U16(ColumnCount()) + U16(0));

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QRawFont>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <map>
@@ -139,7 +140,11 @@ int Thousandths(double designUnits, int unitsPerEm) {
 
 }  // namespace
 
-QByteArray TextToCodePage(const QString& text, int codePage) {
+namespace {
+
+// The text in the code page; lost (when given) counts the characters that
+// became "?".
+QByteArray ConvertToCodePage(const QString& text, int codePage, int* lost) {
   QByteArray out;
   out.reserve(text.size());
   // Most texts are plain ASCII: the converter is opened at the first other character.
@@ -155,13 +160,26 @@ QByteArray TextToCodePage(const QString& text, int codePage) {
     const qsizetype units = (QChar::isHighSurrogate(c) && i + 1 < text.size()) ? 2 : 1;
     const char* in = reinterpret_cast<const char*>(text.constData() + i);
     if (!converter) converter = std::make_unique<CodePageConverter>(IconvName(codePage).constData(), "UTF-16LE");
-    if (converter->Valid() && converter->Convert(in, static_cast<std::size_t>(units) * 2, bytes) && bytes.size() == 1)
+    if (converter->Valid() && converter->Convert(in, static_cast<std::size_t>(units) * 2, bytes) && bytes.size() == 1) {
       out.append(bytes[0]);
-    else
+    } else {
       out.append('?');
+      if (lost) ++*lost;
+    }
     i += units - 1;
   }
   return out;
+}
+
+}  // namespace
+
+QByteArray TextToCodePage(const QString& text, int codePage) { return ConvertToCodePage(text, codePage, nullptr); }
+
+std::optional<QByteArray> TextInCodePage(const QString& text, int codePage) {
+  int lost = 0;
+  QByteArray bytes = ConvertToCodePage(text, codePage, &lost);
+  if (lost > 0) return std::nullopt;
+  return bytes;
 }
 
 std::optional<std::array<char16_t, 256>> CodePageCharacters(int codePage) {
@@ -180,27 +198,91 @@ std::optional<std::array<char16_t, 256>> CodePageCharacters(int codePage) {
   return characters;
 }
 
-QString FontFileFor(const QString& face, bool bold, bool italic) {
-  // Fontconfig's configuration is process-wide and not safe to load twice at once.
+namespace {
+
+// Fontconfig's configuration is process-wide and not safe to load twice at once.
+std::mutex& FontconfigLock() {
   static std::mutex lock;
-  const std::lock_guard<std::mutex> guard(lock);
+  return lock;
+}
+
+// A pattern for the face and style after the program's substitutions.
+FcPattern* StylePattern(const QString& face, bool bold, bool italic) {
   const QString family = QtFontFor(Font{face.trimmed().toStdString()}).family();
   FcPattern* pattern = FcPatternCreate();
   const QByteArray familyBytes = family.toUtf8();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(familyBytes.constData()));
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  return pattern;
+}
+
+TFontFace FaceOfMatch(FcPattern* match) {
+  TFontFace face;
+  FcChar8* text = nullptr;
+  if (FcPatternGetString(match, FC_FILE, 0, &text) == FcResultMatch)
+    face.File = QString::fromUtf8(reinterpret_cast<const char*>(text));
+  int index = 0;
+  if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) face.Index = index & 0xFFFF;
+  if (FcPatternGetString(match, FC_POSTSCRIPT_NAME, 0, &text) == FcResultMatch)
+    face.PostScriptName = QByteArray(reinterpret_cast<const char*>(text));
+  return face;
+}
+
+}  // namespace
+
+std::optional<TFontFace> FontFaceFor(const QString& face, bool bold, bool italic) {
+  const std::lock_guard<std::mutex> guard(FontconfigLock());
+  FcPattern* pattern = StylePattern(face, bold, italic);
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  QString file;
-  FcChar8* path = nullptr;
-  if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
-    file = QString::fromUtf8(reinterpret_cast<const char*>(path));
-  if (match) FcPatternDestroy(match);
+  std::optional<TFontFace> found;
+  if (match) {
+    found = FaceOfMatch(match);
+    FcPatternDestroy(match);
+  }
   FcPatternDestroy(pattern);
-  return file;
+  if (found && found->File.isEmpty()) found.reset();
+  return found;
+}
+
+QString FontFileFor(const QString& face, bool bold, bool italic) {
+  const std::optional<TFontFace> found = FontFaceFor(face, bold, italic);
+  return found ? found->File : QString();
+}
+
+std::optional<TFontFace> FallbackFaceFor(char32_t character, const QString& face, bool bold, bool italic) {
+  const std::lock_guard<std::mutex> guard(FontconfigLock());
+  FcPattern* pattern = StylePattern(face, bold, italic);
+  FcCharSet* wanted = FcCharSetCreate();
+  FcCharSetAddChar(wanted, character);
+  FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  // The faces in order of preference, those without the character left out.
+  FcFontSet* faces = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+  std::optional<TFontFace> found;
+  for (int i = 0; faces && i < faces->nfont && !found; ++i) {
+    FcPattern* candidate = faces->fonts[i];
+    FcCharSet* characters = nullptr;
+    FcChar8* format = nullptr;
+    if (FcPatternGetCharSet(candidate, FC_CHARSET, 0, &characters) != FcResultMatch ||
+        !FcCharSetHasChar(characters, character))
+      continue;
+    // The writer embeds TrueType outlines only.
+    if (FcPatternGetString(candidate, FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+        QByteArray(reinterpret_cast<const char*>(format)) != "TrueType")
+      continue;
+    TFontFace match = FaceOfMatch(candidate);
+    if (!match.File.isEmpty()) found = match;
+  }
+  if (faces) FcFontSetDestroy(faces);
+  FcCharSetDestroy(wanted);
+  FcPatternDestroy(pattern);
+  return found;
 }
 
 TTFontrec MeasureFont(const TPDFFontKey& key, const TDictionary& widthOverrides, const TDictionary& encodingOverrides) {
@@ -268,6 +350,14 @@ TTFontrec MeasureFontData(QByteArray fontFile, const TPDFFontKey& key, const TDi
     font.BBox[static_cast<std::size_t>(i)] = Thousandths(S16(font.FontFile, head.offset + 36 + 2 * i), unitsPerEm);
   if (post.offset >= 0 && post.length >= 8)
     font.ItalicAngle = static_cast<std::int32_t>(U32(font.FontFile, post.offset + 4)) / 65536.0;
+  if (post.offset >= 0 && post.length >= 12) {
+    font.UnderlinePosition = Thousandths(S16(font.FontFile, post.offset + 8), unitsPerEm);
+    font.UnderlineThickness = std::max(1, Thousandths(S16(font.FontFile, post.offset + 10), unitsPerEm));
+  }
+  if (os2.offset >= 0 && os2.length >= 30) {
+    font.StrikeoutThickness = std::max(1, Thousandths(S16(font.FontFile, os2.offset + 26), unitsPerEm));
+    font.StrikeoutPosition = Thousandths(S16(font.FontFile, os2.offset + 28), unitsPerEm);
+  }
   const int familyClass =
       (os2.offset >= 0 && os2.length > 31) ? static_cast<unsigned char>(font.FontFile[os2.offset + 30]) : -1;
   switch (familyClass) {

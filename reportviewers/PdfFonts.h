@@ -35,6 +35,10 @@ int CodePageOfCharset(int charSet);
 // become "?".
 QByteArray TextToCodePage(const QString& text, int codePage);
 
+// The text in the code page, one byte per character; nothing when the page
+// lacks any of its characters.
+std::optional<QByteArray> TextInCodePage(const QString& text, int codePage);
+
 // The characters of bytes 0..255 in the code page; a byte the page leaves
 // undefined stands for the character of its own value. Nothing when the
 // system cannot convert the code page at all.
@@ -51,6 +55,12 @@ struct TTFontrec {
   int Ascent = 0;
   int Descent = 0;
   double ItalicAngle = 0;
+  // Where the lines of underlined and struck-out text lie above the
+  // baseline, and how thick they are.
+  int UnderlinePosition = -100;
+  int UnderlineThickness = 50;
+  int StrikeoutPosition = 250;
+  int StrikeoutThickness = 50;
   QByteArray FontFile;
   QByteArray Encoding;  // the /Encoding value
 };
@@ -59,6 +69,20 @@ struct TTFontrec {
 // substitutions (Arial, Times New Roman, Courier New, MS Sans Serif to the
 // Liberation faces); empty when there is none.
 QString FontFileFor(const QString& face, bool bold, bool italic);
+
+// One face of a font file as fontconfig names it.
+struct TFontFace {
+  QString File;
+  int Index = 0;  // the face's number in a collection
+  QByteArray PostScriptName;
+};
+
+// The face fontconfig chooses for the face name and style, as FontFileFor.
+std::optional<TFontFace> FontFaceFor(const QString& face, bool bold, bool italic);
+
+// A TrueType face (outlines in glyf) of the style that has the character,
+// the named face's family preferred; nothing when no installed one has it.
+std::optional<TFontFace> FallbackFaceFor(char32_t character, const QString& face, bool bold, bool italic);
 
 // Measures the font of key. Width and encoding overrides are keyed by base
 // name. Throws ERgReportError "GetFontData error" when the font file cannot be

@@ -44,6 +44,8 @@ struct TPDFItemRec {
   std::int32_t PointSize = 0;
   bool IsBold = false;
   bool IsItalic = false;
+  bool IsUnderline = false;
+  bool IsStrikeOut = false;
   bool Filled = false;
   double BoxWidth = 0;
   double BoxHeight = 0;

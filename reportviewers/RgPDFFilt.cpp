@@ -293,9 +293,8 @@ void TRgPDFDocumentFilter::TextOut(double x, double y, const reports::TRgExportF
   const bool needWidth = alignment != reports::TRgAlignment::taLeftJustify;
   try {
     const TTFontrec& measured = MeasuredFont(index);
-    const int codePage = FontMode == TFontHandling::fhSubstitute ? 1252 : CodePageOfCharset(key.CharSet);
-    if (needWidth) widthPt = TextWidthPoints(measured, TextToCodePage(text, codePage), pointSize);
     ascentPt = measured.Ascent * pointSize / 1000.0;
+    if (needWidth) widthPt = TextWidth(key, index, text, pointSize);
   } catch (const ERgReportError&) {
     // Finish measures every font again and reports the error there, before
     // the file's first byte.
@@ -319,6 +318,8 @@ void TRgPDFDocumentFilter::TextOut(double x, double y, const reports::TRgExportF
   item.FillColor = ToPdfColor(font.Color);
   item.IsBold = key.Bold;
   item.IsItalic = key.Italic;
+  item.IsUnderline = font.Style & reports::fsUnderline;
+  item.IsStrikeOut = font.Style & reports::fsStrikeOut;
   AddPDFItem(item);
 }
 
@@ -338,6 +339,44 @@ const TTFontrec& TRgPDFDocumentFilter::MeasuredFont(int index) {
   return *slot;
 }
 
+double TRgPDFDocumentFilter::TextWidth(const TPDFFontKey& key, int index, const QString& text, int pointSize) {
+  if (const std::optional<QByteArray> codes = TextInCodePage(text, FontCodePage(key)))
+    return TextWidthPoints(MeasuredFont(index), *codes, pointSize);
+  double width = 0;
+  for (const TPDFCompositeFonts::Run& run : composite_.Runs(key, text)) width += run.Width * pointSize / 1000.0;
+  return width;
+}
+
+void TRgPDFDocumentFilter::ProcessTextLines(const TPDFItemRec& item, const TPDFFontKey& key, int index, double y) {
+  if (!item.IsUnderline && !item.IsStrikeOut) return;
+  TTFontrec metrics;
+  double width = 0;
+  try {
+    metrics = MeasuredFont(index);
+    width = TextWidth(key, index, item.ItemText, item.PointSize);
+  } catch (const ERgReportError&) {
+    return;  // Finish reports the font
+  }
+  if (width <= 0) return;
+  const double a = item.Angle / 180.0 * std::numbers::pi;
+  const double c = std::cos(a), s = std::sin(a), size = item.PointSize / 1000.0;
+  // In the text's own frame: x along the baseline, y up from it.
+  GRWrite("q " + Fixed(c, 4) + " " + Fixed(s, 4) + " " + Fixed(-s, 4) + " " + Fixed(c, 4) + " " +
+          Int(Trunc(item.PosX)) + " " + Int(Trunc(y)) + " cm");
+  GRWrite(ColourLine(item.FillColor) + " rg");
+  const auto bar = [&](int position, int thickness) {
+    GRWrite("0 " + Fixed((position - thickness / 2.0) * size, 2) + " " + Fixed(width, 2) + " " +
+            Fixed(thickness * size, 2) + " re f");
+  };
+  if (item.IsUnderline) bar(metrics.UnderlinePosition, metrics.UnderlineThickness);
+  if (item.IsStrikeOut) bar(metrics.StrikeoutPosition, metrics.StrikeoutThickness);
+  GRWrite("Q");
+}
+
+int TRgPDFDocumentFilter::FontCodePage(const TPDFFontKey& key) const {
+  return FontMode == TFontHandling::fhSubstitute ? 1252 : CodePageOfCharset(key.CharSet);
+}
+
 void TRgPDFDocumentFilter::ProcessText(const TPDFItemRec& item, double y) {
   TPDFFontKey key;
   key.Face = item.FaceName;
@@ -345,14 +384,26 @@ void TRgPDFDocumentFilter::ProcessText(const TPDFItemRec& item, double y) {
   key.Italic = item.IsItalic;
   key.CharSet = item.CharsetNo;
   const int index = RegisterFont(key);
-  const int codePage = FontMode == TFontHandling::fhSubstitute ? 1252 : CodePageOfCharset(key.CharSet);
-  const QByteArray text = Escape(TextToCodePage(item.ItemText, codePage));
   const double a = item.Angle / 360.0 * 2 * std::numbers::pi;
   const double c = std::cos(a), s = std::sin(a);
+  const QByteArray matrix = " " + Fixed(c, 4, 6) + " " + Fixed(s, 4, 6) + " " + Fixed(-s, 4, 6) + " " + Fixed(c, 4, 6) +
+                            "  " + Int(Trunc(item.PosX)) + " " + Int(Trunc(y)) + " Tm ";
   PTWrite(ColourLine(item.FillColor) + " rg");
-  PTWrite("/" + ResourceName(index) + " " + Int(item.PointSize) + " Tf");
-  PTWrite(" " + Fixed(c, 4, 6) + " " + Fixed(s, 4, 6) + " " + Fixed(-s, 4, 6) + " " + Fixed(c, 4, 6) + "  " +
-          Int(Trunc(item.PosX)) + " " + Int(Trunc(y)) + " Tm (" + text + ") Tj");
+  ProcessTextLines(item, key, index, y);
+  if (const std::optional<QByteArray> codes = TextInCodePage(item.ItemText, FontCodePage(key))) {
+    std::array<bool, 256>& used = usedCodes_[index];
+    for (char code : *codes) used[static_cast<unsigned char>(code)] = true;
+    PTWrite("/" + ResourceName(index) + " " + Int(item.PointSize) + " Tf");
+    PTWrite(matrix + "(" + Escape(*codes) + ") Tj");
+    return;
+  }
+  // Each run continues where the one before it ended.
+  bool first = true;
+  for (const TPDFCompositeFonts::Run& run : composite_.Runs(key, item.ItemText)) {
+    PTWrite("/" + TPDFCompositeFonts::ResourceName(run.Font) + " " + Int(item.PointSize) + " Tf");
+    PTWrite((first ? matrix : QByteArray()) + "<" + run.Codes.toHex().toUpper() + "> Tj");
+    first = false;
+  }
 }
 
 // --- graphics ----------------------------------------------------------------
@@ -671,6 +722,8 @@ void TRgPDFDocumentFilter::WriteFile() {
     fontFirstObject.push_back(2 * pageCount + 4 + fontObjects);
     fontObjects += FontObjectCount(i);
   }
+  const int compositeFirstObject = 2 * pageCount + 4 + fontObjects;
+  fontObjects += composite_.Count() * TPDFCompositeFonts::kObjectsPerFont;
   const int infoObject = 2 * pageCount + fontObjects + 4;
   const int procSetObject = infoObject + 1;
 
@@ -697,6 +750,9 @@ void TRgPDFDocumentFilter::WriteFile() {
   line("/Font << ");
   for (int i = 0; i < fontKeys_.size(); ++i)
     line("  /" + ResourceName(i) + " " + Int(fontFirstObject[static_cast<std::size_t>(i)]) + " 0 R ");
+  for (int i = 0; i < composite_.Count(); ++i)
+    line("  /" + TPDFCompositeFonts::ResourceName(i) + " " +
+         Int(compositeFirstObject + i * TPDFCompositeFonts::kObjectsPerFont) + " 0 R ");
   line("  >>");
   line("/ProcSet " + Int(procSetObject) + " 0 R");
   line(">>");
@@ -714,25 +770,49 @@ void TRgPDFDocumentFilter::WriteFile() {
     line(">>");
     line("endobj");
     WriteObjectStart(5 + 2 * i);
-    line("<< /Length " + Int(page.textBytes + page.graphicsBytes + 4) + " >>");
-    line("stream");
-    const auto lines = [&](const std::vector<QByteArray>& list) {
-      for (const QByteArray& l : list) line(l);
-    };
-    if (TextBeforeGraphics) {
-      line("BT");
-      lines(page.text);
-      lines(page.graphics);
+    if (CompressStreams) {
+      QByteArray content;
+      content.reserve(page.textBytes + page.graphicsBytes + 4);
+      const auto lines = [&](const std::vector<QByteArray>& list) {
+        for (const QByteArray& l : list) content += l + "\r\n";
+      };
+      if (TextBeforeGraphics) {
+        content += "BT\r\n";
+        lines(page.text);
+        lines(page.graphics);
+      } else {
+        lines(page.graphics);
+        content += "BT\r\n";
+        lines(page.text);
+      }
+      const QByteArray packed = FlateEncode(content);
+      line("<< /Length " + Int(packed.size()) + " /Filter /FlateDecode >>");
+      line("stream");
+      WriteToStream(packed);
+      written_ += packed.size();
+      line("");
     } else {
-      lines(page.graphics);
-      line("BT");
-      lines(page.text);
+      line("<< /Length " + Int(page.textBytes + page.graphicsBytes + 4) + " >>");
+      line("stream");
+      const auto lines = [&](const std::vector<QByteArray>& list) {
+        for (const QByteArray& l : list) line(l);
+      };
+      if (TextBeforeGraphics) {
+        line("BT");
+        lines(page.text);
+        lines(page.graphics);
+      } else {
+        lines(page.graphics);
+        line("BT");
+        lines(page.text);
+      }
     }
     line("endstream");
     line("endobj");
   }
 
   WriteFonts(2 * pageCount + 4);
+  WriteCompositeFonts(compositeFirstObject);
 
   WriteObjectStart(infoObject);
   line("<<");
@@ -789,12 +869,15 @@ void TRgPDFDocumentFilter::WriteFonts(int firstObject) {
     }
     const TTFontrec& font = MeasuredFont(k);
     const bool embedded = IsEmbedded(k);
+    const QByteArray fontFile = embedded ? SubsetFontFile(k, font) : QByteArray();
+    // A subset's name starts with a tag of six capitals.
+    const QByteArray tag = embedded && fontFile.size() != font.FontFile.size() ? SubsetTag(fontFile) : QByteArray();
     WriteObjectStart(n);
     line("<<");
     line("/Type /Font");
     line("/Subtype /TrueType");
     line("/Name /" + ResourceName(k));
-    line("/BaseFont /" + key.BaseName().toLatin1());
+    line("/BaseFont /" + tag + key.BaseName().toLatin1());
     line("/FirstChar " + Int(font.FirstChar));
     line("/LastChar " + Int(font.LastChar));
     line("/Widths [ ");
@@ -820,21 +903,64 @@ void TRgPDFDocumentFilter::WriteFonts(int firstObject) {
     line(">>");
     line("endobj");
     if (embedded) {
+      const QByteArray data = CompressStreams ? FlateEncode(fontFile) : fontFile;
       WriteObjectStart(n + 2);
       line("<<");
-      line("/Length " + Int(n + 3) + " 0 R /Length1 " + Int(n + 3) + " 0 R ");
+      if (CompressStreams)
+        line("/Length " + Int(n + 3) + " 0 R /Length1 " + Int(fontFile.size()) + " /Filter /FlateDecode ");
+      else
+        line("/Length " + Int(n + 3) + " 0 R /Length1 " + Int(n + 3) + " 0 R ");
       line(">>");
       line("stream");
-      WriteToStream(font.FontFile);
-      written_ += font.FontFile.size();
+      WriteToStream(data);
+      written_ += data.size();
       line("");
       line("endstream");
       line("endobj");
       WriteObjectStart(n + 3);
-      line("   " + Int(font.FontFile.size()));
+      line("   " + Int(data.size()));
       line("endobj");
     }
     n += FontObjectCount(k);
+  }
+}
+
+QByteArray TRgPDFDocumentFilter::SubsetFontFile(int index, const TTFontrec& font) const {
+  const TPDFFontKey key = TPDFFontKey::FromKey(fontKeys_.at(index));
+  // A custom encoding names glyphs the code page does not say: the whole face.
+  if (EncodingOverrides.KeyExists(key.BaseName())) return font.FontFile;
+  const std::optional<TrueTypeFace> face = TrueTypeFace::Read(font.FontFile);
+  const std::optional<std::array<char16_t, 256>> characters = CodePageCharacters(FontCodePage(key));
+  if (!face || !characters) return font.FontFile;
+  std::vector<std::uint16_t> glyphs{0};
+  const auto used = usedCodes_.find(index);
+  for (int code = 0; used != usedCodes_.end() && code < 256; ++code) {
+    if (!used->second[static_cast<std::size_t>(code)]) continue;
+    const std::uint16_t glyph = face->GlyphOf((*characters)[static_cast<std::size_t>(code)]);
+    if (std::find(glyphs.begin(), glyphs.end(), glyph) == glyphs.end()) glyphs.push_back(glyph);
+  }
+  glyphs = face->WithComponents(std::move(glyphs));
+  // Readers find a code's glyph through its character in the subset's map.
+  std::map<char32_t, std::uint16_t> map;
+  for (int code = 0; used != usedCodes_.end() && code < 256; ++code) {
+    if (!used->second[static_cast<std::size_t>(code)]) continue;
+    const char16_t c = (*characters)[static_cast<std::size_t>(code)];
+    const auto at = std::find(glyphs.begin(), glyphs.end(), face->GlyphOf(c));
+    if (at != glyphs.begin()) map.emplace(c, static_cast<std::uint16_t>(at - glyphs.begin()));
+  }
+  return SubsetTrueType(*face, glyphs, map);
+}
+
+void TRgPDFDocumentFilter::WriteCompositeFonts(int firstObject) {
+  for (int k = 0; k < composite_.Count(); ++k) {
+    const int first = firstObject + k * TPDFCompositeFonts::kObjectsPerFont;
+    const std::vector<QByteArray> objects = composite_.Objects(k, first, CompressStreams);
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      WriteObjectStart(first + static_cast<int>(i));
+      const QByteArray body = objects[i] + "\r\nendobj\r\n";
+      WriteToStream(body);
+      written_ += body.size();
+    }
   }
 }
 
@@ -845,6 +971,7 @@ TRgPDFFilter::TRgPDFFilter() : settings_(std::make_shared<Settings>()) {
   const auto make = [settings](const QString& fileName) -> std::unique_ptr<reports::TRgExportFilter> {
     auto writer = std::make_unique<TRgPDFDocumentFilter>(fileName);
     writer->CompressImages = settings->compression;
+    writer->CompressStreams = settings->compression;
     writer->FontMode = settings->fontHandling;
     return writer;
   };

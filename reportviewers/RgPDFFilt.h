@@ -10,11 +10,13 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QStringList>
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "reports/RgExport.h"
+#include "reportviewers/PdfCompositeFonts.h"
 #include "reportviewers/PdfFonts.h"
 #include "reportviewers/Pdfconst.h"
 
@@ -113,6 +115,9 @@ class TRgPDFDocumentFilter : public TRgPAbstractExportFilter {
 
   TFontHandling FontMode = TFontHandling::fhNoEmbedding;
   bool CompressImages = true;
+  // Content streams and font files Flate-compressed; off, they are written
+  // as plain lines and bytes.
+  bool CompressStreams = false;
   bool TextBeforeGraphics = false;
   bool ConcatenationOn = false;
   // The creation date written; the current time when invalid.
@@ -152,6 +157,12 @@ class TRgPDFDocumentFilter : public TRgPAbstractExportFilter {
   // The run's printer: the report's, else the one the caller named.
   reports::TRgReportPrinter* RunPrinter() const;
   int RegisterFont(const TPDFFontKey& key);
+  // The code page a font's single-byte encoding follows.
+  int FontCodePage(const TPDFFontKey& key) const;
+  // The width of a text in points, as the document writes it.
+  double TextWidth(const TPDFFontKey& key, int index, const QString& text, int pointSize);
+  // The lines under and through a text whose baseline starts at x, y.
+  void ProcessTextLines(const TPDFItemRec& item, const TPDFFontKey& key, int index, double y);
   const TTFontrec& MeasuredFont(int index);
   bool IsEmbedded(int index) const;
   int FontObjectCount(int index) const;
@@ -161,6 +172,10 @@ class TRgPDFDocumentFilter : public TRgPAbstractExportFilter {
   void WriteFile();
   void WriteObjectStart(int number);
   void WriteFonts(int firstObject);
+  void WriteCompositeFonts(int firstObject);
+  // The embedded file of a single-byte font: the glyphs of the codes the
+  // document draws.
+  QByteArray SubsetFontFile(int index, const TTFontrec& font) const;
   QByteArray PdfDate() const;
 
   bool FirstNewPagePending = true;
@@ -180,6 +195,10 @@ class TRgPDFDocumentFilter : public TRgPAbstractExportFilter {
   std::vector<Page> pages_;
   QStringList fontKeys_;
   std::map<int, std::unique_ptr<TTFontrec>> measured_;
+  // Texts the fonts' single-byte encodings cannot hold.
+  TPDFCompositeFonts composite_;
+  // The codes each single-byte font draws.
+  std::map<int, std::array<bool, 256>> usedCodes_;
   qint64 written_ = 0;
   std::vector<qint64> objectOffsets_;
 };

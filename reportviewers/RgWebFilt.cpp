@@ -140,6 +140,8 @@ void TRgGHTMLDocumentFilter::Write(const QString& text) {
         QStringLiteral("Cannot write \"%1\": %2").arg(file_ ? file_->fileName() : FileName(), out->errorString()));
 }
 
+QString TRgGHTMLDocumentFilter::DocumentTitle() const { return Owner ? Owner->ReportTitle : QString(); }
+
 void TRgGHTMLDocumentFilter::WriteHead(const QString& title) {
   Write(QStringLiteral("<html>\r\n<head>\r\n <title>%1</title>\r\n</head>\r\n<body %2>\r\n")
             .arg(EscapeText(title), BodyAttributes()));
@@ -175,7 +177,7 @@ void TRgGHTMLDocumentFilter::Start(int paperWidth, int paperLength, const report
   paperHeight_ = paperLength;
   // A concatenated document goes on in the same body.
   if (streamOpen_) return;
-  OpenStream(FileName(), FileName());
+  OpenStream(FileName(), DocumentTitle());
 }
 
 void TRgGHTMLDocumentFilter::NewPage() {
@@ -186,7 +188,7 @@ void TRgGHTMLDocumentFilter::NewPage() {
   ++pageIndex_;
   if (!multiPage) return;
   pageBottom_ = 0;
-  OpenStream(PageFileName(pageIndex_), PageFileName(pageIndex_));
+  OpenStream(PageFileName(pageIndex_), DocumentTitle());
 }
 
 void TRgGHTMLDocumentFilter::EndPage() {
@@ -311,6 +313,10 @@ void TRgGHTMLDocumentFilter::TextOut(double x, double y, const reports::TRgExpor
                       .arg(font.Points);
   if (font.Style & reports::fsItalic) style += QStringLiteral("font-style:italic;");
   if (font.Style & reports::fsBold) style += QStringLiteral("font-weight:bold;");
+  QStringList lines;
+  if (font.Style & reports::fsUnderline) lines << QStringLiteral("underline");
+  if (font.Style & reports::fsStrikeOut) lines << QStringLiteral("line-through");
+  if (!lines.isEmpty()) style += QStringLiteral("text-decoration:%1;").arg(lines.join(QLatin1Char(' ')));
   if (font.Color != 0) style += QStringLiteral("color:%1;").arg(Colour(font.Color));
   style += QStringLiteral("\">");
   Write(style + QStringLiteral("\r\n") + caption + QStringLiteral("\r\n</DIV>\r\n"));

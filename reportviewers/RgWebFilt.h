@@ -81,6 +81,8 @@ class TRgGHTMLDocumentFilter : public reports::TRgExportFilter {
 
  private:
   void OpenStream(const QString& fileName, const QString& title);
+  // The title of every page file: the report's.
+  QString DocumentTitle() const;
   void CloseStream();
   // Ends a page file of a multi-page export: its link bar, closing tags.
   void ClosePage(bool hasNext);

@@ -175,15 +175,17 @@ void TRgXMLSSDocumentFilter::LoadProlog() {
 
 void TRgXMLSSDocumentFilter::ProcessItems() {
   if (items_.empty()) return;
-  // Rows by truncated position, cells by column, then the order they came
-  // in; compared as numbers, so any position and any count sort right.
+  // Rows by truncated position, cells by column, then in reading order from
+  // left to right; compared as numbers, so any position and any count sort
+  // right.
   std::vector<std::size_t> order(items_.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     const XLXSTextItem& x = items_[a];
     const XLXSTextItem& y = items_[b];
     if (x.Row != y.Row) return x.Row < y.Row;
-    return x.Column < y.Column;
+    if (x.Column != y.Column) return x.Column < y.Column;
+    return x.XPos < y.XPos;
   });
   RowCount = 1;
   CellsInRow = 0;
@@ -196,7 +198,8 @@ void TRgXMLSSDocumentFilter::ProcessItems() {
       Lines << QStringLiteral("    <Cell><Data ss:Type=\"String\">  </Data></Cell>");
       ++CellsInRow;
     }
-    const bool number = item.CellType == reports::TExportType::exptNumeric && IsPlainNumber(item.Text);
+    // A number is a number whatever control printed it, as in the worksheet.
+    const bool number = item.CellType != reports::TExportType::exptFormula && IsPlainNumber(item.Text);
     Lines << QStringLiteral("    <Cell ss:StyleID=\"%1\" ><Data ss:Type=\"%2\">%3</Data></Cell>")
                  .arg(item.StyleID, number ? QStringLiteral("Number") : QStringLiteral("String"),
                       number ? item.Text.trimmed() : item.Text);

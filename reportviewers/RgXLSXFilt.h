@@ -79,7 +79,7 @@ class TRgXMLSSDocumentFilter : public TRgXMLSSAbstractExportFilter {
   void SetDocumentProperties(const QString& author, const QString& title, const QString& company);
   void ProcessItems();
 
-  // A cell is a number only when its text reads as one: a sign, digits, and
+  // A cell is a number when its text reads as one (a formula cell never): a sign, digits, and
   // a full stop followed by digits.
   static bool IsPlainNumber(const QString& text);
   // "#RRGGBB" of a colour value; a system colour gives black.

@@ -64,7 +64,6 @@ const char* const kDtd[] = {
     "<!ATTLIST Item FR CDATA \"0\">",
     "<!ATTLIST Item Dec CDATA \"None\">",
     "<!ATTLIST Item Width CDATA \"1\">",
-    "<!ATTLIST Item Height CDATA \"1\">",
     "<!ATTLIST Item SP CDATA \"0\">",
     "<!ATTLIST Item CID CDATA \"000000\">",
     "<!ATTLIST Item DBR CDATA \"0\">",

@@ -117,7 +117,7 @@ inline bool HaveProgram(const std::string& name) {
 // a fraction.
 inline QStringList XlsCells(const QString& file) {
   const auto result = RunPython(R"(import json, sys, xlrd
-sheet = xlrd.open_workbook(sys.argv[1], encoding_override='cp1252').sheet_by_index(0)
+sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
 def text(v):
     return str(int(v)) if isinstance(v, float) and v.is_integer() else str(v)
 print(json.dumps([text(sheet.cell(r, c).value) for r in range(sheet.nrows) for c in range(sheet.ncols) if sheet.cell(r, c).value != '']))

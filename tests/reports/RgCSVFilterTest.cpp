@@ -21,10 +21,13 @@ namespace {
 
 using Rows = std::vector<QStringList>;
 
-// The rows Python's csv module reads from the file (Windows-1252).
+// Every CSV file starts with UTF-8's byte-order mark.
+const QByteArray kBom = "\xEF\xBB\xBF";
+
+// The rows Python's csv module reads from the file (UTF-8, its mark skipped).
 Rows ReadWithPython(const QString& path, char separator = ',') {
   const auto result = RunPython(R"(import csv, json, sys
-with open(sys.argv[1], newline='', encoding='cp1252') as f:
+with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
     print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2]))))
 )",
                                 {path, QString(QChar(separator))});
@@ -42,7 +45,9 @@ QByteArray Export(const std::vector<Page>& pages, double fontPoints = 10) {
   const QString path = TempPath("out.csv");
   TRgCommaSeparatedFilter filter(path);
   RunFilter(filter, pages, fontPoints);
-  return FileBytes(path);
+  const QByteArray bytes = FileBytes(path);
+  EXPECT_TRUE(bytes.startsWith(kBom));
+  return bytes.mid(kBom.size());
 }
 
 TEST(TRgPositions, NumbersFromTheSmallestAndLooksUpTheFirstArrival) {
@@ -115,13 +120,15 @@ TEST(TRgCommaSeparatedFilter, PagesAndClustersAsTheGridNumbersThem) {
 TEST(TRgCommaSeparatedFilter, QuotesSeparatorsAndLineBreaksRoundTrip) {
   const QString path = TempPath("quotes.csv");
   TRgCommaSeparatedFilter filter(path);
-  const QStringList texts = {"say \"hi\"", "a,b", "line1\r\nline2", "\"", "caf\u00e9 \u20ac5", "\u0436\U0001F600"};
+  const QStringList texts = {"say \"hi\"",       "a,b", "line1\r\nline2", "\"", "caf\u00e9 \u20ac5", "\u0436\U0001F600",
+                             "Łukasz Żółkiewski"};
   Page page;
   for (int i = 0; i < texts.size(); ++i) page.push_back({100.0 + 300 * i, 100, texts[i]});
   RunFilter(filter, {page});
-  EXPECT_TRUE(FileBytes(path).startsWith("\"say \"\"hi\"\"\",\"a,b\",\"line1\r\nline2\",\"\"\"\""));
-  // Characters outside Windows-1252 are "?".
-  const Rows expected = {{"say \"hi\"", "a,b", "line1\r\nline2", "\"", "caf\u00e9 \u20ac5", "??"}};
+  EXPECT_TRUE(FileBytes(path).startsWith(kBom + "\"say \"\"hi\"\"\",\"a,b\",\"line1\r\nline2\",\"\"\"\""));
+  // Every character is kept.
+  const Rows expected = {
+      {"say \"hi\"", "a,b", "line1\r\nline2", "\"", "caf\u00e9 \u20ac5", "\u0436\U0001F600", "Łukasz Żółkiewski"}};
   EXPECT_EQ(ReadWithPython(path), expected);
 }
 
@@ -140,7 +147,7 @@ TEST(TRgCSVFilter, RegistersTheFilterAndSetsTheSeparatorForEveryFilter) {
     std::unique_ptr<TRgExportFilter> filter = entry->ExportFilterClass.Create(path);
     EXPECT_EQ(filter->GetDescription(), "Comma separated text file");
     RunFilter(*filter, {{{100, 100, "a"}, {500, 100, "b"}}});
-    EXPECT_EQ(FileBytes(path), cells);
+    EXPECT_EQ(FileBytes(path), kBom + cells);
     EXPECT_EQ(ReadWithPython(path, ';'), (Rows{{"a", "b"}}));
     TRgCommaSeparatedFilter::SetSeparator(',');
   }
@@ -192,7 +199,7 @@ TEST(TRgCommaSeparatedFilter, AFileThatCannotBeWrittenEndsTheExportAndKeepsTheEa
     filter.Discard();
     setrlimit(RLIMIT_FSIZE, &saved);
   }
-  EXPECT_EQ(FileBytes(target), "\"earlier\"\r\n");
+  EXPECT_EQ(FileBytes(target), kBom + "\"earlier\"\r\n");
   EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"out.csv"});
 }
 

@@ -48,7 +48,7 @@ class ExportReport : public ::testing::Test, public ControlReport {
 TEST_F(ExportReport, CSVHoldsTheGrid) {
   TRgCommaSeparatedFilter filter(TempPath("report.csv"));
   const auto result = RunPython(R"(import csv, json, sys
-with open(sys.argv[1], newline='', encoding='cp1252') as f:
+with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
     print(json.dumps(list(csv.reader(f))))
 )",
                                 {Export(filter)});
@@ -61,7 +61,7 @@ with open(sys.argv[1], newline='', encoding='cp1252') as f:
 TEST_F(ExportReport, XLSHoldsTextsAndNumbers) {
   TRgXLSFilter filter(TempPath("report.xls"));
   const auto result = RunPython(R"(import json, sys, xlrd
-sheet = xlrd.open_workbook(sys.argv[1], encoding_override='cp1252').sheet_by_index(0)
+sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
 print(json.dumps([[sheet.cell(r, c).value for c in range(sheet.ncols)] for r in range(sheet.nrows)]))
 )",
                                 {Export(filter)});
@@ -81,7 +81,7 @@ TEST_F(ExportReport, RTFAndTextHoldEveryTextInOrder) {
                                      QByteArray("Bob, Jr."), QByteArray("1,234.50"), QByteArray("Chlo\xe9 \"C\"")}) {
     inDocument = document.indexOf(" " + expected, inDocument);
     EXPECT_GE(inDocument, 0) << expected.toStdString();
-    inPlain = plain.indexOf(expected, inPlain);
+    inPlain = plain.indexOf(QString::fromLatin1(expected).toUtf8(), inPlain);
     EXPECT_GE(inPlain, 0) << expected.toStdString() << " in " << plain.toStdString();
   }
   // Name and fee share a line in the text file.

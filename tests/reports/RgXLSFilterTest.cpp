@@ -19,8 +19,10 @@ using namespace vandrel::reports::test;
 
 namespace {
 
+// BOF, CODEPAGE 1252, DIMENSIONS.
 const QByteArray kHead = QByteArray::fromHex(
     "0908060000001000 0000"
+    "4200 0200 e404"
     "0002 0a00 00000000000000000000");
 const QByteArray kEof = QByteArray::fromHex("0a000000");
 
@@ -33,7 +35,7 @@ QByteArray Export(const std::vector<Page>& pages, const QString& path = TempPath
 // Each cell xlrd reads: [row, column, "n" or "s", value].
 QJsonArray ReadWithXlrd(const QString& path) {
   const auto result = RunPython(R"(import json, sys, xlrd
-book = xlrd.open_workbook(sys.argv[1], encoding_override='cp1252')
+book = xlrd.open_workbook(sys.argv[1])
 sheet = book.sheet_by_index(0)
 cells = []
 for r in range(sheet.nrows):
@@ -56,7 +58,7 @@ QJsonArray Cell(int row, int column, const QString& text) { return {row, column,
 
 TEST(TRgXLSFilter, AReportWithoutTextIsHeadAndEnd) {
   const QByteArray empty = kHead + kEof;
-  ASSERT_EQ(empty.size(), 28);
+  ASSERT_EQ(empty.size(), 34);
   EXPECT_EQ(Export({}), empty);
   EXPECT_EQ(Export({{}, {}}), empty);
   TRgXLSFilter filter("x.xls");

@@ -246,10 +246,10 @@ def text(v):
     return str(int(v)) if isinstance(v, float) and v.is_integer() else str(v)
 if sys.argv[2] == 'xls':
     import xlrd
-    sheet = xlrd.open_workbook(sys.argv[1], encoding_override='cp1252').sheet_by_index(0)
+    sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
     rows = [[sheet.cell(r, c).value for c in range(sheet.ncols)] for r in range(sheet.nrows)]
 else:
-    with open(sys.argv[1], newline='', encoding='cp1252') as f:
+    with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
         rows = list(csv.reader(f))
 print(json.dumps([text(v) for row in rows for v in row if v != '']))
 )",

@@ -5,14 +5,21 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <sstream>
 
+#include "platform/canvas/QtCanvas.h"
 #include "reports/RgReportPrinter.h"
 #include "reportviewers/RgPDFFilt.h"
+#include "tests/reports/WorldNames.h"
 #include "tests/reportviewers/PdfPeers.h"
 
 using namespace vandrel;
 using namespace vandrel::reports;
 using namespace vandrel::reportviewers;
+using vandrel::reports::test::BadNames;
+using vandrel::reports::test::WorldNames;
 
 namespace {
 
@@ -54,6 +61,15 @@ TRgExportFont FontOf(const char* face, double points, unsigned style = 0, int ch
   font.Style = style;
   font.CharSet = charSet;
   return font;
+}
+
+// The lines pdftotext reads from the file, empty ones left out.
+QStringList TextLines(const std::filesystem::path& file) {
+  const QString text = QString::fromStdString(pdfpeers::RunTool("pdftotext -enc UTF-8 '" + file.string() + "' -"));
+  QStringList lines = text.split(QLatin1Char('\n'));
+  lines.removeAll(QString());
+  lines.removeAll(QStringLiteral("\f"));
+  return lines;
 }
 
 TEST(TRgPDFDocumentFilterPeers, TextsLandWhereThePageHasThem) {
@@ -122,8 +138,9 @@ TEST(TRgPDFDocumentFilterPeers, FontsOfEachMode) {
                      QStringLiteral("Two"));
     w.writer.TextOut(100, 300, FontOf("Arial", 12, fsItalic), 0, TRgAlignment::taLeftJustify, QStringLiteral("Three"));
     const auto file = w.Finish("fonts.pdf");
+    // Embedded fonts are subsets: their names' tags are left out here.
     const std::string listing = pdfpeers::RunTool("pdffonts '" + file.string() +
-                                                  "' | tail -n +3 | awk '{print $1, "
+                                                  "' | tail -n +3 | sed -E 's/^[A-Z]{6}\\+//' | awk '{print $1, "
                                                   "($2 == \"Type\" ? $2 \" \" $3 \" \" $4 \" \" $5 : $2 \" \" $3 \" \" "
                                                   "$4)}'");
     std::string expected;
@@ -136,20 +153,34 @@ TEST(TRgPDFDocumentFilterPeers, FontsOfEachMode) {
   }
 }
 
-TEST(TRgPDFDocumentFilterPeers, EmbeddedFontFileKeepsItsLength) {
-  Writer w;
-  w.writer.AddTTFont(QStringLiteral("Arial"));
-  w.writer.TextOut(100, 100, FontOf("Arial", 12), 0, TRgAlignment::taLeftJustify, QStringLiteral("x"));
-  const auto file = w.Finish("embedded.pdf");
-  const QByteArray pdf = w.writer.MemoryOutput();
-  EXPECT_TRUE(pdf.contains("/FontFile2 8 0 R"));
-  EXPECT_TRUE(pdf.contains("/Length 9 0 R /Length1 9 0 R "));
-  const QByteArray length = pdf.mid(pdf.indexOf("9 0 obj\r\n") + 9).split('\r').value(0);
-  EXPECT_EQ(length.trimmed().toLongLong(), QFile(FontFileFor(QStringLiteral("Arial"), false, false)).size());
-  int status = -1;
-  const std::string data =
-      pdfpeers::RunTool("qpdf --show-object=8 --raw-stream-data '" + file.string() + "' | wc -c", &status);
-  EXPECT_EQ(std::stoll(data), length.trimmed().toLongLong());
+TEST(TRgPDFDocumentFilterPeers, EmbeddedFontIsTheSubsetOfTheDrawnGlyphs) {
+  for (const bool compress : {false, true}) {
+    SCOPED_TRACE(compress);
+    Writer w;
+    w.writer.CompressStreams = compress;
+    w.writer.AddTTFont(QStringLiteral("Arial"));
+    w.writer.TextOut(100, 100, FontOf("Arial", 12), 0, TRgAlignment::taLeftJustify, QStringLiteral("Zoë"));
+    const auto file = w.Finish("embedded.pdf");
+    const QByteArray pdf = w.writer.MemoryOutput();
+    EXPECT_TRUE(pdf.contains("/FontFile2 8 0 R"));
+    EXPECT_EQ(pdf.contains("/Filter /FlateDecode"), compress);
+    const QByteArray length = pdf.mid(pdf.indexOf("9 0 obj\r\n") + 9).split('\r').value(0);
+    int status = -1;
+    const std::string data =
+        pdfpeers::RunTool("qpdf --show-object=8 --raw-stream-data '" + file.string() + "' | wc -c", &status);
+    EXPECT_EQ(std::stoll(data), length.trimmed().toLongLong());
+    // fontTools reads the font file: the missing glyph and "Z", "o", "ë"
+    // (with the parts of a compound "ë"), mapped from their characters.
+    const std::filesystem::path font = pdfpeers::WriteTempFile("subset.ttf", QByteArray());
+    pdfpeers::RunTool("qpdf --show-object=8 --filtered-stream-data '" + file.string() + "' > '" + font.string() + "'");
+    EXPECT_LT(std::filesystem::file_size(font), 8000u);
+    const std::string read = pdfpeers::RunTool(
+        "/usr/bin/python3 -c \"import sys; from fontTools.ttLib import TTFont; f = TTFont(sys.argv[1]); "
+        "m = f.getBestCmap(); print(f['maxp'].numGlyphs <= 6, sorted(m) == [0x5A, 0x6F, 0xEB])\" '" +
+        font.string() + "' 2>&1");
+    EXPECT_EQ(read, "True True\n");
+    EXPECT_EQ(TextLines(file), QStringList{QStringLiteral("Zoë")});
+  }
 }
 
 bool DarkNear(const QImage& image, int x, int y, int radius = 2) {
@@ -259,6 +290,187 @@ TEST(TRgPDFDocumentFilterPeers, RedPixelInBothImageForms) {
     EXPECT_TRUE(White(page, 95, 120));
     EXPECT_TRUE(White(page, 145, 120));
   }
+}
+
+// pdffonts' rows: name, type, encoding, embedded, subset, with ToUnicode.
+struct FontRow {
+  std::string name, type, encoding, embedded, subset, unicode;
+};
+std::vector<FontRow> FontRows(const std::filesystem::path& file) {
+  std::istringstream listing(pdfpeers::RunTool("pdffonts '" + file.string() + "' | tail -n +3"));
+  std::vector<FontRow> rows;
+  for (std::string line; std::getline(listing, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.size() < 8) continue;
+    // Types are one or two words ("TrueType", "Type 1", "CID TrueType").
+    const std::size_t n = w.size();
+    std::string type = w[1];
+    for (std::size_t i = 2; i + 6 < n; ++i) type += " " + w[i];
+    rows.push_back({w[0], type, w[n - 6], w[n - 5], w[n - 4], w[n - 3]});
+  }
+  return rows;
+}
+
+TEST(TRgPDFDocumentFilterPeers, EveryNameReadsBackInEveryFontMode) {
+  const QStringList names = WorldNames() << QStringLiteral("Antrag Łódź") << QStringLiteral("Seat 12");
+  for (const TFontHandling mode :
+       {TFontHandling::fhNoEmbedding, TFontHandling::fhAutoEmbed, TFontHandling::fhSubstitute})
+    for (const bool compress : {false, true}) {
+      SCOPED_TRACE(static_cast<int>(mode) * 10 + compress);
+      Writer w(mode);
+      w.writer.CompressStreams = compress;
+      for (int i = 0; i < names.size(); ++i)
+        w.writer.TextOut(200, 200 + 80 * i, FontOf("Arial", 12, i % 2 ? fsBold : 0), 0, TRgAlignment::taLeftJustify,
+                         names[i]);
+      const auto file = w.Finish("names.pdf");
+      EXPECT_EQ(TextLines(file), names);
+      // The texts Windows-1252 cannot hold are in subsets of composite fonts,
+      // embedded in every mode: the style's face and a face for the Japanese.
+      int composite = 0;
+      for (const FontRow& row : FontRows(file)) {
+        SCOPED_TRACE(row.name);
+        if (row.type != "CID TrueType") {
+          EXPECT_NE(row.type, "Type 0");
+          continue;
+        }
+        ++composite;
+        EXPECT_EQ(row.encoding, "Identity-H");
+        EXPECT_EQ(row.embedded + row.subset + row.unicode, "yesyesyes");
+        EXPECT_EQ(row.name[6], '+');
+      }
+      EXPECT_EQ(composite, 3) << "Arial, Arial bold and the fallback face";
+      // The texts Windows-1252 holds are written as before.
+      if (!compress) {
+        EXPECT_TRUE(w.writer.MemoryOutput().contains("(M\xFCller) Tj"));
+        EXPECT_TRUE(w.writer.MemoryOutput().contains("(Seat 12) Tj"));
+      }
+    }
+}
+
+// The box of the dark pixels within the area.
+QRect InkBox(const QImage& page, const QRect& area) {
+  QRect ink;
+  for (int y = std::max(0, area.top()); y <= std::min(page.height() - 1, area.bottom()); ++y)
+    for (int x = std::max(0, area.left()); x <= std::min(page.width() - 1, area.right()); ++x)
+      if (qGray(page.pixel(x, y)) < 160) ink |= QRect(x, y, 1, 1);
+  return ink;
+}
+
+TEST(TRgPDFDocumentFilterPeers, NamesInkWhereQtPrintsThem) {
+  const QStringList names = WorldNames();
+  Writer w;
+  for (int i = 0; i < names.size(); ++i)
+    w.writer.TextOut(200, 200 + 100 * i, FontOf("Arial", 14), 0, TRgAlignment::taLeftJustify, names[i]);
+  const QImage ours = pdfpeers::Render(w.Finish("ours.pdf"), 72);
+
+  // The same texts printed through Qt, at 72 dots per inch: a dot is a point.
+  const auto qtFile = pdfpeers::WriteTempFile("qt.pdf", QByteArray());
+  {
+    QPdfWriter pdf(QString::fromStdString(qtFile.string()));
+    pdf.setResolution(72);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&pdf);
+    QFont font = QtFontFor(Font{"Arial"});
+    font.setPointSizeF(14);
+    painter.setFont(font);
+    for (int i = 0; i < names.size(); ++i) {
+      const QPointF top(w.printer.XPos(200) * 0.75, w.printer.YPos(200 + 100 * i) * 0.75);
+      painter.drawText(top + QPointF(0, QFontMetricsF(font, &pdf).ascent()), names[i]);
+    }
+  }
+  const QImage theirs = pdfpeers::Render(qtFile, 72);
+  ASSERT_FALSE(ours.isNull());
+  ASSERT_FALSE(theirs.isNull());
+  for (int i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i].toStdString());
+    // Each text's line: from a little above its top to the next one's.
+    const int top = static_cast<int>(w.printer.YPos(200 + 100 * i) * 0.75);
+    const QRect line(0, top - 4, ours.width(), 26);
+    const QRect a = InkBox(ours, line), b = InkBox(theirs, line);
+    ASSERT_FALSE(a.isEmpty());
+    EXPECT_NEAR(a.left(), b.left(), 1);
+    EXPECT_NEAR(a.right(), b.right(), 1);
+    EXPECT_NEAR(a.top(), b.top(), 1);
+    EXPECT_NEAR(a.bottom(), b.bottom(), 1);
+  }
+}
+
+TEST(TRgPDFDocumentFilterPeers, BadNamesAreWrittenAsTheFontsAllow) {
+  const QStringList names = BadNames();
+  for (const TFontHandling mode : {TFontHandling::fhNoEmbedding, TFontHandling::fhSubstitute}) {
+    Writer w(mode);
+    for (int i = 0; i < names.size(); ++i)
+      for (TRgAlignment alignment : {TRgAlignment::taLeftJustify, TRgAlignment::taRightJustify})
+        w.writer.TextOut(1000, 200 + 100 * i, FontOf("Arial", 8), 0, alignment, names[i]);
+    const auto file = w.Finish("bad.pdf");
+    const QString text = TextLines(file).join(QLatin1Char('\n'));
+    // The long name runs off the page; the rest read back, the character no
+    // face has among them.
+    EXPECT_TRUE(text.contains(QStringLiteral("Ghost \U0010FFFD"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ŽŽŽŽŽŽŽŽŽŽ")));
+  }
+}
+
+TEST(TRgPDFDocumentFilterPeers, UnderlineAndStrikeOutAreDrawn) {
+  // Full rows of ink in each text's box, from its top, and the box's height.
+  const struct {
+    const char* name;
+    unsigned style;
+    QString text;
+  } cases[] = {
+      {"plain", 0, QStringLiteral("IIIIII")},
+      {"underlined", fsUnderline, QStringLiteral("IIIIII")},
+      {"struck out", fsStrikeOut, QStringLiteral("IIIIII")},
+      {"underlined through a composite font", fsUnderline, QStringLiteral("IIIŁII")},
+      {"rotated a quarter turn", fsUnderline, QStringLiteral("IIIIII")},
+  };
+  Writer w;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    TRgExportFont font = FontOf("Arial", 20, cases[i].style);
+    // The rotated text stands apart, right of the others.
+    if (i == 4) font.Orientation = 900;
+    const double x = i == 4 ? 1200 : 200, y = i == 4 ? 1400 : 200 + 150 * static_cast<double>(i);
+    w.writer.TextOut(x, y, font, 0, TRgAlignment::taLeftJustify, cases[i].text);
+  }
+  const QImage page = pdfpeers::Render(w.Finish("lines.pdf"), 72);
+  ASSERT_FALSE(page.isNull());
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const int top = static_cast<int>(w.printer.YPos(200 + 150 * static_cast<double>(i)) * 0.75);
+    const QRect box = InkBox(page, QRect(0, top - 2, page.width() / 2, 36));
+    ASSERT_FALSE(box.isEmpty());
+    std::vector<int> fullRows;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+      int dark = 0;
+      for (int x = box.left(); x <= box.right(); ++x) dark += qGray(page.pixel(x, y)) < 160;
+      if (dark >= box.width() * 9 / 10) fullRows.push_back(y - box.top());
+    }
+    if (cases[i].style == 0) {
+      EXPECT_TRUE(fullRows.empty());
+    } else if (cases[i].style == fsUnderline) {
+      ASSERT_FALSE(fullRows.empty());
+      EXPECT_GE(fullRows.front(), box.height() * 3 / 4) << "below the letters";
+    } else {
+      ASSERT_FALSE(fullRows.empty());
+      EXPECT_GT(fullRows.front(), box.height() / 4);
+      EXPECT_LT(fullRows.back(), box.height() * 3 / 4) << "through the letters";
+    }
+  }
+  // The rotated text's underline runs upwards, left of the letters' feet:
+  // a full column of ink right of them.
+  const int x = static_cast<int>(w.printer.XPos(1200) * 0.75), y = static_cast<int>(w.printer.YPos(1400) * 0.75);
+  const QRect rotated = InkBox(page, QRect(x - 2, y - 120, 40, 124));
+  ASSERT_FALSE(rotated.isEmpty());
+  int fullColumns = 0;
+  for (int cx = rotated.left(); cx <= rotated.right(); ++cx) {
+    int dark = 0;
+    for (int cy = rotated.top(); cy <= rotated.bottom(); ++cy) dark += qGray(page.pixel(cx, cy)) < 160;
+    fullColumns += dark >= rotated.height() * 9 / 10;
+  }
+  EXPECT_GT(fullColumns, 0);
 }
 
 }  // namespace

@@ -59,8 +59,13 @@ TEST(TRgPDFFilter, RegistersTheWriterAndHandsItsSettingsOn) {
   component->SetCompressionOn(true);
   component->SetFontHandling(TFontHandling::fhAutoEmbed);
   const QByteArray embedded = write("embedded.pdf");
-  EXPECT_TRUE(embedded.contains("/Filter [/ASCII85Decode /LZWDecode]\r\n"));
+  EXPECT_FALSE(plain.contains("/FlateDecode"));
   EXPECT_TRUE(embedded.contains("/FontFile2 "));
+  // Page streams and font files are compressed; the picture inside is LZW.
+  EXPECT_TRUE(embedded.contains("/Filter /FlateDecode"));
+  const std::string inflated =
+      pdfpeers::RunTool("qpdf --stream-data=uncompress '" + (folder / "embedded.pdf").string() + "' -");
+  EXPECT_NE(inflated.find("/Filter [/ASCII85Decode /LZWDecode]\r\n"), std::string::npos);
 
   component.reset();
   EXPECT_EQ(RgExportFilterLibrary().GetFilterByExtension(QStringLiteral("PDF")), nullptr);

@@ -36,6 +36,11 @@ TExportInfoRec Rec(double y, int column, const QString& text, const QString& nam
   return r;
 }
 
+TExportInfoRec At(double x, TExportInfoRec r) {
+  r.X = x;
+  return r;
+}
+
 // A sheet with its records, written to a file of the folder.
 struct Sheet {
   std::string name;
@@ -102,6 +107,9 @@ TEST(TRgXMLSSDocumentFilter, SheetsReadBackAsTheExpectedGrid) {
          Rec(10, 3, "1,5", "N", TExportType::exptNumeric), Rec(10, 4, "12.", "N", TExportType::exptNumeric),
          Rec(10, 5, "1e3", "N", TExportType::exptNumeric), Rec(10, 6, "42", "T")}},
        G({{"7", "-12.5", "1,5", "12.", "1e3", "42"}})},
+      // Cells of a row in reading order, whatever order they came in.
+      {{"reading", {At(300, Rec(10, 0, "1", "PageNumber")), At(100, Rec(10, 0, "Page:", "PageCaption"))}},
+       G({{"Page:", "1"}})},
       // The second page continues below the first.
       {{"pages", {Rec(500, 1, "p1"), Rec(100, 1, "p2")}, 1}, G({{"p1"}, {"p2"}})},
       {{"styles", {fancyFont}}, G({{"font"}})},
@@ -131,7 +139,7 @@ TEST(TRgXMLSSDocumentFilter, SheetsReadBackAsTheExpectedGrid) {
   const QByteArray numbers = ReadAll(folder / "numbers.xml");
   EXPECT_TRUE(numbers.contains("<Data ss:Type=\"Number\">007</Data>"));
   EXPECT_TRUE(numbers.contains("<Data ss:Type=\"String\">1,5</Data>"));
-  EXPECT_TRUE(numbers.contains("<Data ss:Type=\"String\">42</Data>")) << "a text control's number stays text";
+  EXPECT_TRUE(numbers.contains("<Data ss:Type=\"Number\">42</Data>")) << "a text control's number is a number too";
   const QByteArray empty = ReadAll(folder / "empty.xml");
   EXPECT_TRUE(empty.contains("ss:ExpandedColumnCount=\"0\" ss:ExpandedRowCount=\"0\""));
   EXPECT_FALSE(empty.contains("<Row>"));

@@ -90,18 +90,18 @@ TEST(TRgXDocumentFilter, PrologHeaderAndTwoPages) {
   run.writer.NewPage();
   run.writer.TextOut(100, 200, TestFont(), 0, TRgAlignment::taLeftJustify, QStringLiteral("second"));
   const QStringList lines = Lines(run.Finish());
-  ASSERT_GE(lines.size(), 57);
+  ASSERT_GE(lines.size(), 56);
   EXPECT_EQ(lines[0], QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1252\"?>"));
   EXPECT_EQ(lines[1], QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"QXDStylesheet.xsl\"?>"));
   EXPECT_EQ(lines[2], QStringLiteral("<!DOCTYPE QXDocument ["));
-  EXPECT_EQ(lines[46], QStringLiteral("]>"));
-  EXPECT_EQ(lines[47], QStringLiteral("<QXDocument>"));
+  EXPECT_EQ(lines[45], QStringLiteral("]>"));
+  EXPECT_EQ(lines[46], QStringLiteral("<QXDocument>"));
   // The header holds millimetres: the run passes tenths.
-  EXPECT_EQ(lines[48],
+  EXPECT_EQ(lines[47],
             QStringLiteral("<Header Pagewidth=\"210.00\" Pageheight=\"297.00\" PaperName=\"A4\" Units=\"mm\">"));
-  EXPECT_EQ(lines[49], QStringLiteral("   <Title></Title>"));
-  EXPECT_EQ(lines[51], QStringLiteral("   <Creator>RgXDocumentFilter</Creator>"));
-  EXPECT_EQ(lines[55], QStringLiteral("   <Orientation>Portrait</Orientation>"));
+  EXPECT_EQ(lines[48], QStringLiteral("   <Title></Title>"));
+  EXPECT_EQ(lines[50], QStringLiteral("   <Creator>RgXDocumentFilter</Creator>"));
+  EXPECT_EQ(lines[54], QStringLiteral("   <Orientation>Portrait</Orientation>"));
   const QStringList body = Body(run.writer.MemoryOutput());
   const QString item = QStringLiteral(
       "<Item Type=\"Text\" LY=\"0\" Font=\"Arial\" X=\"10.00\" Y=\"20.00\" Height=\"10\" Color=\"#000000\" FR=\"  0\" "
@@ -312,14 +312,8 @@ TEST(TRgXDocumentFilter, OutsideReadersAcceptTheDocument) {
   const std::filesystem::path file = pdfpeers::WriteTempFile("peers.rgx", out);
   const vandrel::test::CommandResult lint =
       vandrel::test::RunCommand("xmllint --valid --noout '" + file.string() + "' 2>&1");
-  // The one message the fixed definition earns: Height is declared twice.
-  std::string messages = lint.output;
-  EXPECT_EQ(lint.exitCode, 0) << messages;
-  for (const char* allowed : {"Attribute Height of element Item: already defined"}) {
-    for (std::size_t at; (at = messages.find(allowed)) != std::string::npos;)
-      messages.erase(at, std::string(allowed).size());
-  }
-  EXPECT_EQ(messages.find("error"), std::string::npos) << lint.output;
+  EXPECT_EQ(lint.exitCode, 0) << lint.output;
+  EXPECT_EQ(lint.output, "") << "the definition declares each attribute once";
   const vandrel::test::CommandResult py = vandrel::test::RunCommand(
       "python3 -c \"import sys,xml.etree.ElementTree as E; r=E.parse(sys.argv[1]).getroot(); "
       "print(r.tag, len(r.findall('Page')), r.find('Page/Item').text, r.find('Header').get('Pagewidth'))\" '" +
