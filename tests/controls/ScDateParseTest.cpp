@@ -80,7 +80,18 @@ TEST(ScDateParseTest, DatesUnderPinnedFormats) {
       // 1203 finds no field (20 went to the year, 24 to the day).
       {&ymd, "2024 1203", QDate(2020, 12, 24)},
       {&dmy, "123456789012345678901234567890", QDate()},
-      {&dmy, "1/1/99999", QDate()},  // 99999 is kept as its low 16 bits (34463): no such year
+      // A year past 9999 is no date, however many bits it needs: it never
+      // wraps into one (65537 was read as 1, then 2001).
+      {&dmy, "1/1/9999", QDate(9999, 1, 1)},
+      {&dmy, "1/1/10000", QDate()},
+      {&dmy, "1/1/65535", QDate()},
+      {&dmy, "1/1/65536", QDate()},
+      {&dmy, "1/1/65537", QDate()},
+      {&dmy, "1/1/67560", QDate()},  // 65536 + 2024
+      {&dmy, "65537/1/1", QDate()},
+      {&dmy, "1/1/99999", QDate()},
+      {&dmy, "1/1/2147483647", QDate()},
+      {&dmy, "1/1/2147483648", QDate()},  // beyond 32 bits
   };
   for (const Case& c : cases) {
     QDate date(1999, 1, 1);
