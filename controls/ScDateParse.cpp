@@ -247,23 +247,25 @@ bool ParseTimeText(const QString& text, QTime& time, const TScLocaleSettings& se
   time = QTime(0, 0);
   if (text.trimmed().isEmpty()) return true;
   QString order = ExtractFormatOrder(settings.longTimeFormat, QStringLiteral("HMNSZ"));
-  std::uint16_t hour = 0, minute = 0, second = 0, msec = 0;
+  // Each part keeps the whole number typed (at most 32 bits, see TokenValue):
+  // a part out of range is corrected below and makes the result false,
+  // instead of wrapping into a valid time.
+  std::int32_t hour = 0, minute = 0, second = 0, msec = 0;
   const QString work = text.toUpper();
   int marker = 0;
   qsizetype pos = 0;
 
-  auto store = [&](int value) {
+  auto store = [&](std::int32_t value) {
     if (order.isEmpty()) return;  // more parts than fields: left over
-    const auto low = static_cast<std::uint16_t>(value & 0xFFFF);
     const QChar letter = order.front();
     if (letter == u'H') {
-      hour = low;
+      hour = value;
     } else if (letter == u'M' || letter == u'N') {
-      minute = low;
+      minute = value;
     } else if (letter == u'S') {
-      second = low;
+      second = value;
     } else {
-      msec = low;
+      msec = value;
     }
     order.remove(0, 1);
   };
@@ -290,7 +292,7 @@ bool ParseTimeText(const QString& text, QTime& time, const TScLocaleSettings& se
     }
   }
 
-  if (marker == 1 && hour < 12) hour = static_cast<std::uint16_t>(hour + 12);
+  if (marker == 1 && hour < 12) hour += 12;
   if (marker == -1 && hour == 12) hour = 0;
   bool ok = true;
   if (hour >= 24) {
