@@ -164,30 +164,30 @@ bool ParseDateText(const QString& text, QDate& date, const TScLocaleSettings& se
   QString order = ExtractFormatOrder(settings.shortDateFormat, QStringLiteral("DMY"));
   if (order.isEmpty()) order = QStringLiteral("DMY");
   const QDate today = settings.today ? settings.today() : QDate::currentDate();
-  // The fields are 16-bit: a number is kept as its low 16 bits, while the
-  // choice of a field looks at the whole number.
-  std::uint16_t day = static_cast<std::uint16_t>(today.day());
-  std::uint16_t month = static_cast<std::uint16_t>(today.month());
-  std::uint16_t year = static_cast<std::uint16_t>(today.year());
+  // Each field keeps the whole number typed (at most 32 bits, see
+  // TokenValue), so a number out of its field's range makes no date instead
+  // of wrapping into one.
+  int day = today.day();
+  int month = today.month();
+  int year = today.year();
   const QString work = text.toUpper();
   const bool hasSeparator = text.contains(settings.dateSeparator);
   bool dayTaken = false;
   qsizetype pos = 0;
 
-  auto store = [&](std::int64_t value, bool mayRedirect) {
+  auto store = [&](std::int32_t value, bool mayRedirect) {
     if (order.isEmpty()) return;  // more numbers than fields: left over
-    const auto low = static_cast<std::uint16_t>(value & 0xFFFF);
     if (value >= 1000) {
-      year = low;
+      year = value;
       RemoveCharOnce(order, u'Y');
     } else if (value > 12 && order.front() != u'Y' && mayRedirect) {
-      day = low;
+      day = value;
       RemoveCharOnce(order, u'D');
     } else {
       const QChar letter = order.front();
-      if (letter == u'D') day = low;
-      if (letter == u'M') month = low;
-      if (letter == u'Y') year = low;
+      if (letter == u'D') day = value;
+      if (letter == u'M') month = value;
+      if (letter == u'Y') year = value;
       order.remove(0, 1);
     }
   };
@@ -198,7 +198,7 @@ bool ParseDateText(const QString& text, QDate& date, const TScLocaleSettings& se
     while (kind == -1) {
       const int named = MonthFromName(token, settings);
       if (named > 0) {
-        month = static_cast<std::uint16_t>(named);
+        month = named;
         RemoveCharOnce(order, u'M');
       }
       kind = NextToken(work, pos, token);
@@ -247,23 +247,25 @@ bool ParseTimeText(const QString& text, QTime& time, const TScLocaleSettings& se
   time = QTime(0, 0);
   if (text.trimmed().isEmpty()) return true;
   QString order = ExtractFormatOrder(settings.longTimeFormat, QStringLiteral("HMNSZ"));
-  std::uint16_t hour = 0, minute = 0, second = 0, msec = 0;
+  // Each part keeps the whole number typed (at most 32 bits, see TokenValue):
+  // a part out of range is corrected below and makes the result false,
+  // instead of wrapping into a valid time.
+  std::int32_t hour = 0, minute = 0, second = 0, msec = 0;
   const QString work = text.toUpper();
   int marker = 0;
   qsizetype pos = 0;
 
-  auto store = [&](int value) {
+  auto store = [&](std::int32_t value) {
     if (order.isEmpty()) return;  // more parts than fields: left over
-    const auto low = static_cast<std::uint16_t>(value & 0xFFFF);
     const QChar letter = order.front();
     if (letter == u'H') {
-      hour = low;
+      hour = value;
     } else if (letter == u'M' || letter == u'N') {
-      minute = low;
+      minute = value;
     } else if (letter == u'S') {
-      second = low;
+      second = value;
     } else {
-      msec = low;
+      msec = value;
     }
     order.remove(0, 1);
   };
@@ -290,7 +292,7 @@ bool ParseTimeText(const QString& text, QTime& time, const TScLocaleSettings& se
     }
   }
 
-  if (marker == 1 && hour < 12) hour = static_cast<std::uint16_t>(hour + 12);
+  if (marker == 1 && hour < 12) hour += 12;
   if (marker == -1 && hour == 12) hour = 0;
   bool ok = true;
   if (hour >= 24) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 namespace vandrel {
 
@@ -25,8 +27,19 @@ void OnError(j_common_ptr info) {
   std::longjmp(manager->jump, 1);
 }
 
-// Warnings (a cut-short stream among them) are not shown.
+// Warnings are not shown.
 void OnMessage(j_common_ptr) {}
+
+// Data that ends before the picture does is an error, not a warning: libjpeg
+// would go on with made-up data to the claimed size, which for a few hundred
+// bytes claiming a huge picture costs seconds. It ends early when the bytes
+// run out, or when a marker comes where the entropy data still needs bits.
+void OnDecodeMessage(j_common_ptr info, int level) {
+  if (level >= 0) return;  // trace messages
+  const int code = info->err->msg_code;
+  if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) OnError(info);
+  ++info->err->num_warnings;
+}
 
 }  // namespace
 
@@ -42,43 +55,39 @@ QImage JpegImage::Decode(const QByteArray& bytes) {
   info.err = jpeg_std_error(&errors.pub);
   errors.pub.error_exit = OnError;
   errors.pub.output_message = OnMessage;
+  errors.pub.emit_message = OnDecodeMessage;
   // Everything the jump may leave behind lives outside the jumped-over frame.
   QImage* volatile image = new QImage();
   std::vector<JSAMPLE>* volatile row = new std::vector<JSAMPLE>();
-  if (setjmp(errors.jump)) {
+  auto giveUp = [&]() -> QImage {
     jpeg_destroy_decompress(&info);
-    QImage result = info.output_scanline > 0 ? *image : QImage();
     delete image;
     delete row;
-    return result;
-  }
+    return {};
+  };
+  if (setjmp(errors.jump)) return giveUp();
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
                static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
   info.out_color_space = info.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) info.out_color_space = JCS_CMYK;
-  if (static_cast<long long>(info.image_width) * info.image_height > kMaxPixels) {
-    jpeg_destroy_decompress(&info);
-    delete image;
-    delete row;
-    return {};
-  }
+  // Refused before anything of the picture's size is allocated (the
+  // coefficients of a progressive picture, the image).
+  if (static_cast<long long>(info.image_width) * info.image_height > kMaxPixels) return giveUp();
   jpeg_start_decompress(&info);
-  *image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height), QImage::Format_RGB32);
-  if (image->isNull()) {
-    jpeg_destroy_decompress(&info);
-    delete image;
-    delete row;
-    return {};
-  }
-  image->fill(Qt::white);
   const int components = info.output_components;
   row->resize(static_cast<size_t>(info.output_width) * components);
   while (info.output_scanline < info.output_height) {
     JSAMPLE* rows[1] = {row->data()};
     const int y = static_cast<int>(info.output_scanline);
-    if (jpeg_read_scanlines(&info, rows, 1) != 1) break;
+    if (jpeg_read_scanlines(&info, rows, 1) != 1) return giveUp();
+    // The image is made once the first rows decode: a few bytes that claim
+    // a large picture end before then.
+    if (image->isNull()) {
+      *image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height), QImage::Format_RGB32);
+      if (image->isNull()) return giveUp();
+    }
     auto* out = reinterpret_cast<QRgb*>(image->scanLine(y));
     const JSAMPLE* in = row->data();
     for (JDIMENSION x = 0; x < info.output_width; ++x, in += components) {

@@ -297,12 +297,31 @@ AutomationResult MainValue(AutomationTarget& target) {
   return AutomationResult::Error(QStringLiteral("no value"));
 }
 
-// The words of a reply stay on one line.
-QString OneLine(QString text) {
-  text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-  text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
-  text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-  return text;
+// The words of a reply stay on one line: a backslash and every control
+// character (line breaks, the Unicode line and paragraph separators included)
+// are written as escapes, so a reader splitting at any line end sees one line.
+QString OneLine(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == u'\\') {
+      out += QLatin1String("\\\\");
+    } else if (u == u'\r') {
+      out += QLatin1String("\\r");
+    } else if (u == u'\n') {
+      out += QLatin1String("\\n");
+    } else if (u == u'\t') {
+      out += QLatin1String("\\t");
+    } else if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) {
+      out += QStringLiteral("\\x%1").arg(static_cast<int>(u), 2, 16, QLatin1Char('0'));
+    } else if (u == 0x2028 || u == 0x2029) {
+      out += QStringLiteral("\\u%1").arg(static_cast<int>(u), 4, 16, QLatin1Char('0'));
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 QString ReplyOf(const AutomationResult& result) {
@@ -504,7 +523,7 @@ QString AutomationRunner::RunLine(const QString& line) {
   if (command == QLatin1String("windows")) {
     QStringList names;
     for (QWidget* window : WindowsTopmostFirst())
-      if (!window->objectName().isEmpty()) names << window->objectName();
+      if (!window->objectName().isEmpty()) names << OneLine(window->objectName());
     reply = names.isEmpty() ? QStringLiteral("ok") : QStringLiteral("ok ") + names.join(QLatin1Char(' '));
   } else if (command == QLatin1String("answer")) {
     if (rest.trimmed().isEmpty()) {
@@ -535,7 +554,7 @@ QString AutomationRunner::RunLine(const QString& line) {
   } else {
     const QString name = TakeWord(rest);
     if (name.isEmpty()) {
-      reply = command.isEmpty() ? QString() : QStringLiteral("error %1 needs a component").arg(command);
+      reply = command.isEmpty() ? QString() : QStringLiteral("error %1 needs a component").arg(OneLine(command));
     } else {
       reply = ReplyOf(RunOnComponent(command, name, rest));
     }

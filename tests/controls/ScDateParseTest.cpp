@@ -80,7 +80,18 @@ TEST(ScDateParseTest, DatesUnderPinnedFormats) {
       // 1203 finds no field (20 went to the year, 24 to the day).
       {&ymd, "2024 1203", QDate(2020, 12, 24)},
       {&dmy, "123456789012345678901234567890", QDate()},
-      {&dmy, "1/1/99999", QDate()},  // 99999 is kept as its low 16 bits (34463): no such year
+      // A year past 9999 is no date, however many bits it needs: it never
+      // wraps into one (65537 was read as 1, then 2001).
+      {&dmy, "1/1/9999", QDate(9999, 1, 1)},
+      {&dmy, "1/1/10000", QDate()},
+      {&dmy, "1/1/65535", QDate()},
+      {&dmy, "1/1/65536", QDate()},
+      {&dmy, "1/1/65537", QDate()},
+      {&dmy, "1/1/67560", QDate()},  // 65536 + 2024
+      {&dmy, "65537/1/1", QDate()},
+      {&dmy, "1/1/99999", QDate()},
+      {&dmy, "1/1/2147483647", QDate()},
+      {&dmy, "1/1/2147483648", QDate()},  // beyond 32 bits
   };
   for (const Case& c : cases) {
     QDate date(1999, 1, 1);
@@ -149,6 +160,60 @@ TEST(ScDateParseTest, TimesUnderPinnedFormats) {
   EXPECT_EQ(time, QTime(1, 2, 3, 123));
   EXPECT_TRUE(ParseTimeText("1:2:3.45", time, withMilliseconds));
   EXPECT_EQ(time, QTime(1, 2, 3, 45));
+}
+
+// Each part at the limits: none wraps into a valid time. A part out of range
+// makes the result false; the time delivered is the corrected one (hour
+// modulo 24, minutes and seconds to 0, milliseconds cut by tens).
+TEST(ScDateParseTest, TimePartsAtTheirLimitsNeverWrap) {
+  TScLocaleSettings settings = Pinned("d/M/yyyy");
+  settings.longTimeFormat = QStringLiteral("hh:nn:ss.zzz");
+  struct Case {
+    const char* text;
+    bool ok;
+    QTime expected;
+  };
+  const Case cases[] = {
+      // hour
+      {"0:00", true, QTime(0, 0)},
+      {"23:00", true, QTime(23, 0)},
+      {"24:00", false, QTime(0, 0)},
+      {"65535:00", false, QTime(15, 0)},
+      {"65536:00", false, QTime(16, 0)},  // was 0:00, accepted
+      {"65549:00", false, QTime(5, 0)},   // was 13:00, accepted
+      {"65548 pm", false, QTime(4, 0)},   // was 12 PM, accepted
+      {"2147483647:00", false, QTime(7, 0)},
+      {"2147483648:00", false, QTime(0, 0)},  // beyond 32 bits: midnight
+      // minute
+      {"1:0", true, QTime(1, 0)},
+      {"1:59", true, QTime(1, 59)},
+      {"1:60", false, QTime(1, 0)},
+      {"1:65535", false, QTime(1, 0)},
+      {"1:65536", false, QTime(1, 0)},
+      {"1:65595", false, QTime(1, 0)},  // was 1:59, accepted
+      {"1:2147483648", false, QTime(0, 0)},
+      // second
+      {"1:2:0", true, QTime(1, 2, 0)},
+      {"1:2:59", true, QTime(1, 2, 59)},
+      {"1:2:60", false, QTime(1, 2)},
+      {"1:2:65535", false, QTime(1, 2)},
+      {"1:2:65536", false, QTime(1, 2)},
+      {"1:2:65566", false, QTime(1, 2)},  // was 1:02:30, accepted
+      {"1:2:2147483648", false, QTime(0, 0)},
+      // millisecond (five digits: runs of three and four are cut in two)
+      {"1:2:3.0", true, QTime(1, 2, 3, 0)},
+      {"1:2:3.00999", true, QTime(1, 2, 3, 999)},
+      {"1:2:3.01000", false, QTime(1, 2, 3, 100)},
+      {"1:2:3.65535", false, QTime(1, 2, 3, 655)},
+      {"1:2:3.65536", false, QTime(1, 2, 3, 655)},  // was .000, accepted
+      {"1:2:3.2147483647", false, QTime(1, 2, 3, 214)},
+      {"1:2:3.2147483648", false, QTime(0, 0)},
+  };
+  for (const Case& c : cases) {
+    QTime time(5, 5);
+    EXPECT_EQ(ParseTimeText(QString::fromUtf8(c.text), time, settings), c.ok) << c.text;
+    EXPECT_EQ(time, c.expected) << c.text;
+  }
 }
 
 }  // namespace

@@ -47,7 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The program's close would end the fuzzing process.
   if (line.trimmed().startsWith(QLatin1String("quit"))) return 0;
   const QString reply = window.runner->RunLine(line);
-  FUZZ_CHECK(!reply.contains(QLatin1Char('\n')));
+  // One line for every reader: no control character, no Unicode line end.
+  for (const QChar c : reply) {
+    const char16_t u = c.unicode();
+    FUZZ_CHECK(u >= 0x20 && !(u >= 0x7F && u <= 0x9F) && u != 0x2028 && u != 0x2029);
+  }
   if (!reply.isEmpty())
     FUZZ_CHECK(reply == QLatin1String("ok") || reply.startsWith(QLatin1String("ok ")) ||
                reply.startsWith(QLatin1String("error ")));
