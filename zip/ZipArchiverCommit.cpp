@@ -152,6 +152,13 @@ void TZaBaseArchiver::CommitArchiveUpdate() {
     if (MultiVolume() && fileMode_ == fmCreate) DeleteCreatedVolumes();
     return;
   }
+  // The deflate pool lives for this commit only.
+  const unsigned threads = DeflateThreads ? DeflateThreads : WorkerPool::UsableProcessors();
+  if (threads > 1) deflatePool_ = std::make_unique<WorkerPool>(threads);
+  struct EndPool {
+    std::unique_ptr<WorkerPool>& pool;
+    ~EndPool() { pool.reset(); }
+  } endPool{deflatePool_};
   CommitState state;
   const TZaDirArray& saved = dir_->SavedDir;
   TZaAction action = TZaAction::fxaIgnore;

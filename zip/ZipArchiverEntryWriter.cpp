@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <span>
 #include <utility>
 
@@ -245,13 +247,19 @@ void TZaBaseArchiver::EncodeItemData(int fd, uint64_t size, TDirItem& item, bool
   options.level = item.CompressionLevel;
   options.cipher = encrypted ? CipherOf(EncryptionMethod) : EntryCipher::None;
   options.password = item.Password;
+  // On the pool every block is deflated on its own, primed with the input
+  // before it; on one thread one stream runs through the blocks.
+  options.primedBlocks = options.deflate && deflatePool_;
+  const bool deflate = options.deflate;
   EntryEncoder encoder(std::move(options));
   std::vector<uint8_t> in(size_t(std::min<uint64_t>(size, encoder.BlockSize())));
   uint64_t read = 0, written = 0;
 
   uint32_t firstPassCrc = 0;
-  if (encrypted) {
+  const bool traditional = encrypted && EncryptionMethod == TZaCryptoAlgorithm::caPkzipClassic;
+  if (traditional) {
     // The traditional header needs the CRC-32 before the data: one pass over the file first.
+    // An AES header needs none; its entry's CRC-32 comes from the one pass that codes the data.
     uint32_t r = 0xFFFFFFFF;
     for (uint64_t at = 0; at < size;) {
       size_t n = ReadAt(fd, in.data(), size_t(std::min<uint64_t>(in.size(), size - at)), at);
@@ -260,6 +268,8 @@ void TZaBaseArchiver::EncodeItemData(int fd, uint64_t size, TDirItem& item, bool
       at += n;
     }
     firstPassCrc = ~r;
+  }
+  if (encrypted) {
     const std::vector<uint8_t> header = encoder.Header(firstPassCrc);
     if (!WriteBufferWithRetry(header.data(), header.size())) return;
     written += header.size();
@@ -267,39 +277,30 @@ void TZaBaseArchiver::EncodeItemData(int fd, uint64_t size, TDirItem& item, bool
 
   currentItemSize_ = size;
   bool stopped = false;
-  while (read < size) {
-    currentItemDone_ = read;
-    if (progressEnabled_) {
-      bool cancel = false;
-      DoOnFileProgress(item.SourceFileName, size ? double(read) * 100.0 / double(size) : 0, item.Operation,
-                       TZaProgressPhase::ppProcess, cancel);
-      if (cancel) {
-        cancel_ = true;
+  if (deflatePool_ && deflate) {
+    stopped = !EncodeBlocksOnPool(fd, size, item, encoder, read, written);
+  } else {
+    while (read < size) {
+      currentItemDone_ = read;
+      if (!ReportBlockProgress(item, read, size)) {
         stopped = true;
         break;
       }
-      DoOnOverallProgress(totalBytes_ ? double(bytesDone_ + read) * 100.0 / double(totalBytes_) : 50, overallOperation_,
-                          TZaProgressPhase::ppProcess, cancel);
-      if (cancel) {
-        cancel_ = true;
+      const size_t n = size_t(std::min<uint64_t>(encoder.BlockSize(), size - read));
+      if (ReadAt(fd, in.data(), n, read) < n) break;
+      const std::span<const uint8_t> coded = encoder.Encode({in.data(), n}, read + n == size);
+      if (!WriteBufferWithRetry(coded.data(), coded.size())) {
         stopped = true;
         break;
       }
+      read += n;
+      written += coded.size();
     }
-    const size_t n = size_t(std::min<uint64_t>(encoder.BlockSize(), size - read));
-    if (ReadAt(fd, in.data(), n, read) < n) break;
-    const std::span<const uint8_t> coded = encoder.Encode({in.data(), n}, read + n == size);
-    if (!WriteBufferWithRetry(coded.data(), coded.size())) {
-      stopped = true;
-      break;
-    }
-    read += n;
-    written += coded.size();
   }
   bytesDone_ += size;
   if (stopped || cancel_) return;
   if (read < size) Raise(zerr::kShortRead, {std::to_string(size), std::to_string(read)});
-  if (encrypted && encoder.Crc32() != firstPassCrc) {
+  if (traditional && encoder.Crc32() != firstPassCrc) {
     // The file changed between the two passes: its encryption header would not fit the data.
     Raise(zerr::kShortRead, {std::to_string(size), std::to_string(read)});
   }
@@ -329,4 +330,75 @@ void TZaBaseArchiver::EncodeItemData(int fd, uint64_t size, TDirItem& item, bool
   VersionFields(item, (item.flags & kFlagUtf8) != 0, item.IsZip64);
   complete = true;
 }
+bool TZaBaseArchiver::ReportBlockProgress(const TDirItem& item, uint64_t read, uint64_t size) {
+  if (!progressEnabled_) return true;
+  bool cancel = false;
+  DoOnFileProgress(item.SourceFileName, size ? double(read) * 100.0 / double(size) : 0, item.Operation,
+                   TZaProgressPhase::ppProcess, cancel);
+  if (!cancel)
+    DoOnOverallProgress(totalBytes_ ? double(bytesDone_ + read) * 100.0 / double(totalBytes_) : 50, overallOperation_,
+                        TZaProgressPhase::ppProcess, cancel);
+  if (cancel) cancel_ = true;
+  return !cancel;
+}
+
+bool TZaBaseArchiver::EncodeBlocksOnPool(int fd, uint64_t size, TDirItem& item, EntryEncoder& encoder, uint64_t& read,
+                                         uint64_t& written) {
+  struct Pending {
+    std::shared_ptr<WorkerPool::Task> task;
+    std::shared_ptr<DeflatedBlock> result;
+    size_t size;
+  };
+  WorkerPool& pool = *deflatePool_;
+  std::deque<Pending> pending;
+  // Blocks whose deflate was given up (cancel, a failed write, an error) are
+  // not started any more.
+  struct AbandonRest {
+    WorkerPool& pool;
+    std::deque<Pending>& pending;
+    ~AbandonRest() {
+      for (auto& p : pending) pool.Abandon(*p.task);
+    }
+  } abandonRest{pool, pending};
+  // Two blocks a worker keep every worker busy while the oldest is written.
+  const size_t ahead = 2 * size_t(pool.Workers());
+  const int level = item.CompressionLevel;
+  std::shared_ptr<const std::vector<uint8_t>> previous;
+  uint64_t queued = 0;
+  bool shortRead = false;
+  while (read < size) {
+    // The events come before the block is read, as on one thread; the blocks
+    // after it may have been read already.
+    currentItemDone_ = read;
+    if (!ReportBlockProgress(item, read, size)) return false;
+    while (!shortRead && queued < size && pending.size() < ahead) {
+      const size_t n = size_t(std::min<uint64_t>(encoder.BlockSize(), size - queued));
+      auto input = std::make_shared<std::vector<uint8_t>>(n);
+      if (ReadAt(fd, input->data(), n, queued) < n) {
+        shortRead = true;  // the entry ends short where this block starts
+        break;
+      }
+      auto result = std::make_shared<DeflatedBlock>();
+      const bool last = queued + n == size;
+      auto task = pool.Submit([input, previous, result, level, last] {
+        std::span<const uint8_t> dictionary;
+        if (previous) dictionary = std::span<const uint8_t>(*previous);
+        *result = DeflatePrimedBlock(level, dictionary, *input, last);
+      });
+      pending.push_back({std::move(task), std::move(result), n});
+      previous = std::move(input);
+      queued += n;
+    }
+    if (pending.empty()) return true;  // a short read: the caller reports it
+    Pending next = std::move(pending.front());
+    pending.pop_front();
+    pool.Wait(*next.task);
+    const std::span<const uint8_t> coded = encoder.EncodeDeflated(*next.result);
+    if (!WriteBufferWithRetry(coded.data(), coded.size())) return false;
+    read += next.size;
+    written += coded.size();
+  }
+  return true;
+}
+
 }  // namespace vandrel::zip
