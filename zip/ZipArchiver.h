@@ -28,6 +28,7 @@
 // the file search is FileSearch, the questions ZipPrompts.
 namespace vandrel::zip {
 
+class DeflateAhead;
 class EntryEncoder;
 
 enum class TZaProgressPhase { ppStart, ppProcess, ppEnd };
@@ -233,8 +234,8 @@ class TZaBaseArchiver {
   void EncodeItemData(int fd, uint64_t size, TDirItem& item, bool encrypted, bool& complete);
   // The blocks of a deflated entry, deflated ahead on the pool and written in
   // order; read and written count what went out. False when stopped.
-  bool EncodeBlocksOnPool(int fd, uint64_t size, TDirItem& item, EntryEncoder& encoder, uint64_t& read,
-                          uint64_t& written);
+  bool EncodeBlocksAhead(int fd, uint64_t size, TDirItem& item, EntryEncoder& encoder, uint64_t& read,
+                         uint64_t& written);
   // The progress events before the next block; false when cancelled.
   bool ReportBlockProgress(const TDirItem& item, uint64_t read, uint64_t size);
   bool WriteBufferWithRetry(const void* data, size_t size);
@@ -283,6 +284,8 @@ class TZaBaseArchiver {
 
   // Deflates blocks during a commit when more than one thread may.
   std::unique_ptr<WorkerPool> deflatePool_;
+  // Reads and deflates the commit's files ahead of the writer, on that pool.
+  std::unique_ptr<DeflateAhead> deflateAhead_;
 
   // Counters of the update in progress.
   int itemsToProcess_ = 0, itemsProcessed_ = 0;

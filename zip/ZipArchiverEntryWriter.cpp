@@ -6,13 +6,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 
 #include "platform/os/KillPoint.h"
 #include "zip/Crc32.h"
+#include "zip/DeflateAhead.h"
 #include "zip/EntryEncoder.h"
 #include "zip/EntryNames.h"
 #include "zip/ZipArchiver.h"
@@ -278,7 +279,7 @@ void TZaBaseArchiver::EncodeItemData(int fd, uint64_t size, TDirItem& item, bool
   currentItemSize_ = size;
   bool stopped = false;
   if (deflatePool_ && deflate) {
-    stopped = !EncodeBlocksOnPool(fd, size, item, encoder, read, written);
+    stopped = !EncodeBlocksAhead(fd, size, item, encoder, read, written);
   } else {
     while (read < size) {
       currentItemDone_ = read;
@@ -342,61 +343,31 @@ bool TZaBaseArchiver::ReportBlockProgress(const TDirItem& item, uint64_t read, u
   return !cancel;
 }
 
-bool TZaBaseArchiver::EncodeBlocksOnPool(int fd, uint64_t size, TDirItem& item, EntryEncoder& encoder, uint64_t& read,
-                                         uint64_t& written) {
-  struct Pending {
-    std::shared_ptr<WorkerPool::Task> task;
-    std::shared_ptr<DeflatedBlock> result;
-    size_t size;
-  };
-  WorkerPool& pool = *deflatePool_;
-  std::deque<Pending> pending;
-  // Blocks whose deflate was given up (cancel, a failed write, an error) are
-  // not started any more.
-  struct AbandonRest {
-    WorkerPool& pool;
-    std::deque<Pending>& pending;
-    ~AbandonRest() {
-      for (auto& p : pending) pool.Abandon(*p.task);
-    }
-  } abandonRest{pool, pending};
-  // Two blocks a worker keep every worker busy while the oldest is written.
-  const size_t ahead = 2 * size_t(pool.Workers());
-  const int level = item.CompressionLevel;
-  std::shared_ptr<const std::vector<uint8_t>> previous;
-  uint64_t queued = 0;
-  bool shortRead = false;
+bool TZaBaseArchiver::EncodeBlocksAhead(int fd, uint64_t size, TDirItem& item, EntryEncoder& encoder, uint64_t& read,
+                                        uint64_t& written) {
+  // The events come before the first block is read, as on one thread; the
+  // file may have been read ahead, but only what it still holds then counts.
+  currentItemDone_ = 0;
+  if (!ReportBlockProgress(item, 0, size)) return false;
+  std::optional<DeflateAhead> alone;
+  DeflateAhead* ahead = deflateAhead_.get();
+  if (!ahead || !ahead->Take(item.SourceFileName, fd)) {
+    // Not read ahead, or changed since: this file's blocks alone.
+    alone.emplace(*deflatePool_, fd, size, item.CompressionLevel);
+    ahead = &*alone;
+  }
   while (read < size) {
-    // The events come before the block is read, as on one thread; the blocks
-    // after it may have been read already.
-    currentItemDone_ = read;
-    if (!ReportBlockProgress(item, read, size)) return false;
-    while (!shortRead && queued < size && pending.size() < ahead) {
-      const size_t n = size_t(std::min<uint64_t>(encoder.BlockSize(), size - queued));
-      auto input = std::make_shared<std::vector<uint8_t>>(n);
-      if (ReadAt(fd, input->data(), n, queued) < n) {
-        shortRead = true;  // the entry ends short where this block starts
-        break;
-      }
-      auto result = std::make_shared<DeflatedBlock>();
-      const bool last = queued + n == size;
-      auto task = pool.Submit([input, previous, result, level, last] {
-        std::span<const uint8_t> dictionary;
-        if (previous) dictionary = std::span<const uint8_t>(*previous);
-        *result = DeflatePrimedBlock(level, dictionary, *input, last);
-      });
-      pending.push_back({std::move(task), std::move(result), n});
-      previous = std::move(input);
-      queued += n;
+    if (read > 0) {
+      currentItemDone_ = read;
+      if (!ReportBlockProgress(item, read, size)) return false;
     }
-    if (pending.empty()) return true;  // a short read: the caller reports it
-    Pending next = std::move(pending.front());
-    pending.pop_front();
-    pool.Wait(*next.task);
-    const std::span<const uint8_t> coded = encoder.EncodeDeflated(*next.result);
-    if (!WriteBufferWithRetry(coded.data(), coded.size())) return false;
-    read += next.size;
-    written += coded.size();
+    DeflatedBlock* block = ahead->NextBlock();
+    const size_t expected = size_t(std::min<uint64_t>(encoder.BlockSize(), size - read));
+    if (!block || block->inputSize < expected) return true;  // short: the caller reports it
+    const std::span<const uint8_t> bytes = encoder.EncodeDeflated(*block);
+    if (!WriteBufferWithRetry(bytes.data(), bytes.size())) return false;
+    read += block->inputSize;
+    written += bytes.size();
   }
   return true;
 }

@@ -37,7 +37,7 @@ WorkerPool::WorkerPool(unsigned workers) {
 
 WorkerPool::~WorkerPool() {
   for (auto& worker : workers_) worker->Terminate();
-  changed_.notify_all();
+  queued_.notify_all();
   workers_.clear();  // joins each; a running task finishes first
 }
 
@@ -48,13 +48,13 @@ std::shared_ptr<WorkerPool::Task> WorkerPool::Submit(std::function<void()> work)
     std::lock_guard lock(mutex_);
     queue_.push_back(task);
   }
-  changed_.notify_one();
+  queued_.notify_one();
   return task;
 }
 
 std::shared_ptr<WorkerPool::Task> WorkerPool::Take(const Worker& worker) {
   std::unique_lock lock(mutex_);
-  changed_.wait_for(lock, kIdleStep, [&] { return !queue_.empty() || worker.Terminated(); });
+  queued_.wait_for(lock, kIdleStep, [&] { return !queue_.empty() || worker.Terminated(); });
   while (!queue_.empty() && !worker.Terminated()) {
     std::shared_ptr<Task> task = std::move(queue_.front());
     queue_.pop_front();
@@ -78,7 +78,7 @@ void WorkerPool::Run(Task& task) {
     task.state = Task::State::Done;
     task.work = nullptr;
   }
-  changed_.notify_all();
+  finished_.notify_all();
 }
 
 void WorkerPool::Wait(Task& task) {
@@ -92,7 +92,7 @@ void WorkerPool::Wait(Task& task) {
   }
   // A running task always ends: it is plain work on memory, and the worker
   // running it takes nothing else meanwhile.
-  while (task.state != Task::State::Done) changed_.wait_for(lock, kIdleStep);
+  while (task.state != Task::State::Done) finished_.wait_for(lock, kIdleStep);
   if (task.failure) std::rethrow_exception(task.failure);
 }
 

@@ -42,7 +42,8 @@ class WorkerPool {
   void Run(Task& task);
 
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable queued_;    // workers wait here for tasks
+  std::condition_variable finished_;  // owners wait here for their tasks
   std::deque<std::shared_ptr<Task>> queue_;
   std::vector<std::unique_ptr<Worker>> workers_;
 };

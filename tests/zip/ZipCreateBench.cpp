@@ -3,6 +3,8 @@
 // writer, and the AES-256 entry encryption beside openssl and 7-Zip
 // encrypting the same file. Peers run in alternating rounds; each figure is
 // the median of its rounds.
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -82,21 +84,33 @@ int main() {
 
   const std::string tool = Quote((vandrel::test::BinDir() / "zip-create").string());
   const fs::path ours = work / "ours.zip", infozip = work / "infozip.zip", sevenzip = work / "7z.zip";
-  const std::string cd = "cd " + Quote(work.string()) + " && ";
-  // Each run twice; the faster counts (the first warms the page cache).
-  auto best = [](auto f) { return std::min(f(), f()); };
-  const double tOurs = best([&] {
-    fs::remove(ours);
-    return Seconds(cd + tool + " " + Quote(ours.string()) + " tree");
-  });
-  const double tZip = best([&] {
-    fs::remove(infozip);
-    return Seconds(cd + "zip -6 -r -q " + Quote(infozip.string()) + " tree");
-  });
-  const double t7z = best([&] {
-    fs::remove(sevenzip);
-    return Seconds(cd + "7zz a -tzip -mx=5 -bd " + Quote(sevenzip.string()) + " tree");
-  });
+  // Every writer on the same processors: the first four this process may use
+  // (all of them when it may use fewer).
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  sched_getaffinity(0, sizeof allowed, &allowed);
+  std::string cores;
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 4; ++cpu)
+    if (CPU_ISSET(cpu, &allowed)) {
+      cores += (taken++ ? "," : "") + std::to_string(cpu);
+    }
+  const std::string cd = "cd " + Quote(work.string()) + " && taskset -c " + cores + " ";
+  std::printf("zip_cores %s\n", cores.c_str());
+  const std::vector<double> zipTimes =
+      AlternatingMedians({[&] {
+                            fs::remove(ours);
+                            return Seconds(cd + tool + " " + Quote(ours.string()) + " tree");
+                          },
+                          [&] {
+                            fs::remove(infozip);
+                            return Seconds(cd + "zip -6 -r -q " + Quote(infozip.string()) + " tree");
+                          },
+                          [&] {
+                            fs::remove(sevenzip);
+                            return Seconds(cd + "7zz a -tzip -mx=5 -bd " + Quote(sevenzip.string()) + " tree");
+                          }},
+                         3);
+  const double tOurs = zipTimes[0], tZip = zipTimes[1], t7z = zipTimes[2];
   std::printf("zip_create_time %.2f s\n", tOurs);
   std::printf("infozip_zip6_time %.2f s\n", tZip);
   std::printf("7z_zip_mx5_time %.2f s\n", t7z);
@@ -109,6 +123,15 @@ int main() {
   std::printf("7z_zip_mx5_size %.2f MB\n", s7z / 1e6);
   std::printf("size_ratio_vs_infozip %.4f x\n", sOurs / sZip);
   std::printf("size_ratio_vs_7z %.4f x\n", sOurs / s7z);
+  const std::string archive = Quote(ours.string());
+  const bool unzipOk = vandrel::test::RunCommand("unzip -tqq " + archive).exitCode == 0;
+  const bool sevenOk = vandrel::test::RunCommand("7zz t " + archive).exitCode == 0;
+  const bool pythonOk =
+      vandrel::test::RunCommand(
+          "python3 -c 'import sys, zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)' " + archive)
+          .exitCode == 0;
+  std::printf("zip_create_read_by_peers %s\n", unzipOk && sevenOk && pythonOk ? "ok" : "FAILED");
+  std::printf("load_average %.1f\n", LoadAverage());
 
   // AES-256 entries: the transform alone (counter mode and HMAC-SHA1 in
   // memory), then a stored 256 MB file encrypted into an archive beside
