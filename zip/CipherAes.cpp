@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "zip/CpuInstructions.h"
+
 namespace vandrel::zip {
 namespace {
 
@@ -86,6 +88,18 @@ TCipher::~TCipher() {
   std::fill(vector_.begin(), vector_.end(), 0);
   std::fill(feedback_.begin(), feedback_.end(), 0);
   std::fill(keystream_.begin(), keystream_.end(), 0);
+}
+
+void TCipher::CounterBlocks(uint8_t* counter, const uint8_t* in, uint8_t* out, size_t blocks) {
+  const size_t n = bufSize_;
+  uint8_t* k = keystream_.data();
+  for (size_t b = 0; b < blocks; ++b, in += n, out += n) {
+    for (size_t i = 0; i < 8 && i < n; ++i)
+      if (++counter[i] != 0) break;
+    std::memcpy(k, counter, n);
+    EncryptOneBlock(k);
+    for (size_t i = 0; i < n; ++i) out[i] = in[i] ^ k[i];
+  }
 }
 
 void TCipher::Init(const void* key, size_t size, const void* initialVector) {
@@ -178,14 +192,15 @@ void TCipher::EncryptBuffer(const uint8_t* in, uint8_t* out, size_t size) {
     case TCipherMode::cmCTR: {
       size_t i = 0;
       while (i < size) {
-        if (counterPosition_ >= n) NextKeystream();
-        if (counterPosition_ == 0 && size - i >= n) {
-          // Whole blocks at once; the keystream position stays where it was.
-          for (size_t k = 0; k < n; ++k) out[i + k] = in[i + k] ^ keystream_[k];
+        if (counterPosition_ >= n && size - i >= n) {
+          // Whole blocks at once; no keystream is left over after them.
+          const size_t blocks = (size - i) / n;
+          CounterBlocks(counter_.data(), in + i, out + i, blocks);
           counterPosition_ = n;
-          i += n;
+          i += blocks * n;
           continue;
         }
+        if (counterPosition_ >= n) NextKeystream();
         out[i] = in[i] ^ keystream_[counterPosition_++];
         ++i;
       }
@@ -299,6 +314,13 @@ TCipher_AES::TCipher_AES() : TCipher(16, 32) {}
 
 TCipher_AES::TCipher_AES(const void* key, size_t size) : TCipher(16, 32) { Init(key, size); }
 
+TCipher_AES::~TCipher_AES() {
+  std::memset(encryptKeys_, 0, sizeof encryptKeys_);
+  std::memset(decryptKeys_, 0, sizeof decryptKeys_);
+  std::memset(encryptKeyBytes_, 0, sizeof encryptKeyBytes_);
+  std::memset(decryptKeyBytes_, 0, sizeof decryptKeyBytes_);
+}
+
 void TCipher_AES::SetKey(const uint8_t* key, size_t size) {
   // A key is padded with zeros to the next AES key length.
   size_t length = size <= 16 ? 16 : size <= 24 ? 24 : 32;
@@ -330,10 +352,25 @@ void TCipher_AES::SetKey(const uint8_t* key, size_t size) {
             kT.td[3][kT.sbox[v & 0xFF]];
       decryptKeys_[4 * r + c] = v;
     }
+  for (int i = 0; i < words; ++i) {
+    Store(encryptKeyBytes_ + 4 * i, encryptKeys_[i]);
+    Store(decryptKeyBytes_ + 4 * i, decryptKeys_[i]);
+  }
   std::memset(k, 0, sizeof k);
 }
 
+void TCipher_AES::CounterBlocks(uint8_t* counter, const uint8_t* in, uint8_t* out, size_t blocks) {
+  if (UseAesInstructions())
+    AesCounterBlocksWithInstructions(encryptKeyBytes_, rounds_, counter, in, out, blocks);
+  else
+    TCipher::CounterBlocks(counter, in, out, blocks);
+}
+
 void TCipher_AES::EncryptOneBlock(uint8_t* block) const {
+  if (UseAesInstructions()) {
+    AesEncryptBlocksWithInstructions(encryptKeyBytes_, rounds_, block, 1);
+    return;
+  }
   const uint32_t* rk = encryptKeys_;
   uint32_t s0 = Load(block) ^ rk[0], s1 = Load(block + 4) ^ rk[1], s2 = Load(block + 8) ^ rk[2],
            s3 = Load(block + 12) ^ rk[3];
@@ -364,6 +401,10 @@ void TCipher_AES::EncryptOneBlock(uint8_t* block) const {
 }
 
 void TCipher_AES::DecryptOneBlock(uint8_t* block) const {
+  if (UseAesInstructions()) {
+    AesDecryptBlocksWithInstructions(decryptKeyBytes_, rounds_, block, 1);
+    return;
+  }
   const uint32_t* rk = decryptKeys_;
   uint32_t s0 = Load(block) ^ rk[0], s1 = Load(block + 4) ^ rk[1], s2 = Load(block + 8) ^ rk[2],
            s3 = Load(block + 12) ^ rk[3];

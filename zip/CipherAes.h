@@ -75,6 +75,10 @@ class TCipher : public TCodingLink {
  protected:
   TCipher(size_t bufSize, size_t keySize);
   virtual void SetKey(const uint8_t* key, size_t size) = 0;
+  // Counter mode over whole blocks: before each block the counter's first 8
+  // bytes (a little-endian number) go up by one, and the block is xored with
+  // the counter encrypted. A cipher with a faster way overrides it.
+  virtual void CounterBlocks(uint8_t* counter, const uint8_t* input, uint8_t* output, size_t blocks);
 
  private:
   void CheckInitialized() const;
@@ -95,6 +99,7 @@ class TCipher_AES : public TCipher {
   TCipher_AES();
   // Keyed at once; the mode stays cmCTSx until changed.
   TCipher_AES(const void* key, size_t size);
+  ~TCipher_AES() override;
   const char* ClassName() const override { return "TCipher_AES"; }
   void SelfTest() override { throw std::runtime_error("Not implemented 20"); }
   int Rounds() const { return rounds_; }
@@ -103,11 +108,15 @@ class TCipher_AES : public TCipher {
 
  protected:
   void SetKey(const uint8_t* key, size_t size) override;
+  void CounterBlocks(uint8_t* counter, const uint8_t* input, uint8_t* output, size_t blocks) override;
 
  private:
   int rounds_ = 0;
   uint32_t encryptKeys_[60] = {};
   uint32_t decryptKeys_[60] = {};
+  // The same round keys as bytes, for the CPU's AES instructions.
+  uint8_t encryptKeyBytes_[240] = {};
+  uint8_t decryptKeyBytes_[240] = {};
 };
 
 }  // namespace vandrel::zip

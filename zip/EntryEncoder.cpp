@@ -14,17 +14,19 @@
 
 namespace vandrel::zip {
 
+namespace {
+
 // zlib keeps a pointer back to its stream, so the stream stays where it was
 // made.
-struct EntryEncoder::Deflater {
+struct RawDeflater {
   z_stream z{};
-  explicit Deflater(int level) {
+  explicit RawDeflater(int level) {
     if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
       throw std::runtime_error("error " + std::to_string(Z_STREAM_ERROR));
   }
-  ~Deflater() { deflateEnd(&z); }
-  Deflater(const Deflater&) = delete;
-  Deflater& operator=(const Deflater&) = delete;
+  ~RawDeflater() { deflateEnd(&z); }
+  RawDeflater(const RawDeflater&) = delete;
+  RawDeflater& operator=(const RawDeflater&) = delete;
 
   // Deflates one block into out and returns the bytes produced: a sync flush
   // after every block but the last, which finishes the stream.
@@ -45,6 +47,27 @@ struct EntryEncoder::Deflater {
     return produced;
   }
 };
+
+}  // namespace
+
+struct EntryEncoder::Deflater : RawDeflater {
+  using RawDeflater::RawDeflater;
+};
+
+DeflatedBlock DeflatePrimedBlock(int level, std::span<const uint8_t> dictionary, std::span<const uint8_t> input,
+                                 bool last) {
+  DeflatedBlock block;
+  block.inputSize = input.size();
+  block.crcRegister = UpdateCrc32(0xFFFFFFFF, input.data(), input.size());
+  RawDeflater deflater(level);
+  if (dictionary.size() > kDeflateDictionarySize) dictionary = dictionary.last(kDeflateDictionarySize);
+  if (!dictionary.empty()) {
+    const int result = deflateSetDictionary(&deflater.z, dictionary.data(), uInt(dictionary.size()));
+    if (result != Z_OK) throw std::runtime_error("error " + std::to_string(result));
+  }
+  block.data.resize(deflater.Block(input, last, block.data));
+  return block;
+}
 
 struct EntryEncoder::Cipher {
   std::unique_ptr<TAESCryptoTransform> aes;
@@ -73,7 +96,7 @@ EntryEncoder::EntryEncoder(EntryEncoderOptions options)
     : options_(std::move(options)), blockSize_(CompressionBufferSize(options_.level)) {
   if (!options_.randomBytes)
     options_.randomBytes = [](uint8_t* buffer, size_t count) { FillSecureRandom(buffer, count); };
-  if (options_.deflate) deflater_ = std::make_unique<Deflater>(options_.level);
+  if (options_.deflate && !options_.primedBlocks) deflater_ = std::make_unique<Deflater>(options_.level);
 }
 
 EntryEncoder::~EntryEncoder() = default;
@@ -100,6 +123,12 @@ std::vector<uint8_t> EntryEncoder::Header(uint32_t dataCrc32) {
 std::span<const uint8_t> EntryEncoder::Encode(std::span<const uint8_t> input, bool last) {
   if (options_.cipher != EntryCipher::None && !cipher_)
     throw std::logic_error("The entry's encryption header comes before its data");
+  if (options_.deflate && options_.primedBlocks) {
+    primed_ = DeflatePrimedBlock(options_.level, tail_, input, last);
+    const size_t keep = std::min(input.size(), kDeflateDictionarySize);
+    tail_.assign(input.end() - long(keep), input.end());
+    return EncodeDeflated(primed_);
+  }
   crc_ = UpdateCrc32(crc_, input.data(), input.size());
   size_t size = input.size();
   if (deflater_) {
@@ -111,6 +140,16 @@ std::span<const uint8_t> EntryEncoder::Encode(std::span<const uint8_t> input, bo
   }
   if (cipher_) cipher_->Encrypt(out_.data(), size);
   return {out_.data(), size};
+}
+
+std::span<const uint8_t> EntryEncoder::EncodeDeflated(DeflatedBlock& block) {
+  if (options_.cipher != EntryCipher::None && !cipher_)
+    throw std::logic_error("The entry's encryption header comes before its data");
+  // The block's register was started afresh: joined to the running one as
+  // the CRC-32 of the two pieces one after the other.
+  crc_ = ~uint32_t(crc32_combine(~crc_, ~block.crcRegister, z_off_t(block.inputSize)));
+  if (cipher_) cipher_->Encrypt(block.data.data(), block.data.size());
+  return block.data;
 }
 
 std::vector<uint8_t> EntryEncoder::Trailer() {

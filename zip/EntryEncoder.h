@@ -16,9 +16,33 @@ namespace vandrel::zip {
 
 enum class EntryCipher : uint8_t { None, Traditional, Aes128, Aes192, Aes256 };
 
+// One block deflated on its own: its raw deflate bytes and the CRC-32
+// register of its input (started from 0xFFFFFFFF).
+struct DeflatedBlock {
+  std::vector<uint8_t> data;
+  uint32_t crcRegister = 0xFFFFFFFF;
+  size_t inputSize = 0;
+};
+
+// The dictionary a primed block gets: at most this many bytes of the input
+// before it.
+constexpr size_t kDeflateDictionarySize = 32768;
+
+// Deflates one block with a stream of its own, primed with dictionary (the
+// input before it, up to kDeflateDictionarySize bytes): ends in a sync flush,
+// or, when last, finishes the stream. Blocks made so and joined in order are
+// one valid raw deflate stream. Thread-safe: it shares nothing.
+DeflatedBlock DeflatePrimedBlock(int level, std::span<const uint8_t> dictionary, std::span<const uint8_t> input,
+                                 bool last);
+
 struct EntryEncoderOptions {
   // Raw deflate; otherwise the data is copied as it is.
   bool deflate = false;
+  // Each block deflated on its own, primed with the 32 KiB of input before
+  // it, so that blocks can be deflated on several threads at once
+  // (DeflatePrimedBlock). Otherwise one deflate stream runs through the
+  // blocks. Either way every block but the last ends in a sync flush.
+  bool primedBlocks = false;
   // The compression mode (0 to 9): the deflate level and the block size.
   int level = 6;
   EntryCipher cipher = EntryCipher::None;
@@ -44,13 +68,19 @@ class EntryEncoder {
   // The encryption header that opens the entry's data; empty without
   // encryption. Call it once, before the first block. The traditional header
   // carries part of the CRC-32 of the whole input (dataCrc32), so a caller
-  // that streams the data has to read it once before.
+  // that streams the data has to read it once before; an AES header ignores
+  // it.
   std::vector<uint8_t> Header(uint32_t dataCrc32);
 
   // Codes the next block; last marks the final one (an empty input may be
   // the final block). The result is valid until the next call; for stored,
   // unencrypted data it is the input itself.
   std::span<const uint8_t> Encode(std::span<const uint8_t> input, bool last);
+
+  // Codes the next block when its deflate bytes were made elsewhere
+  // (DeflatePrimedBlock, in order): counts its input into the CRC-32 and
+  // encrypts the bytes in place. The result is valid while the block is.
+  std::span<const uint8_t> EncodeDeflated(DeflatedBlock& block);
 
   // The bytes that close the entry's data, after the final block: the AES
   // authentication code; empty otherwise.
@@ -69,6 +99,9 @@ class EntryEncoder {
   std::unique_ptr<Deflater> deflater_;
   std::unique_ptr<Cipher> cipher_;
   std::vector<uint8_t> out_;
+  // The last input, the dictionary of the next primed block.
+  std::vector<uint8_t> tail_;
+  DeflatedBlock primed_;
 };
 
 struct EncodedEntry {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "zip/CpuInstructions.h"
+
 namespace vandrel::zip {
 namespace {
 
@@ -42,6 +44,16 @@ void Sha1Block(uint32_t h[5], const uint8_t* p) {
   h[2] += c;
   h[3] += d;
   h[4] += e;
+}
+
+// Whole blocks, with the CPU's SHA instructions where it has them.
+void Sha1Blocks(uint32_t h[5], const uint8_t* p, size_t blocks) {
+  if (blocks == 0) return;
+  if (UseShaInstructions()) {
+    Sha1BlocksWithInstructions(h, p, blocks);
+    return;
+  }
+  for (; blocks > 0; --blocks, p += 64) Sha1Block(h, p);
 }
 
 static_assert(sizeof(Sha1State) <= sizeof(HashState::area));
@@ -100,10 +112,12 @@ void Sha1Update(Sha1State& s, const void* data, size_t length) {
     p += take;
     length -= take;
     if (s.used < 64) return;
-    Sha1Block(s.h, s.block);
+    Sha1Blocks(s.h, s.block, 1);
     s.used = 0;
   }
-  for (; length >= 64; p += 64, length -= 64) Sha1Block(s.h, p);
+  Sha1Blocks(s.h, p, length / 64);
+  p += length / 64 * 64;
+  length %= 64;
   std::memcpy(s.block, p, length);
   s.used = length;
 }
@@ -113,12 +127,12 @@ void Sha1Final(Sha1State& s, uint8_t digest[20]) {
   s.block[s.used++] = 0x80;
   if (s.used > 56) {
     std::memset(s.block + s.used, 0, 64 - s.used);
-    Sha1Block(s.h, s.block);
+    Sha1Blocks(s.h, s.block, 1);
     s.used = 0;
   }
   std::memset(s.block + s.used, 0, 56 - s.used);
   for (int i = 0; i < 8; ++i) s.block[56 + i] = uint8_t(bits >> (56 - 8 * i));
-  Sha1Block(s.h, s.block);
+  Sha1Blocks(s.h, s.block, 1);
   for (int i = 0; i < 5; ++i)
     for (int j = 0; j < 4; ++j) digest[4 * i + j] = uint8_t(s.h[i] >> (24 - 8 * j));
 }

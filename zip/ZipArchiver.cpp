@@ -11,6 +11,7 @@
 #include "platform/os/AtomicFile.h"
 #include "platform/os/KillPoint.h"
 #include "platform/os/Paths.h"
+#include "zip/DeflateAhead.h"
 
 // The archiver's life cycle and properties: opening a new or an existing
 // archive, the update levels, closing (where a new archive takes its name).

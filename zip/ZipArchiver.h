@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/os/TemporaryFile.h"
+#include "platform/os/WorkerPool.h"
 #include "zip/ZaUClasses.h"
 #include "zip/ZipDirectory.h"
 #include "zip/ZipErrors.h"
@@ -26,6 +27,9 @@
 // ZipArchiverEntryWriter (coding through EntryEncoder) and ZipArchiverCommit;
 // the file search is FileSearch, the questions ZipPrompts.
 namespace vandrel::zip {
+
+class DeflateAhead;
+class EntryEncoder;
 
 enum class TZaProgressPhase { ppStart, ppProcess, ppEnd };
 enum class TZaAction { fxaRetry, fxaIgnore, fxaAbort };
@@ -113,6 +117,10 @@ class TZaBaseArchiver {
   TZip64Mode Zip64Mode = TZip64Mode::zmAuto;
   bool UnicodeFilenames = false;
   TZaCryptoAlgorithm EncryptionMethod = TZaCryptoAlgorithm::caPkzipClassic;
+  // Threads that deflate an entry's blocks at once: 0 as many as the
+  // processors the process may run on; 1 one deflate stream on the
+  // archiver's own thread.
+  unsigned DeflateThreads = 0;
 
   // Events.
   FileProgressEvent OnFileProgress;
@@ -224,6 +232,12 @@ class TZaBaseArchiver {
   // Entry writer (ZipArchiverEntryWriter.cpp).
   bool StoreItem(int index, TZaAction& action);
   void EncodeItemData(int fd, uint64_t size, TDirItem& item, bool encrypted, bool& complete);
+  // The blocks of a deflated entry, deflated ahead on the pool and written in
+  // order; read and written count what went out. False when stopped.
+  bool EncodeBlocksAhead(int fd, uint64_t size, TDirItem& item, EntryEncoder& encoder, uint64_t& read,
+                         uint64_t& written);
+  // The progress events before the next block; false when cancelled.
+  bool ReportBlockProgress(const TDirItem& item, uint64_t read, uint64_t size);
   bool WriteBufferWithRetry(const void* data, size_t size);
   void WriteAll(const void* data, size_t size);
   void WriteCentralDirectoryAtEnd();
@@ -267,6 +281,11 @@ class TZaBaseArchiver {
   // The volumes read while opening, by number: their files (device, inode).
   std::vector<std::pair<uint32_t, std::pair<uint64_t, uint64_t>>> readVolumeFiles_;
   bool allowDamaged_ = true;
+
+  // Deflates blocks during a commit when more than one thread may.
+  std::unique_ptr<WorkerPool> deflatePool_;
+  // Reads and deflates the commit's files ahead of the writer, on that pool.
+  std::unique_ptr<DeflateAhead> deflateAhead_;
 
   // Counters of the update in progress.
   int itemsToProcess_ = 0, itemsProcessed_ = 0;

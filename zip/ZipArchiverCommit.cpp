@@ -6,6 +6,7 @@
 #include <climits>
 #include <filesystem>
 
+#include "zip/DeflateAhead.h"
 #include "zip/ZipArchiver.h"
 
 // The archiver's commit and rollback: the entries from the first changed one
@@ -151,6 +152,33 @@ void TZaBaseArchiver::CommitArchiveUpdate() {
     failed_ = true;
     if (MultiVolume() && fileMode_ == fmCreate) DeleteCreatedVolumes();
     return;
+  }
+  // The deflate pool lives for this commit only.
+  const unsigned threads = DeflateThreads ? DeflateThreads : WorkerPool::UsableProcessors();
+  if (threads > 1) deflatePool_ = std::make_unique<WorkerPool>(threads);
+  struct EndPool {
+    TZaBaseArchiver& archiver;
+    ~EndPool() {
+      archiver.deflateAhead_.reset();
+      archiver.deflatePool_.reset();
+    }
+  } endPool{*this};
+  if (deflatePool_ && !MultiVolume()) {
+    // The files the loop below deflates, in its order. Traditionally
+    // encrypted ones are left out: their header needs a pass of its own.
+    std::vector<DeflateAhead::Source> sources;
+    const bool traditional = EncryptionMethod == TZaCryptoAlgorithm::caPkzipClassic;
+    for (int i = firstChanged; i < dir.Count(); ++i) {
+      const TDirItem& item = dir.GetItem(i);
+      const bool write = item.Modified && (item.Operation == TZaProcessOperation::poAdd ||
+                                           item.Operation == TZaProcessOperation::poMove ||
+                                           item.Operation == TZaProcessOperation::poUpdate);
+      if (!write || item.IsFolder() || item.ActualMethod != kMethodDeflate || item.SourceFileName.empty() ||
+          (traditional && !item.Password.empty()))
+        continue;
+      sources.push_back({item.SourceFileName, item.CompressionLevel});
+    }
+    deflateAhead_ = std::make_unique<DeflateAhead>(*deflatePool_, std::move(sources));
   }
   CommitState state;
   const TZaDirArray& saved = dir_->SavedDir;

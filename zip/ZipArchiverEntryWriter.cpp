@@ -6,11 +6,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 
 #include "platform/os/KillPoint.h"
 #include "zip/Crc32.h"
+#include "zip/DeflateAhead.h"
 #include "zip/EntryEncoder.h"
 #include "zip/EntryNames.h"
 #include "zip/ZipArchiver.h"
@@ -245,13 +248,19 @@ void TZaBaseArchiver::EncodeItemData(int fd, uint64_t size, TDirItem& item, bool
   options.level = item.CompressionLevel;
   options.cipher = encrypted ? CipherOf(EncryptionMethod) : EntryCipher::None;
   options.password = item.Password;
+  // On the pool every block is deflated on its own, primed with the input
+  // before it; on one thread one stream runs through the blocks.
+  options.primedBlocks = options.deflate && deflatePool_;
+  const bool deflate = options.deflate;
   EntryEncoder encoder(std::move(options));
   std::vector<uint8_t> in(size_t(std::min<uint64_t>(size, encoder.BlockSize())));
   uint64_t read = 0, written = 0;
 
   uint32_t firstPassCrc = 0;
-  if (encrypted) {
+  const bool traditional = encrypted && EncryptionMethod == TZaCryptoAlgorithm::caPkzipClassic;
+  if (traditional) {
     // The traditional header needs the CRC-32 before the data: one pass over the file first.
+    // An AES header needs none; its entry's CRC-32 comes from the one pass that codes the data.
     uint32_t r = 0xFFFFFFFF;
     for (uint64_t at = 0; at < size;) {
       size_t n = ReadAt(fd, in.data(), size_t(std::min<uint64_t>(in.size(), size - at)), at);
@@ -260,6 +269,8 @@ void TZaBaseArchiver::EncodeItemData(int fd, uint64_t size, TDirItem& item, bool
       at += n;
     }
     firstPassCrc = ~r;
+  }
+  if (encrypted) {
     const std::vector<uint8_t> header = encoder.Header(firstPassCrc);
     if (!WriteBufferWithRetry(header.data(), header.size())) return;
     written += header.size();
@@ -267,39 +278,30 @@ void TZaBaseArchiver::EncodeItemData(int fd, uint64_t size, TDirItem& item, bool
 
   currentItemSize_ = size;
   bool stopped = false;
-  while (read < size) {
-    currentItemDone_ = read;
-    if (progressEnabled_) {
-      bool cancel = false;
-      DoOnFileProgress(item.SourceFileName, size ? double(read) * 100.0 / double(size) : 0, item.Operation,
-                       TZaProgressPhase::ppProcess, cancel);
-      if (cancel) {
-        cancel_ = true;
+  if (deflatePool_ && deflate) {
+    stopped = !EncodeBlocksAhead(fd, size, item, encoder, read, written);
+  } else {
+    while (read < size) {
+      currentItemDone_ = read;
+      if (!ReportBlockProgress(item, read, size)) {
         stopped = true;
         break;
       }
-      DoOnOverallProgress(totalBytes_ ? double(bytesDone_ + read) * 100.0 / double(totalBytes_) : 50, overallOperation_,
-                          TZaProgressPhase::ppProcess, cancel);
-      if (cancel) {
-        cancel_ = true;
+      const size_t n = size_t(std::min<uint64_t>(encoder.BlockSize(), size - read));
+      if (ReadAt(fd, in.data(), n, read) < n) break;
+      const std::span<const uint8_t> coded = encoder.Encode({in.data(), n}, read + n == size);
+      if (!WriteBufferWithRetry(coded.data(), coded.size())) {
         stopped = true;
         break;
       }
+      read += n;
+      written += coded.size();
     }
-    const size_t n = size_t(std::min<uint64_t>(encoder.BlockSize(), size - read));
-    if (ReadAt(fd, in.data(), n, read) < n) break;
-    const std::span<const uint8_t> coded = encoder.Encode({in.data(), n}, read + n == size);
-    if (!WriteBufferWithRetry(coded.data(), coded.size())) {
-      stopped = true;
-      break;
-    }
-    read += n;
-    written += coded.size();
   }
   bytesDone_ += size;
   if (stopped || cancel_) return;
   if (read < size) Raise(zerr::kShortRead, {std::to_string(size), std::to_string(read)});
-  if (encrypted && encoder.Crc32() != firstPassCrc) {
+  if (traditional && encoder.Crc32() != firstPassCrc) {
     // The file changed between the two passes: its encryption header would not fit the data.
     Raise(zerr::kShortRead, {std::to_string(size), std::to_string(read)});
   }
@@ -329,4 +331,45 @@ void TZaBaseArchiver::EncodeItemData(int fd, uint64_t size, TDirItem& item, bool
   VersionFields(item, (item.flags & kFlagUtf8) != 0, item.IsZip64);
   complete = true;
 }
+bool TZaBaseArchiver::ReportBlockProgress(const TDirItem& item, uint64_t read, uint64_t size) {
+  if (!progressEnabled_) return true;
+  bool cancel = false;
+  DoOnFileProgress(item.SourceFileName, size ? double(read) * 100.0 / double(size) : 0, item.Operation,
+                   TZaProgressPhase::ppProcess, cancel);
+  if (!cancel)
+    DoOnOverallProgress(totalBytes_ ? double(bytesDone_ + read) * 100.0 / double(totalBytes_) : 50, overallOperation_,
+                        TZaProgressPhase::ppProcess, cancel);
+  if (cancel) cancel_ = true;
+  return !cancel;
+}
+
+bool TZaBaseArchiver::EncodeBlocksAhead(int fd, uint64_t size, TDirItem& item, EntryEncoder& encoder, uint64_t& read,
+                                        uint64_t& written) {
+  // The events come before the first block is read, as on one thread; the
+  // file may have been read ahead, but only what it still holds then counts.
+  currentItemDone_ = 0;
+  if (!ReportBlockProgress(item, 0, size)) return false;
+  std::optional<DeflateAhead> alone;
+  DeflateAhead* ahead = deflateAhead_.get();
+  if (!ahead || !ahead->Take(item.SourceFileName, fd)) {
+    // Not read ahead, or changed since: this file's blocks alone.
+    alone.emplace(*deflatePool_, fd, size, item.CompressionLevel);
+    ahead = &*alone;
+  }
+  while (read < size) {
+    if (read > 0) {
+      currentItemDone_ = read;
+      if (!ReportBlockProgress(item, read, size)) return false;
+    }
+    DeflatedBlock* block = ahead->NextBlock();
+    const size_t expected = size_t(std::min<uint64_t>(encoder.BlockSize(), size - read));
+    if (!block || block->inputSize < expected) return true;  // short: the caller reports it
+    const std::span<const uint8_t> bytes = encoder.EncodeDeflated(*block);
+    if (!WriteBufferWithRetry(bytes.data(), bytes.size())) return false;
+    read += block->inputSize;
+    written += bytes.size();
+  }
+  return true;
+}
+
 }  // namespace vandrel::zip

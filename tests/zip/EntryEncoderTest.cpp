@@ -33,10 +33,11 @@ struct ArchivedEntry {
   std::string data;
 };
 
-ArchivedEntry ArchiveOneFile(const EncoderCase& c) {
+ArchivedEntry ArchiveOneFile(const EncoderCase& c, unsigned deflateThreads) {
   const fs::path root = MakeTempFolder("encoder");
   test::WriteFileText(root / "in" / "file.bin", c.content);
   TZipArchiver zip;
+  zip.DeflateThreads = deflateThreads;
   zip.SetCompressionMode(c.mode);
   zip.SetPassword(c.password);
   zip.EncryptionMethod = c.cipher;
@@ -111,31 +112,96 @@ TEST(EntryEncoderTest, EncoderWritesTheArchiversBytes) {
       {"3 MiB, traditional, deflated fastest", TextContent(3 << 20, 10), 1, "s3cret pass"},
       {"3 MiB, AES-256, deflated", TextContent(3 << 20, 11), 6, "pw", TZaCryptoAlgorithm::caAES_256},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ArchivedEntry archived = ArchiveOneFile(c);
-    EntryEncoderOptions options = OptionsOfEntry(archived, c);
-    if (c.content.empty()) {
-      EXPECT_EQ(options.cipher, EntryCipher::None);
-      EXPECT_FALSE(options.deflate);
-    } else {
-      EXPECT_EQ(options.deflate, c.mode > 0);
-      EXPECT_NE(options.cipher == EntryCipher::None, !c.password.empty());
+  // One thread runs one deflate stream through the blocks; more deflate
+  // each block on its own.
+  for (unsigned threads : {1u, 3u})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name + std::string(threads == 1 ? ", one thread" : ", three threads"));
+      const ArchivedEntry archived = ArchiveOneFile(c, threads);
+      EntryEncoderOptions options = OptionsOfEntry(archived, c);
+      options.primedBlocks = threads > 1;
+      if (c.content.empty()) {
+        EXPECT_EQ(options.cipher, EntryCipher::None);
+        EXPECT_FALSE(options.deflate);
+      } else {
+        EXPECT_EQ(options.deflate, c.mode > 0);
+        EXPECT_NE(options.cipher == EntryCipher::None, !c.password.empty());
+      }
+      if (options.cipher != EntryCipher::None) {
+        std::deque<uint8_t> drawn;
+        for (uint8_t b : HeaderRandomBytes(archived, options.cipher, c.password)) drawn.push_back(b);
+        options.randomBytes = [drawn](uint8_t* buffer, size_t count) mutable {
+          ASSERT_EQ(count, drawn.size());
+          for (size_t i = 0; i < count; ++i, drawn.pop_front()) buffer[i] = drawn.front();
+        };
+      }
+      const auto* input = reinterpret_cast<const uint8_t*>(c.content.data());
+      const EncodedEntry encoded = EncodeEntry(options, {input, c.content.size()});
+      EXPECT_EQ(encoded.crc32, archived.entry.crc);
+      ASSERT_EQ(encoded.data.size(), archived.data.size());
+      EXPECT_TRUE(
+          std::equal(encoded.data.begin(), encoded.data.end(), reinterpret_cast<const uint8_t*>(archived.data.data())));
     }
-    if (options.cipher != EntryCipher::None) {
-      std::deque<uint8_t> drawn;
-      for (uint8_t b : HeaderRandomBytes(archived, options.cipher, c.password)) drawn.push_back(b);
-      options.randomBytes = [drawn](uint8_t* buffer, size_t count) mutable {
-        ASSERT_EQ(count, drawn.size());
-        for (size_t i = 0; i < count; ++i, drawn.pop_front()) buffer[i] = drawn.front();
-      };
+}
+
+// Inflates raw deflate data; false when it is not one finished stream.
+bool Inflate(const std::vector<uint8_t>& data, std::string& out) {
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+  out.assign(8 << 20, '\0');
+  z.next_in = const_cast<Bytef*>(data.data());
+  z.avail_in = uInt(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  const int result = inflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  const bool whole = result == Z_STREAM_END && z.avail_in == 0;
+  inflateEnd(&z);
+  return whole;
+}
+
+TEST(EntryEncoderTest, PrimedBlocksJoinIntoOneStreamAndMatchOneStreamInSize) {
+  // Compressible text whose blocks refer back across their borders, and
+  // noise, at the three block sizes.
+  for (int level : {1, 6, 9}) {
+    for (const std::string& content : {TextContent(3 << 20, 21), NoiseContent((3 << 20) + 77, 22)}) {
+      SCOPED_TRACE(level);
+      EntryEncoderOptions options;
+      options.deflate = true;
+      options.level = level;
+      const auto* input = reinterpret_cast<const uint8_t*>(content.data());
+      const EncodedEntry serial = EncodeEntry(options, {input, content.size()});
+      options.primedBlocks = true;
+      const EncodedEntry primed = EncodeEntry(options, {input, content.size()});
+      EXPECT_EQ(primed.crc32, serial.crc32);
+      std::string back;
+      ASSERT_TRUE(Inflate(primed.data, back));
+      EXPECT_TRUE(back == content);
+      // The dictionary keeps what the blocks share: the size stays with one stream's.
+      EXPECT_LT(double(primed.data.size()), double(serial.data.size()) * 1.005);
+      // Every block but the last ends in a sync flush marker: the blocks made
+      // one by one, as a pool makes them, join into the same bytes.
+      EntryEncoder encoder(options);
+      std::vector<uint8_t> joined;
+      size_t at = 0;
+      std::span<const uint8_t> all(input, content.size());
+      do {
+        const size_t n = std::min(encoder.BlockSize(), content.size() - at);
+        const auto dictionary =
+            all.subspan(at - std::min(at, kDeflateDictionarySize), std::min(at, kDeflateDictionarySize));
+        DeflatedBlock block = DeflatePrimedBlock(level, dictionary, all.subspan(at, n), at + n == content.size());
+        if (at + n < content.size()) {
+          ASSERT_GE(block.data.size(), 4u);
+          EXPECT_EQ(std::vector<uint8_t>(block.data.end() - 4, block.data.end()),
+                    (std::vector<uint8_t>{0x00, 0x00, 0xFF, 0xFF}));
+        }
+        const auto coded = encoder.EncodeDeflated(block);
+        joined.insert(joined.end(), coded.begin(), coded.end());
+        at += n;
+      } while (at < content.size());
+      EXPECT_EQ(joined, primed.data);
+      EXPECT_EQ(encoder.Crc32(), serial.crc32);
     }
-    const auto* input = reinterpret_cast<const uint8_t*>(c.content.data());
-    const EncodedEntry encoded = EncodeEntry(options, {input, c.content.size()});
-    EXPECT_EQ(encoded.crc32, archived.entry.crc);
-    ASSERT_EQ(encoded.data.size(), archived.data.size());
-    EXPECT_TRUE(
-        std::equal(encoded.data.begin(), encoded.data.end(), reinterpret_cast<const uint8_t*>(archived.data.data())));
   }
 }
 

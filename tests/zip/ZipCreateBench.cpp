@@ -1,14 +1,21 @@
 // Times zip-create on a generated tree of about 200 MB (text, already
 // compressed data, many small files) against Info-ZIP zip -6 and 7-Zip's zip
-// writer, and measures the AES-256 entry encryption beside openssl's figure.
+// writer, and the AES-256 entry encryption beside openssl and 7-Zip
+// encrypting the same file. Peers run in alternating rounds; each figure is
+// the median of its rounds.
+#include <sched.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/support/TestSupport.h"
 #include "tests/zip/ZipTestSupport.h"
+#include "zip/CpuInstructions.h"
 #include "zip/ZipCrypto.h"
 
 namespace fs = std::filesystem;
@@ -23,6 +30,28 @@ double Seconds(const std::string& command) {
   double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (r.exitCode != 0) std::fprintf(stderr, "bench: command failed (%d): %s\n", r.exitCode, command.c_str());
   return s;
+}
+
+// Runs the commands in turn, rounds times over, and gives each one's median.
+std::vector<double> AlternatingMedians(const std::vector<std::function<double()>>& commands, int rounds) {
+  std::vector<std::vector<double>> times(commands.size());
+  for (int r = 0; r < rounds; ++r)
+    for (size_t c = 0; c < commands.size(); ++c) times[c].push_back(commands[c]());
+  std::vector<double> medians;
+  for (auto& t : times) {
+    std::sort(t.begin(), t.end());
+    medians.push_back(t[t.size() / 2]);
+  }
+  return medians;
+}
+
+double LoadAverage() {
+  double load = 0;
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+    std::fclose(f);
+  }
+  return load;
 }
 
 std::string Numbered(const char* prefix, int i, const char* suffix) {
@@ -55,21 +84,33 @@ int main() {
 
   const std::string tool = Quote((vandrel::test::BinDir() / "zip-create").string());
   const fs::path ours = work / "ours.zip", infozip = work / "infozip.zip", sevenzip = work / "7z.zip";
-  const std::string cd = "cd " + Quote(work.string()) + " && ";
-  // Each run twice; the faster counts (the first warms the page cache).
-  auto best = [](auto f) { return std::min(f(), f()); };
-  const double tOurs = best([&] {
-    fs::remove(ours);
-    return Seconds(cd + tool + " " + Quote(ours.string()) + " tree");
-  });
-  const double tZip = best([&] {
-    fs::remove(infozip);
-    return Seconds(cd + "zip -6 -r -q " + Quote(infozip.string()) + " tree");
-  });
-  const double t7z = best([&] {
-    fs::remove(sevenzip);
-    return Seconds(cd + "7zz a -tzip -mx=5 -bd " + Quote(sevenzip.string()) + " tree");
-  });
+  // Every writer on the same processors: the first four this process may use
+  // (all of them when it may use fewer).
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  sched_getaffinity(0, sizeof allowed, &allowed);
+  std::string cores;
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 4; ++cpu)
+    if (CPU_ISSET(cpu, &allowed)) {
+      cores += (taken++ ? "," : "") + std::to_string(cpu);
+    }
+  const std::string cd = "cd " + Quote(work.string()) + " && taskset -c " + cores + " ";
+  std::printf("zip_cores %s\n", cores.c_str());
+  const std::vector<double> zipTimes =
+      AlternatingMedians({[&] {
+                            fs::remove(ours);
+                            return Seconds(cd + tool + " " + Quote(ours.string()) + " tree");
+                          },
+                          [&] {
+                            fs::remove(infozip);
+                            return Seconds(cd + "zip -6 -r -q " + Quote(infozip.string()) + " tree");
+                          },
+                          [&] {
+                            fs::remove(sevenzip);
+                            return Seconds(cd + "7zz a -tzip -mx=5 -bd " + Quote(sevenzip.string()) + " tree");
+                          }},
+                         3);
+  const double tOurs = zipTimes[0], tZip = zipTimes[1], t7z = zipTimes[2];
   std::printf("zip_create_time %.2f s\n", tOurs);
   std::printf("infozip_zip6_time %.2f s\n", tZip);
   std::printf("7z_zip_mx5_time %.2f s\n", t7z);
@@ -82,8 +123,21 @@ int main() {
   std::printf("7z_zip_mx5_size %.2f MB\n", s7z / 1e6);
   std::printf("size_ratio_vs_infozip %.4f x\n", sOurs / sZip);
   std::printf("size_ratio_vs_7z %.4f x\n", sOurs / s7z);
+  const std::string archive = Quote(ours.string());
+  const bool unzipOk = vandrel::test::RunCommand("unzip -tqq " + archive).exitCode == 0;
+  const bool sevenOk = vandrel::test::RunCommand("7zz t " + archive).exitCode == 0;
+  const bool pythonOk =
+      vandrel::test::RunCommand(
+          "python3 -c 'import sys, zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)' " + archive)
+          .exitCode == 0;
+  std::printf("zip_create_read_by_peers %s\n", unzipOk && sevenOk && pythonOk ? "ok" : "FAILED");
+  std::printf("load_average %.1f\n", LoadAverage());
 
-  // AES-256 entry encryption (counter mode and HMAC-SHA1, as entries are written).
+  // AES-256 entries: the transform alone (counter mode and HMAC-SHA1 in
+  // memory), then a stored 256 MB file encrypted into an archive beside
+  // 7-Zip doing the same and openssl encrypting the file in counter mode.
+  std::printf("cpu_aes_instructions %d\n", UseAesInstructions() ? 1 : 0);
+  std::printf("cpu_sha_instructions %d\n", UseShaInstructions() ? 1 : 0);
   std::vector<uint8_t> buffer(64 << 20, 0x5A);
   TAESCryptoTransform aes(256, 2, 8);
   aes.Initialize("benchmark password");
@@ -92,19 +146,34 @@ int main() {
     aes.EncryptBlock(buffer.data() + at, 1 << 20, buffer.data() + at);
   aes.GetAuthenticationCode();
   double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("aes256_entry_encryption %.1f MB/s\n", double(buffer.size()) / 1e6 / s);
-  TCipher_AES ctr(std::vector<uint8_t>(32, 1).data(), 32);
-  ctr.SetMode(TCipherMode::cmCTR);
-  start = std::chrono::steady_clock::now();
-  ctr.EncryptBuffer(buffer.data(), buffer.data(), buffer.size());
-  s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("aes256_ctr_only %.1f MB/s\n", double(buffer.size()) / 1e6 / s);
-  auto ossl = vandrel::test::RunCommand("openssl speed -evp aes-256-ctr -seconds 1 -bytes 16384 2>/dev/null | tail -1");
-  double kbs = 0;
-  // Last line: "aes-256-ctr  <k bytes/s>k"
-  size_t p = ossl.output.find_last_of(' ');
-  if (p != std::string::npos) kbs = std::atof(ossl.output.c_str() + p + 1);
-  std::printf("openssl_aes256_ctr %.1f MB/s\n", kbs * 1000 / 1e6);
+  std::printf("aes256_entry_transform %.1f MB/s\n", double(buffer.size()) / 1e6 / s);
+
+  const fs::path plain = work / "plain.bin", aesOurs = work / "aes-ours.zip", aes7z = work / "aes-7z.zip";
+  constexpr double kPlainMB = 256 * 1.048576;
+  test::WriteFileText(plain, NoiseContent(256 << 20, 77));
+  const std::string plainName = Quote(plain.string());
+  const std::string key(64, 'a'), iv(32, 'b');
+  const std::vector<double> aesTimes = AlternatingMedians(
+      {[&] {
+         fs::remove(aesOurs);
+         return Seconds(tool + " --password pw --aes 256 --level 0 " + Quote(aesOurs.string()) + " " + plainName);
+       },
+       [&] {
+         fs::remove(aes7z);
+         return Seconds("7zz a -tzip -mx=0 -mem=AES256 -ppw -bd " + Quote(aes7z.string()) + " " + plainName);
+       },
+       [&] {
+         return Seconds("openssl enc -aes-256-ctr -K " + key + " -iv " + iv + " -in " + plainName + " -out /dev/null");
+       }},
+      5);
+  std::printf("aes256_zip_entry %.1f MB/s\n", kPlainMB / aesTimes[0]);
+  std::printf("7z_aes256_zip_entry %.1f MB/s\n", kPlainMB / aesTimes[1]);
+  std::printf("openssl_enc_aes256_ctr %.1f MB/s\n", kPlainMB / aesTimes[2]);
+  std::printf("aes256_zip_entry_vs_7z %.2f x\n", aesTimes[1] / aesTimes[0]);
+  std::printf("aes256_zip_entry_vs_openssl %.2f x\n", aesTimes[2] / aesTimes[0]);
+  const bool read = vandrel::test::RunCommand("7zz t -ppw " + Quote(aesOurs.string())).exitCode == 0;
+  std::printf("aes256_zip_entry_7z_test %s\n", read ? "ok" : "FAILED");
+  std::printf("load_average %.1f\n", LoadAverage());
   fs::remove_all(work);
   return 0;
 }
