@@ -60,6 +60,12 @@ class ChannelHolders {
   std::uint32_t Holder(int index) const;
   std::int32_t Seconds(int index) const;
   bool Held(int index) const { return Holder(index) != 0; }
+  // Whether any row of the area shows a holder.
+  bool AnyHeld() const {
+    for (int index = 0; index < kChannelAreaRows; ++index)
+      if (Held(index)) return true;
+    return false;
+  }
 
   // The footer's channels in the order they were taken; kept only while the
   // display's footer mode is not 0. On puts the index last (a channel taken

@@ -9,6 +9,7 @@
 
 #include "camera/viscacamcont.h"
 #include "console/MainFormClockwork.h"
+#include "console/MainFormPartHosts.h"
 #include "console/OperatorPassword.h"
 #include "console/ProgramEntry.h"
 #include "console/ProgramWindows.h"
@@ -294,22 +295,6 @@ void TMainForm::CreateComponents() {
   for (TScPanel* p : {SpeakerListActionPanel, ReplyListActionPanel}) p->resize(40, 200);
   for (TScLabelWidget* l : {SpeakerListTableCaption, ReplyListTableCaption}) l->resize(200, 18);
 
-  VoteControlVoteTypeRadioGroup = new TScRadioGroup(VotingTabSheet, QStringLiteral("VoteControlVoteTypeRadioGroup"));
-  VoteControlVoteTypeRadioGroup->setGeometry(8, 8, 160, 64);
-  VoteControlResultViewDuringLabel =
-      new TScLabelWidget(VotingTabSheet, QStringLiteral("VoteControlResultViewDuringLabel"));
-  VoteControlResultViewDuringLabel->setGeometry(184, 12, 110, 18);
-  VoteControlResultViewDuringScComboBox =
-      new TScComboBoxWidget(VotingTabSheet, QStringLiteral("VoteControlResultViewDuringScComboBox"));
-  VoteControlResultViewDuringScComboBox->setGeometry(296, 8, 120, 22);
-  VoteControlResultViewAfterLabel =
-      new TScLabelWidget(VotingTabSheet, QStringLiteral("VoteControlResultViewAfterLabel"));
-  VoteControlResultViewAfterLabel->setGeometry(184, 42, 110, 18);
-  VoteControlResultViewAfterScComboBox =
-      new TScComboBoxWidget(VotingTabSheet, QStringLiteral("VoteControlResultViewAfterScComboBox"));
-  VoteControlResultViewAfterScComboBox->setGeometry(296, 38, 120, 22);
-  VoteControlVoteTypeRadioGroup->OnClick = [this](QObject* sender) { VoteControlVoteTypeRadioGroupClick(sender); };
-
   ConferenceStatusBar = new TScStatusBarWidget(this, QStringLiteral("ConferenceStatusBar"));
   for (int i = 0; i < 5; ++i) {
     ConferenceStatusPanel[i] = new TScStatusPaneWidget(
@@ -338,8 +323,7 @@ void TMainForm::CreateComponents() {
   ShowUserInformationToolbarButton->Button().OnClick = [this](QObject* sender) { UserInformationMenuClick(sender); };
 
   seatingHost_ = std::make_unique<MainFormSeatingHost>(MainFormSeatingHost::Source{
-      [this]() -> const MainFormSettings& { return settings_; },
-      [this] { return (engine_ ? engine_->GetVoteType() : VoteControlVoteTypeRadioGroup->ItemIndex()) == 1; },
+      [this]() -> const MainFormSettings& { return settings_; }, [this] { return voting_->VoteType() == 1; },
       // The channels in the order their microphones went on: the channel
       // area keeps them.
       [] { return std::vector<int>{}; }, [this] { return ApplicationClosing; },
@@ -361,7 +345,7 @@ void TMainForm::CreateComponents() {
       [this] { TeleconferenceMenu->SetChecked(false); }, [this] { return CentralUnitStatus == CU_QUERY_OK; }});
   reportHost_ = std::make_unique<MainFormReportHost>(MainFormReportHost::Source{
       [this]() -> const MainFormSettings& { return settings_; }, [this] { return meeting_.Status().ConferenceState(); },
-      [this] { return engine_ ? engine_->GetVoteType() : VoteControlVoteTypeRadioGroup->ItemIndex(); },
+      [this] { return voting_->VoteType(); },
       [this] {
         VoteTally tally{};
         if (engine_) engine_->GetVoteTally(tally);
@@ -382,7 +366,8 @@ void TMainForm::CreateComponents() {
   CreateAudioComponents();
   CreateDelegateListComponents();
   ConnectWindowParts();
-  CreateVotingComponents();
+  votingHost_ = std::make_unique<VotingHost>(*this);
+  voting_ = std::make_unique<VotingTab>(this, VotingTabSheet, *votingHost_);
 }
 
 void TMainForm::SetTexts() {
@@ -443,15 +428,6 @@ void TMainForm::SetTexts() {
   ReplyListLockedCaptionText = ReplyListCaptionText.chopped(1) + LoadStr(strListLocked);
   SpeakerListTableCaption->Label().SetCaption(SpeakerListCaptionText.toStdString());
   ReplyListTableCaption->Label().SetCaption(ReplyListCaptionText.toStdString());
-
-  VoteControlVoteTypeRadioGroup->State().SetCaption(Str(strVoteTypeCaption));
-  VoteControlVoteTypeRadioGroup->SetItems({Str(strVoteTypeOpen), Str(strVoteTypeClosed)});
-  VoteControlResultViewDuringLabel->Label().SetCaption(Str(strResultViewDuring));
-  VoteControlResultViewAfterLabel->Label().SetCaption(Str(strResultViewAfter));
-  for (TScComboBoxWidget* views : {VoteControlResultViewDuringScComboBox, VoteControlResultViewAfterScComboBox}) {
-    views->State().ClearItems();
-    for (int id = strResultViewTable; id <= strResultViewSeating; ++id) views->State().Add(Str(id));
-  }
 
   SetStatusPanelText(1, QStringLiteral("0") + LoadStr(strInSpeakerList));
   SetStatusPanelText(4, {});
@@ -567,16 +543,7 @@ void TMainForm::AttachEngine(ConferenceController* engine) {
 void TMainForm::ApplySettingsToControls() {
   const bool ignoring = IgnoreControlEvents;
   IgnoreControlEvents = true;
-  // The result views, with the read's correction of a seating view that no
-  // picture backs; the voting tab returns to these on a refused choice.
-  ResultViewDuringIndex = settings_.DisplaySelectedVoteDisplayDuringVote;
-  ResultViewAfterIndex = settings_.DisplaySelectedVoteDisplayAfterVote;
-  VoteControlResultViewDuringScComboBox->State().SetItemIndex(ResultViewDuringIndex);
-  VoteControlResultViewAfterScComboBox->State().SetItemIndex(ResultViewAfterIndex);
-
-  // The selector shows what the engine took (the session hands it the
-  // stored settings), not what was stored: the engine may have refused it.
-  VoteControlVoteTypeRadioGroup->SetItemIndex(engine_ ? engine_->GetVoteType() : settings_.VoteType);
+  voting_->ApplySettings();
 
   const bool replyList = settings_.ReplyFunction == 0;
   ReplyListDBTable->setVisible(replyList);
@@ -584,11 +551,6 @@ void TMainForm::ApplySettingsToControls() {
   ReplyListActionPanel->setVisible(replyList);
   SpeakerListTabSheetResize(nullptr);
   IgnoreControlEvents = ignoring;
-}
-
-void TMainForm::VoteControlVoteTypeRadioGroupClick(QObject*) {
-  if (IgnoreControlEvents) return;
-  if (engine_) engine_->SetVoteType(VoteControlVoteTypeRadioGroup->ItemIndex(), false);
 }
 
 void TMainForm::SpeakerListTabSheetResize(QObject*) {
@@ -655,20 +617,7 @@ void TMainForm::LayOutFrame() {
   ConferenceControlPanelResize(nullptr);
   ConferenceStatusBarResize(nullptr);
   SpeakerListTabSheetResize(nullptr);
-  LayOutVotingChoices();
-}
-
-void TMainForm::LayOutVotingChoices() {
-  // The labels size themselves to their texts; the lists follow them.
-  const QRect group = VoteControlVoteTypeRadioGroup->geometry();
-  const int left = group.right() + 17;
-  VoteControlResultViewDuringLabel->move(left, group.top() + 4);
-  VoteControlResultViewAfterLabel->move(left, group.top() + 34);
-  const int listLeft = std::max(VoteControlResultViewDuringLabel->geometry().right(),
-                                VoteControlResultViewAfterLabel->geometry().right()) +
-                       9;
-  VoteControlResultViewDuringScComboBox->move(listLeft, group.top());
-  VoteControlResultViewAfterScComboBox->move(listLeft, group.top() + 30);
+  if (voting_) voting_->LayOutChoices();
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {

@@ -24,6 +24,7 @@
 #include "console/MainFormHosts.h"
 #include "console/MainFormSettings.h"
 #include "console/PeriodicTick.h"
+#include "console/VotingTab.h"
 #include "platform/forms/Form.h"
 #include "platform/os/CriticalSection.h"
 #include "reports/ReportHost.h"
@@ -149,14 +150,10 @@ class TMainForm : public Form {
   int CentralUnitStatus = CU_QUERY_NO_CONTACT;
 
   // ---- Settings handed to the controls ----
-  // The controls the settings decide: the vote type selector shows the
-  // engine's vote type (the stored one while no engine runs), the reply list
-  // shows only with reply function 0, the result views take their stored
-  // choices. Their change handlers keep still meanwhile.
+  // The controls the settings decide: the voting tab's vote type and result
+  // views, the reply list (shown only with reply function 0). Their change
+  // handlers keep still meanwhile.
   void ApplySettingsToControls();
-  // The stored result-view choices the voting tab returns to.
-  int ResultViewDuringIndex = 0;
-  int ResultViewAfterIndex = 0;
 
   // ---- Window state (hooks, menus, the central unit's controls) ----
   void EnableCentralUnitControls();
@@ -178,7 +175,6 @@ class TMainForm : public Form {
   void EditSeatingListMenuClick(QObject* sender);
   void ControlRollCallMenuClick(QObject* sender);
   void TeleconferenceMenuClick(QObject* sender);
-  void VoteControlVoteTypeRadioGroupClick(QObject* sender);
   void SpeakerListTabSheetResize(QObject* sender);
   void ConferenceStatusBarResize(QObject* sender);
   void ConferenceControlPanelResize(QObject* sender);
@@ -300,12 +296,6 @@ class TMainForm : public Form {
   TScLabelWidget* ReplyListTableCaption;
   TScDBGridWidget* ReplyListDBTable;
   TScPanel* ReplyListActionPanel;
-
-  TScRadioGroup* VoteControlVoteTypeRadioGroup;
-  TScLabelWidget* VoteControlResultViewDuringLabel;
-  TScComboBoxWidget* VoteControlResultViewDuringScComboBox;
-  TScLabelWidget* VoteControlResultViewAfterLabel;
-  TScComboBoxWidget* VoteControlResultViewAfterScComboBox;
 
   TScStatusBarWidget* ConferenceStatusBar;
   // Panels 0 to 4 of the status bar.
@@ -791,132 +781,8 @@ class TMainForm : public Form {
   std::function<void()> UpdateSpeakerListButtonsHook;
   std::function<void()> RestartAttendanceReaderHook;
   std::shared_ptr<ConfigureHost> configureHost_;
-  // ---- Voting tab and after-vote actions ----
-  // The tab's components (made by CreateVotingComponents).
-  TScToolbarWidget* VotingControlToolbar;
-  TScToolButtonWidget* VoteControlStartVoteModeScToolButton;
-  TScToolButtonWidget* VoteControlStopVoteModeScToolButton;
-  TScToolButtonWidget* VoteControlPrintVoteResultScToolButton;
-  TScToolButtonWidget* VoteControlExportVoteResultScToolButton;
-  TScToolButtonWidget* VoteControlResetVoteResultScToolButton;
-  TScToolButtonWidget* VoteControlStartVoteScToolButton;
-  TScToolButtonWidget* VoteControlVotingDoneScToolButton;
-  TScToolButtonWidget* VoteControlCancelVoteScToolButton;
-  PopupMenu* VotingControlPrintDropDownMenu;
-  MenuItem* ShortVoteResultPopupMenu;
-  MenuItem* LongVoteResultByNamePopupMenu;
-  MenuItem* LongVoteResultBySeatPopupMenu;
-  PopupMenu* VotingControlExportDropDownMenu;
-  MenuItem* ExportShortVoteResultPopupMenu;
-  MenuItem* ExportLongVoteResultPopupMenu;
-  MenuItem* ExportLongVoteResultByNamePopupMenu;
-  TScGroupBox* VotingControlModeScGroupBox;
-  TScLabelWidget* VoteTimeLabel;
-  TScEdit* VoteTimeEdit;
-  TScButtonWidget* VoteExecuteButton;
-  TScGroupBox* VotingControlStatusScGroupBox;
-  TScEdit* VoteInfoEdit;
-  TScEdit* NumberOfVotersShow;
-  TScEdit* NumberOfVotesMadeShow;
-  TScEdit* YesVotesShow;
-  TScEdit* NoVotesShow;
-  TScEdit* AbstainVotesShow;
-  TScEdit* AbsentVotesShow;
-  TScEdit* NumberOfFinalVoteReadingsLeftShow;
-  TScEdit* VoteTimeLeftShow;
-  TScGroupBox* VotingControlHandleScGroupBox;
-  TScMenuButtonWidget* VoteControlHandleBadReadingScMenuButton;
-  TScNumericEdit* VoteControlBadReadingCountScNumericEdit;
-  TScRadioGroup* VotingControlFilterGridScRadioGroup;
-  TScDBGridWidget* VotingScDBGrid;
-  PopupMenu* VotingControlHandleBadReadingDropDownMenu;
-  MenuItem* VoteControlHandleBadReadingVoteYes;
-  MenuItem* VoteControlHandleBadReadingVoteNo;
-  MenuItem* VoteControlHandleBadReadingVoteAbstain;
-  MenuItem* VoteControlHandleBadReadingNoVote;
-  MenuItem* VoteControlHandleBadReadingTryAgain;
-  // The grid's popup menu: the bad-reading menu while a faulty row is current.
-  QMenu* VotingScDBGridPopupMenu = nullptr;
-
-  // The vote state of the window.
-  bool VoteModeActive() const;
-  std::int32_t PresentVoterCount = 0;
-  std::int32_t SpeakerReleaseTicks = 0;
-  bool VoteSeatPictureLoaded = false;
-  bool VotingStarted = false;
-  bool VoteResultPrinted = false;
-  bool VoteResultStored = false;
-  bool VoteResetDone = false;
-  std::int32_t VoteSerialNumber = 0;
-  std::int32_t BlinkTickCount = 0;
-  bool BlinkPhase = false;
-  QString VoteCellText;
-  // The channel area's height while vote mode collapses it (0: not
-  // collapsed).
-  std::int32_t ChannelAreaKeptHeight = 0;
-
-  // The tab's handlers (sender null: the window calls it itself).
-  void VoteControlStartVoteModeScToolButtonClick(QObject* sender);
-  void VoteControlStopVoteModeScToolButtonClick(QObject* sender);
-  void VoteControlStartVoteScToolButtonClick(QObject* sender);
-  void VoteControlVotingDoneScToolButtonClick(QObject* sender);
-  void VoteControlCancelVoteScToolButtonClick(QObject* sender);
-  void VoteControlResetVoteResultScToolButtonClick(QObject* sender);
-  void VoteTimeEditKeyPress(QObject* sender, QChar& key);
-  // False (the focus stays) when the time is refused.
-  bool VoteTimeEditExit(QObject* sender);
-  void VoteExecuteButtonClick(QObject* sender);
-  void VoteControlResultViewDuringScComboBoxChange(QObject* sender);
-  void VoteControlResultViewAfterScComboBoxChange(QObject* sender);
-  void VoteControlHandleBadReadingVoteYesClick(QObject* sender);
-  void VoteControlHandleBadReadingTryAgainClick(QObject* sender);
-  void VotingScDBGridColEnter(QObject* sender);
-  void VotingControlFilterGridScRadioGroupClick(QObject* sender);
-  void VotingTabSheetShow(QObject* sender);
-  void VotingTabSheetHide(QObject* sender);
-  void ResetVoteControls();
-  void ClearVoteResultDisplays();
-  void ShowWaitingForStart();
-  void BlinkVoteSeatPicture();
-  // The status line: a string's text, red when it is an alert.
-  void ShowVoteInfo(int stringId, bool alert = false);
-
-  // The engine's vote notices.
-  void ShowVoteProgress(std::int32_t arg1, std::int32_t arg2);
-  void ShowVoteTimeLeft(std::int32_t arg1, std::int32_t arg2);
-  void HandleVoteFinished(std::int32_t arg1, std::int32_t arg2);
-  void StepProgressWindow(std::int32_t arg1, std::int32_t arg2);
-
-  // After a vote: outcome 1 done, 2 failed, 3 interrupted.
-  void RunAfterVoteActions(std::int32_t outcome);
-  void ShortVoteResultPopupMenuClick(QObject* sender);
-  void LongVoteResultByNamePopupMenuClick(QObject* sender);
-  void LongVoteResultBySeatPopupMenuClick(QObject* sender);
-  void PrintFullVoteResult(bool byName);
-  // The menu item's Tag: 1 short, 2 full by name, 3 full by seat.
-  void ExportShortVoteResultPopupMenuClick(QObject* sender);
-  // The automatic files' folder: a missing one becomes the personal folder,
-  // which the operator is told of and which is stored.
-  void CheckReportExportFolder(QString& folder);
-  // The automatic files of the last vote, in the order written.
-  std::vector<QString> VoteResultFilesWritten;
-
-  // What the tab reaches of other parts of the window. Each has a stand-in
-  // until the part that owns it is wired in.
-  struct VotingHooks {
-    // Whether a channel of the channel area still shows a holder.
-    std::function<bool()> channelsHaveHolders;
-    // The camera system's vote position, and back to tracking.
-    std::function<void()> camerasToVotePosition;
-    std::function<void()> camerasToNeutral;
-    // The current agenda matter (the file names' title); none: the
-    // display's matter label.
-    std::function<QString()> currentMatterText;
-    // Bound of the wait for the engine to leave vote mode.
-    std::chrono::milliseconds leaveVoteModeBound{std::chrono::seconds(5)};
-    // Pause after each print or export (the print spooler's breath).
-    std::chrono::milliseconds pauseAfterPrint{std::chrono::seconds(1)};
-  } Voting;
+  // ---- The parts of the window ----
+  VotingTab& Voting() { return *voting_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -931,35 +797,11 @@ class TMainForm : public Form {
   // the window.
   QRect RestoredPlace() const;
   void LayOutFrame();
-  void LayOutVotingChoices();
   void SetCentralUnitControlsEnabled(bool on);
   void OpenDatabases();
   void LoadStoredAudioPreset();
   void HookApplication();
   void UnhookApplication();
-  // The voting tab's components and their handlers.
-  void CreateVotingComponents();
-  void SetVotingTexts();
-  void LayOutVotingTab();
-  void SetVotingGroupsEnabled(bool on);
-  // The grid over the data module's vote view, once the data module exists.
-  void BindVotingGrid();
-  void RefreshSeatViews();
-  void ShowBadReadingCount(std::int32_t count);
-  void ShowVoteDisplayTimes(std::int32_t seconds);
-  void RepaintVoteTable();
-  // The display's result table and seating picture over the rows marked
-  // updated; their marks are cleared.
-  void ShowVoteTableRows();
-  // Runs a vote report over the rows its kind reads, the filter and index
-  // put back on every way out.
-  void WithVoteReportRows(int filter, const std::string& index, const std::function<void()>& run);
-  void WriteAutomaticVoteFiles();
-  void ReportVoteOutputFailure(const QString& what);
-  std::array<TScLabelWidget*, 8> votingStatusCaptions_{};
-  std::array<TScEdit*, 8> votingStatusFields_{};
-  void DrawVotingGridCell(TScDBGrid& grid, Canvas& canvas, const Rect& rect, int dataCol, const TScGridColumn& column,
-                          int row, unsigned state);
 
   MainFormSetup setup_;
   MainFormSettings settings_;
@@ -993,6 +835,10 @@ class TMainForm : public Form {
   bool hooked_ = false;
   SessionHost sessionHost_;
   std::unique_ptr<CentralUnitSession> centralUnit_;
+  // The parts of the window and the hosts they reach the rest through.
+  class VotingHost;
+  std::unique_ptr<VotingHost> votingHost_;
+  std::unique_ptr<VotingTab> voting_;
   bool ownsEventLogger_ = false;
 };
 

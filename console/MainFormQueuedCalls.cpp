@@ -36,16 +36,16 @@ void TMainForm::HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::
     case EngineNotice::SpeakerRequestWithdrawn: RemoveFromSpeakerList(arg1, arg2); break;
     case EngineNotice::ReplyListChanged: RefreshReplyList(arg1, arg2); break;
     case EngineNotice::ReplyRequestWithdrawn: RemoveFromReplyList(arg1, arg2); break;
-    case EngineNotice::VoteProgress: ShowVoteProgress(arg1, arg2); break;
-    case EngineNotice::VoteTimeLeft: ShowVoteTimeLeft(arg1, arg2); break;
-    case EngineNotice::VoteFinished: HandleVoteFinished(arg1, arg2); break;
+    case EngineNotice::VoteProgress: voting_->ShowVoteProgress(arg1, arg2); break;
+    case EngineNotice::VoteTimeLeft: voting_->ShowVoteTimeLeft(arg1, arg2); break;
+    case EngineNotice::VoteFinished: voting_->HandleVoteFinished(arg1, arg2); break;
     case EngineNotice::ChannelChanged: HandleMicrophoneChange(arg1, arg2); break;
     case EngineNotice::SpeakingTimeExpired: ShowSpeakingTimeExpired(arg1, arg2); break;
     case EngineNotice::SpeakerListIdle: RefreshSpeakerListButtons(arg1, arg2); break;
     case EngineNotice::ReplyListIdle: RefreshReplyListButtons(arg1, arg2); break;
     case EngineNotice::BatteryLevel: QueueBatteryLevel(arg1, arg2); break;
     case EngineNotice::UnitReply: HandleUnitReply(arg1, arg2); break;
-    case EngineNotice::VoteModeProgress: StepProgressWindow(arg1, arg2); break;
+    case EngineNotice::VoteModeProgress: voting_->StepProgressWindow(arg1, arg2); break;
     case EngineNotice::TelephoneStatus: ShowTelephoneLineStatus(arg1, arg2); break;
   }
 }
@@ -87,7 +87,7 @@ void TMainForm::ShowTelephoneLineStatus(std::int32_t status, std::int32_t state)
                                      byte(status, 8) != 0, byte(state, 0) != 0);
 }
 
-// The vote's handlers are the voting tab's (MainFormVoting.cpp), the battery
+// The vote's handlers are the voting tab's (VotingTab.cpp), the battery
 // level the battery tab's (MainFormBattery.cpp).
 
 }  // namespace vandrel

@@ -1,5 +1,7 @@
 #include "camera/CameraSettingForm.h"
 #include "console/MainForm.h"
+#include "console/MainFormPartHosts.h"
+#include "controls/ScRadioGroup.h"
 #include "controls/ScTabs.h"
 #include "controls/ScToolButton.h"
 
@@ -19,35 +21,26 @@ void TMainForm::ConnectWindowParts() {
   // A connect-unit roll call changed the units by seat the battery grid shows.
   seatingHost_->SetBatteryRepaint([this] { BatteryStatusScDBGrid->update(); });
   // The channel area knows who holds a microphone and counts their seconds.
-  Hooks.MicrophonesOn = [this] {
-    for (int channel = 0; channel < 4; ++channel)
-      if (Channels.Held(channel)) return true;
-    return false;
-  };
+  Hooks.MicrophonesOn = [this] { return Channels.AnyHeld(); };
   Hooks.CountSpeakingSecond = [this] { CountChannelSpeakingSecond(); };
   RefreshSpeakingTimesHook = [this] { RefreshSpeakingTimes(); };
   // The voting tab: the conference stop leaves vote mode, the timer counts
   // the floor's release and blinks the vote's seating picture, the reset
   // starts the serial numbers again, the start-vote-mode command follows
   // the conference.
-  Hooks.StopVoteMode = [this] { VoteControlStopVoteModeScToolButtonClick(nullptr); };
-  Hooks.BlinkVoteSeatPicture = [this] { BlinkVoteSeatPicture(); };
-  Hooks.ResetVoteSerialNumber = [this] { VoteSerialNumber = 0; };
+  Hooks.StopVoteMode = [this] { voting_->VoteControlStopVoteModeScToolButtonClick(nullptr); };
+  Hooks.BlinkVoteSeatPicture = [this] { voting_->BlinkVoteSeatPicture(); };
+  Hooks.ResetVoteSerialNumber = [this] { voting_->VoteSerialNumber = 0; };
   Hooks.CountSpeakerRelease = [this] {
-    if (SpeakerReleaseTicks > 0) --SpeakerReleaseTicks;
+    if (voting_->SpeakerReleaseTicks > 0) --voting_->SpeakerReleaseTicks;
   };
-  Hooks.EnableStartVoteMode = [this](bool on) { VoteControlStartVoteModeScToolButton->setEnabled(on); };
-  Voting.channelsHaveHolders = Hooks.MicrophonesOn;
-  Voting.currentMatterText = [this] { return CurrentMatterText; };
-  Voting.camerasToVotePosition = [] {
-    if (CameraSettingForm) CameraSettingForm->MoveAllCamerasToVotePosition();
-  };
-  Voting.camerasToNeutral = [] {
-    if (CameraSettingForm) CameraSettingForm->MoveAllCamerasToNeutral();
-  };
-  // The battery tab asks whether a vote is under way: its cancel command is
-  // usable.
-  VoteUnderWay = [this] { return VoteControlCancelVoteScToolButton->isEnabled(); };
+  Hooks.EnableStartVoteMode = [this](bool on) { voting_->VoteControlStartVoteModeScToolButton->setEnabled(on); };
+  // The battery tab asks whether a vote is under way.
+  VoteUnderWay = [this] { return voting_->VoteUnderWay(); };
+  // The rows the reports and the grid read follow the voting tab's list
+  // view; the reports number the votes as the tab does.
+  meeting_.SetVotingFilterSource([this] { return voting_->VotingControlFilterGridScRadioGroup->ItemIndex(); });
+  reportHost_->SetVoteSerialSource([this] { return voting_->VoteSerialNumber; });
   // The reports print the current matter and the conference's times.
   reportHost_->SetMeetingSource(
       MainFormReportHost::MeetingSource{[this] { return CurrentMatterText; }, [this] { return CurrentMatterYesText; },

@@ -96,8 +96,8 @@ CommandLineRequest ParseCommandLine(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) {
     std::istringstream words(argument);
     for (std::string word; words >> word;) {
-      if (word[0] == 'i') request.SilentSetupRun = true;
-      if (word[0] == 'u') request.SetupRunWithNotice = true;
+      if (word[0] == kSilentSetupWordLetter) request.SilentSetupRun = true;
+      if (word[0] == kSetupWithNoticeWordLetter) request.SetupRunWithNotice = true;
     }
   }
   return request;

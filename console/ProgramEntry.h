@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/ProgramIdentity.h"
+
 namespace vandrel {
 
 class TableEngineConfig;
 
 // Program-wide values the entry settles before any window; they do not
 // change afterwards.
-extern bool SilentSetupRun;      // a command-line word begins with 'i'
-extern bool SetupRunWithNotice;  // a command-line word begins with 'u'
+extern bool SilentSetupRun;      // a word begins with kSilentSetupWordLetter
+extern bool SetupRunWithNotice;  // a word begins with kSetupWithNoticeWordLetter
 extern bool UserIsAdministrator;
 // The system's kind as the program knows it: the platform reports the newest
 // version the program knows (kind 7), so no part of the program takes an
@@ -24,13 +26,8 @@ extern std::uint32_t OperatingSystemKind;
 // The common application-data folder (created when missing).
 extern std::filesystem::path CommonAppDataFolder;
 
-// The application title, the caption of the entry's message boxes and the
-// main window's caption.
-inline constexpr const char kProgramTitle[] = "Vandrel Control";
-
-// What the command line asks for: a word beginning with 'i' is the silent
-// set-up run, one beginning with 'u' the set-up run with a notice (only the
-// first character counts, case-sensitive; both may be set).
+// What the command line asks for (the words' letters and the program's title
+// are in platform/os/ProgramIdentity.h); both may be set.
 struct CommandLineRequest {
   bool SilentSetupRun = false;
   bool SetupRunWithNotice = false;

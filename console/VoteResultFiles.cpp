@@ -8,11 +8,12 @@
 
 #include "console/MainForm.h"
 #include "platform/os/Paths.h"
+#include "platform/os/ProgramIdentity.h"
 
 namespace vandrel {
 
 QString VoteResultFileName(const QString& matter, VoteResultFileKind kind, int serial) {
-  const QString title = matter.isEmpty() ? QStringLiteral("Vandrel Control") : matter;
+  const QString title = matter.isEmpty() ? QString::fromUtf8(kProgramTitle) : matter;
   const char* part = kind == VoteResultFileKind::Short        ? " - Short_"
                      : kind == VoteResultFileKind::FullByName ? " - LN_"
                                                               : " - LS_";

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "database/DataModule1.h"
+#include "engine/EngineNames.h"
 #include "engine/StringTable.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/tables/OpenAllOrNone.h"
@@ -17,8 +18,6 @@ namespace vandrel {
 TDM3* DM3 = nullptr;
 
 namespace {
-
-constexpr const char* kSeatInformationFile = "SeatInformation.DB";
 
 // The columns the engine and the windows fill while the program runs.
 constexpr const char* kRunTimeFields[] = {
@@ -48,8 +47,8 @@ TDM3::TDM3(TableSession& session, DataModuleHost& host, ConferenceEngineLink* en
       dataRoot_(dataRoot) {
   YesText = LoadStr(strYes).left(31);
   DelegateUnitTestTable.SetTableName("DelegateUnitTest.DB");
-  SpeakerListTable.SetTableName("SpeakerList.db");
-  ReplyListTable.SetTableName("ReplyList.db");
+  SpeakerListTable.SetTableName(kSpeakerListFile);
+  ReplyListTable.SetTableName(kReplyListFile);
   SpeakerListTable.SetIndexName("byEntryOrderNumber");
   ReplyListTable.SetIndexName("byEntryOrderNumber");
   for (Table* t : {&SeatInfoForBatteryStatusTable, &SeatInfoForVoteControlTable, &SeatInfoWorkTable}) {

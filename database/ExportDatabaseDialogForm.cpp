@@ -12,6 +12,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/DialogService.h"
+#include "platform/os/ProgramIdentity.h"
 
 namespace vandrel {
 
@@ -21,7 +22,7 @@ namespace {
 
 QString TitleOfApplication() {
   if (Application* app = Application::Instance(); app && !app->Title().isEmpty()) return app->Title();
-  return QStringLiteral("Vandrel Control");
+  return QString::fromUtf8(kProgramTitle);
 }
 
 }  // namespace

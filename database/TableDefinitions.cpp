@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "engine/EngineNames.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/Paths.h"
 
@@ -119,10 +120,10 @@ std::vector<TableDef> MakeWorkTables() {
                      Alpha("DelegateOrganisation", 64), Alpha("DelegateFunction", 40)},
                     {Index("byEntryOrderNumber", {"EntryOrderNumber"}), Index("byDelegateUnitID", {"DelegateUnitID"})}};
   };
-  t.push_back(list("SpeakerList.db"));
-  t.push_back(list("ReplyList.db"));
+  t.push_back(list(kSpeakerListFile));
+  t.push_back(list(kReplyListFile));
   t.push_back(
-      {"SeatInformation.DB",
+      {kSeatInformationFile,
        {Long("SeatInfoID"),
         Long("DelegateID"),
         Long("SeatNumber"),

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "engine/CentralUnitConversation.h"
-#include "engine/confcont.h"
+#include "engine/EngineNames.h"
 #include "engine/logging.h"
 #include "platform/os/Thread.h"
 

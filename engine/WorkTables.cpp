@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "engine/confcont.h"
+#include "engine/EngineNames.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableEngine.h"
 

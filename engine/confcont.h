@@ -28,6 +28,7 @@
 #include "engine/ConferenceHost.h"
 #include "engine/ConferenceLists.h"
 #include "engine/ConferenceSettings.h"
+#include "engine/EngineNames.h"
 #include "engine/GEConferenceManager.h"
 #include "engine/OperatorRequests.h"
 #include "engine/PlatformTurn.h"
@@ -48,14 +49,6 @@ class QTimer;
 namespace vandrel {
 
 struct CentralUnitParameters;
-
-// The run-time tables as the engine opens them.
-inline constexpr const char* kSpeakerListFile = "SpeakerList.db";
-inline constexpr const char* kReplyListFile = "ReplyList.db";
-inline constexpr const char* kSeatInformationFile = "SeatInformation.DB";
-
-// Event-log codes of the engine's own problems.
-inline constexpr std::int32_t kEngineLogCode = 3050;
 
 struct ConferenceEngineSetup {
   sercomm* link = nullptr;

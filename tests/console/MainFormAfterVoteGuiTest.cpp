@@ -37,14 +37,14 @@ const std::vector<QString> kAllBySeat{"Olsen", "Berg", "Nilsen", "Dahl", "Aas", 
 
 TEST_F(AfterVoteTest, TheThreeAutomaticFilesAreNamedAfterTheMatterAndOrderedAsTheirKind) {
   Start(Assembly());
-  Form().Voting.currentMatterText = [] { return QStringLiteral("Item 3: roads/bridges"); };
+  Form().CurrentMatterText = QStringLiteral("Item 3: roads/bridges");
   RunVote();
   EXPECT_TRUE(boxes_.empty());
   const QString shortFile = File("Item 3_ roads_bridges - Short_1.rtf");
   const QString byName = File("Item 3_ roads_bridges - LN_1.rtf");
   const QString bySeat = File("Item 3_ roads_bridges - LS_1.rtf");
-  EXPECT_EQ(Form().VoteResultFilesWritten, (std::vector<QString>{shortFile, byName, bySeat}));
-  EXPECT_TRUE(Form().VoteResultStored);
+  EXPECT_EQ(Form().Voting().VoteResultFilesWritten, (std::vector<QString>{shortFile, byName, bySeat}));
+  EXPECT_TRUE(Form().Voting().VoteResultStored);
   // The short result names the yes voters, then the no voters, each by name.
   const QString shortText = ReadAll(shortFile);
   EXPECT_TRUE(InOrder(shortText, {"Aas", "Berg", "Haug", "Olsen"})) << shortText.toStdString();
@@ -52,12 +52,12 @@ TEST_F(AfterVoteTest, TheThreeAutomaticFilesAreNamedAfterTheMatterAndOrderedAsTh
   EXPECT_TRUE(InOrder(ReadAll(byName), kAllByName));
   EXPECT_TRUE(InOrder(ReadAll(bySeat), kAllBySeat));
   // The list view is back as it was.
-  EXPECT_EQ(Form().VotingControlFilterGridScRadioGroup->ItemIndex(), 0);
+  EXPECT_EQ(Form().Voting().VotingControlFilterGridScRadioGroup->ItemIndex(), 0);
   EXPECT_EQ(dm3_->SeatInfoForVoteControlTable.IndexName(), "bySeatNumber");
   // The result counts as stored: Exit asks nothing.
-  Form().VoteControlStopVoteModeScToolButtonClick(Form().VoteControlStopVoteModeScToolButton);
+  Form().Voting().VoteControlStopVoteModeScToolButtonClick(Form().Voting().VoteControlStopVoteModeScToolButton);
   EXPECT_TRUE(boxes_.empty());
-  EXPECT_FALSE(Form().VoteModeActive());
+  EXPECT_FALSE(Form().Voting().VoteModeActive());
 }
 
 TEST_F(AfterVoteTest, WithoutAMatterTheFilesCarryTheProgramsNameAndAnEarlierFileIsKept) {
@@ -67,19 +67,19 @@ TEST_F(AfterVoteTest, WithoutAMatterTheFilesCarryTheProgramsNameAndAnEarlierFile
   earlier.close();
   Start(Assembly());
   RunVote();
-  EXPECT_EQ(Form().VoteResultFilesWritten,
+  EXPECT_EQ(Form().Voting().VoteResultFilesWritten,
             (std::vector<QString>{File("Vandrel Control - Short_1 (2).rtf"), File("Vandrel Control - LN_1.rtf"),
                                   File("Vandrel Control - LS_1.rtf")}));
   EXPECT_EQ(ReadAll(File("Vandrel Control - Short_1.rtf")), "an earlier conference's result");
   // The next vote carries the next number.
   answer_ = kModalYes;
-  Form().VoteControlResetVoteResultScToolButtonClick(Form().VoteControlResetVoteResultScToolButton);
+  Form().Voting().VoteControlResetVoteResultScToolButtonClick(Form().Voting().VoteControlResetVoteResultScToolButton);
   ASSERT_TRUE(WaitFor([] { return ProgressBarForm == nullptr; }));
   StartVoting(QStringLiteral("0:30"), {"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote 1004 2", "vote 1005 3",
                                        "vote 1006 1", "vote 1007 3"});
   ASSERT_TRUE(WaitForReadings(7, 0));
   ASSERT_TRUE(FinishVote());
-  EXPECT_EQ(Form().VoteSerialNumber, 2);
+  EXPECT_EQ(Form().Voting().VoteSerialNumber, 2);
   EXPECT_TRUE(QFileInfo::exists(File("Vandrel Control - LS_2.rtf")));
 }
 
@@ -90,8 +90,9 @@ TEST_F(AfterVoteTest, AMissingFolderGivesWayToThePersonalFolderWithOneMessage) {
   const QString personal = QString::fromStdString(personalDir_.string());
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0], "Default report export directory does not exist. Changed to:\r\n" + personal);
-  ASSERT_EQ(Form().VoteResultFilesWritten.size(), 3u);
-  for (const QString& path : Form().VoteResultFilesWritten) EXPECT_EQ(QFileInfo(path).absolutePath(), personal);
+  ASSERT_EQ(Form().Voting().VoteResultFilesWritten.size(), 3u);
+  for (const QString& path : Form().Voting().VoteResultFilesWritten)
+    EXPECT_EQ(QFileInfo(path).absolutePath(), personal);
   EXPECT_EQ(QString::fromStdString(ReadRegistryString("ReportExportDir", "")), personal);
 }
 
@@ -103,14 +104,14 @@ TEST_F(AfterVoteTest, AFolderThatCannotBeWrittenIsReportedAndTheVoteStillFinishe
   ASSERT_EQ(boxes_.size(), 3u);
   for (const QString& box : boxes_)
     EXPECT_TRUE(box.startsWith("The vote result could not be written to the file\r\n/proc/")) << box.toStdString();
-  EXPECT_TRUE(Form().VoteResultFilesWritten.empty());
-  EXPECT_FALSE(Form().VoteResultStored);
+  EXPECT_TRUE(Form().Voting().VoteResultFilesWritten.empty());
+  EXPECT_FALSE(Form().Voting().VoteResultStored);
   // The vote is finished and its result kept on screen and in the table.
   EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
-  EXPECT_EQ(Form().VoteInfoEdit->text(), "Voting done");
-  EXPECT_EQ(Form().VoteSerialNumber, 1);
-  EXPECT_TRUE(Form().VoteControlExportVoteResultScToolButton->isEnabledTo(&Form()));
-  EXPECT_EQ(Form().YesVotesShow->text(), "4");
+  EXPECT_EQ(Form().Voting().VoteInfoEdit->text(), "Voting done");
+  EXPECT_EQ(Form().Voting().VoteSerialNumber, 1);
+  EXPECT_TRUE(Form().Voting().VoteControlExportVoteResultScToolButton->isEnabledTo(&Form()));
+  EXPECT_EQ(Form().Voting().YesVotesShow->text(), "4");
   dm3_->SeatInfoWorkTable.Refresh();
   ASSERT_TRUE(dm3_->SeatInfoWorkTable.Locate("SeatNumber", 1));
   EXPECT_EQ(dm3_->SeatInfoWorkTable.FieldByName("VoteResult").toInt(), 3);
@@ -127,14 +128,14 @@ TEST_F(AfterVoteTest, AFolderThatCannotBeWrittenIsReportedAndTheVoteStillFinishe
     return a;
   });
   boxes_.clear();
-  Form().ExportLongVoteResultByNamePopupMenu->trigger();
+  Form().Voting().ExportLongVoteResultByNamePopupMenu->trigger();
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_TRUE(boxes_[0].startsWith("The vote result could not be printed or exported:"));
-  EXPECT_FALSE(Form().VoteResultStored);
-  EXPECT_EQ(Form().YesVotesShow->text(), "4");
-  Form().ExportLongVoteResultByNamePopupMenu->trigger();
+  EXPECT_FALSE(Form().Voting().VoteResultStored);
+  EXPECT_EQ(Form().Voting().YesVotesShow->text(), "4");
+  Form().Voting().ExportLongVoteResultByNamePopupMenu->trigger();
   EXPECT_TRUE(QFileInfo::exists(File("result.rtf")));
-  EXPECT_TRUE(Form().VoteResultStored);
+  EXPECT_TRUE(Form().Voting().VoteResultStored);
 }
 
 TEST_F(AfterVoteTest, TheExportCommandOrdersByNameOrSeatInEveryFormat) {
@@ -143,7 +144,7 @@ TEST_F(AfterVoteTest, TheExportCommandOrdersByNameOrSeatInEveryFormat) {
   OpenedSettingsRegistry().WriteInteger("AutoLongBySeatResultExport", 0);
   Start(Assembly());
   RunVote();
-  EXPECT_FALSE(Form().VoteResultStored) << "no automatic file: nothing stored yet";
+  EXPECT_FALSE(Form().Voting().VoteResultStored) << "no automatic file: nothing stored yet";
   struct Case {
     MenuItem* item;
     int type;
@@ -151,12 +152,12 @@ TEST_F(AfterVoteTest, TheExportCommandOrdersByNameOrSeatInEveryFormat) {
     std::vector<QString> order;
   };
   const Case cases[] = {
-      {Form().ExportLongVoteResultPopupMenu, 1, "name.rtf", kAllByName},
-      {Form().ExportLongVoteResultPopupMenu, 2, "name.csv", kAllByName},
-      {Form().ExportLongVoteResultPopupMenu, 3, "name.xls", kAllByName},
-      {Form().ExportLongVoteResultByNamePopupMenu, 1, "seat.rtf", kAllBySeat},
-      {Form().ExportLongVoteResultByNamePopupMenu, 2, "seat.csv", kAllBySeat},
-      {Form().ExportLongVoteResultByNamePopupMenu, 3, "seat.xls", kAllBySeat},
+      {Form().Voting().ExportLongVoteResultPopupMenu, 1, "name.rtf", kAllByName},
+      {Form().Voting().ExportLongVoteResultPopupMenu, 2, "name.csv", kAllByName},
+      {Form().Voting().ExportLongVoteResultPopupMenu, 3, "name.xls", kAllByName},
+      {Form().Voting().ExportLongVoteResultByNamePopupMenu, 1, "seat.rtf", kAllBySeat},
+      {Form().Voting().ExportLongVoteResultByNamePopupMenu, 2, "seat.csv", kAllBySeat},
+      {Form().Voting().ExportLongVoteResultByNamePopupMenu, 3, "seat.xls", kAllBySeat},
   };
   for (const Case& c : cases) {
     dialogseam::ScopedStdDialogAnswerer save([&](const dialogseam::StdDialogRequest&) {
@@ -172,16 +173,16 @@ TEST_F(AfterVoteTest, TheExportCommandOrdersByNameOrSeatInEveryFormat) {
     EXPECT_TRUE(InOrder(text, c.order)) << c.file;
   }
   EXPECT_TRUE(boxes_.empty());
-  EXPECT_TRUE(Form().VoteResultStored);
-  EXPECT_EQ(Form().VotingControlFilterGridScRadioGroup->ItemIndex(), 0);
+  EXPECT_TRUE(Form().Voting().VoteResultStored);
+  EXPECT_EQ(Form().Voting().VotingControlFilterGridScRadioGroup->ItemIndex(), 0);
 }
 
 TEST_F(AfterVoteTest, AClosedVoteAlwaysUsesTheClosedReports) {
   Start(Assembly());
-  Form().Voting.currentMatterText = [] { return QStringLiteral("Secret"); };
+  Form().CurrentMatterText = QStringLiteral("Secret");
   RunVote(true);
-  ASSERT_EQ(Form().VoteResultFilesWritten.size(), 3u);
-  for (const QString& path : Form().VoteResultFilesWritten) {
+  ASSERT_EQ(Form().Voting().VoteResultFilesWritten.size(), 3u);
+  for (const QString& path : Form().Voting().VoteResultFilesWritten) {
     const QString text = ReadAll(path);
     EXPECT_TRUE(text.contains("Closed vote")) << path.toStdString();
   }
@@ -194,7 +195,7 @@ TEST_F(AfterVoteTest, AClosedVoteAlwaysUsesTheClosedReports) {
     a.filterIndex = 2;
     return a;
   });
-  Form().ExportShortVoteResultPopupMenu->trigger();
+  Form().Voting().ExportShortVoteResultPopupMenu->trigger();
   EXPECT_TRUE(ReadAll(File("closed.csv")).contains("Closed vote"));
 }
 

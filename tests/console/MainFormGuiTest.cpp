@@ -192,8 +192,8 @@ TEST_F(MainFormTest, ConstructionLeavesTheStartupStateItsOrderGives) {
   EXPECT_EQ(form.SecondTicksLeft, 10);
   EXPECT_EQ(form.SpeakerListLockedCaptionText, "Speaker list (Locked):");
   EXPECT_EQ(form.ReplyListLockedCaptionText, "Reply list (Locked):");
-  EXPECT_EQ(form.VoteControlResultViewDuringScComboBox->State().Count(), 5);
-  EXPECT_EQ(form.VoteControlResultViewAfterScComboBox->State().Item(4), "Seating");
+  EXPECT_EQ(form.Voting().VoteControlResultViewDuringScComboBox->State().Count(), 5);
+  EXPECT_EQ(form.Voting().VoteControlResultViewAfterScComboBox->State().Item(4), "Seating");
   // No printer: the printer settings are of no use.
   EXPECT_EQ(form.PrinterCount, 0);
   EXPECT_FALSE(form.PrinterSettingsMenu->Enabled());
@@ -284,10 +284,10 @@ TEST_F(MainFormTest, ResultViewsTakeTheirStoredChoicesAndSeatingNeedsAPicture) {
     registry.WriteInteger("DisplaySelectedVoteDisplayAfterVote", c.after);
     registry.WriteInteger("SelectedViewID", c.viewID);
     TMainForm form(nullptr, NoDatabases());
-    EXPECT_EQ(form.VoteControlResultViewDuringScComboBox->State().ItemIndex(), c.expectDuring);
-    EXPECT_EQ(form.VoteControlResultViewAfterScComboBox->State().ItemIndex(), c.expectAfter);
-    EXPECT_EQ(form.ResultViewDuringIndex, c.expectDuring);
-    EXPECT_EQ(form.ResultViewAfterIndex, c.expectAfter);
+    EXPECT_EQ(form.Voting().VoteControlResultViewDuringScComboBox->State().ItemIndex(), c.expectDuring);
+    EXPECT_EQ(form.Voting().VoteControlResultViewAfterScComboBox->State().ItemIndex(), c.expectAfter);
+    EXPECT_EQ(form.Voting().ResultViewDuringIndex, c.expectDuring);
+    EXPECT_EQ(form.Voting().ResultViewAfterIndex, c.expectAfter);
   }
 }
 
@@ -295,7 +295,7 @@ TEST_F(MainFormTest, TheVoteTypeSelectorShowsTheEnginesVoteTypeWithoutSendingItB
   OpenedSettingsRegistry().WriteInteger("VoteType", 1);
   TMainForm form(nullptr, NoDatabases());
   // Before an engine runs the selector shows the stored type.
-  EXPECT_EQ(form.VoteControlVoteTypeRadioGroup->ItemIndex(), 1);
+  EXPECT_EQ(form.Voting().VoteControlVoteTypeRadioGroup->ItemIndex(), 1);
 
   test::EngineRig rig;
   ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
@@ -303,21 +303,21 @@ TEST_F(MainFormTest, TheVoteTypeSelectorShowsTheEnginesVoteTypeWithoutSendingItB
   // The selector follows what the engine took, not what was stored.
   engine.SetVoteType(0, false);
   form.AttachEngine(&engine);
-  EXPECT_EQ(form.VoteControlVoteTypeRadioGroup->ItemIndex(), 0);
+  EXPECT_EQ(form.Voting().VoteControlVoteTypeRadioGroup->ItemIndex(), 0);
   EXPECT_EQ(engine.GetVoteType(), 0) << "nothing sent back while the window fills its controls";
   ApplyMainFormSettings(form.Settings(), engine);
   form.AttachEngine(&engine);
-  EXPECT_EQ(form.VoteControlVoteTypeRadioGroup->ItemIndex(), 1);
-  EXPECT_EQ(form.VoteControlVoteTypeRadioGroup->Items()[1], "Closed");
+  EXPECT_EQ(form.Voting().VoteControlVoteTypeRadioGroup->ItemIndex(), 1);
+  EXPECT_EQ(form.Voting().VoteControlVoteTypeRadioGroup->Items()[1], "Closed");
 
   // While the window fills its controls the selector's handler keeps still;
   // afterwards the operator's choice goes to the engine.
   form.IgnoreControlEvents = true;
-  form.VoteControlVoteTypeRadioGroup->SetItemIndex(0);
+  form.Voting().VoteControlVoteTypeRadioGroup->SetItemIndex(0);
   EXPECT_EQ(engine.GetVoteType(), 1);
   form.IgnoreControlEvents = false;
-  form.VoteControlVoteTypeRadioGroup->SetItemIndex(1);
-  form.VoteControlVoteTypeRadioGroup->SetItemIndex(0);
+  form.Voting().VoteControlVoteTypeRadioGroup->SetItemIndex(1);
+  form.Voting().VoteControlVoteTypeRadioGroup->SetItemIndex(0);
   EXPECT_EQ(engine.GetVoteType(), 0);
   form.AttachEngine(nullptr);
 }
@@ -608,7 +608,7 @@ TEST_F(MainFormTest, TheWindowAtItsDesignedSize) {
   form.EnableCentralUnitControls();
   form.MainScPageControl->State().SetActivePage(&form.VotingTabSheet->State());
   QApplication::processEvents();
-  EXPECT_TRUE(form.VoteControlVoteTypeRadioGroup->isVisible());
+  EXPECT_TRUE(form.Voting().VoteControlVoteTypeRadioGroup->isVisible());
   form.grab().save(QString::fromStdString((folder / "MainFormVoting.png").string()));
 }
 

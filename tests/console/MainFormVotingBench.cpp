@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   setup.printerCount = 0;
   setup.centralUnitSession = false;
   TMainForm form(nullptr, setup);
-  form.Voting.pauseAfterPrint = 0ms;
+  form.Voting().pauseAfterPrint = 0ms;
   TDisplayForm display(form.Seating());
   std::vector<double> refreshes;
   SteadyClock::time_point finishedAt{};
@@ -78,17 +78,17 @@ int main(int argc, char** argv) {
     switch (notice) {
       case EngineNotice::VoteProgress: {
         const SteadyClock::time_point begin = SteadyClock::now();
-        form.ShowVoteProgress(a1, a2);
+        form.Voting().ShowVoteProgress(a1, a2);
         refreshes.push_back(Ms(SteadyClock::now() - begin));
         break;
       }
-      case EngineNotice::VoteTimeLeft: form.ShowVoteTimeLeft(a1, a2); break;
+      case EngineNotice::VoteTimeLeft: form.Voting().ShowVoteTimeLeft(a1, a2); break;
       case EngineNotice::VoteFinished:
         finishedAt = SteadyClock::now();
         finishedTimeOfDay = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
-        form.HandleVoteFinished(a1, a2);
+        form.Voting().HandleVoteFinished(a1, a2);
         break;
-      case EngineNotice::VoteModeProgress: form.StepProgressWindow(a1, a2); break;
+      case EngineNotice::VoteModeProgress: form.Voting().StepProgressWindow(a1, a2); break;
       default: break;
     }
   });
@@ -131,12 +131,12 @@ int main(int argc, char** argv) {
                  nullptr, bound) == WaitResult::Done;
     };
 
-    form.VoteControlStartVoteModeScToolButtonClick(form.VoteControlStartVoteModeScToolButton);
-    if (!form.VoteModeActive() || !wait([] { return ProgressBarForm == nullptr; }, 120s))
+    form.Voting().VoteControlStartVoteModeScToolButtonClick(form.Voting().VoteControlStartVoteModeScToolButton);
+    if (!form.Voting().VoteModeActive() || !wait([] { return ProgressBarForm == nullptr; }, 120s))
       return Fail("vote mode did not reach every unit");
-    form.VoteTimeEdit->setText(QStringLiteral("30:00"));
-    form.VoteTimeEditExit(form.VoteTimeEdit);
-    form.VoteControlStartVoteScToolButtonClick(form.VoteControlStartVoteScToolButton);
+    form.Voting().VoteTimeEdit->setText(QStringLiteral("30:00"));
+    form.Voting().VoteTimeEditExit(form.Voting().VoteTimeEdit);
+    form.Voting().VoteControlStartVoteScToolButtonClick(form.Voting().VoteControlStartVoteScToolButton);
     std::vector<std::string> votes;
     for (int i = 0; i < kVoters; ++i)
       votes.push_back("vote " + std::to_string(1001 + i) + " " + std::to_string(1 + i % 3));
@@ -155,18 +155,18 @@ int main(int argc, char** argv) {
     // here, so no report paints it): its visible rows at the size the tab's
     // layout gives it, timed on their own, the slowest of five paints after a
     // first one (the tab was painted before the vote, with its fonts).
-    (void)form.VotingScDBGrid->grab();
+    (void)form.Voting().VotingScDBGrid->grab();
     double gridPaintMs = 0;
     for (int k = 0; k < 5; ++k) {
       const SteadyClock::time_point paintBegin = SteadyClock::now();
-      (void)form.VotingScDBGrid->grab();
+      (void)form.Voting().VotingScDBGrid->grab();
       gridPaintMs = std::max(gridPaintMs, Ms(SteadyClock::now() - paintBegin));
     }
 
     const double doneTimeOfDay = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
     const SteadyClock::time_point done = SteadyClock::now();
-    form.VoteControlVotingDoneScToolButtonClick(form.VoteControlVotingDoneScToolButton);
-    if (!wait([&] { return form.VoteResultFilesWritten.size() == 3; }, 180s)) return Fail("no result files");
+    form.Voting().VoteControlVotingDoneScToolButtonClick(form.Voting().VoteControlVotingDoneScToolButton);
+    if (!wait([&] { return form.Voting().VoteResultFilesWritten.size() == 3; }, 180s)) return Fail("no result files");
     const SteadyClock::time_point filed = SteadyClock::now();
 
     std::printf("vote_done_to_files_ms %.1f ms\n", Ms(filed - done));
@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
       std::printf("vote_grid_refresh_median_ms %.1f ms\n", refreshes[refreshes.size() / 2]);
       std::printf("vote_grid_paint_ms %.1f ms\n", gridPaintMs);
     }
-    form.VoteControlStopVoteModeScToolButtonClick(nullptr);
+    form.Voting().VoteControlStopVoteModeScToolButtonClick(nullptr);
     form.Meeting().SetNoticeHandler({});
     rig.Stop();
     form.AttachEngine(nullptr);

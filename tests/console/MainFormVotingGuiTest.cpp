@@ -100,21 +100,21 @@ TEST_F(VotingTabTest, EveryComponentOfTheTabIsReachableByNameWithItsKind) {
   }
   // The menus' items, with the Tags that choose their reports.
   const std::pair<MenuItem*, int> items[] = {
-      {form.ShortVoteResultPopupMenu, 0},      {form.LongVoteResultByNamePopupMenu, 1},
-      {form.LongVoteResultBySeatPopupMenu, 2}, {form.ExportShortVoteResultPopupMenu, 1},
-      {form.ExportLongVoteResultPopupMenu, 2}, {form.ExportLongVoteResultByNamePopupMenu, 3}};
+      {form.Voting().ShortVoteResultPopupMenu, 0},      {form.Voting().LongVoteResultByNamePopupMenu, 1},
+      {form.Voting().LongVoteResultBySeatPopupMenu, 2}, {form.Voting().ExportShortVoteResultPopupMenu, 1},
+      {form.Voting().ExportLongVoteResultPopupMenu, 2}, {form.Voting().ExportLongVoteResultByNamePopupMenu, 3}};
   for (const auto& [item, tag] : items) EXPECT_EQ(item->data().toInt(), tag) << item->objectName().toStdString();
-  EXPECT_EQ(form.ExportLongVoteResultByNamePopupMenu->text(), "Full result by seat...");
+  EXPECT_EQ(form.Voting().ExportLongVoteResultByNamePopupMenu->text(), "Full result by seat...");
   // The tab waits for the central unit; then, without vote mode, only Start
   // is offered.
   EXPECT_FALSE(form.VotingTabSheet->isEnabled());
   form.EnableCentralUnitControls();
   auto on = [](QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); };
-  EXPECT_TRUE(form.VoteControlStartVoteModeScToolButton->isEnabled());
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{form.VoteControlStopVoteModeScToolButton, form.VoteControlStartVoteScToolButton,
-                                       form.VoteControlVotingDoneScToolButton, form.VoteControlCancelVoteScToolButton,
-                                       form.VoteControlResetVoteResultScToolButton, form.VotingControlModeScGroupBox})
+  EXPECT_TRUE(form.Voting().VoteControlStartVoteModeScToolButton->isEnabled());
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           form.Voting().VoteControlStopVoteModeScToolButton, form.Voting().VoteControlStartVoteScToolButton,
+           form.Voting().VoteControlVotingDoneScToolButton, form.Voting().VoteControlCancelVoteScToolButton,
+           form.Voting().VoteControlResetVoteResultScToolButton, form.Voting().VotingControlModeScGroupBox})
     EXPECT_FALSE(on(w)) << w->objectName().toStdString();
 }
 
@@ -141,12 +141,12 @@ TEST_F(VotingTabTest, VoteModeIsRefusedWithItsMessageAndNothingChanges) {
     OpenedSettingsRegistry().WriteInteger("ReplyFunction", c.replyFunction);
     Start(c.seats);
     boxes_.clear();
-    ASSERT_TRUE(Form().VoteControlStartVoteModeScToolButton->Click().ok);
+    ASSERT_TRUE(Form().Voting().VoteControlStartVoteModeScToolButton->Click().ok);
     EXPECT_EQ(boxes_, std::vector<QString>{c.message});
-    EXPECT_FALSE(Form().VoteModeActive());
+    EXPECT_FALSE(Form().Voting().VoteModeActive());
     EXPECT_EQ(ProgressBarForm, nullptr);
-    EXPECT_TRUE(Form().VoteControlStartVoteModeScToolButton->isEnabledTo(&Form()));
-    EXPECT_FALSE(Form().VoteControlStopVoteModeScToolButton->isEnabledTo(&Form()));
+    EXPECT_TRUE(Form().Voting().VoteControlStartVoteModeScToolButton->isEnabledTo(&Form()));
+    EXPECT_FALSE(Form().Voting().VoteControlStopVoteModeScToolButton->isEnabledTo(&Form()));
     EXPECT_TRUE(VoteModeFrames(Frames()).empty()) << "no unit was put into vote mode";
     TearDown();
     SetUp();
@@ -157,15 +157,15 @@ TEST_F(VotingTabTest, AnAbsentVoterOnUnitZeroIsIgnored) {
   Start({{1, 1001, "Olsen", "Kari"}, {2, 0, "Berg", "Anna", 0}});
   EnterVoteMode();
   EXPECT_TRUE(boxes_.empty());
-  EXPECT_EQ(Form().PresentVoterCount, 1);
+  EXPECT_EQ(Form().Voting().PresentVoterCount, 1);
 }
 
 TEST_F(VotingTabTest, AVoteRunsFromVoteModeToItsResultWithABadReadingEnteredByHand) {
   Start(Assembly());
   EnterVoteMode();
-  EXPECT_EQ(Form().PresentVoterCount, 7);
-  EXPECT_EQ(Form().NumberOfVotersShow->text(), "7");
-  EXPECT_EQ(Form().VoteInfoEdit->text(), "Waiting for start");
+  EXPECT_EQ(Form().Voting().PresentVoterCount, 7);
+  EXPECT_EQ(Form().Voting().NumberOfVotersShow->text(), "7");
+  EXPECT_EQ(Form().Voting().VoteInfoEdit->text(), "Waiting for start");
   // Vote mode went to every present voter, not to the absent one.
   std::set<std::uint32_t> units;
   for (const auto& [unit, value] : VoteModeFrames(Frames())) {
@@ -178,43 +178,44 @@ TEST_F(VotingTabTest, AVoteRunsFromVoteModeToItsResultWithABadReadingEnteredByHa
   StartVoting(QStringLiteral("1:00"), {"vote 1001 3", "vote 1002 3", "vote 1003 1", "answer-votes 1004 off",
                                        "vote 1005 2", "vote 1006 3", "vote 1007 1"});
   EXPECT_EQ(Engine().GetDelegateVoteTime(), 60) << "Vote applied the edited time first";
-  EXPECT_FALSE(Form().VoteTimeEdit->isEnabledTo(&Form()));
-  EXPECT_EQ(Form().VoteInfoEdit->text(), "Voting started");
+  EXPECT_FALSE(Form().Voting().VoteTimeEdit->isEnabledTo(&Form()));
+  EXPECT_EQ(Form().Voting().VoteInfoEdit->text(), "Voting started");
   ASSERT_TRUE(WaitForReadings(6, 1));
   // The progress reports show the counts and the bad reading.
   ASSERT_TRUE(WaitFor([this] {
-    return Form().VoteControlBadReadingCountScNumericEdit->IntegerValue() == 1 && Form().YesVotesShow->text() == "3" &&
-           Form().NoVotesShow->text() == "2" && Form().AbstainVotesShow->text() == "1";
+    return Form().Voting().VoteControlBadReadingCountScNumericEdit->IntegerValue() == 1 &&
+           Form().Voting().YesVotesShow->text() == "3" && Form().Voting().NoVotesShow->text() == "2" &&
+           Form().Voting().AbstainVotesShow->text() == "1";
   }));
 
   // Done is refused while the reading is unsettled; the vote goes on.
   boxes_.clear();
-  Form().VoteControlVotingDoneScToolButtonClick(Form().VoteControlVotingDoneScToolButton);
+  Form().Voting().VoteControlVotingDoneScToolButtonClick(Form().Voting().VoteControlVotingDoneScToolButton);
   EXPECT_EQ(boxes_, std::vector<QString>{QStringLiteral(
                         "There is 1 bad result reading(s) present, attend\r\nto to complete the vote or cancel!")});
   EXPECT_NE(Engine().GetVoteState(), VOTE_STATE_IDLE);
-  EXPECT_TRUE(Form().VoteControlVotingDoneScToolButton->isEnabledTo(&Form()));
+  EXPECT_TRUE(Form().Voting().VoteControlVotingDoneScToolButton->isEnabledTo(&Form()));
 
   // The faulty list shows the one row; its menu enters the vote by hand.
-  Form().VotingControlFilterGridScRadioGroup->SetItemIndex(1);
+  Form().Voting().VotingControlFilterGridScRadioGroup->SetItemIndex(1);
   ASSERT_EQ(dm3_->SeatInfoForVoteControlTable.RecordCount(), 1);
   EXPECT_EQ(dm3_->SeatInfoForVoteControlTable.FieldByName("SeatNumber").toInt(), 4);
-  Form().VotingScDBGridColEnter(nullptr);
-  EXPECT_EQ(Form().VotingScDBGridPopupMenu, Form().VotingControlHandleBadReadingDropDownMenu);
-  EXPECT_TRUE(Form().VoteControlHandleBadReadingScMenuButton->isEnabledTo(&Form()));
-  Form().VoteControlHandleBadReadingVoteYes->trigger();
+  Form().Voting().VotingScDBGridColEnter(nullptr);
+  EXPECT_EQ(Form().Voting().VotingScDBGridPopupMenu, Form().Voting().VotingControlHandleBadReadingDropDownMenu);
+  EXPECT_TRUE(Form().Voting().VoteControlHandleBadReadingScMenuButton->isEnabledTo(&Form()));
+  Form().Voting().VoteControlHandleBadReadingVoteYes->trigger();
   EXPECT_EQ(dm3_->SeatInfoForVoteControlTable.FieldByName("VoteResultManuallyEntered").toInt(), 1);
-  Form().VotingControlFilterGridScRadioGroup->SetItemIndex(0);
+  Form().Voting().VotingControlFilterGridScRadioGroup->SetItemIndex(0);
 
   ASSERT_TRUE(FinishVote());
   EXPECT_TRUE(boxes_.size() == 1) << "Done was taken without a further message";
   const VoteTally t = Tally();
   EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
   EXPECT_EQ(t.YesCount, 4);
-  EXPECT_EQ(Form().VoteInfoEdit->text(), "Voting done");
-  EXPECT_EQ(Form().VoteSerialNumber, 1);
-  EXPECT_FALSE(Form().VoteControlCancelVoteScToolButton->isEnabledTo(&Form()));
-  EXPECT_EQ(Form().VoteTimeLeftShow->text(), "0 Min 0 Sec");
+  EXPECT_EQ(Form().Voting().VoteInfoEdit->text(), "Voting done");
+  EXPECT_EQ(Form().Voting().VoteSerialNumber, 1);
+  EXPECT_FALSE(Form().Voting().VoteControlCancelVoteScToolButton->isEnabledTo(&Form()));
+  EXPECT_EQ(Form().Voting().VoteTimeLeftShow->text(), "0 Min 0 Sec");
 }
 
 TEST_F(VotingTabTest, TryAgainReadsAFaultyUnitAgainAndItCountsOnceItAnswers) {
@@ -223,15 +224,15 @@ TEST_F(VotingTabTest, TryAgainReadsAFaultyUnitAgainAndItCountsOnceItAnswers) {
   StartVoting(QStringLiteral("1:00"), {"vote 1001 3", "vote 1002 3", "vote 1003 1", "answer-votes 1004 off",
                                        "vote 1005 2", "vote 1006 3", "vote 1007 1"});
   ASSERT_TRUE(WaitForReadings(6, 1));
-  Form().VotingControlFilterGridScRadioGroup->SetItemIndex(1);
+  Form().Voting().VotingControlFilterGridScRadioGroup->SetItemIndex(1);
   ASSERT_EQ(dm3_->SeatInfoForVoteControlTable.RecordCount(), 1);
   ASSERT_TRUE(rig_->Simulator().Script({"answer-votes 1004 on", "vote 1004 1"}));
-  Form().VoteControlHandleBadReadingTryAgain->trigger();
+  Form().Voting().VoteControlHandleBadReadingTryAgain->trigger();
   ASSERT_TRUE(WaitFor([this] {
     const VoteTally t = Tally();
     return t.BadReadings == 0 && t.NoCount == 3;
   }));
-  Form().VotingControlFilterGridScRadioGroup->SetItemIndex(0);
+  Form().Voting().VotingControlFilterGridScRadioGroup->SetItemIndex(0);
   ASSERT_TRUE(FinishVote());
   EXPECT_EQ(Tally().NoCount, 3);
 }
@@ -252,9 +253,9 @@ TEST_F(VotingTabTest, AnAnswerOutsideZeroToFourIsABadReadingAndTheOtherCountsSta
   EXPECT_EQ(dm3_->SeatInfoWorkTable.FieldByName("VoteResult").toInt(), 0);
   EXPECT_EQ(dm3_->SeatInfoWorkTable.FieldByName("VoteResultReadError").toInt(), 1);
   // It is settled by hand like any failed reading; the vote then ends.
-  Form().VotingControlFilterGridScRadioGroup->SetItemIndex(1);
-  Form().VoteControlHandleBadReadingNoVote->trigger();
-  Form().VotingControlFilterGridScRadioGroup->SetItemIndex(0);
+  Form().Voting().VotingControlFilterGridScRadioGroup->SetItemIndex(1);
+  Form().Voting().VoteControlHandleBadReadingNoVote->trigger();
+  Form().Voting().VotingControlFilterGridScRadioGroup->SetItemIndex(0);
   ASSERT_TRUE(FinishVote());
   EXPECT_EQ(Tally().YesCount, 3);
 }
@@ -272,8 +273,8 @@ TEST_F(VotingTabTest, TheTabShowsTheVotersAndTheirResults) {
   EXPECT_EQ(display.VoteTotals().No, "2");
   EXPECT_EQ(display.VoteTotals().Absent, "1");
   EXPECT_EQ(display.VoteTimeLeftLabel().Label().Caption(), "0 Min 0 Sec");
-  EXPECT_EQ(Form().VotingScDBGrid->State().GetDataSource(), &dm3_->SeatInfoForVoteControlDataSource);
-  EXPECT_EQ(Form().VotingScDBGrid->State().Columns().size(), 7u);
+  EXPECT_EQ(Form().Voting().VotingScDBGrid->State().GetDataSource(), &dm3_->SeatInfoForVoteControlDataSource);
+  EXPECT_EQ(Form().Voting().VotingScDBGrid->State().Columns().size(), 7u);
   const QString picture = QString::fromStdString((test::MakeTempFolder("picture") / "voting.png").string());
   EXPECT_TRUE(Form().VotingTabSheet->grab().save(picture));
   if (qEnvironmentVariableIsSet("VANDREL_KEEP_TEST_DIRS")) std::printf("picture %s\n", qPrintable(picture));
@@ -298,26 +299,26 @@ TEST_F(VotingTabTest, VoteTimesOf1800SecondsAreAcceptedAnd1801Refused) {
   };
   for (const Case& c : cases) {
     boxes_.clear();
-    Form().VoteTimeEdit->setText(QString::fromLatin1(c.text));
-    EXPECT_EQ(Form().VoteTimeEditExit(Form().VoteTimeEdit), c.accepted) << c.text;
+    Form().Voting().VoteTimeEdit->setText(QString::fromLatin1(c.text));
+    EXPECT_EQ(Form().Voting().VoteTimeEditExit(Form().Voting().VoteTimeEdit), c.accepted) << c.text;
     if (c.accepted) {
       EXPECT_TRUE(boxes_.empty());
-      EXPECT_EQ(Form().VoteTimeEdit->text(), c.shown);
+      EXPECT_EQ(Form().Voting().VoteTimeEdit->text(), c.shown);
     } else {
       EXPECT_EQ(boxes_, std::vector<QString>{QString::fromLatin1(c.message)}) << c.text;
     }
   }
   // Apply sets the accepted time for real.
-  Form().VoteTimeEdit->setText(QStringLiteral("30:00"));
-  ASSERT_TRUE(Form().VoteTimeEditExit(Form().VoteTimeEdit));
-  Form().VoteExecuteButtonClick(nullptr);
+  Form().Voting().VoteTimeEdit->setText(QStringLiteral("30:00"));
+  ASSERT_TRUE(Form().Voting().VoteTimeEditExit(Form().Voting().VoteTimeEdit));
+  Form().Voting().VoteExecuteButtonClick(nullptr);
   EXPECT_EQ(Engine().GetDelegateVoteTime(), 1800);
-  EXPECT_EQ(Form().VoteTimeLeftShow->text(), "30 Min 0 Sec");
+  EXPECT_EQ(Form().Voting().VoteTimeLeftShow->text(), "30 Min 0 Sec");
   // Only digits, ':' and backspace reach the edit.
   for (const auto& [key, passes] : std::vector<std::pair<QChar, bool>>{
            {u'7', true}, {u':', true}, {QChar(8), true}, {u'a', false}, {u'-', false}}) {
     QChar k = key;
-    Form().VoteTimeEditKeyPress(nullptr, k);
+    Form().Voting().VoteTimeEditKeyPress(nullptr, k);
     EXPECT_EQ(k == key, passes) << int(key.unicode());
   }
 }
@@ -326,25 +327,25 @@ TEST_F(VotingTabTest, ExitSendsVoteModeOffAndStoresBothViewChoices) {
   Start(Assembly());
   EnterVoteMode();
   // A seating view without a picture is refused; the others are kept.
-  Form().VoteControlResultViewDuringScComboBox->State().SetItemIndex(4);
-  Form().VoteControlResultViewDuringScComboBoxChange(Form().VoteControlResultViewDuringScComboBox);
+  Form().Voting().VoteControlResultViewDuringScComboBox->State().SetItemIndex(4);
+  Form().Voting().VoteControlResultViewDuringScComboBoxChange(Form().Voting().VoteControlResultViewDuringScComboBox);
   EXPECT_EQ(boxes_.back(), "No seating view is selected!");
-  EXPECT_EQ(Form().VoteControlResultViewDuringScComboBox->State().ItemIndex(), 0);
-  Form().VoteControlResultViewDuringScComboBox->State().SetItemIndex(1);
-  Form().VoteControlResultViewDuringScComboBoxChange(Form().VoteControlResultViewDuringScComboBox);
-  Form().VoteControlResultViewAfterScComboBox->State().SetItemIndex(3);
-  Form().VoteControlResultViewAfterScComboBoxChange(Form().VoteControlResultViewAfterScComboBox);
-  EXPECT_EQ(Form().ResultViewDuringIndex, 1);
-  EXPECT_EQ(Form().ResultViewAfterIndex, 3);
+  EXPECT_EQ(Form().Voting().VoteControlResultViewDuringScComboBox->State().ItemIndex(), 0);
+  Form().Voting().VoteControlResultViewDuringScComboBox->State().SetItemIndex(1);
+  Form().Voting().VoteControlResultViewDuringScComboBoxChange(Form().Voting().VoteControlResultViewDuringScComboBox);
+  Form().Voting().VoteControlResultViewAfterScComboBox->State().SetItemIndex(3);
+  Form().Voting().VoteControlResultViewAfterScComboBoxChange(Form().Voting().VoteControlResultViewAfterScComboBox);
+  EXPECT_EQ(Form().Voting().ResultViewDuringIndex, 1);
+  EXPECT_EQ(Form().Voting().ResultViewAfterIndex, 3);
 
   const std::size_t before = VoteModeFrames(Frames()).size();
   boxes_.clear();
-  Form().VoteControlStopVoteModeScToolButtonClick(Form().VoteControlStopVoteModeScToolButton);
+  Form().Voting().VoteControlStopVoteModeScToolButtonClick(Form().Voting().VoteControlStopVoteModeScToolButton);
   EXPECT_TRUE(boxes_.empty()) << "nothing on screen, nothing to ask";
-  EXPECT_FALSE(Form().VoteModeActive());
+  EXPECT_FALSE(Form().Voting().VoteModeActive());
   EXPECT_EQ(Engine().GetVoteState(), VOTE_STATE_IDLE);
-  EXPECT_TRUE(Form().VoteControlStartVoteModeScToolButton->isEnabledTo(&Form()));
-  EXPECT_FALSE(Form().VoteControlStopVoteModeScToolButton->isEnabledTo(&Form()));
+  EXPECT_TRUE(Form().Voting().VoteControlStartVoteModeScToolButton->isEnabledTo(&Form()));
+  EXPECT_FALSE(Form().Voting().VoteControlStopVoteModeScToolButton->isEnabledTo(&Form()));
   ASSERT_TRUE(WaitFor([&] {
     const auto frames = VoteModeFrames(Frames());
     return frames.size() > before && frames.back() == std::make_pair(std::uint32_t{0}, 0);
@@ -359,60 +360,60 @@ TEST_F(VotingTabTest, ExitWhileVotingAsksAndAResultNeitherPrintedNorStoredAsksAg
   // The result is on screen and was not stored: the reset asks.
   answer_ = kModalNo;
   boxes_.clear();
-  Form().VoteControlStopVoteModeScToolButtonClick(Form().VoteControlStopVoteModeScToolButton);
+  Form().Voting().VoteControlStopVoteModeScToolButtonClick(Form().Voting().VoteControlStopVoteModeScToolButton);
   EXPECT_EQ(boxes_, std::vector<QString>{"Vote result has not been stored, reset anyway?"});
-  EXPECT_TRUE(Form().VoteModeActive()) << "a declined reset leaves vote mode as it was";
-  EXPECT_TRUE(Form().VoteControlStopVoteModeScToolButton->isEnabledTo(&Form()));
-  EXPECT_TRUE(Form().VoteControlResetVoteResultScToolButton->isEnabledTo(&Form()));
-  EXPECT_EQ(Form().VoteSerialNumber, 1);
+  EXPECT_TRUE(Form().Voting().VoteModeActive()) << "a declined reset leaves vote mode as it was";
+  EXPECT_TRUE(Form().Voting().VoteControlStopVoteModeScToolButton->isEnabledTo(&Form()));
+  EXPECT_TRUE(Form().Voting().VoteControlResetVoteResultScToolButton->isEnabledTo(&Form()));
+  EXPECT_EQ(Form().Voting().VoteSerialNumber, 1);
 
   // Reset (answered Yes) puts the units into vote mode again; then a vote
   // in progress asks before Exit.
   answer_ = kModalYes;
-  Form().VoteControlResetVoteResultScToolButtonClick(Form().VoteControlResetVoteResultScToolButton);
+  Form().Voting().VoteControlResetVoteResultScToolButtonClick(Form().Voting().VoteControlResetVoteResultScToolButton);
   ASSERT_TRUE(WaitFor([] { return ProgressBarForm == nullptr; }));
   StartVoting(QStringLiteral("1:00"), {});
   answer_ = kModalNo;
   boxes_.clear();
-  Form().VoteControlStopVoteModeScToolButtonClick(Form().VoteControlStopVoteModeScToolButton);
+  Form().Voting().VoteControlStopVoteModeScToolButtonClick(Form().Voting().VoteControlStopVoteModeScToolButton);
   EXPECT_EQ(boxes_, std::vector<QString>{"Voting in progess, exit anyway?"});
-  EXPECT_TRUE(Form().VoteModeActive());
+  EXPECT_TRUE(Form().Voting().VoteModeActive());
   answer_ = kModalYes;
-  Form().VoteControlStopVoteModeScToolButtonClick(Form().VoteControlStopVoteModeScToolButton);
-  EXPECT_FALSE(Form().VoteModeActive());
+  Form().Voting().VoteControlStopVoteModeScToolButtonClick(Form().Voting().VoteControlStopVoteModeScToolButton);
+  EXPECT_FALSE(Form().Voting().VoteModeActive());
   EXPECT_EQ(Engine().GetVoteState(), VOTE_STATE_IDLE);
-  EXPECT_EQ(Form().VoteSerialNumber, 1) << "the cancelled vote does not count";
+  EXPECT_EQ(Form().Voting().VoteSerialNumber, 1) << "the cancelled vote does not count";
 }
 
 TEST_F(VotingTabTest, LeavingVoteModeIsBoundedWhenTheEngineDoesNotAnswer) {
   Start(Assembly());
   EnterVoteMode();
-  Form().Voting.leaveVoteModeBound = 300ms;
+  Form().Voting().leaveVoteModeBound = 300ms;
   // The engine stops serving the vote machine.
   Engine().Deactivate();
   boxes_.clear();
   const auto started = std::chrono::steady_clock::now();
-  Form().VoteControlStopVoteModeScToolButtonClick(nullptr);
+  Form().Voting().VoteControlStopVoteModeScToolButtonClick(nullptr);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
-  EXPECT_FALSE(Form().VoteModeActive());
+  EXPECT_FALSE(Form().Voting().VoteModeActive());
   EXPECT_EQ(boxes_, std::vector<QString>{"The central unit did not confirm the end of vote mode; vote mode was "
                                          "ended here."});
-  EXPECT_TRUE(Form().VoteControlStartVoteModeScToolButton->isEnabledTo(&Form()));
+  EXPECT_TRUE(Form().Voting().VoteControlStartVoteModeScToolButton->isEnabledTo(&Form()));
 }
 
 TEST_F(VotingTabTest, ACancelledVoteResetsForTheNextOneAndDoesNotCount) {
   Start(Assembly());
   EnterVoteMode();
   StartVoting(QStringLiteral("1:00"), {"vote 1001 3"});
-  Form().VoteControlCancelVoteScToolButtonClick(Form().VoteControlCancelVoteScToolButton);
+  Form().Voting().VoteControlCancelVoteScToolButtonClick(Form().Voting().VoteControlCancelVoteScToolButton);
   EXPECT_TRUE(boxes_.empty());
-  EXPECT_EQ(Form().VoteSerialNumber, 0);
-  EXPECT_FALSE(Form().VotingStarted);
-  EXPECT_TRUE(Form().VoteModeActive());
+  EXPECT_EQ(Form().Voting().VoteSerialNumber, 0);
+  EXPECT_FALSE(Form().Voting().VotingStarted);
+  EXPECT_TRUE(Form().Voting().VoteModeActive());
   ASSERT_TRUE(WaitFor([] { return ProgressBarForm == nullptr; }));
-  EXPECT_EQ(Form().VoteInfoEdit->text(), "Waiting for start");
-  EXPECT_TRUE(Form().VoteControlStartVoteScToolButton->isEnabledTo(&Form()));
-  EXPECT_FALSE(Form().VoteControlResetVoteResultScToolButton->isEnabledTo(&Form()));
+  EXPECT_EQ(Form().Voting().VoteInfoEdit->text(), "Waiting for start");
+  EXPECT_TRUE(Form().Voting().VoteControlStartVoteScToolButton->isEnabledTo(&Form()));
+  EXPECT_FALSE(Form().Voting().VoteControlResetVoteResultScToolButton->isEnabledTo(&Form()));
 }
 
 }  // namespace

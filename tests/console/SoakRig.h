@@ -118,7 +118,7 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
     error = "no engine on the simulated central unit";
     return false;
   }
-  form.Voting.pauseAfterPrint = 0ms;
+  form.Voting().pauseAfterPrint = 0ms;
   form.CentralUnit()->EndStartup();
 
   Table& seats = DM3->SeatInfoForBatteryStatusTable;
@@ -381,19 +381,20 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
   // A vote with every delegate's vote at random: the engine's count and the
   // tab's fields against the votes cast.
   auto vote = [&]() -> bool {
-    timed("VoteControlStartVoteModeScToolButtonClick",
-          [&] { form.VoteControlStartVoteModeScToolButtonClick(form.VoteControlStartVoteModeScToolButton); });
-    if (!form.VoteModeActive() || !wait([] { return ProgressBarForm == nullptr; }, 180s)) {
+    timed("VoteControlStartVoteModeScToolButtonClick", [&] {
+      form.Voting().VoteControlStartVoteModeScToolButtonClick(form.Voting().VoteControlStartVoteModeScToolButton);
+    });
+    if (!form.Voting().VoteModeActive() || !wait([] { return ProgressBarForm == nullptr; }, 180s)) {
       error = "vote mode did not reach every unit";
       return false;
     }
     // Vote mode clears the floor and every request: the list starts empty after it.
     standing.clear();
-    form.VoteTimeEdit->setText(QStringLiteral("30:00"));
-    timed("VoteTimeEditExit", [&] { form.VoteTimeEditExit(form.VoteTimeEdit); });
+    form.Voting().VoteTimeEdit->setText(QStringLiteral("30:00"));
+    timed("VoteTimeEditExit", [&] { form.Voting().VoteTimeEditExit(form.Voting().VoteTimeEdit); });
     timed("VoteControlStartVoteScToolButtonClick",
-          [&] { form.VoteControlStartVoteScToolButtonClick(form.VoteControlStartVoteScToolButton); });
-    if (!form.VotingStarted) {
+          [&] { form.Voting().VoteControlStartVoteScToolButtonClick(form.Voting().VoteControlStartVoteScToolButton); });
+    if (!form.Voting().VotingStarted) {
       error = "the vote did not start";
       return false;
     }
@@ -424,16 +425,17 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
       error = "the votes were not all read";
       return false;
     }
-    timed("VoteControlVotingDoneScToolButtonClick",
-          [&] { form.VoteControlVotingDoneScToolButtonClick(form.VoteControlVotingDoneScToolButton); });
-    if (!wait([&] { return form.VoteControlResetVoteResultScToolButton->isEnabledTo(&form); }, 180s)) {
+    timed("VoteControlVotingDoneScToolButtonClick", [&] {
+      form.Voting().VoteControlVotingDoneScToolButtonClick(form.Voting().VoteControlVotingDoneScToolButton);
+    });
+    if (!wait([&] { return form.Voting().VoteControlResetVoteResultScToolButton->isEnabledTo(&form); }, 180s)) {
       error = "the vote did not finish";
       return false;
     }
     const VoteTally t = tally();
-    const int shownYes = form.YesVotesShow->text().toInt();
-    const int shownNo = form.NoVotesShow->text().toInt();
-    const int shownAbstain = form.AbstainVotesShow->text().toInt();
+    const int shownYes = form.Voting().YesVotesShow->text().toInt();
+    const int shownNo = form.Voting().NoVotesShow->text().toInt();
+    const int shownAbstain = form.Voting().AbstainVotesShow->text().toInt();
     const int wrong = std::abs(t.YesCount - cast[3]) + std::abs(t.NoCount - cast[1]) +
                       std::abs(t.AbstainCount - cast[2]) + std::abs(shownYes - cast[3]) + std::abs(shownNo - cast[1]) +
                       std::abs(shownAbstain - cast[2]);
@@ -445,8 +447,9 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
     std::fprintf(stderr, "soak: %.1f s: vote %d counted\n",
                  std::chrono::duration<double>(Steady::now() - began).count(), out.votesRun + 1);
     ++out.votesRun;
-    timed("VoteControlStopVoteModeScToolButtonClick", [&] { form.VoteControlStopVoteModeScToolButtonClick(nullptr); });
-    if (!wait([&] { return !form.VoteModeActive() && ProgressBarForm == nullptr; }, 180s)) {
+    timed("VoteControlStopVoteModeScToolButtonClick",
+          [&] { form.Voting().VoteControlStopVoteModeScToolButtonClick(nullptr); });
+    if (!wait([&] { return !form.Voting().VoteModeActive() && ProgressBarForm == nullptr; }, 180s)) {
       error = "vote mode did not end";
       return false;
     }

@@ -85,14 +85,14 @@ class VotingTabTest : public ::testing::Test {
     TMainForm* form = form_.get();
     form->Meeting().SetNoticeHandler([form](EngineNotice notice, std::int32_t a1, std::int32_t a2) {
       switch (notice) {
-        case EngineNotice::VoteProgress: form->ShowVoteProgress(a1, a2); break;
-        case EngineNotice::VoteTimeLeft: form->ShowVoteTimeLeft(a1, a2); break;
-        case EngineNotice::VoteFinished: form->HandleVoteFinished(a1, a2); break;
-        case EngineNotice::VoteModeProgress: form->StepProgressWindow(a1, a2); break;
+        case EngineNotice::VoteProgress: form->Voting().ShowVoteProgress(a1, a2); break;
+        case EngineNotice::VoteTimeLeft: form->Voting().ShowVoteTimeLeft(a1, a2); break;
+        case EngineNotice::VoteFinished: form->Voting().HandleVoteFinished(a1, a2); break;
+        case EngineNotice::VoteModeProgress: form->Voting().StepProgressWindow(a1, a2); break;
         default: break;
       }
     });
-    form->Voting.pauseAfterPrint = std::chrono::milliseconds(0);
+    form->Voting().pauseAfterPrint = std::chrono::milliseconds(0);
 
     rig_ = std::make_unique<EngineRig>();
     std::string error;
@@ -152,16 +152,16 @@ class VotingTabTest : public ::testing::Test {
   }
   // Vote mode on, its transfer done.
   void EnterVoteMode() {
-    Form().VoteControlStartVoteModeScToolButtonClick(Form().VoteControlStartVoteModeScToolButton);
-    ASSERT_TRUE(Form().VoteModeActive());
+    Form().Voting().VoteControlStartVoteModeScToolButtonClick(Form().Voting().VoteControlStartVoteModeScToolButton);
+    ASSERT_TRUE(Form().Voting().VoteModeActive());
     ASSERT_TRUE(WaitFor([] { return ProgressBarForm == nullptr; })) << "the vote-mode transfer window closes";
   }
   // Vote pressed with the time given, the units' answers scripted.
   void StartVoting(const QString& time, const std::vector<std::string>& script) {
-    Form().VoteTimeEdit->setText(time);
-    ASSERT_TRUE(Form().VoteTimeEditExit(Form().VoteTimeEdit));
-    Form().VoteControlStartVoteScToolButtonClick(Form().VoteControlStartVoteScToolButton);
-    ASSERT_TRUE(Form().VotingStarted);
+    Form().Voting().VoteTimeEdit->setText(time);
+    ASSERT_TRUE(Form().Voting().VoteTimeEditExit(Form().Voting().VoteTimeEdit));
+    Form().Voting().VoteControlStartVoteScToolButtonClick(Form().Voting().VoteControlStartVoteScToolButton);
+    ASSERT_TRUE(Form().Voting().VotingStarted);
     if (!script.empty()) ASSERT_TRUE(rig_->Simulator().Script(script));
   }
   // Waits until every present voter was read (or failed) at least once.
@@ -173,13 +173,13 @@ class VotingTabTest : public ::testing::Test {
   }
   // Done pressed (after any bad readings were settled) and the vote finished.
   bool FinishVote() {
-    Form().VoteControlVotingDoneScToolButtonClick(Form().VoteControlVotingDoneScToolButton);
-    return WaitFor([this] { return Form().VoteControlResetVoteResultScToolButton->isEnabledTo(&Form()); });
+    Form().Voting().VoteControlVotingDoneScToolButtonClick(Form().Voting().VoteControlVotingDoneScToolButton);
+    return WaitFor([this] { return Form().Voting().VoteControlResetVoteResultScToolButton->isEnabledTo(&Form()); });
   }
   // A whole open vote with the assembly's answers.
   void RunVote(bool closed = false) {
     EnterVoteMode();
-    if (closed) Form().VoteControlVoteTypeRadioGroup->SetItemIndex(1);
+    if (closed) Form().Voting().VoteControlVoteTypeRadioGroup->SetItemIndex(1);
     StartVoting(QStringLiteral("0:30"), {"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote 1004 2", "vote 1005 3",
                                          "vote 1006 1", "vote 1007 3"});
     ASSERT_TRUE(WaitForReadings(7, 0));

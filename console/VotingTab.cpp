@@ -8,8 +8,9 @@
 
 #include <algorithm>
 
-#include "console/MainForm.h"
-#include "console/ProgramWindows.h"
+#include "console/VotingTab.h"
+
+#include "console/MainFormSettings.h"
 #include "console/SmallDialogs.h"
 #include "console/VoteControlRules.h"
 #include "controls/ScBitBtn.h"
@@ -59,6 +60,9 @@ bool On(const QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); }
 
 constexpr const char* kSupportContact = "support@vandrel.example";
 
+// The window timer's interval, which counts SpeakerReleaseTicks down.
+constexpr int kReleaseTickMs = 100;
+
 // A field's text in red (else the system's text colour), bold or not.
 void SetTextLook(QWidget* field, bool red, bool bold) {
   QPalette palette = field->palette();
@@ -86,12 +90,92 @@ class VotingTabResizeFilter : public QObject {
 
 }  // namespace
 
-bool TMainForm::VoteModeActive() const { return meeting_.Status().VoteModeActive(); }
+VotingTab::VotingTab(QWidget* owner, TScTabSheetWidget* sheet, VotingTabHost& host)
+    : owner_(owner), sheet_(sheet), host_(host) {
+  CreateComponents();
+  ConnectHandlers();
+  SetTexts();
+  LayOut();
+  // No vote mode: only Start.
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           VoteControlStopVoteModeScToolButton, VoteControlPrintVoteResultScToolButton,
+           VoteControlExportVoteResultScToolButton, VoteControlResetVoteResultScToolButton,
+           VoteControlStartVoteScToolButton, VoteControlVotingDoneScToolButton, VoteControlCancelVoteScToolButton,
+           VoteExecuteButton, VoteControlHandleBadReadingScMenuButton})
+    w->setEnabled(false);
+  SetGroupsEnabled(false);
+}
+
+VotingTab::~VotingTab() {
+  // The window's children outlive its parts: a page hidden, a focus lost or
+  // a grid's data source gone while they are taken down must not reach here.
+  delete resizeFilter_;
+  sheet_->State().OnShow = nullptr;
+  sheet_->State().OnHide = nullptr;
+  VoteTimeEdit->OnExit = nullptr;
+  VoteTimeEdit->State().OnKeyPress = nullptr;
+  VotingScDBGrid->State().OnColEnter = nullptr;
+  VotingScDBGrid->State().OnDrawColumnCell = nullptr;
+  for (TScComboBoxWidget* views : {VoteControlResultViewDuringScComboBox, VoteControlResultViewAfterScComboBox})
+    views->State().OnChange = nullptr;
+  VoteControlVoteTypeRadioGroup->OnClick = nullptr;
+  VotingControlFilterGridScRadioGroup->OnClick = nullptr;
+}
+
+bool VotingTab::VoteModeActive() const { return host_.Status().VoteModeActive(); }
+
+bool VotingTab::VoteUnderWay() const { return VoteControlCancelVoteScToolButton->isEnabled(); }
+
+int VotingTab::VoteType() const {
+  return host_.Engine() ? host_.Engine()->GetVoteType() : VoteControlVoteTypeRadioGroup->ItemIndex();
+}
+
+bool VotingTab::Ignoring() const { return quiet_ || host_.ControlEventsIgnored(); }
+
+void VotingTab::Quietly(const std::function<void()>& set) {
+  const bool kept = quiet_;
+  quiet_ = true;
+  set();
+  quiet_ = kept;
+}
+
+void VotingTab::ApplySettings() {
+  Quietly([this] {
+    // The result views, with the read's correction of a seating view that no
+    // picture backs; the tab returns to these on a refused choice.
+    ResultViewDuringIndex = host_.Settings().DisplaySelectedVoteDisplayDuringVote;
+    ResultViewAfterIndex = host_.Settings().DisplaySelectedVoteDisplayAfterVote;
+    VoteControlResultViewDuringScComboBox->State().SetItemIndex(ResultViewDuringIndex);
+    VoteControlResultViewAfterScComboBox->State().SetItemIndex(ResultViewAfterIndex);
+    // The selector shows what the engine took (the session hands it the
+    // stored settings), not what was stored: the engine may have refused it.
+    VoteControlVoteTypeRadioGroup->SetItemIndex(host_.Engine() ? host_.Engine()->GetVoteType()
+                                                               : host_.Settings().VoteType);
+  });
+}
+
+void VotingTab::VoteControlVoteTypeRadioGroupClick(QObject*) {
+  if (Ignoring()) return;
+  if (host_.Engine()) host_.Engine()->SetVoteType(VoteControlVoteTypeRadioGroup->ItemIndex(), false);
+}
+
+void VotingTab::LayOutChoices() {
+  // The labels size themselves to their texts; the lists follow them.
+  const QRect group = VoteControlVoteTypeRadioGroup->geometry();
+  const int left = group.right() + 17;
+  VoteControlResultViewDuringLabel->move(left, group.top() + 4);
+  VoteControlResultViewAfterLabel->move(left, group.top() + 34);
+  const int listLeft = std::max(VoteControlResultViewDuringLabel->geometry().right(),
+                                VoteControlResultViewAfterLabel->geometry().right()) +
+                       9;
+  VoteControlResultViewDuringScComboBox->move(listLeft, group.top());
+  VoteControlResultViewAfterScComboBox->move(listLeft, group.top() + 30);
+}
 
 // ---- Components ----
 
-void TMainForm::CreateVotingComponents() {
-  VotingControlToolbar = new TScToolbarWidget(VotingTabSheet, QStringLiteral("VotingControlToolbar"));
+void VotingTab::CreateComponents() {
+  VotingControlToolbar = new TScToolbarWidget(sheet_, QStringLiteral("VotingControlToolbar"));
   auto tool = [this](const char* name) {
     auto* button = new TScToolButtonWidget(VotingControlToolbar, QString::fromLatin1(name));
     // Wide enough for the captions, whatever the toolbar's button size.
@@ -118,13 +202,13 @@ void TMainForm::CreateVotingComponents() {
   VoteControlVotingDoneScToolButton = tool("VoteControlVotingDoneScToolButton");
   VoteControlCancelVoteScToolButton = tool("VoteControlCancelVoteScToolButton");
 
-  VotingControlPrintDropDownMenu = new PopupMenu(this, QStringLiteral("VotingControlPrintDropDownMenu"));
+  VotingControlPrintDropDownMenu = new PopupMenu(owner_, QStringLiteral("VotingControlPrintDropDownMenu"));
   ShortVoteResultPopupMenu = VotingControlPrintDropDownMenu->Add(QStringLiteral("ShortVoteResultPopupMenu"), {});
   LongVoteResultByNamePopupMenu =
       VotingControlPrintDropDownMenu->Add(QStringLiteral("LongVoteResultByNamePopupMenu"), {});
   LongVoteResultBySeatPopupMenu =
       VotingControlPrintDropDownMenu->Add(QStringLiteral("LongVoteResultBySeatPopupMenu"), {});
-  VotingControlExportDropDownMenu = new PopupMenu(this, QStringLiteral("VotingControlExportDropDownMenu"));
+  VotingControlExportDropDownMenu = new PopupMenu(owner_, QStringLiteral("VotingControlExportDropDownMenu"));
   ExportShortVoteResultPopupMenu =
       VotingControlExportDropDownMenu->Add(QStringLiteral("ExportShortVoteResultPopupMenu"), {});
   ExportLongVoteResultPopupMenu =
@@ -146,16 +230,24 @@ void TMainForm::CreateVotingComponents() {
 
   // The Mode box takes the vote type and the two view choices made with the
   // window.
-  VotingControlModeScGroupBox = new TScGroupBox(VotingTabSheet, QStringLiteral("VotingControlModeScGroupBox"));
-  for (QWidget* w : std::initializer_list<QWidget*>{
-           VoteControlVoteTypeRadioGroup, VoteControlResultViewDuringLabel, VoteControlResultViewDuringScComboBox,
-           VoteControlResultViewAfterLabel, VoteControlResultViewAfterScComboBox})
-    w->setParent(VotingControlModeScGroupBox);
+  VotingControlModeScGroupBox = new TScGroupBox(sheet_, QStringLiteral("VotingControlModeScGroupBox"));
+  VoteControlVoteTypeRadioGroup =
+      new TScRadioGroup(VotingControlModeScGroupBox, QStringLiteral("VoteControlVoteTypeRadioGroup"));
+  VoteControlResultViewDuringLabel =
+      new TScLabelWidget(VotingControlModeScGroupBox, QStringLiteral("VoteControlResultViewDuringLabel"));
+  VoteControlResultViewDuringLabel->resize(110, 18);
+  VoteControlResultViewDuringScComboBox =
+      new TScComboBoxWidget(VotingControlModeScGroupBox, QStringLiteral("VoteControlResultViewDuringScComboBox"));
+  VoteControlResultViewAfterLabel =
+      new TScLabelWidget(VotingControlModeScGroupBox, QStringLiteral("VoteControlResultViewAfterLabel"));
+  VoteControlResultViewAfterLabel->resize(110, 18);
+  VoteControlResultViewAfterScComboBox =
+      new TScComboBoxWidget(VotingControlModeScGroupBox, QStringLiteral("VoteControlResultViewAfterScComboBox"));
   VoteTimeLabel = new TScLabelWidget(VotingControlModeScGroupBox, QStringLiteral("VoteTimeLabel"));
   VoteTimeEdit = new TScEdit(VotingControlModeScGroupBox, QStringLiteral("VoteTimeEdit"));
   VoteExecuteButton = new TScButtonWidget(VotingControlModeScGroupBox, QStringLiteral("VoteExecuteButton"));
 
-  VotingControlStatusScGroupBox = new TScGroupBox(VotingTabSheet, QStringLiteral("VotingControlStatusScGroupBox"));
+  VotingControlStatusScGroupBox = new TScGroupBox(sheet_, QStringLiteral("VotingControlStatusScGroupBox"));
   auto field = [this](const char* name) {
     auto* edit = new TScEdit(VotingControlStatusScGroupBox, QString::fromLatin1(name));
     edit->State().SetReadOnly(true);
@@ -170,14 +262,14 @@ void TMainForm::CreateVotingComponents() {
   AbsentVotesShow = field("AbsentVotesShow");
   NumberOfFinalVoteReadingsLeftShow = field("NumberOfFinalVoteReadingsLeftShow");
   VoteTimeLeftShow = field("VoteTimeLeftShow");
-  votingStatusFields_ = {NumberOfVotersShow,    YesVotesShow, AbstainVotesShow, NumberOfFinalVoteReadingsLeftShow,
-                         NumberOfVotesMadeShow, NoVotesShow,  AbsentVotesShow,  VoteTimeLeftShow};
+  statusFields_ = {NumberOfVotersShow,    YesVotesShow, AbstainVotesShow, NumberOfFinalVoteReadingsLeftShow,
+                   NumberOfVotesMadeShow, NoVotesShow,  AbsentVotesShow,  VoteTimeLeftShow};
   const char* captionNames[] = {"NumberOfVotersLabel",    "YesVotesLabel", "AbstainVotesLabel", "ReadingsLeftLabel",
                                 "NumberOfVotesMadeLabel", "NoVotesLabel",  "AbsentVotesLabel",  "VoteTimeLeftLabel"};
-  for (std::size_t i = 0; i < votingStatusCaptions_.size(); ++i)
-    votingStatusCaptions_[i] = new TScLabelWidget(VotingControlStatusScGroupBox, QString::fromLatin1(captionNames[i]));
+  for (std::size_t i = 0; i < statusCaptions_.size(); ++i)
+    statusCaptions_[i] = new TScLabelWidget(VotingControlStatusScGroupBox, QString::fromLatin1(captionNames[i]));
 
-  VotingControlHandleScGroupBox = new TScGroupBox(VotingTabSheet, QStringLiteral("VotingControlHandleScGroupBox"));
+  VotingControlHandleScGroupBox = new TScGroupBox(sheet_, QStringLiteral("VotingControlHandleScGroupBox"));
   VoteControlHandleBadReadingScMenuButton =
       new TScMenuButtonWidget(VotingControlHandleScGroupBox, QStringLiteral("VoteControlHandleBadReadingScMenuButton"));
   VoteControlBadReadingCountScNumericEdit =
@@ -185,19 +277,19 @@ void TMainForm::CreateVotingComponents() {
   VoteControlBadReadingCountScNumericEdit->State().SetReadOnly(true);
 
   VotingControlFilterGridScRadioGroup =
-      new TScRadioGroup(VotingTabSheet, QStringLiteral("VotingControlFilterGridScRadioGroup"));
-  VotingScDBGrid = new TScDBGridWidget(VotingTabSheet, QStringLiteral("VotingScDBGrid"));
+      new TScRadioGroup(sheet_, QStringLiteral("VotingControlFilterGridScRadioGroup"));
+  VotingScDBGrid = new TScDBGridWidget(sheet_, QStringLiteral("VotingScDBGrid"));
   VotingScDBGrid->State().SetOptions(dgTitles | dgIndicator | dgColLines | dgRowLines | dgRowSelect |
                                      dgAlwaysShowSelection);
   VotingScDBGrid->State().ReadOnly = true;
   VotingScDBGrid->State().DefaultDrawing = false;
   VotingScDBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(VotingScDBGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+  QObject::connect(VotingScDBGrid, &QWidget::customContextMenuRequested, VotingScDBGrid, [this](const QPoint& at) {
     if (VotingScDBGridPopupMenu) VotingScDBGridPopupMenu->exec(VotingScDBGrid->mapToGlobal(at));
   });
 
   VotingControlHandleBadReadingDropDownMenu =
-      new PopupMenu(this, QStringLiteral("VotingControlHandleBadReadingDropDownMenu"));
+      new PopupMenu(owner_, QStringLiteral("VotingControlHandleBadReadingDropDownMenu"));
   auto reading = [this](const char* name, int result) {
     MenuItem* item = VotingControlHandleBadReadingDropDownMenu->Add(QString::fromLatin1(name), {});
     item->setData(result);
@@ -211,17 +303,18 @@ void TMainForm::CreateVotingComponents() {
                                                  QStringLiteral("-"));
   VoteControlHandleBadReadingTryAgain = reading("VoteControlHandleBadReadingTryAgain", -1);
   VoteControlHandleBadReadingScMenuButton->MenuButton().SetDropDownMenu(VotingControlHandleBadReadingDropDownMenu);
+}
 
-  // Handlers.
-  auto click = [](TScToolButtonWidget* b, void (TMainForm::*handler)(QObject*), TMainForm* form) {
+void VotingTab::ConnectHandlers() {
+  auto click = [](TScToolButtonWidget* b, void (VotingTab::*handler)(QObject*), VotingTab* form) {
     b->Button().OnClick = [form, handler, b](QObject*) { (form->*handler)(b); };
   };
-  click(VoteControlStartVoteModeScToolButton, &TMainForm::VoteControlStartVoteModeScToolButtonClick, this);
-  click(VoteControlStopVoteModeScToolButton, &TMainForm::VoteControlStopVoteModeScToolButtonClick, this);
-  click(VoteControlResetVoteResultScToolButton, &TMainForm::VoteControlResetVoteResultScToolButtonClick, this);
-  click(VoteControlStartVoteScToolButton, &TMainForm::VoteControlStartVoteScToolButtonClick, this);
-  click(VoteControlVotingDoneScToolButton, &TMainForm::VoteControlVotingDoneScToolButtonClick, this);
-  click(VoteControlCancelVoteScToolButton, &TMainForm::VoteControlCancelVoteScToolButtonClick, this);
+  click(VoteControlStartVoteModeScToolButton, &VotingTab::VoteControlStartVoteModeScToolButtonClick, this);
+  click(VoteControlStopVoteModeScToolButton, &VotingTab::VoteControlStopVoteModeScToolButtonClick, this);
+  click(VoteControlResetVoteResultScToolButton, &VotingTab::VoteControlResetVoteResultScToolButtonClick, this);
+  click(VoteControlStartVoteScToolButton, &VotingTab::VoteControlStartVoteScToolButtonClick, this);
+  click(VoteControlVotingDoneScToolButton, &VotingTab::VoteControlVotingDoneScToolButtonClick, this);
+  click(VoteControlCancelVoteScToolButton, &VotingTab::VoteControlCancelVoteScToolButtonClick, this);
   ShortVoteResultPopupMenu->OnClick = [this](QObject*) { ShortVoteResultPopupMenuClick(ShortVoteResultPopupMenu); };
   LongVoteResultByNamePopupMenu->OnClick = [this](QObject* s) { LongVoteResultByNamePopupMenuClick(s); };
   LongVoteResultBySeatPopupMenu->OnClick = [this](QObject* s) { LongVoteResultBySeatPopupMenuClick(s); };
@@ -250,35 +343,20 @@ void TMainForm::CreateVotingComponents() {
     VoteControlResultViewAfterScComboBoxChange(s ? s : VoteControlResultViewAfterScComboBox);
   };
   VotingControlFilterGridScRadioGroup->OnClick = [this](QObject* s) { VotingControlFilterGridScRadioGroupClick(s); };
+  VoteControlVoteTypeRadioGroup->OnClick = [this](QObject* s) { VoteControlVoteTypeRadioGroupClick(s); };
   VotingScDBGrid->State().OnColEnter = [this](QObject* s) { VotingScDBGridColEnter(s); };
   VotingScDBGrid->State().OnDrawColumnCell = [this](TScDBGrid& grid, Canvas& canvas, const Rect& rect, int dataCol,
                                                     const TScGridColumn& column, int row, unsigned state) {
-    DrawVotingGridCell(grid, canvas, rect, dataCol, column, row, state);
+    DrawGridCell(grid, canvas, rect, dataCol, column, row, state);
   };
   // The tab lays its controls out whenever its page is resized.
-  auto* resized = new VotingTabResizeFilter(VotingTabSheet, [this] { LayOutVotingTab(); });
-  VotingTabSheet->installEventFilter(resized);
-  VotingTabSheet->State().OnShow = [this] { VotingTabSheetShow(VotingTabSheet); };
-  VotingTabSheet->State().OnHide = [this] { VotingTabSheetHide(VotingTabSheet); };
-
-  // The rows the reports and the grid read follow the list view's choice.
-  meeting_.SetVotingFilterSource([this] { return VotingControlFilterGridScRadioGroup->ItemIndex(); });
-  reportHost_->SetVoteSerialSource([this] { return VoteSerialNumber; });
-
-  SetVotingTexts();
-  LayOutVotingTab();
-
-  // No vote mode: only Start.
-  for (QWidget* w : std::initializer_list<QWidget*>{
-           VoteControlStopVoteModeScToolButton, VoteControlPrintVoteResultScToolButton,
-           VoteControlExportVoteResultScToolButton, VoteControlResetVoteResultScToolButton,
-           VoteControlStartVoteScToolButton, VoteControlVotingDoneScToolButton, VoteControlCancelVoteScToolButton,
-           VoteExecuteButton, VoteControlHandleBadReadingScMenuButton})
-    w->setEnabled(false);
-  SetVotingGroupsEnabled(false);
+  resizeFilter_ = new VotingTabResizeFilter(sheet_, [this] { LayOut(); });
+  sheet_->installEventFilter(resizeFilter_);
+  sheet_->State().OnShow = [this] { VotingTabSheetShow(sheet_); };
+  sheet_->State().OnHide = [this] { VotingTabSheetHide(sheet_); };
 }
 
-void TMainForm::SetVotingTexts() {
+void VotingTab::SetTexts() {
   auto tool = [](TScToolButtonWidget* b, int caption, int hint) {
     b->Button().SetCaption(VotingStr(caption));
     b->Button().SetShowCaption(true);
@@ -294,8 +372,8 @@ void TMainForm::SetVotingTexts() {
   tool(VoteControlCancelVoteScToolButton, strVoteCancelCaption, strVoteCancelHint);
   const int captionIds[] = {strVotersCaption,    strYesVotesCaption, strAbstainVotesCaption, strReadingsLeftCaption,
                             strVotesMadeCaption, strNoVotesCaption,  strAbsentVotesCaption,  strTimeLeftCaption};
-  for (std::size_t i = 0; i < votingStatusCaptions_.size(); ++i)
-    votingStatusCaptions_[i]->Label().SetCaption(VotingStr(captionIds[i]));
+  for (std::size_t i = 0; i < statusCaptions_.size(); ++i)
+    statusCaptions_[i]->Label().SetCaption(VotingStr(captionIds[i]));
   ShortVoteResultPopupMenu->SetCaption(LoadStr(strShortResultMenu));
   LongVoteResultByNamePopupMenu->SetCaption(LoadStr(strFullResultByNameMenu));
   LongVoteResultBySeatPopupMenu->SetCaption(LoadStr(strFullResultBySeatMenu));
@@ -313,23 +391,26 @@ void TMainForm::SetVotingTexts() {
   VotingControlFilterGridScRadioGroup->SetItems(
       {VotingStr(strVoteListViewAll), VotingStr(strVoteListViewFaulty), VotingStr(strVoteListViewPresent)});
   VotingControlFilterGridScRadioGroup->SetColumns(3);
-  {
-    const bool ignoring = IgnoreControlEvents;
-    IgnoreControlEvents = true;
-    VotingControlFilterGridScRadioGroup->SetItemIndex(0);
-    IgnoreControlEvents = ignoring;
-  }
+  Quietly([this] { VotingControlFilterGridScRadioGroup->SetItemIndex(0); });
   VotingControlFilterGridScRadioGroup->setToolTip(LoadStr(strVoteListViewHint));
   VoteControlHandleBadReadingVoteYes->SetCaption(LoadStr(strBadReadingVoteYes));
   VoteControlHandleBadReadingVoteNo->SetCaption(LoadStr(strBadReadingVoteNo));
   VoteControlHandleBadReadingVoteAbstain->SetCaption(LoadStr(strBadReadingVoteAbstain));
   VoteControlHandleBadReadingNoVote->SetCaption(LoadStr(strBadReadingNoVote));
   VoteControlHandleBadReadingTryAgain->SetCaption(LoadStr(strBadReadingTryAgain));
-  VoteTimeEdit->setText(timetexts::FormatDuration(settings_.DelegateVoteTime));
+  VoteTimeEdit->setText(timetexts::FormatDuration(host_.Settings().DelegateVoteTime));
+  VoteControlVoteTypeRadioGroup->State().SetCaption(VotingStr(strVoteTypeCaption));
+  VoteControlVoteTypeRadioGroup->SetItems({VotingStr(strVoteTypeOpen), VotingStr(strVoteTypeClosed)});
+  VoteControlResultViewDuringLabel->Label().SetCaption(VotingStr(strResultViewDuring));
+  VoteControlResultViewAfterLabel->Label().SetCaption(VotingStr(strResultViewAfter));
+  for (TScComboBoxWidget* views : {VoteControlResultViewDuringScComboBox, VoteControlResultViewAfterScComboBox}) {
+    views->State().ClearItems();
+    for (int id = strResultViewTable; id <= strResultViewSeating; ++id) views->State().Add(VotingStr(id));
+  }
 }
 
-void TMainForm::LayOutVotingTab() {
-  VotingControlToolbar->setGeometry(0, 0, std::max(760, VotingTabSheet->width()), 34);
+void VotingTab::LayOut() {
+  VotingControlToolbar->setGeometry(0, 0, std::max(760, sheet_->width()), 34);
   VotingControlModeScGroupBox->setGeometry(4, 38, 440, 150);
   VoteControlVoteTypeRadioGroup->setGeometry(8, 18, 120, 64);
   VoteTimeLabel->setGeometry(8, 100, 40, 20);
@@ -337,26 +418,25 @@ void TMainForm::LayOutVotingTab() {
   VoteExecuteButton->setGeometry(136, 97, 60, 24);
   VoteControlResultViewDuringScComboBox->resize(140, 22);
   VoteControlResultViewAfterScComboBox->resize(140, 22);
-  LayOutVotingChoices();
+  LayOutChoices();
   VotingControlStatusScGroupBox->setGeometry(450, 38, 342, 150);
   VoteInfoEdit->setGeometry(8, 18, 326, 22);
   // Two columns of caption and value.
-  for (std::size_t i = 0; i < votingStatusCaptions_.size(); ++i) {
+  for (std::size_t i = 0; i < statusCaptions_.size(); ++i) {
     const int x = 8 + static_cast<int>(i / 4) * 160;
     const int y = 46 + static_cast<int>(i % 4) * 25;
-    votingStatusCaptions_[i]->setGeometry(x, y + 2, 82, 20);
-    votingStatusFields_[i]->setGeometry(x + 84, y, i == 7 ? 86 : 60, 22);
+    statusCaptions_[i]->setGeometry(x, y + 2, 82, 20);
+    statusFields_[i]->setGeometry(x + 84, y, i == 7 ? 86 : 60, 22);
   }
   VotingControlHandleScGroupBox->setGeometry(4, 192, 220, 52);
   VoteControlHandleBadReadingScMenuButton->setGeometry(8, 18, 90, 26);
   VoteControlBadReadingCountScNumericEdit->setGeometry(106, 20, 60, 22);
   VotingControlFilterGridScRadioGroup->setGeometry(230, 192, 260, 52);
   const int top = 250;
-  VotingScDBGrid->setGeometry(0, top, std::max(0, VotingTabSheet->width()),
-                              std::max(0, VotingTabSheet->height() - top));
+  VotingScDBGrid->setGeometry(0, top, std::max(0, sheet_->width()), std::max(0, sheet_->height() - top));
 }
 
-void TMainForm::BindVotingGrid() {
+void VotingTab::BindGrid() {
   if (!DM3 || VotingScDBGrid->State().GetDataSource() == &DM3->SeatInfoForVoteControlDataSource) return;
   // The view's visible fields with their titles and stored widths.
   struct Field {
@@ -383,35 +463,35 @@ void TMainForm::BindVotingGrid() {
   VotingScDBGrid->State().SetColumns(std::move(columns));
 }
 
-void TMainForm::SetVotingGroupsEnabled(bool on) {
+void VotingTab::SetGroupsEnabled(bool on) {
   for (QWidget* w : std::initializer_list<QWidget*>{VotingControlModeScGroupBox, VotingControlStatusScGroupBox,
                                                     VotingControlHandleScGroupBox})
     w->setEnabled(on);
 }
 
-void TMainForm::RefreshSeatViews() {
+void VotingTab::RefreshSeatViews() {
   if (!DM3) return;
   for (Table* t : {&DM3->SeatInfoWorkTable, &DM3->SeatInfoForVoteControlTable, &DM3->SeatInfoForBatteryStatusTable})
     if (t->Active() && t->GetState() == Table::State::Browse) t->Refresh();
 }
 
-void TMainForm::ShowBadReadingCount(std::int32_t count) {
+void VotingTab::ShowBadReadingCount(std::int32_t count) {
   VoteControlBadReadingCountScNumericEdit->SetIntegerValue(count);
   // Red and bold while readings failed.
   SetTextLook(VoteControlBadReadingCountScNumericEdit, count != 0, count != 0);
 }
 
-void TMainForm::ShowVoteDisplayTimes(std::int32_t seconds) {
+void VotingTab::ShowVoteDisplayTimes(std::int32_t seconds) {
   VoteTimeLeftShow->setText(timetexts::FormatVoteTimeText(seconds));
   if (DisplayForm) DisplayForm->ShowVoteTimeLeft(seconds);
 }
 
-void TMainForm::RepaintVoteTable() {
+void VotingTab::RepaintVoteTable() {
   if (DisplayForm && DM3 && DM3->SeatInfoWorkTable.Active())
     DisplayForm->RepaintVoteTable(ReadVoteTableRows(DM3->SeatInfoWorkTable));
 }
 
-void TMainForm::ShowVoteInfo(int stringId, bool alert) {
+void VotingTab::ShowVoteInfo(int stringId, bool alert) {
   const std::optional<QString> text = timetexts::VoteInfoText(stringId);
   VoteInfoEdit->setText(text.value_or(QString()));
   SetTextLook(VoteInfoEdit, alert, false);
@@ -419,11 +499,11 @@ void TMainForm::ShowVoteInfo(int stringId, bool alert) {
 
 // ---- Vote mode ----
 
-void TMainForm::VoteControlStartVoteModeScToolButtonClick(QObject*) {
+void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
   if (!DM3 || !DM3->SeatInfoWorkTable.Active()) return;
-  BindVotingGrid();
+  BindGrid();
   std::int32_t voters = 0;
-  const VoteModeRefusal refusal = CheckVoteModeStart(DM3->SeatInfoWorkTable, settings_.ReplyFunction, voters);
+  const VoteModeRefusal refusal = CheckVoteModeStart(DM3->SeatInfoWorkTable, host_.Settings().ReplyFunction, voters);
   PresentVoterCount = voters;
   switch (refusal) {
     case VoteModeRefusal::TwoWithOne: VotingBox(LoadStr(strTwoWithOneDisablesVoting), MSGBOX_ICON_INFORMATION); return;
@@ -434,59 +514,51 @@ void TMainForm::VoteControlStartVoteModeScToolButtonClick(QObject*) {
     case VoteModeRefusal::None: break;
   }
 
-  if (engine_) engine_->CameraTrackingActive = false;
-  if (Voting.camerasToVotePosition) Voting.camerasToVotePosition();
+  if (host_.Engine()) host_.Engine()->CameraTrackingActive = false;
+  host_.CamerasToVotePosition();
 
   // The floor is cleared; the channel area shows when the last holder left.
-  if (engine_) {
-    engine_->ClearSpeakersAndRequests();
-    engine_->ClearPlatformSpeaker();
+  if (host_.Engine()) {
+    host_.Engine()->ClearSpeakersAndRequests();
+    host_.Engine()->ClearPlatformSpeaker();
   }
   SpeakerReleaseTicks = 50;
-  WaitProcessingEvents(
-      [this] { return !Voting.channelsHaveHolders || !Voting.channelsHaveHolders() || SpeakerReleaseTicks <= 0; },
-      nullptr, std::chrono::milliseconds(SpeakerReleaseTicks * kTimerInterval));
+  WaitProcessingEvents([this] { return !host_.ChannelsHaveHolders() || SpeakerReleaseTicks <= 0; }, nullptr,
+                       std::chrono::milliseconds(SpeakerReleaseTicks * kReleaseTickMs));
   SpeakerReleaseTicks = 0;
 
   VoteSeatPictureLoaded = false;
-  if (DisplayForm && windows_ && windows_->DataModule2() && settings_.SelectedViewID != 0 &&
-      DisplayForm->StartSeatingVote(*windows_->DataModule2(), settings_.SelectedViewID))
+  if (DisplayForm && host_.DataModule2() && host_.Settings().SelectedViewID != 0 &&
+      DisplayForm->StartSeatingVote(*host_.DataModule2(), host_.Settings().SelectedViewID))
     VoteSeatPictureLoaded = true;
 
   if (EditSeatingForm && EditSeatingForm->isVisible()) EditSeatingForm->hide();
   DM3->ResetVoteResults();
-  for (MenuItem* m : {EditSeatingListMenu, ConfigureMenu}) m->SetEnabled(false);
-  for (QWidget* w : std::initializer_list<QWidget*>{EditSeatingListButton, ConfigureButton}) w->setEnabled(false);
+  host_.EnableSeatingAndSettingsCommands(false);
 
-  {
-    const bool ignoring = IgnoreControlEvents;
-    IgnoreControlEvents = true;
-    VoteControlVoteTypeRadioGroup->SetItemIndex(0);
-    IgnoreControlEvents = ignoring;
-  }
+  Quietly([this] { VoteControlVoteTypeRadioGroup->SetItemIndex(0); });
   VoteControlVoteTypeRadioGroupClick(nullptr);
-  if (engine_) engine_->ResetVote();
-  Status().SetVoteModeActive(true);
+  if (host_.Engine()) host_.Engine()->ResetVote();
+  host_.Status().SetVoteModeActive(true);
 
-  VoteTimeEdit->setText(
-      timetexts::FormatDuration(engine_ ? engine_->GetDelegateVoteTime() : settings_.DelegateVoteTime));
+  VoteTimeEdit->setText(timetexts::FormatDuration(host_.Engine() ? host_.Engine()->GetDelegateVoteTime()
+                                                                 : host_.Settings().DelegateVoteTime));
   ClearVoteResultDisplays();
   ResetVoteControls();
   NumberOfVotersShow->setText(QString::number(PresentVoterCount));
   ShowWaitingForStart();
 
-  auto* progress = new TProgressBarForm(this);
+  auto* progress = new TProgressBarForm(owner_);
   progress->ProgressBar->setMaximum(PresentVoterCount);
   ProgressBarForm = progress;
   progress->show();
-  if (engine_) engine_->EnterVoteMode(false);
+  if (host_.Engine()) host_.Engine()->EnterVoteMode(false);
 
   // A seating view without a picture is shown as the table.
-  const bool ignoring = IgnoreControlEvents;
-  IgnoreControlEvents = true;
-  for (TScComboBoxWidget* views : {VoteControlResultViewDuringScComboBox, VoteControlResultViewAfterScComboBox})
-    if (views->State().ItemIndex() == 4 && settings_.SelectedViewID == 0) views->State().SetItemIndex(0);
-  IgnoreControlEvents = ignoring;
+  Quietly([this] {
+    for (TScComboBoxWidget* views : {VoteControlResultViewDuringScComboBox, VoteControlResultViewAfterScComboBox})
+      if (views->State().ItemIndex() == 4 && host_.Settings().SelectedViewID == 0) views->State().SetItemIndex(0);
+  });
   ResultViewDuringIndex = VoteControlResultViewDuringScComboBox->State().ItemIndex();
   ResultViewAfterIndex = VoteControlResultViewAfterScComboBox->State().ItemIndex();
   if (DisplayForm) DisplayForm->SelectVoteResultView(ResultViewDuringIndex);
@@ -494,20 +566,20 @@ void TMainForm::VoteControlStartVoteModeScToolButtonClick(QObject*) {
   VoteExecuteButton->setEnabled(true);
   VoteControlStopVoteModeScToolButton->setEnabled(true);
   VoteControlStartVoteModeScToolButton->setEnabled(false);
-  SetVotingGroupsEnabled(true);
+  SetGroupsEnabled(true);
   ShowBadReadingCount(0);
   VoteControlHandleBadReadingScMenuButton->setEnabled(false);
 
-  if (DisplayForm && !DisplayForm->isVisible() && UserInformationMenu->Checked() &&
-      settings_.OnlyShowMainDisplayDuringVote)
+  if (DisplayForm && !DisplayForm->isVisible() && host_.AudienceDisplayWanted() &&
+      host_.Settings().OnlyShowMainDisplayDuringVote)
     DisplayForm->show();
 
-  ChannelAreaKeptHeight = AudioChannelStatusAreaPanel->height();
-  if (MainScPageControl->State().ActivePage() == &VotingTabSheet->State()) VotingTabSheetShow(nullptr);
+  ChannelAreaKeptHeight = host_.ChannelAreaHeight();
+  if (host_.TabShown()) VotingTabSheetShow(nullptr);
   VoteControlStartVoteScToolButton->setEnabled(true);
 }
 
-void TMainForm::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
+void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   // The conference stop calls this whether or not a vote mode runs.
   if (!VoteModeActive()) return;
   if (sender && On(VoteControlCancelVoteScToolButton) &&
@@ -526,7 +598,7 @@ void TMainForm::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   }
 
   VoteControlCancelVoteScToolButtonClick(sender);
-  if (engine_) engine_->StopVoteModeTransfer();
+  if (host_.Engine()) host_.Engine()->StopVoteModeTransfer();
   try {
     SettingsStore& registry = OpenedSettingsRegistry();
     SettingsBatch batch(registry);
@@ -535,8 +607,8 @@ void TMainForm::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
     registry.WriteInteger(DisplaySelectedVoteDisplayAfterVoteValueName,
                           VoteControlResultViewAfterScComboBox->State().ItemIndex());
     batch.Commit();
-    settings_.DisplaySelectedVoteDisplayDuringVote = VoteControlResultViewDuringScComboBox->State().ItemIndex();
-    settings_.DisplaySelectedVoteDisplayAfterVote = VoteControlResultViewAfterScComboBox->State().ItemIndex();
+    host_.Settings().DisplaySelectedVoteDisplayDuringVote = VoteControlResultViewDuringScComboBox->State().ItemIndex();
+    host_.Settings().DisplaySelectedVoteDisplayAfterVote = VoteControlResultViewAfterScComboBox->State().ItemIndex();
   } catch (const SettingsError& e) {
     VotingBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP);
   }
@@ -544,22 +616,22 @@ void TMainForm::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   // The engine sends vote mode off and goes idle; an engine that does not
   // get there in time (its thread gone, the line dead) is left behind: the
   // window leaves vote mode here and says so.
-  if (engine_ && engine_->LeaveVoteMode()) {
-    const WaitResult left = WaitProcessingEvents([this] { return !engine_ || engine_->GetVoteState() == 0; }, nullptr,
-                                                 Voting.leaveVoteModeBound);
+  if (host_.Engine() && host_.Engine()->LeaveVoteMode()) {
+    const WaitResult left = WaitProcessingEvents(
+        [this] { return !host_.Engine() || host_.Engine()->GetVoteState() == 0; }, nullptr, leaveVoteModeBound);
     if (left != WaitResult::Done) {
-      if (engine_) engine_->ResetVote();
+      if (host_.Engine()) host_.Engine()->ResetVote();
       VotingBox(LoadStr(strVoteModeLeftLocally), MSGBOX_ICON_WARNING);
     }
   }
-  if (engine_) {
+  if (host_.Engine()) {
     std::int32_t mode = 0;
     bool privileged = false;
-    engine_->GetSpeakerListControl(mode, privileged);
-    engine_->SetSpeakerListControl(mode, privileged, false);
-    engine_->SetChairmanMode(engine_->GetChairmanMode(), false);
+    host_.Engine()->GetSpeakerListControl(mode, privileged);
+    host_.Engine()->SetSpeakerListControl(mode, privileged, false);
+    host_.Engine()->SetChairmanMode(host_.Engine()->GetChairmanMode(), false);
   }
-  Status().SetVoteModeActive(false);
+  host_.Status().SetVoteModeActive(false);
 
   if (ProgressBarForm) {
     TProgressBarForm* progress = ProgressBarForm;
@@ -570,15 +642,14 @@ void TMainForm::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   if (DM3 && DM3->SeatInfoForVoteControlTable.Active()) DM3->SeatInfoForVoteControlTable.First();
   if (DisplayForm) {
     DisplayForm->EndSeatingVote();
-    if (DisplayForm->isVisible() && settings_.OnlyShowMainDisplayDuringVote) DisplayForm->hide();
+    if (DisplayForm->isVisible() && host_.Settings().OnlyShowMainDisplayDuringVote) DisplayForm->hide();
     DisplayForm->ShowPage(0);
   }
   VoteSeatPictureLoaded = false;
 
-  for (MenuItem* m : {EditSeatingListMenu, ConfigureMenu}) m->SetEnabled(true);
-  for (QWidget* w : std::initializer_list<QWidget*>{EditSeatingListButton, ConfigureButton}) w->setEnabled(true);
-  if (engine_) engine_->CameraTrackingActive = true;
-  if (Voting.camerasToNeutral) Voting.camerasToNeutral();
+  host_.EnableSeatingAndSettingsCommands(true);
+  if (host_.Engine()) host_.Engine()->CameraTrackingActive = true;
+  host_.CamerasToNeutral();
 
   VoteControlStartVoteModeScToolButton->setEnabled(true);
   for (QWidget* w : std::initializer_list<QWidget*>{
@@ -586,27 +657,26 @@ void TMainForm::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
            VoteControlExportVoteResultScToolButton, VoteControlResetVoteResultScToolButton,
            VoteControlStartVoteScToolButton, VoteControlVotingDoneScToolButton, VoteControlCancelVoteScToolButton})
     w->setEnabled(false);
-  SetVotingGroupsEnabled(false);
+  SetGroupsEnabled(false);
   if (const int kept = ChannelAreaKeptHeight; kept != 0) {
     ChannelAreaKeptHeight = 0;
-    AudioChannelStatusAreaPanel->resize(AudioChannelStatusAreaPanel->width(), kept);
-    LayOutFrame();
+    host_.SetChannelAreaHeight(kept);
   }
 }
 
 // ---- Vote type, time and views ----
 
-void TMainForm::VoteTimeEditKeyPress(QObject*, QChar& key) {
+void VotingTab::VoteTimeEditKeyPress(QObject*, QChar& key) {
   if (key == QChar(8) || key.isDigit() || key == u':') return;
   if (key == QChar(27))
-    VoteTimeEdit->setText(
-        timetexts::FormatDuration(engine_ ? engine_->GetDelegateVoteTime() : settings_.DelegateVoteTime));
+    VoteTimeEdit->setText(timetexts::FormatDuration(host_.Engine() ? host_.Engine()->GetDelegateVoteTime()
+                                                                   : host_.Settings().DelegateVoteTime));
   key = QChar(0);
 }
 
-bool TMainForm::VoteTimeEditExit(QObject*) {
+bool VotingTab::VoteTimeEditExit(QObject*) {
   const VoteTimeEntry entry = CheckVoteTime(VoteTimeEdit->text(), [this](std::int32_t seconds) {
-    return engine_ ? engine_->SetDelegateVoteTime(seconds, true) : seconds <= 1800;
+    return host_.Engine() ? host_.Engine()->SetDelegateVoteTime(seconds, true) : seconds <= 1800;
   });
   switch (entry.kind) {
     case VoteTimeEntry::Invalid: VotingBox(LoadStr(strInvalidTimeText), MSGBOX_ICON_STOP); return false;
@@ -618,36 +688,32 @@ bool TMainForm::VoteTimeEditExit(QObject*) {
   return true;
 }
 
-void TMainForm::VoteExecuteButtonClick(QObject*) {
+void VotingTab::VoteExecuteButtonClick(QObject*) {
   const std::int32_t seconds = timetexts::ParseDuration(VoteTimeEdit->text());
   if (seconds < 0 || seconds > 65535) return;
-  if (engine_) engine_->SetDelegateVoteTime(static_cast<std::uint16_t>(seconds), false);
+  if (host_.Engine()) host_.Engine()->SetDelegateVoteTime(static_cast<std::uint16_t>(seconds), false);
   ShowVoteDisplayTimes(seconds);
   VoteExecuteButton->setEnabled(false);
 }
 
-void TMainForm::VoteControlResultViewDuringScComboBoxChange(QObject*) {
-  if (IgnoreControlEvents) return;
+void VotingTab::VoteControlResultViewDuringScComboBoxChange(QObject*) {
+  if (Ignoring()) return;
   const int view = VoteControlResultViewDuringScComboBox->State().ItemIndex();
   if (view == 4 && !VoteSeatPictureLoaded) {
     VotingBox(LoadStr(strNoSeatingViewSelected), MSGBOX_ICON_STOP);
-    IgnoreControlEvents = true;
-    VoteControlResultViewDuringScComboBox->State().SetItemIndex(ResultViewDuringIndex);
-    IgnoreControlEvents = false;
+    Quietly([this] { VoteControlResultViewDuringScComboBox->State().SetItemIndex(ResultViewDuringIndex); });
     return;
   }
   ResultViewDuringIndex = view;
   if (DisplayForm) DisplayForm->SelectVoteResultView(view);
 }
 
-void TMainForm::VoteControlResultViewAfterScComboBoxChange(QObject* sender) {
-  if (IgnoreControlEvents) return;
+void VotingTab::VoteControlResultViewAfterScComboBoxChange(QObject* sender) {
+  if (Ignoring()) return;
   const int view = VoteControlResultViewAfterScComboBox->State().ItemIndex();
   if (view == 4 && !VoteSeatPictureLoaded) {
     VotingBox(LoadStr(strNoSeatingViewSelected), MSGBOX_ICON_STOP);
-    IgnoreControlEvents = true;
-    VoteControlResultViewAfterScComboBox->State().SetItemIndex(ResultViewAfterIndex);
-    IgnoreControlEvents = false;
+    Quietly([this] { VoteControlResultViewAfterScComboBox->State().SetItemIndex(ResultViewAfterIndex); });
     return;
   }
   ResultViewAfterIndex = view;
@@ -656,17 +722,17 @@ void TMainForm::VoteControlResultViewAfterScComboBoxChange(QObject* sender) {
 
 // ---- Vote, Done, Cancel, Reset ----
 
-void TMainForm::VoteControlStartVoteScToolButtonClick(QObject*) {
+void VotingTab::VoteControlStartVoteScToolButtonClick(QObject*) {
   if (ProgressBarForm) return;
-  if (engine_) engine_->StopVoteModeTransfer();
+  if (host_.Engine()) host_.Engine()->StopVoteModeTransfer();
   if (On(VoteExecuteButton)) VoteExecuteButtonClick(nullptr);
-  if (!engine_ || engine_->GetVoteState() != VOTE_STATE_IDLE) return;
+  if (!host_.Engine() || host_.Engine()->GetVoteState() != VOTE_STATE_IDLE) return;
   if (DM3) DM3->ResetVoteResults();
   if (DM3 && DM3->SeatInfoForVoteControlTable.Active()) DM3->SeatInfoForVoteControlTable.First();
   // The display draws the cleared results now and drops their update marks:
   // the progress reports of the vote then carry only the rows that changed.
   ShowVoteTableRows();
-  if (!engine_->StartVoting()) return;
+  if (!host_.Engine()->StartVoting()) return;
   VoteControlVoteTypeRadioGroup->setEnabled(false);
   VoteTimeEdit->setEnabled(false);
   VoteControlVotingDoneScToolButton->setEnabled(true);
@@ -678,8 +744,8 @@ void TMainForm::VoteControlStartVoteScToolButtonClick(QObject*) {
   VoteControlCancelVoteScToolButton->setEnabled(true);
 }
 
-void TMainForm::VoteControlVotingDoneScToolButtonClick(QObject*) {
-  if (!engine_ || engine_->GetVoteState() == VOTE_STATE_IDLE) return;
+void VotingTab::VoteControlVotingDoneScToolButtonClick(QObject*) {
+  if (!host_.Engine() || host_.Engine()->GetVoteState() == VOTE_STATE_IDLE) return;
   if (VoteControlBadReadingCountScNumericEdit->IntegerValue() > 0 && DM3 && DM3->SeatInfoForVoteControlTable.Active()) {
     const int unsettled = CountUnsettledBadReadings(DM3->SeatInfoForVoteControlTable);
     if (unsettled > 0) {
@@ -689,22 +755,22 @@ void TMainForm::VoteControlVotingDoneScToolButtonClick(QObject*) {
       return;
     }
   }
-  engine_->StopVoteTimer();
+  host_.Engine()->StopVoteTimer();
   VoteControlVotingDoneScToolButton->setEnabled(false);
 }
 
-void TMainForm::VoteControlCancelVoteScToolButtonClick(QObject* sender) {
-  if (engine_) engine_->StopVoteModeTransfer();
+void VotingTab::VoteControlCancelVoteScToolButtonClick(QObject* sender) {
+  if (host_.Engine()) host_.Engine()->StopVoteModeTransfer();
   VoteControlCancelVoteScToolButton->setEnabled(false);
   const bool exitOn = On(VoteControlStopVoteModeScToolButton);
   const bool doneOn = On(VoteControlVotingDoneScToolButton);
   VoteControlStopVoteModeScToolButton->setEnabled(false);
   VoteControlVotingDoneScToolButton->setEnabled(false);
   const bool started = VotingStarted;
-  if (engine_) engine_->CancelVote();
+  if (host_.Engine()) host_.Engine()->CancelVote();
   if (sender == VoteControlCancelVoteScToolButton) {
     VoteTally tally{};
-    if (engine_) engine_->GetVoteTally(tally);
+    if (host_.Engine()) host_.Engine()->GetVoteTally(tally);
     RunAfterVoteActions(tally.Outcome != VOTE_OUTCOME_NONE ? tally.Outcome : VOTE_OUTCOME_CANCELLED);
   }
   VoteControlStopVoteModeScToolButton->setEnabled(exitOn);
@@ -717,20 +783,20 @@ void TMainForm::VoteControlCancelVoteScToolButtonClick(QObject* sender) {
   VoteTimeEdit->setEnabled(true);
 }
 
-void TMainForm::VoteControlResetVoteResultScToolButtonClick(QObject* sender) {
+void VotingTab::VoteControlResetVoteResultScToolButtonClick(QObject* sender) {
   VoteResetDone = false;
   if (sender && !VoteResultPrinted && !VoteResultStored &&
       VotingBox(LoadStr(strVoteResultNotStored), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 0) != kModalYes)
     return;
-  if (engine_) engine_->StopVoteModeTransfer();
+  if (host_.Engine()) host_.Engine()->StopVoteModeTransfer();
   VoteControlResetVoteResultScToolButton->setEnabled(false);
   ShowBadReadingCount(0);
   if (sender == VoteControlResetVoteResultScToolButton) {
-    auto* progress = new TProgressBarForm(this);
+    auto* progress = new TProgressBarForm(owner_);
     progress->ProgressBar->setMaximum(PresentVoterCount);
     ProgressBarForm = progress;
     progress->show();
-    if (engine_) engine_->EnterVoteMode(false);
+    if (host_.Engine()) host_.Engine()->EnterVoteMode(false);
   }
   if (DM3) DM3->ResetVoteResults();
   ResetVoteControls();
@@ -742,7 +808,7 @@ void TMainForm::VoteControlResetVoteResultScToolButtonClick(QObject* sender) {
 
 // ---- Bad readings ----
 
-void TMainForm::VotingScDBGridColEnter(QObject*) {
+void VotingTab::VotingScDBGridColEnter(QObject*) {
   const bool faulty = On(VoteControlCancelVoteScToolButton) && DM3 && DM3->SeatInfoForVoteControlTable.Active() &&
                       !DM3->SeatInfoForVoteControlTable.IsEmpty() &&
                       DM3->SeatInfoForVoteControlTable.FieldByName("VoteResultReadError").toInt() == 1;
@@ -750,28 +816,28 @@ void TMainForm::VotingScDBGridColEnter(QObject*) {
   VoteControlHandleBadReadingScMenuButton->setEnabled(faulty);
 }
 
-void TMainForm::VoteControlHandleBadReadingVoteYesClick(QObject* sender) {
+void VotingTab::VoteControlHandleBadReadingVoteYesClick(QObject* sender) {
   auto* item = dynamic_cast<QAction*>(sender);
   if (!item || !DM3 || !DM3->SeatInfoForVoteControlTable.Active() || DM3->SeatInfoForVoteControlTable.IsEmpty()) return;
   if (!EnterReadingByHand(DM3->SeatInfoForVoteControlTable, item->data().toInt())) return;
   RefreshSeatViews();
-  if (engine_) engine_->RequestSeatInformationRefresh();
+  if (host_.Engine()) host_.Engine()->RequestSeatInformationRefresh();
 }
 
-void TMainForm::VoteControlHandleBadReadingTryAgainClick(QObject*) {
+void VotingTab::VoteControlHandleBadReadingTryAgainClick(QObject*) {
   if (!DM3 || !DM3->SeatInfoForVoteControlTable.Active() || DM3->SeatInfoForVoteControlTable.IsEmpty()) return;
   TryReadingAgain(DM3->SeatInfoForVoteControlTable);
   RefreshSeatViews();
-  if (engine_) engine_->RequestSeatInformationRefresh();
+  if (host_.Engine()) host_.Engine()->RequestSeatInformationRefresh();
 }
 
-void TMainForm::VotingControlFilterGridScRadioGroupClick(QObject*) {
-  if (IgnoreControlEvents) return;
+void VotingTab::VotingControlFilterGridScRadioGroupClick(QObject*) {
+  if (Ignoring()) return;
   if (DM3 && DM3->SeatInfoForVoteControlTable.Active()) DM3->SeatInfoForVoteControlTable.Refresh();
 }
 
-void TMainForm::DrawVotingGridCell(TScDBGrid& grid, Canvas& canvas, const Rect& rect, int dataCol,
-                                   const TScGridColumn& column, int row, unsigned state) {
+void VotingTab::DrawGridCell(TScDBGrid& grid, Canvas& canvas, const Rect& rect, int dataCol,
+                             const TScGridColumn& column, int row, unsigned state) {
   if (!DM3 || !DM3->SeatInfoForVoteControlTable.Active() || DM3->SeatInfoForVoteControlTable.IsEmpty()) {
     grid.DefaultDrawColumnCell(canvas, rect, dataCol, column, row);
     return;
@@ -780,7 +846,7 @@ void TMainForm::DrawVotingGridCell(TScDBGrid& grid, Canvas& canvas, const Rect& 
   const bool present =
       value("IsPresent").toInt() == 1 && value("DoesVote").toInt() == 1 && value("VoteWeight").toDouble() != 0.0;
   const bool readError = value("VoteResultReadError").toInt() != 0;
-  const bool open = (engine_ ? engine_->GetVoteType() : VoteControlVoteTypeRadioGroup->ItemIndex()) == 0;
+  const bool open = (host_.Engine() ? host_.Engine()->GetVoteType() : VoteControlVoteTypeRadioGroup->ItemIndex()) == 0;
   const bool resultsShown = On(VoteControlCancelVoteScToolButton) || On(VoteControlResetVoteResultScToolButton);
   Font font = canvas.GetFont();
   Brush brush = canvas.GetBrush();
@@ -821,15 +887,14 @@ void TMainForm::DrawVotingGridCell(TScDBGrid& grid, Canvas& canvas, const Rect& 
 
 // ---- Tab shown and hidden ----
 
-void TMainForm::VotingTabSheetShow(QObject*) {
-  BindVotingGrid();
+void VotingTab::VotingTabSheetShow(QObject*) {
+  BindGrid();
   if (ChannelAreaKeptHeight != 0) {
-    AudioChannelStatusAreaPanel->resize(AudioChannelStatusAreaPanel->width(), 0);
-    LayOutFrame();
+    host_.SetChannelAreaHeight(0);
   }
 }
 
-void TMainForm::VotingTabSheetHide(QObject*) {
+void VotingTab::VotingTabSheetHide(QObject*) {
   try {
     SettingsStore& registry = OpenedSettingsRegistry();
     SettingsBatch batch(registry);
@@ -841,14 +906,13 @@ void TMainForm::VotingTabSheetHide(QObject*) {
     // written keeps the old ones.
   }
   if (const int kept = ChannelAreaKeptHeight; kept != 0) {
-    AudioChannelStatusAreaPanel->resize(AudioChannelStatusAreaPanel->width(), kept);
-    LayOutFrame();
+    host_.SetChannelAreaHeight(kept);
   }
 }
 
 // ---- Helpers ----
 
-void TMainForm::ResetVoteControls() {
+void VotingTab::ResetVoteControls() {
   VoteControlVoteTypeRadioGroup->setEnabled(true);
   VoteTimeEdit->setEnabled(true);
   VoteControlStartVoteScToolButton->setEnabled(true);
@@ -874,10 +938,10 @@ void TMainForm::ResetVoteControls() {
   RepaintVoteTable();
 }
 
-void TMainForm::ClearVoteResultDisplays() {
+void VotingTab::ClearVoteResultDisplays() {
   const std::int32_t seconds = std::max(0, timetexts::ParseDuration(VoteTimeEdit->text()));
   if (DisplayForm) DisplayForm->ResetVoteLabels(seconds);
-  SetStatusPanelText(4, {});
+  host_.ShowVoteStatus({});
   for (TScEdit* e : {YesVotesShow, NoVotesShow, AbstainVotesShow, AbsentVotesShow, NumberOfVotesMadeShow})
     e->setText(QStringLiteral("0"));
   NumberOfFinalVoteReadingsLeftShow->setText(QStringLiteral("-"));
@@ -887,7 +951,7 @@ void TMainForm::ClearVoteResultDisplays() {
     DisplayForm->ResetSeatingVote(ReadVoteTableRows(DM3->SeatInfoWorkTable));
 }
 
-void TMainForm::ShowWaitingForStart() {
+void VotingTab::ShowWaitingForStart() {
   ShowVoteInfo(strVoteInfoWaitingForStart);
   VoteControlStartVoteScToolButton->setEnabled(true);
   VoteControlVotingDoneScToolButton->setEnabled(false);
@@ -895,7 +959,7 @@ void TMainForm::ShowWaitingForStart() {
   VoteTimeEdit->setEnabled(true);
 }
 
-void TMainForm::BlinkVoteSeatPicture() {
+void VotingTab::BlinkVoteSeatPicture() {
   if (++BlinkTickCount >= 2) {
     BlinkTickCount = 0;
     BlinkPhase = !BlinkPhase;
@@ -905,10 +969,10 @@ void TMainForm::BlinkVoteSeatPicture() {
 
 // ---- The engine's vote notices ----
 
-void TMainForm::ShowVoteProgress(std::int32_t, std::int32_t) {
+void VotingTab::ShowVoteProgress(std::int32_t, std::int32_t) {
   RefreshSeatViews();
   VoteTally tally{};
-  if (engine_) engine_->GetVoteTally(tally);
+  if (host_.Engine()) host_.Engine()->GetVoteTally(tally);
   const bool finalPhase = (tally.FinalPhase & 0xFF) != 0 && tally.SecondsLeft == 0;
   NumberOfVotesMadeShow->setText(QString::number(tally.VotesCast));
   YesVotesShow->setText(QString::number(tally.YesCount));
@@ -923,13 +987,13 @@ void TMainForm::ShowVoteProgress(std::int32_t, std::int32_t) {
     if (left != 0) ShowVoteInfo(strVoteInfoHandleBadReadings, true);
   }
   if (!DisplayForm) return;
-  const bool whole = engine_ ? engine_->WeightsAreWhole.load() : true;
+  const bool whole = host_.Engine() ? host_.Engine()->WeightsAreWhole.load() : true;
   DisplayForm->ShowVoteTotals(FormatVoteTotals(tally.YesWeight, tally.NoWeight, tally.AbstainWeight,
                                                tally.TotalWeightRead, tally.Absent, whole));
   ShowVoteTableRows();
 }
 
-void TMainForm::ShowVoteTableRows() {
+void VotingTab::ShowVoteTableRows() {
   // The display draws the rows whose result changed and colours the seats;
   // the rows it drew lose their update mark. In vote mode the engine clears
   // the marks with its next pass's writes: a pass holds the seat table's
@@ -939,30 +1003,30 @@ void TMainForm::ShowVoteTableRows() {
   const std::vector<VoteTableRow> rows = ReadVoteTableRows(DM3->SeatInfoWorkTable);
   const std::vector<std::size_t> drawn = DisplayForm->ShowVoteProgress(rows);
   if (drawn.empty()) return;
-  if (engine_ && engine_->ClearDrawnVoteMarks(DrawnVoteMarks(rows, drawn))) return;
-  if (ClearDrawnUpdateMarks(DM3->SeatInfoWorkTable, rows, drawn) > 0 && engine_)
-    engine_->RequestSeatInformationRefresh();
+  if (host_.Engine() && host_.Engine()->ClearDrawnVoteMarks(DrawnVoteMarks(rows, drawn))) return;
+  if (ClearDrawnUpdateMarks(DM3->SeatInfoWorkTable, rows, drawn) > 0 && host_.Engine())
+    host_.Engine()->RequestSeatInformationRefresh();
 }
 
-void TMainForm::ShowVoteTimeLeft(std::int32_t, std::int32_t) {
+void VotingTab::ShowVoteTimeLeft(std::int32_t, std::int32_t) {
   VoteTally tally{};
-  if (engine_) engine_->GetVoteTally(tally);
+  if (host_.Engine()) host_.Engine()->GetVoteTally(tally);
   ShowVoteDisplayTimes(tally.SecondsLeft);
 }
 
-void TMainForm::HandleVoteFinished(std::int32_t, std::int32_t) {
+void VotingTab::HandleVoteFinished(std::int32_t, std::int32_t) {
   VoteTally tally{};
-  if (engine_) engine_->GetVoteTally(tally);
+  if (host_.Engine()) host_.Engine()->GetVoteTally(tally);
   VoteControlVotingDoneScToolButton->setEnabled(false);
   RunAfterVoteActions(tally.Outcome);
 }
 
-void TMainForm::StepProgressWindow(std::int32_t served, std::int32_t) {
+void VotingTab::StepProgressWindow(std::int32_t served, std::int32_t) {
   if (!ProgressBarForm) return;
   ProgressBarForm->ProgressBar->StepIt();
   if (served < PresentVoterCount) return;
   TProgressBarForm* progress = ProgressBarForm;
-  if (progress->parent() == this) ShowVoteInfo(strVoteInfoWaitingForStart);
+  if (progress->parent() == owner_) ShowVoteInfo(strVoteInfoWaitingForStart);
   ProgressBarForm = nullptr;
   progress->close();
   progress->deleteLater();

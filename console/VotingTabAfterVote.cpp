@@ -9,10 +9,11 @@
 #include <exception>
 #include <memory>
 
-#include "console/MainForm.h"
+#include "console/MainFormSettings.h"
 #include "console/SmallDialogs.h"
 #include "console/VoteControlRules.h"
 #include "console/VoteResultFiles.h"
+#include "console/VotingTab.h"
 #include "controls/ScDBGridWidget.h"
 #include "controls/ScLabel.h"
 #include "controls/ScRadioGroup.h"
@@ -72,28 +73,62 @@ std::unique_ptr<reports::TProgramReport> MakeVoteReport(VoteReportKind kind, boo
   return std::make_unique<reports::TFullVoteReport>();
 }
 
-void PublishVoteReport(VoteReportKind kind, bool closed, reports::TProgramReport* report) {
-  if (kind == VoteReportKind::Short) {
-    if (closed)
-      reports::ShortVoteClosedReport = static_cast<reports::TShortVoteClosedReport*>(report);
-    else
-      reports::ShortVoteReport = static_cast<reports::TShortVoteReport*>(report);
-  } else if (closed) {
-    reports::FullVoteClosedReport = static_cast<reports::TFullVoteClosedReport*>(report);
-  } else {
-    reports::FullVoteReport = static_cast<reports::TFullVoteReport*>(report);
+// Holds a vote report in the global of its kind and type (the report's
+// expressions find it there) until the guard goes, on every way out.
+class PublishedVoteReport {
+ public:
+  PublishedVoteReport(VoteReportKind kind, bool closed, reports::TProgramReport* report)
+      : kind_(kind), closed_(closed) {
+    Publish(kind_, closed_, report);
   }
-}
+  ~PublishedVoteReport() { Publish(kind_, closed_, nullptr); }
+  PublishedVoteReport(const PublishedVoteReport&) = delete;
+  PublishedVoteReport& operator=(const PublishedVoteReport&) = delete;
+
+  static void Publish(VoteReportKind kind, bool closed, reports::TProgramReport* report) {
+    if (kind == VoteReportKind::Short) {
+      if (closed)
+        reports::ShortVoteClosedReport = static_cast<reports::TShortVoteClosedReport*>(report);
+      else
+        reports::ShortVoteReport = static_cast<reports::TShortVoteReport*>(report);
+    } else if (closed) {
+      reports::FullVoteClosedReport = static_cast<reports::TFullVoteClosedReport*>(report);
+    } else {
+      reports::FullVoteReport = static_cast<reports::TFullVoteReport*>(report);
+    }
+  }
+
+ private:
+  VoteReportKind kind_;
+  bool closed_;
+};
+
+// The print progress window of an automatic file, held in its global while
+// the file is written.
+class ShownPrintProgress {
+ public:
+  ShownPrintProgress(QWidget* owner, reports::TProgramReport* report)
+      : form_(std::make_unique<reports::TRgPrintProgressForm>(owner, report)) {
+    reports::RgPrintProgressForm = form_.get();
+    form_->show();
+  }
+  ~ShownPrintProgress() { reports::RgPrintProgressForm = nullptr; }
+  ShownPrintProgress(const ShownPrintProgress&) = delete;
+  ShownPrintProgress& operator=(const ShownPrintProgress&) = delete;
+
+ private:
+  std::unique_ptr<reports::TRgPrintProgressForm> form_;
+};
 
 }  // namespace
 
 // ---- After the vote ----
 
-void TMainForm::RunAfterVoteActions(std::int32_t outcome) {
+void VotingTab::RunAfterVoteActions(std::int32_t outcome) {
   if (outcome == VOTE_OUTCOME_DONE) {
-    const std::int32_t delay = settings_.VoteResultDisplayDelayTime;
+    const std::int32_t delay = host_.Settings().VoteResultDisplayDelayTime;
     if (delay > 0) {
-      auto* progress = new TProgressBarForm(this);
+      auto* progress = new TProgressBarForm(owner_);
       progress->SetCaption(LoadStr(strWaitingForViewChange));
       progress->ProgressBar->setMaximum(delay * 10);
       ProgressBarForm = progress;
@@ -115,16 +150,16 @@ void TMainForm::RunAfterVoteActions(std::int32_t outcome) {
 
     // Each automatic print shows the print dialog: the operator confirms or
     // skips it. Without a printer there is nothing to print on.
-    if (PrinterCount != 0) {
-      if (settings_.AutoShortResultPrint) ShortVoteResultPopupMenuClick(nullptr);
-      if (settings_.AutoLongByNameResultPrint) PrintFullVoteResult(true);
-      if (settings_.AutoLongBySeatResultPrint) PrintFullVoteResult(false);
+    if (host_.PrinterCount() != 0) {
+      if (host_.Settings().AutoShortResultPrint) ShortVoteResultPopupMenuClick(nullptr);
+      if (host_.Settings().AutoLongByNameResultPrint) PrintFullVoteResult(true);
+      if (host_.Settings().AutoLongBySeatResultPrint) PrintFullVoteResult(false);
     }
     WriteAutomaticVoteFiles();
 
     ShowVoteInfo(strVoteInfoVotingDone);
     VoteControlStartVoteScToolButton->setEnabled(false);
-    VoteControlPrintVoteResultScToolButton->setEnabled(PrinterCount != 0);
+    VoteControlPrintVoteResultScToolButton->setEnabled(host_.PrinterCount() != 0);
     VoteControlExportVoteResultScToolButton->setEnabled(true);
     VoteControlResetVoteResultScToolButton->setEnabled(true);
     VoteControlCancelVoteScToolButton->setEnabled(false);
@@ -143,15 +178,12 @@ void TMainForm::RunAfterVoteActions(std::int32_t outcome) {
   VoteControlResetVoteResultScToolButtonClick(VoteControlResetVoteResultScToolButton);
 }
 
-void TMainForm::WithVoteReportRows(int filter, const std::string& index, const std::function<void()>& run) {
+void VotingTab::WithVoteReportRows(int filter, const std::string& index, const std::function<void()>& run) {
   Table* rows = DM3 && DM3->SeatInfoForVoteControlTable.Active() ? &DM3->SeatInfoForVoteControlTable : nullptr;
   const int keptFilter = VotingControlFilterGridScRadioGroup->ItemIndex();
   const std::string keptIndex = rows ? rows->IndexName() : std::string();
   auto setRows = [this, rows](int f, const std::string& i) {
-    const bool ignoring = IgnoreControlEvents;
-    IgnoreControlEvents = true;
-    VotingControlFilterGridScRadioGroup->SetItemIndex(f);
-    IgnoreControlEvents = ignoring;
+    Quietly([this, f] { VotingControlFilterGridScRadioGroup->SetItemIndex(f); });
     if (!rows) return;
     if (rows->IndexName() != i) rows->SetIndexName(i);
     rows->Refresh();
@@ -171,9 +203,9 @@ void TMainForm::WithVoteReportRows(int filter, const std::string& index, const s
   run();
 }
 
-void TMainForm::CheckReportExportFolder(QString& folder) {
+void VotingTab::CheckReportExportFolder(QString& folder) {
   const QString personal = QString::fromStdString(
-      (setup_.personalFolder.empty() ? paths::PersonalFolder() : setup_.personalFolder).string());
+      (host_.PersonalFolder().empty() ? paths::PersonalFolder() : host_.PersonalFolder()).string());
   const ReportFolderChoice choice = vandrel::CheckReportExportFolder(folder, personal);
   folder = choice.folder;
   if (!choice.changed) return;
@@ -185,32 +217,26 @@ void TMainForm::CheckReportExportFolder(QString& folder) {
   }
 }
 
-void TMainForm::WriteAutomaticVoteFiles() {
+void VotingTab::WriteAutomaticVoteFiles() {
   VoteResultFilesWritten.clear();
   const bool closed = VoteControlVoteTypeRadioGroup->ItemIndex() == 1;
-  const QString matter = Voting.currentMatterText ? Voting.currentMatterText()
-                         : DisplayForm            ? QString::fromStdString(DisplayForm->MatterLabel().Label().Caption())
-                                                  : QString();
+  const QString matter = host_.CurrentMatterText();
   auto write = [&](VoteReportKind kind, VoteResultFileKind fileKind) {
     QString folder = QString::fromStdString(ReadRegistryString(ReportExportDirValueName, "C:\\"));
     CheckReportExportFolder(folder);
     const QString path = FreeVoteResultPath(folder, VoteResultFileName(matter, fileKind, VoteSerialNumber));
-    std::unique_ptr<reports::TProgramReport> report = MakeVoteReport(kind, closed);
-    PublishVoteReport(kind, closed, report.get());
-    auto progress = std::make_unique<reports::TRgPrintProgressForm>(this, report.get());
-    reports::RgPrintProgressForm = progress.get();
-    progress->show();
     bool written = false;
     std::exception_ptr failure;
-    try {
-      written = report->ExportAsRTF(path);
-    } catch (...) {
-      failure = std::current_exception();
+    {
+      std::unique_ptr<reports::TProgramReport> report = MakeVoteReport(kind, closed);
+      const PublishedVoteReport published(kind, closed, report.get());
+      const ShownPrintProgress progress(owner_, report.get());
+      try {
+        written = report->ExportAsRTF(path);
+      } catch (...) {
+        failure = std::current_exception();
+      }
     }
-    reports::RgPrintProgressForm = nullptr;
-    progress.reset();
-    PublishVoteReport(kind, closed, nullptr);
-    report.reset();
     if (failure) {
       // The vote counts as finished all the same; the operator can still
       // print or export the result on screen.
@@ -221,100 +247,68 @@ void TMainForm::WriteAutomaticVoteFiles() {
     VoteResultFilesWritten.push_back(path);
     VoteResultStored = true;
   };
-  if (settings_.AutoShortResultExport) {
-    const VoteReportRows rows = RowsForVoteReport(VoteReportKind::Short, false);
-    WithVoteReportRows(rows.filter, rows.index, [&] { write(VoteReportKind::Short, VoteResultFileKind::Short); });
+  const std::pair<bool, VoteResultFileKind> files[] = {
+      {host_.Settings().AutoShortResultExport, VoteResultFileKind::Short},
+      {host_.Settings().AutoLongByNameResultExport, VoteResultFileKind::FullByName},
+      {host_.Settings().AutoLongBySeatResultExport, VoteResultFileKind::FullBySeat}};
+  for (const auto& [wanted, fileKind] : files) {
+    if (!wanted) continue;
+    const VoteReportKind kind = fileKind == VoteResultFileKind::Short        ? VoteReportKind::Short
+                                : fileKind == VoteResultFileKind::FullByName ? VoteReportKind::FullByName
+                                                                             : VoteReportKind::FullBySeat;
+    const VoteReportRows rows = RowsForVoteReport(kind, false);
+    WithVoteReportRows(rows.filter, rows.index, [&] { write(kind, fileKind); });
   }
-  if (settings_.AutoLongByNameResultExport) {
-    const VoteReportRows rows = RowsForVoteReport(VoteReportKind::FullByName, false);
-    WithVoteReportRows(rows.filter, rows.index,
-                       [&] { write(VoteReportKind::FullByName, VoteResultFileKind::FullByName); });
-  }
-  if (settings_.AutoLongBySeatResultExport) {
-    const VoteReportRows rows = RowsForVoteReport(VoteReportKind::FullBySeat, false);
-    WithVoteReportRows(rows.filter, rows.index,
-                       [&] { write(VoteReportKind::FullBySeat, VoteResultFileKind::FullBySeat); });
-  }
-}
-
-void TMainForm::ReportVoteOutputFailure(const QString& what) {
-  AfterVoteBox(AfterVoteText(strVoteResultExportFailed, what), MSGBOX_ICON_STOP);
 }
 
 // ---- The operator's print and export ----
 
-void TMainForm::ShortVoteResultPopupMenuClick(QObject*) {
+bool VotingTab::RunVoteReport(VoteReportKind kind, bool exportCommand) {
   const bool closed = VoteControlVoteTypeRadioGroup->ItemIndex() == 1;
-  const VoteReportRows rows = RowsForVoteReport(VoteReportKind::Short, false);
+  const VoteReportRows rows = RowsForVoteReport(kind, exportCommand);
+  bool done = false;
   WithVoteReportRows(rows.filter, rows.index, [&] {
     reports::ReportAction action;
-    action.Owner = this;
-    try {
-      const reports::ReportActionResult result = reports::RunReportAction(
-          action, [closed] { return MakeVoteReport(VoteReportKind::Short, closed); },
-          [closed](reports::TProgramReport* r) { PublishVoteReport(VoteReportKind::Short, closed, r); }, {});
-      if (result.Outcome == reports::ReportActionOutcome::Done) {
-        WaitProcessingEvents([] { return false; }, nullptr, Voting.pauseAfterPrint);
-        VoteResultPrinted = true;
-      }
-    } catch (...) {
-      ReportVoteOutputFailure(AfterVoteErrorText(std::current_exception()));
+    action.Owner = owner_;
+    if (exportCommand) {
+      action.Export = true;
+      action.SaveTitle = LoadStr(strExportVoteResults);
+      action.SaveFilter = LoadStr(strVoteResultFileFilter);
+      action.Formats = {reports::ReportFormat::RTF, reports::ReportFormat::CSV, reports::ReportFormat::Excel};
     }
-  });
-}
-
-void TMainForm::LongVoteResultByNamePopupMenuClick(QObject*) { PrintFullVoteResult(true); }
-
-void TMainForm::LongVoteResultBySeatPopupMenuClick(QObject*) { PrintFullVoteResult(false); }
-
-void TMainForm::PrintFullVoteResult(bool byName) {
-  const bool closed = VoteControlVoteTypeRadioGroup->ItemIndex() == 1;
-  const VoteReportKind kind = byName ? VoteReportKind::FullByName : VoteReportKind::FullBySeat;
-  const VoteReportRows rows = RowsForVoteReport(kind, false);
-  WithVoteReportRows(rows.filter, rows.index, [&] {
-    reports::ReportAction action;
-    action.Owner = this;
     try {
       const reports::ReportActionResult result = reports::RunReportAction(
           action, [closed, kind] { return MakeVoteReport(kind, closed); },
-          [closed, kind](reports::TProgramReport* r) { PublishVoteReport(kind, closed, r); }, {});
-      if (result.Outcome == reports::ReportActionOutcome::Done) {
-        WaitProcessingEvents([] { return false; }, nullptr, Voting.pauseAfterPrint);
-        VoteResultPrinted = true;
-      }
+          [closed, kind](reports::TProgramReport* r) { PublishedVoteReport::Publish(kind, closed, r); }, {});
+      done = result.Outcome == reports::ReportActionOutcome::Done;
     } catch (...) {
-      ReportVoteOutputFailure(AfterVoteErrorText(std::current_exception()));
+      AfterVoteBox(AfterVoteText(strVoteResultExportFailed, AfterVoteErrorText(std::current_exception())),
+                   MSGBOX_ICON_STOP);
     }
   });
+  if (done) WaitProcessingEvents([] { return false; }, nullptr, pauseAfterPrint);
+  return done;
 }
 
-void TMainForm::ExportShortVoteResultPopupMenuClick(QObject* sender) {
+void VotingTab::ShortVoteResultPopupMenuClick(QObject*) {
+  if (RunVoteReport(VoteReportKind::Short, false)) VoteResultPrinted = true;
+}
+
+void VotingTab::LongVoteResultByNamePopupMenuClick(QObject*) { PrintFullVoteResult(true); }
+
+void VotingTab::LongVoteResultBySeatPopupMenuClick(QObject*) { PrintFullVoteResult(false); }
+
+void VotingTab::PrintFullVoteResult(bool byName) {
+  if (RunVoteReport(byName ? VoteReportKind::FullByName : VoteReportKind::FullBySeat, false)) VoteResultPrinted = true;
+}
+
+void VotingTab::ExportShortVoteResultPopupMenuClick(QObject* sender) {
   auto* item = dynamic_cast<QAction*>(sender);
   const int tag = item ? item->data().toInt() : 1;
   const VoteReportKind kind = tag == 1   ? VoteReportKind::Short
                               : tag == 2 ? VoteReportKind::FullByName
                                          : VoteReportKind::FullBySeat;
-  const bool closed = VoteControlVoteTypeRadioGroup->ItemIndex() == 1;
-  const VoteReportRows rows = RowsForVoteReport(kind, true);
-  WithVoteReportRows(rows.filter, rows.index, [&] {
-    reports::ReportAction action;
-    action.Export = true;
-    action.Owner = this;
-    action.SaveTitle = LoadStr(strExportVoteResults);
-    action.SaveFilter = LoadStr(strVoteResultFileFilter);
-    action.Formats = {reports::ReportFormat::RTF, reports::ReportFormat::CSV, reports::ReportFormat::Excel};
-    try {
-      const reports::ReportActionResult result = reports::RunReportAction(
-          action, [closed, kind] { return MakeVoteReport(kind, closed); },
-          [closed, kind](reports::TProgramReport* r) { PublishVoteReport(kind, closed, r); }, {});
-      if (result.Outcome == reports::ReportActionOutcome::Done) {
-        VoteResultStored = true;
-        WaitProcessingEvents([] { return false; }, nullptr, Voting.pauseAfterPrint);
-      }
-    } catch (...) {
-      ReportVoteOutputFailure(AfterVoteErrorText(std::current_exception()));
-    }
-  });
+  if (RunVoteReport(kind, true)) VoteResultStored = true;
 }
 
 }  // namespace vandrel

@@ -1,0 +1,55 @@
+#pragma once
+
+// The hosts through which the main window's parts reach the rest of the
+// window: each answers from the window's own state and components.
+
+#include "camera/CameraSettingForm.h"
+#include "console/MainForm.h"
+#include "console/ProgramWindows.h"
+#include "controls/ScPageControlWidget.h"
+#include "controls/ScPanelWidget.h"
+#include "controls/ScToolbarButton.h"
+#include "platform/forms/Menus.h"
+
+namespace vandrel {
+
+// What the voting tab reaches of the rest of the window.
+class TMainForm::VotingHost final : public VotingTabHost {
+ public:
+  explicit VotingHost(TMainForm& form) : form_(form) {}
+  ConferenceController* Engine() const override { return form_.engine_; }
+  MainFormSettings& Settings() override { return form_.settings_; }
+  ConferenceStatus& Status() override { return form_.Status(); }
+  TDM2* DataModule2() const override { return form_.windows_ ? form_.windows_->DataModule2() : nullptr; }
+  bool ControlEventsIgnored() const override { return form_.IgnoreControlEvents; }
+  int PrinterCount() const override { return form_.PrinterCount; }
+  std::filesystem::path PersonalFolder() const override { return form_.setup_.personalFolder; }
+  bool AudienceDisplayWanted() const override { return form_.UserInformationMenu->Checked(); }
+  void EnableSeatingAndSettingsCommands(bool on) override {
+    for (MenuItem* m : {form_.EditSeatingListMenu, form_.ConfigureMenu}) m->SetEnabled(on);
+    for (QWidget* w : std::initializer_list<QWidget*>{form_.EditSeatingListButton, form_.ConfigureButton})
+      w->setEnabled(on);
+  }
+  int ChannelAreaHeight() const override { return form_.AudioChannelStatusAreaPanel->height(); }
+  void SetChannelAreaHeight(int height) override {
+    form_.AudioChannelStatusAreaPanel->resize(form_.AudioChannelStatusAreaPanel->width(), height);
+    form_.LayOutFrame();
+  }
+  bool TabShown() const override {
+    return form_.MainScPageControl->State().ActivePage() == &form_.VotingTabSheet->State();
+  }
+  void ShowVoteStatus(const QString& text) override { form_.SetStatusPanelText(4, text); }
+  bool ChannelsHaveHolders() const override { return form_.Channels.AnyHeld(); }
+  void CamerasToVotePosition() override {
+    if (CameraSettingForm) CameraSettingForm->MoveAllCamerasToVotePosition();
+  }
+  void CamerasToNeutral() override {
+    if (CameraSettingForm) CameraSettingForm->MoveAllCamerasToNeutral();
+  }
+  QString CurrentMatterText() const override { return form_.CurrentMatterText; }
+
+ private:
+  TMainForm& form_;
+};
+
+}  // namespace vandrel
