@@ -24,6 +24,7 @@
 #include "console/MainFormHosts.h"
 #include "console/MainFormSettings.h"
 #include "console/PeriodicTick.h"
+#include "console/SpeakerListsTab.h"
 #include "console/VotingTab.h"
 #include "platform/forms/Form.h"
 #include "platform/os/CriticalSection.h"
@@ -175,7 +176,6 @@ class TMainForm : public Form {
   void EditSeatingListMenuClick(QObject* sender);
   void ControlRollCallMenuClick(QObject* sender);
   void TeleconferenceMenuClick(QObject* sender);
-  void SpeakerListTabSheetResize(QObject* sender);
   void ConferenceStatusBarResize(QObject* sender);
   void ConferenceControlPanelResize(QObject* sender);
   void MainFormTimerTimer(QObject* sender);
@@ -215,9 +215,6 @@ class TMainForm : public Form {
     double time;
   };
   std::vector<QueuedBatteryLevel> QueuedBatteryLevels;
-  // The captions of the list tab's grids, plain and while the list is locked.
-  QString SpeakerListCaptionText, SpeakerListLockedCaptionText;
-  QString ReplyListCaptionText, ReplyListLockedCaptionText;
   std::filesystem::path ProgramFolder;
   // The audio preset the central unit's values were taken from.
   std::string AudioPresetName;
@@ -290,13 +287,6 @@ class TMainForm : public Form {
   TScTabSheetWidget* SystemAudioTabSheet;
   TScTabSheetWidget* VotingTabSheet;
 
-  TScLabelWidget* SpeakerListTableCaption;
-  TScDBGridWidget* SpeakerListDBTable;
-  TScPanel* SpeakerListActionPanel;
-  TScLabelWidget* ReplyListTableCaption;
-  TScDBGridWidget* ReplyListDBTable;
-  TScPanel* ReplyListActionPanel;
-
   TScStatusBarWidget* ConferenceStatusBar;
   // Panels 0 to 4 of the status bar.
   TScStatusPaneWidget* ConferenceStatusPanel[5];
@@ -312,7 +302,6 @@ class TMainForm : public Form {
   // ---- Channel area, speaker and reply lists, the engine's queued calls ----
   // Made and connected at the end of CreateComponents.
   void CreateChannelComponents();
-  void CreateListComponents();
   void ConnectQueuedCalls();
   // The channel area (MainFormChannels.cpp): rows for channels 1 to 3 and the
   // platform, each a label (the platform a picture), the holder's name, a
@@ -340,60 +329,17 @@ class TMainForm : public Form {
   // The speaking times shown anew after a holder changed (the timer's part).
   std::function<void()> RefreshSpeakingTimesHook;
 
-  // The speaker and reply list tab (MainFormLists.cpp).
-  TScToolButtonWidget *SpeakerListLockButton, *SpeakerListTalkButton, *SpeakerListPlatformTalkButton,
-      *SpeakerListRangeFirstButton, *SpeakerListRangeUpOneLevelButton, *SpeakerListRangeDownOneLevelButton,
-      *SpeakerListRangeLastButton, *SpeakerListDeleteRangeButton;
-  TScToolButtonWidget *ReplyListLockButton, *ReplyListTalkButton, *ReplyListPlatformTalkButton,
-      *ReplyListRangeFirstButton, *ReplyListRangeUpOneLevelButton, *ReplyListRangeDownOneLevelButton,
-      *ReplyListRangeLastButton, *ReplyListDeleteRangeButton;
-  // The grids go over the run-time module's list tables once it exists.
-  void ConnectListTables(TDM3* dm3);
-  void UpdateSpeakerListButtons(bool forceOff);
-  void UpdateReplyListButtons(bool forceOff);
-  void SpeakerListDBTableCellClick(QObject* sender, int column);
-  void ReplyListDBTableCellClick(QObject* sender, int column);
-  void SpeakerListTalkButtonClick(QObject* sender);
-  void SpeakerListPlatformTalkButtonClick(QObject* sender);
-  void SpeakerListLockButtonClick(QObject* sender);
-  void SpeakerListRangeFirstButtonClick(QObject* sender);
-  void SpeakerListRangeUpOneLevelButtonClick(QObject* sender);
-  void SpeakerListRangeDownOneLevelButtonClick(QObject* sender);
-  void SpeakerListRangeLastButtonClick(QObject* sender);
-  void SpeakerListDeleteRangeButtonClick(QObject* sender);
-  void ReplyListTalkButtonClick(QObject* sender);
-  void ReplyListPlatformTalkButtonClick(QObject* sender);
-  void ReplyListLockButtonClick(QObject* sender);
-  void ReplyListRangeFirstButtonClick(QObject* sender);
-  void ReplyListRangeUpOneLevelButtonClick(QObject* sender);
-  void ReplyListRangeDownOneLevelButtonClick(QObject* sender);
-  void ReplyListRangeLastButtonClick(QObject* sender);
-  void ReplyListDeleteRangeButtonClick(QObject* sender);
-  // The selected entries' order numbers, sorted; and the rows of these
-  // numbers selected again.
-  std::vector<std::int32_t> CollectSelectedSpeakerEntries(bool ascending);
-  std::vector<std::int32_t> CollectSelectedReplyEntries(bool ascending);
-  void ReselectSpeakerEntries(const std::vector<std::int32_t>& entries);
-  void ReselectReplyEntries(const std::vector<std::int32_t>& entries);
-  // The grids' column widths for their width.
-  void SizeListColumns();
+  // The list tab's grids go over the run-time module's list tables once it
+  // exists.
+  void ConnectListTables(TDM3* dm3) { lists_->ConnectListTables(dm3); }
 
   // The engine's queued calls (MainFormQueuedCalls.cpp), each with the
   // notice's two arguments; HandleEngineNotice hands a notice to its handler.
   void HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::int32_t arg2);
-  void RefreshSpeakerList(std::int32_t arg1, std::int32_t arg2);
-  void RemoveFromSpeakerList(std::int32_t unit, std::int32_t arg2);
-  void RefreshReplyList(std::int32_t arg1, std::int32_t arg2);
-  void RemoveFromReplyList(std::int32_t unit, std::int32_t arg2);
   void HandleMicrophoneChange(std::int32_t channel, std::int32_t unit);
   void ShowSpeakingTimeExpired(std::int32_t channel, std::int32_t forewarning);
-  void RefreshSpeakerListButtons(std::int32_t arg1, std::int32_t arg2);
-  void RefreshReplyListButtons(std::int32_t arg1, std::int32_t arg2);
   void HandleUnitReply(std::int32_t unit, std::int32_t status);
   void ShowTelephoneLineStatus(std::int32_t status, std::int32_t state);
-  // The list counts into the status bar and the display, then the buttons.
-  void ShowSpeakerListCount();
-  void ShowReplyListCount();
   // ---- The tick, conference start and stop, timer and menus ----
   // The call queue's 500 ms tick (main thread, after the queued calls): the
   // roll call's matching, the pictures' blink, the vote progress request and
@@ -783,11 +729,11 @@ class TMainForm : public Form {
   std::shared_ptr<ConfigureHost> configureHost_;
   // ---- The parts of the window ----
   VotingTab& Voting() { return *voting_; }
+  SpeakerListsTab& Lists() { return *lists_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateComponents();
@@ -839,6 +785,9 @@ class TMainForm : public Form {
   class VotingHost;
   std::unique_ptr<VotingHost> votingHost_;
   std::unique_ptr<VotingTab> voting_;
+  class ListsHost;
+  std::unique_ptr<ListsHost> listsHost_;
+  std::unique_ptr<SpeakerListsTab> lists_;
   bool ownsEventLogger_ = false;
 };
 

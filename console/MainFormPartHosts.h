@@ -52,4 +52,16 @@ class TMainForm::VotingHost final : public VotingTabHost {
   TMainForm& form_;
 };
 
+// What the speaker and reply list tab reaches of the rest of the window.
+class TMainForm::ListsHost final : public SpeakerListsTabHost {
+ public:
+  explicit ListsHost(TMainForm& form) : form_(form) {}
+  ConferenceController* Engine() const override { return form_.engine_; }
+  bool ReplyListShown() const override { return form_.settings_.ReplyFunction == 0; }
+  void ShowSpeakerCount(const QString& text) override { form_.SetStatusPanelText(1, text); }
+
+ private:
+  TMainForm& form_;
+};
+
 }  // namespace vandrel

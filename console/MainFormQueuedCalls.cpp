@@ -1,6 +1,7 @@
 // The engine's notices as the main window handles them: each arrives on the
-// main thread as a queued call with two arguments and goes to its handler
-// here. The lists' handlers live with the list tab (MainFormLists.cpp).
+// main thread as a queued call with two arguments and goes to the part of the
+// window that owns it (the lists' to SpeakerListsTab, the vote's to
+// VotingTab); the rest are handled here.
 
 #include "console/MainForm.h"
 #include "console/ProgramWindows.h"
@@ -32,17 +33,17 @@ void TMainForm::ConnectQueuedCalls() {
 
 void TMainForm::HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::int32_t arg2) {
   switch (notice) {
-    case EngineNotice::SpeakerListChanged: RefreshSpeakerList(arg1, arg2); break;
-    case EngineNotice::SpeakerRequestWithdrawn: RemoveFromSpeakerList(arg1, arg2); break;
-    case EngineNotice::ReplyListChanged: RefreshReplyList(arg1, arg2); break;
-    case EngineNotice::ReplyRequestWithdrawn: RemoveFromReplyList(arg1, arg2); break;
+    case EngineNotice::SpeakerListChanged: lists_->RefreshSpeakerList(arg1, arg2); break;
+    case EngineNotice::SpeakerRequestWithdrawn: lists_->RemoveFromSpeakerList(arg1, arg2); break;
+    case EngineNotice::ReplyListChanged: lists_->RefreshReplyList(arg1, arg2); break;
+    case EngineNotice::ReplyRequestWithdrawn: lists_->RemoveFromReplyList(arg1, arg2); break;
     case EngineNotice::VoteProgress: voting_->ShowVoteProgress(arg1, arg2); break;
     case EngineNotice::VoteTimeLeft: voting_->ShowVoteTimeLeft(arg1, arg2); break;
     case EngineNotice::VoteFinished: voting_->HandleVoteFinished(arg1, arg2); break;
     case EngineNotice::ChannelChanged: HandleMicrophoneChange(arg1, arg2); break;
     case EngineNotice::SpeakingTimeExpired: ShowSpeakingTimeExpired(arg1, arg2); break;
-    case EngineNotice::SpeakerListIdle: RefreshSpeakerListButtons(arg1, arg2); break;
-    case EngineNotice::ReplyListIdle: RefreshReplyListButtons(arg1, arg2); break;
+    case EngineNotice::SpeakerListIdle: lists_->RefreshSpeakerListButtons(arg1, arg2); break;
+    case EngineNotice::ReplyListIdle: lists_->RefreshReplyListButtons(arg1, arg2); break;
     case EngineNotice::BatteryLevel: QueueBatteryLevel(arg1, arg2); break;
     case EngineNotice::UnitReply: HandleUnitReply(arg1, arg2); break;
     case EngineNotice::VoteModeProgress: voting_->StepProgressWindow(arg1, arg2); break;

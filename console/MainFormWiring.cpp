@@ -57,7 +57,7 @@ void TMainForm::ConnectWindowParts() {
                                         [this] { return ConferenceMinutes; }});
   // The Settings dialog's changes reach the list buttons and restart the
   // attendance reader (forced: its settings changed).
-  UpdateSpeakerListButtonsHook = [this] { UpdateSpeakerListButtons(false); };
+  UpdateSpeakerListButtonsHook = [this] { lists_->UpdateSpeakerListButtons(false); };
   RestartAttendanceReaderHook = [this] { RestartAttendanceReader(true); };
 }
 

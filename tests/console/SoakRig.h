@@ -156,7 +156,7 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
     return handler();
   };
   // The buttons the operator clicks in the churn, timed the same way.
-  for (auto [button, name] : {std::pair{form.SpeakerListTalkButton, "SpeakerListTalkButtonClick"},
+  for (auto [button, name] : {std::pair{form.Lists().SpeakerListTalkButton, "SpeakerListTalkButtonClick"},
                               std::pair{form.FreeAudioChannel1Button, "FreeAudioChannel1ButtonClick (channel 1)"},
                               std::pair{form.FreeAudioChannel2Button, "FreeAudioChannel1ButtonClick (channel 2)"},
                               std::pair{form.FreeAudioChannel3Button, "FreeAudioChannel1ButtonClick (channel 3)"},
@@ -277,11 +277,11 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
       error = "the key presses were not read";
       return false;
     }
-    TScDBGrid& grid = form.SpeakerListDBTable->State();
-    if (form.SpeakerListDBTable->Rows() == 0) return true;
+    TScDBGrid& grid = form.Lists().SpeakerListDBTable->State();
+    if (form.Lists().SpeakerListDBTable->Rows() == 0) return true;
     grid.ClearSelection();
     grid.ToggleRowSelected(0);
-    form.SpeakerListDBTableCellClick(nullptr, 0);
+    form.Lists().SpeakerListDBTableCellClick(nullptr, 0);
     Table& list = DM3->SpeakerListTable;
     list.Refresh();
     list.First();
@@ -290,7 +290,7 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
     switchedOn.clear();
     const long pollsBefore = emptyPolls;
     const Steady::time_point clicked = Steady::now();
-    if (!form.SpeakerListTalkButton->Click().ok) return true;
+    if (!form.Lists().SpeakerListTalkButton->Click().ok) return true;
     // The pick is served in the engine's next pass: by the second request
     // poll that ends after the click, any microphone it switched on is in
     // the log.
