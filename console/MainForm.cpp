@@ -347,9 +347,13 @@ void TMainForm::CreateComponents() {
   meeting_.SetSpeakerListControlHandler([this](int mode) {
     if (mode == 0 || mode == 1) SetStatusPanelText(0, LoadStr(strAutomaticList + mode));
   });
-  CreateChannelComponents();
+  channelsHost_ = std::make_unique<ChannelsHost>(*this);
+  channels_ = std::make_unique<ChannelArea>(this, AudioChannelStatusAreaPanel, *channelsHost_);
+  // The display's footer and the seating editor read the holders there.
+  seatingHost_->SetChannelArea([this] { return channels_->Holders.FooterChannels(); },
+                               [this](int channel) { return channels_->Holders.Holder(channel - 1); });
   listsHost_ = std::make_unique<ListsHost>(*this);
-  lists_ = std::make_unique<SpeakerListsTab>(SpeakerListTabSheet, SpeakerListToolbarImageList, *listsHost_);
+  lists_ = std::make_unique<SpeakerListsTab>(SpeakerListTabSheet, channels_->SpeakerListToolbarImageList, *listsHost_);
   ConnectQueuedCalls();
   ConnectMeetingHandlers();
   CreateAgendaComponents();

@@ -4,7 +4,10 @@
 // of the program's start-up: hooks, event log, splash, folders and databases,
 // the settings and the controls they decide; the central unit's session is
 // started from one marked place (StartCentralUnitSession). The tabs are named
-// pages that their own parts of the window fill.
+// pages that their own parts of the window fill; the voting tab
+// (VotingTab), the speaker and reply list tab (SpeakerListsTab) and the
+// channel area (ChannelArea) are classes of their own, each reaching the
+// window through the host it is given (MainFormPartHosts.h).
 
 #include <QDateTime>
 #include <QTime>
@@ -19,7 +22,7 @@
 #include "console/AttendanceReaderSwitch.h"
 #include "console/BatteryStatus.h"
 #include "console/CentralUnitSession.h"
-#include "console/ChannelHolders.h"
+#include "console/ChannelArea.h"
 #include "console/DelegateListRules.h"
 #include "console/MainFormHosts.h"
 #include "console/MainFormSettings.h"
@@ -299,35 +302,10 @@ class TMainForm : public Form {
   // The tab on show stores what its page keeps (column widths) as the
   // window closes, as it does when another tab is chosen.
   void SaveShownTabAtClose();
-  // ---- Channel area, speaker and reply lists, the engine's queued calls ----
-  // Made and connected at the end of CreateComponents.
-  void CreateChannelComponents();
+  // ---- The engine's queued calls ----
   void ConnectQueuedCalls();
-  // The channel area (MainFormChannels.cpp): rows for channels 1 to 3 and the
-  // platform, each a label (the platform a picture), the holder's name, a
-  // Free button and a time-out picture.
-  ImageList* SpeakerListToolbarImageList;
-  TScLabelWidget *ChannelOneLabel, *ChannelTwoLabel, *ChannelThreeLabel;
-  Image* ChannelPlatformImage;
-  TScEdit *AudioChannelOneUserShow, *AudioChannelTwoUserShow, *AudioChannelThreeUserShow, *PlatformUserShow;
-  TScToolButtonWidget *FreeAudioChannel1Button, *FreeAudioChannel2Button, *FreeAudioChannel3Button, *FreePlatformButton;
-  Image *ChannelOneSpeakerTimedOutImage, *ChannelTwoSpeakerTimedOutImage, *ChannelThreeSpeakerTimedOutImage,
-      *PlatformSpeakerTimedOutImage;
-  // The holders (the edits' Tags), the speaking seconds and the footer order.
-  ChannelHolders Channels;
-  // Index 0..2 a speaking channel, 3 the platform; unit 0 frees it.
-  void UpdateChannelHolder(int index, std::uint32_t unit);
-  void SetFooterChannel(int index, bool on);
-  void FreeAudioChannel1ButtonClick(QObject* sender);
-  void AudioChannelStatusAreaPanelResize(QObject* sender);
   // The warning sound's player finished: it may play again.
   void MediaPlayerNotify(QObject* sender);
-  // Once a second, from the main window's timer: each held speaking channel
-  // counts the second.
-  void CountChannelSpeakingSecond() { Channels.CountSecond(); }
-  std::int32_t ChannelSpeakingSeconds(int index) const { return Channels.Seconds(index); }
-  // The speaking times shown anew after a holder changed (the timer's part).
-  std::function<void()> RefreshSpeakingTimesHook;
 
   // The list tab's grids go over the run-time module's list tables once it
   // exists.
@@ -336,8 +314,6 @@ class TMainForm : public Form {
   // The engine's queued calls (MainFormQueuedCalls.cpp), each with the
   // notice's two arguments; HandleEngineNotice hands a notice to its handler.
   void HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::int32_t arg2);
-  void HandleMicrophoneChange(std::int32_t channel, std::int32_t unit);
-  void ShowSpeakingTimeExpired(std::int32_t channel, std::int32_t forewarning);
   void HandleUnitReply(std::int32_t unit, std::int32_t status);
   void ShowTelephoneLineStatus(std::int32_t status, std::int32_t state);
   // ---- The tick, conference start and stop, timer and menus ----
@@ -730,6 +706,7 @@ class TMainForm : public Form {
   // ---- The parts of the window ----
   VotingTab& Voting() { return *voting_; }
   SpeakerListsTab& Lists() { return *lists_; }
+  ChannelArea& Channels() { return *channels_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -785,6 +762,9 @@ class TMainForm : public Form {
   class VotingHost;
   std::unique_ptr<VotingHost> votingHost_;
   std::unique_ptr<VotingTab> voting_;
+  class ChannelsHost;
+  std::unique_ptr<ChannelsHost> channelsHost_;
+  std::unique_ptr<ChannelArea> channels_;
   class ListsHost;
   std::unique_ptr<ListsHost> listsHost_;
   std::unique_ptr<SpeakerListsTab> lists_;

@@ -131,19 +131,21 @@ TEST_F(MainFormListsTest, HoldersAreNamedInTheAreaAndOnTheDisplay) {
   ASSERT_NE(DisplayForm, nullptr);
 
   // Nobody speaks: every row is free.
-  for (TScEdit* e : {form.AudioChannelOneUserShow, form.PlatformUserShow}) EXPECT_EQ(e->text(), "Available");
-  EXPECT_FALSE(form.FreeAudioChannel1Button->isEnabled());
+  for (TScEdit* e : {form.Channels().AudioChannelOneUserShow, form.Channels().PlatformUserShow})
+    EXPECT_EQ(e->text(), "Available");
+  EXPECT_FALSE(form.Channels().FreeAudioChannel1Button->isEnabled());
 
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 1, 1010);
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 2, 1001);
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 4, 1040);
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 3, 1002);
-  EXPECT_EQ(form.AudioChannelOneUserShow->text(), "Anna Berg");
-  EXPECT_EQ(form.AudioChannelTwoUserShow->text(), "Chairman");
-  EXPECT_EQ(form.AudioChannelThreeUserShow->text(), "Platform") << "the priority unit as platform microphone";
-  EXPECT_EQ(form.PlatformUserShow->text(), "00001040") << "an unknown unit in eight digits";
-  EXPECT_TRUE(form.FreeAudioChannel1Button->isEnabled());
-  EXPECT_TRUE(form.FreePlatformButton->isEnabled());
+  EXPECT_EQ(form.Channels().AudioChannelOneUserShow->text(), "Anna Berg");
+  EXPECT_EQ(form.Channels().AudioChannelTwoUserShow->text(), "Chairman");
+  EXPECT_EQ(form.Channels().AudioChannelThreeUserShow->text(), "Platform")
+      << "the priority unit as platform microphone";
+  EXPECT_EQ(form.Channels().PlatformUserShow->text(), "00001040") << "an unknown unit in eight digits";
+  EXPECT_TRUE(form.Channels().FreeAudioChannel1Button->isEnabled());
+  EXPECT_TRUE(form.Channels().FreePlatformButton->isEnabled());
   EXPECT_EQ(Caption(DisplayForm->CurrentSpeakerLabel(0)), "Anna Berg");
   EXPECT_EQ(Caption(DisplayForm->CurrentOrganisationLabel(0)), "Council");
   EXPECT_EQ(Caption(DisplayForm->CurrentSpeakerLabel(2)), "00001040") << "the platform holder's text";
@@ -151,8 +153,8 @@ TEST_F(MainFormListsTest, HoldersAreNamedInTheAreaAndOnTheDisplay) {
 
   // Without the setting the priority unit is shown as itself.
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 1, 0);
-  EXPECT_EQ(form.AudioChannelOneUserShow->text(), "Available");
-  EXPECT_FALSE(form.FreeAudioChannel1Button->isEnabled());
+  EXPECT_EQ(form.Channels().AudioChannelOneUserShow->text(), "Available");
+  EXPECT_FALSE(form.Channels().FreeAudioChannel1Button->isEnabled());
   EXPECT_EQ(Caption(DisplayForm->CurrentSpeakerLabel(0)), "");
   EXPECT_EQ(Caption(DisplayForm->CurrentSpeakersLabel()), "Chairman, 00001040");
   form.AttachEngine(nullptr);
@@ -166,26 +168,26 @@ TEST_F(MainFormListsTest, SpeakingSecondsAreBookedIntoSeatInformation) {
 
   // 75 seconds on channel 2, then the channel is free: 100 + 75.
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 2, 1010);
-  for (int i = 0; i < 75; ++i) form.CountChannelSpeakingSecond();
-  EXPECT_EQ(form.ChannelSpeakingSeconds(1), 75);
+  for (int i = 0; i < 75; ++i) form.Channels().CountChannelSpeakingSecond();
+  EXPECT_EQ(form.Channels().ChannelSpeakingSeconds(1), 75);
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 2, 0);
   EXPECT_EQ(AccumulatedSeconds(1010), "175\n");
 
   // Passed straight on: the first speaker's 30 seconds are booked before the
   // counter starts again for the second.
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 1, 1010);
-  for (int i = 0; i < 30; ++i) form.CountChannelSpeakingSecond();
+  for (int i = 0; i < 30; ++i) form.Channels().CountChannelSpeakingSecond();
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 1, 1011);
   EXPECT_EQ(AccumulatedSeconds(1010), "205\n");
-  EXPECT_EQ(form.ChannelSpeakingSeconds(0), 0);
-  for (int i = 0; i < 5; ++i) form.CountChannelSpeakingSecond();
+  EXPECT_EQ(form.Channels().ChannelSpeakingSeconds(0), 0);
+  for (int i = 0; i < 5; ++i) form.Channels().CountChannelSpeakingSecond();
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 1, 0);
   EXPECT_EQ(AccumulatedSeconds(1011), "105\n");
 
   // A holder without a seat books nothing; the platform counts nothing.
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 3, 4242);
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 4, 1010);
-  form.CountChannelSpeakingSecond();
+  form.Channels().CountChannelSpeakingSecond();
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 3, 0);
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 4, 0);
   EXPECT_EQ(AccumulatedSeconds(1010), "205\n");
@@ -198,24 +200,24 @@ TEST_F(MainFormListsTest, BadChannelNumbersAndTimeOutsChangeNothingElse) {
     form.HandleEngineNotice(EngineNotice::ChannelChanged, channel, 1010);
     form.HandleEngineNotice(EngineNotice::SpeakingTimeExpired, channel, 1);
   }
-  for (TScEdit* e : {form.AudioChannelOneUserShow, form.AudioChannelTwoUserShow, form.AudioChannelThreeUserShow,
-                     form.PlatformUserShow})
+  for (TScEdit* e : {form.Channels().AudioChannelOneUserShow, form.Channels().AudioChannelTwoUserShow,
+                     form.Channels().AudioChannelThreeUserShow, form.Channels().PlatformUserShow})
     EXPECT_EQ(e->text(), "Available");
-  for (Image* i : {form.ChannelOneSpeakerTimedOutImage, form.ChannelTwoSpeakerTimedOutImage,
-                   form.ChannelThreeSpeakerTimedOutImage, form.PlatformSpeakerTimedOutImage})
+  for (Image* i : {form.Channels().ChannelOneSpeakerTimedOutImage, form.Channels().ChannelTwoSpeakerTimedOutImage,
+                   form.Channels().ChannelThreeSpeakerTimedOutImage, form.Channels().PlatformSpeakerTimedOutImage})
     EXPECT_TRUE(i->isHidden());
 
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 2, 1010);
   form.HandleEngineNotice(EngineNotice::SpeakingTimeExpired, 2, 1);
-  EXPECT_FALSE(form.ChannelTwoSpeakerTimedOutImage->isHidden());
-  EXPECT_EQ(form.ChannelTwoSpeakerTimedOutImage->Picture().toImage(),
-            form.SpeakerListToolbarImageList->Get(14).toImage());
+  EXPECT_FALSE(form.Channels().ChannelTwoSpeakerTimedOutImage->isHidden());
+  EXPECT_EQ(form.Channels().ChannelTwoSpeakerTimedOutImage->Picture().toImage(),
+            form.Channels().SpeakerListToolbarImageList->Get(14).toImage());
   form.HandleEngineNotice(EngineNotice::SpeakingTimeExpired, 2, 0);
-  EXPECT_EQ(form.ChannelTwoSpeakerTimedOutImage->Picture().toImage(),
-            form.SpeakerListToolbarImageList->Get(16).toImage());
+  EXPECT_EQ(form.Channels().ChannelTwoSpeakerTimedOutImage->Picture().toImage(),
+            form.Channels().SpeakerListToolbarImageList->Get(16).toImage());
   // The channel free: the time-out picture goes.
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 2, 0);
-  EXPECT_TRUE(form.ChannelTwoSpeakerTimedOutImage->isHidden());
+  EXPECT_TRUE(form.Channels().ChannelTwoSpeakerTimedOutImage->isHidden());
 }
 
 TEST_F(MainFormListsTest, TheSeatingWindowsReadTheHoldersAndTheFooterOrder) {
@@ -599,29 +601,29 @@ TEST_F(MainFormListsSimTest, TheFloorShowsInTheChannelAreaAndItsFreeButtonsTakeI
 
   // The automatic list gives a free channel to the first request.
   ASSERT_TRUE(rig.Simulator().Script({"request 1003"}));
-  ASSERT_TRUE(Wait([&] { return form.AudioChannelOneUserShow->text() == "00001003"; }))
-      << form.AudioChannelOneUserShow->text().toStdString();
-  EXPECT_TRUE(form.FreeAudioChannel1Button->isEnabled());
-  ASSERT_TRUE(form.FreeAudioChannel1Button->Click().ok);
+  ASSERT_TRUE(Wait([&] { return form.Channels().AudioChannelOneUserShow->text() == "00001003"; }))
+      << form.Channels().AudioChannelOneUserShow->text().toStdString();
+  EXPECT_TRUE(form.Channels().FreeAudioChannel1Button->isEnabled());
+  ASSERT_TRUE(form.Channels().FreeAudioChannel1Button->Click().ok);
   EXPECT_TRUE(boxes_.empty()) << "an ordinary delegate goes without a question";
-  ASSERT_TRUE(Wait([&] { return form.AudioChannelOneUserShow->text() == "Available"; }));
-  EXPECT_FALSE(form.FreeAudioChannel1Button->isEnabled());
+  ASSERT_TRUE(Wait([&] { return form.Channels().AudioChannelOneUserShow->text() == "Available"; }));
+  EXPECT_FALSE(form.Channels().FreeAudioChannel1Button->isEnabled());
 
   // The chairman: the operator is asked, and No leaves the channel.
   const std::size_t before = rig.FramesReceived().size();
   ASSERT_TRUE(engine.SetChairmanUnit(1001, false));
   ASSERT_TRUE(WaitForStartOver(rig, before));
   ASSERT_TRUE(rig.Simulator().Script({"request 1001"}));
-  ASSERT_TRUE(Wait([&] { return form.AudioChannelOneUserShow->text() == "Chairman"; }))
-      << form.AudioChannelOneUserShow->text().toStdString();
+  ASSERT_TRUE(Wait([&] { return form.Channels().AudioChannelOneUserShow->text() == "Chairman"; }))
+      << form.Channels().AudioChannelOneUserShow->text().toStdString();
   boxAnswer_ = kModalNo;
-  ASSERT_TRUE(form.FreeAudioChannel1Button->Click().ok);
+  ASSERT_TRUE(form.Channels().FreeAudioChannel1Button->Click().ok);
   ASSERT_EQ(boxes_, std::vector<QString>{"Speaker is chairman or priority unit, interrupt anyway?"});
   Wait([] { return false; }, 600ms);
-  EXPECT_EQ(form.AudioChannelOneUserShow->text(), "Chairman");
+  EXPECT_EQ(form.Channels().AudioChannelOneUserShow->text(), "Chairman");
   boxAnswer_ = kModalYes;
-  ASSERT_TRUE(form.FreeAudioChannel1Button->Click().ok);
-  ASSERT_TRUE(Wait([&] { return form.AudioChannelOneUserShow->text() == "Available"; }));
+  ASSERT_TRUE(form.Channels().FreeAudioChannel1Button->Click().ok);
+  ASSERT_TRUE(Wait([&] { return form.Channels().AudioChannelOneUserShow->text() == "Available"; }));
 }
 
 }  // namespace

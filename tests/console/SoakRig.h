@@ -156,11 +156,12 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
     return handler();
   };
   // The buttons the operator clicks in the churn, timed the same way.
-  for (auto [button, name] : {std::pair{form.Lists().SpeakerListTalkButton, "SpeakerListTalkButtonClick"},
-                              std::pair{form.FreeAudioChannel1Button, "FreeAudioChannel1ButtonClick (channel 1)"},
-                              std::pair{form.FreeAudioChannel2Button, "FreeAudioChannel1ButtonClick (channel 2)"},
-                              std::pair{form.FreeAudioChannel3Button, "FreeAudioChannel1ButtonClick (channel 3)"},
-                              std::pair{form.FreePlatformButton, "FreeAudioChannel1ButtonClick (platform)"}}) {
+  for (auto [button, name] :
+       {std::pair{form.Lists().SpeakerListTalkButton, "SpeakerListTalkButtonClick"},
+        std::pair{form.Channels().FreeAudioChannel1Button, "FreeAudioChannel1ButtonClick (channel 1)"},
+        std::pair{form.Channels().FreeAudioChannel2Button, "FreeAudioChannel1ButtonClick (channel 2)"},
+        std::pair{form.Channels().FreeAudioChannel3Button, "FreeAudioChannel1ButtonClick (channel 3)"},
+        std::pair{form.Channels().FreePlatformButton, "FreeAudioChannel1ButtonClick (platform)"}}) {
     std::function<void(QObject*)> click = std::move(button->Button().OnClick);
     button->Button().OnClick = [&steps, click, name](QObject* sender) {
       const SoakStepClock::Scope scope = steps.Handler(name);
@@ -314,13 +315,15 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
           std::max(longestFloorMs, std::chrono::duration<double, std::milli>(Steady::now() - clicked).count());
     }
     idle(200ms);
-    for (TScToolButtonWidget* free : {form.FreeAudioChannel1Button, form.FreeAudioChannel2Button,
-                                      form.FreeAudioChannel3Button, form.FreePlatformButton})
+    for (TScToolButtonWidget* free : {form.Channels().FreeAudioChannel1Button, form.Channels().FreeAudioChannel2Button,
+                                      form.Channels().FreeAudioChannel3Button, form.Channels().FreePlatformButton})
       if (free->isEnabled()) free->Click();
     wait(
         [&] {
-          return !form.FreeAudioChannel1Button->isEnabled() && !form.FreeAudioChannel2Button->isEnabled() &&
-                 !form.FreeAudioChannel3Button->isEnabled() && !form.FreePlatformButton->isEnabled();
+          return !form.Channels().FreeAudioChannel1Button->isEnabled() &&
+                 !form.Channels().FreeAudioChannel2Button->isEnabled() &&
+                 !form.Channels().FreeAudioChannel3Button->isEnabled() &&
+                 !form.Channels().FreePlatformButton->isEnabled();
         },
         5s);
     return true;
