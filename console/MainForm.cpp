@@ -285,16 +285,6 @@ void TMainForm::CreateComponents() {
   SystemAudioTabSheet = page("SystemAudioTabSheet");
   VotingTabSheet = page("VotingTabSheet");
 
-  SpeakerListTabSheet->installEventFilter(this);
-  SpeakerListTableCaption = new TScLabelWidget(SpeakerListTabSheet, QStringLiteral("SpeakerListTableCaption"));
-  SpeakerListDBTable = new TScDBGridWidget(SpeakerListTabSheet, QStringLiteral("SpeakerListDBTable"));
-  SpeakerListActionPanel = new TScPanel(SpeakerListTabSheet, QStringLiteral("SpeakerListActionPanel"));
-  ReplyListTableCaption = new TScLabelWidget(SpeakerListTabSheet, QStringLiteral("ReplyListTableCaption"));
-  ReplyListDBTable = new TScDBGridWidget(SpeakerListTabSheet, QStringLiteral("ReplyListDBTable"));
-  ReplyListActionPanel = new TScPanel(SpeakerListTabSheet, QStringLiteral("ReplyListActionPanel"));
-  for (TScPanel* p : {SpeakerListActionPanel, ReplyListActionPanel}) p->resize(40, 200);
-  for (TScLabelWidget* l : {SpeakerListTableCaption, ReplyListTableCaption}) l->resize(200, 18);
-
   ConferenceStatusBar = new TScStatusBarWidget(this, QStringLiteral("ConferenceStatusBar"));
   for (int i = 0; i < 5; ++i) {
     ConferenceStatusPanel[i] = new TScStatusPaneWidget(
@@ -357,8 +347,13 @@ void TMainForm::CreateComponents() {
   meeting_.SetSpeakerListControlHandler([this](int mode) {
     if (mode == 0 || mode == 1) SetStatusPanelText(0, LoadStr(strAutomaticList + mode));
   });
-  CreateChannelComponents();
-  CreateListComponents();
+  channelsHost_ = std::make_unique<ChannelsHost>(*this);
+  channels_ = std::make_unique<ChannelArea>(this, AudioChannelStatusAreaPanel, *channelsHost_);
+  // The display's footer and the seating editor read the holders there.
+  seatingHost_->SetChannelArea([this] { return channels_->Holders.FooterChannels(); },
+                               [this](int channel) { return channels_->Holders.Holder(channel - 1); });
+  listsHost_ = std::make_unique<ListsHost>(*this);
+  lists_ = std::make_unique<SpeakerListsTab>(SpeakerListTabSheet, channels_->SpeakerListToolbarImageList, *listsHost_);
   ConnectQueuedCalls();
   ConnectMeetingHandlers();
   CreateAgendaComponents();
@@ -420,14 +415,6 @@ void TMainForm::SetTexts() {
   DelegateBatteryTabSheet->State().SetCaption(Str(strBatteryTab));
   SystemAudioTabSheet->State().SetCaption(Str(strAudioTab));
   VotingTabSheet->State().SetCaption(Str(strVotingTab));
-
-  // "Speaker list:" locked reads "Speaker list (Locked):".
-  SpeakerListCaptionText = LoadStr(strSpeakerListCaption);
-  ReplyListCaptionText = LoadStr(strReplyListCaption);
-  SpeakerListLockedCaptionText = SpeakerListCaptionText.chopped(1) + LoadStr(strListLocked);
-  ReplyListLockedCaptionText = ReplyListCaptionText.chopped(1) + LoadStr(strListLocked);
-  SpeakerListTableCaption->Label().SetCaption(SpeakerListCaptionText.toStdString());
-  ReplyListTableCaption->Label().SetCaption(ReplyListCaptionText.toStdString());
 
   SetStatusPanelText(1, QStringLiteral("0") + LoadStr(strInSpeakerList));
   SetStatusPanelText(4, {});
@@ -545,32 +532,8 @@ void TMainForm::ApplySettingsToControls() {
   IgnoreControlEvents = true;
   voting_->ApplySettings();
 
-  const bool replyList = settings_.ReplyFunction == 0;
-  ReplyListDBTable->setVisible(replyList);
-  ReplyListTableCaption->setVisible(replyList);
-  ReplyListActionPanel->setVisible(replyList);
-  SpeakerListTabSheetResize(nullptr);
+  lists_->ApplySettings();
   IgnoreControlEvents = ignoring;
-}
-
-void TMainForm::SpeakerListTabSheetResize(QObject*) {
-  const int w = SpeakerListTabSheet->width();
-  const int h = SpeakerListTabSheet->height();
-  constexpr int top = 22;  // below the captions
-  const bool replyList = settings_.ReplyFunction == 0;
-  const int speakerWidth = replyList ? w / 2 : w;
-  const int panelWidth = SpeakerListActionPanel->width();
-  SpeakerListTableCaption->move(6, 2);
-  SpeakerListDBTable->setGeometry(0, top, std::max(0, speakerWidth - 3 - panelWidth), std::max(0, h - top));
-  SpeakerListActionPanel->setGeometry(SpeakerListDBTable->geometry().right() + 1 + 2, top, panelWidth,
-                                      std::max(0, h - top));
-  if (replyList) {
-    const int replyPanelWidth = ReplyListActionPanel->width();
-    const int replyPanelLeft = w - replyPanelWidth - 2;
-    ReplyListActionPanel->setGeometry(replyPanelLeft, top, replyPanelWidth, std::max(0, h - top));
-    ReplyListDBTable->setGeometry(w / 2, top, std::max(0, replyPanelLeft - 2 - w / 2), std::max(0, h - top));
-    ReplyListTableCaption->move(w / 2 + 6, 2);
-  }
 }
 
 void TMainForm::ConferenceStatusBarResize(QObject*) {
@@ -616,13 +579,8 @@ void TMainForm::LayOutFrame() {
   MainScPageControl->setGeometry(0, y, w, std::max(0, h - kStatusBarHeight - y));
   ConferenceControlPanelResize(nullptr);
   ConferenceStatusBarResize(nullptr);
-  SpeakerListTabSheetResize(nullptr);
+  if (lists_) lists_->SpeakerListTabSheetResize(nullptr);
   if (voting_) voting_->LayOutChoices();
-}
-
-bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == SpeakerListTabSheet && event->type() == QEvent::Resize) SpeakerListTabSheetResize(watched);
-  return Form::eventFilter(watched, event);
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {

@@ -4,7 +4,10 @@
 // of the program's start-up: hooks, event log, splash, folders and databases,
 // the settings and the controls they decide; the central unit's session is
 // started from one marked place (StartCentralUnitSession). The tabs are named
-// pages that their own parts of the window fill.
+// pages that their own parts of the window fill; the voting tab
+// (VotingTab), the speaker and reply list tab (SpeakerListsTab) and the
+// channel area (ChannelArea) are classes of their own, each reaching the
+// window through the host it is given (MainFormPartHosts.h).
 
 #include <QDateTime>
 #include <QTime>
@@ -19,11 +22,12 @@
 #include "console/AttendanceReaderSwitch.h"
 #include "console/BatteryStatus.h"
 #include "console/CentralUnitSession.h"
-#include "console/ChannelHolders.h"
+#include "console/ChannelArea.h"
 #include "console/DelegateListRules.h"
 #include "console/MainFormHosts.h"
 #include "console/MainFormSettings.h"
 #include "console/PeriodicTick.h"
+#include "console/SpeakerListsTab.h"
 #include "console/VotingTab.h"
 #include "platform/forms/Form.h"
 #include "platform/os/CriticalSection.h"
@@ -175,7 +179,6 @@ class TMainForm : public Form {
   void EditSeatingListMenuClick(QObject* sender);
   void ControlRollCallMenuClick(QObject* sender);
   void TeleconferenceMenuClick(QObject* sender);
-  void SpeakerListTabSheetResize(QObject* sender);
   void ConferenceStatusBarResize(QObject* sender);
   void ConferenceControlPanelResize(QObject* sender);
   void MainFormTimerTimer(QObject* sender);
@@ -215,9 +218,6 @@ class TMainForm : public Form {
     double time;
   };
   std::vector<QueuedBatteryLevel> QueuedBatteryLevels;
-  // The captions of the list tab's grids, plain and while the list is locked.
-  QString SpeakerListCaptionText, SpeakerListLockedCaptionText;
-  QString ReplyListCaptionText, ReplyListLockedCaptionText;
   std::filesystem::path ProgramFolder;
   // The audio preset the central unit's values were taken from.
   std::string AudioPresetName;
@@ -290,13 +290,6 @@ class TMainForm : public Form {
   TScTabSheetWidget* SystemAudioTabSheet;
   TScTabSheetWidget* VotingTabSheet;
 
-  TScLabelWidget* SpeakerListTableCaption;
-  TScDBGridWidget* SpeakerListDBTable;
-  TScPanel* SpeakerListActionPanel;
-  TScLabelWidget* ReplyListTableCaption;
-  TScDBGridWidget* ReplyListDBTable;
-  TScPanel* ReplyListActionPanel;
-
   TScStatusBarWidget* ConferenceStatusBar;
   // Panels 0 to 4 of the status bar.
   TScStatusPaneWidget* ConferenceStatusPanel[5];
@@ -309,91 +302,20 @@ class TMainForm : public Form {
   // The tab on show stores what its page keeps (column widths) as the
   // window closes, as it does when another tab is chosen.
   void SaveShownTabAtClose();
-  // ---- Channel area, speaker and reply lists, the engine's queued calls ----
-  // Made and connected at the end of CreateComponents.
-  void CreateChannelComponents();
-  void CreateListComponents();
+  // ---- The engine's queued calls ----
   void ConnectQueuedCalls();
-  // The channel area (MainFormChannels.cpp): rows for channels 1 to 3 and the
-  // platform, each a label (the platform a picture), the holder's name, a
-  // Free button and a time-out picture.
-  ImageList* SpeakerListToolbarImageList;
-  TScLabelWidget *ChannelOneLabel, *ChannelTwoLabel, *ChannelThreeLabel;
-  Image* ChannelPlatformImage;
-  TScEdit *AudioChannelOneUserShow, *AudioChannelTwoUserShow, *AudioChannelThreeUserShow, *PlatformUserShow;
-  TScToolButtonWidget *FreeAudioChannel1Button, *FreeAudioChannel2Button, *FreeAudioChannel3Button, *FreePlatformButton;
-  Image *ChannelOneSpeakerTimedOutImage, *ChannelTwoSpeakerTimedOutImage, *ChannelThreeSpeakerTimedOutImage,
-      *PlatformSpeakerTimedOutImage;
-  // The holders (the edits' Tags), the speaking seconds and the footer order.
-  ChannelHolders Channels;
-  // Index 0..2 a speaking channel, 3 the platform; unit 0 frees it.
-  void UpdateChannelHolder(int index, std::uint32_t unit);
-  void SetFooterChannel(int index, bool on);
-  void FreeAudioChannel1ButtonClick(QObject* sender);
-  void AudioChannelStatusAreaPanelResize(QObject* sender);
   // The warning sound's player finished: it may play again.
   void MediaPlayerNotify(QObject* sender);
-  // Once a second, from the main window's timer: each held speaking channel
-  // counts the second.
-  void CountChannelSpeakingSecond() { Channels.CountSecond(); }
-  std::int32_t ChannelSpeakingSeconds(int index) const { return Channels.Seconds(index); }
-  // The speaking times shown anew after a holder changed (the timer's part).
-  std::function<void()> RefreshSpeakingTimesHook;
 
-  // The speaker and reply list tab (MainFormLists.cpp).
-  TScToolButtonWidget *SpeakerListLockButton, *SpeakerListTalkButton, *SpeakerListPlatformTalkButton,
-      *SpeakerListRangeFirstButton, *SpeakerListRangeUpOneLevelButton, *SpeakerListRangeDownOneLevelButton,
-      *SpeakerListRangeLastButton, *SpeakerListDeleteRangeButton;
-  TScToolButtonWidget *ReplyListLockButton, *ReplyListTalkButton, *ReplyListPlatformTalkButton,
-      *ReplyListRangeFirstButton, *ReplyListRangeUpOneLevelButton, *ReplyListRangeDownOneLevelButton,
-      *ReplyListRangeLastButton, *ReplyListDeleteRangeButton;
-  // The grids go over the run-time module's list tables once it exists.
-  void ConnectListTables(TDM3* dm3);
-  void UpdateSpeakerListButtons(bool forceOff);
-  void UpdateReplyListButtons(bool forceOff);
-  void SpeakerListDBTableCellClick(QObject* sender, int column);
-  void ReplyListDBTableCellClick(QObject* sender, int column);
-  void SpeakerListTalkButtonClick(QObject* sender);
-  void SpeakerListPlatformTalkButtonClick(QObject* sender);
-  void SpeakerListLockButtonClick(QObject* sender);
-  void SpeakerListRangeFirstButtonClick(QObject* sender);
-  void SpeakerListRangeUpOneLevelButtonClick(QObject* sender);
-  void SpeakerListRangeDownOneLevelButtonClick(QObject* sender);
-  void SpeakerListRangeLastButtonClick(QObject* sender);
-  void SpeakerListDeleteRangeButtonClick(QObject* sender);
-  void ReplyListTalkButtonClick(QObject* sender);
-  void ReplyListPlatformTalkButtonClick(QObject* sender);
-  void ReplyListLockButtonClick(QObject* sender);
-  void ReplyListRangeFirstButtonClick(QObject* sender);
-  void ReplyListRangeUpOneLevelButtonClick(QObject* sender);
-  void ReplyListRangeDownOneLevelButtonClick(QObject* sender);
-  void ReplyListRangeLastButtonClick(QObject* sender);
-  void ReplyListDeleteRangeButtonClick(QObject* sender);
-  // The selected entries' order numbers, sorted; and the rows of these
-  // numbers selected again.
-  std::vector<std::int32_t> CollectSelectedSpeakerEntries(bool ascending);
-  std::vector<std::int32_t> CollectSelectedReplyEntries(bool ascending);
-  void ReselectSpeakerEntries(const std::vector<std::int32_t>& entries);
-  void ReselectReplyEntries(const std::vector<std::int32_t>& entries);
-  // The grids' column widths for their width.
-  void SizeListColumns();
+  // The list tab's grids go over the run-time module's list tables once it
+  // exists.
+  void ConnectListTables(TDM3* dm3) { lists_->ConnectListTables(dm3); }
 
   // The engine's queued calls (MainFormQueuedCalls.cpp), each with the
   // notice's two arguments; HandleEngineNotice hands a notice to its handler.
   void HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::int32_t arg2);
-  void RefreshSpeakerList(std::int32_t arg1, std::int32_t arg2);
-  void RemoveFromSpeakerList(std::int32_t unit, std::int32_t arg2);
-  void RefreshReplyList(std::int32_t arg1, std::int32_t arg2);
-  void RemoveFromReplyList(std::int32_t unit, std::int32_t arg2);
-  void HandleMicrophoneChange(std::int32_t channel, std::int32_t unit);
-  void ShowSpeakingTimeExpired(std::int32_t channel, std::int32_t forewarning);
-  void RefreshSpeakerListButtons(std::int32_t arg1, std::int32_t arg2);
-  void RefreshReplyListButtons(std::int32_t arg1, std::int32_t arg2);
   void HandleUnitReply(std::int32_t unit, std::int32_t status);
   void ShowTelephoneLineStatus(std::int32_t status, std::int32_t state);
-  // The list counts into the status bar and the display, then the buttons.
-  void ShowSpeakerListCount();
-  void ShowReplyListCount();
   // ---- The tick, conference start and stop, timer and menus ----
   // The call queue's 500 ms tick (main thread, after the queued calls): the
   // roll call's matching, the pictures' blink, the vote progress request and
@@ -783,11 +705,12 @@ class TMainForm : public Form {
   std::shared_ptr<ConfigureHost> configureHost_;
   // ---- The parts of the window ----
   VotingTab& Voting() { return *voting_; }
+  SpeakerListsTab& Lists() { return *lists_; }
+  ChannelArea& Channels() { return *channels_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateComponents();
@@ -839,6 +762,12 @@ class TMainForm : public Form {
   class VotingHost;
   std::unique_ptr<VotingHost> votingHost_;
   std::unique_ptr<VotingTab> voting_;
+  class ChannelsHost;
+  std::unique_ptr<ChannelsHost> channelsHost_;
+  std::unique_ptr<ChannelArea> channels_;
+  class ListsHost;
+  std::unique_ptr<ListsHost> listsHost_;
+  std::unique_ptr<SpeakerListsTab> lists_;
   bool ownsEventLogger_ = false;
 };
 

@@ -39,7 +39,7 @@ class TMainForm::VotingHost final : public VotingTabHost {
     return form_.MainScPageControl->State().ActivePage() == &form_.VotingTabSheet->State();
   }
   void ShowVoteStatus(const QString& text) override { form_.SetStatusPanelText(4, text); }
-  bool ChannelsHaveHolders() const override { return form_.Channels.AnyHeld(); }
+  bool ChannelsHaveHolders() const override { return form_.channels_->Holders.AnyHeld(); }
   void CamerasToVotePosition() override {
     if (CameraSettingForm) CameraSettingForm->MoveAllCamerasToVotePosition();
   }
@@ -47,6 +47,31 @@ class TMainForm::VotingHost final : public VotingTabHost {
     if (CameraSettingForm) CameraSettingForm->MoveAllCamerasToNeutral();
   }
   QString CurrentMatterText() const override { return form_.CurrentMatterText; }
+
+ private:
+  TMainForm& form_;
+};
+
+// What the speaker and reply list tab reaches of the rest of the window.
+class TMainForm::ListsHost final : public SpeakerListsTabHost {
+ public:
+  explicit ListsHost(TMainForm& form) : form_(form) {}
+  ConferenceController* Engine() const override { return form_.engine_; }
+  bool ReplyListShown() const override { return form_.settings_.ReplyFunction == 0; }
+  void ShowSpeakerCount(const QString& text) override { form_.SetStatusPanelText(1, text); }
+
+ private:
+  TMainForm& form_;
+};
+
+// What the channel area reaches of the rest of the window.
+class TMainForm::ChannelsHost final : public ChannelAreaHost {
+ public:
+  explicit ChannelsHost(TMainForm& form) : form_(form) {}
+  ConferenceController* Engine() const override { return form_.engine_; }
+  bool PriorityUnitIsPlatformMicrophone() const override { return form_.settings_.UsePrioUnitAsPlatformMic; }
+  void SpeakingTimesChanged() override { form_.RefreshSpeakingTimes(); }
+  void RepaintBatteryStatus() override { form_.Seating().RepaintBatteryStatus(); }
 
  private:
   TMainForm& form_;

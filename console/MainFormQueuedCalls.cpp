@@ -1,29 +1,16 @@
 // The engine's notices as the main window handles them: each arrives on the
-// main thread as a queued call with two arguments and goes to its handler
-// here. The lists' handlers live with the list tab (MainFormLists.cpp).
+// main thread as a queued call with two arguments and goes to the part of the
+// window that owns it (the lists' to SpeakerListsTab, the channels' to
+// ChannelArea, the vote's to VotingTab); the rest are handled here.
 
 #include "console/MainForm.h"
 #include "console/ProgramWindows.h"
 #include "console/TeleconferenceForm.h"
 #include "engine/confcont.h"
-#include "engine/logging.h"
-#include "platform/forms/ImageList.h"
-#include "platform/forms/StdControls.h"
 #include "seating/DelegateUnitTestForm.h"
 #include "seating/RollCallDashForm.h"
 
 namespace vandrel {
-
-namespace {
-
-constexpr int kForewarningPicture = 14;
-constexpr int kTimeOverPicture = 16;
-
-void LogNoticeProblem(const std::string& text) {
-  if (EventLogger) EventLogger->Log(kEngineLogCode, true, text);
-}
-
-}  // namespace
 
 void TMainForm::ConnectQueuedCalls() {
   meeting_.SetNoticeHandler(
@@ -32,43 +19,22 @@ void TMainForm::ConnectQueuedCalls() {
 
 void TMainForm::HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::int32_t arg2) {
   switch (notice) {
-    case EngineNotice::SpeakerListChanged: RefreshSpeakerList(arg1, arg2); break;
-    case EngineNotice::SpeakerRequestWithdrawn: RemoveFromSpeakerList(arg1, arg2); break;
-    case EngineNotice::ReplyListChanged: RefreshReplyList(arg1, arg2); break;
-    case EngineNotice::ReplyRequestWithdrawn: RemoveFromReplyList(arg1, arg2); break;
+    case EngineNotice::SpeakerListChanged: lists_->RefreshSpeakerList(arg1, arg2); break;
+    case EngineNotice::SpeakerRequestWithdrawn: lists_->RemoveFromSpeakerList(arg1, arg2); break;
+    case EngineNotice::ReplyListChanged: lists_->RefreshReplyList(arg1, arg2); break;
+    case EngineNotice::ReplyRequestWithdrawn: lists_->RemoveFromReplyList(arg1, arg2); break;
     case EngineNotice::VoteProgress: voting_->ShowVoteProgress(arg1, arg2); break;
     case EngineNotice::VoteTimeLeft: voting_->ShowVoteTimeLeft(arg1, arg2); break;
     case EngineNotice::VoteFinished: voting_->HandleVoteFinished(arg1, arg2); break;
-    case EngineNotice::ChannelChanged: HandleMicrophoneChange(arg1, arg2); break;
-    case EngineNotice::SpeakingTimeExpired: ShowSpeakingTimeExpired(arg1, arg2); break;
-    case EngineNotice::SpeakerListIdle: RefreshSpeakerListButtons(arg1, arg2); break;
-    case EngineNotice::ReplyListIdle: RefreshReplyListButtons(arg1, arg2); break;
+    case EngineNotice::ChannelChanged: channels_->HandleMicrophoneChange(arg1, arg2); break;
+    case EngineNotice::SpeakingTimeExpired: channels_->ShowSpeakingTimeExpired(arg1, arg2); break;
+    case EngineNotice::SpeakerListIdle: lists_->RefreshSpeakerListButtons(arg1, arg2); break;
+    case EngineNotice::ReplyListIdle: lists_->RefreshReplyListButtons(arg1, arg2); break;
     case EngineNotice::BatteryLevel: QueueBatteryLevel(arg1, arg2); break;
     case EngineNotice::UnitReply: HandleUnitReply(arg1, arg2); break;
     case EngineNotice::VoteModeProgress: voting_->StepProgressWindow(arg1, arg2); break;
     case EngineNotice::TelephoneStatus: ShowTelephoneLineStatus(arg1, arg2); break;
   }
-}
-
-void TMainForm::HandleMicrophoneChange(std::int32_t channel, std::int32_t unit) {
-  // Channels 1 to 3 and the platform (4); anything else is a fault of the
-  // sender, kept out of the area.
-  if (channel < 1 || channel > kChannelAreaRows) {
-    LogNoticeProblem("Channel change for channel " + std::to_string(channel) + " (unit " + std::to_string(unit) +
-                     ") ignored: no such channel");
-    return;
-  }
-  UpdateChannelHolder(channel - 1, static_cast<std::uint32_t>(unit));
-}
-
-void TMainForm::ShowSpeakingTimeExpired(std::int32_t channel, std::int32_t forewarning) {
-  Image* images[] = {ChannelOneSpeakerTimedOutImage, ChannelTwoSpeakerTimedOutImage, ChannelThreeSpeakerTimedOutImage,
-                     PlatformSpeakerTimedOutImage};
-  if (channel < 1 || channel > kChannelAreaRows) return;
-  Image* image = images[channel - 1];
-  image->SetPicture(QPixmap());
-  image->SetPicture(SpeakerListToolbarImageList->Get(forewarning != 0 ? kForewarningPicture : kTimeOverPicture));
-  image->show();
 }
 
 void TMainForm::HandleUnitReply(std::int32_t unit, std::int32_t status) {

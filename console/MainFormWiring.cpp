@@ -21,9 +21,8 @@ void TMainForm::ConnectWindowParts() {
   // A connect-unit roll call changed the units by seat the battery grid shows.
   seatingHost_->SetBatteryRepaint([this] { BatteryStatusScDBGrid->update(); });
   // The channel area knows who holds a microphone and counts their seconds.
-  Hooks.MicrophonesOn = [this] { return Channels.AnyHeld(); };
-  Hooks.CountSpeakingSecond = [this] { CountChannelSpeakingSecond(); };
-  RefreshSpeakingTimesHook = [this] { RefreshSpeakingTimes(); };
+  Hooks.MicrophonesOn = [this] { return channels_->Holders.AnyHeld(); };
+  Hooks.CountSpeakingSecond = [this] { channels_->CountChannelSpeakingSecond(); };
   // The voting tab: the conference stop leaves vote mode, the timer counts
   // the floor's release and blinks the vote's seating picture, the reset
   // starts the serial numbers again, the start-vote-mode command follows
@@ -57,7 +56,7 @@ void TMainForm::ConnectWindowParts() {
                                         [this] { return ConferenceMinutes; }});
   // The Settings dialog's changes reach the list buttons and restart the
   // attendance reader (forced: its settings changed).
-  UpdateSpeakerListButtonsHook = [this] { UpdateSpeakerListButtons(false); };
+  UpdateSpeakerListButtonsHook = [this] { lists_->UpdateSpeakerListButtons(false); };
   RestartAttendanceReaderHook = [this] { RestartAttendanceReader(true); };
 }
 

@@ -190,8 +190,8 @@ TEST_F(MainFormTest, ConstructionLeavesTheStartupStateItsOrderGives) {
   EXPECT_EQ(form.MainFormTimer->Interval(), 100);
   EXPECT_EQ(form.ClockTicksLeft, 150);
   EXPECT_EQ(form.SecondTicksLeft, 10);
-  EXPECT_EQ(form.SpeakerListLockedCaptionText, "Speaker list (Locked):");
-  EXPECT_EQ(form.ReplyListLockedCaptionText, "Reply list (Locked):");
+  EXPECT_EQ(form.Lists().SpeakerListLockedCaptionText, "Speaker list (Locked):");
+  EXPECT_EQ(form.Lists().ReplyListLockedCaptionText, "Reply list (Locked):");
   EXPECT_EQ(form.Voting().VoteControlResultViewDuringScComboBox->State().Count(), 5);
   EXPECT_EQ(form.Voting().VoteControlResultViewAfterScComboBox->State().Item(4), "Seating");
   // No printer: the printer settings are of no use.
@@ -255,21 +255,21 @@ TEST_F(MainFormTest, TheReplyListShowsOnlyWithReplyFunctionZero) {
     form.resize(1000, 700);
     form.show();
     const bool shown = function == 0;
-    EXPECT_EQ(form.ReplyListDBTable->isVisible(), shown);
-    EXPECT_EQ(form.ReplyListTableCaption->isVisible(), shown);
-    EXPECT_EQ(form.ReplyListActionPanel->isVisible(), shown);
+    EXPECT_EQ(form.Lists().ReplyListDBTable->isVisible(), shown);
+    EXPECT_EQ(form.Lists().ReplyListTableCaption->isVisible(), shown);
+    EXPECT_EQ(form.Lists().ReplyListActionPanel->isVisible(), shown);
     const int tab = form.SpeakerListTabSheet->width();
-    const int speakerGrid = form.SpeakerListDBTable->width();
+    const int speakerGrid = form.Lists().SpeakerListDBTable->width();
     // Alone the speaker grid takes the tab but for its panel; beside the
     // reply list, half of it.
     if (shown) {
       EXPECT_LE(speakerGrid, tab / 2);
-      EXPECT_GE(form.ReplyListDBTable->geometry().left(), tab / 2);
-      EXPECT_LE(form.ReplyListActionPanel->geometry().right(), tab - 2);
+      EXPECT_GE(form.Lists().ReplyListDBTable->geometry().left(), tab / 2);
+      EXPECT_LE(form.Lists().ReplyListActionPanel->geometry().right(), tab - 2);
     } else {
-      EXPECT_EQ(speakerGrid, tab - 3 - form.SpeakerListActionPanel->width());
+      EXPECT_EQ(speakerGrid, tab - 3 - form.Lists().SpeakerListActionPanel->width());
     }
-    EXPECT_LE(form.SpeakerListActionPanel->geometry().right(), shown ? tab / 2 : tab);
+    EXPECT_LE(form.Lists().SpeakerListActionPanel->geometry().right(), shown ? tab / 2 : tab);
   }
 }
 

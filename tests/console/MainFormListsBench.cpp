@@ -79,10 +79,10 @@ int main(int argc, char** argv) {
 
   std::vector<double> press;
   for (int i = 0; i < 20; ++i) {
-    const int rows = form.SpeakerListDBTable->Rows();
+    const int rows = form.Lists().SpeakerListDBTable->Rows();
     const auto t0 = Steady::now();
     sim.Send("request " + std::to_string(1001 + i * 23));
-    if (WaitProcessingEvents([&] { return form.SpeakerListDBTable->Rows() > rows; }, nullptr, 5000ms) !=
+    if (WaitProcessingEvents([&] { return form.Lists().SpeakerListDBTable->Rows() > rows; }, nullptr, 5000ms) !=
         WaitResult::Done)
       continue;
     press.push_back(std::chrono::duration<double, std::milli>(Steady::now() - t0).count());

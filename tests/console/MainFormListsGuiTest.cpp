@@ -131,19 +131,21 @@ TEST_F(MainFormListsTest, HoldersAreNamedInTheAreaAndOnTheDisplay) {
   ASSERT_NE(DisplayForm, nullptr);
 
   // Nobody speaks: every row is free.
-  for (TScEdit* e : {form.AudioChannelOneUserShow, form.PlatformUserShow}) EXPECT_EQ(e->text(), "Available");
-  EXPECT_FALSE(form.FreeAudioChannel1Button->isEnabled());
+  for (TScEdit* e : {form.Channels().AudioChannelOneUserShow, form.Channels().PlatformUserShow})
+    EXPECT_EQ(e->text(), "Available");
+  EXPECT_FALSE(form.Channels().FreeAudioChannel1Button->isEnabled());
 
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 1, 1010);
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 2, 1001);
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 4, 1040);
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 3, 1002);
-  EXPECT_EQ(form.AudioChannelOneUserShow->text(), "Anna Berg");
-  EXPECT_EQ(form.AudioChannelTwoUserShow->text(), "Chairman");
-  EXPECT_EQ(form.AudioChannelThreeUserShow->text(), "Platform") << "the priority unit as platform microphone";
-  EXPECT_EQ(form.PlatformUserShow->text(), "00001040") << "an unknown unit in eight digits";
-  EXPECT_TRUE(form.FreeAudioChannel1Button->isEnabled());
-  EXPECT_TRUE(form.FreePlatformButton->isEnabled());
+  EXPECT_EQ(form.Channels().AudioChannelOneUserShow->text(), "Anna Berg");
+  EXPECT_EQ(form.Channels().AudioChannelTwoUserShow->text(), "Chairman");
+  EXPECT_EQ(form.Channels().AudioChannelThreeUserShow->text(), "Platform")
+      << "the priority unit as platform microphone";
+  EXPECT_EQ(form.Channels().PlatformUserShow->text(), "00001040") << "an unknown unit in eight digits";
+  EXPECT_TRUE(form.Channels().FreeAudioChannel1Button->isEnabled());
+  EXPECT_TRUE(form.Channels().FreePlatformButton->isEnabled());
   EXPECT_EQ(Caption(DisplayForm->CurrentSpeakerLabel(0)), "Anna Berg");
   EXPECT_EQ(Caption(DisplayForm->CurrentOrganisationLabel(0)), "Council");
   EXPECT_EQ(Caption(DisplayForm->CurrentSpeakerLabel(2)), "00001040") << "the platform holder's text";
@@ -151,8 +153,8 @@ TEST_F(MainFormListsTest, HoldersAreNamedInTheAreaAndOnTheDisplay) {
 
   // Without the setting the priority unit is shown as itself.
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 1, 0);
-  EXPECT_EQ(form.AudioChannelOneUserShow->text(), "Available");
-  EXPECT_FALSE(form.FreeAudioChannel1Button->isEnabled());
+  EXPECT_EQ(form.Channels().AudioChannelOneUserShow->text(), "Available");
+  EXPECT_FALSE(form.Channels().FreeAudioChannel1Button->isEnabled());
   EXPECT_EQ(Caption(DisplayForm->CurrentSpeakerLabel(0)), "");
   EXPECT_EQ(Caption(DisplayForm->CurrentSpeakersLabel()), "Chairman, 00001040");
   form.AttachEngine(nullptr);
@@ -166,26 +168,26 @@ TEST_F(MainFormListsTest, SpeakingSecondsAreBookedIntoSeatInformation) {
 
   // 75 seconds on channel 2, then the channel is free: 100 + 75.
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 2, 1010);
-  for (int i = 0; i < 75; ++i) form.CountChannelSpeakingSecond();
-  EXPECT_EQ(form.ChannelSpeakingSeconds(1), 75);
+  for (int i = 0; i < 75; ++i) form.Channels().CountChannelSpeakingSecond();
+  EXPECT_EQ(form.Channels().ChannelSpeakingSeconds(1), 75);
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 2, 0);
   EXPECT_EQ(AccumulatedSeconds(1010), "175\n");
 
   // Passed straight on: the first speaker's 30 seconds are booked before the
   // counter starts again for the second.
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 1, 1010);
-  for (int i = 0; i < 30; ++i) form.CountChannelSpeakingSecond();
+  for (int i = 0; i < 30; ++i) form.Channels().CountChannelSpeakingSecond();
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 1, 1011);
   EXPECT_EQ(AccumulatedSeconds(1010), "205\n");
-  EXPECT_EQ(form.ChannelSpeakingSeconds(0), 0);
-  for (int i = 0; i < 5; ++i) form.CountChannelSpeakingSecond();
+  EXPECT_EQ(form.Channels().ChannelSpeakingSeconds(0), 0);
+  for (int i = 0; i < 5; ++i) form.Channels().CountChannelSpeakingSecond();
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 1, 0);
   EXPECT_EQ(AccumulatedSeconds(1011), "105\n");
 
   // A holder without a seat books nothing; the platform counts nothing.
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 3, 4242);
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 4, 1010);
-  form.CountChannelSpeakingSecond();
+  form.Channels().CountChannelSpeakingSecond();
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 3, 0);
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 4, 0);
   EXPECT_EQ(AccumulatedSeconds(1010), "205\n");
@@ -198,24 +200,24 @@ TEST_F(MainFormListsTest, BadChannelNumbersAndTimeOutsChangeNothingElse) {
     form.HandleEngineNotice(EngineNotice::ChannelChanged, channel, 1010);
     form.HandleEngineNotice(EngineNotice::SpeakingTimeExpired, channel, 1);
   }
-  for (TScEdit* e : {form.AudioChannelOneUserShow, form.AudioChannelTwoUserShow, form.AudioChannelThreeUserShow,
-                     form.PlatformUserShow})
+  for (TScEdit* e : {form.Channels().AudioChannelOneUserShow, form.Channels().AudioChannelTwoUserShow,
+                     form.Channels().AudioChannelThreeUserShow, form.Channels().PlatformUserShow})
     EXPECT_EQ(e->text(), "Available");
-  for (Image* i : {form.ChannelOneSpeakerTimedOutImage, form.ChannelTwoSpeakerTimedOutImage,
-                   form.ChannelThreeSpeakerTimedOutImage, form.PlatformSpeakerTimedOutImage})
+  for (Image* i : {form.Channels().ChannelOneSpeakerTimedOutImage, form.Channels().ChannelTwoSpeakerTimedOutImage,
+                   form.Channels().ChannelThreeSpeakerTimedOutImage, form.Channels().PlatformSpeakerTimedOutImage})
     EXPECT_TRUE(i->isHidden());
 
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 2, 1010);
   form.HandleEngineNotice(EngineNotice::SpeakingTimeExpired, 2, 1);
-  EXPECT_FALSE(form.ChannelTwoSpeakerTimedOutImage->isHidden());
-  EXPECT_EQ(form.ChannelTwoSpeakerTimedOutImage->Picture().toImage(),
-            form.SpeakerListToolbarImageList->Get(14).toImage());
+  EXPECT_FALSE(form.Channels().ChannelTwoSpeakerTimedOutImage->isHidden());
+  EXPECT_EQ(form.Channels().ChannelTwoSpeakerTimedOutImage->Picture().toImage(),
+            form.Channels().SpeakerListToolbarImageList->Get(14).toImage());
   form.HandleEngineNotice(EngineNotice::SpeakingTimeExpired, 2, 0);
-  EXPECT_EQ(form.ChannelTwoSpeakerTimedOutImage->Picture().toImage(),
-            form.SpeakerListToolbarImageList->Get(16).toImage());
+  EXPECT_EQ(form.Channels().ChannelTwoSpeakerTimedOutImage->Picture().toImage(),
+            form.Channels().SpeakerListToolbarImageList->Get(16).toImage());
   // The channel free: the time-out picture goes.
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 2, 0);
-  EXPECT_TRUE(form.ChannelTwoSpeakerTimedOutImage->isHidden());
+  EXPECT_TRUE(form.Channels().ChannelTwoSpeakerTimedOutImage->isHidden());
 }
 
 TEST_F(MainFormListsTest, TheSeatingWindowsReadTheHoldersAndTheFooterOrder) {
@@ -285,27 +287,31 @@ TEST_F(MainFormListsTest, TheMoveButtonsRenumberTheSelectedEntries) {
     std::vector<int> selectedAfter;
   };
   const Case cases[] = {
-      {"top", form.SpeakerListRangeFirstButton, {1, 3}, {1002, 1004, 1001, 1003, 1005}, {0, 1}},
-      {"up", form.SpeakerListRangeUpOneLevelButton, {1, 3}, {1002, 1001, 1004, 1003, 1005}, {0, 2}},
-      {"down", form.SpeakerListRangeDownOneLevelButton, {1, 3}, {1001, 1003, 1002, 1005, 1004}, {2, 4}},
-      {"bottom", form.SpeakerListRangeLastButton, {1, 3}, {1001, 1003, 1005, 1002, 1004}, {3, 4}},
-      {"first up", form.SpeakerListRangeUpOneLevelButton, {0}, {1001, 1002, 1003, 1004, 1005}, {0}},
-      {"last two down", form.SpeakerListRangeDownOneLevelButton, {3, 4}, {1001, 1002, 1003, 1004, 1005}, {3, 4}},
+      {"top", form.Lists().SpeakerListRangeFirstButton, {1, 3}, {1002, 1004, 1001, 1003, 1005}, {0, 1}},
+      {"up", form.Lists().SpeakerListRangeUpOneLevelButton, {1, 3}, {1002, 1001, 1004, 1003, 1005}, {0, 2}},
+      {"down", form.Lists().SpeakerListRangeDownOneLevelButton, {1, 3}, {1001, 1003, 1002, 1005, 1004}, {2, 4}},
+      {"bottom", form.Lists().SpeakerListRangeLastButton, {1, 3}, {1001, 1003, 1005, 1002, 1004}, {3, 4}},
+      {"first up", form.Lists().SpeakerListRangeUpOneLevelButton, {0}, {1001, 1002, 1003, 1004, 1005}, {0}},
+      {"last two down",
+       form.Lists().SpeakerListRangeDownOneLevelButton,
+       {3, 4},
+       {1001, 1002, 1003, 1004, 1005},
+       {3, 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     list.EmptyTable();
     FillList(list, {{1, 1001}, {2, 1002}, {3, 1003}, {4, 1004}, {5, 1005}});
-    form.RefreshSpeakerList(0, 0);
-    for (int row : c.select) form.SpeakerListDBTable->State().ToggleRowSelected(row);
-    form.SpeakerListDBTableCellClick(form.SpeakerListDBTable, 0);
+    form.Lists().RefreshSpeakerList(0, 0);
+    for (int row : c.select) form.Lists().SpeakerListDBTable->State().ToggleRowSelected(row);
+    form.Lists().SpeakerListDBTableCellClick(form.Lists().SpeakerListDBTable, 0);
     ASSERT_TRUE(c.button->Click().ok);
     EXPECT_EQ(Units(list), c.units);
     EXPECT_EQ(Numbers(list), (std::vector<int>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(SelectedRows(form.SpeakerListDBTable), c.selectedAfter);
+    EXPECT_EQ(SelectedRows(form.Lists().SpeakerListDBTable), c.selectedAfter);
     EXPECT_TRUE(c.button->isEnabled()) << "the button comes back";
     EXPECT_FALSE(list.ControlsDisabled());
-    form.SpeakerListDBTable->State().ClearSelection();
+    form.Lists().SpeakerListDBTable->State().ClearSelection();
   }
 }
 
@@ -319,13 +325,13 @@ TEST_F(MainFormListsTest, TheGridsColumnsShareTheGridsWidthWithAndWithoutTheRepl
     form.show();
     QApplication::processEvents();
     const int tab = form.SpeakerListTabSheet->width();
-    EXPECT_EQ(form.ReplyListDBTable->isVisible(), replyFunction == 0);
-    std::vector<TScDBGridWidget*> grids{form.SpeakerListDBTable};
+    EXPECT_EQ(form.Lists().ReplyListDBTable->isVisible(), replyFunction == 0);
+    std::vector<TScDBGridWidget*> grids{form.Lists().SpeakerListDBTable};
     if (replyFunction == 0) {
-      grids.push_back(form.ReplyListDBTable);
-      EXPECT_LT(form.SpeakerListDBTable->width(), tab / 2);
+      grids.push_back(form.Lists().ReplyListDBTable);
+      EXPECT_LT(form.Lists().SpeakerListDBTable->width(), tab / 2);
     } else {
-      EXPECT_GT(form.SpeakerListDBTable->width(), tab / 2);
+      EXPECT_GT(form.Lists().SpeakerListDBTable->width(), tab / 2);
     }
     for (TScDBGridWidget* grid : grids) {
       const int share = (grid->width() - 35 - 25) / 3;
@@ -339,35 +345,35 @@ TEST_F(MainFormListsTest, ButtonsFollowTheSelection) {
   TMainForm form(nullptr, setup_);
   ProgramWindows windows(form);
   FillList(DM3->ReplyListTable, {{1, 1001}, {2, 1002}, {3, 1003}});
-  form.RefreshReplyList(0, 0);
+  form.Lists().RefreshReplyList(0, 0);
   auto enabled = [&] {
     std::string s;
-    for (TScToolButtonWidget* b :
-         {form.ReplyListTalkButton, form.ReplyListPlatformTalkButton, form.ReplyListRangeFirstButton,
-          form.ReplyListRangeUpOneLevelButton, form.ReplyListRangeDownOneLevelButton, form.ReplyListRangeLastButton,
-          form.ReplyListDeleteRangeButton})
+    for (TScToolButtonWidget* b : {form.Lists().ReplyListTalkButton, form.Lists().ReplyListPlatformTalkButton,
+                                   form.Lists().ReplyListRangeFirstButton, form.Lists().ReplyListRangeUpOneLevelButton,
+                                   form.Lists().ReplyListRangeDownOneLevelButton, form.Lists().ReplyListRangeLastButton,
+                                   form.Lists().ReplyListDeleteRangeButton})
       s += b->isEnabled() ? '1' : '0';
     return s;
   };
-  TScDBGrid& grid = form.ReplyListDBTable->State();
+  TScDBGrid& grid = form.Lists().ReplyListDBTable->State();
   EXPECT_EQ(enabled(), "0000000") << "nothing selected";
   grid.ToggleRowSelected(1);
-  form.ReplyListDBTableCellClick(nullptr, 0);
+  form.Lists().ReplyListDBTableCellClick(nullptr, 0);
   EXPECT_EQ(enabled(), "1111111") << "one row: the floor buttons too";
   grid.ToggleRowSelected(2);
-  form.ReplyListDBTableCellClick(nullptr, 0);
+  form.Lists().ReplyListDBTableCellClick(nullptr, 0);
   EXPECT_EQ(enabled(), "0011111") << "two rows: no floor";
-  form.UpdateReplyListButtons(true);
+  form.Lists().UpdateReplyListButtons(true);
   EXPECT_EQ(enabled(), "0000000") << "forced off";
-  EXPECT_TRUE(form.ReplyListLockButton->isEnabled()) << "the lock is never touched";
+  EXPECT_TRUE(form.Lists().ReplyListLockButton->isEnabled()) << "the lock is never touched";
 
   // The lock: caption and bold.
-  ASSERT_TRUE(form.ReplyListLockButton->Click().ok);
-  EXPECT_EQ(Caption(*form.ReplyListTableCaption), "Reply list (Locked):");
-  EXPECT_EQ(form.ReplyListTableCaption->Label().GetFont().weight, 700);
-  ASSERT_TRUE(form.ReplyListLockButton->Click().ok);
-  EXPECT_EQ(Caption(*form.ReplyListTableCaption), "Reply list:");
-  EXPECT_EQ(form.ReplyListTableCaption->Label().GetFont().weight, 400);
+  ASSERT_TRUE(form.Lists().ReplyListLockButton->Click().ok);
+  EXPECT_EQ(Caption(*form.Lists().ReplyListTableCaption), "Reply list (Locked):");
+  EXPECT_EQ(form.Lists().ReplyListTableCaption->Label().GetFont().weight, 700);
+  ASSERT_TRUE(form.Lists().ReplyListLockButton->Click().ok);
+  EXPECT_EQ(Caption(*form.Lists().ReplyListTableCaption), "Reply list:");
+  EXPECT_EQ(form.Lists().ReplyListTableCaption->Label().GetFont().weight, 400);
 }
 
 TEST_F(MainFormListsTest, WithdrawnRequestsGoUnderTheListsLockAndCountsFollow) {
@@ -381,8 +387,8 @@ TEST_F(MainFormListsTest, WithdrawnRequestsGoUnderTheListsLockAndCountsFollow) {
   form.HandleEngineNotice(EngineNotice::SpeakerListChanged, 0, 0);
   EXPECT_EQ(form.ConferenceStatusPanel[1]->Pane().Caption(), "3 in speaker list");
   EXPECT_EQ(Caption(DisplayForm->NumberOfSpeakersInQueueLabel()), "3");
-  form.SpeakerListDBTable->State().ToggleRowSelected(1);
-  form.SpeakerListDBTable->State().ToggleRowSelected(2);
+  form.Lists().SpeakerListDBTable->State().ToggleRowSelected(1);
+  form.Lists().SpeakerListDBTable->State().ToggleRowSelected(2);
 
   // The engine holds the list: the window waits for it before it deletes.
   std::atomic<bool> held{false};
@@ -400,7 +406,7 @@ TEST_F(MainFormListsTest, WithdrawnRequestsGoUnderTheListsLockAndCountsFollow) {
   EXPECT_GE(doneAt, releasedAt.load());
   EXPECT_EQ(Units(list), (std::vector<int>{1001, 1002}));
   EXPECT_EQ(form.ConferenceStatusPanel[1]->Pane().Caption(), "2 in speaker list");
-  EXPECT_EQ(SelectedRows(form.SpeakerListDBTable), std::vector<int>{1}) << "the gone row's selection dropped";
+  EXPECT_EQ(SelectedRows(form.Lists().SpeakerListDBTable), std::vector<int>{1}) << "the gone row's selection dropped";
 
   // A unit not in the list, and unit 0: the list stays, the count is shown.
   form.HandleEngineNotice(EngineNotice::SpeakerRequestWithdrawn, 4242, 0);
@@ -415,7 +421,7 @@ TEST_F(MainFormListsTest, ALockedListTableLosesNothingAndTheNextNoticeCatchesUp)
   ProgramWindows windows(form);
   Table& list = DM3->SpeakerListTable;
   FillList(list, {{1, 1001}, {2, 1002}});
-  form.RefreshSpeakerList(0, 0);
+  form.Lists().RefreshSpeakerList(0, 0);
   // Another connection (as another process would) holds the table's file:
   // the withdrawal can neither be read nor written.
   sqlite3* other = nullptr;
@@ -489,18 +495,20 @@ TEST_F(MainFormListsSimTest, KeyPressesReachTheListTabAndDeletesClearTheUnitsReq
   auto count = [&] { return form.ConferenceStatusPanel[1]->Pane().Caption(); };
 
   ASSERT_TRUE(rig.Simulator().Script({"request 1003"}));
-  ASSERT_TRUE(Wait([&] { return count() == "1 in speaker list" && form.SpeakerListDBTable->Rows() == 1; })) << count();
-  EXPECT_EQ(form.SpeakerListDBTable->State().FieldValueAt(0, "DelegateUnitID").toInt(), 1003);
+  ASSERT_TRUE(Wait([&] { return count() == "1 in speaker list" && form.Lists().SpeakerListDBTable->Rows() == 1; }))
+      << count();
+  EXPECT_EQ(form.Lists().SpeakerListDBTable->State().FieldValueAt(0, "DelegateUnitID").toInt(), 1003);
   ASSERT_TRUE(rig.Simulator().Script({"withdraw 1003"}));
-  ASSERT_TRUE(Wait([&] { return count() == "0 in speaker list" && form.SpeakerListDBTable->Rows() == 0; })) << count();
+  ASSERT_TRUE(Wait([&] { return count() == "0 in speaker list" && form.Lists().SpeakerListDBTable->Rows() == 0; }))
+      << count();
 
   ASSERT_TRUE(rig.Simulator().Script({"request 1001", "request 1002", "request 1004", "request 1005"}));
   ASSERT_TRUE(Wait([&] { return count() == "4 in speaker list"; })) << count();
   const std::size_t framesBefore = rig.FramesReceived().size();
-  TScDBGrid& grid = form.SpeakerListDBTable->State();
+  TScDBGrid& grid = form.Lists().SpeakerListDBTable->State();
   for (int row : {0, 1, 3}) grid.ToggleRowSelected(row);
-  form.SpeakerListDBTableCellClick(nullptr, 0);
-  ASSERT_TRUE(form.SpeakerListDeleteRangeButton->Click().ok);
+  form.Lists().SpeakerListDBTableCellClick(nullptr, 0);
+  ASSERT_TRUE(form.Lists().SpeakerListDeleteRangeButton->Click().ok);
   EXPECT_EQ(count(), "1 in speaker list");
   EXPECT_TRUE(grid.SelectedRows().empty());
   EXPECT_EQ(Units(DM3->SpeakerListTable), std::vector<int>{1004});
@@ -514,9 +522,9 @@ TEST_F(MainFormListsSimTest, KeyPressesReachTheListTabAndDeletesClearTheUnitsReq
   // engine's bounds, and the window goes on.
   ASSERT_TRUE(rig.Simulator().Script({"fault drop x1000"}));
   grid.ToggleRowSelected(0);
-  form.SpeakerListDBTableCellClick(nullptr, 0);
+  form.Lists().SpeakerListDBTableCellClick(nullptr, 0);
   const auto t0 = std::chrono::steady_clock::now();
-  ASSERT_TRUE(form.SpeakerListDeleteRangeButton->Click().ok);
+  ASSERT_TRUE(form.Lists().SpeakerListDeleteRangeButton->Click().ok);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 20s);
   EXPECT_EQ(count(), "0 in speaker list");
   EXPECT_TRUE(Units(DM3->SpeakerListTable).empty());
@@ -578,7 +586,7 @@ class MainFormQuickPressTest : public MainFormListsSimTest {
     ASSERT_TRUE(calls.QueueUICall(0, 0, &Marker::Run, &marker));
     ASSERT_TRUE(Wait([&] { return marker.load(); }));
     EXPECT_EQ(Units(list), (std::vector<int>{1004, 1003}));
-    EXPECT_EQ((rightKey ? form.ReplyListDBTable : form.SpeakerListDBTable)->Rows(), 2);
+    EXPECT_EQ((rightKey ? form.Lists().ReplyListDBTable : form.Lists().SpeakerListDBTable)->Rows(), 2);
   }
 };
 
@@ -593,29 +601,29 @@ TEST_F(MainFormListsSimTest, TheFloorShowsInTheChannelAreaAndItsFreeButtonsTakeI
 
   // The automatic list gives a free channel to the first request.
   ASSERT_TRUE(rig.Simulator().Script({"request 1003"}));
-  ASSERT_TRUE(Wait([&] { return form.AudioChannelOneUserShow->text() == "00001003"; }))
-      << form.AudioChannelOneUserShow->text().toStdString();
-  EXPECT_TRUE(form.FreeAudioChannel1Button->isEnabled());
-  ASSERT_TRUE(form.FreeAudioChannel1Button->Click().ok);
+  ASSERT_TRUE(Wait([&] { return form.Channels().AudioChannelOneUserShow->text() == "00001003"; }))
+      << form.Channels().AudioChannelOneUserShow->text().toStdString();
+  EXPECT_TRUE(form.Channels().FreeAudioChannel1Button->isEnabled());
+  ASSERT_TRUE(form.Channels().FreeAudioChannel1Button->Click().ok);
   EXPECT_TRUE(boxes_.empty()) << "an ordinary delegate goes without a question";
-  ASSERT_TRUE(Wait([&] { return form.AudioChannelOneUserShow->text() == "Available"; }));
-  EXPECT_FALSE(form.FreeAudioChannel1Button->isEnabled());
+  ASSERT_TRUE(Wait([&] { return form.Channels().AudioChannelOneUserShow->text() == "Available"; }));
+  EXPECT_FALSE(form.Channels().FreeAudioChannel1Button->isEnabled());
 
   // The chairman: the operator is asked, and No leaves the channel.
   const std::size_t before = rig.FramesReceived().size();
   ASSERT_TRUE(engine.SetChairmanUnit(1001, false));
   ASSERT_TRUE(WaitForStartOver(rig, before));
   ASSERT_TRUE(rig.Simulator().Script({"request 1001"}));
-  ASSERT_TRUE(Wait([&] { return form.AudioChannelOneUserShow->text() == "Chairman"; }))
-      << form.AudioChannelOneUserShow->text().toStdString();
+  ASSERT_TRUE(Wait([&] { return form.Channels().AudioChannelOneUserShow->text() == "Chairman"; }))
+      << form.Channels().AudioChannelOneUserShow->text().toStdString();
   boxAnswer_ = kModalNo;
-  ASSERT_TRUE(form.FreeAudioChannel1Button->Click().ok);
+  ASSERT_TRUE(form.Channels().FreeAudioChannel1Button->Click().ok);
   ASSERT_EQ(boxes_, std::vector<QString>{"Speaker is chairman or priority unit, interrupt anyway?"});
   Wait([] { return false; }, 600ms);
-  EXPECT_EQ(form.AudioChannelOneUserShow->text(), "Chairman");
+  EXPECT_EQ(form.Channels().AudioChannelOneUserShow->text(), "Chairman");
   boxAnswer_ = kModalYes;
-  ASSERT_TRUE(form.FreeAudioChannel1Button->Click().ok);
-  ASSERT_TRUE(Wait([&] { return form.AudioChannelOneUserShow->text() == "Available"; }));
+  ASSERT_TRUE(form.Channels().FreeAudioChannel1Button->Click().ok);
+  ASSERT_TRUE(Wait([&] { return form.Channels().AudioChannelOneUserShow->text() == "Available"; }));
 }
 
 }  // namespace

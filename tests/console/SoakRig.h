@@ -156,11 +156,12 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
     return handler();
   };
   // The buttons the operator clicks in the churn, timed the same way.
-  for (auto [button, name] : {std::pair{form.SpeakerListTalkButton, "SpeakerListTalkButtonClick"},
-                              std::pair{form.FreeAudioChannel1Button, "FreeAudioChannel1ButtonClick (channel 1)"},
-                              std::pair{form.FreeAudioChannel2Button, "FreeAudioChannel1ButtonClick (channel 2)"},
-                              std::pair{form.FreeAudioChannel3Button, "FreeAudioChannel1ButtonClick (channel 3)"},
-                              std::pair{form.FreePlatformButton, "FreeAudioChannel1ButtonClick (platform)"}}) {
+  for (auto [button, name] :
+       {std::pair{form.Lists().SpeakerListTalkButton, "SpeakerListTalkButtonClick"},
+        std::pair{form.Channels().FreeAudioChannel1Button, "FreeAudioChannel1ButtonClick (channel 1)"},
+        std::pair{form.Channels().FreeAudioChannel2Button, "FreeAudioChannel1ButtonClick (channel 2)"},
+        std::pair{form.Channels().FreeAudioChannel3Button, "FreeAudioChannel1ButtonClick (channel 3)"},
+        std::pair{form.Channels().FreePlatformButton, "FreeAudioChannel1ButtonClick (platform)"}}) {
     std::function<void(QObject*)> click = std::move(button->Button().OnClick);
     button->Button().OnClick = [&steps, click, name](QObject* sender) {
       const SoakStepClock::Scope scope = steps.Handler(name);
@@ -277,11 +278,11 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
       error = "the key presses were not read";
       return false;
     }
-    TScDBGrid& grid = form.SpeakerListDBTable->State();
-    if (form.SpeakerListDBTable->Rows() == 0) return true;
+    TScDBGrid& grid = form.Lists().SpeakerListDBTable->State();
+    if (form.Lists().SpeakerListDBTable->Rows() == 0) return true;
     grid.ClearSelection();
     grid.ToggleRowSelected(0);
-    form.SpeakerListDBTableCellClick(nullptr, 0);
+    form.Lists().SpeakerListDBTableCellClick(nullptr, 0);
     Table& list = DM3->SpeakerListTable;
     list.Refresh();
     list.First();
@@ -290,7 +291,7 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
     switchedOn.clear();
     const long pollsBefore = emptyPolls;
     const Steady::time_point clicked = Steady::now();
-    if (!form.SpeakerListTalkButton->Click().ok) return true;
+    if (!form.Lists().SpeakerListTalkButton->Click().ok) return true;
     // The pick is served in the engine's next pass: by the second request
     // poll that ends after the click, any microphone it switched on is in
     // the log.
@@ -314,13 +315,15 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
           std::max(longestFloorMs, std::chrono::duration<double, std::milli>(Steady::now() - clicked).count());
     }
     idle(200ms);
-    for (TScToolButtonWidget* free : {form.FreeAudioChannel1Button, form.FreeAudioChannel2Button,
-                                      form.FreeAudioChannel3Button, form.FreePlatformButton})
+    for (TScToolButtonWidget* free : {form.Channels().FreeAudioChannel1Button, form.Channels().FreeAudioChannel2Button,
+                                      form.Channels().FreeAudioChannel3Button, form.Channels().FreePlatformButton})
       if (free->isEnabled()) free->Click();
     wait(
         [&] {
-          return !form.FreeAudioChannel1Button->isEnabled() && !form.FreeAudioChannel2Button->isEnabled() &&
-                 !form.FreeAudioChannel3Button->isEnabled() && !form.FreePlatformButton->isEnabled();
+          return !form.Channels().FreeAudioChannel1Button->isEnabled() &&
+                 !form.Channels().FreeAudioChannel2Button->isEnabled() &&
+                 !form.Channels().FreeAudioChannel3Button->isEnabled() &&
+                 !form.Channels().FreePlatformButton->isEnabled();
         },
         5s);
     return true;

@@ -1,8 +1,6 @@
-// The main window's speaker and reply list tab: the grids over the run-time
-// list tables, the buttons that give the floor, lock a list, move and delete
-// entries. The engine reads and writes the same tables through a connection
-// of its own, so every change here runs under the list's lock and ends by
-// raising the engine's re-read flag.
+#include "console/SpeakerListsTab.h"
+
+#include <QEvent>
 
 #include <algorithm>
 #include <array>
@@ -11,9 +9,9 @@
 #include <tuple>
 
 #include "console/ListRenumbering.h"
-#include "console/MainForm.h"
 #include "controls/ScDBGridWidget.h"
 #include "controls/ScLabel.h"
+#include "controls/ScPageControlWidget.h"
 #include "controls/ScPanelWidget.h"
 #include "controls/ScToolButton.h"
 #include "database/DataModule3.h"
@@ -43,7 +41,7 @@ struct ListSide {
   Table* table;  // null until the run-time module exists
 };
 
-ListSide SpeakerSide(TMainForm& f) {
+ListSide SpeakerSide(SpeakerListsTab& f) {
   return {true,
           f.SpeakerListDBTable,
           f.SpeakerListTableCaption,
@@ -55,7 +53,7 @@ ListSide SpeakerSide(TMainForm& f) {
           DM3 ? &DM3->SpeakerListTable : nullptr};
 }
 
-ListSide ReplySide(TMainForm& f) {
+ListSide ReplySide(SpeakerListsTab& f) {
   return {false,
           f.ReplyListDBTable,
           f.ReplyListTableCaption,
@@ -66,6 +64,20 @@ ListSide ReplySide(TMainForm& f) {
            f.ReplyListDeleteRangeButton},
           DM3 ? &DM3->ReplyListTable : nullptr};
 }
+
+// Calls back when the watched widget is resized.
+class ListTabResizeFilter : public QObject {
+ public:
+  ListTabResizeFilter(QObject* parent, std::function<void()> onResize)
+      : QObject(parent), onResize_(std::move(onResize)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && onResize_) onResize_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> onResize_;
+};
 
 void LogListProblem(const std::string& text) {
   if (EventLogger) EventLogger->Log(kEngineLogCode, true, text);
@@ -144,7 +156,70 @@ static void DropGoneSelections(const ListSide& side) {
   for (int row : rows) grid.ToggleRowSelected(row);
 }
 
-void TMainForm::CreateListComponents() {
+SpeakerListsTab::SpeakerListsTab(TScTabSheetWidget* sheet, ImageList* images, SpeakerListsTabHost& host)
+    : sheet_(sheet), host_(host) {
+  CreateComponents(images);
+  SetTexts();
+  resizeFilter_ = new ListTabResizeFilter(sheet_, [this] { SpeakerListTabSheetResize(sheet_); });
+  sheet_->installEventFilter(resizeFilter_);
+}
+
+SpeakerListsTab::~SpeakerListsTab() {
+  delete resizeFilter_;
+  for (TScDBGridWidget* grid : {SpeakerListDBTable, ReplyListDBTable}) {
+    grid->OnResize = nullptr;
+    grid->OnCellClick = nullptr;
+  }
+}
+
+void SpeakerListsTab::SetTexts() {
+  // "Speaker list:" locked reads "Speaker list (Locked):".
+  SpeakerListCaptionText = LoadStr(strSpeakerListCaption);
+  ReplyListCaptionText = LoadStr(strReplyListCaption);
+  SpeakerListLockedCaptionText = SpeakerListCaptionText.chopped(1) + LoadStr(strListLocked);
+  ReplyListLockedCaptionText = ReplyListCaptionText.chopped(1) + LoadStr(strListLocked);
+  SpeakerListTableCaption->Label().SetCaption(SpeakerListCaptionText.toStdString());
+  ReplyListTableCaption->Label().SetCaption(ReplyListCaptionText.toStdString());
+}
+
+void SpeakerListsTab::ApplySettings() {
+  const bool replyList = host_.ReplyListShown();
+  ReplyListDBTable->setVisible(replyList);
+  ReplyListTableCaption->setVisible(replyList);
+  ReplyListActionPanel->setVisible(replyList);
+  SpeakerListTabSheetResize(nullptr);
+}
+
+void SpeakerListsTab::SpeakerListTabSheetResize(QObject*) {
+  const int w = sheet_->width();
+  const int h = sheet_->height();
+  constexpr int top = 22;  // below the captions
+  const bool replyList = host_.ReplyListShown();
+  const int speakerWidth = replyList ? w / 2 : w;
+  const int panelWidth = SpeakerListActionPanel->width();
+  SpeakerListTableCaption->move(6, 2);
+  SpeakerListDBTable->setGeometry(0, top, std::max(0, speakerWidth - 3 - panelWidth), std::max(0, h - top));
+  SpeakerListActionPanel->setGeometry(SpeakerListDBTable->geometry().right() + 1 + 2, top, panelWidth,
+                                      std::max(0, h - top));
+  if (replyList) {
+    const int replyPanelWidth = ReplyListActionPanel->width();
+    const int replyPanelLeft = w - replyPanelWidth - 2;
+    ReplyListActionPanel->setGeometry(replyPanelLeft, top, replyPanelWidth, std::max(0, h - top));
+    ReplyListDBTable->setGeometry(w / 2, top, std::max(0, replyPanelLeft - 2 - w / 2), std::max(0, h - top));
+    ReplyListTableCaption->move(w / 2 + 6, 2);
+  }
+}
+
+void SpeakerListsTab::CreateComponents(ImageList* images) {
+  SpeakerListTableCaption = new TScLabelWidget(sheet_, QStringLiteral("SpeakerListTableCaption"));
+  SpeakerListDBTable = new TScDBGridWidget(sheet_, QStringLiteral("SpeakerListDBTable"));
+  SpeakerListActionPanel = new TScPanel(sheet_, QStringLiteral("SpeakerListActionPanel"));
+  ReplyListTableCaption = new TScLabelWidget(sheet_, QStringLiteral("ReplyListTableCaption"));
+  ReplyListDBTable = new TScDBGridWidget(sheet_, QStringLiteral("ReplyListDBTable"));
+  ReplyListActionPanel = new TScPanel(sheet_, QStringLiteral("ReplyListActionPanel"));
+  for (TScPanel* p : {SpeakerListActionPanel, ReplyListActionPanel}) p->resize(40, 200);
+  for (TScLabelWidget* l : {SpeakerListTableCaption, ReplyListTableCaption}) l->resize(200, 18);
+
   struct Spec {
     const char* name;
     int hint;
@@ -157,9 +232,9 @@ void TMainForm::CreateListComponents() {
                                                  {"SpeakerListRangeDownOneLevelButton", strMoveSelectionDownHint},
                                                  {"SpeakerListRangeLastButton", strMoveSelectionBottomHint},
                                                  {"SpeakerListDeleteRangeButton", strDeleteSelectionHint}};
-  auto make = [this](TScPanel* panel, const QString& name, int index, int hint) {
+  auto make = [images](TScPanel* panel, const QString& name, int index, int hint) {
     auto* b = new TScToolButtonWidget(panel, name);
-    b->Button().SetImages(SpeakerListToolbarImageList);
+    b->Button().SetImages(images);
     b->Button().SetImageIndex(index);
     b->setGeometry(6, 4 + index * (kListButtonSize + 2), kListButtonSize, kListButtonSize);
     b->setToolTip(LoadStr(hint));
@@ -183,25 +258,25 @@ void TMainForm::CreateListComponents() {
   ReplyListLockButton->Button().SetGroupIndex(2);
   for (TScToolButtonWidget* lock : {SpeakerListLockButton, ReplyListLockButton}) lock->Button().SetAllowAllUp(true);
 
-  auto on = [this](TScToolButtonWidget* button, void (TMainForm::*handler)(QObject*)) {
+  auto on = [this](TScToolButtonWidget* button, void (SpeakerListsTab::*handler)(QObject*)) {
     button->Button().OnClick = [this, handler](QObject* sender) { (this->*handler)(sender); };
   };
-  on(SpeakerListLockButton, &TMainForm::SpeakerListLockButtonClick);
-  on(SpeakerListTalkButton, &TMainForm::SpeakerListTalkButtonClick);
-  on(SpeakerListPlatformTalkButton, &TMainForm::SpeakerListPlatformTalkButtonClick);
-  on(SpeakerListRangeFirstButton, &TMainForm::SpeakerListRangeFirstButtonClick);
-  on(SpeakerListRangeUpOneLevelButton, &TMainForm::SpeakerListRangeUpOneLevelButtonClick);
-  on(SpeakerListRangeDownOneLevelButton, &TMainForm::SpeakerListRangeDownOneLevelButtonClick);
-  on(SpeakerListRangeLastButton, &TMainForm::SpeakerListRangeLastButtonClick);
-  on(SpeakerListDeleteRangeButton, &TMainForm::SpeakerListDeleteRangeButtonClick);
-  on(ReplyListLockButton, &TMainForm::ReplyListLockButtonClick);
-  on(ReplyListTalkButton, &TMainForm::ReplyListTalkButtonClick);
-  on(ReplyListPlatformTalkButton, &TMainForm::ReplyListPlatformTalkButtonClick);
-  on(ReplyListRangeFirstButton, &TMainForm::ReplyListRangeFirstButtonClick);
-  on(ReplyListRangeUpOneLevelButton, &TMainForm::ReplyListRangeUpOneLevelButtonClick);
-  on(ReplyListRangeDownOneLevelButton, &TMainForm::ReplyListRangeDownOneLevelButtonClick);
-  on(ReplyListRangeLastButton, &TMainForm::ReplyListRangeLastButtonClick);
-  on(ReplyListDeleteRangeButton, &TMainForm::ReplyListDeleteRangeButtonClick);
+  on(SpeakerListLockButton, &SpeakerListsTab::SpeakerListLockButtonClick);
+  on(SpeakerListTalkButton, &SpeakerListsTab::SpeakerListTalkButtonClick);
+  on(SpeakerListPlatformTalkButton, &SpeakerListsTab::SpeakerListPlatformTalkButtonClick);
+  on(SpeakerListRangeFirstButton, &SpeakerListsTab::SpeakerListRangeFirstButtonClick);
+  on(SpeakerListRangeUpOneLevelButton, &SpeakerListsTab::SpeakerListRangeUpOneLevelButtonClick);
+  on(SpeakerListRangeDownOneLevelButton, &SpeakerListsTab::SpeakerListRangeDownOneLevelButtonClick);
+  on(SpeakerListRangeLastButton, &SpeakerListsTab::SpeakerListRangeLastButtonClick);
+  on(SpeakerListDeleteRangeButton, &SpeakerListsTab::SpeakerListDeleteRangeButtonClick);
+  on(ReplyListLockButton, &SpeakerListsTab::ReplyListLockButtonClick);
+  on(ReplyListTalkButton, &SpeakerListsTab::ReplyListTalkButtonClick);
+  on(ReplyListPlatformTalkButton, &SpeakerListsTab::ReplyListPlatformTalkButtonClick);
+  on(ReplyListRangeFirstButton, &SpeakerListsTab::ReplyListRangeFirstButtonClick);
+  on(ReplyListRangeUpOneLevelButton, &SpeakerListsTab::ReplyListRangeUpOneLevelButtonClick);
+  on(ReplyListRangeDownOneLevelButton, &SpeakerListsTab::ReplyListRangeDownOneLevelButtonClick);
+  on(ReplyListRangeLastButton, &SpeakerListsTab::ReplyListRangeLastButtonClick);
+  on(ReplyListDeleteRangeButton, &SpeakerListsTab::ReplyListDeleteRangeButtonClick);
 
   for (TScDBGridWidget* grid : {SpeakerListDBTable, ReplyListDBTable}) {
     TScDBGrid& state = grid->State();
@@ -228,7 +303,7 @@ void TMainForm::CreateListComponents() {
   UpdateReplyListButtons(true);
 }
 
-void TMainForm::ConnectListTables(TDM3* dm3) {
+void SpeakerListsTab::ConnectListTables(TDM3* dm3) {
   for (TScDBGridWidget* grid : {SpeakerListDBTable, ReplyListDBTable}) {
     std::vector<TScGridColumn> columns;
     for (const char* field : {"SeatNumber", "DelegateName", "DelegateOrganisation", "DelegateFunction"}) {
@@ -248,9 +323,9 @@ void TMainForm::ConnectListTables(TDM3* dm3) {
   }
 }
 
-void TMainForm::SizeListColumns() {
+void SpeakerListsTab::SizeListColumns() {
   for (TScDBGridWidget* grid : {SpeakerListDBTable, ReplyListDBTable}) {
-    if (!grid->isVisibleTo(this)) continue;
+    if (!grid->isVisibleTo(sheet_->window())) continue;
     TScDBGrid& state = grid->State();
     const int columns = static_cast<int>(state.Columns().size());
     if (columns == 0) continue;
@@ -272,25 +347,27 @@ static void UpdateListButtons(const ListSide& side, bool forceOff) {
   }
 }
 
-void TMainForm::UpdateSpeakerListButtons(bool forceOff) { UpdateListButtons(SpeakerSide(*this), forceOff); }
-void TMainForm::UpdateReplyListButtons(bool forceOff) { UpdateListButtons(ReplySide(*this), forceOff); }
-void TMainForm::SpeakerListDBTableCellClick(QObject*, int) { UpdateSpeakerListButtons(false); }
-void TMainForm::ReplyListDBTableCellClick(QObject*, int) { UpdateReplyListButtons(false); }
+void SpeakerListsTab::UpdateSpeakerListButtons(bool forceOff) { UpdateListButtons(SpeakerSide(*this), forceOff); }
+void SpeakerListsTab::UpdateReplyListButtons(bool forceOff) { UpdateListButtons(ReplySide(*this), forceOff); }
+void SpeakerListsTab::SpeakerListDBTableCellClick(QObject*, int) { UpdateSpeakerListButtons(false); }
+void SpeakerListsTab::ReplyListDBTableCellClick(QObject*, int) { UpdateReplyListButtons(false); }
 
-std::vector<std::int32_t> TMainForm::CollectSelectedSpeakerEntries(bool ascending) {
+std::vector<std::int32_t> SpeakerListsTab::CollectSelectedSpeakerEntries(bool ascending) {
   return CollectSelected(SpeakerSide(*this), ascending);
 }
-std::vector<std::int32_t> TMainForm::CollectSelectedReplyEntries(bool ascending) {
+std::vector<std::int32_t> SpeakerListsTab::CollectSelectedReplyEntries(bool ascending) {
   return CollectSelected(ReplySide(*this), ascending);
 }
-void TMainForm::ReselectSpeakerEntries(const std::vector<std::int32_t>& entries) {
+void SpeakerListsTab::ReselectSpeakerEntries(const std::vector<std::int32_t>& entries) {
   Reselect(SpeakerSide(*this), entries);
 }
-void TMainForm::ReselectReplyEntries(const std::vector<std::int32_t>& entries) { Reselect(ReplySide(*this), entries); }
+void SpeakerListsTab::ReselectReplyEntries(const std::vector<std::int32_t>& entries) {
+  Reselect(ReplySide(*this), entries);
+}
 
 // The floor for the one selected entry, at the seat or on the platform. The
 // list and buttons change when the engine's notices arrive.
-static void GiveFloor(TMainForm& form, const ListSide& side, bool platform) {
+static void GiveFloor(SpeakerListsTab& form, const ListSide& side, bool platform) {
   Table* table = side.table;
   TScDBGrid& grid = side.grid->State();
   UpdateListButtons(side, true);
@@ -306,12 +383,12 @@ static void GiveFloor(TMainForm& form, const ListSide& side, bool platform) {
     engine->RequestReplyListTurn(*entry, platform);
 }
 
-void TMainForm::SpeakerListTalkButtonClick(QObject*) { GiveFloor(*this, SpeakerSide(*this), false); }
-void TMainForm::SpeakerListPlatformTalkButtonClick(QObject*) { GiveFloor(*this, SpeakerSide(*this), true); }
-void TMainForm::ReplyListTalkButtonClick(QObject*) { GiveFloor(*this, ReplySide(*this), false); }
-void TMainForm::ReplyListPlatformTalkButtonClick(QObject*) { GiveFloor(*this, ReplySide(*this), true); }
+void SpeakerListsTab::SpeakerListTalkButtonClick(QObject*) { GiveFloor(*this, SpeakerSide(*this), false); }
+void SpeakerListsTab::SpeakerListPlatformTalkButtonClick(QObject*) { GiveFloor(*this, SpeakerSide(*this), true); }
+void SpeakerListsTab::ReplyListTalkButtonClick(QObject*) { GiveFloor(*this, ReplySide(*this), false); }
+void SpeakerListsTab::ReplyListPlatformTalkButtonClick(QObject*) { GiveFloor(*this, ReplySide(*this), true); }
 
-static void LockList(TMainForm& form, const ListSide& side) {
+static void LockList(SpeakerListsTab& form, const ListSide& side) {
   const bool locked = side.buttons[kLock]->Button().Down();
   TScLabel& caption = side.caption->Label();
   Font font = caption.GetFont();
@@ -326,14 +403,14 @@ static void LockList(TMainForm& form, const ListSide& side) {
   }
 }
 
-void TMainForm::SpeakerListLockButtonClick(QObject*) { LockList(*this, SpeakerSide(*this)); }
-void TMainForm::ReplyListLockButtonClick(QObject*) { LockList(*this, ReplySide(*this)); }
+void SpeakerListsTab::SpeakerListLockButtonClick(QObject*) { LockList(*this, SpeakerSide(*this)); }
+void SpeakerListsTab::ReplyListLockButtonClick(QObject*) { LockList(*this, ReplySide(*this)); }
 
 // ---- Moves ----
 
 // Renumbers the list for a move, under the list's lock, on the table as it
 // is now (the engine may have added rows since the grid last showed it).
-static void MoveEntries(TMainForm& form, const ListSide& side, ListMove move, TScToolButtonWidget* pressed) {
+static void MoveEntries(SpeakerListsTab& form, const ListSide& side, ListMove move, TScToolButtonWidget* pressed) {
   Table* table = side.table;
   TScDBGrid& grid = side.grid->State();
   if (!table || !table->Active() || grid.SelectedRows().empty()) return;
@@ -372,28 +449,28 @@ static void MoveEntries(TMainForm& form, const ListSide& side, ListMove move, TS
   UpdateListButtons(side, false);
 }
 
-void TMainForm::SpeakerListRangeFirstButtonClick(QObject*) {
+void SpeakerListsTab::SpeakerListRangeFirstButtonClick(QObject*) {
   MoveEntries(*this, SpeakerSide(*this), ListMove::Top, SpeakerListRangeFirstButton);
 }
-void TMainForm::SpeakerListRangeUpOneLevelButtonClick(QObject*) {
+void SpeakerListsTab::SpeakerListRangeUpOneLevelButtonClick(QObject*) {
   MoveEntries(*this, SpeakerSide(*this), ListMove::Up, SpeakerListRangeUpOneLevelButton);
 }
-void TMainForm::SpeakerListRangeDownOneLevelButtonClick(QObject*) {
+void SpeakerListsTab::SpeakerListRangeDownOneLevelButtonClick(QObject*) {
   MoveEntries(*this, SpeakerSide(*this), ListMove::Down, SpeakerListRangeDownOneLevelButton);
 }
-void TMainForm::SpeakerListRangeLastButtonClick(QObject*) {
+void SpeakerListsTab::SpeakerListRangeLastButtonClick(QObject*) {
   MoveEntries(*this, SpeakerSide(*this), ListMove::Bottom, SpeakerListRangeLastButton);
 }
-void TMainForm::ReplyListRangeFirstButtonClick(QObject*) {
+void SpeakerListsTab::ReplyListRangeFirstButtonClick(QObject*) {
   MoveEntries(*this, ReplySide(*this), ListMove::Top, ReplyListRangeFirstButton);
 }
-void TMainForm::ReplyListRangeUpOneLevelButtonClick(QObject*) {
+void SpeakerListsTab::ReplyListRangeUpOneLevelButtonClick(QObject*) {
   MoveEntries(*this, ReplySide(*this), ListMove::Up, ReplyListRangeUpOneLevelButton);
 }
-void TMainForm::ReplyListRangeDownOneLevelButtonClick(QObject*) {
+void SpeakerListsTab::ReplyListRangeDownOneLevelButtonClick(QObject*) {
   MoveEntries(*this, ReplySide(*this), ListMove::Down, ReplyListRangeDownOneLevelButton);
 }
-void TMainForm::ReplyListRangeLastButtonClick(QObject*) {
+void SpeakerListsTab::ReplyListRangeLastButtonClick(QObject*) {
   MoveEntries(*this, ReplySide(*this), ListMove::Bottom, ReplyListRangeLastButton);
 }
 
@@ -403,7 +480,7 @@ void TMainForm::ReplyListRangeLastButtonClick(QObject*) {
 // the engine may need it meanwhile), then deletes its row under the lock. The
 // rows are taken down first: while the engine serves a clear the window
 // handles other notices, which may re-read the table.
-static void DeleteEntries(TMainForm& form, const ListSide& side) {
+static void DeleteEntries(SpeakerListsTab& form, const ListSide& side) {
   Table* table = side.table;
   TScDBGrid& grid = side.grid->State();
   if (!table || !table->Active() || grid.SelectedRows().empty()) return;
@@ -443,25 +520,25 @@ static void DeleteEntries(TMainForm& form, const ListSide& side) {
     form.RemoveFromReplyList(0, 0);
 }
 
-void TMainForm::SpeakerListDeleteRangeButtonClick(QObject*) { DeleteEntries(*this, SpeakerSide(*this)); }
-void TMainForm::ReplyListDeleteRangeButtonClick(QObject*) { DeleteEntries(*this, ReplySide(*this)); }
+void SpeakerListsTab::SpeakerListDeleteRangeButtonClick(QObject*) { DeleteEntries(*this, SpeakerSide(*this)); }
+void SpeakerListsTab::ReplyListDeleteRangeButtonClick(QObject*) { DeleteEntries(*this, ReplySide(*this)); }
 
 // ---- Counts and withdrawn requests (the queued calls' part of the tab) ----
 
-static void ShowCount(TMainForm& form, const ListSide& side, const std::function<void(int)>& show) {
+static void ShowCount(SpeakerListsTab& form, const ListSide& side, const std::function<void(int)>& show) {
   show(ListRowCount(side.table));
   UpdateListButtons(side, false);
   (void)form;
 }
 
-void TMainForm::ShowSpeakerListCount() {
+void SpeakerListsTab::ShowSpeakerListCount() {
   ShowCount(*this, SpeakerSide(*this), [this](int count) {
-    SetStatusPanelText(1, QString::number(count) + LoadStr(strInSpeakerList));
+    host_.ShowSpeakerCount(QString::number(count) + LoadStr(strInSpeakerList));
     if (DisplayForm) DisplayForm->NumberOfSpeakersInQueueLabel().Label().SetCaption(std::to_string(count));
   });
 }
 
-void TMainForm::ShowReplyListCount() {
+void SpeakerListsTab::ShowReplyListCount() {
   ShowCount(*this, ReplySide(*this), [](int count) {
     if (DisplayForm) DisplayForm->NumberOfReplicatesLabel().Label().SetCaption(std::to_string(count));
   });
@@ -469,7 +546,7 @@ void TMainForm::ShowReplyListCount() {
 
 // A withdrawn request: the unit's row goes, under the list's lock, and the
 // engine reads the list again. Unit 0 only refreshes.
-static void RemoveWithdrawn(TMainForm& form, const ListSide& side, std::int32_t unit) {
+static void RemoveWithdrawn(SpeakerListsTab& form, const ListSide& side, std::int32_t unit) {
   Table* table = side.table;
   if (!table || !table->Active()) return;
   ConferenceController* engine = form.Engine();
@@ -494,12 +571,12 @@ static void RemoveWithdrawn(TMainForm& form, const ListSide& side, std::int32_t 
   table->EnableControls();
 }
 
-void TMainForm::RemoveFromSpeakerList(std::int32_t unit, std::int32_t) {
+void SpeakerListsTab::RemoveFromSpeakerList(std::int32_t unit, std::int32_t) {
   RemoveWithdrawn(*this, SpeakerSide(*this), unit);
   ShowSpeakerListCount();
 }
 
-void TMainForm::RemoveFromReplyList(std::int32_t unit, std::int32_t) {
+void SpeakerListsTab::RemoveFromReplyList(std::int32_t unit, std::int32_t) {
   RemoveWithdrawn(*this, ReplySide(*this), unit);
   ShowReplyListCount();
 }
@@ -515,17 +592,17 @@ static void RefreshList(const ListSide& side) {
   }
 }
 
-void TMainForm::RefreshSpeakerList(std::int32_t, std::int32_t) {
+void SpeakerListsTab::RefreshSpeakerList(std::int32_t, std::int32_t) {
   RefreshList(SpeakerSide(*this));
   ShowSpeakerListCount();
 }
 
-void TMainForm::RefreshReplyList(std::int32_t, std::int32_t) {
+void SpeakerListsTab::RefreshReplyList(std::int32_t, std::int32_t) {
   RefreshList(ReplySide(*this));
   ShowReplyListCount();
 }
 
-void TMainForm::RefreshSpeakerListButtons(std::int32_t, std::int32_t) { UpdateSpeakerListButtons(false); }
-void TMainForm::RefreshReplyListButtons(std::int32_t, std::int32_t) { UpdateReplyListButtons(false); }
+void SpeakerListsTab::RefreshSpeakerListButtons(std::int32_t, std::int32_t) { UpdateSpeakerListButtons(false); }
+void SpeakerListsTab::RefreshReplyListButtons(std::int32_t, std::int32_t) { UpdateReplyListButtons(false); }
 
 }  // namespace vandrel

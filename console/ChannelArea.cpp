@@ -1,12 +1,9 @@
-// The main window's channel area: who holds the three speaking channels and
-// the platform, the Free buttons, the audience display's "now speaks" labels,
-// and the speaking seconds booked into SeatInformation when a speaker leaves.
+#include "console/ChannelArea.h"
 
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStringList>
 
-#include "console/MainForm.h"
 #include "controls/ScEditWidget.h"
 #include "controls/ScLabel.h"
 #include "controls/ScPanelWidget.h"
@@ -120,12 +117,18 @@ void LogChannelProblem(const std::string& text) {
 
 }  // namespace
 
-void TMainForm::CreateChannelComponents() {
+ChannelArea::ChannelArea(QWidget* owner, TScPanel* panel, ChannelAreaHost& host) : panel_(panel), host_(host) {
+  CreateComponents(owner);
+}
+
+ChannelArea::~ChannelArea() { delete resizeWatcher_; }
+
+void ChannelArea::CreateComponents(QWidget* owner) {
   SpeakerListToolbarImageList =
-      new ImageList(this, QStringLiteral("SpeakerListToolbarImageList"), kToolImageSize, kToolImageSize);
+      new ImageList(owner, QStringLiteral("SpeakerListToolbarImageList"), kToolImageSize, kToolImageSize);
   for (int i = 0; i <= kTimeOverImage; ++i) SpeakerListToolbarImageList->Add(ToolImage(i));
 
-  QWidget* area = AudioChannelStatusAreaPanel;
+  QWidget* area = panel_;
   auto label = [area](const char* name, const char* text) {
     auto* l = new TScLabelWidget(area, QString::fromLatin1(name));
     l->Label().SetCaption(text);
@@ -176,10 +179,7 @@ void TMainForm::CreateChannelComponents() {
   ChannelThreeSpeakerTimedOutImage = timedOut("ChannelThreeSpeakerTimedOutImage");
   PlatformSpeakerTimedOutImage = timedOut("PlatformSpeakerTimedOutImage");
 
-  new ResizeWatcher(AudioChannelStatusAreaPanel, [this] { AudioChannelStatusAreaPanelResize(nullptr); });
-  // The display's footer and the seating editor read the holders here.
-  seatingHost_->SetChannelArea([this] { return Channels.FooterChannels(); },
-                               [this](int channel) { return Channels.Holder(channel - 1); });
+  resizeWatcher_ = new ResizeWatcher(panel_, [this] { AudioChannelStatusAreaPanelResize(nullptr); });
 }
 
 namespace {
@@ -190,7 +190,7 @@ struct ChannelRow {
   Image* timedOut;
 };
 
-ChannelRow RowOf(TMainForm& f, int index) {
+ChannelRow RowOf(ChannelArea& f, int index) {
   switch (index) {
     case 0: return {f.AudioChannelOneUserShow, f.FreeAudioChannel1Button, f.ChannelOneSpeakerTimedOutImage};
     case 1: return {f.AudioChannelTwoUserShow, f.FreeAudioChannel2Button, f.ChannelTwoSpeakerTimedOutImage};
@@ -219,16 +219,17 @@ std::optional<HolderSeat> SeatOfUnit(std::uint32_t unit) {
 
 }  // namespace
 
-void TMainForm::SetFooterChannel(int index, bool on) {
+void ChannelArea::SetFooterChannel(int index, bool on) {
   const int mode = DisplayForm ? DisplayForm->FooterShowSpeakerMode : 0;
-  Channels.SetFooterChannel(index, on, mode);
+  Holders.SetFooterChannel(index, on, mode);
 }
 
-void TMainForm::UpdateChannelHolder(int index, std::uint32_t unit) {
+void ChannelArea::UpdateChannelHolder(int index, std::uint32_t unit) {
   if (index < 0 || index >= kChannelAreaRows) return;
-  const bool prioAsPlatform = settings_.UsePrioUnitAsPlatformMic;
-  const std::uint32_t chairman = engine_ ? engine_->GetChairmanUnit() : 0;
-  const std::uint32_t priority = engine_ ? engine_->GetPriorityUnit() : 0;
+  const bool prioAsPlatform = host_.PriorityUnitIsPlatformMicrophone();
+  ConferenceController* engine = host_.Engine();
+  const std::uint32_t chairman = engine ? engine->GetChairmanUnit() : 0;
+  const std::uint32_t priority = engine ? engine->GetPriorityUnit() : 0;
   const HolderText text = NameHolder(unit, SeatOfUnit(unit), chairman, priority, prioAsPlatform);
   TDisplayForm* display = DisplayForm;
   const ChannelRow row = RowOf(*this, index);
@@ -249,11 +250,11 @@ void TMainForm::UpdateChannelHolder(int index, std::uint32_t unit) {
     speaker(QString());
     SetFooterChannel(index, false);
   }
-  if (RefreshSpeakingTimesHook) RefreshSpeakingTimesHook();
+  host_.SpeakingTimesChanged();
   if (display) display->SpeakerQueueFooterPanelResize();
   row.edit->SetText(text.name.toStdString());
 
-  if (const std::optional<SpeakingBooking> booking = Channels.Change(index, unit)) {
+  if (const std::optional<SpeakingBooking> booking = Holders.Change(index, unit)) {
     // The leaving speaker's seconds go into SeatInformation; a holder without
     // a seat books nothing.
     if (DM3 && DM3->SeatInfoForBatteryStatusTable.Active()) {
@@ -269,7 +270,7 @@ void TMainForm::UpdateChannelHolder(int index, std::uint32_t unit) {
           seats.Edit();
           seats.SetFieldValue("AccumulatedSpeakingTime", QVariant(before + booking->seconds));
           seats.Post();
-          Seating().RepaintBatteryStatus();
+          host_.RepaintBatteryStatus();
         }
       } catch (const DatabaseError& e) {
         if (seats.GetState() == Table::State::Edit) seats.Cancel();
@@ -288,27 +289,28 @@ void TMainForm::UpdateChannelHolder(int index, std::uint32_t unit) {
   for (int i = 0; i < kChannelAreaRows; ++i) {
     const ChannelRow r = RowOf(*this, i);
     if (!r.free->isEnabled()) continue;
-    if (prioAsPlatform && i < kSpeakingChannelCount && priority != 0 && Channels.Holder(i) == priority) continue;
+    if (prioAsPlatform && i < kSpeakingChannelCount && priority != 0 && Holders.Holder(i) == priority) continue;
     speakers << r.edit->text();
   }
   if (display) display->CurrentSpeakersLabel().Label().SetCaption(speakers.join(QStringLiteral(", ")).toStdString());
 }
 
-void TMainForm::FreeAudioChannel1ButtonClick(QObject* sender) {
-  if (!engine_) return;
+void ChannelArea::FreeAudioChannel1ButtonClick(QObject* sender) {
+  ConferenceController* engine = host_.Engine();
+  if (!engine) return;
   auto is = [sender](TScToolButtonWidget* w) { return sender == w; };
   if (is(FreePlatformButton)) {
-    engine_->ClearPlatformSpeaker();
+    engine->ClearPlatformSpeaker();
     FreePlatformButton->setEnabled(false);
-    if (!settings_.UsePrioUnitAsPlatformMic) return;
+    if (!host_.PriorityUnitIsPlatformMicrophone()) return;
     // The priority unit speaks as the platform on a speaking channel: that
     // channel goes too, without a question.
-    const std::uint32_t priority = engine_->GetPriorityUnit();
+    const std::uint32_t priority = engine->GetPriorityUnit();
     for (int channel = 0; channel < kSpeakingChannelCount && priority != 0; ++channel) {
       std::uint32_t unit = 0;
       std::int32_t kind = 0;
-      if (engine_->GetChannelOccupant(channel, unit, kind) && unit == priority) {
-        engine_->ReleaseChannel(channel);
+      if (engine->GetChannelOccupant(channel, unit, kind) && unit == priority) {
+        engine->ReleaseChannel(channel);
         RowOf(*this, channel).free->setEnabled(false);
         break;
       }
@@ -321,21 +323,22 @@ void TMainForm::FreeAudioChannel1ButtonClick(QObject* sender) {
   if (channel < 0) return;
   std::uint32_t unit = 0;
   std::int32_t kind = 0;
-  if (!engine_->GetChannelOccupant(channel, unit, kind) || unit == 0) return;
+  if (!engine->GetChannelOccupant(channel, unit, kind) || unit == 0) return;
   if (kind != 0 && Dialogs().ShowMessageBox(LoadStr(strInterruptPrivilegedSpeaker), MSGBOX_ICON_WARNING,
                                             MSGBOX_BUTTONS_YES_NO, 1, Dialogs().MessageBoxCaption()) != kModalYes)
     return;
-  engine_->ReleaseChannel(channel);
+  engine->ReleaseChannel(channel);
   RowOf(*this, channel).free->setEnabled(false);
-  if (unit == engine_->GetPriorityUnit() && FreePlatformButton->isEnabled() && settings_.UsePrioUnitAsPlatformMic) {
-    engine_->ClearPlatformSpeaker();
+  if (unit == engine->GetPriorityUnit() && FreePlatformButton->isEnabled() &&
+      host_.PriorityUnitIsPlatformMicrophone()) {
+    engine->ClearPlatformSpeaker();
     FreePlatformButton->setEnabled(false);
   }
 }
 
-void TMainForm::AudioChannelStatusAreaPanelResize(QObject*) {
-  const int h = AudioChannelStatusAreaPanel->height() / 2;
-  const int w = AudioChannelStatusAreaPanel->width() / 2;
+void ChannelArea::AudioChannelStatusAreaPanelResize(QObject*) {
+  const int h = panel_->height() / 2;
+  const int w = panel_->width() / 2;
   const int slack = w - FreeAudioChannel1Button->width() - ChannelOneLabel->width() - AudioChannelOneUserShow->width() -
                     ChannelOneSpeakerTimedOutImage->width() - 20;
   const int editWidth = std::min(kMaxHolderEditWidth, AudioChannelOneUserShow->width() + std::max(0, slack));
@@ -368,6 +371,23 @@ void TMainForm::AudioChannelStatusAreaPanelResize(QObject*) {
   }
 }
 
-void TMainForm::MediaPlayerNotify(QObject*) { Sound().Rearm(); }
+void ChannelArea::HandleMicrophoneChange(std::int32_t channel, std::int32_t unit) {
+  // Channels 1 to 3 and the platform (4); anything else is a fault of the
+  // sender, kept out of the area.
+  if (channel < 1 || channel > kChannelAreaRows) {
+    LogChannelProblem("Channel change for channel " + std::to_string(channel) + " (unit " + std::to_string(unit) +
+                      ") ignored: no such channel");
+    return;
+  }
+  UpdateChannelHolder(channel - 1, static_cast<std::uint32_t>(unit));
+}
+
+void ChannelArea::ShowSpeakingTimeExpired(std::int32_t channel, std::int32_t forewarning) {
+  if (channel < 1 || channel > kChannelAreaRows) return;
+  Image* image = RowOf(*this, channel - 1).timedOut;
+  image->SetPicture(QPixmap());
+  image->SetPicture(SpeakerListToolbarImageList->Get(forewarning != 0 ? kForewarningImage : kTimeOverImage));
+  image->show();
+}
 
 }  // namespace vandrel
