@@ -178,6 +178,15 @@ void TDM1::UpgradeTables() {
 
 bool TDM1::OpenTables() {
   lastError_.clear();
+  // Tables open only in a database folder the program was given: an empty
+  // or relative folder would name tables in whatever the working directory is.
+  if (databaseFolder_.empty() || databaseFolder_.is_relative()) {
+    lastError_ =
+        "No database folder to open the tables in" +
+        (databaseFolder_.empty() ? std::string(".") : " (\"" + databaseFolder_.string() + "\" is no full path).");
+    CloseTables();
+    return false;
+  }
   try {
     UpgradeTables();
   } catch (const DatabaseError& error) {

@@ -201,24 +201,27 @@ bool TDM3::RebuildSeatInformation() {
     RunTimeValues& values = kept[t.ValueAt(row, idField).toInt()];
     for (const char* field : kRunTimeFields) values.values.push_back(t.ValueAt(row, t.FieldIndex(field)));
   }
-  {
+  try {
     // All or nothing: a failure leaves the table as it was.
     TableTransaction transaction(session_, t.FilePath());
-    try {
-      t.EmptyTable();
-      if (DM1 && DM1->SeatingTable.Active()) {
-        Table& seats = DM1->SeatingTable;
-        PositionKeeper keep(seats);
-        for (seats.First(); !seats.Eof(); seats.Next()) {
-          auto found = kept.find(IntOf(seats, "SeatNumberID"));
-          AddRow(seats, found == kept.end() ? nullptr : &found->second);
-        }
+    t.EmptyTable();
+    if (DM1 && DM1->SeatingTable.Active()) {
+      Table& seats = DM1->SeatingTable;
+      PositionKeeper keep(seats);
+      for (seats.First(); !seats.Eof(); seats.Next()) {
+        auto found = kept.find(IntOf(seats, "SeatNumberID"));
+        AddRow(seats, found == kept.end() ? nullptr : &found->second);
       }
-      transaction.Commit();
-    } catch (...) {
-      t.Refresh();
-      throw;
     }
+    transaction.Commit();
+  } catch (...) {
+    // Read again only once the transaction has rolled back: inside it the
+    // views would read the half-written rows and show them until their next
+    // read. Now they show the old rows.
+    if (t.Active() && t.GetState() != Table::State::Browse) t.Cancel();
+    if (t.Active()) t.Refresh();
+    RefreshViews();
+    throw;
   }
   RequestEngineRefresh();
   RefreshViews();

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDate>
+#include <QTime>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -87,6 +89,9 @@ bool autoattendance_rita30::ParseLine(std::string_view line, line_information& r
   if (!c.Fixed(2, '-', r.month) || !c.Fixed(2, '-', r.day) || !c.Fixed(4, ' ', r.year) || !c.Fixed(2, ':', r.hour) ||
       !c.Fixed(2, ':', r.minute) || !c.Fixed(2, ',', r.second))
     return false;
+  // A date or a time that names no moment ("99-99-9999 99:99:99") is a bad
+  // line like any other, not an arrival.
+  if (!QDate::isValid(r.year, r.month, r.day) || !QTime::isValid(r.hour, r.minute, r.second)) return false;
 
   const std::size_t idStart = c.pos_;
   while (c.pos_ < line.size() && IsDigit(line[c.pos_])) ++c.pos_;

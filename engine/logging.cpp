@@ -204,6 +204,10 @@ std::filesystem::path loggingthread::LogFileName(const std::string& folder, std:
   return base.empty() ? std::filesystem::path(name) : base / name;
 }
 
+std::filesystem::path loggingthread::DefaultLogFolder() {
+  return paths::CommonDataFolder() / "Vandrel" / "QVDB3" / "Logs";
+}
+
 std::filesystem::path loggingthread::CurrentLogFile() const {
   CriticalSectionGuard guard(queueLock_);
   return currentFile_;
@@ -306,11 +310,20 @@ bool loggingthread::OpenLogFile() {
     fileFd_ = -1;
   }
   if (!outputSettings_.AnyToFile()) return true;
+  // Without a folder of the operator's the files go to the program's own,
+  // never into whatever the working directory is.
+  std::string folder = outputSettings_.filePath;
+  if (paths::FromStoredPath(folder).empty()) {
+    const std::filesystem::path own = DefaultLogFolder();
+    std::error_code error;
+    if (!paths::CreateFolder(own, error)) return false;
+    folder = own.string();
+  }
   const auto now = clock_.Now();
   const QLocale locale;
   // A second start within the same second gets a numbered name.
   for (int attempt = 1; attempt <= 100; ++attempt) {
-    std::filesystem::path path = LogFileName(outputSettings_.filePath, now, locale, attempt);
+    std::filesystem::path path = LogFileName(folder, now, locale, attempt);
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kDataFileMode);
     if (fd >= 0) {
       fileFd_ = fd;

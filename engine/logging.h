@@ -104,6 +104,10 @@ class loggingthread : public Thread {
   static std::filesystem::path LogFileName(const std::string& folder, std::chrono::system_clock::time_point time,
                                            const QLocale& locale, int attempt = 1);
 
+  // Where the log files go when the settings name no folder: "Logs" in the
+  // data root of the common application-data folder.
+  static std::filesystem::path DefaultLogFolder();
+
   // The file the writer opened at the last restart (empty when none).
   std::filesystem::path CurrentLogFile() const;
   bool Active() const;

@@ -23,6 +23,26 @@ TEST(DataModule1Test, OpeningAMissingTableClosesEverythingAndNamesIt) {
   EXPECT_FALSE(db.dm1->SeatingTable.Active());
 }
 
+// A list entry that names no folder of the data root leaves the database
+// folder empty: the tables of the working directory are never taken instead.
+TEST(DataModule1Test, NoTablesAreOpenedWithoutAFullDatabaseFolder) {
+  DelegateDatabase db;
+  const fs::path before = fs::current_path();
+  fs::current_path(db.folder);  // a working directory holding whole tables
+  for (const char* folder : {"", "db", "."}) {
+    SCOPED_TRACE(folder);
+    db.dm1->CloseTables();
+    db.dm1->SetDatabaseFolder(folder);
+    EXPECT_FALSE(db.dm1->OpenTables());
+    EXPECT_NE(db.dm1->LastError().find("No database folder"), std::string::npos) << db.dm1->LastError();
+    EXPECT_FALSE(db.dm1->DelegateTable.Active());
+    EXPECT_FALSE(db.dm1->SeatingTable.Active());
+  }
+  fs::current_path(before);
+  db.dm1->SetDatabaseFolder(db.folder);
+  EXPECT_TRUE(db.dm1->OpenTables()) << db.dm1->LastError();
+}
+
 TEST(DataModule1Test, DataSourcesFollowTheirTablesForTheWindowsThatBindThem) {
   DelegateDatabase db;
   const std::int32_t ann = db.AddDelegate("Ann", "Lee");

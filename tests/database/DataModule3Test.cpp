@@ -226,6 +226,36 @@ TEST(DataModule3Test, ARebuildKeepsTheRunTimeValuesOfStayingSeatsAndWaitsForVote
   EXPECT_EQ(SeatInfo(db, query), "1|1234|77|46000.5|2|'No'|1\n3|0|0|0.0|NULL|NULL|NULL\n");
 }
 
+// A rebuild that fails (here the disk fills while it writes) leaves the
+// table as it was, and every view shows those rows, not the half-written ones.
+TEST(DataModule3Test, AFailedRebuildLeavesTheViewsShowingTheOldRows) {
+  for (FileFault fault : {FileFault::DiskFull, FileFault::WriteError}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    DelegateDatabase db;
+    db.AddSeat(1, 1001);
+    db.AddSeat(2, 1002);
+    db.StartRunTimeTables();
+    db.AddSeat(3, 1003);
+    db.AddSeat(4, 1004);
+    const std::string before = SeatInfo(db, "SELECT SeatNumber FROM SeatInformation ORDER BY 1");
+    SetFileFaultHook([&](const std::filesystem::path& target) {
+      return target.filename().string().rfind("SeatInformation", 0) == 0 ? fault : FileFault::None;
+    });
+    EXPECT_ANY_THROW(db.dm3->RebuildSeatInformation());
+    SetFileFaultHook({});
+    EXPECT_EQ(SeatInfo(db, "SELECT SeatNumber FROM SeatInformation ORDER BY 1"), before);
+    for (Table* view : {&db.dm3->SeatInfoWorkTable, &db.dm3->SeatInfoForVoteControlTable}) {
+      std::string rows;
+      for (int row = 0; row < view->RecordCount(); ++row)
+        rows += view->ValueAt(row, view->FieldIndex("SeatNumber")).toString().toStdString() + "\n";
+      EXPECT_EQ(rows, before) << view->TableName();
+    }
+    // The next rebuild on a disk with room takes the new seats.
+    EXPECT_TRUE(db.dm3->RebuildSeatInformation());
+    EXPECT_EQ(SeatInfo(db, "SELECT SeatNumber FROM SeatInformation ORDER BY 1"), "1\n2\n3\n4\n");
+  }
+}
+
 TEST(DataModule3Test, EveryChangeAsksTheEngineToRereadTheTable) {
   DelegateDatabase db;
   const std::int32_t ann = db.AddDelegate("Ann", "Lee");

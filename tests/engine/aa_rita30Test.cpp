@@ -116,6 +116,18 @@ TEST(AttendanceParseTest, TheLineGrammar) {
       {"05-28-2014 08:59:12,4711,03:Ga\tte (03)", false},
       {"05-28-2014 08:59:12,4711,03:Caf\xe9 (03)", true, "4711", 4711, "Caf\xc3\xa9"},
       {"", false},
+      // A date or a time that names no moment.
+      {"99-99-9999 99:99:99,4711,03:Gate (03)", false},
+      {"13-28-2014 08:59:12,4711,03:Gate (03)", false},
+      {"02-29-2014 08:59:12,4711,03:Gate (03)", false},
+      {"02-29-2016 08:59:12,4711,03:Gate (03)", true, "4711", 4711, "Gate"},
+      {"00-10-2014 08:59:12,4711,03:Gate (03)", false},
+      {"05-00-2014 08:59:12,4711,03:Gate (03)", false},
+      {"05-28-2014 24:00:00,4711,03:Gate (03)", false},
+      {"05-28-2014 23:60:00,4711,03:Gate (03)", false},
+      {"05-28-2014 23:59:60,4711,03:Gate (03)", false},
+      {"12-31-2014 23:59:59,4711,03:Gate (03)", true, "4711", 4711, "Gate"},
+      {"01-01-2014 00:00:00,4711,03:Gate (03)", true, "4711", 4711, "Gate"},
   };
   for (const Case& c : cases) {
     line_information r;
@@ -127,10 +139,9 @@ TEST(AttendanceParseTest, TheLineGrammar) {
   }
 
   line_information r;
-  ASSERT_TRUE(autoattendance_rita30::ParseLine("13-28-2014 23:59:60,1,07:Exit (42)", r));
+  ASSERT_TRUE(autoattendance_rita30::ParseLine("12-28-2014 23:59:58,1,07:Exit (42)", r));
   EXPECT_EQ(std::vector<int>({r.month, r.day, r.year, r.hour, r.minute, r.second, r.terminalNumber, r.trailingNumber}),
-            std::vector<int>({13, 28, 2014, 23, 59, 60, 7, 42}))
-      << "fields are stored as written, without range checks";
+            std::vector<int>({12, 28, 2014, 23, 59, 58, 7, 42}));
 }
 
 TEST(AttendanceParseTest, IdentityNumbersMatchExactly) {
@@ -196,7 +207,8 @@ TEST_F(AttendanceReaderTest, RecordsArriveInFileOrderAndTheFileIsGone) {
       {"CR", Line(1) + "\r" + Line(2) + "\r" + Line(3) + "\r"},
       {"mixed, last unterminated", Line(1) + "\r\n\r\n" + Line(2) + "\r" + Line(3)},
       {"bad lines between", "garbage\n" + Line(1) + "\n05-28-2014 08:59:12,,03:Gate (03)\n" + Line(2) + "\n" +
-                                Line(3, std::string(64, 'x')) + "\n" + Line(3) + "\n"},
+                                Line(3, std::string(64, 'x')) + "\n99-99-9999 99:99:99,3,03:Gate (03)\n" + Line(3) +
+                                "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -208,7 +220,7 @@ TEST_F(AttendanceReaderTest, RecordsArriveInFileOrderAndTheFileIsGone) {
     EXPECT_EQ(consumer_.Ids(), (std::vector<std::int64_t>{1, 2, 3}));
     EXPECT_TRUE(Gone());
   }
-  ASSERT_EQ(notices_.Count(), 3u) << "each bad line is reported";
+  ASSERT_EQ(notices_.Count(), 4u) << "each bad line is reported";
   EXPECT_EQ(notices_.entries[0].code, kAttendanceLineSkippedEvent);
   EXPECT_TRUE(notices_.entries[0].error);
   EXPECT_EQ(notices_.entries[0].text, "Attendance line skipped: garbage");

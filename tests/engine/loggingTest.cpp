@@ -283,6 +283,23 @@ TEST_F(LoggingTest, EachEntryReachesItsOutputs) {
   ::close(console[1]);
 }
 
+TEST_F(LoggingTest, WithoutAFolderTheFilesGoToTheProgramsOwnLogFolderNotTheWorkingDirectory) {
+  const fs::path working = test::MakeTempFolder("log-cwd");
+  const fs::path before = fs::current_path();
+  fs::current_path(working);
+  SettingsRegistry->WriteString(LoggingToFilePathValueName, "");
+  Category("System", true, false);
+  Start();
+  logger_->Log(3001, false, "kept where the program keeps its logs");
+  ASSERT_TRUE(logger_->Flush());
+  fs::current_path(before);
+  const fs::path own = fs::path(std::getenv("XDG_DATA_HOME")) / "Vandrel" / "QVDB3" / "Logs";
+  EXPECT_EQ(loggingthread::DefaultLogFolder(), own);
+  EXPECT_EQ(logger_->CurrentLogFile().parent_path(), own);
+  EXPECT_EQ(Texts(LogText()), std::vector<std::string>{"kept where the program keeps its logs"});
+  EXPECT_TRUE(fs::is_empty(working)) << "nothing in the working directory";
+}
+
 TEST_F(LoggingTest, BatchesEveryTwoSecondsOrOnRequest) {
   Category("System", true, false);
   Start();
