@@ -97,7 +97,11 @@ void LZWEncode(QByteArrayView source, QByteArray& dest, TLZWStat* stat) {
   const qsizetype destStart = dest.size();
   const auto* data = reinterpret_cast<const std::uint8_t*>(source.data());
   const qsizetype size = source.size();
-  EncoderTable table;
+  // One table per thread, made once: zeroing its 2 MB for every picture
+  // cost more than encoding most of them. A reset clears what the last
+  // encoding set.
+  thread_local EncoderTable table;
+  table.Reset();
   BitWriter out(dest);
   int width = kMinWidth;
   int nextFree = kFirstFree;

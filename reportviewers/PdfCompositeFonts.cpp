@@ -76,9 +76,8 @@ int TPDFCompositeFonts::FontOf(const TFontFace& face, const QByteArray& fallback
   const auto key = std::make_pair(face.File, face.Index);
   if (const auto it = byFile_.find(key); it != byFile_.end()) return it->second;
   int index = -1;
-  QFile file(face.File);
-  if (file.open(QIODevice::ReadOnly)) {
-    if (std::optional<TrueTypeFace> read = TrueTypeFace::Read(file.readAll(), face.Index)) {
+  {
+    if (std::optional<TrueTypeFace> read = TrueTypeFace::Read(FontFileBytes(face.File), face.Index)) {
       auto font = std::make_unique<Font>(
           Font{std::move(*read), NameText(face.PostScriptName.isEmpty() ? fallbackName : face.PostScriptName), {}, {}});
       fonts_.push_back(std::move(font));

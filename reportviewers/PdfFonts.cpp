@@ -231,7 +231,7 @@ TFontFace FaceOfMatch(FcPattern* match) {
 
 }  // namespace
 
-std::optional<TFontFace> FontFaceFor(const QString& face, bool bold, bool italic) {
+static std::optional<TFontFace> MatchFace(const QString& face, bool bold, bool italic) {
   const std::lock_guard<std::mutex> guard(FontconfigLock());
   FcPattern* pattern = StylePattern(face, bold, italic);
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -253,7 +253,7 @@ QString FontFileFor(const QString& face, bool bold, bool italic) {
   return found ? found->File : QString();
 }
 
-std::optional<TFontFace> FallbackFaceFor(char32_t character, const QString& face, bool bold, bool italic) {
+static std::optional<TFontFace> MatchFallbackFace(char32_t character, const QString& face, bool bold, bool italic) {
   const std::lock_guard<std::mutex> guard(FontconfigLock());
   FcPattern* pattern = StylePattern(face, bold, italic);
   FcCharSet* wanted = FcCharSetCreate();
@@ -285,11 +285,77 @@ std::optional<TFontFace> FallbackFaceFor(char32_t character, const QString& face
   return found;
 }
 
+namespace {
+
+// What fontconfig answered and what font files held, kept for the process:
+// every document asks the same questions, and the installed fonts do not
+// change while it runs.
+class FontAnswers {
+ public:
+  static FontAnswers& Instance() {
+    static FontAnswers answers;
+    return answers;
+  }
+  template <typename Map, typename Key, typename Make>
+  auto Remembered(Map& map, const Key& key, Make make) {
+    {
+      const std::lock_guard<std::mutex> guard(lock_);
+      if (const auto it = map.find(key); it != map.end()) return it->second;
+    }
+    auto value = make();
+    const std::lock_guard<std::mutex> guard(lock_);
+    return map.emplace(key, std::move(value)).first->second;
+  }
+  std::map<QString, std::optional<TFontFace>> faces;
+  std::map<std::pair<QString, char32_t>, std::optional<TFontFace>> fallbacks;
+  std::map<QString, QByteArray> files;
+  std::map<QString, std::shared_ptr<const TTFontrec>> measured;
+
+ private:
+  std::mutex lock_;
+};
+
+QString StyleKey(const QString& face, bool bold, bool italic) {
+  return face.trimmed().toLower() + (bold ? QStringLiteral(",b") : QString()) +
+         (italic ? QStringLiteral(",i") : QString());
+}
+
+}  // namespace
+
+std::optional<TFontFace> FontFaceFor(const QString& face, bool bold, bool italic) {
+  FontAnswers& answers = FontAnswers::Instance();
+  return answers.Remembered(answers.faces, StyleKey(face, bold, italic), [&] { return MatchFace(face, bold, italic); });
+}
+
+std::optional<TFontFace> FallbackFaceFor(char32_t character, const QString& face, bool bold, bool italic) {
+  FontAnswers& answers = FontAnswers::Instance();
+  return answers.Remembered(answers.fallbacks, std::make_pair(StyleKey(face, bold, italic), character),
+                            [&] { return MatchFallbackFace(character, face, bold, italic); });
+}
+
+QByteArray FontFileBytes(const QString& path) {
+  FontAnswers& answers = FontAnswers::Instance();
+  return answers.Remembered(answers.files, path, [&] {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  });
+}
+
 TTFontrec MeasureFont(const TPDFFontKey& key, const TDictionary& widthOverrides, const TDictionary& encodingOverrides) {
-  const QString path = FontFileFor(key.Face, key.Bold, key.Italic);
-  QFile file(path);
-  if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) throw ERgReportError(QStringLiteral("GetFontData error"));
-  return MeasureFontData(file.readAll(), key, widthOverrides, encodingOverrides);
+  const QString base = key.BaseName();
+  const QString cacheKey = key.Key() + QLatin1Char('\n') + widthOverrides.Value(base) + QLatin1Char('\n') +
+                           encodingOverrides.Value(base) + QLatin1Char('\n') +
+                           (widthOverrides.KeyExists(base) ? u'w' : u'-') +
+                           (encodingOverrides.KeyExists(base) ? u'e' : u'-');
+  FontAnswers& answers = FontAnswers::Instance();
+  // A font that cannot be measured throws here, and nothing is kept.
+  const std::shared_ptr<const TTFontrec> measured = answers.Remembered(answers.measured, cacheKey, [&] {
+    const QString path = FontFileFor(key.Face, key.Bold, key.Italic);
+    const QByteArray bytes = path.isEmpty() ? QByteArray() : FontFileBytes(path);
+    if (bytes.isEmpty()) throw ERgReportError(QStringLiteral("GetFontData error"));
+    return std::make_shared<const TTFontrec>(MeasureFontData(bytes, key, widthOverrides, encodingOverrides));
+  });
+  return *measured;
 }
 
 TTFontrec MeasureFontData(QByteArray fontFile, const TPDFFontKey& key, const TDictionary& widthOverrides,

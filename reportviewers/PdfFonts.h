@@ -77,6 +77,10 @@ struct TFontFace {
   QByteArray PostScriptName;
 };
 
+// The bytes of a font file, read once for the process; empty when it cannot
+// be read.
+QByteArray FontFileBytes(const QString& path);
+
 // The face fontconfig chooses for the face name and style, as FontFileFor.
 std::optional<TFontFace> FontFaceFor(const QString& face, bool bold, bool italic);
 

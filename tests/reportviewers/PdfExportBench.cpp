@@ -1,15 +1,20 @@
 // Figures of the PDF writer: a 200-page report (texts in three fonts, a rule
-// under each row, a picture every tenth page) run into the writer, and, for
-// comparison, LibreOffice converting the same pages, recorded as .emf files,
-// in one call.
+// under each row, a picture every tenth page) run into the writer; the speed
+// of a 10-page run beside it (the cost every document pays); the bytes per
+// page beside the same pages printed to PDF through Qt; and, for comparison,
+// LibreOffice converting the same pages, recorded as .emf files, in one call.
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
 #include "platform/canvas/EmfRecorder.h"
+#include "platform/canvas/QtCanvas.h"
 #include "reports/RgReportPrinter.h"
 #include "reportviewers/RgPDFFilt.h"
 #include "tests/support/TestSupport.h"
@@ -51,12 +56,12 @@ QImage Picture() {
 }
 
 // The run of one report into a writer (0.1 mm positions, as a report gives them).
-void RunReport(TRgPDFDocumentFilter& writer) {
+void RunReport(TRgPDFDocumentFilter& writer, int pages = kPages) {
   const TRgExportFont title = FontOf("Arial", 16, fsBold), row = FontOf("Times New Roman", 10, 0),
                       note = FontOf("Courier New", 9, fsItalic);
   const Bitmap picture(Picture());
   writer.Start(2100, 2970, nullptr);
-  for (int page = 1; page <= kPages; ++page) {
+  for (int page = 1; page <= pages; ++page) {
     writer.NewPage();
     writer.TextOut(200, 100, title, 0xFFFFFF, TRgAlignment::taLeftJustify,
                    QStringLiteral("Participants by seat, page %1").arg(page));
@@ -81,6 +86,44 @@ void RunReport(TRgPDFDocumentFilter& writer) {
     }
   }
   writer.Finish();
+}
+
+// The same pages printed through Qt to a PDF file, at 96 dots per inch as
+// the report's device pixels; the file's size.
+qint64 PrintThroughQt(const std::filesystem::path& file) {
+  {
+    QPdfWriter pdf(QString::fromStdString(file.string()));
+    pdf.setResolution(96);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&pdf);
+    const auto px = [](double tenthMm) { return static_cast<int>(tenthMm * 96 / 254.0); };
+    const auto font = [](const char* face, double points, bool bold, bool italic) {
+      QFont f = QtFontFor(Font{face});
+      f.setPointSizeF(points);
+      f.setBold(bold);
+      f.setItalic(italic);
+      return f;
+    };
+    const QImage picture = Picture();
+    for (int page = 1; page <= kPages; ++page) {
+      if (page > 1) pdf.newPage();
+      painter.setFont(font("Arial", 16, true, false));
+      painter.drawText(px(200), px(100) + 20, QStringLiteral("Participants by seat, page %1").arg(page));
+      for (int r = 0; r < kRows; ++r) {
+        const int y = px(250 + r * 55) + 13;
+        painter.setFont(font("Times New Roman", 10, false, false));
+        painter.drawText(px(150), y, QString::number(page * kRows + r));
+        painter.drawText(px(400), y,
+                         QStringLiteral("Participant %1, Organisation %2").arg(page * kRows + r).arg(r % 9));
+        painter.setFont(font("Courier New", 9, false, true));
+        painter.drawText(px(1500), y, QStringLiteral("seat %1").arg(r + 1));
+        painter.drawLine(px(200), y + 6, px(1900), y + 6);
+      }
+      if (page % 10 == 0) painter.drawImage(QRect(500, 20, 160, 120), picture);
+    }
+  }
+  return QFile(QString::fromStdString(file.string())).size();
 }
 
 // The same page as a recorded metafile, for LibreOffice.
@@ -112,15 +155,37 @@ int main(int argc, char** argv) {
   const auto folder = vandrel::test::MakeTempFolder("pdfbench");
 
   ScreenPrinter printer;
-  constexpr int kRounds = 3;
-  const auto start = Clock::now();
-  for (int r = 0; r < kRounds; ++r) {
-    TRgPDFDocumentFilter writer(QString::fromStdString((folder / "report.pdf").string()));
-    writer.ReportRgPrinter = &printer;
-    RunReport(writer);
-  }
-  const double ours = kPages * kRounds / Since(start);
+  // Pages per second of runs of the length, over rounds runs.
+  const auto pagesPerSecond = [&](int pages, int rounds) {
+    const auto start = Clock::now();
+    for (int r = 0; r < rounds; ++r) {
+      TRgPDFDocumentFilter writer(QString::fromStdString((folder / "report.pdf").string()));
+      writer.ReportRgPrinter = &printer;
+      RunReport(writer, pages);
+    }
+    return pages * rounds / Since(start);
+  };
+  pagesPerSecond(10, 1);  // fontconfig's and the fonts' first load
+  const double ours = pagesPerSecond(kPages, 3);
   std::printf("pdf_export_pages_per_s %.1f pages/s\n", ours);
+  const double short10 = pagesPerSecond(10, 30);
+  std::printf("pdf_export_10_pages_per_s %.1f pages/s\n", short10);
+  std::printf("pdf_export_10_vs_200_page_cost %.2f times\n", ours / short10);
+
+  // Bytes per page as the component writes by default (standard fonts,
+  // compression on), uncompressed, and printed through Qt.
+  for (const bool compress : {true, false}) {
+    const auto file = folder / (compress ? "size.pdf" : "size-uncompressed.pdf");
+    TRgPDFDocumentFilter writer(QString::fromStdString(file.string()));
+    writer.ReportRgPrinter = &printer;
+    writer.FontMode = TFontHandling::fhSubstitute;
+    writer.CompressStreams = compress;
+    writer.CompressImages = compress;
+    RunReport(writer);
+    std::printf("pdf_bytes_per_page%s %.0f bytes\n", compress ? "" : "_uncompressed",
+                static_cast<double>(std::filesystem::file_size(file)) / kPages);
+  }
+  std::printf("pdf_qt_bytes_per_page %.0f bytes\n", static_cast<double>(PrintThroughQt(folder / "qt.pdf")) / kPages);
 
   if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
     std::printf("pdf_libreoffice_pages_per_s skipped (no soffice)\n");
