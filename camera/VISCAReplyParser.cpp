@@ -96,6 +96,12 @@ bool VISCAReplyParser::Feed(std::uint8_t byte, VISCAReply& out) {
       return false;
     case 8:
       if (broadcast_ == 0x30) {
+        // The count byte says one more than the cameras on the bus (0 to 7);
+        // any other byte, the closing FF above all, drops the packet.
+        if (byte < 0x01 || byte > 0x08) {
+          Skip(byte);
+          return false;
+        }
         count_ = byte;
         state_ = 9;
       } else if (byte == 0x00) {

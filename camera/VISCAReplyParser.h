@@ -17,7 +17,7 @@ struct VISCAReply {
     Error,          // y0 6s ee FF, code ee
     NetworkChange,  // y0 3s FF
     IfClear,        // 88 01 00 01 FF
-    AddressSet,     // 88 30 0w FF, code w (the count byte)
+    AddressSet,     // 88 30 0w FF, code w (the count byte, 1 to 8)
     BadAddress,     // a first byte naming no camera 1 to 7; code the byte
     BadSocket,      // an ACK, completion, answer or error naming a socket above 2
   };

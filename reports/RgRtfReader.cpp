@@ -36,6 +36,19 @@ struct RtfGroupState {
   Qt::Alignment alignment = Qt::AlignLeft;
 };
 
+// What a character's look depends on; a run of text shares one.
+struct RtfRunStyle {
+  bool bold = false, italic = false, underline = false, strike = false;
+  int font = -1;
+  int halfPoints = 24;
+  int colour = 0;
+  bool operator==(const RtfRunStyle&) const = default;
+};
+
+RtfRunStyle StyleOf(const RtfGroupState& s) {
+  return {s.bold, s.italic, s.underline, s.strike, s.font, s.halfPoints, s.colour};
+}
+
 class RtfReader {
  public:
   RtfReader(const QByteArray& rtf, QTextDocument& document) : in_(rtf), cursor_(&document) {}
@@ -127,6 +140,7 @@ class RtfReader {
       Emit(state, RtfCp1252(static_cast<unsigned char>(c)), skipChars);
     }
     FlushFont();
+    FlushRun();
   }
 
  private:
@@ -144,6 +158,7 @@ class RtfReader {
     }
     if (word == "colortbl") {
       s.destination = RtfDestination::ColorTable;
+      FlushRun();
       colours_.clear();
       pendingColour_ = QColor(Qt::black);
       autoColour_ = true;
@@ -248,6 +263,7 @@ class RtfReader {
     }
     if (s.destination == RtfDestination::ColorTable) {
       if (c == u';') {
+        FlushRun();
         colours_.push_back(autoColour_ ? QColor(Qt::black) : pendingColour_);
         pendingColour_ = QColor(Qt::black);
         autoColour_ = true;
@@ -255,27 +271,41 @@ class RtfReader {
       return;
     }
     if (s.destination != RtfDestination::Text) return;
-    QTextCharFormat format;
-    format.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
-    format.setFontItalic(s.italic);
-    format.setFontUnderline(s.underline);
-    format.setFontStrikeOut(s.strike);
-    format.setFontPointSize(s.halfPoints / 2.0);
-    if (auto it = fonts_.find(s.font); it != fonts_.end() && !it->second.isEmpty())
-      format.setFontFamilies({it->second});
-    // Entry 0 of the table is the automatic colour: the default.
-    if (s.colour > 0 && s.colour < static_cast<int>(colours_.size()))
-      format.setForeground(colours_[static_cast<size_t>(s.colour)]);
     if (alignment_ != s.alignment) {
+      FlushRun();
       QTextBlockFormat block = cursor_.blockFormat();
       block.setAlignment(s.alignment);
       cursor_.setBlockFormat(block);
       alignment_ = s.alignment;
     }
-    cursor_.insertText(QString(c), format);
+    // Characters gather into a run that goes into the document in one piece
+    // when the look changes: one insert per character costs time in
+    // proportion to the paragraph's length, for every character.
+    const RtfRunStyle style = StyleOf(s);
+    if (!run_.isEmpty() && style != runStyle_) FlushRun();
+    if (run_.isEmpty()) runStyle_ = style;
+    run_ += c;
+  }
+
+  void FlushRun() {
+    if (run_.isEmpty()) return;
+    QTextCharFormat format;
+    format.setFontWeight(runStyle_.bold ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(runStyle_.italic);
+    format.setFontUnderline(runStyle_.underline);
+    format.setFontStrikeOut(runStyle_.strike);
+    format.setFontPointSize(runStyle_.halfPoints / 2.0);
+    if (auto it = fonts_.find(runStyle_.font); it != fonts_.end() && !it->second.isEmpty())
+      format.setFontFamilies({it->second});
+    // Entry 0 of the table is the automatic colour: the default.
+    if (runStyle_.colour > 0 && runStyle_.colour < static_cast<int>(colours_.size()))
+      format.setForeground(colours_[static_cast<size_t>(runStyle_.colour)]);
+    cursor_.insertText(run_, format);
+    run_.clear();
   }
 
   void NewParagraph(const RtfGroupState& s) {
+    FlushRun();
     QTextBlockFormat block;
     block.setAlignment(s.alignment);
     cursor_.insertBlock(block);
@@ -283,6 +313,8 @@ class RtfReader {
   }
 
   void FlushFont() {
+    // The run so far keeps the font the table named when it was typed.
+    if (fontIndex_ >= 0) FlushRun();
     if (fontIndex_ >= 0) fonts_[fontIndex_] = fontName_.trimmed();
     fontIndex_ = -1;
     fontName_.clear();
@@ -297,6 +329,8 @@ class RtfReader {
   QColor pendingColour_ = Qt::black;
   bool autoColour_ = true;
   Qt::Alignment alignment_ = Qt::AlignLeft;
+  QString run_;  // text not yet in the document, all in runStyle_
+  RtfRunStyle runStyle_;
 };
 
 }  // namespace

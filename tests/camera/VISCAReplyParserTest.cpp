@@ -58,8 +58,15 @@ TEST(VISCAReplyParser, ReadsEachReplyAndSkipsWhatIsMalformed) {
       {"90 38 FF", "network 1"},
       {"88 01 00 01 FF", "ifclear"},
       {"88 30 03 FF", "addressset 3"},
-      {"88 30 0F FF", "addressset 15"},
-      {"88 30 00 FF", "addressset 0"},
+      {"88 30 01 FF", "addressset 1"},
+      {"88 30 08 FF", "addressset 8"},
+      // a count byte outside 01..08 drops the packet; an FF in its place ends
+      // it, so the next reply is read as usual
+      {"88 30 00 FF 90 41 FF", "ack 1/1"},
+      {"88 30 09 FF 90 41 FF", "ack 1/1"},
+      {"88 30 0F FF", ""},
+      {"88 30 FF 90 41 FF", "ack 1/1"},
+      {"88 30 FF 88 30 02 FF", "addressset 2"},
       // a camera address of 0 (80) or below the chain's range
       {"80 41 FF 90 41 FF", "badaddress 128; ack 1/1"},
       {"00 FF 10 41 FF", "badaddress 0; badaddress 16"},

@@ -65,10 +65,6 @@ TEST_F(ViscaSimTest, TheBusStartFindsTheChainsCameras) {
       {{"--cameras", "1"}, 1},
       {{"--cameras", "2"}, 2},
       {{"--cameras", "7"}, 7},
-      // The chain takes a count fault at the first broadcast: the three
-      // IF_Clear use it up before AddressSet gets it.
-      {{"--fault", "count 15 x4"}, 7},  // more than the records hold
-      {{"--fault", "count 0 x4"}, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.options.back());
@@ -100,6 +96,30 @@ TEST_F(ViscaSimTest, ASilentBusEndsTheStartBeforeAddressSet) {
   EXPECT_EQ(sim.PacketsIn(), std::vector<std::string>{"88 01 00 01 FF"});
   EXPECT_EQ(link->GetNumberOfCameras(), 0);
   EXPECT_FALSE(link->Home(1));
+}
+
+TEST_F(ViscaSimTest, ACountOutsideTheBusRangeIsNoAnswerToAddressSet) {
+  // The chain takes a count fault at the first broadcast: the three IF_Clear
+  // use it up before AddressSet gets it.
+  for (const char* fault : {"count 15 x4", "count 0 x4"}) {
+    SCOPED_TRACE(fault);
+    link.reset();
+    sim.Stop();
+    log.Clear();
+    events.Clear();
+    ASSERT_NO_FATAL_FAILURE(Open({"--fault", fault}));
+    std::atomic<int> result{-1};
+    std::thread starter([&] { result = link->InitializeBus(); });
+    ASSERT_TRUE(test::Until([&] { return log.Has(4004) && sim.PacketsIn().size() == 4; }));
+    Step(viscacamcont::kBusTicks);
+    ASSERT_TRUE(test::Until([&] { return result.load() != -1; }));
+    starter.join();
+    Settle();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_FALSE(log.Has(4027));
+    EXPECT_TRUE(log.Has(4005, true));
+    EXPECT_EQ(link->GetNumberOfCameras(), 0);
+  }
 }
 
 TEST_F(ViscaSimTest, TheCommandsMoveTheCamerasAtTheChain) {

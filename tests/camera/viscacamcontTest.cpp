@@ -104,7 +104,7 @@ TEST_F(ViscaLinkTest, TheBusStartsWithThreeInterfaceClearsThenAddressSet) {
   struct Row {
     int countByte;
     int cameras;
-  } const rows[] = {{2, 1}, {3, 2}, {8, 7}, {1, 0}, {9, 7}, {15, 7}, {0, 0}};
+  } const rows[] = {{2, 1}, {3, 2}, {8, 7}, {1, 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.countByte);
     Restart();
@@ -127,19 +127,29 @@ TEST_F(ViscaLinkTest, TheBusStartsWithThreeInterfaceClearsThenAddressSet) {
 }
 
 TEST_F(ViscaLinkTest, ABroadcastWithoutAnswerEndsTheBusStartWithFalse) {
-  // The n-th broadcast goes unanswered; what reached the wire until then.
+  // The n-th broadcast goes unanswered, or AddressSet is answered with a
+  // count byte outside 01..08, which is no answer; what reached the wire
+  // until then.
+  constexpr const char* kAllFour = "88 01 00 01 FF 88 01 00 01 FF 88 01 00 01 FF 88 30 01 FF";
   struct Row {
     int silentAt;
+    int countByte;
     const char* wire;
   } const rows[] = {
-      {1, "88 01 00 01 FF"},
-      {3, "88 01 00 01 FF 88 01 00 01 FF 88 01 00 01 FF"},
-      {4, "88 01 00 01 FF 88 01 00 01 FF 88 01 00 01 FF 88 30 01 FF"},
+      {1, 3, "88 01 00 01 FF"},
+      {3, 3, "88 01 00 01 FF 88 01 00 01 FF 88 01 00 01 FF"},
+      {4, 3, kAllFour},
+      // answered, but with no count the bus can have
+      {0, 0x00, kAllFour},
+      {0, 0x09, kAllFour},
+      {0, 0x0F, kAllFour},
+      {0, 0xFF, kAllFour},  // the end mark in the count's place
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.silentAt);
+    SCOPED_TRACE(testing::Message() << row.silentAt << " count " << row.countByte);
     Restart();
     chain.silentBroadcastAt = row.silentAt;
+    chain.countByte = row.countByte;
     link = std::make_unique<viscacamcont>(false, setup);
     ASSERT_TRUE(link->OpenPort(true, false));
     std::atomic<int> result{-1};

@@ -1,6 +1,7 @@
 // The VISCA reply parser: any byte stream leaves it in one of its states, and
 // every reply it completes is exactly the bytes that ended at that byte, with
-// a camera of 1 to 7, a socket of at most 2 and at most 17 data bytes.
+// a camera of 1 to 7, a socket of at most 2, at most 17 data bytes and a
+// count of 1 to 8; every FF ends a packet.
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < size; ++i) {
     const bool completed = parser.Feed(data[i], reply);
     FUZZ_CHECK(parser.State() >= 0 && parser.State() <= vandrel::VISCAReplyParser::kSkip);
+    // An FF always ends a packet, so the next one is read from its start.
+    FUZZ_CHECK(data[i] != 0xFF || parser.State() == 0);
     if (!completed) continue;
     if (reply.type == VISCAReply::Type::BadAddress) {
       FUZZ_CHECK(reply.code == data[i]);
@@ -55,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(reply.type == VISCAReply::Type::NetworkChange || reply.socket <= 2);
     }
     FUZZ_CHECK(reply.type != VISCAReply::Type::Inquiry || (reply.length >= 1 && reply.length <= 17));
+    FUZZ_CHECK(reply.type != VISCAReply::Type::AddressSet || (reply.code >= 1 && reply.code <= 8));
     const std::vector<std::uint8_t> bytes = Encode(reply);
     FUZZ_CHECK(!bytes.empty() && bytes.size() <= i + 1);
     FUZZ_CHECK(std::equal(bytes.begin(), bytes.end(), data + i + 1 - bytes.size()));

@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <chrono>
 
 #include "reports/RgPrinter.h"
 #include "reports/RgRichText.h"
@@ -71,6 +72,41 @@ TEST(RgReadRtf, KeepsStylesFontsAndColours) {
   EXPECT_TRUE(formatAt(5).fontUnderline());
   EXPECT_TRUE(formatAt(6).fontStrikeOut());
   EXPECT_FALSE(formatAt(6).fontUnderline());
+}
+
+// A long paragraph reads in time in proportion to its length, plain or in
+// many runs of text, with every character in its run's look. (One insert per
+// character took 49 s for 100,000 characters.)
+TEST(RgReadRtf, ALongParagraphReadsInOnePassWithItsRuns) {
+  constexpr int kLength = 200000;
+  QByteArray plain("{\\rtf1 ");
+  QByteArray runs("{\\rtf1 ");
+  QString text;
+  for (int i = 0; i < kLength; ++i) {
+    const char c = static_cast<char>('a' + i % 26);
+    plain += c;
+    if (i % 1000 == 0) runs += (i / 1000) % 2 ? "\\b " : "\\b0 ";
+    runs += c;
+    text += QLatin1Char(c);
+  }
+  plain += '}';
+  runs += '}';
+  for (const QByteArray& rtf : {plain, runs}) {
+    QTextDocument document;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RgReadRtf(rtf, document));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ(document.blockCount(), 1);
+    EXPECT_EQ(document.toPlainText(), text);
+  }
+  QTextDocument document;
+  RgReadRtf(runs, document);
+  QTextCursor cursor(&document);
+  for (const int position : {0, 999, 1000, 1999, 2000, 150500}) {
+    cursor.setPosition(position + 1);
+    EXPECT_EQ(cursor.charFormat().fontWeight() == QFont::Bold, (position / 1000) % 2 == 1) << position;
+  }
 }
 
 class RichText : public ::testing::Test, public ControlReport {

@@ -171,14 +171,12 @@ TEST(Picture, KnowsItsKindBySignatureAndSurvivesBadData) {
     }
   }
   // A JPEG decodes to its colours (within the codec's loss); one cut short
-  // keeps what was read or nothing, never more.
+  // is no picture.
   const QImage decoded = JpegImage::Decode(jpeg);
   ASSERT_FALSE(decoded.isNull());
   EXPECT_NEAR(qGreen(decoded.pixel(5, 5)), 200, 6);
-  for (qsizetype cut : {qsizetype(3), qsizetype(40), jpeg.size() / 2, jpeg.size() - 2}) {
-    const QImage partial = JpegImage::Decode(jpeg.left(cut));
-    if (!partial.isNull()) EXPECT_EQ(partial.size(), decoded.size());
-  }
+  for (qsizetype cut : {qsizetype(3), qsizetype(40), jpeg.size() / 2, jpeg.size() - 2})
+    EXPECT_TRUE(JpegImage::Decode(jpeg.left(cut)).isNull()) << cut;
 }
 
 TEST_F(Shapes, FieldPictures) {
