@@ -98,15 +98,17 @@ void DeflateAhead::Queue(File& file) {
   auto task = pool_.Submit([fd = file.fd, offset, size, last, level = file.level, result] {
     // The block and the 32 KiB before it, which prime its deflate.
     const size_t before = size_t(std::min<uint64_t>(offset, kDeflateDictionarySize));
-    // Not zeroed first: every byte is read into it before use.
-    std::unique_ptr<uint8_t[]> buffer(new uint8_t[before + size]);
-    const size_t got = ReadFileAt(fd->fd, buffer.get(), before + size, offset - before);
+    // Each thread reads into the same buffer every time: touched once, it
+    // costs no page faults again.
+    thread_local std::vector<uint8_t> buffer;
+    if (buffer.size() < before + size) buffer.resize(before + size);
+    const size_t got = ReadFileAt(fd->fd, buffer.data(), before + size, offset - before);
     if (got < before + size) {
       result->inputSize = got > before ? got - before : 0;
       result->data.clear();
       return;  // short: the writer stops at this block
     }
-    const std::span<const uint8_t> all(buffer.get(), before + size);
+    const std::span<const uint8_t> all(buffer.data(), before + size);
     *result = DeflatePrimedBlock(level, all.first(before), all.subspan(before), last);
   });
   file.jobs.push_back({std::move(task), std::move(result)});

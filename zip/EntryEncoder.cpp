@@ -31,7 +31,7 @@ struct RawDeflater {
   // Deflates one block into out and returns the bytes produced: a sync flush
   // after every block but the last, which finishes the stream.
   size_t Block(std::span<const uint8_t> input, bool last, std::vector<uint8_t>& out) {
-    out.resize(deflateBound(&z, uLong(input.size())) + 64);
+    out.resize(std::max<size_t>(out.size(), deflateBound(&z, uLong(input.size())) + 64));
     z.next_in = const_cast<Bytef*>(input.data());
     z.avail_in = uInt(input.size());
     size_t produced = 0;
@@ -59,13 +59,26 @@ DeflatedBlock DeflatePrimedBlock(int level, std::span<const uint8_t> dictionary,
   DeflatedBlock block;
   block.inputSize = input.size();
   block.crcRegister = UpdateCrc32(0xFFFFFFFF, input.data(), input.size());
-  RawDeflater deflater(level);
+  // Each thread keeps its stream and its output buffer from block to block:
+  // a reset stream deflates as a new one, and memory a thread has touched
+  // once costs no page faults again.
+  thread_local std::unique_ptr<RawDeflater> deflater;
+  thread_local int deflaterLevel = -1;
+  thread_local std::vector<uint8_t> scratch;
+  if (!deflater || deflaterLevel != level) {
+    deflater.reset();
+    deflater = std::make_unique<RawDeflater>(level);
+    deflaterLevel = level;
+  } else if (deflateReset(&deflater->z) != Z_OK) {
+    throw std::runtime_error("error " + std::to_string(Z_STREAM_ERROR));
+  }
   if (dictionary.size() > kDeflateDictionarySize) dictionary = dictionary.last(kDeflateDictionarySize);
   if (!dictionary.empty()) {
-    const int result = deflateSetDictionary(&deflater.z, dictionary.data(), uInt(dictionary.size()));
+    const int result = deflateSetDictionary(&deflater->z, dictionary.data(), uInt(dictionary.size()));
     if (result != Z_OK) throw std::runtime_error("error " + std::to_string(result));
   }
-  block.data.resize(deflater.Block(input, last, block.data));
+  const size_t produced = deflater->Block(input, last, scratch);
+  block.data.assign(scratch.begin(), scratch.begin() + long(produced));
   return block;
 }
 

@@ -253,11 +253,13 @@ void TZaBaseArchiver::EncodeItemData(int fd, uint64_t size, TDirItem& item, bool
   options.primedBlocks = options.deflate && deflatePool_;
   const bool deflate = options.deflate;
   EntryEncoder encoder(std::move(options));
-  std::vector<uint8_t> in(size_t(std::min<uint64_t>(size, encoder.BlockSize())));
+  const bool traditional = encrypted && EncryptionMethod == TZaCryptoAlgorithm::caPkzipClassic;
+  // The pool reads blocks itself: this buffer serves the other paths.
+  const bool onPool = deflatePool_ && deflate;
+  std::vector<uint8_t> in(onPool && !traditional ? 0 : size_t(std::min<uint64_t>(size, encoder.BlockSize())));
   uint64_t read = 0, written = 0;
 
   uint32_t firstPassCrc = 0;
-  const bool traditional = encrypted && EncryptionMethod == TZaCryptoAlgorithm::caPkzipClassic;
   if (traditional) {
     // The traditional header needs the CRC-32 before the data: one pass over the file first.
     // An AES header needs none; its entry's CRC-32 comes from the one pass that codes the data.
@@ -278,7 +280,7 @@ void TZaBaseArchiver::EncodeItemData(int fd, uint64_t size, TDirItem& item, bool
 
   currentItemSize_ = size;
   bool stopped = false;
-  if (deflatePool_ && deflate) {
+  if (onPool) {
     stopped = !EncodeBlocksAhead(fd, size, item, encoder, read, written);
   } else {
     while (read < size) {

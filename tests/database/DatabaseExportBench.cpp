@@ -1,11 +1,13 @@
 // The export of a data root with ten databases of 2,000 delegates each, with
 // Info-ZIP's zip -r -6 on the same folder in the same run as the reference,
 // and the backup and restore of one such database.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "database/DatabaseCommands.h"
 #include "database/DatabaseExport.h"
@@ -55,17 +57,31 @@ int main() {
   DatabaseCommands commands(folders, fileOperation);
   for (int i = 1; i < 10; ++i) commands.Create("Database " + std::to_string(i), 0);
 
+  // Ours and Info-ZIP in alternating rounds; each figure is the median of its
+  // rounds, and the ratio the median of the rounds' ratios.
   const fs::path ours = base / "ours.zip";
-  const double exportSeconds = SecondsOf([&] {
-    DatabaseExportResult result = ExportDataRoot(root, ours);
-    if (!result.ok) std::fprintf(stderr, "export: %s\n", result.error.c_str());
-  });
   const fs::path reference = base / "infozip.zip";
-  const double zipSeconds =
-      SecondsOf([&] { test::RunCommand("cd '" + root.string() + "' && zip -q -r -6 '" + reference.string() + "' ."); });
-  std::printf("db_export_s %.3f s\n", exportSeconds);
-  std::printf("db_export_infozip_s %.3f s\n", zipSeconds);
-  std::printf("db_export_ratio %.2f x\n", zipSeconds > 0 ? exportSeconds / zipSeconds : 0.0);
+  std::vector<double> oursTimes, zipTimes, ratios;
+  for (int round = 0; round < 7; ++round) {
+    fs::remove(ours);
+    fs::remove(reference);
+    const double exportSeconds = SecondsOf([&] {
+      DatabaseExportResult result = ExportDataRoot(root, ours);
+      if (!result.ok) std::fprintf(stderr, "export: %s\n", result.error.c_str());
+    });
+    const double zipSeconds = SecondsOf(
+        [&] { test::RunCommand("cd '" + root.string() + "' && zip -q -r -6 '" + reference.string() + "' ."); });
+    oursTimes.push_back(exportSeconds);
+    zipTimes.push_back(zipSeconds);
+    ratios.push_back(zipSeconds > 0 ? exportSeconds / zipSeconds : 0.0);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("db_export_s %.3f s\n", median(oursTimes));
+  std::printf("db_export_infozip_s %.3f s\n", median(zipTimes));
+  std::printf("db_export_ratio %.2f x\n", median(ratios));
   std::printf("db_export_size_ratio %.3f x\n",
               static_cast<double>(fs::file_size(ours)) / static_cast<double>(fs::file_size(reference)));
 
