@@ -16,9 +16,28 @@
 # target is declared, with a comment saying why; NO_UNITY keeps a whole target
 # out. VANDREL_UNITY=OFF builds every unit on its own, which is also the check
 # that each unit includes what it uses.
+#
+# Test code: the test programs and their helpers (the targets of the test header
+# set) compile at -O1 in a RelWithDebInfo tree. Their test bodies are long runs
+# of expanded assertions that -O2 spends most of its time on and that run once;
+# the libraries they test keep the build type's optimisation. (A unit of the
+# test programs compiles at -O1 in about 60 % of its time at -O2.)
+#
+# moc: AUTOMOC stays on only for the targets with a unit that declares a Qt
+# meta-object (Q_OBJECT, Q_GADGET, Q_NAMESPACE). Every other target would still
+# run moc's scan step and compile an empty mocs_compilation.cpp against its
+# precompiled header, some seconds each, in every tree. The sources are read
+# when CMake configures: a unit that gains its first meta-object in a tree
+# configured before needs `cmake -S . -B <tree>` once (a new file needs
+# nothing, the globs configure again).
 option(VANDREL_PCH "Precompiled headers for the standard and Qt headers" ON)
 option(VANDREL_UNITY "Unity builds of libraries and test programs" ON)
 set(VANDREL_UNITY_BATCH 8 CACHE STRING "Units per unity batch")
+if(VANDREL_SANITIZE)
+  set(_vandrel_test_code_options)  # everything is at -O1 there already
+else()
+  set(_vandrel_test_code_options $<$<CONFIG:RelWithDebInfo>:-O1>)
+endif()
 
 set(_vandrel_pch_std
     <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <deque> <filesystem>
@@ -78,23 +97,27 @@ function(_vandrel_pch_owner set)
   else()
     target_link_libraries(${owner} PRIVATE Qt6::Widgets GTest::gtest)
   endif()
+  if(set STREQUAL "test")
+    target_compile_options(${owner} PRIVATE ${_vandrel_test_code_options})
+  endif()
   target_precompile_headers(${owner} PRIVATE ${_vandrel_pch_${set}})
 endfunction()
 
 # vandrel_build_speed(<target> [NO_UNITY] [UNITY_EXCLUDE <file name>...])
 function(vandrel_build_speed target)
   cmake_parse_arguments(ARG "NO_UNITY" "" "UNITY_EXCLUDE" ${ARGN})
+  _vandrel_link_closure(${target} closure)
+  if("GTest::gtest" IN_LIST closure)
+    set(set test)
+    target_compile_options(${target} PRIVATE ${_vandrel_test_code_options})
+  elseif("Qt6::Widgets" IN_LIST closure)
+    set(set widgets)
+  elseif("Qt6::Gui" IN_LIST closure)
+    set(set gui)
+  else()
+    set(set core)
+  endif()
   if(VANDREL_PCH)
-    _vandrel_link_closure(${target} closure)
-    if("GTest::gtest" IN_LIST closure)
-      set(set test)
-    elseif("Qt6::Widgets" IN_LIST closure)
-      set(set widgets)
-    elseif("Qt6::Gui" IN_LIST closure)
-      set(set gui)
-    else()
-      set(set core)
-    endif()
     _vandrel_pch_owner(${set})
     target_precompile_headers(${target} REUSE_FROM vandrel_pch_${set})
   endif()
@@ -114,4 +137,54 @@ function(vandrel_build_speed target)
       endif()
     endforeach()
   endif()
+endfunction()
+
+# Turns AUTOMOC off for every target of the tree none of whose units (nor the
+# header beside each .cpp, which moc reads too) declares a meta-object. Called
+# once, at the end of the top-level CMakeLists.txt, when every target has its
+# sources.
+function(vandrel_automoc_where_needed)
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      get_target_property(automoc ${target} AUTOMOC)
+      if(NOT automoc OR NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$")
+        continue()
+      endif()
+      get_target_property(sources ${target} SOURCES)
+      get_target_property(source_dir ${target} SOURCE_DIR)
+      set(needs_moc FALSE)
+      foreach(src IN LISTS sources)
+        if(src MATCHES "^\\$<")
+          continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${source_dir} OUTPUT_VARIABLE path)
+        set(files ${path})
+        if(path MATCHES "\\.cpp$")
+          string(REGEX REPLACE "\\.cpp$" ".h" header ${path})
+          list(APPEND files ${header})
+        endif()
+        foreach(file IN LISTS files)
+          if(EXISTS ${file})
+            file(STRINGS ${file} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+            if(hits)
+              set(needs_moc TRUE)
+              break()
+            endif()
+          endif()
+        endforeach()
+        if(needs_moc)
+          break()
+        endif()
+      endforeach()
+      if(NOT needs_moc)
+        set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+      endif()
+    endforeach()
+  endwhile()
 endfunction()

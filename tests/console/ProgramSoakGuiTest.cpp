@@ -2,6 +2,12 @@
 // driven from outside: no request goes missing from the speaker list and no
 // vote is counted otherwise than cast. Timing is left to the benchmark of the
 // same meeting (bench-programsoak).
+//
+// Over 30 seconds on purpose: the meeting runs against the simulated central
+// unit over a pseudo-terminal, whose traffic follows the real clock, and the
+// faults it looks for (a request lost between the line and the list, a vote
+// counted twice) show only under a sustained stream. As a widget test (label
+// gui) it runs once, in the normal pass only.
 
 #include <gtest/gtest.h>
 

@@ -116,6 +116,9 @@ TEST_F(EngineHarnessVotesTest, AVoteFromStartToFinish) {
 // delayed, corrupted or split: every present voter is counted exactly once,
 // the simulator logged each fault it made, and the vote comes to its end
 // (a reading still missing at the end is entered by hand, as the operator would).
+// It may run past 30 seconds on a busy machine: the vote runs at the line's own
+// pace between two child processes (the harness and cu-sim), whose clocks a
+// stepped clock in this process cannot reach.
 TEST(EngineHarnessFaultyLineTest, AFullVoteOnAFaultyLineCountsEveryVoterOnce) {
   constexpr int kSeatsCount = 500;
   const fs::path folder = MakeTempFolder("harness-faulty");
