@@ -2,11 +2,12 @@
 // speaker list and no vote is counted otherwise than cast. Timing is left to
 // the benchmark of the same meeting.
 //
-// Over 30 seconds on purpose: the meeting runs against the simulated central
-// unit over a pseudo-terminal, whose traffic follows the real clock, and the
-// faults it looks for (a request lost between the line and the list, a vote
-// counted twice) show only under a sustained stream. As a widget test (label
-// gui) it runs once, in the normal pass only.
+// Over 30 seconds on purpose, two minutes and more: three 20-second rounds of
+// requests, each closed by a vote that runs its full time. The meeting runs
+// against the simulated central unit over a pseudo-terminal, whose traffic
+// follows the real clock, and the faults it looks for (a request lost between
+// the line and the list, a vote counted twice) show only under a sustained
+// stream. As a widget test (label gui) it runs once, in the normal pass only.
 
 #include <gtest/gtest.h>
 
