@@ -301,6 +301,7 @@ void VoteMachine::ResetSeats() {
   state_ = VOTE_STATE_SENDING;
   Table& seats = tables_.Seats();
   badWeightLogged_.clear();
+  askedAgainInFinalSweep_.clear();
   TableTransaction writes(tables_.SeatSession(), seats.FilePath());
   for (seats.First(); !seats.Eof(); seats.Next()) {
     WriteSeat(seats, {{"VoteResultReadError", 0},
@@ -386,8 +387,17 @@ void VoteMachine::Reading() {
   for (int i = 0; i < kSeatsPerPass && !seats.Eof(); ++i) {
     bool present = false;
     const bool voter = SeatIsVoter(present);
-    if (voter && present && seats.FieldByName("VoteResultReadError").toInt() == 0 &&
+    // A reading spoiled on the line (and not entered by hand) is asked again
+    // on the following passes, and once more in the final sweep: a line
+    // glitch must not turn a cast vote into a hand entry.
+    const std::int32_t readErrorValue = seats.FieldByName("VoteResultReadError").toInt();
+    const bool readError = readErrorValue == 1;
+    const bool spoiled = readError && seats.FieldByName("VoteResultManuallyEntered").toInt() == 0;
+    const std::int32_t seatNumber = seats.FieldByName("SeatNumber").toInt();
+    const bool askAgain = spoiled && !(finalPhase && askedAgainInFinalSweep_.count(seatNumber) != 0);
+    if (voter && present && (readErrorValue == 0 || askAgain) &&
         seats.FieldByName("VoteResultFinalReadDone").toInt() == 0) {
+      if (spoiled && finalPhase) askedAgainInFinalSweep_.insert(seatNumber);
       const auto unit = static_cast<std::uint32_t>(seats.FieldByName("DelegateUnitID").toLongLong());
       if (seats.FieldByName("VotingSendVoteMode").toInt() == 1) {
         seats.Edit();
@@ -415,9 +425,10 @@ void VoteMachine::Reading() {
         }
       }
       if (r == kNoAnswer) {
+        // A reading spoiled again changes nothing the display has not drawn.
         WriteSeat(seats, {{"VoteResult", VOTE_RESULT_NONE},
                           {"VoteResultString", QString::fromStdString(VoteWord(VOTE_RESULT_NONE, false))},
-                          {"VoteResultUpdated", 1},
+                          {"VoteResultUpdated", spoiled ? seats.FieldByName("VoteResultUpdated") : QVariant(1)},
                           {"VoteResultReadError", 1},
                           {"VoteResultManuallyEntered", 0}});
       } else {
@@ -436,7 +447,7 @@ void VoteMachine::Reading() {
                           {"VoteResultFinalReadDone",
                            finalPhase ? QVariant(1) : seats.FieldByName("VoteResultFinalReadDone")}});
       }
-    } else if (voter && present && seats.FieldByName("VoteResultReadError").toInt() == 1) {
+    } else if (voter && present && readError) {
       if (finalPhase && seats.FieldByName("VoteResultManuallyEntered").toInt() == 1 &&
           seats.FieldByName("VoteResultFinalReadDone").toInt() == 0) {
         seats.Edit();

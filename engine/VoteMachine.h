@@ -154,6 +154,9 @@ class VoteMachine {
   std::atomic<bool> timeLeftPending_{false};
   TimeLeftTarget timeLeftTarget_;
   std::set<std::int64_t> badWeightLogged_;
+  // The seats whose spoiled reading the final sweep has asked again: a unit
+  // still silent then stays a bad reading and is not asked once more.
+  std::set<std::int32_t> askedAgainInFinalSweep_;
   CriticalSection tallyLock_;
   VoteTally tally_;
   CriticalSection marksLock_;

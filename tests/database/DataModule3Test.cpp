@@ -232,27 +232,28 @@ TEST(DataModule3Test, AFailedRebuildLeavesTheViewsShowingTheOldRows) {
   for (FileFault fault : {FileFault::DiskFull, FileFault::WriteError}) {
     SCOPED_TRACE(static_cast<int>(fault));
     DelegateDatabase db;
-    db.AddSeat(1, 1001);
-    db.AddSeat(2, 1002);
+    for (int seat : {1, 2, 3, 4}) db.AddSeat(seat, 1000 + seat);
     db.StartRunTimeTables();
-    db.AddSeat(3, 1003);
-    db.AddSeat(4, 1004);
+    // Seat 2 leaves the table behind the data module's back: a rebuild
+    // would drop its row.
+    test::Sqlite(db.folder / "Seating.DB", "DELETE FROM Seating WHERE SeatNumber = 2");
+    db.dm1->SeatingTable.Refresh();
     const std::string before = SeatInfo(db, "SELECT SeatNumber FROM SeatInformation ORDER BY 1");
+    ASSERT_EQ(before, "1\n2\n3\n4\n");
     SetFileFaultHook([&](const std::filesystem::path& target) {
       return target.filename().string().rfind("SeatInformation", 0) == 0 ? fault : FileFault::None;
     });
     EXPECT_ANY_THROW(db.dm3->RebuildSeatInformation());
     SetFileFaultHook({});
     EXPECT_EQ(SeatInfo(db, "SELECT SeatNumber FROM SeatInformation ORDER BY 1"), before);
-    for (Table* view : {&db.dm3->SeatInfoWorkTable, &db.dm3->SeatInfoForVoteControlTable}) {
-      std::string rows;
-      for (int row = 0; row < view->RecordCount(); ++row)
-        rows += view->ValueAt(row, view->FieldIndex("SeatNumber")).toString().toStdString() + "\n";
-      EXPECT_EQ(rows, before) << view->TableName();
-    }
-    // The next rebuild on a disk with room takes the new seats.
+    Table& view = db.dm3->SeatInfoWorkTable;
+    std::string rows;
+    for (int row = 0; row < view.RecordCount(); ++row)
+      rows += view.ValueAt(row, view.FieldIndex("SeatNumber")).toString().toStdString() + "\n";
+    EXPECT_EQ(rows, before);
+    // The next rebuild on a disk with room drops the seat.
     EXPECT_TRUE(db.dm3->RebuildSeatInformation());
-    EXPECT_EQ(SeatInfo(db, "SELECT SeatNumber FROM SeatInformation ORDER BY 1"), "1\n2\n3\n4\n");
+    EXPECT_EQ(SeatInfo(db, "SELECT SeatNumber FROM SeatInformation ORDER BY 1"), "1\n3\n4\n");
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
@@ -355,7 +357,15 @@ TEST_F(VoteEngineTest, ABadReadingBlocksTheEndUntilEnteredByHand) {
   StartVote(1);
   ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3", "vote-raw 1003 9", "answer-votes 1004 off"}));
   ASSERT_TRUE(engine_->StopVoteTimer());
-  for (int i = 0; i < 4; ++i) engine_->Pass();
+  engine_->Pass();
+  // The final sweep asks a bad reading once more; a unit that still gives
+  // none stays a bad reading and is not asked again.
+  MarkFramesSeen();
+  engine_->Pass();
+  std::set<std::uint32_t> askedAgain;
+  for (const auto& f : Frames(0x11)) askedAgain.insert(f.address);
+  EXPECT_EQ(askedAgain, (std::set<std::uint32_t>{1003, 1004}));
+  for (int i = 0; i < 2; ++i) engine_->Pass();
   VoteTally t = Tally();
   EXPECT_EQ(t.BadReadings, 2);
   EXPECT_EQ(t.PresentVoters, 4);
@@ -363,7 +373,6 @@ TEST_F(VoteEngineTest, ABadReadingBlocksTheEndUntilEnteredByHand) {
   EXPECT_EQ(t.YesCount, 1);
   EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_READING);
   EXPECT_TRUE(Logged("gave the vote value 9"));
-  // A bad reading is not read again.
   MarkFramesSeen();
   engine_->Pass();
   for (const auto& f : Frames(0x11)) EXPECT_TRUE(f.address != 1003 && f.address != 1004);
@@ -381,6 +390,34 @@ TEST_F(VoteEngineTest, ABadReadingBlocksTheEndUntilEnteredByHand) {
   EXPECT_EQ(t.NoCount, 1);
   EXPECT_EQ(t.AbstainCount, 1);
   EXPECT_EQ(t.NotVoted, 1);
+}
+
+// The line falls silent for a while as the vote runs: every reading of those
+// passes is spoiled, and every one is asked again once the line is back, so
+// no cast vote needs a hand entry.
+TEST_F(VoteEngineTest, ReadingsSpoiledByALineSilenceAreAskedAgainWhenTheLineIsBack) {
+  StartSim();
+  MakeEngine(Seats(20));
+  StartVote(60);
+  std::vector<std::string> silent, back;
+  for (int unit = 1001; unit <= 1020; ++unit) {
+    silent.push_back("answer-votes " + std::to_string(unit) + " off");
+    back.push_back("answer-votes " + std::to_string(unit) + " on");
+    back.push_back("vote " + std::to_string(unit) + " 3");
+  }
+  ASSERT_TRUE(rig_.Simulator().Script(silent));
+  for (int i = 0; i < 4; ++i) engine_->Pass();  // five seats a pass
+  EXPECT_EQ(Tally().BadReadings, 20);
+  ASSERT_TRUE(rig_.Simulator().Script(back));
+  for (int i = 0; i < 4; ++i) engine_->Pass();
+  EXPECT_EQ(Tally().BadReadings, 0);
+  EXPECT_EQ(Tally().YesCount, 20);
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  ASSERT_TRUE(PassUntilIdle(10));
+  const VoteTally t = Tally();
+  EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(t.YesCount, 20);
+  EXPECT_EQ(t.BadReadings, 0);
 }
 
 TEST_F(VoteEngineTest, RefusedWeightsTakeNoPart) {
