@@ -178,7 +178,7 @@ int ProgramMain(int argc, char** argv) {
   try {
     std::string error;
     if (!OpenSettingsRegistry(error)) {
-      ShowProgramMessage(QStringLiteral("Registry error, terminating!"), MSGBOX_ICON_STOP);
+      ShowProgramMessage(QString::fromStdString(RegistryErrorMessage(error)), MSGBOX_ICON_STOP);
     } else {
       std::error_code folderError;
       CommonAppDataFolder = paths::CommonDataFolder();

@@ -308,7 +308,12 @@ TEST_F(ProgramRunTest, ADamagedSettingsFileEndsTheProgramAndIsKept) {
   const std::string damaged = "this is no settings file\n\x01\x02";
   test::WriteFileText(SettingsFile(), damaged);
   EXPECT_EQ(RunToEnd("i"), 0) << output_;
-  EXPECT_EQ(LogLines(), std::vector<std::string>{"Vandrel Control\tRegistry error, terminating!\tOK"}) << output_;
+  // The fixed first line, then the file and what is wrong in it.
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_EQ(lines.size(), 1u) << output_;
+  EXPECT_EQ(lines[0].rfind("Vandrel Control\tRegistry error, terminating!\\n", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find(SettingsFile().string()), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("damaged at line 1"), std::string::npos) << lines[0];
   EXPECT_EQ(test::ReadFileText(SettingsFile()), damaged);
 }
 
@@ -317,7 +322,7 @@ TEST_F(ProgramRunTest, AConfigOrDataFolderThatCannotBeMadeEndsTheProgramWithItsM
     const char* folder;
     const char* line;
   } cases[] = {
-      {"config", "Vandrel Control\tRegistry error, terminating!\tOK"},
+      {"config", "Vandrel Control\tRegistry error, terminating!\\n"},
       {"data", "Vandrel Control\tOS error, terminating!\tOK"},
   };
   for (const Case& c : cases) {
@@ -327,7 +332,10 @@ TEST_F(ProgramRunTest, AConfigOrDataFolderThatCannotBeMadeEndsTheProgramWithItsM
     fs::remove_all(root_ / c.folder);
     test::WriteFileText(root_ / c.folder, "in the way");
     EXPECT_EQ(RunToEnd("i"), 0) << output_;
-    EXPECT_EQ(LogLines(), std::vector<std::string>{c.line}) << output_;
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 1u) << output_;
+    // The settings error goes on with what is wrong on a second line.
+    EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];
     EXPECT_EQ(test::ReadFileText(root_ / c.folder), "in the way");
   }
 }

@@ -2,12 +2,14 @@
 // simulated central unit answering at the line's own speed; and the parts on
 // their own: the settings read, the tables (the work tables copied into a
 // fresh data root and opened by the engine) and the central-unit query, with
-// the query's own time on the line beside it.
+// the query's own time on the line beside it; and the whole start again with
+// a value of 1 MiB in the settings file.
 
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "console/CentralUnitSession.h"
 #include "console/MainForm.h"
@@ -125,6 +127,22 @@ int main(int argc, char** argv) {
   std::printf("startup_first_start_ms %.1f ms\n", firstMs);
   std::printf("startup_to_ready_ms %.1f ms\n", windowMs);
   std::printf("startup_to_ready_without_line_ms %.1f ms\n", windowMs - lineMs);
+
+  // The same start with a value of 1 MiB in the settings file (a binary
+  // value no setting reads, as a damaged or foreign writer may leave).
+  OpenedSettingsRegistry().WriteBinary("BenchLargeValue", std::vector<std::uint8_t>(1 << 20, 0xa5));
+  {
+    const SteadyClock::time_point begin = SteadyClock::now();
+    TMainForm form(nullptr, setup);
+    form.show();
+    QApplication::processEvents();
+    const double largeMs = Ms(SteadyClock::now() - begin);
+    if (form.CentralUnitStatus != CU_QUERY_OK || !form.Engine() || !form.Engine()->Active()) {
+      std::fprintf(stderr, "startup bench: the main window's engine is not active with the large value\n");
+      return 1;
+    }
+    std::printf("startup_settings_1mib_ms %.1f ms\n", largeMs);
+  }
   CloseSettingsRegistry();
   return 0;
 }
