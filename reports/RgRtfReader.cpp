@@ -313,9 +313,10 @@ class RtfReader {
   }
 
   void FlushFont() {
-    // The run so far keeps the font the table named when it was typed.
-    if (fontIndex_ >= 0) FlushRun();
-    if (fontIndex_ >= 0) fonts_[fontIndex_] = fontName_.trimmed();
+    if (fontIndex_ >= 0) {
+      FlushRun();  // the run so far keeps the font the table named when it was typed
+      fonts_[fontIndex_] = fontName_.trimmed();
+    }
     fontIndex_ = -1;
     fontName_.clear();
   }
