@@ -54,6 +54,9 @@ class RtfReader {
   RtfReader(const QByteArray& rtf, QTextDocument& document) : in_(rtf), cursor_(&document) {}
 
   void Run() {
+    // One edit for the whole text: inside it the cursor does not lay out its
+    // block after every insert, which would cost the block's length each time.
+    cursor_.beginEditBlock();
     std::vector<RtfGroupState> stack;
     RtfGroupState state;
     int skippedDepth = 0;  // groups opened beyond the depth limit
@@ -141,6 +144,7 @@ class RtfReader {
     }
     FlushFont();
     FlushRun();
+    cursor_.endEditBlock();
   }
 
  private:
@@ -313,9 +317,10 @@ class RtfReader {
   }
 
   void FlushFont() {
-    // The run so far keeps the font the table named when it was typed.
-    if (fontIndex_ >= 0) FlushRun();
-    if (fontIndex_ >= 0) fonts_[fontIndex_] = fontName_.trimmed();
+    if (fontIndex_ >= 0) {
+      FlushRun();  // the run so far keeps the font the table named when it was typed
+      fonts_[fontIndex_] = fontName_.trimmed();
+    }
     fontIndex_ = -1;
     fontName_.clear();
   }

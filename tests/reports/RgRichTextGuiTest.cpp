@@ -75,8 +75,9 @@ TEST(RgReadRtf, KeepsStylesFontsAndColours) {
 }
 
 // A long paragraph reads in time in proportion to its length, plain or in
-// many runs of text, with every character in its run's look. (One insert per
-// character took 49 s for 100,000 characters.)
+// 2,000 runs of text, with every character in its run's look. (One insert per
+// character took 49 s for 100,000 characters; one insert per run, each laying
+// out the block so far, took seconds for these runs.)
 TEST(RgReadRtf, ALongParagraphReadsInOnePassWithItsRuns) {
   constexpr int kLength = 200000;
   QByteArray plain("{\\rtf1 ");
@@ -85,7 +86,7 @@ TEST(RgReadRtf, ALongParagraphReadsInOnePassWithItsRuns) {
   for (int i = 0; i < kLength; ++i) {
     const char c = static_cast<char>('a' + i % 26);
     plain += c;
-    if (i % 1000 == 0) runs += (i / 1000) % 2 ? "\\b " : "\\b0 ";
+    if (i % 100 == 0) runs += (i / 100) % 2 ? "\\b " : "\\b0 ";
     runs += c;
     text += QLatin1Char(c);
   }
@@ -96,16 +97,16 @@ TEST(RgReadRtf, ALongParagraphReadsInOnePassWithItsRuns) {
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(RgReadRtf(rtf, document));
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_LT(took, std::chrono::seconds(2));
     EXPECT_EQ(document.blockCount(), 1);
     EXPECT_EQ(document.toPlainText(), text);
   }
   QTextDocument document;
   RgReadRtf(runs, document);
   QTextCursor cursor(&document);
-  for (const int position : {0, 999, 1000, 1999, 2000, 150500}) {
+  for (const int position : {0, 99, 100, 199, 200, 150150}) {
     cursor.setPosition(position + 1);
-    EXPECT_EQ(cursor.charFormat().fontWeight() == QFont::Bold, (position / 1000) % 2 == 1) << position;
+    EXPECT_EQ(cursor.charFormat().fontWeight() == QFont::Bold, (position / 100) % 2 == 1) << position;
   }
 }
 
