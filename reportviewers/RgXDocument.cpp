@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "platform/canvas/EmfRecorder.h"
 #include "platform/canvas/JpegImage.h"
@@ -138,26 +139,48 @@ QImage ReadBitmap(const QByteArray& bytes) {
   return image;
 }
 
-// The stored picture of an image item by its Cmp; null when there is none.
-QImage ItemPicture(const TRgDocnode& item, bool withRunLength) {
-  const QString cmp = item.Attrs.Value(QStringLiteral("Cmp")).trimmed().toLower();
+// The stored picture of an image item by its packing (Cmp, lower-cased);
+// null when there is none.
+QImage ItemPicture(const QString& stored, const QString& cmp, bool withRunLength) {
   QByteArray data;
   if (cmp == QStringLiteral("none")) {
-    data = ReadHex(item.NodeText);
+    data = ReadHex(stored);
   } else if (cmp == QStringLiteral("lzw")) {
     try {
-      LZWDecode(ReadHex(item.NodeText), data, nullptr, kMaxPictureBytes);
+      LZWDecode(ReadHex(stored), data, nullptr, kMaxPictureBytes);
     } catch (const ELZWError&) {
       // Data cut short or damaged: the picture is left out rather than
       // drawn in part.
       return QImage();
     }
   } else if (cmp == QStringLiteral("rle") && withRunLength) {
-    data = UnRLE(ReadHex(item.NodeText));
+    data = UnRLE(ReadHex(stored));
   } else {
     return QImage();
   }
   return ReadBitmap(data);
+}
+
+// An image item's picture at its size for the HTML page; null when the
+// stored picture does not read or the size is no picture's.
+QImage HtmlPicture(const QString& stored, const QString& packing, double width, double height) {
+  const int w = Round(width);
+  const int h = Round(height);
+  if (w < 1 || h < 1 || w > kMaxPictureSide || h > kMaxPictureSide) return QImage();
+  const QImage picture = ItemPicture(stored, packing, true);
+  if (picture.isNull()) return QImage();
+  return picture.convertToFormat(QImage::Format_RGB888).scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// The picture as a JPEG file; a picture the page names but that is not
+// there would be a failure reported as success, so it throws instead.
+void WriteHtmlPicture(const QImage& picture, const QString& path) {
+  const QByteArray jpeg = JpegImage::Encode(picture, 75);
+  if (jpeg.isEmpty())
+    throw ERgReportError(QStringLiteral("Cannot write the picture \"%1\": it cannot be coded").arg(path));
+  QSaveFile file(path);
+  if (!vandrel::OpenDataFile(file) || file.write(jpeg) != jpeg.size() || !file.commit())
+    throw ERgReportError(QStringLiteral("Cannot write the picture \"%1\": %2").arg(path, file.errorString()));
 }
 
 QString HtmlColour(vandrel::Color color) {
@@ -265,11 +288,28 @@ QByteArray UnRLE(QByteArrayView source) {
 
 // --- the component -------------------------------------------------------------
 
+// An item's attributes, read once for every use of the item in a pass: the
+// drawing and the HTML export take them from here.
 struct TRgXDocument::ItemValues {
+  // Zoomed millimetres, offsets added.
   double x = 0, y = 0, width = 0, height = 0;
   int layer = 0;
   vandrel::Color color = 0xFFFFFF;
   QString type;
+  // Text items.
+  QString font;
+  bool bold = false, italic = false, underline = false, strikeOut = false;
+  std::optional<int> rotation;
+  // Graphic items: no shape when SP does not read.
+  std::optional<int> shape;
+  double lineWidth = 0;
+  vandrel::Color brush = 0xFFFFFF;
+  bool fill = false;
+  // Image items: the packing of the stored picture.
+  QString packing;
+  // The control and record an area names.
+  QString cid;
+  int record = 0;
 };
 
 TRgXDocument::TRgXDocument(QObject* parent) : QObject(parent) {}
@@ -408,6 +448,27 @@ bool TRgXDocument::ReadItem(const TRgDocnode& item, ItemValues& v) const {
   v.width = w * zoom;
   v.height = h * zoom;
   v.color = ReadColour(item.Attrs.Value(QStringLiteral("Color")));
+  const auto lowered = [&item](const char* key) { return item.Attrs.Value(QLatin1String(key)).trimmed().toLower(); };
+  if (v.type == QStringLiteral("text")) {
+    v.font = item.Attrs.Value(QStringLiteral("Font")).trimmed();
+    const QString decoration = lowered("Dec");
+    v.bold = lowered("FW") == QStringLiteral("bold");
+    v.italic = decoration == QStringLiteral("italic");
+    v.underline = decoration.contains(QStringLiteral("underline"));
+    v.strikeOut = decoration.contains(QStringLiteral("strike"));
+    int rotation = 0;
+    if (ReadInt(item, QStringLiteral("FR"), rotation)) v.rotation = rotation;
+  } else if (v.type == QStringLiteral("graphic")) {
+    int shape = 0;
+    if (ReadInt(item, QStringLiteral("SP"), shape)) v.shape = shape;
+    ReadNumber(item, QStringLiteral("LW"), v.lineWidth);
+    v.brush = ReadColour(item.Attrs.Value(QStringLiteral("BC")));
+    v.fill = lowered("FT") == QStringLiteral("fill");
+  } else if (v.type == QStringLiteral("image")) {
+    v.packing = lowered("Cmp");
+  }
+  v.cid = item.Attrs.Value(QStringLiteral("CID"));
+  ReadInt(item, QStringLiteral("DBR"), v.record);
   return true;
 }
 
@@ -428,11 +489,11 @@ void TRgXDocument::DrawItems(const TRgDocnode& page, Canvas& canvas, RenderMode 
         if (v.type == QStringLiteral("text"))
           DrawText(*item, v, canvas, mode == RenderMode::Screen);
         else if (v.type == QStringLiteral("graphic"))
-          DrawGraphic(*item, v, canvas);
+          DrawGraphic(v, canvas);
         else if (v.type == QStringLiteral("image"))
           DrawImage(*item, v, canvas, mode);
         else if (v.type == QStringLiteral("band") && mode == RenderMode::Screen)
-          AddBandArea(*item, v);
+          AddBandArea(v);
         canvas.Restore();
       } catch (const std::exception&) {
         canvas.Restore();
@@ -444,19 +505,15 @@ void TRgXDocument::DrawItems(const TRgDocnode& page, Canvas& canvas, RenderMode 
 void TRgXDocument::DrawText(const TRgDocnode& item, const ItemValues& v, Canvas& canvas, bool registerArea) {
   const QString text = DecodeItemText(item.NodeText);
   reports::TRgExportFont font;
-  font.Name = item.Attrs.Value(QStringLiteral("Font")).trimmed();
-  if (font.Name.isEmpty()) font.Name = QStringLiteral("Arial");
+  font.Name = v.font.isEmpty() ? QStringLiteral("Arial") : v.font;
   font.Points = std::min(1000.0, std::max(0.0, std::round(v.height)));
   font.Color = v.color;
-  const QString weight = item.Attrs.Value(QStringLiteral("FW")).trimmed().toLower();
-  const QString decoration = item.Attrs.Value(QStringLiteral("Dec")).trimmed().toLower();
-  if (weight == QStringLiteral("bold")) font.Style |= reports::fsBold;
-  if (decoration == QStringLiteral("italic")) font.Style |= reports::fsItalic;
-  if (decoration.contains(QStringLiteral("underline"))) font.Style |= reports::fsUnderline;
-  if (decoration.contains(QStringLiteral("strike"))) font.Style |= reports::fsStrikeOut;
+  if (v.bold) font.Style |= reports::fsBold;
+  if (v.italic) font.Style |= reports::fsItalic;
+  if (v.underline) font.Style |= reports::fsUnderline;
+  if (v.strikeOut) font.Style |= reports::fsStrikeOut;
   Font canvasFont = reports::LabelCanvasFont(font, mmToPix_ * 25.4);
-  int rotation = 0;
-  if (ReadInt(item, QStringLiteral("FR"), rotation)) canvasFont.escapement = rotation % 3600;
+  if (v.rotation) canvasFont.escapement = *v.rotation % 3600;
   canvas.SetFont(canvasFont);
   canvas.SetTextAlign(textalign::kLeft | textalign::kTop);
   canvas.SetBkMode(BkMode::Transparent);
@@ -472,28 +529,21 @@ void TRgXDocument::DrawText(const TRgDocnode& item, const ItemValues& v, Canvas&
     canvas.Rectangle({x, y, x + width, y + height});
   }
   canvas.TextOut(x, y, utf8);
-  const QString cid = item.Attrs.Value(QStringLiteral("CID"));
-  if (registerArea && !cid.isEmpty()) {
-    int record = 0;
-    ReadInt(item, QStringLiteral("DBR"), record);
-    controlAreas_.push_back({x, y, width, height, record, cid, text});
-  }
+  if (registerArea && !v.cid.isEmpty()) controlAreas_.push_back({x, y, width, height, v.record, v.cid, text});
 }
 
-void TRgXDocument::DrawGraphic(const TRgDocnode& item, const ItemValues& v, Canvas& canvas) {
-  int shape = 0;
-  if (!ReadInt(item, QStringLiteral("SP"), shape)) return;
-  double lineWidth = 0;
-  ReadNumber(item, QStringLiteral("LW"), lineWidth);
-  const int penWidth = std::clamp(Round(lineWidth * mmToPix_ * zoomFactor_ / 100), 1, 1000);
-  const vandrel::Color brush = ReadColour(item.Attrs.Value(QStringLiteral("BC")));
+void TRgXDocument::DrawGraphic(const ItemValues& v, Canvas& canvas) {
+  if (!v.shape) return;
+  const int shape = *v.shape;
+  const int penWidth = std::clamp(Round(v.lineWidth * mmToPix_ * zoomFactor_ / 100), 1, 1000);
+  const vandrel::Color brush = v.brush;
   canvas.SetPen(Pen{v.color, penWidth, PenStyle::Solid});
   canvas.SetBrush(Brush{brush, BrushStyle::Solid});
   const int left = Round(v.x * mmToPix_);
   const int top = Round(v.y * mmToPix_);
   const int right = Round((v.x + v.width) * mmToPix_);
   const int bottom = Round((v.y + v.height) * mmToPix_);
-  const bool fill = item.Attrs.Value(QStringLiteral("FT")).trimmed().toLower() == QStringLiteral("fill");
+  const bool fill = v.fill;
   switch (shape) {
     case 0:
     case 1:
@@ -536,7 +586,7 @@ void TRgXDocument::DrawImage(const TRgDocnode& item, const ItemValues& v, Canvas
     return;
   }
   try {
-    const QImage picture = ItemPicture(item, false);
+    const QImage picture = ItemPicture(item.NodeText, v.packing, false);
     if (picture.isNull()) return;
     const double canvasPpi = canvas.PixelsPerInchX();
     const double bitmapPpi = picture.dotsPerMeterX() > 0 ? picture.dotsPerMeterX() * 0.0254 : 96;
@@ -549,25 +599,18 @@ void TRgXDocument::DrawImage(const TRgDocnode& item, const ItemValues& v, Canvas
     } else {
       canvas.Draw(x, y, bitmap);
     }
-    const QString cid = item.Attrs.Value(QStringLiteral("CID"));
-    if (mode == RenderMode::Screen && !cid.isEmpty()) {
-      int record = 0;
-      ReadInt(item, QStringLiteral("DBR"), record);
-      controlAreas_.push_back({x, y, Round(v.width), Round(v.height), record, cid, QString()});
-    }
+    if (mode == RenderMode::Screen && !v.cid.isEmpty())
+      controlAreas_.push_back({x, y, Round(v.width), Round(v.height), v.record, v.cid, QString()});
   } catch (const std::exception&) {
     canvas.SetBkMode(BkMode::Transparent);
     canvas.TextOut(x, y, "Image not available");
   }
 }
 
-void TRgXDocument::AddBandArea(const TRgDocnode& item, const ItemValues& v) {
-  const QString cid = item.Attrs.Value(QStringLiteral("CID"));
-  if (cid.isEmpty()) return;
-  int record = 0;
-  ReadInt(item, QStringLiteral("DBR"), record);
-  bandAreas_.push_back({Round(mmToPix_ * v.x / 10), Round(mmToPix_ * v.y / 10), Round(v.width), Round(v.height), record,
-                        cid, QStringLiteral("band")});
+void TRgXDocument::AddBandArea(const ItemValues& v) {
+  if (v.cid.isEmpty()) return;
+  bandAreas_.push_back({Round(mmToPix_ * v.x / 10), Round(mmToPix_ * v.y / 10), Round(v.width), Round(v.height),
+                        v.record, v.cid, QStringLiteral("band")});
 }
 
 void TRgXDocument::RenderPage(int n) {
@@ -959,38 +1002,32 @@ void TRgXDocument::WriteHTMLPage(const TRgDocnode& page, int voff, QIODevice& ou
       const int left = Round(v.x * mmToPix_);
       if (v.type == QStringLiteral("text")) {
         const int top = Round(v.y * mmToPix_) + voff;
-        const bool bold = item->Attrs.Value(QStringLiteral("FW")).trimmed().toLower() == QStringLiteral("bold");
-        const bool italic = item->Attrs.Value(QStringLiteral("Dec")).trimmed().toLower() == QStringLiteral("italic");
         QString style = QStringLiteral(
             "<div style=\"position:absolute;top:!toppx;left:!leftpx;font-family:!fontname;font-size:!fontsizept;"
             "color:!color;text-decoration:!deco;text-align:left;background-color:!bgcolor;font-style:!style;"
             "font-weight :!weight;\">");
         style.replace(QStringLiteral("!top"), QString::number(top));
         style.replace(QStringLiteral("!left"), QString::number(left));
-        style.replace(QStringLiteral("!fontname"),
-                      XmlEntityReplace(item->Attrs.Value(QStringLiteral("Font")).trimmed()));
+        style.replace(QStringLiteral("!fontname"), XmlEntityReplace(v.font));
         style.replace(QStringLiteral("!fontsize"), XFormat("%-4.1f", v.height).trimmed());
         style.replace(QStringLiteral("!color"), HtmlColour(v.color));
         style.replace(QStringLiteral("!bgcolor"), QStringLiteral("transparent"));
-        style.replace(QStringLiteral("!style"), italic ? QStringLiteral("italic") : QStringLiteral("normal"));
-        style.replace(QStringLiteral("!weight"), bold ? QStringLiteral("bold") : QStringLiteral("normal"));
+        style.replace(QStringLiteral("!style"), v.italic ? QStringLiteral("italic") : QStringLiteral("normal"));
+        style.replace(QStringLiteral("!weight"), v.bold ? QStringLiteral("bold") : QStringLiteral("normal"));
         style.replace(QStringLiteral("!deco"), QStringLiteral("none"));
         write(style);
         // The stored text is escaped already; it is valid HTML as it stands.
         write(item->NodeText);
         write(QStringLiteral("</DIV>"));
       } else if (v.type == QStringLiteral("graphic")) {
-        int shape = 0;
-        if (!ReadInt(*item, QStringLiteral("SP"), shape)) continue;
-        double lineWidth = 0;
-        ReadNumber(*item, QStringLiteral("LW"), lineWidth);
+        if (!v.shape) continue;
+        const int shape = *v.shape;
         const int top = Round(v.y * mmToPix_) + voff - 10;
         const int w = Round(v.width * mmToPix_);
         const int h = Round(v.height * mmToPix_);
-        const int t = std::max(1, static_cast<int>(lineWidth * mmToPix_));
-        const bool fill = item->Attrs.Value(QStringLiteral("FT")).trimmed().toLower() == QStringLiteral("fill");
-        if (shape == 0 && fill) {
-          block(left, top, w, h, ReadColour(item->Attrs.Value(QStringLiteral("BC"))));
+        const int t = std::max(1, static_cast<int>(v.lineWidth * mmToPix_));
+        if (shape == 0 && v.fill) {
+          block(left, top, w, h, v.brush);
         } else if (shape == 0) {
           block(left, top + 10, t, h, v.color);
           block(left + w - t, top + 10, t, h, v.color);
@@ -1002,29 +1039,18 @@ void TRgXDocument::WriteHTMLPage(const TRgDocnode& page, int voff, QIODevice& ou
           block(left, top + 10, t, h, v.color);
         }
       } else if (v.type == QStringLiteral("image")) {
-        try {
-          const QImage picture = ItemPicture(*item, true);
-          if (picture.isNull()) continue;
-          const int w = Round(v.width);
-          const int h = Round(v.height);
-          if (w < 1 || h < 1 || w > kMaxPictureSide || h > kMaxPictureSide) continue;
-          const QImage scaled = picture.convertToFormat(QImage::Format_RGB888)
-                                    .scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-          const QString name = QStringLiteral("Image%1.jpg").arg(imageCounter);
-          const QString path = QDir(ImageFolder).filePath(name);
-          const QByteArray jpeg = JpegImage::Encode(scaled, 75);
-          QSaveFile file(path);
-          if (jpeg.isEmpty() || !vandrel::OpenDataFile(file) || file.write(jpeg) != jpeg.size() || !file.commit())
-            continue;
-          ++imageCounter;
-          const QString reference = htmlBesideFile_ ? name : ImageFolder + u'/' + name;
-          write(QStringLiteral("<DIV style=\"position:absolute;left:%1px;top:%2px;\"><img src=\"%3\"></DIV>")
-                    .arg(left)
-                    .arg(Round(v.y * mmToPix_ - 5 + voff))
-                    .arg(XmlEntityReplace(reference)));
-        } catch (const std::exception&) {
-          continue;
-        }
+        // A picture that does not read is left out; one that reads but
+        // cannot be written ends the export with an error.
+        const QImage picture = HtmlPicture(item->NodeText, v.packing, v.width, v.height);
+        if (picture.isNull()) continue;
+        const QString name = QStringLiteral("Image%1.jpg").arg(imageCounter);
+        WriteHtmlPicture(picture, QDir(ImageFolder).filePath(name));
+        ++imageCounter;
+        const QString reference = htmlBesideFile_ ? name : ImageFolder + u'/' + name;
+        write(QStringLiteral("<DIV style=\"position:absolute;left:%1px;top:%2px;\"><img src=\"%3\"></DIV>")
+                  .arg(left)
+                  .arg(Round(v.y * mmToPix_ - 5 + voff))
+                  .arg(XmlEntityReplace(reference)));
       }
     }
   }

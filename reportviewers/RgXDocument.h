@@ -203,7 +203,9 @@ class TRgXDocument : public QObject, public reports::TRgXMLViewer {
   void RenderPageToMetafile(Canvas& canvas, int index);
   void RenderPageToBM(Bitmap& bitmap, int index);
   // One HTML page with every document page below the other; pictures go
-  // beside the file as Image0.jpg, Image1.jpg ...
+  // beside the file as Image0.jpg, Image1.jpg ... A picture that does not
+  // read is left out; one that cannot be written throws ERgReportError, and
+  // the file is then not written.
   void SaveAsHTMLFile(const QString& fileName);
   // Pictures go into ImageFolder (the current folder by default).
   void SaveAsHTMLStream(QIODevice& stream);
@@ -233,9 +235,9 @@ class TRgXDocument : public QObject, public reports::TRgXMLViewer {
   // Draws the items of the page in the passes 2, 1, 0.
   void DrawItems(const TRgDocnode& page, Canvas& canvas, RenderMode mode);
   void DrawText(const TRgDocnode& item, const ItemValues& v, Canvas& canvas, bool registerArea);
-  void DrawGraphic(const TRgDocnode& item, const ItemValues& v, Canvas& canvas);
+  void DrawGraphic(const ItemValues& v, Canvas& canvas);
   void DrawImage(const TRgDocnode& item, const ItemValues& v, Canvas& canvas, RenderMode mode);
-  void AddBandArea(const TRgDocnode& item, const ItemValues& v);
+  void AddBandArea(const ItemValues& v);
   void WriteHTMLPage(const TRgDocnode& page, int voff, QIODevice& out, int& imageCounter);
   void ReloadText(const QString& text);
 

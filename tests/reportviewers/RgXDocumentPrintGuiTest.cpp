@@ -158,6 +158,40 @@ TEST(TRgXDocumentPrint, HtmlExportPlacesPagesAndPicturesBesideTheFile) {
   EXPECT_GT(qRed(second.pixel(10, 5)), 200);
 }
 
+// A picture the page would name but that cannot be written fails the
+// export, and no page is left behind naming it; a picture that does not read
+// is left out and the export succeeds.
+TEST(TRgXDocumentPrint, APictureThatCannotBeWrittenFailsTheHtmlExport) {
+  const QImage blue = Solid(40, 30, Qt::blue);
+  TRgXDocument doc;
+  doc.LoadFromBytes(
+      Document({{TextItem(10, 0, QStringLiteral("with picture")), ImageItem(10, 60, blue, QStringLiteral("lzw"))}}));
+  const std::filesystem::path folder = vandrel::test::MakeTempFolder("html");
+  // A folder where the picture's file would go: the page can be written, its picture not.
+  std::filesystem::create_directory(folder / "Image0.jpg");
+  const std::filesystem::path file = folder / "doc.html";
+  QString error;
+  try {
+    doc.SaveAsHTMLFile(QString::fromStdString(file.string()));
+  } catch (const ERgReportError& e) {
+    error = QString::fromUtf8(e.what());
+  }
+  EXPECT_TRUE(error.contains(QStringLiteral("Image0.jpg"))) << error.toStdString();
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  QBuffer stream;
+  stream.open(QIODevice::WriteOnly);
+  doc.ImageFolder = QString::fromStdString((folder / "missing").string());
+  EXPECT_THROW(doc.SaveAsHTMLStream(stream), ERgReportError);
+
+  TRgXDocument unreadable;
+  unreadable.LoadFromBytes(Document({{ImageItem(10, 60, blue, QStringLiteral("jpeg"))}}));
+  const std::filesystem::path other = vandrel::test::MakeTempFolder("html");
+  unreadable.SaveAsHTMLFile(QString::fromStdString((other / "doc.html").string()));
+  EXPECT_FALSE(ReadText(other / "doc.html").contains(QStringLiteral("<img")));
+  EXPECT_FALSE(std::filesystem::exists(other / "Image0.jpg"));
+}
+
 TEST(TRgXDocumentPrint, TextOperationsRewriteTheDocument) {
   TRgXDocument doc;
   doc.LoadFromBytes(
