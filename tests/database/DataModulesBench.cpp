@@ -99,9 +99,10 @@ int main() {
                                                                     dm1.ApplyAttendanceLines(lines);
                                                                   },
                                                                   2));
-  // Delegates added through the data module as the table grows, each
-  // thousand timed beside plain SQLite inserting the same rows into a table
-  // file of its own, one autocommit write per row as the module writes.
+  // Delegates added through the data module as the table grows, every 200
+  // rows timed beside plain SQLite inserting the same rows into a table file
+  // of its own, one autocommit write per row as the module writes (so both
+  // wait for the disk on every row).
   const fs::path peerFile = test::MakeTables(tables::DatabaseTables(), "peer") / "Delegate.DB";
   sqlite3* peer = nullptr;
   sqlite3_open(peerFile.c_str(), &peer);
@@ -111,11 +112,12 @@ int main() {
       &insert, nullptr);
   double oursTotal = 0, peerTotal = 0;
   int next = kSeats + 1;
-  for (int thousand = 1; thousand <= 10; ++thousand) {
+  constexpr int kChunk = 200;
+  for (int chunk = 1; chunk <= 10; ++chunk) {
     const int first = next;
     const double ours = test::MillisecondsOf(
         [&] {
-          for (int i = first; i < first + 1000; ++i) {
+          for (int i = first; i < first + kChunk; ++i) {
             Table& d = dm1.DelegateTable;
             d.Append();
             d.SetFieldValue("FirstName", QString("First%1").arg(i));
@@ -128,7 +130,7 @@ int main() {
         1);
     const double plain = test::MillisecondsOf(
         [&] {
-          for (int i = first; i < first + 1000; ++i) {
+          for (int i = first; i < first + kChunk; ++i) {
             const QByteArray firstName = QString("First%1").arg(i).toUtf8(),
                              lastName = QString("Last%1").arg(i).toUtf8();
             sqlite3_bind_text(insert, 1, firstName.constData(), -1, SQLITE_TRANSIENT);
@@ -140,16 +142,16 @@ int main() {
           }
         },
         1);
-    next += 1000;
+    next += kChunk;
     oursTotal += ours;
     peerTotal += plain;
-    std::printf("delegates_added_%d000th_thousand %.3f s\n", thousand, ours / 1000);
-    std::printf("delegates_added_%d000th_thousand_sqlite %.3f s\n", thousand, plain / 1000);
+    std::printf("delegates_added_200_at_%d_rows %.3f s\n", next - 1, ours / 1000);
+    std::printf("delegates_added_200_at_%d_rows_sqlite %.3f s\n", next - 1, plain / 1000);
   }
   sqlite3_finalize(insert);
   sqlite3_close(peer);
-  std::printf("delegates_added_10000 %.3f s\n", oursTotal / 1000);
-  std::printf("delegates_added_10000_sqlite %.3f s\n", peerTotal / 1000);
-  std::printf("delegates_added_10000_ratio %.2f x\n", oursTotal / peerTotal);
+  std::printf("delegates_added_2000 %.3f s\n", oursTotal / 1000);
+  std::printf("delegates_added_2000_sqlite %.3f s\n", peerTotal / 1000);
+  std::printf("delegates_added_2000_ratio %.2f x\n", oursTotal / peerTotal);
   return 0;
 }
