@@ -351,9 +351,11 @@ void TDM1::DelegateTableAfterPost(Table& posted) {
       edit.Commit();
     }
   }
-  RefreshDelegateTables();
-  for (Table* t : {&SeatingTable, &SeatingSearchTable})
-    if (t->Active() && t->GetState() == Table::State::Browse) t->Refresh();
+  // Only the rows written reach the other views: their filters and names
+  // read the row alone, and the seats' names are looked up as they are read.
+  for (Table* t : {&DelegateTable, &DelegateLookupTable, &DelegateSearchTable, &AutoAttendanceDelegateTable,
+                   &DelegateWorkInSeatingListTable, &SeatingTable, &SeatingSearchTable})
+    if (t->Active() && t->GetState() == Table::State::Browse) t->RefreshChanges();
   host_.UpdateDelegateListButtons();
   if (DM3) DM3->UpdateDelegateInSeatInformation(delegateID, posted);
 }

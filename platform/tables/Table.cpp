@@ -215,10 +215,26 @@ void Table::Close() {
   for (Table* detail : details_) detail->MasterChanged();
 }
 
-void Table::ReadRows(std::vector<Row>& rows) {
+void Table::ReadRows(std::vector<Row>& rows, std::int64_t onlyId) {
   std::string sql = "SELECT rowid";
   for (int i = 0; i < dataFieldCount_; ++i) sql += ", " + QuotedSqlName(fields_[static_cast<size_t>(i)].name);
   sql += " FROM " + connection_->QualifiedName();
+  if (onlyId >= 0) {
+    sql += " WHERE rowid = ?";
+    sqlite3_stmt* statement = connection_->Prepare(sql);
+    sqlite3_bind_int64(statement, 1, onlyId);
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) {
+      Row row;
+      row.id = sqlite3_column_int64(statement, 0);
+      row.values.resize(static_cast<size_t>(dataFieldCount_) + calculatedDefs_.size());
+      for (int i = 0; i < dataFieldCount_; ++i) row.values[static_cast<size_t>(i)] = ReadValue(statement, i + 1, i);
+      rows.push_back(std::move(row));
+    }
+    sqlite3_reset(statement);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) connection_->FailWithEngine("cannot read the rows");
+    return;
+  }
   QVariant masterValue;
   if (master_) {
     if (!master_->Active() || master_->RecNo() < 0) return;
@@ -284,6 +300,9 @@ bool Table::Accept(Row& row) {
 }
 
 void Table::Load() {
+  // Taken before the read: a row written meanwhile is read again next time.
+  readAt_ = connection_->Journal().Now();
+  dataVersion_ = connection_->DataVersion();
   std::vector<Row> rows;
   ReadRows(rows);
   std::vector<Row> kept;
@@ -845,6 +864,38 @@ void Table::Refresh() {
   int was = current_;
   Load();
   int at = FindRow(id);
+  current_ = at >= 0 ? at : std::max(0, std::min(was, static_cast<int>(rows_.size()) - 1));
+  eof_ = bof_ = rows_.empty();
+  NotifyDatasetChanged();
+  for (Table* detail : details_) detail->MasterChanged();
+}
+
+void Table::RefreshChanges() {
+  CheckBrowseMode();
+  std::vector<std::int64_t> changed;
+  RowJournal& journal = connection_->Journal();
+  const std::uint64_t now = journal.Now();
+  if (master_ || connection_->DataVersion() != dataVersion_ ||
+      !journal.ChangedSince(connection_->Schema(), connection_->TableName(), readAt_, changed)) {
+    Refresh();
+    return;
+  }
+  readAt_ = now;
+  if (changed.empty()) return;
+  const std::int64_t id = CurrentRow() ? CurrentRow()->id : -1;
+  const int was = current_;
+  for (std::int64_t rowId : changed) {
+    const int old = FindRow(rowId);
+    if (old >= 0) rows_.erase(rows_.begin() + old);
+    std::vector<Row> read;
+    ReadRows(read, rowId);
+    if (read.empty()) continue;
+    Calculate(read.front());
+    if (!Accept(read.front())) continue;
+    const int at = SortedPosition(read.front());
+    rows_.insert(rows_.begin() + at, std::move(read.front()));
+  }
+  const int at = FindRow(id);
   current_ = at >= 0 ? at : std::max(0, std::min(was, static_cast<int>(rows_.size()) - 1));
   eof_ = bof_ = rows_.empty();
   NotifyDatasetChanged();

@@ -118,6 +118,14 @@ class Table : public Dataset {
   void FlushBuffers();
   // Re-reads the rows; the current row stays current while it exists.
   void Refresh();
+  // The same for a cursor whose filter and calculated fields read only the
+  // row itself: re-reads only the rows written since the cursor last read
+  // its table (through any cursor or SQL of its session), placing each where
+  // its index puts it; when it cannot tell which rows those are (another
+  // session or process wrote the file, too many rows were written, a detail
+  // cursor) it re-reads them all. The cost follows the rows written, not the
+  // table's size.
+  void RefreshChanges();
   // Deletes every row of the table.
   void EmptyTable();
 
@@ -153,7 +161,8 @@ class Table : public Dataset {
   void CheckActive() const;
   void CheckBrowseMode();
   void Load();
-  void ReadRows(std::vector<Row>& rows);
+  // All rows, or only the one with the given identity (none when it is gone).
+  void ReadRows(std::vector<Row>& rows, std::int64_t onlyId = -1);
   bool Accept(Row& row);
   void Calculate(Row& row);
   void Sort();
@@ -203,6 +212,10 @@ class Table : public Dataset {
   Row buffer_;
   bool modified_ = false;
   Row* evaluating_ = nullptr;  // the row under OnCalcFields or OnFilterRecord
+  // Where the session's row journal and the file's data version stood when
+  // the rows were last read.
+  std::uint64_t readAt_ = 0;
+  std::int64_t dataVersion_ = -1;
 };
 
 }  // namespace vandrel

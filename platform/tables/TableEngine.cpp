@@ -290,6 +290,7 @@ TableConnection::TableConnection(const fs::path& file, std::chrono::milliseconds
   try {
     Exec("PRAGMA journal_mode=DELETE");
     ReadLayout();
+    journal_ = std::make_unique<RowJournal>(db_);
   } catch (...) {
     sqlite3_close(db_);
     db_ = nullptr;
@@ -324,7 +325,16 @@ TableConnection::TableConnection(const fs::path& file, TableConnection& host, st
   }
 }
 
+std::int64_t TableConnection::DataVersion() {
+  sqlite3_stmt* statement = Prepare("PRAGMA " + QuotedSqlName(schema_) + ".data_version");
+  std::int64_t version = -1;
+  if (sqlite3_step(statement) == SQLITE_ROW) version = sqlite3_column_int64(statement, 0);
+  sqlite3_reset(statement);
+  return version;
+}
+
 TableConnection::~TableConnection() {
+  journal_.reset();
   for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
   if (host_)
     sqlite3_exec(db_, ("DETACH DATABASE " + QuotedSqlName(schema_)).c_str(), nullptr, nullptr, nullptr);

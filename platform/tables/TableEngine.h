@@ -3,6 +3,7 @@
 // The table engine: TableSession, TableConnection and TableTransaction over SQLite.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/tables/Dataset.h"
+#include "platform/tables/RowJournal.h"
 #include "platform/tables/TableSchema.h"
 
 struct sqlite3;
@@ -61,6 +63,15 @@ class TableConnection {
   sqlite3* Handle() const { return db_; }
   int users = 0;
 
+  // The rows written through this connection's handle (shared with the files
+  // joined to it).
+  RowJournal& Journal() { return host_ ? host_->Journal() : *journal_; }
+  // The schema the table lives in on this connection ("main" unless joined).
+  const std::string& Schema() const { return schema_; }
+  // Changes when another connection (another session or process) committed
+  // to this file.
+  std::int64_t DataVersion();
+
  private:
   friend class TableSession;
   void ReadLayout();
@@ -74,6 +85,7 @@ class TableConnection {
   TableDef layout_;
   int autoIncField_ = -1;
   std::map<std::string, sqlite3_stmt*> statements_;
+  std::unique_ptr<RowJournal> journal_;  // of the handle's owner only
 };
 
 // A session: the connections of one thread (the main thread's default

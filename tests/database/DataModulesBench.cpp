@@ -1,6 +1,8 @@
 // The data modules at the size of a full hall (500 seats, 500 delegates):
 // one checked seat post, a SeatInformation rebuild, saving a seating picture,
 // and a batch of attendance lines.
+#include <sqlite3.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -97,5 +99,59 @@ int main() {
                                                                     dm1.ApplyAttendanceLines(lines);
                                                                   },
                                                                   2));
+  // Delegates added through the data module as the table grows, every 200
+  // rows timed beside plain SQLite inserting the same rows into a table file
+  // of its own, one autocommit write per row as the module writes (so both
+  // wait for the disk on every row).
+  const fs::path peerFile = test::MakeTables(tables::DatabaseTables(), "peer") / "Delegate.DB";
+  sqlite3* peer = nullptr;
+  sqlite3_open(peerFile.c_str(), &peer);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(
+      peer, "INSERT INTO Delegate (FirstName, LastName, VoteWeight, IDNumber, Present) VALUES (?, ?, 1.0, ?, ?)", -1,
+      &insert, nullptr);
+  double oursTotal = 0, peerTotal = 0;
+  int next = kSeats + 1;
+  constexpr int kChunk = 200;
+  for (int chunk = 1; chunk <= 10; ++chunk) {
+    const int first = next;
+    const double ours = test::MillisecondsOf(
+        [&] {
+          for (int i = first; i < first + kChunk; ++i) {
+            Table& d = dm1.DelegateTable;
+            d.Append();
+            d.SetFieldValue("FirstName", QString("First%1").arg(i));
+            d.SetFieldValue("LastName", QString("Last%1").arg(i));
+            d.SetFieldValue("VoteWeight", 1.0);
+            d.SetFieldValue("IDNumber", 100000 + i);
+            d.Post();
+          }
+        },
+        1);
+    const double plain = test::MillisecondsOf(
+        [&] {
+          for (int i = first; i < first + kChunk; ++i) {
+            const QByteArray firstName = QString("First%1").arg(i).toUtf8(),
+                             lastName = QString("Last%1").arg(i).toUtf8();
+            sqlite3_bind_text(insert, 1, firstName.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 2, lastName.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(insert, 3, 100000 + i);
+            sqlite3_bind_text(insert, 4, "No", -1, SQLITE_STATIC);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+          }
+        },
+        1);
+    next += kChunk;
+    oursTotal += ours;
+    peerTotal += plain;
+    std::printf("delegates_added_200_at_%d_rows %.3f s\n", next - 1, ours / 1000);
+    std::printf("delegates_added_200_at_%d_rows_sqlite %.3f s\n", next - 1, plain / 1000);
+  }
+  sqlite3_finalize(insert);
+  sqlite3_close(peer);
+  std::printf("delegates_added_2000 %.3f s\n", oursTotal / 1000);
+  std::printf("delegates_added_2000_sqlite %.3f s\n", peerTotal / 1000);
+  std::printf("delegates_added_2000_ratio %.2f x\n", oursTotal / peerTotal);
   return 0;
 }
