@@ -2,11 +2,16 @@
 
 // A port in memory for the link's tests: what the link writes is kept write
 // by write, and what the test puts in comes out in reads of a chosen size.
+// A peer that answers what is written (InMemoryCentralUnit) hooks onWrite.
+
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -30,21 +35,37 @@ class FakeLinkPort final : public LinkPort {
     return static_cast<ssize_t>(n);
   }
   ssize_t Write(const std::uint8_t* data, std::size_t size) override {
-    std::lock_guard lock(mutex_);
-    std::size_t n = std::min(size, writeLimit);
-    if (n == 0) return 0;
-    writes.emplace_back(data, data + n);
+    std::size_t n = 0;
+    {
+      std::lock_guard lock(mutex_);
+      n = std::min(size, writeLimit);
+      if (n == 0) return 0;
+      writes.emplace_back(data, data + n);
+    }
+    // Outside the lock: the hook answers by feeding the port.
+    if (onWrite) onWrite(data, n);
     return static_cast<ssize_t>(n);
   }
-  // Waits like a real port (in 1 ms steps), so a link thread on it does not spin.
-  bool WaitReadable(int timeoutMs, int) override {
+  // Waits like a real port (in 1 ms steps), so a link thread on it does not
+  // spin; a wake-up (something to send) ends the wait, as on a real port.
+  bool WaitReadable(int timeoutMs, int wakeFd) override {
     for (int waited = 0;; ++waited) {
       {
         std::lock_guard lock(mutex_);
         if (!input_.empty()) return true;
       }
       if (waited >= timeoutMs) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (wakeFd < 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      pollfd wake{wakeFd, POLLIN, 0};
+      if (::poll(&wake, 1, 1) > 0 && (wake.revents & POLLIN) != 0) {
+        std::uint8_t drain[64];
+        while (::read(wakeFd, drain, sizeof drain) > 0) {
+        }
+        return false;
+      }
     }
   }
   void Purge(bool receive, bool transmit) override {
@@ -83,6 +104,9 @@ class FakeLinkPort final : public LinkPort {
   bool lineError = false;
   std::size_t readChunk = 4096;   // most bytes one read returns
   std::size_t writeLimit = 4096;  // most bytes one write takes
+  // Called with the bytes each write took, on the writing thread, after they
+  // were kept. Set before the link starts.
+  std::function<void(const std::uint8_t*, std::size_t)> onWrite;
   std::vector<Bytes> writes;
   int reads = 0;
   int receivePurges = 0;

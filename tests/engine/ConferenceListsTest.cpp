@@ -1,0 +1,224 @@
+// The request poll's rules for a delegate's key press, as one table: which
+// unit pressed which key, under which reply function, list lock, conference
+// state and mode; and what became of the press: the list row, the notice to
+// the main window, and whether the request was cleared at the central unit.
+// Each case runs a fresh engine, stepped by hand, over the simulated central
+// unit answering on the port in memory.
+
+#include "engine/ConferenceLists.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/confcont.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/TableEngine.h"
+#include "tests/support/engine/EngineRig.h"
+#include "tests/support/engine/InMemoryCentralUnit.h"
+
+namespace vandrel {
+namespace {
+
+constexpr std::uint32_t kDelegate = 1001;
+constexpr std::uint32_t kPreConference = 1007;
+constexpr std::uint32_t kPriority = 1008;
+constexpr std::uint32_t kChairman = 1009;
+constexpr std::uint8_t kStatusByte = 100;
+
+// The key byte of a request: bit 7 the right-hand key, bit 6 withdrawn.
+constexpr std::uint8_t kLeft = 0x00;
+constexpr std::uint8_t kLeftWithdrawn = 0x40;
+constexpr std::uint8_t kRight = 0x80;
+constexpr std::uint8_t kRightWithdrawn = 0xC0;
+
+enum List { Unlisted, Speakers, Replies };
+enum Mode { Meeting, Voting, RollCall, UnitTest };
+
+constexpr int kRunning = ConferenceStatus::kRunning;
+constexpr int kNotStarted = ConferenceStatus::kNotStarted;
+constexpr int kStopping = ConferenceStatus::kStopping;
+
+// The list notices, as the recording host writes them.
+const char* const kSpeakerChanged = "NotifySpeakerListChanged 0 0";
+const char* const kReplyChanged = "NotifyReplyListChanged 0 0";
+// A withdrawn request's row is deleted by the engine itself, so the window is
+// only told to refresh (unit 0).
+const char* const kSpeakerWithdrawn = "NotifySpeakerRequestWithdrawn 0 0";
+const char* const kReplyWithdrawn = "NotifyReplyRequestWithdrawn 0 0";
+
+struct KeyPress {
+  const char* name;
+  // The press and the meeting it meets.
+  std::uint32_t unit;
+  std::uint8_t key;
+  int replyFunction;  // 0 the right key asks for the reply list, 1 it does nothing, 2 it asks to speak
+  List locked;        // the list locked by the operator
+  int conference;     // the conference state
+  bool early;         // the chairman, priority and pre-conference units may act before the conference
+  Mode mode;
+  List before;  // the list the unit is already on
+  List placed;  // the list the operator placed the unit in (its key sent) just before
+  // What became of it.
+  List row;            // the list the unit is on afterwards
+  const char* notice;  // the list notice posted ("" none)
+  bool cleared;        // the request was cleared at the central unit
+};
+
+// clang-format off
+const KeyPress kKeyPresses[] = {
+  // name                                              unit            key              fn locked    conference   early  mode      before    placed    row       notice             cleared
+  {"left key: speaker list",                           kDelegate,      kLeft,           0, Unlisted, kRunning,    false, Meeting,  Unlisted, Unlisted, Speakers, kSpeakerChanged,   false},
+  {"left key, speaker list locked",                    kDelegate,      kLeft,           0, Speakers, kRunning,    false, Meeting,  Unlisted, Unlisted, Unlisted, kSpeakerChanged,   true},
+  {"left key, the reply list locked",                  kDelegate,      kLeft,           0, Replies,  kRunning,    false, Meeting,  Unlisted, Unlisted, Speakers, kSpeakerChanged,   false},
+  {"left key again: still one row",                    kDelegate,      kLeft,           0, Unlisted, kRunning,    false, Meeting,  Speakers, Unlisted, Speakers, kSpeakerChanged,   false},
+  {"left key with reply function 1",                   kDelegate,      kLeft,           1, Unlisted, kRunning,    false, Meeting,  Unlisted, Unlisted, Speakers, kSpeakerChanged,   false},
+  {"left key with reply function 2",                   kDelegate,      kLeft,           2, Unlisted, kRunning,    false, Meeting,  Unlisted, Unlisted, Speakers, kSpeakerChanged,   false},
+  {"left key withdrawn",                               kDelegate,      kLeftWithdrawn,  0, Unlisted, kRunning,    false, Meeting,  Speakers, Unlisted, Unlisted, kSpeakerWithdrawn, false},
+  {"left key withdrawn from a locked list",            kDelegate,      kLeftWithdrawn,  0, Speakers, kRunning,    false, Meeting,  Speakers, Unlisted, Unlisted, kSpeakerWithdrawn, false},
+  {"right key, reply function 0: reply list",          kDelegate,      kRight,          0, Unlisted, kRunning,    false, Meeting,  Unlisted, Unlisted, Replies,  kReplyChanged,     false},
+  {"right key, reply list locked",                     kDelegate,      kRight,          0, Replies,  kRunning,    false, Meeting,  Unlisted, Unlisted, Unlisted, kReplyChanged,     true},
+  {"right key, only the speaker list locked",          kDelegate,      kRight,          0, Speakers, kRunning,    false, Meeting,  Unlisted, Unlisted, Replies,  kReplyChanged,     false},
+  {"right key withdrawn, reply function 0",            kDelegate,      kRightWithdrawn, 0, Unlisted, kRunning,    false, Meeting,  Replies,  Unlisted, Unlisted, kReplyWithdrawn,   false},
+  {"right key, reply function 1: cleared",             kDelegate,      kRight,          1, Unlisted, kRunning,    false, Meeting,  Unlisted, Unlisted, Unlisted, "",                true},
+  {"right key withdrawn, reply function 1: cleared",   kDelegate,      kRightWithdrawn, 1, Unlisted, kRunning,    false, Meeting,  Replies,  Unlisted, Replies,  "",                true},
+  {"right key, reply function 2: speaker list",        kDelegate,      kRight,          2, Unlisted, kRunning,    false, Meeting,  Unlisted, Unlisted, Speakers, kSpeakerChanged,   false},
+  {"right key, reply function 2, speaker list locked", kDelegate,      kRight,          2, Speakers, kRunning,    false, Meeting,  Unlisted, Unlisted, Unlisted, kSpeakerChanged,   true},
+  {"right key withdrawn, reply function 2",            kDelegate,      kRightWithdrawn, 2, Unlisted, kRunning,    false, Meeting,  Speakers, Unlisted, Unlisted, kSpeakerWithdrawn, false},
+  // Before the conference only the privileged units are heard, and only when
+  // they may act early; they pass a locked list.
+  {"delegate before the conference",                   kDelegate,      kLeft,           0, Unlisted, kNotStarted, true,  Meeting,  Unlisted, Unlisted, Unlisted, "",                true},
+  {"delegate withdrawing before the conference",       kDelegate,      kLeftWithdrawn,  0, Unlisted, kNotStarted, true,  Meeting,  Speakers, Unlisted, Speakers, "",                true},
+  {"chairman before the conference",                   kChairman,      kLeft,           0, Unlisted, kNotStarted, true,  Meeting,  Unlisted, Unlisted, Speakers, kSpeakerChanged,   false},
+  {"chairman before, speaker list locked",             kChairman,      kLeft,           0, Speakers, kNotStarted, true,  Meeting,  Unlisted, Unlisted, Speakers, kSpeakerChanged,   false},
+  {"chairman's right key before, reply list locked",   kChairman,      kRight,          0, Replies,  kNotStarted, true,  Meeting,  Unlisted, Unlisted, Replies,  kReplyChanged,     false},
+  {"priority unit before the conference",              kPriority,      kLeft,           0, Speakers, kNotStarted, true,  Meeting,  Unlisted, Unlisted, Speakers, kSpeakerChanged,   false},
+  {"pre-conference unit before the conference",        kPreConference, kLeft,           0, Speakers, kNotStarted, true,  Meeting,  Unlisted, Unlisted, Speakers, kSpeakerChanged,   false},
+  {"chairman before, units may not act early",         kChairman,      kLeft,           0, Unlisted, kNotStarted, false, Meeting,  Unlisted, Unlisted, Unlisted, "",                true},
+  {"chairman while the conference runs, list locked",  kChairman,      kLeft,           0, Speakers, kRunning,    true,  Meeting,  Unlisted, Unlisted, Unlisted, kSpeakerChanged,   true},
+  {"delegate while the conference stops",              kDelegate,      kLeft,           0, Unlisted, kStopping,   false, Meeting,  Unlisted, Unlisted, Unlisted, "",                true},
+  {"chairman while the conference stops",              kChairman,      kLeft,           0, Unlisted, kStopping,   true,  Meeting,  Unlisted, Unlisted, Unlisted, "",                true},
+  // A unit the operator placed in a list is privileged until its press comes.
+  {"placed by the operator, speaker list locked",      kDelegate,      kLeft,           0, Speakers, kRunning,    false, Meeting,  Unlisted, Speakers, Speakers, kSpeakerChanged,   false},
+  {"placed by the operator before the conference",     kDelegate,      kLeft,           0, Unlisted, kNotStarted, false, Meeting,  Unlisted, Speakers, Speakers, kSpeakerChanged,   false},
+  {"placed in the reply list, reply list locked",      kDelegate,      kRight,          0, Replies,  kRunning,    false, Meeting,  Unlisted, Replies,  Replies,  kReplyChanged,     false},
+  // In vote mode, a roll call or the unit test no press is taken.
+  {"vote mode",                                        kDelegate,      kLeft,           0, Unlisted, kRunning,    false, Voting,   Unlisted, Unlisted, Unlisted, "",                true},
+  {"vote mode, withdrawn",                             kDelegate,      kLeftWithdrawn,  0, Unlisted, kRunning,    false, Voting,   Speakers, Unlisted, Speakers, "",                true},
+  {"vote mode, chairman before the conference",        kChairman,      kLeft,           0, Unlisted, kNotStarted, true,  Voting,   Unlisted, Unlisted, Unlisted, "",                true},
+  {"roll call",                                        kDelegate,      kRight,          0, Unlisted, kRunning,    false, RollCall, Unlisted, Unlisted, Unlisted, "",                true},
+  {"unit test",                                        kDelegate,      kLeft,           0, Unlisted, kRunning,    false, UnitTest, Unlisted, Unlisted, Unlisted, "",                true},
+  {"placed by the operator, in vote mode",             kDelegate,      kLeft,           0, Unlisted, kRunning,    false, Voting,   Unlisted, Speakers, Unlisted, "",                true},
+};
+// clang-format on
+
+const char* ListName(List list) {
+  switch (list) {
+    case Unlisted: return "no list";
+    case Speakers: return "the speaker list";
+    case Replies: return "the reply list";
+  }
+  return "?";
+}
+
+// The units on one of the work tables, in list order.
+std::vector<std::uint32_t> UnitsOn(const std::filesystem::path& dataRoot, const char* file) {
+  TableSession session;
+  Table table(session);
+  table.SetDatabaseName(dataRoot);
+  table.SetTableName(file);
+  table.Open();
+  std::vector<std::uint32_t> units;
+  for (table.First(); !table.Eof(); table.Next())
+    units.push_back(static_cast<std::uint32_t>(table.FieldByName("DelegateUnitID").toLongLong()));
+  return units;
+}
+
+List ListHolding(const std::filesystem::path& dataRoot, std::uint32_t unit) {
+  auto on = [&](const char* file) {
+    const std::vector<std::uint32_t> units = UnitsOn(dataRoot, file);
+    return std::count(units.begin(), units.end(), unit);
+  };
+  const long speaker = on(kSpeakerListFile), reply = on(kReplyListFile);
+  EXPECT_LE(speaker + reply, 1) << "unit " << unit << " is listed " << speaker + reply << " times";
+  return speaker > 0 ? Speakers : reply > 0 ? Replies : Unlisted;
+}
+
+TEST(ConferenceListsTest, AKeyPressIsListedRefusedOrClearedByTheMeetingItMeets) {
+  for (const KeyPress& c : kKeyPresses) {
+    SCOPED_TRACE(c.name);
+    test::InMemoryCentralUnit cu({kDelegate, kPreConference, kPriority, kChairman});
+    test::EngineRig rig;  // stops its link before the central unit goes
+    cu.Attach(rig.Port());
+    ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
+    ConferenceController& engine = rig.Engine();
+    test::RecordingHost& host = rig.Host();
+
+    engine.SetChairmanUnit(kChairman, false);
+    engine.SetPriorityUnit(kPriority, false);
+    engine.SetPreConferenceUnit(kPreConference, false);
+    // Manual list control: no turn is given, so a listed unit stays listed.
+    engine.SetSpeakerListControl(1, false, false);
+    engine.SetReplyFunction(c.replyFunction, 0, false);
+    engine.SetAllowUnitsPreConference(c.early);
+    engine.SetSpeakerListLocked(c.locked == Speakers);
+    engine.SetReplyListLocked(c.locked == Replies);
+    host.status.SetConferenceState(c.conference);
+    engine.Activate();
+    engine.Pass();  // the new settings' start-over: microphones off, requests and lists cleared
+    if (c.before == Speakers) {
+      ASSERT_TRUE(engine.AddToSpeakerList(c.unit));
+    } else if (c.before == Replies) {
+      ASSERT_TRUE(engine.AddToReplyList(c.unit));
+    }
+    // The placement stays pending whether or not its key reached the unit
+    // (a stepped engine serves no operator request): the press is the test's.
+    if (c.placed == Speakers) engine.PlaceInSpeakerList(c.unit);
+    if (c.placed == Replies) engine.PlaceInReplyList(c.unit);
+    host.status.SetVoteModeActive(c.mode == Voting);
+    if (c.mode == RollCall) engine.BeginRollCall();
+    engine.SetUnitTestActive(c.mode == UnitTest);
+    rig.Calls().RunQueuedUICalls();
+    const std::size_t noticesBefore = host.Notices().size();
+    const std::size_t framesBefore = cu.FrameCount();
+
+    cu.SetStatus(c.unit, kStatusByte);
+    cu.PressKey(c.unit, c.key);
+    engine.TimerTick();
+    engine.TimerTick();  // the request poll is due every second tick
+    engine.Pass();
+    rig.Calls().RunQueuedUICalls();
+
+    EXPECT_STREQ(ListName(ListHolding(rig.DataRoot(), c.unit)), ListName(c.row));
+    // A press that reached its list takes the operator's placement with it.
+    const bool placementTaken = c.placed != Unlisted && *c.notice;
+    EXPECT_EQ(engine.IsSpeakerListPlacementPending(), c.placed == Speakers && !placementTaken);
+    EXPECT_EQ(engine.IsReplyListPlacementPending(), c.placed == Replies && !placementTaken);
+
+    const std::string unitAndStatus = std::to_string(c.unit) + " " + std::to_string(kStatusByte);
+    std::vector<std::string> notices;
+    for (std::size_t i = noticesBefore; i < host.Notices().size(); ++i) notices.push_back(host.Notices()[i].Text());
+    std::vector<std::string> expected{"NotifyBatteryLevel " + unitAndStatus};
+    if (*c.notice) expected.push_back(c.notice);
+    expected.push_back("NotifyUnitReply " + unitAndStatus);
+    EXPECT_EQ(notices, expected);
+
+    // A taken request lets the poll ask at once for the next one; one not
+    // taken is cleared at its unit and ends the poll.
+    std::vector<std::string> asked;
+    const std::vector<test::LineFrame> frames = cu.Frames();
+    for (std::size_t i = framesBefore; i < frames.size(); ++i)
+      if (frames[i].toCentralUnit)
+        asked.push_back(std::to_string(frames[i].Address()) + " " + std::to_string(frames[i].Code()));
+    const std::string poll = "0 " + std::to_string(CU_CMD_NEXT_REQUEST);
+    const std::vector<std::string> taken{poll, poll};
+    const std::vector<std::string> cleared{poll, std::to_string(c.unit) + " " + std::to_string(CU_CMD_CLEAR_REQUEST)};
+    EXPECT_EQ(asked, c.cleared ? cleared : taken);
+  }
+}
+
+}  // namespace
+}  // namespace vandrel

@@ -1,0 +1,194 @@
+#include "tests/support/engine/InMemoryCentralUnit.h"
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "tests/support/engine/FakeLinkPort.h"
+#include "tools/cu-sim/SimFrame.h"
+#include "tools/cu-sim/UnitModel.h"
+
+namespace vandrel::test {
+
+namespace {
+
+// The commands' names as the transcript shows them.
+const char* CommandName(int code) {
+  static const std::map<int, const char*> names = {
+      {0x01, "mic off"},
+      {0x02, "ack"},
+      {0x05, "read versions"},
+      {0x08, "mic on"},
+      {0x09, "clear request"},
+      {0x0B, "set speaker levels"},
+      {0x0C, "set headphone levels"},
+      {0x0E, "set loose talk time"},
+      {0x10, "set vote mode"},
+      {0x11, "read vote"},
+      {0x16, "get eq"},
+      {0x17, "set eq"},
+      {0x18, "get volume"},
+      {0x19, "set volume"},
+      {0x1C, "get line in"},
+      {0x1D, "set line in"},
+      {0x1E, "get line to line"},
+      {0x1F, "set line to line"},
+      {0x20, "get tele in"},
+      {0x21, "set tele in"},
+      {0x22, "get line to tele"},
+      {0x23, "set line to tele"},
+      {0x26, "units off"},
+      {0x27, "status"},
+      {0x28, "set options"},
+      {0x29, "next request"},
+      {0x2A, "queue status"},
+      {0x2B, "get speaker levels"},
+      {0x2C, "get headphone levels"},
+      {0x2D, "get loose talk time"},
+      {0x30, "vote timer on"},
+      {0x31, "vote timer off"},
+      {0x32, "get room type"},
+      {0x33, "set room type"},
+      {0x48, "read mute levels"},
+      {0x49, "unit key"},
+      {0x4B, "set compression"},
+      {0x4C, "get compression"},
+      {0x4D, "get line to line"},
+      {0x4E, "set line to line"},
+      {0x50, "telephone hook"},
+      {0x51, "telephone status"},
+      {0x55, "dial"},
+  };
+  const auto it = names.find(code);
+  return it == names.end() ? "?" : it->second;
+}
+
+}  // namespace
+
+std::uint32_t LineFrame::Address() const {
+  return bytes.size() > 5 ? static_cast<std::uint32_t>(bytes[2] << 16 | bytes[3] << 8 | bytes[4]) : 0;
+}
+
+int LineFrame::Code() const { return bytes.size() > 6 ? bytes[5] : -1; }
+
+struct InMemoryCentralUnit::Model {
+  explicit Model(cusim::UnitConfig config) : unit(std::move(config)) {}
+  cusim::CentralUnit unit;
+  cusim::FrameScanner scanner;
+  // A fixed start: the model's time is the test's, not the machine's.
+  cusim::SimTime now{};
+  // Replies to spoil: (code, unit).
+  std::vector<std::pair<std::uint8_t, std::uint32_t>> spoil;
+};
+
+InMemoryCentralUnit::InMemoryCentralUnit(std::vector<std::uint32_t> units, std::uint16_t firmware) {
+  cusim::UnitConfig config;
+  config.firmware = firmware;
+  config.units = std::move(units);
+  model_ = std::make_unique<Model>(std::move(config));
+}
+
+InMemoryCentralUnit::~InMemoryCentralUnit() = default;
+
+void InMemoryCentralUnit::Attach(FakeLinkPort& port) {
+  port_ = &port;
+  port.onWrite = [this](const std::uint8_t* data, std::size_t size) { Written(data, size); };
+}
+
+void InMemoryCentralUnit::Written(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint8_t> answers;
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    const cusim::FrameScanner::Result scanned = model_->scanner.Feed(data, size);
+    for (const std::vector<std::uint8_t>& bad : scanned.rejected) frames_.push_back({true, bad, "not a frame"});
+    for (const cusim::SimFrame& frame : scanned.frames) {
+      frames_.push_back({true, cusim::Encode(frame.address, frame.payload), {}});
+      const std::optional<cusim::Reply> reply = model_->unit.Handle(frame, model_->now);
+      if (!reply) continue;  // the central unit stays silent
+      LineFrame answer{false, cusim::Encode(reply->address, reply->payload), {}};
+      auto& spoil = model_->spoil;
+      for (auto it = spoil.begin(); it != spoil.end(); ++it) {
+        if (it->first == frame.Code() && it->second == frame.address) {
+          answer.bytes.back() ^= 0xFF;
+          answer.note = "spoiled";
+          spoil.erase(it);
+          break;
+        }
+      }
+      answers.insert(answers.end(), answer.bytes.begin(), answer.bytes.end());
+      frames_.push_back(std::move(answer));
+    }
+  }
+  if (!answers.empty()) port_->Feed(answers);
+}
+
+void InMemoryCentralUnit::PressKey(std::uint32_t unit, std::uint8_t key) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  const bool right = (key & 0x80) != 0;
+  if ((key & 0x40) != 0)
+    model_->unit.Withdraw(unit, right);
+  else
+    model_->unit.PressKey(unit, right);
+}
+
+void InMemoryCentralUnit::CastVote(std::uint32_t unit, std::uint8_t value) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  model_->unit.CastVote(unit, value);
+}
+
+void InMemoryCentralUnit::SetStatus(std::uint32_t unit, std::uint8_t status) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  model_->unit.SetStatus(unit, status);
+}
+
+void InMemoryCentralUnit::SpoilNextReply(std::uint8_t code, std::uint32_t unit) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  model_->spoil.emplace_back(code, unit);
+}
+
+void InMemoryCentralUnit::Advance(std::chrono::milliseconds time) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  model_->now += time;
+  model_->unit.Advance(model_->now);
+}
+
+std::vector<LineFrame> InMemoryCentralUnit::Frames() const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return frames_;
+}
+
+std::size_t InMemoryCentralUnit::FrameCount() const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return frames_.size();
+}
+
+std::vector<std::string> InMemoryCentralUnit::Lines(std::size_t from) const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  std::vector<std::string> lines;
+  for (std::size_t i = from; i < frames_.size(); ++i) lines.push_back(TranscriptLine(frames_[i]));
+  return lines;
+}
+
+std::string TranscriptLine(const LineFrame& frame) {
+  std::string line = frame.toCentralUnit ? "->" : "<-";
+  char cell[4];
+  for (std::uint8_t b : frame.bytes) {
+    std::snprintf(cell, sizeof cell, " %02X", b);
+    line += cell;
+  }
+  // The notes line up for frames of up to sixteen bytes.
+  if (line.size() < 50) line.resize(50, ' ');
+  line += " ; " + std::to_string(frame.Address()) + " " + CommandName(frame.Code());
+  if (!frame.note.empty()) line += " (" + frame.note + ")";
+  return line;
+}
+
+std::string TranscriptText(const std::vector<std::string>& header, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& h : header) text += "# " + h + "\n";
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
+
+}  // namespace vandrel::test
