@@ -16,7 +16,8 @@ TAttendingReport::TAttendingReport()
   ArrivedHeaderRgLabel = AddColumnCaption(QStringLiteral("ArrivedHeaderRgLabel"), 123, strAttendingReportArrived);
   DepartedHeaderRgLabel = AddColumnCaption(QStringLiteral("DepartedHeaderRgLabel"), 150, strAttendingReportDeparted);
 
-  SeatNumberRgLabel = AddLinesLabel(QStringLiteral("SeatNumberRgLabel"), 0, 12, TRgAlignment::taCenter);
+  // Left-aligned as its caption, so worksheets put the numbers under it.
+  SeatNumberRgLabel = AddLinesLabel(QStringLiteral("SeatNumberRgLabel"), 0, 12, TRgAlignment::taLeftJustify);
   AddField(RgBand1, delegates_, QStringLiteral("FirstLastNameCalculated"), 14, 0, 60);
   AddField(RgBand1, delegates_, QStringLiteral("DelFunction"), 76, 0, 45);
   ArrRgLabel = AddLinesLabel(QStringLiteral("ArrRgLabel"), 123, 26);

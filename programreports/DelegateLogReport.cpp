@@ -74,6 +74,11 @@ QString FeeText(const std::vector<FeeCacheEntry>& cache, std::int32_t feeTypeID,
   return QString::number(static_cast<qint64>(fee));
 }
 
+namespace {
+// Millimetres from the column header's top to its captions.
+constexpr double kCaptionTop = 6;
+}  // namespace
+
 TDelegateLogReport::TDelegateLogReport(int titleId, int startId, int stopId, int durationId, int pageId)
     : TProgramReport(titleId) {
   delegates_ = DM1 ? &DM1->DelegateTable : nullptr;
@@ -98,7 +103,9 @@ TDelegateLogReport::TDelegateLogReport(int titleId, int startId, int stopId, int
   StartTimeRgLabel->Size.SetLeft(valueLeft);
   ConferenceTimeRgLabel->Size.SetLeft(valueLeft);
 
-  ColumnHeaderBand1 = AddBand(rbColumnHeader, 8, QStringLiteral("ColumnHeaderBand1"));
+  // The page number on a line of its own above the column captions, so it
+  // never covers the last caption.
+  ColumnHeaderBand1 = AddBand(rbColumnHeader, 8 + kCaptionTop, QStringLiteral("ColumnHeaderBand1"));
   PageCaptionRgLabel = AddLabel(ColumnHeaderBand1, QStringLiteral("PageCaptionRgLabel"), 170, 0, Caption(pageId));
   PlaceBeside(PageCaptionRgLabel, AddSysData(ColumnHeaderBand1, rgsPageNumber, 0, 0));
 
@@ -106,7 +113,7 @@ TDelegateLogReport::TDelegateLogReport(int titleId, int startId, int stopId, int
 }
 
 TRgLabel* TDelegateLogReport::AddColumnCaption(const QString& name, double left, int captionId) {
-  TRgLabel* label = AddLabel(ColumnHeaderBand1, name, left, 0, Caption(captionId));
+  TRgLabel* label = AddLabel(ColumnHeaderBand1, name, left, kCaptionTop, Caption(captionId));
   TRgExportFont font;
   font.Name = Font.Name;
   font.Points = Font.size;

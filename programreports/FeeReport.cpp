@@ -19,7 +19,8 @@ TFeeReport::TFeeReport()
   TimeHeaderRgLabel = AddColumnCaption(QStringLiteral("TimeHeaderRgLabel"), 145, strFeeReportTime);
   FeeHeaderRgLabel = AddColumnCaption(QStringLiteral("FeeHeaderRgLabel"), 167, strFeeReportFee);
 
-  SeatNumberRgLabel = AddLinesLabel(QStringLiteral("SeatNumberRgLabel"), 0, 12, TRgAlignment::taCenter);
+  // Left-aligned as its caption, so worksheets put the numbers under it.
+  SeatNumberRgLabel = AddLinesLabel(QStringLiteral("SeatNumberRgLabel"), 0, 12, TRgAlignment::taLeftJustify);
   AddField(RgBand1, delegates_, QStringLiteral("FirstLastNameCalculated"), 14, 0, 50);
   AddField(RgBand1, delegates_, QStringLiteral("SocSecNumber"), 66, 0, 35);
   AddField(RgBand1, delegates_, QStringLiteral("DelFunction"), 103, 0, 40);

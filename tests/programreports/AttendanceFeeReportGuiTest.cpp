@@ -218,6 +218,48 @@ TEST(TDelegateLogReport, LogFilterIsPutBackOnEveryPath) {
 
 namespace {
 
+// In the worksheet each seat number stands under the "Seat" caption, and the
+// page number has a row of its own, apart from the captions.
+TEST(TDelegateLogReport, SeatNumbersUnderTheirCaptionAndThePageApart) {
+  if (!reports::test::HaveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
+  for (const bool fee : {false, true}) {
+    SCOPED_TRACE(fee ? "fee" : "attendance");
+    LogData data;
+    std::unique_ptr<TDelegateLogReport> report;
+    if (fee)
+      report = std::make_unique<TFeeReport>();
+    else
+      report = std::make_unique<TAttendingReport>();
+    const QString xls = reports::test::TempPath("grid.xls");
+    ASSERT_TRUE(report->ExportAsExcel(xls));
+    const auto result = reports::test::RunPython(R"(import json, sys, xlrd
+sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+print(json.dumps([[r, c, str(sheet.cell(r, c).value)] for r in range(sheet.nrows) for c in range(sheet.ncols)
+                  if sheet.cell(r, c).value != '']))
+)",
+                                                 {xls});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    int seatColumn = -1, pageRow = -1, captionRow = -1;
+    std::vector<int> numberColumns;
+    for (const auto& v : QJsonDocument::fromJson(QByteArray::fromStdString(result.output)).array()) {
+      const QJsonArray cell = v.toArray();
+      const QString text = cell[2].toString();
+      if (text == QStringLiteral("Seat")) {
+        seatColumn = cell[1].toInt();
+        captionRow = cell[0].toInt();
+      }
+      if (text.startsWith(QStringLiteral("Page"))) pageRow = cell[0].toInt();
+      // The seat numbers of the fixture: 3 and 4 (one cell for a delegate's visits).
+      if (text == QStringLiteral("3.0") || text.startsWith(QStringLiteral("3\r")))
+        numberColumns.push_back(cell[1].toInt());
+    }
+    ASSERT_GE(seatColumn, 0) << result.output;
+    ASSERT_FALSE(numberColumns.empty()) << result.output;
+    for (int column : numberColumns) EXPECT_EQ(column, seatColumn) << result.output;
+    EXPECT_NE(pageRow, captionRow) << result.output;
+  }
+}
+
 // The spreadsheet holds the names, the per-visit lines and the fees.
 TEST(TFeeReport, ExcelExportHoldsThePrintedTexts) {
   if (!reports::test::HaveProgram("python3")) GTEST_SKIP() << "python3 is not installed";

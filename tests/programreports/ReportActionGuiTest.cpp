@@ -152,9 +152,9 @@ TEST(RunReportAction, TheFileTypeChosenPicksTheFormat) {
     const char* start;
     const char* file;  // the name written
   } cases[] = {{1, "agenda.out", "{\\rtf", "agenda.out"},
-               {2, "agenda.out", "\"Agenda\"", "agenda.out"},
+               {2, "agenda.out", "\xEF\xBB\xBF\"Agenda\"", "agenda.out"},
                {3, "agenda.out", "\x09\x08", "agenda.out"},
-               {2, "agenda", "\"Agenda\"", "agenda.CSV"},
+               {2, "agenda", "\xEF\xBB\xBF\"Agenda\"", "agenda.CSV"},
                {3, "agenda", "\x09\x08", "agenda.XLS"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " type " + std::to_string(c.filterIndex));

@@ -9,6 +9,7 @@
 #include "reports/RgRTFFilter.h"
 #include "reports/RgReport.h"
 #include "tests/reports/ExportFixtures.h"
+#include "tests/reports/WorldNames.h"
 
 using namespace vandrel;
 using namespace vandrel::reports;
@@ -207,6 +208,27 @@ TEST_F(RTFReport, WriterReadsEveryTextInOrder) {
   }
   // The colour word takes no blank of its own: one blank before the text.
   EXPECT_FALSE(content.contains(" Red page two"));
+}
+
+TEST_F(RTFReport, WriterGivesBackEveryName) {
+  const QStringList names = WorldNames() << LongAgendaMatter() << BadNames();
+  Page page;
+  for (int i = 0; i < names.size(); ++i) page.push_back({200, 100.0 + 60 * i, names[i]});
+  const QString path = TempPath("names.rtf");
+  TRgRTFExportFilter filter(path);
+  filter.Owner = &report;
+  RunFilter(filter, {page});
+  std::string log;
+  const QString text = LibreOfficeConvert(path, "txt:Text (encoded):UTF8", log);
+  ASSERT_FALSE(text.isEmpty()) << log;
+  const QString content = QString::fromUtf8(FileBytes(text)).simplified();
+  for (const QString& name : names) {
+    // Control characters other than the tab are not text.
+    QString visible;
+    for (QChar c : name)
+      if (c == QLatin1Char('\t') || c.unicode() >= 0x20) visible += c;
+    EXPECT_TRUE(content.contains(visible.simplified())) << name.toStdString();
+  }
 }
 
 TEST(TRgRTFFilter, RegistersTheFilter) {

@@ -13,10 +13,12 @@
 #include "platform/canvas/QtCanvas.h"
 #include "reports/RgBand.h"
 #include "reports/RgReport.h"
+#include "reports/RgTextCtrls.h"
 #include "reportviewers/RgPDFFilt.h"
 #include "reportviewers/RgWebFilt.h"
 #include "reportviewers/grimgctrl.h"
 #include "tests/reports/ControlFixtures.h"
+#include "tests/reports/WorldNames.h"
 #include "tests/reportviewers/MarkupPeers.h"
 #include "tests/support/TestSupport.h"
 
@@ -337,6 +339,45 @@ TEST_F(HtmlLabelRun, NameCaptionWrapAndAutoSize) {
   r.RunReport();
   EXPECT_EQ(reports::test::TextsOnly(reports::test::PageTexts(r.printer.pages.at(0))),
             std::vector<std::string>{"Stretch"});
+}
+
+TEST(TRgGHTMLDocumentFilter, NamesTitleAndUnderlineAsABrowserReadsThem) {
+  ControlReport r;
+  r.report.ReportTitle = QStringLiteral("Delegates of Łódź & Zoë");
+  TRgBand* band = r.Band(rbTitle, 1200);
+  const QStringList names = reports::test::WorldNames() + reports::test::BadNames();
+  for (int i = 0; i < names.size(); ++i) {
+    auto* label = r.Place<TRgLabel>(band, 100, 50 + 80 * i, 1500, 60);
+    label->SetCaption(names[i]);
+    TRgExportFont font = label->GetFont();
+    if (i == 0) font.Style = fsUnderline;
+    if (i == 1) font.Style = fsUnderline | fsStrikeOut;
+    label->SetFont(font);
+  }
+  const auto folder = vandrel::test::MakeTempFolder("htmlnames");
+  const QString file = QString::fromStdString((folder / "names.htm").string());
+  TRgGHTMLDocumentFilter writer(file);
+  ASSERT_TRUE(r.report.ExportToFilter(writer));
+  ExpectWellFormed(file);
+  const QString html = ReadText(file);
+  EXPECT_TRUE(html.contains(QStringLiteral("text-decoration:underline;")));
+  EXPECT_TRUE(html.contains(QStringLiteral("text-decoration:underline line-through;")));
+  // What a browser shows: the title and every name (control characters aside).
+  const auto read = vandrel::test::RunCommand(
+      "/usr/bin/python3 -c \"import html, re, sys; s = open(sys.argv[1], encoding='ascii').read(); "
+      "print(html.unescape(re.search('<title>(.*?)</title>', s).group(1)).replace('\\xa0', ' ')); "
+      "print(html.unescape(re.sub('<[^>]*>', '', s.split('<body', 1)[1].split('>', 1)[1])).replace('\\xa0', ' '))\" '" +
+      file.toStdString() + "'");
+  ASSERT_EQ(read.exitCode, 0) << read.output;
+  const QString shown = QString::fromStdString(read.output).simplified();
+  EXPECT_TRUE(shown.startsWith(r.report.ReportTitle + QLatin1Char(' '))) << read.output;
+  for (const QString& name : names) {
+    // A tab shows as a blank; other control characters are left out.
+    QString visible;
+    for (QChar c : name)
+      if (c == QLatin1Char('\t') || c.unicode() >= 0x20) visible += c;
+    EXPECT_TRUE(shown.contains(visible.simplified())) << name.toStdString();
+  }
 }
 
 }  // namespace
