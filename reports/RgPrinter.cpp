@@ -176,7 +176,10 @@ void TRgPrinter::DoBeginDoc() {
   if (Settings.FirstPage != 0) FirstPage = Settings.FirstPage;
   if (Settings.LastPage != 0) LastPage = Settings.LastPage;
   if (destination_ == TRgPrinterDestination::rgdPrinter) {
-    if (!printersInstalled_) throw ERgReportError(QStringLiteral("No printer is installed to print on"));
+    if (!printersInstalled_) {
+      const QString why = system_ ? system_->Unavailable() : QString();
+      throw ERgPrintError(why.isEmpty() ? QStringLiteral("No printer is installed to print on") : why);
+    }
     ApplyToSystemPrinter();
     TakeWaste();
     PrinterFactors();

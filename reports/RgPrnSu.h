@@ -212,6 +212,8 @@ class TRgSystemPrinter {
   virtual void EndJob() {}
   virtual void AbortJob() {}
   virtual bool JobOpen() const { return false; }
+  // Why no job can begin now, naming the printer; empty when one can.
+  virtual QString Unavailable() const { return {}; }
   // Why the last job could not begin or was not sent (naming the printer);
   // empty when it went out.
   virtual QString JobError() const { return {}; }

@@ -182,6 +182,10 @@ void TRgQtSystemPrinter::AbortJob() {
   DropSpool();
 }
 
+QString TRgQtSystemPrinter::Unavailable() const {
+  return IsPdf() ? QString() : printqueue::QueueProblem(printer_.printerName());
+}
+
 QPrinter& TRgQtSystemPrinter::JobTarget() const { return spool_ ? *spool_ : printer_; }
 
 void TRgQtSystemPrinter::DropSpool() {

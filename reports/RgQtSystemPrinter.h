@@ -46,6 +46,7 @@ class TRgQtSystemPrinter : public TRgSystemPrinter {
   Canvas* JobCanvas() override;
   void DrawMetafile(const std::vector<std::uint8_t>& page, int left, int top, int right, int bottom) override;
   QString JobError() const override { return jobError_; }
+  QString Unavailable() const override;
   // The queue's id of the last job sent (0: none, or a PDF file).
   int LastJobId() const { return lastJobId_; }
 

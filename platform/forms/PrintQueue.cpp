@@ -33,9 +33,12 @@ QString QueueProblem(const QString& queue) {
   if (!dest) {
     // A name the server does not know, or no server at all.
     const ipp_status_t status = cupsLastError();
-    if (status == IPP_STATUS_OK || status == IPP_STATUS_ERROR_NOT_FOUND)
-      return Named(queue, QStringLiteral("it is not installed"));
-    return Named(queue, LastCupsError());
+    if (status != IPP_STATUS_OK && status != IPP_STATUS_ERROR_NOT_FOUND) return Named(queue, LastCupsError());
+    // The lookup gives no reason when the server is not there at all.
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+    if (!http) return Named(queue, QStringLiteral("the print service does not answer"));
+    httpClose(http);
+    return Named(queue, QStringLiteral("it is not installed"));
   }
   const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
   if (state && QByteArray(state).toInt() == IPP_PSTATE_STOPPED) {

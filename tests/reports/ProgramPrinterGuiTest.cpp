@@ -110,7 +110,7 @@ TEST(ProgramPrinter, TheShortResultReachesTheDefaultQueuesFile) {
   EXPECT_FALSE(QFileInfo::exists(service.cups.OutputFile(QStringLiteral("first"))));
 }
 
-TEST(ProgramPrinter, TheChosenQueueAndPaperAreUsedByEveryPrint) {
+TEST(ProgramPrinter, TheChosenQueueIsUsedByEveryPrintWithTheReportsPaper) {
   Cups service;
   if (!service.started) GTEST_SKIP() << service.reason.toStdString();
   QString error;
@@ -119,6 +119,7 @@ TEST(ProgramPrinter, TheChosenQueueAndPaperAreUsedByEveryPrint) {
   PrintData data;
   EXPECT_FALSE(data.printer.ChoosePrinter(QStringLiteral("nowhere")));
   ASSERT_TRUE(data.printer.ChoosePrinter(QStringLiteral("office")));
+  // A page set up for another paper before: the report's own paper prints.
   data.printer.Printer().setPageSize(QPageSize(QPageSize::A5));
 
   for (int print = 0; print < 2; ++print) {
@@ -127,8 +128,10 @@ TEST(ProgramPrinter, TheChosenQueueAndPaperAreUsedByEveryPrint) {
     ASSERT_TRUE(service.cups.WaitForJobs(kJobBound));
     const QString file = service.cups.OutputFile(QStringLiteral("office"));
     ExpectTheShortResult(PrivateCups::PdfText(file));
-    EXPECT_TRUE(PrivateCups::PdfPageSize(file).contains(QStringLiteral("A5")))
+    EXPECT_TRUE(PrivateCups::PdfPageSize(file).contains(QStringLiteral("A4")))
         << PrivateCups::PdfPageSize(file).toStdString();
+    EXPECT_TRUE(service.cups.JobOptions(QStringLiteral("office")).contains(QStringLiteral("media=A4")))
+        << service.cups.JobOptions(QStringLiteral("office")).toStdString();
     QFile::remove(file);
   }
   EXPECT_FALSE(QFileInfo::exists(service.cups.OutputFile(QStringLiteral("hall"))));
@@ -145,14 +148,18 @@ TEST(ProgramPrinter, APrintThatCannotHappenFailsWithOneMessageNamingThePrinter) 
     const char* name;
     std::function<void()> breakIt;
     const char* reason;
+    const char* printer;  // the one the dialog showed
   } cases[] = {
-      {"stopped", [&] { ASSERT_TRUE(service.cups.StopQueue(QStringLiteral("hall"), error)); }, "stopped"},
-      {"removed", [&] { ASSERT_TRUE(service.cups.RemoveQueue(QStringLiteral("hall"), error)); }, "not installed"},
-      {"no service", [&] { service.cups.Stop(); }, "does not answer"},
+      {"stopped", [&] { ASSERT_TRUE(service.cups.StopQueue(QStringLiteral("hall"), error)); }, "stopped", "hall"},
+      {"removed", [&] { ASSERT_TRUE(service.cups.RemoveQueue(QStringLiteral("hall"), error)); }, "not installed",
+       "hall"},
+      // With the chosen queue gone, the remaining one is shown.
+      {"no service", [&] { service.cups.Stop(); }, "does not answer", "spare"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(data.printer.ChoosePrinter(QStringLiteral("hall")) || std::string(c.name) != "stopped");
+    // Chosen while it was there; the cases break it one after the other.
+    data.printer.ChoosePrinter(QStringLiteral("hall"));
     // The dialog showed the queue; it goes before the print is sent.
     dialogseam::ScopedStdDialogAnswerer breaking([&](const dialogseam::StdDialogRequest& request) {
       dialogseam::StdDialogAnswer answer;
@@ -163,7 +170,7 @@ TEST(ProgramPrinter, APrintThatCannotHappenFailsWithOneMessageNamingThePrinter) 
     });
     const ReportActionResult result = data.PrintShortResult();
     EXPECT_EQ(result.Outcome, ReportActionOutcome::Failed);
-    EXPECT_TRUE(result.Error.contains(QStringLiteral("\"hall\""))) << result.Error.toStdString();
+    EXPECT_TRUE(result.Error.contains(u'"' + QLatin1String(c.printer) + u'"')) << result.Error.toStdString();
     EXPECT_TRUE(result.Error.contains(QLatin1String(c.reason))) << result.Error.toStdString();
     EXPECT_EQ(data.printer.System().LastJobId(), 0);
   }

@@ -141,7 +141,9 @@ bool PrivateCups::Start(QString& reason) {
   const auto readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
   if (!WriteFile(dir.filePath("cupsd.conf"), conf, readable) ||
       !WriteFile(dir.filePath("cups-files.conf"), files, readable) ||
-      !WriteFile(filter, "#!/bin/sh\nif [ -n \"$6\" ]; then exec cat \"$6\"; else exec cat; fi\n",
+      !WriteFile(filter,
+                 "#!/bin/sh\nprintf '%s\\n' \"$5\" > \"${DEVICE_URI#file://}.options\"\n"
+                 "if [ -n \"$6\" ]; then exec cat \"$6\"; else exec cat; fi\n",
                  readable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther) ||
       !WriteFile(dir.filePath("passthrough.ppd"), PassThroughPpd(filter), readable)) {
     reason = QStringLiteral("cannot write the configuration in ") + folder_;
@@ -194,6 +196,11 @@ bool PrivateCups::Tool(const QString& program, const QStringList& arguments, QSt
 
 QString PrivateCups::OutputFile(const QString& name) const {
   return QDir(folder_).filePath(QStringLiteral("out/") + name + QStringLiteral(".pdf"));
+}
+
+QString PrivateCups::JobOptions(const QString& name) const {
+  QFile file(OutputFile(name) + QStringLiteral(".options"));
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
 }
 
 bool PrivateCups::AddQueue(const QString& name, bool makeDefault, QString& error) {

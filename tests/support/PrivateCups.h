@@ -26,6 +26,8 @@ class PrivateCups {
   // Adds an enabled queue that writes each job, as sent, to OutputFile(name).
   bool AddQueue(const QString& name, bool makeDefault, QString& error);
   QString OutputFile(const QString& name) const;
+  // The options the queue's last job came with, as its driver saw them.
+  QString JobOptions(const QString& name) const;
   // The queue keeps taking jobs but prints none.
   bool StopQueue(const QString& name, QString& error);
   bool RemoveQueue(const QString& name, QString& error);
