@@ -20,10 +20,8 @@ using namespace vandrel::reports;
 using namespace vandrel::reports::test;
 
 namespace {
-using SteadyClock = std::chrono::steady_clock;
-double Since(SteadyClock::time_point start) {
-  return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
+using Clock = std::chrono::steady_clock;
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 constexpr int kPages = 200;
 
@@ -50,7 +48,7 @@ int main(int argc, char** argv) {
   vandrel::test::PrepareTestEnvironment();
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
-  vandrel::test::PrivateCups cups;
+  test::PrivateCups cups;
   QString reason;
   if (!cups.Start(reason)) {
     std::fprintf(stderr, "print_200_pages_s skipped: %s\n", qPrintable(reason));
@@ -83,7 +81,7 @@ int main(int argc, char** argv) {
 
   const auto folder = vandrel::test::MakeTempFolder("bench");
   const QString pdf = QString::fromStdString((folder / "delegates.pdf").string());
-  auto start = SteadyClock::now();
+  auto start = Clock::now();
   {
     vandrel::reportviewers::TRgPDFDocumentFilter writer(pdf);
     if (!report.ExportToFilter(writer)) return 1;
@@ -93,7 +91,7 @@ int main(int argc, char** argv) {
   ProgramPrinter printer;
   printer.Install();
   printer.PrepareForPrint(QString());
-  start = SteadyClock::now();
+  start = Clock::now();
   report.Print();
   if (!printer.System().JobError().isEmpty()) {
     std::fprintf(stderr, "%s\n", qPrintable(printer.System().JobError()));
