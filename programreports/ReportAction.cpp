@@ -8,6 +8,7 @@
 #include "platform/os/Paths.h"
 #include "programreports/ReportHost.h"
 #include "programreports/RgPrintProgressForm.h"
+#include "reports/ProgramPrinter.h"
 
 namespace vandrel::reports {
 
@@ -88,6 +89,13 @@ ReportActionResult RunReportAction(const ReportAction& action, const ReportFacto
                                                  : action.Formats.front();
     if (QFileInfo(result.FileName).suffix().isEmpty()) result.FileName += u'.' + DefaultExtension(result.Format);
   } else {
+    if (ProgramPrinter* printer = InstalledProgramPrinter()) {
+      // The queue, or with none the PDF file the dialog offers.
+      const bool toFile = !printer->HasQueues();
+      printer->PrepareForPrint(
+          toFile ? PdfPrintFile(action.PdfFolder.isEmpty() ? ReportExportFolder() : action.PdfFolder, action.PdfName)
+                 : QString());
+    }
     choice = CurrentReportHost().RunPrintDialog();
     if (!choice) return result;
   }
@@ -122,7 +130,13 @@ ReportActionResult RunReportAction(const ReportAction& action, const ReportFacto
   if (action.Export) {
     finished = Export(report, result.Format, result.FileName);
   } else {
-    report.Print();
+    try {
+      report.Print();
+    } catch (const ERgPrintError& e) {
+      result.Outcome = ReportActionOutcome::Failed;
+      result.Error = QString::fromStdString(e.what());
+      return result;
+    }
     finished = !report.Cancelled();
   }
   if (!finished) return result;

@@ -35,12 +35,19 @@ struct ReportAction {
   QString SaveTitle;
   QString SaveFilter;
   std::vector<ReportFormat> Formats{ReportFormat::RTF};
+  // Print with no printer queue installed: the PDF file the print dialog
+  // offers is PdfName (the report's kind, e.g. "Short vote result") in
+  // PdfFolder (the automatic files' folder after a vote; empty: the export
+  // folder).
+  QString PdfFolder;
+  QString PdfName;
 };
 
 enum class ReportActionOutcome {
   Done,       // printed, or the file written
   Cancelled,  // a dialog or the run was cancelled: nothing printed, no file
   Refused,    // another action was running
+  Failed,     // the printer did not take the print (Error says why)
 };
 
 struct ReportActionResult {
@@ -48,6 +55,8 @@ struct ReportActionResult {
   // Export: the chosen file and its format.
   QString FileName;
   ReportFormat Format = ReportFormat::RTF;
+  // Failed: one message naming the printer.
+  QString Error;
 };
 
 // True while an action runs (from its dialog to the end of its run).
@@ -59,8 +68,10 @@ bool ReportActionRunning();
 // (may be empty) gets it before the run; a progress window for it, held in
 // RgPrintProgressForm; the print or the export; then both are freed and the
 // globals cleared. A finished export stores its folder as ReportExportDir. A
-// second action while one runs is refused. A run that fails frees both the
-// same way and lets the exception go on to the window.
+// second action while one runs is refused. A print the printer does not take
+// (a stopped or removed queue, no print service, a PDF file that cannot be
+// written) is Failed with the printer's message; any other failure frees both
+// the same way and lets the exception go on to the window.
 using ReportFactory = std::function<std::unique_ptr<TProgramReport>()>;
 using ReportPublisher = std::function<void(TProgramReport*)>;
 using ReportPreparation = std::function<void(TProgramReport&)>;

@@ -57,14 +57,19 @@ void TRgBasePrintDialog::SetPrinter(const TRgDevMode& devMode) {
 bool TRgBasePrintDialog::Run(dialogseam::StdDialogRequest request, TRgDevMode& devMode,
                              dialogseam::StdDialogAnswer& answer) {
   DoShow();
+  auto* qtSystem = dynamic_cast<TRgQtSystemPrinter*>(printer_);
   if (auto seamAnswer = dialogseam::InterceptStdDialog(request)) {
     answer = *seamAnswer;
+    // A print confirmed with a file name prints into that PDF file.
+    if (answer.accepted && request.kind == dialogseam::StdDialogKind::Print && !answer.fileName.isEmpty() && qtSystem) {
+      qtSystem->QtPrinter().setOutputFormat(QPrinter::PdfFormat);
+      qtSystem->QtPrinter().setOutputFileName(answer.fileName);
+    }
     DoClose();
     return answer.accepted;
   }
   // The dialog runs over the system printer's own Qt printer, else over one
   // that takes the device mode for the time of the dialog.
-  auto* qtSystem = dynamic_cast<TRgQtSystemPrinter*>(printer_);
   std::optional<QPrinter> own;
   QPrinter* printer = qtSystem ? &qtSystem->QtPrinter() : &own.emplace();
   if (!qtSystem) TRgQtSystemPrinter(*printer).SetPrinter(device_, driver_, port_, devMode);

@@ -176,7 +176,10 @@ void TRgPrinter::DoBeginDoc() {
   if (Settings.FirstPage != 0) FirstPage = Settings.FirstPage;
   if (Settings.LastPage != 0) LastPage = Settings.LastPage;
   if (destination_ == TRgPrinterDestination::rgdPrinter) {
-    if (!printersInstalled_) throw ERgReportError(QStringLiteral("No printer is installed to print on"));
+    if (!printersInstalled_) {
+      const QString why = system_ ? system_->Unavailable() : QString();
+      throw ERgPrintError(why.isEmpty() ? QStringLiteral("No printer is installed to print on") : why);
+    }
     ApplyToSystemPrinter();
     TakeWaste();
     PrinterFactors();
@@ -205,7 +208,7 @@ void TRgPrinter::CreatePrinterCanvas() {
   if (system_->JobOpen()) {
     system_->NewJobPage();
   } else if (!system_->BeginJob(Title())) {
-    throw ERgReportError(QStringLiteral("The printer cannot start the print job \"%1\"").arg(Title()));
+    ThrowJobError();
   }
   canvas_ = system_->JobCanvas();
   PrinterFactors();
@@ -238,7 +241,11 @@ void TRgPrinter::DoNewPage(int number) {
 void TRgPrinter::DoEndDoc() {
   if (destination_ == TRgPrinterDestination::rgdPrinter) {
     if (pageMetafile_) CloseMetafilePage(false);
-    if (system_ && system_->JobOpen()) system_->EndJob();
+    if (system_ && system_->JobOpen()) {
+      system_->EndJob();
+      // A job the printer did not take is no print.
+      if (!system_->JobError().isEmpty()) throw ERgPrintError(system_->JobError());
+    }
   } else if (PageCount() > 0) {
     CloseMetafilePage(true);
   }
@@ -372,8 +379,7 @@ bool TRgPrinter::Print() {
   PrinterSettings.SetTitle(Title());
   PrinterSettings.ApplySettings();
   PrinterSettings.GetPrinterSettings();
-  if (!system_->BeginJob(Title()))
-    throw ERgReportError(QStringLiteral("The printer cannot start the print job \"%1\"").arg(Title()));
+  if (!system_->BeginJob(Title())) ThrowJobError();
 
   const int first = FirstPage != 0 ? FirstPage : 1;
   const int last = LastPage != 0 ? LastPage : PageCount();
@@ -421,6 +427,10 @@ bool TRgPrinter::Print() {
     }
     if (i < last) system_->NewJobPage();
   }
+  if (system_->JobOpen()) {
+    system_->EndJob();
+    if (!system_->JobError().isEmpty()) throw ERgPrintError(system_->JobError());
+  }
   if (window) {
     SetProgressWindow(nullptr);
     window->Close();
@@ -433,8 +443,7 @@ bool TRgPrinter::Print() {
 bool TRgPrinter::PrintMetafileDirect(const QString& fileName, int from, int to) {
   (void)fileName;  // the pages come from the store, not from the file
   if (Status() != TRgPrinterStatus::mpFinished || !printersInstalled_) return false;
-  if (!system_->BeginJob(Title()))
-    throw ERgReportError(QStringLiteral("The printer cannot start the print job \"%1\"").arg(Title()));
+  if (!system_->BeginJob(Title())) ThrowJobError();
   double width = 0, height = 0;
   PrinterPageSize(width, height);
   for (int i = from; i <= to; ++i) {
@@ -443,6 +452,7 @@ bool TRgPrinter::PrintMetafileDirect(const QString& fileName, int from, int to) 
     if (i < to) system_->NewJobPage();
   }
   system_->EndJob();
+  if (!system_->JobError().isEmpty()) throw ERgPrintError(system_->JobError());
   return true;
 }
 
@@ -533,6 +543,12 @@ void TRgPrinter::PickPaperFromFirstPage(bool fourMillimetreSteps) {
     }
   }
   if (!matched) SetOrientation(b < a ? TRgOrientation::poLandscape : TRgOrientation::poPortrait);
+}
+
+void TRgPrinter::ThrowJobError() const {
+  const QString reason = system_->JobError();
+  throw ERgPrintError(reason.isEmpty() ? QStringLiteral("The printer cannot start the print job \"%1\"").arg(Title())
+                                       : reason);
 }
 
 void TRgPrinter::PrintSetup() {

@@ -210,6 +210,8 @@ class TRgPrinter : public TRgReportPrinter, public TRgPrinterSettingsTarget {
   void PrinterFactors();
   void TakeWaste();
   void ApplyToSystemPrinter();
+  // Throws the system printer's reason why the job did not begin.
+  [[noreturn]] void ThrowJobError() const;
   void Post(const QPointer<QObject>& target, int message, std::intptr_t wParam, std::intptr_t lParam);
   // Reads the stored pages through readPages and makes them this printer's.
   void LoadPages(const std::function<void()>& readPages, bool fourMillimetreSteps);

@@ -212,6 +212,11 @@ class TRgSystemPrinter {
   virtual void EndJob() {}
   virtual void AbortJob() {}
   virtual bool JobOpen() const { return false; }
+  // Why no job can begin now, naming the printer; empty when one can.
+  virtual QString Unavailable() const { return {}; }
+  // Why the last job could not begin or was not sent (naming the printer);
+  // empty when it went out.
+  virtual QString JobError() const { return {}; }
   virtual Canvas* JobCanvas() { return nullptr; }
   // Draws a stored page (a metafile record list) stretched into target.
   virtual void DrawMetafile(const std::vector<std::uint8_t>& page, int left, int top, int right, int bottom) {

@@ -1,13 +1,17 @@
 #include "reports/RgQtSystemPrinter.h"
 
+#include <QDir>
 #include <QFontDatabase>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSizeF>
+#include <QTemporaryFile>
 
 #include "platform/canvas/EmfPlayer.h"
+#include "platform/forms/PrintQueue.h"
 #include "platform/os/FormatText.h"
 
 namespace vandrel::reports {
@@ -33,6 +37,53 @@ QPrinter::PaperSource SourceOf(int code) {
 
 int TenthMm(double mm) { return static_cast<int>(RoundHalfEven(mm * 10)); }
 
+// The job options the print dialog leaves on a queue's Qt printer (pages per
+// sheet, page set and the like), as key and value in turn.
+constexpr auto kCupsJobOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// The input slot a queue's description names for a paper source.
+QByteArray InputSlot(QPrinter::PaperSource source) {
+  switch (source) {
+    case QPrinter::Upper: return "Upper";
+    case QPrinter::Lower: return "Lower";
+    case QPrinter::Middle: return "Middle";
+    case QPrinter::Manual: return "Manual";
+    case QPrinter::Envelope: return "Envelope";
+    case QPrinter::EnvelopeManual: return "EnvManual";
+    case QPrinter::Tractor: return "Tractor";
+    case QPrinter::SmallFormat: return "SmallFormat";
+    case QPrinter::LargeFormat: return "LargeFormat";
+    case QPrinter::LargeCapacity: return "LargeCapacity";
+    case QPrinter::Cassette: return "Cassette";
+    case QPrinter::FormSource: return "Form";
+    default: return {};
+  }
+}
+
+// What a queue is told about the job: the paper, copies, sides and source
+// the printer holds, and the print dialog's own options.
+printqueue::JobOptions QueueOptions(QPrinter& printer) {
+  printqueue::JobOptions options;
+  const QPageSize pageSize = printer.pageLayout().pageSize();
+  if (pageSize.id() != QPageSize::Custom) options.emplace_back("media", pageSize.key().toUtf8());
+  if (printer.copyCount() > 1) {
+    options.emplace_back("copies", QByteArray::number(printer.copyCount()));
+    if (printer.collateCopies()) options.emplace_back("Collate", "True");
+  }
+  switch (printer.duplex()) {
+    case QPrinter::DuplexNone: options.emplace_back("sides", "one-sided"); break;
+    case QPrinter::DuplexShortSide: options.emplace_back("sides", "two-sided-short-edge"); break;
+    case QPrinter::DuplexLongSide:
+    case QPrinter::DuplexAuto: options.emplace_back("sides", "two-sided-long-edge"); break;
+  }
+  if (const QByteArray slot = InputSlot(printer.paperSource()); !slot.isEmpty())
+    options.emplace_back("InputSlot", slot);
+  const QStringList dialogOptions = printer.printEngine()->property(kCupsJobOptions).toStringList();
+  for (qsizetype i = 0; i + 1 < dialogOptions.size(); i += 2)
+    options.emplace_back(dialogOptions[i].toUtf8(), dialogOptions[i + 1].toUtf8());
+  return options;
+}
+
 }  // namespace
 
 TRgQtSystemPrinter::TRgQtSystemPrinter(QPrinter& printer) : printer_(printer) {}
@@ -54,13 +105,41 @@ void TRgQtSystemPrinter::SelectPrinter(int index) {
 
 bool TRgQtSystemPrinter::BeginJob(const QString& title) {
   if (JobOpen()) return true;
+  jobError_.clear();
+  lastJobId_ = 0;
   printer_.setDocName(title);
+  if (!IsPdf()) {
+    // A queue's job is drawn into a spool file first; one that cannot print
+    // now does not begin.
+    queue_ = printer_.printerName();
+    jobError_ = printqueue::QueueProblem(queue_);
+    if (!jobError_.isEmpty()) return false;
+    spoolFile_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/print-XXXXXX.pdf"));
+    if (!spoolFile_->open()) {
+      jobError_ = QStringLiteral("The printer \"%1\" cannot print: no spool file in %2 (%3)")
+                      .arg(queue_, QDir::tempPath(), spoolFile_->errorString());
+      DropSpool();
+      return false;
+    }
+    spool_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    spool_->setOutputFormat(QPrinter::PdfFormat);
+    spool_->setOutputFileName(spoolFile_->fileName());
+    spool_->setResolution(printer_.resolution());
+    spool_->setPageLayout(printer_.pageLayout());
+    spool_->setFullPage(printer_.fullPage());
+    spool_->setColorMode(printer_.colorMode());
+    spool_->setDocName(title);
+    spool_->setCreator(printer_.creator());
+  }
   painter_ = std::make_unique<QPainter>();
-  if (!painter_->begin(&printer_)) {
+  if (!painter_->begin(&JobTarget())) {
     painter_.reset();
+    jobError_ = IsPdf() ? QStringLiteral("The PDF file \"%1\" cannot be written").arg(printer_.outputFileName())
+                        : QStringLiteral("The printer \"%1\" cannot start the print job").arg(queue_);
+    DropSpool();
     return false;
   }
-  const double dpi = printer_.resolution();
+  const double dpi = JobTarget().resolution();
   canvas_ = std::make_unique<QtCanvas>(painter_.get(), dpi, dpi);
   return true;
 }
@@ -69,24 +148,49 @@ void TRgQtSystemPrinter::NewJobPage() {
   if (!JobOpen()) return;
   // Each page starts from a fresh drawing state.
   canvas_.reset();
-  printer_.newPage();
-  const double dpi = printer_.resolution();
+  JobTarget().newPage();
+  const double dpi = JobTarget().resolution();
   canvas_ = std::make_unique<QtCanvas>(painter_.get(), dpi, dpi);
 }
 
 void TRgQtSystemPrinter::EndJob() {
   if (!JobOpen()) return;
   canvas_.reset();
-  painter_->end();
+  const bool written = painter_->end();
   painter_.reset();
+  if (!spool_) {
+    if (!written) jobError_ = QStringLiteral("The PDF file \"%1\" cannot be written").arg(printer_.outputFileName());
+    return;
+  }
+  if (!written) {
+    jobError_ = QStringLiteral("The printer \"%1\" cannot print: the job could not be written").arg(queue_);
+  } else {
+    const printqueue::Submitted sent =
+        printqueue::SubmitPdf(queue_, spoolFile_->fileName(), printer_.docName(), QueueOptions(printer_));
+    lastJobId_ = sent.jobId;
+    jobError_ = sent.error;
+  }
+  DropSpool();
 }
 
 void TRgQtSystemPrinter::AbortJob() {
   if (!JobOpen()) return;
   canvas_.reset();
-  printer_.abort();
+  JobTarget().abort();
   painter_->end();
   painter_.reset();
+  DropSpool();
+}
+
+QString TRgQtSystemPrinter::Unavailable() const {
+  return IsPdf() ? QString() : printqueue::QueueProblem(printer_.printerName());
+}
+
+QPrinter& TRgQtSystemPrinter::JobTarget() const { return spool_ ? *spool_ : printer_; }
+
+void TRgQtSystemPrinter::DropSpool() {
+  spool_.reset();
+  spoolFile_.reset();
 }
 
 bool TRgQtSystemPrinter::JobOpen() const { return painter_ != nullptr; }

@@ -2,6 +2,7 @@
 
 // TRgQtSystemPrinter: the system printer seam over Qt's printer.
 
+#include <QString>
 #include <memory>
 
 #include "platform/canvas/QtCanvas.h"
@@ -9,11 +10,15 @@
 
 class QPainter;
 class QPrinter;
+class QTemporaryFile;
 
 namespace vandrel::reports {
 
 // The system printer over Qt's printer (CUPS queues, or PDF output): its page
 // layout, copies, duplex, paper source, colour and collation as a device mode.
+// A job for a queue is drawn by Qt's PDF engine into a spool file and handed
+// to the queue when it ends, so a queue that does not take it is known: the
+// job's error names the printer.
 class TRgQtSystemPrinter : public TRgSystemPrinter {
  public:
   // The printer is not owned and must outlive this object.
@@ -40,10 +45,22 @@ class TRgQtSystemPrinter : public TRgSystemPrinter {
   bool JobOpen() const override;
   Canvas* JobCanvas() override;
   void DrawMetafile(const std::vector<std::uint8_t>& page, int left, int top, int right, int bottom) override;
+  QString JobError() const override { return jobError_; }
+  QString Unavailable() const override;
+  // The queue's id of the last job sent (0: none, or a PDF file).
+  int LastJobId() const { return lastJobId_; }
 
  private:
   bool IsPdf() const;
+  // The device the open job draws on: the spool printer of a queue's job, else the printer.
+  QPrinter& JobTarget() const;
+  void DropSpool();
   QPrinter& printer_;
+  QString queue_;
+  std::unique_ptr<QTemporaryFile> spoolFile_;
+  std::unique_ptr<QPrinter> spool_;
+  QString jobError_;
+  int lastJobId_ = 0;
   std::unique_ptr<QPainter> painter_;
   std::unique_ptr<QtCanvas> canvas_;
 };

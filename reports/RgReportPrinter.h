@@ -22,6 +22,12 @@ class ERgReportError : public std::runtime_error {
   explicit ERgReportError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
+// A print the printer did not take: it could not begin, or was not sent.
+class ERgPrintError : public ERgReportError {
+ public:
+  using ERgReportError::ERgReportError;
+};
+
 enum class TRgPrinterStatus { mpReady, mpBusy, mpFinished };
 
 // The window that shows how far a run is and offers to cancel it. The run

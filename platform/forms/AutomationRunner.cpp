@@ -406,6 +406,10 @@ bool AutomationRunner::Start(QString& error) {
         if (takesPath && file_) {
           answer.accepted = true;
           answer.fileName = *std::exchange(file_, std::nullopt);
+        } else if (request.kind == dialogseam::StdDialogKind::Print && std::exchange(print_, false)) {
+          // The printer the dialog shows, as it stands.
+          answer.accepted = true;
+          answer.copies = request.copies;
         }
         return answer;
       });
@@ -539,6 +543,9 @@ QString AutomationRunner::RunLine(const QString& line) {
       file_ = rest;
       reply = QStringLiteral("ok");
     }
+  } else if (command == QLatin1String("print")) {
+    print_ = true;
+    reply = QStringLiteral("ok");
   } else if (command == QLatin1String("wait")) {
     bool ok = false;
     const int ms = rest.trimmed().toInt(&ok);

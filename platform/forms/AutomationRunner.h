@@ -10,13 +10,14 @@
 //   click NAME | dblclick NAME [ROW] | text NAME [TEXT...] | select NAME INDEX
 //   value NAME NUMBER | row NAME N [add] | key NAME KEY
 //   get NAME | enabled NAME | visible NAME | rows NAME | cell NAME ROW FIELD
-//   windows | answer BUTTON WORDS | file PATH | wait MS | quit
+//   windows | answer BUTTON WORDS | file PATH | print | wait MS | quit
 //
 // While a runner drives the program, modal forms are really shown (nobody
 // cancels them) and the next commands reach them; message boxes still write
 // the dialog log and take the answer given by `answer`, else their default;
-// the standard file and print dialogs return the path given by `file`, else
-// they are cancelled.
+// the standard file and print dialogs return the path given by `file` (a
+// print dialog then prints into that PDF file), a print dialog is confirmed
+// with the printer it shows after `print`; else they are cancelled.
 
 #include <QObject>
 #include <QPoint>
@@ -113,6 +114,7 @@ class AutomationRunner : public QObject {
   qint64 waitUntil_ = -1;          // a `wait` under way (ms since epoch)
   std::optional<QString> answer_;  // for the next message box
   std::optional<QString> file_;    // for the next file or print dialog
+  bool print_ = false;             // confirms the next print dialog
   std::unique_ptr<dialogseam::ScopedAnswerer> boxAnswerer_;
   std::unique_ptr<dialogseam::ScopedStdDialogAnswerer> fileAnswerer_;
 };

@@ -159,6 +159,17 @@ TEST_F(AutomationRunnerTest, AScriptDrivesAWindowItsModalDialogAndItsMessageBoxe
                                     {"file " + file, "ok"},
                                     {"click OpenFileButton", "ok"},
                                     {"get ResultLabel", "ok file " + file},
+                                    // A print dialog: cancelled, confirmed once by print, or into the file given.
+                                    {"click PrintButton", "ok"},
+                                    {"get ResultLabel", "ok print cancelled"},
+                                    {"print", "ok"},
+                                    {"click PrintButton", "ok"},
+                                    {"get ResultLabel", "ok print printer"},
+                                    {"click PrintButton", "ok"},
+                                    {"get ResultLabel", "ok print cancelled"},
+                                    {"file " + file, "ok"},
+                                    {"click PrintButton", "ok"},
+                                    {"get ResultLabel", "ok print " + file},
                                     {"wait 30", "ok"},
                                     {"quit", "ok"},
                                 });

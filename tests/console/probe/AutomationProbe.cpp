@@ -10,6 +10,7 @@
 #include "controls/ScEditWidget.h"
 #include "platform/forms/AutomationRunner.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/FormSeams.h"
 #include "platform/forms/StdControls.h"
 #include "platform/forms/StdDialogs.h"
 #include "platform/os/DialogService.h"
@@ -54,6 +55,16 @@ class ProbeForm : public Form {
     AddButton(this, QStringLiteral("OpenFileButton"), QStringLiteral("File"), 120)->OnClick = [this](QObject*) {
       OpenDialog open(this, QStringLiteral("OpenFileDialog"));
       Show(open.Execute() ? QStringLiteral("file ") + open.FileName() : QStringLiteral("no file"));
+    };
+    AddButton(this, QStringLiteral("PrintButton"), QStringLiteral("Print"), 300)->OnClick = [this](QObject*) {
+      dialogseam::StdDialogRequest request;
+      request.kind = dialogseam::StdDialogKind::Print;
+      const auto answer = dialogseam::InterceptStdDialog(request);
+      if (!answer || !answer->accepted)
+        Show(QStringLiteral("print cancelled"));
+      else
+        Show(answer->fileName.isEmpty() ? QStringLiteral("print printer")
+                                        : QStringLiteral("print ") + answer->fileName);
     };
     auto* kind = new ComboBox(this, QStringLiteral("KindCombo"));
     kind->SetItems({QStringLiteral("Open"), QStringLiteral("Closed"), QStringLiteral("Secret")});

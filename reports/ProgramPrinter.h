@@ -1,0 +1,65 @@
+#pragma once
+
+// ProgramPrinter: the printer every print of the program goes to.
+
+#include <QString>
+#include <memory>
+
+class QPrinter;
+
+namespace vandrel::reports {
+
+class TRgQtSystemPrinter;
+
+// The program's printer: the queue chosen in the printer settings, else the
+// system's default queue, else its first; with no queue installed, a PDF
+// file (Qt's print to file), which counts as the one printer there is.
+// Installed, it is the report engine's system printer
+// (TCustomReport::DefaultSystemPrinter), so every report prints on it.
+class ProgramPrinter {
+ public:
+  ProgramPrinter();
+  ~ProgramPrinter();
+  ProgramPrinter(const ProgramPrinter&) = delete;
+  ProgramPrinter& operator=(const ProgramPrinter&) = delete;
+
+  // Makes this the report engine's system printer until it goes.
+  void Install();
+  // The printers a print can go to: the queues, or 1 (the PDF file) without any.
+  int PrinterCount() const;
+  bool HasQueues() const;
+  // The queue the next print uses; empty when prints go to a PDF file.
+  QString PrinterName() const;
+  // Chooses the queue every print uses; false (and no change) when there is
+  // no such queue. An empty name goes back to the system's default.
+  bool ChoosePrinter(const QString& queue);
+  const QString& ChosenPrinter() const { return chosen_; }
+  // Readies the printer for a print dialog: the queue of PrinterName(), or,
+  // with no queue, the PDF file pdfFile the dialog then offers.
+  void PrepareForPrint(const QString& pdfFile);
+  // The printer settings: the print dialog over this printer, without
+  // printing; the queue, paper and source the operator leaves are what every
+  // print uses. False when cancelled.
+  bool RunPrinterSettings();
+
+  TRgQtSystemPrinter& System() { return *system_; }
+  QPrinter& Printer() { return *printer_; }
+
+ private:
+  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<TRgQtSystemPrinter> system_;
+  QString chosen_;
+  bool installed_ = false;
+};
+
+// The program's printer, made on first use.
+ProgramPrinter& TheProgramPrinter();
+// The program's printer when it is the installed system printer, else none.
+ProgramPrinter* InstalledProgramPrinter();
+
+// The PDF file a print goes to when no queue is installed: name (made safe
+// for a file name; "Report" when empty) with ".pdf" in folder, numbered
+// " (2)", " (3)"... past a file that exists.
+QString PdfPrintFile(const QString& folder, const QString& name);
+
+}  // namespace vandrel::reports
