@@ -44,7 +44,7 @@
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsBatch.h"
 #include "platform/tables/TableEngine.h"
-#include "reports/RgPrintProgressForm.h"
+#include "programreports/RgPrintProgressForm.h"
 #include "seating/DisplayForm.h"
 #include "seating/EditSeatingForm.h"
 

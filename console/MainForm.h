@@ -32,7 +32,7 @@
 #include "console/VotingTab.h"
 #include "platform/forms/Form.h"
 #include "platform/os/CriticalSection.h"
-#include "reports/ReportHost.h"
+#include "programreports/ReportHost.h"
 
 class QAction;
 class QMenu;
@@ -566,7 +566,7 @@ class TMainForm : public Form {
   // ---- Delegate list tab ----
   // The tab's components and handlers (MainFormDelegateList.cpp); its rules
   // below the window are in DelegateListRules.h, the fee cache in
-  // reports/FeeCache.h.
+  // programreports/FeeCache.h.
   void CreateDelegateListComponents();
   // After the databases opened: the grid's columns and widths, the sort
   // order and the fee cache.

@@ -23,8 +23,8 @@
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsStore.h"
 #include "platform/tables/RowGuards.h"
-#include "reports/AgendaReport.h"
-#include "reports/ReportAction.h"
+#include "programreports/AgendaReport.h"
+#include "programreports/ReportAction.h"
 #include "seating/DisplayForm.h"
 
 namespace vandrel {

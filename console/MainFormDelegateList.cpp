@@ -29,9 +29,9 @@
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsStore.h"
 #include "platform/tables/RowGuards.h"
-#include "reports/DelegateReport.h"
-#include "reports/FeeCache.h"
-#include "reports/ReportAction.h"
+#include "programreports/DelegateReport.h"
+#include "programreports/FeeCache.h"
+#include "programreports/ReportAction.h"
 
 namespace vandrel {
 

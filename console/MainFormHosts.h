@@ -19,7 +19,7 @@
 #include "console/TelephoneHost.h"
 #include "database/DataModuleHost.h"
 #include "engine/ConferenceHost.h"
-#include "reports/ReportHost.h"
+#include "programreports/ReportHost.h"
 #include "seating/SeatingHost.h"
 
 namespace vandrel {

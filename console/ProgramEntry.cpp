@@ -23,6 +23,7 @@
 #include "platform/os/InstanceLock.h"
 #include "platform/os/Paths.h"
 #include "platform/tables/TableEngineConfig.h"
+#include "programreports/DataModuleDataSets.h"
 #include "reportviewers/ReportViewers.h"
 
 namespace vandrel {
@@ -193,8 +194,10 @@ int ProgramMain(int argc, char** argv) {
           ShowProgramMessage(LoadStr(strInstalledAndReady), MSGBOX_ICON_INFORMATION);
         } else {
           QApplication::setApplicationName(QString::fromUtf8(kProgramTitle));
-          // The report engine finds its document writers through the registry.
+          // The report engine finds its document writers through the registry,
+          // and its expressions the data modules' tables through their source.
           reportviewers::RegisterReportViewers();
+          reports::RegisterDataModuleDataSets();
           Application application;
           application.SetTitle(QString::fromUtf8(kProgramTitle));
           auto mainForm = std::make_unique<TMainForm>();

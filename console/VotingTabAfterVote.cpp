@@ -28,12 +28,12 @@
 #include "platform/os/MainThread.h"
 #include "platform/os/Paths.h"
 #include "platform/os/SettingsStore.h"
-#include "reports/FullVoteClosedReport.h"
-#include "reports/FullVoteReport.h"
-#include "reports/ReportAction.h"
-#include "reports/RgPrintProgressForm.h"
-#include "reports/ShortVoteClosedReport.h"
-#include "reports/ShortVoteReport.h"
+#include "programreports/FullVoteClosedReport.h"
+#include "programreports/FullVoteReport.h"
+#include "programreports/ReportAction.h"
+#include "programreports/RgPrintProgressForm.h"
+#include "programreports/ShortVoteClosedReport.h"
+#include "programreports/ShortVoteReport.h"
 #include "seating/DisplayForm.h"
 
 namespace vandrel {

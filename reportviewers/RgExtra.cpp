@@ -11,9 +11,6 @@
 #include <functional>
 #include <typeinfo>
 
-#include "database/DataModule1.h"
-#include "database/DataModule2.h"
-#include "database/DataModule3.h"
 #include "platform/canvas/EmfRecords.h"
 #include "platform/os/DialogService.h"
 #include "platform/tables/Dataset.h"
@@ -731,44 +728,20 @@ void PopulateFontSizeCombo(QComboBox& combo) {
   for (int size : sizes) combo.addItem(QString::number(size));
 }
 
-reports::TRgDataSetList AllDataSets(const reports::TCustomReport* report, bool includeDataModules) {
+namespace {
+ProgramDataSetSource& ProgramDataSets() {
+  static ProgramDataSetSource source;
+  return source;
+}
+}  // namespace
+
+void RegisterProgramDataSets(ProgramDataSetSource source) { ProgramDataSets() = std::move(source); }
+
+reports::TRgDataSetList AllDataSets(const reports::TCustomReport* report, bool includeProgramDataSets) {
   reports::TRgDataSetList list;
   if (report) list = report->RegisteredDataSets();
-  if (!includeDataModules) return list;
-  auto add = [&list](const char* name, Dataset& dataset) { list.push_back({QString::fromLatin1(name), &dataset}); };
-  if (DM1) {
-    add("DelegateTable", DM1->DelegateTable);
-    add("DelegateLookupTable", DM1->DelegateLookupTable);
-    add("DelegateSearchTable", DM1->DelegateSearchTable);
-    add("AutoAttendanceDelegateTable", DM1->AutoAttendanceDelegateTable);
-    add("DelegateWorkInSeatingListTable", DM1->DelegateWorkInSeatingListTable);
-    add("OrganisationTable", DM1->OrganisationTable);
-    add("FunctionTable", DM1->FunctionTable);
-    add("SpeakingTimeTable", DM1->SpeakingTimeTable);
-    add("FeeTypeTable", DM1->FeeTypeTable);
-    add("FeeTable", DM1->FeeTable);
-    add("SeatingTable", DM1->SeatingTable);
-    add("SeatingSearchTable", DM1->SeatingSearchTable);
-    add("AgendaTable", DM1->AgendaTable);
-    add("RegionTable", DM1->RegionTable);
-    add("DelegateLogTable", DM1->DelegateLogTable);
-    add("PhoneBookTable", DM1->PhoneBookTable);
-    add("AudioSettingsTable", DM1->AudioSettingsTable);
-  }
-  if (DM2) {
-    add("VRSViewTable", DM2->VRSViewTable);
-    add("VRSObjectTable", DM2->VRSObjectTable);
-    add("CameraPresetTable", DM2->CameraPresetTable);
-    add("VISCAPresetTable", DM2->VISCAPresetTable);
-  }
-  if (DM3) {
-    add("DelegateUnitTestTable", DM3->DelegateUnitTestTable);
-    add("SpeakerListTable", DM3->SpeakerListTable);
-    add("ReplyListTable", DM3->ReplyListTable);
-    add("SeatInfoForBatteryStatusTable", DM3->SeatInfoForBatteryStatusTable);
-    add("SeatInfoForVoteControlTable", DM3->SeatInfoForVoteControlTable);
-    add("SeatInfoWorkTable", DM3->SeatInfoWorkTable);
-  }
+  if (!includeProgramDataSets || !ProgramDataSets()) return list;
+  for (reports::TRgDataSetRef& ref : ProgramDataSets()()) list.push_back(std::move(ref));
   return list;
 }
 

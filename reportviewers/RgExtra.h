@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -154,10 +155,18 @@ class TRgPHandler {
 // Fills a font-size list with the sixteen usual sizes, 8 to 72 points.
 void PopulateFontSizeCombo(QComboBox& combo);
 
+// What the program offers every report's expressions besides a report's own
+// datasets (its data modules' tables), each with its name. It is asked each
+// time, since the tables come and go with the program's windows.
+using ProgramDataSetSource = std::function<reports::TRgDataSetList()>;
+
+// The program registers its source once at start-up; an empty source takes
+// it back.
+void RegisterProgramDataSets(ProgramDataSetSource source);
+
 // The datasets an expression of the report may name, each with its name:
 // those registered with the report (none without one) and, with
-// includeDataModules, the tables of the program's data modules that exist,
-// in the order the modules declare them.
-reports::TRgDataSetList AllDataSets(const reports::TCustomReport* report, bool includeDataModules);
+// includeProgramDataSets, those the program's source gives now, in its order.
+reports::TRgDataSetList AllDataSets(const reports::TCustomReport* report, bool includeProgramDataSets);
 
 }  // namespace vandrel::reportviewers

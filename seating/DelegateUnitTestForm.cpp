@@ -18,8 +18,8 @@
 #include "platform/forms/StdControls.h"
 #include "platform/os/Clock.h"
 #include "platform/os/DialogService.h"
-#include "reports/DelegateUnitTestReport.h"
-#include "reports/ReportAction.h"
+#include "programreports/DelegateUnitTestReport.h"
+#include "programreports/ReportAction.h"
 
 namespace vandrel {
 

@@ -5,7 +5,7 @@
 #include "database/DataModule1.h"
 #include "platform/tables/RowGuards.h"
 #include "platform/tables/ScopedEdit.h"
-#include "reports/SeatingReport.h"
+#include "programreports/SeatingReport.h"
 #include "seating/DelegateFieldWriter.h"
 #include "seating/HourGlass.h"
 

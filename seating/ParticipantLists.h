@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "reports/ReportAction.h"
-#include "reports/SeatingByNameReport.h"
+#include "programreports/ReportAction.h"
+#include "programreports/SeatingByNameReport.h"
 
 class QWidget;
 

@@ -10,8 +10,8 @@
 #include "controls/ScBitBtn.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/StdControls.h"
-#include "reports/ProgramReport.h"
-#include "reports/ReportAction.h"
+#include "programreports/ProgramReport.h"
+#include "programreports/ReportAction.h"
 
 namespace vandrel {
 

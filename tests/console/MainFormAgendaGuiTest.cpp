@@ -24,7 +24,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/FormSeams.h"
 #include "platform/os/DialogSeam.h"
-#include "reports/AgendaReport.h"
+#include "programreports/AgendaReport.h"
 #include "seating/DisplayForm.h"
 #include "tests/console/WindowRig.h"
 #include "tests/support/TestSupport.h"

@@ -30,7 +30,7 @@
 #include "platform/forms/Menus.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/DialogSeam.h"
-#include "reports/ReportHost.h"
+#include "programreports/ReportHost.h"
 #include "tests/console/WindowRig.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/tables/TableFixture.h"

@@ -1,12 +1,13 @@
 // The label and expression editors offscreen: what they read and write of
 // their control, Cancel, OK in the report's units, a bad size refused before
-// anything changes, the builder over the report's and the data modules'
+// anything changes, the builder over the report's and the program's
 // datasets, and the editors a control names through the viewer registry.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 #include "platform/forms/FormSeams.h"
+#include "platform/tables/Dataset.h"
 #include "reports/RgExprCtrls.h"
 #include "reports/RgPrintableEditor.h"
 #include "reports/RgReport.h"
@@ -16,9 +17,9 @@
 #include "reportviewers/ReportViewers.h"
 #include "reportviewers/RgExpBld.h"
 #include "reportviewers/RgExprEd.h"
+#include "reportviewers/RgExtra.h"
 #include "reportviewers/RgLablEd.h"
 #include "reportviewers/grimgctrl.h"
-#include "tests/database/DataModuleFixture.h"
 #include "tests/reportviewers/DesignDialogFixtures.h"
 
 using namespace vandrel;
@@ -193,8 +194,20 @@ TEST(TRgLabelEditor, ABadSizeChangesNothing) {
   }
 }
 
-TEST(TRgExprEditorForm, TheBuilderOffersTheReportsAndTheDataModulesDatasets) {
-  vandrel::test::DelegateDatabase database;
+// The program's datasets as the program registers them at start-up, taken
+// back when the test ends.
+class ScopedProgramDataSets {
+ public:
+  explicit ScopedProgramDataSets(TRgDataSetList list) {
+    RegisterProgramDataSets([list] { return list; });
+  }
+  ~ScopedProgramDataSets() { RegisterProgramDataSets({}); }
+};
+
+TEST(TRgExprEditorForm, TheBuilderOffersTheReportsAndTheProgramsDatasets) {
+  MemoryDataset delegates({FieldDef{"Name", FieldType::String}});
+  MemoryDataset seats({FieldDef{"Seat", FieldType::Integer}});
+  ScopedProgramDataSets program({{"DelegateTable", &delegates}, {"SeatingTable", &seats}});
   MemoryDataset votes({FieldDef{"Yes", FieldType::Integer}});
   LabelReport r;
   r.report.RegisterDataSet("Votes", &votes);
@@ -218,9 +231,7 @@ TEST(TRgExprEditorForm, TheBuilderOffersTheReportsAndTheDataModulesDatasets) {
   EXPECT_TRUE(modalBuilder);
   ASSERT_FALSE(offered.isEmpty());
   EXPECT_EQ(offered.first(), "Votes");
-  EXPECT_TRUE(offered.contains("DelegateTable"));
-  EXPECT_TRUE(offered.contains("SeatingTable"));
-  EXPECT_FALSE(offered.contains("SpeakerListTable"));  // no run-time data module open
+  EXPECT_EQ(offered, QStringList({"Votes", "DelegateTable", "SeatingTable"}));
 }
 
 TEST(GetEditorClass, ControlsReachTheirEditorsThroughTheRegistry) {

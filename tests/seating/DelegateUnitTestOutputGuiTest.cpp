@@ -9,8 +9,8 @@
 #include "platform/forms/Menus.h"
 
 #include "platform/forms/FormSeams.h"
-#include "reports/DelegateUnitTestReport.h"
-#include "reports/ReportHost.h"
+#include "programreports/DelegateUnitTestReport.h"
+#include "programreports/ReportHost.h"
 #include "reports/RgQtSystemPrinter.h"
 #include "reports/RgReport.h"
 #include "seating/DelegateUnitTestForm.h"

@@ -12,8 +12,8 @@
 #include "platform/forms/FormSeams.h"
 #include "reports/RgQtSystemPrinter.h"
 #include "reports/RgReport.h"
+#include "tests/programreports/ReportDataFixture.h"
 #include "tests/reports/ExportFixtures.h"
-#include "tests/reports/ReportDataFixture.h"
 
 namespace vandrel {
 namespace {

@@ -38,6 +38,15 @@ TEST(CheckLayersTest, PlantedIncludesAreJudgedByTheTable) {
       {"platform/canvas/Sideways.cpp", "platform/tables/Dataset.h", false},
       {"zip/Sideways.cpp", "engine/StringTable.h", false},
       {"reports/Viewer.cpp", "reportviewers/Preview.h", false},
+      // The report library and its viewers stand beside the program's data:
+      // only the program's reports reach both.
+      {"reports/Data.cpp", "database/DataModule1.h", false},
+      {"reports/Texts.cpp", "engine/StringTable.h", false},
+      {"reportviewers/Data.cpp", "database/DataModule3.h", false},
+      {"reports/Up.cpp", "programreports/AgendaReport.h", false},
+      {"programreports/Fine.cpp", "database/DataModule1.h", true},
+      {"programreports/Fine.cpp", "reportviewers/RgExtra.h", true},
+      {"tests/reports/UpTest.cpp", "engine/Regstri.h", false},
       {"tests/engine/FineTest.cpp", "tests/support/TestSupport.h", true},
       {"tests/engine/UpTest.cpp", "database/DataModule1.h", false},
   };

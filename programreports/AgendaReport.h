@@ -1,0 +1,27 @@
+#pragma once
+
+// TAgendaReport: the agenda, one row per matter.
+
+#include "programreports/ProgramReport.h"
+
+namespace vandrel::reports {
+
+// The rows of DM1.AgendaTable in its order: order number (centred) and
+// matter under bold, underlined column captions. Exports keep the agenda's
+// row.
+class TAgendaReport : public TProgramReport {
+ public:
+  TAgendaReport();
+
+  TRgBand* PageHeaderBand1 = nullptr;
+  TRgBand* ColumnHeaderBand1 = nullptr;
+  TRgBand* RgBand1 = nullptr;
+  TRgLabel* OrderNumberHeaderRgLabel = nullptr;
+  TRgLabel* MatterRgLabel = nullptr;
+  TRgLabel* PageCaptionRgLabel = nullptr;
+};
+
+// The report of the action in progress (RunReportAction), or null.
+extern TAgendaReport* AgendaReport;
+
+}  // namespace vandrel::reports

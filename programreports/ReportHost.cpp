@@ -1,0 +1,43 @@
+#include "programreports/ReportHost.h"
+
+#include <QCoreApplication>
+
+#include "database/DataModule1.h"
+#include "engine/StringTable.h"
+#include "platform/forms/Application.h"
+#include "reports/RgPrintDialog.h"
+#include "reports/RgReport.h"
+
+namespace vandrel::reports {
+
+namespace {
+ReportHost* installed = nullptr;
+}
+
+QString ReportHost::ApplicationTitle() const {
+  if (Application* application = Application::Instance()) return application->Title();
+  return QCoreApplication::applicationName();
+}
+
+QString ReportHost::PresentNoText() const { return DM1 ? DM1->PresentNoText : LoadStr(strNo); }
+
+std::optional<PrintChoice> ReportHost::RunPrintDialog() {
+  TRgSystemPrinter* printer = TCustomReport::DefaultSystemPrinter;
+  if (!printer) return std::nullopt;
+  TRgPrintDialog dialog(printer);
+  if (!dialog.Execute()) return std::nullopt;
+  PrintChoice choice;
+  choice.PrinterIndex = printer->PrinterIndex();
+  choice.Copies = dialog.GetCopies();
+  choice.Orientation = dialog.Orientation == 2 ? TRgOrientation::poLandscape : TRgOrientation::poPortrait;
+  return choice;
+}
+
+ReportHost& CurrentReportHost() {
+  static ReportHost defaults;
+  return installed ? *installed : defaults;
+}
+
+void SetReportHost(ReportHost* host) { installed = host; }
+
+}  // namespace vandrel::reports

@@ -1,0 +1,18 @@
+#pragma once
+
+// TShortVoteClosedReport: the totals of a closed vote.
+
+#include "programreports/VoteReport.h"
+
+namespace vandrel::reports {
+
+// The header with the closed-vote caption, nothing more.
+class TShortVoteClosedReport : public TVoteReport {
+ public:
+  TShortVoteClosedReport();
+};
+
+// The report of the action in progress (RunReportAction), or null.
+extern TShortVoteClosedReport* ShortVoteClosedReport;
+
+}  // namespace vandrel::reports

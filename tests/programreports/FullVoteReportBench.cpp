@@ -1,0 +1,75 @@
+// Figures of the full open vote result of 500 seats with the organisation
+// summary: written as PDF, RTF and worksheet, and its pages made per second.
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "programreports/FullVoteReport.h"
+#include "reportviewers/RgPDFFilt.h"
+#include "tests/programreports/ConferenceFixture.h"
+
+using namespace vandrel;
+using namespace vandrel::reports;
+using namespace vandrel::reports::test;
+
+namespace {
+using Clock = std::chrono::steady_clock;
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+constexpr int kRuns = 5;
+
+// Milliseconds per run of one export.
+template <typename Run>
+double TimeRuns(Run run) {
+  run();  // warm: fonts and the file system
+  const auto start = Clock::now();
+  for (int i = 0; i < kRuns; ++i) run();
+  return Since(start) / kRuns * 1000;
+}
+
+// A recording printer that leaves its page count behind.
+class CountingPrinter : public RecordingPrinter {
+ public:
+  CountingPrinter(EventLog& log, int& pages) : RecordingPrinter(log), pages_(pages) {}
+  ~CountingPrinter() override { pages_ = static_cast<int>(pages.size()); }
+
+ private:
+  int& pages_;
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  vandrel::test::PrepareTestEnvironment();
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  ConferenceData data;
+  data.reportHost.summaryMode = 1;
+  const auto folder = vandrel::test::MakeTempFolder("bench");
+  const QString pdf = QString::fromStdString((folder / "vote.pdf").string());
+  const QString rtf = QString::fromStdString((folder / "vote.rtf").string());
+  const QString xls = QString::fromStdString((folder / "vote.xls").string());
+
+  TFullVoteReport report;
+  const double pdfMs = TimeRuns([&] {
+    vandrel::reportviewers::TRgPDFDocumentFilter writer(pdf);
+    if (!report.ExportToFilter(writer)) std::exit(1);
+  });
+  const double rtfMs = TimeRuns([&] {
+    if (!report.ExportAsRTF(rtf)) std::exit(1);
+  });
+  const double xlsMs = TimeRuns([&] {
+    if (!report.ExportAsExcel(xls)) std::exit(1);
+  });
+
+  EventLog log;
+  int pages = 0;
+  report.PrinterFactory = [&] { return std::make_unique<CountingPrinter>(log, pages); };
+  const double printMs = TimeRuns([&] { report.Print(); });
+
+  std::printf("report_full_vote_500_pdf %.1f ms\n", pdfMs);
+  std::printf("report_full_vote_500_rtf %.1f ms\n", rtfMs);
+  std::printf("report_full_vote_500_xls %.1f ms\n", xlsMs);
+  std::printf("report_full_vote_pages_per_second %.0f pages/s\n", pages / (printMs / 1000));
+  return 0;
+}

@@ -1,0 +1,155 @@
+// The program's reports written as PDF documents and read back by the
+// poppler tools: the document title, the header line and the rows in the
+// order the caller left the table in.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "programreports/AgendaReport.h"
+#include "programreports/AttendingReport.h"
+#include "programreports/DelegateReport.h"
+#include "programreports/DelegateUnitTestReport.h"
+#include "programreports/FeeReport.h"
+#include "programreports/FullVoteClosedReport.h"
+#include "programreports/FullVoteReport.h"
+#include "programreports/SeatingByNameReport.h"
+#include "programreports/SeatingReport.h"
+#include "programreports/ShortVoteClosedReport.h"
+#include "programreports/ShortVoteReport.h"
+#include "reportviewers/RgPDFFilt.h"
+#include "tests/programreports/ReportDataFixture.h"
+#include "tests/reportviewers/PdfPeers.h"
+
+using vandrel::reports::TAgendaReport;
+using vandrel::reports::TDelegateReport;
+using vandrel::reports::TProgramReport;
+using vandrel::reports::test::ReportData;
+using vandrel::reportviewers::TRgPDFDocumentFilter;
+namespace pdfpeers = vandrel::reportviewers::pdfpeers;
+
+namespace {
+
+struct PdfText {
+  std::string title;
+  QStringList lines;  // non-empty lines of the text, in reading order
+};
+
+PdfText ExportPdf(TProgramReport& report, const std::string& name) {
+  const auto file = vandrel::test::MakeTempFolder("pdf") / name;
+  TRgPDFDocumentFilter writer(QString::fromStdString(file.string()));
+  EXPECT_TRUE(report.ExportToFilter(writer));
+  EXPECT_TRUE(pdfpeers::QpdfChecks(file));
+  PdfText out;
+  const std::string info = pdfpeers::RunTool("pdfinfo '" + file.string() + "'");
+  const auto at = info.find("Title:");
+  if (at != std::string::npos) {
+    const auto end = info.find('\n', at);
+    out.title = QString::fromStdString(info.substr(at + 6, end - at - 6)).trimmed().toStdString();
+  }
+  const QString text = QString::fromStdString(pdfpeers::RunTool("pdftotext -layout '" + file.string() + "' -"));
+  for (const QString& line : text.split('\n'))
+    if (!line.trimmed().isEmpty()) out.lines << line.simplified();
+  return out;
+}
+
+struct ReportCase {
+  const char* name;
+  std::function<std::unique_ptr<TProgramReport>()> make;
+  const char* title;
+};
+
+const ReportCase kReports[] = {
+    {"agenda", [] { return std::make_unique<TAgendaReport>(); }, "Agenda"},
+    {"delegates", [] { return std::make_unique<TDelegateReport>(); }, "Delegate list"},
+    {"unit test", [] { return std::make_unique<vandrel::reports::TDelegateUnitTestReport>(); }, "Delegate unit test"},
+    {"short vote", [] { return std::make_unique<vandrel::reports::TShortVoteReport>(); }, "Vote result"},
+    {"short closed vote", [] { return std::make_unique<vandrel::reports::TShortVoteClosedReport>(); }, "Vote result"},
+    {"full vote", [] { return std::make_unique<vandrel::reports::TFullVoteReport>(); }, "Vote result"},
+    {"full closed vote", [] { return std::make_unique<vandrel::reports::TFullVoteClosedReport>(); }, "Vote result"},
+    {"attendance", [] { return std::make_unique<vandrel::reports::TAttendingReport>(); }, "Attendance"},
+    {"fee", [] { return std::make_unique<vandrel::reports::TFeeReport>(); }, "Fee"},
+    {"seating", [] { return std::make_unique<vandrel::reports::TSeatingReport>(); }, "Seating list, complete"},
+    {"seating present",
+     [] {
+       auto report = std::make_unique<vandrel::reports::TSeatingReport>();
+       report->PresentOnly = true;
+       return report;
+     },
+     "Seating list, present"},
+    {"seating by name", [] { return std::make_unique<vandrel::reports::TSeatingByNameReport>(); },
+     "Seating list, complete"},
+};
+
+TEST(ProgramReportPdf, TitleAndHeaderFollowTheReportHeader) {
+  ReportData data;
+  for (const ReportCase& c : kReports) {
+    for (const QString header : {QString(), QStringLiteral("Annual meeting 2026")}) {
+      SCOPED_TRACE(std::string(c.name) + " header '" + header.toStdString() + "'");
+      data.reportHost.header = header;
+      auto report = c.make();
+      const PdfText pdf = ExportPdf(*report, std::string(c.name) + ".pdf");
+      EXPECT_EQ(pdf.title, std::string("Vandrel Control - ") + c.title);
+      ASSERT_FALSE(pdf.lines.isEmpty());
+      const QString expected = header.isEmpty() ? QString::fromLatin1(c.title) : header + " - " + c.title;
+      EXPECT_EQ(pdf.lines.first(), expected);
+    }
+  }
+}
+
+// Names of 200 characters, a matter as long and a 10,000-character header:
+// every report writes a sound document that starts with the header.
+TEST(ProgramReportPdf, EveryReportTakesOversizedTexts) {
+  ReportData data;
+  const QString wide(200, u'W');
+  const std::int32_t id = data.AddDelegate(wide, wide, 1, {}, wide);
+  data.AddSeat(1, 101, id, id);
+  data.AddMatter("1", QString(200, u'M'));
+  data.reportHost.header = QString(10000, u'H');
+  data.reportHost.matter = wide;
+  for (const ReportCase& c : kReports) {
+    SCOPED_TRACE(c.name);
+    auto report = c.make();
+    const PdfText pdf = ExportPdf(*report, std::string(c.name) + "-wide.pdf");
+    EXPECT_EQ(pdf.title, std::string("Vandrel Control - ") + c.title);
+    ASSERT_FALSE(pdf.lines.isEmpty());
+    EXPECT_TRUE(pdf.lines.first().startsWith("HHHHHHHHHH")) << pdf.lines.first().left(80).toStdString();
+  }
+}
+
+// The agenda in its matter-number order (text order: "10" before "2").
+TEST(ProgramReportPdf, AgendaListsTheMattersInTableOrder) {
+  ReportData data;
+  data.AddMatter("2", "Budget");
+  data.AddMatter("1", "Opening");
+  data.AddMatter("10", "Closing");
+  TAgendaReport report;
+  const PdfText pdf = ExportPdf(report, "agenda.pdf");
+  ASSERT_GE(pdf.lines.size(), 6) << pdf.lines.join('|').toStdString();
+  EXPECT_TRUE(pdf.lines[1].startsWith("Page: 1") || pdf.lines[1].contains("Page: 1")) << pdf.lines[1].toStdString();
+  EXPECT_EQ(pdf.lines[2], "Order Matter");
+  EXPECT_EQ(pdf.lines.mid(3, 3), (QStringList{"1 Opening", "10 Closing", "2 Budget"}));
+}
+
+// The delegate list follows the table's index and filter as the caller left
+// them, and leaves both as they were.
+TEST(ProgramReportPdf, DelegateListFollowsTheCallersOrderAndFilter) {
+  ReportData data;
+  data.AddDelegate("Zoe", "Adams", 1, {}, "Blue");
+  data.AddDelegate("Anna", "Young", 1, {}, "Blue");
+  data.AddDelegate("Mia", "Berg", 1, {}, "Red");
+  const std::int32_t kim = data.AddDelegate("Kim", "Cole", 1, {}, "Blue");
+  data.SetDelegateDetails(kim, "Chair", "123-45");
+  vandrel::Table& delegates = data.dm1->DelegateTable;
+  delegates.SetIndexName("byFirstName");
+  data.host.filterOrganisation = "Blue";
+  delegates.SetFiltered(true);
+  TDelegateReport report;
+  const PdfText pdf = ExportPdf(report, "delegates.pdf");
+  ASSERT_GE(pdf.lines.size(), 6) << pdf.lines.join('|').toStdString();
+  EXPECT_EQ(pdf.lines[2], "Last name First name Organisation Function Soc. seq. number");
+  EXPECT_EQ(pdf.lines.mid(3), (QStringList{"Young Anna Blue", "Cole Kim Blue Chair 123-45", "Adams Zoe Blue"}));
+  EXPECT_TRUE(delegates.Filtered());
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#pragma once
+
+// The program's reports over a delegate database made through the data
+// modules, with the main window's values settable.
+#include <QString>
+
+#include "programreports/ReportHost.h"
+#include "tests/database/DataModuleFixture.h"
+#include "tests/reports/ControlFixtures.h"
+#include "tests/reports/RecordingPrinter.h"
+
+namespace vandrel::reports::test {
+
+class TestReportHost : public ReportHost {
+ public:
+  QString title = QStringLiteral("Vandrel Control");
+  QString header;
+  QString ApplicationTitle() const override { return title; }
+  QString ReportHeader() const override { return header; }
+
+  bool emphasize = true, excludeAbsent = false, wholeWeights = true;
+  int summaryMode = 0, serial = 0, voteType = 0;
+  QString matter, yesDescription, noDescription;
+  VoteTally tally;
+  bool EmphasizeManualVoteResult() const override { return emphasize; }
+  bool ExcludeAbsentFromVoteResult() const override { return excludeAbsent; }
+  int IncludeOrganisationSummaryInVoteResultReportsMode() const override { return summaryMode; }
+  QString MatterText() const override { return matter; }
+  QString CurrentYesDescription() const override { return yesDescription; }
+  QString CurrentNoDescription() const override { return noDescription; }
+  int VoteSerialNumber() const override { return serial; }
+  bool WholeVoteWeights() const override { return wholeWeights; }
+  VoteTally Tally() const override { return tally; }
+  int VoteType() const override { return voteType; }
+
+  int feeMethod = 0;
+  QDateTime start, stop;
+  std::int32_t conferenceMinutes = 0;
+  std::vector<FeeCacheEntry> feeCache;
+  int FeeMethod() const override { return feeMethod; }
+  QDateTime ConferenceStartTime() const override { return start; }
+  QDateTime ConferenceStopTime() const override { return stop; }
+  std::int32_t ConferenceMinutes() const override { return conferenceMinutes; }
+  std::vector<FeeCacheEntry> FeeCache() const override { return feeCache; }
+
+  int conferenceState = 0;
+  QString presentNo = QStringLiteral("No");
+  int ConferenceState() const override { return conferenceState; }
+  QString PresentNoText() const override { return presentNo; }
+
+  // The print dialog's answer (nothing: cancelled) and how often it ran.
+  std::optional<PrintChoice> printChoice = PrintChoice{};
+  int printDialogs = 0;
+  std::optional<PrintChoice> RunPrintDialog() override {
+    ++printDialogs;
+    return printChoice;
+  }
+};
+
+// A recording printer that leaves its texts behind when the run frees it.
+class KeptPrinter : public RecordingPrinter {
+ public:
+  KeptPrinter(EventLog& log, std::vector<std::string>& texts) : RecordingPrinter(log), texts_(texts) {}
+  ~KeptPrinter() override { texts_ = AllTexts(*this); }
+
+ private:
+  std::vector<std::string>& texts_;
+};
+
+// A delegate database with DM1 (and on request DM3), and the report host
+// installed while it lives.
+struct ReportData : vandrel::test::DelegateDatabase {
+  TestReportHost reportHost;
+
+  ReportData() { SetReportHost(&reportHost); }
+  ~ReportData() { SetReportHost(nullptr); }
+
+  // Prints the report on a recording printer; the texts of every page.
+  static std::vector<std::string> PrintTexts(TReport& report) {
+    EventLog log;
+    std::vector<std::string> texts;
+    report.PrinterFactory = [&] { return std::make_unique<KeptPrinter>(log, texts); };
+    report.Print();
+    report.PrinterFactory = nullptr;
+    return texts;
+  }
+
+  void AddMatter(const QString& order, const QString& matter) {
+    Table& t = dm1->AgendaTable;
+    t.Append();
+    t.SetFieldValue("MatterOrderNumber", order);
+    t.SetFieldValue("Matter", matter);
+    t.Post();
+  }
+  void SetDelegateDetails(std::int32_t id, const QString& function, const QString& socSec) {
+    Table& t = dm1->DelegateTable;
+    EXPECT_TRUE(t.Locate("DelegateID", id));
+    t.Edit();
+    t.SetFieldValue("DelFunction", function);
+    t.SetFieldValue("SocSecNumber", socSec);
+    t.Post();
+  }
+};
+
+}  // namespace vandrel::reports::test
