@@ -357,7 +357,8 @@ void TMainForm::CreateComponents() {
   ConnectQueuedCalls();
   ConnectMeetingHandlers();
   CreateAgendaComponents();
-  CreateBatteryComponents();
+  batteryHost_ = std::make_unique<BatteryHost>(*this);
+  battery_ = std::make_unique<BatteryTab>(this, DelegateBatteryTabSheet, *batteryHost_);
   CreateAudioComponents();
   CreateDelegateListComponents();
   ConnectWindowParts();
@@ -419,7 +420,6 @@ void TMainForm::SetTexts() {
   SetStatusPanelText(1, QStringLiteral("0") + LoadStr(strInSpeakerList));
   SetStatusPanelText(4, {});
   SetAgendaTexts();
-  SetBatteryTexts();
 }
 
 QRect TMainForm::RestoredPlace() const {
@@ -689,13 +689,13 @@ void TMainForm::MainFormTimerTimer(QObject*) {
     ClockTicksLeft = 15000 / interval;
   }
   clockwork::CountDown(ChannelOffWaitTicks);
-  StepBatteryTabBlink();
+  battery_->StepBatteryTabBlink();
   if (Hooks.CountSpeakerRelease) Hooks.CountSpeakerRelease();
   UpdateFloorCommands();
   if (clockwork::CountDown(SecondTicksLeft)) {
     if (Hooks.CountSpeakingSecond) Hooks.CountSpeakingSecond();
     RefreshSpeakingTimes();
-    StoreBatteryLevels();
+    battery_->StoreBatteryLevels();
     SecondTicksLeft = 1000 / interval;
   }
 }

@@ -5,9 +5,10 @@
 // the settings and the controls they decide; the central unit's session is
 // started from one marked place (StartCentralUnitSession). The tabs are named
 // pages that their own parts of the window fill; the voting tab
-// (VotingTab), the speaker and reply list tab (SpeakerListsTab) and the
-// channel area (ChannelArea) are classes of their own, each reaching the
-// window through the host it is given (MainFormPartHosts.h).
+// (VotingTab), the speaker and reply list tab (SpeakerListsTab), the battery
+// tab (BatteryTab) and the channel area (ChannelArea) are classes of their
+// own, each reaching the window through the host it is given
+// (MainFormPartHosts.h).
 
 #include <QDateTime>
 #include <QTime>
@@ -20,7 +21,7 @@
 #include <vector>
 
 #include "console/AttendanceReaderSwitch.h"
-#include "console/BatteryStatus.h"
+#include "console/BatteryTab.h"
 #include "console/CentralUnitSession.h"
 #include "console/ChannelArea.h"
 #include "console/DelegateListRules.h"
@@ -209,15 +210,6 @@ class TMainForm : public Form {
   QDateTime ClockNow;
   int ClockTicksLeft = 0;
   int SecondTicksLeft = 0;
-  int BatteryBlinkTicks = -1;
-  bool BatteryBlinkStopping = false;
-  // Battery readings logged and not yet stored: unit, level byte, time (days).
-  struct QueuedBatteryLevel {
-    std::int32_t unit;
-    std::int32_t level;
-    double time;
-  };
-  std::vector<QueuedBatteryLevel> QueuedBatteryLevels;
   std::filesystem::path ProgramFolder;
   // The audio preset the central unit's values were taken from.
   std::string AudioPresetName;
@@ -337,7 +329,6 @@ class TMainForm : public Form {
   // The remaining speaking times on the audience display's footer.
   void RefreshSpeakingTimes();
   QString FormatSpeakingTimeText(std::int32_t speakingSecondsLeft, std::int32_t groupSecondsLeft) const;
-  void SetBatteryTabBlinking(bool on);
   void UpdateTestDelegateUnitsMenu();
   void RestartAttendanceReader(bool force);
   void PrinterSettingsMenuClick(QObject* sender);
@@ -435,42 +426,12 @@ class TMainForm : public Form {
   void AgendaDBGridKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift);
   void AgendaDBGridColEnter(QObject* sender);
 
-  // A status byte as percentage, icon and warning.
-  static BatteryLevelReading BatteryLevelToPercent(std::uint8_t level);
-  // Clears every seat's battery reading (conference start and stop).
-  void ResetBatteryReadings();
-  // The engine's battery report of a unit: logged and stored in its seat's
-  // SeatInformation row; a unit without a row is neither.
-  void ReportBatteryLevel(std::int32_t unit, std::int32_t level);
-  // The same report from the engine's notice: logged at once, stored with the
-  // others of the second by StoreBatteryLevels.
-  void QueueBatteryLevel(std::int32_t unit, std::int32_t level);
-  // Stores the queued readings in one write (the second's tick, and before
-  // the battery tab's own writes). A failed write is logged and its readings
-  // dropped: the next ones come with the units' next key presses.
-  void StoreBatteryLevels();
-  // The window timer's step of the blink (every tick).
-  void StepBatteryTabBlink();
-  // The window timer's clock step: the ages shown follow ClockNow.
-  void ShowBatteryAges();
-  void DelegateBatteryTabSheetShow(QObject* sender);
-  // Saves the column widths; also called when the window closes.
-  void DelegateBatteryTabSheetHide(QObject* sender);
-  void BatteryStatusScDBGridDrawColumnCell(Canvas& canvas, const Rect& rect, int dataCol, const TScGridColumn& column,
-                                           int row, unsigned state);
-  // A click on a row (column -1: no column, the fields are reset).
-  void BatteryStatusScDBGridCellClick(QObject* sender, int column);
-  void BatteryStatusReplaceUnitWithScNumericEditKeyPress(QObject* sender, char32_t& key);
-  void BatteryStatusReplaceUnitGoScButtonClick(QObject* sender);
   // Whether a vote is under way (the voting tab's cancel command is
   // enabled); the voting tab answers it, none: no vote.
   std::function<bool()> VoteUnderWay;
-  // The tab's images of the blink.
 
   void CreateAgendaComponents();
   void SetAgendaTexts();
-  void CreateBatteryComponents();
-  void SetBatteryTexts();
 
   TScToolbarWidget* AgendaTabScToolbar;
   TScToolbarButtonWidget* PrintAgendaScToolbarButton;
@@ -486,13 +447,6 @@ class TMainForm : public Form {
   QAction* NewMatterPopupMenu;
   QAction* EraseMatterPopupMenu;
 
-  TScDBGridWidget* BatteryStatusScDBGrid;
-  TScLabelWidget* BatteryStatusReplaceUnitScLabel;
-  TScNumericEdit* BatteryStatusReplaceUnitScNumericEdit;
-  TScLabelWidget* BatteryStatusReplaceUnitWithScLabel;
-  TScNumericEdit* BatteryStatusReplaceUnitWithScNumericEdit;
-  TScButtonWidget* BatteryStatusReplaceUnitGoScButton;
-  ImageList* BatteryLevelImageList;
   // ---- Audio tab and presets ----
   // The tab's controls edit the current values of the program's parameter
   // block and raise their push flags; the toolbar above them works the
@@ -707,6 +661,7 @@ class TMainForm : public Form {
   VotingTab& Voting() { return *voting_; }
   SpeakerListsTab& Lists() { return *lists_; }
   ChannelArea& Channels() { return *channels_; }
+  BatteryTab& Battery() { return *battery_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -765,6 +720,9 @@ class TMainForm : public Form {
   class ChannelsHost;
   std::unique_ptr<ChannelsHost> channelsHost_;
   std::unique_ptr<ChannelArea> channels_;
+  class BatteryHost;
+  std::unique_ptr<BatteryHost> batteryHost_;
+  std::unique_ptr<BatteryTab> battery_;
   class ListsHost;
   std::unique_ptr<ListsHost> listsHost_;
   std::unique_ptr<SpeakerListsTab> lists_;

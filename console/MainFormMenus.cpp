@@ -52,8 +52,6 @@ void TMainForm::ConnectMeetingHandlers() {
   ConfigureMainDisplayMenu->OnClick = [this](QObject* sender) { ConfigureMainDisplayMenuClick(sender); };
   TestDelegateUnitsMenu->OnClick = [this](QObject* sender) { TestDelegateUnitsMenuClick(sender); };
   CameraSettingsMenu->OnClick = [this](QObject* sender) { CameraSettingsMenuClick(sender); };
-  // Off at creation: the tab shows its normal image.
-  SetBatteryTabBlinking(false);
   StopConferenceButton->setEnabled(false);
 }
 
@@ -106,12 +104,6 @@ void TMainForm::RefreshSpeakingTimes() {
   for (QWidget* window : QApplication::topLevelWidgets())
     if (auto* lists = dynamic_cast<TDelegateListPreDefForm*>(window); lists && lists->isVisible())
       lists->DLOrgDBGrid->update();
-}
-
-void TMainForm::SetBatteryTabBlinking(bool on) {
-  clockwork::BatteryTabBlink blink{BatteryBlinkTicks, BatteryBlinkStopping,
-                                   1000 / (MainFormTimer->Interval() > 0 ? MainFormTimer->Interval() : kTimerInterval)};
-  blink.Set(on);
 }
 
 void TMainForm::RestartAttendanceReader(bool force) {

@@ -10,6 +10,7 @@
 #include "controls/ScPanelWidget.h"
 #include "controls/ScToolbarButton.h"
 #include "platform/forms/Menus.h"
+#include "platform/forms/StdControls.h"
 
 namespace vandrel {
 
@@ -72,6 +73,25 @@ class TMainForm::ChannelsHost final : public ChannelAreaHost {
   bool PriorityUnitIsPlatformMicrophone() const override { return form_.settings_.UsePrioUnitAsPlatformMic; }
   void SpeakingTimesChanged() override { form_.RefreshSpeakingTimes(); }
   void RepaintBatteryStatus() override { form_.Seating().RepaintBatteryStatus(); }
+
+ private:
+  TMainForm& form_;
+};
+
+// What the battery tab reaches of the rest of the window.
+class TMainForm::BatteryHost final : public BatteryTabHost {
+ public:
+  explicit BatteryHost(TMainForm& form) : form_(form) {}
+  bool VoteUnderWay() const override { return form_.VoteUnderWay && form_.VoteUnderWay(); }
+  QDateTime ClockNow() const override { return form_.ClockNow; }
+  void SetClockNow(const QDateTime& now) override { form_.ClockNow = now; }
+  int TimerTicksPerSecond() const override {
+    const int interval = form_.MainFormTimer->Interval();
+    return 1000 / (interval > 0 ? interval : kTimerInterval);
+  }
+  bool TabShown() const override {
+    return form_.MainScPageControl->State().ActivePage() == &form_.DelegateBatteryTabSheet->State();
+  }
 
  private:
   TMainForm& form_;

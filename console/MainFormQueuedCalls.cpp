@@ -30,7 +30,7 @@ void TMainForm::HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::
     case EngineNotice::SpeakingTimeExpired: channels_->ShowSpeakingTimeExpired(arg1, arg2); break;
     case EngineNotice::SpeakerListIdle: lists_->RefreshSpeakerListButtons(arg1, arg2); break;
     case EngineNotice::ReplyListIdle: lists_->RefreshReplyListButtons(arg1, arg2); break;
-    case EngineNotice::BatteryLevel: QueueBatteryLevel(arg1, arg2); break;
+    case EngineNotice::BatteryLevel: battery_->QueueBatteryLevel(arg1, arg2); break;
     case EngineNotice::UnitReply: HandleUnitReply(arg1, arg2); break;
     case EngineNotice::VoteModeProgress: voting_->StepProgressWindow(arg1, arg2); break;
     case EngineNotice::TelephoneStatus: ShowTelephoneLineStatus(arg1, arg2); break;
@@ -52,8 +52,5 @@ void TMainForm::ShowTelephoneLineStatus(std::int32_t status, std::int32_t state)
   TeleconferenceForm->ShowLineStatus(static_cast<int>(byte(status, 0)), static_cast<int>(byte(status, 16)),
                                      byte(status, 8) != 0, byte(state, 0) != 0);
 }
-
-// The vote's handlers are the voting tab's (VotingTab.cpp), the battery
-// level the battery tab's (MainFormBattery.cpp).
 
 }  // namespace vandrel

@@ -16,10 +16,10 @@ void TMainForm::ConnectWindowParts() {
   // which clears the current matter.
   Hooks.MakeCurrentMatter = [this] { MakeCurrentMatter(); };
   Hooks.ClearCurrentMatter = [this] { MakeCurrentMatter(); };
-  Hooks.ResetBatteryReadings = [this] { ResetBatteryReadings(); };
-  Hooks.BatteryAgesChanged = [this] { ShowBatteryAges(); };
+  Hooks.ResetBatteryReadings = [this] { battery_->ResetBatteryReadings(); };
+  Hooks.BatteryAgesChanged = [this] { battery_->ShowBatteryAges(); };
   // A connect-unit roll call changed the units by seat the battery grid shows.
-  seatingHost_->SetBatteryRepaint([this] { BatteryStatusScDBGrid->update(); });
+  seatingHost_->SetBatteryRepaint([this] { battery_->BatteryStatusScDBGrid->update(); });
   // The channel area knows who holds a microphone and counts their seconds.
   Hooks.MicrophonesOn = [this] { return channels_->Holders.AnyHeld(); };
   Hooks.CountSpeakingSecond = [this] { channels_->CountChannelSpeakingSecond(); };

@@ -75,14 +75,14 @@ class MainFormBatteryTest : public test::WindowTest {
     TScGridColumn column;
     column.fieldName = field;
     EmfRecorder recorder(100, 20);
-    form_->BatteryStatusScDBGridDrawColumnCell(recorder, Rect{0, 0, 100, 20}, 0, column, row, 0);
+    form_->Battery().BatteryStatusScDBGridDrawColumnCell(recorder, Rect{0, 0, 100, 20}, 0, column, row, 0);
     std::string out;
     for (const test::DrawnText& text : test::TextRecords(recorder.Finish())) out += text.text;
     return out;
   }
   void SelectSeat(int seatNumber) {
     ASSERT_TRUE(View().Locate("SeatNumber", seatNumber));
-    form_->BatteryStatusScDBGridCellClick(nullptr, 0);
+    form_->Battery().BatteryStatusScDBGridCellClick(nullptr, 0);
   }
 
   std::vector<QString> boxes_;
@@ -99,7 +99,7 @@ class MainFormBatteryTest : public test::WindowTest {
 TEST_F(MainFormBatteryTest, AReportIsStoredInItsSeatsRowAndShownWithItsAge) {
   AddSeat(3, 1003, "Ann", "Lee");
   AddSeat(5, 1005, "Bo", "Ek");
-  form_->DelegateBatteryTabSheetShow(nullptr);
+  form_->Battery().DelegateBatteryTabSheetShow(nullptr);
   View().Refresh();
   // Before any report.
   EXPECT_EQ(Cell("DUBatteryLevel", 0), "- - - -");
@@ -107,13 +107,13 @@ TEST_F(MainFormBatteryTest, AReportIsStoredInItsSeatsRowAndShownWithItsAge) {
   EXPECT_EQ(Cell("DelegateUnitID", 0), "1003");
 
   View().Last();
-  form_->ReportBatteryLevel(1003, 205);
+  form_->Battery().ReportBatteryLevel(1003, 205);
   EXPECT_EQ(SeatInfo("SELECT SeatNumber, DUBatteryLevel, BatteryLevelUpdateTime > 0 FROM SeatInformation "
                      "ORDER BY SeatNumber"),
             "3|205|1\n5|0|0\n");
   // The view is back on the row it was on.
   EXPECT_EQ(View().FieldByName("SeatNumber").toInt(), 5);
-  EXPECT_EQ(form_->BatteryBlinkTicks, -1);  // no warning
+  EXPECT_EQ(form_->Battery().BatteryBlinkTicks, -1);  // no warning
   EXPECT_EQ(Cell("DUBatteryLevel", 0), "50%");
   EXPECT_EQ(Cell("BatteryLevelUpdateTime", 0), "00:00");
   // Ninety minutes and a half later by the window's clock.
@@ -121,16 +121,16 @@ TEST_F(MainFormBatteryTest, AReportIsStoredInItsSeatsRowAndShownWithItsAge) {
   EXPECT_EQ(Cell("BatteryLevelUpdateTime", 0), "01:30");
 
   // A unit without a seat is neither stored nor shown.
-  form_->ReportBatteryLevel(4711, 150);
+  form_->Battery().ReportBatteryLevel(4711, 150);
   EXPECT_EQ(SeatInfo("SELECT count(*) FROM SeatInformation WHERE DUBatteryLevel NOT IN (0, 205)"), "0\n");
-  EXPECT_EQ(form_->BatteryBlinkTicks, -1);
+  EXPECT_EQ(form_->Battery().BatteryBlinkTicks, -1);
 
   // A low battery starts the tab's blink.
-  form_->ReportBatteryLevel(1005, 186);
+  form_->Battery().ReportBatteryLevel(1005, 186);
   EXPECT_EQ(Cell("DUBatteryLevel", 1), "5%");
-  EXPECT_EQ(form_->BatteryBlinkTicks, 1000 / TMainForm::kTimerInterval);
+  EXPECT_EQ(form_->Battery().BatteryBlinkTicks, 1000 / TMainForm::kTimerInterval);
 
-  form_->ResetBatteryReadings();
+  form_->Battery().ResetBatteryReadings();
   EXPECT_EQ(SeatInfo("SELECT sum(DUBatteryLevel), sum(BatteryLevelUpdateTime) FROM SeatInformation"), "0|0.0\n");
   EXPECT_EQ(Cell("DUBatteryLevel", 0), "- - - -");
   EXPECT_EQ(Cell("AccumulatedSpeakingTime", 0), "00:00:00");
@@ -142,7 +142,7 @@ TEST_F(MainFormBatteryTest, AReportIsStoredInItsSeatsRowAndShownWithItsAge) {
 TEST_F(MainFormBatteryTest, TheEnginesReadingsWarnAtOnceAndAreStoredTogetherOnTheSecondsTick) {
   AddSeat(3, 1003, "Ann", "Lee");
   AddSeat(5, 1005, "Bo", "Ek");
-  form_->DelegateBatteryTabSheetShow(nullptr);
+  form_->Battery().DelegateBatteryTabSheetShow(nullptr);
   View().Refresh();
   const char* levels =
       "SELECT SeatNumber, DUBatteryLevel, BatteryLevelUpdateTime > 0 FROM SeatInformation "
@@ -156,7 +156,8 @@ TEST_F(MainFormBatteryTest, TheEnginesReadingsWarnAtOnceAndAreStoredTogetherOnTh
   form_->HandleEngineNotice(EngineNotice::BatteryLevel, 1005, 186);
   form_->HandleEngineNotice(EngineNotice::BatteryLevel, 4711, 150);  // no seat
   form_->HandleEngineNotice(EngineNotice::BatteryLevel, 1003, 214);
-  EXPECT_EQ(form_->BatteryBlinkTicks, 1000 / TMainForm::kTimerInterval);  // 186 is low: the warning is at once
+  EXPECT_EQ(form_->Battery().BatteryBlinkTicks,
+            1000 / TMainForm::kTimerInterval);  // 186 is low: the warning is at once
   EXPECT_EQ(SeatInfo(levels), "3|0|0\n5|0|0\n");
 
   int writes = 0;
@@ -172,7 +173,7 @@ TEST_F(MainFormBatteryTest, TheEnginesReadingsWarnAtOnceAndAreStoredTogetherOnTh
 
   // Queued before the reset: cleared with the rest, and not stored after it.
   form_->HandleEngineNotice(EngineNotice::BatteryLevel, 1005, 199);
-  form_->ResetBatteryReadings();
+  form_->Battery().ResetBatteryReadings();
   secondOfTicks();
   EXPECT_EQ(SeatInfo("SELECT sum(DUBatteryLevel), sum(BatteryLevelUpdateTime) FROM SeatInformation"), "0|0.0\n");
 }
@@ -180,37 +181,37 @@ TEST_F(MainFormBatteryTest, TheEnginesReadingsWarnAtOnceAndAreStoredTogetherOnTh
 TEST_F(MainFormBatteryTest, TheTabBlinksEverySecondAndEndsOnItsNormalImage) {
   TScTabSheet& tab = form_->DelegateBatteryTabSheet->State();
   auto second = [&] {
-    for (int i = 0; i < 1000 / TMainForm::kTimerInterval; ++i) form_->StepBatteryTabBlink();
+    for (int i = 0; i < 1000 / TMainForm::kTimerInterval; ++i) form_->Battery().StepBatteryTabBlink();
     return tab.ImageIndex();
   };
   const int before = tab.ImageIndex();
   EXPECT_EQ(second(), before);  // not blinking
-  form_->SetBatteryTabBlinking(true);
+  form_->Battery().SetBatteryTabBlinking(true);
   EXPECT_EQ(second(), clockwork::BatteryTabBlink::kWarningImage);
-  form_->SetBatteryTabBlinking(true);  // a second warning keeps the one blink
+  form_->Battery().SetBatteryTabBlinking(true);  // a second warning keeps the one blink
   EXPECT_EQ(second(), clockwork::BatteryTabBlink::kNormalImage);
   EXPECT_EQ(second(), clockwork::BatteryTabBlink::kWarningImage);
   // Showing the tab ends it at the next step, on the normal image.
-  form_->DelegateBatteryTabSheetShow(nullptr);
+  form_->Battery().DelegateBatteryTabSheetShow(nullptr);
   EXPECT_EQ(second(), clockwork::BatteryTabBlink::kNormalImage);
-  EXPECT_EQ(form_->BatteryBlinkTicks, -1);
+  EXPECT_EQ(form_->Battery().BatteryBlinkTicks, -1);
   EXPECT_EQ(second(), clockwork::BatteryTabBlink::kNormalImage);
 }
 
 TEST_F(MainFormBatteryTest, ReplacingAUnitIsRefusedAskedAndStored) {
   AddSeat(5, 1005, "Ann", "Lee");
   AddSeat(7, 1007, "Bo", "Ek");
-  form_->DelegateBatteryTabSheetShow(nullptr);
+  form_->Battery().DelegateBatteryTabSheetShow(nullptr);
   View().Refresh();
   SelectSeat(5);
-  EXPECT_TRUE(form_->BatteryStatusReplaceUnitGoScButton->isEnabled());
-  EXPECT_EQ(form_->BatteryStatusReplaceUnitScNumericEdit->IntegerValue(), 1005);
+  EXPECT_TRUE(form_->Battery().BatteryStatusReplaceUnitGoScButton->isEnabled());
+  EXPECT_EQ(form_->Battery().BatteryStatusReplaceUnitScNumericEdit->IntegerValue(), 1005);
 
   auto replace = [&](std::int64_t unit) {
     boxes_.clear();
     defaults_.clear();
-    form_->BatteryStatusReplaceUnitWithScNumericEdit->SetIntegerValue(unit);
-    form_->BatteryStatusReplaceUnitGoScButtonClick(nullptr);
+    form_->Battery().BatteryStatusReplaceUnitWithScNumericEdit->SetIntegerValue(unit);
+    form_->Battery().BatteryStatusReplaceUnitGoScButtonClick(nullptr);
   };
   replace(999);
   EXPECT_EQ(boxes_, (std::vector<QString>{"Invalid unit ID"}));
@@ -221,7 +222,7 @@ TEST_F(MainFormBatteryTest, ReplacingAUnitIsRefusedAskedAndStored) {
   replace(1017);
   EXPECT_EQ(boxes_, (std::vector<QString>{"Replace old unit 1005 with new unit 1017?"}));
   EXPECT_EQ(defaults_, (std::vector<int>{kModalCancel}));
-  EXPECT_EQ(form_->BatteryStatusReplaceUnitWithScNumericEdit->IntegerValue(), 0);
+  EXPECT_EQ(form_->Battery().BatteryStatusReplaceUnitWithScNumericEdit->IntegerValue(), 0);
   EXPECT_EQ(Seating(), "5:1005\n7:1007\n");
 
   answer_ = kModalOk;
@@ -231,8 +232,8 @@ TEST_F(MainFormBatteryTest, ReplacingAUnitIsRefusedAskedAndStored) {
   EXPECT_EQ(SeatInfo("SELECT SeatNumber || ':' || DelegateUnitID FROM SeatInformation ORDER BY SeatNumber"),
             "5:1017\n7:1007\n");
   // The fields are reset after a replacement.
-  EXPECT_EQ(form_->BatteryStatusReplaceUnitScNumericEdit->IntegerValue(), 0);
-  EXPECT_FALSE(form_->BatteryStatusReplaceUnitGoScButton->isEnabled());
+  EXPECT_EQ(form_->Battery().BatteryStatusReplaceUnitScNumericEdit->IntegerValue(), 0);
+  EXPECT_FALSE(form_->Battery().BatteryStatusReplaceUnitGoScButton->isEnabled());
 }
 
 TEST_F(MainFormBatteryTest, DuringAVoteOnlyAPresentVoterWithAFailedReadingMayBeReplaced) {
@@ -241,40 +242,40 @@ TEST_F(MainFormBatteryTest, DuringAVoteOnlyAPresentVoterWithAFailedReadingMayBeR
   test::SqlScript(form_->Folders()->DataRoot / "SeatInformation.DB",
                   "UPDATE SeatInformation SET IsPresent = 1, DoesVote = 1, VoteWeight = 1, "
                   "VoteResultReadError = (SeatNumber = 7);");
-  form_->DelegateBatteryTabSheetShow(nullptr);
+  form_->Battery().DelegateBatteryTabSheetShow(nullptr);
   View().Refresh();
   bool voting = true;
   form_->VoteUnderWay = [&] { return voting; };
   SelectSeat(5);
-  EXPECT_FALSE(form_->BatteryStatusReplaceUnitGoScButton->isEnabled());
-  EXPECT_FALSE(form_->BatteryStatusReplaceUnitWithScNumericEdit->isEnabled());
-  EXPECT_EQ(form_->BatteryStatusReplaceUnitScNumericEdit->IntegerValue(), 0);
+  EXPECT_FALSE(form_->Battery().BatteryStatusReplaceUnitGoScButton->isEnabled());
+  EXPECT_FALSE(form_->Battery().BatteryStatusReplaceUnitWithScNumericEdit->isEnabled());
+  EXPECT_EQ(form_->Battery().BatteryStatusReplaceUnitScNumericEdit->IntegerValue(), 0);
   SelectSeat(7);
-  EXPECT_TRUE(form_->BatteryStatusReplaceUnitGoScButton->isEnabled());
-  EXPECT_EQ(form_->BatteryStatusReplaceUnitScNumericEdit->IntegerValue(), 1007);
+  EXPECT_TRUE(form_->Battery().BatteryStatusReplaceUnitGoScButton->isEnabled());
+  EXPECT_EQ(form_->Battery().BatteryStatusReplaceUnitScNumericEdit->IntegerValue(), 1007);
   voting = false;
   SelectSeat(5);
-  EXPECT_TRUE(form_->BatteryStatusReplaceUnitGoScButton->isEnabled());
+  EXPECT_TRUE(form_->Battery().BatteryStatusReplaceUnitGoScButton->isEnabled());
 
   // The new-unit field takes no minus sign.
   char32_t key = U'-';
-  form_->BatteryStatusReplaceUnitWithScNumericEditKeyPress(nullptr, key);
+  form_->Battery().BatteryStatusReplaceUnitWithScNumericEditKeyPress(nullptr, key);
   EXPECT_EQ(key, 0u);
   key = U'7';
-  form_->BatteryStatusReplaceUnitWithScNumericEditKeyPress(nullptr, key);
+  form_->Battery().BatteryStatusReplaceUnitWithScNumericEditKeyPress(nullptr, key);
   EXPECT_EQ(key, U'7');
 }
 
 TEST_F(MainFormBatteryTest, ColumnsAreTitledByFieldAndTheirWidthsKept) {
-  std::vector<TScGridColumn> columns = form_->BatteryStatusScDBGrid->State().Columns();
+  std::vector<TScGridColumn> columns = form_->Battery().BatteryStatusScDBGrid->State().Columns();
   ASSERT_EQ(columns.size(), 8u);
   EXPECT_EQ(columns[0].title, "Seat");
   EXPECT_EQ(columns[6].fieldName, "DUBatteryLevel");
   EXPECT_EQ(columns[6].title, "Battery level");
   EXPECT_EQ(columns[7].title, "Time since");
   columns[6].width = 123;
-  form_->BatteryStatusScDBGrid->State().SetColumns(columns);
-  form_->DelegateBatteryTabSheetHide(nullptr);
+  form_->Battery().BatteryStatusScDBGrid->State().SetColumns(columns);
+  form_->Battery().DelegateBatteryTabSheetHide(nullptr);
   EXPECT_EQ(ReadRegistryInteger(std::string(BatteryStatusFieldWidthBaseValueName) + "DUBatteryLevel", 0), 123);
 }
 
@@ -296,8 +297,8 @@ TEST_F(MainFormBatteryTest, BothTabsByNameAtTheWindowsDesignedSize) {
   AddSeat(3, 1003, "Ann", "Lee");
   AddSeat(5, 1005, "Bo", "Ek");
   AddSeat(8, 1008, "Cy", "Moe");
-  form_->ReportBatteryLevel(1003, 214);
-  form_->ReportBatteryLevel(1005, 199);
+  form_->Battery().ReportBatteryLevel(1003, 214);
+  form_->Battery().ReportBatteryLevel(1005, 199);
   Table& agenda = DM1->AgendaTable;
   for (auto [number, matter] : {std::pair{"1", "Opening"}, std::pair{"2", "Budget"}}) {
     agenda.Append();
@@ -312,14 +313,15 @@ TEST_F(MainFormBatteryTest, BothTabsByNameAtTheWindowsDesignedSize) {
     TScTabSheetWidget* tab;
     QWidget* bottom;
     const char* file;
-  } tabs[] = {{form_->AgendaTabSheet, form_->AgendaDBGrid, "MainFormAgenda.png"},
-              {form_->AgendaTabSheet, form_->findChild<QWidget*>("AgendaTabCurrentMatterLabel"), "MainFormAgenda.png"},
-              {form_->AgendaTabSheet, form_->findChild<QWidget*>("NextAgendaMatterScToolButton"), "MainFormAgenda.png"},
-              {form_->DelegateBatteryTabSheet, form_->findChild<QWidget*>("BatteryStatusReplaceUnitScLabel"),
-               "MainFormBattery.png"},
-              {form_->DelegateBatteryTabSheet, form_->findChild<QWidget*>("BatteryStatusReplaceUnitWithScLabel"),
-               "MainFormBattery.png"},
-              {form_->DelegateBatteryTabSheet, form_->BatteryStatusReplaceUnitGoScButton, "MainFormBattery.png"}};
+  } tabs[] = {
+      {form_->AgendaTabSheet, form_->AgendaDBGrid, "MainFormAgenda.png"},
+      {form_->AgendaTabSheet, form_->findChild<QWidget*>("AgendaTabCurrentMatterLabel"), "MainFormAgenda.png"},
+      {form_->AgendaTabSheet, form_->findChild<QWidget*>("NextAgendaMatterScToolButton"), "MainFormAgenda.png"},
+      {form_->DelegateBatteryTabSheet, form_->findChild<QWidget*>("BatteryStatusReplaceUnitScLabel"),
+       "MainFormBattery.png"},
+      {form_->DelegateBatteryTabSheet, form_->findChild<QWidget*>("BatteryStatusReplaceUnitWithScLabel"),
+       "MainFormBattery.png"},
+      {form_->DelegateBatteryTabSheet, form_->Battery().BatteryStatusReplaceUnitGoScButton, "MainFormBattery.png"}};
   for (const auto& t : tabs) {
     SCOPED_TRACE(t.file);
     form_->MainScPageControl->State().SetActivePage(&t.tab->State());

@@ -476,18 +476,18 @@ TEST_F(MainFormConferenceTest, TheBatteryTabBlinksOnTheTimerAndEndsOnItsNormalIm
   form_->MainFormTimer->SetEnabled(false);
   TScTabSheet& tab = form_->DelegateBatteryTabSheet->State();
   const int normal = tab.ImageIndex();
-  form_->SetBatteryTabBlinking(true);
+  form_->Battery().SetBatteryTabBlinking(true);
   Timer(10);
   EXPECT_EQ(tab.ImageIndex(), 26);
   Timer(10);
   EXPECT_EQ(tab.ImageIndex(), 24);
   Timer(10);
-  form_->SetBatteryTabBlinking(false);
+  form_->Battery().SetBatteryTabBlinking(false);
   Timer(10);
   EXPECT_EQ(tab.ImageIndex(), 24);
   Timer(30);
   EXPECT_EQ(tab.ImageIndex(), 24);
-  EXPECT_EQ(form_->BatteryBlinkTicks, -1);
+  EXPECT_EQ(form_->Battery().BatteryBlinkTicks, -1);
   (void)normal;
 }
 

@@ -1,13 +1,10 @@
-// The main window's battery tab: one row per seat with the unit's battery
-// level, the age of its last report and the seconds spoken; the engine's
-// battery reports; the tab's warning blink; replacing a seat's unit.
+#include "console/BatteryTab.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include "console/GridColumnWidths.h"
-#include "console/MainForm.h"
 #include "console/MainFormClockwork.h"
 #include "console/SeatUnitReplacement.h"
 #include "controls/ScButton.h"
@@ -87,12 +84,26 @@ void DrawBatteryCell(Canvas& canvas, const Rect& rect, const QString& text, Colo
 
 }  // namespace
 
-BatteryLevelReading TMainForm::BatteryLevelToPercent(std::uint8_t level) {
+BatteryLevelReading BatteryTab::BatteryLevelToPercent(std::uint8_t level) {
   return vandrel::BatteryLevelToPercent(level);
 }
 
-void TMainForm::CreateBatteryComponents() {
-  BatteryLevelImageList = new ImageList(this, QStringLiteral("BatteryLevelImageList"), 16, 16);
+BatteryTab::BatteryTab(QWidget* owner, TScTabSheetWidget* sheet, BatteryTabHost& host) : sheet_(sheet), host_(host) {
+  CreateComponents(owner);
+  SetTexts();
+  // Off at creation: the tab shows its normal image.
+  SetBatteryTabBlinking(false);
+}
+
+BatteryTab::~BatteryTab() {
+  sheet_->State().OnShow = nullptr;
+  sheet_->State().OnHide = nullptr;
+  BatteryStatusScDBGrid->State().OnDrawColumnCell = nullptr;
+  BatteryStatusScDBGrid->OnCellClick = nullptr;
+}
+
+void BatteryTab::CreateComponents(QWidget* owner) {
+  BatteryLevelImageList = new ImageList(owner, QStringLiteral("BatteryLevelImageList"), 16, 16);
   // Indexes 0 good, 2 medium, 4 low; the odd ones are the next in between.
   BatteryLevelImageList->Add(BatteryIcon(8, QColor(0, 128, 0)));
   BatteryLevelImageList->Add(BatteryIcon(6, QColor(0, 128, 0)));
@@ -100,7 +111,7 @@ void TMainForm::CreateBatteryComponents() {
   BatteryLevelImageList->Add(BatteryIcon(2, QColor(128, 128, 0)));
   BatteryLevelImageList->Add(BatteryIcon(1, QColor(255, 0, 0)));
 
-  BatteryStatusScDBGrid = new TScDBGridWidget(DelegateBatteryTabSheet, QStringLiteral("BatteryStatusScDBGrid"));
+  BatteryStatusScDBGrid = new TScDBGridWidget(sheet_, QStringLiteral("BatteryStatusScDBGrid"));
   TScDBGrid& grid = BatteryStatusScDBGrid->State();
   grid.ReadOnly = true;
   grid.SetOptions(dgTitles | dgIndicator | dgColLines | dgRowLines | dgRowSelect | dgAlwaysShowSelection);
@@ -123,7 +134,7 @@ void TMainForm::CreateBatteryComponents() {
   LoadColumnWidths(BatteryStatusFieldWidthBaseValueName, columns);
   grid.SetColumns(std::move(columns));
 
-  auto* replaceRow = new QWidget(DelegateBatteryTabSheet);
+  auto* replaceRow = new QWidget(sheet_);
   BatteryStatusReplaceUnitScLabel = new TScLabelWidget(replaceRow, QStringLiteral("BatteryStatusReplaceUnitScLabel"));
   BatteryStatusReplaceUnitScNumericEdit =
       new TScNumericEdit(replaceRow, QStringLiteral("BatteryStatusReplaceUnitScNumericEdit"));
@@ -157,18 +168,18 @@ void TMainForm::CreateBatteryComponents() {
   row->addWidget(BatteryStatusReplaceUnitGoScButton);
   row->addStretch(1);
 
-  auto* page = new QVBoxLayout(DelegateBatteryTabSheet);
+  auto* page = new QVBoxLayout(sheet_);
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(2);
   page->addWidget(BatteryStatusScDBGrid, 1);
   page->addWidget(replaceRow);
 
-  DelegateBatteryTabSheet->State().OnShow = [this] { DelegateBatteryTabSheetShow(DelegateBatteryTabSheet); };
-  DelegateBatteryTabSheet->State().OnHide = [this] { DelegateBatteryTabSheetHide(DelegateBatteryTabSheet); };
+  sheet_->State().OnShow = [this] { DelegateBatteryTabSheetShow(sheet_); };
+  sheet_->State().OnHide = [this] { DelegateBatteryTabSheetHide(sheet_); };
   BatteryStatusScDBGridCellClick(nullptr, -1);
 }
 
-void TMainForm::SetBatteryTexts() {
+void BatteryTab::SetTexts() {
   std::vector<TScGridColumn> columns = BatteryStatusScDBGrid->State().Columns();
   for (TScGridColumn& column : columns) {
     int title = strNoStringDefinition;
@@ -192,8 +203,8 @@ void TMainForm::SetBatteryTexts() {
 
 // ---- The grid ----
 
-void TMainForm::BatteryStatusScDBGridDrawColumnCell(Canvas& canvas, const Rect& rect, int dataCol,
-                                                    const TScGridColumn& column, int row, unsigned) {
+void BatteryTab::BatteryStatusScDBGridDrawColumnCell(Canvas& canvas, const Rect& rect, int dataCol,
+                                                     const TScGridColumn& column, int row, unsigned) {
   TScDBGrid& grid = BatteryStatusScDBGrid->State();
   Dataset* data = grid.ActiveDataSet();
   if (!data || data->IsEmpty()) {
@@ -215,7 +226,7 @@ void TMainForm::BatteryStatusScDBGridDrawColumnCell(Canvas& canvas, const Rect& 
   } else if (column.fieldName == "AccumulatedSpeakingTime") {
     DrawBatteryCell(canvas, rect, SpeakingTimeCellText(value.toInt()), kBatteryTextColor);
   } else if (column.fieldName == "BatteryLevelUpdateTime") {
-    DrawBatteryCell(canvas, rect, BatteryReportAgeText(value.toDouble(), ClockNow), kBatteryTextColor);
+    DrawBatteryCell(canvas, rect, BatteryReportAgeText(value.toDouble(), host_.ClockNow()), kBatteryTextColor);
   } else if (column.fieldName == "DelegateUnitID") {
     DrawBatteryCell(canvas, rect, QString::number(value.toLongLong()), kBatteryTextColor);
   } else {
@@ -223,14 +234,14 @@ void TMainForm::BatteryStatusScDBGridDrawColumnCell(Canvas& canvas, const Rect& 
   }
 }
 
-void TMainForm::BatteryStatusScDBGridCellClick(QObject*, int column) {
+void BatteryTab::BatteryStatusScDBGridCellClick(QObject*, int column) {
   bool allowed = false;
   std::int32_t unit = 0;
   Table* view = BatteryView();
   if (column >= 0 && view && !view->IsEmpty() && view->RecNo() >= 0) {
     // During a vote only a present voter whose vote could not be read may
     // get another unit.
-    const bool voting = VoteUnderWay && VoteUnderWay();
+    const bool voting = host_.VoteUnderWay();
     allowed = !voting || (TDM3::IsPresentVoter(*view) && view->FieldByName("VoteResultReadError").toInt() == 1);
     unit = view->FieldByName("DelegateUnitID").toInt();
   }
@@ -246,11 +257,11 @@ void TMainForm::BatteryStatusScDBGridCellClick(QObject*, int column) {
   }
 }
 
-void TMainForm::BatteryStatusReplaceUnitWithScNumericEditKeyPress(QObject*, char32_t& key) {
+void BatteryTab::BatteryStatusReplaceUnitWithScNumericEditKeyPress(QObject*, char32_t& key) {
   if (key == U'-') key = 0;
 }
 
-void TMainForm::BatteryStatusReplaceUnitGoScButtonClick(QObject*) {
+void BatteryTab::BatteryStatusReplaceUnitGoScButtonClick(QObject*) {
   Table* view = BatteryView();
   if (!view || !DM1 || !DM1->SeatingTable.Active() || view->RecNo() < 0) return;
   StoreBatteryLevels();  // the readings of the old unit go to its seat first
@@ -290,7 +301,7 @@ void TMainForm::BatteryStatusReplaceUnitGoScButtonClick(QObject*) {
 
 // ---- Reports and readings ----
 
-void TMainForm::ReportBatteryLevel(std::int32_t unit, std::int32_t level) {
+void BatteryTab::ReportBatteryLevel(std::int32_t unit, std::int32_t level) {
   QueueBatteryLevel(unit, level);
   StoreBatteryLevels();
 }
@@ -300,7 +311,7 @@ void TMainForm::ReportBatteryLevel(std::int32_t unit, std::int32_t level) {
 // thread, many a second while delegates ask for the floor; the log and the
 // warning follow each reading at once, the readings of a second are stored
 // together.
-void TMainForm::QueueBatteryLevel(std::int32_t unit, std::int32_t level) {
+void BatteryTab::QueueBatteryLevel(std::int32_t unit, std::int32_t level) {
   Table* view = BatteryView();
   if (!view) return;
   const std::int32_t byte = std::clamp(level, 0, 255);
@@ -316,11 +327,12 @@ void TMainForm::QueueBatteryLevel(std::int32_t unit, std::int32_t level) {
                            view->FieldByName("SeatNumber").toInt(), unit, byte);
   if (byte < kBatteryWarningLevel) SetBatteryTabBlinking(true);
   if (EventLogger) EventLogger->Log(3, false, text.toStdString(), false);
-  ClockNow = QDateTime::currentDateTime();
-  QueuedBatteryLevels.push_back({unit, byte, DateTimeToDays(ClockNow)});
+  const QDateTime now = QDateTime::currentDateTime();
+  host_.SetClockNow(now);
+  QueuedBatteryLevels.push_back({unit, byte, DateTimeToDays(now)});
 }
 
-void TMainForm::StoreBatteryLevels() {
+void BatteryTab::StoreBatteryLevels() {
   if (QueuedBatteryLevels.empty()) return;
   const std::vector<QueuedBatteryLevel> readings = std::move(QueuedBatteryLevels);
   QueuedBatteryLevels.clear();
@@ -349,7 +361,7 @@ void TMainForm::StoreBatteryLevels() {
   BatteryStatusScDBGrid->update();
 }
 
-void TMainForm::ResetBatteryReadings() {
+void BatteryTab::ResetBatteryReadings() {
   Table* view = BatteryView();
   if (!view) return;
   StoreBatteryLevels();  // readings taken before the reset are cleared with the rest
@@ -378,20 +390,23 @@ void TMainForm::ResetBatteryReadings() {
 
 // ---- The blink and the ages ----
 
-void TMainForm::StepBatteryTabBlink() {
-  const int interval = MainFormTimer->Interval() > 0 ? MainFormTimer->Interval() : kTimerInterval;
-  clockwork::BatteryTabBlink blink{BatteryBlinkTicks, BatteryBlinkStopping, 1000 / interval};
-  if (const int image = blink.Step(DelegateBatteryTabSheet->State().ImageIndex()); image >= 0)
-    DelegateBatteryTabSheet->State().SetImageIndex(image);
+void BatteryTab::StepBatteryTabBlink() {
+  clockwork::BatteryTabBlink blink{BatteryBlinkTicks, BatteryBlinkStopping, host_.TimerTicksPerSecond()};
+  if (const int image = blink.Step(sheet_->State().ImageIndex()); image >= 0) sheet_->State().SetImageIndex(image);
 }
 
-void TMainForm::ShowBatteryAges() {
-  if (MainScPageControl->State().ActivePage() == &DelegateBatteryTabSheet->State()) BatteryStatusScDBGrid->update();
+void BatteryTab::ShowBatteryAges() {
+  if (host_.TabShown()) BatteryStatusScDBGrid->update();
+}
+
+void BatteryTab::SetBatteryTabBlinking(bool on) {
+  clockwork::BatteryTabBlink blink{BatteryBlinkTicks, BatteryBlinkStopping, host_.TimerTicksPerSecond()};
+  blink.Set(on);
 }
 
 // ---- The tab ----
 
-void TMainForm::DelegateBatteryTabSheetShow(QObject*) {
+void BatteryTab::DelegateBatteryTabSheetShow(QObject*) {
   if (DM3 && BatteryStatusScDBGrid->State().GetDataSource() != &DM3->SeatInfoForBatteryStatusDataSource)
     BatteryStatusScDBGrid->State().SetDataSource(&DM3->SeatInfoForBatteryStatusDataSource);
   BatteryStatusScDBGrid->update();
@@ -400,7 +415,7 @@ void TMainForm::DelegateBatteryTabSheetShow(QObject*) {
   BatteryStatusScDBGrid->setFocus();
 }
 
-void TMainForm::DelegateBatteryTabSheetHide(QObject*) {
+void BatteryTab::DelegateBatteryTabSheetHide(QObject*) {
   try {
     StoreColumnWidths(BatteryStatusFieldWidthBaseValueName, BatteryStatusScDBGrid->State().Columns());
   } catch (const SettingsError& error) {

@@ -1,0 +1,112 @@
+#pragma once
+
+// BatteryTab: the main window's battery tab. It owns the grid of seats with
+// each unit's battery level, the age of its last report and the seconds
+// spoken, the row that gives a seat another unit, the tab's warning blink and
+// the engine's battery reports (logged at once, stored once a second).
+
+#include <QDateTime>
+
+#include <cstdint>
+#include <vector>
+
+#include "console/BatteryStatus.h"
+
+class QObject;
+class QWidget;
+
+namespace vandrel {
+
+class Canvas;
+class ImageList;
+class TScButtonWidget;
+class TScDBGridWidget;
+class TScLabelWidget;
+class TScNumericEdit;
+class TScTabSheetWidget;
+struct Rect;
+struct TScGridColumn;
+
+// What the battery tab reaches of the rest of the main window.
+class BatteryTabHost {
+ public:
+  virtual ~BatteryTabHost() = default;
+  // Whether a vote is under way: then only a present voter whose vote could
+  // not be read may get another unit.
+  virtual bool VoteUnderWay() const = 0;
+  // The window's clock the readings' ages are shown against; a reading
+  // sets it to now.
+  virtual QDateTime ClockNow() const = 0;
+  virtual void SetClockNow(const QDateTime& now) = 0;
+  // The window timer's ticks in a second (the blink's pace).
+  virtual int TimerTicksPerSecond() const = 0;
+  // Whether the battery tab is the page on show.
+  virtual bool TabShown() const = 0;
+};
+
+class BatteryTab {
+ public:
+  // The components go on the sheet; owner holds the level pictures.
+  BatteryTab(QWidget* owner, TScTabSheetWidget* sheet, BatteryTabHost& host);
+  // Detaches the handlers that the components' own teardown could call.
+  ~BatteryTab();
+  BatteryTab(const BatteryTab&) = delete;
+  BatteryTab& operator=(const BatteryTab&) = delete;
+
+  TScDBGridWidget* BatteryStatusScDBGrid;
+  TScLabelWidget* BatteryStatusReplaceUnitScLabel;
+  TScNumericEdit* BatteryStatusReplaceUnitScNumericEdit;
+  TScLabelWidget* BatteryStatusReplaceUnitWithScLabel;
+  TScNumericEdit* BatteryStatusReplaceUnitWithScNumericEdit;
+  TScButtonWidget* BatteryStatusReplaceUnitGoScButton;
+  ImageList* BatteryLevelImageList;
+
+  // The blink's state (ticks left, stopping after the current phase).
+  int BatteryBlinkTicks = -1;
+  bool BatteryBlinkStopping = false;
+  // Battery readings logged and not yet stored: unit, level byte, time (days).
+  struct QueuedBatteryLevel {
+    std::int32_t unit;
+    std::int32_t level;
+    double time;
+  };
+  std::vector<QueuedBatteryLevel> QueuedBatteryLevels;
+
+  // A status byte as percentage, icon and warning.
+  static BatteryLevelReading BatteryLevelToPercent(std::uint8_t level);
+  // Clears every seat's battery reading (conference start and stop).
+  void ResetBatteryReadings();
+  // The engine's battery report of a unit: logged and stored in its seat's
+  // SeatInformation row; a unit without a row is neither.
+  void ReportBatteryLevel(std::int32_t unit, std::int32_t level);
+  // The same report from the engine's notice: logged at once, stored with the
+  // others of the second by StoreBatteryLevels.
+  void QueueBatteryLevel(std::int32_t unit, std::int32_t level);
+  // Stores the queued readings in one write (the second's tick, and before
+  // the tab's own writes). A failed write is logged and its readings
+  // dropped: the next ones come with the units' next key presses.
+  void StoreBatteryLevels();
+  void SetBatteryTabBlinking(bool on);
+  // The window timer's step of the blink (every tick).
+  void StepBatteryTabBlink();
+  // The window timer's clock step: the ages shown follow the window's clock.
+  void ShowBatteryAges();
+  void DelegateBatteryTabSheetShow(QObject* sender);
+  // Saves the column widths; also called when the window closes.
+  void DelegateBatteryTabSheetHide(QObject* sender);
+  void BatteryStatusScDBGridDrawColumnCell(Canvas& canvas, const Rect& rect, int dataCol, const TScGridColumn& column,
+                                           int row, unsigned state);
+  // A click on a row (column -1: no column, the fields are reset).
+  void BatteryStatusScDBGridCellClick(QObject* sender, int column);
+  void BatteryStatusReplaceUnitWithScNumericEditKeyPress(QObject* sender, char32_t& key);
+  void BatteryStatusReplaceUnitGoScButtonClick(QObject* sender);
+
+ private:
+  void CreateComponents(QWidget* owner);
+  void SetTexts();
+
+  TScTabSheetWidget* sheet_;
+  BatteryTabHost& host_;
+};
+
+}  // namespace vandrel
