@@ -24,6 +24,7 @@
 #include "platform/os/Paths.h"
 #include "platform/tables/TableEngineConfig.h"
 #include "programreports/DataModuleDataSets.h"
+#include "reports/ProgramPrinter.h"
 #include "reportviewers/ReportViewers.h"
 
 namespace vandrel {
@@ -198,6 +199,10 @@ int ProgramMain(int argc, char** argv) {
           // and its expressions the data modules' tables through their source.
           reportviewers::RegisterReportViewers();
           reports::RegisterDataModuleDataSets();
+          // Every print goes to the system's queue (the chosen or default
+          // one); the printer outlives the windows that print on it.
+          reports::ProgramPrinter printer;
+          printer.Install();
           Application application;
           application.SetTitle(QString::fromUtf8(kProgramTitle));
           auto mainForm = std::make_unique<TMainForm>();
