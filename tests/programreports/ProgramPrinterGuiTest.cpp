@@ -10,10 +10,10 @@
 
 #include "platform/forms/FormSeams.h"
 #include "platform/forms/PrintQueue.h"
-#include "reports/ProgramPrinter.h"
 #include "programreports/ReportAction.h"
-#include "reports/RgQtSystemPrinter.h"
 #include "programreports/ShortVoteReport.h"
+#include "reports/ProgramPrinter.h"
+#include "reports/RgQtSystemPrinter.h"
 #include "tests/programreports/ReportDataFixture.h"
 #include "tests/support/PrivateCups.h"
 #include "tests/support/TestSupport.h"
