@@ -13,6 +13,7 @@
 #include "platform/tables/OpenAllOrNone.h"
 #include "platform/tables/RowGuards.h"
 #include "platform/tables/ScopedEdit.h"
+#include "platform/tables/TableEngine.h"
 
 namespace vandrel {
 
@@ -351,13 +352,21 @@ void TDM1::DelegateTableAfterPost(Table& posted) {
       edit.Commit();
     }
   }
+  if (postedDelegates_) {
+    postedDelegates_->push_back(delegateID);
+    return;
+  }
+  RefreshAfterDelegatePosts();
+  if (DM3) DM3->UpdateDelegateInSeatInformation(delegateID, posted);
+}
+
+void TDM1::RefreshAfterDelegatePosts() {
   // Only the rows written reach the other views: their filters and names
   // read the row alone, and the seats' names are looked up as they are read.
   for (Table* t : {&DelegateTable, &DelegateLookupTable, &DelegateSearchTable, &AutoAttendanceDelegateTable,
                    &DelegateWorkInSeatingListTable, &SeatingTable, &SeatingSearchTable})
     if (t->Active() && t->GetState() == Table::State::Browse) t->RefreshChanges();
   host_.UpdateDelegateListButtons();
-  if (DM3) DM3->UpdateDelegateInSeatInformation(delegateID, posted);
 }
 
 void TDM1::SeatingTableBeforePost(Table& posting) {
@@ -646,30 +655,56 @@ void TDM1::ClearAttendanceFlags() {
 void TDM1::ApplyAttendanceLines(std::vector<line_information>& lines) {
   Table& t = AutoAttendanceDelegateTable;
   const QString departure = host_.DepartureTerminalName();
-  for (const line_information& line : lines) {
-    // Only an exact, non-zero identity names a delegate; the field holds
-    // 32-bit numbers, so a larger identity names nobody.
-    const std::int64_t identity = line.identityNumber;
-    const bool found = identity > 0 && identity <= std::numeric_limits<std::int32_t>::max() &&
-                       t.Locate("IDNumber", static_cast<std::int32_t>(identity)) &&
-                       AttendanceIdentityMatches(line, t.FieldByName("IDNumber").toLongLong());
-    if (!found) continue;
-    const bool departing = QString::fromStdString(line.terminalName) == departure;
-    const std::int32_t delegateID = IntOf(t, "DelegateID");
-    {
-      ScopedEdit edit(t);
-      t.SetFieldValue("Present", departing ? PresentNoText : PresentYesText);
-      edit.Commit();
+  // The lines of one read are written in one commit for the marks and one
+  // for the log, and the views, the seat information and the engine follow
+  // once: a commit and a re-read of every view per line held the window for
+  // seconds when a gate sent a hundred lines.
+  std::vector<std::int32_t> posted;
+  try {
+    struct Collecting {
+      std::vector<std::int32_t>*& slot;
+      ~Collecting() { slot = nullptr; }
+    } collecting{postedDelegates_};
+    postedDelegates_ = &posted;
+    TableTransaction marks(t.Session(), t.FilePath());
+    TableTransaction log(DelegateLogTable.Session(), DelegateLogTable.FilePath());
+    for (const line_information& line : lines) {
+      // Only an exact, non-zero identity names a delegate; the field holds
+      // 32-bit numbers, so a larger identity names nobody.
+      const std::int64_t identity = line.identityNumber;
+      const bool found = identity > 0 && identity <= std::numeric_limits<std::int32_t>::max() &&
+                         t.Locate("IDNumber", static_cast<std::int32_t>(identity)) &&
+                         AttendanceIdentityMatches(line, t.FieldByName("IDNumber").toLongLong());
+      if (!found) continue;
+      const bool departing = QString::fromStdString(line.terminalName) == departure;
+      const std::int32_t delegateID = IntOf(t, "DelegateID");
+      {
+        ScopedEdit edit(t);
+        t.SetFieldValue("Present", departing ? PresentNoText : PresentYesText);
+        edit.Commit();
+      }
+      const QDate today = host_.CurrentDate();
+      if (host_.Status().ConferenceState() == 1 && line.year == today.year() && line.month == today.month() &&
+          line.day == today.day()) {
+        const QString time = host_.TimeText(QTime(line.hour, line.minute, line.second));
+        if (departing)
+          LogDelegateDeparted(delegateID, 0, time);
+        else
+          LogDelegateArrived(delegateID, 0, time);
+      }
     }
-    const QDate today = host_.CurrentDate();
-    if (host_.Status().ConferenceState() == 1 && line.year == today.year() && line.month == today.month() &&
-        line.day == today.day()) {
-      const QString time = host_.TimeText(QTime(line.hour, line.minute, line.second));
-      if (departing)
-        LogDelegateDeparted(delegateID, 0, time);
-      else
-        LogDelegateArrived(delegateID, 0, time);
-    }
+    marks.Commit();
+    log.Commit();
+  } catch (const DatabaseError&) {
+    // What was rolled back is read again as it is on disk.
+    for (Table* table : {&t, &DelegateLogTable})
+      if (table->Active() && table->GetState() == Table::State::Browse) table->Refresh();
+    if (!posted.empty()) RefreshAfterDelegatePosts();
+    throw;
+  }
+  if (!posted.empty()) {
+    RefreshAfterDelegatePosts();
+    if (DM3) DM3->UpdateDelegatesInSeatInformation(posted, t);
   }
   lines.clear();
 }

@@ -124,6 +124,8 @@ class TDM1 : public AttendanceConsumer {
   std::vector<Table*> OpenOrder();
   std::vector<Table*> DeclarationOrder();
   void DelegateTableAfterPost(Table& posted);
+  // The Delegate views see the rows posted, and the list's buttons follow.
+  void RefreshAfterDelegatePosts();
   void SeatingTableBeforePost(Table& posting);
   void SeatingTableAfterPost(Table& posted);
   void OrganisationTableBeforePost(Table& posting);
@@ -139,6 +141,8 @@ class TDM1 : public AttendanceConsumer {
   ConferenceEngineLink* engine_;
   std::filesystem::path databaseFolder_;
   std::string lastError_;
+  // While set, the delegates posted are collected here and followed once.
+  std::vector<std::int32_t>* postedDelegates_ = nullptr;
 };
 
 // The program's one delegate data module, while it exists.

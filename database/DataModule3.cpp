@@ -283,6 +283,31 @@ void TDM3::UpdateDelegateInSeatInformation(std::int32_t delegateID, const Datase
   RequestEngineRefresh();
 }
 
+void TDM3::UpdateDelegatesInSeatInformation(const std::vector<std::int32_t>& delegateIDs, Table& delegates) {
+  Table& t = Writer();
+  PositionKeeper keep(delegates);
+  bool written = false;
+  try {
+    TableTransaction transaction(session_, t.FilePath());
+    for (std::int32_t delegateID : delegateIDs) {
+      if (delegateID == 0 || !t.Locate("DelegateID", delegateID) || !delegates.Locate("DelegateID", delegateID))
+        continue;
+      ScopedEdit edit(t);
+      FillDelegatePart(t, delegates, IntOf(t, "DelegateUnitID") >= FIRST_DELEGATE_UNIT_ID);
+      edit.Commit();
+      written = true;
+    }
+    transaction.Commit();
+  } catch (const DatabaseError&) {
+    // Rolled back: the views read the rows as they are on disk.
+    RefreshViews();
+    throw;
+  }
+  if (!written) return;
+  RefreshViews();
+  RequestEngineRefresh();
+}
+
 void TDM3::ClearDelegateFromSeatInformation(std::int32_t delegateID) {
   Table& t = Writer();
   if (delegateID == 0 || !t.Locate("DelegateID", delegateID)) return;

@@ -47,6 +47,9 @@ class TDM3 {
   void UpdateSeatInformationFromSeating(std::int32_t seatInfoID, const Dataset& seating);
   void DeleteSeatInformationRow(std::int32_t seatInfoID);
   void UpdateDelegateInSeatInformation(std::int32_t delegateID, const Dataset& delegate);
+  // The seats of these delegates take their rows from delegates (a view of
+  // the Delegate table) in one commit; the views and the engine re-read once.
+  void UpdateDelegatesInSeatInformation(const std::vector<std::int32_t>& delegateIDs, Table& delegates);
   void ClearDelegateFromSeatInformation(std::int32_t delegateID);
   void ResetVoteResults();
 

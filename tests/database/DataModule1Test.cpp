@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/EngineNames.h"
 #include "platform/tables/FieldDataLink.h"
 #include "tests/database/DataModuleFixture.h"
 
@@ -594,6 +595,43 @@ TEST(DataModule1Test, AttendanceLinesMarkOnlyExactIdentitiesAndLogTodaysDuringAC
     if (!expected.empty()) expected.replace(0, 1, std::to_string(expected[0] == 'A' ? a : b));
     EXPECT_EQ(log, expected);
   }
+}
+
+// The lines of one read are written together: every mark and log row in the
+// lines' order, and the delegate views, the seats' run-time rows and the
+// engine follow once.
+TEST(DataModule1Test, AttendanceLinesOfOneReadReachTheViewsTheSeatsAndTheEngine) {
+  DelegateDatabase db;
+  const std::int32_t a = db.AddDelegate("A", "A", 1, 12);
+  const std::int32_t b = db.AddDelegate("B", "B", 1, 345);
+  const std::int32_t c = db.AddDelegate("C", "C", 1, 678);
+  db.AddSeat(1, 1001, a, a);
+  db.AddSeat(2, 1002, b, b);
+  db.AddSeat(3, 1003, c, c);
+  db.StartRunTimeTables();
+  db.host.status.SetConferenceState(1);
+  const int refreshes = db.engine.refreshRequests;
+  std::vector<line_information> lines{Line("12", 12, "GATE", db.host.today), Line("345", 345, "GATE", db.host.today),
+                                      Line("12", 12, "EXIT", db.host.today), Line("678", 678, "GATE", db.host.today),
+                                      Line("13", 13, "GATE", db.host.today)};
+  db.dm1->ApplyAttendanceLines(lines);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(db.Db("Delegate.DB",
+                  "SELECT group_concat(Present, '|') FROM (SELECT Present FROM Delegate ORDER BY "
+                  "DelegateID)"),
+            "No|Yes|Yes\n");
+  EXPECT_EQ(db.Db("DelegateLog.DB", "SELECT group_concat(DelegateID || EventType, '|') FROM DelegateLog"),
+            std::to_string(a) + "Arrived|" + std::to_string(b) + "Arrived|" + std::to_string(a) + "Departed|" +
+                std::to_string(c) + "Arrived\n");
+  EXPECT_EQ(test::Sqlite(db.dataRoot / kSeatInformationFile,
+                         "SELECT group_concat(IsPresent, '|') FROM (SELECT IsPresent FROM SeatInformation ORDER BY "
+                         "SeatNumber)"),
+            "0|1|1\n");
+  ASSERT_TRUE(db.dm1->DelegateTable.Locate("DelegateID", b));
+  EXPECT_EQ(db.dm1->DelegateTable.FieldByName("Present").toString(), "Yes");
+  ASSERT_TRUE(db.dm3->SeatInfoWorkTable.Locate("SeatNumber", 3));
+  EXPECT_EQ(db.dm3->SeatInfoWorkTable.FieldByName("IsPresent").toInt(), 1);
+  EXPECT_EQ(db.engine.refreshRequests, refreshes + 1);
 }
 
 // ---------------------------------------------------------------------------
