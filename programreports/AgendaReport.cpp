@@ -33,7 +33,10 @@ TAgendaReport::TAgendaReport() : TProgramReport(strAgendaReportTitle) {
 
   RgBand1 = AddBand(rbDetail, 6, QStringLiteral("RgBand1"));
   AddField(RgBand1, agenda, QStringLiteral("MatterOrderNumber"), 0, 0, 20, TRgAlignment::taCenter);
-  AddField(RgBand1, agenda, QStringLiteral("Matter"), 25, 0, 165);
+  // A matter wider than the column wraps, and the row grows to hold it.
+  TRgDBText* matter = AddField(RgBand1, agenda, QStringLiteral("Matter"), 25, 0, 165);
+  matter->WordWrap = true;
+  matter->AutoStretch = true;
 }
 
 }  // namespace vandrel::reports

@@ -19,6 +19,7 @@
 #include "programreports/ShortVoteReport.h"
 #include "reportviewers/RgPDFFilt.h"
 #include "tests/programreports/ReportDataFixture.h"
+#include "tests/reports/WorldNames.h"
 #include "tests/reportviewers/PdfPeers.h"
 
 using vandrel::reports::TAgendaReport;
@@ -129,6 +130,29 @@ TEST(ProgramReportPdf, AgendaListsTheMattersInTableOrder) {
   EXPECT_TRUE(pdf.lines[1].startsWith("Page: 1") || pdf.lines[1].contains("Page: 1")) << pdf.lines[1].toStdString();
   EXPECT_EQ(pdf.lines[2], "Order Matter");
   EXPECT_EQ(pdf.lines.mid(3, 3), (QStringList{"1 Opening", "10 Closing", "2 Budget"}));
+}
+
+// A matter wider than its column wraps onto further lines, the row growing
+// to hold them, so that every word the table holds is printed and the next
+// matter follows below the last line.
+TEST(ProgramReportPdf, AgendaWrapsALongMatterOntoLinesOfItsOwnRow) {
+  ReportData data;
+  data.AddMatter("1", "Opening");
+  data.AddMatter("2", vandrel::reports::test::LongAgendaMatter());
+  data.AddMatter("3", "Closing");
+  vandrel::Table& agenda = data.dm1->AgendaTable;
+  ASSERT_TRUE(agenda.Locate("MatterOrderNumber", QStringLiteral("2")));
+  const QString stored = agenda.FieldByName("Matter").toString();  // as long as the field holds
+  agenda.First();
+  TAgendaReport report;
+  const PdfText pdf = ExportPdf(report, "agenda-long.pdf");
+  qsizetype first = -1;
+  for (qsizetype i = 0; i < pdf.lines.size() && first < 0; ++i)
+    if (pdf.lines[i].startsWith(QStringLiteral("2 "))) first = i;
+  const qsizetype next = pdf.lines.indexOf(QStringLiteral("3 Closing"));
+  ASSERT_GE(first, 0) << pdf.lines.join('|').toStdString();
+  ASSERT_GT(next, first + 1) << "the matter takes more than one line: " << pdf.lines.join('|').toStdString();
+  EXPECT_EQ(pdf.lines.mid(first, next - first).join(u' '), QStringLiteral("2 ") + stored.simplified());
 }
 
 // The delegate list follows the table's index and filter as the caller left
