@@ -653,6 +653,7 @@ void TDM1::ClearAttendanceFlags() {
 }
 
 void TDM1::ApplyAttendanceLines(std::vector<line_information>& lines) {
+  if (lines.empty()) return;
   Table& t = AutoAttendanceDelegateTable;
   const QString departure = host_.DepartureTerminalName();
   // The lines of one read are written in one commit for the marks and one
