@@ -87,6 +87,47 @@ void DrawSideMarks(TScTrackBar& bar, Canvas& canvas, Point at) {
   canvas.LineTo(bar.Width() - 4, at.y);
 }
 
+// The tab's builders: a centred caption, a read-only number under a bar, a
+// vertical bar in column x with its "Max" and "Min" labels, and the on/off
+// box under a bar.
+TScLabelWidget* PlaceLabel(QWidget* parent, const QString& name, const QString& caption, int x, int y, int width = 44) {
+  auto* l = new TScLabelWidget(parent, name);
+  l->Label().SetCaption(caption.toStdString());
+  l->Label().SetAlignment(taCenter);
+  l->Label().SetTransparent(true);
+  l->setGeometry(x, y, width, 30);
+  return l;
+}
+
+TScEdit* PlaceNumber(QWidget* parent, const char* name, int x) {
+  auto* field = new TScEdit(parent, QString::fromLatin1(name));
+  field->State().SetReadOnly(true);
+  field->setGeometry(x, kBarTop + kBarHeight + 20, 40, 21);
+  field->setFocusPolicy(Qt::NoFocus);
+  return field;
+}
+
+TScTrackBarWidget* PlaceBar(QWidget* parent, const char* name, int x, const char* hint) {
+  auto* b = new TScTrackBarWidget(parent, QString::fromLatin1(name));
+  b->setGeometry(x + 5, kBarTop, kBarWidth, kBarHeight);
+  b->TrackBar().SetOrientation(orVertical);
+  b->TrackBar().SetTickStyle(tkOwnerDraw);
+  b->setToolTip(QString::fromLatin1(hint));
+  PlaceLabel(parent, QString::fromLatin1(name) + QStringLiteral("MaxLabel"), QStringLiteral("Max"), x - 2, kBarTop - 16)
+      ->resize(44, 16);
+  PlaceLabel(parent, QString::fromLatin1(name) + QStringLiteral("MinLabel"), QStringLiteral("Min"), x - 2,
+             kBarTop + kBarHeight + 2)
+      ->resize(44, 16);
+  return b;
+}
+
+TScGlyphButtonWidget* PlaceOnOff(QWidget* parent, const char* name, int x, const char* hint) {
+  auto* box = new TScGlyphButtonWidget(parent, QString::fromLatin1(name), std::make_unique<TScCheckBox>());
+  box->setGeometry(x + 12, kBarTop + kBarHeight + 46, 20, 20);
+  box->setToolTip(QString::fromLatin1(hint));
+  return box;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -158,81 +199,50 @@ void AudioTab::CreateComponents() {
   DelegateAudioScGroupBox = new TScGroupBox(sheet, QStringLiteral("DelegateAudioScGroupBox"));
   DelegateAudioScGroupBox->State().SetCaption(" Delegate unit ");
   DelegateAudioScGroupBox->setGeometry(8 + kCentralUnitBoxWidth + 4, kGroupTop, kDelegateBoxWidth, kGroupHeight);
+  CreateCentralUnitBox();
+  CreateDelegateUnitBox();
+}
 
-  auto label = [](QWidget* parent, const QString& name, const QString& caption, int x, int y, int width = 44) {
-    auto* l = new TScLabelWidget(parent, name);
-    l->Label().SetCaption(caption.toStdString());
-    l->Label().SetAlignment(taCenter);
-    l->Label().SetTransparent(true);
-    l->setGeometry(x, y, width, 30);
-    return l;
-  };
-  auto numberField = [](QWidget* parent, const char* name, int x) {
-    auto* field = new TScEdit(parent, QString::fromLatin1(name));
-    field->State().SetReadOnly(true);
-    field->setGeometry(x, kBarTop + kBarHeight + 20, 40, 21);
-    field->setFocusPolicy(Qt::NoFocus);
-    return field;
-  };
-  // A vertical bar in column x with its "Max" and "Min" labels.
-  auto bar = [&](QWidget* parent, const char* name, int x, const char* hint) {
-    auto* b = new TScTrackBarWidget(parent, QString::fromLatin1(name));
-    b->setGeometry(x + 5, kBarTop, kBarWidth, kBarHeight);
-    b->TrackBar().SetOrientation(orVertical);
-    b->TrackBar().SetTickStyle(tkOwnerDraw);
-    b->setToolTip(QString::fromLatin1(hint));
-    label(parent, QString::fromLatin1(name) + QStringLiteral("MaxLabel"), QStringLiteral("Max"), x - 2, kBarTop - 16)
-        ->resize(44, 16);
-    label(parent, QString::fromLatin1(name) + QStringLiteral("MinLabel"), QStringLiteral("Min"), x - 2,
-          kBarTop + kBarHeight + 2)
-        ->resize(44, 16);
-    return b;
-  };
-  auto onOff = [](QWidget* parent, const char* name, int x, const char* hint) {
-    auto* box = new TScGlyphButtonWidget(parent, QString::fromLatin1(name), std::make_unique<TScCheckBox>());
-    box->setGeometry(x + 12, kBarTop + kBarHeight + 46, 20, 20);
-    box->setToolTip(QString::fromLatin1(hint));
-    return box;
-  };
-
+void AudioTab::CreateCentralUnitBox() {
   QWidget* cu = CentralUnitAudioScGroupBox;
-  label(cu, QStringLiteral("CUEqualizerLabel"), QStringLiteral("Equalizer"), 8, 16, 2 * kColumnWidth);
+  PlaceLabel(cu, QStringLiteral("CUEqualizerLabel"), QStringLiteral("Equalizer"), 8, 16, 2 * kColumnWidth);
   int x = 8;
-  label(cu, QStringLiteral("CUEQLowLabel"), QStringLiteral("Low"), x, 32);
-  CUEQLowTrackBar = bar(cu, "CUEQLowTrackBar", x, "Low register, delegate sound");
-  CUEQLowTrackBarEdit = numberField(cu, "CUEQLowTrackBarEdit", x);
+  PlaceLabel(cu, QStringLiteral("CUEQLowLabel"), QStringLiteral("Low"), x, 32);
+  CUEQLowTrackBar = PlaceBar(cu, "CUEQLowTrackBar", x, "Low register, delegate sound");
+  CUEQLowTrackBarEdit = PlaceNumber(cu, "CUEQLowTrackBarEdit", x);
   x += kColumnWidth;
-  label(cu, QStringLiteral("CUEQHighLabel"), QStringLiteral("High"), x, 32);
-  CUEQHighTrackBar = bar(cu, "CUEQHighTrackBar", x, "High register, delegate sound");
-  CUEQHighTrackBarEdit = numberField(cu, "CUEQHighTrackBarEdit", x);
+  PlaceLabel(cu, QStringLiteral("CUEQHighLabel"), QStringLiteral("High"), x, 32);
+  CUEQHighTrackBar = PlaceBar(cu, "CUEQHighTrackBar", x, "High register, delegate sound");
+  CUEQHighTrackBarEdit = PlaceNumber(cu, "CUEQHighTrackBarEdit", x);
   x += kColumnWidth;
   CUDelegateVolumeScLabel =
-      label(cu, QStringLiteral("CUDelegateVolumeScLabel"), QStringLiteral("Delegate\r\n Volume"), x, 22);
-  CUGlobalVolumeTrackBar = bar(cu, "CUGlobalVolumeTrackBar", x,
-                               "Delegate sound level. This setting should\r\nnormally be left at the default "
-                               "level,\r\nuse the Delegeta Unit speaker and\r\nheadphones settings to control sound "
-                               "levels");
-  CUGlobalVolumeLevelEdit = numberField(cu, "CUGlobalVolumeLevelEdit", x);
+      PlaceLabel(cu, QStringLiteral("CUDelegateVolumeScLabel"), QStringLiteral("Delegate\r\n Volume"), x, 22);
+  CUGlobalVolumeTrackBar =
+      PlaceBar(cu, "CUGlobalVolumeTrackBar", x,
+               "Delegate sound level. This setting should\r\nnormally be left at the default "
+               "level,\r\nuse the Delegeta Unit speaker and\r\nheadphones settings to control sound "
+               "levels");
+  CUGlobalVolumeLevelEdit = PlaceNumber(cu, "CUGlobalVolumeLevelEdit", x);
   x += kColumnWidth;
-  label(cu, QStringLiteral("CULineInLabel"), QStringLiteral("Line\r\nIn"), x, 22);
-  CULineInLevelTrackBar = bar(cu, "CULineInLevelTrackBar", x, "Line In level");
-  CULineInLevelEdit = numberField(cu, "CULineInLevelEdit", x);
-  CULineInEnabledCheckBox = onOff(cu, "CULineInEnabledCheckBox", x, "Input On/Off");
+  PlaceLabel(cu, QStringLiteral("CULineInLabel"), QStringLiteral("Line\r\nIn"), x, 22);
+  CULineInLevelTrackBar = PlaceBar(cu, "CULineInLevelTrackBar", x, "Line In level");
+  CULineInLevelEdit = PlaceNumber(cu, "CULineInLevelEdit", x);
+  CULineInEnabledCheckBox = PlaceOnOff(cu, "CULineInEnabledCheckBox", x, "Input On/Off");
   x += kColumnWidth;
-  label(cu, QStringLiteral("CUTeleInLabel"), QStringLiteral("Tele\r\nIn"), x, 22);
-  CUTeleInLevelTrackBar = bar(cu, "CUTeleInLevelTrackBar", x, "Tele In level");
-  CUTeleInLevelEdit = numberField(cu, "CUTeleInLevelEdit", x);
-  CUTeleInEnabledCheckBox = onOff(cu, "CUTeleInEnabledCheckBox", x, "Input On/Off");
+  PlaceLabel(cu, QStringLiteral("CUTeleInLabel"), QStringLiteral("Tele\r\nIn"), x, 22);
+  CUTeleInLevelTrackBar = PlaceBar(cu, "CUTeleInLevelTrackBar", x, "Tele In level");
+  CUTeleInLevelEdit = PlaceNumber(cu, "CUTeleInLevelEdit", x);
+  CUTeleInEnabledCheckBox = PlaceOnOff(cu, "CUTeleInEnabledCheckBox", x, "Input On/Off");
   x += kColumnWidth;
-  CULineToLineScLabel = label(cu, QStringLiteral("CULineToLineScLabel"), QStringLiteral("Line->\r\nLine"), x, 22);
-  CULineToLineLevelTrackBar = bar(cu, "CULineToLineLevelTrackBar", x, "Line In to Line Out level");
-  CULineToLineLevelEdit = numberField(cu, "CULineToLineLevelEdit", x);
-  CULineToLineEnabledCheckBox = onOff(cu, "CULineToLineEnabledCheckBox", x, "Output On/Off");
+  CULineToLineScLabel = PlaceLabel(cu, QStringLiteral("CULineToLineScLabel"), QStringLiteral("Line->\r\nLine"), x, 22);
+  CULineToLineLevelTrackBar = PlaceBar(cu, "CULineToLineLevelTrackBar", x, "Line In to Line Out level");
+  CULineToLineLevelEdit = PlaceNumber(cu, "CULineToLineLevelEdit", x);
+  CULineToLineEnabledCheckBox = PlaceOnOff(cu, "CULineToLineEnabledCheckBox", x, "Output On/Off");
   x += kColumnWidth;
-  label(cu, QStringLiteral("CULineToTeleLabel"), QStringLiteral("Line->\r\nTele"), x, 22);
-  CULineToTeleLevelTrackBar = bar(cu, "CULineToTeleLevelTrackBar", x, "Line In to Tele Out level");
-  CULineToTeleLevelEdit = numberField(cu, "CULineToTeleLevelEdit", x);
-  CULineToTeleEnabledCheckBox = onOff(cu, "CULineToTeleEnabledCheckBox", x, "Output On/Off");
+  PlaceLabel(cu, QStringLiteral("CULineToTeleLabel"), QStringLiteral("Line->\r\nTele"), x, 22);
+  CULineToTeleLevelTrackBar = PlaceBar(cu, "CULineToTeleLevelTrackBar", x, "Line In to Tele Out level");
+  CULineToTeleLevelEdit = PlaceNumber(cu, "CULineToTeleLevelEdit", x);
+  CULineToTeleEnabledCheckBox = PlaceOnOff(cu, "CULineToTeleEnabledCheckBox", x, "Output On/Off");
   x += kColumnWidth + 4;
 
   const char* compensationHint = "Sound level compensation for delegates";
@@ -262,28 +272,30 @@ void AudioTab::CreateComponents() {
   CUMicComp3UpDown = compression("CUMicComp3UpDown", "3:", 50);
   CURoomTypeRadioGroup->hide();
   CUMicCompGroupBox->hide();
+}
 
+void AudioTab::CreateDelegateUnitBox() {
   QWidget* du = DelegateAudioScGroupBox;
   auto slider = [&](const char* name, const char* caption, const char* hint, int x) {
-    label(du, QString::fromLatin1(name) + QStringLiteral("Label"), QString::fromLatin1(caption), x, 32);
-    TScTrackBarWidget* s = bar(du, name, x, hint);
+    PlaceLabel(du, QString::fromLatin1(name) + QStringLiteral("Label"), QString::fromLatin1(caption), x, 32);
+    TScTrackBarWidget* s = PlaceBar(du, name, x, hint);
     s->TrackBar().SetMin(0);
     s->TrackBar().SetMax(AudioLevels::kSliderPositions - 1);
     return s;
   };
   const char* lowHint = "Lower limit of the delegat unit volume level knob";
   const char* highHint = "Higher limit of the delegat unit volume level knob";
-  label(du, QStringLiteral("DUSpeakerLabel"), QStringLiteral("Speaker"), 8, 16, 2 * kColumnWidth);
+  PlaceLabel(du, QStringLiteral("DUSpeakerLabel"), QStringLiteral("Speaker"), 8, 16, 2 * kColumnWidth);
   DUDelSpeakLowLevelSlider = slider("DUDelSpeakLowLevelSlider", "Low", lowHint, 8);
-  DUDelSpeakLowLevelNumberEdit = numberField(du, "DUDelSpeakLowLevelNumberEdit", 8);
+  DUDelSpeakLowLevelNumberEdit = PlaceNumber(du, "DUDelSpeakLowLevelNumberEdit", 8);
   DUDelSpeakHighLevelSlider = slider("DUDelSpeakHighLevelSlider", "High", highHint, 8 + kColumnWidth);
-  DUDelSpeakHighLevelNumberEdit = numberField(du, "DUDelSpeakHighLevelNumberEdit", 8 + kColumnWidth);
-  label(du, QStringLiteral("DUHeadphoneLabel"), QStringLiteral("Headphone"), 8 + 2 * kColumnWidth, 16,
-        2 * kColumnWidth);
+  DUDelSpeakHighLevelNumberEdit = PlaceNumber(du, "DUDelSpeakHighLevelNumberEdit", 8 + kColumnWidth);
+  PlaceLabel(du, QStringLiteral("DUHeadphoneLabel"), QStringLiteral("Headphone"), 8 + 2 * kColumnWidth, 16,
+             2 * kColumnWidth);
   DUDelHeadpLowLevelSlider = slider("DUDelHeadpLowLevelSlider", "Low", lowHint, 8 + 2 * kColumnWidth);
-  DUDelHeadpLowLevelNumberEdit = numberField(du, "DUDelHeadpLowLevelNumberEdit", 8 + 2 * kColumnWidth);
+  DUDelHeadpLowLevelNumberEdit = PlaceNumber(du, "DUDelHeadpLowLevelNumberEdit", 8 + 2 * kColumnWidth);
   DUDelHeadpHighLevelSlider = slider("DUDelHeadpHighLevelSlider", "High", highHint, 8 + 3 * kColumnWidth);
-  DUDelHeadpHighLevelNumberEdit = numberField(du, "DUDelHeadpHighLevelNumberEdit", 8 + 3 * kColumnWidth);
+  DUDelHeadpHighLevelNumberEdit = PlaceNumber(du, "DUDelHeadpHighLevelNumberEdit", 8 + 3 * kColumnWidth);
   auto* looseTalkLabel = new TScLabelWidget(du, QStringLiteral("DUDelLooseTalkTimeLabel"));
   looseTalkLabel->Label().SetCaption(" &Loose talk:");
   looseTalkLabel->Label().SetTransparent(true);

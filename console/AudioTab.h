@@ -175,6 +175,8 @@ class AudioTab {
 
  private:
   void CreateComponents();
+  void CreateCentralUnitBox();
+  void CreateDelegateUnitBox();
   void ConnectHandlers();
   // The open AudioSettings table, or null.
   Table* PresetTable() const;

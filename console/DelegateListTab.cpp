@@ -4,12 +4,15 @@
 
 #include "console/DelegateListTab.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QVBoxLayout>
 #include <exception>
 #include <map>
 
 #include "console/DelegateListPreDefForm.h"
+#include "console/GridColumnWidths.h"
 #include "console/MainFormHosts.h"
 #include "console/PreDefListsHost.h"
 #include "controls/ScCheckBox.h"
@@ -28,6 +31,7 @@
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
 #include "engine/confcont.h"
+#include "platform/canvas/QtCanvas.h"
 #include "platform/forms/Menus.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsStore.h"
@@ -42,6 +46,10 @@ namespace {
 
 constexpr int kDelegateToolbarHeight = 34;
 constexpr int kDelegateControlPanelHeight = 62;
+// A fitted column's room beside its text, and the rows whose texts are
+// measured (the first ones: enough to size the columns by).
+constexpr int kCellMargins = 8;
+constexpr int kMeasuredRows = 200;
 
 void ShowStop(const QString& text) {
   Dialogs().ShowMessageBox(text, MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
@@ -370,10 +378,51 @@ void DelegateListTab::SetupDelegateGridColumns() {
 }
 
 void DelegateListTab::LoadDelegateGridWidths() {
+  widthsStored_ = false;
   if (!SettingsRegistry) return;
   std::vector<TScGridColumn> columns = DelegateDBGrid->State().Columns();
-  for (TScGridColumn& c : columns) c.width = ReadRegistryInteger(WidthValueName(c.fieldName), c.width);
+  // Widths that all stand at the grid's first width were never set by the
+  // operator (reading a width stores it): the columns are fitted then.
+  bool anyStored = false, allFirst = true;
+  for (TScGridColumn& c : columns) {
+    try {
+      anyStored = anyStored || SettingsRegistry->ValueExists(WidthValueName(c.fieldName));
+    } catch (const SettingsError&) {
+      // An unreadable settings file holds no widths: the columns are fitted.
+    }
+    c.width = ReadRegistryInteger(WidthValueName(c.fieldName), c.width);
+    allFirst = allFirst && c.width == TScGridColumn{}.width;
+  }
+  widthsStored_ = anyStored && !allFirst;
   DelegateDBGrid->State().SetColumns(std::move(columns));
+}
+
+void DelegateListTab::FitDelegateColumns() {
+  // The sheet lays out its grid before the grid's width is taken.
+  if (QLayout* layout = sheet_->layout()) layout->activate();
+  TScDBGrid& grid = DelegateDBGrid->State();
+  std::vector<TScGridColumn> columns = grid.Columns();
+  int rows = 0;
+  try {
+    if (TDM1* dm = Dm1(); dm && dm->DelegateTable.Active())
+      rows = std::min(dm->DelegateTable.RecordCount(), kMeasuredRows);
+  } catch (const DatabaseError&) {
+    // Rows that cannot be read are not measured: the captions still are.
+  }
+  const QFontMetrics titles(QtFontFor(grid.TitleFont)), cells(QtFontFor(grid.GridFont));
+  std::vector<int> needed, names;
+  for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+    const TScGridColumn& column = columns[static_cast<size_t>(c)];
+    int width =
+        titles.horizontalAdvance(column.title.isEmpty() ? QString::fromStdString(column.fieldName) : column.title);
+    for (int row = 0; row < rows; ++row) width = std::max(width, cells.horizontalAdvance(grid.CellText(row, c)));
+    needed.push_back(width + kCellMargins);
+    if (column.fieldName == "LastName" || column.fieldName == "FirstName") names.push_back(c);
+  }
+  const int room = grid.ClientWidth() - ((grid.Options() & dgIndicator) ? grid.IndicatorWidth + 1 : 0);
+  const std::vector<int> widths = FitColumnWidths(needed, room, names);
+  for (size_t c = 0; c < columns.size(); ++c) columns[c].width = widths[c];
+  grid.SetColumns(std::move(columns));
 }
 
 // ---- Showing and leaving the tab ----
@@ -391,6 +440,7 @@ void DelegateListTab::DelegateListTabSheetShow() {
   Guarded([this] {
     if (Dm1()) Dm1()->RefreshDelegateTables();
   });
+  if (!widthsStored_) FitDelegateColumns();
   UpdateDelegateListButtons();
   DelegateDBGrid->setFocus();
 }
@@ -405,6 +455,7 @@ void DelegateListTab::DelegateListTabSheetHide() {
     try {
       for (const TScGridColumn& c : DelegateDBGrid->State().Columns())
         SettingsRegistry->WriteInteger(WidthValueName(c.fieldName), c.width);
+      widthsStored_ = true;
     } catch (const std::exception& error) {
       ShowStop(QString::fromUtf8(error.what()));
     }

@@ -88,6 +88,10 @@ class DelegateListTab {
   int FindDelegateGridColumn(const std::string& fieldName) const;
   void LoadDelegateGridWidths();
   void SetupDelegateGridColumns();
+  // Sizes the columns to their captions and the texts of the first rows and
+  // gives the rest of the grid's width to the two name columns (when the
+  // tab is shown and no widths are stored).
+  void FitDelegateColumns();
   bool DelegateFieldMatches(const QString& text, bool matchCase) const;
   // Reads the fee types and their steps of the open database into FeeCache.
   void BuildFeeCache();
@@ -156,6 +160,8 @@ class DelegateListTab {
   // The host's data module (null without databases).
   TDM1* Dm1() const;
 
+  // Whether the settings hold the operator's column widths.
+  bool widthsStored_ = false;
   QWidget* owner_;
   TScTabSheetWidget* sheet_;
   DelegateListTabHost& host_;

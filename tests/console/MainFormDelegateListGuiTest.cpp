@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
+#include <set>
 
 #include "console/DelegateListPreDefForm.h"
 #include "console/MainForm.h"
@@ -25,6 +28,7 @@
 #include "database/DatabaseFolders.h"
 #include "database/TableDefinitions.h"
 #include "engine/Regstri.h"
+#include "platform/canvas/QtCanvas.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormSeams.h"
 #include "platform/forms/Menus.h"
@@ -234,6 +238,61 @@ TEST_F(DelegateListTabTest, ColumnWidthsAreStoredByFieldWhenTheTabIsLeft) {
   const int moved = form_->DelegateList().FindDelegateGridColumn("VoteWeight");
   EXPECT_EQ(moved, weight + 2);
   EXPECT_EQ(form_->DelegateList().DelegateDBGrid->State().Columns()[static_cast<size_t>(moved)].width, 123);
+}
+
+TEST_F(DelegateListTabTest, ColumnsFitTheirCaptionsAndTextsAndTheNameColumnsTakeTheRestOfTheGrid) {
+  const QString longName = QStringLiteral("Vandermeulen-Oosterhuis");
+  for (const int audience : {0, 1}) {
+    SCOPED_TRACE(audience);
+    OpenedSettingsRegistry().WriteInteger("FeeAudience", audience);
+    TMainForm& form = Open();
+    Add(longName, QStringLiteral("Maximiliaan"));
+    Add(QStringLiteral("Li"), QStringLiteral("Bo"));
+    form.show();
+    ShowTab();
+    QApplication::processEvents();
+    const TScDBGrid& grid = form.DelegateList().DelegateDBGrid->State();
+    const QFontMetrics titles(QtFontFor(grid.TitleFont)), cells(QtFontFor(grid.GridFont));
+    const std::vector<TScGridColumn> columns = grid.Columns();
+    std::set<int> widths;
+    for (const TScGridColumn& c : columns) {
+      SCOPED_TRACE(c.fieldName);
+      // The title is drawn 2 pixels inside each side of its cell.
+      EXPECT_GE(c.width, titles.horizontalAdvance(c.title) + 4) << "the caption is whole";
+      widths.insert(c.width);
+    }
+    EXPECT_GT(widths.size(), 3u) << "each column its own width";
+    const TScGridColumn& last = columns[static_cast<size_t>(form.DelegateList().FindDelegateGridColumn("LastName"))];
+    EXPECT_GE(last.width, cells.horizontalAdvance(longName) + 4);
+    // No empty part right of the columns: they fill the grid (or scroll).
+    EXPECT_GE(grid.ColumnsWidth(), grid.ClientWidth());
+    if (audience == 0) {
+      EXPECT_EQ(grid.ColumnsWidth(), grid.ClientWidth());
+      const TScGridColumn& first =
+          columns[static_cast<size_t>(form.DelegateList().FindDelegateGridColumn("FirstName"))];
+      EXPECT_GT(first.width, cells.horizontalAdvance(QStringLiteral("Maximiliaan")) + 40) << "it took the rest";
+      const std::filesystem::path folder = test::BinDir().parent_path() / "test-artefacts";
+      std::filesystem::create_directories(folder);
+      form.grab().save(QString::fromStdString((folder / "MainFormDelegateList.png").string()));
+    }
+
+    // Widths the operator left are kept: the next window shows them as stored.
+    form.MainScPageControl->State().SetActivePage(&form.SpeakerListTabSheet->State());
+    form.DelegateList().DelegateDBGrid->State().SetColumnWidth(0, 77);
+    form.MainScPageControl->State().SetActivePage(&form.DelegateListTabSheet->State());
+    EXPECT_EQ(grid.Columns()[0].width, 77) << "stored widths are not fitted again";
+    form.MainScPageControl->State().SetActivePage(&form.SpeakerListTabSheet->State());
+    form_.reset();
+    Open().show();
+    ShowTab();
+    QApplication::processEvents();
+    EXPECT_EQ(form_->DelegateList().DelegateDBGrid->State().Columns()[0].width, 77);
+    form_.reset();
+    // The next round starts with the widths an earlier version stored
+    // without the operator: every column at the grid's first width.
+    for (const TScGridColumn& c : columns)
+      OpenedSettingsRegistry().WriteInteger("EditDatabaseFieldWidthBase" + c.fieldName, TScGridColumn{}.width);
+  }
 }
 
 TEST_F(DelegateListTabTest, CopyAndPasteGoByColumnKind) {
