@@ -342,7 +342,9 @@ void TMainForm::CreateComponents() {
   lists_ = std::make_unique<SpeakerListsTab>(SpeakerListTabSheet, channels_->SpeakerListToolbarImageList, *listsHost_);
   ConnectQueuedCalls();
   ConnectMeetingHandlers();
-  CreateAgendaComponents();
+  agendaHost_ = std::make_unique<AgendaHost>(*this);
+  agenda_ = std::make_unique<AgendaTab>(this, AgendaTabSheet, *agendaHost_);
+  meeting_.SetAgendaButtonsHandler([this] { agenda_->UpdateAgendaButtons(); });
   batteryHost_ = std::make_unique<BatteryHost>(*this);
   battery_ = std::make_unique<BatteryTab>(this, DelegateBatteryTabSheet, *batteryHost_);
   CreateAudioComponents();
@@ -395,7 +397,7 @@ void TMainForm::SetTexts() {
 
   SetStatusPanelText(1, QStringLiteral("0") + LoadStr(strInSpeakerList));
   SetStatusPanelText(4, {});
-  SetAgendaTexts();
+  agenda_->SetTexts();
 }
 
 QRect TMainForm::RestoredPlace() const {
@@ -714,7 +716,7 @@ void TMainForm::ManageDatabaseMenuClick(QObject*) {
   SetStatusPanelText(2, QString::fromStdString(folders_->DisplayName(folders_->SelectedDatabaseIndex)));
   if (TDM3* dm3 = windows_->DataModule3()) dm3->RebuildSeatInformation();
   // Another database may hold other columns and fee types.
-  LoadAgendaColumnWidths();
+  agenda_->LoadAgendaColumnWidths();
   SetupDelegateGridColumns();
   LoadDelegateGridWidths();
   BuildFeeCache();

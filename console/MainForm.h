@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "console/AgendaTab.h"
 #include "console/AttendanceReaderSwitch.h"
 #include "console/BatteryTab.h"
 #include "console/CentralUnitSession.h"
@@ -319,60 +320,9 @@ class TMainForm : public Form {
   // The attendance reader's switch (LastAttendanceMode), made by
   // ConnectMeetingHandlers.
   std::unique_ptr<AttendanceReaderSwitch> AttendanceReader;
-  // ---- Agenda and battery tabs ----
-  // The current matter: its MatterID (0: none), its text as shown ("3.
-  // Budget" with numbering) and its yes and no words, read by the voting tab,
-  // the vote reports and the audience display.
-  std::int32_t CurrentMatterID = 0;
-  QString CurrentMatterText;
-  QString CurrentMatterYesText;
-  QString CurrentMatterNoText;
-  // The agenda's current row becomes the current matter; while the
-  // conference stops (state 3) the current matter is cleared instead. The
-  // conference start calls it on the agenda's first row, the stop with the
-  // state at 3.
-  void MakeCurrentMatter();
-  // The conference start's step: the agenda's first matter becomes current
-  // (none when the agenda is empty).
-  void MakeFirstMatterCurrent();
-  // The agenda tab's commands follow the table (also after every post,
-  // delete and cancel of the agenda).
-  void UpdateAgendaButtons();
-  // Column widths by field name from the settings (after the database
-  // management window too).
-  void LoadAgendaColumnWidths();
-  void AgendaTabSheetShow(QObject* sender);
-  // Saves the column widths; also called when the window closes.
-  void AgendaTabSheetHide(QObject* sender);
-  void MakeAgendaLineCurrentMatterScToolbarButtonClick(QObject* sender);
-  void NextAgendaMatterScToolButtonClick(QObject* sender);
-  void AddAgendaLineScToolbarButtonClick(QObject* sender);
-  void RemoveAgendaLineScToolbarButtonClick(QObject* sender);
-  void PrintAgendaScToolbarButtonClick(QObject* sender);
-  void ExportAgendaScToolbarButtonClick(QObject* sender);
-  void AgendaDBGridKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift);
-  void AgendaDBGridColEnter(QObject* sender);
-
   // Whether a vote is under way (the voting tab's cancel command is
   // enabled); the voting tab answers it, none: no vote.
   std::function<bool()> VoteUnderWay;
-
-  void CreateAgendaComponents();
-  void SetAgendaTexts();
-
-  TScToolbarWidget* AgendaTabScToolbar;
-  TScToolbarButtonWidget* PrintAgendaScToolbarButton;
-  TScToolbarButtonWidget* ExportAgendaScToolbarButton;
-  TScToolbarButtonWidget* AddAgendaLineScToolbarButton;
-  TScToolbarButtonWidget* RemoveAgendaLineScToolbarButton;
-  TScToolbarButtonWidget* MakeAgendaLineCurrentMatterScToolbarButton;
-  TScToolButtonWidget* NextAgendaMatterScToolButton;
-  TScLabelWidget* AgendaTabCurrentMatterLabel;
-  TScEdit* AgendaTabCurrentMatterScEdit;
-  TScDBGridWidget* AgendaDBGrid;
-  QMenu* AgendaPopupMenu;
-  QAction* NewMatterPopupMenu;
-  QAction* EraseMatterPopupMenu;
 
   // ---- Audio tab and presets ----
   // The tab's controls edit the current values of the program's parameter
@@ -590,6 +540,7 @@ class TMainForm : public Form {
   ChannelArea& Channels() { return *channels_; }
   BatteryTab& Battery() { return *battery_; }
   ConferenceRow& Conference() { return *conference_; }
+  AgendaTab& Agenda() { return *agenda_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -656,6 +607,9 @@ class TMainForm : public Form {
   class RowHost;
   std::unique_ptr<RowHost> rowHost_;
   std::unique_ptr<ConferenceRow> conference_;
+  class AgendaHost;
+  std::unique_ptr<AgendaHost> agendaHost_;
+  std::unique_ptr<AgendaTab> agenda_;
   bool ownsEventLogger_ = false;
 };
 

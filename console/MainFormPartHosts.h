@@ -47,7 +47,7 @@ class TMainForm::VotingHost final : public VotingTabHost {
   void CamerasToNeutral() override {
     if (CameraSettingForm) CameraSettingForm->MoveAllCamerasToNeutral();
   }
-  QString CurrentMatterText() const override { return form_.CurrentMatterText; }
+  QString CurrentMatterText() const override { return form_.agenda_->CurrentMatterText; }
 
  private:
   TMainForm& form_;

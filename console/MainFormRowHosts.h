@@ -1,7 +1,8 @@
 #pragma once
 
-// The hosts through which the main window's conference row reaches the rest
-// of the window: each answers from the window's own state and components.
+// The hosts through which the main window's conference row and agenda tab
+// reach the rest of the window: each answers from the window's own state and
+// components.
 
 #include "console/ConferenceControls.h"
 #include "console/MainForm.h"
@@ -44,6 +45,19 @@ class TMainForm::RowHost final : public ConferenceRowHost {
   void EnableTestDelegateUnits(bool on) override { form_.TestDelegateUnitsMenu->SetEnabled(on); }
   void UncheckCameraSettings() override { form_.CameraSettingsMenu->SetChecked(false); }
   void EnableCameraSettings() override { form_.CameraSettingsMenu->SetEnabled(true); }
+
+ private:
+  TMainForm& form_;
+};
+
+// What the agenda tab reaches of the rest of the window.
+class TMainForm::AgendaHost final : public AgendaTabHost {
+ public:
+  explicit AgendaHost(TMainForm& form) : form_(form) {}
+  const MainFormSettings& Settings() const override { return form_.settings_; }
+  ConferenceStatus& Status() override { return form_.Status(); }
+  int PrinterCount() const override { return form_.PrinterCount; }
+  void ShowMatterStatus(const QString& text) override { form_.SetStatusPanelText(4, text); }
 
  private:
   TMainForm& form_;

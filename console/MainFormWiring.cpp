@@ -25,8 +25,8 @@ void TMainForm::ConnectWindowParts() {
   // The reports print the current matter and the conference's times.
   const ConferenceRow& row = *conference_;
   reportHost_->SetMeetingSource(MainFormReportHost::MeetingSource{
-      [this] { return CurrentMatterText; }, [this] { return CurrentMatterYesText; },
-      [this] { return CurrentMatterNoText; }, [&row] { return row.ConferenceStartStamp; },
+      [this] { return agenda_->CurrentMatterText; }, [this] { return agenda_->CurrentMatterYesText; },
+      [this] { return agenda_->CurrentMatterNoText; }, [&row] { return row.ConferenceStartStamp; },
       [&row] {
         // The stop's time of day on the start's date, or the next day's when
         // the conference ran past midnight.
@@ -48,8 +48,8 @@ void TMainForm::ConnectConferenceRow() {
   // The agenda: at the start the table stands on its first row (an empty
   // agenda gives no matter); at the stop the state is already "stopping",
   // which clears the current matter.
-  hooks.MakeCurrentMatter = [this] { MakeCurrentMatter(); };
-  hooks.ClearCurrentMatter = [this] { MakeCurrentMatter(); };
+  hooks.MakeCurrentMatter = [this] { agenda_->MakeCurrentMatter(); };
+  hooks.ClearCurrentMatter = [this] { agenda_->MakeCurrentMatter(); };
   hooks.ResetBatteryReadings = [this] { battery_->ResetBatteryReadings(); };
   // The battery grid on show draws its ages again against the row's clock.
   hooks.BatteryAgesChanged = [this] {

@@ -314,7 +314,7 @@ TEST_F(MainFormBatteryTest, BothTabsByNameAtTheWindowsDesignedSize) {
     QWidget* bottom;
     const char* file;
   } tabs[] = {
-      {form_->AgendaTabSheet, form_->AgendaDBGrid, "MainFormAgenda.png"},
+      {form_->AgendaTabSheet, form_->Agenda().AgendaDBGrid, "MainFormAgenda.png"},
       {form_->AgendaTabSheet, form_->findChild<QWidget*>("AgendaTabCurrentMatterLabel"), "MainFormAgenda.png"},
       {form_->AgendaTabSheet, form_->findChild<QWidget*>("NextAgendaMatterScToolButton"), "MainFormAgenda.png"},
       {form_->DelegateBatteryTabSheet, form_->findChild<QWidget*>("BatteryStatusReplaceUnitScLabel"),
