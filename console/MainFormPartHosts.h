@@ -47,7 +47,7 @@ class TMainForm::VotingHost final : public VotingTabHost {
   void CamerasToNeutral() override {
     if (CameraSettingForm) CameraSettingForm->MoveAllCamerasToNeutral();
   }
-  QString CurrentMatterText() const override { return form_.CurrentMatterText; }
+  QString CurrentMatterText() const override { return form_.agenda_->CurrentMatterText; }
 
  private:
   TMainForm& form_;
@@ -71,7 +71,7 @@ class TMainForm::ChannelsHost final : public ChannelAreaHost {
   explicit ChannelsHost(TMainForm& form) : form_(form) {}
   ConferenceController* Engine() const override { return form_.engine_; }
   bool PriorityUnitIsPlatformMicrophone() const override { return form_.settings_.UsePrioUnitAsPlatformMic; }
-  void SpeakingTimesChanged() override { form_.RefreshSpeakingTimes(); }
+  void SpeakingTimesChanged() override { form_.conference_->RefreshSpeakingTimes(); }
   void RepaintBatteryStatus() override { form_.Seating().RepaintBatteryStatus(); }
 
  private:
@@ -83,8 +83,8 @@ class TMainForm::BatteryHost final : public BatteryTabHost {
  public:
   explicit BatteryHost(TMainForm& form) : form_(form) {}
   bool VoteUnderWay() const override { return form_.VoteUnderWay && form_.VoteUnderWay(); }
-  QDateTime ClockNow() const override { return form_.ClockNow; }
-  void SetClockNow(const QDateTime& now) override { form_.ClockNow = now; }
+  QDateTime ClockNow() const override { return form_.conference_->ClockNow; }
+  void SetClockNow(const QDateTime& now) override { form_.conference_->ClockNow = now; }
   int TimerTicksPerSecond() const override {
     const int interval = form_.MainFormTimer->Interval();
     return 1000 / (interval > 0 ? interval : kTimerInterval);
