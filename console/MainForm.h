@@ -6,9 +6,11 @@
 // started from one marked place (StartCentralUnitSession). The tabs are named
 // pages that their own parts of the window fill; the voting tab
 // (VotingTab), the speaker and reply list tab (SpeakerListsTab), the battery
-// tab (BatteryTab) and the channel area (ChannelArea) are classes of their
+// tab (BatteryTab), the audio tab (AudioTab), the delegate list tab
+// (DelegateListTab), the agenda tab (AgendaTab), the conference row
+// (ConferenceRow) and the channel area (ChannelArea) are classes of their
 // own, each reaching the window through the host it is given
-// (MainFormPartHosts.h).
+// (MainFormPartHosts.h, MainFormRowHosts.h).
 
 #include <QDateTime>
 #include <QTime>
@@ -27,7 +29,6 @@
 #include "console/CentralUnitSession.h"
 #include "console/ChannelArea.h"
 #include "console/ConferenceRow.h"
-#include "console/DelegateListRules.h"
 #include "console/DelegateListTab.h"
 #include "console/MainFormHosts.h"
 #include "console/MainFormSettings.h"
@@ -63,40 +64,22 @@ class TScDBGrid;
 struct TScGridColumn;
 class Canvas;
 struct Rect;
-class TScGroupBox;
 class TScMenuButtonWidget;
 class TScNumericEdit;
 class TScToolButtonWidget;
-class PopupMenu;
-class TScComboBoxWidgetBase;
 class TScDBGridWidget;
 class TScEdit;
 class TScLabelWidget;
 class TScPageControlWidget;
 class TScPanel;
-class TScRadioGroup;
 class TScStatusBarWidget;
 class TScStatusPaneWidget;
 class TScTabSheetWidget;
-class TScGlyphButtonWidget;
-class TScGroupBox;
-class TScSpinEdit;
-class TScTrackBar;
-class TScTrackBarWidget;
 class Canvas;
-struct Point;
 class TScToolbarButtonWidget;
 class TScToolbarWidget;
 class Timer;
-class PopupMenu;
-class TDelegateListPreDefForm;
-class TScFindDialog;
-class TScGlyphButtonWidget;
 class TScToolButtonWidget;
-template <class S>
-class TScComboWidgetOf;
-class TScComboBox;
-using TScComboBoxWidget = TScComboWidgetOf<TScComboBox>;
 
 // ---- Agenda and battery tabs ----
 class Canvas;
