@@ -37,6 +37,10 @@ TConfigure* Configure = nullptr;
 
 namespace {
 
+// The room a drop-down list needs beside its widest entry: its frame, the
+// entry's margins and the button.
+constexpr int kListChrome = kScScrollBarWidth + 12;
+
 constexpr const char* kLogRowNames[TConfigure::kLogRows] = {"System", "Conference", "Voting", "Attendance",
                                                             "CameraSystem"};
 constexpr const char* kLogColumnNames[TConfigure::kLogColumns] = {"Enabled", "Detailed", "ToFile", "ToSerialPort"};
@@ -83,14 +87,37 @@ Label* NewLabel(QWidget* parent, const QString& name, int caption, int x, int y)
   return label;
 }
 
+// A check box at least as wide as its caption needs in its font.
 CheckBox* NewCheckBox(QWidget* parent, const char* name, int caption, int x, int y, int width = 190) {
   auto* box = new CheckBox(parent, QString::fromLatin1(name));
   box->SetCaption(LoadStr(caption));
-  box->setGeometry(x, y, width, 17);
+  box->setGeometry(x, y, std::max(width, box->sizeHint().width()), 17);
   return box;
 }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The width a drop-down list needs to show its widest entry whole.
+int ListWidth(const QFontMetrics& metrics, std::initializer_list<int> items) {
+  int widest = 0;
+  for (int id : items) widest = std::max(widest, metrics.horizontalAdvance(LabelText(id)));
+  return widest + kListChrome;
+}
+
+// The width a radio group needs to hold its widest item inside its frame:
+// the group lays its items out by their captions, whatever its own width.
+int RadioGroupWidth(TScRadioGroup& group) {
+  const QFontMetrics metrics = group.fontMetrics();
+  int widest = metrics.horizontalAdvance(QString::fromStdString(group.State().Caption())) + 16;
+  for (const std::string& item : group.Items()) {
+    QString text = QString::fromStdString(item).trimmed();
+    text.remove(QLatin1Char('&'));
+    // Frame, start, glyph and the gap after it, as the group arranges them.
+    widest = std::max(
+        widest, 2 * group.State().BorderWidth() + group.StartXPos() + 13 + 8 + metrics.horizontalAdvance(text) + 6);
+  }
+  return widest;
+}
 
 }  // namespace
 
@@ -113,6 +140,7 @@ TConfigure::TConfigure(QWidget* owner, ConfigureHost& host) : Form(owner, QStrin
   }
   SetTexts();
   LayOutLoggingGrid();
+  FitToPages();
   // The splash counts this window as one part of the start-up where the
   // program's windows are made (ProgramWindows).
   ConfigurationScPageControl->State().SetActivePage(&ConferenceTabSheet->State());
@@ -157,117 +185,8 @@ void TConfigure::CreateComponents() {
   TheScSelDirDialog->Owner = this;
   TheScSelDirDialog->SetCenterToParent(true);
 
-  // ---- Conference ----
-  QWidget* c = ConferenceTabSheet;
-  const int lx = 6, ex = 128, rx = 214;
-  // The left column: a label and its field per row, check boxes on rows of their own.
-  int y = 4;
-  auto field = [&](const char* labelName, int caption, QWidget* control) {
-    NewLabel(c, QString::fromLatin1(labelName), caption, lx, y + 3);
-    control->setGeometry(ex, y, 82, 21);
-    y += 22;
-  };
-  auto check = [&](const char* name, int caption) {
-    CheckBox* box = NewCheckBox(c, name, caption, lx, y, rx - lx - 4);
-    y += 19;
-    return box;
-  };
-  ChairmanUnitEdit = NewNumberEdit(c, "ChairmanUnitEdit");
-  field("ChairmanUnitLabel", strChairmanUnit, ChairmanUnitEdit);
-  PriorityUnitEdit = NewNumberEdit(c, "PriorityUnitEdit");
-  field("PriorityUnitLabel", strPriorityUnit, PriorityUnitEdit);
-  UsePrioUnitAsPlatformMicCheckBox = check("UsePrioUnitAsPlatformMicCheckBox", strUseAsPlatformMic);
-  PreConferenceUnitEdit = NewNumberEdit(c, "PreConferenceUnitEdit");
-  field("PreConferenceUnitLabel", strPreConferenceUnit, PreConferenceUnitEdit);
-  AllowUnitsPreConferenceCheckBox = check("AllowUnitsPreConferenceCheckBox", strAllowUnitsPreConference);
-  ChairmanModeComboBox = NewListBox(c, "ChairmanModeComboBox", {strStealChannel, strBorrowChannel, strOwnChannel});
-  field("ChairmanModeLabel", strChairmanChannel, ChairmanModeComboBox);
-  NumberOfConcurrentSpeakersComboBox =
-      NewListBox(c, "NumberOfConcurrentSpeakersComboBox", {strSpeakersOne, strSpeakersTwo, strSpeakersThree});
-  field("NumberOfConcurrentSpeakersLabel", strNumberOfSpeakers, NumberOfConcurrentSpeakersComboBox);
-  SpeakerListSizeEdit = NewNumberEdit(c, "SpeakerListSizeEdit");
-  field("SpeakerListSizeLabel", strSpeakerListSize, SpeakerListSizeEdit);
-  SpeakerQueueControlComboBox =
-      NewListBox(c, "SpeakerQueueControlComboBox", {strSpeakerListAutomatic, strSpeakerListManual});
-  field("SpeakerQueueControlLabel", strSpeakerListControl, SpeakerQueueControlComboBox);
-  PriviligedSpeakersAutomaticCheckBox = check("PriviligedSpeakersAutomaticCheckBox", strPrivilegedAutomatic);
-  WarnAtTimeEdit = new TScEdit(c, QStringLiteral("WarnAtTimeEdit"));
-  field("WarnAtTimeLabel", strWarnAtTimeLeft, WarnAtTimeEdit);
-  InterruptSpeakerCheck = check("InterruptSpeakerCheck", strInterruptSpeaker);
-  LimitReplyTimeCheckBox = check("LimitReplyTimeCheckBox", strLimitReplyTime);
-  DelegateRightKeyGroupBox = new TScGroupBox(c, QStringLiteral("DelegateRightKeyGroupBox"));
-  DelegateRightKeyGroupBox->setGeometry(rx, 2, 196, 110);
-  NewLabel(DelegateRightKeyGroupBox, QStringLiteral("RightKeyControlLabel"), strRightButtonDelegates, 6, 19);
-  RightKeyControlComboBox = NewListBox(DelegateRightKeyGroupBox, "RightKeyControlComboBox",
-                                       {strReplyFunctionItem, strNoFunctionItem, strTwoWithOneItem});
-  RightKeyControlComboBox->setGeometry(80, 16, 108, 21);
-  NewLabel(DelegateRightKeyGroupBox, QStringLiteral("ChairmanRightKeyLabel"), strRightButtonChairman, 6, 43);
-  ChairmanRightKeyControlComboBox =
-      NewListBox(DelegateRightKeyGroupBox, "ChairmanRightKeyControlComboBox", {strAsDelegate, strOverride});
-  ChairmanRightKeyControlComboBox->setGeometry(80, 40, 108, 21);
-  ShowReplyListCheckBox = NewCheckBox(DelegateRightKeyGroupBox, "ShowReplyListCheckBox", strShowReplyList, 6, 64, 180);
-  NewLabel(DelegateRightKeyGroupBox, QStringLiteral("ReplyListSizeLabel"), strReplyListSize, 6, 87);
-  ReplyListSizeEdit = NewNumberEdit(DelegateRightKeyGroupBox, "ReplyListSizeEdit");
-  ReplyListSizeEdit->setGeometry(108, 84, 80, 21);
-
-  LeaveListModeRadioGroup =
-      NewRadioGroup(c, "LeaveListModeRadioGroup", strLeaveSpeakerList, {strStayInList, strLeaveList});
-  LeaveListModeRadioGroup->setGeometry(rx, 114, 196, 54);
-  UseGroupSpeakingTimeScCheckBox = NewCheckBox(c, "UseGroupSpeakingTimeScCheckBox", strUseGroupTime, rx, 172);
-  GroupSpeakingTimeScGroupBox = new TScGroupBox(c, QStringLiteral("GroupSpeakingTimeScGroupBox"));
-  GroupSpeakingTimeScGroupBox->setGeometry(rx, 190, 196, 86);
-  NewLabel(GroupSpeakingTimeScGroupBox, QStringLiteral("UseGroupTimeCountModeLabel"), strCountingMode, 6, 18);
-  UseGroupTimeCountModeScComboBox =
-      NewListBox(GroupSpeakingTimeScGroupBox, "UseGroupTimeCountModeScComboBox",
-                 {strCountRecentInOrganisation, strCountRecentInConference, strCountAccumulated});
-  UseGroupTimeCountModeScComboBox->setGeometry(6, 34, 184, 21);
-  UseGroupSpeakingTimeInterruptSpeakerScCheckBox = NewCheckBox(
-      GroupSpeakingTimeScGroupBox, "UseGroupSpeakingTimeInterruptSpeakerScCheckBox", strAutomaticInterrupt, 6, 60, 92);
-  UseGroupSpeakingTimePreventSpeakerScCheckBox = NewCheckBox(
-      GroupSpeakingTimeScGroupBox, "UseGroupSpeakingTimePreventSpeakerScCheckBox", strPreventSpeaker, 100, 60, 92);
-
-  // ---- Voting ----
-  QWidget* v = VotingTabSheet;
-  VoteMode = NewRadioGroup(v, "VoteMode", strVotingMethod, {strVoteModeSimple, strVoteModeExtra});
-  VoteMode->setGeometry(6, 2, 110, 54);
-  VoteType = NewRadioGroup(v, "VoteType", strVotingType, {strVoteTypeOpenItem, strVoteTypeClosedItem});
-  VoteType->setGeometry(122, 2, 110, 54);
-  NewLabel(v, QStringLiteral("VoteTimeLabel"), strVotingTime, 240, 8);
-  VoteTimeEdit = new TScEdit(v, QStringLiteral("VoteTimeEdit"));
-  VoteTimeEdit->setGeometry(342, 5, 66, 21);
-  NewLabel(v, QStringLiteral("VoteResultDisplayDelayLabel"), strVoteViewDelay, 240, 34);
-  VoteResultDisplayDelayTimeEdit = new TScEdit(v, QStringLiteral("VoteResultDisplayDelayTimeEdit"));
-  VoteResultDisplayDelayTimeEdit->setGeometry(342, 31, 66, 21);
-  NoCastedVoteRadioGroup = NewRadioGroup(v, "NoCastedVoteRadioGroup", strNoCastedVote,
-                                         {strNoCastedVoteReport, strNoCastedVoteAbsent, strNoCastedVoteAbstain});
-  NoCastedVoteRadioGroup->setGeometry(6, 60, 200, 72);
-  EmphasizeManualVoteResultCheckBox =
-      NewCheckBox(v, "EmphasizeManualVoteResultCheckBox", strEmphasizeManualVoteResult, 212, 64, 196);
-  ExcludeAbsentFromVoteResultCheckBox =
-      NewCheckBox(v, "ExcludeAbsentFromVoteResultCheckBox", strExcludeAbsentFromVoteResult, 212, 84, 196);
-  NewLabel(v, QStringLiteral("IncludeOrganisationSummaryLabel"), strIncludeOrganisationSummary, 212, 106);
-  IncludeOrganisationSummaryInVoteResultScComboBox =
-      NewListBox(v, "IncludeOrganisationSummaryInVoteResultScComboBox",
-                 {strOrganisationSummaryNever, strOrganisationSummaryOpen, strOrganisationSummaryBoth});
-  IncludeOrganisationSummaryInVoteResultScComboBox->setGeometry(212, 122, 196, 21);
-  SeatOverNoVoteLabelOne = NewLabel(v, QStringLiteral("SeatOverNoVoteLabelOne"), strSeatOverNoVoteOne, 6, 142);
-  SeatOverNoVoteScNumericEdit = NewNumberEdit(v, "SeatOverNoVoteScNumericEdit");
-  SeatOverNoVoteScNumericEdit->resize(50, 21);
-  SeatOverNoVoteLabelTwo = NewLabel(v, QStringLiteral("SeatOverNoVoteLabelTwo"), strSeatOverNoVoteTwo, 6, 142);
-  AutomaticVoteResultGroupBox = new TScGroupBox(v, QStringLiteral("AutomaticVoteResultGroupBox"));
-  AutomaticVoteResultGroupBox->setGeometry(6, 168, 402, 84);
-  AutoShortResultPrintCheckBox =
-      NewCheckBox(AutomaticVoteResultGroupBox, "AutoShortResultPrintCheckBox", strPrintShortResult, 8, 18);
-  AutoShortResultExportCheckBox =
-      NewCheckBox(AutomaticVoteResultGroupBox, "AutoShortResultExportCheckBox", strExportShortResult, 204, 18);
-  AutoLongByNameResultPrintCheckBox =
-      NewCheckBox(AutomaticVoteResultGroupBox, "AutoLongByNameResultPrintCheckBox", strPrintLongResultByName, 8, 38);
-  AutoLongByNameResultExportCheckBox = NewCheckBox(AutomaticVoteResultGroupBox, "AutoLongByNameResultExportCheckBox",
-                                                   strExportLongResultByName, 204, 38);
-  AutoLongBySeatResultPrintCheckBox =
-      NewCheckBox(AutomaticVoteResultGroupBox, "AutoLongBySeatResultPrintCheckBox", strPrintLongResultBySeat, 8, 58);
-  AutoLongBySeatResultExportCheckBox = NewCheckBox(AutomaticVoteResultGroupBox, "AutoLongBySeatResultExportCheckBox",
-                                                   strExportLongResultBySeat, 204, 58);
+  CreateConferencePage();
+  CreateVotingPage();
 
   // ---- Hardware ----
   QWidget* h = HardwareTabSheet;
@@ -278,8 +197,8 @@ void TConfigure::CreateComponents() {
   comLabel->move(8, 22);
   ComPortScSpinEdit = new TScSpinEdit(CommPortSelect, QStringLiteral("ComPortScSpinEdit"));
   ComPortScSpinEdit->setGeometry(40, 19, 50, 21);
-  ComPortScSpinEdit->State().SetMin(1);
-  ComPortScSpinEdit->State().SetMax(kMaxPortNumber);
+  ComPortScSpinEdit->State().SetMin(kComPortNumSetting.min);
+  ComPortScSpinEdit->State().SetMax(kComPortNumSetting.max);
   auto* lineLabel = new Label(CommPortSelect, QStringLiteral("ComPortSettingsLabel"));
   lineLabel->SetCaption(QStringLiteral("9600, 8, N, 1"));
   lineLabel->move(8, 46);
@@ -362,7 +281,174 @@ void TConfigure::CreateComponents() {
   FeeAudienceRadioGroup = NewRadioGroup(a, "FeeAudienceRadioGroup", strFeeAudience, {strFeeServing, strFeeAllPresent});
   FeeAudienceRadioGroup->setGeometry(230, 148, 176, 54);
 
-  // ---- Logging ----
+  CreateLoggingPage();
+
+  // ---- Sound ----
+  QWidget* so = SoundEffectsTabSheet;
+  NewLabel(so, QStringLiteral("ShowSelectedSoundLabel"), strWarningSound, 6, 10);
+  ShowSelectedSound = new Edit(so, QStringLiteral("ShowSelectedSound"));
+  ShowSelectedSound->setGeometry(110, 6, 250, 21);
+  ShowSelectedSound->SetReadOnly(true);
+  SelectWarningSound = new Button(so, QStringLiteral("SelectWarningSound"));
+  SelectWarningSound->SetCaption(QStringLiteral("..."));
+  SelectWarningSound->setGeometry(364, 6, 26, 21);
+  PlayWarningSoundCheck = NewCheckBox(so, "PlayWarningSoundCheck", strUseWarningSound, 6, 36);
+
+  BindHandlers();
+}
+
+void TConfigure::CreateConferencePage() {
+  QWidget* c = ConferenceTabSheet;
+  // The left column: a label and its field per row, check boxes on rows of
+  // their own. The fields start after the widest label and are as wide as
+  // the widest list entry; the right column starts after them and is as wide
+  // as its widest list needs.
+  const QFontMetrics metrics = fontMetrics();
+  auto textWidth = [&](int caption) { return metrics.horizontalAdvance(LabelText(caption)); };
+  auto listWidth = [&](std::initializer_list<int> items) { return ListWidth(metrics, items); };
+  int labelWidth = 0;
+  for (int id : {strChairmanUnit, strPriorityUnit, strPreConferenceUnit, strChairmanChannel, strNumberOfSpeakers,
+                 strSpeakerListSize, strSpeakerListControl, strWarnAtTimeLeft})
+    labelWidth = std::max(labelWidth, textWidth(id));
+  const int fieldWidth = std::max({82, listWidth({strStealChannel, strBorrowChannel, strOwnChannel}),
+                                   listWidth({strSpeakersOne, strSpeakersTwo, strSpeakersThree}),
+                                   listWidth({strSpeakerListAutomatic, strSpeakerListManual})});
+  const int lx = 6, ex = std::max(128, lx + labelWidth + 6), rx = ex + fieldWidth + 4;
+  const int rightLabelWidth = std::max(textWidth(strRightButtonDelegates), textWidth(strRightButtonChairman));
+  const int rightListWidth = std::max({108, listWidth({strReplyFunctionItem, strNoFunctionItem, strTwoWithOneItem}),
+                                       listWidth({strAsDelegate, strOverride})});
+  const int rightListX = std::max(80, 6 + rightLabelWidth + 6);
+  const int countListWidth =
+      std::max(184, listWidth({strCountRecentInOrganisation, strCountRecentInConference, strCountAccumulated}));
+  const int rw = std::max({196, rightListX + rightListWidth + 8, countListWidth + 12});
+  int y = 4;
+  auto field = [&](const char* labelName, int caption, QWidget* control) {
+    NewLabel(c, QString::fromLatin1(labelName), caption, lx, y + 3);
+    control->setGeometry(ex, y, fieldWidth, 21);
+    y += 22;
+  };
+  auto check = [&](const char* name, int caption) {
+    CheckBox* box = NewCheckBox(c, name, caption, lx, y, rx - lx - 4);
+    y += 19;
+    return box;
+  };
+  ChairmanUnitEdit = NewNumberEdit(c, "ChairmanUnitEdit");
+  field("ChairmanUnitLabel", strChairmanUnit, ChairmanUnitEdit);
+  PriorityUnitEdit = NewNumberEdit(c, "PriorityUnitEdit");
+  field("PriorityUnitLabel", strPriorityUnit, PriorityUnitEdit);
+  UsePrioUnitAsPlatformMicCheckBox = check("UsePrioUnitAsPlatformMicCheckBox", strUseAsPlatformMic);
+  PreConferenceUnitEdit = NewNumberEdit(c, "PreConferenceUnitEdit");
+  field("PreConferenceUnitLabel", strPreConferenceUnit, PreConferenceUnitEdit);
+  AllowUnitsPreConferenceCheckBox = check("AllowUnitsPreConferenceCheckBox", strAllowUnitsPreConference);
+  ChairmanModeComboBox = NewListBox(c, "ChairmanModeComboBox", {strStealChannel, strBorrowChannel, strOwnChannel});
+  field("ChairmanModeLabel", strChairmanChannel, ChairmanModeComboBox);
+  NumberOfConcurrentSpeakersComboBox =
+      NewListBox(c, "NumberOfConcurrentSpeakersComboBox", {strSpeakersOne, strSpeakersTwo, strSpeakersThree});
+  field("NumberOfConcurrentSpeakersLabel", strNumberOfSpeakers, NumberOfConcurrentSpeakersComboBox);
+  SpeakerListSizeEdit = NewNumberEdit(c, "SpeakerListSizeEdit");
+  field("SpeakerListSizeLabel", strSpeakerListSize, SpeakerListSizeEdit);
+  SpeakerQueueControlComboBox =
+      NewListBox(c, "SpeakerQueueControlComboBox", {strSpeakerListAutomatic, strSpeakerListManual});
+  field("SpeakerQueueControlLabel", strSpeakerListControl, SpeakerQueueControlComboBox);
+  PriviligedSpeakersAutomaticCheckBox = check("PriviligedSpeakersAutomaticCheckBox", strPrivilegedAutomatic);
+  WarnAtTimeEdit = new TScEdit(c, QStringLiteral("WarnAtTimeEdit"));
+  field("WarnAtTimeLabel", strWarnAtTimeLeft, WarnAtTimeEdit);
+  InterruptSpeakerCheck = check("InterruptSpeakerCheck", strInterruptSpeaker);
+  LimitReplyTimeCheckBox = check("LimitReplyTimeCheckBox", strLimitReplyTime);
+  DelegateRightKeyGroupBox = new TScGroupBox(c, QStringLiteral("DelegateRightKeyGroupBox"));
+  DelegateRightKeyGroupBox->setGeometry(rx, 2, rw, 110);
+  NewLabel(DelegateRightKeyGroupBox, QStringLiteral("RightKeyControlLabel"), strRightButtonDelegates, 6, 19);
+  RightKeyControlComboBox = NewListBox(DelegateRightKeyGroupBox, "RightKeyControlComboBox",
+                                       {strReplyFunctionItem, strNoFunctionItem, strTwoWithOneItem});
+  RightKeyControlComboBox->setGeometry(rightListX, 16, rightListWidth, 21);
+  NewLabel(DelegateRightKeyGroupBox, QStringLiteral("ChairmanRightKeyLabel"), strRightButtonChairman, 6, 43);
+  ChairmanRightKeyControlComboBox =
+      NewListBox(DelegateRightKeyGroupBox, "ChairmanRightKeyControlComboBox", {strAsDelegate, strOverride});
+  ChairmanRightKeyControlComboBox->setGeometry(rightListX, 40, rightListWidth, 21);
+  ShowReplyListCheckBox =
+      NewCheckBox(DelegateRightKeyGroupBox, "ShowReplyListCheckBox", strShowReplyList, 6, 64, rw - 12);
+  NewLabel(DelegateRightKeyGroupBox, QStringLiteral("ReplyListSizeLabel"), strReplyListSize, 6, 87);
+  ReplyListSizeEdit = NewNumberEdit(DelegateRightKeyGroupBox, "ReplyListSizeEdit");
+  const int replySizeX = std::max(rightListX, 6 + textWidth(strReplyListSize) + 6);
+  ReplyListSizeEdit->setGeometry(replySizeX, 84, std::min(80, rw - replySizeX - 8), 21);
+
+  LeaveListModeRadioGroup =
+      NewRadioGroup(c, "LeaveListModeRadioGroup", strLeaveSpeakerList, {strStayInList, strLeaveList});
+  LeaveListModeRadioGroup->setGeometry(rx, 114, rw, 54);
+  UseGroupSpeakingTimeScCheckBox = NewCheckBox(c, "UseGroupSpeakingTimeScCheckBox", strUseGroupTime, rx, 172);
+  GroupSpeakingTimeScGroupBox = new TScGroupBox(c, QStringLiteral("GroupSpeakingTimeScGroupBox"));
+  GroupSpeakingTimeScGroupBox->setGeometry(rx, 190, rw, 86);
+  NewLabel(GroupSpeakingTimeScGroupBox, QStringLiteral("UseGroupTimeCountModeLabel"), strCountingMode, 6, 18);
+  UseGroupTimeCountModeScComboBox =
+      NewListBox(GroupSpeakingTimeScGroupBox, "UseGroupTimeCountModeScComboBox",
+                 {strCountRecentInOrganisation, strCountRecentInConference, strCountAccumulated});
+  UseGroupTimeCountModeScComboBox->setGeometry(6, 34, rw - 12, 21);
+  UseGroupSpeakingTimeInterruptSpeakerScCheckBox = NewCheckBox(
+      GroupSpeakingTimeScGroupBox, "UseGroupSpeakingTimeInterruptSpeakerScCheckBox", strAutomaticInterrupt, 6, 60, 0);
+  UseGroupSpeakingTimePreventSpeakerScCheckBox = NewCheckBox(
+      GroupSpeakingTimeScGroupBox, "UseGroupSpeakingTimePreventSpeakerScCheckBox", strPreventSpeaker, 6, 60, 0);
+  // The two boxes side by side where the group holds both, else one under the other.
+  if (6 + UseGroupSpeakingTimeInterruptSpeakerScCheckBox->width() + 8 +
+          UseGroupSpeakingTimePreventSpeakerScCheckBox->width() <=
+      rw - 6) {
+    UseGroupSpeakingTimePreventSpeakerScCheckBox->move(rw - 6 - UseGroupSpeakingTimePreventSpeakerScCheckBox->width(),
+                                                       60);
+  } else {
+    UseGroupSpeakingTimePreventSpeakerScCheckBox->move(6, 79);
+    GroupSpeakingTimeScGroupBox->resize(rw, 104);
+  }
+}
+
+void TConfigure::CreateVotingPage() {
+  QWidget* v = VotingTabSheet;
+  VoteMode = NewRadioGroup(v, "VoteMode", strVotingMethod, {strVoteModeSimple, strVoteModeExtra});
+  VoteMode->setGeometry(6, 2, 110, 54);
+  VoteType = NewRadioGroup(v, "VoteType", strVotingType, {strVoteTypeOpenItem, strVoteTypeClosedItem});
+  VoteType->setGeometry(122, 2, 110, 54);
+  NewLabel(v, QStringLiteral("VoteTimeLabel"), strVotingTime, 240, 8);
+  VoteTimeEdit = new TScEdit(v, QStringLiteral("VoteTimeEdit"));
+  VoteTimeEdit->setGeometry(342, 5, 66, 21);
+  NewLabel(v, QStringLiteral("VoteResultDisplayDelayLabel"), strVoteViewDelay, 240, 34);
+  VoteResultDisplayDelayTimeEdit = new TScEdit(v, QStringLiteral("VoteResultDisplayDelayTimeEdit"));
+  VoteResultDisplayDelayTimeEdit->setGeometry(342, 31, 66, 21);
+  NoCastedVoteRadioGroup = NewRadioGroup(v, "NoCastedVoteRadioGroup", strNoCastedVote,
+                                         {strNoCastedVoteReport, strNoCastedVoteAbsent, strNoCastedVoteAbstain});
+  // The group as wide as its widest item; the column beside it after it.
+  const int noCastWidth = std::max(200, RadioGroupWidth(*NoCastedVoteRadioGroup));
+  NoCastedVoteRadioGroup->setGeometry(6, 60, noCastWidth, 72);
+  const int vx = std::max(212, 6 + noCastWidth + 6);
+  const int vw = std::max(196, ListWidth(fontMetrics(), {strOrganisationSummaryNever, strOrganisationSummaryOpen,
+                                                         strOrganisationSummaryBoth}));
+  EmphasizeManualVoteResultCheckBox =
+      NewCheckBox(v, "EmphasizeManualVoteResultCheckBox", strEmphasizeManualVoteResult, vx, 64, vw);
+  ExcludeAbsentFromVoteResultCheckBox =
+      NewCheckBox(v, "ExcludeAbsentFromVoteResultCheckBox", strExcludeAbsentFromVoteResult, vx, 84, vw);
+  NewLabel(v, QStringLiteral("IncludeOrganisationSummaryLabel"), strIncludeOrganisationSummary, vx, 106);
+  IncludeOrganisationSummaryInVoteResultScComboBox =
+      NewListBox(v, "IncludeOrganisationSummaryInVoteResultScComboBox",
+                 {strOrganisationSummaryNever, strOrganisationSummaryOpen, strOrganisationSummaryBoth});
+  IncludeOrganisationSummaryInVoteResultScComboBox->setGeometry(vx, 122, vw, 21);
+  SeatOverNoVoteLabelOne = NewLabel(v, QStringLiteral("SeatOverNoVoteLabelOne"), strSeatOverNoVoteOne, 6, 142);
+  SeatOverNoVoteScNumericEdit = NewNumberEdit(v, "SeatOverNoVoteScNumericEdit");
+  SeatOverNoVoteScNumericEdit->resize(50, 21);
+  SeatOverNoVoteLabelTwo = NewLabel(v, QStringLiteral("SeatOverNoVoteLabelTwo"), strSeatOverNoVoteTwo, 6, 142);
+  AutomaticVoteResultGroupBox = new TScGroupBox(v, QStringLiteral("AutomaticVoteResultGroupBox"));
+  AutomaticVoteResultGroupBox->setGeometry(6, 168, 402, 84);
+  AutoShortResultPrintCheckBox =
+      NewCheckBox(AutomaticVoteResultGroupBox, "AutoShortResultPrintCheckBox", strPrintShortResult, 8, 18);
+  AutoShortResultExportCheckBox =
+      NewCheckBox(AutomaticVoteResultGroupBox, "AutoShortResultExportCheckBox", strExportShortResult, 204, 18);
+  AutoLongByNameResultPrintCheckBox =
+      NewCheckBox(AutomaticVoteResultGroupBox, "AutoLongByNameResultPrintCheckBox", strPrintLongResultByName, 8, 38);
+  AutoLongByNameResultExportCheckBox = NewCheckBox(AutomaticVoteResultGroupBox, "AutoLongByNameResultExportCheckBox",
+                                                   strExportLongResultByName, 204, 38);
+  AutoLongBySeatResultPrintCheckBox =
+      NewCheckBox(AutomaticVoteResultGroupBox, "AutoLongBySeatResultPrintCheckBox", strPrintLongResultBySeat, 8, 58);
+  AutoLongBySeatResultExportCheckBox = NewCheckBox(AutomaticVoteResultGroupBox, "AutoLongBySeatResultExportCheckBox",
+                                                   strExportLongResultBySeat, 204, 58);
+}
+
+void TConfigure::CreateLoggingPage() {
   QWidget* l = LoggingTabSheet;
   LoggingEnabledCheckBox = NewCheckBox(l, "LoggingEnabledCheckBox", strEnableLogging, 6, 6);
   const int rowCaptions[kLogRows] = {strLogRowSystem, strLogRowConference, strLogRowVoting, strLogRowAttendance,
@@ -387,8 +473,8 @@ void TConfigure::CreateComponents() {
   logCom->move(140, 156);
   LoggingSerialPortScSpinEdit = new TScSpinEdit(l, QStringLiteral("LoggingSerialPortScSpinEdit"));
   LoggingSerialPortScSpinEdit->setGeometry(170, 153, 50, 21);
-  LoggingSerialPortScSpinEdit->State().SetMin(1);
-  LoggingSerialPortScSpinEdit->State().SetMax(kMaxPortNumber);
+  LoggingSerialPortScSpinEdit->State().SetMin(kLoggingToSerialPortNumberSetting.min);
+  LoggingSerialPortScSpinEdit->State().SetMax(kLoggingToSerialPortNumberSetting.max);
   auto* logLine = new Label(l, QStringLiteral("LoggingLineLabel"));
   logLine->SetCaption(QStringLiteral("9600, 8, N, 1"));
   logLine->move(228, 156);
@@ -399,19 +485,9 @@ void TConfigure::CreateComponents() {
   ConfigLoggingSelDirButton->SetCaption(QStringLiteral("..."));
   ConfigLoggingSelDirButton->setGeometry(374, 181, 26, 21);
   LogToConsoleCheckBox = NewCheckBox(l, "LogToConsoleCheckBox", strLogToConsole, 12, 210);
+}
 
-  // ---- Sound ----
-  QWidget* so = SoundEffectsTabSheet;
-  NewLabel(so, QStringLiteral("ShowSelectedSoundLabel"), strWarningSound, 6, 10);
-  ShowSelectedSound = new Edit(so, QStringLiteral("ShowSelectedSound"));
-  ShowSelectedSound->setGeometry(110, 6, 250, 21);
-  ShowSelectedSound->SetReadOnly(true);
-  SelectWarningSound = new Button(so, QStringLiteral("SelectWarningSound"));
-  SelectWarningSound->SetCaption(QStringLiteral("..."));
-  SelectWarningSound->setGeometry(364, 6, 26, 21);
-  PlayWarningSoundCheck = NewCheckBox(so, "PlayWarningSoundCheck", strUseWarningSound, 6, 36);
-
-  // ---- Handlers ----
+void TConfigure::BindHandlers() {
   OnShow = [this](QObject* sender) { FormShow(sender); };
   OnCloseQuery = [this](QObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
   OK->OnClick = [this](QObject* sender) { OKClick(sender); };
@@ -541,6 +617,32 @@ void TConfigure::SetTexts() {
                                     SeatOverNoVoteLabelOne->y() - 3);
   SeatOverNoVoteLabelTwo->move(SeatOverNoVoteScNumericEdit->x() + SeatOverNoVoteScNumericEdit->width() + 4,
                                SeatOverNoVoteLabelOne->y());
+}
+
+void TConfigure::FitToPages() {
+  // The designed size, grown where a page's controls, sized to their texts,
+  // need more room than it gives.
+  // The pages are hidden while the dialog is built: their room is the page
+  // control's client area at its designed size.
+  TScPageControl& pages = ConfigurationScPageControl->State();
+  pages.SetSize(ConfigurationScPageControl->width(), ConfigurationScPageControl->height());
+  pages.UpdateLayoutIfDirty();
+  const Rect area = pages.GetClientArea();
+  int wider = 0, taller = 0;
+  for (TScTabSheetWidget* page : {ConferenceTabSheet, VotingTabSheet, HardwareTabSheet, SoftwareTabSheet,
+                                  SecurityTabSheet, AttendanceTabSheet, LoggingTabSheet, SoundEffectsTabSheet}) {
+    for (QWidget* control : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (control->isWindow()) continue;
+      wider = std::max(wider, control->geometry().right() + 1 + 6 - area.Width());
+      taller = std::max(taller, control->geometry().bottom() + 1 + 4 - area.Height());
+    }
+  }
+  if (wider <= 0 && taller <= 0) return;
+  const int width = kClientWidth + std::max(0, wider), height = kClientHeight + std::max(0, taller);
+  SetClientSize(width, height);
+  ConfigurationScPageControl->setGeometry(4, 4, width - 8, height - 44);
+  OK->move(width - 170, height - 34);
+  Cancel->move(width - 85, height - 34);
 }
 
 void TConfigure::LayOutLoggingGrid() {
@@ -713,7 +815,8 @@ void TConfigure::LoadLogging() {
   try {
     SettingsBatch batch(OpenedSettingsRegistry());
     LogToConsoleCheckBox->SetChecked(ReadRegistryBool(LogToConsoleValueName, false));
-    LoggingSerialPortScSpinEdit->State().SetValue(ReadRegistryInteger(LoggingToSerialPortNumberValueName, 1));
+    LoggingSerialPortScSpinEdit->State().SetValue(
+        ReadRegistryInteger(LoggingToSerialPortNumberValueName, kLoggingToSerialPortNumberSetting.defaultValue));
     LoggingStorageFolderScEdit->SetText(ReadRegistryString(LoggingToFilePathValueName, ""));
     for (int r = 0; r < kLogRows; ++r)
       for (int col = 0; col < kLogColumns; ++col)
@@ -840,19 +943,7 @@ void TConfigure::DurationEditKeyPress(TScEdit* edit, char32_t& key) {
 
 void TConfigure::DurationEditExit(TScEdit* edit) {
   const std::int32_t v = ParseDuration(Q(edit->GetText()));
-  QString refusal;
-  ConferenceController* engine = host_.Engine();
-  if (v < 0) {
-    refusal = LoadStr(strInvalidTimeText);
-  } else if (edit == VoteTimeEdit) {
-    const bool ok = v <= 65535 && (engine ? engine->SetDelegateVoteTime(v, true) : v <= 1800);
-    if (!ok) refusal = LoadStr(strInvalidVoteTime);
-  } else if (edit == WarnAtTimeEdit) {
-    const bool ok = v <= kMaxForewarningSeconds && (engine ? engine->SetSpeakerTimeForewarning(v, true) : v <= 6553);
-    if (!ok) refusal = LoadStr(strInvalidWarningTime);
-  } else if (v > kMaxVoteResultDisplayDelay) {
-    refusal = QString::asprintf(LoadStr(strViewDelayTooLong).toUtf8().constData(), kMaxVoteResultDisplayDelay);
-  }
+  const QString refusal = DurationRefusal(edit, v);
   if (refusal.isEmpty()) {
     edit->SetText(FormatDuration(v).toStdString());
     return;

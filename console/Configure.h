@@ -9,8 +9,10 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/forms/Form.h"
 
@@ -18,6 +20,7 @@ namespace vandrel {
 
 class Button;
 class CheckBox;
+class ConferenceController;
 class ConfigureHost;
 class Edit;
 class Label;
@@ -31,6 +34,7 @@ class TScRadioGroup;
 class TScSelDirDialog;
 class TScSpinEdit;
 class TScTabSheetWidget;
+struct SettingSpec;
 template <class S>
 class TScComboWidgetOf;
 class TScComboBox;
@@ -39,11 +43,6 @@ using TScComboBoxWidget = TScComboWidgetOf<TScComboBox>;
 class TConfigure : public Form {
  public:
   static constexpr int kClientWidth = 427, kClientHeight = 348;
-  // The ranges the dialog checks itself.
-  static constexpr int kMaxVoteResultDisplayDelay = 10;
-  static constexpr int kMaxSeatBeginningNoVote = 500;
-  static constexpr int kMaxForewarningSeconds = 65535;
-  static constexpr int kMaxPortNumber = 32;
 
   TConfigure(QWidget* owner, ConfigureHost& host);
   ~TConfigure() override;
@@ -259,9 +258,63 @@ class TConfigure : public Form {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // One press of OK (ConfigureApply.cpp): every step below runs in order,
+  // checking its setting and writing it into the pass's batch; what passed is
+  // taken over once the batch is written.
+  struct ApplyPass;
+  using ApplyStep = std::function<void(ApplyPass&)>;
+  using EngineSetter = std::function<bool(ConferenceController&, std::int64_t, bool validateOnly)>;
+  using FollowUp = std::function<void(ApplyPass&)>;
+  // Where a change is marked: one of the marks above, or a numeric edit's Tag.
+  struct ChangeMark {
+    Mark mark = mMarkCount;
+    QWidget* edit = nullptr;
+  };
+  // A duration edit, its setting, its message and the engine's check.
+  struct DurationField {
+    TScEdit* edit;
+    const SettingSpec* spec;
+    Mark mark;
+    EngineSetter engine;
+    QString refusal;
+  };
+  std::vector<ApplyStep> ApplySteps();
+  // A setting taken over as its control shows it (through the engine too
+  // when it has an engine setter, and then only with a stopped engine).
+  ApplyStep Plain(Mark mark, const SettingSpec& spec, std::function<std::int64_t()> value, EngineSetter engine = {},
+                  FollowUp followUp = {});
+  // A number checked against its setting's range and the engine's check;
+  // refused with refusal.
+  ApplyStep Checked(ChangeMark mark, const SettingSpec& spec, std::function<std::int64_t()> value,
+                    const QString& refusal, EngineSetter engine = {}, FollowUp followUp = {});
+  ApplyStep Duration(const DurationField& field);
+  void TakeOver(ApplyPass& pass, ChangeMark mark, const SettingSpec& spec, std::int64_t value,
+                const EngineSetter& engine, const FollowUp& followUp);
+  void ApplyListControl(ApplyPass& pass);
+  void ApplyChannels(ApplyPass& pass);
+  void ApplySound(ApplyPass& pass);
+  void ApplyReplyFunction(ApplyPass& pass);
+  void ApplyReportHeader(ApplyPass& pass);
+  void ApplyPassword(ApplyPass& pass);
+  void ApplyAttendance(ApplyPass& pass);
+  void ApplyLogging(ApplyPass& pass);
+  void ApplyPort(ApplyPass& pass);
+  void ApplyOptionsFrame(ApplyPass& pass);
+  std::vector<DurationField> DurationFields();
+  // Why a duration edit's value cannot be taken; empty when it can.
+  QString DurationRefusal(TScEdit* edit, std::int32_t seconds);
+  bool IsMarked(const ChangeMark& mark) const;
+  void ClearMark(const ChangeMark& mark);
+
   void CreateComponents();
+  void CreateConferencePage();
+  void CreateVotingPage();
+  void CreateLoggingPage();
+  void BindHandlers();
   void SetTexts();
   void LayOutLoggingGrid();
+  // Grows the dialog past its designed size where a page needs it.
+  void FitToPages();
   void LoadLogging();
   // The numeric edits' change mark (their Tag property).
   static bool EditMarked(const QWidget* edit);

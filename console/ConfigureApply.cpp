@@ -1,10 +1,12 @@
 // TConfigure's OK and Cancel: the changed settings taken over in their fixed
-// order. Every group is checked first; a refused group shows its message,
+// order. Every step is checked first; a refused step shows its message,
 // keeps the dialog open and leaves its fields and marks as they were, so the
 // next OK checks it again. What passes is written to the settings file in one
 // write, and only when that write succeeded do the engine and the main window
 // take it over: a file that cannot be written changes nothing. The central
 // unit's port and the options frame come last, once the values are in force.
+// Each setting's name, range and main-window member come from the settings
+// table (engine/Regstri.h, MainFormSettings).
 
 #include <QFileInfo>
 #include <functional>
@@ -31,21 +33,230 @@
 
 namespace vandrel {
 
-using timetexts::FormatDuration;
 using timetexts::ParseDuration;
 
 namespace {
 
-// The engine's own ranges, for a dialog shown while no engine runs.
-constexpr std::int64_t kMaxUnit = ConferenceController::kMaxUnit;
-constexpr std::int32_t kMaxSpeakerListSize = 511, kMaxReplyListSize = 63, kMaxVoteTime = 1800, kMaxForewarning = 6553;
+// The engine's setters as one shape: those that check take validateOnly,
+// those that accept every value are only called to store.
+using EngineCall = std::function<bool(ConferenceController&, std::int64_t, bool validateOnly)>;
+
+template <typename T>
+EngineCall Setter(bool (ConferenceController::*set)(T, bool)) {
+  return [set](ConferenceController& engine, std::int64_t v, bool validateOnly) {
+    return (engine.*set)(static_cast<T>(v), validateOnly);
+  };
+}
+template <typename T>
+EngineCall Setter(void (ConferenceController::*set)(T)) {
+  return [set](ConferenceController& engine, std::int64_t v, bool validateOnly) {
+    if (!validateOnly) (engine.*set)(static_cast<T>(v));
+    return true;
+  };
+}
+
+QString WithNumber(int id, std::int32_t number) {
+  return QString::asprintf(LoadStr(id).toUtf8().constData(), static_cast<int>(number));
+}
+
+QString NotSaved(const SettingsError& e) {
+  return QString::asprintf(LoadStr(strSettingsNotSaved).toUtf8().constData(), e.what());
+}
 
 }  // namespace
 
+struct TConfigure::ApplyPass {
+  MainFormSettings& s;
+  ConferenceController* engine;
+  bool engineStopped;
+  SettingsStore& reg;
+  // The take-over of what passed, in order, run once the file is written.
+  std::vector<std::function<void()>> apply;
+  bool leaveListApplied = false, replyFunctionApplied = false;
+
+  void Write(const SettingSpec& spec, std::int64_t value) {
+    reg.WriteInteger(spec.name,
+                     spec.type == SettingType::Bool ? (value != 0 ? 1 : 0) : static_cast<std::int32_t>(value));
+  }
+  void WriteText(const SettingSpec& spec, const QString& text) { reg.WriteString(spec.name, text.toStdString()); }
+};
+
+bool TConfigure::IsMarked(const ChangeMark& mark) const {
+  return mark.edit ? EditMarked(mark.edit) : Marked(mark.mark);
+}
+
+void TConfigure::ClearMark(const ChangeMark& mark) {
+  if (mark.edit)
+    SetEditMark(mark.edit, false);
+  else
+    marks_[mark.mark] = false;
+}
+
+void TConfigure::TakeOver(ApplyPass& pass, ChangeMark mark, const SettingSpec& spec, std::int64_t value,
+                          const EngineSetter& engine, const FollowUp& followUp) {
+  pass.Write(spec, value);
+  const MainFormSetting& member = MainFormSettingOf(spec);
+  pass.apply.push_back([=, this, &pass] {
+    if (engine && pass.engine) engine(*pass.engine, value, false);
+    member.SetNumber(pass.s, value);
+    ClearMark(mark);
+    if (followUp) followUp(pass);
+  });
+}
+
+TConfigure::ApplyStep TConfigure::Plain(Mark mark, const SettingSpec& spec, std::function<std::int64_t()> value,
+                                        EngineSetter engine, FollowUp followUp) {
+  return [=, this](ApplyPass& pass) {
+    if (!Marked(mark) || (engine && !pass.engineStopped)) return;
+    TakeOver(pass, ChangeMark{mark}, spec, value(), engine, followUp);
+  };
+}
+
+TConfigure::ApplyStep TConfigure::Checked(ChangeMark mark, const SettingSpec& spec, std::function<std::int64_t()> value,
+                                          const QString& refusal, EngineSetter engine, FollowUp followUp) {
+  return [=, this](ApplyPass& pass) {
+    if (!IsMarked(mark) || (engine && !pass.engineStopped)) return;
+    const std::int64_t v = value();
+    if (!spec.InRange(v) || (engine && pass.engine && !engine(*pass.engine, v, true))) {
+      Refuse(refusal);
+      return;
+    }
+    TakeOver(pass, mark, spec, v, engine, followUp);
+  };
+}
+
+std::vector<TConfigure::DurationField> TConfigure::DurationFields() {
+  return {{WarnAtTimeEdit, &kSpeakerTimeForewarningSetting, mForewarningTime,
+           Setter(&ConferenceController::SetSpeakerTimeForewarning), LoadStr(strInvalidWarningTime)},
+          {VoteTimeEdit, &kDelegateVoteTimeSetting, mVoteTime, Setter(&ConferenceController::SetDelegateVoteTime),
+           LoadStr(strInvalidVoteTime)},
+          {VoteResultDisplayDelayTimeEdit,
+           &kVoteResultDisplayDelayTimeSetting,
+           mVoteResultDisplayDelay,
+           {},
+           WithNumber(strViewDelayTooLong, kVoteResultDisplayDelayTimeSetting.max)}};
+}
+
+QString TConfigure::DurationRefusal(TScEdit* edit, std::int32_t seconds) {
+  if (seconds < 0) return LoadStr(strInvalidTimeText);
+  ConferenceController* engine = host_.Engine();
+  for (const DurationField& field : DurationFields()) {
+    if (field.edit != edit) continue;
+    const bool valid =
+        field.spec->InRange(seconds) && (!field.engine || !engine || field.engine(*engine, seconds, true));
+    return valid ? QString() : field.refusal;
+  }
+  return QString();
+}
+
+TConfigure::ApplyStep TConfigure::Duration(const DurationField& field) {
+  return [=, this](ApplyPass& pass) {
+    if (!Marked(field.mark) || (field.engine && !pass.engineStopped)) return;
+    const std::int32_t v = ParseDuration(QString::fromStdString(field.edit->GetText()));
+    const QString refusal = DurationRefusal(field.edit, v);
+    if (!refusal.isEmpty()) {
+      Refuse(refusal);
+      return;
+    }
+    TakeOver(pass, ChangeMark{field.mark}, *field.spec, v, field.engine, {});
+  };
+}
+
+std::vector<TConfigure::ApplyStep> TConfigure::ApplySteps() {
+  using CC = ConferenceController;
+  auto checked = [](CheckBox* box) { return [box]() -> std::int64_t { return box->Checked() ? 1 : 0; }; };
+  auto entry = [](TScComboBoxWidget* box) { return [box]() -> std::int64_t { return box->State().ItemIndex(); }; };
+  auto choice = [](TScRadioGroup* group) { return [group]() -> std::int64_t { return group->ItemIndex(); }; };
+  auto number = [](TScNumericEdit* edit) { return [edit] { return edit->IntegerValue(); }; };
+  auto unit = [&](TScNumericEdit* edit, const SettingSpec& spec, int refusal, bool (CC::*set)(std::int64_t, bool)) {
+    return Checked(ChangeMark{mMarkCount, edit}, spec, number(edit), LoadStr(refusal), Setter(set));
+  };
+  auto own = [this](void (TConfigure::*step)(ApplyPass&)) { return [this, step](ApplyPass& p) { (this->*step)(p); }; };
+  const std::vector<DurationField> durations = DurationFields();
+  const FollowUp refreshDisplay = [this](ApplyPass&) { host_.RefreshDisplay(); };
+  return {
+      unit(ChairmanUnitEdit, kChairmanUnitSetting, strInvalidChairmanUnit, &CC::SetChairmanUnit),
+      unit(PriorityUnitEdit, kPriorityUnitSetting, strInvalidPriorityUnit, &CC::SetPriorityUnit),
+      unit(PreConferenceUnitEdit, kPreConferenceUnitSetting, strInvalidPreConferenceUnit, &CC::SetPreConferenceUnit),
+      own(&TConfigure::ApplyListControl),
+      own(&TConfigure::ApplyChannels),
+      Plain(mVoteMode, kVoteModeSetting, choice(VoteMode), Setter(&CC::SetVoteMode)),
+      Plain(mVoteType, kVoteTypeSetting, choice(VoteType), Setter(&CC::SetVoteType)),
+      // The list sizes whole: a size past 16 bits is refused, not wrapped.
+      Checked(ChangeMark{mMarkCount, SpeakerListSizeEdit}, kSpeakerListSizeSetting, number(SpeakerListSizeEdit),
+              LoadStr(strInvalidSpeakerListSize), Setter(&CC::SetSpeakerListSize)),
+      Checked(ChangeMark{mMarkCount, ReplyListSizeEdit}, kReplyListSizeSetting, number(ReplyListSizeEdit),
+              LoadStr(strInvalidReplyListSize), Setter(&CC::SetReplyListSize)),
+      own(&TConfigure::ApplySound),
+      Plain(mInterruptSpeaker, kInterruptSpeakerAutomaticallySetting, checked(InterruptSpeakerCheck),
+            Setter(&CC::SetInterruptSpeakerAutomatically)),
+      Duration(durations[0]),
+      Plain(mLimitReplyTime, kLimitReplyTimeSetting, checked(LimitReplyTimeCheckBox), Setter(&CC::SetLimitReplyTime)),
+      // Sent with the options frame.
+      Plain(mLeaveListMode, kLeaveListModeSetting, choice(LeaveListModeRadioGroup), {},
+            [](ApplyPass& p) { p.leaveListApplied = true; }),
+      Plain(mUseGroupSpeakingTime, kUseGroupSpeakingTimeSetting, checked(UseGroupSpeakingTimeScCheckBox)),
+      Plain(mGroupTimeCountMode, kUseGroupSpeakingTimeCountModeSetting, entry(UseGroupTimeCountModeScComboBox)),
+      Plain(mGroupTimeInterrupt, kUseGroupSpeakingTimeInterruptSpeakerSetting,
+            checked(UseGroupSpeakingTimeInterruptSpeakerScCheckBox)),
+      Plain(mGroupTimePrevent, kUseGroupSpeakingTimePreventSpeakerSetting,
+            checked(UseGroupSpeakingTimePreventSpeakerScCheckBox)),
+      Plain(mShutDownMode, kShutDownModeSetting, choice(ShutDownModeRadioGroup)),
+      Duration(durations[1]),
+      Duration(durations[2]),
+      Plain(mNoCastedVote, kNoCastedVoteTreatmentSetting, choice(NoCastedVoteRadioGroup), {},
+            [](ApplyPass& p) {
+              if (p.engine) p.engine->SetNoCastedVoteTreatment(p.s.NoCastedVoteTreatment);
+            }),
+      Plain(mEmphasizeManualVoteResult, kEmphasizeManualVoteResultSetting, checked(EmphasizeManualVoteResultCheckBox)),
+      Plain(mExcludeAbsent, kExcludeAbsentFromVoteResultSetting, checked(ExcludeAbsentFromVoteResultCheckBox)),
+      Plain(mOrganisationSummary, kIncludeOrganisationSummaryInVoteResultReportsModeSetting,
+            entry(IncludeOrganisationSummaryInVoteResultScComboBox)),
+      Checked(ChangeMark{mSeatOverNoVote}, kSeatBeginningThisNumberDoesNotVoteSetting,
+              number(SeatOverNoVoteScNumericEdit),
+              WithNumber(strSeatOverNoVoteExceeds, kSeatBeginningThisNumberDoesNotVoteSetting.max), {},
+              [this](ApplyPass&) { host_.RebuildSeatInformation(); }),
+      // One mark for the six automatic results.
+      Plain(mAutoResults, kAutoShortResultPrintSetting, checked(AutoShortResultPrintCheckBox)),
+      Plain(mAutoResults, kAutoShortResultExportSetting, checked(AutoShortResultExportCheckBox)),
+      Plain(mAutoResults, kAutoLongByNameResultPrintSetting, checked(AutoLongByNameResultPrintCheckBox)),
+      Plain(mAutoResults, kAutoLongByNameResultExportSetting, checked(AutoLongByNameResultExportCheckBox)),
+      Plain(mAutoResults, kAutoLongBySeatResultPrintSetting, checked(AutoLongBySeatResultPrintCheckBox)),
+      Plain(mAutoResults, kAutoLongBySeatResultExportSetting, checked(AutoLongBySeatResultExportCheckBox)),
+      Plain(mRestoreCentralUnitAtQuit, kRestoreCentralUnitAtQuitSetting, checked(RestoreCentralUnitAtQuitCheckBox)),
+      Plain(mDTMFCapable, kCentralUnitDTMFCapableSetting, checked(CentralUnitIsDTMFCapableCheckBox)),
+      own(&TConfigure::ApplyReplyFunction),
+      Plain(mShowReplyList, kShowReplyListSetting, checked(ShowReplyListCheckBox), {}, refreshDisplay),
+      Plain(mAllowUnitsPreConference, kAllowUnitsPreConferenceSetting, checked(AllowUnitsPreConferenceCheckBox),
+            Setter(&CC::SetAllowUnitsPreConference)),
+      Plain(mUsePrioUnitAsPlatformMic, kUsePrioUnitAsPlatformMicSetting, checked(UsePrioUnitAsPlatformMicCheckBox)),
+      own(&TConfigure::ApplyReportHeader),
+      Plain(mFeeMethod, kFeeMethodSetting, entry(FeeModeComboBox)),
+      Plain(mShowNamesAtFreeArrival, kShowNamesAtFreeArrivalSetting, checked(ShowNamesAtFreeArrivalCheckBox)),
+      Plain(mOnlyShowMainDisplayDuringVote, kOnlyShowMainDisplayDuringVoteSetting,
+            checked(OnlyShowMainDisplayDuringVoteCheckBox), {},
+            [this](ApplyPass&) { host_.DisplayDuringVoteOnlyChanged(); }),
+      Plain(mShowMatterOrder, kShowMatterOrderSetting, checked(ShowMatterOrderCheckBox)),
+      Plain(mAllowWindowsToShutdown, kAllowWindowsToShutdownApplicationSetting,
+            checked(AllowWindowsToShutdownApplicationCheckBox)),
+      Plain(mAutoStartConference, kAutoStartConferenceAtApplicationStartSetting,
+            checked(AutoStartConferenceAtApplicationStartCheckBox)),
+      own(&TConfigure::ApplyPassword),
+      Plain(mOnePasswordIsEnough, kOnePasswordIsEnoughSetting, checked(OnePasswordIsEnoughCheckBox), {},
+            [this](ApplyPass&) { host_.RequirePassword(); }),
+      Plain(mProtectAudioVideo, kProtectAudioVideoSettingsSetting, checked(ProtectAudioVideoSettingsCheckBox)),
+      Plain(mProtectConnectID, kProtectConnectIDRollCallSetting, checked(ProtectConnectIDRollCallCheckBox)),
+      Plain(mProtectDelegateDatabase, kProtectDelegateDatabaseSetting, checked(ProtectDelegateDatabaseCheckBox)),
+      Plain(mProtectSeatingTable, kProtectSeatingTableSetting, checked(ProtectSeatingTableCheckBox)),
+      Plain(mProtectDatabaseManager, kProtectDatabaseManagerSetting, checked(ProtectDatabaseManagerCheckBox)),
+      own(&TConfigure::ApplyAttendance),
+      own(&TConfigure::ApplyLogging),
+      Plain(mFeeAudience, kFeeAudienceSetting, choice(FeeAudienceRadioGroup)),
+  };
+}
+
 void TConfigure::OKClick(QObject*) {
   KeepSettingsOpen = false;
-  MainFormSettings& s = host_.Settings();
-  ConferenceController* engine = host_.Engine();
   // What reaches the engine or the line waits for an engine that stopped.
   const bool engineStopped = host_.EngineStopped();
   if (!engineStopped) Refuse(LoadStr(strEngineBusyNothingApplied));
@@ -56,614 +267,226 @@ void TConfigure::OKClick(QObject*) {
     store = &OpenedSettingsRegistry();
     batch = std::make_unique<SettingsBatch>(*store);
   } catch (const SettingsError& e) {
-    Refuse(QString::asprintf(LoadStr(strSettingsNotSaved).toUtf8().constData(), e.what()));
+    Refuse(NotSaved(e));
     return;
   }
-  SettingsStore& reg = *store;
-  auto writeInt = [&reg](const char* name, std::int32_t value) { reg.WriteInteger(name, value); };
-  auto writeBool = [&reg](const char* name, bool value) { reg.WriteInteger(name, value ? 1 : 0); };
-  auto writeString = [&reg](const char* name, const QString& value) { reg.WriteString(name, value.toStdString()); };
-
-  // The take-over of what passed, in order, run once the file is written.
-  std::vector<std::function<void()>> apply;
-  bool leaveListApplied = false, replyFunctionApplied = false;
-
-  // A unit address: the engine's check, or its range while none runs.
-  auto unitStep = [&](TScNumericEdit* edit, const char* name, int refusal,
-                      bool (ConferenceController::*set)(std::int64_t, bool), std::int32_t MainFormSettings::*member) {
-    if (!engineStopped || !EditMarked(edit)) return;
-    const std::int64_t v = edit->IntegerValue();
-    const bool valid = engine ? (engine->*set)(v, true) : v >= 0 && v <= kMaxUnit;
-    if (!valid) {
-      Refuse(LoadStr(refusal));
-      return;
-    }
-    writeInt(name, static_cast<std::int32_t>(v));
-    apply.push_back([this, edit, engine, set, member, v, &s] {
-      if (engine) (engine->*set)(v, false);
-      s.*member = static_cast<std::int32_t>(v);
-      SetEditMark(edit, false);
-    });
-  };
-
+  ApplyPass pass{host_.Settings(), host_.Engine(), engineStopped, *store, {}};
   try {
-    // 1-3. The three unit addresses.
-    unitStep(ChairmanUnitEdit, ChairmanUnitValueName, strInvalidChairmanUnit, &ConferenceController::SetChairmanUnit,
-             &MainFormSettings::ChairmanUnit);
-    unitStep(PriorityUnitEdit, PriorityUnitValueName, strInvalidPriorityUnit, &ConferenceController::SetPriorityUnit,
-             &MainFormSettings::PriorityUnit);
-    unitStep(PreConferenceUnitEdit, PreConferenceUnitValueName, strInvalidPreConferenceUnit,
-             &ConferenceController::SetPreConferenceUnit, &MainFormSettings::PreConferenceUnit);
-
-    // 4. The list control and the privileged speakers.
-    if (engineStopped && (Marked(mSpeakerListControl) || Marked(mPrivilegedSpeakers))) {
-      const int mode = SpeakerQueueControlComboBox->State().ItemIndex();
-      const bool privileged = PriviligedSpeakersAutomaticCheckBox->Checked();
-      const bool controlChanged = Marked(mSpeakerListControl), privilegedChanged = Marked(mPrivilegedSpeakers);
-      if (controlChanged) writeInt(SpeakerListControlValueName, mode);
-      if (privilegedChanged) writeBool(PriviligedSpeakersAutomaticValueName, privileged);
-      apply.push_back([=, this, &s] {
-        if (engine) engine->SetSpeakerListControl(mode, privileged, false);
-        s.SpeakerListControl = mode;
-        s.PriviligedSpeakersAutomatic = privileged;
-        marks_[mSpeakerListControl] = marks_[mPrivilegedSpeakers] = false;
-        if (controlChanged) host_.UpdateSpeakerListButtons();
-      });
-    }
-
-    // 5 and 29. The chairman's channel and the number of channels are one
-    // group: the chairman cannot own the only channel.
-    const int chairmanMode = ChairmanModeComboBox->State().ItemIndex();
-    const int speakers = NumberOfConcurrentSpeakersComboBox->State().ItemIndex();
-    if (engineStopped && (Marked(mChairmanMode) || Marked(mNumberOfConcurrentSpeakers))) {
-      if (speakers == 0 && chairmanMode == 2) {
-        if (Marked(mChairmanMode)) Refuse(LoadStr(strChairmanOwnsOnlyChannel));
-        if (Marked(mNumberOfConcurrentSpeakers)) Refuse(LoadStr(strOnlyChannelOwnedByChairman));
-      } else {
-        const bool modeChanged = Marked(mChairmanMode), speakersChanged = Marked(mNumberOfConcurrentSpeakers);
-        if (modeChanged) writeInt(ChairmanModeValueName, chairmanMode);
-        if (speakersChanged) writeInt(NumberOfConcSpeakersValueName, speakers);
-        apply.push_back([=, this, &s] {
-          if (modeChanged) {
-            if (engine) engine->SetChairmanMode(chairmanMode, false);
-            s.ChairmanMode = chairmanMode;
-          }
-          if (speakersChanged) {
-            if (engine) engine->SetNumberOfConcSpeakers(speakers, false);
-            s.NumberOfConcSpeakers = speakers;
-          }
-          marks_[mChairmanMode] = marks_[mNumberOfConcurrentSpeakers] = false;
-        });
-      }
-    }
-
-    // 6-7. Vote mode and type.
-    if (engineStopped && Marked(mVoteMode)) {
-      const int mode = VoteMode->ItemIndex();
-      writeInt(VoteModeValueName, mode);
-      apply.push_back([=, this, &s] {
-        if (engine) engine->SetVoteMode(mode, false);
-        s.VoteMode = mode;
-        marks_[mVoteMode] = false;
-      });
-    }
-    if (engineStopped && Marked(mVoteType)) {
-      const int type = VoteType->ItemIndex();
-      writeInt(VoteTypeValueName, type);
-      apply.push_back([=, this, &s] {
-        if (engine) engine->SetVoteType(type, false);
-        s.VoteType = type;
-        marks_[mVoteType] = false;
-      });
-    }
-
-    // 8-9. The list sizes, whole: a size past 16 bits is refused, not wrapped.
-    auto sizeStep = [&](TScNumericEdit* edit, const char* name, int refusal, std::int32_t max,
-                        bool (ConferenceController::*set)(std::int32_t, bool), std::int32_t MainFormSettings::*member) {
-      if (!engineStopped || !EditMarked(edit)) return;
-      const std::int64_t wide = edit->IntegerValue();
-      const bool inRange = wide >= 0 && wide <= max;
-      const auto v = static_cast<std::int32_t>(inRange ? wide : -1);
-      if (!inRange || (engine && !(engine->*set)(v, true))) {
-        Refuse(LoadStr(refusal));
-        return;
-      }
-      writeInt(name, v);
-      apply.push_back([this, edit, engine, set, member, v, &s] {
-        if (engine) (engine->*set)(v, false);
-        s.*member = v;
-        SetEditMark(edit, false);
-      });
-    };
-    sizeStep(SpeakerListSizeEdit, SpeakerListSizeValueName, strInvalidSpeakerListSize, kMaxSpeakerListSize,
-             &ConferenceController::SetSpeakerListSize, &MainFormSettings::SpeakerListSize);
-    sizeStep(ReplyListSizeEdit, ReplyListSizeValueName, strInvalidReplyListSize, kMaxReplyListSize,
-             &ConferenceController::SetReplyListSize, &MainFormSettings::ReplyListSize);
-
-    // 10. The warning sound: a sound to be used must open.
-    const bool soundMarked = Marked(mPlayWarningSound), soundChosen = ShowSelectedSound->isModified();
-    if (engineStopped && soundDevice_ && (soundMarked || soundChosen)) {
-      const bool use = PlayWarningSoundCheck->Checked();
-      const std::string file = ChosenWarningSoundFile.toStdString();
-      if (use && !host_.WarningSoundUsable(file)) {
-        Refuse(LoadStr(strWarningSoundUnusable));
-      } else {
-        if (soundMarked) writeBool(UseSpeakerTimeWarningValueName, use);
-        if (soundChosen) writeString(SpeakerTimeWarningSoundValueName, ChosenWarningSoundFile);
-        apply.push_back([=, this, &s] {
-          if (soundMarked) {
-            if (engine) engine->SetUseSpeakerTimeWarning(use);
-            s.UseSpeakerTimeWarning = use;
-          }
-          if (soundChosen) {
-            if (engine) engine->SetSpeakerTimeWarningSound(file);
-            s.SpeakerTimeWarningSound = file;
-            ShowSelectedSound->setModified(false);
-          }
-          marks_[mPlayWarningSound] = false;
-        });
-      }
-    }
-
-    // 11. Interrupting the speaker.
-    if (engineStopped && Marked(mInterruptSpeaker)) {
-      const bool on = InterruptSpeakerCheck->Checked();
-      writeBool(InterruptSpeakerAutomaticallyValueName, on);
-      apply.push_back([=, this, &s] {
-        if (engine) engine->SetInterruptSpeakerAutomatically(on);
-        s.InterruptSpeakerAutomatically = on;
-        marks_[mInterruptSpeaker] = false;
-      });
-    }
-
-    // 12. The forewarning time, checked again: no invalid time is stored.
-    if (engineStopped && Marked(mForewarningTime)) {
-      const std::int32_t v = ParseDuration(QString::fromStdString(WarnAtTimeEdit->GetText()));
-      if (v < 0) {
-        Refuse(LoadStr(strInvalidTimeText));
-      } else if (v > kMaxForewarningSeconds ||
-                 !(engine ? engine->SetSpeakerTimeForewarning(v, true) : v <= kMaxForewarning)) {
-        Refuse(LoadStr(strInvalidWarningTime));
-      } else {
-        writeInt(SpeakerTimeForewarningValueName, v);
-        apply.push_back([=, this, &s] {
-          if (engine) engine->SetSpeakerTimeForewarning(v, false);
-          s.SpeakerTimeForewarning = v;
-          marks_[mForewarningTime] = false;
-        });
-      }
-    }
-
-    // 13. Limiting the reply time.
-    if (engineStopped && Marked(mLimitReplyTime)) {
-      const bool on = LimitReplyTimeCheckBox->Checked();
-      writeBool(LimitReplyTimeValueName, on);
-      apply.push_back([=, this, &s] {
-        if (engine) engine->SetLimitReplyTime(on);
-        s.LimitReplyTime = on;
-        marks_[mLimitReplyTime] = false;
-      });
-    }
-
-    // 14. The leave-list mode (sent with the options frame).
-    if (Marked(mLeaveListMode)) {
-      const int mode = LeaveListModeRadioGroup->ItemIndex();
-      writeInt(LeaveListModeValueName, mode);
-      leaveListApplied = true;
-      apply.push_back([=, this, &s] {
-        s.LeaveListMode = mode;
-        marks_[mLeaveListMode] = false;
-      });
-    }
-
-    // 15. Group speaking time.
-    if (Marked(mUseGroupSpeakingTime)) {
-      const bool on = UseGroupSpeakingTimeScCheckBox->Checked();
-      writeBool(UseGroupSpeakingTimeValueName, on);
-      apply.push_back([=, this, &s] {
-        s.UseGroupSpeakingTime = on;
-        marks_[mUseGroupSpeakingTime] = false;
-      });
-    }
-    if (Marked(mGroupTimeCountMode)) {
-      const int mode = UseGroupTimeCountModeScComboBox->State().ItemIndex();
-      writeInt(UseGroupSpeakingTimeCountModeValueName, mode);
-      apply.push_back([=, this, &s] {
-        s.UseGroupSpeakingTimeCountMode = mode;
-        marks_[mGroupTimeCountMode] = false;
-      });
-    }
-    if (Marked(mGroupTimeInterrupt)) {
-      const bool on = UseGroupSpeakingTimeInterruptSpeakerScCheckBox->Checked();
-      writeBool(UseGroupSpeakingTimeInterruptSpeakerValueName, on);
-      apply.push_back([=, this, &s] {
-        s.UseGroupSpeakingTimeInterruptSpeaker = on;
-        marks_[mGroupTimeInterrupt] = false;
-      });
-    }
-    if (Marked(mGroupTimePrevent)) {
-      const bool on = UseGroupSpeakingTimePreventSpeakerScCheckBox->Checked();
-      writeBool(UseGroupSpeakingTimePreventSpeakerValueName, on);
-      apply.push_back([=, this, &s] {
-        s.UseGroupSpeakingTimePreventSpeaker = on;
-        marks_[mGroupTimePrevent] = false;
-      });
-    }
-
-    // 16. The shut-down mode.
-    if (Marked(mShutDownMode)) {
-      const int mode = ShutDownModeRadioGroup->ItemIndex();
-      writeInt(ShutDownModeValueName, mode);
-      apply.push_back([=, this, &s] {
-        s.ShutDownMode = mode;
-        marks_[mShutDownMode] = false;
-      });
-    }
-
-    // 17. The vote time, checked again.
-    if (engineStopped && Marked(mVoteTime)) {
-      const std::int32_t v = ParseDuration(QString::fromStdString(VoteTimeEdit->GetText()));
-      if (v < 0) {
-        Refuse(LoadStr(strInvalidTimeText));
-      } else if (v > 65535 || !(engine ? engine->SetDelegateVoteTime(v, true) : v <= kMaxVoteTime)) {
-        Refuse(LoadStr(strInvalidVoteTime));
-      } else {
-        writeInt(DelegateVoteTimeValueName, v);
-        apply.push_back([=, this, &s] {
-          if (engine) engine->SetDelegateVoteTime(v, false);
-          s.DelegateVoteTime = v;
-          marks_[mVoteTime] = false;
-        });
-      }
-    }
-
-    // 18. The result view's delay, checked again.
-    if (Marked(mVoteResultDisplayDelay)) {
-      const std::int32_t v = ParseDuration(QString::fromStdString(VoteResultDisplayDelayTimeEdit->GetText()));
-      if (v < 0) {
-        Refuse(LoadStr(strInvalidTimeText));
-      } else if (v > kMaxVoteResultDisplayDelay) {
-        Refuse(QString::asprintf(LoadStr(strViewDelayTooLong).toUtf8().constData(), kMaxVoteResultDisplayDelay));
-      } else {
-        writeInt(VoteResultDisplayDelayTimeValueName, v);
-        apply.push_back([=, this, &s] {
-          s.VoteResultDisplayDelayTime = v;
-          marks_[mVoteResultDisplayDelay] = false;
-        });
-      }
-    }
-
-    // 19. The result's treatment.
-    if (Marked(mNoCastedVote)) {
-      const int v = NoCastedVoteRadioGroup->ItemIndex();
-      writeInt(NoCastedVoteTreatmentValueName, v);
-      apply.push_back([=, this, &s] {
-        s.NoCastedVoteTreatment = v;
-        if (engine) engine->SetNoCastedVoteTreatment(v);
-        marks_[mNoCastedVote] = false;
-      });
-    }
-    if (Marked(mEmphasizeManualVoteResult)) {
-      const bool on = EmphasizeManualVoteResultCheckBox->Checked();
-      writeBool(EmphasizeManualVoteResultValueName, on);
-      apply.push_back([=, this, &s] {
-        s.EmphasizeManualVoteResult = on;
-        marks_[mEmphasizeManualVoteResult] = false;
-      });
-    }
-    if (Marked(mExcludeAbsent)) {
-      const bool on = ExcludeAbsentFromVoteResultCheckBox->Checked();
-      writeBool(ExcludeAbsentFromVoteResultValueName, on);
-      apply.push_back([=, this, &s] {
-        s.ExcludeAbsentFromVoteResult = on;
-        marks_[mExcludeAbsent] = false;
-      });
-    }
-    if (Marked(mOrganisationSummary)) {
-      const int v = IncludeOrganisationSummaryInVoteResultScComboBox->State().ItemIndex();
-      writeInt(IncludeOrganisationSummaryInVoteResultReportsModeValueName, v);
-      apply.push_back([=, this, &s] {
-        s.IncludeOrganisationSummaryInVoteResultReportsMode = v;
-        marks_[mOrganisationSummary] = false;
-      });
-    }
-
-    // 20. The first non-serving seat.
-    if (Marked(mSeatOverNoVote)) {
-      const std::int64_t v = SeatOverNoVoteScNumericEdit->IntegerValue();
-      if (v < 0 || v > kMaxSeatBeginningNoVote) {
-        Refuse(QString::asprintf(LoadStr(strSeatOverNoVoteExceeds).toUtf8().constData(), kMaxSeatBeginningNoVote));
-      } else {
-        writeInt(SeatBeginningThisNumberDoesNotVoteValueName, static_cast<std::int32_t>(v));
-        apply.push_back([=, this, &s] {
-          s.SeatBeginningThisNumberDoesNotVote = static_cast<std::int32_t>(v);
-          marks_[mSeatOverNoVote] = false;
-          host_.RebuildSeatInformation();
-        });
-      }
-    }
-
-    // 21. The automatic results.
-    if (Marked(mAutoResults)) {
-      const bool v[6] = {AutoShortResultPrintCheckBox->Checked(),      AutoShortResultExportCheckBox->Checked(),
-                         AutoLongByNameResultPrintCheckBox->Checked(), AutoLongByNameResultExportCheckBox->Checked(),
-                         AutoLongBySeatResultPrintCheckBox->Checked(), AutoLongBySeatResultExportCheckBox->Checked()};
-      writeBool(AutoShortResultPrintValueName, v[0]);
-      writeBool(AutoShortResultExportValueName, v[1]);
-      writeBool(AutoLongByNameResultPrintValueName, v[2]);
-      writeBool(AutoLongByNameResultExportValueName, v[3]);
-      writeBool(AutoLongBySeatResultPrintValueName, v[4]);
-      writeBool(AutoLongBySeatResultExportValueName, v[5]);
-      apply.push_back([=, this, &s] {
-        s.AutoShortResultPrint = v[0];
-        s.AutoShortResultExport = v[1];
-        s.AutoLongByNameResultPrint = v[2];
-        s.AutoLongByNameResultExport = v[3];
-        s.AutoLongBySeatResultPrint = v[4];
-        s.AutoLongBySeatResultExport = v[5];
-        marks_[mAutoResults] = false;
-      });
-    }
-
-    // 22-23. The central unit at the end, and its dialling.
-    if (Marked(mRestoreCentralUnitAtQuit)) {
-      const bool on = RestoreCentralUnitAtQuitCheckBox->Checked();
-      writeBool(RestoreCentralUnitAtQuitValueName, on);
-      apply.push_back([=, this, &s] {
-        s.RestoreCentralUnitAtQuit = on;
-        marks_[mRestoreCentralUnitAtQuit] = false;
-      });
-    }
-    if (Marked(mDTMFCapable)) {
-      const bool on = CentralUnitIsDTMFCapableCheckBox->Checked();
-      writeBool(CentralUnitDTMFCapableValueName, on);
-      apply.push_back([=, this, &s] {
-        s.CentralUnitDTMFCapable = on;
-        marks_[mDTMFCapable] = false;
-      });
-    }
-
-    // 24-25. The right buttons.
-    if (engineStopped && (Marked(mReplyFunction) || Marked(mChairmanRightKey))) {
-      const int function = RightKeyControlComboBox->State().ItemIndex();
-      const int chairmanKey = ChairmanRightKeyControlComboBox->State().ItemIndex();
-      const bool functionChanged = Marked(mReplyFunction), keyChanged = Marked(mChairmanRightKey);
-      if (functionChanged) writeInt(ReplyFunctionValueName, function);
-      if (keyChanged) writeInt(ChairmanRightKeyValueName, chairmanKey);
-      replyFunctionApplied = functionChanged;
-      apply.push_back([=, this, &s] {
-        s.ReplyFunction = function;
-        s.ChairmanRightKey = chairmanKey;
-        if (engine) engine->SetReplyFunction(function, chairmanKey, false);
-        marks_[mReplyFunction] = marks_[mChairmanRightKey] = false;
-        if (functionChanged) {
-          host_.ReplyFunctionChanged();
-          host_.RefreshDisplay();
-        }
-      });
-    }
-
-    // 26. The reply list on the audience display.
-    if (Marked(mShowReplyList)) {
-      const bool on = ShowReplyListCheckBox->Checked();
-      writeBool(ShowReplyListValueName, on);
-      apply.push_back([=, this, &s] {
-        s.ShowReplyList = on;
-        marks_[mShowReplyList] = false;
-        host_.RefreshDisplay();
-      });
-    }
-
-    // 27-28. Units before the conference; the priority unit as platform.
-    if (engineStopped && Marked(mAllowUnitsPreConference)) {
-      const bool on = AllowUnitsPreConferenceCheckBox->Checked();
-      writeBool(AllowUnitsPreConferenceValueName, on);
-      apply.push_back([=, this, &s] {
-        if (engine) engine->SetAllowUnitsPreConference(on);
-        s.AllowUnitsPreConference = on;
-        marks_[mAllowUnitsPreConference] = false;
-      });
-    }
-    if (Marked(mUsePrioUnitAsPlatformMic)) {
-      const bool on = UsePrioUnitAsPlatformMicCheckBox->Checked();
-      writeBool(UsePrioUnitAsPlatformMicValueName, on);
-      apply.push_back([=, this, &s] {
-        s.UsePrioUnitAsPlatformMic = on;
-        marks_[mUsePrioUnitAsPlatformMic] = false;
-      });
-    }
-
-    // 30-32. The program page.
-    if (ReportHeaderEdit->isModified()) {
-      const QString header = ReportHeaderEdit->Text();
-      writeString(ReportHeaderValueName, header);
-      apply.push_back([=, this, &s] {
-        s.ReportHeader = header.toStdString();
-        ReportHeaderEdit->setModified(false);
-      });
-    }
-    if (Marked(mFeeMethod)) {
-      const int v = FeeModeComboBox->State().ItemIndex();
-      writeInt(FeeMethodValueName, v);
-      apply.push_back([=, this, &s] {
-        s.FeeMethod = v;
-        marks_[mFeeMethod] = false;
-      });
-    }
-    struct ProgramBool {
-      Mark mark;
-      CheckBox* box;
-      const char* name;
-      bool MainFormSettings::*member;
-    };
-    const ProgramBool programBools[] = {
-        {mShowNamesAtFreeArrival, ShowNamesAtFreeArrivalCheckBox, ShowNamesAtFreeArrivalValueName,
-         &MainFormSettings::ShowNamesAtFreeArrival},
-        {mOnlyShowMainDisplayDuringVote, OnlyShowMainDisplayDuringVoteCheckBox, OnlyShowMainDisplayDuringVoteValueName,
-         &MainFormSettings::OnlyShowMainDisplayDuringVote},
-        {mShowMatterOrder, ShowMatterOrderCheckBox, ShowMatterOrderValueName, &MainFormSettings::ShowMatterOrder},
-        {mAllowWindowsToShutdown, AllowWindowsToShutdownApplicationCheckBox, AllowWindowsToShutdownApplicationValueName,
-         &MainFormSettings::AllowWindowsToShutdownApplication},
-        {mAutoStartConference, AutoStartConferenceAtApplicationStartCheckBox,
-         AutoStartConferenceAtApplicationStartValueName, &MainFormSettings::AutoStartConferenceAtApplicationStart}};
-    for (const ProgramBool& b : programBools) {
-      if (!Marked(b.mark)) continue;
-      const bool on = b.box->Checked();
-      writeBool(b.name, on);
-      apply.push_back([=, this, &s] {
-        s.*(b.member) = on;
-        marks_[b.mark] = false;
-        if (b.mark == mOnlyShowMainDisplayDuringVote) host_.DisplayDuringVoteOnlyChanged();
-      });
-    }
-
-    // 33. The operator password, the once-per-run option, the scope flags.
-    if (PasswordEdit->isModified()) {
-      const QString password = PasswordEdit->Text();
-      if (!password.isEmpty() && (!ConfirmPasswordEdit->isModified() || ConfirmPasswordEdit->Text() != password)) {
-        Refuse(LoadStr(strInvalidPasswordChange));
-      } else {
-        const std::string plain = password.toStdString();
-        WriteStoredPassword(reg, ScramblePassword(plain));
-        apply.push_back([=, this] {
-          host_.SetOperatorPassword(plain);
-          PasswordEdit->setModified(false);
-          ConfirmPasswordEdit->setModified(false);
-        });
-      }
-    }
-    if (Marked(mOnePasswordIsEnough)) {
-      const bool on = OnePasswordIsEnoughCheckBox->Checked();
-      writeBool(BasicSDAFData_22aValueName, on);
-      apply.push_back([=, this, &s] {
-        s.OnePasswordIsEnough = on;
-        host_.RequirePassword();
-        marks_[mOnePasswordIsEnough] = false;
-      });
-    }
-    struct ScopeFlag {
-      Mark mark;
-      CheckBox* box;
-      const char* name;
-      bool MainFormSettings::*member;
-    };
-    const ScopeFlag scopes[] = {
-        {mProtectAudioVideo, ProtectAudioVideoSettingsCheckBox, QVDB_1aValueName,
-         &MainFormSettings::ProtectAudioVideoSettings},
-        {mProtectConnectID, ProtectConnectIDRollCallCheckBox, QVDB_2aValueName,
-         &MainFormSettings::ProtectConnectIDRollCall},
-        {mProtectDelegateDatabase, ProtectDelegateDatabaseCheckBox, QVDB_3aValueName,
-         &MainFormSettings::ProtectDelegateDatabase},
-        {mProtectSeatingTable, ProtectSeatingTableCheckBox, QVDB_4aValueName, &MainFormSettings::ProtectSeatingTable},
-        {mProtectDatabaseManager, ProtectDatabaseManagerCheckBox, QVDB_4bValueName,
-         &MainFormSettings::ProtectDatabaseManager}};
-    for (const ScopeFlag& f : scopes) {
-      if (!Marked(f.mark)) continue;
-      const bool on = f.box->Checked();
-      writeBool(f.name, on);
-      apply.push_back([=, this, &s] {
-        s.*(f.member) = on;
-        marks_[f.mark] = false;
-      });
-    }
-
-    // 34. Automatic attendance.
-    if (Marked(mAutomaticAttendance)) {
-      const int mode = AutoAttendRITA30RadioButton->Checked() ? 1 : 0;
-      const QString path = Rita30FilePathEdit->Text(), name = Rita30FileNameEdit->Text(),
-                    terminal = Rita30DepartTerminalEdit->Text();
-      const bool restart = mode != s.AutomaticAttendance ||
-                           (mode == 1 && (path.toStdString() != s.AutomaticAttendance_RITA30_FilePath ||
-                                          name.toStdString() != s.AutomaticAttendance_RITA30_FileName ||
-                                          terminal.toStdString() != s.AutomaticAttendance_RITA30_DepartureTerminal));
-      if (mode == 1) {
-        writeString(AutomaticAttendance_RITA30_FilePathValueName, path);
-        writeString(AutomaticAttendance_RITA30_FileNameValueName, name);
-        writeString(AutomaticAttendance_RITA30_DepartureTerminalValueName, terminal);
-      }
-      writeInt(AutomaticAttendanceValueName, mode);
-      apply.push_back([=, this, &s] {
-        s.AutomaticAttendance = mode;
-        if (mode == 1) {
-          s.AutomaticAttendance_RITA30_FilePath = path.toStdString();
-          s.AutomaticAttendance_RITA30_FileName = name.toStdString();
-          s.AutomaticAttendance_RITA30_DepartureTerminal = terminal.toStdString();
-        }
-        marks_[mAutomaticAttendance] = false;
-        if (restart) host_.RestartAttendanceReader();
-      });
-    }
-
-    // 35. The event log.
-    if (Marked(mLogging)) {
-      writeInt(LoggingToSerialPortNumberValueName, LoggingSerialPortScSpinEdit->State().IntValue());
-      writeString(LoggingToFilePathValueName, QString::fromStdString(LoggingStorageFolderScEdit->GetText()));
-      writeBool(LogToConsoleValueName, LogToConsoleCheckBox->Checked());
-      for (int col : {kLogToSerialPort, kLogToFile, kLogDetailed, kLogEnabled})
-        for (int r = kLogRows - 1; r >= 0; --r)
-          writeBool(LoggingValueName(r, col).c_str(), LoggingCheckBoxes[r][col]->Checked());
-      writeBool(LoggingEnabledValueName, LoggingEnabledCheckBox->Checked());
-      apply.push_back([this] {
-        marks_[mLogging] = false;
-        host_.RestartEventLogger();
-      });
-    }
-
-    // 36. The fee audience.
-    if (Marked(mFeeAudience)) {
-      const int v = FeeAudienceRadioGroup->ItemIndex();
-      writeInt(FeeAudienceValueName, v);
-      apply.push_back([=, this, &s] {
-        s.FeeAudience = v;
-        marks_[mFeeAudience] = false;
-      });
-    }
-
+    for (const ApplyStep& step : ApplySteps()) step(pass);
     batch->Commit();
   } catch (const SettingsError& e) {
     // Nothing was written, so nothing is taken over: the configuration in
     // force stays whole and the dialog keeps what the operator entered.
-    Refuse(QString::asprintf(LoadStr(strSettingsNotSaved).toUtf8().constData(), e.what()));
+    Refuse(NotSaved(e));
     return;
   }
   batch.reset();
-  for (const auto& step : apply) step();
-  if (!apply.empty()) host_.SettingsTakenOver();
+  for (const auto& step : pass.apply) step();
+  if (!pass.apply.empty()) host_.SettingsTakenOver();
+  ApplyPort(pass);
+  ApplyOptionsFrame(pass);
+}
 
-  // 37. The central unit's port.
-  if (engineStopped && PortNumberChanged) {
-    if (host_.ReopenCentralUnitPort(SelectedPortNumber)) {
-      s.ComPortNum = SelectedPortNumber;
-      PortNumberChanged = false;
-      marks_[mPortNumber] = false;
-      try {
-        reg.WriteInteger(ComPortNumValueName, SelectedPortNumber);
-      } catch (const SettingsError& e) {
-        Refuse(QString::asprintf(LoadStr(strSettingsNotSaved).toUtf8().constData(), e.what()));
-      }
-    } else {
-      Refuse(LoadStr(strSerialPortUnusable));
-    }
+// The list control and the privileged speakers reach the engine together.
+void TConfigure::ApplyListControl(ApplyPass& pass) {
+  if (!pass.engineStopped || !(Marked(mSpeakerListControl) || Marked(mPrivilegedSpeakers))) return;
+  const int mode = SpeakerQueueControlComboBox->State().ItemIndex();
+  const bool privileged = PriviligedSpeakersAutomaticCheckBox->Checked();
+  const bool controlChanged = Marked(mSpeakerListControl), privilegedChanged = Marked(mPrivilegedSpeakers);
+  if (controlChanged) pass.Write(kSpeakerListControlSetting, mode);
+  if (privilegedChanged) pass.Write(kPriviligedSpeakersAutomaticSetting, privileged);
+  pass.apply.push_back([=, this, &pass] {
+    if (pass.engine) pass.engine->SetSpeakerListControl(mode, privileged, false);
+    pass.s.SpeakerListControl = mode;
+    pass.s.PriviligedSpeakersAutomatic = privileged;
+    marks_[mSpeakerListControl] = marks_[mPrivilegedSpeakers] = false;
+    if (controlChanged) host_.UpdateSpeakerListButtons();
+  });
+}
+
+// The chairman's channel and the number of channels are one group: the
+// chairman cannot own the only channel.
+void TConfigure::ApplyChannels(ApplyPass& pass) {
+  if (!pass.engineStopped || !(Marked(mChairmanMode) || Marked(mNumberOfConcurrentSpeakers))) return;
+  const int chairmanMode = ChairmanModeComboBox->State().ItemIndex();
+  const int speakers = NumberOfConcurrentSpeakersComboBox->State().ItemIndex();
+  if (speakers == 0 && chairmanMode == 2) {
+    if (Marked(mChairmanMode)) Refuse(LoadStr(strChairmanOwnsOnlyChannel));
+    if (Marked(mNumberOfConcurrentSpeakers)) Refuse(LoadStr(strOnlyChannelOwnedByChairman));
+    return;
   }
+  const bool modeChanged = Marked(mChairmanMode), speakersChanged = Marked(mNumberOfConcurrentSpeakers);
+  if (modeChanged) pass.Write(kChairmanModeSetting, chairmanMode);
+  if (speakersChanged) pass.Write(kNumberOfConcSpeakersSetting, speakers);
+  pass.apply.push_back([=, this, &pass] {
+    if (modeChanged) {
+      if (pass.engine) pass.engine->SetChairmanMode(chairmanMode, false);
+      pass.s.ChairmanMode = chairmanMode;
+    }
+    if (speakersChanged) {
+      if (pass.engine) pass.engine->SetNumberOfConcSpeakers(speakers, false);
+      pass.s.NumberOfConcSpeakers = speakers;
+    }
+    marks_[mChairmanMode] = marks_[mNumberOfConcurrentSpeakers] = false;
+  });
+}
 
-  // 38. The options frame, once its values are in force, on a usable port.
+// The warning sound: a sound to be used must open.
+void TConfigure::ApplySound(ApplyPass& pass) {
+  const bool soundMarked = Marked(mPlayWarningSound), soundChosen = ShowSelectedSound->isModified();
+  if (!pass.engineStopped || !soundDevice_ || !(soundMarked || soundChosen)) return;
+  const bool use = PlayWarningSoundCheck->Checked();
+  const std::string file = ChosenWarningSoundFile.toStdString();
+  if (use && !host_.WarningSoundUsable(file)) {
+    Refuse(LoadStr(strWarningSoundUnusable));
+    return;
+  }
+  if (soundMarked) pass.Write(kUseSpeakerTimeWarningSetting, use);
+  if (soundChosen) pass.WriteText(kSpeakerTimeWarningSoundSetting, ChosenWarningSoundFile);
+  pass.apply.push_back([=, this, &pass] {
+    if (soundMarked) {
+      if (pass.engine) pass.engine->SetUseSpeakerTimeWarning(use);
+      pass.s.UseSpeakerTimeWarning = use;
+    }
+    if (soundChosen) {
+      if (pass.engine) pass.engine->SetSpeakerTimeWarningSound(file);
+      pass.s.SpeakerTimeWarningSound = file;
+      ShowSelectedSound->setModified(false);
+    }
+    marks_[mPlayWarningSound] = false;
+  });
+}
+
+// The right buttons reach the engine together.
+void TConfigure::ApplyReplyFunction(ApplyPass& pass) {
+  if (!pass.engineStopped || !(Marked(mReplyFunction) || Marked(mChairmanRightKey))) return;
+  const int function = RightKeyControlComboBox->State().ItemIndex();
+  const int chairmanKey = ChairmanRightKeyControlComboBox->State().ItemIndex();
+  const bool functionChanged = Marked(mReplyFunction), keyChanged = Marked(mChairmanRightKey);
+  if (functionChanged) pass.Write(kReplyFunctionSetting, function);
+  if (keyChanged) pass.Write(kChairmanRightKeySetting, chairmanKey);
+  pass.replyFunctionApplied = functionChanged;
+  pass.apply.push_back([=, this, &pass] {
+    pass.s.ReplyFunction = function;
+    pass.s.ChairmanRightKey = chairmanKey;
+    if (pass.engine) pass.engine->SetReplyFunction(function, chairmanKey, false);
+    marks_[mReplyFunction] = marks_[mChairmanRightKey] = false;
+    if (functionChanged) {
+      host_.ReplyFunctionChanged();
+      host_.RefreshDisplay();
+    }
+  });
+}
+
+void TConfigure::ApplyReportHeader(ApplyPass& pass) {
+  if (!ReportHeaderEdit->isModified()) return;
+  const QString header = ReportHeaderEdit->Text();
+  pass.WriteText(kReportHeaderSetting, header);
+  pass.apply.push_back([=, this, &pass] {
+    pass.s.ReportHeader = header.toStdString();
+    ReportHeaderEdit->setModified(false);
+  });
+}
+
+// A new operator password needs its confirmation; an empty one removes it.
+void TConfigure::ApplyPassword(ApplyPass& pass) {
+  if (!PasswordEdit->isModified()) return;
+  const QString password = PasswordEdit->Text();
+  if (!password.isEmpty() && (!ConfirmPasswordEdit->isModified() || ConfirmPasswordEdit->Text() != password)) {
+    Refuse(LoadStr(strInvalidPasswordChange));
+    return;
+  }
+  const std::string plain = password.toStdString();
+  WriteStoredPassword(pass.reg, ScramblePassword(plain));
+  pass.apply.push_back([=, this] {
+    host_.SetOperatorPassword(plain);
+    PasswordEdit->setModified(false);
+    ConfirmPasswordEdit->setModified(false);
+  });
+}
+
+// Automatic attendance: the reader starts over when its mode or, reading
+// files, one of its three texts changed.
+void TConfigure::ApplyAttendance(ApplyPass& pass) {
+  if (!Marked(mAutomaticAttendance)) return;
+  const MainFormSettings& s = pass.s;
+  const int mode = AutoAttendRITA30RadioButton->Checked() ? 1 : 0;
+  const QString path = Rita30FilePathEdit->Text(), name = Rita30FileNameEdit->Text(),
+                terminal = Rita30DepartTerminalEdit->Text();
+  const bool restart = mode != s.AutomaticAttendance ||
+                       (mode == 1 && (path.toStdString() != s.AutomaticAttendance_RITA30_FilePath ||
+                                      name.toStdString() != s.AutomaticAttendance_RITA30_FileName ||
+                                      terminal.toStdString() != s.AutomaticAttendance_RITA30_DepartureTerminal));
+  if (mode == 1) {
+    pass.WriteText(kAutomaticAttendance_RITA30_FilePathSetting, path);
+    pass.WriteText(kAutomaticAttendance_RITA30_FileNameSetting, name);
+    pass.WriteText(kAutomaticAttendance_RITA30_DepartureTerminalSetting, terminal);
+  }
+  pass.Write(kAutomaticAttendanceSetting, mode);
+  pass.apply.push_back([=, this, &pass] {
+    pass.s.AutomaticAttendance = mode;
+    if (mode == 1) {
+      pass.s.AutomaticAttendance_RITA30_FilePath = path.toStdString();
+      pass.s.AutomaticAttendance_RITA30_FileName = name.toStdString();
+      pass.s.AutomaticAttendance_RITA30_DepartureTerminal = terminal.toStdString();
+    }
+    marks_[mAutomaticAttendance] = false;
+    if (restart) host_.RestartAttendanceReader();
+  });
+}
+
+// The event log: every one of its values, then the logger starts over.
+void TConfigure::ApplyLogging(ApplyPass& pass) {
+  if (!Marked(mLogging)) return;
+  pass.Write(kLoggingToSerialPortNumberSetting, LoggingSerialPortScSpinEdit->State().IntValue());
+  pass.reg.WriteString(LoggingToFilePathValueName, LoggingStorageFolderScEdit->GetText());
+  pass.reg.WriteInteger(LogToConsoleValueName, LogToConsoleCheckBox->Checked() ? 1 : 0);
+  for (int col : {kLogToSerialPort, kLogToFile, kLogDetailed, kLogEnabled})
+    for (int r = kLogRows - 1; r >= 0; --r)
+      pass.reg.WriteInteger(LoggingValueName(r, col), LoggingCheckBoxes[r][col]->Checked() ? 1 : 0);
+  pass.reg.WriteInteger(LoggingEnabledValueName, LoggingEnabledCheckBox->Checked() ? 1 : 0);
+  pass.apply.push_back([this] {
+    marks_[mLogging] = false;
+    host_.RestartEventLogger();
+  });
+}
+
+// The central unit's port, once the values are in force.
+void TConfigure::ApplyPort(ApplyPass& pass) {
+  if (!pass.engineStopped || !PortNumberChanged) return;
+  if (!host_.ReopenCentralUnitPort(SelectedPortNumber)) {
+    Refuse(LoadStr(strSerialPortUnusable));
+    return;
+  }
+  pass.s.ComPortNum = SelectedPortNumber;
+  PortNumberChanged = false;
+  marks_[mPortNumber] = false;
+  try {
+    pass.Write(kComPortNumSetting, SelectedPortNumber);
+  } catch (const SettingsError& e) {
+    Refuse(NotSaved(e));
+  }
+}
+
+// The options frame, once its values are in force, on a usable port.
+void TConfigure::ApplyOptionsFrame(ApplyPass& pass) {
   const bool powerChanged = Marked(mDisableDelegateUnitPowerSwitch);
-  if (engineStopped && !host_.CentralUnitPortFailed() && (powerChanged || leaveListApplied || replyFunctionApplied)) {
-    bool stored = true;
-    if (powerChanged) {
-      const bool powerOffEnabled = !DisableDelegateUnitPowerSwitchCheckBox->Checked();
-      try {
-        reg.WriteInteger(DelegateUnitPowerOffEnabledValueName, powerOffEnabled ? 1 : 0);
-        s.DelegateUnitPowerOffEnabled = powerOffEnabled;
-        marks_[mDisableDelegateUnitPowerSwitch] = false;
-      } catch (const SettingsError& e) {
-        stored = false;
-        Refuse(QString::asprintf(LoadStr(strSettingsNotSaved).toUtf8().constData(), e.what()));
-      }
+  if (!pass.engineStopped || host_.CentralUnitPortFailed() ||
+      !(powerChanged || pass.leaveListApplied || pass.replyFunctionApplied))
+    return;
+  if (powerChanged) {
+    const bool powerOffEnabled = !DisableDelegateUnitPowerSwitchCheckBox->Checked();
+    try {
+      pass.Write(kDelegateUnitPowerOffEnabledSetting, powerOffEnabled);
+      pass.s.DelegateUnitPowerOffEnabled = powerOffEnabled;
+      marks_[mDisableDelegateUnitPowerSwitch] = false;
+    } catch (const SettingsError& e) {
+      Refuse(NotSaved(e));
+      return;
     }
-    // A central unit that does not acknowledge changes nothing here.
-    if (stored) host_.SendOptionsFrame();
   }
+  // A central unit that does not acknowledge changes nothing here.
+  host_.SendOptionsFrame();
 }
 
 void TConfigure::CancelClick(QObject*) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 #include "console/AudioPresetTable.h"
 #include "console/OperatorPassword.h"
@@ -28,6 +29,15 @@ class SettingsReader {
   }
   std::int32_t Integer(const char* name, std::int32_t fallback) {
     return Guarded(name, fallback, [&] { return ReadRegistryInteger(name, fallback); });
+  }
+  // An integer of the settings table: a stored value outside its range is
+  // reported once and the default used, the value left as it is.
+  std::int32_t Integer(const SettingSpec& spec, std::int32_t fallback) {
+    const std::int32_t value = Integer(spec.name, fallback);
+    if (spec.InRange(value)) return value;
+    if (reported_.insert(spec.name).second)
+      Report(("Invalid value " + std::to_string(value) + " for '" + spec.name + "'").c_str());
+    return fallback;
   }
   std::string String(const char* name, const std::string& fallback) {
     return Guarded(name, fallback, [&] { return ReadRegistryString(name, fallback); });
@@ -92,6 +102,74 @@ std::int32_t PortNumberFromComText(const std::string& text, std::int32_t fallbac
   return static_cast<std::int32_t>(number);
 }
 
+namespace {
+
+#define VANDREL_BOOL_ROW(value, def) {&k##value##Setting, &MainFormSettings::value},
+#define VANDREL_BOOL_AS_ROW(member, value, def) {&k##member##Setting, &MainFormSettings::member},
+#define VANDREL_INT_ROW(value, def, lo, hi) {&k##value##Setting, nullptr, &MainFormSettings::value},
+#define VANDREL_TEXT_ROW(value) {&k##value##Setting, nullptr, nullptr, &MainFormSettings::value},
+const MainFormSetting kMainFormSettings[] = {
+    VANDREL_MAIN_WINDOW_SETTINGS(VANDREL_BOOL_ROW, VANDREL_BOOL_AS_ROW, VANDREL_INT_ROW, VANDREL_TEXT_ROW)};
+#undef VANDREL_BOOL_ROW
+#undef VANDREL_BOOL_AS_ROW
+#undef VANDREL_INT_ROW
+#undef VANDREL_TEXT_ROW
+
+// One value of the read, with the rules some values carry: the port's old
+// text form, the warning sound only where a device can play it, the window's
+// designed place as its default, the password before its scope flags.
+void ReadSetting(const MainFormSetting& setting, const MainFormSettingsSources& sources, SettingsReader& r,
+                 MainFormSettings& s) {
+  const SettingSpec& spec = *setting.spec;
+  std::int32_t fallback = spec.defaultValue;
+  if (&spec == &kComPortNumSetting && !r.Exists(ComPortNumValueName)) {
+    // Older versions kept the port as text ("COM3"); its number is taken over once.
+    const std::string old = r.String(ComPortValueName, "COM1");
+    r.WriteInteger(ComPortNumValueName, PortNumberFromComText(old, 1));
+  } else if (&spec == &kSpeakerTimeWarningSoundSetting) {
+    // The warning sound only where there is a device to play it; a sound that
+    // cannot be opened turns the warning off for this run, unread.
+    if (sources.waveDeviceCount <= 0) return;
+    s.SpeakerTimeWarningSound = r.String(spec.name, "");
+    s.WarningSoundRead = true;
+    s.WarningSoundOpened = sources.openWarningSound && sources.openWarningSound(s.SpeakerTimeWarningSound);
+    return;
+  } else if (&spec == &kUseSpeakerTimeWarningSetting) {
+    s.UseSpeakerTimeWarning = (!s.WarningSoundRead || s.WarningSoundOpened) && r.Bool(spec.name, false);
+    return;
+  } else if (&spec == &kOnePasswordIsEnoughSetting) {
+    // The password is kept as a binary value (an older text value is taken as it is).
+    s.StoredOperatorPassword = r.StoredPassword();
+  }
+  if (&spec == &kMainFormLeftSetting) fallback = sources.designedLeft;
+  if (&spec == &kMainFormTopSetting) fallback = sources.designedTop;
+  if (&spec == &kMainFormWidthSetting) fallback = sources.designedWidth;
+  if (&spec == &kMainFormHeightSetting) fallback = sources.designedHeight;
+  switch (spec.type) {
+    case SettingType::Bool: s.*setting.flag = r.Bool(spec.name, fallback != 0); break;
+    case SettingType::Integer: s.*setting.number = r.Integer(spec, fallback); break;
+    case SettingType::Text: s.*setting.text = r.String(spec.name, ""); break;
+  }
+}
+
+}  // namespace
+
+void MainFormSetting::SetNumber(MainFormSettings& s, std::int64_t value) const {
+  if (flag)
+    s.*flag = value != 0;
+  else
+    s.*number = static_cast<std::int32_t>(value);
+}
+
+std::span<const MainFormSetting> MainFormSettingTable() { return kMainFormSettings; }
+
+const MainFormSetting& MainFormSettingOf(const SettingSpec& spec) {
+  // By the value name's one copy, so that a copy of the spec finds its row too.
+  for (const MainFormSetting& setting : kMainFormSettings)
+    if (setting.spec->name == spec.name) return setting;
+  throw std::logic_error(std::string("no main window setting ") + spec.name);
+}
+
 MainFormSettings ReadMainFormSettings(const MainFormSettingsSources& sources) {
   MainFormSettings s;
   SettingsReader r;
@@ -109,100 +187,12 @@ MainFormSettings ReadMainFormSettings(const MainFormSettingsSources& sources) {
     return s;
   }
 
-  s.DisplaySelectedVoteDisplayDuringVote = r.Integer(DisplaySelectedVoteDisplayDuringVoteValueName, 0);
-  s.DisplaySelectedVoteDisplayAfterVote = r.Integer(DisplaySelectedVoteDisplayAfterVoteValueName, 0);
-  // Older versions kept the port as text ("COM3"); its number is taken over once.
-  if (!r.Exists(ComPortNumValueName)) {
-    const std::string old = r.String(ComPortValueName, "COM1");
-    r.WriteInteger(ComPortNumValueName, PortNumberFromComText(old, 1));
-  }
-  s.ComPortNum = r.Integer(ComPortNumValueName, 1);
-  s.ChairmanUnit = r.Integer(ChairmanUnitValueName, 0);
-  s.PriorityUnit = r.Integer(PriorityUnitValueName, 0);
-  s.PreConferenceUnit = r.Integer(PreConferenceUnitValueName, 0);
-  s.AllowUnitsPreConference = r.Bool(AllowUnitsPreConferenceValueName, false);
-  s.UsePrioUnitAsPlatformMic = r.Bool(UsePrioUnitAsPlatformMicValueName, false);
-  s.SpeakerListControl = r.Integer(SpeakerListControlValueName, 0);
-  s.PriviligedSpeakersAutomatic = r.Bool(PriviligedSpeakersAutomaticValueName, true);
-  s.ChairmanMode = r.Integer(ChairmanModeValueName, 0);
-  s.VoteMode = r.Integer(VoteModeValueName, 0);
-  s.VoteType = r.Integer(VoteTypeValueName, 0);
-  s.SpeakerListSize = r.Integer(SpeakerListSizeValueName, 256);
-  s.DelegateVoteTime = r.Integer(DelegateVoteTimeValueName, 120);
-  s.VoteResultDisplayDelayTime = r.Integer(VoteResultDisplayDelayTimeValueName, 2);
-  s.NoCastedVoteTreatment = r.Integer(NoCastedVoteTreatmentValueName, 0);
-  s.EmphasizeManualVoteResult = r.Bool(EmphasizeManualVoteResultValueName, true);
-  s.ExcludeAbsentFromVoteResult = r.Bool(ExcludeAbsentFromVoteResultValueName, false);
-  s.IncludeOrganisationSummaryInVoteResultReportsMode =
-      r.Integer(IncludeOrganisationSummaryInVoteResultReportsModeValueName, 0);
-  s.SeatBeginningThisNumberDoesNotVote = r.Integer(SeatBeginningThisNumberDoesNotVoteValueName, 0);
-  s.AutoShortResultPrint = r.Bool(AutoShortResultPrintValueName, false);
-  s.AutoShortResultExport = r.Bool(AutoShortResultExportValueName, false);
-  s.AutoLongByNameResultPrint = r.Bool(AutoLongByNameResultPrintValueName, false);
-  s.AutoLongByNameResultExport = r.Bool(AutoLongByNameResultExportValueName, false);
-  s.AutoLongBySeatResultPrint = r.Bool(AutoLongBySeatResultPrintValueName, false);
-  s.AutoLongBySeatResultExport = r.Bool(AutoLongBySeatResultExportValueName, false);
-  // The warning sound only where there is a device to play it; a sound that
-  // cannot be opened turns the warning off for this run, unread.
-  bool readUseWarning = true;
-  if (sources.waveDeviceCount > 0) {
-    s.SpeakerTimeWarningSound = r.String(SpeakerTimeWarningSoundValueName, "");
-    s.WarningSoundRead = true;
-    s.WarningSoundOpened = sources.openWarningSound && sources.openWarningSound(s.SpeakerTimeWarningSound);
-    readUseWarning = s.WarningSoundOpened;
-  }
-  s.UseSpeakerTimeWarning = readUseWarning && r.Bool(UseSpeakerTimeWarningValueName, false);
-  s.InterruptSpeakerAutomatically = r.Bool(InterruptSpeakerAutomaticallyValueName, true);
-  s.SpeakerTimeForewarning = r.Integer(SpeakerTimeForewarningValueName, 60);
-  s.LimitReplyTime = r.Bool(LimitReplyTimeValueName, true);
-  s.ShutDownMode = r.Integer(ShutDownModeValueName, 2);
-  s.LeaveListMode = r.Integer(LeaveListModeValueName, 0);
-  s.UseGroupSpeakingTime = r.Bool(UseGroupSpeakingTimeValueName, false);
-  s.UseGroupSpeakingTimeCountMode = r.Integer(UseGroupSpeakingTimeCountModeValueName, 0);
-  s.UseGroupSpeakingTimeInterruptSpeaker = r.Bool(UseGroupSpeakingTimeInterruptSpeakerValueName, false);
-  s.UseGroupSpeakingTimePreventSpeaker = r.Bool(UseGroupSpeakingTimePreventSpeakerValueName, false);
-  s.MaxNumberOfShownSpeakersInFooter = r.Integer(MaxNumberOfShownSpeakersInFooterValueName, 4);
-  s.ShowReplyList = r.Bool(ShowReplyListValueName, false);
-  s.ReplyFunction = r.Integer(ReplyFunctionValueName, 1);
-  s.ChairmanRightKey = r.Integer(ChairmanRightKeyValueName, 0);
-  s.ReplyListSize = r.Integer(ReplyListSizeValueName, 16);
-  s.NumberOfConcSpeakers = r.Integer(NumberOfConcSpeakersValueName, 2);
-  s.MainFormLeft = r.Integer(MainFormLeftValueName, sources.designedLeft);
-  s.MainFormTop = r.Integer(MainFormTopValueName, sources.designedTop);
-  s.MainFormWidth = r.Integer(MainFormWidthValueName, sources.designedWidth);
-  s.MainFormHeight = r.Integer(MainFormHeightValueName, sources.designedHeight);
-  s.DisplayFormShown = r.Bool(DisplayFormShownValueName, false);
-  s.StatusFormShown = r.Bool(StatusFormShownValueName, false);
-  s.Registry_TeleconferenceFormShown = r.Bool(Registry_TeleconferenceFormShownValueName, false);
-  s.RestoreCentralUnitAtQuit = r.Bool(RestoreCentralUnitAtQuitValueName, true);
-  s.CentralUnitDTMFCapable = r.Bool(CentralUnitDTMFCapableValueName, false);
-  s.DelegateUnitPowerOffEnabled = r.Bool(DelegateUnitPowerOffEnabledValueName, true);
-  s.ReportHeader = r.String(ReportHeaderValueName, "");
-  s.FeeMethod = r.Integer(FeeMethodValueName, 0);
-  s.FeeAudience = r.Integer(FeeAudienceValueName, 0);
-  s.ShowNamesAtFreeArrival = r.Bool(ShowNamesAtFreeArrivalValueName, true);
-  s.OnlyShowMainDisplayDuringVote = r.Bool(OnlyShowMainDisplayDuringVoteValueName, false);
-  s.ShowMatterOrder = r.Bool(ShowMatterOrderValueName, false);
-  s.AllowWindowsToShutdownApplication = r.Bool(AllowWindowsToShutdownApplicationValueName, false);
-  s.AutoStartConferenceAtApplicationStart = r.Bool(AutoStartConferenceAtApplicationStartValueName, false);
-  // The password is kept as a binary value (an older text value is taken as it is).
-  s.StoredOperatorPassword = r.StoredPassword();
-  s.OnePasswordIsEnough = r.Bool(BasicSDAFData_22aValueName, true);
-  s.ProtectAudioVideoSettings = r.Bool(QVDB_1aValueName, true);
-  s.ProtectConnectIDRollCall = r.Bool(QVDB_2aValueName, true);
-  s.ProtectDelegateDatabase = r.Bool(QVDB_3aValueName, true);
-  s.ProtectSeatingTable = r.Bool(QVDB_4aValueName, true);
-  s.ProtectDatabaseManager = r.Bool(QVDB_4bValueName, true);
-  s.SelectedViewID = r.Integer(SelectedViewIDValueName, 0);
+  for (const MainFormSetting& setting : MainFormSettingTable()) ReadSetting(setting, sources, r, s);
   // The seating picture as a result view needs a chosen picture.
   if (s.SelectedViewID == 0) {
     if (s.DisplaySelectedVoteDisplayDuringVote == 4) s.DisplaySelectedVoteDisplayDuringVote = 0;
     if (s.DisplaySelectedVoteDisplayAfterVote == 4) s.DisplaySelectedVoteDisplayAfterVote = 0;
   }
-  s.AutomaticAttendance = r.Integer(AutomaticAttendanceValueName, 0);
-  s.AutomaticAttendance_RITA30_FilePath = r.String(AutomaticAttendance_RITA30_FilePathValueName, "");
-  s.AutomaticAttendance_RITA30_FileName = r.String(AutomaticAttendance_RITA30_FileNameValueName, "");
-  s.AutomaticAttendance_RITA30_DepartureTerminal = r.String(AutomaticAttendance_RITA30_DepartureTerminalValueName, "");
 
   if (!r.StoreFailed()) {
     try {

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <span>
 #include <string>
+
+#include "engine/Regstri.h"
 
 namespace vandrel {
 
@@ -14,87 +17,41 @@ class ConferenceController;
 class Table;
 struct CentralUnitParameters;
 
-// Every value the main window keeps, named like its settings value.
+// Every value the main window keeps, named like its settings value (the
+// password's scope flags under their own names), from the settings table.
 struct MainFormSettings {
-  std::int32_t DisplaySelectedVoteDisplayDuringVote = 0;
-  std::int32_t DisplaySelectedVoteDisplayAfterVote = 0;
-  std::int32_t ComPortNum = 1;  // the central unit's port number
-  std::int32_t ChairmanUnit = 0;
-  std::int32_t PriorityUnit = 0;
-  std::int32_t PreConferenceUnit = 0;
-  bool AllowUnitsPreConference = false;
-  bool UsePrioUnitAsPlatformMic = false;
-  std::int32_t SpeakerListControl = 0;
-  bool PriviligedSpeakersAutomatic = true;
-  std::int32_t ChairmanMode = 0;
-  std::int32_t VoteMode = 0;
-  std::int32_t VoteType = 0;
-  std::int32_t SpeakerListSize = 256;
-  std::int32_t DelegateVoteTime = 120;
-  std::int32_t VoteResultDisplayDelayTime = 2;
-  std::int32_t NoCastedVoteTreatment = 0;
-  bool EmphasizeManualVoteResult = true;
-  bool ExcludeAbsentFromVoteResult = false;
-  std::int32_t IncludeOrganisationSummaryInVoteResultReportsMode = 0;
-  std::int32_t SeatBeginningThisNumberDoesNotVote = 0;
-  bool AutoShortResultPrint = false;
-  bool AutoShortResultExport = false;
-  bool AutoLongByNameResultPrint = false;
-  bool AutoLongByNameResultExport = false;
-  bool AutoLongBySeatResultPrint = false;
-  bool AutoLongBySeatResultExport = false;
-  std::string SpeakerTimeWarningSound;
-  bool WarningSoundRead = false;    // there is a sound device: the file was read and goes to the engine
-  bool WarningSoundOpened = false;  // the sound player took the file
-  bool UseSpeakerTimeWarning = false;
-  bool InterruptSpeakerAutomatically = true;
-  std::int32_t SpeakerTimeForewarning = 60;
-  bool LimitReplyTime = true;
-  std::int32_t ShutDownMode = 2;
-  std::int32_t LeaveListMode = 0;
-  bool UseGroupSpeakingTime = false;
-  std::int32_t UseGroupSpeakingTimeCountMode = 0;
-  bool UseGroupSpeakingTimeInterruptSpeaker = false;
-  bool UseGroupSpeakingTimePreventSpeaker = false;
-  std::int32_t MaxNumberOfShownSpeakersInFooter = 4;
-  bool ShowReplyList = false;
-  std::int32_t ReplyFunction = 1;
-  std::int32_t ChairmanRightKey = 0;
-  std::int32_t ReplyListSize = 16;
-  std::int32_t NumberOfConcSpeakers = 2;
-  std::int32_t MainFormLeft = 0;
-  std::int32_t MainFormTop = 0;
-  std::int32_t MainFormWidth = 0;
-  std::int32_t MainFormHeight = 0;
-  bool DisplayFormShown = false;
-  bool StatusFormShown = false;
-  bool Registry_TeleconferenceFormShown = false;
-  bool RestoreCentralUnitAtQuit = true;
-  bool CentralUnitDTMFCapable = false;
-  bool DelegateUnitPowerOffEnabled = true;
-  std::string ReportHeader;
-  std::int32_t FeeMethod = 0;
-  std::int32_t FeeAudience = 0;
-  bool ShowNamesAtFreeArrival = true;
-  bool OnlyShowMainDisplayDuringVote = false;
-  bool ShowMatterOrder = false;
-  bool AllowWindowsToShutdownApplication = false;
-  bool AutoStartConferenceAtApplicationStart = false;
+#define VANDREL_BOOL_MEMBER(value, def) bool value = def;
+#define VANDREL_BOOL_AS_MEMBER(member, value, def) bool member = def;
+#define VANDREL_INT_MEMBER(value, def, lo, hi) std::int32_t value = def;
+#define VANDREL_TEXT_MEMBER(value) std::string value;
+  VANDREL_MAIN_WINDOW_SETTINGS(VANDREL_BOOL_MEMBER, VANDREL_BOOL_AS_MEMBER, VANDREL_INT_MEMBER, VANDREL_TEXT_MEMBER)
+#undef VANDREL_BOOL_MEMBER
+#undef VANDREL_BOOL_AS_MEMBER
+#undef VANDREL_INT_MEMBER
+#undef VANDREL_TEXT_MEMBER
+  bool WarningSoundRead = false;       // there is a sound device: the file was read and goes to the engine
+  bool WarningSoundOpened = false;     // the sound player took the file
   std::string StoredOperatorPassword;  // the scrambled text as stored; empty: no password
-  bool OnePasswordIsEnough = true;
-  bool ProtectAudioVideoSettings = true;
-  bool ProtectConnectIDRollCall = true;
-  bool ProtectDelegateDatabase = true;
-  bool ProtectSeatingTable = true;
-  bool ProtectDatabaseManager = true;
-  std::int32_t SelectedViewID = 0;
-  std::int32_t AutomaticAttendance = 0;
-  std::string AutomaticAttendance_RITA30_FilePath;
-  std::string AutomaticAttendance_RITA30_FileName;
-  std::string AutomaticAttendance_RITA30_DepartureTerminal;
 
   bool PasswordRequired() const { return !StoredOperatorPassword.empty(); }
 };
+
+// One row of the settings table with the member that keeps it: the member
+// that fits the spec's type is set, the others are null.
+struct MainFormSetting {
+  const SettingSpec* spec;
+  bool MainFormSettings::*flag = nullptr;
+  std::int32_t MainFormSettings::*number = nullptr;
+  std::string MainFormSettings::*text = nullptr;
+
+  // A bool or integer member's value (a bool as 1 or 0).
+  std::int32_t Number(const MainFormSettings& s) const { return flag ? (s.*flag ? 1 : 0) : s.*number; }
+  void SetNumber(MainFormSettings& s, std::int64_t value) const;
+};
+// The main window's settings in the order of the table.
+std::span<const MainFormSetting> MainFormSettingTable();
+// The row of spec (every spec of the table has one).
+const MainFormSetting& MainFormSettingOf(const SettingSpec& spec);
 
 // What the read needs of its surroundings.
 struct MainFormSettingsSources {
@@ -111,7 +68,9 @@ struct MainFormSettingsSources {
 // order, writing each missing one with its default (one write of the file
 // for all of them). A value stored with the wrong type is reported once per
 // value through the dialog service ("Invalid data type for '<name>'"), its
-// default is used for this run and the stored value is left as it is. A
+// default is used for this run and the stored value is left as it is; so is
+// an integer outside its range in the settings table ("Invalid value <n> for
+// '<name>'"). A
 // settings file that cannot be read is reported once; every value then takes
 // its default and nothing is written.
 MainFormSettings ReadMainFormSettings(const MainFormSettingsSources& sources);

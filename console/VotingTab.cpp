@@ -676,7 +676,8 @@ void VotingTab::VoteTimeEditKeyPress(QObject*, QChar& key) {
 
 bool VotingTab::VoteTimeEditExit(QObject*) {
   const VoteTimeEntry entry = CheckVoteTime(VoteTimeEdit->text(), [this](std::int32_t seconds) {
-    return host_.Engine() ? host_.Engine()->SetDelegateVoteTime(seconds, true) : seconds <= 1800;
+    return kDelegateVoteTimeSetting.InRange(seconds) &&
+           (!host_.Engine() || host_.Engine()->SetDelegateVoteTime(seconds, true));
   });
   switch (entry.kind) {
     case VoteTimeEntry::Invalid: VotingBox(LoadStr(strInvalidTimeText), MSGBOX_ICON_STOP); return false;

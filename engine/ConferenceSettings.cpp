@@ -9,7 +9,7 @@ ConferenceSettings::ConferenceSettings(GEConferenceManager& manager, ConferenceH
     : manager_(manager), host_(host) {}
 
 bool ConferenceSettings::SetSpeakerListControl(std::int32_t mode, bool privilegedAutomatic, bool validateOnly) {
-  if (mode < 0 || mode > 1) return false;
+  if (!kSpeakerListControlSetting.InRange(mode)) return false;
   if (validateOnly) return true;
   speakerListControl_ = mode;
   privilegedAutomatic_ = privilegedAutomatic;
@@ -19,7 +19,7 @@ bool ConferenceSettings::SetSpeakerListControl(std::int32_t mode, bool privilege
 }
 
 bool ConferenceSettings::SetChairmanMode(std::int32_t mode, bool validateOnly) {
-  if (mode < 0 || mode > 2) return false;
+  if (!kChairmanModeSetting.InRange(mode)) return false;
   if (validateOnly) return true;
   chairmanMode_ = mode;
   manager_.SetChairmanMode(mode);
@@ -28,7 +28,7 @@ bool ConferenceSettings::SetChairmanMode(std::int32_t mode, bool validateOnly) {
 }
 
 bool ConferenceSettings::SetChairmanUnit(std::int64_t unit, bool validateOnly) {
-  if (unit < 0 || unit > kMaxUnit) return false;
+  if (!kChairmanUnitSetting.InRange(unit)) return false;
   if (validateOnly) return true;
   chairmanUnit_ = static_cast<std::uint32_t>(unit);
   manager_.SetChairmanUnit(static_cast<std::uint32_t>(unit));
@@ -37,7 +37,7 @@ bool ConferenceSettings::SetChairmanUnit(std::int64_t unit, bool validateOnly) {
 }
 
 bool ConferenceSettings::SetPriorityUnit(std::int64_t unit, bool validateOnly) {
-  if (unit < 0 || unit > kMaxUnit) return false;
+  if (!kPriorityUnitSetting.InRange(unit)) return false;
   if (validateOnly) return true;
   priorityUnit_ = static_cast<std::uint32_t>(unit);
   manager_.SetPriorityUnit(static_cast<std::uint32_t>(unit));
@@ -46,13 +46,13 @@ bool ConferenceSettings::SetPriorityUnit(std::int64_t unit, bool validateOnly) {
 }
 
 bool ConferenceSettings::SetPreConferenceUnit(std::int64_t unit, bool validateOnly) {
-  if (unit < 0 || unit > kMaxUnit) return false;
+  if (!kPreConferenceUnitSetting.InRange(unit)) return false;
   if (!validateOnly) preConferenceUnit_ = static_cast<std::uint32_t>(unit);
   return true;
 }
 
 bool ConferenceSettings::SetVoteMode(std::int32_t mode, bool validateOnly) {
-  if (mode < 0 || mode > 1) return false;
+  if (!kVoteModeSetting.InRange(mode)) return false;
   if (validateOnly) return true;
   voteMode_ = mode;
   restartRequested_ = true;
@@ -60,19 +60,19 @@ bool ConferenceSettings::SetVoteMode(std::int32_t mode, bool validateOnly) {
 }
 
 bool ConferenceSettings::SetVoteType(std::int32_t type, bool validateOnly) {
-  if (type < 0 || type > 1) return false;
+  if (!kVoteTypeSetting.InRange(type)) return false;
   if (!validateOnly) voteType_ = type;
   return true;
 }
 
 bool ConferenceSettings::SetSpeakerListSize(std::int32_t size, bool validateOnly) {
-  if (size < 0 || size >= 512) return false;
+  if (!kSpeakerListSizeSetting.InRange(size)) return false;
   if (!validateOnly) speakerListSize_ = static_cast<std::uint16_t>(size);
   return true;
 }
 
 bool ConferenceSettings::SetReplyListSize(std::int32_t size, bool validateOnly) {
-  if (size < 0 || size >= 64) return false;
+  if (!kReplyListSizeSetting.InRange(size)) return false;
   if (!validateOnly) replyListSize_ = static_cast<std::uint16_t>(size);
   return true;
 }
@@ -89,13 +89,13 @@ std::string ConferenceSettings::SpeakerTimeWarningSound() const {
 
 bool ConferenceSettings::SetSpeakerTimeForewarning(std::int32_t seconds, bool validateOnly) {
   // The threshold is counted in 16-bit tenths.
-  if (seconds < 0 || seconds > 6553) return false;
+  if (!kSpeakerTimeForewarningSetting.InRange(seconds)) return false;
   if (!validateOnly) forewarningTenths_ = seconds * 10;
   return true;
 }
 
 bool ConferenceSettings::SetReplyFunction(std::int32_t function, std::int32_t chairmanRightKey, bool validateOnly) {
-  if (function < 0 || function > 2 || chairmanRightKey < 0 || chairmanRightKey > 1) return false;
+  if (!kReplyFunctionSetting.InRange(function) || !kChairmanRightKeySetting.InRange(chairmanRightKey)) return false;
   if (validateOnly) return true;
   replyFunction_ = function;
   chairmanRightKey_ = chairmanRightKey;
@@ -104,7 +104,7 @@ bool ConferenceSettings::SetReplyFunction(std::int32_t function, std::int32_t ch
 }
 
 bool ConferenceSettings::SetNumberOfConcSpeakers(std::int32_t value, bool validateOnly) {
-  if (value < 0 || value > 2) return false;
+  if (!kNumberOfConcSpeakersSetting.InRange(value)) return false;
   if (validateOnly) return true;
   concurrentSpeakers_ = value;
   manager_.SetChannelCount(value + 1);
@@ -113,7 +113,7 @@ bool ConferenceSettings::SetNumberOfConcSpeakers(std::int32_t value, bool valida
 }
 
 bool ConferenceSettings::SetDelegateVoteTime(std::int32_t seconds, bool validateOnly) {
-  if (seconds < 0 || seconds > 1800) return false;
+  if (!kDelegateVoteTimeSetting.InRange(seconds)) return false;
   if (!validateOnly) delegateVoteTime_ = static_cast<std::uint16_t>(seconds);
   return true;
 }

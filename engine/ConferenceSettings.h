@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/Regstri.h"
 #include "platform/os/CriticalSection.h"
 
 namespace vandrel {
@@ -19,7 +20,7 @@ class GEConferenceManager;
 // file name a string under its own lock.
 class ConferenceSettings {
  public:
-  static constexpr std::uint32_t kMaxUnit = 0xFFFFFF;
+  static constexpr std::uint32_t kMaxUnit = static_cast<std::uint32_t>(kChairmanUnitSetting.max);
 
   ConferenceSettings(GEConferenceManager& manager, ConferenceHost& host);
 

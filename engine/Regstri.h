@@ -51,6 +51,101 @@ double ReadRegistryFloat(const std::string& name, float defaultValue);
 // The stored form of a float setting, for the windows that write them directly.
 std::vector<std::uint8_t> RegistryFloatBytes(double value);
 
+// One setting of the program's key, written once: its value name, how it is
+// stored, its default and, for an integer, the range a value must lie in.
+// Texts default to the empty text.
+enum class SettingType { Bool, Integer, Text };
+struct SettingSpec {
+  const char* name;
+  SettingType type;
+  std::int32_t defaultValue;  // an integer's default; a bool's 1 or 0
+  std::int32_t min;
+  std::int32_t max;
+  constexpr bool InRange(std::int64_t value) const { return value >= min && value <= max; }
+};
+
+// The settings the main window keeps and the Settings dialog changes, in the
+// order they are read at start. The main window's members (named like the
+// value, B_AS under a name of its own), their read, the dialog's writes and
+// every range check of these values come from this one list.
+//   B(value, default)  B_AS(member, value, default)  I(value, default, min, max)  T(value)
+// clang-format off
+#define VANDREL_MAIN_WINDOW_SETTINGS(B, B_AS, I, T) \
+    I(DisplaySelectedVoteDisplayDuringVote, 0, 0, 4) \
+    I(DisplaySelectedVoteDisplayAfterVote, 0, 0, 4) \
+    I(ComPortNum, 1, 1, 32) \
+    I(ChairmanUnit, 0, 0, 0xFFFFFF) \
+    I(PriorityUnit, 0, 0, 0xFFFFFF) \
+    I(PreConferenceUnit, 0, 0, 0xFFFFFF) \
+    B(AllowUnitsPreConference, false) \
+    B(UsePrioUnitAsPlatformMic, false) \
+    I(SpeakerListControl, 0, 0, 1) \
+    B(PriviligedSpeakersAutomatic, true) \
+    I(ChairmanMode, 0, 0, 2) \
+    I(VoteMode, 0, 0, 1) \
+    I(VoteType, 0, 0, 1) \
+    I(SpeakerListSize, 256, 0, 511) \
+    I(DelegateVoteTime, 120, 0, 1800) \
+    I(VoteResultDisplayDelayTime, 2, 0, 10) \
+    I(NoCastedVoteTreatment, 0, 0, 2) \
+    B(EmphasizeManualVoteResult, true) \
+    B(ExcludeAbsentFromVoteResult, false) \
+    I(IncludeOrganisationSummaryInVoteResultReportsMode, 0, 0, 2) \
+    I(SeatBeginningThisNumberDoesNotVote, 0, 0, 500) \
+    B(AutoShortResultPrint, false) \
+    B(AutoShortResultExport, false) \
+    B(AutoLongByNameResultPrint, false) \
+    B(AutoLongByNameResultExport, false) \
+    B(AutoLongBySeatResultPrint, false) \
+    B(AutoLongBySeatResultExport, false) \
+    T(SpeakerTimeWarningSound) \
+    B(UseSpeakerTimeWarning, false) \
+    B(InterruptSpeakerAutomatically, true) \
+    I(SpeakerTimeForewarning, 60, 0, 6553) \
+    B(LimitReplyTime, true) \
+    I(ShutDownMode, 2, 0, 2) \
+    I(LeaveListMode, 0, 0, 1) \
+    B(UseGroupSpeakingTime, false) \
+    I(UseGroupSpeakingTimeCountMode, 0, 0, 2) \
+    B(UseGroupSpeakingTimeInterruptSpeaker, false) \
+    B(UseGroupSpeakingTimePreventSpeaker, false) \
+    I(MaxNumberOfShownSpeakersInFooter, 4, INT32_MIN, INT32_MAX) \
+    B(ShowReplyList, false) \
+    I(ReplyFunction, 1, 0, 2) \
+    I(ChairmanRightKey, 0, 0, 1) \
+    I(ReplyListSize, 16, 0, 63) \
+    I(NumberOfConcSpeakers, 2, 0, 2) \
+    I(MainFormLeft, 0, INT32_MIN, INT32_MAX) \
+    I(MainFormTop, 0, INT32_MIN, INT32_MAX) \
+    I(MainFormWidth, 0, INT32_MIN, INT32_MAX) \
+    I(MainFormHeight, 0, INT32_MIN, INT32_MAX) \
+    B(DisplayFormShown, false) \
+    B(StatusFormShown, false) \
+    B(Registry_TeleconferenceFormShown, false) \
+    B(RestoreCentralUnitAtQuit, true) \
+    B(CentralUnitDTMFCapable, false) \
+    B(DelegateUnitPowerOffEnabled, true) \
+    T(ReportHeader) \
+    I(FeeMethod, 0, 0, 1) \
+    I(FeeAudience, 0, 0, 1) \
+    B(ShowNamesAtFreeArrival, true) \
+    B(OnlyShowMainDisplayDuringVote, false) \
+    B(ShowMatterOrder, false) \
+    B(AllowWindowsToShutdownApplication, false) \
+    B(AutoStartConferenceAtApplicationStart, false) \
+    B_AS(OnePasswordIsEnough, BasicSDAFData_22a, true) \
+    B_AS(ProtectAudioVideoSettings, QVDB_1a, true) \
+    B_AS(ProtectConnectIDRollCall, QVDB_2a, true) \
+    B_AS(ProtectDelegateDatabase, QVDB_3a, true) \
+    B_AS(ProtectSeatingTable, QVDB_4a, true) \
+    B_AS(ProtectDatabaseManager, QVDB_4b, true) \
+    I(SelectedViewID, 0, INT32_MIN, INT32_MAX) \
+    I(AutomaticAttendance, 0, 0, 1) \
+    T(AutomaticAttendance_RITA30_FilePath) \
+    T(AutomaticAttendance_RITA30_FileName) \
+    T(AutomaticAttendance_RITA30_DepartureTerminal)
+// clang-format on
+
 // Every value name of the program. A name ending in "_" is a stem to which a
 // channel number or a column index is appended; one ending in "FieldWidth" or
 // "FieldWidthBase" is a stem for a grid field name.
@@ -151,5 +246,25 @@ VANDREL_SETTINGS_VALUE_NAMES(VANDREL_DECLARE_VALUE_NAME)
 // All of the names above, in the order of the list.
 extern const char* const kSettingsValueNames[];
 extern const std::size_t kSettingsValueNameCount;
+
+// The spec of each main-window setting, named after its member
+// (kDelegateVoteTimeSetting, kOnePasswordIsEnoughSetting).
+#define VANDREL_BOOL_SPEC(value, def) \
+  inline constexpr SettingSpec k##value##Setting{value##ValueName, SettingType::Bool, (def) ? 1 : 0, 0, 1};
+#define VANDREL_BOOL_AS_SPEC(member, value, def) \
+  inline constexpr SettingSpec k##member##Setting{value##ValueName, SettingType::Bool, (def) ? 1 : 0, 0, 1};
+#define VANDREL_INT_SPEC(value, def, lo, hi) \
+  inline constexpr SettingSpec k##value##Setting{value##ValueName, SettingType::Integer, def, lo, hi};
+#define VANDREL_TEXT_SPEC(value) \
+  inline constexpr SettingSpec k##value##Setting{value##ValueName, SettingType::Text, 0, 0, 0};
+VANDREL_MAIN_WINDOW_SETTINGS(VANDREL_BOOL_SPEC, VANDREL_BOOL_AS_SPEC, VANDREL_INT_SPEC, VANDREL_TEXT_SPEC)
+#undef VANDREL_BOOL_SPEC
+#undef VANDREL_BOOL_AS_SPEC
+#undef VANDREL_INT_SPEC
+#undef VANDREL_TEXT_SPEC
+
+// The event log's serial port, chosen in the Settings dialog like the central unit's.
+inline constexpr SettingSpec kLoggingToSerialPortNumberSetting{LoggingToSerialPortNumberValueName, SettingType::Integer,
+                                                               1, 1, 32};
 
 }  // namespace vandrel

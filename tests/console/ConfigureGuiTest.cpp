@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -31,6 +33,7 @@
 #include "controls/ScRadioGroup.h"
 #include "controls/ScSelDir.h"
 #include "controls/ScSpinEdit.h"
+#include "controls/ScStateColors.h"
 #include "engine/CentralUnitParameters.h"
 #include "engine/Regstri.h"
 #include "engine/TimeTexts.h"
@@ -349,8 +352,9 @@ TEST_F(ConfigureTest, EveryPageHoldsItsControlsInsideItAtTheDesignedSize) {
   TConfigure& d = Dialog();
   d.show();
   QApplication::processEvents();
-  EXPECT_EQ(d.width(), TConfigure::kClientWidth);
-  EXPECT_EQ(d.height(), TConfigure::kClientHeight);
+  // The designed size, or more where the captions in the dialog's font need it.
+  EXPECT_GE(d.width(), TConfigure::kClientWidth);
+  EXPECT_GE(d.height(), TConfigure::kClientHeight);
   const fs::path folder = test::BinDir().parent_path() / "test-artefacts";
   fs::create_directories(folder);
   for (TScTabSheetWidget* page :
@@ -370,6 +374,76 @@ TEST_F(ConfigureTest, EveryPageHoldsItsControlsInsideItAtTheDesignedSize) {
   // The current tab's caption is bold and red.
   EXPECT_TRUE(d.ConfigurationScPageControl->State().BoldCurrentTab());
   EXPECT_EQ(d.ConfigurationScPageControl->State().TextColors().Selected(), clRed);
+}
+
+// Whether image holds a solid square of pure black of side pixels; the
+// classic 3-D edges are black lines, never blocks.
+bool HoldsBlackBlock(const QImage& image, int side) {
+  std::vector<int> run(image.width(), 0);  // black pixels straight above and at each column
+  for (int y = 0; y < image.height(); ++y) {
+    int across = 0;
+    for (int x = 0; x < image.width(); ++x) {
+      const bool black = (image.pixel(x, y) & 0xFFFFFF) == 0;
+      run[x] = black ? run[x] + 1 : 0;
+      across = run[x] >= side ? across + 1 : 0;
+      if (across >= side) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(ConfigureTest, EveryCaptionFitsItsControlInsideItsFrameAndTheTabRowHasNoBlackBlock) {
+  TConfigure& d = Dialog();
+  d.show();
+  QApplication::processEvents();
+  const fs::path folder = test::BinDir().parent_path() / "test-artefacts";
+  fs::create_directories(folder);
+  for (TScTabSheetWidget* page :
+       {d.ConferenceTabSheet, d.VotingTabSheet, d.HardwareTabSheet, d.SoftwareTabSheet, d.SecurityTabSheet,
+        d.AttendanceTabSheet, d.LoggingTabSheet, d.SoundEffectsTabSheet}) {
+    SCOPED_TRACE(page->objectName().toStdString());
+    d.ConfigurationScPageControl->State().SetActivePage(&page->State());
+    QApplication::processEvents();
+    // Check boxes and radio buttons as wide as their captions, inside the
+    // frame that holds them.
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+      if (!qobject_cast<QCheckBox*>(button) && !qobject_cast<QRadioButton*>(button)) continue;
+      SCOPED_TRACE(button->objectName().toStdString() + " \"" + button->text().toStdString() + "\"");
+      EXPECT_GE(button->width(), button->sizeHint().width());
+      EXPECT_TRUE(button->parentWidget()->rect().contains(button->geometry()));
+    }
+    // A radio group's items inside its frame.
+    // (The styled controls declare no meta-object of their own: found by dynamic_cast.)
+    for (QWidget* widget : page->findChildren<QWidget*>()) {
+      auto* group = dynamic_cast<TScRadioGroup*>(widget);
+      if (!group) continue;
+      SCOPED_TRACE(group->objectName().toStdString());
+      const QFontMetrics metrics = group->fontMetrics();
+      for (const std::string& item : group->Items()) {
+        QString text = QString::fromStdString(item);
+        text.remove(QLatin1Char('&'));
+        EXPECT_LE(group->StartXPos() + 13 + 8 + metrics.horizontalAdvance(text), group->width() - 4) << item;
+      }
+    }
+    // A drop-down list shows its widest entry whole beside its button.
+    for (QWidget* widget : page->findChildren<QWidget*>()) {
+      auto* box = dynamic_cast<TScComboBoxWidget*>(widget);
+      if (!box) continue;
+      SCOPED_TRACE(box->objectName().toStdString());
+      const QFontMetrics metrics = box->fontMetrics();
+      for (int i = 0; i < box->State().Count(); ++i) {
+        const QString item = QString::fromStdString(box->State().Item(i));
+        EXPECT_LE(metrics.horizontalAdvance(item) + kScScrollBarWidth + 8, box->width()) << item.toStdString();
+      }
+    }
+    // Every labelled control lies inside the page, and the page inside the dialog.
+    for (QWidget* control : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (!control->isWindow())
+        EXPECT_TRUE(page->rect().contains(control->geometry())) << control->objectName().toStdString();
+    const QImage grab = d.grab().toImage();
+    grab.save(QString::fromStdString((folder / ("ConfigureFit" + page->objectName().toStdString() + ".png")).string()));
+    EXPECT_FALSE(HoldsBlackBlock(grab, 6));
+  }
 }
 
 TEST_F(ConfigureTest, AWaveFileChosenWithTheOpenDialogBecomesTheWarningSound) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,13 @@ std::map<std::string, std::string> ReadProgramKey(const fs::path& file) {
       values[name] = right;
   }
   return values;
+}
+
+// The settings table's row of a value name.
+const MainFormSetting& RowNamed(const std::string& name) {
+  for (const MainFormSetting& row : MainFormSettingTable())
+    if (name == row.spec->name) return row;
+  throw std::logic_error("no setting " + name);
 }
 
 std::string Dword(std::uint32_t value) {
@@ -239,6 +248,64 @@ TEST_F(MainFormSettingsTest, AValueOfTheWrongTypeIsReportedOnceUsesItsDefaultAnd
   EXPECT_EQ(values["ComPortNum"], "text:5");
   // The other values were still written.
   EXPECT_EQ(values["SpeakerListSize"], Dword(256));
+}
+
+TEST_F(MainFormSettingsTest, AnIntegerOutsideItsRangeIsReportedOnceUsesItsDefaultAndStaysStored) {
+  struct Case {
+    const char* name;
+    std::int32_t stored;
+    std::int32_t read;  // what the main window takes
+  } cases[] = {
+      {"SpeakerListControl", -1, 0},
+      {"SpeakerListControl", 1, 1},
+      {"ShutDownMode", 99, 2},
+      {"ShutDownMode", 0, 0},
+      {"VoteResultDisplayDelayTime", 0x7fffffff, 2},
+      {"VoteResultDisplayDelayTime", 10, 10},
+      {"DelegateVoteTime", 1801, 120},
+      {"DelegateVoteTime", 1800, 1800},
+      {"SeatBeginningThisNumberDoesNotVote", 501, 0},
+      {"SeatBeginningThisNumberDoesNotVote", 500, 500},
+      {"ChairmanUnit", 0x1000000, 0},
+      {"ChairmanUnit", 0xFFFFFF, 0xFFFFFF},
+      {"SpeakerListSize", 512, 256},
+      {"ReplyListSize", 64, 16},
+      {"SpeakerTimeForewarning", -5, 60},
+      {"ComPortNum", 33, 1},
+      {"DisplaySelectedVoteDisplayAfterVote", 5, 0},
+      {"AutomaticAttendance", 2, 0},
+      {"MainFormLeft", -3000, -3000},
+      {"SelectedViewID", 123456, 123456},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "=" + std::to_string(c.stored));
+    OpenedSettingsRegistry().WriteInteger(c.name, c.stored);
+    boxes_.clear();
+    const MainFormSettings s = Read();
+    EXPECT_EQ(RowNamed(c.name).Number(s), c.read);
+    if (c.read == c.stored) {
+      EXPECT_TRUE(boxes_.empty());
+    } else {
+      EXPECT_EQ(boxes_,
+                std::vector<std::string>{"Invalid value " + std::to_string(c.stored) + " for '" + c.name + "'"});
+    }
+    // The stored value is left as it is.
+    EXPECT_EQ(ReadProgramKey(file_)[c.name], Dword(static_cast<std::uint32_t>(c.stored)));
+    OpenedSettingsRegistry().DeleteValue(c.name);
+  }
+}
+
+TEST_F(MainFormSettingsTest, EveryDefaultLiesInsideItsRangeAndEveryValueNameIsKnown) {
+  std::set<std::string> names(kSettingsValueNames, kSettingsValueNames + kSettingsValueNameCount);
+  for (const MainFormSetting& row : MainFormSettingTable()) {
+    SCOPED_TRACE(row.spec->name);
+    EXPECT_TRUE(names.count(row.spec->name));
+    EXPECT_TRUE(row.spec->InRange(row.spec->defaultValue));
+    const int members = (row.flag != nullptr) + (row.number != nullptr) + (row.text != nullptr);
+    EXPECT_EQ(members, 1);
+    EXPECT_EQ(row.flag != nullptr, row.spec->type == SettingType::Bool);
+    EXPECT_EQ(row.text != nullptr, row.spec->type == SettingType::Text);
+  }
 }
 
 TEST_F(MainFormSettingsTest, ADamagedFileIsReportedAndNeverReplaced) {
