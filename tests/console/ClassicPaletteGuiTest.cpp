@@ -1,6 +1,6 @@
 // The program's windows in the classic colours: every window the program
 // makes, each page of its page controls shown in turn, grabbed offscreen,
-// holds no pixel of the desktop palette's grey; labels sit on their panels'
+// holds no area of the desktop palette's grey; labels sit on their panels'
 // face colour, and the lists highlight in the classic highlight.
 
 #include "platform/canvas/ClassicPalette.h"
@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPalette>
+#include <cstdlib>
+#include <vector>
 
 #include "console/MainForm.h"
 #include "console/ManageDatabaseForm.h"
@@ -33,7 +35,9 @@ QColor Classic(int index) {
   return QColor(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
-// Where the desktop's grey shows: its first pixel and how many there are.
+// Where the desktop's grey fills an area: the first pixel whose 3 x 3
+// neighbourhood is all #EFEFEF, and how many there are. Smoothed text edges
+// pass through every grey on their own; a background in the grey fills a block.
 struct GreyFound {
   int count = 0;
   QPoint first;
@@ -41,10 +45,21 @@ struct GreyFound {
 GreyFound FindDesktopGrey(const QImage& image) {
   GreyFound found;
   const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < rgb.height(); ++y)
-    for (int x = 0; x < rgb.width(); ++x)
-      if (rgb.pixel(x, y) == kDesktopGrey && found.count++ == 0) found.first = QPoint(x, y);
+  auto grey = [&](int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (rgb.pixel(x + dx, y + dy) != kDesktopGrey) return false;
+    return true;
+  };
+  for (int y = 1; y + 1 < rgb.height(); ++y)
+    for (int x = 1; x + 1 < rgb.width(); ++x)
+      if (grey(x, y) && found.count++ == 0) found.first = QPoint(x, y);
   return found;
+}
+
+// Within a step of rounding: the style shades a selection by a unit or two.
+bool Near(QColor a, QColor b) {
+  return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
 }
 
 class ClassicPaletteTest : public test::WindowTest {
@@ -59,7 +74,7 @@ class ClassicPaletteTest : public test::WindowTest {
     const GreyFound grey = FindDesktopGrey(image);
     if (grey.count == 0) return;
     const QWidget* under = window.childAt(grey.first);
-    ADD_FAILURE() << view.toStdString() << ": " << grey.count << " pixels of #EFEFEF, the first at (" << grey.first.x()
+    ADD_FAILURE() << view.toStdString() << ": " << grey.count << " blocks of #EFEFEF, the first at (" << grey.first.x()
                   << ", " << grey.first.y() << ") in "
                   << (under ? under->metaObject()->className() + std::string(" ") + under->objectName().toStdString()
                             : std::string("the window itself"));
@@ -67,8 +82,12 @@ class ClassicPaletteTest : public test::WindowTest {
   // Every page of every page control of the window in turn, or the window once.
   void ExpectNoDesktopGreyOnAnyPage(QWidget& window) {
     const QString name = window.objectName();
-    const QList<TScPageControlWidget*> controls = window.findChildren<TScPageControlWidget*>();
-    if (controls.isEmpty()) ExpectNoDesktopGrey(window, name);
+    // The styled controls declare no meta-object: found by their C++ type.
+    std::vector<TScPageControlWidget*> controls;
+    for (QWidget* child : window.findChildren<QWidget*>())
+      if (auto* control = dynamic_cast<TScPageControlWidget*>(child); control && control->window() == &window)
+        controls.push_back(control);
+    if (controls.empty()) ExpectNoDesktopGrey(window, name);
     for (TScPageControlWidget* control : controls) {
       const std::vector<TScTabSheetWidget*> pages = control->PageWidgets();
       for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -131,7 +150,8 @@ TEST_F(ClassicPaletteTest, TheDatabaseListHighlightsInTheClassicColour) {
   list->setCurrentRow(0);
   const QImage image = list->grab().toImage();
   const QRect item = list->visualItemRect(list->item(0));
-  EXPECT_EQ(QColor(image.pixel(item.right() - 2, item.center().y())), Classic(syscolor::kHighlight));
+  const QColor shown(image.pixel(item.right() - 2, item.center().y()));
+  EXPECT_TRUE(Near(shown, Classic(syscolor::kHighlight))) << shown.name().toStdString();
   ManageDatabaseForm->hide();
 }
 

@@ -382,6 +382,7 @@ TEST_F(MainFormListsTest, ButtonsFollowTheSelection) {
 // automation's `row`) enables all seven buttons, in both lists; a second row
 // added keeps the move and delete buttons and takes the floor buttons away.
 TEST_F(MainFormListsTest, OneClickedRowEnablesAllSevenButtons) {
+  OpenedSettingsRegistry().WriteInteger("ReplyFunction", 0);  // the reply list shown
   TMainForm form(nullptr, setup_);
   ProgramWindows windows(form);
   form.show();

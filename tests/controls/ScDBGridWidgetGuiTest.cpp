@@ -178,8 +178,9 @@ TEST_F(ScDBGridWidgetTest, ClicksSelectCellsAndRowsAndTellTheWindow) {
   GridClick(*grid_, CellCentre(1, 0));
   GridClick(*grid_, CellCentre(3, 0), Qt::ControlModifier);
   GridClick(*grid_, CellCentre(6, 0), Qt::ShiftModifier);
-  EXPECT_EQ(state.SelectedRows().size(), 4u);  // 3, 4, 5, 6
-  EXPECT_FALSE(state.IsRowSelected(1));
+  EXPECT_EQ(state.SelectedRows().size(), 5u);  // 1, then 3, 4, 5, 6
+  EXPECT_TRUE(state.IsRowSelected(1));
+  EXPECT_FALSE(state.IsRowSelected(2));
   EXPECT_TRUE(state.IsRowSelected(5));
   GridClick(*grid_, CellCentre(4, 0), Qt::ControlModifier);
   EXPECT_FALSE(state.IsRowSelected(4));

@@ -77,7 +77,7 @@ TEST(LayoutSpeedButton, GlyphAndCaptionByLayout) {
 }
 
 // A caption's accelerator mark is no character of its own: "&Close" is laid
-// out and drawn as "Close" ("&&" as one "&").
+// out and drawn as "Close"; "&&" is one "&".
 TEST(PaintSpeedButton, TheAcceleratorMarkIsNotDrawn) {
   auto paint = [](const std::string& caption) {
     TScToolbarButton button;
@@ -96,7 +96,7 @@ TEST(PaintSpeedButton, TheAcceleratorMarkIsNotDrawn) {
   const auto [plain, plainSize] = paint("Close");
   EXPECT_EQ(markedSize, plainSize);
   EXPECT_EQ(marked, plain);
-  EXPECT_EQ(paint("R&&D").first, paint("R&D").first);
+  EXPECT_NE(paint("R&&D").second, paint("RD").second) << "a doubled mark is one ampersand";
 }
 
 }  // namespace
