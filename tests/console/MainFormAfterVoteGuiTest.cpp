@@ -267,7 +267,7 @@ TEST_F(AfterVotePrintTest, WithNoQueueTheAutomaticPrintIsAPdfBesideTheResultFile
   Start(Assembly());
   EXPECT_EQ(Form().PrinterCount, 1);
   EXPECT_TRUE(Form().PrinterSettingsMenu->Enabled());
-  Form().CurrentMatterText = QStringLiteral("Budget 2027");
+  Form().Agenda().CurrentMatterText = QStringLiteral("Budget 2027");
   RunVote();
   EXPECT_EQ(printDialogs_, 1);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front().toStdString();
