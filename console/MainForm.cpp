@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPrinterInfo>
 #include <QResizeEvent>
 #include <QScreen>
 
@@ -46,6 +45,7 @@
 #include "platform/os/SettingsBatch.h"
 #include "platform/tables/TableEngine.h"
 #include "programreports/RgPrintProgressForm.h"
+#include "reports/ProgramPrinter.h"
 #include "seating/DisplayForm.h"
 #include "seating/EditSeatingForm.h"
 
@@ -68,9 +68,6 @@ std::string Str(int id) { return std::string(StringText(id)); }
 void Show(const QString& text, int icon) {
   Dialogs().ShowMessageBox(text, icon, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
 }
-
-// The printers the system offers.
-int CountPrinters() { return static_cast<int>(QPrinterInfo::availablePrinterNames().size()); }
 
 }  // namespace
 
@@ -110,7 +107,8 @@ TMainForm::TMainForm(QWidget* owner, MainFormSetup setup)
   WaveDeviceCount = setup_.waveDeviceCount;
   sound_ = std::make_unique<MainFormWarningSound>(WaveDeviceCount);
 
-  PrinterCount = setup_.printerCount >= 0 ? setup_.printerCount : CountPrinters();
+  // With no queue the program's printer is a PDF file, which counts.
+  PrinterCount = setup_.printerCount >= 0 ? setup_.printerCount : reports::ProgramPrinter::PrinterCount();
   if (PrinterCount == 0) PrinterSettingsMenu->SetEnabled(false);
 
   if (setup_.openDatabases) {

@@ -2,7 +2,6 @@
 // reader.
 
 #include <QApplication>
-#include <QPrinter>
 
 #include "camera/CameraSettingForm.h"
 #include "console/AttendanceReaderSwitch.h"
@@ -21,8 +20,7 @@
 #include "platform/forms/Menus.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/Clock.h"
-#include "reports/RgPrintDialog.h"
-#include "reports/RgQtSystemPrinter.h"
+#include "reports/ProgramPrinter.h"
 #include "seating/ConfigureMainDisplayForm.h"
 #include "seating/DelegateUnitTestForm.h"
 #include "seating/DisplayForm.h"
@@ -62,10 +60,9 @@ void TMainForm::RestartAttendanceReader(bool force) {
 // ---- Commands ----
 
 void TMainForm::PrinterSettingsMenuClick(QObject*) {
-  QPrinter printer;
-  reports::TRgQtSystemPrinter system(printer);
-  reports::TRgPrinterSetupDialog setup(&system);
-  setup.Execute();
+  // The queue and paper left here are what every print uses, automatic ones too.
+  reports::ProgramPrinter* printer = reports::InstalledProgramPrinter();
+  (printer ? *printer : reports::TheProgramPrinter()).RunPrinterSettings();
 }
 
 void TMainForm::ConfigureMainDisplayMenuClick(QObject*) {

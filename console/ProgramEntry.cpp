@@ -17,6 +17,7 @@
 #include "console/ProgramWindows.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
+#include "platform/canvas/ClassicPalette.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/AutomationRunner.h"
 #include "platform/os/DialogService.h"
@@ -153,6 +154,10 @@ int ProgramMain(int argc, char** argv) {
   // Without a display the program still runs, on a screen of its own.
   if (!HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // The classic look on every desktop: one style, and the fixed classic
+  // colours instead of the desktop's palette.
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  UseClassicPalette();
 
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const CommandLineRequest request = ParseCommandLine(arguments);

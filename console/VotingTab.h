@@ -226,7 +226,11 @@ class VotingTab {
   // put back on every way out.
   void WithVoteReportRows(int filter, const std::string& index, const std::function<void()>& run);
   // The operator's print or export of a vote report; true when it was done.
+  // A print that fails is told to the operator with the printer's message.
   bool RunVoteReport(VoteReportKind kind, bool exportCommand);
+  // With no printer queue a print goes to a PDF file: in the automatic
+  // files' folder, named as the automatic file of its kind with ".pdf".
+  void PlacePdfPrint(VoteReportKind kind, QString& folder, QString& name);
   void WriteAutomaticVoteFiles();
   void DrawGridCell(TScDBGrid& grid, Canvas& canvas, const Rect& rect, int dataCol, const TScGridColumn& column,
                     int row, unsigned state);

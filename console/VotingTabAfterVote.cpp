@@ -34,6 +34,7 @@
 #include "programreports/RgPrintProgressForm.h"
 #include "programreports/ShortVoteClosedReport.h"
 #include "programreports/ShortVoteReport.h"
+#include "reports/ProgramPrinter.h"
 #include "seating/DisplayForm.h"
 
 namespace vandrel {
@@ -71,6 +72,15 @@ std::unique_ptr<reports::TProgramReport> MakeVoteReport(VoteReportKind kind, boo
   }
   if (closed) return std::make_unique<reports::TFullVoteClosedReport>();
   return std::make_unique<reports::TFullVoteReport>();
+}
+
+VoteResultFileKind FileKindOf(VoteReportKind kind) {
+  switch (kind) {
+    case VoteReportKind::Short: return VoteResultFileKind::Short;
+    case VoteReportKind::FullByName: return VoteResultFileKind::FullByName;
+    case VoteReportKind::FullBySeat: return VoteResultFileKind::FullBySeat;
+  }
+  return VoteResultFileKind::Short;
 }
 
 // Holds a vote report in the global of its kind and type (the report's
@@ -149,7 +159,8 @@ void VotingTab::RunAfterVoteActions(std::int32_t outcome) {
     VoteResultStored = false;
 
     // Each automatic print shows the print dialog: the operator confirms or
-    // skips it. Without a printer there is nothing to print on.
+    // skips it. With no queue installed the printer is a PDF file, beside
+    // the automatic result files.
     if (host_.PrinterCount() != 0) {
       if (host_.Settings().AutoShortResultPrint) ShortVoteResultPopupMenuClick(nullptr);
       if (host_.Settings().AutoLongByNameResultPrint) PrintFullVoteResult(true);
@@ -263,6 +274,13 @@ void VotingTab::WriteAutomaticVoteFiles() {
 
 // ---- The operator's print and export ----
 
+void VotingTab::PlacePdfPrint(VoteReportKind kind, QString& folder, QString& name) {
+  folder = QString::fromStdString(ReadRegistryString(ReportExportDirValueName, "C:\\"));
+  CheckReportExportFolder(folder);
+  name = VoteResultFileName(host_.CurrentMatterText(), FileKindOf(kind), VoteSerialNumber);
+  if (name.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive)) name.chop(4);
+}
+
 bool VotingTab::RunVoteReport(VoteReportKind kind, bool exportCommand) {
   const bool closed = VoteControlVoteTypeRadioGroup->ItemIndex() == 1;
   const VoteReportRows rows = RowsForVoteReport(kind, exportCommand);
@@ -275,12 +293,16 @@ bool VotingTab::RunVoteReport(VoteReportKind kind, bool exportCommand) {
       action.SaveTitle = LoadStr(strExportVoteResults);
       action.SaveFilter = LoadStr(strVoteResultFileFilter);
       action.Formats = {reports::ReportFormat::RTF, reports::ReportFormat::CSV, reports::ReportFormat::Excel};
+    } else if (!reports::ProgramPrinter::HasQueues()) {
+      PlacePdfPrint(kind, action.PdfFolder, action.PdfName);
     }
     try {
       const reports::ReportActionResult result = reports::RunReportAction(
           action, [closed, kind] { return MakeVoteReport(kind, closed); },
           [closed, kind](reports::TProgramReport* r) { PublishedVoteReport::Publish(kind, closed, r); }, {});
       done = result.Outcome == reports::ReportActionOutcome::Done;
+      if (result.Outcome == reports::ReportActionOutcome::Failed)
+        AfterVoteBox(AfterVoteText(strVoteResultExportFailed, result.Error), MSGBOX_ICON_STOP);
     } catch (...) {
       AfterVoteBox(AfterVoteText(strVoteResultExportFailed, AfterVoteErrorText(std::current_exception())),
                    MSGBOX_ICON_STOP);

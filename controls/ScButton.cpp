@@ -12,6 +12,7 @@
 #include "controls/ScGradient.h"
 #include "controls/ScKeyboardCues.h"
 #include "controls/ScPainting.h"
+#include "controls/ScPanelWidget.h"
 #include "platform/canvas/QtCanvas.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/StdControls.h"
@@ -517,6 +518,8 @@ void TScButtonWidget::UpdateCues() {
 
 TColor TScButtonWidget::ParentColor() const {
   if (!parentWidget()) return clBtnFace;
+  // A styled panel draws its own colour, whatever its palette says.
+  if (auto* panel = dynamic_cast<const TScPanel*>(parentWidget())) return panel->State().Color();
   const QColor c = parentWidget()->palette().color(QPalette::Window);
   return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
 }

@@ -508,7 +508,9 @@ void TScDBGridWidget::mousePressEvent(QMouseEvent* event) {
     } else if (mods & Qt::ShiftModifier) {
       state_->SelectRowRange(anchorRow_ >= 0 ? anchorRow_ : std::max(0, state_->CurrentRow()), row);
     } else {
+      // A plain click starts again: the clicked row is the one selected row.
       state_->ClearSelection();
+      state_->SelectRowRange(row, row);
       anchorRow_ = row;
     }
   }
@@ -609,9 +611,10 @@ int TScDBGridWidget::Rows() {
 AutomationResult TScDBGridWidget::SelectRow(int row) {
   if (row < 0 || row >= Rows()) return AutomationResult::Error(QStringLiteral("no such row"));
   if (EditorMode() && !PostEditor()) return AutomationResult::Error(QStringLiteral("the edit was refused"));
-  // As a plain click on the row: a multi-selection starts again from it.
+  // As a plain click on the row: a multi-selection starts again with it.
   if (state_->Options() & dgMultiSelect) {
     state_->ClearSelection();
+    state_->SelectRowRange(row, row);
     anchorRow_ = row;
   }
   state_->SetCurrentRow(row);

@@ -85,7 +85,7 @@ class TScDBGridWidget : public QWidget, public TScControlWidget, public Automati
   // The row and SelectRow/ExtendSelection act as clicks do, and the window
   // hears of them through OnCellClick (its buttons follow the selection).
   // SelectRow: the current row, as a plain click makes it; with
-  // multi-selection the selection starts again (empty).
+  // multi-selection the selection starts again with that row alone.
   AutomationResult SelectRow(int row) override;
   // With multi-selection: the row joins the selection (and the current row,
   // when nothing was selected yet), as a Ctrl+click adds it.

@@ -13,6 +13,7 @@
 
 #include "controls/ScColors.h"
 #include "controls/ScPainting.h"
+#include "controls/ScPanelWidget.h"
 #include "platform/canvas/QtCanvas.h"
 
 namespace vandrel {
@@ -664,6 +665,8 @@ TScLabelWidget::~TScLabelWidget() {
 
 TColor TScLabelWidget::ParentColor() const {
   if (!parentWidget()) return clBtnFace;
+  // A styled panel draws its own colour, whatever its palette says.
+  if (auto* panel = dynamic_cast<const TScPanel*>(parentWidget())) return panel->State().Color();
   const QColor c = parentWidget()->palette().color(QPalette::Window);
   return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
 }

@@ -137,7 +137,7 @@ SpeedButtonLayout LayoutSpeedButton(Canvas& canvas, const TSpeedButton& button, 
   SpeedButtonLayout out;
   const Bitmap& glyph = button.Glyph();
   const Size glyphSize = glyph.IsEmpty() ? Size{} : Size{glyph.Width() / button.NumGlyphs(), glyph.Height()};
-  const std::string& text = button.ShownText();
+  const std::string text = StripAccelChars(button.ShownText());
   if (!text.empty()) {
     canvas.SetFont(button.GetFont());
     out.textSize = canvas.TextExtent(text);
@@ -200,7 +200,7 @@ void PaintSpeedButton(Canvas& canvas, const TSpeedButton& button, int width, int
                     layout.glyph.bottom + shift};
     canvas.DrawTransparent(dest, glyph, source, glyph.Pixel(0, glyph.Height() - 1));
   }
-  const std::string& text = button.ShownText();
+  const std::string text = StripAccelChars(button.ShownText());
   if (text.empty()) return;
   Font font = button.GetFont();
   canvas.SetBkMode(BkMode::Transparent);

@@ -34,9 +34,9 @@ void ProgramPrinter::Install() {
   installed_ = true;
 }
 
-bool ProgramPrinter::HasQueues() const { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+bool ProgramPrinter::HasQueues() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
 
-int ProgramPrinter::PrinterCount() const {
+int ProgramPrinter::PrinterCount() {
   const int queues = static_cast<int>(QPrinterInfo::availablePrinterNames().size());
   return queues > 0 ? queues : 1;
 }

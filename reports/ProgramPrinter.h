@@ -25,9 +25,10 @@ class ProgramPrinter {
 
   // Makes this the report engine's system printer until it goes.
   void Install();
-  // The printers a print can go to: the queues, or 1 (the PDF file) without any.
-  int PrinterCount() const;
-  bool HasQueues() const;
+  // The printers a print can go to: the queues, or 1 (the PDF file) without
+  // any, so a window's Print buttons are never greyed for want of a queue.
+  static int PrinterCount();
+  static bool HasQueues();
   // The queue the next print uses; empty when prints go to a PDF file.
   QString PrinterName() const;
   // Chooses the queue every print uses; false (and no change) when there is

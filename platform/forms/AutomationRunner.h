@@ -15,9 +15,11 @@
 // While a runner drives the program, modal forms are really shown (nobody
 // cancels them) and the next commands reach them; message boxes still write
 // the dialog log and take the answer given by `answer`, else their default;
-// the standard file and print dialogs return the path given by `file` (a
-// print dialog then prints into that PDF file), a print dialog is confirmed
-// with the printer it shows after `print`; else they are cancelled.
+// the standard file and print dialogs return the path given by `file`, each
+// as it takes a name: a save dialog's file type follows the path's extension
+// where the dialog offers it (a path without one keeps the type shown), a
+// print dialog prints into that PDF file; a print dialog is confirmed with
+// the printer it shows after `print`; else they are cancelled.
 
 #include <QObject>
 #include <QPoint>

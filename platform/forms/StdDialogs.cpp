@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 
 #include "platform/forms/Form.h"
 #include "platform/forms/FormSeams.h"
@@ -33,6 +34,26 @@ QStringList FileDialog::QtFilters(const QString& filter) {
   }
   if (parts.size() % 2 == 1 && !parts.last().isEmpty()) filters << parts.last();
   return filters;
+}
+
+int FileDialog::FilterIndexForName(const QString& filter, const QString& fileName, int current) {
+  const QString suffix = QFileInfo(fileName).suffix();
+  if (suffix.isEmpty()) return current;
+  const QStringList parts = filter.split(u'|');
+  int found = 0;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const int index = static_cast<int>(i / 2) + 1;
+    for (const QString& pattern :
+         parts[i + 1].split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts)) {
+      if (!pattern.startsWith(QLatin1String("*.")) || pattern.size() < 3) continue;
+      const QString extension = pattern.mid(2);
+      if (extension.contains(u'*') || extension.contains(u'?')) continue;
+      if (extension.compare(suffix, Qt::CaseInsensitive) != 0) continue;
+      if (index == current) return current;
+      if (found == 0) found = index;
+    }
+  }
+  return found != 0 ? found : current;
 }
 
 bool FileDialog::Execute() {
@@ -65,8 +86,9 @@ bool FileDialog::Execute() {
   }
   if (!answer.accepted) return false;
   fileName_ = answer.fileName;
-  if (!defaultExt_.isEmpty() && QFileInfo(fileName_).suffix().isEmpty()) fileName_ += u'.' + defaultExt_;
   if (answer.filterIndex >= 1) filterIndex_ = answer.filterIndex;
+  if (save_) filterIndex_ = FilterIndexForName(filter_, fileName_, filterIndex_);
+  if (!defaultExt_.isEmpty() && QFileInfo(fileName_).suffix().isEmpty()) fileName_ += u'.' + defaultExt_;
   return true;
 }
 

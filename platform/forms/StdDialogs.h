@@ -14,7 +14,9 @@ namespace vandrel {
 // The standard file dialogs. The filter is written as pairs of description
 // and patterns, all separated by '|' ("Rich text (*.rtf)|*.rtf|All files|*.*");
 // FilterIndex counts from 1. Execute shows the dialog modally and returns
-// true when the user accepted a file.
+// true when the user accepted a file. A save dialog's file type follows the
+// extension of the name chosen where the filter offers it (FilterIndexForName),
+// so a file named ".csv" is written as CSV whichever type was shown.
 class FileDialog : public QObject {
  public:
   QString Title() const { return title_; }
@@ -35,6 +37,11 @@ class FileDialog : public QObject {
 
   // The filter as Qt's file dialog writes it: "desc (patterns);;...".
   static QStringList QtFilters(const QString& filter);
+  // The file type a saved name asks for: the entry of filter (counted from
+  // 1) with a pattern "*.<ext>" for the name's extension (case aside), the
+  // current one first when it has it; current when the name has no
+  // extension or one the filter does not offer.
+  static int FilterIndexForName(const QString& filter, const QString& fileName, int current);
 
  protected:
   FileDialog(QObject* parent, const QString& name, bool save);

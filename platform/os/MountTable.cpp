@@ -1,5 +1,6 @@
 #include "platform/os/MountTable.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -111,11 +112,26 @@ std::vector<MountEntry> KeptMounts(const std::vector<MountEntry>& all) {
   return out;
 }
 
+bool UsableMountFolder(const MountEntry& mount) {
+  if (mount.mountPoint == "/") return true;
+  // A network mount point is not looked at: a server that went away would
+  // hold the look up, and such a mount is a folder in any case.
+  if (mount.kind == DriveKind::Network) return true;
+  struct stat info {};
+  if (::stat(mount.mountPoint.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  return ::access(mount.mountPoint.constData(), R_OK | X_OK) == 0;
+}
+
+std::vector<MountEntry> UsableMounts(std::vector<MountEntry> mounts) {
+  std::erase_if(mounts, [](const MountEntry& m) { return !UsableMountFolder(m); });
+  return mounts;
+}
+
 std::vector<MountEntry> ReadMounts() {
   QFile file("/proc/self/mountinfo");
   if (!file.open(QIODevice::ReadOnly)) return KeptMounts({});
   // Read as a stream: the file reports no size.
-  return KeptMounts(ParseMountInfo(file.readAll()));
+  return UsableMounts(KeptMounts(ParseMountInfo(file.readAll())));
 }
 
 QString VolumeLabel(const MountEntry& mount) {

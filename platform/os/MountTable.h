@@ -31,7 +31,13 @@ std::vector<MountEntry> ParseMountInfo(const QByteArray& text);
 // A mount point mounted over again counts once, as its last mount (a changed
 // medium is a new mount at the same point).
 std::vector<MountEntry> KeptMounts(const std::vector<MountEntry>& all);
-// KeptMounts of this process's mount table.
+// Whether a drive's mount point is a folder a user can open: a directory
+// (a single file bind-mounted over another is none) this process may list
+// and enter. "/" always is; a network mount is taken as one unseen.
+bool UsableMountFolder(const MountEntry& mount);
+// The mounts whose mount point is a usable folder, in their order.
+std::vector<MountEntry> UsableMounts(std::vector<MountEntry> mounts);
+// The usable KeptMounts of this process's mount table.
 std::vector<MountEntry> ReadMounts();
 
 // The volume label of a mount's device ("" when it has none), from

@@ -99,6 +99,7 @@ class AutomationRunnerTest : public ::testing::Test {
 
 TEST_F(AutomationRunnerTest, AScriptDrivesAWindowItsModalDialogAndItsMessageBoxesWithOneReplyPerCommand) {
   const std::string file = (root_ / "chosen.txt").string();
+  const std::string csv = (root_ / "result.csv").string();
   RunScript("automation-probe", {
                                     {"windows", "ok ProbeForm"},
                                     {"get ResultLabel", "ok ready"},
@@ -170,6 +171,15 @@ TEST_F(AutomationRunnerTest, AScriptDrivesAWindowItsModalDialogAndItsMessageBoxe
                                     {"file " + file, "ok"},
                                     {"click PrintButton", "ok"},
                                     {"get ResultLabel", "ok print " + file},
+                                    // A save dialog: the extension of the path picks the file type offered.
+                                    {"file " + csv, "ok"},
+                                    {"click SaveFileButton", "ok"},
+                                    {"get ResultLabel", "ok save " + csv + " type 2"},
+                                    {"file " + file, "ok"},
+                                    {"click SaveFileButton", "ok"},
+                                    {"get ResultLabel", "ok save " + file + " type 1"},
+                                    {"click SaveFileButton", "ok"},
+                                    {"get ResultLabel", "ok no save"},
                                     {"wait 30", "ok"},
                                     {"quit", "ok"},
                                 });

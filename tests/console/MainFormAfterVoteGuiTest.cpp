@@ -6,6 +6,7 @@
 #include "tests/console/VotingTabRig.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "controls/ScRadioGroup.h"
@@ -13,6 +14,9 @@
 #include "engine/Regstri.h"
 #include "platform/forms/FormSeams.h"
 #include "platform/forms/Menus.h"
+#include "platform/forms/PrintQueue.h"
+#include "reports/ProgramPrinter.h"
+#include "tests/support/PrivateCups.h"
 
 namespace vandrel {
 namespace {
@@ -158,6 +162,19 @@ TEST_F(AfterVoteTest, TheExportCommandOrdersByNameOrSeatInEveryFormat) {
       {Form().Voting().ExportLongVoteResultByNamePopupMenu, 1, "seat.rtf", kAllBySeat},
       {Form().Voting().ExportLongVoteResultByNamePopupMenu, 2, "seat.csv", kAllBySeat},
       {Form().Voting().ExportLongVoteResultByNamePopupMenu, 3, "seat.xls", kAllBySeat},
+      // The name typed picks the format where the dialog offers its extension.
+      {Form().Voting().ExportLongVoteResultPopupMenu, 1, "typed.csv", kAllByName},
+      {Form().Voting().ExportLongVoteResultPopupMenu, 1, "typed.xls", kAllByName},
+      {Form().Voting().ExportLongVoteResultByNamePopupMenu, 2, "typed.rtf", kAllBySeat},
+  };
+  // Each format by its first bytes: RTF, CSV after its byte-order mark, a BIFF worksheet.
+  auto startsAsItsName = [](const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = file.read(8);
+    if (path.endsWith(".rtf")) return head.startsWith("{\\rtf");
+    if (path.endsWith(".csv")) return head.startsWith("\xEF\xBB\xBF");
+    return head.startsWith(QByteArray("\x09\x08", 2));
   };
   for (const Case& c : cases) {
     dialogseam::ScopedStdDialogAnswerer save([&](const dialogseam::StdDialogRequest&) {
@@ -171,6 +188,7 @@ TEST_F(AfterVoteTest, TheExportCommandOrdersByNameOrSeatInEveryFormat) {
     const QString text = ReadAll(File(QString::fromLatin1(c.file)));
     ASSERT_FALSE(text.isEmpty()) << c.file;
     EXPECT_TRUE(InOrder(text, c.order)) << c.file;
+    EXPECT_TRUE(startsAsItsName(File(QString::fromLatin1(c.file)))) << c.file << " written in another format";
   }
   EXPECT_TRUE(boxes_.empty());
   EXPECT_TRUE(Form().Voting().VoteResultStored);
@@ -197,6 +215,117 @@ TEST_F(AfterVoteTest, AClosedVoteAlwaysUsesTheClosedReports) {
   });
   Form().Voting().ExportShortVoteResultPopupMenu->trigger();
   EXPECT_TRUE(ReadAll(File("closed.csv")).contains("Closed vote"));
+}
+
+// ---- Printing on the program's printer ----
+
+// The program's printer over a print service of the test's own, installed for
+// every print; the print dialogs confirmed as shown, as the operator (or the
+// automation's `print`) confirms them.
+class AfterVotePrintTest : public AfterVoteTest {
+ protected:
+  void SetUp() override {
+    AfterVoteTest::SetUp();
+    started_ = cups_.Start(reason_);
+    printqueue::ForgetServer();
+    printer_ = std::make_unique<reports::ProgramPrinter>();
+    printer_->Install();
+    printerCount_ = -1;
+    OpenedSettingsRegistry().WriteInteger("AutoShortResultPrint", 1);
+  }
+  void TearDown() override {
+    AfterVoteTest::TearDown();
+    printer_.reset();
+    cups_.Stop();
+    printqueue::ForgetServer();
+  }
+  static void ExpectTheShortResult(const QString& text) {
+    for (const char* name : {"Aas", "Berg", "Haug", "Olsen"})
+      EXPECT_TRUE(text.contains(QLatin1String(name))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("Lie"))) << "present voters only";
+  }
+
+  test::PrivateCups cups_;
+  QString reason_;
+  bool started_ = false;
+  std::unique_ptr<reports::ProgramPrinter> printer_;
+  int printDialogs_ = 0;
+  dialogseam::ScopedStdDialogAnswerer dialogs_{[this](const dialogseam::StdDialogRequest& request) {
+    dialogseam::StdDialogAnswer answer;
+    answer.accepted = request.kind == dialogseam::StdDialogKind::Print;
+    answer.printFlags = request.printFlags;
+    if (answer.accepted) ++printDialogs_;
+    return std::optional(answer);
+  }};
+};
+
+// With no queue installed the PDF file is the printer: the Print buttons and
+// the printer settings stay usable, and the automatic print after a vote
+// writes its PDF beside the automatic result files, named as they are.
+TEST_F(AfterVotePrintTest, WithNoQueueTheAutomaticPrintIsAPdfBesideTheResultFiles) {
+  if (!started_) GTEST_SKIP() << reason_.toStdString();
+  Start(Assembly());
+  EXPECT_EQ(Form().PrinterCount, 1);
+  EXPECT_TRUE(Form().PrinterSettingsMenu->Enabled());
+  Form().Agenda().CurrentMatterText = QStringLiteral("Budget 2027");
+  RunVote();
+  EXPECT_EQ(printDialogs_, 1);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front().toStdString();
+  const QString pdf = File("Budget 2027 - Short_1.pdf");
+  ExpectTheShortResult(test::PrivateCups::PdfText(pdf));
+  EXPECT_TRUE(QFileInfo::exists(File("Budget 2027 - Short_1.rtf"))) << "beside the automatic file";
+  EXPECT_TRUE(Form().Voting().VoteResultPrinted);
+  EXPECT_TRUE(Form().Voting().VoteControlPrintVoteResultScToolButton->isEnabledTo(&Form()));
+
+  // The operator prints it again: a new file, the first is kept.
+  Form().Voting().ShortVoteResultPopupMenu->trigger();
+  EXPECT_TRUE(QFileInfo::exists(File("Budget 2027 - Short_1 (2).pdf")));
+
+  // The printer settings item runs the print set-up over the program's printer.
+  int setups = 0;
+  dialogseam::ScopedStdDialogAnswerer setup([&](const dialogseam::StdDialogRequest& request) {
+    if (request.kind == dialogseam::StdDialogKind::PrintSetup) ++setups;
+    return std::optional(dialogseam::StdDialogAnswer{});
+  });
+  Form().PrinterSettingsMenuClick(nullptr);
+  EXPECT_EQ(setups, 1);
+}
+
+// The automatic print goes to the default queue with the names and counts;
+// a queue that prints nothing tells the operator, naming it, and the result
+// does not count as printed.
+TEST_F(AfterVotePrintTest, TheAutomaticPrintReachesTheQueueOrTellsWhyNot) {
+  if (!started_) GTEST_SKIP() << reason_.toStdString();
+  QString error;
+  ASSERT_TRUE(cups_.AddQueue(QStringLiteral("hall"), true, error)) << error.toStdString();
+  OpenedSettingsRegistry().WriteInteger("AutoShortResultExport", 0);
+  OpenedSettingsRegistry().WriteInteger("AutoLongByNameResultExport", 0);
+  OpenedSettingsRegistry().WriteInteger("AutoLongBySeatResultExport", 0);
+  Start(Assembly());
+  EXPECT_EQ(Form().PrinterCount, 1);
+  RunVote();
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front().toStdString();
+  ASSERT_TRUE(cups_.WaitForJobs(std::chrono::seconds(30)));
+  const QString text = test::PrivateCups::PdfText(cups_.OutputFile(QStringLiteral("hall")));
+  ExpectTheShortResult(text);
+  EXPECT_TRUE(Form().Voting().VoteResultPrinted);
+  EXPECT_TRUE(QDir(ExportDir()).entryList({QStringLiteral("*.pdf")}).isEmpty()) << "no file beside the queue";
+
+  // The queue stops once the dialog showed it.
+  Form().Voting().VoteResultPrinted = false;
+  dialogseam::ScopedStdDialogAnswerer removing([&](const dialogseam::StdDialogRequest& request) {
+    dialogseam::StdDialogAnswer answer;
+    answer.accepted = request.kind == dialogseam::StdDialogKind::Print;
+    answer.printFlags = request.printFlags;
+    if (answer.accepted) EXPECT_TRUE(cups_.StopQueue(QStringLiteral("hall"), error)) << error.toStdString();
+    return std::optional(answer);
+  });
+  boxes_.clear();
+  Form().Voting().ShortVoteResultPopupMenu->trigger();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_TRUE(boxes_[0].startsWith("The vote result could not be printed or exported:")) << boxes_[0].toStdString();
+  EXPECT_TRUE(boxes_[0].contains("\"hall\"")) << boxes_[0].toStdString();
+  EXPECT_FALSE(Form().Voting().VoteResultPrinted);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include <atomic>
 #include <chrono>
@@ -29,6 +30,7 @@
 #include "engine/confcont.h"
 #include "engine/vclsynch.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/AutomationRunner.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/DialogSeam.h"
 #include "platform/os/MainThread.h"
@@ -374,6 +376,71 @@ TEST_F(MainFormListsTest, ButtonsFollowTheSelection) {
   ASSERT_TRUE(form.Lists().ReplyListLockButton->Click().ok);
   EXPECT_EQ(Caption(*form.Lists().ReplyListTableCaption), "Reply list:");
   EXPECT_EQ(form.Lists().ReplyListTableCaption->Label().GetFont().weight, 400);
+}
+
+// One row taken as a user takes it (a mouse click on the grid, or the
+// automation's `row`) enables all seven buttons, in both lists; a second row
+// added keeps the move and delete buttons and takes the floor buttons away.
+TEST_F(MainFormListsTest, OneClickedRowEnablesAllSevenButtons) {
+  OpenedSettingsRegistry().WriteInteger("ReplyFunction", 0);  // the reply list shown
+  TMainForm form(nullptr, setup_);
+  ProgramWindows windows(form);
+  form.show();
+  FillList(DM3->SpeakerListTable, {{1, 1001}, {2, 1002}});
+  FillList(DM3->ReplyListTable, {{1, 1003}, {2, 1004}});
+  form.Lists().RefreshSpeakerList(0, 0);
+  form.Lists().RefreshReplyList(0, 0);
+  AutomationRunner runner{AutomationRunnerOptions{}};
+  SpeakerListsTab& lists = form.Lists();
+  const struct {
+    TScDBGridWidget* grid;
+    std::vector<TScToolButtonWidget*> buttons;
+  } sides[] = {
+      {lists.SpeakerListDBTable,
+       {lists.SpeakerListTalkButton, lists.SpeakerListPlatformTalkButton, lists.SpeakerListRangeFirstButton,
+        lists.SpeakerListRangeUpOneLevelButton, lists.SpeakerListRangeDownOneLevelButton,
+        lists.SpeakerListRangeLastButton, lists.SpeakerListDeleteRangeButton}},
+      {lists.ReplyListDBTable,
+       {lists.ReplyListTalkButton, lists.ReplyListPlatformTalkButton, lists.ReplyListRangeFirstButton,
+        lists.ReplyListRangeUpOneLevelButton, lists.ReplyListRangeDownOneLevelButton, lists.ReplyListRangeLastButton,
+        lists.ReplyListDeleteRangeButton}},
+  };
+  for (const auto& side : sides) {
+    const QString name = side.grid->objectName();
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_TRUE(side.grid->isVisible());
+    ASSERT_EQ(side.grid->Rows(), 2);
+    auto enabled = [&] {
+      std::string s;
+      for (TScToolButtonWidget* b : side.buttons) s += b->isEnabled() ? '1' : '0';
+      return s;
+    };
+    auto rowCentre = [&](int row) {
+      const Rect cell = side.grid->State().CellRect(row, 1);
+      return QPoint(2 + (cell.left + cell.right) / 2, 2 + (cell.top + cell.bottom) / 2);
+    };
+    EXPECT_EQ(enabled(), "0000000") << "nothing selected";
+    QTest::mouseClick(side.grid, Qt::LeftButton, Qt::NoModifier, rowCentre(1));
+    EXPECT_EQ(SelectedRows(side.grid), std::vector<int>{1});
+    EXPECT_EQ(enabled(), "1111111") << "one row clicked";
+    QTest::mouseClick(side.grid, Qt::LeftButton, Qt::ControlModifier, rowCentre(0));
+    EXPECT_EQ(enabled(), "0011111") << "a second row joins with Ctrl";
+    QTest::mouseClick(side.grid, Qt::LeftButton, Qt::ControlModifier, rowCentre(1));
+    EXPECT_EQ(enabled(), "1111111") << "back to one row";
+
+    EXPECT_EQ(runner.RunLine("row " + name + " 1").toStdString(), "ok");
+    EXPECT_EQ(SelectedRows(side.grid), std::vector<int>{1});
+    EXPECT_EQ(enabled(), "1111111") << "one row by automation";
+    EXPECT_EQ(runner.RunLine("row " + name + " 0").toStdString(), "ok");
+    EXPECT_EQ(SelectedRows(side.grid), std::vector<int>{0});
+    EXPECT_EQ(enabled(), "1111111") << "another row alone";
+    EXPECT_EQ(runner.RunLine("row " + name + " 1 add").toStdString(), "ok");
+    EXPECT_EQ(enabled(), "0011111") << "two rows by automation";
+    // The buttons stay as they are while time passes (the list's timers and notices).
+    QTest::qWait(200);
+    EXPECT_EQ(enabled(), "0011111");
+  }
+  form.hide();
 }
 
 TEST_F(MainFormListsTest, WithdrawnRequestsGoUnderTheListsLockAndCountsFollow) {

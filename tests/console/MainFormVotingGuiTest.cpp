@@ -153,6 +153,31 @@ TEST_F(VotingTabTest, VoteModeIsRefusedWithItsMessageAndNothingChanges) {
   }
 }
 
+// While the units go into vote mode a window of its own says so, captioned,
+// centred on the main window, its bar counting the present voters.
+TEST_F(VotingTabTest, TheVoteModeWindowIsCaptionedAndCentredOnTheMainWindow) {
+  Start(Assembly());
+  Form().setGeometry(120, 90, 900, 640);
+  Form().show();
+  Form().MainScPageControl->State().SetActivePage(&Form().VotingTabSheet->State());
+  QApplication::processEvents();
+  ASSERT_TRUE(Form().Voting().VoteControlStartVoteModeScToolButton->Click().ok);
+  ASSERT_NE(ProgressBarForm, nullptr);
+  TProgressBarForm& progress = *ProgressBarForm;
+  EXPECT_TRUE(progress.isWindow());
+  EXPECT_TRUE(progress.isVisible());
+  EXPECT_EQ(progress.windowTitle(), "Starting vote mode......");
+  EXPECT_EQ(progress.ProgressBar->maximum(), 7);
+  EXPECT_LE((progress.frameGeometry().center() - Form().frameGeometry().center()).manhattanLength(), 2)
+      << "window at " << progress.frameGeometry().x() << "," << progress.frameGeometry().y();
+  // The window and what it lies over, to look at.
+  const std::filesystem::path grabs = test::MakeTempFolder("vote-mode-window");
+  Form().grab().save(QString::fromStdString((grabs / "main.png").string()));
+  progress.grab().save(QString::fromStdString((grabs / "progress.png").string()));
+  ASSERT_TRUE(WaitFor([] { return ProgressBarForm == nullptr; })) << "the window closes once every unit is reached";
+  Form().hide();
+}
+
 TEST_F(VotingTabTest, AnAbsentVoterOnUnitZeroIsIgnored) {
   Start({{1, 1001, "Olsen", "Kari"}, {2, 0, "Berg", "Anna", 0}});
   EnterVoteMode();

@@ -78,7 +78,7 @@ class VotingTabTest : public ::testing::Test {
   void Start(const std::vector<VotingSeat>& seats, const std::vector<std::string>& simOptions = {}) {
     MainFormSetup setup;
     setup.openDatabases = false;
-    setup.printerCount = 0;
+    setup.printerCount = printerCount_;
     setup.centralUnitSession = false;
     setup.personalFolder = personalDir_;
     form_ = std::make_unique<TMainForm>(nullptr, setup);
@@ -214,6 +214,8 @@ class VotingTabTest : public ::testing::Test {
   }};
   std::filesystem::path exportDir_;
   std::filesystem::path personalDir_ = MakeTempFolder("personal");
+  // The printers the window counts (-1: the program's printer counts them).
+  int printerCount_ = 0;
   TableSession session_;
   std::unique_ptr<TMainForm> form_;
   std::unique_ptr<EngineRig> rig_;

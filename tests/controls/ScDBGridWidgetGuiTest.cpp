@@ -173,20 +173,22 @@ TEST_F(ScDBGridWidgetTest, ClicksSelectCellsAndRowsAndTellTheWindow) {
   EXPECT_EQ(table_.RecNo(), 5);
 
   // Multi-select: Ctrl toggles a row, Shift takes the rows between, a plain
-  // click starts again.
+  // click starts again with its row alone.
   state.SetOptions(state.Options() | dgMultiSelect | dgRowSelect);
   GridClick(*grid_, CellCentre(1, 0));
   GridClick(*grid_, CellCentre(3, 0), Qt::ControlModifier);
   GridClick(*grid_, CellCentre(6, 0), Qt::ShiftModifier);
-  EXPECT_EQ(state.SelectedRows().size(), 4u);  // 3, 4, 5, 6
-  EXPECT_FALSE(state.IsRowSelected(1));
+  EXPECT_EQ(state.SelectedRows().size(), 5u);  // 1, then 3, 4, 5, 6
+  EXPECT_TRUE(state.IsRowSelected(1));
+  EXPECT_FALSE(state.IsRowSelected(2));
   EXPECT_TRUE(state.IsRowSelected(5));
   GridClick(*grid_, CellCentre(4, 0), Qt::ControlModifier);
   EXPECT_FALSE(state.IsRowSelected(4));
   SendKey(*grid_, Qt::Key_Down, Qt::ShiftModifier);  // extends from the anchor
   EXPECT_TRUE(state.IsRowSelected(5));
   GridClick(*grid_, CellCentre(8, 0));
-  EXPECT_TRUE(state.SelectedRows().empty());
+  EXPECT_EQ(state.SelectedRows().size(), 1u);
+  EXPECT_TRUE(state.IsRowSelected(8));
 
   // The painted widget shows the current row highlighted inside the frame.
   const QImage image = grid_->grab().toImage();
@@ -481,7 +483,7 @@ TEST_F(ScDBGridWidgetTest, AutomationAddsRowsToTheSelectionDoubleClicksAndFindsF
   EXPECT_FALSE(grid_->ExtendSelection(3).ok);
   grid_->State().SetOptions(grid_->State().Options() | dgMultiSelect);
   ASSERT_TRUE(grid_->SelectRow(1).ok);
-  EXPECT_EQ(selectedAtClick, std::vector<std::size_t>{0});
+  EXPECT_EQ(selectedAtClick, std::vector<std::size_t>{1});
   selectedAtClick.clear();
   ASSERT_TRUE(grid_->ExtendSelection(4).ok);
   ASSERT_TRUE(grid_->ExtendSelection(4).ok);  // stays selected
@@ -496,7 +498,7 @@ TEST_F(ScDBGridWidgetTest, AutomationAddsRowsToTheSelectionDoubleClicksAndFindsF
   // selected row when the window hears of it.
   ASSERT_TRUE(grid_->SelectRow(7).ok);
   ASSERT_TRUE(grid_->ExtendSelection(7).ok);
-  EXPECT_EQ(selectedAtClick, (std::vector<std::size_t>{2, 2, 0, 1}));
+  EXPECT_EQ(selectedAtClick, (std::vector<std::size_t>{2, 2, 1, 1}));
   EXPECT_TRUE(grid_->State().IsRowSelected(7));
   EXPECT_FALSE(grid_->State().IsRowSelected(1));
 

@@ -76,5 +76,28 @@ TEST(LayoutSpeedButton, GlyphAndCaptionByLayout) {
   EXPECT_EQ(LayoutSpeedButton(canvas, button, 25, 25).glyph, (Rect{4, 4, 20, 20}));
 }
 
+// A caption's accelerator mark is no character of its own: "&Close" is laid
+// out and drawn as "Close"; "&&" is one "&".
+TEST(PaintSpeedButton, TheAcceleratorMarkIsNotDrawn) {
+  auto paint = [](const std::string& caption) {
+    TScToolbarButton button;
+    button.SetCaption(caption);
+    QImage image(80, 24, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    Size size;
+    {
+      QtCanvas canvas(&image);
+      PaintSpeedButton(canvas, button, 80, 24);
+      size = LayoutSpeedButton(canvas, button, 80, 24).textSize;
+    }
+    return std::pair(image, size);
+  };
+  const auto [marked, markedSize] = paint("&Close");
+  const auto [plain, plainSize] = paint("Close");
+  EXPECT_EQ(markedSize, plainSize);
+  EXPECT_EQ(marked, plain);
+  EXPECT_NE(paint("R&&D").second, paint("RD").second) << "a doubled mark is one ampersand";
+}
+
 }  // namespace
 }  // namespace vandrel

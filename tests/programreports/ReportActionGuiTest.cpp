@@ -145,17 +145,20 @@ TEST(RunReportAction, ExportWritesTheFileAndStoresItsFolder) {
   EXPECT_FALSE(ReportActionRunning());
 }
 
+// The extension of the name typed picks the format where the dialog offers
+// it; another extension, or none, keeps the type shown.
 TEST(RunReportAction, TheFileTypeChosenPicksTheFormat) {
   const struct {
     int filterIndex;
     const char* name;
     const char* start;
     const char* file;  // the name written
-  } cases[] = {{1, "agenda.out", "{\\rtf", "agenda.out"},
-               {2, "agenda.out", "\xEF\xBB\xBF\"Agenda\"", "agenda.out"},
-               {3, "agenda.out", "\x09\x08", "agenda.out"},
-               {2, "agenda", "\xEF\xBB\xBF\"Agenda\"", "agenda.CSV"},
-               {3, "agenda", "\x09\x08", "agenda.XLS"}};
+    int formatIndex;   // the format written, counted from 1
+  } cases[] = {
+      {1, "agenda.out", "{\\rtf", "agenda.out", 1},   {2, "agenda.out", "\xEF\xBB\xBF\"Agenda\"", "agenda.out", 2},
+      {3, "agenda.out", "\x09\x08", "agenda.out", 3}, {2, "agenda", "\xEF\xBB\xBF\"Agenda\"", "agenda.CSV", 2},
+      {3, "agenda", "\x09\x08", "agenda.XLS", 3},     {1, "agenda.csv", "\xEF\xBB\xBF\"Agenda\"", "agenda.csv", 2},
+      {1, "agenda.xls", "\x09\x08", "agenda.xls", 3}, {3, "agenda.Rtf", "{\\rtf", "agenda.Rtf", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " type " + std::to_string(c.filterIndex));
     ActionData data;
@@ -165,7 +168,7 @@ TEST(RunReportAction, TheFileTypeChosenPicksTheFormat) {
     action.Formats = {ReportFormat::RTF, ReportFormat::CSV, ReportFormat::Excel};
     const ReportActionResult result = RunReportAction<TAgendaReport>(action, AgendaReport);
     ASSERT_EQ(result.Outcome, ReportActionOutcome::Done);
-    EXPECT_EQ(result.Format, action.Formats[c.filterIndex - 1]);
+    EXPECT_EQ(result.Format, action.Formats[static_cast<std::size_t>(c.formatIndex - 1)]);
     EXPECT_EQ(QFileInfo(result.FileName).fileName(), c.file);
     EXPECT_TRUE(vandrel::reports::test::FileBytes(result.FileName).startsWith(c.start))
         << vandrel::reports::test::FileBytes(result.FileName).left(40).toStdString();

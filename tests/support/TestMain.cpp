@@ -8,6 +8,8 @@
 
 #ifdef VANDREL_GUI_TEST
 #include <QApplication>
+
+#include "platform/canvas/ClassicPalette.h"
 using TestApplication = QApplication;
 #else
 #include <QCoreApplication>
@@ -18,5 +20,9 @@ int main(int argc, char** argv) {
   vandrel::test::PrepareTestEnvironment();
   testing::InitGoogleTest(&argc, argv);
   TestApplication app(argc, argv);
+#ifdef VANDREL_GUI_TEST
+  // The windows in the program's own colours, as the program shows them.
+  vandrel::UseClassicPalette();
+#endif
   return RUN_ALL_TESTS();
 }

@@ -8,6 +8,7 @@
 #include "console/OurMessageBox.h"
 #include "controls/ScComboBoxWidget.h"
 #include "controls/ScEditWidget.h"
+#include "platform/canvas/ClassicPalette.h"
 #include "platform/forms/AutomationRunner.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormSeams.h"
@@ -30,7 +31,7 @@ class ProbeForm : public Form {
  public:
   ProbeForm() : Form(nullptr, QStringLiteral("ProbeForm")) {
     SetCaption(QStringLiteral("Probe"));
-    SetClientSize(400, 360);
+    SetClientSize(400, 400);
     result_ = new Label(this, QStringLiteral("ResultLabel"));
     result_->move(140, 8);
     AddButton(this, QStringLiteral("OpenDialogButton"), QStringLiteral("Open"), 8)->OnClick = [this](QObject*) {
@@ -55,6 +56,13 @@ class ProbeForm : public Form {
     AddButton(this, QStringLiteral("OpenFileButton"), QStringLiteral("File"), 120)->OnClick = [this](QObject*) {
       OpenDialog open(this, QStringLiteral("OpenFileDialog"));
       Show(open.Execute() ? QStringLiteral("file ") + open.FileName() : QStringLiteral("no file"));
+    };
+    AddButton(this, QStringLiteral("SaveFileButton"), QStringLiteral("Save"), 330)->OnClick = [this](QObject*) {
+      SaveDialog save(this, QStringLiteral("SaveFileDialog"));
+      save.SetFilter(QStringLiteral("Rich Text (*.RTF)|*.RTF|Comma Separated Variables (*.CSV)|*.CSV"));
+      save.SetFilterIndex(1);
+      Show(save.Execute() ? QStringLiteral("save %1 type %2").arg(save.FileName()).arg(save.FilterIndex())
+                          : QStringLiteral("no save"));
     };
     AddButton(this, QStringLiteral("PrintButton"), QStringLiteral("Print"), 300)->OnClick = [this](QObject*) {
       dialogseam::StdDialogRequest request;
@@ -102,6 +110,7 @@ class ProbeForm : public Form {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  UseClassicPalette();
   MessageBoxDialogService service;
   InstallDialogService(&service);
   TMessageBoxForm box;

@@ -197,6 +197,53 @@ TEST(StdDialogs, FilterTextsBecomeQtFilters) {
   for (const Case& c : cases) EXPECT_EQ(FileDialog::QtFilters(c.filter), c.filters) << c.filter;
 }
 
+// A saved name's extension picks the file type where the filter offers it.
+TEST(StdDialogs, TheExtensionOfASavedNamePicksTheFileType) {
+  const QString filter = "Rich Text (*.RTF)|*.RTF|Comma Separated Variables (*.CSV)|*.CSV|Excel (*.XLS)|*.XLS";
+  const struct {
+    const char* filter;
+    const char* name;
+    int current;
+    int expected;
+  } cases[] = {
+      {nullptr, "/tmp/result.csv", 1, 2},
+      {nullptr, "/tmp/result.XLS", 1, 3},
+      {nullptr, "/tmp/result.Rtf", 3, 1},
+      {nullptr, "/tmp/result", 3, 3},                 // no extension: the type shown
+      {nullptr, "/tmp/result.txt", 2, 2},             // not offered: the type shown
+      {nullptr, "/tmp/result.csv.rtf", 2, 1},         // the last extension counts
+      {"Text|*.txt;*.csv|CSV|*.csv", "a.csv", 2, 2},  // the type shown has it: kept
+      {"Text|*.txt;*.csv|CSV|*.csv", "a.csv", 3, 1},
+      {"All files|*.*|Text|*.t?t", "a.txt", 2, 2},  // wildcards offer no extension
+      {"", "a.csv", 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " from type " + std::to_string(c.current));
+    EXPECT_EQ(FileDialog::FilterIndexForName(c.filter ? QString(c.filter) : filter, c.name, c.current), c.expected);
+  }
+
+  // The dialog answered with a ".csv" name while it showed RTF (as under
+  // automation, where `file` gives only the path): the type follows the name.
+  SaveDialog save(nullptr, "VoteResultSaveDialog");
+  save.SetFilter(filter);
+  save.SetFilterIndex(1);
+  dialogseam::ScopedStdDialogAnswerer answerer([](const dialogseam::StdDialogRequest& r) {
+    dialogseam::StdDialogAnswer a;
+    a.accepted = true;
+    a.fileName = "/tmp/result.csv";
+    a.filterIndex = r.filterIndex;
+    return std::optional(a);
+  });
+  ASSERT_TRUE(save.Execute());
+  EXPECT_EQ(save.FilterIndex(), 2);
+  EXPECT_EQ(save.FileName(), "/tmp/result.csv");
+  // An open dialog's type is the one shown: nothing is written by type there.
+  OpenDialog open(nullptr, "OpenDialog");
+  open.SetFilter(filter);
+  ASSERT_TRUE(open.Execute());
+  EXPECT_EQ(open.FilterIndex(), 1);
+}
+
 TEST(StdDialogs, AnsweredInProcessOrCancelledWhereNobodyCanSee) {
   QElapsedTimer timer;
   timer.start();
@@ -229,7 +276,7 @@ TEST(StdDialogs, AnsweredInProcessOrCancelledWhereNobodyCanSee) {
   });
   EXPECT_TRUE(save.Execute());
   EXPECT_EQ(save.FileName(), "/tmp/Agenda - Short_3.rtf");
-  EXPECT_EQ(save.FilterIndex(), 2);
+  EXPECT_EQ(save.FilterIndex(), 2) << "a name without an extension keeps the type chosen";
   EXPECT_TRUE(colour.Execute());
   EXPECT_EQ(colour.Color(), QColor(Qt::blue));
   EXPECT_TRUE(print.Execute(printer));

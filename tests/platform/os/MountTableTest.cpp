@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <filesystem>
 #include <set>
 #include <sstream>
 
@@ -61,6 +63,33 @@ TEST(MountTableTest, MountInfoLinesAndRemounts) {
   EXPECT_EQ(MountOf(kept, "/media/u/My Sticky")->mountPoint, "/");
 }
 
+// A drive is a folder a user can open: a file bind-mounted over another (as
+// containers mount /etc/hosts) or a mount point gone since is no drive.
+TEST(MountTableTest, OnlyMountPointsThatAreFoldersAreDrives) {
+  const std::filesystem::path root = test::MakeTempFolder("mounts");
+  std::filesystem::create_directories(root / "stick");
+  test::WriteFileText(root / "hosts", "127.0.0.1 localhost\n");
+  auto mount = [](const std::filesystem::path& point, DriveKind kind) {
+    MountEntry m;
+    m.mountPoint = QByteArray::fromStdString(point.string());
+    m.fsType = "ext4";
+    m.source = "/dev/sda1";
+    m.kind = kind;
+    return m;
+  };
+  const std::vector<MountEntry> kept =
+      UsableMounts({mount("/", DriveKind::Fixed), mount(root / "stick", DriveKind::Removable),
+                    mount(root / "hosts", DriveKind::Fixed), mount(root / "gone", DriveKind::Fixed),
+                    mount(root / "share", DriveKind::Network)});
+  std::vector<QByteArray> points;
+  for (const MountEntry& m : kept) points.push_back(m.mountPoint);
+  EXPECT_EQ(points, (std::vector<QByteArray>{"/", QByteArray::fromStdString((root / "stick").string()),
+                                             QByteArray::fromStdString((root / "share").string())}));
+  // This machine's drives are all folders.
+  for (const MountEntry& m : ReadMounts())
+    EXPECT_TRUE(QFileInfo(QString::fromUtf8(m.mountPoint)).isDir()) << m.mountPoint.toStdString();
+}
+
 // The drives listed are the mounts findmnt reports, by the same kinds.
 TEST(MountTableTest, DrivesEqualFindmntsMountsOfTheKeptKinds) {
   const test::CommandResult r = test::RunCommand("findmnt -rn -o TARGET,FSTYPE,SOURCE 2>&1");
@@ -82,7 +111,7 @@ TEST(MountTableTest, DrivesEqualFindmntsMountsOfTheKeptKinds) {
     fromFindmnt.push_back(m);
   }
   std::set<QByteArray> expected;
-  for (const MountEntry& m : KeptMounts(fromFindmnt)) expected.insert(m.mountPoint);
+  for (const MountEntry& m : UsableMounts(KeptMounts(fromFindmnt))) expected.insert(m.mountPoint);
   std::set<QByteArray> ours;
   for (const MountEntry& m : ReadMounts()) ours.insert(m.mountPoint);
   EXPECT_EQ(ours, expected);
