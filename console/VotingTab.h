@@ -228,6 +228,12 @@ class VotingTab {
   // The operator's print or export of a vote report; true when it was done.
   bool RunVoteReport(VoteReportKind kind, bool exportCommand);
   void WriteAutomaticVoteFiles();
+  // The marker of a finished vote whose result is not kept yet (a start
+  // after a crash writes its result file from it); it goes once the result
+  // is printed or stored, and with the results' reset.
+  void MarkUnkeptVoteResult();
+  void ForgetVoteResultOnceKept();
+  void ForgetUnkeptVoteResult();
   void DrawGridCell(TScDBGrid& grid, Canvas& canvas, const Rect& rect, int dataCol, const TScGridColumn& column,
                     int row, unsigned state);
 

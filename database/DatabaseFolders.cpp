@@ -448,7 +448,10 @@ std::vector<DatabaseSetupProblem> DatabaseFolders::ReplaceWorkTables(const std::
                       TFsFileOpOption::foFilesOnly);
       copied = copy.Execute();
       if (!copied)
-        problems.push_back({true, "Cannot copy the empty table " + source.string() + ": " + copy.ErrorText(), target});
+        problems.push_back(
+            {true,
+             "Cannot copy the empty table " + source.string() + " to " + target.string() + ": " + copy.ErrorText(),
+             target});
     } else {
       problems.push_back({true, "The empty table " + source.string() + " is missing.", source});
     }
