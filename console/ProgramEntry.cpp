@@ -19,6 +19,7 @@
 #include "engine/StringTable.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/AutomationRunner.h"
+#include "platform/forms/GuardedApplication.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/InstanceLock.h"
 #include "platform/os/Paths.h"
@@ -152,7 +153,7 @@ int ProgramMain(int argc, char** argv) {
   InstallSignalHandlers();
   // Without a display the program still runs, on a screen of its own.
   if (!HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  GuardedApplication app(argc, argv);
 
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const CommandLineRequest request = ParseCommandLine(arguments);

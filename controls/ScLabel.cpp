@@ -14,6 +14,7 @@
 #include "controls/ScColors.h"
 #include "controls/ScPainting.h"
 #include "platform/canvas/QtCanvas.h"
+#include "platform/forms/Events.h"
 
 namespace vandrel {
 
@@ -566,9 +567,7 @@ void TScLabel::MouseLeave() {
   if (OnMouseLeave) OnMouseLeave(Sender);
 }
 
-void TScLabel::Click() {
-  if (OnClick) OnClick(Sender);
-}
+void TScLabel::Click() { Fire(OnClick, Sender); }
 
 void TScLabel::DblClick() {
   if (OnDblClick) OnDblClick(Sender);
