@@ -453,10 +453,8 @@ void TMainForm::OpenDatabases() {
   // before its seat table is replaced.
   const FinishedVoteRecovery recovered = RecoverFinishedVote(folders_->DataRoot, setup_.personalFolder, settings_);
   const std::vector<DatabaseSetupProblem> workTables = folders_->ReplaceWorkTables();
-  // The warnings say what was done instead (another database opened, a
-  // stray line of the list left out): the operator learns of them too.
   for (const DatabaseSetupProblem& p : problems)
-    Show(QString::fromStdString(p.text), p.error ? MSGBOX_ICON_STOP : MSGBOX_ICON_WARNING);
+    if (p.error || p.tell) Show(QString::fromStdString(p.text), p.error ? MSGBOX_ICON_STOP : MSGBOX_ICON_WARNING);
   // A run-time table that could not be replaced (a full disk) is named with
   // its reason here; whoever opens it later only finds it missing.
   QStringList workTableErrors;

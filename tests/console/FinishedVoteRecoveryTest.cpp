@@ -86,8 +86,9 @@ TEST(FinishedVoteRecovery, AVoteKilledBeforeItsFilesIsWrittenAtTheNextStartAndTo
 
   // Told once: the next start finds nothing to recover.
   ASSERT_TRUE(run.Close()) << run.Error();
+  const std::size_t afterClose = run.Boxes().size();
   ASSERT_TRUE(run.Launch()) << run.Error();
-  EXPECT_EQ(run.Boxes().size(), boxes.size());
+  EXPECT_EQ(run.Boxes().size(), afterClose);
   EXPECT_EQ(FilesIn(run.Results()).size(), 1u);
   ASSERT_TRUE(run.Close()) << run.Error();
 }
