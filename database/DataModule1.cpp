@@ -219,7 +219,7 @@ void TDM1::RefreshDelegateTables() {
 }
 
 int TDM1::CountAgendaMatters() const { return AgendaTable.RecordCount(); }
-int TDM1::CountSeats() const { return SeatingTable.RecordCount(); }
+int TDM1::CountSeats() const { return SeatingTable.Active() ? SeatingTable.RecordCount() : 0; }
 
 void TDM1::FillPickList(Table& table, QStringList& strings, bool addEmptyFirst, const std::string& fieldName) {
   PositionKeeper keep(table);

@@ -33,7 +33,8 @@ TEST(MainFormStartUp, AListEntryNamingAMissingFolderIsReportedAndTheStandardData
             std::string::npos)
       << boxes.back();
   // The standard database's two delegates are the meeting's.
-  EXPECT_EQ(run.Value("rows VotingScDBGrid"), "2");
+  ASSERT_TRUE(run.ShowPageOf("DelegateDBGrid")) << run.Error();
+  EXPECT_EQ(run.Value("rows DelegateDBGrid"), "2");
   EXPECT_FALSE(fs::exists(run.DataRoot() / "DB_Gone"));
   EXPECT_TRUE(fs::is_empty(run.WorkingDirectory())) << "files made in the working directory";
   ASSERT_TRUE(run.Close()) << run.Error();
