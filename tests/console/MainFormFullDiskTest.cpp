@@ -35,30 +35,29 @@ TEST(MainFormFullDisk, AWriteRefusedInAMeetingIsShownOnceAndTheConferenceGoesOn)
   const std::size_t before = run.Boxes().size();
   ASSERT_TRUE(run.FillSmallDisk()) << run.Error();
 
-  // Key presses the engine cannot list, then vote mode and the vote's start.
+  // Key presses the engine cannot list (told once for both), then vote mode.
   ASSERT_TRUE(run.Sim().Script({"request 1001", "request 1002"}));
   run.WaitFor([] { return false; }, 1s);
   ASSERT_TRUE(run.Step("click VoteControlStartVoteModeScToolButton", 120s)) << run.Error();
   run.WaitFor([&] { return run.NoProgressWindow(); }, 60s);
-  if (run.Value("enabled VoteControlStartVoteScToolButton") == "1")
-    ASSERT_TRUE(run.Step("click VoteControlStartVoteScToolButton")) << run.Error();
-  run.WaitFor([] { return false; }, 1s);
+  EXPECT_EQ(run.Value("enabled VoteControlStartVoteScToolButton"), "0") << "vote mode was not refused";
 
   ASSERT_TRUE(run.ProgramAlive()) << "the program ended on a full disk\n"
                                   << test::ReadFileText(run.Root() / "program.log");
   EXPECT_EQ(run.Value("enabled StopConferenceButton"), "1") << "the conference ended";
   const std::vector<std::string> shown = Since(run.Boxes(), before);
-  EXPECT_FALSE(shown.empty()) << "a refused write was not shown";
-  for (const std::string& box : shown) EXPECT_TRUE(Has(box, "full")) << box;
+  ASSERT_EQ(shown.size(), 2u) << "one box for the list, one for vote mode";
+  EXPECT_TRUE(Has(shown[0], "Speaker list: unit 1001 not listed")) << shown[0];
+  for (const std::string& box : shown) EXPECT_TRUE(Has(box, "database or disk is full")) << box;
 
-  // Room again: the meeting goes on where it was.
+  // Room again: the refused action can be taken now, in the same conference.
   run.FreeSmallDisk();
-  run.Command("click VoteControlStopVoteModeScToolButton", 120s);
-  ASSERT_TRUE(run.Sim().Script({"request 1003"}));
-  ASSERT_TRUE(run.ShowPageOf("SpeakerListTalkButton")) << run.Error();
-  EXPECT_TRUE(run.WaitFor([&] { return run.Value("rows SpeakerListDBTable") != "0"; }, 20s))
-      << "a key press after the disk had room again was not listed";
+  ASSERT_TRUE(run.Step("click VoteControlStartVoteModeScToolButton", 120s)) << run.Error();
+  EXPECT_TRUE(run.WaitFor(
+      [&] { return run.NoProgressWindow() && run.Value("enabled VoteControlStartVoteScToolButton") == "1"; }, 60s))
+      << "vote mode did not start once the disk had room again";
   EXPECT_TRUE(run.ProgramAlive());
+  EXPECT_EQ(Since(run.Boxes(), before).size(), shown.size()) << "a box after the disk had room again";
 }
 
 TEST(MainFormFullDisk, AFullDiskAtTheStartNamesTheFileAndDoesNotBlameTheCentralUnit) {
@@ -73,8 +72,8 @@ TEST(MainFormFullDisk, AFullDiskAtTheStartNamesTheFileAndDoesNotBlameTheCentralU
   bool named = false;
   for (const std::string& box : boxes) {
     EXPECT_FALSE(Has(box, kNoContact)) << box;
-    named = named || (Has(box, (run.Root() / "disk").string()) &&
-                      (Has(box, "No space left on device") || Has(box, "disk is full")));
+    named = named ||
+            (Has(box, run.DataRoot().string()) && (Has(box, "No space left on device") || Has(box, "disk is full")));
   }
   EXPECT_TRUE(named) << "no box named the file and its reason:\n" << test::ReadFileText(run.Root() / "dialogs.log");
 }

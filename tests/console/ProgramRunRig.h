@@ -81,22 +81,24 @@ class ProgramRun {
   bool Launch(const std::vector<std::string>& extra = {}) { return Start(extra, {}) && Answers(); }
 
   // Starts the program with its data on a small disk of its own: a tmpfs of
-  // sizeMiB in a mount namespace of the program's own, holding a copy of the
-  // data folder (what the program writes there stays there). full: the disk
-  // is filled before the program starts. Does not wait for its window.
+  // sizeMiB mounted over the data folder in a mount namespace of the
+  // program's own, holding a copy of the data (what the program writes there
+  // stays there; the paths stay the same). full: the disk is filled before
+  // the program starts. Does not wait for its window.
   bool StartOnSmallDisk(int sizeMiB, bool full) {
-    const std::filesystem::path disk = root_ / "disk";
-    std::filesystem::create_directories(disk);
-    std::string script = "set -e\nmount -t tmpfs -o size=" + std::to_string(sizeMiB) + "m,mode=0700 tmpfs '" +
-                         disk.string() + "'\ncp -a '" + (root_ / "data").string() + "/.' '" + disk.string() + "/'\n";
-    if (full) script += "cat /dev/zero >'" + disk.string() + "/filler' 2>/dev/null || true\n";
+    const std::string data = (root_ / "data").string(), stage = (root_ / "stage").string();
+    std::filesystem::remove_all(stage);
+    std::string script = "set -e\ncp -a '" + data + "' '" + stage +
+                         "'\nmount -t tmpfs -o size=" + std::to_string(sizeMiB) + "m,mode=0700 tmpfs '" + data +
+                         "'\ncp -a '" + stage + "/.' '" + data + "/'\n";
+    if (full) script += "cat /dev/zero >'" + data + "/filler' 2>/dev/null || true\n";
     script += "exec \"$@\"\n";
     WriteFileText(root_ / "small-disk.sh", script);
-    return Start({"XDG_DATA_HOME=" + disk.string()}, "unshare -m /bin/sh '" + (root_ / "small-disk.sh").string() + "'");
+    return Start({}, "unshare -m /bin/sh '" + (root_ / "small-disk.sh").string() + "'");
   }
   // The small disk's folder as the test sees it (through the program's mount namespace).
   std::filesystem::path SmallDisk() const {
-    return "/proc/" + std::to_string(program_.Pid()) + "/root" + (root_ / "disk").string();
+    return "/proc/" + std::to_string(program_.Pid()) + "/root" + (root_ / "data").string();
   }
   // Fills the small disk up to its last byte; frees it again.
   bool FillSmallDisk() {
