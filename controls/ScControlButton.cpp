@@ -8,7 +8,6 @@
 #include "controls/ScGlyphStrip.h"
 #include "controls/ScPainting.h"
 #include "platform/canvas/QtCanvas.h"
-#include "platform/forms/Events.h"
 
 namespace vandrel {
 
@@ -90,7 +89,9 @@ void TScControlButton::MouseLeave() {
   if (flat_) RepaintNow();
 }
 
-void TScControlButton::Click() { Fire(OnClick, Sender); }
+void TScControlButton::Click() {
+  if (OnClick) OnClick(Sender);
+}
 
 void TScControlButton::RepeatTick() {
   timer_->SetInterval(std::max<int>(1, delay_));
