@@ -95,7 +95,12 @@ std::int32_t CentralUnitSession::Start(Table* audioPresets) {
   } else {
     core_.reset();
     status_ = CU_QUERY_NO_CONTACT;
-    host_.ShowCentralUnitMessage(NoContactText());
+    // The central unit was never asked when the engine's own tables failed:
+    // the file and its reason are what the operator must see.
+    host_.ShowCentralUnitMessage(started.error == ConferenceCoreError::TablesNotOpened
+                                     ? QStringLiteral("The run-time tables cannot be opened:\r\n") +
+                                           QString::fromStdString(started.detail)
+                                     : NoContactText());
     host_.DisableCentralUnitControls();
     return status_;
   }

@@ -1,6 +1,7 @@
 #include "console/ConferenceBookkeeping.h"
 
 #include "database/DataModule1.h"
+#include "platform/tables/InOneWrite.h"
 #include "platform/tables/RowGuards.h"
 
 namespace vandrel {
@@ -12,8 +13,9 @@ enum class LogEvent { Arrival, Departure };
 int LogPresentSeats(TDM1& dm1, LogEvent event, const QString& timeText, const std::function<void()>& step) {
   Table& seats = dm1.SeatingTable;
   if (!seats.Active()) return 0;
+  Table& log = dm1.DelegateLogTable;
   int written = 0;
-  {
+  auto logSeats = [&] {
     ControlsOff quiet(seats);
     for (seats.First(); !seats.Eof(); seats.Next()) {
       if (seats.FieldByName("DelegatePresentLookup").toString() == dm1.PresentYesText) {
@@ -28,7 +30,12 @@ int LogPresentSeats(TDM1& dm1, LogEvent event, const QString& timeText, const st
       if (step) step();
     }
     seats.First();
-  }
+  };
+  // Every present seat's row in one write, or none.
+  if (log.Active())
+    InOneWrite(log, logSeats);
+  else
+    logSeats();  // the log's own error tells
   return written;
 }
 

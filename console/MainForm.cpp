@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "camera/viscacamcont.h"
+#include "console/FinishedVoteRecovery.h"
 #include "console/MainFormClockwork.h"
 #include "console/MainFormPartHosts.h"
 #include "console/MainFormRowHosts.h"
@@ -425,11 +426,24 @@ void TMainForm::SetStatusPanelText(int panel, const QString& text) {
 
 void TMainForm::OpenDatabases() {
   fileOperation_ = std::make_unique<TFsFileOperation>();
+  // The database commands copy with the component's options: never its
+  // default free name on a clash, which would leave "(2)" copies beside the
+  // tables. Whether this start was a first one changes nothing of that.
+  fileOperation_->SetOptions(kDatabaseCommandOptions);
   const std::vector<DatabaseSetupProblem> problems = folders_->SetUpDatabases(*fileOperation_, SettingsRegistry.get());
-  std::vector<DatabaseSetupProblem> more = folders_->ReplaceWorkTables();
+  // A vote the last run finished but kept from its files is written out
+  // before its seat table is replaced.
+  const FinishedVoteRecovery recovered = RecoverFinishedVote(folders_->DataRoot, setup_.personalFolder, settings_);
+  const std::vector<DatabaseSetupProblem> workTables = folders_->ReplaceWorkTables();
   for (const DatabaseSetupProblem& p : problems)
-    if (p.error) Show(QString::fromStdString(p.text), MSGBOX_ICON_STOP);
-  (void)more;  // a missing work table is reported by the one who opens it
+    if (p.error || p.tell) Show(QString::fromStdString(p.text), p.error ? MSGBOX_ICON_STOP : MSGBOX_ICON_WARNING);
+  // A run-time table that could not be replaced (a full disk) is named with
+  // its reason here; whoever opens it later only finds it missing.
+  QStringList workTableErrors;
+  for (const DatabaseSetupProblem& p : workTables) workTableErrors << QString::fromStdString(p.text);
+  if (!workTableErrors.isEmpty()) Show(workTableErrors.join(QStringLiteral("\r\n")), MSGBOX_ICON_STOP);
+  if (recovered.found)
+    Show(recovered.Message(), recovered.error.isEmpty() ? MSGBOX_ICON_INFORMATION : MSGBOX_ICON_STOP);
   SetStatusPanelText(2, QString::fromStdString(folders_->DisplayName(folders_->SelectedDatabaseIndex)));
 
   session_ = std::make_unique<TableSession>();

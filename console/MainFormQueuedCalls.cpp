@@ -7,10 +7,23 @@
 #include "console/ProgramWindows.h"
 #include "console/TeleconferenceForm.h"
 #include "engine/confcont.h"
+#include "platform/os/DialogService.h"
 #include "seating/DelegateUnitTestForm.h"
 #include "seating/RollCallDashForm.h"
 
 namespace vandrel {
+
+namespace {
+
+// The engine could not write its tables (a full disk): the operator sees the
+// table's message once; the engine tells again only after a write succeeded.
+void ShowTableWriteFailure(const ConferenceController* engine) {
+  if (!engine) return;
+  Dialogs().ShowMessageBox(QString::fromStdString(engine->TableWriteFailure()), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
+                           Dialogs().MessageBoxCaption());
+}
+
+}  // namespace
 
 void TMainForm::ConnectQueuedCalls() {
   meeting_.SetNoticeHandler(
@@ -34,6 +47,7 @@ void TMainForm::HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::
     case EngineNotice::UnitReply: HandleUnitReply(arg1, arg2); break;
     case EngineNotice::VoteModeProgress: voting_->StepProgressWindow(arg1, arg2); break;
     case EngineNotice::TelephoneStatus: ShowTelephoneLineStatus(arg1, arg2); break;
+    case EngineNotice::TableWriteFailed: ShowTableWriteFailure(engine_); break;
   }
 }
 

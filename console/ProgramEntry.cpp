@@ -20,6 +20,7 @@
 #include "platform/canvas/ClassicPalette.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/AutomationRunner.h"
+#include "platform/forms/GuardedApplication.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/InstanceLock.h"
 #include "platform/os/Paths.h"
@@ -153,7 +154,7 @@ int ProgramMain(int argc, char** argv) {
   InstallSignalHandlers();
   // Without a display the program still runs, on a screen of its own.
   if (!HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  GuardedApplication app(argc, argv);
   // The classic look on every desktop: one style, and the fixed classic
   // colours instead of the desktop's palette.
   QApplication::setStyle(QStringLiteral("Fusion"));

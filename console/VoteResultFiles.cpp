@@ -22,6 +22,12 @@ QString VoteResultFileName(const QString& matter, VoteResultFileKind kind, int s
   return QString::fromStdString(name);
 }
 
+QString RecoveredVoteResultFileName(const QString& matter, int serial) {
+  QString name = VoteResultFileName(matter, VoteResultFileKind::FullBySeat, serial);
+  name.insert(name.size() - 4, QStringLiteral(" recovered"));
+  return name;
+}
+
 QString FreeVoteResultPath(const QString& folder, const QString& name) {
   QString base = folder;
   if (!base.isEmpty() && !base.endsWith(u'/')) base += u'/';

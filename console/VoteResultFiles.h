@@ -17,6 +17,9 @@ enum class VoteResultFileKind { Short, FullByName, FullBySeat };
 // "Vandrel Control" stands for an empty matter. Characters a file name
 // cannot hold become '_'.
 QString VoteResultFileName(const QString& matter, VoteResultFileKind kind, int serial);
+// The full result by seat of a vote a crash kept from its files, written at
+// the next start: "<matter> - LS_<serial> recovered.rtf".
+QString RecoveredVoteResultFileName(const QString& matter, int serial);
 
 // The folder joined with the name (one separator between them). When that
 // file exists, " (2)", " (3)", ... go before the extension until the name is

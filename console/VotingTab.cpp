@@ -914,6 +914,7 @@ void VotingTab::VotingTabSheetHide(QObject*) {
 // ---- Helpers ----
 
 void VotingTab::ResetVoteControls() {
+  ForgetUnkeptVoteResult();
   VoteControlVoteTypeRadioGroup->setEnabled(true);
   VoteTimeEdit->setEnabled(true);
   VoteControlStartVoteScToolButton->setEnabled(true);

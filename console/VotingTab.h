@@ -232,6 +232,12 @@ class VotingTab {
   // files' folder, named as the automatic file of its kind with ".pdf".
   void PlacePdfPrint(VoteReportKind kind, QString& folder, QString& name);
   void WriteAutomaticVoteFiles();
+  // The marker of a finished vote whose result is not kept yet (a start
+  // after a crash writes its result file from it); it goes once the result
+  // is printed or stored, and with the results' reset.
+  void MarkUnkeptVoteResult();
+  void ForgetVoteResultOnceKept();
+  void ForgetUnkeptVoteResult();
   void DrawGridCell(TScDBGrid& grid, Canvas& canvas, const Rect& rect, int dataCol, const TScGridColumn& column,
                     int row, unsigned state);
 

@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 
+#include "console/FinishedVoteRecovery.h"
 #include "console/MainFormSettings.h"
 #include "console/SmallDialogs.h"
 #include "console/VoteControlRules.h"
@@ -23,14 +24,17 @@
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
 #include "engine/confcont.h"
+#include "engine/logging.h"
 #include "platform/forms/Menus.h"
 #include "platform/os/DialogService.h"
+#include "platform/os/KillPoint.h"
 #include "platform/os/MainThread.h"
 #include "platform/os/Paths.h"
 #include "platform/os/SettingsStore.h"
 #include "programreports/FullVoteClosedReport.h"
 #include "programreports/FullVoteReport.h"
 #include "programreports/ReportAction.h"
+#include "programreports/ReportHost.h"
 #include "programreports/RgPrintProgressForm.h"
 #include "programreports/ShortVoteClosedReport.h"
 #include "programreports/ShortVoteReport.h"
@@ -136,6 +140,8 @@ class ShownPrintProgress {
 
 void VotingTab::RunAfterVoteActions(std::int32_t outcome) {
   if (outcome == VOTE_OUTCOME_DONE) {
+    MarkUnkeptVoteResult();
+    VANDREL_KILL_POINT("vote.result-unkept");
     const std::int32_t delay = host_.Settings().VoteResultDisplayDelayTime;
     if (delay > 0) {
       auto* progress = new TProgressBarForm(owner_);
@@ -167,6 +173,7 @@ void VotingTab::RunAfterVoteActions(std::int32_t outcome) {
       if (host_.Settings().AutoLongBySeatResultPrint) PrintFullVoteResult(false);
     }
     WriteAutomaticVoteFiles();
+    ForgetVoteResultOnceKept();
 
     ShowVoteInfo(strVoteInfoVotingDone);
     VoteControlStartVoteScToolButton->setEnabled(false);
@@ -187,6 +194,38 @@ void VotingTab::RunAfterVoteActions(std::int32_t outcome) {
   VoteResultStored = true;
   VoteControlCancelVoteScToolButton->setEnabled(false);
   VoteControlResetVoteResultScToolButtonClick(VoteControlResetVoteResultScToolButton);
+}
+
+namespace {
+// The folder of the run-time tables, where the marker lies; empty without them.
+std::filesystem::path WorkTableFolder() {
+  if (!DM3) return {};
+  return DM3->SeatInfoWorkTable.FilePath().parent_path();
+}
+}  // namespace
+
+void VotingTab::MarkUnkeptVoteResult() {
+  const std::filesystem::path folder = WorkTableFolder();
+  if (folder.empty()) return;
+  const reports::ReportHost& report = reports::CurrentReportHost();
+  FinishedVote vote;
+  vote.matter = report.MatterText();
+  vote.yesDescription = report.CurrentYesDescription();
+  vote.noDescription = report.CurrentNoDescription();
+  vote.serial = VoteSerialNumber + 1;  // the number its files get
+  vote.closed = VoteControlVoteTypeRadioGroup->ItemIndex() == 1;
+  vote.tally = report.Tally();
+  if (const std::error_code error = MarkFinishedVote(folder, vote))
+    if (EventLogger) EventLogger->Log(3, true, "The finished vote's marker was not written: " + error.message());
+}
+
+void VotingTab::ForgetVoteResultOnceKept() {
+  if (VoteResultPrinted || VoteResultStored) ForgetUnkeptVoteResult();
+}
+
+void VotingTab::ForgetUnkeptVoteResult() {
+  const std::filesystem::path folder = WorkTableFolder();
+  if (!folder.empty()) ForgetFinishedVote(folder);
 }
 
 void VotingTab::WithVoteReportRows(int filter, const std::string& index, const std::function<void()>& run) {
@@ -314,6 +353,7 @@ bool VotingTab::RunVoteReport(VoteReportKind kind, bool exportCommand) {
 
 void VotingTab::ShortVoteResultPopupMenuClick(QObject*) {
   if (RunVoteReport(VoteReportKind::Short, false)) VoteResultPrinted = true;
+  ForgetVoteResultOnceKept();
 }
 
 void VotingTab::LongVoteResultByNamePopupMenuClick(QObject*) { PrintFullVoteResult(true); }
@@ -322,6 +362,7 @@ void VotingTab::LongVoteResultBySeatPopupMenuClick(QObject*) { PrintFullVoteResu
 
 void VotingTab::PrintFullVoteResult(bool byName) {
   if (RunVoteReport(byName ? VoteReportKind::FullByName : VoteReportKind::FullBySeat, false)) VoteResultPrinted = true;
+  ForgetVoteResultOnceKept();
 }
 
 void VotingTab::ExportShortVoteResultPopupMenuClick(QObject* sender) {
@@ -331,6 +372,7 @@ void VotingTab::ExportShortVoteResultPopupMenuClick(QObject* sender) {
                               : tag == 2 ? VoteReportKind::FullByName
                                          : VoteReportKind::FullBySeat;
   if (RunVoteReport(kind, true)) VoteResultStored = true;
+  ForgetVoteResultOnceKept();
 }
 
 }  // namespace vandrel

@@ -14,6 +14,7 @@
 #include "controls/ScPainting.h"
 #include "controls/ScPanelWidget.h"
 #include "platform/canvas/QtCanvas.h"
+#include "platform/forms/Events.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/StdControls.h"
 
@@ -271,7 +272,7 @@ void TScButton::FocusChanged(bool toPushButton, bool thisOne) {
 
 void TScButton::Click() {
   if (SetFormModalResult) SetFormModalResult(modalResult_);
-  if (OnClick) OnClick(Sender);
+  Fire(OnClick, Sender);
 }
 
 void TScButton::ToggleState() {

@@ -10,6 +10,7 @@
 #include "controls/ScColors.h"
 #include "controls/ScGlyphStrip.h"
 #include "platform/canvas/QtCanvas.h"
+#include "platform/forms/Events.h"
 
 namespace vandrel {
 
@@ -222,7 +223,7 @@ void TScRadioButton::SetChecked(bool value) {
   if (Siblings)
     for (TScRadioButton* other : Siblings())
       if (other && other != this) other->SetChecked(false);
-  if (!suppressClick_ && OnClick) OnClick(Sender);
+  if (!suppressClick_) Fire(OnClick, Sender);
 }
 
 void TScRadioButton::SetReadOnly(bool value) {
@@ -244,7 +245,7 @@ void TScRadioButton::FocusArrived(bool byMouse) {
 
 bool TScRadioButton::DialogKeyDown() {
   if (!Enabled()) return false;
-  if (!suppressClick_ && OnClick) OnClick(Sender);
+  if (!suppressClick_) Fire(OnClick, Sender);
   return true;
 }
 
@@ -286,7 +287,7 @@ TScCustomCheckBox::TScCustomCheckBox() = default;
 void TScCustomCheckBox::SetState(TCheckBoxState value) {
   if (!StoreChanged(state_, value)) return;
   RepaintNow();
-  if (!suppressClick_ && OnClick) OnClick(Sender);
+  if (!suppressClick_) Fire(OnClick, Sender);
 }
 
 void TScCustomCheckBox::ToggleState() {

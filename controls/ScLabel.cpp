@@ -15,6 +15,7 @@
 #include "controls/ScPainting.h"
 #include "controls/ScPanelWidget.h"
 #include "platform/canvas/QtCanvas.h"
+#include "platform/forms/Events.h"
 
 namespace vandrel {
 
@@ -567,9 +568,7 @@ void TScLabel::MouseLeave() {
   if (OnMouseLeave) OnMouseLeave(Sender);
 }
 
-void TScLabel::Click() {
-  if (OnClick) OnClick(Sender);
-}
+void TScLabel::Click() { Fire(OnClick, Sender); }
 
 void TScLabel::DblClick() {
   if (OnDblClick) OnDblClick(Sender);

@@ -13,6 +13,7 @@
 #include "controls/ScTextEffects.h"
 #include "controls/ScToolbar.h"
 #include "platform/canvas/QtCanvas.h"
+#include "platform/forms/Events.h"
 
 namespace vandrel {
 
@@ -346,7 +347,7 @@ void TScToolButton::Click() {
     DropDown();
     return;
   }
-  if (OnClick) OnClick(Sender);
+  Fire(OnClick, Sender);
 }
 
 void TScToolButton::DropDown() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/ScPainting.h"
+#include "platform/forms/Events.h"
 
 namespace vandrel {
 
@@ -130,7 +131,7 @@ void TSpeedButton::Click() {
     else if (allowAllUp_)
       SetDown(false);
   }
-  if (OnClick) OnClick(Sender);
+  Fire(OnClick, Sender);
 }
 
 SpeedButtonLayout LayoutSpeedButton(Canvas& canvas, const TSpeedButton& button, int width, int height) {

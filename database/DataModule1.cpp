@@ -10,6 +10,7 @@
 #include "engine/StringTable.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/ScopedProgress.h"
+#include "platform/tables/InOneWrite.h"
 #include "platform/tables/OpenAllOrNone.h"
 #include "platform/tables/RowGuards.h"
 #include "platform/tables/ScopedEdit.h"
@@ -219,7 +220,7 @@ void TDM1::RefreshDelegateTables() {
 }
 
 int TDM1::CountAgendaMatters() const { return AgendaTable.RecordCount(); }
-int TDM1::CountSeats() const { return SeatingTable.RecordCount(); }
+int TDM1::CountSeats() const { return SeatingTable.Active() ? SeatingTable.RecordCount() : 0; }
 
 void TDM1::FillPickList(Table& table, QStringList& strings, bool addEmptyFirst, const std::string& fieldName) {
   PositionKeeper keep(table);
@@ -625,31 +626,37 @@ void TDM1::CollectLoggedDelegateIDs(std::vector<std::int32_t>& ids) {
 }
 
 void TDM1::FlagAttendingDelegates(const std::vector<std::int32_t>& ids) {
+  if (!DelegateTable.Active()) return;  // no delegate to mark
   FilterLifter lift(DelegateTable);
   PositionKeeper keep(DelegateTable);
   if (Dialogs().ProgressOpen()) Dialogs().SetProgressMaximum(DelegateTable.RecordCount());
-  for (DelegateTable.First(); !DelegateTable.Eof(); DelegateTable.Next()) {
-    if (std::find(ids.begin(), ids.end(), IntOf(DelegateTable, "DelegateID")) != ids.end()) {
-      ScopedEdit edit(DelegateTable);
-      DelegateTable.SetFieldValue("VoteResultSeatNumber", 1);
-      edit.Commit();
+  InOneWrite(DelegateTable, [&] {
+    for (DelegateTable.First(); !DelegateTable.Eof(); DelegateTable.Next()) {
+      if (std::find(ids.begin(), ids.end(), IntOf(DelegateTable, "DelegateID")) != ids.end()) {
+        ScopedEdit edit(DelegateTable);
+        DelegateTable.SetFieldValue("VoteResultSeatNumber", 1);
+        edit.Commit();
+      }
+      if (Dialogs().ProgressOpen()) Dialogs().StepProgress();
     }
-    if (Dialogs().ProgressOpen()) Dialogs().StepProgress();
-  }
+  });
 }
 
 void TDM1::ClearAttendanceFlags() {
+  if (!DelegateTable.Active()) return;  // no delegate to mark
   FilterLifter lift(DelegateTable);
   PositionKeeper keep(DelegateTable);
   ScopedProgress progress(LoadStr(strUpdatingDatabase), DelegateTable.RecordCount());
-  for (DelegateTable.First(); !DelegateTable.Eof(); DelegateTable.Next()) {
-    if (!DelegateTable.FieldByName("VoteResultSeatNumber").isNull()) {
-      ScopedEdit edit(DelegateTable);
-      DelegateTable.SetFieldValue("VoteResultSeatNumber", QVariant());
-      edit.Commit();
+  InOneWrite(DelegateTable, [&] {
+    for (DelegateTable.First(); !DelegateTable.Eof(); DelegateTable.Next()) {
+      if (!DelegateTable.FieldByName("VoteResultSeatNumber").isNull()) {
+        ScopedEdit edit(DelegateTable);
+        DelegateTable.SetFieldValue("VoteResultSeatNumber", QVariant());
+        edit.Commit();
+      }
+      progress.Step();
     }
-    progress.Step();
-  }
+  });
 }
 
 void TDM1::ApplyAttendanceLines(std::vector<line_information>& lines) {

@@ -408,8 +408,9 @@ std::vector<DatabaseSetupProblem> DatabaseFolders::SetUpDatabases(TFsCustomFileO
                             "; the first database is opened.",
                         listFile});
   else
-    problems.push_back(
-        {false, "The database folder " + folder.string() + " does not exist; the first database is opened.", folder});
+    problems.push_back({false,
+                        "The database folder " + folder.string() + " does not exist; the first database is opened.",
+                        folder, true});
   if (fallback < 0) {
     problems.push_back({true, "No database folder of the list " + listFile.string() + " exists.", FolderOf(0)});
     fallback = 0;
@@ -448,7 +449,10 @@ std::vector<DatabaseSetupProblem> DatabaseFolders::ReplaceWorkTables(const std::
                       TFsFileOpOption::foFilesOnly);
       copied = copy.Execute();
       if (!copied)
-        problems.push_back({true, "Cannot copy the empty table " + source.string() + ": " + copy.ErrorText(), target});
+        problems.push_back(
+            {true,
+             "Cannot copy the empty table " + source.string() + " to " + target.string() + ": " + copy.ErrorText(),
+             target});
     } else {
       problems.push_back({true, "The empty table " + source.string() + " is missing.", source});
     }

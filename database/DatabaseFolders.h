@@ -58,6 +58,9 @@ struct DatabaseSetupProblem {
   bool error = true;
   std::string text;
   std::filesystem::path path;
+  // A warning the operator must see all the same: what opens is not the
+  // database he chose (its folder is gone).
+  bool tell = false;
 };
 
 // The folders of the databases and the database list, as the main window

@@ -73,9 +73,9 @@ ConferenceCoreStatus ConferenceCore::Start() {
   engine.onLog = setup_.onLog;
   engine_ = std::make_unique<ConferenceController>(true, std::move(engine));
   if (!engine_->TablesOpen()) {
+    const std::string reason = engine_->TablesError();
     Stop();
-    return {ConferenceCoreError::TablesNotOpened,
-            "the work tables in " + setup_.dataRoot.string() + " cannot be opened"};
+    return {ConferenceCoreError::TablesNotOpened, reason};
   }
   if (setup_.runEngineThread) engine_->ResumeEngine();
   return {};

@@ -60,7 +60,7 @@ enum class ConferenceCoreError {
   NoHost,           // the set-up names no host
   PortNotOpened,    // the port cannot be opened (the port's reason in the detail)
   LinkNotStarted,   // the link did not take the port into service
-  TablesNotOpened,  // the engine cannot open the work tables in the data root
+  TablesNotOpened,  // the engine cannot open the work tables in the data root (the file and reason in the detail)
 };
 
 struct ConferenceCoreStatus {

@@ -36,6 +36,7 @@ UICallMethod NoticeMethod(EngineNotice notice) {
     case EngineNotice::UnitReply: return &DeliverNotice<EngineNotice::UnitReply>;
     case EngineNotice::VoteModeProgress: return &DeliverNotice<EngineNotice::VoteModeProgress>;
     case EngineNotice::TelephoneStatus: return &DeliverNotice<EngineNotice::TelephoneStatus>;
+    case EngineNotice::TableWriteFailed: return &DeliverNotice<EngineNotice::TableWriteFailed>;
   }
   return nullptr;
 }
@@ -59,6 +60,7 @@ const char* EngineNoticeName(EngineNotice notice) {
     case EngineNotice::UnitReply: return "NotifyUnitReply";
     case EngineNotice::VoteModeProgress: return "NotifyVoteModeProgress";
     case EngineNotice::TelephoneStatus: return "NotifyTelephoneStatus";
+    case EngineNotice::TableWriteFailed: return "NotifyTableWriteFailed";
   }
   return "Notify";
 }
@@ -73,6 +75,27 @@ bool ConferenceExchange::GivingUp() const {
 void ConferenceExchange::Log(const std::string& text) {
   if (EventLogger) EventLogger->Log(kEngineLogCode, true, text);
   if (wiring_.onLog) wiring_.onLog(kEngineLogCode, text);
+}
+
+void ConferenceExchange::TableWriteFailed(const std::string& text) {
+  Log(text);
+  {
+    CriticalSectionGuard guard(failureLock_);
+    if (failing_) return;
+    failing_ = true;
+    failure_ = text;
+  }
+  Post(EngineNotice::TableWriteFailed);
+}
+
+void ConferenceExchange::TableWriteSucceeded() {
+  CriticalSectionGuard guard(failureLock_);
+  failing_ = false;
+}
+
+std::string ConferenceExchange::TableWriteFailure() const {
+  CriticalSectionGuard guard(failureLock_);
+  return failure_;
 }
 
 void ConferenceExchange::NoReply() {

@@ -10,6 +10,7 @@
 #include "engine/ConferenceHost.h"
 #include "engine/commthrd.h"
 #include "engine/vclsynch.h"
+#include "platform/os/CriticalSection.h"
 
 namespace vandrel {
 
@@ -50,6 +51,12 @@ class ConferenceExchange {
   // given up once the engine is asked to deactivate or end.
   void Post(EngineNotice notice, std::int32_t arg1 = 0, std::int32_t arg2 = 0);
   void Log(const std::string& text);
+  // A write of the engine's tables failed (a full disk): logged every time;
+  // the main window is told once, until a write succeeds again. Any thread.
+  void TableWriteFailed(const std::string& text);
+  void TableWriteSucceeded();
+  // The text of the failure the window was last told of.
+  std::string TableWriteFailure() const;
   // The engine is asked to deactivate or to end: waits give up.
   bool GivingUp() const;
 
@@ -63,6 +70,9 @@ class ConferenceExchange {
   sercomm& link_;
   VCLSynchThread& calls_;
   ConferenceHost& host_;
+  mutable CriticalSection failureLock_;
+  bool failing_ = false;
+  std::string failure_;
 };
 
 }  // namespace vandrel

@@ -30,6 +30,7 @@ enum class EngineNotice {
   UnitReply,
   VoteModeProgress,
   TelephoneStatus,
+  TableWriteFailed,  // a write of the engine's tables failed; the text is the engine's TableWriteFailure
 };
 
 // The poster's name ("NotifySpeakerListChanged"); the vote time's timer post

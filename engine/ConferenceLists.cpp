@@ -159,12 +159,13 @@ bool ConferenceLists::AddToList(ListKind kind, std::uint32_t unit) {
     if (speaker) VANDREL_KILL_POINT("speaker-list.before-post");
     list.Post();
     if (speaker) VANDREL_KILL_POINT("speaker-list.posted");
+    exchange_.TableWriteSucceeded();
     seats.GotoBookmark(saved);
     return true;
   } catch (const std::exception& e) {
     if (list.GetState() == Table::State::Edit || list.GetState() == Table::State::Insert) list.Cancel();
-    exchange_.Log(std::string(speaker ? "speaker" : "reply") + " list: unit " + std::to_string(unit) +
-                  " not listed: " + e.what());
+    exchange_.TableWriteFailed(std::string(speaker ? "Speaker list" : "Reply list") + ": unit " + std::to_string(unit) +
+                               " not listed: " + e.what());
     return false;
   }
 }

@@ -46,8 +46,10 @@ WorkTables::WorkTables(const fs::path& dataRoot, CriticalSection* speakerListLoc
       {kReplyListFile, "byEntryOrderNumber", "ReplyListThreadTable", "RplLstPrvDir", &replySession_, &replyTable_},
       {kSeatInformationFile, "bySeatNumber", "SeatInformationThreadTable", "SITablePrvDir", &seatSession_, &seatTable_},
   };
+  const char* opening = nullptr;
   try {
     for (const WorkTable& s : workTables) {
+      opening = s.file;
       EmptyFolder(dataRoot / s.folder);
       *s.sessionOut = std::make_unique<TableSession>(s.session);
       // The work tables are copied afresh at every start: a vote pass's
@@ -61,7 +63,8 @@ WorkTables::WorkTables(const fs::path& dataRoot, CriticalSection* speakerListLoc
     }
     open_ = true;
   } catch (const std::exception& e) {
-    log_(std::string("work tables not opened: ") + e.what());
+    openError_ = (dataRoot / (opening ? opening : "")).string() + ": " + e.what();
+    log_("work tables not opened: " + openError_);
     Close();
   }
 }

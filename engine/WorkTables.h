@@ -28,6 +28,8 @@ class WorkTables {
   ~WorkTables();
 
   bool Open() const { return open_; }
+  // Why they are closed: the table's file and the reason; empty when open.
+  const std::string& OpenError() const { return openError_; }
   Table& Speakers() { return *speakerTable_; }
   Table& Replies() { return *replyTable_; }
   Table& Seats() { return *seatTable_; }
@@ -52,6 +54,7 @@ class WorkTables {
   std::unique_ptr<TableSession> speakerSession_, replySession_, seatSession_;
   std::unique_ptr<Table> speakerTable_, replyTable_, seatTable_;
   bool open_ = false;
+  std::string openError_;
 };
 
 }  // namespace vandrel

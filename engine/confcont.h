@@ -283,6 +283,9 @@ class ConferenceController : public Thread {
   CriticalSection& ReplyListLock() { return tables_.ReplyListLock(); }
   CriticalSection& SpeakingChannelLock() { return manager_.Lock(); }
   bool TablesOpen() const { return tables_.Open(); }
+  // What the last notice of a failed table write was about (main thread).
+  std::string TableWriteFailure() const { return exchange_.TableWriteFailure(); }
+  const std::string& TablesError() const { return tables_.OpenError(); }
 
  protected:
   void Execute() override;

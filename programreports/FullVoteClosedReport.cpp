@@ -8,7 +8,7 @@ TFullVoteClosedReport* FullVoteClosedReport = nullptr;
 
 // The header is a title band: with no seat rows and no summary to print, a
 // page header alone would never open a page, and the report would be empty.
-TFullVoteClosedReport::TFullVoteClosedReport() : TVoteReport(true, rbTitle) {
+TFullVoteClosedReport::TFullVoteClosedReport(Table* seatRows) : TVoteReport(true, rbTitle, seatRows) {
   Name = QStringLiteral("FullVoteClosedReport");
   AddSummaryBand([] { return CurrentReportHost().IncludeOrganisationSummaryInVoteResultReportsMode() == 2; });
 }

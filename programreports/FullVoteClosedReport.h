@@ -12,7 +12,8 @@ namespace vandrel::reports {
 // absent whatever ExcludeAbsentFromVoteResult says).
 class TFullVoteClosedReport : public TVoteReport {
  public:
-  TFullVoteClosedReport();
+  // seatRows: as TVoteReport's rows.
+  explicit TFullVoteClosedReport(Table* seatRows = nullptr);
 
  protected:
   void FillTexts() override;

@@ -17,7 +17,7 @@ constexpr double kVoteColumns[] = {0, 14, 47, 76, 117, 153};
 constexpr double kVoteWidths[] = {12, 32, 28, 40, 35, 37};
 }  // namespace
 
-TFullVoteReport::TFullVoteReport() : TVoteReport(false, rbPageHeader) {
+TFullVoteReport::TFullVoteReport(Table* seatRows) : TVoteReport(false, rbPageHeader, seatRows) {
   Name = QStringLiteral("FullVoteReport");
   Table* rows = SeatRows();
   PageNumberRgSysData = AddSysData(PageHeaderBand1, rgsPageNumber, 180, 9);

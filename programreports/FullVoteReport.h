@@ -15,7 +15,8 @@ namespace vandrel::reports {
 // in an open vote.
 class TFullVoteReport : public TVoteReport {
  public:
-  TFullVoteReport();
+  // seatRows: as TVoteReport's rows.
+  explicit TFullVoteReport(Table* seatRows = nullptr);
 
   // The engine's vote type of the run (0 open, 1 closed) and the current
   // row's vote word.

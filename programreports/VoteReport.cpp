@@ -13,7 +13,8 @@ namespace {
 constexpr double kRow = 5;  // mm between header lines
 }
 
-TVoteReport::TVoteReport(bool closed, TRgBandType headerType) : TProgramReport(strVoteReportTitle) {
+TVoteReport::TVoteReport(bool closed, TRgBandType headerType, Table* rows)
+    : TProgramReport(strVoteReportTitle), rows_(rows) {
   SetDataSet(SeatRows());
   PageHeaderBand1 = AddBand(headerType, 50, QStringLiteral("PageHeaderBand1"));
   AddHeaderLabel(PageHeaderBand1);
@@ -71,7 +72,10 @@ TVoteReport::TVoteReport(bool closed, TRgBandType headerType) : TProgramReport(s
   PageHeaderBand1->Size.SetHeight(headerBottom_);
 }
 
-Table* TVoteReport::SeatRows() { return DM3 ? &DM3->SeatInfoForVoteControlTable : nullptr; }
+Table* TVoteReport::SeatRows() const {
+  if (rows_) return rows_;
+  return DM3 ? &DM3->SeatInfoForVoteControlTable : nullptr;
+}
 
 QString TVoteReport::WeightText(double value, bool whole) {
   const int decimals = whole ? 0 : 3;

@@ -23,8 +23,9 @@ enum TSeatVoteResult { kVoteNotVoted, kVoteNo, kVoteAbstain, kVoteYes, kVoteAbse
 class TVoteReport : public TProgramReport {
  public:
   // closed: the header shows the closed-vote caption. headerType: the band
-  // type of PageHeaderBand1.
-  TVoteReport(bool closed, TRgBandType headerType);
+  // type of PageHeaderBand1. rows: the seat rows to read, when not the
+  // voting tab's (a vote's rows kept from an earlier run).
+  TVoteReport(bool closed, TRgBandType headerType, Table* rows = nullptr);
 
   // A weight as the reports print it: rounded to 7 significant digits, with
   // no decimals for whole weights and 3 otherwise, in the locale's notation.
@@ -84,14 +85,16 @@ class TVoteReport : public TProgramReport {
   void CountRow(const Dataset& row);
   // The header's values; descendants add their own after calling it.
   void FillTexts() override;
-  // The rows the reports read; none without the data module.
-  static Table* SeatRows();
+  // The rows the reports read: those given, else the voting tab's; none
+  // without the data module.
+  Table* SeatRows() const;
   // The height of the header's part the constructor filled (mm): what a
   // descendant adds to the band goes below it.
   double HeaderBottom() const { return headerBottom_; }
 
  private:
   double headerBottom_ = 0;
+  Table* rows_ = nullptr;
 };
 
 }  // namespace vandrel::reports

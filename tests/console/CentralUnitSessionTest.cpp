@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/CentralUnitParameters.h"
+#include "engine/EngineNames.h"
 #include "platform/os/MainThread.h"
 #include "platform/os/SerialPort.h"
 #include "tests/support/engine/EngineRig.h"
@@ -207,6 +208,27 @@ TEST_F(CentralUnitSessionTest, APortThatCannotBeOpenedIsReportedAndTheQueryFinds
   session_->AskShutDownMode();
   session_->ShutDown();
   EXPECT_EQ(host_.asked, 0);
+}
+
+TEST_F(CentralUnitSessionTest, RunTimeTablesThatCannotBeOpenedAreNamedAndTheUnitIsNotBlamed) {
+  std::string error;
+  ASSERT_TRUE(rig_.StartSimulator({}, error)) << error;
+  const std::size_t framesBefore = Received().size();
+  // The start's copy of the empty seat table failed (a full disk removes it).
+  std::filesystem::remove(rig_.DataRoot() / kSeatInformationFile);
+  ConferenceCoreSetup core;
+  core.portDevice = rig_.Simulator().SlavePath();
+  core.serialPort = &port_;
+  core.host = &rig_.Host();
+  core.dataRoot = rig_.DataRoot();
+  session_ = std::make_unique<CentralUnitSession>(core, settings_, parameters_, host_);
+  EXPECT_EQ(session_->Start(), CU_QUERY_NO_CONTACT);
+  ASSERT_EQ(host_.messages.size(), 1u);
+  const std::string& message = host_.messages[0];
+  EXPECT_EQ(message.find(kNoContact), std::string::npos) << message;
+  EXPECT_NE(message.find((rig_.DataRoot() / kSeatInformationFile).string() + ": "), std::string::npos) << message;
+  EXPECT_EQ(Received().size(), framesBefore) << "no frame went to the central unit";
+  EXPECT_FALSE(session_->EngineRunning());
 }
 
 TEST_F(CentralUnitSessionTest, ShutDownFramesPerModeWithAndWithoutTheWriteBack) {

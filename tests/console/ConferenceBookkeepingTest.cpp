@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/AtomicFile.h"
 #include "tests/database/DataModuleFixture.h"
 
 namespace vandrel {
@@ -40,6 +41,28 @@ TEST(ConferenceBookkeeping, ArrivalsAndDeparturesAreLoggedOnlyForPresentSeats) {
                          "|3|Departed|11:30:00\n");
   EXPECT_EQ(db.dm1->SeatingTable.RecNo(), 0) << "the seats end on their first row";
   EXPECT_FALSE(db.dm1->SeatingTable.ControlsDisabled());
+}
+
+TEST(ConferenceBookkeeping, TheRowsOfAllSeatsAreWrittenInOneGoOrNone) {
+  test::DelegateDatabase db;
+  for (int seat = 1; seat <= 3; ++seat) {
+    const std::int32_t delegate = db.AddDelegate("Delegate", QString::number(seat));
+    db.AddSeat(seat, 100 + seat, {}, delegate);
+    ASSERT_TRUE(db.dm1->SetDelegatePresent(delegate, db.dm1->PresentYesText));
+  }
+  db.dm1->SeatingTable.Refresh();
+  // The disk fills once two seats' rows are made: no row stays, none is shown.
+  bool full = false;
+  int seats = 0;
+  SetFileFaultHook([&](const std::filesystem::path& path) {
+    return full && path.filename().string().rfind("DelegateLog", 0) == 0 ? FileFault::DiskFull : FileFault::None;
+  });
+  EXPECT_THROW(ConferenceBookkeeping::LogDepartures(*db.dm1, "11:00:00", [&] { full = ++seats >= 2; }), std::exception);
+  SetFileFaultHook({});
+  EXPECT_EQ(db.Db("DelegateLog.DB", "SELECT count(*) FROM DelegateLog"), "0\n");
+  EXPECT_EQ(db.dm1->DelegateLogTable.RecordCount(), 0);
+  EXPECT_EQ(ConferenceBookkeeping::LogDepartures(*db.dm1, "11:00:00"), 3);
+  EXPECT_EQ(db.Db("DelegateLog.DB", "SELECT count(*) FROM DelegateLog"), "3\n");
 }
 
 TEST(ConferenceBookkeeping, NoSeatPresentWritesNoRow) {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "console/FinishedVoteRecovery.h"
 #include "controls/ScRadioGroup.h"
 #include "controls/ScToolButton.h"
 #include "engine/Regstri.h"
@@ -32,6 +33,8 @@ class AfterVoteTest : public VotingTabTest {
       registry.WriteInteger(name, 1);
   }
   QString File(const QString& name) const { return ExportDir() + "/" + name; }
+  // The marker a start after a crash would write the vote's result file from.
+  bool UnkeptMarked() const { return std::filesystem::exists(rig_->DataRoot() / kFinishedVoteMarkerFile); }
 };
 
 // Present voters by name, and every voter (the absent one too) by name and by seat.
@@ -49,6 +52,7 @@ TEST_F(AfterVoteTest, TheThreeAutomaticFilesAreNamedAfterTheMatterAndOrderedAsTh
   const QString bySeat = File("Item 3_ roads_bridges - LS_1.rtf");
   EXPECT_EQ(Form().Voting().VoteResultFilesWritten, (std::vector<QString>{shortFile, byName, bySeat}));
   EXPECT_TRUE(Form().Voting().VoteResultStored);
+  EXPECT_FALSE(UnkeptMarked()) << "the result is kept in its files";
   // The short result names the yes voters, then the no voters, each by name.
   const QString shortText = ReadAll(shortFile);
   EXPECT_TRUE(InOrder(shortText, {"Aas", "Berg", "Haug", "Olsen"})) << shortText.toStdString();
@@ -119,6 +123,7 @@ TEST_F(AfterVoteTest, AFolderThatCannotBeWrittenIsReportedAndTheVoteStillFinishe
   dm3_->SeatInfoWorkTable.Refresh();
   ASSERT_TRUE(dm3_->SeatInfoWorkTable.Locate("SeatNumber", 1));
   EXPECT_EQ(dm3_->SeatInfoWorkTable.FieldByName("VoteResult").toInt(), 3);
+  EXPECT_TRUE(UnkeptMarked()) << "a crash now would lose the vote without its marker";
 
   // The operator exports it elsewhere; a failed export keeps it too.
   int answered = 0;
@@ -137,9 +142,11 @@ TEST_F(AfterVoteTest, AFolderThatCannotBeWrittenIsReportedAndTheVoteStillFinishe
   EXPECT_TRUE(boxes_[0].startsWith("The vote result could not be printed or exported:"));
   EXPECT_FALSE(Form().Voting().VoteResultStored);
   EXPECT_EQ(Form().Voting().YesVotesShow->text(), "4");
+  EXPECT_TRUE(UnkeptMarked());
   Form().Voting().ExportLongVoteResultByNamePopupMenu->trigger();
   EXPECT_TRUE(QFileInfo::exists(File("result.rtf")));
   EXPECT_TRUE(Form().Voting().VoteResultStored);
+  EXPECT_FALSE(UnkeptMarked());
 }
 
 TEST_F(AfterVoteTest, TheExportCommandOrdersByNameOrSeatInEveryFormat) {
@@ -149,6 +156,7 @@ TEST_F(AfterVoteTest, TheExportCommandOrdersByNameOrSeatInEveryFormat) {
   Start(Assembly());
   RunVote();
   EXPECT_FALSE(Form().Voting().VoteResultStored) << "no automatic file: nothing stored yet";
+  EXPECT_TRUE(UnkeptMarked());
   struct Case {
     MenuItem* item;
     int type;
@@ -192,7 +200,20 @@ TEST_F(AfterVoteTest, TheExportCommandOrdersByNameOrSeatInEveryFormat) {
   }
   EXPECT_TRUE(boxes_.empty());
   EXPECT_TRUE(Form().Voting().VoteResultStored);
+  EXPECT_FALSE(UnkeptMarked());
   EXPECT_EQ(Form().Voting().VotingControlFilterGridScRadioGroup->ItemIndex(), 0);
+}
+
+TEST_F(AfterVoteTest, AResultTheOperatorResetsUnkeptLeavesNothingToRecover) {
+  for (const char* name : {"AutoShortResultExport", "AutoLongByNameResultExport", "AutoLongBySeatResultExport"})
+    OpenedSettingsRegistry().WriteInteger(name, 0);
+  Start(Assembly());
+  RunVote();
+  EXPECT_TRUE(UnkeptMarked());
+  answer_ = kModalYes;  // reset it all the same
+  Form().Voting().VoteControlResetVoteResultScToolButtonClick(Form().Voting().VoteControlResetVoteResultScToolButton);
+  ASSERT_TRUE(WaitFor([] { return ProgressBarForm == nullptr; }));
+  EXPECT_FALSE(UnkeptMarked());
 }
 
 TEST_F(AfterVoteTest, AClosedVoteAlwaysUsesTheClosedReports) {

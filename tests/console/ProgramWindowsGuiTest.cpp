@@ -23,6 +23,7 @@
 #include "platform/forms/FormSeams.h"
 #include "platform/forms/Menus.h"
 #include "platform/os/DialogSeam.h"
+#include "platform/os/MainThread.h"
 #include "seating/DisplayForm.h"
 #include "seating/EditSeatingForm.h"
 #include "seating/RollCallDashForm.h"
@@ -278,6 +279,34 @@ TEST_F(ProgramWindowsTest, TheDataModulesTwoValidationErrorsCancelTheirEditQuiet
   ASSERT_EQ(DM1->OrganisationTable.GetState(), Table::State::Insert);
   form.HandleApplicationException(nullptr, std::make_exception_ptr(std::runtime_error(DM1->OrganisationErrorText)));
   EXPECT_EQ(DM1->OrganisationTable.GetState(), Table::State::Browse);
+}
+
+// A delegate or seating table that cannot be read: its one message, and no
+// second box from the windows and data modules that use the closed tables.
+TEST_F(ProgramWindowsTest, ADamagedDelegateOrSeatingTableIsReportedOnceAlone) {
+  std::filesystem::path database;
+  {
+    TMainForm first(nullptr, setup_);
+    database = first.Folders()->DatabaseFolder;
+  }
+  for (const char* table : {"Delegate.DB", "Seating.DB"}) {
+    SCOPED_TRACE(table);
+    const std::string kept = test::ReadFileText(database / table);
+    test::WriteFileText(database / table, "not a table of the table engine");
+    QStringList boxes;
+    {
+      dialogseam::ScopedAnswerer answers{[&](const dialogseam::BoxQuestion& q) {
+        if (q.text != "Exit Vandrel Control?") boxes << q.text;
+        return q.text == "Exit Vandrel Control?" ? static_cast<int>(kModalYes) : q.DefaultResult();
+      }};
+      OpenWindow();
+      WaitProcessingEvents([] { return false; }, nullptr, std::chrono::milliseconds(200));
+      CloseWindow();
+    }
+    test::WriteFileText(database / table, kept);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QStringLiteral("\n---\n")).toStdString();
+    EXPECT_TRUE(boxes[0].contains(QString::fromLatin1(table).section(u'.', 0, 0))) << boxes[0].toStdString();
+  }
 }
 
 }  // namespace

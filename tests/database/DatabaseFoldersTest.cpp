@@ -177,9 +177,14 @@ TEST(DatabaseFoldersTest, AMissingSelectionFallsBackToTheFirstDatabaseThatExists
     EXPECT_EQ(folders.DatabaseFolder, install.Root() / c.folder) << c.name;
     EXPECT_EQ(install.settings.ReadInteger("SelectedDatabase"), c.index) << c.name;
     EXPECT_EQ(problems.empty(), c.index == c.selected) << c.name;
-    bool anyError = false;
-    for (const auto& p : problems) anyError |= p.error;
+    bool anyError = false, told = false;
+    for (const auto& p : problems) {
+      anyError |= p.error;
+      told |= p.tell;
+    }
     EXPECT_EQ(anyError, c.error) << c.name;
+    // A folder that is gone is told to the operator; an index past the list quietly falls back.
+    EXPECT_EQ(told, std::string(c.name).find("vanished") != std::string::npos || c.error) << c.name;
     EXPECT_FALSE(fs::exists(install.Root() / "DB_Standard")) << c.name << ": nothing is created";
     for (const char* f : {"DB_1", "DB_2", "DB_3"}) {
       bool made = std::find_if(c.folders.begin(), c.folders.end(),

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/ConferenceCore.h"
+#include "engine/EngineNames.h"
 #include "platform/os/MainThread.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
@@ -155,7 +156,10 @@ TEST(ConferenceCoreTest, RunsAgainstTheSimulatorAndLetsGoOfTheLine) {
   ASSERT_TRUE(rig.StartSimulator({}, error)) << error;
   // A start that fails on the work tables closes the port it opened.
   rig.Setup().dataRoot = test::MakeTempFolder("empty");
-  EXPECT_EQ(rig.StartCore().error, ConferenceCoreError::TablesNotOpened);
+  const ConferenceCoreStatus failed = rig.StartCore();
+  EXPECT_EQ(failed.error, ConferenceCoreError::TablesNotOpened);
+  // The table that failed is named, with the table layer's reason.
+  EXPECT_EQ(failed.detail.rfind((rig.Setup().dataRoot / kSpeakerListFile).string() + ": ", 0), 0u) << failed.detail;
   EXPECT_FALSE(rig.SimulatorPort().IsOpen());
 
   rig.Setup().dataRoot = rig.DataRoot();

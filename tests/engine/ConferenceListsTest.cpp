@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/confcont.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableEngine.h"
 #include "tests/support/engine/EngineRig.h"
@@ -218,6 +219,52 @@ TEST(ConferenceListsTest, AKeyPressIsListedRefusedOrClearedByTheMeetingItMeets) 
     const std::vector<std::string> cleared{poll, std::to_string(c.unit) + " " + std::to_string(CU_CMD_CLEAR_REQUEST)};
     EXPECT_EQ(asked, c.cleared ? cleared : taken);
   }
+}
+
+// A full disk refuses the list's write: the press is cleared at its unit, and
+// the main window is told once with the table's message, not at every press;
+// once a write succeeds again, the next failure is told again.
+TEST(ConferenceListsTest, AListWriteAFullDiskRefusesIsToldOnceUntilAWriteSucceedsAgain) {
+  test::InMemoryCentralUnit cu({1001, 1002, 1003});
+  test::EngineRig rig;
+  cu.Attach(rig.Port());
+  ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
+  ConferenceController& engine = rig.Engine();
+  test::RecordingHost& host = rig.Host();
+  engine.SetSpeakerListControl(1, false, false);
+  host.status.SetConferenceState(kRunning);
+  engine.Activate();
+  engine.Pass();
+  rig.Calls().RunQueuedUICalls();
+  bool full = true;
+  struct HookGuard {
+    ~HookGuard() { SetFileFaultHook({}); }
+  } guard;
+  SetFileFaultHook([&](const std::filesystem::path& path) {
+    return full && path.filename().string().rfind("SpeakerList", 0) == 0 ? FileFault::DiskFull : FileFault::None;
+  });
+  auto press = [&](std::uint32_t unit) {
+    cu.SetStatus(unit, kStatusByte);
+    cu.PressKey(unit, kLeft);
+    engine.TimerTick();
+    engine.TimerTick();
+    engine.Pass();
+    rig.Calls().RunQueuedUICalls();
+  };
+
+  press(1001);
+  press(1002);
+  EXPECT_EQ(host.Count(EngineNotice::TableWriteFailed), 1);
+  const std::string failure = engine.TableWriteFailure();
+  EXPECT_NE(failure.find("unit 1001 not listed"), std::string::npos) << failure;
+  EXPECT_NE(failure.find("full"), std::string::npos) << failure;
+  full = false;
+  press(1003);
+  full = true;
+  press(1001);
+  EXPECT_EQ(host.Count(EngineNotice::TableWriteFailed), 2);
+  full = false;
+  EXPECT_EQ(UnitsOn(rig.DataRoot(), kSpeakerListFile), std::vector<std::uint32_t>{1003});
 }
 
 }  // namespace

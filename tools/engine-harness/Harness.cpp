@@ -155,7 +155,8 @@ bool Harness::Start() {
       std::cerr << "engine-harness: cannot open the port " << options_.port << ": " << started.detail << std::endl;
       return false;
     case ConferenceCoreError::TablesNotOpened:
-      std::cerr << "engine-harness: the work tables in " << dataRoot_ << " cannot be opened" << std::endl;
+      std::cerr << "engine-harness: the work tables in " << dataRoot_ << " cannot be opened: " << started.detail
+                << std::endl;
       return false;
     default: std::cerr << "engine-harness: " << started.detail << std::endl; return false;
   }

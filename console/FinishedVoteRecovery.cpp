@@ -1,0 +1,173 @@
+#include "console/FinishedVoteRecovery.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <unistd.h>
+#include <exception>
+
+#include "console/MainFormSettings.h"
+#include "console/VoteResultFiles.h"
+#include "database/DataModule3.h"
+#include "engine/EngineNames.h"
+#include "engine/Regstri.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/os/Paths.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/TableEngine.h"
+#include "programreports/FullVoteClosedReport.h"
+#include "programreports/FullVoteReport.h"
+#include "programreports/ReportHost.h"
+
+namespace vandrel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path MarkerPath(const fs::path& workFolder) { return workFolder / kFinishedVoteMarkerFile; }
+
+// The report host of the recovered file: the vote's values from the marker,
+// the report settings from the program's settings.
+class RecoveredVoteHost final : public reports::ReportHost {
+ public:
+  RecoveredVoteHost(const FinishedVote& vote, const MainFormSettings& settings) : vote_(vote), settings_(settings) {}
+  QString ReportHeader() const override { return QString::fromStdString(settings_.ReportHeader); }
+  bool EmphasizeManualVoteResult() const override { return settings_.EmphasizeManualVoteResult; }
+  bool ExcludeAbsentFromVoteResult() const override { return settings_.ExcludeAbsentFromVoteResult; }
+  int IncludeOrganisationSummaryInVoteResultReportsMode() const override {
+    return settings_.IncludeOrganisationSummaryInVoteResultReportsMode;
+  }
+  QString MatterText() const override { return vote_.matter; }
+  QString CurrentYesDescription() const override { return vote_.yesDescription; }
+  QString CurrentNoDescription() const override { return vote_.noDescription; }
+  int VoteSerialNumber() const override { return vote_.serial; }
+  VoteTally Tally() const override { return vote_.tally; }
+  int VoteType() const override { return vote_.closed ? 1 : 0; }
+
+ private:
+  const FinishedVote& vote_;
+  const MainFormSettings& settings_;
+};
+
+// Installs a report host for the life of the object.
+class InstalledReportHost {
+ public:
+  explicit InstalledReportHost(reports::ReportHost& host) : previous_(reports::CurrentReportHost()) {
+    reports::SetReportHost(&host);
+  }
+  ~InstalledReportHost() { reports::SetReportHost(&previous_); }
+  InstalledReportHost(const InstalledReportHost&) = delete;
+  InstalledReportHost& operator=(const InstalledReportHost&) = delete;
+
+ private:
+  reports::ReportHost& previous_;
+};
+
+QString ErrorText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromLocal8Bit(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown error");
+  }
+}
+
+}  // namespace
+
+std::error_code MarkFinishedVote(const fs::path& workFolder, const FinishedVote& vote) {
+  QJsonObject tally;
+  tally[QStringLiteral("yesWeight")] = vote.tally.YesWeight;
+  tally[QStringLiteral("noWeight")] = vote.tally.NoWeight;
+  tally[QStringLiteral("abstainWeight")] = vote.tally.AbstainWeight;
+  tally[QStringLiteral("yes")] = vote.tally.YesCount;
+  tally[QStringLiteral("no")] = vote.tally.NoCount;
+  tally[QStringLiteral("abstain")] = vote.tally.AbstainCount;
+  tally[QStringLiteral("absent")] = vote.tally.Absent;
+  QJsonObject marker;
+  marker[QStringLiteral("matter")] = vote.matter;
+  marker[QStringLiteral("yesDescription")] = vote.yesDescription;
+  marker[QStringLiteral("noDescription")] = vote.noDescription;
+  marker[QStringLiteral("serial")] = vote.serial;
+  marker[QStringLiteral("closed")] = vote.closed;
+  marker[QStringLiteral("tally")] = tally;
+  const QByteArray text = QJsonDocument(marker).toJson();
+  return WriteFileAtomically(MarkerPath(workFolder), std::string_view(text.constData(), text.size()));
+}
+
+void ForgetFinishedVote(const fs::path& workFolder) { ::unlink(MarkerPath(workFolder).c_str()); }
+
+std::optional<FinishedVote> ReadFinishedVote(const fs::path& workFolder) {
+  std::string text;
+  std::error_code error;
+  if (!fs::exists(MarkerPath(workFolder), error)) return std::nullopt;
+  FinishedVote vote;
+  if (!ReadWholeFile(MarkerPath(workFolder), text, error)) return vote;
+  const QJsonObject marker = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+  const QJsonObject tally = marker.value(QStringLiteral("tally")).toObject();
+  vote.matter = marker.value(QStringLiteral("matter")).toString();
+  vote.yesDescription = marker.value(QStringLiteral("yesDescription")).toString();
+  vote.noDescription = marker.value(QStringLiteral("noDescription")).toString();
+  vote.serial = marker.value(QStringLiteral("serial")).toInt();
+  vote.closed = marker.value(QStringLiteral("closed")).toBool();
+  vote.tally.YesWeight = static_cast<float>(tally.value(QStringLiteral("yesWeight")).toDouble());
+  vote.tally.NoWeight = static_cast<float>(tally.value(QStringLiteral("noWeight")).toDouble());
+  vote.tally.AbstainWeight = static_cast<float>(tally.value(QStringLiteral("abstainWeight")).toDouble());
+  vote.tally.YesCount = tally.value(QStringLiteral("yes")).toInt();
+  vote.tally.NoCount = tally.value(QStringLiteral("no")).toInt();
+  vote.tally.AbstainCount = tally.value(QStringLiteral("abstain")).toInt();
+  vote.tally.Absent = tally.value(QStringLiteral("absent")).toInt();
+  return vote;
+}
+
+QString FinishedVoteRecovery::Message() const {
+  if (!found) return {};
+  if (error.isEmpty())
+    return QStringLiteral(
+               "The last vote was finished, but the program ended before its result files were written.\r\n"
+               "Its full result is in the file\r\n") +
+           path;
+  return QStringLiteral(
+             "The last vote was finished, but the program ended before its result files were written.\r\n"
+             "Its result could not be written to the file\r\n") +
+         path + QStringLiteral("\r\n") + error;
+}
+
+FinishedVoteRecovery RecoverFinishedVote(const fs::path& dataRoot, const fs::path& personalFolder,
+                                         const MainFormSettings& settings) {
+  FinishedVoteRecovery recovery;
+  const std::optional<FinishedVote> vote = ReadFinishedVote(dataRoot);
+  if (!vote) return recovery;
+  recovery.found = true;
+  const QString folder =
+      CheckReportExportFolder(
+          QString::fromStdString(ReadRegistryString(ReportExportDirValueName, "C:\\")),
+          QString::fromStdString((personalFolder.empty() ? paths::PersonalFolder() : personalFolder).string()))
+          .folder;
+  recovery.path = FreeVoteResultPath(folder, RecoveredVoteResultFileName(vote->matter, vote->serial));
+  try {
+    TableSession session("RecoveredVote");
+    Table rows(session);
+    rows.SetDatabaseName(dataRoot);
+    rows.SetTableName(kSeatInformationFile);
+    rows.SetIndexName("bySeatNumber");
+    rows.OnFilterRecord = [](Table& row) { return TDM3::IsVoter(row); };
+    rows.SetFiltered(true);
+    rows.Open();
+    RecoveredVoteHost host(*vote, settings);
+    const InstalledReportHost installed(host);
+    std::unique_ptr<reports::TProgramReport> report;
+    if (vote->closed)
+      report = std::make_unique<reports::TFullVoteClosedReport>(&rows);
+    else
+      report = std::make_unique<reports::TFullVoteReport>(&rows);
+    if (!report->ExportAsRTF(recovery.path)) recovery.error = QStringLiteral("the file was not written");
+  } catch (...) {
+    recovery.error = ErrorText(std::current_exception());
+  }
+  ForgetFinishedVote(dataRoot);
+  return recovery;
+}
+
+}  // namespace vandrel

@@ -1,0 +1,64 @@
+#pragma once
+
+// A finished vote is never lost to a crash without a word. Every start
+// replaces the run-time seat table, and with it the last run's vote results.
+// So while a finished vote's result is neither printed nor stored in a file,
+// a small marker file beside the run-time tables holds what its result file
+// needs besides the seats' rows (matter, descriptions, serial number, type,
+// tally). A start that finds the marker writes the vote's full result file
+// from the last run's seat table before that table is replaced.
+
+#include <QString>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "engine/VoteMachine.h"
+
+namespace vandrel {
+
+struct MainFormSettings;
+
+// What the full result file of a finished vote prints beside the seats.
+struct FinishedVote {
+  QString matter;
+  QString yesDescription;
+  QString noDescription;
+  int serial = 0;
+  bool closed = false;
+  VoteTally tally{};
+};
+
+// The marker's file in the folder of the run-time tables.
+inline constexpr const char* kFinishedVoteMarkerFile = "FinishedVote.pending";
+
+// Writes the marker atomically (owner and group only).
+std::error_code MarkFinishedVote(const std::filesystem::path& workFolder, const FinishedVote& vote);
+// The result is kept (printed, stored or reset by the operator): the marker goes.
+void ForgetFinishedVote(const std::filesystem::path& workFolder);
+// The marker's vote; nullopt when there is none. A marker that cannot be
+// read gives a vote with no header values (the rows still tell every vote).
+std::optional<FinishedVote> ReadFinishedVote(const std::filesystem::path& workFolder);
+
+// What a start's recovery did: nothing (no marker), or the file written, or
+// the reason none could be written. The marker is gone in every case: the
+// seat table it refers to is replaced right after.
+struct FinishedVoteRecovery {
+  bool found = false;
+  QString path;
+  QString error;
+  // The one message for the operator; empty when nothing was found.
+  QString Message() const;
+};
+
+// Before the run-time tables in dataRoot are replaced: when the marker is
+// there, the full result file of its vote (by seat, as the automatic file,
+// with "recovered" in its name) is written from the seat table of the last
+// run into the automatic result files' folder (the personal folder when the
+// stored one is missing).
+FinishedVoteRecovery RecoverFinishedVote(const std::filesystem::path& dataRoot,
+                                         const std::filesystem::path& personalFolder, const MainFormSettings& settings);
+
+}  // namespace vandrel

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+namespace vandrel {
+
+class Table;
+
+// Runs work's edits of table (rows posted through its cursor, one commit
+// each when alone) in one write of its file: a commit per row holds the
+// main window for a minute with hundreds of rows on a busy disk. All rows
+// are written, or none: after a failure the edit in progress is cancelled,
+// the write rolled back, the table read again, and the error thrown on.
+void InOneWrite(Table& table, const std::function<void()>& work);
+
+}  // namespace vandrel
