@@ -575,6 +575,7 @@ void TConfigure::BindHandlers() {
   Rita30FilePathSelectButton->OnClick = [this](QObject* s) { Rita30FilePathSelectButtonClick(s); };
   ConfigLoggingSelDirButton->OnClick = [this](QObject* s) { ConfigLoggingSelDirButtonClick(s); };
   SelectWarningSound->OnClick = [this](QObject* s) { SelectWarningSoundClick(s); };
+  SelectWarningSoundFile->OnSelectionChange = [this](const QString& f) { SelectWarningSoundFileSelectionChange(f); };
   ShowSelectedSound->installEventFilter(this);
   Rita30FilePathEdit->installEventFilter(this);
 
@@ -707,6 +708,7 @@ void TConfigure::FormShow(QObject*) {
   ShowSelectedSound->setModified(false);
   SelectWarningSoundFile->SetInitialDir(ChosenWarningSoundFile.isEmpty() ? QString()
                                                                          : QFileInfo(ChosenWarningSoundFile).path());
+  SkipSoundPreviews = 1;
   InterruptSpeakerCheck->SetChecked(engine ? engine->GetInterruptSpeakerAutomatically()
                                            : s.InterruptSpeakerAutomatically);
   WarnAtTimeEdit->SetText(
@@ -924,6 +926,14 @@ void TConfigure::SelectWarningSoundClick(QObject*) {
   ChosenWarningSoundFile = SelectWarningSoundFile->FileName();
   ShowSelectedSound->SetText(QFileInfo(ChosenWarningSoundFile).fileName());
   ShowSelectedSound->setModified(true);
+}
+
+void TConfigure::SelectWarningSoundFileSelectionChange(const QString& file) {
+  if (SkipSoundPreviews > 0) {
+    --SkipSoundPreviews;
+    return;
+  }
+  host_.PreviewWarningSound(file.toStdString());
 }
 
 // ---- The durations ----

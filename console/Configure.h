@@ -62,6 +62,9 @@ class TConfigure : public Form {
   void Rita30FilePathSelectButtonClick(QObject* sender);
   void ConfigLoggingSelDirButtonClick(QObject* sender);
   void SelectWarningSoundClick(QObject* sender);
+  // A file selected while the sound file dialog is open: previewed, but for
+  // the first selection after the dialog is shown.
+  void SelectWarningSoundFileSelectionChange(const QString& file);
   // The duration edits: the key filter and the check on leaving.
   void DurationEditKeyPress(TScEdit* edit, char32_t& key);
   void DurationEditExit(TScEdit* edit);
@@ -248,6 +251,8 @@ class TConfigure : public Form {
 
   // The full path chosen in the sound file dialog (or loaded).
   QString ChosenWarningSoundFile;
+  // Selection changes of the sound file dialog still to pass unplayed.
+  std::uint16_t SkipSoundPreviews = 0;
 
   // The registry names of the logging grid's boxes ("SystemLoggingEnabled").
   static std::string LoggingValueName(int row, int column);

@@ -67,6 +67,8 @@ class ConfigureHost {
   virtual void RestartEventLogger() {}
   // Whether the warning sound file can be opened by the player.
   virtual bool WarningSoundUsable(const std::string& file);
+  // A file selected in the sound file dialog, to be heard (none: silence).
+  virtual void PreviewWarningSound(const std::string& /*file*/) {}
 };
 
 // The session-backed part of a host: the port, the options frame and the

@@ -15,6 +15,7 @@
 #include "console/ProgramEntry.h"
 #include "console/ProgramWindows.h"
 #include "console/SmallDialogs.h"
+#include "console/SoundEffectPlayer.h"
 #include "controls/ScButton.h"
 #include "controls/ScComboBox.h"
 #include "controls/ScComboBoxWidget.h"
@@ -106,7 +107,8 @@ TMainForm::TMainForm(QWidget* owner, MainFormSetup setup)
   SplashForm->repaint();
 
   WaveDeviceCount = setup_.waveDeviceCount;
-  sound_ = std::make_unique<MainFormWarningSound>(WaveDeviceCount);
+  if (WaveDeviceCount > 0) soundPlayer_ = std::make_unique<SoundEffectPlayer>();
+  sound_ = std::make_unique<MainFormWarningSound>(WaveDeviceCount, soundPlayer_.get());
 
   // With no queue the program's printer is a PDF file, which counts.
   PrinterCount = setup_.printerCount >= 0 ? setup_.printerCount : reports::ProgramPrinter::PrinterCount();
@@ -141,7 +143,7 @@ TMainForm::TMainForm(QWidget* owner, MainFormSetup setup)
   sources.designedWidth = kDesignedWidth;
   sources.designedHeight = kDesignedHeight;
   sources.waveDeviceCount = WaveDeviceCount;
-  sources.openWarningSound = [](const std::string&) { return false; };
+  sources.openWarningSound = [this](const std::string& file) { return sound_->TryOpen(file); };
   settings_ = ReadMainFormSettings(sources);
   meeting_.TakeSettings(settings_);
   UserInformationMenu->SetChecked(settings_.DisplayFormShown);

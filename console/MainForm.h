@@ -91,8 +91,8 @@ class TScToolButtonWidget;
 
 // What the window takes from its surroundings beyond the settings key.
 struct MainFormSetup {
-  // Sound outputs the program may play the warning on; the program drives
-  // none, so the engine beeps.
+  // Sound outputs the program may play the warning on (the program counts
+  // the system's, CountSoundOutputs); none: the engine beeps.
   int waveDeviceCount = 0;
   // Printers there are; -1 asks the system.
   int printerCount = -1;
@@ -371,6 +371,9 @@ class TMainForm : public Form {
   };
   MeetingHost meeting_;
   EngineLinkToController engineLink_;
+  // The sound player, while there is a sound output; before the warning,
+  // which plays on it.
+  std::unique_ptr<SoundPlayer> soundPlayer_;
   std::unique_ptr<MainFormWarningSound> sound_;
   CameraTrackingRelay camera_;
   CameraEventRelay cameraEvents_;

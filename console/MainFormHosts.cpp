@@ -77,10 +77,34 @@ void EngineLinkToController::AddGroupTime(const QString& organisation, std::int3
   if (engine_) engine_->AddGroupTime(organisation.toStdString(), minutes);
 }
 
-bool MainFormWarningSound::Play(const std::string&) {
-  // No output device is driven: the caller falls back to the beep.
-  ready_ = true;
-  return false;
+// A play under way reports its end to this object: it ends first.
+MainFormWarningSound::~MainFormWarningSound() {
+  if (player_) player_->Close();
+}
+
+bool MainFormWarningSound::Play(const std::string& file) {
+  if (!TryOpen(file)) {
+    // Nothing plays, so no end will come to arm the warning again.
+    ready_ = true;
+    return false;
+  }
+  player_->Play([this] { Rearm(); });
+  return true;
+}
+
+bool MainFormWarningSound::TryOpen(const std::string& file) {
+  if (!player_) return false;
+  player_->Close();
+  return player_->Open(file);
+}
+
+void MainFormWarningSound::Preview(const std::string& file) {
+  if (!player_) return;
+  player_->Close();
+  const std::string::size_type dot = file.rfind('.');
+  const std::string extension = dot == std::string::npos ? std::string() : file.substr(dot);
+  if (extension != ".wav" && extension != ".WAV") return;
+  if (player_->Open(file)) player_->Play(nullptr);
 }
 
 void MainFormWarningSound::Beep() {

@@ -15,6 +15,7 @@
 
 #include "camera/VISCACameraEventHandler.h"
 #include "console/ManageDatabaseHost.h"
+#include "console/SoundPlayer.h"
 #include "console/StatusBoxHost.h"
 #include "console/TelephoneHost.h"
 #include "database/DataModuleHost.h"
@@ -131,14 +132,23 @@ class EngineLinkToController final : public ConferenceEngineLink {
   ConferenceController* engine_ = nullptr;
 };
 
-// The speaking-time warning. The program plays no sound files (no output
-// device is used), so the engine takes the beep path; the armed flag is the
-// window's WarningSoundReady.
+// The speaking-time warning and the window's sound player. With a sound
+// output the engine has the warning file played (once at a time: the armed
+// flag is the window's WarningSoundReady, taken by a play and given back when
+// that play is over); without one it beeps. The Settings dialog tries and
+// previews files on the same player.
 class MainFormWarningSound final : public WarningSound {
  public:
-  explicit MainFormWarningSound(int waveDeviceCount) : waveDeviceCount_(waveDeviceCount) {}
+  // player: the window's (none: nothing is played).
+  MainFormWarningSound(int waveDeviceCount, SoundPlayer* player = nullptr)
+      : waveDeviceCount_(waveDeviceCount), player_(player) {}
+  ~MainFormWarningSound() override;
+  MainFormWarningSound(const MainFormWarningSound&) = delete;
+  MainFormWarningSound& operator=(const MainFormWarningSound&) = delete;
   bool HasSoundDevice() const override { return waveDeviceCount_ > 0; }
   bool TakeArmed() override { return ready_.exchange(false); }
+  // Plays the file with the end reported; one that cannot be opened is not
+  // played and leaves the warning armed again.
   bool Play(const std::string& file) override;
   void Beep() override;
   // The player finished: it may play again.
@@ -146,8 +156,16 @@ class MainFormWarningSound final : public WarningSound {
   bool Ready() const { return ready_.load(); }
   int BeepCount() const { return beeps_; }
 
+  // The player closed and given file without a play: whether it opens.
+  bool TryOpen(const std::string& file);
+  // The Settings dialog's preview of a file selected in its file dialog:
+  // the player is closed, and a file named ".wav" or ".WAV" that opens is
+  // played without its end reported.
+  void Preview(const std::string& file);
+
  private:
   int waveDeviceCount_ = 0;
+  SoundPlayer* player_ = nullptr;
   std::atomic<bool> ready_{true};
   int beeps_ = 0;
 };

@@ -28,6 +28,9 @@ class MainFormConfigureHost final : public SessionConfigureHost {
     return form_.Meeting().Status().ConferenceState() != ConferenceStatus::kNotStarted;
   }
   int WaveDeviceCount() const override { return form_.WaveDeviceCount; }
+  // The warning's player is tried and previews.
+  bool WarningSoundUsable(const std::string& file) override { return form_.Sound().TryOpen(file); }
+  void PreviewWarningSound(const std::string& file) override { form_.Sound().Preview(file); }
   bool ReopenCentralUnitPort(int number) override {
     const bool opened = SessionConfigureHost::ReopenCentralUnitPort(number);
     vandrel::CentralUnitPortFailed = !opened;

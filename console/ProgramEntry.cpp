@@ -15,6 +15,7 @@
 #include "console/MainForm.h"
 #include "console/OurMessageBox.h"
 #include "console/ProgramWindows.h"
+#include "console/SoundEffectPlayer.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
 #include "platform/canvas/ClassicPalette.h"
@@ -211,7 +212,9 @@ int ProgramMain(int argc, char** argv) {
           printer.Install();
           Application application;
           application.SetTitle(QString::fromUtf8(kProgramTitle));
-          auto mainForm = std::make_unique<TMainForm>();
+          MainFormSetup setup;
+          setup.waveDeviceCount = CountSoundOutputs();
+          auto mainForm = std::make_unique<TMainForm>(nullptr, std::move(setup));
           MainForm = mainForm.get();
           auto windows = std::make_unique<ProgramWindows>(*mainForm);
           WatchSignals(mainForm.get());

@@ -807,9 +807,14 @@ bool TScDBGrid::CanEditColumn(int column) const {
   auto* table = dynamic_cast<Table*>(ActiveDataSet());
   const std::vector<TScGridColumn> columns = Columns();
   if (!table || column < 0 || column >= static_cast<int>(columns.size())) return false;
-  const int field = FieldOf(columns[static_cast<size_t>(column)]);
+  const TScGridColumn& shown = columns[static_cast<size_t>(column)];
+  const int field = FieldOf(shown);
   // The counter is the table's to give.
-  return field >= 0 && table->Field(field).type != FieldType::AutoInc;
+  return !shown.readOnly && field >= 0 && table->Field(field).type != FieldType::AutoInc;
+}
+
+std::vector<QString> TScDBGrid::PickListOf(const TScGridColumn& column) const {
+  return OnGetPickList ? OnGetPickList(column) : column.pickList;
 }
 
 QString TScDBGrid::CellText(int row, int column) const {
@@ -828,15 +833,17 @@ QVariant TScDBGrid::FieldValueAt(int row, std::string_view fieldName) const {
   return field < 0 ? QVariant() : dataset->ValueAt(row, field);
 }
 
-void TScDBGrid::SetCellText(int row, int column, const QString& text) {
+void TScDBGrid::SetCellText(int row, int column, const QString& text, int pickIndex) {
   auto* table = dynamic_cast<Table*>(ActiveDataSet());
   if (!table) throw DatabaseError("The grid's dataset cannot be edited");
   if (ReadOnly) throw DatabaseError("The grid is read-only");
   const std::vector<TScGridColumn> columns = Columns();
   if (column < 0 || column >= static_cast<int>(columns.size())) throw DatabaseError("No such column");
-  const int field = FieldOf(columns[static_cast<size_t>(column)]);
-  if (field < 0) throw DatabaseError("Field '" + columns[static_cast<size_t>(column)].fieldName + "' not found");
+  const TScGridColumn& shown = columns[static_cast<size_t>(column)];
+  const int field = FieldOf(shown);
+  if (field < 0) throw DatabaseError("Field '" + shown.fieldName + "' not found");
   if (!table->MoveToRow(row)) throw DatabaseError("No such row");
+  if (OnSetCellText && OnSetCellText(shown, text, pickIndex)) return;
   table->Edit();
   try {
     table->SetFieldValue(field, text.isEmpty() ? QVariant() : QVariant(text));

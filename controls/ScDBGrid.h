@@ -94,8 +94,11 @@ struct TScGridColumn {
   int width = 64;
   TAlignment alignment = taLeftJustify;
   TColor color = clNone;  // clNone: the grid's colour
-  // Texts the in-place editor offers in its drop-down list; none: no list.
+  // Texts the in-place editor offers in its drop-down list; none: no list
+  // (unless the grid's OnGetPickList gives one).
   std::vector<QString> pickList;
+  // Shown only: the in-place editor does not open on it.
+  bool readOnly = false;
 };
 
 // The vertical scroll bar's figures.
@@ -182,6 +185,15 @@ class TScDBGrid : public TScStateColoredControl, private DataSourceLink {
   // The grid's own flag: with it the handler below is never called.
   bool DefaultDrawing = true;
   DrawColumnCellEvent OnDrawColumnCell;
+  // The drop-down list of a column as its editor opens (none installed: the
+  // column's pickList).
+  std::function<std::vector<QString>(const TScGridColumn&)> OnGetPickList;
+  // A cell's text written the window's way (a name picked for the key it
+  // stands for), with the table's cursor on the cell's row: the column, the
+  // text and the drop-down entry it was picked as (-1: typed). True when
+  // the handler wrote it; false lets the grid write the field. A throw
+  // refuses, as a refusal of the table does.
+  std::function<bool(const TScGridColumn&, const QString& text, int pickIndex)> OnSetCellText;
   // Told once per missing QuickCompare field name (the grid highlights
   // nothing then and keeps painting).
   std::function<void(const QString&)> OnQuickCompareProblem;
@@ -256,12 +268,17 @@ class TScDBGrid : public TScStateColoredControl, private DataSourceLink {
   // Moves the cursor by a number of records, keeping it in view.
   void MoveBy(int distance);
 
-  // Writes a cell's text through the table's Edit and Post; the dataset is
-  // left as it was when the edit is refused, and the error goes on.
-  void SetCellText(int row, int column, const QString& text);
+  // Writes a cell's text through the table's Edit and Post (or
+  // OnSetCellText); the dataset is left as it was when the edit is refused,
+  // and the error goes on. pickIndex: the drop-down entry the text was
+  // picked as (-1: typed).
+  void SetCellText(int row, int column, const QString& text, int pickIndex = -1);
   // Whether the cell of a column may be edited in place: editing in the
-  // options, no row select, not read-only, a table's stored field.
+  // options, no row select, neither grid nor column read-only, a table's
+  // field.
   bool CanEditColumn(int column) const;
+  // The texts the editor's drop-down of a column offers.
+  std::vector<QString> PickListOf(const TScGridColumn& column) const;
   // The text a cell offers for editing.
   QString CellText(int row, int column) const;
   // A field's value in a row, by name, without moving the cursor (what an

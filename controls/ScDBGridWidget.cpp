@@ -273,7 +273,9 @@ bool TScDBGridWidget::ShowEditor(const QString* text) {
   editorState_->SetMaxLength(maxLength);
   editorState_->SetAlignment(columnDef.alignment);
   editorState_->SetColor(state_->NormalColor());
-  editorState_->SetDropButtonVisible(!columnDef.pickList.empty());
+  editorState_->SetDropButtonVisible(!state_->PickListOf(columnDef).empty());
+  pickedIndex_ = -1;
+  pickedText_.clear();
   editorState_->SetText((text ? *text : editorOriginal_).toStdString());
   state_->EditorShowing = true;
   PlaceEditor();
@@ -303,7 +305,10 @@ void TScDBGridWidget::PassOn(std::exception_ptr error) {
 bool TScDBGridWidget::PostEditor() {
   if (!EditorMode()) return true;
   const QString text = editor_->text();
-  if (text != editorOriginal_) {
+  // An entry picked and not typed over since: its place in the list goes
+  // with the text (names in a list need not differ).
+  const int pickIndex = pickedIndex_ >= 0 && text == pickedText_ ? pickedIndex_ : -1;
+  if (text != editorOriginal_ || (pickIndex >= 0 && state_->OnSetCellText)) {
     try {
       Dataset* dataset = state_->ActiveDataSet();
       // The text goes to the record and field it was typed for, or nowhere:
@@ -314,7 +319,7 @@ bool TScDBGridWidget::PostEditor() {
       const auto column = std::find_if(columns.begin(), columns.end(),
                                        [&](const TScGridColumn& c) { return c.fieldName == editField_; });
       if (column == columns.end()) throw DatabaseError("Field '" + editField_ + "' is no longer shown");
-      state_->SetCellText(dataset->RecNo(), static_cast<int>(column - columns.begin()), text);
+      state_->SetCellText(dataset->RecNo(), static_cast<int>(column - columns.begin()), text, pickIndex);
     } catch (...) {
       PassOn(std::current_exception());
       return false;
@@ -348,7 +353,7 @@ void TScDBGridWidget::OpenPickList() {
   if (!EditorMode() || pickList_) return;
   const std::vector<TScGridColumn> columns = state_->Columns();
   if (editColumn_ < 0 || editColumn_ >= static_cast<int>(columns.size())) return;
-  const std::vector<QString>& items = columns[static_cast<size_t>(editColumn_)].pickList;
+  const std::vector<QString> items = state_->PickListOf(columns[static_cast<size_t>(editColumn_)]);
   if (items.empty()) return;
   // A window that never takes the focus: the editor keeps the keyboard.
   auto* list = new QListWidget(this);
@@ -384,7 +389,9 @@ void TScDBGridWidget::ClosePickList(bool accepted) {
   if (!list) return;
   pickList_ = nullptr;
   if (accepted && list->currentItem() && editor_) {
-    editorState_->SetText(list->currentItem()->text().toStdString());
+    pickedIndex_ = list->currentRow();
+    pickedText_ = list->currentItem()->text();
+    editorState_->SetText(pickedText_.toStdString());
     editor_->selectAll();
   }
   list->hide();

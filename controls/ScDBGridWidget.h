@@ -39,7 +39,8 @@ using CellClickEvent = std::function<void(QObject* sender, int column)>;
 // the focused grid opens a framed edit over the cell (in the grid's colour;
 // with a drop-down list where the column has a pick list). Enter, an arrow
 // up or down, or leaving the editor posts its text through the table's Edit
-// and Post; Escape drops it. A post the table refuses keeps the editor open
+// and Post (or the grid's OnSetCellText, told which entry was picked);
+// Escape drops it. A post the table refuses keeps the editor open
 // with the text typed and hands the error to the application's exception
 // hook: nothing typed is lost.
 class TScDBGridWidget : public QWidget, public TScControlWidget, public AutomationRowTarget, protected TScControlHost {
@@ -141,6 +142,9 @@ class TScDBGridWidget : public QWidget, public TScControlWidget, public Automati
   TScInplaceEdit* editorState_ = nullptr;
   QPointer<QListWidget> pickList_;
   QString editorOriginal_;
+  // The drop-down entry last picked in the editor and its text (-1: none).
+  int pickedIndex_ = -1;
+  QString pickedText_;
   Bookmark editBookmark_ = kNoBookmark;
   Dataset* editDataset_ = nullptr;
   std::string editField_;

@@ -138,6 +138,10 @@ TEditSeatingForm::TEditSeatingForm(QWidget* owner, TDM1& dm1, DataModuleHost& da
   SeatingDBGrid->OnKeyPress = [this](QObject*, char32_t& key) { SeatingDBGridKeyPress(key); };
   SeatingDBGrid->State().OnColEnter = [this](QObject*) { UpdateCommands(); };
   SeatingDBGrid->OnEnter = [this](QObject*) { UpdateCommands(); };
+  SeatingDBGrid->State().OnGetPickList = [this](const TScGridColumn& column) { return SeatNamePickList(column); };
+  SeatingDBGrid->State().OnSetCellText = [this](const TScGridColumn& column, const QString& text, int pickIndex) {
+    return SeatNamePicked(column, text, pickIndex);
+  };
   // New seat and Erase seat work on the grid: they are offered only while it
   // has the focus.
   SeatingDBGrid->OnExit = [this](QObject*) {
@@ -505,8 +509,13 @@ void TEditSeatingForm::KeepDraggedWidths() {
 void TEditSeatingForm::ApplySeatColumns() {
   std::vector<TScGridColumn> columns;
   const std::string selected = SelectedField();
-  for (const EditorColumn& c : SeatColumns)
-    if (c.visible) columns.push_back(GridColumn(c.fieldName, c.title, c.width));
+  for (const EditorColumn& c : SeatColumns) {
+    if (!c.visible) continue;
+    columns.push_back(GridColumn(c.fieldName, c.title, c.width));
+    // The delegate's organisation and function follow his name.
+    columns.back().readOnly = c.fieldName == kOrdinaryOrganisation || c.fieldName == "DelegateOrganisationLookup" ||
+                              c.fieldName == "DelegateFunctionLookup";
+  }
   SeatingDBGrid->State().SetColumns(columns);
   if (!selected.empty()) SelectField(selected);
 }
@@ -860,6 +869,25 @@ void TEditSeatingForm::ShowUnitIDMenuClick() {
 
 void TEditSeatingForm::LockSeatingTableMenuClick() {
   SeatingDBGrid->State().ReadOnly = LockSeatingTableMenu->isChecked();
+}
+
+std::vector<QString> TEditSeatingForm::SeatNamePickList(const TScGridColumn& column) {
+  if (column.fieldName != kOrdinaryName && column.fieldName != kDelegateName) return column.pickList;
+  delegateNames_.Refill(dm1_.DelegateLookupTable);
+  return delegateNames_.Names();
+}
+
+bool TEditSeatingForm::SeatNamePicked(const TScGridColumn& column, const QString& text, int pickIndex) {
+  const bool ordinary = column.fieldName == kOrdinaryName;
+  if (!ordinary && column.fieldName != kDelegateName) return false;
+  // An emptied name changes nothing: No delegate empties a seat.
+  if (text.isEmpty()) return true;
+  const std::int32_t delegate = delegateNames_.DelegateOf(pickIndex, text);
+  if (delegate == 0) throw DatabaseError("'" + text.toStdString() + "' is no delegate's name");
+  // The delegate the seat has already: nothing to place.
+  if (delegate == (ordinary ? commands_.SeatOrdinaryDelegate() : commands_.SeatDelegate())) return true;
+  commands_.PlaceDelegate(ordinary ? TSeatingCommands::Column::Ordinary : TSeatingCommands::Column::Delegate, delegate);
+  return true;
 }
 
 void TEditSeatingForm::SeatingDBGridDblClick() {

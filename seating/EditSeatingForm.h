@@ -18,6 +18,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/StdControls.h"
 #include "platform/tables/Dataset.h"
+#include "seating/DelegatePickList.h"
 #include "seating/RollCallDashForm.h"
 #include "seating/SeatingCommands.h"
 
@@ -210,11 +211,16 @@ class TEditSeatingForm : public Form {
   void DrawSeatCell(Canvas& canvas, const Rect& rect, int dataCol, const TScGridColumn& column, int row,
                     unsigned state);
   TSeatingCommands::Column CommandColumn() const;
+  // The two name columns of the seat grid: a delegate picked from the
+  // drop-down of all delegates (or his name typed) is placed as Place does.
+  std::vector<QString> SeatNamePickList(const TScGridColumn& column);
+  bool SeatNamePicked(const TScGridColumn& column, const QString& text, int pickIndex);
 
   TDM1& dm1_;
   DataModuleHost& dataHost_;
   SeatingHost& host_;
   TSeatingCommands commands_;
+  DelegatePickList delegateNames_;
   bool conferenceMode_ = false;
   int updating_ = 0;  // raised while the window changes its own controls
 };

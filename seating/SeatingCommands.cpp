@@ -80,9 +80,12 @@ void TSeatingCommands::RefreshSeats() {
 }
 
 void TSeatingCommands::PlaceChosenDelegate(Column column, std::optional<bool> arrivalBox) {
+  PlaceDelegate(column, ChosenDelegate(), arrivalBox);
+}
+
+void TSeatingCommands::PlaceDelegate(Column column, std::int32_t chosen, std::optional<bool> arrivalBox) {
   if (!HasSeat()) return;
   ControlsOff quiet(dm1_.SeatingTable);
-  const std::int32_t chosen = ChosenDelegate();
   if (column == Column::Ordinary) {
     if (ConferenceRunning()) {
       Message(LoadStr(strOrdinaryDuringConference), MSGBOX_ICON_INFORMATION);
@@ -106,7 +109,9 @@ void TSeatingCommands::PlaceChosenDelegate(Column column, std::optional<bool> ar
   }
   pending_.departingDelegateID = SeatDelegatePresent() ? SeatDelegate() : 0;
   pending_.arrivingDelegateID = chosen;
-  pending_.arrivalCounts = arrivalBox ? *arrivalBox : ChosenDelegatePresent();
+  // The search cursor stands on the chosen delegate (located above).
+  pending_.arrivalCounts =
+      arrivalBox ? *arrivalBox : FieldText(dm1_.DelegateSearchTable, "Present") == dm1_.PresentYesText;
   pending_.pendingSeatChange = true;
   SetSeatField("DelegateID", chosen);
   dm1_.RefreshDelegateTables();

@@ -42,6 +42,9 @@ class TSeatingCommands {
   // seat's ordinary delegate or takes the seat. arrivalBox is the state of
   // the substitute's "log as arrived" box while it is enabled.
   void PlaceChosenDelegate(Column column, std::optional<bool> arrivalBox = std::nullopt);
+  // Place for a delegate given by id (a name picked in the seat grid): the
+  // same rules, his own presence counting for the arrival.
+  void PlaceDelegate(Column column, std::int32_t delegate, std::optional<bool> arrivalBox = std::nullopt);
   // The seat's ordinary delegate takes the seat.
   void OrdinaryDelegate();
   // Empties the seat (or its ordinary delegate).

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -61,6 +62,9 @@ struct StdDialogAnswer {
   // Print dialogs: the flags and page range the user left.
   unsigned printFlags = 0;
   int fromPage = 0, toPage = 0;
+  // Open and save dialogs: the files the user selected in turn before the
+  // answer, each a selection change the dialog reports.
+  QStringList selections;
 };
 
 // Answers a standard dialog in-process; nullopt lets it really be shown.

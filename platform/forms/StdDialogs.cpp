@@ -67,6 +67,8 @@ bool FileDialog::Execute() {
   dialogseam::StdDialogAnswer answer;
   if (auto given = dialogseam::InterceptStdDialog(request)) {
     answer = *given;
+    if (OnSelectionChange)
+      for (const QString& path : answer.selections) OnSelectionChange(path);
   } else {
     QFileDialog dialog(DialogParent(), title_, initialDir_);
     dialog.setAcceptMode(save_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -78,6 +80,10 @@ bool FileDialog::Execute() {
     }
     if (!defaultExt_.isEmpty()) dialog.setDefaultSuffix(defaultExt_);
     if (!fileName_.isEmpty()) dialog.selectFile(fileName_);
+    if (OnSelectionChange)
+      QObject::connect(&dialog, &QFileDialog::currentChanged, this, [this](const QString& path) {
+        if (OnSelectionChange) OnSelectionChange(path);
+      });
     answer.accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     if (answer.accepted) {
       answer.fileName = dialog.selectedFiles().first();

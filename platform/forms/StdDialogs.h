@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QPrinter;
 class QWidget;
@@ -32,6 +33,9 @@ class FileDialog : public QObject {
   // Appended to a chosen name that has no extension (without the dot).
   QString DefaultExt() const { return defaultExt_; }
   void SetDefaultExt(const QString& ext) { defaultExt_ = ext; }
+  // Each file or folder the user selects while the dialog is open (the
+  // selection it opens with included).
+  std::function<void(const QString& path)> OnSelectionChange;
 
   bool Execute();
 

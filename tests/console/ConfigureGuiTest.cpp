@@ -72,8 +72,10 @@ class RecordingConfigureHost : public SessionConfigureHost {
   void RestartAttendanceReader() override { calls.push_back("RestartAttendanceReader"); }
   void RestartEventLogger() override { calls.push_back("RestartEventLogger"); }
   void SettingsTakenOver() override { ++takenOver; }
+  void PreviewWarningSound(const std::string& file) override { previews.push_back(file); }
 
   bool engineStops = true;
+  std::vector<std::string> previews;
   std::vector<std::string> calls;
   int takenOver = 0;
 };
@@ -484,6 +486,29 @@ TEST_F(ConfigureTest, AWaveFileChosenWithTheOpenDialogBecomesTheWarningSound) {
   d.OK->click();
   EXPECT_FALSE(Engine().GetUseSpeakerTimeWarning());
   EXPECT_EQ(StoredInt("UseSpeakerTimeWarning"), 0);
+}
+
+TEST_F(ConfigureTest, FilesSelectedInTheSoundDialogAreHeardButTheFirstSelectionAfterTheDialogIsShown) {
+  QStringList selections;
+  dialogseam::ScopedStdDialogAnswerer files([&](const dialogseam::StdDialogRequest&) {
+    dialogseam::StdDialogAnswer answer;
+    answer.selections = selections;
+    return std::optional<dialogseam::StdDialogAnswer>(answer);
+  });
+  TConfigure& d = Dialog();
+  selections = {"/s/a.wav", "/s/b.WAV", "/s/c.txt"};
+  d.SelectWarningSound->click();
+  // The dialog hands on every selection after the first; the player decides
+  // what it plays.
+  EXPECT_EQ(host_->previews, (std::vector<std::string>{"/s/b.WAV", "/s/c.txt"}));
+  selections = {"/s/d.wav"};
+  d.SelectWarningSound->click();
+  EXPECT_EQ(host_->previews.back(), "/s/d.wav") << "the skip is once per showing of the Settings dialog";
+  host_->previews.clear();
+  d.FormShow(nullptr);
+  selections = {"/s/e.wav", "/s/f.wav"};
+  d.SelectWarningSound->click();
+  EXPECT_EQ(host_->previews, std::vector<std::string>{"/s/f.wav"});
 }
 
 // ---- Refusals ----

@@ -342,6 +342,57 @@ TEST_F(ScDBGridWidgetTest, PickListFillsTheEditor) {
   EXPECT_EQ(grid_->PickListWindow(), nullptr);
 }
 
+TEST_F(ScDBGridWidgetTest, AWindowsPickListAndWriterTakeTheEntryPickedByItsPlace) {
+  TScDBGrid& state = grid_->State();
+  // The window's list for Score, with one text twice; its writer records
+  // what it was given and writes nothing.
+  state.OnGetPickList = [](const TScGridColumn& column) {
+    return column.fieldName == "Score" ? std::vector<QString>{"Ten", "Ten", "Twenty"} : column.pickList;
+  };
+  std::vector<std::string> written;
+  state.OnSetCellText = [&](const TScGridColumn& column, const QString& text, int pickIndex) {
+    if (column.fieldName != "Score") return false;
+    written.push_back(text.toStdString() + " " + std::to_string(pickIndex) + " at " + std::to_string(table_.RecNo()));
+    return true;
+  };
+  SendKey(*grid_, Qt::Key_Right);
+  SendKey(*grid_, Qt::Key_F2);
+  TScEdit* editor = grid_->InplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->State().ShowDropButton());
+  SendKey(*editor, Qt::Key_F4);
+  ASSERT_NE(grid_->PickListWindow(), nullptr);
+  EXPECT_EQ(grid_->PickListWindow()->count(), 3);
+  SendKey(*editor, Qt::Key_Down);
+  SendKey(*editor, Qt::Key_Return);  // the second "Ten"
+  SendKey(*editor, Qt::Key_Return);
+  // Typed, not picked; then picked and typed over.
+  SendKey(*grid_, Qt::Key_F2);
+  editor->State().SetText("Ten");
+  SendKey(*editor, Qt::Key_Return);
+  SendKey(*grid_, Qt::Key_Down);
+  SendKey(*grid_, Qt::Key_F2);
+  SendKey(*editor, Qt::Key_F4);
+  emit grid_->PickListWindow()->itemClicked(grid_->PickListWindow()->item(2));
+  editor->State().SetText("Twenty-one");
+  SendKey(*editor, Qt::Key_Return);
+  EXPECT_EQ(written, (std::vector<std::string>{"Ten 1 at 0", "Ten -1 at 0", "Twenty-one -1 at 1"}));
+  EXPECT_EQ(Stored("P001"), "1\n") << "the window's writer wrote nothing";
+
+  // The name column keeps its own way (no list, the field written).
+  SendKey(*grid_, Qt::Key_Left);
+  SendKey(*grid_, Qt::Key_F2);
+  EXPECT_FALSE(editor->State().ShowDropButton());
+  SendKey(*editor, Qt::Key_Escape);
+  // A read-only column opens no editor.
+  std::vector<TScGridColumn> columns = state.Columns();
+  columns[1].readOnly = true;
+  state.SetColumns(columns);
+  SendKey(*grid_, Qt::Key_Right);
+  SendKey(*grid_, Qt::Key_F2);
+  EXPECT_FALSE(grid_->EditorMode());
+}
+
 TEST_F(ScDBGridWidgetTest, ColumnsResizeByDraggingAndWidthsRoundTrip) {
   TScDBGrid& state = grid_->State();
   // The edge between Name and Score in the title row.

@@ -9,8 +9,11 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QListWidget>
 #include <chrono>
 
+#include "controls/ScEditWidget.h"
 #include "engine/Regstri.h"
 #include "engine/confcont.h"
 #include "platform/os/MainThread.h"
@@ -348,6 +351,107 @@ TEST(TEditSeatingForm, SeatCallOutNamesEachSeatOnTheDisplay) {
   EXPECT_EQ(form.ShowRollCallButton->Caption(), "Start Roll Call");
   EXPECT_FALSE(form.SeatingTableDBNavigator->isEnabled());
   SetWelcomeLineWriter({});
+}
+
+void Key(QWidget& target, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(&target, &press);
+}
+
+TEST(TEditSeatingForm, TheNameColumnsPickADelegateFromADropDownOfAllDelegatesAsPlaceDoes) {
+  // Beside Anna (seat 1), Bo (ordinary of seat 2), Cai and Dan: a second Dan.
+  const struct {
+    const char* column;
+    int conference;
+    int seat;
+    const char* name;   // picked, or typed when it starts with '>'
+    int occurrence;     // which entry of that name
+    const char* after;  // the seat's OrdinaryDelegateID|DelegateID afterwards
+    const char* box;
+  } cases[] = {
+      {"DelegateNameLookup", 0, 3, "Cai Berg", 0, "|3", ""},
+      {"DelegateNameLookup", 0, 2, "Anna Berg", 0, "2|", "Delegate is already used at seat 1!"},
+      {"DelegateNameLookup", 0, 1, "Anna Berg", 0, "1|1", ""},  // the seat's own delegate: nothing to do
+      {"DelegateNameLookup", 0, 1, "Dan Berg", 1, "1|5", ""},   // the second Dan, by his place in the list
+      {"DelegateNameLookup", 0, 2, ">Dan Berg", 0, "2|4", ""},  // typed: the first of that name
+      {"DelegateNameLookup", 1, 3, "Dan Berg", 0, "|4", ""},
+      {"OrdinaryDelegateNameLookup", 0, 3, "Bo Berg", 0, "|", "Ordinary delegate is already used at seat 2!"},
+      {"OrdinaryDelegateNameLookup", 0, 3, "Dan Berg", 1, "5|", ""},
+      {"OrdinaryDelegateNameLookup", 1, 3, "Cai Berg", 0, "|",
+       "Ordinary delegate can not be editet during a conference!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " seat " + std::to_string(c.seat) + " " + c.name);
+    EditorData data;
+    ASSERT_EQ(data.AddDelegate("Dan", "Berg"), 5);
+    data.host.status.SetConferenceState(c.conference);
+    TEditSeatingForm& form = data.Form();
+    form.show();
+    form.LockSeatingTableMenu->setChecked(false);
+    form.LockSeatingTableMenuClick();
+    form.ShowOrdinaryColumns(true);
+    data.Seat(c.seat);
+    form.SelectField(c.column);
+    TScDBGridWidget& grid = *form.SeatingDBGrid;
+    Key(grid, Qt::Key_F2);
+    ASSERT_TRUE(grid.EditorMode());
+    TScEdit& editor = *grid.InplaceEditor();
+    EXPECT_TRUE(editor.State().ShowDropButton());
+    if (c.name[0] == '>') {
+      editor.State().SetText(c.name + 1);
+    } else {
+      Key(editor, Qt::Key_F4);
+      QListWidget* list = grid.PickListWindow();
+      ASSERT_NE(list, nullptr);
+      QStringList entries;
+      for (int i = 0; i < list->count(); ++i) entries << list->item(i)->text();
+      EXPECT_EQ(entries.join(','), "Anna Berg,Bo Berg,Cai Berg,Dan Berg,Dan Berg") << "every delegate, by name";
+      const int entry = static_cast<int>(entries.indexOf(QString::fromUtf8(c.name))) + c.occurrence;
+      emit list->itemClicked(list->item(entry));
+    }
+    Key(editor, Qt::Key_Return);
+    EXPECT_FALSE(grid.EditorMode());
+    EXPECT_EQ(data.Db("Seating.DB",
+                      "SELECT ifnull(OrdinaryDelegateID, '') || '|' || ifnull(DelegateID, '') FROM "
+                      "Seating WHERE SeatNumber = " +
+                          std::to_string(c.seat)),
+              std::string(c.after) + "\n");
+    EXPECT_EQ(data.boxes.Texts(), *c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+  }
+}
+
+TEST(TEditSeatingForm, ANameNoDelegateHasIsRefusedAndTheOrganisationAndFunctionFollowTheName) {
+  EditorData data;
+  TEditSeatingForm& form = data.Form();
+  form.show();
+  form.LockSeatingTableMenu->setChecked(false);
+  form.LockSeatingTableMenuClick();
+  data.Seat(3);
+  form.SelectField("DelegateNameLookup");
+  TScDBGridWidget& grid = *form.SeatingDBGrid;
+  Key(grid, Qt::Key_F2);
+  ASSERT_TRUE(grid.EditorMode());
+  grid.InplaceEditor()->State().SetText("Eve Berg");
+  Key(*grid.InplaceEditor(), Qt::Key_Return);
+  EXPECT_TRUE(grid.EditorMode()) << "the text typed stays for correction";
+  EXPECT_EQ(grid.InplaceEditor()->text(), QStringLiteral("Eve Berg"));
+  Key(*grid.InplaceEditor(), Qt::Key_Escape);
+  // Emptied: the seat keeps its delegate (No delegate empties a seat).
+  data.Seat(1);
+  Key(grid, Qt::Key_F2);
+  grid.InplaceEditor()->State().SetText("");
+  Key(*grid.InplaceEditor(), Qt::Key_Return);
+  EXPECT_FALSE(grid.EditorMode());
+  EXPECT_EQ(data.Db("Seating.DB",
+                    "SELECT group_concat(SeatNumber || ':' || ifnull(DelegateID, ''), ',') FROM "
+                    "Seating"),
+            "1:1,2:,3:\n");
+  for (const char* column : {"DelegateOrganisationLookup", "DelegateFunctionLookup"}) {
+    SCOPED_TRACE(column);
+    form.SelectField(column);
+    Key(grid, Qt::Key_F2);
+    EXPECT_FALSE(grid.EditorMode());
+  }
 }
 
 TEST(TEditSeatingForm, GridEditsAreCheckedAndTheirMessagesLogged) {

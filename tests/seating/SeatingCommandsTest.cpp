@@ -266,6 +266,58 @@ TEST(TSeatingCommands, AttendanceActions) {
   });
 }
 
+TEST(TSeatingCommands, PlacingADelegateByIdFollowsThePlaceRulesWithHisOwnPresence) {
+  RunCases({
+      {"present, while an absent delegate is chosen in the list",
+       [](EditorData& d) {
+         d.Seat(4);
+         d.Choose(4);
+         d.commands.PlaceDelegate(Column::Delegate, 5);
+       },
+       "1:1,2:2,3:3,4:5\n",
+       kPresence,
+       "1@1 Arrived, 3@3 Arrived, 5@4 Arrived\n",
+       {}},
+      {"absent, while a present delegate is chosen",
+       [](EditorData& d) {
+         d.Seat(4);
+         d.Choose(5);
+         d.commands.PlaceDelegate(Column::Delegate, 4);
+       },
+       "1:1,2:2,3:3,4:4\n",
+       kPresence,
+       kLog,
+       {}},
+      {"seated elsewhere",
+       [](EditorData& d) {
+         d.Seat(4);
+         d.commands.PlaceDelegate(Column::Delegate, 1);
+       },
+       kSeats,
+       kPresence,
+       kLog,
+       {"Delegate is already used at seat 1!"}},
+      {"an id no delegate has",
+       [](EditorData& d) {
+         d.Seat(4);
+         d.commands.PlaceDelegate(Column::Delegate, 99);
+       },
+       kSeats,
+       kPresence,
+       kLog,
+       {}},
+      {"ordinary during the conference",
+       [](EditorData& d) {
+         d.Seat(4);
+         d.commands.PlaceDelegate(Column::Ordinary, 4);
+       },
+       kSeats,
+       kPresence,
+       kLog,
+       {"Ordinary delegate can not be editet during a conference!"}},
+  });
+}
+
 TEST(TSeatingCommands, EditorCommands) {
   RunCases({
       {"ordinary delegate back in his seat, marked present: logged as arrived",
