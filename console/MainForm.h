@@ -187,6 +187,10 @@ class TMainForm : public Form {
   // The desktop session is ending (SIGTERM): the window closes without
   // questions, and only when the settings allow the session to end it.
   void SessionEndRequested();
+  // The session manager announces the session's end: the next close (at the
+  // manager's word that the session ends) is silent, and allowed only where
+  // the settings allow it. Whether it is allowed.
+  bool PrepareSessionEnd();
   // The operator's close box (also Ctrl+C on the terminal).
   void CloseBoxClicked();
 
