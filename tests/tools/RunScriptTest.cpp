@@ -38,6 +38,14 @@ TEST(RunScript, AMeetingStartsNamedDelegatesSpeakAVoteEndsAndSigtermStopsItAtOnc
     namedSpeaker = namedSpeaker || std::regex_search(line, speaking);
     voted = std::regex_search(line, result);
   }
+  // The session's end, whatever was seen: the script ends the program and
+  // the simulator it started (a killed script would leave them running).
+  const auto signalled = std::chrono::steady_clock::now();
+  run.Signal(SIGTERM);
+  const int status = run.Reap(5s);
+  const auto ended = std::chrono::steady_clock::now();
+  for (std::string line; run.ReadLine(line, 0ms);) lines.push_back(line);
+
   auto shown = [&lines] {
     std::string text;
     for (const std::string& l : lines)
@@ -46,16 +54,14 @@ TEST(RunScript, AMeetingStartsNamedDelegatesSpeakAVoteEndsAndSigtermStopsItAtOnc
   };
   EXPECT_TRUE(started) << shown();
   EXPECT_TRUE(namedSpeaker) << shown();
-  ASSERT_TRUE(voted) << shown();
+  EXPECT_TRUE(voted) << shown();
   // The event log reaches the terminal too.
   bool logged = false;
   for (const std::string& l : lines) logged = logged || l.find(",Normal,Conference started") != std::string::npos;
   EXPECT_TRUE(logged) << shown();
 
-  const auto signalled = std::chrono::steady_clock::now();
-  run.Signal(SIGTERM);
-  EXPECT_EQ(run.Reap(5s), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 5s);
+  EXPECT_EQ(status, 0);
+  EXPECT_LT(ended - signalled, 5s);
 }
 
 }  // namespace
