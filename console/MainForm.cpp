@@ -10,6 +10,7 @@
 #include "camera/viscacamcont.h"
 #include "console/MainFormClockwork.h"
 #include "console/MainFormPartHosts.h"
+#include "console/MainFormRowHosts.h"
 #include "console/OperatorPassword.h"
 #include "console/ProgramEntry.h"
 #include "console/ProgramWindows.h"
@@ -91,10 +92,6 @@ TMainForm::TMainForm(QWidget* owner, MainFormSetup setup)
                       ? std::filesystem::path(QCoreApplication::applicationDirPath().toStdString())
                       : setup_.programFolder;
 
-  ClockNow = QDateTime::currentDateTime();
-  ClockTicksLeft = 15000 / kTimerInterval;
-  SecondTicksLeft = 1000 / kTimerInterval;
-
   // The event log, before anything that logs.
   if (!EventLogger) {
     ownsEventLogger_ = true;
@@ -154,7 +151,7 @@ TMainForm::TMainForm(QWidget* owner, MainFormSetup setup)
   setGeometry(RestoredPlace());
 
   if (setup_.openDatabases) OpenDatabases();
-  PrepareDelegateList();
+  delegateList_->PrepareDelegateList();
 
   ApplySettingsToControls();
   LoadStoredAudioPreset();
@@ -256,20 +253,8 @@ void TMainForm::CreateComponents() {
   TelephoneScToolbarButton = toolButton("TelephoneScToolbarButton");
 
   ConferenceControlPanel = new TScPanel(this, QStringLiteral("ConferenceControlPanel"));
-  StartConferenceButton = new TScButtonWidget(ConferenceControlPanel, QStringLiteral("StartConferenceButton"));
-  StartTimeCaptionLabel = new TScLabelWidget(ConferenceControlPanel, QStringLiteral("StartTimeCaptionLabel"));
-  StartTimeEdit = new TScEdit(ConferenceControlPanel, QStringLiteral("StartTimeEdit"));
-  StopConferenceButton = new TScButtonWidget(ConferenceControlPanel, QStringLiteral("StopConferenceButton"));
-  StopTimeCaptionLabel = new TScLabelWidget(ConferenceControlPanel, QStringLiteral("StopTimeCaptionLabel"));
-  StopTimeEdit = new TScEdit(ConferenceControlPanel, QStringLiteral("StopTimeEdit"));
-  ConferenceTimeLabel = new TScLabelWidget(ConferenceControlPanel, QStringLiteral("ConferenceTimeLabel"));
-  ConferenceTimeScEdit = new TScEdit(ConferenceControlPanel, QStringLiteral("ConferenceTimeScEdit"));
-  for (TScButtonWidget* b : {StartConferenceButton, StopConferenceButton}) b->resize(90, 26);
-  for (TScLabelWidget* l : {StartTimeCaptionLabel, StopTimeCaptionLabel, ConferenceTimeLabel}) l->resize(70, 20);
-  for (TScEdit* e : {StartTimeEdit, StopTimeEdit, ConferenceTimeScEdit}) {
-    e->resize(64, 22);
-    e->State().SetReadOnly(true);
-  }
+  rowHost_ = std::make_unique<RowHost>(*this);
+  conference_ = std::make_unique<ConferenceRow>(this, ConferenceControlPanel, *rowHost_);
 
   AudioChannelStatusAreaPanel = new TScPanel(this, QStringLiteral("AudioChannelStatusAreaPanel"));
 
@@ -319,8 +304,9 @@ void TMainForm::CreateComponents() {
       // area keeps them.
       [] { return std::vector<int>{}; }, [this] { return ApplicationClosing; },
       [this] { settings_.DisplayFormShown = false; }, [this] { UserInformationMenu->SetChecked(false); },
-      [this] { ResetConferenceState(); }, [this] { return engine_; }, [this] { return AskOperatorPassword(); },
-      [this](bool shown) { EditSeatingListMenu->SetChecked(shown); }, [this] { UpdateTestDelegateUnitsMenu(); },
+      [this] { conference_->ResetConferenceState(); }, [this] { return engine_; },
+      [this] { return AskOperatorPassword(); }, [this](bool shown) { EditSeatingListMenu->SetChecked(shown); },
+      [this] { conference_->UpdateTestDelegateUnitsMenu(); },
       [this](std::int32_t view) { settings_.SelectedViewID = view; },
       [this](std::int32_t count) { settings_.MaxNumberOfShownSpeakersInFooter = count; }});
   statusBoxHost_ = std::make_unique<MainFormStatusBoxHost>(MainFormStatusBoxHost::Source{
@@ -357,11 +343,19 @@ void TMainForm::CreateComponents() {
   lists_ = std::make_unique<SpeakerListsTab>(SpeakerListTabSheet, channels_->SpeakerListToolbarImageList, *listsHost_);
   ConnectQueuedCalls();
   ConnectMeetingHandlers();
-  CreateAgendaComponents();
+  agendaHost_ = std::make_unique<AgendaHost>(*this);
+  agenda_ = std::make_unique<AgendaTab>(this, AgendaTabSheet, *agendaHost_);
+  meeting_.SetAgendaButtonsHandler([this] { agenda_->UpdateAgendaButtons(); });
   batteryHost_ = std::make_unique<BatteryHost>(*this);
   battery_ = std::make_unique<BatteryTab>(this, DelegateBatteryTabSheet, *batteryHost_);
-  CreateAudioComponents();
-  CreateDelegateListComponents();
+  audioHost_ = std::make_unique<AudioHost>(*this);
+  audio_ = std::make_unique<AudioTab>(SystemAudioTabSheet, *audioHost_);
+  // The preset table's notices go to the audio tab.
+  meeting_.SetAudioPresetHandlers([this] { audio_->UpdateAudioControls(); },
+                                  [this](const QString& name) { audio_->ShowPresetName(name); });
+  delegateListHost_ = std::make_unique<DelegateListHost>(*this);
+  delegateList_ = std::make_unique<DelegateListTab>(this, DelegateListTabSheet, *delegateListHost_);
+  delegateList_->ConnectTo(meeting_, *reportHost_);
   ConnectWindowParts();
   votingHost_ = std::make_unique<VotingHost>(*this);
   voting_ = std::make_unique<VotingTab>(this, VotingTabSheet, *votingHost_);
@@ -401,16 +395,6 @@ void TMainForm::SetTexts() {
   tool(ShowRollCallButton, strRollCallMenu, strRollCallHint);
   tool(TelephoneScToolbarButton, strTeleconferenceMenu, strTeleconferenceHint);
 
-  StartConferenceButton->State().SetCaption(Str(strStartConference));
-  StartConferenceButton->setToolTip(LoadStr(strStartConferenceHint));
-  StopConferenceButton->State().SetCaption(Str(strStopConference));
-  StopConferenceButton->setToolTip(LoadStr(strStopConferenceHint));
-  StartTimeCaptionLabel->Label().SetCaption(Str(strStartTimeCaption));
-  StopTimeCaptionLabel->Label().SetCaption(Str(strStopTimeCaption));
-  ConferenceTimeLabel->Label().SetCaption(Str(strConferenceTimeCaption));
-  ConferenceTimeScEdit->setToolTip(LoadStr(strConferenceTimeHint));
-  ConferenceTimeScEdit->setText(QStringLiteral("00:00"));
-
   SpeakerListTabSheet->State().SetCaption(Str(strSpeakerListTab));
   AgendaTabSheet->State().SetCaption(Str(strAgendaTab));
   DelegateListTabSheet->State().SetCaption(Str(strDelegateListTab));
@@ -420,7 +404,7 @@ void TMainForm::SetTexts() {
 
   SetStatusPanelText(1, QStringLiteral("0") + LoadStr(strInSpeakerList));
   SetStatusPanelText(4, {});
-  SetAgendaTexts();
+  agenda_->SetTexts();
 }
 
 QRect TMainForm::RestoredPlace() const {
@@ -460,7 +444,7 @@ void TMainForm::OpenDatabases() {
 void TMainForm::LoadStoredAudioPreset() {
   // The central unit's audio values start from the chosen preset.
   if (dm1_ && dm1_->AudioSettingsTable.Active())
-    AudioPresetName = LoadAudioPreset(dm1_->AudioSettingsTable, ProgramCentralUnitParameters());
+    audio_->AudioPresetName = LoadAudioPreset(dm1_->AudioSettingsTable, ProgramCentralUnitParameters());
 }
 
 void TMainForm::StartCentralUnitSession() {
@@ -550,24 +534,6 @@ void TMainForm::ConferenceStatusBarResize(QObject*) {
   }
 }
 
-void TMainForm::ConferenceControlPanelResize(QObject*) {
-  QWidget* row[] = {StartConferenceButton, StartTimeCaptionLabel, StartTimeEdit,       StopConferenceButton,
-                    StopTimeCaptionLabel,  StopTimeEdit,          ConferenceTimeLabel, ConferenceTimeScEdit};
-  const int gaps[] = {0, 20, 10, 20, 20, 10, 20, 10};
-  if (conferenceControlWidth_ == 0) {
-    for (QWidget* w : row) conferenceControlWidth_ += w->width();
-    conferenceControlWidth_ += 110;
-  }
-  // Narrower than the row: it starts at the left edge.
-  int x = std::max(0, (ConferenceControlPanel->width() - conferenceControlWidth_) / 2);
-  const int panelHeight = ConferenceControlPanel->height();
-  for (int i = 0; i < 8; ++i) {
-    x += gaps[i];
-    row[i]->move(x, (panelHeight - row[i]->height()) / 2);
-    x += row[i]->width();
-  }
-}
-
 void TMainForm::LayOutFrame() {
   const int w = width();
   const int h = height();
@@ -581,7 +547,7 @@ void TMainForm::LayOutFrame() {
   y += kChannelAreaHeight;
   ConferenceStatusBar->setGeometry(0, h - kStatusBarHeight, w, kStatusBarHeight);
   MainScPageControl->setGeometry(0, y, w, std::max(0, h - kStatusBarHeight - y));
-  ConferenceControlPanelResize(nullptr);
+  conference_->LayOut();
   ConferenceStatusBarResize(nullptr);
   if (lists_) lists_->SpeakerListTabSheetResize(nullptr);
   if (voting_) voting_->LayOutChoices();
@@ -606,11 +572,11 @@ void TMainForm::SetCentralUnitControlsEnabled(bool on) {
 void TMainForm::EnableCentralUnitControls() {
   SetCentralUnitControlsEnabled(true);
   const bool idle = meeting_.Status().ConferenceState() == ConferenceStatus::kNotStarted;
-  StartConferenceButton->setEnabled(idle);
+  conference_->StartConferenceButton->setEnabled(idle);
   ShowRollCallButton->setEnabled(idle);
   ControlRollCallMenu->SetEnabled(idle);
   TestDelegateUnitsMenu->SetEnabled(idle);
-  AudioCentralUnitControlsEnabled();
+  audio_->AudioCentralUnitControlsEnabled();
   if (engine_) engine_->Activate();
 }
 
@@ -618,7 +584,7 @@ void TMainForm::DisableCentralUnitControls() {
   SetCentralUnitControlsEnabled(false);
   ShowRollCallButton->setEnabled(false);
   ControlRollCallMenu->SetEnabled(false);
-  StartConferenceButton->setEnabled(false);
+  conference_->StartConferenceButton->setEnabled(false);
   TestDelegateUnitsMenu->SetEnabled(false);
   if (engine_) engine_->Deactivate();
 }
@@ -678,30 +644,6 @@ void TMainForm::FormShow(QObject*) {
   if (Application* app = Application::Instance()) app->SetTag(0);
   MainFormTimer->SetEnabled(true);
   RestartAttendanceReader(false);
-}
-
-void TMainForm::MainFormTimerTimer(QObject*) {
-  const int interval = MainFormTimer->Interval() > 0 ? MainFormTimer->Interval() : kTimerInterval;
-  if (clockwork::CountDown(ClockTicksLeft)) {
-    ClockNow = QDateTime::fromMSecsSinceEpoch(
-        std::chrono::duration_cast<std::chrono::milliseconds>(MeetingClock->Now().time_since_epoch()).count());
-    // The battery grid shows the readings' ages against ClockNow.
-    if (MainScPageControl->State().ActivePage() == &DelegateBatteryTabSheet->State() && Hooks.BatteryAgesChanged)
-      Hooks.BatteryAgesChanged();
-    if (Status().ConferenceState() == ConferenceStatus::kRunning)
-      ConferenceTimeScEdit->setText(clockwork::ConferenceClockText(ConferenceStartStamp.msecsTo(ClockNow)));
-    ClockTicksLeft = 15000 / interval;
-  }
-  clockwork::CountDown(ChannelOffWaitTicks);
-  battery_->StepBatteryTabBlink();
-  if (Hooks.CountSpeakerRelease) Hooks.CountSpeakerRelease();
-  UpdateFloorCommands();
-  if (clockwork::CountDown(SecondTicksLeft)) {
-    if (Hooks.CountSpeakingSecond) Hooks.CountSpeakingSecond();
-    RefreshSpeakingTimes();
-    battery_->StoreBatteryLevels();
-    SecondTicksLeft = 1000 / interval;
-  }
 }
 
 // ---- Commands ----
@@ -784,10 +726,10 @@ void TMainForm::ManageDatabaseMenuClick(QObject*) {
   SetStatusPanelText(2, QString::fromStdString(folders_->DisplayName(folders_->SelectedDatabaseIndex)));
   if (TDM3* dm3 = windows_->DataModule3()) dm3->RebuildSeatInformation();
   // Another database may hold other columns and fee types.
-  LoadAgendaColumnWidths();
-  SetupDelegateGridColumns();
-  LoadDelegateGridWidths();
-  BuildFeeCache();
+  agenda_->LoadAgendaColumnWidths();
+  delegateList_->SetupDelegateGridColumns();
+  delegateList_->LoadDelegateGridWidths();
+  delegateList_->BuildFeeCache();
 }
 
 void TMainForm::EditSeatingListMenuClick(QObject*) {
@@ -846,7 +788,7 @@ void TMainForm::FormCloseQuery(QObject*, bool& canClose) {
 void TMainForm::FormClose(QObject*, CloseAction&) {
   // Whether the delegate units go off at the end, when the operator is asked.
   if (centralUnit_) centralUnit_->AskShutDownMode();
-  SaveAudioPresetAtClose();
+  audio_->SaveAudioPresetAtClose();
   SaveShownTabAtClose();
   ApplicationClosing = true;
   try {

@@ -20,14 +20,17 @@
 #include <memory>
 #include <vector>
 
+#include "console/AgendaTab.h"
 #include "console/AttendanceReaderSwitch.h"
+#include "console/AudioTab.h"
 #include "console/BatteryTab.h"
 #include "console/CentralUnitSession.h"
 #include "console/ChannelArea.h"
+#include "console/ConferenceRow.h"
 #include "console/DelegateListRules.h"
+#include "console/DelegateListTab.h"
 #include "console/MainFormHosts.h"
 #include "console/MainFormSettings.h"
-#include "console/PeriodicTick.h"
 #include "console/SpeakerListsTab.h"
 #include "console/VotingTab.h"
 #include "platform/forms/Form.h"
@@ -127,7 +130,7 @@ class TMainForm : public Form {
   // The start-up's parts the splash counts: this window's steps and the
   // windows and data modules made after it.
   static constexpr int kStartupParts = 13;
-  static constexpr int kTimerInterval = 100;
+  static constexpr int kTimerInterval = ConferenceRow::kTimerInterval;
   // Below these a stored size is not taken; a stored place shows at least
   // kMinimumVisible pixels of the window on some screen, or is not taken.
   static constexpr int kMinimumWidth = 320, kMinimumHeight = 240, kMinimumVisible = 50;
@@ -181,8 +184,8 @@ class TMainForm : public Form {
   void ControlRollCallMenuClick(QObject* sender);
   void TeleconferenceMenuClick(QObject* sender);
   void ConferenceStatusBarResize(QObject* sender);
-  void ConferenceControlPanelResize(QObject* sender);
-  void MainFormTimerTimer(QObject* sender);
+  // The window timer's step: the conference row's clocks and countdowns.
+  void MainFormTimerTimer(QObject*) { conference_->TimerTick(); }
 
   // The desktop session is ending (SIGTERM): the window closes without
   // questions, and only when the settings allow the session to end it.
@@ -215,8 +218,6 @@ class TMainForm : public Form {
   int ClockTicksLeft = 0;
   int SecondTicksLeft = 0;
   std::filesystem::path ProgramFolder;
-  // The audio preset the central unit's values were taken from.
-  std::string AudioPresetName;
   ConferenceStatus& Status() { return meeting_.MutableStatus(); }
 
   // The windows made after this one (null until they are), for its commands.
@@ -267,14 +268,6 @@ class TMainForm : public Form {
   TScToolbarButtonWidget* TelephoneScToolbarButton;
 
   TScPanel* ConferenceControlPanel;
-  TScButtonWidget* StartConferenceButton;
-  TScLabelWidget* StartTimeCaptionLabel;
-  TScEdit* StartTimeEdit;
-  TScButtonWidget* StopConferenceButton;
-  TScLabelWidget* StopTimeCaptionLabel;
-  TScEdit* StopTimeEdit;
-  TScLabelWidget* ConferenceTimeLabel;
-  TScEdit* ConferenceTimeScEdit;
 
   TScPanel* AudioChannelStatusAreaPanel;
 
@@ -295,6 +288,7 @@ class TMainForm : public Form {
   // ---- The parts of the window put together ----
   // Connects the parts' hooks to each other (end of CreateComponents).
   void ConnectWindowParts();
+  void ConnectConferenceRow();
   // The tab on show stores what its page keeps (column widths) as the
   // window closes, as it does when another tab is chosen.
   void SaveShownTabAtClose();
@@ -312,334 +306,28 @@ class TMainForm : public Form {
   void HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::int32_t arg2);
   void HandleUnitReply(std::int32_t unit, std::int32_t status);
   void ShowTelephoneLineStatus(std::int32_t status, std::int32_t state);
-  // ---- The tick, conference start and stop, timer and menus ----
-  // The call queue's 500 ms tick (main thread, after the queued calls): the
-  // roll call's matching, the pictures' blink, the vote progress request and
-  // the unit test's once-a-second step.
-  void HandlePeriodicTick();
-  // The tick goes to HandlePeriodicTick and its timer runs (once the
-  // roll-call window exists); nothing without an engine.
-  void StartPeriodicTick();
-  void ConnectPeriodicTick();
-  // The conference panel's buttons and the three states behind them.
-  void StartConferenceButtonClick(QObject* sender);
-  void StopConferenceButtonClick(QObject* sender);
-  void EnterConferenceState();
-  void FinishConference();
-  // The ready state; also at start-up, from the audience display.
-  void ResetConferenceState();
-  // The conference commands usable in the state now (ConferenceControls).
-  void ApplyConferenceControls();
-  // The remaining speaking times on the audience display's footer.
-  void RefreshSpeakingTimes();
-  QString FormatSpeakingTimeText(std::int32_t speakingSecondsLeft, std::int32_t groupSecondsLeft) const;
-  void UpdateTestDelegateUnitsMenu();
+  // ---- The conference row's verbs the rest of the program calls ----
+  void HandlePeriodicTick() { conference_->HandlePeriodicTick(); }
+  void StartPeriodicTick() { conference_->StartPeriodicTick(); }
+  // ---- Menus ----
   void RestartAttendanceReader(bool force);
   void PrinterSettingsMenuClick(QObject* sender);
   void ConfigureMainDisplayMenuClick(QObject* sender);
   void TestDelegateUnitsMenuClick(QObject* sender);
   void CameraSettingsMenuClick(QObject* sender);
-  // The seating editor's floor commands, usable unless the engine still
-  // serves the operator's last such command (every timer tick).
-  void UpdateFloorCommands();
-  // Connects the conference panel's buttons and the menus of this block.
+  // Connects the menus of this block and makes the attendance reader.
   void ConnectMeetingHandlers();
   // The reopening of the status and telephone windows as they were left,
   // once the windows made after this one exist.
   void ReopenWindowsAsLeft();
 
-  // The conference's times: the times of day chosen or taken at the start
-  // and the stop, the start's full date and time (the conference clock's
-  // base) and the length in whole minutes (the attendance and fee reports).
-  QTime StartTime, StopTime;
-  QDateTime ConferenceStartStamp;
-  std::int32_t ConferenceMinutes = 0;
-  // The stop's wait for the microphones, in timer ticks.
-  int ChannelOffWaitTicks = 0;
-  // The stop waits at most this long for the microphones to go off.
-  static constexpr int kChannelOffWaitMs = 5000;
-  std::vector<std::int32_t> AttendedDelegateIDs;
-  // The wall clock of the conference clock and the time questions (tests
-  // step a ManualClock).
-  Clock* MeetingClock = nullptr;
-  // The tick's dispatch (its unit-test half-tick) and the attendance
-  // reader's switch (LastAttendanceMode), made by ConnectMeetingHandlers.
-  std::unique_ptr<PeriodicTick> PeriodicTicks;
+  // The attendance reader's switch (LastAttendanceMode), made by
+  // ConnectMeetingHandlers.
   std::unique_ptr<AttendanceReaderSwitch> AttendanceReader;
-  bool PeriodicTickStarted = false;
-
-  // What this part of the window calls of the parts that others fill: each
-  // empty (nothing happens) until its part connects it.
-  struct MeetingHooks {
-    // The agenda: the first matter becomes the current one (the agenda
-    // table is on its first row); the current matter is cleared (an empty
-    // agenda at the start, and the stop).
-    std::function<void()> MakeCurrentMatter;
-    std::function<void()> ClearCurrentMatter;
-    // The battery tab: every seat's battery reading cleared; the battery
-    // grid's ages to be drawn again against ClockNow.
-    std::function<void()> ResetBatteryReadings;
-    std::function<void()> BatteryAgesChanged;
-    // The voting tab: leave vote mode (a stop in vote mode, answered Yes),
-    // the seating picture's blink in vote mode, the vote serial number back
-    // to 0 (the reset), the floor's release countdown (every timer tick).
-    std::function<void()> StopVoteMode;
-    std::function<void()> BlinkVoteSeatPicture;
-    std::function<void()> ResetVoteSerialNumber;
-    std::function<void()> CountSpeakerRelease;
-    // The voting tab's start-vote-mode button: usable only while a
-    // conference runs.
-    std::function<void(bool)> EnableStartVoteMode;
-    // The channel area: whether a holder edit still names a speaker (empty:
-    // the engine's channel state is asked); every whole second, one more
-    // second for each occupied channel's speaking counter.
-    std::function<bool()> MicrophonesOn;
-    std::function<void()> CountSpeakingSecond;
-  } Hooks;
-  // ---- Agenda and battery tabs ----
-  // The current matter: its MatterID (0: none), its text as shown ("3.
-  // Budget" with numbering) and its yes and no words, read by the voting tab,
-  // the vote reports and the audience display.
-  std::int32_t CurrentMatterID = 0;
-  QString CurrentMatterText;
-  QString CurrentMatterYesText;
-  QString CurrentMatterNoText;
-  // The agenda's current row becomes the current matter; while the
-  // conference stops (state 3) the current matter is cleared instead. The
-  // conference start calls it on the agenda's first row, the stop with the
-  // state at 3.
-  void MakeCurrentMatter();
-  // The conference start's step: the agenda's first matter becomes current
-  // (none when the agenda is empty).
-  void MakeFirstMatterCurrent();
-  // The agenda tab's commands follow the table (also after every post,
-  // delete and cancel of the agenda).
-  void UpdateAgendaButtons();
-  // Column widths by field name from the settings (after the database
-  // management window too).
-  void LoadAgendaColumnWidths();
-  void AgendaTabSheetShow(QObject* sender);
-  // Saves the column widths; also called when the window closes.
-  void AgendaTabSheetHide(QObject* sender);
-  void MakeAgendaLineCurrentMatterScToolbarButtonClick(QObject* sender);
-  void NextAgendaMatterScToolButtonClick(QObject* sender);
-  void AddAgendaLineScToolbarButtonClick(QObject* sender);
-  void RemoveAgendaLineScToolbarButtonClick(QObject* sender);
-  void PrintAgendaScToolbarButtonClick(QObject* sender);
-  void ExportAgendaScToolbarButtonClick(QObject* sender);
-  void AgendaDBGridKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift);
-  void AgendaDBGridColEnter(QObject* sender);
-
   // Whether a vote is under way (the voting tab's cancel command is
   // enabled); the voting tab answers it, none: no vote.
   std::function<bool()> VoteUnderWay;
 
-  void CreateAgendaComponents();
-  void SetAgendaTexts();
-
-  TScToolbarWidget* AgendaTabScToolbar;
-  TScToolbarButtonWidget* PrintAgendaScToolbarButton;
-  TScToolbarButtonWidget* ExportAgendaScToolbarButton;
-  TScToolbarButtonWidget* AddAgendaLineScToolbarButton;
-  TScToolbarButtonWidget* RemoveAgendaLineScToolbarButton;
-  TScToolbarButtonWidget* MakeAgendaLineCurrentMatterScToolbarButton;
-  TScToolButtonWidget* NextAgendaMatterScToolButton;
-  TScLabelWidget* AgendaTabCurrentMatterLabel;
-  TScEdit* AgendaTabCurrentMatterScEdit;
-  TScDBGridWidget* AgendaDBGrid;
-  QMenu* AgendaPopupMenu;
-  QAction* NewMatterPopupMenu;
-  QAction* EraseMatterPopupMenu;
-
-  // ---- Audio tab and presets ----
-  // The tab's controls edit the current values of the program's parameter
-  // block and raise their push flags; the toolbar above them works the
-  // presets of AudioSettings.db.
-  TScToolbarWidget* AudioSettingTabScToolbar;
-  TScComboBoxWidget* AudioSettingsSelectScComboBox;
-  TScToolbarButtonWidget* AudioSettingsAddSettingScToolButton;
-  TScToolbarButtonWidget* AudioSettingsDeleteSettingScToolButton;
-  TScToolbarButtonWidget* AudioSettingCopyScToolButton;
-  TScToolbarButtonWidget* AudioSettingsExecuteScToolButton;
-  TScToolbarButtonWidget* AudioSettingsSaveScToolButton;
-  TScToolbarButtonWidget* AudioSettingsRestoreScToolButton;
-  TScToolbarButtonWidget* AudioSettingsGetCUScToolButton;
-  TScGroupBox* CentralUnitAudioScGroupBox;
-  TScGroupBox* DelegateAudioScGroupBox;
-  TScTrackBarWidget* CUEQLowTrackBar;
-  TScTrackBarWidget* CUEQHighTrackBar;
-  TScTrackBarWidget* CUGlobalVolumeTrackBar;
-  TScTrackBarWidget* CULineInLevelTrackBar;
-  TScTrackBarWidget* CUTeleInLevelTrackBar;
-  TScTrackBarWidget* CULineToLineLevelTrackBar;
-  TScTrackBarWidget* CULineToTeleLevelTrackBar;
-  TScEdit* CUEQLowTrackBarEdit;
-  TScEdit* CUEQHighTrackBarEdit;
-  TScEdit* CUGlobalVolumeLevelEdit;
-  TScEdit* CULineInLevelEdit;
-  TScEdit* CUTeleInLevelEdit;
-  TScEdit* CULineToLineLevelEdit;
-  TScEdit* CULineToTeleLevelEdit;
-  TScGlyphButtonWidget* CULineInEnabledCheckBox;
-  TScGlyphButtonWidget* CUTeleInEnabledCheckBox;
-  TScGlyphButtonWidget* CULineToLineEnabledCheckBox;
-  TScGlyphButtonWidget* CULineToTeleEnabledCheckBox;
-  TScLabelWidget* CUDelegateVolumeScLabel;
-  TScLabelWidget* CULineToLineScLabel;
-  TScRadioGroup* CURoomTypeRadioGroup;
-  TScGroupBox* CUMicCompGroupBox;
-  TScSpinEdit* CUMicComp2UpDown;
-  TScSpinEdit* CUMicComp3UpDown;
-  TScTrackBarWidget* DUDelSpeakLowLevelSlider;
-  TScTrackBarWidget* DUDelSpeakHighLevelSlider;
-  TScTrackBarWidget* DUDelHeadpLowLevelSlider;
-  TScTrackBarWidget* DUDelHeadpHighLevelSlider;
-  TScEdit* DUDelSpeakLowLevelNumberEdit;
-  TScEdit* DUDelSpeakHighLevelNumberEdit;
-  TScEdit* DUDelHeadpLowLevelNumberEdit;
-  TScEdit* DUDelHeadpHighLevelNumberEdit;
-  TScEdit* DUDelLooseTalkTimeEdit;
-
-  // While true a change handler only shows its number.
-  bool AudioControlsUpdating = false;
-  // The tab is read-only (decided each time it is shown).
-  bool AudioControlsLocked = false;
-  float DelegateSpeakerStep = 0, DelegateHeadphoneStep = 0;
-  // The tick intervals of the five level bars (volume, line-in, tele-in,
-  // line-to-line, line-to-tele).
-  int CUGlobalVolumeTickInterval = 0, CULineInTickInterval = 0, CUTeleInTickInterval = 0, CULineToLineTickInterval = 0,
-      CULineToTeleTickInterval = 0;
-
-  void CUEQLowTrackBarChange(QObject* sender);
-  void CUEQHighTrackBarChange(QObject* sender);
-  void CUGlobalVolumeTrackBarChange(QObject* sender);
-  void CULineInLevelTrackBarChange(QObject* sender);
-  void CUTeleInLevelTrackBarChange(QObject* sender);
-  void CULineToLineLevelTrackBarChange(QObject* sender);
-  void CULineToTeleLevelTrackBarChange(QObject* sender);
-  void CULineInEnabledCheckBoxClick(QObject* sender);
-  void CUTeleInEnabledCheckBoxClick(QObject* sender);
-  void CULineToLineEnabledCheckBoxClick(QObject* sender);
-  void CULineToTeleEnabledCheckBoxClick(QObject* sender);
-  void CUMicComp2UpDownChange(QObject* sender);
-  void CUMicComp3UpDownChange(QObject* sender);
-  void CUMicComp2UpDownChanging(QObject* sender, long double newValue, bool& allowChange);
-  void CURoomTypeRadioGroupClick(QObject* sender);
-  // The level bars' marks at their tick interval; the delegate-unit sliders'
-  // at every third position (one handler for each pair).
-  void CUGlobalVolumeTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
-  void CULineInLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
-  void CUTeleInLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
-  void CULineToLineLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
-  void CULineToTeleLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
-  void DUDelSpeakLowLevelSliderDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
-  void DUDelHeadpLowLevelSliderDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
-  void DUDelSpeakLowLevelSliderChange(QObject* sender);
-  void DUDelSpeakHighLevelSliderChange(QObject* sender);
-  void DUDelHeadpLowLevelSliderChange(QObject* sender);
-  void DUDelHeadpHighLevelSliderChange(QObject* sender);
-  void DUDelLooseTalkTimeEditKeyPress(QObject* sender, char32_t& key);
-  // False when the entry is refused: the focus stays in the edit.
-  bool DUDelLooseTalkTimeEditExit();
-  void ApplyAudioSettingsToControls();
-  void UpdateAudioControls();
-  void SystemAudioTabSheetShow();
-  void SystemAudioTabSheetResize();
-
-  void AudioSettingsAddSettingScToolButtonClick(QObject* sender);
-  void AudioSettingsDeleteSettingScToolButtonClick(QObject* sender);
-  void AudioSettingsExecuteScToolButtonClick(QObject* sender);
-  void AudioSettingsSaveScToolButtonClick(QObject* sender);
-  void AudioSettingsRestoreScToolButtonClick(QObject* sender);
-  void AudioSettingsGetCUScToolButtonClick(QObject* sender);
-  void AudioSettingsSelectScComboBoxDropDown(QObject* sender);
-  void AudioSettingsSelectScComboBoxChange(QObject* sender);
-  void AudioSettingsSelectScComboBoxKeyPress(QObject* sender, char32_t& key);
-  void AudioSettingsSelectScComboBoxExit(QObject* sender);
-  // The central unit answered: its values go into the tab and out to it,
-  // Save and Restore start disabled.
-  void AudioCentralUnitControlsEnabled();
-  // The window closes: unsaved changes go into the current preset.
-  void SaveAudioPresetAtClose();
-  // Creates the tab's components and binds their handlers.
-  void CreateAudioComponents();
-  // Expires when the window's own members go, before its children: the
-  // handlers that focus and page events call while the children are taken
-  // down check it.
-  std::shared_ptr<int> AudioHandlersAlive = std::make_shared<int>(0);
-  // ---- Delegate list tab ----
-  // The tab's components and handlers (MainFormDelegateList.cpp); its rules
-  // below the window are in DelegateListRules.h, the fee cache in
-  // programreports/FeeCache.h.
-  void CreateDelegateListComponents();
-  // After the databases opened: the grid's columns and widths, the sort
-  // order and the fee cache.
-  void PrepareDelegateList();
-  void UpdateDelegateListButtons();
-  // The index of the grid column showing that field (compared exactly), or -1.
-  int FindDelegateGridColumn(const std::string& fieldName) const;
-  void LoadDelegateGridWidths();
-  void SetupDelegateGridColumns();
-  bool DelegateFieldMatches(const QString& text, bool matchCase) const;
-  // Reads the fee types and their steps of the open database into FeeCache.
-  void BuildFeeCache();
-  void DelegateListTabSheetShow();
-  void DelegateListTabSheetHide();
-  void DelegateDBGridEnter(QObject* sender);
-  void DelegateDBGridColEnter(QObject* sender);
-  void DelegateDBGridDblClick(QObject* sender);
-  void DelegateDBGridKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift);
-  void DelegateListCopytScToolbarButtonClick(QObject* sender);
-  void DelegateListPasteScToolbarButtonClick(QObject* sender);
-  void DelegateListInserLineScToolbarButtonClick(QObject* sender);
-  void DelegateListDeleteLineScToolbarButtonClick(QObject* sender);
-  void PrintDelegateListScToolbarButtonClick(QObject* sender);
-  void DLExportAsRTFMenuItemClick(QObject* sender);
-  void DLExportAsExcelMenuItemClick(QObject* sender);
-  void DLSortingComboBoxChange(QObject* sender);
-  void DLUseFilterCheckBoxClick(QObject* sender);
-  void DLFilterOrganisationComboBoxChange(QObject* sender);
-  void DelegateListFindScToolbarButtonClick(QObject* sender);
-  void DelegateListFindDialogFind();
-  void DelegateListPreDefScToolbarButtonClick(QObject* sender);
-
-  // The kind of the grid's selected column (DelegateColumnKind), the copy
-  // slots, and whether the tab is protected now.
-  int DelegateColumnKind = 11;
-  DelegatePasteSlots PasteSlots;
-  bool DelegateListReadOnly = false;
-  std::vector<reports::FeeCacheEntry> FeeCache;
-  // The predefined-lists editor while it is open.
-  TDelegateListPreDefForm* DelegateListPreDefForm = nullptr;
-
-  TScToolbarWidget* DelegateListScToolbar;
-  TScToolbarButtonWidget* PrintDelegateListScToolbarButton;
-  TScToolButtonWidget* ExportDelegateListScToolButton;
-  PopupMenu* DelegateListExportPopupMenu;
-  MenuItem* DLExportAsRTFMenuItem;
-  MenuItem* DLExportAsExcelMenuItem;
-  TScToolbarButtonWidget* DelegateListInserLineScToolbarButton;
-  TScToolbarButtonWidget* DelegateListDeleteLineScToolbarButton;
-  TScToolbarButtonWidget* DelegateListCopytScToolbarButton;
-  TScToolbarButtonWidget* DelegateListPasteScToolbarButton;
-  TScToolbarButtonWidget* DelegateListFindScToolbarButton;
-  TScToolbarButtonWidget* DelegateListPreDefScToolbarButton;
-  TScPanel* DelegateListControlPanel;
-  TScLabelWidget* DLSortOnLabel;
-  TScComboBoxWidget* DLSortingComboBox;
-  TScGlyphButtonWidget* DLUseFilterCheckBox;
-  TScComboBoxWidget* DLFilterOrganisationComboBox;
-  TScComboBoxWidget* DLFilterFunctionComboBox;
-  TScComboBoxWidget* DLFilterRegionComboBox;
-  TScGlyphButtonWidget* DLFilterAllRadioButton;
-  TScGlyphButtonWidget* DLFilterPresentRadioButton;
-  TScDBGridWidget* DelegateDBGrid;
-  PopupMenu* DelegateListPopupMenu;
-  MenuItem* DelegateListCopyPopupMenu;
-  MenuItem* DelegateListPastePopupMenu;
-  MenuItem* DelegateListNewRecordPopupMenu;
-  MenuItem* DelegateListEraseRecordPopupMenu;
-  TScFindDialog* DelegateListFindDialog;
   // ---- Settings dialog and the operator password ----
   // The stored form of a password and back (the transformation is its own inverse).
   static std::string ScramblePassword(const std::string& text);
@@ -666,6 +354,10 @@ class TMainForm : public Form {
   SpeakerListsTab& Lists() { return *lists_; }
   ChannelArea& Channels() { return *channels_; }
   BatteryTab& Battery() { return *battery_; }
+  AudioTab& Audio() { return *audio_; }
+  DelegateListTab& DelegateList() { return *delegateList_; }
+  ConferenceRow& Conference() { return *conference_; }
+  AgendaTab& Agenda() { return *agenda_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -688,7 +380,6 @@ class TMainForm : public Form {
   MainFormSetup setup_;
   MainFormSettings settings_;
   ConferenceController* engine_ = nullptr;
-  int conferenceControlWidth_ = 0;
 
   CriticalSection logQueueLock_;
   // What the central unit's session needs of the window: its messages and
@@ -730,6 +421,18 @@ class TMainForm : public Form {
   class ListsHost;
   std::unique_ptr<ListsHost> listsHost_;
   std::unique_ptr<SpeakerListsTab> lists_;
+  class AudioHost;
+  std::unique_ptr<AudioHost> audioHost_;
+  std::unique_ptr<AudioTab> audio_;
+  class DelegateListHost;
+  std::unique_ptr<DelegateListHost> delegateListHost_;
+  std::unique_ptr<DelegateListTab> delegateList_;
+  class RowHost;
+  std::unique_ptr<RowHost> rowHost_;
+  std::unique_ptr<ConferenceRow> conference_;
+  class AgendaHost;
+  std::unique_ptr<AgendaHost> agendaHost_;
+  std::unique_ptr<AgendaTab> agenda_;
   bool ownsEventLogger_ = false;
 };
 

@@ -1,5 +1,5 @@
-// TMainForm: the commands that open the other windows, the timer's floor
-// commands and footer times, the battery tab's blink, the attendance reader.
+// TMainForm: the commands that open the other windows and the attendance
+// reader.
 
 #include <QApplication>
 #include <QPrinter>
@@ -32,8 +32,6 @@
 namespace vandrel {
 
 void TMainForm::ConnectMeetingHandlers() {
-  MeetingClock = &SystemClock::Instance();
-  ConnectPeriodicTick();
   AttendanceReader = std::make_unique<AttendanceReaderSwitch>([this]() -> std::unique_ptr<Thread> {
     if (!dm1_) return nullptr;
     try {
@@ -46,64 +44,15 @@ void TMainForm::ConnectMeetingHandlers() {
       return nullptr;
     }
   });
-  StartConferenceButton->State().OnClick = [this](QObject* sender) { StartConferenceButtonClick(sender); };
-  StopConferenceButton->State().OnClick = [this](QObject* sender) { StopConferenceButtonClick(sender); };
   PrinterSettingsMenu->OnClick = [this](QObject* sender) { PrinterSettingsMenuClick(sender); };
   ConfigureMainDisplayMenu->OnClick = [this](QObject* sender) { ConfigureMainDisplayMenuClick(sender); };
   TestDelegateUnitsMenu->OnClick = [this](QObject* sender) { TestDelegateUnitsMenuClick(sender); };
   CameraSettingsMenu->OnClick = [this](QObject* sender) { CameraSettingsMenuClick(sender); };
-  StopConferenceButton->setEnabled(false);
 }
 
 void TMainForm::ReopenWindowsAsLeft() {
   if (settings_.StatusFormShown && !SoftwareStatusMenu->Checked()) SoftwareStatusMenuClick(nullptr);
   if (settings_.Registry_TeleconferenceFormShown && !TeleconferenceMenu->Checked()) TeleconferenceMenuClick(nullptr);
-}
-
-// ---- The timer's parts ----
-
-void TMainForm::UpdateFloorCommands() {
-  if (!engine_ || !EditSeatingForm || CloseAllowed) return;
-  const bool microphone = !engine_->IsMicrophoneActivationPending();
-  EditSeatingForm->ActivateMicrophoneMenu->setEnabled(microphone);
-  EditSeatingForm->ActivateMicrophonePopupMenu->setEnabled(microphone);
-  const bool speakerList = !engine_->IsSpeakerListPlacementPending();
-  EditSeatingForm->PlaceInSpeakerListMenu->setEnabled(speakerList);
-  EditSeatingForm->PlaceInSpeakerListPopupMenu->setEnabled(speakerList);
-  // Without a reply list the commands stay as the reply function left them.
-  if (engine_->IsReplyListPlacementPending()) {
-    EditSeatingForm->PlaceInReplyListMenu->setEnabled(false);
-    EditSeatingForm->PlaceInReplyListPopupMenu->setEnabled(false);
-  } else if (settings_.ReplyFunction == 0) {
-    EditSeatingForm->PlaceInReplyListMenu->setEnabled(true);
-    EditSeatingForm->PlaceInReplyListPopupMenu->setEnabled(true);
-  }
-}
-
-QString TMainForm::FormatSpeakingTimeText(std::int32_t speakingSecondsLeft, std::int32_t groupSecondsLeft) const {
-  return clockwork::SpeakingTimeText(DisplayForm ? DisplayForm->FooterShowSpeakerMode : 0, speakingSecondsLeft,
-                                     groupSecondsLeft);
-}
-
-void TMainForm::RefreshSpeakingTimes() {
-  if (Status().ConferenceState() != ConferenceStatus::kRunning) return;
-  if (DisplayForm && DisplayForm->FooterShowSpeakerMode != 0 && engine_) {
-    SpeakingTimeLeft channels[3];
-    SpeakingTimeLeft platform;
-    engine_->GetSpeakingTimesLeft(channels, platform);
-    const SpeakingTimeLeft* left[4] = {&channels[0], &channels[1], &channels[2], &platform};
-    for (int channel = 0; channel < 4; ++channel) {
-      TScLabel& time = DisplayForm->CurrentSpeakerTimeLabel(channel).Label();
-      if (DisplayForm->CurrentSpeakerLabel(channel).Label().Caption().empty())
-        time.SetCaption({});
-      else
-        time.SetCaption(FormatSpeakingTimeText(left[channel]->speaking, left[channel]->group).toStdString());
-    }
-  }
-  // The predefined-lists editor shows the groups' remaining time.
-  for (QWidget* window : QApplication::topLevelWidgets())
-    if (auto* lists = dynamic_cast<TDelegateListPreDefForm*>(window); lists && lists->isVisible())
-      lists->DLOrgDBGrid->update();
 }
 
 void TMainForm::RestartAttendanceReader(bool force) {

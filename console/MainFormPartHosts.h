@@ -47,7 +47,7 @@ class TMainForm::VotingHost final : public VotingTabHost {
   void CamerasToNeutral() override {
     if (CameraSettingForm) CameraSettingForm->MoveAllCamerasToNeutral();
   }
-  QString CurrentMatterText() const override { return form_.CurrentMatterText; }
+  QString CurrentMatterText() const override { return form_.agenda_->CurrentMatterText; }
 
  private:
   TMainForm& form_;
@@ -71,7 +71,7 @@ class TMainForm::ChannelsHost final : public ChannelAreaHost {
   explicit ChannelsHost(TMainForm& form) : form_(form) {}
   ConferenceController* Engine() const override { return form_.engine_; }
   bool PriorityUnitIsPlatformMicrophone() const override { return form_.settings_.UsePrioUnitAsPlatformMic; }
-  void SpeakingTimesChanged() override { form_.RefreshSpeakingTimes(); }
+  void SpeakingTimesChanged() override { form_.conference_->RefreshSpeakingTimes(); }
   void RepaintBatteryStatus() override { form_.Seating().RepaintBatteryStatus(); }
 
  private:
@@ -83,8 +83,8 @@ class TMainForm::BatteryHost final : public BatteryTabHost {
  public:
   explicit BatteryHost(TMainForm& form) : form_(form) {}
   bool VoteUnderWay() const override { return form_.VoteUnderWay && form_.VoteUnderWay(); }
-  QDateTime ClockNow() const override { return form_.ClockNow; }
-  void SetClockNow(const QDateTime& now) override { form_.ClockNow = now; }
+  QDateTime ClockNow() const override { return form_.conference_->ClockNow; }
+  void SetClockNow(const QDateTime& now) override { form_.conference_->ClockNow = now; }
   int TimerTicksPerSecond() const override {
     const int interval = form_.MainFormTimer->Interval();
     return 1000 / (interval > 0 ? interval : kTimerInterval);
@@ -92,6 +92,40 @@ class TMainForm::BatteryHost final : public BatteryTabHost {
   bool TabShown() const override {
     return form_.MainScPageControl->State().ActivePage() == &form_.DelegateBatteryTabSheet->State();
   }
+
+ private:
+  TMainForm& form_;
+};
+
+// What the audio tab reaches of the rest of the window.
+class TMainForm::AudioHost final : public AudioTabHost {
+ public:
+  explicit AudioHost(TMainForm& form) : form_(form) {}
+  TDM1* DataModule1() const override { return form_.dm1_.get(); }
+  bool ApplicationClosing() const override { return form_.ApplicationClosing; }
+  bool AudioSettingsProtected() const override { return form_.settings_.ProtectAudioVideoSettings; }
+  bool AskOperatorPassword() override { return form_.AskOperatorPassword(); }
+  bool CentralUnitAnswered() const override { return form_.CentralUnitStatus == CU_QUERY_OK; }
+
+ private:
+  TMainForm& form_;
+};
+
+// What the delegate list tab reaches of the rest of the window.
+class TMainForm::DelegateListHost final : public DelegateListTabHost {
+ public:
+  explicit DelegateListHost(TMainForm& form) : form_(form) {}
+  TDM1* DataModule1() const override { return form_.dm1_.get(); }
+  TableSession* Session() const override { return form_.session_.get(); }
+  ConferenceController* Engine() const override { return form_.engine_; }
+  bool DelegateListProtected() const override { return form_.settings_.ProtectDelegateDatabase; }
+  bool AskOperatorPassword() override { return form_.AskOperatorPassword(); }
+  int FeeAudience() const override { return form_.settings_.FeeAudience; }
+  int PrinterCount() const override { return form_.PrinterCount; }
+  bool ConferenceRunning() const override {
+    return form_.meeting_.Status().ConferenceState() == ConferenceStatus::kRunning;
+  }
+  QString TimeText() const override { return form_.meeting_.GetTimeText(); }
 
  private:
   TMainForm& form_;

@@ -37,7 +37,7 @@ const std::vector<QString> kAllBySeat{"Olsen", "Berg", "Nilsen", "Dahl", "Aas", 
 
 TEST_F(AfterVoteTest, TheThreeAutomaticFilesAreNamedAfterTheMatterAndOrderedAsTheirKind) {
   Start(Assembly());
-  Form().CurrentMatterText = QStringLiteral("Item 3: roads/bridges");
+  Form().Agenda().CurrentMatterText = QStringLiteral("Item 3: roads/bridges");
   RunVote();
   EXPECT_TRUE(boxes_.empty());
   const QString shortFile = File("Item 3_ roads_bridges - Short_1.rtf");
@@ -179,7 +179,7 @@ TEST_F(AfterVoteTest, TheExportCommandOrdersByNameOrSeatInEveryFormat) {
 
 TEST_F(AfterVoteTest, AClosedVoteAlwaysUsesTheClosedReports) {
   Start(Assembly());
-  Form().CurrentMatterText = QStringLiteral("Secret");
+  Form().Agenda().CurrentMatterText = QStringLiteral("Secret");
   RunVote(true);
   ASSERT_EQ(Form().Voting().VoteResultFilesWritten.size(), 3u);
   for (const QString& path : Form().Voting().VoteResultFilesWritten) {

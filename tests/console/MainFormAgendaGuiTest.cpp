@@ -56,11 +56,11 @@ class MainFormAgendaTest : public test::WindowTest {
   void StartConference() {
     Form().Status().SetConferenceState(ConferenceStatus::kRunning);
     DM1->AgendaTable.Last();
-    Form().MakeFirstMatterCurrent();
+    Form().Agenda().MakeFirstMatterCurrent();
   }
   void StopConference() {
     Form().Status().SetConferenceState(ConferenceStatus::kStopping);
-    Form().MakeCurrentMatter();
+    Form().Agenda().MakeCurrentMatter();
   }
   // The toolbar's widgets by name (their headers stay out of this unit).
   bool Enabled(const char* name) {
@@ -95,16 +95,16 @@ TEST_F(MainFormAgendaTest, TheFirstMatterIsCurrentAtTheStartWithOrWithoutItsNumb
     const std::int32_t opening = AddMatter("", "Opening", "Yes", "No");
     AddMatter("1", "Budget", "For", "Against");
     StartConference();
-    EXPECT_EQ(form.CurrentMatterID, opening);
-    EXPECT_EQ(form.CurrentMatterText, "Opening");
-    EXPECT_EQ(form.CurrentMatterYesText, "Yes");
+    EXPECT_EQ(form.Agenda().CurrentMatterID, opening);
+    EXPECT_EQ(form.Agenda().CurrentMatterText, "Opening");
+    EXPECT_EQ(form.Agenda().CurrentMatterYesText, "Yes");
 
-    form.NextAgendaMatterScToolButtonClick(nullptr);
+    form.Agenda().NextAgendaMatterScToolButtonClick(nullptr);
     const QString text = numbering ? "1. Budget" : "Budget";
-    EXPECT_EQ(form.CurrentMatterText, text);
-    EXPECT_EQ(form.CurrentMatterYesText, "For");
-    EXPECT_EQ(form.CurrentMatterNoText, "Against");
-    EXPECT_EQ(form.AgendaTabCurrentMatterScEdit->text(), text);
+    EXPECT_EQ(form.Agenda().CurrentMatterText, text);
+    EXPECT_EQ(form.Agenda().CurrentMatterYesText, "For");
+    EXPECT_EQ(form.Agenda().CurrentMatterNoText, "Against");
+    EXPECT_EQ(form.Agenda().AgendaTabCurrentMatterScEdit->text(), text);
     EXPECT_EQ(Panel4(), text);
     ASSERT_NE(DisplayForm, nullptr);
     EXPECT_EQ(Display(DisplayForm->VoteHeaderVoteMatterLabel()), text.toStdString());
@@ -126,28 +126,28 @@ TEST_F(MainFormAgendaTest, NextMatterAsksMovesOnStaysOnTheLastAndLeavesTheGridsR
   AddMatter("1", "Opening");
   AddMatter("2", "Budget");
   StartConference();
-  EXPECT_EQ(form.CurrentMatterText, "1. Opening");
+  EXPECT_EQ(form.Agenda().CurrentMatterText, "1. Opening");
   DM1->AgendaTable.Last();
 
   answer_ = kModalNo;  // declined: nothing changes
-  form.NextAgendaMatterScToolButtonClick(nullptr);
+  form.Agenda().NextAgendaMatterScToolButtonClick(nullptr);
   EXPECT_EQ(questions_, (std::vector<QString>{"Go to the next matter and activate it?"}));
   EXPECT_EQ(defaults_.back(), kModalYes);
-  EXPECT_EQ(form.CurrentMatterText, "1. Opening");
+  EXPECT_EQ(form.Agenda().CurrentMatterText, "1. Opening");
 
   answer_ = kModalYes;
-  form.NextAgendaMatterScToolButtonClick(nullptr);
-  EXPECT_EQ(form.CurrentMatterText, "2. Budget");
-  form.NextAgendaMatterScToolButtonClick(nullptr);
-  EXPECT_EQ(form.CurrentMatterText, "3. Closing");
-  form.NextAgendaMatterScToolButtonClick(nullptr);
-  EXPECT_EQ(form.CurrentMatterID, closing);
-  EXPECT_EQ(form.CurrentMatterText, "3. Closing");
+  form.Agenda().NextAgendaMatterScToolButtonClick(nullptr);
+  EXPECT_EQ(form.Agenda().CurrentMatterText, "2. Budget");
+  form.Agenda().NextAgendaMatterScToolButtonClick(nullptr);
+  EXPECT_EQ(form.Agenda().CurrentMatterText, "3. Closing");
+  form.Agenda().NextAgendaMatterScToolButtonClick(nullptr);
+  EXPECT_EQ(form.Agenda().CurrentMatterID, closing);
+  EXPECT_EQ(form.Agenda().CurrentMatterText, "3. Closing");
   EXPECT_EQ(Panel4(), "3. Closing");
   // The grid stayed on the row it was on.
   EXPECT_EQ(DM1->AgendaTable.RecNo(), 2);
   DM1->AgendaTable.First();
-  form.NextAgendaMatterScToolButtonClick(nullptr);
+  form.Agenda().NextAgendaMatterScToolButtonClick(nullptr);
   EXPECT_EQ(DM1->AgendaTable.RecNo(), 0);
 }
 
@@ -159,58 +159,58 @@ TEST_F(MainFormAgendaTest, MakeCurrentTakesTheGridsRowAndAnErasedCurrentMatterSt
   AddMatter("3", "Closing");
   StartConference();
   ASSERT_TRUE(DM1->AgendaTable.Locate("MatterID", budget));
-  form.MakeAgendaLineCurrentMatterScToolbarButtonClick(nullptr);
+  form.Agenda().MakeAgendaLineCurrentMatterScToolbarButtonClick(nullptr);
   EXPECT_EQ(questions_.back(), "Make the selected matter active?");
-  EXPECT_EQ(form.CurrentMatterText, "2. Budget");
+  EXPECT_EQ(form.Agenda().CurrentMatterText, "2. Budget");
 
   // The operator erases the current matter (asked with No the default).
-  form.RemoveAgendaLineScToolbarButtonClick(nullptr);
+  form.Agenda().RemoveAgendaLineScToolbarButtonClick(nullptr);
   EXPECT_EQ(questions_.back(), "Erase the record?");
   EXPECT_EQ(defaults_.back(), kModalNo);
   EXPECT_EQ(AgendaRows(), "1 Opening\n3 Closing\n");
-  form.NextAgendaMatterScToolButtonClick(nullptr);
-  EXPECT_EQ(form.CurrentMatterID, budget);
-  EXPECT_EQ(form.CurrentMatterText, "2. Budget");
+  form.Agenda().NextAgendaMatterScToolButtonClick(nullptr);
+  EXPECT_EQ(form.Agenda().CurrentMatterID, budget);
+  EXPECT_EQ(form.Agenda().CurrentMatterText, "2. Budget");
 
   // A declined erase keeps the row.
   answer_ = kModalNo;
-  form.RemoveAgendaLineScToolbarButtonClick(nullptr);
+  form.Agenda().RemoveAgendaLineScToolbarButtonClick(nullptr);
   EXPECT_EQ(AgendaRows(), "1 Opening\n3 Closing\n");
 }
 
 TEST_F(MainFormAgendaTest, AfterTheStopTheMatterIsEmptyEverywhereAndItsCommandsOff) {
   TMainForm& form = Form();
   AddMatter("1", "Budget", "For", "Against");
-  form.AgendaTabSheetShow(nullptr);
+  form.Agenda().AgendaTabSheetShow(nullptr);
   EXPECT_FALSE(Enabled("MakeAgendaLineCurrentMatterScToolbarButton"));  // no conference yet
   StartConference();
   EXPECT_TRUE(Enabled("MakeAgendaLineCurrentMatterScToolbarButton"));
   EXPECT_TRUE(Enabled("NextAgendaMatterScToolButton"));
 
   StopConference();
-  EXPECT_EQ(form.CurrentMatterID, 0);
-  EXPECT_TRUE(form.AgendaTabCurrentMatterScEdit->text().isEmpty());
+  EXPECT_EQ(form.Agenda().CurrentMatterID, 0);
+  EXPECT_TRUE(form.Agenda().AgendaTabCurrentMatterScEdit->text().isEmpty());
   EXPECT_TRUE(Panel4().isEmpty());
   EXPECT_EQ(Display(DisplayForm->VoteHeaderVoteMatterLabel()), "");
   EXPECT_EQ(Display(DisplayForm->MatterLabel()), "");
   EXPECT_FALSE(Enabled("MakeAgendaLineCurrentMatterScToolbarButton"));
   EXPECT_FALSE(Enabled("NextAgendaMatterScToolButton"));
   // The words stay for what the stop still reports.
-  EXPECT_EQ(form.CurrentMatterYesText, "For");
-  EXPECT_EQ(form.CurrentMatterNoText, "Against");
+  EXPECT_EQ(form.Agenda().CurrentMatterYesText, "For");
+  EXPECT_EQ(form.Agenda().CurrentMatterNoText, "Against");
 }
 
 TEST_F(MainFormAgendaTest, TheCommandsFollowTheAgendaThePrinterAndTheConference) {
   TMainForm& form = Form();
-  form.AgendaTabSheetShow(nullptr);
+  form.Agenda().AgendaTabSheetShow(nullptr);
   auto enabled = [&] {
     std::string s;
     for (const char* name : {"PrintAgendaScToolbarButton", "ExportAgendaScToolbarButton",
                              "AddAgendaLineScToolbarButton", "RemoveAgendaLineScToolbarButton",
                              "MakeAgendaLineCurrentMatterScToolbarButton", "NextAgendaMatterScToolButton"})
       s += Enabled(name) ? '1' : '0';
-    s += form.NewMatterPopupMenu->isEnabled() ? '1' : '0';
-    s += form.EraseMatterPopupMenu->isEnabled() ? '1' : '0';
+    s += form.Agenda().NewMatterPopupMenu->isEnabled() ? '1' : '0';
+    s += form.Agenda().EraseMatterPopupMenu->isEnabled() ? '1' : '0';
     return s;
   };
   EXPECT_EQ(enabled(), "00100010");  // empty agenda
@@ -218,10 +218,10 @@ TEST_F(MainFormAgendaTest, TheCommandsFollowTheAgendaThePrinterAndTheConference)
   AddMatter("1", "Budget");
   EXPECT_EQ(enabled(), "11110011");
   form.Status().SetConferenceState(ConferenceStatus::kRunning);
-  form.UpdateAgendaButtons();
+  form.Agenda().UpdateAgendaButtons();
   EXPECT_EQ(enabled(), "11111111");
   form.PrinterCount = 0;
-  form.UpdateAgendaButtons();
+  form.Agenda().UpdateAgendaButtons();
   EXPECT_EQ(enabled(), "01111111");
   // A delete updates them too.
   DM1->AgendaTable.Delete();
@@ -231,17 +231,17 @@ TEST_F(MainFormAgendaTest, TheCommandsFollowTheAgendaThePrinterAndTheConference)
 
 TEST_F(MainFormAgendaTest, AddAndEnterStoreANewMatterCtrlDeleteErasesIt) {
   TMainForm& form = Form();
-  form.AgendaTabSheetShow(nullptr);
-  form.AddAgendaLineScToolbarButtonClick(nullptr);
+  form.Agenda().AgendaTabSheetShow(nullptr);
+  form.Agenda().AddAgendaLineScToolbarButtonClick(nullptr);
   ASSERT_EQ(DM1->AgendaTable.GetState(), Table::State::Insert);
   DM1->AgendaTable.SetFieldValue("Matter", QStringLiteral("Budget"));
   int key = Qt::Key_Return;
-  form.AgendaDBGridKeyDown(nullptr, key, Qt::NoModifier);
+  form.Agenda().AgendaDBGridKeyDown(nullptr, key, Qt::NoModifier);
   EXPECT_EQ(key, 0);
   EXPECT_EQ(DM1->AgendaTable.GetState(), Table::State::Browse);
   EXPECT_EQ(AgendaRows(), " Budget\n");
   key = Qt::Key_Delete;
-  form.AgendaDBGridKeyDown(nullptr, key, Qt::ControlModifier);
+  form.Agenda().AgendaDBGridKeyDown(nullptr, key, Qt::ControlModifier);
   EXPECT_EQ(key, 0);
   EXPECT_EQ(questions_, (std::vector<QString>{"Erase the record?"}));
   EXPECT_EQ(AgendaRows(), "");
@@ -250,12 +250,12 @@ TEST_F(MainFormAgendaTest, AddAndEnterStoreANewMatterCtrlDeleteErasesIt) {
 TEST_F(MainFormAgendaTest, AnEraseTheLockedTableRefusesIsShownAndKeepsTheRow) {
   TMainForm& form = Form();
   AddMatter("1", "Budget");
-  form.AgendaTabSheetShow(nullptr);
+  form.Agenda().AgendaTabSheetShow(nullptr);
   // Another program holds the agenda's file.
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open((form.Folders()->DatabaseFolder / "Agenda.db").c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-  form.RemoveAgendaLineScToolbarButtonClick(nullptr);
+  form.Agenda().RemoveAgendaLineScToolbarButtonClick(nullptr);
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
   ASSERT_EQ(questions_.size(), 2u);
@@ -269,12 +269,12 @@ TEST_F(MainFormAgendaTest, AnEraseTheLockedTableRefusesIsShownAndKeepsTheRow) {
 TEST_F(MainFormAgendaTest, AColumnWidthFollowsItsFieldWhereverTheColumnStands) {
   {
     TMainForm& form = Form();
-    form.AgendaTabSheetShow(nullptr);
-    std::vector<TScGridColumn> columns = form.AgendaDBGrid->State().Columns();
+    form.Agenda().AgendaTabSheetShow(nullptr);
+    std::vector<TScGridColumn> columns = form.Agenda().AgendaDBGrid->State().Columns();
     ASSERT_EQ(columns.size(), 5u);
     for (TScGridColumn& c : columns) c.width = c.fieldName == "Matter" ? 333 : 44;
-    form.AgendaDBGrid->State().SetColumns(columns);
-    form.AgendaTabSheetHide(nullptr);
+    form.Agenda().AgendaDBGrid->State().SetColumns(columns);
+    form.Agenda().AgendaTabSheetHide(nullptr);
   }
   EXPECT_EQ(ReadRegistryInteger(std::string(EditAgendaFieldWidthValueName) + "Matter", 0), 333);
   TearDown();
@@ -283,14 +283,14 @@ TEST_F(MainFormAgendaTest, AColumnWidthFollowsItsFieldWhereverTheColumnStands) {
   ASSERT_TRUE(OpenSettingsRegistry(home_ / "QVControl.reg", error)) << error;
   OpenedSettingsRegistry().WriteString(std::string(EditAgendaFieldWidthValueName) + "MatterID", "wide");
   TMainForm& form = Form();
-  form.AgendaTabSheetShow(nullptr);
-  std::vector<TScGridColumn> columns = form.AgendaDBGrid->State().Columns();
+  form.Agenda().AgendaTabSheetShow(nullptr);
+  std::vector<TScGridColumn> columns = form.Agenda().AgendaDBGrid->State().Columns();
   // The matter's column moved to the front.
   std::rotate(columns.begin(), columns.begin() + 2, columns.end());
   for (TScGridColumn& c : columns) c.width = 10;
-  form.AgendaDBGrid->State().SetColumns(columns);
-  form.LoadAgendaColumnWidths();
-  columns = form.AgendaDBGrid->State().Columns();
+  form.Agenda().AgendaDBGrid->State().SetColumns(columns);
+  form.Agenda().LoadAgendaColumnWidths();
+  columns = form.Agenda().AgendaDBGrid->State().Columns();
   EXPECT_EQ(columns[0].fieldName, "Matter");
   EXPECT_EQ(columns[0].width, 333);
   for (const TScGridColumn& c : columns)
@@ -306,16 +306,16 @@ TEST_F(MainFormAgendaTest, ADamagedRowIsShownAndMadeCurrentWithoutAnID) {
   test::SqlScript(
       form.Folders()->DatabaseFolder / "Agenda.db",
       "INSERT INTO Agenda (MatterID, MatterOrderNumber, Matter) VALUES (-4, 1, '" + std::string(300, 'M') + "\r\nX');");
-  form.AgendaTabSheetShow(nullptr);
+  form.Agenda().AgendaTabSheetShow(nullptr);
   ASSERT_EQ(DM1->AgendaTable.RecordCount(), 2);
-  form.AgendaDBGrid->grab();  // painted without a fault
+  form.Agenda().AgendaDBGrid->grab();  // painted without a fault
   StartConference();
-  EXPECT_EQ(form.CurrentMatterID, 0);
-  EXPECT_TRUE(form.CurrentMatterText.startsWith("1. MMM"));
-  EXPECT_FALSE(form.CurrentMatterText.contains('\n'));
+  EXPECT_EQ(form.Agenda().CurrentMatterID, 0);
+  EXPECT_TRUE(form.Agenda().CurrentMatterText.startsWith("1. MMM"));
+  EXPECT_FALSE(form.Agenda().CurrentMatterText.contains('\n'));
   // Without an ID there is no next matter to find.
-  form.NextAgendaMatterScToolButtonClick(nullptr);
-  EXPECT_EQ(form.CurrentMatterID, 0);
+  form.Agenda().NextAgendaMatterScToolButtonClick(nullptr);
+  EXPECT_EQ(form.Agenda().CurrentMatterID, 0);
   form.Status().SetConferenceState(ConferenceStatus::kNotStarted);
 }
 
@@ -327,7 +327,7 @@ TEST_F(MainFormAgendaTest, APrintWithoutAChosenPrinterPrintsNothingAndKeepsTheRo
   AddMatter("1", "Opening");
   AddMatter("2", "Budget");
   DM1->AgendaTable.First();
-  form.PrintAgendaScToolbarButtonClick(nullptr);
+  form.Agenda().PrintAgendaScToolbarButtonClick(nullptr);
   EXPECT_TRUE(questions_.empty());
   EXPECT_EQ(reports::AgendaReport, nullptr);
   EXPECT_EQ(DM1->AgendaTable.RecNo(), 0);
@@ -347,7 +347,7 @@ TEST_F(MainFormAgendaTest, ExportWritesTheAgendaAsRichTextAndKeepsTheGridsRow) {
   AddMatter("1", "Opening");
   AddMatter("2", "Budget");
   DM1->AgendaTable.Last();
-  form.ExportAgendaScToolbarButtonClick(nullptr);
+  form.Agenda().ExportAgendaScToolbarButtonClick(nullptr);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].filter, "Rich Text (*.RTF)|*.RTF");
   QFile rtf(QString::fromStdString(file.string()));

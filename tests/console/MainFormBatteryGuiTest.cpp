@@ -117,7 +117,7 @@ TEST_F(MainFormBatteryTest, AReportIsStoredInItsSeatsRowAndShownWithItsAge) {
   EXPECT_EQ(Cell("DUBatteryLevel", 0), "50%");
   EXPECT_EQ(Cell("BatteryLevelUpdateTime", 0), "00:00");
   // Ninety minutes and a half later by the window's clock.
-  form_->ClockNow = form_->ClockNow.addSecs(90 * 60 + 30);
+  form_->Conference().ClockNow = form_->Conference().ClockNow.addSecs(90 * 60 + 30);
   EXPECT_EQ(Cell("BatteryLevelUpdateTime", 0), "01:30");
 
   // A unit without a seat is neither stored nor shown.
@@ -314,7 +314,7 @@ TEST_F(MainFormBatteryTest, BothTabsByNameAtTheWindowsDesignedSize) {
     QWidget* bottom;
     const char* file;
   } tabs[] = {
-      {form_->AgendaTabSheet, form_->AgendaDBGrid, "MainFormAgenda.png"},
+      {form_->AgendaTabSheet, form_->Agenda().AgendaDBGrid, "MainFormAgenda.png"},
       {form_->AgendaTabSheet, form_->findChild<QWidget*>("AgendaTabCurrentMatterLabel"), "MainFormAgenda.png"},
       {form_->AgendaTabSheet, form_->findChild<QWidget*>("NextAgendaMatterScToolButton"), "MainFormAgenda.png"},
       {form_->DelegateBatteryTabSheet, form_->findChild<QWidget*>("BatteryStatusReplaceUnitScLabel"),

@@ -84,7 +84,7 @@ class MainFormConferenceTest : public test::WindowTest {
   // The window and its windows, on the meeting clock.
   void Open() {
     OpenWindow();
-    form_->MeetingClock = &clock_;
+    form_->Conference().MeetingClock = &clock_;
     ASSERT_NE(DM1, nullptr);
   }
   std::string Boxes() const {
@@ -132,8 +132,8 @@ class MainFormConferenceTest : public test::WindowTest {
     }
     return lines;
   }
-  void Start() { form_->StartConferenceButtonClick(nullptr); }
-  void Stop() { form_->StopConferenceButtonClick(nullptr); }
+  void Start() { form_->Conference().StartConferenceButtonClick(nullptr); }
+  void Stop() { form_->Conference().StopConferenceButtonClick(nullptr); }
   // n ticks of the 100 ms timer, the meeting clock going with them.
   void Timer(int ticks) {
     for (int i = 0; i < ticks; ++i) {
@@ -180,32 +180,32 @@ TEST_F(MainFormConferenceTest, StartAndStopWriteTheirTimesEventsAndStatus) {
   Start();
   EXPECT_EQ(questions_, QStringList{"Start conference?"});
   EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kRunning);
-  EXPECT_EQ(form_->StartTime, QTime(23, 50, 0));
-  EXPECT_TRUE(form_->StartTimeEdit->isEnabled());
-  EXPECT_EQ(form_->StartTimeEdit->text(), timetexts::TimeText(QTime(23, 50, 0)));
-  EXPECT_TRUE(form_->ConferenceTimeScEdit->isEnabled());
-  EXPECT_EQ(form_->ConferenceTimeScEdit->text(), "00:00");
+  EXPECT_EQ(form_->Conference().StartTime, QTime(23, 50, 0));
+  EXPECT_TRUE(form_->Conference().StartTimeEdit->isEnabled());
+  EXPECT_EQ(form_->Conference().StartTimeEdit->text(), timetexts::TimeText(QTime(23, 50, 0)));
+  EXPECT_TRUE(form_->Conference().ConferenceTimeScEdit->isEnabled());
+  EXPECT_EQ(form_->Conference().ConferenceTimeScEdit->text(), "00:00");
   EXPECT_EQ(Panel(3), "Conference started");
 
   ownTime_ = QTime(0, 20, 29);
   Stop();
   EXPECT_EQ(questions_.back(), "Stop conference?");
-  EXPECT_EQ(form_->StopTime, QTime(0, 20, 29));
-  EXPECT_EQ(form_->ConferenceMinutes, 30);
+  EXPECT_EQ(form_->Conference().StopTime, QTime(0, 20, 29));
+  EXPECT_EQ(form_->Conference().ConferenceMinutes, 30);
   EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kNotStarted);
   EXPECT_EQ(Panel(3), "Ready to start");
   // The reset leaves the times at zero and the clock at "00:00", all off.
-  EXPECT_FALSE(form_->StartTimeEdit->isEnabled());
-  EXPECT_FALSE(form_->StopTimeEdit->isEnabled());
-  EXPECT_FALSE(form_->ConferenceTimeScEdit->isEnabled());
-  EXPECT_EQ(form_->ConferenceTimeScEdit->text(), "00:00");
+  EXPECT_FALSE(form_->Conference().StartTimeEdit->isEnabled());
+  EXPECT_FALSE(form_->Conference().StopTimeEdit->isEnabled());
+  EXPECT_FALSE(form_->Conference().ConferenceTimeScEdit->isEnabled());
+  EXPECT_EQ(form_->Conference().ConferenceTimeScEdit->text(), "00:00");
 
   // 30 seconds more count as a whole minute.
   ownTime_.reset();
   Start();
   ownTime_ = QTime(0, 20, 30);
   Stop();
-  EXPECT_EQ(form_->ConferenceMinutes, 31);
+  EXPECT_EQ(form_->Conference().ConferenceMinutes, 31);
 
   EXPECT_EQ(EventLines(), (std::vector<std::string>{"1 Normal Conference started", "2 Normal Conference stopped",
                                                     "1 Normal Conference started", "2 Normal Conference stopped"}));
@@ -216,13 +216,13 @@ TEST_F(MainFormConferenceTest, ACancelledTimeQuestionChangesNothing) {
   cancelTime_ = true;
   Start();
   EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kNotStarted);
-  EXPECT_FALSE(form_->StartTimeEdit->isEnabled());
+  EXPECT_FALSE(form_->Conference().StartTimeEdit->isEnabled());
   cancelTime_ = false;
   Start();
   cancelTime_ = true;
   Stop();
   EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kRunning);
-  EXPECT_FALSE(form_->StopTimeEdit->isEnabled());
+  EXPECT_FALSE(form_->Conference().StopTimeEdit->isEnabled());
   EXPECT_EQ(EventLines(), std::vector<std::string>{"1 Normal Conference started"});
 }
 
@@ -232,23 +232,23 @@ TEST_F(MainFormConferenceTest, TheConferenceClockRunsAcrossMidnightAndPastADay) 
   Start();
   // The first step comes 6 seconds after the start, then every 15 seconds.
   Timer(59);
-  EXPECT_EQ(form_->ConferenceTimeScEdit->text(), "00:00");
+  EXPECT_EQ(form_->Conference().ConferenceTimeScEdit->text(), "00:00");
   clock_.Advance(std::chrono::minutes(30) + 30s);  // 00:20:36 the next day
   Timer(1);
-  EXPECT_EQ(form_->ConferenceTimeScEdit->text(), "00:30");
-  EXPECT_EQ(form_->ClockTicksLeft, 150);
+  EXPECT_EQ(form_->Conference().ConferenceTimeScEdit->text(), "00:30");
+  EXPECT_EQ(form_->Conference().ClockTicksLeft, 150);
   clock_.Advance(25s);
   Timer(149);
-  EXPECT_EQ(form_->ConferenceTimeScEdit->text(), "00:30") << "no step between the 15-second marks";
+  EXPECT_EQ(form_->Conference().ConferenceTimeScEdit->text(), "00:30") << "no step between the 15-second marks";
   Timer(1);
-  EXPECT_EQ(form_->ConferenceTimeScEdit->text(), "00:31");
+  EXPECT_EQ(form_->Conference().ConferenceTimeScEdit->text(), "00:31");
   clock_.Advance(std::chrono::hours(25) + std::chrono::minutes(29));
   Timer(150);
-  EXPECT_EQ(form_->ConferenceTimeScEdit->text(), "26:00");
+  EXPECT_EQ(form_->Conference().ConferenceTimeScEdit->text(), "26:00");
   // After the stop the clock keeps the reset's "00:00".
   Stop();
   Timer(300);
-  EXPECT_EQ(form_->ConferenceTimeScEdit->text(), "00:00");
+  EXPECT_EQ(form_->Conference().ConferenceTimeScEdit->text(), "00:00");
 }
 
 TEST_F(MainFormConferenceTest, ArrivalAndDepartureRowsAreWrittenOnlyForPresentSeats) {
@@ -267,7 +267,7 @@ TEST_F(MainFormConferenceTest, ArrivalAndDepartureRowsAreWrittenOnlyForPresentSe
   ownTime_ = QTime(9, 0, 0);
   Start();
   const std::string a = std::to_string(anna), e = std::to_string(eva);
-  const QString nine = form_->StartTimeEdit->text();
+  const QString nine = form_->Conference().StartTimeEdit->text();
   EXPECT_EQ(DelegateLog(),
             a + "|1|Arrived|" + nine.toStdString() + "\n" + e + "|3|Arrived|" + nine.toStdString() + "\n");
 
@@ -300,10 +300,10 @@ TEST_F(MainFormConferenceTest, ArrivalAndDepartureRowsAreWrittenOnlyForPresentSe
 TEST_F(MainFormConferenceTest, AnEmptyAgendaClearsTheCurrentMatterAndAFilledOneMakesItsFirst) {
   Open();
   std::vector<std::string> calls;
-  form_->Hooks.MakeCurrentMatter = [&] {
+  form_->Conference().Hooks.MakeCurrentMatter = [&] {
     calls.push_back("make " + DM1->AgendaTable.FieldByName("Matter").toString().toStdString());
   };
-  form_->Hooks.ClearCurrentMatter = [&] { calls.push_back("clear"); };
+  form_->Conference().Hooks.ClearCurrentMatter = [&] { calls.push_back("clear"); };
   Start();
   Stop();
   EXPECT_EQ(calls, (std::vector<std::string>{"clear", "clear"}));
@@ -323,10 +323,10 @@ TEST_F(MainFormConferenceTest, ControlsFollowTheConferenceState) {
   Open();
   form_->CentralUnitStatus = CU_QUERY_OK;
   bool voteModeButton = false;
-  form_->Hooks.EnableStartVoteMode = [&](bool on) { voteModeButton = on; };
+  form_->Conference().Hooks.EnableStartVoteMode = [&](bool on) { voteModeButton = on; };
   auto controls = [&] {
-    return std::vector<bool>{form_->StartConferenceButton->isEnabled(),
-                             form_->StopConferenceButton->isEnabled(),
+    return std::vector<bool>{form_->Conference().StartConferenceButton->isEnabled(),
+                             form_->Conference().StopConferenceButton->isEnabled(),
                              form_->ControlRollCallMenu->Enabled(),
                              form_->ShowRollCallButton->isEnabled(),
                              voteModeButton,
@@ -335,13 +335,13 @@ TEST_F(MainFormConferenceTest, ControlsFollowTheConferenceState) {
                              form_->ManageDatabaseMenu->Enabled(),
                              form_->TestDelegateUnitsMenu->Enabled()};
   };
-  form_->ApplyConferenceControls();
+  form_->Conference().ApplyConferenceControls();
   // No seats yet: nothing to test.
   EXPECT_EQ(controls(), (std::vector<bool>{true, false, true, true, false, true, true, true, false}));
   AddSeat(1, 1001, AddDelegate("Anna", "Berg"));
   DM3->RebuildSeatInformation();
   ASSERT_GT(DM3->SeatInfoWorkTable.RecordCount(), 0);
-  form_->UpdateTestDelegateUnitsMenu();
+  form_->Conference().UpdateTestDelegateUnitsMenu();
   EXPECT_TRUE(form_->TestDelegateUnitsMenu->Enabled());
   Start();
   EXPECT_EQ(controls(), (std::vector<bool>{false, true, false, false, true, false, false, false, false}));
@@ -353,7 +353,7 @@ TEST_F(MainFormConferenceTest, AStopInVoteModeAsksFirstAndNoChangesNothing) {
   Open();
   Start();
   int leftVoteMode = 0;
-  form_->Hooks.StopVoteMode = [&] {
+  form_->Conference().Hooks.StopVoteMode = [&] {
     ++leftVoteMode;
     form_->Status().SetVoteModeActive(false);
   };
@@ -385,7 +385,7 @@ TEST_F(MainFormConferenceTest, TheMicrophoneWaitEndsAfterFiveSecondsOfTheMeeting
   const std::uint32_t before = clock_.TickCount();
   int asked = 0;
   // A microphone that never goes off; the meeting clock moves as time would.
-  form_->Hooks.MicrophonesOn = [&] {
+  form_->Conference().Hooks.MicrophonesOn = [&] {
     ++asked;
     clock_.Advance(100ms);
     return true;
@@ -396,7 +396,7 @@ TEST_F(MainFormConferenceTest, TheMicrophoneWaitEndsAfterFiveSecondsOfTheMeeting
   // Fifty looks, one per 100 ms of the meeting's clock: the clock ended the
   // wait, not the wall's bound behind it.
   EXPECT_EQ(asked, 50);
-  EXPECT_EQ(form_->ChannelOffWaitTicks, 0);
+  EXPECT_EQ(form_->Conference().ChannelOffWaitTicks, 0);
 }
 
 TEST_F(MainFormConferenceTest, TheEnginesQueuedCallsArriveDuringTheMicrophoneWaitAndAfterIt) {
@@ -414,7 +414,7 @@ TEST_F(MainFormConferenceTest, TheEnginesQueuedCallsArriveDuringTheMicrophoneWai
       ++calls;
     }
   } receiver;
-  form_->Hooks.MicrophonesOn = [&] {
+  form_->Conference().Hooks.MicrophonesOn = [&] {
     clock_.Advance(1ms);
     return receiver.on;
   };
@@ -428,7 +428,7 @@ TEST_F(MainFormConferenceTest, TheEnginesQueuedCallsArriveDuringTheMicrophoneWai
   // A stop that waited its full bound leaves the queue delivering.
   Start();
   receiver.on = true;
-  form_->Hooks.MicrophonesOn = [&] {
+  form_->Conference().Hooks.MicrophonesOn = [&] {
     clock_.Advance(100ms);
     return true;
   };
@@ -446,7 +446,7 @@ TEST_F(MainFormConferenceTest, TheTickAsksForVoteProgressAndTimesTheUnitTestOnce
   form_->HandlePeriodicTick();
   EXPECT_FALSE(rig.Engine().VoteProgressWanted.load()) << "not in vote mode";
   int blinks = 0;
-  form_->Hooks.BlinkVoteSeatPicture = [&] { ++blinks; };
+  form_->Conference().Hooks.BlinkVoteSeatPicture = [&] { ++blinks; };
   form_->Status().SetVoteModeActive(true);
   for (int i = 0; i < 3; ++i) {
     rig.Engine().VoteProgressWanted = false;
@@ -631,7 +631,7 @@ TEST_F(MainFormConferenceTest, EverySecondTheFooterShowsTheSpeakersTimesLeftByIt
   form_->AttachEngine(&rig.Engine());
   form_->MainFormTimer->SetEnabled(false);
   int seconds = 0;
-  form_->Hooks.CountSpeakingSecond = [&] { ++seconds; };
+  form_->Conference().Hooks.CountSpeakingSecond = [&] { ++seconds; };
   Start();
   DisplayForm->CurrentSpeakerLabel(0).Label().SetCaption("Anna Berg");
   DisplayForm->CurrentSpeakerTimeLabel(1).Label().SetCaption("stale");
@@ -733,7 +733,7 @@ TEST_F(MainFormConferenceTest, GroupTimesGoToTheEngineOnlyWithTheSettingAndLeave
     Start();
     EXPECT_EQ(rig.Engine().GetGroupTimeLeft("Alpha") >= 0, use);
     EXPECT_EQ(rig.Engine().GetGroupTimeLeft("Beta"), -1) << "no group time, no limit";
-    form_->Hooks.MicrophonesOn = [] { return false; };
+    form_->Conference().Hooks.MicrophonesOn = [] { return false; };
     Stop();
     EXPECT_EQ(rig.Engine().GetGroupTimeLeft("Alpha"), -1);
     form_->AttachEngine(nullptr);
@@ -796,7 +796,7 @@ TEST_F(MainFormConferenceTest, OnTheCentralUnitsSessionTheQueuesTickReachesTheWi
   qunsetenv("VANDREL_PORT_COM1");
   ASSERT_EQ(form_->CentralUnitStatus, CU_QUERY_OK);
   VCLSynchThread& calls = form_->CentralUnit()->Core().Calls();
-  EXPECT_TRUE(form_->PeriodicTickStarted);
+  EXPECT_TRUE(form_->Conference().PeriodicTickStarted);
   EXPECT_TRUE(calls.TickTimer().isActive()) << "started with the roll-call window";
   form_->CentralUnit()->EndStartup();
   // In vote mode each tick asks the engine for a progress update.

@@ -185,11 +185,11 @@ TEST_F(MainFormTest, ConstructionLeavesTheStartupStateItsOrderGives) {
   EXPECT_EQ(form.MainScPageControl->State().ActivePage(), &form.SpeakerListTabSheet->State());
   EXPECT_EQ(form.ConferenceStatusPanel[1]->Pane().Caption(), "0 in speaker list");
   EXPECT_EQ(form.ConferenceStatusPanel[4]->Pane().Caption(), "");
-  EXPECT_EQ(form.ConferenceTimeScEdit->text(), "00:00");
-  EXPECT_TRUE(form.ConferenceTimeScEdit->State().ReadOnly());
+  EXPECT_EQ(form.Conference().ConferenceTimeScEdit->text(), "00:00");
+  EXPECT_TRUE(form.Conference().ConferenceTimeScEdit->State().ReadOnly());
   EXPECT_EQ(form.MainFormTimer->Interval(), 100);
-  EXPECT_EQ(form.ClockTicksLeft, 150);
-  EXPECT_EQ(form.SecondTicksLeft, 10);
+  EXPECT_EQ(form.Conference().ClockTicksLeft, 150);
+  EXPECT_EQ(form.Conference().SecondTicksLeft, 10);
   EXPECT_EQ(form.Lists().SpeakerListLockedCaptionText, "Speaker list (Locked):");
   EXPECT_EQ(form.Lists().ReplyListLockedCaptionText, "Reply list (Locked):");
   EXPECT_EQ(form.Voting().VoteControlResultViewDuringScComboBox->State().Count(), 5);
@@ -338,10 +338,14 @@ TEST_F(MainFormTest, CentralUnitControlsFollowTheQueryAndTheConference) {
   // No central unit session yet: the query finds no contact.
   EXPECT_EQ(form.CentralUnitStatus, CU_QUERY_NO_CONTACT);
   auto enabled = [&] {
-    return std::vector<bool>{form.SoftwareStatusMenu->Enabled(),      form.TelephoneScToolbarButton->isEnabled(),
-                             form.SystemAudioTabSheet->isEnabled(),   form.VotingTabSheet->isEnabled(),
-                             form.StartConferenceButton->isEnabled(), form.ShowRollCallButton->isEnabled(),
-                             form.ControlRollCallMenu->Enabled(),     form.TestDelegateUnitsMenu->Enabled()};
+    return std::vector<bool>{form.SoftwareStatusMenu->Enabled(),
+                             form.TelephoneScToolbarButton->isEnabled(),
+                             form.SystemAudioTabSheet->isEnabled(),
+                             form.VotingTabSheet->isEnabled(),
+                             form.Conference().StartConferenceButton->isEnabled(),
+                             form.ShowRollCallButton->isEnabled(),
+                             form.ControlRollCallMenu->Enabled(),
+                             form.TestDelegateUnitsMenu->Enabled()};
   };
   EXPECT_EQ(enabled(), std::vector<bool>(8, false));
   EXPECT_FALSE(form.SystemAudioTabSheet->State().TabEnabled());
@@ -597,9 +601,11 @@ TEST_F(MainFormTest, TheWindowAtItsDesignedSize) {
   }
   EXPECT_EQ(form.ConferenceStatusBar->geometry().bottom(), form.height() - 1);
   // The conference row sits centred and in order.
-  EXPECT_LT(form.StartConferenceButton->geometry().right(), form.StartTimeCaptionLabel->geometry().left());
-  EXPECT_LT(form.StopTimeEdit->geometry().right(), form.ConferenceTimeLabel->geometry().left());
-  EXPECT_LE(form.ConferenceTimeScEdit->geometry().right(), w);
+  EXPECT_LT(form.Conference().StartConferenceButton->geometry().right(),
+            form.Conference().StartTimeCaptionLabel->geometry().left());
+  EXPECT_LT(form.Conference().StopTimeEdit->geometry().right(),
+            form.Conference().ConferenceTimeLabel->geometry().left());
+  EXPECT_LE(form.Conference().ConferenceTimeScEdit->geometry().right(), w);
   // Four status panels of 15 % each.
   EXPECT_EQ(form.ConferenceStatusPanel[0]->width(), static_cast<int>(w * 0.15));
   const std::filesystem::path folder = test::BinDir().parent_path() / "test-artefacts";

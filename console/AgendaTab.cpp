@@ -1,5 +1,4 @@
-// The main window's agenda tab: the agenda grid, the current matter and the
-// commands that add, erase, print and export matters.
+#include "console/AgendaTab.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -8,16 +7,16 @@
 
 #include "console/AgendaMatters.h"
 #include "console/GridColumnWidths.h"
-#include "console/MainForm.h"
+#include "console/MainFormSettings.h"
 #include "controls/ScDBGridWidget.h"
 #include "controls/ScEditWidget.h"
 #include "controls/ScLabel.h"
 #include "controls/ScPageControlWidget.h"
-#include "controls/ScStatusPane.h"
 #include "controls/ScToolButton.h"
 #include "controls/ScToolbar.h"
 #include "controls/ScToolbarButton.h"
 #include "database/DataModule1.h"
+#include "engine/ConferenceStatus.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
 #include "platform/os/DialogService.h"
@@ -59,8 +58,22 @@ std::string AgendaButtonCaption(int id) { return LoadStr(id).remove(QLatin1Char(
 
 }  // namespace
 
-void TMainForm::CreateAgendaComponents() {
-  AgendaTabScToolbar = new TScToolbarWidget(AgendaTabSheet, QStringLiteral("AgendaTabScToolbar"));
+AgendaTab::AgendaTab(QWidget* owner, TScTabSheetWidget* sheet, AgendaTabHost& host)
+    : owner_(owner), sheet_(sheet), host_(host) {
+  CreateComponents();
+}
+
+AgendaTab::~AgendaTab() {
+  // The window's children outlive its parts: a page hidden or a column
+  // entered while they are taken down must not reach here.
+  sheet_->State().OnShow = nullptr;
+  sheet_->State().OnHide = nullptr;
+  AgendaDBGrid->OnKeyDown = nullptr;
+  AgendaDBGrid->State().OnColEnter = nullptr;
+}
+
+void AgendaTab::CreateComponents() {
+  AgendaTabScToolbar = new TScToolbarWidget(sheet_, QStringLiteral("AgendaTabScToolbar"));
   auto toolButton = [this](const char* name) {
     auto* button = new TScToolbarButtonWidget(AgendaTabScToolbar, QString::fromLatin1(name));
     button->resize(80, 28);
@@ -82,7 +95,7 @@ void TMainForm::CreateAgendaComponents() {
   NextAgendaMatterScToolButton->Button().SetHeight(28);
   NextAgendaMatterScToolButton->resize(210, 28);
 
-  auto* matterRow = new QWidget(AgendaTabSheet);
+  auto* matterRow = new QWidget(sheet_);
   AgendaTabCurrentMatterLabel = new TScLabelWidget(matterRow, QStringLiteral("AgendaTabCurrentMatterLabel"));
   AgendaTabCurrentMatterScEdit = new TScEdit(matterRow, QStringLiteral("AgendaTabCurrentMatterScEdit"));
   AgendaTabCurrentMatterScEdit->State().SetReadOnly(true);
@@ -92,27 +105,27 @@ void TMainForm::CreateAgendaComponents() {
   row->addWidget(AgendaTabCurrentMatterLabel);
   row->addWidget(AgendaTabCurrentMatterScEdit, 1);
 
-  AgendaDBGrid = new TScDBGridWidget(AgendaTabSheet, QStringLiteral("AgendaDBGrid"));
+  AgendaDBGrid = new TScDBGridWidget(sheet_, QStringLiteral("AgendaDBGrid"));
   AgendaDBGrid->OnKeyDown = [this](QObject* sender, int& key, Qt::KeyboardModifiers shift) {
     AgendaDBGridKeyDown(sender, key, shift);
   };
   AgendaDBGrid->State().OnColEnter = [this](QObject* sender) { AgendaDBGridColEnter(sender); };
 
-  AgendaPopupMenu = new QMenu(this);
+  AgendaPopupMenu = new QMenu(owner_);
   AgendaPopupMenu->setObjectName(QStringLiteral("AgendaPopupMenu"));
   NewMatterPopupMenu = AgendaPopupMenu->addAction(QString());
   NewMatterPopupMenu->setObjectName(QStringLiteral("NewMatterPopupMenu"));
   EraseMatterPopupMenu = AgendaPopupMenu->addAction(QString());
   EraseMatterPopupMenu->setObjectName(QStringLiteral("EraseMatterPopupMenu"));
   AgendaDBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(AgendaDBGrid, &QWidget::customContextMenuRequested, this,
+  QObject::connect(AgendaDBGrid, &QWidget::customContextMenuRequested, owner_,
                    [this](const QPoint& at) { AgendaPopupMenu->popup(AgendaDBGrid->mapToGlobal(at)); });
-  QObject::connect(NewMatterPopupMenu, &QAction::triggered, this,
+  QObject::connect(NewMatterPopupMenu, &QAction::triggered, owner_,
                    [this] { AddAgendaLineScToolbarButtonClick(nullptr); });
-  QObject::connect(EraseMatterPopupMenu, &QAction::triggered, this,
+  QObject::connect(EraseMatterPopupMenu, &QAction::triggered, owner_,
                    [this] { RemoveAgendaLineScToolbarButtonClick(nullptr); });
 
-  auto* page = new QVBoxLayout(AgendaTabSheet);
+  auto* page = new QVBoxLayout(sheet_);
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(2);
   AgendaTabScToolbar->setFixedHeight(34);
@@ -128,12 +141,11 @@ void TMainForm::CreateAgendaComponents() {
     MakeAgendaLineCurrentMatterScToolbarButtonClick(s);
   };
   NextAgendaMatterScToolButton->Button().OnClick = [this](QObject* s) { NextAgendaMatterScToolButtonClick(s); };
-  AgendaTabSheet->State().OnShow = [this] { AgendaTabSheetShow(AgendaTabSheet); };
-  AgendaTabSheet->State().OnHide = [this] { AgendaTabSheetHide(AgendaTabSheet); };
-  meeting_.SetAgendaButtonsHandler([this] { UpdateAgendaButtons(); });
+  sheet_->State().OnShow = [this] { AgendaTabSheetShow(sheet_); };
+  sheet_->State().OnHide = [this] { AgendaTabSheetHide(sheet_); };
 }
 
-void TMainForm::SetAgendaTexts() {
+void AgendaTab::SetTexts() {
   const QString caption = LoadStr(strAgendaTab) + QLatin1Char(':');
   AgendaTabCurrentMatterLabel->Label().SetCaption(caption.toStdString());
   AgendaTabCurrentMatterLabel->setFixedSize(AgendaTabCurrentMatterLabel->fontMetrics().horizontalAdvance(caption) + 8,
@@ -151,61 +163,56 @@ void TMainForm::SetAgendaTexts() {
 
 // ---- The current matter ----
 
-namespace {
-
-// The current matter in the tab, on the audience display and in panel 4.
-void ShowCurrentMatter(TMainForm& form, bool withWords) {
-  const std::string text = form.CurrentMatterText.toStdString();
-  form.AgendaTabCurrentMatterScEdit->setText(form.CurrentMatterText);
+void AgendaTab::ShowCurrentMatter(bool withWords) {
+  const std::string text = CurrentMatterText.toStdString();
+  AgendaTabCurrentMatterScEdit->setText(CurrentMatterText);
   if (DisplayForm) {
     DisplayForm->VoteHeaderVoteMatterLabel().Label().SetCaption(text);
     DisplayForm->MatterLabel().Label().SetCaption(text);
     if (withWords) {
-      DisplayForm->VoteHeaderYesVoteDescription().Label().SetCaption(form.CurrentMatterYesText.toStdString());
-      DisplayForm->VoteHeaderNoVoteDescription().Label().SetCaption(form.CurrentMatterNoText.toStdString());
+      DisplayForm->VoteHeaderYesVoteDescription().Label().SetCaption(CurrentMatterYesText.toStdString());
+      DisplayForm->VoteHeaderNoVoteDescription().Label().SetCaption(CurrentMatterNoText.toStdString());
     }
   }
-  form.ConferenceStatusPanel[4]->Pane().SetCaption(text);
+  host_.ShowMatterStatus(CurrentMatterText);
 }
 
-void TakeMatter(TMainForm& form, const AgendaMatter& matter) {
-  form.CurrentMatterID = matter.MatterID;
-  form.CurrentMatterText = matter.Text;
-  form.CurrentMatterYesText = matter.YesText;
-  form.CurrentMatterNoText = matter.NoText;
-  ShowCurrentMatter(form, true);
+void AgendaTab::TakeMatter(const AgendaMatter& matter) {
+  CurrentMatterID = matter.MatterID;
+  CurrentMatterText = matter.Text;
+  CurrentMatterYesText = matter.YesText;
+  CurrentMatterNoText = matter.NoText;
+  ShowCurrentMatter(true);
 }
 
-}  // namespace
-
-void TMainForm::MakeCurrentMatter() {
-  if (Status().ConferenceState() == ConferenceStatus::kStopping) {
+void AgendaTab::MakeCurrentMatter() {
+  if (host_.Status().ConferenceState() == ConferenceStatus::kStopping) {
     // Only the ID and what is shown are cleared: the text and the words stay
     // for what the stop still reports.
     CurrentMatterID = 0;
     const QString kept = CurrentMatterText;
     CurrentMatterText.clear();
-    ShowCurrentMatter(*this, false);
+    ShowCurrentMatter(false);
     CurrentMatterText = kept;
   } else {
     Table* agenda = OpenAgenda();
-    TakeMatter(*this, agenda ? ReadAgendaMatter(*agenda, agenda->RecNo(), settings_.ShowMatterOrder) : AgendaMatter{});
+    TakeMatter(agenda ? ReadAgendaMatter(*agenda, agenda->RecNo(), host_.Settings().ShowMatterOrder) : AgendaMatter{});
   }
   UpdateAgendaButtons();
 }
 
-void TMainForm::MakeFirstMatterCurrent() {
+void AgendaTab::MakeFirstMatterCurrent() {
   if (Table* agenda = OpenAgenda(); agenda && agenda->GetState() == Table::State::Browse) agenda->First();
   MakeCurrentMatter();
 }
 
-void TMainForm::MakeAgendaLineCurrentMatterScToolbarButtonClick(QObject*) {
+void AgendaTab::MakeAgendaLineCurrentMatterScToolbarButtonClick(QObject*) {
   if (!AskAgendaQuestion(LoadStr(strMakeMatterActive) + QLatin1Char('?'), 0)) return;
   if (!OpenAgenda()) return;
   MakeCurrentMatter();
 }
 
-void TMainForm::NextAgendaMatterScToolButtonClick(QObject*) {
+void AgendaTab::NextAgendaMatterScToolButtonClick(QObject*) {
   if (!AskAgendaQuestion(LoadStr(strNextMatterActive) + QLatin1Char('?'), 0)) return;
   Table* agenda = OpenAgenda();
   if (!agenda) return;
@@ -213,16 +220,16 @@ void TMainForm::NextAgendaMatterScToolButtonClick(QObject*) {
   // row being edited is not left.
   const std::optional<int> next = NextAgendaMatterRow(*agenda, CurrentMatterID);
   if (!next) return;
-  const AgendaMatter matter = ReadAgendaMatter(*agenda, *next, settings_.ShowMatterOrder);
-  if (matter.MatterID != 0) TakeMatter(*this, matter);
+  const AgendaMatter matter = ReadAgendaMatter(*agenda, *next, host_.Settings().ShowMatterOrder);
+  if (matter.MatterID != 0) TakeMatter(matter);
 }
 
 // ---- Commands ----
 
-void TMainForm::UpdateAgendaButtons() {
+void AgendaTab::UpdateAgendaButtons() {
   const bool any = AgendaMatterCount() > 0;
-  const bool running = Status().ConferenceState() == ConferenceStatus::kRunning;
-  PrintAgendaScToolbarButton->setEnabled(any && PrinterCount > 0);
+  const bool running = host_.Status().ConferenceState() == ConferenceStatus::kRunning;
+  PrintAgendaScToolbarButton->setEnabled(any && host_.PrinterCount() > 0);
   ExportAgendaScToolbarButton->setEnabled(any);
   RemoveAgendaLineScToolbarButton->setEnabled(any);
   AddAgendaLineScToolbarButton->setEnabled(OpenAgenda() != nullptr);
@@ -232,14 +239,14 @@ void TMainForm::UpdateAgendaButtons() {
   EraseMatterPopupMenu->setEnabled(any);
 }
 
-void TMainForm::AddAgendaLineScToolbarButtonClick(QObject*) {
+void AgendaTab::AddAgendaLineScToolbarButtonClick(QObject*) {
   Table* agenda = OpenAgenda();
   if (!agenda) return;
   agenda->Insert();
   AgendaDBGrid->setFocus();
 }
 
-void TMainForm::RemoveAgendaLineScToolbarButtonClick(QObject*) {
+void AgendaTab::RemoveAgendaLineScToolbarButtonClick(QObject*) {
   Table* agenda = OpenAgenda();
   if (!agenda || AgendaMatterCount() == 0) return;
   if (!AskAgendaQuestion(LoadStr(strEraseRecord), 1)) return;
@@ -252,7 +259,7 @@ void TMainForm::RemoveAgendaLineScToolbarButtonClick(QObject*) {
   UpdateAgendaButtons();
 }
 
-void TMainForm::AgendaDBGridKeyDown(QObject*, int& key, Qt::KeyboardModifiers shift) {
+void AgendaTab::AgendaDBGridKeyDown(QObject*, int& key, Qt::KeyboardModifiers shift) {
   Table* agenda = OpenAgenda();
   if (!agenda) return;
   if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !AgendaDBGrid->EditorMode() &&
@@ -265,7 +272,7 @@ void TMainForm::AgendaDBGridKeyDown(QObject*, int& key, Qt::KeyboardModifiers sh
   }
 }
 
-void TMainForm::AgendaDBGridColEnter(QObject*) {
+void AgendaTab::AgendaDBGridColEnter(QObject*) {
   const bool any = AgendaMatterCount() > 0;
   EraseMatterPopupMenu->setEnabled(any);
   RemoveAgendaLineScToolbarButton->setEnabled(any);
@@ -273,7 +280,7 @@ void TMainForm::AgendaDBGridColEnter(QObject*) {
 
 // ---- The tab ----
 
-void TMainForm::AgendaTabSheetShow(QObject*) {
+void AgendaTab::AgendaTabSheetShow(QObject*) {
   if (Table* agenda = OpenAgenda()) {
     if (AgendaDBGrid->State().GetDataSource() != &DM1->AgendaDS) LoadAgendaColumnWidths();
     try {
@@ -286,7 +293,7 @@ void TMainForm::AgendaTabSheetShow(QObject*) {
   AgendaDBGrid->setFocus();
 }
 
-void TMainForm::AgendaTabSheetHide(QObject*) {
+void AgendaTab::AgendaTabSheetHide(QObject*) {
   if (AgendaDBGrid->State().ActiveDataSet()) {
     try {
       StoreColumnWidths(EditAgendaFieldWidthValueName, AgendaDBGrid->State().Columns());
@@ -297,7 +304,7 @@ void TMainForm::AgendaTabSheetHide(QObject*) {
   if (Table* agenda = OpenAgenda()) agenda->FlushBuffers();
 }
 
-void TMainForm::LoadAgendaColumnWidths() {
+void AgendaTab::LoadAgendaColumnWidths() {
   if (OpenAgenda() && AgendaDBGrid->State().GetDataSource() != &DM1->AgendaDS) {
     // The columns follow the table's fields; the matter's text gets room
     // until the operator sizes it.
@@ -318,24 +325,21 @@ void TMainForm::LoadAgendaColumnWidths() {
 
 // ---- Print and export ----
 
-void TMainForm::PrintAgendaScToolbarButtonClick(QObject*) {
-  Table* agenda = OpenAgenda();
-  if (!agenda) return;
-  reports::ReportAction action;
-  action.Owner = this;
-  // The grid stays where it is while the report walks the agenda.
-  PositionKeeper keep(*agenda);
-  reports::RunReportAction<reports::TAgendaReport>(action, reports::AgendaReport);
-}
+void AgendaTab::PrintAgendaScToolbarButtonClick(QObject*) { RunAgendaReport(false); }
 
-void TMainForm::ExportAgendaScToolbarButtonClick(QObject*) {
+void AgendaTab::ExportAgendaScToolbarButtonClick(QObject*) { RunAgendaReport(true); }
+
+void AgendaTab::RunAgendaReport(bool exportCommand) {
   Table* agenda = OpenAgenda();
   if (!agenda) return;
   reports::ReportAction action;
-  action.Export = true;
-  action.Owner = this;
-  action.SaveFilter = QStringLiteral("Rich Text (*.RTF)|*.RTF");
-  action.Formats = {reports::ReportFormat::RTF};
+  action.Owner = owner_;
+  if (exportCommand) {
+    action.Export = true;
+    action.SaveFilter = QStringLiteral("Rich Text (*.RTF)|*.RTF");
+    action.Formats = {reports::ReportFormat::RTF};
+  }
+  // The grid stays where it is while the report walks the agenda.
   PositionKeeper keep(*agenda);
   reports::RunReportAction<reports::TAgendaReport>(action, reports::AgendaReport);
 }

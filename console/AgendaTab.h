@@ -1,0 +1,114 @@
+#pragma once
+
+// AgendaTab: the main window's agenda tab. It owns the agenda grid, the
+// commands that add, erase, print and export matters, and the current
+// matter (its ID, its text as shown and its yes and no words) that the
+// voting tab, the vote reports and the audience display read. The rules
+// below the window are in AgendaMatters.h; the rest of the window is reached
+// through AgendaTabHost.
+
+#include <QtCore/qnamespace.h>
+#include <QString>
+
+#include <cstdint>
+
+class QAction;
+class QMenu;
+class QObject;
+class QWidget;
+
+namespace vandrel {
+
+class ConferenceStatus;
+class TScDBGridWidget;
+class TScEdit;
+class TScLabelWidget;
+class TScTabSheetWidget;
+class TScToolButtonWidget;
+class TScToolbarButtonWidget;
+class TScToolbarWidget;
+struct AgendaMatter;
+struct MainFormSettings;
+
+// What the agenda tab reaches of the rest of the main window.
+class AgendaTabHost {
+ public:
+  virtual ~AgendaTabHost() = default;
+  // The window's settings (the matter's numbering) and status (the
+  // conference state).
+  virtual const MainFormSettings& Settings() const = 0;
+  virtual ConferenceStatus& Status() = 0;
+  virtual int PrinterCount() const = 0;
+  // The status bar's matter panel.
+  virtual void ShowMatterStatus(const QString& text) = 0;
+};
+
+class AgendaTab {
+ public:
+  // The components go on the sheet; owner holds the popup menu and the
+  // reports' dialogs.
+  AgendaTab(QWidget* owner, TScTabSheetWidget* sheet, AgendaTabHost& host);
+  ~AgendaTab();
+  AgendaTab(const AgendaTab&) = delete;
+  AgendaTab& operator=(const AgendaTab&) = delete;
+
+  TScToolbarWidget* AgendaTabScToolbar;
+  TScToolbarButtonWidget *PrintAgendaScToolbarButton, *ExportAgendaScToolbarButton, *AddAgendaLineScToolbarButton,
+      *RemoveAgendaLineScToolbarButton, *MakeAgendaLineCurrentMatterScToolbarButton;
+  TScToolButtonWidget* NextAgendaMatterScToolButton;
+  TScLabelWidget* AgendaTabCurrentMatterLabel;
+  TScEdit* AgendaTabCurrentMatterScEdit;
+  TScDBGridWidget* AgendaDBGrid;
+  QMenu* AgendaPopupMenu;
+  QAction* NewMatterPopupMenu;
+  QAction* EraseMatterPopupMenu;
+
+  // The current matter: its MatterID (0: none), its text as shown ("3.
+  // Budget" with numbering) and its yes and no words.
+  std::int32_t CurrentMatterID = 0;
+  QString CurrentMatterText;
+  QString CurrentMatterYesText;
+  QString CurrentMatterNoText;
+
+  // The tab's captions (the window's texts).
+  void SetTexts();
+  // The agenda's current row becomes the current matter; while the
+  // conference stops (state 3) the current matter is cleared instead. The
+  // conference start calls it on the agenda's first row, the stop with the
+  // state at 3.
+  void MakeCurrentMatter();
+  // The conference start's step: the agenda's first matter becomes current
+  // (none when the agenda is empty).
+  void MakeFirstMatterCurrent();
+  // The tab's commands follow the table (also after every post, delete and
+  // cancel of the agenda).
+  void UpdateAgendaButtons();
+  // Column widths by field name from the settings (after the database
+  // management window too).
+  void LoadAgendaColumnWidths();
+  void AgendaTabSheetShow(QObject* sender);
+  // Saves the column widths; also called when the window closes.
+  void AgendaTabSheetHide(QObject* sender);
+  void MakeAgendaLineCurrentMatterScToolbarButtonClick(QObject* sender);
+  void NextAgendaMatterScToolButtonClick(QObject* sender);
+  void AddAgendaLineScToolbarButtonClick(QObject* sender);
+  void RemoveAgendaLineScToolbarButtonClick(QObject* sender);
+  void PrintAgendaScToolbarButtonClick(QObject* sender);
+  void ExportAgendaScToolbarButtonClick(QObject* sender);
+  void AgendaDBGridKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift);
+  void AgendaDBGridColEnter(QObject* sender);
+
+ private:
+  void CreateComponents();
+  // The current matter in the tab, on the audience display and in the
+  // status bar.
+  void ShowCurrentMatter(bool withWords);
+  void TakeMatter(const AgendaMatter& matter);
+  void RunAgendaReport(bool exportCommand);
+
+  QWidget* owner_;
+  TScTabSheetWidget* sheet_;
+  AgendaTabHost& host_;
+};
+
+}  // namespace vandrel

@@ -1,0 +1,449 @@
+#include "console/ConferenceRow.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <chrono>
+#include <optional>
+
+#include "camera/CameraSettingForm.h"
+#include "console/ConferenceBookkeeping.h"
+#include "console/ConferenceControls.h"
+#include "console/DelegateListPreDefForm.h"
+#include "console/MainFormClockwork.h"
+#include "console/MainFormSettings.h"
+#include "console/PeriodicTick.h"
+#include "console/SmallDialogs.h"
+#include "controls/ScButton.h"
+#include "controls/ScDBGridWidget.h"
+#include "controls/ScDateTimePickerWidget.h"
+#include "controls/ScEditWidget.h"
+#include "controls/ScLabel.h"
+#include "controls/ScPanelWidget.h"
+#include "database/DataModule1.h"
+#include "database/DataModule3.h"
+#include "engine/StringTable.h"
+#include "engine/TimeTexts.h"
+#include "engine/confcont.h"
+#include "engine/logging.h"
+#include "engine/vclsynch.h"
+#include "platform/forms/StdControls.h"
+#include "platform/os/Clock.h"
+#include "platform/os/DialogService.h"
+#include "platform/os/MainThread.h"
+#include "platform/tables/RowGuards.h"
+#include "seating/DelegateUnitTestForm.h"
+#include "seating/DisplayForm.h"
+#include "seating/DisplayLayout.h"
+#include "seating/EditSeatingForm.h"
+#include "seating/RollCallDashForm.h"
+#include "seating/SaveAttendanceForm.h"
+#include "seating/SeatingPictureEditor.h"
+
+namespace vandrel {
+
+namespace {
+
+constexpr int kConferenceStartedEvent = 1;
+constexpr int kConferenceStoppedEvent = 2;
+
+QDateTime LocalNow(const Clock& clock) {
+  return QDateTime::fromMSecsSinceEpoch(
+      std::chrono::duration_cast<std::chrono::milliseconds>(clock.Now().time_since_epoch()).count());
+}
+
+// The time question of the start and the stop: the operator's own time when
+// he chose one, else the time of day now; nothing when he cancelled.
+std::optional<QTime> AskConferenceTime(QWidget* owner, int question, const Clock& clock) {
+  TDialogPromptTimeForm dialog(owner);
+  dialog.SetCaption(ApplicationTitle());
+  dialog.MessageLabel->SetCaption(LoadStr(question));
+  if (dialog.ShowModal() != kModalOk) return std::nullopt;
+  if (dialog.TimeEdit->isEnabled()) return dialog.TimeEdit->State().Time();
+  return LocalNow(clock).time();
+}
+
+void CallHook(const std::function<void()>& hook) {
+  if (hook) hook();
+}
+
+PeriodicTick::Targets TickTargets(ConferenceRowHost& host, ConferenceRow::MeetingHooks& hooks) {
+  PeriodicTick::Targets t;
+  t.rollCallRunning = [] { return RollCallDashForm && RollCallDashForm->RollCallMode() != TRollCall::kIdle; };
+  t.matchRollCall = [] { RollCallDashForm->MatchReceivedUnits(); };
+  t.seatingPictureOpen = [] { return EditVRSeatingForm != nullptr; };
+  t.blinkSeatingPicture = [] { EditVRSeatingForm->BlinkTick(); };
+  t.voteModeActive = [&host] { return host.Status().VoteModeActive(); };
+  t.blinkVoteSeatPicture = [&hooks] { CallHook(hooks.BlinkVoteSeatPicture); };
+  // The engine clears the request as it posts one progress update: at most
+  // one update reaches the window per tick.
+  t.requestVoteProgress = [&host] {
+    if (ConferenceController* engine = host.Engine()) engine->VoteProgressWanted = true;
+  };
+  t.unitTestTiming = [] {
+    return DelegateUnitTestForm && (DelegateUnitTestForm->TestState == TDelegateUnitTestForm::kRunning ||
+                                    DelegateUnitTestForm->TestState == TDelegateUnitTestForm::kFinishing);
+  };
+  t.unitTestSecond = [] { DelegateUnitTestForm->HandlePeriodicTick(); };
+  return t;
+}
+
+}  // namespace
+
+ConferenceRow::ConferenceRow(QWidget* owner, TScPanel* panel, ConferenceRowHost& host)
+    : owner_(owner), panel_(panel), host_(host) {
+  CreateComponents(panel);
+  SetTexts();
+  MeetingClock = &SystemClock::Instance();
+  ClockNow = QDateTime::currentDateTime();
+  ClockTicksLeft = 15000 / kTimerInterval;
+  SecondTicksLeft = 1000 / kTimerInterval;
+  PeriodicTicks = std::make_unique<PeriodicTick>(TickTargets(host_, Hooks));
+  StartConferenceButton->State().OnClick = [this](QObject* sender) { StartConferenceButtonClick(sender); };
+  StopConferenceButton->State().OnClick = [this](QObject* sender) { StopConferenceButtonClick(sender); };
+  StopConferenceButton->setEnabled(false);
+}
+
+ConferenceRow::~ConferenceRow() = default;
+
+void ConferenceRow::CreateComponents(TScPanel* panel) {
+  StartConferenceButton = new TScButtonWidget(panel, QStringLiteral("StartConferenceButton"));
+  StartTimeCaptionLabel = new TScLabelWidget(panel, QStringLiteral("StartTimeCaptionLabel"));
+  StartTimeEdit = new TScEdit(panel, QStringLiteral("StartTimeEdit"));
+  StopConferenceButton = new TScButtonWidget(panel, QStringLiteral("StopConferenceButton"));
+  StopTimeCaptionLabel = new TScLabelWidget(panel, QStringLiteral("StopTimeCaptionLabel"));
+  StopTimeEdit = new TScEdit(panel, QStringLiteral("StopTimeEdit"));
+  ConferenceTimeLabel = new TScLabelWidget(panel, QStringLiteral("ConferenceTimeLabel"));
+  ConferenceTimeScEdit = new TScEdit(panel, QStringLiteral("ConferenceTimeScEdit"));
+  for (TScButtonWidget* b : {StartConferenceButton, StopConferenceButton}) b->resize(90, 26);
+  for (TScLabelWidget* l : {StartTimeCaptionLabel, StopTimeCaptionLabel, ConferenceTimeLabel}) l->resize(70, 20);
+  for (TScEdit* e : {StartTimeEdit, StopTimeEdit, ConferenceTimeScEdit}) {
+    e->resize(64, 22);
+    e->State().SetReadOnly(true);
+  }
+}
+
+void ConferenceRow::SetTexts() {
+  StartConferenceButton->State().SetCaption(std::string(StringText(strStartConference)));
+  StartConferenceButton->setToolTip(LoadStr(strStartConferenceHint));
+  StopConferenceButton->State().SetCaption(std::string(StringText(strStopConference)));
+  StopConferenceButton->setToolTip(LoadStr(strStopConferenceHint));
+  StartTimeCaptionLabel->Label().SetCaption(std::string(StringText(strStartTimeCaption)));
+  StopTimeCaptionLabel->Label().SetCaption(std::string(StringText(strStopTimeCaption)));
+  ConferenceTimeLabel->Label().SetCaption(std::string(StringText(strConferenceTimeCaption)));
+  ConferenceTimeScEdit->setToolTip(LoadStr(strConferenceTimeHint));
+  ConferenceTimeScEdit->setText(QStringLiteral("00:00"));
+}
+
+void ConferenceRow::LayOut() {
+  QWidget* row[] = {StartConferenceButton, StartTimeCaptionLabel, StartTimeEdit,       StopConferenceButton,
+                    StopTimeCaptionLabel,  StopTimeEdit,          ConferenceTimeLabel, ConferenceTimeScEdit};
+  const int gaps[] = {0, 20, 10, 20, 20, 10, 20, 10};
+  if (rowWidth_ == 0) {
+    for (QWidget* w : row) rowWidth_ += w->width();
+    rowWidth_ += 110;
+  }
+  // Narrower than the row: it starts at the left edge.
+  int x = std::max(0, (panel_->width() - rowWidth_) / 2);
+  const int panelHeight = panel_->height();
+  for (int i = 0; i < 8; ++i) {
+    x += gaps[i];
+    row[i]->move(x, (panelHeight - row[i]->height()) / 2);
+    x += row[i]->width();
+  }
+}
+
+// ---- Start and stop ----
+
+void ConferenceRow::StartConferenceButtonClick(QObject*) {
+  const std::optional<QTime> start = AskConferenceTime(owner_, strAskStartConference, *MeetingClock);
+  if (!start) return;
+  StartTime = *start;
+  ConferenceStartStamp = LocalNow(*MeetingClock);
+  // The first clock step comes 6 seconds after the start.
+  ClockTicksLeft = 60;
+  if (EventLogger) EventLogger->Log(kConferenceStartedEvent, false, "Conference started");
+  StartTimeEdit->setEnabled(true);
+  StartTimeEdit->setText(timetexts::TimeText(StartTime));
+  ConferenceTimeScEdit->setEnabled(true);
+  ConferenceTimeScEdit->setText(QStringLiteral("00:00"));
+  CallHook(Hooks.ResetBatteryReadings);
+  EnterConferenceState();
+}
+
+void ConferenceRow::EnterConferenceState() {
+  host_.Status().SetConferenceState(ConferenceStatus::kRunning);
+  ApplyConferenceControls();
+  if (CameraSettingForm && CameraSettingForm->isVisible()) CameraSettingForm->close();
+  host_.UncheckCameraSettings();
+
+  // The first matter of the agenda becomes the current one; an empty agenda
+  // leaves none (there is no row to read).
+  TDM1* dm1 = host_.DataModule1();
+  if (dm1 && dm1->AgendaTable.Active()) {
+    dm1->AgendaTable.First();
+    CallHook(dm1->AgendaTable.RecordCount() > 0 ? Hooks.MakeCurrentMatter : Hooks.ClearCurrentMatter);
+  } else {
+    CallHook(Hooks.ClearCurrentMatter);
+  }
+
+  if (dm1) ConferenceBookkeeping::LogArrivals(*dm1, timetexts::TimeText(StartTime));
+
+  if (EditSeatingForm) EditSeatingForm->EnterConferenceMode();
+  if (DisplayForm) {
+    DisplayForm->ShowPage(kSpeakerQueuePage);
+    DisplayForm->WelcomeLabel().Label().SetCaption({});
+  }
+  host_.ShowConferenceStatus(LoadStr(strConferenceStarted));
+  // The page shown takes its running-state controls.
+  host_.RefreshShownPage();
+  if (CameraSettingForm) CameraSettingForm->StartCameraSystem();
+
+  if (ConferenceController* engine = host_.Engine()) {
+    engine->ClearGroupTimes();
+    if (host_.Settings().UseGroupSpeakingTime && dm1)
+      ConferenceBookkeeping::LoadGroupTimes(dm1->OrganisationTable,
+                                            [engine](const std::string& organisation, std::int32_t minutes) {
+                                              engine->AddGroupTime(organisation, minutes);
+                                            });
+  }
+}
+
+void ConferenceRow::StopConferenceButtonClick(QObject*) {
+  if (host_.Status().VoteModeActive()) {
+    if (Dialogs().ShowMessageBox(LoadStr(strStopInVoteMode), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1,
+                                 Dialogs().MessageBoxCaption()) != kModalYes)
+      return;
+    CallHook(Hooks.StopVoteMode);
+  }
+  const std::optional<QTime> stop = AskConferenceTime(owner_, strAskStopConference, *MeetingClock);
+  if (!stop) return;
+  StopTime = *stop;
+  StopTimeEdit->setEnabled(true);
+  StopTimeEdit->setText(timetexts::TimeText(StopTime));
+  ConferenceMinutes = clockwork::ConferenceLengthMinutes(StartTime, StopTime);
+  FinishConference();
+  ResetConferenceState();
+  CallHook(Hooks.ResetBatteryReadings);
+  if (EventLogger) EventLogger->Log(kConferenceStoppedEvent, false, "Conference stopped");
+}
+
+bool ConferenceRow::MicrophonesOn() const {
+  if (Hooks.MicrophonesOn) return Hooks.MicrophonesOn();
+  ConferenceController* engine = host_.Engine();
+  if (!engine) return false;
+  for (int channel = 1; channel <= 4; ++channel) {
+    std::uint32_t unit = 0;
+    std::int32_t tenths = 0;
+    engine->ChannelState(channel, unit, tenths);
+    if (unit != 0) return true;
+  }
+  return false;
+}
+
+void ConferenceRow::FinishConference() {
+  if (CameraSettingForm) CameraSettingForm->StopCameraSystem();
+  ConferenceController* engine = host_.Engine();
+  if (engine) {
+    engine->ClearSpeakersAndRequests();
+    engine->ClearPlatformSpeaker();
+  }
+
+  // The microphones go off as the engine's notices arrive: the queued calls
+  // run meanwhile. The wait ends when none is on, when the timer has counted
+  // the wait down, or when the meeting's clock says the time is up.
+  const int interval = host_.TimerInterval() > 0 ? host_.TimerInterval() : kTimerInterval;
+  ChannelOffWaitTicks = kChannelOffWaitMs / interval;
+  const std::uint32_t waitStart = MeetingClock->TickCount();
+  WaitProcessingEvents(
+      [&] {
+        return ChannelOffWaitTicks == 0 || MeetingClock->TickCount() - waitStart >= kChannelOffWaitMs ||
+               !MicrophonesOn();
+      },
+      // Behind the timer and the clock, a last bound of the wait's own.
+      nullptr, std::chrono::milliseconds(2 * kChannelOffWaitMs));
+  ChannelOffWaitTicks = 0;
+
+  LogDeparturesAndOfferAttendance();
+
+  if (EditSeatingForm) EditSeatingForm->ShowPrePostConferencePage();
+  if (DisplayForm) {
+    DisplayForm->ShowGreetingImage(false);
+    DisplayForm->ShowPage(kWelcomePage);
+  }
+  host_.ShowConferenceStatus(LoadStr(strConferenceStopped));
+  host_.Status().SetConferenceState(ConferenceStatus::kStopping);
+  CallHook(Hooks.ClearCurrentMatter);
+  if (engine) engine->ClearGroupTimes();
+  host_.RefreshShownPage();
+}
+
+void ConferenceRow::LogDeparturesAndOfferAttendance() {
+  TDM1* dm1 = host_.DataModule1();
+  if (!dm1) return;
+  Table& delegates = dm1->DelegateTable;
+  Table& seats = dm1->SeatingTable;
+  ProgressBarForm = new TProgressBarForm(owner_);
+  ProgressBarForm->ProgressBar->setMaximum(seats.Active() ? seats.RecordCount() : 0);
+  ProgressBarForm->SetCaption(LoadStr(strUpdatingDatabase));
+  ProgressBarForm->show();
+  {
+    ControlsOff quiet(delegates);
+    const bool wasFiltered = delegates.Filtered();
+    const std::string index = delegates.IndexName();
+    // Whatever happens below, the delegate table gets its filter, order
+    // and attendance marks back.
+    struct Restore {
+      TDM1& dm1;
+      bool filtered;
+      std::string index;
+      ~Restore() {
+        dm1.ClearAttendanceFlags();
+        dm1.AttendedOnlyFilter = false;
+        if (dm1.DelegateTable.Active()) {
+          dm1.DelegateTable.SetFiltered(filtered);
+          dm1.DelegateTable.SetIndexName(index);
+        }
+      }
+    };
+    if (delegates.Active()) delegates.SetFiltered(false);
+    dm1->CollectLoggedDelegateIDs(AttendedDelegateIDs);
+    Restore restore{*dm1, wasFiltered, index};
+    dm1->FlagAttendingDelegates(AttendedDelegateIDs);
+    ConferenceBookkeeping::LogDepartures(*dm1, timetexts::TimeText(StopTime),
+                                         [] { ProgressBarForm->ProgressBar->StepIt(); });
+    ProgressBarForm->close();
+    delete ProgressBarForm;
+    ProgressBarForm = nullptr;
+
+    // The attendance and fee lists see only the delegates who attended.
+    if (delegates.Active()) {
+      delegates.SetIndexName("byLastName");
+      dm1->AttendedOnlyFilter = true;
+      delegates.SetFiltered(true);
+    }
+    TSaveAttendanceForm attendance(nullptr);
+    attendance.ShowModal();
+  }
+  if (seats.Active()) seats.FlushBuffers();
+}
+
+void ConferenceRow::ResetConferenceState() {
+  host_.Status().SetConferenceState(ConferenceStatus::kNotStarted);
+  if (TDM1* dm1 = host_.DataModule1(); dm1 && dm1->DelegateLogTable.Active()) dm1->EmptyDelegateLog();
+  ApplyConferenceControls();
+  host_.EnableCameraSettings();
+  if (EditSeatingForm) EditSeatingForm->LeaveConferenceMode();
+  for (TScEdit* edit : {StartTimeEdit, StopTimeEdit}) {
+    edit->setText(timetexts::TimeText(QTime(0, 0)));
+    edit->setEnabled(false);
+  }
+  ConferenceTimeScEdit->setText(QStringLiteral("00:00"));
+  ConferenceTimeScEdit->setEnabled(false);
+  CallHook(Hooks.ResetVoteSerialNumber);
+  host_.ShowConferenceStatus(LoadStr(strReadyToStart));
+  if (DisplayForm) DisplayForm->ShowGreetingImage(true);
+}
+
+void ConferenceRow::ApplyConferenceControls() {
+  const ConferenceControls c =
+      ConferenceControls::For(host_.Status().ConferenceState(), host_.CentralUnitUsable(), false);
+  StartConferenceButton->setEnabled(c.startConference);
+  StopConferenceButton->setEnabled(c.stopConference);
+  if (Hooks.EnableStartVoteMode) Hooks.EnableStartVoteMode(c.startVoteMode);
+  host_.ApplyConferenceCommands(c);
+  UpdateTestDelegateUnitsMenu();
+}
+
+void ConferenceRow::UpdateTestDelegateUnitsMenu() {
+  TDM3* dm3 = host_.DataModule3();
+  const bool haveSeats = dm3 && dm3->SeatInfoWorkTable.Active() && dm3->SeatInfoWorkTable.RecordCount() > 0;
+  host_.EnableTestDelegateUnits(
+      ConferenceControls::For(host_.Status().ConferenceState(), host_.CentralUnitUsable(), haveSeats)
+          .testDelegateUnits);
+}
+
+// ---- The window timer ----
+
+void ConferenceRow::TimerTick() {
+  const int interval = host_.TimerInterval() > 0 ? host_.TimerInterval() : kTimerInterval;
+  if (clockwork::CountDown(ClockTicksLeft)) {
+    ClockNow = LocalNow(*MeetingClock);
+    // The battery grid shows the readings' ages against ClockNow.
+    CallHook(Hooks.BatteryAgesChanged);
+    if (host_.Status().ConferenceState() == ConferenceStatus::kRunning)
+      ConferenceTimeScEdit->setText(clockwork::ConferenceClockText(ConferenceStartStamp.msecsTo(ClockNow)));
+    ClockTicksLeft = 15000 / interval;
+  }
+  clockwork::CountDown(ChannelOffWaitTicks);
+  CallHook(Hooks.StepBatteryBlink);
+  CallHook(Hooks.CountSpeakerRelease);
+  UpdateFloorCommands();
+  if (clockwork::CountDown(SecondTicksLeft)) {
+    CallHook(Hooks.CountSpeakingSecond);
+    RefreshSpeakingTimes();
+    CallHook(Hooks.StoreBatteryLevels);
+    SecondTicksLeft = 1000 / interval;
+  }
+}
+
+void ConferenceRow::UpdateFloorCommands() {
+  ConferenceController* engine = host_.Engine();
+  if (!engine || !EditSeatingForm || host_.Closing()) return;
+  const bool microphone = !engine->IsMicrophoneActivationPending();
+  EditSeatingForm->ActivateMicrophoneMenu->setEnabled(microphone);
+  EditSeatingForm->ActivateMicrophonePopupMenu->setEnabled(microphone);
+  const bool speakerList = !engine->IsSpeakerListPlacementPending();
+  EditSeatingForm->PlaceInSpeakerListMenu->setEnabled(speakerList);
+  EditSeatingForm->PlaceInSpeakerListPopupMenu->setEnabled(speakerList);
+  // Without a reply list the commands stay as the reply function left them.
+  if (engine->IsReplyListPlacementPending()) {
+    EditSeatingForm->PlaceInReplyListMenu->setEnabled(false);
+    EditSeatingForm->PlaceInReplyListPopupMenu->setEnabled(false);
+  } else if (host_.Settings().ReplyFunction == 0) {
+    EditSeatingForm->PlaceInReplyListMenu->setEnabled(true);
+    EditSeatingForm->PlaceInReplyListPopupMenu->setEnabled(true);
+  }
+}
+
+QString ConferenceRow::FormatSpeakingTimeText(std::int32_t speakingSecondsLeft, std::int32_t groupSecondsLeft) const {
+  return clockwork::SpeakingTimeText(DisplayForm ? DisplayForm->FooterShowSpeakerMode : 0, speakingSecondsLeft,
+                                     groupSecondsLeft);
+}
+
+void ConferenceRow::RefreshSpeakingTimes() {
+  if (host_.Status().ConferenceState() != ConferenceStatus::kRunning) return;
+  ConferenceController* engine = host_.Engine();
+  if (DisplayForm && DisplayForm->FooterShowSpeakerMode != 0 && engine) {
+    SpeakingTimeLeft channels[3];
+    SpeakingTimeLeft platform;
+    engine->GetSpeakingTimesLeft(channels, platform);
+    const SpeakingTimeLeft* left[4] = {&channels[0], &channels[1], &channels[2], &platform};
+    for (int channel = 0; channel < 4; ++channel) {
+      TScLabel& time = DisplayForm->CurrentSpeakerTimeLabel(channel).Label();
+      if (DisplayForm->CurrentSpeakerLabel(channel).Label().Caption().empty())
+        time.SetCaption({});
+      else
+        time.SetCaption(FormatSpeakingTimeText(left[channel]->speaking, left[channel]->group).toStdString());
+    }
+  }
+  // The predefined-lists editor shows the groups' remaining time.
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* lists = dynamic_cast<TDelegateListPreDefForm*>(window); lists && lists->isVisible())
+      lists->DLOrgDBGrid->update();
+}
+
+// ---- The call queue's tick ----
+
+void ConferenceRow::HandlePeriodicTick() {
+  if (PeriodicTicks) PeriodicTicks->Run();
+}
+
+void ConferenceRow::StartPeriodicTick() {
+  VCLSynchThread* calls = host_.EngineCalls();
+  if (PeriodicTickStarted || !calls) return;
+  PeriodicTickStarted = true;
+  calls->OnTick = [this] { HandlePeriodicTick(); };
+  calls->TickTimer().start();
+}
+
+}  // namespace vandrel

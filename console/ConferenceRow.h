@@ -1,0 +1,195 @@
+#pragma once
+
+// ConferenceRow: the main window's conference row and its clocks. It owns
+// the row's components (start, stop, their times and the conference clock),
+// the conference's start, stop and ready state with their bookkeeping, the
+// window timer's steps (the clocks, the countdowns, the floor commands, the
+// footer's speaking times) and the call queue's 500 ms tick. The rules below
+// the window are in ConferenceControls.h, ConferenceBookkeeping.h,
+// MainFormClockwork.h and PeriodicTick.h; the rest of the window is reached
+// through ConferenceRowHost and the hooks to the other parts.
+
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QObject;
+class QWidget;
+
+namespace vandrel {
+
+class Clock;
+class ConferenceController;
+class ConferenceStatus;
+class PeriodicTick;
+class TDM1;
+class TDM3;
+class TScButtonWidget;
+class TScEdit;
+class TScLabelWidget;
+class TScPanel;
+class VCLSynchThread;
+struct ConferenceControls;
+struct MainFormSettings;
+
+// What the conference row reaches of the rest of the main window.
+class ConferenceRowHost {
+ public:
+  virtual ~ConferenceRowHost() = default;
+  // The running engine (null: none), the window's settings and status.
+  virtual ConferenceController* Engine() const = 0;
+  virtual const MainFormSettings& Settings() const = 0;
+  virtual ConferenceStatus& Status() = 0;
+  // The open database (null without one) and the run-time tables (null
+  // until they exist).
+  virtual TDM1* DataModule1() const = 0;
+  virtual TDM3* DataModule3() const = 0;
+  // Whether the central unit answered the start-up query.
+  virtual bool CentralUnitUsable() const = 0;
+  // The running engine's call queue (null: no engine runs).
+  virtual VCLSynchThread* EngineCalls() const = 0;
+  // The window timer's interval in milliseconds.
+  virtual int TimerInterval() const = 0;
+  // Whether the window's close was allowed (the floor commands stay as they are).
+  virtual bool Closing() const = 0;
+  // The status bar's conference panel.
+  virtual void ShowConferenceStatus(const QString& text) = 0;
+  // The page on show takes the state's controls (its show handler again).
+  virtual void RefreshShownPage() = 0;
+  // The window's commands that follow the conference state (roll call, the
+  // display's layout editor, camera settings, the database manager), and
+  // the unit test's command.
+  virtual void ApplyConferenceCommands(const ConferenceControls& usable) = 0;
+  virtual void EnableTestDelegateUnits(bool on) = 0;
+  // The camera settings command: unchecked as the start closes its window,
+  // usable again in the ready state.
+  virtual void UncheckCameraSettings() = 0;
+  virtual void EnableCameraSettings() = 0;
+};
+
+class ConferenceRow {
+ public:
+  // The window timer's designed interval in milliseconds.
+  static constexpr int kTimerInterval = 100;
+  // The stop waits at most this long for the microphones to go off.
+  static constexpr int kChannelOffWaitMs = 5000;
+
+  // The components go on the panel; owner holds the dialogs.
+  ConferenceRow(QWidget* owner, TScPanel* panel, ConferenceRowHost& host);
+  ~ConferenceRow();
+  ConferenceRow(const ConferenceRow&) = delete;
+  ConferenceRow& operator=(const ConferenceRow&) = delete;
+
+  TScButtonWidget* StartConferenceButton;
+  TScLabelWidget* StartTimeCaptionLabel;
+  TScEdit* StartTimeEdit;
+  TScButtonWidget* StopConferenceButton;
+  TScLabelWidget* StopTimeCaptionLabel;
+  TScEdit* StopTimeEdit;
+  TScLabelWidget* ConferenceTimeLabel;
+  TScEdit* ConferenceTimeScEdit;
+
+  // The row centred in its panel (the frame's layout).
+  void LayOut();
+
+  // The panel's buttons and the three states behind them.
+  void StartConferenceButtonClick(QObject* sender);
+  void StopConferenceButtonClick(QObject* sender);
+  void EnterConferenceState();
+  void FinishConference();
+  // The ready state; also at start-up, from the audience display.
+  void ResetConferenceState();
+  // The conference commands usable in the state now (ConferenceControls).
+  void ApplyConferenceControls();
+  void UpdateTestDelegateUnitsMenu();
+
+  // One step of the window's 100 ms timer: the clocks, the countdowns, the
+  // floor commands and, every whole second, the speaking times.
+  void TimerTick();
+  // The remaining speaking times on the audience display's footer.
+  void RefreshSpeakingTimes();
+  QString FormatSpeakingTimeText(std::int32_t speakingSecondsLeft, std::int32_t groupSecondsLeft) const;
+  // The seating editor's floor commands, usable unless the engine still
+  // serves the operator's last such command (every timer tick).
+  void UpdateFloorCommands();
+
+  // The call queue's 500 ms tick (main thread, after the queued calls): the
+  // roll call's matching, the pictures' blink, the vote progress request and
+  // the unit test's once-a-second step.
+  void HandlePeriodicTick();
+  // The tick goes to HandlePeriodicTick and its timer runs (once the
+  // roll-call window exists); nothing without an engine.
+  void StartPeriodicTick();
+
+  // The conference's times: the times of day chosen or taken at the start
+  // and the stop, the start's full date and time (the conference clock's
+  // base) and the length in whole minutes (the attendance and fee reports).
+  QTime StartTime, StopTime;
+  QDateTime ConferenceStartStamp;
+  std::int32_t ConferenceMinutes = 0;
+  // The stop's wait for the microphones, in timer ticks.
+  int ChannelOffWaitTicks = 0;
+  std::vector<std::int32_t> AttendedDelegateIDs;
+  // The wall clock of the conference clock and the time questions (tests
+  // step a ManualClock).
+  Clock* MeetingClock = nullptr;
+  // The window's clock (the battery readings' ages are shown against it)
+  // and the timer's countdowns to its next step and to the next whole second.
+  QDateTime ClockNow;
+  int ClockTicksLeft = 0;
+  int SecondTicksLeft = 0;
+  // The tick's dispatch (its unit-test half-tick).
+  std::unique_ptr<PeriodicTick> PeriodicTicks;
+  bool PeriodicTickStarted = false;
+
+  // What the row calls of the other parts of the window: each empty
+  // (nothing happens) until the window connects it.
+  struct MeetingHooks {
+    // The agenda: the first matter becomes the current one (the agenda
+    // table is on its first row); the current matter is cleared (an empty
+    // agenda at the start, and the stop).
+    std::function<void()> MakeCurrentMatter;
+    std::function<void()> ClearCurrentMatter;
+    // The battery tab: every seat's battery reading cleared; the battery
+    // grid's ages to be drawn again against ClockNow; the blink's step
+    // (every tick); the queued readings stored (every second).
+    std::function<void()> ResetBatteryReadings;
+    std::function<void()> BatteryAgesChanged;
+    std::function<void()> StepBatteryBlink;
+    std::function<void()> StoreBatteryLevels;
+    // The voting tab: leave vote mode (a stop in vote mode, answered Yes),
+    // the seating picture's blink in vote mode, the vote serial number back
+    // to 0 (the reset), the floor's release countdown (every timer tick).
+    std::function<void()> StopVoteMode;
+    std::function<void()> BlinkVoteSeatPicture;
+    std::function<void()> ResetVoteSerialNumber;
+    std::function<void()> CountSpeakerRelease;
+    // The voting tab's start-vote-mode button: usable only while a
+    // conference runs.
+    std::function<void(bool)> EnableStartVoteMode;
+    // The channel area: whether a holder edit still names a speaker (empty:
+    // the engine's channel state is asked); every whole second, one more
+    // second for each occupied channel's speaking counter.
+    std::function<bool()> MicrophonesOn;
+    std::function<void()> CountSpeakingSecond;
+  } Hooks;
+
+ private:
+  void CreateComponents(TScPanel* panel);
+  void SetTexts();
+  bool MicrophonesOn() const;
+  // The attendance bookkeeping of the stop, the delegate table put back.
+  void LogDeparturesAndOfferAttendance();
+
+  QWidget* owner_;
+  TScPanel* panel_;
+  ConferenceRowHost& host_;
+  int rowWidth_ = 0;
+};
+
+}  // namespace vandrel

@@ -1,0 +1,66 @@
+#pragma once
+
+// The hosts through which the main window's conference row and agenda tab
+// reach the rest of the window: each answers from the window's own state and
+// components.
+
+#include "console/ConferenceControls.h"
+#include "console/MainForm.h"
+#include "console/ProgramWindows.h"
+#include "controls/ScPageControlWidget.h"
+#include "controls/ScToolbarButton.h"
+#include "engine/confcont.h"
+#include "platform/forms/Menus.h"
+#include "platform/forms/StdControls.h"
+
+namespace vandrel {
+
+// What the conference row reaches of the rest of the window.
+class TMainForm::RowHost final : public ConferenceRowHost {
+ public:
+  explicit RowHost(TMainForm& form) : form_(form) {}
+  ConferenceController* Engine() const override { return form_.engine_; }
+  const MainFormSettings& Settings() const override { return form_.settings_; }
+  ConferenceStatus& Status() override { return form_.Status(); }
+  TDM1* DataModule1() const override { return form_.dm1_.get(); }
+  TDM3* DataModule3() const override { return form_.windows_ ? form_.windows_->DataModule3() : nullptr; }
+  bool CentralUnitUsable() const override { return form_.CentralUnitStatus == CU_QUERY_OK; }
+  VCLSynchThread* EngineCalls() const override {
+    CentralUnitSession* session = form_.centralUnit_.get();
+    return session && session->EngineRunning() ? &session->Core().Calls() : nullptr;
+  }
+  int TimerInterval() const override { return form_.MainFormTimer->Interval(); }
+  bool Closing() const override { return CloseAllowed; }
+  void ShowConferenceStatus(const QString& text) override { form_.SetStatusPanelText(3, text); }
+  void RefreshShownPage() override {
+    if (TScTabSheet* page = form_.MainScPageControl->State().ActivePage(); page && page->OnShow) page->OnShow();
+  }
+  void ApplyConferenceCommands(const ConferenceControls& usable) override {
+    form_.ControlRollCallMenu->SetEnabled(usable.rollCall);
+    form_.ShowRollCallButton->setEnabled(usable.rollCall);
+    form_.ConfigureMainDisplayMenu->SetEnabled(usable.configureMainDisplay);
+    form_.CameraSettingsMenu->SetEnabled(usable.cameraSettings);
+    form_.ManageDatabaseMenu->SetEnabled(usable.manageDatabase);
+  }
+  void EnableTestDelegateUnits(bool on) override { form_.TestDelegateUnitsMenu->SetEnabled(on); }
+  void UncheckCameraSettings() override { form_.CameraSettingsMenu->SetChecked(false); }
+  void EnableCameraSettings() override { form_.CameraSettingsMenu->SetEnabled(true); }
+
+ private:
+  TMainForm& form_;
+};
+
+// What the agenda tab reaches of the rest of the window.
+class TMainForm::AgendaHost final : public AgendaTabHost {
+ public:
+  explicit AgendaHost(TMainForm& form) : form_(form) {}
+  const MainFormSettings& Settings() const override { return form_.settings_; }
+  ConferenceStatus& Status() override { return form_.Status(); }
+  int PrinterCount() const override { return form_.PrinterCount; }
+  void ShowMatterStatus(const QString& text) override { form_.SetStatusPanelText(4, text); }
+
+ private:
+  TMainForm& form_;
+};
+
+}  // namespace vandrel
