@@ -822,6 +822,11 @@ bool TMainForm::PrepareSessionEnd() {
   return CloseAllowed;
 }
 
+void TMainForm::StartConferenceAtProgramStart() {
+  if (settings_.AutoStartConferenceAtApplicationStart && CentralUnitStatus == CU_QUERY_OK)
+    conference_->StartConferenceNow();
+}
+
 void TMainForm::SessionEndRequested() {
   PrepareSessionEnd();
   close();

@@ -194,6 +194,9 @@ class TMainForm : public Form {
   // manager's word that the session ends) is silent, and allowed only where
   // the settings allow it. Whether it is allowed.
   bool PrepareSessionEnd();
+  // With AutoStartConferenceAtApplicationStart the conference starts with the
+  // program, at the time it is then, once the central unit has answered.
+  void StartConferenceAtProgramStart();
   // The operator's close box (also Ctrl+C on the terminal).
   void CloseBoxClicked();
 

@@ -265,6 +265,7 @@ int ProgramMain(int argc, char** argv) {
           mainForm->show();
           // The engine's queued calls are delivered from here on.
           if (mainForm->CentralUnit()) mainForm->CentralUnit()->EndStartup();
+          mainForm->StartConferenceAtProgramStart();
           // Start-up has ended: a test driving the program from outside
           // reaches it from here on; its quit is the close box.
           std::unique_ptr<AutomationRunner> automation = StartAutomationFromEnvironment([] {

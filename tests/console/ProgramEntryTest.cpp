@@ -520,6 +520,26 @@ TEST_F(ProgramRunTest, TheCloseWritesTheSelectedDatabaseOverAValueChangedMeanwhi
   EXPECT_EQ(store.ReadInteger("SelectedDatabase"), 0);
 }
 
+TEST_F(ProgramRunTest, TheSettingStartsTheConferenceWithTheProgramWithoutAskingItsTime) {
+  ASSERT_EQ(RunToEnd("i"), 0) << output_;
+  {
+    SettingsStore store(SettingsFile());
+    ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+    store.WriteInteger("AutoStartConferenceAtApplicationStart", 1);
+    store.WriteInteger("AllowWindowsToShutdownApplication", 1);
+  }
+  ASSERT_NO_FATAL_FAILURE(StartSimulator());
+  test::ChildProcess run;
+  ASSERT_NO_FATAL_FAILURE(StartRunning(run));
+  EXPECT_EQ(Command("enabled StopConferenceButton"), "ok 1");
+  EXPECT_NE(Command("get StartTimeEdit"), "ok 00:00:00");
+  EXPECT_EQ(Command("windows").find("DialogPromptTimeForm"), std::string::npos);
+  EXPECT_EQ(LogLines(), std::vector<std::string>{});
+  // The session's end closes it, conference and all.
+  run.Signal(SIGTERM);
+  EXPECT_EQ(run.Reap(10s), 0);
+}
+
 TEST_F(ProgramRunTest, ASetUpRunOffscreenPrintsNothing) {
   EXPECT_EQ(RunToEnd("i"), 0);
   EXPECT_EQ(output_, "");
