@@ -157,7 +157,16 @@ void ConferenceRow::LayOut() {
 void ConferenceRow::StartConferenceButtonClick(QObject*) {
   const std::optional<QTime> start = AskConferenceTime(owner_, strAskStartConference, *MeetingClock);
   if (!start) return;
-  StartTime = *start;
+  StartConference(*start);
+}
+
+void ConferenceRow::StartConferenceNow() {
+  if (!StartConferenceButton->isEnabled()) return;
+  StartConference(LocalNow(*MeetingClock).time());
+}
+
+void ConferenceRow::StartConference(QTime start) {
+  StartTime = start;
   ConferenceStartStamp = LocalNow(*MeetingClock);
   // The first clock step comes 6 seconds after the start.
   ClockTicksLeft = 60;

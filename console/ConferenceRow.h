@@ -99,6 +99,10 @@ class ConferenceRow {
 
   // The panel's buttons and the three states behind them.
   void StartConferenceButtonClick(QObject* sender);
+  // The start without its question, at the time it is now (the automatic
+  // start with the program); nothing while the Start button is disabled.
+  void StartConferenceNow();
+  void StartConference(QTime start);
   void StopConferenceButtonClick(QObject* sender);
   void EnterConferenceState();
   void FinishConference();

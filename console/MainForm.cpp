@@ -14,6 +14,7 @@
 #include "console/OperatorPassword.h"
 #include "console/ProgramEntry.h"
 #include "console/ProgramWindows.h"
+#include "console/SessionEndAnswer.h"
 #include "console/SmallDialogs.h"
 #include "console/SoundEffectPlayer.h"
 #include "controls/ScButton.h"
@@ -484,6 +485,9 @@ void TMainForm::StartCentralUnitSession() {
 void TMainForm::SessionHost::ShowCentralUnitMessage(const QString& text) { Show(text, MSGBOX_ICON_STOP); }
 
 bool TMainForm::SessionHost::AskTurnOffDelegateUnits() {
+  // Nobody is asked during a silent close: the question takes its default
+  // answer, No (the units stay on).
+  if (CloseSilently) return false;
   return Dialogs().ShowMessageBox(LoadStr(strTurnOffDelegateUnits), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1,
                                   Dialogs().MessageBoxCaption()) == kModalYes;
 }
@@ -782,8 +786,9 @@ void TMainForm::FormCloseQuery(QObject*, bool& canClose) {
                              QStringLiteral("Vira"));
     canClose = false;
   } else if (CloseSilently) {
-    Dialogs().ShowMessageBox(QStringLiteral("Shutting down silently!"), 0, MSGBOX_BUTTONS_OK, 0,
-                             QStringLiteral("Vira"));
+    // A silent close answers the session's end: a box here would hold it up
+    // and sit unseen behind the window, so the log says it instead.
+    if (EventLogger) EventLogger->Log(kSessionEndLogCode, false, "Shutting down silently!");
     canClose = true;
   } else if (meeting_.Status().ConferenceState() != ConferenceStatus::kNotStarted) {
     Show(LoadStr(strStopConferenceBeforeExit), MSGBOX_ICON_INFORMATION);
@@ -812,6 +817,7 @@ void TMainForm::FormClose(QObject*, CloseAction&) {
     registry.WriteInteger(StatusFormShownValueName, settings_.StatusFormShown ? 1 : 0);
     registry.WriteInteger(Registry_TeleconferenceFormShownValueName,
                           settings_.Registry_TeleconferenceFormShown ? 1 : 0);
+    if (folders_) registry.WriteInteger(SelectedDatabaseValueName, folders_->SelectedDatabaseIndex);
     batch.Commit();
   } catch (const SettingsError& e) {
     // The window closes all the same; what could not be stored is said.
@@ -824,9 +830,19 @@ void TMainForm::FormClose(QObject*, CloseAction&) {
   RestartAttendanceReader(true);
 }
 
-void TMainForm::SessionEndRequested() {
+bool TMainForm::PrepareSessionEnd() {
   CloseSilently = true;
   CloseAllowed = settings_.AllowWindowsToShutdownApplication;
+  return CloseAllowed;
+}
+
+void TMainForm::StartConferenceAtProgramStart() {
+  if (settings_.AutoStartConferenceAtApplicationStart && CentralUnitStatus == CU_QUERY_OK)
+    conference_->StartConferenceNow();
+}
+
+void TMainForm::SessionEndRequested() {
+  PrepareSessionEnd();
   close();
 }
 

@@ -173,6 +173,13 @@ class TMainForm : public Form {
   // The desktop session is ending (SIGTERM): the window closes without
   // questions, and only when the settings allow the session to end it.
   void SessionEndRequested();
+  // The session manager announces the session's end: the next close (at the
+  // manager's word that the session ends) is silent, and allowed only where
+  // the settings allow it. Whether it is allowed.
+  bool PrepareSessionEnd();
+  // With AutoStartConferenceAtApplicationStart the conference starts with the
+  // program, at the time it is then, once the central unit has answered.
+  void StartConferenceAtProgramStart();
   // The operator's close box (also Ctrl+C on the terminal).
   void CloseBoxClicked();
 

@@ -1,6 +1,8 @@
 #include "console/ProgramEntry.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QMetaObject>
 #include <QSocketNotifier>
 #include <QString>
 #include <csignal>
@@ -16,12 +18,15 @@
 #include "console/OurMessageBox.h"
 #include "console/ProgramWindows.h"
 #include "console/SoundEffectPlayer.h"
+#include "console/SessionEndAnswer.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
 #include "platform/canvas/ClassicPalette.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/AutomationRunner.h"
 #include "platform/forms/GuardedApplication.h"
+#include "platform/forms/PlatformWarnings.h"
+#include "platform/forms/SessionEnd.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/InstanceLock.h"
 #include "platform/os/Paths.h"
@@ -88,6 +93,44 @@ void WatchSignals(QObject* parent) {
     }
   });
 }
+
+// The main window's close ends the program, whatever other windows are
+// still shown (the audience display on a screen of its own): Qt alone would
+// wait for the last of them. And a quit from outside (the session manager's
+// word that the session ends) closes the main window first, by its own
+// rules, before the other windows; a refused close keeps the program.
+class ProgramEnd final : public QObject {
+ public:
+  explicit ProgramEnd(QWidget& mainWindow) : mainWindow_(mainWindow) {
+    mainWindow_.installEventFilter(this);
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~ProgramEnd() override {
+    QCoreApplication::instance()->removeEventFilter(this);
+    mainWindow_.removeEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &mainWindow_ && event->type() == QEvent::Close) {
+      // Whether the close went through is known once its handlers ran.
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            if (!mainWindow_.isVisible()) QCoreApplication::quit();
+          },
+          Qt::QueuedConnection);
+    } else if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit && mainWindow_.isVisible()) {
+      if (!mainWindow_.close()) {
+        event->ignore();
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  QWidget& mainWindow_;
+};
 
 bool HasDisplay() {
   if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return true;
@@ -156,6 +199,7 @@ int ProgramMain(int argc, char** argv) {
   // Without a display the program still runs, on a screen of its own.
   if (!HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
   GuardedApplication app(argc, argv);
+  SilenceOffscreenSizeHintWarning();
   // The classic look on every desktop: one style, and the fixed classic
   // colours instead of the desktop's palette.
   QApplication::setStyle(QStringLiteral("Fusion"));
@@ -218,9 +262,19 @@ int ProgramMain(int argc, char** argv) {
           MainForm = mainForm.get();
           auto windows = std::make_unique<ProgramWindows>(*mainForm);
           WatchSignals(mainForm.get());
+          ProgramEnd programEnd(*mainForm);
+          // The X11 session manager's end request: allowed or refused as
+          // SIGTERM is; the close itself follows the manager's word that
+          // the session ends (Qt's quit).
+          WatchSessionEnd(mainForm.get(), [](SessionEndRequest& request) {
+            if (!MainForm) return;
+            AnswerSessionEnd(request,
+                             SessionEndWindow{[] { return MainForm->PrepareSessionEnd(); }, [] { MainForm->close(); }});
+          });
           mainForm->show();
           // The engine's queued calls are delivered from here on.
           if (mainForm->CentralUnit()) mainForm->CentralUnit()->EndStartup();
+          mainForm->StartConferenceAtProgramStart();
           // Start-up has ended: a test driving the program from outside
           // reaches it from here on; its quit is the close box.
           std::unique_ptr<AutomationRunner> automation = StartAutomationFromEnvironment([] {

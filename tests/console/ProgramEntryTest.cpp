@@ -7,8 +7,10 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -264,6 +266,39 @@ class ProgramRunTest : public ::testing::Test {
     return lines;
   }
   void ClearLog() { fs::remove(Log()); }
+  // The frames the simulated central unit received, in hex, in order.
+  std::vector<std::string> FramesIn() const {
+    std::vector<std::string> frames;
+    for (const std::string& line : LinesOf(root_ / "sim.log")) {
+      const std::size_t at = line.find(" in  ");
+      if (at == std::string::npos) continue;
+      std::string frame = line.substr(at + 5);
+      if (const std::size_t note = frame.find(" ;"); note != std::string::npos) frame.resize(note);
+      frames.push_back(frame);
+    }
+    return frames;
+  }
+  // Whether the program's last frames were its shut-down, in their order:
+  // the delegate units off (when asked for), every microphone off, every
+  // request cleared, vote mode ended, ..., and last the closing options frame.
+  void ExpectShutDownFrames(bool unitsOff) const {
+    const std::vector<std::string> frames = FramesIn();
+    // The last run's: the simulator's log holds every run of the test.
+    const auto last = std::find(frames.rbegin(), frames.rend(), "01 09 00 00 00 01 00 01 F3");
+    ASSERT_NE(last, frames.rend()) << "no microphones-off frame";
+    const auto first = std::prev(last.base());
+    EXPECT_EQ(first != frames.begin() && *(first - 1) == "01 07 00 00 00 26 D1", unitsOff) << "units off";
+    ASSERT_GE(frames.end() - first, 4);
+    EXPECT_EQ(*(first + 1), "01 07 00 00 00 09 EE") << "requests cleared";
+    EXPECT_EQ(*(first + 2), "01 08 00 00 00 10 00 E6") << "vote mode ended";
+    EXPECT_EQ(frames.back().rfind("01 0C 00 00 00 28 00 00 00 14 00", 0), 0u) << "closing options: " << frames.back();
+  }
+  // Shows the audience display as the View menu does (a run before may have
+  // left it shown).
+  void ShowTheAudienceDisplay() {
+    if (Command("visible DisplayForm") != "ok 1") ASSERT_EQ(Command("click UserInformationMenu"), "ok");
+    ASSERT_EQ(Command("visible DisplayForm"), "ok 1");
+  }
 
   // The close box asks "Exit Vandrel Control?", No its default: the operator's Yes comes from a command.
   void CloseAsTheOperator(test::ChildProcess& child) {
@@ -377,7 +412,10 @@ TEST_F(ProgramRunTest, OneCopyPerSessionAndTheSignalsCloseItWithStatusZero) {
     ASSERT_EQ(Command("windows").rfind("ok MainForm", 0), 0u);
     second.Signal(SIGTERM);
     EXPECT_EQ(second.Reap(20s), 0);
-    EXPECT_EQ(LogLines(), (std::vector<std::string>{"Vira\tShutting down silently!\tOK", kTurnOffQuestion}));
+    // A silent close shows no box, and the units question takes its
+    // default, No.
+    EXPECT_EQ(LogLines(), std::vector<std::string>{});
+    ExpectShutDownFrames(false);
     ClearLog();
   }
   {
@@ -417,6 +455,94 @@ TEST_F(ProgramRunTest, TheFirstRunningStartWritesTheWindowSettingsAndTheNextChan
   EXPECT_EQ(test::ReadFileText(SettingsFile()), first);
   // Nothing but the close's questions: the central unit answered.
   EXPECT_EQ(LogLines(), (std::vector<std::string>{kExitQuestion, kTurnOffQuestion, kExitQuestion, kTurnOffQuestion}));
+}
+
+TEST_F(ProgramRunTest, ExitWithTheAudienceDisplayShownEndsTheProgramAfterItsShutDownFrames) {
+  ASSERT_EQ(RunToEnd("i"), 0) << output_;
+  ASSERT_NO_FATAL_FAILURE(StartSimulator());
+  test::ChildProcess run;
+  ASSERT_NO_FATAL_FAILURE(StartRunning(run));
+  ASSERT_NO_FATAL_FAILURE(ShowTheAudienceDisplay());
+  ASSERT_EQ(Command("answer Yes"), "ok");
+  ASSERT_EQ(Command("click ExitMenu"), "ok");
+  EXPECT_EQ(run.Reap(10s), 0) << "the display kept the program running";
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{kExitQuestion, kTurnOffQuestion}));
+  ExpectShutDownFrames(false);  // the units question's default, No, left the units on
+  EXPECT_FALSE(InstanceLockHeld());
+}
+
+TEST_F(ProgramRunTest, TheSessionsEndWithTheDisplayShownClosesWithoutABoxOnlyWhereTheSettingsAllowIt) {
+  ASSERT_EQ(RunToEnd("i"), 0) << output_;
+  ASSERT_NO_FATAL_FAILURE(StartSimulator());
+  for (const int allowed : {0, 1}) {
+    SCOPED_TRACE(allowed);
+    {
+      SettingsStore store(SettingsFile());
+      ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+      store.WriteInteger("AllowWindowsToShutdownApplication", allowed);
+    }
+    test::ChildProcess run;
+    ASSERT_NO_FATAL_FAILURE(StartRunning(run));
+    ASSERT_NO_FATAL_FAILURE(ShowTheAudienceDisplay());
+    const auto sent = std::chrono::steady_clock::now();
+    run.Signal(SIGTERM);
+    if (allowed == 0) {
+      EXPECT_EQ(run.Reap(1s), -1);
+      EXPECT_EQ(LogLines(), std::vector<std::string>{"Vira\tNot allowed to let system shut down!\tOK"});
+      ClearLog();
+      ASSERT_NO_FATAL_FAILURE(CloseAsTheOperator(run));
+      EXPECT_EQ(run.Reap(10s), 0);
+      ClearLog();
+      continue;
+    }
+    EXPECT_EQ(run.Reap(10s), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s);
+    EXPECT_EQ(LogLines(), std::vector<std::string>{});
+    ExpectShutDownFrames(false);
+  }
+}
+
+TEST_F(ProgramRunTest, TheCloseWritesTheSelectedDatabaseOverAValueChangedMeanwhile) {
+  ASSERT_EQ(RunToEnd("i"), 0) << output_;
+  ASSERT_NO_FATAL_FAILURE(StartSimulator());
+  test::ChildProcess run;
+  ASSERT_NO_FATAL_FAILURE(StartRunning(run));
+  ASSERT_EQ(Command("windows").rfind("ok MainForm", 0), 0u);
+  {
+    SettingsStore store(SettingsFile());
+    ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+    store.WriteInteger("SelectedDatabase", 7);
+  }
+  ASSERT_NO_FATAL_FAILURE(CloseAsTheOperator(run));
+  ASSERT_EQ(run.Reap(20s), 0);
+  SettingsStore store(SettingsFile());
+  ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+  EXPECT_EQ(store.ReadInteger("SelectedDatabase"), 0);
+}
+
+TEST_F(ProgramRunTest, TheSettingStartsTheConferenceWithTheProgramWithoutAskingItsTime) {
+  ASSERT_EQ(RunToEnd("i"), 0) << output_;
+  {
+    SettingsStore store(SettingsFile());
+    ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+    store.WriteInteger("AutoStartConferenceAtApplicationStart", 1);
+    store.WriteInteger("AllowWindowsToShutdownApplication", 1);
+  }
+  ASSERT_NO_FATAL_FAILURE(StartSimulator());
+  test::ChildProcess run;
+  ASSERT_NO_FATAL_FAILURE(StartRunning(run));
+  EXPECT_EQ(Command("enabled StopConferenceButton"), "ok 1");
+  EXPECT_NE(Command("get StartTimeEdit"), "ok 00:00:00");
+  EXPECT_EQ(Command("windows").find("DialogPromptTimeForm"), std::string::npos);
+  EXPECT_EQ(LogLines(), std::vector<std::string>{});
+  // The session's end closes it, conference and all.
+  run.Signal(SIGTERM);
+  EXPECT_EQ(run.Reap(10s), 0);
+}
+
+TEST_F(ProgramRunTest, ASetUpRunOffscreenPrintsNothing) {
+  EXPECT_EQ(RunToEnd("i"), 0);
+  EXPECT_EQ(output_, "");
 }
 
 }  // namespace
