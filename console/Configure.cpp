@@ -157,7 +157,18 @@ void TConfigure::CreateComponents() {
   TheScSelDirDialog->Owner = this;
   TheScSelDirDialog->SetCenterToParent(true);
 
-  // ---- Conference ----
+  CreateConferenceTab();
+  CreateVotingTab();
+  CreateHardwareTab();
+  CreateProgramTab();
+  CreateSecurityTab();
+  CreateAttendanceTab();
+  CreateLoggingTab();
+  CreateSoundTab();
+  ConnectHandlers();
+}
+
+void TConfigure::CreateConferenceTab() {
   QWidget* c = ConferenceTabSheet;
   const int lx = 6, ex = 128, rx = 214;
   // The left column: a label and its field per row, check boxes on rows of their own.
@@ -225,8 +236,9 @@ void TConfigure::CreateComponents() {
       GroupSpeakingTimeScGroupBox, "UseGroupSpeakingTimeInterruptSpeakerScCheckBox", strAutomaticInterrupt, 6, 60, 92);
   UseGroupSpeakingTimePreventSpeakerScCheckBox = NewCheckBox(
       GroupSpeakingTimeScGroupBox, "UseGroupSpeakingTimePreventSpeakerScCheckBox", strPreventSpeaker, 100, 60, 92);
+}
 
-  // ---- Voting ----
+void TConfigure::CreateVotingTab() {
   QWidget* v = VotingTabSheet;
   VoteMode = NewRadioGroup(v, "VoteMode", strVotingMethod, {strVoteModeSimple, strVoteModeExtra});
   VoteMode->setGeometry(6, 2, 110, 54);
@@ -268,8 +280,9 @@ void TConfigure::CreateComponents() {
       NewCheckBox(AutomaticVoteResultGroupBox, "AutoLongBySeatResultPrintCheckBox", strPrintLongResultBySeat, 8, 58);
   AutoLongBySeatResultExportCheckBox = NewCheckBox(AutomaticVoteResultGroupBox, "AutoLongBySeatResultExportCheckBox",
                                                    strExportLongResultBySeat, 204, 58);
+}
 
-  // ---- Hardware ----
+void TConfigure::CreateHardwareTab() {
   QWidget* h = HardwareTabSheet;
   CommPortSelect = new TScGroupBox(h, QStringLiteral("CommPortSelect"));
   CommPortSelect->setGeometry(6, 2, 196, 70);
@@ -292,8 +305,9 @@ void TConfigure::CreateComponents() {
       NewCheckBox(h, "CentralUnitIsDTMFCapableCheckBox", strCentralUnitDTMFCapable, 6, 106, 300);
   DisableDelegateUnitPowerSwitchCheckBox =
       NewCheckBox(h, "DisableDelegateUnitPowerSwitchCheckBox", strDisablePowerOff, 6, 128, 300);
+}
 
-  // ---- Program ----
+void TConfigure::CreateProgramTab() {
   QWidget* p = SoftwareTabSheet;
   NewLabel(p, QStringLiteral("ReportHeaderLabel"), strReportHeader, 6, 10);
   ReportHeaderEdit = new Edit(p, QStringLiteral("ReportHeaderEdit"));
@@ -308,8 +322,9 @@ void TConfigure::CreateComponents() {
       NewCheckBox(p, "AllowWindowsToShutdownApplicationCheckBox", strAllowSystemShutdown, 6, 104, 300);
   AutoStartConferenceAtApplicationStartCheckBox =
       NewCheckBox(p, "AutoStartConferenceAtApplicationStartCheckBox", strAutomaticConference, 6, 126, 300);
+}
 
-  // ---- Security ----
+void TConfigure::CreateSecurityTab() {
   QWidget* s = SecurityTabSheet;
   NewLabel(s, QStringLiteral("PasswordLabel"), strPasswordLabel, 6, 10);
   PasswordEdit = new Edit(s, QStringLiteral("PasswordEdit"));
@@ -334,8 +349,9 @@ void TConfigure::CreateComponents() {
       NewCheckBox(ProtectItemGroupBox, "ProtectSeatingTableCheckBox", strProtectSeatingTable, 8, 78, 280);
   ProtectDatabaseManagerCheckBox =
       NewCheckBox(ProtectItemGroupBox, "ProtectDatabaseManagerCheckBox", strProtectDatabaseManager, 8, 98, 280);
+}
 
-  // ---- Attendance ----
+void TConfigure::CreateAttendanceTab() {
   QWidget* a = AttendanceTabSheet;
   AutoAttendNoneRadioButton = new RadioButton(a, QStringLiteral("AutoAttendNoneRadioButton"));
   AutoAttendNoneRadioButton->setGeometry(6, 6, 200, 17);
@@ -361,8 +377,9 @@ void TConfigure::CreateComponents() {
   FeeModeComboBox->setGeometry(100, 152, 120, 21);
   FeeAudienceRadioGroup = NewRadioGroup(a, "FeeAudienceRadioGroup", strFeeAudience, {strFeeServing, strFeeAllPresent});
   FeeAudienceRadioGroup->setGeometry(230, 148, 176, 54);
+}
 
-  // ---- Logging ----
+void TConfigure::CreateLoggingTab() {
   QWidget* l = LoggingTabSheet;
   LoggingEnabledCheckBox = NewCheckBox(l, "LoggingEnabledCheckBox", strEnableLogging, 6, 6);
   const int rowCaptions[kLogRows] = {strLogRowSystem, strLogRowConference, strLogRowVoting, strLogRowAttendance,
@@ -399,8 +416,9 @@ void TConfigure::CreateComponents() {
   ConfigLoggingSelDirButton->SetCaption(QStringLiteral("..."));
   ConfigLoggingSelDirButton->setGeometry(374, 181, 26, 21);
   LogToConsoleCheckBox = NewCheckBox(l, "LogToConsoleCheckBox", strLogToConsole, 12, 210);
+}
 
-  // ---- Sound ----
+void TConfigure::CreateSoundTab() {
   QWidget* so = SoundEffectsTabSheet;
   NewLabel(so, QStringLiteral("ShowSelectedSoundLabel"), strWarningSound, 6, 10);
   ShowSelectedSound = new Edit(so, QStringLiteral("ShowSelectedSound"));
@@ -410,8 +428,9 @@ void TConfigure::CreateComponents() {
   SelectWarningSound->SetCaption(QStringLiteral("..."));
   SelectWarningSound->setGeometry(364, 6, 26, 21);
   PlayWarningSoundCheck = NewCheckBox(so, "PlayWarningSoundCheck", strUseWarningSound, 6, 36);
+}
 
-  // ---- Handlers ----
+void TConfigure::ConnectHandlers() {
   OnShow = [this](QObject* sender) { FormShow(sender); };
   OnCloseQuery = [this](QObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
   OK->OnClick = [this](QObject* sender) { OKClick(sender); };

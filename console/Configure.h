@@ -260,6 +260,16 @@ class TConfigure : public Form {
 
  private:
   void CreateComponents();
+  // The pages' components, one page each, and their handlers.
+  void CreateConferenceTab();
+  void CreateVotingTab();
+  void CreateHardwareTab();
+  void CreateProgramTab();
+  void CreateSecurityTab();
+  void CreateAttendanceTab();
+  void CreateLoggingTab();
+  void CreateSoundTab();
+  void ConnectHandlers();
   void SetTexts();
   void LayOutLoggingGrid();
   void LoadLogging();

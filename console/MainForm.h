@@ -29,6 +29,7 @@
 #include "console/DelegateListRules.h"
 #include "console/MainFormHosts.h"
 #include "console/MainFormSettings.h"
+#include "console/MainFormWindowHosts.h"
 #include "console/SpeakerListsTab.h"
 #include "console/VotingTab.h"
 #include "platform/forms/Form.h"
