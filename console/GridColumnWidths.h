@@ -19,4 +19,12 @@ void LoadColumnWidths(const std::string& baseName, std::vector<TScGridColumn>& c
 // SettingsError when it cannot be written.
 void StoreColumnWidths(const std::string& baseName, const std::vector<TScGridColumn>& columns);
 
+// Widths that show each column's widest text (`needed`, its margins
+// included; never under the grid's smallest width) and share what is left of
+// `room` among the `growing` columns in equal parts, the first ones taking
+// the odd pixels. `room` is the grid's client width without the indicator;
+// each column takes one pixel more for its line. With nothing left over, or
+// no growing column, every column keeps the width it needs.
+std::vector<int> FitColumnWidths(const std::vector<int>& needed, int room, const std::vector<int>& growing);
+
 }  // namespace vandrel

@@ -150,7 +150,7 @@ TMainForm::TMainForm(QWidget* owner, MainFormSetup setup)
   setGeometry(RestoredPlace());
 
   if (setup_.openDatabases) OpenDatabases();
-  PrepareDelegateList();
+  delegateList_->PrepareDelegateList();
 
   ApplySettingsToControls();
   LoadStoredAudioPreset();
@@ -347,8 +347,14 @@ void TMainForm::CreateComponents() {
   meeting_.SetAgendaButtonsHandler([this] { agenda_->UpdateAgendaButtons(); });
   batteryHost_ = std::make_unique<BatteryHost>(*this);
   battery_ = std::make_unique<BatteryTab>(this, DelegateBatteryTabSheet, *batteryHost_);
-  CreateAudioComponents();
-  CreateDelegateListComponents();
+  audioHost_ = std::make_unique<AudioHost>(*this);
+  audio_ = std::make_unique<AudioTab>(SystemAudioTabSheet, *audioHost_);
+  // The preset table's notices go to the audio tab.
+  meeting_.SetAudioPresetHandlers([this] { audio_->UpdateAudioControls(); },
+                                  [this](const QString& name) { audio_->ShowPresetName(name); });
+  delegateListHost_ = std::make_unique<DelegateListHost>(*this);
+  delegateList_ = std::make_unique<DelegateListTab>(this, DelegateListTabSheet, *delegateListHost_);
+  delegateList_->ConnectTo(meeting_, *reportHost_);
   ConnectWindowParts();
   votingHost_ = std::make_unique<VotingHost>(*this);
   voting_ = std::make_unique<VotingTab>(this, VotingTabSheet, *votingHost_);
@@ -437,7 +443,7 @@ void TMainForm::OpenDatabases() {
 void TMainForm::LoadStoredAudioPreset() {
   // The central unit's audio values start from the chosen preset.
   if (dm1_ && dm1_->AudioSettingsTable.Active())
-    AudioPresetName = LoadAudioPreset(dm1_->AudioSettingsTable, ProgramCentralUnitParameters());
+    audio_->AudioPresetName = LoadAudioPreset(dm1_->AudioSettingsTable, ProgramCentralUnitParameters());
 }
 
 void TMainForm::StartCentralUnitSession() {
@@ -566,7 +572,7 @@ void TMainForm::EnableCentralUnitControls() {
   ShowRollCallButton->setEnabled(idle);
   ControlRollCallMenu->SetEnabled(idle);
   TestDelegateUnitsMenu->SetEnabled(idle);
-  AudioCentralUnitControlsEnabled();
+  audio_->AudioCentralUnitControlsEnabled();
   if (engine_) engine_->Activate();
 }
 
@@ -717,9 +723,9 @@ void TMainForm::ManageDatabaseMenuClick(QObject*) {
   if (TDM3* dm3 = windows_->DataModule3()) dm3->RebuildSeatInformation();
   // Another database may hold other columns and fee types.
   agenda_->LoadAgendaColumnWidths();
-  SetupDelegateGridColumns();
-  LoadDelegateGridWidths();
-  BuildFeeCache();
+  delegateList_->SetupDelegateGridColumns();
+  delegateList_->LoadDelegateGridWidths();
+  delegateList_->BuildFeeCache();
 }
 
 void TMainForm::EditSeatingListMenuClick(QObject*) {
@@ -777,7 +783,7 @@ void TMainForm::FormCloseQuery(QObject*, bool& canClose) {
 void TMainForm::FormClose(QObject*, CloseAction&) {
   // Whether the delegate units go off at the end, when the operator is asked.
   if (centralUnit_) centralUnit_->AskShutDownMode();
-  SaveAudioPresetAtClose();
+  audio_->SaveAudioPresetAtClose();
   SaveShownTabAtClose();
   ApplicationClosing = true;
   try {

@@ -22,11 +22,13 @@
 
 #include "console/AgendaTab.h"
 #include "console/AttendanceReaderSwitch.h"
+#include "console/AudioTab.h"
 #include "console/BatteryTab.h"
 #include "console/CentralUnitSession.h"
 #include "console/ChannelArea.h"
 #include "console/ConferenceRow.h"
 #include "console/DelegateListRules.h"
+#include "console/DelegateListTab.h"
 #include "console/MainFormHosts.h"
 #include "console/MainFormSettings.h"
 #include "console/MainFormWindowHosts.h"
@@ -213,8 +215,6 @@ class TMainForm : public Form {
   int ClockTicksLeft = 0;
   int SecondTicksLeft = 0;
   std::filesystem::path ProgramFolder;
-  // The audio preset the central unit's values were taken from.
-  std::string AudioPresetName;
   ConferenceStatus& Status() { return meeting_.MutableStatus(); }
 
   // The windows made after this one (null until they are), for its commands.
@@ -325,195 +325,6 @@ class TMainForm : public Form {
   // enabled); the voting tab answers it, none: no vote.
   std::function<bool()> VoteUnderWay;
 
-  // ---- Audio tab and presets ----
-  // The tab's controls edit the current values of the program's parameter
-  // block and raise their push flags; the toolbar above them works the
-  // presets of AudioSettings.db.
-  TScToolbarWidget* AudioSettingTabScToolbar;
-  TScComboBoxWidget* AudioSettingsSelectScComboBox;
-  TScToolbarButtonWidget* AudioSettingsAddSettingScToolButton;
-  TScToolbarButtonWidget* AudioSettingsDeleteSettingScToolButton;
-  TScToolbarButtonWidget* AudioSettingCopyScToolButton;
-  TScToolbarButtonWidget* AudioSettingsExecuteScToolButton;
-  TScToolbarButtonWidget* AudioSettingsSaveScToolButton;
-  TScToolbarButtonWidget* AudioSettingsRestoreScToolButton;
-  TScToolbarButtonWidget* AudioSettingsGetCUScToolButton;
-  TScGroupBox* CentralUnitAudioScGroupBox;
-  TScGroupBox* DelegateAudioScGroupBox;
-  TScTrackBarWidget* CUEQLowTrackBar;
-  TScTrackBarWidget* CUEQHighTrackBar;
-  TScTrackBarWidget* CUGlobalVolumeTrackBar;
-  TScTrackBarWidget* CULineInLevelTrackBar;
-  TScTrackBarWidget* CUTeleInLevelTrackBar;
-  TScTrackBarWidget* CULineToLineLevelTrackBar;
-  TScTrackBarWidget* CULineToTeleLevelTrackBar;
-  TScEdit* CUEQLowTrackBarEdit;
-  TScEdit* CUEQHighTrackBarEdit;
-  TScEdit* CUGlobalVolumeLevelEdit;
-  TScEdit* CULineInLevelEdit;
-  TScEdit* CUTeleInLevelEdit;
-  TScEdit* CULineToLineLevelEdit;
-  TScEdit* CULineToTeleLevelEdit;
-  TScGlyphButtonWidget* CULineInEnabledCheckBox;
-  TScGlyphButtonWidget* CUTeleInEnabledCheckBox;
-  TScGlyphButtonWidget* CULineToLineEnabledCheckBox;
-  TScGlyphButtonWidget* CULineToTeleEnabledCheckBox;
-  TScLabelWidget* CUDelegateVolumeScLabel;
-  TScLabelWidget* CULineToLineScLabel;
-  TScRadioGroup* CURoomTypeRadioGroup;
-  TScGroupBox* CUMicCompGroupBox;
-  TScSpinEdit* CUMicComp2UpDown;
-  TScSpinEdit* CUMicComp3UpDown;
-  TScTrackBarWidget* DUDelSpeakLowLevelSlider;
-  TScTrackBarWidget* DUDelSpeakHighLevelSlider;
-  TScTrackBarWidget* DUDelHeadpLowLevelSlider;
-  TScTrackBarWidget* DUDelHeadpHighLevelSlider;
-  TScEdit* DUDelSpeakLowLevelNumberEdit;
-  TScEdit* DUDelSpeakHighLevelNumberEdit;
-  TScEdit* DUDelHeadpLowLevelNumberEdit;
-  TScEdit* DUDelHeadpHighLevelNumberEdit;
-  TScEdit* DUDelLooseTalkTimeEdit;
-
-  // While true a change handler only shows its number.
-  bool AudioControlsUpdating = false;
-  // The tab is read-only (decided each time it is shown).
-  bool AudioControlsLocked = false;
-  float DelegateSpeakerStep = 0, DelegateHeadphoneStep = 0;
-  // The tick intervals of the five level bars (volume, line-in, tele-in,
-  // line-to-line, line-to-tele).
-  int CUGlobalVolumeTickInterval = 0, CULineInTickInterval = 0, CUTeleInTickInterval = 0, CULineToLineTickInterval = 0,
-      CULineToTeleTickInterval = 0;
-
-  void CUEQLowTrackBarChange(QObject* sender);
-  void CUEQHighTrackBarChange(QObject* sender);
-  void CUGlobalVolumeTrackBarChange(QObject* sender);
-  void CULineInLevelTrackBarChange(QObject* sender);
-  void CUTeleInLevelTrackBarChange(QObject* sender);
-  void CULineToLineLevelTrackBarChange(QObject* sender);
-  void CULineToTeleLevelTrackBarChange(QObject* sender);
-  void CULineInEnabledCheckBoxClick(QObject* sender);
-  void CUTeleInEnabledCheckBoxClick(QObject* sender);
-  void CULineToLineEnabledCheckBoxClick(QObject* sender);
-  void CULineToTeleEnabledCheckBoxClick(QObject* sender);
-  void CUMicComp2UpDownChange(QObject* sender);
-  void CUMicComp3UpDownChange(QObject* sender);
-  void CUMicComp2UpDownChanging(QObject* sender, long double newValue, bool& allowChange);
-  void CURoomTypeRadioGroupClick(QObject* sender);
-  // The level bars' marks at their tick interval; the delegate-unit sliders'
-  // at every third position (one handler for each pair).
-  void CUGlobalVolumeTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
-  void CULineInLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
-  void CUTeleInLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
-  void CULineToLineLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
-  void CULineToTeleLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
-  void DUDelSpeakLowLevelSliderDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
-  void DUDelHeadpLowLevelSliderDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value);
-  void DUDelSpeakLowLevelSliderChange(QObject* sender);
-  void DUDelSpeakHighLevelSliderChange(QObject* sender);
-  void DUDelHeadpLowLevelSliderChange(QObject* sender);
-  void DUDelHeadpHighLevelSliderChange(QObject* sender);
-  void DUDelLooseTalkTimeEditKeyPress(QObject* sender, char32_t& key);
-  // False when the entry is refused: the focus stays in the edit.
-  bool DUDelLooseTalkTimeEditExit();
-  void ApplyAudioSettingsToControls();
-  void UpdateAudioControls();
-  void SystemAudioTabSheetShow();
-  void SystemAudioTabSheetResize();
-
-  void AudioSettingsAddSettingScToolButtonClick(QObject* sender);
-  void AudioSettingsDeleteSettingScToolButtonClick(QObject* sender);
-  void AudioSettingsExecuteScToolButtonClick(QObject* sender);
-  void AudioSettingsSaveScToolButtonClick(QObject* sender);
-  void AudioSettingsRestoreScToolButtonClick(QObject* sender);
-  void AudioSettingsGetCUScToolButtonClick(QObject* sender);
-  void AudioSettingsSelectScComboBoxDropDown(QObject* sender);
-  void AudioSettingsSelectScComboBoxChange(QObject* sender);
-  void AudioSettingsSelectScComboBoxKeyPress(QObject* sender, char32_t& key);
-  void AudioSettingsSelectScComboBoxExit(QObject* sender);
-  // The central unit answered: its values go into the tab and out to it,
-  // Save and Restore start disabled.
-  void AudioCentralUnitControlsEnabled();
-  // The window closes: unsaved changes go into the current preset.
-  void SaveAudioPresetAtClose();
-  // Creates the tab's components and binds their handlers.
-  void CreateAudioComponents();
-  // Expires when the window's own members go, before its children: the
-  // handlers that focus and page events call while the children are taken
-  // down check it.
-  std::shared_ptr<int> AudioHandlersAlive = std::make_shared<int>(0);
-  // ---- Delegate list tab ----
-  // The tab's components and handlers (MainFormDelegateList.cpp); its rules
-  // below the window are in DelegateListRules.h, the fee cache in
-  // programreports/FeeCache.h.
-  void CreateDelegateListComponents();
-  // After the databases opened: the grid's columns and widths, the sort
-  // order and the fee cache.
-  void PrepareDelegateList();
-  void UpdateDelegateListButtons();
-  // The index of the grid column showing that field (compared exactly), or -1.
-  int FindDelegateGridColumn(const std::string& fieldName) const;
-  void LoadDelegateGridWidths();
-  void SetupDelegateGridColumns();
-  bool DelegateFieldMatches(const QString& text, bool matchCase) const;
-  // Reads the fee types and their steps of the open database into FeeCache.
-  void BuildFeeCache();
-  void DelegateListTabSheetShow();
-  void DelegateListTabSheetHide();
-  void DelegateDBGridEnter(QObject* sender);
-  void DelegateDBGridColEnter(QObject* sender);
-  void DelegateDBGridDblClick(QObject* sender);
-  void DelegateDBGridKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift);
-  void DelegateListCopytScToolbarButtonClick(QObject* sender);
-  void DelegateListPasteScToolbarButtonClick(QObject* sender);
-  void DelegateListInserLineScToolbarButtonClick(QObject* sender);
-  void DelegateListDeleteLineScToolbarButtonClick(QObject* sender);
-  void PrintDelegateListScToolbarButtonClick(QObject* sender);
-  void DLExportAsRTFMenuItemClick(QObject* sender);
-  void DLExportAsExcelMenuItemClick(QObject* sender);
-  void DLSortingComboBoxChange(QObject* sender);
-  void DLUseFilterCheckBoxClick(QObject* sender);
-  void DLFilterOrganisationComboBoxChange(QObject* sender);
-  void DelegateListFindScToolbarButtonClick(QObject* sender);
-  void DelegateListFindDialogFind();
-  void DelegateListPreDefScToolbarButtonClick(QObject* sender);
-
-  // The kind of the grid's selected column (DelegateColumnKind), the copy
-  // slots, and whether the tab is protected now.
-  int DelegateColumnKind = 11;
-  DelegatePasteSlots PasteSlots;
-  bool DelegateListReadOnly = false;
-  std::vector<reports::FeeCacheEntry> FeeCache;
-  // The predefined-lists editor while it is open.
-  TDelegateListPreDefForm* DelegateListPreDefForm = nullptr;
-
-  TScToolbarWidget* DelegateListScToolbar;
-  TScToolbarButtonWidget* PrintDelegateListScToolbarButton;
-  TScToolButtonWidget* ExportDelegateListScToolButton;
-  PopupMenu* DelegateListExportPopupMenu;
-  MenuItem* DLExportAsRTFMenuItem;
-  MenuItem* DLExportAsExcelMenuItem;
-  TScToolbarButtonWidget* DelegateListInserLineScToolbarButton;
-  TScToolbarButtonWidget* DelegateListDeleteLineScToolbarButton;
-  TScToolbarButtonWidget* DelegateListCopytScToolbarButton;
-  TScToolbarButtonWidget* DelegateListPasteScToolbarButton;
-  TScToolbarButtonWidget* DelegateListFindScToolbarButton;
-  TScToolbarButtonWidget* DelegateListPreDefScToolbarButton;
-  TScPanel* DelegateListControlPanel;
-  TScLabelWidget* DLSortOnLabel;
-  TScComboBoxWidget* DLSortingComboBox;
-  TScGlyphButtonWidget* DLUseFilterCheckBox;
-  TScComboBoxWidget* DLFilterOrganisationComboBox;
-  TScComboBoxWidget* DLFilterFunctionComboBox;
-  TScComboBoxWidget* DLFilterRegionComboBox;
-  TScGlyphButtonWidget* DLFilterAllRadioButton;
-  TScGlyphButtonWidget* DLFilterPresentRadioButton;
-  TScDBGridWidget* DelegateDBGrid;
-  PopupMenu* DelegateListPopupMenu;
-  MenuItem* DelegateListCopyPopupMenu;
-  MenuItem* DelegateListPastePopupMenu;
-  MenuItem* DelegateListNewRecordPopupMenu;
-  MenuItem* DelegateListEraseRecordPopupMenu;
-  TScFindDialog* DelegateListFindDialog;
   // ---- Settings dialog and the operator password ----
   // The stored form of a password and back (the transformation is its own inverse).
   static std::string ScramblePassword(const std::string& text);
@@ -540,6 +351,8 @@ class TMainForm : public Form {
   SpeakerListsTab& Lists() { return *lists_; }
   ChannelArea& Channels() { return *channels_; }
   BatteryTab& Battery() { return *battery_; }
+  AudioTab& Audio() { return *audio_; }
+  DelegateListTab& DelegateList() { return *delegateList_; }
   ConferenceRow& Conference() { return *conference_; }
   AgendaTab& Agenda() { return *agenda_; }
 
@@ -605,6 +418,12 @@ class TMainForm : public Form {
   class ListsHost;
   std::unique_ptr<ListsHost> listsHost_;
   std::unique_ptr<SpeakerListsTab> lists_;
+  class AudioHost;
+  std::unique_ptr<AudioHost> audioHost_;
+  std::unique_ptr<AudioTab> audio_;
+  class DelegateListHost;
+  std::unique_ptr<DelegateListHost> delegateListHost_;
+  std::unique_ptr<DelegateListTab> delegateList_;
   class RowHost;
   std::unique_ptr<RowHost> rowHost_;
   std::unique_ptr<ConferenceRow> conference_;

@@ -97,4 +97,38 @@ class TMainForm::BatteryHost final : public BatteryTabHost {
   TMainForm& form_;
 };
 
+// What the audio tab reaches of the rest of the window.
+class TMainForm::AudioHost final : public AudioTabHost {
+ public:
+  explicit AudioHost(TMainForm& form) : form_(form) {}
+  TDM1* DataModule1() const override { return form_.dm1_.get(); }
+  bool ApplicationClosing() const override { return form_.ApplicationClosing; }
+  bool AudioSettingsProtected() const override { return form_.settings_.ProtectAudioVideoSettings; }
+  bool AskOperatorPassword() override { return form_.AskOperatorPassword(); }
+  bool CentralUnitAnswered() const override { return form_.CentralUnitStatus == CU_QUERY_OK; }
+
+ private:
+  TMainForm& form_;
+};
+
+// What the delegate list tab reaches of the rest of the window.
+class TMainForm::DelegateListHost final : public DelegateListTabHost {
+ public:
+  explicit DelegateListHost(TMainForm& form) : form_(form) {}
+  TDM1* DataModule1() const override { return form_.dm1_.get(); }
+  TableSession* Session() const override { return form_.session_.get(); }
+  ConferenceController* Engine() const override { return form_.engine_; }
+  bool DelegateListProtected() const override { return form_.settings_.ProtectDelegateDatabase; }
+  bool AskOperatorPassword() override { return form_.AskOperatorPassword(); }
+  int FeeAudience() const override { return form_.settings_.FeeAudience; }
+  int PrinterCount() const override { return form_.PrinterCount; }
+  bool ConferenceRunning() const override {
+    return form_.meeting_.Status().ConferenceState() == ConferenceStatus::kRunning;
+  }
+  QString TimeText() const override { return form_.meeting_.GetTimeText(); }
+
+ private:
+  TMainForm& form_;
+};
+
 }  // namespace vandrel

@@ -131,14 +131,14 @@ class MainFormAudioTest : public test::WindowTest {
   }
   static std::string Selected() { return OpenedSettingsRegistry().ReadString("SelectedAudioSetting"); }
   void ChooseInBox(const QString& name) {
-    form_->AudioSettingsSelectScComboBoxDropDown(nullptr);
-    TScCustomComboBox& box = form_->AudioSettingsSelectScComboBox->ComboState();
+    form_->Audio().AudioSettingsSelectScComboBoxDropDown(nullptr);
+    TScCustomComboBox& box = form_->Audio().AudioSettingsSelectScComboBox->ComboState();
     box.SetItemIndex(box.IndexOf(name.toStdString()));
-    form_->AudioSettingsSelectScComboBoxChange(nullptr);
+    form_->Audio().AudioSettingsSelectScComboBoxChange(nullptr);
   }
   void TypeInBox(const QString& text, char32_t key) {
-    form_->AudioSettingsSelectScComboBox->ComboState().SetText(text.toStdString());
-    form_->AudioSettingsSelectScComboBoxKeyPress(nullptr, key);
+    form_->Audio().AudioSettingsSelectScComboBox->ComboState().SetText(text.toStdString());
+    form_->Audio().AudioSettingsSelectScComboBoxKeyPress(nullptr, key);
   }
   static bool Enabled(QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); }
 
@@ -183,31 +183,31 @@ TEST_F(MainFormAudioTest, TheFirmwareDecidesTheCompensationControlAndTheLineOutT
     SCOPED_TRACE(c.firmware);
     Start(c.firmware);
     TMainForm& f = *form_;
-    EXPECT_EQ(f.CUMicCompGroupBox->isVisibleTo(f.CentralUnitAudioScGroupBox), c.compression);
-    EXPECT_EQ(f.CURoomTypeRadioGroup->isVisibleTo(f.CentralUnitAudioScGroupBox), !c.compression);
-    EXPECT_EQ(f.CURoomTypeRadioGroup->geometry().topLeft(), f.CUMicCompGroupBox->geometry().topLeft());
-    EXPECT_EQ(f.CULineToLineScLabel->Label().Caption(), c.lineCaption);
-    EXPECT_EQ(f.CULineToLineLevelTrackBar->toolTip(), c.lineHint);
-    EXPECT_EQ(f.CULineToLineEnabledCheckBox->toolTip(), "Output On/Off");
+    EXPECT_EQ(f.Audio().CUMicCompGroupBox->isVisibleTo(f.Audio().CentralUnitAudioScGroupBox), c.compression);
+    EXPECT_EQ(f.Audio().CURoomTypeRadioGroup->isVisibleTo(f.Audio().CentralUnitAudioScGroupBox), !c.compression);
+    EXPECT_EQ(f.Audio().CURoomTypeRadioGroup->geometry().topLeft(), f.Audio().CUMicCompGroupBox->geometry().topLeft());
+    EXPECT_EQ(f.Audio().CULineToLineScLabel->Label().Caption(), c.lineCaption);
+    EXPECT_EQ(f.Audio().CULineToLineLevelTrackBar->toolTip(), c.lineHint);
+    EXPECT_EQ(f.Audio().CULineToLineEnabledCheckBox->toolTip(), "Output On/Off");
     // The ranges are the simulator's limits: EQ 0 to 14, the levels 0 to 31.
-    EXPECT_EQ(f.CUEQLowTrackBar->TrackBar().Min(), 0);
-    EXPECT_EQ(f.CUEQLowTrackBar->TrackBar().Max(), 14);
-    EXPECT_EQ(f.CULineInLevelTrackBar->TrackBar().Max(), 31);
-    EXPECT_EQ(f.CULineInTickInterval, -3);
-    EXPECT_FLOAT_EQ(f.DelegateSpeakerStep, 0.5f);
+    EXPECT_EQ(f.Audio().CUEQLowTrackBar->TrackBar().Min(), 0);
+    EXPECT_EQ(f.Audio().CUEQLowTrackBar->TrackBar().Max(), 14);
+    EXPECT_EQ(f.Audio().CULineInLevelTrackBar->TrackBar().Max(), 31);
+    EXPECT_EQ(f.Audio().CULineInTickInterval, -3);
+    EXPECT_FLOAT_EQ(f.Audio().DelegateSpeakerStep, 0.5f);
     // The first apply leaves Save and Restore off.
-    EXPECT_FALSE(Enabled(f.AudioSettingsSaveScToolButton));
-    EXPECT_FALSE(Enabled(f.AudioSettingsRestoreScToolButton));
-    EXPECT_EQ(f.AudioSettingsSelectScComboBox->ComboState().Text(), "Default");
+    EXPECT_FALSE(Enabled(f.Audio().AudioSettingsSaveScToolButton));
+    EXPECT_FALSE(Enabled(f.Audio().AudioSettingsRestoreScToolButton));
+    EXPECT_EQ(f.Audio().AudioSettingsSelectScComboBox->ComboState().Text(), "Default");
     // The shown control is the one that edits the block.
     CentralUnitParameters& p = ProgramCentralUnitParameters();
     p.roomTypePush = p.compressionPush = false;
     if (c.compression) {
-      f.CUMicComp3UpDown->State().SetValue(-6);
+      f.Audio().CUMicComp3UpDown->State().SetValue(-6);
       EXPECT_EQ(p.compression3, 3);
       EXPECT_TRUE(p.compressionPush);
     } else {
-      f.CURoomTypeRadioGroup->SetItemIndex(3);
+      f.Audio().CURoomTypeRadioGroup->SetItemIndex(3);
       EXPECT_EQ(p.roomType, 3);
       EXPECT_TRUE(p.roomTypePush);
     }
@@ -223,51 +223,51 @@ TEST_F(MainFormAudioTest, LevelsSwitchesAndCompressionGoIntoTheBlockWithTheirFla
   CentralUnitParameters& p = ProgramCentralUnitParameters();
   PushedSince(0);
 
-  f.CULineInLevelTrackBar->TrackBar().SetPosition(11);
+  f.Audio().CULineInLevelTrackBar->TrackBar().SetPosition(11);
   EXPECT_EQ(p.lineIn.value, 31 - 11);
-  EXPECT_EQ(f.CULineInLevelEdit->State().Text(), "11");
+  EXPECT_EQ(f.Audio().CULineInLevelEdit->State().Text(), "11");
   EXPECT_TRUE(p.lineIn.push.exchange(false));
-  EXPECT_TRUE(Enabled(f.AudioSettingsSaveScToolButton));
-  EXPECT_TRUE(Enabled(f.AudioSettingsRestoreScToolButton));
+  EXPECT_TRUE(Enabled(f.Audio().AudioSettingsSaveScToolButton));
+  EXPECT_TRUE(Enabled(f.Audio().AudioSettingsRestoreScToolButton));
   // Off keeps the level and takes the bar out of use; on brings both back.
-  f.CULineInEnabledCheckBox->GlyphButton().SetChecked(false);
+  f.Audio().CULineInEnabledCheckBox->GlyphButton().SetChecked(false);
   EXPECT_FALSE(p.lineIn.enabled);
   EXPECT_EQ(p.lineIn.value, 20);
   EXPECT_EQ(p.lineIn.Sent(), 31);
-  EXPECT_FALSE(f.CULineInLevelTrackBar->isEnabledTo(f.CentralUnitAudioScGroupBox));
-  f.CULineInEnabledCheckBox->GlyphButton().SetChecked(true);
+  EXPECT_FALSE(f.Audio().CULineInLevelTrackBar->isEnabledTo(f.Audio().CentralUnitAudioScGroupBox));
+  f.Audio().CULineInEnabledCheckBox->GlyphButton().SetChecked(true);
   EXPECT_EQ(p.lineIn.Sent(), 20);
 
-  f.CUEQLowTrackBar->TrackBar().SetPosition(3);
+  f.Audio().CUEQLowTrackBar->TrackBar().SetPosition(3);
   EXPECT_EQ(p.eqLow.value, 3);
-  EXPECT_EQ(f.CUEQLowTrackBarEdit->State().Text(), "-6");
+  EXPECT_EQ(f.Audio().CUEQLowTrackBarEdit->State().Text(), "-6");
   EXPECT_TRUE(p.eqPush);
 
   // Compression: -16 is 8, and no spin value goes above 0.
-  f.CUMicComp2UpDown->State().SetValue(-16);
+  f.Audio().CUMicComp2UpDown->State().SetValue(-16);
   EXPECT_EQ(p.compression2, 8);
   EXPECT_TRUE(p.compressionPush);
-  f.CUMicComp3UpDown->State().SetValue(0);
-  f.CUMicComp3UpDown->State().IncValue(2);
-  EXPECT_EQ(f.CUMicComp3UpDown->State().IntValue(), 0);
+  f.Audio().CUMicComp3UpDown->State().SetValue(0);
+  f.Audio().CUMicComp3UpDown->State().IncValue(2);
+  EXPECT_EQ(f.Audio().CUMicComp3UpDown->State().IntValue(), 0);
   bool allow = true;
-  f.CUMicComp2UpDownChanging(nullptr, 2, allow);
+  f.Audio().CUMicComp2UpDownChanging(nullptr, 2, allow);
   EXPECT_FALSE(allow);
 
   // While the controls are being updated nothing is stored.
-  f.AudioControlsUpdating = true;
-  f.CUGlobalVolumeTrackBar->TrackBar().SetPosition(1);
+  f.Audio().AudioControlsUpdating = true;
+  f.Audio().CUGlobalVolumeTrackBar->TrackBar().SetPosition(1);
   EXPECT_NE(p.volume.value, 30);
-  EXPECT_EQ(f.CUGlobalVolumeLevelEdit->State().Text(), "1");
-  f.AudioControlsUpdating = false;
+  EXPECT_EQ(f.Audio().CUGlobalVolumeLevelEdit->State().Text(), "1");
+  f.Audio().AudioControlsUpdating = false;
 }
 
 TEST_F(MainFormAudioTest, SlidersOfAPairPullEachOtherAndBothAtZeroGiveTopOneBaseZero) {
   Start("2.06");
   TMainForm& f = *form_;
   CentralUnitParameters& p = ProgramCentralUnitParameters();
-  TScTrackBar& low = f.DUDelSpeakLowLevelSlider->TrackBar();
-  TScTrackBar& high = f.DUDelSpeakHighLevelSlider->TrackBar();
+  TScTrackBar& low = f.Audio().DUDelSpeakLowLevelSlider->TrackBar();
+  TScTrackBar& high = f.Audio().DUDelSpeakHighLevelSlider->TrackBar();
   high.SetPosition(20);
   EXPECT_EQ(p.speaker.top, 10);
   low.SetPosition(6);
@@ -276,7 +276,7 @@ TEST_F(MainFormAudioTest, SlidersOfAPairPullEachOtherAndBothAtZeroGiveTopOneBase
   // Low above high pulls high up: both at 25, top 12 and base 11.
   low.SetPosition(25);
   EXPECT_EQ(high.Position(), 25);
-  EXPECT_EQ(f.DUDelSpeakHighLevelNumberEdit->State().Text(), "25");
+  EXPECT_EQ(f.Audio().DUDelSpeakHighLevelNumberEdit->State().Text(), "25");
   EXPECT_EQ(p.speaker.top, 12);
   EXPECT_EQ(p.speaker.base, 11);
   // High below low pulls low down.
@@ -291,8 +291,8 @@ TEST_F(MainFormAudioTest, SlidersOfAPairPullEachOtherAndBothAtZeroGiveTopOneBase
   EXPECT_FALSE(p.speaker.store);
   EXPECT_TRUE(p.speaker.push);
   // The headphone pair is a pair of its own.
-  f.DUDelHeadpLowLevelSlider->TrackBar().SetPosition(31);
-  EXPECT_EQ(f.DUDelHeadpHighLevelSlider->TrackBar().Position(), 31);
+  f.Audio().DUDelHeadpLowLevelSlider->TrackBar().SetPosition(31);
+  EXPECT_EQ(f.Audio().DUDelHeadpHighLevelSlider->TrackBar().Position(), 31);
   EXPECT_EQ(p.headphone.top, 15);
   EXPECT_EQ(p.headphone.base, 14);
   EXPECT_EQ(low.Position(), 0);
@@ -320,11 +320,11 @@ TEST_F(MainFormAudioTest, LooseTalkEntriesRoundToMinutesWithinTheUnitsLimits) {
     SCOPED_TRACE(c.text);
     boxes_.clear();
     p.looseTalk.push = false;
-    f.DUDelLooseTalkTimeEdit->State().SetText(c.text);
-    EXPECT_EQ(f.DUDelLooseTalkTimeEditExit(), c.accepted);
+    f.Audio().DUDelLooseTalkTimeEdit->State().SetText(c.text);
+    EXPECT_EQ(f.Audio().DUDelLooseTalkTimeEditExit(), c.accepted);
     EXPECT_EQ(p.looseTalk.value, c.minutes);
     EXPECT_EQ(p.looseTalk.push, c.accepted);
-    EXPECT_EQ(f.DUDelLooseTalkTimeEdit->State().Text(), c.shown);
+    EXPECT_EQ(f.Audio().DUDelLooseTalkTimeEdit->State().Text(), c.shown);
     if (c.message)
       EXPECT_EQ(boxes_, std::vector<QString>{c.message});
     else
@@ -332,11 +332,11 @@ TEST_F(MainFormAudioTest, LooseTalkEntriesRoundToMinutesWithinTheUnitsLimits) {
   }
   // Escape puts the stored time back; letters are swallowed.
   char32_t key = U'x';
-  f.DUDelLooseTalkTimeEditKeyPress(nullptr, key);
+  f.Audio().DUDelLooseTalkTimeEditKeyPress(nullptr, key);
   EXPECT_EQ(key, 0u);
   key = 27;
-  f.DUDelLooseTalkTimeEditKeyPress(nullptr, key);
-  EXPECT_EQ(f.DUDelLooseTalkTimeEdit->State().Text(), "00:03:00");
+  f.Audio().DUDelLooseTalkTimeEditKeyPress(nullptr, key);
+  EXPECT_EQ(f.Audio().DUDelLooseTalkTimeEdit->State().Text(), "00:03:00");
 }
 
 TEST_F(MainFormAudioTest, ABadLooseTalkEntryKeepsTheFocusAGoodOneHandsItToThePresetBox) {
@@ -346,22 +346,22 @@ TEST_F(MainFormAudioTest, ABadLooseTalkEntryKeepsTheFocusAGoodOneHandsItToThePre
   f.activateWindow();
   f.MainScPageControl->State().SetActivePage(&f.SystemAudioTabSheet->State());
   QApplication::processEvents();
-  f.DUDelLooseTalkTimeEdit->setFocus();
+  f.Audio().DUDelLooseTalkTimeEdit->setFocus();
   QApplication::processEvents();
-  ASSERT_TRUE(f.DUDelLooseTalkTimeEdit->hasFocus());
-  f.DUDelLooseTalkTimeEdit->State().SetText("1:75");
-  f.CUGlobalVolumeTrackBar->setFocus();
+  ASSERT_TRUE(f.Audio().DUDelLooseTalkTimeEdit->hasFocus());
+  f.Audio().DUDelLooseTalkTimeEdit->State().SetText("1:75");
+  f.Audio().CUGlobalVolumeTrackBar->setFocus();
   QApplication::processEvents();
   EXPECT_EQ(boxes_, std::vector<QString>{"Invalid time. Use ESC key to abandon changes"});
-  EXPECT_TRUE(f.DUDelLooseTalkTimeEdit->hasFocus());
+  EXPECT_TRUE(f.Audio().DUDelLooseTalkTimeEdit->hasFocus());
   EXPECT_EQ(ProgramCentralUnitParameters().looseTalk.value, 5);
 
-  f.DUDelLooseTalkTimeEdit->State().SetText("2:30");
-  f.CUGlobalVolumeTrackBar->setFocus();
+  f.Audio().DUDelLooseTalkTimeEdit->State().SetText("2:30");
+  f.Audio().CUGlobalVolumeTrackBar->setFocus();
   QApplication::processEvents();
   EXPECT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(ProgramCentralUnitParameters().looseTalk.value, 3);
-  EXPECT_TRUE(f.AudioSettingsSelectScComboBox->hasFocus());
+  EXPECT_TRUE(f.Audio().AudioSettingsSelectScComboBox->hasFocus());
 }
 
 // The rows of a bar's picture that carry a mark on its left side (the thumb
@@ -382,11 +382,11 @@ TEST_F(MainFormAudioTest, LevelBarsMarkEveryIntervalAndTheSlidersEveryThirdPosit
   f.MainScPageControl->State().SetActivePage(&f.SystemAudioTabSheet->State());
   QApplication::processEvents();
   // 0 to 31 at an interval of 3: 0, 3, ..., 30; the sliders likewise.
-  EXPECT_EQ(MarkedRows(f.CULineInLevelTrackBar), 11);
-  EXPECT_EQ(MarkedRows(f.DUDelSpeakHighLevelSlider), 11);
+  EXPECT_EQ(MarkedRows(f.Audio().CULineInLevelTrackBar), 11);
+  EXPECT_EQ(MarkedRows(f.Audio().DUDelSpeakHighLevelSlider), 11);
   // An interval of 0 (a range under ten steps) marks every position.
-  f.CULineInTickInterval = 0;
-  EXPECT_EQ(MarkedRows(f.CULineInLevelTrackBar), 32);
+  f.Audio().CULineInTickInterval = 0;
+  EXPECT_EQ(MarkedRows(f.Audio().CULineInLevelTrackBar), 32);
 }
 
 // ---- The pushes ----
@@ -408,9 +408,9 @@ TEST_F(MainFormAudioTest, AnApplyPushesOnlyChangedLevelsAndTheAlwaysFlaggedOnesC
   values[2] = 200;
   ASSERT_EQ(presets.Add("Loud", values), AudioPresetTable::NameCheck::Ok);
   ChooseInBox("Loud");
-  ASSERT_TRUE(Enabled(f.AudioSettingsExecuteScToolButton));
+  ASSERT_TRUE(Enabled(f.Audio().AudioSettingsExecuteScToolButton));
   const std::size_t before = FrameCount();
-  f.AudioSettingsExecuteScToolButton->Click();
+  f.Audio().AudioSettingsExecuteScToolButton->Click();
   const std::vector<std::vector<int>> pushed = PushedSince(before);
   // EQ, the delegate-unit pairs and the loose-talk time always go; of the
   // levels only the volume changed, held at 31.
@@ -429,27 +429,27 @@ TEST_F(MainFormAudioTest, AddRefusesAUsedNameAndAnUnusableOneAndKeepsEveryPreset
   TMainForm& f = *form_;
   const std::string start = Rows();
   names_ = {QStringLiteral("Hall")};
-  f.AudioSettingsAddSettingScToolButton->Click();
+  f.Audio().AudioSettingsAddSettingScToolButton->Click();
   EXPECT_EQ(namesAsked_, 1);
   EXPECT_TRUE(boxes_.empty());
   // The second time the name is refused and the dialog comes back empty.
   names_ = {QStringLiteral("Hall"), std::nullopt};
-  f.AudioSettingsAddSettingScToolButton->Click();
+  f.Audio().AudioSettingsAddSettingScToolButton->Click();
   EXPECT_EQ(namesAsked_, 3);
   EXPECT_EQ(boxes_, std::vector<QString>{"The name is already used, enter another name or cancel"});
   // Case counts: "hall" is a preset of its own; 1,000 characters are refused
   // with a message and nothing is written.
   boxes_.clear();
   names_ = {QString(1000, QChar('n')), QStringLiteral("hall")};
-  f.AudioSettingCopyScToolButton->Click();
+  f.Audio().AudioSettingCopyScToolButton->Click();
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_TRUE(boxes_[0].startsWith("A preset name has 1 to 32 characters")) << boxes_[0].toStdString();
   EXPECT_EQ(Rows(), start + "Hall|24|10|2\nhall|0|15|5\n");
   // The new presets are stored, not current, not active.
-  EXPECT_EQ(f.AudioSettingsSelectScComboBox->ComboState().Text(), "Default");
+  EXPECT_EQ(f.Audio().AudioSettingsSelectScComboBox->ComboState().Text(), "Default");
   EXPECT_EQ(AudioPresetTable(DM1->AudioSettingsTable).CurrentName(), "Default");
   EXPECT_EQ(Selected(), "Default");
-  EXPECT_TRUE(Enabled(f.AudioSettingsDeleteSettingScToolButton));
+  EXPECT_TRUE(Enabled(f.Audio().AudioSettingsDeleteSettingScToolButton));
 }
 
 TEST_F(MainFormAudioTest, RenamingTheActivePresetMovesTheSettingWithItAChosenOneDoesNot) {
@@ -459,11 +459,11 @@ TEST_F(MainFormAudioTest, RenamingTheActivePresetMovesTheSettingWithItAChosenOne
   ASSERT_EQ(presets.Add("Hall", AudioPresetTable::CurrentValues(ProgramCentralUnitParameters())),
             AudioPresetTable::NameCheck::Ok);
   ChooseInBox("Hall");
-  f.AudioSettingsExecuteScToolButton->Click();
+  f.Audio().AudioSettingsExecuteScToolButton->Click();
   ASSERT_EQ(Selected(), "Hall");
   TypeInBox("Great hall", U'\r');
   EXPECT_EQ(Selected(), "Great hall");
-  EXPECT_EQ(f.AudioSettingsSelectScComboBox->ComboState().Text(), "Great hall");
+  EXPECT_EQ(f.Audio().AudioSettingsSelectScComboBox->ComboState().Text(), "Great hall");
 
   // Chosen but not activated: the setting stays with the active one.
   ChooseInBox("Default");
@@ -473,15 +473,15 @@ TEST_F(MainFormAudioTest, RenamingTheActivePresetMovesTheSettingWithItAChosenOne
   // A used name is refused; Escape shows the current name again.
   TypeInBox("Great hall", U'\r');
   EXPECT_EQ(boxes_, std::vector<QString>{"The name is already used"});
-  EXPECT_EQ(f.AudioSettingsSelectScComboBox->ComboState().Text(), "Standard");
+  EXPECT_EQ(f.Audio().AudioSettingsSelectScComboBox->ComboState().Text(), "Standard");
   TypeInBox("Half typed", 27);
-  EXPECT_EQ(f.AudioSettingsSelectScComboBox->ComboState().Text(), "Standard");
+  EXPECT_EQ(f.Audio().AudioSettingsSelectScComboBox->ComboState().Text(), "Standard");
   // A name of 1,000 characters is reported and renames nothing.
   boxes_.clear();
   TypeInBox(QString(1000, QChar('r')), U'\r');
   EXPECT_EQ(boxes_, std::vector<QString>{"A preset name has 1 to 32 characters"});
   EXPECT_EQ(presets.Names(), (QStringList{"Great hall", "Standard"}));
-  EXPECT_EQ(f.AudioSettingsSelectScComboBox->ComboState().Text(), "Standard");
+  EXPECT_EQ(f.Audio().AudioSettingsSelectScComboBox->ComboState().Text(), "Standard");
 }
 
 TEST_F(MainFormAudioTest, SaveWritesIntoTheChosenPresetAndRestoreReturnsToTheActiveOne) {
@@ -494,13 +494,13 @@ TEST_F(MainFormAudioTest, SaveWritesIntoTheChosenPresetAndRestoreReturnsToTheAct
 
   // Chosen, not activated; a change in the tab, then Save: into "Hall".
   ChooseInBox("Hall");
-  f.CUGlobalVolumeTrackBar->TrackBar().SetPosition(10);
+  f.Audio().CUGlobalVolumeTrackBar->TrackBar().SetPosition(10);
   ASSERT_EQ(p.volume.value, 21);
   PushedSince(FrameCount());
-  f.AudioSettingsSaveScToolButton->Click();
+  f.Audio().AudioSettingsSaveScToolButton->Click();
   EXPECT_EQ(Rows(), "Default|0|177|5\nHall|21|15|5\n");
-  EXPECT_FALSE(Enabled(f.AudioSettingsSaveScToolButton));
-  EXPECT_FALSE(Enabled(f.AudioSettingsExecuteScToolButton));
+  EXPECT_FALSE(Enabled(f.Audio().AudioSettingsSaveScToolButton));
+  EXPECT_FALSE(Enabled(f.Audio().AudioSettingsExecuteScToolButton));
   // The three delegate-unit settings go out with the store mark.
   const std::vector<std::vector<int>> stored = PushedSince(FrameCount());
   EXPECT_NE(std::find(stored.begin(), stored.end(), Levels(0x0E, {5, 1})), stored.end());
@@ -509,51 +509,51 @@ TEST_F(MainFormAudioTest, SaveWritesIntoTheChosenPresetAndRestoreReturnsToTheAct
 
   // Reading the central unit puts its own values in (the simulator's volume
   // is 24), enables Restore and Save and changes no preset.
-  f.AudioSettingsGetCUScToolButton->Click();
+  f.Audio().AudioSettingsGetCUScToolButton->Click();
   EXPECT_EQ(p.volume.value, 24);
   EXPECT_EQ(p.speaker.top, 10);
-  EXPECT_TRUE(Enabled(f.AudioSettingsRestoreScToolButton));
-  EXPECT_TRUE(Enabled(f.AudioSettingsSaveScToolButton));
+  EXPECT_TRUE(Enabled(f.Audio().AudioSettingsRestoreScToolButton));
+  EXPECT_TRUE(Enabled(f.Audio().AudioSettingsSaveScToolButton));
   EXPECT_EQ(Rows(), "Default|0|177|5\nHall|21|15|5\n");
   // Restore activates the active preset again.
-  f.AudioSettingsRestoreScToolButton->Click();
+  f.Audio().AudioSettingsRestoreScToolButton->Click();
   EXPECT_EQ(AudioPresetTable(DM1->AudioSettingsTable).CurrentName(), "Default");
   EXPECT_EQ(p.volume.value, 0);
   EXPECT_EQ(p.speaker.top, 15);
-  EXPECT_FALSE(Enabled(f.AudioSettingsRestoreScToolButton));
-  EXPECT_FALSE(Enabled(f.AudioSettingsSaveScToolButton));
-  EXPECT_EQ(f.AudioSettingsSelectScComboBox->ComboState().Text(), "Default");
+  EXPECT_FALSE(Enabled(f.Audio().AudioSettingsRestoreScToolButton));
+  EXPECT_FALSE(Enabled(f.Audio().AudioSettingsSaveScToolButton));
+  EXPECT_EQ(f.Audio().AudioSettingsSelectScComboBox->ComboState().Text(), "Default");
   (void)start;
 }
 
 TEST_F(MainFormAudioTest, DeleteAsksAndTheLastPresetCannotBeDeleted) {
   Start("2.06");
   TMainForm& f = *form_;
-  EXPECT_FALSE(Enabled(f.AudioSettingsDeleteSettingScToolButton));
+  EXPECT_FALSE(Enabled(f.Audio().AudioSettingsDeleteSettingScToolButton));
   AudioPresetTable presets(DM1->AudioSettingsTable);
   ASSERT_EQ(presets.Add("Hall", AudioPresetTable::CurrentValues(ProgramCentralUnitParameters())),
             AudioPresetTable::NameCheck::Ok);
-  EXPECT_TRUE(Enabled(f.AudioSettingsDeleteSettingScToolButton));
+  EXPECT_TRUE(Enabled(f.Audio().AudioSettingsDeleteSettingScToolButton));
   ChooseInBox("Hall");
   boxAnswer_ = kModalCancel;
-  f.AudioSettingsDeleteSettingScToolButton->Click();
+  f.Audio().AudioSettingsDeleteSettingScToolButton->Click();
   EXPECT_EQ(boxes_, std::vector<QString>{"Delete audio setting 'Hall'?"});
   EXPECT_EQ(presets.Count(), 2);
   boxAnswer_ = kModalOk;
-  f.AudioSettingsDeleteSettingScToolButton->Click();
+  f.Audio().AudioSettingsDeleteSettingScToolButton->Click();
   EXPECT_EQ(Rows(), "Default|0|177|5\n");
   // The preset current afterwards was activated; one is left, and stays.
   EXPECT_EQ(Selected(), "Default");
-  EXPECT_FALSE(Enabled(f.AudioSettingsDeleteSettingScToolButton));
-  f.AudioSettingsDeleteSettingScToolButtonClick(nullptr);
+  EXPECT_FALSE(Enabled(f.Audio().AudioSettingsDeleteSettingScToolButton));
+  f.Audio().AudioSettingsDeleteSettingScToolButtonClick(nullptr);
   EXPECT_EQ(Rows(), "Default|0|177|5\n");
 }
 
 TEST_F(MainFormAudioTest, TheWindowsCloseSavesUnsavedChangesIntoTheCurrentPreset) {
   Start("2.06");
   TMainForm& f = *form_;
-  f.CUGlobalVolumeTrackBar->TrackBar().SetPosition(20);
-  ASSERT_TRUE(Enabled(f.AudioSettingsSaveScToolButton));
+  f.Audio().CUGlobalVolumeTrackBar->TrackBar().SetPosition(20);
+  ASSERT_TRUE(Enabled(f.Audio().AudioSettingsSaveScToolButton));
   boxAnswer_ = kModalYes;  // the exit question
   f.CloseBoxClicked();
   // The tab's values as the central unit took them: the speaker's top
@@ -564,19 +564,19 @@ TEST_F(MainFormAudioTest, TheWindowsCloseSavesUnsavedChangesIntoTheCurrentPreset
 TEST_F(MainFormAudioTest, TheTabIsLockedWithoutThePasswordAndWithoutACentralUnit) {
   Start("2.06");
   TMainForm& f = *form_;
-  f.SystemAudioTabSheetShow();
-  EXPECT_FALSE(f.AudioControlsLocked);
-  EXPECT_TRUE(f.AudioSettingTabScToolbar->isEnabled());
+  f.Audio().SystemAudioTabSheetShow();
+  EXPECT_FALSE(f.Audio().AudioControlsLocked);
+  EXPECT_TRUE(f.Audio().AudioSettingTabScToolbar->isEnabled());
   f.CentralUnitStatus = CU_QUERY_NO_CONTACT;
-  f.SystemAudioTabSheetShow();
-  EXPECT_TRUE(f.AudioControlsLocked);
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{f.AudioSettingTabScToolbar, f.CUEQLowTrackBar, f.CULineInEnabledCheckBox,
-                                       f.DUDelSpeakLowLevelSlider, f.DUDelLooseTalkTimeEdit, f.CUMicComp2UpDown})
+  f.Audio().SystemAudioTabSheetShow();
+  EXPECT_TRUE(f.Audio().AudioControlsLocked);
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           f.Audio().AudioSettingTabScToolbar, f.Audio().CUEQLowTrackBar, f.Audio().CULineInEnabledCheckBox,
+           f.Audio().DUDelSpeakLowLevelSlider, f.Audio().DUDelLooseTalkTimeEdit, f.Audio().CUMicComp2UpDown})
     EXPECT_FALSE(Enabled(w)) << w->objectName().toStdString();
   f.CentralUnitStatus = CU_QUERY_OK;
-  f.SystemAudioTabSheetShow();
-  EXPECT_TRUE(Enabled(f.CUEQLowTrackBar));
+  f.Audio().SystemAudioTabSheetShow();
+  EXPECT_TRUE(Enabled(f.Audio().CUEQLowTrackBar));
 }
 
 TEST_F(MainFormAudioTest, TheTabAtItsDesignedSize) {
@@ -586,14 +586,14 @@ TEST_F(MainFormAudioTest, TheTabAtItsDesignedSize) {
   f.MainScPageControl->State().SetActivePage(&f.SystemAudioTabSheet->State());
   QApplication::processEvents();
   // The two boxes side by side, 4 pixels apart, centred in the page.
-  const QRect cu = f.CentralUnitAudioScGroupBox->geometry(), du = f.DelegateAudioScGroupBox->geometry();
+  const QRect cu = f.Audio().CentralUnitAudioScGroupBox->geometry(), du = f.Audio().DelegateAudioScGroupBox->geometry();
   EXPECT_EQ(du.left(), cu.right() + 1 + 4);
   EXPECT_EQ(cu.left(), (f.SystemAudioTabSheet->width() - (cu.width() + du.width() + 4)) / 2);
   EXPECT_LE(du.right(), f.SystemAudioTabSheet->width());
-  EXPECT_GT(cu.top(), f.AudioSettingTabScToolbar->geometry().bottom());
+  EXPECT_GT(cu.top(), f.Audio().AudioSettingTabScToolbar->geometry().bottom());
   // Every control lies inside its box.
-  for (QWidget* box :
-       {static_cast<QWidget*>(f.CentralUnitAudioScGroupBox), static_cast<QWidget*>(f.DelegateAudioScGroupBox)})
+  for (QWidget* box : {static_cast<QWidget*>(f.Audio().CentralUnitAudioScGroupBox),
+                       static_cast<QWidget*>(f.Audio().DelegateAudioScGroupBox)})
     for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
       if (child->isVisibleTo(box))
         EXPECT_TRUE(box->rect().contains(child->geometry())) << child->objectName().toStdString();

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
+#include <set>
 
 #include "console/DelegateListPreDefForm.h"
 #include "console/MainForm.h"
@@ -25,6 +28,7 @@
 #include "database/DatabaseFolders.h"
 #include "database/TableDefinitions.h"
 #include "engine/Regstri.h"
+#include "platform/canvas/QtCanvas.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormSeams.h"
 #include "platform/forms/Menus.h"
@@ -60,10 +64,10 @@ class DelegateListTabTest : public test::WindowTest {
   }
   void ShowTab() { form_->MainScPageControl->State().SetActivePage(&form_->DelegateListTabSheet->State()); }
   void SelectColumn(const char* field) {
-    const int column = form_->FindDelegateGridColumn(field);
+    const int column = form_->DelegateList().FindDelegateGridColumn(field);
     ASSERT_GE(column, 0) << field;
-    form_->DelegateDBGrid->State().SetSelectedIndex(column);
-    form_->DelegateDBGridColEnter(nullptr);
+    form_->DelegateList().DelegateDBGrid->State().SetSelectedIndex(column);
+    form_->DelegateList().DelegateDBGridColEnter(nullptr);
   }
   void Locate(const QString& last) { ASSERT_TRUE(Delegates().Locate("LastName", last)) << last.toStdString(); }
   std::string Db(const char* file, const std::string& sql) {
@@ -71,7 +75,7 @@ class DelegateListTabTest : public test::WindowTest {
   }
   std::vector<std::string> Fields() {
     std::vector<std::string> out;
-    for (const TScGridColumn& c : form_->DelegateDBGrid->State().Columns()) out.push_back(c.fieldName);
+    for (const TScGridColumn& c : form_->DelegateList().DelegateDBGrid->State().Columns()) out.push_back(c.fieldName);
     return out;
   }
 
@@ -131,30 +135,31 @@ TEST_F(DelegateListTabTest, ComponentsByNameAndTheirStartingState) {
     EXPECT_TRUE(c.kind(found));
   }
   EXPECT_EQ(form.DelegateListTabSheet->State().Caption(), "Delegate list");
-  EXPECT_EQ(form.DelegateListFindScToolbarButton->toolTip(), "Search in selected column...");
-  EXPECT_EQ(form.DLExportAsExcelMenuItem->Caption(), "Delegate list as Excel...");
-  EXPECT_EQ(form.DLSortOnLabel->Label().Caption(), "Sort according to:");
-  EXPECT_EQ(form.DLSortOnLabel->geometry().right(), form.DLFilterFunctionComboBox->geometry().right());
-  const TScComboBox& sort = form.DLSortingComboBox->State();
+  EXPECT_EQ(form.DelegateList().DelegateListFindScToolbarButton->toolTip(), "Search in selected column...");
+  EXPECT_EQ(form.DelegateList().DLExportAsExcelMenuItem->Caption(), "Delegate list as Excel...");
+  EXPECT_EQ(form.DelegateList().DLSortOnLabel->Label().Caption(), "Sort according to:");
+  EXPECT_EQ(form.DelegateList().DLSortOnLabel->geometry().right(),
+            form.DelegateList().DLFilterFunctionComboBox->geometry().right());
+  const TScComboBox& sort = form.DelegateList().DLSortingComboBox->State();
   ASSERT_EQ(sort.Count(), 7);
   EXPECT_EQ(sort.Item(0), "");
   EXPECT_EQ(sort.Item(4), "Organ., function & order");
   EXPECT_EQ(sort.ItemIndex(), 0);
-  EXPECT_FALSE(form.DLUseFilterCheckBox->GlyphButton().GetChecked());
-  EXPECT_FALSE(form.DLFilterOrganisationComboBox->isEnabled());
-  EXPECT_FALSE(form.DLFilterPresentRadioButton->isEnabled());
-  EXPECT_TRUE(form.DLFilterAllRadioButton->GlyphButton().GetChecked());
-  EXPECT_EQ(form.DelegateColumnKind, 11);
+  EXPECT_FALSE(form.DelegateList().DLUseFilterCheckBox->GlyphButton().GetChecked());
+  EXPECT_FALSE(form.DelegateList().DLFilterOrganisationComboBox->isEnabled());
+  EXPECT_FALSE(form.DelegateList().DLFilterPresentRadioButton->isEnabled());
+  EXPECT_TRUE(form.DelegateList().DLFilterAllRadioButton->GlyphButton().GetChecked());
+  EXPECT_EQ(form.DelegateList().DelegateColumnKind, 11);
   // Empty list: only New and Predefined data.
-  EXPECT_TRUE(form.DelegateListInserLineScToolbarButton->isEnabled());
-  EXPECT_TRUE(form.DelegateListPreDefScToolbarButton->isEnabled());
-  for (QWidget* w : {static_cast<QWidget*>(form.DelegateListFindScToolbarButton),
-                     static_cast<QWidget*>(form.DelegateListCopytScToolbarButton),
-                     static_cast<QWidget*>(form.ExportDelegateListScToolButton),
-                     static_cast<QWidget*>(form.DelegateListDeleteLineScToolbarButton)})
+  EXPECT_TRUE(form.DelegateList().DelegateListInserLineScToolbarButton->isEnabled());
+  EXPECT_TRUE(form.DelegateList().DelegateListPreDefScToolbarButton->isEnabled());
+  for (QWidget* w : {static_cast<QWidget*>(form.DelegateList().DelegateListFindScToolbarButton),
+                     static_cast<QWidget*>(form.DelegateList().DelegateListCopytScToolbarButton),
+                     static_cast<QWidget*>(form.DelegateList().ExportDelegateListScToolButton),
+                     static_cast<QWidget*>(form.DelegateList().DelegateListDeleteLineScToolbarButton)})
     EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
   // The grid's titles, and the fee type's name through its lookup.
-  const std::vector<TScGridColumn> columns = form.DelegateDBGrid->State().Columns();
+  const std::vector<TScGridColumn> columns = form.DelegateList().DelegateDBGrid->State().Columns();
   ASSERT_FALSE(columns.empty());
   EXPECT_EQ(columns[0].title, "Last name");
   EXPECT_EQ(columns.back().title, "Reply time");
@@ -166,22 +171,22 @@ TEST_F(DelegateListTabTest, ARefusedPasswordMakesTheTabReadOnlyButLeavesPrintExp
   TMainForm& form = Open();
   Add("Abbey");
   ShowTab();
-  EXPECT_TRUE(form.DelegateListReadOnly);
-  EXPECT_TRUE(form.DelegateDBGrid->State().ReadOnly);
+  EXPECT_TRUE(form.DelegateList().DelegateListReadOnly);
+  EXPECT_TRUE(form.DelegateList().DelegateDBGrid->State().ReadOnly);
   SelectColumn("LastName");
-  for (QWidget* w : {static_cast<QWidget*>(form.DelegateListInserLineScToolbarButton),
-                     static_cast<QWidget*>(form.DelegateListDeleteLineScToolbarButton),
-                     static_cast<QWidget*>(form.DelegateListCopytScToolbarButton),
-                     static_cast<QWidget*>(form.DelegateListPasteScToolbarButton),
-                     static_cast<QWidget*>(form.DelegateListPreDefScToolbarButton)})
+  for (QWidget* w : {static_cast<QWidget*>(form.DelegateList().DelegateListInserLineScToolbarButton),
+                     static_cast<QWidget*>(form.DelegateList().DelegateListDeleteLineScToolbarButton),
+                     static_cast<QWidget*>(form.DelegateList().DelegateListCopytScToolbarButton),
+                     static_cast<QWidget*>(form.DelegateList().DelegateListPasteScToolbarButton),
+                     static_cast<QWidget*>(form.DelegateList().DelegateListPreDefScToolbarButton)})
     EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-  for (QWidget* w : {static_cast<QWidget*>(form.PrintDelegateListScToolbarButton),
-                     static_cast<QWidget*>(form.ExportDelegateListScToolButton),
-                     static_cast<QWidget*>(form.DelegateListFindScToolbarButton)})
+  for (QWidget* w : {static_cast<QWidget*>(form.DelegateList().PrintDelegateListScToolbarButton),
+                     static_cast<QWidget*>(form.DelegateList().ExportDelegateListScToolButton),
+                     static_cast<QWidget*>(form.DelegateList().DelegateListFindScToolbarButton)})
     EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
   // Nothing reaches the table by the keys either.
   int key = Qt::Key_Delete;
-  form.DelegateDBGridKeyDown(nullptr, key, Qt::ControlModifier);
+  form.DelegateList().DelegateDBGridKeyDown(nullptr, key, Qt::ControlModifier);
   EXPECT_EQ(Delegates().RecordCount(), 1);
   EXPECT_TRUE(boxes_.empty());
 
@@ -190,8 +195,8 @@ TEST_F(DelegateListTabTest, ARefusedPasswordMakesTheTabReadOnlyButLeavesPrintExp
   form_.reset();
   Open();
   ShowTab();
-  EXPECT_FALSE(form_->DelegateListReadOnly);
-  EXPECT_TRUE(form_->DelegateListInserLineScToolbarButton->isEnabled());
+  EXPECT_FALSE(form_->DelegateList().DelegateListReadOnly);
+  EXPECT_TRUE(form_->DelegateList().DelegateListInserLineScToolbarButton->isEnabled());
 }
 
 TEST_F(DelegateListTabTest, FeeAudienceDecidesThePresenceColumnsAndFilter) {
@@ -200,17 +205,17 @@ TEST_F(DelegateListTabTest, FeeAudienceDecidesThePresenceColumnsAndFilter) {
     OpenedSettingsRegistry().WriteInteger("FeeAudience", audience);
     OpenedSettingsRegistry().WriteInteger("QVDB_3a", 0);
     TMainForm& form = Open();
-    form.DLFilterPresentRadioButton->GlyphButton().SetChecked(true);
+    form.DelegateList().DLFilterPresentRadioButton->GlyphButton().SetChecked(true);
     ShowTab();
     const std::vector<std::string> fields = Fields();
     const bool present = std::find(fields.begin(), fields.end(), "Present") != fields.end();
     const bool idNumber = std::find(fields.begin(), fields.end(), "IDNumber") != fields.end();
     EXPECT_EQ(present, audience == 1);
     EXPECT_EQ(idNumber, audience == 1);
-    EXPECT_EQ(form.DLFilterAllRadioButton->isVisibleTo(&form), audience == 1);
-    EXPECT_EQ(form.DLFilterPresentRadioButton->isVisibleTo(&form), audience == 1);
-    EXPECT_EQ(form.DLFilterAllRadioButton->GlyphButton().GetChecked(), audience == 0);
-    EXPECT_EQ(form.FindDelegateGridColumn("LastName"), 0);
+    EXPECT_EQ(form.DelegateList().DLFilterAllRadioButton->isVisibleTo(&form), audience == 1);
+    EXPECT_EQ(form.DelegateList().DLFilterPresentRadioButton->isVisibleTo(&form), audience == 1);
+    EXPECT_EQ(form.DelegateList().DLFilterAllRadioButton->GlyphButton().GetChecked(), audience == 0);
+    EXPECT_EQ(form.DelegateList().FindDelegateGridColumn("LastName"), 0);
     form_.reset();
   }
 }
@@ -219,9 +224,9 @@ TEST_F(DelegateListTabTest, ColumnWidthsAreStoredByFieldWhenTheTabIsLeft) {
   OpenedSettingsRegistry().WriteInteger("QVDB_3a", 0);
   TMainForm& form = Open();
   ShowTab();
-  const int weight = form.FindDelegateGridColumn("VoteWeight");
+  const int weight = form.DelegateList().FindDelegateGridColumn("VoteWeight");
   ASSERT_GE(weight, 0);
-  form.DelegateDBGrid->State().SetColumnWidth(weight, 123);
+  form.DelegateList().DelegateDBGrid->State().SetColumnWidth(weight, 123);
   form.MainScPageControl->State().SetActivePage(&form.SpeakerListTabSheet->State());
   EXPECT_EQ(ReadRegistryInteger("EditDatabaseFieldWidthBaseVoteWeight", 0), 123);
 
@@ -230,9 +235,64 @@ TEST_F(DelegateListTabTest, ColumnWidthsAreStoredByFieldWhenTheTabIsLeft) {
   form_.reset();
   OpenedSettingsRegistry().WriteInteger("FeeAudience", 1);
   Open();
-  const int moved = form_->FindDelegateGridColumn("VoteWeight");
+  const int moved = form_->DelegateList().FindDelegateGridColumn("VoteWeight");
   EXPECT_EQ(moved, weight + 2);
-  EXPECT_EQ(form_->DelegateDBGrid->State().Columns()[static_cast<size_t>(moved)].width, 123);
+  EXPECT_EQ(form_->DelegateList().DelegateDBGrid->State().Columns()[static_cast<size_t>(moved)].width, 123);
+}
+
+TEST_F(DelegateListTabTest, ColumnsFitTheirCaptionsAndTextsAndTheNameColumnsTakeTheRestOfTheGrid) {
+  const QString longName = QStringLiteral("Vandermeulen-Oosterhuis");
+  for (const int audience : {0, 1}) {
+    SCOPED_TRACE(audience);
+    OpenedSettingsRegistry().WriteInteger("FeeAudience", audience);
+    TMainForm& form = Open();
+    Add(longName, QStringLiteral("Maximiliaan"));
+    Add(QStringLiteral("Li"), QStringLiteral("Bo"));
+    form.show();
+    ShowTab();
+    QApplication::processEvents();
+    const TScDBGrid& grid = form.DelegateList().DelegateDBGrid->State();
+    const QFontMetrics titles(QtFontFor(grid.TitleFont)), cells(QtFontFor(grid.GridFont));
+    const std::vector<TScGridColumn> columns = grid.Columns();
+    std::set<int> widths;
+    for (const TScGridColumn& c : columns) {
+      SCOPED_TRACE(c.fieldName);
+      // The title is drawn 2 pixels inside each side of its cell.
+      EXPECT_GE(c.width, titles.horizontalAdvance(c.title) + 4) << "the caption is whole";
+      widths.insert(c.width);
+    }
+    EXPECT_GT(widths.size(), 3u) << "each column its own width";
+    const TScGridColumn& last = columns[static_cast<size_t>(form.DelegateList().FindDelegateGridColumn("LastName"))];
+    EXPECT_GE(last.width, cells.horizontalAdvance(longName) + 4);
+    // No empty part right of the columns: they fill the grid (or scroll).
+    EXPECT_GE(grid.ColumnsWidth(), grid.ClientWidth());
+    if (audience == 0) {
+      EXPECT_EQ(grid.ColumnsWidth(), grid.ClientWidth());
+      const TScGridColumn& first =
+          columns[static_cast<size_t>(form.DelegateList().FindDelegateGridColumn("FirstName"))];
+      EXPECT_GT(first.width, cells.horizontalAdvance(QStringLiteral("Maximiliaan")) + 40) << "it took the rest";
+      const std::filesystem::path folder = test::BinDir().parent_path() / "test-artefacts";
+      std::filesystem::create_directories(folder);
+      form.grab().save(QString::fromStdString((folder / "MainFormDelegateList.png").string()));
+    }
+
+    // Widths the operator left are kept: the next window shows them as stored.
+    form.MainScPageControl->State().SetActivePage(&form.SpeakerListTabSheet->State());
+    form.DelegateList().DelegateDBGrid->State().SetColumnWidth(0, 77);
+    form.MainScPageControl->State().SetActivePage(&form.DelegateListTabSheet->State());
+    EXPECT_EQ(grid.Columns()[0].width, 77) << "stored widths are not fitted again";
+    form.MainScPageControl->State().SetActivePage(&form.SpeakerListTabSheet->State());
+    form_.reset();
+    Open().show();
+    ShowTab();
+    QApplication::processEvents();
+    EXPECT_EQ(form_->DelegateList().DelegateDBGrid->State().Columns()[0].width, 77);
+    form_.reset();
+    // The next round starts with the widths an earlier version stored
+    // without the operator: every column at the grid's first width.
+    for (const TScGridColumn& c : columns)
+      OpenedSettingsRegistry().WriteInteger("EditDatabaseFieldWidthBase" + c.fieldName, TScGridColumn{}.width);
+  }
 }
 
 TEST_F(DelegateListTabTest, CopyAndPasteGoByColumnKind) {
@@ -254,34 +314,34 @@ TEST_F(DelegateListTabTest, CopyAndPasteGoByColumnKind) {
   // Copy the weight and the fee type of Abbey.
   Locate("Abbey");
   SelectColumn("VoteWeight");
-  EXPECT_EQ(form.DelegateColumnKind, 7);
-  EXPECT_TRUE(form.DelegateListCopytScToolbarButton->isEnabled());
-  EXPECT_FALSE(form.DelegateListPasteScToolbarButton->isEnabled()) << "nothing copied yet";
+  EXPECT_EQ(form.DelegateList().DelegateColumnKind, 7);
+  EXPECT_TRUE(form.DelegateList().DelegateListCopytScToolbarButton->isEnabled());
+  EXPECT_FALSE(form.DelegateList().DelegateListPasteScToolbarButton->isEnabled()) << "nothing copied yet";
   int key = 'C';
-  form.DelegateDBGridKeyDown(nullptr, key, Qt::ControlModifier);
+  form.DelegateList().DelegateDBGridKeyDown(nullptr, key, Qt::ControlModifier);
   EXPECT_EQ(key, 0);
-  EXPECT_TRUE(form.DelegateListPasteScToolbarButton->isEnabled());
+  EXPECT_TRUE(form.DelegateList().DelegateListPasteScToolbarButton->isEnabled());
   SelectColumn("FeeTypeLookup");
-  EXPECT_EQ(form.DelegateColumnKind, 8);
-  form.DelegateListCopyPopupMenu->trigger();
+  EXPECT_EQ(form.DelegateList().DelegateColumnKind, 8);
+  form.DelegateList().DelegateListCopyPopupMenu->trigger();
 
   // A column of another kind offers no paste: its own slot is empty.
   SelectColumn("Organisation");
-  EXPECT_FALSE(form.DelegateListPasteScToolbarButton->isEnabled());
+  EXPECT_FALSE(form.DelegateList().DelegateListPasteScToolbarButton->isEnabled());
   Locate("Zeller");
   key = 'V';
-  form.DelegateDBGridKeyDown(nullptr, key, Qt::ControlModifier);
+  form.DelegateList().DelegateDBGridKeyDown(nullptr, key, Qt::ControlModifier);
   EXPECT_EQ(key, 0);
   EXPECT_EQ(Delegates().GetState(), Table::State::Browse) << "Ctrl+V on an empty slot does nothing";
 
   // Paste into Zeller; the grid posts on Enter.
   SelectColumn("VoteWeight");
-  form.DelegateListPasteScToolbarButton->Button().Click();
+  form.DelegateList().DelegateListPasteScToolbarButton->Button().Click();
   SelectColumn("FeeTypeLookup");
-  form.DelegateListPastePopupMenu->trigger();
+  form.DelegateList().DelegateListPastePopupMenu->trigger();
   EXPECT_EQ(Delegates().GetState(), Table::State::Edit) << "the paste does not post";
   key = Qt::Key_Return;
-  form.DelegateDBGridKeyDown(nullptr, key, Qt::NoModifier);
+  form.DelegateList().DelegateDBGridKeyDown(nullptr, key, Qt::NoModifier);
   EXPECT_EQ(Delegates().GetState(), Table::State::Browse);
   EXPECT_EQ(Db("Delegate.DB",
                "SELECT printf('%.16g', VoteWeight), FeeID FROM Delegate WHERE DelegateID = " + std::to_string(other)),
@@ -290,9 +350,9 @@ TEST_F(DelegateListTabTest, CopyAndPasteGoByColumnKind) {
 
   // A column outside the eleven kinds disables both.
   SelectColumn("IDNumber");
-  EXPECT_EQ(form.DelegateColumnKind, 11);
-  EXPECT_FALSE(form.DelegateListCopytScToolbarButton->isEnabled());
-  EXPECT_FALSE(form.DelegateListPasteScToolbarButton->isEnabled());
+  EXPECT_EQ(form.DelegateList().DelegateColumnKind, 11);
+  EXPECT_FALSE(form.DelegateList().DelegateListCopytScToolbarButton->isEnabled());
+  EXPECT_FALSE(form.DelegateList().DelegateListPasteScToolbarButton->isEnabled());
 }
 
 TEST_F(DelegateListTabTest, DoubleClickOnPresentTogglesAndLogsOnlyDuringAConference) {
@@ -302,17 +362,17 @@ TEST_F(DelegateListTabTest, DoubleClickOnPresentTogglesAndLogsOnlyDuringAConfere
   const std::string id = std::to_string(Add("Abbey"));
   ShowTab();
   SelectColumn("LastName");
-  form.DelegateDBGridDblClick(nullptr);
+  form.DelegateList().DelegateDBGridDblClick(nullptr);
   EXPECT_EQ(Db("Delegate.DB", "SELECT Present FROM Delegate"), "No\n") << "only the Present column toggles";
 
   SelectColumn("Present");
-  form.DelegateDBGridDblClick(nullptr);
+  form.DelegateList().DelegateDBGridDblClick(nullptr);
   EXPECT_EQ(Db("Delegate.DB", "SELECT Present FROM Delegate"), "Yes\n");
   EXPECT_EQ(Db("DelegateLog.DB", "SELECT count(*) FROM DelegateLog"), "0\n") << "no conference: no log";
 
   form.Status().SetConferenceState(ConferenceStatus::kRunning);
-  form.DelegateDBGridDblClick(nullptr);
-  form.DelegateDBGridDblClick(nullptr);
+  form.DelegateList().DelegateDBGridDblClick(nullptr);
+  form.DelegateList().DelegateDBGridDblClick(nullptr);
   EXPECT_EQ(Db("DelegateLog.DB", "SELECT DelegateID || '|' || SeatNumber || '|' || EventType FROM DelegateLog"),
             id + "|0|Departed\n" + id + "|0|Arrived\n");
   EXPECT_FALSE(Db("DelegateLog.DB", "SELECT EventTime FROM DelegateLog LIMIT 1").empty());
@@ -327,8 +387,8 @@ TEST_F(DelegateListTabTest, FindSearchesTheSelectedColumnAndSaysWhenItIsDone) {
   ShowTab();
   auto current = [this] { return Delegates().FieldByName("LastName").toString(); };
   auto find = [&form](const QString& text) {
-    form.DelegateListFindDialog->SetFindText(text);
-    form.DelegateListFindDialogFind();
+    form.DelegateList().DelegateListFindDialog->SetFindText(text);
+    form.DelegateList().DelegateListFindDialogFind();
   };
 
   // The table's own order: Zeller, Abbey, Baker. "ab" finds Abbey.
@@ -345,8 +405,8 @@ TEST_F(DelegateListTabTest, FindSearchesTheSelectedColumnAndSaysWhenItIsDone) {
 
   // Another column, another text: the first names hold no "ab"; a very
   // long text finds nothing and harms nothing.
-  form.DLSortingComboBox->State().SetItemIndex(1);
-  form.DLSortingComboBoxChange(nullptr);
+  form.DelegateList().DLSortingComboBox->State().SetItemIndex(1);
+  form.DelegateList().DLSortingComboBoxChange(nullptr);
   EXPECT_EQ(Delegates().IndexName(), "byLastName");
   Delegates().First();
   SelectColumn("FirstName");
@@ -370,16 +430,16 @@ TEST_F(DelegateListTabTest, TheFilterFollowsItsBoxesAndAFilteredListAsksBeforeEx
   Delegates().Post();
   (void)abbey;
   ShowTab();
-  const TScComboBox& organisations = form.DLFilterOrganisationComboBox->State();
+  const TScComboBox& organisations = form.DelegateList().DLFilterOrganisationComboBox->State();
   ASSERT_EQ(organisations.Count(), 2) << "an empty first entry and the list";
   EXPECT_EQ(organisations.Item(1), "Greens");
 
-  form.DLUseFilterCheckBox->GlyphButton().SetChecked(true);
-  EXPECT_TRUE(form.DLFilterOrganisationComboBox->isEnabled());
+  form.DelegateList().DLUseFilterCheckBox->GlyphButton().SetChecked(true);
+  EXPECT_TRUE(form.DelegateList().DLFilterOrganisationComboBox->isEnabled());
   EXPECT_TRUE(Delegates().Filtered());
   EXPECT_EQ(Delegates().RecordCount(), 2);
-  form.DLFilterOrganisationComboBox->State().SetItemIndex(1);
-  form.DLFilterOrganisationComboBoxChange(nullptr);
+  form.DelegateList().DLFilterOrganisationComboBox->State().SetItemIndex(1);
+  form.DelegateList().DLFilterOrganisationComboBoxChange(nullptr);
   EXPECT_EQ(Delegates().RecordCount(), 1);
 
   // Export of the filtered list: No stops before the save dialog.
@@ -393,11 +453,11 @@ TEST_F(DelegateListTabTest, TheFilterFollowsItsBoxesAndAFilteredListAsksBeforeEx
     return std::optional<dialogseam::StdDialogAnswer>(a);
   }};
   answers_ = {kModalNo};
-  form.DLExportAsRTFMenuItem->trigger();
+  form.DelegateList().DLExportAsRTFMenuItem->trigger();
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0], "The delegate list is filtered, export anyway?");
   EXPECT_TRUE(saves.empty());
-  form.DLExportAsRTFMenuItem->trigger();  // Yes, the default
+  form.DelegateList().DLExportAsRTFMenuItem->trigger();  // Yes, the default
   ASSERT_EQ(saves.size(), 1u);
   EXPECT_EQ(saves[0].title, "Delegate list as RTF...");
   EXPECT_EQ(saves[0].filter, "Rich Text (*.RTF)|*.RTF");
@@ -409,9 +469,9 @@ TEST_F(DelegateListTabTest, TheFilterFollowsItsBoxesAndAFilteredListAsksBeforeEx
   EXPECT_FALSE(bytes.contains("Baker")) << "the filtered list";
   EXPECT_EQ(ReadRegistryString(ReportExportDirValueName, ""), home_.string() + "/");
 
-  form.DLUseFilterCheckBox->GlyphButton().SetChecked(false);
+  form.DelegateList().DLUseFilterCheckBox->GlyphButton().SetChecked(false);
   EXPECT_FALSE(Delegates().Filtered());
-  EXPECT_FALSE(form.DLFilterRegionComboBox->isEnabled());
+  EXPECT_FALSE(form.DelegateList().DLFilterRegionComboBox->isEnabled());
   const QString sheet = QString::fromStdString((home_ / "delegates.xls").string());
   dialogseam::ScopedStdDialogAnswerer saveSheet{[&](const dialogseam::StdDialogRequest& r) {
     saves.push_back(r);
@@ -420,7 +480,7 @@ TEST_F(DelegateListTabTest, TheFilterFollowsItsBoxesAndAFilteredListAsksBeforeEx
     a.fileName = sheet;
     return std::optional<dialogseam::StdDialogAnswer>(a);
   }};
-  form.DLExportAsExcelMenuItem->trigger();
+  form.DelegateList().DLExportAsExcelMenuItem->trigger();
   EXPECT_EQ(boxes_.size(), 2u) << "no question without the filter";
   EXPECT_EQ(saves.back().filter, "Excel (*.XLS)|*.XLS");
   QFile xls(sheet);
@@ -434,33 +494,33 @@ TEST_F(DelegateListTabTest, EraseAsksNewStartsARowAndTheButtonsFollowTheList) {
   Add("Abbey");
   ShowTab();
   SelectColumn("LastName");
-  form.DelegateListCopytScToolbarButton->Button().Click();
-  EXPECT_TRUE(form.DelegateListPasteScToolbarButton->isEnabled());
+  form.DelegateList().DelegateListCopytScToolbarButton->Button().Click();
+  EXPECT_TRUE(form.DelegateList().DelegateListPasteScToolbarButton->isEnabled());
   answers_ = {kModalNo};
-  form.DelegateListEraseRecordPopupMenu->trigger();
+  form.DelegateList().DelegateListEraseRecordPopupMenu->trigger();
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0], "Erase the record?");
   EXPECT_EQ(Delegates().RecordCount(), 1);
-  form.DelegateListDeleteLineScToolbarButton->Button().Click();
+  form.DelegateList().DelegateListDeleteLineScToolbarButton->Button().Click();
   EXPECT_EQ(Delegates().RecordCount(), 0);
   // An empty list: no find, copy or paste, even on entering a column again.
-  EXPECT_FALSE(form.DelegateListFindScToolbarButton->isEnabled());
-  EXPECT_FALSE(form.DelegateListCopytScToolbarButton->isEnabled());
-  EXPECT_FALSE(form.DelegateListPasteScToolbarButton->isEnabled());
+  EXPECT_FALSE(form.DelegateList().DelegateListFindScToolbarButton->isEnabled());
+  EXPECT_FALSE(form.DelegateList().DelegateListCopytScToolbarButton->isEnabled());
+  EXPECT_FALSE(form.DelegateList().DelegateListPasteScToolbarButton->isEnabled());
   SelectColumn("LastName");
-  EXPECT_FALSE(form.DelegateListCopytScToolbarButton->isEnabled());
-  EXPECT_FALSE(form.DelegateListPasteScToolbarButton->isEnabled());
-  form.DelegateListInserLineScToolbarButton->Button().Click();
+  EXPECT_FALSE(form.DelegateList().DelegateListCopytScToolbarButton->isEnabled());
+  EXPECT_FALSE(form.DelegateList().DelegateListPasteScToolbarButton->isEnabled());
+  form.DelegateList().DelegateListInserLineScToolbarButton->Button().Click();
   EXPECT_EQ(Delegates().GetState(), Table::State::Insert);
   Delegates().SetFieldValue("LastName", "Baker");
   Delegates().SetFieldValue("FirstName", "Bo");
   int key = Qt::Key_Return;
-  form.DelegateDBGridKeyDown(nullptr, key, Qt::NoModifier);
+  form.DelegateList().DelegateDBGridKeyDown(nullptr, key, Qt::NoModifier);
   EXPECT_EQ(Delegates().RecordCount(), 1);
-  EXPECT_TRUE(form.DelegateListFindScToolbarButton->isEnabled());
+  EXPECT_TRUE(form.DelegateList().DelegateListFindScToolbarButton->isEnabled());
   SelectColumn("LastName");
-  EXPECT_TRUE(form.DelegateListCopytScToolbarButton->isEnabled());
-  EXPECT_TRUE(form.DelegateListPasteScToolbarButton->isEnabled()) << "the slot kept what was copied";
+  EXPECT_TRUE(form.DelegateList().DelegateListCopytScToolbarButton->isEnabled());
+  EXPECT_TRUE(form.DelegateList().DelegateListPasteScToolbarButton->isEnabled()) << "the slot kept what was copied";
 }
 
 // Another program holds the delegate table for writing (it may still be
@@ -477,7 +537,7 @@ TEST_F(DelegateListTabTest, APresenceToggleOnALockedTableShowsTheErrorAndChanges
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open((form.Folders()->DatabaseFolder / "Delegate.DB").c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    form.DelegateDBGridDblClick(nullptr);
+    form.DelegateList().DelegateDBGridDblClick(nullptr);
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
   }
@@ -504,7 +564,7 @@ TEST_F(DelegateListTabTest, TheReportsReadTheFeeCacheBuiltAtStartAndAfterTheEdit
   DM1->FeeTable.SetFieldValue("FeeTime", QTime(1, 30));
   DM1->FeeTable.Post();
   EXPECT_TRUE(reports::CurrentReportHost().FeeCache().empty()) << "edits show only after a rebuild";
-  form.BuildFeeCache();
+  form.DelegateList().BuildFeeCache();
   const std::vector<reports::FeeCacheEntry> cache = reports::CurrentReportHost().FeeCache();
   ASSERT_EQ(cache.size(), 1u);
   EXPECT_EQ(cache[0].FeeMethod, "Period");
@@ -516,12 +576,13 @@ TEST_F(DelegateListTabTest, TheReportsReadTheFeeCacheBuiltAtStartAndAfterTheEdit
   // database and lets go of it afterwards.
   bool editorShown = false;
   dialogseam::ScopedFormAnswerer editor{[&](QWidget& shown) -> std::optional<int> {
-    editorShown = shown.objectName() == "DelegateListPreDefForm" && form.DelegateListPreDefForm == &shown;
+    editorShown =
+        shown.objectName() == "DelegateListPreDefForm" && form.DelegateList().DelegateListPreDefForm == &shown;
     return 2;
   }};
-  form.DelegateListPreDefScToolbarButton->Button().Click();
+  form.DelegateList().DelegateListPreDefScToolbarButton->Button().Click();
   EXPECT_TRUE(editorShown);
-  EXPECT_EQ(form.DelegateListPreDefForm, nullptr);
+  EXPECT_EQ(form.DelegateList().DelegateListPreDefForm, nullptr);
 }
 
 }  // namespace

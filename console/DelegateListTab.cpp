@@ -2,18 +2,24 @@
 // its toolbar, sorting and filters, copy and paste by column kind, find, the
 // presence toggle, print and export, and the fee cache.
 
+#include "console/DelegateListTab.h"
+
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QVBoxLayout>
 #include <exception>
 #include <map>
 
 #include "console/DelegateListPreDefForm.h"
-#include "console/MainForm.h"
+#include "console/GridColumnWidths.h"
+#include "console/MainFormHosts.h"
 #include "console/PreDefListsHost.h"
 #include "controls/ScCheckBox.h"
 #include "controls/ScComboBox.h"
 #include "controls/ScComboBoxWidget.h"
 #include "controls/ScDBGridWidget.h"
+#include "controls/ScEditWidget.h"
 #include "controls/ScFindDialog.h"
 #include "controls/ScLabel.h"
 #include "controls/ScPageControlWidget.h"
@@ -25,6 +31,7 @@
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
 #include "engine/confcont.h"
+#include "platform/canvas/QtCanvas.h"
 #include "platform/forms/Menus.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsStore.h"
@@ -39,6 +46,10 @@ namespace {
 
 constexpr int kDelegateToolbarHeight = 34;
 constexpr int kDelegateControlPanelHeight = 62;
+// A fitted column's room beside its text, and the rows whose texts are
+// measured (the first ones: enough to size the columns by).
+constexpr int kCellMargins = 8;
+constexpr int kMeasuredRows = 200;
 
 void ShowStop(const QString& text) {
   Dialogs().ShowMessageBox(text, MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
@@ -96,26 +107,43 @@ void SetComboItems(TScComboBoxWidget* box, const QStringList& items) {
 // What the predefined-lists editor uses of the main window while it is open.
 class PreDefHost final : public PreDefListsHost {
  public:
-  PreDefHost(TDM1& dm, TMainForm& form) : dm_(dm), form_(form) {}
+  PreDefHost(TDM1& dm, DelegateListTabHost& host, DelegateListTab& tab) : dm_(dm), host_(host), tab_(tab) {}
   TDM1& DataModule() override { return dm_; }
-  bool ConferenceRunning() const override { return form_.Status().ConferenceState() == ConferenceStatus::kRunning; }
+  bool ConferenceRunning() const override { return host_.ConferenceRunning(); }
   std::int32_t GroupTimeLeft(const QString& organisation) override {
-    ConferenceController* engine = form_.Engine();
+    ConferenceController* engine = host_.Engine();
     return engine ? engine->GetGroupTimeLeft(organisation.toStdString()) : -1;
   }
-  void BuildFeeCache() override { form_.BuildFeeCache(); }
+  void BuildFeeCache() override { tab_.BuildFeeCache(); }
 
  private:
   TDM1& dm_;
-  TMainForm& form_;
+  DelegateListTabHost& host_;
+  DelegateListTab& tab_;
 };
 
 }  // namespace
 
 // ---- Components ----
 
-void TMainForm::CreateDelegateListComponents() {
-  QWidget* sheet = DelegateListTabSheet;
+DelegateListTab::DelegateListTab(QWidget* owner, TScTabSheetWidget* sheet, DelegateListTabHost& host)
+    : owner_(owner), sheet_(sheet), host_(host) {
+  CreateComponents();
+  SetTexts();
+  ConnectHandlers();
+}
+
+DelegateListTab::~DelegateListTab() {
+  sheet_->State().OnShow = nullptr;
+  sheet_->State().OnHide = nullptr;
+  DelegateDBGrid->OnEnter = nullptr;
+  DelegateDBGrid->State().OnColEnter = nullptr;
+}
+
+TDM1* DelegateListTab::Dm1() const { return host_.DataModule1(); }
+
+void DelegateListTab::CreateComponents() {
+  QWidget* sheet = sheet_;
   auto* column = new QVBoxLayout(sheet);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -130,7 +158,7 @@ void TMainForm::CreateDelegateListComponents() {
   PrintDelegateListScToolbarButton = button("PrintDelegateListScToolbarButton");
   ExportDelegateListScToolButton =
       new TScToolButtonWidget(DelegateListScToolbar, QStringLiteral("ExportDelegateListScToolButton"));
-  DelegateListExportPopupMenu = new PopupMenu(this, QStringLiteral("DelegateListExportPopupMenu"));
+  DelegateListExportPopupMenu = new PopupMenu(owner_, QStringLiteral("DelegateListExportPopupMenu"));
   DLExportAsRTFMenuItem = DelegateListExportPopupMenu->Add(QStringLiteral("DLExportAsRTFMenuItem"), {});
   DLExportAsExcelMenuItem = DelegateListExportPopupMenu->Add(QStringLiteral("DLExportAsExcelMenuItem"), {});
   ExportDelegateListScToolButton->Button().SetToolStyle(tsDropDown);
@@ -185,10 +213,11 @@ void TMainForm::CreateDelegateListComponents() {
   QObject::connect(DelegateDBGrid, &QWidget::customContextMenuRequested, DelegateDBGrid,
                    [this](const QPoint& at) { DelegateListPopupMenu->Popup(DelegateDBGrid->mapToGlobal(at)); });
 
-  DelegateListFindDialog = new TScFindDialog(this);
+  DelegateListFindDialog = new TScFindDialog(owner_);
   DelegateListFindDialog->setObjectName(QStringLiteral("DelegateListFindDialog"));
+}
 
-  // Texts.
+void DelegateListTab::SetTexts() {
   auto hint = [](TScToolbarButtonWidget* b, int id) {
     QString text = LoadStr(id);
     b->setToolTip(text);
@@ -235,10 +264,11 @@ void TMainForm::CreateDelegateListComponents() {
   DLFilterPresentRadioButton->State().SetCaption(LoadStr(strDelegateFilterPresentOnly).toStdString());
   DLFilterAllRadioButton->GlyphButton().SetChecked(true);
   for (TScGlyphButtonWidget* r : {DLFilterAllRadioButton, DLFilterPresentRadioButton}) r->setEnabled(false);
+}
 
-  // Handlers.
-  DelegateListTabSheet->State().OnShow = [this] { DelegateListTabSheetShow(); };
-  DelegateListTabSheet->State().OnHide = [this] { DelegateListTabSheetHide(); };
+void DelegateListTab::ConnectHandlers() {
+  sheet_->State().OnShow = [this] { DelegateListTabSheetShow(); };
+  sheet_->State().OnHide = [this] { DelegateListTabSheetHide(); };
   DelegateDBGrid->OnEnter = [this](QObject* sender) { DelegateDBGridEnter(sender); };
   DelegateDBGrid->State().OnColEnter = [this](QObject* sender) { DelegateDBGridColEnter(sender); };
   DelegateDBGrid->OnDblClick = [this](QObject* sender) { DelegateDBGridDblClick(sender); };
@@ -269,10 +299,11 @@ void TMainForm::CreateDelegateListComponents() {
   DelegateListPreDefScToolbarButton->Button().OnClick = [this](QObject* s) {
     DelegateListPreDefScToolbarButtonClick(s);
   };
+}
 
-  // What the data modules and the reports read of the tab.
+void DelegateListTab::ConnectTo(MeetingHost& meeting, MainFormReportHost& reports) {
   auto boxText = [](TScComboBoxWidget* box) { return QString::fromStdString(box->State().Text()); };
-  meeting_.SetDelegateListHooks(
+  meeting.SetDelegateListHooks(
       MeetingHost::DelegateListHooks{[this, boxText] { return boxText(DLFilterOrganisationComboBox); },
                                      [this, boxText] { return boxText(DLFilterFunctionComboBox); },
                                      [this, boxText] { return boxText(DLFilterRegionComboBox); },
@@ -292,11 +323,11 @@ void TMainForm::CreateDelegateListComponents() {
                                          if (field == "Region") SetComboItems(DLFilterRegionComboBox, items);
                                        }
                                      }});
-  reportHost_->SetFeeCacheSource([this] { return FeeCache; });
+  reports.SetFeeCacheSource([this] { return FeeCache; });
 }
 
-void TMainForm::PrepareDelegateList() {
-  if (dm1_) DelegateDBGrid->State().SetDataSource(&dm1_->DelegateDS);
+void DelegateListTab::PrepareDelegateList() {
+  if (Dm1()) DelegateDBGrid->State().SetDataSource(&Dm1()->DelegateDS);
   Guarded([this] {
     SetupDelegateGridColumns();
     LoadDelegateGridWidths();
@@ -308,17 +339,17 @@ void TMainForm::PrepareDelegateList() {
 
 // ---- Columns ----
 
-int TMainForm::FindDelegateGridColumn(const std::string& fieldName) const {
+int DelegateListTab::FindDelegateGridColumn(const std::string& fieldName) const {
   const std::vector<TScGridColumn> columns = DelegateDBGrid->State().Columns();
   for (size_t i = 0; i < columns.size(); ++i)
     if (columns[i].fieldName == fieldName) return static_cast<int>(i);
   return -1;
 }
 
-void TMainForm::SetupDelegateGridColumns() {
+void DelegateListTab::SetupDelegateGridColumns() {
   std::map<std::string, int> widths;
   for (const TScGridColumn& c : DelegateDBGrid->State().Columns()) widths[c.fieldName] = c.width;
-  const bool presence = settings_.FeeAudience != 0;
+  const bool presence = host_.FeeAudience() != 0;
   std::vector<TScGridColumn> columns;
   for (const DelegateGridField& f : kDelegateGridFields) {
     if (f.presence && !presence) continue;
@@ -326,14 +357,14 @@ void TMainForm::SetupDelegateGridColumns() {
     c.fieldName = f.field;
     c.title = LoadStr(f.title);
     if (auto w = widths.find(f.field); w != widths.end()) c.width = w->second;
-    if (f.pickList && dm1_) {
-      Table* list = std::string_view(f.pickList) == "OrganisationName" ? &dm1_->OrganisationTable
-                    : std::string_view(f.pickList) == "FunctionName"   ? &dm1_->FunctionTable
-                    : std::string_view(f.pickList) == "RegionName"     ? &dm1_->RegionTable
-                                                                       : &dm1_->SpeakingTimeTable;
+    if (f.pickList && Dm1()) {
+      Table* list = std::string_view(f.pickList) == "OrganisationName" ? &Dm1()->OrganisationTable
+                    : std::string_view(f.pickList) == "FunctionName"   ? &Dm1()->FunctionTable
+                    : std::string_view(f.pickList) == "RegionName"     ? &Dm1()->RegionTable
+                                                                       : &Dm1()->SpeakingTimeTable;
       if (list->Active()) {
         QStringList items;
-        dm1_->FillPickList(*list, items, false, f.pickList);
+        Dm1()->FillPickList(*list, items, false, f.pickList);
         c.pickList.assign(items.begin(), items.end());
         items.prepend(QString());
         if (c.fieldName == "Organisation") SetComboItems(DLFilterOrganisationComboBox, items);
@@ -346,19 +377,60 @@ void TMainForm::SetupDelegateGridColumns() {
   DelegateDBGrid->State().SetColumns(std::move(columns));
 }
 
-void TMainForm::LoadDelegateGridWidths() {
+void DelegateListTab::LoadDelegateGridWidths() {
+  widthsStored_ = false;
   if (!SettingsRegistry) return;
   std::vector<TScGridColumn> columns = DelegateDBGrid->State().Columns();
-  for (TScGridColumn& c : columns) c.width = ReadRegistryInteger(WidthValueName(c.fieldName), c.width);
+  // Widths that all stand at the grid's first width were never set by the
+  // operator (reading a width stores it): the columns are fitted then.
+  bool anyStored = false, allFirst = true;
+  for (TScGridColumn& c : columns) {
+    try {
+      anyStored = anyStored || SettingsRegistry->ValueExists(WidthValueName(c.fieldName));
+    } catch (const SettingsError&) {
+      // An unreadable settings file holds no widths: the columns are fitted.
+    }
+    c.width = ReadRegistryInteger(WidthValueName(c.fieldName), c.width);
+    allFirst = allFirst && c.width == TScGridColumn{}.width;
+  }
+  widthsStored_ = anyStored && !allFirst;
   DelegateDBGrid->State().SetColumns(std::move(columns));
+}
+
+void DelegateListTab::FitDelegateColumns() {
+  // The sheet lays out its grid before the grid's width is taken.
+  if (QLayout* layout = sheet_->layout()) layout->activate();
+  TScDBGrid& grid = DelegateDBGrid->State();
+  std::vector<TScGridColumn> columns = grid.Columns();
+  int rows = 0;
+  try {
+    if (TDM1* dm = Dm1(); dm && dm->DelegateTable.Active())
+      rows = std::min(dm->DelegateTable.RecordCount(), kMeasuredRows);
+  } catch (const DatabaseError&) {
+    // Rows that cannot be read are not measured: the captions still are.
+  }
+  const QFontMetrics titles(QtFontFor(grid.TitleFont)), cells(QtFontFor(grid.GridFont));
+  std::vector<int> needed, names;
+  for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+    const TScGridColumn& column = columns[static_cast<size_t>(c)];
+    int width =
+        titles.horizontalAdvance(column.title.isEmpty() ? QString::fromStdString(column.fieldName) : column.title);
+    for (int row = 0; row < rows; ++row) width = std::max(width, cells.horizontalAdvance(grid.CellText(row, c)));
+    needed.push_back(width + kCellMargins);
+    if (column.fieldName == "LastName" || column.fieldName == "FirstName") names.push_back(c);
+  }
+  const int room = grid.ClientWidth() - ((grid.Options() & dgIndicator) ? grid.IndicatorWidth + 1 : 0);
+  const std::vector<int> widths = FitColumnWidths(needed, room, names);
+  for (size_t c = 0; c < columns.size(); ++c) columns[c].width = widths[c];
+  grid.SetColumns(std::move(columns));
 }
 
 // ---- Showing and leaving the tab ----
 
-void TMainForm::DelegateListTabSheetShow() {
-  DelegateListReadOnly = settings_.ProtectDelegateDatabase && !AskOperatorPassword();
-  const bool presenceShown = settings_.FeeAudience == 1;
-  if (settings_.FeeAudience == 0 || settings_.FeeAudience == 1) {
+void DelegateListTab::DelegateListTabSheetShow() {
+  DelegateListReadOnly = host_.DelegateListProtected() && !host_.AskOperatorPassword();
+  const bool presenceShown = host_.FeeAudience() == 1;
+  if (host_.FeeAudience() == 0 || host_.FeeAudience() == 1) {
     const bool columnsShown = FindDelegateGridColumn("Present") >= 0;
     if (columnsShown != presenceShown) Guarded([this] { SetupDelegateGridColumns(); });
     DLFilterAllRadioButton->setVisible(presenceShown);
@@ -366,42 +438,44 @@ void TMainForm::DelegateListTabSheetShow() {
     if (!presenceShown) DLFilterAllRadioButton->GlyphButton().SetChecked(true);
   }
   Guarded([this] {
-    if (dm1_) dm1_->RefreshDelegateTables();
+    if (Dm1()) Dm1()->RefreshDelegateTables();
   });
+  if (!widthsStored_) FitDelegateColumns();
   UpdateDelegateListButtons();
   DelegateDBGrid->setFocus();
 }
 
-void TMainForm::DelegateListTabSheetHide() {
-  if (!dm1_) return;
+void DelegateListTab::DelegateListTabSheetHide() {
+  if (!Dm1()) return;
   Guarded([this] {
-    Table& delegates = dm1_->DelegateTable;
+    Table& delegates = Dm1()->DelegateTable;
     if (delegates.Active() && delegates.GetState() != Table::State::Browse) delegates.Post();
   });
   if (SettingsRegistry) {
     try {
       for (const TScGridColumn& c : DelegateDBGrid->State().Columns())
         SettingsRegistry->WriteInteger(WidthValueName(c.fieldName), c.width);
+      widthsStored_ = true;
     } catch (const std::exception& error) {
       ShowStop(QString::fromUtf8(error.what()));
     }
   }
   Guarded([this] {
-    for (Table* t : {&dm1_->FeeTable, &dm1_->FeeTypeTable, &dm1_->RegionTable, &dm1_->SpeakingTimeTable,
-                     &dm1_->OrganisationTable, &dm1_->FunctionTable, &dm1_->DelegateTable})
+    for (Table* t : {&Dm1()->FeeTable, &Dm1()->FeeTypeTable, &Dm1()->RegionTable, &Dm1()->SpeakingTimeTable,
+                     &Dm1()->OrganisationTable, &Dm1()->FunctionTable, &Dm1()->DelegateTable})
       if (t->Active()) t->FlushBuffers();
   });
 }
 
 // ---- Buttons ----
 
-void TMainForm::UpdateDelegateListButtons() {
+void DelegateListTab::UpdateDelegateListButtons() {
   bool empty = true;
   try {
-    empty = !dm1_ || !dm1_->DelegateTable.Active() || dm1_->DelegateTable.RecordCount() == 0;
+    empty = !Dm1() || !Dm1()->DelegateTable.Active() || Dm1()->DelegateTable.RecordCount() == 0;
   } catch (const DatabaseError&) {
   }
-  const bool editable = !DelegateListReadOnly && dm1_ && dm1_->DelegateTable.Active();
+  const bool editable = !DelegateListReadOnly && Dm1() && Dm1()->DelegateTable.Active();
   DelegateListPreDefScToolbarButton->setEnabled(editable);
   DelegateListInserLineScToolbarButton->setEnabled(editable);
   DelegateListNewRecordPopupMenu->SetEnabled(editable);
@@ -418,16 +492,16 @@ void TMainForm::UpdateDelegateListButtons() {
   } else {
     DelegateListDeleteLineScToolbarButton->setEnabled(editable);
     DelegateListEraseRecordPopupMenu->SetEnabled(editable);
-    PrintDelegateListScToolbarButton->setEnabled(PrinterCount > 0);
+    PrintDelegateListScToolbarButton->setEnabled(host_.PrinterCount() > 0);
     ExportDelegateListScToolButton->setEnabled(true);
     DelegateListFindScToolbarButton->setEnabled(true);
   }
   DelegateDBGrid->State().ReadOnly = DelegateListReadOnly;
 }
 
-void TMainForm::DelegateDBGridEnter(QObject* sender) { DelegateDBGridColEnter(sender); }
+void DelegateListTab::DelegateDBGridEnter(QObject* sender) { DelegateDBGridColEnter(sender); }
 
-void TMainForm::DelegateDBGridColEnter(QObject*) {
+void DelegateListTab::DelegateDBGridColEnter(QObject*) {
   const std::vector<TScGridColumn> columns = DelegateDBGrid->State().Columns();
   const int selected = DelegateDBGrid->State().SelectedIndex();
   DelegateColumnKind = selected >= 0 && selected < static_cast<int>(columns.size())
@@ -435,7 +509,7 @@ void TMainForm::DelegateDBGridColEnter(QObject*) {
                            : kOtherColumn;
   bool rows = false;
   try {
-    rows = dm1_ && dm1_->DelegateTable.Active() && dm1_->DelegateTable.RecordCount() > 0;
+    rows = Dm1() && Dm1()->DelegateTable.Active() && Dm1()->DelegateTable.RecordCount() > 0;
   } catch (const DatabaseError&) {
   }
   // Nothing to copy from or paste into on an empty list: a paste there would
@@ -450,26 +524,26 @@ void TMainForm::DelegateDBGridColEnter(QObject*) {
 
 // ---- Copy, paste, new and erase ----
 
-void TMainForm::DelegateListCopytScToolbarButtonClick(QObject* sender) {
-  if (!dm1_ || DelegateColumnKind == kOtherColumn) {
+void DelegateListTab::DelegateListCopytScToolbarButtonClick(QObject* sender) {
+  if (!Dm1() || DelegateColumnKind == kOtherColumn) {
     DelegateListCopytScToolbarButton->setEnabled(false);
     DelegateListCopyPopupMenu->SetEnabled(false);
     return;
   }
   Guarded([this] {
-    CopyDelegateField(dm1_->DelegateTable, DelegateColumnKind, PasteSlots[static_cast<size_t>(DelegateColumnKind)]);
+    CopyDelegateField(Dm1()->DelegateTable, DelegateColumnKind, PasteSlots[static_cast<size_t>(DelegateColumnKind)]);
   });
   DelegateDBGridColEnter(sender);
 }
 
-void TMainForm::DelegateListPasteScToolbarButtonClick(QObject*) {
-  if (!dm1_ || DelegateColumnKind == kOtherColumn) {
+void DelegateListTab::DelegateListPasteScToolbarButtonClick(QObject*) {
+  if (!Dm1() || DelegateColumnKind == kOtherColumn) {
     DelegateListPasteScToolbarButton->setEnabled(false);
     DelegateListPastePopupMenu->SetEnabled(false);
     return;
   }
   const GEpasterepository& slot = PasteSlots[static_cast<size_t>(DelegateColumnKind)];
-  Table& delegates = dm1_->DelegateTable;
+  Table& delegates = Dm1()->DelegateTable;
   if (!slot.Filled || DelegateListReadOnly || !delegates.Active() || delegates.RecordCount() == 0) return;
   // The row stays in edit: the grid posts it when the row is left or Enter
   // is pressed.
@@ -479,19 +553,19 @@ void TMainForm::DelegateListPasteScToolbarButtonClick(QObject*) {
   });
 }
 
-void TMainForm::DelegateListInserLineScToolbarButtonClick(QObject*) {
-  if (!dm1_ || DelegateListReadOnly) return;
+void DelegateListTab::DelegateListInserLineScToolbarButtonClick(QObject*) {
+  if (!Dm1() || DelegateListReadOnly) return;
   Guarded([this] {
-    Table& delegates = dm1_->DelegateTable;
+    Table& delegates = Dm1()->DelegateTable;
     if (delegates.GetState() != Table::State::Browse) delegates.Post();
     delegates.Insert();
   });
   DelegateDBGrid->setFocus();
 }
 
-void TMainForm::DelegateListDeleteLineScToolbarButtonClick(QObject*) {
-  if (!dm1_ || DelegateListReadOnly) return;
-  Table& delegates = dm1_->DelegateTable;
+void DelegateListTab::DelegateListDeleteLineScToolbarButtonClick(QObject*) {
+  if (!Dm1() || DelegateListReadOnly) return;
+  Table& delegates = Dm1()->DelegateTable;
   if (!delegates.Active() || delegates.RecordCount() == 0) return;
   if (Dialogs().ShowMessageBox(LoadStr(strEraseRecord), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 0,
                                Dialogs().MessageBoxCaption()) != kModalYes)
@@ -502,11 +576,11 @@ void TMainForm::DelegateListDeleteLineScToolbarButtonClick(QObject*) {
 
 // ---- Keys and the presence toggle ----
 
-void TMainForm::DelegateDBGridKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) {
-  if (!dm1_) return;
+void DelegateListTab::DelegateDBGridKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift) {
+  if (!Dm1()) return;
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     Guarded([this] {
-      Table& delegates = dm1_->DelegateTable;
+      Table& delegates = Dm1()->DelegateTable;
       if (delegates.GetState() != Table::State::Browse) delegates.Post();
     });
     return;
@@ -524,14 +598,14 @@ void TMainForm::DelegateDBGridKeyDown(QObject* sender, int& key, Qt::KeyboardMod
   }
 }
 
-void TMainForm::DelegateDBGridDblClick(QObject*) {
-  if (!dm1_) return;
+void DelegateListTab::DelegateDBGridDblClick(QObject*) {
+  if (!Dm1()) return;
   const std::vector<TScGridColumn> columns = DelegateDBGrid->State().Columns();
   const int selected = DelegateDBGrid->State().SelectedIndex();
   if (selected < 0 || selected >= static_cast<int>(columns.size()) ||
       columns[static_cast<size_t>(selected)].fieldName != "Present")
     return;
-  Table& delegates = dm1_->DelegateTable;
+  Table& delegates = Dm1()->DelegateTable;
   // A change typed into the row goes in first, so a failing toggle cannot
   // take it with it.
   bool pending = false;
@@ -540,53 +614,53 @@ void TMainForm::DelegateDBGridDblClick(QObject*) {
   });
   pending = delegates.GetState() != Table::State::Browse;
   if (pending) return;
-  const bool logging = meeting_.Status().ConferenceState() == ConferenceStatus::kRunning;
-  const std::string error = ToggleDelegatePresence(*dm1_, logging, meeting_.GetTimeText());
+  const bool logging = host_.ConferenceRunning();
+  const std::string error = ToggleDelegatePresence(*Dm1(), logging, host_.TimeText());
   if (!error.empty()) ShowStop(QString::fromStdString(error));
   Guarded([this] {
-    dm1_->RefreshDelegateTables();
-    for (Table* t : {&dm1_->SeatingTable, &dm1_->SeatingSearchTable})
+    Dm1()->RefreshDelegateTables();
+    for (Table* t : {&Dm1()->SeatingTable, &Dm1()->SeatingSearchTable})
       if (t->Active() && t->GetState() == Table::State::Browse) t->Refresh();
   });
 }
 
 // ---- Sorting and filtering ----
 
-void TMainForm::DLSortingComboBoxChange(QObject*) {
+void DelegateListTab::DLSortingComboBoxChange(QObject*) {
   const std::optional<std::string> index = DelegateSortIndex(DLSortingComboBox->State().ItemIndex());
-  if (!index || !dm1_) return;
-  Guarded([&] { dm1_->DelegateTable.SetIndexName(*index); });
+  if (!index || !Dm1()) return;
+  Guarded([&] { Dm1()->DelegateTable.SetIndexName(*index); });
 }
 
-void TMainForm::DLUseFilterCheckBoxClick(QObject*) {
+void DelegateListTab::DLUseFilterCheckBoxClick(QObject*) {
   const bool on = DLUseFilterCheckBox->GlyphButton().GetChecked();
   for (QWidget* w : {static_cast<QWidget*>(DLFilterOrganisationComboBox),
                      static_cast<QWidget*>(DLFilterFunctionComboBox), static_cast<QWidget*>(DLFilterRegionComboBox),
                      static_cast<QWidget*>(DLFilterAllRadioButton), static_cast<QWidget*>(DLFilterPresentRadioButton)})
     w->setEnabled(on);
-  if (!dm1_) return;
-  Guarded([&] { dm1_->DelegateTable.SetFiltered(on); });
+  if (!Dm1()) return;
+  Guarded([&] { Dm1()->DelegateTable.SetFiltered(on); });
   UpdateDelegateListButtons();
 }
 
-void TMainForm::DLFilterOrganisationComboBoxChange(QObject*) {
-  if (!dm1_) return;
-  Guarded([this] { dm1_->RefreshDelegateTables(); });
+void DelegateListTab::DLFilterOrganisationComboBoxChange(QObject*) {
+  if (!Dm1()) return;
+  Guarded([this] { Dm1()->RefreshDelegateTables(); });
   UpdateDelegateListButtons();
 }
 
 // ---- Find ----
 
-void TMainForm::DelegateListFindScToolbarButtonClick(QObject*) { DelegateListFindDialog->Execute(); }
+void DelegateListTab::DelegateListFindScToolbarButtonClick(QObject*) { DelegateListFindDialog->Execute(); }
 
-bool TMainForm::DelegateFieldMatches(const QString& text, bool matchCase) const {
-  if (!dm1_ || DelegateColumnKind == kOtherColumn) return false;
-  return DelegateTextMatches(DelegateFieldText(dm1_->DelegateTable, DelegateColumnKind), text, matchCase);
+bool DelegateListTab::DelegateFieldMatches(const QString& text, bool matchCase) const {
+  if (!Dm1() || DelegateColumnKind == kOtherColumn) return false;
+  return DelegateTextMatches(DelegateFieldText(Dm1()->DelegateTable, DelegateColumnKind), text, matchCase);
 }
 
-void TMainForm::DelegateListFindDialogFind() {
-  if (!dm1_) return;
-  Table& delegates = dm1_->DelegateTable;
+void DelegateListTab::DelegateListFindDialogFind() {
+  if (!Dm1()) return;
+  Table& delegates = Dm1()->DelegateTable;
   const QString text = DelegateListFindDialog->FindText();
   const bool matchCase = DelegateListFindDialog->MatchCase();
   bool found = false, searched = false;
@@ -611,15 +685,16 @@ namespace {
 
 // Runs the delegate report for the tab, after the question about a filtered
 // list; the delegate table stays on its row.
-void RunDelegateReport(TMainForm& form, TDM1* dm, bool exportFile, reports::ReportFormat format, int question) {
+void RunDelegateReport(DelegateListTab& tab, QWidget* owner, TDM1* dm, bool exportFile, reports::ReportFormat format,
+                       int question) {
   if (!dm) return;
-  if (form.DLUseFilterCheckBox->GlyphButton().GetChecked() &&
+  if (tab.DLUseFilterCheckBox->GlyphButton().GetChecked() &&
       Dialogs().ShowMessageBox(LoadStr(question), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 0,
                                Dialogs().MessageBoxCaption()) != kModalYes)
     return;
   reports::ReportAction action;
   action.Export = exportFile;
-  action.Owner = &form;
+  action.Owner = owner;
   if (exportFile) {
     const bool excel = format == reports::ReportFormat::Excel;
     action.SaveTitle = LoadStr(excel ? strDelegateListAsExcel : strDelegateListAsRTF);
@@ -636,26 +711,26 @@ void RunDelegateReport(TMainForm& form, TDM1* dm, bool exportFile, reports::Repo
 
 }  // namespace
 
-void TMainForm::PrintDelegateListScToolbarButtonClick(QObject*) {
-  if (PrinterCount <= 0) return;
-  RunDelegateReport(*this, dm1_.get(), false, reports::ReportFormat::RTF, strPrintFilteredDelegateList);
+void DelegateListTab::PrintDelegateListScToolbarButtonClick(QObject*) {
+  if (host_.PrinterCount() <= 0) return;
+  RunDelegateReport(*this, owner_, Dm1(), false, reports::ReportFormat::RTF, strPrintFilteredDelegateList);
 }
 
-void TMainForm::DLExportAsRTFMenuItemClick(QObject*) {
-  RunDelegateReport(*this, dm1_.get(), true, reports::ReportFormat::RTF, strExportFilteredDelegateList);
+void DelegateListTab::DLExportAsRTFMenuItemClick(QObject*) {
+  RunDelegateReport(*this, owner_, Dm1(), true, reports::ReportFormat::RTF, strExportFilteredDelegateList);
 }
 
-void TMainForm::DLExportAsExcelMenuItemClick(QObject*) {
-  RunDelegateReport(*this, dm1_.get(), true, reports::ReportFormat::Excel, strExportFilteredDelegateList);
+void DelegateListTab::DLExportAsExcelMenuItemClick(QObject*) {
+  RunDelegateReport(*this, owner_, Dm1(), true, reports::ReportFormat::Excel, strExportFilteredDelegateList);
 }
 
 // ---- Predefined data and the fee cache ----
 
-void TMainForm::DelegateListPreDefScToolbarButtonClick(QObject*) {
-  if (!dm1_ || DelegateListReadOnly) return;
-  PreDefHost host(*dm1_, *this);
+void DelegateListTab::DelegateListPreDefScToolbarButtonClick(QObject*) {
+  if (!Dm1() || DelegateListReadOnly) return;
+  PreDefHost host(*Dm1(), host_, *this);
   try {
-    TDelegateListPreDefForm form(this, host);
+    TDelegateListPreDefForm form(owner_, host);
     DelegateListPreDefForm = &form;
     form.ShowModal();
   } catch (...) {
@@ -667,15 +742,15 @@ void TMainForm::DelegateListPreDefScToolbarButtonClick(QObject*) {
   // The lists may have changed under the grid's pick lists and filters.
   Guarded([this] {
     SetupDelegateGridColumns();
-    dm1_->RefreshDelegateTables();
+    Dm1()->RefreshDelegateTables();
   });
   UpdateDelegateListButtons();
 }
 
-void TMainForm::BuildFeeCache() {
-  if (!dm1_ || !session_) return;
+void DelegateListTab::BuildFeeCache() {
+  if (!Dm1() || !host_.Session()) return;
   reports::FeeCache cache;
-  if (cache.Build(*session_, dm1_->DatabaseFolder()))
+  if (cache.Build(*host_.Session(), Dm1()->DatabaseFolder()))
     FeeCache = cache.Entries();
   else
     ShowStop(QString::fromStdString(cache.LastError()));

@@ -4,6 +4,8 @@
 // current values of the program's parameter block, value first and push
 // flag last, so that the engine's next push sends it.
 
+#include "console/AudioTab.h"
+
 #include <QString>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 
 #include "console/AudioLevels.h"
 #include "console/AudioPresetTable.h"
-#include "console/MainForm.h"
 #include "console/SmallDialogs.h"
 #include "controls/ScCheckBox.h"
 #include "controls/ScComboBox.h"
@@ -86,13 +87,73 @@ void DrawSideMarks(TScTrackBar& bar, Canvas& canvas, Point at) {
   canvas.LineTo(bar.Width() - 4, at.y);
 }
 
+// The tab's builders: a centred caption, a read-only number under a bar, a
+// vertical bar in column x with its "Max" and "Min" labels, and the on/off
+// box under a bar.
+TScLabelWidget* PlaceLabel(QWidget* parent, const QString& name, const QString& caption, int x, int y, int width = 44) {
+  auto* l = new TScLabelWidget(parent, name);
+  l->Label().SetCaption(caption.toStdString());
+  l->Label().SetAlignment(taCenter);
+  l->Label().SetTransparent(true);
+  l->setGeometry(x, y, width, 30);
+  return l;
+}
+
+TScEdit* PlaceNumber(QWidget* parent, const char* name, int x) {
+  auto* field = new TScEdit(parent, QString::fromLatin1(name));
+  field->State().SetReadOnly(true);
+  field->setGeometry(x, kBarTop + kBarHeight + 20, 40, 21);
+  field->setFocusPolicy(Qt::NoFocus);
+  return field;
+}
+
+TScTrackBarWidget* PlaceBar(QWidget* parent, const char* name, int x, const char* hint) {
+  auto* b = new TScTrackBarWidget(parent, QString::fromLatin1(name));
+  b->setGeometry(x + 5, kBarTop, kBarWidth, kBarHeight);
+  b->TrackBar().SetOrientation(orVertical);
+  b->TrackBar().SetTickStyle(tkOwnerDraw);
+  b->setToolTip(QString::fromLatin1(hint));
+  PlaceLabel(parent, QString::fromLatin1(name) + QStringLiteral("MaxLabel"), QStringLiteral("Max"), x - 2, kBarTop - 16)
+      ->resize(44, 16);
+  PlaceLabel(parent, QString::fromLatin1(name) + QStringLiteral("MinLabel"), QStringLiteral("Min"), x - 2,
+             kBarTop + kBarHeight + 2)
+      ->resize(44, 16);
+  return b;
+}
+
+TScGlyphButtonWidget* PlaceOnOff(QWidget* parent, const char* name, int x, const char* hint) {
+  auto* box = new TScGlyphButtonWidget(parent, QString::fromLatin1(name), std::make_unique<TScCheckBox>());
+  box->setGeometry(x + 12, kBarTop + kBarHeight + 46, 20, 20);
+  box->setToolTip(QString::fromLatin1(hint));
+  return box;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Components
 
-void TMainForm::CreateAudioComponents() {
-  TScTabSheetWidget* sheet = SystemAudioTabSheet;
+AudioTab::AudioTab(TScTabSheetWidget* sheet, AudioTabHost& host) : sheet_(sheet), host_(host) {
+  CreateComponents();
+  ConnectHandlers();
+}
+
+AudioTab::~AudioTab() {
+  sheet_->State().OnShow = nullptr;
+  sheet_->State().OnResize = nullptr;
+}
+
+Table* AudioTab::PresetTable() const {
+  TDM1* dm = host_.DataModule1();
+  return dm && dm->AudioSettingsTable.Active() ? &dm->AudioSettingsTable : nullptr;
+}
+
+void AudioTab::ShowPresetName(const QString& name) {
+  AudioSettingsSelectScComboBox->ComboState().SetText(name.toStdString());
+}
+
+void AudioTab::CreateComponents() {
+  TScTabSheetWidget* sheet = sheet_;
 
   AudioSettingTabScToolbar = new TScToolbarWidget(sheet, QStringLiteral("AudioSettingTabScToolbar"));
   AudioSettingTabScToolbar->setGeometry(0, 0, 640, kAudioToolbarHeight);
@@ -138,81 +199,50 @@ void TMainForm::CreateAudioComponents() {
   DelegateAudioScGroupBox = new TScGroupBox(sheet, QStringLiteral("DelegateAudioScGroupBox"));
   DelegateAudioScGroupBox->State().SetCaption(" Delegate unit ");
   DelegateAudioScGroupBox->setGeometry(8 + kCentralUnitBoxWidth + 4, kGroupTop, kDelegateBoxWidth, kGroupHeight);
+  CreateCentralUnitBox();
+  CreateDelegateUnitBox();
+}
 
-  auto label = [](QWidget* parent, const QString& name, const QString& caption, int x, int y, int width = 44) {
-    auto* l = new TScLabelWidget(parent, name);
-    l->Label().SetCaption(caption.toStdString());
-    l->Label().SetAlignment(taCenter);
-    l->Label().SetTransparent(true);
-    l->setGeometry(x, y, width, 30);
-    return l;
-  };
-  auto numberField = [](QWidget* parent, const char* name, int x) {
-    auto* field = new TScEdit(parent, QString::fromLatin1(name));
-    field->State().SetReadOnly(true);
-    field->setGeometry(x, kBarTop + kBarHeight + 20, 40, 21);
-    field->setFocusPolicy(Qt::NoFocus);
-    return field;
-  };
-  // A vertical bar in column x with its "Max" and "Min" labels.
-  auto bar = [&](QWidget* parent, const char* name, int x, const char* hint) {
-    auto* b = new TScTrackBarWidget(parent, QString::fromLatin1(name));
-    b->setGeometry(x + 5, kBarTop, kBarWidth, kBarHeight);
-    b->TrackBar().SetOrientation(orVertical);
-    b->TrackBar().SetTickStyle(tkOwnerDraw);
-    b->setToolTip(QString::fromLatin1(hint));
-    label(parent, QString::fromLatin1(name) + QStringLiteral("MaxLabel"), QStringLiteral("Max"), x - 2, kBarTop - 16)
-        ->resize(44, 16);
-    label(parent, QString::fromLatin1(name) + QStringLiteral("MinLabel"), QStringLiteral("Min"), x - 2,
-          kBarTop + kBarHeight + 2)
-        ->resize(44, 16);
-    return b;
-  };
-  auto onOff = [](QWidget* parent, const char* name, int x, const char* hint) {
-    auto* box = new TScGlyphButtonWidget(parent, QString::fromLatin1(name), std::make_unique<TScCheckBox>());
-    box->setGeometry(x + 12, kBarTop + kBarHeight + 46, 20, 20);
-    box->setToolTip(QString::fromLatin1(hint));
-    return box;
-  };
-
+void AudioTab::CreateCentralUnitBox() {
   QWidget* cu = CentralUnitAudioScGroupBox;
-  label(cu, QStringLiteral("CUEqualizerLabel"), QStringLiteral("Equalizer"), 8, 16, 2 * kColumnWidth);
+  PlaceLabel(cu, QStringLiteral("CUEqualizerLabel"), QStringLiteral("Equalizer"), 8, 16, 2 * kColumnWidth);
   int x = 8;
-  label(cu, QStringLiteral("CUEQLowLabel"), QStringLiteral("Low"), x, 32);
-  CUEQLowTrackBar = bar(cu, "CUEQLowTrackBar", x, "Low register, delegate sound");
-  CUEQLowTrackBarEdit = numberField(cu, "CUEQLowTrackBarEdit", x);
+  PlaceLabel(cu, QStringLiteral("CUEQLowLabel"), QStringLiteral("Low"), x, 32);
+  CUEQLowTrackBar = PlaceBar(cu, "CUEQLowTrackBar", x, "Low register, delegate sound");
+  CUEQLowTrackBarEdit = PlaceNumber(cu, "CUEQLowTrackBarEdit", x);
   x += kColumnWidth;
-  label(cu, QStringLiteral("CUEQHighLabel"), QStringLiteral("High"), x, 32);
-  CUEQHighTrackBar = bar(cu, "CUEQHighTrackBar", x, "High register, delegate sound");
-  CUEQHighTrackBarEdit = numberField(cu, "CUEQHighTrackBarEdit", x);
+  PlaceLabel(cu, QStringLiteral("CUEQHighLabel"), QStringLiteral("High"), x, 32);
+  CUEQHighTrackBar = PlaceBar(cu, "CUEQHighTrackBar", x, "High register, delegate sound");
+  CUEQHighTrackBarEdit = PlaceNumber(cu, "CUEQHighTrackBarEdit", x);
   x += kColumnWidth;
   CUDelegateVolumeScLabel =
-      label(cu, QStringLiteral("CUDelegateVolumeScLabel"), QStringLiteral("Delegate\r\n Volume"), x, 22);
-  CUGlobalVolumeTrackBar = bar(cu, "CUGlobalVolumeTrackBar", x,
-                               "Delegate sound level. This setting should\r\nnormally be left at the default "
-                               "level,\r\nuse the Delegeta Unit speaker and\r\nheadphones settings to control sound "
-                               "levels");
-  CUGlobalVolumeLevelEdit = numberField(cu, "CUGlobalVolumeLevelEdit", x);
+      PlaceLabel(cu, QStringLiteral("CUDelegateVolumeScLabel"), QStringLiteral("Delegate\r\n Volume"), x, 22);
+  CUGlobalVolumeTrackBar =
+      PlaceBar(cu, "CUGlobalVolumeTrackBar", x,
+               "Delegate sound level. This setting should\r\nnormally be left at the default "
+               "level,\r\nuse the Delegeta Unit speaker and\r\nheadphones settings to control sound "
+               "levels");
+  CUGlobalVolumeLevelEdit = PlaceNumber(cu, "CUGlobalVolumeLevelEdit", x);
   x += kColumnWidth;
-  label(cu, QStringLiteral("CULineInLabel"), QStringLiteral("Line\r\nIn"), x, 22);
-  CULineInLevelTrackBar = bar(cu, "CULineInLevelTrackBar", x, "Line In level");
-  CULineInLevelEdit = numberField(cu, "CULineInLevelEdit", x);
-  CULineInEnabledCheckBox = onOff(cu, "CULineInEnabledCheckBox", x, "Input On/Off");
+  PlaceLabel(cu, QStringLiteral("CULineInLabel"), QStringLiteral("Line\r\nIn"), x, 22);
+  CULineInLevelTrackBar = PlaceBar(cu, "CULineInLevelTrackBar", x, "Line In level");
+  CULineInLevelEdit = PlaceNumber(cu, "CULineInLevelEdit", x);
+  CULineInEnabledCheckBox = PlaceOnOff(cu, "CULineInEnabledCheckBox", x, "Input On/Off");
   x += kColumnWidth;
-  label(cu, QStringLiteral("CUTeleInLabel"), QStringLiteral("Tele\r\nIn"), x, 22);
-  CUTeleInLevelTrackBar = bar(cu, "CUTeleInLevelTrackBar", x, "Tele In level");
-  CUTeleInLevelEdit = numberField(cu, "CUTeleInLevelEdit", x);
-  CUTeleInEnabledCheckBox = onOff(cu, "CUTeleInEnabledCheckBox", x, "Input On/Off");
+  PlaceLabel(cu, QStringLiteral("CUTeleInLabel"), QStringLiteral("Tele\r\nIn"), x, 22);
+  CUTeleInLevelTrackBar = PlaceBar(cu, "CUTeleInLevelTrackBar", x, "Tele In level");
+  CUTeleInLevelEdit = PlaceNumber(cu, "CUTeleInLevelEdit", x);
+  CUTeleInEnabledCheckBox = PlaceOnOff(cu, "CUTeleInEnabledCheckBox", x, "Input On/Off");
   x += kColumnWidth;
-  CULineToLineScLabel = label(cu, QStringLiteral("CULineToLineScLabel"), QStringLiteral("Line->\r\nLine"), x, 22);
-  CULineToLineLevelTrackBar = bar(cu, "CULineToLineLevelTrackBar", x, "Line In to Line Out level");
-  CULineToLineLevelEdit = numberField(cu, "CULineToLineLevelEdit", x);
-  CULineToLineEnabledCheckBox = onOff(cu, "CULineToLineEnabledCheckBox", x, "Output On/Off");
+  CULineToLineScLabel = PlaceLabel(cu, QStringLiteral("CULineToLineScLabel"), QStringLiteral("Line->\r\nLine"), x, 22);
+  CULineToLineLevelTrackBar = PlaceBar(cu, "CULineToLineLevelTrackBar", x, "Line In to Line Out level");
+  CULineToLineLevelEdit = PlaceNumber(cu, "CULineToLineLevelEdit", x);
+  CULineToLineEnabledCheckBox = PlaceOnOff(cu, "CULineToLineEnabledCheckBox", x, "Output On/Off");
   x += kColumnWidth;
-  label(cu, QStringLiteral("CULineToTeleLabel"), QStringLiteral("Line->\r\nTele"), x, 22);
-  CULineToTeleLevelTrackBar = bar(cu, "CULineToTeleLevelTrackBar", x, "Line In to Tele Out level");
-  CULineToTeleLevelEdit = numberField(cu, "CULineToTeleLevelEdit", x);
-  CULineToTeleEnabledCheckBox = onOff(cu, "CULineToTeleEnabledCheckBox", x, "Output On/Off");
+  PlaceLabel(cu, QStringLiteral("CULineToTeleLabel"), QStringLiteral("Line->\r\nTele"), x, 22);
+  CULineToTeleLevelTrackBar = PlaceBar(cu, "CULineToTeleLevelTrackBar", x, "Line In to Tele Out level");
+  CULineToTeleLevelEdit = PlaceNumber(cu, "CULineToTeleLevelEdit", x);
+  CULineToTeleEnabledCheckBox = PlaceOnOff(cu, "CULineToTeleEnabledCheckBox", x, "Output On/Off");
   x += kColumnWidth + 4;
 
   const char* compensationHint = "Sound level compensation for delegates";
@@ -242,28 +272,30 @@ void TMainForm::CreateAudioComponents() {
   CUMicComp3UpDown = compression("CUMicComp3UpDown", "3:", 50);
   CURoomTypeRadioGroup->hide();
   CUMicCompGroupBox->hide();
+}
 
+void AudioTab::CreateDelegateUnitBox() {
   QWidget* du = DelegateAudioScGroupBox;
   auto slider = [&](const char* name, const char* caption, const char* hint, int x) {
-    label(du, QString::fromLatin1(name) + QStringLiteral("Label"), QString::fromLatin1(caption), x, 32);
-    TScTrackBarWidget* s = bar(du, name, x, hint);
+    PlaceLabel(du, QString::fromLatin1(name) + QStringLiteral("Label"), QString::fromLatin1(caption), x, 32);
+    TScTrackBarWidget* s = PlaceBar(du, name, x, hint);
     s->TrackBar().SetMin(0);
     s->TrackBar().SetMax(AudioLevels::kSliderPositions - 1);
     return s;
   };
   const char* lowHint = "Lower limit of the delegat unit volume level knob";
   const char* highHint = "Higher limit of the delegat unit volume level knob";
-  label(du, QStringLiteral("DUSpeakerLabel"), QStringLiteral("Speaker"), 8, 16, 2 * kColumnWidth);
+  PlaceLabel(du, QStringLiteral("DUSpeakerLabel"), QStringLiteral("Speaker"), 8, 16, 2 * kColumnWidth);
   DUDelSpeakLowLevelSlider = slider("DUDelSpeakLowLevelSlider", "Low", lowHint, 8);
-  DUDelSpeakLowLevelNumberEdit = numberField(du, "DUDelSpeakLowLevelNumberEdit", 8);
+  DUDelSpeakLowLevelNumberEdit = PlaceNumber(du, "DUDelSpeakLowLevelNumberEdit", 8);
   DUDelSpeakHighLevelSlider = slider("DUDelSpeakHighLevelSlider", "High", highHint, 8 + kColumnWidth);
-  DUDelSpeakHighLevelNumberEdit = numberField(du, "DUDelSpeakHighLevelNumberEdit", 8 + kColumnWidth);
-  label(du, QStringLiteral("DUHeadphoneLabel"), QStringLiteral("Headphone"), 8 + 2 * kColumnWidth, 16,
-        2 * kColumnWidth);
+  DUDelSpeakHighLevelNumberEdit = PlaceNumber(du, "DUDelSpeakHighLevelNumberEdit", 8 + kColumnWidth);
+  PlaceLabel(du, QStringLiteral("DUHeadphoneLabel"), QStringLiteral("Headphone"), 8 + 2 * kColumnWidth, 16,
+             2 * kColumnWidth);
   DUDelHeadpLowLevelSlider = slider("DUDelHeadpLowLevelSlider", "Low", lowHint, 8 + 2 * kColumnWidth);
-  DUDelHeadpLowLevelNumberEdit = numberField(du, "DUDelHeadpLowLevelNumberEdit", 8 + 2 * kColumnWidth);
+  DUDelHeadpLowLevelNumberEdit = PlaceNumber(du, "DUDelHeadpLowLevelNumberEdit", 8 + 2 * kColumnWidth);
   DUDelHeadpHighLevelSlider = slider("DUDelHeadpHighLevelSlider", "High", highHint, 8 + 3 * kColumnWidth);
-  DUDelHeadpHighLevelNumberEdit = numberField(du, "DUDelHeadpHighLevelNumberEdit", 8 + 3 * kColumnWidth);
+  DUDelHeadpHighLevelNumberEdit = PlaceNumber(du, "DUDelHeadpHighLevelNumberEdit", 8 + 3 * kColumnWidth);
   auto* looseTalkLabel = new TScLabelWidget(du, QStringLiteral("DUDelLooseTalkTimeLabel"));
   looseTalkLabel->Label().SetCaption(" &Loose talk:");
   looseTalkLabel->Label().SetTransparent(true);
@@ -273,12 +305,13 @@ void TMainForm::CreateAudioComponents() {
   looseTalk->setToolTip(QStringLiteral("Time to automatically loose talk at silence"));
   // A window being closed or a page being left takes the focus away without
   // asking (the focus could not come back to a hidden edit).
-  looseTalk->OnExitCheck = [this, looseTalk, alive = std::weak_ptr<int>(AudioHandlersAlive)] {
-    return alive.expired() || ApplicationClosing || !looseTalk->isVisible() || DUDelLooseTalkTimeEditExit();
+  looseTalk->OnExitCheck = [this, looseTalk, alive = std::weak_ptr<int>(handlersAlive_)] {
+    return alive.expired() || host_.ApplicationClosing() || !looseTalk->isVisible() || DUDelLooseTalkTimeEditExit();
   };
   DUDelLooseTalkTimeEdit = looseTalk;
+}
 
-  // Handlers.
+void AudioTab::ConnectHandlers() {
   auto onBar = [](TScTrackBarWidget* b, std::function<void(QObject*)> handler) {
     b->TrackBar().OnChange = std::move(handler);
   };
@@ -307,21 +340,21 @@ void TMainForm::CreateAudioComponents() {
   CURoomTypeRadioGroup->OnClick = [this](QObject* s) { CURoomTypeRadioGroupClick(s); };
   // The level bars draw their marks at their tick interval, the delegate
   // sliders at every third position.
-  using DrawTick = void (TMainForm::*)(TScTrackBar&, Canvas&, Point, int);
+  using DrawTick = void (AudioTab::*)(TScTrackBar&, Canvas&, Point, int);
   auto ticks = [this](TScTrackBarWidget* b, DrawTick handler) {
     b->TrackBar().OnDrawTick = [this, handler](TScTrackBar& bar, Canvas& canvas, Point at, int value) {
       (this->*handler)(bar, canvas, at, value);
     };
   };
-  ticks(CUGlobalVolumeTrackBar, &TMainForm::CUGlobalVolumeTrackBarDrawTick);
-  ticks(CULineInLevelTrackBar, &TMainForm::CULineInLevelTrackBarDrawTick);
-  ticks(CUTeleInLevelTrackBar, &TMainForm::CUTeleInLevelTrackBarDrawTick);
-  ticks(CULineToLineLevelTrackBar, &TMainForm::CULineToLineLevelTrackBarDrawTick);
-  ticks(CULineToTeleLevelTrackBar, &TMainForm::CULineToTeleLevelTrackBarDrawTick);
-  ticks(DUDelSpeakLowLevelSlider, &TMainForm::DUDelSpeakLowLevelSliderDrawTick);
-  ticks(DUDelSpeakHighLevelSlider, &TMainForm::DUDelSpeakLowLevelSliderDrawTick);
-  ticks(DUDelHeadpLowLevelSlider, &TMainForm::DUDelHeadpLowLevelSliderDrawTick);
-  ticks(DUDelHeadpHighLevelSlider, &TMainForm::DUDelHeadpLowLevelSliderDrawTick);
+  ticks(CUGlobalVolumeTrackBar, &AudioTab::CUGlobalVolumeTrackBarDrawTick);
+  ticks(CULineInLevelTrackBar, &AudioTab::CULineInLevelTrackBarDrawTick);
+  ticks(CUTeleInLevelTrackBar, &AudioTab::CUTeleInLevelTrackBarDrawTick);
+  ticks(CULineToLineLevelTrackBar, &AudioTab::CULineToLineLevelTrackBarDrawTick);
+  ticks(CULineToTeleLevelTrackBar, &AudioTab::CULineToTeleLevelTrackBarDrawTick);
+  ticks(DUDelSpeakLowLevelSlider, &AudioTab::DUDelSpeakLowLevelSliderDrawTick);
+  ticks(DUDelSpeakHighLevelSlider, &AudioTab::DUDelSpeakLowLevelSliderDrawTick);
+  ticks(DUDelHeadpLowLevelSlider, &AudioTab::DUDelHeadpLowLevelSliderDrawTick);
+  ticks(DUDelHeadpHighLevelSlider, &AudioTab::DUDelHeadpLowLevelSliderDrawTick);
   for (TScTrackBarWidget* b : {CUEQLowTrackBar, CUEQHighTrackBar}) b->TrackBar().SetTickStyle(tkStandard);
   DUDelLooseTalkTimeEdit->State().OnKeyPress = [this](QObject* s, char32_t& key) {
     DUDelLooseTalkTimeEditKeyPress(s, key);
@@ -344,21 +377,16 @@ void TMainForm::CreateAudioComponents() {
   box.OnKeyPress = [this](QObject* s, char32_t& key) { AudioSettingsSelectScComboBoxKeyPress(s, key); };
   // Focus and page events also come while the window's children are taken
   // down, after this window's own part is gone: they are dropped then.
-  const std::weak_ptr<int> alive = AudioHandlersAlive;
+  const std::weak_ptr<int> alive = handlersAlive_;
   AudioSettingsSelectScComboBox->OnExit = [this, alive](QObject* s) {
     if (!alive.expired()) AudioSettingsSelectScComboBoxExit(s);
   };
-  sheet->State().OnShow = [this, alive] {
+  sheet_->State().OnShow = [this, alive] {
     if (!alive.expired()) SystemAudioTabSheetShow();
   };
-  sheet->State().OnResize = [this, alive] {
+  sheet_->State().OnResize = [this, alive] {
     if (!alive.expired()) SystemAudioTabSheetResize();
   };
-
-  // The preset table's notices.
-  meeting_.SetAudioPresetHandlers(
-      [this] { UpdateAudioControls(); },
-      [this](const QString& name) { AudioSettingsSelectScComboBox->ComboState().SetText(name.toStdString()); });
 }
 
 // ---------------------------------------------------------------------------
@@ -368,87 +396,87 @@ namespace {
 
 // Algorithm of every central-unit level bar: the number shows the position;
 // outside an update the value (maximum - position) is stored and flagged.
-void LevelBarChanged(TMainForm& form, TScTrackBarWidget* bar, TScEdit* number, CentralUnitLevel& level) {
+void LevelBarChanged(AudioTab& tab, TScTrackBarWidget* bar, TScEdit* number, CentralUnitLevel& level) {
   TScTrackBar& b = bar->TrackBar();
   ShowNumber(number, b.Position());
-  if (form.AudioControlsUpdating) return;
-  form.AudioSettingsRestoreScToolButton->setEnabled(true);
-  form.AudioSettingsSaveScToolButton->setEnabled(true);
+  if (tab.AudioControlsUpdating) return;
+  tab.AudioSettingsRestoreScToolButton->setEnabled(true);
+  tab.AudioSettingsSaveScToolButton->setEnabled(true);
   level.value = static_cast<std::uint8_t>(std::clamp(b.Max() - b.Position(), 0, 255));
   level.push = true;
 }
 
-void EqBarChanged(TMainForm& form, TScTrackBarWidget* bar, TScEdit* number, CentralUnitLevel& level) {
+void EqBarChanged(AudioTab& tab, TScTrackBarWidget* bar, TScEdit* number, CentralUnitLevel& level) {
   TScTrackBar& b = bar->TrackBar();
   ShowNumber(number, b.Position() * 2 - 12);
-  if (form.AudioControlsUpdating) return;
-  form.AudioSettingsRestoreScToolButton->setEnabled(true);
-  form.AudioSettingsSaveScToolButton->setEnabled(true);
+  if (tab.AudioControlsUpdating) return;
+  tab.AudioSettingsRestoreScToolButton->setEnabled(true);
+  tab.AudioSettingsSaveScToolButton->setEnabled(true);
   level.value = static_cast<std::uint8_t>(std::clamp(b.Position(), 0, 255));
   Block().eqPush = true;
 }
 
-void SwitchClicked(TMainForm& form, TScGlyphButtonWidget* box, TScTrackBarWidget* bar, CentralUnitLevel& level) {
-  if (form.AudioControlsUpdating) return;
-  form.AudioSettingsRestoreScToolButton->setEnabled(true);
-  form.AudioSettingsSaveScToolButton->setEnabled(true);
+void SwitchClicked(AudioTab& tab, TScGlyphButtonWidget* box, TScTrackBarWidget* bar, CentralUnitLevel& level) {
+  if (tab.AudioControlsUpdating) return;
+  tab.AudioSettingsRestoreScToolButton->setEnabled(true);
+  tab.AudioSettingsSaveScToolButton->setEnabled(true);
   const bool on = box->GlyphButton().GetChecked();
   level.enabled = on;
   bar->setEnabled(on);
   level.push = true;
 }
 
-void CompressionChanged(TMainForm& form, TScSpinEdit* spin, std::atomic<std::uint8_t>& value) {
-  if (form.AudioControlsUpdating) return;
-  form.AudioSettingsRestoreScToolButton->setEnabled(true);
-  form.AudioSettingsSaveScToolButton->setEnabled(true);
+void CompressionChanged(AudioTab& tab, TScSpinEdit* spin, std::atomic<std::uint8_t>& value) {
+  if (tab.AudioControlsUpdating) return;
+  tab.AudioSettingsRestoreScToolButton->setEnabled(true);
+  tab.AudioSettingsSaveScToolButton->setEnabled(true);
   value = static_cast<std::uint8_t>(AudioLevels::CompressionFromSpin(spin->State().IntValue()));
   Block().compressionPush = true;
 }
 
 }  // namespace
 
-void TMainForm::CUEQLowTrackBarChange(QObject*) {
+void AudioTab::CUEQLowTrackBarChange(QObject*) {
   EqBarChanged(*this, CUEQLowTrackBar, CUEQLowTrackBarEdit, Block().eqLow);
 }
-void TMainForm::CUEQHighTrackBarChange(QObject*) {
+void AudioTab::CUEQHighTrackBarChange(QObject*) {
   EqBarChanged(*this, CUEQHighTrackBar, CUEQHighTrackBarEdit, Block().eqHigh);
 }
-void TMainForm::CUGlobalVolumeTrackBarChange(QObject*) {
+void AudioTab::CUGlobalVolumeTrackBarChange(QObject*) {
   LevelBarChanged(*this, CUGlobalVolumeTrackBar, CUGlobalVolumeLevelEdit, Block().volume);
 }
-void TMainForm::CULineInLevelTrackBarChange(QObject*) {
+void AudioTab::CULineInLevelTrackBarChange(QObject*) {
   LevelBarChanged(*this, CULineInLevelTrackBar, CULineInLevelEdit, Block().lineIn);
 }
-void TMainForm::CUTeleInLevelTrackBarChange(QObject*) {
+void AudioTab::CUTeleInLevelTrackBarChange(QObject*) {
   LevelBarChanged(*this, CUTeleInLevelTrackBar, CUTeleInLevelEdit, Block().teleIn);
 }
-void TMainForm::CULineToLineLevelTrackBarChange(QObject*) {
+void AudioTab::CULineToLineLevelTrackBarChange(QObject*) {
   LevelBarChanged(*this, CULineToLineLevelTrackBar, CULineToLineLevelEdit, Block().lineToLine);
 }
-void TMainForm::CULineToTeleLevelTrackBarChange(QObject*) {
+void AudioTab::CULineToTeleLevelTrackBarChange(QObject*) {
   LevelBarChanged(*this, CULineToTeleLevelTrackBar, CULineToTeleLevelEdit, Block().lineToTele);
 }
-void TMainForm::CULineInEnabledCheckBoxClick(QObject*) {
+void AudioTab::CULineInEnabledCheckBoxClick(QObject*) {
   SwitchClicked(*this, CULineInEnabledCheckBox, CULineInLevelTrackBar, Block().lineIn);
 }
-void TMainForm::CUTeleInEnabledCheckBoxClick(QObject*) {
+void AudioTab::CUTeleInEnabledCheckBoxClick(QObject*) {
   SwitchClicked(*this, CUTeleInEnabledCheckBox, CUTeleInLevelTrackBar, Block().teleIn);
 }
-void TMainForm::CULineToLineEnabledCheckBoxClick(QObject*) {
+void AudioTab::CULineToLineEnabledCheckBoxClick(QObject*) {
   SwitchClicked(*this, CULineToLineEnabledCheckBox, CULineToLineLevelTrackBar, Block().lineToLine);
 }
-void TMainForm::CULineToTeleEnabledCheckBoxClick(QObject*) {
+void AudioTab::CULineToTeleEnabledCheckBoxClick(QObject*) {
   SwitchClicked(*this, CULineToTeleEnabledCheckBox, CULineToTeleLevelTrackBar, Block().lineToTele);
 }
-void TMainForm::CUMicComp2UpDownChange(QObject*) { CompressionChanged(*this, CUMicComp2UpDown, Block().compression2); }
-void TMainForm::CUMicComp3UpDownChange(QObject*) { CompressionChanged(*this, CUMicComp3UpDown, Block().compression3); }
+void AudioTab::CUMicComp2UpDownChange(QObject*) { CompressionChanged(*this, CUMicComp2UpDown, Block().compression2); }
+void AudioTab::CUMicComp3UpDownChange(QObject*) { CompressionChanged(*this, CUMicComp3UpDown, Block().compression3); }
 
-void TMainForm::CUMicComp2UpDownChanging(QObject*, long double newValue, bool& allowChange) {
+void AudioTab::CUMicComp2UpDownChanging(QObject*, long double newValue, bool& allowChange) {
   allowChange = newValue <= 0;
 }
 
-void TMainForm::CURoomTypeRadioGroupClick(QObject*) {
+void AudioTab::CURoomTypeRadioGroupClick(QObject*) {
   if (AudioControlsUpdating) return;
   const int index = CURoomTypeRadioGroup->ItemIndex();
   if (index < 0) return;
@@ -466,25 +494,25 @@ void DrawTickAt(TScTrackBar& bar, Canvas& canvas, Point at, int value, int inter
 
 }  // namespace
 
-void TMainForm::CUGlobalVolumeTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
+void AudioTab::CUGlobalVolumeTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
   DrawTickAt(bar, canvas, at, value, CUGlobalVolumeTickInterval);
 }
-void TMainForm::CULineInLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
+void AudioTab::CULineInLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
   DrawTickAt(bar, canvas, at, value, CULineInTickInterval);
 }
-void TMainForm::CUTeleInLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
+void AudioTab::CUTeleInLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
   DrawTickAt(bar, canvas, at, value, CUTeleInTickInterval);
 }
-void TMainForm::CULineToLineLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
+void AudioTab::CULineToLineLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
   DrawTickAt(bar, canvas, at, value, CULineToLineTickInterval);
 }
-void TMainForm::CULineToTeleLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
+void AudioTab::CULineToTeleLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
   DrawTickAt(bar, canvas, at, value, CULineToTeleTickInterval);
 }
-void TMainForm::DUDelSpeakLowLevelSliderDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
+void AudioTab::DUDelSpeakLowLevelSliderDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
   DrawTickAt(bar, canvas, at, value, 3);
 }
-void TMainForm::DUDelHeadpLowLevelSliderDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
+void AudioTab::DUDelHeadpLowLevelSliderDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
   DrawTickAt(bar, canvas, at, value, 3);
 }
 
@@ -493,15 +521,15 @@ void TMainForm::DUDelHeadpLowLevelSliderDrawTick(TScTrackBar& bar, Canvas& canva
 
 namespace {
 
-void SliderMoved(TMainForm& form, bool lowMoved, TScTrackBarWidget* low, TScTrackBarWidget* high, TScEdit* lowNumber,
+void SliderMoved(AudioTab& tab, bool lowMoved, TScTrackBarWidget* low, TScTrackBarWidget* high, TScEdit* lowNumber,
                  TScEdit* highNumber, float step, DelegateUnitLevels& levels) {
   ShowNumber(lowMoved ? lowNumber : highNumber, (lowMoved ? low : high)->TrackBar().Position());
-  if (form.AudioControlsUpdating) return;
+  if (tab.AudioControlsUpdating) return;
   AudioLevels::Pair positions{low->TrackBar().Position(), high->TrackBar().Position()};
   const AudioLevels::Pair pulled = AudioLevels::PullPair(positions, lowMoved);
   if (pulled.low != positions.low || pulled.high != positions.high) {
     // The other slider follows, showing only its number.
-    FlagRestorer updating(form.AudioControlsUpdating, true);
+    FlagRestorer updating(tab.AudioControlsUpdating, true);
     if (lowMoved)
       high->TrackBar().SetPosition(pulled.high);
     else
@@ -513,30 +541,30 @@ void SliderMoved(TMainForm& form, bool lowMoved, TScTrackBarWidget* low, TScTrac
   if (set.top) levels.top = static_cast<std::uint8_t>(*set.top);
   levels.store = false;
   levels.push = true;
-  form.AudioSettingsRestoreScToolButton->setEnabled(true);
-  form.AudioSettingsSaveScToolButton->setEnabled(true);
+  tab.AudioSettingsRestoreScToolButton->setEnabled(true);
+  tab.AudioSettingsSaveScToolButton->setEnabled(true);
 }
 
 }  // namespace
 
-void TMainForm::DUDelSpeakLowLevelSliderChange(QObject*) {
+void AudioTab::DUDelSpeakLowLevelSliderChange(QObject*) {
   SliderMoved(*this, true, DUDelSpeakLowLevelSlider, DUDelSpeakHighLevelSlider, DUDelSpeakLowLevelNumberEdit,
               DUDelSpeakHighLevelNumberEdit, DelegateSpeakerStep, Block().speaker);
 }
-void TMainForm::DUDelSpeakHighLevelSliderChange(QObject*) {
+void AudioTab::DUDelSpeakHighLevelSliderChange(QObject*) {
   SliderMoved(*this, false, DUDelSpeakLowLevelSlider, DUDelSpeakHighLevelSlider, DUDelSpeakLowLevelNumberEdit,
               DUDelSpeakHighLevelNumberEdit, DelegateSpeakerStep, Block().speaker);
 }
-void TMainForm::DUDelHeadpLowLevelSliderChange(QObject*) {
+void AudioTab::DUDelHeadpLowLevelSliderChange(QObject*) {
   SliderMoved(*this, true, DUDelHeadpLowLevelSlider, DUDelHeadpHighLevelSlider, DUDelHeadpLowLevelNumberEdit,
               DUDelHeadpHighLevelNumberEdit, DelegateHeadphoneStep, Block().headphone);
 }
-void TMainForm::DUDelHeadpHighLevelSliderChange(QObject*) {
+void AudioTab::DUDelHeadpHighLevelSliderChange(QObject*) {
   SliderMoved(*this, false, DUDelHeadpLowLevelSlider, DUDelHeadpHighLevelSlider, DUDelHeadpLowLevelNumberEdit,
               DUDelHeadpHighLevelNumberEdit, DelegateHeadphoneStep, Block().headphone);
 }
 
-void TMainForm::DUDelLooseTalkTimeEditKeyPress(QObject*, char32_t& key) {
+void AudioTab::DUDelLooseTalkTimeEditKeyPress(QObject*, char32_t& key) {
   if (key == U'\b' || (key >= U'0' && key <= U'9') || key == U':') return;
   if (key == 27)
     DUDelLooseTalkTimeEdit->State().SetText(
@@ -544,7 +572,7 @@ void TMainForm::DUDelLooseTalkTimeEditKeyPress(QObject*, char32_t& key) {
   key = 0;
 }
 
-bool TMainForm::DUDelLooseTalkTimeEditExit() {
+bool AudioTab::DUDelLooseTalkTimeEditExit() {
   const std::int32_t seconds = timetexts::ParseDuration(QString::fromStdString(DUDelLooseTalkTimeEdit->State().Text()));
   if (seconds < 0) {
     ShowAudioBox(LoadStr(strInvalidTimeText), MSGBOX_ICON_STOP);
@@ -569,13 +597,13 @@ bool TMainForm::DUDelLooseTalkTimeEditExit() {
 // ---------------------------------------------------------------------------
 // The block into the controls
 
-void TMainForm::ApplyAudioSettingsToControls() {
+void AudioTab::ApplyAudioSettingsToControls() {
   CentralUnitParameters& p = Block();
   AudioControlsUpdating = false;
   // The values go out as the central unit can take them.
   AudioLevels::ClampToLimits(p);
 
-  auto eq = [&](TScTrackBarWidget* widget, CentralUnitLevel& level, void (TMainForm::*handler)(QObject*)) {
+  auto eq = [&](TScTrackBarWidget* widget, CentralUnitLevel& level, void (AudioTab::*handler)(QObject*)) {
     TScTrackBar& b = widget->TrackBar();
     const int value = level.value.load();
     b.SetMax(level.upper.load());
@@ -584,8 +612,8 @@ void TMainForm::ApplyAudioSettingsToControls() {
     level.value = static_cast<std::uint8_t>(value);
     (this->*handler)(widget);
   };
-  eq(CUEQLowTrackBar, p.eqLow, &TMainForm::CUEQLowTrackBarChange);
-  eq(CUEQHighTrackBar, p.eqHigh, &TMainForm::CUEQHighTrackBarChange);
+  eq(CUEQLowTrackBar, p.eqLow, &AudioTab::CUEQLowTrackBarChange);
+  eq(CUEQHighTrackBar, p.eqHigh, &AudioTab::CUEQHighTrackBarChange);
 
   auto level = [&](TScTrackBarWidget* widget, CentralUnitLevel& l, int& interval, TScEdit* number,
                    TScGlyphButtonWidget* box) {
@@ -669,11 +697,12 @@ void TMainForm::ApplyAudioSettingsToControls() {
 // ---------------------------------------------------------------------------
 // Lock and layout
 
-void TMainForm::UpdateAudioControls() {
+void AudioTab::UpdateAudioControls() {
   const bool on = !AudioControlsLocked;
   AudioSettingTabScToolbar->setEnabled(on);
   if (on) {
-    const bool several = dm1_ && dm1_->AudioSettingsTable.Active() && dm1_->AudioSettingsTable.RecordCount() >= 2;
+    const Table* table = PresetTable();
+    const bool several = table && table->RecordCount() >= 2;
     AudioSettingsDeleteSettingScToolButton->setEnabled(several);
   }
   for (QWidget* w : std::initializer_list<QWidget*>{
@@ -685,15 +714,15 @@ void TMainForm::UpdateAudioControls() {
     w->setEnabled(on);
 }
 
-void TMainForm::SystemAudioTabSheetShow() {
+void AudioTab::SystemAudioTabSheetShow() {
   AudioControlsLocked =
-      (settings_.ProtectAudioVideoSettings && !AskOperatorPassword()) || CentralUnitStatus != CU_QUERY_OK;
+      (host_.AudioSettingsProtected() && !host_.AskOperatorPassword()) || !host_.CentralUnitAnswered();
   UpdateAudioControls();
   if (!AudioControlsLocked) AudioSettingsSelectScComboBox->setFocus();
 }
 
-void TMainForm::SystemAudioTabSheetResize() {
-  const int width = SystemAudioTabSheet->width();
+void AudioTab::SystemAudioTabSheetResize() {
+  const int width = sheet_->width();
   AudioSettingTabScToolbar->resize(width, kAudioToolbarHeight);
   const int cuWidth = CentralUnitAudioScGroupBox->width(), duWidth = DelegateAudioScGroupBox->width();
   const int left = (width - (cuWidth + duWidth + 4)) / 2;
@@ -701,23 +730,23 @@ void TMainForm::SystemAudioTabSheetResize() {
   DelegateAudioScGroupBox->move(left + cuWidth + 4, DelegateAudioScGroupBox->y());
 }
 
-void TMainForm::AudioCentralUnitControlsEnabled() {
+void AudioTab::AudioCentralUnitControlsEnabled() {
   ApplyAudioSettingsToControls();
   AudioSettingsSaveScToolButton->setEnabled(false);
   AudioSettingsRestoreScToolButton->setEnabled(false);
-  if (dm1_ && dm1_->AudioSettingsTable.Active())
-    AudioSettingsSelectScComboBox->ComboState().SetText(
-        AudioPresetTable(dm1_->AudioSettingsTable).CurrentName().toStdString());
+  if (Table* table = PresetTable())
+    AudioSettingsSelectScComboBox->ComboState().SetText(AudioPresetTable(*table).CurrentName().toStdString());
 }
 
 // ---------------------------------------------------------------------------
 // Presets
 
-void TMainForm::AudioSettingsAddSettingScToolButtonClick(QObject* sender) {
-  if (!dm1_ || !dm1_->AudioSettingsTable.Active()) return;
+void AudioTab::AudioSettingsAddSettingScToolButtonClick(QObject* sender) {
+  Table* table = PresetTable();
+  if (!table) return;
   const bool copy = sender == AudioSettingCopyScToolButton;
-  AudioPresetTable presets(dm1_->AudioSettingsTable);
-  ControlsOff quiet(dm1_->AudioSettingsTable);
+  AudioPresetTable presets(*table);
+  ControlsOff quiet(*table);
   TInputStringForm dialog(nullptr);
   dialog.SetPrompt(QStringLiteral("Enter a name for the new setting:"));
   dialog.SetOKButtonCaption(QStringLiteral("OK"));
@@ -742,9 +771,10 @@ void TMainForm::AudioSettingsAddSettingScToolButtonClick(QObject* sender) {
   }
 }
 
-void TMainForm::AudioSettingsDeleteSettingScToolButtonClick(QObject*) {
-  if (!dm1_ || !dm1_->AudioSettingsTable.Active()) return;
-  AudioPresetTable presets(dm1_->AudioSettingsTable);
+void AudioTab::AudioSettingsDeleteSettingScToolButtonClick(QObject*) {
+  Table* table = PresetTable();
+  if (!table) return;
+  AudioPresetTable presets(*table);
   if (presets.Count() < 2) return;
   const QString name = presets.CurrentName();
   if (ShowAudioBox(QStringLiteral("Delete audio setting '%1'?").arg(name), MSGBOX_ICON_QUESTION,
@@ -755,9 +785,10 @@ void TMainForm::AudioSettingsDeleteSettingScToolButtonClick(QObject*) {
   AudioSettingsExecuteScToolButtonClick(nullptr);
 }
 
-void TMainForm::AudioSettingsExecuteScToolButtonClick(QObject*) {
-  if (!dm1_ || !dm1_->AudioSettingsTable.Active()) return;
-  AudioPresetTable presets(dm1_->AudioSettingsTable);
+void AudioTab::AudioSettingsExecuteScToolButtonClick(QObject*) {
+  Table* table = PresetTable();
+  if (!table) return;
+  AudioPresetTable presets(*table);
   if (presets.Count() == 0) return;
   AudioPresetTable::PutValues(presets.CurrentRowValues(), Block());
   ApplyAudioSettingsToControls();
@@ -769,9 +800,10 @@ void TMainForm::AudioSettingsExecuteScToolButtonClick(QObject*) {
   AudioSettingsRestoreScToolButton->setEnabled(false);
 }
 
-void TMainForm::AudioSettingsSaveScToolButtonClick(QObject*) {
-  if (!dm1_ || !dm1_->AudioSettingsTable.Active()) return;
-  AudioPresetTable presets(dm1_->AudioSettingsTable);
+void AudioTab::AudioSettingsSaveScToolButtonClick(QObject*) {
+  Table* table = PresetTable();
+  if (!table) return;
+  AudioPresetTable presets(*table);
   if (presets.Count() == 0) return;
   CentralUnitParameters& p = Block();
   try {
@@ -792,16 +824,17 @@ void TMainForm::AudioSettingsSaveScToolButtonClick(QObject*) {
   AudioSettingsExecuteScToolButton->setEnabled(false);
 }
 
-void TMainForm::AudioSettingsRestoreScToolButtonClick(QObject*) {
-  if (!dm1_ || !dm1_->AudioSettingsTable.Active()) return;
-  AudioPresetTable presets(dm1_->AudioSettingsTable);
+void AudioTab::AudioSettingsRestoreScToolButtonClick(QObject*) {
+  Table* table = PresetTable();
+  if (!table) return;
+  AudioPresetTable presets(*table);
   const QString wanted = RegistryPresetName();
   if (!wanted.isEmpty()) presets.Select(wanted);
   AudioSettingsSelectScComboBox->ComboState().SetText(presets.CurrentName().toStdString());
   AudioSettingsExecuteScToolButtonClick(nullptr);
 }
 
-void TMainForm::AudioSettingsGetCUScToolButtonClick(QObject*) {
+void AudioTab::AudioSettingsGetCUScToolButtonClick(QObject*) {
   CentralUnitParameters& p = Block();
   AudioPresetTable::PutValues(AudioPresetTable::ReadBackValues(p), p);
   ApplyAudioSettingsToControls();
@@ -809,30 +842,33 @@ void TMainForm::AudioSettingsGetCUScToolButtonClick(QObject*) {
   AudioSettingsSaveScToolButton->setEnabled(true);
 }
 
-void TMainForm::AudioSettingsSelectScComboBoxDropDown(QObject*) {
-  if (!dm1_ || !dm1_->AudioSettingsTable.Active()) return;
+void AudioTab::AudioSettingsSelectScComboBoxDropDown(QObject*) {
+  Table* table = PresetTable();
+  if (!table) return;
   TScCustomComboBox& box = AudioSettingsSelectScComboBox->ComboState();
   const std::string text = box.Text();
   box.ClearItems();
-  for (const QString& name : AudioPresetTable(dm1_->AudioSettingsTable).Names()) box.Add(name.toStdString());
+  for (const QString& name : AudioPresetTable(*table).Names()) box.Add(name.toStdString());
   box.SetText(text);
 }
 
-void TMainForm::AudioSettingsSelectScComboBoxChange(QObject*) {
-  if (!dm1_ || !dm1_->AudioSettingsTable.Active()) return;
+void AudioTab::AudioSettingsSelectScComboBoxChange(QObject*) {
+  Table* table = PresetTable();
+  if (!table) return;
   TScCustomComboBox& box = AudioSettingsSelectScComboBox->ComboState();
   const int index = box.ItemIndex();
   if (index < 0) return;
-  AudioPresetTable presets(dm1_->AudioSettingsTable);
+  AudioPresetTable presets(*table);
   if (!presets.Select(QString::fromStdString(box.Item(index)))) return;
   box.SetText(presets.CurrentName().toStdString());
   AudioSettingsExecuteScToolButton->setEnabled(true);
 }
 
-void TMainForm::AudioSettingsSelectScComboBoxKeyPress(QObject*, char32_t& key) {
-  if (!dm1_ || !dm1_->AudioSettingsTable.Active()) return;
+void AudioTab::AudioSettingsSelectScComboBoxKeyPress(QObject*, char32_t& key) {
+  Table* table = PresetTable();
+  if (!table) return;
   TScCustomComboBox& box = AudioSettingsSelectScComboBox->ComboState();
-  AudioPresetTable presets(dm1_->AudioSettingsTable);
+  AudioPresetTable presets(*table);
   if (key == U'\r') {
     key = 0;
     const QString name = QString::fromStdString(box.Text());
@@ -841,7 +877,7 @@ void TMainForm::AudioSettingsSelectScComboBoxKeyPress(QObject*, char32_t& key) {
     const bool active = !OwnEnabled(AudioSettingsExecuteScToolButton);
     AudioPresetTable::NameCheck check;
     {
-      ControlsOff quiet(dm1_->AudioSettingsTable);
+      ControlsOff quiet(*table);
       check = presets.RenameCurrent(name);
     }
     if (check == AudioPresetTable::NameCheck::Used) {
@@ -860,13 +896,13 @@ void TMainForm::AudioSettingsSelectScComboBoxKeyPress(QObject*, char32_t& key) {
   }
 }
 
-void TMainForm::AudioSettingsSelectScComboBoxExit(QObject*) {
-  if (!dm1_ || !dm1_->AudioSettingsTable.Active()) return;
-  AudioSettingsSelectScComboBox->ComboState().SetText(
-      AudioPresetTable(dm1_->AudioSettingsTable).CurrentName().toStdString());
+void AudioTab::AudioSettingsSelectScComboBoxExit(QObject*) {
+  Table* table = PresetTable();
+  if (!table) return;
+  AudioSettingsSelectScComboBox->ComboState().SetText(AudioPresetTable(*table).CurrentName().toStdString());
 }
 
-void TMainForm::SaveAudioPresetAtClose() {
+void AudioTab::SaveAudioPresetAtClose() {
   if (OwnEnabled(AudioSettingsSaveScToolButton)) AudioSettingsSaveScToolButtonClick(nullptr);
 }
 
