@@ -13,6 +13,7 @@
 #include "engine/confcont.h"
 #include "engine/logging.h"
 #include "platform/forms/ImageList.h"
+#include "platform/forms/ResizeWatcher.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/DialogService.h"
 #include "seating/DisplayForm.h"
@@ -27,22 +28,6 @@ constexpr int kTimeOverImage = 16;
 constexpr int kToolImageSize = 16;
 constexpr int kTimedOutImageSize = 18;
 constexpr int kMaxHolderEditWidth = 240;
-
-// Tells a widget's resizing to a handler (the panels have no event of
-// their own for it).
-class ResizeWatcher final : public QObject {
- public:
-  ResizeWatcher(QObject* watched, std::function<void()> onResize) : QObject(watched), onResize_(std::move(onResize)) {
-    watched->installEventFilter(this);
-  }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Resize && onResize_) onResize_();
-    return false;
-  }
-
- private:
-  std::function<void()> onResize_;
-};
 
 // The list tab's and the channel area's pictures, drawn here: the list
 // buttons' glyphs (0 to 11), the Free button's cross (12), the forewarning

@@ -16,6 +16,7 @@
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
 #include "platform/canvas/SystemColors.h"
+#include "platform/forms/ResizeWatcher.h"
 #include "platform/forms/StdDialogs.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsBatch.h"
@@ -35,21 +36,6 @@ QSize PreDefFormSize(int width, int height) {
 }
 
 namespace {
-
-// Runs a function whenever the watched widget is resized.
-class ResizeWatch : public QObject {
- public:
-  ResizeWatch(QObject* watched, std::function<void()> resized) : QObject(watched), resized_(std::move(resized)) {
-    watched->installEventFilter(this);
-  }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Resize) resized_();
-    return false;
-  }
-
- private:
-  std::function<void()> resized_;
-};
 
 bool Editing(const Table& table) {
   return table.GetState() == Table::State::Edit || table.GetState() == Table::State::Insert;
@@ -144,8 +130,8 @@ TDelegateListPreDefForm::TDelegateListPreDefForm(QWidget* owner, PreDefListsHost
     DLOrgDBGrid->State().SetColumns(org);
   };
   OnResize = [layout](QObject*) { layout(); };
-  new ResizeWatch(OrganisationTabSheet, layout);
-  new ResizeWatch(FeeTabSheet, [this] { FeeTabSheetResize(FeeTabSheet); });
+  new ResizeWatcher(OrganisationTabSheet, layout);
+  new ResizeWatcher(FeeTabSheet, [this] { FeeTabSheetResize(FeeTabSheet); });
   layout();
 
   // The organisation grid draws its group time and colour itself.

@@ -14,6 +14,7 @@
 #include "console/DelegateListPreDefForm.h"
 #include "console/GridColumnWidths.h"
 #include "console/MainFormHosts.h"
+#include "console/MainFormWindowHosts.h"
 #include "console/PreDefListsHost.h"
 #include "controls/ScCheckBox.h"
 #include "controls/ScComboBox.h"

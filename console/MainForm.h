@@ -3,24 +3,19 @@
 // TMainForm: the operator's main window. Its constructor is the second half
 // of the program's start-up: hooks, event log, splash, folders and databases,
 // the settings and the controls they decide; the central unit's session is
-// started from one marked place (StartCentralUnitSession). The tabs are named
-// pages that their own parts of the window fill; the voting tab
-// (VotingTab), the speaker and reply list tab (SpeakerListsTab), the battery
-// tab (BatteryTab), the audio tab (AudioTab), the delegate list tab
-// (DelegateListTab), the agenda tab (AgendaTab), the conference row
-// (ConferenceRow) and the channel area (ChannelArea) are classes of their
-// own, each reaching the window through the host it is given
-// (MainFormPartHosts.h, MainFormRowHosts.h).
+// started from one marked place (StartCentralUnitSession). The window is the
+// frame (menus, toolbar, page control, status bar) and the composition of its
+// parts, each a class of its own that reaches the window through the host it
+// is given (MainFormPartHosts.h, MainFormRowHosts.h): the conference row
+// (ConferenceRow), the channel area (ChannelArea) and the tabs
+// (SpeakerListsTab, AgendaTab, DelegateListTab, BatteryTab, AudioTab,
+// VotingTab).
 
 #include <QDateTime>
-#include <QTime>
-#include <array>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "console/AgendaTab.h"
 #include "console/AttendanceReaderSwitch.h"
@@ -32,6 +27,7 @@
 #include "console/DelegateListTab.h"
 #include "console/MainFormHosts.h"
 #include "console/MainFormSettings.h"
+#include "console/MainFormWindowHosts.h"
 #include "console/SpeakerListsTab.h"
 #include "console/VotingTab.h"
 #include "platform/forms/Form.h"
@@ -44,50 +40,24 @@ class QResizeEvent;
 
 namespace vandrel {
 
-class Application;
-class Image;
-class ImageList;
-class TDM3;
-class TScToolButtonWidget;
-class Clock;
 class ConferenceController;
 class ConfigureHost;
 class DatabaseFolders;
 class MainMenu;
-class ProgramWindows;
 class MenuItem;
+class ProgramWindows;
 class TDM1;
+class TDM3;
 class TFsFileOperation;
 class TableSession;
-class TScButtonWidget;
-class TScDBGrid;
-struct TScGridColumn;
-class Canvas;
-struct Rect;
-class TScMenuButtonWidget;
-class TScNumericEdit;
-class TScToolButtonWidget;
-class TScDBGridWidget;
-class TScEdit;
-class TScLabelWidget;
 class TScPageControlWidget;
 class TScPanel;
 class TScStatusBarWidget;
 class TScStatusPaneWidget;
 class TScTabSheetWidget;
-class Canvas;
 class TScToolbarButtonWidget;
 class TScToolbarWidget;
 class Timer;
-class TScToolButtonWidget;
-
-// ---- Agenda and battery tabs ----
-class Canvas;
-class ImageList;
-struct Rect;
-struct TScGridColumn;
-class TScNumericEdit;
-class TScToolButtonWidget;
 
 // What the window takes from its surroundings beyond the settings key.
 struct MainFormSetup {
@@ -200,9 +170,6 @@ class TMainForm : public Form {
   bool ConferenceChangeWarned = false;
   int PrinterCount = 0;
   int WaveDeviceCount = 0;
-  QDateTime ClockNow;
-  int ClockTicksLeft = 0;
-  int SecondTicksLeft = 0;
   std::filesystem::path ProgramFolder;
   ConferenceStatus& Status() { return meeting_.MutableStatus(); }
 
@@ -254,9 +221,7 @@ class TMainForm : public Form {
   TScToolbarButtonWidget* TelephoneScToolbarButton;
 
   TScPanel* ConferenceControlPanel;
-
   TScPanel* AudioChannelStatusAreaPanel;
-
   TScPageControlWidget* MainScPageControl;
   TScTabSheetWidget* SpeakerListTabSheet;
   TScTabSheetWidget* AgendaTabSheet;
@@ -295,7 +260,7 @@ class TMainForm : public Form {
   // ---- The conference row's verbs the rest of the program calls ----
   void HandlePeriodicTick() { conference_->HandlePeriodicTick(); }
   void StartPeriodicTick() { conference_->StartPeriodicTick(); }
-  // ---- Menus ----
+  // ---- Menus and the attendance reader ----
   void RestartAttendanceReader(bool force);
   void PrinterSettingsMenuClick(QObject* sender);
   void ConfigureMainDisplayMenuClick(QObject* sender);

@@ -1,4 +1,5 @@
 #include "console/MainFormHosts.h"
+#include "console/MainFormWindowHosts.h"
 
 #include "console/SmallDialogs.h"
 

@@ -19,6 +19,7 @@
 #include "engine/confcont.h"
 #include "engine/logging.h"
 #include "platform/forms/ImageList.h"
+#include "platform/forms/ResizeWatcher.h"
 #include "seating/DisplayForm.h"
 
 namespace vandrel {
@@ -64,20 +65,6 @@ ListSide ReplySide(SpeakerListsTab& f) {
            f.ReplyListDeleteRangeButton},
           DM3 ? &DM3->ReplyListTable : nullptr};
 }
-
-// Calls back when the watched widget is resized.
-class ListTabResizeFilter : public QObject {
- public:
-  ListTabResizeFilter(QObject* parent, std::function<void()> onResize)
-      : QObject(parent), onResize_(std::move(onResize)) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize && onResize_) onResize_();
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void()> onResize_;
-};
 
 void LogListProblem(const std::string& text) {
   if (EventLogger) EventLogger->Log(kEngineLogCode, true, text);
@@ -160,8 +147,7 @@ SpeakerListsTab::SpeakerListsTab(TScTabSheetWidget* sheet, ImageList* images, Sp
     : sheet_(sheet), host_(host) {
   CreateComponents(images);
   SetTexts();
-  resizeFilter_ = new ListTabResizeFilter(sheet_, [this] { SpeakerListTabSheetResize(sheet_); });
-  sheet_->installEventFilter(resizeFilter_);
+  resizeFilter_ = new ResizeWatcher(sheet_, [this] { SpeakerListTabSheetResize(sheet_); });
 }
 
 SpeakerListsTab::~SpeakerListsTab() {

@@ -43,7 +43,39 @@ TTeleconferenceForm::TTeleconferenceForm(QWidget* owner, TelephoneHost& host)
                  Qt::WindowCloseButtonHint);
   SetClientSize(kDialAreaLeft + kDialAreaWidth + 8 + 230 + 8, 430);
 
-  // The dial area: pad, sequence, hook and dial buttons, status line.
+  CreateDialArea();
+  CreatePhoneBook();
+  CreateSettingsPanel();
+  ConnectHandlers();
+
+  LoadSettings();
+  if (SettingsRegistry)
+    move(ReadRegistryInteger("TeleconferenceFormLeft", kDesignedLeft),
+         ReadRegistryInteger("TeleconferenceFormTop", kDesignedTop));
+  else
+    move(kDesignedLeft, kDesignedTop);
+  FilterScEdit->SetText(std::string());
+
+  SetTexts();
+
+  ShowDialingStatus(dsReady);
+  DialSequenceEdit->SetText(std::string());
+  // The settings panel starts hidden.
+  SetClientSize(DialScGroupBox->width() + 2 * kDialAreaLeft, height());
+
+  PhoneBookEditForm = new TPhoneBookEditForm(this);
+  PhoneBookEditForm->LettersOn = [this] { return LettersOn(); };
+  if (TDM1* dm1 = host_.DataModule()) {
+    PhoneBookScDBGrid->State().SetColumns(
+        {TScGridColumn{"EntryName", QStringLiteral("EntryName"), kDialAreaWidth - 44, taLeftJustify, clNone, {}}});
+    PhoneBookScDBGrid->State().SetDataSource(&dm1->PhoneBookDataSource);
+    PhoneBookEditForm->SetDataSource(&dm1->PhoneBookDataSource);
+  }
+  AdvanceStartupProgress();
+  loading_ = false;
+}
+
+void TTeleconferenceForm::CreateDialArea() {
   DialScGroupBox = new TScGroupBox(this, QStringLiteral("DialScGroupBox"));
   DialScGroupBox->setGeometry(kDialAreaLeft, 8, kDialAreaWidth, 200);
   for (int i = 0; i < 16; ++i) {
@@ -73,8 +105,9 @@ TTeleconferenceForm::TTeleconferenceForm(QWidget* owner, TelephoneHost& host)
   SettingsScToolbarButton = new TScToolbarButtonWidget(DialScGroupBox, QStringLiteral("SettingsScToolbarButton"));
   SettingsScToolbarButton->setGeometry(150, 110, 90, 26);
   SettingsScToolbarButton->Button().SetCaption(">>");
+}
 
-  // The phone book.
+void TTeleconferenceForm::CreatePhoneBook() {
   DirectoryScGroupBox = new TScGroupBox(this, QStringLiteral("DirectoryScGroupBox"));
   DirectoryScGroupBox->setGeometry(kDialAreaLeft, 214, kDialAreaWidth, 208);
   FilterScEdit = new TScEdit(DirectoryScGroupBox, QStringLiteral("FilterScEdit"));
@@ -90,8 +123,9 @@ TTeleconferenceForm::TTeleconferenceForm(QWidget* owner, TelephoneHost& host)
   DeleteFromPhoneBookButton = new Button(DirectoryScGroupBox, QStringLiteral("DeleteFromPhoneBookButton"));
   DeleteFromPhoneBookButton->SetCaption(QStringLiteral("-"));
   DeleteFromPhoneBookButton->setGeometry(78, 174, 30, 24);
+}
 
-  // The settings panel, right of the dial area.
+void TTeleconferenceForm::CreateSettingsPanel() {
   SettingsScGroupBox = new TScGroupBox(this, QStringLiteral("SettingsScGroupBox"));
   SettingsScGroupBox->setGeometry(kDialAreaLeft + kDialAreaWidth + 8, 8, 230, 240);
   int top = 20;
@@ -132,8 +166,9 @@ TTeleconferenceForm::TTeleconferenceForm(QWidget* owner, TelephoneHost& host)
   ShowLettersScCheckBox->setGeometry(10, top, 200, 21);
   ShowLettersScCheckBox->State().SetCaption(LoadStr(strLetters).toStdString());
   ShowLettersScCheckBox->setToolTip(Hint(strLettersHint));
+}
 
-  // Handlers.
+void TTeleconferenceForm::ConnectHandlers() {
   HookOffButton->OnClick = [this](QObject* s) { HookOffButtonClick(s); };
   HookOnButton->OnClick = [this](QObject* s) { HookOnButtonClick(s); };
   DialButton->OnClick = [this](QObject* s) { DialButtonClick(s); };
@@ -194,16 +229,9 @@ TTeleconferenceForm::TTeleconferenceForm(QWidget* owner, TelephoneHost& host)
   DeleteFromPhoneBookButton->OnClick = [this](QObject* s) { DeleteFromPhoneBookButtonClick(s); };
   OnShow = [this](QObject* s) { FormShow(s); };
   OnHide = [this](QObject* s) { FormHide(s); };
+}
 
-  // Construction proper.
-  LoadSettings();
-  if (SettingsRegistry)
-    move(ReadRegistryInteger("TeleconferenceFormLeft", kDesignedLeft),
-         ReadRegistryInteger("TeleconferenceFormTop", kDesignedTop));
-  else
-    move(kDesignedLeft, kDesignedTop);
-  FilterScEdit->SetText(std::string());
-
+void TTeleconferenceForm::SetTexts() {
   SetCaption(LoadStr(strTelephoneConference));
   DialScGroupBox->State().SetCaption(LoadStr(strDialCaption).toStdString());
   DirectoryScGroupBox->State().SetCaption(LoadStr(strTelephoneDirectory).toStdString());
@@ -224,22 +252,6 @@ TTeleconferenceForm::TTeleconferenceForm(QWidget* owner, TelephoneHost& host)
   DeleteFromPhoneBookButton->setToolTip(Hint(strRemoveNumberHint));
   EditPhoneBookButton->setToolTip(Hint(strEditNumberHint));
   FilterScEdit->setToolTip(Hint(strDirectorySearchHint));
-
-  ShowDialingStatus(dsReady);
-  DialSequenceEdit->SetText(std::string());
-  // The settings panel starts hidden.
-  SetClientSize(DialScGroupBox->width() + 2 * kDialAreaLeft, height());
-
-  PhoneBookEditForm = new TPhoneBookEditForm(this);
-  PhoneBookEditForm->LettersOn = [this] { return LettersOn(); };
-  if (TDM1* dm1 = host_.DataModule()) {
-    PhoneBookScDBGrid->State().SetColumns(
-        {TScGridColumn{"EntryName", QStringLiteral("EntryName"), kDialAreaWidth - 44, taLeftJustify, clNone, {}}});
-    PhoneBookScDBGrid->State().SetDataSource(&dm1->PhoneBookDataSource);
-    PhoneBookEditForm->SetDataSource(&dm1->PhoneBookDataSource);
-  }
-  AdvanceStartupProgress();
-  loading_ = false;
 }
 
 TTeleconferenceForm::~TTeleconferenceForm() {

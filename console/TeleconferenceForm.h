@@ -82,6 +82,13 @@ class TTeleconferenceForm : public Form {
 
  private:
   enum Setting { kInternational, kCountry, kArea, kOutsideLine, kDelay, kLetters, kSpeed, kSettingCount };
+  // The dial area (pad, sequence, hook and dial buttons, status line), the
+  // phone book and the settings panel right of the dial area.
+  void CreateDialArea();
+  void CreatePhoneBook();
+  void CreateSettingsPanel();
+  void ConnectHandlers();
+  void SetTexts();
   void LoadSettings();
   void HandOutsideLineToEngine();
   void SendDialSequence();

@@ -36,6 +36,7 @@
 #include "engine/confcont.h"
 #include "platform/canvas/SystemColors.h"
 #include "platform/forms/Menus.h"
+#include "platform/forms/ResizeWatcher.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/MainThread.h"
 #include "platform/os/SettingsBatch.h"
@@ -73,20 +74,6 @@ void SetTextLook(QWidget* field, bool red, bool bold) {
   font.setBold(bold);
   field->setFont(font);
 }
-
-// Calls back when the watched widget is resized.
-class VotingTabResizeFilter : public QObject {
- public:
-  VotingTabResizeFilter(QObject* parent, std::function<void()> onResize)
-      : QObject(parent), onResize_(std::move(onResize)) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize && onResize_) onResize_();
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void()> onResize_;
-};
 
 }  // namespace
 
@@ -350,8 +337,7 @@ void VotingTab::ConnectHandlers() {
     DrawGridCell(grid, canvas, rect, dataCol, column, row, state);
   };
   // The tab lays its controls out whenever its page is resized.
-  resizeFilter_ = new VotingTabResizeFilter(sheet_, [this] { LayOut(); });
-  sheet_->installEventFilter(resizeFilter_);
+  resizeFilter_ = new ResizeWatcher(sheet_, [this] { LayOut(); });
   sheet_->State().OnShow = [this] { VotingTabSheetShow(sheet_); };
   sheet_->State().OnHide = [this] { VotingTabSheetHide(sheet_); };
 }

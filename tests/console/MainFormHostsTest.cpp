@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "console/MainFormSettings.h"
+#include "console/MainFormWindowHosts.h"
 #include "engine/confcont.h"
 #include "tests/support/engine/EngineRig.h"
 
