@@ -44,7 +44,7 @@ std::vector<std::pair<std::uint32_t, int>> VoteModeFrames(const std::vector<test
 }
 
 template <class W>
-bool Is(QObject* o) {
+bool IsKind(QObject* o) {
   return dynamic_cast<W*>(o) != nullptr;
 }
 
@@ -59,39 +59,39 @@ TEST_F(VotingTabTest, EveryComponentOfTheTabIsReachableByNameWithItsKind) {
     bool (*kind)(QObject*);
   };
   const Case cases[] = {
-      {"VotingControlToolbar", Is<TScToolbarWidget>},
-      {"VoteControlStartVoteModeScToolButton", Is<TScToolButtonWidget>},
-      {"VoteControlStopVoteModeScToolButton", Is<TScToolButtonWidget>},
-      {"VoteControlPrintVoteResultScToolButton", Is<TScToolButtonWidget>},
-      {"VoteControlExportVoteResultScToolButton", Is<TScToolButtonWidget>},
-      {"VoteControlResetVoteResultScToolButton", Is<TScToolButtonWidget>},
-      {"VoteControlStartVoteScToolButton", Is<TScToolButtonWidget>},
-      {"VoteControlVotingDoneScToolButton", Is<TScToolButtonWidget>},
-      {"VoteControlCancelVoteScToolButton", Is<TScToolButtonWidget>},
-      {"VotingControlModeScGroupBox", Is<TScGroupBox>},
-      {"VoteControlVoteTypeRadioGroup", Is<TScRadioGroup>},
-      {"VoteTimeEdit", Is<TScEdit>},
-      {"VoteExecuteButton", Is<TScButtonWidget>},
-      {"VoteControlResultViewDuringScComboBox", Is<TScComboBoxWidget>},
-      {"VoteControlResultViewAfterScComboBox", Is<TScComboBoxWidget>},
-      {"VotingControlStatusScGroupBox", Is<TScGroupBox>},
-      {"VoteInfoEdit", Is<TScEdit>},
-      {"NumberOfVotersShow", Is<TScEdit>},
-      {"NumberOfVotesMadeShow", Is<TScEdit>},
-      {"YesVotesShow", Is<TScEdit>},
-      {"NoVotesShow", Is<TScEdit>},
-      {"AbstainVotesShow", Is<TScEdit>},
-      {"AbsentVotesShow", Is<TScEdit>},
-      {"NumberOfFinalVoteReadingsLeftShow", Is<TScEdit>},
-      {"VoteTimeLeftShow", Is<TScEdit>},
-      {"VotingControlHandleScGroupBox", Is<TScGroupBox>},
-      {"VoteControlHandleBadReadingScMenuButton", Is<TScMenuButtonWidget>},
-      {"VoteControlBadReadingCountScNumericEdit", Is<TScNumericEdit>},
-      {"VotingControlFilterGridScRadioGroup", Is<TScRadioGroup>},
-      {"VotingScDBGrid", Is<TScDBGridWidget>},
-      {"VotingControlPrintDropDownMenu", Is<PopupMenu>},
-      {"VotingControlExportDropDownMenu", Is<PopupMenu>},
-      {"VotingControlHandleBadReadingDropDownMenu", Is<PopupMenu>},
+      {"VotingControlToolbar", IsKind<TScToolbarWidget>},
+      {"VoteControlStartVoteModeScToolButton", IsKind<TScToolButtonWidget>},
+      {"VoteControlStopVoteModeScToolButton", IsKind<TScToolButtonWidget>},
+      {"VoteControlPrintVoteResultScToolButton", IsKind<TScToolButtonWidget>},
+      {"VoteControlExportVoteResultScToolButton", IsKind<TScToolButtonWidget>},
+      {"VoteControlResetVoteResultScToolButton", IsKind<TScToolButtonWidget>},
+      {"VoteControlStartVoteScToolButton", IsKind<TScToolButtonWidget>},
+      {"VoteControlVotingDoneScToolButton", IsKind<TScToolButtonWidget>},
+      {"VoteControlCancelVoteScToolButton", IsKind<TScToolButtonWidget>},
+      {"VotingControlModeScGroupBox", IsKind<TScGroupBox>},
+      {"VoteControlVoteTypeRadioGroup", IsKind<TScRadioGroup>},
+      {"VoteTimeEdit", IsKind<TScEdit>},
+      {"VoteExecuteButton", IsKind<TScButtonWidget>},
+      {"VoteControlResultViewDuringScComboBox", IsKind<TScComboBoxWidget>},
+      {"VoteControlResultViewAfterScComboBox", IsKind<TScComboBoxWidget>},
+      {"VotingControlStatusScGroupBox", IsKind<TScGroupBox>},
+      {"VoteInfoEdit", IsKind<TScEdit>},
+      {"NumberOfVotersShow", IsKind<TScEdit>},
+      {"NumberOfVotesMadeShow", IsKind<TScEdit>},
+      {"YesVotesShow", IsKind<TScEdit>},
+      {"NoVotesShow", IsKind<TScEdit>},
+      {"AbstainVotesShow", IsKind<TScEdit>},
+      {"AbsentVotesShow", IsKind<TScEdit>},
+      {"NumberOfFinalVoteReadingsLeftShow", IsKind<TScEdit>},
+      {"VoteTimeLeftShow", IsKind<TScEdit>},
+      {"VotingControlHandleScGroupBox", IsKind<TScGroupBox>},
+      {"VoteControlHandleBadReadingScMenuButton", IsKind<TScMenuButtonWidget>},
+      {"VoteControlBadReadingCountScNumericEdit", IsKind<TScNumericEdit>},
+      {"VotingControlFilterGridScRadioGroup", IsKind<TScRadioGroup>},
+      {"VotingScDBGrid", IsKind<TScDBGridWidget>},
+      {"VotingControlPrintDropDownMenu", IsKind<PopupMenu>},
+      {"VotingControlExportDropDownMenu", IsKind<PopupMenu>},
+      {"VotingControlHandleBadReadingDropDownMenu", IsKind<PopupMenu>},
   };
   for (const Case& c : cases) {
     QObject* found = form.findChild<QObject*>(QString::fromLatin1(c.name));
