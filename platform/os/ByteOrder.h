@@ -26,4 +26,20 @@ inline int BigEndianS16(const QByteArray& bytes, qsizetype at) {
   return static_cast<std::int16_t>(BigEndianU16(bytes, at));
 }
 
+// Little-endian numbers at a pointer into bytes the caller has already
+// checked to hold them, and the writer of a 32-bit one into such bytes.
+inline std::uint16_t LittleEndianU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+inline std::uint32_t LittleEndianU32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+}
+
+inline std::uint64_t LittleEndianU64(const std::uint8_t* p) {
+  return std::uint64_t{LittleEndianU32(p)} | (std::uint64_t{LittleEndianU32(p + 4)} << 32);
+}
+
+inline void PutLittleEndianU32(std::uint8_t* p, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
 }  // namespace vandrel

@@ -32,5 +32,20 @@ TEST(ByteOrderTest, ReadsBigEndianWithinTheBytesOnly) {
   EXPECT_EQ(BigEndianU32(QByteArray(), 0), 0u);
 }
 
+// The least significant byte comes first, at every width, and the writer
+// gives back what the reader reads.
+TEST(ByteOrderTest, ReadsAndWritesLittleEndian) {
+  std::uint8_t bytes[8] = {0x78, 0x56, 0x34, 0x12, 0xFE, 0xFF, 0x00, 0x80};
+  EXPECT_EQ(LittleEndianU16(bytes), 0x5678);
+  EXPECT_EQ(LittleEndianU16(bytes + 4), 0xFFFE);
+  EXPECT_EQ(LittleEndianU32(bytes), 0x12345678u);
+  EXPECT_EQ(LittleEndianU64(bytes), 0x8000FFFE12345678ull);
+  PutLittleEndianU32(bytes + 2, 0xA1B2C3D4u);
+  EXPECT_EQ(LittleEndianU32(bytes + 2), 0xA1B2C3D4u);
+  EXPECT_EQ(bytes[2], 0xD4);
+  EXPECT_EQ(bytes[1], 0x56);  // the bytes around are left alone
+  EXPECT_EQ(bytes[6], 0x00);
+}
+
 }  // namespace
 }  // namespace vandrel
