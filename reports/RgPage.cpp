@@ -11,6 +11,8 @@ namespace vandrel::reports {
 
 int RgRound(double value) { return static_cast<int>(std::nearbyint(value)); }
 
+int RgRoundHalfAway(double value) { return static_cast<int>(std::lround(value)); }
+
 TRgUnit RgDefaultUnit() {
   static const TRgUnit unit =
       QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? TRgUnit::Inches : TRgUnit::MM;

@@ -23,6 +23,10 @@ inline constexpr double kRgScreenPixelsPerInch = 96;
 // Banker's rounding, the rounding every report computation uses.
 int RgRound(double value);
 
+// Halves away from zero, the rounding of the preview's and the exports' pixel
+// and point positions.
+int RgRoundHalfAway(double value);
+
 // The unit chosen for new reports: inches where the system locale measures in
 // the US system, millimetres elsewhere.
 TRgUnit RgDefaultUnit();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/os/ByteOrder.h"
 #include "platform/os/DataFile.h"
 #include "reports/RgCompress.h"
 
@@ -22,15 +23,8 @@ constexpr std::int64_t kRecordFrame = 12;
 constexpr std::int64_t kEmfLengthEnd = 52;
 constexpr std::int64_t kLinkFixed = 20;
 
-std::int32_t GetI32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                   static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void PutI32(std::uint8_t* p, std::int32_t value) {
-  const auto v = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+std::int32_t GetI32(const std::uint8_t* p) { return static_cast<std::int32_t>(LittleEndianU32(p)); }
+void PutI32(std::uint8_t* p, std::int32_t value) { PutLittleEndianU32(p, static_cast<std::uint32_t>(value)); }
 
 double DaysSince1899(const QDateTime& now) {
   return static_cast<double>(QDate(1899, 12, 30).daysTo(now.date())) + now.time().msecsSinceStartOfDay() / 86400000.0;

@@ -9,13 +9,10 @@
 #include "platform/canvas/QtCanvas.h"
 #include "platform/os/MainThread.h"
 #include "reports/RgMessages.h"
+#include "reports/RgPage.h"
 #include "reports/RgPrinter.h"
 
 namespace vandrel::reports {
-
-namespace {
-int PreviewRound(double v) { return static_cast<int>(std::lround(v)); }
-}  // namespace
 
 void PaintPageToCanvas(const TRgPageImage* page, Canvas& canvas, const Rect& rect, bool drawEmpty) {
   const int w = rect.right - rect.left;
@@ -53,8 +50,8 @@ void TRgPreviewImage::SetPageNumber(int n) {
 
 QString TRgPreviewImage::Hyperlink(int x, int y) {
   if (Zoom <= 0) return QString();
-  const int px = PreviewRound(static_cast<double>(x) / Zoom * 100);
-  const int py = PreviewRound(static_cast<double>(y) / Zoom * 100);
+  const int px = RgRoundHalfAway(static_cast<double>(x) / Zoom * 100);
+  const int py = RgRoundHalfAway(static_cast<double>(y) / Zoom * 100);
   for (const THyperlink& link : Links) {
     const Rect& a = link.Area;
     if (px >= a.left && px <= a.right && py >= a.top && py <= a.bottom) {
@@ -187,8 +184,8 @@ void TRgPreview::ZoomToFit() {
   double paperWidth = 0, paperHeight = 0;
   // A paper without size leaves the zoom as it is.
   if (!PaperPixels(paperWidth, paperHeight)) return;
-  const int a = PreviewRound(width() / paperWidth * 95);
-  const int b = PreviewRound(height() / paperHeight * 95);
+  const int a = RgRoundHalfAway(width() / paperWidth * 95);
+  const int b = RgRoundHalfAway(height() / paperHeight * 95);
   SetZoom(std::min(a, b));
   UpdateZoom();
   zoomState_ = TRgZoomState::rgZoomToFit;
@@ -197,7 +194,7 @@ void TRgPreview::ZoomToFit() {
 void TRgPreview::ZoomToWidth() {
   double paperWidth = 0, paperHeight = 0;
   if (!PaperPixels(paperWidth, paperHeight)) return;
-  SetZoom(PreviewRound(width() / paperWidth * (printer_ ? 90 : 95)));
+  SetZoom(RgRoundHalfAway(width() / paperWidth * (printer_ ? 90 : 95)));
   UpdateZoom();
   zoomState_ = TRgZoomState::rgZoomToWidth;
 }
@@ -211,8 +208,8 @@ void TRgPreview::UpdateZoom() {
     w = printer_->XSize(paperWidth / 100 * zoom_) + 4;
     h = printer_->YSize(paperLength / 100 * zoom_) + 4;
   } else {
-    w = PreviewRound(215.9 / 100 * zoom_) + 4;
-    h = PreviewRound(279.4 / 100 * zoom_) + 4;
+    w = RgRoundHalfAway(215.9 / 100 * zoom_) + 4;
+    h = RgRoundHalfAway(279.4 / 100 * zoom_) + 4;
   }
   image_->resize(std::max(1, w), std::max(1, h));
   horizontalScrollBar()->setValue(0);

@@ -14,6 +14,7 @@
 
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/QtCanvas.h"
+#include "platform/os/ByteOrder.h"
 #include "reports/RgReportPrinter.h"
 #include "reportviewers/Pdfconst.h"
 
@@ -101,18 +102,6 @@ QByteArray IconvName(int codePage) {
   return "CP" + QByteArray::number(codePage);
 }
 
-std::uint32_t U32(const QByteArray& b, qsizetype at) {
-  if (at < 0 || at + 4 > b.size()) return 0;
-  const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + at);
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-int U16(const QByteArray& b, qsizetype at) {
-  if (at < 0 || at + 2 > b.size()) return 0;
-  const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + at);
-  return (p[0] << 8) | p[1];
-}
-int S16(const QByteArray& b, qsizetype at) { return static_cast<std::int16_t>(U16(b, at)); }
-
 struct TableRef {
   qsizetype offset = -1;
   qsizetype length = 0;
@@ -122,12 +111,12 @@ struct TableRef {
 // the file.
 std::map<QByteArray, TableRef> TableDirectory(const QByteArray& file) {
   std::map<QByteArray, TableRef> tables;
-  const int count = U16(file, 4);
+  const int count = BigEndianU16(file, 4);
   for (int i = 0; i < count; ++i) {
     const qsizetype entry = 12 + 16 * static_cast<qsizetype>(i);
     if (entry + 16 > file.size()) break;
-    const qsizetype offset = U32(file, entry + 8);
-    const qsizetype length = U32(file, entry + 12);
+    const qsizetype offset = BigEndianU32(file, entry + 8);
+    const qsizetype length = BigEndianU32(file, entry + 12);
     if (offset + length > file.size()) continue;
     tables[file.mid(entry, 4)] = TableRef{offset, length};
   }
@@ -373,7 +362,7 @@ TTFontrec MeasureFontData(QByteArray fontFile, const TPDFFontKey& key, const TDi
   const TableRef post = table("post");
   const TableRef hhea = table("hhea");
   if (head.offset < 0 || head.length < 54) throw ERgReportError(QStringLiteral("GetFontData error"));
-  const int unitsPerEm = U16(font.FontFile, head.offset + 18);
+  const int unitsPerEm = BigEndianU16(font.FontFile, head.offset + 18);
   if (unitsPerEm <= 0) throw ERgReportError(QStringLiteral("GetFontData error"));
 
   const int codePage = CodePageOfCharset(key.CharSet);
@@ -404,25 +393,26 @@ TTFontrec MeasureFontData(QByteArray fontFile, const TPDFFontKey& key, const TDi
   // horizontal header's), else the typographic ones.
   int ascent = 0, descent = 0;
   if (hhea.offset >= 0 && hhea.length >= 8) {
-    ascent = S16(font.FontFile, hhea.offset + 4);
-    descent = S16(font.FontFile, hhea.offset + 6);
+    ascent = BigEndianS16(font.FontFile, hhea.offset + 4);
+    descent = BigEndianS16(font.FontFile, hhea.offset + 6);
   } else if (os2.offset >= 0 && os2.length >= 72) {
-    ascent = S16(font.FontFile, os2.offset + 68);
-    descent = S16(font.FontFile, os2.offset + 70);
+    ascent = BigEndianS16(font.FontFile, os2.offset + 68);
+    descent = BigEndianS16(font.FontFile, os2.offset + 70);
   }
   font.Ascent = Thousandths(ascent, unitsPerEm);
   font.Descent = Thousandths(descent, unitsPerEm);
   for (int i = 0; i < 4; ++i)
-    font.BBox[static_cast<std::size_t>(i)] = Thousandths(S16(font.FontFile, head.offset + 36 + 2 * i), unitsPerEm);
+    font.BBox[static_cast<std::size_t>(i)] =
+        Thousandths(BigEndianS16(font.FontFile, head.offset + 36 + 2 * i), unitsPerEm);
   if (post.offset >= 0 && post.length >= 8)
-    font.ItalicAngle = static_cast<std::int32_t>(U32(font.FontFile, post.offset + 4)) / 65536.0;
+    font.ItalicAngle = static_cast<std::int32_t>(BigEndianU32(font.FontFile, post.offset + 4)) / 65536.0;
   if (post.offset >= 0 && post.length >= 12) {
-    font.UnderlinePosition = Thousandths(S16(font.FontFile, post.offset + 8), unitsPerEm);
-    font.UnderlineThickness = std::max(1, Thousandths(S16(font.FontFile, post.offset + 10), unitsPerEm));
+    font.UnderlinePosition = Thousandths(BigEndianS16(font.FontFile, post.offset + 8), unitsPerEm);
+    font.UnderlineThickness = std::max(1, Thousandths(BigEndianS16(font.FontFile, post.offset + 10), unitsPerEm));
   }
   if (os2.offset >= 0 && os2.length >= 30) {
-    font.StrikeoutThickness = std::max(1, Thousandths(S16(font.FontFile, os2.offset + 26), unitsPerEm));
-    font.StrikeoutPosition = Thousandths(S16(font.FontFile, os2.offset + 28), unitsPerEm);
+    font.StrikeoutThickness = std::max(1, Thousandths(BigEndianS16(font.FontFile, os2.offset + 26), unitsPerEm));
+    font.StrikeoutPosition = Thousandths(BigEndianS16(font.FontFile, os2.offset + 28), unitsPerEm);
   }
   const int familyClass =
       (os2.offset >= 0 && os2.length > 31) ? static_cast<unsigned char>(font.FontFile[os2.offset + 30]) : -1;

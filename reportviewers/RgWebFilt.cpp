@@ -15,6 +15,7 @@
 #include "platform/canvas/SystemColors.h"
 #include "platform/os/DataFile.h"
 #include "reports/RgBand.h"
+#include "reports/RgPage.h"
 #include "reports/RgReport.h"
 #include "reports/RgTextCtrls.h"
 #include "reportviewers/MarkupText.h"
@@ -24,6 +25,7 @@
 namespace vandrel::reportviewers {
 
 using reports::ERgReportError;
+using reports::RgRoundHalfAway;
 using reports::TRgGraphic;
 using reports::TRgGraphicKind;
 
@@ -33,8 +35,6 @@ namespace {
 constexpr double kCssPerTenth = 48.0 / 127.0;
 // libjpeg's own default quality.
 constexpr int kJpegQuality = 75;
-
-int Round(double v) { return static_cast<int>(std::lround(v)); }
 
 QString Colour(vandrel::Color color) {
   const vandrel::Color rgb = ColorToRGB(color);
@@ -298,14 +298,14 @@ void TRgGHTMLDocumentFilter::TextOut(double x, double y, const reports::TRgExpor
       case ldNameLabel: caption = QStringLiteral("<a name=\"%1\"></a>").arg(link); break;
     }
   }
-  int left = Round(x * kCssPerTenth);
-  const int top = Round(y * kCssPerTenth);
+  int left = RgRoundHalfAway(x * kCssPerTenth);
+  const int top = RgRoundHalfAway(y * kCssPerTenth);
   if (alignment != reports::TRgAlignment::taLeftJustify) {
     const int width = MeasureText(reports::LabelCanvasFont(font, 96), measured.toStdString()).cx;
     left -= alignment == reports::TRgAlignment::taRightJustify ? width : width / 2;
   }
   pageBottom_ = std::max(pageBottom_, top);
-  const int pageTop = Round(top + PageOffset());
+  const int pageTop = RgRoundHalfAway(top + PageOffset());
   QString style = QStringLiteral("<div style=\"position:absolute;top:%1px;left:%2px;font-family:%3;font-size:%4pt;")
                       .arg(pageTop)
                       .arg(left)
@@ -326,13 +326,13 @@ void TRgGHTMLDocumentFilter::AcceptGraphic(double x, double y, const TRgGraphic&
   const double cx = CssPerDeviceX();
   const double cy = CssPerDeviceY();
   const int left = static_cast<int>(x * cx);
-  const int top = Round(Round(y * cy) + PageOffset());
-  const int w = Round(graphic.bounds.Width() * cx);
-  const int h = Round(graphic.bounds.Height() * cy);
+  const int top = RgRoundHalfAway(RgRoundHalfAway(y * cy) + PageOffset());
+  const int w = RgRoundHalfAway(graphic.bounds.Width() * cx);
+  const int h = RgRoundHalfAway(graphic.bounds.Height() * cy);
   const int right = left + w;
   const int bottom = top + h;
-  const int penWidth = std::max(1, Round(graphic.pen.width * cx));
-  const int pageTop = top - Round(PageOffset());
+  const int penWidth = std::max(1, RgRoundHalfAway(graphic.pen.width * cx));
+  const int pageTop = top - RgRoundHalfAway(PageOffset());
   const auto rule = [&](int l, int t, int width) {
     Write(QStringLiteral("<DIV style=\"position:absolute;left:%1px;top:%2px;height:%3px;\"><hr width=\"%4\" "
                          "size=\"%3\" color=\"%5\"></div>\r\n")

@@ -19,6 +19,7 @@
 #include "platform/canvas/QtCanvas.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/DataFile.h"
+#include "reports/RgPage.h"
 #include "reports/RgPageList.h"
 #include "reports/RgPrinter.h"
 #include "reports/RgStream.h"
@@ -30,6 +31,7 @@
 namespace vandrel::reportviewers {
 
 using reports::ERgReportError;
+using reports::RgRoundHalfAway;
 
 namespace {
 
@@ -50,8 +52,6 @@ constexpr qsizetype kMaxPictureBytes = kMaxPicturePixels * 4 + 4096;
 constexpr double kMaxCoordinate = 1e6;
 // The placeholder of a picture in a thumbnail without pictures.
 constexpr vandrel::Color kSilver = 0xC0C0C0;
-
-int Round(double v) { return static_cast<int>(std::lround(v)); }
 
 // A number as the page document writes it: a full stop as the decimal
 // separator, whatever the locale; missing reads as 0.
@@ -164,8 +164,8 @@ QImage ItemPicture(const QString& stored, const QString& cmp, bool withRunLength
 // An image item's picture at its size for the HTML page; null when the
 // stored picture does not read or the size is no picture's.
 QImage HtmlPicture(const QString& stored, const QString& packing, double width, double height) {
-  const int w = Round(width);
-  const int h = Round(height);
+  const int w = RgRoundHalfAway(width);
+  const int h = RgRoundHalfAway(height);
   if (w < 1 || h < 1 || w > kMaxPictureSide || h > kMaxPictureSide) return QImage();
   const QImage picture = ItemPicture(stored, packing, true);
   if (picture.isNull()) return QImage();
@@ -517,8 +517,8 @@ void TRgXDocument::DrawText(const TRgDocnode& item, const ItemValues& v, Canvas&
   canvas.SetFont(canvasFont);
   canvas.SetTextAlign(textalign::kLeft | textalign::kTop);
   canvas.SetBkMode(BkMode::Transparent);
-  const int x = Round(v.x * mmToPix_);
-  const int y = Round(v.y * mmToPix_);
+  const int x = RgRoundHalfAway(v.x * mmToPix_);
+  const int y = RgRoundHalfAway(v.y * mmToPix_);
   const std::string utf8 = text.toStdString();
   const int width = canvas.TextWidth(utf8);
   const int height = canvas.TextHeight("M");
@@ -535,14 +535,14 @@ void TRgXDocument::DrawText(const TRgDocnode& item, const ItemValues& v, Canvas&
 void TRgXDocument::DrawGraphic(const ItemValues& v, Canvas& canvas) {
   if (!v.shape) return;
   const int shape = *v.shape;
-  const int penWidth = std::clamp(Round(v.lineWidth * mmToPix_ * zoomFactor_ / 100), 1, 1000);
+  const int penWidth = std::clamp(RgRoundHalfAway(v.lineWidth * mmToPix_ * zoomFactor_ / 100), 1, 1000);
   const vandrel::Color brush = v.brush;
   canvas.SetPen(Pen{v.color, penWidth, PenStyle::Solid});
   canvas.SetBrush(Brush{brush, BrushStyle::Solid});
-  const int left = Round(v.x * mmToPix_);
-  const int top = Round(v.y * mmToPix_);
-  const int right = Round((v.x + v.width) * mmToPix_);
-  const int bottom = Round((v.y + v.height) * mmToPix_);
+  const int left = RgRoundHalfAway(v.x * mmToPix_);
+  const int top = RgRoundHalfAway(v.y * mmToPix_);
+  const int right = RgRoundHalfAway((v.x + v.width) * mmToPix_);
+  const int bottom = RgRoundHalfAway((v.y + v.height) * mmToPix_);
   const bool fill = v.fill;
   switch (shape) {
     case 0:
@@ -582,7 +582,7 @@ void TRgXDocument::DrawImage(const TRgDocnode& item, const ItemValues& v, Canvas
   if (mode == RenderMode::Thumbnail && !ShowImagesInThumbs) {
     canvas.SetPen(Pen{0, 1, PenStyle::Solid});
     canvas.SetBrush(Brush{kSilver, BrushStyle::Solid});
-    canvas.Rectangle({x, y, x + Round(v.width), y + Round(v.height)});
+    canvas.Rectangle({x, y, x + RgRoundHalfAway(v.width), y + RgRoundHalfAway(v.height)});
     return;
   }
   try {
@@ -600,7 +600,7 @@ void TRgXDocument::DrawImage(const TRgDocnode& item, const ItemValues& v, Canvas
       canvas.Draw(x, y, bitmap);
     }
     if (mode == RenderMode::Screen && !v.cid.isEmpty())
-      controlAreas_.push_back({x, y, Round(v.width), Round(v.height), v.record, v.cid, QString()});
+      controlAreas_.push_back({x, y, RgRoundHalfAway(v.width), RgRoundHalfAway(v.height), v.record, v.cid, QString()});
   } catch (const std::exception&) {
     canvas.SetBkMode(BkMode::Transparent);
     canvas.TextOut(x, y, "Image not available");
@@ -609,8 +609,8 @@ void TRgXDocument::DrawImage(const TRgDocnode& item, const ItemValues& v, Canvas
 
 void TRgXDocument::AddBandArea(const ItemValues& v) {
   if (v.cid.isEmpty()) return;
-  bandAreas_.push_back({Round(mmToPix_ * v.x / 10), Round(mmToPix_ * v.y / 10), Round(v.width), Round(v.height),
-                        v.record, v.cid, QStringLiteral("band")});
+  bandAreas_.push_back({RgRoundHalfAway(mmToPix_ * v.x / 10), RgRoundHalfAway(mmToPix_ * v.y / 10),
+                        RgRoundHalfAway(v.width), RgRoundHalfAway(v.height), v.record, v.cid, QStringLiteral("band")});
 }
 
 void TRgXDocument::RenderPage(int n) {
@@ -618,8 +618,8 @@ void TRgXDocument::RenderPage(int n) {
   mmToPix_ = kScreenMmToPix;
   const TRgDocnode* page = GetPage(n);
   if (!page) return;
-  const int width = Round(Round(pagewidth_ * mmToPix_) * zoomFactor_ / 100);
-  const int height = Round(Round(pageheight_ * mmToPix_) * zoomFactor_ / 100);
+  const int width = RgRoundHalfAway(RgRoundHalfAway(pagewidth_ * mmToPix_) * zoomFactor_ / 100);
+  const int height = RgRoundHalfAway(RgRoundHalfAway(pageheight_ * mmToPix_) * zoomFactor_ / 100);
   if (width < 1 || height < 1) return;
   controlAreas_.clear();
   bandAreas_.clear();
@@ -647,13 +647,13 @@ QImage TRgXDocument::RenderThumbnail(int n, const Rect& rect) {
   if (!documentLoaded_ || n < 0 || n > GetPageCount() || rect.Width() <= 0) return QImage();
   const TRgDocnode* page = GetPage(n);
   if (!page) return QImage();
-  const int w = Round(pagewidth_ * mmToPix_);
-  const int h = Round(pageheight_ * mmToPix_);
+  const int w = RgRoundHalfAway(pagewidth_ * mmToPix_);
+  const int h = RgRoundHalfAway(pageheight_ * mmToPix_);
   if (w < 1 || h < 1) return QImage();
   const double savedZoom = zoomFactor_;
   const double zoom = rect.Width() * 80.0 / w;
-  const int tw = std::max(1, Round(w * zoom / 100));
-  const int th = std::max(1, Round(h * zoom / 100));
+  const int tw = std::max(1, RgRoundHalfAway(w * zoom / 100));
+  const int th = std::max(1, RgRoundHalfAway(h * zoom / 100));
   QImage image(tw, th, QImage::Format_RGB32);
   if (image.isNull()) return QImage();
   image.fill(Qt::white);
@@ -733,8 +733,8 @@ void TRgXDocument::MakeTextIndex() {
     for (TRgDocnode* item : items) {
       ItemValues v;
       if (!ReadItem(*item, v) || v.type != QStringLiteral("text")) continue;
-      textIndex_.push_back({Round(v.x * mmToPix_), Round(v.y * mmToPix_), 0, 0, static_cast<int>(p), QString(),
-                            DecodeItemText(item->NodeText)});
+      textIndex_.push_back({RgRoundHalfAway(v.x * mmToPix_), RgRoundHalfAway(v.y * mmToPix_), 0, 0, static_cast<int>(p),
+                            QString(), DecodeItemText(item->NodeText)});
     }
   }
   OffsetXMM = savedOffsetX;
@@ -875,8 +875,8 @@ void TRgXDocument::RenderPageToMetafile(Canvas& canvas, int index) {
   mmToPix_ = canvas.PixelsPerInchX() / 25.4;
   zoomFactor_ = 100;
   try {
-    const int w = Round(pagewidth_ * mmToPix_);
-    const int h = Round(pageheight_ * mmToPix_);
+    const int w = RgRoundHalfAway(pagewidth_ * mmToPix_);
+    const int h = RgRoundHalfAway(pageheight_ * mmToPix_);
     canvas.Rectangle({0, 0, w, h});
     canvas.SetBrush(Brush{0xFFFFFF, BrushStyle::Solid});
     OffsetXMM = 0;
@@ -894,8 +894,8 @@ void TRgXDocument::RenderPageToMetafile(Canvas& canvas, int index) {
 
 void TRgXDocument::RenderPageToBM(Bitmap& bitmap, int index) {
   if (!documentLoaded_) return;
-  const int w = Round(pagewidth_ * kScreenMmToPix);
-  const int h = Round(pageheight_ * kScreenMmToPix);
+  const int w = RgRoundHalfAway(pagewidth_ * kScreenMmToPix);
+  const int h = RgRoundHalfAway(pageheight_ * kScreenMmToPix);
   bitmap = Bitmap(w, h);
   if (bitmap.IsEmpty()) return;
   QtCanvas canvas(&bitmap.Image());
@@ -906,8 +906,8 @@ void TRgXDocument::RenderPageToBM(Bitmap& bitmap, int index) {
 
 void TRgXDocument::SaveAsRgPFile(const QString& fileName) {
   const int dpi = reports::MetafileDPI;
-  const int w = Round(pagewidth_ * dpi / 25.4);
-  const int h = Round(pageheight_ * dpi / 25.4);
+  const int w = RgRoundHalfAway(pagewidth_ * dpi / 25.4);
+  const int h = RgRoundHalfAway(pageheight_ * dpi / 25.4);
   reports::TRgPageList list;
   list.SetStream(std::make_unique<reports::TRgStream>(100000));
   list.WriteFileHeader();
@@ -959,7 +959,7 @@ void TRgXDocument::SaveAsHTMLStream(QIODevice& stream) {
       if (!page) continue;
       QBuffer buffer;
       buffer.open(QIODevice::WriteOnly);
-      WriteHTMLPage(*page, Round(index * mmToPix_ * pageheight_), buffer, imageCounter);
+      WriteHTMLPage(*page, RgRoundHalfAway(index * mmToPix_ * pageheight_), buffer, imageCounter);
       if (stream.write(buffer.data()) != buffer.data().size())
         throw ERgReportError(QStringLiteral("Cannot write the HTML page: %1").arg(stream.errorString()));
     }
@@ -999,9 +999,9 @@ void TRgXDocument::WriteHTMLPage(const TRgDocnode& page, int voff, QIODevice& ou
   for (int layer : {3, 2, 1, 0}) {
     for (const auto& [item, v] : readable) {
       if (v.layer != layer) continue;
-      const int left = Round(v.x * mmToPix_);
+      const int left = RgRoundHalfAway(v.x * mmToPix_);
       if (v.type == QStringLiteral("text")) {
-        const int top = Round(v.y * mmToPix_) + voff;
+        const int top = RgRoundHalfAway(v.y * mmToPix_) + voff;
         QString style = QStringLiteral(
             "<div style=\"position:absolute;top:!toppx;left:!leftpx;font-family:!fontname;font-size:!fontsizept;"
             "color:!color;text-decoration:!deco;text-align:left;background-color:!bgcolor;font-style:!style;"
@@ -1022,9 +1022,9 @@ void TRgXDocument::WriteHTMLPage(const TRgDocnode& page, int voff, QIODevice& ou
       } else if (v.type == QStringLiteral("graphic")) {
         if (!v.shape) continue;
         const int shape = *v.shape;
-        const int top = Round(v.y * mmToPix_) + voff - 10;
-        const int w = Round(v.width * mmToPix_);
-        const int h = Round(v.height * mmToPix_);
+        const int top = RgRoundHalfAway(v.y * mmToPix_) + voff - 10;
+        const int w = RgRoundHalfAway(v.width * mmToPix_);
+        const int h = RgRoundHalfAway(v.height * mmToPix_);
         const int t = std::max(1, static_cast<int>(v.lineWidth * mmToPix_));
         if (shape == 0 && v.fill) {
           block(left, top, w, h, v.brush);
@@ -1049,7 +1049,7 @@ void TRgXDocument::WriteHTMLPage(const TRgDocnode& page, int voff, QIODevice& ou
         const QString reference = htmlBesideFile_ ? name : ImageFolder + u'/' + name;
         write(QStringLiteral("<DIV style=\"position:absolute;left:%1px;top:%2px;\"><img src=\"%3\"></DIV>")
                   .arg(left)
-                  .arg(Round(v.y * mmToPix_ - 5 + voff))
+                  .arg(RgRoundHalfAway(v.y * mmToPix_ - 5 + voff))
                   .arg(XmlEntityReplace(reference)));
       }
     }

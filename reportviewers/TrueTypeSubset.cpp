@@ -4,21 +4,11 @@
 #include <cmath>
 #include <set>
 
+#include "platform/os/ByteOrder.h"
+
 namespace vandrel::reportviewers {
 
 namespace {
-
-std::uint32_t U32(const QByteArray& b, qsizetype at) {
-  if (at < 0 || at + 4 > b.size()) return 0;
-  const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + at);
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-int U16(const QByteArray& b, qsizetype at) {
-  if (at < 0 || at + 2 > b.size()) return 0;
-  const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + at);
-  return (p[0] << 8) | p[1];
-}
-int S16(const QByteArray& b, qsizetype at) { return static_cast<std::int16_t>(U16(b, at)); }
 
 void Put16(QByteArray& b, int value) {
   b.append(static_cast<char>((value >> 8) & 0xFF));
@@ -60,11 +50,11 @@ constexpr int kHaveTwoByTwo = 0x0080;
 // glyph index) for each.
 template <typename Visit>
 void ForEachComponent(const QByteArray& glyph, Visit visit) {
-  if (glyph.size() < 10 || S16(glyph, 0) >= 0) return;
+  if (glyph.size() < 10 || BigEndianS16(glyph, 0) >= 0) return;
   qsizetype at = 10;
   for (int guard = 0; guard < 1024; ++guard) {
     if (at + 4 > glyph.size()) return;
-    const int flags = U16(glyph, at);
+    const int flags = BigEndianU16(glyph, at);
     visit(at + 2);
     at += 4 + ((flags & kArgsAreWords) ? 4 : 2);
     if (flags & kHaveScale)
@@ -129,17 +119,17 @@ std::optional<TrueTypeFace> TrueTypeFace::Read(QByteArray file, int faceIndex) {
   const QByteArray& f = face.file_;
   qsizetype directory = 0;
   if (f.startsWith("ttcf")) {
-    const std::uint32_t count = U32(f, 8);
+    const std::uint32_t count = BigEndianU32(f, 8);
     if (faceIndex < 0 || static_cast<std::uint32_t>(faceIndex) >= count) return std::nullopt;
-    directory = U32(f, 12 + 4 * static_cast<qsizetype>(faceIndex));
+    directory = BigEndianU32(f, 12 + 4 * static_cast<qsizetype>(faceIndex));
   }
-  const std::uint32_t version = U32(f, directory);
+  const std::uint32_t version = BigEndianU32(f, directory);
   if (version != 0x00010000 && version != 0x74727565) return std::nullopt;  // 1.0 or 'true'
-  const int count = U16(f, directory + 4);
+  const int count = BigEndianU16(f, directory + 4);
   for (int i = 0; i < count; ++i) {
     const qsizetype entry = directory + 12 + 16 * static_cast<qsizetype>(i);
     if (entry + 16 > f.size()) return std::nullopt;
-    const qsizetype offset = U32(f, entry + 8), length = U32(f, entry + 12);
+    const qsizetype offset = BigEndianU32(f, entry + 8), length = BigEndianU32(f, entry + 12);
     if (offset + length > f.size()) continue;
     face.tables_[f.mid(entry, 4)] = Table{offset, length};
   }
@@ -149,10 +139,10 @@ std::optional<TrueTypeFace> TrueTypeFace::Read(QByteArray file, int faceIndex) {
   if (head.length < 54 || maxp.length < 6 || hhea.length < 36 || hmtx.offset < 0 || loca.offset < 0 ||
       glyf.offset < 0 || cmap.length < 4)
     return std::nullopt;
-  face.unitsPerEm_ = U16(f, head.offset + 18);
-  face.longLoca_ = S16(f, head.offset + 50);
-  face.glyphCount_ = U16(f, maxp.offset + 4);
-  face.hMetricCount_ = U16(f, hhea.offset + 34);
+  face.unitsPerEm_ = BigEndianU16(f, head.offset + 18);
+  face.longLoca_ = BigEndianS16(f, head.offset + 50);
+  face.glyphCount_ = BigEndianU16(f, maxp.offset + 4);
+  face.hMetricCount_ = BigEndianU16(f, hhea.offset + 34);
   if (face.unitsPerEm_ <= 0 || face.glyphCount_ <= 0 || face.hMetricCount_ <= 0 ||
       hmtx.length < 4 * static_cast<qsizetype>(face.hMetricCount_) ||
       loca.length < (face.longLoca_ ? 4 : 2) * (static_cast<qsizetype>(face.glyphCount_) + 1))
@@ -160,13 +150,13 @@ std::optional<TrueTypeFace> TrueTypeFace::Read(QByteArray file, int faceIndex) {
   // The Unicode subtable: the full repertoire where there is one, else the
   // Basic Multilingual Plane.
   int best = 0;
-  const int subtables = U16(f, cmap.offset + 2);
+  const int subtables = BigEndianU16(f, cmap.offset + 2);
   for (int i = 0; i < subtables; ++i) {
     const qsizetype record = cmap.offset + 4 + 8 * static_cast<qsizetype>(i);
     if (record + 8 > cmap.offset + cmap.length) break;
-    const int platform = U16(f, record), encoding = U16(f, record + 2);
-    const qsizetype offset = cmap.offset + U32(f, record + 4);
-    const int format = U16(f, offset);
+    const int platform = BigEndianU16(f, record), encoding = BigEndianU16(f, record + 2);
+    const qsizetype offset = cmap.offset + BigEndianU32(f, record + 4);
+    const int format = BigEndianU16(f, offset);
     const bool unicode = platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10));
     if (!unicode || offset + 16 > cmap.offset + cmap.length) continue;
     const int rank = format == 12 ? 2 : format == 4 ? 1 : 0;
@@ -195,42 +185,42 @@ std::uint16_t TrueTypeFace::GlyphOf(char32_t character) const {
   const qsizetype at = cmapOffset_;
   std::uint32_t glyph = 0;
   if (cmapFormat_ == 12) {
-    const std::uint32_t groups = U32(f, at + 12);
+    const std::uint32_t groups = BigEndianU32(f, at + 12);
     std::uint32_t low = 0, high = groups;
     while (low < high) {
       const std::uint32_t mid = (low + high) / 2;
       const qsizetype g = at + 16 + 12 * static_cast<qsizetype>(mid);
-      const std::uint32_t start = U32(f, g), end = U32(f, g + 4);
+      const std::uint32_t start = BigEndianU32(f, g), end = BigEndianU32(f, g + 4);
       if (character < start)
         high = mid;
       else if (character > end)
         low = mid + 1;
       else {
-        glyph = U32(f, g + 8) + (character - start);
+        glyph = BigEndianU32(f, g + 8) + (character - start);
         break;
       }
     }
   } else if (cmapFormat_ == 4 && character <= 0xFFFF) {
-    const int segCount = U16(f, at + 6) / 2;
+    const int segCount = BigEndianU16(f, at + 6) / 2;
     const qsizetype ends = at + 14, starts = ends + 2 * segCount + 2, deltas = starts + 2 * segCount,
                     ranges = deltas + 2 * segCount;
     int low = 0, high = segCount;
     while (low < high) {
       const int mid = (low + high) / 2;
-      if (static_cast<std::uint32_t>(U16(f, ends + 2 * mid)) < character)
+      if (static_cast<std::uint32_t>(BigEndianU16(f, ends + 2 * mid)) < character)
         low = mid + 1;
       else
         high = mid;
     }
     if (low < segCount) {
-      const int start = U16(f, starts + 2 * low);
+      const int start = BigEndianU16(f, starts + 2 * low);
       if (character >= static_cast<std::uint32_t>(start)) {
-        const int delta = U16(f, deltas + 2 * low), range = U16(f, ranges + 2 * low);
+        const int delta = BigEndianU16(f, deltas + 2 * low), range = BigEndianU16(f, ranges + 2 * low);
         if (range == 0) {
           glyph = (character + delta) & 0xFFFF;
         } else {
           const qsizetype slot = ranges + 2 * low + range + 2 * (static_cast<qsizetype>(character) - start);
-          const int g = U16(f, slot);
+          const int g = BigEndianU16(f, slot);
           glyph = g == 0 ? 0 : (g + delta) & 0xFFFF;
         }
       }
@@ -242,7 +232,7 @@ std::uint16_t TrueTypeFace::GlyphOf(char32_t character) const {
 int TrueTypeFace::Advance(std::uint16_t glyph) const {
   const Table hmtx = TableOf("hmtx");
   const int index = std::min<int>(glyph, hMetricCount_ - 1);
-  return U16(file_, hmtx.offset + 4 * static_cast<qsizetype>(index));
+  return BigEndianU16(file_, hmtx.offset + 4 * static_cast<qsizetype>(index));
 }
 
 int TrueTypeFace::AdvanceThousandths(std::uint16_t glyph) const {
@@ -254,11 +244,11 @@ QByteArray TrueTypeFace::GlyphData(std::uint16_t glyph) const {
   const Table loca = TableOf("loca"), glyf = TableOf("glyf");
   qsizetype start, end;
   if (longLoca_) {
-    start = U32(file_, loca.offset + 4 * static_cast<qsizetype>(glyph));
-    end = U32(file_, loca.offset + 4 * static_cast<qsizetype>(glyph) + 4);
+    start = BigEndianU32(file_, loca.offset + 4 * static_cast<qsizetype>(glyph));
+    end = BigEndianU32(file_, loca.offset + 4 * static_cast<qsizetype>(glyph) + 4);
   } else {
-    start = 2 * static_cast<qsizetype>(U16(file_, loca.offset + 2 * static_cast<qsizetype>(glyph)));
-    end = 2 * static_cast<qsizetype>(U16(file_, loca.offset + 2 * static_cast<qsizetype>(glyph) + 2));
+    start = 2 * static_cast<qsizetype>(BigEndianU16(file_, loca.offset + 2 * static_cast<qsizetype>(glyph)));
+    end = 2 * static_cast<qsizetype>(BigEndianU16(file_, loca.offset + 2 * static_cast<qsizetype>(glyph) + 2));
   }
   if (end <= start || end > glyf.length) return QByteArray();
   return file_.mid(glyf.offset + start, end - start);
@@ -267,7 +257,7 @@ QByteArray TrueTypeFace::GlyphData(std::uint16_t glyph) const {
 std::vector<std::uint16_t> TrueTypeFace::Components(std::uint16_t glyph) const {
   std::vector<std::uint16_t> parts;
   const QByteArray data = GlyphData(glyph);
-  ForEachComponent(data, [&](qsizetype at) { parts.push_back(static_cast<std::uint16_t>(U16(data, at))); });
+  ForEachComponent(data, [&](qsizetype at) { parts.push_back(static_cast<std::uint16_t>(BigEndianU16(data, at))); });
   return parts;
 }
 
@@ -281,17 +271,17 @@ std::vector<std::uint16_t> TrueTypeFace::WithComponents(std::vector<std::uint16_
 
 std::array<int, 4> TrueTypeFace::BBox() const {
   const Table head = TableOf("head");
-  return {S16(file_, head.offset + 36), S16(file_, head.offset + 38), S16(file_, head.offset + 40),
-          S16(file_, head.offset + 42)};
+  return {BigEndianS16(file_, head.offset + 36), BigEndianS16(file_, head.offset + 38),
+          BigEndianS16(file_, head.offset + 40), BigEndianS16(file_, head.offset + 42)};
 }
 
-int TrueTypeFace::Ascent() const { return S16(file_, TableOf("hhea").offset + 4); }
-int TrueTypeFace::Descent() const { return S16(file_, TableOf("hhea").offset + 6); }
+int TrueTypeFace::Ascent() const { return BigEndianS16(file_, TableOf("hhea").offset + 4); }
+int TrueTypeFace::Descent() const { return BigEndianS16(file_, TableOf("hhea").offset + 6); }
 
 double TrueTypeFace::ItalicAngle() const {
   const Table post = TableOf("post");
   if (post.length < 8) return 0;
-  return static_cast<std::int32_t>(U32(file_, post.offset + 4)) / 65536.0;
+  return static_cast<std::int32_t>(BigEndianU32(file_, post.offset + 4)) / 65536.0;
 }
 
 QByteArray SubsetTrueType(const TrueTypeFace& face, const std::vector<std::uint16_t>& glyphs,
@@ -307,7 +297,7 @@ QByteArray SubsetTrueType(const TrueTypeFace& face, const std::vector<std::uint1
     Put32(loca, static_cast<std::uint32_t>(glyf.size()));
     QByteArray data = face.GlyphData(old);
     ForEachComponent(data, [&](qsizetype at) {
-      const auto it = renumbered.find(static_cast<std::uint16_t>(U16(data, at)));
+      const auto it = renumbered.find(static_cast<std::uint16_t>(BigEndianU16(data, at)));
       Set16(data, at, it == renumbered.end() ? 0 : it->second);
     });
     glyf += data;
@@ -316,7 +306,7 @@ QByteArray SubsetTrueType(const TrueTypeFace& face, const std::vector<std::uint1
     const qsizetype lsb = old < face.hMetricCount_ ? hmtxTable.offset + 4 * static_cast<qsizetype>(old) + 2
                                                    : hmtxTable.offset + 4 * static_cast<qsizetype>(face.hMetricCount_) +
                                                          2 * static_cast<qsizetype>(old - face.hMetricCount_);
-    Put16(hmtx, lsb < hmtxTable.offset + hmtxTable.length ? U16(f, lsb) : 0);
+    Put16(hmtx, lsb < hmtxTable.offset + hmtxTable.length ? BigEndianU16(f, lsb) : 0);
   }
   Put32(loca, static_cast<std::uint32_t>(glyf.size()));
 

@@ -69,14 +69,16 @@ void TZaBaseArchiver::CopyUnchangedItem(int index, CommitState& state) {
   }
   const uint64_t from = saved.LocalOffset() - state.cut;
   uint8_t header[kLocalHeaderSize];
-  if (state.tail->ReadAt(from, header, sizeof header) != sizeof header || Get32(header) != kLocalHeaderSignature)
+  if (state.tail->ReadAt(from, header, sizeof header) != sizeof header ||
+      LittleEndianU32(header) != kLocalHeaderSignature)
     Raise(zerr::kArchiveDamaged);
-  uint64_t length = kLocalHeaderSize + Get16(header + 26) + Get16(header + 28) + saved.Compressed();
+  uint64_t length = kLocalHeaderSize + LittleEndianU16(header + 26) + LittleEndianU16(header + 28) + saved.Compressed();
   if (saved.flags & kFlagDataDescriptor) {
     // The data descriptor behind the data goes along: with or without its
     // signature, with 64-bit sizes for a Zip64 entry.
     uint8_t mark[4] = {};
-    const bool signed_ = state.tail->ReadAt(from + length, mark, 4) == 4 && Get32(mark) == kDataDescriptorSignature;
+    const bool signed_ =
+        state.tail->ReadAt(from + length, mark, 4) == 4 && LittleEndianU32(mark) == kDataDescriptorSignature;
     length += (signed_ ? 4 : 0) + (saved.IsZip64 ? 20 : 12);
   }
   if (from + length > state.tail->Size()) Raise(zerr::kArchiveDamaged);

@@ -183,7 +183,7 @@ bool TZaBaseArchiver::StoreItemOnVolumes(int index, TZaAction& action) {
   if (!stored || cancel_) return stored;
   uint8_t header[kLocalHeaderSize];
   if (temp->ReadAt(0, header, sizeof header) != sizeof header) Raise(zerr::kWriteError);
-  const uint64_t headerLength = kLocalHeaderSize + Get16(header + 26) + Get16(header + 28);
+  const uint64_t headerLength = kLocalHeaderSize + LittleEndianU16(header + 26) + LittleEndianU16(header + 28);
   KeepTogetherOnVolume(headerLength);
   TDirItem& item = dir_->Dir.ItemRef(index);
   const uint64_t position = sink_->Size();

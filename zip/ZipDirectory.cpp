@@ -277,7 +277,7 @@ int64_t FindSignature(ZipSink& stream, uint64_t from, uint32_t signature, size_t
     std::string block = ReadBlock(stream, from, window);
     if (block.size() < 4) return -1;
     for (size_t i = 0; i + 4 <= block.size(); ++i)
-      if (Get32(U(block, i)) == signature && from + i + minFollowing <= size) return int64_t(from + i);
+      if (LittleEndianU32(U(block, i)) == signature && from + i + minFollowing <= size) return int64_t(from + i);
     if (block.size() < window) return -1;
     from += block.size() - 3;
   }
@@ -290,8 +290,8 @@ void ReadExtraFields(const uint8_t* p, size_t size, TDirItem& item, bool central
   item.ExtraFields.clear();
   size_t at = 0;
   while (at + 4 <= size) {
-    const uint16_t id = Get16(p + at);
-    size_t length = Get16(p + at + 2);
+    const uint16_t id = LittleEndianU16(p + at);
+    size_t length = LittleEndianU16(p + at + 2);
     at += 4;
     length = std::min(length, size - at);  // a field running off the record is cut
     const uint8_t* data = p + at;
@@ -300,13 +300,14 @@ void ReadExtraFields(const uint8_t* p, size_t size, TDirItem& item, bool central
       size_t k = 0;
       auto take = [&](uint64_t& value) {
         if (k + 8 > length) return;
-        value = Get64(data + k);
+        value = LittleEndianU64(data + k);
         k += 8;
       };
       if (item.uncompressedSize == kSaturated32) take(item.UncompressedSize64);
       if (item.compressedSize == kSaturated32) take(item.CompressedSize64);
       if (central && item.localHeaderOffset == kSaturated32) take(item.LocalHeaderOffset64);
-      if (central && item.diskNumberStart == kSaturated16 && k + 4 <= length) item.DiskNumberStart32 = Get32(data + k);
+      if (central && item.diskNumberStart == kSaturated16 && k + 4 <= length)
+        item.DiskNumberStart32 = LittleEndianU32(data + k);
       item.IsZip64 = true;
       continue;
     }
@@ -317,7 +318,7 @@ void ReadExtraFields(const uint8_t* p, size_t size, TDirItem& item, bool central
     } else if (id == kAesExtraId && item.versionNeeded < 0x4114 && length >= 7) {
       const uint8_t strength = data[4];
       if (strength >= 1 && strength <= 3) item.EncryptionKind = strength;
-      item.ActualMethod = Get16(data + 5);
+      item.ActualMethod = LittleEndianU16(data + 5);
     }
   }
 }
@@ -345,11 +346,11 @@ bool TZaDirManager::FindEndRecord(ZipSink& stream) {
   const std::string buffer = ReadBlock(stream, base, n);
   if (buffer.size() < kEndRecordSize) return false;
   for (size_t i = buffer.size() - 4 + 1; i-- > 0;) {
-    if (Get32(U(buffer, i)) != kEndRecordSignature) continue;
+    if (LittleEndianU32(U(buffer, i)) != kEndRecordSignature) continue;
     if (i + kEndRecordSize > buffer.size()) continue;
     const uint8_t* r = U(buffer, i);
-    EndRecordFields e{Get16(r + 4),  Get16(r + 6),  Get16(r + 8), Get16(r + 10),
-                      Get32(r + 12), Get32(r + 16), Get16(r + 20)};
+    EndRecordFields e{LittleEndianU16(r + 4),  LittleEndianU16(r + 6),  LittleEndianU16(r + 8), LittleEndianU16(r + 10),
+                      LittleEndianU32(r + 12), LittleEndianU32(r + 16), LittleEndianU16(r + 20)};
     const uint64_t position = base + i;
     const uint64_t after = position + kEndRecordSize;
     // A directory that starts on an earlier volume may be larger than what
@@ -386,9 +387,9 @@ void TZaDirManager::ReadCentralDirectory(ZipSink& stream, const DirectoryReadOpt
   uint64_t zip64EndPosition = 0;
   if (EndRecordPosition >= kZip64LocatorSize) {
     const std::string l = ReadBlock(stream, EndRecordPosition - kZip64LocatorSize, kZip64LocatorSize);
-    if (l.size() == kZip64LocatorSize && Get32(U(l)) == kZip64LocatorSignature) {
+    if (l.size() == kZip64LocatorSize && LittleEndianU32(U(l)) == kZip64LocatorSignature) {
       IsZip64 = true;
-      Zip64Locator = {Get32(U(l, 4)), Get64(U(l, 8)), Get32(U(l, 16))};
+      Zip64Locator = {LittleEndianU32(U(l, 4)), LittleEndianU64(U(l, 8)), LittleEndianU32(U(l, 16))};
       ZipSink* holder = &stream;
       if (options.multiVolume && Zip64Locator.volume != EndRecord.thisVolume && EndRecord.thisVolume != 0xFFFF) {
         // The Zip64 end record lies on this volume or an earlier one.
@@ -404,9 +405,9 @@ void TZaDirManager::ReadCentralDirectory(ZipSink& stream, const DirectoryReadOpt
       for (uint64_t at : candidates) {
         if (at == UINT64_MAX) continue;
         const std::string z = ReadBlock(*holder, at, kZip64EndSize);
-        if (z.size() != kZip64EndSize || Get32(U(z)) != kZip64EndSignature) continue;
-        Zip64End = {Get32(U(z, 16)), Get32(U(z, 20)), Get64(U(z, 24)),
-                    Get64(U(z, 32)), Get64(U(z, 40)), Get64(U(z, 48))};
+        if (z.size() != kZip64EndSize || LittleEndianU32(U(z)) != kZip64EndSignature) continue;
+        Zip64End = {LittleEndianU32(U(z, 16)), LittleEndianU32(U(z, 20)), LittleEndianU64(U(z, 24)),
+                    LittleEndianU64(U(z, 32)), LittleEndianU64(U(z, 40)), LittleEndianU64(U(z, 48))};
         zip64EndPosition = at;
         found = true;
         break;
@@ -462,26 +463,26 @@ void TZaDirManager::ReadCentralDirectory(ZipSink& stream, const DirectoryReadOpt
     Dir.SetCount(int(count));
     size_t at = 0;
     for (int i = 0; i < int(count); ++i) {
-      if (at + kCentralHeaderSize > bytes.size() || Get32(U(bytes, at)) != kCentralHeaderSignature)
+      if (at + kCentralHeaderSize > bytes.size() || LittleEndianU32(U(bytes, at)) != kCentralHeaderSignature)
         throw EZaException(zerr::kArchiveDamaged);
       const uint8_t* h = U(bytes, at);
       TDirItem item;
-      item.versionMadeBy = Get16(h + 4);
-      item.versionNeeded = Get16(h + 6);
-      item.flags = Get16(h + 8);
-      item.method = item.ActualMethod = Get16(h + 10);
-      item.time = Get16(h + 12);
-      item.date = Get16(h + 14);
-      item.crc32 = Get32(h + 16);
-      item.compressedSize = Get32(h + 20);
-      item.uncompressedSize = Get32(h + 24);
-      item.nameLength = Get16(h + 28);
-      item.extraLength = Get16(h + 30);
-      item.commentLength = Get16(h + 32);
-      item.diskNumberStart = Get16(h + 34);
-      item.internalAttributes = Get16(h + 36);
-      item.externalAttributes = Get32(h + 38);
-      item.localHeaderOffset = Get32(h + 42);
+      item.versionMadeBy = LittleEndianU16(h + 4);
+      item.versionNeeded = LittleEndianU16(h + 6);
+      item.flags = LittleEndianU16(h + 8);
+      item.method = item.ActualMethod = LittleEndianU16(h + 10);
+      item.time = LittleEndianU16(h + 12);
+      item.date = LittleEndianU16(h + 14);
+      item.crc32 = LittleEndianU32(h + 16);
+      item.compressedSize = LittleEndianU32(h + 20);
+      item.uncompressedSize = LittleEndianU32(h + 24);
+      item.nameLength = LittleEndianU16(h + 28);
+      item.extraLength = LittleEndianU16(h + 30);
+      item.commentLength = LittleEndianU16(h + 32);
+      item.diskNumberStart = LittleEndianU16(h + 34);
+      item.internalAttributes = LittleEndianU16(h + 36);
+      item.externalAttributes = LittleEndianU32(h + 38);
+      item.localHeaderOffset = LittleEndianU32(h + 42);
       item.UncompressedSize64 = item.uncompressedSize;
       item.CompressedSize64 = item.compressedSize;
       item.LocalHeaderOffset64 = item.localHeaderOffset;
@@ -565,12 +566,13 @@ void TZaDirManager::DetectStubSize(ZipSink& stream, uint64_t endPosition) {
     const std::string h = ReadBlock(stream, uint64_t(p), kLocalHeaderSize);
     if (h.size() == kLocalHeaderSize) {
       const uint8_t* r = U(h);
-      const uint64_t nameEnd = uint64_t(p) + kLocalHeaderSize + Get16(r + 26);
+      const uint64_t nameEnd = uint64_t(p) + kLocalHeaderSize + LittleEndianU16(r + 26);
       const bool matches =
           nameEnd <= stream.Size() &&
-          (p == 0 || (Get16(r + 4) == first.versionNeeded && Get16(r + 8) == first.method &&
-                      Get16(r + 10) == first.time && Get16(r + 12) == first.date && Get32(r + 14) == first.crc32 &&
-                      Get32(r + 18) == first.compressedSize && Get32(r + 22) == first.uncompressedSize));
+          (p == 0 || (LittleEndianU16(r + 4) == first.versionNeeded && LittleEndianU16(r + 8) == first.method &&
+                      LittleEndianU16(r + 10) == first.time && LittleEndianU16(r + 12) == first.date &&
+                      LittleEndianU32(r + 14) == first.crc32 && LittleEndianU32(r + 18) == first.compressedSize &&
+                      LittleEndianU32(r + 22) == first.uncompressedSize));
       if (matches) {
         StubSize = uint64_t(p);
         return;
@@ -587,21 +589,21 @@ void TZaDirManager::RebuildFromLocalHeaders(ZipSink& stream, const DirectoryRead
   while (p >= 0) {
     const std::string h = ReadBlock(stream, uint64_t(p), kLocalHeaderSize);
     const uint8_t* r = U(h);
-    const uint32_t compressed = Get32(r + 18);
-    const uint16_t extraLength = Get16(r + 28);
+    const uint32_t compressed = LittleEndianU32(r + 18);
+    const uint16_t extraLength = LittleEndianU16(r + 28);
     if (h.size() == kLocalHeaderSize && compressed < size && extraLength <= 260) {
       const int index = Dir.Count();
       TDirItem item;
-      item.versionMadeBy = item.versionNeeded = Get16(r + 4);
-      item.flags = Get16(r + 6);
-      item.method = item.ActualMethod = Get16(r + 8);
-      item.time = Get16(r + 10);
-      item.date = Get16(r + 12);
-      item.crc32 = Get32(r + 14);
+      item.versionMadeBy = item.versionNeeded = LittleEndianU16(r + 4);
+      item.flags = LittleEndianU16(r + 6);
+      item.method = item.ActualMethod = LittleEndianU16(r + 8);
+      item.time = LittleEndianU16(r + 10);
+      item.date = LittleEndianU16(r + 12);
+      item.crc32 = LittleEndianU32(r + 14);
       item.compressedSize = item.CompressedSize64 = compressed;
-      item.uncompressedSize = Get32(r + 22);
+      item.uncompressedSize = LittleEndianU32(r + 22);
       item.UncompressedSize64 = item.uncompressedSize;
-      item.nameLength = Get16(r + 26);
+      item.nameLength = LittleEndianU16(r + 26);
       item.extraLength = extraLength;
       item.externalAttributes = item.uncompressedSize != 0 || (item.flags & kFlagDataDescriptor) ? 0x20 : 0x10;
       item.LocalHeaderOffset64 = uint64_t(p);
@@ -624,9 +626,9 @@ void TZaDirManager::RebuildFromLocalHeaders(ZipSink& stream, const DirectoryRead
         const int64_t d = FindSignature(stream, uint64_t(p), kDataDescriptorSignature, kRecoveryWindow, 16);
         if (d >= 0) {
           const std::string dd = ReadBlock(stream, uint64_t(d), 16);
-          item.crc32 = Get32(U(dd, 4));
-          item.compressedSize = item.CompressedSize64 = Get32(U(dd, 8));
-          item.uncompressedSize = Get32(U(dd, 12));
+          item.crc32 = LittleEndianU32(U(dd, 4));
+          item.compressedSize = item.CompressedSize64 = LittleEndianU32(U(dd, 8));
+          item.uncompressedSize = LittleEndianU32(U(dd, 12));
           item.UncompressedSize64 = item.uncompressedSize;
         }
       }

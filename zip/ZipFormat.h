@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/ByteOrder.h"
+
 // The bytes of a zip archive: signatures, header layouts and the in-memory
 // record of one entry.
 namespace vandrel::zip {
@@ -117,11 +119,6 @@ inline void Put32(std::string& out, uint32_t v) {
 inline void Put64(std::string& out, uint64_t v) {
   for (int i = 0; i < 8; ++i) out.push_back(char(v >> (8 * i)));
 }
-inline uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-inline uint32_t Get32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline uint64_t Get64(const uint8_t* p) { return uint64_t(Get32(p)) | uint64_t(Get32(p + 4)) << 32; }
 inline void PutExtra(std::string& out, const ZipExtraField& field) {
   Put16(out, field.id);
   Put16(out, uint16_t(field.data.size()));

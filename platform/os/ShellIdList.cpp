@@ -4,25 +4,18 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/os/ByteOrder.h"
+
 namespace vandrel {
 
 namespace {
-
-int ReadU16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
-std::uint32_t ReadU32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 // The byte offsets of a list's items; false when an item runs past the list
 // or no terminator follows.
 bool ItemOffsets(const IdList& list, std::vector<std::size_t>* offsets) {
   std::size_t at = 0;
   while (at + 2 <= list.size()) {
-    const int size = ReadU16(list.data() + at);
+    const int size = LittleEndianU16(list.data() + at);
     if (size == 0) return true;
     if (size < 2 || at + static_cast<std::size_t>(size) > list.size()) return false;
     if (offsets) offsets->push_back(at);
@@ -37,7 +30,7 @@ int IdListSize(const IdList& list) {
   if (list.empty()) return 0;
   std::size_t at = 0;
   while (at + 2 <= list.size()) {
-    const int size = ReadU16(list.data() + at);
+    const int size = LittleEndianU16(list.data() + at);
     if (size == 0) return static_cast<int>(at + 2);
     if (size < 2) break;
     at += static_cast<std::size_t>(size);
@@ -84,7 +77,7 @@ std::vector<std::vector<std::uint8_t>> IdListPayloads(const IdList& list) {
   std::vector<std::vector<std::uint8_t>> out;
   out.reserve(offsets.size());
   for (std::size_t at : offsets) {
-    const int size = ReadU16(list.data() + at);
+    const int size = LittleEndianU16(list.data() + at);
     out.emplace_back(list.begin() + static_cast<std::ptrdiff_t>(at + 2),
                      list.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(size)));
   }
@@ -120,7 +113,7 @@ std::optional<IdList> ReadIdList(const std::uint8_t* data, std::size_t size) {
   if (!data) return std::nullopt;
   std::size_t at = 0;
   while (at + 2 <= size) {
-    const int item = ReadU16(data + at);
+    const int item = LittleEndianU16(data + at);
     if (item == 0) return IdList(data, data + at + 2);
     if (item < 2 || at + static_cast<std::size_t>(item) > size) return std::nullopt;
     at += static_cast<std::size_t>(item);
@@ -156,7 +149,7 @@ IdList TScIdListArray::GetItem(int index) const {
   if (count == 0 && index == 0) return EmptyIdList();
   if (index < 0 || index >= count) return {};
   const std::size_t at = offsets[static_cast<std::size_t>(index)];
-  const int size = ReadU16(list_.data() + at);
+  const int size = LittleEndianU16(list_.data() + at);
   IdList out(list_.begin() + static_cast<std::ptrdiff_t>(at),
              list_.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(size)));
   out.push_back(0);
@@ -241,10 +234,10 @@ std::vector<std::uint8_t> BuildShellIdListArray(const IdList& parent, const std:
   std::size_t size = 4 + (n + 1) * 4 + static_cast<std::size_t>(IdListSize(p));
   for (const IdList& item : items) size += static_cast<std::size_t>(IdListSize(item));
   std::vector<std::uint8_t> out(size, 0);
-  PutU32(out, 0, static_cast<std::uint32_t>(n));
+  PutLittleEndianU32(out.data(), static_cast<std::uint32_t>(n));
   std::size_t at = 4 + (n + 1) * 4;
   auto place = [&](std::size_t slot, const IdList& list) {
-    PutU32(out, 4 + slot * 4, static_cast<std::uint32_t>(at));
+    PutLittleEndianU32(out.data() + 4 + slot * 4, static_cast<std::uint32_t>(at));
     const std::size_t s = static_cast<std::size_t>(IdListSize(list));
     if (s) std::memcpy(out.data() + at, list.data(), s);
     at += s;
@@ -256,13 +249,13 @@ std::vector<std::uint8_t> BuildShellIdListArray(const IdList& parent, const std:
 
 std::optional<ShellIdListArray> ReadShellIdListArray(const std::uint8_t* data, std::size_t size) {
   if (!data || size < 8) return std::nullopt;
-  const std::uint32_t n = ReadU32(data);
+  const std::uint32_t n = LittleEndianU32(data);
   // Each offset takes 4 bytes and each list at least 2: a count beyond that is a lie.
   if (n > (size - 4) / 6) return std::nullopt;
   if (4 + (static_cast<std::size_t>(n) + 1) * 4 > size) return std::nullopt;
   ShellIdListArray out;
   for (std::uint32_t i = 0; i <= n; ++i) {
-    const std::uint32_t offset = ReadU32(data + 4 + static_cast<std::size_t>(i) * 4);
+    const std::uint32_t offset = LittleEndianU32(data + 4 + static_cast<std::size_t>(i) * 4);
     if (offset >= size) return std::nullopt;
     std::optional<IdList> list = ReadIdList(data + offset, size - offset);
     if (!list) return std::nullopt;
