@@ -551,8 +551,9 @@ TEST_F(MainFormTest, TheSessionsEndClosesSilentlyOnlyWhenTheSettingsAllowIt) {
   form.SessionEndRequested();
   EXPECT_FALSE(form.isVisible());
   EXPECT_TRUE(CloseSilently);
-  // Refused with a note, then closed with one; the operator is never asked.
-  EXPECT_EQ(closeBoxes_, (std::vector<QString>{"Not allowed to let system shut down!", "Shutting down silently!"}));
+  // Refused with a note; the silent close then shows no box (it is logged)
+  // and the operator is never asked.
+  EXPECT_EQ(closeBoxes_, (std::vector<QString>{"Not allowed to let system shut down!"}));
 }
 
 TEST_F(MainFormTest, ClosingStoresItsPlaceAndWhatWasShownAndTheNextWindowTakesIt) {

@@ -148,10 +148,11 @@ TEST(TScButtonTest, ClickSetsTheFormsModalResultFirst) {
   b.MouseDown(true);
   b.MouseUp(true, true);
   EXPECT_EQ(log, (std::vector<std::string>{"modal 6", "click"}));
-  // The clicking flag is cleared even when the handler throws.
+  // A handler that throws: its exception goes to the application's hook
+  // instead of out of the click, and the clicking flag is still cleared.
   b.OnClick = [](QObject*) { throw 1; };
   b.MouseDown(true);
-  EXPECT_THROW(b.MouseUp(true, true), int);
+  EXPECT_NO_THROW(b.MouseUp(true, true));
   EXPECT_FALSE(b.Clicking());
 }
 
