@@ -220,7 +220,7 @@ bool VoteMachine::ReadingDue(bool finalPhase) {
 
 bool VoteMachine::ReadingsRemain() const {
   const std::int32_t state = state_.load();
-  return state == VOTE_STATE_START_READING || (state == VOTE_STATE_READING && readingsDue_ > 0 && !lineSilent_);
+  return state == VOTE_STATE_START_READING || (state == VOTE_STATE_READING && readingsDue_ > 0);
 }
 
 void VoteMachine::NextSeat() {
@@ -398,7 +398,6 @@ void VoteMachine::Reading() {
   // One commit for the pass's writes instead of one per seat.
   TableTransaction writes(tables_.SeatSession(), seats.FilePath());
   ClearPendingMarks();
-  int asked = 0, answered = 0;
   for (int i = 0; i < kSeatsPerPass && !seats.Eof(); ++i) {
     bool present = false;
     const bool voter = SeatIsVoter(present);
@@ -422,9 +421,7 @@ void VoteMachine::Reading() {
         }
       }
       std::uint8_t r = kNoAnswer;
-      ++asked;
       if (exchange_.Exchange(unit, {CU_CMD_READ_VOTE}, reply_, CU_CMD_READ_VOTE)) {
-        ++answered;
         if (reply_.Address != unit) {
           exchange_.Log("a vote reading for unit " + std::to_string(reply_.Address) + " came while unit " +
                         std::to_string(unit) + " was asked; taken as a bad reading");
@@ -479,9 +476,6 @@ void VoteMachine::Reading() {
     NextSeat();
   }
   writes.Commit();
-  // A line that answered nothing (a link taken out of service answers at
-  // once) must not turn the passes into a spin.
-  lineSilent_ = asked > 0 && answered == 0;
   VANDREL_KILL_POINT("vote.pass.committed");
   Recount();
   std::int32_t outcome = 0, bad = 0;
