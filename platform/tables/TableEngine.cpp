@@ -489,9 +489,7 @@ TableConnection& TableSession::Acquire(const fs::path& file) {
   if (found == connections_.end()) {
     auto join = joined_.find(key);
     if (join == joined_.end()) {
-      auto connection = std::make_unique<TableConnection>(key, busyTimeout_);
-      if (!waitForDisk_) connection->Exec("PRAGMA synchronous=OFF");
-      found = connections_.emplace(key, std::move(connection)).first;
+      found = connections_.emplace(key, std::make_unique<TableConnection>(key, busyTimeout_)).first;
     } else {
       TableConnection& host = Acquire(join->second);
       try {

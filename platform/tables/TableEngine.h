@@ -103,13 +103,6 @@ class TableSession {
 
   const std::string& Name() const { return name_; }
 
-  // Whether a commit waits until the disk holds the rows (the default). A
-  // session over files that are replaced at every start turns it off: its
-  // commits still reach the other connections and outlive the process, and
-  // only a crash of the whole machine could lose them, with the file. Set
-  // before the session opens a file.
-  void SetWaitForDisk(bool wait) { waitForDisk_ = wait; }
-
   // The connection to a table file, opened on first use. Opening never
   // creates a file: a missing, corrupt or foreign file is a DatabaseError.
   TableConnection& Acquire(const std::filesystem::path& file);
@@ -126,7 +119,6 @@ class TableSession {
  private:
   std::string name_;
   std::chrono::milliseconds busyTimeout_;
-  bool waitForDisk_ = true;
   std::map<std::filesystem::path, std::unique_ptr<TableConnection>> connections_;
   std::map<std::filesystem::path, std::filesystem::path> joined_;  // file -> host file
   int schemas_ = 0;
