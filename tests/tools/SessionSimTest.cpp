@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include <chrono>
 #include <filesystem>
@@ -70,17 +71,23 @@ class SessionSimTest : public ::testing::Test {
       return {"HOME=" + (root_ / "home").string(), "XDG_DATA_HOME=" + (root_ / "data").string(),
               "XDG_CONFIG_HOME=" + (root_ / "config").string(), "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
               "QT_QPA_PLATFORM=offscreen"};
-    return {"HOME=" + (root_ / "home").string(),
-            "XDG_DATA_HOME=" + (root_ / "data").string(),
-            "XDG_CONFIG_HOME=" + (root_ / "config").string(),
-            "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
-            "VANDREL_DIALOG_LOG=" + (root_ / "dialogs.log").string(),
-            "VANDREL_AUTOMATION=" + Commands().string(),
-            "VANDREL_AUTOMATION_OUT=" + (root_ / "replies").string(),
-            "VANDREL_PORT_COM1=" + sim_.SlavePath(),
-            "QT_QPA_PLATFORM=xcb",
-            "DISPLAY=:" + displayNumber_,
-            "SESSION_MANAGER=" + address_};
+    std::vector<std::string> environment{"HOME=" + (root_ / "home").string(),
+                                         "XDG_DATA_HOME=" + (root_ / "data").string(),
+                                         "XDG_CONFIG_HOME=" + (root_ / "config").string(),
+                                         "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
+                                         "VANDREL_DIALOG_LOG=" + (root_ / "dialogs.log").string(),
+                                         "VANDREL_AUTOMATION=" + Commands().string(),
+                                         "VANDREL_AUTOMATION_OUT=" + (root_ / "replies").string(),
+                                         "VANDREL_PORT_COM1=" + sim_.SlavePath(),
+                                         "QT_QPA_PLATFORM=xcb",
+                                         "DISPLAY=:" + displayNumber_,
+                                         "SESSION_MANAGER=" + address_};
+    // The X11 platform's keymap library copies names with strndup from
+    // buffers that end without a terminator; strndup reads no further than
+    // its bound, but the sanitizer's strict string check reports it.
+    if (const char* options = std::getenv("ASAN_OPTIONS"); options && *options)
+      environment.push_back(std::string("ASAN_OPTIONS=") + options + ":strict_string_checks=0");
+    return environment;
   }
   fs::path Commands() const { return root_ / "commands"; }
   // Runs the program's set-up run to its end; its exit status.
