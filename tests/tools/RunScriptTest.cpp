@@ -20,6 +20,9 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(RunScript, AMeetingStartsNamedDelegatesSpeakAVoteEndsAndSigtermStopsItAtOnce) {
+  // The demo's bounds (first vote, end on SIGTERM) are the program's at full
+  // speed; the normal pass holds it to them.
+  if (vandrel::test::kSanitized) GTEST_SKIP() << "timing bounds are for the normal build";
   // bash cannot trap a signal it was started with ignored or blocked: the
   // script starts with SIGTERM as a terminal's shell would have it.
   ::signal(SIGTERM, SIG_DFL);
