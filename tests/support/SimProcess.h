@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,14 @@ namespace vandrel::test {
 
 class SimProcess {
  public:
-  explicit SimProcess(std::string program) : program_(std::move(program)) {}
+  // With linksItsLine the peer is started with a link of its own (--link, in a
+  // fresh test folder) unless the options name one, and SlavePath is that
+  // link, removed before the peer is stopped or killed: a console that keeps
+  // reopening the path after the peer went away (as the engine does when its
+  // line is down) then finds nothing there, rather than the pseudo-terminal
+  // of another test that was given the freed number meanwhile.
+  explicit SimProcess(std::string program, bool linksItsLine = false)
+      : program_(std::move(program)), linksItsLine_(linksItsLine) {}
   SimProcess(const SimProcess&) = delete;
   SimProcess& operator=(const SimProcess&) = delete;
   ~SimProcess() { Stop(); }
@@ -30,6 +38,12 @@ class SimProcess {
   // be started or does not name its pseudo-terminal in time.
   bool Start(const std::vector<std::string>& options, std::string& error) {
     std::vector<std::string> args = options;
+    RemoveLink();
+    if (linksItsLine_ && std::find(options.begin(), options.end(), "--link") == options.end()) {
+      link_ = (MakeTempFolder("line") / "pty").string();
+      args.push_back("--link");
+      args.push_back(link_);
+    }
     scriptFromUs_ = std::find(options.begin(), options.end(), "--script") == options.end();
     if (scriptFromUs_) {
       args.push_back("--script");
@@ -41,7 +55,7 @@ class SimProcess {
       error = program_ + " did not name its pseudo-terminal (got '" + first + "')";
       return false;
     }
-    slave_ = first.substr(4);
+    slave_ = link_.empty() ? first.substr(4) : link_;
     return true;
   }
 
@@ -81,18 +95,31 @@ class SimProcess {
   // is told to end), then makes sure it is gone. Returns the exit status, or
   // -1 when it had to be killed.
   int Stop() {
+    RemoveLink();
     child_.CloseInput();
     if (!scriptFromUs_) child_.Signal(SIGTERM);
     return child_.Stop(std::chrono::seconds(5));
   }
 
   // The peer goes away at once.
-  void Kill() { child_.Kill(); }
+  void Kill() {
+    RemoveLink();
+    child_.Kill();
+  }
   void Signal(int sig) { child_.Signal(sig); }
   int Reap(std::chrono::milliseconds bound) { return child_.Reap(bound); }
 
  private:
+  void RemoveLink() {
+    if (link_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove(link_, ec);
+    link_.clear();
+  }
+
   std::string program_;
+  bool linksItsLine_ = false;
+  std::string link_;  // the link we made for the peer, until it is removed
   ChildProcess child_;
   int markers_ = 0;
   bool scriptFromUs_ = true;

@@ -19,6 +19,7 @@ using TestApplication = QCoreApplication;
 int main(int argc, char** argv) {
   vandrel::test::PrepareTestEnvironment();
   testing::InitGoogleTest(&argc, argv);
+  vandrel::test::GiveEachTestAFreshHome();
   TestApplication app(argc, argv);
 #ifdef VANDREL_GUI_TEST
   // The windows in the program's own colours, as the program shows them.

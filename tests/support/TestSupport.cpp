@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <atomic>
 #include <chrono>
@@ -14,22 +15,20 @@ namespace vandrel::test {
 namespace fs = std::filesystem;
 
 namespace {
+// The process's folder, removed at exit, and the current test's in it.
+fs::path g_processRoot;
 fs::path g_root;
+int g_homes = 0;
 
 void RemoveRoot() {
-  if (!g_root.empty() && std::getenv("VANDREL_KEEP_TEST_DIRS") == nullptr) {
+  if (!g_processRoot.empty() && std::getenv("VANDREL_KEEP_TEST_DIRS") == nullptr) {
     std::error_code ec;
-    fs::remove_all(g_root, ec);
+    fs::remove_all(g_processRoot, ec);
   }
 }
-}  // namespace
 
-void PrepareTestEnvironment() {
-  if (!g_root.empty()) return;
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/vandrel-test-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a test folder");
-  g_root = pattern;
+void EnterFreshHome() {
+  g_root = g_processRoot / std::to_string(++g_homes);
   for (const char* sub : {"home", "data", "config", "runtime", "tmp"}) fs::create_directories(g_root / sub);
   fs::permissions(g_root / "runtime", fs::perms::owner_all);
   setenv("HOME", (g_root / "home").c_str(), 1);
@@ -37,12 +36,46 @@ void PrepareTestEnvironment() {
   setenv("XDG_CONFIG_HOME", (g_root / "config").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (g_root / "runtime").c_str(), 1);
   setenv("TMPDIR", (g_root / "tmp").c_str(), 1);
+}
+
+// Each test after the first moves into a home of its own, so the tests of one
+// process find the home as a process of their own would. At the end a process
+// whose tests were all skipped says so, for CTest to report it skipped.
+class FreshHomePerTest : public testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const testing::TestInfo&) override {
+    if (m_started) EnterFreshHome();
+    m_started = true;
+  }
+  void OnTestProgramEnd(const testing::UnitTest& unit) override {
+    const int toRun = unit.test_to_run_count();
+    if (toRun > 0 && unit.skipped_test_count() == toRun) {
+      std::printf("All %d %s of this process %s skipped.\n", toRun, toRun == 1 ? "test" : "tests",
+                  toRun == 1 ? "was" : "were");
+      std::fflush(stdout);
+    }
+  }
+
+ private:
+  bool m_started = false;
+};
+}  // namespace
+
+void PrepareTestEnvironment() {
+  if (!g_processRoot.empty()) return;
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/vandrel-test-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a test folder");
+  g_processRoot = pattern;
+  EnterFreshHome();
   setenv("LC_ALL", "C.UTF-8", 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   unsetenv("VANDREL_DIALOG_LOG");
   std::setlocale(LC_ALL, "C.UTF-8");
   std::atexit(RemoveRoot);
 }
+
+void GiveEachTestAFreshHome() { testing::UnitTest::GetInstance()->listeners().Append(new FreshHomePerTest); }
 
 const fs::path& TestRoot() { return g_root; }
 

@@ -12,7 +12,11 @@ namespace vandrel::test {
 // and the locale and Qt platform are pinned. Call before anything reads them.
 void PrepareTestEnvironment();
 
-// The folder made by PrepareTestEnvironment (removed at exit).
+// From the second test of the process on, each test starts in a fresh home of
+// its own (one process runs a whole suite); call after InitGoogleTest.
+void GiveEachTestAFreshHome();
+
+// The current test's folder, holding its home (all removed at exit).
 const std::filesystem::path& TestRoot();
 
 // A fresh, empty sub-folder of TestRoot for one test.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/TestSupport.h"
 
@@ -20,8 +21,51 @@ TEST(CheckLayersTest, TheTreeAsItStandsPasses) {
   EXPECT_EQ(result.exitCode, 0) << result.output;
 }
 
-// Each row plants one include in an otherwise empty tree: downward and own-folder
-// includes pass, an upward or sideways one fails and is named.
+// One planted file: its path in the tree, its text, and whether the check lets
+// it pass.
+struct Planted {
+  std::string file;
+  std::string text;
+  bool passes;
+  std::string named;  // what a fault about the file names
+};
+
+// The check judges each file on its own and names every fault, so the rows are
+// planted together (a python start costs over a second on a loaded machine):
+// the passing rows alone make a tree that passes, and in the tree of all rows
+// each failing row's file is named with what it includes, each passing row's
+// file not at all.
+void ExpectEachRowJudged(const std::vector<Planted>& rows) {
+  const fs::path all = test::MakeTempFolder("layers");
+  const fs::path passing = test::MakeTempFolder("layers");
+  for (const Planted& row : rows) {
+    test::WriteFileText(all / row.file, row.text);
+    if (row.passes) test::WriteFileText(passing / row.file, row.text);
+  }
+  const test::CommandResult passed = CheckLayers(passing);
+  EXPECT_EQ(passed.exitCode, 0) << passed.output;
+  const test::CommandResult result = CheckLayers(all);
+  EXPECT_NE(result.exitCode, 0) << result.output;
+  for (const Planted& row : rows) {
+    const std::string prefix = "check-layers: " + row.file + ":";
+    const size_t at = result.output.find(prefix);
+    EXPECT_EQ(at == std::string::npos, row.passes) << row.file << ": " << row.text << "\n" << result.output;
+    if (!row.passes && at != std::string::npos) {
+      const std::string line = result.output.substr(at, result.output.find('\n', at) - at);
+      EXPECT_NE(line.find(row.named), std::string::npos) << line;
+    }
+  }
+}
+
+// A row's file with the row's number before the extension, so that rows of
+// the same file get a file each.
+std::string NumberedFile(const std::string& file, size_t row) {
+  const size_t dot = file.rfind('.');
+  return file.substr(0, dot) + std::to_string(row) + file.substr(dot);
+}
+
+// Each row plants one include: downward and own-folder includes pass, an
+// upward or sideways one fails and is named.
 TEST(CheckLayersTest, PlantedIncludesAreJudgedByTheTable) {
   struct Case {
     const char* file;
@@ -50,15 +94,12 @@ TEST(CheckLayersTest, PlantedIncludesAreJudgedByTheTable) {
       {"tests/engine/FineTest.cpp", "tests/support/TestSupport.h", true},
       {"tests/engine/UpTest.cpp", "database/DataModule1.h", false},
   };
+  std::vector<Planted> rows;
   for (const Case& c : cases) {
-    fs::path root = test::MakeTempFolder("layers");
-    test::WriteFileText(root / c.file, std::string("#include \"") + c.include + "\"\n");
-    test::CommandResult result = CheckLayers(root);
-    EXPECT_EQ(result.exitCode == 0, c.passes) << c.file << " -> " << c.include << "\n" << result.output;
-    if (!c.passes) {
-      EXPECT_NE(result.output.find(c.include), std::string::npos) << result.output;
-    }
+    rows.push_back(
+        {NumberedFile(c.file, rows.size()), std::string("#include \"") + c.include + "\"\n", c.passes, c.include});
   }
+  ExpectEachRowJudged(rows);
 }
 
 // SQLite stays behind the table layer: its header anywhere else fails,
@@ -70,15 +111,12 @@ TEST(CheckLayersTest, OnlyTheTableLayerIncludesSqlite) {
       {"database/Upgrade.cpp", false},
       {"engine/Direct.h", false},
   };
+  std::vector<Planted> rows;
   for (const auto& [file, passes] : cases) {
-    fs::path root = test::MakeTempFolder("layers");
-    test::WriteFileText(root / file, "#include <QString>\n#include <sqlite3.h>\n");
-    test::CommandResult result = CheckLayers(root);
-    EXPECT_EQ(result.exitCode == 0, passes) << file << "\n" << result.output;
-    if (!passes) {
-      EXPECT_NE(result.output.find(std::string(file) + ":2"), std::string::npos) << result.output;
-    }
+    // The fault is on the second line, where sqlite3.h is included.
+    rows.push_back({file, "#include <QString>\n#include <sqlite3.h>\n", passes, std::string(file) + ":2"});
   }
+  ExpectEachRowJudged(rows);
 }
 
 TEST(CheckLayersTest, ALinkTheRowDoesNotNameFails) {

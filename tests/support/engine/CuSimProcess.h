@@ -8,7 +8,7 @@ namespace vandrel::test {
 
 class CuSimProcess : public SimProcess {
  public:
-  CuSimProcess() : SimProcess("cu-sim") {}
+  CuSimProcess() : SimProcess("cu-sim", true) {}
 };
 
 }  // namespace vandrel::test
