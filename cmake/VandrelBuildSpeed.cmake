@@ -18,10 +18,12 @@
 # that each unit includes what it uses.
 #
 # Test code: the test programs and their helpers (the targets of the test header
-# set) compile at -O1 in a RelWithDebInfo tree. Their test bodies are long runs
-# of expanded assertions that -O2 spends most of its time on and that run once;
-# the libraries they test keep the build type's optimisation. (A unit of the
-# test programs compiles at -O1 in about 60 % of its time at -O2.)
+# set) compile at -O0 in a RelWithDebInfo tree. Their test bodies are long runs
+# of expanded assertions that the optimiser spends most of its time on and that
+# run once; the libraries they test keep the build type's optimisation. (A unit
+# of the test programs compiles at -O0 in about 65 % of its time at -O1, and at
+# -O1 in about 60 % of its time at -O2.) The test header set's precompiled
+# header is built at the same level: g++ uses none built at another.
 #
 # moc: AUTOMOC stays on only for the targets with a unit that declares a Qt
 # meta-object (Q_OBJECT, Q_GADGET, Q_NAMESPACE). Every other target would still
@@ -34,9 +36,9 @@ option(VANDREL_PCH "Precompiled headers for the standard and Qt headers" ON)
 option(VANDREL_UNITY "Unity builds of libraries and test programs" ON)
 set(VANDREL_UNITY_BATCH 8 CACHE STRING "Units per unity batch")
 if(VANDREL_SANITIZE)
-  set(_vandrel_test_code_options)  # everything is at -O1 there already
+  set(_vandrel_test_code_options)  # everything is at -O0 there already
 else()
-  set(_vandrel_test_code_options $<$<CONFIG:RelWithDebInfo>:-O1>)
+  set(_vandrel_test_code_options $<$<CONFIG:RelWithDebInfo>:-O0>)
 endif()
 
 set(_vandrel_pch_std
