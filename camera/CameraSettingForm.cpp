@@ -11,6 +11,7 @@
 #include "database/DataModule2.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
+#include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SerialPort.h"
 #include "platform/tables/Table.h"
@@ -30,20 +31,6 @@ QSpinBox* SpinEdit(QWidget* parent, const char* name, int low, int high) {
   spin->setObjectName(QString::fromLatin1(name));
   spin->setRange(low, high);
   return spin;
-}
-
-Label* MakeLabel(QWidget* parent, const char* name, const QString& caption, int x, int y) {
-  auto* label = new Label(parent, QString::fromLatin1(name));
-  label->SetCaption(caption);
-  label->move(x, y);
-  return label;
-}
-
-Button* MakeButton(QWidget* parent, const QString& name, const QString& caption, int x, int y, int w, int h) {
-  auto* button = new Button(parent, name);
-  button->SetCaption(caption);
-  button->setGeometry(x, y, w, h);
-  return button;
 }
 
 void SetLabelColour(Label* label, const QColor& colour) {
@@ -134,10 +121,10 @@ void TCameraSettingForm::BuildTree() {
   // Only the tree switches pages.
   CamerControlPageControl->tabBar()->hide();
 
-  ActiveSystemLabel = MakeLabel(this, "ActiveSystemLabel", LoadStr(strSelectedSystem), 8, 290);
-  ActiveSystemNameLabel = MakeLabel(this, "ActiveSystemNameLabel", QString(), 8, 290);
-  SystemControlButton =
-      MakeButton(this, QStringLiteral("SystemControlButton"), LoadStr(strCameraSystemDisable), 266, 284, 75, 25);
+  ActiveSystemLabel = formkit::MakeLabel(this, "ActiveSystemLabel", LoadStr(strSelectedSystem), 8, 290);
+  ActiveSystemNameLabel = formkit::MakeLabel(this, "ActiveSystemNameLabel", QString(), 8, 290);
+  SystemControlButton = formkit::MakeButton(this, QStringLiteral("SystemControlButton"),
+                                            LoadStr(strCameraSystemDisable), 266, 284, 75, 25);
   SystemControlButton->OnClick = [this](QObject*) { SystemControlButtonClick(); };
 }
 
@@ -153,14 +140,14 @@ void TCameraSettingForm::BuildPages() {
   SystemVISCATabSheet = page("SystemVISCATabSheet");
   SystemVISCAGenericTabSheet = page("SystemVISCAGenericTabSheet");
 
-  CommunicationLabel = MakeLabel(CommTabSheet, "CommunicationLabel", LoadStr(strCommunicationInfo), 8, 8);
+  CommunicationLabel = formkit::MakeLabel(CommTabSheet, "CommunicationLabel", LoadStr(strCommunicationInfo), 8, 8);
   CommunicationLabel->SetWrapWidth(205);
 
-  CommRS232Label = MakeLabel(RS232TabSheet, "CommRS232Label", LoadStr(strCommRS232Info), 8, 8);
-  CommRS232ComLabel = MakeLabel(RS232TabSheet, "CommRS232ComLabel", QStringLiteral("COM"), 8, 38);
+  CommRS232Label = formkit::MakeLabel(RS232TabSheet, "CommRS232Label", LoadStr(strCommRS232Info), 8, 8);
+  CommRS232ComLabel = formkit::MakeLabel(RS232TabSheet, "CommRS232ComLabel", QStringLiteral("COM"), 8, 38);
   ComPortScSpinEdit = SpinEdit(RS232TabSheet, "ComPortScSpinEdit", 1, 32);
   ComPortScSpinEdit->setGeometry(40, 34, 50, 22);
-  CommRS232StatusLabel = MakeLabel(RS232TabSheet, "CommRS232StatusLabel", QString(), 100, 38);
+  CommRS232StatusLabel = formkit::MakeLabel(RS232TabSheet, "CommRS232StatusLabel", QString(), 100, 38);
   auto combo = [this](const char* name, const QStringList& items, int y) {
     auto* c = new ComboBox(RS232TabSheet, QString::fromLatin1(name));
     c->SetItems(items);
@@ -177,19 +164,20 @@ void TCameraSettingForm::BuildPages() {
   CommRS232StopBitsComboBox->OnChange = [this](QObject*) { CommRS232StopBitsComboBoxChange(); };
   CommRS232ParityComboBox->OnChange = [this](QObject*) { CommRS232ParityComboBoxChange(); };
 
-  SystemLabel = MakeLabel(SystemTabSheet, "SystemLabel", LoadStr(strCameraSystemInfo), 8, 8);
+  SystemLabel = formkit::MakeLabel(SystemTabSheet, "SystemLabel", LoadStr(strCameraSystemInfo), 8, 8);
   SystemLabel->SetWrapWidth(205);
   // The maker's page shows its text only.
-  SystemBBVLabel = MakeLabel(SystemBBVTabSheet, "SystemBBVLabel", LoadStr(strCameraBBVInfo), 8, 8);
+  SystemBBVLabel = formkit::MakeLabel(SystemBBVTabSheet, "SystemBBVLabel", LoadStr(strCameraBBVInfo), 8, 8);
   SystemBBVLabel->SetWrapWidth(205);
   SystemBBVTX1500HeaderLabel =
-      MakeLabel(SystemBBVTX1500TabSheet, "SystemBBVTX1500HeaderLabel", QStringLiteral("BBV, Tx1500"), 8, 8);
+      formkit::MakeLabel(SystemBBVTX1500TabSheet, "SystemBBVTX1500HeaderLabel", QStringLiteral("BBV, Tx1500"), 8, 8);
   SystemBBVTX1500DBGrid = new QTableView(SystemBBVTX1500TabSheet);
   SystemBBVTX1500DBGrid->setObjectName(QStringLiteral("SystemBBVTX1500DBGrid"));
   SystemBBVTX1500DBGrid->setGeometry(8, 28, 205, 220);
   SystemBBVTX1500DBGrid->installEventFilter(this);
-  SystemVISCAHeaderLabel = MakeLabel(SystemVISCATabSheet, "SystemVISCAHeaderLabel", QStringLiteral("VISCA"), 8, 8);
-  VISCATabInfoLabel = MakeLabel(SystemVISCATabSheet, "VISCATabInfoLabel", LoadStr(strCameraVISCAInfo), 8, 28);
+  SystemVISCAHeaderLabel =
+      formkit::MakeLabel(SystemVISCATabSheet, "SystemVISCAHeaderLabel", QStringLiteral("VISCA"), 8, 8);
+  VISCATabInfoLabel = formkit::MakeLabel(SystemVISCATabSheet, "VISCATabInfoLabel", LoadStr(strCameraVISCAInfo), 8, 28);
   VISCATabInfoLabel->SetWrapWidth(205);
   RS232TabSheet->installEventFilter(this);
 }
@@ -197,18 +185,13 @@ void TCameraSettingForm::BuildPages() {
 void TCameraSettingForm::BuildVISCAPage() {
   QWidget* p = SystemVISCAGenericTabSheet;
   VISCAGenericHeaderLabel =
-      MakeLabel(p, "VISCAGenericHeaderLabel", QStringLiteral("VISCA, ") + LoadStr(strCameraTreeGeneric), 4, 2);
-  auto group = [p](const char* name, const QString& title, int x, int y, int w, int h) {
-    auto* g = new QGroupBox(title, p);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setGeometry(x, y, w, h);
-    return g;
-  };
-  VISCAGenericBusControlGroupBox = group("VISCAGenericBusControlGroupBox", LoadStr(strVISCABusControl), 2, 18, 110, 64);
-  StartVISCABusButton = MakeButton(VISCAGenericBusControlGroupBox, QStringLiteral("StartVISCABusButton"),
-                                   LoadStr(strVISCAUpdate), 6, 16, 60, 20);
+      formkit::MakeLabel(p, "VISCAGenericHeaderLabel", QStringLiteral("VISCA, ") + LoadStr(strCameraTreeGeneric), 4, 2);
+  VISCAGenericBusControlGroupBox =
+      formkit::MakeGroup(p, "VISCAGenericBusControlGroupBox", LoadStr(strVISCABusControl), 2, 18, 110, 64);
+  StartVISCABusButton = formkit::MakeButton(VISCAGenericBusControlGroupBox, QStringLiteral("StartVISCABusButton"),
+                                            LoadStr(strVISCAUpdate), 6, 16, 60, 20);
   VISCANumberOfCamerasLabel =
-      MakeLabel(VISCAGenericBusControlGroupBox, "VISCANumberOfCamerasLabel", LoadStr(strVISCACameras), 6, 42);
+      formkit::MakeLabel(VISCAGenericBusControlGroupBox, "VISCANumberOfCamerasLabel", LoadStr(strVISCACameras), 6, 42);
   VISCANumberOfCamerasLabelScNumericEdit =
       SpinEdit(VISCAGenericBusControlGroupBox, "VISCANumberOfCamerasLabelScNumericEdit", 0, VISCA_MAX_CAMERAS);
   VISCANumberOfCamerasLabelScNumericEdit->setReadOnly(true);
@@ -218,18 +201,19 @@ void TCameraSettingForm::BuildVISCAPage() {
   QObject::connect(VISCANumberOfCamerasLabelScNumericEdit, &QSpinBox::valueChanged, this,
                    [this](int) { VISCANumberOfCamerasLabelScNumericEditChange(); });
 
-  VISCATimerControlGroupBox = group("VISCATimerControlGroupBox", LoadStr(strVISCATimers), 116, 18, 108, 64);
+  VISCATimerControlGroupBox =
+      formkit::MakeGroup(p, "VISCATimerControlGroupBox", LoadStr(strVISCATimers), 116, 18, 108, 64);
   CameraToNeutralTimeoutLabel =
-      MakeLabel(VISCATimerControlGroupBox, "CameraToNeutralTimeoutLabel", LoadStr(strVISCAToNeutral), 6, 20);
+      formkit::MakeLabel(VISCATimerControlGroupBox, "CameraToNeutralTimeoutLabel", LoadStr(strVISCAToNeutral), 6, 20);
   CameraToNeutralTimeoutScSpinEdit = SpinEdit(VISCATimerControlGroupBox, "CameraToNeutralTimeoutScSpinEdit", 0, 10);
   CameraToNeutralTimeoutScSpinEdit->setGeometry(6, 38, 50, 20);
   QObject::connect(CameraToNeutralTimeoutScSpinEdit, &QSpinBox::valueChanged, this,
                    [this](int) { CameraToNeutralTimeoutScSpinEditChange(); });
 
   VISCAGenericCameraEditGroupBoxGroupBox =
-      group("VISCAGenericCameraEditGroupBoxGroupBox", LoadStr(strVISCACameraEdit), 2, 84, 222, 130);
+      formkit::MakeGroup(p, "VISCAGenericCameraEditGroupBoxGroupBox", LoadStr(strVISCACameraEdit), 2, 84, 222, 130);
   QWidget* g = VISCAGenericCameraEditGroupBoxGroupBox;
-  VISCACurrentPositionLabel = MakeLabel(g, "VISCACurrentPositionLabel", LoadStr(strVISCAPosition), 4, 18);
+  VISCACurrentPositionLabel = formkit::MakeLabel(g, "VISCACurrentPositionLabel", LoadStr(strVISCAPosition), 4, 18);
   VISCACurrentPositionScEdit = new Edit(g, QStringLiteral("VISCACurrentPositionScEdit"));
   VISCACurrentPositionScEdit->SetReadOnly(true);
   VISCACurrentPositionScEdit->setGeometry(50, 14, 50, 20);
@@ -239,25 +223,26 @@ void TCameraSettingForm::BuildVISCAPage() {
   VISCACurrentPositionUpDown5x->setGeometry(156, 14, 52, 20);
   VISCACurrentPositionUpDown1x->OnChanging = [this](bool up) { VISCACurrentPositionUpDown1xChangingEx(up); };
   VISCACurrentPositionUpDown5x->OnChanging = [this](bool up) { VISCACurrentPositionUpDown5xChangingEx(up); };
-  VISCANewPositionButton = MakeButton(g, QStringLiteral("VISCANewPositionButton"), LoadStr(strVISCANew), 4, 38, 44, 18);
+  VISCANewPositionButton =
+      formkit::MakeButton(g, QStringLiteral("VISCANewPositionButton"), LoadStr(strVISCANew), 4, 38, 44, 18);
   VISCADeletePositionButton =
-      MakeButton(g, QStringLiteral("VISCADeletePositionButton"), LoadStr(strVISCAErase), 52, 38, 44, 18);
+      formkit::MakeButton(g, QStringLiteral("VISCADeletePositionButton"), LoadStr(strVISCAErase), 52, 38, 44, 18);
   VISCANewPositionButton->OnClick = [this](QObject*) { VISCANewPositionButtonClick(); };
   VISCADeletePositionButton->OnClick = [this](QObject*) { VISCADeletePositionButtonClick(); };
   for (int n = 1; n <= VISCA_MAX_CAMERAS; ++n) {
     const std::size_t i = static_cast<std::size_t>(n - 1);
     const QString number = QString::number(n);
     const int x = 100 + (n - 1) * 17;
-    VISCACamProgLabels[i] = MakeLabel(g, "", number, x + 4, 38);
+    VISCACamProgLabels[i] = formkit::MakeLabel(g, "", number, x + 4, 38);
     VISCACamProgLabels[i]->setObjectName(QStringLiteral("VISCACamProg%1Label").arg(n));
-    VISCACamProgButtons[i] = MakeButton(g, QStringLiteral("VISCACamProg%1Button").arg(n), "P", x, 52, 16, 16);
-    VISCACamGoButtons[i] = MakeButton(g, QStringLiteral("VISCACamGo%1Button").arg(n), "G", x, 70, 16, 16);
+    VISCACamProgButtons[i] = formkit::MakeButton(g, QStringLiteral("VISCACamProg%1Button").arg(n), "P", x, 52, 16, 16);
+    VISCACamGoButtons[i] = formkit::MakeButton(g, QStringLiteral("VISCACamGo%1Button").arg(n), "G", x, 70, 16, 16);
     VISCACamProgButtons[i]->OnClick = [this, n](QObject*) { VISCACamProg1ButtonClick(n); };
     VISCACamGoButtons[i]->OnClick = [this, n](QObject*) { VISCACamGo1ButtonClick(n); };
     VISCACamProgButtons[i]->installEventFilter(this);
   }
   (void)kCameraNames;
-  VISCACurrentCameraLabel = MakeLabel(g, "VISCACurrentCameraLabel", LoadStr(strVISCACamera), 4, 64);
+  VISCACurrentCameraLabel = formkit::MakeLabel(g, "VISCACurrentCameraLabel", LoadStr(strVISCACamera), 4, 64);
   VISCACurrentCamScSpinEdit = SpinEdit(g, "VISCACurrentCamScSpinEdit", 0, 0);
   VISCACurrentCamScSpinEdit->setGeometry(50, 60, 44, 20);
   VISCACurrentCamScSpinEdit->installEventFilter(this);
@@ -270,7 +255,8 @@ void TCameraSettingForm::BuildVISCAPage() {
       {"VISCACamMoveInButton", strVISCAIn},     {"VISCACamMoveOutButton", strVISCAOut}};
   Button* made[6];
   for (int i = 0; i < 6; ++i) {
-    made[i] = MakeButton(g, QString::fromLatin1(moves[i].first), LoadStr(moves[i].second), 4 + i * 36, 90, 34, 18);
+    made[i] =
+        formkit::MakeButton(g, QString::fromLatin1(moves[i].first), LoadStr(moves[i].second), 4 + i * 36, 90, 34, 18);
     made[i]->installEventFilter(this);
   }
   VISCACamMoveUpButton = made[0];
@@ -282,10 +268,10 @@ void TCameraSettingForm::BuildVISCAPage() {
   for (int d = 0; d < 4; ++d) made[d]->OnClick = [this, d](QObject*) { VISCACamMoveClick(d); };
   VISCACamMoveInButton->OnClick = [this](QObject*) { VISCACamZoomClick(true); };
   VISCACamMoveOutButton->OnClick = [this](QObject*) { VISCACamZoomClick(false); };
-  VISCAPanSpeedLabel = MakeLabel(g, "VISCAPanSpeedLabel", LoadStr(strVISCAPanSpeed), 4, 112);
+  VISCAPanSpeedLabel = formkit::MakeLabel(g, "VISCAPanSpeedLabel", LoadStr(strVISCAPanSpeed), 4, 112);
   VISCAPanSpeedScSpinEdit = SpinEdit(g, "VISCAPanSpeedScSpinEdit", 1, 18);
   VISCAPanSpeedScSpinEdit->setGeometry(54, 108, 44, 20);
-  VISCATiltSpeedLabel = MakeLabel(g, "VISCATiltSpeedLabel", LoadStr(strVISCATiltSpeed), 104, 112);
+  VISCATiltSpeedLabel = formkit::MakeLabel(g, "VISCATiltSpeedLabel", LoadStr(strVISCATiltSpeed), 104, 112);
   VISCATiltSpeedScSpinEdit = SpinEdit(g, "VISCATiltSpeedScSpinEdit", 1, 14);
   VISCATiltSpeedScSpinEdit->setGeometry(154, 108, 44, 20);
   QObject::connect(VISCAPanSpeedScSpinEdit, &QSpinBox::valueChanged, this,
@@ -293,7 +279,8 @@ void TCameraSettingForm::BuildVISCAPage() {
   QObject::connect(VISCATiltSpeedScSpinEdit, &QSpinBox::valueChanged, this,
                    [this](int) { VISCATiltSpeedScSpinEditChange(); });
 
-  VISCACameraUseRadioGroupBox = group("VISCACameraUseRadioGroupBox", LoadStr(strVISCACameraUsageMode), 2, 216, 222, 48);
+  VISCACameraUseRadioGroupBox =
+      formkit::MakeGroup(p, "VISCACameraUseRadioGroupBox", LoadStr(strVISCACameraUsageMode), 2, 216, 222, 48);
   const int modes[] = {strVISCAModeExclusive, strVISCAModeMostRecent, strVISCAModeMaximize};
   for (int i = 0; i < 3; ++i) {
     auto* r = new RadioButton(VISCACameraUseRadioGroupBox, QStringLiteral("VISCACameraUseRadioGroupBoxItem%1").arg(i));

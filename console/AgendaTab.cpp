@@ -19,6 +19,7 @@
 #include "engine/ConferenceStatus.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
+#include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsStore.h"
 #include "platform/tables/RowGuards.h"
@@ -42,15 +43,6 @@ int AgendaMatterCount() {
   } catch (const DatabaseError&) {
     return 0;
   }
-}
-
-bool AskAgendaQuestion(const QString& text, int defaultButton) {
-  return Dialogs().ShowMessageBox(text, MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, defaultButton,
-                                  Dialogs().MessageBoxCaption()) == kModalYes;
-}
-
-void ShowAgendaError(const QString& text) {
-  Dialogs().ShowMessageBox(text, MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
 }
 
 // The menu's text without its accelerator mark.
@@ -207,13 +199,17 @@ void AgendaTab::MakeFirstMatterCurrent() {
 }
 
 void AgendaTab::MakeAgendaLineCurrentMatterScToolbarButtonClick(QObject*) {
-  if (!AskAgendaQuestion(LoadStr(strMakeMatterActive) + QLatin1Char('?'), 0)) return;
+  if (formkit::MessageBox(LoadStr(strMakeMatterActive) + QLatin1Char('?'), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO,
+                          0) != kModalYes)
+    return;
   if (!OpenAgenda()) return;
   MakeCurrentMatter();
 }
 
 void AgendaTab::NextAgendaMatterScToolButtonClick(QObject*) {
-  if (!AskAgendaQuestion(LoadStr(strNextMatterActive) + QLatin1Char('?'), 0)) return;
+  if (formkit::MessageBox(LoadStr(strNextMatterActive) + QLatin1Char('?'), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO,
+                          0) != kModalYes)
+    return;
   Table* agenda = OpenAgenda();
   if (!agenda) return;
   // The next matter is read by its position: the grid keeps its row, and a
@@ -249,12 +245,12 @@ void AgendaTab::AddAgendaLineScToolbarButtonClick(QObject*) {
 void AgendaTab::RemoveAgendaLineScToolbarButtonClick(QObject*) {
   Table* agenda = OpenAgenda();
   if (!agenda || AgendaMatterCount() == 0) return;
-  if (!AskAgendaQuestion(LoadStr(strEraseRecord), 1)) return;
+  if (formkit::MessageBox(LoadStr(strEraseRecord), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1) != kModalYes) return;
   try {
     agenda->Delete();
   } catch (const DatabaseError& error) {
     // Held by another program: the row stays, and the operator is told.
-    ShowAgendaError(QString::fromUtf8(error.what()));
+    formkit::MessageBox(QString::fromUtf8(error.what()), MSGBOX_ICON_STOP);
   }
   UpdateAgendaButtons();
 }
@@ -286,7 +282,7 @@ void AgendaTab::AgendaTabSheetShow(QObject*) {
     try {
       if (agenda->GetState() == Table::State::Browse) agenda->Refresh();
     } catch (const DatabaseError& error) {
-      ShowAgendaError(QString::fromUtf8(error.what()));
+      formkit::MessageBox(QString::fromUtf8(error.what()), MSGBOX_ICON_STOP);
     }
   }
   UpdateAgendaButtons();
@@ -298,7 +294,7 @@ void AgendaTab::AgendaTabSheetHide(QObject*) {
     try {
       StoreColumnWidths(EditAgendaFieldWidthValueName, AgendaDBGrid->State().Columns());
     } catch (const SettingsError& error) {
-      ShowAgendaError(QString::fromUtf8(error.what()));
+      formkit::MessageBox(QString::fromUtf8(error.what()), MSGBOX_ICON_STOP);
     }
   }
   if (Table* agenda = OpenAgenda()) agenda->FlushBuffers();

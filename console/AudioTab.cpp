@@ -33,6 +33,7 @@
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
 #include "platform/canvas/Canvas.h"
+#include "platform/forms/FormKit.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsStore.h"
@@ -50,10 +51,6 @@ constexpr int kGroupTop = kAudioToolbarHeight + 8;
 constexpr int kCentralUnitBoxWidth = 7 * kColumnWidth + 130, kDelegateBoxWidth = 4 * kColumnWidth + 110;
 constexpr int kGroupHeight = 290;
 
-int ShowAudioBox(const QString& text, int icon, int buttons = MSGBOX_BUTTONS_OK, int defaultButton = 0) {
-  return Dialogs().ShowMessageBox(text, icon, buttons, defaultButton, Dialogs().MessageBoxCaption());
-}
-
 void ShowNumber(TScEdit* field, int number) { field->State().SetText(std::to_string(number)); }
 
 CentralUnitParameters& Block() { return ProgramCentralUnitParameters(); }
@@ -66,7 +63,7 @@ void SetRegistryPresetName(const QString& name) {
   try {
     OpenedSettingsRegistry().WriteString(SelectedAudioSettingValueName, name.toStdString());
   } catch (const SettingsError& e) {
-    ShowAudioBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP);
+    formkit::MessageBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP);
   }
 }
 
@@ -575,13 +572,13 @@ void AudioTab::DUDelLooseTalkTimeEditKeyPress(QObject*, char32_t& key) {
 bool AudioTab::DUDelLooseTalkTimeEditExit() {
   const std::int32_t seconds = timetexts::ParseDuration(QString::fromStdString(DUDelLooseTalkTimeEdit->State().Text()));
   if (seconds < 0) {
-    ShowAudioBox(LoadStr(strInvalidTimeText), MSGBOX_ICON_STOP);
+    formkit::MessageBox(LoadStr(strInvalidTimeText), MSGBOX_ICON_STOP);
     return false;
   }
   auto& looseTalk = Block().looseTalk;
   const int minutes = AudioLevels::RoundToMinutes(seconds);
   if (minutes < looseTalk.lower.load() || minutes > looseTalk.upper.load()) {
-    ShowAudioBox(QStringLiteral("Invalid time!"), MSGBOX_ICON_STOP);
+    formkit::MessageBox(QStringLiteral("Invalid time!"), MSGBOX_ICON_STOP);
     return false;
   }
   DUDelLooseTalkTimeEdit->State().SetText(timetexts::FormatDuration(minutes * 60).toStdString());
@@ -760,12 +757,12 @@ void AudioTab::AudioSettingsAddSettingScToolButtonClick(QObject* sender) {
     switch (presets.Add(name, values)) {
       case AudioPresetTable::NameCheck::Ok: return;
       case AudioPresetTable::NameCheck::Used:
-        ShowAudioBox(QStringLiteral("The name is already used, enter another name or cancel"), MSGBOX_ICON_STOP);
+        formkit::MessageBox(QStringLiteral("The name is already used, enter another name or cancel"), MSGBOX_ICON_STOP);
         break;
       case AudioPresetTable::NameCheck::Invalid:
-        ShowAudioBox(QStringLiteral("A preset name has 1 to %1 characters, enter another name or cancel")
-                         .arg(AudioPresetTable::kMaxNameLength),
-                     MSGBOX_ICON_STOP);
+        formkit::MessageBox(QStringLiteral("A preset name has 1 to %1 characters, enter another name or cancel")
+                                .arg(AudioPresetTable::kMaxNameLength),
+                            MSGBOX_ICON_STOP);
         break;
     }
   }
@@ -777,8 +774,8 @@ void AudioTab::AudioSettingsDeleteSettingScToolButtonClick(QObject*) {
   AudioPresetTable presets(*table);
   if (presets.Count() < 2) return;
   const QString name = presets.CurrentName();
-  if (ShowAudioBox(QStringLiteral("Delete audio setting '%1'?").arg(name), MSGBOX_ICON_QUESTION,
-                   MSGBOX_BUTTONS_OK_CANCEL, 1) != kModalOk)
+  if (formkit::MessageBox(QStringLiteral("Delete audio setting '%1'?").arg(name), MSGBOX_ICON_QUESTION,
+                          MSGBOX_BUTTONS_OK_CANCEL, 1) != kModalOk)
     return;
   if (!presets.DeleteCurrent()) return;
   AudioSettingsSelectScComboBox->ComboState().SetText(presets.CurrentName().toStdString());
@@ -810,7 +807,7 @@ void AudioTab::AudioSettingsSaveScToolButtonClick(QObject*) {
     presets.SaveCurrent(AudioPresetTable::CurrentValues(p));
   } catch (const std::exception& e) {
     // Nothing was written: the changes stay in the tab to be saved again.
-    ShowAudioBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP);
+    formkit::MessageBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP);
     return;
   }
   // The delegate units keep these three settings as their own from now on.
@@ -881,10 +878,10 @@ void AudioTab::AudioSettingsSelectScComboBoxKeyPress(QObject*, char32_t& key) {
       check = presets.RenameCurrent(name);
     }
     if (check == AudioPresetTable::NameCheck::Used) {
-      ShowAudioBox(QStringLiteral("The name is already used"), MSGBOX_ICON_STOP);
+      formkit::MessageBox(QStringLiteral("The name is already used"), MSGBOX_ICON_STOP);
     } else if (check == AudioPresetTable::NameCheck::Invalid) {
-      ShowAudioBox(QStringLiteral("A preset name has 1 to %1 characters").arg(AudioPresetTable::kMaxNameLength),
-                   MSGBOX_ICON_STOP);
+      formkit::MessageBox(QStringLiteral("A preset name has 1 to %1 characters").arg(AudioPresetTable::kMaxNameLength),
+                          MSGBOX_ICON_STOP);
     } else if (active) {
       SetRegistryPresetName(name);
       AudioPresetName = name.toStdString();

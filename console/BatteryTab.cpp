@@ -17,6 +17,7 @@
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
 #include "engine/logging.h"
+#include "platform/forms/FormKit.h"
 #include "platform/forms/ImageList.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsStore.h"
@@ -51,10 +52,6 @@ constexpr BatteryColumn kBatteryColumns[] = {
 // The battery view while the run-time tables are open, else null.
 Table* BatteryView() {
   return DM3 && DM3->SeatInfoForBatteryStatusTable.Active() ? &DM3->SeatInfoForBatteryStatusTable : nullptr;
-}
-
-void ShowBatteryError(const QString& text) {
-  Dialogs().ShowMessageBox(text, MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
 }
 
 // A small battery: its fill shows the level, in the level's colour.
@@ -272,14 +269,20 @@ void BatteryTab::BatteryStatusReplaceUnitGoScButtonClick(QObject*) {
 
   auto refused = [](const UnitReplacementResult& result) {
     switch (result.Outcome) {
-      case UnitReplacementOutcome::InvalidUnit: ShowBatteryError(LoadStr(strInvalidUnitID)); return true;
-      case UnitReplacementOutcome::UnitInUse:
-        ShowBatteryError(QString::asprintf(LoadStr(strUnitIdUsed).toUtf8().constData(), result.OtherSeat));
+      case UnitReplacementOutcome::InvalidUnit:
+        formkit::MessageBox(LoadStr(strInvalidUnitID), MSGBOX_ICON_STOP);
         return true;
-      case UnitReplacementOutcome::SeatNotFound: ShowBatteryError(LoadStr(strUnitIDNotFound)); return true;
+      case UnitReplacementOutcome::UnitInUse:
+        formkit::MessageBox(QString::asprintf(LoadStr(strUnitIdUsed).toUtf8().constData(), result.OtherSeat),
+                            MSGBOX_ICON_STOP);
+        return true;
+      case UnitReplacementOutcome::SeatNotFound:
+        formkit::MessageBox(LoadStr(strUnitIDNotFound), MSGBOX_ICON_STOP);
+        return true;
       case UnitReplacementOutcome::NotStored:
         // The seat list's own check has shown its message already.
-        if (DM1 && result.Error != QString::fromStdString(DM1->SeatingErrorText)) ShowBatteryError(result.Error);
+        if (DM1 && result.Error != QString::fromStdString(DM1->SeatingErrorText))
+          formkit::MessageBox(result.Error, MSGBOX_ICON_STOP);
         return true;
       default: return false;
     }
@@ -419,7 +422,7 @@ void BatteryTab::DelegateBatteryTabSheetHide(QObject*) {
   try {
     StoreColumnWidths(BatteryStatusFieldWidthBaseValueName, BatteryStatusScDBGrid->State().Columns());
   } catch (const SettingsError& error) {
-    ShowBatteryError(QString::fromUtf8(error.what()));
+    formkit::MessageBox(QString::fromUtf8(error.what()), MSGBOX_ICON_STOP);
   }
 }
 

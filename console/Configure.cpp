@@ -23,6 +23,7 @@
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
 #include "engine/confcont.h"
+#include "platform/forms/FormKit.h"
 #include "platform/forms/StdControls.h"
 #include "platform/forms/StdDialogs.h"
 #include "platform/os/DialogService.h"
@@ -80,11 +81,7 @@ QString LabelText(int caption) {
 }
 
 Label* NewLabel(QWidget* parent, const QString& name, int caption, int x, int y) {
-  auto* label = new Label(parent, name);
-  label->SetCaption(LabelText(caption));
-  label->SetAutoSize(true);
-  label->move(x, y);
-  return label;
+  return formkit::MakeLabel(parent, name, LabelText(caption), x, y);
 }
 
 // A check box at least as wide as its caption needs in its font.
@@ -192,16 +189,13 @@ void TConfigure::CreateComponents() {
   QWidget* h = HardwareTabSheet;
   CommPortSelect = new TScGroupBox(h, QStringLiteral("CommPortSelect"));
   CommPortSelect->setGeometry(6, 2, 196, 70);
-  auto* comLabel = new Label(CommPortSelect, QStringLiteral("ComPortLabel"));
-  comLabel->SetCaption(QStringLiteral("COM"));
-  comLabel->move(8, 22);
+  auto* comLabel = formkit::MakeLabel(CommPortSelect, QStringLiteral("ComPortLabel"), QStringLiteral("COM"), 8, 22);
   ComPortScSpinEdit = new TScSpinEdit(CommPortSelect, QStringLiteral("ComPortScSpinEdit"));
   ComPortScSpinEdit->setGeometry(40, 19, 50, 21);
   ComPortScSpinEdit->State().SetMin(kComPortNumSetting.min);
   ComPortScSpinEdit->State().SetMax(kComPortNumSetting.max);
-  auto* lineLabel = new Label(CommPortSelect, QStringLiteral("ComPortSettingsLabel"));
-  lineLabel->SetCaption(QStringLiteral("9600, 8, N, 1"));
-  lineLabel->move(8, 46);
+  auto* lineLabel = formkit::MakeLabel(CommPortSelect, QStringLiteral("ComPortSettingsLabel"),
+                                       QStringLiteral("9600, 8, N, 1"), 8, 46);
   ShutDownModeRadioGroup = NewRadioGroup(h, "ShutDownModeRadioGroup", strTurnDelegateUnitOff,
                                          {strShutDownAlways, strShutDownNever, strShutDownAsk});
   ShutDownModeRadioGroup->setGeometry(210, 2, 196, 72);
@@ -266,9 +260,8 @@ void TConfigure::CreateComponents() {
   Rita30FilePathEdit = new Edit(RITA30GroupBox, QStringLiteral("Rita30FilePathEdit"));
   Rita30FilePathEdit->setGeometry(130, 16, 230, 21);
   Rita30FilePathEdit->SetReadOnly(true);
-  Rita30FilePathSelectButton = new Button(RITA30GroupBox, QStringLiteral("Rita30FilePathSelectButton"));
-  Rita30FilePathSelectButton->SetCaption(QStringLiteral("..."));
-  Rita30FilePathSelectButton->setGeometry(364, 16, 26, 21);
+  Rita30FilePathSelectButton = formkit::MakeButton(RITA30GroupBox, QStringLiteral("Rita30FilePathSelectButton"),
+                                                   QStringLiteral("..."), 364, 16, 26, 21);
   NewLabel(RITA30GroupBox, QStringLiteral("Rita30FileNameLabel"), strAttendanceFileName, 8, 44);
   Rita30FileNameEdit = new Edit(RITA30GroupBox, QStringLiteral("Rita30FileNameEdit"));
   Rita30FileNameEdit->setGeometry(130, 40, 230, 21);
@@ -289,9 +282,8 @@ void TConfigure::CreateComponents() {
   ShowSelectedSound = new Edit(so, QStringLiteral("ShowSelectedSound"));
   ShowSelectedSound->setGeometry(110, 6, 250, 21);
   ShowSelectedSound->SetReadOnly(true);
-  SelectWarningSound = new Button(so, QStringLiteral("SelectWarningSound"));
-  SelectWarningSound->SetCaption(QStringLiteral("..."));
-  SelectWarningSound->setGeometry(364, 6, 26, 21);
+  SelectWarningSound =
+      formkit::MakeButton(so, QStringLiteral("SelectWarningSound"), QStringLiteral("..."), 364, 6, 26, 21);
   PlayWarningSoundCheck = NewCheckBox(so, "PlayWarningSoundCheck", strUseWarningSound, 6, 36);
 
   BindHandlers();
@@ -468,22 +460,17 @@ void TConfigure::CreateLoggingPage() {
       LoggingCheckBoxes[r][col] = box;
     }
   NewLabel(l, QStringLiteral("LoggingSerialPortLabel"), strLogSerialPortNumber, 12, 156);
-  auto* logCom = new Label(l, QStringLiteral("LoggingComLabel"));
-  logCom->SetCaption(QStringLiteral("COM"));
-  logCom->move(140, 156);
+  auto* logCom = formkit::MakeLabel(l, QStringLiteral("LoggingComLabel"), QStringLiteral("COM"), 140, 156);
   LoggingSerialPortScSpinEdit = new TScSpinEdit(l, QStringLiteral("LoggingSerialPortScSpinEdit"));
   LoggingSerialPortScSpinEdit->setGeometry(170, 153, 50, 21);
   LoggingSerialPortScSpinEdit->State().SetMin(kLoggingToSerialPortNumberSetting.min);
   LoggingSerialPortScSpinEdit->State().SetMax(kLoggingToSerialPortNumberSetting.max);
-  auto* logLine = new Label(l, QStringLiteral("LoggingLineLabel"));
-  logLine->SetCaption(QStringLiteral("9600, 8, N, 1"));
-  logLine->move(228, 156);
+  auto* logLine = formkit::MakeLabel(l, QStringLiteral("LoggingLineLabel"), QStringLiteral("9600, 8, N, 1"), 228, 156);
   NewLabel(l, QStringLiteral("LoggingStorageFolderLabel"), strLogFileLocation, 12, 184);
   LoggingStorageFolderScEdit = new TScEdit(l, QStringLiteral("LoggingStorageFolderScEdit"));
   LoggingStorageFolderScEdit->setGeometry(120, 181, 250, 21);
-  ConfigLoggingSelDirButton = new Button(l, QStringLiteral("ConfigLoggingSelDirButton"));
-  ConfigLoggingSelDirButton->SetCaption(QStringLiteral("..."));
-  ConfigLoggingSelDirButton->setGeometry(374, 181, 26, 21);
+  ConfigLoggingSelDirButton =
+      formkit::MakeButton(l, QStringLiteral("ConfigLoggingSelDirButton"), QStringLiteral("..."), 374, 181, 26, 21);
   LogToConsoleCheckBox = NewCheckBox(l, "LogToConsoleCheckBox", strLogToConsole, 12, 210);
 }
 
@@ -668,9 +655,7 @@ void TConfigure::LayOutLoggingGrid() {
 bool TConfigure::EditMarked(const QWidget* edit) { return edit->property("Tag").toInt() == 1; }
 void TConfigure::SetEditMark(QWidget* edit, bool on) { edit->setProperty("Tag", on ? 1 : 0); }
 
-void TConfigure::ShowMessage(const QString& text, int icon) {
-  Dialogs().ShowMessageBox(text, icon, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
-}
+void TConfigure::ShowMessage(const QString& text, int icon) { formkit::MessageBox(text, icon); }
 
 void TConfigure::Refuse(const QString& text) {
   ShowMessage(text, MSGBOX_ICON_STOP);

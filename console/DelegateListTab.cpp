@@ -33,6 +33,7 @@
 #include "engine/StringTable.h"
 #include "engine/confcont.h"
 #include "platform/canvas/QtCanvas.h"
+#include "platform/forms/FormKit.h"
 #include "platform/forms/Menus.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsStore.h"
@@ -52,10 +53,6 @@ constexpr int kDelegateControlPanelHeight = 62;
 constexpr int kCellMargins = 8;
 constexpr int kMeasuredRows = 200;
 
-void ShowStop(const QString& text) {
-  Dialogs().ShowMessageBox(text, MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
-}
-
 // Runs a handler's table work: an operation a data-module check stopped
 // (it told the operator itself) ends quietly, any other error is shown.
 template <class F>
@@ -64,7 +61,7 @@ void Guarded(F&& work) {
     work();
   } catch (const DatabaseAbort&) {
   } catch (const std::exception& error) {
-    ShowStop(QString::fromUtf8(error.what()));
+    formkit::MessageBox(QString::fromUtf8(error.what()), MSGBOX_ICON_STOP);
   }
 }
 
@@ -458,7 +455,7 @@ void DelegateListTab::DelegateListTabSheetHide() {
         SettingsRegistry->WriteInteger(WidthValueName(c.fieldName), c.width);
       widthsStored_ = true;
     } catch (const std::exception& error) {
-      ShowStop(QString::fromUtf8(error.what()));
+      formkit::MessageBox(QString::fromUtf8(error.what()), MSGBOX_ICON_STOP);
     }
   }
   Guarded([this] {
@@ -617,7 +614,7 @@ void DelegateListTab::DelegateDBGridDblClick(QObject*) {
   if (pending) return;
   const bool logging = host_.ConferenceRunning();
   const std::string error = ToggleDelegatePresence(*Dm1(), logging, host_.TimeText());
-  if (!error.empty()) ShowStop(QString::fromStdString(error));
+  if (!error.empty()) formkit::MessageBox(QString::fromStdString(error), MSGBOX_ICON_STOP);
   Guarded([this] {
     Dm1()->RefreshDelegateTables();
     for (Table* t : {&Dm1()->SeatingTable, &Dm1()->SeatingSearchTable})
@@ -754,7 +751,7 @@ void DelegateListTab::BuildFeeCache() {
   if (cache.Build(*host_.Session(), Dm1()->DatabaseFolder()))
     FeeCache = cache.Entries();
   else
-    ShowStop(QString::fromStdString(cache.LastError()));
+    formkit::MessageBox(QString::fromStdString(cache.LastError()), MSGBOX_ICON_STOP);
 }
 
 }  // namespace vandrel

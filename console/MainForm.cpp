@@ -42,6 +42,7 @@
 #include "engine/confcont.h"
 #include "engine/logging.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/FormKit.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/DialogService.h"
@@ -67,10 +68,6 @@ constexpr int kChannelAreaHeight = 120;
 constexpr int kStatusBarHeight = 20;
 
 std::string Str(int id) { return std::string(StringText(id)); }
-
-void Show(const QString& text, int icon) {
-  Dialogs().ShowMessageBox(text, icon, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
-}
 
 }  // namespace
 
@@ -439,19 +436,20 @@ void TMainForm::OpenDatabases() {
   const FinishedVoteRecovery recovered = RecoverFinishedVote(folders_->DataRoot, setup_.personalFolder, settings_);
   const std::vector<DatabaseSetupProblem> workTables = folders_->ReplaceWorkTables();
   for (const DatabaseSetupProblem& p : problems)
-    if (p.error || p.tell) Show(QString::fromStdString(p.text), p.error ? MSGBOX_ICON_STOP : MSGBOX_ICON_WARNING);
+    if (p.error || p.tell)
+      formkit::MessageBox(QString::fromStdString(p.text), p.error ? MSGBOX_ICON_STOP : MSGBOX_ICON_WARNING);
   // A run-time table that could not be replaced (a full disk) is named with
   // its reason here; whoever opens it later only finds it missing.
   QStringList workTableErrors;
   for (const DatabaseSetupProblem& p : workTables) workTableErrors << QString::fromStdString(p.text);
-  if (!workTableErrors.isEmpty()) Show(workTableErrors.join(QStringLiteral("\r\n")), MSGBOX_ICON_STOP);
+  if (!workTableErrors.isEmpty()) formkit::MessageBox(workTableErrors.join(QStringLiteral("\r\n")), MSGBOX_ICON_STOP);
   if (recovered.found)
-    Show(recovered.Message(), recovered.error.isEmpty() ? MSGBOX_ICON_INFORMATION : MSGBOX_ICON_STOP);
+    formkit::MessageBox(recovered.Message(), recovered.error.isEmpty() ? MSGBOX_ICON_INFORMATION : MSGBOX_ICON_STOP);
   SetStatusPanelText(2, QString::fromStdString(folders_->DisplayName(folders_->SelectedDatabaseIndex)));
 
   session_ = std::make_unique<TableSession>();
   dm1_ = std::make_unique<TDM1>(*session_, meeting_, &engineLink_, folders_->DatabaseFolder);
-  if (!dm1_->LastError().empty()) Show(QString::fromStdString(dm1_->LastError()), MSGBOX_ICON_STOP);
+  if (!dm1_->LastError().empty()) formkit::MessageBox(QString::fromStdString(dm1_->LastError()), MSGBOX_ICON_STOP);
   AdvanceStartupProgress();  // a data module made during the start-up
 }
 
@@ -482,7 +480,9 @@ void TMainForm::StartCentralUnitSession() {
   if (centralUnit_->EngineRunning()) AttachEngine(&centralUnit_->Engine());
 }
 
-void TMainForm::SessionHost::ShowCentralUnitMessage(const QString& text) { Show(text, MSGBOX_ICON_STOP); }
+void TMainForm::SessionHost::ShowCentralUnitMessage(const QString& text) {
+  formkit::MessageBox(text, MSGBOX_ICON_STOP);
+}
 
 bool TMainForm::SessionHost::AskTurnOffDelegateUnits() {
   // Nobody is asked during a silent close: the question takes its default
@@ -622,11 +622,11 @@ void TMainForm::ApplicationMessage(int message, std::intptr_t wParam, std::intpt
                                .arg(QString::fromStdString(VISCAThreadFailureText()))
                                .arg(static_cast<long long>(wParam))
                                .arg(QStringLiteral("support@vandrel.example"));
-      Show(text, MSGBOX_ICON_STOP);
+      formkit::MessageBox(text, MSGBOX_ICON_STOP);
       break;
     }
-    case WM_LOG_FILE_FAILED: Show(LoadStr(strLogFileFailed), MSGBOX_ICON_WARNING); break;
-    case WM_LOG_PORT_FAILED: Show(LoadStr(strLogPortFailed), MSGBOX_ICON_WARNING); break;
+    case WM_LOG_FILE_FAILED: formkit::MessageBox(LoadStr(strLogFileFailed), MSGBOX_ICON_WARNING); break;
+    case WM_LOG_PORT_FAILED: formkit::MessageBox(LoadStr(strLogPortFailed), MSGBOX_ICON_WARNING); break;
     default: handled = false;
   }
 }
@@ -643,13 +643,13 @@ void TMainForm::HandleApplicationException(QObject*, std::exception_ptr error) {
     DM1->OrganisationTable.Cancel();
     return;
   }
-  Show(text, MSGBOX_ICON_STOP);
+  formkit::MessageBox(text, MSGBOX_ICON_STOP);
 }
 
 void TMainForm::FormActivate(QObject*) {
   if (!CentralUnitPortFailed || PortFailureShown) return;
   PortFailureShown = true;
-  Show(LoadStr(strSerialPortUnusable), MSGBOX_ICON_STOP);
+  formkit::MessageBox(LoadStr(strSerialPortUnusable), MSGBOX_ICON_STOP);
   DisableCentralUnitControls();
 }
 
@@ -733,7 +733,7 @@ void TMainForm::ManageDatabaseMenuClick(QObject*) {
   if (dm1_) {
     dm1_->SetDatabaseFolder(folders_->DatabaseFolder);
     if (!dm1_->OpenTables() && !dm1_->LastError().empty())
-      Show(QString::fromStdString(dm1_->LastError()), MSGBOX_ICON_STOP);
+      formkit::MessageBox(QString::fromStdString(dm1_->LastError()), MSGBOX_ICON_STOP);
   }
   if (editor && editorShown) editor->Show();
   if (EditSeatingForm) EditSeatingForm->LoadColumnWidths();
@@ -765,7 +765,7 @@ void TMainForm::ControlRollCallMenuClick(QObject*) {
 void TMainForm::TeleconferenceMenuClick(QObject*) {
   if (CentralUnitStatus != CU_QUERY_OK) return;
   if (ProgramCentralUnitParameters().CentralUnitVersion.load() < 214 || !settings_.CentralUnitDTMFCapable) {
-    Show(LoadStr(strTeleconferenceNeedsFirmware), MSGBOX_ICON_INFORMATION);
+    formkit::MessageBox(LoadStr(strTeleconferenceNeedsFirmware), MSGBOX_ICON_INFORMATION);
     return;
   }
   const bool show = !TeleconferenceMenu->Checked();
@@ -791,7 +791,7 @@ void TMainForm::FormCloseQuery(QObject*, bool& canClose) {
     if (EventLogger) EventLogger->Log(kSessionEndLogCode, false, "Shutting down silently!");
     canClose = true;
   } else if (meeting_.Status().ConferenceState() != ConferenceStatus::kNotStarted) {
-    Show(LoadStr(strStopConferenceBeforeExit), MSGBOX_ICON_INFORMATION);
+    formkit::MessageBox(LoadStr(strStopConferenceBeforeExit), MSGBOX_ICON_INFORMATION);
     canClose = false;
   } else {
     canClose = Dialogs().ShowMessageBox(LoadStr(strExitProgram), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1,

@@ -34,8 +34,6 @@
 #include "platform/os/CriticalSection.h"
 #include "programreports/ReportHost.h"
 
-class QAction;
-class QMenu;
 class QResizeEvent;
 
 namespace vandrel {
@@ -194,41 +192,19 @@ class TMainForm : public Form {
 
   // ---- Components ----
   MainMenu* MainMenu1;
-  MenuItem* FileMenu;
-  MenuItem* ConfigureMenu;
-  MenuItem* ConfigureMainDisplayMenu;
-  MenuItem* PrinterSettingsMenu;
-  MenuItem* ManageDatabaseMenu;
-  MenuItem* TestDelegateUnitsMenu;
-  MenuItem* CameraSettingsMenu;
-  MenuItem* EditSeatingListMenu;
-  MenuItem* ExitMenu;
-  MenuItem* ViewMenu;
-  MenuItem* UserInformationMenu;
-  MenuItem* SoftwareStatusMenu;
-  MenuItem* TeleconferenceMenu;
-  MenuItem* ControlMenu;
-  MenuItem* ControlRollCallMenu;
-  MenuItem* HelpMenu;
-  MenuItem* AboutMenu;
+  MenuItem *FileMenu, *ConfigureMenu, *ConfigureMainDisplayMenu, *PrinterSettingsMenu, *ManageDatabaseMenu,
+      *TestDelegateUnitsMenu, *CameraSettingsMenu, *EditSeatingListMenu, *ExitMenu;
+  MenuItem *ViewMenu, *UserInformationMenu, *SoftwareStatusMenu, *TeleconferenceMenu;
+  MenuItem *ControlMenu, *ControlRollCallMenu, *HelpMenu, *AboutMenu;
 
   TScToolbarWidget* MainScToolbar;
-  TScToolbarButtonWidget* CloseButton;
-  TScToolbarButtonWidget* ConfigureButton;
-  TScToolbarButtonWidget* EditSeatingListButton;
-  TScToolbarButtonWidget* ShowUserInformationToolbarButton;
-  TScToolbarButtonWidget* ShowRollCallButton;
-  TScToolbarButtonWidget* TelephoneScToolbarButton;
+  TScToolbarButtonWidget *CloseButton, *ConfigureButton, *EditSeatingListButton, *ShowUserInformationToolbarButton,
+      *ShowRollCallButton, *TelephoneScToolbarButton;
 
-  TScPanel* ConferenceControlPanel;
-  TScPanel* AudioChannelStatusAreaPanel;
+  TScPanel *ConferenceControlPanel, *AudioChannelStatusAreaPanel;
   TScPageControlWidget* MainScPageControl;
-  TScTabSheetWidget* SpeakerListTabSheet;
-  TScTabSheetWidget* AgendaTabSheet;
-  TScTabSheetWidget* DelegateListTabSheet;
-  TScTabSheetWidget* DelegateBatteryTabSheet;
-  TScTabSheetWidget* SystemAudioTabSheet;
-  TScTabSheetWidget* VotingTabSheet;
+  TScTabSheetWidget *SpeakerListTabSheet, *AgendaTabSheet, *DelegateListTabSheet, *DelegateBatteryTabSheet,
+      *SystemAudioTabSheet, *VotingTabSheet;
 
   TScStatusBarWidget* ConferenceStatusBar;
   // Panels 0 to 4 of the status bar.
@@ -245,8 +221,6 @@ class TMainForm : public Form {
   void SaveShownTabAtClose();
   // ---- The engine's queued calls ----
   void ConnectQueuedCalls();
-  // The warning sound's player finished: it may play again.
-  void MediaPlayerNotify(QObject* sender);
 
   // The list tab's grids go over the run-time module's list tables once it
   // exists.

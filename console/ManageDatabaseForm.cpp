@@ -12,6 +12,7 @@
 #include "database/DatabaseFolders.h"
 #include "database/ExportDatabaseDialogForm.h"
 #include "engine/StringTable.h"
+#include "platform/forms/FormKit.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/FormatText.h"
@@ -175,8 +176,7 @@ QString TManageDatabaseForm::NextFreeFolderName() const {
 }
 
 void TManageDatabaseForm::ShowFailure(const std::string& text) {
-  Dialogs().ShowMessageBox(QString::fromStdString(text), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
-                           Dialogs().MessageBoxCaption());
+  formkit::MessageBox(QString::fromStdString(text), MSGBOX_ICON_STOP);
 }
 
 std::optional<QString> TManageDatabaseForm::AskForName() {

@@ -18,7 +18,6 @@ class Label;
 class ManageDatabaseHost;
 class TScToolbarButtonWidget;
 class TScToolbarWidget;
-class TScSpacerWidget;
 
 class TManageDatabaseForm : public Form {
  public:

@@ -3,6 +3,7 @@
 #include "console/TelephoneRules.h"
 #include "controls/ScDBEdit.h"
 #include "engine/StringTable.h"
+#include "platform/forms/FormKit.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/DialogService.h"
 
@@ -39,25 +40,20 @@ TPhoneBookEditForm::TPhoneBookEditForm(QWidget* owner) : Form(owner, QStringLite
   };
   int top = 10;
   for (Row& r : rows) {
-    r.label = new Label(this, QString::fromLatin1(r.labelName));
-    r.label->SetCaption(LoadStr(r.caption));
-    r.label->move(8, top + 3);
+    r.label = formkit::MakeLabel(this, QString::fromLatin1(r.labelName), LoadStr(r.caption), 8, top + 3);
     r.edit = new TScDBEdit(this, QString::fromLatin1(r.editName));
     r.edit->setGeometry(110, top, kDesignedWidth - 118, 21);
     r.edit->setToolTip(LoadStr(r.hint).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     r.edit->State().SetDataField(r.field);
     top += 26;
   }
-  Button1 = new Button(this, QStringLiteral("Button1"));
-  Button1->SetCaption(LoadStr(strOk62));
+  Button1 = formkit::MakeButton(this, QStringLiteral("Button1"), LoadStr(strOk62), kDesignedWidth - 166, top + 6, 75);
   Button1->SetModalResult(1);
   Button1->SetDefault(true);
-  Button1->setGeometry(kDesignedWidth - 166, top + 6, 75, 25);
-  Button2 = new Button(this, QStringLiteral("Button2"));
-  Button2->SetCaption(LoadStr(strCancel63));
+  Button2 =
+      formkit::MakeButton(this, QStringLiteral("Button2"), LoadStr(strCancel63), kDesignedWidth - 83, top + 6, 75);
   Button2->SetModalResult(2);
   Button2->SetCancel(true);
-  Button2->setGeometry(kDesignedWidth - 83, top + 6, 75, 25);
 
   // Country code and area code: digits only, with their leading-zero rules.
   CountryCodeScDBEdit->State().OnKeyPress = [this](QObject*, char32_t& key) {

@@ -11,6 +11,7 @@
 #include "controls/ScProgressBarWidget.h"
 #include "engine/StringTable.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/FormKit.h"
 
 namespace vandrel {
 
@@ -126,9 +127,7 @@ TDialogPromptTimeForm::TDialogPromptTimeForm(QWidget* owner) : Form(owner, QStri
 
   MessageLabel = new Label(this, QStringLiteral("MessageLabel"));
   MessageLabel->move(8, 8);
-  TimeCaptionLabel = new Label(this, QStringLiteral("TimeCaptionLabel"));
-  TimeCaptionLabel->SetCaption(LoadStr(strTimeCaption));
-  TimeCaptionLabel->move(8, 32);
+  TimeCaptionLabel = formkit::MakeLabel(this, QStringLiteral("TimeCaptionLabel"), LoadStr(strTimeCaption), 8, 32);
   SelectCurrentRadioButton = new RadioButton(this, QStringLiteral("SelectCurrentRadioButton"));
   SelectCurrentRadioButton->SetCaption(LoadStr(strTimeCurrent));
   SelectCustomRadioButton = new RadioButton(this, QStringLiteral("SelectCustomRadioButton"));
@@ -145,16 +144,14 @@ TDialogPromptTimeForm::TDialogPromptTimeForm(QWidget* owner) : Form(owner, QStri
   const int timeWidth = std::max(kDesignedWidth - 8 - timeLeft, 84);
   TimeEdit->setGeometry(timeLeft, 28, timeWidth, 21);
   SetClientSize(timeLeft + timeWidth + 8, kDesignedHeight);
-  OKButton = new Button(this, QStringLiteral("OKButton"));
-  OKButton->SetCaption(LoadStr(strTimeOk));
+  OKButton = formkit::MakeButton(this, QStringLiteral("OKButton"), LoadStr(strTimeOk), ClientWidth() - 168, 56,
+                                 kSmallButtonWidth, kSmallButtonHeight);
   OKButton->SetDefault(true);
   OKButton->SetModalResult(1);
-  OKButton->setGeometry(ClientWidth() - 168, 56, kSmallButtonWidth, kSmallButtonHeight);
-  CancelButton = new Button(this, QStringLiteral("CancelButton"));
-  CancelButton->SetCaption(LoadStr(strTimeCancel));
+  CancelButton = formkit::MakeButton(this, QStringLiteral("CancelButton"), LoadStr(strTimeCancel), ClientWidth() - 83,
+                                     56, kSmallButtonWidth, kSmallButtonHeight);
   CancelButton->SetCancel(true);
   CancelButton->SetModalResult(2);
-  CancelButton->setGeometry(ClientWidth() - 83, 56, kSmallButtonWidth, kSmallButtonHeight);
 
   OnShow = Bind(this, &TDialogPromptTimeForm::FormShow);
   SelectCurrentRadioButton->OnClick = Bind(this, &TDialogPromptTimeForm::SelectCurrentRadioButtonClick);

@@ -13,7 +13,6 @@
 #include <vector>
 
 class QObject;
-class QWidget;
 
 namespace vandrel {
 

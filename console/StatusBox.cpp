@@ -6,6 +6,7 @@
 #include "controls/ScTextEffects.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
+#include "platform/forms/FormKit.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/SettingsBatch.h"
 #include "platform/os/SettingsStore.h"
@@ -62,9 +63,7 @@ TStatusBox::TStatusBox(QWidget* owner, StatusBoxHost& host) : Form(owner, QStrin
     return label;
   };
   auto caption = [this](const char* name, int left, int top) {
-    auto* label = new Label(this, QString::fromLatin1(name));
-    label->move(left, top);
-    return label;
+    return formkit::MakeLabel(this, QString::fromLatin1(name), QString(), left, top);
   };
   // Top rows: the unit's identity.
   Label1 = caption("Label1", 8, 10);

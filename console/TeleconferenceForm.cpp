@@ -14,6 +14,7 @@
 #include "database/DataModule1.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
+#include "platform/forms/FormKit.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsBatch.h"
@@ -114,15 +115,12 @@ void TTeleconferenceForm::CreatePhoneBook() {
   FilterScEdit->setGeometry(10, 20, kDialAreaWidth - 20, 21);
   PhoneBookScDBGrid = new TScDBGridWidget(DirectoryScGroupBox, QStringLiteral("PhoneBookScDBGrid"));
   PhoneBookScDBGrid->setGeometry(10, 46, kDialAreaWidth - 20, 122);
-  AddToPhoneBookButton = new Button(DirectoryScGroupBox, QStringLiteral("AddToPhoneBookButton"));
-  AddToPhoneBookButton->SetCaption(QStringLiteral("+"));
-  AddToPhoneBookButton->setGeometry(10, 174, 30, 24);
-  EditPhoneBookButton = new Button(DirectoryScGroupBox, QStringLiteral("EditPhoneBookButton"));
-  EditPhoneBookButton->SetCaption(QStringLiteral("..."));
-  EditPhoneBookButton->setGeometry(44, 174, 30, 24);
-  DeleteFromPhoneBookButton = new Button(DirectoryScGroupBox, QStringLiteral("DeleteFromPhoneBookButton"));
-  DeleteFromPhoneBookButton->SetCaption(QStringLiteral("-"));
-  DeleteFromPhoneBookButton->setGeometry(78, 174, 30, 24);
+  AddToPhoneBookButton = formkit::MakeButton(DirectoryScGroupBox, QStringLiteral("AddToPhoneBookButton"),
+                                             QStringLiteral("+"), 10, 174, 30, 24);
+  EditPhoneBookButton = formkit::MakeButton(DirectoryScGroupBox, QStringLiteral("EditPhoneBookButton"),
+                                            QStringLiteral("..."), 44, 174, 30, 24);
+  DeleteFromPhoneBookButton = formkit::MakeButton(DirectoryScGroupBox, QStringLiteral("DeleteFromPhoneBookButton"),
+                                                  QStringLiteral("-"), 78, 174, 30, 24);
 }
 
 void TTeleconferenceForm::CreateSettingsPanel() {
@@ -130,9 +128,7 @@ void TTeleconferenceForm::CreateSettingsPanel() {
   SettingsScGroupBox->setGeometry(kDialAreaLeft + kDialAreaWidth + 8, 8, 230, 240);
   int top = 20;
   auto row = [&](const char* labelName, int caption, QWidget* field, int hint) {
-    auto* label = new Label(SettingsScGroupBox, QString::fromLatin1(labelName));
-    label->SetCaption(LoadStr(caption));
-    label->move(10, top + 3);
+    formkit::MakeLabel(SettingsScGroupBox, QString::fromLatin1(labelName), LoadStr(caption), 10, top + 3);
     field->setGeometry(130, top, 90, 21);
     field->setToolTip(Hint(hint));
     top += 27;

@@ -13,7 +13,6 @@
 
 namespace vandrel {
 
-class Dataset;
 class Table;
 
 // Why vote mode may not start (none: it may).

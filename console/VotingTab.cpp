@@ -35,6 +35,7 @@
 #include "engine/VoteResultTexts.h"
 #include "engine/confcont.h"
 #include "platform/canvas/SystemColors.h"
+#include "platform/forms/FormKit.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/ResizeWatcher.h"
 #include "platform/os/DialogService.h"
@@ -51,10 +52,6 @@ namespace vandrel {
 namespace {
 
 std::string VotingStr(int id) { return std::string(StringText(id)); }
-
-int VotingBox(const QString& text, int icon, int buttons = MSGBOX_BUTTONS_OK, int defaultButton = 0) {
-  return Dialogs().ShowMessageBox(text, icon, buttons, defaultButton, Dialogs().MessageBoxCaption());
-}
 
 // A control's own enabled state, whatever its page's.
 bool On(const QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); }
@@ -492,11 +489,13 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
   const VoteModeRefusal refusal = CheckVoteModeStart(DM3->SeatInfoWorkTable, host_.Settings().ReplyFunction, voters);
   PresentVoterCount = voters;
   switch (refusal) {
-    case VoteModeRefusal::TwoWithOne: VotingBox(LoadStr(strTwoWithOneDisablesVoting), MSGBOX_ICON_INFORMATION); return;
-    case VoteModeRefusal::CorruptList:
-      VotingBox(LoadStr(strVotingListCorrupted) + QLatin1String(kSupportContact) + u'!', MSGBOX_ICON_STOP);
+    case VoteModeRefusal::TwoWithOne:
+      formkit::MessageBox(LoadStr(strTwoWithOneDisablesVoting), MSGBOX_ICON_INFORMATION);
       return;
-    case VoteModeRefusal::NobodyPresent: VotingBox(LoadStr(strNoDelegatesPresent), MSGBOX_ICON_STOP); return;
+    case VoteModeRefusal::CorruptList:
+      formkit::MessageBox(LoadStr(strVotingListCorrupted) + QLatin1String(kSupportContact) + u'!', MSGBOX_ICON_STOP);
+      return;
+    case VoteModeRefusal::NobodyPresent: formkit::MessageBox(LoadStr(strNoDelegatesPresent), MSGBOX_ICON_STOP); return;
     case VoteModeRefusal::None: break;
   }
 
@@ -569,7 +568,7 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   // The conference stop calls this whether or not a vote mode runs.
   if (!VoteModeActive()) return;
   if (sender && On(VoteControlCancelVoteScToolButton) &&
-      VotingBox(LoadStr(strVotingInProgressExit), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1) != kModalYes)
+      formkit::MessageBox(LoadStr(strVotingInProgressExit), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1) != kModalYes)
     return;
   VoteControlStopVoteModeScToolButton->setEnabled(false);
   HourGlass hourGlass;
@@ -596,7 +595,7 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
     host_.Settings().DisplaySelectedVoteDisplayDuringVote = VoteControlResultViewDuringScComboBox->State().ItemIndex();
     host_.Settings().DisplaySelectedVoteDisplayAfterVote = VoteControlResultViewAfterScComboBox->State().ItemIndex();
   } catch (const SettingsError& e) {
-    VotingBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP);
+    formkit::MessageBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP);
   }
 
   // The engine sends vote mode off and goes idle; an engine that does not
@@ -607,7 +606,7 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
         [this] { return !host_.Engine() || host_.Engine()->GetVoteState() == 0; }, nullptr, leaveVoteModeBound);
     if (left != WaitResult::Done) {
       if (host_.Engine()) host_.Engine()->ResetVote();
-      VotingBox(LoadStr(strVoteModeLeftLocally), MSGBOX_ICON_WARNING);
+      formkit::MessageBox(LoadStr(strVoteModeLeftLocally), MSGBOX_ICON_WARNING);
     }
   }
   if (host_.Engine()) {
@@ -666,8 +665,8 @@ bool VotingTab::VoteTimeEditExit(QObject*) {
            (!host_.Engine() || host_.Engine()->SetDelegateVoteTime(seconds, true));
   });
   switch (entry.kind) {
-    case VoteTimeEntry::Invalid: VotingBox(LoadStr(strInvalidTimeText), MSGBOX_ICON_STOP); return false;
-    case VoteTimeEntry::OutOfRange: VotingBox(LoadStr(strBadVoteTime), MSGBOX_ICON_STOP); return false;
+    case VoteTimeEntry::Invalid: formkit::MessageBox(LoadStr(strInvalidTimeText), MSGBOX_ICON_STOP); return false;
+    case VoteTimeEntry::OutOfRange: formkit::MessageBox(LoadStr(strBadVoteTime), MSGBOX_ICON_STOP); return false;
     case VoteTimeEntry::Accepted: break;
   }
   VoteTimeEdit->setText(timetexts::FormatDuration(entry.seconds));
@@ -687,7 +686,7 @@ void VotingTab::VoteControlResultViewDuringScComboBoxChange(QObject*) {
   if (Ignoring()) return;
   const int view = VoteControlResultViewDuringScComboBox->State().ItemIndex();
   if (view == 4 && !VoteSeatPictureLoaded) {
-    VotingBox(LoadStr(strNoSeatingViewSelected), MSGBOX_ICON_STOP);
+    formkit::MessageBox(LoadStr(strNoSeatingViewSelected), MSGBOX_ICON_STOP);
     Quietly([this] { VoteControlResultViewDuringScComboBox->State().SetItemIndex(ResultViewDuringIndex); });
     return;
   }
@@ -699,7 +698,7 @@ void VotingTab::VoteControlResultViewAfterScComboBoxChange(QObject* sender) {
   if (Ignoring()) return;
   const int view = VoteControlResultViewAfterScComboBox->State().ItemIndex();
   if (view == 4 && !VoteSeatPictureLoaded) {
-    VotingBox(LoadStr(strNoSeatingViewSelected), MSGBOX_ICON_STOP);
+    formkit::MessageBox(LoadStr(strNoSeatingViewSelected), MSGBOX_ICON_STOP);
     Quietly([this] { VoteControlResultViewAfterScComboBox->State().SetItemIndex(ResultViewAfterIndex); });
     return;
   }
@@ -736,9 +735,9 @@ void VotingTab::VoteControlVotingDoneScToolButtonClick(QObject*) {
   if (VoteControlBadReadingCountScNumericEdit->IntegerValue() > 0 && DM3 && DM3->SeatInfoForVoteControlTable.Active()) {
     const int unsettled = CountUnsettledBadReadings(DM3->SeatInfoForVoteControlTable);
     if (unsettled > 0) {
-      VotingBox(QString::fromStdString(VotingStr(strBadReadingsPresent))
-                    .replace(QLatin1String("%d"), QString::number(unsettled)),
-                MSGBOX_ICON_STOP);
+      formkit::MessageBox(QString::fromStdString(VotingStr(strBadReadingsPresent))
+                              .replace(QLatin1String("%d"), QString::number(unsettled)),
+                          MSGBOX_ICON_STOP);
       return;
     }
   }
@@ -773,7 +772,7 @@ void VotingTab::VoteControlCancelVoteScToolButtonClick(QObject* sender) {
 void VotingTab::VoteControlResetVoteResultScToolButtonClick(QObject* sender) {
   VoteResetDone = false;
   if (sender && !VoteResultPrinted && !VoteResultStored &&
-      VotingBox(LoadStr(strVoteResultNotStored), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 0) != kModalYes)
+      formkit::MessageBox(LoadStr(strVoteResultNotStored), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 0) != kModalYes)
     return;
   if (host_.Engine()) host_.Engine()->StopVoteModeTransfer();
   VoteControlResetVoteResultScToolButton->setEnabled(false);

@@ -135,16 +135,12 @@ class VotingTab {
   QMenu* VotingScDBGridPopupMenu = nullptr;
 
   // The result views the tab returns to on a refused choice.
-  int ResultViewDuringIndex = 0;
-  int ResultViewAfterIndex = 0;
+  int ResultViewDuringIndex = 0, ResultViewAfterIndex = 0;
   std::int32_t PresentVoterCount = 0;
   // The floor's release countdown in timer ticks (the window's timer counts it).
   std::int32_t SpeakerReleaseTicks = 0;
-  bool VoteSeatPictureLoaded = false;
-  bool VotingStarted = false;
-  bool VoteResultPrinted = false;
-  bool VoteResultStored = false;
-  bool VoteResetDone = false;
+  bool VoteSeatPictureLoaded = false, VotingStarted = false;
+  bool VoteResultPrinted = false, VoteResultStored = false, VoteResetDone = false;
   // Starts again at 0 with every conference.
   std::int32_t VoteSerialNumber = 0;
   std::int32_t BlinkTickCount = 0;

@@ -25,6 +25,7 @@
 #include "engine/TimeTexts.h"
 #include "engine/confcont.h"
 #include "engine/logging.h"
+#include "platform/forms/FormKit.h"
 #include "platform/forms/Menus.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/KillPoint.h"
@@ -44,10 +45,6 @@
 namespace vandrel {
 
 namespace {
-
-int AfterVoteBox(const QString& text, int icon) {
-  return Dialogs().ShowMessageBox(text, icon, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
-}
 
 QString AfterVoteText(int id, const QString& a, const QString& b = {}) {
   QString text = LoadStr(id);
@@ -259,11 +256,11 @@ void VotingTab::CheckReportExportFolder(QString& folder) {
   const ReportFolderChoice choice = vandrel::CheckReportExportFolder(folder, personal);
   folder = choice.folder;
   if (!choice.changed) return;
-  AfterVoteBox(AfterVoteText(strReportFolderChanged, folder), MSGBOX_ICON_STOP);
+  formkit::MessageBox(AfterVoteText(strReportFolderChanged, folder), MSGBOX_ICON_STOP);
   try {
     OpenedSettingsRegistry().WriteString(ReportExportDirValueName, folder.toStdString());
   } catch (const SettingsError& e) {
-    AfterVoteBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP);
+    formkit::MessageBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP);
   }
 }
 
@@ -290,7 +287,7 @@ void VotingTab::WriteAutomaticVoteFiles() {
     if (failure) {
       // The vote counts as finished all the same; the operator can still
       // print or export the result on screen.
-      AfterVoteBox(AfterVoteText(strVoteResultFileFailed, path, AfterVoteErrorText(failure)), MSGBOX_ICON_STOP);
+      formkit::MessageBox(AfterVoteText(strVoteResultFileFailed, path, AfterVoteErrorText(failure)), MSGBOX_ICON_STOP);
       return;
     }
     if (!written) return;
@@ -341,10 +338,10 @@ bool VotingTab::RunVoteReport(VoteReportKind kind, bool exportCommand) {
           [closed, kind](reports::TProgramReport* r) { PublishedVoteReport::Publish(kind, closed, r); }, {});
       done = result.Outcome == reports::ReportActionOutcome::Done;
       if (result.Outcome == reports::ReportActionOutcome::Failed)
-        AfterVoteBox(AfterVoteText(strVoteResultExportFailed, result.Error), MSGBOX_ICON_STOP);
+        formkit::MessageBox(AfterVoteText(strVoteResultExportFailed, result.Error), MSGBOX_ICON_STOP);
     } catch (...) {
-      AfterVoteBox(AfterVoteText(strVoteResultExportFailed, AfterVoteErrorText(std::current_exception())),
-                   MSGBOX_ICON_STOP);
+      formkit::MessageBox(AfterVoteText(strVoteResultExportFailed, AfterVoteErrorText(std::current_exception())),
+                          MSGBOX_ICON_STOP);
     }
   });
   if (done) WaitProcessingEvents([] { return false; }, nullptr, pauseAfterPrint);

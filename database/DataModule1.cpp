@@ -8,6 +8,7 @@
 
 #include "database/DataModule3.h"
 #include "engine/StringTable.h"
+#include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/ScopedProgress.h"
 #include "platform/tables/InOneWrite.h"
@@ -231,9 +232,7 @@ void TDM1::FillPickList(Table& table, QStringList& strings, bool addEmptyFirst, 
   for (int row = 0; row < table.RecordCount(); ++row) strings.append(table.DisplayTextAt(row, field));
 }
 
-void TDM1::ShowBox(const QString& text, int icon) {
-  Dialogs().ShowMessageBox(text, icon, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
-}
+void TDM1::ShowBox(const QString& text, int icon) { formkit::MessageBox(text, icon); }
 
 // ---------------------------------------------------------------------------
 // Events

@@ -1,7 +1,7 @@
 #include "reportviewers/RgAbout.h"
 
+#include "platform/forms/FormKit.h"
 #include "reports/Rg5const.h"
-#include "reportviewers/DesignFormControls.h"
 
 #ifndef VANDREL_PROJECT_VERSION
 #define VANDREL_PROJECT_VERSION "0.0.0"
@@ -28,7 +28,7 @@ TRgAboutBox::TRgAboutBox(QWidget* owner) : Form(owner, QStringLiteral("RgAboutBo
   Image2->setGeometry(8, 12, 32, 32);
   Image3 = new Image(this, QStringLiteral("Image3"));
   Image3->setGeometry(300, 12, 32, 32);
-  Label4 = designform::MakeLabel(this, QStringLiteral("Label4"), QStringLiteral("Vandrel Reports"), 52, 18);
+  Label4 = formkit::MakeLabel(this, QStringLiteral("Label4"), QStringLiteral("Vandrel Reports"), 52, 18);
   QFont headFont = Label4->font();
   headFont.setBold(true);
   headFont.setPointSize(headFont.pointSize() + 4);
@@ -38,16 +38,15 @@ TRgAboutBox::TRgAboutBox(QWidget* owner) : Form(owner, QStringLiteral("RgAboutBo
   Label4->setPalette(white);
 
   // FormCreate: the version, the build and the notices.
-  Label1 = designform::MakeLabel(this, QStringLiteral("Label1"),
-                                 QStringLiteral("Version %1").arg(VANDREL_PROJECT_VERSION), 16, 68);
-  Label6 = designform::MakeLabel(this, QStringLiteral("Label6"), QStringLiteral("Build %1").arg(VANDREL_BUILD_NUMBER),
-                                 16, 88);
-  Label2 = designform::MakeLabel(this, QStringLiteral("Label2"),
-                                 QStringLiteral("The banded report engine of Vandrel Control."), 16, 112, 300);
-  VisitLabel =
-      designform::MakeLabel(this, QStringLiteral("VisitLabel"),
-                            QStringLiteral("Updates come with the releases of Vandrel Control."), 16, 140, 300);
-  Label3 = designform::MakeLabel(this, QStringLiteral("Label3"), QString(), 16, 170);
+  Label1 = formkit::MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Version %1").arg(VANDREL_PROJECT_VERSION),
+                              16, 68);
+  Label6 =
+      formkit::MakeLabel(this, QStringLiteral("Label6"), QStringLiteral("Build %1").arg(VANDREL_BUILD_NUMBER), 16, 88);
+  Label2 = formkit::MakeLabel(this, QStringLiteral("Label2"),
+                              QStringLiteral("The banded report engine of Vandrel Control."), 16, 112, 300);
+  VisitLabel = formkit::MakeLabel(this, QStringLiteral("VisitLabel"),
+                                  QStringLiteral("Updates come with the releases of Vandrel Control."), 16, 140, 300);
+  Label3 = formkit::MakeLabel(this, QStringLiteral("Label3"), QString(), 16, 170);
   Label3->setCursor(Qt::PointingHandCursor);
   Label3->hide();
   Bevel1 = new QFrame(this);
@@ -55,7 +54,7 @@ TRgAboutBox::TRgAboutBox(QWidget* owner) : Form(owner, QStringLiteral("RgAboutBo
   Bevel1->setFrameShape(QFrame::HLine);
   Bevel1->setFrameShadow(QFrame::Sunken);
   Bevel1->setGeometry(8, 186, 324, 4);
-  Label5 = designform::MakeLabel(this, QStringLiteral("Label5"), QStringLiteral("Copyright (C) Vandrel"), 16, 196, 300);
+  Label5 = formkit::MakeLabel(this, QStringLiteral("Label5"), QStringLiteral("Copyright (C) Vandrel"), 16, 196, 300);
   Button1 = new Button(this, QStringLiteral("Button1"));
   Button1->SetCaption(QStringLiteral("OK"));
   Button1->setGeometry(130, 224, 80, 27);

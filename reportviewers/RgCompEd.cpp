@@ -7,11 +7,11 @@
 #include <limits>
 #include <map>
 
+#include "platform/forms/FormKit.h"
 #include "platform/forms/StdDialogs.h"
 #include "platform/os/DialogService.h"
 #include "reports/Rg5const.h"
 #include "reports/RgPrnSu.h"
-#include "reportviewers/DesignFormControls.h"
 #include "reportviewers/RgAbout.h"
 #include "reportviewers/RgExtra.h"
 
@@ -77,89 +77,83 @@ TRgCompEd::TRgCompEd(QWidget* owner) : Form(owner, QStringLiteral("RgCompEd")) {
   Shape1->setStyleSheet(QStringLiteral("background-color: white;"));
   Image1 = new Image(this, QStringLiteral("Image1"));
   Image1->setGeometry(8, 6, 32, 32);
-  Label16 = designform::MakeLabel(this, QStringLiteral("Label16"), QStringLiteral("Report Settings"), 52, 14);
+  Label16 = formkit::MakeLabel(this, QStringLiteral("Label16"), QStringLiteral("Report Settings"), 52, 14);
   QFont headFont = Label16->font();
   headFont.setBold(true);
   Label16->setFont(headFont);
 
   // Paper.
-  PaperSizeGB =
-      designform::MakeGroup(this, QStringLiteral("PaperSizeGB"), QStringLiteral("Paper size"), 8, 52, 268, 110);
+  PaperSizeGB = formkit::MakeGroup(this, QStringLiteral("PaperSizeGB"), QStringLiteral("Paper size"), 8, 52, 268, 110);
   PaperSize = new ComboBox(PaperSizeGB, QStringLiteral("PaperSize"));
   PaperSize->setGeometry(10, 22, 248, 22);
-  Label5 = designform::MakeLabel(PaperSizeGB, QStringLiteral("Label5"), QStringLiteral("Width"), 10, 54);
-  PageWidth = designform::MakeEdit(PaperSizeGB, QStringLiteral("PageWidth"), 60, 50, 64);
-  Label6 = designform::MakeLabel(PaperSizeGB, QStringLiteral("Label6"), QStringLiteral("Length"), 136, 54);
-  PageLength = designform::MakeEdit(PaperSizeGB, QStringLiteral("PageLength"), 190, 50, 64);
+  Label5 = formkit::MakeLabel(PaperSizeGB, QStringLiteral("Label5"), QStringLiteral("Width"), 10, 54);
+  PageWidth = formkit::MakeEdit(PaperSizeGB, QStringLiteral("PageWidth"), 60, 50, 64);
+  Label6 = formkit::MakeLabel(PaperSizeGB, QStringLiteral("Label6"), QStringLiteral("Length"), 136, 54);
+  PageLength = formkit::MakeEdit(PaperSizeGB, QStringLiteral("PageLength"), 190, 50, 64);
   OrientationCB = new ComboBox(PaperSizeGB, QStringLiteral("OrientationCB"));
   OrientationCB->setGeometry(10, 78, 248, 22);
   OrientationCB->SetItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
 
   // Margins and columns.
-  MarginsGB = designform::MakeGroup(this, QStringLiteral("MarginsGB"), QStringLiteral("Margins"), 8, 166, 268, 130);
-  Label1 = designform::MakeLabel(MarginsGB, QStringLiteral("Label1"), QStringLiteral("Top"), 10, 24);
-  Topmargin = designform::MakeEdit(MarginsGB, QStringLiteral("Topmargin"), 60, 20, 64);
-  Label2 = designform::MakeLabel(MarginsGB, QStringLiteral("Label2"), QStringLiteral("Bottom"), 136, 24);
-  BottomMargin = designform::MakeEdit(MarginsGB, QStringLiteral("BottomMargin"), 190, 20, 64);
-  Label3 = designform::MakeLabel(MarginsGB, QStringLiteral("Label3"), QStringLiteral("Left"), 10, 50);
-  LeftMargin = designform::MakeEdit(MarginsGB, QStringLiteral("LeftMargin"), 60, 46, 64);
-  Label4 = designform::MakeLabel(MarginsGB, QStringLiteral("Label4"), QStringLiteral("Right"), 136, 50);
-  RightMargin = designform::MakeEdit(MarginsGB, QStringLiteral("RightMargin"), 190, 46, 64);
-  Label7 = designform::MakeLabel(MarginsGB, QStringLiteral("Label7"), QStringLiteral("Column space"), 10, 76);
-  ColumnMargin = designform::MakeEdit(MarginsGB, QStringLiteral("ColumnMargin"), 190, 72, 64);
-  Label8 = designform::MakeLabel(MarginsGB, QStringLiteral("Label8"), QStringLiteral("Number of columns"), 10, 102);
-  Columns = designform::MakeEdit(MarginsGB, QStringLiteral("Columns"), 150, 98, 40);
+  MarginsGB = formkit::MakeGroup(this, QStringLiteral("MarginsGB"), QStringLiteral("Margins"), 8, 166, 268, 130);
+  Label1 = formkit::MakeLabel(MarginsGB, QStringLiteral("Label1"), QStringLiteral("Top"), 10, 24);
+  Topmargin = formkit::MakeEdit(MarginsGB, QStringLiteral("Topmargin"), 60, 20, 64);
+  Label2 = formkit::MakeLabel(MarginsGB, QStringLiteral("Label2"), QStringLiteral("Bottom"), 136, 24);
+  BottomMargin = formkit::MakeEdit(MarginsGB, QStringLiteral("BottomMargin"), 190, 20, 64);
+  Label3 = formkit::MakeLabel(MarginsGB, QStringLiteral("Label3"), QStringLiteral("Left"), 10, 50);
+  LeftMargin = formkit::MakeEdit(MarginsGB, QStringLiteral("LeftMargin"), 60, 46, 64);
+  Label4 = formkit::MakeLabel(MarginsGB, QStringLiteral("Label4"), QStringLiteral("Right"), 136, 50);
+  RightMargin = formkit::MakeEdit(MarginsGB, QStringLiteral("RightMargin"), 190, 46, 64);
+  Label7 = formkit::MakeLabel(MarginsGB, QStringLiteral("Label7"), QStringLiteral("Column space"), 10, 76);
+  ColumnMargin = formkit::MakeEdit(MarginsGB, QStringLiteral("ColumnMargin"), 190, 72, 64);
+  Label8 = formkit::MakeLabel(MarginsGB, QStringLiteral("Label8"), QStringLiteral("Number of columns"), 10, 102);
+  Columns = formkit::MakeEdit(MarginsGB, QStringLiteral("Columns"), 150, 98, 40);
   Columns->SetText(QStringLiteral("1"));
-  SpeedButton1 =
-      designform::MakeButton(MarginsGB, QStringLiteral("SpeedButton1"), QStringLiteral("+"), 194, 98, 28, 21);
-  SpeedButton2 =
-      designform::MakeButton(MarginsGB, QStringLiteral("SpeedButton2"), QStringLiteral("-"), 226, 98, 28, 21);
+  SpeedButton1 = formkit::MakeButton(MarginsGB, QStringLiteral("SpeedButton1"), QStringLiteral("+"), 194, 98, 28, 21);
+  SpeedButton2 = formkit::MakeButton(MarginsGB, QStringLiteral("SpeedButton2"), QStringLiteral("-"), 226, 98, 28, 21);
 
   // Units and font.
-  OtherGB = designform::MakeGroup(this, QStringLiteral("OtherGB"), QStringLiteral("Other"), 8, 300, 268, 110);
-  Label9 = designform::MakeLabel(OtherGB, QStringLiteral("Label9"), QStringLiteral("Units"), 10, 24);
+  OtherGB = formkit::MakeGroup(this, QStringLiteral("OtherGB"), QStringLiteral("Other"), 8, 300, 268, 110);
+  Label9 = formkit::MakeLabel(OtherGB, QStringLiteral("Label9"), QStringLiteral("Units"), 10, 24);
   Units = new ComboBox(OtherGB, QStringLiteral("Units"));
   Units->setGeometry(60, 20, 198, 22);
   Units->SetItems({QStringLiteral("MM"), QStringLiteral("Inches"), QStringLiteral("Pixes"),
                    QStringLiteral("Characters"), QStringLiteral("Native")});
-  Label10 = designform::MakeLabel(OtherGB, QStringLiteral("Label10"), QStringLiteral("Font"), 10, 52);
+  Label10 = formkit::MakeLabel(OtherGB, QStringLiteral("Label10"), QStringLiteral("Font"), 10, 52);
   FontName = new ComboBox(OtherGB, QStringLiteral("FontName"));
   FontName->setGeometry(60, 48, 198, 22);
-  Label11 = designform::MakeLabel(OtherGB, QStringLiteral("Label11"), QStringLiteral("Size"), 10, 80);
+  Label11 = formkit::MakeLabel(OtherGB, QStringLiteral("Label11"), QStringLiteral("Size"), 10, 80);
   FontSize = new ComboBox(OtherGB, QStringLiteral("FontSize"), true);
   FontSize->setGeometry(60, 76, 80, 22);
 
   // Page frame.
   PageFrameGB =
-      designform::MakeGroup(this, QStringLiteral("PageFrameGB"), QStringLiteral("Page frame"), 284, 52, 268, 130);
-  Label12 = designform::MakeLabel(PageFrameGB, QStringLiteral("Label12"), QStringLiteral("Color"), 10, 24);
+      formkit::MakeGroup(this, QStringLiteral("PageFrameGB"), QStringLiteral("Page frame"), 284, 52, 268, 130);
+  Label12 = formkit::MakeLabel(PageFrameGB, QStringLiteral("Label12"), QStringLiteral("Color"), 10, 24);
   FrameColor = new QFrame(PageFrameGB);
   FrameColor->setObjectName(QStringLiteral("FrameColor"));
   FrameColor->setGeometry(60, 20, 40, 21);
   FrameColor->setFrameShape(QFrame::Box);
   FrameColor->setAutoFillBackground(true);
   ColorButton =
-      designform::MakeButton(PageFrameGB, QStringLiteral("ColorButton"), QStringLiteral("Change"), 110, 19, 70, 23);
-  PageFrameTop = designform::MakeCheck(PageFrameGB, QStringLiteral("PageFrameTop"), QStringLiteral("Top"), 10, 50, 70);
+      formkit::MakeButton(PageFrameGB, QStringLiteral("ColorButton"), QStringLiteral("Change"), 110, 19, 70, 23);
+  PageFrameTop = formkit::MakeCheck(PageFrameGB, QStringLiteral("PageFrameTop"), QStringLiteral("Top"), 10, 50, 70);
   PageFrameBottom =
-      designform::MakeCheck(PageFrameGB, QStringLiteral("PageFrameBottom"), QStringLiteral("Bottom"), 90, 50, 80);
-  PageFrameLeft =
-      designform::MakeCheck(PageFrameGB, QStringLiteral("PageFrameLeft"), QStringLiteral("Left"), 10, 72, 70);
+      formkit::MakeCheck(PageFrameGB, QStringLiteral("PageFrameBottom"), QStringLiteral("Bottom"), 90, 50, 80);
+  PageFrameLeft = formkit::MakeCheck(PageFrameGB, QStringLiteral("PageFrameLeft"), QStringLiteral("Left"), 10, 72, 70);
   PageFrameRight =
-      designform::MakeCheck(PageFrameGB, QStringLiteral("PageFrameRight"), QStringLiteral("Right"), 90, 72, 80);
-  Label13 = designform::MakeLabel(PageFrameGB, QStringLiteral("Label13"), QStringLiteral("Frame width"), 10, 102);
-  PageFramePenWidth = designform::MakeEdit(PageFrameGB, QStringLiteral("PageFramePenWidth"), 100, 98, 40);
+      formkit::MakeCheck(PageFrameGB, QStringLiteral("PageFrameRight"), QStringLiteral("Right"), 90, 72, 80);
+  Label13 = formkit::MakeLabel(PageFrameGB, QStringLiteral("Label13"), QStringLiteral("Frame width"), 10, 102);
+  PageFramePenWidth = formkit::MakeEdit(PageFrameGB, QStringLiteral("PageFramePenWidth"), 100, 98, 40);
   PageFramePenWidth->SetText(QStringLiteral("0"));
-  SpeedButton3 =
-      designform::MakeButton(PageFrameGB, QStringLiteral("SpeedButton3"), QStringLiteral("+"), 144, 98, 28, 21);
-  SpeedButton4 =
-      designform::MakeButton(PageFrameGB, QStringLiteral("SpeedButton4"), QStringLiteral("-"), 176, 98, 28, 21);
+  SpeedButton3 = formkit::MakeButton(PageFrameGB, QStringLiteral("SpeedButton3"), QStringLiteral("+"), 144, 98, 28, 21);
+  SpeedButton4 = formkit::MakeButton(PageFrameGB, QStringLiteral("SpeedButton4"), QStringLiteral("-"), 176, 98, 28, 21);
   SetFrameColorValue(0);
 
   // Bands.
-  BandsGB = designform::MakeGroup(this, QStringLiteral("BandsGB"), QStringLiteral("Bands"), 284, 186, 268, 250);
-  Label14 = designform::MakeLabel(BandsGB, QStringLiteral("Label14"), QStringLiteral("Length"), 190, 16);
-  Label15 = designform::MakeLabel(BandsGB, QStringLiteral("Label15"), QStringLiteral("Length"), 190, 16);
+  BandsGB = formkit::MakeGroup(this, QStringLiteral("BandsGB"), QStringLiteral("Bands"), 284, 186, 268, 250);
+  Label14 = formkit::MakeLabel(BandsGB, QStringLiteral("Label14"), QStringLiteral("Length"), 190, 16);
+  Label15 = formkit::MakeLabel(BandsGB, QStringLiteral("Label15"), QStringLiteral("Length"), 190, 16);
   Label15->hide();  // the second column's heading; one column of bands here
   const struct {
     CheckBox** box;
@@ -175,24 +169,23 @@ TRgCompEd::TRgCompEd(QWidget* owner) : Form(owner, QStringLiteral("RgCompEd")) {
               {&Summary, &SummaryLength, "Summary", "Summary", "SummaryLength"}};
   int y = 34;
   for (const auto& row : rows) {
-    *row.box = designform::MakeCheck(BandsGB, QString::fromLatin1(row.boxName), QString::fromLatin1(row.caption), 10,
-                                     y + 2, 160);
-    *row.length = designform::MakeEdit(BandsGB, QString::fromLatin1(row.lengthName), 190, y, 64);
+    *row.box =
+        formkit::MakeCheck(BandsGB, QString::fromLatin1(row.boxName), QString::fromLatin1(row.caption), 10, y + 2, 160);
+    *row.length = formkit::MakeEdit(BandsGB, QString::fromLatin1(row.lengthName), 190, y, 64);
     y += 26;
   }
-  FirstPageHeader = designform::MakeCheck(BandsGB, QStringLiteral("FirstPageHeader"),
-                                          QStringLiteral("Print first page header"), 10, y + 4, 240);
-  LastPageFooter = designform::MakeCheck(BandsGB, QStringLiteral("LastPageFooter"),
-                                         QStringLiteral("Print last page footer"), 10, y + 26, 240);
+  FirstPageHeader = formkit::MakeCheck(BandsGB, QStringLiteral("FirstPageHeader"),
+                                       QStringLiteral("Print first page header"), 10, y + 4, 240);
+  LastPageFooter = formkit::MakeCheck(BandsGB, QStringLiteral("LastPageFooter"),
+                                      QStringLiteral("Print last page footer"), 10, y + 26, 240);
 
   // Buttons.
-  About =
-      designform::MakeButton(this, QStringLiteral("About"), reports::RgLoadStr(reports::SrgAboutRg), 8, 462, 170, 27);
-  Preview = designform::MakeButton(this, QStringLiteral("Preview"), QStringLiteral("&Preview"), 186, 462, 80, 27);
-  Apply1 = designform::MakeButton(this, QStringLiteral("Apply1"), QStringLiteral("&Apply"), 292, 462, 80, 27);
-  OK1 = designform::MakeButton(this, QStringLiteral("OK1"), QStringLiteral("OK"), 380, 462, 80, 27);
+  About = formkit::MakeButton(this, QStringLiteral("About"), reports::RgLoadStr(reports::SrgAboutRg), 8, 462, 170, 27);
+  Preview = formkit::MakeButton(this, QStringLiteral("Preview"), QStringLiteral("&Preview"), 186, 462, 80, 27);
+  Apply1 = formkit::MakeButton(this, QStringLiteral("Apply1"), QStringLiteral("&Apply"), 292, 462, 80, 27);
+  OK1 = formkit::MakeButton(this, QStringLiteral("OK1"), QStringLiteral("OK"), 380, 462, 80, 27);
   OK1->SetDefault(true);
-  Cancel1 = designform::MakeButton(this, QStringLiteral("Cancel1"), QStringLiteral("Cancel"), 468, 462, 80, 27);
+  Cancel1 = formkit::MakeButton(this, QStringLiteral("Cancel1"), QStringLiteral("Cancel"), 468, 462, 80, 27);
   Cancel1->SetCancel(true);
   Cancel1->SetModalResult(kModalCancel);
 

@@ -4,9 +4,9 @@
 #include <QPointer>
 #include <QSet>
 
+#include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "reports/Rg5const.h"
-#include "reportviewers/DesignFormControls.h"
 #include "reportviewers/RgExpBld.h"
 
 namespace vandrel::reportviewers {
@@ -97,27 +97,27 @@ TRgEnvironmentEditor::TRgEnvironmentEditor(QWidget* owner) : Form(owner, QString
   GlobalCB->setGeometry(170, 304, 150, 20);
   LocalCB->SetChecked(true);
 
-  AddBtn = designform::MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&Add"), 10, 362, 80);
-  EditBtn = designform::MakeButton(this, QStringLiteral("EditBtn"), QStringLiteral("&Edit"), 98, 362, 80);
-  DeleteBtn = designform::MakeButton(this, QStringLiteral("DeleteBtn"), QStringLiteral("&Delete"), 186, 362, 80);
-  VariableOKBtn = designform::MakeButton(this, QStringLiteral("VariableOKBtn"), QStringLiteral("Close"), 350, 362, 80);
+  AddBtn = formkit::MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&Add"), 10, 362, 80);
+  EditBtn = formkit::MakeButton(this, QStringLiteral("EditBtn"), QStringLiteral("&Edit"), 98, 362, 80);
+  DeleteBtn = formkit::MakeButton(this, QStringLiteral("DeleteBtn"), QStringLiteral("&Delete"), 186, 362, 80);
+  VariableOKBtn = formkit::MakeButton(this, QStringLiteral("VariableOKBtn"), QStringLiteral("Close"), 350, 362, 80);
   VariableOKBtn->SetDefault(true);
   VariableOKBtn->SetModalResult(kModalOk);
 
   NewEntryGB = new QGroupBox(QStringLiteral("New entry"), this);
   NewEntryGB->setObjectName(QStringLiteral("NewEntryGB"));
   NewEntryGB->setGeometry(10, 10, 420, 340);
-  Label1 = designform::MakeLabel(NewEntryGB, QStringLiteral("Label1"), QStringLiteral("Name :"), 10, 30);
+  Label1 = formkit::MakeLabel(NewEntryGB, QStringLiteral("Label1"), QStringLiteral("Name :"), 10, 30);
   Name = new Edit(NewEntryGB, QStringLiteral("Name"));
   Name->setGeometry(100, 26, 200, 21);
-  Label2 = designform::MakeLabel(NewEntryGB, QStringLiteral("Label2"), QStringLiteral("Expression :"), 10, 62);
+  Label2 = formkit::MakeLabel(NewEntryGB, QStringLiteral("Label2"), QStringLiteral("Expression :"), 10, 62);
   Expression = new Edit(NewEntryGB, QStringLiteral("Expression"));
   Expression->setGeometry(100, 58, 280, 21);
   SpeedButton1 =
-      designform::MakeButton(NewEntryGB, QStringLiteral("SpeedButton1"), QStringLiteral("..."), 386, 58, 24, 21);
-  NewOKBtn = designform::MakeButton(NewEntryGB, QStringLiteral("NewOKBtn"), QStringLiteral("&OK"), 240, 300, 80);
+      formkit::MakeButton(NewEntryGB, QStringLiteral("SpeedButton1"), QStringLiteral("..."), 386, 58, 24, 21);
+  NewOKBtn = formkit::MakeButton(NewEntryGB, QStringLiteral("NewOKBtn"), QStringLiteral("&OK"), 240, 300, 80);
   NewCancelBtn =
-      designform::MakeButton(NewEntryGB, QStringLiteral("NewCancelBtn"), QStringLiteral("&Cancel"), 330, 300, 80);
+      formkit::MakeButton(NewEntryGB, QStringLiteral("NewCancelBtn"), QStringLiteral("&Cancel"), 330, 300, 80);
   NewEntryGB->hide();
 
   AddBtn->OnClick = [this](QObject*) { AddBtnClick(); };

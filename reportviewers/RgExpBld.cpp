@@ -5,13 +5,13 @@
 #include <QTextCursor>
 #include <chrono>
 
+#include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/FormatText.h"
 #include "platform/os/MainThread.h"
 #include "reports/Rg5const.h"
 #include "reports/RgExpr.h"
 #include "reports/RgReport.h"
-#include "reportviewers/DesignFormControls.h"
 #include "reportviewers/RgEnvEd.h"
 #include "reportviewers/RgExtra.h"
 
@@ -99,24 +99,24 @@ TRgExpressionBuilder::TRgExpressionBuilder(QWidget* owner) : Form(owner, QString
   Shape1->setPalette(white);
   TopImage = new Image(TopPanel, QStringLiteral("TopImage"));
   TopImage->setGeometry(8, 6, 32, 32);
-  Label8 = designform::MakeLabel(TopPanel, QStringLiteral("Label8"), QStringLiteral("Expression Builder"), 52, 14);
+  Label8 = formkit::MakeLabel(TopPanel, QStringLiteral("Label8"), QStringLiteral("Expression Builder"), 52, 14);
   QFont bold = Label8->font();
   bold.setBold(true);
   Label8->setFont(bold);
 
   // The main page.
   MainPage = MakePage(QStringLiteral("MainPage"));
-  Heading = designform::MakeLabel(MainPage, QStringLiteral("Heading"), QStringLiteral("Enter expression:"), 20, 14);
+  Heading = formkit::MakeLabel(MainPage, QStringLiteral("Heading"), QStringLiteral("Enter expression:"), 20, 14);
   Expr = new TWordWrapEdit(MainPage, QStringLiteral("Expr"));
   Expr->setGeometry(20, 36, 341, 91);
-  GroupBox1 = designform::MakeGroup(MainPage, QStringLiteral("GroupBox1"), QStringLiteral("Insert at cursor position"),
-                                    20, 134, 380, 118);
-  InsertDataFieldBtn = designform::MakeButton(GroupBox1, QStringLiteral("InsertDataFieldBtn"),
-                                              QStringLiteral("&Database field"), 10, 22, 116);
+  GroupBox1 = formkit::MakeGroup(MainPage, QStringLiteral("GroupBox1"), QStringLiteral("Insert at cursor position"), 20,
+                                 134, 380, 118);
+  InsertDataFieldBtn = formkit::MakeButton(GroupBox1, QStringLiteral("InsertDataFieldBtn"),
+                                           QStringLiteral("&Database field"), 10, 22, 116);
   InsertFunctionBtn =
-      designform::MakeButton(GroupBox1, QStringLiteral("InsertFunctionBtn"), QStringLiteral("&Function"), 132, 22, 116);
+      formkit::MakeButton(GroupBox1, QStringLiteral("InsertFunctionBtn"), QStringLiteral("&Function"), 132, 22, 116);
   InsertVariableBtn =
-      designform::MakeButton(GroupBox1, QStringLiteral("InsertVariableBtn"), QStringLiteral("&Variable"), 254, 22, 116);
+      formkit::MakeButton(GroupBox1, QStringLiteral("InsertVariableBtn"), QStringLiteral("&Variable"), 254, 22, 116);
   const struct {
     Button** button;
     const char* name;
@@ -139,86 +139,84 @@ TRgExpressionBuilder::TRgExpressionBuilder(QWidget* owner) : Form(owner, QString
     const int x = 10 + (i % 7) * 52;
     const int y = 56 + (i / 7) * 28;
     *op.button =
-        designform::MakeButton(GroupBox1, QString::fromLatin1(op.name), QString::fromLatin1(op.caption), x, y, 48);
+        formkit::MakeButton(GroupBox1, QString::fromLatin1(op.name), QString::fromLatin1(op.caption), x, y, 48);
     Button* button = *op.button;
     button->OnClick = [this, button](QObject*) { AddSomeClick(button); };
     ++i;
   }
-  Clear = designform::MakeButton(MainPage, QStringLiteral("Clear"), QStringLiteral("&Clear"), 20, 266, 80);
-  ValidateBtn =
-      designform::MakeButton(MainPage, QStringLiteral("ValidateBtn"), QStringLiteral("Valida&te"), 108, 266, 80);
-  OK = designform::MakeButton(MainPage, QStringLiteral("OK"), QStringLiteral("OK"), 232, 266, 80);
+  Clear = formkit::MakeButton(MainPage, QStringLiteral("Clear"), QStringLiteral("&Clear"), 20, 266, 80);
+  ValidateBtn = formkit::MakeButton(MainPage, QStringLiteral("ValidateBtn"), QStringLiteral("Valida&te"), 108, 266, 80);
+  OK = formkit::MakeButton(MainPage, QStringLiteral("OK"), QStringLiteral("OK"), 232, 266, 80);
   OK->SetDefault(true);
-  Cancel = designform::MakeButton(MainPage, QStringLiteral("Cancel"), QStringLiteral("Cancel"), 320, 266, 80);
+  Cancel = formkit::MakeButton(MainPage, QStringLiteral("Cancel"), QStringLiteral("Cancel"), 320, 266, 80);
   Cancel->SetCancel(true);
 
   // The field page.
   DataFieldPage = MakePage(QStringLiteral("DataFieldPage"));
-  DataFieldGroup = designform::MakeGroup(DataFieldPage, QStringLiteral("DataFieldGroup"),
-                                         QStringLiteral("Insert database field in expression"), 20, 10, 380, 240);
+  DataFieldGroup = formkit::MakeGroup(DataFieldPage, QStringLiteral("DataFieldGroup"),
+                                      QStringLiteral("Insert database field in expression"), 20, 10, 380, 240);
   DatasetLabel =
-      designform::MakeLabel(DataFieldGroup, QStringLiteral("DatasetLabel"), QStringLiteral("Select dataset"), 10, 22);
-  AvailableDatasets = designform::MakeList(DataFieldGroup, QStringLiteral("AvailableDatasets"), 10, 40, 175, 190);
+      formkit::MakeLabel(DataFieldGroup, QStringLiteral("DatasetLabel"), QStringLiteral("Select dataset"), 10, 22);
+  AvailableDatasets = formkit::MakeList(DataFieldGroup, QStringLiteral("AvailableDatasets"), 10, 40, 175, 190);
   FieldsLabel =
-      designform::MakeLabel(DataFieldGroup, QStringLiteral("FieldsLabel"), QStringLiteral("Available fields"), 195, 22);
-  AvailableFields = designform::MakeList(DataFieldGroup, QStringLiteral("AvailableFields"), 195, 40, 175, 190);
+      formkit::MakeLabel(DataFieldGroup, QStringLiteral("FieldsLabel"), QStringLiteral("Available fields"), 195, 22);
+  AvailableFields = formkit::MakeList(DataFieldGroup, QStringLiteral("AvailableFields"), 195, 40, 175, 190);
   DataFieldOKBtn =
-      designform::MakeButton(DataFieldPage, QStringLiteral("DataFieldOKBtn"), QStringLiteral("OK"), 232, 266, 80);
-  DataFieldCancelBtn = designform::MakeButton(DataFieldPage, QStringLiteral("DataFieldCancelBtn"),
-                                              QStringLiteral("Cancel"), 320, 266, 80);
+      formkit::MakeButton(DataFieldPage, QStringLiteral("DataFieldOKBtn"), QStringLiteral("OK"), 232, 266, 80);
+  DataFieldCancelBtn =
+      formkit::MakeButton(DataFieldPage, QStringLiteral("DataFieldCancelBtn"), QStringLiteral("Cancel"), 320, 266, 80);
 
   // The function page.
   FunctionPage = MakePage(QStringLiteral("FunctionPage"));
-  FunctionGroup = designform::MakeGroup(FunctionPage, QStringLiteral("FunctionGroup"),
-                                        QStringLiteral("Select function"), 20, 10, 380, 240);
-  Categories = designform::MakeList(FunctionGroup, QStringLiteral("Categories"), 10, 22, 120, 140);
+  FunctionGroup = formkit::MakeGroup(FunctionPage, QStringLiteral("FunctionGroup"), QStringLiteral("Select function"),
+                                     20, 10, 380, 240);
+  Categories = formkit::MakeList(FunctionGroup, QStringLiteral("Categories"), 10, 22, 120, 140);
   Categories->SetItems({QStringLiteral("All"), QStringLiteral("Date & time"), QStringLiteral("Math & trig"),
                         QStringLiteral("Statistical"), QStringLiteral("Database"), QStringLiteral("Logical"),
                         QStringLiteral("Information"), QStringLiteral("Other")});
-  FunctionsLabel = designform::MakeLabel(FunctionGroup, QStringLiteral("FunctionsLabel"),
-                                         QStringLiteral("Available functions"), 140, 4);
-  AvailableFunc = designform::MakeList(FunctionGroup, QStringLiteral("AvailableFunc"), 140, 22, 230, 140);
-  FuncName = designform::MakeLabel(FunctionGroup, QStringLiteral("FuncName"), QString(), 10, 170, 360);
+  FunctionsLabel = formkit::MakeLabel(FunctionGroup, QStringLiteral("FunctionsLabel"),
+                                      QStringLiteral("Available functions"), 140, 4);
+  AvailableFunc = formkit::MakeList(FunctionGroup, QStringLiteral("AvailableFunc"), 140, 22, 230, 140);
+  FuncName = formkit::MakeLabel(FunctionGroup, QStringLiteral("FuncName"), QString(), 10, 170, 360);
   QFont nameFont = FuncName->font();
   nameFont.setBold(true);
   FuncName->setFont(nameFont);
-  FuncDescription = designform::MakeLabel(FunctionGroup, QStringLiteral("FuncDescription"), QString(), 10, 190, 360);
+  FuncDescription = formkit::MakeLabel(FunctionGroup, QStringLiteral("FuncDescription"), QString(), 10, 190, 360);
   FunctionOKBtn =
-      designform::MakeButton(FunctionPage, QStringLiteral("FunctionOKBtn"), QStringLiteral("Continue"), 232, 266, 80);
+      formkit::MakeButton(FunctionPage, QStringLiteral("FunctionOKBtn"), QStringLiteral("Continue"), 232, 266, 80);
   FunctionCancelBtn =
-      designform::MakeButton(FunctionPage, QStringLiteral("FunctionCancelBtn"), QStringLiteral("Cancel"), 320, 266, 80);
+      formkit::MakeButton(FunctionPage, QStringLiteral("FunctionCancelBtn"), QStringLiteral("Cancel"), 320, 266, 80);
 
   // The argument page.
   FuncParamsPage = MakePage(QStringLiteral("FuncParamsPage"));
-  ParamsGroup = designform::MakeGroup(FuncParamsPage, QStringLiteral("ParamsGroup"),
-                                      QStringLiteral("Enter parameters for function"), 20, 10, 380, 240);
-  CopyFuncName = designform::MakeLabel(ParamsGroup, QStringLiteral("CopyFuncName"), QString(), 10, 20, 360);
+  ParamsGroup = formkit::MakeGroup(FuncParamsPage, QStringLiteral("ParamsGroup"),
+                                   QStringLiteral("Enter parameters for function"), 20, 10, 380, 240);
+  CopyFuncName = formkit::MakeLabel(ParamsGroup, QStringLiteral("CopyFuncName"), QString(), 10, 20, 360);
   CopyFuncName->setFont(nameFont);
-  CopyFuncDescription =
-      designform::MakeLabel(ParamsGroup, QStringLiteral("CopyFuncDescription"), QString(), 10, 38, 360);
+  CopyFuncDescription = formkit::MakeLabel(ParamsGroup, QStringLiteral("CopyFuncDescription"), QString(), 10, 38, 360);
   FuncParamSB = new QScrollArea(ParamsGroup);
   FuncParamSB->setObjectName(QStringLiteral("FuncParamSB"));
   FuncParamSB->setGeometry(10, 90, 360, 140);
   FuncParamSB->setFrameShape(QFrame::NoFrame);
   FuncParamSB->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FuncParamOkBtn =
-      designform::MakeButton(FuncParamsPage, QStringLiteral("FuncParamOkBtn"), QStringLiteral("OK"), 232, 266, 80);
-  FuncArgCancelBtn = designform::MakeButton(FuncParamsPage, QStringLiteral("FuncArgCancelBtn"),
-                                            QStringLiteral("Cancel"), 320, 266, 80);
+      formkit::MakeButton(FuncParamsPage, QStringLiteral("FuncParamOkBtn"), QStringLiteral("OK"), 232, 266, 80);
+  FuncArgCancelBtn =
+      formkit::MakeButton(FuncParamsPage, QStringLiteral("FuncArgCancelBtn"), QStringLiteral("Cancel"), 320, 266, 80);
 
   // The variable page.
   VariablePage = MakePage(QStringLiteral("VariablePage"));
-  VariableGroup = designform::MakeGroup(VariablePage, QStringLiteral("VariableGroup"),
-                                        QStringLiteral("Select variable"), 20, 10, 380, 240);
-  AvailableVariables = designform::MakeList(VariableGroup, QStringLiteral("AvailableVariables"), 10, 22, 175, 208);
-  Label1 = designform::MakeLabel(VariableGroup, QStringLiteral("Label1"), QStringLiteral("Value :"), 195, 22);
-  VariableValue = designform::MakeLabel(VariableGroup, QStringLiteral("VariableValue"), QString(), 195, 40, 175);
-  ModifyVariables = designform::MakeButton(VariablePage, QStringLiteral("ModifyVariables"),
-                                           QStringLiteral("&Modify variables"), 20, 266, 120);
+  VariableGroup = formkit::MakeGroup(VariablePage, QStringLiteral("VariableGroup"), QStringLiteral("Select variable"),
+                                     20, 10, 380, 240);
+  AvailableVariables = formkit::MakeList(VariableGroup, QStringLiteral("AvailableVariables"), 10, 22, 175, 208);
+  Label1 = formkit::MakeLabel(VariableGroup, QStringLiteral("Label1"), QStringLiteral("Value :"), 195, 22);
+  VariableValue = formkit::MakeLabel(VariableGroup, QStringLiteral("VariableValue"), QString(), 195, 40, 175);
+  ModifyVariables = formkit::MakeButton(VariablePage, QStringLiteral("ModifyVariables"),
+                                        QStringLiteral("&Modify variables"), 20, 266, 120);
   VariableOKBtn =
-      designform::MakeButton(VariablePage, QStringLiteral("VariableOKBtn"), QStringLiteral("OK"), 232, 266, 80);
+      formkit::MakeButton(VariablePage, QStringLiteral("VariableOKBtn"), QStringLiteral("OK"), 232, 266, 80);
   VariableCancelBtn =
-      designform::MakeButton(VariablePage, QStringLiteral("VariableCancelBtn"), QStringLiteral("Cancel"), 320, 266, 80);
+      formkit::MakeButton(VariablePage, QStringLiteral("VariableCancelBtn"), QStringLiteral("Cancel"), 320, 266, 80);
 
   // The handlers. The buttons carry no modal results: an embedded builder's
   // window is its parent's, whose result they must not set.
@@ -409,12 +407,12 @@ bool TRgExpressionBuilder::GetParams(const QString& letters, QString& text) {
       default: break;
     }
     const QString caption = id < 0 ? QString() : reports::RgFmtLoadStr(id, {p + 1});
-    designform::MakeLabel(paramHost_, QStringLiteral("ParamLabel%1").arg(p + 1), caption, 10, p * 40);
+    formkit::MakeLabel(paramHost_, QStringLiteral("ParamLabel%1").arg(p + 1), caption, 10, p * 40);
     auto* edit = new Edit(paramHost_, QStringLiteral("ParamEdit%1").arg(p + 1));
     edit->setGeometry(10, p * 40 + 15, width - 60, 21);
     paramEdits_.push_back(edit);
-    Button* button = designform::MakeButton(paramHost_, QStringLiteral("ParamButton%1").arg(p + 1),
-                                            QStringLiteral("..."), width - 40, p * 40 + 15, 20, 20);
+    Button* button = formkit::MakeButton(paramHost_, QStringLiteral("ParamButton%1").arg(p + 1), QStringLiteral("..."),
+                                         width - 40, p * 40 + 15, 20, 20);
     button->setProperty("Tag", p);
     button->OnClick = [this, button](QObject*) { GetParamExprClick(button); };
   }

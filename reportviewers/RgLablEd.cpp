@@ -1,8 +1,8 @@
 #include "reportviewers/RgLablEd.h"
 
+#include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/FormatText.h"
-#include "reportviewers/DesignFormControls.h"
 #include "reportviewers/RgCompEd.h"
 
 namespace vandrel::reportviewers {
@@ -23,19 +23,19 @@ TRgTextSettingsForm::TRgTextSettingsForm(QWidget* owner, const QString& name, co
   PropertiesGB = new QGroupBox(QStringLiteral("Properties"), this);
   PropertiesGB->setObjectName(QStringLiteral("PropertiesGB"));
   PropertiesGB->setGeometry(8, 8, 344, 146);
-  Label1 = designform::MakeLabel(PropertiesGB, QStringLiteral("Label1"), valueCaption, 10, 26);
+  Label1 = formkit::MakeLabel(PropertiesGB, QStringLiteral("Label1"), valueCaption, 10, 26);
   Value = new Edit(PropertiesGB, QStringLiteral("Value"));
   Value->setGeometry(90, 22, 244, 21);
-  Label2 = designform::MakeLabel(PropertiesGB, QStringLiteral("Label2"), QStringLiteral("Width"), 10, 56);
+  Label2 = formkit::MakeLabel(PropertiesGB, QStringLiteral("Label2"), QStringLiteral("Width"), 10, 56);
   Width = new Edit(PropertiesGB, QStringLiteral("Width"));
   Width->setGeometry(90, 52, 70, 21);
-  Label3 = designform::MakeLabel(PropertiesGB, QStringLiteral("Label3"), QStringLiteral("Height"), 180, 56);
+  Label3 = formkit::MakeLabel(PropertiesGB, QStringLiteral("Label3"), QStringLiteral("Height"), 180, 56);
   Height = new Edit(PropertiesGB, QStringLiteral("Height"));
   Height->setGeometry(240, 52, 70, 21);
-  AutoSize = designform::MakeCheck(PropertiesGB, QStringLiteral("AutoSize"), QStringLiteral("Autosize"), 10, 84, 110);
-  Stretch = designform::MakeCheck(PropertiesGB, QStringLiteral("Stretch"), QStringLiteral("Stretch"), 120, 84, 110);
+  AutoSize = formkit::MakeCheck(PropertiesGB, QStringLiteral("AutoSize"), QStringLiteral("Autosize"), 10, 84, 110);
+  Stretch = formkit::MakeCheck(PropertiesGB, QStringLiteral("Stretch"), QStringLiteral("Stretch"), 120, 84, 110);
   Transparent =
-      designform::MakeCheck(PropertiesGB, QStringLiteral("Transparent"), QStringLiteral("Transparent"), 230, 84, 110);
+      formkit::MakeCheck(PropertiesGB, QStringLiteral("Transparent"), QStringLiteral("Transparent"), 230, 84, 110);
   OKBtn = new Button(this, QStringLiteral("OKBtn"));
   OKBtn->SetCaption(QStringLiteral("OK"));
   OKBtn->setGeometry(184, 164, 80, 27);

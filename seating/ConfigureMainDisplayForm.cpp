@@ -8,6 +8,7 @@
 #include "controls/ScSpinEdit.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
+#include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsBatch.h"
 #include "platform/tables/ScopedEdit.h"
@@ -18,6 +19,9 @@
 namespace vandrel {
 
 namespace {
+
+// The editor's push buttons.
+constexpr int kButtonWidth = 80, kButtonHeight = 24;
 
 // A styled box whose item index is the value: the operator picks from the
 // list and types nothing.
@@ -131,12 +135,6 @@ void TConfigureMainDisplayForm::CreateComponents() {
     box->setGeometry(x, y, 150, 20);
     return box;
   };
-  auto button = [](QWidget* parent, const QString& name, const QString& caption, int x, int y, int w = 80) {
-    auto* b = new Button(parent, name);
-    b->SetCaption(caption);
-    b->setGeometry(x, y, w, 24);
-    return b;
-  };
   auto spinButtons = [this](QWidget* parent, const QString& name, int x, int y, std::int32_t* field) {
     auto* b = new TScSpinButtonsWidget(parent, name);
     b->setGeometry(x, y, 17, 22);
@@ -190,8 +188,10 @@ void TConfigureMainDisplayForm::CreateComponents() {
     box->setGeometry(s.x, s.y, 375, 90);
     const QString prefix = QString::fromLatin1(s.prefix);
     FontGroup group{s.page, s.background, s.font, s.fontName, s.bold};
-    auto* bg = button(box, prefix + "BackgroundColorButton", LoadStr(strLedColor), 6, 18);
-    auto* fg = button(box, prefix + "FontColorButton", LoadStr(strLedFontColor), 92, 18);
+    auto* bg = formkit::MakeButton(box, prefix + "BackgroundColorButton", LoadStr(strLedColor), 6, 18, kButtonWidth,
+                                   kButtonHeight);
+    auto* fg = formkit::MakeButton(box, prefix + "FontColorButton", LoadStr(strLedFontColor), 92, 18, kButtonWidth,
+                                   kButtonHeight);
     group.fontBox = fontBox(box, prefix + "FontComboBox", 6, 50);
     group.boldBox =
         check(box, prefix + (s.boldBoxName ? "BoldCheckBox" : "FontBoldCheckBox"), LoadStr(strLedBold), 142, 51);
@@ -295,8 +295,9 @@ void TConfigureMainDisplayForm::CreateComponents() {
   }
 
   // The vote header's colour buttons.
-  auto colourButton = [this, &button](QWidget* parent, const char* name, int caption, TColor* field, int x, int y) {
-    auto* b = button(parent, QString::fromLatin1(name), LoadStr(caption), x, y);
+  auto colourButton = [this](QWidget* parent, const char* name, int caption, TColor* field, int x, int y) {
+    auto* b =
+        formkit::MakeButton(parent, QString::fromLatin1(name), LoadStr(caption), x, y, kButtonWidth, kButtonHeight);
     b->OnClick = [this, field](QObject*) { PickColour(field, nullptr); };
   };
   colourButton(headerPage, "VoteHeaderUnderYesColorButton", strLedYesColor, &v.YesColor, 2, 190);
@@ -437,7 +438,8 @@ void TConfigureMainDisplayForm::CreateComponents() {
   SelectVoteResultSeatingComboBox = NewListBox(seatingPage, "SelectVoteResultSeatingComboBox", {});
   SelectVoteResultSeatingComboBox->setGeometry(100, 10, 180, 22);
   SelectVoteResultSeatingComboBox->State().OnChange = [this](QObject*) { SeatingViewChange(); };
-  EditVoteResultSeatingButton = button(seatingPage, "EditVoteResultSeatingButton", LoadStr(strLedEdit), 290, 9);
+  EditVoteResultSeatingButton = formkit::MakeButton(seatingPage, "EditVoteResultSeatingButton", LoadStr(strLedEdit),
+                                                    290, 9, kButtonWidth, kButtonHeight);
   EditVoteResultSeatingButton->setToolTip(LoadStr(strLedEditSeatingView));
   EditVoteResultSeatingButton->OnClick = [this](QObject*) { EditVoteResultSeatingButtonClick(); };
 
@@ -450,8 +452,10 @@ void TConfigureMainDisplayForm::CreateComponents() {
     edit->SetReadOnly(true);
     edit->SetMaxLength(64);
     edit->setGeometry(110, y, 130, 22);
-    auto* select = button(welcome, isWelcome ? "SelectWelcomeBMPButton" : "SelectGoodByeBMPButton", "...", 244, y, 24);
-    auto* none = button(welcome, isWelcome ? "NoWelcomeImageBitBtn" : "NoGoodbyeImageBitBtn", "X", 270, y, 24);
+    auto* select = formkit::MakeButton(welcome, isWelcome ? "SelectWelcomeBMPButton" : "SelectGoodByeBMPButton", "...",
+                                       244, y, 24, kButtonHeight);
+    auto* none = formkit::MakeButton(welcome, isWelcome ? "NoWelcomeImageBitBtn" : "NoGoodbyeImageBitBtn", "X", 270, y,
+                                     24, kButtonHeight);
     auto* transparent =
         check(welcome, isWelcome ? "WelcomeImageTransparentCheckBox" : "GoodByeImageTransparentCheckBox",
               LoadStr(strLedTransparent), 298, y + 1);
@@ -495,9 +499,9 @@ void TConfigureMainDisplayForm::CreateComponents() {
   BMPFileOpenDialog->SetTitle(LoadStr(strLedSelectBmp));
   TheColorDialog = new ColorDialog(this, "TheColorDialog");
 
-  CloseButton = button(this, "CloseButton", LoadStr(strLedClose), 230, 256);
+  CloseButton = formkit::MakeButton(this, "CloseButton", LoadStr(strLedClose), 230, 256, kButtonWidth, kButtonHeight);
   CloseButton->SetModalResult(kModalOk);
-  SaveButton = button(this, "SaveButton", LoadStr(strLedSave), 318, 256);
+  SaveButton = formkit::MakeButton(this, "SaveButton", LoadStr(strLedSave), 318, 256, kButtonWidth, kButtonHeight);
   SaveButton->OnClick = [this](QObject*) { SaveButtonClick(); };
   ThePageControl->OnChange = [this](QObject*) { ThePageControlChange(); };
   VoteHeaderPageControl->OnChange = [this](QObject*) { VoteHeaderPageControlChange(); };

@@ -14,6 +14,7 @@
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
 #include "engine/confcont.h"
+#include "platform/forms/FormKit.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/Clock.h"
@@ -94,11 +95,9 @@ void TDelegateUnitTestForm::BuildComponents() {
     return b;
   };
   auto label = [](QWidget* parent, const char* name, int caption, int x, int y) {
-    auto* l = new Label(parent, QString::fromLatin1(name));
     // A plain label shows no accelerator: the "&" is not shown either.
-    l->SetCaption(QString::fromStdString(StripAccelChars(LoadStr(caption).toStdString())));
-    l->move(x, y);
-    return l;
+    const QString text = QString::fromStdString(StripAccelChars(LoadStr(caption).toStdString()));
+    return formkit::MakeLabel(parent, QString::fromLatin1(name), text, x, y);
   };
   auto infoEdit = [](QWidget* parent, const char* name, int x, int y, int width, bool right) {
     auto* e = new TScEdit(parent, QString::fromLatin1(name));

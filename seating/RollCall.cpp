@@ -5,6 +5,7 @@
 
 #include "database/DataModule1.h"
 #include "engine/StringTable.h"
+#include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "platform/tables/RowGuards.h"
 #include "platform/tables/ScopedEdit.h"
@@ -64,7 +65,7 @@ void TRollCall::SetPresentCount(int count) {
 
 void TRollCall::Message(int stringId) {
   BusyScope busy(busy_);
-  Dialogs().ShowMessageBox(LoadStr(stringId), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
+  formkit::MessageBox(LoadStr(stringId), MSGBOX_ICON_STOP);
 }
 
 void TRollCall::Reset() {

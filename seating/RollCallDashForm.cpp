@@ -6,6 +6,7 @@
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
 #include "engine/confcont.h"
+#include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsStore.h"
 #include "seating/HourGlass.h"
@@ -81,8 +82,7 @@ TRollCallDashForm::TRollCallDashForm(QWidget* owner, TDM1& dm1, SeatingHost& hos
   DataSource& seats = dm1.SeatingDS;
   int top = 8;
   auto fieldRow = [&](Label*& label, const char* labelName, TScDBEdit*& edit, const char* editName, const char* field) {
-    label = new Label(this, QString::fromLatin1(labelName));
-    label->move(180, top + 3);
+    label = formkit::MakeLabel(this, QString::fromLatin1(labelName), QString(), 180, top + 3);
     edit = FieldEdit(this, QString::fromLatin1(editName), seats, field);
     edit->setGeometry(260, top, 150, 21);
     top += 26;

@@ -4,6 +4,7 @@
 #include "database/DataModuleHost.h"
 #include "engine/StringTable.h"
 #include "engine/confcont.h"
+#include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "platform/tables/RowGuards.h"
 #include "platform/tables/ScopedEdit.h"
@@ -58,12 +59,10 @@ bool TSeatingCommands::BeyondVotingLimit() const {
   return limit != 0 && SeatNumber() >= limit;
 }
 
-void TSeatingCommands::Message(const QString& text, int icon) {
-  Dialogs().ShowMessageBox(text, icon, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
-}
+void TSeatingCommands::Message(const QString& text, int icon) { formkit::MessageBox(text, icon); }
 
 bool TSeatingCommands::Ask(const QString& text, int icon) {
-  return Dialogs().ShowMessageBox(text, icon, MSGBOX_BUTTONS_YES_NO, 0, Dialogs().MessageBoxCaption()) == kModalYes;
+  return formkit::MessageBox(text, icon, MSGBOX_BUTTONS_YES_NO) == kModalYes;
 }
 
 void TSeatingCommands::SetSeatField(const char* field, const QVariant& value) {

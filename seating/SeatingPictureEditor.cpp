@@ -13,6 +13,7 @@
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
 #include "platform/canvas/QtCanvas.h"
+#include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsBatch.h"
 #include "platform/tables/ScopedEdit.h"
@@ -338,12 +339,10 @@ TEditVRSAllForm::TEditVRSAllForm(QWidget* owner) : Form(owner, QStringLiteral("E
   SetCaption(LoadStr(strVrsAllCaption));
   SetPosition(Position::OwnerFormCenter);
   SetClientSize(330, 250);
-  auto* objects = new QGroupBox(LoadStr(strVrsAllObjectGroup), this);
-  objects->setObjectName(QStringLiteral("SelectObjectsGroupBox"));
-  objects->setGeometry(8, 8, 110, 130);
-  auto* properties = new QGroupBox(LoadStr(strVrsAllPropertyGroup), this);
-  properties->setObjectName(QStringLiteral("PropertyGroupBox"));
-  properties->setGeometry(124, 8, 198, 200);
+  auto* objects =
+      formkit::MakeGroup(this, QStringLiteral("SelectObjectsGroupBox"), LoadStr(strVrsAllObjectGroup), 8, 8, 110, 130);
+  auto* properties =
+      formkit::MakeGroup(this, QStringLiteral("PropertyGroupBox"), LoadStr(strVrsAllPropertyGroup), 124, 8, 198, 200);
   auto make = [](QWidget* parent, const char* name, int text, bool checked, int y) {
     auto* box = new CheckBox(parent, QString::fromLatin1(name));
     box->SetCaption(LoadStr(text));
@@ -366,16 +365,12 @@ TEditVRSAllForm::TEditVRSAllForm(QWidget* owner) : Form(owner, QStringLiteral("E
   SizeCheckBox = make(properties, "SizeCheckBox", strVrsAllSize, true, 180);
   PromptCheckBox = make(this, "PromptCheckBox", strVrsAllPrompted, false, 150);
   PromptCheckBox->move(16, 150);
-  OKButton = new Button(this, QStringLiteral("OKButton"));
-  OKButton->SetCaption(LoadStr(strOk62));
+  OKButton = formkit::MakeButton(this, QStringLiteral("OKButton"), LoadStr(strOk62), 160, 218, 75);
   OKButton->SetModalResult(kModalOk);
   OKButton->SetDefault(true);
-  OKButton->setGeometry(160, 218, 75, 25);
-  CancelButton = new Button(this, QStringLiteral("CancelButton"));
-  CancelButton->SetCaption(LoadStr(strCancel63));
+  CancelButton = formkit::MakeButton(this, QStringLiteral("CancelButton"), LoadStr(strCancel63), 245, 218, 75);
   CancelButton->SetModalResult(kModalCancel);
   CancelButton->SetCancel(true);
-  CancelButton->setGeometry(245, 218, 75, 25);
 }
 
 }  // namespace vandrel

@@ -12,6 +12,7 @@
 #include "controls/ScSpinEdit.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
+#include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsBatch.h"
 #include "platform/tables/ScopedEdit.h"
@@ -27,12 +28,8 @@ namespace {
 
 constexpr int kVrsMaxSeatNumber = 500;
 constexpr int kVrsViewNameLength = 32;
-
-int VrsAsk(const QString& text, int icon, int buttons, int defaultButton = 0) {
-  return Dialogs().ShowMessageBox(text, icon, buttons, defaultButton, Dialogs().MessageBoxCaption());
-}
-
-void VrsTell(const QString& text, int icon = MSGBOX_ICON_STOP) { VrsAsk(text, icon, MSGBOX_BUTTONS_OK); }
+// The tool window's one-glyph buttons.
+constexpr int kSmallButtonWidth = 28;
 
 int LeadingDecimal(const QString& text) {
   const QString t = text.trimmed();
@@ -97,57 +94,52 @@ TEditVRSeatingToolbarForm::~TEditVRSeatingToolbarForm() {
 
 void TEditVRSeatingToolbarForm::CreateComponents() {
   SetClientSize(430, 560);
-  auto button = [](QWidget* parent, const char* name, const QString& caption, int x, int y, int w = 28, int h = 25) {
-    auto* b = new Button(parent, QString::fromLatin1(name));
-    b->SetCaption(caption);
-    b->setGeometry(x, y, w, h);
-    return b;
-  };
-  auto group = [this](const char* name, int x, int y, int w, int h) {
-    auto* g = new QGroupBox(this);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setGeometry(x, y, w, h);
-    return g;
-  };
-  ViewGroupBox = group("ViewGroupBox", 4, 4, 422, 80);
+  ViewGroupBox = formkit::MakeGroup(this, "ViewGroupBox", QString(), 4, 4, 422, 80);
   SelectViewComboBox = new ComboBox(ViewGroupBox, QStringLiteral("SelectViewComboBox"));
   SelectViewComboBox->setGeometry(8, 20, 200, 24);
-  NewViewBitBtn = button(ViewGroupBox, "NewViewBitBtn", QStringLiteral("+"), 214, 20);
-  CopyViewBitBtn = button(ViewGroupBox, "CopyViewBitBtn", QStringLiteral("C"), 244, 20);
-  DeleteViewBitBtn = button(ViewGroupBox, "DeleteViewBitBtn", QStringLiteral("-"), 274, 20);
-  RenameViewBitBtn = button(ViewGroupBox, "RenameViewBitBtn", QStringLiteral("R"), 304, 20);
-  CenterViewBitBtn = button(ViewGroupBox, "CenterViewBitBtn", QStringLiteral("\u2316"), 334, 20);
-  StretchViewBitBtn = button(ViewGroupBox, "StretchViewBitBtn", QStringLiteral("%"), 364, 20);
+  NewViewBitBtn = formkit::MakeButton(ViewGroupBox, "NewViewBitBtn", QStringLiteral("+"), 214, 20, kSmallButtonWidth);
+  CopyViewBitBtn = formkit::MakeButton(ViewGroupBox, "CopyViewBitBtn", QStringLiteral("C"), 244, 20, kSmallButtonWidth);
+  DeleteViewBitBtn =
+      formkit::MakeButton(ViewGroupBox, "DeleteViewBitBtn", QStringLiteral("-"), 274, 20, kSmallButtonWidth);
+  RenameViewBitBtn =
+      formkit::MakeButton(ViewGroupBox, "RenameViewBitBtn", QStringLiteral("R"), 304, 20, kSmallButtonWidth);
+  CenterViewBitBtn =
+      formkit::MakeButton(ViewGroupBox, "CenterViewBitBtn", QStringLiteral("\u2316"), 334, 20, kSmallButtonWidth);
+  StretchViewBitBtn =
+      formkit::MakeButton(ViewGroupBox, "StretchViewBitBtn", QStringLiteral("%"), 364, 20, kSmallButtonWidth);
   ShowPaintBoxSize = new Label(ViewGroupBox, QStringLiteral("ShowPaintBoxSize"));
   ShowPaintBoxSize->move(8, 54);
 
-  BackgroundGroupBox = group("BackgroundGroupBox", 4, 88, 422, 52);
+  BackgroundGroupBox = formkit::MakeGroup(this, "BackgroundGroupBox", QString(), 4, 88, 422, 52);
   SelectBackgroundImageEdit = new Edit(BackgroundGroupBox, QStringLiteral("SelectBackgroundImageEdit"));
   SelectBackgroundImageEdit->SetReadOnly(true);
   SelectBackgroundImageEdit->setGeometry(8, 20, 260, 24);
-  SelectBackgroundImageButton =
-      button(BackgroundGroupBox, "SelectBackgroundImageButton", QStringLiteral("..."), 274, 20);
-  NoBackgroundImageButton = button(BackgroundGroupBox, "NoBackgroundImageButton", QStringLiteral("X"), 304, 20);
+  SelectBackgroundImageButton = formkit::MakeButton(BackgroundGroupBox, "SelectBackgroundImageButton",
+                                                    QStringLiteral("..."), 274, 20, kSmallButtonWidth);
+  NoBackgroundImageButton = formkit::MakeButton(BackgroundGroupBox, "NoBackgroundImageButton", QStringLiteral("X"), 304,
+                                                20, kSmallButtonWidth);
   SelectBackgroundColorButton = new ColorFaceButton(BackgroundGroupBox, QStringLiteral("SelectBackgroundColorButton"));
   SelectBackgroundColorButton->setGeometry(364, 20, 28, 25);
   OpenPictureDialog = new OpenDialog(this, QStringLiteral("OpenPictureDialog"));
   TheColorDialog = new ColorDialog(this, QStringLiteral("ColorDialog"));
 
-  SeatGroupBox = group("SeatGroupBox", 4, 144, 422, 120);
-  auto* seatLabel = new Label(SeatGroupBox, QStringLiteral("SeatNumberEditLabel"));
-  seatLabel->SetCaption(LoadStr(strVrsNumber));
-  seatLabel->move(8, 24);
+  SeatGroupBox = formkit::MakeGroup(this, "SeatGroupBox", QString(), 4, 144, 422, 120);
+  auto* seatLabel =
+      formkit::MakeLabel(SeatGroupBox, QStringLiteral("SeatNumberEditLabel"), LoadStr(strVrsNumber), 8, 24);
   SelectSeatScSpinEdit = new TScSpinEdit(SeatGroupBox, QStringLiteral("SelectSeatScSpinEdit"));
   SelectSeatScSpinEdit->setGeometry(70, 20, 70, 24);
   SelectSeatScSpinEdit->State().SetMin(-1000);
   SelectSeatScSpinEdit->State().SetMax(1000);
   SelectSeatScSpinEdit->State().SetCheckRange(true);
   SelectSeatScSpinEdit->State().SetAllowKeyEdit(true);
-  AddSeatBitBtn = button(SeatGroupBox, "AddSeatBitBtn", QStringLiteral("+"), 150, 20);
-  CopySeatBitBtn = button(SeatGroupBox, "CopySeatBitBtn", QStringLiteral("C"), 180, 20);
-  RemoveSeatBitBtn = button(SeatGroupBox, "RemoveSeatBitBtn", QStringLiteral("-"), 210, 20);
-  SetAllSeatsBitBtn = button(SeatGroupBox, "SetAllSeatsBitBtn", QStringLiteral("*"), 240, 20);
-  VerifySeatsBitBtn = button(SeatGroupBox, "VerifySeatsBitBtn", QStringLiteral("\u2713"), 270, 20);
+  AddSeatBitBtn = formkit::MakeButton(SeatGroupBox, "AddSeatBitBtn", QStringLiteral("+"), 150, 20, kSmallButtonWidth);
+  CopySeatBitBtn = formkit::MakeButton(SeatGroupBox, "CopySeatBitBtn", QStringLiteral("C"), 180, 20, kSmallButtonWidth);
+  RemoveSeatBitBtn =
+      formkit::MakeButton(SeatGroupBox, "RemoveSeatBitBtn", QStringLiteral("-"), 210, 20, kSmallButtonWidth);
+  SetAllSeatsBitBtn =
+      formkit::MakeButton(SeatGroupBox, "SetAllSeatsBitBtn", QStringLiteral("*"), 240, 20, kSmallButtonWidth);
+  VerifySeatsBitBtn =
+      formkit::MakeButton(SeatGroupBox, "VerifySeatsBitBtn", QStringLiteral("\u2713"), 270, 20, kSmallButtonWidth);
   DefaultObjectCheckBox = new CheckBox(SeatGroupBox, QStringLiteral("DefaultObjectCheckBox"));
   DefaultObjectCheckBox->setGeometry(8, 52, 140, 20);
   ShowSeatRadioGroup = new TScRadioGroup(SeatGroupBox, QStringLiteral("ShowSeatRadioGroup"));
@@ -161,7 +153,7 @@ void TEditVRSeatingToolbarForm::CreateComponents() {
   SeatStateRadioGroup->SetVerticalSpacing(1);
   SeatStateRadioGroup->setGeometry(276, 48, 140, 66);
 
-  SelectObjectGroupBox = group("SelectObjectGroupBox", 4, 268, 100, 120);
+  SelectObjectGroupBox = formkit::MakeGroup(this, "SelectObjectGroupBox", QString(), 4, 268, 100, 120);
   auto radio = [](QWidget* parent, const char* name, int text, int y) {
     auto* r = new RadioButton(parent, QString::fromLatin1(name));
     r->SetCaption(LoadStr(text));
@@ -173,41 +165,35 @@ void TEditVRSeatingToolbarForm::CreateComponents() {
   NoObjectRadioButton = radio(SelectObjectGroupBox, "NoObjectRadioButton", strVrsNo, 68);
   AbstainObjectRadioButton = radio(SelectObjectGroupBox, "AbstainObjectRadioButton", strVrsAbstain, 92);
 
-  EditObjectGroupBox = group("EditObjectGroupBox", 108, 268, 318, 250);
-  auto label = [](QWidget* parent, const char* name, int text, int x, int y) {
-    auto* l = new Label(parent, QString::fromLatin1(name));
-    l->SetCaption(LoadStr(text));
-    l->move(x, y);
-    return l;
-  };
-  label(EditObjectGroupBox, "ShapeComboBoxLabel", strVrsShape, 8, 24);
+  EditObjectGroupBox = formkit::MakeGroup(this, "EditObjectGroupBox", QString(), 108, 268, 318, 250);
+  formkit::MakeLabel(EditObjectGroupBox, "ShapeComboBoxLabel", LoadStr(strVrsShape), 8, 24);
   ShapeComboBox = new ComboBox(EditObjectGroupBox, QStringLiteral("ShapeComboBox"));
   ShapeComboBox->SetItems({LoadStr(strVrsShapeNotUsed), LoadStr(strVrsShapeSquare), LoadStr(strVrsShapeRectangle),
                            LoadStr(strVrsShapeCircle)});
   ShapeComboBox->setGeometry(80, 20, 120, 24);
   AsYesCheckBox = new CheckBox(EditObjectGroupBox, QStringLiteral("AsYesCheckBox"));
   AsYesCheckBox->setGeometry(210, 22, 100, 20);
-  label(EditObjectGroupBox, "OnColorLabel", strVrsOn, 8, 54);
+  formkit::MakeLabel(EditObjectGroupBox, "OnColorLabel", LoadStr(strVrsOn), 8, 54);
   SelectOnColorButton = new ColorFaceButton(EditObjectGroupBox, QStringLiteral("SelectOnColorButton"));
   SelectOnColorButton->setGeometry(80, 50, 28, 25);
-  label(EditObjectGroupBox, "OffColorLabel", strVrsOff, 160, 54);
+  formkit::MakeLabel(EditObjectGroupBox, "OffColorLabel", LoadStr(strVrsOff), 160, 54);
   SelectOffColorButton = new ColorFaceButton(EditObjectGroupBox, QStringLiteral("SelectOffColorButton"));
   SelectOffColorButton->setGeometry(230, 50, 28, 25);
-  label(EditObjectGroupBox, "OnOutlineLabel", strVrsOnOutline, 8, 86);
+  formkit::MakeLabel(EditObjectGroupBox, "OnOutlineLabel", LoadStr(strVrsOnOutline), 8, 86);
   ShowOnOutlineListBox = new OutlineSample(EditObjectGroupBox, QStringLiteral("ShowOnOutlineListBox"));
   ShowOnOutlineListBox->setGeometry(80, 82, 50, 22);
   OnOutlineSizeUpDown = new OutlineUpDown(EditObjectGroupBox, QStringLiteral("OnOutlineSizeUpDown"));
   OnOutlineSizeUpDown->setGeometry(130, 82, 16, 22);
   OnOutlineColorButton = new ColorFaceButton(EditObjectGroupBox, QStringLiteral("OnOutlineColorButton"));
   OnOutlineColorButton->setGeometry(150, 80, 28, 25);
-  label(EditObjectGroupBox, "OffOutlineLabel", strVrsOffOutline, 8, 116);
+  formkit::MakeLabel(EditObjectGroupBox, "OffOutlineLabel", LoadStr(strVrsOffOutline), 8, 116);
   ShowOffOutlineListBox = new OutlineSample(EditObjectGroupBox, QStringLiteral("ShowOffOutlineListBox"));
   ShowOffOutlineListBox->setGeometry(80, 112, 50, 22);
   OffOutlineSizeUpDown = new OutlineUpDown(EditObjectGroupBox, QStringLiteral("OffOutlineSizeUpDown"));
   OffOutlineSizeUpDown->setGeometry(130, 112, 16, 22);
   OffOutlineColorButton = new ColorFaceButton(EditObjectGroupBox, QStringLiteral("OffOutlineColorButton"));
   OffOutlineColorButton->setGeometry(150, 110, 28, 25);
-  label(EditObjectGroupBox, "AngleScSpinEditLabel", strVrsAngle, 190, 86);
+  formkit::MakeLabel(EditObjectGroupBox, "AngleScSpinEditLabel", LoadStr(strVrsAngle), 190, 86);
   AngleScSpinEdit = new TScSpinEdit(EditObjectGroupBox, QStringLiteral("AngleScSpinEdit"));
   AngleScSpinEdit->setGeometry(240, 82, 70, 24);
   AngleScSpinEdit->State().SetMin(-1000000);
@@ -217,12 +203,10 @@ void TEditVRSeatingToolbarForm::CreateComponents() {
   AngleScSpinEdit->State().SetAllowKeyEdit(true);
   AngleScSpinEdit->State().SetIncrement(1);
   AngleScSpinEdit->State().SetPageSize(10);
-  label(EditObjectGroupBox, "PositionLabel", strVrsPosition, 8, 146);
-  label(EditObjectGroupBox, "SizeLabel", strVrsSize, 160, 146);
+  formkit::MakeLabel(EditObjectGroupBox, "PositionLabel", LoadStr(strVrsPosition), 8, 146);
+  formkit::MakeLabel(EditObjectGroupBox, "SizeLabel", LoadStr(strVrsSize), 160, 146);
   auto arrow = [this](const char* name, const QString& glyph, int x, int y) {
-    auto* b = new Button(EditObjectGroupBox, QString::fromLatin1(name));
-    b->SetCaption(glyph);
-    b->setGeometry(x, y, 24, 22);
+    auto* b = formkit::MakeButton(EditObjectGroupBox, QString::fromLatin1(name), glyph, x, y, 24, 22);
     b->setAutoRepeat(true);  // repeats its click while held
     return b;
   };
@@ -243,10 +227,10 @@ void TEditVRSeatingToolbarForm::CreateComponents() {
   ShowObjectSizeLabel = new Label(EditObjectGroupBox, QStringLiteral("ShowObjectSizeLabel"));
   ShowObjectSizeLabel->move(160, 230);
 
-  FormControlGroupBox = group("FormControlGroupBox", 4, 522, 422, 36);
-  SaveButton = button(FormControlGroupBox, "SaveButton", LoadStr(strVrsSave), 250, 6, 80, 25);
+  FormControlGroupBox = formkit::MakeGroup(this, "FormControlGroupBox", QString(), 4, 522, 422, 36);
+  SaveButton = formkit::MakeButton(FormControlGroupBox, "SaveButton", LoadStr(strVrsSave), 250, 6, 80);
   SaveButton->setEnabled(false);
-  CloseButton = button(FormControlGroupBox, "CloseButton", LoadStr(strVrsClose), 336, 6, 80, 25);
+  CloseButton = formkit::MakeButton(FormControlGroupBox, "CloseButton", LoadStr(strVrsClose), 336, 6, 80);
 
   EditVRSAllForm = new TEditVRSAllForm(this);
 
@@ -406,7 +390,7 @@ void TEditVRSeatingToolbarForm::FillViewList(std::int32_t viewID) {
 int TEditVRSeatingToolbarForm::FindViewName(const QString& name, bool showMessage, int ignoreIndex) {
   for (int i = 0; i < SelectViewComboBox->count(); ++i) {
     if (i == ignoreIndex || SelectViewComboBox->itemText(i) != name) continue;
-    if (showMessage) VrsTell(LoadStr(strVrsViewNameExists));
+    if (showMessage) formkit::MessageBox(LoadStr(strVrsViewNameExists), MSGBOX_ICON_STOP);
     return i;
   }
   return -1;
@@ -415,7 +399,8 @@ int TEditVRSeatingToolbarForm::FindViewName(const QString& name, bool showMessag
 int TEditVRSeatingToolbarForm::SaveIfModified(bool prompt) {
   if (!Modified()) return kModalYes;
   if (prompt) {
-    const int answer = VrsAsk(LoadStr(strVrsSaveCurrentView), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO_CANCEL, 0);
+    const int answer =
+        formkit::MessageBox(LoadStr(strVrsSaveCurrentView), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO_CANCEL, 0);
     if (answer != kModalYes) return answer;
   }
   TDM2::SavedView view;
@@ -428,7 +413,7 @@ int TEditVRSeatingToolbarForm::SaveIfModified(bool prompt) {
     canvas_.Context().dm2->SaveCurrentView(view, canvas_.Seats);
   } catch (const std::exception& error) {
     // Nothing was written; the picture stays modified so it can be saved again.
-    VrsTell(QString::fromStdString(error.what()));
+    formkit::MessageBox(QString::fromStdString(error.what()), MSGBOX_ICON_STOP);
     return kModalCancel;
   }
   return kModalYes;
@@ -543,7 +528,7 @@ void TEditVRSeatingToolbarForm::NewViewBitBtnClick(bool copy) {
   try {
     id = dm2.AddView(name, copy);
   } catch (const std::exception& error) {
-    VrsTell(QString::fromStdString(error.what()));
+    formkit::MessageBox(QString::fromStdString(error.what()), MSGBOX_ICON_STOP);
     return;
   }
   SaveButton->setEnabled(false);  // what was not saved was refused above
@@ -557,13 +542,14 @@ void TEditVRSeatingToolbarForm::DeleteViewBitBtnClick() {
   if (index < 0) return;
   const QString name = SelectViewComboBox->itemText(index);
   if (name == canvas_.Context().defaultViewName) {
-    VrsTell(LoadStr(strVrsDefaultViewNoDelete));
+    formkit::MessageBox(LoadStr(strVrsDefaultViewNoDelete), MSGBOX_ICON_STOP);
     return;
   }
   const std::vector<vrsviews>& views = *canvas_.Context().viewList;
   if (views.size() < 2) return;  // the last view left stays
-  if (VrsAsk(QString::asprintf(LoadStr(strVrsDeleteViewQuestion).toUtf8().constData(), name.toUtf8().constData()),
-             MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1) != kModalYes)
+  if (formkit::MessageBox(
+          QString::asprintf(LoadStr(strVrsDeleteViewQuestion).toUtf8().constData(), name.toUtf8().constData()),
+          MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1) != kModalYes)
     return;
   // Whatever was not saved belonged to the deleted view: it never reaches the neighbour.
   SaveButton->setEnabled(false);
@@ -582,7 +568,7 @@ void TEditVRSeatingToolbarForm::RenameViewBitBtnClick() {
   const int index = SelectViewComboBox->ItemIndex();
   if (index < 0) return;
   if (SelectViewComboBox->itemText(index) == canvas_.Context().defaultViewName) {
-    VrsTell(LoadStr(strVrsDefaultViewNoRename));
+    formkit::MessageBox(LoadStr(strVrsDefaultViewNoRename), MSGBOX_ICON_STOP);
     return;
   }
   QString name;
@@ -600,7 +586,7 @@ void TEditVRSeatingToolbarForm::RenameViewBitBtnClick() {
     dm2.VRSViewTable.SetFieldValue("ViewName", name);
     edit.Commit();
   } catch (const std::exception& error) {
-    VrsTell(QString::fromStdString(error.what()));
+    formkit::MessageBox(QString::fromStdString(error.what()), MSGBOX_ICON_STOP);
     return;
   }
   dm2.SelectView(id);
@@ -626,7 +612,7 @@ void TEditVRSeatingToolbarForm::StretchViewBitBtnClick() {
       MarkViewModified();
       return;
     }
-    VrsTell(LoadStr(strVrsInvalidPercentage));
+    formkit::MessageBox(LoadStr(strVrsInvalidPercentage), MSGBOX_ICON_STOP);
   }
 }
 
@@ -752,7 +738,7 @@ void TEditVRSeatingToolbarForm::SelectSeatScSpinEditChange() {
 
 bool TEditVRSeatingToolbarForm::AddSeat(std::uint32_t number, GEVrsSeat* templateSeat) {
   if (canvas_.Seats.count(number)) {
-    VrsTell(LoadStr(strVrsSeatExists));
+    formkit::MessageBox(LoadStr(strVrsSeatExists), MSGBOX_ICON_STOP);
     return false;
   }
   GEVrsSeat seat(nullptr, true);
@@ -782,7 +768,7 @@ void TEditVRSeatingToolbarForm::AddSeatBitBtnClick(bool copy) {
     if (AskText(strVrsEnterSeatNumber, 0, text) != kModalOk) return;
     const int number = LeadingDecimal(text);
     if (number < 1 || number > kVrsMaxSeatNumber) {
-      VrsTell(LoadStr(strVrsInvalidSeatNumber));
+      formkit::MessageBox(LoadStr(strVrsInvalidSeatNumber), MSGBOX_ICON_STOP);
       continue;
     }
     GEVrsSeat* templ = copy ? (HasSelectedSeat() ? &Selected() : nullptr) : DefaultSeat();
@@ -828,9 +814,9 @@ bool TEditVRSeatingToolbarForm::RemoveSeatNumber(std::uint32_t number) {
 
 void TEditVRSeatingToolbarForm::RemoveSeatBitBtnClick() {
   if (!HasSelectedSeat()) return;
-  if (VrsAsk(QString::asprintf(LoadStr(strVrsRemoveSeatNumber).toUtf8().constData(),
-                               static_cast<int>(canvas_.SelectedSeat->first)),
-             MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO) != kModalYes)
+  if (formkit::MessageBox(QString::asprintf(LoadStr(strVrsRemoveSeatNumber).toUtf8().constData(),
+                                            static_cast<int>(canvas_.SelectedSeat->first)),
+                          MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO) != kModalYes)
     return;
   RemoveSeatNumber(0);
   MarkViewModified();
@@ -846,8 +832,9 @@ void TEditVRSeatingToolbarForm::SetAllSeatsBitBtnClick() {
   for (auto it = canvas_.Seats.begin(); it != canvas_.Seats.end(); ++it) {
     if (it == canvas_.SelectedSeat) continue;
     if (all.PromptCheckBox->Checked() &&
-        VrsAsk(QString::asprintf(LoadStr(strVrsCopyToSeat).toUtf8().constData(), static_cast<int>(it->first)),
-               MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO) != kModalYes)
+        formkit::MessageBox(
+            QString::asprintf(LoadStr(strVrsCopyToSeat).toUtf8().constData(), static_cast<int>(it->first)),
+            MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO) != kModalYes)
       continue;
     GEVrsSeat& target = it->second;
     for (int object = 0; object < GEVrsSeat::kObjectCount; ++object) {

@@ -36,6 +36,7 @@
 #include "platform/os/DialogSeam.h"
 #include "programreports/ReportHost.h"
 #include "tests/console/WindowRig.h"
+#include "tests/support/ComponentKind.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/tables/TableFixture.h"
 
@@ -90,43 +91,38 @@ class DelegateListTabTest : public test::WindowTest {
   }};
 };
 
-template <class W>
-bool Is(QObject* w) {
-  return dynamic_cast<W*>(w) != nullptr;
-}
-
 TEST_F(DelegateListTabTest, ComponentsByNameAndTheirStartingState) {
   TMainForm& form = Open();
   const struct {
     const char* name;
     bool (*kind)(QObject*);
   } cases[] = {
-      {"DelegateDBGrid", Is<TScDBGridWidget>},
-      {"DLSortOnLabel", Is<TScLabelWidget>},
-      {"DLSortingComboBox", Is<TScComboBoxWidget>},
-      {"DLUseFilterCheckBox", Is<TScGlyphButtonWidget>},
-      {"DLFilterOrganisationComboBox", Is<TScComboBoxWidget>},
-      {"DLFilterFunctionComboBox", Is<TScComboBoxWidget>},
-      {"DLFilterRegionComboBox", Is<TScComboBoxWidget>},
-      {"DLFilterAllRadioButton", Is<TScGlyphButtonWidget>},
-      {"DLFilterPresentRadioButton", Is<TScGlyphButtonWidget>},
-      {"PrintDelegateListScToolbarButton", Is<TScToolbarButtonWidget>},
-      {"ExportDelegateListScToolButton", Is<TScToolButtonWidget>},
-      {"DelegateListInserLineScToolbarButton", Is<TScToolbarButtonWidget>},
-      {"DelegateListDeleteLineScToolbarButton", Is<TScToolbarButtonWidget>},
-      {"DelegateListCopytScToolbarButton", Is<TScToolbarButtonWidget>},
-      {"DelegateListPasteScToolbarButton", Is<TScToolbarButtonWidget>},
-      {"DelegateListFindScToolbarButton", Is<TScToolbarButtonWidget>},
-      {"DelegateListPreDefScToolbarButton", Is<TScToolbarButtonWidget>},
-      {"DelegateListPopupMenu", Is<PopupMenu>},
-      {"DelegateListExportPopupMenu", Is<PopupMenu>},
-      {"DLExportAsRTFMenuItem", Is<MenuItem>},
-      {"DLExportAsExcelMenuItem", Is<MenuItem>},
-      {"DelegateListCopyPopupMenu", Is<MenuItem>},
-      {"DelegateListPastePopupMenu", Is<MenuItem>},
-      {"DelegateListNewRecordPopupMenu", Is<MenuItem>},
-      {"DelegateListEraseRecordPopupMenu", Is<MenuItem>},
-      {"DelegateListFindDialog", Is<TScFindDialog>},
+      {"DelegateDBGrid", test::IsKind<TScDBGridWidget>},
+      {"DLSortOnLabel", test::IsKind<TScLabelWidget>},
+      {"DLSortingComboBox", test::IsKind<TScComboBoxWidget>},
+      {"DLUseFilterCheckBox", test::IsKind<TScGlyphButtonWidget>},
+      {"DLFilterOrganisationComboBox", test::IsKind<TScComboBoxWidget>},
+      {"DLFilterFunctionComboBox", test::IsKind<TScComboBoxWidget>},
+      {"DLFilterRegionComboBox", test::IsKind<TScComboBoxWidget>},
+      {"DLFilterAllRadioButton", test::IsKind<TScGlyphButtonWidget>},
+      {"DLFilterPresentRadioButton", test::IsKind<TScGlyphButtonWidget>},
+      {"PrintDelegateListScToolbarButton", test::IsKind<TScToolbarButtonWidget>},
+      {"ExportDelegateListScToolButton", test::IsKind<TScToolButtonWidget>},
+      {"DelegateListInserLineScToolbarButton", test::IsKind<TScToolbarButtonWidget>},
+      {"DelegateListDeleteLineScToolbarButton", test::IsKind<TScToolbarButtonWidget>},
+      {"DelegateListCopytScToolbarButton", test::IsKind<TScToolbarButtonWidget>},
+      {"DelegateListPasteScToolbarButton", test::IsKind<TScToolbarButtonWidget>},
+      {"DelegateListFindScToolbarButton", test::IsKind<TScToolbarButtonWidget>},
+      {"DelegateListPreDefScToolbarButton", test::IsKind<TScToolbarButtonWidget>},
+      {"DelegateListPopupMenu", test::IsKind<PopupMenu>},
+      {"DelegateListExportPopupMenu", test::IsKind<PopupMenu>},
+      {"DLExportAsRTFMenuItem", test::IsKind<MenuItem>},
+      {"DLExportAsExcelMenuItem", test::IsKind<MenuItem>},
+      {"DelegateListCopyPopupMenu", test::IsKind<MenuItem>},
+      {"DelegateListPastePopupMenu", test::IsKind<MenuItem>},
+      {"DelegateListNewRecordPopupMenu", test::IsKind<MenuItem>},
+      {"DelegateListEraseRecordPopupMenu", test::IsKind<MenuItem>},
+      {"DelegateListFindDialog", test::IsKind<TScFindDialog>},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

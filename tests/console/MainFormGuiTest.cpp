@@ -36,6 +36,7 @@
 #include "platform/forms/Menus.h"
 #include "platform/os/DialogSeam.h"
 #include "platform/os/MainThread.h"
+#include "tests/support/ComponentKind.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
 
@@ -86,54 +87,49 @@ class MainFormTest : public ::testing::Test {
 
 // ---- Components ----
 
-template <class W>
-bool Is(QWidget* w) {
-  return dynamic_cast<W*>(w) != nullptr;
-}
-
 TEST_F(MainFormTest, EveryNamedComponentIsReachableByNameWithItsKind) {
   TMainForm form(nullptr, NoDatabases());
   struct Case {
     const char* name;
-    bool (*kind)(QWidget*);
+    bool (*kind)(QObject*);
   };
   const Case cases[] = {
-      {"MainScToolbar", Is<TScToolbarWidget>},
-      {"CloseButton", Is<TScToolbarButtonWidget>},
-      {"ConfigureButton", Is<TScToolbarButtonWidget>},
-      {"EditSeatingListButton", Is<TScToolbarButtonWidget>},
-      {"ShowUserInformationToolbarButton", Is<TScToolbarButtonWidget>},
-      {"ShowRollCallButton", Is<TScToolbarButtonWidget>},
-      {"TelephoneScToolbarButton", Is<TScToolbarButtonWidget>},
-      {"ConferenceControlPanel", Is<TScPanel>},
-      {"StartConferenceButton", Is<TScButtonWidget>},
-      {"StopConferenceButton", Is<TScButtonWidget>},
-      {"StartTimeCaptionLabel", Is<TScLabelWidget>},
-      {"StopTimeCaptionLabel", Is<TScLabelWidget>},
-      {"ConferenceTimeLabel", Is<TScLabelWidget>},
-      {"StartTimeEdit", Is<TScEdit>},
-      {"StopTimeEdit", Is<TScEdit>},
-      {"ConferenceTimeScEdit", Is<TScEdit>},
-      {"AudioChannelStatusAreaPanel", Is<TScPanel>},
-      {"MainScPageControl", Is<TScPageControlWidget>},
-      {"SpeakerListTabSheet", Is<TScTabSheetWidget>},
-      {"AgendaTabSheet", Is<TScTabSheetWidget>},
-      {"DelegateListTabSheet", Is<TScTabSheetWidget>},
-      {"DelegateBatteryTabSheet", Is<TScTabSheetWidget>},
-      {"SystemAudioTabSheet", Is<TScTabSheetWidget>},
-      {"VotingTabSheet", Is<TScTabSheetWidget>},
-      {"SpeakerListTableCaption", Is<TScLabelWidget>},
-      {"SpeakerListDBTable", Is<TScDBGridWidget>},
-      {"SpeakerListActionPanel", Is<TScPanel>},
-      {"ReplyListTableCaption", Is<TScLabelWidget>},
-      {"ReplyListDBTable", Is<TScDBGridWidget>},
-      {"ReplyListActionPanel", Is<TScPanel>},
-      {"VoteControlVoteTypeRadioGroup", Is<TScRadioGroup>},
-      {"VoteControlResultViewDuringScComboBox", Is<TScComboBoxWidget>},
-      {"VoteControlResultViewAfterScComboBox", Is<TScComboBoxWidget>},
-      {"ConferenceStatusBar", Is<TScStatusBarWidget>},
-      {"ConferenceStatusPanel0", Is<TScStatusPaneWidget>},
-      {"ConferenceStatusPanel4", Is<TScStatusPaneWidget>},
+      {"MainScToolbar", test::IsKind<TScToolbarWidget>},
+      {"CloseButton", test::IsKind<TScToolbarButtonWidget>},
+      {"ConfigureButton", test::IsKind<TScToolbarButtonWidget>},
+      {"EditSeatingListButton", test::IsKind<TScToolbarButtonWidget>},
+      {"ShowUserInformationToolbarButton", test::IsKind<TScToolbarButtonWidget>},
+      {"ShowRollCallButton", test::IsKind<TScToolbarButtonWidget>},
+      {"TelephoneScToolbarButton", test::IsKind<TScToolbarButtonWidget>},
+      {"ConferenceControlPanel", test::IsKind<TScPanel>},
+      {"StartConferenceButton", test::IsKind<TScButtonWidget>},
+      {"StopConferenceButton", test::IsKind<TScButtonWidget>},
+      {"StartTimeCaptionLabel", test::IsKind<TScLabelWidget>},
+      {"StopTimeCaptionLabel", test::IsKind<TScLabelWidget>},
+      {"ConferenceTimeLabel", test::IsKind<TScLabelWidget>},
+      {"StartTimeEdit", test::IsKind<TScEdit>},
+      {"StopTimeEdit", test::IsKind<TScEdit>},
+      {"ConferenceTimeScEdit", test::IsKind<TScEdit>},
+      {"AudioChannelStatusAreaPanel", test::IsKind<TScPanel>},
+      {"MainScPageControl", test::IsKind<TScPageControlWidget>},
+      {"SpeakerListTabSheet", test::IsKind<TScTabSheetWidget>},
+      {"AgendaTabSheet", test::IsKind<TScTabSheetWidget>},
+      {"DelegateListTabSheet", test::IsKind<TScTabSheetWidget>},
+      {"DelegateBatteryTabSheet", test::IsKind<TScTabSheetWidget>},
+      {"SystemAudioTabSheet", test::IsKind<TScTabSheetWidget>},
+      {"VotingTabSheet", test::IsKind<TScTabSheetWidget>},
+      {"SpeakerListTableCaption", test::IsKind<TScLabelWidget>},
+      {"SpeakerListDBTable", test::IsKind<TScDBGridWidget>},
+      {"SpeakerListActionPanel", test::IsKind<TScPanel>},
+      {"ReplyListTableCaption", test::IsKind<TScLabelWidget>},
+      {"ReplyListDBTable", test::IsKind<TScDBGridWidget>},
+      {"ReplyListActionPanel", test::IsKind<TScPanel>},
+      {"VoteControlVoteTypeRadioGroup", test::IsKind<TScRadioGroup>},
+      {"VoteControlResultViewDuringScComboBox", test::IsKind<TScComboBoxWidget>},
+      {"VoteControlResultViewAfterScComboBox", test::IsKind<TScComboBoxWidget>},
+      {"ConferenceStatusBar", test::IsKind<TScStatusBarWidget>},
+      {"ConferenceStatusPanel0", test::IsKind<TScStatusPaneWidget>},
+      {"ConferenceStatusPanel4", test::IsKind<TScStatusPaneWidget>},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

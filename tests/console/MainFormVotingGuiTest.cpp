@@ -27,10 +27,12 @@
 #include "platform/forms/Automation.h"
 #include "platform/forms/Menus.h"
 #include "seating/DisplayForm.h"
+#include "tests/support/ComponentKind.h"
 
 namespace vandrel {
 namespace {
 
+using test::IsKind;
 using test::VotingSeat;
 using test::VotingTabTest;
 using namespace std::chrono_literals;
@@ -41,11 +43,6 @@ std::vector<std::pair<std::uint32_t, int>> VoteModeFrames(const std::vector<test
   for (const test::LoggedFrame& f : frames)
     if (f.bytes.size() >= 7 && f.Code() == CU_CMD_SET_VOTE_MODE) out.push_back({f.Address(), f.Payload().at(1)});
   return out;
-}
-
-template <class W>
-bool IsKind(QObject* o) {
-  return dynamic_cast<W*>(o) != nullptr;
 }
 
 TEST_F(VotingTabTest, EveryComponentOfTheTabIsReachableByNameWithItsKind) {

@@ -1,6 +1,6 @@
-#include "reportviewers/DesignFormControls.h"
+#include "platform/forms/FormKit.h"
 
-namespace vandrel::reportviewers::designform {
+namespace vandrel::formkit {
 
 Label* MakeLabel(QWidget* parent, const QString& name, const QString& caption, int x, int y, int wrap) {
   auto* label = new Label(parent, name);
@@ -43,4 +43,9 @@ ListBox* MakeList(QWidget* parent, const QString& name, int x, int y, int w, int
   return list;
 }
 
-}  // namespace vandrel::reportviewers::designform
+int MessageBox(const QString& text, int iconKind, int buttonSet, int defaultButton) {
+  DialogService& dialogs = Dialogs();
+  return dialogs.ShowMessageBox(text, iconKind, buttonSet, defaultButton, dialogs.MessageBoxCaption());
+}
+
+}  // namespace vandrel::formkit
