@@ -12,6 +12,7 @@
 #include "controls/ScSpinEdit.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
+#include "platform/canvas/QtColor.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsBatch.h"
 #include "platform/tables/ScopedEdit.h"
@@ -47,11 +48,6 @@ int LeadingDecimal(const QString& text) {
   }
   if (!any) return 0;
   return static_cast<int>(negative ? -value : value);
-}
-
-QColor AsQColor(Color c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-Color AsColor(const QColor& c) {
-  return static_cast<Color>(c.red()) | (static_cast<Color>(c.green()) << 8) | (static_cast<Color>(c.blue()) << 16);
 }
 
 void SetObjectFrom(GEVrsSeat& target, int object, const GEVrsSeat& source) {
@@ -95,45 +91,93 @@ TEditVRSeatingToolbarForm::~TEditVRSeatingToolbarForm() {
   }
 }
 
+namespace {
+
+Button* ToolbarButton(QWidget* parent, const char* name, const QString& caption, int x, int y, int w = 28, int h = 25) {
+  auto* b = new Button(parent, QString::fromLatin1(name));
+  b->SetCaption(caption);
+  b->setGeometry(x, y, w, h);
+  return b;
+}
+
+QGroupBox* ToolbarGroup(QWidget* parent, const char* name, int x, int y, int w, int h) {
+  auto* g = new QGroupBox(parent);
+  g->setObjectName(QString::fromLatin1(name));
+  g->setGeometry(x, y, w, h);
+  return g;
+}
+
+RadioButton* ObjectRadio(QWidget* parent, const char* name, int text, int y) {
+  auto* r = new RadioButton(parent, QString::fromLatin1(name));
+  r->SetCaption(LoadStr(text));
+  r->setGeometry(8, y, 88, 20);
+  return r;
+}
+
+Label* TextLabel(QWidget* parent, const char* name, int text, int x, int y) {
+  auto* l = new Label(parent, QString::fromLatin1(name));
+  l->SetCaption(LoadStr(text));
+  l->move(x, y);
+  return l;
+}
+
+Button* ArrowButton(QWidget* parent, const char* name, const QString& glyph, int x, int y) {
+  auto* b = new Button(parent, QString::fromLatin1(name));
+  b->SetCaption(glyph);
+  b->setGeometry(x, y, 24, 22);
+  b->setAutoRepeat(true);  // repeats its click while held
+  return b;
+}
+
+}  // namespace
+
 void TEditVRSeatingToolbarForm::CreateComponents() {
   SetClientSize(430, 560);
-  auto button = [](QWidget* parent, const char* name, const QString& caption, int x, int y, int w = 28, int h = 25) {
-    auto* b = new Button(parent, QString::fromLatin1(name));
-    b->SetCaption(caption);
-    b->setGeometry(x, y, w, h);
-    return b;
-  };
-  auto group = [this](const char* name, int x, int y, int w, int h) {
-    auto* g = new QGroupBox(this);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setGeometry(x, y, w, h);
-    return g;
-  };
-  ViewGroupBox = group("ViewGroupBox", 4, 4, 422, 80);
+  BuildViewGroup();
+  BuildBackgroundGroup();
+  BuildSeatGroup();
+  BuildObjectChoice();
+  BuildEditObjectGroup();
+  BuildFormControls();
+
+  EditVRSAllForm = new TEditVRSAllForm(this);
+  ConnectHandlers();
+  ConnectArrowButtons();
+}
+
+// The views.
+void TEditVRSeatingToolbarForm::BuildViewGroup() {
+  ViewGroupBox = ToolbarGroup(this, "ViewGroupBox", 4, 4, 422, 80);
   SelectViewComboBox = new ComboBox(ViewGroupBox, QStringLiteral("SelectViewComboBox"));
   SelectViewComboBox->setGeometry(8, 20, 200, 24);
-  NewViewBitBtn = button(ViewGroupBox, "NewViewBitBtn", QStringLiteral("+"), 214, 20);
-  CopyViewBitBtn = button(ViewGroupBox, "CopyViewBitBtn", QStringLiteral("C"), 244, 20);
-  DeleteViewBitBtn = button(ViewGroupBox, "DeleteViewBitBtn", QStringLiteral("-"), 274, 20);
-  RenameViewBitBtn = button(ViewGroupBox, "RenameViewBitBtn", QStringLiteral("R"), 304, 20);
-  CenterViewBitBtn = button(ViewGroupBox, "CenterViewBitBtn", QStringLiteral("\u2316"), 334, 20);
-  StretchViewBitBtn = button(ViewGroupBox, "StretchViewBitBtn", QStringLiteral("%"), 364, 20);
+  NewViewBitBtn = ToolbarButton(ViewGroupBox, "NewViewBitBtn", QStringLiteral("+"), 214, 20);
+  CopyViewBitBtn = ToolbarButton(ViewGroupBox, "CopyViewBitBtn", QStringLiteral("C"), 244, 20);
+  DeleteViewBitBtn = ToolbarButton(ViewGroupBox, "DeleteViewBitBtn", QStringLiteral("-"), 274, 20);
+  RenameViewBitBtn = ToolbarButton(ViewGroupBox, "RenameViewBitBtn", QStringLiteral("R"), 304, 20);
+  CenterViewBitBtn = ToolbarButton(ViewGroupBox, "CenterViewBitBtn", QStringLiteral("\u2316"), 334, 20);
+  StretchViewBitBtn = ToolbarButton(ViewGroupBox, "StretchViewBitBtn", QStringLiteral("%"), 364, 20);
   ShowPaintBoxSize = new Label(ViewGroupBox, QStringLiteral("ShowPaintBoxSize"));
   ShowPaintBoxSize->move(8, 54);
+}
 
-  BackgroundGroupBox = group("BackgroundGroupBox", 4, 88, 422, 52);
+// The background picture and colour.
+void TEditVRSeatingToolbarForm::BuildBackgroundGroup() {
+  BackgroundGroupBox = ToolbarGroup(this, "BackgroundGroupBox", 4, 88, 422, 52);
   SelectBackgroundImageEdit = new Edit(BackgroundGroupBox, QStringLiteral("SelectBackgroundImageEdit"));
   SelectBackgroundImageEdit->SetReadOnly(true);
   SelectBackgroundImageEdit->setGeometry(8, 20, 260, 24);
   SelectBackgroundImageButton =
-      button(BackgroundGroupBox, "SelectBackgroundImageButton", QStringLiteral("..."), 274, 20);
-  NoBackgroundImageButton = button(BackgroundGroupBox, "NoBackgroundImageButton", QStringLiteral("X"), 304, 20);
+      ToolbarButton(BackgroundGroupBox, "SelectBackgroundImageButton", QStringLiteral("..."), 274, 20);
+  NoBackgroundImageButton = ToolbarButton(BackgroundGroupBox, "NoBackgroundImageButton", QStringLiteral("X"), 304, 20);
   SelectBackgroundColorButton = new ColorFaceButton(BackgroundGroupBox, QStringLiteral("SelectBackgroundColorButton"));
   SelectBackgroundColorButton->setGeometry(364, 20, 28, 25);
   OpenPictureDialog = new OpenDialog(this, QStringLiteral("OpenPictureDialog"));
   TheColorDialog = new ColorDialog(this, QStringLiteral("ColorDialog"));
+}
 
-  SeatGroupBox = group("SeatGroupBox", 4, 144, 422, 120);
+// The seats.
+void TEditVRSeatingToolbarForm::BuildSeatGroup() {
+  SeatGroupBox = ToolbarGroup(this, "SeatGroupBox", 4, 144, 422, 120);
   auto* seatLabel = new Label(SeatGroupBox, QStringLiteral("SeatNumberEditLabel"));
   seatLabel->SetCaption(LoadStr(strVrsNumber));
   seatLabel->move(8, 24);
@@ -143,11 +187,11 @@ void TEditVRSeatingToolbarForm::CreateComponents() {
   SelectSeatScSpinEdit->State().SetMax(1000);
   SelectSeatScSpinEdit->State().SetCheckRange(true);
   SelectSeatScSpinEdit->State().SetAllowKeyEdit(true);
-  AddSeatBitBtn = button(SeatGroupBox, "AddSeatBitBtn", QStringLiteral("+"), 150, 20);
-  CopySeatBitBtn = button(SeatGroupBox, "CopySeatBitBtn", QStringLiteral("C"), 180, 20);
-  RemoveSeatBitBtn = button(SeatGroupBox, "RemoveSeatBitBtn", QStringLiteral("-"), 210, 20);
-  SetAllSeatsBitBtn = button(SeatGroupBox, "SetAllSeatsBitBtn", QStringLiteral("*"), 240, 20);
-  VerifySeatsBitBtn = button(SeatGroupBox, "VerifySeatsBitBtn", QStringLiteral("\u2713"), 270, 20);
+  AddSeatBitBtn = ToolbarButton(SeatGroupBox, "AddSeatBitBtn", QStringLiteral("+"), 150, 20);
+  CopySeatBitBtn = ToolbarButton(SeatGroupBox, "CopySeatBitBtn", QStringLiteral("C"), 180, 20);
+  RemoveSeatBitBtn = ToolbarButton(SeatGroupBox, "RemoveSeatBitBtn", QStringLiteral("-"), 210, 20);
+  SetAllSeatsBitBtn = ToolbarButton(SeatGroupBox, "SetAllSeatsBitBtn", QStringLiteral("*"), 240, 20);
+  VerifySeatsBitBtn = ToolbarButton(SeatGroupBox, "VerifySeatsBitBtn", QStringLiteral("\u2713"), 270, 20);
   DefaultObjectCheckBox = new CheckBox(SeatGroupBox, QStringLiteral("DefaultObjectCheckBox"));
   DefaultObjectCheckBox->setGeometry(8, 52, 140, 20);
   ShowSeatRadioGroup = new TScRadioGroup(SeatGroupBox, QStringLiteral("ShowSeatRadioGroup"));
@@ -160,54 +204,48 @@ void TEditVRSeatingToolbarForm::CreateComponents() {
   SeatStateRadioGroup->SetItemHeight(15);
   SeatStateRadioGroup->SetVerticalSpacing(1);
   SeatStateRadioGroup->setGeometry(276, 48, 140, 66);
+}
 
-  SelectObjectGroupBox = group("SelectObjectGroupBox", 4, 268, 100, 120);
-  auto radio = [](QWidget* parent, const char* name, int text, int y) {
-    auto* r = new RadioButton(parent, QString::fromLatin1(name));
-    r->SetCaption(LoadStr(text));
-    r->setGeometry(8, y, 88, 20);
-    return r;
-  };
-  PresentObjectRadioButton = radio(SelectObjectGroupBox, "PresentObjectRadioButton", strVrsPresent, 20);
-  YesObjectRadioButton = radio(SelectObjectGroupBox, "YesObjectRadioButton", strVrsYes, 44);
-  NoObjectRadioButton = radio(SelectObjectGroupBox, "NoObjectRadioButton", strVrsNo, 68);
-  AbstainObjectRadioButton = radio(SelectObjectGroupBox, "AbstainObjectRadioButton", strVrsAbstain, 92);
+// Which of a seat's objects is edited.
+void TEditVRSeatingToolbarForm::BuildObjectChoice() {
+  SelectObjectGroupBox = ToolbarGroup(this, "SelectObjectGroupBox", 4, 268, 100, 120);
+  PresentObjectRadioButton = ObjectRadio(SelectObjectGroupBox, "PresentObjectRadioButton", strVrsPresent, 20);
+  YesObjectRadioButton = ObjectRadio(SelectObjectGroupBox, "YesObjectRadioButton", strVrsYes, 44);
+  NoObjectRadioButton = ObjectRadio(SelectObjectGroupBox, "NoObjectRadioButton", strVrsNo, 68);
+  AbstainObjectRadioButton = ObjectRadio(SelectObjectGroupBox, "AbstainObjectRadioButton", strVrsAbstain, 92);
+}
 
-  EditObjectGroupBox = group("EditObjectGroupBox", 108, 268, 318, 250);
-  auto label = [](QWidget* parent, const char* name, int text, int x, int y) {
-    auto* l = new Label(parent, QString::fromLatin1(name));
-    l->SetCaption(LoadStr(text));
-    l->move(x, y);
-    return l;
-  };
-  label(EditObjectGroupBox, "ShapeComboBoxLabel", strVrsShape, 8, 24);
+// The edited object: shape, colours, outlines, angle, position and size.
+void TEditVRSeatingToolbarForm::BuildEditObjectGroup() {
+  EditObjectGroupBox = ToolbarGroup(this, "EditObjectGroupBox", 108, 268, 318, 250);
+  TextLabel(EditObjectGroupBox, "ShapeComboBoxLabel", strVrsShape, 8, 24);
   ShapeComboBox = new ComboBox(EditObjectGroupBox, QStringLiteral("ShapeComboBox"));
   ShapeComboBox->SetItems({LoadStr(strVrsShapeNotUsed), LoadStr(strVrsShapeSquare), LoadStr(strVrsShapeRectangle),
                            LoadStr(strVrsShapeCircle)});
   ShapeComboBox->setGeometry(80, 20, 120, 24);
   AsYesCheckBox = new CheckBox(EditObjectGroupBox, QStringLiteral("AsYesCheckBox"));
   AsYesCheckBox->setGeometry(210, 22, 100, 20);
-  label(EditObjectGroupBox, "OnColorLabel", strVrsOn, 8, 54);
+  TextLabel(EditObjectGroupBox, "OnColorLabel", strVrsOn, 8, 54);
   SelectOnColorButton = new ColorFaceButton(EditObjectGroupBox, QStringLiteral("SelectOnColorButton"));
   SelectOnColorButton->setGeometry(80, 50, 28, 25);
-  label(EditObjectGroupBox, "OffColorLabel", strVrsOff, 160, 54);
+  TextLabel(EditObjectGroupBox, "OffColorLabel", strVrsOff, 160, 54);
   SelectOffColorButton = new ColorFaceButton(EditObjectGroupBox, QStringLiteral("SelectOffColorButton"));
   SelectOffColorButton->setGeometry(230, 50, 28, 25);
-  label(EditObjectGroupBox, "OnOutlineLabel", strVrsOnOutline, 8, 86);
+  TextLabel(EditObjectGroupBox, "OnOutlineLabel", strVrsOnOutline, 8, 86);
   ShowOnOutlineListBox = new OutlineSample(EditObjectGroupBox, QStringLiteral("ShowOnOutlineListBox"));
   ShowOnOutlineListBox->setGeometry(80, 82, 50, 22);
   OnOutlineSizeUpDown = new OutlineUpDown(EditObjectGroupBox, QStringLiteral("OnOutlineSizeUpDown"));
   OnOutlineSizeUpDown->setGeometry(130, 82, 16, 22);
   OnOutlineColorButton = new ColorFaceButton(EditObjectGroupBox, QStringLiteral("OnOutlineColorButton"));
   OnOutlineColorButton->setGeometry(150, 80, 28, 25);
-  label(EditObjectGroupBox, "OffOutlineLabel", strVrsOffOutline, 8, 116);
+  TextLabel(EditObjectGroupBox, "OffOutlineLabel", strVrsOffOutline, 8, 116);
   ShowOffOutlineListBox = new OutlineSample(EditObjectGroupBox, QStringLiteral("ShowOffOutlineListBox"));
   ShowOffOutlineListBox->setGeometry(80, 112, 50, 22);
   OffOutlineSizeUpDown = new OutlineUpDown(EditObjectGroupBox, QStringLiteral("OffOutlineSizeUpDown"));
   OffOutlineSizeUpDown->setGeometry(130, 112, 16, 22);
   OffOutlineColorButton = new ColorFaceButton(EditObjectGroupBox, QStringLiteral("OffOutlineColorButton"));
   OffOutlineColorButton->setGeometry(150, 110, 28, 25);
-  label(EditObjectGroupBox, "AngleScSpinEditLabel", strVrsAngle, 190, 86);
+  TextLabel(EditObjectGroupBox, "AngleScSpinEditLabel", strVrsAngle, 190, 86);
   AngleScSpinEdit = new TScSpinEdit(EditObjectGroupBox, QStringLiteral("AngleScSpinEdit"));
   AngleScSpinEdit->setGeometry(240, 82, 70, 24);
   AngleScSpinEdit->State().SetMin(-1000000);
@@ -217,23 +255,19 @@ void TEditVRSeatingToolbarForm::CreateComponents() {
   AngleScSpinEdit->State().SetAllowKeyEdit(true);
   AngleScSpinEdit->State().SetIncrement(1);
   AngleScSpinEdit->State().SetPageSize(10);
-  label(EditObjectGroupBox, "PositionLabel", strVrsPosition, 8, 146);
-  label(EditObjectGroupBox, "SizeLabel", strVrsSize, 160, 146);
-  auto arrow = [this](const char* name, const QString& glyph, int x, int y) {
-    auto* b = new Button(EditObjectGroupBox, QString::fromLatin1(name));
-    b->SetCaption(glyph);
-    b->setGeometry(x, y, 24, 22);
-    b->setAutoRepeat(true);  // repeats its click while held
-    return b;
-  };
-  PositionDownSpeedButton = arrow("PositionDownSpeedButton", QStringLiteral("\u2193"), 36, 212);
-  PositionLeftSpeedButton = arrow("PositionLeftSpeedButton", QStringLiteral("\u2190"), 10, 190);
-  PositionUpSpeedButton = arrow("PositionUpSpeedButton", QStringLiteral("\u2191"), 36, 168);
-  PositionRightSpeedButton = arrow("PositionRightSpeedButton", QStringLiteral("\u2192"), 62, 190);
-  SizeDownSpeedButton = arrow("SizeDownSpeedButton", QStringLiteral("\u2193"), 186, 212);
-  SizeLeftSpeedButton = arrow("SizeLeftSpeedButton", QStringLiteral("\u2190"), 160, 190);
-  SizeUpSpeedButton = arrow("SizeUpSpeedButton", QStringLiteral("\u2191"), 186, 168);
-  SizeRightSpeedButton = arrow("SizeRightSpeedButton", QStringLiteral("\u2192"), 212, 190);
+  TextLabel(EditObjectGroupBox, "PositionLabel", strVrsPosition, 8, 146);
+  TextLabel(EditObjectGroupBox, "SizeLabel", strVrsSize, 160, 146);
+  PositionDownSpeedButton =
+      ArrowButton(EditObjectGroupBox, "PositionDownSpeedButton", QStringLiteral("\u2193"), 36, 212);
+  PositionLeftSpeedButton =
+      ArrowButton(EditObjectGroupBox, "PositionLeftSpeedButton", QStringLiteral("\u2190"), 10, 190);
+  PositionUpSpeedButton = ArrowButton(EditObjectGroupBox, "PositionUpSpeedButton", QStringLiteral("\u2191"), 36, 168);
+  PositionRightSpeedButton =
+      ArrowButton(EditObjectGroupBox, "PositionRightSpeedButton", QStringLiteral("\u2192"), 62, 190);
+  SizeDownSpeedButton = ArrowButton(EditObjectGroupBox, "SizeDownSpeedButton", QStringLiteral("\u2193"), 186, 212);
+  SizeLeftSpeedButton = ArrowButton(EditObjectGroupBox, "SizeLeftSpeedButton", QStringLiteral("\u2190"), 160, 190);
+  SizeUpSpeedButton = ArrowButton(EditObjectGroupBox, "SizeUpSpeedButton", QStringLiteral("\u2191"), 186, 168);
+  SizeRightSpeedButton = ArrowButton(EditObjectGroupBox, "SizeRightSpeedButton", QStringLiteral("\u2192"), 212, 190);
   MoveObjectRadioButton = new RadioButton(EditObjectGroupBox, QStringLiteral("MoveObjectRadioButton"));
   MoveObjectRadioButton->setGeometry(90, 168, 68, 20);
   MoveGroupRadioButton = new RadioButton(EditObjectGroupBox, QStringLiteral("MoveGroupRadioButton"));
@@ -242,15 +276,18 @@ void TEditVRSeatingToolbarForm::CreateComponents() {
   SpeedEditListBox->setGeometry(250, 168, 44, 44);
   ShowObjectSizeLabel = new Label(EditObjectGroupBox, QStringLiteral("ShowObjectSizeLabel"));
   ShowObjectSizeLabel->move(160, 230);
+}
 
-  FormControlGroupBox = group("FormControlGroupBox", 4, 522, 422, 36);
-  SaveButton = button(FormControlGroupBox, "SaveButton", LoadStr(strVrsSave), 250, 6, 80, 25);
+// Save and close.
+void TEditVRSeatingToolbarForm::BuildFormControls() {
+  FormControlGroupBox = ToolbarGroup(this, "FormControlGroupBox", 4, 522, 422, 36);
+  SaveButton = ToolbarButton(FormControlGroupBox, "SaveButton", LoadStr(strVrsSave), 250, 6, 80, 25);
   SaveButton->setEnabled(false);
-  CloseButton = button(FormControlGroupBox, "CloseButton", LoadStr(strVrsClose), 336, 6, 80, 25);
+  CloseButton = ToolbarButton(FormControlGroupBox, "CloseButton", LoadStr(strVrsClose), 336, 6, 80, 25);
+}
 
-  EditVRSAllForm = new TEditVRSAllForm(this);
-
-  // Handlers.
+// Handlers.
+void TEditVRSeatingToolbarForm::ConnectHandlers() {
   SelectViewComboBox->OnChange = [this](QObject*) { SelectViewComboBoxChange(); };
   NewViewBitBtn->OnClick = [this](QObject*) { NewViewBitBtnClick(false); };
   CopyViewBitBtn->OnClick = [this](QObject*) { NewViewBitBtnClick(true); };
@@ -283,6 +320,11 @@ void TEditVRSeatingToolbarForm::CreateComponents() {
   OnOutlineSizeUpDown->OnChangingEx = [this](bool up) { OutlineSizeChanging(true, up); };
   OffOutlineSizeUpDown->OnChangingEx = [this](bool up) { OutlineSizeChanging(false, up); };
   AngleScSpinEdit->State().OnChange = [this](QObject*) { AngleScSpinEditChange(); };
+  SpeedEditListBox->OnKeyDown = [this](int key, Qt::KeyboardModifiers m) { SpeedEditListBoxKeyDown(key, m); };
+}
+
+// The arrows move or size the selection; held with Shift they take fast steps.
+void TEditVRSeatingToolbarForm::ConnectArrowButtons() {
   const std::vector<Button*> arrows = ArrowButtons();
   for (int i = 0; i < 8; ++i) {
     Button* b = arrows[i];
@@ -301,7 +343,6 @@ void TEditVRSeatingToolbarForm::CreateComponents() {
     });
     connect(b, &QPushButton::released, this, [this, b] { SetArrowButtonState(b, 0); });
   }
-  SpeedEditListBox->OnKeyDown = [this](int key, Qt::KeyboardModifiers m) { SpeedEditListBoxKeyDown(key, m); };
 }
 
 std::vector<Button*> TEditVRSeatingToolbarForm::ArrowButtons() const {
@@ -658,9 +699,9 @@ void TEditVRSeatingToolbarForm::NoBackgroundImageButtonClick() {
 }
 
 void TEditVRSeatingToolbarForm::SelectBackgroundColorButtonClick() {
-  TheColorDialog->SetColor(AsQColor(SelectBackgroundColorButton->FaceColor()));
+  TheColorDialog->SetColor(ToQColor(SelectBackgroundColorButton->FaceColor()));
   if (!TheColorDialog->Execute()) return;
-  ViewBackgroundColor = AsColor(TheColorDialog->Color());
+  ViewBackgroundColor = FromQColor(TheColorDialog->Color());
   SelectBackgroundColorButton->SetFaceColor(ViewBackgroundColor);
   MarkViewModified();
 }
@@ -1035,9 +1076,9 @@ void TEditVRSeatingToolbarForm::ColorButtonClick(ColorFaceButton* button) {
   const int object = canvas_.SelectedObject;
   const bool outline = button == OnOutlineColorButton || button == OffOutlineColorButton;
   OutlineSample* sample = button == OnOutlineColorButton ? ShowOnOutlineListBox : ShowOffOutlineListBox;
-  TheColorDialog->SetColor(AsQColor(outline ? sample->PenColor() : button->FaceColor()));
+  TheColorDialog->SetColor(ToQColor(outline ? sample->PenColor() : button->FaceColor()));
   if (!TheColorDialog->Execute()) return;
-  const Color chosen = AsColor(TheColorDialog->Color());
+  const Color chosen = FromQColor(TheColorDialog->Color());
   button->SetFaceColor(chosen);
   if (outline) sample->SetPenColor(chosen);
   if (button == SelectOnColorButton) Selected().SetONColor(object, chosen);
