@@ -2,16 +2,11 @@
 
 #include "database/DataModule2.h"
 #include "engine/Regstri.h"
+#include "platform/tables/FieldValues.h"
 #include "platform/tables/RowGuards.h"
 #include "platform/tables/Table.h"
 
 namespace vandrel {
-
-namespace {
-
-std::int64_t IntOf(const Table& table, const std::string& field) { return table.FieldByName(field).toLongLong(); }
-
-}  // namespace
 
 CameraSystemSettings ReadCameraSystemSettings() {
   CameraSystemSettings s;

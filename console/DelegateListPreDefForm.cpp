@@ -15,6 +15,7 @@
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
+#include "platform/canvas/QtColor.h"
 #include "platform/canvas/SystemColors.h"
 #include "platform/forms/ResizeWatcher.h"
 #include "platform/forms/StdDialogs.h"
@@ -293,11 +294,10 @@ void TDelegateListPreDefForm::DLOrgDBGridDblClick(QObject*) {
   Table& t = host_.DataModule().OrganisationTable;
   if (!t.Active() || t.IsEmpty()) return;
   const Color colour = static_cast<Color>(t.FieldByName("GroupColor").toLongLong());
-  OurColorDialog->SetColor(QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+  OurColorDialog->SetColor(ToQColor(colour));
   if (!OurColorDialog->Execute()) return;
-  const QColor c = OurColorDialog->Color();
   t.Edit();
-  t.SetFieldValue("GroupColor", static_cast<qint64>(MakeRGB(c.red(), c.green(), c.blue())));
+  t.SetFieldValue("GroupColor", static_cast<qint64>(FromQColor(OurColorDialog->Color())));
   t.Post();
 }
 

@@ -46,6 +46,7 @@
 #include "platform/forms/Menus.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/DialogService.h"
+#include "platform/os/ScopedFlag.h"
 #include "platform/os/SettingsBatch.h"
 #include "platform/tables/TableEngine.h"
 #include "programreports/RgPrintProgressForm.h"
@@ -523,19 +524,15 @@ bool TMainForm::AskOperatorPassword() {
 void TMainForm::AttachEngine(ConferenceController* engine) {
   engine_ = engine;
   engineLink_.SetEngine(engine);
-  const bool ignoring = IgnoreControlEvents;
-  IgnoreControlEvents = true;
+  const ScopedFlag ignoring(IgnoreControlEvents);
   ApplySettingsToControls();
-  IgnoreControlEvents = ignoring;
 }
 
 void TMainForm::ApplySettingsToControls() {
-  const bool ignoring = IgnoreControlEvents;
-  IgnoreControlEvents = true;
+  const ScopedFlag ignoring(IgnoreControlEvents);
   voting_->ApplySettings();
 
   lists_->ApplySettings();
-  IgnoreControlEvents = ignoring;
 }
 
 void TMainForm::ConferenceStatusBarResize(QObject*) {

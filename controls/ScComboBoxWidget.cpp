@@ -18,6 +18,7 @@
 #include "controls/ScMRUComboBox.h"
 #include "controls/ScPainting.h"
 #include "platform/canvas/QtCanvas.h"
+#include "platform/canvas/QtColor.h"
 #include "platform/forms/StdDialogs.h"
 
 namespace vandrel {
@@ -133,10 +134,9 @@ TScComboBoxWidgetBase::TScComboBoxWidgetBase(QWidget* parent, const QString& nam
     // The standard colour dialog (its test seam answers in tests).
     colors->ChooseColor = [this](TColor& color, std::vector<std::string>&) {
       ColorDialog dialog(this, QStringLiteral("ColorDialog"));
-      dialog.SetColor(ScQColor(color));
+      dialog.SetColor(ToQColor(color));
       if (!dialog.Execute()) return false;
-      const QColor c = dialog.Color();
-      color = static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
+      color = FromQColor(dialog.Color());
       return true;
     };
   }

@@ -100,9 +100,9 @@ void TScDateTimePicker::PlaceEditor() {
 void TScDateTimePicker::ApplyEditorColors() {
   if (!editor_) return;
   QPalette palette = editor_->palette();
-  palette.setColor(QPalette::Base, ScQColor(state_.Color()));
-  palette.setColor(QPalette::Window, ScQColor(state_.Color()));
-  palette.setColor(QPalette::Text, ScQColor(clWindowText));
+  palette.setColor(QPalette::Base, ToQColor(state_.Color()));
+  palette.setColor(QPalette::Window, ToQColor(state_.Color()));
+  palette.setColor(QPalette::Text, ToQColor(clWindowText));
   editor_->setPalette(palette);
   editor_->setAutoFillBackground(true);
 }

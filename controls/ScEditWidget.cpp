@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include "platform/canvas/QtCanvas.h"
 
@@ -48,8 +49,8 @@ void TScEdit::Invalidate() {
                                                        : Qt::AlignLeft | Qt::AlignVCenter);
   setPlaceholderText(state_->HintShown() ? QString::fromStdString(state_->TextHint()) : QString());
   QPalette p = palette();
-  p.setColor(QPalette::Base, ScQColor(state_->Color()));
-  p.setColor(QPalette::Window, ScQColor(state_->Color()));
+  p.setColor(QPalette::Base, ToQColor(state_->Color()));
+  p.setColor(QPalette::Window, ToQColor(state_->Color()));
   setPalette(p);
   const Rect r = state_->EditRect(width(), height());
   setTextMargins(r.left, 0, width() - r.right, 0);
@@ -60,7 +61,7 @@ void TScEdit::Invalidate() {
 void TScEdit::paintEvent(QPaintEvent* event) {
   {
     QPainter painter(this);
-    painter.fillRect(rect(), ScQColor(state_->Color()));
+    painter.fillRect(rect(), ToQColor(state_->Color()));
   }
   QLineEdit::paintEvent(event);
   QPainter painter(this);
@@ -121,7 +122,22 @@ void TScEdit::mouseDoubleClickEvent(QMouseEvent* event) {
   Fire(OnDblClick, this);
 }
 
+void TScEdit::TakeFocusBack() {
+  regaining_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (state_->Focused())
+      setFocus(Qt::OtherFocusReason);
+    else
+      regaining_ = false;
+  });
+}
+
 void TScEdit::focusInEvent(QFocusEvent* event) {
+  if (regaining_) {
+    regaining_ = false;
+    QLineEdit::focusInEvent(event);
+    return;
+  }
   state_->Enter();
   QLineEdit::focusInEvent(event);
   Fire(OnEnter, this);

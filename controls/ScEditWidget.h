@@ -40,6 +40,11 @@ class TScEdit : public QLineEdit, public TScControlWidget, protected TScControlH
   // For descendants: the widget over another state object.
   TScEdit(QWidget* parent, const QString& name, std::unique_ptr<TScCustomEdit> state);
 
+  // For a descendant whose check refused the leaving: takes the focus back
+  // once the focus change going on is over, as if the edit was never left
+  // (no entering steps, no OnEnter).
+  void TakeFocusBack();
+
   // TScControlHost: brings the line edit in step with the state.
   void Invalidate() override;
   void Realign() override { Invalidate(); }
@@ -59,6 +64,7 @@ class TScEdit : public QLineEdit, public TScControlWidget, protected TScControlH
   void Init();
   std::unique_ptr<TScCustomEdit> state_;
   bool syncing_ = false;
+  bool regaining_ = false;
 };
 
 }  // namespace vandrel

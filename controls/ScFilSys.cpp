@@ -593,7 +593,7 @@ namespace {
 // Fills the list box in its state's colour, paints its frame and leaves the
 // painter clipped to and placed at the area inside the frame.
 void PaintListBoxBackground(QWidget& widget, QPainter& painter, const TScFramedListBox& box) {
-  painter.fillRect(widget.rect(), ScQColor(box.Color()));
+  painter.fillRect(widget.rect(), ToQColor(box.Color()));
   {
     QtCanvas frame(&painter);
     box.PaintFrame(frame, widget.width(), widget.height());

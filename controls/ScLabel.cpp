@@ -15,6 +15,7 @@
 #include "controls/ScPainting.h"
 #include "controls/ScPanelWidget.h"
 #include "platform/canvas/QtCanvas.h"
+#include "platform/canvas/QtColor.h"
 #include "platform/forms/Events.h"
 
 namespace vandrel {
@@ -666,8 +667,7 @@ TColor TScLabelWidget::ParentColor() const {
   if (!parentWidget()) return clBtnFace;
   // A styled panel draws its own colour, whatever its palette says.
   if (auto* panel = dynamic_cast<const TScPanel*>(parentWidget())) return panel->State().Color();
-  const QColor c = parentWidget()->palette().color(QPalette::Window);
-  return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
+  return FromQColor(parentWidget()->palette().color(QPalette::Window));
 }
 
 AutomationResult TScLabelWidget::Click() {

@@ -163,7 +163,7 @@ void TScListViewWidget::paintEvent(QPaintEvent*) {
     view_->StretchLastColumnNow();
   }
   QPainter painter(this);
-  painter.fillRect(rect(), ScQColor(view_->Color()));
+  painter.fillRect(rect(), ToQColor(view_->Color()));
   {
     QtCanvas frame(&painter);
     view_->PaintFrame(frame, width(), height());

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "platform/canvas/QtCanvas.h"
+#include "platform/canvas/QtColor.h"
 
 namespace vandrel {
 
@@ -22,8 +23,7 @@ TScBorderWidget::~TScBorderWidget() { state_->SetHost(nullptr); }
 TColor TScBorderWidget::ParentColor() const {
   const QWidget* parent = parentWidget();
   if (!parent) return clBtnFace;
-  const QColor c = parent->palette().color(parent->backgroundRole());
-  return MakeRGB(c.red(), c.green(), c.blue());
+  return FromQColor(parent->palette().color(parent->backgroundRole()));
 }
 
 void TScBorderWidget::paintEvent(QPaintEvent*) {

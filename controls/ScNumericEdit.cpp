@@ -1,7 +1,6 @@
 #include "controls/ScNumericEdit.h"
 
 #include <QScopeGuard>
-#include <QTimer>
 
 #include "controls/ScCalculatorWidget.h"
 #include "platform/os/FormatText.h"
@@ -206,27 +205,6 @@ TScNumericEdit::TScNumericEdit(QWidget* parent, const QString& name)
     ShowCalculator();
   };
   Invalidate();
-}
-
-void TScNumericEdit::TakeFocusBack() {
-  // Not inside the focus change that is going on: once it is over.
-  regaining_ = true;
-  QTimer::singleShot(0, this, [this] {
-    if (State().Focused())
-      setFocus(Qt::OtherFocusReason);
-    else
-      regaining_ = false;
-  });
-}
-
-void TScNumericEdit::focusInEvent(QFocusEvent* event) {
-  if (regaining_) {
-    // The edit was never left: no entering steps, no OnEnter.
-    regaining_ = false;
-    QLineEdit::focusInEvent(event);
-    return;
-  }
-  TScEdit::focusInEvent(event);
 }
 
 bool TScNumericEdit::ShowCalculator() {

@@ -137,12 +137,7 @@ class TScNumericEdit : public TScEdit {
   // The drop-down's panel while the calculator shows, else nullptr.
   TScPopupPanel* CalculatorPanel() const { return calculatorPanel_; }
 
- protected:
-  void focusInEvent(QFocusEvent* event) override;
-
  private:
-  void TakeFocusBack();
-  bool regaining_ = false;
   TScPopupPanel* calculatorPanel_ = nullptr;
 };
 

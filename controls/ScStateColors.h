@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "controls/ScFrameController.h"
+#include "platform/canvas/QtColor.h"
 
 namespace vandrel {
 
@@ -22,12 +23,6 @@ constexpr int kScWheelScrollLines = 3;
 // The frame members of the list controls (list boxes, the list view): all
 // but the read-only colours and the flat buttons, which a list has not.
 bool IsListFrameProperty(TScFrameControllerPropertyConnection member);
-
-// A colour (system colours resolved) as Qt's.
-inline QColor ScQColor(TColor color) {
-  const Color c = ColorToRGB(color);
-  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
-}
 
 // Sounds the platform's beep (an invalid key). Tests install a counter.
 void ScBeep();

@@ -8,6 +8,7 @@
 #include "controls/ScPainting.h"
 #include "controls/ScTabButtons.h"
 #include "platform/canvas/QtCanvas.h"
+#include "platform/os/ScopedFlag.h"
 
 namespace vandrel {
 
@@ -19,19 +20,6 @@ constexpr int kDragScrollFirst = 400;
 constexpr int kDragScrollRepeat = 300;
 
 bool Contains(const Rect& r, Point p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
-// Restores a flag however the block ends.
-class FlagGuard {
- public:
-  FlagGuard(bool& flag, bool value) : flag_(flag), old_(flag) { flag_ = value; }
-  ~FlagGuard() { flag_ = old_; }
-  FlagGuard(const FlagGuard&) = delete;
-  FlagGuard& operator=(const FlagGuard&) = delete;
-
- private:
-  bool& flag_;
-  bool old_;
-};
 
 // The character a caption marks with a single "&", or 0.
 char32_t AcceleratorOf(const std::string& caption) {
@@ -385,7 +373,7 @@ bool TScCustomTabControl::CanChange(int index) {
 }
 
 void TScCustomTabControl::SetTabIndexApproved(int value) {
-  FlagGuard approved(changeApproved_, true);
+  const ScopedFlag approved(changeApproved_);
   SetTabIndex(value);
 }
 

@@ -135,8 +135,8 @@ void TScTimePicker::UpdateHowToUseHint(int x, int y) {
     hint_->setObjectName(QStringLiteral("HowToUseHint"));
     hint_->setAutoFillBackground(true);
     QPalette p = hint_->palette();
-    p.setColor(QPalette::Window, ScQColor(clInfoBk));
-    p.setColor(QPalette::WindowText, ScQColor(syscolor::Value(syscolor::kInfoText)));
+    p.setColor(QPalette::Window, ToQColor(clInfoBk));
+    p.setColor(QPalette::WindowText, ToQColor(syscolor::Value(syscolor::kInfoText)));
     hint_->setPalette(p);
     hint_->setMargin(2);
   }

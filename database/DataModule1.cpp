@@ -11,6 +11,7 @@
 #include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/ScopedProgress.h"
+#include "platform/tables/FieldValues.h"
 #include "platform/tables/InOneWrite.h"
 #include "platform/tables/OpenAllOrNone.h"
 #include "platform/tables/RowGuards.h"
@@ -23,7 +24,6 @@ TDM1* DM1 = nullptr;
 
 namespace {
 
-std::int32_t IntOf(const Dataset& table, const char* field) { return table.FieldByName(field).toInt(); }
 QString TextOf(const Dataset& table, const char* field) { return table.FieldByName(field).toString(); }
 
 QString Format(int id, int value) { return QString::asprintf(LoadStr(id).toUtf8().constData(), value); }

@@ -8,6 +8,7 @@
 #include "engine/EngineNames.h"
 #include "engine/StringTable.h"
 #include "platform/os/AtomicFile.h"
+#include "platform/tables/FieldValues.h"
 #include "platform/tables/OpenAllOrNone.h"
 #include "platform/tables/RowGuards.h"
 #include "platform/tables/ScopedEdit.h"
@@ -24,8 +25,6 @@ constexpr const char* kRunTimeFields[] = {
     "AccumulatedSpeakingTime", "DUBatteryLevel",         "BatteryLevelUpdateTime", "VoteResult",
     "VoteResultString",        "VoteResultUpdated",      "VoteResultReadError",    "VoteResultManuallyEntered",
     "VoteResultFinalReadDone", "VotingUnitIsInVoteMode", "VotingSendVoteMode"};
-
-std::int32_t IntOf(const Dataset& table, const char* field) { return table.FieldByName(field).toInt(); }
 
 }  // namespace
 

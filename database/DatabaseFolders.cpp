@@ -71,11 +71,6 @@ bool NextUtf8(const std::string& text, size_t& i, char32_t& c) {
   return true;
 }
 
-bool IsFolder(const fs::path& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool IsFile(const fs::path& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -108,6 +103,46 @@ std::int32_t ReadSelectedDatabase(SettingsStore* settings) {
 
 void WriteSelectedDatabase(SettingsStore* settings, std::int32_t index) {
   if (settings) settings->WriteInteger(SelectedDatabaseValueName, index);
+}
+
+// Copies with the file operation's progress and questions; a failure is
+// added to the problems.
+bool CopyFiles(TFsCustomFileOperation& fileOperation, const std::string& title, std::vector<std::string> sources,
+               const fs::path& destination, TFsFileOpOptions options, std::vector<DatabaseSetupProblem>& problems) {
+  FsFileCommand command;
+  command.operation = TFsFileOp::fopCopy;
+  command.title = title;
+  command.sources = std::move(sources);
+  command.destination = destination.string();
+  command.options = options;
+  if (RunFileCommand(fileOperation, command)) return true;
+  problems.push_back({true, "Cannot copy " + fileOperation.ErrorPath().string() + ": " + fileOperation.ErrorText(),
+                      fileOperation.ErrorPath()});
+  return false;
+}
+
+// Copies the template tables the destination lacks. Tables already in place
+// (a list file lost, a start cut short) are kept, never replaced by empty ones.
+bool CopyMissingTables(TFsCustomFileOperation& fileOperation, const std::string& title, const fs::path& templates,
+                       const fs::path& destination, std::vector<DatabaseSetupProblem>& problems) {
+  std::vector<std::string> names;
+  std::error_code listError;
+  for (const auto& entry : fs::directory_iterator(templates, listError))
+    if (entry.is_regular_file(listError)) names.push_back(entry.path().filename().string());
+  if (listError) {
+    problems.push_back({true, Message("Cannot read the template folder", templates, listError), templates});
+    return false;
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> sources;
+  for (const std::string& name : names) {
+    if (fs::exists(destination / name))
+      problems.push_back(
+          {false, "The table " + (destination / name).string() + " exists already and is kept.", destination / name});
+    else
+      sources.push_back((templates / name).string());
+  }
+  return sources.empty() || CopyFiles(fileOperation, title, sources, destination, kDatabaseCommandOptions, problems);
 }
 
 }  // namespace
@@ -264,144 +299,126 @@ std::vector<DatabaseSetupProblem> DatabaseFolders::SetUpDatabases(TFsCustomFileO
   DatabaseList.clear();
   DatabaseFolder.clear();
   bool firstStart = true;
-  const fs::path listFile = DatabaseListFile();
-
-  if (IsFolder(DataRoot)) {
-    const fs::path oldList = DataRoot / OLD_DATABASE_LIST_FILE;
-    if (IsFile(oldList) && IsFile(listFile)) {
-      // Converting would overwrite the list in use.
-      problems.push_back({false,
-                          "Both " + oldList.string() + " and " + listFile.string() +
-                              " exist; the older list is left as it is and not converted.",
-                          oldList});
-      firstStart = false;
-    } else if (IsFile(oldList)) {
-      std::vector<std::string> old;
-      if (std::error_code error = LoadDatabaseList(oldList, old, problems)) {
-        problems.push_back({true, Message("Cannot read the database list", oldList, error), oldList});
-        return problems;
-      }
-      for (size_t i = 0; i + 1 < old.size(); i += 2) {
-        DatabaseList.push_back(old[i]);
-        DatabaseList.push_back(std::string(1, '\\').append(LastComponent(old[i + 1])));
-      }
-      if (std::error_code error = SaveDatabaseList()) {
-        // The older list stays, so the next start converts it again.
-        problems.push_back({true, Message("Cannot write the database list", listFile, error), listFile});
-        DatabaseList.clear();
-        return problems;
-      }
-      ::unlink(oldList.c_str());
-      firstStart = false;
-    } else if (IsFile(listFile)) {
-      firstStart = false;
-    }
-  }
+  if (!ConvertOldList(problems, firstStart)) return problems;
 
   std::error_code error;
   if (!paths::CreateFolder(EnginePrivateFolder, error)) {
     problems.push_back({true, Message("Cannot create the folder", EnginePrivateFolder, error), EnginePrivateFolder});
     return problems;
   }
-
-  auto copyCommand = [&](const std::string& title, std::vector<std::string> sources, const fs::path& destination,
-                         TFsFileOpOptions options) {
-    FsFileCommand command;
-    command.operation = TFsFileOp::fopCopy;
-    command.title = title;
-    command.sources = std::move(sources);
-    command.destination = destination.string();
-    command.options = options;
-    if (RunFileCommand(fileOperation, command)) return true;
-    problems.push_back({true, "Cannot copy " + fileOperation.ErrorPath().string() + ": " + fileOperation.ErrorText(),
-                        fileOperation.ErrorPath()});
-    return false;
-  };
-
   if (firstStart) {
-    const fs::path oldListFile = OldDataRoot / DATABASE_LIST_FILE;
-    if (IsFile(oldListFile)) {
-      // The earlier data root, sub-folders included; its list file last, so
-      // that an import cut short is done again at the next start.
-      std::vector<std::string> sources;
-      for (const auto& entry : fs::directory_iterator(OldDataRoot, error))
-        if (entry.path().filename() != DATABASE_LIST_FILE) sources.push_back(entry.path().string());
-      if (error) {
-        problems.push_back({true, Message("Cannot read the folder", OldDataRoot, error), OldDataRoot});
-        return problems;
-      }
-      std::sort(sources.begin(), sources.end());
-      const std::string title(StringText(strImportingDatabase));
-      bool copied = sources.empty() || copyCommand(title, sources, DataRoot, kImportOptions);
-      if (!copied || !copyCommand(title, {oldListFile.string()}, DataRoot, kImportOptions)) return problems;
-      firstStart = false;
-    } else {
-      const fs::path standard = paths::JoinStored(DataRoot, kStandardFolderEntry);
-      if (!paths::CreateFolder(standard, error)) {
-        problems.push_back({true, Message("Cannot create the folder", standard, error), standard});
-        return problems;
-      }
-      const std::string title(StringText(strCreatingDatabase));
-      // The list is written only when the database is whole; a first start
-      // cut short is done again at the next start. Tables already in place
-      // (a list file lost, a start cut short) are kept, never replaced by
-      // empty ones.
-      auto copyMissing = [&](const fs::path& templates, const fs::path& destination) {
-        std::vector<std::string> names;
-        std::error_code listError;
-        for (const auto& entry : fs::directory_iterator(templates, listError))
-          if (entry.is_regular_file(listError)) names.push_back(entry.path().filename().string());
-        if (listError) {
-          problems.push_back({true, Message("Cannot read the template folder", templates, listError), templates});
-          return false;
-        }
-        std::sort(names.begin(), names.end());
-        std::vector<std::string> sources;
-        for (const std::string& name : names) {
-          if (fs::exists(destination / name))
-            problems.push_back({false, "The table " + (destination / name).string() + " exists already and is kept.",
-                                destination / name});
-          else
-            sources.push_back((templates / name).string());
-        }
-        return sources.empty() || copyCommand(title, sources, destination, kDatabaseCommandOptions);
-      };
-      if (!copyMissing(ProgramFolder / DATABASE_TEMPLATE_FOLDER, standard) ||
-          !copyMissing(ProgramFolder / ROOT_TEMPLATE_FOLDER, DataRoot))
-        return problems;
-      DatabaseList = {std::string(StringText(strStandardDatabaseName)), kStandardFolderEntry};
-      if (std::error_code saveError = SaveDatabaseList()) {
-        problems.push_back({true, Message("Cannot write the database list", listFile, saveError), listFile});
-        DatabaseList.clear();
-        return problems;
-      }
-      DatabaseFolder = standard;
-      SelectedDatabaseIndex = 0;
-      WriteSelectedDatabase(settings, 0);
+    if (!IsFile(OldDataRoot / DATABASE_LIST_FILE)) {
+      CreateStandardDatabase(fileOperation, settings, problems);
       return problems;
     }
+    if (!ImportOldDataRoot(fileOperation, problems)) return problems;
   }
+  SelectListedDatabase(settings, problems);
+  return problems;
+}
 
+bool DatabaseFolders::ConvertOldList(std::vector<DatabaseSetupProblem>& problems, bool& firstStart) {
+  if (!paths::IsFolder(DataRoot)) return true;
+  const fs::path listFile = DatabaseListFile();
+  const fs::path oldList = DataRoot / OLD_DATABASE_LIST_FILE;
+  if (IsFile(oldList) && IsFile(listFile)) {
+    // Converting would overwrite the list in use.
+    problems.push_back({false,
+                        "Both " + oldList.string() + " and " + listFile.string() +
+                            " exist; the older list is left as it is and not converted.",
+                        oldList});
+    firstStart = false;
+  } else if (IsFile(oldList)) {
+    std::vector<std::string> old;
+    if (std::error_code error = LoadDatabaseList(oldList, old, problems)) {
+      problems.push_back({true, Message("Cannot read the database list", oldList, error), oldList});
+      return false;
+    }
+    for (size_t i = 0; i + 1 < old.size(); i += 2) {
+      DatabaseList.push_back(old[i]);
+      DatabaseList.push_back(std::string(1, '\\').append(LastComponent(old[i + 1])));
+    }
+    if (std::error_code error = SaveDatabaseList()) {
+      // The older list stays, so the next start converts it again.
+      problems.push_back({true, Message("Cannot write the database list", listFile, error), listFile});
+      DatabaseList.clear();
+      return false;
+    }
+    ::unlink(oldList.c_str());
+    firstStart = false;
+  } else if (IsFile(listFile)) {
+    firstStart = false;
+  }
+  return true;
+}
+
+bool DatabaseFolders::ImportOldDataRoot(TFsCustomFileOperation& fileOperation,
+                                        std::vector<DatabaseSetupProblem>& problems) {
+  // The earlier data root, sub-folders included; its list file last, so
+  // that an import cut short is done again at the next start.
+  const fs::path oldListFile = OldDataRoot / DATABASE_LIST_FILE;
+  std::error_code error;
+  std::vector<std::string> sources;
+  for (const auto& entry : fs::directory_iterator(OldDataRoot, error))
+    if (entry.path().filename() != DATABASE_LIST_FILE) sources.push_back(entry.path().string());
+  if (error) {
+    problems.push_back({true, Message("Cannot read the folder", OldDataRoot, error), OldDataRoot});
+    return false;
+  }
+  std::sort(sources.begin(), sources.end());
+  const std::string title(StringText(strImportingDatabase));
+  const bool copied = sources.empty() || CopyFiles(fileOperation, title, sources, DataRoot, kImportOptions, problems);
+  return copied && CopyFiles(fileOperation, title, {oldListFile.string()}, DataRoot, kImportOptions, problems);
+}
+
+void DatabaseFolders::CreateStandardDatabase(TFsCustomFileOperation& fileOperation, SettingsStore* settings,
+                                             std::vector<DatabaseSetupProblem>& problems) {
+  std::error_code error;
+  const fs::path standard = paths::JoinStored(DataRoot, kStandardFolderEntry);
+  if (!paths::CreateFolder(standard, error)) {
+    problems.push_back({true, Message("Cannot create the folder", standard, error), standard});
+    return;
+  }
+  // The list is written only when the database is whole; a first start cut
+  // short is done again at the next start.
+  const std::string title(StringText(strCreatingDatabase));
+  if (!CopyMissingTables(fileOperation, title, ProgramFolder / DATABASE_TEMPLATE_FOLDER, standard, problems) ||
+      !CopyMissingTables(fileOperation, title, ProgramFolder / ROOT_TEMPLATE_FOLDER, DataRoot, problems))
+    return;
+  DatabaseList = {std::string(StringText(strStandardDatabaseName)), kStandardFolderEntry};
+  if (std::error_code saveError = SaveDatabaseList()) {
+    const fs::path listFile = DatabaseListFile();
+    problems.push_back({true, Message("Cannot write the database list", listFile, saveError), listFile});
+    DatabaseList.clear();
+    return;
+  }
+  DatabaseFolder = standard;
+  SelectedDatabaseIndex = 0;
+  WriteSelectedDatabase(settings, 0);
+}
+
+void DatabaseFolders::SelectListedDatabase(SettingsStore* settings, std::vector<DatabaseSetupProblem>& problems) {
+  const fs::path listFile = DatabaseListFile();
   if (std::error_code loadError = LoadDatabaseList(listFile, DatabaseList, problems)) {
     problems.push_back({true, Message("Cannot read the database list", listFile, loadError), listFile});
-    return problems;
+    return;
   }
   if (DatabaseCount() == 0) {
     problems.push_back({true, "The database list " + listFile.string() + " names no database.", listFile});
-    return problems;
+    return;
   }
   const std::int32_t wanted = ReadSelectedDatabase(settings);
   fs::path folder = FolderOf(wanted);
-  if (!folder.empty() && IsFolder(folder)) {
+  if (!folder.empty() && paths::IsFolder(folder)) {
     SelectedDatabaseIndex = wanted;
     DatabaseFolder = folder;
     FinishInterruptedBackupOrRestore(DatabaseFolder);
-    return problems;
+    return;
   }
   // The selected database is gone: the first listed one whose folder exists.
   std::int32_t fallback = -1;
   for (std::int32_t i = 0; i < DatabaseCount() && fallback < 0; ++i)
-    if (!FolderOf(i).empty() && IsFolder(FolderOf(i))) fallback = i;
+    if (!FolderOf(i).empty() && paths::IsFolder(FolderOf(i))) fallback = i;
   if (folder.empty())
     problems.push_back({false,
                         "The database list " + listFile.string() + " has no database number " + std::to_string(wanted) +
@@ -417,9 +434,8 @@ std::vector<DatabaseSetupProblem> DatabaseFolders::SetUpDatabases(TFsCustomFileO
   }
   SelectedDatabaseIndex = fallback;
   DatabaseFolder = FolderOf(fallback);
-  if (IsFolder(DatabaseFolder)) FinishInterruptedBackupOrRestore(DatabaseFolder);
+  if (paths::IsFolder(DatabaseFolder)) FinishInterruptedBackupOrRestore(DatabaseFolder);
   WriteSelectedDatabase(settings, fallback);
-  return problems;
 }
 
 std::vector<DatabaseSetupProblem> DatabaseFolders::ReplaceWorkTables(const std::vector<std::string>& tables) const {
@@ -435,7 +451,7 @@ std::vector<DatabaseSetupProblem> DatabaseFolders::ReplaceWorkTables(const std::
     ::unlink(journal.c_str());
     const fs::path source = ProgramFolder / WORK_TABLE_TEMPLATE_FOLDER / file;
     bool copied = false;
-    if (!IsFolder(DataRoot)) {
+    if (!paths::IsFolder(DataRoot)) {
       // Never a file of the root's name in place of the folder.
       problems.push_back({true, "The data root " + DataRoot.string() + " does not exist.", DataRoot});
       return problems;

@@ -115,6 +115,14 @@ class DatabaseFolders {
   std::filesystem::path FolderOf(std::int32_t index) const;
 
  private:
+  // The steps of SetUpDatabases; those giving bool are false when the set-up
+  // stops there.
+  bool ConvertOldList(std::vector<DatabaseSetupProblem>& problems, bool& firstStart);
+  bool ImportOldDataRoot(TFsCustomFileOperation& fileOperation, std::vector<DatabaseSetupProblem>& problems);
+  void CreateStandardDatabase(TFsCustomFileOperation& fileOperation, SettingsStore* settings,
+                              std::vector<DatabaseSetupProblem>& problems);
+  void SelectListedDatabase(SettingsStore* settings, std::vector<DatabaseSetupProblem>& problems);
+
   DatabaseLocations locations_;
 };
 

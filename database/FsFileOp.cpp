@@ -24,11 +24,6 @@ using Option = TFsFileOpOption;
 
 bool HasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
 
-bool IsFolder(const fs::path& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool Exists(const fs::path& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
@@ -135,6 +130,13 @@ struct TFsCustomFileOperation::Item {
 };
 
 struct TFsCustomFileOperation::Run {
+  // Without an observer of its own the component asks through the dialog service.
+  FileOperationObserver* observer = nullptr;
+  bool mapping = false;  // the lines name their targets ("source=target")
+  bool ask = true;
+  fs::path destination;
+  bool destinationIsFolder = false;
+  std::vector<Item> items;
   bool yesToAll = false;
   bool failed = false;
 };
@@ -149,58 +151,60 @@ bool TFsCustomFileOperation::Fail(Run& run, int code, const fs::path& path) {
 }
 
 bool TFsCustomFileOperation::Execute() {
-  // Checks that raise before anything is touched.
-  if (sourceFiles_.empty()) throw ESsFileOpError(kFsNoSourceFiles);
   const bool mapping = std::any_of(sourceFiles_.begin(), sourceFiles_.end(),
                                    [](const std::string& line) { return line.find('=') != std::string::npos; });
-  if (mapping) {
-    if (operation_ == TFsFileOp::fopDelete) throw ESsFileOpError(kFsMappingInDelete);
-  } else {
-    if (confirmFiles_) {
-      for (const std::string& line : sourceFiles_) {
-        if (line.empty()) continue;
-        if (!IsFolder(line) && !HasWildcard(fs::path(line).filename().string()) && !Exists(line))
-          throw ESsFileOpError(kFsSourceNotFound);
-      }
-    }
-    if (destination_.empty() && operation_ != TFsFileOp::fopDelete) throw ESsFileOpError(kFsNoDestination);
-  }
+  CheckSources(mapping);
 
   aborted_ = false;
   errorCode_ = 0;
   errorText_.clear();
   errorPath_.clear();
   Run run;
-  // Without an observer of its own the component asks through the dialog service.
-  FileOperationObserver* const observer = observer_ ? observer_ : &DialogFileOperationObserver::Shared();
+  run.observer = observer_ ? observer_ : &DialogFileOperationObserver::Shared();
+  run.mapping = mapping;
+  run.ask = !options_.Has(Option::foNoConfirmation);
+  run.destination = destination_;
+  if (CollectItems(run) && CheckBeforeStart(run)) PerformItems(run);
+  if (run.failed && errorCode_ != kFsCancelledByUser && !options_.Has(Option::foNoErrorUI))
+    run.observer->ShowError(errorText_, errorPath_);
+  if (errorCode_ != 0 && OnError) OnError(*this);
+  return errorCode_ == 0;
+}
 
-  auto finish = [&]() {
-    if (errorCode_ != 0 && OnError) OnError(*this);
-    return errorCode_ == 0;
-  };
-  auto fail = [&](int code, const fs::path& path) {
-    Fail(run, code, path);
-    if (code != kFsCancelledByUser && !options_.Has(Option::foNoErrorUI)) observer->ShowError(errorText_, path);
-    return finish();
-  };
+void TFsCustomFileOperation::CheckSources(bool mapping) const {
+  // Checks that raise before anything is touched.
+  if (sourceFiles_.empty()) throw ESsFileOpError(kFsNoSourceFiles);
+  if (mapping) {
+    if (operation_ == TFsFileOp::fopDelete) throw ESsFileOpError(kFsMappingInDelete);
+    return;
+  }
+  if (confirmFiles_) {
+    for (const std::string& line : sourceFiles_) {
+      if (line.empty()) continue;
+      if (!paths::IsFolder(line) && !HasWildcard(fs::path(line).filename().string()) && !Exists(line))
+        throw ESsFileOpError(kFsSourceNotFound);
+    }
+  }
+  if (destination_.empty() && operation_ != TFsFileOp::fopDelete) throw ESsFileOpError(kFsNoDestination);
+}
 
+bool TFsCustomFileOperation::CollectItems(Run& run) {
   // The items: wildcards expanded, targets decided.
-  std::vector<Item> items;
   std::vector<std::string> lines;
   for (const std::string& line : sourceFiles_)
     if (!line.empty()) lines.push_back(line);
-  const fs::path destination = destination_;
-  bool destinationIsFolder = false;
-  if (!mapping && (operation_ == TFsFileOp::fopCopy || operation_ == TFsFileOp::fopMove)) {
+  const fs::path& destination = run.destination;
+  if (!run.mapping && (operation_ == TFsFileOp::fopCopy || operation_ == TFsFileOp::fopMove)) {
     // One named source and a destination that does not exist: the
     // destination is the new name. Otherwise it is the folder to put things in.
     const bool single = lines.size() == 1 && !HasWildcard(fs::path(lines[0]).filename().string());
-    destinationIsFolder = IsFolder(destination) || !single || (Exists(destination) && IsFolder(lines[0]));
+    run.destinationIsFolder =
+        paths::IsFolder(destination) || !single || (Exists(destination) && paths::IsFolder(lines[0]));
   }
   for (const std::string& line : lines) {
     fs::path source = line;
     fs::path explicitTarget;
-    if (mapping) {
+    if (run.mapping) {
       auto eq = line.find('=');
       if (eq != std::string::npos) {
         source = line.substr(0, eq);
@@ -210,174 +214,168 @@ bool TFsCustomFileOperation::Execute() {
       }
     }
     auto targetFor = [&](const fs::path& from) -> fs::path {
-      if (mapping) return explicitTarget;
+      if (run.mapping) return explicitTarget;
       switch (operation_) {
         case TFsFileOp::fopDelete: return {};
         case TFsFileOp::fopRename:
           return destination.has_parent_path() ? destination : from.parent_path() / destination;
-        default: return destinationIsFolder ? destination / from.filename() : destination;
+        default: return run.destinationIsFolder ? destination / from.filename() : destination;
       }
     };
     const std::string last = source.filename().string();
-    if (!mapping && HasWildcard(last)) {
+    if (!run.mapping && HasWildcard(last)) {
       const fs::path folder = source.parent_path().empty() ? fs::path(".") : source.parent_path();
       std::vector<std::string> names;
       int error = 0;
-      if (!ListFolder(folder, names, error)) return fail(error, folder);
+      if (!ListFolder(folder, names, error)) return Fail(run, error, folder);
       for (const std::string& name : names) {
         if (!MatchesPattern(last, name)) continue;
         fs::path from = folder / name;
-        if (options_.Has(Option::foFilesOnly) && IsFolder(from)) continue;
-        items.push_back({from, targetFor(from)});
+        if (options_.Has(Option::foFilesOnly) && paths::IsFolder(from)) continue;
+        run.items.push_back({from, targetFor(from)});
       }
     } else {
-      if (!Exists(source)) return fail(ENOENT, source);
-      items.push_back({source, targetFor(source)});
+      if (!Exists(source)) return Fail(run, ENOENT, source);
+      run.items.push_back({source, targetFor(source)});
     }
   }
-  if (operation_ == TFsFileOp::fopRename && items.size() > 1) return fail(EINVAL, destination);
+  if (operation_ == TFsFileOp::fopRename && run.items.size() > 1) return Fail(run, EINVAL, destination);
+  return true;
+}
 
+bool TFsCustomFileOperation::CheckBeforeStart(Run& run) {
   // A folder never goes into itself: refused before anything is touched.
   if (operation_ != TFsFileOp::fopDelete) {
-    for (const Item& item : items)
-      if (IsFolder(item.source) && IsInside(item.target, item.source))
-        return fail(kFsDestinationInsideSource, item.source);
+    for (const Item& item : run.items)
+      if (paths::IsFolder(item.source) && IsInside(item.target, item.source))
+        return Fail(run, kFsDestinationInsideSource, item.source);
   }
 
   // Questions asked before the work starts.
-  const bool ask = !options_.Has(Option::foNoConfirmation);
-  if (operation_ == TFsFileOp::fopDelete && ask && !items.empty()) {
-    auto answer = observer->Ask(FileOperationObserver::Question::DeleteItems, items.front().source);
-    if (answer == FileOperationObserver::Answer::No || answer == FileOperationObserver::Answer::Cancel)
-      return fail(kFsCancelledByUser, items.front().source);
-  }
-  if (destinationIsFolder && !IsFolder(destination)) {
-    if (Exists(destination)) return fail(ENOTDIR, destination);
-    if (ask && !options_.Has(Option::foNoConfirmMkDir)) {
-      auto answer = observer->Ask(FileOperationObserver::Question::CreateFolder, destination);
-      if (answer == FileOperationObserver::Answer::No || answer == FileOperationObserver::Answer::Cancel)
-        return fail(kFsCancelledByUser, destination);
-    }
+  auto refused = [&](FileOperationObserver::Question question, const fs::path& path) {
+    const auto answer = run.observer->Ask(question, path);
+    return answer == FileOperationObserver::Answer::No || answer == FileOperationObserver::Answer::Cancel;
+  };
+  if (operation_ == TFsFileOp::fopDelete && run.ask && !run.items.empty() &&
+      refused(FileOperationObserver::Question::DeleteItems, run.items.front().source))
+    return Fail(run, kFsCancelledByUser, run.items.front().source);
+  const fs::path& destination = run.destination;
+  if (run.destinationIsFolder && !paths::IsFolder(destination)) {
+    if (Exists(destination)) return Fail(run, ENOTDIR, destination);
+    if (run.ask && !options_.Has(Option::foNoConfirmMkDir) &&
+        refused(FileOperationObserver::Question::CreateFolder, destination))
+      return Fail(run, kFsCancelledByUser, destination);
     std::error_code ec;
-    if (!paths::CreateFolder(destination, ec)) return fail(ec.value(), destination);
+    if (!paths::CreateFolder(destination, ec)) return Fail(run, ec.value(), destination);
   }
+  return true;
+}
 
+void TFsCustomFileOperation::PerformItems(Run& run) {
   const bool showProgress = !options_.Has(Option::foSilent);
   const bool simple = options_.Has(Option::foSimpleProgress);
-  if (showProgress) observer->ProgressBegin(simpleText_, items.size());
-
-  // Decides what happens when a file target exists: 1 go on (target may have
-  // changed), 0 skip this item, -1 failed.
-  auto settleCollision = [&](const Item& item, fs::path& target) -> int {
-    if (!Exists(target)) return 1;
-    if (options_.Has(Option::foRenameCollision)) {
-      target = FreeName(target);
-      return 1;
-    }
-    if (SameFile(item.source, target)) {
-      Fail(run, kFsSameFile, target);
-      return -1;
-    }
-    if (IsFolder(item.source) != IsFolder(target)) {
-      Fail(run, IsFolder(target) ? EISDIR : ENOTDIR, target);
-      return -1;
-    }
-    if (operation_ == TFsFileOp::fopRename) {
-      Fail(run, EEXIST, target);
-      return -1;
-    }
-    if (IsFolder(target) || !ask || run.yesToAll) return 1;  // folders merge
-    switch (observer->Ask(FileOperationObserver::Question::ReplaceFile, target)) {
-      case FileOperationObserver::Answer::YesToAll: run.yesToAll = true; return 1;
-      case FileOperationObserver::Answer::Yes: return 1;
-      case FileOperationObserver::Answer::No: return 0;
-      case FileOperationObserver::Answer::Cancel: Fail(run, kFsCancelledByUser, target); return -1;
-    }
-    return -1;
-  };
-
-  // Copies a file or a whole folder; folders merge into existing ones.
-  std::function<int(const fs::path&, const fs::path&)> copyTree = [&](const fs::path& from, const fs::path& to) -> int {
-    if (!IsFolder(from)) {
-      int error = CopyFileWhole(from, to);
-      if (error) errorPath_ = to;
-      return error;
-    }
-    std::error_code ec;
-    if (!IsFolder(to) && !paths::CreateFolder(to, ec)) {
-      errorPath_ = to;
-      return ec.value();
-    }
-    std::vector<std::string> names;
-    int error = 0;
-    if (!ListFolder(from, names, error)) {
-      errorPath_ = from;
-      return error;
-    }
-    for (const std::string& name : names) {
-      if (Exists(to / name) && IsFolder(from / name) != IsFolder(to / name)) {
-        errorPath_ = to / name;
-        return IsFolder(to / name) ? EISDIR : ENOTDIR;
-      }
-      if (int e = copyTree(from / name, to / name)) return e;
-    }
-    return 0;
-  };
-
+  if (showProgress) run.observer->ProgressBegin(simpleText_, run.items.size());
   std::size_t done = 0;
-  for (const Item& item : items) {
-    if (showProgress && !observer->ProgressStep(done, items.size(), simple ? fs::path() : item.source)) {
+  for (const Item& item : run.items) {
+    if (showProgress && !run.observer->ProgressStep(done, run.items.size(), simple ? fs::path() : item.source)) {
       Fail(run, kFsCancelledByUser, item.source);
       break;
     }
     ++done;
-    if (operation_ == TFsFileOp::fopDelete) {
-      int error = IsFolder(item.source) && !fs::is_symlink(item.source)
-                      ? RemoveTree(item.source)
-                      : (::unlink(item.source.c_str()) == 0 ? 0 : errno);
-      if (error) {
-        Fail(run, error, item.source);
-        break;
-      }
-      continue;
-    }
-    fs::path target = item.target;
-    int settled = settleCollision(item, target);
-    if (settled < 0) break;
-    if (settled == 0) continue;
-    if (!target.parent_path().empty() && !IsFolder(target.parent_path())) {
-      Fail(run, ENOENT, target.parent_path());
-      break;
-    }
-    int error = 0;
-    errorPath_.clear();
-    if (operation_ == TFsFileOp::fopCopy) {
-      error = copyTree(item.source, target);
-    } else {
-      // Move and rename: one rename where it can be; across file systems, or
-      // onto a folder that exists, a whole copy and then the source removed.
-      const bool merge = IsFolder(item.source) && IsFolder(target);
-      if (!merge && ::rename(item.source.c_str(), target.c_str()) == 0) {
-        SyncFolder(target.parent_path());
-      } else if (merge || errno == EXDEV) {
-        error = copyTree(item.source, target);
-        if (!error) {
-          error = RemoveTree(item.source);
-          if (error) errorPath_ = item.source;
-        }
-      } else {
-        error = errno;
-      }
-    }
-    if (error) {
-      Fail(run, error, errorPath_.empty() ? target : errorPath_);
-      break;
-    }
+    if (!PerformItem(run, item)) break;
   }
-  if (showProgress) observer->ProgressEnd();
-  if (run.failed && errorCode_ != kFsCancelledByUser && !options_.Has(Option::foNoErrorUI))
-    observer->ShowError(errorText_, errorPath_);
-  return finish();
+  if (showProgress) run.observer->ProgressEnd();
+}
+
+bool TFsCustomFileOperation::PerformItem(Run& run, const Item& item) {
+  if (operation_ == TFsFileOp::fopDelete) {
+    int error = paths::IsFolder(item.source) && !fs::is_symlink(item.source)
+                    ? RemoveTree(item.source)
+                    : (::unlink(item.source.c_str()) == 0 ? 0 : errno);
+    return error ? Fail(run, error, item.source) : true;
+  }
+  fs::path target = item.target;
+  const int settled = SettleCollision(run, item, target);
+  if (settled < 0) return false;
+  if (settled == 0) return true;
+  if (!target.parent_path().empty() && !paths::IsFolder(target.parent_path()))
+    return Fail(run, ENOENT, target.parent_path());
+  errorPath_.clear();
+  const int error = operation_ == TFsFileOp::fopCopy ? CopyTree(item.source, target) : MoveItem(item, target);
+  if (error) return Fail(run, error, errorPath_.empty() ? target : errorPath_);
+  return true;
+}
+
+int TFsCustomFileOperation::SettleCollision(Run& run, const Item& item, fs::path& target) {
+  if (!Exists(target)) return 1;
+  if (options_.Has(Option::foRenameCollision)) {
+    target = FreeName(target);
+    return 1;
+  }
+  if (SameFile(item.source, target)) {
+    Fail(run, kFsSameFile, target);
+    return -1;
+  }
+  if (paths::IsFolder(item.source) != paths::IsFolder(target)) {
+    Fail(run, paths::IsFolder(target) ? EISDIR : ENOTDIR, target);
+    return -1;
+  }
+  if (operation_ == TFsFileOp::fopRename) {
+    Fail(run, EEXIST, target);
+    return -1;
+  }
+  if (paths::IsFolder(target) || !run.ask || run.yesToAll) return 1;  // folders merge
+  switch (run.observer->Ask(FileOperationObserver::Question::ReplaceFile, target)) {
+    case FileOperationObserver::Answer::YesToAll: run.yesToAll = true; return 1;
+    case FileOperationObserver::Answer::Yes: return 1;
+    case FileOperationObserver::Answer::No: return 0;
+    case FileOperationObserver::Answer::Cancel: Fail(run, kFsCancelledByUser, target); return -1;
+  }
+  return -1;
+}
+
+int TFsCustomFileOperation::CopyTree(const fs::path& from, const fs::path& to) {
+  if (!paths::IsFolder(from)) {
+    int error = CopyFileWhole(from, to);
+    if (error) errorPath_ = to;
+    return error;
+  }
+  std::error_code ec;
+  if (!paths::IsFolder(to) && !paths::CreateFolder(to, ec)) {
+    errorPath_ = to;
+    return ec.value();
+  }
+  std::vector<std::string> names;
+  int error = 0;
+  if (!ListFolder(from, names, error)) {
+    errorPath_ = from;
+    return error;
+  }
+  for (const std::string& name : names) {
+    if (Exists(to / name) && paths::IsFolder(from / name) != paths::IsFolder(to / name)) {
+      errorPath_ = to / name;
+      return paths::IsFolder(to / name) ? EISDIR : ENOTDIR;
+    }
+    if (int e = CopyTree(from / name, to / name)) return e;
+  }
+  return 0;
+}
+
+int TFsCustomFileOperation::MoveItem(const Item& item, const fs::path& target) {
+  // One rename where it can be; across file systems, or onto a folder that
+  // exists, a whole copy and then the source removed.
+  const bool merge = paths::IsFolder(item.source) && paths::IsFolder(target);
+  if (!merge && ::rename(item.source.c_str(), target.c_str()) == 0) {
+    SyncFolder(target.parent_path());
+    return 0;
+  }
+  if (!merge && errno != EXDEV) return errno;
+  int error = CopyTree(item.source, target);
+  if (!error) {
+    error = RemoveTree(item.source);
+    if (error) errorPath_ = item.source;
+  }
+  return error;
 }
 
 bool RunFileCommand(TFsCustomFileOperation& component, const FsFileCommand& command) {

@@ -133,6 +133,18 @@ class TFsCustomFileOperation : public TFsShellComponent {
   struct Item;
   struct Run;
   bool Fail(Run& run, int code, const std::filesystem::path& path);
+  // The steps of Execute; those giving bool are false once the run failed.
+  void CheckSources(bool mapping) const;
+  bool CollectItems(Run& run);
+  bool CheckBeforeStart(Run& run);
+  void PerformItems(Run& run);
+  bool PerformItem(Run& run, const Item& item);
+  // What happens when a file target exists: 1 go on (the target may have
+  // changed), 0 skip this item, -1 failed.
+  int SettleCollision(Run& run, const Item& item, std::filesystem::path& target);
+  // Copies a file or a whole folder; folders merge into existing ones.
+  int CopyTree(const std::filesystem::path& from, const std::filesystem::path& to);
+  int MoveItem(const Item& item, const std::filesystem::path& target);
 
   bool confirmFiles_ = true;
   std::string destination_;

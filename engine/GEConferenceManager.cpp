@@ -106,87 +106,75 @@ void GEConferenceManager::Tick() {
   }
 }
 
+// One channel's step in a tick. A free channel takes its next holder
+// (chairman, priority, a lent channel's return, or the holder set by the
+// list), waits for its microphone to go on, joins the release queue and then
+// speaks until it goes off. The first pass counts the busy channels; the
+// second, run only when all are busy, frees the first in line for a waiting
+// chairman or priority request.
 void GEConferenceManager::PassChannel(int index, bool firstPass, int& busy) {
   SpeakingChannel& c = channels_[index];
   const int number = index + 1;
   switch (c.State) {
-    case 0: {
-      if (c.On || !firstPass) return;
-      std::uint32_t unit = 0;
-      const bool ownMode = chairmanMode_ == 2;
-      if ((ownMode && number == 3) || (!ownMode && chairmanRequest_ != 0)) {
-        if (chairmanRequest_ != 0 && chairmanChannel_ == 0) {
-          unit = c.Holder = chairmanRequest_;
-          chairmanRequest_ = 0;
-          chairmanReleasePending_ = false;
-          chairmanChannel_ = static_cast<std::uint16_t>(number);
-        }
-      } else if (priorityRequest_ == 0 || priorityChannel_ != 0) {
-        if (c.ReturnUnit != 0) {
-          unit = c.Holder = c.ReturnUnit;
-          c.ReturnUnit = 0;
-          c.KeptInQueue = true;
-        } else {
-          unit = c.Holder;
-        }
-      } else {
-        unit = c.Holder = priorityRequest_;
-        priorityRequest_ = 0;
-        priorityReleasePending_ = false;
-        priorityChannel_ = static_cast<std::uint16_t>(number);
-      }
-      if (unit != 0) {
-        c.WaitCounter = static_cast<int>(switchWait_);
-        c.State = 1;
-        c.SwitchOnRequest = unit;
-      }
+    case 0:
+      if (!c.On && firstPass) StartSwitchingOn(c, number);
       return;
-    }
-    case 1: {
-      if (c.On) {
-        c.WaitCounter = 0;
-        c.State = 2;
-        c.Changed = true;
-        if (c.Allowance != 0) c.TimeCounter = c.Allowance;
-      } else if (c.WaitCounter <= 0) {
-        if (chairmanChannel_ == number) {
-          chairmanChannel_ = 0;
-          chairmanRequest_ = 0;
-        } else if (priorityChannel_ == number) {
-          priorityChannel_ = 0;
-          priorityRequest_ = 0;
-        } else if (c.KeptInQueue) {
-          DropFromQueue(number);
-          c.KeptInQueue = false;
-        }
-        c.Holder = 0;
-        c.SwitchOnRequest = 0;
-        c.HasGroup = false;
-        c.GroupKey.clear();
-        c.GroupCounting = false;
-        c.State = 0;
-        c.Changed = true;
-      }
-      return;
-    }
-    case 2: {
-      if (chairmanChannel_ != number && priorityChannel_ != number) {
-        if (c.KeptInQueue)
-          c.KeptInQueue = false;
-        else if (std::find(releaseQueue_.begin(), releaseQueue_.end(), number) == releaseQueue_.end())
-          releaseQueue_.push_back(number);
-      }
-      c.State = 3;
-      return;
-    }
+    case 1: AwaitSwitchOn(c, number); return;
+    case 2: JoinReleaseQueue(c, number); return;
     default: break;
   }
   // State 3: speaking.
   if (!c.On) {
-    if (c.PendingOff != 0) {
-      c.PendingOff = 0;
-      c.WaitCounter = 0;
+    FinishSpeaking(c, number);
+    return;
+  }
+  if (!firstPass || c.ReleaseRequest) {
+    if (c.PendingOff == 0) RequestSwitchOff(c, number);
+    return;
+  }
+  ++busy;
+  CountSpeaking(c);
+}
+
+void GEConferenceManager::StartSwitchingOn(SpeakingChannel& c, int number) {
+  std::uint32_t unit = 0;
+  const bool ownMode = chairmanMode_ == 2;
+  if ((ownMode && number == 3) || (!ownMode && chairmanRequest_ != 0)) {
+    if (chairmanRequest_ != 0 && chairmanChannel_ == 0) {
+      unit = c.Holder = chairmanRequest_;
+      chairmanRequest_ = 0;
+      chairmanReleasePending_ = false;
+      chairmanChannel_ = static_cast<std::uint16_t>(number);
     }
+  } else if (priorityRequest_ == 0 || priorityChannel_ != 0) {
+    if (c.ReturnUnit != 0) {
+      unit = c.Holder = c.ReturnUnit;
+      c.ReturnUnit = 0;
+      c.KeptInQueue = true;
+    } else {
+      unit = c.Holder;
+    }
+  } else {
+    unit = c.Holder = priorityRequest_;
+    priorityRequest_ = 0;
+    priorityReleasePending_ = false;
+    priorityChannel_ = static_cast<std::uint16_t>(number);
+  }
+  if (unit != 0) {
+    c.WaitCounter = static_cast<int>(switchWait_);
+    c.State = 1;
+    c.SwitchOnRequest = unit;
+  }
+}
+
+void GEConferenceManager::AwaitSwitchOn(SpeakingChannel& c, int number) {
+  if (c.On) {
+    c.WaitCounter = 0;
+    c.State = 2;
+    c.Changed = true;
+    if (c.Allowance != 0) c.TimeCounter = c.Allowance;
+  } else if (c.WaitCounter <= 0) {
+    // The microphone never went on: the channel is free again.
     if (chairmanChannel_ == number) {
       chairmanChannel_ = 0;
       chairmanRequest_ = 0;
@@ -194,68 +182,106 @@ void GEConferenceManager::PassChannel(int index, bool firstPass, int& busy) {
       priorityChannel_ = 0;
       priorityRequest_ = 0;
     } else if (c.KeptInQueue) {
-      c.KeptInQueue = false;
-    } else {
       DropFromQueue(number);
+      c.KeptInQueue = false;
     }
     c.Holder = 0;
-    c.TimeCounter = 0;
-    c.Allowance = 0;
-    c.ForewarningThreshold = 0;
-    const bool hadGroup = c.HasGroup;
-    const std::string key = c.GroupKey;
+    c.SwitchOnRequest = 0;
     c.HasGroup = false;
     c.GroupKey.clear();
     c.GroupCounting = false;
-    const int mode = CountMode();
-    if (mode == 0 && hadGroup) {
-      for (SpeakingChannel& other : channels_)
-        if (other.HasGroup && other.GroupKey == key) {
-          other.GroupCounting = true;
-          break;
-        }
-    } else if (mode == 1 && !releaseQueue_.empty()) {
-      SpeakingChannel& newest = channels_[releaseQueue_.back() - 1];
-      if (newest.HasGroup) newest.GroupCounting = true;
-    }
-    c.Changed = true;
     c.State = 0;
-    return;
+    c.Changed = true;
   }
-  if (!firstPass || c.ReleaseRequest) {
-    if (c.PendingOff != 0) return;
-    bool newOff = false;
-    if (c.ReleaseRequest) {
+}
+
+void GEConferenceManager::JoinReleaseQueue(SpeakingChannel& c, int number) {
+  if (chairmanChannel_ != number && priorityChannel_ != number) {
+    if (c.KeptInQueue)
+      c.KeptInQueue = false;
+    else if (std::find(releaseQueue_.begin(), releaseQueue_.end(), number) == releaseQueue_.end())
+      releaseQueue_.push_back(number);
+  }
+  c.State = 3;
+}
+
+void GEConferenceManager::FinishSpeaking(SpeakingChannel& c, int number) {
+  if (c.PendingOff != 0) {
+    c.PendingOff = 0;
+    c.WaitCounter = 0;
+  }
+  if (chairmanChannel_ == number) {
+    chairmanChannel_ = 0;
+    chairmanRequest_ = 0;
+  } else if (priorityChannel_ == number) {
+    priorityChannel_ = 0;
+    priorityRequest_ = 0;
+  } else if (c.KeptInQueue) {
+    c.KeptInQueue = false;
+  } else {
+    DropFromQueue(number);
+  }
+  c.Holder = 0;
+  c.TimeCounter = 0;
+  c.Allowance = 0;
+  c.ForewarningThreshold = 0;
+  const bool hadGroup = c.HasGroup;
+  const std::string key = c.GroupKey;
+  c.HasGroup = false;
+  c.GroupKey.clear();
+  c.GroupCounting = false;
+  PassGroupCounting(hadGroup, key);
+  c.Changed = true;
+  c.State = 0;
+}
+
+void GEConferenceManager::PassGroupCounting(bool hadGroup, const std::string& key) {
+  const int mode = CountMode();
+  if (mode == 0 && hadGroup) {
+    for (SpeakingChannel& other : channels_)
+      if (other.HasGroup && other.GroupKey == key) {
+        other.GroupCounting = true;
+        break;
+      }
+  } else if (mode == 1 && !releaseQueue_.empty()) {
+    SpeakingChannel& newest = channels_[releaseQueue_.back() - 1];
+    if (newest.HasGroup) newest.GroupCounting = true;
+  }
+}
+
+void GEConferenceManager::RequestSwitchOff(SpeakingChannel& c, int number) {
+  bool newOff = false;
+  if (c.ReleaseRequest) {
+    c.PendingOff = c.Holder;
+    c.LendFlag = false;
+    c.ReleaseRequest = false;
+    newOff = true;
+  } else if (!releaseQueue_.empty() && releaseQueue_.front() == number) {
+    if (chairmanRequest_ != 0 && !chairmanReleasePending_ && chairmanChannel_ == 0) {
+      if (chairmanMode_ == 1) {
+        c.LendFlag = true;
+        c.ReturnUnit = c.Holder;
+        c.KeptInQueue = true;
+      } else {
+        c.LendFlag = false;
+      }
+      chairmanReleasePending_ = true;
+      c.PendingOff = c.Holder;
+      newOff = true;
+    } else if (priorityRequest_ != 0 && !priorityReleasePending_ && priorityChannel_ == 0) {
       c.PendingOff = c.Holder;
       c.LendFlag = false;
-      c.ReleaseRequest = false;
+      priorityReleasePending_ = true;
       newOff = true;
-    } else if (!releaseQueue_.empty() && releaseQueue_.front() == number) {
-      if (chairmanRequest_ != 0 && !chairmanReleasePending_ && chairmanChannel_ == 0) {
-        if (chairmanMode_ == 1) {
-          c.LendFlag = true;
-          c.ReturnUnit = c.Holder;
-          c.KeptInQueue = true;
-        } else {
-          c.LendFlag = false;
-        }
-        chairmanReleasePending_ = true;
-        c.PendingOff = c.Holder;
-        newOff = true;
-      } else if (priorityRequest_ != 0 && !priorityReleasePending_ && priorityChannel_ == 0) {
-        c.PendingOff = c.Holder;
-        c.LendFlag = false;
-        priorityReleasePending_ = true;
-        newOff = true;
-      }
     }
-    if (newOff) {
-      c.WaitCounter = static_cast<int>(switchWait_);
-      c.SwitchOffRequest = c.PendingOff;
-    }
-    return;
   }
-  ++busy;
+  if (newOff) {
+    c.WaitCounter = static_cast<int>(switchWait_);
+    c.SwitchOffRequest = c.PendingOff;
+  }
+}
+
+void GEConferenceManager::CountSpeaking(SpeakingChannel& c) {
   if (c.PendingOff != 0 && c.WaitCounter <= 0) {
     // The microphone did not go off: command it again.
     c.SwitchOffRequest = c.PendingOff;
@@ -271,16 +297,20 @@ void GEConferenceManager::PassChannel(int index, bool firstPass, int& busy) {
       c.Allowance = 0;
     }
   }
-  if (std::int32_t* counter = Counter(c); counter && *counter <= 0) {
-    const std::string key = c.GroupKey;
-    for (int j = 0; j < kChannels; ++j) {
-      SpeakingChannel& other = channels_[j];
-      if (!other.HasGroup || other.GroupKey != key) continue;
-      other.HasGroup = false;
-      other.GroupKey.clear();
-      other.GroupCounting = false;
-      if (chairmanChannel_ != j + 1 && priorityChannel_ != j + 1) other.GroupTimeOverEvent = true;
-    }
+  if (std::int32_t* counter = Counter(c); counter && *counter <= 0) EndGroupTime(c.GroupKey);
+}
+
+// The group's shared time is used up: every channel of the group stops
+// counting it, and those of ordinary speakers report the time over. The key
+// is a copy: the walk clears the channel's own.
+void GEConferenceManager::EndGroupTime(std::string key) {
+  for (int j = 0; j < kChannels; ++j) {
+    SpeakingChannel& other = channels_[j];
+    if (!other.HasGroup || other.GroupKey != key) continue;
+    other.HasGroup = false;
+    other.GroupKey.clear();
+    other.GroupCounting = false;
+    if (chairmanChannel_ != j + 1 && priorityChannel_ != j + 1) other.GroupTimeOverEvent = true;
   }
 }
 

@@ -117,6 +117,14 @@ class GEConferenceManager {
   bool Eligible(int index) const;
   int CountMode() const;
   void PassChannel(int index, bool firstPass, int& busy);
+  void StartSwitchingOn(SpeakingChannel& c, int number);
+  void AwaitSwitchOn(SpeakingChannel& c, int number);
+  void JoinReleaseQueue(SpeakingChannel& c, int number);
+  void FinishSpeaking(SpeakingChannel& c, int number);
+  void PassGroupCounting(bool hadGroup, const std::string& key);
+  void RequestSwitchOff(SpeakingChannel& c, int number);
+  void CountSpeaking(SpeakingChannel& c);
+  void EndGroupTime(std::string key);
   void DropFromQueue(int channel);
   std::int32_t* Counter(const SpeakingChannel& c);
 

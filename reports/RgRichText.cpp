@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/canvas/EmfRecorder.h"
+#include "platform/canvas/QtColor.h"
 #include "reports/RgBand.h"
 #include "reports/RgPrinter.h"
 #include "reports/RgReport.h"
@@ -22,10 +23,6 @@ namespace {
 int richTextExportCounter = 0;
 
 int RichToTwips(int v, double dpi) { return dpi > 0 ? static_cast<int>(static_cast<long long>(v) * 1440 / dpi) : 0; }
-
-Color RichColor(const QColor& c) {
-  return static_cast<Color>(c.red()) | (static_cast<Color>(c.green()) << 8) | (static_cast<Color>(c.blue()) << 16);
-}
 
 bool RichCanLayOut() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
@@ -118,7 +115,7 @@ int TRgCustomRichText::FormatRange(Canvas* canvas, double dpiX, double dpiY, int
           font.underline = qfont.underline();
           font.strikeOut = qfont.strikeOut();
           font.color =
-              format.hasProperty(QTextFormat::ForegroundBrush) ? RichColor(format.foreground().color()) : Font.Color;
+              format.hasProperty(QTextFormat::ForegroundBrush) ? FromQColor(format.foreground().color()) : Font.Color;
           canvas->SetFont(font);
           canvas->SetBkMode(BkMode::Transparent);
           canvas->SetTextAlign(textalign::kLeft | textalign::kBaseline);

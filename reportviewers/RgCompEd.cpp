@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 
+#include "platform/canvas/QtColor.h"
 #include "platform/forms/FormKit.h"
 #include "platform/forms/StdDialogs.h"
 #include "platform/os/DialogService.h"
@@ -29,11 +30,6 @@ QLocale NumberLocale() {
   QLocale locale;
   locale.setNumberOptions(QLocale::OmitGroupSeparator);
   return locale;
-}
-
-QColor ToQColor(Color c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
-Color FromQColor(const QColor& c) {
-  return static_cast<Color>(c.red()) | (static_cast<Color>(c.green()) << 8) | (static_cast<Color>(c.blue()) << 16);
 }
 
 void ShowRefusal(const QString& text) {

@@ -61,7 +61,33 @@ TRgStandardPreview::TRgStandardPreview(QWidget* owner, reports::TRgPrinter& prin
   setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
   resize(778, 560);
   QVBoxLayout* layout = AddPreviewToolBar(*this, ToolBar1);
-  // Every command button of this toolbar is at least 33 pixels wide.
+  AddToolBarButtons();
+  BuildZoomMenu();
+  BuildPanels(*layout);
+  ConnectHandlers();
+
+  // Binding makes the printer's preview this window's.
+  RgPreview->SetRgPrinter(printer_);
+  TakeReportSettings();
+  ShowSidePanelTabs();
+  ApplyInitialZoom();
+
+  // A run generated before the window opened sends no more page messages:
+  // the window starts in the finished state.
+  if (printer_->Status() == TRgPrinterStatus::mpFinished) {
+    Print->setEnabled(true);
+    RgPreviewPageAvailable(printer_->PageCount());
+  }
+
+  // Key preview: the page keys reach the window whichever control has the focus.
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+  RgPreview->viewport()->installEventFilter(this);
+  ResizeThumb();
+  Hook(TStandPrevEventType::spOpen, QString());
+}
+
+// Every command button of this toolbar is at least 33 pixels wide.
+void TRgStandardPreview::AddToolBarButtons() {
   const auto button = [this](PreviewCommand command, const char* name) {
     QToolButton* b = AddPreviewButton(*ToolBar1, command, name);
     b->setMinimumWidth(33);
@@ -99,14 +125,19 @@ TRgStandardPreview::TRgStandardPreview(QWidget* owner, reports::TRgPrinter& prin
   for (QToolButton* b : {FirstPage, PreviousPage, nextPage, LastPage, GotoPageButton, FindButton, copybutton,
                          PrintSetup, Print, LoadReport, SaveReport, CancelButton, SpeedButton1})
     b->setEnabled(false);
+}
 
+void TRgStandardPreview::BuildZoomMenu() {
   Zoommenu = new PopupMenu(this, QStringLiteral("Zoommenu"));
   for (int percent = 50; percent <= 200; percent += 10) {
     MenuItem* item = Zoommenu->Add(QStringLiteral("N%1").arg(percent), QStringLiteral("%1%").arg(percent));
     item->OnClick = [this, item](QObject*) { N50Click(item); };
   }
+}
 
-  AddPreviewSidePanel(*this, *layout, QColor(192, 192, 192));
+// The thumbnails and search results beside the page, the status bar below.
+void TRgStandardPreview::BuildPanels(QVBoxLayout& layout) {
+  AddPreviewSidePanel(*this, layout, QColor(192, 192, 192));
   ThumbGrid->setRowCount(1);
   RgPreview = new reports::TRgPreview(Splitter2);
   RgPreview->setObjectName(QStringLiteral("RgPreview"));
@@ -118,9 +149,11 @@ TRgStandardPreview::TRgStandardPreview(QWidget* owner, reports::TRgPrinter& prin
   StatusBar->AddPanel(40);
   StatusBar->AddPanel(120);
   StatusBar->AddPanel(50);
-  layout->addWidget(StatusBar);
+  layout.addWidget(StatusBar);
   PrintDialog1 = new PrintDialog(this, QStringLiteral("PrintDialog1"));
+}
 
+void TRgStandardPreview::ConnectHandlers() {
   const auto bind = [](QToolButton* b, auto handler) { QObject::connect(b, &QToolButton::clicked, b, handler); };
   bind(ZoomFit, [this] { ZoomToFitClick(); });
   bind(ZoomToWidth, [this] { ZoomToWidthClick(); });
@@ -149,10 +182,10 @@ TRgStandardPreview::TRgStandardPreview(QWidget* owner, reports::TRgPrinter& prin
     FormClose();
     action = CloseAction::Free;
   };
+}
 
-  // Binding makes the printer's preview this window's.
-  RgPreview->SetRgPrinter(printer_);
-
+// The report's own settings for its preview.
+void TRgStandardPreview::TakeReportSettings() {
   reports::TCustomReport* report = printer_->ParentReport();
   if (report) {
     previewReport_ = report;
@@ -180,7 +213,10 @@ TRgStandardPreview::TRgStandardPreview(QWidget* owner, reports::TRgPrinter& prin
   printer_->SetOrientation(orientation_);
   SetCaption(printer_->Title().isEmpty() ? QStringLiteral("Report Preview : ")
                                          : QStringLiteral("Report Preview : ") + printer_->Title());
+}
 
+// The side panel's tabs as the report asks.
+void TRgStandardPreview::ShowSidePanelTabs() {
   Tabs->setVisible(showThumbs_ || showSearch_);
   if (showThumbs_ || showSearch_) {
     if (printer_->PageCount() > 0) ThumbGrid->setRowCount(printer_->PageCount());
@@ -190,7 +226,10 @@ TRgStandardPreview::TRgStandardPreview(QWidget* owner, reports::TRgPrinter& prin
     if (ToolBar1->widgetForAction(action) == FindButton) action->setVisible(showSearch_);
   if (!showSearch_) TabSearchResult->SetTabVisible(false);
   Tabs->SetActivePage(showThumbs_ ? TabThumbs : TabSearchResult);
+}
 
+// The first zoom as the report asks.
+void TRgStandardPreview::ApplyInitialZoom() {
   switch (zoomState_) {
     case TRgZoomState::rgZoomToFit:
       RgPreview->ZoomToFit();
@@ -202,23 +241,11 @@ TRgStandardPreview::TRgStandardPreview(QWidget* owner, reports::TRgPrinter& prin
       break;
     case TRgZoomState::rgZoomOther:
     case TRgZoomState::rgZoom100:
-      RgPreview->SetZoom(report ? report->Zoom() : 100);
+      RgPreview->SetZoom(previewReport_ ? previewReport_->Zoom() : 100);
       RgPreview->UpdateZoom();
       Zoom100->setChecked(true);
       break;
   }
-  // A run generated before the window opened sends no more page messages:
-  // the window starts in the finished state.
-  if (printer_->Status() == TRgPrinterStatus::mpFinished) {
-    Print->setEnabled(true);
-    RgPreviewPageAvailable(printer_->PageCount());
-  }
-
-  // Key preview: the page keys reach the window whichever control has the focus.
-  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
-  RgPreview->viewport()->installEventFilter(this);
-  ResizeThumb();
-  Hook(TStandPrevEventType::spOpen, QString());
 }
 
 TRgStandardPreview::~TRgStandardPreview() {

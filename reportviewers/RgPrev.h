@@ -11,6 +11,7 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "platform/forms/Form.h"
 #include "platform/forms/Menus.h"
@@ -131,6 +132,14 @@ class TRgStandardPreview : public Form {
   // Calls the report's hook; true when it handled the action.
   bool Hook(reports::TStandPrevEventType kind, const QString& contName);
   void FormClose();
+  // The steps of building the window.
+  void AddToolBarButtons();
+  void BuildZoomMenu();
+  void BuildPanels(QVBoxLayout& layout);
+  void ConnectHandlers();
+  void TakeReportSettings();
+  void ShowSidePanelTabs();
+  void ApplyInitialZoom();
   void SetCommandsEnabled(bool on);
   void ShowError(const QString& text);
   // Exports through the filter of extension (upper case, without dot).

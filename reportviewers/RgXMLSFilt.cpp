@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/canvas/EmfPlayer.h"
+#include "platform/canvas/QtCanvas.h"
 #include "platform/canvas/SystemColors.h"
 #include "reports/RgBand.h"
 #include "reports/RgController.h"

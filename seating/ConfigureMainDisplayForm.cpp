@@ -8,7 +8,7 @@
 #include "controls/ScSpinEdit.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
-#include "platform/forms/FormKit.h"
+#include "platform/canvas/QtColor.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsBatch.h"
 #include "platform/tables/ScopedEdit.h"
@@ -20,9 +20,6 @@ namespace vandrel {
 
 namespace {
 
-// The editor's push buttons.
-constexpr int kButtonWidth = 80, kButtonHeight = 24;
-
 // A styled box whose item index is the value: the operator picks from the
 // list and types nothing.
 TScComboBoxWidget* NewListBox(QWidget* parent, const QString& name, const QStringList& items) {
@@ -32,13 +29,29 @@ TScComboBoxWidget* NewListBox(QWidget* parent, const QString& name, const QStrin
   return box;
 }
 
+FontBoxWidget* NewFontBox(QWidget* parent, const QString& name, int x, int y) {
+  auto* box = new FontBoxWidget(parent, name);
+  box->State().SetFontType(ftTrueType);
+  box->setGeometry(x, y, 130, 22);
+  return box;
+}
+
+CheckBox* NewCheckBox(QWidget* parent, const QString& name, const QString& caption, int x, int y) {
+  auto* box = new CheckBox(parent, name);
+  box->SetCaption(caption);
+  box->setGeometry(x, y, 150, 20);
+  return box;
+}
+
+Button* NewButton(QWidget* parent, const QString& name, const QString& caption, int x, int y, int w = 80) {
+  auto* b = new Button(parent, name);
+  b->SetCaption(caption);
+  b->setGeometry(x, y, w, 24);
+  return b;
+}
+
 const char kSample[] = "Abcdefgh...";
 const char kSampleName[] = "Abcdefgh Ijklmopqrstruvw";
-
-QColor LedQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-TColor LedColor(const QColor& c) {
-  return static_cast<TColor>(c.red()) | (static_cast<TColor>(c.green()) << 8) | (static_cast<TColor>(c.blue()) << 16);
-}
 
 // One step of a footer share: within (0.1, 0.9), tested and stepped in double
 // precision and kept as a 32-bit float.
@@ -91,61 +104,58 @@ TConfigureMainDisplayForm::~TConfigureMainDisplayForm() {
 
 void TConfigureMainDisplayForm::CreateComponents() {
   SetClientSize(403, 286);
+  const Pages pages = BuildPages();
+  BuildFontGroups(pages);
+  BuildSpeakerListExtras(pages);
+  BuildVoteHeaderColours(pages);
+  BuildTableSizeAndColours(pages);
+  BuildTableText(pages);
+  BuildSeatingView(pages);
+  BuildPictures(pages);
+  BuildCloseAndSave();
+}
+
+TConfigureMainDisplayForm::Pages TConfigureMainDisplayForm::BuildPages() {
+  Pages pages;
   ThePageControl = new PageControl(this, QStringLiteral("ThePageControl"));
   ThePageControl->setGeometry(4, 4, 395, 246);
-  auto* conference = new TabSheet(ThePageControl, QStringLiteral("ConferenceTabSheet"), LoadStr(strLedConference));
-  auto* voteHeader = new TabSheet(ThePageControl, QStringLiteral("VoteHeaderTabSheet"), LoadStr(strLedVotingHeader));
-  auto* voteTime = new TabSheet(ThePageControl, QStringLiteral("VoteTimeTabSheet"), LoadStr(strLedVotingTime));
-  auto* welcome = new TabSheet(ThePageControl, QStringLiteral("WelcomeTabSheet"), LoadStr(strLedWelcome));
-  auto* summary = new TabSheet(ThePageControl, QStringLiteral("VoteSummaryTabSheet"), LoadStr(strLedVotingSummary));
-  ConferencePageControl = new PageControl(conference, QStringLiteral("ConferencePageControl"));
+  pages.conference = new TabSheet(ThePageControl, QStringLiteral("ConferenceTabSheet"), LoadStr(strLedConference));
+  pages.voteHeader = new TabSheet(ThePageControl, QStringLiteral("VoteHeaderTabSheet"), LoadStr(strLedVotingHeader));
+  pages.voteTime = new TabSheet(ThePageControl, QStringLiteral("VoteTimeTabSheet"), LoadStr(strLedVotingTime));
+  pages.welcome = new TabSheet(ThePageControl, QStringLiteral("WelcomeTabSheet"), LoadStr(strLedWelcome));
+  pages.summary = new TabSheet(ThePageControl, QStringLiteral("VoteSummaryTabSheet"), LoadStr(strLedVotingSummary));
+  ConferencePageControl = new PageControl(pages.conference, QStringLiteral("ConferencePageControl"));
   ConferencePageControl->setGeometry(2, 2, 385, 214);
-  auto* headerFooter = new TabSheet(ConferencePageControl, QStringLiteral("Conference_HeaderFooterTabSheet"),
+  pages.headerFooter = new TabSheet(ConferencePageControl, QStringLiteral("Conference_HeaderFooterTabSheet"),
                                     LoadStr(strLedHeaderFooter));
-  auto* speakerList =
+  pages.speakerList =
       new TabSheet(ConferencePageControl, QStringLiteral("Conference_SpeakerListTabSheet"), LoadStr(strLedSpeakerList));
-  VoteHeaderPageControl = new PageControl(voteHeader, QStringLiteral("VoteHeaderPageControl"));
+  VoteHeaderPageControl = new PageControl(pages.voteHeader, QStringLiteral("VoteHeaderPageControl"));
   VoteHeaderPageControl->setGeometry(2, 2, 385, 214);
-  auto* headerPage =
+  pages.headerPage =
       new TabSheet(VoteHeaderPageControl, QStringLiteral("VoteHeaderConfigTabSheet"), LoadStr(strLedHeaderPage));
-  auto* tablePage =
+  pages.tablePage =
       new TabSheet(VoteHeaderPageControl, QStringLiteral("VoteHeaderTableTabSheet"), LoadStr(strLedTable));
-  auto* barPage =
+  pages.barPage =
       new TabSheet(VoteHeaderPageControl, QStringLiteral("VoteHeaderBarGraphTabSheet"), LoadStr(strLedBarGraph));
-  auto* seatingPage =
+  pages.seatingPage =
       new TabSheet(VoteHeaderPageControl, QStringLiteral("VoteHeaderSeatingTabSheet"), LoadStr(strLedSeating));
-  VoteResultTableSettingsPageControl = new PageControl(tablePage, QStringLiteral("VoteResultTableSettingsPageControl"));
+  VoteResultTableSettingsPageControl =
+      new PageControl(pages.tablePage, QStringLiteral("VoteResultTableSettingsPageControl"));
   VoteResultTableSettingsPageControl->setGeometry(2, 2, 375, 182);
-  auto* sizePage = new TabSheet(VoteResultTableSettingsPageControl, QStringLiteral("VoteResultTable_SizeTabSheet"),
+  pages.sizePage = new TabSheet(VoteResultTableSettingsPageControl, QStringLiteral("VoteResultTable_SizeTabSheet"),
                                 LoadStr(strLedTableSize));
-  auto* colourPage = new TabSheet(VoteResultTableSettingsPageControl, QStringLiteral("VoteResultTable_ColorTabSheet"),
+  pages.colourPage = new TabSheet(VoteResultTableSettingsPageControl, QStringLiteral("VoteResultTable_ColorTabSheet"),
                                   LoadStr(strLedTableColor));
-  auto* textPage = new TabSheet(VoteResultTableSettingsPageControl, QStringLiteral("VoteResultTable_TextTabSheet"),
+  pages.textPage = new TabSheet(VoteResultTableSettingsPageControl, QStringLiteral("VoteResultTable_TextTabSheet"),
                                 LoadStr(strLedTableText));
+  return pages;
+}
 
-  auto fontBox = [&](QWidget* parent, const QString& name, int x, int y) {
-    auto* box = new FontBoxWidget(parent, name);
-    box->State().SetFontType(ftTrueType);
-    box->setGeometry(x, y, 130, 22);
-    return box;
-  };
-  auto check = [](QWidget* parent, const QString& name, const QString& caption, int x, int y) {
-    auto* box = new CheckBox(parent, name);
-    box->SetCaption(caption);
-    box->setGeometry(x, y, 150, 20);
-    return box;
-  };
-  auto spinButtons = [this](QWidget* parent, const QString& name, int x, int y, std::int32_t* field) {
-    auto* b = new TScSpinButtonsWidget(parent, name);
-    b->setGeometry(x, y, 17, 22);
-    if (field) {
-      b->State().OnUpRightClick = [this, field](QObject*) { FontSizeStep(field, true); };
-      b->State().OnDownLeftClick = [this, field](QObject*) { FontSizeStep(field, false); };
-    }
-    return b;
-  };
-
-  // The colour-and-font groups.
+// The colour-and-font groups.
+void TConfigureMainDisplayForm::BuildFontGroups(const Pages& pages) {
+  conferenceproperty& c = ConferenceSettings;
+  voteheaderproperty& v = VoteHeaderSettings;
   struct GroupSpec {
     QWidget* parent;
     const char* prefix;
@@ -158,29 +168,27 @@ void TConfigureMainDisplayForm::CreateComponents() {
     bool boldBoxName;  // the last groups name their bold box BoldCheckBox
     int x, y;
   };
-  conferenceproperty& c = ConferenceSettings;
-  voteheaderproperty& v = VoteHeaderSettings;
   const std::vector<GroupSpec> specs{
-      {headerFooter, "SpeakerListHeader", strLedHeaderGroup, 0, &c.HeaderBackgroundColor, &c.HeaderFontColor,
+      {pages.headerFooter, "SpeakerListHeader", strLedHeaderGroup, 0, &c.HeaderBackgroundColor, &c.HeaderFontColor,
        &c.HeaderFontName, &c.HeaderFontIsBold, false, 2, 2},
-      {headerFooter, "SpeakerListFooter", strLedFooterGroup, 0, &c.FooterBackgroundColor, &c.FooterFontColor,
+      {pages.headerFooter, "SpeakerListFooter", strLedFooterGroup, 0, &c.FooterBackgroundColor, &c.FooterFontColor,
        &c.FooterFontName, &c.FooterFontIsBold, false, 2, 96},
-      {speakerList, "SpeakerList", strLedListGroup, 0, &c.ListBackgroundColor, &c.ListFontColor, &c.ListFontName,
+      {pages.speakerList, "SpeakerList", strLedListGroup, 0, &c.ListBackgroundColor, &c.ListFontColor, &c.ListFontName,
        &c.ListFontIsBold, false, 2, 2},
-      {speakerList, "SpeakerListFixed", strLedListFixedGroup, 0, &c.FixedRowColumnBackgroundColor,
+      {pages.speakerList, "SpeakerListFixed", strLedListFixedGroup, 0, &c.FixedRowColumnBackgroundColor,
        &c.FixedRowColumnFontColor, &c.FixedRowColumnFontName, &c.FixedRowColumnFontIsBold, false, 2, 96},
-      {headerPage, "VoteHeaderOver", strLedOverGroup, 1, &v.OverHeaderBackgroundColor, &v.OverHeaderFontColor,
+      {pages.headerPage, "VoteHeaderOver", strLedOverGroup, 1, &v.OverHeaderBackgroundColor, &v.OverHeaderFontColor,
        &v.OverHeaderFontName, &v.OverHeaderFontIsBold, false, 2, 2},
-      {headerPage, "VoteHeaderUnder", strLedUnderGroup, 1, &v.UnderHeaderBackgroundColor, &v.UnderHeaderFontColor,
+      {pages.headerPage, "VoteHeaderUnder", strLedUnderGroup, 1, &v.UnderHeaderBackgroundColor, &v.UnderHeaderFontColor,
        &v.UnderHeaderFontName, &v.UnderHeaderFontIsBold, false, 2, 96},
-      {barPage, "VoteHeaderBarGraphVoteWeight", strLedVoteWeightGroup, 1, &v.VoteWeightBackgroundColor,
+      {pages.barPage, "VoteHeaderBarGraphVoteWeight", strLedVoteWeightGroup, 1, &v.VoteWeightBackgroundColor,
        &v.VoteWeightFontColor, &v.VoteWeightFontName, &v.VoteWeightFontIsBold, true, 2, 96},
-      {voteTime, "VoteTime", 0, 2, &VoteTimeSettings.BackgroundColor, &VoteTimeSettings.FontColor,
+      {pages.voteTime, "VoteTime", 0, 2, &VoteTimeSettings.BackgroundColor, &VoteTimeSettings.FontColor,
        &VoteTimeSettings.FontName, &VoteTimeSettings.FontIsBold, true, 2, 2},
-      {welcome, "WelcomeRollCall", strLedRollCallGroup, 3, &WelcomeSettings.BackgroundColor,
+      {pages.welcome, "WelcomeRollCall", strLedRollCallGroup, 3, &WelcomeSettings.BackgroundColor,
        &WelcomeSettings.RollCallFontColor, &WelcomeSettings.RollCallFontName, &WelcomeSettings.RollCallFontIsBold, true,
        2, 120},
-      {summary, "VoteSummary", 0, 4, &VoteSummarySettings.BackgroundColor, &VoteSummarySettings.FontColor,
+      {pages.summary, "VoteSummary", 0, 4, &VoteSummarySettings.BackgroundColor, &VoteSummarySettings.FontColor,
        &VoteSummarySettings.FontName, &VoteSummarySettings.FontIsBold, true, 2, 2},
   };
   for (const GroupSpec& s : specs) {
@@ -188,13 +196,11 @@ void TConfigureMainDisplayForm::CreateComponents() {
     box->setGeometry(s.x, s.y, 375, 90);
     const QString prefix = QString::fromLatin1(s.prefix);
     FontGroup group{s.page, s.background, s.font, s.fontName, s.bold};
-    auto* bg = formkit::MakeButton(box, prefix + "BackgroundColorButton", LoadStr(strLedColor), 6, 18, kButtonWidth,
-                                   kButtonHeight);
-    auto* fg = formkit::MakeButton(box, prefix + "FontColorButton", LoadStr(strLedFontColor), 92, 18, kButtonWidth,
-                                   kButtonHeight);
-    group.fontBox = fontBox(box, prefix + "FontComboBox", 6, 50);
+    auto* bg = NewButton(box, prefix + "BackgroundColorButton", LoadStr(strLedColor), 6, 18);
+    auto* fg = NewButton(box, prefix + "FontColorButton", LoadStr(strLedFontColor), 92, 18);
+    group.fontBox = NewFontBox(box, prefix + "FontComboBox", 6, 50);
     group.boldBox =
-        check(box, prefix + (s.boldBoxName ? "BoldCheckBox" : "FontBoldCheckBox"), LoadStr(strLedBold), 142, 51);
+        NewCheckBox(box, prefix + (s.boldBoxName ? "BoldCheckBox" : "FontBoldCheckBox"), LoadStr(strLedBold), 142, 51);
     bg->OnClick = [this, field = s.background](QObject*) { PickColour(field, nullptr); };
     fg->OnClick = [this, field = s.font](QObject*) { PickColour(field, nullptr); };
     group.fontBox->State().OnChange = [this, field = s.fontName, box = group.fontBox](QObject*) {
@@ -209,15 +215,18 @@ void TConfigureMainDisplayForm::CreateComponents() {
     };
     groups_.push_back(group);
   }
+}
 
-  // Header and footer extras.
-  QWidget* headerGroup = headerFooter->findChildren<QGroupBox*>()[0];
-  QWidget* footerGroup = headerFooter->findChildren<QGroupBox*>()[1];
-  spinButtons(headerGroup, "SpeakerListHeaderMatterFontSizeScSpinButtons", 280, 18, &c.HeaderMatterFontSize);
-  spinButtons(headerGroup, "SpeakerListHeaderListFontSizeScSpinButtons", 300, 18, &c.HeaderListFontSize);
-  spinButtons(footerGroup, "SpeakerListFooterHeaderFontSizeScSpinButtons", 280, 18, &c.FooterCaptionFontSize);
+// Header and footer extras.
+void TConfigureMainDisplayForm::BuildSpeakerListExtras(const Pages& pages) {
+  conferenceproperty& c = ConferenceSettings;
+  QWidget* headerGroup = pages.headerFooter->findChildren<QGroupBox*>()[0];
+  QWidget* footerGroup = pages.headerFooter->findChildren<QGroupBox*>()[1];
+  FontSizeSpinButtons(headerGroup, "SpeakerListHeaderMatterFontSizeScSpinButtons", 280, 18, &c.HeaderMatterFontSize);
+  FontSizeSpinButtons(headerGroup, "SpeakerListHeaderListFontSizeScSpinButtons", 300, 18, &c.HeaderListFontSize);
+  FontSizeSpinButtons(footerGroup, "SpeakerListFooterHeaderFontSizeScSpinButtons", 280, 18, &c.FooterCaptionFontSize);
   SpeakerListFooterContentsFontSizeScSpinButtons =
-      spinButtons(footerGroup, "SpeakerListFooterContentsFontSizeScSpinButtons", 300, 18, nullptr);
+      FontSizeSpinButtons(footerGroup, "SpeakerListFooterContentsFontSizeScSpinButtons", 300, 18, nullptr);
   SpeakerListFooterContentsFontSizeScSpinButtons->State().OnUpRightClick = [this](QObject*) {
     FooterContentsStep(true);
   };
@@ -225,34 +234,23 @@ void TConfigureMainDisplayForm::CreateComponents() {
     FooterContentsStep(false);
   };
   SpeakerListFooterSpeakerGroupTimeInterSizeScSpinButtons =
-      spinButtons(footerGroup, "SpeakerListFooterSpeakerGroupTimeInterSizeScSpinButtons", 320, 18, nullptr);
+      FontSizeSpinButtons(footerGroup, "SpeakerListFooterSpeakerGroupTimeInterSizeScSpinButtons", 320, 18, nullptr);
   SpeakerListFooterSpeakerGroupTimeInterSizeScSpinButtons->State().OnUpRightClick = [this](QObject*) {
     GroupTimeStep(true);
   };
   SpeakerListFooterSpeakerGroupTimeInterSizeScSpinButtons->State().OnDownLeftClick = [this](QObject*) {
     GroupTimeStep(false);
   };
-  QWidget* listGroup = speakerList->findChildren<QGroupBox*>()[0];
-  QWidget* fixedGroup = speakerList->findChildren<QGroupBox*>()[1];
-  spinButtons(listGroup, "SpeakerListFontSizeScSpinButtons", 300, 18, &c.ListFontSize);
-  spinButtons(fixedGroup, "ScSpinButtons1", 300, 18, &c.FixedListFontSize);
+  QWidget* listGroup = pages.speakerList->findChildren<QGroupBox*>()[0];
+  QWidget* fixedGroup = pages.speakerList->findChildren<QGroupBox*>()[1];
+  FontSizeSpinButtons(listGroup, "SpeakerListFontSizeScSpinButtons", 300, 18, &c.ListFontSize);
+  FontSizeSpinButtons(fixedGroup, "ScSpinButtons1", 300, 18, &c.FixedListFontSize);
 
   const QStringList bevels{LoadStr(strLedLowered), LoadStr(strLedRaised), LoadStr(strLedFlat)};
-  auto indexBox = [this](QWidget* parent, const QString& name, const QStringList& items, std::int32_t* field, int x,
-                         int y) {
-    auto* box = NewListBox(parent, name, items);
-    box->setGeometry(x, y, 120, 22);
-    box->State().OnChange = [this, box, field](QObject*) {
-      if (Loading) return;
-      *field = box->State().ItemIndex();
-      PreviewCurrentPage();
-    };
-    return box;
-  };
   SpeakerListHeaderPanelBevelComboBox =
-      indexBox(headerGroup, "SpeakerListHeaderPanelBevelComboBox", bevels, &c.HeaderBackgroundBevel, 250, 50);
+      IndexListBox(headerGroup, "SpeakerListHeaderPanelBevelComboBox", bevels, &c.HeaderBackgroundBevel, 250, 50);
   SpeakerListFooterPanelBevelComboBox =
-      indexBox(footerGroup, "SpeakerListFooterPanelBevelComboBox", bevels, &c.FooterBackgroundBevel, 250, 50);
+      IndexListBox(footerGroup, "SpeakerListFooterPanelBevelComboBox", bevels, &c.FooterBackgroundBevel, 250, 50);
   SpeakerListFooterPanelShowSpeakerModeComboBox =
       NewListBox(footerGroup, "SpeakerListFooterPanelShowSpeakerModeComboBox",
                  {LoadStr(strLedNameOnly), LoadStr(strLedSpeakingTime), LoadStr(strLedGroupTime),
@@ -260,22 +258,22 @@ void TConfigureMainDisplayForm::CreateComponents() {
   SpeakerListFooterPanelShowSpeakerModeComboBox->setGeometry(200, 70, 170, 18);
   SpeakerListFooterPanelShowSpeakerModeComboBox->State().OnChange = [this](QObject*) { FooterModeChange(); };
   SpeakerListHeaderEnabledCheckBox =
-      check(headerGroup, "SpeakerListHeaderEnabledCheckBox", LoadStr(strLedShow), 180, 20);
+      NewCheckBox(headerGroup, "SpeakerListHeaderEnabledCheckBox", LoadStr(strLedShow), 180, 20);
   SpeakerListFooterEnabledCheckBox =
-      check(footerGroup, "SpeakerListFooterEnabledCheckBox", LoadStr(strLedShow), 180, 20);
-  SpeakerListEnabledCheckBox = check(listGroup, "SpeakerListEnabledCheckBox", LoadStr(strLedShow), 180, 20);
+      NewCheckBox(footerGroup, "SpeakerListFooterEnabledCheckBox", LoadStr(strLedShow), 180, 20);
+  SpeakerListEnabledCheckBox = NewCheckBox(listGroup, "SpeakerListEnabledCheckBox", LoadStr(strLedShow), 180, 20);
   int which = 0;
   for (CheckBox* box : ShowBoxes()) box->OnClick = [this, w = which++](QObject*) { ShowBoxClick(w); };
   ColumnWidthAutomaticCheckBox =
-      check(fixedGroup, "ColumnWidthAutomaticCheckBox", LoadStr(strLedAutomaticColumnWidth), 180, 20);
+      NewCheckBox(fixedGroup, "ColumnWidthAutomaticCheckBox", LoadStr(strLedAutomaticColumnWidth), 180, 20);
   ColumnWidthAutomaticCheckBox->OnClick = [this](QObject*) {
     if (Loading) return;
     ConferenceSettings.AutomaticColumnWidth = ColumnWidthAutomaticCheckBox->Checked();
     PreviewCurrentPage();
   };
   SpeakerListFooterPanelShowSpeakerModeNameCheckBox =
-      check(footerGroup, "SpeakerListFooterPanelShowSpeakerModeNameCheckBox", LoadStr(strLedName), 6, 70);
-  SpeakerListFooterPanelShowSpeakerModeOrganisationCheckBox = check(
+      NewCheckBox(footerGroup, "SpeakerListFooterPanelShowSpeakerModeNameCheckBox", LoadStr(strLedName), 6, 70);
+  SpeakerListFooterPanelShowSpeakerModeOrganisationCheckBox = NewCheckBox(
       footerGroup, "SpeakerListFooterPanelShowSpeakerModeOrganisationCheckBox", LoadStr(strLedOrganisation), 90, 70);
   SpeakerListFooterPanelShowSpeakerModeNameCheckBox->OnClick = [this](QObject*) { NameOrganisationClick(true); };
   SpeakerListFooterPanelShowSpeakerModeOrganisationCheckBox->OnClick = [this](QObject*) {
@@ -293,29 +291,29 @@ void TConfigureMainDisplayForm::CreateComponents() {
     s.SetValue(1);
     s.OnChange = [this](QObject*) { ChannelCountChange(true); };
   }
+}
 
-  // The vote header's colour buttons.
-  auto colourButton = [this](QWidget* parent, const char* name, int caption, TColor* field, int x, int y) {
-    auto* b =
-        formkit::MakeButton(parent, QString::fromLatin1(name), LoadStr(caption), x, y, kButtonWidth, kButtonHeight);
-    b->OnClick = [this, field](QObject*) { PickColour(field, nullptr); };
-  };
-  colourButton(headerPage, "VoteHeaderUnderYesColorButton", strLedYesColor, &v.YesColor, 2, 190);
-  colourButton(headerPage, "VoteHeaderUnderNoColorButton", strLedNoColor, &v.NoColor, 88, 190);
-  colourButton(headerPage, "VoteHeaderUnderAbstainColorButton", strLedAbstainColor, &v.AbstainColor, 174, 190);
-  auto* barBox = new QGroupBox(LoadStr(strLedBarBackground), barPage);
+// The vote header's colour buttons.
+void TConfigureMainDisplayForm::BuildVoteHeaderColours(const Pages& pages) {
+  voteheaderproperty& v = VoteHeaderSettings;
+  ColourButton(pages.headerPage, "VoteHeaderUnderYesColorButton", strLedYesColor, &v.YesColor, 2, 190);
+  ColourButton(pages.headerPage, "VoteHeaderUnderNoColorButton", strLedNoColor, &v.NoColor, 88, 190);
+  ColourButton(pages.headerPage, "VoteHeaderUnderAbstainColorButton", strLedAbstainColor, &v.AbstainColor, 174, 190);
+  auto* barBox = new QGroupBox(LoadStr(strLedBarBackground), pages.barPage);
   barBox->setGeometry(2, 2, 375, 90);
-  colourButton(barBox, "VoteHeaderBarGraphYesBackgroundColorButton", strLedBarYes, &v.YesBarGraphBackgroundColor, 6,
+  ColourButton(barBox, "VoteHeaderBarGraphYesBackgroundColorButton", strLedBarYes, &v.YesBarGraphBackgroundColor, 6,
                18);
-  colourButton(barBox, "VoteHeaderBarGraphNoBackgroundColorButton", strLedBarNo, &v.NoBarGraphBackgroundColor, 92, 18);
-  colourButton(barBox, "VoteHeaderBarGraphAbstainBackgroundColorButton", strLedBarAbstain,
+  ColourButton(barBox, "VoteHeaderBarGraphNoBackgroundColorButton", strLedBarNo, &v.NoBarGraphBackgroundColor, 92, 18);
+  ColourButton(barBox, "VoteHeaderBarGraphAbstainBackgroundColorButton", strLedBarAbstain,
                &v.AbstainBarGraphBackgroundColor, 178, 18);
   auto* hint = new Label(barBox, "VoteHeaderBarGraphColorsAreSetHint");
   hint->SetCaption(LoadStr(strLedForegroundHint).replace("\r\n", "\n"));
   hint->move(6, 50);
+}
 
-  // The table's Size, Color and Text sub-pages.
-  votetableproperty& t = v.Table;
+// The table's Size and Color sub-pages.
+void TConfigureMainDisplayForm::BuildTableSizeAndColours(const Pages& pages) {
+  votetableproperty& t = VoteHeaderSettings.Table;
   struct SpinSpec {
     const char* name;
     int caption, min, max;
@@ -334,7 +332,7 @@ void TConfigureMainDisplayForm::CreateComponents() {
   };
   int row = 0;
   for (const SpinSpec& s : spins) {
-    QWidget* parent = row < 6 ? static_cast<QWidget*>(sizePage) : static_cast<QWidget*>(colourPage);
+    QWidget* parent = row < 6 ? static_cast<QWidget*>(pages.sizePage) : static_cast<QWidget*>(pages.colourPage);
     const int y = row < 6 ? 4 + row * 24 : 130;
     auto* label = new Label(parent, QString::fromLatin1(s.name) + "Label");
     label->SetCaption(LoadStr(s.caption));
@@ -353,7 +351,7 @@ void TConfigureMainDisplayForm::CreateComponents() {
     tableSpins_.push_back({edit, s.field});
     ++row;
   }
-  VoteResultTable_TableTooSmallScLabel = new Label(sizePage, "VoteResultTable_TableTooSmallScLabel");
+  VoteResultTable_TableTooSmallScLabel = new Label(pages.sizePage, "VoteResultTable_TableTooSmallScLabel");
   VoteResultTable_TableTooSmallScLabel->SetCaption(LoadStr(strLedTableTooSmall));
   VoteResultTable_TableTooSmallScLabel->move(170, 130);
   VoteResultTable_TableTooSmallScLabel->hide();
@@ -377,10 +375,10 @@ void TConfigureMainDisplayForm::CreateComponents() {
   row = 0;
   for (const ColourSpec& s : colours) {
     const int x = row < 5 ? 6 : 190, y = 4 + (row % 5) * 24;
-    auto* label = new Label(colourPage, QString::fromLatin1(s.name) + "Label");
+    auto* label = new Label(pages.colourPage, QString::fromLatin1(s.name) + "Label");
     label->SetCaption(LoadStr(s.caption));
     label->move(x, y + 4);
-    auto* b = new ColorFaceButton(colourPage, QString::fromLatin1(s.name));
+    auto* b = new ColorFaceButton(pages.colourPage, QString::fromLatin1(s.name));
     b->setGeometry(x + 90, y, 40, 22);
     b->SetCaption(QString());
     b->State().OnClick = [this, b, field = s.field](QObject*) {
@@ -390,16 +388,22 @@ void TConfigureMainDisplayForm::CreateComponents() {
     tableColours_.push_back({b, s.field});
     ++row;
   }
-  auto* snLabel = new Label(textPage, "VoteResultTable_SeatNumberFontLabel");
+}
+
+// The table's Text sub-page.
+void TConfigureMainDisplayForm::BuildTableText(const Pages& pages) {
+  votetableproperty& t = VoteHeaderSettings.Table;
+  auto* snLabel = new Label(pages.textPage, "VoteResultTable_SeatNumberFontLabel");
   snLabel->SetCaption(LoadStr(strLedSeatNumberFont));
   snLabel->move(6, 8);
-  auto* seatFont = fontBox(textPage, "VoteResultTable_SeatNumberFontComboBox", 90, 4);
-  auto* seatBold = check(textPage, "VoteResultTable_SeatNumberFontBoldCheckBox", LoadStr(strLedBold), 226, 5);
-  auto* nameLabel = new Label(textPage, "VoteResultTable_NameFontLabel");
+  auto* seatFont = NewFontBox(pages.textPage, "VoteResultTable_SeatNumberFontComboBox", 90, 4);
+  auto* seatBold =
+      NewCheckBox(pages.textPage, "VoteResultTable_SeatNumberFontBoldCheckBox", LoadStr(strLedBold), 226, 5);
+  auto* nameLabel = new Label(pages.textPage, "VoteResultTable_NameFontLabel");
   nameLabel->SetCaption(LoadStr(strLedNameFont));
   nameLabel->move(6, 34);
-  auto* nameFont = fontBox(textPage, "VoteResultTable_NameFontComboBox", 90, 30);
-  auto* nameBold = check(textPage, "VoteResultTable_NameFontBoldCheckBox", LoadStr(strLedBold), 226, 31);
+  auto* nameFont = NewFontBox(pages.textPage, "VoteResultTable_NameFontComboBox", 90, 30);
+  auto* nameBold = NewCheckBox(pages.textPage, "VoteResultTable_NameFontBoldCheckBox", LoadStr(strLedBold), 226, 31);
   groups_.push_back({1, nullptr, nullptr, &t.SeatNumberFontName, &t.SeatNumberFontIsBold, seatFont, seatBold});
   groups_.push_back({1, nullptr, nullptr, &t.PersonFontName, &t.PersonFontIsBold, nameFont, nameBold});
   for (std::size_t i = groups_.size() - 2; i < groups_.size(); ++i) {
@@ -416,49 +420,52 @@ void TConfigureMainDisplayForm::CreateComponents() {
     };
   }
   VoteResultTable_NameModeScComboBox =
-      indexBox(textPage, "VoteResultTable_NameModeScComboBox",
-               {LoadStr(strLedLastName), LoadStr(strLedFullName), LoadStr(strLedInitialsLastName)},
-               &t.NameInformationMode, 130, 58);
-  VoteResultTable_OrganisationModeScComboBox = indexBox(
-      textPage, "VoteResultTable_OrganisationModeScComboBox",
+      IndexListBox(pages.textPage, "VoteResultTable_NameModeScComboBox",
+                   {LoadStr(strLedLastName), LoadStr(strLedFullName), LoadStr(strLedInitialsLastName)},
+                   &t.NameInformationMode, 130, 58);
+  VoteResultTable_OrganisationModeScComboBox = IndexListBox(
+      pages.textPage, "VoteResultTable_OrganisationModeScComboBox",
       {LoadStr(strLedNotShown), LoadStr(strLedOneLine), LoadStr(strLedTwoLines)}, &t.NameOrganisationMode, 130, 84);
   VoteResultTable_VoteResultIndicatorScComboBox =
-      indexBox(textPage, "VoteResultTable_VoteResultIndicatorScComboBox",
-               {LoadStr(strLedIndicatorRound), LoadStr(strLedIndicatorSquare), LoadStr(strLedIndicatorFilled),
-                LoadStr(strLedIndicatorText)},
-               &t.VoteResultIndicatorStyle, 130, 110);
-  VoteResultTable_ShowSelectedSeatsScComboBox = indexBox(
-      textPage, "VoteResultTable_ShowSelectedSeatsScComboBox",
+      IndexListBox(pages.textPage, "VoteResultTable_VoteResultIndicatorScComboBox",
+                   {LoadStr(strLedIndicatorRound), LoadStr(strLedIndicatorSquare), LoadStr(strLedIndicatorFilled),
+                    LoadStr(strLedIndicatorText)},
+                   &t.VoteResultIndicatorStyle, 130, 110);
+  VoteResultTable_ShowSelectedSeatsScComboBox = IndexListBox(
+      pages.textPage, "VoteResultTable_ShowSelectedSeatsScComboBox",
       {LoadStr(strLedSeatsAll), LoadStr(strLedSeatsVoters), LoadStr(strLedSeatsPresent)}, &t.ShowSeatsMode, 130, 136);
+}
 
-  // The seating view.
-  auto* seatingLabel = new Label(seatingPage, "SelectVoteResultSeatingComboBoxLabel");
+// The seating view.
+void TConfigureMainDisplayForm::BuildSeatingView(const Pages& pages) {
+  auto* seatingLabel = new Label(pages.seatingPage, "SelectVoteResultSeatingComboBoxLabel");
   seatingLabel->SetCaption(LoadStr(strLedSeatingView));
   seatingLabel->move(6, 14);
-  SelectVoteResultSeatingComboBox = NewListBox(seatingPage, "SelectVoteResultSeatingComboBox", {});
+  SelectVoteResultSeatingComboBox = NewListBox(pages.seatingPage, "SelectVoteResultSeatingComboBox", {});
   SelectVoteResultSeatingComboBox->setGeometry(100, 10, 180, 22);
   SelectVoteResultSeatingComboBox->State().OnChange = [this](QObject*) { SeatingViewChange(); };
-  EditVoteResultSeatingButton = formkit::MakeButton(seatingPage, "EditVoteResultSeatingButton", LoadStr(strLedEdit),
-                                                    290, 9, kButtonWidth, kButtonHeight);
+  EditVoteResultSeatingButton =
+      NewButton(pages.seatingPage, "EditVoteResultSeatingButton", LoadStr(strLedEdit), 290, 9);
   EditVoteResultSeatingButton->setToolTip(LoadStr(strLedEditSeatingView));
   EditVoteResultSeatingButton->OnClick = [this](QObject*) { EditVoteResultSeatingButtonClick(); };
+}
 
-  // The pictures.
+// The pictures.
+void TConfigureMainDisplayForm::BuildPictures(const Pages& pages) {
   auto picture = [&](bool isWelcome, int y) {
-    auto* label = new Label(welcome, isWelcome ? "WelcomeBMPFileLabel" : "GoodByeBMPFileLabel");
+    auto* label = new Label(pages.welcome, isWelcome ? "WelcomeBMPFileLabel" : "GoodByeBMPFileLabel");
     label->SetCaption(LoadStr(isWelcome ? strLedWelcomeImage : strLedGoodbyeImage));
     label->move(6, y + 4);
-    auto* edit = new Edit(welcome, isWelcome ? "WelcomeBMPFileEdit" : "GoodByeBMPFileEdit");
+    auto* edit = new Edit(pages.welcome, isWelcome ? "WelcomeBMPFileEdit" : "GoodByeBMPFileEdit");
     edit->SetReadOnly(true);
     edit->SetMaxLength(64);
     edit->setGeometry(110, y, 130, 22);
-    auto* select = formkit::MakeButton(welcome, isWelcome ? "SelectWelcomeBMPButton" : "SelectGoodByeBMPButton", "...",
-                                       244, y, 24, kButtonHeight);
-    auto* none = formkit::MakeButton(welcome, isWelcome ? "NoWelcomeImageBitBtn" : "NoGoodbyeImageBitBtn", "X", 270, y,
-                                     24, kButtonHeight);
+    auto* select =
+        NewButton(pages.welcome, isWelcome ? "SelectWelcomeBMPButton" : "SelectGoodByeBMPButton", "...", 244, y, 24);
+    auto* none = NewButton(pages.welcome, isWelcome ? "NoWelcomeImageBitBtn" : "NoGoodbyeImageBitBtn", "X", 270, y, 24);
     auto* transparent =
-        check(welcome, isWelcome ? "WelcomeImageTransparentCheckBox" : "GoodByeImageTransparentCheckBox",
-              LoadStr(strLedTransparent), 298, y + 1);
+        NewCheckBox(pages.welcome, isWelcome ? "WelcomeImageTransparentCheckBox" : "GoodByeImageTransparentCheckBox",
+                    LoadStr(strLedTransparent), 298, y + 1);
     select->OnClick = [this, isWelcome](QObject*) { PictureButtonClick(isWelcome); };
     none->OnClick = [this, isWelcome](QObject*) { NoPictureClick(isWelcome); };
     transparent->OnClick = [this, isWelcome, transparent](QObject*) {
@@ -474,7 +481,7 @@ void TConfigureMainDisplayForm::CreateComponents() {
   };
   picture(true, 4);
   picture(false, 30);
-  auto* imageGroup = new QGroupBox(LoadStr(strLedImageGroup), welcome);
+  auto* imageGroup = new QGroupBox(LoadStr(strLedImageGroup), pages.welcome);
   imageGroup->setObjectName("WelcomeShowImageRadioGroup");
   imageGroup->setGeometry(6, 56, 200, 60);
   WelcomeShowImageRadioGroup = imageGroup;
@@ -498,16 +505,48 @@ void TConfigureMainDisplayForm::CreateComponents() {
   BMPFileOpenDialog->SetFilter("BMP|*.bmp");
   BMPFileOpenDialog->SetTitle(LoadStr(strLedSelectBmp));
   TheColorDialog = new ColorDialog(this, "TheColorDialog");
+}
 
-  CloseButton = formkit::MakeButton(this, "CloseButton", LoadStr(strLedClose), 230, 256, kButtonWidth, kButtonHeight);
+void TConfigureMainDisplayForm::BuildCloseAndSave() {
+  CloseButton = NewButton(this, "CloseButton", LoadStr(strLedClose), 230, 256);
   CloseButton->SetModalResult(kModalOk);
-  SaveButton = formkit::MakeButton(this, "SaveButton", LoadStr(strLedSave), 318, 256, kButtonWidth, kButtonHeight);
+  SaveButton = NewButton(this, "SaveButton", LoadStr(strLedSave), 318, 256);
   SaveButton->OnClick = [this](QObject*) { SaveButtonClick(); };
   ThePageControl->OnChange = [this](QObject*) { ThePageControlChange(); };
   VoteHeaderPageControl->OnChange = [this](QObject*) { VoteHeaderPageControlChange(); };
   ThePageControl->setCurrentIndex(0);
   VoteHeaderPageControl->setCurrentIndex(0);
   VoteResultTableSettingsPageControl->setCurrentIndex(0);
+}
+
+TScSpinButtonsWidget* TConfigureMainDisplayForm::FontSizeSpinButtons(QWidget* parent, const QString& name, int x, int y,
+                                                                     std::int32_t* field) {
+  auto* b = new TScSpinButtonsWidget(parent, name);
+  b->setGeometry(x, y, 17, 22);
+  if (field) {
+    b->State().OnUpRightClick = [this, field](QObject*) { FontSizeStep(field, true); };
+    b->State().OnDownLeftClick = [this, field](QObject*) { FontSizeStep(field, false); };
+  }
+  return b;
+}
+
+TScComboBoxWidget* TConfigureMainDisplayForm::IndexListBox(QWidget* parent, const QString& name,
+                                                           const QStringList& items, std::int32_t* field, int x,
+                                                           int y) {
+  auto* box = NewListBox(parent, name, items);
+  box->setGeometry(x, y, 120, 22);
+  box->State().OnChange = [this, box, field](QObject*) {
+    if (Loading) return;
+    *field = box->State().ItemIndex();
+    PreviewCurrentPage();
+  };
+  return box;
+}
+
+void TConfigureMainDisplayForm::ColourButton(QWidget* parent, const char* name, int caption, TColor* field, int x,
+                                             int y) {
+  auto* b = NewButton(parent, QString::fromLatin1(name), LoadStr(caption), x, y);
+  b->OnClick = [this, field](QObject*) { PickColour(field, nullptr); };
 }
 
 std::vector<CheckBox*> TConfigureMainDisplayForm::ShowBoxes() const {
@@ -724,9 +763,9 @@ void TConfigureMainDisplayForm::PreviewCurrentPage() {
 }
 
 void TConfigureMainDisplayForm::PickColour(TColor* field, ColorFaceButton* face) {
-  TheColorDialog->SetColor(LedQColor(*field));
+  TheColorDialog->SetColor(ToQColor(*field));
   if (!TheColorDialog->Execute()) return;
-  *field = LedColor(TheColorDialog->Color());
+  *field = FromQColor(TheColorDialog->Color());
   if (face) face->SetFaceColor(*field);
   PreviewCurrentPage();
 }

@@ -126,6 +126,39 @@ class TConfigureMainDisplayForm : public Form, public DisplayLayoutEditor {
   };
 
   void CreateComponents();
+  // The steps of building the window, over the tab sheets the first makes.
+  struct Pages {
+    TabSheet* conference = nullptr;
+    TabSheet* voteHeader = nullptr;
+    TabSheet* voteTime = nullptr;
+    TabSheet* welcome = nullptr;
+    TabSheet* summary = nullptr;
+    TabSheet* headerFooter = nullptr;
+    TabSheet* speakerList = nullptr;
+    TabSheet* headerPage = nullptr;
+    TabSheet* tablePage = nullptr;
+    TabSheet* barPage = nullptr;
+    TabSheet* seatingPage = nullptr;
+    TabSheet* sizePage = nullptr;
+    TabSheet* colourPage = nullptr;
+    TabSheet* textPage = nullptr;
+  };
+  Pages BuildPages();
+  void BuildFontGroups(const Pages& pages);
+  void BuildSpeakerListExtras(const Pages& pages);
+  void BuildVoteHeaderColours(const Pages& pages);
+  void BuildTableSizeAndColours(const Pages& pages);
+  void BuildTableText(const Pages& pages);
+  void BuildSeatingView(const Pages& pages);
+  void BuildPictures(const Pages& pages);
+  void BuildCloseAndSave();
+  // Spin buttons that step a font size; without a field the caller wires them.
+  TScSpinButtonsWidget* FontSizeSpinButtons(QWidget* parent, const QString& name, int x, int y, std::int32_t* field);
+  // A list box whose item index is the setting field.
+  TScComboBoxWidget* IndexListBox(QWidget* parent, const QString& name, const QStringList& items, std::int32_t* field,
+                                  int x, int y);
+  // A button that picks the colour of the field.
+  void ColourButton(QWidget* parent, const char* name, int caption, TColor* field, int x, int y);
   void FormShow();
   void FormCloseQuery(bool& canClose);
   void FormHide();

@@ -13,6 +13,7 @@
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
 #include "platform/canvas/QtCanvas.h"
+#include "platform/canvas/QtColor.h"
 #include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsBatch.h"
@@ -23,10 +24,7 @@
 
 namespace vandrel {
 
-namespace {
-
-QColor VrsQColor(Color c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-}  // namespace
+namespace {}  // namespace
 
 // ---------------------------------------------------------------------------
 // Small controls
@@ -71,7 +69,7 @@ void OutlineSample::paintEvent(QPaintEvent*) {
   const int right = width(), bottom = height();
   const int penWidth = std::min(width_, bottom);
   if (penWidth > 0) {
-    painter.setPen(QPen(VrsQColor(pen_), penWidth));
+    painter.setPen(QPen(ToQColor(pen_), penWidth));
     painter.drawLine(0, bottom / 2, right, bottom / 2);
   }
   const QString text = QString::number(width_);

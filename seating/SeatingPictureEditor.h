@@ -267,6 +267,15 @@ class TEditVRSeatingToolbarForm : public Form, public SeatPictureEditor {
 
  private:
   void CreateComponents();
+  // The steps of building the window.
+  void BuildViewGroup();
+  void BuildBackgroundGroup();
+  void BuildSeatGroup();
+  void BuildObjectChoice();
+  void BuildEditObjectGroup();
+  void BuildFormControls();
+  void ConnectHandlers();
+  void ConnectArrowButtons();
   void InitializeToolbar();
   void FormShow();
   void LoadSelectedView();

@@ -12,7 +12,7 @@
 #include "controls/ScSpinEdit.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
-#include "platform/forms/FormKit.h"
+#include "platform/canvas/QtColor.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsBatch.h"
 #include "platform/tables/ScopedEdit.h"
@@ -28,8 +28,12 @@ namespace {
 
 constexpr int kVrsMaxSeatNumber = 500;
 constexpr int kVrsViewNameLength = 32;
-// The tool window's one-glyph buttons.
-constexpr int kSmallButtonWidth = 28;
+
+int VrsAsk(const QString& text, int icon, int buttons, int defaultButton = 0) {
+  return Dialogs().ShowMessageBox(text, icon, buttons, defaultButton, Dialogs().MessageBoxCaption());
+}
+
+void VrsTell(const QString& text, int icon = MSGBOX_ICON_STOP) { VrsAsk(text, icon, MSGBOX_BUTTONS_OK); }
 
 int LeadingDecimal(const QString& text) {
   const QString t = text.trimmed();
@@ -44,11 +48,6 @@ int LeadingDecimal(const QString& text) {
   }
   if (!any) return 0;
   return static_cast<int>(negative ? -value : value);
-}
-
-QColor AsQColor(Color c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-Color AsColor(const QColor& c) {
-  return static_cast<Color>(c.red()) | (static_cast<Color>(c.green()) << 8) | (static_cast<Color>(c.blue()) << 16);
 }
 
 void SetObjectFrom(GEVrsSeat& target, int object, const GEVrsSeat& source) {
@@ -92,54 +91,107 @@ TEditVRSeatingToolbarForm::~TEditVRSeatingToolbarForm() {
   }
 }
 
+namespace {
+
+Button* ToolbarButton(QWidget* parent, const char* name, const QString& caption, int x, int y, int w = 28, int h = 25) {
+  auto* b = new Button(parent, QString::fromLatin1(name));
+  b->SetCaption(caption);
+  b->setGeometry(x, y, w, h);
+  return b;
+}
+
+QGroupBox* ToolbarGroup(QWidget* parent, const char* name, int x, int y, int w, int h) {
+  auto* g = new QGroupBox(parent);
+  g->setObjectName(QString::fromLatin1(name));
+  g->setGeometry(x, y, w, h);
+  return g;
+}
+
+RadioButton* ObjectRadio(QWidget* parent, const char* name, int text, int y) {
+  auto* r = new RadioButton(parent, QString::fromLatin1(name));
+  r->SetCaption(LoadStr(text));
+  r->setGeometry(8, y, 88, 20);
+  return r;
+}
+
+Label* TextLabel(QWidget* parent, const char* name, int text, int x, int y) {
+  auto* l = new Label(parent, QString::fromLatin1(name));
+  l->SetCaption(LoadStr(text));
+  l->move(x, y);
+  return l;
+}
+
+Button* ArrowButton(QWidget* parent, const char* name, const QString& glyph, int x, int y) {
+  auto* b = new Button(parent, QString::fromLatin1(name));
+  b->SetCaption(glyph);
+  b->setGeometry(x, y, 24, 22);
+  b->setAutoRepeat(true);  // repeats its click while held
+  return b;
+}
+
+}  // namespace
+
 void TEditVRSeatingToolbarForm::CreateComponents() {
   SetClientSize(430, 560);
-  ViewGroupBox = formkit::MakeGroup(this, "ViewGroupBox", QString(), 4, 4, 422, 80);
+  BuildViewGroup();
+  BuildBackgroundGroup();
+  BuildSeatGroup();
+  BuildObjectChoice();
+  BuildEditObjectGroup();
+  BuildFormControls();
+
+  EditVRSAllForm = new TEditVRSAllForm(this);
+  ConnectHandlers();
+  ConnectArrowButtons();
+}
+
+// The views.
+void TEditVRSeatingToolbarForm::BuildViewGroup() {
+  ViewGroupBox = ToolbarGroup(this, "ViewGroupBox", 4, 4, 422, 80);
   SelectViewComboBox = new ComboBox(ViewGroupBox, QStringLiteral("SelectViewComboBox"));
   SelectViewComboBox->setGeometry(8, 20, 200, 24);
-  NewViewBitBtn = formkit::MakeButton(ViewGroupBox, "NewViewBitBtn", QStringLiteral("+"), 214, 20, kSmallButtonWidth);
-  CopyViewBitBtn = formkit::MakeButton(ViewGroupBox, "CopyViewBitBtn", QStringLiteral("C"), 244, 20, kSmallButtonWidth);
-  DeleteViewBitBtn =
-      formkit::MakeButton(ViewGroupBox, "DeleteViewBitBtn", QStringLiteral("-"), 274, 20, kSmallButtonWidth);
-  RenameViewBitBtn =
-      formkit::MakeButton(ViewGroupBox, "RenameViewBitBtn", QStringLiteral("R"), 304, 20, kSmallButtonWidth);
-  CenterViewBitBtn =
-      formkit::MakeButton(ViewGroupBox, "CenterViewBitBtn", QStringLiteral("\u2316"), 334, 20, kSmallButtonWidth);
-  StretchViewBitBtn =
-      formkit::MakeButton(ViewGroupBox, "StretchViewBitBtn", QStringLiteral("%"), 364, 20, kSmallButtonWidth);
+  NewViewBitBtn = ToolbarButton(ViewGroupBox, "NewViewBitBtn", QStringLiteral("+"), 214, 20);
+  CopyViewBitBtn = ToolbarButton(ViewGroupBox, "CopyViewBitBtn", QStringLiteral("C"), 244, 20);
+  DeleteViewBitBtn = ToolbarButton(ViewGroupBox, "DeleteViewBitBtn", QStringLiteral("-"), 274, 20);
+  RenameViewBitBtn = ToolbarButton(ViewGroupBox, "RenameViewBitBtn", QStringLiteral("R"), 304, 20);
+  CenterViewBitBtn = ToolbarButton(ViewGroupBox, "CenterViewBitBtn", QStringLiteral("\u2316"), 334, 20);
+  StretchViewBitBtn = ToolbarButton(ViewGroupBox, "StretchViewBitBtn", QStringLiteral("%"), 364, 20);
   ShowPaintBoxSize = new Label(ViewGroupBox, QStringLiteral("ShowPaintBoxSize"));
   ShowPaintBoxSize->move(8, 54);
+}
 
-  BackgroundGroupBox = formkit::MakeGroup(this, "BackgroundGroupBox", QString(), 4, 88, 422, 52);
+// The background picture and colour.
+void TEditVRSeatingToolbarForm::BuildBackgroundGroup() {
+  BackgroundGroupBox = ToolbarGroup(this, "BackgroundGroupBox", 4, 88, 422, 52);
   SelectBackgroundImageEdit = new Edit(BackgroundGroupBox, QStringLiteral("SelectBackgroundImageEdit"));
   SelectBackgroundImageEdit->SetReadOnly(true);
   SelectBackgroundImageEdit->setGeometry(8, 20, 260, 24);
-  SelectBackgroundImageButton = formkit::MakeButton(BackgroundGroupBox, "SelectBackgroundImageButton",
-                                                    QStringLiteral("..."), 274, 20, kSmallButtonWidth);
-  NoBackgroundImageButton = formkit::MakeButton(BackgroundGroupBox, "NoBackgroundImageButton", QStringLiteral("X"), 304,
-                                                20, kSmallButtonWidth);
+  SelectBackgroundImageButton =
+      ToolbarButton(BackgroundGroupBox, "SelectBackgroundImageButton", QStringLiteral("..."), 274, 20);
+  NoBackgroundImageButton = ToolbarButton(BackgroundGroupBox, "NoBackgroundImageButton", QStringLiteral("X"), 304, 20);
   SelectBackgroundColorButton = new ColorFaceButton(BackgroundGroupBox, QStringLiteral("SelectBackgroundColorButton"));
   SelectBackgroundColorButton->setGeometry(364, 20, 28, 25);
   OpenPictureDialog = new OpenDialog(this, QStringLiteral("OpenPictureDialog"));
   TheColorDialog = new ColorDialog(this, QStringLiteral("ColorDialog"));
+}
 
-  SeatGroupBox = formkit::MakeGroup(this, "SeatGroupBox", QString(), 4, 144, 422, 120);
-  auto* seatLabel =
-      formkit::MakeLabel(SeatGroupBox, QStringLiteral("SeatNumberEditLabel"), LoadStr(strVrsNumber), 8, 24);
+// The seats.
+void TEditVRSeatingToolbarForm::BuildSeatGroup() {
+  SeatGroupBox = ToolbarGroup(this, "SeatGroupBox", 4, 144, 422, 120);
+  auto* seatLabel = new Label(SeatGroupBox, QStringLiteral("SeatNumberEditLabel"));
+  seatLabel->SetCaption(LoadStr(strVrsNumber));
+  seatLabel->move(8, 24);
   SelectSeatScSpinEdit = new TScSpinEdit(SeatGroupBox, QStringLiteral("SelectSeatScSpinEdit"));
   SelectSeatScSpinEdit->setGeometry(70, 20, 70, 24);
   SelectSeatScSpinEdit->State().SetMin(-1000);
   SelectSeatScSpinEdit->State().SetMax(1000);
   SelectSeatScSpinEdit->State().SetCheckRange(true);
   SelectSeatScSpinEdit->State().SetAllowKeyEdit(true);
-  AddSeatBitBtn = formkit::MakeButton(SeatGroupBox, "AddSeatBitBtn", QStringLiteral("+"), 150, 20, kSmallButtonWidth);
-  CopySeatBitBtn = formkit::MakeButton(SeatGroupBox, "CopySeatBitBtn", QStringLiteral("C"), 180, 20, kSmallButtonWidth);
-  RemoveSeatBitBtn =
-      formkit::MakeButton(SeatGroupBox, "RemoveSeatBitBtn", QStringLiteral("-"), 210, 20, kSmallButtonWidth);
-  SetAllSeatsBitBtn =
-      formkit::MakeButton(SeatGroupBox, "SetAllSeatsBitBtn", QStringLiteral("*"), 240, 20, kSmallButtonWidth);
-  VerifySeatsBitBtn =
-      formkit::MakeButton(SeatGroupBox, "VerifySeatsBitBtn", QStringLiteral("\u2713"), 270, 20, kSmallButtonWidth);
+  AddSeatBitBtn = ToolbarButton(SeatGroupBox, "AddSeatBitBtn", QStringLiteral("+"), 150, 20);
+  CopySeatBitBtn = ToolbarButton(SeatGroupBox, "CopySeatBitBtn", QStringLiteral("C"), 180, 20);
+  RemoveSeatBitBtn = ToolbarButton(SeatGroupBox, "RemoveSeatBitBtn", QStringLiteral("-"), 210, 20);
+  SetAllSeatsBitBtn = ToolbarButton(SeatGroupBox, "SetAllSeatsBitBtn", QStringLiteral("*"), 240, 20);
+  VerifySeatsBitBtn = ToolbarButton(SeatGroupBox, "VerifySeatsBitBtn", QStringLiteral("\u2713"), 270, 20);
   DefaultObjectCheckBox = new CheckBox(SeatGroupBox, QStringLiteral("DefaultObjectCheckBox"));
   DefaultObjectCheckBox->setGeometry(8, 52, 140, 20);
   ShowSeatRadioGroup = new TScRadioGroup(SeatGroupBox, QStringLiteral("ShowSeatRadioGroup"));
@@ -152,48 +204,48 @@ void TEditVRSeatingToolbarForm::CreateComponents() {
   SeatStateRadioGroup->SetItemHeight(15);
   SeatStateRadioGroup->SetVerticalSpacing(1);
   SeatStateRadioGroup->setGeometry(276, 48, 140, 66);
+}
 
-  SelectObjectGroupBox = formkit::MakeGroup(this, "SelectObjectGroupBox", QString(), 4, 268, 100, 120);
-  auto radio = [](QWidget* parent, const char* name, int text, int y) {
-    auto* r = new RadioButton(parent, QString::fromLatin1(name));
-    r->SetCaption(LoadStr(text));
-    r->setGeometry(8, y, 88, 20);
-    return r;
-  };
-  PresentObjectRadioButton = radio(SelectObjectGroupBox, "PresentObjectRadioButton", strVrsPresent, 20);
-  YesObjectRadioButton = radio(SelectObjectGroupBox, "YesObjectRadioButton", strVrsYes, 44);
-  NoObjectRadioButton = radio(SelectObjectGroupBox, "NoObjectRadioButton", strVrsNo, 68);
-  AbstainObjectRadioButton = radio(SelectObjectGroupBox, "AbstainObjectRadioButton", strVrsAbstain, 92);
+// Which of a seat's objects is edited.
+void TEditVRSeatingToolbarForm::BuildObjectChoice() {
+  SelectObjectGroupBox = ToolbarGroup(this, "SelectObjectGroupBox", 4, 268, 100, 120);
+  PresentObjectRadioButton = ObjectRadio(SelectObjectGroupBox, "PresentObjectRadioButton", strVrsPresent, 20);
+  YesObjectRadioButton = ObjectRadio(SelectObjectGroupBox, "YesObjectRadioButton", strVrsYes, 44);
+  NoObjectRadioButton = ObjectRadio(SelectObjectGroupBox, "NoObjectRadioButton", strVrsNo, 68);
+  AbstainObjectRadioButton = ObjectRadio(SelectObjectGroupBox, "AbstainObjectRadioButton", strVrsAbstain, 92);
+}
 
-  EditObjectGroupBox = formkit::MakeGroup(this, "EditObjectGroupBox", QString(), 108, 268, 318, 250);
-  formkit::MakeLabel(EditObjectGroupBox, "ShapeComboBoxLabel", LoadStr(strVrsShape), 8, 24);
+// The edited object: shape, colours, outlines, angle, position and size.
+void TEditVRSeatingToolbarForm::BuildEditObjectGroup() {
+  EditObjectGroupBox = ToolbarGroup(this, "EditObjectGroupBox", 108, 268, 318, 250);
+  TextLabel(EditObjectGroupBox, "ShapeComboBoxLabel", strVrsShape, 8, 24);
   ShapeComboBox = new ComboBox(EditObjectGroupBox, QStringLiteral("ShapeComboBox"));
   ShapeComboBox->SetItems({LoadStr(strVrsShapeNotUsed), LoadStr(strVrsShapeSquare), LoadStr(strVrsShapeRectangle),
                            LoadStr(strVrsShapeCircle)});
   ShapeComboBox->setGeometry(80, 20, 120, 24);
   AsYesCheckBox = new CheckBox(EditObjectGroupBox, QStringLiteral("AsYesCheckBox"));
   AsYesCheckBox->setGeometry(210, 22, 100, 20);
-  formkit::MakeLabel(EditObjectGroupBox, "OnColorLabel", LoadStr(strVrsOn), 8, 54);
+  TextLabel(EditObjectGroupBox, "OnColorLabel", strVrsOn, 8, 54);
   SelectOnColorButton = new ColorFaceButton(EditObjectGroupBox, QStringLiteral("SelectOnColorButton"));
   SelectOnColorButton->setGeometry(80, 50, 28, 25);
-  formkit::MakeLabel(EditObjectGroupBox, "OffColorLabel", LoadStr(strVrsOff), 160, 54);
+  TextLabel(EditObjectGroupBox, "OffColorLabel", strVrsOff, 160, 54);
   SelectOffColorButton = new ColorFaceButton(EditObjectGroupBox, QStringLiteral("SelectOffColorButton"));
   SelectOffColorButton->setGeometry(230, 50, 28, 25);
-  formkit::MakeLabel(EditObjectGroupBox, "OnOutlineLabel", LoadStr(strVrsOnOutline), 8, 86);
+  TextLabel(EditObjectGroupBox, "OnOutlineLabel", strVrsOnOutline, 8, 86);
   ShowOnOutlineListBox = new OutlineSample(EditObjectGroupBox, QStringLiteral("ShowOnOutlineListBox"));
   ShowOnOutlineListBox->setGeometry(80, 82, 50, 22);
   OnOutlineSizeUpDown = new OutlineUpDown(EditObjectGroupBox, QStringLiteral("OnOutlineSizeUpDown"));
   OnOutlineSizeUpDown->setGeometry(130, 82, 16, 22);
   OnOutlineColorButton = new ColorFaceButton(EditObjectGroupBox, QStringLiteral("OnOutlineColorButton"));
   OnOutlineColorButton->setGeometry(150, 80, 28, 25);
-  formkit::MakeLabel(EditObjectGroupBox, "OffOutlineLabel", LoadStr(strVrsOffOutline), 8, 116);
+  TextLabel(EditObjectGroupBox, "OffOutlineLabel", strVrsOffOutline, 8, 116);
   ShowOffOutlineListBox = new OutlineSample(EditObjectGroupBox, QStringLiteral("ShowOffOutlineListBox"));
   ShowOffOutlineListBox->setGeometry(80, 112, 50, 22);
   OffOutlineSizeUpDown = new OutlineUpDown(EditObjectGroupBox, QStringLiteral("OffOutlineSizeUpDown"));
   OffOutlineSizeUpDown->setGeometry(130, 112, 16, 22);
   OffOutlineColorButton = new ColorFaceButton(EditObjectGroupBox, QStringLiteral("OffOutlineColorButton"));
   OffOutlineColorButton->setGeometry(150, 110, 28, 25);
-  formkit::MakeLabel(EditObjectGroupBox, "AngleScSpinEditLabel", LoadStr(strVrsAngle), 190, 86);
+  TextLabel(EditObjectGroupBox, "AngleScSpinEditLabel", strVrsAngle, 190, 86);
   AngleScSpinEdit = new TScSpinEdit(EditObjectGroupBox, QStringLiteral("AngleScSpinEdit"));
   AngleScSpinEdit->setGeometry(240, 82, 70, 24);
   AngleScSpinEdit->State().SetMin(-1000000);
@@ -203,21 +255,19 @@ void TEditVRSeatingToolbarForm::CreateComponents() {
   AngleScSpinEdit->State().SetAllowKeyEdit(true);
   AngleScSpinEdit->State().SetIncrement(1);
   AngleScSpinEdit->State().SetPageSize(10);
-  formkit::MakeLabel(EditObjectGroupBox, "PositionLabel", LoadStr(strVrsPosition), 8, 146);
-  formkit::MakeLabel(EditObjectGroupBox, "SizeLabel", LoadStr(strVrsSize), 160, 146);
-  auto arrow = [this](const char* name, const QString& glyph, int x, int y) {
-    auto* b = formkit::MakeButton(EditObjectGroupBox, QString::fromLatin1(name), glyph, x, y, 24, 22);
-    b->setAutoRepeat(true);  // repeats its click while held
-    return b;
-  };
-  PositionDownSpeedButton = arrow("PositionDownSpeedButton", QStringLiteral("\u2193"), 36, 212);
-  PositionLeftSpeedButton = arrow("PositionLeftSpeedButton", QStringLiteral("\u2190"), 10, 190);
-  PositionUpSpeedButton = arrow("PositionUpSpeedButton", QStringLiteral("\u2191"), 36, 168);
-  PositionRightSpeedButton = arrow("PositionRightSpeedButton", QStringLiteral("\u2192"), 62, 190);
-  SizeDownSpeedButton = arrow("SizeDownSpeedButton", QStringLiteral("\u2193"), 186, 212);
-  SizeLeftSpeedButton = arrow("SizeLeftSpeedButton", QStringLiteral("\u2190"), 160, 190);
-  SizeUpSpeedButton = arrow("SizeUpSpeedButton", QStringLiteral("\u2191"), 186, 168);
-  SizeRightSpeedButton = arrow("SizeRightSpeedButton", QStringLiteral("\u2192"), 212, 190);
+  TextLabel(EditObjectGroupBox, "PositionLabel", strVrsPosition, 8, 146);
+  TextLabel(EditObjectGroupBox, "SizeLabel", strVrsSize, 160, 146);
+  PositionDownSpeedButton =
+      ArrowButton(EditObjectGroupBox, "PositionDownSpeedButton", QStringLiteral("\u2193"), 36, 212);
+  PositionLeftSpeedButton =
+      ArrowButton(EditObjectGroupBox, "PositionLeftSpeedButton", QStringLiteral("\u2190"), 10, 190);
+  PositionUpSpeedButton = ArrowButton(EditObjectGroupBox, "PositionUpSpeedButton", QStringLiteral("\u2191"), 36, 168);
+  PositionRightSpeedButton =
+      ArrowButton(EditObjectGroupBox, "PositionRightSpeedButton", QStringLiteral("\u2192"), 62, 190);
+  SizeDownSpeedButton = ArrowButton(EditObjectGroupBox, "SizeDownSpeedButton", QStringLiteral("\u2193"), 186, 212);
+  SizeLeftSpeedButton = ArrowButton(EditObjectGroupBox, "SizeLeftSpeedButton", QStringLiteral("\u2190"), 160, 190);
+  SizeUpSpeedButton = ArrowButton(EditObjectGroupBox, "SizeUpSpeedButton", QStringLiteral("\u2191"), 186, 168);
+  SizeRightSpeedButton = ArrowButton(EditObjectGroupBox, "SizeRightSpeedButton", QStringLiteral("\u2192"), 212, 190);
   MoveObjectRadioButton = new RadioButton(EditObjectGroupBox, QStringLiteral("MoveObjectRadioButton"));
   MoveObjectRadioButton->setGeometry(90, 168, 68, 20);
   MoveGroupRadioButton = new RadioButton(EditObjectGroupBox, QStringLiteral("MoveGroupRadioButton"));
@@ -226,15 +276,18 @@ void TEditVRSeatingToolbarForm::CreateComponents() {
   SpeedEditListBox->setGeometry(250, 168, 44, 44);
   ShowObjectSizeLabel = new Label(EditObjectGroupBox, QStringLiteral("ShowObjectSizeLabel"));
   ShowObjectSizeLabel->move(160, 230);
+}
 
-  FormControlGroupBox = formkit::MakeGroup(this, "FormControlGroupBox", QString(), 4, 522, 422, 36);
-  SaveButton = formkit::MakeButton(FormControlGroupBox, "SaveButton", LoadStr(strVrsSave), 250, 6, 80);
+// Save and close.
+void TEditVRSeatingToolbarForm::BuildFormControls() {
+  FormControlGroupBox = ToolbarGroup(this, "FormControlGroupBox", 4, 522, 422, 36);
+  SaveButton = ToolbarButton(FormControlGroupBox, "SaveButton", LoadStr(strVrsSave), 250, 6, 80, 25);
   SaveButton->setEnabled(false);
-  CloseButton = formkit::MakeButton(FormControlGroupBox, "CloseButton", LoadStr(strVrsClose), 336, 6, 80);
+  CloseButton = ToolbarButton(FormControlGroupBox, "CloseButton", LoadStr(strVrsClose), 336, 6, 80, 25);
+}
 
-  EditVRSAllForm = new TEditVRSAllForm(this);
-
-  // Handlers.
+// Handlers.
+void TEditVRSeatingToolbarForm::ConnectHandlers() {
   SelectViewComboBox->OnChange = [this](QObject*) { SelectViewComboBoxChange(); };
   NewViewBitBtn->OnClick = [this](QObject*) { NewViewBitBtnClick(false); };
   CopyViewBitBtn->OnClick = [this](QObject*) { NewViewBitBtnClick(true); };
@@ -267,6 +320,11 @@ void TEditVRSeatingToolbarForm::CreateComponents() {
   OnOutlineSizeUpDown->OnChangingEx = [this](bool up) { OutlineSizeChanging(true, up); };
   OffOutlineSizeUpDown->OnChangingEx = [this](bool up) { OutlineSizeChanging(false, up); };
   AngleScSpinEdit->State().OnChange = [this](QObject*) { AngleScSpinEditChange(); };
+  SpeedEditListBox->OnKeyDown = [this](int key, Qt::KeyboardModifiers m) { SpeedEditListBoxKeyDown(key, m); };
+}
+
+// The arrows move or size the selection; held with Shift they take fast steps.
+void TEditVRSeatingToolbarForm::ConnectArrowButtons() {
   const std::vector<Button*> arrows = ArrowButtons();
   for (int i = 0; i < 8; ++i) {
     Button* b = arrows[i];
@@ -285,7 +343,6 @@ void TEditVRSeatingToolbarForm::CreateComponents() {
     });
     connect(b, &QPushButton::released, this, [this, b] { SetArrowButtonState(b, 0); });
   }
-  SpeedEditListBox->OnKeyDown = [this](int key, Qt::KeyboardModifiers m) { SpeedEditListBoxKeyDown(key, m); };
 }
 
 std::vector<Button*> TEditVRSeatingToolbarForm::ArrowButtons() const {
@@ -390,7 +447,7 @@ void TEditVRSeatingToolbarForm::FillViewList(std::int32_t viewID) {
 int TEditVRSeatingToolbarForm::FindViewName(const QString& name, bool showMessage, int ignoreIndex) {
   for (int i = 0; i < SelectViewComboBox->count(); ++i) {
     if (i == ignoreIndex || SelectViewComboBox->itemText(i) != name) continue;
-    if (showMessage) formkit::MessageBox(LoadStr(strVrsViewNameExists), MSGBOX_ICON_STOP);
+    if (showMessage) VrsTell(LoadStr(strVrsViewNameExists));
     return i;
   }
   return -1;
@@ -399,8 +456,7 @@ int TEditVRSeatingToolbarForm::FindViewName(const QString& name, bool showMessag
 int TEditVRSeatingToolbarForm::SaveIfModified(bool prompt) {
   if (!Modified()) return kModalYes;
   if (prompt) {
-    const int answer =
-        formkit::MessageBox(LoadStr(strVrsSaveCurrentView), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO_CANCEL, 0);
+    const int answer = VrsAsk(LoadStr(strVrsSaveCurrentView), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO_CANCEL, 0);
     if (answer != kModalYes) return answer;
   }
   TDM2::SavedView view;
@@ -413,7 +469,7 @@ int TEditVRSeatingToolbarForm::SaveIfModified(bool prompt) {
     canvas_.Context().dm2->SaveCurrentView(view, canvas_.Seats);
   } catch (const std::exception& error) {
     // Nothing was written; the picture stays modified so it can be saved again.
-    formkit::MessageBox(QString::fromStdString(error.what()), MSGBOX_ICON_STOP);
+    VrsTell(QString::fromStdString(error.what()));
     return kModalCancel;
   }
   return kModalYes;
@@ -528,7 +584,7 @@ void TEditVRSeatingToolbarForm::NewViewBitBtnClick(bool copy) {
   try {
     id = dm2.AddView(name, copy);
   } catch (const std::exception& error) {
-    formkit::MessageBox(QString::fromStdString(error.what()), MSGBOX_ICON_STOP);
+    VrsTell(QString::fromStdString(error.what()));
     return;
   }
   SaveButton->setEnabled(false);  // what was not saved was refused above
@@ -542,14 +598,13 @@ void TEditVRSeatingToolbarForm::DeleteViewBitBtnClick() {
   if (index < 0) return;
   const QString name = SelectViewComboBox->itemText(index);
   if (name == canvas_.Context().defaultViewName) {
-    formkit::MessageBox(LoadStr(strVrsDefaultViewNoDelete), MSGBOX_ICON_STOP);
+    VrsTell(LoadStr(strVrsDefaultViewNoDelete));
     return;
   }
   const std::vector<vrsviews>& views = *canvas_.Context().viewList;
   if (views.size() < 2) return;  // the last view left stays
-  if (formkit::MessageBox(
-          QString::asprintf(LoadStr(strVrsDeleteViewQuestion).toUtf8().constData(), name.toUtf8().constData()),
-          MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1) != kModalYes)
+  if (VrsAsk(QString::asprintf(LoadStr(strVrsDeleteViewQuestion).toUtf8().constData(), name.toUtf8().constData()),
+             MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1) != kModalYes)
     return;
   // Whatever was not saved belonged to the deleted view: it never reaches the neighbour.
   SaveButton->setEnabled(false);
@@ -568,7 +623,7 @@ void TEditVRSeatingToolbarForm::RenameViewBitBtnClick() {
   const int index = SelectViewComboBox->ItemIndex();
   if (index < 0) return;
   if (SelectViewComboBox->itemText(index) == canvas_.Context().defaultViewName) {
-    formkit::MessageBox(LoadStr(strVrsDefaultViewNoRename), MSGBOX_ICON_STOP);
+    VrsTell(LoadStr(strVrsDefaultViewNoRename));
     return;
   }
   QString name;
@@ -586,7 +641,7 @@ void TEditVRSeatingToolbarForm::RenameViewBitBtnClick() {
     dm2.VRSViewTable.SetFieldValue("ViewName", name);
     edit.Commit();
   } catch (const std::exception& error) {
-    formkit::MessageBox(QString::fromStdString(error.what()), MSGBOX_ICON_STOP);
+    VrsTell(QString::fromStdString(error.what()));
     return;
   }
   dm2.SelectView(id);
@@ -612,7 +667,7 @@ void TEditVRSeatingToolbarForm::StretchViewBitBtnClick() {
       MarkViewModified();
       return;
     }
-    formkit::MessageBox(LoadStr(strVrsInvalidPercentage), MSGBOX_ICON_STOP);
+    VrsTell(LoadStr(strVrsInvalidPercentage));
   }
 }
 
@@ -644,9 +699,9 @@ void TEditVRSeatingToolbarForm::NoBackgroundImageButtonClick() {
 }
 
 void TEditVRSeatingToolbarForm::SelectBackgroundColorButtonClick() {
-  TheColorDialog->SetColor(AsQColor(SelectBackgroundColorButton->FaceColor()));
+  TheColorDialog->SetColor(ToQColor(SelectBackgroundColorButton->FaceColor()));
   if (!TheColorDialog->Execute()) return;
-  ViewBackgroundColor = AsColor(TheColorDialog->Color());
+  ViewBackgroundColor = FromQColor(TheColorDialog->Color());
   SelectBackgroundColorButton->SetFaceColor(ViewBackgroundColor);
   MarkViewModified();
 }
@@ -738,7 +793,7 @@ void TEditVRSeatingToolbarForm::SelectSeatScSpinEditChange() {
 
 bool TEditVRSeatingToolbarForm::AddSeat(std::uint32_t number, GEVrsSeat* templateSeat) {
   if (canvas_.Seats.count(number)) {
-    formkit::MessageBox(LoadStr(strVrsSeatExists), MSGBOX_ICON_STOP);
+    VrsTell(LoadStr(strVrsSeatExists));
     return false;
   }
   GEVrsSeat seat(nullptr, true);
@@ -768,7 +823,7 @@ void TEditVRSeatingToolbarForm::AddSeatBitBtnClick(bool copy) {
     if (AskText(strVrsEnterSeatNumber, 0, text) != kModalOk) return;
     const int number = LeadingDecimal(text);
     if (number < 1 || number > kVrsMaxSeatNumber) {
-      formkit::MessageBox(LoadStr(strVrsInvalidSeatNumber), MSGBOX_ICON_STOP);
+      VrsTell(LoadStr(strVrsInvalidSeatNumber));
       continue;
     }
     GEVrsSeat* templ = copy ? (HasSelectedSeat() ? &Selected() : nullptr) : DefaultSeat();
@@ -814,9 +869,9 @@ bool TEditVRSeatingToolbarForm::RemoveSeatNumber(std::uint32_t number) {
 
 void TEditVRSeatingToolbarForm::RemoveSeatBitBtnClick() {
   if (!HasSelectedSeat()) return;
-  if (formkit::MessageBox(QString::asprintf(LoadStr(strVrsRemoveSeatNumber).toUtf8().constData(),
-                                            static_cast<int>(canvas_.SelectedSeat->first)),
-                          MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO) != kModalYes)
+  if (VrsAsk(QString::asprintf(LoadStr(strVrsRemoveSeatNumber).toUtf8().constData(),
+                               static_cast<int>(canvas_.SelectedSeat->first)),
+             MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO) != kModalYes)
     return;
   RemoveSeatNumber(0);
   MarkViewModified();
@@ -832,9 +887,8 @@ void TEditVRSeatingToolbarForm::SetAllSeatsBitBtnClick() {
   for (auto it = canvas_.Seats.begin(); it != canvas_.Seats.end(); ++it) {
     if (it == canvas_.SelectedSeat) continue;
     if (all.PromptCheckBox->Checked() &&
-        formkit::MessageBox(
-            QString::asprintf(LoadStr(strVrsCopyToSeat).toUtf8().constData(), static_cast<int>(it->first)),
-            MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO) != kModalYes)
+        VrsAsk(QString::asprintf(LoadStr(strVrsCopyToSeat).toUtf8().constData(), static_cast<int>(it->first)),
+               MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO) != kModalYes)
       continue;
     GEVrsSeat& target = it->second;
     for (int object = 0; object < GEVrsSeat::kObjectCount; ++object) {
@@ -1022,9 +1076,9 @@ void TEditVRSeatingToolbarForm::ColorButtonClick(ColorFaceButton* button) {
   const int object = canvas_.SelectedObject;
   const bool outline = button == OnOutlineColorButton || button == OffOutlineColorButton;
   OutlineSample* sample = button == OnOutlineColorButton ? ShowOnOutlineListBox : ShowOffOutlineListBox;
-  TheColorDialog->SetColor(AsQColor(outline ? sample->PenColor() : button->FaceColor()));
+  TheColorDialog->SetColor(ToQColor(outline ? sample->PenColor() : button->FaceColor()));
   if (!TheColorDialog->Execute()) return;
-  const Color chosen = AsColor(TheColorDialog->Color());
+  const Color chosen = FromQColor(TheColorDialog->Color());
   button->SetFaceColor(chosen);
   if (outline) sample->SetPenColor(chosen);
   if (button == SelectOnColorButton) Selected().SetONColor(object, chosen);

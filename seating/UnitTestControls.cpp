@@ -1,6 +1,5 @@
 #include "seating/UnitTestControls.h"
 
-#include <QTimer>
 #include <algorithm>
 
 namespace vandrel {
@@ -25,27 +24,6 @@ class CheckedExitEdit::ExitState : public TScCustomEdit {
 
 CheckedExitEdit::CheckedExitEdit(QWidget* parent, const QString& name)
     : TScEdit(parent, name, std::make_unique<ExitState>(*this)) {}
-
-void CheckedExitEdit::TakeFocusBack() {
-  // Not inside the focus change going on: once it is over.
-  regaining_ = true;
-  QTimer::singleShot(0, this, [this] {
-    if (State().Focused())
-      setFocus(Qt::OtherFocusReason);
-    else
-      regaining_ = false;
-  });
-}
-
-void CheckedExitEdit::focusInEvent(QFocusEvent* event) {
-  if (regaining_) {
-    // The edit was never left: no entering steps.
-    regaining_ = false;
-    QLineEdit::focusInEvent(event);
-    return;
-  }
-  TScEdit::focusInEvent(event);
-}
 
 // ---- UpDown ----
 

@@ -25,13 +25,8 @@ class CheckedExitEdit : public TScEdit {
 
   std::function<bool()> OnExitCheck;
 
- protected:
-  void focusInEvent(QFocusEvent* event) override;
-
  private:
   class ExitState;
-  void TakeFocusBack();
-  bool regaining_ = false;
 };
 
 // An up-down control between Min and Max. A click on an arrow moves the

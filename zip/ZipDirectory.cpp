@@ -372,149 +372,170 @@ bool TZaDirManager::FindEndRecord(ZipSink& stream) {
 void TZaDirManager::ReadCentralDirectory(ZipSink& stream, const DirectoryReadOptions& options) {
   ResetDirectory();
   StubSize = 0;
-  auto recover = [&] {
-    Dir.SetCount(0);
-    if (options.multiVolume) throw EZaException(zerr::kOpenAborted);
-    RebuildFromLocalHeaders(stream, options);
-    DirOffset = stream.Size();
-    Rebuilt = true;
-  };
   if (!FindEndRecord(stream)) {
-    recover();
+    RebuildDirectory(stream, options);
     return;
   }
-  // The Zip64 records, when the end record is preceded by a locator.
-  uint64_t zip64EndPosition = 0;
-  if (EndRecordPosition >= kZip64LocatorSize) {
-    const std::string l = ReadBlock(stream, EndRecordPosition - kZip64LocatorSize, kZip64LocatorSize);
-    if (l.size() == kZip64LocatorSize && LittleEndianU32(U(l)) == kZip64LocatorSignature) {
-      IsZip64 = true;
-      Zip64Locator = {LittleEndianU32(U(l, 4)), LittleEndianU64(U(l, 8)), LittleEndianU32(U(l, 16))};
-      ZipSink* holder = &stream;
-      if (options.multiVolume && Zip64Locator.volume != EndRecord.thisVolume && EndRecord.thisVolume != 0xFFFF) {
-        // The Zip64 end record lies on this volume or an earlier one.
-        if (Zip64Locator.volume > EndRecord.thisVolume) throw EZaException(zerr::kArchiveDamaged);
-        holder = &options.openVolume(Zip64Locator.volume);
-      }
-      // Where the locator says, or (when a stub in front shifts every offset)
-      // right before the locator, where the record is always written.
-      const uint64_t candidates[2] = {Zip64Locator.offset, EndRecordPosition >= kZip64LocatorSize + kZip64EndSize
-                                                               ? EndRecordPosition - kZip64LocatorSize - kZip64EndSize
-                                                               : UINT64_MAX};
-      bool found = false;
-      for (uint64_t at : candidates) {
-        if (at == UINT64_MAX) continue;
-        const std::string z = ReadBlock(*holder, at, kZip64EndSize);
-        if (z.size() != kZip64EndSize || LittleEndianU32(U(z)) != kZip64EndSignature) continue;
-        Zip64End = {LittleEndianU32(U(z, 16)), LittleEndianU32(U(z, 20)), LittleEndianU64(U(z, 24)),
-                    LittleEndianU64(U(z, 32)), LittleEndianU64(U(z, 40)), LittleEndianU64(U(z, 48))};
-        zip64EndPosition = at;
-        found = true;
-        break;
-      }
-      if (!found) throw EZaException(zerr::kZip64EndMissing);
-    }
-  }
+  const uint64_t zip64EndPosition = ReadZip64Records(stream, options);
   if (!IsZip64 && EndRecord.entriesTotal == 0xFFFF) {
-    recover();
+    RebuildDirectory(stream, options);
     return;
   }
   StartVolume = EndRecord.dirStartVolume != 0xFFFF ? EndRecord.dirStartVolume : IsZip64 ? Zip64End.dirStartVolume : 0;
   LastVolume = EndRecord.thisVolume != 0xFFFF             ? EndRecord.thisVolume
                : IsZip64 && Zip64Locator.totalVolumes > 0 ? Zip64Locator.totalVolumes - 1
                                                           : 0;
-  const uint64_t dirSize = IsZip64 ? Zip64End.dirSize : EndRecord.dirSize;
-  const uint64_t count = IsZip64 ? Zip64End.entriesTotal : EndRecord.entriesTotal;
   try {
-    // Checked before any volume is opened or anything allocated: every entry
-    // takes 46 bytes and at most three 64 KiB fields more (a signature record
-    // may follow them), and every volume the directory passes through before
-    // the last holds at least one of its bytes.
-    constexpr unsigned __int128 kLargestEntry = kCentralHeaderSize + 3 * 0xFFFFu;
-    constexpr uint64_t kLargestSignature = 6 + 0xFFFFu;
-    if (count > dirSize / kCentralHeaderSize || dirSize > count * kLargestEntry + kLargestSignature ||
-        StartVolume > LastVolume || LastVolume - StartVolume > dirSize)
-      throw EZaException(zerr::kArchiveDamaged);
-    std::string bytes;
-    if (options.multiVolume) {
-      DirOffset = IsZip64 ? Zip64End.dirOffset : EndRecord.dirOffset;
-      uint32_t volume = StartVolume;
-      uint64_t at = DirOffset;
-      while (bytes.size() < dirSize) {
-        if (volume > LastVolume) throw EZaException(zerr::kArchiveDamaged);
-        ZipSink& v = volume == LastVolume ? stream : options.openVolume(volume);
-        if (at > v.Size()) throw EZaException(zerr::kArchiveDamaged);
-        bytes += ReadBlock(v, at, dirSize - bytes.size());
-        ++volume;
-        at = 0;
-      }
-    } else {
-      // The directory ends where the Zip64 end record or the end record
-      // begins, so a stub in front does not matter.
-      const uint64_t dirEnd = IsZip64 ? zip64EndPosition : EndRecordPosition;
-      if (dirSize > dirEnd) throw EZaException(zerr::kArchiveDamaged);
-      DirOffset = dirEnd - dirSize;
-      bytes = ReadBlock(stream, DirOffset, dirSize);
-      if (bytes.size() != dirSize) throw EZaException(zerr::kArchiveDamaged);
-    }
-    // A count the bytes actually read cannot hold is refused before anything
-    // is allocated for it.
-    if (count > bytes.size() / kCentralHeaderSize) throw EZaException(zerr::kArchiveDamaged);
-    Dir.SetCount(int(count));
-    size_t at = 0;
-    for (int i = 0; i < int(count); ++i) {
-      if (at + kCentralHeaderSize > bytes.size() || LittleEndianU32(U(bytes, at)) != kCentralHeaderSignature)
-        throw EZaException(zerr::kArchiveDamaged);
-      const uint8_t* h = U(bytes, at);
-      TDirItem item;
-      item.versionMadeBy = LittleEndianU16(h + 4);
-      item.versionNeeded = LittleEndianU16(h + 6);
-      item.flags = LittleEndianU16(h + 8);
-      item.method = item.ActualMethod = LittleEndianU16(h + 10);
-      item.time = LittleEndianU16(h + 12);
-      item.date = LittleEndianU16(h + 14);
-      item.crc32 = LittleEndianU32(h + 16);
-      item.compressedSize = LittleEndianU32(h + 20);
-      item.uncompressedSize = LittleEndianU32(h + 24);
-      item.nameLength = LittleEndianU16(h + 28);
-      item.extraLength = LittleEndianU16(h + 30);
-      item.commentLength = LittleEndianU16(h + 32);
-      item.diskNumberStart = LittleEndianU16(h + 34);
-      item.internalAttributes = LittleEndianU16(h + 36);
-      item.externalAttributes = LittleEndianU32(h + 38);
-      item.localHeaderOffset = LittleEndianU32(h + 42);
-      item.UncompressedSize64 = item.uncompressedSize;
-      item.CompressedSize64 = item.compressedSize;
-      item.LocalHeaderOffset64 = item.localHeaderOffset;
-      item.DiskNumberStart32 = item.diskNumberStart;
-      item.Operation = TZaProcessOperation::poAdd;
-      if ((item.flags & kFlagEncrypted) && item.versionNeeded < 0x4114) item.EncryptionKind = 0;
-      at += kCentralHeaderSize;
-      const size_t variable = size_t(item.nameLength) + item.extraLength + item.commentLength;
-      if (at + variable > bytes.size()) throw EZaException(zerr::kArchiveDamaged);
-      item.HeaderName = bytes.substr(at, item.nameLength);
-      DecodeEntryName(item.HeaderName, (item.flags & kFlagUtf8) != 0, options.oemFileNames, item.Name);
-      at += item.nameLength;
-      ReadExtraFields(U(bytes, at), item.extraLength, item, true);  // a NUCX field gives the exact name
-      at += item.extraLength;
-      item.Comment = bytes.substr(at, item.commentLength);
-      at += item.commentLength;
-      Dir.SetItem(i, item);
-    }
-    if (!options.multiVolume) {
-      const uint64_t size = stream.Size();
-      if (!options.allowDamaged) {
-        uint64_t sum = 0;
-        for (int i = 0; i < Dir.Count(); ++i) sum += Dir.GetItem(i).Compressed();
-        if (sum > size) throw EZaException(zerr::kCompressedSizesExceed);
-      }
-    }
+    ReadDirectoryEntries(stream, options, zip64EndPosition);
   } catch (const EZaException&) {
     if (!options.allowDamaged) throw;
-    recover();
+    RebuildDirectory(stream, options);
     return;
   }
   if (LastVolume == 0) DetectStubSize(stream, EndRecordPosition);
+  MakeOffsetsAbsolute();
+  if (!options.multiVolume && !EntriesLieInside(stream.Size())) {
+    // An entry whose data lies outside the file cannot be what the directory
+    // says: the directory is damaged.
+    if (!options.allowDamaged) throw EZaException(zerr::kArchiveDamaged);
+    RebuildDirectory(stream, options);
+  }
+}
+
+void TZaDirManager::RebuildDirectory(ZipSink& stream, const DirectoryReadOptions& options) {
+  Dir.SetCount(0);
+  if (options.multiVolume) throw EZaException(zerr::kOpenAborted);
+  RebuildFromLocalHeaders(stream, options);
+  DirOffset = stream.Size();
+  Rebuilt = true;
+}
+
+uint64_t TZaDirManager::ReadZip64Records(ZipSink& stream, const DirectoryReadOptions& options) {
+  // The Zip64 records, when the end record is preceded by a locator.
+  if (EndRecordPosition < kZip64LocatorSize) return 0;
+  const std::string l = ReadBlock(stream, EndRecordPosition - kZip64LocatorSize, kZip64LocatorSize);
+  if (l.size() != kZip64LocatorSize || LittleEndianU32(U(l)) != kZip64LocatorSignature) return 0;
+  IsZip64 = true;
+  Zip64Locator = {LittleEndianU32(U(l, 4)), LittleEndianU64(U(l, 8)), LittleEndianU32(U(l, 16))};
+  ZipSink* holder = &stream;
+  if (options.multiVolume && Zip64Locator.volume != EndRecord.thisVolume && EndRecord.thisVolume != 0xFFFF) {
+    // The Zip64 end record lies on this volume or an earlier one.
+    if (Zip64Locator.volume > EndRecord.thisVolume) throw EZaException(zerr::kArchiveDamaged);
+    holder = &options.openVolume(Zip64Locator.volume);
+  }
+  // Where the locator says, or (when a stub in front shifts every offset)
+  // right before the locator, where the record is always written.
+  const uint64_t candidates[2] = {Zip64Locator.offset, EndRecordPosition >= kZip64LocatorSize + kZip64EndSize
+                                                           ? EndRecordPosition - kZip64LocatorSize - kZip64EndSize
+                                                           : UINT64_MAX};
+  for (uint64_t at : candidates) {
+    if (at == UINT64_MAX) continue;
+    const std::string z = ReadBlock(*holder, at, kZip64EndSize);
+    if (z.size() != kZip64EndSize || LittleEndianU32(U(z)) != kZip64EndSignature) continue;
+    Zip64End = {LittleEndianU32(U(z, 16)), LittleEndianU32(U(z, 20)), LittleEndianU64(U(z, 24)),
+                LittleEndianU64(U(z, 32)), LittleEndianU64(U(z, 40)), LittleEndianU64(U(z, 48))};
+    return at;
+  }
+  throw EZaException(zerr::kZip64EndMissing);
+}
+
+void TZaDirManager::ReadDirectoryEntries(ZipSink& stream, const DirectoryReadOptions& options,
+                                         uint64_t zip64EndPosition) {
+  const uint64_t dirSize = IsZip64 ? Zip64End.dirSize : EndRecord.dirSize;
+  const uint64_t count = IsZip64 ? Zip64End.entriesTotal : EndRecord.entriesTotal;
+  // Checked before any volume is opened or anything allocated: every entry
+  // takes 46 bytes and at most three 64 KiB fields more (a signature record
+  // may follow them), and every volume the directory passes through before
+  // the last holds at least one of its bytes.
+  constexpr unsigned __int128 kLargestEntry = kCentralHeaderSize + 3 * 0xFFFFu;
+  constexpr uint64_t kLargestSignature = 6 + 0xFFFFu;
+  if (count > dirSize / kCentralHeaderSize || dirSize > count * kLargestEntry + kLargestSignature ||
+      StartVolume > LastVolume || LastVolume - StartVolume > dirSize)
+    throw EZaException(zerr::kArchiveDamaged);
+  const std::string bytes = options.multiVolume
+                                ? ReadSpannedDirectory(stream, options, dirSize)
+                                : ReadDirectoryBefore(stream, IsZip64 ? zip64EndPosition : EndRecordPosition, dirSize);
+  // A count the bytes actually read cannot hold is refused before anything
+  // is allocated for it.
+  if (count > bytes.size() / kCentralHeaderSize) throw EZaException(zerr::kArchiveDamaged);
+  Dir.SetCount(int(count));
+  size_t at = 0;
+  for (int i = 0; i < int(count); ++i) Dir.SetItem(i, ParseCentralHeader(bytes, at, options.oemFileNames));
+  if (!options.multiVolume && !options.allowDamaged) {
+    uint64_t sum = 0;
+    for (int i = 0; i < Dir.Count(); ++i) sum += Dir.GetItem(i).Compressed();
+    if (sum > stream.Size()) throw EZaException(zerr::kCompressedSizesExceed);
+  }
+}
+
+std::string TZaDirManager::ReadSpannedDirectory(ZipSink& stream, const DirectoryReadOptions& options,
+                                                uint64_t dirSize) {
+  std::string bytes;
+  DirOffset = IsZip64 ? Zip64End.dirOffset : EndRecord.dirOffset;
+  uint32_t volume = StartVolume;
+  uint64_t at = DirOffset;
+  while (bytes.size() < dirSize) {
+    if (volume > LastVolume) throw EZaException(zerr::kArchiveDamaged);
+    ZipSink& v = volume == LastVolume ? stream : options.openVolume(volume);
+    if (at > v.Size()) throw EZaException(zerr::kArchiveDamaged);
+    bytes += ReadBlock(v, at, dirSize - bytes.size());
+    ++volume;
+    at = 0;
+  }
+  return bytes;
+}
+
+std::string TZaDirManager::ReadDirectoryBefore(ZipSink& stream, uint64_t dirEnd, uint64_t dirSize) {
+  // The directory ends where the Zip64 end record or the end record
+  // begins, so a stub in front does not matter.
+  if (dirSize > dirEnd) throw EZaException(zerr::kArchiveDamaged);
+  DirOffset = dirEnd - dirSize;
+  std::string bytes = ReadBlock(stream, DirOffset, dirSize);
+  if (bytes.size() != dirSize) throw EZaException(zerr::kArchiveDamaged);
+  return bytes;
+}
+
+TDirItem TZaDirManager::ParseCentralHeader(const std::string& bytes, size_t& at, bool oemFileNames) {
+  if (at + kCentralHeaderSize > bytes.size() || LittleEndianU32(U(bytes, at)) != kCentralHeaderSignature)
+    throw EZaException(zerr::kArchiveDamaged);
+  const uint8_t* h = U(bytes, at);
+  TDirItem item;
+  item.versionMadeBy = LittleEndianU16(h + 4);
+  item.versionNeeded = LittleEndianU16(h + 6);
+  item.flags = LittleEndianU16(h + 8);
+  item.method = item.ActualMethod = LittleEndianU16(h + 10);
+  item.time = LittleEndianU16(h + 12);
+  item.date = LittleEndianU16(h + 14);
+  item.crc32 = LittleEndianU32(h + 16);
+  item.compressedSize = LittleEndianU32(h + 20);
+  item.uncompressedSize = LittleEndianU32(h + 24);
+  item.nameLength = LittleEndianU16(h + 28);
+  item.extraLength = LittleEndianU16(h + 30);
+  item.commentLength = LittleEndianU16(h + 32);
+  item.diskNumberStart = LittleEndianU16(h + 34);
+  item.internalAttributes = LittleEndianU16(h + 36);
+  item.externalAttributes = LittleEndianU32(h + 38);
+  item.localHeaderOffset = LittleEndianU32(h + 42);
+  item.UncompressedSize64 = item.uncompressedSize;
+  item.CompressedSize64 = item.compressedSize;
+  item.LocalHeaderOffset64 = item.localHeaderOffset;
+  item.DiskNumberStart32 = item.diskNumberStart;
+  item.Operation = TZaProcessOperation::poAdd;
+  if ((item.flags & kFlagEncrypted) && item.versionNeeded < 0x4114) item.EncryptionKind = 0;
+  at += kCentralHeaderSize;
+  const size_t variable = size_t(item.nameLength) + item.extraLength + item.commentLength;
+  if (at + variable > bytes.size()) throw EZaException(zerr::kArchiveDamaged);
+  item.HeaderName = bytes.substr(at, item.nameLength);
+  DecodeEntryName(item.HeaderName, (item.flags & kFlagUtf8) != 0, oemFileNames, item.Name);
+  at += item.nameLength;
+  ReadExtraFields(U(bytes, at), item.extraLength, item, true);  // a NUCX field gives the exact name
+  at += item.extraLength;
+  item.Comment = bytes.substr(at, item.commentLength);
+  at += item.commentLength;
+  return item;
+}
+
+void TZaDirManager::MakeOffsetsAbsolute() {
   // Offsets written without the stub in front are made absolute; every
   // entry's local header moved with the stub, folders' as well.
   bool includeStub = true;
@@ -524,33 +545,27 @@ void TZaDirManager::ReadCentralDirectory(ZipSink& stream, const DirectoryReadOpt
     includeStub = item.LocalOffset() >= StubSize;
     break;
   }
-  if (!includeStub) {
-    for (int i = 0; i < Dir.Count(); ++i) {
-      TDirItem& item = Dir.ItemRef(i);
-      item.LocalHeaderOffset64 = item.LocalOffset() + StubSize;
-      if (item.localHeaderOffset != kSaturated32) {
-        if (item.LocalHeaderOffset64 >= kSaturated32) {
-          item.localHeaderOffset = kSaturated32;
-          item.IsZip64 = true;
-        } else {
-          item.localHeaderOffset = uint32_t(item.LocalHeaderOffset64);
-        }
+  if (includeStub) return;
+  for (int i = 0; i < Dir.Count(); ++i) {
+    TDirItem& item = Dir.ItemRef(i);
+    item.LocalHeaderOffset64 = item.LocalOffset() + StubSize;
+    if (item.localHeaderOffset != kSaturated32) {
+      if (item.LocalHeaderOffset64 >= kSaturated32) {
+        item.localHeaderOffset = kSaturated32;
+        item.IsZip64 = true;
+      } else {
+        item.localHeaderOffset = uint32_t(item.LocalHeaderOffset64);
       }
     }
   }
-  if (!options.multiVolume) {
-    // An entry whose data lies outside the file cannot be what the directory
-    // says: the directory is damaged.
-    const uint64_t size = stream.Size();
-    for (int i = 0; i < Dir.Count(); ++i) {
-      const TDirItem& item = Dir.GetItem(i);
-      if (item.LocalOffset() > size || item.LocalOffset() + kLocalHeaderSize + item.Compressed() > size) {
-        if (!options.allowDamaged) throw EZaException(zerr::kArchiveDamaged);
-        recover();
-        return;
-      }
-    }
+}
+
+bool TZaDirManager::EntriesLieInside(uint64_t size) const {
+  for (int i = 0; i < Dir.Count(); ++i) {
+    const TDirItem& item = Dir.GetItem(i);
+    if (item.LocalOffset() > size || item.LocalOffset() + kLocalHeaderSize + item.Compressed() > size) return false;
   }
+  return true;
 }
 
 void TZaDirManager::DetectStubSize(ZipSink& stream, uint64_t endPosition) {

@@ -130,6 +130,20 @@ class TZaDirManager {
 
   static uint16_t Zip64ExtraSize(const TDirItem& item);
   static uint16_t CentralExtraSize(const TDirItem& item);
+
+ private:
+  // The steps of ReadCentralDirectory.
+  void RebuildDirectory(ZipSink& stream, const DirectoryReadOptions& options);
+  // Reads the Zip64 locator and end record when the end record has them;
+  // gives the Zip64 end record's position (0 without them).
+  uint64_t ReadZip64Records(ZipSink& stream, const DirectoryReadOptions& options);
+  void ReadDirectoryEntries(ZipSink& stream, const DirectoryReadOptions& options, uint64_t zip64EndPosition);
+  std::string ReadSpannedDirectory(ZipSink& stream, const DirectoryReadOptions& options, uint64_t dirSize);
+  std::string ReadDirectoryBefore(ZipSink& stream, uint64_t dirEnd, uint64_t dirSize);
+  // One entry of the directory's bytes at `at`, which moves past it.
+  static TDirItem ParseCentralHeader(const std::string& bytes, size_t& at, bool oemFileNames);
+  void MakeOffsetsAbsolute();
+  bool EntriesLieInside(uint64_t size) const;
 };
 
 }  // namespace vandrel::zip

@@ -3,16 +3,13 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-#include "platform/canvas/SystemColors.h"
+#include "platform/canvas/QtColor.h"
 
 namespace vandrel {
 
 namespace {
 
-QColor System(int index) {
-  const Color c = SystemColorRGB(index);
-  return QColor(RedOf(c), GreenOf(c), BlueOf(c));
-}
+QColor System(int index) { return ToQColor(SystemColorRGB(index)); }
 
 }  // namespace
 

@@ -47,6 +47,24 @@ class Player {
   Object* Slot(std::uint32_t handle);
   void SelectObject(std::uint32_t handle);
 
+  // One record kind each; false when the record is damaged.
+  bool PlayPoly(const Record& r);
+  bool PlaySetPixel(const Record& r);
+  bool PlaySetting(const Record& r);
+  bool PlayLine(const Record& r);
+  bool PlayRect(const Record& r);
+  bool PlayRoundRect(const Record& r);
+  bool PlayRestoreDC(const Record& r, EmfPlayResult& result);
+  bool PlaySelectObject(const Record& r);
+  bool PlayDeleteObject(const Record& r);
+  bool CreatePen(const Record& r);
+  bool CreateBrush(const Record& r);
+  bool CreateFont(const Record& r);
+  bool PlayText(const Record& r);
+  bool PlayClipRegion(const Record& r, EmfPlayResult& result);
+  bool PlayStretchDIBits(const Record& r, EmfPlayResult& result);
+  bool PlayTransparentBlt(const Record& r, EmfPlayResult& result);
+
   Canvas& canvas_;
   std::vector<Object> objects_;
   int saves_ = 0;  // the list's own saves: it may not restore past them
@@ -138,235 +156,269 @@ bool Player::Play(const Record& r, EmfPlayResult& result) {
     case emf::kHeader:
     case emf::kEof: return true;
     case emf::kPolygon:
-    case emf::kPolyline: {
-      std::vector<Point> points;
-      if (!PointsAt(r, 24, points)) return false;
-      if (r.Type() == emf::kPolygon) {
-        canvas_.Polygon(points);
-      } else {
-        canvas_.Polyline(points);
-      }
-      return true;
-    }
-    case emf::kSetPixelV: {
-      auto x = Coord(r.I32(8)), y = Coord(r.I32(12));
-      auto c = r.U32(16);
-      if (!x || !y || !c) return false;
-      canvas_.SetPixel(*x, *y, *c & 0xFFFFFF);
-      return true;
-    }
+    case emf::kPolyline: return PlayPoly(r);
+    case emf::kSetPixelV: return PlaySetPixel(r);
     case emf::kSetBkMode:
     case emf::kSetPolyFillMode:
     case emf::kSetTextAlign:
     case emf::kSetTextColor:
-    case emf::kSetBkColor: {
-      auto v = r.U32(8);
-      if (!v) return false;
-      if (r.Type() == emf::kSetBkMode) canvas_.SetBkMode(*v == 1 ? BkMode::Transparent : BkMode::Opaque);
-      if (r.Type() == emf::kSetPolyFillMode)
-        canvas_.SetPolyFillMode(*v == 2 ? PolyFillMode::Winding : PolyFillMode::Alternate);
-      if (r.Type() == emf::kSetTextAlign) canvas_.SetTextAlign(static_cast<int>(*v));
-      if (r.Type() == emf::kSetBkColor) canvas_.SetBkColor(*v & 0xFFFFFF);
-      if (r.Type() == emf::kSetTextColor) {
-        Font f = canvas_.GetFont();
-        f.color = *v & 0xFFFFFF;
-        canvas_.SetFont(f);
-      }
-      return true;
-    }
+    case emf::kSetBkColor: return PlaySetting(r);
     case emf::kMoveToEx:
-    case emf::kLineTo: {
-      auto x = Coord(r.I32(8)), y = Coord(r.I32(12));
-      if (!x || !y) return false;
-      if (r.Type() == emf::kMoveToEx) {
-        canvas_.MoveTo(*x, *y);
-      } else {
-        canvas_.LineTo(*x, *y);
-      }
-      return true;
-    }
+    case emf::kLineTo: return PlayLine(r);
     case emf::kExcludeClipRect:
     case emf::kIntersectClipRect:
     case emf::kRectangle:
-    case emf::kEllipse: {
-      auto rect = RectAt(r, 8);
-      if (!rect) return false;
-      if (r.Type() == emf::kExcludeClipRect) canvas_.ExcludeClipRect(*rect);
-      if (r.Type() == emf::kIntersectClipRect) canvas_.IntersectClipRect(*rect);
-      if (r.Type() == emf::kRectangle) canvas_.Rectangle(*rect);
-      if (r.Type() == emf::kEllipse) canvas_.Ellipse(*rect);
-      return true;
-    }
-    case emf::kRoundRect: {
-      auto rect = RectAt(r, 8);
-      auto cx = Coord(r.I32(24)), cy = Coord(r.I32(28));
-      if (!rect || !cx || !cy) return false;
-      canvas_.RoundRect(*rect, *cx, *cy);
-      return true;
-    }
+    case emf::kEllipse: return PlayRect(r);
+    case emf::kRoundRect: return PlayRoundRect(r);
     case emf::kSaveDC:
       canvas_.Save();
       ++saves_;
       return true;
-    case emf::kRestoreDC: {
-      auto v = r.I32(8);
-      if (!v) return false;
-      // Compared without negating: the argument may be the smallest integer.
-      if (*v < 0 && *v >= -saves_) {
-        canvas_.Restore(*v);
-        saves_ += *v;
-      } else if (*v > 0 && *v <= saves_) {
-        canvas_.Restore(baseDepth_ + *v);
-        saves_ = *v - 1;
-      } else {
-        ++result.skipped;
-      }
-      return true;
-    }
-    case emf::kSelectObject: {
-      auto h = r.U32(8);
-      if (!h) return false;
-      SelectObject(*h);
-      return true;
-    }
-    case emf::kDeleteObject: {
-      auto h = r.U32(8);
-      if (!h) return false;
-      if (Object* o = Slot(*h)) *o = std::monostate{};
-      return true;
-    }
-    case emf::kCreatePen: {
-      auto h = r.U32(8), style = r.U32(12), color = r.U32(24);
-      auto width = r.I32(16);
-      if (!h || !style || !width || !color) return false;
-      Pen pen;
-      pen.style = (*style & 0xF) <= 6 ? static_cast<PenStyle>(*style & 0xF) : PenStyle::Solid;
-      pen.width = std::clamp(*width, 0, 0x7FFF);
-      pen.color = *color & 0xFFFFFF;
-      if (Object* o = Slot(*h)) *o = pen;
-      return true;
-    }
-    case emf::kCreateBrushIndirect: {
-      auto h = r.U32(8), style = r.U32(12), color = r.U32(16), hatch = r.U32(20);
-      if (!h || !style || !color || !hatch) return false;
-      Brush brush;
-      brush.color = *color & 0xFFFFFF;
-      if (*style == 1) {
-        brush.style = BrushStyle::Clear;
-      } else if (*style == 2 && *hatch <= 5) {
-        brush.style = static_cast<BrushStyle>(static_cast<int>(BrushStyle::Horizontal) + static_cast<int>(*hatch));
-      } else {
-        brush.style = BrushStyle::Solid;
-      }
-      if (Object* o = Slot(*h)) *o = brush;
-      return true;
-    }
-    case emf::kExtCreateFontIndirectW: {
-      auto h = r.U32(8);
-      auto height = r.I32(12), escapement = r.I32(20), weight = r.I32(28);
-      if (!h || !height || !escapement || !weight || !r.Has(12, 92)) return false;
-      Font font;
-      font.height = std::clamp(*height, -0x7FFF, 0x7FFF);
-      font.escapement = *escapement % 3600;
-      font.weight = std::clamp(*weight, 0, 1000);
-      font.italic = *r.U8(32) != 0;
-      font.underline = *r.U8(33) != 0;
-      font.strikeOut = *r.U8(34) != 0;
-      font.charSet = *r.U8(35);
-      font.pitch = *r.U8(39) & 3;
-      std::u16string face;
-      for (std::size_t i = 0; i < 32; ++i) {
-        char16_t c = *r.U16(40 + 2 * i);
-        if (c == 0) break;
-        face += c;
-      }
-      font.name = emf::Utf16ToUtf8(face);
-      if (Object* o = Slot(*h)) *o = font;
-      return true;
-    }
-    case emf::kExtTextOutW: {
-      auto x = Coord(r.I32(36)), y = Coord(r.I32(40));
-      auto count = r.U32(44), offString = r.U32(48), options = r.U32(52);
-      auto rect = RectAt(r, 56);
-      if (!x || !y || !count || !offString || !options || !rect) return false;
-      if (!r.Has(*offString, static_cast<std::size_t>(*count) * 2)) return false;
-      std::u16string text(*count, u'\0');
-      for (std::uint32_t i = 0; i < *count; ++i) text[i] = *r.U16(*offString + 2 * i);
-      if (*options & 2) {  // opaque: the rectangle in the background colour first
-        Brush saved = canvas_.GetBrush();
-        canvas_.SetBrush({canvas_.BkColor(), BrushStyle::Solid});
-        canvas_.FillRect(*rect);
-        canvas_.SetBrush(saved);
-      }
-      canvas_.TextOut(*x, *y, emf::Utf16ToUtf8(text));
-      return true;
-    }
-    case emf::kExtSelectClipRgn: {
-      auto cb = r.U32(8), mode = r.U32(12);
-      if (!cb || !mode) return false;
-      if (*cb == 0) {
-        if (*mode == emf::kRgnCopy) {
-          canvas_.ResetClip();
-        } else {
-          ++result.skipped;
-        }
-        return true;
-      }
-      if (!r.Has(16, *cb) || *cb < 32) return false;
-      auto count = r.U32(24);
-      if (!count || !r.Has(48, static_cast<std::size_t>(*count) * 16) ||
-          static_cast<std::size_t>(*count) * 16 > *cb - 32)
-        return false;
-      Region region;
-      for (std::uint32_t i = 0; i < *count; ++i) region.rects.push_back(*RectAt(r, 48 + 16 * i));
-      if (*mode == emf::kRgnCopy) {
-        canvas_.SelectClipRegion(&region);
-      } else if (*mode == 1 && region.rects.size() == 1) {  // and, with one rectangle
-        canvas_.IntersectClipRect(region.rects[0]);
-      } else if (*mode == 4 && region.rects.size() == 1) {  // diff, with one rectangle
-        canvas_.ExcludeClipRect(region.rects[0]);
-      } else {
-        ++result.skipped;
-      }
-      return true;
-    }
-    case emf::kStretchDIBits: {
-      auto xd = Coord(r.I32(24)), yd = Coord(r.I32(28)), xs = Coord(r.I32(32)), ys = Coord(r.I32(36)),
-           cxs = Coord(r.I32(40)), cys = Coord(r.I32(44)), cxd = Coord(r.I32(72)), cyd = Coord(r.I32(76));
-      auto rop = r.U32(68);
-      if (!xd || !yd || !xs || !ys || !cxs || !cys || !cxd || !cyd || !rop) return false;
-      vandrel::Bitmap bitmap;
-      Rect source;
-      DibResult dib = Bitmap(r, 48, *xs, *ys, *cxs, *cys, bitmap, source);
-      if (dib == DibResult::Damaged) return false;
-      if (*rop != emf::kSrcCopy || dib == DibResult::Unsupported) {
-        ++result.skipped;
-        return true;
-      }
-      canvas_.StretchDraw({*xd, *yd, *xd + *cxd, *yd + *cyd}, bitmap, source);
-      return true;
-    }
-    case emf::kTransparentBlt: {
-      auto xd = Coord(r.I32(24)), yd = Coord(r.I32(28)), cxd = Coord(r.I32(32)), cyd = Coord(r.I32(36)),
-           xs = Coord(r.I32(44)), ys = Coord(r.I32(48)), cxs = Coord(r.I32(100)), cys = Coord(r.I32(104));
-      auto color = r.U32(40);
-      if (!xd || !yd || !cxd || !cyd || !xs || !ys || !cxs || !cys || !color) return false;
-      vandrel::Bitmap bitmap;
-      Rect source;
-      DibResult dib = Bitmap(r, 84, *xs, *ys, *cxs, *cys, bitmap, source);
-      if (dib == DibResult::Damaged) return false;
-      if (dib == DibResult::Unsupported) {
-        ++result.skipped;
-        return true;
-      }
-      canvas_.DrawTransparent({*xd, *yd, *xd + *cxd, *yd + *cyd}, bitmap, source, *color & 0xFFFFFF);
-      return true;
-    }
+    case emf::kRestoreDC: return PlayRestoreDC(r, result);
+    case emf::kSelectObject: return PlaySelectObject(r);
+    case emf::kDeleteObject: return PlayDeleteObject(r);
+    case emf::kCreatePen: return CreatePen(r);
+    case emf::kCreateBrushIndirect: return CreateBrush(r);
+    case emf::kExtCreateFontIndirectW: return CreateFont(r);
+    case emf::kExtTextOutW: return PlayText(r);
+    case emf::kExtSelectClipRgn: return PlayClipRegion(r, result);
+    case emf::kStretchDIBits: return PlayStretchDIBits(r, result);
+    case emf::kTransparentBlt: return PlayTransparentBlt(r, result);
     default:
       --result.played;
       ++result.skipped;
       return true;
   }
+}
+
+// A polygon or a polyline through the record's points.
+bool Player::PlayPoly(const Record& r) {
+  std::vector<Point> points;
+  if (!PointsAt(r, 24, points)) return false;
+  if (r.Type() == emf::kPolygon) {
+    canvas_.Polygon(points);
+  } else {
+    canvas_.Polyline(points);
+  }
+  return true;
+}
+
+bool Player::PlaySetPixel(const Record& r) {
+  auto x = Coord(r.I32(8)), y = Coord(r.I32(12));
+  auto c = r.U32(16);
+  if (!x || !y || !c) return false;
+  canvas_.SetPixel(*x, *y, *c & 0xFFFFFF);
+  return true;
+}
+
+// One of the settings a record gives as a single value.
+bool Player::PlaySetting(const Record& r) {
+  auto v = r.U32(8);
+  if (!v) return false;
+  if (r.Type() == emf::kSetBkMode) canvas_.SetBkMode(*v == 1 ? BkMode::Transparent : BkMode::Opaque);
+  if (r.Type() == emf::kSetPolyFillMode)
+    canvas_.SetPolyFillMode(*v == 2 ? PolyFillMode::Winding : PolyFillMode::Alternate);
+  if (r.Type() == emf::kSetTextAlign) canvas_.SetTextAlign(static_cast<int>(*v));
+  if (r.Type() == emf::kSetBkColor) canvas_.SetBkColor(*v & 0xFFFFFF);
+  if (r.Type() == emf::kSetTextColor) {
+    Font f = canvas_.GetFont();
+    f.color = *v & 0xFFFFFF;
+    canvas_.SetFont(f);
+  }
+  return true;
+}
+
+bool Player::PlayLine(const Record& r) {
+  auto x = Coord(r.I32(8)), y = Coord(r.I32(12));
+  if (!x || !y) return false;
+  if (r.Type() == emf::kMoveToEx) {
+    canvas_.MoveTo(*x, *y);
+  } else {
+    canvas_.LineTo(*x, *y);
+  }
+  return true;
+}
+
+// A clip rectangle, a rectangle or an ellipse.
+bool Player::PlayRect(const Record& r) {
+  auto rect = RectAt(r, 8);
+  if (!rect) return false;
+  if (r.Type() == emf::kExcludeClipRect) canvas_.ExcludeClipRect(*rect);
+  if (r.Type() == emf::kIntersectClipRect) canvas_.IntersectClipRect(*rect);
+  if (r.Type() == emf::kRectangle) canvas_.Rectangle(*rect);
+  if (r.Type() == emf::kEllipse) canvas_.Ellipse(*rect);
+  return true;
+}
+
+bool Player::PlayRoundRect(const Record& r) {
+  auto rect = RectAt(r, 8);
+  auto cx = Coord(r.I32(24)), cy = Coord(r.I32(28));
+  if (!rect || !cx || !cy) return false;
+  canvas_.RoundRect(*rect, *cx, *cy);
+  return true;
+}
+
+bool Player::PlayRestoreDC(const Record& r, EmfPlayResult& result) {
+  auto v = r.I32(8);
+  if (!v) return false;
+  // Compared without negating: the argument may be the smallest integer.
+  if (*v < 0 && *v >= -saves_) {
+    canvas_.Restore(*v);
+    saves_ += *v;
+  } else if (*v > 0 && *v <= saves_) {
+    canvas_.Restore(baseDepth_ + *v);
+    saves_ = *v - 1;
+  } else {
+    ++result.skipped;
+  }
+  return true;
+}
+
+bool Player::PlaySelectObject(const Record& r) {
+  auto h = r.U32(8);
+  if (!h) return false;
+  SelectObject(*h);
+  return true;
+}
+
+bool Player::PlayDeleteObject(const Record& r) {
+  auto h = r.U32(8);
+  if (!h) return false;
+  if (Object* o = Slot(*h)) *o = std::monostate{};
+  return true;
+}
+
+bool Player::CreatePen(const Record& r) {
+  auto h = r.U32(8), style = r.U32(12), color = r.U32(24);
+  auto width = r.I32(16);
+  if (!h || !style || !width || !color) return false;
+  Pen pen;
+  pen.style = (*style & 0xF) <= 6 ? static_cast<PenStyle>(*style & 0xF) : PenStyle::Solid;
+  pen.width = std::clamp(*width, 0, 0x7FFF);
+  pen.color = *color & 0xFFFFFF;
+  if (Object* o = Slot(*h)) *o = pen;
+  return true;
+}
+
+bool Player::CreateBrush(const Record& r) {
+  auto h = r.U32(8), style = r.U32(12), color = r.U32(16), hatch = r.U32(20);
+  if (!h || !style || !color || !hatch) return false;
+  Brush brush;
+  brush.color = *color & 0xFFFFFF;
+  if (*style == 1) {
+    brush.style = BrushStyle::Clear;
+  } else if (*style == 2 && *hatch <= 5) {
+    brush.style = static_cast<BrushStyle>(static_cast<int>(BrushStyle::Horizontal) + static_cast<int>(*hatch));
+  } else {
+    brush.style = BrushStyle::Solid;
+  }
+  if (Object* o = Slot(*h)) *o = brush;
+  return true;
+}
+
+bool Player::CreateFont(const Record& r) {
+  auto h = r.U32(8);
+  auto height = r.I32(12), escapement = r.I32(20), weight = r.I32(28);
+  if (!h || !height || !escapement || !weight || !r.Has(12, 92)) return false;
+  Font font;
+  font.height = std::clamp(*height, -0x7FFF, 0x7FFF);
+  font.escapement = *escapement % 3600;
+  font.weight = std::clamp(*weight, 0, 1000);
+  font.italic = *r.U8(32) != 0;
+  font.underline = *r.U8(33) != 0;
+  font.strikeOut = *r.U8(34) != 0;
+  font.charSet = *r.U8(35);
+  font.pitch = *r.U8(39) & 3;
+  std::u16string face;
+  for (std::size_t i = 0; i < 32; ++i) {
+    char16_t c = *r.U16(40 + 2 * i);
+    if (c == 0) break;
+    face += c;
+  }
+  font.name = emf::Utf16ToUtf8(face);
+  if (Object* o = Slot(*h)) *o = font;
+  return true;
+}
+
+bool Player::PlayText(const Record& r) {
+  auto x = Coord(r.I32(36)), y = Coord(r.I32(40));
+  auto count = r.U32(44), offString = r.U32(48), options = r.U32(52);
+  auto rect = RectAt(r, 56);
+  if (!x || !y || !count || !offString || !options || !rect) return false;
+  if (!r.Has(*offString, static_cast<std::size_t>(*count) * 2)) return false;
+  std::u16string text(*count, u'\0');
+  for (std::uint32_t i = 0; i < *count; ++i) text[i] = *r.U16(*offString + 2 * i);
+  if (*options & 2) {  // opaque: the rectangle in the background colour first
+    Brush saved = canvas_.GetBrush();
+    canvas_.SetBrush({canvas_.BkColor(), BrushStyle::Solid});
+    canvas_.FillRect(*rect);
+    canvas_.SetBrush(saved);
+  }
+  canvas_.TextOut(*x, *y, emf::Utf16ToUtf8(text));
+  return true;
+}
+
+bool Player::PlayClipRegion(const Record& r, EmfPlayResult& result) {
+  auto cb = r.U32(8), mode = r.U32(12);
+  if (!cb || !mode) return false;
+  if (*cb == 0) {
+    if (*mode == emf::kRgnCopy) {
+      canvas_.ResetClip();
+    } else {
+      ++result.skipped;
+    }
+    return true;
+  }
+  if (!r.Has(16, *cb) || *cb < 32) return false;
+  auto count = r.U32(24);
+  if (!count || !r.Has(48, static_cast<std::size_t>(*count) * 16) || static_cast<std::size_t>(*count) * 16 > *cb - 32)
+    return false;
+  Region region;
+  for (std::uint32_t i = 0; i < *count; ++i) region.rects.push_back(*RectAt(r, 48 + 16 * i));
+  if (*mode == emf::kRgnCopy) {
+    canvas_.SelectClipRegion(&region);
+  } else if (*mode == 1 && region.rects.size() == 1) {  // and, with one rectangle
+    canvas_.IntersectClipRect(region.rects[0]);
+  } else if (*mode == 4 && region.rects.size() == 1) {  // diff, with one rectangle
+    canvas_.ExcludeClipRect(region.rects[0]);
+  } else {
+    ++result.skipped;
+  }
+  return true;
+}
+
+bool Player::PlayStretchDIBits(const Record& r, EmfPlayResult& result) {
+  auto xd = Coord(r.I32(24)), yd = Coord(r.I32(28)), xs = Coord(r.I32(32)), ys = Coord(r.I32(36)),
+       cxs = Coord(r.I32(40)), cys = Coord(r.I32(44)), cxd = Coord(r.I32(72)), cyd = Coord(r.I32(76));
+  auto rop = r.U32(68);
+  if (!xd || !yd || !xs || !ys || !cxs || !cys || !cxd || !cyd || !rop) return false;
+  vandrel::Bitmap bitmap;
+  Rect source;
+  DibResult dib = Bitmap(r, 48, *xs, *ys, *cxs, *cys, bitmap, source);
+  if (dib == DibResult::Damaged) return false;
+  if (*rop != emf::kSrcCopy || dib == DibResult::Unsupported) {
+    ++result.skipped;
+    return true;
+  }
+  canvas_.StretchDraw({*xd, *yd, *xd + *cxd, *yd + *cyd}, bitmap, source);
+  return true;
+}
+
+bool Player::PlayTransparentBlt(const Record& r, EmfPlayResult& result) {
+  auto xd = Coord(r.I32(24)), yd = Coord(r.I32(28)), cxd = Coord(r.I32(32)), cyd = Coord(r.I32(36)),
+       xs = Coord(r.I32(44)), ys = Coord(r.I32(48)), cxs = Coord(r.I32(100)), cys = Coord(r.I32(104));
+  auto color = r.U32(40);
+  if (!xd || !yd || !cxd || !cyd || !xs || !ys || !cxs || !cys || !color) return false;
+  vandrel::Bitmap bitmap;
+  Rect source;
+  DibResult dib = Bitmap(r, 84, *xs, *ys, *cxs, *cys, bitmap, source);
+  if (dib == DibResult::Damaged) return false;
+  if (dib == DibResult::Unsupported) {
+    ++result.skipped;
+    return true;
+  }
+  canvas_.DrawTransparent({*xd, *yd, *xd + *cxd, *yd + *cyd}, bitmap, source, *color & 0xFFFFFF);
+  return true;
 }
 
 }  // namespace

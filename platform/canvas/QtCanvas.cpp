@@ -1,4 +1,5 @@
 #include "platform/canvas/QtCanvas.h"
+#include "platform/canvas/QtColor.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
@@ -16,11 +17,6 @@ constexpr int kMaxPenWidth = 10000;
 // Thin lines up to this many steps are walked whole; longer ones only where
 // they can show.
 constexpr int kWalkWithoutClipping = 1024;
-
-QColor ToQColor(Color color) {
-  Color c = ColorToRGB(color);
-  return QColor(RedOf(c), GreenOf(c), BlueOf(c));
-}
 
 QString FaceFor(const std::string& name) {
   QString face = QString::fromStdString(name);

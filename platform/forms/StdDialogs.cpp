@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 
+#include "platform/canvas/QtColor.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormSeams.h"
 #include "platform/forms/StdControls.h"
@@ -136,8 +137,7 @@ QString ColorDialog::DefaultCustomColorText(int index) {
 QString ColorDialog::CustomColorText(int index) {
   if (index < 0 || index >= kCustomColorCount) return {};
   const QColor c = QColorDialog::customColor(index);
-  const unsigned value = static_cast<unsigned>(c.red()) | (static_cast<unsigned>(c.green()) << 8) |
-                         (static_cast<unsigned>(c.blue()) << 16);
+  const vandrel::Color value = FromQColor(c);
   return QStringLiteral("Color%1=%2")
       .arg(QChar(u'A' + index))
       .arg(QString::number(value, 16).toUpper().rightJustified(6, u'0'));
@@ -151,8 +151,7 @@ void ColorDialog::SetCustomColorText(int index, const QString& text) {
     bool ok = false;
     const qulonglong value = text.mid(equals + 1).trimmed().toULongLong(&ok, 16);
     if (ok && !text.mid(equals + 1).trimmed().isEmpty() && value <= 0xFFFFFFFFULL)
-      colour = QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                      static_cast<int>((value >> 16) & 0xFF));
+      colour = ToQColor(static_cast<vandrel::Color>(value & 0xFFFFFF));  // never a system colour
   }
   QColorDialog::setCustomColor(index, colour);
 }

@@ -106,4 +106,9 @@ bool CreateFolder(const fs::path& folder, std::error_code& error) {
   return true;
 }
 
+bool IsFolder(const fs::path& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace vandrel::paths

@@ -35,4 +35,7 @@ std::filesystem::path JoinStored(const std::filesystem::path& folder, const std:
 // when a folder cannot be made.
 bool CreateFolder(const std::filesystem::path& folder, std::error_code& error);
 
+// Whether the path names a folder (a link to one counts).
+bool IsFolder(const std::filesystem::path& path);
+
 }  // namespace vandrel::paths

@@ -43,7 +43,7 @@ TEST(TScDateTimePicker, TimeModeNeverShowsACalendar) {
   EXPECT_EQ(state.Time(), QTime(9, 5, 0));
   picker->setEnabled(false);
   EXPECT_EQ(state.Color(), clBtnFace);
-  EXPECT_EQ(picker->Editor()->palette().color(QPalette::Base), ScQColor(clBtnFace));
+  EXPECT_EQ(picker->Editor()->palette().color(QPalette::Base), ToQColor(clBtnFace));
   picker->setEnabled(true);
   EXPECT_EQ(state.Color(), clWindow);
   EXPECT_TRUE(RunAutomationCommand(*picker, "value", {"16:45:00"}).ok);
@@ -63,7 +63,7 @@ TEST(TScDateTimePicker, PropertiesSetWhileLoadingTakeEffectAtLoaded) {
   EXPECT_EQ(picker->Editor()->displayFormat(), "HH:mm");
   EXPECT_EQ(picker->Editor()->text(), "07:30");
   EXPECT_EQ(picker->State().Color(), clInfoBk);
-  EXPECT_EQ(picker->Editor()->palette().color(QPalette::Base), ScQColor(clInfoBk));
+  EXPECT_EQ(picker->Editor()->palette().color(QPalette::Base), ToQColor(clInfoBk));
 }
 
 TEST(TScDateTimePicker, FormatAndColoursSurviveRecreation) {

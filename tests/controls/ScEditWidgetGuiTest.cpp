@@ -69,11 +69,11 @@ TEST(TScEditTest, EnterAsTabMovesTheFocus) {
 TEST(TScEditTest, ColourShowsInThePalette) {
   TScEdit edit(nullptr, "E");
   edit.State().SetColor(clBtnFace);
-  EXPECT_EQ(edit.palette().color(QPalette::Base), ScQColor(clBtnFace));
+  EXPECT_EQ(edit.palette().color(QPalette::Base), ToQColor(clBtnFace));
   edit.setEnabled(false);
   EXPECT_EQ(edit.State().Color(), clBtnFace);
   edit.State().SetDisabledColor(0x00FFFF);
-  EXPECT_EQ(edit.palette().color(QPalette::Base), ScQColor(0x00FFFF));
+  EXPECT_EQ(edit.palette().color(QPalette::Base), ToQColor(0x00FFFF));
 }
 
 }  // namespace

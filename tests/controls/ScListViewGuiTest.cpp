@@ -177,11 +177,11 @@ TEST(TScListViewWidgetTest, DisabledPaintsOnTheDisabledColour) {
   widget.resize(200, 120);
   widget.show();
   const QPoint inside = widget.FromView(Point{100, 80});
-  EXPECT_EQ(widget.grab().toImage().pixelColor(inside), ScQColor(clWindow));
+  EXPECT_EQ(widget.grab().toImage().pixelColor(inside), ToQColor(clWindow));
   widget.setEnabled(false);
-  EXPECT_EQ(widget.grab().toImage().pixelColor(inside), ScQColor(0x00C0FF));
+  EXPECT_EQ(widget.grab().toImage().pixelColor(inside), ToQColor(0x00C0FF));
   const QImage shot = widget.grab().toImage();
-  EXPECT_EQ(shot.pixelColor(0, 60), ScQColor(clBtnShadow));  // the sunken border's outer line
+  EXPECT_EQ(shot.pixelColor(0, 60), ToQColor(clBtnShadow));  // the sunken border's outer line
 }
 
 // The menu key opens the item's menu, which OnItemPopup may replace; the
@@ -227,7 +227,7 @@ int MarkPixels(TScCustomListView& view, int index) {
         canvas, index,
         Rect{left, 0, left + view.Columns()[static_cast<size_t>(index)].Width, TScCustomListView::kHeaderHeight});
   });
-  const QRgb mark = ScQColor(clBtnShadow).rgb();
+  const QRgb mark = ToQColor(clBtnShadow).rgb();
   int left = 0;
   for (int i = 0; i < index; ++i) left += view.Columns()[static_cast<size_t>(i)].Width;
   const int right = left + view.Columns()[static_cast<size_t>(index)].Width;

@@ -174,7 +174,7 @@ TEST(TScNumericEditTest, ReadOnlyCountersShareOneChangeHandler) {
   EXPECT_EQ(changed, (std::vector<QObject*>{edits[0], edits[2]}));
   EXPECT_TRUE(edits[0]->isReadOnly());
   EXPECT_EQ(edits[0]->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-  EXPECT_EQ(edits[0]->palette().color(QPalette::Base), ScQColor(clBtnFace));
+  EXPECT_EQ(edits[0]->palette().color(QPalette::Base), ToQColor(clBtnFace));
   edits[0]->SetIntegerValue(std::numeric_limits<std::int64_t>::max());
   EXPECT_EQ(edits[0]->IntegerValue(), std::numeric_limits<std::int64_t>::max());
 }

@@ -171,6 +171,16 @@ std::optional<Reply> CentralUnit::Handle(const SimFrame& request, SimTime now) {
 }
 
 void CentralUnit::InstallHandlers() {
+  InstallUnitHandlers();
+  InstallAudioHandlers();
+  InstallVoteHandlers();
+  InstallStatusHandlers();
+  InstallNewerHandlers();
+  InstallTelephoneHandlers();
+}
+
+// Microphones, versions and the request queue's clearing.
+void CentralUnit::InstallUnitHandlers() {
   auto& h = handlers_;
   h[kMicOff] = [this](const SimFrame& f, SimTime) -> std::optional<Reply> {
     if (f.address == 0) {
@@ -204,7 +214,10 @@ void CentralUnit::InstallHandlers() {
     std::erase_if(requests_, [&](const PendingRequest& r) { return f.address == 0 || r.unit == f.address; });
     return Ack(f.address);
   };
+}
 
+void CentralUnit::InstallAudioHandlers() {
+  auto& h = handlers_;
   auto levels = [this](AudioValue& base, AudioValue& top, std::uint8_t& flag) {
     return [this, &base, &top, &flag](const SimFrame& f, SimTime) -> std::optional<Reply> {
       if (f.payload.size() < 4) return std::nullopt;
@@ -233,6 +246,35 @@ void CentralUnit::InstallHandlers() {
     return Data(kGetLooseTalk, {looseTalk.value, looseTalk.upper, looseTalk.lower});
   };
 
+  h[kGetEq] = [this](const SimFrame&, SimTime) -> std::optional<Reply> {
+    return Data(kGetEq, {eqLow.value, eqLow.upper, eqLow.lower, eqHigh.value, eqHigh.upper, eqHigh.lower});
+  };
+  h[kSetEq] = [this](const SimFrame& f, SimTime) -> std::optional<Reply> {
+    if (f.payload.size() < 3) return std::nullopt;
+    eqLow.value = f.Data(0);
+    eqHigh.value = f.Data(1);
+    return Ack();
+  };
+  h[kGetVolume] = LevelGetter(kGetVolume, volume);
+  h[kSetVolume] = LevelSetter(volume);
+  h[kGetLineIn] = LevelGetter(kGetLineIn, lineIn);
+  h[kSetLineIn] = LevelSetter(lineIn);
+  h[kGetLineToLine] = LevelGetter(kGetLineToLine, lineToLine);
+  h[kSetLineToLine] = LevelSetter(lineToLine);
+  h[kGetTeleIn] = LevelGetter(kGetTeleIn, teleIn);
+  h[kSetTeleIn] = LevelSetter(teleIn);
+  h[kGetLineToTele] = LevelGetter(kGetLineToTele, lineToTele);
+  h[kSetLineToTele] = LevelSetter(lineToTele);
+  h[kGetRoomType] = [this](const SimFrame&, SimTime) -> std::optional<Reply> { return Data(kGetRoomType, {roomType}); };
+  h[kSetRoomType] = [this](const SimFrame& f, SimTime) -> std::optional<Reply> {
+    if (f.payload.size() < 2) return std::nullopt;
+    roomType = f.Data(0);
+    return Ack();
+  };
+}
+
+void CentralUnit::InstallVoteHandlers() {
+  auto& h = handlers_;
   h[kSetVoteMode] = [this](const SimFrame& f, SimTime now) -> std::optional<Reply> {
     if (f.payload.size() < 2) return std::nullopt;
     if (f.address == 0) {
@@ -251,43 +293,11 @@ void CentralUnit::InstallHandlers() {
     if (!unit || !unit->answersVotes) return std::nullopt;
     return Data(kReadVote, {unit->vote}, f.address);
   };
+}
 
-  h[kGetEq] = [this](const SimFrame&, SimTime) -> std::optional<Reply> {
-    return Data(kGetEq, {eqLow.value, eqLow.upper, eqLow.lower, eqHigh.value, eqHigh.upper, eqHigh.lower});
-  };
-  h[kSetEq] = [this](const SimFrame& f, SimTime) -> std::optional<Reply> {
-    if (f.payload.size() < 3) return std::nullopt;
-    eqLow.value = f.Data(0);
-    eqHigh.value = f.Data(1);
-    return Ack();
-  };
-  auto getLevel = [this](std::uint8_t code, const AudioValue& v) {
-    return [code, &v](const SimFrame&, SimTime) -> std::optional<Reply> { return LevelReply(code, v); };
-  };
-  auto setLevel = [this](AudioValue& v) {
-    return [this, &v](const SimFrame& f, SimTime) -> std::optional<Reply> {
-      if (f.payload.size() < 2) return std::nullopt;
-      v.value = f.Data(0);
-      return Ack();
-    };
-  };
-  h[kGetVolume] = getLevel(kGetVolume, volume);
-  h[kSetVolume] = setLevel(volume);
-  h[kGetLineIn] = getLevel(kGetLineIn, lineIn);
-  h[kSetLineIn] = setLevel(lineIn);
-  h[kGetLineToLine] = getLevel(kGetLineToLine, lineToLine);
-  h[kSetLineToLine] = setLevel(lineToLine);
-  h[kGetTeleIn] = getLevel(kGetTeleIn, teleIn);
-  h[kSetTeleIn] = setLevel(teleIn);
-  h[kGetLineToTele] = getLevel(kGetLineToTele, lineToTele);
-  h[kSetLineToTele] = setLevel(lineToTele);
-  h[kGetRoomType] = [this](const SimFrame&, SimTime) -> std::optional<Reply> { return Data(kGetRoomType, {roomType}); };
-  h[kSetRoomType] = [this](const SimFrame& f, SimTime) -> std::optional<Reply> {
-    if (f.payload.size() < 2) return std::nullopt;
-    roomType = f.Data(0);
-    return Ack();
-  };
-
+// The state of the system, the request queue and the units' keys.
+void CentralUnit::InstallStatusHandlers() {
+  auto& h = handlers_;
   h[kUnitsOff] = [this](const SimFrame&, SimTime) -> std::optional<Reply> {
     unitsOff_ = true;
     for (auto& [address, unit] : units_) SetContact(address, false);
@@ -342,8 +352,11 @@ void CentralUnit::InstallHandlers() {
       PressKey(f.address, f.Data(0) == 1);
     return Ack(f.address);
   };
+}
 
-  // Commands of firmware 2.06 and later; older firmware stays silent.
+// Commands of firmware 2.06 and later; older firmware stays silent.
+void CentralUnit::InstallNewerHandlers() {
+  auto& h = handlers_;
   auto newer = [this](Handler handler) {
     return [this, handler](const SimFrame& f, SimTime now) -> std::optional<Reply> {
       if (config_.firmware < kNewFirmware) return std::nullopt;
@@ -359,9 +372,12 @@ void CentralUnit::InstallHandlers() {
   h[kGetCompression] = newer([this](const SimFrame&, SimTime) -> std::optional<Reply> {
     return Data(kGetCompression, {compressionTwo, compressionThree});
   });
-  h[kGetLineToLine206] = newer(getLevel(kGetLineToLine206, lineToLine));
-  h[kSetLineToLine206] = newer(setLevel(lineToLine));
+  h[kGetLineToLine206] = newer(LevelGetter(kGetLineToLine206, lineToLine));
+  h[kSetLineToLine206] = newer(LevelSetter(lineToLine));
+}
 
+void CentralUnit::InstallTelephoneHandlers() {
+  auto& h = handlers_;
   h[kTelephoneHook] = [this](const SimFrame& f, SimTime) -> std::optional<Reply> {
     if (f.payload.size() < 2) return std::nullopt;
     bool off = f.Data(0) != 0;
@@ -390,6 +406,18 @@ void CentralUnit::InstallHandlers() {
       phone_.nextDigit = now + std::chrono::milliseconds(100 * std::max(1, phone_.speedTenths));
     for (std::size_t i = 0; i < count; ++i) phone_.toDial.push_back(f.Data(2 + i) & 0x0F);
     phone_.connected = false;
+    return Ack();
+  };
+}
+
+CentralUnit::Handler CentralUnit::LevelGetter(std::uint8_t code, const AudioValue& v) {
+  return [code, &v](const SimFrame&, SimTime) -> std::optional<Reply> { return LevelReply(code, v); };
+}
+
+CentralUnit::Handler CentralUnit::LevelSetter(AudioValue& v) {
+  return [this, &v](const SimFrame& f, SimTime) -> std::optional<Reply> {
+    if (f.payload.size() < 2) return std::nullopt;
+    v.value = f.Data(0);
     return Ack();
   };
 }

@@ -107,6 +107,15 @@ class CentralUnit {
 
  private:
   void InstallHandlers();
+  void InstallUnitHandlers();
+  void InstallAudioHandlers();
+  void InstallVoteHandlers();
+  void InstallStatusHandlers();
+  void InstallNewerHandlers();
+  void InstallTelephoneHandlers();
+  // A level's read and its write, as several commands share them.
+  Handler LevelGetter(std::uint8_t code, const AudioValue& v);
+  Handler LevelSetter(AudioValue& v);
   static Reply Ack(std::uint32_t address = 0) { return Reply{address, Bytes{0x02}}; }
   static Reply Data(std::uint8_t code, Bytes data, std::uint32_t address = 0);
   static Reply LevelReply(std::uint8_t code, const AudioValue& v);  // value, lower, upper
