@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <chrono>
+#include <exception>
 #include <optional>
 
 #include "camera/CameraSettingForm.h"
@@ -297,43 +298,58 @@ void ConferenceRow::LogDeparturesAndOfferAttendance() {
   ProgressBarForm->show();
   {
     ControlsOff quiet(delegates);
-    const bool wasFiltered = delegates.Filtered();
-    const std::string index = delegates.IndexName();
-    // Whatever happens below, the delegate table gets its filter, order
-    // and attendance marks back.
-    struct Restore {
-      TDM1& dm1;
-      bool filtered;
-      std::string index;
-      ~Restore() {
-        dm1.ClearAttendanceFlags();
-        dm1.AttendedOnlyFilter = false;
-        if (dm1.DelegateTable.Active()) {
-          dm1.DelegateTable.SetFiltered(filtered);
-          dm1.DelegateTable.SetIndexName(index);
-        }
-      }
-    };
+    const DelegateView view{delegates.Filtered(), delegates.IndexName()};
     if (delegates.Active()) delegates.SetFiltered(false);
     dm1->CollectLoggedDelegateIDs(AttendedDelegateIDs);
-    Restore restore{*dm1, wasFiltered, index};
-    dm1->FlagAttendingDelegates(AttendedDelegateIDs);
-    ConferenceBookkeeping::LogDepartures(*dm1, timetexts::TimeText(StopTime),
-                                         [] { ProgressBarForm->ProgressBar->StepIt(); });
-    ProgressBarForm->close();
-    delete ProgressBarForm;
-    ProgressBarForm = nullptr;
+    // Whatever happens below, the delegate table gets its filter, order and
+    // attendance marks back; a write that fails on the way out is let through
+    // only after that (not from a destructor, where it would end the program).
+    try {
+      dm1->FlagAttendingDelegates(AttendedDelegateIDs);
+      ConferenceBookkeeping::LogDepartures(*dm1, timetexts::TimeText(StopTime),
+                                           [] { ProgressBarForm->ProgressBar->StepIt(); });
+      CloseProgressBar();
 
-    // The attendance and fee lists see only the delegates who attended.
-    if (delegates.Active()) {
-      delegates.SetIndexName("byLastName");
-      dm1->AttendedOnlyFilter = true;
-      delegates.SetFiltered(true);
+      // The attendance and fee lists see only the delegates who attended.
+      if (delegates.Active()) {
+        delegates.SetIndexName("byLastName");
+        dm1->AttendedOnlyFilter = true;
+        delegates.SetFiltered(true);
+      }
+      TSaveAttendanceForm attendance(nullptr);
+      attendance.ShowModal();
+    } catch (...) {
+      CloseProgressBar();
+      RestoreDelegateView(*dm1, view);
+      throw;
     }
-    TSaveAttendanceForm attendance(nullptr);
-    attendance.ShowModal();
+    RestoreDelegateView(*dm1, view);
   }
   if (seats.Active()) seats.FlushBuffers();
+}
+
+void ConferenceRow::CloseProgressBar() {
+  if (!ProgressBarForm) return;
+  ProgressBarForm->close();
+  delete ProgressBarForm;
+  ProgressBarForm = nullptr;
+}
+
+void ConferenceRow::RestoreDelegateView(TDM1& dm1, const DelegateView& view) {
+  // The marks are cleared first; should that fail, the table still gets its
+  // filter and order back before the failure goes on to the operator.
+  std::exception_ptr failure;
+  try {
+    dm1.ClearAttendanceFlags();
+  } catch (const DatabaseError&) {
+    failure = std::current_exception();
+  }
+  dm1.AttendedOnlyFilter = false;
+  if (dm1.DelegateTable.Active()) {
+    dm1.DelegateTable.SetFiltered(view.filtered);
+    dm1.DelegateTable.SetIndexName(view.index);
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void ConferenceRow::ResetConferenceState() {

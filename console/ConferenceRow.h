@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QObject;
@@ -189,6 +190,15 @@ class ConferenceRow {
   bool MicrophonesOn() const;
   // The attendance bookkeeping of the stop, the delegate table put back.
   void LogDeparturesAndOfferAttendance();
+  // The delegate table's filter and order before the stop changed them.
+  struct DelegateView {
+    bool filtered;
+    std::string index;
+  };
+  // Clears the attendance marks and gives the table its view back; a failed
+  // clear is thrown after the view is back.
+  static void RestoreDelegateView(TDM1& dm1, const DelegateView& view);
+  static void CloseProgressBar();
 
   QWidget* owner_;
   TScPanel* panel_;

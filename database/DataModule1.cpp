@@ -28,6 +28,19 @@ QString TextOf(const Dataset& table, const char* field) { return table.FieldByNa
 
 QString Format(int id, int value) { return QString::asprintf(LoadStr(id).toUtf8().constData(), value); }
 
+// While one lives, the delegates posted go into a list of the caller's
+// instead of being followed one by one.
+class CollectedPosts {
+ public:
+  CollectedPosts(std::vector<std::int32_t>*& slot, std::vector<std::int32_t>& posted) : slot_(slot) { slot_ = &posted; }
+  ~CollectedPosts() { slot_ = nullptr; }
+  CollectedPosts(const CollectedPosts&) = delete;
+  CollectedPosts& operator=(const CollectedPosts&) = delete;
+
+ private:
+  std::vector<std::int32_t>*& slot_;
+};
+
 void CalculateName(Table& table) {
   QString name;
   QVariant first = table.FieldByName("FirstName");
@@ -629,7 +642,7 @@ void TDM1::FlagAttendingDelegates(const std::vector<std::int32_t>& ids) {
   FilterLifter lift(DelegateTable);
   PositionKeeper keep(DelegateTable);
   if (Dialogs().ProgressOpen()) Dialogs().SetProgressMaximum(DelegateTable.RecordCount());
-  InOneWrite(DelegateTable, [&] {
+  PostDelegatesInOneWrite([&] {
     for (DelegateTable.First(); !DelegateTable.Eof(); DelegateTable.Next()) {
       if (std::find(ids.begin(), ids.end(), IntOf(DelegateTable, "DelegateID")) != ids.end()) {
         ScopedEdit edit(DelegateTable);
@@ -646,7 +659,7 @@ void TDM1::ClearAttendanceFlags() {
   FilterLifter lift(DelegateTable);
   PositionKeeper keep(DelegateTable);
   ScopedProgress progress(LoadStr(strUpdatingDatabase), DelegateTable.RecordCount());
-  InOneWrite(DelegateTable, [&] {
+  PostDelegatesInOneWrite([&] {
     for (DelegateTable.First(); !DelegateTable.Eof(); DelegateTable.Next()) {
       if (!DelegateTable.FieldByName("VoteResultSeatNumber").isNull()) {
         ScopedEdit edit(DelegateTable);
@@ -656,6 +669,24 @@ void TDM1::ClearAttendanceFlags() {
       progress.Step();
     }
   });
+}
+
+void TDM1::PostDelegatesInOneWrite(const std::function<void()>& work) {
+  // The views, the seats' rows and the engine follow once, after the write:
+  // followed after each row, the seats' rows were read again per delegate,
+  // and marking the 500 delegates of a meeting held the window for a minute.
+  std::vector<std::int32_t> posted;
+  try {
+    CollectedPosts collecting(postedDelegates_, posted);
+    InOneWrite(DelegateTable, work);
+  } catch (const DatabaseError&) {
+    // Rolled back: the views read the rows as they are on disk.
+    if (!posted.empty()) RefreshAfterDelegatePosts();
+    throw;
+  }
+  if (posted.empty()) return;
+  RefreshAfterDelegatePosts();
+  if (DM3) DM3->UpdateDelegatesInSeatInformation(posted, DelegateTable);
 }
 
 void TDM1::ApplyAttendanceLines(std::vector<line_information>& lines) {
@@ -668,11 +699,7 @@ void TDM1::ApplyAttendanceLines(std::vector<line_information>& lines) {
   // seconds when a gate sent a hundred lines.
   std::vector<std::int32_t> posted;
   try {
-    struct Collecting {
-      std::vector<std::int32_t>*& slot;
-      ~Collecting() { slot = nullptr; }
-    } collecting{postedDelegates_};
-    postedDelegates_ = &posted;
+    CollectedPosts collecting(postedDelegates_, posted);
     TableTransaction marks(t.Session(), t.FilePath());
     TableTransaction log(DelegateLogTable.Session(), DelegateLogTable.FilePath());
     for (const line_information& line : lines) {

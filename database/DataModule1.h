@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,9 @@ class TDM1 : public AttendanceConsumer {
   void DelegateTableAfterPost(Table& posted);
   // The Delegate views see the rows posted, and the list's buttons follow.
   void RefreshAfterDelegatePosts();
+  // Runs work's posts of the delegate table in one write (all or none),
+  // the views and the seats' rows following once afterwards.
+  void PostDelegatesInOneWrite(const std::function<void()>& work);
   void SeatingTableBeforePost(Table& posting);
   void SeatingTableAfterPost(Table& posted);
   void OrganisationTableBeforePost(Table& posting);

@@ -38,6 +38,7 @@
 #include "platform/forms/FormSeams.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/StdControls.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Clock.h"
 #include "platform/os/DialogSeam.h"
 #include "platform/os/MainThread.h"
@@ -295,6 +296,50 @@ TEST_F(MainFormConferenceTest, ArrivalAndDepartureRowsAreWrittenOnlyForPresentSe
   EXPECT_EQ(test::Sqlite(form_->Folders()->DatabaseFolder / "Delegate.DB",
                          "SELECT count(*) FROM Delegate WHERE VoteResultSeatNumber IS NOT NULL"),
             "0\n");
+}
+
+// The disk fills while the attendance list is offered: the marks cannot be
+// cleared. The stop tells it as an error the window shows (the program goes
+// on), and the delegate table has its order and all its rows back; once the
+// disk has room the next stop clears the marks.
+TEST_F(MainFormConferenceTest, AStopWhoseAttendanceMarksCannotBeClearedGivesTheDelegateTableBack) {
+  Open();
+  const std::int32_t anna = AddDelegate("Anna", "Berg");
+  const std::int32_t carl = AddDelegate("Carl", "Dahl");
+  AddSeat(1, 1001, anna);
+  AddSeat(2, 1002, carl);
+  ASSERT_TRUE(DM1->SetDelegatePresent(anna, DM1->PresentYesText));
+  DM1->SeatingTable.Refresh();
+  DM1->DelegateTable.SetIndexName("byFirstName");
+  const bool filtered = DM1->DelegateTable.Filtered();
+  const std::string marked = "SELECT count(*) FROM Delegate WHERE VoteResultSeatNumber IS NOT NULL";
+  const std::filesystem::path delegates = form_->Folders()->DatabaseFolder / "Delegate.DB";
+
+  ownTime_ = QTime(9, 0, 0);
+  Start();
+  std::string markedAtList;
+  onAttendanceList_ = [&](QWidget&) {
+    markedAtList = test::Sqlite(delegates, marked);
+    SetFileFaultHook([](const std::filesystem::path& target) {
+      return target.filename().string().rfind("Delegate.", 0) == 0 ? FileFault::DiskFull : FileFault::None;
+    });
+  };
+  ownTime_ = QTime(10, 0, 0);
+  EXPECT_THROW(Stop(), DatabaseError);
+  SetFileFaultHook({});
+  EXPECT_EQ(markedAtList, "1\n");
+  EXPECT_EQ(ProgressBarForm, nullptr);
+  EXPECT_FALSE(DM1->AttendedOnlyFilter);
+  EXPECT_EQ(DM1->DelegateTable.Filtered(), filtered);
+  EXPECT_EQ(DM1->DelegateTable.IndexName(), "byFirstName");
+  EXPECT_EQ(DM1->DelegateTable.RecordCount(), 2);
+  EXPECT_EQ(test::Sqlite(delegates, marked), "1\n") << "the refused clear wrote nothing";
+
+  onAttendanceList_ = nullptr;
+  Stop();
+  EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kNotStarted);
+  EXPECT_EQ(test::Sqlite(delegates, marked), "0\n");
+  EXPECT_EQ(DM1->DelegateTable.IndexName(), "byFirstName");
 }
 
 TEST_F(MainFormConferenceTest, AnEmptyAgendaClearsTheCurrentMatterAndAFilledOneMakesItsFirst) {

@@ -126,6 +126,8 @@ class ProgramSoak {
     for (int round = 0; round < 3; ++round) {
       if (!Churn(phase) || !Settle() || !Vote()) return false;
       if (round == 0) rssBefore = ProcessResidentKb(program_.Pid());  // working sizes reached by now
+      // Once in the meeting the operator stops the conference and starts it again.
+      if (round == 1 && !RestartMeeting()) return false;
     }
     if (!Churn(std::chrono::seconds(2)) || !Settle()) return false;
     out.rssEndKb = ProcessResidentKb(program_.Pid());
@@ -411,6 +413,25 @@ class ProgramSoak {
     if (!WaitFor([&] { return Value("enabled StartConferenceButton") == "0"; }, std::chrono::seconds(10)))
       return Fail("the conference did not start");
     return ShowPageOf("SpeakerListTalkButton");
+  }
+
+  // The operator stops the conference (its stop time, then the attendance
+  // dialog closed) and starts it again. The stop clears every request: the
+  // meeting goes on from an empty list.
+  bool RestartMeeting() {
+    using namespace std::chrono_literals;
+    if (!Step("click StopConferenceButton", 300s) || !Step("click OKButton", 300s)) return false;
+    if (!WaitFor([&] { return Value("windows").find("SaveAttendanceForm") != std::string::npos; }, 300s))
+      return Fail("the attendance dialog did not show at the stop");
+    if (!Step("click CloseButton", 300s)) return false;
+    if (!WaitFor([&] { return Value("enabled StartConferenceButton") == "1"; }, 300s))
+      return Fail("the conference did not stop");
+    delegates_.StartFrom({});
+    const Steady::time_point began = Steady::now();
+    if (!StartMeeting()) return false;
+    std::fprintf(stderr, "program soak: %.1f s: conference stopped and started again (start %.1f s)\n", Seconds(),
+                 std::chrono::duration<double>(Steady::now() - began).count());
+    return true;
   }
 
   // The units in the speaker list as the window shows it (seat n is unit 1000 + n).

@@ -508,6 +508,35 @@ TEST(DataModule1Test, MarkAllPresentMarksTheOrdinaryDelegateOfEveryOccupiedSeatW
   EXPECT_FALSE(db.dm1->SetDelegatePresent(9999, "Yes"));
 }
 
+// The marks are written in one write each way, and the seats' rows and the
+// engine follow once, not once per delegate: per delegate, the stop of a
+// 500-seat meeting held the window for a minute.
+TEST(DataModule1Test, AttendedMarksAreFollowedByTheSeatsOnceNotPerDelegate) {
+  DelegateDatabase db;
+  std::vector<std::int32_t> ids;
+  for (int seat = 1; seat <= 20; ++seat) {
+    const std::int32_t id = db.AddDelegate("First", QString("Last %1").arg(seat));
+    db.AddSeat(seat, 1000 + seat, id, id);
+    ids.push_back(id);
+  }
+  db.StartRunTimeTables();
+  const int before = db.engine.refreshRequests;
+  db.dm1->FlagAttendingDelegates(ids);
+  EXPECT_EQ(db.engine.refreshRequests, before + 1);
+  EXPECT_EQ(db.Db("Delegate.DB", "SELECT count(*) FROM Delegate WHERE VoteResultSeatNumber = 1"), "20\n");
+
+  HeadlessDialogService dialogs;
+  InstallDialogService(&dialogs);
+  db.dm1->ClearAttendanceFlags();
+  InstallDialogService(nullptr);
+  EXPECT_EQ(db.engine.refreshRequests, before + 2);
+  EXPECT_EQ(db.Db("Delegate.DB", "SELECT count(*) FROM Delegate WHERE VoteResultSeatNumber IS NOT NULL"), "0\n");
+  // The seats' rows still name their delegates.
+  Table& seats = db.dm3->SeatInfoWorkTable;
+  ASSERT_EQ(seats.RecordCount(), 20);
+  EXPECT_EQ(seats.ValueAt(19, seats.FieldIndex("LastName")).toString(), "Last 20");
+}
+
 TEST(DataModule1Test, AttendedMarksFollowTheLogAndAreClearedUnderAProgressWindow) {
   DelegateDatabase db;
   const std::int32_t a = db.AddDelegate("A", "A");
