@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "controls/ScColors.h"
 #include "controls/ScGradient.h"
@@ -64,7 +65,12 @@ void TScCustomButton::SetEnabled(bool value) {
   Invalidate();
 }
 
-VANDREL_SC_SETTER(TScCustomButton, Color, color_, Invalidate)
+void TScCustomButton::SetColor(TColor value) {
+  const bool followed = std::exchange(followsParentColor_, false);
+  if (StoreChanged(color_, value) || followed) Invalidate();
+}
+
+VANDREL_SC_SETTER(TScCustomButton, FollowsParentColor, followsParentColor_, Invalidate)
 VANDREL_SC_SETTER(TScCustomButton, AlignmentVertical, alignmentVertical_, Invalidate)
 VANDREL_SC_SETTER(TScCustomButton, HighlightColor, highlightColor_, Invalidate)
 VANDREL_SC_SETTER(TScCustomButton, HotTrackColor, hotTrackColor_, Invalidate)

@@ -35,8 +35,13 @@ class TScCustomButton : public TScComponent {
   void SetFont(const Font& font);
   bool Enabled() const { return enabled_; }
   virtual void SetEnabled(bool value);
-  TColor GetColor() const { return color_; }
+  // The colour the control fills with: its parent's while it follows the
+  // parent (ParentColor), else its own.
+  TColor GetColor() const { return followsParentColor_ ? ParentColor() : color_; }
+  // A colour of its own: the control no longer follows its parent.
   void SetColor(TColor value);
+  bool FollowsParentColor() const { return followsParentColor_; }
+  void SetFollowsParentColor(bool value);
   // The colour of the parent (for the hot-track frame), clBtnFace without one.
   TColor ParentColor() const { return Host() ? Host()->ParentColor() : clBtnFace; }
 
@@ -117,6 +122,7 @@ class TScCustomButton : public TScComponent {
   Font font_;
   bool enabled_ = true;
   TColor color_ = clBtnFace;
+  bool followsParentColor_ = false;
   TAlignmentVertical alignmentVertical_ = avCenter;
   bool hotTrack_ = false;
   TColor highlightColor_ = clHighlight;

@@ -17,7 +17,10 @@ namespace vandrel {
 // ---- TScCustomGlyphButton ----
 
 TScCustomGlyphButton::TScCustomGlyphButton() {
+  // A check box or radio button shows on the colour of what it sits on;
+  // clWindow is its own colour once it stops following its parent.
   SetColor(clWindow);
+  SetFollowsParentColor(true);
   SetHighlightColor(clHighlight);
   colors_.markColor = clHighlight;
 }

@@ -301,7 +301,11 @@ void TScCustomGroupBox::PaintCaption(Canvas& canvas) const {
   }
   if (groupStyle_ == gsBanner)
     captionRect_ = Rect{captionRect_.left + 4, captionRect_.top + 1, captionRect_.right - 4, captionRect_.bottom - 1};
+  // The caption's text lies on the fill above: no box of the canvas's
+  // background colour around it.
   canvas.SetBrush(Brush{canvas.GetBrush().color, BrushStyle::Clear});
+  const BkMode bkMode = canvas.GetBkMode();
+  canvas.SetBkMode(BkMode::Transparent);
   Font font = captionFont_;
   if (!Enabled()) font.color = syscolor::Value(syscolor::kGrayText);
   canvas.SetFont(font);
@@ -314,6 +318,7 @@ void TScCustomGroupBox::PaintCaption(Canvas& canvas) const {
                               : alignment == taRightJustify ? drawtext::kRight
                                                             : drawtext::kCenter;
   DrawFormattedText(canvas, Caption(), text, horizontal | drawtext::kVCenter | drawtext::kSingleLine);
+  canvas.SetBkMode(bkMode);
 }
 
 void PaintClassicCheckBox(Canvas& canvas, const Rect& rect, bool checked, bool pushed, bool inactive) {

@@ -203,12 +203,17 @@ void TScCustomPanel::DrawCaptionText(Canvas& canvas, const Rect& rect) const {
   Brush brush = canvas.GetBrush();
   brush.style = BrushStyle::Clear;
   canvas.SetBrush(brush);
+  // The text lies on the panel's own fill, without a box of the canvas's
+  // background colour.
+  const BkMode bkMode = canvas.GetBkMode();
+  canvas.SetBkMode(BkMode::Transparent);
   if (!enabled_) {
     Font font = font_;
     font.color = syscolor::Value(syscolor::kGrayText);
     canvas.SetFont(font);
   }
   DrawFormattedText(canvas, caption_, r, flags);
+  canvas.SetBkMode(bkMode);
 }
 
 void TScCustomPanel::DrawGrid(Canvas& canvas, const Rect& rect) const {

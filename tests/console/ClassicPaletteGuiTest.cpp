@@ -1,7 +1,8 @@
 // The program's windows in the classic colours: every window the program
 // makes, each page of its page controls shown in turn, grabbed offscreen,
-// holds no area of the desktop palette's grey; labels sit on their panels'
-// face colour, and the lists highlight in the classic highlight.
+// holds no area of the desktop palette's grey and no white patch behind a
+// check box or radio button; labels and buttons sit on their panels' face
+// colour, and the lists highlight in the classic highlight.
 
 #include "platform/canvas/ClassicPalette.h"
 
@@ -13,12 +14,14 @@
 #include <QMenu>
 #include <QPalette>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "console/MainForm.h"
 #include "console/ManageDatabaseForm.h"
 #include "console/ProgramWindows.h"
 #include "console/SmallDialogs.h"
+#include "controls/ScCheckBox.h"
 #include "controls/ScPageControlWidget.h"
 #include "platform/canvas/SystemColors.h"
 #include "platform/os/DialogSeam.h"
@@ -57,6 +60,42 @@ GreyFound FindDesktopGrey(const QImage& image) {
   return found;
 }
 
+// Where the window colour (white) fills a block of a check box or radio
+// button outside its glyph: the button paints a patch of its own instead of
+// showing on what it sits on. Edits, grids and the glyph's own white circle
+// or box are white by right and not looked at.
+struct WhitePatch {
+  QString button;
+  QPoint at;
+};
+// looked counts the buttons looked at.
+std::optional<WhitePatch> FindWhitePatchBehindGlyphButtons(QWidget& window, const QImage& image, int& looked) {
+  const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
+  const QRgb white = QColor(Classic(syscolor::kWindow)).rgba();
+  for (QWidget* child : window.findChildren<QWidget*>()) {
+    auto* button = dynamic_cast<TScGlyphButtonWidget*>(child);
+    if (!button || !button->isVisible() || button->window() != &window) continue;
+    // A button on a white parent shows white by right.
+    if (ColorToRGB(button->GlyphButton().ParentColor()) == ColorToRGB(clWindow)) continue;
+    ++looked;
+    const QPoint origin = button->mapTo(&window, QPoint(0, 0));
+    const Rect g = button->GlyphButton().GetButtonRect();
+    const QRect glyph = QRect(g.left - 1, g.top - 1, g.Width() + 2, g.Height() + 2).translated(origin);
+    const QRect area = QRect(origin, button->size()).intersected(rgb.rect().adjusted(1, 1, -1, -1));
+    auto whiteBlock = [&](int x, int y) {
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if (glyph.contains(x + dx, y + dy) || !area.contains(x + dx, y + dy) || rgb.pixel(x + dx, y + dy) != white)
+            return false;
+      return true;
+    };
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (whiteBlock(x, y)) return WhitePatch{button->objectName(), QPoint(x, y)};
+  }
+  return std::nullopt;
+}
+
 // Within a step of rounding: the style shades a selection by a unit or two.
 bool Near(QColor a, QColor b) {
   return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
@@ -71,6 +110,9 @@ class ClassicPaletteTest : public test::WindowTest {
   void ExpectNoDesktopGrey(QWidget& window, const QString& view) {
     const QImage image = window.grab().toImage();
     image.save(QString::fromStdString((home_ / (view.toStdString() + ".png")).string()));
+    if (const std::optional<WhitePatch> patch = FindWhitePatchBehindGlyphButtons(window, image, glyphButtons_))
+      ADD_FAILURE() << view.toStdString() << ": a white patch behind " << patch->button.toStdString() << " at ("
+                    << patch->at.x() << ", " << patch->at.y() << ")";
     const GreyFound grey = FindDesktopGrey(image);
     if (grey.count == 0) return;
     const QWidget* under = window.childAt(grey.first);
@@ -98,6 +140,7 @@ class ClassicPaletteTest : public test::WindowTest {
     }
   }
 
+  int glyphButtons_ = 0;  // check boxes and radio buttons looked at
   dialogseam::ScopedAnswerer yes_{[](const dialogseam::BoxQuestion&) { return static_cast<int>(kModalYes); }};
 };
 
@@ -135,6 +178,7 @@ TEST_F(ClassicPaletteTest, NoWindowShowsTheDesktopsGrey) {
     ++windows;
   }
   EXPECT_GE(windows, 10) << "the main window, the windows made after it and the small dialogs";
+  EXPECT_GE(glyphButtons_, 10) << "the radio groups' items and the check boxes";
   delete progress;
   delete input;
   delete time;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/ScCheckBox.h"
+#include "controls/ScPanelWidget.h"
 #include "platform/canvas/QtCanvas.h"
 #include "tests/controls/PaintingTestSupport.h"
 
@@ -214,6 +215,40 @@ TEST(TScGlyphButtonWidget, TabbingOntoARadioChecksItAMouseFocusDoesNot) {
   QApplication::sendEvent(&present, &release);
   EXPECT_TRUE(present.GlyphButton().GetChecked());
   EXPECT_FALSE(present.grab().isNull());
+}
+
+// A check box or radio button fills behind its glyph and caption with the
+// colour of what it sits on (ParentColor), following it as it changes, until
+// it is given a colour of its own.
+TEST(TScGlyphButtonWidget, ShowsOnItsParentsColourUntilGivenItsOwn) {
+  constexpr TColor kPanelColour = 0x3080C0;
+  TScPanel panel(nullptr, "Panel");
+  panel.resize(200, 60);
+  panel.State().SetColor(kPanelColour);
+  auto* radio = new TScGlyphButtonWidget(&panel, "Radio", std::make_unique<TScRadioButton>());
+  auto* check = new TScGlyphButtonWidget(&panel, "Check", std::make_unique<TScCheckBox>());
+  check->move(0, 30);
+  for (TScGlyphButtonWidget* button : {radio, check}) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    TScCustomGlyphButton& state = button->GlyphButton();
+    state.SetCaption("Yes");
+    EXPECT_TRUE(state.FollowsParentColor());
+    EXPECT_EQ(state.GetColor(), kPanelColour);
+    // The corner beside the glyph, and the end of the caption's line.
+    auto background = [&] {
+      const QImage image = button->grab().toImage();
+      return std::pair{test::PixelAt(image, 0, 0), test::PixelAt(image, image.width() - 1, image.height() / 2)};
+    };
+    EXPECT_EQ(background(), std::pair(kPanelColour, kPanelColour));
+    panel.State().SetColor(clBtnFace);
+    EXPECT_EQ(background(), std::pair(ColorToRGB(clBtnFace), ColorToRGB(clBtnFace)));
+    state.SetColor(clWindow);
+    EXPECT_FALSE(state.FollowsParentColor());
+    EXPECT_EQ(background(), std::pair(ColorToRGB(clWindow), ColorToRGB(clWindow)));
+    panel.State().SetColor(kPanelColour);
+  }
+  // Without a widget, on nothing: the button face.
+  EXPECT_EQ(TScRadioButton().GetColor(), clBtnFace);
 }
 
 }  // namespace

@@ -180,5 +180,31 @@ TEST(TScGroupBoxTest, BannerCaptionAndBadInput) {
   }
 }
 
+// The captions of a group box and of a panel lie on their own face colour:
+// no box of the canvas's white behind the text (the frames' highlight lines
+// are white, but only a pixel wide).
+TEST(TScGroupBox, CaptionsLieOnTheFaceColour) {
+  TScGroupBox box(nullptr, "ModeGroupBox");
+  box.resize(160, 80);
+  box.State().SetCaption("Mode");
+  TScPanel panel(nullptr, "CaptionPanel");
+  panel.resize(160, 40);
+  panel.State().SetCaption("Speaker list");
+  for (QWidget* widget : {static_cast<QWidget*>(&box), static_cast<QWidget*>(&panel)}) {
+    SCOPED_TRACE(widget->objectName().toStdString());
+    const QImage image = widget->grab().toImage();
+    auto whiteBlock = [&](int x, int y) {
+      for (int dy = 0; dy < 3; ++dy)
+        for (int dx = 0; dx < 3; ++dx)
+          if (test::PixelAt(image, x + dx, y + dy) != ColorToRGB(clWindow)) return false;
+      return true;
+    };
+    int blocks = 0;
+    for (int y = 0; y + 2 < image.height(); ++y)
+      for (int x = 0; x + 2 < image.width(); ++x) blocks += whiteBlock(x, y) ? 1 : 0;
+    EXPECT_EQ(blocks, 0);
+  }
+}
+
 }  // namespace
 }  // namespace vandrel

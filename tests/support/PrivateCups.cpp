@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 #include <thread>
 
 namespace vandrel::test {
@@ -102,9 +103,10 @@ QString RunTool(const QString& program, const QStringList& arguments, bool& ok) 
 
 }  // namespace
 
-PrivateCups::~PrivateCups() {
+void PrivateCups::Discard() {
   Stop();
   if (!folder_.isEmpty() && qEnvironmentVariableIsEmpty("VANDREL_KEEP_TEST_DIRS")) QDir(folder_).removeRecursively();
+  folder_.clear();
 }
 
 bool PrivateCups::Start(QString& reason) {
@@ -223,15 +225,48 @@ bool PrivateCups::RemoveQueue(const QString& name, QString& error) {
   return Tool(QStringLiteral("lpadmin"), {QStringLiteral("-x"), name}, error);
 }
 
-bool PrivateCups::WaitForJobs(std::chrono::milliseconds bound) {
+bool PrivateCups::WaitForJobs(std::chrono::milliseconds bound, QString* why) {
   const auto deadline = std::chrono::steady_clock::now() + bound;
-  QString output;
+  QString jobs, queues;
+  const QRegularExpression stopped(QStringLiteral("^printer \\S+ disabled"), QRegularExpression::MultilineOption);
   do {
-    // lpstat -o lists the jobs not yet completed.
-    if (Tool(QStringLiteral("lpstat"), {QStringLiteral("-o")}, output) && output.trimmed().isEmpty()) return true;
+    // lpstat -o lists the jobs not yet completed; a job whose filter or
+    // backend failed stays listed for its retries, marked with the alert.
+    if (Tool(QStringLiteral("lpstat"), {QStringLiteral("-l"), QStringLiteral("-o")}, jobs)) {
+      if (jobs.trimmed().isEmpty()) return true;
+      QString failure;
+      if (jobs.contains(QStringLiteral("job-completed-with-errors")))
+        failure = QStringLiteral("a job failed in its queue");
+      else if (Tool(QStringLiteral("lpstat"), {QStringLiteral("-p")}, queues) && queues.contains(stopped))
+        failure = QStringLiteral("a queue stopped with a job unfinished");
+      if (!failure.isEmpty()) {
+        if (why) *why = failure + u'\n' + Diagnosis();
+        return false;
+      }
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   } while (std::chrono::steady_clock::now() < deadline);
+  if (why)
+    *why = QStringLiteral("a job was unfinished after %1 ms\n").arg(static_cast<qint64>(bound.count())) + Diagnosis();
   return false;
+}
+
+QString PrivateCups::Diagnosis() const {
+  QString jobs, queues;
+  Tool(QStringLiteral("lpstat"), {QStringLiteral("-l"), QStringLiteral("-o")}, jobs);
+  Tool(QStringLiteral("lpstat"), {QStringLiteral("-l"), QStringLiteral("-p")}, queues);
+  QFile log(QDir(folder_).filePath(QStringLiteral("log/error_log")));
+  QString tail;
+  if (log.open(QIODevice::ReadOnly)) {
+    // A failed job's log lists its filters' environment first: left out.
+    QStringList lines = QString::fromLocal8Bit(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    lines.removeIf([](const QString& line) {
+      return line.contains(QStringLiteral("] envp[")) || line.contains(QStringLiteral("] argv["));
+    });
+    tail = lines.mid(std::max<qsizetype>(0, lines.size() - 20)).join(u'\n');
+  }
+  return QStringLiteral("print service %1\njobs:\n%2\nqueues:\n%3\nlog:\n%4")
+      .arg(socket_, jobs.trimmed(), queues.trimmed(), tail);
 }
 
 void PrivateCups::Stop() {

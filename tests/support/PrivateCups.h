@@ -17,7 +17,7 @@ class PrivateCups {
   PrivateCups(const PrivateCups&) = delete;
   PrivateCups& operator=(const PrivateCups&) = delete;
   // Stops the service and removes its folder.
-  ~PrivateCups();
+  ~PrivateCups() { Discard(); }
 
   // Starts cupsd and sets CUPS_SERVER to its socket (a caller that talked to
   // another print service before makes its client read the variable again).
@@ -31,10 +31,17 @@ class PrivateCups {
   // The queue keeps taking jobs but prints none.
   bool StopQueue(const QString& name, QString& error);
   bool RemoveQueue(const QString& name, QString& error);
-  // Waits (bounded) until no job is left unfinished; false when one still is.
-  bool WaitForJobs(std::chrono::milliseconds bound);
+  // Waits (bounded) until no job is left unfinished; false when one still
+  // is, or at once when a job failed in its queue or waits on a stopped
+  // one, with the jobs, the queues and the service's log in why.
+  bool WaitForJobs(std::chrono::milliseconds bound, QString* why = nullptr);
+  // What the service holds now: its unfinished jobs, its queues' states and
+  // the end of its log, for a failure's message.
+  QString Diagnosis() const;
   // Stops cupsd (its whole process group); the folder stays until the end.
   void Stop();
+  // Stops cupsd and removes its folder (what the end of the object does).
+  void Discard();
   bool Running() const { return pid_ > 0; }
   const QString& Socket() const { return socket_; }
 
