@@ -291,7 +291,10 @@ void CentralUnitSession::EndCalls() {
   VCLSynchThread& calls = core_->Calls();
   calls.TickTimer().stop();
   calls.Terminate();
-  calls.WaitFor();
+  // A close from inside a drain of the calls (the session's end during a
+  // vote's result wait): the thread waits for that drain, which ends only
+  // once this close has returned, so it is joined later, at the shut-down.
+  if (!calls.Draining()) calls.WaitFor();
 }
 
 void CentralUnitSession::ShutDown() {

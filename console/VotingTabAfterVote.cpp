@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <exception>
 #include <memory>
@@ -141,18 +142,21 @@ void VotingTab::RunAfterVoteActions(std::int32_t outcome) {
     VANDREL_KILL_POINT("vote.result-unkept");
     const std::int32_t delay = host_.Settings().VoteResultDisplayDelayTime;
     if (delay > 0) {
-      auto* progress = new TProgressBarForm(owner_);
+      // The window may go meanwhile (the program closed during the wait).
+      QPointer<TProgressBarForm> progress = new TProgressBarForm(owner_);
       progress->SetCaption(LoadStr(strWaitingForViewChange));
       progress->ProgressBar->setMaximum(delay * 10);
       ProgressBarForm = progress;
       progress->show();
       for (int i = 0; i < delay * 10; ++i) {
         WaitProcessingEvents([] { return false; }, nullptr, std::chrono::milliseconds(100));
-        if (ProgressBarForm == progress) progress->ProgressBar->StepIt();
+        if (progress && ProgressBarForm == progress) progress->ProgressBar->StepIt();
       }
       if (ProgressBarForm == progress) ProgressBarForm = nullptr;
-      progress->close();
-      progress->deleteLater();
+      if (progress) {
+        progress->close();
+        progress->deleteLater();
+      }
     }
     VoteControlResultViewAfterScComboBoxChange(nullptr);
     QCoreApplication::processEvents();

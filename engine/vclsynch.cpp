@@ -59,7 +59,8 @@ void VCLSynchThread::RunQueuedUICalls() {
     ~DrainEnd() { drainsUnderWay.erase(std::find(drainsUnderWay.begin(), drainsUnderWay.end(), queue)); }
   } drainEnd{this};
   std::size_t tail = tail_.load(std::memory_order_relaxed);
-  while (tail != head_.load(std::memory_order_acquire)) {
+  // A queue told to end runs no more calls, also in a drain that began before.
+  while (tail != head_.load(std::memory_order_acquire) && !Terminated()) {
     tail = tail == kSlots - 1 ? 0 : tail + 1;
     UICall call = ring_[tail];
     // The slot is free for producers only after its call has been copied out.
@@ -71,6 +72,10 @@ void VCLSynchThread::RunQueuedUICalls() {
     if (OnTick) mainthread::RunGuarded(OnTick);
     pendingTicks_.fetch_sub(1);
   }
+}
+
+bool VCLSynchThread::Draining() const {
+  return std::find(drainsUnderWay.begin(), drainsUnderWay.end(), this) != drainsUnderWay.end();
 }
 
 void VCLSynchThread::CountTick() { pendingTicks_.fetch_add(1); }

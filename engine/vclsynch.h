@@ -66,6 +66,11 @@ class VCLSynchThread : public Thread {
   // counted tick. Each runs guarded: one that throws is reported to the
   // main thread's exception hook and the rest still run.
   void RunQueuedUICalls();
+  // Main thread: whether a drain of this queue is under way further down the
+  // stack (a call in it runs events, a modal wait, and this is one of them).
+  // Such a drain holds the thread in its wait for that drain: joining the
+  // thread now would wait for ever.
+  bool Draining() const;
   // Main thread: the tick timer's handler.
   void CountTick();
 

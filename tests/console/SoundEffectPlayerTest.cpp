@@ -1,7 +1,8 @@
 // The sound player over a real sound server: a private PulseAudio daemon with
 // a null sink. The warning's file plays there and its end comes back, arming
 // the warning again; a file that looks like a wave file but does not decode
-// ends its play as well, so the warning is not silenced for good.
+// ends its play as well, so the warning is not silenced for good. A play
+// closed during its load does not keep the process from ending.
 
 #include "console/SoundEffectPlayer.h"
 
@@ -16,6 +17,7 @@
 
 #include "console/MainFormHosts.h"
 #include "platform/os/MainThread.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/PrivatePulseAudio.h"
 #include "tests/support/TestSupport.h"
 
@@ -95,9 +97,6 @@ TEST_F(SoundEffectPlayerTest, AFileThatOpensButDoesNotDecodeEndsItsPlay) {
 }
 
 TEST_F(SoundEffectPlayerTest, ClosingAPlayEndsItAtOnce) {
-  // Under the sanitizers the sound library's own loader thread was seen to
-  // fault while the play was closed during its load; the normal pass runs it.
-  if (test::kSanitized) GTEST_SKIP() << "the sound library's loader thread is not run under the sanitizers";
   const fs::path tone = folder_ / "tone.wav";
   WriteTone(tone);
   SoundEffectPlayer player;
@@ -106,6 +105,20 @@ TEST_F(SoundEffectPlayerTest, ClosingAPlayEndsItAtOnce) {
   ASSERT_TRUE(sound.Play(tone.string()));
   player.Close();
   EXPECT_TRUE(sound.Ready());
+}
+
+// The case above as the last thing a process does: the sound library's load
+// must not outlive the player into the process's end, where it deadlocked
+// with the library's own end or faulted on Qt's globals already gone.
+TEST_F(SoundEffectPlayerTest, AProcessEndingRightAfterAPlayClosedDuringItsLoadEnds) {
+  test::ChildProcess child;
+  std::string error;
+  ASSERT_TRUE(child.Start("/proc/self/exe", {"--gtest_filter=SoundEffectPlayerTest.ClosingAPlayEndsItAtOnce"}, error))
+      << error;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  std::string output;
+  for (std::string line; child.ReadLine(line, test::TimeLeft(deadline));) output += line + "\n";
+  EXPECT_EQ(child.Reap(100ms), 0) << output;
 }
 
 }  // namespace

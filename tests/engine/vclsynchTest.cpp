@@ -131,6 +131,36 @@ TEST(VCLSynchThreadTest, APausedQueueDeliversNothingUntilResumedAndADrainIsNever
   EXPECT_EQ(ticks, 1);
 }
 
+// A window closed from inside one of its own calls (the session's end during
+// a vote's result wait) ends the queue there, as the close does: the thread,
+// still waiting for the drain that runs this call, cannot be joined then.
+struct ClosingRecorder {
+  VCLSynchThread* queue = nullptr;
+  std::vector<std::int32_t> values;
+  bool drainingSeen = false;
+  void Handle(std::int32_t a, std::int32_t) {
+    values.push_back(a);
+    if (a != 1) return;
+    drainingSeen = queue->Draining();
+    queue->Terminate();
+    if (!queue->Draining()) queue->WaitFor();
+  }
+};
+
+TEST(VCLSynchThreadTest, AQueueEndedInsideItsOwnDrainRunsNoMoreCallsAndItsThreadEndsOnceTheCallReturns) {
+  VCLSynchThread queue;
+  ClosingRecorder r;
+  r.queue = &queue;
+  EXPECT_FALSE(queue.Draining());
+  for (int i = 1; i <= 3; ++i) ASSERT_TRUE((queue.QueueUICall<&ClosingRecorder::Handle>(i, 0, &r)));
+  // The queue's own thread hands the drain to the main thread and waits for it.
+  ASSERT_EQ(WaitProcessingEvents([&] { return !r.values.empty(); }, nullptr, 10s), WaitResult::Done);
+  EXPECT_TRUE(r.drainingSeen);
+  EXPECT_FALSE(queue.Draining());
+  EXPECT_TRUE(queue.WaitFor(5s)) << "the thread ends once the call that ended it has returned";
+  EXPECT_EQ(r.values, std::vector<std::int32_t>{1});
+}
+
 TEST(VCLSynchThreadTest, CallsFromWorkersRunOnTheMainThreadInOrder) {
   VCLSynchThread queue;
   Recorder r;
