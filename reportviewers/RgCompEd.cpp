@@ -65,7 +65,19 @@ TRgCompEd::TRgCompEd(QWidget* owner) : Form(owner, QStringLiteral("RgCompEd")) {
   SetPosition(Position::ScreenCenter);
   setFixedSize(560, 500);
 
-  // The head.
+  BuildHead();
+  BuildPaperGroup();
+  BuildMarginsGroup();
+  BuildOtherGroup();
+  BuildPageFrameGroup();
+  BuildBandsGroup();
+  BuildButtons();
+  WatchEdits();
+  WireButtons();
+  FillPaperAndFontLists();
+}
+
+void TRgCompEd::BuildHead() {
   Shape1 = new QFrame(this);
   Shape1->setObjectName(QStringLiteral("Shape1"));
   Shape1->setGeometry(0, 0, 560, 44);
@@ -77,8 +89,9 @@ TRgCompEd::TRgCompEd(QWidget* owner) : Form(owner, QStringLiteral("RgCompEd")) {
   QFont headFont = Label16->font();
   headFont.setBold(true);
   Label16->setFont(headFont);
+}
 
-  // Paper.
+void TRgCompEd::BuildPaperGroup() {
   PaperSizeGB = formkit::MakeGroup(this, QStringLiteral("PaperSizeGB"), QStringLiteral("Paper size"), 8, 52, 268, 110);
   PaperSize = new ComboBox(PaperSizeGB, QStringLiteral("PaperSize"));
   PaperSize->setGeometry(10, 22, 248, 22);
@@ -89,8 +102,9 @@ TRgCompEd::TRgCompEd(QWidget* owner) : Form(owner, QStringLiteral("RgCompEd")) {
   OrientationCB = new ComboBox(PaperSizeGB, QStringLiteral("OrientationCB"));
   OrientationCB->setGeometry(10, 78, 248, 22);
   OrientationCB->SetItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
+}
 
-  // Margins and columns.
+void TRgCompEd::BuildMarginsGroup() {
   MarginsGB = formkit::MakeGroup(this, QStringLiteral("MarginsGB"), QStringLiteral("Margins"), 8, 166, 268, 130);
   Label1 = formkit::MakeLabel(MarginsGB, QStringLiteral("Label1"), QStringLiteral("Top"), 10, 24);
   Topmargin = formkit::MakeEdit(MarginsGB, QStringLiteral("Topmargin"), 60, 20, 64);
@@ -107,8 +121,9 @@ TRgCompEd::TRgCompEd(QWidget* owner) : Form(owner, QStringLiteral("RgCompEd")) {
   Columns->SetText(QStringLiteral("1"));
   SpeedButton1 = formkit::MakeButton(MarginsGB, QStringLiteral("SpeedButton1"), QStringLiteral("+"), 194, 98, 28, 21);
   SpeedButton2 = formkit::MakeButton(MarginsGB, QStringLiteral("SpeedButton2"), QStringLiteral("-"), 226, 98, 28, 21);
+}
 
-  // Units and font.
+void TRgCompEd::BuildOtherGroup() {
   OtherGB = formkit::MakeGroup(this, QStringLiteral("OtherGB"), QStringLiteral("Other"), 8, 300, 268, 110);
   Label9 = formkit::MakeLabel(OtherGB, QStringLiteral("Label9"), QStringLiteral("Units"), 10, 24);
   Units = new ComboBox(OtherGB, QStringLiteral("Units"));
@@ -121,8 +136,9 @@ TRgCompEd::TRgCompEd(QWidget* owner) : Form(owner, QStringLiteral("RgCompEd")) {
   Label11 = formkit::MakeLabel(OtherGB, QStringLiteral("Label11"), QStringLiteral("Size"), 10, 80);
   FontSize = new ComboBox(OtherGB, QStringLiteral("FontSize"), true);
   FontSize->setGeometry(60, 76, 80, 22);
+}
 
-  // Page frame.
+void TRgCompEd::BuildPageFrameGroup() {
   PageFrameGB =
       formkit::MakeGroup(this, QStringLiteral("PageFrameGB"), QStringLiteral("Page frame"), 284, 52, 268, 130);
   Label12 = formkit::MakeLabel(PageFrameGB, QStringLiteral("Label12"), QStringLiteral("Color"), 10, 24);
@@ -145,8 +161,9 @@ TRgCompEd::TRgCompEd(QWidget* owner) : Form(owner, QStringLiteral("RgCompEd")) {
   SpeedButton3 = formkit::MakeButton(PageFrameGB, QStringLiteral("SpeedButton3"), QStringLiteral("+"), 144, 98, 28, 21);
   SpeedButton4 = formkit::MakeButton(PageFrameGB, QStringLiteral("SpeedButton4"), QStringLiteral("-"), 176, 98, 28, 21);
   SetFrameColorValue(0);
+}
 
-  // Bands.
+void TRgCompEd::BuildBandsGroup() {
   BandsGB = formkit::MakeGroup(this, QStringLiteral("BandsGB"), QStringLiteral("Bands"), 284, 186, 268, 250);
   Label14 = formkit::MakeLabel(BandsGB, QStringLiteral("Label14"), QStringLiteral("Length"), 190, 16);
   Label15 = formkit::MakeLabel(BandsGB, QStringLiteral("Label15"), QStringLiteral("Length"), 190, 16);
@@ -174,8 +191,9 @@ TRgCompEd::TRgCompEd(QWidget* owner) : Form(owner, QStringLiteral("RgCompEd")) {
                                        QStringLiteral("Print first page header"), 10, y + 4, 240);
   LastPageFooter = formkit::MakeCheck(BandsGB, QStringLiteral("LastPageFooter"),
                                       QStringLiteral("Print last page footer"), 10, y + 26, 240);
+}
 
-  // Buttons.
+void TRgCompEd::BuildButtons() {
   About = formkit::MakeButton(this, QStringLiteral("About"), reports::RgLoadStr(reports::SrgAboutRg), 8, 462, 170, 27);
   Preview = formkit::MakeButton(this, QStringLiteral("Preview"), QStringLiteral("&Preview"), 186, 462, 80, 27);
   Apply1 = formkit::MakeButton(this, QStringLiteral("Apply1"), QStringLiteral("&Apply"), 292, 462, 80, 27);
@@ -184,7 +202,9 @@ TRgCompEd::TRgCompEd(QWidget* owner) : Form(owner, QStringLiteral("RgCompEd")) {
   Cancel1 = formkit::MakeButton(this, QStringLiteral("Cancel1"), QStringLiteral("Cancel"), 468, 462, 80, 27);
   Cancel1->SetCancel(true);
   Cancel1->SetModalResult(kModalCancel);
+}
 
+void TRgCompEd::WatchEdits() {
   lengthEdits_ = {PageWidth,    PageLength,       Topmargin,    BottomMargin,     LeftMargin,
                   RightMargin,  ColumnMargin,     TitleLength,  PageHeaderLength, ColumnHeaderLength,
                   DetailLength, PageFooterLength, SummaryLength};
@@ -192,7 +212,9 @@ TRgCompEd::TRgCompEd(QWidget* owner) : Form(owner, QStringLiteral("RgCompEd")) {
   for (Edit* edit : lengthEdits_) edit->installEventFilter(this);
   for (Edit* edit : wholeEdits_) edit->installEventFilter(this);
   if (FontSize->lineEdit()) FontSize->lineEdit()->installEventFilter(this);
+}
 
+void TRgCompEd::WireButtons() {
   OK1->OnClick = [this](QObject*) { OK1Click(); };
   Cancel1->OnClick = [this](QObject*) { Cancel1Click(); };
   Apply1->OnClick = [this](QObject*) { Apply1Click(); };
@@ -203,8 +225,10 @@ TRgCompEd::TRgCompEd(QWidget* owner) : Form(owner, QStringLiteral("RgCompEd")) {
   SpeedButton2->OnClick = [this](QObject*) { SpeedButton2Click(); };
   SpeedButton3->OnClick = [this](QObject*) { SpeedButton3Click(); };
   SpeedButton4->OnClick = [this](QObject*) { SpeedButton4Click(); };
+}
 
-  // FormCreate: the paper names and the fonts, both sorted.
+void TRgCompEd::FillPaperAndFontLists() {
+  // Both sorted.
   QStringList papers;
   for (int i = 0; i < reports::kRgPaperSizeCount; ++i) papers << reports::RgPaperName(static_cast<TRgPaperSize>(i));
   papers.sort();

@@ -152,6 +152,18 @@ class TRgCompEd : public Form {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The window is built group by group, top to bottom, left column first.
+  void BuildHead();
+  void BuildPaperGroup();
+  void BuildMarginsGroup();
+  void BuildOtherGroup();
+  void BuildPageFrameGroup();
+  void BuildBandsGroup();
+  void BuildButtons();
+  void WatchEdits();
+  void WireButtons();
+  void FillPaperAndFontLists();
+
   struct BandRow {
     int index;
     CheckBox* box;

@@ -88,6 +88,17 @@ TRgExpressionBuilder::TRgExpressionBuilder(QWidget* owner) : Form(owner, QString
   SetPosition(Position::ScreenCenter);
   setFixedSize(kBuilderWidth, kBuilderHeight);
 
+  BuildTopPanel();
+  BuildMainPage();
+  BuildFieldPage();
+  BuildFunctionPage();
+  BuildArgumentPage();
+  BuildVariablePage();
+  WireHandlers();
+  ShowEveryFunction();
+}
+
+void TRgExpressionBuilder::BuildTopPanel() {
   TopPanel = new Panel(this, QStringLiteral("TopPanel"));
   TopPanel->setGeometry(0, 0, kBuilderWidth, kPageTop);
   Shape1 = new QFrame(TopPanel);
@@ -103,8 +114,9 @@ TRgExpressionBuilder::TRgExpressionBuilder(QWidget* owner) : Form(owner, QString
   QFont bold = Label8->font();
   bold.setBold(true);
   Label8->setFont(bold);
+}
 
-  // The main page.
+void TRgExpressionBuilder::BuildMainPage() {
   MainPage = MakePage(QStringLiteral("MainPage"));
   Heading = formkit::MakeLabel(MainPage, QStringLiteral("Heading"), QStringLiteral("Enter expression:"), 20, 14);
   Expr = new TWordWrapEdit(MainPage, QStringLiteral("Expr"));
@@ -150,8 +162,9 @@ TRgExpressionBuilder::TRgExpressionBuilder(QWidget* owner) : Form(owner, QString
   OK->SetDefault(true);
   Cancel = formkit::MakeButton(MainPage, QStringLiteral("Cancel"), QStringLiteral("Cancel"), 320, 266, 80);
   Cancel->SetCancel(true);
+}
 
-  // The field page.
+void TRgExpressionBuilder::BuildFieldPage() {
   DataFieldPage = MakePage(QStringLiteral("DataFieldPage"));
   DataFieldGroup = formkit::MakeGroup(DataFieldPage, QStringLiteral("DataFieldGroup"),
                                       QStringLiteral("Insert database field in expression"), 20, 10, 380, 240);
@@ -165,8 +178,9 @@ TRgExpressionBuilder::TRgExpressionBuilder(QWidget* owner) : Form(owner, QString
       formkit::MakeButton(DataFieldPage, QStringLiteral("DataFieldOKBtn"), QStringLiteral("OK"), 232, 266, 80);
   DataFieldCancelBtn =
       formkit::MakeButton(DataFieldPage, QStringLiteral("DataFieldCancelBtn"), QStringLiteral("Cancel"), 320, 266, 80);
+}
 
-  // The function page.
+void TRgExpressionBuilder::BuildFunctionPage() {
   FunctionPage = MakePage(QStringLiteral("FunctionPage"));
   FunctionGroup = formkit::MakeGroup(FunctionPage, QStringLiteral("FunctionGroup"), QStringLiteral("Select function"),
                                      20, 10, 380, 240);
@@ -186,8 +200,9 @@ TRgExpressionBuilder::TRgExpressionBuilder(QWidget* owner) : Form(owner, QString
       formkit::MakeButton(FunctionPage, QStringLiteral("FunctionOKBtn"), QStringLiteral("Continue"), 232, 266, 80);
   FunctionCancelBtn =
       formkit::MakeButton(FunctionPage, QStringLiteral("FunctionCancelBtn"), QStringLiteral("Cancel"), 320, 266, 80);
+}
 
-  // The argument page.
+void TRgExpressionBuilder::BuildArgumentPage() {
   FuncParamsPage = MakePage(QStringLiteral("FuncParamsPage"));
   ParamsGroup = formkit::MakeGroup(FuncParamsPage, QStringLiteral("ParamsGroup"),
                                    QStringLiteral("Enter parameters for function"), 20, 10, 380, 240);
@@ -203,8 +218,9 @@ TRgExpressionBuilder::TRgExpressionBuilder(QWidget* owner) : Form(owner, QString
       formkit::MakeButton(FuncParamsPage, QStringLiteral("FuncParamOkBtn"), QStringLiteral("OK"), 232, 266, 80);
   FuncArgCancelBtn =
       formkit::MakeButton(FuncParamsPage, QStringLiteral("FuncArgCancelBtn"), QStringLiteral("Cancel"), 320, 266, 80);
+}
 
-  // The variable page.
+void TRgExpressionBuilder::BuildVariablePage() {
   VariablePage = MakePage(QStringLiteral("VariablePage"));
   VariableGroup = formkit::MakeGroup(VariablePage, QStringLiteral("VariableGroup"), QStringLiteral("Select variable"),
                                      20, 10, 380, 240);
@@ -217,7 +233,9 @@ TRgExpressionBuilder::TRgExpressionBuilder(QWidget* owner) : Form(owner, QString
       formkit::MakeButton(VariablePage, QStringLiteral("VariableOKBtn"), QStringLiteral("OK"), 232, 266, 80);
   VariableCancelBtn =
       formkit::MakeButton(VariablePage, QStringLiteral("VariableCancelBtn"), QStringLiteral("Cancel"), 320, 266, 80);
+}
 
+void TRgExpressionBuilder::WireHandlers() {
   // The handlers. The buttons carry no modal results: an embedded builder's
   // window is its parent's, whose result they must not set.
   InsertDataFieldBtn->OnClick = [this](QObject*) { InsertDataFieldBtnClick(); };
@@ -245,8 +263,9 @@ TRgExpressionBuilder::TRgExpressionBuilder(QWidget* owner) : Form(owner, QString
   QObject::connect(AvailableVariables, &QListWidget::itemDoubleClicked, this, [this] { VariableOKBtnClick(); });
   OnActivate = [this](QObject*) { FormActivate(); };
   OnCloseQuery = [this](QObject*, bool& canClose) { FormCloseQuery(canClose); };
+}
 
-  // FormCreate: every function, the main page in front.
+void TRgExpressionBuilder::ShowEveryFunction() {
   Categories->SetItemIndex(0);
   GetFunctionsCat(0);
   MainPage->setEnabled(true);

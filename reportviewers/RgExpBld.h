@@ -182,6 +182,17 @@ class TRgExpressionBuilder : public Form {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The window is built part by part: the head, each page, then the handlers.
+  void BuildTopPanel();
+  void BuildMainPage();
+  void BuildFieldPage();
+  void BuildFunctionPage();
+  void BuildArgumentPage();
+  void BuildVariablePage();
+  void WireHandlers();
+  // Every function listed, the main page in front.
+  void ShowEveryFunction();
+
   // Runs a sub-page: enabled and in front, its code 0, waiting until the
   // code is set (or, with stopOnEscape, Escape was pressed); disabled after.
   // The code it ended with.
