@@ -207,7 +207,7 @@ void TRgExpressionBuilder::BuildArgumentPage() {
   ParamsGroup = formkit::MakeGroup(FuncParamsPage, QStringLiteral("ParamsGroup"),
                                    QStringLiteral("Enter parameters for function"), 20, 10, 380, 240);
   CopyFuncName = formkit::MakeLabel(ParamsGroup, QStringLiteral("CopyFuncName"), QString(), 10, 20, 360);
-  CopyFuncName->setFont(nameFont);
+  CopyFuncName->setFont(FuncName->font());  // the function page's bold name
   CopyFuncDescription = formkit::MakeLabel(ParamsGroup, QStringLiteral("CopyFuncDescription"), QString(), 10, 38, 360);
   FuncParamSB = new QScrollArea(ParamsGroup);
   FuncParamSB->setObjectName(QStringLiteral("FuncParamSB"));
