@@ -81,15 +81,13 @@ bool ConferenceController::Deactivate() {
 void ConferenceController::Execute() {
   while (!Terminated()) {
     if (!WaitWhilePaused()) break;
-    bool atOnce = false;
     try {
-      atOnce = Pass();
+      Pass();
     } catch (const std::exception& e) {
       exchange_.Log(std::string("the engine stops: ") + e.what());
       break;
     }
-    // The ticks pace the polls whether the pass sleeps or not.
-    if (!atOnce) SleepFor(std::chrono::milliseconds(kPassSleepMs));
+    SleepFor(std::chrono::milliseconds(kPassSleepMs));
   }
   deactivateRequested_ = false;
 }
@@ -103,7 +101,7 @@ void ConferenceController::StartOver() {
 
 // The pass reads as the list of the parts: each has its one call, in the
 // order the meeting needs them.
-bool ConferenceController::Pass() {
+void ConferenceController::Pass() {
   const auto begin = std::chrono::steady_clock::now();
   struct PassTime {
     std::chrono::steady_clock::time_point begin;
@@ -116,7 +114,6 @@ bool ConferenceController::Pass() {
       }
     }
   } passTime{begin, longestPassMicros_};
-  bool atOnce = false;
   if (active_.load()) {
     activePass_ = true;
     struct PassEnd {
@@ -138,7 +135,6 @@ bool ConferenceController::Pass() {
     }
     if (voteMode) {
       votes_.Pass();
-      atOnce = votes_.ReadingsRemain();
     } else {
       lists_.Serve();
       channels_.Pass();
@@ -148,12 +144,10 @@ bool ConferenceController::Pass() {
     if (deactivateRequested_.load()) {
       active_ = false;
       deactivateRequested_ = false;
-      atOnce = false;
     }
   }
   requests_.Serve();
   dialler_.Pass();
-  return atOnce;
 }
 
 void ConferenceController::TimerTick() {

@@ -97,9 +97,7 @@ class ConferenceController : public Thread {
   bool Active() const { return active_.load(); }
 
   // One pass of the thread body (engine thread, or a test without a thread).
-  // True when the next pass should follow at once: a vote has readings left
-  // on the line, which the idle sleep between passes would only hold back.
-  bool Pass();
+  void Pass();
   // The longest pass since the last reset, in microseconds (any thread): a
   // long pass holds back every poll and list change behind it.
   std::int64_t LongestPassMicroseconds() const { return longestPassMicros_.load(); }
