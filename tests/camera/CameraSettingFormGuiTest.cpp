@@ -298,7 +298,10 @@ class CameraSettingFormSimTest : public CameraSettingFormTest {
     f.ComPortScSpinEdit->setValue(7);
     f.show();
     f.StartVISCABusButton->click();
-    ASSERT_TRUE(Until([&] { return f.CameraCount() == 2; })) << f.CameraCount();
+    // Each test calls this in ASSERT_NO_FATAL_FAILURE: without the chain
+    // there is no link to drive. The bus start's waits take long on a loaded
+    // machine; the wait ends as soon as both cameras are counted.
+    ASSERT_TRUE(Until([&] { return f.CameraCount() == 2; }, 20s)) << f.CameraCount();
   }
   void TearDown() override {
     form_.reset();
@@ -343,7 +346,7 @@ class CameraSettingFormSimTest : public CameraSettingFormTest {
 };
 
 TEST_F(CameraSettingFormSimTest, UpdateFindsTheCamerasAndEnablesTheirControls) {
-  StartChain();
+  ASSERT_NO_FATAL_FAILURE(StartChain());
   TCameraSettingForm& f = Form();
   EXPECT_TRUE(f.VISCACamProgButtons[0]->isEnabled());
   EXPECT_TRUE(f.VISCACamProgButtons[1]->isEnabled());
@@ -360,7 +363,7 @@ TEST_F(CameraSettingFormSimTest, UpdateFindsTheCamerasAndEnablesTheirControls) {
 }
 
 TEST_F(CameraSettingFormSimTest, MoveStepsFollowShiftAndCtrl) {
-  StartChain();
+  ASSERT_NO_FATAL_FAILURE(StartChain());
   TCameraSettingForm& f = Form();
   Commands();
   struct Case {
@@ -397,7 +400,7 @@ TEST_F(CameraSettingFormSimTest, MoveStepsFollowShiftAndCtrl) {
 }
 
 TEST_F(CameraSettingFormSimTest, ZoomStepsStopAtTheirLimits) {
-  StartChain();
+  ASSERT_NO_FATAL_FAILURE(StartChain());
   TCameraSettingForm& f = Form();
   struct Case {
     int from;
@@ -429,7 +432,7 @@ TEST_F(CameraSettingFormSimTest, ZoomStepsStopAtTheirLimits) {
 }
 
 TEST_F(CameraSettingFormSimTest, StoringAndGoingToAPosition) {
-  StartChain();
+  ASSERT_NO_FATAL_FAILURE(StartChain());
   TCameraSettingForm& f = Form();
   dialogseam::ScopedFormAnswerer dialog([&](QWidget& w) -> std::optional<int> {
     auto* d = dynamic_cast<TNewPositionForm*>(&w);
@@ -468,7 +471,7 @@ TEST_F(CameraSettingFormSimTest, StoringAndGoingToAPosition) {
 }
 
 TEST_F(CameraSettingFormSimTest, AStoreEndsWithAnErrorAnswerAndWritesNothing) {
-  StartChain();
+  ASSERT_NO_FATAL_FAILURE(StartChain());
   TCameraSettingForm& f = Form();
   dialogseam::ScopedFormAnswerer dialog([&](QWidget& w) -> std::optional<int> {
     auto* d = dynamic_cast<TNewPositionForm*>(&w);
@@ -495,7 +498,7 @@ TEST_F(CameraSettingFormSimTest, AStoreEndsWithAnErrorAnswerAndWritesNothing) {
 TEST_F(CameraSettingFormSimTest, AStoreTakesOnlyTheAskedCamerasAnswerAndEndsWithItsTimeOut) {
   SteppedTicks& ticks = steppedTicks_;
   ticks_ = &ticks;
-  StartChain();
+  ASSERT_NO_FATAL_FAILURE(StartChain());
   TCameraSettingForm& f = Form();
   dialogseam::ScopedFormAnswerer dialog([&](QWidget& w) -> std::optional<int> {
     auto* d = dynamic_cast<TNewPositionForm*>(&w);

@@ -150,6 +150,18 @@ TEST_F(CameraSimTest, TwoCommandsRunAtOnceAndAThirdFindsNoSocket) {
   EXPECT_EQ(Exchange(home, 3), "90 41 FF ");
 }
 
+// A zoom started while the camera turns ends only the zoom: each move leaves
+// the camera where its own command sent it, whichever completes last.
+TEST_F(CameraSimTest, AZoomBesideATurnKeepsTheTurnsPosition) {
+  Begin({"--move-ms", "200"});
+  EXPECT_EQ(Exchange({0x81, 0x01, 0x06, 0x02, 0x09, 0x07, 0x00, 0x00, 0x06, 0x04, 0x0F, 0x0F, 0x0C, 0x0E, 0xFF}, 3),
+            "90 41 FF ");
+  EXPECT_EQ(Exchange({0x81, 0x01, 0x04, 0x47, 0x00, 0x01, 0x02, 0x0C, 0xFF}, 3), "90 42 FF ");
+  EXPECT_EQ(HexText(Read(6)), "90 51 FF 90 52 FF ");
+  EXPECT_EQ(Exchange({0x81, 0x09, 0x04, 0x47, 0xFF}, 7), "90 50 00 01 02 0C FF ");
+  EXPECT_EQ(Exchange({0x81, 0x09, 0x06, 0x12, 0xFF}, 11), "90 50 00 00 06 04 0F 0F 0C 0E FF ");
+}
+
 // Bad packets from the console: the errors a camera gives, or no answer.
 TEST_F(CameraSimTest, MalformedPacketsGetTheCamerasErrorsOrNothing) {
   Begin({"--cameras", "2"});

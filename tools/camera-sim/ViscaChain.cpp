@@ -274,10 +274,13 @@ void ViscaChain::Command(int camera, const Bytes& packet, SimTime now) {
   bool known = true, wellFormed = true;
   if (Starts(packet, {0x01, 0x04, 0x47})) {
     wellFormed = packet.size() == 9 && Nibbles(packet, 4, move.zoom);
+    move.zooms = true;
   } else if (Starts(packet, {0x01, 0x06, 0x04})) {
     wellFormed = packet.size() == 5;
     move.pan = move.tilt = 0;
+    move.turns = true;
   } else if (Starts(packet, {0x01, 0x06, 0x02}) || Starts(packet, {0x01, 0x06, 0x03})) {
+    move.turns = true;
     std::uint16_t pan = 0, tilt = 0;
     wellFormed = packet.size() == 15 && Nibbles(packet, 6, pan) && Nibbles(packet, 10, tilt);
     if (packet[3] == 0x02) {
@@ -332,9 +335,11 @@ void ViscaChain::Advance(SimTime now) {
       Error(move.camera, move.namedSocket, kCancelled, now, "fault cancel");
       continue;
     }
-    state.zoom = move.zoom;
-    state.pan = move.pan;
-    state.tilt = move.tilt;
+    if (move.zooms) state.zoom = move.zoom;
+    if (move.turns) {
+      state.pan = move.pan;
+      state.tilt = move.tilt;
+    }
     sink_.Moved(move.camera, state);
     if (move.noCompletion) continue;
     Answer({Head(move.camera), static_cast<std::uint8_t>(0x50 | move.namedSocket), 0xFF}, now,

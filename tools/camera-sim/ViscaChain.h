@@ -98,6 +98,10 @@ class ViscaChain {
     std::uint16_t zoom = 0;
     std::int16_t pan = 0;
     std::int16_t tilt = 0;
+    // The axes the command drives: a move ends only those, so a zoom that
+    // runs beside a turn does not put the turn's start back.
+    bool zooms = false;
+    bool turns = false;
     bool cancel = false;        // error 04 instead of the completion, no move
     bool noCompletion = false;  // the move without its completion
   };
