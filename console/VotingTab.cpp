@@ -498,6 +498,10 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
     case VoteModeRefusal::NobodyPresent: formkit::MessageBox(LoadStr(strNoDelegatesPresent), MSGBOX_ICON_STOP); return;
     case VoteModeRefusal::None: break;
   }
+  // The first write, before anything else is changed: a vote mode refused
+  // here (the table's message shown by the caller's hook) leaves the floor,
+  // the requests and the cameras' tracking as they were.
+  DM3->ResetVoteResults();
 
   if (host_.Engine()) host_.Engine()->CameraTrackingActive = false;
   host_.CamerasToVotePosition();
@@ -518,7 +522,6 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
     VoteSeatPictureLoaded = true;
 
   if (EditSeatingForm && EditSeatingForm->isVisible()) EditSeatingForm->hide();
-  DM3->ResetVoteResults();
   host_.EnableSeatingAndSettingsCommands(false);
 
   Quietly([this] { VoteControlVoteTypeRadioGroup->SetItemIndex(0); });

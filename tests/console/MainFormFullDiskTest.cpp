@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/console/ProgramRunRig.h"
+#include "tests/support/engine/SimFrameLog.h"
 
 namespace vandrel {
 namespace {
@@ -17,6 +18,9 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string kNoContact = "No contact with the central unit!";
+// The central unit's commands that clear every request and switch every
+// microphone off (sent to address 0).
+constexpr int kClearRequests = 0x09, kMicrophonesOff = 0x01;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -58,6 +62,53 @@ TEST(MainFormFullDisk, AWriteRefusedInAMeetingIsShownOnceAndTheConferenceGoesOn)
       << "vote mode did not start once the disk had room again";
   EXPECT_TRUE(run.ProgramAlive());
   EXPECT_EQ(Since(run.Boxes(), before).size(), shown.size()) << "a box after the disk had room again";
+}
+
+// Vote mode refused at its first write leaves the floor as it was: the
+// requests listed before stay, the central unit is not told to clear them or
+// to switch the microphones off. Once the disk has room again every key press
+// is listed, the one whose earlier press was lost to the full disk too. (The
+// list is in the operator's hands here: with the floor given automatically
+// the first presses take the free microphones instead of a row.)
+TEST(MainFormFullDisk, ARefusedVoteModeKeepsTheFloorAndEveryLaterKeyPressIsListed) {
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(4)) << run.Error();
+  {
+    SettingsStore store(run.SettingsFile());
+    ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+    store.WriteInteger("SpeakerListControl", 1);
+  }
+  ASSERT_TRUE(run.StartOnSmallDisk(32, false) && run.Answers()) << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.ShowPageOf("VoteControlStartVoteModeScToolButton")) << run.Error();
+  ASSERT_TRUE(run.Sim().Script({"request 1003"}));
+  ASSERT_TRUE(run.WaitFor([&] { return run.Value("rows SpeakerListDBTable") == "1"; }, 30s));
+
+  const std::size_t before = run.Boxes().size();
+  ASSERT_TRUE(run.FillSmallDisk()) << run.Error();
+  ASSERT_TRUE(run.Sim().Script({"request 1001"}));
+  ASSERT_TRUE(run.WaitFor([&] { return run.Boxes().size() > before; }, 30s)) << "the lost press was not told";
+  const std::size_t frames = test::ReadSimLog(run.Root() / "sim.log").size();
+  ASSERT_TRUE(run.Step("click VoteControlStartVoteModeScToolButton", 120s)) << run.Error();
+  run.WaitFor([&] { return run.NoProgressWindow(); }, 60s);
+  ASSERT_EQ(run.Value("enabled VoteControlStartVoteScToolButton"), "0") << "vote mode was not refused";
+  EXPECT_EQ(run.Value("rows SpeakerListDBTable"), "1");
+  const std::vector<test::LoggedFrame> sent = test::ReadSimLog(run.Root() / "sim.log");
+  for (std::size_t i = frames; i < sent.size(); ++i)
+    if (sent[i].In() && sent[i].Address() == 0)
+      EXPECT_TRUE(sent[i].Code() != kClearRequests && sent[i].Code() != kMicrophonesOff)
+          << "the refused vote mode cleared the floor (command " << sent[i].Code() << ")";
+
+  // Room again, and no other step of the operator's: the delegates press.
+  run.FreeSmallDisk();
+  ASSERT_TRUE(run.Sim().Script({"request 1001", "request 1002", "wait 300", "request 1004"}));
+  EXPECT_TRUE(run.WaitFor([&] { return run.Value("rows SpeakerListDBTable") == "4"; }, 30s))
+      << "listed: " << run.Value("rows SpeakerListDBTable");
+  std::vector<std::string> seats;
+  for (int row = 0; row < 4; ++row)
+    seats.push_back(run.Value("cell SpeakerListDBTable " + std::to_string(row) + " SeatNumber"));
+  EXPECT_EQ(seats, (std::vector<std::string>{"3", "1", "2", "4"})) << "in the order pressed";
+  EXPECT_TRUE(run.ProgramAlive());
 }
 
 TEST(MainFormFullDisk, AFullDiskAtTheStartNamesTheFileAndDoesNotBlameTheCentralUnit) {
