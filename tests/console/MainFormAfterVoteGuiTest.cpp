@@ -43,9 +43,9 @@ const std::vector<QString> kAllByName{"Aas", "Berg", "Dahl", "Haug", "Lie", "Moe
 const std::vector<QString> kAllBySeat{"Olsen", "Berg", "Nilsen", "Dahl", "Aas", "Moe", "Haug", "Lie"};
 
 TEST_F(AfterVoteTest, TheThreeAutomaticFilesAreNamedAfterTheMatterAndOrderedAsTheirKind) {
-  Start(Assembly());
+  ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
   Form().Agenda().CurrentMatterText = QStringLiteral("Item 3: roads/bridges");
-  RunVote();
+  ASSERT_NO_FATAL_FAILURE(RunVote());
   EXPECT_TRUE(boxes_.empty());
   const QString shortFile = File("Item 3_ roads_bridges - Short_1.rtf");
   const QString byName = File("Item 3_ roads_bridges - LN_1.rtf");
@@ -73,8 +73,8 @@ TEST_F(AfterVoteTest, WithoutAMatterTheFilesCarryTheProgramsNameAndAnEarlierFile
   ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
   earlier.write("an earlier conference's result");
   earlier.close();
-  Start(Assembly());
-  RunVote();
+  ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
+  ASSERT_NO_FATAL_FAILURE(RunVote());
   EXPECT_EQ(Form().Voting().VoteResultFilesWritten,
             (std::vector<QString>{File("Vandrel Control - Short_1 (2).rtf"), File("Vandrel Control - LN_1.rtf"),
                                   File("Vandrel Control - LS_1.rtf")}));
@@ -83,8 +83,9 @@ TEST_F(AfterVoteTest, WithoutAMatterTheFilesCarryTheProgramsNameAndAnEarlierFile
   answer_ = kModalYes;
   Form().Voting().VoteControlResetVoteResultScToolButtonClick(Form().Voting().VoteControlResetVoteResultScToolButton);
   ASSERT_TRUE(WaitFor([] { return ProgressBarForm == nullptr; }));
-  StartVoting(QStringLiteral("0:30"), {"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote 1004 2", "vote 1005 3",
-                                       "vote 1006 1", "vote 1007 3"});
+  ASSERT_NO_FATAL_FAILURE(StartVoting(
+      QStringLiteral("0:30"),
+      {"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote 1004 2", "vote 1005 3", "vote 1006 1", "vote 1007 3"}));
   ASSERT_TRUE(WaitForReadings(7, 0));
   ASSERT_TRUE(FinishVote());
   EXPECT_EQ(Form().Voting().VoteSerialNumber, 2);
@@ -93,8 +94,8 @@ TEST_F(AfterVoteTest, WithoutAMatterTheFilesCarryTheProgramsNameAndAnEarlierFile
 
 TEST_F(AfterVoteTest, AMissingFolderGivesWayToThePersonalFolderWithOneMessage) {
   OpenedSettingsRegistry().WriteString("ReportExportDir", (exportDir_ / "gone").string());
-  Start(Assembly());
-  RunVote();
+  ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
+  ASSERT_NO_FATAL_FAILURE(RunVote());
   const QString personal = QString::fromStdString(personalDir_.string());
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0], "Default report export directory does not exist. Changed to:\r\n" + personal);
@@ -107,8 +108,8 @@ TEST_F(AfterVoteTest, AMissingFolderGivesWayToThePersonalFolderWithOneMessage) {
 TEST_F(AfterVoteTest, AFolderThatCannotBeWrittenIsReportedAndTheVoteStillFinishes) {
   // A folder that even the super-user cannot write into.
   OpenedSettingsRegistry().WriteString("ReportExportDir", "/proc");
-  Start(Assembly());
-  RunVote();
+  ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
+  ASSERT_NO_FATAL_FAILURE(RunVote());
   ASSERT_EQ(boxes_.size(), 3u);
   for (const QString& box : boxes_)
     EXPECT_TRUE(box.startsWith("The vote result could not be written to the file\r\n/proc/")) << box.toStdString();
@@ -153,8 +154,8 @@ TEST_F(AfterVoteTest, TheExportCommandOrdersByNameOrSeatInEveryFormat) {
   OpenedSettingsRegistry().WriteInteger("AutoShortResultExport", 0);
   OpenedSettingsRegistry().WriteInteger("AutoLongByNameResultExport", 0);
   OpenedSettingsRegistry().WriteInteger("AutoLongBySeatResultExport", 0);
-  Start(Assembly());
-  RunVote();
+  ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
+  ASSERT_NO_FATAL_FAILURE(RunVote());
   EXPECT_FALSE(Form().Voting().VoteResultStored) << "no automatic file: nothing stored yet";
   EXPECT_TRUE(UnkeptMarked());
   struct Case {
@@ -207,8 +208,8 @@ TEST_F(AfterVoteTest, TheExportCommandOrdersByNameOrSeatInEveryFormat) {
 TEST_F(AfterVoteTest, AResultTheOperatorResetsUnkeptLeavesNothingToRecover) {
   for (const char* name : {"AutoShortResultExport", "AutoLongByNameResultExport", "AutoLongBySeatResultExport"})
     OpenedSettingsRegistry().WriteInteger(name, 0);
-  Start(Assembly());
-  RunVote();
+  ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
+  ASSERT_NO_FATAL_FAILURE(RunVote());
   EXPECT_TRUE(UnkeptMarked());
   answer_ = kModalYes;  // reset it all the same
   Form().Voting().VoteControlResetVoteResultScToolButtonClick(Form().Voting().VoteControlResetVoteResultScToolButton);
@@ -217,9 +218,9 @@ TEST_F(AfterVoteTest, AResultTheOperatorResetsUnkeptLeavesNothingToRecover) {
 }
 
 TEST_F(AfterVoteTest, AClosedVoteAlwaysUsesTheClosedReports) {
-  Start(Assembly());
+  ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
   Form().Agenda().CurrentMatterText = QStringLiteral("Secret");
-  RunVote(true);
+  ASSERT_NO_FATAL_FAILURE(RunVote(true));
   ASSERT_EQ(Form().Voting().VoteResultFilesWritten.size(), 3u);
   for (const QString& path : Form().Voting().VoteResultFilesWritten) {
     const QString text = ReadAll(path);
@@ -285,11 +286,11 @@ class AfterVotePrintTest : public AfterVoteTest {
 // writes its PDF beside the automatic result files, named as they are.
 TEST_F(AfterVotePrintTest, WithNoQueueTheAutomaticPrintIsAPdfBesideTheResultFiles) {
   if (!started_) GTEST_SKIP() << reason_.toStdString();
-  Start(Assembly());
+  ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
   EXPECT_EQ(Form().PrinterCount, 1);
   EXPECT_TRUE(Form().PrinterSettingsMenu->Enabled());
   Form().Agenda().CurrentMatterText = QStringLiteral("Budget 2027");
-  RunVote();
+  ASSERT_NO_FATAL_FAILURE(RunVote());
   EXPECT_EQ(printDialogs_, 1);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front().toStdString();
   const QString pdf = File("Budget 2027 - Short_1.pdf");
@@ -322,9 +323,9 @@ TEST_F(AfterVotePrintTest, TheAutomaticPrintReachesTheQueueOrTellsWhyNot) {
   OpenedSettingsRegistry().WriteInteger("AutoShortResultExport", 0);
   OpenedSettingsRegistry().WriteInteger("AutoLongByNameResultExport", 0);
   OpenedSettingsRegistry().WriteInteger("AutoLongBySeatResultExport", 0);
-  Start(Assembly());
+  ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
   EXPECT_EQ(Form().PrinterCount, 1);
-  RunVote();
+  ASSERT_NO_FATAL_FAILURE(RunVote());
   EXPECT_TRUE(boxes_.empty()) << boxes_.front().toStdString();
   ASSERT_TRUE(cups_.WaitForJobs(std::chrono::seconds(30)));
   const QString text = test::PrivateCups::PdfText(cups_.OutputFile(QStringLiteral("hall")));

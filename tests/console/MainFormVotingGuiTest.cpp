@@ -136,7 +136,7 @@ TEST_F(VotingTabTest, VoteModeIsRefusedWithItsMessageAndNothingChanges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     OpenedSettingsRegistry().WriteInteger("ReplyFunction", c.replyFunction);
-    Start(c.seats);
+    ASSERT_NO_FATAL_FAILURE(Start(c.seats));
     boxes_.clear();
     ASSERT_TRUE(Form().Voting().VoteControlStartVoteModeScToolButton->Click().ok);
     EXPECT_EQ(boxes_, std::vector<QString>{c.message});
@@ -153,7 +153,7 @@ TEST_F(VotingTabTest, VoteModeIsRefusedWithItsMessageAndNothingChanges) {
 // While the units go into vote mode a window of its own says so, captioned,
 // centred on the main window, its bar counting the present voters.
 TEST_F(VotingTabTest, TheVoteModeWindowIsCaptionedAndCentredOnTheMainWindow) {
-  Start(Assembly());
+  ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
   Form().setGeometry(120, 90, 900, 640);
   Form().show();
   Form().MainScPageControl->State().SetActivePage(&Form().VotingTabSheet->State());
@@ -176,15 +176,15 @@ TEST_F(VotingTabTest, TheVoteModeWindowIsCaptionedAndCentredOnTheMainWindow) {
 }
 
 TEST_F(VotingTabTest, AnAbsentVoterOnUnitZeroIsIgnored) {
-  Start({{1, 1001, "Olsen", "Kari"}, {2, 0, "Berg", "Anna", 0}});
-  EnterVoteMode();
+  ASSERT_NO_FATAL_FAILURE(Start({{1, 1001, "Olsen", "Kari"}, {2, 0, "Berg", "Anna", 0}}));
+  ASSERT_NO_FATAL_FAILURE(EnterVoteMode());
   EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(Form().Voting().PresentVoterCount, 1);
 }
 
 TEST_F(VotingTabTest, AVoteRunsFromVoteModeToItsResultWithABadReadingEnteredByHand) {
-  Start(Assembly());
-  EnterVoteMode();
+  ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
+  ASSERT_NO_FATAL_FAILURE(EnterVoteMode());
   EXPECT_EQ(Form().Voting().PresentVoterCount, 7);
   EXPECT_EQ(Form().Voting().NumberOfVotersShow->text(), "7");
   EXPECT_EQ(Form().Voting().VoteInfoEdit->text(), "Waiting for start");
@@ -197,8 +197,9 @@ TEST_F(VotingTabTest, AVoteRunsFromVoteModeToItsResultWithABadReadingEnteredByHa
   EXPECT_EQ(units, (std::set<std::uint32_t>{1001, 1002, 1003, 1004, 1005, 1006, 1007}));
 
   // Unit 1004 never answers its reading.
-  StartVoting(QStringLiteral("1:00"), {"vote 1001 3", "vote 1002 3", "vote 1003 1", "answer-votes 1004 off",
-                                       "vote 1005 2", "vote 1006 3", "vote 1007 1"});
+  ASSERT_NO_FATAL_FAILURE(
+      StartVoting(QStringLiteral("1:00"), {"vote 1001 3", "vote 1002 3", "vote 1003 1", "answer-votes 1004 off",
+                                           "vote 1005 2", "vote 1006 3", "vote 1007 1"}));
   EXPECT_EQ(Engine().GetDelegateVoteTime(), 60) << "Vote applied the edited time first";
   EXPECT_FALSE(Form().Voting().VoteTimeEdit->isEnabledTo(&Form()));
   EXPECT_EQ(Form().Voting().VoteInfoEdit->text(), "Voting started");
@@ -241,10 +242,11 @@ TEST_F(VotingTabTest, AVoteRunsFromVoteModeToItsResultWithABadReadingEnteredByHa
 }
 
 TEST_F(VotingTabTest, TryAgainReadsAFaultyUnitAgainAndItCountsOnceItAnswers) {
-  Start(Assembly());
-  EnterVoteMode();
-  StartVoting(QStringLiteral("1:00"), {"vote 1001 3", "vote 1002 3", "vote 1003 1", "answer-votes 1004 off",
-                                       "vote 1005 2", "vote 1006 3", "vote 1007 1"});
+  ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
+  ASSERT_NO_FATAL_FAILURE(EnterVoteMode());
+  ASSERT_NO_FATAL_FAILURE(
+      StartVoting(QStringLiteral("1:00"), {"vote 1001 3", "vote 1002 3", "vote 1003 1", "answer-votes 1004 off",
+                                           "vote 1005 2", "vote 1006 3", "vote 1007 1"}));
   ASSERT_TRUE(WaitForReadings(6, 1));
   Form().Voting().VotingControlFilterGridScRadioGroup->SetItemIndex(1);
   ASSERT_EQ(dm3_->SeatInfoForVoteControlTable.RecordCount(), 1);
@@ -260,10 +262,11 @@ TEST_F(VotingTabTest, TryAgainReadsAFaultyUnitAgainAndItCountsOnceItAnswers) {
 }
 
 TEST_F(VotingTabTest, AnAnswerOutsideZeroToFourIsABadReadingAndTheOtherCountsStay) {
-  Start(Assembly());
-  EnterVoteMode();
-  StartVoting(QStringLiteral("1:00"), {"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote-raw 1004 9", "vote 1005 2",
-                                       "vote 1006 3", "vote 1007 1"});
+  ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
+  ASSERT_NO_FATAL_FAILURE(EnterVoteMode());
+  ASSERT_NO_FATAL_FAILURE(StartVoting(
+      QStringLiteral("1:00"),
+      {"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote-raw 1004 9", "vote 1005 2", "vote 1006 3", "vote 1007 1"}));
   ASSERT_TRUE(WaitForReadings(6, 1));
   const VoteTally t = Tally();
   EXPECT_EQ(t.YesCount, 3);
@@ -283,12 +286,12 @@ TEST_F(VotingTabTest, AnAnswerOutsideZeroToFourIsABadReadingAndTheOtherCountsSta
 }
 
 TEST_F(VotingTabTest, TheTabShowsTheVotersAndTheirResults) {
-  Start(Assembly());
+  ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
   Form().resize(1024, 740);
   Form().MainScPageControl->State().SetActivePage(&Form().VotingTabSheet->State());
   Form().show();
   TDisplayForm display(Form().Seating());
-  RunVote();
+  ASSERT_NO_FATAL_FAILURE(RunVote());
   QApplication::processEvents();
   // The audience display shows the same result.
   EXPECT_EQ(display.VoteTotals().Yes, "4");
@@ -303,8 +306,8 @@ TEST_F(VotingTabTest, TheTabShowsTheVotersAndTheirResults) {
 }
 
 TEST_F(VotingTabTest, VoteTimesOf1800SecondsAreAcceptedAnd1801Refused) {
-  Start(Assembly());
-  EnterVoteMode();
+  ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
+  ASSERT_NO_FATAL_FAILURE(EnterVoteMode());
   struct Case {
     const char* text;
     bool accepted;
@@ -346,8 +349,8 @@ TEST_F(VotingTabTest, VoteTimesOf1800SecondsAreAcceptedAnd1801Refused) {
 }
 
 TEST_F(VotingTabTest, ExitSendsVoteModeOffAndStoresBothViewChoices) {
-  Start(Assembly());
-  EnterVoteMode();
+  ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
+  ASSERT_NO_FATAL_FAILURE(EnterVoteMode());
   // A seating view without a picture is refused; the others are kept.
   Form().Voting().VoteControlResultViewDuringScComboBox->State().SetItemIndex(4);
   Form().Voting().VoteControlResultViewDuringScComboBoxChange(Form().Voting().VoteControlResultViewDuringScComboBox);
@@ -377,8 +380,8 @@ TEST_F(VotingTabTest, ExitSendsVoteModeOffAndStoresBothViewChoices) {
 }
 
 TEST_F(VotingTabTest, ExitWhileVotingAsksAndAResultNeitherPrintedNorStoredAsksAgain) {
-  Start(Assembly());
-  RunVote();
+  ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
+  ASSERT_NO_FATAL_FAILURE(RunVote());
   // The result is on screen and was not stored: the reset asks.
   answer_ = kModalNo;
   boxes_.clear();
@@ -394,7 +397,7 @@ TEST_F(VotingTabTest, ExitWhileVotingAsksAndAResultNeitherPrintedNorStoredAsksAg
   answer_ = kModalYes;
   Form().Voting().VoteControlResetVoteResultScToolButtonClick(Form().Voting().VoteControlResetVoteResultScToolButton);
   ASSERT_TRUE(WaitFor([] { return ProgressBarForm == nullptr; }));
-  StartVoting(QStringLiteral("1:00"), {});
+  ASSERT_NO_FATAL_FAILURE(StartVoting(QStringLiteral("1:00"), {}));
   answer_ = kModalNo;
   boxes_.clear();
   Form().Voting().VoteControlStopVoteModeScToolButtonClick(Form().Voting().VoteControlStopVoteModeScToolButton);
@@ -408,8 +411,8 @@ TEST_F(VotingTabTest, ExitWhileVotingAsksAndAResultNeitherPrintedNorStoredAsksAg
 }
 
 TEST_F(VotingTabTest, LeavingVoteModeIsBoundedWhenTheEngineDoesNotAnswer) {
-  Start(Assembly());
-  EnterVoteMode();
+  ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
+  ASSERT_NO_FATAL_FAILURE(EnterVoteMode());
   Form().Voting().leaveVoteModeBound = 300ms;
   // The engine stops serving the vote machine.
   Engine().Deactivate();
@@ -424,9 +427,9 @@ TEST_F(VotingTabTest, LeavingVoteModeIsBoundedWhenTheEngineDoesNotAnswer) {
 }
 
 TEST_F(VotingTabTest, ACancelledVoteResetsForTheNextOneAndDoesNotCount) {
-  Start(Assembly());
-  EnterVoteMode();
-  StartVoting(QStringLiteral("1:00"), {"vote 1001 3"});
+  ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
+  ASSERT_NO_FATAL_FAILURE(EnterVoteMode());
+  ASSERT_NO_FATAL_FAILURE(StartVoting(QStringLiteral("1:00"), {"vote 1001 3"}));
   Form().Voting().VoteControlCancelVoteScToolButtonClick(Form().Voting().VoteControlCancelVoteScToolButton);
   EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(Form().Voting().VoteSerialNumber, 0);

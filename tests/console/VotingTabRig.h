@@ -74,7 +74,9 @@ class VotingTabTest : public ::testing::Test {
             {7, 1007, "Haug", "Jon"},   {8, 1008, "Lie", "Siri", 0}};
   }
 
-  // The window, the engine over cu-sim with the seats, the data module.
+  // The window, the engine over cu-sim with the seats, the data module. A
+  // test calls it (and the steps below) in ASSERT_NO_FATAL_FAILURE: a start
+  // that failed leaves no engine to drive.
   void Start(const std::vector<VotingSeat>& seats, const std::vector<std::string>& simOptions = {}) {
     MainFormSetup setup;
     setup.openDatabases = false;
@@ -178,10 +180,11 @@ class VotingTabTest : public ::testing::Test {
   }
   // A whole open vote with the assembly's answers.
   void RunVote(bool closed = false) {
-    EnterVoteMode();
+    ASSERT_NO_FATAL_FAILURE(EnterVoteMode());
     if (closed) Form().Voting().VoteControlVoteTypeRadioGroup->SetItemIndex(1);
-    StartVoting(QStringLiteral("0:30"), {"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote 1004 2", "vote 1005 3",
-                                         "vote 1006 1", "vote 1007 3"});
+    ASSERT_NO_FATAL_FAILURE(StartVoting(
+        QStringLiteral("0:30"),
+        {"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote 1004 2", "vote 1005 3", "vote 1006 1", "vote 1007 3"}));
     ASSERT_TRUE(WaitForReadings(7, 0));
     ASSERT_TRUE(FinishVote());
   }
