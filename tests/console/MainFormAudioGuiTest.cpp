@@ -81,7 +81,8 @@ class MainFormAudioTest : public test::WindowTest {
     WindowTest::TearDown();
     ClearBlock();
   }
-  // The window on the simulated central unit of that firmware.
+  // The window on the simulated central unit of that firmware (called in
+  // ASSERT_NO_FATAL_FAILURE: a window that did not start is not driven).
   void Start(const std::string& firmware) {
     log_ = home_ / "sim.log";
     std::string error;
@@ -181,7 +182,7 @@ TEST_F(MainFormAudioTest, TheFirmwareDecidesTheCompensationControlAndTheLineOutT
                      {"2.06", true, "Line\r\nOut", "Line Out level"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.firmware);
-    Start(c.firmware);
+    ASSERT_NO_FATAL_FAILURE(Start(c.firmware));
     TMainForm& f = *form_;
     EXPECT_EQ(f.Audio().CUMicCompGroupBox->isVisibleTo(f.Audio().CentralUnitAudioScGroupBox), c.compression);
     EXPECT_EQ(f.Audio().CURoomTypeRadioGroup->isVisibleTo(f.Audio().CentralUnitAudioScGroupBox), !c.compression);
@@ -218,7 +219,7 @@ TEST_F(MainFormAudioTest, TheFirmwareDecidesTheCompensationControlAndTheLineOutT
 }
 
 TEST_F(MainFormAudioTest, LevelsSwitchesAndCompressionGoIntoTheBlockWithTheirFlags) {
-  Start("2.06");
+  ASSERT_NO_FATAL_FAILURE(Start("2.06"));
   TMainForm& f = *form_;
   CentralUnitParameters& p = ProgramCentralUnitParameters();
   PushedSince(0);
@@ -263,7 +264,7 @@ TEST_F(MainFormAudioTest, LevelsSwitchesAndCompressionGoIntoTheBlockWithTheirFla
 }
 
 TEST_F(MainFormAudioTest, SlidersOfAPairPullEachOtherAndBothAtZeroGiveTopOneBaseZero) {
-  Start("2.06");
+  ASSERT_NO_FATAL_FAILURE(Start("2.06"));
   TMainForm& f = *form_;
   CentralUnitParameters& p = ProgramCentralUnitParameters();
   TScTrackBar& low = f.Audio().DUDelSpeakLowLevelSlider->TrackBar();
@@ -299,7 +300,7 @@ TEST_F(MainFormAudioTest, SlidersOfAPairPullEachOtherAndBothAtZeroGiveTopOneBase
 }
 
 TEST_F(MainFormAudioTest, LooseTalkEntriesRoundToMinutesWithinTheUnitsLimits) {
-  Start("2.06");
+  ASSERT_NO_FATAL_FAILURE(Start("2.06"));
   TMainForm& f = *form_;
   CentralUnitParameters& p = ProgramCentralUnitParameters();
   struct Case {
@@ -340,7 +341,7 @@ TEST_F(MainFormAudioTest, LooseTalkEntriesRoundToMinutesWithinTheUnitsLimits) {
 }
 
 TEST_F(MainFormAudioTest, ABadLooseTalkEntryKeepsTheFocusAGoodOneHandsItToThePresetBox) {
-  Start("2.06");
+  ASSERT_NO_FATAL_FAILURE(Start("2.06"));
   TMainForm& f = *form_;
   f.show();
   f.activateWindow();
@@ -376,7 +377,7 @@ int MarkedRows(QWidget* bar) {
 }
 
 TEST_F(MainFormAudioTest, LevelBarsMarkEveryIntervalAndTheSlidersEveryThirdPosition) {
-  Start("2.06");
+  ASSERT_NO_FATAL_FAILURE(Start("2.06"));
   TMainForm& f = *form_;
   f.show();
   f.MainScPageControl->State().SetActivePage(&f.SystemAudioTabSheet->State());
@@ -392,7 +393,7 @@ TEST_F(MainFormAudioTest, LevelBarsMarkEveryIntervalAndTheSlidersEveryThirdPosit
 // ---- The pushes ----
 
 TEST_F(MainFormAudioTest, AnApplyPushesOnlyChangedLevelsAndTheAlwaysFlaggedOnesClampedIntoTheUnitsLimits) {
-  Start("2.06");
+  ASSERT_NO_FATAL_FAILURE(Start("2.06"));
   TMainForm& f = *form_;
   // The first start's "Default" preset holds the stored defaults: delegate
   // levels 160 and 177, far above what this unit takes (0 to 15). They go
@@ -425,7 +426,7 @@ TEST_F(MainFormAudioTest, AnApplyPushesOnlyChangedLevelsAndTheAlwaysFlaggedOnesC
 // ---- The presets ----
 
 TEST_F(MainFormAudioTest, AddRefusesAUsedNameAndAnUnusableOneAndKeepsEveryPreset) {
-  Start("2.06");
+  ASSERT_NO_FATAL_FAILURE(Start("2.06"));
   TMainForm& f = *form_;
   const std::string start = Rows();
   names_ = {QStringLiteral("Hall")};
@@ -453,7 +454,7 @@ TEST_F(MainFormAudioTest, AddRefusesAUsedNameAndAnUnusableOneAndKeepsEveryPreset
 }
 
 TEST_F(MainFormAudioTest, RenamingTheActivePresetMovesTheSettingWithItAChosenOneDoesNot) {
-  Start("2.06");
+  ASSERT_NO_FATAL_FAILURE(Start("2.06"));
   TMainForm& f = *form_;
   AudioPresetTable presets(DM1->AudioSettingsTable);
   ASSERT_EQ(presets.Add("Hall", AudioPresetTable::CurrentValues(ProgramCentralUnitParameters())),
@@ -485,7 +486,7 @@ TEST_F(MainFormAudioTest, RenamingTheActivePresetMovesTheSettingWithItAChosenOne
 }
 
 TEST_F(MainFormAudioTest, SaveWritesIntoTheChosenPresetAndRestoreReturnsToTheActiveOne) {
-  Start("2.06");
+  ASSERT_NO_FATAL_FAILURE(Start("2.06"));
   TMainForm& f = *form_;
   CentralUnitParameters& p = ProgramCentralUnitParameters();
   AudioPresetTable presets(DM1->AudioSettingsTable);
@@ -527,7 +528,7 @@ TEST_F(MainFormAudioTest, SaveWritesIntoTheChosenPresetAndRestoreReturnsToTheAct
 }
 
 TEST_F(MainFormAudioTest, DeleteAsksAndTheLastPresetCannotBeDeleted) {
-  Start("2.06");
+  ASSERT_NO_FATAL_FAILURE(Start("2.06"));
   TMainForm& f = *form_;
   EXPECT_FALSE(Enabled(f.Audio().AudioSettingsDeleteSettingScToolButton));
   AudioPresetTable presets(DM1->AudioSettingsTable);
@@ -550,7 +551,7 @@ TEST_F(MainFormAudioTest, DeleteAsksAndTheLastPresetCannotBeDeleted) {
 }
 
 TEST_F(MainFormAudioTest, TheWindowsCloseSavesUnsavedChangesIntoTheCurrentPreset) {
-  Start("2.06");
+  ASSERT_NO_FATAL_FAILURE(Start("2.06"));
   TMainForm& f = *form_;
   f.Audio().CUGlobalVolumeTrackBar->TrackBar().SetPosition(20);
   ASSERT_TRUE(Enabled(f.Audio().AudioSettingsSaveScToolButton));
@@ -562,7 +563,7 @@ TEST_F(MainFormAudioTest, TheWindowsCloseSavesUnsavedChangesIntoTheCurrentPreset
 }
 
 TEST_F(MainFormAudioTest, TheTabIsLockedWithoutThePasswordAndWithoutACentralUnit) {
-  Start("2.06");
+  ASSERT_NO_FATAL_FAILURE(Start("2.06"));
   TMainForm& f = *form_;
   f.Audio().SystemAudioTabSheetShow();
   EXPECT_FALSE(f.Audio().AudioControlsLocked);
@@ -580,7 +581,7 @@ TEST_F(MainFormAudioTest, TheTabIsLockedWithoutThePasswordAndWithoutACentralUnit
 }
 
 TEST_F(MainFormAudioTest, TheTabAtItsDesignedSize) {
-  Start("2.05");
+  ASSERT_NO_FATAL_FAILURE(Start("2.05"));
   TMainForm& f = *form_;
   f.show();
   f.MainScPageControl->State().SetActivePage(&f.SystemAudioTabSheet->State());
