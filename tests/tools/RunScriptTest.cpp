@@ -30,12 +30,15 @@ TEST(RunScript, AMeetingStartsNamedDelegatesSpeakAVoteEndsAndSigtermStopsItAtOnc
   sigemptyset(&term);
   sigaddset(&term, SIGTERM);
   ::pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+  // Should this process end without the stop below, the script is sent what
+  // a session's end sends it, and ends the program and the simulator it
+  // started in sessions of their own (a killed script would leave them running).
   test::ChildProcess run;
   std::string error;
   ASSERT_TRUE(run.Start("/usr/bin/env",
                         {"VANDREL_BIN_DIR=" + test::BinDir().string(), "QT_QPA_PLATFORM=offscreen", "bash",
                          (test::SourceDir() / "scripts" / "run").string(), "--no-setup", "--for", "25"},
-                        error))
+                        error, SIGTERM))
       << error;
   const auto begun = std::chrono::steady_clock::now();
   std::vector<std::string> lines;
