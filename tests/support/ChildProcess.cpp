@@ -107,6 +107,12 @@ void ChildProcess::CloseInput() {
   input_ = -1;
 }
 
+void ChildProcess::CloseOutput() {
+  if (output_ >= 0) ::close(output_);
+  output_ = -1;
+  buffer_.clear();
+}
+
 void ChildProcess::Signal(int signal) {
   if (pid_ > 0) ::kill(pid_, signal);
 }
@@ -134,8 +140,7 @@ int ChildProcess::Stop(std::chrono::milliseconds bound) {
     Reap(std::chrono::seconds(5));
     status = -1;
   }
-  if (output_ >= 0) ::close(output_);
-  output_ = -1;
+  CloseOutput();
   return status;
 }
 

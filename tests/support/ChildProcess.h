@@ -38,6 +38,9 @@ class ChildProcess {
   bool ReadLine(std::string& line, std::chrono::milliseconds bound);
 
   void CloseInput();
+  // We read no more: the child's writes to its output fail from here on, as
+  // when the terminal it wrote to has gone.
+  void CloseOutput();
   void Signal(int signal);
   // The exit status (128 + signal for a signalled end) once it has ended, -1 when still running after bound.
   int Reap(std::chrono::milliseconds bound);
