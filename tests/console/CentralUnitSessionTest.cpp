@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,6 +41,16 @@ class RecordingSessionHost : public CentralUnitSessionHost {
   bool turnOff = true;
   std::string controls;
 };
+
+// The local time of day in seconds, as the simulator's log writes it.
+double SecondsOfDayNow() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
+  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + micros / 1e6;
+}
 
 bool IsPoll(const test::LoggedFrame& frame) {
   return frame.Code() == CU_CMD_STATUS || frame.Code() == CU_CMD_NEXT_REQUEST || frame.Code() == CU_CMD_QUEUE_STATUS;
@@ -139,17 +150,33 @@ TEST_F(CentralUnitSessionTest, StartUpFramesPerFirmwareAndThePollsOnlyAfterASucc
     session_.reset();
     rig_.Stop();
     host_ = RecordingSessionHost();
-    const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(Start(c.sim), c.status);
-    // A central unit that stops answering costs one reply's wait, no more.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
-    RunFor(700ms);
-    const std::vector<test::LoggedFrame> received = Received();
+    const double ended = SecondsOfDayNow();
     Payloads expected = {kOpenOptions};
     expected.insert(expected.end(), c.frames.begin(), c.frames.end());
+    const std::vector<std::vector<int>> wanted = Expected(expected);
+    // The simulator logs what it read a little after: the query's frames are
+    // waited for, and after a query that succeeded the engine's first polls.
+    WaitProcessingEvents(
+        [&] {
+          const std::vector<test::LoggedFrame> now = Received();
+          return now.size() >= wanted.size() &&
+                 (c.status != CU_QUERY_OK || std::any_of(now.begin(), now.end(), IsPoll));
+        },
+        nullptr, 10s);
+    // After a query that failed nothing more goes out: the line is watched a while.
+    if (c.status != CU_QUERY_OK) RunFor(700ms);
+    const std::vector<test::LoggedFrame> received = Received();
+    // A central unit that stops answering costs one reply's wait, no more:
+    // the start ends within a few seconds of the query's last frame on the
+    // line (the time the simulator read it), however long the engine took
+    // to get ready before it.
+    ASSERT_GE(received.size(), wanted.size());
+    double sinceLastFrame = ended - received[wanted.size() - 1].seconds;
+    if (sinceLastFrame < -43200) sinceLastFrame += 86400;  // midnight between the two
+    EXPECT_LT(sinceLastFrame, 3.0);
     // The query's frames come first, byte for byte; the engine's own frames
     // (its polls among them) only after a query that succeeded.
-    const std::vector<std::vector<int>> wanted = Expected(expected);
     std::vector<std::vector<int>> frames;
     for (const test::LoggedFrame& frame : received) frames.push_back(frame.bytes);
     ASSERT_GE(frames.size(), wanted.size());

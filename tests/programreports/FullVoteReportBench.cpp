@@ -28,15 +28,6 @@ double TimeRuns(Run run) {
   return Since(start) / kRuns * 1000;
 }
 
-// A recording printer that leaves its page count behind.
-class CountingPrinter : public RecordingPrinter {
- public:
-  CountingPrinter(EventLog& log, int& pages) : RecordingPrinter(log), pages_(pages) {}
-  ~CountingPrinter() override { pages_ = static_cast<int>(pages.size()); }
-
- private:
-  int& pages_;
-};
 }  // namespace
 
 int main(int argc, char** argv) {

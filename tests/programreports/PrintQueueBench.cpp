@@ -92,15 +92,6 @@ int Fail(const QString& why) {
   return 1;
 }
 
-class CountingPrinter : public RecordingPrinter {
- public:
-  CountingPrinter(EventLog& log, int& pages) : RecordingPrinter(log), pages_(pages) {}
-  ~CountingPrinter() override { pages_ = static_cast<int>(pages.size()); }
-
- private:
-  int& pages_;
-};
-
 int CountPages(TDelegateReport& report) {
   EventLog log;
   int pages = 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "reports/RgExport.h"
+#include "tests/support/Office.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel::reports::test {
@@ -80,14 +81,14 @@ inline vandrel::test::CommandResult RunPython(const std::string& program, const 
   return vandrel::test::RunCommand(command + " 2>&1");
 }
 
-// Converts files with LibreOffice headless in one run (a private profile, so
-// runs never meet a user's or each other's); the converted files' paths, each
-// empty when its conversion failed (the output is in log).
+// Converts files with LibreOffice headless in one run (on the process's
+// private profile, so runs never meet a user's or another process's); the
+// converted files' paths, each empty when its conversion failed (the output
+// is in log).
 inline QStringList LibreOfficeConvert(const QStringList& files, const std::string& format, std::string& log) {
   const std::filesystem::path out = vandrel::test::MakeTempFolder("lo-out");
-  const std::filesystem::path profile = vandrel::test::MakeTempFolder("lo-profile");
-  std::string command = "soffice -env:UserInstallation=file://" + profile.string() +
-                        " --headless --norestore --convert-to '" + format + "' --outdir '" + out.string() + "'";
+  std::string command =
+      vandrel::test::OfficeCommand() + " --convert-to '" + format + "' --outdir '" + out.string() + "'";
   for (const QString& file : files) command += " '" + file.toStdString() + "'";
   const vandrel::test::CommandResult result = vandrel::test::RunCommand(command + " 2>&1");
   log = result.output;

@@ -79,6 +79,17 @@ class RecordingPrinter : public TRgReportPrinter {
   std::unique_ptr<FillLoggingRecorder> page_;
 };
 
+// A recording printer that leaves its page count behind when the report is
+// done with it (a report owns the printer its factory made).
+class CountingPrinter : public RecordingPrinter {
+ public:
+  CountingPrinter(EventLog& log, int& pages) : RecordingPrinter(log), pages_(pages) {}
+  ~CountingPrinter() override { pages_ = static_cast<int>(pages.size()); }
+
+ private:
+  int& pages_;
+};
+
 // A control that writes "<band>[:<text>]" to the log when it prints, with the
 // text from its callback (a field, a local variable).
 class LogPrintable : public TRgPrintable {

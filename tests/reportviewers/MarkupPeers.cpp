@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "tests/support/Office.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel::reportviewers::markuppeers {
@@ -58,8 +59,7 @@ std::map<std::string, Grid> ConvertToGrids(const std::vector<std::filesystem::pa
   const std::filesystem::path folder = test::MakeTempFolder("calc");
   std::string names;
   for (const auto& file : files) names += " " + Quoted(file);
-  test::RunCommand("timeout 180 soffice --headless --norestore -env:UserInstallation=file://" +
-                   (folder / "profile").string() +
+  test::RunCommand(test::OfficeCommand() +
                    " --infilter='MS Excel 2003 XML' --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' "
                    "--outdir " +
                    Quoted(folder / "out") + names + " >/dev/null 2>&1");

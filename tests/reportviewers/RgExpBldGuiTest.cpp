@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <chrono>
 
 #include "platform/forms/FormSeams.h"
+#include "platform/os/MainThread.h"
 #include "platform/tables/Dataset.h"
 #include "reports/RgExpr.h"
 #include "reports/RgExprEnv.h"
@@ -39,13 +41,20 @@ int IndexOf(ListBox* list, const QString& text) {
   return found.isEmpty() ? -1 : list->row(found.first());
 }
 
-// A builder shown on its own (not modal), as a test drives it.
+// A builder shown on its own (not modal), as a test drives it: once it is
+// active, as a user finds it. Its first activation fills the lists again,
+// which would undo a choice a script made before it (the window system's
+// activation comes later than a script's first step on a busy machine).
 struct ShownBuilder {
   TRgExpressionBuilder builder;
   explicit ShownBuilder(TCustomReport* report = nullptr, TRgEvEnvironment* environment = nullptr) {
     builder.FieldSourceForm = report;
     builder.ReportEnvironment = environment;
     builder.show();
+    builder.activateWindow();
+    EXPECT_EQ(WaitProcessingEvents([&] { return builder.isActiveWindow(); }, nullptr, std::chrono::seconds(10)),
+              WaitResult::Done)
+        << "the builder was never activated";
     builder.PickDataSets();
     builder.PickVariables();
   }

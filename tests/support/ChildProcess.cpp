@@ -3,17 +3,16 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-extern char** environ;
-
 namespace vandrel::test {
 
-bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments, std::string& error) {
+bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments, std::string& error,
+                         int deathSignal) {
   ::signal(SIGPIPE, SIG_IGN);  // a child that died must not take the test with it
   int in[2], out[2];
   if (::pipe2(in, O_CLOEXEC) != 0) {
@@ -26,23 +25,53 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     error = "pipe failed";
     return false;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   std::vector<std::string> args{program};
   args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  // An exec that fails says so on a pipe of its own (closed by a good exec).
+  int failed[2];
+  if (::pipe2(failed, O_CLOEXEC) != 0) {
+    for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+    error = "pipe failed";
+    return false;
+  }
+  const pid_t parent = ::getpid();
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    // Only async-signal-safe calls from here to the exec: the test process
+    // may have other threads. The child leads a process group of its own, so
+    // that a stop reaches what it started in turn, and it goes with the test
+    // process however that ends (a test killed at its time-out included).
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, deathSignal);
+    if (::getppid() != parent) ::_exit(127);
+    if (::dup2(in[0], 0) < 0 || ::dup2(out[1], 1) < 0) ::_exit(127);
+    ::execv(program.c_str(), argv.data());
+    const int code = errno;
+    [[maybe_unused]] const ssize_t n = ::write(failed[1], &code, sizeof code);
+    ::_exit(127);
+  }
   ::close(in[0]);
   ::close(out[1]);
+  ::close(failed[1]);
   input_ = in[1];
   output_ = out[0];
-  if (rc != 0) {
+  int code = 0;
+  ssize_t n = -1;
+  if (pid_ > 0) {
+    ::setpgid(pid_, pid_);  // also here, so a stop right after the start finds the group
+    do n = ::read(failed[0], &code, sizeof code);
+    while (n < 0 && errno == EINTR);
+  }
+  ::close(failed[0]);
+  if (pid_ < 0 || n > 0) {
+    if (pid_ > 0) Reap(std::chrono::seconds(5));
     pid_ = -1;
+    CloseInput();
+    ::close(output_);
+    output_ = -1;
     error = "cannot start " + program;
     return false;
   }
@@ -78,6 +107,12 @@ void ChildProcess::CloseInput() {
   input_ = -1;
 }
 
+void ChildProcess::CloseOutput() {
+  if (output_ >= 0) ::close(output_);
+  output_ = -1;
+  buffer_.clear();
+}
+
 void ChildProcess::Signal(int signal) {
   if (pid_ > 0) ::kill(pid_, signal);
 }
@@ -101,17 +136,16 @@ int ChildProcess::Stop(std::chrono::milliseconds bound) {
   CloseInput();
   int status = Reap(bound);
   if (pid_ > 0) {
-    ::kill(pid_, SIGKILL);
+    ::kill(-pid_, SIGKILL);
     Reap(std::chrono::seconds(5));
     status = -1;
   }
-  if (output_ >= 0) ::close(output_);
-  output_ = -1;
+  CloseOutput();
   return status;
 }
 
 void ChildProcess::Kill() {
-  Signal(SIGKILL);
+  if (pid_ > 0) ::kill(-pid_, SIGKILL);
   Reap(std::chrono::seconds(5));
 }
 

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,7 +12,10 @@ namespace vandrel::test {
 
 // A program of the build run as a child for end-to-end tests: we write its
 // standard input, read its standard output line by line with bounded waits,
-// and it never outlives the object.
+// and it never outlives the object, nor the test process: should that end
+// without a stop (killed at its time-out), the child gets deathSignal. The
+// signal goes when the thread that started the child ends, so a child is
+// started from the test's own thread.
 class ChildProcess {
  public:
   ChildProcess() = default;
@@ -19,8 +23,12 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
   ~ChildProcess() { Stop(std::chrono::seconds(5)); }
 
-  // False with error set when the program cannot be started.
-  bool Start(const std::string& program, const std::vector<std::string>& arguments, std::string& error);
+  // False with error set when the program cannot be started. The child leads
+  // a process group of its own: a kill reaches what it started in that group.
+  // A child that must end what it started in sessions of their own is given
+  // a signal it handles (SIGTERM) rather than SIGKILL.
+  bool Start(const std::string& program, const std::vector<std::string>& arguments, std::string& error,
+             int deathSignal = SIGKILL);
   bool Running() const { return pid_ > 0; }
   // The child's process id (its /proc entry); -1 when none runs.
   pid_t Pid() const { return pid_; }
@@ -30,6 +38,9 @@ class ChildProcess {
   bool ReadLine(std::string& line, std::chrono::milliseconds bound);
 
   void CloseInput();
+  // We read no more: the child's writes to its output fail from here on, as
+  // when the terminal it wrote to has gone.
+  void CloseOutput();
   void Signal(int signal);
   // The exit status (128 + signal for a signalled end) once it has ended, -1 when still running after bound.
   int Reap(std::chrono::milliseconds bound);

@@ -86,6 +86,12 @@ fs::path MakeTempFolder(const std::string& hint) {
   return dir;
 }
 
+fs::path ProcessFolder(const std::string& name) {
+  fs::path dir = g_processRoot / "shared" / name;
+  fs::create_directories(dir);
+  return dir;
+}
+
 fs::path BinDir() { return VANDREL_BIN_DIR; }
 fs::path SourceDir() { return VANDREL_SOURCE_DIR; }
 

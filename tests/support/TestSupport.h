@@ -22,6 +22,11 @@ const std::filesystem::path& TestRoot();
 // A fresh, empty sub-folder of TestRoot for one test.
 std::filesystem::path MakeTempFolder(const std::string& hint = "t");
 
+// A folder of the process by that name, made on the first call and kept for
+// every later test of the process (removed at exit with the test folders):
+// for what the tests share without depending on it, such as a peer's profile.
+std::filesystem::path ProcessFolder(const std::string& name);
+
 // build/bin, where every program and tool of the build lives.
 std::filesystem::path BinDir();
 std::filesystem::path SourceDir();

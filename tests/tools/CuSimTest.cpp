@@ -393,7 +393,10 @@ TEST_F(CuSimTest, LinkSurvivesClosingAndReopeningThePort) {
   for (int round = 0; round < 3; ++round) {
     std::string error;
     ASSERT_TRUE(console.Reopen(error)) << error;
-    auto r = console.Exchange(0, {CU_CMD_READ_VERSIONS}, CU_CMD_READ_VERSIONS);
+    // The error the hung-up line left (the link thread may note it after the
+    // exchange above took its error) is not the new line's.
+    console.link->TakeError();
+    auto r = console.Exchange(0, {CU_CMD_READ_VERSIONS}, CU_CMD_READ_VERSIONS, 5000);
     ASSERT_TRUE(r.replied);
     EXPECT_EQ(r.error, CU_LINK_ERROR_NONE);
   }
@@ -465,32 +468,45 @@ TEST_F(CuSimTest, DemoDelegatesRequestTheFloor) {
   EXPECT_LE(requester, 1024u);
 }
 
-// The log's notes of the faults the fault rate drew, once every one of
-// `requests` status requests has its outcome (sent, dropped, or sent late).
-std::vector<std::string> FaultRateNotes(const std::string& seed, const std::string& rate, int requests) {
+const Bytes kStatusRequest = {0x01, 0x07, 0x00, 0x00, 0x00, 0x27, 0xD0};
+const Bytes kVersionsRequest = {0x01, 0x07, 0x00, 0x00, 0x00, 0x05, 0xF2};
+
+// The log's notes of the faults the fault rate drew, once every request of
+// `rounds` rounds of these requests (status requests by default) has its
+// outcome (sent, dropped, or sent late).
+std::vector<std::string> FaultRateNotes(const std::string& seed, const std::string& rate, int rounds,
+                                        const std::vector<Bytes>& round = {kStatusRequest}) {
   std::filesystem::path log = test::MakeTempFolder("rate") / "frames.log";
   CuSimProcess sim;
   std::string error;
   EXPECT_TRUE(sim.Start({"--fault-rate", rate, "--seed", seed, "--log", log.string()}, error)) << error;
   SerialPort port;
   EXPECT_TRUE(port.OpenDevice(sim.SlavePath())) << port.LastError();
-  const Bytes status = {0x01, 0x07, 0x00, 0x00, 0x00, 0x27, 0xD0};
-  for (int i = 0; i < requests; ++i) EXPECT_EQ(port.Write(status.data(), status.size()), 7);
+  for (int i = 0; i < rounds; ++i)
+    for (const Bytes& request : round) EXPECT_EQ(port.Write(request.data(), request.size()), 7);
+  const int replies = rounds * static_cast<int>(round.size());
+  // One read of the log, whole lines only (the simulator may be writing
+  // one): a reply sent, dropped or sent late is one line, a split one's
+  // second part none of its own.
   auto outcomes = [&] {
+    const std::string text = test::ReadFileText(log);
     int n = 0;
-    for (const test::LoggedFrame& f : test::ReadSimLog(log)) n += f.direction != "in";
-    std::string text = test::ReadFileText(log);
-    for (std::size_t at = 0; (at = text.find("second part", at)) != std::string::npos; ++at) --n;
+    std::istringstream lines(text.substr(0, text.rfind('\n') + 1));
+    test::LoggedFrame frame;
+    for (std::string line; std::getline(lines, line);)
+      n += test::ParseSimLogLine(line, frame) && !frame.In() && line.find("second part") == std::string::npos;
     return n;
   };
-  auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (outcomes() < requests && std::chrono::steady_clock::now() < deadline) {
+  // A bound for a simulator that stopped; on a busy machine the replies
+  // (some delayed by up to 1.5 s) take a while.
+  auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (outcomes() < replies && std::chrono::steady_clock::now() < deadline) {
     std::uint8_t drain[1024];
     port.WaitReadable(20);
     while (port.Read(drain, sizeof drain) > 0) {
     }
   }
-  EXPECT_EQ(outcomes(), requests);
+  EXPECT_EQ(outcomes(), replies);
   EXPECT_EQ(sim.Stop(), 0);
   std::vector<std::string> notes;
   std::istringstream lines(test::ReadFileText(log));
@@ -516,6 +532,14 @@ TEST(CuSimFaultRateTest, EachReplyFailsIndependentlyAsTheSeedDecides) {
     EXPECT_TRUE(std::any_of(first.begin(), first.end(), [&](const std::string& n) { return n.rfind(kind, 0) == 0; }))
         << kind;
   EXPECT_TRUE(FaultRateNotes("7", "0", 20).empty());
+  // A request's faults do not shift with what came between (as the
+  // console's polls come more or fewer as the timing has it): with a
+  // versions request after each status request, the faults are those of the
+  // status requests alone and those of the versions requests alone.
+  std::vector<std::string> apart = FaultRateNotes("7", "0.5", requests, {kVersionsRequest});
+  apart.insert(apart.end(), first.begin(), first.end());
+  std::sort(apart.begin(), apart.end());
+  EXPECT_EQ(FaultRateNotes("7", "0.5", requests, {kStatusRequest, kVersionsRequest}), apart);
   std::vector<std::string> all = FaultRateNotes("7", "1", 20);
   EXPECT_EQ(std::count_if(all.begin(), all.end(),
                           [](const std::string& n) { return n.find("second part") == std::string::npos; }),
@@ -541,20 +565,25 @@ TEST(CuSimHangUpTest, TheLineComesBackOnTheSamePath) {
     }
     Console console;
     ASSERT_TRUE(console.OpenMapped(error)) << error;
-    ASSERT_TRUE(console.Exchange(0, {CU_CMD_STATUS}, CU_CMD_STATUS).replied);
+    // Replies are waited for longer than the console's own 1 s: on a busy
+    // machine the simulator may not run for a while.
+    ASSERT_TRUE(console.Exchange(0, {CU_CMD_STATUS}, CU_CMD_STATUS, 5000).replied);
 
     auto hungUp = std::chrono::steady_clock::now();
     ASSERT_TRUE(sim.Script({"hangup 500"}));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
     EXPECT_FALSE(console.Exchange(0, {CU_CMD_STATUS}, CU_CMD_STATUS, 100).replied);
     std::string line;
-    ASSERT_TRUE(sim.ReadLine(line, 5s));
+    ASSERT_TRUE(sim.ReadLine(line, 10s));
     EXPECT_GE(std::chrono::steady_clock::now() - hungUp, 450ms);
     ASSERT_EQ(line.rfind("pty ", 0), 0u) << line;
     EXPECT_EQ(std::filesystem::read_symlink(link), line.substr(4));
 
     ASSERT_TRUE(console.Reopen(error)) << error;
-    auto r = console.Exchange(0, {CU_CMD_READ_VERSIONS}, CU_CMD_READ_VERSIONS);
+    // The error the hung-up line left (the link thread may note it after the
+    // exchange above took its error) is not the new line's.
+    console.link->TakeError();
+    auto r = console.Exchange(0, {CU_CMD_READ_VERSIONS}, CU_CMD_READ_VERSIONS, 5000);
     EXPECT_TRUE(r.replied);
     EXPECT_EQ(r.error, CU_LINK_ERROR_NONE);
     console.link.reset();

@@ -118,7 +118,9 @@ TEST_F(EngineHarnessVotesTest, AVoteFromStartToFinish) {
 // (a reading still missing at the end is entered by hand, as the operator would).
 // It may run past 30 seconds on a busy machine: the vote runs at the line's own
 // pace between two child processes (the harness and cu-sim), whose clocks a
-// stepped clock in this process cannot reach.
+// stepped clock in this process cannot reach. The seed decides each request's
+// faults whatever the timing: with seed 11 the vote timer's commands, whose
+// lost answer would end the vote, come through.
 TEST(EngineHarnessFaultyLineTest, AFullVoteOnAFaultyLineCountsEveryVoterOnce) {
   constexpr int kSeatsCount = 500;
   const fs::path folder = MakeTempFolder("harness-faulty");

@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -19,10 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(RunScript, AMeetingStartsNamedDelegatesSpeakAVoteEndsAndSigtermStopsItAtOnce) {
-  // The demo's bounds (first vote, end on SIGTERM) are the program's at full
-  // speed; the normal pass holds it to them.
-  if (vandrel::test::kSanitized) GTEST_SKIP() << "timing bounds are for the normal build";
+// Starts scripts/run on the build's programs, ending by itself after seconds.
+bool StartDemo(test::ChildProcess& run, int seconds, std::string& error) {
   // bash cannot trap a signal it was started with ignored or blocked: the
   // script starts with SIGTERM as a terminal's shell would have it.
   ::signal(SIGTERM, SIG_DFL);
@@ -30,13 +29,22 @@ TEST(RunScript, AMeetingStartsNamedDelegatesSpeakAVoteEndsAndSigtermStopsItAtOnc
   sigemptyset(&term);
   sigaddset(&term, SIGTERM);
   ::pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+  // Should this process end without a stop, the script is sent what a
+  // session's end sends it, and ends the program and the simulator it
+  // started in sessions of their own (a killed script would leave them running).
+  return run.Start("/usr/bin/env",
+                   {"VANDREL_BIN_DIR=" + test::BinDir().string(), "QT_QPA_PLATFORM=offscreen", "bash",
+                    (test::SourceDir() / "scripts" / "run").string(), "--no-setup", "--for", std::to_string(seconds)},
+                   error, SIGTERM);
+}
+
+TEST(RunScript, AMeetingStartsNamedDelegatesSpeakAVoteEndsAndSigtermStopsItAtOnce) {
+  // The demo's bounds (first vote, end on SIGTERM) are the program's at full
+  // speed; the normal pass holds it to them.
+  if (vandrel::test::kSanitized) GTEST_SKIP() << "timing bounds are for the normal build";
   test::ChildProcess run;
   std::string error;
-  ASSERT_TRUE(run.Start("/usr/bin/env",
-                        {"VANDREL_BIN_DIR=" + test::BinDir().string(), "QT_QPA_PLATFORM=offscreen", "bash",
-                         (test::SourceDir() / "scripts" / "run").string(), "--no-setup", "--for", "25"},
-                        error))
-      << error;
+  ASSERT_TRUE(StartDemo(run, 25, error)) << error;
   const auto begun = std::chrono::steady_clock::now();
   std::vector<std::string> lines;
   bool started = false, namedSpeaker = false, voted = false;
@@ -73,6 +81,34 @@ TEST(RunScript, AMeetingStartsNamedDelegatesSpeakAVoteEndsAndSigtermStopsItAtOnc
 
   EXPECT_EQ(status, 0);
   EXPECT_LT(ended - signalled, 5s);
+}
+
+// A closed terminal: the script's output has gone when the session's end
+// comes. Its end still runs to the last step (a failing echo must not stop
+// it half-way), so the program and the simulator do not stay behind.
+TEST(RunScript, WithItsOutputGoneSigtermStillEndsTheProgramAndTheSimulator) {
+  if (vandrel::test::kSanitized) GTEST_SKIP() << "the script's own behaviour: the normal pass runs it";
+  test::ChildProcess run;
+  std::string error;
+  ASSERT_TRUE(StartDemo(run, 120, error)) << error;
+  // "run: simulated central unit on /dev/pts/N (its frames: WORK/cu-sim.log)"
+  const std::regex frames("\\(its frames: (.*)/cu-sim\\.log\\)$");
+  std::filesystem::path work;
+  bool programStarted = false;
+  const auto begun = std::chrono::steady_clock::now();
+  for (std::string line; !programStarted && run.ReadLine(line, test::TimeLeft(begun + 30s));) {
+    if (std::smatch m; std::regex_search(line, m, frames)) work = m[1].str();
+    programStarted = line.rfind("run: vandrel-control on ", 0) == 0;
+  }
+  ASSERT_TRUE(programStarted);
+  ASSERT_FALSE(work.empty());
+  ASSERT_TRUE(std::filesystem::exists(work));
+  run.CloseOutput();
+  run.Signal(SIGTERM);
+  // The script gives the program 3.5 seconds to close, then makes it go.
+  EXPECT_NE(run.Reap(20s), -1) << "the script did not end";
+  // Its work folder goes last, after the program and the simulator.
+  EXPECT_FALSE(std::filesystem::exists(work)) << "the script's end stopped before its last step";
 }
 
 }  // namespace

@@ -62,39 +62,40 @@ std::optional<Fault> ParseFault(const std::string& text, std::string& error) {
 }
 
 Simulator::Simulator(SimOptions options)
-    : LinePeer("cu-sim", options.line),
-      options_(std::move(options)),
-      unit_(options_.unit),
-      random_(options_.seed),
-      faultRandom_(options_.seed) {
+    : LinePeer("cu-sim", options.line), options_(std::move(options)), unit_(options_.unit), random_(options_.seed) {
   for (const Fault& f : options_.faults) faults_.push_back(f);
   nextDemo_ = SimClock::now() + 1s;
 }
 
-std::optional<Fault> Simulator::RandomFault(std::size_t size) {
-  if (options_.faultRate <= 0 || std::uniform_real_distribution<double>(0, 1)(faultRandom_) >= options_.faultRate)
-    return std::nullopt;
+std::optional<Fault> Simulator::RandomFault(const SimFrame& request, std::size_t size) {
+  if (options_.faultRate <= 0) return std::nullopt;
+  const std::uint32_t coming = ++requestsSeen_[{request.address, request.payload}];
+  std::vector<std::uint32_t> key = {options_.seed, request.address, coming};
+  key.insert(key.end(), request.payload.begin(), request.payload.end());
+  std::seed_seq seeds(key.begin(), key.end());
+  std::mt19937 draw(seeds);
+  if (std::uniform_real_distribution<double>(0, 1)(draw) >= options_.faultRate) return std::nullopt;
   Fault fault;
-  switch (std::uniform_int_distribution<int>(0, 3)(faultRandom_)) {
+  switch (std::uniform_int_distribution<int>(0, 3)(draw)) {
     case 0: fault.kind = FaultKind::Drop; break;
     case 1:
       fault.kind = FaultKind::Delay;
-      fault.delayMs = std::uniform_int_distribution<int>(kRandomDelayMs.first, kRandomDelayMs.second)(faultRandom_);
+      fault.delayMs = std::uniform_int_distribution<int>(kRandomDelayMs.first, kRandomDelayMs.second)(draw);
       break;
     case 2:
       fault.kind = FaultKind::Corrupt;
-      fault.at = std::uniform_int_distribution<std::size_t>(0, size - 1)(faultRandom_);
-      fault.change = static_cast<std::uint8_t>(std::uniform_int_distribution<int>(1, 255)(faultRandom_));
+      fault.at = std::uniform_int_distribution<std::size_t>(0, size - 1)(draw);
+      fault.change = static_cast<std::uint8_t>(std::uniform_int_distribution<int>(1, 255)(draw));
       break;
     default:
       fault.kind = FaultKind::Split;
-      fault.at = std::uniform_int_distribution<std::size_t>(1, size - 1)(faultRandom_);
+      fault.at = std::uniform_int_distribution<std::size_t>(1, size - 1)(draw);
       break;
   }
   return fault;
 }
 
-void Simulator::SendReply(const Reply& reply, SimTime due) {
+void Simulator::SendReply(const SimFrame& request, const Reply& reply, SimTime due) {
   SimTime now = SimClock::now();
   Bytes frame = Encode(reply.address, reply.payload);
   std::optional<Fault> fault;
@@ -102,7 +103,7 @@ void Simulator::SendReply(const Reply& reply, SimTime due) {
   if (!faults_.empty()) {
     fault = faults_.front();
     if (--faults_.front().count <= 0) faults_.pop_front();
-  } else if ((fault = RandomFault(frame.size()))) {
+  } else if ((fault = RandomFault(request, frame.size()))) {
     origin = "fault-rate";
   }
   if (!fault) {
@@ -163,7 +164,7 @@ void Simulator::HandleFrame(const SimFrame& frame, SimTime arrived) {
     auto delay = std::chrono::milliseconds(std::uniform_int_distribution<int>(500, 3000)(random_));
     demoVotes_.emplace_back(arrived + delay, frame.address);
   }
-  SendReply(*reply, arrived + std::chrono::milliseconds(options_.replyDelayMs));
+  SendReply(frame, *reply, arrived + std::chrono::milliseconds(options_.replyDelayMs));
 }
 
 void Simulator::Received(const std::uint8_t* data, std::size_t size, SimTime arrived) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -54,17 +55,22 @@ class Simulator : public simlib::LinePeer {
 
  private:
   void HandleFrame(const SimFrame& frame, SimTime arrived);
-  void SendReply(const Reply& reply, SimTime due);
-  // A fault drawn by the fault rate for a reply of that many bytes, or none.
-  std::optional<Fault> RandomFault(std::size_t size);
+  void SendReply(const SimFrame& request, const Reply& reply, SimTime due);
+  // A fault drawn by the fault rate for the reply (of that many bytes) to a
+  // request, or none.
+  std::optional<Fault> RandomFault(const SimFrame& request, std::size_t size);
   void Demo(SimTime now);
 
   SimOptions options_;
   CentralUnit unit_;
   FrameScanner scanner_;
   std::deque<Fault> faults_;
-  std::mt19937 random_;       // the demo's choices
-  std::mt19937 faultRandom_;  // the fault rate's, apart so the demo does not shift them
+  std::mt19937 random_;  // the demo's choices
+  // How often each request (address and payload) came: the fault rate draws
+  // for a request's n-th coming from the seed, the request and n alone, so
+  // that what came between (the console's polls, whose number the timing
+  // decides) shifts no other request's fault.
+  std::map<std::pair<std::uint32_t, Bytes>, std::uint32_t> requestsSeen_;
   SimTime nextDemo_{};
   std::vector<std::pair<SimTime, std::uint32_t>> demoVotes_;
 };

@@ -43,10 +43,11 @@ Options:
                          1), is dropped, delayed by 20 to 1500 ms, corrupted
                          (one byte changed) or split in two parts 5 ms apart,
                          the four equally likely. The choices follow --seed:
-                         the same requests in the same order fail the same way
-                         on every run. Each fault is logged as "fault-rate
-                         drop", "fault-rate delay MS", "fault-rate corrupt:
-                         byte N xor XX" or "fault-rate split after byte N".
+                         the n-th coming of a request fails the same way on
+                         every run, whatever came between (polls, say). Each
+                         fault is logged as "fault-rate drop", "fault-rate
+                         delay MS", "fault-rate corrupt: byte N xor XX" or
+                         "fault-rate split after byte N".
                          An armed fault (--fault, "fault") goes first.
   --link PATH            Keep a symbolic link at PATH pointing at the pty,
                          made anew when the line comes back after "hangup";

@@ -10,6 +10,7 @@
 #include "platform/canvas/EmfRecorder.h"
 #include "platform/canvas/EmfRecords.h"
 #include "platform/canvas/QtCanvas.h"
+#include "tests/support/Office.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/canvas/CanvasImages.h"
 
@@ -362,8 +363,8 @@ TEST(EmfFileTest, LibreOfficeOpensARecordedPage) {
   std::filesystem::path folder = test::MakeTempFolder("emf");
   std::filesystem::path file = folder / "page.emf";
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  auto convert = test::RunCommand("cd '" + folder.string() + "' && timeout 120 soffice -env:UserInstallation=file://" +
-                                  folder.string() + "/profile --headless --convert-to pdf page.emf");
+  auto convert = test::RunCommand(test::OfficeCommand() + " --convert-to pdf --outdir '" + folder.string() + "' '" +
+                                  file.string() + "' 2>&1");
   ASSERT_TRUE(std::filesystem::exists(folder / "page.pdf")) << convert.output;
   auto text = test::RunCommand("pdftotext '" + (folder / "page.pdf").string() + "' -");
   EXPECT_NE(text.output.find("Attendance report"), std::string::npos) << text.output;
