@@ -209,6 +209,20 @@ bool VoteMachine::SeatIsVoter(bool& present) {
   return weight != 0.0;
 }
 
+bool VoteMachine::ReadingDue(bool finalPhase) {
+  Table& seats = tables_.Seats();
+  if (seats.FieldByName("VoteResultFinalReadDone").toInt() != 0) return false;
+  const std::int32_t readError = seats.FieldByName("VoteResultReadError").toInt();
+  if (readError == 0) return true;
+  const bool spoiled = readError == 1 && seats.FieldByName("VoteResultManuallyEntered").toInt() == 0;
+  return spoiled && !(finalPhase && askedAgainInFinalSweep_.count(seats.FieldByName("SeatNumber").toInt()) != 0);
+}
+
+bool VoteMachine::ReadingsRemain() const {
+  const std::int32_t state = state_.load();
+  return state == VOTE_STATE_START_READING || (state == VOTE_STATE_READING && readingsDue_ > 0 && !lineSilent_);
+}
+
 void VoteMachine::NextSeat() {
   Table& seats = tables_.Seats();
   seats.Next();
@@ -384,20 +398,17 @@ void VoteMachine::Reading() {
   // One commit for the pass's writes instead of one per seat.
   TableTransaction writes(tables_.SeatSession(), seats.FilePath());
   ClearPendingMarks();
+  int asked = 0, answered = 0;
   for (int i = 0; i < kSeatsPerPass && !seats.Eof(); ++i) {
     bool present = false;
     const bool voter = SeatIsVoter(present);
     // A reading spoiled on the line (and not entered by hand) is asked again
     // on the following passes, and once more in the final sweep: a line
     // glitch must not turn a cast vote into a hand entry.
-    const std::int32_t readErrorValue = seats.FieldByName("VoteResultReadError").toInt();
-    const bool readError = readErrorValue == 1;
+    const bool readError = seats.FieldByName("VoteResultReadError").toInt() == 1;
     const bool spoiled = readError && seats.FieldByName("VoteResultManuallyEntered").toInt() == 0;
-    const std::int32_t seatNumber = seats.FieldByName("SeatNumber").toInt();
-    const bool askAgain = spoiled && !(finalPhase && askedAgainInFinalSweep_.count(seatNumber) != 0);
-    if (voter && present && (readErrorValue == 0 || askAgain) &&
-        seats.FieldByName("VoteResultFinalReadDone").toInt() == 0) {
-      if (spoiled && finalPhase) askedAgainInFinalSweep_.insert(seatNumber);
+    if (voter && present && ReadingDue(finalPhase)) {
+      if (spoiled && finalPhase) askedAgainInFinalSweep_.insert(seats.FieldByName("SeatNumber").toInt());
       const auto unit = static_cast<std::uint32_t>(seats.FieldByName("DelegateUnitID").toLongLong());
       if (seats.FieldByName("VotingSendVoteMode").toInt() == 1) {
         seats.Edit();
@@ -411,7 +422,9 @@ void VoteMachine::Reading() {
         }
       }
       std::uint8_t r = kNoAnswer;
+      ++asked;
       if (exchange_.Exchange(unit, {CU_CMD_READ_VOTE}, reply_, CU_CMD_READ_VOTE)) {
+        ++answered;
         if (reply_.Address != unit) {
           exchange_.Log("a vote reading for unit " + std::to_string(reply_.Address) + " came while unit " +
                         std::to_string(unit) + " was asked; taken as a bad reading");
@@ -466,6 +479,9 @@ void VoteMachine::Reading() {
     NextSeat();
   }
   writes.Commit();
+  // A line that answered nothing (a link taken out of service answers at
+  // once) must not turn the passes into a spin.
+  lineSilent_ = asked > 0 && answered == 0;
   VANDREL_KILL_POINT("vote.pass.committed");
   Recount();
   std::int32_t outcome = 0, bad = 0;
@@ -503,7 +519,12 @@ void VoteMachine::Recount() {
   Table& seats = tables_.Seats();
   const Bookmark at = seats.GetBookmark();
   VoteTally t;
-  std::int32_t pendingFinal = 0;
+  std::int32_t pendingFinal = 0, due = 0;
+  bool finalPhase = false;
+  {
+    CriticalSectionGuard guard(tallyLock_);
+    finalPhase = tally_.FinalPhase != 0;
+  }
   for (seats.First(); !seats.Eof(); seats.Next()) {
     bool present = false;
     if (!SeatIsVoter(present)) continue;
@@ -515,6 +536,7 @@ void VoteMachine::Recount() {
     }
     ++t.PresentVoters;
     if (seats.FieldByName("VoteResultFinalReadDone").toInt() != 1) ++pendingFinal;
+    if (ReadingDue(finalPhase)) ++due;
     if (seats.FieldByName("VoteResultReadError").toInt() == 1 &&
         seats.FieldByName("VoteResultManuallyEntered").toInt() == 0) {
       ++t.BadReadings;
@@ -544,6 +566,7 @@ void VoteMachine::Recount() {
   }
   if (at == kNoBookmark || !seats.GotoBookmark(at)) seats.First();
   pendingFinal_ = pendingFinal;
+  readingsDue_ = due;
   CriticalSectionGuard guard(tallyLock_);
   t.FinalPhase = tally_.FinalPhase;
   t.SecondsLeft = tally_.SecondsLeft;

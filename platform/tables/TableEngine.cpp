@@ -13,6 +13,7 @@
 #include "platform/os/AsciiCase.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/KillPoint.h"
+#include "platform/tables/LockTurns.h"
 
 namespace vandrel {
 namespace fs = std::filesystem;
@@ -254,28 +255,51 @@ FieldDef FieldFromDeclaration(const std::string& name, const std::string& declar
   return field;
 }
 
-// Waiting for another connection's lock in steps of a millisecond, up to the
-// busy timeout (carried in the handler's argument). The engine's built-in wait
-// sleeps 1, 2, 5, 10, 15... ms: a reader that meets a writer's commit of a
-// few milliseconds then waits 8 ms or more, which a window re-reading its
-// tables several times a second feels.
-thread_local std::chrono::steady_clock::time_point t_busySince;
-
-int WaitWhileBusy(void* timeoutMs, int attempt) {
-  const auto now = std::chrono::steady_clock::now();
-  if (attempt == 0) t_busySince = now;
-  const auto bound = std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(timeoutMs));
-  if (now - t_busySince >= bound) return 0;
-  std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return 1;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 
+// A statement that may write, stepped on a connection: while it waits for the
+// lock, other connections of the process about to begin a transaction on the
+// file give way to it (LockTurns); when it ends, the wait is over.
+class TableConnection::WriteStep {
+ public:
+  explicit WriteStep(TableConnection& connection) : owner_(connection.Owner()) { ++owner_.writeSteps_; }
+  ~WriteStep() {
+    if (--owner_.writeSteps_ == 0 && owner_.waitAnnounced_) {
+      owner_.waitAnnounced_ = false;
+      LockTurns::Stopped(&owner_);
+    }
+  }
+  WriteStep(const WriteStep&) = delete;
+  WriteStep& operator=(const WriteStep&) = delete;
+
+ private:
+  TableConnection& owner_;
+};
+
+// Waiting for another connection's lock in steps of a millisecond, up to the
+// busy timeout. The engine's built-in wait sleeps 1, 2, 5, 10, 15... ms: a
+// reader that meets a writer's commit of a few milliseconds then waits 8 ms or
+// more, which a window re-reading its tables several times a second feels.
+int TableConnection::WaitWhileBusy(void* owner, int attempt) {
+  auto& self = *static_cast<TableConnection*>(owner);
+  const auto now = std::chrono::steady_clock::now();
+  if (attempt == 0) self.busySince_ = now;
+  if (now - self.busySince_ >= self.busyTimeout_) return 0;
+  if (self.writeSteps_ > 0) {
+    LockTurns::Waiting(self.file_, &self);
+    self.waitAnnounced_ = true;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return 1;
+}
+
 TableConnection::TableConnection(const fs::path& file, std::chrono::milliseconds busyTimeout)
-    : file_(file), tableName_(TableNameOfFile(file.filename().string())), qualifiedName_(QuotedSqlName(tableName_)) {
+    : file_(file),
+      tableName_(TableNameOfFile(file.filename().string())),
+      qualifiedName_(QuotedSqlName(tableName_)),
+      busyTimeout_(busyTimeout) {
   std::error_code error;
   if (!fs::is_regular_file(file_, error)) Fail("the table file does not exist");
   int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, FaultVfs());
@@ -286,7 +310,7 @@ TableConnection::TableConnection(const fs::path& file, std::chrono::milliseconds
     Fail(message);
   }
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_handler(db_, &WaitWhileBusy, reinterpret_cast<void*>(static_cast<std::intptr_t>(busyTimeout.count())));
+  sqlite3_busy_handler(db_, &WaitWhileBusy, this);
   try {
     Exec("PRAGMA journal_mode=DELETE");
     ReadLayout();
@@ -355,6 +379,7 @@ void TableConnection::FailWithEngine(const std::string& what) const {
 }
 
 void TableConnection::Exec(const std::string& sql) {
+  const WriteStep step(*this);
   char* message = nullptr;
   if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
     sqlite3_free(message);
@@ -398,6 +423,7 @@ sqlite3_stmt* TableConnection::Prepare(const std::string& sql) {
 }
 
 void TableConnection::StepToDone(sqlite3_stmt* statement) {
+  const WriteStep step(*this);
   int rc;
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
   }
@@ -489,7 +515,9 @@ TableConnection& TableSession::Acquire(const fs::path& file) {
   if (found == connections_.end()) {
     auto join = joined_.find(key);
     if (join == joined_.end()) {
-      found = connections_.emplace(key, std::make_unique<TableConnection>(key, busyTimeout_)).first;
+      auto connection = std::make_unique<TableConnection>(key, busyTimeout_);
+      if (!waitForDisk_) connection->Exec("PRAGMA synchronous=OFF");
+      found = connections_.emplace(key, std::move(connection)).first;
     } else {
       TableConnection& host = Acquire(join->second);
       try {
@@ -541,19 +569,27 @@ void TableSession::ExecSql(const fs::path& file, const std::string& sql) {
 // ---------------------------------------------------------------------------
 
 TableTransaction::TableTransaction(TableConnection& connection) : connection_(connection) {
-  connection_.Exec("BEGIN IMMEDIATE");
+  Begin();
   open_ = true;
 }
 
 TableTransaction::TableTransaction(TableSession& session, const fs::path& file)
     : session_(&session), connection_(session.Acquire(file)) {
   try {
-    connection_.Exec("BEGIN IMMEDIATE");
+    Begin();
   } catch (...) {
     session_->Release(connection_);
     throw;
   }
   open_ = true;
+}
+
+void TableTransaction::Begin() {
+  // A writer of this process waiting for the file's lock gets it first: its
+  // next look falls between the previous transaction's commit and this one.
+  TableConnection& owner = connection_.Owner();
+  LockTurns::GiveWay(owner.File(), &owner, kGiveWayBound);
+  connection_.Exec("BEGIN IMMEDIATE");
 }
 
 TableTransaction::~TableTransaction() {

@@ -392,6 +392,31 @@ TEST_F(VoteEngineTest, ABadReadingBlocksTheEndUntilEnteredByHand) {
   EXPECT_EQ(t.NotVoted, 1);
 }
 
+// A pass that leaves a reading due on the line asks for the next pass at
+// once (the engine skips its idle sleep); one that leaves nothing to read,
+// such as a final sweep waiting only for hand entries, lets the engine sleep
+// instead of spinning.
+TEST_F(VoteEngineTest, ThePassesFollowAtOnceOnlyWhileAReadingIsDue) {
+  StartSim();
+  MakeEngine(Seats(8));
+  StartVote(30);
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3", "vote-raw 1003 9", "answer-votes 1004 off"}));
+  EXPECT_TRUE(engine_->Pass());
+  EXPECT_TRUE(engine_->Pass()) << "the timer runs: every present voter is read again";
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  EXPECT_TRUE(engine_->Pass()) << "seats 6 to 8 are still to be read in the final sweep";
+  EXPECT_FALSE(engine_->Pass()) << "nothing is left to read but hand entries";
+  EXPECT_FALSE(engine_->Pass());
+  EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_READING);
+  EXPECT_EQ(Tally().BadReadings, 2);
+  EnterByHand(3, 1);
+  EnterByHand(4, 2);
+  for (int i = 0; i < 5 && engine_->GetVoteState() != VOTE_STATE_IDLE; ++i) EXPECT_FALSE(engine_->Pass());
+  EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_IDLE);
+  EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_FALSE(engine_->Pass()) << "an idle engine sleeps between passes";
+}
+
 // The line falls silent for a while as the vote runs: every reading of those
 // passes is spoiled, and every one is asked again once the line is back, so
 // no cast vote needs a hand entry.
@@ -406,10 +431,11 @@ TEST_F(VoteEngineTest, ReadingsSpoiledByALineSilenceAreAskedAgainWhenTheLineIsBa
     back.push_back("vote " + std::to_string(unit) + " 3");
   }
   ASSERT_TRUE(rig_.Simulator().Script(silent));
-  for (int i = 0; i < 4; ++i) engine_->Pass();  // five seats a pass
+  // Five seats a pass; a pass the line left unanswered lets the engine sleep.
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(engine_->Pass());
   EXPECT_EQ(Tally().BadReadings, 20);
   ASSERT_TRUE(rig_.Simulator().Script(back));
-  for (int i = 0; i < 4; ++i) engine_->Pass();
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(engine_->Pass());
   EXPECT_EQ(Tally().BadReadings, 0);
   EXPECT_EQ(Tally().YesCount, 20);
   ASSERT_TRUE(engine_->StopVoteTimer());

@@ -354,5 +354,65 @@ TEST(TableFaultTest, AWriterAndAReaderThreadShareAFileUnderTheBusyTimeout) {
   EXPECT_GT(refreshes, 3);
 }
 
+// A thread that runs its transactions back to back, as the engine's vote
+// passes follow each other, leaves the lock free only between a commit and
+// the next begin. A write of another thread waiting meanwhile still gets in:
+// the next transaction gives way to it.
+TEST(TableFaultTest, AWriteWaitingForTheLockGetsInBetweenAnotherThreadsBackToBackTransactions) {
+  fs::path folder = test::PersonFolder();
+  {
+    TableSession session;
+    Table table(session);
+    test::OpenPersons(table, folder);
+    test::AddPerson(table, "operator", 0);
+  }
+  std::atomic<bool> stop{false};
+  std::atomic<int> passes{0};
+  std::string passError;
+  std::thread passesThread([&] {
+    try {
+      TableSession session("Passes");
+      Table table(session);
+      test::OpenPersons(table, folder);
+      for (int i = 0; !stop.load() && i < 2000; ++i) {
+        TableTransaction pass(session, table.FilePath());
+        test::AddPerson(table, QString("p%1").arg(i), i);
+        // The pass's line exchanges, with the lock held.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        pass.Commit();
+        ++passes;
+      }
+    } catch (const std::exception& error) {
+      passError = error.what();
+    }
+  });
+  while (passes.load() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The operator's write, with a busy timeout worth a few dozen passes.
+  TableSession session("Operator", std::chrono::milliseconds(500));
+  Table table(session);
+  test::OpenPersons(table, folder);
+  ASSERT_TRUE(table.Locate("Name", QString("operator")));
+  std::string writeError;
+  for (int score = 1; score <= 3; ++score) {
+    try {
+      table.Edit();
+      table.SetFieldValue("Score", score);
+      table.Post();
+    } catch (const DatabaseError& error) {
+      table.Cancel();
+      writeError = error.what();
+      break;
+    }
+  }
+  const int passesAtWrite = passes.load();
+  while (passes.load() < passesAtWrite + 3 && passError.empty())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  stop = true;
+  passesThread.join();
+  EXPECT_EQ(writeError, "");
+  EXPECT_EQ(passError, "");
+  EXPECT_EQ(test::Sqlite(folder / "Person.db", "SELECT Score FROM Person WHERE Name = 'operator'"), "3\n");
+}
+
 }  // namespace
 }  // namespace vandrel

@@ -3,6 +3,8 @@
 #include <QTime>
 #include <fstream>
 
+#include <sqlite3.h>
+
 #include "platform/tables/TableEngine.h"
 #include "tests/support/tables/TableFixture.h"
 
@@ -518,6 +520,33 @@ TEST(TableTest, EmptyTableAndControlsDisabledNotifyOnce) {
   EXPECT_TRUE(table.Eof() && table.Bof());
   EXPECT_EQ(test::Sqlite(folder / "Person.db", "SELECT count(*) FROM Person"), "0\n");
   table.RemoveObserver(&counter);
+}
+
+// A session that does not wait for the disk still commits rows that another
+// session reads at once; only the default session asks the disk to hold them.
+TEST(TableTest, ASessionThatDoesNotWaitForTheDiskStillCommitsForTheOthers) {
+  const fs::path folder = PersonFolder();
+  for (const bool wait : {true, false}) {
+    SCOPED_TRACE(wait);
+    TableSession writer("Writer"), reader("Reader");
+    writer.SetWaitForDisk(wait);
+    Table written(writer), read(reader);
+    OpenPersons(written, folder);
+    OpenPersons(read, folder);
+    TableConnection& connection = writer.Acquire(folder / "Person.db");
+    sqlite3_stmt* pragma = connection.Prepare("PRAGMA synchronous");
+    ASSERT_EQ(sqlite3_step(pragma), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(pragma, 0) != 0, wait);
+    sqlite3_reset(pragma);
+    writer.Release(connection);
+    {
+      TableTransaction transaction(writer, folder / "Person.db");
+      AddPerson(written, wait ? "waited" : "unsynced", 1);
+      transaction.Commit();
+    }
+    read.Refresh();
+    EXPECT_TRUE(read.Locate("Name", QString(wait ? "waited" : "unsynced")));
+  }
 }
 
 }  // namespace
