@@ -128,6 +128,12 @@ class VoteMachine {
   void Leaving();
   void Fail();
   void Recount();
+  // Whether the seat table's commits wait for the disk: not while the
+  // readings are taken (a vote that has not ended goes with the seat table at
+  // the next start, whatever the disk holds), and again, with everything
+  // brought onto the disk, before a vote's end is told (its result is
+  // recovered from this table after a crash). A failure is logged.
+  void WaitForDisk(bool wait);
   // Clears the update marks handed over by ClearDrawnMarks inside the
   // caller's transaction on the seat table (which holds the write lock, so
   // the rows compared are the ones on disk); the engine's cursor re-reads,
@@ -160,6 +166,7 @@ class VoteMachine {
   std::int32_t pendingFinal_ = 0;  // present voters not yet read in the final sweep
   std::int32_t readingsDue_ = 0;   // present voters the next passes read on the line
   bool lineSilent_ = false;        // the last pass's readings all went unanswered
+  bool diskWaitOff_ = false;       // the seat table's commits do not wait for the disk
   std::uint16_t queueSecond_ = 0;
   std::atomic<bool> timeLeftPending_{false};
   TimeLeftTarget timeLeftTarget_;

@@ -52,9 +52,6 @@ WorkTables::WorkTables(const fs::path& dataRoot, CriticalSection* speakerListLoc
       opening = s.file;
       EmptyFolder(dataRoot / s.folder);
       *s.sessionOut = std::make_unique<TableSession>(s.session);
-      // The work tables are copied afresh at every start: a vote pass's
-      // commit need not hold the line while the disk catches up.
-      (*s.sessionOut)->SetWaitForDisk(false);
       *s.tableOut = std::make_unique<Table>(**s.sessionOut);
       (*s.tableOut)->SetDatabaseName(dataRoot);
       (*s.tableOut)->SetTableName(s.file);

@@ -1,7 +1,9 @@
 #include "platform/tables/TableEngine.h"
 #include "platform/tables/TableSchema.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QTime>
 #include <chrono>
@@ -13,7 +15,6 @@
 #include "platform/os/AsciiCase.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/KillPoint.h"
-#include "platform/tables/LockTurns.h"
 
 namespace vandrel {
 namespace fs = std::filesystem;
@@ -255,51 +256,28 @@ FieldDef FieldFromDeclaration(const std::string& name, const std::string& declar
   return field;
 }
 
-}  // namespace
-
-// ---------------------------------------------------------------------------
-
-// A statement that may write, stepped on a connection: while it waits for the
-// lock, other connections of the process about to begin a transaction on the
-// file give way to it (LockTurns); when it ends, the wait is over.
-class TableConnection::WriteStep {
- public:
-  explicit WriteStep(TableConnection& connection) : owner_(connection.Owner()) { ++owner_.writeSteps_; }
-  ~WriteStep() {
-    if (--owner_.writeSteps_ == 0 && owner_.waitAnnounced_) {
-      owner_.waitAnnounced_ = false;
-      LockTurns::Stopped(&owner_);
-    }
-  }
-  WriteStep(const WriteStep&) = delete;
-  WriteStep& operator=(const WriteStep&) = delete;
-
- private:
-  TableConnection& owner_;
-};
-
 // Waiting for another connection's lock in steps of a millisecond, up to the
-// busy timeout. The engine's built-in wait sleeps 1, 2, 5, 10, 15... ms: a
-// reader that meets a writer's commit of a few milliseconds then waits 8 ms or
-// more, which a window re-reading its tables several times a second feels.
-int TableConnection::WaitWhileBusy(void* owner, int attempt) {
-  auto& self = *static_cast<TableConnection*>(owner);
+// busy timeout (carried in the handler's argument). The engine's built-in wait
+// sleeps 1, 2, 5, 10, 15... ms: a reader that meets a writer's commit of a
+// few milliseconds then waits 8 ms or more, which a window re-reading its
+// tables several times a second feels.
+thread_local std::chrono::steady_clock::time_point t_busySince;
+
+int WaitWhileBusy(void* timeoutMs, int attempt) {
   const auto now = std::chrono::steady_clock::now();
-  if (attempt == 0) self.busySince_ = now;
-  if (now - self.busySince_ >= self.busyTimeout_) return 0;
-  if (self.writeSteps_ > 0) {
-    LockTurns::Waiting(self.file_, &self);
-    self.waitAnnounced_ = true;
-  }
+  if (attempt == 0) t_busySince = now;
+  const auto bound = std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(timeoutMs));
+  if (now - t_busySince >= bound) return 0;
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return 1;
 }
 
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
 TableConnection::TableConnection(const fs::path& file, std::chrono::milliseconds busyTimeout)
-    : file_(file),
-      tableName_(TableNameOfFile(file.filename().string())),
-      qualifiedName_(QuotedSqlName(tableName_)),
-      busyTimeout_(busyTimeout) {
+    : file_(file), tableName_(TableNameOfFile(file.filename().string())), qualifiedName_(QuotedSqlName(tableName_)) {
   std::error_code error;
   if (!fs::is_regular_file(file_, error)) Fail("the table file does not exist");
   int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, FaultVfs());
@@ -310,7 +288,7 @@ TableConnection::TableConnection(const fs::path& file, std::chrono::milliseconds
     Fail(message);
   }
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_handler(db_, &WaitWhileBusy, this);
+  sqlite3_busy_handler(db_, &WaitWhileBusy, reinterpret_cast<void*>(static_cast<std::intptr_t>(busyTimeout.count())));
   try {
     Exec("PRAGMA journal_mode=DELETE");
     ReadLayout();
@@ -357,6 +335,37 @@ std::int64_t TableConnection::DataVersion() {
   return version;
 }
 
+void TableConnection::SetWaitForDisk(bool wait) {
+  const std::string pragma = "PRAGMA " + QuotedSqlName(schema_) + ".synchronous";
+  if (!wait) {
+    if (waitingLevel_ >= 0) return;
+    sqlite3_stmt* statement = Prepare(pragma);
+    const int level = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+    sqlite3_reset(statement);
+    if (level < 0) FailWithEngine("cannot read how its commits wait for the disk");
+    Exec(pragma + "=OFF");
+    waitingLevel_ = level;
+    return;
+  }
+  if (waitingLevel_ < 0) return;
+  Exec(pragma + "=" + std::to_string(waitingLevel_));
+  waitingLevel_ = -1;
+  SyncToDisk();
+}
+
+void TableConnection::SyncToDisk() {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(db_, schema_.c_str(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods)
+    FailWithEngine("cannot reach its file to bring it onto the disk");
+  if (file->pMethods->xSync(file, SQLITE_SYNC_FULL) != SQLITE_OK) Fail("the disk did not take its rows");
+  // The folder too, so that a journal already removed stays removed.
+  const int folder = ::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool synced = folder >= 0 && ::fsync(folder) == 0;
+  if (folder >= 0) ::close(folder);
+  if (!synced) Fail("the disk did not take its folder");
+}
+
 TableConnection::~TableConnection() {
   journal_.reset();
   for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
@@ -379,7 +388,6 @@ void TableConnection::FailWithEngine(const std::string& what) const {
 }
 
 void TableConnection::Exec(const std::string& sql) {
-  const WriteStep step(*this);
   char* message = nullptr;
   if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
     sqlite3_free(message);
@@ -423,7 +431,6 @@ sqlite3_stmt* TableConnection::Prepare(const std::string& sql) {
 }
 
 void TableConnection::StepToDone(sqlite3_stmt* statement) {
-  const WriteStep step(*this);
   int rc;
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
   }
@@ -515,9 +522,7 @@ TableConnection& TableSession::Acquire(const fs::path& file) {
   if (found == connections_.end()) {
     auto join = joined_.find(key);
     if (join == joined_.end()) {
-      auto connection = std::make_unique<TableConnection>(key, busyTimeout_);
-      if (!waitForDisk_) connection->Exec("PRAGMA synchronous=OFF");
-      found = connections_.emplace(key, std::move(connection)).first;
+      found = connections_.emplace(key, std::make_unique<TableConnection>(key, busyTimeout_)).first;
     } else {
       TableConnection& host = Acquire(join->second);
       try {
@@ -569,27 +574,19 @@ void TableSession::ExecSql(const fs::path& file, const std::string& sql) {
 // ---------------------------------------------------------------------------
 
 TableTransaction::TableTransaction(TableConnection& connection) : connection_(connection) {
-  Begin();
+  connection_.Exec("BEGIN IMMEDIATE");
   open_ = true;
 }
 
 TableTransaction::TableTransaction(TableSession& session, const fs::path& file)
     : session_(&session), connection_(session.Acquire(file)) {
   try {
-    Begin();
+    connection_.Exec("BEGIN IMMEDIATE");
   } catch (...) {
     session_->Release(connection_);
     throw;
   }
   open_ = true;
-}
-
-void TableTransaction::Begin() {
-  // A writer of this process waiting for the file's lock gets it first: its
-  // next look falls between the previous transaction's commit and this one.
-  TableConnection& owner = connection_.Owner();
-  LockTurns::GiveWay(owner.File(), &owner, kGiveWayBound);
-  connection_.Exec("BEGIN IMMEDIATE");
 }
 
 TableTransaction::~TableTransaction() {

@@ -72,17 +72,19 @@ class TableConnection {
   // to this file.
   std::int64_t DataVersion();
 
+  // Whether a commit to this file waits until the disk holds it (on by
+  // default). Off, a commit still reaches the other connections at once and
+  // outlives a crash of the process, but a power cut can lose it or spoil the
+  // file: only for rows that nothing needs after a power cut. Turned on
+  // again, it first brings onto the disk what was committed meanwhile, so
+  // from then on those rows are as safe as any. Throws DatabaseError.
+  void SetWaitForDisk(bool wait);
+
  private:
   friend class TableSession;
-  friend class TableTransaction;
-  class WriteStep;
   void ReadLayout();
-  // SQLite's busy handler of the handle (its argument the handle's owner):
-  // looks again every millisecond, up to the busy timeout; a statement that
-  // may write announces its wait to LockTurns meanwhile.
-  static int WaitWhileBusy(void* owner, int attempt);
-  // The connection that owns the handle: this one, or the one it is joined to.
-  TableConnection& Owner() { return host_ ? *host_ : *this; }
+  // Brings the file and its folder entry onto the disk.
+  void SyncToDisk();
 
   std::filesystem::path file_;
   std::string tableName_;
@@ -94,12 +96,7 @@ class TableConnection {
   int autoIncField_ = -1;
   std::map<std::string, sqlite3_stmt*> statements_;
   std::unique_ptr<RowJournal> journal_;  // of the handle's owner only
-  // Of the handle's owner only: the busy timeout, the write statements being
-  // stepped, and whether one of them announced a wait.
-  std::chrono::milliseconds busyTimeout_{0};
-  std::chrono::steady_clock::time_point busySince_;
-  int writeSteps_ = 0;
-  bool waitAnnounced_ = false;
+  int waitingLevel_ = -1;                // the synchronous level while it does not wait; -1 while it waits
 };
 
 // A session: the connections of one thread (the main thread's default
@@ -117,13 +114,6 @@ class TableSession {
 
   const std::string& Name() const { return name_; }
 
-  // Whether a commit waits until the disk holds the rows (the default). A
-  // session over files that are replaced at every start turns it off: its
-  // commits still reach the other connections and outlive the process, and
-  // only a crash of the whole machine could lose them, with the file. Set
-  // before the session opens a file.
-  void SetWaitForDisk(bool wait) { waitForDisk_ = wait; }
-
   // The connection to a table file, opened on first use. Opening never
   // creates a file: a missing, corrupt or foreign file is a DatabaseError.
   TableConnection& Acquire(const std::filesystem::path& file);
@@ -140,7 +130,6 @@ class TableSession {
  private:
   std::string name_;
   std::chrono::milliseconds busyTimeout_;
-  bool waitForDisk_ = true;
   std::map<std::filesystem::path, std::unique_ptr<TableConnection>> connections_;
   std::map<std::filesystem::path, std::filesystem::path> joined_;  // file -> host file
   int schemas_ = 0;
@@ -158,12 +147,7 @@ class TableTransaction {
   TableTransaction& operator=(const TableTransaction&) = delete;
   void Commit();
 
-  // How long a transaction lets a waiting writer of the same file go first.
-  static constexpr std::chrono::milliseconds kGiveWayBound{100};
-
  private:
-  void Begin();
-
   TableSession* session_ = nullptr;
   TableConnection& connection_;
   bool open_ = false;

@@ -417,6 +417,52 @@ TEST_F(VoteEngineTest, ThePassesFollowAtOnceOnlyWhileAReadingIsDue) {
   EXPECT_FALSE(engine_->Pass()) << "an idle engine sleeps between passes";
 }
 
+// With the engine's thread running, a vote's passes follow each other at
+// once on a line paced as the real one. The operator's readings entered by
+// hand still get the seat table's write lock within a short wait, each time:
+// a pass holds the lock only from its first write, after its first reading on
+// the line.
+TEST_F(VoteEngineTest, ReadingsEnteredByHandGetInBetweenPassesThatFollowAtOnce) {
+  StartSim({"--pace"});
+  rig_.AddVoters(Seats(20));
+  const ConferenceCoreStatus started = rig_.StartCore();
+  ASSERT_TRUE(started.Ok()) << started.detail;
+  engine_ = &rig_.Engine();
+  host_.status.SetVoteModeActive(true);
+  engine_->Activate();
+  ASSERT_TRUE(engine_->EnterVoteMode(true));
+  WaitProcessingEvents([&] { return engine_->GetVoteState() == VOTE_STATE_IDLE; }, engine_, 20s);
+  ASSERT_EQ(engine_->GetVoteState(), VOTE_STATE_IDLE);
+  ASSERT_TRUE(engine_->SetDelegateVoteTime(60, false));
+  ASSERT_TRUE(engine_->StartVoting());
+  // Once every seat has been read, every pass writes nothing but what changes.
+  WaitProcessingEvents([&] { return Tally().ReadingsDone >= 20; }, engine_, 20s);
+  ASSERT_GE(Tally().ReadingsDone, 20);
+  // The operator's wait for the lock: a few passes' worth.
+  TableSession session("Operator", 300ms);
+  Table seats(session);
+  seats.SetDatabaseName(rig_.DataRoot());
+  seats.SetTableName(kSeatInformationFile);
+  seats.Open();
+  std::vector<std::string> failures;
+  for (int seat = 1; seat <= 10; ++seat) {
+    ASSERT_TRUE(seats.Locate("SeatNumber", QVariant(seat)));
+    try {
+      seats.Edit();
+      seats.SetFieldValue("VoteResult", 1 + seat % 3);
+      seats.SetFieldValue("VoteResultManuallyEntered", 1);
+      seats.Post();
+    } catch (const DatabaseError& error) {
+      seats.Cancel();
+      failures.push_back("seat " + std::to_string(seat) + ": " + error.what());
+    }
+    Process(20ms);
+  }
+  EXPECT_EQ(failures, std::vector<std::string>{});
+  EXPECT_TRUE(engine_->CancelVote());
+  WaitProcessingEvents([&] { return engine_->GetVoteState() == VOTE_STATE_IDLE; }, engine_, 20s);
+}
+
 // The line falls silent for a while as the vote runs: every reading of those
 // passes is spoiled, and every one is asked again once the line is back, so
 // no cast vote needs a hand entry.

@@ -522,23 +522,29 @@ TEST(TableTest, EmptyTableAndControlsDisabledNotifyOnce) {
   table.RemoveObserver(&counter);
 }
 
-// A session that does not wait for the disk still commits rows that another
-// session reads at once; only the default session asks the disk to hold them.
-TEST(TableTest, ASessionThatDoesNotWaitForTheDiskStillCommitsForTheOthers) {
+// A connection whose commits do not wait for the disk still commits rows
+// that another session reads at once; waiting again, it goes back to the
+// level it had (the default waits).
+TEST(TableTest, AConnectionThatDoesNotWaitForTheDiskStillCommitsForTheOthers) {
   const fs::path folder = PersonFolder();
-  for (const bool wait : {true, false}) {
-    SCOPED_TRACE(wait);
-    TableSession writer("Writer"), reader("Reader");
-    writer.SetWaitForDisk(wait);
-    Table written(writer), read(reader);
-    OpenPersons(written, folder);
-    OpenPersons(read, folder);
-    TableConnection& connection = writer.Acquire(folder / "Person.db");
+  TableSession writer("Writer"), reader("Reader");
+  Table written(writer), read(reader);
+  OpenPersons(written, folder);
+  OpenPersons(read, folder);
+  TableConnection& connection = writer.Acquire(folder / "Person.db");
+  auto level = [&connection] {
     sqlite3_stmt* pragma = connection.Prepare("PRAGMA synchronous");
-    ASSERT_EQ(sqlite3_step(pragma), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(pragma, 0) != 0, wait);
+    const int value = sqlite3_step(pragma) == SQLITE_ROW ? sqlite3_column_int(pragma, 0) : -1;
     sqlite3_reset(pragma);
-    writer.Release(connection);
+    return value;
+  };
+  const int waiting = level();
+  EXPECT_GT(waiting, 0);
+  for (const bool wait : {false, true}) {
+    SCOPED_TRACE(wait);
+    connection.SetWaitForDisk(wait);
+    connection.SetWaitForDisk(wait);  // a second call changes nothing
+    EXPECT_EQ(level(), wait ? waiting : 0);
     {
       TableTransaction transaction(writer, folder / "Person.db");
       AddPerson(written, wait ? "waited" : "unsynced", 1);
@@ -547,6 +553,7 @@ TEST(TableTest, ASessionThatDoesNotWaitForTheDiskStillCommitsForTheOthers) {
     read.Refresh();
     EXPECT_TRUE(read.Locate("Name", QString(wait ? "waited" : "unsynced")));
   }
+  writer.Release(connection);
 }
 
 }  // namespace
