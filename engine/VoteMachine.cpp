@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include "engine/ConferenceExchange.h"
@@ -151,15 +152,41 @@ void VoteMachine::Tick() {
 
 namespace {
 
+// A vote pass's one transaction on the seat table, begun at the pass's first
+// write. The passes of a vote follow each other at once; begun at the pass's
+// start, the transaction would hold the table's write lock all but the few
+// microseconds between one commit and the next begin, and a write of the
+// operator (a reading entered by hand) waiting for the lock could miss every
+// one of those gaps. Begun at the first write, which comes after the pass's
+// first reading on the line, it leaves the lock free for that reading.
+class PassWrites {
+ public:
+  PassWrites(TableSession& session, const std::filesystem::path& file) : session_(session), file_(file) {}
+  void Begin() {
+    if (!transaction_) transaction_.emplace(session_, file_);
+  }
+  void Commit() {
+    if (transaction_) transaction_->Commit();
+  }
+
+ private:
+  TableSession& session_;
+  std::filesystem::path file_;
+  std::optional<TableTransaction> transaction_;
+};
+
 // Writes a seat's fields; a row that already holds the values is not
 // written again, which keeps the readings off the disk while nothing changes.
-void WriteSeat(Table& seats, std::initializer_list<std::pair<const char*, QVariant>> values) {
+// A write inside a pass begins the pass's transaction.
+void WriteSeat(Table& seats, std::initializer_list<std::pair<const char*, QVariant>> values,
+               PassWrites* pass = nullptr) {
   bool differs = false;
   for (const auto& [name, value] : values) {
     const QVariant now = seats.FieldByName(name);
     if (now.isNull() != value.isNull() || now.toString() != value.toString()) differs = true;
   }
   if (!differs) return;
+  if (pass) pass->Begin();
   seats.Edit();
   for (const auto& [name, value] : values) seats.SetFieldValue(name, value);
   seats.Post();
@@ -207,6 +234,20 @@ bool VoteMachine::SeatIsVoter(bool& present) {
     return false;
   }
   return weight != 0.0;
+}
+
+bool VoteMachine::ReadingDue(bool finalPhase) {
+  Table& seats = tables_.Seats();
+  if (seats.FieldByName("VoteResultFinalReadDone").toInt() != 0) return false;
+  const std::int32_t readError = seats.FieldByName("VoteResultReadError").toInt();
+  if (readError == 0) return true;
+  const bool spoiled = readError == 1 && seats.FieldByName("VoteResultManuallyEntered").toInt() == 0;
+  return spoiled && !(finalPhase && askedAgainInFinalSweep_.count(seats.FieldByName("SeatNumber").toInt()) != 0);
+}
+
+bool VoteMachine::ReadingsRemain() const {
+  const std::int32_t state = state_.load();
+  return state == VOTE_STATE_START_READING || (state == VOTE_STATE_READING && readingsDue_ > 0 && !lineSilent_);
 }
 
 void VoteMachine::NextSeat() {
@@ -280,6 +321,10 @@ void VoteMachine::Pass() {
     seats.Refresh();
     if (at == kNoBookmark || !seats.GotoBookmark(at)) seats.First();
   }
+  if (const std::int32_t state = state_.load(); state == VOTE_STATE_START_READING)
+    WaitForDisk(false);
+  else if (state != VOTE_STATE_READING)
+    WaitForDisk(true);
   switch (state_.load()) {
     case VOTE_STATE_RESET: ResetSeats(); [[fallthrough]];
     case VOTE_STATE_SENDING:
@@ -294,6 +339,25 @@ void VoteMachine::Pass() {
       break;
     case VOTE_STATE_LEAVING: Leaving(); break;
     default: break;
+  }
+}
+
+void VoteMachine::WaitForDisk(bool wait) {
+  if (wait == !diskWaitOff_) return;  // already so
+  Table& seats = tables_.Seats();
+  try {
+    TableConnection& connection = tables_.SeatSession().Acquire(seats.FilePath());
+    struct Release {
+      TableSession& session;
+      TableConnection& connection;
+      ~Release() { session.Release(connection); }
+    } release{tables_.SeatSession(), connection};
+    connection.SetWaitForDisk(wait);
+    diskWaitOff_ = !wait;
+  } catch (const DatabaseError& e) {
+    exchange_.Log(
+        std::string(wait ? "the vote's readings may not be on the disk: " : "the vote's readings wait for the disk: ") +
+        e.what());
   }
 }
 
@@ -382,24 +446,21 @@ void VoteMachine::Reading() {
   const std::int32_t progressSeat = seats.FieldByName("SeatNumber").toInt();
   const std::int32_t treatment = noCastTreatment_.load();
   // One commit for the pass's writes instead of one per seat.
-  TableTransaction writes(tables_.SeatSession(), seats.FilePath());
-  ClearPendingMarks();
+  PassWrites writes(tables_.SeatSession(), seats.FilePath());
+  int asked = 0, answered = 0;
   for (int i = 0; i < kSeatsPerPass && !seats.Eof(); ++i) {
     bool present = false;
     const bool voter = SeatIsVoter(present);
     // A reading spoiled on the line (and not entered by hand) is asked again
     // on the following passes, and once more in the final sweep: a line
     // glitch must not turn a cast vote into a hand entry.
-    const std::int32_t readErrorValue = seats.FieldByName("VoteResultReadError").toInt();
-    const bool readError = readErrorValue == 1;
+    const bool readError = seats.FieldByName("VoteResultReadError").toInt() == 1;
     const bool spoiled = readError && seats.FieldByName("VoteResultManuallyEntered").toInt() == 0;
-    const std::int32_t seatNumber = seats.FieldByName("SeatNumber").toInt();
-    const bool askAgain = spoiled && !(finalPhase && askedAgainInFinalSweep_.count(seatNumber) != 0);
-    if (voter && present && (readErrorValue == 0 || askAgain) &&
-        seats.FieldByName("VoteResultFinalReadDone").toInt() == 0) {
-      if (spoiled && finalPhase) askedAgainInFinalSweep_.insert(seatNumber);
+    if (voter && present && ReadingDue(finalPhase)) {
+      if (spoiled && finalPhase) askedAgainInFinalSweep_.insert(seats.FieldByName("SeatNumber").toInt());
       const auto unit = static_cast<std::uint32_t>(seats.FieldByName("DelegateUnitID").toLongLong());
       if (seats.FieldByName("VotingSendVoteMode").toInt() == 1) {
+        writes.Begin();
         seats.Edit();
         seats.SetFieldValue("VotingSendVoteMode", 0);
         seats.Post();
@@ -411,7 +472,9 @@ void VoteMachine::Reading() {
         }
       }
       std::uint8_t r = kNoAnswer;
+      ++asked;
       if (exchange_.Exchange(unit, {CU_CMD_READ_VOTE}, reply_, CU_CMD_READ_VOTE)) {
+        ++answered;
         if (reply_.Address != unit) {
           exchange_.Log("a vote reading for unit " + std::to_string(reply_.Address) + " came while unit " +
                         std::to_string(unit) + " was asked; taken as a bad reading");
@@ -426,11 +489,13 @@ void VoteMachine::Reading() {
       }
       if (r == kNoAnswer) {
         // A reading spoiled again changes nothing the display has not drawn.
-        WriteSeat(seats, {{"VoteResult", VOTE_RESULT_NONE},
-                          {"VoteResultString", QString::fromStdString(VoteWord(VOTE_RESULT_NONE, false))},
-                          {"VoteResultUpdated", spoiled ? seats.FieldByName("VoteResultUpdated") : QVariant(1)},
-                          {"VoteResultReadError", 1},
-                          {"VoteResultManuallyEntered", 0}});
+        WriteSeat(seats,
+                  {{"VoteResult", VOTE_RESULT_NONE},
+                   {"VoteResultString", QString::fromStdString(VoteWord(VOTE_RESULT_NONE, false))},
+                   {"VoteResultUpdated", spoiled ? seats.FieldByName("VoteResultUpdated") : QVariant(1)},
+                   {"VoteResultReadError", 1},
+                   {"VoteResultManuallyEntered", 0}},
+                  &writes);
       } else {
         if (r == 0 && treatment == 1) r = 4;
         if (r == 0 && treatment == 2) r = 2;
@@ -438,23 +503,27 @@ void VoteMachine::Reading() {
         // Only ever set here: the display clears the mark once it has drawn
         // the result, so an unchanged reading must not clear a change that
         // the display has not drawn yet.
-        WriteSeat(seats, {{"VoteResultUpdated", changed ? QVariant(1) : seats.FieldByName("VoteResultUpdated")},
-                          {"VoteResult", r},
-                          {"VoteResultString", QString::fromStdString(VoteWord(r, true))},
-                          {"VoteResultReadError", 0},
-                          {"VoteResultManuallyEntered", 0},
-                          {"VotingUnitIsInVoteMode", 1},
-                          {"VoteResultFinalReadDone",
-                           finalPhase ? QVariant(1) : seats.FieldByName("VoteResultFinalReadDone")}});
+        WriteSeat(
+            seats,
+            {{"VoteResultUpdated", changed ? QVariant(1) : seats.FieldByName("VoteResultUpdated")},
+             {"VoteResult", r},
+             {"VoteResultString", QString::fromStdString(VoteWord(r, true))},
+             {"VoteResultReadError", 0},
+             {"VoteResultManuallyEntered", 0},
+             {"VotingUnitIsInVoteMode", 1},
+             {"VoteResultFinalReadDone", finalPhase ? QVariant(1) : seats.FieldByName("VoteResultFinalReadDone")}},
+            &writes);
       }
     } else if (voter && present && readError) {
       if (finalPhase && seats.FieldByName("VoteResultManuallyEntered").toInt() == 1 &&
           seats.FieldByName("VoteResultFinalReadDone").toInt() == 0) {
+        writes.Begin();
         seats.Edit();
         seats.SetFieldValue("VoteResultFinalReadDone", 1);
         seats.Post();
       }
     } else if (voter && !present && seats.FieldByName("VoteResult").toInt() != VOTE_RESULT_ABSENT) {
+      writes.Begin();
       seats.Edit();
       seats.SetFieldValue("VoteResult", VOTE_RESULT_ABSENT);
       seats.SetFieldValue("VoteResultString", QString::fromStdString(VoteWord(VOTE_RESULT_ABSENT, false)));
@@ -465,7 +534,15 @@ void VoteMachine::Reading() {
     VANDREL_KILL_POINT("vote.pass.seat");
     NextSeat();
   }
+  // The marks the display drew meanwhile go in the same commit.
+  if (HasPendingMarks()) {
+    writes.Begin();
+    ClearPendingMarks();
+  }
   writes.Commit();
+  // A line that answered nothing (a link taken out of service answers at
+  // once) must not turn the passes into a spin.
+  lineSilent_ = asked > 0 && answered == 0;
   VANDREL_KILL_POINT("vote.pass.committed");
   Recount();
   std::int32_t outcome = 0, bad = 0;
@@ -482,6 +559,7 @@ void VoteMachine::Reading() {
   // The vote ends only once every present voter has been read after the
   // timer stopped (or settled by hand) and no bad reading is left.
   if ((finalPhase && bad == 0 && pendingFinal_ == 0) || outcome == VOTE_OUTCOME_CANCELLED) {
+    WaitForDisk(true);
     {
       CriticalSectionGuard guard(tallyLock_);
       tally_.SecondsLeft = 0;
@@ -503,7 +581,12 @@ void VoteMachine::Recount() {
   Table& seats = tables_.Seats();
   const Bookmark at = seats.GetBookmark();
   VoteTally t;
-  std::int32_t pendingFinal = 0;
+  std::int32_t pendingFinal = 0, due = 0;
+  bool finalPhase = false;
+  {
+    CriticalSectionGuard guard(tallyLock_);
+    finalPhase = tally_.FinalPhase != 0;
+  }
   for (seats.First(); !seats.Eof(); seats.Next()) {
     bool present = false;
     if (!SeatIsVoter(present)) continue;
@@ -515,6 +598,7 @@ void VoteMachine::Recount() {
     }
     ++t.PresentVoters;
     if (seats.FieldByName("VoteResultFinalReadDone").toInt() != 1) ++pendingFinal;
+    if (ReadingDue(finalPhase)) ++due;
     if (seats.FieldByName("VoteResultReadError").toInt() == 1 &&
         seats.FieldByName("VoteResultManuallyEntered").toInt() == 0) {
       ++t.BadReadings;
@@ -544,6 +628,7 @@ void VoteMachine::Recount() {
   }
   if (at == kNoBookmark || !seats.GotoBookmark(at)) seats.First();
   pendingFinal_ = pendingFinal;
+  readingsDue_ = due;
   CriticalSectionGuard guard(tallyLock_);
   t.FinalPhase = tally_.FinalPhase;
   t.SecondsLeft = tally_.SecondsLeft;

@@ -113,6 +113,10 @@ class VoteMachine {
 
   // Engine thread: the pass's part.
   void Pass();
+  // Engine thread: whether the readings have a seat left to read on the
+  // line, and the line answered the last pass, so that the next pass need
+  // not wait.
+  bool ReadingsRemain() const;
   // Main thread: the 100 ms tick, counting the vote time down.
   void Tick();
 
@@ -124,6 +128,12 @@ class VoteMachine {
   void Leaving();
   void Fail();
   void Recount();
+  // Whether the seat table's commits wait for the disk: not while the
+  // readings are taken (a vote that has not ended goes with the seat table at
+  // the next start, whatever the disk holds), and again, with everything
+  // brought onto the disk, before a vote's end is told (its result is
+  // recovered from this table after a crash). A failure is logged.
+  void WaitForDisk(bool wait);
   // Clears the update marks handed over by ClearDrawnMarks inside the
   // caller's transaction on the seat table (which holds the write lock, so
   // the rows compared are the ones on disk); the engine's cursor re-reads,
@@ -131,6 +141,10 @@ class VoteMachine {
   void ClearPendingMarks();
   bool HasPendingMarks();
   bool SeatIsVoter(bool& present);
+  // Whether the current seat, a present voter, is read on the line: not yet
+  // read in the final sweep, and its reading not spoiled, or spoiled on the
+  // line and not yet asked again in the final sweep.
+  bool ReadingDue(bool finalPhase);
   void NextSeat();
   void PostTimeLeft();
   std::string VoteWord(std::int32_t result, bool read);
@@ -150,6 +164,9 @@ class VoteMachine {
   bool timerOn_ = false;
   std::int32_t unitsSent_ = 0;
   std::int32_t pendingFinal_ = 0;  // present voters not yet read in the final sweep
+  std::int32_t readingsDue_ = 0;   // present voters the next passes read on the line
+  bool lineSilent_ = false;        // the last pass's readings all went unanswered
+  bool diskWaitOff_ = false;       // the seat table's commits do not wait for the disk
   std::uint16_t queueSecond_ = 0;
   std::atomic<bool> timeLeftPending_{false};
   TimeLeftTarget timeLeftTarget_;

@@ -81,13 +81,15 @@ bool ConferenceController::Deactivate() {
 void ConferenceController::Execute() {
   while (!Terminated()) {
     if (!WaitWhilePaused()) break;
+    bool atOnce = false;
     try {
-      Pass();
+      atOnce = Pass();
     } catch (const std::exception& e) {
       exchange_.Log(std::string("the engine stops: ") + e.what());
       break;
     }
-    SleepFor(std::chrono::milliseconds(kPassSleepMs));
+    // The ticks pace the polls whether the pass sleeps or not.
+    if (!atOnce) SleepFor(std::chrono::milliseconds(kPassSleepMs));
   }
   deactivateRequested_ = false;
 }
@@ -101,7 +103,7 @@ void ConferenceController::StartOver() {
 
 // The pass reads as the list of the parts: each has its one call, in the
 // order the meeting needs them.
-void ConferenceController::Pass() {
+bool ConferenceController::Pass() {
   const auto begin = std::chrono::steady_clock::now();
   struct PassTime {
     std::chrono::steady_clock::time_point begin;
@@ -114,6 +116,7 @@ void ConferenceController::Pass() {
       }
     }
   } passTime{begin, longestPassMicros_};
+  bool atOnce = false;
   if (active_.load()) {
     activePass_ = true;
     struct PassEnd {
@@ -135,6 +138,7 @@ void ConferenceController::Pass() {
     }
     if (voteMode) {
       votes_.Pass();
+      atOnce = votes_.ReadingsRemain();
     } else {
       lists_.Serve();
       channels_.Pass();
@@ -144,10 +148,12 @@ void ConferenceController::Pass() {
     if (deactivateRequested_.load()) {
       active_ = false;
       deactivateRequested_ = false;
+      atOnce = false;
     }
   }
   requests_.Serve();
   dialler_.Pass();
+  return atOnce;
 }
 
 void ConferenceController::TimerTick() {

@@ -97,7 +97,9 @@ class ConferenceController : public Thread {
   bool Active() const { return active_.load(); }
 
   // One pass of the thread body (engine thread, or a test without a thread).
-  void Pass();
+  // True when the next pass should follow at once: a vote has readings left
+  // on the line, which the idle sleep between passes would only hold back.
+  bool Pass();
   // The longest pass since the last reset, in microseconds (any thread): a
   // long pass holds back every poll and list change behind it.
   std::int64_t LongestPassMicroseconds() const { return longestPassMicros_.load(); }

@@ -1,7 +1,9 @@
 #include "platform/tables/TableEngine.h"
 #include "platform/tables/TableSchema.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QTime>
 #include <chrono>
@@ -331,6 +333,37 @@ std::int64_t TableConnection::DataVersion() {
   if (sqlite3_step(statement) == SQLITE_ROW) version = sqlite3_column_int64(statement, 0);
   sqlite3_reset(statement);
   return version;
+}
+
+void TableConnection::SetWaitForDisk(bool wait) {
+  const std::string pragma = "PRAGMA " + QuotedSqlName(schema_) + ".synchronous";
+  if (!wait) {
+    if (waitingLevel_ >= 0) return;
+    sqlite3_stmt* statement = Prepare(pragma);
+    const int level = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+    sqlite3_reset(statement);
+    if (level < 0) FailWithEngine("cannot read how its commits wait for the disk");
+    Exec(pragma + "=OFF");
+    waitingLevel_ = level;
+    return;
+  }
+  if (waitingLevel_ < 0) return;
+  Exec(pragma + "=" + std::to_string(waitingLevel_));
+  waitingLevel_ = -1;
+  SyncToDisk();
+}
+
+void TableConnection::SyncToDisk() {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(db_, schema_.c_str(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods)
+    FailWithEngine("cannot reach its file to bring it onto the disk");
+  if (file->pMethods->xSync(file, SQLITE_SYNC_FULL) != SQLITE_OK) Fail("the disk did not take its rows");
+  // The folder too, so that a journal already removed stays removed.
+  const int folder = ::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool synced = folder >= 0 && ::fsync(folder) == 0;
+  if (folder >= 0) ::close(folder);
+  if (!synced) Fail("the disk did not take its folder");
 }
 
 TableConnection::~TableConnection() {

@@ -72,9 +72,19 @@ class TableConnection {
   // to this file.
   std::int64_t DataVersion();
 
+  // Whether a commit to this file waits until the disk holds it (on by
+  // default). Off, a commit still reaches the other connections at once and
+  // outlives a crash of the process, but a power cut can lose it or spoil the
+  // file: only for rows that nothing needs after a power cut. Turned on
+  // again, it first brings onto the disk what was committed meanwhile, so
+  // from then on those rows are as safe as any. Throws DatabaseError.
+  void SetWaitForDisk(bool wait);
+
  private:
   friend class TableSession;
   void ReadLayout();
+  // Brings the file and its folder entry onto the disk.
+  void SyncToDisk();
 
   std::filesystem::path file_;
   std::string tableName_;
@@ -86,6 +96,7 @@ class TableConnection {
   int autoIncField_ = -1;
   std::map<std::string, sqlite3_stmt*> statements_;
   std::unique_ptr<RowJournal> journal_;  // of the handle's owner only
+  int waitingLevel_ = -1;                // the synchronous level while it does not wait; -1 while it waits
 };
 
 // A session: the connections of one thread (the main thread's default

@@ -1,7 +1,9 @@
 // A 500-seat vote against the simulated central unit paced at 9600 baud: the
-// vote-mode transfer, and the time from StartVoting to NotifyVoteFinished
-// after the timer stops, with its ratio to the line's own limit for the
-// frames exchanged in that time (bits on the wire / 9600).
+// vote-mode transfer; the time from StartVoting to NotifyVoteFinished, the
+// operator pressing Done two seconds into the vote; and the time from Done to
+// NotifyVoteFinished, the final sweep. Each time stands beside the line's own
+// limit for the frames exchanged in it (bits on the wire / 9600) and its
+// ratio to that limit.
 
 #include <QCoreApplication>
 #include <chrono>
@@ -75,22 +77,32 @@ int main(int argc, char** argv) {
   WaitProcessingEvents([&] { return engine->GetVoteState() == VOTE_STATE_IDLE; }, engine, 300s);
   const double transferSeconds = std::chrono::duration<double>(Steady::now() - transfer0).count();
 
-  engine->SetDelegateVoteTime(2, false);
+  engine->SetDelegateVoteTime(60, false);
   for (int i = 0; i < kSeats; i += 7) sim.Send("vote " + std::to_string(1001 + i) + " " + std::to_string(1 + i % 3));
   const double t0 = LocalSecondsOfDay(std::chrono::system_clock::now());
   const auto start = Steady::now();
   engine->StartVoting();
+  WaitProcessingEvents([] { return false; }, engine, 2s);
+  const double tDone = LocalSecondsOfDay(std::chrono::system_clock::now());
+  const auto done = Steady::now();
+  engine->StopVoteTimer();
   WaitProcessingEvents([&] { return host.Count(EngineNotice::VoteFinished) > 0; }, engine, 300s);
-  const double voteSeconds = std::chrono::duration<double>(Steady::now() - start).count();
+  const auto finished = Steady::now();
+  const double voteSeconds = std::chrono::duration<double>(finished - start).count();
+  const double sweepSeconds = std::chrono::duration<double>(finished - done).count();
   const double t1 = LocalSecondsOfDay(std::chrono::system_clock::now());
   VoteTally tally;
   engine->GetVoteTally(tally);
   const double line = LineSeconds(log, t0, t1);
+  const double sweepLine = LineSeconds(log, tDone, t1);
 
   std::printf("vote_mode_transfer_500 %.2f s\n", transferSeconds);
   std::printf("start_to_vote_finished_500 %.2f s\n", voteSeconds);
   std::printf("vote_line_limit_500 %.2f s\n", line);
   std::printf("vote_ratio_to_line_limit %.3f ratio\n", line > 0 ? voteSeconds / line : 0.0);
+  std::printf("done_to_vote_finished_500 %.2f s\n", sweepSeconds);
+  std::printf("final_sweep_line_limit_500 %.2f s\n", sweepLine);
+  std::printf("final_sweep_ratio_to_line_limit %.3f ratio\n", sweepLine > 0 ? sweepSeconds / sweepLine : 0.0);
   std::printf("vote_finished %d bool\n", host.Count(EngineNotice::VoteFinished) > 0 ? 1 : 0);
   std::printf("vote_readings_done %d count\n", tally.ReadingsDone);
   std::printf("vote_votes_cast %d count\n", tally.VotesCast);

@@ -392,6 +392,77 @@ TEST_F(VoteEngineTest, ABadReadingBlocksTheEndUntilEnteredByHand) {
   EXPECT_EQ(t.NotVoted, 1);
 }
 
+// A pass that leaves a reading due on the line asks for the next pass at
+// once (the engine skips its idle sleep); one that leaves nothing to read,
+// such as a final sweep waiting only for hand entries, lets the engine sleep
+// instead of spinning.
+TEST_F(VoteEngineTest, ThePassesFollowAtOnceOnlyWhileAReadingIsDue) {
+  StartSim();
+  MakeEngine(Seats(8));
+  StartVote(30);
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3", "vote-raw 1003 9", "answer-votes 1004 off"}));
+  EXPECT_TRUE(engine_->Pass());
+  EXPECT_TRUE(engine_->Pass()) << "the timer runs: every present voter is read again";
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  EXPECT_TRUE(engine_->Pass()) << "seats 6 to 8 are still to be read in the final sweep";
+  EXPECT_FALSE(engine_->Pass()) << "nothing is left to read but hand entries";
+  EXPECT_FALSE(engine_->Pass());
+  EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_READING);
+  EXPECT_EQ(Tally().BadReadings, 2);
+  EnterByHand(3, 1);
+  EnterByHand(4, 2);
+  for (int i = 0; i < 5 && engine_->GetVoteState() != VOTE_STATE_IDLE; ++i) EXPECT_FALSE(engine_->Pass());
+  EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_IDLE);
+  EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_FALSE(engine_->Pass()) << "an idle engine sleeps between passes";
+}
+
+// With the engine's thread running, a vote's passes follow each other at
+// once on a line paced as the real one. The operator's readings entered by
+// hand still get the seat table's write lock within a short wait, each time:
+// a pass holds the lock only from its first write, after its first reading on
+// the line.
+TEST_F(VoteEngineTest, ReadingsEnteredByHandGetInBetweenPassesThatFollowAtOnce) {
+  StartSim({"--pace"});
+  rig_.AddVoters(Seats(20));
+  const ConferenceCoreStatus started = rig_.StartCore();
+  ASSERT_TRUE(started.Ok()) << started.detail;
+  engine_ = &rig_.Engine();
+  host_.status.SetVoteModeActive(true);
+  engine_->Activate();
+  ASSERT_TRUE(engine_->EnterVoteMode(true));
+  WaitProcessingEvents([&] { return engine_->GetVoteState() == VOTE_STATE_IDLE; }, engine_, 20s);
+  ASSERT_EQ(engine_->GetVoteState(), VOTE_STATE_IDLE);
+  ASSERT_TRUE(engine_->SetDelegateVoteTime(60, false));
+  ASSERT_TRUE(engine_->StartVoting());
+  // Once every seat has been read, every pass writes nothing but what changes.
+  WaitProcessingEvents([&] { return Tally().ReadingsDone >= 20; }, engine_, 20s);
+  ASSERT_GE(Tally().ReadingsDone, 20);
+  // The operator's wait for the lock: a few passes' worth.
+  TableSession session("Operator", 300ms);
+  Table seats(session);
+  seats.SetDatabaseName(rig_.DataRoot());
+  seats.SetTableName(kSeatInformationFile);
+  seats.Open();
+  std::vector<std::string> failures;
+  for (int seat = 1; seat <= 10; ++seat) {
+    ASSERT_TRUE(seats.Locate("SeatNumber", QVariant(seat)));
+    try {
+      seats.Edit();
+      seats.SetFieldValue("VoteResult", 1 + seat % 3);
+      seats.SetFieldValue("VoteResultManuallyEntered", 1);
+      seats.Post();
+    } catch (const DatabaseError& error) {
+      seats.Cancel();
+      failures.push_back("seat " + std::to_string(seat) + ": " + error.what());
+    }
+    Process(20ms);
+  }
+  EXPECT_EQ(failures, std::vector<std::string>{});
+  EXPECT_TRUE(engine_->CancelVote());
+  WaitProcessingEvents([&] { return engine_->GetVoteState() == VOTE_STATE_IDLE; }, engine_, 20s);
+}
+
 // The line falls silent for a while as the vote runs: every reading of those
 // passes is spoiled, and every one is asked again once the line is back, so
 // no cast vote needs a hand entry.
@@ -406,10 +477,11 @@ TEST_F(VoteEngineTest, ReadingsSpoiledByALineSilenceAreAskedAgainWhenTheLineIsBa
     back.push_back("vote " + std::to_string(unit) + " 3");
   }
   ASSERT_TRUE(rig_.Simulator().Script(silent));
-  for (int i = 0; i < 4; ++i) engine_->Pass();  // five seats a pass
+  // Five seats a pass; a pass the line left unanswered lets the engine sleep.
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(engine_->Pass());
   EXPECT_EQ(Tally().BadReadings, 20);
   ASSERT_TRUE(rig_.Simulator().Script(back));
-  for (int i = 0; i < 4; ++i) engine_->Pass();
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(engine_->Pass());
   EXPECT_EQ(Tally().BadReadings, 0);
   EXPECT_EQ(Tally().YesCount, 20);
   ASSERT_TRUE(engine_->StopVoteTimer());

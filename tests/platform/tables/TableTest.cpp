@@ -3,6 +3,8 @@
 #include <QTime>
 #include <fstream>
 
+#include <sqlite3.h>
+
 #include "platform/tables/TableEngine.h"
 #include "tests/support/tables/TableFixture.h"
 
@@ -518,6 +520,40 @@ TEST(TableTest, EmptyTableAndControlsDisabledNotifyOnce) {
   EXPECT_TRUE(table.Eof() && table.Bof());
   EXPECT_EQ(test::Sqlite(folder / "Person.db", "SELECT count(*) FROM Person"), "0\n");
   table.RemoveObserver(&counter);
+}
+
+// A connection whose commits do not wait for the disk still commits rows
+// that another session reads at once; waiting again, it goes back to the
+// level it had (the default waits).
+TEST(TableTest, AConnectionThatDoesNotWaitForTheDiskStillCommitsForTheOthers) {
+  const fs::path folder = PersonFolder();
+  TableSession writer("Writer"), reader("Reader");
+  Table written(writer), read(reader);
+  OpenPersons(written, folder);
+  OpenPersons(read, folder);
+  TableConnection& connection = writer.Acquire(folder / "Person.db");
+  auto level = [&connection] {
+    sqlite3_stmt* pragma = connection.Prepare("PRAGMA synchronous");
+    const int value = sqlite3_step(pragma) == SQLITE_ROW ? sqlite3_column_int(pragma, 0) : -1;
+    sqlite3_reset(pragma);
+    return value;
+  };
+  const int waiting = level();
+  EXPECT_GT(waiting, 0);
+  for (const bool wait : {false, true}) {
+    SCOPED_TRACE(wait);
+    connection.SetWaitForDisk(wait);
+    connection.SetWaitForDisk(wait);  // a second call changes nothing
+    EXPECT_EQ(level(), wait ? waiting : 0);
+    {
+      TableTransaction transaction(writer, folder / "Person.db");
+      AddPerson(written, wait ? "waited" : "unsynced", 1);
+      transaction.Commit();
+    }
+    read.Refresh();
+    EXPECT_TRUE(read.Locate("Name", QString(wait ? "waited" : "unsynced")));
+  }
+  writer.Release(connection);
 }
 
 }  // namespace
