@@ -8,12 +8,14 @@
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "console/CentralUnitSession.h"
 #include "console/MainForm.h"
 #include "console/MainFormSettings.h"
+#include "console/ProgramWindows.h"
 #include "engine/CentralUnitParameters.h"
 #include "engine/Regstri.h"
 #include "platform/forms/Application.h"
@@ -105,44 +107,72 @@ int main(int argc, char** argv) {
   std::printf("startup_parts_without_line_ms %.1f ms\n", total - lineMs);
   session.ShutDown();
 
-  // The whole window: its construction (settings, databases, the session)
-  // and its showing, until the engine is active. The first start also makes
-  // the first database; the figure is that of the next, ordinary start.
+  // The whole start as the program makes it: the main window (settings,
+  // databases, the session with its query), the windows made after it, its
+  // showing and the end of the start-up, until the engine is active. The
+  // first start also makes the first database; the figure is that of the
+  // next, ordinary start.
   qputenv("VANDREL_PORT_COM1", QByteArray::fromStdString(sim.SlavePath()));
   Application application;
   MainFormSetup setup;
   setup.printerCount = 0;
-  double firstMs = 0, windowMs = 0;
-  for (double* figure : {&firstMs, &windowMs}) {
+  struct Phases {
+    double window = 0, windows = 0, shown = 0, total = 0;
+    CentralUnitSession::StartDurations session;
+  };
+  auto startProgram = [&](Phases& phases) {
     const SteadyClock::time_point begin = SteadyClock::now();
-    TMainForm form(nullptr, setup);
-    form.show();
+    auto form = std::make_unique<TMainForm>(nullptr, setup);
+    const SteadyClock::time_point made = SteadyClock::now();
+    MainForm = form.get();
+    auto windows = std::make_unique<ProgramWindows>(*form);
+    const SteadyClock::time_point windowsMade = SteadyClock::now();
+    form->show();
+    if (form->CentralUnit()) form->CentralUnit()->EndStartup();
     QApplication::processEvents();
-    *figure = Ms(SteadyClock::now() - begin);
-    if (form.CentralUnitStatus != CU_QUERY_OK || !form.Engine() || !form.Engine()->Active()) {
+    const SteadyClock::time_point shown = SteadyClock::now();
+    phases.window = Ms(made - begin);
+    phases.windows = Ms(windowsMade - made);
+    phases.shown = Ms(shown - windowsMade);
+    phases.total = Ms(shown - begin);
+    if (form->CentralUnit()) phases.session = form->CentralUnit()->LastStartDurations();
+    const bool active = form->CentralUnitStatus == CU_QUERY_OK && form->Engine() && form->Engine()->Active();
+    windows.reset();
+    MainForm = nullptr;
+    form.reset();
+    return active;
+  };
+  Phases first, ordinary;
+  for (Phases* phases : {&first, &ordinary}) {
+    if (!startProgram(*phases)) {
       std::fprintf(stderr, "startup bench: the main window's engine is not active\n");
       return 1;
     }
   }
-  std::printf("startup_first_start_ms %.1f ms\n", firstMs);
-  std::printf("startup_to_ready_ms %.1f ms\n", windowMs);
-  std::printf("startup_to_ready_without_line_ms %.1f ms\n", windowMs - lineMs);
+  std::printf("startup_first_start_ms %.1f ms\n", first.total);
+  std::printf("startup_to_ready_ms %.1f ms\n", ordinary.total);
+  std::printf("startup_to_ready_without_line_ms %.1f ms\n", ordinary.total - lineMs);
+  // The ordinary start's phases: the main window without its session (the
+  // settings, the databases, the controls), the engine's start, the query
+  // with its own line time, the windows made after the main window, and the
+  // showing.
+  const double sessionMs = ordinary.session.engineMs + ordinary.session.queryMs;
+  std::printf("startup_phases_main_window_ms %.1f ms\n", ordinary.window - sessionMs);
+  std::printf("startup_phases_engine_ms %.1f ms\n", ordinary.session.engineMs);
+  std::printf("startup_phases_query_ms %.1f ms\n", ordinary.session.queryMs);
+  std::printf("startup_phases_query_line_ms %.1f ms\n", lineMs);
+  std::printf("startup_phases_windows_ms %.1f ms\n", ordinary.windows);
+  std::printf("startup_phases_shown_ms %.1f ms\n", ordinary.shown);
 
   // The same start with a value of 1 MiB in the settings file (a binary
   // value no setting reads, as a damaged or foreign writer may leave).
   OpenedSettingsRegistry().WriteBinary("BenchLargeValue", std::vector<std::uint8_t>(1 << 20, 0xa5));
-  {
-    const SteadyClock::time_point begin = SteadyClock::now();
-    TMainForm form(nullptr, setup);
-    form.show();
-    QApplication::processEvents();
-    const double largeMs = Ms(SteadyClock::now() - begin);
-    if (form.CentralUnitStatus != CU_QUERY_OK || !form.Engine() || !form.Engine()->Active()) {
-      std::fprintf(stderr, "startup bench: the main window's engine is not active with the large value\n");
-      return 1;
-    }
-    std::printf("startup_settings_1mib_ms %.1f ms\n", largeMs);
+  Phases large;
+  if (!startProgram(large)) {
+    std::fprintf(stderr, "startup bench: the main window's engine is not active with the large value\n");
+    return 1;
   }
+  std::printf("startup_settings_1mib_ms %.1f ms\n", large.total);
   CloseSettingsRegistry();
   return 0;
 }
