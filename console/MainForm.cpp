@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "camera/viscacamcont.h"
+#include "console/BatchedSettingsWrites.h"
 #include "console/FinishedVoteRecovery.h"
 #include "console/MainFormClockwork.h"
 #include "console/MainFormPartHosts.h"
@@ -79,6 +80,7 @@ void CleanFileName(std::string& text) {
 
 TMainForm::TMainForm(QWidget* owner, MainFormSetup setup)
     : Form(owner, QStringLiteral("MainForm")), setup_(std::move(setup)) {
+  BatchedSettingsWrites settingsWrites;
   CreateComponents();
 
   // Hooks first: anything the start-up raises from here on reaches them.
@@ -163,6 +165,7 @@ TMainForm::TMainForm(QWidget* owner, MainFormSetup setup)
     DisableCentralUnitControls();
 
   IgnoreControlEvents = false;
+  settingsWrites.Commit();
   AdvanceStartupProgress();
 
   OnCloseQuery = [this](QObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };

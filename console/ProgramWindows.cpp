@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "camera/CameraSettingForm.h"
+#include "console/BatchedSettingsWrites.h"
 #include "console/Configure.h"
 #include "console/MainForm.h"
 #include "console/ManageDatabaseForm.h"
@@ -45,6 +46,7 @@ int WidgetWindow::ShowModal() {
 }
 
 ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
+  BatchedSettingsWrites settingsWrites;
   mainForm.SetProgramWindows(this);
   DatabaseFolders* folders = mainForm.Folders();
   TableSession* session = mainForm.Session();
@@ -117,6 +119,7 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
   Add(std::make_unique<WidgetWindow>(TeleconferenceForm));
   // The status and telephone windows open as they were left.
   mainForm.ReopenWindowsAsLeft();
+  settingsWrites.Commit();
 }
 
 ProgramWindows::~ProgramWindows() {

@@ -153,15 +153,19 @@ bool TScCustomButton::KeyUp(bool space) {
   return true;
 }
 
+// A focus change marks the button for the next paint instead of painting it
+// at once: a window being shown gives its first control the focus before it
+// was ever painted, and painting the button then painted the whole window a
+// first time, only for it to be painted again as it appears.
 void TScCustomButton::FocusIn() {
   focused_ = true;
-  RepaintButton();
+  Invalidate();
 }
 
 void TScCustomButton::FocusOut() {
   focused_ = false;
   keyToggle_ = false;
-  RepaintButton();
+  Invalidate();
 }
 
 void TScCustomButton::DrawCaption(Canvas& canvas, const Rect& area, unsigned flags) const {
@@ -274,7 +278,7 @@ void TScButton::FocusChanged(bool toPushButton, bool thisOne) {
   focusOnPushButton_ = toPushButton;
   focusOnThis_ = thisOne;
   const bool active = toPushButton ? thisOne : default_;
-  if (StoreChanged(active_, active)) RepaintButton();
+  if (StoreChanged(active_, active)) Invalidate();
 }
 
 void TScButton::Click() {

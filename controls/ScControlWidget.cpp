@@ -1,6 +1,9 @@
 #include "controls/ScControlWidget.h"
 
 #include <QPainter>
+#include <vector>
+
+#include "platform/os/ScopedFlag.h"
 
 #include "platform/canvas/QtCanvas.h"
 #include "platform/canvas/SystemColors.h"
@@ -15,15 +18,34 @@ void Collect(QWidget& widget, std::vector<TScControlWidget*>& out) {
 }
 }  // namespace
 
-void PaintThroughBitmap(QWidget& widget, Color background, const std::function<void(Canvas&)>& paint) {
+void PaintThroughImage(QWidget& widget, Color background, const std::function<void(QImage&)>& paint) {
   if (widget.width() <= 0 || widget.height() <= 0) return;
-  Bitmap bitmap(widget.width(), widget.height(), ColorToRGB(background));
-  {
-    QtCanvas canvas(&bitmap.Image());
-    paint(canvas);
-  }
+  // The picture of every paint lies in one buffer kept between paints: a
+  // fresh picture of a large control went back to the system after each
+  // paint, and taking its memory again cost most of the next paint. Painting
+  // is the main thread's; a paint inside a paint (a parent's pixels taken
+  // for a shadow) gets a buffer of its own.
+  static std::vector<QRgb> kept;
+  static bool keptInUse = false;
+  std::vector<QRgb> own;
+  std::vector<QRgb>& pixels = keptInUse ? own : kept;
+  const ScopedFlag inUse(keptInUse);
+  const std::size_t size = static_cast<std::size_t>(widget.width()) * static_cast<std::size_t>(widget.height());
+  if (pixels.size() < size) pixels.resize(size);
+  QImage image(reinterpret_cast<uchar*>(pixels.data()), widget.width(), widget.height(),
+               widget.width() * static_cast<qsizetype>(sizeof(QRgb)), QImage::Format_RGB32);
+  const Color c = ColorToRGB(background);
+  image.fill(qRgb(RedOf(c), GreenOf(c), BlueOf(c)));
+  paint(image);
   QPainter painter(&widget);
-  painter.drawImage(0, 0, bitmap.Image());
+  painter.drawImage(0, 0, image);
+}
+
+void PaintThroughBitmap(QWidget& widget, Color background, const std::function<void(Canvas&)>& paint) {
+  PaintThroughImage(widget, background, [&paint](QImage& image) {
+    QtCanvas canvas(&image);
+    paint(canvas);
+  });
 }
 
 std::vector<TScControlWidget*> StyledControlsOf(QWidget& form) {

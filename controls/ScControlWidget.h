@@ -4,6 +4,7 @@
 // object, for the form's initialisation step, and the automation adapter.
 // ScFormLoading runs that initialisation step over a whole form.
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -20,6 +21,8 @@ namespace vandrel {
 // goes onto the widget in one piece, so nothing flickers and the canvas's
 // raster rules hold. A widget without area paints nothing.
 void PaintThroughBitmap(QWidget& widget, Color background, const std::function<void(Canvas&)>& paint);
+// The same for a widget that paints the picture with a painter of its own.
+void PaintThroughImage(QWidget& widget, Color background, const std::function<void(QImage&)>& paint);
 
 // The thin widget of a styled control: forwards events to its state object
 // and answers the automation seam. The default automation target is the

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "controls/ScControlWidget.h"
 #include "controls/ScEditWidget.h"
 #include "controls/ScPopups.h"
 #include "platform/canvas/QtCanvas.h"
@@ -130,10 +131,8 @@ TScDBGridWidget::~TScDBGridWidget() {
 // ---- Painting and geometry ----
 
 void TScDBGridWidget::paintEvent(QPaintEvent*) {
-  if (width() <= 0 || height() <= 0) return;
-  Bitmap bitmap(width(), height(), ColorToRGB(state_->Color()));
-  {
-    QPainter painter(&bitmap.Image());
+  PaintThroughImage(*this, state_->Color(), [this](QImage& image) {
+    QPainter painter(&image);
     {
       QtCanvas frame(&painter);
       state_->PaintFrame(frame);
@@ -142,9 +141,7 @@ void TScDBGridWidget::paintEvent(QPaintEvent*) {
     painter.setClipRect(0, 0, state_->ClientWidth(), state_->ClientHeight());
     QtCanvas client(&painter);
     state_->Paint(client);
-  }
-  QPainter painter(this);
-  painter.drawImage(0, 0, bitmap.Image());
+  });
 }
 
 void TScDBGridWidget::Invalidate() {

@@ -310,16 +310,21 @@ void DrawBitmapTransparentStretched(Canvas& canvas, const Bitmap& bitmap, const 
 }
 
 void PaintParentImage(const QWidget& control, Canvas& canvas, bool invalidateParent) {
+  PaintParentImage(control, canvas, invalidateParent, control.rect());
+}
+
+void PaintParentImage(const QWidget& control, Canvas& canvas, bool invalidateParent, const QRect& area) {
   QWidget* parent = control.parentWidget();
   if (!parent) return;
-  const QRect behind = control.geometry() & parent->rect();
+  const QPoint origin = control.pos() + area.topLeft();
+  const QRect behind = control.geometry() & parent->rect() & area.translated(control.pos());
   if (behind.isEmpty()) return;
-  QImage image(control.width(), control.height(), QImage::Format_RGB32);
+  QImage image(area.width(), area.height(), QImage::Format_RGB32);
   image.fill(Qt::white);
-  parent->render(&image, behind.topLeft() - control.pos(), QRegion(behind),
+  parent->render(&image, behind.topLeft() - origin, QRegion(behind),
                  QWidget::DrawWindowBackground);  // its own painting, not its children
   Bitmap bitmap(image);
-  const QPoint offset = behind.topLeft() - control.pos();
+  const QPoint offset = behind.topLeft() - origin;
   canvas.StretchDraw({offset.x(), offset.y(), offset.x() + behind.width(), offset.y() + behind.height()}, bitmap,
                      {offset.x(), offset.y(), offset.x() + behind.width(), offset.y() + behind.height()});
   if (invalidateParent) parent->update(behind);

@@ -5,6 +5,7 @@
 #include "controls/ScCommon.h"
 #include "platform/canvas/Canvas.h"
 
+class QRect;
 class QWidget;
 
 namespace vandrel {
@@ -62,5 +63,8 @@ void DrawBitmapTransparentStretched(Canvas& canvas, const Bitmap& bitmap, const 
 // control without parent. With invalidateParent the parent is repainted
 // afterwards.
 void PaintParentImage(const QWidget& control, Canvas& canvas, bool invalidateParent);
+// The same for the part area of the control only (in the control's
+// coordinates), painted with area's top left at the canvas origin.
+void PaintParentImage(const QWidget& control, Canvas& canvas, bool invalidateParent, const QRect& area);
 
 }  // namespace vandrel

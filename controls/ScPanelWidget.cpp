@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "controls/ScControlWidget.h"
 #include "controls/ScGradient.h"
 #include "platform/canvas/QtCanvas.h"
 
@@ -56,9 +57,7 @@ bool TScPanel::TakeFocus() {
 void TScPanel::paintEvent(QPaintEvent*) {
   if (width() <= 0 || height() <= 0) return;
   state_->SetSize(width(), height());
-  Bitmap bitmap(width(), height(), ColorToRGB(ParentColor()));
-  {
-    QtCanvas canvas(&bitmap.Image());
+  PaintThroughBitmap(*this, ParentColor(), [this](Canvas& canvas) {
     // A transparent panel shows its parent's own painting through.
     if (state_->Transparent()) PaintParentImage(*this, canvas, false);
     state_->Paint(canvas);
@@ -71,9 +70,7 @@ void TScPanel::paintEvent(QPaintEvent*) {
       const bool focused = focus && (focus == client || client->isAncestorOf(focus));
       PaintDockFrame(canvas, *state_, zones[i], title.toStdString(), focused);
     }
-  }
-  QPainter painter(this);
-  painter.drawImage(0, 0, bitmap.Image());
+  });
 }
 
 void TScPanel::resizeEvent(QResizeEvent* event) {

@@ -197,12 +197,14 @@ AutomationResult TScTabControlWidget::Get(const QString& property) {
   return TScControlWidget::Get(property);
 }
 
-Bitmap TScTabControlWidget::ParentImage() const {
+Bitmap TScTabControlWidget::ParentImage() const { return ParentImage(Rect{0, 0, width(), height()}); }
+
+Bitmap TScTabControlWidget::ParentImage(const Rect& area) const {
   if (!parentWidget()) return Bitmap();
-  Bitmap bitmap(width(), height(), ColorToRGB(ParentColor()));
+  Bitmap bitmap(area.Width(), area.Height(), ColorToRGB(ParentColor()));
   {
     QtCanvas canvas(&bitmap.Image());
-    PaintParentImage(*this, canvas, false);
+    PaintParentImage(*this, canvas, false, QRect(area.left, area.top, area.Width(), area.Height()));
   }
   return bitmap;
 }

@@ -71,6 +71,7 @@ class TScTabControlWidget : public QWidget,
   void ButtonsChanged() override;
   void PopupTabMenu() override;
   Bitmap ParentImage() const override;
+  Bitmap ParentImage(const Rect& area) const override;
 
  protected:
   TScTabControlWidget(QWidget* parent, const QString& name, std::unique_ptr<TScCustomTabControl> state);

@@ -209,15 +209,6 @@ void TScCustomTabControl::PaintCardFrame(Canvas& canvas, int row, const Rect& ca
 void TScCustomTabControl::ReplayCommands(Canvas& canvas) {
   TColor frame = FrameColor();
   const std::vector<int>& d = drawCommands_;
-  bool hasShadow = false;
-  for (size_t i = 0; i < d.size();) {
-    const int cmd = d[i];
-    if (cmd == cmdShadow30 || cmd == cmdShadow15) hasShadow = true;
-    i += (cmd == cmdPen || cmd == 1) ? 1 : 3;
-  }
-  // What lies behind the control, for the shadow: taken once per replay.
-  Bitmap behind;
-  if (hasShadow && tabHost_) behind = tabHost_->ParentImage();
   Point pos;
   for (size_t i = 0; i < d.size();) {
     const int cmd = d[i];
@@ -241,8 +232,13 @@ void TScCustomTabControl::ReplayCommands(Canvas& canvas) {
       case cmdShadow30:
       case cmdShadow15: {
         const std::uint8_t weight = cmd == cmdShadow30 ? 30 : 15;
+        // What lies behind the control under this line only: taking all of
+        // it for every card's few lines of shadow was most of a paint.
+        const Rect line = Rect{std::max(std::min(pos.x, p.x), 0), std::max(std::min(pos.y, p.y), 0),
+                               std::min(std::max(pos.x, p.x) + 1, width_), std::min(std::max(pos.y, p.y) + 1, height_)};
+        const Bitmap behind = tabHost_ && !line.IsEmpty() ? tabHost_->ParentImage(line) : Bitmap();
         ForEachLinePixel(pos, p, [&](int x, int y) {
-          vandrel::Color under = behind.IsEmpty() ? kColorNone : behind.Pixel(x, y);
+          vandrel::Color under = behind.IsEmpty() ? kColorNone : behind.Pixel(x - line.left, y - line.top);
           if (under == kColorNone) under = ColorToRGB(backgroundColor_);
           canvas.SetPixel(x, y, ColorToRGB(MixColors(clBlack, under, weight)));
         });

@@ -155,6 +155,13 @@ class TScTabControlHost : public TScControlHost {
   // The parent's pixels behind the control (transparency and the shadow);
   // an empty bitmap when there is none.
   virtual Bitmap ParentImage() const { return Bitmap(); }
+  // The same pixels behind area only (a part of the control's rectangle),
+  // area's top left at (0, 0): the shadow reads a few lines of them.
+  virtual Bitmap ParentImage(const Rect& area) const {
+    const Bitmap whole = ParentImage();
+    if (whole.IsEmpty()) return whole;
+    return Bitmap(whole.Image().copy(area.left, area.top, area.Width(), area.Height()));
+  }
 };
 
 // An entry of the tab menu.

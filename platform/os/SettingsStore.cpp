@@ -431,10 +431,9 @@ bool SettingsStore::Apply(Change change) {
   return changed;
 }
 
-const SettingsStore::Contents& SettingsStore::View(Contents& scratch) const {
+const SettingsStore::Contents& SettingsStore::View() const {
   if (batch_) return batch_->view;
-  scratch = Load();
-  return scratch;
+  return Load();
 }
 
 std::size_t SettingsStore::BeginBatch(bool& outermost) {
@@ -516,8 +515,7 @@ std::string SettingsStore::CurrentKey() const {
 bool SettingsStore::KeyExists(const std::string& key) {
   std::lock_guard guard(mutex_);
   std::string name = NormaliseKey(key);
-  Contents scratch;
-  const Contents& c = View(scratch);
+  const Contents& c = View();
   if (name.empty()) return c.fileExists;
   for (const auto& k : c.keys)
     if (SameName(k.name, name) || IsUnder(k.name, name)) return true;
@@ -528,8 +526,7 @@ std::vector<std::string> SettingsStore::GetKeyNames() {
   std::lock_guard guard(mutex_);
   std::string parent = RequireKey();
   std::vector<std::string> names;
-  Contents scratch;
-  for (const auto& k : View(scratch).keys) {
+  for (const auto& k : View().keys) {
     if (!IsUnder(k.name, parent)) continue;
     std::string rest = parent.empty() ? k.name : k.name.substr(parent.size() + 1);
     std::string child = rest.substr(0, rest.find('\\'));
@@ -546,8 +543,7 @@ std::string SettingsStore::RequireKey() const {
 
 SettingsValue SettingsStore::Find(const std::string& name) {
   std::string key = RequireKey();
-  Contents scratch;
-  for (const auto& k : View(scratch).keys) {
+  for (const auto& k : View().keys) {
     if (!SameName(k.name, key)) continue;
     for (const auto& v : k.values)
       if (SameName(v.name, name)) return v;
@@ -569,8 +565,7 @@ std::vector<std::string> SettingsStore::GetValueNames() {
   std::lock_guard guard(mutex_);
   std::string key = RequireKey();
   std::vector<std::string> names;
-  Contents scratch;
-  for (const auto& k : View(scratch).keys)
+  for (const auto& k : View().keys)
     if (SameName(k.name, key))
       for (const auto& v : k.values) names.push_back(v.name);
   return names;

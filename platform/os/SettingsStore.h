@@ -130,8 +130,9 @@ class SettingsStore {
   bool Modify(const Change& change);
   // Modify, or into the open batch.
   bool Apply(Change change);
-  // What reads see: the batch's view, or the file loaded into scratch.
-  const Contents& View(Contents& scratch) const;
+  // What reads see: the batch's view, or the file as loaded. Valid while
+  // the caller holds the mutex and loads nothing else.
+  const Contents& View() const;
   std::string RequireKey() const;
   SettingsValue Find(const std::string& name);
   bool WriteValue(const std::string& name, int type, std::vector<std::uint8_t> data);

@@ -4,6 +4,9 @@
 #include "console/ProgramWindows.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+#include <algorithm>
 
 #include "camera/CameraSettingForm.h"
 #include "console/Configure.h"
@@ -154,6 +157,64 @@ TEST_F(ProgramWindowsTest, AFirstStartMakesTheDatabaseAndEveryWindowInItsOrder) 
   EXPECT_EQ(EditSeatingForm, nullptr);
   EXPECT_EQ(RollCallDashForm, nullptr);
   EXPECT_FALSE(form.Meeting().SeatingEditorExists());
+}
+
+// How often a file of a folder was replaced whole (as every settings write
+// replaces the settings file) since the last call.
+class FileReplacements {
+ public:
+  explicit FileReplacements(const std::filesystem::path& file) : name_(file.filename().string()) {
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ >= 0) inotify_add_watch(fd_, file.parent_path().c_str(), IN_MOVED_TO);
+  }
+  ~FileReplacements() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Watching() const { return fd_ >= 0; }
+  int Take() {
+    int count = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if (event->len > 0 && name_ == event->name) ++count;
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return count;
+  }
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+};
+
+// The windows store their defaults, places and column widths as they are
+// made: a first start and the next each write the settings file once for
+// the main window and once for the windows, and the file then holds every
+// value the program sees.
+TEST_F(ProgramWindowsTest, AStartWritesTheSettingsFileOnceForTheMainWindowAndOnceForTheWindows) {
+  const std::filesystem::path file = OpenedSettingsRegistry().File();
+  FileReplacements replaced(file);
+  ASSERT_TRUE(replaced.Watching());
+  for (const char* start : {"first", "next"}) {
+    SCOPED_TRACE(start);
+    replaced.Take();  // the last window's close stores its places
+    TMainForm form(nullptr, setup_);
+    EXPECT_LE(replaced.Take(), 1) << "the main window";
+    {
+      ProgramWindows windows(form);
+      EXPECT_LE(replaced.Take(), 1) << "the windows";
+      SettingsStore stored(file);
+      ASSERT_TRUE(stored.OpenKey(kSettingsKey, false));
+      std::vector<std::string> inFile = stored.GetValueNames();
+      std::vector<std::string> seen = OpenedSettingsRegistry().GetValueNames();
+      std::sort(inFile.begin(), inFile.end());
+      std::sort(seen.begin(), seen.end());
+      EXPECT_EQ(inFile, seen);
+      EXPECT_GT(seen.size(), 20u);
+    }
+  }
 }
 
 TEST_F(ProgramWindowsTest, TheDatabaseCommandClosesTheTablesAndOpensTheOneChosen) {

@@ -53,5 +53,32 @@ TEST(ScGradientGuiTest, ParentImageBehindAControl) {
   EXPECT_EQ(PixelAt(none, 0, 0), 0x00FF00u);
 }
 
+// A part of the control reads exactly the pixels the whole image has there,
+// inside the parent and where the control reaches past it.
+TEST(ScGradientGuiTest, TheParentImageOfAPartIsThatPartOfTheWholeImage) {
+  Parent parent;
+  parent.resize(40, 40);
+  QPalette palette;
+  palette.setColor(QPalette::Window, Qt::red);
+  parent.setPalette(palette);
+  parent.setAutoFillBackground(true);
+  QWidget control(&parent);
+  for (const QRect& geometry : {QRect(15, 15, 10, 10), QRect(33, 12, 10, 12)}) {
+    control.setGeometry(geometry);
+    const QImage whole =
+        PaintImage(geometry.width(), geometry.height(), [&](Canvas& c) { PaintParentImage(control, c, false); });
+    for (const QRect& area : {QRect(0, 0, geometry.width(), geometry.height()), QRect(4, 0, 1, geometry.height()),
+                              QRect(0, 7, geometry.width(), 1), QRect(3, 3, 5, 4), QRect(6, 7, 4, 3)}) {
+      const QImage part =
+          PaintImage(area.width(), area.height(), [&](Canvas& c) { PaintParentImage(control, c, false, area); });
+      for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+          ASSERT_EQ(PixelAt(part, x, y), PixelAt(whole, area.x() + x, area.y() + y))
+              << "control at " << geometry.x() << "," << geometry.y() << ", pixel " << area.x() + x << ","
+              << area.y() + y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vandrel
