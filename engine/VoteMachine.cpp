@@ -159,11 +159,17 @@ namespace {
 // operator (a reading entered by hand) waiting for the lock could miss every
 // one of those gaps. Begun at the first write, which comes after the pass's
 // first reading on the line, it leaves the lock free for that reading.
+// The operator may write a seat (a reading entered by hand) while the pass
+// asks its unit; so once the lock is held, the seats' cursor takes in what
+// was committed since it read the rows, before anything of the pass is
+// written over them.
 class PassWrites {
  public:
-  PassWrites(TableSession& session, const std::filesystem::path& file) : session_(session), file_(file) {}
+  PassWrites(TableSession& session, Table& seats) : session_(session), seats_(seats) {}
   void Begin() {
-    if (!transaction_) transaction_.emplace(session_, file_);
+    if (transaction_) return;
+    transaction_.emplace(session_, seats_.FilePath());
+    seats_.RefreshChanges();
   }
   void Commit() {
     if (transaction_) transaction_->Commit();
@@ -171,13 +177,15 @@ class PassWrites {
 
  private:
   TableSession& session_;
-  std::filesystem::path file_;
+  Table& seats_;
   std::optional<TableTransaction> transaction_;
 };
 
 // Writes a seat's fields; a row that already holds the values is not
 // written again, which keeps the readings off the disk while nothing changes.
-// A write inside a pass begins the pass's transaction.
+// A write inside a pass begins the pass's transaction; a seat entered by hand
+// since the cursor read it keeps the operator's entry, as a seat entered by
+// hand before its reading was asked does.
 void WriteSeat(Table& seats, std::initializer_list<std::pair<const char*, QVariant>> values,
                PassWrites* pass = nullptr) {
   bool differs = false;
@@ -186,7 +194,11 @@ void WriteSeat(Table& seats, std::initializer_list<std::pair<const char*, QVaria
     if (now.isNull() != value.isNull() || now.toString() != value.toString()) differs = true;
   }
   if (!differs) return;
-  if (pass) pass->Begin();
+  if (pass) {
+    const bool byHand = seats.FieldByName("VoteResultManuallyEntered").toInt() == 1;
+    pass->Begin();
+    if (!byHand && seats.FieldByName("VoteResultManuallyEntered").toInt() == 1) return;
+  }
   seats.Edit();
   for (const auto& [name, value] : values) seats.SetFieldValue(name, value);
   seats.Post();
@@ -446,7 +458,7 @@ void VoteMachine::Reading() {
   const std::int32_t progressSeat = seats.FieldByName("SeatNumber").toInt();
   const std::int32_t treatment = noCastTreatment_.load();
   // One commit for the pass's writes instead of one per seat.
-  PassWrites writes(tables_.SeatSession(), seats.FilePath());
+  PassWrites writes(tables_.SeatSession(), seats);
   int asked = 0, answered = 0;
   for (int i = 0; i < kSeatsPerPass && !seats.Eof(); ++i) {
     bool present = false;

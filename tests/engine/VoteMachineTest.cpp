@@ -84,7 +84,9 @@ class VoteEngineTest : public ::testing::Test {
     return t;
   }
   bool Logged(const std::string& part) { return rig_.Logged(part); }
-  void EnterByHand(int seat, int result) {
+  // tellEngine false: the engine hears of it only at its next pass, as with
+  // an entry the operator commits while a pass is asking the units.
+  void EnterByHand(int seat, int result, bool tellEngine = true) {
     TableSession session;
     Table t(session);
     t.SetDatabaseName(rig_.DataRoot());
@@ -95,7 +97,7 @@ class VoteEngineTest : public ::testing::Test {
     t.SetFieldValue("VoteResult", result);
     t.SetFieldValue("VoteResultManuallyEntered", 1);
     t.Post();
-    engine_->RequestSeatInformationRefresh();
+    if (tellEngine) engine_->RequestSeatInformationRefresh();
   }
   // Runs the vote-mode transfer and starts the reading with the given time.
   void StartVote(int seconds) {
@@ -415,6 +417,37 @@ TEST_F(VoteEngineTest, ThePassesFollowAtOnceOnlyWhileAReadingIsDue) {
   EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_IDLE);
   EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
   EXPECT_FALSE(engine_->Pass()) << "an idle engine sleeps between passes";
+}
+
+// The operator enters a spoiled seat's vote by hand while a pass is asking
+// the units; the seat's unit answers in that pass. The entry stands: the
+// reading asked before it does not undo it, as a reading is not asked at all
+// of a seat entered by hand before the pass.
+TEST_F(VoteEngineTest, AVoteEnteredByHandWhileThePassAsksTheUnitsStands) {
+  StartSim();
+  MakeEngine(Seats(5));
+  StartVote(60);
+  ASSERT_TRUE(rig_.Simulator().Script({"answer-votes 1003 off"}));
+  engine_->Pass();
+  ASSERT_EQ(Tally().BadReadings, 1);
+  EnterByHand(3, 1, false);
+  ASSERT_TRUE(rig_.Simulator().Script({"answer-votes 1003 on", "vote 1003 2"}));
+  engine_->Pass();
+  TableSession session;
+  Table t(session);
+  t.SetDatabaseName(rig_.DataRoot());
+  t.SetTableName(kSeatInformationFile);
+  t.Open();
+  ASSERT_TRUE(t.Locate("SeatNumber", QVariant(3)));
+  EXPECT_EQ(t.FieldByName("VoteResultManuallyEntered").toInt(), 1);
+  EXPECT_EQ(t.FieldByName("VoteResult").toInt(), 1);
+  // The console's notice of its write, which came after that pass began.
+  engine_->RequestSeatInformationRefresh();
+  engine_->Pass();
+  const VoteTally tally = Tally();
+  EXPECT_EQ(tally.NoCount, 1) << "the hand entry";
+  EXPECT_EQ(tally.AbstainCount, 0) << "the unit's reading asked before it";
+  EXPECT_EQ(tally.BadReadings, 0);
 }
 
 // With the engine's thread running, a vote's passes follow each other at
