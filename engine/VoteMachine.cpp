@@ -181,6 +181,19 @@ class PassWrites {
   std::optional<TableTransaction> transaction_;
 };
 
+// Runs work on the session's connection to the file, given back however the
+// work ends.
+template <class Work>
+void WithConnection(TableSession& session, const std::filesystem::path& file, Work work) {
+  TableConnection& connection = session.Acquire(file);
+  struct Release {
+    TableSession& session;
+    TableConnection& connection;
+    ~Release() { session.Release(connection); }
+  } release{session, connection};
+  work(connection);
+}
+
 // Writes a seat's fields; a row that already holds the values is not
 // written again, which keeps the readings off the disk while nothing changes.
 // A write inside a pass begins the pass's transaction; a seat entered by hand
@@ -291,23 +304,19 @@ void VoteMachine::ClearPendingMarks() {
   if (marks.empty()) return;
   Table& seats = tables_.Seats();
   try {
-    TableConnection& connection = tables_.SeatSession().Acquire(seats.FilePath());
-    struct Release {
-      TableSession& session;
-      TableConnection& connection;
-      ~Release() { session.Release(connection); }
-    } release{tables_.SeatSession(), connection};
-    // The same test the display's own clearing makes: the mark is still set
-    // and the result, the reading's validity and the presence are as drawn.
-    const std::string sql =
-        "UPDATE " + connection.QualifiedName() +
-        " SET VoteResultUpdated = 0 WHERE SeatNumber = ? AND COALESCE(VoteResultUpdated, 0) <> 0"
-        " AND COALESCE(VoteResult, 0) = ?"
-        " AND (COALESCE(VoteResultReadError, 0) <> 1 OR COALESCE(VoteResultManuallyEntered, 0) <> 0) = ?"
-        " AND (COALESCE(IsPresent, 0) = 1) = ?";
-    for (const auto& [seat, mark] : marks)
-      connection.Exec(sql, {QVariant(seat), QVariant(mark.VoteResult), QVariant(mark.ReadingValid ? 1 : 0),
-                            QVariant(mark.IsPresent ? 1 : 0)});
+    WithConnection(tables_.SeatSession(), seats.FilePath(), [&](TableConnection& connection) {
+      // The same test the display's own clearing makes: the mark is still set
+      // and the result, the reading's validity and the presence are as drawn.
+      const std::string sql =
+          "UPDATE " + connection.QualifiedName() +
+          " SET VoteResultUpdated = 0 WHERE SeatNumber = ? AND COALESCE(VoteResultUpdated, 0) <> 0"
+          " AND COALESCE(VoteResult, 0) = ?"
+          " AND (COALESCE(VoteResultReadError, 0) <> 1 OR COALESCE(VoteResultManuallyEntered, 0) <> 0) = ?"
+          " AND (COALESCE(IsPresent, 0) = 1) = ?";
+      for (const auto& [seat, mark] : marks)
+        connection.Exec(sql, {QVariant(seat), QVariant(mark.VoteResult), QVariant(mark.ReadingValid ? 1 : 0),
+                              QVariant(mark.IsPresent ? 1 : 0)});
+    });
   } catch (const DatabaseError& e) {
     // The marks stay: the display draws those rows once more.
     exchange_.Log(std::string("the drawn vote results' marks were not cleared: ") + e.what());
@@ -358,13 +367,8 @@ void VoteMachine::WaitForDisk(bool wait) {
   if (wait == !diskWaitOff_) return;  // already so
   Table& seats = tables_.Seats();
   try {
-    TableConnection& connection = tables_.SeatSession().Acquire(seats.FilePath());
-    struct Release {
-      TableSession& session;
-      TableConnection& connection;
-      ~Release() { session.Release(connection); }
-    } release{tables_.SeatSession(), connection};
-    connection.SetWaitForDisk(wait);
+    WithConnection(tables_.SeatSession(), seats.FilePath(),
+                   [&](TableConnection& connection) { connection.SetWaitForDisk(wait); });
     diskWaitOff_ = !wait;
   } catch (const DatabaseError& e) {
     exchange_.Log(
