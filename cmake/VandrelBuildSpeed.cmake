@@ -103,6 +103,10 @@ function(_vandrel_pch_owner set)
     target_compile_options(${owner} PRIVATE ${_vandrel_test_code_options})
   endif()
   target_precompile_headers(${owner} PRIVATE ${_vandrel_pch_${set}})
+  if(VANDREL_COMPILER_LAUNCHER)
+    set_target_properties(${owner} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${PROJECT_SOURCE_DIR}/cmake/compile-pch;${PROJECT_SOURCE_DIR};${VANDREL_COMPILER_LAUNCHER}")
+  endif()
 endfunction()
 
 # vandrel_build_speed(<target> [NO_UNITY] [UNITY_EXCLUDE <file name>...])
