@@ -1,26 +1,43 @@
-// The main of the replay programs: feeds every file of the folders (or the
-// files) named on the command line to the target's LLVMFuzzerTestOneInput,
-// in name order, once each. An empty or missing corpus fails, so a misnamed
-// folder cannot pass unnoticed.
+// The main of the replay program: `replay TARGET CORPUS...` feeds every file
+// of the folders (or the files) named after the target to that target's entry
+// point, in name order, once each. An unknown target or an empty or missing
+// corpus fails, so a misnamed target or folder cannot pass unnoticed.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/fuzz/FuzzReplayTargets.h"
 #include "tests/fuzz/FuzzSupport.h"
-
-// Optional, as with libFuzzer: a target that needs process set-up defines it.
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace fs = std::filesystem;
 
+namespace {
+
+const vandrel::fuzz::ReplayTarget* FindTarget(const char* name) {
+  for (const auto& target : vandrel::fuzz::ReplayTargets())
+    if (std::strcmp(target.name, name) == 0) return &target;
+  return nullptr;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+  const auto* target = argc > 1 ? FindTarget(argv[1]) : nullptr;
+  if (target == nullptr) {
+    std::fprintf(stderr, "replay: %s (usage: replay TARGET CORPUS-FOLDER-OR-FILE...; targets:",
+                 argc > 1 ? "no such target" : "no target");
+    for (const auto& known : vandrel::fuzz::ReplayTargets()) std::fprintf(stderr, " %s", known.name);
+    std::fprintf(stderr, ")\n");
+    return 2;
+  }
+  if (target->initialize) target->initialize(&argc, &argv);
   std::vector<fs::path> inputs;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 2; i < argc; ++i) {
     fs::path arg = argv[i];
     std::error_code ec;
     if (fs::is_directory(arg, ec)) {
@@ -34,7 +51,7 @@ int main(int argc, char** argv) {
     }
   }
   if (inputs.empty()) {
-    std::fprintf(stderr, "replay: no inputs (usage: %s CORPUS-FOLDER-OR-FILE...)\n", argc > 0 ? argv[0] : "replay");
+    std::fprintf(stderr, "replay: no inputs for %s\n", target->name);
     return 2;
   }
   std::sort(inputs.begin(), inputs.end());
@@ -49,7 +66,7 @@ int main(int argc, char** argv) {
     // A copy of its own, so a read past the end is caught by the sanitizer.
     std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
     std::uint8_t* start = data.empty() ? nullptr : data.data();
-    LLVMFuzzerTestOneInput(start, data.size());
+    target->testOneInput(start, data.size());
   }
   std::printf("replay: %zu inputs passed\n", inputs.size());
   return 0;
