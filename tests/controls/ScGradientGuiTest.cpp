@@ -15,6 +15,15 @@ using test::PixelAt;
 
 // A parent that paints a blue square at (20, 20)-(30, 30) on a red background.
 class Parent : public QWidget {
+ public:
+  Parent() {
+    resize(40, 40);
+    QPalette palette;
+    palette.setColor(QPalette::Window, Qt::red);
+    setPalette(palette);
+    setAutoFillBackground(true);
+  }
+
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
@@ -24,11 +33,6 @@ class Parent : public QWidget {
 
 TEST(ScGradientGuiTest, ParentImageBehindAControl) {
   Parent parent;
-  parent.resize(40, 40);
-  QPalette palette;
-  palette.setColor(QPalette::Window, Qt::red);
-  parent.setPalette(palette);
-  parent.setAutoFillBackground(true);
   QWidget control(&parent);
   control.setGeometry(15, 15, 10, 10);
   QWidget child(&parent);  // a sibling: not part of the parent's own image
@@ -57,11 +61,6 @@ TEST(ScGradientGuiTest, ParentImageBehindAControl) {
 // inside the parent and where the control reaches past it.
 TEST(ScGradientGuiTest, TheParentImageOfAPartIsThatPartOfTheWholeImage) {
   Parent parent;
-  parent.resize(40, 40);
-  QPalette palette;
-  palette.setColor(QPalette::Window, Qt::red);
-  parent.setPalette(palette);
-  parent.setAutoFillBackground(true);
   QWidget control(&parent);
   for (const QRect& geometry : {QRect(15, 15, 10, 10), QRect(33, 12, 10, 12)}) {
     control.setGeometry(geometry);
