@@ -199,7 +199,7 @@ int ProgramMain(int argc, char** argv) {
   // Without a display the program still runs, on a screen of its own.
   if (!HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
   GuardedApplication app(argc, argv);
-  SilenceOffscreenSizeHintWarning();
+  SilenceNeedlessPlatformWarnings();
   // The classic look on every desktop: one style, and the fixed classic
   // colours instead of the desktop's palette.
   QApplication::setStyle(QStringLiteral("Fusion"));

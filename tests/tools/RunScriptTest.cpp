@@ -20,8 +20,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Starts scripts/run on the build's programs, ending by itself after seconds.
-bool StartDemo(test::ChildProcess& run, int seconds, std::string& error) {
+// Starts scripts/run on the build's programs, ending by itself after seconds;
+// with errorsToo, what the script and its programs write to standard error
+// comes in the same lines as their output, as a terminal shows both.
+bool StartDemo(test::ChildProcess& run, int seconds, std::string& error, bool errorsToo = false) {
   // bash cannot trap a signal it was started with ignored or blocked: the
   // script starts with SIGTERM as a terminal's shell would have it.
   ::signal(SIGTERM, SIG_DFL);
@@ -32,10 +34,11 @@ bool StartDemo(test::ChildProcess& run, int seconds, std::string& error) {
   // Should this process end without a stop, the script is sent what a
   // session's end sends it, and ends the program and the simulator it
   // started in sessions of their own (a killed script would leave them running).
-  return run.Start("/usr/bin/env",
-                   {"VANDREL_BIN_DIR=" + test::BinDir().string(), "QT_QPA_PLATFORM=offscreen", "bash",
-                    (test::SourceDir() / "scripts" / "run").string(), "--no-setup", "--for", std::to_string(seconds)},
-                   error, SIGTERM);
+  std::vector<std::string> arguments{"VANDREL_BIN_DIR=" + test::BinDir().string(), "QT_QPA_PLATFORM=offscreen", "bash"};
+  if (errorsToo) arguments.insert(arguments.end(), {"-c", "exec 2>&1; exec bash \"$@\"", "bash"});
+  arguments.insert(arguments.end(),
+                   {(test::SourceDir() / "scripts" / "run").string(), "--no-setup", "--for", std::to_string(seconds)});
+  return run.Start("/usr/bin/env", arguments, error, SIGTERM);
 }
 
 TEST(RunScript, AMeetingStartsNamedDelegatesSpeakAVoteEndsAndSigtermStopsItAtOnce) {
@@ -44,7 +47,7 @@ TEST(RunScript, AMeetingStartsNamedDelegatesSpeakAVoteEndsAndSigtermStopsItAtOnc
   if (vandrel::test::kSanitized) GTEST_SKIP() << "timing bounds are for the normal build";
   test::ChildProcess run;
   std::string error;
-  ASSERT_TRUE(StartDemo(run, 25, error)) << error;
+  ASSERT_TRUE(StartDemo(run, 25, error, true)) << error;
   const auto begun = std::chrono::steady_clock::now();
   std::vector<std::string> lines;
   bool started = false, namedSpeaker = false, voted = false;
@@ -78,6 +81,9 @@ TEST(RunScript, AMeetingStartsNamedDelegatesSpeakAVoteEndsAndSigtermStopsItAtOnc
   EXPECT_TRUE(started) << shown();
   EXPECT_TRUE(namedSpeaker) << shown();
   EXPECT_TRUE(voted) << shown();
+  // The terminal shows the meeting and nothing of the plugins' own: no sound
+  // server runs here, and the program says nothing of it.
+  for (const std::string& line : lines) EXPECT_EQ(line.find("pa_context_connect"), std::string::npos) << line;
 
   EXPECT_EQ(status, 0);
   EXPECT_LT(ended - signalled, 5s);

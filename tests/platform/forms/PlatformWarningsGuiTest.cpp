@@ -1,4 +1,4 @@
-// The offscreen platform's size-hint warning is dropped, and nothing else.
+// The plugins' needless warnings are dropped, and nothing else.
 
 #include "platform/forms/PlatformWarnings.h"
 
@@ -17,14 +17,16 @@ QStringList seen;
 
 void Record(QtMsgType, const QMessageLogContext&, const QString& text) { seen.push_back(text); }
 
-TEST(SilenceOffscreenSizeHintWarning, DropsOnlyTheSizeHintWarningAndPassesTheRestToTheHandlerBefore) {
+TEST(SilenceNeedlessPlatformWarnings, DropsOnlyTheNeedlessWarningsAndPassesTheRestToTheHandlerBefore) {
   ASSERT_EQ(QGuiApplication::platformName(), "offscreen");
   const QtMessageHandler original = qInstallMessageHandler(Record);
-  SilenceOffscreenSizeHintWarning();
-  SilenceOffscreenSizeHintWarning();  // a second call changes nothing
+  SilenceNeedlessPlatformWarnings();
+  SilenceNeedlessPlatformWarnings();  // a second call changes nothing
   seen.clear();
   qWarning("This plugin does not support propagateSizeHints()");
   qWarning("This plugin does not support propagateSizeHints() at all");
+  qWarning("PulseAudioService: pa_context_connect() failed");
+  qWarning("PulseAudioService: pa_context_connect() failed twice");
   qWarning("Something else went wrong");
   qDebug("This plugin does not support propagateSizeHints()");
   // What the platform itself says when a window's limits change.
@@ -34,7 +36,8 @@ TEST(SilenceOffscreenSizeHintWarning, DropsOnlyTheSizeHintWarningAndPassesTheRes
   window.setMinimumSize(60, 40);
   QGuiApplication::processEvents();
   qInstallMessageHandler(original);
-  EXPECT_EQ(seen, (QStringList{"This plugin does not support propagateSizeHints() at all", "Something else went wrong",
+  EXPECT_EQ(seen, (QStringList{"This plugin does not support propagateSizeHints() at all",
+                               "PulseAudioService: pa_context_connect() failed twice", "Something else went wrong",
                                "This plugin does not support propagateSizeHints()"}));
 }
 
