@@ -82,8 +82,6 @@ class TMainForm::ChannelsHost final : public ChannelAreaHost {
 class TMainForm::BatteryHost final : public BatteryTabHost {
  public:
   explicit BatteryHost(TMainForm& form) : form_(form) {}
-  TDM1* DataModule1() const override { return form_.dm1_.get(); }
-  TDM3* DataModule3() const override { return form_.windows_ ? form_.windows_->DataModule3() : nullptr; }
   bool VoteUnderWay() const override { return form_.VoteUnderWay && form_.VoteUnderWay(); }
   QDateTime ClockNow() const override { return form_.conference_->ClockNow; }
   void SetClockNow(const QDateTime& now) override { form_.conference_->ClockNow = now; }
@@ -94,6 +92,8 @@ class TMainForm::BatteryHost final : public BatteryTabHost {
   bool TabShown() const override {
     return form_.MainScPageControl->State().ActivePage() == &form_.DelegateBatteryTabSheet->State();
   }
+  TDM1* DataModule1() const override { return form_.dm1_.get(); }
+  TDM3* DataModule3() const override { return form_.windows_ ? form_.windows_->DataModule3() : nullptr; }
 
  private:
   TMainForm& form_;
