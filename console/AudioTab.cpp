@@ -14,6 +14,7 @@
 
 #include "console/AudioLevels.h"
 #include "console/AudioPresetTable.h"
+#include "console/MainFormSettings.h"
 #include "console/SmallDialogs.h"
 #include "controls/ScCheckBox.h"
 #include "controls/ScComboBox.h"
@@ -389,99 +390,95 @@ void AudioTab::ConnectHandlers() {
 // ---------------------------------------------------------------------------
 // The central unit's controls
 
-namespace {
-
 // Algorithm of every central-unit level bar: the number shows the position;
 // outside an update the value (maximum - position) is stored and flagged.
-void LevelBarChanged(AudioTab& tab, TScTrackBarWidget* bar, TScEdit* number, CentralUnitLevel& level) {
+void AudioTab::LevelBarChanged(TScTrackBarWidget* bar, TScEdit* number, CentralUnitLevel& level) {
   TScTrackBar& b = bar->TrackBar();
   ShowNumber(number, b.Position());
-  if (tab.AudioControlsUpdating) return;
-  tab.AudioSettingsRestoreScToolButton->setEnabled(true);
-  tab.AudioSettingsSaveScToolButton->setEnabled(true);
+  if (updating_) return;
+  MarkChanged();
   level.value = static_cast<std::uint8_t>(std::clamp(b.Max() - b.Position(), 0, 255));
   level.push = true;
 }
 
-void EqBarChanged(AudioTab& tab, TScTrackBarWidget* bar, TScEdit* number, CentralUnitLevel& level) {
+void AudioTab::EqBarChanged(TScTrackBarWidget* bar, TScEdit* number, CentralUnitLevel& level) {
   TScTrackBar& b = bar->TrackBar();
   ShowNumber(number, b.Position() * 2 - 12);
-  if (tab.AudioControlsUpdating) return;
-  tab.AudioSettingsRestoreScToolButton->setEnabled(true);
-  tab.AudioSettingsSaveScToolButton->setEnabled(true);
+  if (updating_) return;
+  MarkChanged();
   level.value = static_cast<std::uint8_t>(std::clamp(b.Position(), 0, 255));
   Block().eqPush = true;
 }
 
-void SwitchClicked(AudioTab& tab, TScGlyphButtonWidget* box, TScTrackBarWidget* bar, CentralUnitLevel& level) {
-  if (tab.AudioControlsUpdating) return;
-  tab.AudioSettingsRestoreScToolButton->setEnabled(true);
-  tab.AudioSettingsSaveScToolButton->setEnabled(true);
+void AudioTab::SwitchClicked(TScGlyphButtonWidget* box, TScTrackBarWidget* bar, CentralUnitLevel& level) {
+  if (updating_) return;
+  MarkChanged();
   const bool on = box->GlyphButton().GetChecked();
   level.enabled = on;
   bar->setEnabled(on);
   level.push = true;
 }
 
-void CompressionChanged(AudioTab& tab, TScSpinEdit* spin, std::atomic<std::uint8_t>& value) {
-  if (tab.AudioControlsUpdating) return;
-  tab.AudioSettingsRestoreScToolButton->setEnabled(true);
-  tab.AudioSettingsSaveScToolButton->setEnabled(true);
+void AudioTab::CompressionChanged(TScSpinEdit* spin, std::atomic<std::uint8_t>& value) {
+  if (updating_) return;
+  MarkChanged();
   value = static_cast<std::uint8_t>(AudioLevels::CompressionFromSpin(spin->State().IntValue()));
   Block().compressionPush = true;
 }
 
-}  // namespace
-
-void AudioTab::CUEQLowTrackBarChange(QObject*) {
-  EqBarChanged(*this, CUEQLowTrackBar, CUEQLowTrackBarEdit, Block().eqLow);
+void AudioTab::MarkChanged() {
+  AudioSettingsRestoreScToolButton->setEnabled(true);
+  AudioSettingsSaveScToolButton->setEnabled(true);
 }
+
+void AudioTab::CUEQLowTrackBarChange(QObject*) { EqBarChanged(CUEQLowTrackBar, CUEQLowTrackBarEdit, Block().eqLow); }
 void AudioTab::CUEQHighTrackBarChange(QObject*) {
-  EqBarChanged(*this, CUEQHighTrackBar, CUEQHighTrackBarEdit, Block().eqHigh);
+  EqBarChanged(CUEQHighTrackBar, CUEQHighTrackBarEdit, Block().eqHigh);
 }
 void AudioTab::CUGlobalVolumeTrackBarChange(QObject*) {
-  LevelBarChanged(*this, CUGlobalVolumeTrackBar, CUGlobalVolumeLevelEdit, Block().volume);
+  LevelBarChanged(CUGlobalVolumeTrackBar, CUGlobalVolumeLevelEdit, Block().volume);
 }
 void AudioTab::CULineInLevelTrackBarChange(QObject*) {
-  LevelBarChanged(*this, CULineInLevelTrackBar, CULineInLevelEdit, Block().lineIn);
+  LevelBarChanged(CULineInLevelTrackBar, CULineInLevelEdit, Block().lineIn);
 }
 void AudioTab::CUTeleInLevelTrackBarChange(QObject*) {
-  LevelBarChanged(*this, CUTeleInLevelTrackBar, CUTeleInLevelEdit, Block().teleIn);
+  LevelBarChanged(CUTeleInLevelTrackBar, CUTeleInLevelEdit, Block().teleIn);
 }
 void AudioTab::CULineToLineLevelTrackBarChange(QObject*) {
-  LevelBarChanged(*this, CULineToLineLevelTrackBar, CULineToLineLevelEdit, Block().lineToLine);
+  LevelBarChanged(CULineToLineLevelTrackBar, CULineToLineLevelEdit, Block().lineToLine);
 }
 void AudioTab::CULineToTeleLevelTrackBarChange(QObject*) {
-  LevelBarChanged(*this, CULineToTeleLevelTrackBar, CULineToTeleLevelEdit, Block().lineToTele);
+  LevelBarChanged(CULineToTeleLevelTrackBar, CULineToTeleLevelEdit, Block().lineToTele);
 }
 void AudioTab::CULineInEnabledCheckBoxClick(QObject*) {
-  SwitchClicked(*this, CULineInEnabledCheckBox, CULineInLevelTrackBar, Block().lineIn);
+  SwitchClicked(CULineInEnabledCheckBox, CULineInLevelTrackBar, Block().lineIn);
 }
 void AudioTab::CUTeleInEnabledCheckBoxClick(QObject*) {
-  SwitchClicked(*this, CUTeleInEnabledCheckBox, CUTeleInLevelTrackBar, Block().teleIn);
+  SwitchClicked(CUTeleInEnabledCheckBox, CUTeleInLevelTrackBar, Block().teleIn);
 }
 void AudioTab::CULineToLineEnabledCheckBoxClick(QObject*) {
-  SwitchClicked(*this, CULineToLineEnabledCheckBox, CULineToLineLevelTrackBar, Block().lineToLine);
+  SwitchClicked(CULineToLineEnabledCheckBox, CULineToLineLevelTrackBar, Block().lineToLine);
 }
 void AudioTab::CULineToTeleEnabledCheckBoxClick(QObject*) {
-  SwitchClicked(*this, CULineToTeleEnabledCheckBox, CULineToTeleLevelTrackBar, Block().lineToTele);
+  SwitchClicked(CULineToTeleEnabledCheckBox, CULineToTeleLevelTrackBar, Block().lineToTele);
 }
-void AudioTab::CUMicComp2UpDownChange(QObject*) { CompressionChanged(*this, CUMicComp2UpDown, Block().compression2); }
-void AudioTab::CUMicComp3UpDownChange(QObject*) { CompressionChanged(*this, CUMicComp3UpDown, Block().compression3); }
+void AudioTab::CUMicComp2UpDownChange(QObject*) { CompressionChanged(CUMicComp2UpDown, Block().compression2); }
+void AudioTab::CUMicComp3UpDownChange(QObject*) { CompressionChanged(CUMicComp3UpDown, Block().compression3); }
 
 void AudioTab::CUMicComp2UpDownChanging(QObject*, long double newValue, bool& allowChange) {
   allowChange = newValue <= 0;
 }
 
 void AudioTab::CURoomTypeRadioGroupClick(QObject*) {
-  if (AudioControlsUpdating) return;
+  if (updating_) return;
   const int index = CURoomTypeRadioGroup->ItemIndex();
   if (index < 0) return;
-  AudioSettingsRestoreScToolButton->setEnabled(true);
-  AudioSettingsSaveScToolButton->setEnabled(true);
+  MarkChanged();
   Block().roomType = static_cast<std::uint8_t>(index);
   Block().roomTypePush = true;
 }
+
+int AudioTab::TickInterval(const TScTrackBar& bar) { return AudioLevels::TickInterval(bar.Min(), bar.Max()); }
 
 namespace {
 
@@ -492,19 +489,19 @@ void DrawTickAt(TScTrackBar& bar, Canvas& canvas, Point at, int value, int inter
 }  // namespace
 
 void AudioTab::CUGlobalVolumeTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
-  DrawTickAt(bar, canvas, at, value, CUGlobalVolumeTickInterval);
+  DrawTickAt(bar, canvas, at, value, TickInterval(bar));
 }
 void AudioTab::CULineInLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
-  DrawTickAt(bar, canvas, at, value, CULineInTickInterval);
+  DrawTickAt(bar, canvas, at, value, TickInterval(bar));
 }
 void AudioTab::CUTeleInLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
-  DrawTickAt(bar, canvas, at, value, CUTeleInTickInterval);
+  DrawTickAt(bar, canvas, at, value, TickInterval(bar));
 }
 void AudioTab::CULineToLineLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
-  DrawTickAt(bar, canvas, at, value, CULineToLineTickInterval);
+  DrawTickAt(bar, canvas, at, value, TickInterval(bar));
 }
 void AudioTab::CULineToTeleLevelTrackBarDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
-  DrawTickAt(bar, canvas, at, value, CULineToTeleTickInterval);
+  DrawTickAt(bar, canvas, at, value, TickInterval(bar));
 }
 void AudioTab::DUDelSpeakLowLevelSliderDrawTick(TScTrackBar& bar, Canvas& canvas, Point at, int value) {
   DrawTickAt(bar, canvas, at, value, 3);
@@ -516,17 +513,15 @@ void AudioTab::DUDelHeadpLowLevelSliderDrawTick(TScTrackBar& bar, Canvas& canvas
 // ---------------------------------------------------------------------------
 // The delegate units' limits
 
-namespace {
-
-void SliderMoved(AudioTab& tab, bool lowMoved, TScTrackBarWidget* low, TScTrackBarWidget* high, TScEdit* lowNumber,
-                 TScEdit* highNumber, float step, DelegateUnitLevels& levels) {
+void AudioTab::SliderMoved(bool lowMoved, TScTrackBarWidget* low, TScTrackBarWidget* high, TScEdit* lowNumber,
+                           TScEdit* highNumber, float step, DelegateUnitLevels& levels) {
   ShowNumber(lowMoved ? lowNumber : highNumber, (lowMoved ? low : high)->TrackBar().Position());
-  if (tab.AudioControlsUpdating) return;
+  if (updating_) return;
   AudioLevels::Pair positions{low->TrackBar().Position(), high->TrackBar().Position()};
   const AudioLevels::Pair pulled = AudioLevels::PullPair(positions, lowMoved);
   if (pulled.low != positions.low || pulled.high != positions.high) {
     // The other slider follows, showing only its number.
-    FlagRestorer updating(tab.AudioControlsUpdating, true);
+    FlagRestorer updating(updating_, true);
     if (lowMoved)
       high->TrackBar().SetPosition(pulled.high);
     else
@@ -538,27 +533,24 @@ void SliderMoved(AudioTab& tab, bool lowMoved, TScTrackBarWidget* low, TScTrackB
   if (set.top) levels.top = static_cast<std::uint8_t>(*set.top);
   levels.store = false;
   levels.push = true;
-  tab.AudioSettingsRestoreScToolButton->setEnabled(true);
-  tab.AudioSettingsSaveScToolButton->setEnabled(true);
+  MarkChanged();
 }
-
-}  // namespace
 
 void AudioTab::DUDelSpeakLowLevelSliderChange(QObject*) {
-  SliderMoved(*this, true, DUDelSpeakLowLevelSlider, DUDelSpeakHighLevelSlider, DUDelSpeakLowLevelNumberEdit,
-              DUDelSpeakHighLevelNumberEdit, DelegateSpeakerStep, Block().speaker);
+  SliderMoved(true, DUDelSpeakLowLevelSlider, DUDelSpeakHighLevelSlider, DUDelSpeakLowLevelNumberEdit,
+              DUDelSpeakHighLevelNumberEdit, speakerStep_, Block().speaker);
 }
 void AudioTab::DUDelSpeakHighLevelSliderChange(QObject*) {
-  SliderMoved(*this, false, DUDelSpeakLowLevelSlider, DUDelSpeakHighLevelSlider, DUDelSpeakLowLevelNumberEdit,
-              DUDelSpeakHighLevelNumberEdit, DelegateSpeakerStep, Block().speaker);
+  SliderMoved(false, DUDelSpeakLowLevelSlider, DUDelSpeakHighLevelSlider, DUDelSpeakLowLevelNumberEdit,
+              DUDelSpeakHighLevelNumberEdit, speakerStep_, Block().speaker);
 }
 void AudioTab::DUDelHeadpLowLevelSliderChange(QObject*) {
-  SliderMoved(*this, true, DUDelHeadpLowLevelSlider, DUDelHeadpHighLevelSlider, DUDelHeadpLowLevelNumberEdit,
-              DUDelHeadpHighLevelNumberEdit, DelegateHeadphoneStep, Block().headphone);
+  SliderMoved(true, DUDelHeadpLowLevelSlider, DUDelHeadpHighLevelSlider, DUDelHeadpLowLevelNumberEdit,
+              DUDelHeadpHighLevelNumberEdit, headphoneStep_, Block().headphone);
 }
 void AudioTab::DUDelHeadpHighLevelSliderChange(QObject*) {
-  SliderMoved(*this, false, DUDelHeadpLowLevelSlider, DUDelHeadpHighLevelSlider, DUDelHeadpLowLevelNumberEdit,
-              DUDelHeadpHighLevelNumberEdit, DelegateHeadphoneStep, Block().headphone);
+  SliderMoved(false, DUDelHeadpLowLevelSlider, DUDelHeadpHighLevelSlider, DUDelHeadpLowLevelNumberEdit,
+              DUDelHeadpHighLevelNumberEdit, headphoneStep_, Block().headphone);
 }
 
 void AudioTab::DUDelLooseTalkTimeEditKeyPress(QObject*, char32_t& key) {
@@ -596,7 +588,7 @@ bool AudioTab::DUDelLooseTalkTimeEditExit() {
 
 void AudioTab::ApplyAudioSettingsToControls() {
   CentralUnitParameters& p = Block();
-  AudioControlsUpdating = false;
+  updating_ = false;
   // The values go out as the central unit can take them.
   AudioLevels::ClampToLimits(p);
 
@@ -612,18 +604,16 @@ void AudioTab::ApplyAudioSettingsToControls() {
   eq(CUEQLowTrackBar, p.eqLow, &AudioTab::CUEQLowTrackBarChange);
   eq(CUEQHighTrackBar, p.eqHigh, &AudioTab::CUEQHighTrackBarChange);
 
-  auto level = [&](TScTrackBarWidget* widget, CentralUnitLevel& l, int& interval, TScEdit* number,
-                   TScGlyphButtonWidget* box) {
+  auto level = [&](TScTrackBarWidget* widget, CentralUnitLevel& l, TScEdit* number, TScGlyphButtonWidget* box) {
     TScTrackBar& b = widget->TrackBar();
     const int value = l.value.load();
     const bool on = l.enabled.load();
     {
       // The range moves without storing anything.
-      FlagRestorer quiet(AudioControlsUpdating, true);
+      FlagRestorer quiet(updating_, true);
       b.SetMin(l.lower.load());
       b.SetMax(l.upper.load());
     }
-    interval = AudioLevels::TickInterval(l.lower.load(), l.upper.load());
     l.value = static_cast<std::uint8_t>(value);
     b.SetPosition(b.Max() - value);
     ShowNumber(number, b.Position());
@@ -632,13 +622,11 @@ void AudioTab::ApplyAudioSettingsToControls() {
       widget->setEnabled(on);
     }
   };
-  level(CUGlobalVolumeTrackBar, p.volume, CUGlobalVolumeTickInterval, CUGlobalVolumeLevelEdit, nullptr);
-  level(CULineInLevelTrackBar, p.lineIn, CULineInTickInterval, CULineInLevelEdit, CULineInEnabledCheckBox);
-  level(CULineToLineLevelTrackBar, p.lineToLine, CULineToLineTickInterval, CULineToLineLevelEdit,
-        CULineToLineEnabledCheckBox);
-  level(CUTeleInLevelTrackBar, p.teleIn, CUTeleInTickInterval, CUTeleInLevelEdit, CUTeleInEnabledCheckBox);
-  level(CULineToTeleLevelTrackBar, p.lineToTele, CULineToTeleTickInterval, CULineToTeleLevelEdit,
-        CULineToTeleEnabledCheckBox);
+  level(CUGlobalVolumeTrackBar, p.volume, CUGlobalVolumeLevelEdit, nullptr);
+  level(CULineInLevelTrackBar, p.lineIn, CULineInLevelEdit, CULineInEnabledCheckBox);
+  level(CULineToLineLevelTrackBar, p.lineToLine, CULineToLineLevelEdit, CULineToLineEnabledCheckBox);
+  level(CUTeleInLevelTrackBar, p.teleIn, CUTeleInLevelEdit, CUTeleInEnabledCheckBox);
+  level(CULineToTeleLevelTrackBar, p.lineToTele, CULineToTeleLevelEdit, CULineToTeleEnabledCheckBox);
 
   const int version = p.CentralUnitVersion.load();
   if (AudioLevels::LineOutLayout(version)) {
@@ -664,38 +652,38 @@ void AudioTab::ApplyAudioSettingsToControls() {
     CUMicComp3UpDown->State().SetValue(AudioLevels::SpinFromCompression(c3));
   }
 
-  DelegateSpeakerStep = AudioLevels::DelegateStep(p.speaker.lower.load(), p.speaker.upper.load());
-  DelegateHeadphoneStep = AudioLevels::DelegateStep(p.headphone.lower.load(), p.headphone.upper.load());
+  speakerStep_ = AudioLevels::DelegateStep(p.speaker.lower.load(), p.speaker.upper.load());
+  headphoneStep_ = AudioLevels::DelegateStep(p.headphone.lower.load(), p.headphone.upper.load());
 
   DUDelLooseTalkTimeEdit->State().SetText(timetexts::FormatDuration(p.looseTalk.value.load() * 60).toStdString());
   p.looseTalk.store = false;
   p.looseTalk.push = true;
 
   {
-    FlagRestorer updating(AudioControlsUpdating, true);
+    FlagRestorer updating(updating_, true);
     auto place = [](TScTrackBarWidget* slider, TScEdit* number, int value, float step) {
       const int position = step > 0 ? static_cast<int>(static_cast<float>(value) / step) : 0;
       slider->TrackBar().SetPosition(position);
       ShowNumber(number, slider->TrackBar().Position());
     };
-    place(DUDelSpeakLowLevelSlider, DUDelSpeakLowLevelNumberEdit, p.speaker.base.load(), DelegateSpeakerStep);
-    place(DUDelSpeakHighLevelSlider, DUDelSpeakHighLevelNumberEdit, p.speaker.top.load(), DelegateSpeakerStep);
-    place(DUDelHeadpLowLevelSlider, DUDelHeadpLowLevelNumberEdit, p.headphone.base.load(), DelegateHeadphoneStep);
-    place(DUDelHeadpHighLevelSlider, DUDelHeadpHighLevelNumberEdit, p.headphone.top.load(), DelegateHeadphoneStep);
+    place(DUDelSpeakLowLevelSlider, DUDelSpeakLowLevelNumberEdit, p.speaker.base.load(), speakerStep_);
+    place(DUDelSpeakHighLevelSlider, DUDelSpeakHighLevelNumberEdit, p.speaker.top.load(), speakerStep_);
+    place(DUDelHeadpLowLevelSlider, DUDelHeadpLowLevelNumberEdit, p.headphone.base.load(), headphoneStep_);
+    place(DUDelHeadpHighLevelSlider, DUDelHeadpHighLevelNumberEdit, p.headphone.top.load(), headphoneStep_);
     for (DelegateUnitLevels* pair : {&p.speaker, &p.headphone}) {
       pair->store = false;
       pair->push = true;
     }
   }
   UpdateAudioControls();
-  AudioControlsUpdating = false;
+  updating_ = false;
 }
 
 // ---------------------------------------------------------------------------
 // Lock and layout
 
 void AudioTab::UpdateAudioControls() {
-  const bool on = !AudioControlsLocked;
+  const bool on = !locked_;
   AudioSettingTabScToolbar->setEnabled(on);
   if (on) {
     const Table* table = PresetTable();
@@ -712,10 +700,9 @@ void AudioTab::UpdateAudioControls() {
 }
 
 void AudioTab::SystemAudioTabSheetShow() {
-  AudioControlsLocked =
-      (host_.AudioSettingsProtected() && !host_.AskOperatorPassword()) || !host_.CentralUnitAnswered();
+  locked_ = (host_.AudioSettingsProtected() && !host_.AskOperatorPassword()) || !host_.CentralUnitAnswered();
   UpdateAudioControls();
-  if (!AudioControlsLocked) AudioSettingsSelectScComboBox->setFocus();
+  if (!locked_) AudioSettingsSelectScComboBox->setFocus();
 }
 
 void AudioTab::SystemAudioTabSheetResize() {
@@ -791,7 +778,7 @@ void AudioTab::AudioSettingsExecuteScToolButtonClick(QObject*) {
   ApplyAudioSettingsToControls();
   const QString name = presets.CurrentName();
   SetRegistryPresetName(name);
-  AudioPresetName = name.toStdString();
+  presetName_ = name.toStdString();
   AudioSettingsExecuteScToolButton->setEnabled(false);
   AudioSettingsSaveScToolButton->setEnabled(false);
   AudioSettingsRestoreScToolButton->setEnabled(false);
@@ -884,7 +871,7 @@ void AudioTab::AudioSettingsSelectScComboBoxKeyPress(QObject*, char32_t& key) {
                           MSGBOX_ICON_STOP);
     } else if (active) {
       SetRegistryPresetName(name);
-      AudioPresetName = name.toStdString();
+      presetName_ = name.toStdString();
     }
     box.SetText(presets.CurrentName().toStdString());
   } else if (key == 27) {
@@ -897,6 +884,10 @@ void AudioTab::AudioSettingsSelectScComboBoxExit(QObject*) {
   Table* table = PresetTable();
   if (!table) return;
   AudioSettingsSelectScComboBox->ComboState().SetText(AudioPresetTable(*table).CurrentName().toStdString());
+}
+
+void AudioTab::LoadStoredPreset() {
+  if (Table* table = PresetTable()) presetName_ = LoadAudioPreset(*table, Block());
 }
 
 void AudioTab::SaveAudioPresetAtClose() {

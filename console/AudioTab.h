@@ -8,6 +8,8 @@
 // the window are in AudioLevels.h and AudioPresetTable.h; the rest of the
 // window is reached through AudioTabHost.
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,8 @@ class QString;
 namespace vandrel {
 
 class Canvas;
+struct CentralUnitLevel;
+struct DelegateUnitLevels;
 class Table;
 class TDM1;
 class TScComboBox;
@@ -107,15 +111,19 @@ class AudioTab {
   TScEdit* DUDelHeadpHighLevelNumberEdit;
   TScEdit* DUDelLooseTalkTimeEdit;
 
-  // While true a change handler only shows its number.
-  bool AudioControlsUpdating = false;
+  // While on, a change handler only shows its number and nothing goes into
+  // the block (the tab is on while it puts the block into its controls).
+  bool AudioControlsUpdating() const { return updating_; }
+  void SetAudioControlsUpdating(bool on) { updating_ = on; }
   // The tab is read-only (decided each time it is shown).
-  bool AudioControlsLocked = false;
-  float DelegateSpeakerStep = 0, DelegateHeadphoneStep = 0;
-  // The tick intervals of the five level bars (volume, line-in, tele-in,
-  // line-to-line, line-to-tele).
-  int CUGlobalVolumeTickInterval = 0, CULineInTickInterval = 0, CUTeleInTickInterval = 0, CULineToLineTickInterval = 0,
-      CULineToTeleTickInterval = 0;
+  bool AudioControlsLocked() const { return locked_; }
+  // Central-unit value per slider step of the speaker and headphone pairs,
+  // as the last apply took them from the block's limits.
+  float DelegateSpeakerStep() const { return speakerStep_; }
+  float DelegateHeadphoneStep() const { return headphoneStep_; }
+  // The interval a level bar marks its positions at, as its range gives it
+  // (0: every position).
+  static int TickInterval(const TScTrackBar& bar);
 
   void CUEQLowTrackBarChange(QObject* sender);
   void CUEQHighTrackBarChange(QObject* sender);
@@ -170,8 +178,11 @@ class AudioTab {
   void SaveAudioPresetAtClose();
   // The preset table scrolled to another preset: its name shows in the box.
   void ShowPresetName(const QString& name);
+  // The stored preset's values go into the block before the central unit
+  // is asked for its own (the start-up).
+  void LoadStoredPreset();
   // The audio preset the central unit's values were taken from.
-  std::string AudioPresetName;
+  const std::string& AudioPresetName() const { return presetName_; }
 
  private:
   void CreateComponents();
@@ -180,9 +191,23 @@ class AudioTab {
   void ConnectHandlers();
   // The open AudioSettings table, or null.
   Table* PresetTable() const;
+  // The change handlers' common steps: a level bar, an equaliser bar, an
+  // on/off box, a compression spin edit, a slider of a delegate-unit pair.
+  void LevelBarChanged(TScTrackBarWidget* bar, TScEdit* number, CentralUnitLevel& level);
+  void EqBarChanged(TScTrackBarWidget* bar, TScEdit* number, CentralUnitLevel& level);
+  void SwitchClicked(TScGlyphButtonWidget* box, TScTrackBarWidget* bar, CentralUnitLevel& level);
+  void CompressionChanged(TScSpinEdit* spin, std::atomic<std::uint8_t>& value);
+  void SliderMoved(bool lowMoved, TScTrackBarWidget* low, TScTrackBarWidget* high, TScEdit* lowNumber,
+                   TScEdit* highNumber, float step, DelegateUnitLevels& levels);
+  // Save and Restore come on: the tab holds changes.
+  void MarkChanged();
 
   TScTabSheetWidget* sheet_;
   AudioTabHost& host_;
+  bool updating_ = false;
+  bool locked_ = false;
+  float speakerStep_ = 0, headphoneStep_ = 0;
+  std::string presetName_;
   // Expires when the tab goes, before the window's children: the handlers
   // that focus and page events call while the children are taken down
   // check it.

@@ -49,11 +49,6 @@ constexpr BatteryColumn kBatteryColumns[] = {
     {"BatteryLevelUpdateTime", strBatteryTimeSinceTitle, 70},
 };
 
-// The battery view while the run-time tables are open, else null.
-Table* BatteryView() {
-  return DM3 && DM3->SeatInfoForBatteryStatusTable.Active() ? &DM3->SeatInfoForBatteryStatusTable : nullptr;
-}
-
 // A small battery: its fill shows the level, in the level's colour.
 QPixmap BatteryIcon(int fillEighths, QColor fill) {
   QPixmap picture(16, 16);
@@ -90,6 +85,11 @@ BatteryTab::BatteryTab(QWidget* owner, TScTabSheetWidget* sheet, BatteryTabHost&
   SetTexts();
   // Off at creation: the tab shows its normal image.
   SetBatteryTabBlinking(false);
+}
+
+Table* BatteryTab::BatteryView() const {
+  TDM3* dm3 = host_.DataModule3();
+  return dm3 && dm3->SeatInfoForBatteryStatusTable.Active() ? &dm3->SeatInfoForBatteryStatusTable : nullptr;
 }
 
 BatteryTab::~BatteryTab() {
@@ -260,14 +260,15 @@ void BatteryTab::BatteryStatusReplaceUnitWithScNumericEditKeyPress(QObject*, cha
 
 void BatteryTab::BatteryStatusReplaceUnitGoScButtonClick(QObject*) {
   Table* view = BatteryView();
-  if (!view || !DM1 || !DM1->SeatingTable.Active() || view->RecNo() < 0) return;
+  TDM1* dm1 = host_.DataModule1();
+  if (!view || !dm1 || !dm1->SeatingTable.Active() || view->RecNo() < 0) return;
   StoreBatteryLevels();  // the readings of the old unit go to its seat first
   const std::int64_t newUnit = BatteryStatusReplaceUnitWithScNumericEdit->IntegerValue();
   const std::int32_t oldUnit = static_cast<std::int32_t>(BatteryStatusReplaceUnitScNumericEdit->IntegerValue());
   const std::int32_t seat = view->FieldByName("SeatInfoID").toInt();
-  Table& seating = DM1->SeatingTable;
+  Table& seating = dm1->SeatingTable;
 
-  auto refused = [](const UnitReplacementResult& result) {
+  auto refused = [dm1](const UnitReplacementResult& result) {
     switch (result.Outcome) {
       case UnitReplacementOutcome::InvalidUnit:
         formkit::MessageBox(LoadStr(strInvalidUnitID), MSGBOX_ICON_STOP);
@@ -281,7 +282,7 @@ void BatteryTab::BatteryStatusReplaceUnitGoScButtonClick(QObject*) {
         return true;
       case UnitReplacementOutcome::NotStored:
         // The seat list's own check has shown its message already.
-        if (DM1 && result.Error != QString::fromStdString(DM1->SeatingErrorText))
+        if (result.Error != QString::fromStdString(dm1->SeatingErrorText))
           formkit::MessageBox(result.Error, MSGBOX_ICON_STOP);
         return true;
       default: return false;
@@ -332,13 +333,13 @@ void BatteryTab::QueueBatteryLevel(std::int32_t unit, std::int32_t level) {
   if (EventLogger) EventLogger->Log(3, false, text.toStdString(), false);
   const QDateTime now = QDateTime::currentDateTime();
   host_.SetClockNow(now);
-  QueuedBatteryLevels.push_back({unit, byte, DateTimeToDays(now)});
+  queued_.push_back({unit, byte, DateTimeToDays(now)});
 }
 
 void BatteryTab::StoreBatteryLevels() {
-  if (QueuedBatteryLevels.empty()) return;
-  const std::vector<QueuedBatteryLevel> readings = std::move(QueuedBatteryLevels);
-  QueuedBatteryLevels.clear();
+  if (queued_.empty()) return;
+  const std::vector<QueuedBatteryLevel> readings = std::move(queued_);
+  queued_.clear();
   Table* view = BatteryView();
   if (!view) return;
   {
@@ -394,7 +395,7 @@ void BatteryTab::ResetBatteryReadings() {
 // ---- The blink and the ages ----
 
 void BatteryTab::StepBatteryTabBlink() {
-  clockwork::BatteryTabBlink blink{BatteryBlinkTicks, BatteryBlinkStopping, host_.TimerTicksPerSecond()};
+  clockwork::BatteryTabBlink blink{blinkTicks_, blinkStopping_, host_.TimerTicksPerSecond()};
   if (const int image = blink.Step(sheet_->State().ImageIndex()); image >= 0) sheet_->State().SetImageIndex(image);
 }
 
@@ -403,15 +404,16 @@ void BatteryTab::ShowBatteryAges() {
 }
 
 void BatteryTab::SetBatteryTabBlinking(bool on) {
-  clockwork::BatteryTabBlink blink{BatteryBlinkTicks, BatteryBlinkStopping, host_.TimerTicksPerSecond()};
+  clockwork::BatteryTabBlink blink{blinkTicks_, blinkStopping_, host_.TimerTicksPerSecond()};
   blink.Set(on);
 }
 
 // ---- The tab ----
 
 void BatteryTab::DelegateBatteryTabSheetShow(QObject*) {
-  if (DM3 && BatteryStatusScDBGrid->State().GetDataSource() != &DM3->SeatInfoForBatteryStatusDataSource)
-    BatteryStatusScDBGrid->State().SetDataSource(&DM3->SeatInfoForBatteryStatusDataSource);
+  TDM3* dm3 = host_.DataModule3();
+  if (dm3 && BatteryStatusScDBGrid->State().GetDataSource() != &dm3->SeatInfoForBatteryStatusDataSource)
+    BatteryStatusScDBGrid->State().SetDataSource(&dm3->SeatInfoForBatteryStatusDataSource);
   BatteryStatusScDBGrid->update();
   SetBatteryTabBlinking(false);
   BatteryStatusScDBGridCellClick(nullptr, -1);

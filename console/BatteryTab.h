@@ -3,7 +3,9 @@
 // BatteryTab: the main window's battery tab. It owns the grid of seats with
 // each unit's battery level, the age of its last report and the seconds
 // spoken, the row that gives a seat another unit, the tab's warning blink and
-// the engine's battery reports (logged at once, stored once a second).
+// the engine's battery reports (logged at once, stored once a second). The
+// seats' rows are the run-time tables' battery view and the seat list of the
+// open database, both reached through BatteryTabHost.
 
 #include <QDateTime>
 
@@ -19,6 +21,9 @@ namespace vandrel {
 
 class Canvas;
 class ImageList;
+class Table;
+class TDM1;
+class TDM3;
 class TScButtonWidget;
 class TScDBGridWidget;
 class TScLabelWidget;
@@ -31,6 +36,11 @@ struct TScGridColumn;
 class BatteryTabHost {
  public:
   virtual ~BatteryTabHost() = default;
+  // The open database's data module (a replaced unit goes into its seat
+  // list) and the run-time tables' (the grid shows their battery view); null
+  // without them.
+  virtual TDM1* DataModule1() const = 0;
+  virtual TDM3* DataModule3() const = 0;
   // Whether a vote is under way: then only a present voter whose vote could
   // not be read may get another unit.
   virtual bool VoteUnderWay() const = 0;
@@ -61,16 +71,8 @@ class BatteryTab {
   TScButtonWidget* BatteryStatusReplaceUnitGoScButton;
   ImageList* BatteryLevelImageList;
 
-  // The blink's state (ticks left, stopping after the current phase).
-  int BatteryBlinkTicks = -1;
-  bool BatteryBlinkStopping = false;
-  // Battery readings logged and not yet stored: unit, level byte, time (days).
-  struct QueuedBatteryLevel {
-    std::int32_t unit;
-    std::int32_t level;
-    double time;
-  };
-  std::vector<QueuedBatteryLevel> QueuedBatteryLevels;
+  // The blink's ticks left in its current phase (-1: not blinking).
+  int BatteryBlinkTicks() const { return blinkTicks_; }
 
   // A status byte as percentage, icon and warning.
   static BatteryLevelReading BatteryLevelToPercent(std::uint8_t level);
@@ -91,6 +93,8 @@ class BatteryTab {
   void StepBatteryTabBlink();
   // The window timer's clock step: the ages shown follow the window's clock.
   void ShowBatteryAges();
+  // The grid takes the battery view of the run-time tables (when it has not
+  // yet), the blink ends, the replace row is reset.
   void DelegateBatteryTabSheetShow(QObject* sender);
   // Saves the column widths; also called when the window closes.
   void DelegateBatteryTabSheetHide(QObject* sender);
@@ -104,9 +108,21 @@ class BatteryTab {
  private:
   void CreateComponents(QWidget* owner);
   void SetTexts();
+  // The battery view while the run-time tables are open, else null.
+  Table* BatteryView() const;
 
   TScTabSheetWidget* sheet_;
   BatteryTabHost& host_;
+  // The blink's state (ticks left, stopping after the current phase).
+  int blinkTicks_ = -1;
+  bool blinkStopping_ = false;
+  // Battery readings logged and not yet stored: unit, level byte, time (days).
+  struct QueuedBatteryLevel {
+    std::int32_t unit;
+    std::int32_t level;
+    double time;
+  };
+  std::vector<QueuedBatteryLevel> queued_;
 };
 
 }  // namespace vandrel

@@ -67,8 +67,8 @@ TDelegateListPreDefForm::TDelegateListPreDefForm(QWidget* owner, PreDefListsHost
   setMinimumSize(kMinWidth, kMinHeight);
   setMaximumSize(kMaxWidth, kMaxHeight);
   TDM1& dm1 = host_.DataModule();
-  SaveChangesText = LoadStr(strSaveChanges).left(127);
-  EraseLineText = LoadStr(strEraseLine).left(127);
+  saveChangesText_ = LoadStr(strSaveChanges).left(127);
+  eraseLineText_ = LoadStr(strEraseLine).left(127);
 
   ScFormLoading loading(*this);
   PreDefTableScPageControl = new TScPageControlWidget(this, QStringLiteral("PreDefTableScPageControl"));
@@ -217,7 +217,7 @@ void TDelegateListPreDefForm::PostAllTables() {
 }
 
 bool TDelegateListPreDefForm::AskSaveChanges() {
-  return Dialogs().ShowMessageBox(SaveChangesText, MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_OK_CANCEL, 1,
+  return Dialogs().ShowMessageBox(saveChangesText_, MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_OK_CANCEL, 1,
                                   Dialogs().MessageBoxCaption()) == kModalOk;
 }
 
@@ -272,7 +272,7 @@ void TDelegateListPreDefForm::GridKeyDown(TScDBGridWidget* grid, Table& table, i
   } else if (key == Qt::Key_Delete && (shift & Qt::ControlModifier)) {
     key = 0;
     if (!table.Active() || table.IsEmpty()) return;
-    if (Dialogs().ShowMessageBox(EraseLineText, MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1,
+    if (Dialogs().ShowMessageBox(eraseLineText_, MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1,
                                  Dialogs().MessageBoxCaption()) == kModalYes)
       table.Delete();
     return;

@@ -49,9 +49,6 @@ class TDelegateListPreDefForm : public Form {
   void DLFeeTypeDBGridEnter(QObject* sender);
   void FeeTabSheetResize(QObject* sender);
 
-  QString SaveChangesText;
-  QString EraseLineText;
-
   TScPageControlWidget* PreDefTableScPageControl;
   TScTabSheetWidget* OrganisationTabSheet;
   TScTabSheetWidget* FunctionTabSheet;
@@ -73,6 +70,9 @@ class TDelegateListPreDefForm : public Form {
   bool AskSaveChanges();
 
   PreDefListsHost& host_;
+  // The two questions' texts, cut to the length the boxes take.
+  QString saveChangesText_;
+  QString eraseLineText_;
 };
 
 }  // namespace vandrel

@@ -1,4 +1,4 @@
-// The main window's delegate list tab: the grid over DM1's DelegateTable,
+// The main window's delegate list tab: the grid over the delegate table,
 // its toolbar, sorting and filters, copy and paste by column kind, find, the
 // presence toggle, print and export, and the fee cache.
 
@@ -321,7 +321,7 @@ void DelegateListTab::ConnectTo(MeetingHost& meeting, MainFormReportHost& report
                                          if (field == "Region") SetComboItems(DLFilterRegionComboBox, items);
                                        }
                                      }});
-  reports.SetFeeCacheSource([this] { return FeeCache; });
+  reports.SetFeeCacheSource([this] { return feeCache_; });
 }
 
 void DelegateListTab::PrepareDelegateList() {
@@ -426,7 +426,7 @@ void DelegateListTab::FitDelegateColumns() {
 // ---- Showing and leaving the tab ----
 
 void DelegateListTab::DelegateListTabSheetShow() {
-  DelegateListReadOnly = host_.DelegateListProtected() && !host_.AskOperatorPassword();
+  readOnly_ = host_.DelegateListProtected() && !host_.AskOperatorPassword();
   const bool presenceShown = host_.FeeAudience() == 1;
   if (host_.FeeAudience() == 0 || host_.FeeAudience() == 1) {
     const bool columnsShown = FindDelegateGridColumn("Present") >= 0;
@@ -473,7 +473,7 @@ void DelegateListTab::UpdateDelegateListButtons() {
     empty = !Dm1() || !Dm1()->DelegateTable.Active() || Dm1()->DelegateTable.RecordCount() == 0;
   } catch (const DatabaseError&) {
   }
-  const bool editable = !DelegateListReadOnly && Dm1() && Dm1()->DelegateTable.Active();
+  const bool editable = !readOnly_ && Dm1() && Dm1()->DelegateTable.Active();
   DelegateListPreDefScToolbarButton->setEnabled(editable);
   DelegateListInserLineScToolbarButton->setEnabled(editable);
   DelegateListNewRecordPopupMenu->SetEnabled(editable);
@@ -494,7 +494,7 @@ void DelegateListTab::UpdateDelegateListButtons() {
     ExportDelegateListScToolButton->setEnabled(true);
     DelegateListFindScToolbarButton->setEnabled(true);
   }
-  DelegateDBGrid->State().ReadOnly = DelegateListReadOnly;
+  DelegateDBGrid->State().ReadOnly = readOnly_;
 }
 
 void DelegateListTab::DelegateDBGridEnter(QObject* sender) { DelegateDBGridColEnter(sender); }
@@ -502,9 +502,9 @@ void DelegateListTab::DelegateDBGridEnter(QObject* sender) { DelegateDBGridColEn
 void DelegateListTab::DelegateDBGridColEnter(QObject*) {
   const std::vector<TScGridColumn> columns = DelegateDBGrid->State().Columns();
   const int selected = DelegateDBGrid->State().SelectedIndex();
-  DelegateColumnKind = selected >= 0 && selected < static_cast<int>(columns.size())
-                           ? DelegateColumnKindOf(columns[static_cast<size_t>(selected)].fieldName)
-                           : kOtherColumn;
+  columnKind_ = selected >= 0 && selected < static_cast<int>(columns.size())
+                    ? DelegateColumnKindOf(columns[static_cast<size_t>(selected)].fieldName)
+                    : kOtherColumn;
   bool rows = false;
   try {
     rows = Dm1() && Dm1()->DelegateTable.Active() && Dm1()->DelegateTable.RecordCount() > 0;
@@ -512,8 +512,8 @@ void DelegateListTab::DelegateDBGridColEnter(QObject*) {
   }
   // Nothing to copy from or paste into on an empty list: a paste there would
   // start a new delegate without a name.
-  const bool kind = DelegateColumnKind != kOtherColumn && rows && !DelegateListReadOnly;
-  const bool paste = kind && PasteSlots[static_cast<size_t>(DelegateColumnKind)].Filled;
+  const bool kind = columnKind_ != kOtherColumn && rows && !readOnly_;
+  const bool paste = kind && pasteSlots_[static_cast<size_t>(columnKind_)].Filled;
   DelegateListPasteScToolbarButton->setEnabled(paste);
   DelegateListPastePopupMenu->SetEnabled(paste);
   DelegateListCopytScToolbarButton->setEnabled(kind);
@@ -523,36 +523,35 @@ void DelegateListTab::DelegateDBGridColEnter(QObject*) {
 // ---- Copy, paste, new and erase ----
 
 void DelegateListTab::DelegateListCopytScToolbarButtonClick(QObject* sender) {
-  if (!Dm1() || DelegateColumnKind == kOtherColumn) {
+  if (!Dm1() || columnKind_ == kOtherColumn) {
     DelegateListCopytScToolbarButton->setEnabled(false);
     DelegateListCopyPopupMenu->SetEnabled(false);
     return;
   }
-  Guarded([this] {
-    CopyDelegateField(Dm1()->DelegateTable, DelegateColumnKind, PasteSlots[static_cast<size_t>(DelegateColumnKind)]);
-  });
+  Guarded(
+      [this] { CopyDelegateField(Dm1()->DelegateTable, columnKind_, pasteSlots_[static_cast<size_t>(columnKind_)]); });
   DelegateDBGridColEnter(sender);
 }
 
 void DelegateListTab::DelegateListPasteScToolbarButtonClick(QObject*) {
-  if (!Dm1() || DelegateColumnKind == kOtherColumn) {
+  if (!Dm1() || columnKind_ == kOtherColumn) {
     DelegateListPasteScToolbarButton->setEnabled(false);
     DelegateListPastePopupMenu->SetEnabled(false);
     return;
   }
-  const GEpasterepository& slot = PasteSlots[static_cast<size_t>(DelegateColumnKind)];
+  const GEpasterepository& slot = pasteSlots_[static_cast<size_t>(columnKind_)];
   Table& delegates = Dm1()->DelegateTable;
-  if (!slot.Filled || DelegateListReadOnly || !delegates.Active() || delegates.RecordCount() == 0) return;
+  if (!slot.Filled || readOnly_ || !delegates.Active() || delegates.RecordCount() == 0) return;
   // The row stays in edit: the grid posts it when the row is left or Enter
   // is pressed.
   Guarded([&] {
     delegates.Edit();
-    delegates.SetFieldValue(DelegateKindField(DelegateColumnKind), PastedDelegateValue(DelegateColumnKind, slot));
+    delegates.SetFieldValue(DelegateKindField(columnKind_), PastedDelegateValue(columnKind_, slot));
   });
 }
 
 void DelegateListTab::DelegateListInserLineScToolbarButtonClick(QObject*) {
-  if (!Dm1() || DelegateListReadOnly) return;
+  if (!Dm1() || readOnly_) return;
   Guarded([this] {
     Table& delegates = Dm1()->DelegateTable;
     if (delegates.GetState() != Table::State::Browse) delegates.Post();
@@ -562,7 +561,7 @@ void DelegateListTab::DelegateListInserLineScToolbarButtonClick(QObject*) {
 }
 
 void DelegateListTab::DelegateListDeleteLineScToolbarButtonClick(QObject*) {
-  if (!Dm1() || DelegateListReadOnly) return;
+  if (!Dm1() || readOnly_) return;
   Table& delegates = Dm1()->DelegateTable;
   if (!delegates.Active() || delegates.RecordCount() == 0) return;
   if (Dialogs().ShowMessageBox(LoadStr(strEraseRecord), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 0,
@@ -652,8 +651,8 @@ void DelegateListTab::DLFilterOrganisationComboBoxChange(QObject*) {
 void DelegateListTab::DelegateListFindScToolbarButtonClick(QObject*) { DelegateListFindDialog->Execute(); }
 
 bool DelegateListTab::DelegateFieldMatches(const QString& text, bool matchCase) const {
-  if (!Dm1() || DelegateColumnKind == kOtherColumn) return false;
-  return DelegateTextMatches(DelegateFieldText(Dm1()->DelegateTable, DelegateColumnKind), text, matchCase);
+  if (!Dm1() || columnKind_ == kOtherColumn) return false;
+  return DelegateTextMatches(DelegateFieldText(Dm1()->DelegateTable, columnKind_), text, matchCase);
 }
 
 void DelegateListTab::DelegateListFindDialogFind() {
@@ -725,18 +724,18 @@ void DelegateListTab::DLExportAsExcelMenuItemClick(QObject*) {
 // ---- Predefined data and the fee cache ----
 
 void DelegateListTab::DelegateListPreDefScToolbarButtonClick(QObject*) {
-  if (!Dm1() || DelegateListReadOnly) return;
+  if (!Dm1() || readOnly_) return;
   PreDefHost host(*Dm1(), host_, *this);
   try {
     TDelegateListPreDefForm form(owner_, host);
-    DelegateListPreDefForm = &form;
+    preDefForm_ = &form;
     form.ShowModal();
   } catch (...) {
     // What the editor could not do it has said; the window goes on.
-    DelegateListPreDefForm = nullptr;
+    preDefForm_ = nullptr;
     return;
   }
-  DelegateListPreDefForm = nullptr;
+  preDefForm_ = nullptr;
   // The lists may have changed under the grid's pick lists and filters.
   Guarded([this] {
     SetupDelegateGridColumns();
@@ -749,7 +748,7 @@ void DelegateListTab::BuildFeeCache() {
   if (!Dm1() || !host_.Session()) return;
   reports::FeeCache cache;
   if (cache.Build(*host_.Session(), Dm1()->DatabaseFolder()))
-    FeeCache = cache.Entries();
+    feeCache_ = cache.Entries();
   else
     formkit::MessageBox(QString::fromStdString(cache.LastError()), MSGBOX_ICON_STOP);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // DelegateListTab: the main window's delegate list tab. It owns the grid over
-// DM1's DelegateTable, its toolbar, sorting and filters, copy and paste by
+// the open database's delegate table (the data module its host gives), its
+// toolbar, sorting and filters, copy and paste by
 // column kind, find, the presence toggle, print and export, and the fee
 // cache the attendance and fee reports read. Its rules below the window are
 // in DelegateListRules.h, the fee cache in programreports/FeeCache.h; the
@@ -115,14 +116,14 @@ class DelegateListTab {
   void DelegateListFindDialogFind();
   void DelegateListPreDefScToolbarButtonClick(QObject* sender);
 
-  // The kind of the grid's selected column (DelegateColumnKind), the copy
-  // slots, and whether the tab is protected now.
-  int DelegateColumnKind = 11;
-  DelegatePasteSlots PasteSlots;
-  bool DelegateListReadOnly = false;
-  std::vector<reports::FeeCacheEntry> FeeCache;
-  // The predefined-lists editor while it is open.
-  TDelegateListPreDefForm* DelegateListPreDefForm = nullptr;
+  // The kind of the grid's selected column (DelegateColumnKind), and whether
+  // the tab is protected now (decided each time it is shown).
+  int DelegateColumnKind() const { return columnKind_; }
+  bool DelegateListReadOnly() const { return readOnly_; }
+  // The fee types and their steps as BuildFeeCache last read them.
+  const std::vector<reports::FeeCacheEntry>& FeeCache() const { return feeCache_; }
+  // The predefined-lists editor while it is open, else null.
+  TDelegateListPreDefForm* DelegateListPreDefForm() const { return preDefForm_; }
 
   TScToolbarWidget* DelegateListScToolbar;
   TScToolbarButtonWidget* PrintDelegateListScToolbarButton;
@@ -160,11 +161,17 @@ class DelegateListTab {
   // The host's data module (null without databases).
   TDM1* Dm1() const;
 
-  // Whether the settings hold the operator's column widths.
-  bool widthsStored_ = false;
   QWidget* owner_;
   TScTabSheetWidget* sheet_;
   DelegateListTabHost& host_;
+  // Whether the settings hold the operator's column widths.
+  bool widthsStored_ = false;
+  int columnKind_ = kOtherColumn;
+  // What Copy took, one slot for each column kind.
+  DelegatePasteSlots pasteSlots_;
+  bool readOnly_ = false;
+  std::vector<reports::FeeCacheEntry> feeCache_;
+  TDelegateListPreDefForm* preDefForm_ = nullptr;
 };
 
 }  // namespace vandrel

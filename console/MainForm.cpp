@@ -459,8 +459,7 @@ void TMainForm::OpenDatabases() {
 
 void TMainForm::LoadStoredAudioPreset() {
   // The central unit's audio values start from the chosen preset.
-  if (dm1_ && dm1_->AudioSettingsTable.Active())
-    audio_->AudioPresetName = LoadAudioPreset(dm1_->AudioSettingsTable, ProgramCentralUnitParameters());
+  audio_->LoadStoredPreset();
 }
 
 void TMainForm::StartCentralUnitSession() {

@@ -92,6 +92,8 @@ class TMainForm::BatteryHost final : public BatteryTabHost {
   bool TabShown() const override {
     return form_.MainScPageControl->State().ActivePage() == &form_.DelegateBatteryTabSheet->State();
   }
+  TDM1* DataModule1() const override { return form_.dm1_.get(); }
+  TDM3* DataModule3() const override { return form_.windows_ ? form_.windows_->DataModule3() : nullptr; }
 
  private:
   TMainForm& form_;

@@ -194,8 +194,8 @@ TEST_F(MainFormAudioTest, TheFirmwareDecidesTheCompensationControlAndTheLineOutT
     EXPECT_EQ(f.Audio().CUEQLowTrackBar->TrackBar().Min(), 0);
     EXPECT_EQ(f.Audio().CUEQLowTrackBar->TrackBar().Max(), 14);
     EXPECT_EQ(f.Audio().CULineInLevelTrackBar->TrackBar().Max(), 31);
-    EXPECT_EQ(f.Audio().CULineInTickInterval, -3);
-    EXPECT_FLOAT_EQ(f.Audio().DelegateSpeakerStep, 0.5f);
+    EXPECT_EQ(AudioTab::TickInterval(f.Audio().CULineInLevelTrackBar->TrackBar()), -3);
+    EXPECT_FLOAT_EQ(f.Audio().DelegateSpeakerStep(), 0.5f);
     // The first apply leaves Save and Restore off.
     EXPECT_FALSE(Enabled(f.Audio().AudioSettingsSaveScToolButton));
     EXPECT_FALSE(Enabled(f.Audio().AudioSettingsRestoreScToolButton));
@@ -256,11 +256,11 @@ TEST_F(MainFormAudioTest, LevelsSwitchesAndCompressionGoIntoTheBlockWithTheirFla
   EXPECT_FALSE(allow);
 
   // While the controls are being updated nothing is stored.
-  f.Audio().AudioControlsUpdating = true;
+  f.Audio().SetAudioControlsUpdating(true);
   f.Audio().CUGlobalVolumeTrackBar->TrackBar().SetPosition(1);
   EXPECT_NE(p.volume.value, 30);
   EXPECT_EQ(f.Audio().CUGlobalVolumeLevelEdit->State().Text(), "1");
-  f.Audio().AudioControlsUpdating = false;
+  f.Audio().SetAudioControlsUpdating(false);
 }
 
 TEST_F(MainFormAudioTest, SlidersOfAPairPullEachOtherAndBothAtZeroGiveTopOneBaseZero) {
@@ -386,8 +386,9 @@ TEST_F(MainFormAudioTest, LevelBarsMarkEveryIntervalAndTheSlidersEveryThirdPosit
   EXPECT_EQ(MarkedRows(f.Audio().CULineInLevelTrackBar), 11);
   EXPECT_EQ(MarkedRows(f.Audio().DUDelSpeakHighLevelSlider), 11);
   // An interval of 0 (a range under ten steps) marks every position.
-  f.Audio().CULineInTickInterval = 0;
-  EXPECT_EQ(MarkedRows(f.Audio().CULineInLevelTrackBar), 32);
+  f.Audio().CULineInLevelTrackBar->TrackBar().SetMin(24);
+  EXPECT_EQ(AudioTab::TickInterval(f.Audio().CULineInLevelTrackBar->TrackBar()), 0);
+  EXPECT_EQ(MarkedRows(f.Audio().CULineInLevelTrackBar), 8);
 }
 
 // ---- The pushes ----
@@ -566,11 +567,11 @@ TEST_F(MainFormAudioTest, TheTabIsLockedWithoutThePasswordAndWithoutACentralUnit
   ASSERT_NO_FATAL_FAILURE(Start("2.06"));
   TMainForm& f = *form_;
   f.Audio().SystemAudioTabSheetShow();
-  EXPECT_FALSE(f.Audio().AudioControlsLocked);
+  EXPECT_FALSE(f.Audio().AudioControlsLocked());
   EXPECT_TRUE(f.Audio().AudioSettingTabScToolbar->isEnabled());
   f.CentralUnitStatus = CU_QUERY_NO_CONTACT;
   f.Audio().SystemAudioTabSheetShow();
-  EXPECT_TRUE(f.Audio().AudioControlsLocked);
+  EXPECT_TRUE(f.Audio().AudioControlsLocked());
   for (QWidget* w : std::initializer_list<QWidget*>{
            f.Audio().AudioSettingTabScToolbar, f.Audio().CUEQLowTrackBar, f.Audio().CULineInEnabledCheckBox,
            f.Audio().DUDelSpeakLowLevelSlider, f.Audio().DUDelLooseTalkTimeEdit, f.Audio().CUMicComp2UpDown})

@@ -113,7 +113,7 @@ TEST_F(MainFormBatteryTest, AReportIsStoredInItsSeatsRowAndShownWithItsAge) {
             "3|205|1\n5|0|0\n");
   // The view is back on the row it was on.
   EXPECT_EQ(View().FieldByName("SeatNumber").toInt(), 5);
-  EXPECT_EQ(form_->Battery().BatteryBlinkTicks, -1);  // no warning
+  EXPECT_EQ(form_->Battery().BatteryBlinkTicks(), -1);  // no warning
   EXPECT_EQ(Cell("DUBatteryLevel", 0), "50%");
   EXPECT_EQ(Cell("BatteryLevelUpdateTime", 0), "00:00");
   // Ninety minutes and a half later by the window's clock.
@@ -123,12 +123,12 @@ TEST_F(MainFormBatteryTest, AReportIsStoredInItsSeatsRowAndShownWithItsAge) {
   // A unit without a seat is neither stored nor shown.
   form_->Battery().ReportBatteryLevel(4711, 150);
   EXPECT_EQ(SeatInfo("SELECT count(*) FROM SeatInformation WHERE DUBatteryLevel NOT IN (0, 205)"), "0\n");
-  EXPECT_EQ(form_->Battery().BatteryBlinkTicks, -1);
+  EXPECT_EQ(form_->Battery().BatteryBlinkTicks(), -1);
 
   // A low battery starts the tab's blink.
   form_->Battery().ReportBatteryLevel(1005, 186);
   EXPECT_EQ(Cell("DUBatteryLevel", 1), "5%");
-  EXPECT_EQ(form_->Battery().BatteryBlinkTicks, 1000 / TMainForm::kTimerInterval);
+  EXPECT_EQ(form_->Battery().BatteryBlinkTicks(), 1000 / TMainForm::kTimerInterval);
 
   form_->Battery().ResetBatteryReadings();
   EXPECT_EQ(SeatInfo("SELECT sum(DUBatteryLevel), sum(BatteryLevelUpdateTime) FROM SeatInformation"), "0|0.0\n");
@@ -156,7 +156,7 @@ TEST_F(MainFormBatteryTest, TheEnginesReadingsWarnAtOnceAndAreStoredTogetherOnTh
   form_->HandleEngineNotice(EngineNotice::BatteryLevel, 1005, 186);
   form_->HandleEngineNotice(EngineNotice::BatteryLevel, 4711, 150);  // no seat
   form_->HandleEngineNotice(EngineNotice::BatteryLevel, 1003, 214);
-  EXPECT_EQ(form_->Battery().BatteryBlinkTicks,
+  EXPECT_EQ(form_->Battery().BatteryBlinkTicks(),
             1000 / TMainForm::kTimerInterval);  // 186 is low: the warning is at once
   EXPECT_EQ(SeatInfo(levels), "3|0|0\n5|0|0\n");
 
@@ -194,7 +194,7 @@ TEST_F(MainFormBatteryTest, TheTabBlinksEverySecondAndEndsOnItsNormalImage) {
   // Showing the tab ends it at the next step, on the normal image.
   form_->Battery().DelegateBatteryTabSheetShow(nullptr);
   EXPECT_EQ(second(), clockwork::BatteryTabBlink::kNormalImage);
-  EXPECT_EQ(form_->Battery().BatteryBlinkTicks, -1);
+  EXPECT_EQ(form_->Battery().BatteryBlinkTicks(), -1);
   EXPECT_EQ(second(), clockwork::BatteryTabBlink::kNormalImage);
 }
 

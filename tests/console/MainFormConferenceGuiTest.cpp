@@ -532,7 +532,7 @@ TEST_F(MainFormConferenceTest, TheBatteryTabBlinksOnTheTimerAndEndsOnItsNormalIm
   EXPECT_EQ(tab.ImageIndex(), 24);
   Timer(30);
   EXPECT_EQ(tab.ImageIndex(), 24);
-  EXPECT_EQ(form_->Battery().BatteryBlinkTicks, -1);
+  EXPECT_EQ(form_->Battery().BatteryBlinkTicks(), -1);
   (void)normal;
 }
 

@@ -145,7 +145,7 @@ TEST_F(DelegateListTabTest, ComponentsByNameAndTheirStartingState) {
   EXPECT_FALSE(form.DelegateList().DLFilterOrganisationComboBox->isEnabled());
   EXPECT_FALSE(form.DelegateList().DLFilterPresentRadioButton->isEnabled());
   EXPECT_TRUE(form.DelegateList().DLFilterAllRadioButton->GlyphButton().GetChecked());
-  EXPECT_EQ(form.DelegateList().DelegateColumnKind, 11);
+  EXPECT_EQ(form.DelegateList().DelegateColumnKind(), 11);
   // Empty list: only New and Predefined data.
   EXPECT_TRUE(form.DelegateList().DelegateListInserLineScToolbarButton->isEnabled());
   EXPECT_TRUE(form.DelegateList().DelegateListPreDefScToolbarButton->isEnabled());
@@ -167,7 +167,7 @@ TEST_F(DelegateListTabTest, ARefusedPasswordMakesTheTabReadOnlyButLeavesPrintExp
   TMainForm& form = Open();
   Add("Abbey");
   ShowTab();
-  EXPECT_TRUE(form.DelegateList().DelegateListReadOnly);
+  EXPECT_TRUE(form.DelegateList().DelegateListReadOnly());
   EXPECT_TRUE(form.DelegateList().DelegateDBGrid->State().ReadOnly);
   SelectColumn("LastName");
   for (QWidget* w : {static_cast<QWidget*>(form.DelegateList().DelegateListInserLineScToolbarButton),
@@ -191,7 +191,7 @@ TEST_F(DelegateListTabTest, ARefusedPasswordMakesTheTabReadOnlyButLeavesPrintExp
   form_.reset();
   Open();
   ShowTab();
-  EXPECT_FALSE(form_->DelegateList().DelegateListReadOnly);
+  EXPECT_FALSE(form_->DelegateList().DelegateListReadOnly());
   EXPECT_TRUE(form_->DelegateList().DelegateListInserLineScToolbarButton->isEnabled());
 }
 
@@ -310,7 +310,7 @@ TEST_F(DelegateListTabTest, CopyAndPasteGoByColumnKind) {
   // Copy the weight and the fee type of Abbey.
   Locate("Abbey");
   SelectColumn("VoteWeight");
-  EXPECT_EQ(form.DelegateList().DelegateColumnKind, 7);
+  EXPECT_EQ(form.DelegateList().DelegateColumnKind(), 7);
   EXPECT_TRUE(form.DelegateList().DelegateListCopytScToolbarButton->isEnabled());
   EXPECT_FALSE(form.DelegateList().DelegateListPasteScToolbarButton->isEnabled()) << "nothing copied yet";
   int key = 'C';
@@ -318,7 +318,7 @@ TEST_F(DelegateListTabTest, CopyAndPasteGoByColumnKind) {
   EXPECT_EQ(key, 0);
   EXPECT_TRUE(form.DelegateList().DelegateListPasteScToolbarButton->isEnabled());
   SelectColumn("FeeTypeLookup");
-  EXPECT_EQ(form.DelegateList().DelegateColumnKind, 8);
+  EXPECT_EQ(form.DelegateList().DelegateColumnKind(), 8);
   form.DelegateList().DelegateListCopyPopupMenu->trigger();
 
   // A column of another kind offers no paste: its own slot is empty.
@@ -346,7 +346,7 @@ TEST_F(DelegateListTabTest, CopyAndPasteGoByColumnKind) {
 
   // A column outside the eleven kinds disables both.
   SelectColumn("IDNumber");
-  EXPECT_EQ(form.DelegateList().DelegateColumnKind, 11);
+  EXPECT_EQ(form.DelegateList().DelegateColumnKind(), 11);
   EXPECT_FALSE(form.DelegateList().DelegateListCopytScToolbarButton->isEnabled());
   EXPECT_FALSE(form.DelegateList().DelegateListPasteScToolbarButton->isEnabled());
 }
@@ -573,12 +573,12 @@ TEST_F(DelegateListTabTest, TheReportsReadTheFeeCacheBuiltAtStartAndAfterTheEdit
   bool editorShown = false;
   dialogseam::ScopedFormAnswerer editor{[&](QWidget& shown) -> std::optional<int> {
     editorShown =
-        shown.objectName() == "DelegateListPreDefForm" && form.DelegateList().DelegateListPreDefForm == &shown;
+        shown.objectName() == "DelegateListPreDefForm" && form.DelegateList().DelegateListPreDefForm() == &shown;
     return 2;
   }};
   form.DelegateList().DelegateListPreDefScToolbarButton->Button().Click();
   EXPECT_TRUE(editorShown);
-  EXPECT_EQ(form.DelegateList().DelegateListPreDefForm, nullptr);
+  EXPECT_EQ(form.DelegateList().DelegateListPreDefForm(), nullptr);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST_F(ProgramWindowsTest, AFirstStartMakesTheDatabaseAndEveryWindowInItsOrder) 
   ASSERT_NE(form.Folders(), nullptr);
   EXPECT_TRUE(std::filesystem::exists(form.Folders()->DataRoot / "SpeakerList.db"));
   // The audio values start from the stored ones, as the preset "Default".
-  EXPECT_EQ(form.Audio().AudioPresetName, "Default");
+  EXPECT_EQ(form.Audio().AudioPresetName(), "Default");
   const int partsAfterMainWindow = StartupPartsComplete();
   EXPECT_EQ(partsAfterMainWindow, 2);
 

@@ -1,0 +1,236 @@
+// The delegate list tab alone: a fake host, the delegate data module over a
+// test database, no main window and no other part. What the tab decides
+// through its host: whose table it works on, the operator password, the
+// presence toggle's log, the printers and the fee cache read through the
+// host's session.
+
+#include "console/DelegateListTab.h"
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QWidget>
+
+#include <fstream>
+#include <memory>
+
+#include "controls/ScDBGridWidget.h"
+#include "controls/ScEditWidget.h"
+#include "controls/ScPageControlWidget.h"
+#include "controls/ScToolButton.h"
+#include "controls/ScToolbarButton.h"
+#include "engine/Regstri.h"
+#include "platform/forms/Menus.h"
+#include "tests/database/DataModuleFixture.h"
+
+namespace vandrel {
+namespace {
+
+// The rest of the main window as the tab sees it, every answer settable.
+struct FakeDelegateListHost : DelegateListTabHost {
+  TDM1* dm1 = nullptr;
+  TableSession* session = nullptr;
+  bool protectedList = false;
+  bool answer = true;
+  int asks = 0;
+  int feeAudience = 0;
+  int printers = 0;
+  bool running = false;
+  QString time = QStringLiteral("09:41:07");
+
+  TDM1* DataModule1() const override { return dm1; }
+  TableSession* Session() const override { return session; }
+  ConferenceController* Engine() const override { return nullptr; }
+  bool DelegateListProtected() const override { return protectedList; }
+  bool AskOperatorPassword() override {
+    ++asks;
+    return answer;
+  }
+  int FeeAudience() const override { return feeAudience; }
+  int PrinterCount() const override { return printers; }
+  bool ConferenceRunning() const override { return running; }
+  QString TimeText() const override { return time; }
+};
+
+// The tab on a sheet of its own over a delegate database, the host giving
+// its data module and session.
+struct DelegateListRig {
+  DelegateListRig() {
+    std::string error;
+    EXPECT_TRUE(OpenSettingsRegistry(test::MakeTempFolder("delegatelist") / "QVControl.reg", error)) << error;
+    host.dm1 = db.dm1.get();
+    host.session = &db.session;
+    tab = std::make_unique<DelegateListTab>(&owner, sheet, host);
+  }
+  ~DelegateListRig() {
+    tab.reset();
+    CloseSettingsRegistry();
+  }
+
+  void SelectColumn(const char* field) {
+    const int column = tab->FindDelegateGridColumn(field);
+    ASSERT_GE(column, 0) << field;
+    tab->DelegateDBGrid->State().SetSelectedIndex(column);
+    tab->DelegateDBGridColEnter(nullptr);
+  }
+  std::string Db(const char* file, const std::string& sql) const { return db.Db(file, sql); }
+  // Which of the editing commands are enabled, as "insert delete predef".
+  std::vector<bool> Editing() const {
+    return {tab->DelegateListInserLineScToolbarButton->isEnabled(),
+            tab->DelegateListDeleteLineScToolbarButton->isEnabled(),
+            tab->DelegateListPreDefScToolbarButton->isEnabled()};
+  }
+
+  test::DelegateDatabase db;
+  FakeDelegateListHost host;
+  QWidget owner;
+  TScTabSheetWidget* sheet = new TScTabSheetWidget(&owner, QStringLiteral("DelegateListTabSheet"));
+  std::unique_ptr<DelegateListTab> tab;
+  test::BoxRecorder boxes;
+};
+
+// The program-wide data module exists, but the host gives none: the tab has
+// no table, offers no command and changes nothing.
+TEST(DelegateListTab, ItWorksOnTheDataModuleItsHostGivesAndOnNoOther) {
+  DelegateListRig r;
+  r.db.AddDelegate("Ann", "Abbey");
+  r.host.dm1 = nullptr;
+  r.host.printers = 1;
+  r.tab->PrepareDelegateList();
+  r.tab->DelegateListTabSheetShow();
+  EXPECT_EQ(r.tab->DelegateDBGrid->State().GetDataSource(), nullptr);
+  EXPECT_EQ(r.Editing(), (std::vector<bool>{false, false, false}));
+  for (QWidget* w : {static_cast<QWidget*>(r.tab->PrintDelegateListScToolbarButton),
+                     static_cast<QWidget*>(r.tab->ExportDelegateListScToolButton),
+                     static_cast<QWidget*>(r.tab->DelegateListFindScToolbarButton)})
+    EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+  r.tab->DelegateListInserLineScToolbarButtonClick(nullptr);
+  int key = Qt::Key_Delete;
+  r.tab->DelegateDBGridKeyDown(nullptr, key, Qt::ControlModifier);
+  r.tab->DelegateListTabSheetHide();
+  EXPECT_EQ(r.db.dm1->DelegateTable.GetState(), Table::State::Browse);
+  EXPECT_EQ(r.Db("Delegate.DB", "SELECT LastName FROM Delegate"), "Abbey\n");
+  EXPECT_TRUE(r.boxes.boxes.empty());
+
+  r.host.dm1 = r.db.dm1.get();
+  r.tab->PrepareDelegateList();
+  EXPECT_EQ(r.tab->DelegateDBGrid->State().GetDataSource(), &r.db.dm1->DelegateDS);
+  EXPECT_EQ(r.Editing(), (std::vector<bool>{true, true, true}));
+  EXPECT_TRUE(r.tab->PrintDelegateListScToolbarButton->isEnabled());
+}
+
+// The host is asked for the password each time the tab is shown, and only
+// when the list is protected; a refusal leaves the list to read.
+TEST(DelegateListTab, TheHostIsAskedForThePasswordOnlyForAProtectedListEachTimeTheTabIsShown) {
+  DelegateListRig r;
+  r.db.AddDelegate("Ann", "Abbey");
+  r.tab->PrepareDelegateList();
+  const struct {
+    bool protectedList, answer;
+    int asks;
+    bool readOnly;
+  } cases[] = {{false, false, 0, false}, {true, true, 1, false}, {true, false, 1, true}, {false, true, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.protectedList << c.answer);
+    r.host.protectedList = c.protectedList;
+    r.host.answer = c.answer;
+    r.host.asks = 0;
+    r.tab->DelegateListTabSheetShow();
+    EXPECT_EQ(r.host.asks, c.asks);
+    EXPECT_EQ(r.tab->DelegateListReadOnly(), c.readOnly);
+    EXPECT_EQ(r.tab->DelegateDBGrid->State().ReadOnly, c.readOnly);
+    EXPECT_EQ(r.Editing(), (std::vector<bool>(3, !c.readOnly)));
+  }
+  // Refused, a new row cannot be started.
+  r.host.protectedList = true;
+  r.host.answer = false;
+  r.tab->DelegateListTabSheetShow();
+  r.tab->DelegateListInserLineScToolbarButtonClick(nullptr);
+  EXPECT_EQ(r.db.dm1->DelegateTable.GetState(), Table::State::Browse);
+  EXPECT_EQ(r.db.dm1->DelegateTable.RecordCount(), 1);
+}
+
+// A presence toggle is logged, at the time the host gives, only while the
+// host says a conference runs.
+TEST(DelegateListTab, APresenceToggleIsLoggedAtTheHostsTimeOnlyWhileAConferenceRuns) {
+  DelegateListRig r;
+  const std::string id = std::to_string(r.db.AddDelegate("Ann", "Abbey"));
+  r.host.feeAudience = 1;
+  r.tab->PrepareDelegateList();
+  r.tab->DelegateListTabSheetShow();
+  ASSERT_NO_FATAL_FAILURE(r.SelectColumn("Present"));
+  const struct {
+    bool running;
+    const char* time;
+    const char* present;
+    std::string log;
+  } cases[] = {
+      {false, "09:00:00", "Yes", ""},
+      {true, "09:41:07", "No", id + "|Departed|09:41:07\n"},
+      {true, "10:02:30", "Yes", id + "|Departed|09:41:07\n" + id + "|Arrived|10:02:30\n"},
+      {false, "11:00:00", "No", id + "|Departed|09:41:07\n" + id + "|Arrived|10:02:30\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time);
+    r.host.running = c.running;
+    r.host.time = QString::fromLatin1(c.time);
+    r.tab->DelegateDBGridDblClick(nullptr);
+    EXPECT_EQ(r.Db("Delegate.DB", "SELECT Present FROM Delegate"), std::string(c.present) + "\n");
+    EXPECT_EQ(r.Db("DelegateLog.DB", "SELECT DelegateID || '|' || EventType || '|' || EventTime FROM DelegateLog"),
+              c.log);
+  }
+  EXPECT_TRUE(r.boxes.boxes.empty());
+}
+
+// Print follows the host's printers and a list with rows; export and find
+// need only the rows.
+TEST(DelegateListTab, PrintNeedsTheHostsPrinterAndRowsExportAndFindOnlyRows) {
+  DelegateListRig r;
+  r.tab->PrepareDelegateList();
+  const struct {
+    bool rows;
+    int printers;
+    bool print, others;
+  } cases[] = {{false, 1, false, false}, {true, 0, false, true}, {true, 2, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << c.printers);
+    if (c.rows && r.db.dm1->DelegateTable.RecordCount() == 0) r.db.AddDelegate("Ann", "Abbey");
+    r.host.printers = c.printers;
+    r.tab->UpdateDelegateListButtons();
+    EXPECT_EQ(r.tab->PrintDelegateListScToolbarButton->isEnabled(), c.print);
+    EXPECT_EQ(r.tab->ExportDelegateListScToolButton->isEnabled(), c.others);
+    EXPECT_EQ(r.tab->DelegateListFindScToolbarButton->isEnabled(), c.others);
+  }
+}
+
+// The fee cache is read through the host's session from the host's
+// database; a read that fails is said and leaves the cache as it was.
+TEST(DelegateListTab, TheFeeCacheIsReadThroughTheHostsSessionAndKeptWhenAReadFails) {
+  DelegateListRig r;
+  test::SqlScript(r.db.folder / "FeeType.db",
+                  "INSERT INTO FeeType(FeeTypeID, FeeName, FeeMethod) VALUES (1, 'Day', 'Period');");
+  test::SqlScript(r.db.folder / "Fee.DB", "INSERT INTO Fee(FeeTypeID, FeeAmount, FeeTime) VALUES (1, 20, 0);");
+  r.tab->BuildFeeCache();
+  ASSERT_EQ(r.tab->FeeCache().size(), 1u);
+  EXPECT_EQ(r.tab->FeeCache()[0].FeeTypeID, 1);
+  EXPECT_EQ(r.tab->FeeCache()[0].Steps.size(), 1u);
+
+  // Without a session nothing is read.
+  test::SqlScript(r.db.folder / "FeeType.db",
+                  "INSERT INTO FeeType(FeeTypeID, FeeName, FeeMethod) VALUES (2, 'Week', 'Hour');");
+  r.host.session = nullptr;
+  r.tab->BuildFeeCache();
+  EXPECT_EQ(r.tab->FeeCache().size(), 1u);
+  r.host.session = &r.db.session;
+  r.tab->BuildFeeCache();
+  EXPECT_EQ(r.tab->FeeCache().size(), 2u);
+
+  // A fee table that cannot be read.
+  std::ofstream(r.db.folder / "Fee.DB", std::ios::binary | std::ios::trunc) << "not a table";
+  r.tab->BuildFeeCache();
+  EXPECT_EQ(r.boxes.boxes.size(), 1u);
+  EXPECT_EQ(r.tab->FeeCache().size(), 2u);
+}
+
+}  // namespace
+}  // namespace vandrel
