@@ -112,13 +112,17 @@ class ProgramEnd final : public QObject {
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == &mainWindow_ && event->type() == QEvent::Close) {
-      // Whether the close went through is known once its handlers ran.
-      QMetaObject::invokeMethod(
-          this,
-          [this] {
-            if (!mainWindow_.isVisible()) QCoreApplication::quit();
-          },
-          Qt::QueuedConnection);
+      // The close's handlers run here, to their end, so that whether the
+      // close went through is known at once: they ask their questions in
+      // boxes whose event loops would run a queued look at the window while
+      // it is still shown. A close that went through ends the program,
+      // whatever other windows are still open; the end does not ask them
+      // (Qt's quit would, and a window that stays would keep the program).
+      static_cast<QObject&>(mainWindow_).event(event);
+      if (event->isAccepted())
+        QMetaObject::invokeMethod(
+            this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+      return true;
     } else if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit && mainWindow_.isVisible()) {
       if (!mainWindow_.close()) {
         event->ignore();

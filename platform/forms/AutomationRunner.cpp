@@ -383,6 +383,7 @@ bool AutomationRunner::Start(QString& error) {
 
   // Message boxes take the answer given, else their default; they never wait.
   boxAnswerer_ = std::make_unique<dialogseam::ScopedAnswerer>([this](const dialogseam::BoxQuestion& question) {
+    if (boxesShown_) return dialogseam::kShowBox;
     std::optional<QString> answer = std::exchange(answer_, std::nullopt);
     if (answer) {
       for (int i = 0; i < question.buttonWords.size(); ++i)
@@ -536,6 +537,14 @@ QString AutomationRunner::RunLine(const QString& line) {
       answer_ = rest.trimmed();
       reply = QStringLiteral("ok");
     }
+  } else if (command == QLatin1String("boxes")) {
+    const QString how = rest.trimmed();
+    if (how == QLatin1String("shown") || how == QLatin1String("answered")) {
+      boxesShown_ = how == QLatin1String("shown");
+      reply = QStringLiteral("ok");
+    } else {
+      reply = QStringLiteral("error boxes takes shown or answered");
+    }
   } else if (command == QLatin1String("file")) {
     if (rest.trimmed().isEmpty()) {
       reply = QStringLiteral("error file needs a path");
@@ -579,8 +588,8 @@ AutomationResult AutomationRunner::RunOnComponent(const QString& command, const 
   static const QStringList kActions = {QStringLiteral("click"),  QStringLiteral("dblclick"), QStringLiteral("text"),
                                        QStringLiteral("select"), QStringLiteral("value"),    QStringLiteral("row"),
                                        QStringLiteral("key")};
-  static const QStringList kQueries = {QStringLiteral("get"), QStringLiteral("enabled"), QStringLiteral("visible"),
-                                       QStringLiteral("rows"), QStringLiteral("cell")};
+  static const QStringList kQueries = {QStringLiteral("get"),  QStringLiteral("enabled"), QStringLiteral("visible"),
+                                       QStringLiteral("rows"), QStringLiteral("cell"),    QStringLiteral("rect")};
   if (!kActions.contains(command) && !kQueries.contains(command))
     return AutomationResult::Error(QStringLiteral("unknown command %1").arg(command));
   Found found = FindByName(name);
@@ -650,6 +659,19 @@ AutomationResult AutomationRunner::RunOnComponent(const QString& command, const 
   }
   if (command == QLatin1String("enabled")) return AutomationResult::Ok(Bit(target.Enabled()));
   if (command == QLatin1String("visible")) return AutomationResult::Ok(Bit(target.Visible()));
+  if (command == QLatin1String("rect")) {
+    QWidget* widget = target.AutomationWidget();
+    if (!widget) return NotSupported("rect");
+    // The desktop's pixels: a scaled screen shows each of Qt's units as
+    // several of them.
+    const qreal ratio = widget->devicePixelRatioF();
+    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    return AutomationResult::Ok(QStringLiteral("%1 %2 %3 %4")
+                                    .arg(qRound(origin.x() * ratio))
+                                    .arg(qRound(origin.y() * ratio))
+                                    .arg(qRound(widget->width() * ratio))
+                                    .arg(qRound(widget->height() * ratio)));
+  }
   if (command == QLatin1String("rows")) {
     const int rows = target.Rows();
     if (rows < 0) return NotSupported("rows");

@@ -10,11 +10,20 @@
 //   click NAME | dblclick NAME [ROW] | text NAME [TEXT...] | select NAME INDEX
 //   value NAME NUMBER | row NAME N [add] | key NAME KEY
 //   get NAME | enabled NAME | visible NAME | rows NAME | cell NAME ROW FIELD
-//   windows | answer BUTTON WORDS | file PATH | print | wait MS | quit
+//   rect NAME
+//   windows | answer BUTTON WORDS | boxes shown|answered | file PATH | print
+//   wait MS | quit
+//
+// `rect` answers "ok X Y WIDTH HEIGHT": where the component lies on the
+// desktop, in the screen's pixels, so that a test with real input (an X
+// server's pointer) can reach it.
 //
 // While a runner drives the program, modal forms are really shown (nobody
 // cancels them) and the next commands reach them; message boxes still write
 // the dialog log and take the answer given by `answer`, else their default;
+// after `boxes shown` they are really shown instead, for a person or real
+// input to answer, and the next commands reach them (`boxes answered` goes
+// back);
 // the standard file and print dialogs return the path given by `file`, each
 // as it takes a name: a save dialog's file type follows the path's extension
 // where the dialog offers it (a path without one keeps the type shown), a
@@ -117,6 +126,7 @@ class AutomationRunner : public QObject {
   std::optional<QString> answer_;  // for the next message box
   std::optional<QString> file_;    // for the next file or print dialog
   bool print_ = false;             // confirms the next print dialog
+  bool boxesShown_ = false;        // message boxes really shown, not answered
   std::unique_ptr<dialogseam::ScopedAnswerer> boxAnswerer_;
   std::unique_ptr<dialogseam::ScopedStdDialogAnswerer> fileAnswerer_;
 };

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "platform/forms/Form.h"
 #include "platform/forms/StdControls.h"
+#include "platform/os/DialogSeam.h"
+#include "platform/os/DialogService.h"
 
 namespace vandrel {
 namespace {
@@ -38,6 +43,43 @@ TEST(AutomationRunner, EveryReplyIsOneLineWhateverTheCommandEchoes) {
     EXPECT_EQ(runner.RunLine(c.line).toStdString(), c.reply);
   }
   EXPECT_EQ(edit->Text(), QStringLiteral("one\rtwo\u2029three"));
+}
+
+// Real input needs to know where a component lies, and a box that waits for
+// it: `rect` tells the place on the desktop, `boxes shown` lets the boxes be
+// shown instead of answered.
+TEST(AutomationRunner, RectTellsWhereAComponentLiesAndBoxesShownLetsTheBoxesWait) {
+  Form form(nullptr, QStringLiteral("PlaceForm"));
+  auto* edit = new Edit(&form, QStringLiteral("NameEdit"));
+  edit->setGeometry(30, 40, 120, 21);
+  form.move(200, 100);
+  form.show();
+  QTemporaryDir folder;
+  AutomationRunnerOptions options;
+  options.commandFile = folder.filePath(QStringLiteral("commands"));
+  options.replyFile = folder.filePath(QStringLiteral("replies"));
+  QFile(options.commandFile).open(QIODevice::WriteOnly);
+  AutomationRunner runner{options};
+  QString error;
+  ASSERT_TRUE(runner.Start(error)) << error.toStdString();
+  const QPoint origin = edit->mapToGlobal(QPoint(0, 0));
+  EXPECT_EQ(runner.RunLine(QStringLiteral("rect NameEdit")),
+            QStringLiteral("ok %1 %2 120 21").arg(origin.x()).arg(origin.y()));
+  EXPECT_EQ(runner.RunLine(QStringLiteral("rect NoSuchEdit")), QStringLiteral("error unknown component NoSuchEdit"));
+
+  dialogseam::BoxQuestion question;
+  question.caption = QStringLiteral("Caption");
+  question.text = QStringLiteral("Go on?");
+  question.buttonWords = {QStringLiteral("Yes"), QStringLiteral("No")};
+  question.results = {6, 7};
+  question.defaultIndex = 1;
+  EXPECT_EQ(dialogseam::Intercept(question), std::optional<int>(7)) << "answered: the default";
+  EXPECT_EQ(runner.RunLine(QStringLiteral("boxes shown")), QStringLiteral("ok"));
+  EXPECT_EQ(dialogseam::Intercept(question), std::nullopt) << "shown: nobody answers it";
+  EXPECT_EQ(runner.RunLine(QStringLiteral("boxes answered")), QStringLiteral("ok"));
+  EXPECT_EQ(dialogseam::Intercept(question), std::optional<int>(7));
+  EXPECT_EQ(runner.RunLine(QStringLiteral("boxes maybe")), QStringLiteral("error boxes takes shown or answered"));
+  runner.Stop();
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+#pragma once
+
+// PrivateDesktop: an X server of the test's own (Xvfb) with a window manager
+// (openbox) on it, as an operator's desktop has one, and real input through
+// xdotool. Windows there are placed, stacked and focused by the window
+// manager, not by the program: what the offscreen platform cannot show.
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/ChildProcess.h"
+
+namespace vandrel::test {
+
+struct DesktopScreen {
+  int width = 1920;
+  int height = 1080;
+};
+
+class PrivateDesktop {
+ public:
+  PrivateDesktop() = default;
+  PrivateDesktop(const PrivateDesktop&) = delete;
+  PrivateDesktop& operator=(const PrivateDesktop&) = delete;
+  ~PrivateDesktop();
+
+  // Starts the server with the screens side by side (two or more joined into
+  // one desktop by Xinerama, as a second monitor is) and the window manager
+  // on it. False, with the reason, when a piece is missing here.
+  bool Start(const std::vector<DesktopScreen>& screens, std::string& reason);
+  // The DISPLAY value of the server (":N").
+  const std::string& Display() const { return display_; }
+  // The environment entries a program started on this desktop needs.
+  std::vector<std::string> Environment() const;
+
+  // Runs xdotool with these words on the desktop; its output, trimmed.
+  // False when it failed.
+  bool XdoTool(const std::string& words, std::string* output = nullptr) const;
+  // A left click at a point of the desktop, in its pixels.
+  bool Click(int x, int y) const;
+  // Keys pressed on the window that has the focus ("alt+f", "Return").
+  bool Keys(const std::string& keys) const;
+  // The visible windows' titles.
+  std::vector<std::string> VisibleWindowTitles() const;
+  // Waits until a visible window's title is exactly title; its window id.
+  std::string WaitForWindow(const std::string& title, std::chrono::milliseconds bound) const;
+  // The window gets the focus, as a click on its title bar gives it.
+  bool Activate(const std::string& windowId) const;
+
+ private:
+  std::filesystem::path folder_;
+  std::string display_;
+  ChildProcess server_;
+  ChildProcess windowManager_;
+};
+
+}  // namespace vandrel::test
