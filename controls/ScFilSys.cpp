@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -26,6 +25,7 @@
 #include "controls/ScLabel.h"
 #include "controls/ScPainting.h"
 #include "controls/ScSelectFolderDialog.h"
+#include "controls/ScShellImages.h"
 #include "platform/canvas/QtCanvas.h"
 #include "platform/forms/ImageList.h"
 #include "platform/os/DialogService.h"
@@ -717,7 +717,6 @@ void TScFileListBoxWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   PaintListBoxBackground(*this, painter, list_);
   const int inner = width() - 2 * TScFramedListBox::kBorder - (scrollBar_->isVisible() ? scrollBar_->width() : 0);
-  static const QFileIconProvider icons;
   const int h = RowHeight();
   const int rows = VisibleRows();
   const bool columns = list_.Columns > 0;
@@ -736,9 +735,11 @@ void TScFileListBoxWidget::paintEvent(QPaintEvent*) {
     if (i == list_.ItemIndex) painter.fillRect(row, palette().highlight());
     int x = left + 2;
     if (list_.ShowGlyphs) {
-      const QIcon icon = e.IsFolder ? icons.icon(QAbstractFileIconProvider::Folder)
-                                    : icons.icon(QFileInfo(dir + "/" + QFile::decodeName(e.FileName)));
-      icon.paint(&painter, QRect(left + 4, y + (h - 16) / 2, 16, 16));
+      // The folder controls' pictures (the named icon theme's, else the built-in ones).
+      TScSystemImageList& images = GetSystemImageList(0);
+      const int index = GetPathIconIndex(dir + "/" + QFile::decodeName(e.FileName), SHGFI_SMALLICON);
+      if (const Bitmap* picture = images.Picture(index))
+        painter.drawImage(left + 4, y + (h - 16) / 2, picture->Image());
       x = left + 26;
     }
     painter.setPen(i == list_.ItemIndex ? palette().highlightedText().color() : Qt::black);
@@ -947,8 +948,8 @@ void TScDirectoryListBoxWidget::resizeEvent(QResizeEvent* event) {
 void TScDirectoryListBoxWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   PaintListBoxBackground(*this, painter, list_);
-  static const QFileIconProvider icons;
-  const QIcon folder = icons.icon(QAbstractFileIconProvider::Folder);
+  const Bitmap* folderPicture =
+      GetSystemImageList(0).Picture(GetSystemImageList(0).IndexOf({"folder"}, TScShellPicture::Folder));
   const int h = RowHeight();
   const auto& items = list_.Items();
   const int top = list_.TopIndex;
@@ -956,7 +957,7 @@ void TScDirectoryListBoxWidget::paintEvent(QPaintEvent*) {
   for (int i = top; i < static_cast<int>(items.size()) && (i - top) * h < height(); ++i) {
     const int indent = list_.Indent(i);
     const int y = (i - top) * h;
-    folder.paint(&painter, QRect(indent, y + (h - 16) / 2, 16, 16));
+    if (folderPicture) painter.drawImage(indent, y + (h - 16) / 2, folderPicture->Image());
     const bool current = items[static_cast<size_t>(i)].path == list_.Directory();
     if (current) painter.fillRect(QRect(indent + 18, y, w, h), palette().highlight());
     painter.setPen(current ? palette().highlightedText().color() : Qt::black);
@@ -1018,16 +1019,11 @@ TScDriveComboBoxWidget::TScDriveComboBoxWidget(QWidget* parent, const QString& n
     : TScComboWidgetOf<TScDriveComboState>(parent, name) {
   State().OnDriveChosen = [this] { DriveChosen(); };
   images_ = new ImageList(this, QStringLiteral("DriveImages"), 16, 16);
-  static const QFileIconProvider icons;
-  for (int kind = 0; kind < 5; ++kind) {
-    const QIcon icon = icons.icon(kind == 3 ? QAbstractFileIconProvider::Network : QAbstractFileIconProvider::Drive);
-    QPixmap picture = icon.pixmap(16, 16);
-    if (picture.isNull()) {
-      picture = QPixmap(16, 16);
-      picture.fill(Qt::lightGray);
-    }
-    images_->Add(picture);
-  }
+  // The drive pictures of the folder controls, and a network drive not connected.
+  for (TScShellPicture kind :
+       {TScShellPicture::RemovableDrive, TScShellPicture::FixedDrive, TScShellPicture::OpticalDrive,
+        TScShellPicture::NetworkDrive, TScShellPicture::RamDrive, TScShellPicture::NetworkDriveOffline})
+    images_->Add(QPixmap::fromImage(DrawShellPicture(kind, 16).Image()));
   State().SetImages(images_);
   BuildList();
 }
@@ -1048,8 +1044,8 @@ void TScDriveComboBoxWidget::BuildList() {
   drives_.BuildList();
   State().ClearItems();
   for (size_t i = 0; i < drives_.Drives().size(); ++i)
-    State().AddItem(drives_.Items()[static_cast<qsizetype>(i)].toStdString(), ImageIndexOf(drives_.Drives()[i].kind),
-                    0);
+    State().AddItem(drives_.Items()[static_cast<qsizetype>(i)].toStdString(),
+                    IsNetDriveConnected(drives_.Drives()[i]) ? ImageIndexOf(drives_.Drives()[i].kind) : 5, 0);
 }
 
 bool TScDriveComboBoxWidget::SetDrive(const QString& mountPoint) {

@@ -102,8 +102,7 @@ std::vector<QByteArray> ShellMimePaths(const QMimeData& data);
 // name is refused with a message. True when all went.
 bool DropPathsIntoFolder(const std::vector<QByteArray>& paths, const QByteArray& folder, bool move);
 
-// ---- Our own commands in place of the system's verbs ----
-enum class TScShellCommand { OpenInFileManager, NewFolder, Rename, Delete, CopyPath };
+// ---- Commands the item menus share (ScShellMenu.h) ----
 // Delete: asks "Move "name" to the trash?" (Yes, No; No is the default, so
 // an unattended run deletes nothing), then moves it to the trash. True when it went.
 bool ConfirmAndTrash(const QByteArray& path);

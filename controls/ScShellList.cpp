@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "controls/ScShellCombo.h"
 #include "controls/ScShellTree.h"
 #include "platform/os/ChangeHandlerThread.h"
 #include "platform/os/DialogService.h"
@@ -72,6 +73,7 @@ TScCustomShellList::TScCustomShellList() {
 
 TScCustomShellList::~TScCustomShellList() {
   if (linkedTree_) linkedTree_->SetShellList(nullptr);
+  if (linkedCombo_) linkedCombo_->SetLinkedList(nullptr);
   changeThread_.reset();
   if (lastFolderWasFileSystem_) SaveColumnWidths();
 }
@@ -91,7 +93,10 @@ void TScCustomShellList::FolderLocatorChanged() {
   if (suppress_ <= 0) {
     ++suppress_;
     FillList();
-    if (linkedTree_) linkedTree_->SetSelectedFolder(folderLocator_);
+    if (linkedTree_)
+      linkedTree_->SetSelectedFolder(folderLocator_);
+    else if (linkedCombo_)
+      ShellComboSetFolder(*linkedCombo_, folderLocator_);
     --suppress_;
   }
   if (OnFolderChanged) OnFolderChanged();
@@ -303,20 +308,113 @@ void TScCustomShellList::DeleteItem(int index) {
 
 // ---- Commands ----
 
+std::vector<IdList> TScCustomShellList::SelectedRelIdLists() const {
+  std::vector<IdList> rels;
+  for (int i = 0; i < ItemCount(); ++i)
+    if (Item(i)->Selected)
+      if (TScShellListData* d = GetItemData(Item(i))) rels.push_back(d->RelIdList());
+  return rels;
+}
+
+bool TScCustomShellList::IsNetworkFolder() const {
+  if (!folder_ || folder_->NativePath().isEmpty()) return false;
+  const std::vector<MountEntry> mounts = ReadMounts();
+  const MountEntry* mount = MountOf(mounts, folder_->NativePath());
+  return mount && mount->kind == DriveKind::Network;
+}
+
+void TScCustomShellList::FlushPendingChange(bool cascade) {
+  if (cascade) {
+    ShellComboNotifyLinked(linkedCombo_, false);
+    if (linkedTree_) linkedTree_->FlushPendingChange(false);
+  }
+  if (timer_.Active()) timer_.OnTimer();
+}
+
 void TScCustomShellList::BrowseInto(const IdList& abs) {
   if (Options & sloStayInFolder) return;
-  folderLocator_.SetIdList(abs);
+  ClearSelection();
+  if (linkedTree_) {
+    linkedTree_->SelectedFolder().SetIdList(abs);
+  } else if (linkedCombo_) {
+    ShellComboFolder(*linkedCombo_).SetIdList(abs);
+  } else {
+    folderLocator_.SetIdList(abs);
+  }
+}
+
+bool TScCustomShellList::DoItemOpen(TListItem* item) {
+  bool handled = false;
+  if (OnItemOpen) GuardedCall(Sender, [&] { OnItemOpen(item, handled); });
+  return !handled;
+}
+
+bool TScCustomShellList::OpenFolderShortcut(TScShellListData* data) {
+  if (!data) return false;
+  TLinkData link;
+  if (ReadShortcut(data->GetPathName(), link, true) != 0 || !link.findData.directory) return false;
+  BrowseInto(link.targetIdList);
+  return true;
+}
+
+int TScCustomShellList::InvokeDefaultCommand(TScShellListData* data) {
+  if (!data || !folder_) return E_INVALIDARG;
+  std::unique_ptr<TScShellContextMenu> menu;
+  const int r =
+      GetContextMenu(*folder_, {data->RelIdList()}, CMF_EXPLORE | CMF_DEFAULTONLY, kScShellFirstCommand, menu);
+  if (r != S_OK) return r;
+  const int command = menu->GetMenuDefaultItem();
+  return command >= kScShellFirstCommand ? InvokeVerb(*menu, command - kScShellFirstCommand) : S_FALSE;
 }
 
 void TScCustomShellList::OpenItem(TListItem* item) {
+  FlushPendingChange(true);
   TScShellListData* d = GetItemData(item);
-  bool handled = false;
-  if (d && d->IsFolder()) {
-    BrowseInto(d->GetAbsIdList());
+  if (!d) {
+    DoItemOpen(item);
     return;
   }
-  if (OnItemOpen) OnItemOpen(item, handled);
-  // Files are opened by whoever handles OnItemOpen; there is no system verb here.
+  if (d->IsFolder()) {
+    BrowseInto(IdList(d->GetAbsIdList()));
+  } else if (d->IsShortcut()) {
+    if (!OpenFolderShortcut(d) && DoItemOpen(item)) InvokeDefaultCommand(d);
+  } else if (DoItemOpen(item)) {
+    InvokeDefaultCommand(d);
+  }
+}
+
+void TScCustomShellList::OpenSelection() {
+  FlushPendingChange(true);
+  const std::vector<IdList> rels = SelectedRelIdLists();
+  if (rels.size() < 2) {
+    TListItem* item = Selected();
+    if (!item) item = ItemFocused();
+    if (item) OpenItem(item);
+    return;
+  }
+  if (!folder_ || !DoItemOpen(nullptr)) return;
+  std::unique_ptr<TScShellContextMenu> menu;
+  if (GetContextMenu(*folder_, rels, CMF_EXPLORE | CMF_DEFAULTONLY, kScShellFirstCommand, menu) != S_OK) return;
+  const int command = menu->GetMenuDefaultItem();
+  if (command >= kScShellFirstCommand) InvokeVerb(*menu, command - kScShellFirstCommand);
+}
+
+int TScCustomShellList::InvokeSelectionVerb(const QString& verb) {
+  const std::vector<IdList> rels = SelectedRelIdLists();
+  if (rels.empty() || !folder_) return E_FAIL;
+  std::unique_ptr<TScShellContextMenu> menu;
+  const int r = GetContextMenu(*folder_, rels, CMF_EXPLORE, kScShellFirstCommand, menu);
+  if (r != S_OK) return r;
+  const int result = InvokeVerb(*menu, verb);
+  if (IsNetworkFolder()) RefreshList();
+  return result;
+}
+
+int TScCustomShellList::InvokeFolderVerb(const QString& verb) {
+  if (!folder_) return E_FAIL;
+  std::unique_ptr<TScShellContextMenu> menu;
+  const int r = GetContextMenu(*folder_, {}, CMF_EXPLORE, kScShellFirstCommand, menu);
+  return r != S_OK ? r : InvokeVerb(*menu, verb);
 }
 
 void TScCustomShellList::GoUp(int levels) {
@@ -325,13 +423,17 @@ void TScCustomShellList::GoUp(int levels) {
     linkedTree_->GoUp(levels);
     return;
   }
+  if (linkedCombo_) {
+    ShellComboGoUp(*linkedCombo_, levels);
+    return;
+  }
   const TScIdListArray array(folderList_);
   if (array.GetCount() >= 1) folderLocator_.SetIdList(array.GetAncestor(std::min(levels, array.GetCount())));
 }
 
 bool TScCustomShellList::CanEdit(TListItem* item) {
   TScShellListData* d = GetItemData(item);
-  return d && d->CanRename();
+  return d && !ReadOnly && d->CanRename();
 }
 
 bool TScCustomShellList::Edit(TListItem* item, const QString& text) {
@@ -351,49 +453,69 @@ bool TScCustomShellList::Edit(TListItem* item, const QString& text) {
   return true;
 }
 
-bool TScCustomShellList::DeleteSelection() {
-  bool any = false;
-  for (TListItem* item : SelectedItems())
-    if (TScShellListData* d = GetItemData(item)) any = ConfirmAndTrash(QFile::encodeName(d->GetPathName())) || any;
+bool TScCustomShellList::NewFolderAndEdit() {
+  const QByteArray shown = folder_ ? folder_->NativePath() : QByteArray();
+  QString name;
+  ignoreNextChange_ = true;
+  if (shown.isEmpty() || !CreateNewFolder(QFile::decodeName(shown), name)) {
+    ignoreNextChange_ = false;
+    return false;
+  }
   RefreshList();
-  return any;
+  for (int i = 0; i < ItemCount(); ++i)
+    if (Item(i)->Caption == name) {
+      ClearSelection();
+      Item(i)->Selected = true;
+      if (OnStartEdit) OnStartEdit(Item(i));
+    }
+  return true;
 }
 
-bool TScCustomShellList::RunCommand(TScShellCommand command, TListItem* item) {
-  TScShellListData* d = GetItemData(item);
-  const QByteArray shown = folder_ ? folder_->NativePath() : QByteArray();
-  switch (command) {
-    case TScShellCommand::OpenInFileManager:
-      return OpenInFileManager(d && d->IsFolder() ? QFile::encodeName(d->GetPathName()) : shown);
-    case TScShellCommand::NewFolder: {
-      QString name;
-      ignoreNextChange_ = true;
-      if (shown.isEmpty() || !CreateNewFolder(QFile::decodeName(shown), name)) {
-        ignoreNextChange_ = false;
-        return false;
-      }
-      RefreshList();
-      for (int i = 0; i < ItemCount(); ++i)
-        if (Item(i)->Caption == name) {
-          ClearSelection();
-          Item(i)->Selected = true;
-          if (OnStartEdit) OnStartEdit(Item(i));
-        }
-      return true;
-    }
-    case TScShellCommand::Rename:
-      if (!CanEdit(item) || !OnStartEdit) return false;
-      OnStartEdit(item);
-      return true;
-    case TScShellCommand::Delete: return d && DeleteSelection();
-    case TScShellCommand::CopyPath:
-      if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        app->clipboard()->setText(d ? d->GetPathName() : QFile::decodeName(shown));
-        return true;
-      }
-      return false;
+void TScCustomShellList::ShowShellContextMenu(Point pos) {
+  if (!folder_ || !ShowShellMenu) return;
+  const std::vector<IdList> rels = SelectedRelIdLists();
+  std::uint32_t flags = CMF_EXPLORE;
+  if (TScShellListData* focused = GetItemData(ItemFocused()); focused && !focused->GetPathName().isEmpty() && !ReadOnly)
+    flags |= CMF_CANRENAME;
+  std::unique_ptr<TScShellContextMenu> menu;
+  if (GetContextMenu(*folder_, rels, flags, kScShellFirstCommand, menu) != S_OK) return;
+  ShowShellMenu(std::shared_ptr<TScShellContextMenu>(std::move(menu)), pos);
+}
+
+void TScCustomShellList::RunShellMenuCommand(TScShellContextMenu& menu, int command) {
+  if (command >= 1 && command < kScShellFirstCommand) {
+    SendToItem(command - 1);
+    return;
   }
-  return false;
+  const int offset = command - kScShellFirstCommand;
+  switch (offset) {
+    case scoRename:
+      if (TListItem* item = ItemFocused(); item && CanEdit(item) && OnStartEdit) OnStartEdit(item);
+      return;
+    case scoOpen:
+      // The list opens its items itself: folders show here, the rest by their application.
+      OpenSelection();
+      return;
+    case scoNewFolder:
+      if (menu.items.empty()) {
+        NewFolderAndEdit();
+        return;
+      }
+      break;
+    default: break;
+  }
+  InvokeVerb(menu, offset);
+  // What changed the shown folder shows at once, not only after its change notice.
+  if (offset == scoPaste || offset == scoDelete || offset == scoNewFolder || IsNetworkFolder()) RefreshList();
+}
+
+void TScCustomShellList::SendToItem(int index) {
+  const std::vector<TScSendToEntry>& list = SendToList();
+  if (index < 0 || index >= static_cast<int>(list.size()) || !folder_) return;
+  std::vector<QByteArray> paths;
+  for (const IdList& rel : SelectedRelIdLists())
+    if (QByteArray path = folder_->ItemPath(rel); !path.isEmpty()) paths.push_back(path);
+  SendToTarget(list[static_cast<size_t>(index)].fileName, paths);
 }
 
 QMimeData* TScCustomShellList::MakeDragData() {
@@ -429,7 +551,8 @@ bool TScCustomShellList::TakeRightButtonUpBypass() {
 void TScCustomShellList::DoItemPopup(TListItem* item, Point pos, QObject*& menu) {
   TScCustomListView::DoItemPopup(item, pos, menu);
   if (!(Options & sloContextMenus) || DragInProgress) return;
-  if (ShowShellMenu) ShowShellMenu(item, pos);
+  (void)item;  // the selection is the menu's items
+  ShowShellContextMenu(pos);
   menu = nullptr;
 }
 
@@ -442,42 +565,42 @@ void TScCustomShellList::ShowPlainMenu(Point pos) {
     TScCustomListView::ShowPlainMenu(pos);
     return;
   }
-  if (ShowShellMenu) ShowShellMenu(nullptr, pos);
+  // Over no item: the shown folder's own menu.
+  ClearSelection();
+  ShowShellContextMenu(pos);
 }
 
 bool TScCustomShellList::ShellKeyDown(int qtKey, Qt::KeyboardModifiers modifiers) {
-  if (!(Options & sloDefaultKeyHandling)) return false;
+  if (!(Options & sloDefaultKeyHandling) || LabelEditing) return false;
   const TShortCut shortcut = ShortCutOfKey(qtKey, modifiers);
   if (!shortcut) return false;
   const TScShellControlDefKeyRec* keys = ShellControlDefaultKeys();
-  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
   for (int entry : {skSelectAll, skRefresh, skCopy, skCut, skPaste, skRename, skDelete}) {
     if (keys[entry].shortcut != shortcut) continue;
     switch (entry) {
       case skSelectAll: SelectAll(); break;
       case skRefresh: FillList(); break;
-      case skCopy:
-      case skCut:
-        if (app)
-          if (QMimeData* data = MakeDragData()) {
-            if (entry == skCut) data->setData(kShellCutMimeType, "1");
-            app->clipboard()->setMimeData(data);
-          }
-        break;
+      case skCopy: InvokeSelectionVerb(QStringLiteral("copy")); break;
+      case skCut: InvokeSelectionVerb(QStringLiteral("cut")); break;
       case skPaste:
-        if (app && app->clipboard()->mimeData())
-          DropInto(nullptr, *app->clipboard()->mimeData(), app->clipboard()->mimeData()->hasFormat(kShellCutMimeType));
+        InvokeFolderVerb(QStringLiteral("paste"));
+        RefreshList();
         break;
       case skRename:
         if (TListItem* item = ItemFocused(); item && CanEdit(item) && OnStartEdit) OnStartEdit(item);
         break;
-      case skDelete: DeleteSelection(); break;
+      case skDelete:
+        InvokeSelectionVerb(QStringLiteral("delete"));
+        RefreshList();
+        break;
       default: break;
     }
     return true;
   }
+  // Shift+Del deletes as Del does.
   if (keys[skDelete].shortcut == (shortcut & ~0x2000)) {
-    DeleteSelection();
+    InvokeSelectionVerb(QStringLiteral("delete"));
+    RefreshList();
     return true;
   }
   return false;

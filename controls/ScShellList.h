@@ -13,6 +13,7 @@
 
 #include "controls/ScListView.h"
 #include "controls/ScShellCtrls.h"
+#include "controls/ScShellMenu.h"
 #include "controls/ScTimer.h"
 
 class QMimeData;
@@ -22,6 +23,7 @@ namespace vandrel {
 class TChangeHandlerThread;
 class TScCustomShellList;
 class TScCustomShellTree;
+class TScShellComboLinks;
 
 // What each item the list makes carries.
 class TScShellListData {
@@ -32,6 +34,8 @@ class TScShellListData {
   QString GetPathName() { return IdListToPath(GetAbsIdList()); }
   std::uint32_t GetAttributes();
   bool IsFolder();
+  // A symbolic link, or a desktop entry of a program or a place.
+  bool IsShortcut() { return GetAttributes() & SFGAO_LINK; }
   bool CanRename() { return GetAttributes() & SFGAO_CANRENAME; }
   QString GetDisplayName();
   void SetRelIdList(IdList list);
@@ -80,6 +84,15 @@ class TScCustomShellList : public TScCustomListView {
   // The linked tree (set by the tree); browsing goes through it.
   TScCustomShellTree* LinkedTree() const { return linkedTree_; }
   void SetLinkedTree(TScCustomShellTree* tree) { linkedTree_ = tree; }
+  // The linked shell combo box (set by the combo); browsing goes through it
+  // when no tree is linked.
+  TScShellComboLinks* LinkedCombo() const { return linkedCombo_; }
+  void SetLinkedCombo(TScShellComboLinks* combo) { linkedCombo_ = combo; }
+  // A refresh the change timer holds back runs now (with cascade, the
+  // linked combo's and tree's too).
+  void FlushPendingChange(bool cascade);
+  // The shown folder lies on a network file system.
+  bool IsNetworkFolder() const;
   // The tree's folder, shown without telling the tree back.
   void ShowFolderOfTree(const TScShellLocator& locator);
   void FillList();
@@ -99,14 +112,33 @@ class TScCustomShellList : public TScCustomListView {
   bool MatchesNameFilter(const QString& name, std::uint32_t attributes) const;
 
   // ---- Commands ----
+  // A folder shows its contents, a shortcut to a folder the target's; any
+  // other item runs its default command ("Open": the application the
+  // desktop gives its type) unless OnItemOpen handles it.
   void OpenItem(TListItem* item);
+  // Enter, a double click: the selected item as OpenItem; several at once
+  // through their combined menu's default command.
+  void OpenSelection();
+  bool OpenFolderShortcut(TScShellListData* data);
+  int InvokeDefaultCommand(TScShellListData* data);
+  // A verb of the selected items' menu ("copy", "cut", "delete", ...).
+  int InvokeSelectionVerb(const QString& verb);
+  // A verb of the shown folder's own menu ("paste").
+  int InvokeFolderVerb(const QString& verb);
+  // OnItemOpen: true when nobody handled the opening.
+  bool DoItemOpen(TListItem* item);
   void BrowseInto(const IdList& abs);
   void GoUp(int levels);
   bool CanEdit(TListItem* item);
   bool Edit(TListItem* item, const QString& text);
-  bool DeleteSelection();
-  // Our own menu's commands for an item (nullptr: the shown folder).
-  bool RunCommand(TScShellCommand command, TListItem* item);
+  // The menu of the selected items at a client position (none selected:
+  // the shown folder's), shown by the widget; its chosen command comes back
+  // to RunShellMenuCommand.
+  void ShowShellContextMenu(Point pos);
+  void RunShellMenuCommand(TScShellContextMenu& menu, int command);
+  // Send To entry index (of SendToList) with the selected items.
+  void SendToItem(int index);
+  bool ReadOnly = false;
   bool ShellKeyDown(int qtKey, Qt::KeyboardModifiers modifiers);
   QMimeData* MakeDragData();
   bool DropInto(TListItem* target, const QMimeData& data, bool move);
@@ -143,8 +175,9 @@ class TScCustomShellList : public TScCustomListView {
   std::function<void(QObject*, TListItem*, TScShellListData*)> OnDeleteItem;
   std::function<void()> OnFolderChanged;
   std::function<void(TListItem*)> OnStartEdit;
-  // The widget shows our own menu for an item (nullptr: the shown folder) at a client position.
-  std::function<void(TListItem*, Point)> ShowShellMenu;
+  // The widget shows a menu at a client position; the command chosen goes
+  // to RunShellMenuCommand.
+  std::function<void(std::shared_ptr<TScShellContextMenu>, Point)> ShowShellMenu;
   std::function<void(const ShellFolder&, const IdList&, const IdList&, std::uint32_t, bool&)> OnAddItem;
 
  private:
@@ -157,9 +190,12 @@ class TScCustomShellList : public TScCustomListView {
   void SaveColumnWidths();
   void StartChangeWatch();
   std::uint32_t EnumFlags() const;
+  std::vector<IdList> SelectedRelIdLists() const;
+  bool NewFolderAndEdit();
 
   TScShellLocator folderLocator_;
   TScCustomShellTree* linkedTree_ = nullptr;
+  TScShellComboLinks* linkedCombo_ = nullptr;
   std::unique_ptr<ShellFolder> folder_;
   IdList folderList_;
   std::vector<std::unique_ptr<TScShellListData>> data_;

@@ -4,12 +4,14 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
-#include <QFileIconProvider>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+
+#include "controls/ScShellImages.h"
+#include "controls/ScShellMenuWidget.h"
 
 namespace vandrel {
 
@@ -17,7 +19,10 @@ TScShellList::TScShellList(QWidget* parent, const QString& name)
     : TScListViewWidget(parent, name, std::make_unique<TScCustomShellList>()) {
   setAcceptDrops(true);
   State().OnStartEdit = [this](TListItem* item) { EditText(item); };
-  State().ShowShellMenu = [this](TListItem* item, Point pos) { ShowShellMenu(item, pos); };
+  State().ShowShellMenu = [this](std::shared_ptr<TScShellContextMenu> menu, Point pos) {
+    PopupShellMenu(this, std::move(menu), mapToGlobal(FromView(pos)),
+                   [this](TScShellContextMenu& m, int command) { State().RunShellMenuCommand(m, command); });
+  };
   State().ItemImage = [this](const TListItem* item, bool large) { return IconOf(item, large); };
 }
 
@@ -30,20 +35,10 @@ TScShellList::~TScShellList() {
 const Bitmap* TScShellList::IconOf(const TListItem* item, bool large) {
   TScShellListData* d = State().GetItemData(item);
   if (!d) return nullptr;
-  const QString path = d->GetPathName();
-  const int size = large ? State().LargeImageSize() : State().SmallImageSize();
-  std::map<QString, Bitmap>& cache = icons_[large ? 1 : 0];
-  auto it = cache.find(path);
-  if (it == cache.end()) {
-    static const QFileIconProvider provider;
-    const QIcon icon =
-        path.isEmpty() ? provider.icon(QAbstractFileIconProvider::Computer) : provider.icon(QFileInfo(path));
-    const QImage image = icon.pixmap(size, size).toImage();
-    if (image.isNull()) return nullptr;
-    if (cache.size() > 4096) cache.clear();
-    it = cache.emplace(path, Bitmap(image.convertToFormat(QImage::Format_ARGB32))).first;
-  }
-  return &it->second;
+  // The system pictures, with the overlay the item asks for (0 shared, 1 shortcut).
+  const int index = GetIdListIconIndex(d->GetAbsIdList(), large ? SHGFI_LARGEICON : SHGFI_SMALLICON);
+  const int overlay = item->OverlayIndex == 0 ? kShellOverlayShare : item->OverlayIndex == 1 ? kShellOverlayLink : 0;
+  return GetSystemImageList(large ? 1 : 0).Picture(index, overlay);
 }
 
 AutomationResult TScShellList::Get(const QString& property) {
@@ -90,7 +85,14 @@ void TScShellList::mouseDoubleClickEvent(QMouseEvent* event) {
     return;
   }
   const int index = State().ItemAt(p.x, p.y);
-  if (index >= 0 && event->button() == Qt::LeftButton) State().OpenItem(State().Item(index));
+  if (index < 0 || event->button() != Qt::LeftButton) return;
+  // The item clicked twice is the one opened, whatever was selected before.
+  if (TListItem* item = State().Item(index); !item->Selected) {
+    State().ClearSelection();
+    item->Selected = true;
+    item->Focused = true;
+  }
+  State().OpenSelection();
 }
 
 void TScShellList::keyPressEvent(QKeyEvent* event) {
@@ -102,34 +104,11 @@ void TScShellList::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (focused) state.OpenItem(focused);
+      if (focused || state.Selected()) state.OpenSelection();
       return;
     case Qt::Key_Backspace: state.GoUp(1); return;
     default: TScListViewWidget::keyPressEvent(event);
   }
-}
-
-void TScShellList::ShowShellMenu(TListItem* item, Point pos) {
-  TScCustomShellList& state = State();
-  auto* menu = new QMenu(this);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  auto add = [&](const QString& text, TScShellCommand command, bool enabled) {
-    QAction* action = menu->addAction(text);
-    action->setEnabled(enabled);
-    connect(action, &QAction::triggered, this, [this, item, command] {
-      // The item may be gone by now (a refresh while the menu was open).
-      State().RunCommand(command, item && State().IndexOf(item) >= 0 ? item : nullptr);
-    });
-  };
-  const bool shown = state.Folder() && !state.Folder()->NativePath().isEmpty();
-  add(QStringLiteral("Open in File Manager"), TScShellCommand::OpenInFileManager, shown);
-  add(QStringLiteral("New Folder"), TScShellCommand::NewFolder, shown);
-  menu->addSeparator();
-  add(QStringLiteral("Rename"), TScShellCommand::Rename, item && state.CanEdit(item));
-  add(QStringLiteral("Delete"), TScShellCommand::Delete, item != nullptr);
-  menu->addSeparator();
-  add(QStringLiteral("Copy Path"), TScShellCommand::CopyPath, shown);
-  menu->popup(mapToGlobal(FromView(pos)));
 }
 
 void TScShellList::EditText(TListItem* item) {

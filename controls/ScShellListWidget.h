@@ -37,14 +37,12 @@ class TScShellList : public TScListViewWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void ShowShellMenu(TListItem* item, Point pos);
   const Bitmap* IconOf(const TListItem* item, bool large);
   void EndEdit(bool accept);
   QPointer<QLineEdit> editor_;
   TListItem* editItem_ = nullptr;
   QPoint pressPos_;
   Qt::MouseButton pressButton_ = Qt::NoButton;
-  std::map<QString, Bitmap> icons_[2];  // small, large
 };
 
 }  // namespace vandrel

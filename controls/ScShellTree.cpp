@@ -11,6 +11,7 @@
 #include <QSocketNotifier>
 #include <algorithm>
 
+#include "controls/ScShellCombo.h"
 #include "controls/ScShellList.h"
 #include "controls/ScStateColors.h"
 #include "platform/os/ChangeHandlerThread.h"
@@ -71,6 +72,22 @@ void TScShellTreeData::ResetCache() {
 
 // ---- TScCustomShellTree ----
 
+namespace {
+// Whether a drive item of Computer answers: only network drives are asked,
+// with the bounded wait.
+bool NetworkVolumeAnswers(const IdList& rel) {
+  const auto payloads = IdListPayloads(rel);
+  if (payloads.size() != 1 || payloads[0].empty() ||
+      static_cast<ShellItemKind>(payloads[0][0]) != ShellItemKind::Volume)
+    return true;
+  const QByteArray point(reinterpret_cast<const char*>(payloads[0].data()) + 1,
+                         static_cast<qsizetype>(payloads[0].size() - 1));
+  for (const MountEntry& m : ReadMounts())
+    if (m.mountPoint == point) return IsNetDriveConnected(m);
+  return true;
+}
+}  // namespace
+
 TScCustomShellTree::TScCustomShellTree() {
   baseFolder_.OnChange = [this](TScShellLocator&) { BaseFolderChanged(); };
   selectedFolder_.OnChange = [this](TScShellLocator&) { SelectedFolderChanged(); };
@@ -80,6 +97,7 @@ TScCustomShellTree::TScCustomShellTree() {
       GuardedCall(Sender, [&] { OnDeleteItem(Sender, node, d); });
     if (node == lastAdded_) lastAdded_ = nullptr;
     std::replace(watched_.begin(), watched_.end(), node, static_cast<TTreeNode*>(nullptr));
+    offline_.erase(node);
     data_.erase(node);
     node->Data = nullptr;
   };
@@ -97,6 +115,7 @@ void TScCustomShellTree::SetShellList(TScCustomShellList* list) {
 
 TScCustomShellTree::~TScCustomShellTree() {
   if (shellList_) shellList_->SetLinkedTree(nullptr);
+  if (linkedCombo_) linkedCombo_->SetLinkedTree(nullptr);
   mountWatch_.reset();
   if (mountFd_ >= 0) ::close(mountFd_);
   changeThread_.reset();
@@ -233,6 +252,11 @@ bool TScCustomShellTree::AddItem(ShellFolder& folder, const IdList& parentAbs, c
   const bool subfolders = attributes & SFGAO_HASSUBFOLDER;
   node->SetHasChildren((options_ & stoIncludeNonFolders) ? (folderish || subfolders) : (folderish && subfolders));
   node->Cut = attributes & SFGAO_HIDDEN;
+  if (folder.IsComputer() && !NetworkVolumeAnswers(rel)) {
+    offline_.insert(node);
+    node->Cut = true;
+    node->SetHasChildren(false);
+  }
   auto data = std::make_unique<TScShellTreeData>(*this, GetShellData(parentNode), rel);
   node->Data = data.get();
   data_[node] = std::move(data);
@@ -243,7 +267,7 @@ bool TScCustomShellTree::AddItem(ShellFolder& folder, const IdList& parentAbs, c
 
 bool TScCustomShellTree::CanExpand(TTreeNode* node) {
   if (filling_) return false;
-  if (!node) return false;
+  if (!node || IsOffline(node)) return false;
   if (node->Count() == 0 && node->HasChildren() && IsShellNode(node)) {
     LoadChildren(node);
     // A folder that cannot be read stays closed (and expandable).
@@ -367,12 +391,17 @@ void TScCustomShellTree::PassOn(TTreeNode* node) {
   ++lock_;
   selectedFolder_.SetIdList(d->GetAbsIdList());
   if (shellList_) shellList_->ShowFolderOfTree(selectedFolder_);
+  if (linkedCombo_) ShellComboSetFolder(*linkedCombo_, selectedFolder_);
   --lock_;
   passOnAtOnce_ = false;
   if (OnShellChange) OnShellChange(node);
 }
 
-void TScCustomShellTree::FlushPendingChange(bool) {
+void TScCustomShellTree::FlushPendingChange(bool notifyLinked) {
+  if (notifyLinked) {
+    if (shellList_) shellList_->FlushPendingChange(false);
+    ShellComboNotifyLinked(linkedCombo_, false);
+  }
   if (timer_.Active()) ChangeTimerFired();
 }
 
@@ -453,7 +482,7 @@ void TScCustomShellTree::DoNodeContextMenu(TTreeNode* node, Point& pos, QObject*
   TScCustomTreeView::DoNodeContextMenu(node, pos, menu);
   if (!(options_ & stoContextMenus) || !IsShellNode(node) || !ShowShellMenu) return;
   Busy = true;
-  ShowShellMenu(node, pos);
+  ShowShellContextMenu(node, pos);
   Busy = false;
   menu = nullptr;
   if (refreshPending_) {
@@ -474,7 +503,7 @@ void TScCustomShellTree::StartChangeWatch() {
   // Folders whose nodes are loaded, from the top: the first 63 are watched.
   for (TTreeNode* node = GetFirstNode(); node; node = node->GetNext()) {
     TScShellTreeData* d = GetShellData(node);
-    if (!d || node->Count() == 0) continue;
+    if (!d || node->Count() == 0 || IsOffline(node)) continue;
     const QByteArray path = QFile::encodeName(d->GetPathName());
     int slot = -1;
     if (path.isEmpty()) continue;
@@ -592,30 +621,79 @@ bool TScCustomShellTree::DeleteItem(TTreeNode* node) {
   return true;
 }
 
-bool TScCustomShellTree::RunCommand(TScShellCommand command, TTreeNode* node) {
+bool TScCustomShellTree::HasNode(const TTreeNode* node) const { return node && data_.count(node) > 0; }
+
+int TScCustomShellTree::InvokeNodeVerb(TTreeNode* node, const QString& verb) {
   TScShellTreeData* d = GetShellData(node);
-  if (!d) return false;
-  switch (command) {
-    case TScShellCommand::OpenInFileManager: return OpenInFileManager(QFile::encodeName(d->GetPathName()));
-    case TScShellCommand::NewFolder:
+  if (!d || !node->Parent()) return S_FALSE;
+  ShellFolder* parent = d->GetParentFolder();
+  if (!parent) return E_FAIL;
+  std::unique_ptr<TScShellContextMenu> menu;
+  const int r = GetContextMenu(*parent, {d->RelIdList()}, CMF_EXPLORE, kScShellFirstCommand, menu);
+  if (r != S_OK) return r;
+  const int result = InvokeVerb(*menu, verb);
+  RefreshTree();
+  return result;
+}
+
+void TScCustomShellTree::ShowShellContextMenu(TTreeNode* node, Point pos) {
+  TScShellTreeData* d = GetShellData(node);
+  if (!d || !ShowShellMenu || IdListSize(d->GetAbsIdList()) <= 2) return;
+  ShellFolder* parent = d->GetParentFolder();
+  if (!parent) return;
+  std::unique_ptr<TScShellContextMenu> menu;
+  const std::uint32_t flags = ReadOnly ? CMF_EXPLORE : CMF_EXPLORE | CMF_CANRENAME;
+  if (GetContextMenu(*parent, {d->RelIdList()}, flags, kScShellFirstCommand, menu) != S_OK) return;
+  // A root's item cannot go: it is the tree's base.
+  if (!node->Parent())
+    for (TScShellMenuItem& item : menu->Items)
+      if (item.verb == QLatin1String("delete") || item.verb == QLatin1String("rename") ||
+          item.verb == QLatin1String("cut"))
+        item.enabled = false;
+  if (ReadOnly)
+    for (TScShellMenuItem& item : menu->Items)
+      if (item.verb == QLatin1String("newfolder") || item.verb == QLatin1String("delete") ||
+          item.verb == QLatin1String("paste") || item.verb == QLatin1String("cut"))
+        item.enabled = false;
+  ShowShellMenu(node, std::shared_ptr<TScShellContextMenu>(std::move(menu)), pos);
+}
+
+void TScCustomShellTree::RunShellMenuCommand(TTreeNode* node, TScShellContextMenu& menu, int command) {
+  if (!HasNode(node)) return;  // gone with a refresh while the menu was open
+  if (command >= 1 && command < kScShellFirstCommand) {
+    SendToItem(node, command - 1);
+    return;
+  }
+  const int offset = command - kScShellFirstCommand;
+  switch (offset) {
+    case scoRename:
+      if (CanEdit(node) && OnStartEdit) OnStartEdit(node);
+      return;
+    case scoOpen:
+      // The tree opens a folder itself: it is selected and shown open.
+      passOnAtOnce_ = true;
+      SetSelected(node);
+      Expand(node);
+      return;
+    case scoNewFolder:
       if (node != Selected()) {
         passOnAtOnce_ = true;
         SetSelected(node);
       }
-      return CreateFolder();
-    case TScShellCommand::Rename:
-      if (!CanEdit(node)) return false;
-      if (OnStartEdit) OnStartEdit(node);
-      return true;
-    case TScShellCommand::Delete: return DeleteItem(node);
-    case TScShellCommand::CopyPath:
-      if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        app->clipboard()->setText(d->GetPathName());
-        return true;
-      }
-      return false;
+      CreateFolder();
+      return;
+    default: break;
   }
-  return false;
+  InvokeVerb(menu, offset);
+  RefreshTree();
+}
+
+void TScCustomShellTree::SendToItem(TTreeNode* node, int index) {
+  TScShellTreeData* d = GetShellData(node);
+  const std::vector<TScSendToEntry>& list = SendToList();
+  if (!d || index < 0 || index >= static_cast<int>(list.size())) return;
+  const QByteArray path = QFile::encodeName(d->GetPathName());
+  if (!path.isEmpty()) SendToTarget(list[static_cast<size_t>(index)].fileName, {path});
 }
 
 bool TScCustomShellTree::ShellKeyDown(int qtKey, Qt::KeyboardModifiers modifiers) {
@@ -631,19 +709,27 @@ bool TScCustomShellTree::ShellKeyDown(int qtKey, Qt::KeyboardModifiers modifiers
         if (CanEdit(node) && OnStartEdit) OnStartEdit(node);
         return true;
       case skRefresh: RefreshTree(); return true;
-      case skCut: CopyToClipboard(node, true); return true;
-      case skCopy: CopyToClipboard(node, false); return true;
+      case skCut: InvokeNodeVerb(node, QStringLiteral("cut")); return true;
+      case skCopy: InvokeNodeVerb(node, QStringLiteral("copy")); return true;
       case skPaste:
-        PasteInto(node);
+        // The root is the base folder itself: paste goes into it all the same.
+        if (node && !node->Parent())
+          PasteInto(node);
+        else
+          InvokeNodeVerb(node, QStringLiteral("paste"));
         RefreshTree();
         return true;
-      case skDelete: DeleteItem(node); return true;
+      case skDelete:
+        InvokeNodeVerb(node, QStringLiteral("delete"));
+        RefreshTree();
+        return true;
       default: break;
     }
   }
   // Shift+Del deletes the same way.
   if (keys[skDelete].shortcut == (shortcut & ~0x2000)) {
-    DeleteItem(node);
+    InvokeNodeVerb(node, QStringLiteral("delete"));
+    RefreshTree();
     return true;
   }
   return false;

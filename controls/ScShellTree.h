@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 #include "controls/ScShellCtrls.h"
+#include "controls/ScShellMenu.h"
 #include "controls/ScTimer.h"
 #include "controls/ScTreeView.h"
 
@@ -23,6 +25,7 @@ namespace vandrel {
 class TChangeHandlerThread;
 class TScCustomShellList;
 class TScCustomShellTree;
+class TScShellComboLinks;
 
 // What each node the tree makes carries (its Data).
 class TScShellTreeData {
@@ -83,6 +86,9 @@ class TScCustomShellTree : public TScCustomTreeView {
   // A linked shell list shows the selected folder; its browsing moves the tree.
   TScCustomShellList* ShellList() const { return shellList_; }
   void SetShellList(TScCustomShellList* list);
+  // A linked shell combo box shows the selected folder too (set by the combo).
+  TScShellComboLinks* LinkedCombo() const { return linkedCombo_; }
+  void SetLinkedCombo(TScShellComboLinks* combo) { linkedCombo_ = combo; }
   bool ReadOnly = false;
 
   void FillTree();
@@ -120,7 +126,20 @@ class TScCustomShellTree : public TScCustomTreeView {
   bool CreateFolder();
   // Moves the node's item to the trash after a confirmation naming it.
   bool DeleteItem(TTreeNode* node);
-  bool RunCommand(TScShellCommand command, TTreeNode* node);
+  // A verb of the node's menu ("open", "copy", "cut", "paste", "delete",
+  // ...), then a refresh; S_FALSE for a root or a node without shell data.
+  int InvokeNodeVerb(TTreeNode* node, const QString& verb);
+  // The node's menu at a client position, shown by the widget; the chosen
+  // command comes back to RunShellMenuCommand.
+  void ShowShellContextMenu(TTreeNode* node, Point pos);
+  void RunShellMenuCommand(TTreeNode* node, TScShellContextMenu& menu, int command);
+  // Send To entry index (of SendToList) with the node's folder.
+  void SendToItem(TTreeNode* node, int index);
+  // A network drive that did not answer when its node was made: shown
+  // ghosted with the not-connected picture, never opened or watched.
+  bool IsOffline(const TTreeNode* node) const { return offline_.count(node) > 0; }
+  // Whether a node is still in the tree (a menu may outlive it).
+  bool HasNode(const TTreeNode* node) const;
   // The default keys; true when the key was one of them.
   bool ShellKeyDown(int qtKey, Qt::KeyboardModifiers modifiers);
   // Copy, cut and paste through the clipboard (file URIs).
@@ -154,8 +173,8 @@ class TScCustomShellTree : public TScCustomTreeView {
   std::function<void(TTreeNode*)> OnStartEdit;
   // The selected shell node changed (passed on at once or after the delay).
   std::function<void(TTreeNode*)> OnShellChange;
-  // Our own context menu for a node (the widget shows it at a client point).
-  std::function<void(TTreeNode*, Point)> ShowShellMenu;
+  // The widget shows a node's menu at a client point.
+  std::function<void(TTreeNode*, std::shared_ptr<TScShellContextMenu>, Point)> ShowShellMenu;
   // A mouse click passes the selection on without the keyboard's delay.
   void ClickPassesOnAtOnce() { passOnAtOnce_ = true; }
   bool Editing() const { return editing_; }
@@ -182,8 +201,10 @@ class TScCustomShellTree : public TScCustomTreeView {
   TScShellLocator baseFolder_;
   TScShellLocator selectedFolder_;
   TScCustomShellList* shellList_ = nullptr;
+  TScShellComboLinks* linkedCombo_ = nullptr;
   std::uint32_t options_ = kScShellTreeDefaultOptions;
   std::unordered_map<const TTreeNode*, std::unique_ptr<TScShellTreeData>> data_;
+  std::set<const TTreeNode*> offline_;
   TScTimer timer_;
   int timerTag_ = 0;
   std::unique_ptr<TChangeHandlerThread> changeThread_;

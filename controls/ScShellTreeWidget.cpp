@@ -4,12 +4,14 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
-#include <QFileIconProvider>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+
+#include "controls/ScShellImages.h"
+#include "controls/ScShellMenuWidget.h"
 
 namespace vandrel {
 
@@ -17,26 +19,26 @@ TScShellTree::TScShellTree(QWidget* parent, const QString& name)
     : TScTreeView(parent, name, std::make_unique<TScCustomShellTree>()) {
   setAcceptDrops(true);
   Shell().OnStartEdit = [this](TTreeNode* node) { EditText(node); };
-  Shell().ShowShellMenu = [this](TTreeNode* node, Point pos) { ShowMenu(node, pos); };
+  Shell().ShowShellMenu = [this](TTreeNode* node, std::shared_ptr<TScShellContextMenu> menu, Point pos) {
+    PopupShellMenu(
+        this, std::move(menu), mapToGlobal(QPoint(pos.x, pos.y)),
+        [this, node](TScShellContextMenu& m, int command) { Shell().RunShellMenuCommand(node, m, command); });
+  };
   Shell().ImageWidth = 16;
   Shell().NodeImage = [this](const TTreeNode* node) { return IconOf(node); };
 }
 
 const Bitmap* TScShellTree::IconOf(const TTreeNode* node) {
-  TScShellTreeData* d = Shell().GetShellData(node);
+  TScCustomShellTree& shell = Shell();
+  TScShellTreeData* d = shell.GetShellData(node);
   if (!d) return nullptr;
-  const QString path = d->GetPathName();
-  auto it = icons_.find(path);
-  if (it == icons_.end()) {
-    static const QFileIconProvider provider;
-    const QIcon icon =
-        path.isEmpty() ? provider.icon(QAbstractFileIconProvider::Computer) : provider.icon(QFileInfo(path));
-    const QImage image = icon.pixmap(16, 16).toImage();
-    if (image.isNull()) return nullptr;
-    if (icons_.size() > 4096) icons_.clear();
-    it = icons_.emplace(path, Bitmap(image.convertToFormat(QImage::Format_ARGB32))).first;
-  }
-  return &it->second;
+  // The open-folder picture for the selected node; a shortcut's arrow over its picture.
+  const bool open = node == shell.Selected();
+  const int index =
+      GetIdListIconIndex(d->GetAbsIdList(), SHGFI_SMALLICON | (open ? SHGFI_OPENICON : 0u), shell.IsOffline(node));
+  ShellFolder* parent = d->Parent() ? d->GetParentFolder() : nullptr;
+  const bool link = parent && (parent->GetAttributesOf(d->RelIdList()) & SFGAO_LINK);
+  return GetSystemImageList(0).Picture(index, link ? kShellOverlayLink : 0);
 }
 
 TScShellTree::~TScShellTree() {
@@ -175,33 +177,6 @@ void TScShellTree::dropEvent(QDropEvent* event) {
     event->setDropAction(move ? Qt::MoveAction : Qt::CopyAction);
     event->accept();
   }
-}
-
-void TScShellTree::ShowMenu(TTreeNode* node, Point pos) {
-  auto* menu = new QMenu(this);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  TScCustomShellTree& shell = Shell();
-  const bool hasPath = !shell.GetShellData(node)->GetPathName().isEmpty();
-  auto add = [&](const QString& text, TScShellCommand command, bool enabled) {
-    QAction* action = menu->addAction(text);
-    action->setEnabled(enabled);
-    QObject::connect(action, &QAction::triggered, this, [this, node, command] {
-      // The node may be gone by now (a refresh while the menu was open).
-      for (TTreeNode* n = Shell().GetFirstNode(); n; n = n->GetNext())
-        if (n == node) {
-          Shell().RunCommand(command, node);
-          return;
-        }
-    });
-  };
-  add(QStringLiteral("Open in File Manager"), TScShellCommand::OpenInFileManager, hasPath);
-  add(QStringLiteral("New Folder"), TScShellCommand::NewFolder, hasPath && !shell.ReadOnly);
-  menu->addSeparator();
-  add(QStringLiteral("Rename"), TScShellCommand::Rename, shell.CanEdit(node));
-  add(QStringLiteral("Delete"), TScShellCommand::Delete, hasPath && node->Parent() && !shell.ReadOnly);
-  menu->addSeparator();
-  add(QStringLiteral("Copy Path"), TScShellCommand::CopyPath, hasPath);
-  menu->popup(mapToGlobal(QPoint(pos.x, pos.y)));
 }
 
 }  // namespace vandrel

@@ -37,11 +37,9 @@ class TScShellTree : public TScTreeView {
 
  private:
   TTreeNode* DropNode(const QPoint& pos) const;
-  void ShowMenu(TTreeNode* node, Point pos);
 
-  // The file icon of a node's item, from Qt's file icon provider (one per path).
+  // The system picture of a node's item.
   const Bitmap* IconOf(const TTreeNode* node);
-  std::map<QString, Bitmap> icons_;
   QPointer<QLineEdit> editor_;
   TTreeNode* editNode_ = nullptr;
   QPoint pressPos_;

@@ -1,5 +1,6 @@
 #include "seating/DelegateUnitTestForm.h"
 
+#include <QLabel>
 #include <algorithm>
 #include <exception>
 
@@ -151,8 +152,13 @@ void TDelegateUnitTestForm::BuildComponents() {
   TestHowRadioGroup->OnClick = [this](QObject* sender) {
     if (settingUp_ == 0) TestHowRadioGroupClick(sender);
   };
-  RetryLabel = label(s, "RetryLabel", strUnitTestRetryLabel, 284, 12);
+  RetryLabel = new QLabel(LoadStr(strUnitTestRetryLabel), s);
+  RetryLabel->setObjectName(QStringLiteral("RetryLabel"));
+  RetryLabel->move(284, 12);
   ShowRetryCountScEdit = infoEdit(s, "ShowRetryCountScEdit", 344, 8, 34, true);
+  // Alt+R (the label's underlined letter) moves the focus to the retry count.
+  RetryLabel->setBuddy(ShowRetryCountScEdit);
+  RetryLabel->adjustSize();
   ShowRetryCountScEdit->State().OnChange = [this](QObject* sender) { ShowRetryCountScEditChange(sender); };
   RetryCountUpDown = new UpDown(s, QStringLiteral("RetryCountUpDown"));
   RetryCountUpDown->setGeometry(378, 8, 16, 21);

@@ -20,6 +20,8 @@
 #include "seating/SeatingHost.h"
 #include "seating/UnitTestControls.h"
 
+class QLabel;
+
 namespace vandrel {
 
 namespace reports {
@@ -129,7 +131,8 @@ class TDelegateUnitTestForm : public Form {
   UpDown* ShowTryTimeoutScEditUpDown = nullptr;
   CheckedExitEdit* TestTimeEdit = nullptr;
   DrawGrid* TestShowStringGrid = nullptr;
-  Label* RetryLabel = nullptr;
+  // The one label with an Alt letter: it takes the focus to the retry count.
+  QLabel* RetryLabel = nullptr;
   Label* UnitsLabel = nullptr;
   Label* FailedLabel = nullptr;
   Label* StateLabel = nullptr;

@@ -7,7 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/os/MainThread.h"
 
 namespace vandrel {
 
@@ -173,6 +179,74 @@ const MountEntry* MountOf(const std::vector<MountEntry>& mounts, const QByteArra
         (!best || m.mountPoint.size() > best->mountPoint.size()))
       best = &m;
   return best;
+}
+
+namespace {
+
+struct NetDriveLook {
+  std::atomic<bool> done{false};
+  std::atomic<bool> connected{false};
+};
+
+std::mutex& NetDriveMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+NetDriveCheck& NetDriveCheckSlot() {
+  static NetDriveCheck check;
+  return check;
+}
+
+// Looks still running, by mount point. Never destroyed: a look stuck at the
+// program's end must not find its table gone.
+std::map<QByteArray, std::shared_ptr<NetDriveLook>>& NetDriveLooks() {
+  static auto* looks = new std::map<QByteArray, std::shared_ptr<NetDriveLook>>;
+  return *looks;
+}
+
+bool StatMountPoint(const QByteArray& mountPoint) {
+  struct stat info {};
+  return ::stat(mountPoint.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+NetDriveCheck SetNetDriveCheck(NetDriveCheck check) {
+  std::lock_guard<std::mutex> lock(NetDriveMutex());
+  NetDriveCheck before = std::move(NetDriveCheckSlot());
+  NetDriveCheckSlot() = std::move(check);
+  return before;
+}
+
+bool IsNetDriveConnected(const MountEntry& mount, std::chrono::milliseconds bound) {
+  if (mount.kind != DriveKind::Network) return true;
+  std::shared_ptr<NetDriveLook> look;
+  NetDriveCheck check;
+  {
+    std::lock_guard<std::mutex> lock(NetDriveMutex());
+    auto& looks = NetDriveLooks();
+    if (auto it = looks.find(mount.mountPoint); it != looks.end()) {
+      if (!it->second->done) return false;  // the last look is still stuck: no second wait
+      looks.erase(it);
+    }
+    look = std::make_shared<NetDriveLook>();
+    looks[mount.mountPoint] = look;
+    check = NetDriveCheckSlot() ? NetDriveCheckSlot() : NetDriveCheck(StatMountPoint);
+  }
+  // A detached thread: a server that never answers keeps only this thread,
+  // which the process's end takes down with it.
+  std::thread([look, check = std::move(check), point = mount.mountPoint] {
+    const bool connected = check(point);
+    look->connected = connected;
+    look->done = true;
+  }).detach();
+  WaitProcessingEvents([&] { return look->done.load(); }, nullptr, bound);
+  if (!look->done) return false;
+  std::lock_guard<std::mutex> lock(NetDriveMutex());
+  auto& looks = NetDriveLooks();
+  if (auto it = looks.find(mount.mountPoint); it != looks.end() && it->second == look) looks.erase(it);
+  return look->connected;
 }
 
 const char* MountTableChangePath() { return "/proc/self/mounts"; }

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
+#include <functional>
 #include <vector>
 
 namespace vandrel {
@@ -48,6 +50,18 @@ QString VolumeLabel(const MountEntry& mount);
 QString DriveCaption(const MountEntry& mount);
 // The mount that holds a path (the longest kept mount point that is a prefix).
 const MountEntry* MountOf(const std::vector<MountEntry>& mounts, const QByteArray& path);
+
+// Whether a drive answers. Only a network mount is asked (its mount point is
+// looked at, on a thread of its own): the caller waits at most the bound,
+// processing events, and a mount that has not answered by then counts as not
+// connected. While that look is still stuck, later calls for the same mount
+// answer false at once; the stuck thread holds up nothing, not even the
+// program's end. Every other drive is connected.
+bool IsNetDriveConnected(const MountEntry& mount, std::chrono::milliseconds bound = std::chrono::milliseconds(2000));
+// The look itself (default: the mount point's status can be read); tests
+// stand a server in with it. Returns the one installed before.
+using NetDriveCheck = std::function<bool(const QByteArray& mountPoint)>;
+NetDriveCheck SetNetDriveCheck(NetDriveCheck check);
 
 // A path that changes when the mount table does: /proc/self/mounts signals
 // POLLPRI on every change.

@@ -7,7 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeDatabase>
+#include <QStandardPaths>
+#include <QUrl>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -309,6 +312,8 @@ std::uint32_t ShellFolder::GetAttributesOf(const IdList& rel) const {
   if (::lstat(path.constData(), &lst) != 0) return 0;
   std::uint32_t a = SFGAO_FILESYSTEM | SFGAO_CANCOPY;
   bool folder = S_ISDIR(lst.st_mode);
+  // An entry of a program or a place is a shortcut as a symbolic link is.
+  if (S_ISREG(lst.st_mode) && item->bytes.endsWith(".desktop") && IsShortcut(path)) a |= SFGAO_LINK;
   if (S_ISLNK(lst.st_mode)) {
     a |= SFGAO_LINK;
     struct stat st {};
@@ -427,6 +432,88 @@ std::optional<IdList> ShellFolder::SetNameOf(const IdList& rel, const QString& n
     if (::rename(from.constData(), to.constData()) != 0) return fail(ErrnoText(errno));
   }
   return MakeShellItem(ShellItemKind::Entry, newName);
+}
+
+// ---- Shortcuts ----
+
+namespace {
+std::optional<DesktopEntry> ShortcutEntryOf(const QByteArray& path) {
+  if (!IsDesktopFileName(QFile::decodeName(path))) return std::nullopt;
+  std::optional<DesktopEntry> entry = ReadDesktopEntry(QFile::decodeName(path));
+  if (!entry || (entry->type != QLatin1String("Link") && entry->type != QLatin1String("Application")))
+    return std::nullopt;
+  return entry;
+}
+
+void FillFindData(const QByteArray& path, TLinkData::FindData& data) {
+  struct stat st {};
+  data = {};
+  if (path.isEmpty() || ::stat(path.constData(), &st) != 0) return;
+  data.exists = true;
+  data.directory = S_ISDIR(st.st_mode);
+  data.size = data.directory ? 0 : static_cast<std::int64_t>(st.st_size);
+  data.modified = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(st.st_mtime));
+}
+}  // namespace
+
+bool IsShortcut(const QByteArray& path) {
+  struct stat st {};
+  if (::lstat(path.constData(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode)) return true;
+  return S_ISREG(st.st_mode) && ShortcutEntryOf(path).has_value();
+}
+
+bool IsTrustedDesktopFile(const QByteArray& path) {
+  struct stat st {};
+  if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return (st.st_uid == ::geteuid() || st.st_uid == 0) && ::access(path.constData(), X_OK) == 0;
+}
+
+int ReadShortcut(const QString& fileName, TLinkData& data, bool wantIdList) {
+  const QByteArray path = QFile::encodeName(fileName);
+  const std::uint8_t resolve = data.resolveOption;
+  data = TLinkData{};
+  data.resolveOption = resolve;
+  struct stat st {};
+  if (::lstat(path.constData(), &st) != 0) return -1;
+  if (S_ISLNK(st.st_mode)) {
+    QByteArray target(4096, 0);
+    const ssize_t n = ::readlink(path.constData(), target.data(), static_cast<std::size_t>(target.size()));
+    if (n <= 0) return -1;
+    target.truncate(n);
+    // A relative target is relative to the link's own folder.
+    if (!target.startsWith('/')) target = path.left(path.lastIndexOf('/') + 1) + target;
+    data.targetPath = QDir::cleanPath(QFile::decodeName(target));
+    data.workingDirectory = QFileInfo(data.targetPath).path();
+  } else {
+    const std::optional<DesktopEntry> entry = S_ISREG(st.st_mode) ? ShortcutEntryOf(path) : std::nullopt;
+    if (!entry) return -1;
+    data.description = entry->comment;
+    data.iconLocation = entry->icon;
+    data.workingDirectory = entry->workingDirectory;
+    if (entry->type == QLatin1String("Link")) {
+      const QUrl url(entry->url);
+      data.targetPath = url.isLocalFile() ? QDir::cleanPath(url.toLocalFile()) : entry->url;
+    } else {
+      const std::optional<QStringList> argv = SplitExecLine(entry->exec);
+      if (!argv) return -1;
+      QString program = argv->front();
+      if (!program.contains('/')) {
+        const QString found = QStandardPaths::findExecutable(program);
+        if (!found.isEmpty()) program = found;
+      }
+      data.targetPath = program;
+      data.arguments = argv->mid(1).join(' ');
+    }
+  }
+  FillFindData(QFile::encodeName(data.targetPath), data.findData);
+  data.validFields = kLinkDataAllFields;
+  if (wantIdList) {
+    const std::optional<IdList> list = data.findData.exists ? PathToIdList(data.targetPath) : std::optional<IdList>();
+    if (!list) return -2;
+    data.targetIdList = *list;
+  }
+  return 0;
 }
 
 // ---- File operations ----

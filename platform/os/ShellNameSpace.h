@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/os/DesktopEntry.h"
 #include "platform/os/MountTable.h"
 #include "platform/os/ShellIdList.h"
 
@@ -124,6 +125,42 @@ class ShellFolder {
   bool writable_ = false;
   std::vector<MountEntry> mounts_;  // Computer's volumes
 };
+
+// ---- Shortcuts ----
+
+// A shortcut is a symbolic link, or a ".desktop" file of type Link or
+// Application (a program's entry).
+bool IsShortcut(const QByteArray& path);
+// Whether a ".desktop" file may be run as a program: its owner is the user
+// (or root) and it is marked executable, as desktops ask before they trust
+// an entry found among files.
+bool IsTrustedDesktopFile(const QByteArray& path);
+
+// What a shortcut points at.
+struct TLinkData {
+  QString targetPath;             // the target's path (a link's URL when it is no local file)
+  std::uint32_t validFields = 0;  // 63 once the fields below were read
+  QString description;
+  QString arguments;  // a program's arguments (its Exec line after the program)
+  QString iconLocation;
+  int iconIndex = 0;
+  QString workingDirectory;
+  int showCommand = 1;  // shown normally
+  std::uint16_t hotKey = 0;
+  std::uint8_t resolveOption = 0;
+  IdList targetIdList;  // when asked for
+  struct FindData {
+    bool exists = false;
+    bool directory = false;
+    std::int64_t size = 0;
+    QDateTime modified;
+  } findData;
+};
+inline constexpr std::uint32_t kLinkDataAllFields = 63;
+// Reads a shortcut file into data: 0 on success, -1 when the file is no
+// shortcut or cannot be read, -2 when its target's list was asked for and
+// the target does not exist.
+int ReadShortcut(const QString& fileName, TLinkData& data, bool wantIdList);
 
 // ---- File operations of the folder controls ----
 

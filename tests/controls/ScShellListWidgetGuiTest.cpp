@@ -90,8 +90,9 @@ TEST(TScShellListWidgetTest, OurMenuMakesAFolderAndEditsItsName) {
   test::WriteFileText(root / "a.txt", "x");
   ShownList shown(root);
   TScShellList& list = shown.list;
-  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(10, TScCustomListView::kHeaderHeight + 3),
-                              list.mapToGlobal(QPoint(10, TScCustomListView::kHeaderHeight + 3)));
+  // Below the items: the shown folder's own menu.
+  const QPoint below(10, TScCustomListView::kHeaderHeight + 5 * list.State().RowHeight);
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, below, list.mapToGlobal(below));
   QApplication::sendEvent(&list, &menuEvent);
   QMenu* menu = list.findChild<QMenu*>();
   ASSERT_TRUE(menu);

@@ -75,13 +75,15 @@ TEST_F(ShellTreeWidgetTest, OurContextMenuCopiesAndPastesWithoutOverwriting) {
   QStringList texts;
   for (QAction* a : shown->actions())
     if (!a->isSeparator()) texts << a->text();
-  EXPECT_EQ(texts, (QStringList{"Open in File Manager", "New Folder", "Rename", "Delete", "Copy Path"}));
+  EXPECT_EQ(texts, (QStringList{"Open", "Open with", "Open in File Manager", "Send To", "Cut", "Copy", "Paste",
+                                "Delete", "Rename", "New Folder", "Copy Path"}));
   std::string opened;
   const TScUrlOpener before = SetUrlOpener([&](const std::string& url) {
     opened = url;
     return true;
   });
-  shown->actions()[0]->trigger();
+  for (QAction* a : shown->actions())
+    if (a->text() == "Open in File Manager") a->trigger();
   EXPECT_EQ(opened, QUrl::fromLocalFile(WidgetPath(root / "beta")).toString().toStdString());
   SetUrlOpener(before);
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 
 #include "controls/ScBitBtn.h"
 #include "controls/ScButton.h"
@@ -117,6 +118,17 @@ TEST(TDelegateUnitTestForm, ComponentsAreReachableByName) {
   EXPECT_FALSE(f.DoneButton->isEnabled());
   EXPECT_FALSE(f.PrintButton->isEnabled());
   EXPECT_FALSE(f.ExportScMenuButton->isEnabled());
+}
+
+// "&Retry:" is the window's one label with an Alt letter: it shows the
+// letter and hands the focus to the retry count.
+TEST(TDelegateUnitTestForm, RetryLabelLeadsToTheRetryCount) {
+  UnitTestWindow w(Seats(2));
+  TDelegateUnitTestForm& f = w.Open();
+  ASSERT_TRUE(f.RetryLabel);
+  EXPECT_EQ(f.RetryLabel->text(), "&Retry:");
+  EXPECT_EQ(f.RetryLabel->buddy(), f.ShowRetryCountScEdit);
+  EXPECT_GT(f.RetryLabel->width(), 0);
 }
 
 TEST(TDelegateUnitTestForm, GridDrawsTitlesAndRowsAndSizesTheStatusColumn) {

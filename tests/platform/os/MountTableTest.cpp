@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/TestSupport.h"
 
@@ -116,6 +119,60 @@ TEST(MountTableTest, DrivesEqualFindmntsMountsOfTheKeptKinds) {
   for (const MountEntry& m : ReadMounts()) ours.insert(m.mountPoint);
   EXPECT_EQ(ours, expected);
   EXPECT_TRUE(ours.count("/"));
+}
+
+// A network mount whose server never answers counts as not connected after
+// the bound, a second ask does not wait again, and the stuck look does not
+// hold up the program's end.
+TEST(MountTableTest, AStuckNetworkDriveIsNotConnectedWithinTheBound) {
+  MountEntry share;
+  share.mountPoint = "/net/share";
+  share.fsType = "nfs4";
+  share.kind = DriveKind::Network;
+  MountEntry local = share;
+  local.kind = DriveKind::Fixed;
+  std::atomic<int> asked{0};
+  const NetDriveCheck before = SetNetDriveCheck([&asked](const QByteArray&) {
+    ++asked;
+    return true;
+  });
+  EXPECT_TRUE(IsNetDriveConnected(share));
+  EXPECT_TRUE(IsNetDriveConnected(local));
+  EXPECT_EQ(asked, 1);  // only network mounts are asked
+  SetNetDriveCheck([](const QByteArray&) {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));  // a server that never answers
+    return true;
+  });
+  using Clock = std::chrono::steady_clock;
+  auto start = Clock::now();
+  EXPECT_FALSE(IsNetDriveConnected(share, std::chrono::milliseconds(300)));
+  const auto waited = Clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(280));
+  if (!test::kSanitized) {
+    EXPECT_LT(waited, std::chrono::milliseconds(1500));
+  }
+  start = Clock::now();
+  EXPECT_FALSE(IsNetDriveConnected(share));  // still stuck: answered at once
+  if (!test::kSanitized) {
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
+  }
+  SetNetDriveCheck(before);
+  // A process with a stuck look ends at once.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  start = Clock::now();
+  EXPECT_EXIT(
+      {
+        SetNetDriveCheck([](const QByteArray&) {
+          for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+          return true;
+        });
+        IsNetDriveConnected(share, std::chrono::milliseconds(100));
+        std::exit(7);
+      },
+      ::testing::ExitedWithCode(7), "");
+  if (!test::kSanitized) {
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+  }
 }
 
 }  // namespace
