@@ -286,9 +286,13 @@ bool viscacamcont::PanTiltDrive(int camera, bool absolute, int panSpeed, int til
   PutNibbles(static_cast<std::uint16_t>(pan), p + 6);
   PutNibbles(static_cast<std::uint16_t>(tilt), p + 10);
   p[14] = 0xFF;
-  Log(4013, false,
-      std::string("VISCA Pan&Tilt ") + (absolute ? "absolute " : "relative ") + "pan " + N(pan) + " tilt " + N(tilt) +
-          " camera " + N(camera) + " pan speed " + N(panSpeed) + " tilt speed " + N(tiltSpeed));
+  // Appended to one string: g++ 12 takes the chain of + on a temporary made
+  // from literals for a copy past the end of its inline buffer
+  // (-Warray-bounds).
+  std::string text = absolute ? "VISCA Pan&Tilt absolute pan " : "VISCA Pan&Tilt relative pan ";
+  text += N(pan) + " tilt " + N(tilt) + " camera " + N(camera) + " pan speed " + N(panSpeed) + " tilt speed " +
+          N(tiltSpeed);
+  Log(4013, false, text);
   return EnqueuePacket(camera, p, sizeof p, VISCA_CMD_PAN_TILT_DRIVE);
 }
 

@@ -8,6 +8,7 @@
 # the target links: Qt Core only, Qt Gui, Qt Widgets, or the test programs
 # (Widgets and googletest); a unit still includes what it uses itself. Units of
 # the Gui, Widgets and test sets see Qt's keyword macros (signals, slots, emit).
+# A target that links no Qt gets none.
 #
 # Unity builds: the units of a target are compiled in batches of
 # VANDREL_UNITY_BATCH, one compiler run per batch. A unit whose file-local names
@@ -120,10 +121,15 @@ function(vandrel_build_speed target)
     set(set widgets)
   elseif("Qt6::Gui" IN_LIST closure)
     set(set gui)
-  else()
+  elseif("Qt6::Core" IN_LIST closure)
     set(set core)
+  else()
+    # Links no Qt: compiled without Qt's -fPIC (so as the compiler's default,
+    # position-independent executable), and g++ refuses a header precompiled
+    # with the other setting.
+    set(set "")
   endif()
-  if(VANDREL_PCH)
+  if(VANDREL_PCH AND set)
     _vandrel_pch_owner(${set})
     target_precompile_headers(${target} REUSE_FROM vandrel_pch_${set})
   endif()

@@ -189,13 +189,12 @@ void TConfigure::CreateComponents() {
   QWidget* h = HardwareTabSheet;
   CommPortSelect = new TScGroupBox(h, QStringLiteral("CommPortSelect"));
   CommPortSelect->setGeometry(6, 2, 196, 70);
-  auto* comLabel = formkit::MakeLabel(CommPortSelect, QStringLiteral("ComPortLabel"), QStringLiteral("COM"), 8, 22);
+  formkit::MakeLabel(CommPortSelect, QStringLiteral("ComPortLabel"), QStringLiteral("COM"), 8, 22);
   ComPortScSpinEdit = new TScSpinEdit(CommPortSelect, QStringLiteral("ComPortScSpinEdit"));
   ComPortScSpinEdit->setGeometry(40, 19, 50, 21);
   ComPortScSpinEdit->State().SetMin(kComPortNumSetting.min);
   ComPortScSpinEdit->State().SetMax(kComPortNumSetting.max);
-  auto* lineLabel = formkit::MakeLabel(CommPortSelect, QStringLiteral("ComPortSettingsLabel"),
-                                       QStringLiteral("9600, 8, N, 1"), 8, 46);
+  formkit::MakeLabel(CommPortSelect, QStringLiteral("ComPortSettingsLabel"), QStringLiteral("9600, 8, N, 1"), 8, 46);
   ShutDownModeRadioGroup = NewRadioGroup(h, "ShutDownModeRadioGroup", strTurnDelegateUnitOff,
                                          {strShutDownAlways, strShutDownNever, strShutDownAsk});
   ShutDownModeRadioGroup->setGeometry(210, 2, 196, 72);
@@ -460,12 +459,12 @@ void TConfigure::CreateLoggingPage() {
       LoggingCheckBoxes[r][col] = box;
     }
   NewLabel(l, QStringLiteral("LoggingSerialPortLabel"), strLogSerialPortNumber, 12, 156);
-  auto* logCom = formkit::MakeLabel(l, QStringLiteral("LoggingComLabel"), QStringLiteral("COM"), 140, 156);
+  formkit::MakeLabel(l, QStringLiteral("LoggingComLabel"), QStringLiteral("COM"), 140, 156);
   LoggingSerialPortScSpinEdit = new TScSpinEdit(l, QStringLiteral("LoggingSerialPortScSpinEdit"));
   LoggingSerialPortScSpinEdit->setGeometry(170, 153, 50, 21);
   LoggingSerialPortScSpinEdit->State().SetMin(kLoggingToSerialPortNumberSetting.min);
   LoggingSerialPortScSpinEdit->State().SetMax(kLoggingToSerialPortNumberSetting.max);
-  auto* logLine = formkit::MakeLabel(l, QStringLiteral("LoggingLineLabel"), QStringLiteral("9600, 8, N, 1"), 228, 156);
+  formkit::MakeLabel(l, QStringLiteral("LoggingLineLabel"), QStringLiteral("9600, 8, N, 1"), 228, 156);
   NewLabel(l, QStringLiteral("LoggingStorageFolderLabel"), strLogFileLocation, 12, 184);
   LoggingStorageFolderScEdit = new TScEdit(l, QStringLiteral("LoggingStorageFolderScEdit"));
   LoggingStorageFolderScEdit->setGeometry(120, 181, 250, 21);

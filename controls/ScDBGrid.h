@@ -89,14 +89,14 @@ constexpr unsigned kDefaultGridOptions = dgEditing | dgTitles | dgIndicator | dg
 enum TGridDrawState : unsigned { gdSelected = 1u << 0, gdFocused = 1u << 1, gdFixed = 1u << 2 };
 
 struct TScGridColumn {
-  std::string fieldName;
-  QString title;  // empty: the field name
+  std::string fieldName{};
+  QString title{};  // empty: the field name
   int width = 64;
   TAlignment alignment = taLeftJustify;
   TColor color = clNone;  // clNone: the grid's colour
   // Texts the in-place editor offers in its drop-down list; none: no list
   // (unless the grid's OnGetPickList gives one).
-  std::vector<QString> pickList;
+  std::vector<QString> pickList{};
   // Shown only: the in-place editor does not open on it.
   bool readOnly = false;
 };

@@ -14,11 +14,11 @@ namespace vandrel {
 enum TToolbarAlign : int { tbAlNone = 0, tbAlTop, tbAlBottom, tbAlLeft, tbAlRight, tbAlClient, tbAlCustom };
 
 struct ToolbarLayoutItem {
-  Rect bounds;  // where the control is now
+  Rect bounds{};  // where the control is now
   bool visible = true;
   bool rightToLeft = false;
   bool alignWithMargins = false;
-  Rect margins;  // left, top, right, bottom (with alignWithMargins)
+  Rect margins{};  // left, top, right, bottom (with alignWithMargins)
 };
 
 struct ToolbarLayoutParams {

@@ -31,7 +31,12 @@ int TelephoneDialler::DialDigits(const char* characters, int count, float dialSp
   for (int i = 0; i < count; ++i) {
     const int code = DigitToCode(characters[i]);
     if (code < 0) {
-      exchange_.Log(std::string("the character '") + characters[i] + "' is no dial character; dropped");
+      // Appended to one string: g++ 12 takes the chain of + on a temporary
+      // for a copy past the end of its inline buffer (-Warray-bounds).
+      std::string text = "the character '";
+      text += characters[i];
+      text += "' is no dial character; dropped";
+      exchange_.Log(text);
       continue;
     }
     const auto next = static_cast<std::uint16_t>((head + 1) % kRingSize);

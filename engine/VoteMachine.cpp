@@ -8,6 +8,7 @@
 #include "engine/ConferenceExchange.h"
 #include "engine/ConferenceSettings.h"
 #include "engine/VoteResultTexts.h"
+#include "engine/VoteSeatStep.h"
 #include "engine/WorkTables.h"
 #include "platform/os/KillPoint.h"
 #include "platform/os/MainThread.h"
@@ -261,13 +262,35 @@ bool VoteMachine::SeatIsVoter(bool& present) {
   return weight != 0.0;
 }
 
-bool VoteMachine::ReadingDue(bool finalPhase) {
+VoteSeatRow VoteMachine::SeatRow(bool voter, bool present) {
   Table& seats = tables_.Seats();
-  if (seats.FieldByName("VoteResultFinalReadDone").toInt() != 0) return false;
-  const std::int32_t readError = seats.FieldByName("VoteResultReadError").toInt();
-  if (readError == 0) return true;
-  const bool spoiled = readError == 1 && seats.FieldByName("VoteResultManuallyEntered").toInt() == 0;
-  return spoiled && !(finalPhase && askedAgainInFinalSweep_.count(seats.FieldByName("SeatNumber").toInt()) != 0);
+  VoteSeatRow row;
+  row.Voter = voter;
+  row.Present = present;
+  row.VoteResult = seats.FieldByName("VoteResult").toInt();
+  row.ReadError = seats.FieldByName("VoteResultReadError").toInt();
+  row.ManuallyEntered = seats.FieldByName("VoteResultManuallyEntered").toInt();
+  row.FinalReadDone = seats.FieldByName("VoteResultFinalReadDone").toInt();
+  row.AskedAgainInFinalSweep = askedAgainInFinalSweep_.count(seats.FieldByName("SeatNumber").toInt()) != 0;
+  return row;
+}
+
+std::uint8_t VoteMachine::AskVote(std::uint32_t unit, bool& answered) {
+  answered = exchange_.Exchange(unit, {CU_CMD_READ_VOTE}, reply_, CU_CMD_READ_VOTE);
+  if (!answered) return kNoAnswer;
+  if (reply_.Address != unit) {
+    exchange_.Log("a vote reading for unit " + std::to_string(reply_.Address) + " came while unit " +
+                  std::to_string(unit) + " was asked; taken as a bad reading");
+    exchange_.Link().ClearReplyQueue();
+    return kNoAnswer;
+  }
+  if (reply_.Length < 1 || reply_.Data[0] > VOTE_RESULT_ABSENT) {
+    exchange_.Log("unit " + std::to_string(unit) + " gave the vote value " +
+                  (reply_.Length < 1 ? std::string("(none)") : std::to_string(reply_.Data[0])) +
+                  "; taken as a bad reading");
+    return kNoAnswer;
+  }
+  return reply_.Data[0];
 }
 
 bool VoteMachine::ReadingsRemain() const {
@@ -435,22 +458,27 @@ void VoteMachine::Sending() {
   }
 }
 
-void VoteMachine::Reading() {
-  Table& seats = tables_.Seats();
-  if (seats.Eof() || seats.GetBookmark() == kNoBookmark) seats.First();
+bool VoteMachine::FollowVoteTimer() {
   std::int32_t secondsLeft = 0;
-  bool finalPhase = false;
   {
     CriticalSectionGuard guard(tallyLock_);
     secondsLeft = tally_.SecondsLeft;
   }
   if (secondsLeft < 1 && timerOn_) {
-    if (!exchange_.SendCommand(0, {CU_CMD_VOTE_TIMER_OFF})) return Fail();
+    if (!exchange_.SendCommand(0, {CU_CMD_VOTE_TIMER_OFF})) return false;
     timerOn_ = false;
   } else if (secondsLeft >= 1 && !timerOn_) {
-    if (!exchange_.SendCommand(0, {CU_CMD_VOTE_TIMER_ON})) return Fail();
+    if (!exchange_.SendCommand(0, {CU_CMD_VOTE_TIMER_ON})) return false;
     timerOn_ = true;
   }
+  return true;
+}
+
+void VoteMachine::Reading() {
+  Table& seats = tables_.Seats();
+  if (seats.Eof() || seats.GetBookmark() == kNoBookmark) seats.First();
+  if (!FollowVoteTimer()) return Fail();
+  bool finalPhase = false;
   {
     CriticalSectionGuard guard(tallyLock_);
     if (tally_.SecondsLeft == 0 && !tally_.FinalPhase) {
@@ -467,13 +495,9 @@ void VoteMachine::Reading() {
   for (int i = 0; i < kSeatsPerPass && !seats.Eof(); ++i) {
     bool present = false;
     const bool voter = SeatIsVoter(present);
-    // A reading spoiled on the line (and not entered by hand) is asked again
-    // on the following passes, and once more in the final sweep: a line
-    // glitch must not turn a cast vote into a hand entry.
-    const bool readError = seats.FieldByName("VoteResultReadError").toInt() == 1;
-    const bool spoiled = readError && seats.FieldByName("VoteResultManuallyEntered").toInt() == 0;
-    if (voter && present && ReadingDue(finalPhase)) {
-      if (spoiled && finalPhase) askedAgainInFinalSweep_.insert(seats.FieldByName("SeatNumber").toInt());
+    const VoteSeatStep step = DecideVoteSeat(SeatRow(voter, present), finalPhase);
+    if (step.Action == VoteSeatAction::Read) {
+      if (step.AskedAgainNow) askedAgainInFinalSweep_.insert(seats.FieldByName("SeatNumber").toInt());
       const auto unit = static_cast<std::uint32_t>(seats.FieldByName("DelegateUnitID").toLongLong());
       if (seats.FieldByName("VotingSendVoteMode").toInt() == 1) {
         writes.Begin();
@@ -487,58 +511,43 @@ void VoteMachine::Reading() {
           break;
         }
       }
-      std::uint8_t r = kNoAnswer;
       ++asked;
-      if (exchange_.Exchange(unit, {CU_CMD_READ_VOTE}, reply_, CU_CMD_READ_VOTE)) {
-        ++answered;
-        if (reply_.Address != unit) {
-          exchange_.Log("a vote reading for unit " + std::to_string(reply_.Address) + " came while unit " +
-                        std::to_string(unit) + " was asked; taken as a bad reading");
-          exchange_.Link().ClearReplyQueue();
-        } else if (reply_.Length < 1 || reply_.Data[0] > VOTE_RESULT_ABSENT) {
-          exchange_.Log("unit " + std::to_string(unit) + " gave the vote value " +
-                        (reply_.Length < 1 ? std::string("(none)") : std::to_string(reply_.Data[0])) +
-                        "; taken as a bad reading");
-        } else {
-          r = reply_.Data[0];
-        }
-      }
+      bool replied = false;
+      const std::uint8_t r = AskVote(unit, replied);
+      if (replied) ++answered;
       if (r == kNoAnswer) {
         // A reading spoiled again changes nothing the display has not drawn.
         WriteSeat(seats,
                   {{"VoteResult", VOTE_RESULT_NONE},
                    {"VoteResultString", QString::fromStdString(VoteWord(VOTE_RESULT_NONE, false))},
-                   {"VoteResultUpdated", spoiled ? seats.FieldByName("VoteResultUpdated") : QVariant(1)},
+                   {"VoteResultUpdated", step.Spoiled ? seats.FieldByName("VoteResultUpdated") : QVariant(1)},
                    {"VoteResultReadError", 1},
                    {"VoteResultManuallyEntered", 0}},
                   &writes);
       } else {
-        if (r == 0 && treatment == 1) r = 4;
-        if (r == 0 && treatment == 2) r = 2;
-        const bool changed = seats.FieldByName("VoteResult").isNull() || seats.FieldByName("VoteResult").toInt() != r;
+        const std::int32_t counted = CountedVote(r, treatment);
+        const bool changed =
+            seats.FieldByName("VoteResult").isNull() || seats.FieldByName("VoteResult").toInt() != counted;
         // Only ever set here: the display clears the mark once it has drawn
         // the result, so an unchanged reading must not clear a change that
         // the display has not drawn yet.
         WriteSeat(
             seats,
             {{"VoteResultUpdated", changed ? QVariant(1) : seats.FieldByName("VoteResultUpdated")},
-             {"VoteResult", r},
-             {"VoteResultString", QString::fromStdString(VoteWord(r, true))},
+             {"VoteResult", counted},
+             {"VoteResultString", QString::fromStdString(VoteWord(counted, true))},
              {"VoteResultReadError", 0},
              {"VoteResultManuallyEntered", 0},
              {"VotingUnitIsInVoteMode", 1},
              {"VoteResultFinalReadDone", finalPhase ? QVariant(1) : seats.FieldByName("VoteResultFinalReadDone")}},
             &writes);
       }
-    } else if (voter && present && readError) {
-      if (finalPhase && seats.FieldByName("VoteResultManuallyEntered").toInt() == 1 &&
-          seats.FieldByName("VoteResultFinalReadDone").toInt() == 0) {
-        writes.Begin();
-        seats.Edit();
-        seats.SetFieldValue("VoteResultFinalReadDone", 1);
-        seats.Post();
-      }
-    } else if (voter && !present && seats.FieldByName("VoteResult").toInt() != VOTE_RESULT_ABSENT) {
+    } else if (step.Action == VoteSeatAction::MarkFinalReadDone) {
+      writes.Begin();
+      seats.Edit();
+      seats.SetFieldValue("VoteResultFinalReadDone", 1);
+      seats.Post();
+    } else if (step.Action == VoteSeatAction::MarkAbsent) {
       writes.Begin();
       seats.Edit();
       seats.SetFieldValue("VoteResult", VOTE_RESULT_ABSENT);

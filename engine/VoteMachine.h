@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/VoteSeatStep.h"
 #include "engine/commthrd.h"
 #include "platform/os/CriticalSection.h"
 
@@ -34,6 +35,7 @@ inline constexpr std::int32_t VOTE_OUTCOME_FAILED = 2;
 inline constexpr std::int32_t VOTE_OUTCOME_CANCELLED = 3;
 
 inline constexpr std::int32_t VOTE_RESULT_NONE = 0;
+inline constexpr std::int32_t VOTE_RESULT_ABSTAIN = 2;
 inline constexpr std::int32_t VOTE_RESULT_ABSENT = 4;
 
 // A seat's row as the audience display drew it: its update mark may go once
@@ -125,6 +127,9 @@ class VoteMachine {
   void ResetSeats();
   void Sending();
   void Reading();
+  // Switches the central unit's vote timer on while time is left, off when
+  // none is; false when the unit did not take the command.
+  bool FollowVoteTimer();
   void Leaving();
   void Fail();
   void Recount();
@@ -141,10 +146,13 @@ class VoteMachine {
   void ClearPendingMarks();
   bool HasPendingMarks();
   bool SeatIsVoter(bool& present);
-  // Whether the current seat, a present voter, is read on the line: not yet
-  // read in the final sweep, and its reading not spoiled, or spoiled on the
-  // line and not yet asked again in the final sweep.
-  bool ReadingDue(bool finalPhase);
+  // The current seat's row as a reading pass decides on it (VoteSeatStep.h).
+  VoteSeatRow SeatRow(bool voter, bool present);
+  // Whether the current seat, a present voter, is read on the line.
+  bool ReadingDue(bool finalPhase) { return VoteReadingDue(SeatRow(true, true), finalPhase); }
+  // Asks the unit for its vote: the value it gave, or kNoAnswer for silence
+  // or a bad reading (logged). answered: the line carried a reply.
+  std::uint8_t AskVote(std::uint32_t unit, bool& answered);
   void NextSeat();
   void PostTimeLeft();
   std::string VoteWord(std::int32_t result, bool read);

@@ -14,10 +14,9 @@
 
 namespace vandrel::zip {
 
-namespace {
-
 // zlib keeps a pointer back to its stream, so the stream stays where it was
-// made.
+// made. (Not in the anonymous namespace: EntryEncoder::Deflater, which the
+// header names, derives from it.)
 struct RawDeflater {
   z_stream z{};
   explicit RawDeflater(int level) {
@@ -47,8 +46,6 @@ struct RawDeflater {
     return produced;
   }
 };
-
-}  // namespace
 
 struct EntryEncoder::Deflater : RawDeflater {
   using RawDeflater::RawDeflater;

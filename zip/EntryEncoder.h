@@ -46,11 +46,11 @@ struct EntryEncoderOptions {
   // The compression mode (0 to 9): the deflate level and the block size.
   int level = 6;
   EntryCipher cipher = EntryCipher::None;
-  std::string password;
+  std::string password{};
   // Fills the encryption header's random bytes (the traditional check bytes,
   // the AES salt). Unset, they come from the system's random source; tests
   // set it to repeat an entry byte for byte.
-  std::function<void(uint8_t* buffer, size_t count)> randomBytes;
+  std::function<void(uint8_t* buffer, size_t count)> randomBytes{};
 };
 
 class EntryEncoder {

@@ -148,7 +148,9 @@ void RunScenario(const Scenario& sc) {
     SCOPED_TRACE("step " + std::to_string(i + 1) + ": " + step.op);
     rig.Run(step.op);
     EXPECT_EQ(rig.links.record.Take(), step.drives);
-    if (!step.slotText.empty()) EXPECT_EQ(SlotText(*rig.tracker, sc.cameras), step.slotText);
+    if (!step.slotText.empty()) {
+      EXPECT_EQ(SlotText(*rig.tracker, sc.cameras), step.slotText);
+    }
   }
 }
 
@@ -400,7 +402,9 @@ TEST(CameraTracker, StartAndStopOfTheSelectedSystem) {
     rig.tracker->StopCameraSystem();
     EXPECT_FALSE(rig.active.load());
     EXPECT_EQ(rig.links.record.linksAlive.load(), 0);
-    if (c.active) EXPECT_EQ(rig.links.record.Take(), c.brand == "VISCA" ? "1>N 2>N close" : "disconnect");
+    if (c.active) {
+      EXPECT_EQ(rig.links.record.Take(), c.brand == "VISCA" ? "1>N 2>N close" : "disconnect");
+    }
   }
 }
 

@@ -440,8 +440,9 @@ TEST_F(ConfigureTest, EveryCaptionFitsItsControlInsideItsFrameAndTheTabRowHasNoB
     }
     // Every labelled control lies inside the page, and the page inside the dialog.
     for (QWidget* control : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-      if (!control->isWindow())
+      if (!control->isWindow()) {
         EXPECT_TRUE(page->rect().contains(control->geometry())) << control->objectName().toStdString();
+      }
     const QImage grab = d.grab().toImage();
     grab.save(QString::fromStdString((folder / ("ConfigureFit" + page->objectName().toStdString() + ".png")).string()));
     EXPECT_FALSE(HoldsBlackBlock(grab, 6));

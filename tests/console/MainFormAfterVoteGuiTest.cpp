@@ -339,7 +339,9 @@ TEST_F(AfterVotePrintTest, TheAutomaticPrintReachesTheQueueOrTellsWhyNot) {
     dialogseam::StdDialogAnswer answer;
     answer.accepted = request.kind == dialogseam::StdDialogKind::Print;
     answer.printFlags = request.printFlags;
-    if (answer.accepted) EXPECT_TRUE(cups_.StopQueue(QStringLiteral("hall"), error)) << error.toStdString();
+    if (answer.accepted) {
+      EXPECT_TRUE(cups_.StopQueue(QStringLiteral("hall"), error)) << error.toStdString();
+    }
     return std::optional(answer);
   });
   boxes_.clear();

@@ -597,8 +597,9 @@ TEST_F(MainFormAudioTest, TheTabAtItsDesignedSize) {
   for (QWidget* box : {static_cast<QWidget*>(f.Audio().CentralUnitAudioScGroupBox),
                        static_cast<QWidget*>(f.Audio().DelegateAudioScGroupBox)})
     for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-      if (child->isVisibleTo(box))
+      if (child->isVisibleTo(box)) {
         EXPECT_TRUE(box->rect().contains(child->geometry())) << child->objectName().toStdString();
+      }
   const std::filesystem::path folder = test::BinDir().parent_path() / "test-artefacts";
   std::filesystem::create_directories(folder);
   f.grab().save(QString::fromStdString((folder / "MainFormAudio.png").string()));

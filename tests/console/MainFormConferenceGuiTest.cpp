@@ -813,7 +813,9 @@ TEST_F(MainFormConferenceTest, TheTelephoneCommandNeedsAnAnsweringDialCapableCen
     ProgramCentralUnitParameters().CentralUnitVersion = c.version;
     form_->TeleconferenceMenuClick(nullptr);
     EXPECT_EQ(!boxes_.empty(), c.box);
-    if (!boxes_.empty()) EXPECT_TRUE(boxes_[0].startsWith("To use the teleconference feature"));
+    if (!boxes_.empty()) {
+      EXPECT_TRUE(boxes_[0].startsWith("To use the teleconference feature"));
+    }
     EXPECT_EQ(TeleconferenceForm->isVisible(), c.shown);
     EXPECT_EQ(form_->TeleconferenceMenu->Checked(), c.shown);
     if (c.shown) {

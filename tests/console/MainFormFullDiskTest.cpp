@@ -95,9 +95,10 @@ TEST(MainFormFullDisk, ARefusedVoteModeKeepsTheFloorAndEveryLaterKeyPressIsListe
   EXPECT_EQ(run.Value("rows SpeakerListDBTable"), "1");
   const std::vector<test::LoggedFrame> sent = test::ReadSimLog(run.Root() / "sim.log");
   for (std::size_t i = frames; i < sent.size(); ++i)
-    if (sent[i].In() && sent[i].Address() == 0)
+    if (sent[i].In() && sent[i].Address() == 0) {
       EXPECT_TRUE(sent[i].Code() != kClearRequests && sent[i].Code() != kMicrophonesOff)
           << "the refused vote mode cleared the floor (command " << sent[i].Code() << ")";
+    }
 
   // Room again, and no other step of the operator's: the delegates press.
   run.FreeSmallDisk();

@@ -296,7 +296,9 @@ class ProgramRunTest : public ::testing::Test {
   // Shows the audience display as the View menu does (a run before may have
   // left it shown).
   void ShowTheAudienceDisplay() {
-    if (Command("visible DisplayForm") != "ok 1") ASSERT_EQ(Command("click UserInformationMenu"), "ok");
+    if (Command("visible DisplayForm") != "ok 1") {
+      ASSERT_EQ(Command("click UserInformationMenu"), "ok");
+    }
     ASSERT_EQ(Command("visible DisplayForm"), "ok 1");
   }
 

@@ -60,8 +60,9 @@ TEST(SeatUnitReplacement, RefusesNumbersNoUnitCarriesAndNumbersAnotherSeatHolds)
     const UnitReplacementResult checked = CheckUnitReplacement(s.table, five, c.unit);
     EXPECT_EQ(checked.Outcome, c.outcome);
     EXPECT_EQ(checked.OtherSeat, c.otherSeat);
-    if (c.outcome != UnitReplacementOutcome::Allowed)
+    if (c.outcome != UnitReplacementOutcome::Allowed) {
       EXPECT_EQ(ReplaceSeatUnit(s.table, five, 1005, c.unit).Outcome, c.outcome);
+    }
   }
   EXPECT_EQ(s.Units(), "5:1005\n7:1017\n");
 }

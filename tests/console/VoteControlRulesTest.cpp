@@ -148,7 +148,9 @@ TEST_F(VoteControlRulesTest, VoteTimesUpToTheEnginesLimitAreAcceptedInEveryNotat
   for (const Case& c : cases) {
     const VoteTimeEntry entry = CheckVoteTime(QString::fromLatin1(c.text), accepts);
     EXPECT_EQ(entry.kind, c.kind) << c.text;
-    if (c.kind != VoteTimeEntry::Invalid) EXPECT_EQ(entry.seconds, c.seconds) << c.text;
+    if (c.kind != VoteTimeEntry::Invalid) {
+      EXPECT_EQ(entry.seconds, c.seconds) << c.text;
+    }
   }
   // Nothing was set for real.
   EXPECT_EQ(engine.GetDelegateVoteTime(), before);

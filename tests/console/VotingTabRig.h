@@ -164,7 +164,9 @@ class VotingTabTest : public ::testing::Test {
     ASSERT_TRUE(Form().Voting().VoteTimeEditExit(Form().Voting().VoteTimeEdit));
     Form().Voting().VoteControlStartVoteScToolButtonClick(Form().Voting().VoteControlStartVoteScToolButton);
     ASSERT_TRUE(Form().Voting().VotingStarted);
-    if (!script.empty()) ASSERT_TRUE(rig_->Simulator().Script(script));
+    if (!script.empty()) {
+      ASSERT_TRUE(rig_->Simulator().Script(script));
+    }
   }
   // Waits until every present voter was read (or failed) at least once.
   bool WaitForReadings(int expectedVotes, int expectedBad) {

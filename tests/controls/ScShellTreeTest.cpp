@@ -339,8 +339,9 @@ TEST(TScCustomShellTreeTest, OddEntriesAreShownOrSkipped) {
   EXPECT_EQ(real->Item(0)->Count(), static_cast<int>(texts.size()));
   for (int i = 0; i < tree.Root(0)->Count(); ++i) {
     TScShellTreeData* d = tree.GetShellData(tree.Root(0)->Item(i));
-    if (tree.Root(0)->Item(i)->Text().rfind("bad", 0) == 0)
+    if (tree.Root(0)->Item(i)->Text().rfind("bad", 0) == 0) {
       EXPECT_EQ(IdListToNativePath(d->GetAbsIdList()), QByteArray(bad.c_str()));
+    }
   }
   // A base folder deleted while shown: a refresh empties the tree, no crash.
   fs::remove_all(root);

@@ -90,7 +90,9 @@ TEST(TScTabPaintingTest, WithoutGradientsUnselectedTabsAreSolidAndTheSelectedOne
     const Rect c = p.control.TabContentRect(i, false);
     const Color expected = i == 0 ? ColorToRGB(clBtnFace) : ColorToRGB(clWindow);
     // (The left end of an unselected tab lies under its left neighbour.)
-    if (i == 0) EXPECT_EQ(p.At(image, c.left + 1, c.top), expected);
+    if (i == 0) {
+      EXPECT_EQ(p.At(image, c.left + 1, c.top), expected);
+    }
     EXPECT_EQ(p.At(image, c.right - 2, c.top), expected) << i;
   }
   // The card below has the control's colour, the strip's free end the background.

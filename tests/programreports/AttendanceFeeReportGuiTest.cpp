@@ -210,7 +210,9 @@ TEST(TDelegateLogReport, LogFilterIsPutBackOnEveryPath) {
       EXPECT_EQ(data.dm1->LogFilterDelegateID, -1);
       EXPECT_EQ(log.RecordCount(), 7);
       // Exports keep the delegate table's row too.
-      if (std::string(c.name) != "print") EXPECT_EQ(data.dm1->DelegateTable.FieldByName("DelegateID"), row);
+      if (std::string(c.name) != "print") {
+        EXPECT_EQ(data.dm1->DelegateTable.FieldByName("DelegateID"), row);
+      }
     }
 }
 

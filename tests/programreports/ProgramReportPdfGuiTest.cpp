@@ -85,7 +85,7 @@ const ReportCase kReports[] = {
 TEST(ProgramReportPdf, TitleAndHeaderFollowTheReportHeader) {
   ReportData data;
   for (const ReportCase& c : kReports) {
-    for (const QString header : {QString(), QStringLiteral("Annual meeting 2026")}) {
+    for (const QString& header : {QString(), QStringLiteral("Annual meeting 2026")}) {
       SCOPED_TRACE(std::string(c.name) + " header '" + header.toStdString() + "'");
       data.reportHost.header = header;
       auto report = c.make();

@@ -212,7 +212,9 @@ TEST(RunReportAction, ACancelledExportKeepsNoFileAndNoFolder) {
     EXPECT_EQ(result.Outcome, ReportActionOutcome::Cancelled);
     EXPECT_EQ(rows, 2) << "the run stops before the next row";
     EXPECT_EQ(QFile::exists(file), earlier);
-    if (earlier) EXPECT_EQ(vandrel::reports::test::FileBytes(file), "earlier");
+    if (earlier) {
+      EXPECT_EQ(vandrel::reports::test::FileBytes(file), "earlier");
+    }
     EXPECT_EQ(QDir(QString::fromStdString(data.folder.string())).entryList(QDir::Files).size(), earlier ? 1 : 0)
         << "no scratch file is left either";
     EXPECT_EQ(StoredFolder(), "C:\\");

@@ -71,6 +71,7 @@ TEST_F(Shapes, EachKindDrawsItsDevicePoints) {
       {rgsRectangle, {"rect " + rect}},
       {rgsCircle, {"ellipse " + rect}},
       {rgsVertLine, {"line " + P(xm, y1) + "-" + P(xm, y2)}},
+      {rgsHorLine, {"line " + P(x1, ym) + "-" + P(x2, ym)}},
       {rgsTopAndBottom, {"line " + P(x1, y1) + "-" + P(x2, y1), "line " + P(x1, y2) + "-" + P(x2, y2)}},
       {rgsRightAndLeft, {"line " + P(x1, y1) + "-" + P(x1, y2), "line " + P(x2, y1) + "-" + P(x2, y2)}},
       {rgsRoundRect, {"roundrect " + rect + " 0,0"}},

@@ -79,9 +79,15 @@ TEST_F(TextControls, AutoSizeWidensAndKeepsTheAlignedEdge) {
     label->SetCaption(text);
     EXPECT_EQ(label->FormattedLines, QStringList{text});
     EXPECT_EQ(label->PixelWidth(), Width(text));
-    if (alignment == TRgAlignment::taLeftJustify) EXPECT_EQ(label->PixelLeft(), 400);
-    if (alignment == TRgAlignment::taRightJustify) EXPECT_NEAR(label->PixelLeft() + label->PixelWidth(), right, 1);
-    if (alignment == TRgAlignment::taCenter) EXPECT_NEAR(2 * label->PixelLeft() + label->PixelWidth(), centre2, 2);
+    if (alignment == TRgAlignment::taLeftJustify) {
+      EXPECT_EQ(label->PixelLeft(), 400);
+    }
+    if (alignment == TRgAlignment::taRightJustify) {
+      EXPECT_NEAR(label->PixelLeft() + label->PixelWidth(), right, 1);
+    }
+    if (alignment == TRgAlignment::taCenter) {
+      EXPECT_NEAR(2 * label->PixelLeft() + label->PixelWidth(), centre2, 2);
+    }
   }
 }
 

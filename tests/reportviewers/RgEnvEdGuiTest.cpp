@@ -57,7 +57,9 @@ TEST(TRgEnvironmentEditor, FormAndItsTwoLists) {
   e.GlobalCB->SetChecked(true);
   EXPECT_EQ(e.WorkEnvironment(), &RgGlobalEnvironment());
   EXPECT_EQ(e.UDFGrid->rowCount(), RgGlobalEnvironment().Count() + 1);
-  if (RgGlobalEnvironment().Count() > 0) EXPECT_EQ(Cell(e, 1, 0), RgGlobalEnvironment().Name(0));
+  if (RgGlobalEnvironment().Count() > 0) {
+    EXPECT_EQ(Cell(e, 1, 0), RgGlobalEnvironment().Name(0));
+  }
   e.LocalCB->SetChecked(true);
   EXPECT_EQ(e.UDFGrid->rowCount(), 3);
 }

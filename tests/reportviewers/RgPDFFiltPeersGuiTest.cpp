@@ -322,8 +322,8 @@ TEST(TRgPDFDocumentFilterPeers, EveryNameReadsBackInEveryFontMode) {
       Writer w(mode);
       w.writer.CompressStreams = compress;
       for (int i = 0; i < names.size(); ++i)
-        w.writer.TextOut(200, 200 + 80 * i, FontOf("Arial", 12, i % 2 ? fsBold : 0), 0, TRgAlignment::taLeftJustify,
-                         names[i]);
+        w.writer.TextOut(200, 200 + 80 * i, FontOf("Arial", 12, i % 2 ? unsigned{fsBold} : 0u), 0,
+                         TRgAlignment::taLeftJustify, names[i]);
       const auto file = w.Finish("names.pdf");
       EXPECT_EQ(TextLines(file), names);
       // The texts Windows-1252 cannot hold are in subsets of composite fonts,

@@ -119,7 +119,9 @@ TEST_F(LayoutEditorTest, EachPageShowsItsDisplayPageAndAChangePreviewsAtOnce) {
     e.VoteHeaderPageControl->setCurrentIndex(c.sub);
     e.ThePageControlChange();
     EXPECT_EQ(display_->CurrentPage(), c.displayPage) << c.page << "/" << c.sub;
-    if (c.votePage >= 0) EXPECT_EQ(display_->VoteNotebookPage(), c.votePage) << c.sub;
+    if (c.votePage >= 0) {
+      EXPECT_EQ(display_->VoteNotebookPage(), c.votePage) << c.sub;
+    }
   }
   e.ThePageControl->setCurrentIndex(0);
   auto* bold = e.findChild<CheckBox*>("SpeakerListHeaderFontBoldCheckBox");

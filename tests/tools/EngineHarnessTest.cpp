@@ -188,7 +188,9 @@ TEST_F(EngineHarnessTest, RequestAcceptance) {
     EXPECT_EQ(inSpeakers, expect == "speaker");
     EXPECT_EQ(inReplies, expect == "reply");
     EXPECT_EQ(cleared, expect == "cleared");
-    if (expect == "withdrawn") EXPECT_TRUE(harness_.Noticed(withdrawn));
+    if (expect == "withdrawn") {
+      EXPECT_TRUE(harness_.Noticed(withdrawn));
+    }
     EXPECT_TRUE(harness_.Noticed("notify NotifyUnitReply " + u + " 255"));
   }
 }

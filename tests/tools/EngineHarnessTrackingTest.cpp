@@ -54,7 +54,9 @@ class EngineHarnessTrackingTest : public ::testing::Test {
     ASSERT_TRUE(cu_.Start({"--units", "1001-1010"}, error)) << error;
   }
   void TearDown() override {
-    if (started_) EXPECT_EQ(harness_.Stop(), 0);
+    if (started_) {
+      EXPECT_EQ(harness_.Stop(), 0);
+    }
     cu_.Stop();
     camera_.Stop();
     ::unsetenv("VANDREL_DIALOG_LOG");

@@ -35,7 +35,7 @@ class Probe : public QWidget, public AutomationTarget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override { keys += event->text() + "+"; }
-  void keyReleaseEvent(QKeyEvent* event) override { keys += "-"; }
+  void keyReleaseEvent(QKeyEvent*) override { keys += "-"; }
 };
 
 TEST(AutomationTargetTest, CommandsReachTheComponentByName) {

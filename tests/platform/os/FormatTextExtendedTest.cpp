@@ -60,7 +60,9 @@ TEST(FormatTextExtendedTest, TextToFloatReadsNumbersAndRefusesTheRest) {
     SCOPED_TRACE(c.text);
     const auto v = TextToFloat(QString::fromLatin1(c.text), point);
     ASSERT_EQ(v.has_value(), c.ok);
-    if (c.ok) EXPECT_EQ(*v, c.value);
+    if (c.ok) {
+      EXPECT_EQ(*v, c.value);
+    }
   }
   const auto comma = TextToFloat(QStringLiteral("1,25"), NumberFormat{u',', u'.'});
   ASSERT_TRUE(comma.has_value());

@@ -1,0 +1,56 @@
+#pragma once
+
+// The vote machine's decision for one seat of a reading pass, from the seat's
+// row alone: no table, no line, no lock, so that every combination of the
+// row's marks can be tried in a test.
+
+#include <cstdint>
+
+namespace vandrel {
+
+// What a NoCastedVoteTreatment setting makes of a unit that answers "not
+// voted".
+inline constexpr std::int32_t NO_CAST_VOTE_KEPT = 0;
+inline constexpr std::int32_t NO_CAST_VOTE_ABSENT = 1;
+inline constexpr std::int32_t NO_CAST_VOTE_ABSTAIN = 2;
+
+// A seat's row as a reading pass sees it. The marks are the stored integers,
+// compared as the seat table holds them.
+struct VoteSeatRow {
+  bool Voter = false;    // DoesVote, with a weight that counts
+  bool Present = false;  // IsPresent
+  std::int32_t VoteResult = 0;
+  std::int32_t ReadError = 0;           // VoteResultReadError
+  std::int32_t ManuallyEntered = 0;     // VoteResultManuallyEntered
+  std::int32_t FinalReadDone = 0;       // VoteResultFinalReadDone
+  bool AskedAgainInFinalSweep = false;  // the final sweep asked its spoiled reading once more
+};
+
+enum class VoteSeatAction {
+  None,
+  Read,               // ask the unit for its vote
+  MarkFinalReadDone,  // a reading entered by hand stands for the final sweep's
+  MarkAbsent,         // a voter who left: absent, not read
+};
+
+struct VoteSeatStep {
+  VoteSeatAction Action = VoteSeatAction::None;
+  // The last reading spoiled on the line and was not entered by hand.
+  bool Spoiled = false;
+  // Read: the final sweep asks a spoiled reading again, once.
+  bool AskedAgainNow = false;
+};
+
+// Whether a present voter is read on the line: not yet read in the final
+// sweep, and its reading not spoiled, or spoiled on the line and not yet asked
+// again in the final sweep.
+bool VoteReadingDue(const VoteSeatRow& row, bool finalPhase);
+
+// The step a reading pass takes for the seat.
+VoteSeatStep DecideVoteSeat(const VoteSeatRow& row, bool finalPhase);
+
+// The result stored for a valid reading (0 not voted .. 4 absent): "not voted"
+// becomes what the treatment says.
+std::int32_t CountedVote(std::int32_t reading, std::int32_t noCastTreatment);
+
+}  // namespace vandrel

@@ -1,0 +1,106 @@
+// A reading pass's decision for one seat, as one table of seat rows: which
+// seats are asked on the line, which are settled without asking, and when a
+// spoiled reading is asked once more in the final sweep. The machine's walk
+// over the table, with the line, is VoteMachineTest's.
+
+#include "engine/VoteSeatStep.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/VoteMachine.h"
+
+namespace vandrel {
+namespace {
+
+using Action = VoteSeatAction;
+
+// A present voter with no reading yet.
+VoteSeatRow Fresh() {
+  VoteSeatRow row;
+  row.Voter = true;
+  row.Present = true;
+  return row;
+}
+
+VoteSeatRow With(VoteSeatRow row, void (*change)(VoteSeatRow&)) {
+  change(row);
+  return row;
+}
+
+TEST(VoteSeatStepTest, EachSeatGetsTheStepItsRowCallsFor) {
+  const VoteSeatRow fresh = Fresh();
+  const VoteSeatRow readInSweep = With(fresh, [](VoteSeatRow& r) { r.FinalReadDone = 1; });
+  const VoteSeatRow spoiled = With(fresh, [](VoteSeatRow& r) { r.ReadError = 1; });
+  const VoteSeatRow spoiledAskedAgain = With(spoiled, [](VoteSeatRow& r) { r.AskedAgainInFinalSweep = true; });
+  const VoteSeatRow byHand = With(spoiled, [](VoteSeatRow& r) { r.ManuallyEntered = 1; });
+  const VoteSeatRow byHandSettled = With(byHand, [](VoteSeatRow& r) { r.FinalReadDone = 1; });
+  const VoteSeatRow left = With(fresh, [](VoteSeatRow& r) {
+    r.Present = false;
+    r.VoteResult = 3;
+  });
+  const VoteSeatRow leftMarked = With(left, [](VoteSeatRow& r) { r.VoteResult = VOTE_RESULT_ABSENT; });
+  const VoteSeatRow notVoter = With(fresh, [](VoteSeatRow& r) { r.Voter = false; });
+  const VoteSeatRow notVoterLeft = With(left, [](VoteSeatRow& r) { r.Voter = false; });
+  const VoteSeatRow notVoterSpoiled = With(spoiled, [](VoteSeatRow& r) { r.Voter = false; });
+
+  struct Case {
+    const char* what;
+    VoteSeatRow row;
+    bool finalPhase;
+    Action action;
+    bool spoiled;
+    bool askedAgainNow;
+  };
+  const Case cases[] = {
+      {"a present voter is read", fresh, false, Action::Read, false, false},
+      {"and read in the final sweep", fresh, true, Action::Read, false, false},
+      {"a seat read in the final sweep is not read again", readInSweep, true, Action::None, false, false},
+      {"a spoiled reading is asked again", spoiled, false, Action::Read, true, false},
+      {"the final sweep asks a spoiled reading once more", spoiled, true, Action::Read, true, true},
+      {"the final sweep asks it only once", spoiledAskedAgain, true, Action::None, true, false},
+      {"before the sweep, an ask of the sweep does not count", spoiledAskedAgain, false, Action::Read, true, false},
+      {"a reading entered by hand is not asked", byHand, false, Action::None, false, false},
+      {"in the final sweep it stands for the sweep's reading", byHand, true, Action::MarkFinalReadDone, false, false},
+      {"and only once", byHandSettled, true, Action::None, false, false},
+      {"a voter who left is marked absent", left, false, Action::MarkAbsent, false, false},
+      {"also in the final sweep", left, true, Action::MarkAbsent, false, false},
+      {"only once", leftMarked, false, Action::None, false, false},
+      {"a seat that does not vote is left alone", notVoter, false, Action::None, false, false},
+      {"in the final sweep too", notVoter, true, Action::None, false, false},
+      {"also when it left", notVoterLeft, false, Action::None, false, false},
+      {"or holds a spoiled reading", notVoterSpoiled, true, Action::None, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const VoteSeatStep step = DecideVoteSeat(c.row, c.finalPhase);
+    EXPECT_EQ(step.Action, c.action);
+    EXPECT_EQ(step.Spoiled, c.spoiled);
+    EXPECT_EQ(step.AskedAgainNow, c.askedAgainNow);
+    // The recount counts a seat as due exactly when the pass reads it.
+    if (c.row.Voter && c.row.Present) {
+      EXPECT_EQ(VoteReadingDue(c.row, c.finalPhase), c.action == Action::Read);
+    }
+  }
+}
+
+TEST(VoteSeatStepTest, NotVotedCountsAsTheTreatmentSays) {
+  struct Case {
+    std::int32_t reading, treatment, counted;
+  };
+  const Case cases[] = {
+      {VOTE_RESULT_NONE, NO_CAST_VOTE_KEPT, VOTE_RESULT_NONE},
+      {VOTE_RESULT_NONE, NO_CAST_VOTE_ABSENT, VOTE_RESULT_ABSENT},
+      {VOTE_RESULT_NONE, NO_CAST_VOTE_ABSTAIN, VOTE_RESULT_ABSTAIN},
+      // A cast vote stays what it is under every treatment.
+      {1, NO_CAST_VOTE_ABSENT, 1},
+      {3, NO_CAST_VOTE_ABSTAIN, 3},
+      {VOTE_RESULT_ABSENT, NO_CAST_VOTE_ABSTAIN, VOTE_RESULT_ABSENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.reading << " under " << c.treatment);
+    EXPECT_EQ(CountedVote(c.reading, c.treatment), c.counted);
+  }
+}
+
+}  // namespace
+}  // namespace vandrel
