@@ -6,11 +6,14 @@
 #include "camera/CameraSettingForm.h"
 #include "console/MainForm.h"
 #include "console/ProgramWindows.h"
+#include "console/SmallDialogs.h"
 #include "controls/ScPageControlWidget.h"
 #include "controls/ScPanelWidget.h"
 #include "controls/ScToolbarButton.h"
+#include "database/DataModule3.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/StdControls.h"
+#include "seating/DisplayForm.h"
 
 namespace vandrel {
 
@@ -22,6 +25,24 @@ class TMainForm::VotingHost final : public VotingTabHost {
   MainFormSettings& Settings() override { return form_.settings_; }
   ConferenceStatus& Status() override { return form_.Status(); }
   TDM2* DataModule2() const override { return form_.windows_ ? form_.windows_->DataModule2() : nullptr; }
+  // The program's run-time data module (a window without databases of its
+  // own works over one made for it).
+  TDM3* DataModule3() const override {
+    return form_.windows_ && form_.windows_->DataModule3() ? form_.windows_->DataModule3() : DM3;
+  }
+  TDisplayForm* Display() const override { return form_.windows_ ? form_.windows_->Display() : DisplayForm; }
+  TProgressBarForm* ProgressWindow() const override { return ProgressBarForm; }
+  void CloseProgressWindow() override {
+    TProgressBarForm* progress = ProgressBarForm;
+    if (!progress) return;
+    ProgressBarForm = nullptr;
+    progress->close();
+    progress->deleteLater();
+  }
+  void HideSeatingEditor() override {
+    if (ProgramWindow* editor = form_.windows_ ? form_.windows_->Find(QStringLiteral("EditSeatingForm")) : nullptr)
+      editor->Hide();
+  }
   bool ControlEventsIgnored() const override { return form_.IgnoreControlEvents; }
   int PrinterCount() const override { return form_.PrinterCount; }
   std::filesystem::path PersonalFolder() const override { return form_.setup_.personalFolder; }
@@ -42,12 +63,17 @@ class TMainForm::VotingHost final : public VotingTabHost {
   void ShowVoteStatus(const QString& text) override { form_.SetStatusPanelText(4, text); }
   bool ChannelsHaveHolders() const override { return form_.channels_->Holders.AnyHeld(); }
   void CamerasToVotePosition() override {
-    if (CameraSettingForm) CameraSettingForm->MoveAllCamerasToVotePosition();
+    if (TCameraSettingForm* cameras = form_.windows_ ? form_.windows_->CameraSettings() : nullptr)
+      cameras->MoveAllCamerasToVotePosition();
   }
   void CamerasToNeutral() override {
-    if (CameraSettingForm) CameraSettingForm->MoveAllCamerasToNeutral();
+    if (TCameraSettingForm* cameras = form_.windows_ ? form_.windows_->CameraSettings() : nullptr)
+      cameras->MoveAllCamerasToNeutral();
   }
-  QString CurrentMatterText() const override { return form_.agenda_->CurrentMatterText; }
+  AgendaMatter CurrentMatter() const override {
+    return AgendaMatter{form_.agenda_->CurrentMatterID, form_.agenda_->CurrentMatterText,
+                        form_.agenda_->CurrentMatterYesText, form_.agenda_->CurrentMatterNoText};
+  }
 
  private:
   TMainForm& form_;
