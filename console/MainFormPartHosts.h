@@ -86,6 +86,7 @@ class TMainForm::ListsHost final : public SpeakerListsTabHost {
   ConferenceController* Engine() const override { return form_.engine_; }
   bool ReplyListShown() const override { return form_.settings_.ReplyFunction == 0; }
   void ShowSpeakerCount(const QString& text) override { form_.SetStatusPanelText(1, text); }
+  AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
 
  private:
   TMainForm& form_;
@@ -99,6 +100,7 @@ class TMainForm::ChannelsHost final : public ChannelAreaHost {
   bool PriorityUnitIsPlatformMicrophone() const override { return form_.settings_.UsePrioUnitAsPlatformMic; }
   void SpeakingTimesChanged() override { form_.conference_->RefreshSpeakingTimes(); }
   void RepaintBatteryStatus() override { form_.Seating().RepaintBatteryStatus(); }
+  AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
 
  private:
   TMainForm& form_;
