@@ -13,7 +13,6 @@
 #include "database/DataModule3.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/StdControls.h"
-#include "seating/DisplayForm.h"
 
 namespace vandrel {
 
@@ -30,7 +29,7 @@ class TMainForm::VotingHost final : public VotingTabHost {
   TDM3* DataModule3() const override {
     return form_.windows_ && form_.windows_->DataModule3() ? form_.windows_->DataModule3() : DM3;
   }
-  TDisplayForm* Display() const override { return form_.windows_ ? form_.windows_->Display() : DisplayForm; }
+  AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
   TProgressBarForm* ProgressWindow() const override { return ProgressBarForm; }
   void CloseProgressWindow() override {
     TProgressBarForm* progress = ProgressBarForm;

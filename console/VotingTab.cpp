@@ -44,7 +44,7 @@
 #include "platform/os/MainThread.h"
 #include "platform/os/SettingsBatch.h"
 #include "platform/os/SettingsStore.h"
-#include "seating/DisplayForm.h"
+#include "seating/AudienceDisplay.h"
 #include "seating/HourGlass.h"
 #include "seating/SeatInformationRows.h"
 
@@ -472,11 +472,11 @@ void VotingTab::ShowBadReadingCount(std::int32_t count) {
 
 void VotingTab::ShowVoteDisplayTimes(std::int32_t seconds) {
   VoteTimeLeftShow->setText(timetexts::FormatVoteTimeText(seconds));
-  if (TDisplayForm* display = host_.Display()) display->ShowVoteTimeLeft(seconds);
+  if (AudienceDisplay* display = host_.Display()) display->ShowVoteTimeLeft(seconds);
 }
 
 void VotingTab::RepaintVoteTable() {
-  TDisplayForm* display = host_.Display();
+  AudienceDisplay* display = host_.Display();
   TDM3* dm3 = host_.DataModule3();
   if (display && dm3 && dm3->SeatInfoWorkTable.Active())
     display->RepaintVoteTable(ReadVoteTableRows(dm3->SeatInfoWorkTable));
@@ -525,7 +525,7 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
                        std::chrono::milliseconds(speakerReleaseTicks_ * kReleaseTickMs));
   speakerReleaseTicks_ = 0;
 
-  TDisplayForm* display = host_.Display();
+  AudienceDisplay* display = host_.Display();
   voteSeatPictureLoaded_ = false;
   if (display && host_.DataModule2() && host_.Settings().SelectedViewID != 0 &&
       display->StartSeatingVote(*host_.DataModule2(), host_.Settings().SelectedViewID))
@@ -569,9 +569,9 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
   ShowBadReadingCount(0);
   VoteControlHandleBadReadingScMenuButton->setEnabled(false);
 
-  if (display && !display->isVisible() && host_.AudienceDisplayWanted() &&
+  if (display && !display->DisplayShown() && host_.AudienceDisplayWanted() &&
       host_.Settings().OnlyShowMainDisplayDuringVote)
-    display->show();
+    display->ShowDisplay();
 
   channelAreaKeptHeight_ = host_.ChannelAreaHeight();
   if (host_.TabShown()) VotingTabSheetShow(nullptr);
@@ -635,9 +635,9 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   host_.CloseProgressWindow();
   if (TDM3* dm3 = host_.DataModule3(); dm3 && dm3->SeatInfoForVoteControlTable.Active())
     dm3->SeatInfoForVoteControlTable.First();
-  if (TDisplayForm* display = host_.Display()) {
+  if (AudienceDisplay* display = host_.Display()) {
     display->EndSeatingVote();
-    if (display->isVisible() && host_.Settings().OnlyShowMainDisplayDuringVote) display->hide();
+    if (display->DisplayShown() && host_.Settings().OnlyShowMainDisplayDuringVote) display->HideDisplay();
     display->ShowPage(0);
   }
   voteSeatPictureLoaded_ = false;
@@ -701,7 +701,7 @@ void VotingTab::VoteControlResultViewDuringScComboBoxChange(QObject*) {
     return;
   }
   resultViewDuringIndex_ = view;
-  if (TDisplayForm* display = host_.Display()) display->SelectVoteResultView(view);
+  if (AudienceDisplay* display = host_.Display()) display->SelectVoteResultView(view);
 }
 
 void VotingTab::VoteControlResultViewAfterScComboBoxChange(QObject* sender) {
@@ -713,7 +713,7 @@ void VotingTab::VoteControlResultViewAfterScComboBoxChange(QObject* sender) {
     return;
   }
   resultViewAfterIndex_ = view;
-  TDisplayForm* display = host_.Display();
+  AudienceDisplay* display = host_.Display();
   if ((!sender || On(VoteControlResetVoteResultScToolButton)) && display) display->SelectVoteResultView(view);
 }
 
@@ -944,7 +944,7 @@ void VotingTab::ResetVoteControls() {
 
 void VotingTab::ClearVoteResultDisplays() {
   const std::int32_t seconds = std::max(0, timetexts::ParseDuration(VoteTimeEdit->text()));
-  TDisplayForm* display = host_.Display();
+  AudienceDisplay* display = host_.Display();
   if (display) display->ResetVoteLabels(seconds);
   host_.ShowVoteStatus({});
   for (TScEdit* e : {YesVotesShow, NoVotesShow, AbstainVotesShow, AbsentVotesShow, NumberOfVotesMadeShow})
@@ -970,7 +970,7 @@ void VotingTab::BlinkVoteSeatPicture() {
     blinkTickCount_ = 0;
     blinkPhase_ = !blinkPhase_;
   }
-  if (TDisplayForm* display = host_.Display(); display && voteSeatPictureLoaded_) display->BlinkTick();
+  if (AudienceDisplay* display = host_.Display(); display && voteSeatPictureLoaded_) display->BlinkTick();
 }
 
 // ---- The engine's vote notices ----
@@ -992,7 +992,7 @@ void VotingTab::ShowVoteProgress(std::int32_t, std::int32_t) {
     NumberOfFinalVoteReadingsLeftShow->setText(QString::number(left));
     if (left != 0) ShowVoteInfo(strVoteInfoHandleBadReadings, true);
   }
-  TDisplayForm* display = host_.Display();
+  AudienceDisplay* display = host_.Display();
   if (!display) return;
   const bool whole = host_.Engine() ? host_.Engine()->WeightsAreWhole.load() : true;
   display->ShowVoteTotals(FormatVoteTotals(tally.YesWeight, tally.NoWeight, tally.AbstainWeight, tally.TotalWeightRead,
@@ -1006,7 +1006,7 @@ void VotingTab::ShowVoteTableRows() {
   // the marks with its next pass's writes: a pass holds the seat table's
   // write lock while it reads the units, and a commit here would wait for it
   // (seconds with a slow unit) with the progress report half shown.
-  TDisplayForm* display = host_.Display();
+  AudienceDisplay* display = host_.Display();
   TDM3* dm3 = host_.DataModule3();
   if (!display || !dm3 || !dm3->SeatInfoWorkTable.Active()) return;
   const std::vector<VoteTableRow> rows = ReadVoteTableRows(dm3->SeatInfoWorkTable);

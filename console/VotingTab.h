@@ -28,6 +28,7 @@ class QWidget;
 
 namespace vandrel {
 
+class AudienceDisplay;
 class Canvas;
 class ConferenceController;
 class ConferenceStatus;
@@ -35,7 +36,6 @@ class MenuItem;
 class PopupMenu;
 class TDM2;
 class TDM3;
-class TDisplayForm;
 class TProgressBarForm;
 class TScButtonWidget;
 class TScDBGrid;
@@ -69,7 +69,7 @@ class VotingTabHost {
   virtual TDM2* DataModule2() const = 0;
   virtual TDM3* DataModule3() const = 0;
   // The audience display (null: none).
-  virtual TDisplayForm* Display() const = 0;
+  virtual AudienceDisplay* Display() const = 0;
   // The program's open progress window (null: none), and its close: the
   // window goes at once, and deletes itself.
   virtual TProgressBarForm* ProgressWindow() const = 0;

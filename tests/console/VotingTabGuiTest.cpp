@@ -13,6 +13,7 @@
 #include "console/MainFormSettings.h"
 #include "console/SmallDialogs.h"
 #include "console/VotingTab.h"
+#include "controls/ScButton.h"
 #include "controls/ScComboBox.h"
 #include "controls/ScComboBoxWidget.h"
 #include "controls/ScEditWidget.h"
@@ -23,6 +24,7 @@
 #include "engine/TimeTexts.h"
 #include "platform/forms/Menus.h"
 #include "platform/os/SettingsStore.h"
+#include "seating/AudienceDisplay.h"
 #include "tests/database/DataModuleFixture.h"
 
 namespace vandrel {
@@ -39,13 +41,15 @@ class FakeVotingHost final : public VotingTabHost {
   bool tabShown = true;
   QString voteStatus;
   AgendaMatter matter;
+  // A display without a window: it keeps what the tab shows.
+  mutable AudienceDisplay display;
 
   ConferenceController* Engine() const override { return nullptr; }
   MainFormSettings& Settings() override { return settings; }
   ConferenceStatus& Status() override { return status; }
   TDM2* DataModule2() const override { return nullptr; }
   TDM3* DataModule3() const override { return dm3; }
-  TDisplayForm* Display() const override { return nullptr; }
+  AudienceDisplay* Display() const override { return &display; }
   TProgressBarForm* ProgressWindow() const override { return ProgressBarForm; }
   void CloseProgressWindow() override {
     if (TProgressBarForm* progress = ProgressBarForm) {
@@ -210,6 +214,25 @@ TEST_F(VotingTabPart, ExitGivesBackWhatVoteModeTook) {
   // The conference stop calls Exit whether or not vote mode runs.
   Tab().VoteControlStopVoteModeScToolButtonClick(nullptr);
   EXPECT_EQ(Host().camerasToNeutral, 1);
+}
+
+// The audience display shows the vote time as values: the set time when vote
+// mode starts, the time the operator applies, and zero totals.
+TEST_F(VotingTabPart, TheDisplayShowsTheVoteTimeTheOperatorApplies) {
+  Make({{1, true}});
+  Host().settings.DelegateVoteTime = 45;
+  Tab().VoteTimeEdit->setText(timetexts::FormatDuration(45));
+  StartVoteMode();
+  const AudienceDisplayState& shown = Host().display.Shown();
+  EXPECT_EQ(shown.voteSecondsLeft, std::optional<std::int32_t>(45));
+  EXPECT_EQ(shown.totals, ResetVoteTotals());
+  Tab().VoteTimeEdit->setText(QStringLiteral("1:30"));
+  ASSERT_TRUE(Tab().VoteTimeEditExit(Tab().VoteTimeEdit));
+  EXPECT_EQ(shown.voteSecondsLeft, std::optional<std::int32_t>(45)) << "shown once applied";
+  Tab().VoteExecuteButtonClick(nullptr);
+  EXPECT_EQ(shown.voteSecondsLeft, std::optional<std::int32_t>(90));
+  EXPECT_EQ(Tab().VoteTimeLeftShow->text(), timetexts::FormatVoteTimeText(90));
+  EXPECT_FALSE(Enabled(Tab().VoteExecuteButton));
 }
 
 // A failed reading is settled by hand on the list's current row.
