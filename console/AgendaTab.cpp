@@ -25,7 +25,7 @@
 #include "platform/tables/RowGuards.h"
 #include "programreports/AgendaReport.h"
 #include "programreports/ReportAction.h"
-#include "seating/DisplayForm.h"
+#include "seating/AudienceDisplay.h"
 
 namespace vandrel {
 
@@ -156,15 +156,12 @@ void AgendaTab::SetTexts() {
 // ---- The current matter ----
 
 void AgendaTab::ShowCurrentMatter(bool withWords) {
-  const std::string text = CurrentMatterText.toStdString();
   AgendaTabCurrentMatterScEdit->setText(CurrentMatterText);
-  if (DisplayForm) {
-    DisplayForm->VoteHeaderVoteMatterLabel().Label().SetCaption(text);
-    DisplayForm->MatterLabel().Label().SetCaption(text);
-    if (withWords) {
-      DisplayForm->VoteHeaderYesVoteDescription().Label().SetCaption(CurrentMatterYesText.toStdString());
-      DisplayForm->VoteHeaderNoVoteDescription().Label().SetCaption(CurrentMatterNoText.toStdString());
-    }
+  if (AudienceDisplay* display = host_.Display()) {
+    if (withWords)
+      display->SetMatter(CurrentMatterText, CurrentMatterYesText, CurrentMatterNoText);
+    else
+      display->SetMatter(CurrentMatterText);
   }
   host_.ShowMatterStatus(CurrentMatterText);
 }

@@ -19,6 +19,7 @@ class QWidget;
 
 namespace vandrel {
 
+class AudienceDisplay;
 class ConferenceStatus;
 class TScDBGridWidget;
 class TScEdit;
@@ -41,6 +42,8 @@ class AgendaTabHost {
   virtual int PrinterCount() const = 0;
   // The status bar's matter panel.
   virtual void ShowMatterStatus(const QString& text) = 0;
+  // The audience display (null: none is made).
+  virtual AudienceDisplay* Display() const = 0;
 };
 
 class AgendaTab {

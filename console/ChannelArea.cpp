@@ -16,7 +16,7 @@
 #include "platform/forms/ResizeWatcher.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/DialogService.h"
-#include "seating/DisplayForm.h"
+#include "seating/AudienceDisplay.h"
 
 namespace vandrel {
 
@@ -205,7 +205,8 @@ std::optional<HolderSeat> SeatOfUnit(std::uint32_t unit) {
 }  // namespace
 
 void ChannelArea::SetFooterChannel(int index, bool on) {
-  const int mode = DisplayForm ? DisplayForm->FooterShowSpeakerMode : 0;
+  AudienceDisplay* display = host_.Display();
+  const int mode = display ? display->SpeakingTimeMode() : 0;
   Holders.SetFooterChannel(index, on, mode);
 }
 
@@ -216,12 +217,12 @@ void ChannelArea::UpdateChannelHolder(int index, std::uint32_t unit) {
   const std::uint32_t chairman = engine ? engine->GetChairmanUnit() : 0;
   const std::uint32_t priority = engine ? engine->GetPriorityUnit() : 0;
   const HolderText text = NameHolder(unit, SeatOfUnit(unit), chairman, priority, prioAsPlatform);
-  TDisplayForm* display = DisplayForm;
+  AudienceDisplay* display = host_.Display();
   const ChannelRow row = RowOf(*this, index);
   row.free->setEnabled(unit != 0);
 
   auto speaker = [&](const QString& caption) {
-    if (display) display->CurrentSpeakerLabel(index).Label().SetCaption(caption.toStdString());
+    if (display) display->SetChannelSpeaker(index, caption);
   };
   if (unit != 0) {
     if (index < kSpeakingChannelCount)
@@ -229,14 +230,14 @@ void ChannelArea::UpdateChannelHolder(int index, std::uint32_t unit) {
     else if (!prioAsPlatform)
       speaker(text.name);
     SetFooterChannel(index, true);
-    if (display) display->CurrentOrganisationLabel(index).Label().SetCaption(text.organisation.toStdString());
+    if (display) display->SetChannelOrganisation(index, text.organisation);
   } else {
     row.timedOut->hide();
     speaker(QString());
     SetFooterChannel(index, false);
   }
   host_.SpeakingTimesChanged();
-  if (display) display->SpeakerQueueFooterPanelResize();
+  if (display) display->ChannelsChanged();
   row.edit->SetText(text.name.toStdString());
 
   if (const std::optional<SpeakingBooking> booking = Holders.Change(index, unit)) {
@@ -277,7 +278,7 @@ void ChannelArea::UpdateChannelHolder(int index, std::uint32_t unit) {
     if (prioAsPlatform && i < kSpeakingChannelCount && priority != 0 && Holders.Holder(i) == priority) continue;
     speakers << r.edit->text();
   }
-  if (display) display->CurrentSpeakersLabel().Label().SetCaption(speakers.join(QStringLiteral(", ")).toStdString());
+  if (display) display->SetSpeakers(speakers.join(QStringLiteral(", ")));
 }
 
 void ChannelArea::FreeAudioChannel1ButtonClick(QObject* sender) {

@@ -16,6 +16,7 @@ class QWidget;
 
 namespace vandrel {
 
+class AudienceDisplay;
 class ConferenceController;
 class Image;
 class ImageList;
@@ -36,6 +37,8 @@ class ChannelAreaHost {
   // seconds are shown anew.
   virtual void SpeakingTimesChanged() = 0;
   virtual void RepaintBatteryStatus() = 0;
+  // The audience display (null: none is made).
+  virtual AudienceDisplay* Display() const = 0;
 };
 
 class ChannelArea {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <array>
 #include <chrono>
 #include <exception>
 #include <optional>
@@ -32,8 +33,8 @@
 #include "platform/os/DialogService.h"
 #include "platform/os/MainThread.h"
 #include "platform/tables/RowGuards.h"
+#include "seating/AudienceDisplay.h"
 #include "seating/DelegateUnitTestForm.h"
-#include "seating/DisplayForm.h"
 #include "seating/DisplayLayout.h"
 #include "seating/EditSeatingForm.h"
 #include "seating/RollCallDashForm.h"
@@ -199,9 +200,9 @@ void ConferenceRow::EnterConferenceState() {
   if (dm1) ConferenceBookkeeping::LogArrivals(*dm1, timetexts::TimeText(StartTime));
 
   if (EditSeatingForm) EditSeatingForm->EnterConferenceMode();
-  if (DisplayForm) {
-    DisplayForm->ShowPage(kSpeakerQueuePage);
-    DisplayForm->WelcomeLabel().Label().SetCaption({});
+  if (AudienceDisplay* display = host_.Display()) {
+    display->ShowPage(kSpeakerQueuePage);
+    display->SetWelcomeLine({});
   }
   host_.ShowConferenceStatus(LoadStr(strConferenceStarted));
   // The page shown takes its running-state controls.
@@ -276,9 +277,9 @@ void ConferenceRow::FinishConference() {
   LogDeparturesAndOfferAttendance();
 
   if (EditSeatingForm) EditSeatingForm->ShowPrePostConferencePage();
-  if (DisplayForm) {
-    DisplayForm->ShowGreetingImage(false);
-    DisplayForm->ShowPage(kWelcomePage);
+  if (AudienceDisplay* display = host_.Display()) {
+    display->ShowGreeting(false);
+    display->ShowPage(kWelcomePage);
   }
   host_.ShowConferenceStatus(LoadStr(strConferenceStopped));
   host_.Status().SetConferenceState(ConferenceStatus::kStopping);
@@ -366,7 +367,7 @@ void ConferenceRow::ResetConferenceState() {
   ConferenceTimeScEdit->setEnabled(false);
   CallHook(Hooks.ResetVoteSerialNumber);
   host_.ShowConferenceStatus(LoadStr(strReadyToStart));
-  if (DisplayForm) DisplayForm->ShowGreetingImage(true);
+  if (AudienceDisplay* display = host_.Display()) display->ShowGreeting(true);
 }
 
 void ConferenceRow::ApplyConferenceControls() {
@@ -431,25 +432,23 @@ void ConferenceRow::UpdateFloorCommands() {
 }
 
 QString ConferenceRow::FormatSpeakingTimeText(std::int32_t speakingSecondsLeft, std::int32_t groupSecondsLeft) const {
-  return clockwork::SpeakingTimeText(DisplayForm ? DisplayForm->FooterShowSpeakerMode : 0, speakingSecondsLeft,
-                                     groupSecondsLeft);
+  const AudienceDisplay* display = host_.Display();
+  return clockwork::SpeakingTimeText(display ? display->SpeakingTimeMode() : 0, speakingSecondsLeft, groupSecondsLeft);
 }
 
 void ConferenceRow::RefreshSpeakingTimes() {
   if (host_.Status().ConferenceState() != ConferenceStatus::kRunning) return;
   ConferenceController* engine = host_.Engine();
-  if (DisplayForm && DisplayForm->FooterShowSpeakerMode != 0 && engine) {
+  AudienceDisplay* display = host_.Display();
+  if (display && display->SpeakingTimeMode() != 0 && engine) {
     SpeakingTimeLeft channels[3];
     SpeakingTimeLeft platform;
     engine->GetSpeakingTimesLeft(channels, platform);
-    const SpeakingTimeLeft* left[4] = {&channels[0], &channels[1], &channels[2], &platform};
-    for (int channel = 0; channel < 4; ++channel) {
-      TScLabel& time = DisplayForm->CurrentSpeakerTimeLabel(channel).Label();
-      if (DisplayForm->CurrentSpeakerLabel(channel).Label().Caption().empty())
-        time.SetCaption({});
-      else
-        time.SetCaption(FormatSpeakingTimeText(left[channel]->speaking, left[channel]->group).toStdString());
-    }
+    const SpeakingTimeLeft* left[kAudienceChannels] = {&channels[0], &channels[1], &channels[2], &platform};
+    std::array<QString, kAudienceChannels> texts;
+    for (int channel = 0; channel < kAudienceChannels; ++channel)
+      texts[channel] = FormatSpeakingTimeText(left[channel]->speaking, left[channel]->group);
+    display->SetSpeakingTimes(texts);
   }
   // The predefined-lists editor shows the groups' remaining time.
   for (QWidget* window : QApplication::topLevelWidgets())

@@ -24,6 +24,7 @@ class QWidget;
 
 namespace vandrel {
 
+class AudienceDisplay;
 class Clock;
 class ConferenceController;
 class ConferenceStatus;
@@ -71,6 +72,8 @@ class ConferenceRowHost {
   // usable again in the ready state.
   virtual void UncheckCameraSettings() = 0;
   virtual void EnableCameraSettings() = 0;
+  // The audience display (null: none is made).
+  virtual AudienceDisplay* Display() const = 0;
 };
 
 class ConferenceRow {

@@ -8,13 +8,9 @@
 
 #include "console/MainFormSettings.h"
 #include "console/VoteResultFiles.h"
-#include "database/DataModule3.h"
-#include "engine/EngineNames.h"
 #include "engine/Regstri.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Paths.h"
-#include "platform/tables/Table.h"
-#include "platform/tables/TableEngine.h"
 #include "programreports/FullVoteClosedReport.h"
 #include "programreports/FullVoteReport.h"
 #include "programreports/ReportHost.h"
@@ -27,43 +23,6 @@ namespace {
 
 fs::path MarkerPath(const fs::path& workFolder) { return workFolder / kFinishedVoteMarkerFile; }
 
-// The report host of the recovered file: the vote's values from the marker,
-// the report settings from the program's settings.
-class RecoveredVoteHost final : public reports::ReportHost {
- public:
-  RecoveredVoteHost(const FinishedVote& vote, const MainFormSettings& settings) : vote_(vote), settings_(settings) {}
-  QString ReportHeader() const override { return QString::fromStdString(settings_.ReportHeader); }
-  bool EmphasizeManualVoteResult() const override { return settings_.EmphasizeManualVoteResult; }
-  bool ExcludeAbsentFromVoteResult() const override { return settings_.ExcludeAbsentFromVoteResult; }
-  int IncludeOrganisationSummaryInVoteResultReportsMode() const override {
-    return settings_.IncludeOrganisationSummaryInVoteResultReportsMode;
-  }
-  QString MatterText() const override { return vote_.matter; }
-  QString CurrentYesDescription() const override { return vote_.yesDescription; }
-  QString CurrentNoDescription() const override { return vote_.noDescription; }
-  int VoteSerialNumber() const override { return vote_.serial; }
-  VoteTally Tally() const override { return vote_.tally; }
-  int VoteType() const override { return vote_.closed ? 1 : 0; }
-
- private:
-  const FinishedVote& vote_;
-  const MainFormSettings& settings_;
-};
-
-// Installs a report host for the life of the object.
-class InstalledReportHost {
- public:
-  explicit InstalledReportHost(reports::ReportHost& host) : previous_(reports::CurrentReportHost()) {
-    reports::SetReportHost(&host);
-  }
-  ~InstalledReportHost() { reports::SetReportHost(&previous_); }
-  InstalledReportHost(const InstalledReportHost&) = delete;
-  InstalledReportHost& operator=(const InstalledReportHost&) = delete;
-
- private:
-  reports::ReportHost& previous_;
-};
-
 QString ErrorText(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
@@ -75,6 +34,27 @@ QString ErrorText(std::exception_ptr error) {
 }
 
 }  // namespace
+
+reports::VoteReportInput VoteReportInputOf(const FinishedVote& vote, const MainFormSettings& settings,
+                                           const fs::path& seatFolder, reports::VoteRowFilter filter,
+                                           const std::string& index) {
+  reports::VoteReportInput input;
+  input.applicationTitle = reports::DefaultApplicationTitle();
+  input.reportHeader = QString::fromStdString(settings.ReportHeader);
+  input.emphasizeManualVoteResult = settings.EmphasizeManualVoteResult;
+  input.excludeAbsentFromVoteResult = settings.ExcludeAbsentFromVoteResult;
+  input.organisationSummaryMode = settings.IncludeOrganisationSummaryInVoteResultReportsMode;
+  input.matter = vote.matter;
+  input.yesDescription = vote.yesDescription;
+  input.noDescription = vote.noDescription;
+  input.serial = vote.serial;
+  input.closed = vote.closed;
+  input.tally = vote.tally;
+  input.seatFolder = seatFolder;
+  input.filter = filter;
+  input.index = index;
+  return input;
+}
 
 std::error_code MarkFinishedVote(const fs::path& workFolder, const FinishedVote& vote) {
   QJsonObject tally;
@@ -147,21 +127,13 @@ FinishedVoteRecovery RecoverFinishedVote(const fs::path& dataRoot, const fs::pat
           .folder;
   recovery.path = FreeVoteResultPath(folder, RecoveredVoteResultFileName(vote->matter, vote->serial));
   try {
-    TableSession session("RecoveredVote");
-    Table rows(session);
-    rows.SetDatabaseName(dataRoot);
-    rows.SetTableName(kSeatInformationFile);
-    rows.SetIndexName("bySeatNumber");
-    rows.OnFilterRecord = [](Table& row) { return TDM3::IsVoter(row); };
-    rows.SetFiltered(true);
-    rows.Open();
-    RecoveredVoteHost host(*vote, settings);
-    const InstalledReportHost installed(host);
+    const reports::VoteReportInput input =
+        VoteReportInputOf(*vote, settings, dataRoot, reports::VoteRowFilter::Voters, "bySeatNumber");
     std::unique_ptr<reports::TProgramReport> report;
     if (vote->closed)
-      report = std::make_unique<reports::TFullVoteClosedReport>(&rows);
+      report = std::make_unique<reports::TFullVoteClosedReport>(input);
     else
-      report = std::make_unique<reports::TFullVoteReport>(&rows);
+      report = std::make_unique<reports::TFullVoteReport>(input);
     if (!report->ExportAsRTF(recovery.path)) recovery.error = QStringLiteral("the file was not written");
   } catch (...) {
     recovery.error = ErrorText(std::current_exception());

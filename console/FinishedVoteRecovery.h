@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "engine/VoteMachine.h"
+#include "programreports/VoteReport.h"
 
 namespace vandrel {
 
@@ -30,6 +31,13 @@ struct FinishedVote {
   bool closed = false;
   VoteTally tally{};
 };
+
+// What a vote report of the vote prints: the vote, the program's report
+// settings, and the seats of the SeatInformation table in seatFolder (none:
+// no seat) in the filter and index given.
+reports::VoteReportInput VoteReportInputOf(const FinishedVote& vote, const MainFormSettings& settings,
+                                           const std::filesystem::path& seatFolder, reports::VoteRowFilter filter,
+                                           const std::string& index);
 
 // The marker's file in the folder of the run-time tables.
 inline constexpr const char* kFinishedVoteMarkerFile = "FinishedVote.pending";

@@ -710,12 +710,13 @@ void TMainForm::UserInformationMenuClick(QObject*) {
   const bool show = !UserInformationMenu->Checked();
   UserInformationMenu->SetChecked(show);
   settings_.DisplayFormShown = show;
-  if (!DisplayForm) return;
+  AudienceDisplay* display = ProgramWindows::TheAudienceDisplay();
+  if (!display) return;
   // With the display kept for votes only, the voting tab shows it.
   if (show && !settings_.OnlyShowMainDisplayDuringVote)
-    DisplayForm->show();
+    display->ShowDisplay();
   else if (!show)
-    DisplayForm->hide();
+    display->HideDisplay();
 }
 
 void TMainForm::ManageDatabaseMenuClick(QObject*) {

@@ -67,7 +67,8 @@ void TMainForm::PrinterSettingsMenuClick(QObject*) {
 
 void TMainForm::ConfigureMainDisplayMenuClick(QObject*) {
   LayoutEditorContext context;
-  context.display = DisplayForm;
+  TDisplayForm* display = ProgramWindows::TheDisplayWindow();
+  context.display = display;
   context.seating.host = &Seating();
   context.seating.dm1 = dm1_.get();
   if (windows_) {
@@ -76,13 +77,13 @@ void TMainForm::ConfigureMainDisplayMenuClick(QObject*) {
   }
   auto editor = std::make_unique<TConfigureMainDisplayForm>(this, context);
   ConfigureMainDisplayForm = editor.get();
-  if (DisplayForm) DisplayForm->hide();
+  if (display) display->hide();
   editor->ShowModal();
-  if (DisplayForm) {
+  if (display) {
     if (UserInformationMenu->Checked() && !settings_.OnlyShowMainDisplayDuringVote)
-      DisplayForm->show();
+      display->show();
     else
-      DisplayForm->hide();
+      display->hide();
   }
   ConfigureMainDisplayForm = nullptr;
 }

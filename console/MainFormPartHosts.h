@@ -6,9 +6,11 @@
 #include "camera/CameraSettingForm.h"
 #include "console/MainForm.h"
 #include "console/ProgramWindows.h"
+#include "console/SmallDialogs.h"
 #include "controls/ScPageControlWidget.h"
 #include "controls/ScPanelWidget.h"
 #include "controls/ScToolbarButton.h"
+#include "database/DataModule3.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/StdControls.h"
 
@@ -22,6 +24,24 @@ class TMainForm::VotingHost final : public VotingTabHost {
   MainFormSettings& Settings() override { return form_.settings_; }
   ConferenceStatus& Status() override { return form_.Status(); }
   TDM2* DataModule2() const override { return form_.windows_ ? form_.windows_->DataModule2() : nullptr; }
+  // The program's run-time data module (a window without databases of its
+  // own works over one made for it).
+  TDM3* DataModule3() const override {
+    return form_.windows_ && form_.windows_->DataModule3() ? form_.windows_->DataModule3() : DM3;
+  }
+  AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
+  TProgressBarForm* ProgressWindow() const override { return ProgressBarForm; }
+  void CloseProgressWindow() override {
+    TProgressBarForm* progress = ProgressBarForm;
+    if (!progress) return;
+    ProgressBarForm = nullptr;
+    progress->close();
+    progress->deleteLater();
+  }
+  void HideSeatingEditor() override {
+    if (ProgramWindow* editor = form_.windows_ ? form_.windows_->Find(QStringLiteral("EditSeatingForm")) : nullptr)
+      editor->Hide();
+  }
   bool ControlEventsIgnored() const override { return form_.IgnoreControlEvents; }
   int PrinterCount() const override { return form_.PrinterCount; }
   std::filesystem::path PersonalFolder() const override { return form_.setup_.personalFolder; }
@@ -42,12 +62,17 @@ class TMainForm::VotingHost final : public VotingTabHost {
   void ShowVoteStatus(const QString& text) override { form_.SetStatusPanelText(4, text); }
   bool ChannelsHaveHolders() const override { return form_.channels_->Holders.AnyHeld(); }
   void CamerasToVotePosition() override {
-    if (CameraSettingForm) CameraSettingForm->MoveAllCamerasToVotePosition();
+    if (TCameraSettingForm* cameras = form_.windows_ ? form_.windows_->CameraSettings() : nullptr)
+      cameras->MoveAllCamerasToVotePosition();
   }
   void CamerasToNeutral() override {
-    if (CameraSettingForm) CameraSettingForm->MoveAllCamerasToNeutral();
+    if (TCameraSettingForm* cameras = form_.windows_ ? form_.windows_->CameraSettings() : nullptr)
+      cameras->MoveAllCamerasToNeutral();
   }
-  QString CurrentMatterText() const override { return form_.agenda_->CurrentMatterText; }
+  AgendaMatter CurrentMatter() const override {
+    return AgendaMatter{form_.agenda_->CurrentMatterID, form_.agenda_->CurrentMatterText,
+                        form_.agenda_->CurrentMatterYesText, form_.agenda_->CurrentMatterNoText};
+  }
 
  private:
   TMainForm& form_;
@@ -60,6 +85,7 @@ class TMainForm::ListsHost final : public SpeakerListsTabHost {
   ConferenceController* Engine() const override { return form_.engine_; }
   bool ReplyListShown() const override { return form_.settings_.ReplyFunction == 0; }
   void ShowSpeakerCount(const QString& text) override { form_.SetStatusPanelText(1, text); }
+  AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
 
  private:
   TMainForm& form_;
@@ -73,6 +99,7 @@ class TMainForm::ChannelsHost final : public ChannelAreaHost {
   bool PriorityUnitIsPlatformMicrophone() const override { return form_.settings_.UsePrioUnitAsPlatformMic; }
   void SpeakingTimesChanged() override { form_.conference_->RefreshSpeakingTimes(); }
   void RepaintBatteryStatus() override { form_.Seating().RepaintBatteryStatus(); }
+  AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
 
  private:
   TMainForm& form_;

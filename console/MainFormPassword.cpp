@@ -10,7 +10,7 @@
 #include "database/DataModule3.h"
 #include "engine/logging.h"
 #include "platform/forms/Menus.h"
-#include "seating/DisplayForm.h"
+#include "seating/AudienceDisplay.h"
 
 namespace vandrel {
 
@@ -41,16 +41,16 @@ class MainFormConfigureHost final : public SessionConfigureHost {
   }
   void ReplyFunctionChanged() override { form_.ApplySettingsToControls(); }
   void RefreshDisplay() override {
-    if (!DisplayForm) return;
     // Its show handler lays the display out again for the new lists.
-    DisplayForm->FormShow();
+    if (AudienceDisplay* display = ProgramWindows::TheAudienceDisplay()) display->ReplySettingsChanged();
   }
   void DisplayDuringVoteOnlyChanged() override {
-    if (!DisplayForm || !form_.UserInformationMenu->Checked()) return;
+    AudienceDisplay* display = ProgramWindows::TheAudienceDisplay();
+    if (!display || !form_.UserInformationMenu->Checked()) return;
     if (settings_.OnlyShowMainDisplayDuringVote)
-      DisplayForm->hide();
+      display->HideDisplay();
     else
-      DisplayForm->show();
+      display->ShowDisplay();
   }
   void SettingsTakenOver() override { form_.Meeting().TakeSettings(settings_); }
   bool RebuildSeatInformation() override {

@@ -45,6 +45,7 @@ class TMainForm::RowHost final : public ConferenceRowHost {
   void EnableTestDelegateUnits(bool on) override { form_.TestDelegateUnitsMenu->SetEnabled(on); }
   void UncheckCameraSettings() override { form_.CameraSettingsMenu->SetChecked(false); }
   void EnableCameraSettings() override { form_.CameraSettingsMenu->SetEnabled(true); }
+  AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
 
  private:
   TMainForm& form_;
@@ -58,6 +59,7 @@ class TMainForm::AgendaHost final : public AgendaTabHost {
   ConferenceStatus& Status() override { return form_.Status(); }
   int PrinterCount() const override { return form_.PrinterCount; }
   void ShowMatterStatus(const QString& text) override { form_.SetStatusPanelText(4, text); }
+  AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
 
  private:
   TMainForm& form_;

@@ -21,7 +21,7 @@ void TMainForm::ConnectWindowParts() {
   // The rows the reports and the grid read follow the voting tab's list
   // view; the reports number the votes as the tab does.
   meeting_.SetVotingFilterSource([this] { return voting_->VotingControlFilterGridScRadioGroup->ItemIndex(); });
-  reportHost_->SetVoteSerialSource([this] { return voting_->VoteSerialNumber; });
+  reportHost_->SetVoteSerialSource([this] { return voting_->VoteSerialNumber(); });
   // The reports print the current matter and the conference's times.
   const ConferenceRow& row = *conference_;
   reportHost_->SetMeetingSource(MainFormReportHost::MeetingSource{
@@ -66,11 +66,9 @@ void TMainForm::ConnectConferenceRow() {
   // the conference.
   hooks.StopVoteMode = [this] { voting_->VoteControlStopVoteModeScToolButtonClick(nullptr); };
   hooks.BlinkVoteSeatPicture = [this] { voting_->BlinkVoteSeatPicture(); };
-  hooks.ResetVoteSerialNumber = [this] { voting_->VoteSerialNumber = 0; };
-  hooks.CountSpeakerRelease = [this] {
-    if (voting_->SpeakerReleaseTicks > 0) --voting_->SpeakerReleaseTicks;
-  };
-  hooks.EnableStartVoteMode = [this](bool on) { voting_->VoteControlStartVoteModeScToolButton->setEnabled(on); };
+  hooks.ResetVoteSerialNumber = [this] { voting_->RestartSerialNumbers(); };
+  hooks.CountSpeakerRelease = [this] { voting_->CountSpeakerReleaseTick(); };
+  hooks.EnableStartVoteMode = [this](bool on) { voting_->EnableStartVoteMode(on); };
 }
 
 void TMainForm::SaveShownTabAtClose() {

@@ -86,7 +86,7 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
   if (display_->objectName().isEmpty()) display_->setObjectName(QStringLiteral("DisplayForm"));
   // The roll call's arrival lines and the seat call-out go to the display.
   SetWelcomeLineWriter([display = display_](const QString& text) {
-    if (DisplayForm == display) display->WelcomeLabel().Label().SetCaption(text.toStdString());
+    if (DisplayForm == display) display->SetWelcomeLine(text);
   });
   Add(std::make_unique<WidgetWindow>(display_));
   Configure = new TConfigure(&mainForm, mainForm.ConfigureWindowHost());
@@ -150,6 +150,10 @@ void ProgramWindows::Add(std::unique_ptr<ProgramWindow> window) {
   windows_.push_back(std::move(window));
   AdvanceStartupProgress();
 }
+
+AudienceDisplay* ProgramWindows::TheAudienceDisplay() { return DisplayForm; }
+
+TDisplayForm* ProgramWindows::TheDisplayWindow() { return DisplayForm; }
 
 TRollCallDashForm* ProgramWindows::RollCall() const { return RollCallDashForm; }
 

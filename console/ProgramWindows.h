@@ -17,6 +17,7 @@ class QWidget;
 
 namespace vandrel {
 
+class AudienceDisplay;
 class TCameraSettingForm;
 class TDM2;
 class TDelegateUnitTestForm;
@@ -83,6 +84,12 @@ class ProgramWindows {
   TDM2* DataModule2() const { return dm2_.get(); }
   TDM3* DataModule3() const { return dm3_.get(); }
   TDisplayForm* Display() const { return display_; }
+  // The program's audience display while one exists, as the main window's
+  // parts drive it: the first one made (these windows' own, or one made on
+  // its own before them), null when there is none.
+  static AudienceDisplay* TheAudienceDisplay();
+  // The same display as a window, for its layout editor.
+  static TDisplayForm* TheDisplayWindow();
   TCameraSettingForm* CameraSettings() const { return camera_; }
   // The roll call and the delegate unit test, while they exist (the unit
   // test's window is made when the operator opens it): the main window hands

@@ -20,7 +20,8 @@
 #include "engine/logging.h"
 #include "platform/forms/ImageList.h"
 #include "platform/forms/ResizeWatcher.h"
-#include "seating/DisplayForm.h"
+#include "seating/AudienceDisplay.h"
+#include "seating/DisplayForm.h"  // DisplayGridColumnTitle
 
 namespace vandrel {
 
@@ -520,13 +521,13 @@ static void ShowCount(SpeakerListsTab& form, const ListSide& side, const std::fu
 void SpeakerListsTab::ShowSpeakerListCount() {
   ShowCount(*this, SpeakerSide(*this), [this](int count) {
     host_.ShowSpeakerCount(QString::number(count) + LoadStr(strInSpeakerList));
-    if (DisplayForm) DisplayForm->NumberOfSpeakersInQueueLabel().Label().SetCaption(std::to_string(count));
+    if (AudienceDisplay* display = host_.Display()) display->SetSpeakerCount(count);
   });
 }
 
 void SpeakerListsTab::ShowReplyListCount() {
-  ShowCount(*this, ReplySide(*this), [](int count) {
-    if (DisplayForm) DisplayForm->NumberOfReplicatesLabel().Label().SetCaption(std::to_string(count));
+  ShowCount(*this, ReplySide(*this), [this](int count) {
+    if (AudienceDisplay* display = host_.Display()) display->SetReplyCount(count);
   });
 }
 

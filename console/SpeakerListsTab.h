@@ -16,6 +16,7 @@ class QObject;
 
 namespace vandrel {
 
+class AudienceDisplay;
 class ConferenceController;
 class ImageList;
 class TDM3;
@@ -35,6 +36,8 @@ class SpeakerListsTabHost {
   virtual bool ReplyListShown() const = 0;
   // The status bar's panel of the speaker list's count.
   virtual void ShowSpeakerCount(const QString& text) = 0;
+  // The audience display (null: none is made).
+  virtual AudienceDisplay* Display() const = 0;
 };
 
 class SpeakerListsTab {

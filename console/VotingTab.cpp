@@ -2,9 +2,11 @@
 // time, the audience display's views, Vote, Done, Cancel, Reset, the grid of
 // voters with its bad readings, and the engine's vote notices.
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QPalette>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -42,8 +44,7 @@
 #include "platform/os/MainThread.h"
 #include "platform/os/SettingsBatch.h"
 #include "platform/os/SettingsStore.h"
-#include "seating/DisplayForm.h"
-#include "seating/EditSeatingForm.h"
+#include "seating/AudienceDisplay.h"
 #include "seating/HourGlass.h"
 #include "seating/SeatInformationRows.h"
 
@@ -58,13 +59,16 @@ bool On(const QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); }
 
 constexpr const char* kSupportContact = "support@vandrel.example";
 
-// The window timer's interval, which counts SpeakerReleaseTicks down.
+// The window timer's interval, which counts the floor's release down.
 constexpr int kReleaseTickMs = 100;
+
+// The result views' last entry: the seating picture, which needs a picture.
+constexpr int kSeatingResultView = strResultViewSeating - strResultViewTable;
 
 // A field's text in red (else the system's text colour), bold or not.
 void SetTextLook(QWidget* field, bool red, bool bold) {
   QPalette palette = field->palette();
-  const Color c = ColorToRGB(syscolor::Value(red ? syscolor::kWindowText : syscolor::kWindowText));
+  const Color c = ColorToRGB(syscolor::Value(syscolor::kWindowText));
   palette.setColor(QPalette::Text, red ? QColor(255, 0, 0) : QColor(RedOf(c), GreenOf(c), BlueOf(c)));
   field->setPalette(palette);
   QFont font = field->font();
@@ -75,7 +79,7 @@ void SetTextLook(QWidget* field, bool red, bool bold) {
 }  // namespace
 
 VotingTab::VotingTab(QWidget* owner, TScTabSheetWidget* sheet, VotingTabHost& host)
-    : owner_(owner), sheet_(sheet), host_(host) {
+    : owner_(owner), sheet_(sheet), host_(host), afterVote_(owner, *this) {
   CreateComponents();
   ConnectHandlers();
   SetTexts();
@@ -127,10 +131,10 @@ void VotingTab::ApplySettings() {
   Quietly([this] {
     // The result views, with the read's correction of a seating view that no
     // picture backs; the tab returns to these on a refused choice.
-    ResultViewDuringIndex = host_.Settings().DisplaySelectedVoteDisplayDuringVote;
-    ResultViewAfterIndex = host_.Settings().DisplaySelectedVoteDisplayAfterVote;
-    VoteControlResultViewDuringScComboBox->State().SetItemIndex(ResultViewDuringIndex);
-    VoteControlResultViewAfterScComboBox->State().SetItemIndex(ResultViewAfterIndex);
+    resultViewDuringIndex_ = host_.Settings().DisplaySelectedVoteDisplayDuringVote;
+    resultViewAfterIndex_ = host_.Settings().DisplaySelectedVoteDisplayAfterVote;
+    VoteControlResultViewDuringScComboBox->State().SetItemIndex(resultViewDuringIndex_);
+    VoteControlResultViewAfterScComboBox->State().SetItemIndex(resultViewAfterIndex_);
     // The selector shows what the engine took (the session hands it the
     // stored settings), not what was stored: the engine may have refused it.
     VoteControlVoteTypeRadioGroup->SetItemIndex(host_.Engine() ? host_.Engine()->GetVoteType()
@@ -269,7 +273,7 @@ void VotingTab::CreateComponents() {
   VotingScDBGrid->State().DefaultDrawing = false;
   VotingScDBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(VotingScDBGrid, &QWidget::customContextMenuRequested, VotingScDBGrid, [this](const QPoint& at) {
-    if (VotingScDBGridPopupMenu) VotingScDBGridPopupMenu->exec(VotingScDBGrid->mapToGlobal(at));
+    if (gridPopupMenu_) gridPopupMenu_->exec(VotingScDBGrid->mapToGlobal(at));
   });
 
   VotingControlHandleBadReadingDropDownMenu =
@@ -299,12 +303,12 @@ void VotingTab::ConnectHandlers() {
   click(VoteControlStartVoteScToolButton, &VotingTab::VoteControlStartVoteScToolButtonClick, this);
   click(VoteControlVotingDoneScToolButton, &VotingTab::VoteControlVotingDoneScToolButtonClick, this);
   click(VoteControlCancelVoteScToolButton, &VotingTab::VoteControlCancelVoteScToolButtonClick, this);
-  ShortVoteResultPopupMenu->OnClick = [this](QObject*) { ShortVoteResultPopupMenuClick(ShortVoteResultPopupMenu); };
-  LongVoteResultByNamePopupMenu->OnClick = [this](QObject* s) { LongVoteResultByNamePopupMenuClick(s); };
-  LongVoteResultBySeatPopupMenu->OnClick = [this](QObject* s) { LongVoteResultBySeatPopupMenuClick(s); };
+  ShortVoteResultPopupMenu->OnClick = [this](QObject*) { afterVote_.Print(VoteReportKind::Short); };
+  LongVoteResultByNamePopupMenu->OnClick = [this](QObject*) { afterVote_.Print(VoteReportKind::FullByName); };
+  LongVoteResultBySeatPopupMenu->OnClick = [this](QObject*) { afterVote_.Print(VoteReportKind::FullBySeat); };
   for (MenuItem* item :
        {ExportShortVoteResultPopupMenu, ExportLongVoteResultPopupMenu, ExportLongVoteResultByNamePopupMenu})
-    item->OnClick = [this, item](QObject*) { ExportShortVoteResultPopupMenuClick(item); };
+    item->OnClick = [this, item](QObject*) { ExportVoteResultPopupMenuClick(item); };
   for (MenuItem* item : {VoteControlHandleBadReadingVoteYes, VoteControlHandleBadReadingVoteNo,
                          VoteControlHandleBadReadingVoteAbstain, VoteControlHandleBadReadingNoVote})
     item->OnClick = [this, item](QObject*) { VoteControlHandleBadReadingVoteYesClick(item); };
@@ -420,7 +424,8 @@ void VotingTab::LayOut() {
 }
 
 void VotingTab::BindGrid() {
-  if (!DM3 || VotingScDBGrid->State().GetDataSource() == &DM3->SeatInfoForVoteControlDataSource) return;
+  TDM3* dm3 = host_.DataModule3();
+  if (!dm3 || VotingScDBGrid->State().GetDataSource() == &dm3->SeatInfoForVoteControlDataSource) return;
   // The view's visible fields with their titles and stored widths.
   struct Field {
     const char* name;
@@ -442,7 +447,7 @@ void VotingTab::BindGrid() {
     c.width = ReadRegistryInteger(std::string(VotingTableFieldWidthBaseValueName) + f.name, f.width);
     columns.push_back(std::move(c));
   }
-  VotingScDBGrid->State().SetDataSource(&DM3->SeatInfoForVoteControlDataSource);
+  VotingScDBGrid->State().SetDataSource(&dm3->SeatInfoForVoteControlDataSource);
   VotingScDBGrid->State().SetColumns(std::move(columns));
 }
 
@@ -453,8 +458,9 @@ void VotingTab::SetGroupsEnabled(bool on) {
 }
 
 void VotingTab::RefreshSeatViews() {
-  if (!DM3) return;
-  for (Table* t : {&DM3->SeatInfoWorkTable, &DM3->SeatInfoForVoteControlTable, &DM3->SeatInfoForBatteryStatusTable})
+  TDM3* dm3 = host_.DataModule3();
+  if (!dm3) return;
+  for (Table* t : {&dm3->SeatInfoWorkTable, &dm3->SeatInfoForVoteControlTable, &dm3->SeatInfoForBatteryStatusTable})
     if (t->Active() && t->GetState() == Table::State::Browse) t->Refresh();
 }
 
@@ -466,12 +472,14 @@ void VotingTab::ShowBadReadingCount(std::int32_t count) {
 
 void VotingTab::ShowVoteDisplayTimes(std::int32_t seconds) {
   VoteTimeLeftShow->setText(timetexts::FormatVoteTimeText(seconds));
-  if (DisplayForm) DisplayForm->ShowVoteTimeLeft(seconds);
+  if (AudienceDisplay* display = host_.Display()) display->ShowVoteTimeLeft(seconds);
 }
 
 void VotingTab::RepaintVoteTable() {
-  if (DisplayForm && DM3 && DM3->SeatInfoWorkTable.Active())
-    DisplayForm->RepaintVoteTable(ReadVoteTableRows(DM3->SeatInfoWorkTable));
+  AudienceDisplay* display = host_.Display();
+  TDM3* dm3 = host_.DataModule3();
+  if (display && dm3 && dm3->SeatInfoWorkTable.Active())
+    display->RepaintVoteTable(ReadVoteTableRows(dm3->SeatInfoWorkTable));
 }
 
 void VotingTab::ShowVoteInfo(int stringId, bool alert) {
@@ -483,11 +491,12 @@ void VotingTab::ShowVoteInfo(int stringId, bool alert) {
 // ---- Vote mode ----
 
 void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
-  if (!DM3 || !DM3->SeatInfoWorkTable.Active()) return;
+  TDM3* dm3 = host_.DataModule3();
+  if (!dm3 || !dm3->SeatInfoWorkTable.Active()) return;
   BindGrid();
   std::int32_t voters = 0;
-  const VoteModeRefusal refusal = CheckVoteModeStart(DM3->SeatInfoWorkTable, host_.Settings().ReplyFunction, voters);
-  PresentVoterCount = voters;
+  const VoteModeRefusal refusal = CheckVoteModeStart(dm3->SeatInfoWorkTable, host_.Settings().ReplyFunction, voters);
+  presentVoterCount_ = voters;
   switch (refusal) {
     case VoteModeRefusal::TwoWithOne:
       formkit::MessageBox(LoadStr(strTwoWithOneDisablesVoting), MSGBOX_ICON_INFORMATION);
@@ -501,7 +510,7 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
   // The first write, before anything else is changed: a vote mode refused
   // here (the table's message shown by the caller's hook) leaves the floor,
   // the requests and the cameras' tracking as they were.
-  DM3->ResetVoteResults();
+  dm3->ResetVoteResults();
 
   if (host_.Engine()) host_.Engine()->CameraTrackingActive = false;
   host_.CamerasToVotePosition();
@@ -511,17 +520,18 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
     host_.Engine()->ClearSpeakersAndRequests();
     host_.Engine()->ClearPlatformSpeaker();
   }
-  SpeakerReleaseTicks = 50;
-  WaitProcessingEvents([this] { return !host_.ChannelsHaveHolders() || SpeakerReleaseTicks <= 0; }, nullptr,
-                       std::chrono::milliseconds(SpeakerReleaseTicks * kReleaseTickMs));
-  SpeakerReleaseTicks = 0;
+  speakerReleaseTicks_ = 50;
+  WaitProcessingEvents([this] { return !host_.ChannelsHaveHolders() || speakerReleaseTicks_ <= 0; }, nullptr,
+                       std::chrono::milliseconds(speakerReleaseTicks_ * kReleaseTickMs));
+  speakerReleaseTicks_ = 0;
 
-  VoteSeatPictureLoaded = false;
-  if (DisplayForm && host_.DataModule2() && host_.Settings().SelectedViewID != 0 &&
-      DisplayForm->StartSeatingVote(*host_.DataModule2(), host_.Settings().SelectedViewID))
-    VoteSeatPictureLoaded = true;
+  AudienceDisplay* display = host_.Display();
+  voteSeatPictureLoaded_ = false;
+  if (display && host_.DataModule2() && host_.Settings().SelectedViewID != 0 &&
+      display->StartSeatingVote(*host_.DataModule2(), host_.Settings().SelectedViewID))
+    voteSeatPictureLoaded_ = true;
 
-  if (EditSeatingForm && EditSeatingForm->isVisible()) EditSeatingForm->hide();
+  host_.HideSeatingEditor();
   host_.EnableSeatingAndSettingsCommands(false);
 
   Quietly([this] { VoteControlVoteTypeRadioGroup->SetItemIndex(0); });
@@ -533,23 +543,24 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
                                                                  : host_.Settings().DelegateVoteTime));
   ClearVoteResultDisplays();
   ResetVoteControls();
-  NumberOfVotersShow->setText(QString::number(PresentVoterCount));
+  NumberOfVotersShow->setText(QString::number(presentVoterCount_));
   ShowWaitingForStart();
 
+  // The engine's vote-mode progress steps the window and closes it.
   auto* progress = new TProgressBarForm(owner_);
-  progress->ProgressBar->setMaximum(PresentVoterCount);
-  ProgressBarForm = progress;
+  progress->ProgressBar->setMaximum(presentVoterCount_);
   progress->show();
   if (host_.Engine()) host_.Engine()->EnterVoteMode(false);
 
   // A seating view without a picture is shown as the table.
   Quietly([this] {
     for (TScComboBoxWidget* views : {VoteControlResultViewDuringScComboBox, VoteControlResultViewAfterScComboBox})
-      if (views->State().ItemIndex() == 4 && host_.Settings().SelectedViewID == 0) views->State().SetItemIndex(0);
+      if (views->State().ItemIndex() == kSeatingResultView && host_.Settings().SelectedViewID == 0)
+        views->State().SetItemIndex(0);
   });
-  ResultViewDuringIndex = VoteControlResultViewDuringScComboBox->State().ItemIndex();
-  ResultViewAfterIndex = VoteControlResultViewAfterScComboBox->State().ItemIndex();
-  if (DisplayForm) DisplayForm->SelectVoteResultView(ResultViewDuringIndex);
+  resultViewDuringIndex_ = VoteControlResultViewDuringScComboBox->State().ItemIndex();
+  resultViewAfterIndex_ = VoteControlResultViewAfterScComboBox->State().ItemIndex();
+  if (display) display->SelectVoteResultView(resultViewDuringIndex_);
 
   VoteExecuteButton->setEnabled(true);
   VoteControlStopVoteModeScToolButton->setEnabled(true);
@@ -558,11 +569,11 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
   ShowBadReadingCount(0);
   VoteControlHandleBadReadingScMenuButton->setEnabled(false);
 
-  if (DisplayForm && !DisplayForm->isVisible() && host_.AudienceDisplayWanted() &&
+  if (display && !display->DisplayShown() && host_.AudienceDisplayWanted() &&
       host_.Settings().OnlyShowMainDisplayDuringVote)
-    DisplayForm->show();
+    display->ShowDisplay();
 
-  ChannelAreaKeptHeight = host_.ChannelAreaHeight();
+  channelAreaKeptHeight_ = host_.ChannelAreaHeight();
   if (host_.TabShown()) VotingTabSheetShow(nullptr);
   VoteControlStartVoteScToolButton->setEnabled(true);
 }
@@ -577,10 +588,10 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   HourGlass hourGlass;
 
   if (!On(VoteControlResetVoteResultScToolButton))
-    VoteResetDone = true;
+    voteResetDone_ = true;
   else
     VoteControlResetVoteResultScToolButtonClick(sender);
-  if (!VoteResetDone) {
+  if (!voteResetDone_) {
     VoteControlStopVoteModeScToolButton->setEnabled(true);
     return;
   }
@@ -606,7 +617,7 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   // window leaves vote mode here and says so.
   if (host_.Engine() && host_.Engine()->LeaveVoteMode()) {
     const WaitResult left = WaitProcessingEvents(
-        [this] { return !host_.Engine() || host_.Engine()->GetVoteState() == 0; }, nullptr, leaveVoteModeBound);
+        [this] { return !host_.Engine() || host_.Engine()->GetVoteState() == 0; }, nullptr, leaveVoteModeBound_);
     if (left != WaitResult::Done) {
       if (host_.Engine()) host_.Engine()->ResetVote();
       formkit::MessageBox(LoadStr(strVoteModeLeftLocally), MSGBOX_ICON_WARNING);
@@ -621,19 +632,15 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   }
   host_.Status().SetVoteModeActive(false);
 
-  if (ProgressBarForm) {
-    TProgressBarForm* progress = ProgressBarForm;
-    ProgressBarForm = nullptr;
-    progress->close();
-    progress->deleteLater();
+  host_.CloseProgressWindow();
+  if (TDM3* dm3 = host_.DataModule3(); dm3 && dm3->SeatInfoForVoteControlTable.Active())
+    dm3->SeatInfoForVoteControlTable.First();
+  if (AudienceDisplay* display = host_.Display()) {
+    display->EndSeatingVote();
+    if (display->DisplayShown() && host_.Settings().OnlyShowMainDisplayDuringVote) display->HideDisplay();
+    display->ShowPage(0);
   }
-  if (DM3 && DM3->SeatInfoForVoteControlTable.Active()) DM3->SeatInfoForVoteControlTable.First();
-  if (DisplayForm) {
-    DisplayForm->EndSeatingVote();
-    if (DisplayForm->isVisible() && host_.Settings().OnlyShowMainDisplayDuringVote) DisplayForm->hide();
-    DisplayForm->ShowPage(0);
-  }
-  VoteSeatPictureLoaded = false;
+  voteSeatPictureLoaded_ = false;
 
   host_.EnableSeatingAndSettingsCommands(true);
   if (host_.Engine()) host_.Engine()->CameraTrackingActive = true;
@@ -646,8 +653,8 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
            VoteControlStartVoteScToolButton, VoteControlVotingDoneScToolButton, VoteControlCancelVoteScToolButton})
     w->setEnabled(false);
   SetGroupsEnabled(false);
-  if (const int kept = ChannelAreaKeptHeight; kept != 0) {
-    ChannelAreaKeptHeight = 0;
+  if (const int kept = channelAreaKeptHeight_; kept != 0) {
+    channelAreaKeptHeight_ = 0;
     host_.SetChannelAreaHeight(kept);
   }
 }
@@ -688,36 +695,39 @@ void VotingTab::VoteExecuteButtonClick(QObject*) {
 void VotingTab::VoteControlResultViewDuringScComboBoxChange(QObject*) {
   if (Ignoring()) return;
   const int view = VoteControlResultViewDuringScComboBox->State().ItemIndex();
-  if (view == 4 && !VoteSeatPictureLoaded) {
+  if (view == kSeatingResultView && !voteSeatPictureLoaded_) {
     formkit::MessageBox(LoadStr(strNoSeatingViewSelected), MSGBOX_ICON_STOP);
-    Quietly([this] { VoteControlResultViewDuringScComboBox->State().SetItemIndex(ResultViewDuringIndex); });
+    Quietly([this] { VoteControlResultViewDuringScComboBox->State().SetItemIndex(resultViewDuringIndex_); });
     return;
   }
-  ResultViewDuringIndex = view;
-  if (DisplayForm) DisplayForm->SelectVoteResultView(view);
+  resultViewDuringIndex_ = view;
+  if (AudienceDisplay* display = host_.Display()) display->SelectVoteResultView(view);
 }
 
 void VotingTab::VoteControlResultViewAfterScComboBoxChange(QObject* sender) {
   if (Ignoring()) return;
   const int view = VoteControlResultViewAfterScComboBox->State().ItemIndex();
-  if (view == 4 && !VoteSeatPictureLoaded) {
+  if (view == kSeatingResultView && !voteSeatPictureLoaded_) {
     formkit::MessageBox(LoadStr(strNoSeatingViewSelected), MSGBOX_ICON_STOP);
-    Quietly([this] { VoteControlResultViewAfterScComboBox->State().SetItemIndex(ResultViewAfterIndex); });
+    Quietly([this] { VoteControlResultViewAfterScComboBox->State().SetItemIndex(resultViewAfterIndex_); });
     return;
   }
-  ResultViewAfterIndex = view;
-  if ((!sender || On(VoteControlResetVoteResultScToolButton)) && DisplayForm) DisplayForm->SelectVoteResultView(view);
+  resultViewAfterIndex_ = view;
+  AudienceDisplay* display = host_.Display();
+  if ((!sender || On(VoteControlResetVoteResultScToolButton)) && display) display->SelectVoteResultView(view);
 }
 
 // ---- Vote, Done, Cancel, Reset ----
 
 void VotingTab::VoteControlStartVoteScToolButtonClick(QObject*) {
-  if (ProgressBarForm) return;
+  if (host_.ProgressWindow()) return;
   if (host_.Engine()) host_.Engine()->StopVoteModeTransfer();
   if (On(VoteExecuteButton)) VoteExecuteButtonClick(nullptr);
   if (!host_.Engine() || host_.Engine()->GetVoteState() != VOTE_STATE_IDLE) return;
-  if (DM3) DM3->ResetVoteResults();
-  if (DM3 && DM3->SeatInfoForVoteControlTable.Active()) DM3->SeatInfoForVoteControlTable.First();
+  if (TDM3* dm3 = host_.DataModule3()) {
+    dm3->ResetVoteResults();
+    if (dm3->SeatInfoForVoteControlTable.Active()) dm3->SeatInfoForVoteControlTable.First();
+  }
   // The display draws the cleared results now and drops their update marks:
   // the progress reports of the vote then carry only the rows that changed.
   ShowVoteTableRows();
@@ -726,7 +736,7 @@ void VotingTab::VoteControlStartVoteScToolButtonClick(QObject*) {
   VoteTimeEdit->setEnabled(false);
   VoteControlVotingDoneScToolButton->setEnabled(true);
   VoteControlStartVoteScToolButton->setEnabled(false);
-  VotingStarted = true;
+  votingStarted_ = true;
   ShowVoteInfo(strVoteInfoVotingStarted);
   VoteControlPrintVoteResultScToolButton->setEnabled(false);
   VoteControlExportVoteResultScToolButton->setEnabled(false);
@@ -735,8 +745,9 @@ void VotingTab::VoteControlStartVoteScToolButtonClick(QObject*) {
 
 void VotingTab::VoteControlVotingDoneScToolButtonClick(QObject*) {
   if (!host_.Engine() || host_.Engine()->GetVoteState() == VOTE_STATE_IDLE) return;
-  if (VoteControlBadReadingCountScNumericEdit->IntegerValue() > 0 && DM3 && DM3->SeatInfoForVoteControlTable.Active()) {
-    const int unsettled = CountUnsettledBadReadings(DM3->SeatInfoForVoteControlTable);
+  TDM3* dm3 = host_.DataModule3();
+  if (VoteControlBadReadingCountScNumericEdit->IntegerValue() > 0 && dm3 && dm3->SeatInfoForVoteControlTable.Active()) {
+    const int unsettled = CountUnsettledBadReadings(dm3->SeatInfoForVoteControlTable);
     if (unsettled > 0) {
       formkit::MessageBox(QString::fromStdString(VotingStr(strBadReadingsPresent))
                               .replace(QLatin1String("%d"), QString::number(unsettled)),
@@ -755,7 +766,7 @@ void VotingTab::VoteControlCancelVoteScToolButtonClick(QObject* sender) {
   const bool doneOn = On(VoteControlVotingDoneScToolButton);
   VoteControlStopVoteModeScToolButton->setEnabled(false);
   VoteControlVotingDoneScToolButton->setEnabled(false);
-  const bool started = VotingStarted;
+  const bool started = votingStarted_;
   if (host_.Engine()) host_.Engine()->CancelVote();
   if (sender == VoteControlCancelVoteScToolButton) {
     VoteTally tally{};
@@ -764,7 +775,7 @@ void VotingTab::VoteControlCancelVoteScToolButtonClick(QObject* sender) {
   }
   VoteControlStopVoteModeScToolButton->setEnabled(exitOn);
   VoteControlVotingDoneScToolButton->setEnabled(doneOn);
-  if (DM3) DM3->ResetVoteResults();
+  if (TDM3* dm3 = host_.DataModule3()) dm3->ResetVoteResults();
   ClearVoteResultDisplays();
   ResetVoteControls();
   if (started) ShowWaitingForStart();
@@ -773,8 +784,8 @@ void VotingTab::VoteControlCancelVoteScToolButtonClick(QObject* sender) {
 }
 
 void VotingTab::VoteControlResetVoteResultScToolButtonClick(QObject* sender) {
-  VoteResetDone = false;
-  if (sender && !VoteResultPrinted && !VoteResultStored &&
+  voteResetDone_ = false;
+  if (sender && !afterVote_.ResultPrinted() && !afterVote_.ResultStored() &&
       formkit::MessageBox(LoadStr(strVoteResultNotStored), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 0) != kModalYes)
     return;
   if (host_.Engine()) host_.Engine()->StopVoteModeTransfer();
@@ -782,52 +793,62 @@ void VotingTab::VoteControlResetVoteResultScToolButtonClick(QObject* sender) {
   ShowBadReadingCount(0);
   if (sender == VoteControlResetVoteResultScToolButton) {
     auto* progress = new TProgressBarForm(owner_);
-    progress->ProgressBar->setMaximum(PresentVoterCount);
-    ProgressBarForm = progress;
+    progress->ProgressBar->setMaximum(presentVoterCount_);
     progress->show();
     if (host_.Engine()) host_.Engine()->EnterVoteMode(false);
   }
-  if (DM3) DM3->ResetVoteResults();
+  if (TDM3* dm3 = host_.DataModule3()) dm3->ResetVoteResults();
   ResetVoteControls();
   ClearVoteResultDisplays();
   ShowVoteInfo(strVoteInfoWaitingForStart);
   VoteControlResultViewDuringScComboBoxChange(nullptr);
-  VoteResetDone = true;
+  voteResetDone_ = true;
 }
 
 // ---- Bad readings ----
 
+namespace {
+// The voting view's current row, when it has one.
+Table* CurrentVoteRow(TDM3* dm3) {
+  if (!dm3 || !dm3->SeatInfoForVoteControlTable.Active() || dm3->SeatInfoForVoteControlTable.IsEmpty()) return nullptr;
+  return &dm3->SeatInfoForVoteControlTable;
+}
+}  // namespace
+
 void VotingTab::VotingScDBGridColEnter(QObject*) {
-  const bool faulty = On(VoteControlCancelVoteScToolButton) && DM3 && DM3->SeatInfoForVoteControlTable.Active() &&
-                      !DM3->SeatInfoForVoteControlTable.IsEmpty() &&
-                      DM3->SeatInfoForVoteControlTable.FieldByName("VoteResultReadError").toInt() == 1;
-  VotingScDBGridPopupMenu = faulty ? VotingControlHandleBadReadingDropDownMenu : nullptr;
+  Table* row = CurrentVoteRow(host_.DataModule3());
+  const bool faulty =
+      On(VoteControlCancelVoteScToolButton) && row && row->FieldByName("VoteResultReadError").toInt() == 1;
+  gridPopupMenu_ = faulty ? VotingControlHandleBadReadingDropDownMenu : nullptr;
   VoteControlHandleBadReadingScMenuButton->setEnabled(faulty);
 }
 
 void VotingTab::VoteControlHandleBadReadingVoteYesClick(QObject* sender) {
   auto* item = dynamic_cast<QAction*>(sender);
-  if (!item || !DM3 || !DM3->SeatInfoForVoteControlTable.Active() || DM3->SeatInfoForVoteControlTable.IsEmpty()) return;
-  if (!EnterReadingByHand(DM3->SeatInfoForVoteControlTable, item->data().toInt())) return;
+  Table* row = CurrentVoteRow(host_.DataModule3());
+  if (!item || !row) return;
+  if (!EnterReadingByHand(*row, item->data().toInt())) return;
   RefreshSeatViews();
   if (host_.Engine()) host_.Engine()->RequestSeatInformationRefresh();
 }
 
 void VotingTab::VoteControlHandleBadReadingTryAgainClick(QObject*) {
-  if (!DM3 || !DM3->SeatInfoForVoteControlTable.Active() || DM3->SeatInfoForVoteControlTable.IsEmpty()) return;
-  TryReadingAgain(DM3->SeatInfoForVoteControlTable);
+  Table* row = CurrentVoteRow(host_.DataModule3());
+  if (!row) return;
+  TryReadingAgain(*row);
   RefreshSeatViews();
   if (host_.Engine()) host_.Engine()->RequestSeatInformationRefresh();
 }
 
 void VotingTab::VotingControlFilterGridScRadioGroupClick(QObject*) {
   if (Ignoring()) return;
-  if (DM3 && DM3->SeatInfoForVoteControlTable.Active()) DM3->SeatInfoForVoteControlTable.Refresh();
+  if (TDM3* dm3 = host_.DataModule3(); dm3 && dm3->SeatInfoForVoteControlTable.Active())
+    dm3->SeatInfoForVoteControlTable.Refresh();
 }
 
 void VotingTab::DrawGridCell(TScDBGrid& grid, Canvas& canvas, const Rect& rect, int dataCol,
                              const TScGridColumn& column, int row, unsigned state) {
-  if (!DM3 || !DM3->SeatInfoForVoteControlTable.Active() || DM3->SeatInfoForVoteControlTable.IsEmpty()) {
+  if (!CurrentVoteRow(host_.DataModule3())) {
     grid.DefaultDrawColumnCell(canvas, rect, dataCol, column, row);
     return;
   }
@@ -835,7 +856,7 @@ void VotingTab::DrawGridCell(TScDBGrid& grid, Canvas& canvas, const Rect& rect, 
   const bool present =
       value("IsPresent").toInt() == 1 && value("DoesVote").toInt() == 1 && value("VoteWeight").toDouble() != 0.0;
   const bool readError = value("VoteResultReadError").toInt() != 0;
-  const bool open = (host_.Engine() ? host_.Engine()->GetVoteType() : VoteControlVoteTypeRadioGroup->ItemIndex()) == 0;
+  const bool open = VoteType() == 0;
   const bool resultsShown = On(VoteControlCancelVoteScToolButton) || On(VoteControlResetVoteResultScToolButton);
   Font font = canvas.GetFont();
   Brush brush = canvas.GetBrush();
@@ -863,8 +884,7 @@ void VotingTab::DrawGridCell(TScDBGrid& grid, Canvas& canvas, const Rect& rect, 
       text = readError ? (inVoteMode ? QStringLiteral("!") : QStringLiteral("! -"))
                        : (inVoteMode ? QStringLiteral("+") : QStringLiteral("-"));
     } else if (field == "VoteResult") {
-      VoteCellText = open || readError ? GetVoteResultText(value("VoteResult").toInt(), false) : LoadStr(strClosedVote);
-      text = VoteCellText;
+      text = open || readError ? GetVoteResultText(value("VoteResult").toInt(), false) : LoadStr(strClosedVote);
     } else {
       text = value("VoteResultManuallyEntered").toInt() != 0 ? LoadStr(strVoteYes) : LoadStr(strVoteNo);
     }
@@ -878,9 +898,7 @@ void VotingTab::DrawGridCell(TScDBGrid& grid, Canvas& canvas, const Rect& rect, 
 
 void VotingTab::VotingTabSheetShow(QObject*) {
   BindGrid();
-  if (ChannelAreaKeptHeight != 0) {
-    host_.SetChannelAreaHeight(0);
-  }
+  if (channelAreaKeptHeight_ != 0) host_.SetChannelAreaHeight(0);
 }
 
 void VotingTab::VotingTabSheetHide(QObject*) {
@@ -894,51 +912,49 @@ void VotingTab::VotingTabSheetHide(QObject*) {
     // Column widths are a convenience: a settings file that cannot be
     // written keeps the old ones.
   }
-  if (const int kept = ChannelAreaKeptHeight; kept != 0) {
-    host_.SetChannelAreaHeight(kept);
-  }
+  if (const int kept = channelAreaKeptHeight_; kept != 0) host_.SetChannelAreaHeight(kept);
 }
 
 // ---- Helpers ----
 
 void VotingTab::ResetVoteControls() {
-  ForgetUnkeptVoteResult();
+  afterVote_.ResultReset();
   VoteControlVoteTypeRadioGroup->setEnabled(true);
   VoteTimeEdit->setEnabled(true);
   VoteControlStartVoteScToolButton->setEnabled(true);
   VoteControlVotingDoneScToolButton->setEnabled(false);
-  VotingStarted = false;
+  votingStarted_ = false;
   for (QWidget* w :
        std::initializer_list<QWidget*>{VoteControlPrintVoteResultScToolButton, VoteControlExportVoteResultScToolButton,
                                        VoteControlResetVoteResultScToolButton, VoteControlCancelVoteScToolButton})
     w->setEnabled(false);
-  VoteResultPrinted = false;
-  VoteResultStored = false;
   for (TScEdit* e : {YesVotesShow, NoVotesShow, AbstainVotesShow, AbsentVotesShow, NumberOfVotesMadeShow})
     e->setText(QStringLiteral("0"));
   NumberOfFinalVoteReadingsLeftShow->setText(QStringLiteral("-"));
   VoteTimeLeftShow->setText(timetexts::FormatVoteTimeText(std::max(0, timetexts::ParseDuration(VoteTimeEdit->text()))));
-  if (DM3 && DM3->SeatInfoForVoteControlTable.Active()) {
-    DM3->SeatInfoForVoteControlTable.DisableControls();
-    DM3->ResetVoteResults();
-    DM3->SeatInfoForVoteControlTable.Refresh();
-    DM3->SeatInfoForVoteControlTable.First();
-    DM3->SeatInfoForVoteControlTable.EnableControls();
+  if (TDM3* dm3 = host_.DataModule3(); dm3 && dm3->SeatInfoForVoteControlTable.Active()) {
+    dm3->SeatInfoForVoteControlTable.DisableControls();
+    dm3->ResetVoteResults();
+    dm3->SeatInfoForVoteControlTable.Refresh();
+    dm3->SeatInfoForVoteControlTable.First();
+    dm3->SeatInfoForVoteControlTable.EnableControls();
   }
   RepaintVoteTable();
 }
 
 void VotingTab::ClearVoteResultDisplays() {
   const std::int32_t seconds = std::max(0, timetexts::ParseDuration(VoteTimeEdit->text()));
-  if (DisplayForm) DisplayForm->ResetVoteLabels(seconds);
+  AudienceDisplay* display = host_.Display();
+  if (display) display->ResetVoteLabels(seconds);
   host_.ShowVoteStatus({});
   for (TScEdit* e : {YesVotesShow, NoVotesShow, AbstainVotesShow, AbsentVotesShow, NumberOfVotesMadeShow})
     e->setText(QStringLiteral("0"));
   NumberOfFinalVoteReadingsLeftShow->setText(QStringLiteral("-"));
   VoteTimeLeftShow->setText(timetexts::FormatVoteTimeText(seconds));
   RefreshSeatViews();
-  if (VoteSeatPictureLoaded && DisplayForm && DM3 && DM3->SeatInfoWorkTable.Active())
-    DisplayForm->ResetSeatingVote(ReadVoteTableRows(DM3->SeatInfoWorkTable));
+  TDM3* dm3 = host_.DataModule3();
+  if (voteSeatPictureLoaded_ && display && dm3 && dm3->SeatInfoWorkTable.Active())
+    display->ResetSeatingVote(ReadVoteTableRows(dm3->SeatInfoWorkTable));
 }
 
 void VotingTab::ShowWaitingForStart() {
@@ -950,11 +966,11 @@ void VotingTab::ShowWaitingForStart() {
 }
 
 void VotingTab::BlinkVoteSeatPicture() {
-  if (++BlinkTickCount >= 2) {
-    BlinkTickCount = 0;
-    BlinkPhase = !BlinkPhase;
+  if (++blinkTickCount_ >= 2) {
+    blinkTickCount_ = 0;
+    blinkPhase_ = !blinkPhase_;
   }
-  if (DisplayForm && VoteSeatPictureLoaded) DisplayForm->BlinkTick();
+  if (AudienceDisplay* display = host_.Display(); display && voteSeatPictureLoaded_) display->BlinkTick();
 }
 
 // ---- The engine's vote notices ----
@@ -976,10 +992,11 @@ void VotingTab::ShowVoteProgress(std::int32_t, std::int32_t) {
     NumberOfFinalVoteReadingsLeftShow->setText(QString::number(left));
     if (left != 0) ShowVoteInfo(strVoteInfoHandleBadReadings, true);
   }
-  if (!DisplayForm) return;
+  AudienceDisplay* display = host_.Display();
+  if (!display) return;
   const bool whole = host_.Engine() ? host_.Engine()->WeightsAreWhole.load() : true;
-  DisplayForm->ShowVoteTotals(FormatVoteTotals(tally.YesWeight, tally.NoWeight, tally.AbstainWeight,
-                                               tally.TotalWeightRead, tally.Absent, whole));
+  display->ShowVoteTotals(FormatVoteTotals(tally.YesWeight, tally.NoWeight, tally.AbstainWeight, tally.TotalWeightRead,
+                                           tally.Absent, whole));
   ShowVoteTableRows();
 }
 
@@ -989,12 +1006,14 @@ void VotingTab::ShowVoteTableRows() {
   // the marks with its next pass's writes: a pass holds the seat table's
   // write lock while it reads the units, and a commit here would wait for it
   // (seconds with a slow unit) with the progress report half shown.
-  if (!DisplayForm || !DM3 || !DM3->SeatInfoWorkTable.Active()) return;
-  const std::vector<VoteTableRow> rows = ReadVoteTableRows(DM3->SeatInfoWorkTable);
-  const std::vector<std::size_t> drawn = DisplayForm->ShowVoteProgress(rows);
+  AudienceDisplay* display = host_.Display();
+  TDM3* dm3 = host_.DataModule3();
+  if (!display || !dm3 || !dm3->SeatInfoWorkTable.Active()) return;
+  const std::vector<VoteTableRow> rows = ReadVoteTableRows(dm3->SeatInfoWorkTable);
+  const std::vector<std::size_t> drawn = display->ShowVoteProgress(rows);
   if (drawn.empty()) return;
   if (host_.Engine() && host_.Engine()->ClearDrawnVoteMarks(DrawnVoteMarks(rows, drawn))) return;
-  if (ClearDrawnUpdateMarks(DM3->SeatInfoWorkTable, rows, drawn) > 0 && host_.Engine())
+  if (ClearDrawnUpdateMarks(dm3->SeatInfoWorkTable, rows, drawn) > 0 && host_.Engine())
     host_.Engine()->RequestSeatInformationRefresh();
 }
 
@@ -1012,14 +1031,101 @@ void VotingTab::HandleVoteFinished(std::int32_t, std::int32_t) {
 }
 
 void VotingTab::StepProgressWindow(std::int32_t served, std::int32_t) {
-  if (!ProgressBarForm) return;
-  ProgressBarForm->ProgressBar->StepIt();
-  if (served < PresentVoterCount) return;
-  TProgressBarForm* progress = ProgressBarForm;
+  TProgressBarForm* progress = host_.ProgressWindow();
+  if (!progress) return;
+  progress->ProgressBar->StepIt();
+  if (served < presentVoterCount_) return;
   if (progress->parent() == owner_) ShowVoteInfo(strVoteInfoWaitingForStart);
-  ProgressBarForm = nullptr;
-  progress->close();
-  progress->deleteLater();
+  host_.CloseProgressWindow();
+}
+
+// ---- The conference's verbs ----
+
+void VotingTab::CountSpeakerReleaseTick() {
+  if (speakerReleaseTicks_ > 0) --speakerReleaseTicks_;
+}
+
+void VotingTab::EnableStartVoteMode(bool on) { VoteControlStartVoteModeScToolButton->setEnabled(on); }
+
+// ---- After the vote ----
+
+void VotingTab::RunAfterVoteActions(std::int32_t outcome) {
+  if (outcome == VOTE_OUTCOME_DONE) {
+    afterVote_.MarkFinished();
+    WaitForViewChange();
+    VoteControlResultViewAfterScComboBoxChange(nullptr);
+    QCoreApplication::processEvents();
+    afterVote_.KeepResult();
+
+    ShowVoteInfo(strVoteInfoVotingDone);
+    VoteControlStartVoteScToolButton->setEnabled(false);
+    VoteControlPrintVoteResultScToolButton->setEnabled(host_.PrinterCount() != 0);
+    VoteControlExportVoteResultScToolButton->setEnabled(true);
+    VoteControlResetVoteResultScToolButton->setEnabled(true);
+    VoteControlCancelVoteScToolButton->setEnabled(false);
+    VotingScDBGridColEnter(nullptr);
+    // The audience sees the time run out too, also when Done ended it early.
+    ShowVoteDisplayTimes(0);
+    return;
+  }
+  if (outcome != VOTE_OUTCOME_FAILED && outcome != VOTE_OUTCOME_CANCELLED) return;
+  ShowVoteInfo(outcome == VOTE_OUTCOME_FAILED ? strVoteInfoVotingFailed : strVoteInfoVotingInterrupted);
+  // Nothing to keep: the reset asks no question and the units go back to
+  // vote mode for the next vote.
+  afterVote_.NothingToKeep();
+  VoteControlCancelVoteScToolButton->setEnabled(false);
+  VoteControlResetVoteResultScToolButtonClick(VoteControlResetVoteResultScToolButton);
+}
+
+void VotingTab::WaitForViewChange() {
+  const std::int32_t delay = host_.Settings().VoteResultDisplayDelayTime;
+  if (delay <= 0) return;
+  // The window may go meanwhile (the program closed during the wait).
+  QPointer<TProgressBarForm> progress = new TProgressBarForm(owner_);
+  progress->SetCaption(LoadStr(strWaitingForViewChange));
+  progress->ProgressBar->setMaximum(delay * 10);
+  progress->show();
+  for (int i = 0; i < delay * 10; ++i) {
+    WaitProcessingEvents([] { return false; }, nullptr, std::chrono::milliseconds(100));
+    if (progress && host_.ProgressWindow() == progress) progress->ProgressBar->StepIt();
+  }
+  if (progress && host_.ProgressWindow() == progress) {
+    host_.CloseProgressWindow();
+  } else if (progress) {
+    progress->close();
+    progress->deleteLater();
+  }
+}
+
+void VotingTab::ExportVoteResultPopupMenuClick(QObject* sender) {
+  auto* item = dynamic_cast<QAction*>(sender);
+  const int tag = item ? item->data().toInt() : 1;
+  afterVote_.Export(tag == 1   ? VoteReportKind::Short
+                    : tag == 2 ? VoteReportKind::FullByName
+                               : VoteReportKind::FullBySeat);
+}
+
+const MainFormSettings& VotingTab::Settings() const { return host_.Settings(); }
+
+int VotingTab::PrinterCount() const { return host_.PrinterCount(); }
+
+std::filesystem::path VotingTab::PersonalFolder() const { return host_.PersonalFolder(); }
+
+std::filesystem::path VotingTab::WorkTableFolder() const {
+  TDM3* dm3 = host_.DataModule3();
+  if (!dm3) return {};
+  return dm3->SeatInfoWorkTable.FilePath().parent_path();
+}
+
+FinishedVote VotingTab::ShownVote() const {
+  const AgendaMatter matter = host_.CurrentMatter();
+  FinishedVote vote;
+  vote.matter = matter.Text;
+  vote.yesDescription = matter.YesText;
+  vote.noDescription = matter.NoText;
+  vote.closed = VoteControlVoteTypeRadioGroup->ItemIndex() == 1;
+  if (host_.Engine()) host_.Engine()->GetVoteTally(vote.tally);
+  return vote;
 }
 
 }  // namespace vandrel

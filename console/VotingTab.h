@@ -3,9 +3,10 @@
 // VotingTab: the main window's voting tab. It owns the tab's components
 // (vote mode, vote type and time, the audience display's result views, Vote,
 // Done, Cancel, Reset, the voters' grid with its bad readings), the vote's
-// state on the window's side, the engine's vote notices and the after-vote
-// prints and files. The rules below the window are in VoteControlRules.h and
-// VoteResultFiles.h; the rest of the window is reached through VotingTabHost.
+// state on the window's side and the engine's vote notices; what becomes of
+// a finished vote's result is its AfterVoteActions'. The rules below the
+// window are in VoteControlRules.h and VoteResultFiles.h; the rest of the
+// program is reached only through VotingTabHost.
 
 #include <QString>
 
@@ -14,8 +15,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "console/AfterVoteActions.h"
+#include "console/AgendaMatters.h"
 
 class QMenu;
 class QObject;
@@ -23,12 +28,15 @@ class QWidget;
 
 namespace vandrel {
 
+class AudienceDisplay;
 class Canvas;
 class ConferenceController;
 class ConferenceStatus;
 class MenuItem;
 class PopupMenu;
 class TDM2;
+class TDM3;
+class TProgressBarForm;
 class TScButtonWidget;
 class TScDBGrid;
 class TScDBGridWidget;
@@ -48,7 +56,6 @@ struct TScGridColumn;
 template <class S>
 class TScComboWidgetOf;
 using TScComboBoxWidget = TScComboWidgetOf<TScComboBox>;
-enum class VoteReportKind;
 
 // What the voting tab reaches of the rest of the main window.
 class VotingTabHost {
@@ -58,8 +65,17 @@ class VotingTabHost {
   virtual ConferenceController* Engine() const = 0;
   virtual MainFormSettings& Settings() = 0;
   virtual ConferenceStatus& Status() = 0;
-  // The seating views' data module (null until it exists).
+  // The seating views' and the run-time data modules (null until they exist).
   virtual TDM2* DataModule2() const = 0;
+  virtual TDM3* DataModule3() const = 0;
+  // The audience display (null: none).
+  virtual AudienceDisplay* Display() const = 0;
+  // The program's open progress window (null: none), and its close: the
+  // window goes at once, and deletes itself.
+  virtual TProgressBarForm* ProgressWindow() const = 0;
+  virtual void CloseProgressWindow() = 0;
+  // Vote mode hides the seating editor.
+  virtual void HideSeatingEditor() = 0;
   // While the window itself sets its controls, their handlers keep still.
   virtual bool ControlEventsIgnored() const = 0;
   virtual int PrinterCount() const = 0;
@@ -80,16 +96,16 @@ class VotingTabHost {
   // The camera system's vote position, and back to tracking.
   virtual void CamerasToVotePosition() = 0;
   virtual void CamerasToNeutral() = 0;
-  // The current agenda matter (the result files' title).
-  virtual QString CurrentMatterText() const = 0;
+  // The current agenda matter (the result's title and descriptions).
+  virtual AgendaMatter CurrentMatter() const = 0;
 };
 
-class VotingTab {
+class VotingTab : private AfterVoteHost {
  public:
   // The components go on the sheet; owner holds the menus and the dialogs.
   VotingTab(QWidget* owner, TScTabSheetWidget* sheet, VotingTabHost& host);
   // Detaches the handlers that the components' own teardown could call.
-  ~VotingTab();
+  ~VotingTab() override;
   VotingTab(const VotingTab&) = delete;
   VotingTab& operator=(const VotingTab&) = delete;
 
@@ -103,6 +119,32 @@ class VotingTab {
   bool VoteModeActive() const;
   // A vote runs (its Cancel command is usable).
   bool VoteUnderWay() const;
+  // Vote pressed and the vote not yet done, failed or cancelled.
+  bool VotingStarted() const { return votingStarted_; }
+  // The present voters counted when vote mode started.
+  std::int32_t PresentVoterCount() const { return presentVoterCount_; }
+  // The result views the tab returns to on a refused choice.
+  int ResultViewDuringIndex() const { return resultViewDuringIndex_; }
+  int ResultViewAfterIndex() const { return resultViewAfterIndex_; }
+  // The grid's popup menu: the bad-reading menu while a faulty row is current.
+  QMenu* VotingScDBGridPopupMenu() const { return gridPopupMenu_; }
+
+  // The finished vote's result: its number, whether it was printed or stored
+  // in a file, and the automatic files of the last vote in the order written.
+  std::int32_t VoteSerialNumber() const { return afterVote_.SerialNumber(); }
+  bool VoteResultPrinted() const { return afterVote_.ResultPrinted(); }
+  bool VoteResultStored() const { return afterVote_.ResultStored(); }
+  const std::vector<QString>& VoteResultFilesWritten() const { return afterVote_.FilesWritten(); }
+  AfterVoteActions& AfterVote() { return afterVote_; }
+
+  // The conference's verbs: its start numbers the votes from 1 again, its
+  // timer counts the floor's release, its state allows vote mode or not.
+  void RestartSerialNumbers() { afterVote_.RestartSerialNumbers(); }
+  void CountSpeakerReleaseTick();
+  void EnableStartVoteMode(bool on);
+
+  // Bound of the wait for the engine to leave vote mode.
+  void SetLeaveVoteModeBound(std::chrono::milliseconds bound) { leaveVoteModeBound_ = bound; }
 
   TScToolbarWidget* VotingControlToolbar;
   TScToolButtonWidget *VoteControlStartVoteModeScToolButton, *VoteControlStopVoteModeScToolButton,
@@ -131,29 +173,6 @@ class VotingTab {
   PopupMenu* VotingControlHandleBadReadingDropDownMenu;
   MenuItem *VoteControlHandleBadReadingVoteYes, *VoteControlHandleBadReadingVoteNo,
       *VoteControlHandleBadReadingVoteAbstain, *VoteControlHandleBadReadingNoVote, *VoteControlHandleBadReadingTryAgain;
-  // The grid's popup menu: the bad-reading menu while a faulty row is current.
-  QMenu* VotingScDBGridPopupMenu = nullptr;
-
-  // The result views the tab returns to on a refused choice.
-  int ResultViewDuringIndex = 0, ResultViewAfterIndex = 0;
-  std::int32_t PresentVoterCount = 0;
-  // The floor's release countdown in timer ticks (the window's timer counts it).
-  std::int32_t SpeakerReleaseTicks = 0;
-  bool VoteSeatPictureLoaded = false, VotingStarted = false;
-  bool VoteResultPrinted = false, VoteResultStored = false, VoteResetDone = false;
-  // Starts again at 0 with every conference.
-  std::int32_t VoteSerialNumber = 0;
-  std::int32_t BlinkTickCount = 0;
-  bool BlinkPhase = false;
-  QString VoteCellText;
-  // The channel area's height while vote mode collapses it (0: not collapsed).
-  std::int32_t ChannelAreaKeptHeight = 0;
-  // The automatic files of the last vote, in the order written.
-  std::vector<QString> VoteResultFilesWritten;
-  // Bound of the wait for the engine to leave vote mode.
-  std::chrono::milliseconds leaveVoteModeBound{std::chrono::seconds(5)};
-  // Pause after each print or export (the print spooler's breath).
-  std::chrono::milliseconds pauseAfterPrint{std::chrono::seconds(1)};
 
   // The tab's handlers (sender null: the window calls it itself).
   void VoteControlStartVoteModeScToolButtonClick(QObject* sender);
@@ -175,12 +194,7 @@ class VotingTab {
   void VotingControlFilterGridScRadioGroupClick(QObject* sender);
   void VotingTabSheetShow(QObject* sender);
   void VotingTabSheetHide(QObject* sender);
-  void ResetVoteControls();
-  void ClearVoteResultDisplays();
-  void ShowWaitingForStart();
   void BlinkVoteSeatPicture();
-  // The status line: a string's text, red when it is an alert.
-  void ShowVoteInfo(int stringId, bool alert = false);
 
   // The engine's vote notices.
   void ShowVoteProgress(std::int32_t arg1, std::int32_t arg2);
@@ -188,19 +202,25 @@ class VotingTab {
   void HandleVoteFinished(std::int32_t arg1, std::int32_t arg2);
   void StepProgressWindow(std::int32_t arg1, std::int32_t arg2);
 
+ private:
+  // What the after-vote actions take of the tab.
+  const MainFormSettings& Settings() const override;
+  int PrinterCount() const override;
+  std::filesystem::path PersonalFolder() const override;
+  std::filesystem::path WorkTableFolder() const override;
+  FinishedVote ShownVote() const override;
+
+  void ResetVoteControls();
+  void ClearVoteResultDisplays();
+  void ShowWaitingForStart();
+  // The status line: a string's text, red when it is an alert.
+  void ShowVoteInfo(int stringId, bool alert = false);
   // After a vote: outcome 1 done, 2 failed, 3 interrupted.
   void RunAfterVoteActions(std::int32_t outcome);
-  void ShortVoteResultPopupMenuClick(QObject* sender);
-  void LongVoteResultByNamePopupMenuClick(QObject* sender);
-  void LongVoteResultBySeatPopupMenuClick(QObject* sender);
-  void PrintFullVoteResult(bool byName);
+  // The wait the settings ask for before the display shows the result.
+  void WaitForViewChange();
   // The menu item's Tag: 1 short, 2 full by name, 3 full by seat.
-  void ExportShortVoteResultPopupMenuClick(QObject* sender);
-  // The automatic files' folder: a missing one becomes the personal folder,
-  // which the operator is told of and which is stored.
-  void CheckReportExportFolder(QString& folder);
-
- private:
+  void ExportVoteResultPopupMenuClick(QObject* sender);
   void CreateComponents();
   void ConnectHandlers();
   void SetTexts();
@@ -218,28 +238,24 @@ class VotingTab {
   // The display's result table and seating picture over the rows marked
   // updated; their marks are cleared.
   void ShowVoteTableRows();
-  // Runs a vote report over the rows its kind reads, the filter and index
-  // put back on every way out.
-  void WithVoteReportRows(int filter, const std::string& index, const std::function<void()>& run);
-  // The operator's print or export of a vote report; true when it was done.
-  // A print that fails is told to the operator with the printer's message.
-  bool RunVoteReport(VoteReportKind kind, bool exportCommand);
-  // With no printer queue a print goes to a PDF file: in the automatic
-  // files' folder, named as the automatic file of its kind with ".pdf".
-  void PlacePdfPrint(VoteReportKind kind, QString& folder, QString& name);
-  void WriteAutomaticVoteFiles();
-  // The marker of a finished vote whose result is not kept yet (a start
-  // after a crash writes its result file from it); it goes once the result
-  // is printed or stored, and with the results' reset.
-  void MarkUnkeptVoteResult();
-  void ForgetVoteResultOnceKept();
-  void ForgetUnkeptVoteResult();
   void DrawGridCell(TScDBGrid& grid, Canvas& canvas, const Rect& rect, int dataCol, const TScGridColumn& column,
                     int row, unsigned state);
 
   QWidget* owner_;
   TScTabSheetWidget* sheet_;
   VotingTabHost& host_;
+  AfterVoteActions afterVote_;
+  QMenu* gridPopupMenu_ = nullptr;
+  int resultViewDuringIndex_ = 0, resultViewAfterIndex_ = 0;
+  std::int32_t presentVoterCount_ = 0;
+  // The floor's release countdown in timer ticks (the window's timer counts it).
+  std::int32_t speakerReleaseTicks_ = 0;
+  bool voteSeatPictureLoaded_ = false, votingStarted_ = false, voteResetDone_ = false;
+  std::int32_t blinkTickCount_ = 0;
+  bool blinkPhase_ = false;
+  // The channel area's height while vote mode collapses it (0: not collapsed).
+  std::int32_t channelAreaKeptHeight_ = 0;
+  std::chrono::milliseconds leaveVoteModeBound_{std::chrono::seconds(5)};
   bool quiet_ = false;
   QObject* resizeFilter_ = nullptr;
   std::array<TScLabelWidget*, 8> statusCaptions_{};

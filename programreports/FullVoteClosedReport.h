@@ -12,8 +12,7 @@ namespace vandrel::reports {
 // absent whatever ExcludeAbsentFromVoteResult says).
 class TFullVoteClosedReport : public TVoteReport {
  public:
-  // seatRows: as TVoteReport's rows.
-  explicit TFullVoteClosedReport(Table* seatRows = nullptr);
+  explicit TFullVoteClosedReport(const VoteReportInput& vote = {});
 
  protected:
   void FillTexts() override;

@@ -4,7 +4,6 @@
 
 #include "engine/StringTable.h"
 #include "engine/VoteResultTexts.h"
-#include "programreports/ReportHost.h"
 
 namespace vandrel::reports {
 
@@ -17,7 +16,7 @@ constexpr double kVoteColumns[] = {0, 14, 47, 76, 117, 153};
 constexpr double kVoteWidths[] = {12, 32, 28, 40, 35, 37};
 }  // namespace
 
-TFullVoteReport::TFullVoteReport(Table* seatRows) : TVoteReport(false, rbPageHeader, seatRows) {
+TFullVoteReport::TFullVoteReport(const VoteReportInput& vote) : TVoteReport(vote, false, rbPageHeader) {
   Name = QStringLiteral("FullVoteReport");
   Table* rows = SeatRows();
   PageNumberRgSysData = AddSysData(PageHeaderBand1, rgsPageNumber, 180, 9);
@@ -58,31 +57,31 @@ TFullVoteReport::TFullVoteReport(Table* seatRows) : TVoteReport(false, rbPageHea
   };
 
   AddSummaryBand([this] {
-    const int mode = CurrentReportHost().IncludeOrganisationSummaryInVoteResultReportsMode();
+    const int mode = Vote().organisationSummaryMode;
     return mode == 2 || (mode == 1 && VoteType == 0);
   });
 }
 
 void TFullVoteReport::FillTexts() {
-  VoteType = CurrentReportHost().VoteType();
+  VoteType = Vote().closed ? 1 : 0;
   TVoteReport::FillTexts();
   OrganisationSummary.clear();
 }
 
 void TFullVoteReport::OpenVoteDetailRgBandBeforePrint(TRgCustomBand&, bool& print) {
-  const ReportHost& host = CurrentReportHost();
+  const VoteReportInput& vote = Vote();
   const Table* row = SeatRows();
   if (!row) return;
   const int result = row->FieldByName("VoteResult").toInt();
-  if (host.ExcludeAbsentFromVoteResult() && result == kVoteAbsent) {
+  if (vote.excludeAbsentFromVoteResult && result == kVoteAbsent) {
     print = false;
     return;
   }
   VoteWord = GetVoteResultText(result, VoteType == 1).left(kVoteResultTextMax);
-  if (VoteType == 0 && row->FieldByName("VoteResultManuallyEntered").toInt() != 0 && host.EmphasizeManualVoteResult())
+  if (VoteType == 0 && row->FieldByName("VoteResultManuallyEntered").toInt() != 0 && vote.emphasizeManualVoteResult)
     VoteWord = QLocale().toUpper(VoteWord);
   VoteResultStringRgLabel->SetCaption(VoteWord);
-  if (host.IncludeOrganisationSummaryInVoteResultReportsMode() != 0) CountRow(*row);
+  if (vote.organisationSummaryMode != 0) CountRow(*row);
   print = true;
 }
 

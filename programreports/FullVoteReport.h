@@ -15,11 +15,9 @@ namespace vandrel::reports {
 // in an open vote.
 class TFullVoteReport : public TVoteReport {
  public:
-  // seatRows: as TVoteReport's rows.
-  explicit TFullVoteReport(Table* seatRows = nullptr);
+  explicit TFullVoteReport(const VoteReportInput& vote = {});
 
-  // The engine's vote type of the run (0 open, 1 closed) and the current
-  // row's vote word.
+  // The vote type (0 open, 1 closed) and the current row's vote word.
   int VoteType = 0;
   QString VoteWord;
 

@@ -31,11 +31,14 @@ QString TProgramReport::Caption(int id) { return LoadStr(id).left(127); }
 
 QString TProgramReport::Title() const { return Caption(titleId_); }
 
+QString TProgramReport::ApplicationTitleText() const { return CurrentReportHost().ApplicationTitle(); }
+
+QString TProgramReport::ReportHeaderText() const { return CurrentReportHost().ReportHeader(); }
+
 void TProgramReport::ReportBeforePrint(TCustomReport&, bool& print) {
-  const ReportHost& host = CurrentReportHost();
   const QString title = Title();
-  ReportTitle = host.ApplicationTitle() + QStringLiteral(" - ") + title;
-  const QString header = host.ReportHeader();
+  ReportTitle = ApplicationTitleText() + QStringLiteral(" - ") + title;
+  const QString header = ReportHeaderText();
   if (HeaderRgLabel) HeaderRgLabel->SetCaption(header.isEmpty() ? title : header + QStringLiteral(" - ") + title);
   FillTexts();
   print = true;

@@ -46,6 +46,10 @@ class TProgramReport : public TReport {
   virtual void ReportAfterPrint(TCustomReport& report);
   // The report's own computed texts, filled at the start of each run.
   virtual void FillTexts() {}
+  // The application's title and the report header a run prints: the
+  // installed report host's, unless the report was given its own.
+  virtual QString ApplicationTitleText() const;
+  virtual QString ReportHeaderText() const;
   // The report's title from now on (a report with two titles).
   void SetTitleId(int titleId) { titleId_ = titleId; }
   // The table whose row an export keeps; none by default.

@@ -14,10 +14,12 @@ namespace {
 ReportHost* installed = nullptr;
 }
 
-QString ReportHost::ApplicationTitle() const {
+QString DefaultApplicationTitle() {
   if (Application* application = Application::Instance()) return application->Title();
   return QCoreApplication::applicationName();
 }
+
+QString ReportHost::ApplicationTitle() const { return DefaultApplicationTitle(); }
 
 QString ReportHost::PresentNoText() const { return DM1 ? DM1->PresentNoText : LoadStr(strNo); }
 

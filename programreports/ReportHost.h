@@ -80,6 +80,9 @@ class ReportHost {
   virtual std::optional<PrintChoice> RunPrintDialog();
 };
 
+// The application's title as the reports print it by default.
+QString DefaultApplicationTitle();
+
 // The installed host, or one that answers with the defaults. Not owned.
 ReportHost& CurrentReportHost();
 void SetReportHost(ReportHost* host);

@@ -4,7 +4,7 @@ namespace vandrel::reports {
 
 TShortVoteClosedReport* ShortVoteClosedReport = nullptr;
 
-TShortVoteClosedReport::TShortVoteClosedReport() : TVoteReport(true, rbSummary) {
+TShortVoteClosedReport::TShortVoteClosedReport(const VoteReportInput& vote) : TVoteReport(vote, true, rbSummary) {
   Name = QStringLiteral("ShortVoteClosedReport");
 }
 

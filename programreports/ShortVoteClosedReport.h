@@ -9,7 +9,7 @@ namespace vandrel::reports {
 // The header with the closed-vote caption, nothing more.
 class TShortVoteClosedReport : public TVoteReport {
  public:
-  TShortVoteClosedReport();
+  explicit TShortVoteClosedReport(const VoteReportInput& vote = {});
 };
 
 // The report of the action in progress (RunReportAction), or null.

@@ -19,7 +19,7 @@ TRgLabel* AddNames(TRgLabel* label) {
 }
 }  // namespace
 
-TShortVoteReport::TShortVoteReport() : TVoteReport(false, rbPageHeader) {
+TShortVoteReport::TShortVoteReport(const VoteReportInput& vote) : TVoteReport(vote, false, rbPageHeader) {
   Name = QStringLiteral("ShortVoteReport");
   const double top = HeaderBottom();
   VotedYesRgLabel =

@@ -12,7 +12,7 @@ namespace vandrel::reports {
 // in the table's order.
 class TShortVoteReport : public TVoteReport {
  public:
-  TShortVoteReport();
+  explicit TShortVoteReport(const VoteReportInput& vote = {});
 
   TRgBand* RgBand2 = nullptr;
   TRgLabel* VotedYesRgLabel = nullptr;

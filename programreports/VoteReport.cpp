@@ -4,17 +4,38 @@
 #include <cmath>
 
 #include "database/DataModule3.h"
+#include "engine/EngineNames.h"
 #include "engine/StringTable.h"
-#include "programreports/ReportHost.h"
 
 namespace vandrel::reports {
 
 namespace {
 constexpr double kRow = 5;  // mm between header lines
+
+bool Listed(VoteRowFilter filter, const Dataset& row) {
+  switch (filter) {
+    case VoteRowFilter::Voters: return TDM3::IsVoter(row);
+    case VoteRowFilter::BadReadings: return TDM3::IsBadReading(row);
+    case VoteRowFilter::PresentVoters: return TDM3::IsPresentVoter(row);
+  }
+  return false;
+}
+}  // namespace
+
+VoteSeatRows::VoteSeatRows(const VoteReportInput& vote) {
+  if (vote.seatFolder.empty()) return;
+  session_ = std::make_unique<TableSession>("VoteReport");
+  rows_ = std::make_unique<Table>(*session_);
+  rows_->SetDatabaseName(vote.seatFolder);
+  rows_->SetTableName(kSeatInformationFile);
+  rows_->SetIndexName(vote.index);
+  rows_->OnFilterRecord = [filter = vote.filter](Table& row) { return Listed(filter, row); };
+  rows_->SetFiltered(true);
+  rows_->Open();
 }
 
-TVoteReport::TVoteReport(bool closed, TRgBandType headerType, Table* rows)
-    : TProgramReport(strVoteReportTitle), rows_(rows) {
+TVoteReport::TVoteReport(const VoteReportInput& vote, bool closed, TRgBandType headerType)
+    : VoteSeatRows(vote), TProgramReport(strVoteReportTitle), vote_(vote) {
   SetDataSet(SeatRows());
   PageHeaderBand1 = AddBand(headerType, 50, QStringLiteral("PageHeaderBand1"));
   AddHeaderLabel(PageHeaderBand1);
@@ -70,11 +91,6 @@ TVoteReport::TVoteReport(bool closed, TRgBandType headerType, Table* rows)
   }
   headerBottom_ = y + 2;
   PageHeaderBand1->Size.SetHeight(headerBottom_);
-}
-
-Table* TVoteReport::SeatRows() const {
-  if (rows_) return rows_;
-  return DM3 ? &DM3->SeatInfoForVoteControlTable : nullptr;
 }
 
 QString TVoteReport::WeightText(double value, bool whole) {
@@ -139,7 +155,7 @@ void TVoteReport::AddSummaryBand(std::function<bool()> printSummary) {
   SummaryBand1->BeforePrint = [this, printSummary = std::move(printSummary)](TRgCustomBand&, bool& print) {
     print = printSummary();
     if (!print) return;
-    const bool whole = CurrentReportHost().WholeVoteWeights();
+    const bool whole = vote_.wholeWeights;
     QStringList names, totals, yes, no, abstain, absent;
     for (const auto& [organisation, sums] : OrganisationSummary) {
       names << organisation;
@@ -173,17 +189,14 @@ void TVoteReport::CountRow(const Dataset& row) {
 }
 
 void TVoteReport::FillTexts() {
-  const ReportHost& host = CurrentReportHost();
-  MatterRgLabel->SetCaption(host.MatterText());
-  const QString yes = host.CurrentYesDescription();
-  YesVoteDescriptionRgLabel->SetCaption(yes);
-  YesVoteDescriptionCaptionRgLabel->Enabled = !yes.isEmpty();
-  const QString no = host.CurrentNoDescription();
-  NoVoteDescriptionRgLabel->SetCaption(no);
-  NoVoteDescriptionCaptionRgLabel->Enabled = !no.isEmpty();
-  VoteSerialRgLabel->SetCaption(QString::number(host.VoteSerialNumber()));
-  const VoteTally tally = host.Tally();
-  const bool whole = host.WholeVoteWeights();
+  MatterRgLabel->SetCaption(vote_.matter);
+  YesVoteDescriptionRgLabel->SetCaption(vote_.yesDescription);
+  YesVoteDescriptionCaptionRgLabel->Enabled = !vote_.yesDescription.isEmpty();
+  NoVoteDescriptionRgLabel->SetCaption(vote_.noDescription);
+  NoVoteDescriptionCaptionRgLabel->Enabled = !vote_.noDescription.isEmpty();
+  VoteSerialRgLabel->SetCaption(QString::number(vote_.serial));
+  const VoteTally& tally = vote_.tally;
+  const bool whole = vote_.wholeWeights;
   YesCountRgLabel->SetCaption(WeightText(tally.YesWeight, whole));
   NoCountRgLabel->SetCaption(WeightText(tally.NoWeight, whole));
   AbstainCountRgLabel->SetCaption(WeightText(tally.AbstainWeight, whole));

@@ -4,9 +4,13 @@
 
 #include <QString>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
 
+#include "engine/VoteMachine.h"
 #include "programreports/ProgramReport.h"
 
 namespace vandrel::reports {
@@ -14,18 +18,63 @@ namespace vandrel::reports {
 // A seat's VoteResult.
 enum TSeatVoteResult { kVoteNotVoted, kVoteNo, kVoteAbstain, kVoteYes, kVoteAbsent };
 
-// A vote result over DM3.SeatInfoForVoteControlTable in the filter and
-// order the caller set: the header band carries the matter, the yes and no
+// Which seats a vote report lists, as the voting tab's list view offers them.
+enum class VoteRowFilter { Voters = 0, BadReadings = 1, PresentVoters = 2 };
+
+// Everything a vote report prints, fixed when the report is made: the frame
+// (title, header, the settings of the vote reports), the vote (matter,
+// descriptions, serial number, open or closed, tally) and the seat rows it
+// lists (the SeatInformation table of a folder, in a filter and an index).
+struct VoteReportInput {
+  QString applicationTitle;
+  // Printed before the title; empty: the title alone.
+  QString reportHeader;
+  bool emphasizeManualVoteResult = true;
+  bool excludeAbsentFromVoteResult = false;
+  // 0 none, 1 the summary per organisation in open votes, 2 in every vote.
+  int organisationSummaryMode = 0;
+  // Weights print without decimals.
+  bool wholeWeights = true;
+
+  QString matter;
+  QString yesDescription;
+  QString noDescription;
+  int serial = 0;
+  bool closed = false;
+  VoteTally tally{};
+
+  // The folder of the SeatInformation table; empty: the report lists no seat.
+  std::filesystem::path seatFolder;
+  VoteRowFilter filter = VoteRowFilter::Voters;
+  std::string index = "bySeatNumber";
+};
+
+// The seat rows of a vote report: its own cursor over the input's table,
+// opened when the report is made (none without a seat folder). A base of
+// the report, so that the rows outlive a run that ends as the report goes.
+class VoteSeatRows {
+ protected:
+  // A seat table that cannot be opened throws DatabaseError.
+  explicit VoteSeatRows(const VoteReportInput& vote);
+  Table* Rows() const { return rows_.get(); }
+
+ private:
+  std::unique_ptr<TableSession> session_;
+  std::unique_ptr<Table> rows_;
+};
+
+// A vote result: the header band carries the matter, the yes and no
 // descriptions (each caption printed only with a description), the serial
-// number and the tally's weights and absent count, read at the start of each
-// run. Exports keep no table's row (the caller restores its own filter and
-// index).
-class TVoteReport : public TProgramReport {
+// number and the tally's weights and absent count. The seat rows are the
+// report's own cursor over the input's table, opened when the report is
+// made: no window's list view is touched.
+class TVoteReport : private VoteSeatRows, public TProgramReport {
  public:
-  // closed: the header shows the closed-vote caption. headerType: the band
-  // type of PageHeaderBand1. rows: the seat rows to read, when not the
-  // voting tab's (a vote's rows kept from an earlier run).
-  TVoteReport(bool closed, TRgBandType headerType, Table* rows = nullptr);
+  // closed: the header shows the closed-vote caption (the closed reports
+  // whatever the input says). headerType: the band type of PageHeaderBand1.
+  TVoteReport(const VoteReportInput& vote, bool closed, TRgBandType headerType);
+
+  const VoteReportInput& Vote() const { return vote_; }
 
   // A weight as the reports print it: rounded to 7 significant digits, with
   // no decimals for whole weights and 3 otherwise, in the locale's notation.
@@ -85,16 +134,17 @@ class TVoteReport : public TProgramReport {
   void CountRow(const Dataset& row);
   // The header's values; descendants add their own after calling it.
   void FillTexts() override;
-  // The rows the reports read: those given, else the voting tab's; none
-  // without the data module.
-  Table* SeatRows() const;
+  QString ApplicationTitleText() const override { return vote_.applicationTitle; }
+  QString ReportHeaderText() const override { return vote_.reportHeader; }
+  // The seat rows the report lists; null without a seat folder.
+  Table* SeatRows() const { return Rows(); }
   // The height of the header's part the constructor filled (mm): what a
   // descendant adds to the band goes below it.
   double HeaderBottom() const { return headerBottom_; }
 
  private:
+  VoteReportInput vote_;
   double headerBottom_ = 0;
-  Table* rows_ = nullptr;
 };
 
 }  // namespace vandrel::reports

@@ -319,7 +319,7 @@ void TDisplayForm::SetCaptions() {
     SetCaption(CurrentSpeaker_[c], {});
     SetCaption(CurrentOrganisation_[c], {});
   }
-  ShowVoteTotals(voteTotals_);
+  Draw(Part::Totals, -1);
 }
 
 void TDisplayForm::SetListSources(DataSource* speakers, DataSource* replies) {
@@ -637,43 +637,60 @@ std::vector<std::size_t> TDisplayForm::ShowVoteProgress(const std::vector<VoteTa
   return drawn;
 }
 
-void TDisplayForm::ShowVoteTotals(const VoteTotalsView& totals) {
-  voteTotals_ = totals;
-  SetCaption(VoteHeaderYesVoteWeightLabel_, totals.Yes);
-  SetCaption(VoteHeaderNoVoteWeightLabel_, totals.No);
-  SetCaption(VoteHeaderAbstainVoteWeightLabel_, totals.Abstain);
-  SetCaption(SummaryResult_[0], totals.Yes);
-  SetCaption(SummaryResult_[1], totals.No);
-  SetCaption(SummaryResult_[2], totals.Abstain);
-  SetCaption(SummaryResult_[3], totals.Absent);
-  SetCaption(TotalVoteWeightLabel_, totals.Total);
-  YesVoteScMeter_->State().SetValue(totals.YesMeter);
-  NoVoteScMeter_->State().SetValue(totals.NoMeter);
-  AbstainVoteScMeter_->State().SetValue(totals.AbstainMeter);
+// ---- What the display shows ----
+
+bool TDisplayForm::ShowsSpeaker(int channel) const {
+  // The label, not the value: the layout editor's samples and a test's
+  // caption count as shown.
+  return channel >= 0 && channel < kAudienceChannels && !CurrentSpeaker_[channel]->Label().Caption().empty();
 }
 
-void TDisplayForm::ShowMatter(const QString& matter, const QString& yesDescription, const QString& noDescription) {
-  SetCaption(MatterLabel_, matter);
-  SetCaption(VoteHeaderVoteMatterLabel_, matter);
-  SetCaption(VoteHeaderYesVoteDescription_, yesDescription);
-  SetCaption(VoteHeaderNoVoteDescription_, noDescription);
-}
-
-void TDisplayForm::ShowVoteTimeLeft(std::int32_t seconds) {
-  const QString text = timetexts::FormatVoteTimeText(seconds);
-  SetCaption(VoteTimeLeftLabel_, text);
-  SetCaption(VoteShowTimeTimeLabel_, text);
-  // Both labels are placed by their width.
-  LayOutVoteHeader1();
-  LayOutVoteTime();
-}
-
-void TDisplayForm::ResetVoteLabels(std::int32_t voteTimeSeconds) {
-  SetCaption(VoteHeaderVoteMatterLabel_, {});
-  SetCaption(VoteHeaderYesVoteDescription_, {});
-  SetCaption(VoteHeaderNoVoteDescription_, {});
-  ShowVoteTotals(ResetVoteTotals());
-  ShowVoteTimeLeft(voteTimeSeconds);
+void TDisplayForm::Draw(Part part, int channel) {
+  const AudienceDisplayState& shown = Shown();
+  switch (part) {
+    case Part::SpeakerCount: SetCaption(NumberOfSpeakersInQueueLabel_, QString::number(shown.speakersInQueue)); break;
+    case Part::ReplyCount: SetCaption(NumberOfReplicatesLabel_, QString::number(shown.repliesInQueue)); break;
+    case Part::ChannelSpeaker: SetCaption(CurrentSpeaker_.at(channel), shown.channels.at(channel).speaker); break;
+    case Part::ChannelOrganisation:
+      SetCaption(CurrentOrganisation_.at(channel), shown.channels.at(channel).organisation);
+      break;
+    case Part::ChannelTime: SetCaption(CurrentSpeakerTime_.at(channel), shown.channels.at(channel).timeLeft); break;
+    case Part::Speakers: SetCaption(CurrentSpeakersLabel_, shown.speakers); break;
+    case Part::Matter:
+      SetCaption(VoteHeaderVoteMatterLabel_, shown.voteMatter);
+      SetCaption(MatterLabel_, shown.matter);
+      break;
+    case Part::VoteWords:
+      SetCaption(VoteHeaderVoteMatterLabel_, shown.voteMatter);
+      SetCaption(VoteHeaderYesVoteDescription_, shown.yesText);
+      SetCaption(VoteHeaderNoVoteDescription_, shown.noText);
+      break;
+    case Part::VoteTime: {
+      const QString text = shown.voteSecondsLeft ? timetexts::FormatVoteTimeText(*shown.voteSecondsLeft) : QString();
+      SetCaption(VoteTimeLeftLabel_, text);
+      SetCaption(VoteShowTimeTimeLabel_, text);
+      // Both labels are placed by their width.
+      LayOutVoteHeader1();
+      LayOutVoteTime();
+      break;
+    }
+    case Part::Totals: {
+      const VoteTotalsView& totals = shown.totals;
+      SetCaption(VoteHeaderYesVoteWeightLabel_, totals.Yes);
+      SetCaption(VoteHeaderNoVoteWeightLabel_, totals.No);
+      SetCaption(VoteHeaderAbstainVoteWeightLabel_, totals.Abstain);
+      SetCaption(SummaryResult_[0], totals.Yes);
+      SetCaption(SummaryResult_[1], totals.No);
+      SetCaption(SummaryResult_[2], totals.Abstain);
+      SetCaption(SummaryResult_[3], totals.Absent);
+      SetCaption(TotalVoteWeightLabel_, totals.Total);
+      YesVoteScMeter_->State().SetValue(totals.YesMeter);
+      NoVoteScMeter_->State().SetValue(totals.NoMeter);
+      AbstainVoteScMeter_->State().SetValue(totals.AbstainMeter);
+      break;
+    }
+    case Part::WelcomeLine: SetCaption(WelcomeLabel_, shown.welcomeLine); break;
+  }
 }
 
 void TDisplayForm::RepaintVoteTable(const std::vector<VoteTableRow>& rows) {

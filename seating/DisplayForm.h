@@ -4,7 +4,9 @@
 // projector. The console creates one and drives it through these operations;
 // it has no controls of its own for the operator. Its components carry the
 // names the main window, the layout editor and the automation seam know them
-// by (objectName); the layout handlers live in DisplayFormLayout.cpp.
+// by (objectName); the layout handlers live in DisplayFormLayout.cpp. What it
+// shows of the meeting is its AudienceDisplay state, which it draws into its
+// labels as each value changes.
 
 #include <QListWidget>
 #include <QWidget>
@@ -18,6 +20,7 @@
 #include "controls/ScLabel.h"
 #include "controls/ScMeterWidget.h"
 #include "controls/ScPanelWidget.h"
+#include "seating/AudienceDisplay.h"
 #include "seating/DisplayLayout.h"
 #include "seating/DisplayPaintBox.h"
 #include "seating/DisplaySettings.h"
@@ -50,7 +53,7 @@ class GreetingImage : public QWidget {
 // table's "no string" text.
 QString DisplayGridColumnTitle(const std::string& fieldName);
 
-class TDisplayForm : public QWidget {
+class TDisplayForm : public QWidget, public AudienceDisplay {
  public:
   // Builds the pages on the welcome page with the captions of the string
   // table; with the program's settings open it also comes back to its stored
@@ -63,8 +66,8 @@ class TDisplayForm : public QWidget {
   // ---- Pages ----
   // Views 0 table, 1 bar graph, 2 vote time, 3 summary, 4 seating picture;
   // any other value changes nothing.
-  void SelectVoteResultView(int view);
-  void ShowPage(int page);
+  void SelectVoteResultView(int view) override;
+  void ShowPage(int page) override;
   // The vote notebook's page: 0 result table, 1 bar graph, 2 seating picture.
   void ShowVotePage(int page);
   int CurrentPage() const;
@@ -80,6 +83,9 @@ class TDisplayForm : public QWidget {
   void FormShow();
   // The footer anew after the main window changed a speaker label.
   void SpeakerQueueFooterPanelResize() { LayOutFooter(); }
+  void ChannelsChanged() override { LayOutFooter(); }
+  std::int32_t SpeakingTimeMode() const override { return FooterShowSpeakerMode; }
+  void ReplySettingsChanged() override { FormShow(); }
   // Footer speaker blocks per channel (one, two, three, platform). While the
   // layout editor is open they stay as the editor set them.
   std::array<bool, 4> FooterChannelShown{};
@@ -101,33 +107,31 @@ class TDisplayForm : public QWidget {
   // redraws the result parts of rows marked updated; the seating picture
   // colours every present voter. Returns the rows the table drew, whose mark
   // the caller clears where the row still holds the drawn result.
-  std::vector<std::size_t> ShowVoteProgress(const std::vector<VoteTableRow>& rows);
-  // The weights, total, absentees and meters of a progress report (also the
-  // reset's zeros) into the vote header, the bar graph and the summary.
-  void ShowVoteTotals(const VoteTotalsView& totals);
-  const VoteTotalsView& VoteTotals() const { return voteTotals_; }
+  std::vector<std::size_t> ShowVoteProgress(const std::vector<VoteTableRow>& rows) override;
+  // The totals shown (ShowVoteTotals: the weights, total, absentees and
+  // meters of a progress report, also the reset's zeros, into the vote
+  // header, the bar graph and the summary).
+  const VoteTotalsView& VoteTotals() const { return Shown().totals; }
   // The agenda's current matter with what yes and no mean for it.
-  void ShowMatter(const QString& matter, const QString& yesDescription, const QString& noDescription);
-  // The remaining (or the set) vote time, "%d Min %d Sec".
-  void ShowVoteTimeLeft(std::int32_t seconds);
-  // A vote reset: matter and descriptions empty, zeros, the set vote time.
-  void ResetVoteLabels(std::int32_t voteTimeSeconds);
+  void ShowMatter(const QString& matter, const QString& yesDescription, const QString& noDescription) {
+    SetMatter(matter, yesDescription, noDescription);
+  }
 
   // The whole table again (settings changed, a new vote).
-  void RepaintVoteTable(const std::vector<VoteTableRow>& rows);
+  void RepaintVoteTable(const std::vector<VoteTableRow>& rows) override;
 
   // ---- Seating picture (vote mode) ----
   // Vote-mode start: with a view chosen (selectedView not 0) that the
   // seating module finds, its background and seats become the picture.
   // False (the picture stays empty) otherwise.
-  bool StartSeatingVote(TDM2& seats, std::int32_t selectedView);
+  bool StartSeatingVote(TDM2& seats, std::int32_t selectedView) override;
   // A vote reset: every present voter's symbol goes dark.
-  void ResetSeatingVote(const std::vector<VoteTableRow>& rows);
+  void ResetSeatingVote(const std::vector<VoteTableRow>& rows) override;
   // Vote-mode end: the picture is thrown away.
-  void EndSeatingVote();
+  void EndSeatingVote() override;
   SeatingPicture& Seating() { return seating_; }
   void CenterSeatingPicture();
-  void BlinkTick();
+  void BlinkTick() override;
 
   // ---- Settings of the five pages ----
   // load: from the settings, writing missing defaults; apply: to the
@@ -172,6 +176,12 @@ class TDisplayForm : public QWidget {
   // the program when none is set or a set one has gone.
   welcomeproperty WelcomeCopies;
   bool ShowGreetingImage(bool welcome);
+  bool ShowGreeting(bool welcome) override { return ShowGreetingImage(welcome); }
+
+  // ---- The window as the console drives it ----
+  void ShowDisplay() override { show(); }
+  void HideDisplay() override { hide(); }
+  bool DisplayShown() const override { return isVisible(); }
   const GreetingPicture& Greeting() const { return greeting_; }
 
   // ---- Components, by the names they carry ----
@@ -231,6 +241,8 @@ class TDisplayForm : public QWidget {
   TScLabelWidget& SummaryResult(int i) { return *SummaryResult_.at(i); }
 
  protected:
+  void Draw(Part part, int channel) override;
+  bool ShowsSpeaker(int channel) const override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -298,7 +310,6 @@ class TDisplayForm : public QWidget {
 
   SeatingPicture seating_;
   GreetingPicture greeting_;
-  VoteTotalsView voteTotals_ = ResetVoteTotals();
   std::vector<VoteTableRow> tableRows_;
   // The display's copies (the rest of the settings live in the controls).
   bool listsShown_ = true;

@@ -50,8 +50,8 @@ TEST_F(AfterVoteTest, TheThreeAutomaticFilesAreNamedAfterTheMatterAndOrderedAsTh
   const QString shortFile = File("Item 3_ roads_bridges - Short_1.rtf");
   const QString byName = File("Item 3_ roads_bridges - LN_1.rtf");
   const QString bySeat = File("Item 3_ roads_bridges - LS_1.rtf");
-  EXPECT_EQ(Form().Voting().VoteResultFilesWritten, (std::vector<QString>{shortFile, byName, bySeat}));
-  EXPECT_TRUE(Form().Voting().VoteResultStored);
+  EXPECT_EQ(Form().Voting().VoteResultFilesWritten(), (std::vector<QString>{shortFile, byName, bySeat}));
+  EXPECT_TRUE(Form().Voting().VoteResultStored());
   EXPECT_FALSE(UnkeptMarked()) << "the result is kept in its files";
   // The short result names the yes voters, then the no voters, each by name.
   const QString shortText = ReadAll(shortFile);
@@ -75,7 +75,7 @@ TEST_F(AfterVoteTest, WithoutAMatterTheFilesCarryTheProgramsNameAndAnEarlierFile
   earlier.close();
   ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
   ASSERT_NO_FATAL_FAILURE(RunVote());
-  EXPECT_EQ(Form().Voting().VoteResultFilesWritten,
+  EXPECT_EQ(Form().Voting().VoteResultFilesWritten(),
             (std::vector<QString>{File("Vandrel Control - Short_1 (2).rtf"), File("Vandrel Control - LN_1.rtf"),
                                   File("Vandrel Control - LS_1.rtf")}));
   EXPECT_EQ(ReadAll(File("Vandrel Control - Short_1.rtf")), "an earlier conference's result");
@@ -88,7 +88,7 @@ TEST_F(AfterVoteTest, WithoutAMatterTheFilesCarryTheProgramsNameAndAnEarlierFile
       {"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote 1004 2", "vote 1005 3", "vote 1006 1", "vote 1007 3"}));
   ASSERT_TRUE(WaitForReadings(7, 0));
   ASSERT_TRUE(FinishVote());
-  EXPECT_EQ(Form().Voting().VoteSerialNumber, 2);
+  EXPECT_EQ(Form().Voting().VoteSerialNumber(), 2);
   EXPECT_TRUE(QFileInfo::exists(File("Vandrel Control - LS_2.rtf")));
 }
 
@@ -99,8 +99,8 @@ TEST_F(AfterVoteTest, AMissingFolderGivesWayToThePersonalFolderWithOneMessage) {
   const QString personal = QString::fromStdString(personalDir_.string());
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0], "Default report export directory does not exist. Changed to:\r\n" + personal);
-  ASSERT_EQ(Form().Voting().VoteResultFilesWritten.size(), 3u);
-  for (const QString& path : Form().Voting().VoteResultFilesWritten)
+  ASSERT_EQ(Form().Voting().VoteResultFilesWritten().size(), 3u);
+  for (const QString& path : Form().Voting().VoteResultFilesWritten())
     EXPECT_EQ(QFileInfo(path).absolutePath(), personal);
   EXPECT_EQ(QString::fromStdString(ReadRegistryString("ReportExportDir", "")), personal);
 }
@@ -113,12 +113,12 @@ TEST_F(AfterVoteTest, AFolderThatCannotBeWrittenIsReportedAndTheVoteStillFinishe
   ASSERT_EQ(boxes_.size(), 3u);
   for (const QString& box : boxes_)
     EXPECT_TRUE(box.startsWith("The vote result could not be written to the file\r\n/proc/")) << box.toStdString();
-  EXPECT_TRUE(Form().Voting().VoteResultFilesWritten.empty());
-  EXPECT_FALSE(Form().Voting().VoteResultStored);
+  EXPECT_TRUE(Form().Voting().VoteResultFilesWritten().empty());
+  EXPECT_FALSE(Form().Voting().VoteResultStored());
   // The vote is finished and its result kept on screen and in the table.
   EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
   EXPECT_EQ(Form().Voting().VoteInfoEdit->text(), "Voting done");
-  EXPECT_EQ(Form().Voting().VoteSerialNumber, 1);
+  EXPECT_EQ(Form().Voting().VoteSerialNumber(), 1);
   EXPECT_TRUE(Form().Voting().VoteControlExportVoteResultScToolButton->isEnabledTo(&Form()));
   EXPECT_EQ(Form().Voting().YesVotesShow->text(), "4");
   dm3_->SeatInfoWorkTable.Refresh();
@@ -141,12 +141,12 @@ TEST_F(AfterVoteTest, AFolderThatCannotBeWrittenIsReportedAndTheVoteStillFinishe
   Form().Voting().ExportLongVoteResultByNamePopupMenu->trigger();
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_TRUE(boxes_[0].startsWith("The vote result could not be printed or exported:"));
-  EXPECT_FALSE(Form().Voting().VoteResultStored);
+  EXPECT_FALSE(Form().Voting().VoteResultStored());
   EXPECT_EQ(Form().Voting().YesVotesShow->text(), "4");
   EXPECT_TRUE(UnkeptMarked());
   Form().Voting().ExportLongVoteResultByNamePopupMenu->trigger();
   EXPECT_TRUE(QFileInfo::exists(File("result.rtf")));
-  EXPECT_TRUE(Form().Voting().VoteResultStored);
+  EXPECT_TRUE(Form().Voting().VoteResultStored());
   EXPECT_FALSE(UnkeptMarked());
 }
 
@@ -156,7 +156,7 @@ TEST_F(AfterVoteTest, TheExportCommandOrdersByNameOrSeatInEveryFormat) {
   OpenedSettingsRegistry().WriteInteger("AutoLongBySeatResultExport", 0);
   ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
   ASSERT_NO_FATAL_FAILURE(RunVote());
-  EXPECT_FALSE(Form().Voting().VoteResultStored) << "no automatic file: nothing stored yet";
+  EXPECT_FALSE(Form().Voting().VoteResultStored()) << "no automatic file: nothing stored yet";
   EXPECT_TRUE(UnkeptMarked());
   struct Case {
     MenuItem* item;
@@ -200,7 +200,7 @@ TEST_F(AfterVoteTest, TheExportCommandOrdersByNameOrSeatInEveryFormat) {
     EXPECT_TRUE(startsAsItsName(File(QString::fromLatin1(c.file)))) << c.file << " written in another format";
   }
   EXPECT_TRUE(boxes_.empty());
-  EXPECT_TRUE(Form().Voting().VoteResultStored);
+  EXPECT_TRUE(Form().Voting().VoteResultStored());
   EXPECT_FALSE(UnkeptMarked());
   EXPECT_EQ(Form().Voting().VotingControlFilterGridScRadioGroup->ItemIndex(), 0);
 }
@@ -221,8 +221,8 @@ TEST_F(AfterVoteTest, AClosedVoteAlwaysUsesTheClosedReports) {
   ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
   Form().Agenda().CurrentMatterText = QStringLiteral("Secret");
   ASSERT_NO_FATAL_FAILURE(RunVote(true));
-  ASSERT_EQ(Form().Voting().VoteResultFilesWritten.size(), 3u);
-  for (const QString& path : Form().Voting().VoteResultFilesWritten) {
+  ASSERT_EQ(Form().Voting().VoteResultFilesWritten().size(), 3u);
+  for (const QString& path : Form().Voting().VoteResultFilesWritten()) {
     const QString text = ReadAll(path);
     EXPECT_TRUE(text.contains("Closed vote")) << path.toStdString();
   }
@@ -296,7 +296,7 @@ TEST_F(AfterVotePrintTest, WithNoQueueTheAutomaticPrintIsAPdfBesideTheResultFile
   const QString pdf = File("Budget 2027 - Short_1.pdf");
   ExpectTheShortResult(test::PrivateCups::PdfText(pdf));
   EXPECT_TRUE(QFileInfo::exists(File("Budget 2027 - Short_1.rtf"))) << "beside the automatic file";
-  EXPECT_TRUE(Form().Voting().VoteResultPrinted);
+  EXPECT_TRUE(Form().Voting().VoteResultPrinted());
   EXPECT_TRUE(Form().Voting().VoteControlPrintVoteResultScToolButton->isEnabledTo(&Form()));
 
   // The operator prints it again: a new file, the first is kept.
@@ -330,11 +330,11 @@ TEST_F(AfterVotePrintTest, TheAutomaticPrintReachesTheQueueOrTellsWhyNot) {
   ASSERT_TRUE(cups_.WaitForJobs(std::chrono::seconds(30)));
   const QString text = test::PrivateCups::PdfText(cups_.OutputFile(QStringLiteral("hall")));
   ExpectTheShortResult(text);
-  EXPECT_TRUE(Form().Voting().VoteResultPrinted);
+  EXPECT_TRUE(Form().Voting().VoteResultPrinted());
   EXPECT_TRUE(QDir(ExportDir()).entryList({QStringLiteral("*.pdf")}).isEmpty()) << "no file beside the queue";
 
   // The queue stops once the dialog showed it.
-  Form().Voting().VoteResultPrinted = false;
+  Form().Voting().AfterVote().SetResultPrinted(false);
   dialogseam::ScopedStdDialogAnswerer removing([&](const dialogseam::StdDialogRequest& request) {
     dialogseam::StdDialogAnswer answer;
     answer.accepted = request.kind == dialogseam::StdDialogKind::Print;
@@ -349,7 +349,7 @@ TEST_F(AfterVotePrintTest, TheAutomaticPrintReachesTheQueueOrTellsWhyNot) {
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_TRUE(boxes_[0].startsWith("The vote result could not be printed or exported:")) << boxes_[0].toStdString();
   EXPECT_TRUE(boxes_[0].contains("\"hall\"")) << boxes_[0].toStdString();
-  EXPECT_FALSE(Form().Voting().VoteResultPrinted);
+  EXPECT_FALSE(Form().Voting().VoteResultPrinted());
 }
 
 }  // namespace

@@ -282,8 +282,8 @@ TEST_F(MainFormTest, ResultViewsTakeTheirStoredChoicesAndSeatingNeedsAPicture) {
     TMainForm form(nullptr, NoDatabases());
     EXPECT_EQ(form.Voting().VoteControlResultViewDuringScComboBox->State().ItemIndex(), c.expectDuring);
     EXPECT_EQ(form.Voting().VoteControlResultViewAfterScComboBox->State().ItemIndex(), c.expectAfter);
-    EXPECT_EQ(form.Voting().ResultViewDuringIndex, c.expectDuring);
-    EXPECT_EQ(form.Voting().ResultViewAfterIndex, c.expectAfter);
+    EXPECT_EQ(form.Voting().ResultViewDuringIndex(), c.expectDuring);
+    EXPECT_EQ(form.Voting().ResultViewAfterIndex(), c.expectAfter);
   }
 }
 

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   setup.printerCount = 0;
   setup.centralUnitSession = false;
   TMainForm form(nullptr, setup);
-  form.Voting().pauseAfterPrint = 0ms;
+  form.Voting().AfterVote().SetPauseAfterPrint(0ms);
   TDisplayForm display(form.Seating());
   std::vector<double> refreshes;
   SteadyClock::time_point finishedAt{};
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
     const double doneTimeOfDay = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
     const SteadyClock::time_point done = SteadyClock::now();
     form.Voting().VoteControlVotingDoneScToolButtonClick(form.Voting().VoteControlVotingDoneScToolButton);
-    if (!wait([&] { return form.Voting().VoteResultFilesWritten.size() == 3; }, 180s)) return Fail("no result files");
+    if (!wait([&] { return form.Voting().VoteResultFilesWritten().size() == 3; }, 180s)) return Fail("no result files");
     const SteadyClock::time_point filed = SteadyClock::now();
 
     std::printf("vote_done_to_files_ms %.1f ms\n", Ms(filed - done));

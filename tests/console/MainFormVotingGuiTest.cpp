@@ -179,13 +179,13 @@ TEST_F(VotingTabTest, AnAbsentVoterOnUnitZeroIsIgnored) {
   ASSERT_NO_FATAL_FAILURE(Start({{1, 1001, "Olsen", "Kari"}, {2, 0, "Berg", "Anna", 0}}));
   ASSERT_NO_FATAL_FAILURE(EnterVoteMode());
   EXPECT_TRUE(boxes_.empty());
-  EXPECT_EQ(Form().Voting().PresentVoterCount, 1);
+  EXPECT_EQ(Form().Voting().PresentVoterCount(), 1);
 }
 
 TEST_F(VotingTabTest, AVoteRunsFromVoteModeToItsResultWithABadReadingEnteredByHand) {
   ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
   ASSERT_NO_FATAL_FAILURE(EnterVoteMode());
-  EXPECT_EQ(Form().Voting().PresentVoterCount, 7);
+  EXPECT_EQ(Form().Voting().PresentVoterCount(), 7);
   EXPECT_EQ(Form().Voting().NumberOfVotersShow->text(), "7");
   EXPECT_EQ(Form().Voting().VoteInfoEdit->text(), "Waiting for start");
   // Vote mode went to every present voter, not to the absent one.
@@ -224,7 +224,7 @@ TEST_F(VotingTabTest, AVoteRunsFromVoteModeToItsResultWithABadReadingEnteredByHa
   ASSERT_EQ(dm3_->SeatInfoForVoteControlTable.RecordCount(), 1);
   EXPECT_EQ(dm3_->SeatInfoForVoteControlTable.FieldByName("SeatNumber").toInt(), 4);
   Form().Voting().VotingScDBGridColEnter(nullptr);
-  EXPECT_EQ(Form().Voting().VotingScDBGridPopupMenu, Form().Voting().VotingControlHandleBadReadingDropDownMenu);
+  EXPECT_EQ(Form().Voting().VotingScDBGridPopupMenu(), Form().Voting().VotingControlHandleBadReadingDropDownMenu);
   EXPECT_TRUE(Form().Voting().VoteControlHandleBadReadingScMenuButton->isEnabledTo(&Form()));
   Form().Voting().VoteControlHandleBadReadingVoteYes->trigger();
   EXPECT_EQ(dm3_->SeatInfoForVoteControlTable.FieldByName("VoteResultManuallyEntered").toInt(), 1);
@@ -236,7 +236,7 @@ TEST_F(VotingTabTest, AVoteRunsFromVoteModeToItsResultWithABadReadingEnteredByHa
   EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
   EXPECT_EQ(t.YesCount, 4);
   EXPECT_EQ(Form().Voting().VoteInfoEdit->text(), "Voting done");
-  EXPECT_EQ(Form().Voting().VoteSerialNumber, 1);
+  EXPECT_EQ(Form().Voting().VoteSerialNumber(), 1);
   EXPECT_FALSE(Form().Voting().VoteControlCancelVoteScToolButton->isEnabledTo(&Form()));
   EXPECT_EQ(Form().Voting().VoteTimeLeftShow->text(), "0 Min 0 Sec");
 }
@@ -360,8 +360,8 @@ TEST_F(VotingTabTest, ExitSendsVoteModeOffAndStoresBothViewChoices) {
   Form().Voting().VoteControlResultViewDuringScComboBoxChange(Form().Voting().VoteControlResultViewDuringScComboBox);
   Form().Voting().VoteControlResultViewAfterScComboBox->State().SetItemIndex(3);
   Form().Voting().VoteControlResultViewAfterScComboBoxChange(Form().Voting().VoteControlResultViewAfterScComboBox);
-  EXPECT_EQ(Form().Voting().ResultViewDuringIndex, 1);
-  EXPECT_EQ(Form().Voting().ResultViewAfterIndex, 3);
+  EXPECT_EQ(Form().Voting().ResultViewDuringIndex(), 1);
+  EXPECT_EQ(Form().Voting().ResultViewAfterIndex(), 3);
 
   const std::size_t before = VoteModeFrames(Frames()).size();
   boxes_.clear();
@@ -390,7 +390,7 @@ TEST_F(VotingTabTest, ExitWhileVotingAsksAndAResultNeitherPrintedNorStoredAsksAg
   EXPECT_TRUE(Form().Voting().VoteModeActive()) << "a declined reset leaves vote mode as it was";
   EXPECT_TRUE(Form().Voting().VoteControlStopVoteModeScToolButton->isEnabledTo(&Form()));
   EXPECT_TRUE(Form().Voting().VoteControlResetVoteResultScToolButton->isEnabledTo(&Form()));
-  EXPECT_EQ(Form().Voting().VoteSerialNumber, 1);
+  EXPECT_EQ(Form().Voting().VoteSerialNumber(), 1);
 
   // Reset (answered Yes) puts the units into vote mode again; then a vote
   // in progress asks before Exit.
@@ -407,13 +407,13 @@ TEST_F(VotingTabTest, ExitWhileVotingAsksAndAResultNeitherPrintedNorStoredAsksAg
   Form().Voting().VoteControlStopVoteModeScToolButtonClick(Form().Voting().VoteControlStopVoteModeScToolButton);
   EXPECT_FALSE(Form().Voting().VoteModeActive());
   EXPECT_EQ(Engine().GetVoteState(), VOTE_STATE_IDLE);
-  EXPECT_EQ(Form().Voting().VoteSerialNumber, 1) << "the cancelled vote does not count";
+  EXPECT_EQ(Form().Voting().VoteSerialNumber(), 1) << "the cancelled vote does not count";
 }
 
 TEST_F(VotingTabTest, LeavingVoteModeIsBoundedWhenTheEngineDoesNotAnswer) {
   ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
   ASSERT_NO_FATAL_FAILURE(EnterVoteMode());
-  Form().Voting().leaveVoteModeBound = 300ms;
+  Form().Voting().SetLeaveVoteModeBound(300ms);
   // The engine stops serving the vote machine.
   Engine().Deactivate();
   boxes_.clear();
@@ -432,8 +432,8 @@ TEST_F(VotingTabTest, ACancelledVoteResetsForTheNextOneAndDoesNotCount) {
   ASSERT_NO_FATAL_FAILURE(StartVoting(QStringLiteral("1:00"), {"vote 1001 3"}));
   Form().Voting().VoteControlCancelVoteScToolButtonClick(Form().Voting().VoteControlCancelVoteScToolButton);
   EXPECT_TRUE(boxes_.empty());
-  EXPECT_EQ(Form().Voting().VoteSerialNumber, 0);
-  EXPECT_FALSE(Form().Voting().VotingStarted);
+  EXPECT_EQ(Form().Voting().VoteSerialNumber(), 0);
+  EXPECT_FALSE(Form().Voting().VotingStarted());
   EXPECT_TRUE(Form().Voting().VoteModeActive());
   ASSERT_TRUE(WaitFor([] { return ProgressBarForm == nullptr; }));
   EXPECT_EQ(Form().Voting().VoteInfoEdit->text(), "Waiting for start");

@@ -118,7 +118,7 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
     error = "no engine on the simulated central unit";
     return false;
   }
-  form.Voting().pauseAfterPrint = 0ms;
+  form.Voting().AfterVote().SetPauseAfterPrint(0ms);
   form.CentralUnit()->EndStartup();
 
   Table& seats = DM3->SeatInfoForBatteryStatusTable;
@@ -397,7 +397,7 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
     timed("VoteTimeEditExit", [&] { form.Voting().VoteTimeEditExit(form.Voting().VoteTimeEdit); });
     timed("VoteControlStartVoteScToolButtonClick",
           [&] { form.Voting().VoteControlStartVoteScToolButtonClick(form.Voting().VoteControlStartVoteScToolButton); });
-    if (!form.Voting().VotingStarted) {
+    if (!form.Voting().VotingStarted()) {
       error = "the vote did not start";
       return false;
     }

@@ -94,7 +94,7 @@ class VotingTabTest : public ::testing::Test {
         default: break;
       }
     });
-    form->Voting().pauseAfterPrint = std::chrono::milliseconds(0);
+    form->Voting().AfterVote().SetPauseAfterPrint(std::chrono::milliseconds(0));
 
     rig_ = std::make_unique<EngineRig>();
     std::string error;
@@ -163,7 +163,7 @@ class VotingTabTest : public ::testing::Test {
     Form().Voting().VoteTimeEdit->setText(time);
     ASSERT_TRUE(Form().Voting().VoteTimeEditExit(Form().Voting().VoteTimeEdit));
     Form().Voting().VoteControlStartVoteScToolButtonClick(Form().Voting().VoteControlStartVoteScToolButton);
-    ASSERT_TRUE(Form().Voting().VotingStarted);
+    ASSERT_TRUE(Form().Voting().VotingStarted());
     if (!script.empty()) {
       ASSERT_TRUE(rig_->Simulator().Script(script));
     }

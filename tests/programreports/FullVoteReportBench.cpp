@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   const QString rtf = QString::fromStdString((folder / "vote.rtf").string());
   const QString xls = QString::fromStdString((folder / "vote.xls").string());
 
-  TFullVoteReport report;
+  TFullVoteReport report(data.Vote());
   const double pdfMs = TimeRuns([&] {
     vandrel::reportviewers::TRgPDFDocumentFilter writer(pdf);
     if (!report.ExportToFilter(writer)) std::exit(1);

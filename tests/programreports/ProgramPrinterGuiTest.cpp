@@ -72,7 +72,12 @@ struct PrintData : vandrel::test::DelegateDatabase {
     ReportAction action;
     action.PdfFolder = pdfFolder;
     action.PdfName = QStringLiteral("Short vote result");
-    return RunReportAction<TShortVoteReport>(action, ShortVoteReport);
+    return RunReportAction(
+        action,
+        [this] {
+          return std::unique_ptr<TProgramReport>(std::make_unique<TShortVoteReport>(reports::test::HostVote(dataRoot)));
+        },
+        [](TProgramReport* report) { ShortVoteReport = static_cast<TShortVoteReport*>(report); }, {});
   }
 };
 

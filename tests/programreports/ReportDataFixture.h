@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "programreports/ReportHost.h"
+#include "programreports/VoteReport.h"
 #include "tests/database/DataModuleFixture.h"
 #include "tests/reports/ControlFixtures.h"
 #include "tests/reports/RecordingPrinter.h"
@@ -67,6 +68,29 @@ class KeptPrinter : public RecordingPrinter {
   std::vector<std::string>& texts_;
 };
 
+// The vote the installed report host describes, over the voters of the
+// seat table in seatFolder (none: no seat) in the index given.
+inline VoteReportInput HostVote(const std::filesystem::path& seatFolder = {},
+                                const std::string& index = "bySeatNumber") {
+  const ReportHost& host = CurrentReportHost();
+  VoteReportInput vote;
+  vote.applicationTitle = host.ApplicationTitle();
+  vote.reportHeader = host.ReportHeader();
+  vote.emphasizeManualVoteResult = host.EmphasizeManualVoteResult();
+  vote.excludeAbsentFromVoteResult = host.ExcludeAbsentFromVoteResult();
+  vote.organisationSummaryMode = host.IncludeOrganisationSummaryInVoteResultReportsMode();
+  vote.wholeWeights = host.WholeVoteWeights();
+  vote.matter = host.MatterText();
+  vote.yesDescription = host.CurrentYesDescription();
+  vote.noDescription = host.CurrentNoDescription();
+  vote.serial = host.VoteSerialNumber();
+  vote.closed = host.VoteType() == 1;
+  vote.tally = host.Tally();
+  vote.seatFolder = seatFolder;
+  vote.index = index;
+  return vote;
+}
+
 // A delegate database with DM1 (and on request DM3), and the report host
 // installed while it lives.
 struct ReportData : vandrel::test::DelegateDatabase {
@@ -74,6 +98,12 @@ struct ReportData : vandrel::test::DelegateDatabase {
 
   ReportData() { SetReportHost(&reportHost); }
   ~ReportData() { SetReportHost(nullptr); }
+
+  // The vote the report host describes, over the run-time seat table once
+  // there is one.
+  VoteReportInput Vote(const std::string& index = "bySeatNumber") const {
+    return HostVote(dm3 ? dataRoot : std::filesystem::path(), index);
+  }
 
   // Prints the report on a recording printer; the texts of every page.
   static std::vector<std::string> PrintTexts(TReport& report) {

@@ -88,7 +88,7 @@ TEST(TFullVoteReport, VoteWordsFollowTypeEmphasisAndExclusion) {
     data.reportHost.voteType = c.voteType;
     data.reportHost.emphasize = c.emphasize;
     data.reportHost.excludeAbsent = c.exclude;
-    TFullVoteReport report;
+    TFullVoteReport report(data.Vote());
     const auto texts = ReportData::PrintTexts(report);
     EXPECT_EQ(VoteWords(texts), c.words);
     EXPECT_EQ(Has(texts, "Dahl"), !c.exclude);
@@ -111,9 +111,7 @@ TEST(TFullVoteReport, RowsFollowTheCallersIndex) {
     VoteData data;
     vandrel::test::Sqlite(data.dataRoot / "SeatInformation.DB",
                           "UPDATE SeatInformation SET LastName = 'Zorn' WHERE SeatNumber = 1");
-    data.dm3->SeatInfoForVoteControlTable.SetIndexName(c.index);
-    data.dm3->SeatInfoForVoteControlTable.Refresh();
-    TFullVoteReport report;
+    TFullVoteReport report(data.Vote(c.index));
     std::vector<std::string> names;
     for (const std::string& text : ReportData::PrintTexts(report))
       for (const char* name : {"Zorn", "Brown", "Cole", "Dahl", "Eck"})
@@ -133,9 +131,9 @@ TEST(TFullVoteReport, SummaryFollowsTheModeAndVoteType) {
     VoteData data;
     data.reportHost.summaryMode = c.mode;
     data.reportHost.voteType = c.voteType;
-    TFullVoteReport open;
+    TFullVoteReport open(data.Vote());
     EXPECT_EQ(Has(ReportData::PrintTexts(open), "Summary Organisations"), c.open);
-    TFullVoteClosedReport closed;
+    TFullVoteClosedReport closed(data.Vote());
     const auto texts = ReportData::PrintTexts(closed);
     EXPECT_EQ(Has(texts, "Summary Organisations"), c.closed);
     EXPECT_TRUE(Has(texts, "Closed vote"));
@@ -150,7 +148,7 @@ TEST(TFullVoteReport, OrganisationsSumInByteOrderWithTheEmptyOneFirst) {
     data.reportHost.summaryMode = 2;
     data.reportHost.wholeWeights = false;
     data.reportHost.excludeAbsent = exclude;
-    TFullVoteReport open;
+    TFullVoteReport open(data.Vote());
     ReportData::PrintTexts(open);
     EXPECT_EQ(open.OrganisationsVotedSummaryRgMemo->Lines(), (QStringList{"", "Zeta", "alpha"}));
     // A seat that has not voted counts in the vote sum only.
@@ -160,7 +158,7 @@ TEST(TFullVoteReport, OrganisationsSumInByteOrderWithTheEmptyOneFirst) {
     EXPECT_EQ(open.OrganisationsSummaryAbstainRgMemo->Lines(), (QStringList{"0.000", "0.000", "0.000"}));
     EXPECT_EQ(open.OrganisationsSummaryAbsentRgMemo->Lines(), (QStringList{"0", exclude ? "0" : "1", "0"}));
     // The closed report counts absent seats whatever the setting says.
-    TFullVoteClosedReport closed;
+    TFullVoteClosedReport closed(data.Vote());
     ReportData::PrintTexts(closed);
     EXPECT_EQ(closed.OrganisationsSummaryAbsentRgMemo->Lines(), (QStringList{"0", "1", "0"}));
     EXPECT_EQ(closed.OrganisationsSummaryTotalRgMemo->Lines(), (QStringList{"1.000", "1.500", "2.500"}));
@@ -181,7 +179,7 @@ TEST(TVoteReport, HeaderShowsTheTallyAndTheDescriptionsGiven) {
   data.reportHost.serial = 17;
   for (const bool whole : {true, false}) {
     data.reportHost.wholeWeights = whole;
-    TShortVoteClosedReport report;
+    TShortVoteClosedReport report(data.Vote());
     const auto texts = ReportData::PrintTexts(report);
     EXPECT_TRUE(Has(texts, whole ? "12" : "12.000"));
     EXPECT_TRUE(Has(texts, whole ? "2" : "2.000"));
@@ -194,9 +192,61 @@ TEST(TVoteReport, HeaderShowsTheTallyAndTheDescriptionsGiven) {
   EXPECT_EQ(TVoteReport::WeightText(-3, true), "-3");
 }
 
+// A report prints the value it was made from, whatever the installed report
+// host says: the title, header, vote and tally, and the seats of the value's
+// filter in its index.
+TEST(TVoteReport, PrintsTheValueItWasMadeFrom) {
+  VoteData data;
+  data.reportHost.header = "Host header";
+  data.reportHost.matter = "Host matter";
+  data.reportHost.serial = 99;
+  vandrel::test::Sqlite(data.dataRoot / "SeatInformation.DB",
+                        "UPDATE SeatInformation SET IsPresent = 0 WHERE SeatNumber = 4;"
+                        "UPDATE SeatInformation SET VoteResultReadError = 1 WHERE SeatNumber IN (2, 4)");
+  VoteReportInput vote;
+  vote.applicationTitle = "Console";
+  vote.reportHeader = "Assembly";
+  vote.matter = "Budget";
+  vote.yesDescription = "Accept";
+  vote.noDescription = "Reject";
+  vote.serial = 7;
+  vote.tally.YesWeight = 3;
+  vote.tally.NoWeight = 5;
+  vote.tally.Absent = 6;
+  vote.seatFolder = data.dataRoot;
+  const struct {
+    VoteRowFilter filter;
+    const char* index;
+    std::vector<std::string> names;
+  } cases[] = {
+      {VoteRowFilter::Voters, "bySeatNumber", {"Zorn", "Brown", "Cole", "Dahl", "Eck"}},
+      {VoteRowFilter::Voters, "byLastNameFirstName", {"Brown", "Cole", "Dahl", "Eck", "Zorn"}},
+      {VoteRowFilter::PresentVoters, "byLastNameFirstName", {"Brown", "Cole", "Eck", "Zorn"}},
+      {VoteRowFilter::BadReadings, "bySeatNumber", {"Brown"}},
+  };
+  vandrel::test::Sqlite(data.dataRoot / "SeatInformation.DB",
+                        "UPDATE SeatInformation SET LastName = 'Zorn' WHERE SeatNumber = 1");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.filter)) + " " + c.index);
+    vote.filter = c.filter;
+    vote.index = c.index;
+    TFullVoteReport report(vote);
+    const auto texts = ReportData::PrintTexts(report);
+    std::vector<std::string> names;
+    for (const std::string& text : texts)
+      for (const char* name : {"Zorn", "Brown", "Cole", "Dahl", "Eck", "Fry"})
+        if (text == name) names.push_back(text);
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(report.ReportTitle, "Console - Vote result");
+    for (const char* expected : {"Assembly - Vote result", "Budget", "Accept", "Reject", "7", "3", "5", "6"})
+      EXPECT_TRUE(Has(texts, expected)) << expected;
+    for (const char* host : {"Host header - Vote result", "Host matter", "99"}) EXPECT_FALSE(Has(texts, host)) << host;
+  }
+}
+
 TEST(TShortVoteReport, NamesTheYesAndNoVotersWithoutTrailingSeparator) {
   VoteData data;
-  TShortVoteReport report;
+  TShortVoteReport report(data.Vote());
   const auto texts = ReportData::PrintTexts(report);
   EXPECT_EQ(report.YesVotersRgLabel->Caption(), "Zed Adams, Cole");
   EXPECT_EQ(report.NoVotersRgLabel->Caption(), "Ann Brown");
@@ -204,7 +254,7 @@ TEST(TShortVoteReport, NamesTheYesAndNoVotersWithoutTrailingSeparator) {
     EXPECT_TRUE(Has(texts, expected)) << expected;
   vandrel::test::Sqlite(data.dataRoot / "SeatInformation.DB", "UPDATE SeatInformation SET VoteResult = 2");
   data.dm3->SeatInfoForVoteControlTable.Refresh();
-  TShortVoteReport none;
+  TShortVoteReport none(data.Vote());
   ReportData::PrintTexts(none);
   EXPECT_EQ(none.YesVotersRgLabel->Caption(), "");
   EXPECT_EQ(none.NoVotersRgLabel->Caption(), "");
@@ -222,11 +272,11 @@ TEST(TFullVoteReport, BadValuesPrintAsTheyAre) {
   data.reportHost.header = QString(10000, QLatin1Char('H'));
   data.reportHost.summaryMode = 2;
   data.reportHost.tally.YesWeight = std::numeric_limits<float>::quiet_NaN();
-  TFullVoteReport full;
+  TFullVoteReport full(data.Vote());
   const auto texts = ReportData::PrintTexts(full);
   EXPECT_TRUE(Has(texts, "Adams"));
   EXPECT_EQ(full.OrganisationsSummaryNoRgMemo->Lines(), (QStringList{"0", "0", "-2"}));
-  TShortVoteReport shortReport;
+  TShortVoteReport shortReport(data.Vote());
   ReportData::PrintTexts(shortReport);
   EXPECT_EQ(shortReport.NoVotersRgLabel->Caption(), "Ann " + QString::fromStdString(longName));
   EXPECT_FALSE(TVoteReport::WeightText(std::numeric_limits<double>::infinity(), false).isEmpty());
@@ -265,7 +315,7 @@ TEST(TFullVoteReport, RTFCSVAndExcelHoldTheSameTexts) {
   if (!reports::test::HaveProgram("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
   VoteData data;
   data.reportHost.summaryMode = 2;
-  TFullVoteReport report;
+  TFullVoteReport report(data.Vote());
   const QString rtf = reports::test::TempPath("vote.rtf");
   const QString csv = reports::test::TempPath("vote.csv");
   const QString xls = reports::test::TempPath("vote.xls");
@@ -299,9 +349,10 @@ TEST(TVoteReport, EachResultsThreeFilesHoldTheSameTexts) {
     const char* name;
     std::function<std::unique_ptr<TProgramReport>()> make;
     const char* expected;  // a text of the report's own
-  } cases[] = {{"short", [] { return std::make_unique<TShortVoteReport>(); }, "Zed Adams, Cole"},
-               {"short-closed", [] { return std::make_unique<TShortVoteClosedReport>(); }, "Closed vote"},
-               {"full-closed", [] { return std::make_unique<TFullVoteClosedReport>(); }, "Summary Organisations"}};
+  } cases[] = {
+      {"short", [&] { return std::make_unique<TShortVoteReport>(data.Vote()); }, "Zed Adams, Cole"},
+      {"short-closed", [&] { return std::make_unique<TShortVoteClosedReport>(data.Vote()); }, "Closed vote"},
+      {"full-closed", [&] { return std::make_unique<TFullVoteClosedReport>(data.Vote()); }, "Summary Organisations"}};
   QStringList rtfs;
   std::vector<QStringList> cells;
   for (const auto& c : cases) {
@@ -344,7 +395,7 @@ namespace {
 TEST(TFullVoteReport, FiveHundredSeatsSumAsTheDatabaseGroups) {
   vandrel::reports::test::ConferenceData data;
   data.reportHost.summaryMode = 1;
-  TFullVoteReport report;
+  TFullVoteReport report(data.Vote());
   const auto texts = ReportData::PrintTexts(report);
   const auto db = data.dataRoot / "SeatInformation.DB";
   const std::string voters = " FROM SeatInformation WHERE DoesVote = 1 AND VoteWeight <> 0 ";

@@ -786,6 +786,82 @@ TEST(TDisplayFormTest, MatterTimeAndTotalsGoToTheirLabelsAndAResetClearsThem) {
   EXPECT_EQ(form.YesVoteScMeter().State().Value(), 0);
 }
 
+// The console drives the window only through AudienceDisplay: every value it
+// sets is in the label the audience reads.
+TEST(TDisplayFormTest, TheWindowShowsEveryValueInItsLabel) {
+  HostDouble host;
+  TDisplayForm form(host);
+  form.resize(800, 600);
+  AudienceDisplay& display = form;
+  display.SetSpeakerCount(12);
+  display.SetReplyCount(3);
+  display.SetMatter("3. Budget 2027", "Accept the budget", "Reject it");
+  const char* speakers[4] = {"Anna Berg", "Jon Lund", "", "Chair"};
+  for (int c = 0; c < 4; ++c) {
+    display.SetChannelSpeaker(c, speakers[c]);
+    display.SetChannelOrganisation(c, c == 1 ? "Council" : "");
+  }
+  display.SetSpeakers("Anna Berg, Jon Lund, Chair");
+  display.SetSpeakingTimes({"00:01:00", "00:02:00", "00:03:00", "--:--:--"});
+  display.ShowVoteTimeLeft(125);
+  display.ShowVoteTotals(FormatVoteTotals(3, 1, 0, 4, 2, true));
+  display.SetWelcomeLine("Welcome, Anna Berg");
+  display.ChannelsChanged();
+
+  const std::pair<const char*, const char*> captions[] = {
+      {"NumberOfSpeakersInQueueLabel", "12"},
+      {"NumberOfReplicatesLabel", "3"},
+      {"MatterLabel", "3. Budget 2027"},
+      {"VoteHeaderVoteMatterLabel", "3. Budget 2027"},
+      {"VoteHeaderYesVoteDescription", "Accept the budget"},
+      {"VoteHeaderNoVoteDescription", "Reject it"},
+      {"CurrentSpeakerChannelOneScLabel", "Anna Berg"},
+      {"CurrentSpeakerChannelTwoScLabel", "Jon Lund"},
+      {"CurrentOrganisationChannelTwoScLabel", "Council"},
+      {"CurrentSpeakerPlatformScLabel", "Chair"},
+      {"CurrentSpeakersLabel", "Anna Berg, Jon Lund, Chair"},
+      {"CurrentSpeakerTimeChannelOneScLabel", "00:01:00"},
+      {"CurrentSpeakerTimeChannelThreeScLabel", ""},
+      {"CurrentSpeakerTimePlatformScLabel", "--:--:--"},
+      {"VoteTimeLeftLabel", "2 Min 5 Sec"},
+      {"VoteShowTimeTimeLabel", "2 Min 5 Sec"},
+      {"VoteHeaderYesVoteWeightLabel", "3"},
+      {"SummaryAbsentVoteResult", "2"},
+      {"TotalVoteWeightLabel", "4"},
+      {"WelcomeLabel", "Welcome, Anna Berg"},
+  };
+  for (const auto& [name, caption] : captions) EXPECT_EQ(CaptionOf(form, name), QString::fromUtf8(caption)) << name;
+  EXPECT_EQ(form.YesVoteScMeter().State().Value(), 75);
+  EXPECT_EQ(display.Shown().channels[3].timeLeft, "--:--:--");
+
+  // A reset empties the vote header; the speaker page keeps its matter.
+  display.ResetVoteLabels(90);
+  EXPECT_EQ(CaptionOf(form, "MatterLabel"), "3. Budget 2027");
+  EXPECT_EQ(CaptionOf(form, "VoteHeaderVoteMatterLabel"), "");
+  EXPECT_EQ(CaptionOf(form, "VoteHeaderYesVoteDescription"), "");
+  EXPECT_EQ(CaptionOf(form, "VoteShowTimeTimeLabel"), "1 Min 30 Sec");
+  EXPECT_EQ(CaptionOf(form, "TotalVoteWeightLabel"), "");
+}
+
+TEST(TDisplayFormTest, TheWindowIsShownHiddenAndPagedThroughTheInterface) {
+  HostDouble host;
+  TDisplayForm form(host);
+  AudienceDisplay& display = form;
+  EXPECT_FALSE(display.DisplayShown());
+  display.ShowDisplay();
+  EXPECT_TRUE(display.DisplayShown());
+  EXPECT_TRUE(form.isVisible());
+  display.ShowPage(kVoteResultPage);
+  EXPECT_EQ(form.CurrentPage(), kVoteResultPage);
+  display.SelectVoteResultView(1);
+  EXPECT_EQ(form.VoteNotebookPage(), 1);
+  display.HideDisplay();
+  EXPECT_FALSE(form.isVisible());
+  // The footer's mode is the display's setting.
+  form.FooterShowSpeakerMode = 2;
+  EXPECT_EQ(display.SpeakingTimeMode(), 2);
+}
+
 TEST(TDisplayFormTest, TheGreetingPictureIsDrawnCentredOnTheWelcomePage) {
   HostDouble host;
   TDisplayForm form(host);

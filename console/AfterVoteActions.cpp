@@ -1,0 +1,286 @@
+#include "console/AfterVoteActions.h"
+
+#include <exception>
+#include <memory>
+
+#include "console/MainFormSettings.h"
+#include "console/VoteControlRules.h"
+#include "console/VoteResultFiles.h"
+#include "engine/Regstri.h"
+#include "engine/StringTable.h"
+#include "engine/logging.h"
+#include "platform/forms/FormKit.h"
+#include "platform/os/DialogService.h"
+#include "platform/os/KillPoint.h"
+#include "platform/os/MainThread.h"
+#include "platform/os/Paths.h"
+#include "platform/os/SettingsStore.h"
+#include "programreports/FullVoteClosedReport.h"
+#include "programreports/FullVoteReport.h"
+#include "programreports/ReportAction.h"
+#include "programreports/RgPrintProgressForm.h"
+#include "programreports/ShortVoteClosedReport.h"
+#include "programreports/ShortVoteReport.h"
+#include "reports/ProgramPrinter.h"
+
+namespace vandrel {
+
+namespace {
+
+QString AfterVoteText(int id, const QString& a, const QString& b = {}) {
+  QString text = LoadStr(id);
+  const int first = text.indexOf(QLatin1String("%s"));
+  if (first >= 0) text.replace(first, 2, a);
+  const int second = text.indexOf(QLatin1String("%s"));
+  if (second >= 0) text.replace(second, 2, b);
+  return text;
+}
+
+QString AfterVoteErrorText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromLocal8Bit(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown error");
+  }
+}
+
+// The report of a kind for the vote's type.
+std::unique_ptr<reports::TProgramReport> MakeVoteReport(VoteReportKind kind, const reports::VoteReportInput& vote) {
+  if (kind == VoteReportKind::Short) {
+    if (vote.closed) return std::make_unique<reports::TShortVoteClosedReport>(vote);
+    return std::make_unique<reports::TShortVoteReport>(vote);
+  }
+  if (vote.closed) return std::make_unique<reports::TFullVoteClosedReport>(vote);
+  return std::make_unique<reports::TFullVoteReport>(vote);
+}
+
+VoteReportKind ReportKindOf(VoteResultFileKind kind) {
+  switch (kind) {
+    case VoteResultFileKind::Short: return VoteReportKind::Short;
+    case VoteResultFileKind::FullByName: return VoteReportKind::FullByName;
+    case VoteResultFileKind::FullBySeat: return VoteReportKind::FullBySeat;
+  }
+  return VoteReportKind::Short;
+}
+
+VoteResultFileKind FileKindOf(VoteReportKind kind) {
+  switch (kind) {
+    case VoteReportKind::Short: return VoteResultFileKind::Short;
+    case VoteReportKind::FullByName: return VoteResultFileKind::FullByName;
+    case VoteReportKind::FullBySeat: return VoteResultFileKind::FullBySeat;
+  }
+  return VoteResultFileKind::Short;
+}
+
+// Holds a vote report in the global of its kind and type (the report's
+// expressions find it there) until the guard goes, on every way out.
+class PublishedVoteReport {
+ public:
+  PublishedVoteReport(VoteReportKind kind, bool closed, reports::TProgramReport* report)
+      : kind_(kind), closed_(closed) {
+    Publish(kind_, closed_, report);
+  }
+  ~PublishedVoteReport() { Publish(kind_, closed_, nullptr); }
+  PublishedVoteReport(const PublishedVoteReport&) = delete;
+  PublishedVoteReport& operator=(const PublishedVoteReport&) = delete;
+
+  static void Publish(VoteReportKind kind, bool closed, reports::TProgramReport* report) {
+    if (kind == VoteReportKind::Short) {
+      if (closed)
+        reports::ShortVoteClosedReport = static_cast<reports::TShortVoteClosedReport*>(report);
+      else
+        reports::ShortVoteReport = static_cast<reports::TShortVoteReport*>(report);
+    } else if (closed) {
+      reports::FullVoteClosedReport = static_cast<reports::TFullVoteClosedReport*>(report);
+    } else {
+      reports::FullVoteReport = static_cast<reports::TFullVoteReport*>(report);
+    }
+  }
+
+ private:
+  VoteReportKind kind_;
+  bool closed_;
+};
+
+// The print progress window of an automatic file, held in its global while
+// the file is written.
+class ShownPrintProgress {
+ public:
+  ShownPrintProgress(QWidget* owner, reports::TProgramReport* report)
+      : form_(std::make_unique<reports::TRgPrintProgressForm>(owner, report)) {
+    reports::RgPrintProgressForm = form_.get();
+    form_->show();
+  }
+  ~ShownPrintProgress() { reports::RgPrintProgressForm = nullptr; }
+  ShownPrintProgress(const ShownPrintProgress&) = delete;
+  ShownPrintProgress& operator=(const ShownPrintProgress&) = delete;
+
+ private:
+  std::unique_ptr<reports::TRgPrintProgressForm> form_;
+};
+
+}  // namespace
+
+// ---- A finished vote ----
+
+AfterVoteActions::AfterVoteActions(QWidget* owner, AfterVoteHost& host) : owner_(owner), host_(host) {}
+
+void AfterVoteActions::MarkFinished() {
+  const std::filesystem::path folder = host_.WorkTableFolder();
+  if (!folder.empty()) {
+    FinishedVote vote = host_.ShownVote();
+    vote.serial = serial_ + 1;  // the number its files get
+    if (const std::error_code error = MarkFinishedVote(folder, vote))
+      if (EventLogger) EventLogger->Log(3, true, "The finished vote's marker was not written: " + error.message());
+  }
+  VANDREL_KILL_POINT("vote.result-unkept");
+}
+
+void AfterVoteActions::KeepResult() {
+  ++serial_;
+  printed_ = false;
+  stored_ = false;
+  // Each automatic print shows the print dialog: the operator confirms or
+  // skips it. With no queue installed the printer is a PDF file, beside
+  // the automatic result files.
+  const MainFormSettings& settings = host_.Settings();
+  if (host_.PrinterCount() != 0) {
+    if (settings.AutoShortResultPrint) Print(VoteReportKind::Short);
+    if (settings.AutoLongByNameResultPrint) Print(VoteReportKind::FullByName);
+    if (settings.AutoLongBySeatResultPrint) Print(VoteReportKind::FullBySeat);
+  }
+  WriteAutomaticFiles();
+  ForgetOnceKept();
+}
+
+void AfterVoteActions::NothingToKeep() {
+  // The reset then asks no question.
+  printed_ = true;
+  stored_ = true;
+}
+
+void AfterVoteActions::ResultReset() {
+  Forget();
+  printed_ = false;
+  stored_ = false;
+}
+
+void AfterVoteActions::RestartSerialNumbers() { serial_ = 0; }
+
+void AfterVoteActions::ForgetOnceKept() {
+  if (printed_ || stored_) Forget();
+}
+
+void AfterVoteActions::Forget() {
+  const std::filesystem::path folder = host_.WorkTableFolder();
+  if (!folder.empty()) ForgetFinishedVote(folder);
+}
+
+reports::VoteReportInput AfterVoteActions::InputFor(VoteReportKind kind, bool exportCommand, int serial) const {
+  FinishedVote vote = host_.ShownVote();
+  vote.serial = serial;
+  const VoteReportRows rows = RowsForVoteReport(kind, exportCommand);
+  return VoteReportInputOf(vote, host_.Settings(), host_.WorkTableFolder(),
+                           static_cast<reports::VoteRowFilter>(rows.filter), rows.index);
+}
+
+QString AfterVoteActions::ReportFolder() {
+  QString folder = QString::fromStdString(ReadRegistryString(ReportExportDirValueName, "C:\\"));
+  const QString personal = QString::fromStdString(
+      (host_.PersonalFolder().empty() ? paths::PersonalFolder() : host_.PersonalFolder()).string());
+  const ReportFolderChoice choice = CheckReportExportFolder(folder, personal);
+  if (!choice.changed) return choice.folder;
+  formkit::MessageBox(AfterVoteText(strReportFolderChanged, choice.folder), MSGBOX_ICON_STOP);
+  try {
+    OpenedSettingsRegistry().WriteString(ReportExportDirValueName, choice.folder.toStdString());
+  } catch (const SettingsError& e) {
+    formkit::MessageBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP);
+  }
+  return choice.folder;
+}
+
+void AfterVoteActions::WriteAutomaticFiles() {
+  filesWritten_.clear();
+  const QString matter = host_.ShownVote().matter;
+  auto write = [&](VoteReportKind kind, VoteResultFileKind fileKind) {
+    const QString folder = ReportFolder();
+    const QString path = FreeVoteResultPath(folder, VoteResultFileName(matter, fileKind, serial_));
+    bool written = false;
+    std::exception_ptr failure;
+    try {
+      const reports::VoteReportInput vote = InputFor(kind, false, serial_);
+      std::unique_ptr<reports::TProgramReport> report = MakeVoteReport(kind, vote);
+      const PublishedVoteReport published(kind, vote.closed, report.get());
+      const ShownPrintProgress progress(owner_, report.get());
+      written = report->ExportAsRTF(path);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (failure) {
+      // The vote counts as finished all the same; the operator can still
+      // print or export the result on screen.
+      formkit::MessageBox(AfterVoteText(strVoteResultFileFailed, path, AfterVoteErrorText(failure)), MSGBOX_ICON_STOP);
+      return;
+    }
+    if (!written) return;
+    filesWritten_.push_back(path);
+    stored_ = true;
+  };
+  const MainFormSettings& settings = host_.Settings();
+  const std::pair<bool, VoteResultFileKind> files[] = {
+      {settings.AutoShortResultExport, VoteResultFileKind::Short},
+      {settings.AutoLongByNameResultExport, VoteResultFileKind::FullByName},
+      {settings.AutoLongBySeatResultExport, VoteResultFileKind::FullBySeat}};
+  for (const auto& [wanted, fileKind] : files) {
+    if (!wanted) continue;
+    write(ReportKindOf(fileKind), fileKind);
+  }
+}
+
+// ---- The operator's print and export ----
+
+bool AfterVoteActions::RunReport(VoteReportKind kind, bool exportCommand) {
+  const reports::VoteReportInput vote = InputFor(kind, exportCommand, serial_);
+  reports::ReportAction action;
+  action.Owner = owner_;
+  if (exportCommand) {
+    action.Export = true;
+    action.SaveTitle = LoadStr(strExportVoteResults);
+    action.SaveFilter = LoadStr(strVoteResultFileFilter);
+    action.Formats = {reports::ReportFormat::RTF, reports::ReportFormat::CSV, reports::ReportFormat::Excel};
+  } else if (!reports::ProgramPrinter::HasQueues()) {
+    // With no printer queue a print goes to a PDF file: in the automatic
+    // files' folder, named as the automatic file of its kind with ".pdf".
+    action.PdfFolder = ReportFolder();
+    action.PdfName = VoteResultFileName(vote.matter, FileKindOf(kind), serial_);
+    if (action.PdfName.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive)) action.PdfName.chop(4);
+  }
+  bool done = false;
+  try {
+    const reports::ReportActionResult result = reports::RunReportAction(
+        action, [&vote, kind] { return MakeVoteReport(kind, vote); },
+        [&vote, kind](reports::TProgramReport* r) { PublishedVoteReport::Publish(kind, vote.closed, r); }, {});
+    done = result.Outcome == reports::ReportActionOutcome::Done;
+    if (result.Outcome == reports::ReportActionOutcome::Failed)
+      formkit::MessageBox(AfterVoteText(strVoteResultExportFailed, result.Error), MSGBOX_ICON_STOP);
+  } catch (...) {
+    formkit::MessageBox(AfterVoteText(strVoteResultExportFailed, AfterVoteErrorText(std::current_exception())),
+                        MSGBOX_ICON_STOP);
+  }
+  if (done) WaitProcessingEvents([] { return false; }, nullptr, pauseAfterPrint_);
+  return done;
+}
+
+void AfterVoteActions::Print(VoteReportKind kind) {
+  if (RunReport(kind, false)) printed_ = true;
+  ForgetOnceKept();
+}
+
+void AfterVoteActions::Export(VoteReportKind kind) {
+  if (RunReport(kind, true)) stored_ = true;
+  ForgetOnceKept();
+}
+
+}  // namespace vandrel
