@@ -31,20 +31,6 @@ namespace vandrel {
 
 namespace {
 
-// The agenda table while its database is open, else null.
-Table* OpenAgenda() { return DM1 && DM1->AgendaTable.Active() ? &DM1->AgendaTable : nullptr; }
-
-// The number of matters; a table that cannot be counted (held by another
-// program) counts as empty, so its commands stay off.
-int AgendaMatterCount() {
-  if (!OpenAgenda()) return 0;
-  try {
-    return DM1->CountAgendaMatters();
-  } catch (const DatabaseError&) {
-    return 0;
-  }
-}
-
 // The menu's text without its accelerator mark.
 std::string AgendaButtonCaption(int id) { return LoadStr(id).remove(QLatin1Char('&')).toStdString(); }
 
@@ -166,6 +152,10 @@ void AgendaTab::ShowCurrentMatter(bool withWords) {
   host_.ShowMatterStatus(CurrentMatterText);
 }
 
+AgendaMatter AgendaTab::CurrentMatter() const {
+  return AgendaMatter{CurrentMatterID, CurrentMatterText, CurrentMatterYesText, CurrentMatterNoText};
+}
+
 void AgendaTab::TakeMatter(const AgendaMatter& matter) {
   CurrentMatterID = matter.MatterID;
   CurrentMatterText = matter.Text;
@@ -273,9 +263,23 @@ void AgendaTab::AgendaDBGridColEnter(QObject*) {
 
 // ---- The tab ----
 
+Table* AgendaTab::OpenAgenda() const {
+  TDM1* dm1 = host_.DataModule1();
+  return dm1 && dm1->AgendaTable.Active() ? &dm1->AgendaTable : nullptr;
+}
+
+int AgendaTab::AgendaMatterCount() const {
+  if (!OpenAgenda()) return 0;
+  try {
+    return host_.DataModule1()->CountAgendaMatters();
+  } catch (const DatabaseError&) {
+    return 0;
+  }
+}
+
 void AgendaTab::AgendaTabSheetShow(QObject*) {
   if (Table* agenda = OpenAgenda()) {
-    if (AgendaDBGrid->State().GetDataSource() != &DM1->AgendaDS) LoadAgendaColumnWidths();
+    if (AgendaDBGrid->State().GetDataSource() != &host_.DataModule1()->AgendaDS) LoadAgendaColumnWidths();
     try {
       if (agenda->GetState() == Table::State::Browse) agenda->Refresh();
     } catch (const DatabaseError& error) {
@@ -298,10 +302,10 @@ void AgendaTab::AgendaTabSheetHide(QObject*) {
 }
 
 void AgendaTab::LoadAgendaColumnWidths() {
-  if (OpenAgenda() && AgendaDBGrid->State().GetDataSource() != &DM1->AgendaDS) {
+  if (OpenAgenda() && AgendaDBGrid->State().GetDataSource() != &host_.DataModule1()->AgendaDS) {
     // The columns follow the table's fields; the matter's text gets room
     // until the operator sizes it.
-    AgendaDBGrid->State().SetDataSource(&DM1->AgendaDS);
+    AgendaDBGrid->State().SetDataSource(&host_.DataModule1()->AgendaDS);
     std::vector<TScGridColumn> columns = AgendaDBGrid->State().Columns();
     for (TScGridColumn& column : columns) {
       if (column.fieldName == "Matter") column.width = 400;

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "console/AgendaMatters.h"
+
 class QAction;
 class QMenu;
 class QObject;
@@ -21,6 +23,8 @@ namespace vandrel {
 
 class AudienceDisplay;
 class ConferenceStatus;
+class TDM1;
+class Table;
 class TScDBGridWidget;
 class TScEdit;
 class TScLabelWidget;
@@ -28,7 +32,6 @@ class TScTabSheetWidget;
 class TScToolButtonWidget;
 class TScToolbarButtonWidget;
 class TScToolbarWidget;
-struct AgendaMatter;
 struct MainFormSettings;
 
 // What the agenda tab reaches of the rest of the main window.
@@ -40,6 +43,8 @@ class AgendaTabHost {
   virtual const MainFormSettings& Settings() const = 0;
   virtual ConferenceStatus& Status() = 0;
   virtual int PrinterCount() const = 0;
+  // The open database (null without one): the agenda table and its source.
+  virtual TDM1* DataModule1() const = 0;
   // The status bar's matter panel.
   virtual void ShowMatterStatus(const QString& text) = 0;
   // The audience display (null: none is made).
@@ -67,7 +72,10 @@ class AgendaTab {
   QAction* EraseMatterPopupMenu;
 
   // The current matter: its MatterID (0: none), its text as shown ("3.
-  // Budget" with numbering) and its yes and no words.
+  // Budget" with numbering) and its yes and no words. The voting tab and
+  // the reports read it through CurrentMatter(); the members stay addressable
+  // by name for the window's tests.
+  AgendaMatter CurrentMatter() const;
   std::int32_t CurrentMatterID = 0;
   QString CurrentMatterText;
   QString CurrentMatterYesText;
@@ -107,6 +115,11 @@ class AgendaTab {
   // status bar.
   void ShowCurrentMatter(bool withWords);
   void TakeMatter(const AgendaMatter& matter);
+  // The agenda table while its database is open, else null; the number of
+  // matters (a table that cannot be counted, held by another program, counts
+  // as empty, so its commands stay off).
+  Table* OpenAgenda() const;
+  int AgendaMatterCount() const;
   void RunAgendaReport(bool exportCommand);
 
   QWidget* owner_;

@@ -185,9 +185,9 @@ ChannelRow RowOf(ChannelArea& f, int index) {
 }
 
 // The seat of a unit in SeatInformation, when it has one.
-std::optional<HolderSeat> SeatOfUnit(std::uint32_t unit) {
-  if (!DM3 || unit == 0 || !DM3->SeatInfoWorkTable.Active()) return std::nullopt;
-  Table& seats = DM3->SeatInfoWorkTable;
+std::optional<HolderSeat> SeatOfUnit(TDM3* dm3, std::uint32_t unit) {
+  if (!dm3 || unit == 0 || !dm3->SeatInfoWorkTable.Active()) return std::nullopt;
+  Table& seats = dm3->SeatInfoWorkTable;
   std::optional<HolderSeat> seat;
   const Bookmark place = seats.GetBookmark();
   try {
@@ -207,7 +207,7 @@ std::optional<HolderSeat> SeatOfUnit(std::uint32_t unit) {
 void ChannelArea::SetFooterChannel(int index, bool on) {
   AudienceDisplay* display = host_.Display();
   const int mode = display ? display->SpeakingTimeMode() : 0;
-  Holders.SetFooterChannel(index, on, mode);
+  holders_.SetFooterChannel(index, on, mode);
 }
 
 void ChannelArea::UpdateChannelHolder(int index, std::uint32_t unit) {
@@ -216,7 +216,7 @@ void ChannelArea::UpdateChannelHolder(int index, std::uint32_t unit) {
   ConferenceController* engine = host_.Engine();
   const std::uint32_t chairman = engine ? engine->GetChairmanUnit() : 0;
   const std::uint32_t priority = engine ? engine->GetPriorityUnit() : 0;
-  const HolderText text = NameHolder(unit, SeatOfUnit(unit), chairman, priority, prioAsPlatform);
+  const HolderText text = NameHolder(unit, SeatOfUnit(host_.DataModule3(), unit), chairman, priority, prioAsPlatform);
   AudienceDisplay* display = host_.Display();
   const ChannelRow row = RowOf(*this, index);
   row.free->setEnabled(unit != 0);
@@ -240,11 +240,11 @@ void ChannelArea::UpdateChannelHolder(int index, std::uint32_t unit) {
   if (display) display->ChannelsChanged();
   row.edit->SetText(text.name.toStdString());
 
-  if (const std::optional<SpeakingBooking> booking = Holders.Change(index, unit)) {
+  if (const std::optional<SpeakingBooking> booking = holders_.Change(index, unit)) {
     // The leaving speaker's seconds go into SeatInformation; a holder without
     // a seat books nothing.
-    if (DM3 && DM3->SeatInfoForBatteryStatusTable.Active()) {
-      Table& seats = DM3->SeatInfoForBatteryStatusTable;
+    if (TDM3* dm3 = host_.DataModule3(); dm3 && dm3->SeatInfoForBatteryStatusTable.Active()) {
+      Table& seats = dm3->SeatInfoForBatteryStatusTable;
       seats.DisableControls();
       const Bookmark place = seats.GetBookmark();
       try {
@@ -275,7 +275,7 @@ void ChannelArea::UpdateChannelHolder(int index, std::uint32_t unit) {
   for (int i = 0; i < kChannelAreaRows; ++i) {
     const ChannelRow r = RowOf(*this, i);
     if (!r.free->isEnabled()) continue;
-    if (prioAsPlatform && i < kSpeakingChannelCount && priority != 0 && Holders.Holder(i) == priority) continue;
+    if (prioAsPlatform && i < kSpeakingChannelCount && priority != 0 && holders_.Holder(i) == priority) continue;
     speakers << r.edit->text();
   }
   if (display) display->SetSpeakers(speakers.join(QStringLiteral(", ")));

@@ -20,6 +20,7 @@ class AudienceDisplay;
 class ConferenceController;
 class Image;
 class ImageList;
+class TDM3;
 class TScEdit;
 class TScLabelWidget;
 class TScPanel;
@@ -37,6 +38,9 @@ class ChannelAreaHost {
   // seconds are shown anew.
   virtual void SpeakingTimesChanged() = 0;
   virtual void RepaintBatteryStatus() = 0;
+  // The run-time tables (null until they exist): the holders' seats and
+  // their speaking time.
+  virtual TDM3* DataModule3() const = 0;
   // The audience display (null: none is made).
   virtual AudienceDisplay* Display() const = 0;
 };
@@ -58,7 +62,7 @@ class ChannelArea {
   Image *ChannelOneSpeakerTimedOutImage, *ChannelTwoSpeakerTimedOutImage, *ChannelThreeSpeakerTimedOutImage,
       *PlatformSpeakerTimedOutImage;
   // The holders (the edits' Tags), the speaking seconds and the footer order.
-  ChannelHolders Holders;
+  const ChannelHolders& Holders() const { return holders_; }
 
   // Index 0..2 a speaking channel, 3 the platform; unit 0 frees it.
   void UpdateChannelHolder(int index, std::uint32_t unit);
@@ -67,8 +71,8 @@ class ChannelArea {
   void AudioChannelStatusAreaPanelResize(QObject* sender);
   // Once a second, from the main window's timer: each held speaking channel
   // counts the second.
-  void CountChannelSpeakingSecond() { Holders.CountSecond(); }
-  std::int32_t ChannelSpeakingSeconds(int index) const { return Holders.Seconds(index); }
+  void CountChannelSpeakingSecond() { holders_.CountSecond(); }
+  std::int32_t ChannelSpeakingSeconds(int index) const { return holders_.Seconds(index); }
 
   // The engine's notices of the channels: a holder changed (channels 1 to 3,
   // the platform 4), a speaking time ran out or is about to.
@@ -81,6 +85,7 @@ class ChannelArea {
   TScPanel* panel_;
   ChannelAreaHost& host_;
   QObject* resizeWatcher_ = nullptr;
+  ChannelHolders holders_;
 };
 
 }  // namespace vandrel

@@ -7,7 +7,6 @@
 #include <exception>
 #include <optional>
 
-#include "camera/CameraSettingForm.h"
 #include "console/ConferenceBookkeeping.h"
 #include "console/ConferenceControls.h"
 #include "console/DelegateListPreDefForm.h"
@@ -34,12 +33,8 @@
 #include "platform/os/MainThread.h"
 #include "platform/tables/RowGuards.h"
 #include "seating/AudienceDisplay.h"
-#include "seating/DelegateUnitTestForm.h"
 #include "seating/DisplayLayout.h"
-#include "seating/EditSeatingForm.h"
-#include "seating/RollCallDashForm.h"
 #include "seating/SaveAttendanceForm.h"
-#include "seating/SeatingPictureEditor.h"
 
 namespace vandrel {
 
@@ -70,10 +65,10 @@ void CallHook(const std::function<void()>& hook) {
 
 PeriodicTick::Targets TickTargets(ConferenceRowHost& host, ConferenceRow::MeetingHooks& hooks) {
   PeriodicTick::Targets t;
-  t.rollCallRunning = [] { return RollCallDashForm && RollCallDashForm->RollCallMode() != TRollCall::kIdle; };
-  t.matchRollCall = [] { RollCallDashForm->MatchReceivedUnits(); };
-  t.seatingPictureOpen = [] { return EditVRSeatingForm != nullptr; };
-  t.blinkSeatingPicture = [] { EditVRSeatingForm->BlinkTick(); };
+  t.rollCallRunning = [&host] { return host.Windows().RollCallRunning(); };
+  t.matchRollCall = [&host] { host.Windows().MatchRollCall(); };
+  t.seatingPictureOpen = [&host] { return host.Windows().SeatingPictureOpen(); };
+  t.blinkSeatingPicture = [&host] { host.Windows().BlinkSeatingPicture(); };
   t.voteModeActive = [&host] { return host.Status().VoteModeActive(); };
   t.blinkVoteSeatPicture = [&hooks] { CallHook(hooks.BlinkVoteSeatPicture); };
   // The engine clears the request as it posts one progress update: at most
@@ -81,11 +76,8 @@ PeriodicTick::Targets TickTargets(ConferenceRowHost& host, ConferenceRow::Meetin
   t.requestVoteProgress = [&host] {
     if (ConferenceController* engine = host.Engine()) engine->VoteProgressWanted = true;
   };
-  t.unitTestTiming = [] {
-    return DelegateUnitTestForm && (DelegateUnitTestForm->TestState == TDelegateUnitTestForm::kRunning ||
-                                    DelegateUnitTestForm->TestState == TDelegateUnitTestForm::kFinishing);
-  };
-  t.unitTestSecond = [] { DelegateUnitTestForm->HandlePeriodicTick(); };
+  t.unitTestTiming = [&host] { return host.Windows().UnitTestTiming(); };
+  t.unitTestSecond = [&host] { host.Windows().UnitTestSecond(); };
   return t;
 }
 
@@ -96,16 +88,23 @@ ConferenceRow::ConferenceRow(QWidget* owner, TScPanel* panel, ConferenceRowHost&
   CreateComponents(panel);
   SetTexts();
   MeetingClock = &SystemClock::Instance();
-  ClockNow = QDateTime::currentDateTime();
+  clockNow_ = QDateTime::currentDateTime();
   ClockTicksLeft = 15000 / kTimerInterval;
   SecondTicksLeft = 1000 / kTimerInterval;
-  PeriodicTicks = std::make_unique<PeriodicTick>(TickTargets(host_, Hooks));
+  periodicTicks_ = std::make_unique<PeriodicTick>(TickTargets(host_, Hooks));
   StartConferenceButton->State().OnClick = [this](QObject* sender) { StartConferenceButtonClick(sender); };
   StopConferenceButton->State().OnClick = [this](QObject* sender) { StopConferenceButtonClick(sender); };
   StopConferenceButton->setEnabled(false);
 }
 
 ConferenceRow::~ConferenceRow() = default;
+
+QDateTime ConferenceRow::StopStamp() const {
+  if (!startStamp_.isValid() || !StopTime.isValid()) return QDateTime();
+  QDateTime stop(startStamp_.date(), StopTime);
+  if (stop < startStamp_) stop = stop.addDays(1);
+  return stop;
+}
 
 void ConferenceRow::CreateComponents(TScPanel* panel) {
   StartConferenceButton = new TScButtonWidget(panel, QStringLiteral("StartConferenceButton"));
@@ -169,7 +168,7 @@ void ConferenceRow::StartConferenceNow() {
 
 void ConferenceRow::StartConference(QTime start) {
   StartTime = start;
-  ConferenceStartStamp = LocalNow(*MeetingClock);
+  startStamp_ = LocalNow(*MeetingClock);
   // The first clock step comes 6 seconds after the start.
   ClockTicksLeft = 60;
   if (EventLogger) EventLogger->Log(kConferenceStartedEvent, false, "Conference started");
@@ -184,7 +183,7 @@ void ConferenceRow::StartConference(QTime start) {
 void ConferenceRow::EnterConferenceState() {
   host_.Status().SetConferenceState(ConferenceStatus::kRunning);
   ApplyConferenceControls();
-  if (CameraSettingForm && CameraSettingForm->isVisible()) CameraSettingForm->close();
+  host_.Windows().CloseCameraSettings();
   host_.UncheckCameraSettings();
 
   // The first matter of the agenda becomes the current one; an empty agenda
@@ -199,7 +198,7 @@ void ConferenceRow::EnterConferenceState() {
 
   if (dm1) ConferenceBookkeeping::LogArrivals(*dm1, timetexts::TimeText(StartTime));
 
-  if (EditSeatingForm) EditSeatingForm->EnterConferenceMode();
+  host_.Windows().SeatingEditorInConference(true);
   if (AudienceDisplay* display = host_.Display()) {
     display->ShowPage(kSpeakerQueuePage);
     display->SetWelcomeLine({});
@@ -207,7 +206,7 @@ void ConferenceRow::EnterConferenceState() {
   host_.ShowConferenceStatus(LoadStr(strConferenceStarted));
   // The page shown takes its running-state controls.
   host_.RefreshShownPage();
-  if (CameraSettingForm) CameraSettingForm->StartCameraSystem();
+  host_.Windows().StartCameras();
 
   if (ConferenceController* engine = host_.Engine()) {
     engine->ClearGroupTimes();
@@ -252,7 +251,7 @@ bool ConferenceRow::MicrophonesOn() const {
 }
 
 void ConferenceRow::FinishConference() {
-  if (CameraSettingForm) CameraSettingForm->StopCameraSystem();
+  host_.Windows().StopCameras();
   ConferenceController* engine = host_.Engine();
   if (engine) {
     engine->ClearSpeakersAndRequests();
@@ -276,7 +275,7 @@ void ConferenceRow::FinishConference() {
 
   LogDeparturesAndOfferAttendance();
 
-  if (EditSeatingForm) EditSeatingForm->ShowPrePostConferencePage();
+  host_.Windows().ShowSeatingEditorPrePostPage();
   if (AudienceDisplay* display = host_.Display()) {
     display->ShowGreeting(false);
     display->ShowPage(kWelcomePage);
@@ -293,23 +292,23 @@ void ConferenceRow::LogDeparturesAndOfferAttendance() {
   if (!dm1) return;
   Table& delegates = dm1->DelegateTable;
   Table& seats = dm1->SeatingTable;
-  ProgressBarForm = new TProgressBarForm(owner_);
-  ProgressBarForm->ProgressBar->setMaximum(seats.Active() ? seats.RecordCount() : 0);
-  ProgressBarForm->SetCaption(LoadStr(strUpdatingDatabase));
-  ProgressBarForm->show();
+  auto progress = std::make_unique<TProgressBarForm>(owner_);
+  progress->ProgressBar->setMaximum(seats.Active() ? seats.RecordCount() : 0);
+  progress->SetCaption(LoadStr(strUpdatingDatabase));
+  progress->show();
   {
     ControlsOff quiet(delegates);
     const DelegateView view{delegates.Filtered(), delegates.IndexName()};
     if (delegates.Active()) delegates.SetFiltered(false);
-    dm1->CollectLoggedDelegateIDs(AttendedDelegateIDs);
+    dm1->CollectLoggedDelegateIDs(attendedDelegateIDs_);
     // Whatever happens below, the delegate table gets its filter, order and
     // attendance marks back; a write that fails on the way out is let through
     // only after that (not from a destructor, where it would end the program).
     try {
-      dm1->FlagAttendingDelegates(AttendedDelegateIDs);
+      dm1->FlagAttendingDelegates(attendedDelegateIDs_);
       ConferenceBookkeeping::LogDepartures(*dm1, timetexts::TimeText(StopTime),
-                                           [] { ProgressBarForm->ProgressBar->StepIt(); });
-      CloseProgressBar();
+                                           [&progress] { progress->ProgressBar->StepIt(); });
+      CloseProgressBar(progress);
 
       // The attendance and fee lists see only the delegates who attended.
       if (delegates.Active()) {
@@ -320,7 +319,7 @@ void ConferenceRow::LogDeparturesAndOfferAttendance() {
       TSaveAttendanceForm attendance(nullptr);
       attendance.ShowModal();
     } catch (...) {
-      CloseProgressBar();
+      CloseProgressBar(progress);
       RestoreDelegateView(*dm1, view);
       throw;
     }
@@ -329,11 +328,10 @@ void ConferenceRow::LogDeparturesAndOfferAttendance() {
   if (seats.Active()) seats.FlushBuffers();
 }
 
-void ConferenceRow::CloseProgressBar() {
-  if (!ProgressBarForm) return;
-  ProgressBarForm->close();
-  delete ProgressBarForm;
-  ProgressBarForm = nullptr;
+void ConferenceRow::CloseProgressBar(std::unique_ptr<TProgressBarForm>& progress) {
+  if (!progress) return;
+  progress->close();
+  progress.reset();
 }
 
 void ConferenceRow::RestoreDelegateView(TDM1& dm1, const DelegateView& view) {
@@ -358,7 +356,7 @@ void ConferenceRow::ResetConferenceState() {
   if (TDM1* dm1 = host_.DataModule1(); dm1 && dm1->DelegateLogTable.Active()) dm1->EmptyDelegateLog();
   ApplyConferenceControls();
   host_.EnableCameraSettings();
-  if (EditSeatingForm) EditSeatingForm->LeaveConferenceMode();
+  host_.Windows().SeatingEditorInConference(false);
   for (TScEdit* edit : {StartTimeEdit, StopTimeEdit}) {
     edit->setText(timetexts::TimeText(QTime(0, 0)));
     edit->setEnabled(false);
@@ -393,11 +391,11 @@ void ConferenceRow::UpdateTestDelegateUnitsMenu() {
 void ConferenceRow::TimerTick() {
   const int interval = host_.TimerInterval() > 0 ? host_.TimerInterval() : kTimerInterval;
   if (clockwork::CountDown(ClockTicksLeft)) {
-    ClockNow = LocalNow(*MeetingClock);
-    // The battery grid shows the readings' ages against ClockNow.
+    clockNow_ = LocalNow(*MeetingClock);
+    // The battery grid shows the readings' ages against the window's clock.
     CallHook(Hooks.BatteryAgesChanged);
     if (host_.Status().ConferenceState() == ConferenceStatus::kRunning)
-      ConferenceTimeScEdit->setText(clockwork::ConferenceClockText(ConferenceStartStamp.msecsTo(ClockNow)));
+      ConferenceTimeScEdit->setText(clockwork::ConferenceClockText(startStamp_.msecsTo(clockNow_)));
     ClockTicksLeft = 15000 / interval;
   }
   clockwork::CountDown(ChannelOffWaitTicks);
@@ -414,21 +412,15 @@ void ConferenceRow::TimerTick() {
 
 void ConferenceRow::UpdateFloorCommands() {
   ConferenceController* engine = host_.Engine();
-  if (!engine || !EditSeatingForm || host_.Closing()) return;
-  const bool microphone = !engine->IsMicrophoneActivationPending();
-  EditSeatingForm->ActivateMicrophoneMenu->setEnabled(microphone);
-  EditSeatingForm->ActivateMicrophonePopupMenu->setEnabled(microphone);
-  const bool speakerList = !engine->IsSpeakerListPlacementPending();
-  EditSeatingForm->PlaceInSpeakerListMenu->setEnabled(speakerList);
-  EditSeatingForm->PlaceInSpeakerListPopupMenu->setEnabled(speakerList);
-  // Without a reply list the commands stay as the reply function left them.
-  if (engine->IsReplyListPlacementPending()) {
-    EditSeatingForm->PlaceInReplyListMenu->setEnabled(false);
-    EditSeatingForm->PlaceInReplyListPopupMenu->setEnabled(false);
-  } else if (host_.Settings().ReplyFunction == 0) {
-    EditSeatingForm->PlaceInReplyListMenu->setEnabled(true);
-    EditSeatingForm->PlaceInReplyListPopupMenu->setEnabled(true);
-  }
+  if (!engine || host_.Closing()) return;
+  // Without a reply list the reply commands stay as the reply function left them.
+  std::optional<bool> replyList;
+  if (engine->IsReplyListPlacementPending())
+    replyList = false;
+  else if (host_.Settings().ReplyFunction == 0)
+    replyList = true;
+  host_.Windows().SetFloorCommands(!engine->IsMicrophoneActivationPending(), !engine->IsSpeakerListPlacementPending(),
+                                   replyList);
 }
 
 QString ConferenceRow::FormatSpeakingTimeText(std::int32_t speakingSecondsLeft, std::int32_t groupSecondsLeft) const {
@@ -459,7 +451,7 @@ void ConferenceRow::RefreshSpeakingTimes() {
 // ---- The call queue's tick ----
 
 void ConferenceRow::HandlePeriodicTick() {
-  if (PeriodicTicks) PeriodicTicks->Run();
+  if (periodicTicks_) periodicTicks_->Run();
 }
 
 void ConferenceRow::StartPeriodicTick() {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ class ConferenceController;
 class ConferenceStatus;
 class PeriodicTick;
 class TDM1;
+class TProgressBarForm;
 class TDM3;
 class TScButtonWidget;
 class TScEdit;
@@ -38,6 +40,34 @@ class TScPanel;
 class VCLSynchThread;
 struct ConferenceControls;
 struct MainFormSettings;
+
+// The program's other windows as the conference row drives them; each verb
+// does nothing while its window does not exist.
+class ConferenceRowWindows {
+ public:
+  virtual ~ConferenceRowWindows() = default;
+  // The camera settings window closes at the start; the camera system runs
+  // while the conference does.
+  virtual void CloseCameraSettings() = 0;
+  virtual void StartCameras() = 0;
+  virtual void StopCameras() = 0;
+  // The seating editor: in conference mode from the start until the stop's
+  // bookkeeping, then on its page between conferences.
+  virtual void SeatingEditorInConference(bool on) = 0;
+  virtual void ShowSeatingEditorPrePostPage() = 0;
+  // The seating editor's floor commands: placing at the microphone, in the
+  // speaker list and in the reply list (none: the reply commands stay as
+  // they are). False without a seating editor.
+  virtual bool SetFloorCommands(bool microphone, bool speakerList, std::optional<bool> replyList) = 0;
+  // The call queue's tick: the roll call's matching, the seating picture
+  // editor's blink and the delegate unit test's once-a-second step.
+  virtual bool RollCallRunning() const = 0;
+  virtual void MatchRollCall() = 0;
+  virtual bool SeatingPictureOpen() const = 0;
+  virtual void BlinkSeatingPicture() = 0;
+  virtual bool UnitTestTiming() const = 0;
+  virtual void UnitTestSecond() = 0;
+};
 
 // What the conference row reaches of the rest of the main window.
 class ConferenceRowHost {
@@ -74,6 +104,7 @@ class ConferenceRowHost {
   virtual void EnableCameraSettings() = 0;
   // The audience display (null: none is made).
   virtual AudienceDisplay* Display() const = 0;
+  virtual ConferenceRowWindows& Windows() = 0;
 };
 
 class ConferenceRow {
@@ -134,25 +165,31 @@ class ConferenceRow {
   // roll-call window exists); nothing without an engine.
   void StartPeriodicTick();
 
-  // The conference's times: the times of day chosen or taken at the start
-  // and the stop, the start's full date and time (the conference clock's
-  // base) and the length in whole minutes (the attendance and fee reports).
+  // The start's full date and time (the conference clock's base; invalid
+  // before the first start) and the stop's: its time of day on the start's
+  // date, or the next day's when the conference ran past midnight (invalid
+  // until a stop).
+  QDateTime StartStamp() const { return startStamp_; }
+  QDateTime StopStamp() const;
+  // The window's clock, which the battery readings' ages are shown against:
+  // read from the meeting clock every 15 seconds, or set by the battery tab
+  // as a reading arrives.
+  QDateTime ClockNow() const { return clockNow_; }
+  void SetClock(const QDateTime& now) { clockNow_ = now; }
+
+  // What the window's tests read and set of the row's clockwork (members
+  // since the tests address them by name): the times of day chosen or taken
+  // at the start and the stop and the length in whole minutes (the
+  // attendance and fee reports); the stop's wait for the microphones in
+  // timer ticks; the wall clock of the conference clock and the time
+  // questions (tests step a ManualClock); the timer's countdowns to its next
+  // clock step and to the next whole second; whether the tick runs.
   QTime StartTime, StopTime;
-  QDateTime ConferenceStartStamp;
   std::int32_t ConferenceMinutes = 0;
-  // The stop's wait for the microphones, in timer ticks.
   int ChannelOffWaitTicks = 0;
-  std::vector<std::int32_t> AttendedDelegateIDs;
-  // The wall clock of the conference clock and the time questions (tests
-  // step a ManualClock).
   Clock* MeetingClock = nullptr;
-  // The window's clock (the battery readings' ages are shown against it)
-  // and the timer's countdowns to its next step and to the next whole second.
-  QDateTime ClockNow;
   int ClockTicksLeft = 0;
   int SecondTicksLeft = 0;
-  // The tick's dispatch (its unit-test half-tick).
-  std::unique_ptr<PeriodicTick> PeriodicTicks;
   bool PeriodicTickStarted = false;
 
   // What the row calls of the other parts of the window: each empty
@@ -201,12 +238,18 @@ class ConferenceRow {
   // Clears the attendance marks and gives the table its view back; a failed
   // clear is thrown after the view is back.
   static void RestoreDelegateView(TDM1& dm1, const DelegateView& view);
-  static void CloseProgressBar();
+  static void CloseProgressBar(std::unique_ptr<TProgressBarForm>& progress);
 
   QWidget* owner_;
   TScPanel* panel_;
   ConferenceRowHost& host_;
   int rowWidth_ = 0;
+  QDateTime startStamp_;
+  QDateTime clockNow_;
+  // The delegates the stop's bookkeeping found in the log.
+  std::vector<std::int32_t> attendedDelegateIDs_;
+  // The tick's dispatch (its unit-test half-tick).
+  std::unique_ptr<PeriodicTick> periodicTicks_;
 };
 
 }  // namespace vandrel

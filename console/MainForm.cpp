@@ -339,8 +339,8 @@ void TMainForm::CreateComponents() {
   channelsHost_ = std::make_unique<ChannelsHost>(*this);
   channels_ = std::make_unique<ChannelArea>(this, AudioChannelStatusAreaPanel, *channelsHost_);
   // The display's footer and the seating editor read the holders there.
-  seatingHost_->SetChannelArea([this] { return channels_->Holders.FooterChannels(); },
-                               [this](int channel) { return channels_->Holders.Holder(channel - 1); });
+  seatingHost_->SetChannelArea([this] { return channels_->Holders().FooterChannels(); },
+                               [this](int channel) { return channels_->Holders().Holder(channel - 1); });
   listsHost_ = std::make_unique<ListsHost>(*this);
   lists_ = std::make_unique<SpeakerListsTab>(SpeakerListTabSheet, channels_->SpeakerListToolbarImageList, *listsHost_);
   ConnectQueuedCalls();

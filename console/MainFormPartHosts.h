@@ -60,7 +60,7 @@ class TMainForm::VotingHost final : public VotingTabHost {
     return form_.MainScPageControl->State().ActivePage() == &form_.VotingTabSheet->State();
   }
   void ShowVoteStatus(const QString& text) override { form_.SetStatusPanelText(4, text); }
-  bool ChannelsHaveHolders() const override { return form_.channels_->Holders.AnyHeld(); }
+  bool ChannelsHaveHolders() const override { return form_.channels_->Holders().AnyHeld(); }
   void CamerasToVotePosition() override {
     if (TCameraSettingForm* cameras = form_.windows_ ? form_.windows_->CameraSettings() : nullptr)
       cameras->MoveAllCamerasToVotePosition();
@@ -85,6 +85,7 @@ class TMainForm::ListsHost final : public SpeakerListsTabHost {
   ConferenceController* Engine() const override { return form_.engine_; }
   bool ReplyListShown() const override { return form_.settings_.ReplyFunction == 0; }
   void ShowSpeakerCount(const QString& text) override { form_.SetStatusPanelText(1, text); }
+  TDM3* DataModule3() const override { return ProgramWindows::TheDataModule3(); }
   AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
 
  private:
@@ -99,6 +100,7 @@ class TMainForm::ChannelsHost final : public ChannelAreaHost {
   bool PriorityUnitIsPlatformMicrophone() const override { return form_.settings_.UsePrioUnitAsPlatformMic; }
   void SpeakingTimesChanged() override { form_.conference_->RefreshSpeakingTimes(); }
   void RepaintBatteryStatus() override { form_.Seating().RepaintBatteryStatus(); }
+  TDM3* DataModule3() const override { return ProgramWindows::TheDataModule3(); }
   AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
 
  private:
@@ -110,8 +112,8 @@ class TMainForm::BatteryHost final : public BatteryTabHost {
  public:
   explicit BatteryHost(TMainForm& form) : form_(form) {}
   bool VoteUnderWay() const override { return form_.VoteUnderWay && form_.VoteUnderWay(); }
-  QDateTime ClockNow() const override { return form_.conference_->ClockNow; }
-  void SetClockNow(const QDateTime& now) override { form_.conference_->ClockNow = now; }
+  QDateTime ClockNow() const override { return form_.conference_->ClockNow(); }
+  void SetClockNow(const QDateTime& now) override { form_.conference_->SetClock(now); }
   int TimerTicksPerSecond() const override {
     const int interval = form_.MainFormTimer->Interval();
     return 1000 / (interval > 0 ? interval : kTimerInterval);

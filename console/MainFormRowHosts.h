@@ -4,6 +4,7 @@
 // reach the rest of the window: each answers from the window's own state and
 // components.
 
+#include "camera/CameraSettingForm.h"
 #include "console/ConferenceControls.h"
 #include "console/MainForm.h"
 #include "console/ProgramWindows.h"
@@ -12,11 +13,16 @@
 #include "engine/confcont.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/StdControls.h"
+#include "seating/DelegateUnitTestForm.h"
+#include "seating/EditSeatingForm.h"
+#include "seating/RollCallDashForm.h"
+#include "seating/SeatingPictureEditor.h"
 
 namespace vandrel {
 
-// What the conference row reaches of the rest of the window.
-class TMainForm::RowHost final : public ConferenceRowHost {
+// What the conference row reaches of the rest of the window, and the other
+// windows through the program's windows.
+class TMainForm::RowHost final : public ConferenceRowHost, public ConferenceRowWindows {
  public:
   explicit RowHost(TMainForm& form) : form_(form) {}
   ConferenceController* Engine() const override { return form_.engine_; }
@@ -46,8 +52,66 @@ class TMainForm::RowHost final : public ConferenceRowHost {
   void UncheckCameraSettings() override { form_.CameraSettingsMenu->SetChecked(false); }
   void EnableCameraSettings() override { form_.CameraSettingsMenu->SetEnabled(true); }
   AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
+  ConferenceRowWindows& Windows() override { return *this; }
+
+  void CloseCameraSettings() override {
+    if (TCameraSettingForm* camera = Camera(); camera && camera->isVisible()) camera->close();
+  }
+  void StartCameras() override {
+    if (TCameraSettingForm* camera = Camera()) camera->StartCameraSystem();
+  }
+  void StopCameras() override {
+    if (TCameraSettingForm* camera = Camera()) camera->StopCameraSystem();
+  }
+  void SeatingEditorInConference(bool on) override {
+    TEditSeatingForm* editor = SeatingEditor();
+    if (editor && on) editor->EnterConferenceMode();
+    if (editor && !on) editor->LeaveConferenceMode();
+  }
+  void ShowSeatingEditorPrePostPage() override {
+    if (TEditSeatingForm* editor = SeatingEditor()) editor->ShowPrePostConferencePage();
+  }
+  bool SetFloorCommands(bool microphone, bool speakerList, std::optional<bool> replyList) override {
+    TEditSeatingForm* editor = SeatingEditor();
+    if (!editor) return false;
+    editor->ActivateMicrophoneMenu->setEnabled(microphone);
+    editor->ActivateMicrophonePopupMenu->setEnabled(microphone);
+    editor->PlaceInSpeakerListMenu->setEnabled(speakerList);
+    editor->PlaceInSpeakerListPopupMenu->setEnabled(speakerList);
+    if (replyList) {
+      editor->PlaceInReplyListMenu->setEnabled(*replyList);
+      editor->PlaceInReplyListPopupMenu->setEnabled(*replyList);
+    }
+    return true;
+  }
+  bool RollCallRunning() const override {
+    TRollCallDashForm* rollCall = form_.windows_ ? form_.windows_->RollCall() : nullptr;
+    return rollCall && rollCall->RollCallMode() != TRollCall::kIdle;
+  }
+  void MatchRollCall() override {
+    if (TRollCallDashForm* rollCall = form_.windows_ ? form_.windows_->RollCall() : nullptr)
+      rollCall->MatchReceivedUnits();
+  }
+  bool SeatingPictureOpen() const override { return SeatingPictureEditor() != nullptr; }
+  void BlinkSeatingPicture() override {
+    if (TEditVRSeatingForm* editor = SeatingPictureEditor()) editor->BlinkTick();
+  }
+  bool UnitTestTiming() const override {
+    TDelegateUnitTestForm* test = form_.windows_ ? form_.windows_->UnitTest() : nullptr;
+    return test &&
+           (test->TestState == TDelegateUnitTestForm::kRunning || test->TestState == TDelegateUnitTestForm::kFinishing);
+  }
+  void UnitTestSecond() override {
+    if (TDelegateUnitTestForm* test = form_.windows_ ? form_.windows_->UnitTest() : nullptr) test->HandlePeriodicTick();
+  }
 
  private:
+  TCameraSettingForm* Camera() const { return form_.windows_ ? form_.windows_->CameraSettings() : nullptr; }
+  TEditSeatingForm* SeatingEditor() const { return form_.windows_ ? form_.windows_->SeatingEditor() : nullptr; }
+  TEditVRSeatingForm* SeatingPictureEditor() const {
+    return form_.windows_ ? form_.windows_->SeatingPictureEditor() : nullptr;
+  }
+
   TMainForm& form_;
 };
 
@@ -58,6 +122,7 @@ class TMainForm::AgendaHost final : public AgendaTabHost {
   const MainFormSettings& Settings() const override { return form_.settings_; }
   ConferenceStatus& Status() override { return form_.Status(); }
   int PrinterCount() const override { return form_.PrinterCount; }
+  TDM1* DataModule1() const override { return form_.dm1_.get(); }
   void ShowMatterStatus(const QString& text) override { form_.SetStatusPanelText(4, text); }
   AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
 

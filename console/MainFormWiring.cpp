@@ -25,17 +25,9 @@ void TMainForm::ConnectWindowParts() {
   // The reports print the current matter and the conference's times.
   const ConferenceRow& row = *conference_;
   reportHost_->SetMeetingSource(MainFormReportHost::MeetingSource{
-      [this] { return agenda_->CurrentMatterText; }, [this] { return agenda_->CurrentMatterYesText; },
-      [this] { return agenda_->CurrentMatterNoText; }, [&row] { return row.ConferenceStartStamp; },
-      [&row] {
-        // The stop's time of day on the start's date, or the next day's when
-        // the conference ran past midnight.
-        if (!row.ConferenceStartStamp.isValid() || !row.StopTime.isValid()) return QDateTime();
-        QDateTime stop(row.ConferenceStartStamp.date(), row.StopTime);
-        if (stop < row.ConferenceStartStamp) stop = stop.addDays(1);
-        return stop;
-      },
-      [&row] { return row.ConferenceMinutes; }});
+      [this] { return agenda_->CurrentMatter().Text; }, [this] { return agenda_->CurrentMatter().YesText; },
+      [this] { return agenda_->CurrentMatter().NoText; }, [&row] { return row.StartStamp(); },
+      [&row] { return row.StopStamp(); }, [&row] { return row.ConferenceMinutes; }});
   // The Settings dialog's changes reach the list buttons and restart the
   // attendance reader (forced: its settings changed).
   UpdateSpeakerListButtonsHook = [this] { lists_->UpdateSpeakerListButtons(false); };
@@ -58,7 +50,7 @@ void TMainForm::ConnectConferenceRow() {
   hooks.StepBatteryBlink = [this] { battery_->StepBatteryTabBlink(); };
   hooks.StoreBatteryLevels = [this] { battery_->StoreBatteryLevels(); };
   // The channel area knows who holds a microphone and counts their seconds.
-  hooks.MicrophonesOn = [this] { return channels_->Holders.AnyHeld(); };
+  hooks.MicrophonesOn = [this] { return channels_->Holders().AnyHeld(); };
   hooks.CountSpeakingSecond = [this] { channels_->CountChannelSpeakingSecond(); };
   // The voting tab: the conference stop leaves vote mode, the timer counts
   // the floor's release and blinks the vote's seating picture, the reset

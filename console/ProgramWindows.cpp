@@ -22,6 +22,7 @@
 #include "seating/DisplayForm.h"
 #include "seating/EditSeatingForm.h"
 #include "seating/RollCallDashForm.h"
+#include "seating/SeatingPictureEditor.h"
 #include "seating/WelcomeLine.h"
 
 namespace vandrel {
@@ -155,9 +156,15 @@ AudienceDisplay* ProgramWindows::TheAudienceDisplay() { return DisplayForm; }
 
 TDisplayForm* ProgramWindows::TheDisplayWindow() { return DisplayForm; }
 
+TDM3* ProgramWindows::TheDataModule3() { return DM3; }
+
 TRollCallDashForm* ProgramWindows::RollCall() const { return RollCallDashForm; }
 
 TDelegateUnitTestForm* ProgramWindows::UnitTest() const { return DelegateUnitTestForm; }
+
+TEditSeatingForm* ProgramWindows::SeatingEditor() const { return EditSeatingForm; }
+
+TEditVRSeatingForm* ProgramWindows::SeatingPictureEditor() const { return EditVRSeatingForm; }
 
 ProgramWindow* ProgramWindows::Find(const QString& name) const {
   for (const auto& w : windows_)

@@ -21,6 +21,8 @@ class AudienceDisplay;
 class TCameraSettingForm;
 class TDM2;
 class TDelegateUnitTestForm;
+class TEditSeatingForm;
+class TEditVRSeatingForm;
 class TRollCallDashForm;
 class TDM3;
 class TDisplayForm;
@@ -88,6 +90,9 @@ class ProgramWindows {
   // parts drive it: the first one made (these windows' own, or one made on
   // its own before them), null when there is none.
   static AudienceDisplay* TheAudienceDisplay();
+  // The program's run-time tables while they exist: these windows' own, or
+  // a module made on its own (as the voting tests make it).
+  static TDM3* TheDataModule3();
   // The same display as a window, for its layout editor.
   static TDisplayForm* TheDisplayWindow();
   TCameraSettingForm* CameraSettings() const { return camera_; }
@@ -96,6 +101,10 @@ class ProgramWindows {
   // them the engine's unit replies.
   TRollCallDashForm* RollCall() const;
   TDelegateUnitTestForm* UnitTest() const;
+  // The seating editor (made here when a database is open) and the seating
+  // picture editor while it is open.
+  TEditSeatingForm* SeatingEditor() const;
+  TEditVRSeatingForm* SeatingPictureEditor() const;
   // The seating views the seating-picture editors work on.
   std::vector<vrsviews>* ViewList() { return &viewList_; }
 

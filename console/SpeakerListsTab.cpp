@@ -52,7 +52,7 @@ ListSide SpeakerSide(SpeakerListsTab& f) {
           {f.SpeakerListLockButton, f.SpeakerListTalkButton, f.SpeakerListPlatformTalkButton,
            f.SpeakerListRangeFirstButton, f.SpeakerListRangeUpOneLevelButton, f.SpeakerListRangeDownOneLevelButton,
            f.SpeakerListRangeLastButton, f.SpeakerListDeleteRangeButton},
-          DM3 ? &DM3->SpeakerListTable : nullptr};
+          f.SpeakerListTable()};
 }
 
 ListSide ReplySide(SpeakerListsTab& f) {
@@ -64,7 +64,7 @@ ListSide ReplySide(SpeakerListsTab& f) {
           {f.ReplyListLockButton, f.ReplyListTalkButton, f.ReplyListPlatformTalkButton, f.ReplyListRangeFirstButton,
            f.ReplyListRangeUpOneLevelButton, f.ReplyListRangeDownOneLevelButton, f.ReplyListRangeLastButton,
            f.ReplyListDeleteRangeButton},
-          DM3 ? &DM3->ReplyListTable : nullptr};
+          f.ReplyListTable()};
 }
 
 void LogListProblem(const std::string& text) {
@@ -288,6 +288,16 @@ void SpeakerListsTab::CreateComponents(ImageList* images) {
   ReplyListDBTable->OnCellClick = [this](QObject* sender, int column) { ReplyListDBTableCellClick(sender, column); };
   UpdateSpeakerListButtons(true);
   UpdateReplyListButtons(true);
+}
+
+Table* SpeakerListsTab::SpeakerListTable() const {
+  TDM3* dm3 = host_.DataModule3();
+  return dm3 ? &dm3->SpeakerListTable : nullptr;
+}
+
+Table* SpeakerListsTab::ReplyListTable() const {
+  TDM3* dm3 = host_.DataModule3();
+  return dm3 ? &dm3->ReplyListTable : nullptr;
 }
 
 void SpeakerListsTab::ConnectListTables(TDM3* dm3) {

@@ -20,6 +20,7 @@ class AudienceDisplay;
 class ConferenceController;
 class ImageList;
 class TDM3;
+class Table;
 class TScDBGridWidget;
 class TScLabelWidget;
 class TScPanel;
@@ -36,6 +37,8 @@ class SpeakerListsTabHost {
   virtual bool ReplyListShown() const = 0;
   // The status bar's panel of the speaker list's count.
   virtual void ShowSpeakerCount(const QString& text) = 0;
+  // The run-time tables (null until they exist): the two lists.
+  virtual TDM3* DataModule3() const = 0;
   // The audience display (null: none is made).
   virtual AudienceDisplay* Display() const = 0;
 };
@@ -108,6 +111,9 @@ class SpeakerListsTab {
   void ShowReplyListCount();
 
   ConferenceController* Engine() const { return host_.Engine(); }
+  // The run-time module's list tables, null until it exists.
+  Table* SpeakerListTable() const;
+  Table* ReplyListTable() const;
 
  private:
   void CreateComponents(ImageList* images);

@@ -117,7 +117,7 @@ TEST_F(MainFormBatteryTest, AReportIsStoredInItsSeatsRowAndShownWithItsAge) {
   EXPECT_EQ(Cell("DUBatteryLevel", 0), "50%");
   EXPECT_EQ(Cell("BatteryLevelUpdateTime", 0), "00:00");
   // Ninety minutes and a half later by the window's clock.
-  form_->Conference().ClockNow = form_->Conference().ClockNow.addSecs(90 * 60 + 30);
+  form_->Conference().SetClock(form_->Conference().ClockNow().addSecs(90 * 60 + 30));
   EXPECT_EQ(Cell("BatteryLevelUpdateTime", 0), "01:30");
 
   // A unit without a seat is neither stored nor shown.

@@ -1,0 +1,149 @@
+#include "console/ChannelArea.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "controls/ScEditWidget.h"
+#include "controls/ScPanelWidget.h"
+#include "controls/ScToolButton.h"
+#include "engine/StringTable.h"
+#include "seating/AudienceDisplay.h"
+#include "tests/database/DataModuleFixture.h"
+
+namespace vandrel {
+namespace {
+
+// The rest of the window as the channel area sees it: no engine (so no
+// chairman or priority unit), the run-time tables of a test data root, a
+// display without a window.
+class ChannelsFake final : public ChannelAreaHost {
+ public:
+  ConferenceController* Engine() const override { return nullptr; }
+  bool PriorityUnitIsPlatformMicrophone() const override { return false; }
+  void SpeakingTimesChanged() override { ++timesChanged; }
+  void RepaintBatteryStatus() override { ++batteryRepaints; }
+  AudienceDisplay* Display() const override { return display; }
+  TDM3* DataModule3() const override { return dm3; }
+
+  int timesChanged = 0, batteryRepaints = 0;
+  AudienceDisplay* display = nullptr;
+  TDM3* dm3 = nullptr;
+};
+
+class ChannelAreaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_.StartRunTimeTables();
+    host_.dm3 = db_.dm3.get();
+    host_.display = &display_;
+    panel_ = new TScPanel(&owner_, QStringLiteral("AudioChannelStatusAreaPanel"));
+    area_ = std::make_unique<ChannelArea>(&owner_, panel_, host_);
+    AddSeat(1, 1010, "Anna", "Berg", "Council");
+    AddSeat(2, 1020, "", "Lund", "Board");
+  }
+  void AddSeat(int seat, int unit, const QString& first, const QString& last, const QString& organisation) {
+    Table& t = db_.dm3->SeatInfoForBatteryStatusTable;
+    t.Append();
+    t.SetFieldValue("SeatInfoID", seat);
+    t.SetFieldValue("SeatNumber", seat);
+    t.SetFieldValue("FirstName", first);
+    t.SetFieldValue("LastName", last);
+    t.SetFieldValue("Organisation", organisation);
+    t.SetFieldValue("DelegateUnitID", unit);
+    t.SetFieldValue("AccumulatedSpeakingTime", 100);
+    t.Post();
+    db_.dm3->SeatInfoWorkTable.Refresh();
+  }
+  qlonglong SpokenSeconds(int unit) {
+    Table& t = db_.dm3->SeatInfoForBatteryStatusTable;
+    t.Refresh();
+    return t.Locate("DelegateUnitID", QVariant(unit)) ? t.FieldByName("AccumulatedSpeakingTime").toLongLong() : -1;
+  }
+
+  QWidget owner_;
+  test::DelegateDatabase db_;
+  AudienceDisplay display_;
+  ChannelsFake host_;
+  TScPanel* panel_ = nullptr;
+  std::unique_ptr<ChannelArea> area_;
+};
+
+// The engine's channel notices, one after another: the holder's row, the
+// display's speaker and organisation per channel and its one line.
+TEST_F(ChannelAreaTest, AHolderIsNamedByItsSeatOnTheRowAndTheDisplay) {
+  struct Step {
+    int channel;  // 1 to 3, 4 the platform
+    int unit;
+    const char* row;                   // the holder edit of that channel
+    std::array<const char*, 4> shown;  // the display's speaker per channel
+    const char* organisation;          // the display's organisation of that channel
+    const char* line;
+  };
+  const Step steps[] = {
+      {1, 1010, "Anna Berg", {"Anna Berg", "", "", ""}, "Council", "Anna Berg"},
+      {3, 1020, "Lund", {"Anna Berg", "", "Lund", ""}, "Board", "Anna Berg, Lund"},
+      {4, 1030, "00001030", {"Anna Berg", "", "Lund", "00001030"}, "", "Anna Berg, Lund, 00001030"},
+      // A freed channel: the row says so, the display's name goes, the
+      // organisation stays until the next holder.
+      {1, 0, "Available", {"", "", "Lund", "00001030"}, "Council", "Lund, 00001030"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::to_string(s.channel) + " " + std::to_string(s.unit));
+    area_->HandleMicrophoneChange(s.channel, s.unit);
+    TScEdit* rows[4] = {area_->AudioChannelOneUserShow, area_->AudioChannelTwoUserShow,
+                        area_->AudioChannelThreeUserShow, area_->PlatformUserShow};
+    EXPECT_EQ(rows[s.channel - 1]->text(), QString::fromUtf8(s.row));
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(display_.Shown().channels[c].speaker, QString::fromUtf8(s.shown[c])) << c;
+    EXPECT_EQ(display_.Shown().channels[s.channel - 1].organisation, QString::fromUtf8(s.organisation));
+    EXPECT_EQ(display_.Shown().speakers, QString::fromUtf8(s.line));
+  }
+  EXPECT_FALSE(area_->FreeAudioChannel1Button->isEnabled());
+  EXPECT_TRUE(area_->FreeAudioChannel3Button->isEnabled());
+  EXPECT_EQ(host_.timesChanged, 4);
+  // A channel the central unit cannot have is left out.
+  area_->HandleMicrophoneChange(5, 1010);
+  area_->HandleMicrophoneChange(0, 1010);
+  EXPECT_EQ(display_.Shown().speakers, "Lund, 00001030");
+}
+
+// A leaving speaker's counted seconds are added to what SeatInformation
+// holds; a holder reported again goes on counting, a seatless holder and
+// the platform book nothing.
+TEST_F(ChannelAreaTest, ALeavingSpeakersSecondsAreBookedOnItsSeat) {
+  area_->HandleMicrophoneChange(2, 1010);
+  for (int i = 0; i < 3; ++i) area_->CountChannelSpeakingSecond();
+  area_->HandleMicrophoneChange(2, 1010);
+  area_->CountChannelSpeakingSecond();
+  EXPECT_EQ(area_->ChannelSpeakingSeconds(1), 4);
+  area_->HandleMicrophoneChange(2, 1020);
+  EXPECT_EQ(SpokenSeconds(1010), 104);
+  EXPECT_EQ(host_.batteryRepaints, 1);
+  area_->CountChannelSpeakingSecond();
+  area_->HandleMicrophoneChange(2, 0);
+  EXPECT_EQ(SpokenSeconds(1020), 101);
+  area_->HandleMicrophoneChange(1, 1099);
+  area_->CountChannelSpeakingSecond();
+  area_->HandleMicrophoneChange(1, 0);
+  EXPECT_EQ(host_.batteryRepaints, 2) << "the seatless holder books nothing";
+  area_->HandleMicrophoneChange(4, 1010);
+  area_->CountChannelSpeakingSecond();
+  area_->HandleMicrophoneChange(4, 0);
+  EXPECT_EQ(SpokenSeconds(1010), 104) << "the platform counts no seconds";
+}
+
+// Without the run-time tables a holder is named by its unit and nothing is
+// booked.
+TEST_F(ChannelAreaTest, WithoutTheRunTimeTablesAHolderIsItsUnit) {
+  host_.dm3 = nullptr;
+  area_->HandleMicrophoneChange(1, 1010);
+  area_->CountChannelSpeakingSecond();
+  area_->HandleMicrophoneChange(1, 0);
+  EXPECT_EQ(display_.Shown().channels[0].speaker, "");
+  EXPECT_EQ(host_.batteryRepaints, 0);
+  area_->HandleMicrophoneChange(2, 1010);
+  EXPECT_EQ(area_->AudioChannelTwoUserShow->text(), "00001010");
+}
+
+}  // namespace
+}  // namespace vandrel

@@ -1,0 +1,192 @@
+#include "console/ConferenceRow.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "console/ConferenceControls.h"
+#include "console/MainFormSettings.h"
+#include "controls/ScButton.h"
+#include "controls/ScEditWidget.h"
+#include "controls/ScPanelWidget.h"
+#include "engine/ConferenceStatus.h"
+#include "engine/StringTable.h"
+#include "platform/os/Clock.h"
+#include "seating/AudienceDisplay.h"
+#include "seating/DisplayLayout.h"
+
+namespace vandrel {
+namespace {
+
+// Every call the row makes of the other windows and the display, in order.
+using CallLog = std::vector<std::string>;
+
+class WindowsFake final : public ConferenceRowWindows {
+ public:
+  explicit WindowsFake(CallLog& log) : log_(log) {}
+  void CloseCameraSettings() override { log_.push_back("close camera settings"); }
+  void StartCameras() override { log_.push_back("start cameras"); }
+  void StopCameras() override { log_.push_back("stop cameras"); }
+  void SeatingEditorInConference(bool on) override { log_.push_back(on ? "editor in" : "editor out"); }
+  void ShowSeatingEditorPrePostPage() override { log_.push_back("editor pre/post page"); }
+  bool SetFloorCommands(bool, bool, std::optional<bool>) override { return true; }
+  bool RollCallRunning() const override { return false; }
+  void MatchRollCall() override {}
+  bool SeatingPictureOpen() const override { return false; }
+  void BlinkSeatingPicture() override {}
+  bool UnitTestTiming() const override { return false; }
+  void UnitTestSecond() override {}
+
+ private:
+  CallLog& log_;
+};
+
+class DisplayFake final : public AudienceDisplay {
+ public:
+  explicit DisplayFake(CallLog& log) : log_(log) {}
+  void ShowPage(int page) override { log_.push_back("display page " + std::to_string(page)); }
+  bool ShowGreeting(bool welcome) override {
+    log_.push_back(welcome ? "display welcome" : "display goodbye");
+    return true;
+  }
+
+ private:
+  CallLog& log_;
+};
+
+// The rest of the window as the conference row sees it: no engine and no
+// database, a central unit that answered.
+class RowFake final : public ConferenceRowHost {
+ public:
+  RowFake() : windows(log), display(log) {}
+  ConferenceController* Engine() const override { return nullptr; }
+  const MainFormSettings& Settings() const override { return settings; }
+  ConferenceStatus& Status() override { return status; }
+  TDM1* DataModule1() const override { return nullptr; }
+  TDM3* DataModule3() const override { return nullptr; }
+  bool CentralUnitUsable() const override { return true; }
+  VCLSynchThread* EngineCalls() const override { return nullptr; }
+  int TimerInterval() const override { return 100; }
+  bool Closing() const override { return false; }
+  void ShowConferenceStatus(const QString& text) override { statusText = text; }
+  void RefreshShownPage() override { log.push_back("refresh page"); }
+  void ApplyConferenceCommands(const ConferenceControls& c) override { commands = c; }
+  void EnableTestDelegateUnits(bool) override {}
+  void UncheckCameraSettings() override { log.push_back("uncheck camera settings"); }
+  void EnableCameraSettings() override {}
+  AudienceDisplay* Display() const override { return const_cast<DisplayFake*>(&display); }
+  ConferenceRowWindows& Windows() override { return windows; }
+
+  CallLog log;
+  MainFormSettings settings;
+  ConferenceStatus status;
+  QString statusText;
+  ConferenceControls commands{};
+  WindowsFake windows;
+  DisplayFake display;
+};
+
+std::chrono::system_clock::time_point At(int h, int m) {
+  const QDateTime t(QDate(2026, 12, 12), QTime(h, m));
+  return std::chrono::system_clock::time_point(std::chrono::milliseconds(t.toMSecsSinceEpoch()));
+}
+
+class ConferenceRowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    panel_ = new TScPanel(&owner_, QStringLiteral("ConferenceControlPanel"));
+    row_ = std::make_unique<ConferenceRow>(&owner_, panel_, host_);
+    row_->MeetingClock = &clock_;
+    row_->Hooks.ClearCurrentMatter = [this] { host_.log.push_back("clear matter"); };
+    row_->Hooks.BatteryAgesChanged = [this] { ++ageRedraws_; };
+    row_->Hooks.CountSpeakingSecond = [this] { ++seconds_; };
+  }
+
+  QWidget owner_;
+  ManualClock clock_{0, At(23, 50)};
+  RowFake host_;
+  TScPanel* panel_ = nullptr;
+  std::unique_ptr<ConferenceRow> row_;
+  int ageRedraws_ = 0, seconds_ = 0;
+};
+
+// The start runs the conference, the other windows and the display follow
+// in their order; the stop hands them back.
+TEST_F(ConferenceRowTest, TheStartAndTheStopDriveTheOtherWindowsInTheirOrder) {
+  row_->StartConference(QTime(23, 45));
+  EXPECT_EQ(host_.status.ConferenceState(), ConferenceStatus::kRunning);
+  EXPECT_EQ(row_->StartTimeEdit->text(), "23:45:00");
+  EXPECT_FALSE(row_->StartConferenceButton->isEnabled());
+  EXPECT_TRUE(row_->StopConferenceButton->isEnabled());
+  EXPECT_EQ(host_.statusText, LoadStr(strConferenceStarted));
+  EXPECT_EQ(host_.log, (CallLog{"close camera settings", "uncheck camera settings", "clear matter", "editor in",
+                                "display page " + std::to_string(kSpeakerQueuePage), "refresh page", "start cameras"}));
+  host_.display.SetWelcomeLine("Welcome");
+  host_.log.clear();
+
+  row_->FinishConference();
+  EXPECT_EQ(host_.status.ConferenceState(), ConferenceStatus::kStopping);
+  EXPECT_EQ(host_.statusText, LoadStr(strConferenceStopped));
+  EXPECT_EQ(host_.log, (CallLog{"stop cameras", "editor pre/post page", "display goodbye",
+                                "display page " + std::to_string(kWelcomePage), "clear matter", "refresh page"}));
+  host_.log.clear();
+  row_->ResetConferenceState();
+  EXPECT_EQ(host_.status.ConferenceState(), ConferenceStatus::kNotStarted);
+  EXPECT_TRUE(row_->StartConferenceButton->isEnabled());
+  EXPECT_EQ(host_.log, (CallLog{"editor out", "display welcome"}));
+}
+
+// The stop's date and time: the stop's time of day on the start's date, or
+// the next day's when the conference ran past midnight.
+TEST_F(ConferenceRowTest, TheStopStampFollowsTheStartPastMidnight) {
+  EXPECT_FALSE(row_->StartStamp().isValid());
+  EXPECT_FALSE(row_->StopStamp().isValid()) << "no start yet";
+  row_->StartConference(QTime(23, 45));
+  EXPECT_EQ(row_->StartStamp(), QDateTime(QDate(2026, 12, 12), QTime(23, 50)));
+  struct Case {
+    QTime stop;
+    QDateTime stamp;
+  };
+  const Case cases[] = {{QTime(23, 59), QDateTime(QDate(2026, 12, 12), QTime(23, 59))},
+                        {QTime(23, 50), QDateTime(QDate(2026, 12, 12), QTime(23, 50))},
+                        {QTime(0, 20), QDateTime(QDate(2026, 12, 13), QTime(0, 20))},
+                        {QTime(), QDateTime()}};
+  for (const Case& c : cases) {
+    row_->StopTime = c.stop;
+    EXPECT_EQ(row_->StopStamp(), c.stamp) << c.stop.toString().toStdString();
+  }
+}
+
+// The window timer: the clock steps 6 s after the start, then every 15 s,
+// and every whole second the speaking counters count.
+TEST_F(ConferenceRowTest, TheTimerStepsTheClockAndCountsTheSeconds) {
+  row_->StartConference(QTime(23, 50));
+  const QDateTime before = row_->ClockNow();
+  for (int tick = 0; tick < 59; ++tick) {
+    clock_.Advance(std::chrono::milliseconds(100));
+    row_->TimerTick();
+  }
+  EXPECT_EQ(ageRedraws_, 0);
+  EXPECT_EQ(row_->ClockNow(), before);
+  clock_.Advance(std::chrono::milliseconds(100));
+  row_->TimerTick();
+  EXPECT_EQ(ageRedraws_, 1);
+  EXPECT_EQ(row_->ClockNow(), QDateTime(QDate(2026, 12, 12), QTime(23, 50, 6)));
+  for (int tick = 0; tick < 150; ++tick) {
+    clock_.Advance(std::chrono::milliseconds(100));
+    row_->TimerTick();
+  }
+  EXPECT_EQ(ageRedraws_, 2);
+  EXPECT_EQ(row_->ClockNow(), QDateTime(QDate(2026, 12, 12), QTime(23, 50, 21)));
+  EXPECT_EQ(seconds_, 21);
+  // The battery tab sets the clock as a reading arrives.
+  row_->SetClock(QDateTime(QDate(2027, 1, 1), QTime(8, 0)));
+  EXPECT_EQ(row_->ClockNow(), QDateTime(QDate(2027, 1, 1), QTime(8, 0)));
+}
+
+}  // namespace
+}  // namespace vandrel
