@@ -142,16 +142,22 @@ void AfterVoteActions::KeepResult() {
   ++serial_;
   printed_ = false;
   stored_ = false;
+  // The vote is read once: every print and file of it is made from this value.
+  const FinishedVote vote = NumberedVote();
   // Each automatic print shows the print dialog: the operator confirms or
   // skips it. With no queue installed the printer is a PDF file, beside
   // the automatic result files.
   const MainFormSettings& settings = host_.Settings();
   if (host_.PrinterCount() != 0) {
-    if (settings.AutoShortResultPrint) Print(VoteReportKind::Short);
-    if (settings.AutoLongByNameResultPrint) Print(VoteReportKind::FullByName);
-    if (settings.AutoLongBySeatResultPrint) Print(VoteReportKind::FullBySeat);
+    for (const auto& [wanted, kind] : {std::pair{settings.AutoShortResultPrint, VoteReportKind::Short},
+                                       std::pair{settings.AutoLongByNameResultPrint, VoteReportKind::FullByName},
+                                       std::pair{settings.AutoLongBySeatResultPrint, VoteReportKind::FullBySeat}}) {
+      if (!wanted) continue;
+      if (RunReport(vote, kind, false)) printed_ = true;
+      ForgetOnceKept();
+    }
   }
-  WriteAutomaticFiles();
+  WriteAutomaticFiles(vote);
   ForgetOnceKept();
 }
 
@@ -178,9 +184,14 @@ void AfterVoteActions::Forget() {
   if (!folder.empty()) ForgetFinishedVote(folder);
 }
 
-reports::VoteReportInput AfterVoteActions::InputFor(VoteReportKind kind, bool exportCommand, int serial) const {
+FinishedVote AfterVoteActions::NumberedVote() const {
   FinishedVote vote = host_.ShownVote();
-  vote.serial = serial;
+  vote.serial = serial_;
+  return vote;
+}
+
+reports::VoteReportInput AfterVoteActions::InputFor(const FinishedVote& vote, VoteReportKind kind,
+                                                    bool exportCommand) const {
   const VoteReportRows rows = RowsForVoteReport(kind, exportCommand);
   return VoteReportInputOf(vote, host_.Settings(), host_.WorkTableFolder(),
                            static_cast<reports::VoteRowFilter>(rows.filter), rows.index);
@@ -201,16 +212,15 @@ QString AfterVoteActions::ReportFolder() {
   return choice.folder;
 }
 
-void AfterVoteActions::WriteAutomaticFiles() {
+void AfterVoteActions::WriteAutomaticFiles(const FinishedVote& finished) {
   filesWritten_.clear();
-  const QString matter = host_.ShownVote().matter;
   auto write = [&](VoteReportKind kind, VoteResultFileKind fileKind) {
     const QString folder = ReportFolder();
-    const QString path = FreeVoteResultPath(folder, VoteResultFileName(matter, fileKind, serial_));
+    const QString path = FreeVoteResultPath(folder, VoteResultFileName(finished.matter, fileKind, finished.serial));
     bool written = false;
     std::exception_ptr failure;
     try {
-      const reports::VoteReportInput vote = InputFor(kind, false, serial_);
+      const reports::VoteReportInput vote = InputFor(finished, kind, false);
       std::unique_ptr<reports::TProgramReport> report = MakeVoteReport(kind, vote);
       const PublishedVoteReport published(kind, vote.closed, report.get());
       const ShownPrintProgress progress(owner_, report.get());
@@ -241,8 +251,8 @@ void AfterVoteActions::WriteAutomaticFiles() {
 
 // ---- The operator's print and export ----
 
-bool AfterVoteActions::RunReport(VoteReportKind kind, bool exportCommand) {
-  const reports::VoteReportInput vote = InputFor(kind, exportCommand, serial_);
+bool AfterVoteActions::RunReport(const FinishedVote& finished, VoteReportKind kind, bool exportCommand) {
+  const reports::VoteReportInput vote = InputFor(finished, kind, exportCommand);
   reports::ReportAction action;
   action.Owner = owner_;
   if (exportCommand) {
@@ -254,7 +264,7 @@ bool AfterVoteActions::RunReport(VoteReportKind kind, bool exportCommand) {
     // With no printer queue a print goes to a PDF file: in the automatic
     // files' folder, named as the automatic file of its kind with ".pdf".
     action.PdfFolder = ReportFolder();
-    action.PdfName = VoteResultFileName(vote.matter, FileKindOf(kind), serial_);
+    action.PdfName = VoteResultFileName(vote.matter, FileKindOf(kind), vote.serial);
     if (action.PdfName.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive)) action.PdfName.chop(4);
   }
   bool done = false;
@@ -274,12 +284,12 @@ bool AfterVoteActions::RunReport(VoteReportKind kind, bool exportCommand) {
 }
 
 void AfterVoteActions::Print(VoteReportKind kind) {
-  if (RunReport(kind, false)) printed_ = true;
+  if (RunReport(NumberedVote(), kind, false)) printed_ = true;
   ForgetOnceKept();
 }
 
 void AfterVoteActions::Export(VoteReportKind kind) {
-  if (RunReport(kind, true)) stored_ = true;
+  if (RunReport(NumberedVote(), kind, true)) stored_ = true;
   ForgetOnceKept();
 }
 

@@ -83,11 +83,13 @@ class AfterVoteActions {
   QString ReportFolder();
 
  private:
-  // The vote's report input for a kind and command, its number the given one.
-  reports::VoteReportInput InputFor(VoteReportKind kind, bool exportCommand, int serial) const;
+  // The vote on show under its number.
+  FinishedVote NumberedVote() const;
+  // A report's input: the vote, the settings, the rows of the kind and command.
+  reports::VoteReportInput InputFor(const FinishedVote& vote, VoteReportKind kind, bool exportCommand) const;
   // True when the print or export was done.
-  bool RunReport(VoteReportKind kind, bool exportCommand);
-  void WriteAutomaticFiles();
+  bool RunReport(const FinishedVote& vote, VoteReportKind kind, bool exportCommand);
+  void WriteAutomaticFiles(const FinishedVote& vote);
   void ForgetOnceKept();
   void Forget();
 
