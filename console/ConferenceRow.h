@@ -31,8 +31,8 @@ class ConferenceController;
 class ConferenceStatus;
 class PeriodicTick;
 class TDM1;
-class TProgressBarForm;
 class TDM3;
+class TProgressBarForm;
 class TScButtonWidget;
 class TScEdit;
 class TScLabelWidget;
@@ -57,8 +57,8 @@ class ConferenceRowWindows {
   virtual void ShowSeatingEditorPrePostPage() = 0;
   // The seating editor's floor commands: placing at the microphone, in the
   // speaker list and in the reply list (none: the reply commands stay as
-  // they are). False without a seating editor.
-  virtual bool SetFloorCommands(bool microphone, bool speakerList, std::optional<bool> replyList) = 0;
+  // they are).
+  virtual void SetFloorCommands(bool microphone, bool speakerList, std::optional<bool> replyList) = 0;
   // The call queue's tick: the roll call's matching, the seating picture
   // editor's blink and the delegate unit test's once-a-second step.
   virtual bool RollCallRunning() const = 0;
@@ -104,6 +104,7 @@ class ConferenceRowHost {
   virtual void EnableCameraSettings() = 0;
   // The audience display (null: none is made).
   virtual AudienceDisplay* Display() const = 0;
+  // The other windows the row drives at the start, the stop and the tick.
   virtual ConferenceRowWindows& Windows() = 0;
 };
 

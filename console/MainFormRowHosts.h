@@ -71,9 +71,9 @@ class TMainForm::RowHost final : public ConferenceRowHost, public ConferenceRowW
   void ShowSeatingEditorPrePostPage() override {
     if (TEditSeatingForm* editor = SeatingEditor()) editor->ShowPrePostConferencePage();
   }
-  bool SetFloorCommands(bool microphone, bool speakerList, std::optional<bool> replyList) override {
+  void SetFloorCommands(bool microphone, bool speakerList, std::optional<bool> replyList) override {
     TEditSeatingForm* editor = SeatingEditor();
-    if (!editor) return false;
+    if (!editor) return;
     editor->ActivateMicrophoneMenu->setEnabled(microphone);
     editor->ActivateMicrophonePopupMenu->setEnabled(microphone);
     editor->PlaceInSpeakerListMenu->setEnabled(speakerList);
@@ -82,7 +82,6 @@ class TMainForm::RowHost final : public ConferenceRowHost, public ConferenceRowW
       editor->PlaceInReplyListMenu->setEnabled(*replyList);
       editor->PlaceInReplyListPopupMenu->setEnabled(*replyList);
     }
-    return true;
   }
   bool RollCallRunning() const override {
     TRollCallDashForm* rollCall = form_.windows_ ? form_.windows_->RollCall() : nullptr;

@@ -10,7 +10,6 @@
 #include "console/SmallDialogs.h"
 #include "console/StatusBox.h"
 #include "console/TeleconferenceForm.h"
-#include "controls/ScLabel.h"
 #include "database/DataModule1.h"
 #include "database/DataModule3.h"
 #include "database/DatabaseFolders.h"

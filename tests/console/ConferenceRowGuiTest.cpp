@@ -33,7 +33,7 @@ class WindowsFake final : public ConferenceRowWindows {
   void StopCameras() override { log_.push_back("stop cameras"); }
   void SeatingEditorInConference(bool on) override { log_.push_back(on ? "editor in" : "editor out"); }
   void ShowSeatingEditorPrePostPage() override { log_.push_back("editor pre/post page"); }
-  bool SetFloorCommands(bool, bool, std::optional<bool>) override { return true; }
+  void SetFloorCommands(bool, bool, std::optional<bool>) override {}
   bool RollCallRunning() const override { return false; }
   void MatchRollCall() override {}
   bool SeatingPictureOpen() const override { return false; }
