@@ -80,12 +80,12 @@ class ProgramRun {
   // once its automation answers.
   bool Launch(const std::vector<std::string>& extra = {}) { return Start(extra, {}) && Answers(); }
 
-  // Starts the program with its data on a small disk of its own: a tmpfs of
-  // sizeMiB mounted over the data folder in a mount namespace of the
-  // program's own, holding a copy of the data (what the program writes there
-  // stays there; the paths stay the same). full: the disk is filled before
-  // the program starts. folder: the home's folder the disk holds ("config"
-  // puts the settings file on it). Does not wait for its window.
+  // Starts the program with a folder of its home on a small disk of its own:
+  // a tmpfs of sizeMiB mounted over the folder ("data", or "config" for the
+  // settings file) in a mount namespace of the program's own, holding a copy
+  // of what the folder held (what the program writes there stays there; the
+  // paths stay the same). full: the disk is filled before the program
+  // starts. Does not wait for its window.
   bool StartOnSmallDisk(int sizeMiB, bool full, const std::string& folder = "data") {
     smallDisk_ = folder;
     const std::string data = (root_ / folder).string(), stage = (root_ / "stage").string();
