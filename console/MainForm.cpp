@@ -800,6 +800,7 @@ void TMainForm::FormCloseQuery(QObject*, bool& canClose) {
 }
 
 void TMainForm::FormClose(QObject*, CloseAction&) {
+  if (setup_.closeBegins) setup_.closeBegins();
   // Whether the delegate units go off at the end, when the operator is asked.
   if (centralUnit_) centralUnit_->AskShutDownMode();
   audio_->SaveAudioPresetAtClose();

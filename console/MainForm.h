@@ -72,6 +72,10 @@ struct MainFormSetup {
   bool centralUnitSession = true;
   // Where the databases live (empty: the system's folders).
   std::filesystem::path programFolder, appDataFolder, personalFolder;
+  // Called as the window closes, before it stores anything: the program
+  // gathers what the close stores, up to its last window's end, into one
+  // write of the settings file.
+  std::function<void()> closeBegins;
 };
 
 class TMainForm : public Form {

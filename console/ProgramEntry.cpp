@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "console/BatchedSettingsWrites.h"
 #include "console/MainForm.h"
 #include "console/OurMessageBox.h"
 #include "console/ProgramWindows.h"
@@ -260,13 +262,20 @@ int ProgramMain(int argc, char** argv) {
           printer.Install();
           Application application;
           application.SetTitle(QString::fromUtf8(kProgramTitle));
+          // What the windows store as they close and as they go (places,
+          // shown windows, the tab shown) is written once, after the last
+          // of them: a write refused then is told once and the close goes on.
+          std::optional<BatchedSettingsWrites> closeWrites;
           MainFormSetup setup;
           setup.waveDeviceCount = CountSoundOutputs();
+          setup.closeBegins = [&closeWrites] {
+            if (!closeWrites) closeWrites.emplace();
+          };
           auto mainForm = std::make_unique<TMainForm>(nullptr, std::move(setup));
           MainForm = mainForm.get();
           auto windows = std::make_unique<ProgramWindows>(*mainForm);
           WatchSignals(mainForm.get());
-          ProgramEnd programEnd(*mainForm);
+          auto programEnd = std::make_unique<ProgramEnd>(*mainForm);
           // The X11 session manager's end request: allowed or refused as
           // SIGTERM is; the close itself follows the manager's word that
           // the session ends (Qt's quit).
@@ -287,7 +296,10 @@ int ProgramMain(int argc, char** argv) {
           QApplication::exec();
           automation.reset();
           windows.reset();
+          programEnd.reset();
+          mainForm.reset();
           MainForm = nullptr;
+          if (closeWrites) closeWrites->Commit();
         }
       }
     }

@@ -95,7 +95,13 @@ bool FileDialog::Execute() {
   fileName_ = answer.fileName;
   if (answer.filterIndex >= 1) filterIndex_ = answer.filterIndex;
   if (save_) filterIndex_ = FilterIndexForName(filter_, fileName_, filterIndex_);
-  if (!defaultExt_.isEmpty() && QFileInfo(fileName_).suffix().isEmpty()) fileName_ += u'.' + defaultExt_;
+  if (!defaultExt_.isEmpty()) {
+    // A save dialog writes its one format: a name that ends in another
+    // extension still gets the format's own, so "list.pdf" never holds RTF.
+    const bool hasExt =
+        save_ ? fileName_.endsWith(u'.' + defaultExt_, Qt::CaseInsensitive) : !QFileInfo(fileName_).suffix().isEmpty();
+    if (!hasExt) fileName_ += u'.' + defaultExt_;
+  }
   return true;
 }
 

@@ -30,7 +30,10 @@ class FileDialog : public QObject {
   void SetFilterIndex(int index) { filterIndex_ = index; }
   QString InitialDir() const { return initialDir_; }
   void SetInitialDir(const QString& dir) { initialDir_ = dir; }
-  // Appended to a chosen name that has no extension (without the dot).
+  // The extension (without the dot) appended to a chosen name: an open
+  // dialog's name without an extension; a save dialog's name that does not
+  // end in this one (case aside), since a save dialog that has one writes
+  // that format whatever the name typed.
   QString DefaultExt() const { return defaultExt_; }
   void SetDefaultExt(const QString& ext) { defaultExt_ = ext; }
   // Each file or folder the user selects while the dialog is open (the

@@ -5,6 +5,8 @@
 // file is named and the central unit, never asked, is not blamed.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/inotify.h>
 
 #include <string>
 #include <vector>
@@ -128,6 +130,75 @@ TEST(MainFormFullDisk, AFullDiskAtTheStartNamesTheFileAndDoesNotBlameTheCentralU
             (Has(box, run.DataRoot().string()) && (Has(box, "No space left on device") || Has(box, "disk is full")));
   }
   EXPECT_TRUE(named) << "no box named the file and its reason:\n" << test::ReadFileText(run.Root() / "dialogs.log");
+}
+
+// The settings file's replacements in its folder while the watch lasts: each
+// write of the file renames a finished temporary file over it.
+class SettingsReplacements {
+ public:
+  explicit SettingsReplacements(const std::filesystem::path& file) : name_(file.filename().string()) {
+    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ >= 0) ::inotify_add_watch(fd_, file.parent_path().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+  }
+  ~SettingsReplacements() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Watching() const { return fd_ >= 0; }
+  int Count() {
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if ((event->mask & IN_MOVED_TO) && event->len > 0 && name_ == event->name) ++count_;
+        at += sizeof(inotify_event) + event->len;
+      }
+    return count_;
+  }
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+  int count_ = 0;
+};
+
+// What the windows store at the close (places, shown windows, the tab) goes
+// to the settings file in one write.
+TEST(MainFormClose, TheCloseWritesTheSettingsFileOnce) {
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(2)) << run.Error();
+  ASSERT_TRUE(run.Launch()) << run.Error();
+  SettingsReplacements replacements(run.SettingsFile());
+  ASSERT_TRUE(replacements.Watching());
+  ASSERT_EQ(replacements.Count(), 0) << "the settings file was written before the close";
+  ASSERT_TRUE(run.Close()) << run.Error();
+  EXPECT_EQ(replacements.Count(), 1);
+  SettingsStore store(run.SettingsFile());
+  ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+  EXPECT_TRUE(store.ValueExists("MainFormWidth")) << "the main window's place was not stored";
+}
+
+// With the settings folder full, each way of closing tells the refused write
+// once and the program ends as it should, with status 0.
+TEST(MainFormClose, ASettingsWriteRefusedAtTheCloseIsToldOnceAndTheProgramEnds) {
+  for (const bool silent : {false, true}) {
+    SCOPED_TRACE(silent ? "SIGTERM's silent close" : "the close box");
+    test::ProgramRun run;
+    ASSERT_TRUE(run.Prepare(2)) << run.Error();
+    ASSERT_TRUE(run.StartOnSmallDisk(1, false, "config") && run.Answers()) << run.Error();
+    const std::size_t before = run.Boxes().size();
+    ASSERT_TRUE(run.FillSmallDisk()) << run.Error();
+    if (silent) {
+      run.Program().Signal(SIGTERM);
+    } else {
+      ASSERT_TRUE(run.Step("answer Yes") && run.Step("quit")) << run.Error();
+    }
+    EXPECT_EQ(run.Program().Reap(60s), 0) << test::ReadFileText(run.Root() / "program.log");
+    std::vector<std::string> told;
+    for (const std::string& box : Since(run.Boxes(), before))
+      if (Has(box, "cannot write the settings file")) told.push_back(box);
+    ASSERT_EQ(told.size(), 1u) << test::ReadFileText(run.Root() / "dialogs.log");
+    EXPECT_TRUE(Has(told[0], "No space left on device")) << told[0];
+  }
 }
 
 }  // namespace

@@ -80,13 +80,15 @@ class ProgramRun {
   // once its automation answers.
   bool Launch(const std::vector<std::string>& extra = {}) { return Start(extra, {}) && Answers(); }
 
-  // Starts the program with its data on a small disk of its own: a tmpfs of
-  // sizeMiB mounted over the data folder in a mount namespace of the
-  // program's own, holding a copy of the data (what the program writes there
-  // stays there; the paths stay the same). full: the disk is filled before
-  // the program starts. Does not wait for its window.
-  bool StartOnSmallDisk(int sizeMiB, bool full) {
-    const std::string data = (root_ / "data").string(), stage = (root_ / "stage").string();
+  // Starts the program with a folder of its home on a small disk of its own:
+  // a tmpfs of sizeMiB mounted over the folder ("data", or "config" for the
+  // settings file) in a mount namespace of the program's own, holding a copy
+  // of what the folder held (what the program writes there stays there; the
+  // paths stay the same). full: the disk is filled before the program
+  // starts. Does not wait for its window.
+  bool StartOnSmallDisk(int sizeMiB, bool full, const std::string& folder = "data") {
+    smallDisk_ = folder;
+    const std::string data = (root_ / folder).string(), stage = (root_ / "stage").string();
     std::filesystem::remove_all(stage);
     std::string script = "set -e\ncp -a '" + data + "' '" + stage +
                          "'\nmount -t tmpfs -o size=" + std::to_string(sizeMiB) + "m,mode=0700 tmpfs '" + data +
@@ -98,7 +100,7 @@ class ProgramRun {
   }
   // The small disk's folder as the test sees it (through the program's mount namespace).
   std::filesystem::path SmallDisk() const {
-    return "/proc/" + std::to_string(program_.Pid()) + "/root" + (root_ / "data").string();
+    return "/proc/" + std::to_string(program_.Pid()) + "/root" + (root_ / smallDisk_).string();
   }
   // Fills the small disk up to its last byte; frees it again.
   bool FillSmallDisk() {
@@ -348,6 +350,7 @@ class ProgramRun {
   }
 
   std::filesystem::path root_;
+  std::string smallDisk_ = "data";
   CuSimProcess sim_;
   ChildProcess program_;
   int run_ = 0;

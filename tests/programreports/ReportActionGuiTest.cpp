@@ -175,6 +175,45 @@ TEST(RunReportAction, TheFileTypeChosenPicksTheFormat) {
   }
 }
 
+// A dialog of one file type writes that type under the name typed only when
+// the name ends in the type's extension; any other name gets the extension
+// added, so no file of one format is written under another's extension.
+TEST(RunReportAction, ASingleTypeDialogAddsItsExtensionToAnyOtherName) {
+  const struct {
+    ReportFormat format;
+    const char* name;
+    const char* file;  // the name written
+  } cases[] = {
+      {ReportFormat::RTF, "list.pdf", "list.pdf.RTF"},
+      {ReportFormat::RTF, "list2.xls", "list2.xls.RTF"},
+      {ReportFormat::RTF, "list.RTF", "list.RTF"},
+      {ReportFormat::RTF, "list.rtf", "list.rtf"},
+      {ReportFormat::RTF, "List.Rtf", "List.Rtf"},
+      {ReportFormat::RTF, "list", "list.RTF"},
+      {ReportFormat::RTF, "list.rtf.pdf", "list.rtf.pdf.RTF"},
+      {ReportFormat::Excel, "fees.rtf", "fees.rtf.XLS"},
+      {ReportFormat::Excel, "fees.xls", "fees.xls"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ActionData data;
+    const QString typed = data.Answer(c.name);
+    ReportAction action = data.ExportAction();
+    const bool excel = c.format == ReportFormat::Excel;
+    action.SaveFilter = excel ? "Excel (*.XLS)|*.XLS" : "Rich Text (*.RTF)|*.RTF";
+    action.Formats = {c.format};
+    const ReportActionResult result = RunReportAction<TAgendaReport>(action, AgendaReport);
+    ASSERT_EQ(result.Outcome, ReportActionOutcome::Done);
+    EXPECT_EQ(result.Format, c.format);
+    EXPECT_EQ(QFileInfo(result.FileName).fileName().toStdString(), c.file);
+    EXPECT_TRUE(vandrel::reports::test::FileBytes(result.FileName).startsWith(excel ? "\x09\x08" : "{\\rtf"));
+    if (result.FileName != typed) {
+      EXPECT_FALSE(QFile::exists(typed)) << "a file under the name typed";
+    }
+    EXPECT_EQ(QDir(QString::fromStdString(data.folder.string())).entryList(QDir::Files).size(), 1);
+  }
+}
+
 TEST(RunReportAction, ACancelledDialogMakesNoReport) {
   ActionData data;
   OpenedSettingsRegistry().WriteString(ReportExportDirValueName, data.folder.string());
