@@ -952,7 +952,7 @@ void TRgXDocument::SaveAsHTMLStream(QIODevice& stream) {
   };
   mmToPix_ = kScreenMmToPix;
   write(QStringLiteral("<html>\r\n<head>\r\n <title>%1</title>\r\n</head>\r\n<body >\r\n")
-            .arg(XmlEntityReplace(ReportTitle)));
+            .arg(MarkupTextEscape(ReportTitle)));
   if (documentLoaded_) {
     for (int index = 0; index < GetPageCount(); ++index) {
       const TRgDocnode* page = GetPage(index + 1);
