@@ -15,6 +15,7 @@
 #include "engine/DialogWords.h"
 #include "engine/StringTable.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/ProgramMainWindow.h"
 #include "platform/os/MainThread.h"
 
 namespace vandrel {
@@ -185,6 +186,12 @@ int TMessageBoxForm::ShowMessageBox(const QString& text, int iconKind, int butto
 
 void TMessageBoxForm::SetCaption(const QString& text) { Form::SetCaption(text); }
 
+void TMessageBoxForm::showEvent(QShowEvent* event) {
+  Form::showEvent(event);
+  // Showing a window takes back the mark that the keyboard moved the focus.
+  setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 void TMessageBoxForm::SetMessageText(const QString& text) {
   MessageLabel->SetCaption(text);
   ArrangeLayout();
@@ -253,7 +260,7 @@ void TMessageBoxForm::SetDefaultButton(int index) {
 
 QRect TMessageBoxForm::AvailableArea() const {
   QScreen* screen = nullptr;
-  if (QWidget* owner = parentWidget()) screen = owner->screen();
+  if (QWidget* owner = parentWidget() ? parentWidget() : ProgramMainWindow()) screen = owner->screen();
   if (!screen) screen = this->screen();
   if (!screen) screen = QGuiApplication::primaryScreen();
   return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);

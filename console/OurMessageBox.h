@@ -53,6 +53,9 @@ class TMessageBoxForm : public Form {
   Button* Button3;
 
  protected:
+  // Enter presses the button that has the focus, so that button shows its
+  // focus frame from the start, not only once a key has moved the focus.
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

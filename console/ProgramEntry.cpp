@@ -29,6 +29,7 @@
 #include "platform/forms/AutomationRunner.h"
 #include "platform/forms/GuardedApplication.h"
 #include "platform/forms/PlatformWarnings.h"
+#include "platform/forms/ProgramMainWindow.h"
 #include "platform/forms/SessionEnd.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/InstanceLock.h"
@@ -280,6 +281,7 @@ int ProgramMain(int argc, char** argv) {
           };
           auto mainForm = std::make_unique<TMainForm>(nullptr, std::move(setup));
           MainForm = mainForm.get();
+          SetProgramMainWindow(mainForm.get());
           auto windows = std::make_unique<ProgramWindows>(*mainForm);
           WatchSignals(mainForm.get());
           auto programEnd = std::make_unique<ProgramEnd>(*mainForm);
@@ -304,6 +306,7 @@ int ProgramMain(int argc, char** argv) {
           automation.reset();
           windows.reset();
           programEnd.reset();
+          SetProgramMainWindow(nullptr);
           mainForm.reset();
           MainForm = nullptr;
           if (closeWrites) closeWrites->Commit();

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 
+#include "platform/forms/ProgramMainWindow.h"
 #include "platform/forms/StdControls.h"
 
 namespace vandrel {
@@ -165,7 +166,10 @@ QWidget* Form::FirstTabStop() const {
 
 void Form::PlaceOnShow() {
   if (position_ == Position::Designed) return;
-  QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  // A window made without an owner counts the program's main window as its
+  // owner form, as the program's message box is.
+  QWidget* owner = parentWidget() ? parentWidget()->window() : ProgramMainWindow();
+  if (owner == this) owner = nullptr;
   QScreen* screen = owner ? owner->screen() : this->screen();
   if (!screen) return;
   const QRect area = screen->availableGeometry();

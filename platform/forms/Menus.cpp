@@ -15,8 +15,11 @@ MenuItem::MenuItem(QObject* parent, const QString& name, const QString& caption)
 }
 
 void MenuItem::SetCaption(const QString& caption) {
-  setSeparator(caption == QLatin1String("-"));
-  setText(caption);
+  // "-" makes the item a separator line; the style would draw a separator's
+  // text as a heading, so the line carries none.
+  const bool separator = caption == QLatin1String("-");
+  setSeparator(separator);
+  setText(separator ? QString() : caption);
 }
 
 void MenuItem::SetChecked(bool on) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/forms/Application.h"
+#include "platform/forms/ProgramMainWindow.h"
 #include "tests/console/MessageBoxDriver.h"
 #include "tests/support/TestSupport.h"
 
@@ -108,6 +109,51 @@ TEST_F(MessageBoxTest, EnterPressesTheDefaultButtonWhichHasTheFocus) {
     EXPECT_EQ(seamDefault, c.focused) << "set " << c.set << " default " << c.defaultButton;
     EXPECT_EQ(result, c.result) << "set " << c.set << " default " << c.defaultButton;
   }
+}
+
+// Enter presses the focused button, so the operator must see which one it
+// is before touching a key: its focus frame, drawn in the highlight's blue
+// where the other buttons have a grey outline, shows from the start.
+TEST_F(MessageBoxTest, TheFocusedButtonShowsItsFocusFrameFromTheStart) {
+  auto highlighted = [&](QWidget* button) {
+    const QImage image = button->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        count += pixel.blue() - pixel.red() > 40;
+      }
+    return count;
+  };
+  int focusedPixels = -1, otherPixels = -1;
+  DriveBox(*box, "Exit?", MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1, [&](TMessageBoxForm& b) {
+    focusedPixels = highlighted(b.Button2);
+    otherPixels = highlighted(b.Button1);
+    PressKey(test::KeyTarget(b), Qt::Key_Return);
+  });
+  EXPECT_GT(focusedPixels, 20) << "the focused button shows no focus frame";
+  EXPECT_EQ(otherPixels, 0);
+}
+
+// The box has no owner: it centres on the program's main window while that
+// is shown, else on the screen.
+TEST_F(MessageBoxTest, TheBoxCentresOnTheMainWindowWhileItIsShownElseOnTheScreen) {
+  QWidget mainWindow;
+  mainWindow.setGeometry(40, 60, 500, 300);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "main window shown" : "main window hidden");
+    mainWindow.setVisible(shown);
+    SetProgramMainWindow(&mainWindow);
+    QPoint centre;
+    DriveBox(*box, "Exit?", MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1, [&](TMessageBoxForm& b) {
+      centre = b.frameGeometry().center();
+      PressKey(test::KeyTarget(b), Qt::Key_Return);
+    });
+    const QPoint wanted = shown ? mainWindow.frameGeometry().center() : screen.center();
+    EXPECT_LE((centre - wanted).manhattanLength(), 2) << centre.x() << "," << centre.y();
+  }
+  SetProgramMainWindow(nullptr);
 }
 
 TEST_F(MessageBoxTest, EscapeCancelsOnlySetsWithCancel) {
