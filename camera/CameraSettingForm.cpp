@@ -566,9 +566,7 @@ void TCameraSettingForm::StartVISCABusButtonClick() {
     ownLink_->SetPort(ComPortScSpinEdit->value());
     if (!ownLink_->OpenPort(true, true)) {
       ownLink_.reset();
-      DialogService& d = Dialogs();
-      d.ShowMessageBox(LoadStr(strCameraSystemFailedToStart), MSGBOX_ICON_INFORMATION, MSGBOX_BUTTONS_OK, 0,
-                       d.MessageBoxCaption());
+      formkit::MessageBox(LoadStr(strCameraSystemFailedToStart), MSGBOX_ICON_INFORMATION);
       return;
     }
   }
@@ -645,8 +643,7 @@ void TCameraSettingForm::VISCANewPositionButtonClick() {
   if (PositionDialog->ShowModal() != 1) return;
   const int position = PositionDialog->ChosenPosition();
   if (position != -1 && position != 0 && (position < 1 || position > static_cast<int>(CAMERA_POSITION_LAST))) {
-    DialogService& d = Dialogs();
-    d.ShowMessageBox(LoadStr(strVISCAInvalidPosition), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0, d.MessageBoxCaption());
+    formkit::MessageBox(LoadStr(strVISCAInvalidPosition), MSGBOX_ICON_STOP);
     return;
   }
   Table& t = Presets();
@@ -662,9 +659,7 @@ void TCameraSettingForm::VISCANewPositionButtonClick() {
 void TCameraSettingForm::VISCADeletePositionButtonClick() {
   Table& t = Presets();
   if (!t.Active() || t.IsEmpty()) return;
-  DialogService& d = Dialogs();
-  if (d.ShowMessageBox(LoadStr(strVISCAErasePosition), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_OK_CANCEL, 1,
-                       d.MessageBoxCaption()) != 1)
+  if (formkit::MessageBox(LoadStr(strVISCAErasePosition), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_OK_CANCEL, 1) != 1)
     return;
   t.Delete();
   ShowCurrentPosition();

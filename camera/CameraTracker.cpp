@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "engine/StringTable.h"
+#include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/MainThread.h"
 
@@ -62,9 +63,7 @@ void CameraTracker::Pause(int ms) {
 
 void CameraTracker::ShowStartFailure() {
   if (setup_.showStartFailure) return setup_.showStartFailure();
-  DialogService& d = Dialogs();
-  d.ShowMessageBox(LoadStr(strCameraSystemFailedToStart), MSGBOX_ICON_INFORMATION, MSGBOX_BUTTONS_OK, 0,
-                   d.MessageBoxCaption());
+  formkit::MessageBox(LoadStr(strCameraSystemFailedToStart), MSGBOX_ICON_INFORMATION);
 }
 
 bool CameraTracker::StartCameraSystem(const CameraTrackingData& data) {

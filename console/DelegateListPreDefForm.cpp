@@ -17,6 +17,7 @@
 #include "engine/TimeTexts.h"
 #include "platform/canvas/QtColor.h"
 #include "platform/canvas/SystemColors.h"
+#include "platform/forms/FormKit.h"
 #include "platform/forms/ResizeWatcher.h"
 #include "platform/forms/StdDialogs.h"
 #include "platform/os/DialogService.h"
@@ -217,8 +218,7 @@ void TDelegateListPreDefForm::PostAllTables() {
 }
 
 bool TDelegateListPreDefForm::AskSaveChanges() {
-  return Dialogs().ShowMessageBox(saveChangesText_, MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_OK_CANCEL, 1,
-                                  Dialogs().MessageBoxCaption()) == kModalOk;
+  return formkit::MessageBox(saveChangesText_, MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_OK_CANCEL, 1) == kModalOk;
 }
 
 void TDelegateListPreDefForm::FormCloseQuery(QObject*, bool& canClose) {
@@ -230,8 +230,7 @@ void TDelegateListPreDefForm::FormCloseQuery(QObject*, bool& canClose) {
     canClose = true;
   } catch (const std::exception& e) {
     // The table refused the row: it stays in edit and the window open.
-    Dialogs().ShowMessageBox(QString::fromUtf8(e.what()), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
-                             Dialogs().MessageBoxCaption());
+    formkit::MessageBox(QString::fromUtf8(e.what()), MSGBOX_ICON_STOP);
   }
 }
 
@@ -243,8 +242,7 @@ void TDelegateListPreDefForm::PreDefTableScPageControlChanging(int, bool& allowC
     PostActivePage();
     allowChange = true;
   } catch (const std::exception& e) {
-    Dialogs().ShowMessageBox(QString::fromUtf8(e.what()), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
-                             Dialogs().MessageBoxCaption());
+    formkit::MessageBox(QString::fromUtf8(e.what()), MSGBOX_ICON_STOP);
   }
 }
 
@@ -272,9 +270,7 @@ void TDelegateListPreDefForm::GridKeyDown(TScDBGridWidget* grid, Table& table, i
   } else if (key == Qt::Key_Delete && (shift & Qt::ControlModifier)) {
     key = 0;
     if (!table.Active() || table.IsEmpty()) return;
-    if (Dialogs().ShowMessageBox(eraseLineText_, MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1,
-                                 Dialogs().MessageBoxCaption()) == kModalYes)
-      table.Delete();
+    if (formkit::MessageBox(eraseLineText_, MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1) == kModalYes) table.Delete();
     return;
   }
   if (grid == DLOrgDBGrid && SelectedColumnIs(grid, "GroupColor")) key = 0;

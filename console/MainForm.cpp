@@ -491,8 +491,8 @@ bool TMainForm::SessionHost::AskTurnOffDelegateUnits() {
   // Nobody is asked during a silent close: the question takes its default
   // answer, No (the units stay on).
   if (CloseSilently) return false;
-  return Dialogs().ShowMessageBox(LoadStr(strTurnOffDelegateUnits), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1,
-                                  Dialogs().MessageBoxCaption()) == kModalYes;
+  return formkit::MessageBox(LoadStr(strTurnOffDelegateUnits), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1) ==
+         kModalYes;
 }
 
 void TMainForm::RestoreCentralUnit() {
@@ -516,8 +516,7 @@ bool TMainForm::AskOperatorPassword() {
     dialog.SetText(QString());
     if (dialog.ShowModal() == kModalCancel) return false;
     if (dialog.GetText().toStdString() == password) break;
-    Dialogs().ShowMessageBox(LoadStr(strInvalidPassword), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
-                             Dialogs().MessageBoxCaption());
+    formkit::MessageBox(LoadStr(strInvalidPassword), MSGBOX_ICON_STOP);
   }
   if (settings_.OnePasswordIsEnough) PasswordAnswered();
   return true;
@@ -685,8 +684,8 @@ void TMainForm::ConfigureMenuClick(QObject*) {
   if (meeting_.Status().ConferenceState() != ConferenceStatus::kNotStarted && !ConferenceChangeWarned) {
     // Asked once per run, whatever the first answer was.
     ConferenceChangeWarned = true;
-    if (Dialogs().ShowMessageBox(LoadStr(strChangesDuringConference), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1,
-                                 Dialogs().MessageBoxCaption()) != kModalYes)
+    if (formkit::MessageBox(LoadStr(strChangesDuringConference), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1) !=
+        kModalYes)
       return;
   }
   PortFailureShown = false;
@@ -794,8 +793,8 @@ void TMainForm::FormCloseQuery(QObject*, bool& canClose) {
     formkit::MessageBox(LoadStr(strStopConferenceBeforeExit), MSGBOX_ICON_INFORMATION);
     canClose = false;
   } else {
-    canClose = Dialogs().ShowMessageBox(LoadStr(strExitProgram), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1,
-                                        Dialogs().MessageBoxCaption()) == kModalYes;
+    canClose =
+        formkit::MessageBox(LoadStr(strExitProgram), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1) == kModalYes;
   }
 }
 
@@ -822,8 +821,7 @@ void TMainForm::FormClose(QObject*, CloseAction&) {
     batch.Commit();
   } catch (const SettingsError& e) {
     // The window closes all the same; what could not be stored is said.
-    Dialogs().ShowMessageBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
-                             Dialogs().MessageBoxCaption());
+    formkit::MessageBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP);
   }
   // No queued call of the engine runs during the shut-down.
   if (centralUnit_) centralUnit_->EndCalls();

@@ -98,12 +98,13 @@ class TMainForm : public Form {
   // ---- The central unit's session ----
   // The one place the engine's start-up sequence is called from (the port,
   // the engine, the start-up query); it runs after the settings were read.
-  // Until the session is wired in it finds no central unit.
+  // A window made without the session or the databases (MainFormSetup) finds
+  // no central unit.
   void StartCentralUnitSession();
   // The session's two steps around the settings dialog: hand the central
   // unit back as it was found, and query it again (a CU_QUERY_ result).
-  // Until the session is wired in there is nothing to hand back and the
-  // query finds no central unit.
+  // Without a session there is nothing to hand back and the query finds no
+  // central unit.
   void RestoreCentralUnit();
   int QueryCentralUnit();
   // The running engine, once the session has one and has handed it the

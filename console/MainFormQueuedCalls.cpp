@@ -7,6 +7,7 @@
 #include "console/ProgramWindows.h"
 #include "console/TeleconferenceForm.h"
 #include "engine/confcont.h"
+#include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "seating/DelegateUnitTestForm.h"
 #include "seating/RollCallDashForm.h"
@@ -19,8 +20,7 @@ namespace {
 // table's message once; the engine tells again only after a write succeeded.
 void ShowTableWriteFailure(const ConferenceController* engine) {
   if (!engine) return;
-  Dialogs().ShowMessageBox(QString::fromStdString(engine->TableWriteFailure()), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
-                           Dialogs().MessageBoxCaption());
+  formkit::MessageBox(QString::fromStdString(engine->TableWriteFailure()), MSGBOX_ICON_STOP);
 }
 
 }  // namespace

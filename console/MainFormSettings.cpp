@@ -11,6 +11,7 @@
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
 #include "engine/confcont.h"
+#include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsBatch.h"
 #include "platform/tables/Table.h"
@@ -79,10 +80,7 @@ class SettingsReader {
       return fallback;
     }
   }
-  static void Report(const char* text) {
-    Dialogs().ShowMessageBox(QString::fromStdString(text), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
-                             Dialogs().MessageBoxCaption());
-  }
+  static void Report(const char* text) { formkit::MessageBox(QString::fromStdString(text), MSGBOX_ICON_STOP); }
 
   std::set<std::string> reported_;
   bool storeFailed_ = false;
@@ -178,8 +176,7 @@ MainFormSettings ReadMainFormSettings(const MainFormSettingsSources& sources) {
   try {
     batch = std::make_unique<SettingsBatch>(OpenedSettingsRegistry());
   } catch (const SettingsError& e) {
-    Dialogs().ShowMessageBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
-                             Dialogs().MessageBoxCaption());
+    formkit::MessageBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP);
     s.MainFormLeft = sources.designedLeft;
     s.MainFormTop = sources.designedTop;
     s.MainFormWidth = sources.designedWidth;
@@ -198,8 +195,7 @@ MainFormSettings ReadMainFormSettings(const MainFormSettingsSources& sources) {
     try {
       batch->Commit();
     } catch (const SettingsError& e) {
-      Dialogs().ShowMessageBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
-                               Dialogs().MessageBoxCaption());
+      formkit::MessageBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP);
     }
   }
   return s;

@@ -192,12 +192,11 @@ std::optional<QString> TManageDatabaseForm::AskForName() {
     switch (commands.CheckName(name.toStdString())) {
       case DatabaseCommands::NameCheck::Free: return name;
       case DatabaseCommands::NameCheck::Used:
-        Dialogs().ShowMessageBox(LoadStr(strDatabaseNameUsed), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
-                                 Dialogs().MessageBoxCaption());
+        formkit::MessageBox(LoadStr(strDatabaseNameUsed), MSGBOX_ICON_STOP);
         break;
       case DatabaseCommands::NameCheck::Invalid:
-        Dialogs().ShowMessageBox(QStringLiteral("A database name cannot hold line breaks, \\ or /, nor be . or .."),
-                                 MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
+        formkit::MessageBox(QStringLiteral("A database name cannot hold line breaks, \\ or /, nor be . or .."),
+                            MSGBOX_ICON_STOP);
         break;
     }
   }
@@ -236,12 +235,10 @@ void TManageDatabaseForm::DeleteButtonClick(QObject*) {
   const std::int32_t index = SelectedIndex();
   if (index < 0) return;
   if (folders.DatabaseCount() == 1) {
-    Dialogs().ShowMessageBox(LoadStr(strOneDatabaseMustExist), MSGBOX_ICON_INFORMATION, MSGBOX_BUTTONS_OK, 0,
-                             Dialogs().MessageBoxCaption());
+    formkit::MessageBox(LoadStr(strOneDatabaseMustExist), MSGBOX_ICON_INFORMATION);
     return;
   }
-  if (Dialogs().ShowMessageBox(LoadStr(strDeleteDatabaseQuestion), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 0,
-                               Dialogs().MessageBoxCaption()) != kModalYes)
+  if (formkit::MessageBox(LoadStr(strDeleteDatabaseQuestion), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO) != kModalYes)
     return;
   DatabaseCommands commands(folders, host_.FileOperation());
   const std::int32_t before = folders.DatabaseCount();
@@ -269,8 +266,7 @@ void TManageDatabaseForm::BackupButtonClick(QObject*) {
 void TManageDatabaseForm::RestoreButtonClick(QObject*) {
   const std::int32_t index = SelectedIndex();
   if (index < 0) return;
-  if (Dialogs().ShowMessageBox(LoadStr(strRestoreDatabaseQuestion), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 0,
-                               Dialogs().MessageBoxCaption()) != kModalYes)
+  if (formkit::MessageBox(LoadStr(strRestoreDatabaseQuestion), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO) != kModalYes)
     return;
   DatabaseCommands commands(host_.Folders(), host_.FileOperation());
   if (DatabaseCommandResult result = commands.Restore(index); !result) ShowFailure(result.error);

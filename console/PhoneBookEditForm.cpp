@@ -87,8 +87,7 @@ void TPhoneBookEditForm::SetDataSource(DataSource* source) {
 void TPhoneBookEditForm::FormCloseQuery(QObject*, bool& canClose) {
   if (ModalResult() != kModalOk) return;
   if (!EditText(CountryCodeScDBEdit).isEmpty() && EditText(AreaCodeScDBEdit).isEmpty()) {
-    Dialogs().ShowMessageBox(LoadStr(strEnterValidAreaCode), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
-                             Dialogs().MessageBoxCaption());
+    formkit::MessageBox(LoadStr(strEnterValidAreaCode), MSGBOX_ICON_STOP);
     canClose = false;
   }
 }

@@ -2,8 +2,11 @@
 
 // The program's windows and data modules made after the main window, in
 // their fixed order, each set as its program-wide instance; freed in the
-// reverse order. A window that is not built yet stands in as a
-// PendingWindow: the main window's commands reach it and nothing happens.
+// reverse order. A window that works on the databases is made only when the
+// main window opened them; a main window made without them
+// (MainFormSetup::openDatabases off, as the window tests make it) gets a
+// PendingWindow in its place: the main window's commands reach it and
+// nothing happens.
 
 #include <QPointer>
 #include <QString>
@@ -40,8 +43,8 @@ class ProgramWindow {
   virtual int ShowModal() = 0;
 };
 
-// A window another part of the program builds later: it opens nothing and
-// is never shown.
+// The stand-in for a window that needs the databases, in a main window made
+// without them: it opens nothing and is never shown.
 class PendingWindow final : public ProgramWindow {
  public:
   explicit PendingWindow(QString name) : name_(std::move(name)) {}

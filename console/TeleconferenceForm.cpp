@@ -318,10 +318,10 @@ void TTeleconferenceForm::SendDialSequence() {
   if (taken >= 0 && taken < static_cast<int>(digits.size())) {
     // The engine's queue takes only so many digits at once: say so rather
     // than let the rest vanish when the line reports the queue empty.
-    Dialogs().ShowMessageBox(QStringLiteral("Only %1 of the %2 digits could be dialled; the rest were not sent.")
-                                 .arg(taken)
-                                 .arg(digits.size()),
-                             MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
+    formkit::MessageBox(QStringLiteral("Only %1 of the %2 digits could be dialled; the rest were not sent.")
+                            .arg(taken)
+                            .arg(digits.size()),
+                        MSGBOX_ICON_WARNING);
   }
 }
 
@@ -465,8 +465,7 @@ void TTeleconferenceForm::AddToPhoneBookButtonClick(QObject* sender) {
       } catch (const std::exception&) {
       }
     }
-    Dialogs().ShowMessageBox(QString::fromUtf8(e.what()), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
-                             Dialogs().MessageBoxCaption());
+    formkit::MessageBox(QString::fromUtf8(e.what()), MSGBOX_ICON_STOP);
   }
 }
 
@@ -476,9 +475,7 @@ void TTeleconferenceForm::DeleteFromPhoneBookButtonClick(QObject*) {
   Table& t = dm1->PhoneBookTable;
   const QString text =
       LoadStr(strDeletePhoneBookEntry).replace(QStringLiteral("%s"), t.FieldByName("EntryName").toString());
-  if (Dialogs().ShowMessageBox(text, MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 0, Dialogs().MessageBoxCaption()) ==
-      kModalYes)
-    t.Delete();
+  if (formkit::MessageBox(text, MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO) == kModalYes) t.Delete();
 }
 
 void TTeleconferenceForm::SaveSettings() {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 
 namespace vandrel {
@@ -269,8 +270,7 @@ void TScCustomDateTimeEdit::Exit() {
       left = Validate();
     } catch (...) {
       // The date stays for the operator to correct; the focus comes back.
-      Dialogs().ShowMessageBox(QStringLiteral("Date is beyond valid date range"), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK,
-                               0, Dialogs().MessageBoxCaption());
+      formkit::MessageBox(QStringLiteral("Date is beyond valid date range"), MSGBOX_ICON_STOP);
       if (TakeFocusBack) TakeFocusBack();
       left = false;
     }

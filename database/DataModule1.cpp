@@ -531,8 +531,7 @@ void TDM1::OrganisationTableBeforePost(Table& t) {
   const QString name = TextOf(t, "OrganisationName");
   const QByteArray nameBytes = name.toUtf8();
   auto ask = [](const QString& text) {
-    return Dialogs().ShowMessageBox(text, MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1,
-                                    Dialogs().MessageBoxCaption());
+    return formkit::MessageBox(text, MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1);
   };
   if (host_.Status().ConferenceState() != 1) {
     if (ask(QString::asprintf(LoadStr(strPresetGroupTime).toUtf8().constData(), nameBytes.constData(), hours,
@@ -814,8 +813,7 @@ bool TDM1::VerifySeatingView(bool silent, SeatMap seatMap, SeatPictureEditor* ed
     int row = 0;
     auto key = seatMap.begin();
     auto ask = [](const QString& text) {
-      return Dialogs().ShowMessageBox(text, MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO_CANCEL, 0,
-                                      Dialogs().MessageBoxCaption());
+      return formkit::MessageBox(text, MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO_CANCEL);
     };
     while (row < count || key != seatMap.end()) {
       const std::int64_t listSeat = row < count ? SeatingTable.ValueAt(row, seatField).toLongLong() : 0;

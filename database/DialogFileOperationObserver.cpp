@@ -1,6 +1,7 @@
 #include "database/DialogFileOperationObserver.h"
 
 #include "engine/StringTable.h"
+#include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 
 namespace vandrel {
@@ -61,9 +62,7 @@ FileOperationObserver::Answer DialogFileOperationObserver::Ask(FileOperationObse
 }
 
 void DialogFileOperationObserver::ShowError(const std::string& text, const std::filesystem::path&) {
-  DialogService& dialogs = Dialogs();
-  dialogs.ShowMessageBox(QString::fromStdString(text), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
-                         dialogs.MessageBoxCaption());
+  formkit::MessageBox(QString::fromStdString(text), MSGBOX_ICON_STOP);
 }
 
 }  // namespace vandrel

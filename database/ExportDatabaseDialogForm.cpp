@@ -10,6 +10,7 @@
 #include "database/DatabaseExport.h"
 #include "engine/StringTable.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/FormKit.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/ProgramIdentity.h"
@@ -98,8 +99,7 @@ void TExportDatabaseDialogForm::OKScButtonClick(QObject*) {
   QApplication::restoreOverrideCursor();
   if (!result.ok) {
     // The Export button stays enabled so that the operator can try again.
-    Dialogs().ShowMessageBox(QString::fromStdString(result.error), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
-                             Dialogs().MessageBoxCaption());
+    formkit::MessageBox(QString::fromStdString(result.error), MSGBOX_ICON_STOP);
     return;
   }
   OKScButton->State().SetEnabled(false);

@@ -1,11 +1,12 @@
 #include "reports/RgOutline.h"
 
 #include <QIODevice>
-#include <QtEndian>
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "controls/ScRegIniFile.h"
+#include "platform/os/ByteOrder.h"
 #include "reports/RgReportPrinter.h"
 
 namespace vandrel::reports {
@@ -15,11 +16,8 @@ namespace {
 // Offsets inside one stored record.
 constexpr int kTitleAt = 0, kLevelAt = 52, kAreaAt = 56, kPageAt = 72;
 
-void PutI32(char* at, std::int32_t value) { qToLittleEndian(value, at); }
-std::int32_t GetI32(const char* at) { return qFromLittleEndian<std::int32_t>(at); }
-
-void ReadExactly(QIODevice& stream, char* into, qint64 size, const char* what) {
-  if (stream.read(into, size) != size)
+void ReadExactly(QIODevice& stream, std::uint8_t* into, qint64 size, const char* what) {
+  if (stream.read(reinterpret_cast<char*>(into), size) != size)
     throw ERgReportError(QStringLiteral("The outline ends inside its %1").arg(QLatin1StringView(what)));
 }
 
@@ -80,9 +78,9 @@ void TRgOutline::UpdateTreeNodes() {
 
 void TRgOutline::LoadFromStream(QIODevice& stream) {
   Clear();
-  char countBytes[4];
+  std::uint8_t countBytes[4];
   ReadExactly(stream, countBytes, 4, "count");
-  const std::int32_t count = GetI32(countBytes);
+  const std::int32_t count = LittleEndianI32(countBytes);
   const qint64 left = stream.bytesAvailable();
   if (count < 0 || static_cast<qint64>(count) * kRecordSize > left)
     throw ERgReportError(
@@ -91,35 +89,37 @@ void TRgOutline::LoadFromStream(QIODevice& stream) {
   tree_ = nullptr;
   nodes_.reserve(static_cast<std::size_t>(count));
   for (std::int32_t i = 0; i < count; ++i) {
-    char record[kRecordSize];
+    std::uint8_t record[kRecordSize];
     ReadExactly(stream, record, kRecordSize, "entries");
-    const int length = std::min<int>(static_cast<unsigned char>(record[kTitleAt]), kMaxTitle);
-    const QString title = QString::fromStdString(AnsiToUtf8(std::string(record + kTitleAt + 1, length)));
-    const Rect area{GetI32(record + kAreaAt), GetI32(record + kAreaAt + 4), GetI32(record + kAreaAt + 8),
-                    GetI32(record + kAreaAt + 12)};
-    AddNode(title, GetI32(record + kLevelAt), area, GetI32(record + kPageAt));
+    const int length = std::min<int>(record[kTitleAt], kMaxTitle);
+    const std::uint8_t* titleBytes = record + kTitleAt + 1;
+    const QString title = QString::fromStdString(AnsiToUtf8(std::string(titleBytes, titleBytes + length)));
+    const Rect area{LittleEndianI32(record + kAreaAt), LittleEndianI32(record + kAreaAt + 4),
+                    LittleEndianI32(record + kAreaAt + 8), LittleEndianI32(record + kAreaAt + 12)};
+    AddNode(title, LittleEndianI32(record + kLevelAt), area, LittleEndianI32(record + kPageAt));
   }
   SetTreeNodes(tree);
 }
 
 void TRgOutline::SaveToStream(QIODevice& stream) const {
-  std::string out(4 + nodes_.size() * kRecordSize, '\0');
-  PutI32(out.data(), static_cast<std::int32_t>(nodes_.size()));
-  char* record = out.data() + 4;
+  std::vector<std::uint8_t> out(4 + nodes_.size() * kRecordSize);
+  PutLittleEndianI32(out.data(), static_cast<std::int32_t>(nodes_.size()));
+  std::uint8_t* record = out.data() + 4;
   for (const auto& node : nodes_) {
     std::string title = Utf8ToAnsi(node.Title.toStdString());
     title.resize(std::min<std::size_t>(title.size(), kMaxTitle));
-    record[kTitleAt] = static_cast<char>(title.size());
+    record[kTitleAt] = static_cast<std::uint8_t>(title.size());
     std::copy(title.begin(), title.end(), record + kTitleAt + 1);
-    PutI32(record + kLevelAt, node.Level);
-    PutI32(record + kAreaAt, node.Area.left);
-    PutI32(record + kAreaAt + 4, node.Area.top);
-    PutI32(record + kAreaAt + 8, node.Area.right);
-    PutI32(record + kAreaAt + 12, node.Area.bottom);
-    PutI32(record + kPageAt, node.PageNumber);
+    PutLittleEndianI32(record + kLevelAt, node.Level);
+    PutLittleEndianI32(record + kAreaAt, node.Area.left);
+    PutLittleEndianI32(record + kAreaAt + 4, node.Area.top);
+    PutLittleEndianI32(record + kAreaAt + 8, node.Area.right);
+    PutLittleEndianI32(record + kAreaAt + 12, node.Area.bottom);
+    PutLittleEndianI32(record + kPageAt, node.PageNumber);
     record += kRecordSize;
   }
-  if (stream.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size()))
+  if (stream.write(reinterpret_cast<const char*>(out.data()), static_cast<qint64>(out.size())) !=
+      static_cast<qint64>(out.size()))
     throw ERgReportError(QStringLiteral("Cannot write the outline: %1").arg(stream.errorString()));
 }
 

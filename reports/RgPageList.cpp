@@ -23,9 +23,6 @@ constexpr std::int64_t kRecordFrame = 12;
 constexpr std::int64_t kEmfLengthEnd = 52;
 constexpr std::int64_t kLinkFixed = 20;
 
-std::int32_t GetI32(const std::uint8_t* p) { return static_cast<std::int32_t>(LittleEndianU32(p)); }
-void PutI32(std::uint8_t* p, std::int32_t value) { PutLittleEndianU32(p, static_cast<std::uint32_t>(value)); }
-
 double DaysSince1899(const QDateTime& now) {
   return static_cast<double>(QDate(1899, 12, 30).daysTo(now.date())) + now.time().msecsSinceStartOfDay() / 86400000.0;
 }
@@ -64,12 +61,12 @@ void TRgPageList::Damaged(const QString& what) const {
 std::int32_t TRgPageList::ReadI32() {
   std::array<std::uint8_t, 4> bytes{};
   stream_->ReadBuffer(bytes.data(), 4);
-  return GetI32(bytes.data());
+  return LittleEndianI32(bytes.data());
 }
 
 void TRgPageList::WriteI32(std::int32_t value) {
   std::array<std::uint8_t, 4> bytes{};
-  PutI32(bytes.data(), value);
+  PutLittleEndianI32(bytes.data(), value);
   stream_->WriteBuffer(bytes.data(), 4);
 }
 
@@ -79,7 +76,7 @@ void TRgPageList::WriteFileHeader() {
   std::array<std::uint8_t, kRgPageFileHeaderSize> header{};
   header[0] = kRgPageFileMagic;
   header[2] = kRgPageFileVersion;
-  PutI32(&header[8], pageCount_);
+  PutLittleEndianI32(&header[8], pageCount_);
   const double date = DaysSince1899(QDateTime::currentDateTime());
   std::memcpy(&header[16], &date, sizeof date);
   header[25] = Compression ? 1 : 0;
@@ -194,7 +191,7 @@ std::optional<TRgPageImage> TRgPageList::ReadPage(int n, std::vector<THyperlink>
       if (bodyEnd - at < kEmfLengthEnd) Damaged(QStringLiteral("page %1 is too short for a metafile").arg(n));
       std::array<std::uint8_t, kEmfLengthEnd> head{};
       stream.ReadBuffer(head.data(), kEmfLengthEnd);
-      const auto nBytes = static_cast<std::uint32_t>(GetI32(&head[48]));
+      const auto nBytes = static_cast<std::uint32_t>(LittleEndianI32(&head[48]));
       if (nBytes < kEmfLengthEnd || nBytes > static_cast<std::uint64_t>(bodyEnd - at))
         Damaged(QStringLiteral("the metafile of page %1 claims %2 bytes where %3 are left")
                     .arg(n)
@@ -354,13 +351,13 @@ void TRgPageList::ReadFileHeader() {
   bool compressed = false;
   switch (size) {
     case 124:  // the same fields packed without padding
-      count = GetI32(&header[5]);
+      count = LittleEndianI32(&header[5]);
       compressed = header[18] != 0;
       break;
     case 120: count = header[5] + 16 * header[6] + 256 * header[7] + 65536 * header[8]; break;
     case 96: break;
     default:
-      count = GetI32(&header[8]);
+      count = LittleEndianI32(&header[8]);
       compressed = header[25] != 0;
       break;
   }

@@ -9,6 +9,7 @@
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
 #include "platform/canvas/QtColor.h"
+#include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsBatch.h"
 #include "platform/tables/ScopedEdit.h"
@@ -693,8 +694,8 @@ void TConfigureMainDisplayForm::FormShow() {
 void TConfigureMainDisplayForm::FormCloseQuery(bool& canClose) {
   canClose = true;
   if (!SaveButton->isEnabled()) return;
-  const int answer = Dialogs().ShowMessageBox(LoadStr(strLedSaveChanges), MSGBOX_ICON_QUESTION,
-                                              MSGBOX_BUTTONS_YES_NO_CANCEL, 0, Dialogs().MessageBoxCaption());
+  const int answer =
+      formkit::MessageBox(LoadStr(strLedSaveChanges), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO_CANCEL);
   if (answer == kModalCancel) {
     canClose = false;
     return;
@@ -928,7 +929,7 @@ void TConfigureMainDisplayForm::StoreSelectedView(int index) {
     if (context_.seating.dm2) id = context_.seating.dm2->SelectView(id);
   }
   if (context_.seating.host) context_.seating.host->SetSelectedView(id);
-  if (SettingsRegistry) OpenedSettingsRegistry().WriteInteger("SelectedViewID", id);
+  if (SettingsRegistry) OpenedSettingsRegistry().WriteInteger(SelectedViewIDValueName, id);
   // The display lays its picture out and centres it again at its own size.
   if (TDisplayForm* d = context_.display) {
     d->RelayoutPages();
@@ -1014,7 +1015,7 @@ void TConfigureMainDisplayForm::SaveButtonClick() {
   if (d) d->ApplyConferenceProperty(false, ConferenceSettings);
   const int channels = SpeakerListFooterSpeakerGroupTimeNoOfChannelsScSpinEdit->State().IntValue();
   if (context_.seating.host) context_.seating.host->SetMaxShownFooterSpeakers(channels);
-  if (SettingsRegistry) OpenedSettingsRegistry().WriteInteger("MaxNumberOfShownSpeakersInFooter", channels);
+  if (SettingsRegistry) OpenedSettingsRegistry().WriteInteger(MaxNumberOfShownSpeakersInFooterValueName, channels);
   if (d) {
     d->ApplyVoteHeaderProperty(false, VoteHeaderSettings);
     d->ApplyVoteTimeProperty(false, VoteTimeSettings);

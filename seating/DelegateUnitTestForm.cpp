@@ -331,8 +331,7 @@ void TDelegateUnitTestForm::TestWhatRadioGroupClick(QObject*) {
       if (kept != kNoBookmark) seats.GotoBookmark(kept);
     } catch (const std::exception& error) {
       // The list holds the seats read so far; the table stays as it was.
-      Dialogs().ShowMessageBox(QString::fromLocal8Bit(error.what()), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
-                               Dialogs().MessageBoxCaption());
+      formkit::MessageBox(QString::fromLocal8Bit(error.what()), MSGBOX_ICON_STOP);
     }
     seats.EnableControls();
   }
@@ -374,8 +373,7 @@ void TDelegateUnitTestForm::TestTimeEditKeyPress(QObject*, char32_t& key) {
 bool TDelegateUnitTestForm::TestTimeEditExit() {
   const std::int32_t seconds = timetexts::ParseDuration(TextOf(TestTimeEdit));
   if (seconds < 0) {
-    Dialogs().ShowMessageBox(LoadStr(strInvalidTimeText), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
-                             Dialogs().MessageBoxCaption());
+    formkit::MessageBox(LoadStr(strInvalidTimeText), MSGBOX_ICON_STOP);
     return false;
   }
   TestTime = static_cast<std::uint32_t>(seconds);
@@ -431,8 +429,8 @@ void TDelegateUnitTestForm::StartButtonClick(QObject*) {
 }
 
 void TDelegateUnitTestForm::DoneButtonClick(QObject* sender) {
-  if (sender && Dialogs().ShowMessageBox(LoadStr(strUnitTestStopAnyway), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1,
-                                         Dialogs().MessageBoxCaption()) != kModalYes)
+  if (sender &&
+      formkit::MessageBox(LoadStr(strUnitTestStopAnyway), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1) != kModalYes)
     return;
   DoneButton->setEnabled(false);
   TestState = kFinishing;
@@ -578,8 +576,8 @@ void TDelegateUnitTestForm::FinishTest() {
                                                 : strUnitTestContactPassed);
   if (total < TestTime && FailedUnitCount != UnitCount)
     SummaryText += QStringLiteral("\r\n\r\n") + LoadStr(strUnitTestStoppedEarly);
-  Dialogs().ShowMessageBox(SummaryText + QStringLiteral("\r\n\r\n") + LoadStr(strUnitTestBatteryWarning),
-                           MSGBOX_ICON_INFORMATION, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
+  formkit::MessageBox(SummaryText + QStringLiteral("\r\n\r\n") + LoadStr(strUnitTestBatteryWarning),
+                      MSGBOX_ICON_INFORMATION);
 }
 
 void TDelegateUnitTestForm::WriteResultRows() {
@@ -602,15 +600,14 @@ void TDelegateUnitTestForm::WriteResultRows() {
     results.First();
   } catch (const std::exception& error) {
     if (results.Active() && results.GetState() != Table::State::Browse) results.Cancel();
-    Dialogs().ShowMessageBox(QString::fromLocal8Bit(error.what()), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
-                             Dialogs().MessageBoxCaption());
+    formkit::MessageBox(QString::fromLocal8Bit(error.what()), MSGBOX_ICON_STOP);
   }
 }
 
 bool TDelegateUnitTestForm::ConfirmDiscardResults() {
   if (PrintButton->isEnabled() || ExportScMenuButton->isEnabled()) {
-    if (Dialogs().ShowMessageBox(LoadStr(strUnitTestDiscardResults), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1,
-                                 Dialogs().MessageBoxCaption()) != kModalYes)
+    if (formkit::MessageBox(LoadStr(strUnitTestDiscardResults), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1) !=
+        kModalYes)
       return false;
     TestWhatRadioGroupClick(nullptr);
   }
@@ -678,8 +675,7 @@ void TDelegateUnitTestForm::PrintButtonClick(QObject*) {
         action, reports::DelegateUnitTestReport,
         [this](reports::TDelegateUnitTestReport& report) { report.Header = ReportHeader(); });
   } catch (const std::exception& error) {
-    Dialogs().ShowMessageBox(QString::fromLocal8Bit(error.what()), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
-                             Dialogs().MessageBoxCaption());
+    formkit::MessageBox(QString::fromLocal8Bit(error.what()), MSGBOX_ICON_STOP);
   }
   if (results && results->Active()) {
     if (kept != kNoBookmark) results->GotoBookmark(kept);
@@ -699,8 +695,7 @@ void TDelegateUnitTestForm::Export(bool excel) {
         action, reports::DelegateUnitTestReport,
         [this](reports::TDelegateUnitTestReport& report) { report.Header = ReportHeader(); });
   } catch (const std::exception& error) {
-    Dialogs().ShowMessageBox(QString::fromLocal8Bit(error.what()), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
-                             Dialogs().MessageBoxCaption());
+    formkit::MessageBox(QString::fromLocal8Bit(error.what()), MSGBOX_ICON_STOP);
   }
 }
 

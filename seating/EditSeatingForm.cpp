@@ -8,6 +8,7 @@
 #include "engine/StringTable.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/SystemColors.h"
+#include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsStore.h"
 #include "platform/tables/RowGuards.h"
@@ -810,8 +811,7 @@ void TEditSeatingForm::StyleAttendanceRows() {
 
 void TEditSeatingForm::AttendancePanelExecuteButtonClick() {
   if (dm1_.SeatingTable.GetState() != Table::State::Browse) {
-    Dialogs().ShowMessageBox(LoadStr(strSeatingEditedManually), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
-                             Dialogs().MessageBoxCaption());
+    formkit::MessageBox(LoadStr(strSeatingEditedManually), MSGBOX_ICON_STOP);
     return;
   }
   const bool delegateColumn = SelectedField() == kDelegateName;
@@ -955,8 +955,7 @@ void TEditSeatingForm::FindDialogFind() {
   const std::string field = FindNextSeatName(dm1_.SeatingTable, FindDialog->FindText(), FindDialog->MatchCase(),
                                              ShowOrdinaryMenu->isChecked());
   if (field.empty()) {
-    Dialogs().ShowMessageBox(LoadStr(strSearchDone), MSGBOX_ICON_INFORMATION, MSGBOX_BUTTONS_OK, 0,
-                             Dialogs().MessageBoxCaption());
+    formkit::MessageBox(LoadStr(strSearchDone), MSGBOX_ICON_INFORMATION);
     return;
   }
   SelectField(field);

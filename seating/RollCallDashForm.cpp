@@ -181,8 +181,8 @@ void TRollCallDashForm::StartButtonClick() {
   if (mode == TRollCall::kConnectUnitID) {
     if (host_.ConnectRollCallNeedsPassword() && !host_.AskOperatorPassword()) return;
     // OK is the default: the operator chose this mode on purpose.
-    if (Dialogs().ShowMessageBox(LoadStr(strRollCallConnectWarning), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_OK_CANCEL, 0,
-                                 Dialogs().MessageBoxCaption()) != kModalOk)
+    if (formkit::MessageBox(LoadStr(strRollCallConnectWarning), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_OK_CANCEL) !=
+        kModalOk)
       return;
   }
   StartButton->setEnabled(false);
@@ -244,8 +244,8 @@ void TRollCallDashForm::FormHide() {
 void TRollCallDashForm::FormCloseQuery(bool& canClose) {
   if (RollCall.Running()) {
     // Yes is the default: closing the window is asking to stop.
-    if (Dialogs().ShowMessageBox(LoadStr(strRollCallCancelQuestion), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 0,
-                                 Dialogs().MessageBoxCaption()) != kModalYes) {
+    if (formkit::MessageBox(LoadStr(strRollCallCancelQuestion), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO) !=
+        kModalYes) {
       canClose = false;
       return;
     }

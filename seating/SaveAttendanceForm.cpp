@@ -2,6 +2,7 @@
 
 #include "database/DataModule1.h"
 #include "engine/StringTable.h"
+#include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "programreports/AttendingReport.h"
 #include "programreports/FeeReport.h"
@@ -155,8 +156,7 @@ void TSaveAttendanceForm::FormCloseQuery(bool& canClose) {
                            .replace(QStringLiteral("%s"), FeeSaved ? QString() : LoadStr(strSaveAttendanceAndFee));
   // Yes is the default: the operator asked to close, and a box nobody can
   // answer must not keep the conference from stopping.
-  canClose = Dialogs().ShowMessageBox(text, MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 0,
-                                      Dialogs().MessageBoxCaption()) == kModalYes;
+  canClose = formkit::MessageBox(text, MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO) == kModalYes;
 }
 
 }  // namespace vandrel

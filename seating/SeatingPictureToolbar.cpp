@@ -13,6 +13,7 @@
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
 #include "platform/canvas/QtColor.h"
+#include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsBatch.h"
 #include "platform/tables/ScopedEdit.h"
@@ -29,11 +30,7 @@ namespace {
 constexpr int kVrsMaxSeatNumber = 500;
 constexpr int kVrsViewNameLength = 32;
 
-int VrsAsk(const QString& text, int icon, int buttons, int defaultButton = 0) {
-  return Dialogs().ShowMessageBox(text, icon, buttons, defaultButton, Dialogs().MessageBoxCaption());
-}
-
-void VrsTell(const QString& text, int icon = MSGBOX_ICON_STOP) { VrsAsk(text, icon, MSGBOX_BUTTONS_OK); }
+void VrsTell(const QString& text, int icon = MSGBOX_ICON_STOP) { formkit::MessageBox(text, icon); }
 
 int LeadingDecimal(const QString& text) {
   const QString t = text.trimmed();
@@ -456,7 +453,8 @@ int TEditVRSeatingToolbarForm::FindViewName(const QString& name, bool showMessag
 int TEditVRSeatingToolbarForm::SaveIfModified(bool prompt) {
   if (!Modified()) return kModalYes;
   if (prompt) {
-    const int answer = VrsAsk(LoadStr(strVrsSaveCurrentView), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO_CANCEL, 0);
+    const int answer =
+        formkit::MessageBox(LoadStr(strVrsSaveCurrentView), MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO_CANCEL, 0);
     if (answer != kModalYes) return answer;
   }
   TDM2::SavedView view;
@@ -603,8 +601,9 @@ void TEditVRSeatingToolbarForm::DeleteViewBitBtnClick() {
   }
   const std::vector<vrsviews>& views = *canvas_.Context().viewList;
   if (views.size() < 2) return;  // the last view left stays
-  if (VrsAsk(QString::asprintf(LoadStr(strVrsDeleteViewQuestion).toUtf8().constData(), name.toUtf8().constData()),
-             MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1) != kModalYes)
+  if (formkit::MessageBox(
+          QString::asprintf(LoadStr(strVrsDeleteViewQuestion).toUtf8().constData(), name.toUtf8().constData()),
+          MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1) != kModalYes)
     return;
   // Whatever was not saved belonged to the deleted view: it never reaches the neighbour.
   SaveButton->setEnabled(false);
@@ -869,9 +868,9 @@ bool TEditVRSeatingToolbarForm::RemoveSeatNumber(std::uint32_t number) {
 
 void TEditVRSeatingToolbarForm::RemoveSeatBitBtnClick() {
   if (!HasSelectedSeat()) return;
-  if (VrsAsk(QString::asprintf(LoadStr(strVrsRemoveSeatNumber).toUtf8().constData(),
-                               static_cast<int>(canvas_.SelectedSeat->first)),
-             MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO) != kModalYes)
+  if (formkit::MessageBox(QString::asprintf(LoadStr(strVrsRemoveSeatNumber).toUtf8().constData(),
+                                            static_cast<int>(canvas_.SelectedSeat->first)),
+                          MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO) != kModalYes)
     return;
   RemoveSeatNumber(0);
   MarkViewModified();
@@ -887,8 +886,9 @@ void TEditVRSeatingToolbarForm::SetAllSeatsBitBtnClick() {
   for (auto it = canvas_.Seats.begin(); it != canvas_.Seats.end(); ++it) {
     if (it == canvas_.SelectedSeat) continue;
     if (all.PromptCheckBox->Checked() &&
-        VrsAsk(QString::asprintf(LoadStr(strVrsCopyToSeat).toUtf8().constData(), static_cast<int>(it->first)),
-               MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO) != kModalYes)
+        formkit::MessageBox(
+            QString::asprintf(LoadStr(strVrsCopyToSeat).toUtf8().constData(), static_cast<int>(it->first)),
+            MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO) != kModalYes)
       continue;
     GEVrsSeat& target = it->second;
     for (int object = 0; object < GEVrsSeat::kObjectCount; ++object) {

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 
+#include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/MainThread.h"
 
@@ -61,8 +62,7 @@ void Application::HandleException(QObject* sender, std::exception_ptr error) {
     }
     return;
   }
-  DialogService& dialogs = Dialogs();
-  dialogs.ShowMessageBox(ExceptionText(error), MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0, dialogs.MessageBoxCaption());
+  formkit::MessageBox(ExceptionText(error), MSGBOX_ICON_STOP);
 }
 
 QString Application::ExceptionText(std::exception_ptr error) {

@@ -27,12 +27,14 @@ inline int BigEndianS16(const QByteArray& bytes, qsizetype at) {
 }
 
 // Little-endian numbers at a pointer into bytes the caller has already
-// checked to hold them, and the writer of a 32-bit one into such bytes.
+// checked to hold them, and the writers of 32-bit ones into such bytes.
 inline std::uint16_t LittleEndianU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 inline std::uint32_t LittleEndianU32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
 }
+
+inline std::int32_t LittleEndianI32(const std::uint8_t* p) { return static_cast<std::int32_t>(LittleEndianU32(p)); }
 
 inline std::uint64_t LittleEndianU64(const std::uint8_t* p) {
   return std::uint64_t{LittleEndianU32(p)} | (std::uint64_t{LittleEndianU32(p + 4)} << 32);
@@ -40,6 +42,10 @@ inline std::uint64_t LittleEndianU64(const std::uint8_t* p) {
 
 inline void PutLittleEndianU32(std::uint8_t* p, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+inline void PutLittleEndianI32(std::uint8_t* p, std::int32_t value) {
+  PutLittleEndianU32(p, static_cast<std::uint32_t>(value));
 }
 
 }  // namespace vandrel
