@@ -255,6 +255,8 @@ bool AfterVoteActions::RunReport(const FinishedVote& finished, VoteReportKind ki
   const reports::VoteReportInput vote = InputFor(finished, kind, exportCommand);
   reports::ReportAction action;
   action.Owner = owner_;
+  // A failed print is told below, with the result staying on screen.
+  action.TellPrintFailure = false;
   if (exportCommand) {
     action.Export = true;
     action.SaveTitle = LoadStr(strExportVoteResults);

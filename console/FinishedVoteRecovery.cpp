@@ -114,18 +114,21 @@ QString FinishedVoteRecovery::Message() const {
          path + QStringLiteral("\r\n") + error;
 }
 
+QString RecoveredFilesFolder(const fs::path& personalFolder) {
+  return CheckReportExportFolder(
+             QString::fromStdString(ReadRegistryString(ReportExportDirValueName, "C:\\")),
+             QString::fromStdString((personalFolder.empty() ? paths::PersonalFolder() : personalFolder).string()))
+      .folder;
+}
+
 FinishedVoteRecovery RecoverFinishedVote(const fs::path& dataRoot, const fs::path& personalFolder,
                                          const MainFormSettings& settings) {
   FinishedVoteRecovery recovery;
   const std::optional<FinishedVote> vote = ReadFinishedVote(dataRoot);
   if (!vote) return recovery;
   recovery.found = true;
-  const QString folder =
-      CheckReportExportFolder(
-          QString::fromStdString(ReadRegistryString(ReportExportDirValueName, "C:\\")),
-          QString::fromStdString((personalFolder.empty() ? paths::PersonalFolder() : personalFolder).string()))
-          .folder;
-  recovery.path = FreeVoteResultPath(folder, RecoveredVoteResultFileName(vote->matter, vote->serial));
+  recovery.path =
+      FreeVoteResultPath(RecoveredFilesFolder(personalFolder), RecoveredVoteResultFileName(vote->matter, vote->serial));
   try {
     const reports::VoteReportInput input =
         VoteReportInputOf(*vote, settings, dataRoot, reports::VoteRowFilter::Voters, "bySeatNumber");

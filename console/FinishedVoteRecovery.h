@@ -61,6 +61,11 @@ struct FinishedVoteRecovery {
   QString Message() const;
 };
 
+// The folder a start writes recovered files into: the automatic result
+// files' folder, or the personal folder (personalFolder; empty: the
+// system's) when the stored one is missing.
+QString RecoveredFilesFolder(const std::filesystem::path& personalFolder);
+
 // Before the run-time tables in dataRoot are replaced: when the marker is
 // there, the full result file of its vote (by seat, as the automatic file,
 // with "recovered" in its name) is written from the seat table of the last

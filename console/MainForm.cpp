@@ -18,6 +18,7 @@
 #include "console/SessionEndAnswer.h"
 #include "console/SmallDialogs.h"
 #include "console/SoundEffectPlayer.h"
+#include "console/UnendedConferenceRecovery.h"
 #include "controls/ScButton.h"
 #include "controls/ScComboBox.h"
 #include "controls/ScComboBoxWidget.h"
@@ -153,6 +154,9 @@ TMainForm::TMainForm(QWidget* owner, MainFormSetup setup)
 
   if (setup_.openDatabases) OpenDatabases();
   delegateList_->PrepareDelegateList();
+  // The lists of a conference the last run never stopped are written before
+  // the audience display's reset empties the delegate log.
+  RecoverUnendedConferenceLists();
 
   ApplySettingsToControls();
   LoadStoredAudioPreset();
@@ -455,6 +459,13 @@ void TMainForm::OpenDatabases() {
   dm1_ = std::make_unique<TDM1>(*session_, meeting_, &engineLink_, folders_->DatabaseFolder);
   if (!dm1_->LastError().empty()) formkit::MessageBox(QString::fromStdString(dm1_->LastError()), MSGBOX_ICON_STOP);
   AdvanceStartupProgress();  // a data module made during the start-up
+}
+
+void TMainForm::RecoverUnendedConferenceLists() {
+  if (!dm1_) return;
+  const UnendedConferenceRecovery recovered = RecoverUnendedConference(*dm1_, setup_.personalFolder);
+  if (recovered.found)
+    formkit::MessageBox(recovered.Message(), recovered.Failed() ? MSGBOX_ICON_STOP : MSGBOX_ICON_INFORMATION);
 }
 
 void TMainForm::LoadStoredAudioPreset() {

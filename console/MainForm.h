@@ -303,6 +303,9 @@ class TMainForm : public Form {
   void LayOutFrame();
   void SetCentralUnitControlsEnabled(bool on);
   void OpenDatabases();
+  // Writes the attendance and fee lists a conference left in the delegate log
+  // when the last run ended without stopping it, and says where they are.
+  void RecoverUnendedConferenceLists();
   void LoadStoredAudioPreset();
   void HookApplication();
   void UnhookApplication();

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "engine/Regstri.h"
+#include "platform/forms/FormKit.h"
 #include "platform/forms/StdDialogs.h"
 #include "platform/os/Paths.h"
 #include "programreports/ReportHost.h"
@@ -135,6 +136,10 @@ ReportActionResult RunReportAction(const ReportAction& action, const ReportFacto
     } catch (const ERgPrintError& e) {
       result.Outcome = ReportActionOutcome::Failed;
       result.Error = QString::fromStdString(e.what());
+      // The report and its progress window go before the box.
+      objects.window.reset();
+      RgPrintProgressForm = nullptr;
+      if (action.TellPrintFailure) formkit::MessageBox(result.Error, MSGBOX_ICON_STOP);
       return result;
     }
     finished = !report.Cancelled();

@@ -41,6 +41,9 @@ struct ReportAction {
   // folder).
   QString PdfFolder;
   QString PdfName;
+  // A print the printer does not take is told in one box naming the printer;
+  // false where the caller tells it in words of its own.
+  bool TellPrintFailure = true;
 };
 
 enum class ReportActionOutcome {
@@ -70,7 +73,8 @@ bool ReportActionRunning();
 // globals cleared. A finished export stores its folder as ReportExportDir. A
 // second action while one runs is refused. A print the printer does not take
 // (a stopped or removed queue, no print service, a PDF file that cannot be
-// written) is Failed with the printer's message; any other failure frees both
+// written) is Failed with the printer's message, told in a box unless the
+// action says otherwise; any other failure frees both
 // the same way and lets the exception go on to the window.
 using ReportFactory = std::function<std::unique_ptr<TProgramReport>()>;
 using ReportPublisher = std::function<void(TProgramReport*)>;

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -64,12 +65,21 @@ TEST(FinishedVoteRecovery, AVoteKilledBeforeItsFilesIsWrittenAtTheNextStartAndTo
   const std::size_t boxesBefore = run.Boxes().size();
 
   ASSERT_TRUE(run.Launch()) << run.Error();
+  // The conference was never stopped either: its attendance lists are
+  // recovered beside the vote, and told in a box of their own.
   const fs::path recovered = run.Results() / "Vandrel Control - LS_1 recovered.rtf";
-  ASSERT_EQ(FilesIn(run.Results()), std::vector<fs::path>{recovered});
+  std::vector<fs::path> files = FilesIn(run.Results());
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files, (std::vector<fs::path>{run.Results() / "Vandrel Control - Attendance recovered.rtf",
+                                          run.Results() / "Vandrel Control - Fee recovered.rtf", recovered}));
   std::vector<std::string> boxes = run.Boxes();
-  ASSERT_EQ(boxes.size(), boxesBefore + 1);
-  EXPECT_NE(boxes.back().find("Its full result is in the file\\n" + recovered.string()), std::string::npos)
-      << boxes.back();
+  ASSERT_EQ(boxes.size(), boxesBefore + 2);
+  EXPECT_EQ(std::count_if(boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore), boxes.end(),
+                          [&](const std::string& box) {
+                            return box.find("Its full result is in the file\\n" + recovered.string()) !=
+                                   std::string::npos;
+                          }),
+            1);
   // Every seat with its vote, in seat order.
   const std::string text = test::ReadFileText(recovered);
   for (int seat = 1; seat <= kSeats; ++seat) {
@@ -89,7 +99,7 @@ TEST(FinishedVoteRecovery, AVoteKilledBeforeItsFilesIsWrittenAtTheNextStartAndTo
   const std::size_t afterClose = run.Boxes().size();
   ASSERT_TRUE(run.Launch()) << run.Error();
   EXPECT_EQ(run.Boxes().size(), afterClose);
-  EXPECT_EQ(FilesIn(run.Results()).size(), 1u);
+  EXPECT_EQ(FilesIn(run.Results()).size(), 3u);
   ASSERT_TRUE(run.Close()) << run.Error();
 }
 

@@ -1,0 +1,138 @@
+#include "console/UnendedConferenceRecovery.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "console/FinishedVoteRecovery.h"
+#include "console/MainForm.h"
+#include "console/VoteResultFiles.h"
+#include "database/DataModule1.h"
+#include "platform/os/ProgramIdentity.h"
+#include "programreports/AttendingReport.h"
+#include "programreports/FeeReport.h"
+
+namespace vandrel {
+
+namespace {
+
+QString RecoveredListFileName(const char* list) {
+  std::string name = std::string(kProgramTitle) + " - " + list + " recovered.rtf";
+  CleanFileName(name);
+  return QString::fromStdString(name);
+}
+
+QString ErrorText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromLocal8Bit(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown error");
+  }
+}
+
+// The attendance and fee lists see only the logged delegates, by last name,
+// each delegate's log rows picked by the log's filter. However the writing
+// ends, the delegate table gets its filter, order and marks back and the log
+// its filter.
+class AttendedView {
+ public:
+  AttendedView(TDM1& dm1, const std::vector<std::int32_t>& ids)
+      : dm1_(dm1),
+        filtered_(dm1.DelegateTable.Filtered()),
+        index_(dm1.DelegateTable.IndexName()),
+        logFiltered_(dm1.DelegateLogTable.Filtered()) {
+    dm1_.FlagAttendingDelegates(ids);
+    dm1_.DelegateTable.SetIndexName("byLastName");
+    dm1_.AttendedOnlyFilter = true;
+    dm1_.DelegateTable.SetFiltered(true);
+    dm1_.DelegateLogTable.SetFiltered(true);
+  }
+  ~AttendedView() {
+    try {
+      dm1_.ClearAttendanceFlags();
+    } catch (...) {
+      // The marks only show the lists' delegates; the stop of the next
+      // conference sets and clears them again.
+    }
+    dm1_.AttendedOnlyFilter = false;
+    if (dm1_.DelegateTable.Active()) {
+      dm1_.DelegateTable.SetFiltered(filtered_);
+      dm1_.DelegateTable.SetIndexName(index_);
+    }
+    if (dm1_.DelegateLogTable.Active()) dm1_.DelegateLogTable.SetFiltered(logFiltered_);
+  }
+  AttendedView(const AttendedView&) = delete;
+  AttendedView& operator=(const AttendedView&) = delete;
+
+ private:
+  TDM1& dm1_;
+  bool filtered_;
+  std::string index_;
+  bool logFiltered_;
+};
+
+template <class Report>
+QString WriteList(const QString& path) {
+  try {
+    Report report;
+    if (!report.ExportAsRTF(path)) return QStringLiteral("the file was not written");
+  } catch (...) {
+    return ErrorText(std::current_exception());
+  }
+  return {};
+}
+
+}  // namespace
+
+QString RecoveredAttendanceFileName() { return RecoveredListFileName("Attendance"); }
+QString RecoveredFeeFileName() { return RecoveredListFileName("Fee"); }
+
+bool UnendedConferenceRecovery::Failed() const {
+  for (const File& file : files)
+    if (!file.error.isEmpty()) return true;
+  return false;
+}
+
+QString UnendedConferenceRecovery::Message() const {
+  if (!found) return {};
+  const QString lineBreak = QStringLiteral("\r\n");
+  QString text = QStringLiteral("The last conference was not stopped: the program ended while it ran.");
+  text += lineBreak + (Failed() ? QStringLiteral("Its attendance and fee lists could not all be written:")
+                                : QStringLiteral("Its attendance and fee lists are in the files"));
+  for (const File& file : files) {
+    text += lineBreak + file.path;
+    if (!file.error.isEmpty()) text += QStringLiteral(": ") + file.error;
+  }
+  return text;
+}
+
+UnendedConferenceRecovery RecoverUnendedConference(TDM1& dm1, const std::filesystem::path& personalFolder) {
+  UnendedConferenceRecovery recovery;
+  if (!dm1.DelegateLogTable.Active()) return recovery;
+  std::vector<std::int32_t> ids;
+  try {
+    dm1.CollectLoggedDelegateIDs(ids);
+  } catch (...) {
+    return recovery;  // a log that cannot be read holds nothing to write
+  }
+  if (ids.empty()) return recovery;
+  recovery.found = true;
+  const QString folder = RecoveredFilesFolder(personalFolder);
+  UnendedConferenceRecovery::File attendance{FreeVoteResultPath(folder, RecoveredAttendanceFileName()), {}};
+  UnendedConferenceRecovery::File fee{FreeVoteResultPath(folder, RecoveredFeeFileName()), {}};
+  try {
+    AttendedView view(dm1, ids);
+    attendance.error = WriteList<reports::TAttendingReport>(attendance.path);
+    fee.error = WriteList<reports::TFeeReport>(fee.path);
+  } catch (...) {
+    const QString error = ErrorText(std::current_exception());
+    if (attendance.error.isEmpty()) attendance.error = error;
+    if (fee.error.isEmpty()) fee.error = error;
+  }
+  recovery.files = {attendance, fee};
+  return recovery;
+}
+
+}  // namespace vandrel
