@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include "console/ProgramWindows.h"
 #include "console/SessionEndAnswer.h"
 #include "console/SoundEffectPlayer.h"
+#include "database/DatabaseFolders.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
 #include "platform/canvas/ClassicPalette.h"
@@ -228,9 +230,11 @@ int ProgramMain(int argc, char** argv) {
   // there is no unknown-version warning here.
   OperatingSystemKind = 7;
 
-  // The single-instance lock outlives the windows; it is dropped when the
-  // process ends, whichever way.
+  // The single-instance locks outlive the windows; they are dropped when the
+  // process ends, whichever way. One is the session's; the other lies beside
+  // the data root's tables, which a copy in another session would share.
   InstanceLock instanceLock(InstanceLock::DefaultFile("vandrel-control"));
+  std::optional<InstanceLock> dataRootLock;
   try {
     std::string error;
     if (!OpenSettingsRegistry(error)) {
@@ -243,7 +247,11 @@ int ProgramMain(int argc, char** argv) {
       } else if (SetUpnativeNetDir(CommonAppDataFolder, UserIsAdministrator, SilentSetupRun, tableEngineConfig)) {
         // A lock that cannot be taken at all (no runtime folder to write in)
         // does not keep the operator from working.
-        if (instanceLock.TryAcquire() == InstanceLock::Result::HeldElsewhere) {
+        DatabaseFolders folders(DatabaseLocations::FromSystem());
+        folders.SetUpDataRoot();
+        dataRootLock.emplace(InstanceLock::FolderFile(folders.DataRoot, "vandrel-control"));
+        if (instanceLock.TryAcquire() == InstanceLock::Result::HeldElsewhere ||
+            dataRootLock->TryAcquire() == InstanceLock::Result::HeldElsewhere) {
           ShowProgramMessage(LoadStr(strAlreadyStarted));
         } else if (SilentSetupRun) {
         } else if (SetupRunWithNotice) {

@@ -38,7 +38,7 @@ QString ClassicTimeFormat(const QString& qt) {
 
 TScLocaleSettings TScLocaleSettings::FromLocale(const QLocale& locale) {
   TScLocaleSettings settings;
-  QString date = locale.dateFormat(QLocale::ShortFormat);
+  QString date = ShortDateFormat(locale);
   settings.shortDateFormat = date;
   for (const QChar c : date) {
     if (!c.isLetter() && c != u'\'' && !c.isSpace()) {

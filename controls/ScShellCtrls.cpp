@@ -11,6 +11,7 @@
 
 #include "controls/ScLabel.h"
 #include "platform/os/DialogService.h"
+#include "platform/os/FormatText.h"
 
 namespace vandrel {
 
@@ -208,7 +209,8 @@ void GetFileDetails(const ShellFolder& folder, const IdList& rel, QString& sizeT
   if (!d.modified.isValid()) return;
   if (!d.folder) sizeText = FileSizeText(d.size);
   const QLocale locale;
-  modifiedText = locale.toString(d.modified, QLocale::ShortFormat);
+  modifiedText =
+      ShortDateText(d.modified.date(), locale) + u' ' + locale.toString(d.modified.time(), QLocale::ShortFormat);
   typeText = d.type;
 }
 

@@ -43,12 +43,18 @@ bool ConferenceLists::IsPrivileged(std::uint32_t unit) const {
 
 void ConferenceLists::PollRequests() {
   for (int round = 0; round < kListLimit; ++round) {
-    if (!exchange_.Exchange(0, {CU_CMD_NEXT_REQUEST}, reply_, CU_CMD_NEXT_REQUEST)) {
-      exchange_.NoReply();
-      return;
+    // A request reported after an earlier poll had given up on it comes
+    // first: the central unit has forgotten it, so it is now or never. The
+    // exchange itself may set one aside, found in the queue ahead of its own
+    // "no request".
+    if (!exchange_.Link().TakeLateRequest(reply_)) {
+      if (!exchange_.Exchange(0, {CU_CMD_NEXT_REQUEST}, reply_, CU_CMD_NEXT_REQUEST)) {
+        exchange_.NoReply();
+        return;
+      }
+      if (reply_.Address == 0 && !exchange_.Link().TakeLateRequest(reply_)) return;
     }
     const std::uint32_t unit = reply_.Address;
-    if (unit == 0) return;
     const std::uint8_t key = reply_.Data[0];
     const std::uint8_t status = reply_.Data[1];
     exchange_.Post(EngineNotice::BatteryLevel, static_cast<std::int32_t>(unit), status);

@@ -157,11 +157,42 @@ bool sercomm::SendFrame(std::uint32_t address, const std::uint8_t* payload, std:
   ClearReplyQueue();
   CentralUnitFrame frame;
   if (!CentralUnitFrame::Build(address, payload, payloadLength, frame)) return false;
+  if (payload[0] == CU_CMD_CLEAR_REQUEST) {
+    // Address 0 clears every unit's request.
+    std::lock_guard hold(lateMutex_);
+    std::erase_if(lateRequests_,
+                  [address](const CentralUnitMessage& m) { return address == 0 || m.Address == address; });
+  }
   return QueueTransmit(frame.bytes.data(), static_cast<std::uint16_t>(frame.size));
 }
 
 void sercomm::ClearReplyQueue() {
-  replyRead_.store(replyWrite_.load(std::memory_order_acquire), std::memory_order_release);
+  const std::size_t write = replyWrite_.load(std::memory_order_acquire);
+  for (std::size_t read = replyRead_.load(std::memory_order_relaxed); read != write; read = (read + 1) % kReplySlots)
+    Unanswered(replies_[read].message);
+  replyRead_.store(write, std::memory_order_release);
+}
+
+void sercomm::Unanswered(const CentralUnitMessage& message) {
+  // Other replies answer what is asked again (a status, a vote reading); a
+  // request report is the only word of a key press.
+  if (message.Code != CU_CMD_NEXT_REQUEST || message.Address == 0) return;
+  std::lock_guard hold(lateMutex_);
+  if (lateRequests_.size() == kLateRequests) lateRequests_.pop_front();
+  lateRequests_.push_back(message);
+}
+
+bool sercomm::TakeLateRequest(CentralUnitMessage& out) {
+  std::lock_guard hold(lateMutex_);
+  if (lateRequests_.empty()) return false;
+  out = lateRequests_.front();
+  lateRequests_.pop_front();
+  return true;
+}
+
+std::size_t sercomm::LateRequests() const {
+  std::lock_guard hold(lateMutex_);
+  return lateRequests_.size();
 }
 
 std::size_t sercomm::PendingReplies() const {
@@ -184,8 +215,15 @@ bool sercomm::WaitForReply(CentralUnitMessage& out, unsigned timeoutMs, int want
       // and taking it would throw away the real reply coming after it, and
       // with a request poll's reply the key press it reports.
       const bool stray = wantedCode != CU_REPLY_ANY && wantedCode != CU_REPLY_ACK && slot.message.Code == CU_REPLY_ACK;
-      const bool current = slot.exchange == exchange && !stray;
-      if (current) out = slot.message;
+      // A request report answers only a request poll: one that comes late
+      // into another exchange is kept for the next poll, as is one left
+      // from an earlier exchange.
+      const bool otherRequest = wantedCode != CU_CMD_NEXT_REQUEST && slot.message.Code == CU_CMD_NEXT_REQUEST;
+      const bool current = slot.exchange == exchange && !stray && !otherRequest;
+      if (current)
+        out = slot.message;
+      else
+        Unanswered(slot.message);
       read = (read + 1) % kReplySlots;
       replyRead_.store(read, std::memory_order_release);
       if (current) return wantedCode == CU_REPLY_ANY || wantedCode == out.Code;

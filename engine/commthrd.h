@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -193,6 +194,14 @@ class sercomm : public Thread {
   std::uint16_t GetTransmitBacklog() const;
   bool WaitForReply(CentralUnitMessage& out, unsigned timeoutMs, int wantedCode);
   void ClearReplyQueue();
+  // A delegate's request reported by the central unit (a NEXT_REQUEST reply
+  // naming a unit) that no request poll took: it came after its poll had
+  // timed out, or inside another exchange. The unit cleared the request as it
+  // reported it, so nothing asks for it again; the next poll takes it from
+  // here, oldest first. A request cleared at the central unit since is gone
+  // here too.
+  bool TakeLateRequest(CentralUnitMessage& out);
+  std::size_t LateRequests() const;
   // Replies waiting in the queue (including any left from an earlier exchange).
   std::size_t PendingReplies() const;
   void SetError(int code) { error_.store(code); }
@@ -209,6 +218,8 @@ class sercomm : public Thread {
 
  private:
   void RecordError(int code);
+  // Conversing thread: a reply no exchange takes; kept when it reports a request.
+  void Unanswered(const CentralUnitMessage& message);
   void StoreReply();
   void ResetReceiver();
   void Transmit();
@@ -253,6 +264,11 @@ class sercomm : public Thread {
   std::uint32_t writtenExchange_ = 0;       // link thread: the exchange last written
   std::mutex replyMutex_;                   // only for the wake-up of WaitForReply
   std::condition_variable replyArrived_;
+
+  // Requests reported after their poll, oldest first (conversing threads).
+  static constexpr std::size_t kLateRequests = 64;
+  mutable std::mutex lateMutex_;
+  std::deque<CentralUnitMessage> lateRequests_;
 
   // Transmit ring: the conversing thread moves the head, the link thread the tail.
   std::array<std::uint8_t, kRingSize> ring_{};

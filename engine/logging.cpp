@@ -9,6 +9,7 @@
 
 #include "engine/AppMessages.h"
 #include "engine/Regstri.h"
+#include "platform/os/FormatText.h"
 #include "platform/os/KillPoint.h"
 #include "platform/os/MainThread.h"
 #include "platform/os/Paths.h"
@@ -177,7 +178,7 @@ LogSettings loggingthread::LoadSettings() {
 
 std::string loggingthread::DateTimeText(std::chrono::system_clock::time_point time, const QLocale& locale) {
   QDateTime dt = LocalDateTime(time);
-  QString text = locale.toString(dt.date(), QLocale::ShortFormat);
+  QString text = ShortDateText(dt.date(), locale);
   if (dt.time() != QTime(0, 0)) text += u' ' + locale.toString(dt.time(), LongTimeFormat(locale));
   return text.toStdString();
 }
@@ -195,7 +196,7 @@ std::string loggingthread::FormatLine(const logentry& entry, const QLocale& loca
 std::filesystem::path loggingthread::LogFileName(const std::string& folder, std::chrono::system_clock::time_point time,
                                                  const QLocale& locale, int attempt) {
   QDateTime dt = LocalDateTime(time);
-  std::string stamp = locale.toString(dt.date(), QLocale::ShortFormat).toStdString() + " " +
+  std::string stamp = ShortDateText(dt.date(), locale).toStdString() + " " +
                       locale.toString(dt.time(), LongTimeFormat(locale)).toStdString();
   std::string name = "Vandrel Control " + FileNameSafe(stamp);
   if (attempt > 1) name += " (" + std::to_string(attempt) + ")";

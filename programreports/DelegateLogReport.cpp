@@ -7,6 +7,7 @@
 
 #include "database/DataModule1.h"
 #include "engine/TimeTexts.h"
+#include "platform/os/FormatText.h"
 
 namespace vandrel::reports {
 
@@ -31,7 +32,7 @@ QString ConferenceTimeText(const QDateTime& value) {
   if (!value.isValid()) return timetexts::TimeText(QTime(0, 0));
   const bool hasDate = value.date() > QDate(1899, 12, 30);
   const bool hasTime = value.time() != QTime(0, 0);
-  const QString date = QLocale::system().toString(value.date(), QLocale::ShortFormat);
+  const QString date = LocaleShortDateText(value.date());
   if (!hasDate) return timetexts::TimeText(value.time());
   if (!hasTime) return date;
   return date + u' ' + timetexts::TimeText(value.time());

@@ -14,8 +14,9 @@ namespace vandrel::reports {
 // Each text at the character column and line its position corresponds to,
 // with the report font's size as the character cell; every page's non-empty
 // lines, CR LF after each, pages back to back, in UTF-8. Texts of one line
-// never overwrite each other: a text that would land on one left of it moves
-// right past it with one blank.
+// never overwrite or touch each other: a text that would land on or right
+// after one left of it moves right past it with one blank, counting the
+// columns a reader sees (a combining mark none, a wide character two).
 class TRgAsciiExportFilter : public TRgExportFilter {
  public:
   using TRgExportFilter::TRgExportFilter;

@@ -70,6 +70,13 @@ QString XmlEntityReplace(QStringView text) {
   return out;
 }
 
+QString MarkupTextEscape(QStringView text) {
+  QString out = XmlEntityReplace(text);
+  out.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+  out.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+  return out;
+}
+
 QByteArray EncodeMarkup(QStringView text, TMarkupEncoding encoding) {
   if (encoding == TMarkupEncoding::Utf8) return text.toUtf8();
   QByteArray out;

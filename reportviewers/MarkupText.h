@@ -26,6 +26,9 @@ bool MarkupEncodingByName(const QString& name, TMarkupEncoding* encoding);
 // line feed and carriage return, lone surrogates, U+FFFE and U+FFFF), then
 // escapes "&", "<", ">", "'" and the double quote.
 QString XmlEntityReplace(QStringView text);
+// The same for text outside a quoted value, where quotes are plain
+// characters: only "&", "<" and ">" are escaped.
+QString MarkupTextEscape(QStringView text);
 
 // The text's bytes; characters outside the encoding become "&#n;".
 QByteArray EncodeMarkup(QStringView text, TMarkupEncoding encoding);

@@ -44,12 +44,9 @@ QString Colour(vandrel::Color color) {
       .arg(BlueOf(rgb), 2, 16, QLatin1Char('0'));
 }
 
-// Text of an element: the characters markup does not allow dropped, the
-// markup characters escaped and blanks kept as they are on paper.
+// Text of an element: escaped, with blanks kept as they are on paper.
 QString EscapeText(const QString& text) {
-  QString out = XmlEntityReplace(text);
-  out.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
-  out.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+  QString out = MarkupTextEscape(text);
   out.replace(u' ', QStringLiteral("&nbsp;"));
   return out;
 }
@@ -144,7 +141,7 @@ QString TRgGHTMLDocumentFilter::DocumentTitle() const { return Owner ? Owner->Re
 
 void TRgGHTMLDocumentFilter::WriteHead(const QString& title) {
   Write(QStringLiteral("<html>\r\n<head>\r\n <title>%1</title>\r\n</head>\r\n<body %2>\r\n")
-            .arg(EscapeText(title), BodyAttributes()));
+            .arg(MarkupTextEscape(title), BodyAttributes()));
 }
 
 QString TRgGHTMLDocumentFilter::PageFileName(int page) const {

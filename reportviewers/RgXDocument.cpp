@@ -161,12 +161,20 @@ QImage ItemPicture(const QString& stored, const QString& cmp, bool withRunLength
   return ReadBitmap(data);
 }
 
-// An image item's picture at its size for the HTML page; null when the
-// stored picture does not read or the size is no picture's.
-QImage HtmlPicture(const QString& stored, const QString& packing, double width, double height) {
-  const int w = RgRoundHalfAway(width);
-  const int h = RgRoundHalfAway(height);
-  if (w < 1 || h < 1 || w > kMaxPictureSide || h > kMaxPictureSide) return QImage();
+// An image item's picture at its size for the HTML page, but never larger
+// than the page (pageWidth x pageHeight pixels): an item larger than its page
+// is shrunk to fit it, its sides in proportion. The picture file holds every
+// pixel, so an item of any size would otherwise cost its full area in memory
+// and coding time, for a picture no reader sees beyond the page. Null when
+// the stored picture does not read or the size is no picture's.
+QImage HtmlPicture(const QString& stored, const QString& packing, double width, double height, int pageWidth,
+                   int pageHeight) {
+  if (!(width >= 0.5) || !(height >= 0.5)) return QImage();
+  const double boundW = std::clamp(pageWidth, 1, kMaxPictureSide);
+  const double boundH = std::clamp(pageHeight, 1, kMaxPictureSide);
+  const double shrink = std::min({1.0, boundW / width, boundH / height});
+  const int w = std::clamp(RgRoundHalfAway(width * shrink), 1, static_cast<int>(boundW));
+  const int h = std::clamp(RgRoundHalfAway(height * shrink), 1, static_cast<int>(boundH));
   const QImage picture = ItemPicture(stored, packing, true);
   if (picture.isNull()) return QImage();
   return picture.convertToFormat(QImage::Format_RGB888).scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -952,7 +960,7 @@ void TRgXDocument::SaveAsHTMLStream(QIODevice& stream) {
   };
   mmToPix_ = kScreenMmToPix;
   write(QStringLiteral("<html>\r\n<head>\r\n <title>%1</title>\r\n</head>\r\n<body >\r\n")
-            .arg(XmlEntityReplace(ReportTitle)));
+            .arg(MarkupTextEscape(ReportTitle)));
   if (documentLoaded_) {
     for (int index = 0; index < GetPageCount(); ++index) {
       const TRgDocnode* page = GetPage(index + 1);
@@ -1041,7 +1049,9 @@ void TRgXDocument::WriteHTMLPage(const TRgDocnode& page, int voff, QIODevice& ou
       } else if (v.type == QStringLiteral("image")) {
         // A picture that does not read is left out; one that reads but
         // cannot be written ends the export with an error.
-        const QImage picture = HtmlPicture(item->NodeText, v.packing, v.width, v.height);
+        const QImage picture =
+            HtmlPicture(item->NodeText, v.packing, v.width, v.height, RgRoundHalfAway(pagewidth_ * mmToPix_),
+                        RgRoundHalfAway(pageheight_ * mmToPix_));
         if (picture.isNull()) continue;
         const QString name = QStringLiteral("Image%1.jpg").arg(imageCounter);
         WriteHtmlPicture(picture, QDir(ImageFolder).filePath(name));

@@ -10,6 +10,7 @@
 #include "platform/canvas/EmfPlayer.h"
 #include "platform/canvas/QtCanvas.h"
 #include "platform/canvas/SystemColors.h"
+#include "platform/os/FormatText.h"
 #include "reports/RgBand.h"
 #include "reports/RgController.h"
 #include "reports/RgCtrls.h"
@@ -127,7 +128,7 @@ QString XFormat(const char* format, double value) {
 }
 
 TRgXDocumentFilter::TRgXDocumentFilter(const QString& fileName) : TRgXAbstractExportFilter(fileName) {
-  DateText = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+  DateText = ShortDateText(QDate::currentDate(), QLocale());
 }
 
 TRgXDocumentFilter::~TRgXDocumentFilter() = default;

@@ -361,7 +361,31 @@ std::optional<QString> FormatFloatMaskLong(const QString& mask, long double valu
   return FormatMaskImpl(mask, value, true, format);
 }
 
-QString LocaleShortDateText(const QDate& date) { return QLocale::system().toString(date, QLocale::ShortFormat); }
+QString ShortDateFormat(const QLocale& locale) {
+  // Every run of "y" outside quoted text becomes "yyyy": a two-digit year
+  // reads one way in one century and another in the next.
+  const QString format = locale.dateFormat(QLocale::ShortFormat);
+  QString out;
+  bool quoted = false;
+  for (qsizetype i = 0; i < format.size();) {
+    const QChar c = format[i];
+    if (c == u'\'') quoted = !quoted;
+    if (quoted || c != u'y') {
+      out += c;
+      ++i;
+      continue;
+    }
+    while (i < format.size() && format[i] == u'y') ++i;
+    out += QStringLiteral("yyyy");
+  }
+  return out;
+}
+
+QString ShortDateText(const QDate& date, const QLocale& locale) {
+  return locale.toString(date, ShortDateFormat(locale));
+}
+
+QString LocaleShortDateText(const QDate& date) { return ShortDateText(date, QLocale::system()); }
 
 QString LocaleLongTimeText(const QTime& time) {
   // The locale's long time format names the time zone ("t"); a time of day

@@ -5,6 +5,7 @@
 #include <QChar>
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QTime>
 #include <cstdint>
@@ -43,8 +44,14 @@ QString FloatToGeneralText(double value, const NumberFormat& format = LocaleNumb
 std::optional<QString> FormatFloatMask(const QString& mask, double value,
                                        const NumberFormat& format = LocaleNumberFormat());
 
-// Today's kind of texts of the user's locale: the short date, and the long
-// time (hours, minutes, seconds, without a time-zone name).
+// The short date of a locale with its order and separators, and the year in
+// four digits ("dd.MM.yyyy" where the locale writes "dd.MM.yy", "M/d/yyyy"):
+// every date the program shows or prints is written so.
+QString ShortDateFormat(const QLocale& locale);
+QString ShortDateText(const QDate& date, const QLocale& locale);
+
+// Today's kind of texts of the user's locale: the short date (as above), and
+// the long time (hours, minutes, seconds, without a time-zone name).
 QString LocaleShortDateText(const QDate& date);
 QString LocaleLongTimeText(const QTime& time);
 

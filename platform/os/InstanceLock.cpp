@@ -18,6 +18,14 @@ std::filesystem::path InstanceLock::DefaultFile(const std::string& name) {
   return paths::TempFolder() / (name + "-" + std::to_string(::getuid()) + ".lock");
 }
 
+std::filesystem::path InstanceLock::FolderFile(const std::filesystem::path& folder, const std::string& name) {
+  // A folder that cannot be made leaves the lock to fail when it is taken,
+  // with the reason.
+  std::error_code error;
+  paths::CreateFolder(folder, error);
+  return folder / (name + ".lock");
+}
+
 InstanceLock::InstanceLock(std::filesystem::path file) : file_(std::move(file)) {}
 
 InstanceLock::~InstanceLock() {

@@ -1,6 +1,6 @@
 #pragma once
 
-// One running copy of the program per user session.
+// One running copy of the program per user session, and per data folder.
 
 #include <filesystem>
 #include <string>
@@ -15,6 +15,10 @@ class InstanceLock {
   // $XDG_RUNTIME_DIR/<name>.lock; without a runtime folder, a file in the
   // temporary folder that carries the user id.
   static std::filesystem::path DefaultFile(const std::string& name);
+  // <folder>/<name>.lock: a lock on what lives in that folder, whichever
+  // session or runtime folder a copy runs in. The folder is made (owner and
+  // group only) when it is missing, so that the first start holds it too.
+  static std::filesystem::path FolderFile(const std::filesystem::path& folder, const std::string& name);
 
   explicit InstanceLock(std::filesystem::path file);
   ~InstanceLock();

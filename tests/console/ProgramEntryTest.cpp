@@ -186,7 +186,7 @@ class ProgramRunTest : public ::testing::Test {
     std::vector<std::string> environment = {"HOME=" + (root_ / "home").string(),
                                             "XDG_DATA_HOME=" + (root_ / "data").string(),
                                             "XDG_CONFIG_HOME=" + (root_ / "config").string(),
-                                            "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
+                                            "XDG_RUNTIME_DIR=" + (root_ / runtime_).string(),
                                             "VANDREL_DIALOG_LOG=" + Log().string(),
                                             "VANDREL_AUTOMATION=" + Commands().string(),
                                             "VANDREL_AUTOMATION_OUT=" + Replies().string(),
@@ -312,6 +312,7 @@ class ProgramRunTest : public ::testing::Test {
   std::string output_;
   test::CuSimProcess sim_;
   int run_ = 0;
+  std::string runtime_ = "runtime";  // the session's runtime folder, in root_
 };
 
 const std::string kExitQuestion = "Vandrel Control\tExit Vandrel Control?\tYes|No";
@@ -375,6 +376,39 @@ TEST_F(ProgramRunTest, AConfigOrDataFolderThatCannotBeMadeEndsTheProgramWithItsM
     EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];
     EXPECT_EQ(test::ReadFileText(root_ / c.folder), "in the way");
   }
+}
+
+// The same user in another session (a runtime folder of its own) on the
+// same data root: the second copy says so once and ends, as one in the same
+// session does, and leaves the first copy's tables alone.
+TEST_F(ProgramRunTest, OneCopyPerDataRootWhateverTheSession) {
+  ASSERT_EQ(RunToEnd("i"), 0) << output_;
+  ASSERT_NO_FATAL_FAILURE(StartSimulator());
+  test::ChildProcess first;
+  ASSERT_NO_FATAL_FAILURE(StartRunning(first));
+  ASSERT_EQ(Command("windows").rfind("ok MainForm", 0), 0u);
+
+  runtime_ = "runtime2";
+  fs::create_directories(root_ / runtime_);
+  fs::permissions(root_ / runtime_, fs::perms::owner_all, fs::perm_options::replace);
+  ++run_;
+  test::WriteFileText(Commands(), "");
+  test::ChildProcess second;
+  std::vector<std::string> arguments = Environment();
+  arguments.push_back((test::BinDir() / "vandrel-control").string());
+  std::string error;
+  ASSERT_TRUE(second.Start("/usr/bin/env", arguments, error)) << error;
+  const int status = second.Reap(30s);
+  if (status == -1) second.Kill();
+  EXPECT_EQ(status, 0) << "the second copy did not end";
+  EXPECT_EQ(LogLines(), std::vector<std::string>{"Vandrel Control\tVandrel Control is already started!\tOK"});
+  ClearLog();
+
+  runtime_ = "runtime";
+  --run_;
+  ASSERT_EQ(Command("windows").rfind("ok MainForm", 0), 0u) << "the first copy still serves";
+  CloseAsTheOperator(first);
+  EXPECT_EQ(first.Reap(20s), 0);
 }
 
 TEST_F(ProgramRunTest, OneCopyPerSessionAndTheSignalsCloseItWithStatusZero) {

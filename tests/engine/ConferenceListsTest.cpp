@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/confcont.h"
@@ -20,6 +23,7 @@
 #include "platform/tables/TableEngine.h"
 #include "tests/support/engine/EngineRig.h"
 #include "tests/support/engine/InMemoryCentralUnit.h"
+#include "tests/support/engine/SteppedClock.h"
 
 namespace vandrel {
 namespace {
@@ -265,6 +269,80 @@ TEST(ConferenceListsTest, AListWriteAFullDiskRefusesIsToldOnceUntilAWriteSucceed
   EXPECT_EQ(host.Count(EngineNotice::TableWriteFailed), 2);
   full = false;
   EXPECT_EQ(UnitsOn(rig.DataRoot(), kSpeakerListFile), std::vector<std::uint32_t>{1003});
+}
+
+// The central unit's report of a key press comes late: within the poll's
+// time-out it is the poll's reply; after it (1.2 s late, or 2.5 s late, after
+// the next poll found nothing) the unit has already forgotten the request,
+// and the report, intact and naming its command and unit, is listed still.
+TEST(ConferenceListsTest, AKeyPressReportedAfterThePollGaveUpIsListed) {
+  using namespace std::chrono_literals;
+  const struct {
+    const char* name;
+    std::chrono::milliseconds late;
+  } cases[] = {
+      {"0.5 s late, within the time-out", 500ms},
+      {"1.2 s late", 1200ms},
+      {"2.5 s late, after the next poll", 2500ms},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::InMemoryCentralUnit cu({kDelegate});
+    test::SteppedClock clock;
+    test::EngineRig rig;
+    rig.Setup().linkClock = &clock;
+    cu.Attach(rig.Port());
+    ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
+    ConferenceController& engine = rig.Engine();
+    engine.SetSpeakerListControl(1, false, false);
+    rig.Host().status.SetConferenceState(kRunning);
+    engine.Activate();
+    engine.Pass();
+    rig.Calls().RunQueuedUICalls();
+    const long changedBefore = rig.Host().Count(EngineNotice::SpeakerListChanged);
+    auto poll = [&] {
+      engine.TimerTick();
+      engine.TimerTick();
+      engine.Pass();
+    };
+
+    cu.PressKey(kDelegate, kLeft);
+    cu.HoldNextReply(CU_CMD_NEXT_REQUEST, 0);
+    auto waiting = std::async(std::launch::async, poll);
+    for (int i = 0; i < 2000 && cu.HeldReplies() == 0; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(cu.HeldReplies(), 1u);
+    clock.ForgetReads();
+    if (c.late < std::chrono::milliseconds(CU_REPLY_TIMEOUT_MS)) {
+      clock.AdvanceOnceRead(c.late);
+      cu.ReleaseHeldReplies();
+      ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready);
+    } else {
+      // The poll gives up after its time-out ...
+      clock.AdvanceOnceRead(std::chrono::milliseconds(CU_REPLY_TIMEOUT_MS));
+      ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready);
+      std::chrono::milliseconds now(CU_REPLY_TIMEOUT_MS);
+      if (c.late > 2000ms) {
+        // ... and the next finds no request: the unit cleared it when it
+        // answered the first.
+        clock.Advance(1000ms);
+        now += 1000ms;
+        const std::size_t before = cu.FrameCount();
+        poll();
+        std::vector<std::uint32_t> reported;
+        const std::vector<test::LineFrame> frames = cu.Frames();
+        for (std::size_t i = before; i < frames.size(); ++i)
+          if (!frames[i].toCentralUnit && frames[i].Code() == CU_CMD_NEXT_REQUEST)
+            reported.push_back(frames[i].Address());
+        EXPECT_EQ(reported, std::vector<std::uint32_t>{0}) << "the next poll's reply reports no request";
+      }
+      clock.Advance(c.late - now);
+      cu.ReleaseHeldReplies();
+      poll();
+    }
+    rig.Calls().RunQueuedUICalls();
+    EXPECT_EQ(UnitsOn(rig.DataRoot(), kSpeakerListFile), std::vector<std::uint32_t>{kDelegate});
+    EXPECT_EQ(rig.Host().Count(EngineNotice::SpeakerListChanged) - changedBefore, 1);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/os/Clock.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/FakeLinkPort.h"
+#include "tests/support/engine/SteppedClock.h"
 
 namespace vandrel {
 namespace {
@@ -19,34 +20,8 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeLinkPort;
 using test::HandFrame;
+using test::SteppedClock;
 using Bytes = std::vector<std::uint8_t>;
-
-// A stepped clock that tells when a waiter has read its start time, so the
-// test steps it only after the wait has begun.
-class SteppedClock final : public Clock {
- public:
-  std::uint32_t TickCount() const override {
-    // The value is taken before the read is counted: a step made as soon as
-    // the read shows must never be seen by that same read.
-    std::uint32_t now = inner.TickCount();
-    ++reads;
-    return now;
-  }
-  std::chrono::system_clock::time_point Now() const override { return inner.Now(); }
-  void Sleep(std::chrono::milliseconds time) override { inner.Advance(time); }
-  // Waits (bounded) until the clock has been read since the last step, then steps it.
-  void AdvanceOnceRead(std::chrono::milliseconds time) {
-    for (int i = 0; i < 10000 && reads.load() == 0; ++i) std::this_thread::sleep_for(1ms);
-    reads = 0;
-    inner.Advance(time);
-  }
-  void Advance(std::chrono::milliseconds time) { inner.Advance(time); }
-  void ForgetReads() { reads = 0; }
-
- private:
-  ManualClock inner;
-  mutable std::atomic<int> reads{0};
-};
 
 class SercommTest : public ::testing::Test {
  protected:
@@ -493,6 +468,63 @@ TEST(SercommPortTest, LinkErrorTextsComeFromTheStringTable) {
                          "Message type error"};
   for (int code = CU_LINK_ERROR_NONE; code <= CU_LINK_ERROR_MESSAGE_TYPE; ++code)
     EXPECT_EQ(StringText(CU_LINK_ERROR_TEXT_BASE + code), texts[code]);
+}
+
+// A request report no poll took (it came after its poll had timed out, or
+// into another exchange) is kept for the next poll, oldest first, and never
+// answers another request; a "no request" report is not kept, and a request
+// cleared at the central unit meanwhile goes with it.
+TEST_F(SercommTest, ARequestReportNoPollTookIsKeptForTheNextPoll) {
+  const Bytes status = HandFrame(0, {CU_CMD_STATUS, 1, 0, 0, 153, 0, 0, 204});
+  auto send = [&](std::uint32_t address, std::uint8_t command) {
+    ASSERT_TRUE(link.SendFrame(address, &command, 1));
+    link.Pass();
+  };
+  auto join = [](Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  CentralUnitMessage m;
+
+  // After its poll's time-out, read before the next request goes out.
+  send(0, CU_CMD_NEXT_REQUEST);
+  clock.ForgetReads();
+  auto wait = std::async(std::launch::async, [&] { return link.WaitForReply(m, 1000, CU_CMD_NEXT_REQUEST); });
+  clock.AdvanceOnceRead(1000ms);
+  ASSERT_EQ(wait.wait_for(2s), std::future_status::ready);
+  ASSERT_FALSE(wait.get());
+  Arrive(HandFrame(1001, {CU_CMD_NEXT_REQUEST, 0x00, 0x64}));
+  send(0, CU_CMD_STATUS);
+  Arrive(status);
+  ASSERT_TRUE(link.WaitForReply(m, 1000, CU_CMD_STATUS));
+  // Inside a status poll, ahead of its reply; and inside a command's.
+  send(0, CU_CMD_STATUS);
+  Arrive(join(HandFrame(1002, {CU_CMD_NEXT_REQUEST, 0x80, 0x64}), status));
+  ASSERT_TRUE(link.WaitForReply(m, 1000, CU_CMD_STATUS));
+  EXPECT_EQ(m.Code, CU_CMD_STATUS);
+  send(1005, CU_CMD_MIC_OFF);
+  Arrive(join(HandFrame(1003, {CU_CMD_NEXT_REQUEST, 0x40, 0x64}), HandFrame(1005, {CU_REPLY_ACK})));
+  ASSERT_TRUE(link.WaitForReply(m, 1000, CU_REPLY_ANY));
+  EXPECT_EQ(m.Code, CU_REPLY_ACK);
+  // Left in the queue when the next exchange begins; "no request" is dropped.
+  Arrive(join(HandFrame(0, {CU_CMD_NEXT_REQUEST, 0x00, 0x00}), HandFrame(1004, {CU_CMD_NEXT_REQUEST, 0x00, 0x64})));
+  send(0, CU_CMD_STATUS);
+
+  std::vector<std::uint32_t> kept;
+  for (CentralUnitMessage late; link.TakeLateRequest(late);) {
+    EXPECT_EQ(late.Code, CU_CMD_NEXT_REQUEST);
+    kept.push_back(late.Address);
+  }
+  EXPECT_EQ(kept, (std::vector<std::uint32_t>{1001, 1002, 1003, 1004}));
+
+  // Cleared at the central unit: one unit's, then every unit's.
+  Arrive(join(HandFrame(1001, {CU_CMD_NEXT_REQUEST, 0x00, 0x64}), HandFrame(1002, {CU_CMD_NEXT_REQUEST, 0x00, 0x64})));
+  link.ClearReplyQueue();
+  EXPECT_EQ(link.LateRequests(), 2u);
+  send(1001, CU_CMD_CLEAR_REQUEST);
+  EXPECT_EQ(link.LateRequests(), 1u);
+  send(0, CU_CMD_CLEAR_REQUEST);
+  EXPECT_EQ(link.LateRequests(), 0u);
 }
 
 }  // namespace

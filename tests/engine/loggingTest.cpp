@@ -164,31 +164,28 @@ TEST(LoggingLineTest, LinesAndFileNamesFollowTheLocale) {
     Entry entry;
     const char* line;
   } lines[] = {
-      {{1, morning, false, false, false, "Conference started"}, "1,28.05.14 08:59:12,Normal,Conference started\r\n"},
+      {{1, morning, false, false, false, "Conference started"}, "1,28.05.2014 08:59:12,Normal,Conference started\r\n"},
       {{4006, morning, true, false, false, "VISCA Thread failed"},
-       "4006,28.05.14 08:59:12,Error,VISCA Thread failed\r\n"},
-      {{-3, morning, false, false, false, "a, b\nc"}, "-3,28.05.14 08:59:12,Normal,a, b\nc\r\n"},
+       "4006,28.05.2014 08:59:12,Error,VISCA Thread failed\r\n"},
+      {{-3, morning, false, false, false, "a, b\nc"}, "-3,28.05.2014 08:59:12,Normal,a, b\nc\r\n"},
       {{2, LocalTime(2014, 5, 29, 0, 0, 0), false, false, false, "Conference stopped"},
-       "2,29.05.14,Normal,Conference stopped\r\n"},
+       "2,29.05.2014,Normal,Conference stopped\r\n"},
   };
   for (const auto& c : lines) EXPECT_EQ(loggingthread::FormatLine(c.entry, german), c.line);
 
   // Whatever the locale's date and time hold, the name stays one file inside the folder.
   const QLocale british(QLocale::English, QLocale::UnitedKingdom);
-  const std::string british_date = british.toString(QDate(2014, 5, 28), QLocale::ShortFormat).toStdString();
-  ASSERT_NE(british_date.find('/'), std::string::npos) << "this case needs a date with slashes";
-  std::string dashed = british_date;
-  std::replace(dashed.begin(), dashed.end(), '/', '-');
+  const std::string dashed = "28-05-2014";  // the British short date, 28/05/2014, with its slashes made safe
   struct NameCase {
     std::string folder;
     QLocale locale;
     int attempt;
     fs::path expected;
   } names[] = {
-      {"/srv/logs", german, 1, "/srv/logs/Vandrel Control 28.05.14 08_59_12.log"},
-      {"/srv/logs/", german, 1, "/srv/logs/Vandrel Control 28.05.14 08_59_12.log"},
-      {"/srv/logs", german, 2, "/srv/logs/Vandrel Control 28.05.14 08_59_12 (2).log"},
-      {"C:\\Logs\\", german, 1, test::TestRoot() / "home" / "Logs" / "Vandrel Control 28.05.14 08_59_12.log"},
+      {"/srv/logs", german, 1, "/srv/logs/Vandrel Control 28.05.2014 08_59_12.log"},
+      {"/srv/logs/", german, 1, "/srv/logs/Vandrel Control 28.05.2014 08_59_12.log"},
+      {"/srv/logs", german, 2, "/srv/logs/Vandrel Control 28.05.2014 08_59_12 (2).log"},
+      {"C:\\Logs\\", german, 1, test::TestRoot() / "home" / "Logs" / "Vandrel Control 28.05.2014 08_59_12.log"},
       {"/srv/logs", british, 1, "/srv/logs/Vandrel Control " + dashed + " 08_59_12.log"},
   };
   for (const auto& c : names) {

@@ -10,6 +10,7 @@
 
 #include "programreports/AttendingReport.h"
 #include "programreports/FeeReport.h"
+#include "reports/RgTextFilter.h"
 #include "tests/programreports/ReportDataFixture.h"
 #include "tests/reports/ControlFixtures.h"
 #include "tests/reports/ExportFixtures.h"
@@ -150,6 +151,21 @@ TEST(TFeeReport, FeesByMethod) {
     EXPECT_TRUE(Has(texts, "Fee")) << Joined(texts);
     EXPECT_TRUE(Has(texts, "Soc. seq. number:")) << Joined(texts);
   }
+}
+
+// Through the plain-text filter (the preview's Save) every caption of the
+// column heads stays a word of its own.
+TEST(TFeeReport, ItsPlainTextKeepsTheColumnCaptionsApart) {
+  LogData data;
+  TFeeReport report;
+  const QString path = reports::test::TempPath("fee.txt");
+  TRgAsciiExportFilter filter(path);
+  ASSERT_TRUE(report.ExportToFilter(filter));
+  const QString text = QString::fromUtf8(reports::test::FileBytes(path));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(\bSeat +Name +Soc\. seq\. number: +Function +Time +Fee\b)"))
+                  .match(text)
+                  .hasMatch())
+      << text.toStdString();
 }
 
 TEST(TFeeReport, HourMethodAndAnUnknownMethodValue) {

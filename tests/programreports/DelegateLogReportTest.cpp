@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <limits>
 
+#include "platform/os/FormatText.h"
 #include "programreports/DelegateLogReport.h"
 
 using namespace vandrel::reports;
@@ -75,7 +76,7 @@ TEST(VisitMinutes, RoundsToMinutesAndCrossesMidnight) {
 
 TEST(ConferenceTimeText, DateTimeOrBothByWhatTheValueHolds) {
   const QDate day(2026, 5, 4);
-  const QString date = QLocale::system().toString(day, QLocale::ShortFormat);
+  const QString date = vandrel::LocaleShortDateText(day);  // the one short date of every date printed
   EXPECT_EQ(ConferenceTimeText(QDateTime(day, QTime(0, 0))), date);
   const QString withTime = ConferenceTimeText(QDateTime(day, QTime(9, 30, 15)));
   EXPECT_TRUE(withTime.startsWith(date + u' ')) << withTime.toStdString();

@@ -341,6 +341,29 @@ TEST_F(HtmlLabelRun, NameCaptionWrapAndAutoSize) {
             std::vector<std::string>{"Stretch"});
 }
 
+// The title is the report's title as plain text: its blanks are blanks, and
+// only the characters markup needs are escaped.
+TEST(TRgGHTMLDocumentFilter, TheTitleIsTheReportsTitleAsPlainText) {
+  const struct {
+    const char* title;
+    const char* written;
+  } cases[] = {
+      {"Vandrel Control - Agenda", "<title>Vandrel Control - Agenda</title>"},
+      {"Votes <final> & \"quoted\" 'once'  twice", "<title>Votes &lt;final&gt; &amp; \"quoted\" 'once'  twice</title>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    ControlReport r;
+    r.report.ReportTitle = QString::fromUtf8(c.title);
+    r.Place<TRgLabel>(r.Band(rbTitle, 200), 100, 50, 1500, 60)->SetCaption(QStringLiteral("text"));
+    const auto folder = vandrel::test::MakeTempFolder("htmltitle");
+    const QString file = QString::fromStdString((folder / "title.htm").string());
+    TRgGHTMLDocumentFilter writer(file);
+    ASSERT_TRUE(r.report.ExportToFilter(writer));
+    EXPECT_TRUE(ReadText(file).contains(QString::fromUtf8(c.written))) << ReadText(file).left(200).toStdString();
+  }
+}
+
 TEST(TRgGHTMLDocumentFilter, NamesTitleAndUnderlineAsABrowserReadsThem) {
   ControlReport r;
   r.report.ReportTitle = QStringLiteral("Delegates of Łódź & Zoë");

@@ -9,6 +9,11 @@
 #include <QFile>
 #include <QImage>
 #include <QPrinter>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "reports/RgPageList.h"
 #include "reports/RgPrinter.h"
@@ -190,6 +195,64 @@ TEST(TRgXDocumentPrint, APictureThatCannotBeWrittenFailsTheHtmlExport) {
   unreadable.SaveAsHTMLFile(QString::fromStdString((other / "doc.html").string()));
   EXPECT_FALSE(ReadText(other / "doc.html").contains(QStringLiteral("<img")));
   EXPECT_FALSE(std::filesystem::exists(other / "Image0.jpg"));
+}
+
+// What one call costs: the process's peak memory above what it held before
+// (KiB), and the time.
+struct Cost {
+  long peakKiB = 0;
+  double seconds = 0;
+};
+
+long StatusKiB(const std::string& key) {
+  std::istringstream status(vandrel::test::ReadFileText("/proc/self/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+  return -1;
+}
+
+template <class Call>
+Cost Measure(Call&& call) {
+  // "5" starts the peak (VmHWM) over from what the process holds now.
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const long before = StatusKiB("VmRSS:");
+  const auto start = std::chrono::steady_clock::now();
+  call();
+  return {StatusKiB("VmHWM:") - before,
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+}
+
+// A picture item far larger than its page (16384 x 16384 pixels, from a
+// stored picture of a few bytes): the HTML export writes it no larger than
+// the page, shrunk in proportion, and neither the export nor the screen's
+// drawing pays for its full area (some 800 MB and 15 s a picture).
+TEST(TRgXDocumentPrint, APictureItemLargerThanItsPageCostsNoMoreThanThePage) {
+  QString item = ImageItem(10, 60, Solid(8, 8, Qt::blue), QStringLiteral("lzw"));
+  ASSERT_TRUE(item.contains(QStringLiteral("Width=\"8\" Height=\"8\"")));
+  item.replace(QStringLiteral("Width=\"8\" Height=\"8\""), QStringLiteral("Width=\"16384\" Height=\"16384\""));
+  TRgXDocument doc;
+  doc.LoadFromBytes(Document({{item}}));
+  const std::filesystem::path folder = vandrel::test::MakeTempFolder("html");
+  const Cost html = Measure([&] { doc.SaveAsHTMLFile(QString::fromStdString((folder / "doc.html").string())); });
+  EXPECT_LT(html.peakKiB, 160 * 1024) << "the HTML export";
+  EXPECT_LT(html.seconds, 5) << "the HTML export";
+  const QImage picture(QString::fromStdString((folder / "Image0.jpg").string()));
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_EQ(picture.size(), QSize(794, 794));  // the A4 page's width in the export's 96 dpi
+  EXPECT_GT(qBlue(picture.pixel(400, 400)), 200);
+
+  // At another zoom than 100 per cent the screen scales the picture to the
+  // item's size while it paints, cut at the page's edge.
+  doc.SetZoomFactor(50);
+  const Cost screen = Measure([&] { doc.RenderPage(1); });
+  EXPECT_LT(screen.peakKiB, 160 * 1024) << "the screen's drawing";
+  EXPECT_LT(screen.seconds, 5) << "the screen's drawing";
+  const QImage& page = doc.LastPageImage();
+  ASSERT_EQ(page.width(), 397);
+  EXPECT_EQ(page.pixel(200, 300), qRgb(0, 0, 255)) << "the picture is drawn to the page's edge";
+  EXPECT_EQ(page.pixel(390, 550), qRgb(0, 0, 255));
+  std::printf("picture item 16384 x 16384: HTML export %ld KiB, %.2f s; screen %ld KiB, %.2f s\n", html.peakKiB,
+              html.seconds, screen.peakKiB, screen.seconds);
 }
 
 TEST(TRgXDocumentPrint, TextOperationsRewriteTheDocument) {

@@ -68,10 +68,14 @@ void PrepareTestEnvironment() {
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a test folder");
   g_processRoot = pattern;
   EnterFreshHome();
-  setenv("LC_ALL", "C.UTF-8", 1);
+  // One locale for every test; a test of another locale runs a child of its
+  // program under it (VANDREL_TEST_LOCALE).
+  const char* pinned = std::getenv("VANDREL_TEST_LOCALE");
+  const std::string locale = pinned && *pinned ? pinned : "C.UTF-8";
+  setenv("LC_ALL", locale.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   unsetenv("VANDREL_DIALOG_LOG");
-  std::setlocale(LC_ALL, "C.UTF-8");
+  std::setlocale(LC_ALL, locale.c_str());
   std::atexit(RemoveRoot);
 }
 

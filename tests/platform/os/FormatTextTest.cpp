@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
+#include <string>
+
+#include "tests/support/TestSupport.h"
 
 namespace vandrel {
 namespace {
@@ -108,6 +114,67 @@ TEST(FormatTextTest, MaskedNumbers) {
   EXPECT_EQ(FormatFloatMask("'abc", 1, NumberFormat{}), std::nullopt);
   EXPECT_EQ(FormatFloatMask("0", std::nan(""), NumberFormat{}), std::nullopt);
   EXPECT_EQ(FormatFloatMask("0", std::numeric_limits<double>::infinity(), NumberFormat{}), std::nullopt);
+}
+
+// Every date shown or printed: the locale's order and separators, and the
+// year in four digits, where the locale's own short date has two.
+TEST(FormatTextTest, ShortDatesKeepTheLocalesOrderWithAFourDigitYear) {
+  const QDate date(2026, 12, 13);
+  const struct {
+    QLocale locale;
+    const char* text;
+  } cases[] = {
+      {QLocale(QLocale::German, QLocale::Germany), "13.12.2026"},
+      {QLocale(QLocale::English, QLocale::UnitedStates), "12/13/2026"},
+      {QLocale(QLocale::English, QLocale::UnitedKingdom), "13/12/2026"},
+      {QLocale(QLocale::Dutch, QLocale::Netherlands), "13-12-2026"},
+      {QLocale(QLocale::Swedish, QLocale::Sweden), "2026-12-13"},
+      {QLocale(QLocale::Japanese, QLocale::Japan), "2026/12/13"},
+      {QLocale::c(), "13 Dec 2026"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale.name().toStdString());
+    EXPECT_EQ(ShortDateText(date, c.locale), QString::fromUtf8(c.text));
+    EXPECT_EQ(ShortDateFormat(c.locale).count(u'y'), 4);
+    EXPECT_EQ(ShortDateText(QDate(905, 1, 2), c.locale).contains(QStringLiteral("0905")), true)
+        << "a year before 1000 still has four digits";
+  }
+}
+
+// The same through the user's locale, as the program starts under it: a
+// child of this test program runs under each locale from its start.
+TEST(FormatTextTest, ShortDatesUnderTheUsersLocale) {
+  const QDate date(2026, 12, 13);
+  if (std::getenv("VANDREL_TEST_LOCALE")) {
+    std::printf("short date: %s\n", LocaleShortDateText(date).toUtf8().constData());
+    return;
+  }
+  const std::string installed = test::RunCommand("locale -a").output;
+  auto has = [&](std::string name) {
+    // "de_DE.UTF-8" is listed as "de_DE.utf8".
+    name.replace(name.find(".UTF-8"), 6, ".utf8");
+    return ("\n" + installed).find("\n" + name + "\n") != std::string::npos;
+  };
+  const struct {
+    const char* locale;
+    const char* text;
+  } cases[] = {{"de_DE.UTF-8", "13.12.2026"}, {"en_US.UTF-8", "12/13/2026"}};
+  std::string missing;
+  for (const auto& c : cases) {
+    if (!has(c.locale)) {
+      missing += std::string(missing.empty() ? "" : ", ") + c.locale;
+      continue;
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const test::CommandResult child =
+        test::RunCommand(std::string("env VANDREL_TEST_LOCALE=") + c.locale + " '" + self +
+                         "' --gtest_filter=FormatTextTest.ShortDatesUnderTheUsersLocale");
+    ASSERT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_NE(child.output.find(std::string("short date: ") + c.text + "\n"), std::string::npos)
+        << c.locale << ": " << child.output;
+  }
+  if (!missing.empty())
+    GTEST_SKIP() << "not installed, so not tested: " << missing << " (scripts/install-deps makes them)";
 }
 
 TEST(FormatTextTest, LocaleTimeHasNoZoneName) {

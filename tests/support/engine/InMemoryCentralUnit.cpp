@@ -1,5 +1,6 @@
 #include "tests/support/engine/InMemoryCentralUnit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -78,8 +79,10 @@ struct InMemoryCentralUnit::Model {
   cusim::FrameScanner scanner;
   // A fixed start: the model's time is the test's, not the machine's.
   cusim::SimTime now{};
-  // Replies to spoil: (code, unit).
+  // Replies to spoil, and to hold back: (code, unit).
   std::vector<std::pair<std::uint8_t, std::uint32_t>> spoil;
+  std::vector<std::pair<std::uint8_t, std::uint32_t>> hold;
+  std::vector<LineFrame> held;
 };
 
 InMemoryCentralUnit::InMemoryCentralUnit(std::vector<std::uint32_t> units, std::uint16_t firmware) {
@@ -116,6 +119,14 @@ void InMemoryCentralUnit::Written(const std::uint8_t* data, std::size_t size) {
           break;
         }
       }
+      auto& hold = model_->hold;
+      const auto held = std::find(hold.begin(), hold.end(), std::make_pair(frame.Code(), frame.address));
+      if (held != hold.end()) {
+        hold.erase(held);
+        answer.note = answer.note.empty() ? "late" : answer.note + ", late";
+        model_->held.push_back(std::move(answer));
+        continue;
+      }
       answers.insert(answers.end(), answer.bytes.begin(), answer.bytes.end());
       frames_.push_back(std::move(answer));
     }
@@ -145,6 +156,29 @@ void InMemoryCentralUnit::SetStatus(std::uint32_t unit, std::uint8_t status) {
 void InMemoryCentralUnit::SpoilNextReply(std::uint8_t code, std::uint32_t unit) {
   std::lock_guard<std::mutex> hold(mutex_);
   model_->spoil.emplace_back(code, unit);
+}
+
+void InMemoryCentralUnit::HoldNextReply(std::uint8_t code, std::uint32_t unit) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  model_->hold.emplace_back(code, unit);
+}
+
+void InMemoryCentralUnit::ReleaseHeldReplies() {
+  std::vector<std::uint8_t> answers;
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    for (LineFrame& answer : model_->held) {
+      answers.insert(answers.end(), answer.bytes.begin(), answer.bytes.end());
+      frames_.push_back(std::move(answer));
+    }
+    model_->held.clear();
+  }
+  if (!answers.empty()) port_->Feed(answers);
+}
+
+std::size_t InMemoryCentralUnit::HeldReplies() const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return model_->held.size();
 }
 
 void InMemoryCentralUnit::Advance(std::chrono::milliseconds time) {

@@ -57,6 +57,12 @@ class InMemoryCentralUnit {
   // The next answer to a frame with this code for this unit (0: the central
   // unit itself) goes on the line with its check byte spoiled.
   void SpoilNextReply(std::uint8_t code, std::uint32_t unit);
+  // The next answer to a frame with this code for this unit is held back
+  // until ReleaseHeldReplies(): it comes late, as the test decides.
+  void HoldNextReply(std::uint8_t code, std::uint32_t unit);
+  // Puts the held answers on the line, in the order they were made.
+  void ReleaseHeldReplies();
+  std::size_t HeldReplies() const;
   // The model's time (the unit queue drains one frame per 20 ms of it).
   void Advance(std::chrono::milliseconds time);
 

@@ -1,0 +1,43 @@
+#pragma once
+
+// A clock a test steps by hand, which tells when a waiter has read its start
+// time, so that the test steps it only after the wait has begun.
+//
+//   test::SteppedClock clock;
+//   ... start the wait on another thread ...
+//   clock.AdvanceOnceRead(1000ms);  // the wait sees its time-out pass
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/os/Clock.h"
+
+namespace vandrel::test {
+
+class SteppedClock final : public Clock {
+ public:
+  std::uint32_t TickCount() const override {
+    // The value is taken before the read is counted: a step made as soon as
+    // the read shows must never be seen by that same read.
+    std::uint32_t now = inner_.TickCount();
+    ++reads_;
+    return now;
+  }
+  std::chrono::system_clock::time_point Now() const override { return inner_.Now(); }
+  void Sleep(std::chrono::milliseconds time) override { inner_.Advance(time); }
+  // Waits (bounded) until the clock has been read since the last step, then steps it.
+  void AdvanceOnceRead(std::chrono::milliseconds time) {
+    for (int i = 0; i < 10000 && reads_.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    reads_ = 0;
+    inner_.Advance(time);
+  }
+  void Advance(std::chrono::milliseconds time) { inner_.Advance(time); }
+  void ForgetReads() { reads_ = 0; }
+
+ private:
+  ManualClock inner_;
+  mutable std::atomic<int> reads_{0};
+};
+
+}  // namespace vandrel::test
