@@ -236,6 +236,11 @@ class TMainForm : public Form {
   void HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::int32_t arg2);
   void HandleUnitReply(std::int32_t unit, std::int32_t status);
   void ShowTelephoneLineStatus(std::int32_t status, std::int32_t state);
+  // The central unit stopped answering (silent) or answers again.
+  void ShowCentralUnitLine(bool silent);
+  // The conference's own status text; while the central unit is silent the
+  // panel says so instead, and shows the text again once it answers.
+  void ShowConferenceStatus(const QString& text);
   // ---- The conference row's verbs the rest of the program calls ----
   void HandlePeriodicTick() { conference_->HandlePeriodicTick(); }
   void StartPeriodicTick() { conference_->StartPeriodicTick(); }
@@ -370,6 +375,8 @@ class TMainForm : public Form {
   std::unique_ptr<AgendaHost> agendaHost_;
   std::unique_ptr<AgendaTab> agenda_;
   bool ownsEventLogger_ = false;
+  QString conferenceStatus_;  // the conference's own status text
+  bool lineSilent_ = false;   // the central unit does not answer
 };
 
 // The one main window, while it exists.

@@ -5,7 +5,9 @@
 
 #include "console/MainForm.h"
 #include "console/ProgramWindows.h"
+#include "console/StatusBox.h"
 #include "console/TeleconferenceForm.h"
+#include "engine/StringTable.h"
 #include "engine/confcont.h"
 #include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
@@ -48,6 +50,7 @@ void TMainForm::HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::
     case EngineNotice::VoteModeProgress: voting_->StepProgressWindow(arg1, arg2); break;
     case EngineNotice::TelephoneStatus: ShowTelephoneLineStatus(arg1, arg2); break;
     case EngineNotice::TableWriteFailed: ShowTableWriteFailure(engine_); break;
+    case EngineNotice::CentralUnitLine: ShowCentralUnitLine(arg1 != 0); break;
   }
 }
 
@@ -58,6 +61,26 @@ void TMainForm::HandleUnitReply(std::int32_t unit, std::int32_t status) {
   // The unit test counts the answer of the unit it is asking.
   if (TDelegateUnitTestForm* unitTest = windows_ ? windows_->UnitTest() : nullptr)
     unitTest->HandleUnitReply(unit, status);
+}
+
+void TMainForm::ShowConferenceStatus(const QString& text) {
+  conferenceStatus_ = text;
+  if (!lineSilent_) SetStatusPanelText(3, text);
+}
+
+void TMainForm::ShowCentralUnitLine(bool silent) {
+  if (silent == lineSilent_) return;
+  lineSilent_ = silent;
+  // The engine has written the event log's line; the operator is told here.
+  if (!silent) {
+    SetStatusPanelText(3, conferenceStatus_);
+    // The link errors the status window holds were those of the silence.
+    if (TStatusBox* status = windows_ ? windows_->StatusWindow() : nullptr) status->ClearLinkError();
+    return;
+  }
+  const QString text = LoadStr(strNoContactWithCentralUnit);
+  SetStatusPanelText(3, text);
+  Dialogs().ShowMessageBox(text, MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
 }
 
 void TMainForm::ShowTelephoneLineStatus(std::int32_t status, std::int32_t state) {

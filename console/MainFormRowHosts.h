@@ -37,7 +37,7 @@ class TMainForm::RowHost final : public ConferenceRowHost, public ConferenceRowW
   }
   int TimerInterval() const override { return form_.MainFormTimer->Interval(); }
   bool Closing() const override { return CloseAllowed; }
-  void ShowConferenceStatus(const QString& text) override { form_.SetStatusPanelText(3, text); }
+  void ShowConferenceStatus(const QString& text) override { form_.ShowConferenceStatus(text); }
   void RefreshShownPage() override {
     if (TScTabSheet* page = form_.MainScPageControl->State().ActivePage(); page && page->OnShow) page->OnShow();
   }

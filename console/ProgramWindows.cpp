@@ -158,6 +158,7 @@ TDisplayForm* ProgramWindows::TheDisplayWindow() { return DisplayForm; }
 TDM3* ProgramWindows::TheDataModule3() { return DM3; }
 
 TRollCallDashForm* ProgramWindows::RollCall() const { return RollCallDashForm; }
+TStatusBox* ProgramWindows::StatusWindow() const { return static_cast<TStatusBox*>(status_); }
 
 TDelegateUnitTestForm* ProgramWindows::UnitTest() const { return DelegateUnitTestForm; }
 

@@ -27,6 +27,7 @@ class TDelegateUnitTestForm;
 class TEditSeatingForm;
 class TEditVRSeatingForm;
 class TRollCallDashForm;
+class TStatusBox;
 class TDM3;
 class TDisplayForm;
 class TMainForm;
@@ -89,6 +90,7 @@ class ProgramWindows {
   TDM2* DataModule2() const { return dm2_.get(); }
   TDM3* DataModule3() const { return dm3_.get(); }
   TDisplayForm* Display() const { return display_; }
+  TStatusBox* StatusWindow() const;
   // The program's audience display while one exists, as the main window's
   // parts drive it: the first one made (these windows' own, or one made on
   // its own before them), null when there is none.

@@ -187,6 +187,12 @@ void TStatusBox::UpdateTimerTimer(QObject*) {
 
 void TStatusBox::ShowSerComErrDblClick(QObject*) { errorHold_ = false; }
 
+void TStatusBox::ClearLinkError() {
+  errorHold_ = false;
+  SetLabelText(ShowSerComErr, LoadStr(strLinkNoErrors));
+  SetLabelTextColor(ShowSerComErr, clWindowText);
+}
+
 void TStatusBox::FormHide(QObject*) {
   UpdateTimer->SetEnabled(false);
   if (SettingsRegistry) {

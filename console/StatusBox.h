@@ -40,6 +40,8 @@ class TStatusBox : public Form {
   void FormClose(QObject* sender, CloseAction& action);
   void UpdateTimerTimer(QObject* sender);
   void ShowSerComErrDblClick(QObject* sender);
+  // The line answers again: the error held since it went silent is cleared.
+  void ClearLinkError();
 
   bool ErrorHold() const { return errorHold_; }
 

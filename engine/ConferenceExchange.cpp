@@ -5,6 +5,7 @@
 
 #include "engine/CentralUnitConversation.h"
 #include "engine/EngineNames.h"
+#include "engine/StringTable.h"
 #include "engine/logging.h"
 #include "platform/os/Thread.h"
 
@@ -37,6 +38,7 @@ UICallMethod NoticeMethod(EngineNotice notice) {
     case EngineNotice::VoteModeProgress: return &DeliverNotice<EngineNotice::VoteModeProgress>;
     case EngineNotice::TelephoneStatus: return &DeliverNotice<EngineNotice::TelephoneStatus>;
     case EngineNotice::TableWriteFailed: return &DeliverNotice<EngineNotice::TableWriteFailed>;
+    case EngineNotice::CentralUnitLine: return &DeliverNotice<EngineNotice::CentralUnitLine>;
   }
   return nullptr;
 }
@@ -61,6 +63,7 @@ const char* EngineNoticeName(EngineNotice notice) {
     case EngineNotice::VoteModeProgress: return "NotifyVoteModeProgress";
     case EngineNotice::TelephoneStatus: return "NotifyTelephoneStatus";
     case EngineNotice::TableWriteFailed: return "NotifyTableWriteFailed";
+    case EngineNotice::CentralUnitLine: return "NotifyCentralUnitLine";
   }
   return "Notify";
 }
@@ -117,8 +120,30 @@ bool ConferenceExchange::Exchange(std::uint32_t unit, std::initializer_list<std:
       return false;
     }
   }
+  const std::uint32_t heard = link_.FramesHeard();
   link_.SendFrame(unit, bytes, static_cast<std::uint8_t>(length));
-  return link_.WaitForReply(reply, CU_REPLY_TIMEOUT_MS, wantedCode);
+  const bool answered = link_.WaitForReply(reply, CU_REPLY_TIMEOUT_MS, wantedCode);
+  WatchLine(unit, link_.FramesHeard() != heard);
+  return answered;
+}
+
+void ConferenceExchange::WatchLine(std::uint32_t unit, bool heard) {
+  if (heard) {
+    unanswered_ = 0;
+    if (!silent_.exchange(false)) return;
+    // What the link recorded while nothing came belongs to the silence.
+    link_.TakeError();
+    Log("the central unit answers again");
+    Post(EngineNotice::CentralUnitLine, 0);
+    return;
+  }
+  // A delegate unit may be away; the central unit itself always answers. Two
+  // of its polls in a row with nothing at all on the line (a late answer
+  // would have shown) is a line gone, not a slow one.
+  if (unit != 0 || silent_.load() || ++unanswered_ < kSilentPolls) return;
+  silent_ = true;
+  Log(std::string(StringText(strNoContactWithCentralUnit)));
+  Post(EngineNotice::CentralUnitLine, 1);
 }
 
 bool ConferenceExchange::SendCommand(std::uint32_t unit, std::initializer_list<std::uint8_t> payload) {

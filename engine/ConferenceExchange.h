@@ -59,6 +59,11 @@ class ConferenceExchange {
   std::string TableWriteFailure() const;
   // The engine is asked to deactivate or to end: waits give up.
   bool GivingUp() const;
+  // The central unit has not answered its polls since the last notice said
+  // so (engine thread writes, any thread reads).
+  bool LineSilent() const { return silent_.load(); }
+  // The central unit's last poll went unanswered (engine thread).
+  bool LineInDoubt() const { return unanswered_ > 0 || silent_.load(); }
 
   sercomm& Link() { return link_; }
   VCLSynchThread& Calls() { return calls_; }
@@ -66,6 +71,11 @@ class ConferenceExchange {
   const ConferenceStatus& Status() const { return host_.Status(); }
 
  private:
+  static constexpr int kSilentPolls = 2;
+  // After each exchange: whether anything came from the line decides when
+  // the line is told silent and when it is told back.
+  void WatchLine(std::uint32_t unit, bool heard);
+
   Wiring wiring_;
   sercomm& link_;
   VCLSynchThread& calls_;
@@ -73,6 +83,8 @@ class ConferenceExchange {
   mutable CriticalSection failureLock_;
   bool failing_ = false;
   std::string failure_;
+  int unanswered_ = 0;  // engine thread: the central unit's polls unanswered in a row
+  std::atomic<bool> silent_{false};
 };
 
 }  // namespace vandrel

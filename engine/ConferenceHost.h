@@ -31,6 +31,7 @@ enum class EngineNotice {
   VoteModeProgress,
   TelephoneStatus,
   TableWriteFailed,  // a write of the engine's tables failed; the text is the engine's TableWriteFailure
+  CentralUnitLine,   // first argument 1: the central unit stopped answering; 0: it answers again
 };
 
 // The poster's name ("NotifySpeakerListChanged"); the vote time's timer post

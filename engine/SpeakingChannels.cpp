@@ -37,8 +37,9 @@ void SpeakingChannels::GetChannelStatus(std::uint8_t (&out)[10]) {
   out[9] = blocked_[2];
 }
 
-void SpeakingChannels::StatusPoll() {
-  if (!exchange_.Exchange(0, {CU_CMD_STATUS}, reply_, CU_CMD_STATUS)) {
+bool SpeakingChannels::StatusPoll() {
+  const bool answered = exchange_.Exchange(0, {CU_CMD_STATUS}, reply_, CU_CMD_STATUS);
+  if (!answered) {
     exchange_.NoReply();
   } else {
     for (int c = 0; c < 3; ++c) {
@@ -60,6 +61,15 @@ void SpeakingChannels::StatusPoll() {
       else
         camera_->SpeakerStopped(c);
     }
+  }
+  return answered;
+}
+
+void SpeakingChannels::ShowChannels(bool cleared) {
+  for (int c = 1; c <= 3; ++c) {
+    bool ordinary = false, chairman = false;
+    const std::uint32_t holder = cleared ? 0 : manager_.GetChannelOccupant(c, ordinary, chairman);
+    exchange_.Post(EngineNotice::ChannelChanged, c, static_cast<std::int32_t>(holder));
   }
 }
 

@@ -25,7 +25,12 @@ class SpeakingChannels {
 
   // The status poll: channel states and levels, the channel manager's tick,
   // and the changes of holder reported.
-  void StatusPoll();
+  // Asks the central unit which channels are on; false when it did not answer.
+  bool StatusPoll();
+  // The window's channels as the central unit has them on: a holder shown
+  // only where the unit reports the microphone on, none elsewhere. After the
+  // line was silent, when nothing shown can be trusted.
+  void ShowChannels(bool cleared);
   // The pass's part: microphones switched on and off as the manager asks,
   // the speaking-time events, and the cameras serviced.
   void Pass();

@@ -394,14 +394,18 @@ void VoteMachine::WaitForDisk(bool wait) {
                    [&](TableConnection& connection) { connection.SetWaitForDisk(wait); });
     diskWaitOff_ = !wait;
   } catch (const DatabaseError& e) {
-    exchange_.Log(
-        std::string(wait ? "the vote's readings may not be on the disk: " : "the vote's readings wait for the disk: ") +
-        e.what());
+    if (!wait) {
+      exchange_.Log(std::string("the vote's readings wait for the disk: ") + e.what());
+      return;
+    }
+    // The readings were committed without waiting for the disk: a flush that
+    // fails leaves them perhaps nowhere but in memory, which the operator must
+    // know at once. The vote's result, already taken, stands.
+    exchange_.TableWriteFailed(std::string("The vote's readings may not be on the disk: ") + e.what());
   }
 }
 
 void VoteMachine::ResetSeats() {
-  state_ = VOTE_STATE_SENDING;
   Table& seats = tables_.Seats();
   badWeightLogged_.clear();
   askedAgainInFinalSweep_.clear();
@@ -415,8 +419,14 @@ void VoteMachine::ResetSeats() {
   writes.Commit();
   seats.First();
   unitsSent_ = 0;
-  CriticalSectionGuard guard(tallyLock_);
-  tally_.ReadingsDone = 0;
+  {
+    CriticalSectionGuard guard(tallyLock_);
+    tally_.ReadingsDone = 0;
+  }
+  // Only a reset that reached the table sends vote mode: one the disk refused
+  // is tried again by the next pass (unless the vote was given up meanwhile).
+  std::int32_t reset = VOTE_STATE_RESET;
+  state_.compare_exchange_strong(reset, VOTE_STATE_SENDING);
 }
 
 void VoteMachine::Sending() {

@@ -284,6 +284,7 @@ void sercomm::ReceiveByte(std::uint8_t byte) {
       break;
     case 5:
       rxSum_ = static_cast<std::uint8_t>(rxSum_ + byte + 1);
+      framesHeard_.fetch_add(1, std::memory_order_acq_rel);
       if (rxSum_ == 0)
         StoreReply();
       else

@@ -206,6 +206,9 @@ class sercomm : public Thread {
   std::size_t PendingReplies() const;
   void SetError(int code) { error_.store(code); }
   int TakeError() { return error_.exchange(CU_LINK_ERROR_NONE); }
+  // Whole frames heard from the line so far, spoiled ones too: a line that
+  // answers anything at all is not silent.
+  std::uint32_t FramesHeard() const { return framesHeard_.load(std::memory_order_acquire); }
 
   // The receiver, one byte at a time (link thread).
   void ReceiveByte(std::uint8_t byte);
@@ -276,6 +279,7 @@ class sercomm : public Thread {
   std::atomic<std::size_t> tail_{0};
 
   std::atomic<int> error_{CU_LINK_ERROR_NONE};
+  std::atomic<std::uint32_t> framesHeard_{0};
 };
 
 }  // namespace vandrel

@@ -5,6 +5,7 @@
 
 #include "engine/CentralUnitParameters.h"
 #include "platform/os/MainThread.h"
+#include "platform/tables/Dataset.h"
 
 namespace vandrel {
 
@@ -79,11 +80,21 @@ bool ConferenceController::Deactivate() {
 }
 
 void ConferenceController::Execute() {
+  std::string passFailure;
   while (!Terminated()) {
     if (!WaitWhilePaused()) break;
     bool atOnce = false;
     try {
       atOnce = Pass();
+      passFailure.clear();
+    } catch (const DatabaseError& e) {
+      // A table that cannot be written ends this pass, not the engine: the
+      // line is still served, and the operator is told (once, until a write
+      // succeeds again) with the table's own message. The same failure pass
+      // after pass is logged once.
+      const std::string text = std::string("the engine's pass stopped: ") + e.what();
+      if (text != passFailure) exchange_.TableWriteFailed(text);
+      passFailure = text;
     } catch (const std::exception& e) {
       exchange_.Log(std::string("the engine stops: ") + e.what());
       break;
@@ -125,9 +136,20 @@ bool ConferenceController::Pass() {
     } passEnd{activePass_};
     if (settings_.TakeRestartRequest()) StartOver();
     const bool voteMode = host_.Status().VoteModeActive();
+    const bool silent = exchange_.LineSilent();
+    if (silent && !channelsCleared_) {
+      // Nobody knows which microphones are on while the central unit is
+      // silent: the window shows none rather than speakers that may be gone.
+      channels_.ShowChannels(true);
+      channelsCleared_ = true;
+    }
     if (statusPoll_.Due()) {
       if (!voteMode) {
-        channels_.StatusPoll();
+        // Once it answers again, its own word on the microphones is shown.
+        if (channels_.StatusPoll() && channelsCleared_ && !exchange_.LineSilent()) {
+          channels_.ShowChannels(false);
+          channelsCleared_ = false;
+        }
         if (CentralUnitDTMFCapable.load()) dialler_.StatusPoll();
       }
       statusPoll_.Restart(kStatusPollTicks);
@@ -139,7 +161,10 @@ bool ConferenceController::Pass() {
     if (voteMode) {
       votes_.Pass();
       atOnce = votes_.ReadingsRemain();
-    } else {
+    } else if (!exchange_.LineInDoubt()) {
+      // A line that left the central unit's last poll unanswered gives no
+      // turns: a speaker given the floor now would leave the list for a
+      // microphone that cannot be switched on.
       lists_.Serve();
       channels_.Pass();
       platform_.Pass();

@@ -285,6 +285,8 @@ class ConferenceController : public Thread {
   bool TablesOpen() const { return tables_.Open(); }
   // What the last notice of a failed table write was about (main thread).
   std::string TableWriteFailure() const { return exchange_.TableWriteFailure(); }
+  // The central unit has stopped answering its polls (the last notice said so).
+  bool LineSilent() const { return exchange_.LineSilent(); }
   const std::string& TablesError() const { return tables_.OpenError(); }
 
  protected:
@@ -302,6 +304,7 @@ class ConferenceController : public Thread {
   // A pass is doing the active engine's work.
   std::atomic<bool> activePass_{false};
   std::atomic<std::int64_t> longestPassMicros_{0};
+  bool channelsCleared_ = false;  // engine thread: the window was told no microphone is on (a silent line)
   TickCountdown statusPoll_{3}, requestPoll_{2};
 
   // The parts, in the order they are built.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 
 namespace vandrel {
@@ -18,6 +19,25 @@ std::mutex g_hookMutex;
 FileFaultHook g_hook;
 
 std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
+
+// The fault a child process's environment arms (VANDREL_FILE_FAULT), read
+// once at start as the kill points are.
+void ArmFileFaultFromEnvironment() {
+  const char* spec = std::getenv("VANDREL_FILE_FAULT");
+  if (!spec || !*spec) return;
+  const std::string text = spec;
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos || colon + 1 >= text.size()) return;
+  const std::string kind = text.substr(0, colon), name = text.substr(colon + 1);
+  FileFault fault = FileFault::None;
+  if (kind == "write") fault = FileFault::WriteError;
+  if (kind == "full") fault = FileFault::DiskFull;
+  if (kind == "flush") fault = FileFault::FlushError;
+  if (fault == FileFault::None) return;
+  g_hook = [fault, name](const fs::path& target) { return target.filename() == name ? fault : FileFault::None; };
+}
+
+const bool g_fileFaultReadAtStart = (ArmFileFaultFromEnvironment(), true);
 
 std::error_code WriteAll(int fd, std::string_view data, FileFault fault) {
   if (fault == FileFault::WriteError) return std::make_error_code(std::errc::io_error);

@@ -18,10 +18,14 @@ enum class FileFault {
   WriteError,         // the write fails with EIO
   DiskFull,           // half the bytes go out, then ENOSPC
   CrashBeforeRename,  // the temporary file is complete, the process "dies" before the rename
+  FlushError,         // a table's flush to the disk fails with EIO; its writes go on
 };
 
 // Test seam: consulted by every atomic write with the target path. Pass an
-// empty function to remove it. Process-wide; tests set it and reset it.
+// empty function to remove it. Process-wide; tests set it and reset it. A
+// child process is given one by its environment: VANDREL_FILE_FAULT=KIND:NAME
+// (KIND write, full or flush) makes every write of a file called NAME fail
+// so, from the start.
 using FileFaultHook = std::function<FileFault(const std::filesystem::path& target)>;
 void SetFileFaultHook(FileFaultHook hook);
 // The fault the hook names for a target (None without a hook); for storage

@@ -54,7 +54,7 @@ int FaultWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64
     if (amount > 1) f->real->pMethods->xWrite(f->real, buffer, amount / 2, offset);
     return SQLITE_FULL;
   }
-  if (fault != FileFault::None) return SQLITE_IOERR_WRITE;
+  if (fault != FileFault::None && fault != FileFault::FlushError) return SQLITE_IOERR_WRITE;
   return f->real->pMethods->xWrite(f->real, buffer, amount, offset);
 }
 int FaultTruncate(sqlite3_file* file, sqlite3_int64 size) { return Real(file)->pMethods->xTruncate(Real(file), size); }
@@ -358,7 +358,8 @@ void TableConnection::SyncToDisk() {
   if (sqlite3_file_control(db_, schema_.c_str(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
       !file->pMethods)
     FailWithEngine("cannot reach its file to bring it onto the disk");
-  if (file->pMethods->xSync(file, SQLITE_SYNC_FULL) != SQLITE_OK) Fail("the disk did not take its rows");
+  if (InjectedFileFault(file_) == FileFault::FlushError || file->pMethods->xSync(file, SQLITE_SYNC_FULL) != SQLITE_OK)
+    Fail("the disk did not take its rows (disk I/O error)");
   // The folder too, so that a journal already removed stays removed.
   const int folder = ::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const bool synced = folder >= 0 && ::fsync(folder) == 0;

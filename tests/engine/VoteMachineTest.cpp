@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "engine/CentralUnitConversation.h"
+#include "engine/EngineNames.h"
 #include "engine/confcont.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/MainThread.h"
 #include "platform/tables/Table.h"
 #include "tests/support/TestSupport.h"
@@ -523,6 +525,47 @@ TEST_F(VoteEngineTest, ReadingsSpoiledByALineSilenceAreAskedAgainWhenTheLineIsBa
   EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
   EXPECT_EQ(t.YesCount, 20);
   EXPECT_EQ(t.BadReadings, 0);
+}
+
+// The readings are committed without waiting for the disk, so the flush at
+// the vote's end is their only way onto it: one the disk refuses is told at
+// once, naming the seat table, and the result already taken stands. A seat
+// table the disk refuses later ends that pass of the engine, not the engine:
+// once the disk takes writes again the next vote mode reaches every unit.
+TEST_F(VoteEngineTest, AFailedFlushIsToldAtOnceAndAFailedWriteEndsThePassNotTheEngine) {
+  StartSim();
+  MakeEngine(Seats(3));
+  StartVote(60);
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3", "vote 1002 3", "vote 1003 1"}));
+  for (int i = 0; i < 3; ++i) engine_->Pass();
+  std::atomic<FileFault> fault{FileFault::FlushError};
+  struct HookGuard {
+    ~HookGuard() { SetFileFaultHook({}); }
+  } guard;
+  SetFileFaultHook(
+      [&](const fs::path& path) { return path.filename() == kSeatInformationFile ? fault.load() : FileFault::None; });
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  ASSERT_TRUE(PassUntilIdle(10));
+  rig_.Calls().RunQueuedUICalls();
+  EXPECT_EQ(host_.Count(EngineNotice::TableWriteFailed), 1) << "the failed flush was not told";
+  EXPECT_NE(engine_->TableWriteFailure().find(kSeatInformationFile), std::string::npos) << engine_->TableWriteFailure();
+  EXPECT_EQ(host_.Count(EngineNotice::VoteFinished), 1);
+  EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(Tally().YesCount, 2);
+  EXPECT_EQ(Tally().NoCount, 1);
+
+  // The engine on its own thread now; the next vote mode's first write fails.
+  fault = FileFault::WriteError;
+  engine_->ResumeEngine();
+  ASSERT_TRUE(engine_->EnterVoteMode(true));
+  const auto failed = [&] { return rig_.Logged("the engine's pass stopped"); };
+  for (int i = 0; i < 200 && !failed(); ++i) Process();
+  ASSERT_TRUE(failed()) << "the refused write never failed a pass";
+  fault = FileFault::None;
+  for (int i = 0; i < 200 && engine_->GetVoteState() != VOTE_STATE_IDLE; ++i) Process();
+  EXPECT_FALSE(engine_->Finished()) << "a refused table write ended the engine";
+  EXPECT_FALSE(rig_.Logged("the engine stops"));
+  EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_IDLE) << "vote mode did not go on once the disk took writes";
 }
 
 TEST_F(VoteEngineTest, RefusedWeightsTakeNoPart) {

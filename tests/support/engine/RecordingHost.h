@@ -43,7 +43,7 @@ class RecordingHost : public SimpleConferenceHost {
 
  private:
   std::vector<Notice> notices_;
-  std::array<long, static_cast<std::size_t>(EngineNotice::TableWriteFailed) + 1> counts_{};
+  std::array<long, static_cast<std::size_t>(EngineNotice::CentralUnitLine) + 1> counts_{};
 };
 
 }  // namespace vandrel::test

@@ -1,0 +1,123 @@
+// The program in a meeting when its line misbehaves, over cu-sim: the central
+// unit goes away and comes back on the same port, and the disk refuses the
+// flush of the seat table at a vote's end. Each time the operator is told at
+// once, and the program goes on serving the line.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Regstri.h"
+#include "platform/os/SettingsStore.h"
+#include "tests/console/ProgramRunRig.h"
+
+namespace vandrel {
+namespace {
+
+using namespace std::chrono_literals;
+using Steady = std::chrono::steady_clock;
+
+const std::string kNoContact = "No contact with the central unit!";
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+long BoxesWith(const test::ProgramRun& run, const std::string& part) {
+  long count = 0;
+  for (const std::string& box : run.Boxes()) count += Contains(box, part) ? 1 : 0;
+  return count;
+}
+
+// The event log of every kind goes to the program's output, as the demo has it.
+void LogToOutput(const test::ProgramRun& run) {
+  SettingsStore store(run.SettingsFile());
+  ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+  for (const char* value :
+       {"LoggingEnabled", "LogToConsole", "SystemLoggingEnabled", "ConferenceLoggingEnabled", "VotingLoggingEnabled"})
+    store.WriteInteger(value, 1);
+}
+
+std::string EventLogText(const test::ProgramRun& run) { return test::ReadFileText(run.Root() / "program.log"); }
+
+double Seconds(Steady::duration d) { return std::chrono::duration<double>(d).count(); }
+
+TEST(ProgramLine, ACentralUnitGoneIsToldAtOnceAndTheMeetingGoesOnWhenItIsBack) {
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(4)) << run.Error();
+  LogToOutput(run);
+  ASSERT_TRUE(run.Launch()) << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  const std::string conference = run.Value("get ConferenceStatusPanel3");
+  ASSERT_TRUE(run.Sim().Script({"request 1001", "request 1002"})) << "the key presses were not scripted";
+  auto speaking = [&](const char* channel, const std::string& who) {
+    return Contains(run.Value(std::string("get ") + channel), who);
+  };
+  ASSERT_TRUE(run.WaitFor([&] { return speaking("AudioChannelOneUserShow", "Delegate 1"); }, 20s))
+      << "the first speaker never got the floor: " << run.Value("get AudioChannelOneUserShow");
+
+  const std::string line = run.Sim().SlavePath();
+  const Steady::time_point gone = Steady::now();
+  run.Sim().Kill();
+  const bool told = run.WaitFor([&] { return BoxesWith(run, kNoContact) > 0; }, 15s);
+  const Steady::duration toldAfter = Steady::now() - gone;
+  ASSERT_TRUE(told) << "nothing said the central unit was gone";
+  EXPECT_LT(toldAfter, 5s) << Seconds(toldAfter) << " s";
+  EXPECT_EQ(run.Value("get ConferenceStatusPanel3"), kNoContact);
+  EXPECT_TRUE(run.WaitFor([&] { return Contains(EventLogText(run), kNoContact); }, 5s)) << "no event-log line:\n"
+                                                                                        << EventLogText(run);
+  EXPECT_TRUE(run.WaitFor([&] { return !speaking("AudioChannelOneUserShow", "Delegate 1"); }, 2s))
+      << "a speaker stays on the floor of a central unit that does not answer";
+
+  // A new central unit on the same port: the program takes it up by itself.
+  std::string error;
+  const Steady::time_point back = Steady::now();
+  ASSERT_TRUE(run.Sim().Start({"--units", "1001-1004", "--link", line}, error)) << error;
+  const bool answered = run.WaitFor([&] { return run.Value("get ConferenceStatusPanel3") == conference; }, 40s);
+  const Steady::duration answeredAfter = Steady::now() - back;
+  ASSERT_TRUE(answered) << "the status still says " << run.Value("get ConferenceStatusPanel3");
+  EXPECT_LT(answeredAfter, 5s) << Seconds(answeredAfter) << " s";
+  RecordProperty("told_after_ms", static_cast<int>(Seconds(toldAfter) * 1000));
+  RecordProperty("back_after_ms", static_cast<int>(Seconds(answeredAfter) * 1000));
+  EXPECT_EQ(BoxesWith(run, kNoContact), 1) << "the silence is told once";
+  // The new unit has no microphone on: a speaker is shown only once it
+  // switched one on.
+  ASSERT_TRUE(run.Sim().Script({"request 1003"}));
+  EXPECT_TRUE(run.WaitFor(
+      [&] {
+        for (const char* channel : {"AudioChannelOneUserShow", "AudioChannelTwoUserShow", "AudioChannelThreeUserShow"})
+          if (speaking(channel, "Delegate 3")) return true;
+        return false;
+      },
+      20s))
+      << "a key press after the line came back got no microphone";
+  EXPECT_TRUE(run.ProgramAlive());
+}
+
+TEST(ProgramLine, AFailedFlushAtAVotesEndIsToldAtOnceAndTheResultStands) {
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(4)) << run.Error();
+  LogToOutput(run);
+  ASSERT_TRUE(run.Launch({"VANDREL_FILE_FAULT=flush:SeatInformation.DB"})) << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.StartVote()) << run.Error();
+  const std::size_t before = run.Boxes().size();
+  ASSERT_TRUE(run.CastAndFinish({"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote 1004 2"})) << run.Error();
+
+  EXPECT_TRUE(run.WaitFor([&] { return BoxesWith(run, "SeatInformation") > 0; }, 10s))
+      << "the failed flush was not told";
+  std::vector<std::string> shown = run.Boxes();
+  shown.erase(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(std::min(before, shown.size())));
+  EXPECT_EQ(BoxesWith(run, "SeatInformation"), 1) << ::testing::PrintToString(shown);
+  EXPECT_EQ(run.Value("get NumberOfVotesMadeShow"), "4") << "the vote's result is no longer shown";
+  std::map<std::uint32_t, int> stored;
+  ASSERT_TRUE(run.StoredVotes(stored)) << run.Error();
+  EXPECT_EQ(stored, (std::map<std::uint32_t, int>{{1001, 3}, {1002, 3}, {1003, 1}, {1004, 2}}));
+  EXPECT_TRUE(run.ProgramAlive());
+  EXPECT_FALSE(Contains(EventLogText(run), "the engine stops"));
+}
+
+}  // namespace
+}  // namespace vandrel

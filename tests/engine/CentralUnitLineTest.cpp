@@ -1,0 +1,108 @@
+// The central unit stops answering mid-meeting and later answers again: the
+// engine tells the main window once each way, shows no speaker while nobody
+// knows which microphones are on, gives no turn from the list meanwhile (the
+// speaker would leave the list for a microphone that cannot be switched on),
+// and after the line is back shows a speaker only once the central unit
+// reports the microphone on. The engine is stepped by hand over the simulated
+// central unit answering on the port in memory; the silent line is the port
+// answering nothing.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine/EngineNames.h"
+#include "engine/confcont.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/TableEngine.h"
+#include "tests/support/engine/EngineRig.h"
+#include "tests/support/engine/InMemoryCentralUnit.h"
+
+namespace vandrel {
+namespace {
+
+std::vector<std::uint32_t> SpeakerListUnits(const std::filesystem::path& dataRoot) {
+  TableSession session;
+  Table table(session);
+  table.SetDatabaseName(dataRoot);
+  table.SetTableName(kSpeakerListFile);
+  table.Open();
+  std::vector<std::uint32_t> units;
+  for (table.First(); !table.Eof(); table.Next())
+    units.push_back(static_cast<std::uint32_t>(table.FieldByName("DelegateUnitID").toLongLong()));
+  return units;
+}
+
+TEST(CentralUnitLineTest, ASilentCentralUnitIsToldOnceEachWayAndNoSpeakerIsShownWithoutItsWord) {
+  test::InMemoryCentralUnit cu({1001, 1002, 1003});
+  test::EngineRig rig;  // stops its link before the central unit goes
+  cu.Attach(rig.Port());
+  // The line goes silent: what the console writes is no longer answered.
+  std::atomic<bool> silent{false};
+  auto answer = rig.Port().onWrite;
+  rig.Port().onWrite = [&](const std::uint8_t* data, std::size_t size) {
+    if (!silent.load()) answer(data, size);
+  };
+  ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
+  ConferenceController& engine = rig.Engine();
+  test::RecordingHost& host = rig.Host();
+  engine.SetSpeakerListControl(0, false, false);  // the list gives its turns by itself
+  host.status.SetConferenceState(ConferenceStatus::kRunning);
+  engine.Activate();
+  // One pass after the status poll's ticks; returns how long it took.
+  auto step = [&] {
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) engine.TimerTick();
+    engine.Pass();
+    rig.Calls().RunQueuedUICalls();
+    return std::chrono::steady_clock::now() - begin;
+  };
+  auto shown = [&](int channel) {
+    std::int32_t holder = -1;
+    for (const auto& [c, unit] : host.Arguments(EngineNotice::ChannelChanged))
+      if (c == channel) holder = unit;
+    return holder;
+  };
+  step();  // the start-over
+  ASSERT_TRUE(engine.AddToSpeakerList(1001));
+  for (int i = 0; i < 4 && shown(1) != 1001; ++i) step();
+  ASSERT_EQ(shown(1), 1001) << "the first speaker never got the floor";
+
+  silent = true;
+  ASSERT_TRUE(engine.AddToSpeakerList(1002));  // waits while the line is silent
+  const std::size_t before = host.Notices().size();
+  std::chrono::steady_clock::duration waited{};
+  for (int i = 0; i < 8 && host.Count(EngineNotice::CentralUnitLine) == 0; ++i) waited += step();
+  ASSERT_EQ(host.Count("NotifyCentralUnitLine 1 0"), 1);
+  // Two of the central unit's polls of a second each, and what else the pass
+  // asked meanwhile: well within the five seconds an operator may wait.
+  EXPECT_LT(waited, std::chrono::seconds(5));
+  EXPECT_TRUE(rig.Logged("No contact with the central unit!"));
+  step();
+  step();
+  EXPECT_EQ(shown(1), 0) << "a speaker stays shown on a line that does not answer";
+  for (std::size_t i = before; i < host.Notices().size(); ++i) {
+    const auto& notice = host.Notices()[i];
+    EXPECT_FALSE(notice.kind == EngineNotice::ChannelChanged && notice.arg2 != 0) << notice.Text();
+  }
+  EXPECT_EQ(host.Count(EngineNotice::CentralUnitLine), 1) << "the silence is told once";
+  EXPECT_EQ(SpeakerListUnits(rig.DataRoot()), std::vector<std::uint32_t>{1002})
+      << "the waiting speaker left the list for a microphone nobody could switch on";
+
+  silent = false;
+  for (int i = 0; i < 6 && (shown(1) != 1001 || shown(2) != 1002); ++i) step();
+  EXPECT_EQ(host.Count("NotifyCentralUnitLine 0 0"), 1);
+  EXPECT_TRUE(rig.Logged("the central unit answers again"));
+  // The first speaker's microphone stayed on at the unit; the waiting one is
+  // shown once the unit reports it on.
+  EXPECT_EQ(shown(1), 1001);
+  EXPECT_EQ(shown(2), 1002);
+  EXPECT_TRUE(SpeakerListUnits(rig.DataRoot()).empty());
+  EXPECT_EQ(rig.Core().Link().TakeError(), CU_LINK_ERROR_NONE) << "the silence's errors outlived it";
+}
+
+}  // namespace
+}  // namespace vandrel
