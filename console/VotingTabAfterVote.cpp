@@ -302,8 +302,10 @@ void VotingTab::WriteAutomaticVoteFiles() {
       {host_.Settings().AutoShortResultExport, VoteResultFileKind::Short},
       {host_.Settings().AutoLongByNameResultExport, VoteResultFileKind::FullByName},
       {host_.Settings().AutoLongBySeatResultExport, VoteResultFileKind::FullBySeat}};
-  for (const auto& [wanted, fileKind] : files) {
-    if (!wanted) continue;
+  for (const auto& file : files) {
+    if (!file.first) continue;
+    // A plain name, not a structured binding: clang 14 cannot capture one.
+    const VoteResultFileKind fileKind = file.second;
     const VoteReportKind kind = fileKind == VoteResultFileKind::Short        ? VoteReportKind::Short
                                 : fileKind == VoteResultFileKind::FullByName ? VoteReportKind::FullByName
                                                                              : VoteReportKind::FullBySeat;
