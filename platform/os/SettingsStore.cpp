@@ -486,6 +486,9 @@ void SettingsStore::AbandonBatch(std::size_t mark, bool outermost) {
 bool SettingsStore::OpenKey(const std::string& key, bool create) {
   std::lock_guard guard(mutex_);
   std::string name = NormaliseKey(key);
+  // The file holds a key on one line: a name with a line break can be
+  // neither in it nor made.
+  if (name.find('\n') != std::string::npos) return false;
   bool exists = KeyExists(name);
   if (!exists) {
     if (!create) return false;
@@ -615,6 +618,11 @@ std::vector<std::uint8_t> SettingsStore::ReadBinary(const std::string& name) {
 bool SettingsStore::WriteValue(const std::string& name, int type, std::vector<std::uint8_t> data) {
   std::lock_guard guard(mutex_);
   std::string key = RequireKey();
+  // Written, such a name would break its line and leave a file no read
+  // accepts.
+  if (name.find('\n') != std::string::npos)
+    throw SettingsError(SettingsError::Kind::Io,
+                        "the settings file " + file_.string() + " cannot hold a value name with a line break");
   return Apply([key, name, type, data = std::move(data)](Contents& c) {
     auto k = std::find_if(c.keys.begin(), c.keys.end(), [&](const Key& x) { return IsKey(x, key); });
     if (k == c.keys.end()) {

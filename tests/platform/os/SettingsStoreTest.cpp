@@ -312,6 +312,26 @@ TEST_F(SettingsStoreTest, KeysStayInTheirHiveWhenTheFileIsWrittenAgain) {
   EXPECT_EQ(text.find("\n[Hand]"), std::string::npos) << text;
 }
 
+// A name with a line break cannot stand on its line of the file: the key is
+// not made and the value is refused, and the file stays readable with all it
+// held.
+TEST_F(SettingsStoreTest, NamesWithALineBreakAreRefusedAndTheFileStaysReadable) {
+  SettingsStore store(file_);
+  ASSERT_TRUE(store.OpenKey(kKey, true));
+  store.WriteInteger("Kept", 3);
+  EXPECT_FALSE(store.OpenKey("Software\\Two\nLines", true));
+  EXPECT_FALSE(store.OpenKey("Software\\Two\nLines", false));
+  ASSERT_TRUE(store.OpenKey(kKey, false));
+  EXPECT_THROW(store.WriteString("two\nlines", "x"), SettingsError);
+  store.WriteString("carriage\rreturn", "x\ny");
+  SettingsStore again(file_);
+  ASSERT_TRUE(again.OpenKey(kKey, false));
+  EXPECT_EQ(again.ReadInteger("Kept"), 3);
+  EXPECT_EQ(again.ReadString("carriage\rreturn"), "x\ny");
+  EXPECT_FALSE(again.ValueExists("two\nlines"));
+  EXPECT_FALSE(again.KeyExists("Software\\Two\nLines"));
+}
+
 TEST_F(SettingsStoreTest, TypeCodesSurviveUnrelatedWritesExactly) {
   fs::create_directories(file_.parent_path());
   // hex(-1) is how earlier versions wrote the code ffffffff; such files stay readable.
