@@ -608,12 +608,11 @@ void TZaDirManager::RebuildFromLocalHeaders(ZipSink& stream, const DirectoryRead
     const uint32_t compressed = whole ? LittleEndianU32(r + 18) : 0;
     const uint16_t nameLength = whole ? LittleEndianU16(r + 26) : 0;
     const uint16_t extraLength = whole ? LittleEndianU16(r + 28) : 0;
-    // A header whose name, extra field or data (where the header gives its
-    // size) runs past the end of the file is no entry: kept, it would be
-    // read from the bytes of whatever an update writes there next.
-    const uint16_t flags = whole ? LittleEndianU16(r + 6) : 0;
-    const uint64_t dataLength = (flags & kFlagDataDescriptor) ? 0 : compressed;
-    const bool fits = uint64_t(p) + kLocalHeaderSize + nameLength + extraLength + dataLength <= size;
+    // A header whose name or extra field runs past the end of the file is no
+    // entry: kept, its name would be read from the bytes of whatever an
+    // update writes there next. (An entry whose data is cut short stays
+    // listed, as the rest of a damaged archive.)
+    const bool fits = uint64_t(p) + kLocalHeaderSize + nameLength + extraLength <= size;
     if (whole && fits && compressed < size && extraLength <= 260) {
       const int index = Dir.Count();
       TDirItem item;

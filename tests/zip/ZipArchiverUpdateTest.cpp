@@ -281,11 +281,11 @@ TEST(UpdateArchiveTest, ReadOnlyArchiveRefusesAnUpdate) {
 // entry. An update then adds its file and leaves every real entry as it was:
 // nothing renamed, no entry made from the bytes of the new one.
 TEST(UpdateArchiveTest, AHeaderRunningPastTheEndIsNoEntryOfARebuiltArchive) {
-  auto header = [](uint16_t nameLength, uint16_t extraLength, const std::string& rest, char size = 0) {
+  auto header = [](uint16_t nameLength, uint16_t extraLength, const std::string& rest) {
     std::string h("PK\x03\x04", 4);
     h += std::string("\x14\0\0\0\0\0", 6);  // version, flags, stored
     h += std::string(8, '\0');              // time, date, CRC
-    h += std::string(1, size) + std::string(3, '\0') + std::string(1, size) + std::string(3, '\0');  // sizes
+    h += std::string(8, '\0');              // sizes
     h += char(nameLength & 0xFF), h += char(nameLength >> 8);
     h += char(extraLength & 0xFF), h += char(extraLength >> 8);
     return h + rest;
@@ -297,7 +297,6 @@ TEST(UpdateArchiveTest, AHeaderRunningPastTheEndIsNoEntryOfARebuiltArchive) {
       {"name filling the rest of the file", header(60, 0, std::string(59, 'n'))},
       {"extra field past the end", header(3, 40, "abc")},
       {"Unicode path field cut short", header(3, 9, std::string("abc\x75\x70\x20\0\x01", 8))},
-      {"data past the end", header(3, 0, "abcdata", 100)},
   };
   const Fixture f = MakeArchive("rebuilt", false);
   std::string entries = test::ReadFileText(f.archive);
