@@ -143,10 +143,16 @@ std::optional<TrueTypeFace> TrueTypeFace::Read(QByteArray file, int faceIndex) {
   face.longLoca_ = BigEndianS16(f, head.offset + 50);
   face.glyphCount_ = BigEndianU16(f, maxp.offset + 4);
   face.hMetricCount_ = BigEndianU16(f, hhea.offset + 34);
+  face.locaOffset_ = loca.offset;
   if (face.unitsPerEm_ <= 0 || face.glyphCount_ <= 0 || face.hMetricCount_ <= 0 ||
       hmtx.length < 4 * static_cast<qsizetype>(face.hMetricCount_) ||
       loca.length < (face.longLoca_ ? 4 : 2) * (static_cast<qsizetype>(face.glyphCount_) + 1))
     return std::nullopt;
+  // The glyphs' ranges ascend, each ending where the next starts. A face
+  // whose ranges descend or overlap is damaged: its glyphs could each span
+  // the whole table, and a subset of them grow with the square of the file.
+  for (int g = 0; g < face.glyphCount_; ++g)
+    if (face.GlyphOffset(g + 1) < face.GlyphOffset(g)) return std::nullopt;
   // The Unicode subtable: the full repertoire where there is one, else the
   // Basic Multilingual Plane.
   int best = 0;
@@ -239,17 +245,16 @@ int TrueTypeFace::AdvanceThousandths(std::uint16_t glyph) const {
   return static_cast<int>(std::lround(Advance(glyph) * 1000.0 / unitsPerEm_));
 }
 
+qsizetype TrueTypeFace::GlyphOffset(int index) const {
+  const qsizetype at = locaOffset_;
+  if (longLoca_) return BigEndianU32(file_, at + 4 * static_cast<qsizetype>(index));
+  return 2 * static_cast<qsizetype>(BigEndianU16(file_, at + 2 * static_cast<qsizetype>(index)));
+}
+
 QByteArray TrueTypeFace::GlyphData(std::uint16_t glyph) const {
   if (glyph >= glyphCount_) return QByteArray();
-  const Table loca = TableOf("loca"), glyf = TableOf("glyf");
-  qsizetype start, end;
-  if (longLoca_) {
-    start = BigEndianU32(file_, loca.offset + 4 * static_cast<qsizetype>(glyph));
-    end = BigEndianU32(file_, loca.offset + 4 * static_cast<qsizetype>(glyph) + 4);
-  } else {
-    start = 2 * static_cast<qsizetype>(BigEndianU16(file_, loca.offset + 2 * static_cast<qsizetype>(glyph)));
-    end = 2 * static_cast<qsizetype>(BigEndianU16(file_, loca.offset + 2 * static_cast<qsizetype>(glyph) + 2));
-  }
+  const Table glyf = TableOf("glyf");
+  const qsizetype start = GlyphOffset(glyph), end = GlyphOffset(glyph + 1);
   if (end <= start || end > glyf.length) return QByteArray();
   return file_.mid(glyf.offset + start, end - start);
 }

@@ -50,6 +50,8 @@ class TrueTypeFace {
   const QByteArray& File() const { return file_; }
 
  private:
+  // Where glyph index's range starts in the glyph table (loca's entry).
+  qsizetype GlyphOffset(int index) const;
   QByteArray GlyphData(std::uint16_t glyph) const;
   QByteArray TableBytes(const char* tag) const;
   friend QByteArray SubsetTrueType(const TrueTypeFace&, const std::vector<std::uint16_t>&,
@@ -61,6 +63,7 @@ class TrueTypeFace {
   int glyphCount_ = 0;
   int longLoca_ = 0;
   int hMetricCount_ = 0;
+  qsizetype locaOffset_ = -1;
   // The chosen Unicode subtable: its offset in the file and format (4 or 12).
   qsizetype cmapOffset_ = -1;
   int cmapFormat_ = 0;

@@ -604,9 +604,16 @@ void TZaDirManager::RebuildFromLocalHeaders(ZipSink& stream, const DirectoryRead
   while (p >= 0) {
     const std::string h = ReadBlock(stream, uint64_t(p), kLocalHeaderSize);
     const uint8_t* r = U(h);
-    const uint32_t compressed = LittleEndianU32(r + 18);
-    const uint16_t extraLength = LittleEndianU16(r + 28);
-    if (h.size() == kLocalHeaderSize && compressed < size && extraLength <= 260) {
+    const bool whole = h.size() == kLocalHeaderSize;
+    const uint32_t compressed = whole ? LittleEndianU32(r + 18) : 0;
+    const uint16_t nameLength = whole ? LittleEndianU16(r + 26) : 0;
+    const uint16_t extraLength = whole ? LittleEndianU16(r + 28) : 0;
+    // A header whose name or extra field runs past the end of the file is no
+    // entry: kept, its name would be read from the bytes of whatever an
+    // update writes there next. (An entry whose data is cut short stays
+    // listed, as the rest of a damaged archive.)
+    const bool fits = uint64_t(p) + kLocalHeaderSize + nameLength + extraLength <= size;
+    if (whole && fits && compressed < size && extraLength <= 260) {
       const int index = Dir.Count();
       TDirItem item;
       item.versionMadeBy = item.versionNeeded = LittleEndianU16(r + 4);
@@ -618,7 +625,7 @@ void TZaDirManager::RebuildFromLocalHeaders(ZipSink& stream, const DirectoryRead
       item.compressedSize = item.CompressedSize64 = compressed;
       item.uncompressedSize = LittleEndianU32(r + 22);
       item.UncompressedSize64 = item.uncompressedSize;
-      item.nameLength = LittleEndianU16(r + 26);
+      item.nameLength = nameLength;
       item.extraLength = extraLength;
       item.externalAttributes = item.uncompressedSize != 0 || (item.flags & kFlagDataDescriptor) ? 0x20 : 0x10;
       item.LocalHeaderOffset64 = uint64_t(p);
@@ -630,9 +637,7 @@ void TZaDirManager::RebuildFromLocalHeaders(ZipSink& stream, const DirectoryRead
       }
       if ((item.flags & kFlagEncrypted) && item.versionNeeded < 0x4114) item.EncryptionKind = 0;
       const uint64_t nameAt = uint64_t(p) + kLocalHeaderSize;
-      std::string nameBytes;
-      if (nameAt + item.nameLength <= size) nameBytes = ReadBlock(stream, nameAt, item.nameLength);
-      item.nameLength = uint16_t(nameBytes.size());
+      const std::string nameBytes = ReadBlock(stream, nameAt, item.nameLength);
       item.HeaderName = nameBytes;
       DecodeEntryName(nameBytes, (item.flags & kFlagUtf8) != 0, options.oemFileNames, item.Name);
       const std::string extra = ReadBlock(stream, nameAt + item.nameLength, extraLength);

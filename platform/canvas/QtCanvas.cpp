@@ -281,16 +281,19 @@ void QtCanvas::StrokeLine(Point from, Point to) {
     // Along the major axis the range follows at once; along the minor one
     // the position only grows with k, so the ends are found by halving.
     auto inside = [&](const QPoint& p) { return visible.contains(p); };
-    auto along = [&](std::int64_t k) { return xMajor ? pixel(k).y() * sy : pixel(k).x() * sx; };
-    const int lowMinor =
+    auto along = [&](std::int64_t k) -> std::int64_t {
+      return xMajor ? std::int64_t(pixel(k).y()) * sy : std::int64_t(pixel(k).x()) * sx;
+    };
+    const std::int64_t lowMinor =
         xMajor ? (sy > 0 ? visible.top() : -visible.bottom()) : (sx > 0 ? visible.left() : -visible.right());
-    const int highMinor =
+    const std::int64_t highMinor =
         xMajor ? (sy > 0 ? visible.bottom() : -visible.top()) : (sx > 0 ? visible.right() : -visible.left());
-    const int startMajor = xMajor ? from.x : from.y, step = xMajor ? sx : sy;
-    const int lowMajor = xMajor ? visible.left() : visible.top(),
-              highMajor = xMajor ? visible.right() : visible.bottom();
-    std::int64_t lo = step > 0 ? std::int64_t(lowMajor) - startMajor : std::int64_t(startMajor) - highMajor;
-    std::int64_t hi = step > 0 ? std::int64_t(highMajor) - startMajor : std::int64_t(startMajor) - lowMajor;
+    const std::int64_t startMajor = xMajor ? from.x : from.y;
+    const int step = xMajor ? sx : sy;
+    const std::int64_t lowMajor = xMajor ? visible.left() : visible.top(),
+                       highMajor = xMajor ? visible.right() : visible.bottom();
+    std::int64_t lo = step > 0 ? lowMajor - startMajor : startMajor - highMajor;
+    std::int64_t hi = step > 0 ? highMajor - startMajor : startMajor - lowMajor;
     lo = std::max<std::int64_t>(lo, 0);
     hi = std::min<std::int64_t>(hi, major - 1);
     if (lo > hi) return;
@@ -317,6 +320,22 @@ void QtCanvas::StrokeLine(Point from, Point to) {
     if (lo > hi || !inside(pixel(lo))) return;
     first = int(lo);
     last = int(hi);
+    // The visible area is in logical units; where the painter scales down (a
+    // large picture played into a thumbnail), one device pixel covers many
+    // steps of the walk. The walk is bounded by the device pixels it covers
+    // (twice that, for a turned painter); a longer stretch is drawn as a line,
+    // which sets those pixels at once.
+    const QLineF onDevice = painter_->combinedTransform().map(QLineF(pixel(first), pixel(last)));
+    const double devicePixels = std::max(std::abs(onDevice.dx()), std::abs(onDevice.dy()));
+    if (!(double(last - first) <= 2 * devicePixels + 2)) {
+      const QPen saved = painter_->pen();
+      QPen cosmetic(color, 1, Qt::SolidLine, Qt::FlatCap);
+      cosmetic.setCosmetic(true);
+      painter_->setPen(cosmetic);
+      painter_->drawLine(QLineF(pixel(first), pixel(last)));
+      painter_->setPen(saved);
+      return;
+    }
   }
   int err = int(half - std::int64_t(first) * minor + wraps(first) * major);
   QPoint start = pixel(first);
@@ -368,7 +387,15 @@ QRect QtCanvas::VisibleArea() const {
   QRectF area = toLogical.mapRect(QRectF(0, 0, device->width(), device->height()));
   if (painter_->hasClipping()) area &= painter_->clipBoundingRect();
   if (area.isEmpty()) return {};
-  return area.toAlignedRect().adjusted(-1, -1, 1, 1);
+  // Measured in floating point and held to a range where the rectangle's own
+  // arithmetic cannot overflow: a picture whose bounds reach the ends of the
+  // integers maps the device past them. No line of a metafile comes near the
+  // limit (the player holds coordinates to 2^24).
+  constexpr double kLimit = 1 << 30;
+  auto held = [&](double v) { return std::isfinite(v) ? int(std::clamp(v, -kLimit, kLimit)) : 0; };
+  const QRect rect(QPoint(held(std::floor(area.left()) - 1), held(std::floor(area.top()) - 1)),
+                   QPoint(held(std::ceil(area.right())), held(std::ceil(area.bottom()))));
+  return rect.isEmpty() ? QRect() : rect;
 }
 
 void QtCanvas::DoLine(Point from, Point to) { StrokeLine(from, to); }

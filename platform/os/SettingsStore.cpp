@@ -291,6 +291,10 @@ std::string Format(const std::vector<Section>& sections) {
 
 SettingsStore::SettingsStore(fs::path file) : file_(std::move(file)) {}
 
+bool SettingsStore::IsKey(const Key& key, const std::string& name) {
+  return !key.otherHive && SameName(key.name, name);
+}
+
 fs::path SettingsStore::DefaultFile() { return paths::ConfigFolder() / "Vandrel" / "QVControl.reg"; }
 
 SettingsStore::FileIdentity SettingsStore::Identify(const struct ::stat& st) {
@@ -376,15 +380,16 @@ const SettingsStore::Contents& SettingsStore::Load() const {
   const std::string prefix = std::string(kHive) + "\\";
   for (auto& section : sections) {
     std::string key = section.key;
+    bool otherHive = false;
     if (SameName(key, kHive)) {
       key.clear();
     } else if (key.size() > prefix.size() && SameName(key.substr(0, prefix.size()), prefix)) {
       key = key.substr(prefix.size());
     } else {
       // Another hive: kept as it is, under its full name.
-      key = "\x01" + key;
+      otherHive = true;
     }
-    contents.keys.push_back({key, std::move(section.values)});
+    contents.keys.push_back({key, std::move(section.values), otherHive});
   }
   cached_ = std::move(contents);
   if (StampSettled(st)) cachedIdentity_ = Identify(st);
@@ -394,9 +399,9 @@ const SettingsStore::Contents& SettingsStore::Load() const {
 void SettingsStore::Save(const Contents& contents) const {
   std::vector<regedit4::Section> sections;
   for (const auto& key : contents.keys) {
-    std::string full = !key.name.empty() && key.name[0] == '\x01'
-                           ? key.name.substr(1)
-                           : (key.name.empty() ? std::string(kHive) : std::string(kHive) + "\\" + key.name);
+    std::string full = key.otherHive      ? key.name
+                       : key.name.empty() ? std::string(kHive)
+                                          : std::string(kHive) + "\\" + key.name;
     sections.push_back({full, key.values});
   }
   cachedIdentity_.reset();
@@ -481,12 +486,15 @@ void SettingsStore::AbandonBatch(std::size_t mark, bool outermost) {
 bool SettingsStore::OpenKey(const std::string& key, bool create) {
   std::lock_guard guard(mutex_);
   std::string name = NormaliseKey(key);
+  // The file holds a key on one line: a name with a line break can be
+  // neither in it nor made.
+  if (name.find('\n') != std::string::npos) return false;
   bool exists = KeyExists(name);
   if (!exists) {
     if (!create) return false;
     Apply([name](Contents& c) {
       for (const auto& k : c.keys)
-        if (SameName(k.name, name)) return false;
+        if (IsKey(k, name)) return false;
       c.keys.push_back({name, {}});
       return true;
     });
@@ -518,7 +526,7 @@ bool SettingsStore::KeyExists(const std::string& key) {
   const Contents& c = View();
   if (name.empty()) return c.fileExists;
   for (const auto& k : c.keys)
-    if (SameName(k.name, name) || IsUnder(k.name, name)) return true;
+    if (IsKey(k, name) || (!k.otherHive && IsUnder(k.name, name))) return true;
   return false;
 }
 
@@ -527,7 +535,7 @@ std::vector<std::string> SettingsStore::GetKeyNames() {
   std::string parent = RequireKey();
   std::vector<std::string> names;
   for (const auto& k : View().keys) {
-    if (!IsUnder(k.name, parent)) continue;
+    if (k.otherHive || !IsUnder(k.name, parent)) continue;
     std::string rest = parent.empty() ? k.name : k.name.substr(parent.size() + 1);
     std::string child = rest.substr(0, rest.find('\\'));
     if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, child); }))
@@ -544,7 +552,7 @@ std::string SettingsStore::RequireKey() const {
 SettingsValue SettingsStore::Find(const std::string& name) {
   std::string key = RequireKey();
   for (const auto& k : View().keys) {
-    if (!SameName(k.name, key)) continue;
+    if (!IsKey(k, key)) continue;
     for (const auto& v : k.values)
       if (SameName(v.name, name)) return v;
   }
@@ -566,7 +574,7 @@ std::vector<std::string> SettingsStore::GetValueNames() {
   std::string key = RequireKey();
   std::vector<std::string> names;
   for (const auto& k : View().keys)
-    if (SameName(k.name, key))
+    if (IsKey(k, key))
       for (const auto& v : k.values) names.push_back(v.name);
   return names;
 }
@@ -610,8 +618,13 @@ std::vector<std::uint8_t> SettingsStore::ReadBinary(const std::string& name) {
 bool SettingsStore::WriteValue(const std::string& name, int type, std::vector<std::uint8_t> data) {
   std::lock_guard guard(mutex_);
   std::string key = RequireKey();
+  // Written, such a name would break its line and leave a file no read
+  // accepts.
+  if (name.find('\n') != std::string::npos)
+    throw SettingsError(SettingsError::Kind::Io,
+                        "the settings file " + file_.string() + " cannot hold a value name with a line break");
   return Apply([key, name, type, data = std::move(data)](Contents& c) {
-    auto k = std::find_if(c.keys.begin(), c.keys.end(), [&](const Key& x) { return SameName(x.name, key); });
+    auto k = std::find_if(c.keys.begin(), c.keys.end(), [&](const Key& x) { return IsKey(x, key); });
     if (k == c.keys.end()) {
       c.keys.push_back({key, {}});
       k = c.keys.end() - 1;
@@ -660,7 +673,7 @@ bool SettingsStore::DeleteValue(const std::string& name) {
   return Apply([key, name](Contents& c) {
     bool found = false;
     for (auto& k : c.keys) {
-      if (!SameName(k.name, key)) continue;
+      if (!IsKey(k, key)) continue;
       auto it = std::find_if(k.values.begin(), k.values.end(),
                              [&](const SettingsValue& v) { return SameName(v.name, name); });
       if (it != k.values.end()) {

@@ -102,8 +102,12 @@ class SettingsStore {
  private:
   friend class SettingsBatch;
   struct Key {
-    std::string name;  // without root, backslash-separated
+    std::string name;  // without root, backslash-separated; another hive's with it
     std::vector<SettingsValue> values;
+    // A section of another hive: kept as it is and written back, never seen
+    // by the store's own keys (a flag rather than a mark in the name, since
+    // a name of the current user may hold any character).
+    bool otherHive = false;
   };
   struct Contents {
     bool fileExists = false;
@@ -122,6 +126,8 @@ class SettingsStore {
     std::vector<Change> changes;
   };
 
+  // Whether key is the current user's key of that (normalised) name.
+  static bool IsKey(const Key& key, const std::string& name);
   // The file as it is on disk now: read and parsed only when it changed
   // since the last read or write of this store (or was never read).
   const Contents& Load() const;

@@ -1,8 +1,9 @@
 // Zip archives opened from any bytes: the directory reader on one volume and
 // on a set of volumes, and the archiver's open of a file. Each ends in a
 // directory or a named error, never reads outside what it was given, never
-// opens a volume the end record could not have, and a directory read whole
-// (not rebuilt) places every entry's data inside the file.
+// opens a volume the end record could not have, a directory read whole
+// (not rebuilt) places every entry's data inside the file, and one rebuilt
+// from the local headers every entry's name and extra field.
 //
 // Input: one byte n, then n - 1 little-endian 32-bit sizes of the earlier
 // volumes of a set, then the volumes' bytes (the last takes the rest). With
@@ -35,7 +36,19 @@ void ReadSingle(MemorySink& file, bool allowDamaged) {
   } catch (const EZaException&) {
     return;
   }
-  if (directory.Rebuilt) return;
+  if (directory.Rebuilt) {
+    // An entry read from a local header has the header's name and extra
+    // field, and both lie inside the file.
+    for (int i = 0; i < directory.Dir.Count(); ++i) {
+      const auto& item = directory.Dir.GetItem(i);
+      std::uint8_t lengths[4] = {};
+      FUZZ_CHECK(file.ReadAt(item.LocalOffset() + 26, lengths, 4) == 4);
+      FUZZ_CHECK(item.nameLength == (lengths[0] | lengths[1] << 8));
+      FUZZ_CHECK(item.extraLength == (lengths[2] | lengths[3] << 8));
+      FUZZ_CHECK(item.LocalOffset() + kLocalHeaderSize + item.nameLength + item.extraLength <= file.Size());
+    }
+    return;
+  }
   for (int i = 0; i < directory.Dir.Count(); ++i) {
     const auto& item = directory.Dir.GetItem(i);
     FUZZ_CHECK(item.LocalOffset() + kLocalHeaderSize + item.Compressed() <= file.Size());

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <functional>
 #include <set>
 
 #include "reportviewers/PdfFonts.h"
@@ -104,6 +105,81 @@ TEST(TrueTypeFace, DamagedFilesAreRefused) {
   };
   for (const auto& c : cases) EXPECT_FALSE(TrueTypeFace::Read(c.bytes, c.index)) << c.name;
   EXPECT_TRUE(TrueTypeFace::Read(whole));
+}
+
+// A face's glyph table: where its index (loca) lies, its format, and how
+// many glyphs it has.
+struct GlyphIndex {
+  qsizetype loca = -1, glyfLength = 0;
+  bool longOffsets = false;
+  int glyphs = 0;
+};
+
+GlyphIndex FindGlyphIndex(const QByteArray& font) {
+  auto u16 = [&](qsizetype at) {
+    return (static_cast<unsigned char>(font[at]) << 8) | static_cast<unsigned char>(font[at + 1]);
+  };
+  auto u32 = [&](qsizetype at) { return (static_cast<qsizetype>(u16(at)) << 16) | u16(at + 2); };
+  GlyphIndex index;
+  qsizetype head = -1, maxp = -1;
+  for (int i = 0; i < u16(4); ++i) {
+    const qsizetype entry = 12 + 16 * i;
+    const QByteArray tag = font.mid(entry, 4);
+    if (tag == "loca") index.loca = u32(entry + 8);
+    if (tag == "glyf") index.glyfLength = u32(entry + 12);
+    if (tag == "head") head = u32(entry + 8);
+    if (tag == "maxp") maxp = u32(entry + 8);
+  }
+  index.longOffsets = u16(head + 50) != 0;
+  index.glyphs = u16(maxp + 4);
+  return index;
+}
+
+void SetGlyphOffset(QByteArray& font, const GlyphIndex& index, int glyph, qsizetype offset) {
+  if (index.longOffsets) {
+    for (int k = 0; k < 4; ++k) font[index.loca + 4 * glyph + k] = static_cast<char>(offset >> (24 - 8 * k));
+  } else {
+    font[index.loca + 2 * glyph] = static_cast<char>((offset / 2) >> 8);
+    font[index.loca + 2 * glyph + 1] = static_cast<char>(offset / 2);
+  }
+}
+
+// Glyph ranges that descend or overlap (a crafted index of start, end,
+// start, end ... makes every glyph span the whole table) mark a damaged face:
+// it is refused, and the writer falls back as for any unusable font, instead
+// of a subset growing with the square of the file.
+TEST(TrueTypeFace, GlyphRangesThatDescendOrOverlapAreRefused) {
+  const std::optional<TFontFace> found = FontFaceFor(QStringLiteral("Arial"), false, false);
+  ASSERT_TRUE(found);
+  const QByteArray whole = FileBytes(found->File);
+  const GlyphIndex index = FindGlyphIndex(whole);
+  ASSERT_GT(index.loca, 0);
+  ASSERT_GT(index.glyphs, 100);
+  const struct {
+    const char* what;
+    std::function<void(QByteArray&)> damage;
+  } cases[] = {
+      {"one range going back", [&](QByteArray& f) { SetGlyphOffset(f, index, 50, 0); }},
+      {"start, end, start, end",
+       [&](QByteArray& f) {
+         for (int g = 0; g <= index.glyphs; ++g) SetGlyphOffset(f, index, g, g % 2 ? index.glyfLength : 0);
+       }},
+      {"every glyph the whole table, its end last",
+       [&](QByteArray& f) {
+         for (int g = 0; g < index.glyphs; ++g) SetGlyphOffset(f, index, g, g % 2 ? index.glyfLength - 2 : 2);
+       }},
+  };
+  for (const auto& c : cases) {
+    QByteArray bytes = whole;
+    c.damage(bytes);
+    EXPECT_FALSE(TrueTypeFace::Read(bytes)) << c.what;
+  }
+  // Ranges that only touch (empty glyphs) are the ordinary case.
+  QByteArray empties = whole;
+  SetGlyphOffset(empties, index, 1, 0);
+  SetGlyphOffset(empties, index, 2, 0);
+  SetGlyphOffset(empties, index, 3, 0);
+  EXPECT_TRUE(TrueTypeFace::Read(empties));
 }
 
 }  // namespace

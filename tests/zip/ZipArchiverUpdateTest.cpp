@@ -276,5 +276,59 @@ TEST(UpdateArchiveTest, ReadOnlyArchiveRefusesAnUpdate) {
   }
 }
 
+// A damaged archive (no directory) is read from its local headers; a header
+// at the end whose name or extra field runs past the end of the file is no
+// entry. An update then adds its file and leaves every real entry as it was:
+// nothing renamed, no entry made from the bytes of the new one.
+TEST(UpdateArchiveTest, AHeaderRunningPastTheEndIsNoEntryOfARebuiltArchive) {
+  auto header = [](uint16_t nameLength, uint16_t extraLength, const std::string& rest) {
+    std::string h("PK\x03\x04", 4);
+    h += std::string("\x14\0\0\0\0\0", 6);  // version, flags, stored
+    h += std::string(8, '\0');              // time, date, CRC
+    h += std::string(8, '\0');              // sizes
+    h += char(nameLength & 0xFF), h += char(nameLength >> 8);
+    h += char(extraLength & 0xFF), h += char(extraLength >> 8);
+    return h + rest;
+  };
+  const struct {
+    std::string what, tail;
+  } cases[] = {
+      {"name past the end", header(50, 0, "")},
+      {"name filling the rest of the file", header(60, 0, std::string(59, 'n'))},
+      {"extra field past the end", header(3, 40, "abc")},
+      {"Unicode path field cut short", header(3, 9, std::string("abc\x75\x70\x20\0\x01", 8))},
+  };
+  const Fixture f = MakeArchive("rebuilt", false);
+  std::string entries = test::ReadFileText(f.archive);
+  entries.resize(entries.find(std::string("PK\x01\x02", 4)));  // the directory lost
+  test::WriteFileText(f.src / "four.txt", TextContent(500, 4));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteFileText(f.archive, entries + c.tail);
+    TZipArchiver zip;
+    zip.FileName = f.archive.string();
+    zip.OpenArchive(fmReadWriteDenyWrite);
+    EXPECT_TRUE(zip.DirectoryManager()->Rebuilt);
+    EXPECT_EQ(zip.Directory().Count(), 3);
+    zip.BaseDir = f.src.string();
+    zip.AddFiles("four.txt");
+    zip.CloseArchive();
+
+    const std::vector<std::pair<std::string, std::string>> expected = {{"one.txt", TextContent(4000, 1)},
+                                                                       {"two.bin", NoiseContent(30000, 2)},
+                                                                       {"three.txt", TextContent(2000, 3)},
+                                                                       {"four.txt", TextContent(500, 4)}};
+    ExpectReadable(f.archive, expected);
+    const auto sevenZip = RunCommand("7zz t -bd " + Quote(f.archive.string()) + " 2>&1");
+    EXPECT_EQ(sevenZip.exitCode, 0) << sevenZip.output;
+    TZipArchiver again;
+    again.FileName = f.archive.string();
+    again.OpenArchive(fmReadOnly);
+    EXPECT_FALSE(again.DirectoryManager()->Rebuilt);
+    ASSERT_EQ(again.Directory().Count(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(again.Directory().GetItem(i).Name, expected[size_t(i)].first);
+  }
+}
+
 }  // namespace
 }  // namespace vandrel::zip

@@ -5,6 +5,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -70,17 +71,23 @@ TEST(QtCanvasTest, LongThinLinesSetTheSamePixelsAsTheWholeWalk) {
   }
 }
 
-// A 100 x 100 device that only counts the rectangles painted on it.
+// A 100 x 100 device that only counts the rectangles and lines painted on it.
 class CountingEngine : public QPaintEngine {
  public:
+  // Every feature, so the painter hands each call on as it is, transformed
+  // or not.
+  CountingEngine() : QPaintEngine(AllFeatures) {}
   bool begin(QPaintDevice*) override { return true; }
   bool end() override { return true; }
   void updateState(const QPaintEngineState&) override {}
   void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
   void drawRects(const QRect*, int count) override { rects += count; }
   void drawRects(const QRectF*, int count) override { rects += count; }
+  void drawLines(const QLine*, int count) override { lines += count; }
+  void drawLines(const QLineF*, int count) override { lines += count; }
   Type type() const override { return QPaintEngine::User; }
   long rects = 0;
+  long lines = 0;
 };
 
 class CountingDevice : public QPaintDevice {
@@ -130,6 +137,65 @@ TEST(QtCanvasTest, ALineMillionsOfPixelsLongIsWalkedOnlyWhereItShows) {
     }
     EXPECT_LE(device.engine.rects, 300) << line.from.x << "," << line.from.y;
   }
+}
+
+// A large picture played into a small target: the painter scales down, so
+// one device pixel covers many logical steps. A line costs what its device
+// pixels cost, not a step per logical unit, and still shows on every device
+// pixel along it.
+TEST(QtCanvasTest, AThinLineScaledDownCostsItsDevicePixelsAndStillShows) {
+  constexpr double kScale = 100.0 / (1 << 24);
+  const struct {
+    Point from, to;
+  } lines[] = {
+      {{0, 1}, {1 << 24, (1 << 24) - 7}},
+      {{(1 << 24) - 3, 0}, {0, 1 << 24}},
+      {{0, 1 << 22}, {1 << 24, (1 << 22) + 5000}},
+  };
+  for (const auto& line : lines) {
+    CountingDevice device;
+    {
+      QPainter painter(&device);
+      painter.scale(kScale, kScale);
+      QtCanvas canvas(&painter);
+      canvas.SetPen({kInk, 1, PenStyle::Solid});
+      canvas.MoveTo(line.from.x, line.from.y);
+      canvas.LineTo(line.to.x, line.to.y);
+    }
+    EXPECT_LE(device.engine.rects + device.engine.lines, 300) << line.from.x << "," << line.from.y;
+    EXPECT_GT(device.engine.rects + device.engine.lines, 0) << line.from.x << "," << line.from.y;
+  }
+  QImage image(100, 100, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.scale(kScale, kScale);
+    QtCanvas canvas(&painter);
+    canvas.SetPen({kInk, 1, PenStyle::Solid});
+    canvas.MoveTo(0, 0);
+    canvas.LineTo(1 << 24, 1 << 24);
+  }
+  for (int i = 1; i < 99; ++i) EXPECT_EQ(test::PixelAt(image, i, i), kInk) << i;
+  EXPECT_EQ(test::PixelAt(image, 50, 10), 0xFFFFFFu);
+}
+
+// A painter whose device reaches the smallest integer in its own coordinates
+// (the bounds of a picture starting there): the visible area is measured
+// without overflow, and a line across it is drawn.
+TEST(QtCanvasTest, AVisibleAreaReachingTheEndsOfTheIntegersStillShowsTheLine) {
+  QImage image(100, 100, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.scale(100.0 / 4294967296.0, 100.0 / 4294967296.0);
+    painter.translate(-double(INT_MIN), -double(INT_MIN));
+    QtCanvas canvas(&painter);
+    canvas.SetPen({kInk, 1, PenStyle::Solid});
+    canvas.MoveTo(-(1 << 29), -(1 << 29));
+    canvas.LineTo(1 << 29, 1 << 29);
+  }
+  for (int i = 40; i < 60; ++i) EXPECT_EQ(test::PixelAt(image, i, i), kInk) << i;
+  EXPECT_EQ(test::PixelAt(image, 10, 90), 0xFFFFFFu);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -265,6 +266,70 @@ TEST_F(SettingsStoreTest, OtherTypeCodesAreKeptAndReadAsWrongType) {
   std::string text = ReadFileText(file_);
   EXPECT_NE(text.find("\"Multi\"=hex(7):61,00,62,00,00"), std::string::npos) << text;
   EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\Other]"), std::string::npos) << text;
+}
+
+// Key names of the current user are kept under the current user whatever
+// they start with, through any number of rewrites; another hive's sections
+// are kept as they are and are none of the store's keys.
+TEST_F(SettingsStoreTest, KeysStayInTheirHiveWhenTheFileIsWrittenAgain) {
+  fs::create_directories(file_.parent_path());
+  WriteFileText(file_,
+                "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\\x01Hand]\r\n\"H\"=dword:00000007\r\n\r\n"
+                "[HKEY_LOCAL_MACHINE\\Other]\r\n\"Y\"=dword:00000001\r\n");
+  const std::string keys[] = {"\x01Hand", "\x01Made", "\x01HKEY_LOCAL_MACHINE\\Other", "HKEY_LOCAL_MACHINE"};
+  {
+    SettingsStore store(file_);
+    for (const std::string& key : keys) {
+      ASSERT_TRUE(store.OpenKey(key, true)) << key;
+      store.WriteInteger("Mine", 1);
+    }
+  }
+  for (int write = 0; write < 2; ++write) {
+    SettingsStore store(file_);
+    for (const std::string& key : keys) {
+      ASSERT_TRUE(store.OpenKey(key, false)) << key << " after write " << write;
+      EXPECT_EQ(store.ReadInteger("Mine"), 1) << key << " after write " << write;
+    }
+    ASSERT_TRUE(store.OpenKey("\x01Hand", false));
+    EXPECT_EQ(store.ReadInteger("H"), 7);
+    // The other hive is no key of the current user, under any spelling.
+    EXPECT_FALSE(store.KeyExists("HKEY_LOCAL_MACHINE\\Other"));
+    ASSERT_TRUE(store.OpenKey("", false));
+    auto names = store.GetKeyNames();
+    names.erase(std::remove(names.begin(), names.end(), "Unrelated"), names.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"\x01HKEY_LOCAL_MACHINE", "\x01Hand", "\x01Made", "HKEY_LOCAL_MACHINE"}));
+    store.OpenKey("Unrelated", true);
+    store.WriteInteger("Write", write);
+  }
+  const std::string text = ReadFileText(file_);
+  for (const char* section : {"[HKEY_CURRENT_USER\\\x01Hand]", "[HKEY_CURRENT_USER\\\x01Made]",
+                              "[HKEY_CURRENT_USER\\\x01HKEY_LOCAL_MACHINE\\Other]", "[HKEY_LOCAL_MACHINE\\Other]",
+                              "[HKEY_CURRENT_USER\\HKEY_LOCAL_MACHINE]"})
+    EXPECT_NE(text.find(section), std::string::npos) << section << " in\n" << text;
+  EXPECT_EQ(text.find("\n[\x01"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\n[Hand]"), std::string::npos) << text;
+}
+
+// A name with a line break cannot stand on its line of the file: the key is
+// not made and the value is refused, and the file stays readable with all it
+// held.
+TEST_F(SettingsStoreTest, NamesWithALineBreakAreRefusedAndTheFileStaysReadable) {
+  SettingsStore store(file_);
+  ASSERT_TRUE(store.OpenKey(kKey, true));
+  store.WriteInteger("Kept", 3);
+  EXPECT_FALSE(store.OpenKey("Software\\Two\nLines", true));
+  EXPECT_FALSE(store.OpenKey("Software\\Two\nLines", false));
+  ASSERT_TRUE(store.OpenKey(kKey, false));
+  EXPECT_THROW(store.WriteString("two\nlines", "x"), SettingsError);
+  store.WriteString("carriage\rreturn", "x\ny");
+  SettingsStore again(file_);
+  ASSERT_TRUE(again.OpenKey(kKey, false));
+  EXPECT_EQ(again.ReadInteger("Kept"), 3);
+  EXPECT_EQ(again.ReadString("carriage\rreturn"), "x\ny");
+  EXPECT_FALSE(again.ValueExists("two\nlines"));
+  EXPECT_FALSE(again.KeyExists("Software\\Two\nLines"));
 }
 
 TEST_F(SettingsStoreTest, TypeCodesSurviveUnrelatedWritesExactly) {
