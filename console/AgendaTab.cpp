@@ -13,6 +13,7 @@
 #include "controls/ScLabel.h"
 #include "controls/ScPageControlWidget.h"
 #include "controls/ScToolButton.h"
+#include "controls/ScToolPictures.h"
 #include "controls/ScToolbar.h"
 #include "controls/ScToolbarButton.h"
 #include "database/DataModule1.h"
@@ -72,6 +73,17 @@ void AgendaTab::CreateComponents() {
   NextAgendaMatterScToolButton->Button().SetWidth(210);
   NextAgendaMatterScToolButton->Button().SetHeight(28);
   NextAgendaMatterScToolButton->resize(210, 28);
+  ImageList* images = MakeMainToolbarImages(AgendaTabScToolbar);
+  AgendaTabScToolbar->SetImages(images);
+  const std::pair<TScToolbarButtonWidget*, int> pictures[] = {
+      {PrintAgendaScToolbarButton, mainimages::kPrint},
+      {ExportAgendaScToolbarButton, mainimages::kExport},
+      {AddAgendaLineScToolbarButton, mainimages::kAddLine},
+      {RemoveAgendaLineScToolbarButton, mainimages::kRemoveLine},
+      {MakeAgendaLineCurrentMatterScToolbarButton, mainimages::kCurrentMatter}};
+  for (const auto& [button, index] : pictures) SetButtonPicture(button->Button(), *images, index, index + 1);
+  NextAgendaMatterScToolButton->Button().SetImageIndex(mainimages::kNextMatter);
+  NextAgendaMatterScToolButton->Button().SetDisabledIndex(mainimages::kNextMatter + 1);
 
   auto* matterRow = new QWidget(sheet_);
   AgendaTabCurrentMatterLabel = new TScLabelWidget(matterRow, QStringLiteral("AgendaTabCurrentMatterLabel"));

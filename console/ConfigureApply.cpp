@@ -339,6 +339,10 @@ void TConfigure::ApplySound(ApplyPass& pass) {
   const std::string file = ChosenWarningSoundFile.toStdString();
   if (use && !host_.WarningSoundUsable(file)) {
     Refuse(LoadStr(strWarningSoundUnusable));
+    // The box shows that no warning will sound; the next OK keeps it off
+    // together with the file chosen.
+    PlayWarningSoundCheck->SetChecked(false);
+    marks_[mPlayWarningSound] = true;
     return;
   }
   if (soundMarked) pass.Write(kUseSpeakerTimeWarningSetting, use);

@@ -26,6 +26,7 @@
 #include "controls/ScPageControlWidget.h"
 #include "controls/ScPanelWidget.h"
 #include "controls/ScToolButton.h"
+#include "controls/ScToolPictures.h"
 #include "controls/ScToolbar.h"
 #include "controls/ScToolbarButton.h"
 #include "database/DataModule1.h"
@@ -170,6 +171,19 @@ void DelegateListTab::CreateComponents() {
   DelegateListPasteScToolbarButton = button("DelegateListPasteScToolbarButton");
   DelegateListFindScToolbarButton = button("DelegateListFindScToolbarButton");
   DelegateListPreDefScToolbarButton = button("DelegateListPreDefScToolbarButton");
+  ImageList* images = MakeMainToolbarImages(DelegateListScToolbar);
+  DelegateListScToolbar->SetImages(images);
+  const std::pair<TScToolbarButtonWidget*, int> pictures[] = {
+      {PrintDelegateListScToolbarButton, mainimages::kPrint},
+      {DelegateListInserLineScToolbarButton, mainimages::kAddLine},
+      {DelegateListDeleteLineScToolbarButton, mainimages::kRemoveLine},
+      {DelegateListCopytScToolbarButton, mainimages::kCopyLine},
+      {DelegateListPasteScToolbarButton, mainimages::kPaste},
+      {DelegateListFindScToolbarButton, mainimages::kFind},
+      {DelegateListPreDefScToolbarButton, mainimages::kPredefinedLists}};
+  for (const auto& [b, index] : pictures) SetButtonPicture(b->Button(), *images, index, index + 1);
+  ExportDelegateListScToolButton->Button().SetImageIndex(mainimages::kExport);
+  ExportDelegateListScToolButton->Button().SetDisabledIndex(mainimages::kExport + 1);
   column->addWidget(DelegateListScToolbar);
 
   DelegateListControlPanel = new TScPanel(sheet, QStringLiteral("DelegateListControlPanel"));

@@ -31,6 +31,7 @@
 #include "controls/ScRadioGroup.h"
 #include "controls/ScStatusBar.h"
 #include "controls/ScStatusPane.h"
+#include "controls/ScToolPictures.h"
 #include "controls/ScToolbar.h"
 #include "controls/ScToolbarButton.h"
 #include "database/DataModule1.h"
@@ -276,6 +277,26 @@ void TMainForm::CreateComponents() {
   DelegateBatteryTabSheet = page("DelegateBatteryTabSheet");
   SystemAudioTabSheet = page("SystemAudioTabSheet");
   VotingTabSheet = page("VotingTabSheet");
+
+  // The toolbar's and the tabs' pictures, each with its greyed form.
+  ImageList* images = MakeMainToolbarImages(this);
+  const std::pair<TScToolbarButtonWidget*, int> buttonPictures[] = {
+      {CloseButton, mainimages::kExit},
+      {ConfigureButton, mainimages::kSettings},
+      {EditSeatingListButton, mainimages::kSeating},
+      {ShowUserInformationToolbarButton, mainimages::kDisplay},
+      {ShowRollCallButton, mainimages::kRollCall},
+      {TelephoneScToolbarButton, mainimages::kTelephone}};
+  for (const auto& [button, index] : buttonPictures) SetButtonPicture(button->Button(), *images, index, index + 1);
+  MainScPageControl->State().SetImages(images);
+  const std::pair<TScTabSheetWidget*, int> tabPictures[] = {
+      {SpeakerListTabSheet, mainimages::kSpeakerListTab},   {AgendaTabSheet, mainimages::kAgendaTab},
+      {DelegateListTabSheet, mainimages::kDelegateListTab}, {DelegateBatteryTabSheet, mainimages::kBatteryTab},
+      {SystemAudioTabSheet, mainimages::kAudioTab},         {VotingTabSheet, mainimages::kVotingTab}};
+  for (const auto& [sheet, index] : tabPictures) {
+    sheet->State().SetImageIndex(index);
+    sheet->State().SetDisabledIndex(index + 1);
+  }
 
   ConferenceStatusBar = new TScStatusBarWidget(this, QStringLiteral("ConferenceStatusBar"));
   for (int i = 0; i < 5; ++i) {

@@ -7,6 +7,7 @@
 #include "console/ManageDatabaseHost.h"
 #include "console/SmallDialogs.h"
 #include "controls/ScControlWidget.h"
+#include "controls/ScToolPictures.h"
 #include "controls/ScToolbar.h"
 #include "database/DatabaseCommands.h"
 #include "database/DatabaseFolders.h"
@@ -65,8 +66,13 @@ TManageDatabaseForm::TManageDatabaseForm(QWidget* owner, ManageDatabaseHost& hos
   ExportButton = button("ExportButton");
   spacer("ScSpacer3");
   CloseButton = button("CloseButton");
-  // No glyph strip ships with the program: the buttons show their words.
+  // Each button shows its picture (greyed while disabled) beside its words.
   ScToolbar1->Toolbar().SetTextOptions(ttoShowTextLabels);
+  MDBImageList = MakeDatabaseImages(this);
+  const std::pair<TScToolbarButtonWidget*, int> pictures[] = {{AddButton, 0},    {DeleteButton, 2},  {CopyButton, 4},
+                                                              {BackupButton, 6}, {RestoreButton, 8}, {RenameButton, 10},
+                                                              {CloseButton, 12}, {ExportButton, 14}};
+  for (const auto& [b, index] : pictures) SetButtonPicture(b->Button(), *MDBImageList, index, index + 1);
   loading.Finish();
 
   SetTexts();

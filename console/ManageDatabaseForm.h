@@ -13,6 +13,7 @@
 namespace vandrel {
 
 class Edit;
+class ImageList;
 class ListBox;
 class Label;
 class ManageDatabaseHost;
@@ -59,6 +60,7 @@ class TManageDatabaseForm : public Form {
   TScToolbarButtonWidget* RenameButton;
   TScToolbarButtonWidget* ExportButton;
   TScToolbarButtonWidget* CloseButton;
+  ImageList* MDBImageList = nullptr;
 
  private:
   // Asks for a name until a usable one is given; nothing on Cancel.

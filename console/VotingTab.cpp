@@ -28,6 +28,7 @@
 #include "controls/ScPanelWidget.h"
 #include "controls/ScRadioGroup.h"
 #include "controls/ScToolButton.h"
+#include "controls/ScToolPictures.h"
 #include "controls/ScToolbar.h"
 #include "database/DataModule2.h"
 #include "database/DataModule3.h"
@@ -189,6 +190,22 @@ void VotingTab::CreateComponents() {
   VoteControlStartVoteScToolButton = tool("VoteControlStartVoteScToolButton");
   VoteControlVotingDoneScToolButton = tool("VoteControlVotingDoneScToolButton");
   VoteControlCancelVoteScToolButton = tool("VoteControlCancelVoteScToolButton");
+  // The buttons draw their pictures from the toolbar's list, greyed while disabled.
+  VotingControlToolbar->SetImages(MakeMainToolbarImages(VotingControlToolbar));
+  const std::pair<TScToolButtonWidget*, int> pictures[] = {
+      {VoteControlStartVoteModeScToolButton, mainimages::kStartVoteMode},
+      {VoteControlStopVoteModeScToolButton, mainimages::kStopVoteMode},
+      {VoteControlPrintVoteResultScToolButton, mainimages::kPrint},
+      {VoteControlExportVoteResultScToolButton, mainimages::kExport},
+      {VoteControlResetVoteResultScToolButton, mainimages::kResetResult},
+      {VoteControlStartVoteScToolButton, mainimages::kStartVote},
+      {VoteControlVotingDoneScToolButton, mainimages::kVoteDone},
+      {VoteControlCancelVoteScToolButton, mainimages::kCancelVote}};
+  for (const auto& [button, index] : pictures) {
+    button->Button().SetImageIndex(index);
+    button->Button().SetDisabledIndex(index + 1);
+  }
+  VotingResultImageList = MakeVotingResultImages(VotingControlToolbar);
 
   VotingControlPrintDropDownMenu = new PopupMenu(owner_, QStringLiteral("VotingControlPrintDropDownMenu"));
   ShortVoteResultPopupMenu = VotingControlPrintDropDownMenu->Add(QStringLiteral("ShortVoteResultPopupMenu"), {});
@@ -879,10 +896,13 @@ void VotingTab::DrawGridCell(TScDBGrid& grid, Canvas& canvas, const Rect& rect, 
   QString text = QStringLiteral("- - -");
   if (resultsShown && present) {
     if (field == "DoesVote") {
-      // The unit's state: in vote mode or not, its reading faulty or not.
+      // The unit's state: in vote mode or not, its reading faulty or not;
+      // the picture sits centred at the cell's top.
       const bool inVoteMode = value("VotingUnitIsInVoteMode").toInt() != 0;
-      text = readError ? (inVoteMode ? QStringLiteral("!") : QStringLiteral("! -"))
-                       : (inVoteMode ? QStringLiteral("+") : QStringLiteral("-"));
+      const int index = readError ? (inVoteMode ? 4 : 6) : (inVoteMode ? 0 : 2);
+      const QPixmap picture = VotingResultImageList->Get(index);
+      canvas.Draw(rect.left + (rect.Width() - picture.width()) / 2, rect.top, Bitmap(picture.toImage()));
+      return;
     } else if (field == "VoteResult") {
       text = open || readError ? GetVoteResultText(value("VoteResult").toInt(), false) : LoadStr(strClosedVote);
     } else {

@@ -32,6 +32,7 @@ class AudienceDisplay;
 class Canvas;
 class ConferenceController;
 class ConferenceStatus;
+class ImageList;
 class MenuItem;
 class PopupMenu;
 class TDM2;
@@ -147,6 +148,7 @@ class VotingTab : private AfterVoteHost {
   void SetLeaveVoteModeBound(std::chrono::milliseconds bound) { leaveVoteModeBound_ = bound; }
 
   TScToolbarWidget* VotingControlToolbar;
+  ImageList* VotingResultImageList = nullptr;
   TScToolButtonWidget *VoteControlStartVoteModeScToolButton, *VoteControlStopVoteModeScToolButton,
       *VoteControlPrintVoteResultScToolButton, *VoteControlExportVoteResultScToolButton,
       *VoteControlResetVoteResultScToolButton, *VoteControlStartVoteScToolButton, *VoteControlVotingDoneScToolButton,

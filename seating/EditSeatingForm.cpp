@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "controls/ScToolPictures.h"
 #include "database/DataModule1.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
@@ -603,12 +604,11 @@ void TEditSeatingForm::DrawSeatCell(Canvas& canvas, const Rect& rect, int dataCo
         column.fieldName == "Voting" ? (!beyond && value == dm1_.PresentYesText) : value == dm1_.PresentYesText;
     canvas.SetBrush(Brush{ColorToRGB(grid.Color())});
     canvas.FillRect(rect);
-    // The yes and no marks stand in for the main window's toolbar images.
-    const int size = std::min(12, rect.Height() - 2);
-    const Rect mark{rect.left + (rect.Width() - size) / 2, rect.top + 1, rect.left + (rect.Width() + size) / 2,
-                    rect.top + 1 + size};
-    canvas.SetBrush(Brush{yes ? Color(0x00A000) : Color(0x0000C0)});
-    canvas.FillRect(mark);
+    // The main window's yes and no pictures, centred at the cell's top.
+    static const Bitmap yesPicture(DrawToolPicture(TScToolPicture::Yes));
+    static const Bitmap noPicture(DrawToolPicture(TScToolPicture::No));
+    const Bitmap& picture = yes ? yesPicture : noPicture;
+    canvas.Draw(rect.left + (rect.Width() - picture.Width()) / 2, rect.top, picture);
     return;
   }
   if (beyond && column.fieldName == "CameraPreset") {

@@ -512,6 +512,34 @@ TEST_F(ConfigureTest, FilesSelectedInTheSoundDialogAreHeardButTheFirstSelectionA
   EXPECT_EQ(host_->previews, std::vector<std::string>{"/s/f.wav"});
 }
 
+TEST_F(ConfigureTest, ARefusedSoundUnchecksTheBoxAndTheNextOKSavesTheWarningOffWithTheFile) {
+  const fs::path broken = root_ / "broken.wav";
+  std::ofstream(broken) << "not a wave file";
+  StartSession(kNewFirmware);
+  dialogseam::ScopedStdDialogAnswerer files([&](const dialogseam::StdDialogRequest&) {
+    dialogseam::StdDialogAnswer answer;
+    answer.accepted = true;
+    answer.fileName = QString::fromStdString(broken.string());
+    return std::optional<dialogseam::StdDialogAnswer>(answer);
+  });
+  TConfigure& d = Dialog();
+  d.SelectWarningSound->click();
+  d.PlayWarningSoundCheck->SetChecked(true);
+  TakeBoxes();
+  d.OK->click();
+  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"The selected warning sound can not be used!"});
+  EXPECT_FALSE(d.PlayWarningSoundCheck->Checked());
+  EXPECT_TRUE(d.KeepSettingsOpen);
+  // The operator leaves the box as the refusal left it: the warning is
+  // saved off, with the file chosen.
+  d.OK->click();
+  EXPECT_TRUE(TakeBoxes().empty());
+  EXPECT_FALSE(Engine().GetUseSpeakerTimeWarning());
+  EXPECT_EQ(StoredInt("UseSpeakerTimeWarning"), 0);
+  EXPECT_EQ(Engine().GetSpeakerTimeWarningSound(), broken.string());
+  EXPECT_EQ(OpenedSettingsRegistry().ReadString("SpeakerTimeWarningSound"), broken.string());
+}
+
 // ---- Refusals ----
 
 TEST_F(ConfigureTest, RefusalsShowTheirMessageKeepTheDialogOpenAndTheOtherChangesStillApply) {
@@ -523,6 +551,9 @@ TEST_F(ConfigureTest, RefusalsShowTheirMessageKeepTheDialogOpenAndTheOtherChange
     std::function<void(TConfigure&)> change;
     std::vector<std::string> messages;
     std::function<void()> unchanged;
+    // Whether a second OK meets the same refusal (a refused sound unchecks
+    // its box, so the second OK saves the warning off instead).
+    bool refusedAgain = true;
   };
   const Case cases[] = {
       {"chairman unit of 25 bits",
@@ -579,8 +610,9 @@ TEST_F(ConfigureTest, RefusalsShowTheirMessageKeepTheDialogOpenAndTheOtherChange
          EXPECT_EQ(Engine().GetSpeakerTimeWarningSound(), "");
          EXPECT_FALSE(Stored("UseSpeakerTimeWarning"));
          EXPECT_FALSE(Stored("SpeakerTimeWarningSound"));
-         EXPECT_TRUE(dialog_->PlayWarningSoundCheck->Checked()) << "the field stays as the operator left it";
-       }},
+         EXPECT_FALSE(dialog_->PlayWarningSoundCheck->Checked()) << "a refused sound unchecks the box";
+       },
+       false},
   };
   StartSession(kNewFirmware);
   for (const Case& c : cases) {
@@ -600,7 +632,7 @@ TEST_F(ConfigureTest, RefusalsShowTheirMessageKeepTheDialogOpenAndTheOtherChange
     c.unchanged();
     // A second OK checks the refused value again: the mark stays.
     d.OK->click();
-    EXPECT_EQ(TakeBoxes(), c.messages);
+    EXPECT_EQ(TakeBoxes(), c.refusedAgain ? c.messages : std::vector<std::string>{});
     const std::string before = test::ReadFileText(file_);
     d.Cancel->click();
     EXPECT_EQ(test::ReadFileText(file_), before) << "Cancel stores nothing";

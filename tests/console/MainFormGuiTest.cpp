@@ -12,6 +12,7 @@
 #include <QScreen>
 
 #include <filesystem>
+#include <set>
 
 #include "console/SmallDialogs.h"
 #include "controls/ScButton.h"
@@ -197,6 +198,39 @@ TEST_F(MainFormTest, ConstructionLeavesTheStartupStateItsOrderGives) {
   withPrinter.printerCount = 1;
   TMainForm second(nullptr, withPrinter);
   EXPECT_TRUE(second.PrinterSettingsMenu->Enabled());
+}
+
+TEST_F(MainFormTest, TheToolbarButtonsAndTheTabsShowTheirOwnPictures) {
+  TMainForm form(nullptr, NoDatabases());
+  form.resize(900, 600);
+  form.show();
+  QApplication::processEvents();
+  std::set<QByteArray> glyphs;
+  for (TScToolbarButtonWidget* button :
+       {form.CloseButton, form.ConfigureButton, form.EditSeatingListButton, form.ShowUserInformationToolbarButton,
+        form.ShowRollCallButton, form.TelephoneScToolbarButton}) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    const QImage& glyph = button->Button().Glyph().Image();
+    ASSERT_FALSE(glyph.isNull());
+    EXPECT_EQ(button->Button().NumGlyphs(), 2) << "a greyed cell for the disabled button";
+    EXPECT_FALSE(button->Button().GetCaption().empty()) << "the words stay beside the picture";
+    EXPECT_TRUE(
+        glyphs.insert(QByteArray(reinterpret_cast<const char*>(glyph.constBits()), glyph.sizeInBytes())).second);
+  }
+  const ImageList* images = form.MainScPageControl->State().Images();
+  ASSERT_NE(images, nullptr);
+  std::set<int> indices;
+  for (TScTabSheetWidget* sheet : {form.SpeakerListTabSheet, form.AgendaTabSheet, form.DelegateListTabSheet,
+                                   form.DelegateBatteryTabSheet, form.SystemAudioTabSheet, form.VotingTabSheet}) {
+    const int index = sheet->State().ImageIndex();
+    EXPECT_FALSE(images->Get(index).isNull()) << sheet->objectName().toStdString();
+    EXPECT_TRUE(indices.insert(index).second) << sheet->objectName().toStdString();
+  }
+  EXPECT_EQ(form.DelegateBatteryTabSheet->State().ImageIndex(), 24) << "the battery tab blinks between 24 and 26";
+  const std::filesystem::path folder = test::BinDir().parent_path() / "test-artefacts";
+  std::filesystem::create_directories(folder);
+  form.MainScToolbar->grab().save(QString::fromStdString((folder / "MainToolbarPictures.png").string()));
+  form.MainScPageControl->grab().save(QString::fromStdString((folder / "MainTabPictures.png").string()));
 }
 
 TEST_F(MainFormTest, AStoredPlaceThatWouldHideTheWindowGivesWayToTheDesignedOne) {

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <deque>
+#include <set>
 
 #include "console/ManageDatabaseHost.h"
 #include "console/SmallDialogs.h"
@@ -92,6 +93,16 @@ TEST(TManageDatabaseForm, ComponentsTextsAndTheOpenMark) {
   EXPECT_EQ(form.AddButton->toolTip(), "Create new");
   EXPECT_EQ(form.ExportButton->toolTip(), "Export databases");
   EXPECT_EQ(form.CloseButton->Button().GetCaption(), "&Close");
+  // Each button shows its own picture, with a greyed cell for when it is disabled.
+  std::set<QByteArray> glyphs;
+  for (TScToolbarButtonWidget* b : {form.AddButton, form.DeleteButton, form.CopyButton, form.BackupButton,
+                                    form.RestoreButton, form.RenameButton, form.ExportButton, form.CloseButton}) {
+    const QImage& glyph = b->Button().Glyph().Image();
+    ASSERT_FALSE(glyph.isNull()) << b->objectName().toStdString();
+    EXPECT_EQ(b->Button().NumGlyphs(), 2);
+    EXPECT_TRUE(glyphs.insert(QByteArray(reinterpret_cast<const char*>(glyph.constBits()), glyph.sizeInBytes())).second)
+        << b->objectName().toStdString();
+  }
   // The toolbar keeps the designed order.
   EXPECT_EQ(
       form.ScToolbar1->ToolbarControls().ControlNames(),

@@ -263,8 +263,8 @@ TEST(TEditSeatingForm, SeatsBeyondTheVotingLimitDrawNoVoteAndHideTheirPosition) 
     const Rect cell = form.SeatingDBGrid->State().CellRect(0, votes);
     return test::PixelAt(image, (cell.left + cell.right) / 2, cell.top + 5);
   };
-  EXPECT_EQ(voteMark(0), 0x00A000u) << "voting seat: the yes mark";
-  EXPECT_EQ(voteMark(1), 0x0000C0u) << "beyond the limit: always the no mark";
+  EXPECT_EQ(voteMark(0), 0x008000u) << "voting seat: the green yes picture";
+  EXPECT_EQ(voteMark(1), 0x0000FFu) << "beyond the limit: always the red no picture";
 
   // Typing: refused in Votes, and in Position only beyond the limit.
   TEditSeatingForm& form = *data.form;
