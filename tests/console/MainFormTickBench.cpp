@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
 
   std::printf("tick_busiest_ms %.2f ms\n", busiest);
   std::printf("tick_vote_seconds %.2f s\n", voteSeconds);
-  std::printf("tick_progress_updates %d count\n", rig.Host().Count(EngineNotice::VoteProgress) - progressBefore);
+  std::printf("tick_progress_updates %ld count\n",
+              static_cast<long>(rig.Host().Count(EngineNotice::VoteProgress) - progressBefore));
   std::printf("tick_ticks %d count\n", ticks);
   std::printf("tick_vote_finished %d bool\n", rig.Host().Count(EngineNotice::VoteFinished) > 0 ? 1 : 0);
 
