@@ -154,25 +154,18 @@ void AgendaTab::SetTexts() {
 // ---- The current matter ----
 
 void AgendaTab::ShowCurrentMatter(bool withWords) {
-  AgendaTabCurrentMatterScEdit->setText(CurrentMatterText);
+  AgendaTabCurrentMatterScEdit->setText(current_.Text);
   if (AudienceDisplay* display = host_.Display()) {
     if (withWords)
-      display->SetMatter(CurrentMatterText, CurrentMatterYesText, CurrentMatterNoText);
+      display->SetMatter(current_.Text, current_.YesText, current_.NoText);
     else
-      display->SetMatter(CurrentMatterText);
+      display->SetMatter(current_.Text);
   }
-  host_.ShowMatterStatus(CurrentMatterText);
-}
-
-AgendaMatter AgendaTab::CurrentMatter() const {
-  return AgendaMatter{CurrentMatterID, CurrentMatterText, CurrentMatterYesText, CurrentMatterNoText};
+  host_.ShowMatterStatus(current_.Text);
 }
 
 void AgendaTab::TakeMatter(const AgendaMatter& matter) {
-  CurrentMatterID = matter.MatterID;
-  CurrentMatterText = matter.Text;
-  CurrentMatterYesText = matter.YesText;
-  CurrentMatterNoText = matter.NoText;
+  current_ = matter;
   ShowCurrentMatter(true);
 }
 
@@ -180,11 +173,11 @@ void AgendaTab::MakeCurrentMatter() {
   if (host_.Status().ConferenceState() == ConferenceStatus::kStopping) {
     // Only the ID and what is shown are cleared: the text and the words stay
     // for what the stop still reports.
-    CurrentMatterID = 0;
-    const QString kept = CurrentMatterText;
-    CurrentMatterText.clear();
+    current_.MatterID = 0;
+    const QString kept = current_.Text;
+    current_.Text.clear();
     ShowCurrentMatter(false);
-    CurrentMatterText = kept;
+    current_.Text = kept;
   } else {
     Table* agenda = OpenAgenda();
     TakeMatter(agenda ? ReadAgendaMatter(*agenda, agenda->RecNo(), host_.Settings().ShowMatterOrder) : AgendaMatter{});
@@ -213,7 +206,7 @@ void AgendaTab::NextAgendaMatterScToolButtonClick(QObject*) {
   if (!agenda) return;
   // The next matter is read by its position: the grid keeps its row, and a
   // row being edited is not left.
-  const std::optional<int> next = NextAgendaMatterRow(*agenda, CurrentMatterID);
+  const std::optional<int> next = NextAgendaMatterRow(*agenda, current_.MatterID);
   if (!next) return;
   const AgendaMatter matter = ReadAgendaMatter(*agenda, *next, host_.Settings().ShowMatterOrder);
   if (matter.MatterID != 0) TakeMatter(matter);

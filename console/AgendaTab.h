@@ -72,14 +72,12 @@ class AgendaTab {
   QAction* EraseMatterPopupMenu;
 
   // The current matter: its MatterID (0: none), its text as shown ("3.
-  // Budget" with numbering) and its yes and no words. The voting tab and
-  // the reports read it through CurrentMatter(); the members stay addressable
-  // by name for the window's tests.
-  AgendaMatter CurrentMatter() const;
-  std::int32_t CurrentMatterID = 0;
-  QString CurrentMatterText;
-  QString CurrentMatterYesText;
-  QString CurrentMatterNoText;
+  // Budget" with numbering) and its yes and no words, which the voting tab
+  // and the reports read.
+  AgendaMatter CurrentMatter() const { return current_; }
+  // The matter becomes the current one, shown in the tab, on the audience
+  // display and in the status bar.
+  void TakeMatter(const AgendaMatter& matter);
 
   // The tab's captions (the window's texts).
   void SetTexts();
@@ -114,7 +112,6 @@ class AgendaTab {
   // The current matter in the tab, on the audience display and in the
   // status bar.
   void ShowCurrentMatter(bool withWords);
-  void TakeMatter(const AgendaMatter& matter);
   // The agenda table while its database is open, else null; the number of
   // matters (a table that cannot be counted, held by another program, counts
   // as empty, so its commands stay off).
@@ -125,6 +122,7 @@ class AgendaTab {
   QWidget* owner_;
   TScTabSheetWidget* sheet_;
   AgendaTabHost& host_;
+  AgendaMatter current_;
 };
 
 }  // namespace vandrel

@@ -87,11 +87,11 @@ ConferenceRow::ConferenceRow(QWidget* owner, TScPanel* panel, ConferenceRowHost&
     : owner_(owner), panel_(panel), host_(host) {
   CreateComponents(panel);
   SetTexts();
-  MeetingClock = &SystemClock::Instance();
+  meetingClock_ = &SystemClock::Instance();
   clockNow_ = QDateTime::currentDateTime();
-  ClockTicksLeft = 15000 / kTimerInterval;
-  SecondTicksLeft = 1000 / kTimerInterval;
-  periodicTicks_ = std::make_unique<PeriodicTick>(TickTargets(host_, Hooks));
+  clockTicksLeft_ = 15000 / kTimerInterval;
+  secondTicksLeft_ = 1000 / kTimerInterval;
+  periodicTicks_ = std::make_unique<PeriodicTick>(TickTargets(host_, hooks_));
   StartConferenceButton->State().OnClick = [this](QObject* sender) { StartConferenceButtonClick(sender); };
   StopConferenceButton->State().OnClick = [this](QObject* sender) { StopConferenceButtonClick(sender); };
   StopConferenceButton->setEnabled(false);
@@ -99,12 +99,7 @@ ConferenceRow::ConferenceRow(QWidget* owner, TScPanel* panel, ConferenceRowHost&
 
 ConferenceRow::~ConferenceRow() = default;
 
-QDateTime ConferenceRow::StopStamp() const {
-  if (!startStamp_.isValid() || !StopTime.isValid()) return QDateTime();
-  QDateTime stop(startStamp_.date(), StopTime);
-  if (stop < startStamp_) stop = stop.addDays(1);
-  return stop;
-}
+QDateTime ConferenceRow::StopStamp() const { return clockwork::StopStamp(startStamp_, stopTime_); }
 
 void ConferenceRow::CreateComponents(TScPanel* panel) {
   StartConferenceButton = new TScButtonWidget(panel, QStringLiteral("StartConferenceButton"));
@@ -156,27 +151,27 @@ void ConferenceRow::LayOut() {
 // ---- Start and stop ----
 
 void ConferenceRow::StartConferenceButtonClick(QObject*) {
-  const std::optional<QTime> start = AskConferenceTime(owner_, strAskStartConference, *MeetingClock);
+  const std::optional<QTime> start = AskConferenceTime(owner_, strAskStartConference, *meetingClock_);
   if (!start) return;
   StartConference(*start);
 }
 
 void ConferenceRow::StartConferenceNow() {
   if (!StartConferenceButton->isEnabled()) return;
-  StartConference(LocalNow(*MeetingClock).time());
+  StartConference(LocalNow(*meetingClock_).time());
 }
 
 void ConferenceRow::StartConference(QTime start) {
-  StartTime = start;
-  startStamp_ = LocalNow(*MeetingClock);
+  startTime_ = start;
+  startStamp_ = LocalNow(*meetingClock_);
   // The first clock step comes 6 seconds after the start.
-  ClockTicksLeft = 60;
+  clockTicksLeft_ = 60;
   if (EventLogger) EventLogger->Log(kConferenceStartedEvent, false, "Conference started");
   StartTimeEdit->setEnabled(true);
-  StartTimeEdit->setText(timetexts::TimeText(StartTime));
+  StartTimeEdit->setText(timetexts::TimeText(startTime_));
   ConferenceTimeScEdit->setEnabled(true);
   ConferenceTimeScEdit->setText(QStringLiteral("00:00"));
-  CallHook(Hooks.ResetBatteryReadings);
+  CallHook(hooks_.ResetBatteryReadings);
   EnterConferenceState();
 }
 
@@ -191,12 +186,12 @@ void ConferenceRow::EnterConferenceState() {
   TDM1* dm1 = host_.DataModule1();
   if (dm1 && dm1->AgendaTable.Active()) {
     dm1->AgendaTable.First();
-    CallHook(dm1->AgendaTable.RecordCount() > 0 ? Hooks.MakeCurrentMatter : Hooks.ClearCurrentMatter);
+    CallHook(dm1->AgendaTable.RecordCount() > 0 ? hooks_.MakeCurrentMatter : hooks_.ClearCurrentMatter);
   } else {
-    CallHook(Hooks.ClearCurrentMatter);
+    CallHook(hooks_.ClearCurrentMatter);
   }
 
-  if (dm1) ConferenceBookkeeping::LogArrivals(*dm1, timetexts::TimeText(StartTime));
+  if (dm1) ConferenceBookkeeping::LogArrivals(*dm1, timetexts::TimeText(startTime_));
 
   host_.Windows().SeatingEditorInConference(true);
   if (AudienceDisplay* display = host_.Display()) {
@@ -223,22 +218,22 @@ void ConferenceRow::StopConferenceButtonClick(QObject*) {
     if (Dialogs().ShowMessageBox(LoadStr(strStopInVoteMode), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1,
                                  Dialogs().MessageBoxCaption()) != kModalYes)
       return;
-    CallHook(Hooks.StopVoteMode);
+    CallHook(hooks_.StopVoteMode);
   }
-  const std::optional<QTime> stop = AskConferenceTime(owner_, strAskStopConference, *MeetingClock);
+  const std::optional<QTime> stop = AskConferenceTime(owner_, strAskStopConference, *meetingClock_);
   if (!stop) return;
-  StopTime = *stop;
+  stopTime_ = *stop;
   StopTimeEdit->setEnabled(true);
-  StopTimeEdit->setText(timetexts::TimeText(StopTime));
-  ConferenceMinutes = clockwork::ConferenceLengthMinutes(StartTime, StopTime);
+  StopTimeEdit->setText(timetexts::TimeText(stopTime_));
+  conferenceMinutes_ = clockwork::ConferenceLengthMinutes(startTime_, stopTime_);
   FinishConference();
   ResetConferenceState();
-  CallHook(Hooks.ResetBatteryReadings);
+  CallHook(hooks_.ResetBatteryReadings);
   if (EventLogger) EventLogger->Log(kConferenceStoppedEvent, false, "Conference stopped");
 }
 
 bool ConferenceRow::MicrophonesOn() const {
-  if (Hooks.MicrophonesOn) return Hooks.MicrophonesOn();
+  if (hooks_.MicrophonesOn) return hooks_.MicrophonesOn();
   ConferenceController* engine = host_.Engine();
   if (!engine) return false;
   for (int channel = 1; channel <= 4; ++channel) {
@@ -262,16 +257,16 @@ void ConferenceRow::FinishConference() {
   // run meanwhile. The wait ends when none is on, when the timer has counted
   // the wait down, or when the meeting's clock says the time is up.
   const int interval = host_.TimerInterval() > 0 ? host_.TimerInterval() : kTimerInterval;
-  ChannelOffWaitTicks = kChannelOffWaitMs / interval;
-  const std::uint32_t waitStart = MeetingClock->TickCount();
+  channelOffWaitTicks_ = kChannelOffWaitMs / interval;
+  const std::uint32_t waitStart = meetingClock_->TickCount();
   WaitProcessingEvents(
       [&] {
-        return ChannelOffWaitTicks == 0 || MeetingClock->TickCount() - waitStart >= kChannelOffWaitMs ||
+        return channelOffWaitTicks_ == 0 || meetingClock_->TickCount() - waitStart >= kChannelOffWaitMs ||
                !MicrophonesOn();
       },
       // Behind the timer and the clock, a last bound of the wait's own.
       nullptr, std::chrono::milliseconds(2 * kChannelOffWaitMs));
-  ChannelOffWaitTicks = 0;
+  channelOffWaitTicks_ = 0;
 
   LogDeparturesAndOfferAttendance();
 
@@ -282,7 +277,7 @@ void ConferenceRow::FinishConference() {
   }
   host_.ShowConferenceStatus(LoadStr(strConferenceStopped));
   host_.Status().SetConferenceState(ConferenceStatus::kStopping);
-  CallHook(Hooks.ClearCurrentMatter);
+  CallHook(hooks_.ClearCurrentMatter);
   if (engine) engine->ClearGroupTimes();
   host_.RefreshShownPage();
 }
@@ -306,7 +301,7 @@ void ConferenceRow::LogDeparturesAndOfferAttendance() {
     // only after that (not from a destructor, where it would end the program).
     try {
       dm1->FlagAttendingDelegates(attendedDelegateIDs_);
-      ConferenceBookkeeping::LogDepartures(*dm1, timetexts::TimeText(StopTime),
+      ConferenceBookkeeping::LogDepartures(*dm1, timetexts::TimeText(stopTime_),
                                            [&progress] { progress->ProgressBar->StepIt(); });
       CloseProgressBar(progress);
 
@@ -363,7 +358,7 @@ void ConferenceRow::ResetConferenceState() {
   }
   ConferenceTimeScEdit->setText(QStringLiteral("00:00"));
   ConferenceTimeScEdit->setEnabled(false);
-  CallHook(Hooks.ResetVoteSerialNumber);
+  CallHook(hooks_.ResetVoteSerialNumber);
   host_.ShowConferenceStatus(LoadStr(strReadyToStart));
   if (AudienceDisplay* display = host_.Display()) display->ShowGreeting(true);
 }
@@ -373,7 +368,7 @@ void ConferenceRow::ApplyConferenceControls() {
       ConferenceControls::For(host_.Status().ConferenceState(), host_.CentralUnitUsable(), false);
   StartConferenceButton->setEnabled(c.startConference);
   StopConferenceButton->setEnabled(c.stopConference);
-  if (Hooks.EnableStartVoteMode) Hooks.EnableStartVoteMode(c.startVoteMode);
+  if (hooks_.EnableStartVoteMode) hooks_.EnableStartVoteMode(c.startVoteMode);
   host_.ApplyConferenceCommands(c);
   UpdateTestDelegateUnitsMenu();
 }
@@ -390,23 +385,23 @@ void ConferenceRow::UpdateTestDelegateUnitsMenu() {
 
 void ConferenceRow::TimerTick() {
   const int interval = host_.TimerInterval() > 0 ? host_.TimerInterval() : kTimerInterval;
-  if (clockwork::CountDown(ClockTicksLeft)) {
-    clockNow_ = LocalNow(*MeetingClock);
+  if (clockwork::CountDown(clockTicksLeft_)) {
+    clockNow_ = LocalNow(*meetingClock_);
     // The battery grid shows the readings' ages against the window's clock.
-    CallHook(Hooks.BatteryAgesChanged);
+    CallHook(hooks_.BatteryAgesChanged);
     if (host_.Status().ConferenceState() == ConferenceStatus::kRunning)
       ConferenceTimeScEdit->setText(clockwork::ConferenceClockText(startStamp_.msecsTo(clockNow_)));
-    ClockTicksLeft = 15000 / interval;
+    clockTicksLeft_ = 15000 / interval;
   }
-  clockwork::CountDown(ChannelOffWaitTicks);
-  CallHook(Hooks.StepBatteryBlink);
-  CallHook(Hooks.CountSpeakerRelease);
+  clockwork::CountDown(channelOffWaitTicks_);
+  CallHook(hooks_.StepBatteryBlink);
+  CallHook(hooks_.CountSpeakerRelease);
   UpdateFloorCommands();
-  if (clockwork::CountDown(SecondTicksLeft)) {
-    CallHook(Hooks.CountSpeakingSecond);
+  if (clockwork::CountDown(secondTicksLeft_)) {
+    CallHook(hooks_.CountSpeakingSecond);
     RefreshSpeakingTimes();
-    CallHook(Hooks.StoreBatteryLevels);
-    SecondTicksLeft = 1000 / interval;
+    CallHook(hooks_.StoreBatteryLevels);
+    secondTicksLeft_ = 1000 / interval;
   }
 }
 
@@ -456,8 +451,8 @@ void ConferenceRow::HandlePeriodicTick() {
 
 void ConferenceRow::StartPeriodicTick() {
   VCLSynchThread* calls = host_.EngineCalls();
-  if (PeriodicTickStarted || !calls) return;
-  PeriodicTickStarted = true;
+  if (periodicTickStarted_ || !calls) return;
+  periodicTickStarted_ = true;
   calls->OnTick = [this] { HandlePeriodicTick(); };
   calls->TickTimer().start();
 }

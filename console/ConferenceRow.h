@@ -178,20 +178,21 @@ class ConferenceRow {
   QDateTime ClockNow() const { return clockNow_; }
   void SetClock(const QDateTime& now) { clockNow_ = now; }
 
-  // What the window's tests read and set of the row's clockwork (members
-  // since the tests address them by name): the times of day chosen or taken
-  // at the start and the stop and the length in whole minutes (the
-  // attendance and fee reports); the stop's wait for the microphones in
-  // timer ticks; the wall clock of the conference clock and the time
-  // questions (tests step a ManualClock); the timer's countdowns to its next
-  // clock step and to the next whole second; whether the tick runs.
-  QTime StartTime, StopTime;
-  std::int32_t ConferenceMinutes = 0;
-  int ChannelOffWaitTicks = 0;
-  Clock* MeetingClock = nullptr;
-  int ClockTicksLeft = 0;
-  int SecondTicksLeft = 0;
-  bool PeriodicTickStarted = false;
+  // The row's clockwork: the times of day chosen or taken at the start and
+  // the stop and the length in whole minutes (the attendance and fee
+  // reports); the stop's wait for the microphones in timer ticks; the
+  // timer's countdowns to its next clock step and to the next whole second;
+  // whether the tick runs.
+  QTime StartTime() const { return startTime_; }
+  QTime StopTime() const { return stopTime_; }
+  std::int32_t ConferenceMinutes() const { return conferenceMinutes_; }
+  int ChannelOffWaitTicks() const { return channelOffWaitTicks_; }
+  int ClockTicksLeft() const { return clockTicksLeft_; }
+  int SecondTicksLeft() const { return secondTicksLeft_; }
+  bool PeriodicTickStarted() const { return periodicTickStarted_; }
+  // The wall clock of the conference clock and the time questions (the
+  // system's; tests step a ManualClock).
+  void SetMeetingClock(Clock& clock) { meetingClock_ = &clock; }
 
   // What the row calls of the other parts of the window: each empty
   // (nothing happens) until the window connects it.
@@ -223,7 +224,11 @@ class ConferenceRow {
     // second for each occupied channel's speaking counter.
     std::function<bool()> MicrophonesOn;
     std::function<void()> CountSpeakingSecond;
-  } Hooks;
+  };
+  // The hooks as the window connected them, and the window's connection
+  // (a test replaces one by connecting a changed copy).
+  const MeetingHooks& Hooks() const { return hooks_; }
+  void ConnectHooks(MeetingHooks hooks) { hooks_ = std::move(hooks); }
 
  private:
   void CreateComponents(TScPanel* panel);
@@ -247,6 +252,14 @@ class ConferenceRow {
   int rowWidth_ = 0;
   QDateTime startStamp_;
   QDateTime clockNow_;
+  QTime startTime_, stopTime_;
+  std::int32_t conferenceMinutes_ = 0;
+  int channelOffWaitTicks_ = 0;
+  Clock* meetingClock_ = nullptr;
+  int clockTicksLeft_ = 0;
+  int secondTicksLeft_ = 0;
+  bool periodicTickStarted_ = false;
+  MeetingHooks hooks_;
   // The delegates the stop's bookkeeping found in the log.
   std::vector<std::int32_t> attendedDelegateIDs_;
   // The tick's dispatch (its unit-test half-tick).

@@ -12,9 +12,9 @@
 #include <map>
 
 #include "console/DelegateListPreDefForm.h"
+#include "console/EngineSideHosts.h"
 #include "console/GridColumnWidths.h"
-#include "console/MainFormHosts.h"
-#include "console/MainFormWindowHosts.h"
+#include "console/OtherWindowHosts.h"
 #include "console/PreDefListsHost.h"
 #include "controls/ScCheckBox.h"
 #include "controls/ScComboBox.h"

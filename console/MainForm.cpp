@@ -8,16 +8,16 @@
 
 #include "camera/viscacamcont.h"
 #include "console/BatchedSettingsWrites.h"
+#include "console/ConferenceRowHosts.h"
 #include "console/FinishedVoteRecovery.h"
 #include "console/MainFormClockwork.h"
-#include "console/MainFormPartHosts.h"
-#include "console/MainFormRowHosts.h"
 #include "console/OperatorPassword.h"
 #include "console/ProgramEntry.h"
 #include "console/ProgramWindows.h"
 #include "console/SessionEndAnswer.h"
 #include "console/SmallDialogs.h"
 #include "console/SoundEffectPlayer.h"
+#include "console/TabHosts.h"
 #include "console/UnendedConferenceRecovery.h"
 #include "controls/ScButton.h"
 #include "controls/ScComboBox.h"
@@ -335,7 +335,8 @@ void TMainForm::CreateComponents() {
       [this] { return AskOperatorPassword(); }, [this](bool shown) { EditSeatingListMenu->SetChecked(shown); },
       [this] { conference_->UpdateTestDelegateUnitsMenu(); },
       [this](std::int32_t view) { settings_.SelectedViewID = view; },
-      [this](std::int32_t count) { settings_.MaxNumberOfShownSpeakersInFooter = count; }});
+      [this](std::int32_t count) { settings_.MaxNumberOfShownSpeakersInFooter = count; },
+      [this] { return RunTimeTables(); }});
   statusBoxHost_ = std::make_unique<MainFormStatusBoxHost>(MainFormStatusBoxHost::Source{
       [this] { return engine_; }, [this](bool shown) { settings_.StatusFormShown = shown; },
       [this] { return ApplicationClosing; }, [this] { SoftwareStatusMenu->SetChecked(false); },
@@ -347,14 +348,9 @@ void TMainForm::CreateComponents() {
       [this] { return engine_; }, [this] { return dm1_.get(); },
       [this](bool shown) { settings_.Registry_TeleconferenceFormShown = shown; }, [this] { return ApplicationClosing; },
       [this] { TeleconferenceMenu->SetChecked(false); }, [this] { return CentralUnitStatus == CU_QUERY_OK; }});
-  reportHost_ = std::make_unique<MainFormReportHost>(MainFormReportHost::Source{
-      [this]() -> const MainFormSettings& { return settings_; }, [this] { return meeting_.Status().ConferenceState(); },
-      [this] { return voting_->VoteType(); },
-      [this] {
-        VoteTally tally{};
-        if (engine_) engine_->GetVoteTally(tally);
-        return tally;
-      }});
+  reportHost_ = std::make_unique<MainFormReportHost>(
+      MainFormReportHost::Source{[this]() -> const MainFormSettings& { return settings_; },
+                                 [this] { return meeting_.Status().ConferenceState(); }});
   reports::SetReportHost(reportHost_.get());
 
   // The engine's list control mode shows in the first status panel.
@@ -552,6 +548,10 @@ bool TMainForm::AskOperatorPassword() {
   }
   if (settings_.OnePasswordIsEnough) PasswordAnswered();
   return true;
+}
+
+TDM3* TMainForm::RunTimeTables() const {
+  return windows_ && windows_->DataModule3() ? windows_->DataModule3() : givenTables_;
 }
 
 void TMainForm::AttachEngine(ConferenceController* engine) {

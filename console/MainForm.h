@@ -6,7 +6,7 @@
 // started from one marked place (StartCentralUnitSession). The window is the
 // frame (menus, toolbar, page control, status bar) and the composition of its
 // parts, each a class of its own that reaches the window through the host it
-// is given (MainFormPartHosts.h, MainFormRowHosts.h): the conference row
+// is given (TabHosts.h, ConferenceRowHosts.h): the conference row
 // (ConferenceRow), the channel area (ChannelArea) and the tabs
 // (SpeakerListsTab, AgendaTab, DelegateListTab, BatteryTab, AudioTab,
 // VotingTab).
@@ -25,9 +25,9 @@
 #include "console/ChannelArea.h"
 #include "console/ConferenceRow.h"
 #include "console/DelegateListTab.h"
-#include "console/MainFormHosts.h"
+#include "console/EngineSideHosts.h"
 #include "console/MainFormSettings.h"
-#include "console/MainFormWindowHosts.h"
+#include "console/OtherWindowHosts.h"
 #include "console/SpeakerListsTab.h"
 #include "console/VotingTab.h"
 #include "platform/forms/Form.h"
@@ -179,6 +179,11 @@ class TMainForm : public Form {
   // The windows made after this one (null until they are), for its commands.
   void SetProgramWindows(ProgramWindows* windows) { windows_ = windows; }
   ProgramWindows* Windows() const { return windows_; }
+  // The run-time tables the voting, list and channel parts work over: the
+  // program windows' own, else those given to a window without databases of
+  // its own (made after it over an engine's data root; null takes them back).
+  TDM3* RunTimeTables() const;
+  void GiveRunTimeTables(TDM3* dm3) { givenTables_ = dm3; }
 
   // The hosts the layers below are given.
   MeetingHost& Meeting() { return meeting_; }
@@ -346,6 +351,7 @@ class TMainForm : public Form {
   std::unique_ptr<TableSession> session_;
   std::unique_ptr<TDM1> dm1_;
   ProgramWindows* windows_ = nullptr;
+  TDM3* givenTables_ = nullptr;
   bool hooked_ = false;
   SessionHost sessionHost_;
   std::unique_ptr<CentralUnitSession> centralUnit_;

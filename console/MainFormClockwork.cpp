@@ -15,6 +15,13 @@ QString ConferenceClockText(std::int64_t elapsedMs) {
   return QString::asprintf("%02lld:%02lld", static_cast<long long>(minutes / 60), static_cast<long long>(minutes % 60));
 }
 
+QDateTime StopStamp(const QDateTime& start, const QTime& stop) {
+  if (!start.isValid() || !stop.isValid()) return QDateTime();
+  QDateTime stamp(start.date(), stop);
+  if (stamp < start) stamp = stamp.addDays(1);
+  return stamp;
+}
+
 std::int32_t ConferenceLengthMinutes(const QTime& start, const QTime& stop) {
   const std::int32_t from = timetexts::RoundTimeToMinutes(start);
   std::int32_t to = timetexts::RoundTimeToMinutes(stop);

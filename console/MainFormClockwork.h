@@ -6,6 +6,7 @@
 // audience display's footer. The window keeps the counters; these rules
 // step them.
 
+#include <QDateTime>
 #include <QString>
 #include <QTime>
 #include <cstdint>
@@ -24,6 +25,11 @@ QString ConferenceClockText(std::int64_t elapsedMs);
 // day, each rounded to the minute (30 s or more count as a whole minute); a
 // stop before the start is on the next day.
 std::int32_t ConferenceLengthMinutes(const QTime& start, const QTime& stop);
+
+// The stop's full date and time: its time of day on the start's date, or the
+// next day's when the conference ran past midnight; invalid without a start
+// or a stop.
+QDateTime StopStamp(const QDateTime& start, const QTime& stop);
 
 // The remaining-time text of one speaker on the audience display by footer
 // mode: 0 empty; 1 the speaking time left; 2 the group's time left; 3 the

@@ -1,6 +1,6 @@
 #include "camera/CameraSettingForm.h"
 #include "console/MainForm.h"
-#include "console/MainFormPartHosts.h"
+#include "console/TabHosts.h"
 #include "controls/ScDBGridWidget.h"
 #include "controls/ScEditWidget.h"
 #include "controls/ScRadioGroup.h"
@@ -18,16 +18,13 @@ void TMainForm::ConnectWindowParts() {
   seatingHost_->SetBatteryRepaint([this] { battery_->BatteryStatusScDBGrid->update(); });
   // The battery tab asks whether a vote is under way.
   VoteUnderWay = [this] { return voting_->VoteUnderWay(); };
-  // The rows the reports and the grid read follow the voting tab's list
-  // view; the reports number the votes as the tab does.
+  // The rows the grid reads follow the voting tab's list view.
   meeting_.SetVotingFilterSource([this] { return voting_->VotingControlFilterGridScRadioGroup->ItemIndex(); });
-  reportHost_->SetVoteSerialSource([this] { return voting_->VoteSerialNumber(); });
-  // The reports print the current matter and the conference's times.
+  // The reports print the conference's times.
   const ConferenceRow& row = *conference_;
-  reportHost_->SetMeetingSource(MainFormReportHost::MeetingSource{
-      [this] { return agenda_->CurrentMatter().Text; }, [this] { return agenda_->CurrentMatter().YesText; },
-      [this] { return agenda_->CurrentMatter().NoText; }, [&row] { return row.StartStamp(); },
-      [&row] { return row.StopStamp(); }, [&row] { return row.ConferenceMinutes; }});
+  reportHost_->SetMeetingSource(MainFormReportHost::MeetingSource{[&row] { return row.StartStamp(); },
+                                                                  [&row] { return row.StopStamp(); },
+                                                                  [&row] { return row.ConferenceMinutes(); }});
   // The Settings dialog's changes reach the list buttons and restart the
   // attendance reader (forced: its settings changed).
   UpdateSpeakerListButtonsHook = [this] { lists_->UpdateSpeakerListButtons(false); };
@@ -36,7 +33,7 @@ void TMainForm::ConnectWindowParts() {
 
 // The conference row's hooks to the other parts.
 void TMainForm::ConnectConferenceRow() {
-  ConferenceRow::MeetingHooks& hooks = conference_->Hooks;
+  ConferenceRow::MeetingHooks hooks;
   // The agenda: at the start the table stands on its first row (an empty
   // agenda gives no matter); at the stop the state is already "stopping",
   // which clears the current matter.
@@ -61,6 +58,7 @@ void TMainForm::ConnectConferenceRow() {
   hooks.ResetVoteSerialNumber = [this] { voting_->RestartSerialNumbers(); };
   hooks.CountSpeakerRelease = [this] { voting_->CountSpeakerReleaseTick(); };
   hooks.EnableStartVoteMode = [this](bool on) { voting_->EnableStartVoteMode(on); };
+  conference_->ConnectHooks(std::move(hooks));
 }
 
 void TMainForm::SaveShownTabAtClose() {

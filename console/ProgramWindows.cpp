@@ -155,7 +155,15 @@ AudienceDisplay* ProgramWindows::TheAudienceDisplay() { return DisplayForm; }
 
 TDisplayForm* ProgramWindows::TheDisplayWindow() { return DisplayForm; }
 
-TDM3* ProgramWindows::TheDataModule3() { return DM3; }
+TProgressBarForm* ProgramWindows::TheProgressWindow() { return ProgressBarForm; }
+
+void ProgramWindows::CloseProgressWindow() {
+  TProgressBarForm* progress = ProgressBarForm;
+  if (!progress) return;
+  ProgressBarForm = nullptr;
+  progress->close();
+  progress->deleteLater();
+}
 
 TRollCallDashForm* ProgramWindows::RollCall() const { return RollCallDashForm; }
 TStatusBox* ProgramWindows::StatusWindow() const { return static_cast<TStatusBox*>(status_); }

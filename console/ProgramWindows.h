@@ -29,6 +29,7 @@ class TEditVRSeatingForm;
 class TRollCallDashForm;
 class TStatusBox;
 class TDM3;
+class TProgressBarForm;
 class TDisplayForm;
 class TMainForm;
 
@@ -95,9 +96,11 @@ class ProgramWindows {
   // parts drive it: the first one made (these windows' own, or one made on
   // its own before them), null when there is none.
   static AudienceDisplay* TheAudienceDisplay();
-  // The program's run-time tables while they exist: these windows' own, or
-  // a module made on its own (as the voting tests make it).
-  static TDM3* TheDataModule3();
+  // The program's progress window while one is open (the last one made),
+  // and its close: it is no longer the progress window at once and goes
+  // once the events are handled.
+  static TProgressBarForm* TheProgressWindow();
+  static void CloseProgressWindow();
   // The same display as a window, for its layout editor.
   static TDisplayForm* TheDisplayWindow();
   TCameraSettingForm* CameraSettings() const { return camera_; }

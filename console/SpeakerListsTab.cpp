@@ -47,8 +47,8 @@ ListSide SpeakerSide(SpeakerListsTab& f) {
   return {true,
           f.SpeakerListDBTable,
           f.SpeakerListTableCaption,
-          f.SpeakerListCaptionText,
-          f.SpeakerListLockedCaptionText,
+          f.SpeakerListCaptionText(),
+          f.SpeakerListLockedCaptionText(),
           {f.SpeakerListLockButton, f.SpeakerListTalkButton, f.SpeakerListPlatformTalkButton,
            f.SpeakerListRangeFirstButton, f.SpeakerListRangeUpOneLevelButton, f.SpeakerListRangeDownOneLevelButton,
            f.SpeakerListRangeLastButton, f.SpeakerListDeleteRangeButton},
@@ -59,8 +59,8 @@ ListSide ReplySide(SpeakerListsTab& f) {
   return {false,
           f.ReplyListDBTable,
           f.ReplyListTableCaption,
-          f.ReplyListCaptionText,
-          f.ReplyListLockedCaptionText,
+          f.ReplyListCaptionText(),
+          f.ReplyListLockedCaptionText(),
           {f.ReplyListLockButton, f.ReplyListTalkButton, f.ReplyListPlatformTalkButton, f.ReplyListRangeFirstButton,
            f.ReplyListRangeUpOneLevelButton, f.ReplyListRangeDownOneLevelButton, f.ReplyListRangeLastButton,
            f.ReplyListDeleteRangeButton},
@@ -161,12 +161,12 @@ SpeakerListsTab::~SpeakerListsTab() {
 
 void SpeakerListsTab::SetTexts() {
   // "Speaker list:" locked reads "Speaker list (Locked):".
-  SpeakerListCaptionText = LoadStr(strSpeakerListCaption);
-  ReplyListCaptionText = LoadStr(strReplyListCaption);
-  SpeakerListLockedCaptionText = SpeakerListCaptionText.chopped(1) + LoadStr(strListLocked);
-  ReplyListLockedCaptionText = ReplyListCaptionText.chopped(1) + LoadStr(strListLocked);
-  SpeakerListTableCaption->Label().SetCaption(SpeakerListCaptionText.toStdString());
-  ReplyListTableCaption->Label().SetCaption(ReplyListCaptionText.toStdString());
+  speakerCaption_ = LoadStr(strSpeakerListCaption);
+  replyCaption_ = LoadStr(strReplyListCaption);
+  speakerLockedCaption_ = speakerCaption_.chopped(1) + LoadStr(strListLocked);
+  replyLockedCaption_ = replyCaption_.chopped(1) + LoadStr(strListLocked);
+  SpeakerListTableCaption->Label().SetCaption(speakerCaption_.toStdString());
+  ReplyListTableCaption->Label().SetCaption(replyCaption_.toStdString());
 }
 
 void SpeakerListsTab::ApplySettings() {

@@ -62,8 +62,10 @@ class SpeakerListsTab {
       *ReplyListRangeFirstButton, *ReplyListRangeUpOneLevelButton, *ReplyListRangeDownOneLevelButton,
       *ReplyListRangeLastButton, *ReplyListDeleteRangeButton;
   // The captions of the grids, plain and while the list is locked.
-  QString SpeakerListCaptionText, SpeakerListLockedCaptionText;
-  QString ReplyListCaptionText, ReplyListLockedCaptionText;
+  const QString& SpeakerListCaptionText() const { return speakerCaption_; }
+  const QString& SpeakerListLockedCaptionText() const { return speakerLockedCaption_; }
+  const QString& ReplyListCaptionText() const { return replyCaption_; }
+  const QString& ReplyListLockedCaptionText() const { return replyLockedCaption_; }
 
   // The reply list shown or not as the settings say, and the grids laid out.
   void ApplySettings();
@@ -122,6 +124,8 @@ class SpeakerListsTab {
   TScTabSheetWidget* sheet_;
   SpeakerListsTabHost& host_;
   QObject* resizeFilter_ = nullptr;
+  QString speakerCaption_, speakerLockedCaption_;
+  QString replyCaption_, replyLockedCaption_;
 };
 
 }  // namespace vandrel

@@ -37,7 +37,8 @@ struct PrintChoice {
 };
 
 // The main window's values the program's reports print, read at the start of
-// each run. The console installs its implementation at start-up; without one
+// each run. A vote's reports take their vote whole when they are made
+// (VoteReportInput) and read none of it here. The console installs its implementation at start-up; without one
 // the reports see the settings' defaults and the application's title.
 class ReportHost {
  public:
@@ -47,9 +48,6 @@ class ReportHost {
   virtual QString ApplicationTitle() const;
   // Printed before every report's title; empty: the title alone.
   virtual QString ReportHeader() const { return {}; }
-  virtual bool EmphasizeManualVoteResult() const { return true; }
-  virtual bool ExcludeAbsentFromVoteResult() const { return false; }
-  virtual int IncludeOrganisationSummaryInVoteResultReportsMode() const { return 0; }
   // 0 each visit by itself, 1 all visits summed.
   virtual int FeeMethod() const { return 0; }
 
@@ -58,17 +56,6 @@ class ReportHost {
   virtual QDateTime ConferenceStopTime() const { return {}; }
   virtual std::int32_t ConferenceMinutes() const { return 0; }
   virtual std::vector<FeeCacheEntry> FeeCache() const { return {}; }
-
-  // The vote just held: the display's matter, the descriptions of yes and
-  // no, the serial number, whether weights print as whole numbers, the
-  // engine's tally and vote type (0 open, 1 closed).
-  virtual QString MatterText() const { return {}; }
-  virtual QString CurrentYesDescription() const { return {}; }
-  virtual QString CurrentNoDescription() const { return {}; }
-  virtual int VoteSerialNumber() const { return 0; }
-  virtual bool WholeVoteWeights() const { return true; }
-  virtual VoteTally Tally() const { return {}; }
-  virtual int VoteType() const { return 0; }
 
   // 1 while a conference runs.
   virtual int ConferenceState() const { return 0; }

@@ -114,7 +114,7 @@ TDisplayForm::TDisplayForm(SeatingHost& host) : QWidget(nullptr, Qt::Window), ho
   CreateComponents();
   DisplayNotebook->setCurrentIndex(kWelcomePage);
   SetCaptions();
-  if (DM3) SetListSources(&DM3->SpeakerListTableDS, &DM3->ReplyListTableDS);
+  if (DataSource* speakers = host_.SpeakerListSource()) SetListSources(speakers, host_.ReplyListSource());
   if (SettingsRegistry) {
     RestoreGeometry();
     LoadAndApplySettings();

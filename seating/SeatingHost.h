@@ -14,6 +14,7 @@ namespace vandrel {
 
 class Clock;
 class ConferenceController;
+class DataSource;
 
 class SeatingHost {
  public:
@@ -42,6 +43,10 @@ class SeatingHost {
   // points at it): the main window resets the conference state, which shows
   // the welcome picture.
   virtual void ResetConferenceState() = 0;
+  // The sources of the run-time speaker and reply lists the display's list
+  // grids show, taken at its creation (null while there are none).
+  virtual DataSource* SpeakerListSource() { return nullptr; }
+  virtual DataSource* ReplyListSource() { return nullptr; }
 
   // The console's one-line input dialog: prompt above an edit that starts
   // with text and takes at most maxLength characters. True and the typed

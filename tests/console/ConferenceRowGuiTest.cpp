@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/ConferenceControls.h"
+#include "console/MainFormClockwork.h"
 #include "console/MainFormSettings.h"
 #include "controls/ScButton.h"
 #include "controls/ScEditWidget.h"
@@ -100,10 +101,12 @@ class ConferenceRowTest : public ::testing::Test {
   void SetUp() override {
     panel_ = new TScPanel(&owner_, QStringLiteral("ConferenceControlPanel"));
     row_ = std::make_unique<ConferenceRow>(&owner_, panel_, host_);
-    row_->MeetingClock = &clock_;
-    row_->Hooks.ClearCurrentMatter = [this] { host_.log.push_back("clear matter"); };
-    row_->Hooks.BatteryAgesChanged = [this] { ++ageRedraws_; };
-    row_->Hooks.CountSpeakingSecond = [this] { ++seconds_; };
+    row_->SetMeetingClock(clock_);
+    ConferenceRow::MeetingHooks hooks;
+    hooks.ClearCurrentMatter = [this] { host_.log.push_back("clear matter"); };
+    hooks.BatteryAgesChanged = [this] { ++ageRedraws_; };
+    hooks.CountSpeakingSecond = [this] { ++seconds_; };
+    row_->ConnectHooks(std::move(hooks));
   }
 
   QWidget owner_;
@@ -156,8 +159,7 @@ TEST_F(ConferenceRowTest, TheStopStampFollowsTheStartPastMidnight) {
                         {QTime(0, 20), QDateTime(QDate(2026, 12, 13), QTime(0, 20))},
                         {QTime(), QDateTime()}};
   for (const Case& c : cases) {
-    row_->StopTime = c.stop;
-    EXPECT_EQ(row_->StopStamp(), c.stamp) << c.stop.toString().toStdString();
+    EXPECT_EQ(clockwork::StopStamp(row_->StartStamp(), c.stop), c.stamp) << c.stop.toString().toStdString();
   }
 }
 

@@ -44,7 +44,7 @@ const std::vector<QString> kAllBySeat{"Olsen", "Berg", "Nilsen", "Dahl", "Aas", 
 
 TEST_F(AfterVoteTest, TheThreeAutomaticFilesAreNamedAfterTheMatterAndOrderedAsTheirKind) {
   ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
-  Form().Agenda().CurrentMatterText = QStringLiteral("Item 3: roads/bridges");
+  Form().Agenda().TakeMatter(AgendaMatter{0, QStringLiteral("Item 3: roads/bridges"), {}, {}});
   ASSERT_NO_FATAL_FAILURE(RunVote());
   EXPECT_TRUE(boxes_.empty());
   const QString shortFile = File("Item 3_ roads_bridges - Short_1.rtf");
@@ -219,7 +219,7 @@ TEST_F(AfterVoteTest, AResultTheOperatorResetsUnkeptLeavesNothingToRecover) {
 
 TEST_F(AfterVoteTest, AClosedVoteAlwaysUsesTheClosedReports) {
   ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
-  Form().Agenda().CurrentMatterText = QStringLiteral("Secret");
+  Form().Agenda().TakeMatter(AgendaMatter{0, QStringLiteral("Secret"), {}, {}});
   ASSERT_NO_FATAL_FAILURE(RunVote(true));
   ASSERT_EQ(Form().Voting().VoteResultFilesWritten().size(), 3u);
   for (const QString& path : Form().Voting().VoteResultFilesWritten()) {
@@ -289,7 +289,7 @@ TEST_F(AfterVotePrintTest, WithNoQueueTheAutomaticPrintIsAPdfBesideTheResultFile
   ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
   EXPECT_EQ(Form().PrinterCount, 1);
   EXPECT_TRUE(Form().PrinterSettingsMenu->Enabled());
-  Form().Agenda().CurrentMatterText = QStringLiteral("Budget 2027");
+  Form().Agenda().TakeMatter(AgendaMatter{0, QStringLiteral("Budget 2027"), {}, {}});
   ASSERT_NO_FATAL_FAILURE(RunVote());
   EXPECT_EQ(printDialogs_, 1);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front().toStdString();

@@ -95,15 +95,15 @@ TEST_F(MainFormAgendaTest, TheFirstMatterIsCurrentAtTheStartWithOrWithoutItsNumb
     const std::int32_t opening = AddMatter("", "Opening", "Yes", "No");
     AddMatter("1", "Budget", "For", "Against");
     StartConference();
-    EXPECT_EQ(form.Agenda().CurrentMatterID, opening);
-    EXPECT_EQ(form.Agenda().CurrentMatterText, "Opening");
-    EXPECT_EQ(form.Agenda().CurrentMatterYesText, "Yes");
+    EXPECT_EQ(form.Agenda().CurrentMatter().MatterID, opening);
+    EXPECT_EQ(form.Agenda().CurrentMatter().Text, "Opening");
+    EXPECT_EQ(form.Agenda().CurrentMatter().YesText, "Yes");
 
     form.Agenda().NextAgendaMatterScToolButtonClick(nullptr);
     const QString text = numbering ? "1. Budget" : "Budget";
-    EXPECT_EQ(form.Agenda().CurrentMatterText, text);
-    EXPECT_EQ(form.Agenda().CurrentMatterYesText, "For");
-    EXPECT_EQ(form.Agenda().CurrentMatterNoText, "Against");
+    EXPECT_EQ(form.Agenda().CurrentMatter().Text, text);
+    EXPECT_EQ(form.Agenda().CurrentMatter().YesText, "For");
+    EXPECT_EQ(form.Agenda().CurrentMatter().NoText, "Against");
     EXPECT_EQ(form.Agenda().AgendaTabCurrentMatterScEdit->text(), text);
     EXPECT_EQ(Panel4(), text);
     ASSERT_NE(DisplayForm, nullptr);
@@ -126,23 +126,23 @@ TEST_F(MainFormAgendaTest, NextMatterAsksMovesOnStaysOnTheLastAndLeavesTheGridsR
   AddMatter("1", "Opening");
   AddMatter("2", "Budget");
   StartConference();
-  EXPECT_EQ(form.Agenda().CurrentMatterText, "1. Opening");
+  EXPECT_EQ(form.Agenda().CurrentMatter().Text, "1. Opening");
   DM1->AgendaTable.Last();
 
   answer_ = kModalNo;  // declined: nothing changes
   form.Agenda().NextAgendaMatterScToolButtonClick(nullptr);
   EXPECT_EQ(questions_, (std::vector<QString>{"Go to the next matter and activate it?"}));
   EXPECT_EQ(defaults_.back(), kModalYes);
-  EXPECT_EQ(form.Agenda().CurrentMatterText, "1. Opening");
+  EXPECT_EQ(form.Agenda().CurrentMatter().Text, "1. Opening");
 
   answer_ = kModalYes;
   form.Agenda().NextAgendaMatterScToolButtonClick(nullptr);
-  EXPECT_EQ(form.Agenda().CurrentMatterText, "2. Budget");
+  EXPECT_EQ(form.Agenda().CurrentMatter().Text, "2. Budget");
   form.Agenda().NextAgendaMatterScToolButtonClick(nullptr);
-  EXPECT_EQ(form.Agenda().CurrentMatterText, "3. Closing");
+  EXPECT_EQ(form.Agenda().CurrentMatter().Text, "3. Closing");
   form.Agenda().NextAgendaMatterScToolButtonClick(nullptr);
-  EXPECT_EQ(form.Agenda().CurrentMatterID, closing);
-  EXPECT_EQ(form.Agenda().CurrentMatterText, "3. Closing");
+  EXPECT_EQ(form.Agenda().CurrentMatter().MatterID, closing);
+  EXPECT_EQ(form.Agenda().CurrentMatter().Text, "3. Closing");
   EXPECT_EQ(Panel4(), "3. Closing");
   // The grid stayed on the row it was on.
   EXPECT_EQ(DM1->AgendaTable.RecNo(), 2);
@@ -161,7 +161,7 @@ TEST_F(MainFormAgendaTest, MakeCurrentTakesTheGridsRowAndAnErasedCurrentMatterSt
   ASSERT_TRUE(DM1->AgendaTable.Locate("MatterID", budget));
   form.Agenda().MakeAgendaLineCurrentMatterScToolbarButtonClick(nullptr);
   EXPECT_EQ(questions_.back(), "Make the selected matter active?");
-  EXPECT_EQ(form.Agenda().CurrentMatterText, "2. Budget");
+  EXPECT_EQ(form.Agenda().CurrentMatter().Text, "2. Budget");
 
   // The operator erases the current matter (asked with No the default).
   form.Agenda().RemoveAgendaLineScToolbarButtonClick(nullptr);
@@ -169,8 +169,8 @@ TEST_F(MainFormAgendaTest, MakeCurrentTakesTheGridsRowAndAnErasedCurrentMatterSt
   EXPECT_EQ(defaults_.back(), kModalNo);
   EXPECT_EQ(AgendaRows(), "1 Opening\n3 Closing\n");
   form.Agenda().NextAgendaMatterScToolButtonClick(nullptr);
-  EXPECT_EQ(form.Agenda().CurrentMatterID, budget);
-  EXPECT_EQ(form.Agenda().CurrentMatterText, "2. Budget");
+  EXPECT_EQ(form.Agenda().CurrentMatter().MatterID, budget);
+  EXPECT_EQ(form.Agenda().CurrentMatter().Text, "2. Budget");
 
   // A declined erase keeps the row.
   answer_ = kModalNo;
@@ -188,7 +188,7 @@ TEST_F(MainFormAgendaTest, AfterTheStopTheMatterIsEmptyEverywhereAndItsCommandsO
   EXPECT_TRUE(Enabled("NextAgendaMatterScToolButton"));
 
   StopConference();
-  EXPECT_EQ(form.Agenda().CurrentMatterID, 0);
+  EXPECT_EQ(form.Agenda().CurrentMatter().MatterID, 0);
   EXPECT_TRUE(form.Agenda().AgendaTabCurrentMatterScEdit->text().isEmpty());
   EXPECT_TRUE(Panel4().isEmpty());
   EXPECT_EQ(Display(DisplayForm->VoteHeaderVoteMatterLabel()), "");
@@ -196,8 +196,8 @@ TEST_F(MainFormAgendaTest, AfterTheStopTheMatterIsEmptyEverywhereAndItsCommandsO
   EXPECT_FALSE(Enabled("MakeAgendaLineCurrentMatterScToolbarButton"));
   EXPECT_FALSE(Enabled("NextAgendaMatterScToolButton"));
   // The words stay for what the stop still reports.
-  EXPECT_EQ(form.Agenda().CurrentMatterYesText, "For");
-  EXPECT_EQ(form.Agenda().CurrentMatterNoText, "Against");
+  EXPECT_EQ(form.Agenda().CurrentMatter().YesText, "For");
+  EXPECT_EQ(form.Agenda().CurrentMatter().NoText, "Against");
 }
 
 TEST_F(MainFormAgendaTest, TheCommandsFollowTheAgendaThePrinterAndTheConference) {
@@ -310,12 +310,12 @@ TEST_F(MainFormAgendaTest, ADamagedRowIsShownAndMadeCurrentWithoutAnID) {
   ASSERT_EQ(DM1->AgendaTable.RecordCount(), 2);
   form.Agenda().AgendaDBGrid->grab();  // painted without a fault
   StartConference();
-  EXPECT_EQ(form.Agenda().CurrentMatterID, 0);
-  EXPECT_TRUE(form.Agenda().CurrentMatterText.startsWith("1. MMM"));
-  EXPECT_FALSE(form.Agenda().CurrentMatterText.contains('\n'));
+  EXPECT_EQ(form.Agenda().CurrentMatter().MatterID, 0);
+  EXPECT_TRUE(form.Agenda().CurrentMatter().Text.startsWith("1. MMM"));
+  EXPECT_FALSE(form.Agenda().CurrentMatter().Text.contains('\n'));
   // Without an ID there is no next matter to find.
   form.Agenda().NextAgendaMatterScToolButtonClick(nullptr);
-  EXPECT_EQ(form.Agenda().CurrentMatterID, 0);
+  EXPECT_EQ(form.Agenda().CurrentMatter().MatterID, 0);
   form.Status().SetConferenceState(ConferenceStatus::kNotStarted);
 }
 

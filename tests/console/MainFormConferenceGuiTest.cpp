@@ -85,8 +85,15 @@ class MainFormConferenceTest : public test::WindowTest {
   // The window and its windows, on the meeting clock.
   void Open() {
     OpenWindow();
-    form_->Conference().MeetingClock = &clock_;
+    form_->Conference().SetMeetingClock(clock_);
     ASSERT_NE(DM1, nullptr);
+  }
+  // Replaces one of the row's hooks, the others kept as connected.
+  template <typename Hook, typename Call>
+  void SetHook(Hook ConferenceRow::MeetingHooks::*hook, Call call) {
+    ConferenceRow::MeetingHooks hooks = form_->Conference().Hooks();
+    hooks.*hook = std::move(call);
+    form_->Conference().ConnectHooks(std::move(hooks));
   }
   std::string Boxes() const {
     std::string all;
@@ -181,7 +188,7 @@ TEST_F(MainFormConferenceTest, StartAndStopWriteTheirTimesEventsAndStatus) {
   Start();
   EXPECT_EQ(questions_, QStringList{"Start conference?"});
   EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kRunning);
-  EXPECT_EQ(form_->Conference().StartTime, QTime(23, 50, 0));
+  EXPECT_EQ(form_->Conference().StartTime(), QTime(23, 50, 0));
   EXPECT_TRUE(form_->Conference().StartTimeEdit->isEnabled());
   EXPECT_EQ(form_->Conference().StartTimeEdit->text(), timetexts::TimeText(QTime(23, 50, 0)));
   EXPECT_TRUE(form_->Conference().ConferenceTimeScEdit->isEnabled());
@@ -191,8 +198,8 @@ TEST_F(MainFormConferenceTest, StartAndStopWriteTheirTimesEventsAndStatus) {
   ownTime_ = QTime(0, 20, 29);
   Stop();
   EXPECT_EQ(questions_.back(), "Stop conference?");
-  EXPECT_EQ(form_->Conference().StopTime, QTime(0, 20, 29));
-  EXPECT_EQ(form_->Conference().ConferenceMinutes, 30);
+  EXPECT_EQ(form_->Conference().StopTime(), QTime(0, 20, 29));
+  EXPECT_EQ(form_->Conference().ConferenceMinutes(), 30);
   EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kNotStarted);
   EXPECT_EQ(Panel(3), "Ready to start");
   // The reset leaves the times at zero and the clock at "00:00", all off.
@@ -206,7 +213,7 @@ TEST_F(MainFormConferenceTest, StartAndStopWriteTheirTimesEventsAndStatus) {
   Start();
   ownTime_ = QTime(0, 20, 30);
   Stop();
-  EXPECT_EQ(form_->Conference().ConferenceMinutes, 31);
+  EXPECT_EQ(form_->Conference().ConferenceMinutes(), 31);
 
   EXPECT_EQ(EventLines(), (std::vector<std::string>{"1 Normal Conference started", "2 Normal Conference stopped",
                                                     "1 Normal Conference started", "2 Normal Conference stopped"}));
@@ -237,7 +244,7 @@ TEST_F(MainFormConferenceTest, TheConferenceClockRunsAcrossMidnightAndPastADay) 
   clock_.Advance(std::chrono::minutes(30) + 30s);  // 00:20:36 the next day
   Timer(1);
   EXPECT_EQ(form_->Conference().ConferenceTimeScEdit->text(), "00:30");
-  EXPECT_EQ(form_->Conference().ClockTicksLeft, 150);
+  EXPECT_EQ(form_->Conference().ClockTicksLeft(), 150);
   clock_.Advance(25s);
   Timer(149);
   EXPECT_EQ(form_->Conference().ConferenceTimeScEdit->text(), "00:30") << "no step between the 15-second marks";
@@ -345,10 +352,9 @@ TEST_F(MainFormConferenceTest, AStopWhoseAttendanceMarksCannotBeClearedGivesTheD
 TEST_F(MainFormConferenceTest, AnEmptyAgendaClearsTheCurrentMatterAndAFilledOneMakesItsFirst) {
   Open();
   std::vector<std::string> calls;
-  form_->Conference().Hooks.MakeCurrentMatter = [&] {
-    calls.push_back("make " + DM1->AgendaTable.FieldByName("Matter").toString().toStdString());
-  };
-  form_->Conference().Hooks.ClearCurrentMatter = [&] { calls.push_back("clear"); };
+  SetHook(&ConferenceRow::MeetingHooks::MakeCurrentMatter,
+          [&] { calls.push_back("make " + DM1->AgendaTable.FieldByName("Matter").toString().toStdString()); });
+  SetHook(&ConferenceRow::MeetingHooks::ClearCurrentMatter, [&] { calls.push_back("clear"); });
   Start();
   Stop();
   EXPECT_EQ(calls, (std::vector<std::string>{"clear", "clear"}));
@@ -368,7 +374,7 @@ TEST_F(MainFormConferenceTest, ControlsFollowTheConferenceState) {
   Open();
   form_->CentralUnitStatus = CU_QUERY_OK;
   bool voteModeButton = false;
-  form_->Conference().Hooks.EnableStartVoteMode = [&](bool on) { voteModeButton = on; };
+  SetHook(&ConferenceRow::MeetingHooks::EnableStartVoteMode, [&](bool on) { voteModeButton = on; });
   auto controls = [&] {
     return std::vector<bool>{form_->Conference().StartConferenceButton->isEnabled(),
                              form_->Conference().StopConferenceButton->isEnabled(),
@@ -398,10 +404,10 @@ TEST_F(MainFormConferenceTest, AStopInVoteModeAsksFirstAndNoChangesNothing) {
   Open();
   Start();
   int leftVoteMode = 0;
-  form_->Conference().Hooks.StopVoteMode = [&] {
+  SetHook(&ConferenceRow::MeetingHooks::StopVoteMode, [&] {
     ++leftVoteMode;
     form_->Status().SetVoteModeActive(false);
-  };
+  });
   form_->Status().SetVoteModeActive(true);
   const int asked = timeQuestions_;
   answer_ = kModalNo;
@@ -430,18 +436,18 @@ TEST_F(MainFormConferenceTest, TheMicrophoneWaitEndsAfterFiveSecondsOfTheMeeting
   const std::uint32_t before = clock_.TickCount();
   int asked = 0;
   // A microphone that never goes off; the meeting clock moves as time would.
-  form_->Conference().Hooks.MicrophonesOn = [&] {
+  SetHook(&ConferenceRow::MeetingHooks::MicrophonesOn, [&] {
     ++asked;
     clock_.Advance(100ms);
     return true;
-  };
+  });
   Stop();
   EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kNotStarted);
   EXPECT_EQ(clock_.TickCount() - before, 5000u);
   // Fifty looks, one per 100 ms of the meeting's clock: the clock ended the
   // wait, not the wall's bound behind it.
   EXPECT_EQ(asked, 50);
-  EXPECT_EQ(form_->Conference().ChannelOffWaitTicks, 0);
+  EXPECT_EQ(form_->Conference().ChannelOffWaitTicks(), 0);
 }
 
 TEST_F(MainFormConferenceTest, TheEnginesQueuedCallsArriveDuringTheMicrophoneWaitAndAfterIt) {
@@ -459,10 +465,10 @@ TEST_F(MainFormConferenceTest, TheEnginesQueuedCallsArriveDuringTheMicrophoneWai
       ++calls;
     }
   } receiver;
-  form_->Conference().Hooks.MicrophonesOn = [&] {
+  SetHook(&ConferenceRow::MeetingHooks::MicrophonesOn, [&] {
     clock_.Advance(1ms);
     return receiver.on;
-  };
+  });
   ASSERT_TRUE(rig.Calls().QueueUICall<&Receiver::Off>(0, 0, &receiver));
   const std::uint32_t before = clock_.TickCount();
   Stop();
@@ -473,10 +479,10 @@ TEST_F(MainFormConferenceTest, TheEnginesQueuedCallsArriveDuringTheMicrophoneWai
   // A stop that waited its full bound leaves the queue delivering.
   Start();
   receiver.on = true;
-  form_->Conference().Hooks.MicrophonesOn = [&] {
+  SetHook(&ConferenceRow::MeetingHooks::MicrophonesOn, [&] {
     clock_.Advance(100ms);
     return true;
-  };
+  });
   Stop();
   ASSERT_TRUE(rig.Calls().QueueUICall<&Receiver::Off>(0, 0, &receiver));
   EXPECT_EQ(WaitProcessingEvents([&] { return receiver.calls == 2; }, nullptr, 5s), WaitResult::Done);
@@ -491,7 +497,7 @@ TEST_F(MainFormConferenceTest, TheTickAsksForVoteProgressAndTimesTheUnitTestOnce
   form_->HandlePeriodicTick();
   EXPECT_FALSE(rig.Engine().VoteProgressWanted.load()) << "not in vote mode";
   int blinks = 0;
-  form_->Conference().Hooks.BlinkVoteSeatPicture = [&] { ++blinks; };
+  SetHook(&ConferenceRow::MeetingHooks::BlinkVoteSeatPicture, [&] { ++blinks; });
   form_->Status().SetVoteModeActive(true);
   for (int i = 0; i < 3; ++i) {
     rig.Engine().VoteProgressWanted = false;
@@ -676,7 +682,7 @@ TEST_F(MainFormConferenceTest, EverySecondTheFooterShowsTheSpeakersTimesLeftByIt
   form_->AttachEngine(&rig.Engine());
   form_->MainFormTimer->SetEnabled(false);
   int seconds = 0;
-  form_->Conference().Hooks.CountSpeakingSecond = [&] { ++seconds; };
+  SetHook(&ConferenceRow::MeetingHooks::CountSpeakingSecond, [&] { ++seconds; });
   Start();
   DisplayForm->CurrentSpeakerLabel(0).Label().SetCaption("Anna Berg");
   DisplayForm->CurrentSpeakerTimeLabel(1).Label().SetCaption("stale");
@@ -778,7 +784,7 @@ TEST_F(MainFormConferenceTest, GroupTimesGoToTheEngineOnlyWithTheSettingAndLeave
     Start();
     EXPECT_EQ(rig.Engine().GetGroupTimeLeft("Alpha") >= 0, use);
     EXPECT_EQ(rig.Engine().GetGroupTimeLeft("Beta"), -1) << "no group time, no limit";
-    form_->Conference().Hooks.MicrophonesOn = [] { return false; };
+    SetHook(&ConferenceRow::MeetingHooks::MicrophonesOn, [] { return false; });
     Stop();
     EXPECT_EQ(rig.Engine().GetGroupTimeLeft("Alpha"), -1);
     form_->AttachEngine(nullptr);
@@ -843,7 +849,7 @@ TEST_F(MainFormConferenceTest, OnTheCentralUnitsSessionTheQueuesTickReachesTheWi
   qunsetenv("VANDREL_PORT_COM1");
   ASSERT_EQ(form_->CentralUnitStatus, CU_QUERY_OK);
   VCLSynchThread& calls = form_->CentralUnit()->Core().Calls();
-  EXPECT_TRUE(form_->Conference().PeriodicTickStarted);
+  EXPECT_TRUE(form_->Conference().PeriodicTickStarted());
   EXPECT_TRUE(calls.TickTimer().isActive()) << "started with the roll-call window";
   form_->CentralUnit()->EndStartup();
   // In vote mode each tick asks the engine for a progress update.

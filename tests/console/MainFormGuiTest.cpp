@@ -185,10 +185,10 @@ TEST_F(MainFormTest, ConstructionLeavesTheStartupStateItsOrderGives) {
   EXPECT_EQ(form.Conference().ConferenceTimeScEdit->text(), "00:00");
   EXPECT_TRUE(form.Conference().ConferenceTimeScEdit->State().ReadOnly());
   EXPECT_EQ(form.MainFormTimer->Interval(), 100);
-  EXPECT_EQ(form.Conference().ClockTicksLeft, 150);
-  EXPECT_EQ(form.Conference().SecondTicksLeft, 10);
-  EXPECT_EQ(form.Lists().SpeakerListLockedCaptionText, "Speaker list (Locked):");
-  EXPECT_EQ(form.Lists().ReplyListLockedCaptionText, "Reply list (Locked):");
+  EXPECT_EQ(form.Conference().ClockTicksLeft(), 150);
+  EXPECT_EQ(form.Conference().SecondTicksLeft(), 10);
+  EXPECT_EQ(form.Lists().SpeakerListLockedCaptionText(), "Speaker list (Locked):");
+  EXPECT_EQ(form.Lists().ReplyListLockedCaptionText(), "Reply list (Locked):");
   EXPECT_EQ(form.Voting().VoteControlResultViewDuringScComboBox->State().Count(), 5);
   EXPECT_EQ(form.Voting().VoteControlResultViewAfterScComboBox->State().Item(4), "Seating");
   // No printer: the printer settings are of no use.

@@ -1,11 +1,11 @@
 // What the layers below read of the main window through their hosts.
 
-#include "console/MainFormHosts.h"
+#include "console/EngineSideHosts.h"
 
 #include <gtest/gtest.h>
 
 #include "console/MainFormSettings.h"
-#include "console/MainFormWindowHosts.h"
+#include "console/OtherWindowHosts.h"
 #include "engine/confcont.h"
 #include "tests/support/engine/EngineRig.h"
 
@@ -81,28 +81,15 @@ TEST(MainFormWarningSound, WithoutASoundOutputTheEngineBeepsAndTheArmedFlagIsTak
   EXPECT_EQ(sound.BeepCount(), 1);
 }
 
-TEST(MainFormReportHost, ReportsPrintTheWindowsSettingsAndTheEnginesVote) {
+TEST(MainFormReportHost, ReportsPrintTheWindowsSettingsAndTheConferenceState) {
   MainFormSettings s;
   s.ReportHeader = "City council";
-  s.EmphasizeManualVoteResult = false;
-  s.ExcludeAbsentFromVoteResult = true;
-  s.IncludeOrganisationSummaryInVoteResultReportsMode = 2;
   s.FeeMethod = 1;
   int state = 1;
-  MainFormReportHost host({[&]() -> const MainFormSettings& { return s; }, [&] { return state; }, [] { return 1; },
-                           [] {
-                             VoteTally t{};
-                             t.YesCount = 42;
-                             return t;
-                           }});
+  MainFormReportHost host({[&]() -> const MainFormSettings& { return s; }, [&] { return state; }});
   EXPECT_EQ(host.ReportHeader(), "City council");
-  EXPECT_FALSE(host.EmphasizeManualVoteResult());
-  EXPECT_TRUE(host.ExcludeAbsentFromVoteResult());
-  EXPECT_EQ(host.IncludeOrganisationSummaryInVoteResultReportsMode(), 2);
   EXPECT_EQ(host.FeeMethod(), 1);
   EXPECT_EQ(host.ConferenceState(), 1);
-  EXPECT_EQ(host.VoteType(), 1);
-  EXPECT_EQ(host.Tally().YesCount, 42);
   s.ReportHeader = "Board";
   EXPECT_EQ(host.ReportHeader(), "Board") << "read at each report's run, not copied once";
 }

@@ -104,6 +104,12 @@ int main(int argc, char** argv) {
     form.EnableCentralUnitControls();
     TableSession session;
     TDM3 dm3(session, form.Meeting(), &form.EngineLink(), rig.DataRoot(), test::MakeTempFolder("program"));
+    // The window works over these tables until they go.
+    form.GiveRunTimeTables(&dm3);
+    struct TakeBack {
+      TMainForm& form;
+      ~TakeBack() { form.GiveRunTimeTables(nullptr); }
+    } takeBack{form};
     rig.FillSeats([&](Table& t) {
       for (int i = 0; i < kVoters; ++i) {
         t.Append();

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "console/MainFormHosts.h"
+#include "console/EngineSideHosts.h"
 #include "platform/os/MainThread.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PrivatePulseAudio.h"

@@ -58,6 +58,7 @@ class VotingTabTest : public ::testing::Test {
   }
   void TearDown() override {
     if (form_) form_->Meeting().SetNoticeHandler({});
+    if (form_) form_->GiveRunTimeTables(nullptr);
     dm3_.reset();
     if (rig_) rig_->Stop();
     if (form_) form_->AttachEngine(nullptr);
@@ -111,6 +112,7 @@ class VotingTabTest : public ::testing::Test {
     dm3_ = std::make_unique<TDM3>(session_, form->Meeting(), &form->EngineLink(), rig_->DataRoot(),
                                   MakeTempFolder("program"));
     ASSERT_TRUE(dm3_->SeatInfoWorkTable.Active()) << dm3_->LastError();
+    form->GiveRunTimeTables(dm3_.get());
     FillSeats(seats);
   }
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/MainFormHosts.h"
+#include "console/EngineSideHosts.h"
 #include "console/SoundPlayer.h"
 #include "engine/ConferenceHost.h"
 #include "engine/ConferenceSettings.h"

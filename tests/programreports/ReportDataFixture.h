@@ -19,20 +19,12 @@ class TestReportHost : public ReportHost {
   QString ApplicationTitle() const override { return title; }
   QString ReportHeader() const override { return header; }
 
+  // The vote a test's vote reports are made with (HostVote); the reports
+  // read none of it through the host.
   bool emphasize = true, excludeAbsent = false, wholeWeights = true;
   int summaryMode = 0, serial = 0, voteType = 0;
   QString matter, yesDescription, noDescription;
   VoteTally tally;
-  bool EmphasizeManualVoteResult() const override { return emphasize; }
-  bool ExcludeAbsentFromVoteResult() const override { return excludeAbsent; }
-  int IncludeOrganisationSummaryInVoteResultReportsMode() const override { return summaryMode; }
-  QString MatterText() const override { return matter; }
-  QString CurrentYesDescription() const override { return yesDescription; }
-  QString CurrentNoDescription() const override { return noDescription; }
-  int VoteSerialNumber() const override { return serial; }
-  bool WholeVoteWeights() const override { return wholeWeights; }
-  VoteTally Tally() const override { return tally; }
-  int VoteType() const override { return voteType; }
 
   int feeMethod = 0;
   QDateTime start, stop;
@@ -68,24 +60,28 @@ class KeptPrinter : public RecordingPrinter {
   std::vector<std::string>& texts_;
 };
 
-// The vote the installed report host describes, over the voters of the
-// seat table in seatFolder (none: no seat) in the index given.
+// The vote the installed test report host describes (without one, a vote
+// of the defaults), over the voters of the seat table in seatFolder (none:
+// no seat) in the index given.
 inline VoteReportInput HostVote(const std::filesystem::path& seatFolder = {},
                                 const std::string& index = "bySeatNumber") {
   const ReportHost& host = CurrentReportHost();
+  static const TestReportHost kDefaults;
+  const auto* installed = dynamic_cast<const TestReportHost*>(&host);
+  const TestReportHost& described = installed ? *installed : kDefaults;
   VoteReportInput vote;
   vote.applicationTitle = host.ApplicationTitle();
   vote.reportHeader = host.ReportHeader();
-  vote.emphasizeManualVoteResult = host.EmphasizeManualVoteResult();
-  vote.excludeAbsentFromVoteResult = host.ExcludeAbsentFromVoteResult();
-  vote.organisationSummaryMode = host.IncludeOrganisationSummaryInVoteResultReportsMode();
-  vote.wholeWeights = host.WholeVoteWeights();
-  vote.matter = host.MatterText();
-  vote.yesDescription = host.CurrentYesDescription();
-  vote.noDescription = host.CurrentNoDescription();
-  vote.serial = host.VoteSerialNumber();
-  vote.closed = host.VoteType() == 1;
-  vote.tally = host.Tally();
+  vote.emphasizeManualVoteResult = described.emphasize;
+  vote.excludeAbsentFromVoteResult = described.excludeAbsent;
+  vote.organisationSummaryMode = described.summaryMode;
+  vote.wholeWeights = described.wholeWeights;
+  vote.matter = described.matter;
+  vote.yesDescription = described.yesDescription;
+  vote.noDescription = described.noDescription;
+  vote.serial = described.serial;
+  vote.closed = described.voteType == 1;
+  vote.tally = described.tally;
   vote.seatFolder = seatFolder;
   vote.index = index;
   return vote;

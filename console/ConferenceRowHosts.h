@@ -1,8 +1,8 @@
 #pragma once
 
-// The hosts through which the main window's conference row and agenda tab
-// reach the rest of the window: each answers from the window's own state and
-// components.
+// The conference row's host: how the main window's conference row reaches the
+// rest of the window (answered from the window's own state and components)
+// and the other windows it drives.
 
 #include "camera/CameraSettingForm.h"
 #include "console/ConferenceControls.h"
@@ -111,21 +111,6 @@ class TMainForm::RowHost final : public ConferenceRowHost, public ConferenceRowW
     return form_.windows_ ? form_.windows_->SeatingPictureEditor() : nullptr;
   }
 
-  TMainForm& form_;
-};
-
-// What the agenda tab reaches of the rest of the window.
-class TMainForm::AgendaHost final : public AgendaTabHost {
- public:
-  explicit AgendaHost(TMainForm& form) : form_(form) {}
-  const MainFormSettings& Settings() const override { return form_.settings_; }
-  ConferenceStatus& Status() override { return form_.Status(); }
-  int PrinterCount() const override { return form_.PrinterCount; }
-  TDM1* DataModule1() const override { return form_.dm1_.get(); }
-  void ShowMatterStatus(const QString& text) override { form_.SetStatusPanelText(4, text); }
-  AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
-
- private:
   TMainForm& form_;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The hosts through which the main window's parts reach the rest of the
-// window: each answers from the window's own state and components.
+// The tabs' hosts: how the main window's tabs (voting, lists, agenda,
+// battery, audio, delegate list) and its channel area reach the rest of the
+// window, each answered from the window's own state and components.
 
 #include "camera/CameraSettingForm.h"
 #include "console/MainForm.h"
@@ -24,20 +25,10 @@ class TMainForm::VotingHost final : public VotingTabHost {
   MainFormSettings& Settings() override { return form_.settings_; }
   ConferenceStatus& Status() override { return form_.Status(); }
   TDM2* DataModule2() const override { return form_.windows_ ? form_.windows_->DataModule2() : nullptr; }
-  // The program's run-time data module (a window without databases of its
-  // own works over one made for it).
-  TDM3* DataModule3() const override {
-    return form_.windows_ && form_.windows_->DataModule3() ? form_.windows_->DataModule3() : DM3;
-  }
+  TDM3* DataModule3() const override { return form_.RunTimeTables(); }
   AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
-  TProgressBarForm* ProgressWindow() const override { return ProgressBarForm; }
-  void CloseProgressWindow() override {
-    TProgressBarForm* progress = ProgressBarForm;
-    if (!progress) return;
-    ProgressBarForm = nullptr;
-    progress->close();
-    progress->deleteLater();
-  }
+  TProgressBarForm* ProgressWindow() const override { return ProgramWindows::TheProgressWindow(); }
+  void CloseProgressWindow() override { ProgramWindows::CloseProgressWindow(); }
   void HideSeatingEditor() override {
     if (ProgramWindow* editor = form_.windows_ ? form_.windows_->Find(QStringLiteral("EditSeatingForm")) : nullptr)
       editor->Hide();
@@ -69,10 +60,7 @@ class TMainForm::VotingHost final : public VotingTabHost {
     if (TCameraSettingForm* cameras = form_.windows_ ? form_.windows_->CameraSettings() : nullptr)
       cameras->MoveAllCamerasToNeutral();
   }
-  AgendaMatter CurrentMatter() const override {
-    return AgendaMatter{form_.agenda_->CurrentMatterID, form_.agenda_->CurrentMatterText,
-                        form_.agenda_->CurrentMatterYesText, form_.agenda_->CurrentMatterNoText};
-  }
+  AgendaMatter CurrentMatter() const override { return form_.agenda_->CurrentMatter(); }
 
  private:
   TMainForm& form_;
@@ -85,7 +73,7 @@ class TMainForm::ListsHost final : public SpeakerListsTabHost {
   ConferenceController* Engine() const override { return form_.engine_; }
   bool ReplyListShown() const override { return form_.settings_.ReplyFunction == 0; }
   void ShowSpeakerCount(const QString& text) override { form_.SetStatusPanelText(1, text); }
-  TDM3* DataModule3() const override { return ProgramWindows::TheDataModule3(); }
+  TDM3* DataModule3() const override { return form_.RunTimeTables(); }
   AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
 
  private:
@@ -100,7 +88,7 @@ class TMainForm::ChannelsHost final : public ChannelAreaHost {
   bool PriorityUnitIsPlatformMicrophone() const override { return form_.settings_.UsePrioUnitAsPlatformMic; }
   void SpeakingTimesChanged() override { form_.conference_->RefreshSpeakingTimes(); }
   void RepaintBatteryStatus() override { form_.Seating().RepaintBatteryStatus(); }
-  TDM3* DataModule3() const override { return ProgramWindows::TheDataModule3(); }
+  TDM3* DataModule3() const override { return form_.RunTimeTables(); }
   AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
 
  private:
@@ -157,6 +145,21 @@ class TMainForm::DelegateListHost final : public DelegateListTabHost {
     return form_.meeting_.Status().ConferenceState() == ConferenceStatus::kRunning;
   }
   QString TimeText() const override { return form_.meeting_.GetTimeText(); }
+
+ private:
+  TMainForm& form_;
+};
+
+// What the agenda tab reaches of the rest of the window.
+class TMainForm::AgendaHost final : public AgendaTabHost {
+ public:
+  explicit AgendaHost(TMainForm& form) : form_(form) {}
+  const MainFormSettings& Settings() const override { return form_.settings_; }
+  ConferenceStatus& Status() override { return form_.Status(); }
+  int PrinterCount() const override { return form_.PrinterCount; }
+  TDM1* DataModule1() const override { return form_.dm1_.get(); }
+  void ShowMatterStatus(const QString& text) override { form_.SetStatusPanelText(4, text); }
+  AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
 
  private:
   TMainForm& form_;

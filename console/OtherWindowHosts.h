@@ -1,6 +1,6 @@
 #pragma once
 
-// What the other windows read of the main window and tell it, each behind
+// The other windows' hosts: what they read of the main window and tell it, each behind
 // the interface its layer declares: the audience display's and the seating
 // windows', the central-unit status window's, the reports', the database
 // management window's and the telephone window's view of the window. The
@@ -20,6 +20,7 @@
 namespace vandrel {
 
 class ConferenceController;
+class TDM3;
 struct MainFormSettings;
 
 // What the audience display reads of the main window.
@@ -39,6 +40,8 @@ class MainFormSeatingHost final : public SeatingHost {
     std::function<void()> updateTestDelegateUnitsMenu;
     std::function<void(std::int32_t)> setSelectedView;
     std::function<void(std::int32_t)> setMaxShownFooterSpeakers;
+    // The run-time tables (null until they exist).
+    std::function<TDM3*()> runTimeTables;
   };
   explicit MainFormSeatingHost(Source source) : source_(std::move(source)) {}
   std::int32_t SelectedView() const override;
@@ -51,6 +54,8 @@ class MainFormSeatingHost final : public SeatingHost {
   bool DisplayFormShown() const override;
   bool OnlyShowMainDisplayDuringVote() const override;
   void ResetConferenceState() override { source_.resetConferenceState(); }
+  DataSource* SpeakerListSource() override;
+  DataSource* ReplyListSource() override;
   bool MainFormClosing() const override { return source_.closing(); }
   void DisplayFormHidden() override { source_.displayHidden(); }
   void DisplayFormClosed() override { source_.displayClosed(); }
@@ -114,44 +119,25 @@ class MainFormStatusBoxHost final : public StatusBoxHost {
   Source source_;
 };
 
-// What the reports print of the main window: its settings, the conference
-// just held and the vote just taken.
+// What the reports print of the main window: its settings and the conference
+// just held.
 class MainFormReportHost final : public reports::ReportHost {
  public:
   struct Source {
     std::function<const MainFormSettings&()> settings;
     std::function<int()> conferenceState;
-    std::function<int()> voteType;
-    std::function<VoteTally()> tally;
   };
   explicit MainFormReportHost(Source source) : source_(std::move(source)) {}
-  // The number of the last successful vote, which the vote reports print.
-  void SetVoteSerialSource(std::function<int()> source) { voteSerial_ = std::move(source); }
-  int VoteSerialNumber() const override { return voteSerial_ ? voteSerial_() : 0; }
 
   QString ReportHeader() const override;
-  bool EmphasizeManualVoteResult() const override;
-  bool ExcludeAbsentFromVoteResult() const override;
-  int IncludeOrganisationSummaryInVoteResultReportsMode() const override;
   int FeeMethod() const override;
-  int VoteType() const override { return source_.voteType(); }
-  VoteTally Tally() const override { return source_.tally(); }
   int ConferenceState() const override { return source_.conferenceState(); }
-  // The main window's fee cache, once it has one.
-  // The meeting's matter and times as the main window keeps them.
+  // The meeting's times as the main window keeps them.
   struct MeetingSource {
-    std::function<QString()> matter, yesDescription, noDescription;
     std::function<QDateTime()> startTime, stopTime;
     std::function<std::int32_t()> minutes;
   };
   void SetMeetingSource(MeetingSource source) { meetingSource_ = std::move(source); }
-  QString MatterText() const override { return meetingSource_.matter ? meetingSource_.matter() : QString(); }
-  QString CurrentYesDescription() const override {
-    return meetingSource_.yesDescription ? meetingSource_.yesDescription() : QString();
-  }
-  QString CurrentNoDescription() const override {
-    return meetingSource_.noDescription ? meetingSource_.noDescription() : QString();
-  }
   QDateTime ConferenceStartTime() const override {
     return meetingSource_.startTime ? meetingSource_.startTime() : QDateTime();
   }
@@ -159,6 +145,7 @@ class MainFormReportHost final : public reports::ReportHost {
     return meetingSource_.stopTime ? meetingSource_.stopTime() : QDateTime();
   }
   std::int32_t ConferenceMinutes() const override { return meetingSource_.minutes ? meetingSource_.minutes() : 0; }
+  // The main window's fee cache, once it has one.
   void SetFeeCacheSource(std::function<std::vector<reports::FeeCacheEntry>()> source) { feeCache_ = std::move(source); }
   std::vector<reports::FeeCacheEntry> FeeCache() const override {
     return feeCache_ ? feeCache_() : ReportHost::FeeCache();
@@ -168,7 +155,6 @@ class MainFormReportHost final : public reports::ReportHost {
   std::function<std::vector<reports::FeeCacheEntry>()> feeCache_;
   MeetingSource meetingSource_;
   Source source_;
-  std::function<int()> voteSerial_;
 };
 
 // What the database management window uses of the main window: its folders

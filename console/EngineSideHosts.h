@@ -1,10 +1,11 @@
 #pragma once
 
-// What the engine's side reads of the main window and tells it, each behind
-// the interface its layer declares: the meeting's state and settings for the
-// engine and the data modules, the engine's operations for the data modules,
-// the warning sound and the camera tracking. The window owns one of each and
-// installs them; the other windows' hosts are in MainFormWindowHosts.h.
+// The engine side's hosts: what the engine's side reads of the main window
+// and tells it, each behind the interface its layer declares: the meeting's
+// state and settings for the engine and the data modules, the engine's
+// operations for the data modules, the warning sound and the camera
+// tracking. The window owns one of each and installs them; the other
+// windows' hosts are in OtherWindowHosts.h.
 
 #include <QDateTime>
 #include <QString>
