@@ -1,5 +1,6 @@
 #include "zip/CipherAes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -364,6 +365,28 @@ void TCipher_AES::CounterBlocks(uint8_t* counter, const uint8_t* in, uint8_t* ou
     AesCounterBlocksWithInstructions(encryptKeyBytes_, rounds_, counter, in, out, blocks);
   else
     TCipher::CounterBlocks(counter, in, out, blocks);
+}
+
+void TCipher_AES::CounterAt(uint64_t firstBlock, const uint8_t* input, uint8_t* output, size_t size) const {
+  // The counter goes up before each block: the stream's first block has 1.
+  uint8_t counter[16] = {};
+  for (int i = 0; i < 8; ++i) counter[i] = uint8_t(firstBlock >> (8 * i));
+  const size_t whole = size / 16;
+  size_t done = 0;
+  if (whole > 0 && UseAesInstructions()) {
+    AesCounterBlocksWithInstructions(encryptKeyBytes_, rounds_, counter, input, output, whole);
+    done = whole * 16;
+  }
+  while (done < size) {
+    for (int i = 0; i < 8; ++i)
+      if (++counter[i] != 0) break;
+    uint8_t keystream[16];
+    std::memcpy(keystream, counter, 16);
+    EncryptOneBlock(keystream);
+    const size_t n = std::min<size_t>(16, size - done);
+    for (size_t i = 0; i < n; ++i) output[done + i] = uint8_t(input[done + i] ^ keystream[i]);
+    done += n;
+  }
 }
 
 void TCipher_AES::EncryptOneBlock(uint8_t* block) const {

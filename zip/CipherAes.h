@@ -105,6 +105,11 @@ class TCipher_AES : public TCipher {
   int Rounds() const { return rounds_; }
   void EncryptOneBlock(uint8_t* block) const override;
   void DecryptOneBlock(uint8_t* block) const override;
+  // Counter mode as cmCTR codes it from its start, for bytes that lie
+  // firstBlock blocks into the stream: the keystream at a place depends on
+  // nothing else, so this touches no state and pieces of one stream may be
+  // coded on several threads at once. input and output may be the same.
+  void CounterAt(uint64_t firstBlock, const uint8_t* input, uint8_t* output, size_t size) const;
 
  protected:
   void SetKey(const uint8_t* key, size_t size) override;

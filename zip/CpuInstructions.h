@@ -1,6 +1,7 @@
 #pragma once
 
-// The CPU's AES and SHA instructions for the entry ciphers and hashes.
+// The CPU's AES and SHA instructions for the entry ciphers and hashes, and
+// the check for its carry-less multiply.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,11 @@ namespace vandrel::zip {
 // and they are allowed.
 bool UseAesInstructions();
 bool UseShaInstructions();
+// Whether this CPU has the carry-less multiply (PCLMULQDQ) with SSE4.1, as a
+// CRC-32 folding routine needs; the Use form also honours
+// AllowCpuInstructions, so tests can run the portable code beside it.
+bool CpuHasCarrylessMultiply();
+bool UseCarrylessMultiply();
 // Tests turn the instructions off to run the portable code beside them.
 // Process-wide; on by default.
 void AllowCpuInstructions(bool allowed);

@@ -158,8 +158,25 @@ std::span<const uint8_t> EntryEncoder::EncodeDeflated(DeflatedBlock& block) {
   // The block's register was started afresh: joined to the running one as
   // the CRC-32 of the two pieces one after the other.
   crc_ = ~uint32_t(crc32_combine(~crc_, ~block.crcRegister, z_off_t(block.inputSize)));
-  if (cipher_) cipher_->Encrypt(block.data.data(), block.data.size());
+  if (cipher_ && block.encrypted)
+    cipher_->aes->Authenticate(block.data.data(), block.data.size());
+  else if (cipher_)
+    cipher_->Encrypt(block.data.data(), block.data.size());
   return block.data;
+}
+
+bool EntryEncoder::CodesApart() const {
+  if (options_.deflate) return false;
+  if (options_.cipher == EntryCipher::None) return true;
+  return cipher_ && cipher_->aes;
+}
+
+void EntryEncoder::CodeApart(uint64_t offset, DeflatedBlock& block) const {
+  if (!CodesApart()) throw std::logic_error("This entry's blocks are coded in order");
+  block.crcRegister = UpdateCrc32(0xFFFFFFFF, block.data.data(), block.data.size());
+  block.inputSize = block.data.size();
+  block.encrypted = cipher_ != nullptr;
+  if (cipher_) cipher_->aes->EncryptAt(offset, block.data.data(), block.data.size(), block.data.data());
 }
 
 std::vector<uint8_t> EntryEncoder::Trailer() {

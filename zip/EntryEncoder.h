@@ -16,12 +16,14 @@ namespace vandrel::zip {
 
 enum class EntryCipher : uint8_t { None, Traditional, Aes128, Aes192, Aes256 };
 
-// One block deflated on its own: its raw deflate bytes and the CRC-32
-// register of its input (started from 0xFFFFFFFF).
+// One block coded on its own: its raw deflate bytes (or, stored, its input)
+// and the CRC-32 register of its input (started from 0xFFFFFFFF).
 struct DeflatedBlock {
   std::vector<uint8_t> data;
   uint32_t crcRegister = 0xFFFFFFFF;
   size_t inputSize = 0;
+  // The data is AES-encrypted already (EntryEncoder::CodeApart).
+  bool encrypted = false;
 };
 
 // The dictionary a primed block gets: at most this many bytes of the input
@@ -81,6 +83,17 @@ class EntryEncoder {
   // (DeflatePrimedBlock, in order): counts its input into the CRC-32 and
   // encrypts the bytes in place. The result is valid while the block is.
   std::span<const uint8_t> EncodeDeflated(DeflatedBlock& block);
+
+  // Stored data can be coded in blocks on several threads at once: CodeApart
+  // takes a block's input in block.data, at offset in the entry's input,
+  // and gives its CRC-32 register and, for AES, encrypts it in place (the
+  // counter mode's keystream at a place depends on nothing else). It is
+  // thread-safe; EncodeDeflated then takes the blocks in order, as the
+  // authentication code has to see them. CodesApart says whether the entry
+  // can be coded so: stored, not with the traditional cipher, and after
+  // Header.
+  bool CodesApart() const;
+  void CodeApart(uint64_t offset, DeflatedBlock& block) const;
 
   // The bytes that close the entry's data, after the final block: the AES
   // authentication code; empty otherwise.

@@ -236,6 +236,10 @@ class TZaBaseArchiver {
   // order; read and written count what went out. False when stopped.
   bool EncodeBlocksAhead(int fd, uint64_t size, TDirItem& item, EntryEncoder& encoder, uint64_t& read,
                          uint64_t& written);
+  // The blocks of a stored entry, read, summed and (AES) encrypted ahead on
+  // the pool, authenticated and written in order; as EncodeBlocksAhead.
+  bool CodeStoredBlocksAhead(int fd, uint64_t size, TDirItem& item, EntryEncoder& encoder, uint64_t& read,
+                             uint64_t& written);
   // The progress events before the next block; false when cancelled.
   bool ReportBlockProgress(const TDirItem& item, uint64_t read, uint64_t size);
   bool WriteBufferWithRetry(const void* data, size_t size);

@@ -6,12 +6,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
 #include <utility>
 
 #include "platform/os/KillPoint.h"
+#include "platform/os/WorkerPool.h"
 #include "zip/Crc32.h"
 #include "zip/DeflateAhead.h"
 #include "zip/EntryEncoder.h"
@@ -282,6 +284,8 @@ void TZaBaseArchiver::EncodeItemData(int fd, uint64_t size, TDirItem& item, bool
   bool stopped = false;
   if (onPool) {
     stopped = !EncodeBlocksAhead(fd, size, item, encoder, read, written);
+  } else if (deflatePool_ && size > encoder.BlockSize() && encoder.CodesApart()) {
+    stopped = !CodeStoredBlocksAhead(fd, size, item, encoder, read, written);
   } else {
     while (read < size) {
       currentItemDone_ = read;
@@ -370,6 +374,74 @@ bool TZaBaseArchiver::EncodeBlocksAhead(int fd, uint64_t size, TDirItem& item, E
     if (!WriteBufferWithRetry(bytes.data(), bytes.size())) return false;
     read += block->inputSize;
     written += bytes.size();
+  }
+  return true;
+}
+
+bool TZaBaseArchiver::CodeStoredBlocksAhead(int fd, uint64_t size, TDirItem& item, EntryEncoder& encoder,
+                                            uint64_t& read, uint64_t& written) {
+  // The CRC-32 and the cipher of the blocks ahead run on the pool while this
+  // thread authenticates and writes the one before them; a few blocks per
+  // worker are ever ahead.
+  WorkerPool& pool = *deflatePool_;
+  const size_t blockSize = encoder.BlockSize();
+  const size_t depth = std::max<size_t>(4, 2 * size_t(pool.Workers()));
+  struct Job {
+    std::shared_ptr<WorkerPool::Task> task;
+    std::shared_ptr<DeflatedBlock> block;
+  };
+  std::deque<Job> jobs;
+  std::vector<std::shared_ptr<DeflatedBlock>> spare;
+  // However this ends, no task outlives the descriptor and the encoder it
+  // works with.
+  struct Drain {
+    WorkerPool& pool;
+    std::deque<Job>& jobs;
+    ~Drain() {
+      for (Job& job : jobs) {
+        pool.Abandon(*job.task);
+        try {
+          pool.Wait(*job.task);
+        } catch (...) {  // its block is not wanted any more
+        }
+      }
+    }
+  } drain{pool, jobs};
+  uint64_t queued = 0;
+  const auto queue = [&] {
+    while (jobs.size() < depth && queued < size) {
+      const uint64_t offset = queued;
+      const size_t n = size_t(std::min<uint64_t>(blockSize, size - offset));
+      std::shared_ptr<DeflatedBlock> block;
+      if (spare.empty()) {
+        block = std::make_shared<DeflatedBlock>();
+      } else {
+        block = std::move(spare.back());
+        spare.pop_back();
+      }
+      block->data.resize(n);
+      auto task = pool.Submit([fd, offset, n, block, &encoder] {
+        block->data.resize(ReadAt(fd, block->data.data(), n, offset));
+        encoder.CodeApart(offset, *block);
+      });
+      jobs.push_back({std::move(task), std::move(block)});
+      queued += n;
+    }
+  };
+  while (read < size) {
+    currentItemDone_ = read;
+    if (!ReportBlockProgress(item, read, size)) return false;
+    queue();
+    Job job = std::move(jobs.front());
+    jobs.pop_front();
+    pool.Wait(*job.task);
+    const size_t expected = size_t(std::min<uint64_t>(blockSize, size - read));
+    if (job.block->inputSize < expected) return true;  // short: the caller reports it
+    const std::span<const uint8_t> bytes = encoder.EncodeDeflated(*job.block);
+    if (!WriteBufferWithRetry(bytes.data(), bytes.size())) return false;
+    read += job.block->inputSize;
+    written += bytes.size();
+    spare.push_back(std::move(job.block));
   }
   return true;
 }

@@ -109,6 +109,14 @@ size_t TAESCryptoTransform::EncryptBlock(const uint8_t* input, size_t count, uin
   return count;
 }
 
+void TAESCryptoTransform::EncryptAt(uint64_t offset, const uint8_t* input, size_t count, uint8_t* output) const {
+  if (!cipher_) throw ECipherException("TCipher_AES is not initialized call Init() or InitKey() before.", 3);
+  if (offset % 16 != 0) throw std::invalid_argument("AES data is encrypted apart only from a block's start");
+  cipher_->CounterAt(offset / 16, input, output, count);
+}
+
+void TAESCryptoTransform::Authenticate(const uint8_t* data, size_t count) { HmacUpdate(hmac_, data, count); }
+
 size_t TAESCryptoTransform::DecryptBlock(const uint8_t* input, size_t count, uint8_t* output) {
   if (!cipher_) throw ECipherException("TCipher_AES is not initialized call Init() or InitKey() before.", 3);
   HmacUpdate(hmac_, input, count);

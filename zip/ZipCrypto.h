@@ -50,6 +50,13 @@ class TAESCryptoTransform {
   void Reset();
   size_t EncryptBlock(const uint8_t* input, size_t count, uint8_t* output);
   size_t DecryptBlock(const uint8_t* input, size_t count, uint8_t* output);
+  // EncryptBlock in two halves, for data encrypted on several threads at
+  // once: EncryptAt encrypts bytes that lie offset bytes (a multiple of 16)
+  // into the entry's data and touches no state; the encrypted bytes then go
+  // to Authenticate in their order. An entry is encrypted either this way or
+  // through EncryptBlock, not both.
+  void EncryptAt(uint64_t offset, const uint8_t* input, size_t count, uint8_t* output) const;
+  void Authenticate(const uint8_t* data, size_t count);
   // Salt then password verifier.
   std::vector<uint8_t> GetHeader() const;
   // Reads salt and verifier from a header as GetHeader gives it.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,38 @@ auto BothWays(Work work) {
   auto portable = work();
   AllowCpuInstructions(true);
   return std::pair{fast, portable};
+}
+
+// The flags the kernel read from the same CPU, or an empty set where it gives
+// none.
+std::set<std::string> KernelCpuFlags() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(cpuinfo, line)) {
+    if (line.rfind("flags", 0) != 0) continue;
+    std::istringstream words(line.substr(line.find(':') + 1));
+    std::set<std::string> flags;
+    for (std::string flag; words >> flag;) flags.insert(flag);
+    return flags;
+  }
+  return {};
+}
+
+TEST(CpuInstructionsTest, FeaturesAgreeWithTheKernelAndFollowTheSwitch) {
+  const auto flags = KernelCpuFlags();
+  if (flags.empty()) GTEST_SKIP() << "the kernel lists no CPU flags here";
+  const bool sse41 = flags.count("sse4_1") != 0;
+  EXPECT_EQ(UseAesInstructions(), sse41 && flags.count("aes"));
+  EXPECT_EQ(UseShaInstructions(), sse41 && flags.count("sha_ni"));
+  EXPECT_EQ(CpuHasCarrylessMultiply(), sse41 && flags.count("pclmulqdq"));
+  EXPECT_EQ(UseCarrylessMultiply(), CpuHasCarrylessMultiply());
+
+  AllowCpuInstructions(false);
+  EXPECT_FALSE(UseAesInstructions());
+  EXPECT_FALSE(UseShaInstructions());
+  EXPECT_FALSE(UseCarrylessMultiply());
+  EXPECT_EQ(CpuHasCarrylessMultiply(), sse41 && flags.count("pclmulqdq"));
+  AllowCpuInstructions(true);
 }
 
 TEST(CpuInstructionsTest, Sha1AndHmacMatchThePortableCodeAtEveryLength) {

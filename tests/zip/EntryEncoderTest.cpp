@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -111,6 +112,10 @@ TEST(EntryEncoderTest, EncoderWritesTheArchiversBytes) {
       {"3 MiB, deflated", TextContent(3 << 20, 9), 6, ""},
       {"3 MiB, traditional, deflated fastest", TextContent(3 << 20, 10), 1, "s3cret pass"},
       {"3 MiB, AES-256, deflated", TextContent(3 << 20, 11), 6, "pw", TZaCryptoAlgorithm::caAES_256},
+      // On several threads, stored blocks are summed and encrypted apart.
+      {"3 MiB and a bit, stored", NoiseContent((3 << 20) + 5, 12), 0, ""},
+      {"3 MiB and a bit, AES-256, stored", NoiseContent((3 << 20) + 21, 13), 0, "pw", TZaCryptoAlgorithm::caAES_256},
+      {"2 MiB, AES-128, stored", TextContent(2 << 20, 14), 0, "pw", TZaCryptoAlgorithm::caAES_128},
   };
   // One thread runs one deflate stream through the blocks; more deflate
   // each block on its own.
@@ -203,6 +208,48 @@ TEST(EntryEncoderTest, PrimedBlocksJoinIntoOneStreamAndMatchOneStreamInSize) {
       EXPECT_EQ(encoder.Crc32(), serial.crc32);
     }
   }
+}
+
+TEST(EntryEncoderTest, StoredBlocksCodedApartInAnyOrderGiveTheBytesOfOneRun) {
+  const std::string content = NoiseContent((2 << 20) + 1000, 31);
+  const auto* input = reinterpret_cast<const uint8_t*>(content.data());
+  for (EntryCipher cipher : {EntryCipher::None, EntryCipher::Aes128, EntryCipher::Aes256}) {
+    SCOPED_TRACE(int(cipher));
+    EntryEncoderOptions options;
+    options.cipher = cipher;
+    options.password = "pw";
+    options.randomBytes = [](uint8_t* buffer, size_t count) { std::fill(buffer, buffer + count, uint8_t(7)); };
+    const EncodedEntry whole = EncodeEntry(options, {input, content.size()});
+    EntryEncoder encoder(options);
+    std::vector<uint8_t> joined = encoder.Header(0);
+    ASSERT_TRUE(encoder.CodesApart());
+    // Blocks of 64 KiB and a short one, coded last to first.
+    constexpr size_t kBlock = 65536;
+    std::vector<DeflatedBlock> blocks((content.size() + kBlock - 1) / kBlock);
+    for (size_t i = blocks.size(); i-- > 0;) {
+      const size_t at = i * kBlock;
+      blocks[i].data.assign(input + at, input + std::min(content.size(), at + kBlock));
+      encoder.CodeApart(at, blocks[i]);
+    }
+    for (DeflatedBlock& block : blocks) {
+      const auto coded = encoder.EncodeDeflated(block);
+      joined.insert(joined.end(), coded.begin(), coded.end());
+    }
+    const std::vector<uint8_t> trailer = encoder.Trailer();
+    joined.insert(joined.end(), trailer.begin(), trailer.end());
+    EXPECT_EQ(encoder.Crc32(), whole.crc32);
+    EXPECT_TRUE(joined == whole.data);
+  }
+  // Deflated or traditionally encrypted data is coded in order only.
+  EntryEncoderOptions deflated;
+  deflated.deflate = true;
+  EXPECT_FALSE(EntryEncoder(deflated).CodesApart());
+  EntryEncoderOptions traditional;
+  traditional.cipher = EntryCipher::Traditional;
+  traditional.password = "pw";
+  EntryEncoder encoder(traditional);
+  encoder.Header(0);
+  EXPECT_FALSE(encoder.CodesApart());
 }
 
 TEST(EntryEncoderTest, EmptyInputDeflatesToAFinishedStream) {

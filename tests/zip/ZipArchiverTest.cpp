@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/os/AtomicFile.h"
@@ -340,11 +341,16 @@ TEST(ArchiverTest, TraditionalEncryptionIsReadWithThePassword) {
 TEST(ArchiverTest, AesArchivesAreReadBy7zAndBsdtar) {
   fs::path root = MakeTree("aes");
   test::WriteFileText(root / "big.bin", NoiseContent(1500000, 3));
-  for (auto [method, strength] : {std::pair{TZaCryptoAlgorithm::caAES_128, 1}, {TZaCryptoAlgorithm::caAES_256, 3}}) {
-    SCOPED_TRACE(strength);
-    fs::path archive = root.parent_path() / ("aes" + std::to_string(strength) + ".zip");
+  // Stored, the blocks of the large file are encrypted on several threads.
+  for (auto [method, strength, mode] : {std::tuple{TZaCryptoAlgorithm::caAES_128, 1, 6},
+                                        {TZaCryptoAlgorithm::caAES_256, 3, 6},
+                                        {TZaCryptoAlgorithm::caAES_256, 3, 0}}) {
+    SCOPED_TRACE(std::to_string(strength) + " " + std::to_string(mode));
+    fs::path archive = root.parent_path() / ("aes" + std::to_string(strength) + "-" + std::to_string(mode) + ".zip");
     TZipArchiver zip;
     ExportSettings(zip);
+    zip.SetCompressionMode(mode);
+    zip.DeflateThreads = 3;
     zip.SetPassword("pw \u00e9");
     zip.EncryptionMethod = method;
     Export(zip, archive, root);

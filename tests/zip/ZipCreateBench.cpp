@@ -16,6 +16,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/zip/ZipTestSupport.h"
 #include "zip/CpuInstructions.h"
+#include "zip/Crc32.h"
+#include "zip/ZipArchiver.h"
 #include "zip/ZipCrypto.h"
 
 namespace fs = std::filesystem;
@@ -134,10 +136,14 @@ int main() {
   std::printf("load_average %.1f\n", LoadAverage());
 
   // AES-256 entries: the transform alone (counter mode and HMAC-SHA1 in
-  // memory), then a stored 256 MB file encrypted into an archive beside
-  // 7-Zip doing the same and openssl encrypting the file in counter mode.
+  // memory), then a stored 200 MiB file encrypted into an archive by
+  // zip-create beside 7-Zip doing the same and openssl encrypting the file in
+  // counter mode, all on the same processors. Our archive is synced to disk
+  // (7-Zip's is not): the same archiver run in this process with and
+  // without the sync gives the sync's share.
   std::printf("cpu_aes_instructions %d\n", UseAesInstructions() ? 1 : 0);
   std::printf("cpu_sha_instructions %d\n", UseShaInstructions() ? 1 : 0);
+  std::printf("cpu_clmul_instructions %d\n", UseCarrylessMultiply() ? 1 : 0);
   std::vector<uint8_t> buffer(64 << 20, 0x5A);
   TAESCryptoTransform aes(256, 2, 8);
   aes.Initialize("benchmark password");
@@ -147,12 +153,45 @@ int main() {
   aes.GetAuthenticationCode();
   double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("aes256_entry_transform %.1f MB/s\n", double(buffer.size()) / 1e6 / s);
+  start = std::chrono::steady_clock::now();
+  uint32_t crc = 0xFFFFFFFF;
+  for (int round = 0; round < 4; ++round) crc = UpdateCrc32(crc, buffer.data(), buffer.size());
+  s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("crc32 %.1f MB/s (%08x)\n", 4 * double(buffer.size()) / 1e6 / s, ~crc);
 
+  // From here on this process and its children run on the writers' processors.
+  cpu_set_t writers;
+  CPU_ZERO(&writers);
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 4; ++cpu)
+    if (CPU_ISSET(cpu, &allowed)) {
+      CPU_SET(cpu, &writers);
+      ++taken;
+    }
+  sched_setaffinity(0, sizeof writers, &writers);
   const fs::path plain = work / "plain.bin", aesOurs = work / "aes-ours.zip", aes7z = work / "aes-7z.zip";
-  constexpr double kPlainMB = 256 * 1.048576;
-  test::WriteFileText(plain, NoiseContent(256 << 20, 77));
+  const fs::path aesInProcess = work / "aes-in-process.zip";
+  constexpr double kPlainMB = 200 * 1.048576;
+  test::WriteFileText(plain, NoiseContent(200 << 20, 77));
   const std::string plainName = Quote(plain.string());
   const std::string key(64, 'a'), iv(32, 'b');
+  const auto inProcess = [&](bool sync) {
+    fs::remove(aesInProcess);
+    const auto begin = std::chrono::steady_clock::now();
+    TZipArchiver zip;
+    zip.SetCompressionMode(0);
+    zip.Options.OEMFileNames = true;
+    zip.Options.FlushBuffers = sync;
+    zip.SetPassword("pw");
+    zip.EncryptionMethod = TZaCryptoAlgorithm::caAES_256;
+    zip.FileName = aesInProcess.string();
+    zip.OpenArchive(fmCreate);
+    zip.BeginUpdate();
+    zip.BaseDir = work.string();
+    zip.AddFiles(plain.string());
+    zip.EndUpdate();
+    zip.CloseArchive();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  };
   const std::vector<double> aesTimes = AlternatingMedians(
       {[&] {
          fs::remove(aesOurs);
@@ -164,15 +203,33 @@ int main() {
        },
        [&] {
          return Seconds("openssl enc -aes-256-ctr -K " + key + " -iv " + iv + " -in " + plainName + " -out /dev/null");
-       }},
+       },
+       [&] { return inProcess(true); }, [&] { return inProcess(false); }},
       5);
   std::printf("aes256_zip_entry %.1f MB/s\n", kPlainMB / aesTimes[0]);
   std::printf("7z_aes256_zip_entry %.1f MB/s\n", kPlainMB / aesTimes[1]);
   std::printf("openssl_enc_aes256_ctr %.1f MB/s\n", kPlainMB / aesTimes[2]);
   std::printf("aes256_zip_entry_vs_7z %.2f x\n", aesTimes[1] / aesTimes[0]);
   std::printf("aes256_zip_entry_vs_openssl %.2f x\n", aesTimes[2] / aesTimes[0]);
-  const bool read = vandrel::test::RunCommand("7zz t -ppw " + Quote(aesOurs.string())).exitCode == 0;
-  std::printf("aes256_zip_entry_7z_test %s\n", read ? "ok" : "FAILED");
+  std::printf("aes256_zip_entry_in_process %.1f MB/s\n", kPlainMB / aesTimes[3]);
+  std::printf("aes256_zip_entry_in_process_unsynced %.1f MB/s\n", kPlainMB / aesTimes[4]);
+  std::printf("aes256_zip_entry_sync_ms %.1f ms\n", (aesTimes[3] - aesTimes[4]) * 1000);
+  std::printf("aes256_zip_entry_sync_share %.1f %%\n", (aesTimes[3] - aesTimes[4]) / aesTimes[3] * 100);
+  std::printf("aes256_zip_entry_unsynced_vs_7z %.2f x\n", aesTimes[1] / aesTimes[4]);
+  // 7-Zip decrypts and checks both archives (data, authentication code and
+  // CRC); unzip and Python, which read no AES data, list them.
+  bool read = true;
+  for (const fs::path& archive : {aesOurs, aesInProcess}) {
+    const std::string name = Quote(archive.string());
+    read = read && vandrel::test::RunCommand("7zz t -ppw " + name).exitCode == 0 &&
+           vandrel::test::RunCommand("unzip -lqq " + name).exitCode == 0 &&
+           vandrel::test::RunCommand(
+               "python3 -c 'import sys, zipfile; i = zipfile.ZipFile(sys.argv[1]).infolist(); "
+               "sys.exit(not (len(i) == 1 and i[0].file_size == 200 << 20))' " +
+               name)
+                   .exitCode == 0;
+  }
+  std::printf("aes256_zip_entry_read_by_peers %s\n", read ? "ok" : "FAILED");
   std::printf("load_average %.1f\n", LoadAverage());
   fs::remove_all(work);
   return 0;

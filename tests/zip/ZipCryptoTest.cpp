@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "zip/CipherAes.h"
+#include "zip/CpuInstructions.h"
 #include "zip/Crc32.h"
 #include "zip/HashRegistry.h"
 #include "zip/Pbkdf2.h"
@@ -42,6 +43,31 @@ TEST(CryptoTest, Crc32CheckValueAndPieces) {
   for (char c : text) bytewise = Crc32Byte(uint8_t(c), bytewise);
   EXPECT_EQ(whole, pieces);
   EXPECT_EQ(whole, bytewise);
+}
+
+// The buffer step folds 64 bytes at a time with the carry-less multiply where
+// the CPU has it and leaves the rest to zlib: both agree with the one-byte
+// step at every length and alignment around the fold's steps, from any
+// register.
+TEST(CryptoTest, Crc32BufferStepAgreesWithTheByteStepAtEveryLengthAndAlignment) {
+  std::vector<uint8_t> data(3 << 20);
+  uint32_t seed = 1;
+  for (auto& b : data) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+  auto bytewise = [&](uint32_t crc, size_t at, size_t n) {
+    for (size_t i = 0; i < n; ++i) crc = Crc32Byte(data[at + i], crc);
+    return crc;
+  };
+  for (bool instructions : {true, false}) {
+    AllowCpuInstructions(instructions);
+    for (size_t offset = 0; offset < 16; ++offset)
+      for (size_t n = 0; n <= 400; ++n)
+        for (uint32_t start : {0xFFFFFFFFu, 0x12345678u})
+          ASSERT_EQ(UpdateCrc32(start, data.data() + offset, n), bytewise(start, offset, n))
+              << instructions << " " << offset << " " << n;
+    for (size_t n : {size_t(1) << 20, data.size() - 5})
+      EXPECT_EQ(UpdateCrc32(0xFFFFFFFF, data.data() + 3, n), bytewise(0xFFFFFFFF, 3, n)) << instructions << " " << n;
+  }
+  AllowCpuInstructions(true);
 }
 
 TEST(CryptoTest, Sha1Vectors) {
