@@ -15,27 +15,43 @@ using reports::ERgReportError;
 namespace {
 
 // Trimmed of blanks and control characters, as the reader compares lines.
-QString TrimLine(QStringView text) {
+QStringView TrimView(QStringView text) {
   qsizetype from = 0;
   qsizetype to = text.size();
   while (from < to && text[from].unicode() <= u' ') ++from;
   while (to > from && text[to - 1].unicode() <= u' ') --to;
-  return text.mid(from, to - from).toString();
+  return text.mid(from, to - from);
 }
 
-QStringList SplitLines(const QString& text) {
-  QStringList lines;
-  qsizetype start = 0;
-  const qsizetype n = text.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = text[i];
-    if (c != u'\r' && c != u'\n') continue;
-    lines.append(text.mid(start, i - start));
-    if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
-    start = i + 1;
+QString TrimLine(QStringView text) { return TrimView(text).toString(); }
+
+// The lines of a text in place (CR, LF or CR LF end a line), as views into
+// it: a document of many thousand lines is read without a string per line.
+class LineReader {
+ public:
+  explicit LineReader(QStringView text) : text_(text) {}
+  bool Next(QStringView& line) {
+    const qsizetype n = text_.size();
+    if (at_ >= n) return false;
+    qsizetype i = at_;
+    while (i < n && text_[i] != u'\r' && text_[i] != u'\n') ++i;
+    line = text_.mid(at_, i - at_);
+    if (i < n && text_[i] == u'\r' && i + 1 < n && text_[i + 1] == u'\n') ++i;
+    at_ = i + 1;
+    return true;
   }
-  if (start < n) lines.append(text.mid(start));
-  return lines;
+
+ private:
+  QStringView text_;
+  qsizetype at_ = 0;
+};
+
+// Content up to the first '<' or '>', trimmed, as copyToChar takes it from a
+// content line.
+QStringView ContentOf(QStringView line) {
+  qsizetype i = 0;
+  while (i < line.size() && line[i] != u'<' && line[i] != u'>') ++i;
+  return TrimView(line.first(i));
 }
 
 // An element line of the writer has a handful of attributes; a line of
@@ -173,8 +189,7 @@ void TRgDomDocument::loadXML(const QString& text) {
                                        QRegularExpression::CaseInsensitiveOption);
   const bool isUtf8 = utf8.match(text).hasMatch();
   QByteArray bytes = EncodeMarkup(text, isUtf8 ? TMarkupEncoding::Utf8 : TMarkupEncoding::Windows1252);
-  QStringList lines = SplitLines(text);
-  loadXML(lines);
+  Parse(text);
   sourceText_ = text;
   sourceBytes_ = std::move(bytes);
 }
@@ -189,9 +204,8 @@ void TRgDomDocument::loadXMLBytes(const QByteArray& bytes) {
     text = QString::fromUtf8(bytes);
   else
     text = DecodeWindows1252(bytes);
-  // The source is the text and bytes given: parsed without joining the
-  // lines into a copy of what is already at hand.
-  Parse(SplitLines(text));
+  // The source is the text and bytes given, read in place.
+  Parse(text);
   sourceText_ = text;
   sourceBytes_ = bytes;
 }
@@ -206,46 +220,74 @@ void TRgDomDocument::loadXMLFile(const QString& fileName) {
 void TRgDomDocument::loadXML(const QStringList& lines) {
   sourceText_ = lines.join(QStringLiteral("\r\n"));
   sourceBytes_ = sourceText_.toUtf8();
-  Parse(lines);
+  std::vector<QStringView> views(lines.cbegin(), lines.cend());
+  std::size_t next = 0;
+  ParseLines([&](QStringView& line) {
+    if (next >= views.size()) return false;
+    line = views[next++];
+    return true;
+  });
 }
 
-void TRgDomDocument::Parse(const QStringList& lines) {
+void TRgDomDocument::Parse(QStringView text) {
+  LineReader reader(text);
+  ParseLines([&](QStringView& line) { return reader.Next(line); });
+}
+
+template <typename NextLine>
+void TRgDomDocument::ParseLines(NextLine next) {
   std::vector<TRgDocnode*> stack;
-  qsizetype i = 0;
-  const qsizetype n = lines.size();
   bool closed = false;
-  for (; i < n; ++i) {
-    const QString line = TrimLine(lines[i]);
-    if (line.size() >= 3 && line.startsWith(QStringLiteral("<QXDoc"))) {
-      GetAttributes(*RootNode, line, closed);
+  QStringView raw;
+  while (next(raw)) {
+    const QStringView line = TrimView(raw);
+    if (line.size() >= 3 && line.startsWith(u"<QXDoc")) {
+      GetAttributes(*RootNode, line.toString(), closed);
       stack.push_back(RootNode.get());
-      ++i;
       break;
     }
   }
   if (stack.empty()) return;
-  for (; i < n; ++i) {
-    const QString line = TrimLine(lines[i]);
+  // The content lines of the element on top of the stack (a picture's data
+  // runs over many lines), joined into its text once when another element
+  // begins or this one ends: grown line by line, each picture's text was
+  // copied again and again, and those large short-lived blocks went back to
+  // the system and were fetched afresh on every load.
+  std::vector<QStringView> pending;
+  qsizetype pendingSize = 0;
+  const auto flush = [&] {
+    if (pending.empty()) return;
+    QString& text = stack.back()->NodeText;
+    text.reserve(text.size() + pendingSize);
+    for (const QStringView part : pending) text.append(part);
+    pending.clear();
+    pendingSize = 0;
+  };
+  while (next(raw)) {
+    const QStringView line = TrimView(raw);
     if (line.isEmpty()) continue;
-    if (line.startsWith(QStringLiteral("</"))) {
+    if (line.startsWith(u"</")) {
+      flush();
       stack.pop_back();
       if (stack.empty()) break;
     } else if (line.startsWith(u'<')) {
       if (line.size() < 3) continue;
+      flush();
       auto node = std::make_unique<TRgDocnode>();
-      GetAttributes(*node, line, closed);
-      TRgDocnode* raw = node.get();
+      GetAttributes(*node, line.toString(), closed);
+      TRgDocnode* rawNode = node.get();
       stack.back()->AddNode(std::move(node));
-      if (!closed) stack.push_back(raw);
+      if (!closed) stack.push_back(rawNode);
     } else {
       // A short line inside an open element is content too: the last line of
       // a picture's hex data may hold a single byte.
-      QString text;
-      int position = 0;
-      xmlobjs::copyToChar(line, 1, u'<', text, position);
-      stack.back()->NodeText += text;
+      const QStringView text = ContentOf(line);
+      if (text.isEmpty()) continue;
+      pending.push_back(text);
+      pendingSize += text.size();
     }
   }
+  if (!stack.empty()) flush();
   Loaded = true;
 }
 

@@ -120,7 +120,10 @@ class TRgDomDocument {
   std::unique_ptr<TRgDocnode> RootNode;
 
  private:
-  void Parse(const QStringList& lines);
+  void Parse(QStringView text);
+  // NextLine: bool(QStringView& line), false after the last line.
+  template <typename NextLine>
+  void ParseLines(NextLine next);
   QString sourceText_;
   QByteArray sourceBytes_;
 };

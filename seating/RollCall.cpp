@@ -7,6 +7,8 @@
 #include "engine/StringTable.h"
 #include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
+#include "platform/os/KillPoint.h"
+#include "platform/tables/InOneWrite.h"
 #include "platform/tables/RowGuards.h"
 #include "platform/tables/ScopedEdit.h"
 #include "seating/DelegateFieldWriter.h"
@@ -86,16 +88,24 @@ void TRollCall::StartRollCall(int mode) {
     FlagRestorer checksOff(dm1_.SeatValidationEnabled, false);
     ProgressScope progress(LoadStr(strRollCallPreparing), seats.RecordCount());
     ControlsOff quiet(seats);
-    for (seats.First(); !seats.Eof(); seats.Next()) {
-      SavedSeats.push_back({FieldInt(seats, "DelegateUnitID"), FieldText(seats, "DelegatePresentLookup")});
-      if (SeatHasDelegate(seats)) absent.emplace_back(FieldInt(seats, "DelegateID"), dm1_.PresentNoText);
-      if (mode == kConnectUnitID && FieldInt(seats, "DelegateUnitID") != 0) {
-        ScopedEdit edit(seats);
-        seats.SetFieldValue("DelegateUnitID", 0);
-        edit.Commit();
+    const auto saveSeats = [&] {
+      for (seats.First(); !seats.Eof(); seats.Next()) {
+        SavedSeats.push_back({FieldInt(seats, "DelegateUnitID"), FieldText(seats, "DelegatePresentLookup")});
+        if (SeatHasDelegate(seats)) absent.emplace_back(FieldInt(seats, "DelegateID"), dm1_.PresentNoText);
+        if (mode == kConnectUnitID && FieldInt(seats, "DelegateUnitID") != 0) {
+          ScopedEdit edit(seats);
+          seats.SetFieldValue("DelegateUnitID", 0);
+          edit.Commit();
+          VANDREL_KILL_POINT("rollcall.unit-written");
+        }
+        progress.Step();
       }
-      progress.Step();
-    }
+    };
+    // Every seat's unit erased in one write, or none.
+    if (mode == kConnectUnitID)
+      InOneWrite(seats, saveSeats);
+    else
+      saveSeats();
     // Every seated delegate absent at once: one write, one refresh.
     WriteDelegateField(dm1_, "Present", absent, true);
     seats.First();
@@ -126,16 +136,24 @@ void TRollCall::RestoreSeats() {
     // happen, only the seats the start saw get their values back.
     std::size_t saved = 0;
     std::vector<std::pair<std::int32_t, QVariant>> presence;
-    for (seats.First(); !seats.Eof() && saved < SavedSeats.size(); seats.Next(), ++saved) {
-      const seatinfohold& hold = SavedSeats[saved];
-      if (RollCallMode == kConnectUnitID && FieldInt(seats, "DelegateUnitID") != hold.DelegateUnitID) {
-        ScopedEdit edit(seats);
-        seats.SetFieldValue("DelegateUnitID", hold.DelegateUnitID);
-        edit.Commit();
+    const auto restoreSeats = [&] {
+      for (seats.First(); !seats.Eof() && saved < SavedSeats.size(); seats.Next(), ++saved) {
+        const seatinfohold& hold = SavedSeats[saved];
+        if (RollCallMode == kConnectUnitID && FieldInt(seats, "DelegateUnitID") != hold.DelegateUnitID) {
+          ScopedEdit edit(seats);
+          seats.SetFieldValue("DelegateUnitID", hold.DelegateUnitID);
+          edit.Commit();
+          VANDREL_KILL_POINT("rollcall.unit-written");
+        }
+        if (SeatHasDelegate(seats)) presence.emplace_back(FieldInt(seats, "DelegateID"), hold.Present);
+        progress.Step();
       }
-      if (SeatHasDelegate(seats)) presence.emplace_back(FieldInt(seats, "DelegateID"), hold.Present);
-      progress.Step();
-    }
+    };
+    // Every seat's unit put back in one write, or none.
+    if (RollCallMode == kConnectUnitID)
+      InOneWrite(seats, restoreSeats);
+    else
+      restoreSeats();
     WriteDelegateField(dm1_, "Present", presence, true);
     seats.First();
   }

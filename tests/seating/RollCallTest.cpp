@@ -3,8 +3,11 @@
 #include "seating/RollCall.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include "engine/StringTable.h"
+#include "platform/os/KillPoint.h"
 #include "seating/WelcomeLine.h"
 #include "tests/database/DataModuleFixture.h"
 #include "tests/seating/SeatingHostDoubles.h"
@@ -348,6 +351,40 @@ TEST(TRollCall, CancelRestoresOnlyTheSeatsTheStartSaw) {
   data.rollCall.RestoreSeats();
   EXPECT_EQ(data.Units(), "1001,1002,0,1004,0\n");
   EXPECT_TRUE(data.Boxes().empty());
+}
+
+// The connect mode's start erases every seat's unit and Cancel puts them
+// back: a process killed (SIGKILL, a child) half-way through leaves every
+// unit as before, one killed after the write every unit changed.
+TEST(TRollCall, AKilledStartOrCancelLeavesTheUnitsAsBeforeOrAllChanged) {
+  const struct {
+    bool cancel;
+    const char* point;
+    const char* after;
+  } cases[] = {
+      {false, "rollcall.unit-written#2", "1001,1002,0,1004,0\n"},
+      {false, "table.after-commit", "0,0,0,0,0\n"},
+      {true, "rollcall.unit-written#2", "0,0,0,0,0\n"},
+      {true, "table.after-commit", "1001,1002,0,1004,0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.cancel ? "cancel at " : "start at ") + c.point);
+    RollCallData data;
+    if (c.cancel) data.rollCall.StartRollCall(TRollCall::kConnectUnitID);
+    EXPECT_EXIT(
+        {
+          ::setenv("VANDREL_KILL_POINT", c.point, 1);
+          ReadKillPointsFromEnvironment();
+          if (c.cancel)
+            data.rollCall.RestoreSeats();
+          else
+            data.rollCall.StartRollCall(TRollCall::kConnectUnitID);
+          ::_exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "kill point");
+    EXPECT_EQ(data.Units(), c.after);
+    EXPECT_EQ(data.Db("Seating.DB", "PRAGMA integrity_check"), "ok\n");
+  }
 }
 
 }  // namespace

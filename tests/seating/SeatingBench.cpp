@@ -1,7 +1,8 @@
 // The seating windows' work at the size of a full hall (500 seats, 2,000
 // delegates): one substitute action with its log rows and refreshes, the
-// roll call's start and cancel, and marking the ordinary delegates for the
-// participant list in name order.
+// roll call's start and cancel (in the connect mode too, which writes every
+// seat's unit), and marking the ordinary delegates for the participant list
+// in name order.
 #include <QApplication>
 
 #include <chrono>
@@ -97,6 +98,10 @@ int main(int argc, char** argv) {
   TRollCall rollCall(dm1, hall);
   const double start = test::MillisecondsOf([&] { rollCall.StartRollCall(TRollCall::kTraditional); }, 1);
   const double cancel = test::MillisecondsOf([&] { rollCall.RestoreSeats(); }, 1);
+  // The connect mode erases every seat's unit at the start and Cancel puts
+  // them back: 500 seat rows written each way.
+  const double connectStart = test::MillisecondsOf([&] { rollCall.StartRollCall(TRollCall::kConnectUnitID); }, 1);
+  const double connectCancel = test::MillisecondsOf([&] { rollCall.RestoreSeats(); }, 1);
 
   double prepare = 0;
   {
@@ -108,6 +113,8 @@ int main(int argc, char** argv) {
   std::printf("seating_attendance_action %.3f ms\n", substitute);
   std::printf("rollcall_start_500 %.3f ms\n", start);
   std::printf("rollcall_cancel_500 %.3f ms\n", cancel);
+  std::printf("rollcall_connect_start_500 %.3f ms\n", connectStart);
+  std::printf("rollcall_connect_cancel_500 %.3f ms\n", connectCancel);
   std::printf("participants_by_name_prepare %.3f ms\n", prepare);
   return 0;
 }
