@@ -270,7 +270,8 @@ void TDelegateListPreDefForm::GridKeyDown(TScDBGridWidget* grid, Table& table, i
   } else if (key == Qt::Key_Delete && (shift & Qt::ControlModifier)) {
     key = 0;
     if (!table.Active() || table.IsEmpty()) return;
-    if (formkit::MessageBox(eraseLineText_, MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1) == kModalYes) table.Delete();
+    if (formkit::MessageBox(eraseLineText_, MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1) == kModalYes)
+      table.Delete();
     return;
   }
   if (grid == DLOrgDBGrid && SelectedColumnIs(grid, "GroupColor")) key = 0;

@@ -221,7 +221,7 @@ void TMainForm::UnhookApplication() {
   hooked_ = false;
 }
 
-void TMainForm::CreateComponents() {
+void TMainForm::CreateMenus() {
   MainMenu1 = new MainMenu(this, QStringLiteral("MainMenu1"));
   FileMenu = MainMenu1->Add(QStringLiteral("FileMenu"), {});
   ConfigureMenu = FileMenu->Add(QStringLiteral("ConfigureMenu"), {});
@@ -245,6 +245,10 @@ void TMainForm::CreateComponents() {
   for (MenuItem* item :
        {UserInformationMenu, SoftwareStatusMenu, TeleconferenceMenu, CameraSettingsMenu, EditSeatingListMenu})
     item->SetChecked(false);
+}
+
+void TMainForm::CreateComponents() {
+  CreateMenus();
 
   MainScToolbar = new TScToolbarWidget(this, QStringLiteral("MainScToolbar"));
   auto toolButton = [this](const char* name) {

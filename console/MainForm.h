@@ -305,6 +305,7 @@ class TMainForm : public Form {
 
  private:
   void CreateComponents();
+  void CreateMenus();
   void SetTexts();
   void SetStatusPanelText(int panel, const QString& text);
   // The stored place and size, or the designed ones where they would hide

@@ -107,7 +107,8 @@ void BatteryShape(QPainter& p, int level, const QColor& colour) {
   p.fillRect(QRect(2, 5, level, 6), colour);
 }
 
-void Paint(QPainter& p, TScToolPicture picture) {
+// The pictures of the windows, their tabs and the battery; false for another picture.
+bool PaintWindowPicture(QPainter& p, TScToolPicture picture) {
   using P = TScToolPicture;
   switch (picture) {
     case P::Exit:  // an open door with an arrow out
@@ -197,6 +198,15 @@ void Paint(QPainter& p, TScToolPicture picture) {
       Disc(p, 1, 1, 14, kRed);
       Cross(p, 5, 5, 5, kWhite);
       break;
+    default: return false;
+  }
+  return true;
+}
+
+// The pictures of the vote and list commands; false for another picture.
+bool PaintCommandPicture(QPainter& p, TScToolPicture picture) {
+  using P = TScToolPicture;
+  switch (picture) {
     case P::StartVoteMode:  // the box with a green light
       Ballot(p, 1, 1);
       Disc(p, 10, 0, 6, kLime);
@@ -254,6 +264,15 @@ void Paint(QPainter& p, TScToolPicture picture) {
       Sheet(p, 0, 0, 9, 11, 3);
       Sheet(p, 6, 4, 9, 11, 3);
       break;
+    default: return false;
+  }
+  return true;
+}
+
+// The pictures of the database manager and the voting grid; false for another picture.
+bool PaintDatabasePicture(QPainter& p, TScToolPicture picture) {
+  using P = TScToolPicture;
+  switch (picture) {
     case P::Add:  // a new database: a cylinder with a star
       Cylinder(p, 0, 2, kTeal);
       Line(p, 13, 0, 13, 7, kYellow, 2);
@@ -310,8 +329,13 @@ void Paint(QPainter& p, TScToolPicture picture) {
       Shape(p, QPolygon({QPoint(11, 0), QPoint(15, 7), QPoint(7, 7)}), kYellow);
       Line(p, 11, 2, 11, 5, kRed);
       break;
-    case P::Count: break;
+    default: return false;
   }
+  return true;
+}
+
+void Paint(QPainter& p, TScToolPicture picture) {
+  if (!PaintWindowPicture(p, picture) && !PaintCommandPicture(p, picture)) PaintDatabasePicture(p, picture);
 }
 
 // The greyed form: every drawn pixel becomes the shadow colour, with the
