@@ -45,6 +45,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/FormKit.h"
 #include "platform/forms/Menus.h"
+#include "platform/forms/ScreenPlace.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/ScopedFlag.h"
@@ -242,6 +243,7 @@ void TMainForm::CreateComponents() {
     item->SetChecked(false);
 
   MainScToolbar = new TScToolbarWidget(this, QStringLiteral("MainScToolbar"));
+  MarkOperatorControl(MainScToolbar);
   auto toolButton = [this](const char* name) {
     auto* button = new TScToolbarButtonWidget(MainScToolbar, QString::fromLatin1(name));
     button->resize(96, 28);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 
+#include "platform/forms/ScreenPlace.h"
 #include "platform/forms/StdControls.h"
 
 namespace vandrel {
@@ -77,6 +78,8 @@ void Form::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
   PlaceOnShow();
+  // Whatever place the window took (stored, designed, made at another scale), it opens on a present screen.
+  FitOnScreen(this);
   if (activeControl_) {
     activeControl_->setFocus(Qt::OtherFocusReason);
   } else if (QWidget* first = FirstTabStop()) {
