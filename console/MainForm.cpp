@@ -47,6 +47,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/FormKit.h"
 #include "platform/forms/Menus.h"
+#include "platform/forms/ScreenPlace.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/ScopedFlag.h"
@@ -251,6 +252,7 @@ void TMainForm::CreateComponents() {
   CreateMenus();
 
   MainScToolbar = new TScToolbarWidget(this, QStringLiteral("MainScToolbar"));
+  MarkOperatorControl(MainScToolbar);
   auto toolButton = [this](const char* name) {
     auto* button = new TScToolbarButtonWidget(MainScToolbar, QString::fromLatin1(name));
     button->resize(96, 28);

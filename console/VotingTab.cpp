@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "console/VotingTab.h"
+#include "platform/forms/ScreenPlace.h"
 
 #include "console/MainFormSettings.h"
 #include "console/SmallDialogs.h"
@@ -275,6 +276,11 @@ void VotingTab::CreateComponents() {
     statusCaptions_[i] = new TScLabelWidget(VotingControlStatusScGroupBox, QString::fromLatin1(captionNames[i]));
 
   VotingControlHandleScGroupBox = new TScGroupBox(sheet_, QStringLiteral("VotingControlHandleScGroupBox"));
+  // The audience display must not hide the vote's controls.
+  for (QWidget* controls :
+       std::initializer_list<QWidget*>{VotingControlToolbar, VotingControlModeScGroupBox, VotingControlStatusScGroupBox,
+                                       VotingControlHandleScGroupBox})
+    MarkOperatorControl(controls);
   VoteControlHandleBadReadingScMenuButton =
       new TScMenuButtonWidget(VotingControlHandleScGroupBox, QStringLiteral("VoteControlHandleBadReadingScMenuButton"));
   VoteControlBadReadingCountScNumericEdit =

@@ -3,6 +3,7 @@
 #include <QStackedWidget>
 
 #include <algorithm>
+#include <climits>
 
 #include "database/DataModule2.h"
 #include "database/DataModule3.h"
@@ -10,6 +11,8 @@
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
 #include "platform/canvas/QtCanvas.h"
+#include "platform/forms/ScreenPlace.h"
+#include "platform/os/DialogSeam.h"
 #include "platform/os/Paths.h"
 #include "platform/os/SettingsBatch.h"
 #include "seating/DisplayLayoutEditor.h"
@@ -745,14 +748,37 @@ void TDisplayForm::RestoreGeometry() {
   SettingsBatch batch(OpenedSettingsRegistry());
   const int w = ReadRegistryInteger("DisplayFormWidth", width());
   const int h = ReadRegistryInteger("DisplayFormHeight", height());
-  const int left = ReadRegistryInteger("DisplayFormLeft", x());
-  const int top = ReadRegistryInteger("DisplayFormTop", y());
+  const int left = ReadRegistryInteger("DisplayFormLeft", INT_MIN);
+  const int top = ReadRegistryInteger("DisplayFormTop", INT_MIN);
   batch.Commit();
   resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
-  move(left, top);
+  // Without a stored place the first show chooses one clear of the operator.
+  storedPlace_ = left != INT_MIN && top != INT_MIN;
+  if (storedPlace_) move(left, top);
+}
+
+void TDisplayForm::PlaceOnScreen() {
+  const QList<QRect> areas = AvailableScreenAreas();
+  // A stored place counts while a present screen shows it; the hall's
+  // screen of an earlier session may be gone.
+  if (!storedPlace_ || !SeenInAreas(geometry(), areas)) {
+    const QMargins frame = ExpectedFrame(this);
+    QRect operatorFrame;
+    if (QWidget* main = OperatorWindow(); main && main != this)
+      operatorFrame = main->isVisible() && main->frameGeometry() != main->geometry()
+                          ? main->frameGeometry()
+                          : main->geometry().marginsAdded(ExpectedFrame(main));
+    // A display nobody sees (offscreen) has no real screens to choose from.
+    if (!dialogseam::NobodyCanSee())
+      setGeometry(PlaceClearOf(size(), minimumSize(), frame, operatorFrame, OperatorControlRects(), areas));
+    storedPlace_ = true;
+  }
+  FitOnScreen(this);
 }
 
 void TDisplayForm::StoreGeometry() const {
+  // A window never placed has no place to remember: the next start chooses one.
+  if (!storedPlace_) return;
   SettingsStore& store = OpenedSettingsRegistry();
   SettingsBatch batch(store);
   store.WriteInteger("DisplayFormLeft", x());
@@ -772,6 +798,7 @@ void TDisplayForm::FormShow() {
 
 void TDisplayForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (!event->spontaneous()) PlaceOnScreen();
   FormShow();
 }
 

@@ -169,6 +169,9 @@ class TDisplayForm : public QWidget, public AudienceDisplay {
   // (the current geometry as defaults) and written back on every hide.
   void RestoreGeometry();
   void StoreGeometry() const;
+  // Puts the window on a present screen as it is shown: its stored place, or
+  // one that leaves the operator's window and controls clear.
+  void PlaceOnScreen();
 
   // ---- Welcome page ----
   // The welcome page's picture fields (the display's copies) and the picture
@@ -313,6 +316,8 @@ class TDisplayForm : public QWidget, public AudienceDisplay {
   std::vector<VoteTableRow> tableRows_;
   // The display's copies (the rest of the settings live in the controls).
   bool listsShown_ = true;
+  // The window has a place of its own (stored, or chosen at its first show).
+  bool storedPlace_ = false;
   bool automaticColumnWidth_ = true;
   float oneShare_ = 0.5f, twoShare_ = 0.5f, threeShare_ = 0.5f, sharing_ = 0.5f;
   // The heights the header and footer take while shown (the footer's while

@@ -181,7 +181,16 @@ void TRollCall::MarkSeatPresent() {
   const Table& seats = dm1_.SeatingTable;
   // An empty seat has nobody to count.
   if (!SeatHasDelegate(seats) || FieldText(seats, "DelegatePresentLookup") == dm1_.PresentYesText) return;
-  if (dm1_.SetDelegatePresent(FieldInt(seats, "DelegateID"), dm1_.PresentYesText)) SetPresentCount(PresentCount + 1);
+  if (!dm1_.SetDelegatePresent(FieldInt(seats, "DelegateID"), dm1_.PresentYesText)) return;
+  SetPresentCount(PresentCount + 1);
+  ShowSeatPresence();
+}
+
+void TRollCall::ShowSeatPresence() {
+  // The seat shows its delegate's presence through a lookup: the write went
+  // to the delegate table, so the seat's controls hear of it only when the
+  // seating table is read again.
+  dm1_.SeatingTable.Refresh();
 }
 
 void TRollCall::MarkPresent() {
@@ -196,8 +205,9 @@ void TRollCall::MarkAbsent() {
   const bool wasPresent = FieldText(seats, "DelegatePresentLookup") == dm1_.PresentYesText;
   // A delegate the roll call did not count (present before it, or in a text
   // of neither word) does not lower the count below what it found.
-  if (dm1_.SetDelegatePresent(FieldInt(seats, "DelegateID"), dm1_.PresentNoText) && wasPresent && PresentCount > 0)
-    SetPresentCount(PresentCount - 1);
+  if (!dm1_.SetDelegatePresent(FieldInt(seats, "DelegateID"), dm1_.PresentNoText)) return;
+  if (wasPresent && PresentCount > 0) SetPresentCount(PresentCount - 1);
+  ShowSeatPresence();
 }
 
 void TRollCall::ReceiveUnit(std::uint32_t unit) {

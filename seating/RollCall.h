@@ -84,6 +84,8 @@ class TRollCall {
   // Marks the current seat's delegate present and counts him, unless he is
   // already present or the seat is empty.
   void MarkSeatPresent();
+  // The called seat's controls show the presence just written.
+  void ShowSeatPresence();
   void SetPresentCount(int count);
   void Message(int stringId);
   QString SeatLine(const QString& prefix) const;

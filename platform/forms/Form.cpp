@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "platform/forms/ProgramMainWindow.h"
+#include "platform/forms/ScreenPlace.h"
 #include "platform/forms/StdControls.h"
 
 namespace vandrel {
@@ -78,6 +79,8 @@ void Form::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
   PlaceOnShow();
+  // Whatever place the window took (stored, designed, made at another scale), it opens on a present screen.
+  FitOnScreen(this);
   if (activeControl_) {
     activeControl_->setFocus(Qt::OtherFocusReason);
   } else if (QWidget* first = FirstTabStop()) {

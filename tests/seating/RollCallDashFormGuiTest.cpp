@@ -124,6 +124,25 @@ TEST(TRollCallDashForm, ClosingWhileRunningAsksAndCancels) {
   }
 }
 
+// The window shows what Present and Absent wrote at once, on the seat still
+// called, without the operator moving away and back.
+TEST(TRollCallDashForm, PresentAndAbsentShowOnTheCalledSeatAtOnce) {
+  DashData data;
+  TRollCallDashForm form(nullptr, *data.dm1, data.seatingHost, nullptr);
+  form.show();
+  form.StartButtonClick();  // traditional: every seat absent, seat 1 called
+  ASSERT_EQ(form.SeatNumberDBEdit->GetText(), "1");
+  EXPECT_EQ(form.PresentDBEdit->GetText(), "No");
+  form.PresentButtonClick();
+  EXPECT_EQ(data.Presence(), "Yes,No,No\n");
+  EXPECT_EQ(form.SeatNumberDBEdit->GetText(), "1");
+  EXPECT_EQ(form.PresentDBEdit->GetText(), "Yes");
+  EXPECT_EQ(form.NumberOfPresentEdit->Text(), "1");
+  form.AbsentButtonClick();
+  EXPECT_EQ(form.PresentDBEdit->GetText(), "No");
+  EXPECT_EQ(form.NumberOfPresentEdit->Text(), "0");
+}
+
 // The engine on the simulated central unit: while the window is shown no
 // request enters a list; the replies it passes on mark the seats present.
 TEST(TRollCallDashForm, UnitsPressingKeysAnswerTheRollCallAndEnterNoList) {

@@ -1,0 +1,53 @@
+#pragma once
+
+// Where a top-level window goes on the desktop: within the available area of
+// a present screen (a stored place from a monitor since unplugged, or a size
+// made at another scale, would leave it out of reach), and, for a window the
+// hall sees, clear of the operator's controls.
+
+#include <QList>
+#include <QMargins>
+#include <QPointer>
+#include <QRect>
+
+class QWidget;
+
+namespace vandrel {
+
+// The client rectangle a window of the wanted client rectangle takes so that
+// it, with its frame, lies within one of the areas: the area it overlaps most
+// (the first when it overlaps none), shrunk to the area but not below the
+// minimum size, moved in as far as needed. No areas leave it as wanted.
+QRect FitInAreas(const QRect& wanted, const QMargins& frame, const QSize& minimum, const QList<QRect>& areas);
+
+// True when at least a corner's worth of the rectangle (kSeenPixels both
+// ways) lies on one of the areas.
+bool SeenInAreas(const QRect& place, const QList<QRect>& areas);
+constexpr int kSeenPixels = 50;
+
+// The client rectangle for a window of this client size that the operator's
+// window must not hide and that must not hide the operator's controls: on an
+// area other than the operator's when there is one (centred there), else on
+// the operator's area beside the operator's window when it fits there, else
+// in the corner of the area that covers the least of the controls (taking
+// less height, not below the minimum, where that leaves them clear).
+QRect PlaceClearOf(const QSize& size, const QSize& minimum, const QMargins& frame, const QRect& operatorWindow,
+                   const QList<QRect>& controls, const QList<QRect>& areas);
+
+// The available areas of the present screens, in Qt's units.
+QList<QRect> AvailableScreenAreas();
+// The window's frame margins; before the window manager has framed it, those
+// of another framed window, else a title bar's and a border's worth.
+QMargins ExpectedFrame(const QWidget* window);
+// Moves and shrinks the window so that it opens within a present screen
+// (where a window system shows it).
+void FitOnScreen(QWidget* window);
+
+// The operator's controls a window the hall sees must leave clear: the
+// windows that hold them mark them, the display asks for them.
+void MarkOperatorControl(QWidget* control);
+QList<QRect> OperatorControlRects();
+// The top-level window that holds the first marked control; null for none.
+QWidget* OperatorWindow();
+
+}  // namespace vandrel
