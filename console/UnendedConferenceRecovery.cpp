@@ -17,7 +17,12 @@ namespace vandrel {
 namespace {
 
 QString RecoveredListFileName(const char* list) {
-  std::string name = std::string(kProgramTitle) + " - " + list + " recovered.rtf";
+  // Appended to one string: g++ 12 takes the chain of + on a temporary for a
+  // copy past the end of its inline buffer (-Warray-bounds).
+  std::string name = kProgramTitle;
+  name += " - ";
+  name += list;
+  name += " recovered.rtf";
   CleanFileName(name);
   return QString::fromStdString(name);
 }

@@ -299,6 +299,11 @@ void VotingTab::CreateComponents() {
     if (gridPopupMenu_) gridPopupMenu_->exec(VotingScDBGrid->mapToGlobal(at));
   });
 
+  CreateBadReadingMenu();
+}
+
+// The bad-reading button's menu: the vote the operator enters for the seat.
+void VotingTab::CreateBadReadingMenu() {
   VotingControlHandleBadReadingDropDownMenu =
       new PopupMenu(owner_, QStringLiteral("VotingControlHandleBadReadingDropDownMenu"));
   auto reading = [this](const char* name, int result) {

@@ -224,6 +224,7 @@ class VotingTab : private AfterVoteHost {
   // The menu item's Tag: 1 short, 2 full by name, 3 full by seat.
   void ExportVoteResultPopupMenuClick(QObject* sender);
   void CreateComponents();
+  void CreateBadReadingMenu();
   void ConnectHandlers();
   void SetTexts();
   void LayOut();
