@@ -257,7 +257,9 @@ TEST_F(CuSimTest, AnswersEveryCommandAsACentralUnit) {
     if (c.before) {
       ASSERT_TRUE(sim.Script({c.before}));
     }
-    auto r = console.Exchange(c.address, c.payload, CU_REPLY_ANY, c.code < 0 ? 200 : 1000);
+    // A request report answers a request poll only, as the engine asks for it.
+    const int wanted = c.payload.front() == CU_CMD_NEXT_REQUEST ? CU_CMD_NEXT_REQUEST : CU_REPLY_ANY;
+    auto r = console.Exchange(c.address, c.payload, wanted, c.code < 0 ? 200 : 1000);
     EXPECT_EQ(r.error, CU_LINK_ERROR_NONE);
     if (c.code < 0) {
       EXPECT_FALSE(r.replied);
