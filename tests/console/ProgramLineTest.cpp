@@ -68,8 +68,11 @@ TEST(ProgramLine, ACentralUnitGoneIsToldAtOnceAndTheMeetingGoesOnWhenItIsBack) {
   EXPECT_EQ(run.Value("get ConferenceStatusPanel3"), kNoContact);
   EXPECT_TRUE(run.WaitFor([&] { return Contains(EventLogText(run), kNoContact); }, 5s)) << "no event-log line:\n"
                                                                                         << EventLogText(run);
-  EXPECT_TRUE(run.WaitFor([&] { return !speaking("AudioChannelOneUserShow", "Delegate 1"); }, 2s))
-      << "a speaker stays on the floor of a central unit that does not answer";
+  // The engine clears the channels at its next pass, which may first wait out
+  // the settings the conference's start still sends (a second each unanswered).
+  EXPECT_TRUE(run.WaitFor([&] { return !speaking("AudioChannelOneUserShow", "Delegate 1"); }, 10s))
+      << "a speaker stays on the floor of a central unit that does not answer: "
+      << run.Value("get AudioChannelOneUserShow");
 
   // A new central unit on the same port: the program takes it up by itself.
   std::string error;

@@ -114,9 +114,12 @@ class ProgramRun {
   }
   void FreeSmallDisk() { ::unlink((SmallDisk() / "filler").c_str()); }
 
-  // Waits until the program's automation answers (its window is up).
+  // Waits until the program's automation answers (its window is up). On a
+  // desktop the audience display, shown at the start, may be the window
+  // that has the focus, listed before the main window.
   bool Answers() {
-    if (Command("windows", std::chrono::seconds(120)).rfind("ok MainForm", 0) != 0)
+    const std::string windows = Command("windows", std::chrono::seconds(120));
+    if (windows.rfind("ok MainForm", 0) != 0 && windows.rfind("ok DisplayForm MainForm", 0) != 0)
       return Fail("the program's main window did not answer");
     return true;
   }
