@@ -72,30 +72,32 @@ void MakeBenchTree(const fs::path& root) {
                         TextContent(2048 + (i * 37) % 4096, i + 1000));
 }
 
-}  // namespace
-
-int main() {
-  vandrel::test::PrepareTestEnvironment();
-  const fs::path work = vandrel::test::MakeTempFolder("bench");
-  const fs::path tree = work / "tree";
-  MakeBenchTree(tree);
-  uint64_t treeBytes = 0;
-  for (const auto& e : fs::recursive_directory_iterator(tree))
-    if (e.is_regular_file()) treeBytes += e.file_size();
-  std::printf("tree_size %.1f MB\n", double(treeBytes) / 1e6);
-
-  const std::string tool = Quote((vandrel::test::BinDir() / "zip-create").string());
-  const fs::path ours = work / "ours.zip", infozip = work / "infozip.zip", sevenzip = work / "7z.zip";
-  // Every writer on the same processors: the first four this process may use
-  // (all of them when it may use fewer).
-  cpu_set_t allowed;
+// The first four processors this process may use (all of them when it may
+// use fewer): every writer runs on the same ones.
+cpu_set_t WriterCores() {
+  cpu_set_t allowed, writers;
   CPU_ZERO(&allowed);
+  CPU_ZERO(&writers);
   sched_getaffinity(0, sizeof allowed, &allowed);
-  std::string cores;
   for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 4; ++cpu)
     if (CPU_ISSET(cpu, &allowed)) {
-      cores += (taken++ ? "," : "") + std::to_string(cpu);
+      CPU_SET(cpu, &writers);
+      ++taken;
     }
+  return writers;
+}
+
+std::string CoreList(const cpu_set_t& cores) {
+  std::string list;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &cores)) list += (list.empty() ? "" : ",") + std::to_string(cpu);
+  return list;
+}
+
+// The tree archived by zip-create, Info-ZIP and 7-Zip: times, sizes, and
+// whether the peers read ours.
+void BenchTreeArchives(const fs::path& work, const std::string& tool, const std::string& cores) {
+  const fs::path ours = work / "ours.zip", infozip = work / "infozip.zip", sevenzip = work / "7z.zip";
   const std::string cd = "cd " + Quote(work.string()) + " && taskset -c " + cores + " ";
   std::printf("zip_cores %s\n", cores.c_str());
   const std::vector<double> zipTimes =
@@ -133,14 +135,11 @@ int main() {
           "python3 -c 'import sys, zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)' " + archive)
           .exitCode == 0;
   std::printf("zip_create_read_by_peers %s\n", unzipOk && sevenOk && pythonOk ? "ok" : "FAILED");
-  std::printf("load_average %.1f\n", LoadAverage());
+}
 
-  // AES-256 entries: the transform alone (counter mode and HMAC-SHA1 in
-  // memory), then a stored 200 MiB file encrypted into an archive by
-  // zip-create beside 7-Zip doing the same and openssl encrypting the file in
-  // counter mode, all on the same processors. Our archive is synced to disk
-  // (7-Zip's is not): the same archiver run in this process with and
-  // without the sync gives the sync's share.
+// The AES-256 transform alone (counter mode and HMAC-SHA1 in memory) and the
+// entry CRC, with the processor instructions they use.
+void BenchEntryTransforms() {
   std::printf("cpu_aes_instructions %d\n", UseAesInstructions() ? 1 : 0);
   std::printf("cpu_sha_instructions %d\n", UseShaInstructions() ? 1 : 0);
   std::printf("cpu_clmul_instructions %d\n", UseCarrylessMultiply() ? 1 : 0);
@@ -158,40 +157,40 @@ int main() {
   for (int round = 0; round < 4; ++round) crc = UpdateCrc32(crc, buffer.data(), buffer.size());
   s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("crc32 %.1f MB/s (%08x)\n", 4 * double(buffer.size()) / 1e6 / s, ~crc);
+}
 
-  // From here on this process and its children run on the writers' processors.
-  cpu_set_t writers;
-  CPU_ZERO(&writers);
-  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 4; ++cpu)
-    if (CPU_ISSET(cpu, &allowed)) {
-      CPU_SET(cpu, &writers);
-      ++taken;
-    }
-  sched_setaffinity(0, sizeof writers, &writers);
+// The file archived as one stored AES-256 entry, in this process with and
+// without the archive's sync to disk.
+double ArchiveInProcess(const fs::path& work, const fs::path& plain, const fs::path& archive, bool sync) {
+  fs::remove(archive);
+  const auto begin = std::chrono::steady_clock::now();
+  TZipArchiver zip;
+  zip.SetCompressionMode(0);
+  zip.Options.OEMFileNames = true;
+  zip.Options.FlushBuffers = sync;
+  zip.SetPassword("pw");
+  zip.EncryptionMethod = TZaCryptoAlgorithm::caAES_256;
+  zip.FileName = archive.string();
+  zip.OpenArchive(fmCreate);
+  zip.BeginUpdate();
+  zip.BaseDir = work.string();
+  zip.AddFiles(plain.string());
+  zip.EndUpdate();
+  zip.CloseArchive();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+// A stored 200 MiB file encrypted into an archive by zip-create beside 7-Zip
+// doing the same and openssl encrypting the file in counter mode. Our archive
+// is synced to disk (7-Zip's is not): the same archiver run in this process
+// with and without the sync gives the sync's share.
+void BenchAesEntries(const fs::path& work, const std::string& tool) {
   const fs::path plain = work / "plain.bin", aesOurs = work / "aes-ours.zip", aes7z = work / "aes-7z.zip";
   const fs::path aesInProcess = work / "aes-in-process.zip";
   constexpr double kPlainMB = 200 * 1.048576;
   test::WriteFileText(plain, NoiseContent(200 << 20, 77));
   const std::string plainName = Quote(plain.string());
   const std::string key(64, 'a'), iv(32, 'b');
-  const auto inProcess = [&](bool sync) {
-    fs::remove(aesInProcess);
-    const auto begin = std::chrono::steady_clock::now();
-    TZipArchiver zip;
-    zip.SetCompressionMode(0);
-    zip.Options.OEMFileNames = true;
-    zip.Options.FlushBuffers = sync;
-    zip.SetPassword("pw");
-    zip.EncryptionMethod = TZaCryptoAlgorithm::caAES_256;
-    zip.FileName = aesInProcess.string();
-    zip.OpenArchive(fmCreate);
-    zip.BeginUpdate();
-    zip.BaseDir = work.string();
-    zip.AddFiles(plain.string());
-    zip.EndUpdate();
-    zip.CloseArchive();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  };
   const std::vector<double> aesTimes = AlternatingMedians(
       {[&] {
          fs::remove(aesOurs);
@@ -204,7 +203,8 @@ int main() {
        [&] {
          return Seconds("openssl enc -aes-256-ctr -K " + key + " -iv " + iv + " -in " + plainName + " -out /dev/null");
        },
-       [&] { return inProcess(true); }, [&] { return inProcess(false); }},
+       [&] { return ArchiveInProcess(work, plain, aesInProcess, true); },
+       [&] { return ArchiveInProcess(work, plain, aesInProcess, false); }},
       5);
   std::printf("aes256_zip_entry %.1f MB/s\n", kPlainMB / aesTimes[0]);
   std::printf("7z_aes256_zip_entry %.1f MB/s\n", kPlainMB / aesTimes[1]);
@@ -230,6 +230,29 @@ int main() {
                    .exitCode == 0;
   }
   std::printf("aes256_zip_entry_read_by_peers %s\n", read ? "ok" : "FAILED");
+}
+
+}  // namespace
+
+int main() {
+  vandrel::test::PrepareTestEnvironment();
+  const fs::path work = vandrel::test::MakeTempFolder("bench");
+  const fs::path tree = work / "tree";
+  MakeBenchTree(tree);
+  uint64_t treeBytes = 0;
+  for (const auto& e : fs::recursive_directory_iterator(tree))
+    if (e.is_regular_file()) treeBytes += e.file_size();
+  std::printf("tree_size %.1f MB\n", double(treeBytes) / 1e6);
+
+  const std::string tool = Quote((vandrel::test::BinDir() / "zip-create").string());
+  const cpu_set_t writers = WriterCores();
+  BenchTreeArchives(work, tool, CoreList(writers));
+  std::printf("load_average %.1f\n", LoadAverage());
+
+  BenchEntryTransforms();
+  // From here on this process and its children run on the writers' processors.
+  sched_setaffinity(0, sizeof writers, &writers);
+  BenchAesEntries(work, tool);
   std::printf("load_average %.1f\n", LoadAverage());
   fs::remove_all(work);
   return 0;
