@@ -639,6 +639,17 @@ TEST_F(MainFormTest, TheWindowAtItsDesignedSize) {
   EXPECT_LE(form.Conference().ConferenceTimeScEdit->geometry().right(), w);
   // Four status panels of 15 % each.
   EXPECT_EQ(form.ConferenceStatusPanel[0]->width(), static_cast<int>(w * 0.15));
+  // One whose word needs more takes it from the last, and gives it back.
+  expectBoxes_ = true;
+  form.ShowCentralUnitLine(true);
+  QApplication::processEvents();
+  TScStatusPaneWidget* const line = form.ConferenceStatusPanel[3];
+  EXPECT_EQ(line->Pane().Caption(), "No contact with the central unit!");
+  EXPECT_GE(line->width(), line->Pane().GetAutoWidth()) << "the line's word is cut";
+  EXPECT_EQ(form.ConferenceStatusPanel[0]->width(), static_cast<int>(w * 0.15));
+  EXPECT_LE(form.ConferenceStatusPanel[4]->geometry().right(), w - 1);
+  form.ShowCentralUnitLine(false);
+  EXPECT_EQ(line->width(), static_cast<int>(w * 0.15));
   const std::filesystem::path folder = test::BinDir().parent_path() / "test-artefacts";
   std::filesystem::create_directories(folder);
   form.grab().save(QString::fromStdString((folder / "MainForm.png").string()));
