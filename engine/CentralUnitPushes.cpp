@@ -78,7 +78,8 @@ void CentralUnitPushes::PushUnitSettings() {
   if (!exchange_.LineSilent() && p.looseTalk.push.exchange(false)) {
     const bool store = p.looseTalk.store.exchange(false);
     std::atomic<bool> once{true};
-    PushSetting(once, {CU_CMD_SET_DU_LOOSE_TALK_TIME, p.looseTalk.value.load(), static_cast<std::uint8_t>(store ? 1 : 0)});
+    PushSetting(once,
+                {CU_CMD_SET_DU_LOOSE_TALK_TIME, p.looseTalk.value.load(), static_cast<std::uint8_t>(store ? 1 : 0)});
     if (once.load()) KeepFlagged(p.looseTalk.push, p.looseTalk.store, store);
   }
 }

@@ -136,12 +136,10 @@ TEST(CentralUnitLineTest, SettingsChangedWhileTheLineIsSilentWaitForItAndHoldNot
   // The line goes; the operator moves every level of the audio tab.
   silent = true;
   parameters.volume.value = 20;
-  std::vector<std::atomic<bool>*> flags{&parameters.eqPush,          &parameters.volume.push,
-                                        &parameters.lineIn.push,     &parameters.lineToLine.push,
-                                        &parameters.teleIn.push,     &parameters.lineToTele.push,
-                                        &parameters.roomTypePush,    &parameters.compressionPush,
-                                        &parameters.speaker.push,    &parameters.headphone.push,
-                                        &parameters.looseTalk.push};
+  std::vector<std::atomic<bool>*> flags{
+      &parameters.eqPush,       &parameters.volume.push,     &parameters.lineIn.push,   &parameters.lineToLine.push,
+      &parameters.teleIn.push,  &parameters.lineToTele.push, &parameters.roomTypePush,  &parameters.compressionPush,
+      &parameters.speaker.push, &parameters.headphone.push,  &parameters.looseTalk.push};
   for (std::atomic<bool>* flag : flags) *flag = true;
   parameters.speaker.store = true;
   std::chrono::steady_clock::duration longest{}, waited{};
