@@ -25,6 +25,7 @@
 #include "database/DataModule2.h"
 #include "engine/Regstri.h"
 #include "engine/vclsynch.h"
+#include "platform/forms/Automation.h"
 #include "platform/os/DialogSeam.h"
 #include "platform/os/MainThread.h"
 #include "platform/os/PseudoTerminal.h"
@@ -318,6 +319,57 @@ TEST_F(CameraSettingFormTest, NewPositionsEraseAndBrowse) {
   f.VISCADeletePositionButton->click();
   EXPECT_EQ(messages, (std::vector<std::string>{"Erase position?"}));
   EXPECT_EQ(Sql("SELECT VISCAPosition FROM VISCAPresets ORDER BY VISCAPosition"), "0\n1\n1000\n");
+}
+
+// The automation reaches the window's controls by their names and drives them
+// as the user does.
+TEST_F(CameraSettingFormTest, TheAutomationDrivesTheControlsByName) {
+  TCameraSettingForm& f = Form();
+  dialogseam::ScopedFormAnswerer dialog([](QWidget& w) -> std::optional<int> {
+    return dynamic_cast<TNewPositionForm*>(&w) ? std::optional<int>(1) : std::nullopt;  // the vote position
+  });
+  f.VISCANewPositionButton->click();
+  f.VISCANewPositionButton->click();  // once only
+  f.PositionDialog->NewNeutralPositionRadioButton->SetChecked(true);
+  f.VISCANewPositionButton->click();
+  ASSERT_EQ(TextOf(f.VISCACurrentPositionScEdit), "Neutral");
+  struct Case {
+    const char* name;
+    const char* command;
+    QStringList args;
+    const char* answer;  // nullptr: only success asked
+  };
+  const std::vector<Case> cases = {
+      {"CameraSettingTreeView", "select", {"RS-232"}, nullptr},
+      {"CameraSettingTreeView", "get", {"text"}, "RS-232"},
+      {"ComPortScSpinEdit", "value", {"9"}, nullptr},
+      {"ComPortScSpinEdit", "get", {"value"}, "9"},
+      {"VISCAPanSpeedScSpinEdit", "value", {"30"}, nullptr},  // kept within 1 to 18
+      {"VISCAPanSpeedScSpinEdit", "get", {"value"}, "18"},
+      {"VISCACameraUseRadioGroupBox", "value", {"1"}, nullptr},
+      {"VISCACameraUseRadioGroupBox", "get", {"itemindex"}, "1"},
+      {"VISCANumberOfCamerasLabelScNumericEdit", "get", {"text"}, "0"},
+      {"SystemBBVTX1500DBGrid", "rows", {}, "0"},
+      {"VISCACurrentPositionUpDown1x", "key", {"Down"}, nullptr},
+      {"VISCACurrentPositionScEdit", "get", {"text"}, "Voting"},
+      {"VISCACurrentPositionUpDown5x", "key", {"Up"}, nullptr},
+      {"VISCACurrentPositionScEdit", "get", {"text"}, "Neutral"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.command);
+    AutomationTarget* target = FindAutomationTarget(&f, QString::fromLatin1(c.name));
+    ASSERT_NE(target, nullptr);
+    const AutomationResult result = RunAutomationCommand(*target, QString::fromLatin1(c.command), c.args);
+    ASSERT_TRUE(result.ok) << result.text.toStdString();
+    if (c.answer) {
+      EXPECT_EQ(result.text.toStdString(), c.answer);
+    }
+  }
+  EXPECT_EQ(f.CamerControlPageControl->ActivePage(), f.RS232TabSheet);
+  EXPECT_EQ(SettingsRegistry->ReadInteger("CameraCommunicationRS232Port"), 9);
+  EXPECT_EQ(SettingsRegistry->ReadInteger("VISCAPanSpeed"), 18);
+  EXPECT_EQ(SettingsRegistry->ReadInteger("VISCACameraMode"), 1);
+  EXPECT_EQ(f.Tracker().Settings().mode, VISCA_CAMERA_MODE_MOST_RECENT);
 }
 
 class CameraSettingFormSimTest : public CameraSettingFormTest {
