@@ -1,7 +1,6 @@
 #include "camera/CameraSettingForm.h"
 
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTabBar>
 
@@ -229,16 +228,15 @@ void TCameraSettingForm::BuildCameraEditBox() {
   VISCACurrentPositionScEdit = new TScEdit(g, QStringLiteral("VISCACurrentPositionScEdit"));
   VISCACurrentPositionScEdit->State().SetReadOnly(true);
   VISCACurrentPositionScEdit->setGeometry(50, 13, 50, 19);
-  auto upDown = [g](const char* name, const char* labelName, const char* caption, int x) {
+  auto upDown = [g](const char* name, const char* caption, int x, Label*& label) {
     auto* arrows = new TScSpinButtonsWidget(g, QString::fromLatin1(name));
     arrows->setGeometry(x, 13, 16, 19);
-    formkit::MakeLabel(g, QString::fromLatin1(labelName), QString::fromLatin1(caption), x + 19, 17);
+    label = formkit::MakeLabel(g, QString::fromLatin1(name) + QStringLiteral("Label"), QString::fromLatin1(caption),
+                               x + 19, 17);
     return arrows;
   };
-  VISCACurrentPositionUpDown1x = upDown("VISCACurrentPositionUpDown1x", "VISCACurrentPositionUpDown1xLabel", "1x", 106);
-  VISCACurrentPositionUpDown5x = upDown("VISCACurrentPositionUpDown5x", "VISCACurrentPositionUpDown5xLabel", "5x", 152);
-  VISCACurrentPositionUpDown1xLabel = g->findChild<Label*>(QStringLiteral("VISCACurrentPositionUpDown1xLabel"));
-  VISCACurrentPositionUpDown5xLabel = g->findChild<Label*>(QStringLiteral("VISCACurrentPositionUpDown5xLabel"));
+  VISCACurrentPositionUpDown1x = upDown("VISCACurrentPositionUpDown1x", "1x", 106, VISCACurrentPositionUpDown1xLabel);
+  VISCACurrentPositionUpDown5x = upDown("VISCACurrentPositionUpDown5x", "5x", 152, VISCACurrentPositionUpDown5xLabel);
   VISCACurrentPositionUpDown1x->State().OnUpRightClick = [this](QObject*) {
     VISCACurrentPositionUpDown1xChangingEx(true);
   };
