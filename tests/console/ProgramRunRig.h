@@ -116,11 +116,16 @@ class ProgramRun {
 
   // Waits until the program's automation answers (its window is up). On a
   // desktop the audience display, shown at the start, may be the window
-  // that has the focus, listed before the main window.
+  // that has the focus, listed before the main window; the splash, listed
+  // with them at the start, goes within a moment.
   bool Answers() {
-    const std::string windows = Command("windows", std::chrono::seconds(120));
+    std::string windows = Command("windows", std::chrono::seconds(120));
+    for (int tries = 0; windows.find(" SplashForm") != std::string::npos && tries < 100; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      windows = Command("windows");
+    }
     if (windows.rfind("ok MainForm", 0) != 0 && windows.rfind("ok DisplayForm MainForm", 0) != 0)
-      return Fail("the program's main window did not answer");
+      return Fail("the program's main window did not answer (its windows: " + windows + ")");
     return true;
   }
 
