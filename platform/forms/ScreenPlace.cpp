@@ -39,7 +39,7 @@ int AreaIndexOf(const QRect& frame, const QList<QRect>& areas) {
 
 // The lines where a window's edge may lie: the area's edges and the
 // controls' edges, within the area, in order.
-QList<int> Edges(const QRect& area, const QList<QRect>& controls, bool across) {
+QList<int> EdgeLines(const QRect& area, const QList<QRect>& controls, bool across) {
   QList<int> edges{across ? area.left() : area.top(), across ? area.right() + 1 : area.bottom() + 1};
   for (const QRect& control : controls)
     edges << (across ? control.left() : control.top()) << (across ? control.right() + 1 : control.bottom() + 1);
@@ -50,7 +50,7 @@ QList<int> Edges(const QRect& area, const QList<QRect>& controls, bool across) {
 
 // Orders two places of a window: the larger first, then the lower, then the
 // one further right (the operator's controls sit at the top left).
-bool Better(const QRect& a, const QRect& b) {
+bool PlacedBetter(const QRect& a, const QRect& b) {
   const long long areaA = static_cast<long long>(a.width()) * a.height();
   const long long areaB = static_cast<long long>(b.width()) * b.height();
   if (areaA != areaB) return areaA > areaB;
@@ -63,7 +63,7 @@ bool Better(const QRect& a, const QRect& b) {
 // edges that holds the least size takes the window at its bottom right,
 // as large as the room allows. Empty when no room holds it.
 QRect LargestClearPlace(const QSize& wanted, const QSize& least, const QList<QRect>& controls, const QRect& area) {
-  const QList<int> xs = Edges(area, controls, true), ys = Edges(area, controls, false);
+  const QList<int> xs = EdgeLines(area, controls, true), ys = EdgeLines(area, controls, false);
   QRect best;
   for (int left = 0; left < xs.size(); ++left)
     for (int right = left + 1; right < xs.size(); ++right) {
@@ -75,7 +75,7 @@ QRect LargestClearPlace(const QSize& wanted, const QSize& least, const QList<QRe
           if (Overlap(room, controls) > 0) break;  // a taller room holds the same control
           const QSize fits(std::min(wanted.width(), room.width()), std::min(wanted.height(), room.height()));
           const QRect place(room.bottomRight() - QPoint(fits.width() - 1, fits.height() - 1), fits);
-          if (best.isEmpty() || Better(place, best)) best = place;
+          if (best.isEmpty() || PlacedBetter(place, best)) best = place;
         }
     }
   return best;
@@ -85,7 +85,7 @@ QRect LargestClearPlace(const QSize& wanted, const QSize& least, const QList<QRe
 // of them, with its edges on the area's or the controls' edges, its least
 // size unless a larger one covers no more.
 QRect PlaceCoveringLeast(const QSize& wanted, const QSize& least, const QList<QRect>& controls, const QRect& area) {
-  const QList<int> xs = Edges(area, controls, true), ys = Edges(area, controls, false);
+  const QList<int> xs = EdgeLines(area, controls, true), ys = EdgeLines(area, controls, false);
   QRect best;
   long long bestCovered = -1;
   const QSize sizes[] = {least, wanted, {least.width(), wanted.height()}, {wanted.width(), least.height()}};
@@ -99,7 +99,7 @@ QRect PlaceCoveringLeast(const QSize& wanted, const QSize& least, const QList<QR
                               std::clamp(top, area.top(), area.bottom() + 1 - size.height()), size.width(),
                               size.height());
             const long long covered = Overlap(place, controls);
-            if (bestCovered < 0 || covered < bestCovered || (covered == bestCovered && Better(place, best))) {
+            if (bestCovered < 0 || covered < bestCovered || (covered == bestCovered && PlacedBetter(place, best))) {
               best = place;
               bestCovered = covered;
             }
