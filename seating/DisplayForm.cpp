@@ -758,22 +758,35 @@ void TDisplayForm::RestoreGeometry() {
 }
 
 void TDisplayForm::PlaceOnScreen() {
-  const QList<QRect> areas = AvailableScreenAreas();
   // A stored place counts while a present screen shows it; the hall's
-  // screen of an earlier session may be gone.
-  if (!storedPlace_ || !SeenInAreas(geometry(), areas)) {
-    const QMargins frame = ExpectedFrame(this);
-    QRect operatorFrame;
-    if (QWidget* main = OperatorWindow(); main && main != this)
-      operatorFrame = main->isVisible() && main->frameGeometry() != main->geometry()
-                          ? main->frameGeometry()
-                          : main->geometry().marginsAdded(ExpectedFrame(main));
-    // A display nobody sees (offscreen) has no real screens to choose from.
-    if (!dialogseam::NobodyCanSee())
-      setGeometry(PlaceClearOf(size(), minimumSize(), frame, operatorFrame, OperatorControlRects(), areas));
-    storedPlace_ = true;
+  // screen of an earlier session may be gone. A display nobody sees
+  // (offscreen) has no real screens to choose from.
+  if ((!storedPlace_ || !SeenInAreas(geometry(), AvailableScreenAreas())) && !dialogseam::NobodyCanSee()) {
+    PlaceClearOfOperator();
+    // Shown at the start, before the operator's window, the display cannot
+    // know yet where that window's controls will lie: it takes its place
+    // again once they have one, in front of that window (which the window
+    // manager stacked over it) without taking the focus from it.
+    if (QWidget* main = OperatorWindow(); main && main != this && !main->isVisible())
+      WhenShown(main, this, [this] {
+        if (!isVisible()) return;
+        PlaceClearOfOperator();
+        FitOnScreen(this);
+        raise();
+      });
   }
+  storedPlace_ = true;
   FitOnScreen(this);
+}
+
+void TDisplayForm::PlaceClearOfOperator() {
+  QRect operatorFrame;
+  if (QWidget* main = OperatorWindow(); main && main != this)
+    operatorFrame = main->isVisible() && main->frameGeometry() != main->geometry()
+                        ? main->frameGeometry()
+                        : main->geometry().marginsAdded(ExpectedFrame(main));
+  setGeometry(PlaceClearOf(size(), minimumSize(), ExpectedFrame(this), operatorFrame, OperatorControlRects(),
+                           AvailableScreenAreas()));
 }
 
 void TDisplayForm::StoreGeometry() const {

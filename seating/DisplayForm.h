@@ -172,6 +172,9 @@ class TDisplayForm : public QWidget, public AudienceDisplay {
   // Puts the window on a present screen as it is shown: its stored place, or
   // one that leaves the operator's window and controls clear.
   void PlaceOnScreen();
+  // Where the window covers neither the operator's window nor, where it
+  // must cover that, the operator's controls (or the least of them).
+  void PlaceClearOfOperator();
 
   // ---- Welcome page ----
   // The welcome page's picture fields (the display's copies) and the picture

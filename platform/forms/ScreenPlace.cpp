@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -32,6 +33,77 @@ int AreaIndexOf(const QRect& frame, const QList<QRect>& areas) {
       best = i;
       bestOverlap = overlap;
     }
+  }
+  return best;
+}
+
+// The lines where a window's edge may lie: the area's edges and the
+// controls' edges, within the area, in order.
+QList<int> EdgeLines(const QRect& area, const QList<QRect>& controls, bool across) {
+  QList<int> edges{across ? area.left() : area.top(), across ? area.right() + 1 : area.bottom() + 1};
+  for (const QRect& control : controls)
+    edges << (across ? control.left() : control.top()) << (across ? control.right() + 1 : control.bottom() + 1);
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  return edges;
+}
+
+// Orders two places of a window: the larger first, then the lower, then the
+// one further right (the operator's controls sit at the top left).
+bool PlacedBetter(const QRect& a, const QRect& b) {
+  const long long areaA = static_cast<long long>(a.width()) * a.height();
+  const long long areaB = static_cast<long long>(b.width()) * b.height();
+  if (areaA != areaB) return areaA > areaB;
+  if (a.bottom() != b.bottom()) return a.bottom() > b.bottom();
+  return a.right() > b.right();
+}
+
+// The largest place (outer rectangle, from least up to wanted) that covers
+// none of the controls: every room between the controls' and the area's
+// edges that holds the least size takes the window at its bottom right,
+// as large as the room allows. Empty when no room holds it.
+QRect LargestClearPlace(const QSize& wanted, const QSize& least, const QList<QRect>& controls, const QRect& area) {
+  const QList<int> xs = EdgeLines(area, controls, true), ys = EdgeLines(area, controls, false);
+  QRect best;
+  for (int left = 0; left < xs.size(); ++left)
+    for (int right = left + 1; right < xs.size(); ++right) {
+      if (xs[right] - xs[left] < least.width()) continue;
+      for (int top = 0; top < ys.size(); ++top)
+        for (int bottom = top + 1; bottom < ys.size(); ++bottom) {
+          if (ys[bottom] - ys[top] < least.height()) continue;
+          const QRect room(QPoint(xs[left], ys[top]), QPoint(xs[right] - 1, ys[bottom] - 1));
+          if (Overlap(room, controls) > 0) break;  // a taller room holds the same control
+          const QSize fits(std::min(wanted.width(), room.width()), std::min(wanted.height(), room.height()));
+          const QRect place(room.bottomRight() - QPoint(fits.width() - 1, fits.height() - 1), fits);
+          if (best.isEmpty() || PlacedBetter(place, best)) best = place;
+        }
+    }
+  return best;
+}
+
+// Where no room leaves the controls clear: the place that covers the least
+// of them, with its edges on the area's or the controls' edges, its least
+// size unless a larger one covers no more.
+QRect PlaceCoveringLeast(const QSize& wanted, const QSize& least, const QList<QRect>& controls, const QRect& area) {
+  const QList<int> xs = EdgeLines(area, controls, true), ys = EdgeLines(area, controls, false);
+  QRect best;
+  long long bestCovered = -1;
+  const QSize sizes[] = {least, wanted, {least.width(), wanted.height()}, {wanted.width(), least.height()}};
+  for (QSize size : sizes) {
+    size = size.boundedTo(area.size());
+    for (int x : xs)
+      for (int left : {x, x - size.width()})
+        for (int y : ys)
+          for (int top : {y, y - size.height()}) {
+            const QRect place(std::clamp(left, area.left(), area.right() + 1 - size.width()),
+                              std::clamp(top, area.top(), area.bottom() + 1 - size.height()), size.width(),
+                              size.height());
+            const long long covered = Overlap(place, controls);
+            if (bestCovered < 0 || covered < bestCovered || (covered == bestCovered && PlacedBetter(place, best))) {
+              best = place;
+              bestCovered = covered;
+            }
+          }
   }
   return best;
 }
@@ -80,46 +152,27 @@ QRect PlaceClearOf(const QSize& size, const QSize& minimum, const QMargins& fram
   }
   const QRect area = areas[own];
   const QSize outer = wanted.marginsAdded(frame).size();
-  auto client = [&](QPoint frameTopLeft) { return QRect(frameTopLeft + QPoint(frame.left(), frame.top()), size); };
-  QList<QRect> candidates;
   if (operatorWindow.isValid()) {
     // Beside the operator's window: right, below, left, above.
-    candidates << client({operatorWindow.right() + 1, operatorWindow.top()})
-               << client({operatorWindow.left(), operatorWindow.bottom() + 1})
-               << client({operatorWindow.left() - outer.width(), operatorWindow.top()})
-               << client({operatorWindow.left(), operatorWindow.top() - outer.height()});
-    for (const QRect& candidate : candidates) {
+    const QPoint besides[] = {{operatorWindow.right() + 1, operatorWindow.top()},
+                              {operatorWindow.left(), operatorWindow.bottom() + 1},
+                              {operatorWindow.left() - outer.width(), operatorWindow.top()},
+                              {operatorWindow.left(), operatorWindow.top() - outer.height()}};
+    for (const QPoint& frameTopLeft : besides) {
       // Moved onto the screen (the operator's frame may reach past its edge), it must still leave the window clear.
+      const QRect candidate(frameTopLeft + QPoint(frame.left(), frame.top()), size);
       const QRect fitted = FitInAreas(candidate, frame, size, {area});
       if (fitted.size() == size && !fitted.marginsAdded(frame).intersects(operatorWindow)) return fitted;
     }
-    candidates.clear();
   }
-  // The corners, bottom right first: the operator's controls sit at the top.
-  candidates << client({area.right() + 1 - outer.width(), area.bottom() + 1 - outer.height()})
-             << client({area.left(), area.bottom() + 1 - outer.height()})
-             << client({area.right() + 1 - outer.width(), area.top()}) << client(area.topLeft());
-  // A corner that covers controls may still leave them clear when the
-  // window takes less height, down to its minimum, below the lowest of them.
-  int controlsBottom = area.top();
+  QList<QRect> inArea;
   for (const QRect& control : controls)
-    if (control.intersects(area)) controlsBottom = std::max(controlsBottom, control.bottom() + 1);
-  const int roomBelow = area.bottom() + 1 - controlsBottom - frame.top() - frame.bottom();
-  if (roomBelow >= minimum.height() && roomBelow < size.height()) {
-    const QSize lower(size.width(), roomBelow);
-    candidates << QRect(QPoint(area.right() + 1 - frame.right() - size.width(), controlsBottom + frame.top()), lower)
-               << QRect(QPoint(area.left() + frame.left(), controlsBottom + frame.top()), lower);
-  }
-  QRect best = candidates.first();
-  long long least = -1;
-  for (const QRect& candidate : candidates) {
-    const long long covered = Overlap(candidate.marginsAdded(frame), controls);
-    if (least < 0 || covered < least) {
-      best = candidate;
-      least = covered;
-    }
-  }
-  return FitInAreas(best, frame, best.size(), {area});
+    if (control.intersects(area)) inArea << control.intersected(area);
+  const QSize least =
+      QSize(std::min(minimum.width(), size.width()), std::min(minimum.height(), size.height())).grownBy(frame);
+  QRect place = LargestClearPlace(outer, least, inArea, area);
+  if (place.isEmpty()) place = PlaceCoveringLeast(outer, least, inArea, area);
+  return place.marginsRemoved(frame);
 }
 
 QList<QRect> AvailableScreenAreas() {
@@ -149,6 +202,31 @@ void FitOnScreen(QWidget* window) {
   const QList<QRect> areas = AvailableScreenAreas();
   const QRect fitted = FitInAreas(window->geometry(), ExpectedFrame(window), window->minimumSize(), areas);
   if (fitted != window->geometry()) window->setGeometry(fitted);
+}
+
+void WhenShown(QWidget* window, QObject* context, std::function<void()> call) {
+  // Watches the window until its show event, then goes; the call waits for
+  // the events that show queued (the layout's, the window system's) to run.
+  class ShowWatch : public QObject {
+   public:
+    ShowWatch(QWidget* window, QObject* context, std::function<void()> call)
+        : QObject(window), context_(context), call_(std::move(call)) {
+      window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Show && watched == parent()) {
+        if (context_) QTimer::singleShot(0, context_, std::move(call_));
+        deleteLater();
+        watched->removeEventFilter(this);
+      }
+      return false;
+    }
+
+   private:
+    QPointer<QObject> context_;
+    std::function<void()> call_;
+  };
+  new ShowWatch(window, context, std::move(call));
 }
 
 void MarkOperatorControl(QWidget* control) { MarkedControls() << QPointer<QWidget>(control); }

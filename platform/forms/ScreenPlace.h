@@ -9,6 +9,7 @@
 #include <QMargins>
 #include <QPointer>
 #include <QRect>
+#include <functional>
 
 class QWidget;
 
@@ -29,8 +30,10 @@ constexpr int kSeenPixels = 50;
 // window must not hide and that must not hide the operator's controls: on an
 // area other than the operator's when there is one (centred there), else on
 // the operator's area beside the operator's window when it fits there, else
-// in the corner of the area that covers the least of the controls (taking
-// less height, not below the minimum, where that leaves them clear).
+// the largest place, down to the minimum size, that leaves the controls
+// clear (the lowest, then the rightmost, of equal ones), else the place that
+// covers the least of them (at the minimum size unless a larger one covers
+// no more).
 QRect PlaceClearOf(const QSize& size, const QSize& minimum, const QMargins& frame, const QRect& operatorWindow,
                    const QList<QRect>& controls, const QList<QRect>& areas);
 
@@ -42,6 +45,10 @@ QMargins ExpectedFrame(const QWidget* window);
 // Moves and shrinks the window so that it opens within a present screen
 // (where a window system shows it).
 void FitOnScreen(QWidget* window);
+
+// Calls call once the window has been shown and laid out (queued after its
+// next show event), unless context has gone by then.
+void WhenShown(QWidget* window, QObject* context, std::function<void()> call);
 
 // The operator's controls a window the hall sees must leave clear: the
 // windows that hold them mark them, the display asks for them.

@@ -116,22 +116,29 @@ class ProgramRun {
   void FreeSmallDisk() { ::unlink((SmallDisk() / "filler").c_str()); }
 
   // Waits until the program's automation answers and its main window is
-  // among the windows shown. On a desktop the audience display or the splash
-  // may be listed before it, as the window manager stacks them.
+  // among the windows shown. On a desktop the audience display may be listed
+  // before it, as the window manager stacks them; the splash, listed with
+  // them at the start, goes within a moment (waited for up to 5 s).
   bool Answers() {
     const Steady::time_point deadline = Steady::now() + std::chrono::seconds(120);
+    Steady::time_point splashDeadline = Steady::time_point::max();
     std::string windows;
     do {
       windows = Command("windows", std::chrono::seconds(120));
       std::istringstream names(windows);
       std::string name;
+      bool main = false, splash = false;
       if (names >> name && name == "ok")
-        while (names >> name)
-          if (name == "MainForm") return true;
+        while (names >> name) {
+          main = main || name == "MainForm";
+          splash = splash || name == "SplashForm";
+        }
+      if (main && splashDeadline == Steady::time_point::max()) splashDeadline = Steady::now() + std::chrono::seconds(5);
+      if (main && (!splash || Steady::now() >= splashDeadline)) return true;
       if (!ProgramAlive()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (Steady::now() < deadline);
-    return Fail("the program's main window did not answer ('windows' answered '" + windows + "')");
+    return Fail("the program's main window did not answer (its windows: " + windows + ")");
   }
 
   // The operator closes the program (Yes to the exit question).

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -148,10 +149,7 @@ TEST_F(ProgramOnScreens, AStoredPlaceOnAPresentScreenIsKept) {
   EXPECT_EQ(display.height, 410);
 }
 
-// Disabled: on Xvfb's screens joined by Xinerama the program's toolkit sees
-// only the first screen, so the second is never offered (the choice itself
-// is tested in ScreenPlaceTest).
-TEST_F(ProgramOnScreens, DISABLED_WithoutAStoredPlaceTheDisplayOpensOnTheSecondScreen) {
+TEST_F(ProgramOnScreens, WithoutAStoredPlaceTheDisplayOpensOnTheSecondScreen) {
   if (!Start({test::DesktopScreen{1920, 1080}, test::DesktopScreen{1280, 1024}})) {
     if (!skipped_.empty()) GTEST_SKIP() << skipped_;
     FAIL() << run_.Error();
@@ -176,22 +174,45 @@ TEST_F(ProgramOnScreens, ShownAtStartTheDisplayLeavesTheOperatorsControlsClear) 
   EXPECT_TRUE(SettledRect("DisplayForm").Within({0, 0, 1920, 1080}));
 }
 
-// Disabled: shown from the toolbar on a screen the main window fills, the
-// display still opens over the voting tab's groups; not mended yet.
-TEST_F(ProgramOnScreens, DISABLED_ShownFromTheToolbarTheDisplayLeavesTheOperatorsControlsClear) {
-  // A screen the main window fills: no room beside it.
-  if (!Start({test::DesktopScreen{1024, 768}})) {
+// On 1024x768 the main window fills the screen, and no room between the
+// operator's controls holds the display at its minimum size with its frame
+// (the largest, below the vote's groups, is 319 pixels high): the display
+// covers the least of them, the foot of the vote's read-outs (which it shows
+// itself), and none of the buttons, whether it is shown at the start or
+// from the toolbar.
+TEST_F(ProgramOnScreens, OnAScreenTheMainWindowFillsTheDisplayCoversTheLeastOfTheOperatorsControls) {
+  const test::DesktopScreen screen{1024, 768};
+  if (!Start({screen})) {
     if (!skipped_.empty()) GTEST_SKIP() << skipped_;
     FAIL() << run_.Error();
   }
-  Store({{"MainFormLeft", 0}, {"MainFormTop", 0}, {"DisplayFormShown", 0}},
-        {"DisplayFormLeft", "DisplayFormTop", "DisplayFormWidth", "DisplayFormHeight"});
-  ASSERT_TRUE(Launch({}, false)) << run_.Error();
-  const DesktopRect button = RectOf("ShowUserInformationToolbarButton");
-  ASSERT_TRUE(desktop_.Click(button.x + button.width / 2, button.y + button.height / 2));
-  ASSERT_FALSE(desktop_.WaitForWindow(kDisplayTitle, 20s).empty()) << "the display is not shown";
-  ExpectControlsClear("1024x768, shown from the toolbar");
-  EXPECT_TRUE(SettledRect("DisplayForm").Within({0, 0, 1024, 768}));
+  for (const bool atStart : {true, false}) {
+    SCOPED_TRACE(atStart ? "shown at the start" : "shown from the toolbar");
+    Store({{"MainFormLeft", 0}, {"MainFormTop", 0}, {"DisplayFormShown", atStart ? 1 : 0}},
+          {"DisplayFormLeft", "DisplayFormTop", "DisplayFormWidth", "DisplayFormHeight"});
+    ASSERT_TRUE(Launch({}, atStart)) << run_.Error();
+    if (!atStart) {
+      const DesktopRect button = RectOf("ShowUserInformationToolbarButton");
+      ASSERT_TRUE(desktop_.Click(button.x + button.width / 2, button.y + button.height / 2));
+      ASSERT_FALSE(desktop_.WaitForWindow(kDisplayTitle, 20s).empty()) << "the display is not shown";
+    }
+    const DesktopRect display = SettledRect("DisplayForm");
+    EXPECT_TRUE(display.Within({0, 0, screen.width, screen.height})) << "the display " << display;
+    EXPECT_FALSE(display.Intersects(RectOf("MainScToolbar"))) << "the display " << display;
+    ASSERT_TRUE(run_.ShowPageOf("VotingControlModeScGroupBox")) << run_.Error();
+    for (const char* buttons : {"VotingControlToolbar", "VotingControlModeScGroupBox", "VotingControlHandleScGroupBox"})
+      EXPECT_FALSE(display.Intersects(RectOf(buttons))) << "the display " << display << " over " << buttons;
+    // Covering the least, it takes its minimum size, as low as the screen lets it.
+    EXPECT_EQ(display.width, 550);
+    EXPECT_EQ(display.height, 350);
+    EXPECT_GE(display.y + display.height, screen.height - 8) << "the display " << display;
+    // In front of the main window, not hidden under it.
+    const std::vector<std::string> stacked = desktop_.StackedBottomToTop();
+    const auto main = std::find(stacked.begin(), stacked.end(), desktop_.WaitForWindow("Vandrel Control", 1s));
+    const auto shown = std::find(stacked.begin(), stacked.end(), desktop_.WaitForWindow(kDisplayTitle, 1s));
+    EXPECT_TRUE(main != stacked.end() && shown != stacked.end() && shown > main) << "the display under the main window";
+    ASSERT_TRUE(run_.Close()) << run_.Error();
+  }
 }
 
 }  // namespace

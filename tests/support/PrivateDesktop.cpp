@@ -1,5 +1,6 @@
 #include "tests/support/PrivateDesktop.h"
 
+#include <algorithm>
 #include <csignal>
 #include <sstream>
 #include <thread>
@@ -35,20 +36,33 @@ PrivateDesktop::~PrivateDesktop() {
 }
 
 bool PrivateDesktop::Start(const std::vector<DesktopScreen>& screens, std::string& reason) {
-  for (const char* program : {"Xvfb", "openbox", "xdotool"})
+  for (const char* program : {"Xvfb", "openbox", "xdotool", "xprop"})
     if (!Installed(program)) {
       reason = std::string(program) + " is not installed (scripts/install-deps installs it)";
       return false;
     }
-  folder_ = MakeTempFolder("desktop");
-  // The server picks a free display number and writes it to its output.
-  std::vector<std::string> arguments{"-displayfd", "1", "-nolisten", "tcp", "-noreset"};
-  for (std::size_t i = 0; i < screens.size(); ++i) {
-    arguments.insert(arguments.end(),
-                     {"-screen", std::to_string(i),
-                      std::to_string(screens[i].width) + "x" + std::to_string(screens[i].height) + "x24"});
+  if (screens.empty()) {
+    reason = "a desktop needs a screen";
+    return false;
   }
-  if (screens.size() > 1) arguments.push_back("+xinerama");
+  // Several screens are monitors of one wide X screen, as a graphics card
+  // with two outputs shows them: toolkits learn them from RandR (X screens
+  // joined by Xinerama reach a toolkit as a single screen).
+  if (screens.size() > 1 && !Installed("xrandr")) {
+    reason = "xrandr is not installed (scripts/install-deps installs it)";
+    return false;
+  }
+  folder_ = MakeTempFolder("desktop");
+  int width = 0, height = 0;
+  for (const DesktopScreen& screen : screens) {
+    width += screen.width;
+    height = std::max(height, screen.height);
+  }
+  // The server picks a free display number and writes it to its output. It
+  // must not reset when its last client goes: the monitors would go with it.
+  const std::vector<std::string> arguments{
+      "-displayfd", "1",       "-nolisten", "tcp",
+      "-noreset",   "-screen", "0",         std::to_string(width) + "x" + std::to_string(height) + "x24"};
   if (!server_.Start("/usr/bin/Xvfb", arguments, reason)) return false;
   std::string number;
   if (!server_.ReadLine(number, std::chrono::seconds(20)) || Trimmed(number).empty()) {
@@ -56,6 +70,7 @@ bool PrivateDesktop::Start(const std::vector<DesktopScreen>& screens, std::strin
     return false;
   }
   display_ = ":" + Trimmed(number);
+  if (screens.size() > 1 && !SplitIntoMonitors(screens, reason)) return false;
   // Openbox runs the start-up command once it manages the screen.
   const std::filesystem::path ready = folder_ / "window-manager-ready";
   if (!windowManager_.Start(
@@ -70,6 +85,45 @@ bool PrivateDesktop::Start(const std::vector<DesktopScreen>& screens, std::strin
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+bool PrivateDesktop::SplitIntoMonitors(const std::vector<DesktopScreen>& screens, std::string& reason) const {
+  // The server's one output, which the first monitor takes over so that its
+  // own whole-screen monitor goes.
+  const CommandResult outputs = RunCommand("DISPLAY='" + display_ + "' xrandr 2>&1");
+  std::istringstream lines(outputs.output);
+  std::string output;
+  for (std::string line; std::getline(lines, line);)
+    if (line.find(" connected") != std::string::npos) {
+      output = line.substr(0, line.find(' '));
+      break;
+    }
+  if (outputs.exitCode != 0 || output.empty()) {
+    reason = "xrandr names no output on " + display_ + ": " + Trimmed(outputs.output);
+    return false;
+  }
+  int left = 0;
+  for (std::size_t i = 0; i < screens.size(); ++i) {
+    // Sizes in millimetres at 96 dots an inch; the first monitor is the primary one.
+    const DesktopScreen& screen = screens[i];
+    const std::string geometry = std::to_string(screen.width) + "/" + std::to_string(screen.width * 254 / 960) + "x" +
+                                 std::to_string(screen.height) + "/" + std::to_string(screen.height * 254 / 960) + "+" +
+                                 std::to_string(left) + "+0";
+    const std::string name = (i == 0 ? "*" : "") + std::string("SCREEN") + std::to_string(i);
+    const CommandResult set = RunCommand("DISPLAY='" + display_ + "' xrandr --setmonitor '" + name + "' " + geometry +
+                                         " " + (i == 0 ? output : std::string("none")) + " 2>&1");
+    if (set.exitCode != 0) {
+      reason = "xrandr could not make the monitor " + geometry + ": " + Trimmed(set.output);
+      return false;
+    }
+    left += screen.width;
+  }
+  const CommandResult listed = RunCommand("DISPLAY='" + display_ + "' xrandr --listmonitors 2>&1");
+  if (listed.output.find("Monitors: " + std::to_string(screens.size())) == std::string::npos) {
+    reason = "the server shows other monitors than asked: " + Trimmed(listed.output);
+    return false;
   }
   return true;
 }
@@ -114,6 +168,25 @@ std::string PrivateDesktop::WaitForWindow(const std::string& title, std::chrono:
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   } while (std::chrono::steady_clock::now() < deadline);
   return {};
+}
+
+std::vector<std::string> PrivateDesktop::StackedBottomToTop() const {
+  // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x400009, 0x400011"
+  const CommandResult listed =
+      RunCommand("DISPLAY='" + display_ + "' xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null");
+  std::vector<std::string> ids;
+  const std::size_t list = listed.output.find('#');
+  if (listed.exitCode != 0 || list == std::string::npos) return ids;
+  std::istringstream words(listed.output.substr(list + 1));
+  for (std::string word; words >> word;) {
+    if (!word.empty() && word.back() == ',') word.pop_back();
+    try {
+      ids.push_back(std::to_string(std::stoul(word, nullptr, 16)));
+    } catch (const std::exception&) {
+      return {};
+    }
+  }
+  return ids;
 }
 
 bool PrivateDesktop::Activate(const std::string& windowId) const {

@@ -26,9 +26,10 @@ class PrivateDesktop {
   PrivateDesktop& operator=(const PrivateDesktop&) = delete;
   ~PrivateDesktop();
 
-  // Starts the server with the screens side by side (two or more joined into
-  // one desktop by Xinerama, as a second monitor is) and the window manager
-  // on it. False, with the reason, when a piece is missing here.
+  // Starts the server with the screens side by side, tops aligned (two or
+  // more as monitors of one desktop, as a second monitor or a projector is),
+  // and the window manager on it; the first screen is the primary one. False,
+  // with the reason, when a piece is missing here.
   bool Start(const std::vector<DesktopScreen>& screens, std::string& reason);
   // The DISPLAY value of the server (":N").
   const std::string& Display() const { return display_; }
@@ -46,10 +47,16 @@ class PrivateDesktop {
   std::vector<std::string> VisibleWindowTitles() const;
   // Waits until a visible window's title is exactly title; its window id.
   std::string WaitForWindow(const std::string& title, std::chrono::milliseconds bound) const;
+  // The window manager's windows (their ids, as WaitForWindow gives them),
+  // from the one at the bottom to the one in front.
+  std::vector<std::string> StackedBottomToTop() const;
   // The window gets the focus, as a click on its title bar gives it.
   bool Activate(const std::string& windowId) const;
 
  private:
+  // Makes the running server's one screen show the screens as its monitors.
+  bool SplitIntoMonitors(const std::vector<DesktopScreen>& screens, std::string& reason) const;
+
   std::filesystem::path folder_;
   std::string display_;
   ChildProcess server_;

@@ -85,5 +85,33 @@ TEST(PlaceClearOf, UsesASecondScreenElseLeavesTheOperatorClear) {
   }
 }
 
+TEST(PlaceClearOf, OnTheOperatorsFilledScreenTakesTheLargestClearPlaceElseCoversTheLeast) {
+  const QSize display(618, 410), minimum(550, 350);
+  const QRect screen(0, 0, 1024, 768);
+  // The main window as it opens on 1024x768: its toolbar and the voting
+  // tab's toolbar, mode, status and handling groups. No room between them
+  // holds 550x350 with its frame.
+  const QList<QRect> voting{QRect(4, 48, 1016, 29), QRect(5, 261, 1012, 29), QRect(9, 299, 440, 150),
+                            QRect(455, 299, 342, 150), QRect(9, 453, 220, 52)};
+  // A toolbar and a panel down the left leave a room narrower than the display.
+  const QList<QRect> leftPanel{QRect(0, 40, 1024, 30), QRect(0, 70, 440, 698)};
+  struct Case {
+    const char* what;
+    QList<QRect> controls;
+    QRect place;
+  } cases[] = {
+      {"nothing to leave clear: the bottom right corner", {}, QRect(402, 354, 618, 410)},
+      {"a narrow room: as wide as it is", leftPanel, QRect(444, 354, 576, 410)},
+      // The least it can cover: the status group's foot, 331x65 pixels,
+      // at the minimum size as low and as far right as it goes.
+      {"no room: the least covered", voting, QRect(470, 414, 550, 350)},
+  };
+  for (const Case& c : cases) {
+    const QRect place = PlaceClearOf(display, minimum, kFrame, screen, c.controls, {screen});
+    EXPECT_EQ(place, c.place) << c.what;
+    EXPECT_TRUE(screen.contains(place.marginsAdded(kFrame))) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace vandrel
