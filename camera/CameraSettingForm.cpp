@@ -1,13 +1,18 @@
 #include "camera/CameraSettingForm.h"
 
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QTabBar>
 
 #include "camera/CameraTrackingSources.h"
+#include "controls/ScDBGridWidget.h"
+#include "controls/ScEditWidget.h"
+#include "controls/ScGroupBoxWidget.h"
+#include "controls/ScNumericEdit.h"
+#include "controls/ScRadioGroup.h"
+#include "controls/ScSpinButtons.h"
+#include "controls/ScSpinEdit.h"
+#include "controls/ScTreeViewWidget.h"
 #include "database/DataModule2.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
@@ -24,13 +29,24 @@ namespace {
 
 constexpr int kDesignedLeft = 1293;
 constexpr int kDesignedTop = 158;
-constexpr const char* kCameraNames[] = {"1", "2", "3", "4", "5", "6", "7"};
 
-QSpinBox* SpinEdit(QWidget* parent, const char* name, int low, int high) {
-  auto* spin = new QSpinBox(parent);
-  spin->setObjectName(QString::fromLatin1(name));
-  spin->setRange(low, high);
+// A whole-number spin edit whose range is kept; the arrows and the spin
+// buttons step it, nothing is typed.
+TScSpinEdit* SpinEdit(QWidget* parent, const char* name, int low, int high) {
+  auto* spin = new TScSpinEdit(parent, QString::fromLatin1(name));
+  spin->State().SetMin(low);
+  spin->State().SetMax(high);
+  spin->State().SetCheckRange(true);
   return spin;
+}
+
+int ValueOf(TScSpinEdit* spin) { return spin->State().IntValue(); }
+
+TScGroupBox* GroupBox(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h) {
+  auto* box = new TScGroupBox(parent, QString::fromLatin1(name));
+  box->State().SetCaption(caption.toStdString());
+  box->setGeometry(x, y, w, h);
+  return box;
 }
 
 void SetLabelColour(Label* label, const QColor& colour) {
@@ -47,29 +63,6 @@ std::uint16_t UnpackVISCAPosition(const std::uint8_t* bytes) {
 }
 
 }  // namespace
-
-PositionUpDown::PositionUpDown(QWidget* parent, const QString& name, const QString& caption) : QWidget(parent) {
-  setObjectName(name);
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  UpButton = new QToolButton(this);
-  UpButton->setObjectName(name + QStringLiteral("Up"));
-  UpButton->setArrowType(Qt::UpArrow);
-  DownButton = new QToolButton(this);
-  DownButton->setObjectName(name + QStringLiteral("Down"));
-  DownButton->setArrowType(Qt::DownArrow);
-  auto* text = new QLabel(caption, this);
-  layout->addWidget(DownButton);
-  layout->addWidget(UpButton);
-  layout->addWidget(text);
-  QObject::connect(UpButton, &QToolButton::clicked, this, [this] {
-    if (OnChanging) OnChanging(true);
-  });
-  QObject::connect(DownButton, &QToolButton::clicked, this, [this] {
-    if (OnChanging) OnChanging(false);
-  });
-}
 
 TCameraSettingForm::TCameraSettingForm(QWidget* owner, CameraSettingFormSetup setup)
     : Form(owner, QStringLiteral("CameraSettingForm")), setup_(std::move(setup)), tracker_(setup_.tracking) {
@@ -108,13 +101,11 @@ void TCameraSettingForm::WriteString(const char* name, const QString& value) {
 }
 
 void TCameraSettingForm::BuildTree() {
-  CameraSettingTreeView = new QTreeWidget(this);
-  CameraSettingTreeView->setObjectName(QStringLiteral("CameraSettingTreeView"));
-  CameraSettingTreeView->setHeaderHidden(true);
-  CameraSettingTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  CameraSettingTreeView = new TScTreeView(this, QStringLiteral("CameraSettingTreeView"));
   CameraSettingTreeView->setGeometry(4, 4, 110, 270);
-  QObject::connect(CameraSettingTreeView, &QTreeWidget::currentItemChanged, this,
-                   [this](QTreeWidgetItem* node, QTreeWidgetItem*) { CameraSettingTreeViewChange(node); });
+  CameraSettingTreeView->State().OnChange = [this](QObject*) {
+    CameraSettingTreeViewChange(CameraSettingTreeView->State().Selected());
+  };
 
   CamerControlPageControl = new PageControl(this, QStringLiteral("CamerControlPageControl"));
   CamerControlPageControl->setGeometry(118, 4, 229, 270);
@@ -146,7 +137,7 @@ void TCameraSettingForm::BuildPages() {
   CommRS232Label = formkit::MakeLabel(RS232TabSheet, "CommRS232Label", LoadStr(strCommRS232Info), 8, 8);
   CommRS232ComLabel = formkit::MakeLabel(RS232TabSheet, "CommRS232ComLabel", QStringLiteral("COM"), 8, 38);
   ComPortScSpinEdit = SpinEdit(RS232TabSheet, "ComPortScSpinEdit", 1, 32);
-  ComPortScSpinEdit->setGeometry(40, 34, 50, 22);
+  ComPortScSpinEdit->setGeometry(40, 34, 50, 21);
   CommRS232StatusLabel = formkit::MakeLabel(RS232TabSheet, "CommRS232StatusLabel", QString(), 100, 38);
   auto combo = [this](const char* name, const QStringList& items, int y) {
     auto* c = new ComboBox(RS232TabSheet, QString::fromLatin1(name));
@@ -158,7 +149,7 @@ void TCameraSettingForm::BuildPages() {
   CommRS232BitsComboBox = combo("CommRS232BitsComboBox", {"7", "8"}, 92);
   CommRS232StopBitsComboBox = combo("CommRS232StopBitsComboBox", {"1", "2"}, 120);
   CommRS232ParityComboBox = combo("CommRS232ParityComboBox", {"N", "E", "O"}, 148);
-  QObject::connect(ComPortScSpinEdit, &QSpinBox::valueChanged, this, [this](int) { ComPortScSpinEditChange(); });
+  ComPortScSpinEdit->State().OnChange = [this](QObject*) { ComPortScSpinEditChange(); };
   CommRS232SpeedComboBox->OnChange = [this](QObject*) { CommRS232SpeedComboBoxChange(); };
   CommRS232BitsComboBox->OnChange = [this](QObject*) { CommRS232BitsComboBoxChange(); };
   CommRS232StopBitsComboBox->OnChange = [this](QObject*) { CommRS232StopBitsComboBoxChange(); };
@@ -171,10 +162,13 @@ void TCameraSettingForm::BuildPages() {
   SystemBBVLabel->SetWrapWidth(205);
   SystemBBVTX1500HeaderLabel =
       formkit::MakeLabel(SystemBBVTX1500TabSheet, "SystemBBVTX1500HeaderLabel", QStringLiteral("BBV, Tx1500"), 8, 8);
-  SystemBBVTX1500DBGrid = new QTableView(SystemBBVTX1500TabSheet);
-  SystemBBVTX1500DBGrid->setObjectName(QStringLiteral("SystemBBVTX1500DBGrid"));
+  SystemBBVTX1500DBGrid = new TScDBGridWidget(SystemBBVTX1500TabSheet, QStringLiteral("SystemBBVTX1500DBGrid"));
   SystemBBVTX1500DBGrid->setGeometry(8, 28, 205, 220);
-  SystemBBVTX1500DBGrid->installEventFilter(this);
+  SystemBBVTX1500DBGrid->OnKeyDown = [this](QObject*, int& key, Qt::KeyboardModifiers) {
+    if (key != Qt::Key_Insert) return;
+    key = 0;
+    AppendTelemetryRow();
+  };
   SystemVISCAHeaderLabel =
       formkit::MakeLabel(SystemVISCATabSheet, "SystemVISCAHeaderLabel", QStringLiteral("VISCA"), 8, 8);
   VISCATabInfoLabel = formkit::MakeLabel(SystemVISCATabSheet, "VISCATabInfoLabel", LoadStr(strCameraVISCAInfo), 8, 28);
@@ -187,68 +181,100 @@ void TCameraSettingForm::BuildVISCAPage() {
   VISCAGenericHeaderLabel =
       formkit::MakeLabel(p, "VISCAGenericHeaderLabel", QStringLiteral("VISCA, ") + LoadStr(strCameraTreeGeneric), 4, 2);
   VISCAGenericBusControlGroupBox =
-      formkit::MakeGroup(p, "VISCAGenericBusControlGroupBox", LoadStr(strVISCABusControl), 2, 18, 110, 64);
+      GroupBox(p, "VISCAGenericBusControlGroupBox", LoadStr(strVISCABusControl), 2, 18, 110, 58);
   StartVISCABusButton = formkit::MakeButton(VISCAGenericBusControlGroupBox, QStringLiteral("StartVISCABusButton"),
-                                            LoadStr(strVISCAUpdate), 6, 16, 60, 20);
+                                            LoadStr(strVISCAUpdate), 6, 14, 60, 20);
   VISCANumberOfCamerasLabel =
-      formkit::MakeLabel(VISCAGenericBusControlGroupBox, "VISCANumberOfCamerasLabel", LoadStr(strVISCACameras), 6, 42);
+      formkit::MakeLabel(VISCAGenericBusControlGroupBox, "VISCANumberOfCamerasLabel", LoadStr(strVISCACameras), 6, 39);
   VISCANumberOfCamerasLabelScNumericEdit =
-      SpinEdit(VISCAGenericBusControlGroupBox, "VISCANumberOfCamerasLabelScNumericEdit", 0, VISCA_MAX_CAMERAS);
-  VISCANumberOfCamerasLabelScNumericEdit->setReadOnly(true);
-  VISCANumberOfCamerasLabelScNumericEdit->setButtonSymbols(QAbstractSpinBox::NoButtons);
-  VISCANumberOfCamerasLabelScNumericEdit->setGeometry(60, 38, 40, 20);
+      new TScNumericEdit(VISCAGenericBusControlGroupBox, QStringLiteral("VISCANumberOfCamerasLabelScNumericEdit"));
+  VISCANumberOfCamerasLabelScNumericEdit->State().SetReadOnly(true);
+  VISCANumberOfCamerasLabelScNumericEdit->SetIntegerValue(0);
+  VISCANumberOfCamerasLabelScNumericEdit->setGeometry(60, 36, 40, 19);
   StartVISCABusButton->OnClick = [this](QObject*) { StartVISCABusButtonClick(); };
-  QObject::connect(VISCANumberOfCamerasLabelScNumericEdit, &QSpinBox::valueChanged, this,
-                   [this](int) { VISCANumberOfCamerasLabelScNumericEditChange(); });
+  VISCANumberOfCamerasLabelScNumericEdit->State().OnChange = [this](QObject*) {
+    VISCANumberOfCamerasLabelScNumericEditChange();
+  };
 
-  VISCATimerControlGroupBox =
-      formkit::MakeGroup(p, "VISCATimerControlGroupBox", LoadStr(strVISCATimers), 116, 18, 108, 64);
+  VISCATimerControlGroupBox = GroupBox(p, "VISCATimerControlGroupBox", LoadStr(strVISCATimers), 116, 18, 108, 58);
   CameraToNeutralTimeoutLabel =
-      formkit::MakeLabel(VISCATimerControlGroupBox, "CameraToNeutralTimeoutLabel", LoadStr(strVISCAToNeutral), 6, 20);
+      formkit::MakeLabel(VISCATimerControlGroupBox, "CameraToNeutralTimeoutLabel", LoadStr(strVISCAToNeutral), 6, 17);
   CameraToNeutralTimeoutScSpinEdit = SpinEdit(VISCATimerControlGroupBox, "CameraToNeutralTimeoutScSpinEdit", 0, 10);
-  CameraToNeutralTimeoutScSpinEdit->setGeometry(6, 38, 50, 20);
-  QObject::connect(CameraToNeutralTimeoutScSpinEdit, &QSpinBox::valueChanged, this,
-                   [this](int) { CameraToNeutralTimeoutScSpinEditChange(); });
+  CameraToNeutralTimeoutScSpinEdit->setGeometry(6, 35, 50, 19);
+  CameraToNeutralTimeoutScSpinEdit->State().OnChange = [this](QObject*) { CameraToNeutralTimeoutScSpinEditChange(); };
 
+  BuildCameraEditBox();
+
+  VISCACameraUseRadioGroupBox = new TScRadioGroup(p, QStringLiteral("VISCACameraUseRadioGroupBox"));
+  VISCACameraUseRadioGroupBox->State().SetCaption(LoadStr(strVISCACameraUsageMode).toStdString());
+  VISCACameraUseRadioGroupBox->setGeometry(2, 202, 222, 64);
+  // The three modes one below the other, close together: the page has no
+  // room for more, and no width for two columns of these texts.
+  VISCACameraUseRadioGroupBox->SetItemHeight(15);
+  VISCACameraUseRadioGroupBox->SetVerticalSpacing(1);
+  VISCACameraUseRadioGroupBox->SetStartYPos(1);
+  VISCACameraUseRadioGroupBox->SetItems({LoadStr(strVISCAModeExclusive).toStdString(),
+                                         LoadStr(strVISCAModeMostRecent).toStdString(),
+                                         LoadStr(strVISCAModeMaximize).toStdString()});
+  VISCACameraUseRadioGroupBox->OnClick = [this](QObject*) { VISCACameraUseRadioGroupBoxClick(); };
+}
+
+void TCameraSettingForm::BuildCameraEditBox() {
   VISCAGenericCameraEditGroupBoxGroupBox =
-      formkit::MakeGroup(p, "VISCAGenericCameraEditGroupBoxGroupBox", LoadStr(strVISCACameraEdit), 2, 84, 222, 130);
+      GroupBox(SystemVISCAGenericTabSheet, "VISCAGenericCameraEditGroupBoxGroupBox", LoadStr(strVISCACameraEdit), 2, 78,
+               222, 122);
   QWidget* g = VISCAGenericCameraEditGroupBoxGroupBox;
-  VISCACurrentPositionLabel = formkit::MakeLabel(g, "VISCACurrentPositionLabel", LoadStr(strVISCAPosition), 4, 18);
-  VISCACurrentPositionScEdit = new Edit(g, QStringLiteral("VISCACurrentPositionScEdit"));
-  VISCACurrentPositionScEdit->SetReadOnly(true);
-  VISCACurrentPositionScEdit->setGeometry(50, 14, 50, 20);
-  VISCACurrentPositionUpDown1x = new PositionUpDown(g, QStringLiteral("VISCACurrentPositionUpDown1x"), "1x");
-  VISCACurrentPositionUpDown1x->setGeometry(102, 14, 52, 20);
-  VISCACurrentPositionUpDown5x = new PositionUpDown(g, QStringLiteral("VISCACurrentPositionUpDown5x"), "5x");
-  VISCACurrentPositionUpDown5x->setGeometry(156, 14, 52, 20);
-  VISCACurrentPositionUpDown1x->OnChanging = [this](bool up) { VISCACurrentPositionUpDown1xChangingEx(up); };
-  VISCACurrentPositionUpDown5x->OnChanging = [this](bool up) { VISCACurrentPositionUpDown5xChangingEx(up); };
+  VISCACurrentPositionLabel = formkit::MakeLabel(g, "VISCACurrentPositionLabel", LoadStr(strVISCAPosition), 4, 17);
+  VISCACurrentPositionScEdit = new TScEdit(g, QStringLiteral("VISCACurrentPositionScEdit"));
+  VISCACurrentPositionScEdit->State().SetReadOnly(true);
+  VISCACurrentPositionScEdit->setGeometry(50, 13, 50, 19);
+  auto upDown = [g](const char* name, const char* caption, int x, Label*& label) {
+    auto* arrows = new TScSpinButtonsWidget(g, QString::fromLatin1(name));
+    arrows->setGeometry(x, 13, 16, 19);
+    label = formkit::MakeLabel(g, QString::fromLatin1(name) + QStringLiteral("Label"), QString::fromLatin1(caption),
+                               x + 19, 17);
+    return arrows;
+  };
+  VISCACurrentPositionUpDown1x = upDown("VISCACurrentPositionUpDown1x", "1x", 106, VISCACurrentPositionUpDown1xLabel);
+  VISCACurrentPositionUpDown5x = upDown("VISCACurrentPositionUpDown5x", "5x", 152, VISCACurrentPositionUpDown5xLabel);
+  VISCACurrentPositionUpDown1x->State().OnUpRightClick = [this](QObject*) {
+    VISCACurrentPositionUpDown1xChangingEx(true);
+  };
+  VISCACurrentPositionUpDown1x->State().OnDownLeftClick = [this](QObject*) {
+    VISCACurrentPositionUpDown1xChangingEx(false);
+  };
+  VISCACurrentPositionUpDown5x->State().OnUpRightClick = [this](QObject*) {
+    VISCACurrentPositionUpDown5xChangingEx(true);
+  };
+  VISCACurrentPositionUpDown5x->State().OnDownLeftClick = [this](QObject*) {
+    VISCACurrentPositionUpDown5xChangingEx(false);
+  };
   VISCANewPositionButton =
-      formkit::MakeButton(g, QStringLiteral("VISCANewPositionButton"), LoadStr(strVISCANew), 4, 38, 44, 18);
+      formkit::MakeButton(g, QStringLiteral("VISCANewPositionButton"), LoadStr(strVISCANew), 4, 36, 44, 17);
   VISCADeletePositionButton =
-      formkit::MakeButton(g, QStringLiteral("VISCADeletePositionButton"), LoadStr(strVISCAErase), 52, 38, 44, 18);
+      formkit::MakeButton(g, QStringLiteral("VISCADeletePositionButton"), LoadStr(strVISCAErase), 52, 36, 44, 17);
   VISCANewPositionButton->OnClick = [this](QObject*) { VISCANewPositionButtonClick(); };
   VISCADeletePositionButton->OnClick = [this](QObject*) { VISCADeletePositionButtonClick(); };
   for (int n = 1; n <= VISCA_MAX_CAMERAS; ++n) {
     const std::size_t i = static_cast<std::size_t>(n - 1);
-    const QString number = QString::number(n);
     const int x = 100 + (n - 1) * 17;
-    VISCACamProgLabels[i] = formkit::MakeLabel(g, "", number, x + 4, 38);
-    VISCACamProgLabels[i]->setObjectName(QStringLiteral("VISCACamProg%1Label").arg(n));
-    VISCACamProgButtons[i] = formkit::MakeButton(g, QStringLiteral("VISCACamProg%1Button").arg(n), "P", x, 52, 16, 16);
-    VISCACamGoButtons[i] = formkit::MakeButton(g, QStringLiteral("VISCACamGo%1Button").arg(n), "G", x, 70, 16, 16);
+    VISCACamProgLabels[i] =
+        formkit::MakeLabel(g, QStringLiteral("VISCACamProg%1Label").arg(n), QString::number(n), x + 4, 34);
+    VISCACamProgButtons[i] = formkit::MakeButton(g, QStringLiteral("VISCACamProg%1Button").arg(n), "P", x, 49, 16, 15);
+    VISCACamGoButtons[i] = formkit::MakeButton(g, QStringLiteral("VISCACamGo%1Button").arg(n), "G", x, 65, 16, 15);
     VISCACamProgButtons[i]->OnClick = [this, n](QObject*) { VISCACamProg1ButtonClick(n); };
     VISCACamGoButtons[i]->OnClick = [this, n](QObject*) { VISCACamGo1ButtonClick(n); };
     VISCACamProgButtons[i]->installEventFilter(this);
   }
-  (void)kCameraNames;
-  VISCACurrentCameraLabel = formkit::MakeLabel(g, "VISCACurrentCameraLabel", LoadStr(strVISCACamera), 4, 64);
+  VISCACurrentCameraLabel = formkit::MakeLabel(g, "VISCACurrentCameraLabel", LoadStr(strVISCACamera), 4, 60);
   VISCACurrentCamScSpinEdit = SpinEdit(g, "VISCACurrentCamScSpinEdit", 0, 0);
-  VISCACurrentCamScSpinEdit->setGeometry(50, 60, 44, 20);
-  VISCACurrentCamScSpinEdit->installEventFilter(this);
-  VISCACurrentCamScSpinEdit->findChild<QLineEdit*>()->installEventFilter(this);
-  QObject::connect(VISCACurrentCamScSpinEdit, &QSpinBox::valueChanged, this,
-                   [this](int) { VISCACurrentCamScSpinEditChange(); });
+  VISCACurrentCamScSpinEdit->setGeometry(50, 56, 44, 19);
+  VISCACurrentCamScSpinEdit->State().OnChange = [this](QObject*) { VISCACurrentCamScSpinEditChange(); };
+  // The camera number changes only by the arrow keys and the spin buttons.
+  VISCACurrentCamScSpinEdit->State().OnKeyDown = [](QObject*, int& key, Qt::KeyboardModifiers) {
+    if (key != Qt::Key_Up && key != Qt::Key_Down) key = 0;
+  };
+  VISCACurrentCamScSpinEdit->OnDblClick = [this](QObject*) { VISCACurrentCamScSpinEditDblClick(); };
   const std::pair<const char*, int> moves[] = {
       {"VISCACamMoveUpButton", strVISCAUp},     {"VISCACamMoveDownButton", strVISCADown},
       {"VISCACamMoveLeftButton", strVISCALeft}, {"VISCACamMoveRightButton", strVISCARight},
@@ -256,7 +282,7 @@ void TCameraSettingForm::BuildVISCAPage() {
   Button* made[6];
   for (int i = 0; i < 6; ++i) {
     made[i] =
-        formkit::MakeButton(g, QString::fromLatin1(moves[i].first), LoadStr(moves[i].second), 4 + i * 36, 90, 34, 18);
+        formkit::MakeButton(g, QString::fromLatin1(moves[i].first), LoadStr(moves[i].second), 4 + i * 36, 80, 34, 17);
     made[i]->installEventFilter(this);
   }
   VISCACamMoveUpButton = made[0];
@@ -268,28 +294,45 @@ void TCameraSettingForm::BuildVISCAPage() {
   for (int d = 0; d < 4; ++d) made[d]->OnClick = [this, d](QObject*) { VISCACamMoveClick(d); };
   VISCACamMoveInButton->OnClick = [this](QObject*) { VISCACamZoomClick(true); };
   VISCACamMoveOutButton->OnClick = [this](QObject*) { VISCACamZoomClick(false); };
-  VISCAPanSpeedLabel = formkit::MakeLabel(g, "VISCAPanSpeedLabel", LoadStr(strVISCAPanSpeed), 4, 112);
+  VISCAPanSpeedLabel = formkit::MakeLabel(g, "VISCAPanSpeedLabel", LoadStr(strVISCAPanSpeed), 4, 103);
   VISCAPanSpeedScSpinEdit = SpinEdit(g, "VISCAPanSpeedScSpinEdit", 1, 18);
-  VISCAPanSpeedScSpinEdit->setGeometry(54, 108, 44, 20);
-  VISCATiltSpeedLabel = formkit::MakeLabel(g, "VISCATiltSpeedLabel", LoadStr(strVISCATiltSpeed), 104, 112);
+  VISCAPanSpeedScSpinEdit->setGeometry(54, 99, 44, 19);
+  VISCATiltSpeedLabel = formkit::MakeLabel(g, "VISCATiltSpeedLabel", LoadStr(strVISCATiltSpeed), 104, 103);
   VISCATiltSpeedScSpinEdit = SpinEdit(g, "VISCATiltSpeedScSpinEdit", 1, 14);
-  VISCATiltSpeedScSpinEdit->setGeometry(154, 108, 44, 20);
-  QObject::connect(VISCAPanSpeedScSpinEdit, &QSpinBox::valueChanged, this,
-                   [this](int) { VISCAPanSpeedScSpinEditChange(); });
-  QObject::connect(VISCATiltSpeedScSpinEdit, &QSpinBox::valueChanged, this,
-                   [this](int) { VISCATiltSpeedScSpinEditChange(); });
+  VISCATiltSpeedScSpinEdit->setGeometry(154, 99, 44, 19);
+  VISCAPanSpeedScSpinEdit->State().OnChange = [this](QObject*) { VISCAPanSpeedScSpinEditChange(); };
+  VISCATiltSpeedScSpinEdit->State().OnChange = [this](QObject*) { VISCATiltSpeedScSpinEditChange(); };
+}
 
-  VISCACameraUseRadioGroupBox =
-      formkit::MakeGroup(p, "VISCACameraUseRadioGroupBox", LoadStr(strVISCACameraUsageMode), 2, 216, 222, 48);
-  const int modes[] = {strVISCAModeExclusive, strVISCAModeMostRecent, strVISCAModeMaximize};
-  for (int i = 0; i < 3; ++i) {
-    auto* r = new RadioButton(VISCACameraUseRadioGroupBox, QStringLiteral("VISCACameraUseRadioGroupBoxItem%1").arg(i));
-    r->SetCaption(LoadStr(modes[i]));
-    // Exclusive and Maximize side by side, the longer text below them.
-    const QRect places[] = {{6, 14, 106, 16}, {6, 30, 210, 16}, {118, 14, 100, 16}};
-    r->setGeometry(places[i]);
-    r->OnClick = [this](QObject*) { VISCACameraUseRadioGroupBoxClick(); };
-    VISCACameraUseRadioButtons[static_cast<std::size_t>(i)] = r;
+// The telemetry grid's columns, six characters wide (wider where the title
+// needs it), each titled by its field; a field of no title gets string 2.
+void TCameraSettingForm::SetGridTitles() {
+  const QFontMetrics metrics(SystemBBVTX1500DBGrid->font());
+  const auto title = [](const std::string& field) {
+    if (field == "CameraPosition") return LoadStr(strCameraGridPosition);
+    if (field == "CameraNumber") return LoadStr(strCameraGridCamera);
+    if (field == "CameraPreset") return LoadStr(strCameraGridPreset);
+    return LoadStr(strNoStringDefinition);
+  };
+  std::vector<TScGridColumn> columns;
+  for (const char* field : {"CameraPosition", "CameraNumber", "CameraPreset"}) {
+    const QString text = title(field);
+    const int width = std::max(6 * metrics.averageCharWidth() + 4, metrics.horizontalAdvance(text) + 8);
+    columns.push_back(TScGridColumn{field, text, width, taRightJustify, clNone, {}});
+  }
+  SystemBBVTX1500DBGrid->State().SetColumns(std::move(columns));
+}
+
+// Insert adds a telemetry position row, as the data grid does; the operator
+// types its values into it.
+void TCameraSettingForm::AppendTelemetryRow() {
+  Table& presets = Dm2().CameraPresetTable;
+  if (!presets.Active()) return;
+  try {
+    presets.Append();
+    presets.Post();
+  } catch (const std::exception&) {
+    presets.Cancel();
   }
 }
 
@@ -300,41 +343,37 @@ void TCameraSettingForm::InitializeWindow() {
   SetCaption(LoadStr(strCameraConfiguration));
   ActiveSystemNameLabel->move(ActiveSystemLabel->width() + 16, ActiveSystemNameLabel->y());
 
-  // The telemetry grid's columns and their titles; a field of no title gets string 2.
-  gridModel_ = std::make_unique<DatasetModel>(&Dm2().CameraPresetTable);
-  gridModel_->SetColumns({"CameraPosition", "CameraNumber", "CameraPreset"});
-  gridModel_->SetColumnTitle("CameraPosition", LoadStr(strCameraGridPosition));
-  gridModel_->SetColumnTitle("CameraNumber", LoadStr(strCameraGridCamera));
-  gridModel_->SetColumnTitle("CameraPreset", LoadStr(strCameraGridPreset));
-  gridModel_->SetEditable(true);
-  SystemBBVTX1500DBGrid->setModel(gridModel_.get());
+  SystemBBVTX1500DBGrid->State().SetDataSource(&Dm2().CameraPresetDS);
+  SetGridTitles();
 
   communicationText_ = LoadStr(strCameraTreeCommunication);
   systemText_ = LoadStr(strCameraTreeSystem);
   portAvailableText_ = LoadStr(strPortAvailable);
   portNotAvailableText_ = LoadStr(strPortNotAvailable);
-  CameraSettingTreeView->clear();
-  auto node = [](QTreeWidgetItem* parent, const QString& text) {
-    auto* item = new QTreeWidgetItem(parent, QStringList{text});
-    return item;
-  };
-  auto* comm = new QTreeWidgetItem(CameraSettingTreeView, QStringList{communicationText_});
+  TScCustomTreeView& tree = CameraSettingTreeView->State();
+  selectedNode_ = nullptr;
+  tree.Clear();
+  auto node = [&tree](TTreeNode* parent, const QString& text) { return tree.AddChild(parent, text.toStdString()); };
+  TTreeNode* comm = node(nullptr, communicationText_);
   node(comm, QStringLiteral("RS-232"));
-  auto* system = new QTreeWidgetItem(CameraSettingTreeView, QStringList{systemText_});
-  node(node(system, QStringLiteral("BBV")), QStringLiteral("Tx1500"));
-  node(node(system, QStringLiteral("VISCA")), LoadStr(strCameraTreeGeneric));
-  CameraSettingTreeView->expandAll();
+  TTreeNode* system = node(nullptr, systemText_);
+  TTreeNode* bbv = node(system, QStringLiteral("BBV"));
+  node(bbv, QStringLiteral("Tx1500"));
+  TTreeNode* visca = node(system, QStringLiteral("VISCA"));
+  node(visca, LoadStr(strCameraTreeGeneric));
+  for (TTreeNode* parent : {comm, system, bbv, visca}) parent->Expand();
 
   // The VISCA page's values.
-  VISCAPanSpeedScSpinEdit->setValue(ReadRegistryInteger("VISCAPanSpeed", 9));
-  VISCATiltSpeedScSpinEdit->setValue(ReadRegistryInteger("VISCATiltSpeed", 7));
-  CameraToNeutralTimeoutScSpinEdit->setValue(ReadRegistryInteger("VISCAToNeutralTimeout", 3));
+  VISCAPanSpeedScSpinEdit->SetValue(ReadRegistryInteger("VISCAPanSpeed", 9));
+  VISCATiltSpeedScSpinEdit->SetValue(ReadRegistryInteger("VISCATiltSpeed", 7));
+  CameraToNeutralTimeoutScSpinEdit->SetValue(ReadRegistryInteger("VISCAToNeutralTimeout", 3));
+  // A stored mode the window does not know leaves no mode chosen.
   const int mode = ReadRegistryInteger("VISCACameraMode", 0);
-  for (int i = 0; i < 3; ++i) VISCACameraUseRadioButtons[static_cast<std::size_t>(i)]->SetChecked(i == mode);
+  VISCACameraUseRadioGroupBox->SetItemIndex(mode >= 0 && mode < VISCACameraUseRadioGroupBox->ButtonCount() ? mode : -1);
   SetCameraCount(0);
   VISCANumberOfCamerasLabelScNumericEditChange();
 
-  ComPortScSpinEdit->setValue(ReadRegistryInteger("CameraCommunicationRS232Port", 2));
+  ComPortScSpinEdit->SetValue(ReadRegistryInteger("CameraCommunicationRS232Port", 2));
   filling_ = false;
   ComPortScSpinEditChange();
   filling_ = true;
@@ -350,24 +389,24 @@ void TCameraSettingForm::InitializeWindow() {
   tracker_.SetSettings(CurrentSettings());
 }
 
-int TCameraSettingForm::UsageMode() const {
-  for (int i = 0; i < 3; ++i)
-    if (VISCACameraUseRadioButtons[static_cast<std::size_t>(i)]->Checked()) return i;
-  return -1;
+int TCameraSettingForm::UsageMode() const { return VISCACameraUseRadioGroupBox->ItemIndex(); }
+
+int TCameraSettingForm::CameraCount() const {
+  return static_cast<int>(VISCANumberOfCamerasLabelScNumericEdit->IntegerValue());
 }
 
 CameraSystemSettings TCameraSettingForm::CurrentSettings() const {
   CameraSystemSettings s;
   s.brand = selectedBrand_.toStdString();
   s.type = selectedType_.toStdString();
-  s.port = ComPortScSpinEdit->value();
+  s.port = ValueOf(ComPortScSpinEdit);
   s.speed = CommRS232SpeedComboBox->ItemIndex();
   s.dataBits = CommRS232BitsComboBox->ItemIndex();
   s.stopBits = CommRS232StopBitsComboBox->ItemIndex();
   s.parity = CommRS232ParityComboBox->ItemIndex();
-  s.panSpeed = VISCAPanSpeedScSpinEdit->value();
-  s.tiltSpeed = VISCATiltSpeedScSpinEdit->value();
-  s.neutralTimeout = CameraToNeutralTimeoutScSpinEdit->value();
+  s.panSpeed = ValueOf(VISCAPanSpeedScSpinEdit);
+  s.tiltSpeed = ValueOf(VISCATiltSpeedScSpinEdit);
+  s.neutralTimeout = ValueOf(CameraToNeutralTimeoutScSpinEdit);
   s.mode = UsageMode();
   return s.Limited();
 }
@@ -390,21 +429,6 @@ void TCameraSettingForm::StopCameraSystem() { tracker_.StopCameraSystem(); }
 bool TCameraSettingForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Hide && watched == RS232TabSheet) {
     RS232TabSheetHide();
-  } else if (event->type() == QEvent::KeyPress && watched == SystemBBVTX1500DBGrid &&
-             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Insert) {
-    // Insert adds a telemetry position row, as the data grid does; the
-    // operator types its values into it.
-    Table& presets = Dm2().CameraPresetTable;
-    if (presets.Active()) {
-      try {
-        presets.Append();
-        presets.Post();
-        SystemBBVTX1500DBGrid->setCurrentIndex(gridModel_->index(gridModel_->rowCount() - 1, 0));
-      } catch (const std::exception&) {
-        presets.Cancel();
-      }
-    }
-    return true;
   } else if (event->type() == QEvent::MouseButtonPress) {
     const Qt::KeyboardModifiers modifiers = static_cast<QMouseEvent*>(event)->modifiers();
     const Button* moves[] = {VISCACamMoveUpButton, VISCACamMoveDownButton, VISCACamMoveLeftButton,
@@ -415,15 +439,6 @@ bool TCameraSettingForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == VISCACamMoveOutButton) VISCACamZoomMouseDown(false, modifiers);
     for (int n = 1; n <= VISCA_MAX_CAMERAS; ++n)
       if (watched == VISCACamProgButtons[static_cast<std::size_t>(n - 1)]) VISCACamProg2ButtonMouseDown(n, modifiers);
-  } else if (event->type() == QEvent::MouseButtonDblClick &&
-             (watched == VISCACurrentCamScSpinEdit || watched->parent() == VISCACurrentCamScSpinEdit)) {
-    VISCACurrentCamScSpinEditDblClick();
-    return true;
-  } else if (event->type() == QEvent::KeyPress &&
-             (watched == VISCACurrentCamScSpinEdit || watched->parent() == VISCACurrentCamScSpinEdit)) {
-    // The camera number changes only by the arrow keys and the spin buttons.
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key != Qt::Key_Up && key != Qt::Key_Down) return true;
   }
   return Form::eventFilter(watched, event);
 }
@@ -460,10 +475,9 @@ void TCameraSettingForm::FormDestroy() {
   SettingsRegistry->WriteInteger("CameraSettingsFormTop", y());
 }
 
-void TCameraSettingForm::CameraSettingTreeViewChange(QTreeWidgetItem* node) {
+void TCameraSettingForm::CameraSettingTreeViewChange(TTreeNode* node) {
   if (!node) return;
-  const QString text = node->text(0);
-  const QString parent = node->parent() ? node->parent()->text(0) : QString();
+  const QString text = QString::fromStdString(node->Text());
   TabSheet* page = nullptr;
   bool selectable = false;
   if (text == communicationText_) {
@@ -504,8 +518,8 @@ void TCameraSettingForm::UpdateSystemControlButton(bool selectable) {
 
 void TCameraSettingForm::SystemControlButtonClick() {
   if (SystemControlButton->property("Tag").toInt() == 1 && selectedNode_) {
-    selectedType_ = selectedNode_->text(0);
-    selectedBrand_ = selectedNode_->parent() ? selectedNode_->parent()->text(0) : QString();
+    selectedType_ = QString::fromStdString(selectedNode_->Text());
+    selectedBrand_ = selectedNode_->Parent() ? QString::fromStdString(selectedNode_->Parent()->Text()) : QString();
   } else {
     selectedType_.clear();
     selectedBrand_.clear();
@@ -525,11 +539,12 @@ void TCameraSettingForm::ShowActiveSystem() {
 // ---- serial page
 
 void TCameraSettingForm::ComPortScSpinEditChange() {
-  WriteInteger("CameraCommunicationRS232Port", ComPortScSpinEdit->value());
+  const int port = ValueOf(ComPortScSpinEdit);
+  WriteInteger("CameraCommunicationRS232Port", port);
   SerialPort probe;
   SerialLineSettings line;
   line.exclusive = true;  // not shared: a port a camera link holds is not available
-  const bool available = probe.Open(ComPortScSpinEdit->value(), line);
+  const bool available = probe.Open(port, line);
   probe.Close();
   CommRS232StatusLabel->SetCaption(available ? portAvailableText_ : portNotAvailableText_);
   SetLabelColour(CommRS232StatusLabel, available ? QColor(0, 128, 0) : QColor(255, 0, 0));
@@ -555,7 +570,7 @@ void TCameraSettingForm::RS232TabSheetHide() {
 
 // ---- VISCA page
 
-void TCameraSettingForm::SetCameraCount(int count) { VISCANumberOfCamerasLabelScNumericEdit->setValue(count); }
+void TCameraSettingForm::SetCameraCount(int count) { VISCANumberOfCamerasLabelScNumericEdit->SetIntegerValue(count); }
 
 void TCameraSettingForm::StartVISCABusButtonClick() {
   SetCameraCount(0);
@@ -563,7 +578,7 @@ void TCameraSettingForm::StartVISCABusButtonClick() {
     VISCALinkSetup setup = setup_.ownLink;
     setup.events = this;
     ownLink_ = std::make_unique<viscacamcont>(false, setup);
-    ownLink_->SetPort(ComPortScSpinEdit->value());
+    ownLink_->SetPort(ValueOf(ComPortScSpinEdit));
     if (!ownLink_->OpenPort(true, true)) {
       ownLink_.reset();
       formkit::MessageBox(LoadStr(strCameraSystemFailedToStart), MSGBOX_ICON_INFORMATION);
@@ -591,14 +606,17 @@ void TCameraSettingForm::VISCANumberOfCamerasLabelScNumericEditChange() {
   }
   Button* moves[] = {VISCACamMoveUpButton,    VISCACamMoveDownButton, VISCACamMoveLeftButton,
                      VISCACamMoveRightButton, VISCACamMoveInButton,   VISCACamMoveOutButton};
+  TScCustomSpinEdit& camera = VISCACurrentCamScSpinEdit->State();
   if (count > 0) {
     VISCACurrentCamScSpinEdit->setEnabled(true);
-    VISCACurrentCamScSpinEdit->setRange(1, count);
-    VISCACurrentCamScSpinEdit->setValue(1);
+    camera.SetMax(count);
+    camera.SetMin(1);
+    camera.SetValue(1);
     VISCACurrentCamScSpinEditChange();
   } else {
-    VISCACurrentCamScSpinEdit->setRange(0, 0);
-    VISCACurrentCamScSpinEdit->setValue(0);
+    camera.SetMin(0);
+    camera.SetValue(0);
+    camera.SetMax(0);
     VISCACurrentCamScSpinEdit->setEnabled(false);
   }
   for (Button* b : moves) b->setEnabled(count > 0);
@@ -609,13 +627,14 @@ void TCameraSettingForm::ShowCurrentPosition() {
   for (Button* b : VISCACamGoButtons) b->setEnabled(false);
   Table& t = Presets();
   if (!t.Active() || t.IsEmpty()) {
-    VISCACurrentPositionScEdit->SetText(QString());
+    VISCACurrentPositionScEdit->SetText(std::string());
     return;
   }
   const int position = t.FieldByName("VISCAPosition").toInt();
-  VISCACurrentPositionScEdit->SetText(position == -1  ? LoadStr(strVISCAVoting)
-                                      : position == 0 ? LoadStr(strVISCANeutral)
-                                                      : QString::number(position));
+  const QString shown = position == -1  ? LoadStr(strVISCAVoting)
+                        : position == 0 ? LoadStr(strVISCANeutral)
+                                        : QString::number(position);
+  VISCACurrentPositionScEdit->SetText(shown.toStdString());
   if (CameraCount() <= 0) return;
   // The row's flag decides, whatever the count found on the bus.
   for (int n = 1; n <= VISCA_MAX_CAMERAS; ++n)
@@ -666,7 +685,7 @@ void TCameraSettingForm::VISCADeletePositionButtonClick() {
 }
 
 void TCameraSettingForm::VISCACurrentCamScSpinEditChange() {
-  const int camera = VISCACurrentCamScSpinEdit->value();
+  const int camera = ValueOf(VISCACurrentCamScSpinEdit);
   for (int n = 1; n <= VISCA_MAX_CAMERAS; ++n) {
     Label* label = VISCACamProgLabels[static_cast<std::size_t>(n - 1)];
     QFont f = label->font();
@@ -678,7 +697,7 @@ void TCameraSettingForm::VISCACurrentCamScSpinEditChange() {
 
 void TCameraSettingForm::VISCACurrentCamScSpinEditDblClick() {
   if (!ownLink_) return;
-  const int camera = VISCACurrentCamScSpinEdit->value();
+  const int camera = ValueOf(VISCACurrentCamScSpinEdit);
   ownLink_->Home(camera);
   ownLink_->ZoomDirect(camera, 0);
 }
@@ -695,8 +714,8 @@ void TCameraSettingForm::VISCACamMoveClick(int direction) {
   const int step = moveSteps_[static_cast<std::size_t>(direction)];
   const int pan = direction == 2 ? -step : direction == 3 ? step : 0;
   const int tilt = direction == 0 ? step : direction == 1 ? -step : 0;
-  ownLink_->PanTiltDrive(VISCACurrentCamScSpinEdit->value(), false, VISCAPanSpeedScSpinEdit->value(),
-                         VISCATiltSpeedScSpinEdit->value(), static_cast<std::int16_t>(pan),
+  ownLink_->PanTiltDrive(ValueOf(VISCACurrentCamScSpinEdit), false, ValueOf(VISCAPanSpeedScSpinEdit),
+                         ValueOf(VISCATiltSpeedScSpinEdit), static_cast<std::int16_t>(pan),
                          static_cast<std::int16_t>(tilt));
 }
 
@@ -706,7 +725,7 @@ void TCameraSettingForm::VISCACamZoomMouseDown(bool in, Qt::KeyboardModifiers mo
 
 void TCameraSettingForm::VISCACamZoomClick(bool in) {
   if (!ownLink_) return;
-  const int camera = VISCACurrentCamScSpinEdit->value();
+  const int camera = ValueOf(VISCACurrentCamScSpinEdit);
   if (camera < 1 || camera > VISCA_MAX_CAMERAS) return;
   const int step = 25 * std::max(1, zoomFactors_[in ? 0 : 1]);
   const int zoom = currentPositions_.cameras[static_cast<std::size_t>(camera - 1)].zoom;
@@ -746,20 +765,20 @@ void TCameraSettingForm::VISCACamGo1ButtonClick(int camera) {
   std::uint16_t zoom = 0;
   std::int16_t pan = 0, tilt = 0;
   Dm2().ReadVISCAPreset(camera, zoom, pan, tilt);
-  ownLink_->PanTiltDrive(camera, true, VISCAPanSpeedScSpinEdit->value(), VISCATiltSpeedScSpinEdit->value(), pan, tilt);
+  ownLink_->PanTiltDrive(camera, true, ValueOf(VISCAPanSpeedScSpinEdit), ValueOf(VISCATiltSpeedScSpinEdit), pan, tilt);
   ownLink_->ZoomDirect(camera, static_cast<std::int16_t>(zoom));
 }
 
 void TCameraSettingForm::VISCAPanSpeedScSpinEditChange() {
-  WriteInteger("VISCAPanSpeed", VISCAPanSpeedScSpinEdit->value());
+  WriteInteger("VISCAPanSpeed", ValueOf(VISCAPanSpeedScSpinEdit));
   if (!filling_) tracker_.SetSettings(CurrentSettings());
 }
 void TCameraSettingForm::VISCATiltSpeedScSpinEditChange() {
-  WriteInteger("VISCATiltSpeed", VISCATiltSpeedScSpinEdit->value());
+  WriteInteger("VISCATiltSpeed", ValueOf(VISCATiltSpeedScSpinEdit));
   if (!filling_) tracker_.SetSettings(CurrentSettings());
 }
 void TCameraSettingForm::CameraToNeutralTimeoutScSpinEditChange() {
-  WriteInteger("VISCAToNeutralTimeout", CameraToNeutralTimeoutScSpinEdit->value());
+  WriteInteger("VISCAToNeutralTimeout", ValueOf(CameraToNeutralTimeoutScSpinEdit));
   if (!filling_) tracker_.SetSettings(CurrentSettings());
 }
 void TCameraSettingForm::VISCACameraUseRadioGroupBoxClick() {

@@ -6,17 +6,7 @@
 // pan, tilt and zoom for every camera position. The window owns camera
 // tracking (a CameraTracker) and forwards the tracking operations to it with
 // copies of the values it holds.
-//
-// Stand-ins while the styled controls are not built: QSpinBox for the spin
-// and numeric edits, QTreeWidget for the tree, QGroupBox for the group boxes
-// and the radio group, QTableView over a DatasetModel for the data grid, two
-// small buttons for each up-down control.
 
-#include <QGroupBox>
-#include <QSpinBox>
-#include <QTableView>
-#include <QToolButton>
-#include <QTreeWidget>
 #include <array>
 #include <atomic>
 #include <functional>
@@ -26,7 +16,6 @@
 #include "camera/NewPositionForm.h"
 #include "camera/VISCACameraEventHandler.h"
 #include "camera/viscacamcont.h"
-#include "platform/forms/DatasetModel.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/PageControl.h"
 #include "platform/forms/StdControls.h"
@@ -35,6 +24,15 @@ namespace vandrel {
 
 class TDM2;
 class Table;
+class TScDBGridWidget;
+class TScEdit;
+class TScGroupBox;
+class TScNumericEdit;
+class TScRadioGroup;
+class TScSpinButtonsWidget;
+class TScSpinEdit;
+class TScTreeView;
+class TTreeNode;
 
 struct CameraSettingFormSetup {
   TDM2* dm2 = nullptr;       // the camera tables (null: DM2)
@@ -46,16 +44,6 @@ struct CameraSettingFormSetup {
   CameraTrackerSetup tracking;
   // The page's own VISCA link; its events come to this window.
   VISCALinkSetup ownLink;
-};
-
-// An up-down control: OnChanging(up) when an arrow is pressed; its own
-// position never changes.
-class PositionUpDown : public QWidget {
- public:
-  PositionUpDown(QWidget* parent, const QString& name, const QString& caption);
-  std::function<void(bool up)> OnChanging;
-  QToolButton* UpButton;
-  QToolButton* DownButton;
 };
 
 class TCameraSettingForm : public Form, public VISCACameraEventHandler {
@@ -82,7 +70,7 @@ class TCameraSettingForm : public Form, public VISCACameraEventHandler {
   void FormShow();
   void FormClose();
   void FormDestroy();
-  void CameraSettingTreeViewChange(QTreeWidgetItem* node);
+  void CameraSettingTreeViewChange(TTreeNode* node);
   void ComPortScSpinEditChange();
   void CommRS232SpeedComboBoxChange();
   void CommRS232BitsComboBoxChange();
@@ -114,7 +102,7 @@ class TCameraSettingForm : public Form, public VISCACameraEventHandler {
   void UpdateSystemControlButton(bool selectable);
   void ShowCurrentPosition();
   void SetCameraCount(int count);
-  int CameraCount() const { return VISCANumberOfCamerasLabelScNumericEdit->value(); }
+  int CameraCount() const;
   int ProgrammingCamera() const { return programmingCamera_; }
   viscacamcont* OwnVISCALink() const { return ownLink_.get(); }
   const viscapreset& CurrentPositions() const { return currentPositions_; }
@@ -122,7 +110,7 @@ class TCameraSettingForm : public Form, public VISCACameraEventHandler {
   QString SelectedType() const { return selectedType_; }
 
   // Components.
-  QTreeWidget* CameraSettingTreeView;
+  TScTreeView* CameraSettingTreeView;
   PageControl* CamerControlPageControl;
   Label* ActiveSystemLabel;
   Label* ActiveSystemNameLabel;
@@ -131,35 +119,37 @@ class TCameraSettingForm : public Form, public VISCACameraEventHandler {
       *SystemVISCATabSheet, *SystemVISCAGenericTabSheet;
   Label *CommunicationLabel, *CommRS232Label, *CommRS232ComLabel, *CommRS232StatusLabel, *SystemLabel, *SystemBBVLabel,
       *SystemBBVTX1500HeaderLabel, *SystemVISCAHeaderLabel, *VISCATabInfoLabel, *VISCAGenericHeaderLabel;
-  QSpinBox* ComPortScSpinEdit;
+  TScSpinEdit* ComPortScSpinEdit;
   ComboBox *CommRS232SpeedComboBox, *CommRS232BitsComboBox, *CommRS232StopBitsComboBox, *CommRS232ParityComboBox;
-  QTableView* SystemBBVTX1500DBGrid;
+  TScDBGridWidget* SystemBBVTX1500DBGrid;
 
-  QGroupBox* VISCAGenericBusControlGroupBox;
+  TScGroupBox* VISCAGenericBusControlGroupBox;
   Button* StartVISCABusButton;
   Label* VISCANumberOfCamerasLabel;
-  QSpinBox* VISCANumberOfCamerasLabelScNumericEdit;
-  QGroupBox* VISCATimerControlGroupBox;
+  TScNumericEdit* VISCANumberOfCamerasLabelScNumericEdit;
+  TScGroupBox* VISCATimerControlGroupBox;
   Label* CameraToNeutralTimeoutLabel;
-  QSpinBox* CameraToNeutralTimeoutScSpinEdit;
-  QGroupBox* VISCAGenericCameraEditGroupBoxGroupBox;
+  TScSpinEdit* CameraToNeutralTimeoutScSpinEdit;
+  TScGroupBox* VISCAGenericCameraEditGroupBoxGroupBox;
   Label* VISCACurrentPositionLabel;
-  Edit* VISCACurrentPositionScEdit;
-  PositionUpDown *VISCACurrentPositionUpDown1x, *VISCACurrentPositionUpDown5x;
+  TScEdit* VISCACurrentPositionScEdit;
+  // The up-down controls: an arrow moves through the positions; they keep
+  // no position of their own.
+  TScSpinButtonsWidget *VISCACurrentPositionUpDown1x, *VISCACurrentPositionUpDown5x;
+  Label *VISCACurrentPositionUpDown1xLabel, *VISCACurrentPositionUpDown5xLabel;
   Button *VISCANewPositionButton, *VISCADeletePositionButton;
   std::array<Label*, VISCA_MAX_CAMERAS> VISCACamProgLabels{};
   std::array<Button*, VISCA_MAX_CAMERAS> VISCACamProgButtons{};
   std::array<Button*, VISCA_MAX_CAMERAS> VISCACamGoButtons{};
   Label* VISCACurrentCameraLabel;
-  QSpinBox* VISCACurrentCamScSpinEdit;
+  TScSpinEdit* VISCACurrentCamScSpinEdit;
   Button *VISCACamMoveUpButton, *VISCACamMoveDownButton, *VISCACamMoveLeftButton, *VISCACamMoveRightButton,
       *VISCACamMoveInButton, *VISCACamMoveOutButton;
   Label* VISCAPanSpeedLabel;
-  QSpinBox* VISCAPanSpeedScSpinEdit;
+  TScSpinEdit* VISCAPanSpeedScSpinEdit;
   Label* VISCATiltSpeedLabel;
-  QSpinBox* VISCATiltSpeedScSpinEdit;
-  QGroupBox* VISCACameraUseRadioGroupBox;
-  std::array<RadioButton*, 3> VISCACameraUseRadioButtons{};
+  TScSpinEdit* VISCATiltSpeedScSpinEdit;
+  TScRadioGroup* VISCACameraUseRadioGroupBox;
 
   TNewPositionForm* PositionDialog;
 
@@ -170,6 +160,9 @@ class TCameraSettingForm : public Form, public VISCACameraEventHandler {
   void BuildTree();
   void BuildPages();
   void BuildVISCAPage();
+  void BuildCameraEditBox();
+  void SetGridTitles();
+  void AppendTelemetryRow();
   void InitializeWindow();
   TDM2& Dm2() const;
   Table& Presets() const;
@@ -180,10 +173,9 @@ class TCameraSettingForm : public Form, public VISCACameraEventHandler {
 
   CameraSettingFormSetup setup_;
   CameraTracker tracker_;
-  std::unique_ptr<DatasetModel> gridModel_;
   std::unique_ptr<viscacamcont> ownLink_;
   QString selectedBrand_, selectedType_;
-  QTreeWidgetItem* selectedNode_ = nullptr;
+  TTreeNode* selectedNode_ = nullptr;
   QString communicationText_, systemText_, portAvailableText_, portNotAvailableText_;
   viscapreset currentPositions_{};
   int programmingCamera_ = 0;

@@ -1,5 +1,10 @@
 #include "camera/NewPositionForm.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "controls/ScNumericEdit.h"
 #include "engine/StringTable.h"
 
 namespace vandrel {
@@ -12,12 +17,10 @@ TNewPositionForm::TNewPositionForm(QWidget* owner) : Form(owner, QStringLiteral(
   SetClientSize(200, 130);
   NewPositionRadioButton = new RadioButton(this, QStringLiteral("NewPositionRadioButton"));
   NewPositionRadioButton->setGeometry(12, 12, 20, 20);
-  ScNumericEdit = new QSpinBox(this);
-  ScNumericEdit->setObjectName(QStringLiteral("ScNumericEdit"));
-  // The edit takes any whole number; the window checks the range.
-  ScNumericEdit->setRange(-999999, 999999);
-  ScNumericEdit->setGroupSeparatorShown(true);
-  ScNumericEdit->setGeometry(36, 10, 90, 22);
+  // Any whole number, grouped by thousands; the window checks the range.
+  ScNumericEdit = new TScNumericEdit(this, QStringLiteral("ScNumericEdit"));
+  ScNumericEdit->State().SetIntegersOnly(true);
+  ScNumericEdit->setGeometry(36, 10, 90, 21);
   NewVotePositionRadioButton = new RadioButton(this, QStringLiteral("NewVotePositionRadioButton"));
   NewVotePositionRadioButton->SetCaption(LoadStr(strNewVotePosition));
   NewVotePositionRadioButton->setGeometry(12, 40, 180, 20);
@@ -53,7 +56,9 @@ void TNewPositionForm::NewVotePositionRadioButtonClick() {
 int TNewPositionForm::ChosenPosition() const {
   if (NewVotePositionRadioButton->Checked()) return -1;
   if (NewNeutralPositionRadioButton->Checked()) return 0;
-  return ScNumericEdit->value();
+  // A number too long for an int stays out of range rather than wrapping into it.
+  return static_cast<int>(std::clamp<std::int64_t>(ScNumericEdit->IntegerValue(), std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
 }
 
 }  // namespace vandrel

@@ -4,12 +4,12 @@
 // position, the neutral position or a number). Created once by the camera
 // settings window and reused, so it keeps its last choice.
 
-#include <QSpinBox>
-
 #include "platform/forms/Form.h"
 #include "platform/forms/StdControls.h"
 
 namespace vandrel {
+
+class TScNumericEdit;
 
 class TNewPositionForm : public Form {
  public:
@@ -22,8 +22,7 @@ class TNewPositionForm : public Form {
   void NewVotePositionRadioButtonClick();
 
   RadioButton* NewPositionRadioButton;
-  // Stands in for the styled numeric edit.
-  QSpinBox* ScNumericEdit;
+  TScNumericEdit* ScNumericEdit;
   RadioButton* NewVotePositionRadioButton;
   RadioButton* NewNeutralPositionRadioButton;
   Button* OKButton;

@@ -25,6 +25,7 @@
 #include "controls/ScPageControlWidget.h"
 #include "controls/ScRadioGroup.h"
 #include "controls/ScSpinEdit.h"
+#include "controls/ScToolPictures.h"
 #include "controls/ScToolbar.h"
 #include "controls/ScToolbarButton.h"
 #include "controls/ScTrackBar.h"
@@ -160,31 +161,39 @@ void AudioTab::CreateComponents() {
   AudioSettingsSelectScComboBox->setGeometry(4, 4, 200, 22);
   AudioSettingsSelectScComboBox->setToolTip(
       QStringLiteral("Currently selected audio preset\r\nTo rename, enter new name and\r\npress Enter"));
+  ImageList* images = MakeMainToolbarImages(AudioSettingTabScToolbar);
+  AudioSettingTabScToolbar->SetImages(images);
   int left = 210;
-  auto tool = [&](const char* name, const char* caption, const char* hint) {
+  // Each button shows its picture beside its words, greyed while disabled.
+  auto tool = [&](const char* name, const char* caption, const char* hint, int picture) {
     auto* button = new TScToolbarButtonWidget(AudioSettingTabScToolbar, QString::fromLatin1(name));
-    button->setGeometry(left, 2, 60, 26);
+    button->setGeometry(left, 2, 80, 26);
     button->Button().SetCaption(caption);
+    SetButtonPicture(button->Button(), *images, picture, picture + 1);
     button->setToolTip(QString::fromLatin1(hint));
-    left += 62;
+    left += 82;
     return button;
   };
   AudioSettingsAddSettingScToolButton =
       tool("AudioSettingsAddSettingScToolButton", "Add",
-           "Create new audio preset based on the\r\nCentral Unit audio configuration");
+           "Create new audio preset based on the\r\nCentral Unit audio configuration", mainimages::kAudioPresetAdd);
   AudioSettingsDeleteSettingScToolButton =
-      tool("AudioSettingsDeleteSettingScToolButton", "Delete", "Delete the currently selected audio preset");
-  AudioSettingCopyScToolButton =
-      tool("AudioSettingCopyScToolButton", "Copy", "Copy the currently selected audio preset");
-  AudioSettingsExecuteScToolButton = tool("AudioSettingsExecuteScToolButton", "Activate",
-                                          "Activate (send to system) the currently selected audio preset");
+      tool("AudioSettingsDeleteSettingScToolButton", "Delete", "Delete the currently selected audio preset",
+           mainimages::kAudioPresetDelete);
+  AudioSettingCopyScToolButton = tool("AudioSettingCopyScToolButton", "Copy",
+                                      "Copy the currently selected audio preset", mainimages::kAudioPresetCopy);
+  AudioSettingsExecuteScToolButton =
+      tool("AudioSettingsExecuteScToolButton", "Activate",
+           "Activate (send to system) the currently selected audio preset", mainimages::kAudioPresetActivate);
   left += 16;  // the spacer
   AudioSettingsSaveScToolButton =
-      tool("AudioSettingsSaveScToolButton", "Save", "Save changes to the currently selected audio preset");
+      tool("AudioSettingsSaveScToolButton", "Save", "Save changes to the currently selected audio preset",
+           mainimages::kAudioPresetSave);
   AudioSettingsRestoreScToolButton =
-      tool("AudioSettingsRestoreScToolButton", "Restore", "Restore all audio settings to the default preset");
-  AudioSettingsGetCUScToolButton =
-      tool("AudioSettingsGetCUScToolButton", "Read CU", "Read the Central Unit audio settings");
+      tool("AudioSettingsRestoreScToolButton", "Restore", "Restore all audio settings to the default preset",
+           mainimages::kAudioPresetRestore);
+  AudioSettingsGetCUScToolButton = tool("AudioSettingsGetCUScToolButton", "Read CU",
+                                        "Read the Central Unit audio settings", mainimages::kAudioReadCentralUnit);
   AudioSettingTabScToolbar->resize(left + 4, kAudioToolbarHeight);
   for (QWidget* b :
        {static_cast<QWidget*>(AudioSettingsExecuteScToolButton), static_cast<QWidget*>(AudioSettingsSaveScToolButton),

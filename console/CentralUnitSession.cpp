@@ -280,8 +280,15 @@ bool CentralUnitSession::ReopenPort(int portNumber) {
 void CentralUnitSession::AskShutDownMode() {
   if (asked_) return;
   asked_ = true;
-  if (status_ == CU_QUERY_NO_CONTACT || settings_.ShutDownMode != 2) return;
+  if (!CentralUnitReachable() || settings_.ShutDownMode != 2) return;
   settings_.ShutDownMode = host_.AskTurnOffDelegateUnits() ? 0 : 1;
+}
+
+// A central unit that found no contact at the start, or has gone silent since,
+// gets no shut-down frames: each would only wait out its reply, holding up
+// the program's end by seconds for frames nobody hears.
+bool CentralUnitSession::CentralUnitReachable() const {
+  return status_ != CU_QUERY_NO_CONTACT && !(EngineRunning() && core_->Engine().LineSilent());
 }
 
 void CentralUnitSession::EndCalls() {
@@ -305,9 +312,10 @@ void CentralUnitSession::ShutDown() {
   // The engine goes idle first (an exchange under way is finished), so the
   // shut-down frames are the only ones on the line; the core ends it with
   // the link after the last frame.
+  const bool reachable = CentralUnitReachable();
   core_->Engine().ResumeEngine();
   core_->Engine().Deactivate();
-  if (status_ != CU_QUERY_NO_CONTACT) {
+  if (reachable) {
     // A unit that does not acknowledge changes nothing: the shut-down always completes.
     if (settings_.ShutDownMode == 0) SwitchDelegateUnitsOff();
     SendAcknowledged({CU_CMD_MIC_OFF, 0x00, 0x01});

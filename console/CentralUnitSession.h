@@ -137,6 +137,7 @@ class CentralUnitSession {
                 struct CentralUnitMessage* reply = nullptr);
   bool SendAcknowledged(std::initializer_list<std::uint8_t> payload);
   bool SendOptions(bool open);
+  bool CentralUnitReachable() const;
 
   ConferenceCoreSetup coreSetup_;
   MainFormSettings& settings_;

@@ -453,6 +453,7 @@ QRect TMainForm::RestoredPlace() const {
 
 void TMainForm::SetStatusPanelText(int panel, const QString& text) {
   ConferenceStatusPanel[panel]->Pane().SetCaption(text.toStdString());
+  ConferenceStatusBarResize(nullptr);
 }
 
 void TMainForm::OpenDatabases() {
@@ -574,11 +575,17 @@ void TMainForm::ApplySettingsToControls() {
   lists_->ApplySettings();
 }
 
+// Each of the first four panels has 15 % of the bar; one whose text needs
+// more (the line's "no contact" word on a narrow window) takes it from the
+// last panel, which holds the rest: what the program says is read whole.
 void TMainForm::ConferenceStatusBarResize(QObject*) {
   const int bar = ConferenceStatusBar->width();
   int left = 0;
   for (int i = 0; i < 5; ++i) {
-    const int width = i < 4 ? static_cast<int>(bar * 0.15) : std::max(0, bar - left);
+    const int share = static_cast<int>(bar * 0.15);
+    const int width = i < 4 ? std::min(std::max(share, ConferenceStatusPanel[i]->Pane().GetAutoWidth()),
+                                       std::max(share, bar - left - share))
+                            : std::max(0, bar - left);
     ConferenceStatusPanel[i]->setGeometry(left, 0, width, ConferenceStatusBar->height());
     left += width;
   }

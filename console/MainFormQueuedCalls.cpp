@@ -4,6 +4,9 @@
 // ChannelArea, the vote's to VotingTab); the rest are handled here.
 
 #include "console/MainForm.h"
+
+#include <QTimer>
+
 #include "console/ProgramWindows.h"
 #include "console/StatusBox.h"
 #include "console/TeleconferenceForm.h"
@@ -18,11 +21,19 @@ namespace vandrel {
 
 namespace {
 
+// A box a notice opens waits until the notices being delivered are through:
+// opened among them, its modal loop would hold back every later notice and
+// the engine's ticks (so its polls) until the operator answers it.
+void OpenAfterTheNotices(QObject* context, std::function<void()> open) {
+  QTimer::singleShot(0, context, std::move(open));
+}
+
 // The engine could not write its tables (a full disk): the operator sees the
 // table's message once; the engine tells again only after a write succeeded.
-void ShowTableWriteFailure(const ConferenceController* engine) {
+void ShowTableWriteFailure(QObject* context, const ConferenceController* engine) {
   if (!engine) return;
-  formkit::MessageBox(QString::fromStdString(engine->TableWriteFailure()), MSGBOX_ICON_STOP);
+  const QString text = QString::fromStdString(engine->TableWriteFailure());
+  OpenAfterTheNotices(context, [text] { formkit::MessageBox(text, MSGBOX_ICON_STOP); });
 }
 
 }  // namespace
@@ -49,7 +60,7 @@ void TMainForm::HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::
     case EngineNotice::UnitReply: HandleUnitReply(arg1, arg2); break;
     case EngineNotice::VoteModeProgress: voting_->StepProgressWindow(arg1, arg2); break;
     case EngineNotice::TelephoneStatus: ShowTelephoneLineStatus(arg1, arg2); break;
-    case EngineNotice::TableWriteFailed: ShowTableWriteFailure(engine_); break;
+    case EngineNotice::TableWriteFailed: ShowTableWriteFailure(this, engine_); break;
     case EngineNotice::CentralUnitLine: ShowCentralUnitLine(arg1 != 0); break;
   }
 }
@@ -80,7 +91,11 @@ void TMainForm::ShowCentralUnitLine(bool silent) {
   }
   const QString text = LoadStr(strNoContactWithCentralUnit);
   SetStatusPanelText(3, text);
-  Dialogs().ShowMessageBox(text, MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
+  // While the box is open the engine goes on: the line coming back is seen.
+  OpenAfterTheNotices(this, [this, text] {
+    if (lineSilent_)
+      Dialogs().ShowMessageBox(text, MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
+  });
 }
 
 void TMainForm::ShowTelephoneLineStatus(std::int32_t status, std::int32_t state) {

@@ -334,8 +334,66 @@ bool PaintDatabasePicture(QPainter& p, TScToolPicture picture) {
   return true;
 }
 
+// An audio preset: a small mixing desk with three faders at their places.
+void Faders(QPainter& p, int x, int y) {
+  Box(p, x, y, 11, 11, kSilver);
+  const int knobs[] = {3, 6, 2};
+  for (int i = 0; i < 3; ++i) {
+    Line(p, x + 2 + 3 * i, y + 2, x + 2 + 3 * i, y + 8, kBlack);
+    p.fillRect(QRect(x + 1 + 3 * i, y + knobs[i], 3, 2), kNavy);
+  }
+}
+
+// The pictures of the audio presets; false for another picture.
+bool PaintAudioPicture(QPainter& p, TScToolPicture picture) {
+  using P = TScToolPicture;
+  switch (picture) {
+    case P::AudioPresetAdd:  // a new desk
+      Faders(p, 0, 4);
+      Line(p, 12, 0, 12, 7, kGreen, 2);
+      Line(p, 9, 3, 15, 3, kGreen, 2);
+      break;
+    case P::AudioPresetDelete:
+      Faders(p, 0, 4);
+      Cross(p, 10, 0, 5, kRed);
+      break;
+    case P::AudioPresetCopy:  // two desks
+      Faders(p, 0, 0);
+      Faders(p, 5, 5);
+      break;
+    case P::AudioPresetActivate:  // the desk's setting sent on to the system
+      Faders(p, 0, 2);
+      ArrowRight(p, 7, 7, kGreen);
+      break;
+    case P::AudioPresetSave:  // a diskette
+      Box(p, 1, 1, 14, 14, kNavy);
+      Box(p, 4, 1, 8, 6, kWhite);
+      p.fillRect(QRect(9, 2, 2, 4), kNavy);
+      Box(p, 3, 9, 10, 6, kSilver);
+      break;
+    case P::AudioPresetRestore:  // a turn back to the start
+      p.setPen(QPen(kNavy, 2));
+      p.setBrush(Qt::NoBrush);
+      p.drawArc(2, 3, 11, 11, -150 * 16, 300 * 16);
+      Shape(p, QPolygon({QPoint(0, 1), QPoint(6, 2), QPoint(2, 7)}), kNavy, kNavy);
+      break;
+    case P::AudioReadCentralUnit:  // the central unit's values read back to the desk
+      Box(p, 0, 0, 9, 7, kGray);
+      p.fillRect(QRect(2, 2, 2, 2), kLime);
+      Shape(p,
+            QPolygon({QPoint(9, 2), QPoint(13, 2), QPoint(13, 0), QPoint(16, 3), QPoint(13, 6), QPoint(13, 4),
+                      QPoint(9, 4)}),
+            kBlue);
+      Faders(p, 5, 5);
+      break;
+    default: return false;
+  }
+  return true;
+}
+
 void Paint(QPainter& p, TScToolPicture picture) {
-  if (!PaintWindowPicture(p, picture) && !PaintCommandPicture(p, picture)) PaintDatabasePicture(p, picture);
+  if (!PaintWindowPicture(p, picture) && !PaintCommandPicture(p, picture) && !PaintAudioPicture(p, picture))
+    PaintDatabasePicture(p, picture);
 }
 
 // The greyed form: every drawn pixel becomes the shadow colour, with the
@@ -378,14 +436,45 @@ QImage DrawToolPicture(TScToolPicture picture, bool enabled) {
 
 ImageList* MakeMainToolbarImages(QObject* owner) {
   using P = TScToolPicture;
-  return MakeList(
-      owner, "Ver3ToolbarImageList",
-      {P::Exit,          P::Settings,       P::Seating,       P::Display,    P::RollCall, P::Telephone,
-       P::SpeakerList,   P::Agenda,         P::DelegateList,  P::Audio,      P::Voting,   P::Print,
-       P::Battery,       P::BatteryWarning, P::Export,        P::NextMatter, P::Yes,      P::No,
-       P::StartVoteMode, P::StopVoteMode,   P::ResetResult,   P::StartVote,  P::VoteDone, P::CancelVote,
-       P::AddLine,       P::RemoveLine,     P::CurrentMatter, P::Paste,      P::Find,     P::PredefinedLists,
-       P::CopyLine});
+  return MakeList(owner, "Ver3ToolbarImageList",
+                  {P::Exit,
+                   P::Settings,
+                   P::Seating,
+                   P::Display,
+                   P::RollCall,
+                   P::Telephone,
+                   P::SpeakerList,
+                   P::Agenda,
+                   P::DelegateList,
+                   P::Audio,
+                   P::Voting,
+                   P::Print,
+                   P::Battery,
+                   P::BatteryWarning,
+                   P::Export,
+                   P::NextMatter,
+                   P::Yes,
+                   P::No,
+                   P::StartVoteMode,
+                   P::StopVoteMode,
+                   P::ResetResult,
+                   P::StartVote,
+                   P::VoteDone,
+                   P::CancelVote,
+                   P::AddLine,
+                   P::RemoveLine,
+                   P::CurrentMatter,
+                   P::Paste,
+                   P::Find,
+                   P::PredefinedLists,
+                   P::CopyLine,
+                   P::AudioPresetAdd,
+                   P::AudioPresetDelete,
+                   P::AudioPresetCopy,
+                   P::AudioPresetActivate,
+                   P::AudioPresetSave,
+                   P::AudioPresetRestore,
+                   P::AudioReadCentralUnit});
 }
 
 ImageList* MakeDatabaseImages(QObject* owner) {

@@ -56,6 +56,13 @@ enum class TScToolPicture {
   NotInVoteMode,
   FaultyInVoteMode,
   FaultyNotInVoteMode,
+  AudioPresetAdd,
+  AudioPresetDelete,
+  AudioPresetCopy,
+  AudioPresetActivate,
+  AudioPresetSave,
+  AudioPresetRestore,
+  AudioReadCentralUnit,
   Count
 };
 
@@ -99,6 +106,13 @@ enum : int {
   kFind = 56,
   kPredefinedLists = 58,
   kCopyLine = 60,
+  kAudioPresetAdd = 62,
+  kAudioPresetDelete = 64,
+  kAudioPresetCopy = 66,
+  kAudioPresetActivate = 68,
+  kAudioPresetSave = 70,
+  kAudioPresetRestore = 72,
+  kAudioReadCentralUnit = 74,
 };
 }  // namespace mainimages
 ImageList* MakeMainToolbarImages(QObject* owner);

@@ -27,18 +27,21 @@ void CentralUnitPushes::Tick() {
   unitDue_.Down();
 }
 
-// Sends one flagged setting; a missing acknowledge is recorded and the
-// setting waits for the next change (its flag is already cleared).
+// Sends one flagged setting. One the central unit refused waits for the next
+// change (its flag is cleared); one that met a silent line keeps its flag and
+// goes out once the line answers again, as does every setting flagged while
+// it is silent: nothing set meanwhile is lost, and no pass waits out a reply
+// per setting while the line is gone.
 void CentralUnitPushes::PushSetting(std::atomic<bool>& flag, std::initializer_list<std::uint8_t> payload) {
-  if (!flag.exchange(false)) return;
-  if (!exchange_.SendCommand(0, payload)) {
-    exchange_.Log("the central unit did not acknowledge the setting 0x" + [&] {
-      static const char* hex = "0123456789ABCDEF";
-      const std::uint8_t code = *payload.begin();
-      return std::string{hex[code >> 4], hex[code & 15]};
-    }());
-    exchange_.NoReply();
-  }
+  if (exchange_.LineSilent() || !flag.exchange(false)) return;
+  if (exchange_.SendCommand(0, payload)) return;
+  exchange_.Log("the central unit did not acknowledge the setting 0x" + [&] {
+    static const char* hex = "0123456789ABCDEF";
+    const std::uint8_t code = *payload.begin();
+    return std::string{hex[code >> 4], hex[code & 15]};
+  }());
+  exchange_.NoReply();
+  if (exchange_.LineSilent()) flag = true;
 }
 
 void CentralUnitPushes::PushAudioSettings() {
@@ -66,16 +69,25 @@ void CentralUnitPushes::PushUnitSettings() {
   if (!p.ReadBackDone()) return;
   for (auto [levels, code] :
        {std::pair{&p.speaker, CU_CMD_SET_DU_SPEAKER_LEVELS}, std::pair{&p.headphone, CU_CMD_SET_DU_HEADPHONE_LEVELS}}) {
-    if (!levels->push.exchange(false)) continue;
-    const std::uint8_t store = levels->store.exchange(false) ? 1 : 0;
+    if (exchange_.LineSilent() || !levels->push.exchange(false)) continue;
+    const bool store = levels->store.exchange(false);
     std::atomic<bool> once{true};
-    PushSetting(once, {code, levels->base.load(), levels->top.load(), store});
+    PushSetting(once, {code, levels->base.load(), levels->top.load(), static_cast<std::uint8_t>(store ? 1 : 0)});
+    if (once.load()) KeepFlagged(levels->push, levels->store, store);
   }
-  if (p.looseTalk.push.exchange(false)) {
-    const std::uint8_t store = p.looseTalk.store.exchange(false) ? 1 : 0;
+  if (!exchange_.LineSilent() && p.looseTalk.push.exchange(false)) {
+    const bool store = p.looseTalk.store.exchange(false);
     std::atomic<bool> once{true};
-    PushSetting(once, {CU_CMD_SET_DU_LOOSE_TALK_TIME, p.looseTalk.value.load(), store});
+    PushSetting(once,
+                {CU_CMD_SET_DU_LOOSE_TALK_TIME, p.looseTalk.value.load(), static_cast<std::uint8_t>(store ? 1 : 0)});
+    if (once.load()) KeepFlagged(p.looseTalk.push, p.looseTalk.store, store);
   }
+}
+
+// A levels push that met a silent line is flagged again with its store request.
+void CentralUnitPushes::KeepFlagged(std::atomic<bool>& push, std::atomic<bool>& storeFlag, bool store) {
+  if (store) storeFlag = true;
+  push = true;
 }
 
 }  // namespace vandrel

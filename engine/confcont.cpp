@@ -136,13 +136,7 @@ bool ConferenceController::Pass() {
     } passEnd{activePass_};
     if (settings_.TakeRestartRequest()) StartOver();
     const bool voteMode = host_.Status().VoteModeActive();
-    const bool silent = exchange_.LineSilent();
-    if (silent && !channelsCleared_) {
-      // Nobody knows which microphones are on while the central unit is
-      // silent: the window shows none rather than speakers that may be gone.
-      channels_.ShowChannels(true);
-      channelsCleared_ = true;
-    }
+    ShowNoSpeakerWhileSilent();
     if (statusPoll_.Due()) {
       if (!voteMode) {
         // Once it answers again, its own word on the microphones is shown.
@@ -158,6 +152,8 @@ bool ConferenceController::Pass() {
       lists_.PollRequests();
       requestPoll_.Restart(kRequestPollTicks);
     }
+    // The polls may have found the line gone: told at once, not a pass later.
+    ShowNoSpeakerWhileSilent();
     if (voteMode) {
       votes_.Pass();
       atOnce = votes_.ReadingsRemain();
@@ -179,6 +175,14 @@ bool ConferenceController::Pass() {
   requests_.Serve();
   dialler_.Pass();
   return atOnce;
+}
+
+// Nobody knows which microphones are on while the central unit is silent:
+// the window shows none rather than speakers that may be gone.
+void ConferenceController::ShowNoSpeakerWhileSilent() {
+  if (!exchange_.LineSilent() || channelsCleared_) return;
+  channels_.ShowChannels(true);
+  channelsCleared_ = true;
 }
 
 void ConferenceController::TimerTick() {

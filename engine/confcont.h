@@ -296,6 +296,7 @@ class ConferenceController : public Thread {
   bool EngineRuns() const { return !EngineSuspended() && active_.load(); }
   // A setting changed how the meeting runs: microphones off, requests and lists cleared.
   void StartOver();
+  void ShowNoSpeakerWhileSilent();
 
   ConferenceEngineSetup setup_;
   ConferenceHost& host_;

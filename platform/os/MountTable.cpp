@@ -133,8 +133,34 @@ std::vector<MountEntry> UsableMounts(std::vector<MountEntry> mounts) {
   return mounts;
 }
 
+namespace {
+
+std::mutex& MountInfoFileMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+QByteArray& MountInfoFileSlot() {
+  static QByteArray path;
+  return path;
+}
+
+QByteArray MountInfoFile() {
+  std::lock_guard<std::mutex> lock(MountInfoFileMutex());
+  return MountInfoFileSlot().isEmpty() ? QByteArray("/proc/self/mountinfo") : MountInfoFileSlot();
+}
+
+}  // namespace
+
+QByteArray SetMountInfoFile(QByteArray path) {
+  std::lock_guard<std::mutex> lock(MountInfoFileMutex());
+  QByteArray before = std::move(MountInfoFileSlot());
+  MountInfoFileSlot() = std::move(path);
+  return before;
+}
+
 std::vector<MountEntry> ReadMounts() {
-  QFile file("/proc/self/mountinfo");
+  QFile file(QFile::decodeName(MountInfoFile()));
   if (!file.open(QIODevice::ReadOnly)) return KeptMounts({});
   // Read as a stream: the file reports no size.
   return UsableMounts(KeptMounts(ParseMountInfo(file.readAll())));

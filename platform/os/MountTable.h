@@ -41,6 +41,10 @@ bool UsableMountFolder(const MountEntry& mount);
 std::vector<MountEntry> UsableMounts(std::vector<MountEntry> mounts);
 // The usable KeptMounts of this process's mount table.
 std::vector<MountEntry> ReadMounts();
+// The file ReadMounts reads in the mountinfo layout: empty (the default) for
+// this process's own table. Tests stand a table of their own in with it (a
+// network mount, say). Returns the one set before.
+QByteArray SetMountInfoFile(QByteArray path);
 
 // The volume label of a mount's device ("" when it has none), from
 // /dev/disk/by-label.

@@ -15,9 +15,17 @@
 #include <filesystem>
 #include <memory>
 
+#include "controls/ScDBGridWidget.h"
+#include "controls/ScEditWidget.h"
+#include "controls/ScNumericEdit.h"
+#include "controls/ScRadioGroup.h"
+#include "controls/ScSpinButtons.h"
+#include "controls/ScSpinEdit.h"
+#include "controls/ScTreeViewWidget.h"
 #include "database/DataModule2.h"
 #include "engine/Regstri.h"
 #include "engine/vclsynch.h"
+#include "platform/forms/Automation.h"
 #include "platform/os/DialogSeam.h"
 #include "platform/os/MainThread.h"
 #include "platform/os/PseudoTerminal.h"
@@ -36,18 +44,30 @@ bool Until(const std::function<bool()>& done, std::chrono::milliseconds bound = 
   return WaitProcessingEvents(done, nullptr, bound) == WaitResult::Done;
 }
 
-QTreeWidgetItem* Node(QTreeWidget* tree, const QString& text) {
-  const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-  return found.isEmpty() ? nullptr : found.first();
-}
+// Selects a node of the tree by its text, as the automation does.
+void SelectNode(TScTreeView* tree, const char* text) { ASSERT_TRUE(tree->Select(QString::fromUtf8(text)).ok) << text; }
 
-// A press and release with modifiers: the press leaves the step, the release clicks.
-void Click(QWidget* button, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  const QPointF at(button->width() / 2.0, button->height() / 2.0);
+int ValueOf(TScSpinEdit* spin) { return spin->State().IntValue(); }
+std::string TextOf(TScEdit* edit) { return edit->GetText(); }
+
+// A press and release with modifiers at a point of the widget (its middle by
+// default): the press leaves the step, the release clicks.
+void Click(QWidget* button, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QPointF at = {-1, -1}) {
+  if (at.x() < 0) at = QPointF(button->width() / 2.0, button->height() / 2.0);
   QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, modifiers);
   QApplication::sendEvent(button, &press);
   QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, modifiers);
   QApplication::sendEvent(button, &release);
+}
+
+// The up and down arrows of an up-down control.
+void ClickArrow(TScSpinButtonsWidget* upDown, bool up) {
+  Click(upDown, Qt::NoModifier, QPointF(upDown->width() / 2.0, up ? 2.0 : upDown->height() - 3.0));
+}
+
+void Key(QWidget* target, int key, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &press);
 }
 
 class CameraSettingFormTest : public ::testing::Test {
@@ -131,34 +151,43 @@ TEST_F(CameraSettingFormTest, StoredValuesOutOfRangeAreLimitedOrLeaveNoChoice) {
   SettingsRegistry->WriteInteger("VISCACameraMode", 5);
   TCameraSettingForm& f = Form();
   EXPECT_EQ(f.CommRS232SpeedComboBox->ItemIndex(), -1) << "no speed chosen: the line keeps its own";
-  EXPECT_EQ(f.ComPortScSpinEdit->value(), 32);
-  EXPECT_EQ(f.VISCAPanSpeedScSpinEdit->value(), 1);
-  EXPECT_EQ(f.CameraToNeutralTimeoutScSpinEdit->value(), 0);
-  for (RadioButton* r : f.VISCACameraUseRadioButtons) EXPECT_FALSE(r->Checked());
+  EXPECT_EQ(ValueOf(f.ComPortScSpinEdit), 32);
+  EXPECT_EQ(ValueOf(f.VISCAPanSpeedScSpinEdit), 1);
+  EXPECT_EQ(ValueOf(f.CameraToNeutralTimeoutScSpinEdit), 0);
+  EXPECT_EQ(f.VISCACameraUseRadioGroupBox->ItemIndex(), -1);
   const CameraSystemSettings s = f.CurrentSettings();
   EXPECT_EQ(s.speed, -1);
   EXPECT_EQ(s.mode, -1);
   // A choice made now is stored at once.
-  f.VISCACameraUseRadioButtons[2]->click();
+  Click(f.VISCACameraUseRadioGroupBox->Button(2), Qt::NoModifier, QPointF(6, 8));
+  EXPECT_EQ(f.VISCACameraUseRadioGroupBox->ItemIndex(), 2);
   EXPECT_EQ(SettingsRegistry->ReadInteger("VISCACameraMode"), 2);
   EXPECT_EQ(f.Tracker().Settings().mode, VISCA_CAMERA_MODE_MAXIMIZE);
 }
 
 TEST_F(CameraSettingFormTest, TheTelemetryGridTakesTypedPositions) {
   TCameraSettingForm& f = Form();
-  QTableView* grid = f.SystemBBVTX1500DBGrid;
-  QAbstractItemModel* model = grid->model();
-  ASSERT_NE(model, nullptr);
-  EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), "Position");
-  EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Camera");
-  EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), "Preset");
-  EXPECT_EQ(model->rowCount(), 0);
-  QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
-  QApplication::sendEvent(grid, &insert);
-  ASSERT_EQ(model->rowCount(), 1);
-  EXPECT_TRUE(model->setData(model->index(0, 0), 7));
-  EXPECT_TRUE(model->setData(model->index(0, 1), 12));
-  EXPECT_TRUE(model->setData(model->index(0, 2), 3));
+  TScDBGridWidget* grid = f.SystemBBVTX1500DBGrid;
+  const std::vector<TScGridColumn> columns = grid->State().Columns();
+  ASSERT_EQ(columns.size(), 3u);
+  EXPECT_EQ(columns[0].title, "Position");
+  EXPECT_EQ(columns[1].title, "Camera");
+  EXPECT_EQ(columns[2].title, "Preset");
+  EXPECT_EQ(grid->Rows(), 0);
+  Key(grid, Qt::Key_Insert);
+  ASSERT_EQ(grid->Rows(), 1);
+  // Each value typed into its cell: the first digit opens the editor, Enter posts.
+  const char* typed[] = {"7", "12", "3"};
+  for (int column = 0; column < 3; ++column) {
+    SCOPED_TRACE(column);
+    grid->State().SetSelectedIndex(column);
+    const QString text = QString::fromLatin1(typed[column]);
+    Key(grid, Qt::Key_0 + text[0].digitValue(), text.left(1));
+    ASSERT_TRUE(grid->EditorMode());
+    grid->InplaceEditor()->SetText(text.toStdString());
+    Key(grid->InplaceEditor(), Qt::Key_Return);
+    EXPECT_FALSE(grid->EditorMode());
+  }
   const std::string rows =
       test::RunCommand("sqlite3 -separator '|' '" + (dataRoot_ / "CameraNumberPreset.DB").string() +
                        "' 'SELECT CameraPosition, CameraNumber, CameraPreset FROM CameraNumberPreset'")
@@ -168,7 +197,7 @@ TEST_F(CameraSettingFormTest, TheTelemetryGridTakesTypedPositions) {
 
 TEST_F(CameraSettingFormTest, TheTreeShowsPagesAndSelectsOrDisablesTheSystem) {
   TCameraSettingForm& f = Form();
-  QTreeWidget* tree = f.CameraSettingTreeView;
+  TScTreeView* tree = f.CameraSettingTreeView;
   struct Case {
     const char* node;
     TabSheet* page;
@@ -186,7 +215,7 @@ TEST_F(CameraSettingFormTest, TheTreeShowsPagesAndSelectsOrDisablesTheSystem) {
   };
   for (const Case& c : pages) {
     SCOPED_TRACE(c.node);
-    tree->setCurrentItem(Node(tree, c.node));
+    SelectNode(tree, c.node);
     EXPECT_EQ(f.CamerControlPageControl->ActivePage(), c.page);
     EXPECT_EQ(f.SystemControlButton->Caption(), c.button);
     EXPECT_EQ(f.SystemControlButton->isEnabled(), c.enabled);
@@ -199,7 +228,7 @@ TEST_F(CameraSettingFormTest, TheTreeShowsPagesAndSelectsOrDisablesTheSystem) {
   EXPECT_EQ(f.SystemControlButton->Caption(), "Disable");
   EXPECT_TRUE(f.SystemControlButton->isEnabled());
   // The BBV node offers Disable, not Select.
-  tree->setCurrentItem(Node(tree, "BBV"));
+  SelectNode(tree, "BBV");
   EXPECT_EQ(f.SystemControlButton->Caption(), "Disable");
   EXPECT_TRUE(f.SystemControlButton->isEnabled());
   f.SystemControlButton->click();
@@ -209,7 +238,7 @@ TEST_F(CameraSettingFormTest, TheTreeShowsPagesAndSelectsOrDisablesTheSystem) {
   EXPECT_FALSE(f.SystemControlButton->isEnabled());
   // While a conference runs nothing can be selected.
   running_ = true;
-  tree->setCurrentItem(Node(tree, "Tx1500"));
+  SelectNode(tree, "Tx1500");
   EXPECT_FALSE(f.SystemControlButton->isEnabled());
 }
 
@@ -219,7 +248,7 @@ TEST_F(CameraSettingFormTest, ThePortProbeIsGreenForAFreePortAndRedForAHeldOne) 
   ::setenv("VANDREL_PORT_COM5", pty.SlavePath().c_str(), 1);
   ::setenv("VANDREL_PORT_COM6", (folder_ / "missing").c_str(), 1);
   TCameraSettingForm& f = Form();
-  f.ComPortScSpinEdit->setValue(5);
+  f.ComPortScSpinEdit->SetValue(5);
   EXPECT_EQ(f.CommRS232StatusLabel->Caption(), "Port available");
   EXPECT_EQ(f.CommRS232StatusLabel->palette().color(QPalette::WindowText), QColor(0, 128, 0));
   EXPECT_EQ(SettingsRegistry->ReadInteger("CameraCommunicationRS232Port"), 5);
@@ -227,9 +256,9 @@ TEST_F(CameraSettingFormTest, ThePortProbeIsGreenForAFreePortAndRedForAHeldOne) 
   SerialLineSettings line;
   line.exclusive = true;
   ASSERT_TRUE(holder.Open(5, line));
-  f.ComPortScSpinEdit->setValue(6);
+  f.ComPortScSpinEdit->SetValue(6);
   EXPECT_EQ(f.CommRS232StatusLabel->Caption(), "Port not available");
-  f.ComPortScSpinEdit->setValue(5);
+  f.ComPortScSpinEdit->SetValue(5);
   EXPECT_EQ(f.CommRS232StatusLabel->Caption(), "Port not available");
   EXPECT_EQ(f.CommRS232StatusLabel->palette().color(QPalette::WindowText), QColor(255, 0, 0));
   holder.Close();
@@ -244,48 +273,103 @@ TEST_F(CameraSettingFormTest, NewPositionsEraseAndBrowse) {
     messages.push_back(q.text.toStdString());
     return 1;  // OK
   });
-  int chosen = 0;  // -1 vote, 0 neutral, else a number
+  long double chosen = 0;  // -1 vote, 0 neutral, else a number
   dialogseam::ScopedFormAnswerer dialog([&](QWidget& w) -> std::optional<int> {
     auto* d = dynamic_cast<TNewPositionForm*>(&w);
     if (!d) return std::nullopt;
     d->NewVotePositionRadioButton->SetChecked(chosen == -1);
     d->NewNeutralPositionRadioButton->SetChecked(chosen == 0);
     d->NewPositionRadioButton->SetChecked(chosen != -1 && chosen != 0);
-    d->ScNumericEdit->setValue(chosen);
+    d->ScNumericEdit->SetValue(chosen);
     return 1;
   });
-  EXPECT_EQ(f.VISCACurrentPositionScEdit->Text(), "");
+  EXPECT_EQ(TextOf(f.VISCACurrentPositionScEdit), "");
   struct Case {
-    int position;
+    long double position;
     const char* shown;
     const char* rows;
   };
   const std::vector<Case> cases = {
-      {-1, "Voting", "-1\n"},          {0, "Neutral", "-1\n0\n"},
-      {-1, "Neutral", "-1\n0\n"},                                        // twice: nothing new
-      {1000, "1000", "-1\n0\n1000\n"}, {1001, "1000", "-1\n0\n1000\n"},  // out of range
-      {1, "1", "-1\n0\n1\n1000\n"},    {-5, "1", "-1\n0\n1\n1000\n"},
+      {-1, "Voting", "-1\n"},
+      {0, "Neutral", "-1\n0\n"},
+      {-1, "Neutral", "-1\n0\n"},  // twice: nothing new
+      {1000, "1000", "-1\n0\n1000\n"},
+      {1001, "1000", "-1\n0\n1000\n"},  // out of range
+      {1, "1", "-1\n0\n1\n1000\n"},
+      {-5, "1", "-1\n0\n1\n1000\n"},
+      {4294967297.0L, "1", "-1\n0\n1\n1000\n"},  // past an int: out of range, not position 1
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.position);
+    SCOPED_TRACE(static_cast<double>(c.position));
     chosen = c.position;
     f.VISCANewPositionButton->click();
-    EXPECT_EQ(f.VISCACurrentPositionScEdit->Text().toStdString(), c.shown);
+    EXPECT_EQ(TextOf(f.VISCACurrentPositionScEdit), c.shown);
     EXPECT_EQ(Sql("SELECT VISCAPosition FROM VISCAPresets ORDER BY VISCAPosition"), c.rows);
   }
-  EXPECT_EQ(messages, (std::vector<std::string>{"Invalid position", "Invalid position"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"Invalid position", "Invalid position", "Invalid position"}));
   // The 5x arrows stop at the last row, then at the first.
-  f.VISCACurrentPositionUpDown5x->UpButton->click();
-  EXPECT_EQ(f.VISCACurrentPositionScEdit->Text(), "1000");
-  f.VISCACurrentPositionUpDown1x->DownButton->click();
-  EXPECT_EQ(f.VISCACurrentPositionScEdit->Text(), "1");
-  f.VISCACurrentPositionUpDown5x->DownButton->click();
-  EXPECT_EQ(f.VISCACurrentPositionScEdit->Text(), "Voting");
+  ClickArrow(f.VISCACurrentPositionUpDown5x, true);
+  EXPECT_EQ(TextOf(f.VISCACurrentPositionScEdit), "1000");
+  ClickArrow(f.VISCACurrentPositionUpDown1x, false);
+  EXPECT_EQ(TextOf(f.VISCACurrentPositionScEdit), "1");
+  ClickArrow(f.VISCACurrentPositionUpDown5x, false);
+  EXPECT_EQ(TextOf(f.VISCACurrentPositionScEdit), "Voting");
   // Erase asks, and removes the current row.
   messages.clear();
   f.VISCADeletePositionButton->click();
   EXPECT_EQ(messages, (std::vector<std::string>{"Erase position?"}));
   EXPECT_EQ(Sql("SELECT VISCAPosition FROM VISCAPresets ORDER BY VISCAPosition"), "0\n1\n1000\n");
+}
+
+// The automation reaches the window's controls by their names and drives them
+// as the user does.
+TEST_F(CameraSettingFormTest, TheAutomationDrivesTheControlsByName) {
+  TCameraSettingForm& f = Form();
+  dialogseam::ScopedFormAnswerer dialog([](QWidget& w) -> std::optional<int> {
+    return dynamic_cast<TNewPositionForm*>(&w) ? std::optional<int>(1) : std::nullopt;  // the vote position
+  });
+  f.VISCANewPositionButton->click();
+  f.VISCANewPositionButton->click();  // once only
+  f.PositionDialog->NewNeutralPositionRadioButton->SetChecked(true);
+  f.VISCANewPositionButton->click();
+  ASSERT_EQ(TextOf(f.VISCACurrentPositionScEdit), "Neutral");
+  struct Case {
+    const char* name;
+    const char* command;
+    QStringList args;
+    const char* answer;  // nullptr: only success asked
+  };
+  const std::vector<Case> cases = {
+      {"CameraSettingTreeView", "select", {"RS-232"}, nullptr},
+      {"CameraSettingTreeView", "get", {"text"}, "RS-232"},
+      {"ComPortScSpinEdit", "value", {"9"}, nullptr},
+      {"ComPortScSpinEdit", "get", {"value"}, "9"},
+      {"VISCAPanSpeedScSpinEdit", "value", {"30"}, nullptr},  // kept within 1 to 18
+      {"VISCAPanSpeedScSpinEdit", "get", {"value"}, "18"},
+      {"VISCACameraUseRadioGroupBox", "value", {"1"}, nullptr},
+      {"VISCACameraUseRadioGroupBox", "get", {"itemindex"}, "1"},
+      {"VISCANumberOfCamerasLabelScNumericEdit", "get", {"text"}, "0"},
+      {"SystemBBVTX1500DBGrid", "rows", {}, "0"},
+      {"VISCACurrentPositionUpDown1x", "key", {"Down"}, nullptr},
+      {"VISCACurrentPositionScEdit", "get", {"text"}, "Voting"},
+      {"VISCACurrentPositionUpDown5x", "key", {"Up"}, nullptr},
+      {"VISCACurrentPositionScEdit", "get", {"text"}, "Neutral"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.command);
+    AutomationTarget* target = FindAutomationTarget(&f, QString::fromLatin1(c.name));
+    ASSERT_NE(target, nullptr);
+    const AutomationResult result = RunAutomationCommand(*target, QString::fromLatin1(c.command), c.args);
+    ASSERT_TRUE(result.ok) << result.text.toStdString();
+    if (c.answer) {
+      EXPECT_EQ(result.text.toStdString(), c.answer);
+    }
+  }
+  EXPECT_EQ(f.CamerControlPageControl->ActivePage(), f.RS232TabSheet);
+  EXPECT_EQ(SettingsRegistry->ReadInteger("CameraCommunicationRS232Port"), 9);
+  EXPECT_EQ(SettingsRegistry->ReadInteger("VISCAPanSpeed"), 18);
+  EXPECT_EQ(SettingsRegistry->ReadInteger("VISCACameraMode"), 1);
+  EXPECT_EQ(f.Tracker().Settings().mode, VISCA_CAMERA_MODE_MOST_RECENT);
 }
 
 class CameraSettingFormSimTest : public CameraSettingFormTest {
@@ -295,7 +379,7 @@ class CameraSettingFormSimTest : public CameraSettingFormTest {
     ASSERT_TRUE(sim_.Start({"--cameras", "2", "--move-ms", "5"}, error)) << error;
     ::setenv("VANDREL_PORT_COM7", sim_.SlavePath().c_str(), 1);
     TCameraSettingForm& f = Form();
-    f.ComPortScSpinEdit->setValue(7);
+    f.ComPortScSpinEdit->SetValue(7);
     f.show();
     f.StartVISCABusButton->click();
     // Each test calls this in ASSERT_NO_FATAL_FAILURE: without the chain
@@ -352,9 +436,21 @@ TEST_F(CameraSettingFormSimTest, UpdateFindsTheCamerasAndEnablesTheirControls) {
   EXPECT_TRUE(f.VISCACamProgButtons[1]->isEnabled());
   EXPECT_FALSE(f.VISCACamProgButtons[2]->isEnabled());
   EXPECT_TRUE(f.VISCACamMoveUpButton->isEnabled());
-  EXPECT_EQ(f.VISCACurrentCamScSpinEdit->maximum(), 2);
-  EXPECT_EQ(f.VISCACurrentCamScSpinEdit->value(), 1);
+  EXPECT_EQ(f.VISCACurrentCamScSpinEdit->State().Max(), 2);
+  EXPECT_EQ(ValueOf(f.VISCACurrentCamScSpinEdit), 1);
   EXPECT_TRUE(f.VISCACamProgLabels[0]->font().bold());
+  // The camera number goes by the arrow keys within the cameras found; typing does nothing.
+  struct Step {
+    int key;
+    const char* text;
+    int camera;
+  };
+  for (const Step& step : {Step{Qt::Key_Up, "", 2}, Step{Qt::Key_Up, "", 2}, Step{Qt::Key_1, "1", 2},
+                           Step{Qt::Key_Backspace, "\b", 2}, Step{Qt::Key_Down, "", 1}}) {
+    Key(f.VISCACurrentCamScSpinEdit, step.key, QString::fromLatin1(step.text));
+    EXPECT_EQ(ValueOf(f.VISCACurrentCamScSpinEdit), step.camera) << step.key;
+    EXPECT_EQ(f.VISCACamProgLabels[static_cast<std::size_t>(step.camera - 1)]->font().bold(), true);
+  }
   // Showing the window again starts from a count of 0.
   f.hide();
   f.show();
@@ -387,8 +483,8 @@ TEST_F(CameraSettingFormSimTest, MoveStepsFollowShiftAndCtrl) {
   f.VISCACamMoveRightButton->click();
   EXPECT_EQ(Commands(), std::vector<std::string>{"81 01 06 03 09 07 00 03 0E 08 00 00 00 00 FF"});
   // The speeds are the editors'.
-  f.VISCAPanSpeedScSpinEdit->setValue(18);
-  f.VISCATiltSpeedScSpinEdit->setValue(14);
+  f.VISCAPanSpeedScSpinEdit->SetValue(18);
+  f.VISCATiltSpeedScSpinEdit->SetValue(14);
   EXPECT_EQ(SettingsRegistry->ReadInteger("VISCAPanSpeed"), 18);
   Click(f.VISCACamMoveUpButton);
   EXPECT_EQ(Commands(), std::vector<std::string>{"81 01 06 03 12 0E 00 00 00 00 00 00 00 01 FF"});
@@ -438,11 +534,11 @@ TEST_F(CameraSettingFormSimTest, StoringAndGoingToAPosition) {
     auto* d = dynamic_cast<TNewPositionForm*>(&w);
     if (!d) return std::nullopt;
     d->NewPositionRadioButton->SetChecked(true);
-    d->ScNumericEdit->setValue(5);
+    d->ScNumericEdit->SetValue(5);
     return 1;
   });
   f.VISCANewPositionButton->click();
-  ASSERT_EQ(f.VISCACurrentPositionScEdit->Text(), "5");
+  ASSERT_EQ(TextOf(f.VISCACurrentPositionScEdit), "5");
   EXPECT_FALSE(f.VISCACamGoButtons[0]->isEnabled());
   viscacamcont& link = *f.OwnVISCALink();
   link.PanTiltDrive(1, true, 9, 7, 100, -50);

@@ -353,6 +353,26 @@ TEST_F(CentralUnitSessionTest, NoContactAtStartSendsNothingAtTheEndAndAsksNothin
   EXPECT_EQ(Received().size(), before);
 }
 
+// The central unit goes silent mid-meeting: the close asks nothing and sends
+// nothing it would wait out a second each for.
+TEST_F(CentralUnitSessionTest, ACentralUnitGoneSilentHoldsUpNeitherTheQuestionNorTheEnd) {
+  settings_.ShutDownMode = 2;
+  settings_.RestoreCentralUnitAtQuit = true;
+  ASSERT_EQ(Start({"--firmware", "2.06"}), CU_QUERY_OK);
+  RunFor(300ms);
+  ASSERT_TRUE(rig_.Simulator().Script({"fault drop x100000"}));
+  for (int i = 0; i < 100 && !session_->Engine().LineSilent(); ++i) RunFor(100ms);
+  ASSERT_TRUE(session_->Engine().LineSilent()) << "the engine never found the line silent";
+  const auto begin = std::chrono::steady_clock::now();
+  session_->AskShutDownMode();
+  session_->EndCalls();
+  session_->ShutDown();
+  const auto took = std::chrono::steady_clock::now() - begin;
+  EXPECT_EQ(host_.asked, 0) << "the operator was asked to turn off units nothing can reach";
+  // Before, the shut-down and write-back frames waited out their replies: about 7 s.
+  EXPECT_LT(took, 3s) << std::chrono::duration<double>(took).count() << " s";
+}
+
 // The line hangs up in the middle of the polls and comes back on the same path:
 // the session's link opens it again by itself and polls on, the hang-up is one
 // error for the status window (not one per failed pass), and nothing is shown

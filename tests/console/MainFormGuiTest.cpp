@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <set>
 
+#include "console/AudioTab.h"
 #include "console/SmallDialogs.h"
 #include "controls/ScButton.h"
 #include "controls/ScComboBox.h"
@@ -206,9 +207,13 @@ TEST_F(MainFormTest, TheToolbarButtonsAndTheTabsShowTheirOwnPictures) {
   form.show();
   QApplication::processEvents();
   std::set<QByteArray> glyphs;
+  const AudioTab& audio = form.Audio();
   for (TScToolbarButtonWidget* button :
        {form.CloseButton, form.ConfigureButton, form.EditSeatingListButton, form.ShowUserInformationToolbarButton,
-        form.ShowRollCallButton, form.TelephoneScToolbarButton}) {
+        form.ShowRollCallButton, form.TelephoneScToolbarButton, audio.AudioSettingsAddSettingScToolButton,
+        audio.AudioSettingsDeleteSettingScToolButton, audio.AudioSettingCopyScToolButton,
+        audio.AudioSettingsExecuteScToolButton, audio.AudioSettingsSaveScToolButton,
+        audio.AudioSettingsRestoreScToolButton, audio.AudioSettingsGetCUScToolButton}) {
     SCOPED_TRACE(button->objectName().toStdString());
     const QImage& glyph = button->Button().Glyph().Image();
     ASSERT_FALSE(glyph.isNull());
@@ -231,6 +236,11 @@ TEST_F(MainFormTest, TheToolbarButtonsAndTheTabsShowTheirOwnPictures) {
   std::filesystem::create_directories(folder);
   form.MainScToolbar->grab().save(QString::fromStdString((folder / "MainToolbarPictures.png").string()));
   form.MainScPageControl->grab().save(QString::fromStdString((folder / "MainTabPictures.png").string()));
+  // The audio tab's toolbar, its Activate, Save and Restore greyed as they start.
+  form.MainScPageControl->State().SetActivePage(&form.SystemAudioTabSheet->State());
+  QApplication::processEvents();
+  EXPECT_FALSE(audio.AudioSettingsSaveScToolButton->isEnabled());
+  audio.AudioSettingTabScToolbar->grab().save(QString::fromStdString((folder / "AudioToolbarPictures.png").string()));
 }
 
 TEST_F(MainFormTest, AStoredPlaceThatWouldHideTheWindowGivesWayToTheDesignedOne) {
@@ -639,6 +649,17 @@ TEST_F(MainFormTest, TheWindowAtItsDesignedSize) {
   EXPECT_LE(form.Conference().ConferenceTimeScEdit->geometry().right(), w);
   // Four status panels of 15 % each.
   EXPECT_EQ(form.ConferenceStatusPanel[0]->width(), static_cast<int>(w * 0.15));
+  // One whose word needs more takes it from the last, and gives it back.
+  expectBoxes_ = true;
+  form.ShowCentralUnitLine(true);
+  QApplication::processEvents();
+  TScStatusPaneWidget* const line = form.ConferenceStatusPanel[3];
+  EXPECT_EQ(line->Pane().Caption(), "No contact with the central unit!");
+  EXPECT_GE(line->width(), line->Pane().GetAutoWidth()) << "the line's word is cut";
+  EXPECT_EQ(form.ConferenceStatusPanel[0]->width(), static_cast<int>(w * 0.15));
+  EXPECT_LE(form.ConferenceStatusPanel[4]->geometry().right(), w - 1);
+  form.ShowCentralUnitLine(false);
+  EXPECT_EQ(line->width(), static_cast<int>(w * 0.15));
   const std::filesystem::path folder = test::BinDir().parent_path() / "test-artefacts";
   std::filesystem::create_directories(folder);
   form.grab().save(QString::fromStdString((folder / "MainForm.png").string()));

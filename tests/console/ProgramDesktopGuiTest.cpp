@@ -84,5 +84,29 @@ TEST_F(ProgramOnADesktop, TheSessionsEndClosesTheProgramWithTheAudienceDisplayOp
   EXPECT_EQ(run_.Program().Reap(5s), 0) << "the program did not end within 5 s of SIGTERM";
 }
 
+// The central unit goes away mid-meeting and a new one comes up on the same
+// port while the operator has not yet answered the box that said so: the
+// program takes the line up again at once, box or no box.
+TEST_F(ProgramOnADesktop, ANewCentralUnitIsTakenUpWhileTheNoContactBoxIsStillOpen) {
+  ASSERT_TRUE(Launch()) << run_.Error();
+  ASSERT_TRUE(run_.StartConference()) << run_.Error();
+  const std::string conference = run_.Value("get ConferenceStatusPanel3");
+  ASSERT_TRUE(run_.Sim().Script({"request 1001", "request 1002"}));
+  ASSERT_TRUE(run_.WaitFor(
+      [&] { return run_.Value("get AudioChannelOneUserShow").find("Delegate 1") != std::string::npos; }, 20s))
+      << "the first speaker never got the floor";
+  const std::string line = run_.Sim().SlavePath();
+  run_.Sim().Kill();
+  ASSERT_TRUE(BoxShown("No contact with the central unit!")) << run_.Error();
+  std::string error;
+  const auto back = std::chrono::steady_clock::now();
+  ASSERT_TRUE(run_.Sim().Start({"--units", "1001-1004", "--link", line}, error)) << error;
+  const bool answered = run_.WaitFor([&] { return run_.Value("get ConferenceStatusPanel3") == conference; }, 60s);
+  const auto took = std::chrono::steady_clock::now() - back;
+  ASSERT_TRUE(answered) << "the status still says " << run_.Value("get ConferenceStatusPanel3");
+  EXPECT_LT(took, 5s) << std::chrono::duration<double>(took).count() << " s with the box open";
+  EXPECT_EQ(run_.Value("windows").rfind("MessageBoxForm", 0), 0u) << "the box went by itself";
+}
+
 }  // namespace
 }  // namespace vandrel

@@ -68,11 +68,13 @@ TEST(ProgramLine, ACentralUnitGoneIsToldAtOnceAndTheMeetingGoesOnWhenItIsBack) {
   EXPECT_EQ(run.Value("get ConferenceStatusPanel3"), kNoContact);
   EXPECT_TRUE(run.WaitFor([&] { return Contains(EventLogText(run), kNoContact); }, 5s)) << "no event-log line:\n"
                                                                                         << EventLogText(run);
-  // The engine clears the channels at its next pass, which may first wait out
-  // the settings the conference's start still sends (a second each unanswered).
-  EXPECT_TRUE(run.WaitFor([&] { return !speaking("AudioChannelOneUserShow", "Delegate 1"); }, 10s))
-      << "a speaker stays on the floor of a central unit that does not answer: "
-      << run.Value("get AudioChannelOneUserShow");
+  // The floor clears with the word, whatever settings the conference's start
+  // still has to send.
+  const bool cleared = run.WaitFor([&] { return !speaking("AudioChannelOneUserShow", "Delegate 1"); }, 15s);
+  const Steady::duration clearedAfter = Steady::now() - gone;
+  EXPECT_TRUE(cleared) << "a speaker stays on the floor of a central unit that does not answer: "
+                       << run.Value("get AudioChannelOneUserShow");
+  EXPECT_LT(clearedAfter, 5s) << "the floor cleared " << Seconds(clearedAfter) << " s after the line went";
 
   // A new central unit on the same port: the program takes it up by itself.
   std::string error;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,14 +115,23 @@ class ProgramRun {
   }
   void FreeSmallDisk() { ::unlink((SmallDisk() / "filler").c_str()); }
 
-  // Waits until the program's automation answers (its window is up). On a
-  // desktop the audience display, shown at the start, may be the window
-  // that has the focus, listed before the main window.
+  // Waits until the program's automation answers and its main window is
+  // among the windows shown. On a desktop the audience display or the splash
+  // may be listed before it, as the window manager stacks them.
   bool Answers() {
-    const std::string windows = Command("windows", std::chrono::seconds(120));
-    if (windows.rfind("ok MainForm", 0) != 0 && windows.rfind("ok DisplayForm MainForm", 0) != 0)
-      return Fail("the program's main window did not answer");
-    return true;
+    const Steady::time_point deadline = Steady::now() + std::chrono::seconds(120);
+    std::string windows;
+    do {
+      windows = Command("windows", std::chrono::seconds(120));
+      std::istringstream names(windows);
+      std::string name;
+      if (names >> name && name == "ok")
+        while (names >> name)
+          if (name == "MainForm") return true;
+      if (!ProgramAlive()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Steady::now() < deadline);
+    return Fail("the program's main window did not answer ('windows' answered '" + windows + "')");
   }
 
   // The operator closes the program (Yes to the exit question).

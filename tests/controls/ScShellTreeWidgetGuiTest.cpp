@@ -10,10 +10,14 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "controls/ScLabel.h"
 #include "platform/os/DialogSeam.h"
+#include "platform/os/MountTable.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {
@@ -139,6 +143,108 @@ TEST_F(ShellTreeWidgetTest, ADragMarksTheFolderUnderIt) {
   shell.SetDropTarget(alpha);
   shell.DeleteNode(alpha);
   EXPECT_EQ(shell.DropTarget(), nullptr);
+}
+
+// A mount table of its own with a network mount whose server never answers.
+class NetworkDriveTest : public ::testing::Test {
+ protected:
+  using Clock = std::chrono::steady_clock;
+  fs::path folder = test::MakeTempFolder("netdrive");
+  fs::path share = folder / "share";
+  QByteArray mountInfoBefore;
+  NetDriveCheck checkBefore;
+  void SetUp() override {
+    fs::create_directories(share);
+    std::ofstream(folder / "mountinfo") << "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                                        << "60 22 0:55 / " << share.string()
+                                        << " rw,relatime shared:9 - nfs4 server:/export rw,addr=192.0.2.9\n";
+    mountInfoBefore = SetMountInfoFile(QByteArray::fromStdString((folder / "mountinfo").string()));
+    checkBefore = SetNetDriveCheck([](const QByteArray&) {
+      for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+      return true;
+    });
+  }
+  void TearDown() override {
+    SetNetDriveCheck(checkBefore);
+    SetMountInfoFile(mountInfoBefore);
+  }
+  // The tree as the folder dialogs show it: Computer at the top, filled.
+  void Fill(TScShellTree& tree) {
+    tree.resize(500, 300);
+    tree.Shell().SetOptions(kScShellTreeDefaultOptions & ~stoDynamicRefresh);
+    tree.Shell().FillTree();
+    tree.show();
+    QApplication::processEvents();
+  }
+  static TTreeNode* ChildNamed(TTreeNode* parent, const std::string& part) {
+    for (int i = 0; parent && i < parent->Count(); ++i)
+      if (parent->Item(i)->Text().find(part) != std::string::npos) return parent->Item(i);
+    return nullptr;
+  }
+  // The darkest grey in a node's words (white: nothing drawn).
+  static int Darkest(TScShellTree& tree, const QImage& image, TTreeNode* node) {
+    const Rect r = tree.Shell().DisplayRect(
+        node, [&](const std::string& t) { return tree.fontMetrics().horizontalAdvance(QString::fromStdString(t)); });
+    int darkest = 255;
+    for (int y = r.top; y < std::min(r.bottom, image.height()); ++y)
+      for (int x = r.left; x < std::min(r.right, image.width()); ++x)
+        darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+  }
+};
+
+TEST_F(NetworkDriveTest, AShareThatNeverAnswersIsGreyedWithinTheBound) {
+  TScShellTree tree{nullptr, QStringLiteral("ShellTree")};
+  const auto start = Clock::now();
+  Fill(tree);
+  const auto waited = Clock::now() - start;
+  ASSERT_EQ(tree.Shell().RootCount(), 1);
+  TTreeNode* computer = tree.Shell().Root(0);
+  TTreeNode* drive = ChildNamed(computer, share.string());
+  ASSERT_NE(drive, nullptr) << "the network mount is listed as a drive";
+  TTreeNode* home = ChildNamed(computer, "Home");
+  ASSERT_NE(home, nullptr);
+  EXPECT_TRUE(tree.Shell().IsOffline(drive));
+  EXPECT_TRUE(drive->Cut);
+  EXPECT_FALSE(drive->HasChildren()) << "nothing to open on a drive not connected";
+  EXPECT_FALSE(tree.Shell().IsOffline(home));
+  // The check had its bound and no more.
+  EXPECT_GE(waited, std::chrono::milliseconds(1900));
+  if (!test::kSanitized) {
+    EXPECT_LT(waited, std::chrono::milliseconds(4000));
+  }
+  // Greyed as the user sees it: its words in the shadow colour, Home's in black.
+  const QImage image = tree.grab().toImage();
+  EXPECT_GE(Darkest(tree, image, drive), 0x70);
+  EXPECT_LT(Darkest(tree, image, drive), 0xA0);
+  EXPECT_LT(Darkest(tree, image, home), 0x40);
+  // Opening it again neither waits nor opens it.
+  const auto again = Clock::now();
+  tree.Shell().Expand(drive);
+  EXPECT_FALSE(drive->Expanded());
+  if (!test::kSanitized) {
+    EXPECT_LT(Clock::now() - again, std::chrono::milliseconds(500));
+  }
+}
+
+TEST_F(NetworkDriveTest, AShareThatNeverAnswersHoldsUpNoEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto start = Clock::now();
+  EXPECT_EXIT(
+      {
+        {
+          TScShellTree tree(nullptr, QStringLiteral("ShellTree"));
+          Fill(tree);
+          if (!tree.Shell().IsOffline(ChildNamed(tree.Shell().Root(0), share.string()))) std::exit(1);
+        }
+        // The program's end: its windows closed, then the process ends with
+        // the check still stuck.
+        std::exit(7);
+      },
+      ::testing::ExitedWithCode(7), "");
+  if (!test::kSanitized) {
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+  }
 }
 
 }  // namespace

@@ -59,13 +59,16 @@ TEST(ScToolPicturesTest, TheListsHoldEachPictureAtItsIndexWithItsGreyedFormAfter
   };
   const Case cases[] = {
       {MakeMainToolbarImages(&owner),
-       62,
+       76,
        {{mainimages::kExit, TScToolPicture::Exit},
         {mainimages::kBatteryTab, TScToolPicture::Battery},
         {mainimages::kBatteryWarningTab, TScToolPicture::BatteryWarning},
         {mainimages::kYes, TScToolPicture::Yes},
         {mainimages::kNo, TScToolPicture::No},
-        {mainimages::kCopyLine, TScToolPicture::CopyLine}}},
+        {mainimages::kCopyLine, TScToolPicture::CopyLine},
+        {mainimages::kAudioPresetAdd, TScToolPicture::AudioPresetAdd},
+        {mainimages::kAudioPresetSave, TScToolPicture::AudioPresetSave},
+        {mainimages::kAudioReadCentralUnit, TScToolPicture::AudioReadCentralUnit}}},
       {MakeDatabaseImages(&owner),
        16,
        {{0, TScToolPicture::Add},

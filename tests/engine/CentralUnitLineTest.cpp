@@ -5,7 +5,8 @@
 // and after the line is back shows a speaker only once the central unit
 // reports the microphone on. The engine is stepped by hand over the simulated
 // central unit answering on the port in memory; the silent line is the port
-// answering nothing.
+// answering nothing. Settings changed meanwhile wait for the line instead of
+// each costing the pass a reply's time and then being dropped.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/CentralUnitParameters.h"
 #include "engine/EngineNames.h"
 #include "engine/confcont.h"
 #include "platform/tables/Table.h"
@@ -102,6 +104,75 @@ TEST(CentralUnitLineTest, ASilentCentralUnitIsToldOnceEachWayAndNoSpeakerIsShown
   EXPECT_EQ(shown(2), 1002);
   EXPECT_TRUE(SpeakerListUnits(rig.DataRoot()).empty());
   EXPECT_EQ(rig.Core().Link().TakeError(), CU_LINK_ERROR_NONE) << "the silence's errors outlived it";
+}
+
+TEST(CentralUnitLineTest, SettingsChangedWhileTheLineIsSilentWaitForItAndHoldNothingUp) {
+  test::InMemoryCentralUnit cu({1001});
+  test::EngineRig rig;
+  CentralUnitParameters parameters;
+  parameters.CentralUnitVersion = 206;
+  rig.Setup().parameters = &parameters;
+  cu.Attach(rig.Port());
+  std::atomic<bool> silent{false};
+  auto answer = rig.Port().onWrite;
+  rig.Port().onWrite = [&](const std::uint8_t* data, std::size_t size) {
+    if (!silent.load()) answer(data, size);
+  };
+  ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
+  ConferenceController& engine = rig.Engine();
+  test::RecordingHost& host = rig.Host();
+  rig.Host().status.SetConferenceState(ConferenceStatus::kRunning);
+  engine.Activate();
+  // One pass after a push's ticks; returns how long it took.
+  auto step = [&] {
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < ConferenceController::kPushTicks; ++i) engine.TimerTick();
+    engine.Pass();
+    rig.Calls().RunQueuedUICalls();
+    return std::chrono::steady_clock::now() - begin;
+  };
+  step();
+
+  // The line goes; the operator moves every level of the audio tab.
+  silent = true;
+  parameters.volume.value = 20;
+  std::vector<std::atomic<bool>*> flags{
+      &parameters.eqPush,       &parameters.volume.push,     &parameters.lineIn.push,   &parameters.lineToLine.push,
+      &parameters.teleIn.push,  &parameters.lineToTele.push, &parameters.roomTypePush,  &parameters.compressionPush,
+      &parameters.speaker.push, &parameters.headphone.push,  &parameters.looseTalk.push};
+  for (std::atomic<bool>* flag : flags) *flag = true;
+  parameters.speaker.store = true;
+  std::chrono::steady_clock::duration longest{}, waited{};
+  for (int i = 0; i < 8 && host.Count(EngineNotice::CentralUnitLine) == 0; ++i) {
+    const auto took = step();
+    longest = std::max(longest, took);
+    waited += took;
+  }
+  ASSERT_EQ(host.Count("NotifyCentralUnitLine 1 0"), 1);
+  // Before, each flagged setting waited out its reply: eleven seconds more.
+  EXPECT_LT(waited, std::chrono::seconds(5)) << "the silence was told late";
+  for (int i = 0; i < 3; ++i) longest = std::max(longest, step());
+  EXPECT_LT(longest, std::chrono::milliseconds(2500)) << "a pass waited for settings on a silent line";
+  for (std::atomic<bool>* flag : flags) EXPECT_TRUE(flag->load()) << "a setting made while silent was dropped";
+
+  silent = false;
+  const std::size_t before = cu.FrameCount();
+  for (int i = 0; i < 6 && host.Count("NotifyCentralUnitLine 0 0") == 0; ++i) step();
+  step();
+  step();
+  ASSERT_EQ(host.Count("NotifyCentralUnitLine 0 0"), 1);
+  for (std::atomic<bool>* flag : flags) EXPECT_FALSE(flag->load()) << "a setting never went out";
+  bool volumeSent = false, speakerStored = false;
+  const std::vector<test::LineFrame> frames = cu.Frames();
+  for (std::size_t i = before; i < frames.size(); ++i) {
+    const test::LineFrame& frame = frames[i];
+    if (!frame.toCentralUnit || frame.bytes.size() < 8) continue;
+    if (frame.Code() == CU_CMD_SET_VOLUME && frame.bytes[6] == 20) volumeSent = true;
+    if (frame.Code() == CU_CMD_SET_DU_SPEAKER_LEVELS && frame.bytes.size() >= 10 && frame.bytes[8] == 1)
+      speakerStored = true;
+  }
+  EXPECT_TRUE(volumeSent) << "the volume set while the line was silent never reached the central unit";
+  EXPECT_TRUE(speakerStored) << "the speaker levels' store request was lost with the silence";
 }
 
 }  // namespace
