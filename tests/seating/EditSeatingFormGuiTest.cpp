@@ -119,6 +119,38 @@ TEST(TEditSeatingForm, UpdateCommandsOffersByColumnConferenceAndSeat) {
   }
 }
 
+// The words of a sentence row stand on one line: each label is centred on
+// the row as the radio button's and the combo boxes' words are, not set at
+// the row's top.
+TEST(TEditSeatingForm, TheLabelsOfARowStandOnTheLineOfItsControlsWords) {
+  EditorData data;
+  TEditSeatingForm& form = data.Form();
+  form.show();
+  data.Seat(1);
+  form.SelectField("DelegateNameLookup");
+  QApplication::processEvents();
+  const struct {
+    QWidget* control;
+    std::vector<Label*> labels;
+  } rows[] = {
+      {form.PlaceRadioButton, {form.PlaceNamePane, form.PlaceAsLabel, form.PlaceSeatPane}},
+      {form.RemoveRadioButton, {form.RemoveNamePane, form.RemoveFromLabel, form.RemoveSeatPane}},
+      {form.SortingComboBox,
+       {form.findChild<Label*>(QStringLiteral("DelegateTableControlLabel")),
+        form.findChild<Label*>(QStringLiteral("SortingLabel")),
+        form.findChild<Label*>(QStringLiteral("FilterOrganisationLabel"))}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.control->objectName().toStdString());
+    for (Label* label : row.labels) {
+      ASSERT_NE(label, nullptr);
+      SCOPED_TRACE(label->Caption().toStdString());
+      EXPECT_NEAR(label->geometry().center().y(), row.control->geometry().center().y(), 1);
+      EXPECT_EQ(label->height(), label->TextSize().height());
+    }
+  }
+}
+
 TEST(TEditSeatingForm, AttendancePageRunsTheCheckedRow) {
   EditorData data;
   data.host.status.SetConferenceState(1);
