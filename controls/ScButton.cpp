@@ -562,7 +562,8 @@ std::optional<AutomationCaption> TScButtonWidget::Caption() {
                       (button->AlignmentVertical() == avTop      ? Qt::AlignTop
                        : button->AlignmentVertical() == avBottom ? Qt::AlignBottom
                                                                  : Qt::AlignVCenter);
-  caption.mnemonics = button->ShowAccelerators();
+  // Shown or not, an accelerator's '&' is never drawn.
+  caption.mnemonics = true;
   caption.wrapWidth = caption.area.width();
   return caption;
 }
