@@ -16,6 +16,7 @@
 #include "controls/ScEditWidget.h"
 #include "engine/Regstri.h"
 #include "engine/confcont.h"
+#include "platform/forms/AutomationRunner.h"
 #include "platform/os/MainThread.h"
 #include "platform/os/SettingsStore.h"
 #include "platform/tables/RowGuards.h"
@@ -147,6 +148,50 @@ TEST(TEditSeatingForm, TheLabelsOfARowStandOnTheLineOfItsControlsWords) {
       SCOPED_TRACE(label->Caption().toStdString());
       EXPECT_NEAR(label->geometry().center().y(), row.control->geometry().center().y(), 1);
       EXPECT_EQ(label->height(), label->TextSize().height());
+    }
+  }
+}
+
+// Both pages, their panes filled with a long name: every caption the
+// editor shows (as the automation lists them) is whole and none lies over
+// another.
+TEST(TEditSeatingForm, EveryCaptionOfBothPagesIsWholeAndApart) {
+  EditorData data;
+  TEditSeatingForm& form = data.Form();
+  form.show();
+  AutomationRunner runner{AutomationRunnerOptions{}};
+  for (const bool conference : {false, true}) {
+    SCOPED_TRACE(conference ? "attendance page" : "seating-list page");
+    data.host.status.SetConferenceState(conference ? 1 : 0);
+    if (conference) form.EnterConferenceMode();
+    data.Seat(1);
+    form.SelectField("DelegateNameLookup");
+    for (Label* pane : {form.PlaceNamePane, form.SubstituteNamePane, form.LeavingNamePane, form.AnotherChosenPane,
+                        form.MoveSourcePane, form.SubstituteDepartingPane})
+      pane->SetCaption(QStringLiteral("Maximiliaan Vandermeulen-Oosterhuis"));
+    QApplication::processEvents();
+    struct Shown {
+      QRect room, text;
+      QString name;
+    };
+    std::vector<Shown> shown;
+    const QString reply = runner.RunLine(QStringLiteral("captions"));
+    ASSERT_TRUE(reply.startsWith(QStringLiteral("ok "))) << reply.toStdString();
+    for (const QString& entry : reply.mid(3).split(QLatin1Char('\t'))) {
+      const QStringList f = entry.split(QLatin1Char(' '));
+      ASSERT_GE(f.size(), 11);
+      if (f[0] != QStringLiteral("EditSeatingForm")) continue;
+      shown.push_back({QRect(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt()),
+                       QRect(f[6].toInt(), f[7].toInt(), f[8].toInt(), f[9].toInt()),
+                       f[1] + " " + f.mid(10).join(' ')});
+    }
+    EXPECT_GT(shown.size(), 10u);
+    for (size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_LE(shown[i].text.width(), shown[i].room.width()) << shown[i].name.toStdString();
+      EXPECT_LE(shown[i].text.height(), shown[i].room.height()) << shown[i].name.toStdString();
+      for (size_t j = i + 1; j < shown.size(); ++j)
+        EXPECT_FALSE(shown[i].text.intersects(shown[j].text))
+            << shown[i].name.toStdString() << " and " << shown[j].name.toStdString();
     }
   }
 }
