@@ -407,6 +407,9 @@ void DelegateListTab::LoadDelegateGridWidths() {
   }
   widthsStored_ = anyStored && !allFirst;
   DelegateDBGrid->State().SetColumns(std::move(columns));
+  // Read again under the shown tab (the database manager opens the tables
+  // anew), widths never set are fitted at once: no show of the tab follows.
+  if (!widthsStored_ && sheet_->isVisible()) FitDelegateColumns();
 }
 
 void DelegateListTab::FitDelegateColumns() {

@@ -548,6 +548,26 @@ AutomationResult TScButtonWidget::Click() {
   return AutomationResult::Ok();
 }
 
+std::optional<AutomationCaption> TScButtonWidget::Caption() {
+  const TScButton* button = PushButton();
+  if (!button || button->Caption().empty()) return std::nullopt;
+  const Rect room = button->GetCaptionRect();
+  AutomationCaption caption;
+  caption.text = QString::fromStdString(button->Caption());
+  caption.font = QtFontFor(button->GetFont());
+  caption.area = QRect(room.left, room.top, std::max(0, room.Width()), std::max(0, room.Height()));
+  caption.alignment = (button->Alignment() == taRightJustify  ? Qt::AlignRight
+                       : button->Alignment() == taLeftJustify ? Qt::AlignLeft
+                                                              : Qt::AlignHCenter) |
+                      (button->AlignmentVertical() == avTop      ? Qt::AlignTop
+                       : button->AlignmentVertical() == avBottom ? Qt::AlignBottom
+                                                                 : Qt::AlignVCenter);
+  // Shown or not, an accelerator's '&' is never drawn.
+  caption.mnemonics = true;
+  caption.wrapWidth = caption.area.width();
+  return caption;
+}
+
 AutomationResult TScButtonWidget::Get(const QString& property) {
   if (property.isEmpty() || property.compare("caption", Qt::CaseInsensitive) == 0)
     return AutomationResult::Ok(QString::fromStdString(button_->Caption()));

@@ -256,6 +256,8 @@ class TScButtonWidget : public QWidget, public TScControlWidget, public DialogKe
   QWidget* AutomationWidget() override { return this; }
   AutomationResult Click() override;
   AutomationResult Get(const QString& property) override;
+  // A push button's words, wrapped within its caption's room.
+  std::optional<AutomationCaption> Caption() override;
   // DialogKeyTarget: Enter, Escape and the caption's accelerator.
   bool DialogKey(const QKeyEvent& event) override;
 

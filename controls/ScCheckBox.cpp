@@ -378,6 +378,29 @@ TScGlyphButtonWidget::TScGlyphButtonWidget(QWidget* parent, const QString& name,
   }
 }
 
+std::optional<AutomationCaption> TScGlyphButtonWidget::Caption() {
+  const TScCustomGlyphButton& button = GlyphButton();
+  if (button.Caption().empty()) return std::nullopt;
+  // The room Paint gives the words: beside the glyph, inside a pixel's edge.
+  Rect room{1, 1, width() - 1, height() - 1};
+  if (button.GlyphOnRight())
+    room.right -= button.GlyphSize().cx;
+  else
+    room.left += button.GlyphSize().cx + 4;
+  AutomationCaption caption;
+  caption.text = QString::fromStdString(button.Caption());
+  caption.font = QtFontFor(button.GetFont());
+  caption.area = QRect(room.left, room.top, std::max(0, room.Width()), std::max(0, room.Height()));
+  caption.alignment = (button.RightToLeft() ? Qt::AlignRight : Qt::AlignLeft) |
+                      (button.AlignmentVertical() == avTop      ? Qt::AlignTop
+                       : button.AlignmentVertical() == avBottom ? Qt::AlignBottom
+                                                                : Qt::AlignVCenter);
+  // Shown or not, an accelerator's '&' is never drawn.
+  caption.mnemonics = true;
+  if (button.WordWrap()) caption.wrapWidth = caption.area.width();
+  return caption;
+}
+
 AutomationResult TScGlyphButtonWidget::Get(const QString& property) {
   if (property.compare("checked", Qt::CaseInsensitive) == 0)
     return AutomationResult::Ok(GlyphButton().GetChecked() ? "1" : "0");

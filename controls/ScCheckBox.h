@@ -192,6 +192,8 @@ class TScGlyphButtonWidget : public TScButtonWidget {
   TScCustomGlyphButton& GlyphButton() { return static_cast<TScCustomGlyphButton&>(State()); }
   AutomationResult Get(const QString& property) override;
   AutomationResult SetValue(const QString& value) override;
+  // The words beside the glyph.
+  std::optional<AutomationCaption> Caption() override;
   // The caption's accelerator: focus, and a radio button checks, a check box toggles.
   bool DialogKey(const QKeyEvent& event) override;
 

@@ -1,7 +1,10 @@
 #include "controls/ScGroupBoxWidget.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+
+#include "platform/canvas/QtCanvas.h"
 
 namespace vandrel {
 
@@ -102,6 +105,24 @@ AutomationResult TScGroupBox::SetValue(const QString& value) {
   if (!isEnabled()) return AutomationResult::Error(QStringLiteral("disabled"));
   State().SetChecked(value == QLatin1String("1"));
   return AutomationResult::Ok();
+}
+
+std::optional<AutomationCaption> TScGroupBox::Caption() {
+  const TScCustomGroupBox& box = State();
+  if (box.Caption().empty() || box.GroupStyle() == gsCustom) return std::nullopt;
+  const QString text = QString::fromStdString(box.Caption());
+  const QFont font = QtFontFor(box.CaptionFont());
+  const int check = box.ShowCheckBox() ? TScCustomGroupBox::kCheckBoxSize + 4 : 0;
+  // The standard and flat frames keep 8 pixels at either end of the title.
+  const int inset = box.GroupStyle() == gsStandard || box.GroupStyle() == gsFlat ? 8 : 0;
+  AutomationCaption caption;
+  caption.text = text;
+  caption.font = font;
+  caption.area = QRect(inset + (box.RightToLeft ? 0 : check), 0, std::max(0, width() - 2 * inset - check),
+                       QFontMetrics(font).height());
+  caption.alignment = (box.RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+  caption.mnemonics = true;
+  return caption;
 }
 
 AutomationResult TScGroupBox::Get(const QString& property) {

@@ -34,6 +34,8 @@ class TScGroupBox : public TScPanel {
   AutomationResult Click() override;
   AutomationResult SetValue(const QString& value) override;
   AutomationResult Get(const QString& property) override;
+  // The title: its room runs from its start to the frame's far end.
+  std::optional<AutomationCaption> Caption() override;
 
  protected:
   void Invalidate() override;

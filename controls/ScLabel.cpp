@@ -682,6 +682,26 @@ AutomationResult TScLabelWidget::Get(const QString& property) {
   return AutomationTarget::Get(property);
 }
 
+std::optional<AutomationCaption> TScLabelWidget::Caption() {
+  const TScLabel& label = *label_;
+  if (label.Caption().empty() || label.CondenseCaption() != ccNone || label.Angle() != 0) return std::nullopt;
+  const Rect inside = label.ShrinkByBorders({0, 0, width(), height()});
+  AutomationCaption caption;
+  caption.text = QString::fromStdString(label.Caption());
+  caption.font = QtFontFor(label.GetFont());
+  caption.area = QRect(inside.left + label.TextMargin(), inside.top,
+                       std::max(0, inside.Width() - 2 * label.TextMargin()), std::max(0, inside.Height()));
+  caption.alignment = (label.Alignment() == taCenter         ? Qt::AlignHCenter
+                       : label.Alignment() == taRightJustify ? Qt::AlignRight
+                                                             : Qt::AlignLeft) |
+                      (label.Layout() == tlCenter   ? Qt::AlignVCenter
+                       : label.Layout() == tlBottom ? Qt::AlignBottom
+                                                    : Qt::AlignTop);
+  caption.mnemonics = label.ShowAccelChar();
+  if (label.WordWrap()) caption.wrapWidth = caption.area.width();
+  return caption;
+}
+
 void TScLabelWidget::paintEvent(QPaintEvent*) {
   QtCanvas canvas(this);
   label_->Paint(canvas);

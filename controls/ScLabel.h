@@ -276,6 +276,9 @@ class TScLabelWidget : public QWidget, public TScControlWidget, protected TScCon
   QWidget* AutomationWidget() override { return this; }
   AutomationResult Click() override;
   AutomationResult Get(const QString& property) override;
+  // The caption within the borders and margins; none when the label
+  // condenses or turns it.
+  std::optional<AutomationCaption> Caption() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

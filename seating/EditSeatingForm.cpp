@@ -41,10 +41,11 @@ QWidget* Row(QWidget* parent, QVBoxLayout* column) {
   return row;
 }
 
+// A label of a row, its text on the line of its neighbours' words.
 Label* Part(QWidget* row, const QString& name, const QString& caption = QString()) {
   auto* label = new Label(row, name);
   label->SetCaption(caption);
-  static_cast<QHBoxLayout*>(row->layout())->addWidget(label);
+  static_cast<QHBoxLayout*>(row->layout())->addWidget(label, 0, Qt::AlignVCenter);
   return label;
 }
 
@@ -111,15 +112,14 @@ TEditSeatingForm::TEditSeatingForm(QWidget* owner, TDM1& dm1, DataModuleHost& da
   auto* filterPanel = new QWidget(this);
   auto* filters = new QHBoxLayout(filterPanel);
   filters->setContentsMargins(0, 0, 0, 0);
-  Add(filterPanel, new Label(filterPanel, QStringLiteral("DelegateTableControlLabel")))
-      ->SetCaption(LoadStr(strDelegateTableControl));
-  Add(filterPanel, new Label(filterPanel, QStringLiteral("SortingLabel")))->SetCaption(LoadStr(strSortingCaption));
+  Part(filterPanel, QStringLiteral("DelegateTableControlLabel"), LoadStr(strDelegateTableControl));
+  Part(filterPanel, QStringLiteral("SortingLabel"), LoadStr(strSortingCaption));
   SortingComboBox = Add(filterPanel, new ComboBox(filterPanel, QStringLiteral("SortingComboBox")));
   SortingComboBox->SetItems({QString(), LoadStr(strSortLastName), LoadStr(strSortFirstName),
                              LoadStr(strSortOrganisation), LoadStr(strSortOrgFuncOrd), LoadStr(strSortFunction),
                              LoadStr(strSortRegion)});
   auto filter = [&](const char* labelName, int caption, const char* name) {
-    Add(filterPanel, new Label(filterPanel, QString::fromLatin1(labelName)))->SetCaption(LoadStr(caption));
+    Part(filterPanel, QString::fromLatin1(labelName), LoadStr(caption));
     return Add(filterPanel, new ComboBox(filterPanel, QString::fromLatin1(name)));
   };
   FilterOrganisationComboBox = filter("FilterOrganisationLabel", strFilterOrganisation, "FilterOrganisationComboBox");

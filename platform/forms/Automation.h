@@ -4,8 +4,11 @@
 // can give a component by name, each mapped by the component onto its own
 // user actions and state.
 
+#include <QFont>
+#include <QRect>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QWidget;
 
@@ -19,6 +22,19 @@ struct AutomationResult {
 
   static AutomationResult Ok(QString text = {}) { return {true, std::move(text)}; }
   static AutomationResult Error(QString reason) { return {false, std::move(reason)}; }
+};
+
+// A caption a component shows: its text, the font it is drawn in, the
+// rectangle the text is given, in the widget's coordinates, and where in it
+// the text is set. With mnemonics an '&' marks the letter underlined and is
+// not drawn; a wrap width lets lines wrap at word boundaries.
+struct AutomationCaption {
+  QString text;
+  QFont font;
+  QRect area;
+  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
+  bool mnemonics = false;
+  int wrapWidth = 0;
 };
 
 // What a component offers the automation seam. Every styled control
@@ -52,6 +68,9 @@ class AutomationTarget {
   // Rows and cells of a component that shows rows; -1 rows when it has none.
   virtual int Rows() { return -1; }
   virtual AutomationResult Cell(int row, int column);
+  // The caption the component shows; none when it shows no text of its own
+  // or deliberately shortens it to its room.
+  virtual std::optional<AutomationCaption> Caption() { return std::nullopt; }
 };
 
 // The target of the component called name in window (the window itself when

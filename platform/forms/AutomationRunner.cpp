@@ -6,16 +6,23 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -329,6 +336,115 @@ QString ReplyOf(const AutomationResult& result) {
   return QStringLiteral("error ") + OneLine(result.text.isEmpty() ? QStringLiteral("failed") : result.text);
 }
 
+// The caption a standard control shows, where its text lies in it.
+std::optional<AutomationCaption> StandardCaption(QWidget* widget) {
+  AutomationCaption caption;
+  caption.font = widget->font();
+  if (auto* label = dynamic_cast<Label*>(widget)) {
+    caption.text = label->Caption();
+    caption.area = label->rect();
+    caption.wrapWidth = label->WrapWidth();
+  } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+    if (label->textFormat() == Qt::RichText ||
+        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+      return std::nullopt;
+    caption.text = label->text();
+    caption.area = label->contentsRect();
+    caption.alignment = label->alignment();
+    caption.mnemonics = label->buddy() != nullptr;
+    if (label->wordWrap()) caption.wrapWidth = caption.area.width();
+  } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+    if (qobject_cast<QCheckBox*>(button)) contents = QStyle::SE_CheckBoxContents;
+    if (qobject_cast<QRadioButton*>(button)) contents = QStyle::SE_RadioButtonContents;
+    caption.text = button->text();
+    caption.area = button->style()->subElementRect(contents, &option, button);
+    caption.alignment = contents == QStyle::SE_PushButtonContents ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter;
+    // A push button's picture sits beside its words in the same room.
+    if (contents == QStyle::SE_PushButtonContents && !button->icon().isNull())
+      caption.area.adjust(button->iconSize().width() + 4, 0, 0, 0);
+    caption.mnemonics = true;
+  } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = group->title();
+    option.textAlignment = group->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (group->isCheckable()) option.subControls |= QStyle::SC_GroupBoxCheckBox;
+    caption.text = group->title();
+    caption.area =
+        group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group) & group->rect();
+    caption.alignment = Qt::AlignCenter;
+    caption.mnemonics = true;
+  } else {
+    return std::nullopt;
+  }
+  if (caption.text.isEmpty()) return std::nullopt;
+  return caption;
+}
+
+// The size a caption's text takes in its font, as it is drawn: each line
+// its advance (the ink of its last glyph ends within it), one line height
+// for each line.
+QSize CaptionTextSize(const AutomationCaption& caption) {
+  if (caption.wrapWidth > 0) return Label::MeasureText(caption.font, caption.text, caption.wrapWidth);
+  const QFontMetricsF metrics(caption.font);
+  QString text = caption.text;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  int width = 0;
+  for (QString line : lines) {
+    if (caption.mnemonics) {
+      // "&&" draws one '&'; a single '&' draws nothing.
+      line.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+      line.remove(QLatin1Char('&'));
+      line.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    }
+    width = std::max(width, qRound(metrics.horizontalAdvance(line)));
+  }
+  return QSize(width, static_cast<int>(lines.size()) * QFontMetrics(caption.font).height());
+}
+
+// Every caption a visible window shows, one entry each: the window, the
+// component (or its parent and kind when it has no name), the caption's
+// room and the rectangle its text takes there, both in the window's
+// coordinates, and the text.
+QString CaptionsOfWindows() {
+  QStringList entries;
+  for (QWidget* window : AutomationRunner::WindowsTopmostFirst()) {
+    if (window->objectName().isEmpty()) continue;
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* widget : widgets) {
+      if (!widget->isVisible() || widget->window() != window) continue;
+      std::optional<AutomationCaption> caption;
+      if (auto* target = dynamic_cast<AutomationTarget*>(widget)) caption = target->Caption();
+      if (!caption) caption = StandardCaption(widget);
+      if (!caption || caption->text.isEmpty()) continue;
+      const QRect area(widget->mapTo(window, caption->area.topLeft()), caption->area.size());
+      const QRect text = QStyle::alignedRect(Qt::LeftToRight, caption->alignment, CaptionTextSize(*caption), area);
+      QString name = widget->objectName();
+      if (name.isEmpty())
+        name = (widget->parentWidget() ? widget->parentWidget()->objectName() : QString()) + QLatin1Char('.') +
+               QString::fromLatin1(widget->metaObject()->className());
+      name.replace(QLatin1Char(' '), QLatin1Char('_'));
+      QStringList fields{OneLine(window->objectName()), OneLine(name)};
+      for (const QRect& r : {area, text})
+        fields << QString::number(r.x()) << QString::number(r.y()) << QString::number(r.width())
+               << QString::number(r.height());
+      fields << OneLine(caption->text);
+      entries << fields.join(QLatin1Char(' '));
+    }
+  }
+  return entries.join(QLatin1Char('\t'));
+}
+
 // The first word of text and the rest after one blank.
 QString TakeWord(QString& text) {
   const qsizetype blank = text.indexOf(QLatin1Char(' '));
@@ -530,6 +646,9 @@ QString AutomationRunner::RunLine(const QString& line) {
     for (QWidget* window : WindowsTopmostFirst())
       if (!window->objectName().isEmpty()) names << OneLine(window->objectName());
     reply = names.isEmpty() ? QStringLiteral("ok") : QStringLiteral("ok ") + names.join(QLatin1Char(' '));
+  } else if (command == QLatin1String("captions")) {
+    const QString captions = CaptionsOfWindows();
+    reply = captions.isEmpty() ? QStringLiteral("ok") : QStringLiteral("ok ") + captions;
   } else if (command == QLatin1String("answer")) {
     if (rest.trimmed().isEmpty()) {
       reply = QStringLiteral("error answer needs a button");

@@ -11,12 +11,19 @@
 //   value NAME NUMBER | row NAME N [add] | key NAME KEY
 //   get NAME | enabled NAME | visible NAME | rows NAME | cell NAME ROW FIELD
 //   rect NAME
-//   windows | answer BUTTON WORDS | boxes shown|answered | file PATH | print
+//   windows | captions | answer BUTTON WORDS | boxes shown|answered | file PATH | print
 //   wait MS | quit
 //
 // `rect` answers "ok X Y WIDTH HEIGHT": where the component lies on the
 // desktop, in the screen's pixels, so that a test with real input (an X
 // server's pointer) can reach it.
+//
+// `captions` lists the captions of the visible windows, topmost window
+// first, separated by tabs: "WINDOW COMPONENT X Y WIDTH HEIGHT TX TY
+// TWIDTH THEIGHT TEXT", the room the caption is given and the rectangle its
+// text takes there (measured in its font), both in its window's coordinates
+// (Qt's units); a component without a name is named after its parent and
+// its kind.
 //
 // While a runner drives the program, modal forms are really shown (nobody
 // cancels them) and the next commands reach them; message boxes still write

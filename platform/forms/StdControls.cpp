@@ -85,6 +85,7 @@ QSize Label::MeasureText(const QFont& font, const QString& text, int wrapWidth) 
 QSize Label::TextSize() const { return MeasureText(font(), caption_, wrapWidth_); }
 
 void Label::Fit() {
+  updateGeometry();
   if (autoSize_) resize(TextSize());
 }
 

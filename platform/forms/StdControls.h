@@ -24,6 +24,9 @@ namespace vandrel {
 // A text label. With AutoSize on it sizes itself to its text: each line break
 // (CR LF, LF or CR) starts a line, and with a wrap width set, lines longer
 // than it wrap at word boundaries (or anywhere in a word longer than a line).
+// In a layout its text is both its preferred and its least size, so a row
+// never cuts it or lets a neighbour cover it; a new caption or font asks the
+// layout to place the row again.
 class Label : public QWidget {
  public:
   Label(QWidget* parent, const QString& name);
@@ -39,6 +42,9 @@ class Label : public QWidget {
   // The size the text needs with the present font and wrap width.
   QSize TextSize() const;
   static QSize MeasureText(const QFont& font, const QString& text, int wrapWidth);
+
+  QSize sizeHint() const override { return TextSize(); }
+  QSize minimumSizeHint() const override { return TextSize(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

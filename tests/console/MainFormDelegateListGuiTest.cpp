@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
+#include <algorithm>
 #include <set>
 
 #include "console/DelegateListPreDefForm.h"
@@ -289,6 +290,27 @@ TEST_F(DelegateListTabTest, ColumnsFitTheirCaptionsAndTextsAndTheNameColumnsTake
     for (const TScGridColumn& c : columns)
       OpenedSettingsRegistry().WriteInteger("EditDatabaseFieldWidthBase" + c.fieldName, TScGridColumn{}.width);
   }
+}
+
+// The database manager (a backup, a restore) closes the tables and opens
+// them again under the shown tab: columns the operator never sized keep
+// the widths fitted to their texts.
+TEST_F(DelegateListTabTest, FittedColumnsStayFittedAfterTheDatabaseManager) {
+  TMainForm& form = OpenWindow();
+  Add(QStringLiteral("Vandermeulen-Oosterhuis"), QStringLiteral("Maximiliaan"));
+  form.show();
+  ShowTab();
+  QApplication::processEvents();
+  const TScDBGrid& grid = form.DelegateList().DelegateDBGrid->State();
+  std::vector<int> fitted;
+  for (const TScGridColumn& c : grid.Columns()) fitted.push_back(c.width);
+  ASSERT_NE(std::count(fitted.begin(), fitted.end(), TScGridColumn{}.width), static_cast<long>(fitted.size()));
+  // Shown modally with nobody to answer it, the manager is cancelled.
+  form.ManageDatabaseMenu->trigger();
+  QApplication::processEvents();
+  std::vector<int> after;
+  for (const TScGridColumn& c : grid.Columns()) after.push_back(c.width);
+  EXPECT_EQ(after, fitted);
 }
 
 TEST_F(DelegateListTabTest, CopyAndPasteGoByColumnKind) {

@@ -16,6 +16,7 @@
 #include "controls/ScEditWidget.h"
 #include "engine/Regstri.h"
 #include "engine/confcont.h"
+#include "platform/forms/AutomationRunner.h"
 #include "platform/os/MainThread.h"
 #include "platform/os/SettingsStore.h"
 #include "platform/tables/RowGuards.h"
@@ -116,6 +117,82 @@ TEST(TEditSeatingForm, UpdateCommandsOffersByColumnConferenceAndSeat) {
     // Each main menu item follows its pop-up twin.
     EXPECT_EQ(form.OrdinaryDelegateMenu->isEnabled(), form.OrdinaryDelegatePopupMenu->isEnabled());
     EXPECT_EQ(form.EraseSeatMenu->isEnabled(), form.EraseSeatPopupMenu->isEnabled());
+  }
+}
+
+// The words of a sentence row stand on one line: each label is centred on
+// the row as the radio button's and the combo boxes' words are, not set at
+// the row's top.
+TEST(TEditSeatingForm, TheLabelsOfARowStandOnTheLineOfItsControlsWords) {
+  EditorData data;
+  TEditSeatingForm& form = data.Form();
+  form.show();
+  data.Seat(1);
+  form.SelectField("DelegateNameLookup");
+  QApplication::processEvents();
+  const struct {
+    QWidget* control;
+    std::vector<Label*> labels;
+  } rows[] = {
+      {form.PlaceRadioButton, {form.PlaceNamePane, form.PlaceAsLabel, form.PlaceSeatPane}},
+      {form.RemoveRadioButton, {form.RemoveNamePane, form.RemoveFromLabel, form.RemoveSeatPane}},
+      {form.SortingComboBox,
+       {form.findChild<Label*>(QStringLiteral("DelegateTableControlLabel")),
+        form.findChild<Label*>(QStringLiteral("SortingLabel")),
+        form.findChild<Label*>(QStringLiteral("FilterOrganisationLabel"))}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.control->objectName().toStdString());
+    for (Label* label : row.labels) {
+      ASSERT_NE(label, nullptr);
+      SCOPED_TRACE(label->Caption().toStdString());
+      EXPECT_NEAR(label->geometry().center().y(), row.control->geometry().center().y(), 1);
+      EXPECT_EQ(label->height(), label->TextSize().height());
+    }
+  }
+}
+
+// Both pages, their panes filled with a long name: every caption the
+// editor shows (as the automation lists them) is whole and none lies over
+// another.
+TEST(TEditSeatingForm, EveryCaptionOfBothPagesIsWholeAndApart) {
+  EditorData data;
+  TEditSeatingForm& form = data.Form();
+  form.show();
+  AutomationRunner runner{AutomationRunnerOptions{}};
+  for (const bool conference : {false, true}) {
+    SCOPED_TRACE(conference ? "attendance page" : "seating-list page");
+    data.host.status.SetConferenceState(conference ? 1 : 0);
+    if (conference) form.EnterConferenceMode();
+    data.Seat(1);
+    form.SelectField("DelegateNameLookup");
+    for (Label* pane : {form.PlaceNamePane, form.SubstituteNamePane, form.LeavingNamePane, form.AnotherChosenPane,
+                        form.MoveSourcePane, form.SubstituteDepartingPane})
+      pane->SetCaption(QStringLiteral("Maximiliaan Vandermeulen-Oosterhuis"));
+    QApplication::processEvents();
+    struct Shown {
+      QRect room, text;
+      QString name;
+    };
+    std::vector<Shown> shown;
+    const QString reply = runner.RunLine(QStringLiteral("captions"));
+    ASSERT_TRUE(reply.startsWith(QStringLiteral("ok "))) << reply.toStdString();
+    for (const QString& entry : reply.mid(3).split(QLatin1Char('\t'))) {
+      const QStringList f = entry.split(QLatin1Char(' '));
+      ASSERT_GE(f.size(), 11);
+      if (f[0] != QStringLiteral("EditSeatingForm")) continue;
+      shown.push_back({QRect(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt()),
+                       QRect(f[6].toInt(), f[7].toInt(), f[8].toInt(), f[9].toInt()),
+                       f[1] + " " + f.mid(10).join(' ')});
+    }
+    EXPECT_GT(shown.size(), 10u);
+    for (size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_LE(shown[i].text.width(), shown[i].room.width()) << shown[i].name.toStdString();
+      EXPECT_LE(shown[i].text.height(), shown[i].room.height()) << shown[i].name.toStdString();
+      for (size_t j = i + 1; j < shown.size(); ++j)
+        EXPECT_FALSE(shown[i].text.intersects(shown[j].text))
+            << shown[i].name.toStdString() << " and " << shown[j].name.toStdString();
+    }
   }
 }
 

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QFile>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 
 #include "platform/forms/Form.h"
@@ -80,6 +83,77 @@ TEST(AutomationRunner, RectTellsWhereAComponentLiesAndBoxesShownLetsTheBoxesWait
   EXPECT_EQ(dialogseam::Intercept(question), std::optional<int>(7));
   EXPECT_EQ(runner.RunLine(QStringLiteral("boxes maybe")), QStringLiteral("error boxes takes shown or answered"));
   runner.Stop();
+}
+
+// The captions a window shows, each with its room and the rectangle its
+// text takes in its font: what a test of cut and covered captions reads.
+TEST(AutomationRunner, CaptionsListEachShownTextWithItsRoomAndTheRoomItTakes) {
+  Form form(nullptr, QStringLiteral("CaptionForm"));
+  auto* seat = new Label(&form, QStringLiteral("SeatLabel"));
+  seat->SetCaption(QStringLiteral("Seat"));
+  seat->move(10, 10);
+  auto* ok = new Button(&form, QStringLiteral("OKButton"));
+  ok->SetCaption(QStringLiteral("&OK"));
+  ok->setGeometry(10, 40, 100, 25);
+  auto* cut = new Button(&form, QStringLiteral("CutButton"));
+  cut->SetCaption(QStringLiteral("A caption far wider than its button"));
+  cut->setGeometry(120, 40, 40, 25);
+  auto* bold = new CheckBox(&form, QStringLiteral("BoldCheckBox"));
+  bold->SetCaption(QStringLiteral("Bold"));
+  bold->setGeometry(10, 80, 100, 20);
+  auto* hidden = new Label(&form, QStringLiteral("HiddenLabel"));
+  hidden->SetCaption(QStringLiteral("Hidden"));
+  hidden->hide();
+  new Label(&form, QStringLiteral("EmptyLabel"));
+  form.resize(300, 200);
+  form.show();
+  AutomationRunner runner{AutomationRunnerOptions{}};
+  const QString reply = runner.RunLine(QStringLiteral("captions"));
+  ASSERT_TRUE(reply.startsWith(QStringLiteral("ok "))) << reply.toStdString();
+  struct Listed {
+    QRect room, text;
+    QString caption;
+  };
+  std::map<QString, Listed> listed;
+  for (const QString& entry : reply.mid(3).split(QLatin1Char('\t'))) {
+    const QStringList f = entry.split(QLatin1Char(' '));
+    ASSERT_GE(f.size(), 11) << entry.toStdString();
+    EXPECT_EQ(f[0], QStringLiteral("CaptionForm"));
+    listed[f[1]] = {QRect(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt()),
+                    QRect(f[6].toInt(), f[7].toInt(), f[8].toInt(), f[9].toInt()), f.mid(10).join(QLatin1Char(' '))};
+  }
+  EXPECT_EQ(listed.count(QStringLiteral("HiddenLabel")), 0u) << "a hidden caption is not shown";
+  EXPECT_EQ(listed.count(QStringLiteral("EmptyLabel")), 0u) << "nor an empty one";
+  const QFontMetrics metrics(form.font());
+  const struct {
+    const char* name;
+    QString caption;
+    int textWidth;  // the text as drawn: a mnemonic's '&' takes no room
+    bool fits;
+  } cases[] = {
+      {"SeatLabel", QStringLiteral("Seat"), metrics.horizontalAdvance(QStringLiteral("Seat")), true},
+      {"OKButton", QStringLiteral("&OK"), metrics.horizontalAdvance(QStringLiteral("OK")), true},
+      {"CutButton", cut->Caption(), metrics.horizontalAdvance(cut->Caption()), false},
+      {"BoldCheckBox", QStringLiteral("Bold"), metrics.horizontalAdvance(QStringLiteral("Bold")), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(listed.count(QLatin1String(c.name)), 1u);
+    const Listed& l = listed[QLatin1String(c.name)];
+    EXPECT_EQ(l.caption, c.caption);
+    EXPECT_NEAR(l.text.width(), c.textWidth, 1);
+    EXPECT_EQ(l.text.height(), metrics.height());
+    EXPECT_EQ(l.text.width() <= l.room.width() && l.text.height() <= l.room.height(), c.fits);
+    if (c.fits) {
+      EXPECT_TRUE(l.room.contains(l.text)) << "the text is set within its room";
+    }
+  }
+  // A label's room is the label; a button's text is centred in its room.
+  EXPECT_EQ(listed[QStringLiteral("SeatLabel")].room, seat->geometry());
+  EXPECT_NEAR(listed[QStringLiteral("OKButton")].text.center().x(),
+              listed[QStringLiteral("OKButton")].room.center().x(), 1);
+  // The check box's words lie right of its box.
+  EXPECT_GT(listed[QStringLiteral("BoldCheckBox")].room.left(), bold->x());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
@@ -105,6 +106,65 @@ TEST(StdControls, ListsRaiseChangeOnlyForTheUser) {
   PressKey(&list, Qt::Key_Down);
   EXPECT_EQ(list.ItemIndex(), 1);
   EXPECT_EQ(clicks.count, 1);
+}
+
+// Labels in a row of a layout, as the windows build their sentence rows and
+// filter bars: whatever their captions and however narrow the window, each
+// label's place holds its whole text and no neighbour lies over it.
+TEST(Label, InALayoutHoldsItsWholeTextApartFromItsNeighbours) {
+  struct Case {
+    const char* what;
+    QStringList before;  // the captions the row is shown with
+    QStringList after;   // the captions set while it is shown ("" keeps one)
+    int windowWidth;
+  } cases[] = {
+      {"panes filled after the row is shown",
+       {"Place", "", "as delegate in seat", ""},
+       {"", "Anna Berg", "", "12"},
+       600},
+      {"a caption that grows", {"Seat", "1"}, {"Delegate database", "1234"}, 600},
+      {"a window narrower than its labels", {"Delegate database", "Organisation:", "Function:"}, {}, 60},
+      {"a new font", {"Sorting", "Region:"}, {"font", "font"}, 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    row->setSpacing(4);
+    std::vector<Label*> labels;
+    for (int i = 0; i < c.before.size(); ++i) {
+      labels.push_back(new Label(&window, QStringLiteral("Label%1").arg(i)));
+      labels.back()->SetCaption(c.before[i]);
+      row->addWidget(labels.back());
+      row->addWidget(new QComboBox(&window));
+    }
+    row->addStretch();
+    window.resize(c.windowWidth, 40);
+    window.show();
+    QApplication::processEvents();
+    for (int i = 0; i < c.after.size(); ++i) {
+      if (c.after[i] == "font") {
+        QFont font = labels[static_cast<size_t>(i)]->font();
+        font.setPointSize(font.pointSize() * 2);
+        labels[static_cast<size_t>(i)]->setFont(font);
+      } else if (!c.after[i].isEmpty()) {
+        labels[static_cast<size_t>(i)]->SetCaption(c.after[i]);
+      }
+    }
+    QApplication::processEvents();
+    const QList<QWidget*> parts = window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (Label* label : labels) {
+      const QSize text = Label::MeasureText(label->font(), label->Caption(), 0);
+      EXPECT_GE(label->width(), text.width()) << label->Caption().toStdString();
+      EXPECT_GE(label->height(), text.height()) << label->Caption().toStdString();
+      for (QWidget* other : parts) {
+        if (other == label || !other->isVisible()) continue;
+        EXPECT_FALSE(label->geometry().intersects(other->geometry()))
+            << label->Caption().toStdString() << " under " << other->metaObject()->className() << " "
+            << other->objectName().toStdString();
+      }
+    }
+  }
 }
 
 TEST(StdControls, PageControlRaisesChangeForTheUserAndShowForEveryPage) {
