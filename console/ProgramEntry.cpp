@@ -32,6 +32,7 @@
 #include "platform/forms/ProgramMainWindow.h"
 #include "platform/forms/SessionEnd.h"
 #include "platform/os/DialogService.h"
+#include "platform/os/HeapPolicy.h"
 #include "platform/os/InstanceLock.h"
 #include "platform/os/Paths.h"
 #include "platform/tables/TableEngineConfig.h"
@@ -203,6 +204,9 @@ bool SetUpnativeNetDir(const fs::path& commonAppDataFolder, bool userIsAdministr
 }
 
 int ProgramMain(int argc, char** argv) {
+  // Before the first block: the heap's treatment of large ones is the
+  // program's own from the start, not an accident of what it freed.
+  KeepLargeBlocksInHeap();
   InstallSignalHandlers();
   // Without a display the program still runs, on a screen of its own.
   if (!HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");

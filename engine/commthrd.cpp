@@ -120,9 +120,11 @@ bool sercomm::SetPortActive(bool start, bool processMessages) {
     if (processMessages) {
       WaitProcessingEvents(answered, this, 2000ms);
     } else {
+      // Looked at every millisecond: the answer comes within one pass, and
+      // the program's start waits for it (a 20 ms step cost the start 20 ms).
       auto deadline = std::chrono::steady_clock::now() + 2000ms;
       while (!answered() && !Finished() && !Terminated() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(1ms);
     }
   }
   bool done = request_.load() == 3;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/os/HeapPolicy.h"
 #include "reportviewers/RgXDocument.h"
 #include "reportviewers/RgXMLSFilt.h"
 #include "tests/support/TestSupport.h"
@@ -54,6 +55,8 @@ QByteArray Document(int pages) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The heap as the program sets it.
+  KeepLargeBlocksInHeap();
   vandrel::test::PrepareTestEnvironment();
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QGuiApplication app(argc, argv);

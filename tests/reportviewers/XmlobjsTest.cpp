@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "reports/RgReportPrinter.h"
+#include "reportviewers/MarkupText.h"
 #include "reportviewers/Xmlobjs.h"
 #include "tests/support/TestSupport.h"
 
@@ -211,3 +212,35 @@ TEST(TDictionary, KeepsOrderFindsFirstAndRemovesIt) {
 }
 
 }  // namespace
+
+TEST(DecodeWindows1252, ReadsEveryByteAsTheCodePageHoldsIt) {
+  // Long runs on either side put the odd byte beyond the first wide words.
+  const QByteArray run(100, 'a');
+  const QString runText(100, u'a');
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    QString text;
+  };
+  const std::vector<Case> cases = {
+      {"empty", QByteArray(), QString()},
+      {"ASCII", "<Item>x</Item>\r\n", QStringLiteral("<Item>x</Item>\r\n")},
+      {"Latin-1 upper half", "\xA0\xE9\xFF", QString::fromUtf8("\u00A0\u00E9\u00FF")},
+      {"euro, quote, ellipsis", "\x80\x82\x85", QString::fromUtf8("\u20AC\u201A\u2026")},
+      {"the five open bytes stay as they are", "\x81\x8D\x8F\x90\x9D",
+       QString(QChar(0x81)) + QChar(0x8D) + QChar(0x8F) + QChar(0x90) + QChar(0x9D)},
+      {"the block's last byte after a long run", run + "\x9F" + run, runText + QString::fromUtf8("\u0178") + runText},
+      {"NUL and controls", QByteArray("\x00\x01\x1F", 3), QString(QChar(0)) + QChar(1) + QChar(0x1F)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeWindows1252(c.bytes), c.text) << c.name;
+
+  // Every byte there is, back through the writer's encoding.
+  QByteArray all;
+  for (int b = 0; b < 256; ++b) all.append(static_cast<char>(b));
+  const QString decoded = DecodeWindows1252(all);
+  ASSERT_EQ(decoded.size(), 256);
+  for (int b = 0; b < 256; ++b) {
+    if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) continue;
+    EXPECT_EQ(EncodeMarkup(decoded.mid(b, 1), TMarkupEncoding::Windows1252), all.mid(b, 1)) << b;
+  }
+}
