@@ -119,7 +119,7 @@ class ProgramCaptions : public ::testing::Test {
   void VisitEveryWindow(const test::PrivateDesktop& desktop, const std::string& scale, const std::string& when) {
     std::vector<std::string> environment = desktop.Environment();
     environment.push_back("QT_SCALE_FACTOR=" + scale);
-    ASSERT_TRUE(run_.Launch(environment)) << when << ": " << run_.Error();
+    ASSERT_TRUE(run_.Launch(environment) && run_.SplashGone()) << when << ": " << run_.Error();
     ASSERT_FALSE(desktop.WaitForWindow("Vandrel Control", 20s).empty()) << when << ": the main window is not shown";
     for (int page = 0; page < 12; ++page) {
       if (run_.Command("select MainScPageControl " + std::to_string(page)).rfind("ok", 0) != 0) break;

@@ -35,7 +35,7 @@ class ProgramOnADesktop : public ::testing::Test {
   bool Launch() {
     std::vector<std::string> environment = desktop_.Environment();
     environment.push_back("VANDREL_DIALOG_LOG=");
-    if (!run_.Launch(environment) || !run_.Step("boxes shown")) return false;
+    if (!run_.Launch(environment) || !run_.SplashGone() || !run_.Step("boxes shown")) return false;
     return !desktop_.WaitForWindow("Vandrel Conference System — Vandrel Control", 20s).empty() ||
            run_.Fail("the audience display is not shown");
   }

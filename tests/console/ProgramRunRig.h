@@ -116,29 +116,37 @@ class ProgramRun {
   void FreeSmallDisk() { ::unlink((SmallDisk() / "filler").c_str()); }
 
   // Waits until the program's automation answers and its main window is
-  // among the windows shown. On a desktop the audience display may be listed
-  // before it, as the window manager stacks them; the splash, listed with
-  // them at the start, goes within a moment (waited for up to 5 s).
+  // among the windows shown. On a desktop the audience display or the splash
+  // may be listed before it, as the window manager stacks them.
   bool Answers() {
     const Steady::time_point deadline = Steady::now() + std::chrono::seconds(120);
-    Steady::time_point splashDeadline = Steady::time_point::max();
     std::string windows;
     do {
       windows = Command("windows", std::chrono::seconds(120));
-      std::istringstream names(windows);
-      std::string name;
-      bool main = false, splash = false;
-      if (names >> name && name == "ok")
-        while (names >> name) {
-          main = main || name == "MainForm";
-          splash = splash || name == "SplashForm";
-        }
-      if (main && splashDeadline == Steady::time_point::max()) splashDeadline = Steady::now() + std::chrono::seconds(5);
-      if (main && (!splash || Steady::now() >= splashDeadline)) return true;
+      if (Listed(windows, "MainForm")) return true;
       if (!ProgramAlive()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (Steady::now() < deadline);
     return Fail("the program's main window did not answer (its windows: " + windows + ")");
+  }
+  // Waits up to 5 s for the splash, shown at the start, to go: a test of
+  // where the windows lie or how they stack wants it out of the way.
+  bool SplashGone() {
+    std::string windows = Command("windows");
+    for (int tries = 0; Listed(windows, "SplashForm") && tries < 100; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      windows = Command("windows");
+    }
+    return !Listed(windows, "SplashForm") || Fail("the splash stays (its windows: " + windows + ")");
+  }
+  // Whether an "ok ..." reply of the windows query lists that window.
+  static bool Listed(const std::string& windows, const std::string& window) {
+    std::istringstream names(windows);
+    std::string name;
+    if (!(names >> name) || name != "ok") return false;
+    while (names >> name)
+      if (name == window) return true;
+    return false;
   }
 
   // The operator closes the program (Yes to the exit question).

@@ -59,7 +59,7 @@ class ProgramOnScreens : public ::testing::Test {
   bool Launch(const std::vector<std::string>& extra, bool displayAtStart) {
     std::vector<std::string> environment = desktop_.Environment();
     environment.insert(environment.end(), extra.begin(), extra.end());
-    if (!run_.Launch(environment)) return false;
+    if (!run_.Launch(environment) || !run_.SplashGone()) return false;
     if (desktop_.WaitForWindow("Vandrel Control", 20s).empty()) return run_.Fail("the main window is not shown");
     if (displayAtStart && desktop_.WaitForWindow(kDisplayTitle, 20s).empty())
       return run_.Fail("the audience display is not shown");
