@@ -38,30 +38,44 @@ std::vector<std::uint32_t> SpeakerListUnits(const std::filesystem::path& dataRoo
   return units;
 }
 
-TEST(CentralUnitLineTest, ASilentCentralUnitIsToldOnceEachWayAndNoSpeakerIsShownWithoutItsWord) {
-  test::InMemoryCentralUnit cu({1001, 1002, 1003});
-  test::EngineRig rig;  // stops its link before the central unit goes
-  cu.Attach(rig.Port());
-  // The line goes silent: what the console writes is no longer answered.
-  std::atomic<bool> silent{false};
-  auto answer = rig.Port().onWrite;
-  rig.Port().onWrite = [&](const std::uint8_t* data, std::size_t size) {
-    if (!silent.load()) answer(data, size);
-  };
-  ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
-  ConferenceController& engine = rig.Engine();
-  test::RecordingHost& host = rig.Host();
-  engine.SetSpeakerListControl(0, false, false);  // the list gives its turns by itself
-  host.status.SetConferenceState(ConferenceStatus::kRunning);
-  engine.Activate();
-  // One pass after the status poll's ticks; returns how long it took.
-  auto step = [&] {
+// The engine stepped by hand over the simulated central unit; while silent_
+// holds, what the console writes is no longer answered.
+class CentralUnitLineTest : public ::testing::Test {
+ protected:
+  void Start(CentralUnitParameters* parameters = nullptr) {
+    if (parameters) rig_.Setup().parameters = parameters;
+    cu_.Attach(rig_.Port());
+    auto answer = rig_.Port().onWrite;
+    rig_.Port().onWrite = [this, answer](const std::uint8_t* data, std::size_t size) {
+      if (!silent_.load()) answer(data, size);
+    };
+    ASSERT_TRUE(rig_.StartCore(test::EngineRig::Stepped).Ok());
+    rig_.Host().status.SetConferenceState(ConferenceStatus::kRunning);
+  }
+  // One pass after that many ticks; returns how long it took.
+  std::chrono::steady_clock::duration Step(int ticks) {
     const auto begin = std::chrono::steady_clock::now();
-    for (int i = 0; i < 3; ++i) engine.TimerTick();
-    engine.Pass();
-    rig.Calls().RunQueuedUICalls();
+    for (int i = 0; i < ticks; ++i) rig_.Engine().TimerTick();
+    rig_.Engine().Pass();
+    rig_.Calls().RunQueuedUICalls();
     return std::chrono::steady_clock::now() - begin;
-  };
+  }
+
+  test::InMemoryCentralUnit cu_{{1001, 1002, 1003}};
+  test::EngineRig rig_;  // stops its link before the central unit goes
+  std::atomic<bool> silent_{false};
+};
+
+TEST_F(CentralUnitLineTest, ASilentCentralUnitIsToldOnceEachWayAndNoSpeakerIsShownWithoutItsWord) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ConferenceController& engine = rig_.Engine();
+  test::RecordingHost& host = rig_.Host();
+  test::EngineRig& rig = rig_;
+  std::atomic<bool>& silent = silent_;
+  engine.SetSpeakerListControl(0, false, false);  // the list gives its turns by itself
+  engine.Activate();
+  // One pass after the status poll's ticks.
+  auto step = [&] { return Step(3); };
   auto shown = [&](int channel) {
     std::int32_t holder = -1;
     for (const auto& [c, unit] : host.Arguments(EngineNotice::ChannelChanged))
@@ -106,31 +120,17 @@ TEST(CentralUnitLineTest, ASilentCentralUnitIsToldOnceEachWayAndNoSpeakerIsShown
   EXPECT_EQ(rig.Core().Link().TakeError(), CU_LINK_ERROR_NONE) << "the silence's errors outlived it";
 }
 
-TEST(CentralUnitLineTest, SettingsChangedWhileTheLineIsSilentWaitForItAndHoldNothingUp) {
-  test::InMemoryCentralUnit cu({1001});
-  test::EngineRig rig;
+TEST_F(CentralUnitLineTest, SettingsChangedWhileTheLineIsSilentWaitForItAndHoldNothingUp) {
   CentralUnitParameters parameters;
   parameters.CentralUnitVersion = 206;
-  rig.Setup().parameters = &parameters;
-  cu.Attach(rig.Port());
-  std::atomic<bool> silent{false};
-  auto answer = rig.Port().onWrite;
-  rig.Port().onWrite = [&](const std::uint8_t* data, std::size_t size) {
-    if (!silent.load()) answer(data, size);
-  };
-  ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
-  ConferenceController& engine = rig.Engine();
-  test::RecordingHost& host = rig.Host();
-  rig.Host().status.SetConferenceState(ConferenceStatus::kRunning);
+  ASSERT_NO_FATAL_FAILURE(Start(&parameters));
+  ConferenceController& engine = rig_.Engine();
+  test::RecordingHost& host = rig_.Host();
+  test::InMemoryCentralUnit& cu = cu_;
+  std::atomic<bool>& silent = silent_;
   engine.Activate();
-  // One pass after a push's ticks; returns how long it took.
-  auto step = [&] {
-    const auto begin = std::chrono::steady_clock::now();
-    for (int i = 0; i < ConferenceController::kPushTicks; ++i) engine.TimerTick();
-    engine.Pass();
-    rig.Calls().RunQueuedUICalls();
-    return std::chrono::steady_clock::now() - begin;
-  };
+  // One pass after a push's ticks.
+  auto step = [&] { return Step(ConferenceController::kPushTicks); };
   step();
 
   // The line goes; the operator moves every level of the audio tab.
