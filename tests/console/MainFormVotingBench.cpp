@@ -40,6 +40,49 @@ int Fail(const char* what) {
   return 1;
 }
 
+// Seats 1..voters, each present and voting on unit 1000 + seat, with names
+// in no order so that sorting by name costs what it does in a meeting.
+void FillVoters(vandrel::test::EngineRig& rig, int voters) {
+  rig.FillSeats([&](vandrel::Table& t) {
+    for (int i = 0; i < voters; ++i) {
+      t.Append();
+      t.SetFieldValue("SeatInfoID", i + 1);
+      t.SetFieldValue("SeatNumber", i + 1);
+      t.SetFieldValue("DelegateUnitID", 1001 + i);
+      t.SetFieldValue("LastName", QStringLiteral("Last%1").arg((i * 7919) % voters, 3, 10, QChar(u'0')));
+      t.SetFieldValue("FirstName", QStringLiteral("First%1").arg(i));
+      t.SetFieldValue("IsPresent", 1);
+      t.SetFieldValue("DoesVote", 1);
+      t.SetFieldValue("VoteWeight", 1.0);
+      t.Post();
+    }
+  });
+}
+
+// The grid's own paint comes after the report (the window is not shown
+// here, so no report paints it): its visible rows at the size the tab's
+// layout gives it, timed on their own, the slowest of five paints after a
+// first one (the tab was painted before the vote, with its fonts).
+double SlowestGridPaintMs(QWidget& grid) {
+  (void)grid.grab();
+  double slowest = 0;
+  for (int k = 0; k < 5; ++k) {
+    const SteadyClock::time_point paintBegin = SteadyClock::now();
+    (void)grid.grab();
+    slowest = std::max(slowest, Ms(SteadyClock::now() - paintBegin));
+  }
+  return slowest;
+}
+
+// How much of a stretch of the day the line itself was busy: every byte
+// either way between the two times takes ten bit times at 9600 baud.
+double LineBusyMs(vandrel::test::EngineRig& rig, double fromTimeOfDay, double toTimeOfDay) {
+  std::size_t bytes = 0;
+  for (const vandrel::test::LoggedFrame& f : rig.Frames())
+    if (f.seconds >= fromTimeOfDay && f.seconds <= toTimeOfDay) bytes += f.bytes.size();
+  return bytes * 10 * 1000.0 / 9600;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,20 +153,7 @@ int main(int argc, char** argv) {
       TMainForm& form;
       ~TakeBack() { form.GiveRunTimeTables(nullptr); }
     } takeBack{form};
-    rig.FillSeats([&](Table& t) {
-      for (int i = 0; i < kVoters; ++i) {
-        t.Append();
-        t.SetFieldValue("SeatInfoID", i + 1);
-        t.SetFieldValue("SeatNumber", i + 1);
-        t.SetFieldValue("DelegateUnitID", 1001 + i);
-        t.SetFieldValue("LastName", QStringLiteral("Last%1").arg((i * 7919) % kVoters, 3, 10, QChar(u'0')));
-        t.SetFieldValue("FirstName", QStringLiteral("First%1").arg(i));
-        t.SetFieldValue("IsPresent", 1);
-        t.SetFieldValue("DoesVote", 1);
-        t.SetFieldValue("VoteWeight", 1.0);
-        t.Post();
-      }
-    });
+    FillVoters(rig, kVoters);
     for (Table* t : {&dm3.SeatInfoWorkTable, &dm3.SeatInfoForVoteControlTable, &dm3.SeatInfoForBatteryStatusTable})
       t->Refresh();
     rig.Engine().RequestSeatInformationRefresh();
@@ -161,13 +191,7 @@ int main(int argc, char** argv) {
     // here, so no report paints it): its visible rows at the size the tab's
     // layout gives it, timed on their own, the slowest of five paints after a
     // first one (the tab was painted before the vote, with its fonts).
-    (void)form.Voting().VotingScDBGrid->grab();
-    double gridPaintMs = 0;
-    for (int k = 0; k < 5; ++k) {
-      const SteadyClock::time_point paintBegin = SteadyClock::now();
-      (void)form.Voting().VotingScDBGrid->grab();
-      gridPaintMs = std::max(gridPaintMs, Ms(SteadyClock::now() - paintBegin));
-    }
+    const double gridPaintMs = SlowestGridPaintMs(*form.Voting().VotingScDBGrid);
 
     const double doneTimeOfDay = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
     const SteadyClock::time_point done = SteadyClock::now();
@@ -177,15 +201,9 @@ int main(int argc, char** argv) {
 
     std::printf("vote_done_to_files_ms %.1f ms\n", Ms(filed - done));
     std::printf("vote_finished_to_files_ms %.1f ms\n", Ms(filed - finishedAt));
-    // How much of Done to the engine's vote-finished notice the line itself
-    // was busy: every byte either way between the two takes ten bit times.
-    std::size_t bytes = 0;
-    for (const test::LoggedFrame& f : rig.Frames()) {
-      if (f.seconds < doneTimeOfDay || f.seconds > finishedTimeOfDay) continue;
-      bytes += f.bytes.size();
-    }
+    // How much of Done to the engine's vote-finished notice the line itself was busy.
     std::printf("vote_done_to_finished_ms %.1f ms\n", Ms(finishedAt - done));
-    std::printf("vote_done_line_busy_ms %.1f ms\n", bytes * 10 * 1000.0 / 9600);
+    std::printf("vote_done_line_busy_ms %.1f ms\n", LineBusyMs(rig, doneTimeOfDay, finishedTimeOfDay));
     if (refreshes.empty()) {
       code = Fail("no progress report arrived");
     } else {
