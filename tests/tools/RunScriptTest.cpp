@@ -57,11 +57,12 @@ TEST(RunScript, AMeetingStartsNamedDelegatesSpeakAVoteEndsAndSigtermStopsItAtOnc
   // beyond the demo's 25 seconds.
   const std::regex speaking("^run: speaking: [A-Z][a-z]+ [A-Z][a-z]+");
   const std::regex result("^run: vote 1: [0-9]+ yes, [0-9]+ no, [0-9]+ abstain$");
-  for (std::string line; !voted && run.ReadLine(line, test::TimeLeft(begun + 27s));) {
+  // A quick vote may come before the first speaker is named: both are waited for.
+  for (std::string line; !(voted && namedSpeaker) && run.ReadLine(line, test::TimeLeft(begun + 27s));) {
     lines.push_back(line);
     started = started || line.rfind("run: conference started at ", 0) == 0;
     namedSpeaker = namedSpeaker || std::regex_search(line, speaking);
-    voted = std::regex_search(line, result);
+    voted = voted || std::regex_search(line, result);
   }
   // The session's end, whatever was seen: the script ends the program and
   // the simulator it started (a killed script would leave them running).
