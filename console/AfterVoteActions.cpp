@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "console/FailureText.h"
 #include "console/MainFormSettings.h"
 #include "console/VoteControlRules.h"
 #include "console/VoteResultFiles.h"
@@ -34,16 +35,6 @@ QString AfterVoteText(int id, const QString& a, const QString& b = {}) {
   const int second = text.indexOf(QLatin1String("%s"));
   if (second >= 0) text.replace(second, 2, b);
   return text;
-}
-
-QString AfterVoteErrorText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromLocal8Bit(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
 }
 
 // The report of a kind for the vote's type.
@@ -231,7 +222,7 @@ void AfterVoteActions::WriteAutomaticFiles(const FinishedVote& finished) {
     if (failure) {
       // The vote counts as finished all the same; the operator can still
       // print or export the result on screen.
-      formkit::MessageBox(AfterVoteText(strVoteResultFileFailed, path, AfterVoteErrorText(failure)), MSGBOX_ICON_STOP);
+      formkit::MessageBox(AfterVoteText(strVoteResultFileFailed, path, FailureText(failure)), MSGBOX_ICON_STOP);
       return;
     }
     if (!written) return;
@@ -278,7 +269,7 @@ bool AfterVoteActions::RunReport(const FinishedVote& finished, VoteReportKind ki
     if (result.Outcome == reports::ReportActionOutcome::Failed)
       formkit::MessageBox(AfterVoteText(strVoteResultExportFailed, result.Error), MSGBOX_ICON_STOP);
   } catch (...) {
-    formkit::MessageBox(AfterVoteText(strVoteResultExportFailed, AfterVoteErrorText(std::current_exception())),
+    formkit::MessageBox(AfterVoteText(strVoteResultExportFailed, FailureText(std::current_exception())),
                         MSGBOX_ICON_STOP);
   }
   if (done) WaitProcessingEvents([] { return false; }, nullptr, pauseAfterPrint_);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <exception>
 
+#include "console/FailureText.h"
 #include "console/MainFormSettings.h"
 #include "console/VoteResultFiles.h"
 #include "engine/Regstri.h"
@@ -22,16 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path MarkerPath(const fs::path& workFolder) { return workFolder / kFinishedVoteMarkerFile; }
-
-QString ErrorText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromLocal8Bit(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
 
 }  // namespace
 
@@ -139,7 +130,7 @@ FinishedVoteRecovery RecoverFinishedVote(const fs::path& dataRoot, const fs::pat
       report = std::make_unique<reports::TFullVoteReport>(input);
     if (!report->ExportAsRTF(recovery.path)) recovery.error = QStringLiteral("the file was not written");
   } catch (...) {
-    recovery.error = ErrorText(std::current_exception());
+    recovery.error = FailureText(std::current_exception());
   }
   ForgetFinishedVote(dataRoot);
   return recovery;

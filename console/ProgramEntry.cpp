@@ -255,7 +255,7 @@ int ProgramMain(int argc, char** argv) {
         // does not keep the operator from working.
         DatabaseFolders folders(DatabaseLocations::FromSystem());
         folders.SetUpDataRoot();
-        dataRootLock.emplace(InstanceLock::FolderFile(folders.DataRoot, "vandrel-control"));
+        dataRootLock.emplace(InstanceLock::FolderFile(folders.DataRoot, kDataRootLockName));
         if (instanceLock.TryAcquire() == InstanceLock::Result::HeldElsewhere ||
             dataRootLock->TryAcquire() == InstanceLock::Result::HeldElsewhere) {
           ShowProgramMessage(LoadStr(strAlreadyStarted));

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "console/FailureText.h"
 #include "console/FinishedVoteRecovery.h"
 #include "console/MainForm.h"
 #include "console/VoteResultFiles.h"
@@ -25,16 +26,6 @@ QString RecoveredListFileName(const char* list) {
   name += " recovered.rtf";
   CleanFileName(name);
   return QString::fromStdString(name);
-}
-
-QString ErrorText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromLocal8Bit(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
 }
 
 // The attendance and fee lists see only the logged delegates, by last name,
@@ -84,7 +75,7 @@ QString WriteList(const QString& path) {
     Report report;
     if (!report.ExportAsRTF(path)) return QStringLiteral("the file was not written");
   } catch (...) {
-    return ErrorText(std::current_exception());
+    return FailureText(std::current_exception());
   }
   return {};
 }
@@ -132,7 +123,7 @@ UnendedConferenceRecovery RecoverUnendedConference(TDM1& dm1, const std::filesys
     attendance.error = WriteList<reports::TAttendingReport>(attendance.path);
     fee.error = WriteList<reports::TFeeReport>(fee.path);
   } catch (...) {
-    const QString error = ErrorText(std::current_exception());
+    const QString error = FailureText(std::current_exception());
     if (attendance.error.isEmpty()) attendance.error = error;
     if (fee.error.isEmpty()) fee.error = error;
   }

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "database/DatabaseFolders.h"
+#include "platform/os/InstanceLock.h"
 #include "platform/os/TemporaryFile.h"
 #include "zip/ZipArchiver.h"
 
@@ -40,12 +42,15 @@ DatabaseExportResult ExportDataRoot(const fs::path& dataRoot, const fs::path& ar
 
   // An archive written into the data root itself must not take in its own
   // file, nor a file it is being written to: its temporaries, and the
-  // hidden ".<name>.<suffix>" an older version wrote to.
+  // hidden ".<name>.<suffix>" an older version wrote to. The running
+  // program's lock beside the tables is no data either.
   const fs::path folder = archive.parent_path();
   const std::string own = archive.filename().string();
+  const fs::path lock = InstanceLock::FolderFile(dataRoot, kDataRootLockName);
   zip.OnConfirmProcessFile = [&](zip::TZaBaseArchiver&, const std::string& fileName, zip::TZaProcessOperation,
                                  bool& confirm) {
     const fs::path path(fileName);
+    if (path == lock) confirm = false;
     if (path.parent_path() != folder) return;
     const std::string name = path.filename().string();
     if (name == own || TemporaryFileOwner(name, own) != 0 || name.rfind("." + own + ".", 0) == 0) confirm = false;

@@ -63,6 +63,10 @@ struct DatabaseSetupProblem {
   bool tell = false;
 };
 
+// The name of the lock a running program holds beside the data root's tables,
+// so that a second copy on the same data root, from whatever session, sees it.
+inline constexpr char kDataRootLockName[] = "vandrel-control";
+
 // The folders of the databases and the database list, as the main window
 // holds them: the data root with its list file, one folder per database, the
 // shared and run-time tables in the data root, the template folders beside

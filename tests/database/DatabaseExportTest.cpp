@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "database/DatabaseFolders.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/KillPoint.h"
 #include "platform/os/TemporaryFile.h"
@@ -71,8 +72,11 @@ TEST(DatabaseExportTest, TheArchiveHoldsTheWholeDataRootAsStandardToolsReadIt) {
   const fs::path root = MakeDataRoot(base);
   const fs::path archive = base / "out" / "Vandrel Control DB 3_2_0_7.zip";
   fs::create_directories(archive.parent_path());
+  // The running program's lock beside the tables is left out.
+  test::WriteFileText(root / (std::string(kDataRootLockName) + ".lock"), "");
   DatabaseExportResult result = ExportDataRoot(root, archive);
   ASSERT_TRUE(result.ok) << result.error;
+  fs::remove(root / (std::string(kDataRootLockName) + ".lock"));
 
   auto unzip = test::RunCommand("unzip -tqq " + Quote(archive.string()) + " 2>&1");
   EXPECT_EQ(unzip.exitCode, 0) << unzip.output;
