@@ -183,6 +183,13 @@ int FaultCurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* out) {
 const char* FaultVfs() {
   static std::once_flag once;
   std::call_once(once, [] {
+    // Each connection takes its cache pages one at a time, as it reads them,
+    // instead of a block of twenty set up at its first read: with a
+    // connection per table file, the blocks cost the start a third of a
+    // millisecond per table in pages first touched. Only possible before the
+    // engine is initialised; should something have done that first, the
+    // blocks stay.
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
     sqlite3_initialize();
     sqlite3_vfs* real = sqlite3_vfs_find(nullptr);
     g_faultVfs = sqlite3_vfs{};
@@ -273,6 +280,8 @@ int WaitWhileBusy(void* timeoutMs, int attempt) {
 }
 
 }  // namespace
+
+void PrepareTableEngine() { FaultVfs(); }
 
 // ---------------------------------------------------------------------------
 

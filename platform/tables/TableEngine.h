@@ -153,6 +153,10 @@ class TableTransaction {
   bool open_ = false;
 };
 
+// Sets the table engine up, once, before its first file is opened: every
+// opener of a table file calls it first.
+void PrepareTableEngine();
+
 // Time fields hold milliseconds since midnight. The engine counts speaking
 // times in tenths of a second: whole tenths, truncated, exact for every whole
 // second of the day. A null or invalid time is 0.

@@ -72,6 +72,7 @@ void CreateTableFile(const fs::path& folder, const TableDef& def) {
   std::error_code error;
   if (fs::exists(file, error)) throw DatabaseError(name + "the file exists already");
   sqlite3* db = nullptr;
+  PrepareTableEngine();
   int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   std::string failure;
   if (rc == SQLITE_OK) {

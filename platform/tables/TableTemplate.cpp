@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/tables/Dataset.h"
+#include "platform/tables/TableEngine.h"
 #include "platform/tables/TableSchema.h"
 
 namespace vandrel {
@@ -23,6 +24,7 @@ TableTemplate TableTemplate::Open(const fs::path& file) {
   result.file_ = file;
   sqlite3* db = nullptr;
   std::string failure;
+  PrepareTableEngine();
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* s = nullptr;
     const char* sql =
