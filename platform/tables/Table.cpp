@@ -916,7 +916,14 @@ void Table::MasterChanged() {
 void Table::EmptyTable() {
   CheckActive();
   if (state_ == State::Edit || state_ == State::Insert) Cancel();
-  connection_->Exec("DELETE FROM " + connection_->QualifiedName());
+  // A table that holds no row is left as it is: deleting nothing would still
+  // write the file and wait for the disk, and a start empties several tables
+  // that are empty already.
+  sqlite3_stmt* anyRow = connection_->Prepare("SELECT 1 FROM " + connection_->QualifiedName() + " LIMIT 1");
+  const int found = sqlite3_step(anyRow);
+  sqlite3_reset(anyRow);
+  if (found != SQLITE_ROW && found != SQLITE_DONE) connection_->FailWithEngine("cannot read whether it holds rows");
+  if (found == SQLITE_ROW) connection_->Exec("DELETE FROM " + connection_->QualifiedName());
   rows_.clear();
   current_ = 0;
   eof_ = bof_ = true;

@@ -108,6 +108,36 @@ TEST(TableFaultTest, FailedWritesLeaveTheTableWholeAndTheEditPending) {
 // A process killed in the middle of writing a transaction into the table
 // file leaves a journal behind; whoever opens the table next gets the rows as
 // they were before the transaction.
+// Emptying writes the file only when there is a row to delete: with every
+// write to the table failing, an empty table empties without a word and its
+// file stays as it was, while one with rows names the failure and keeps them.
+TEST(TableFaultTest, EmptyingWritesOnlyATableThatHoldsRows) {
+  FaultHookGuard guard;
+  for (int rows : {0, 3}) {
+    SCOPED_TRACE(rows);
+    fs::path folder = test::PersonFolder();
+    fs::path file = folder / "Person.db";
+    TableSession session;
+    Table table(session);
+    table.SetDatabaseName(folder);
+    table.SetTableName("Person.db");
+    table.Open();
+    for (int i = 0; i < rows; ++i) test::AddPerson(table, QString("p%1").arg(i), i);
+    const std::string bytes = test::ReadFileText(file), before = Contents(file);
+    SetFileFaultHook([](const fs::path& target) {
+      return target.filename().string().rfind("Person.db", 0) == 0 ? FileFault::WriteError : FileFault::None;
+    });
+    if (rows == 0) {
+      EXPECT_NO_THROW(table.EmptyTable());
+      EXPECT_EQ(test::ReadFileText(file), bytes);
+    } else {
+      EXPECT_THROW(table.EmptyTable(), DatabaseError);
+    }
+    SetFileFaultHook({});
+    EXPECT_EQ(Contents(file), before);
+  }
+}
+
 TEST(TableFaultTest, AProcessKilledWhileCommittingLosesNothing) {
   for (int killAt : {1, 2, 5}) {
     SCOPED_TRACE("killed before write " + std::to_string(killAt));
