@@ -242,7 +242,9 @@ void ViscaChain::Broadcast(const Bytes& packet, SimTime now) {
   std::optional<Fault> fault = TakeFault(0, PacketKind::Broadcast);
   std::string note = fault ? std::string("fault ") + FaultName(fault->kind) : std::string();
   bool ifClear = packet == Bytes{0x88, 0x01, 0x00, 0x01, 0xFF};
-  bool addressSet = packet.size() == 4 && packet[1] == 0x30;
+  // An address runs from 1 to 7: a first number outside that is no address
+  // set a camera takes (and its count could come back as the end mark).
+  bool addressSet = packet.size() == 4 && packet[1] == 0x30 && packet[2] >= 1 && packet[2] <= 7;
   if (!ifClear && !addressSet) {
     sink_.Incoming(packet, "unknown broadcast");
     return;
