@@ -1,6 +1,11 @@
 #include "controls/ScControlWidget.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/os/ScopedFlag.h"
@@ -16,6 +21,37 @@ void Collect(QWidget& widget, std::vector<TScControlWidget*>& out) {
   for (QObject* child : widget.children())
     if (auto* childWidget = qobject_cast<QWidget*>(child)) Collect(*childWidget, out);
 }
+
+// A buffer for the pictures of the styled controls: a size never copies
+// what it held nor clears what it gets, since every paint fills its picture
+// first. The kept one is taken at once for the largest screen, so the
+// controls that paint one after the other at the start do not grow it step
+// by step; its pages are only touched as far as the pictures reach.
+class PictureBuffer {
+ public:
+  explicit PictureBuffer(bool screenSized) : screenSized_(screenSized) {}
+
+  QRgb* Take(std::size_t size) {
+    if (size > capacity_) {
+      std::size_t capacity = size;
+      if (screenSized_)
+        for (const QScreen* screen : QGuiApplication::screens()) {
+          const QSize area = screen->size();
+          capacity =
+              std::max(capacity, static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(area.height()));
+        }
+      pixels_.reset();
+      pixels_.reset(new QRgb[capacity]);
+      capacity_ = capacity;
+    }
+    return pixels_.get();
+  }
+
+ private:
+  std::unique_ptr<QRgb[]> pixels_;
+  std::size_t capacity_ = 0;
+  bool screenSized_;
+};
 }  // namespace
 
 void PaintThroughImage(QWidget& widget, Color background, const std::function<void(QImage&)>& paint) {
@@ -25,14 +61,13 @@ void PaintThroughImage(QWidget& widget, Color background, const std::function<vo
   // paint, and taking its memory again cost most of the next paint. Painting
   // is the main thread's; a paint inside a paint (a parent's pixels taken
   // for a shadow) gets a buffer of its own.
-  static std::vector<QRgb> kept;
+  static PictureBuffer kept(true);
   static bool keptInUse = false;
-  std::vector<QRgb> own;
-  std::vector<QRgb>& pixels = keptInUse ? own : kept;
+  PictureBuffer own(false);
+  PictureBuffer& buffer = keptInUse ? own : kept;
   const ScopedFlag inUse(keptInUse);
   const std::size_t size = static_cast<std::size_t>(widget.width()) * static_cast<std::size_t>(widget.height());
-  if (pixels.size() < size) pixels.resize(size);
-  QImage image(reinterpret_cast<uchar*>(pixels.data()), widget.width(), widget.height(),
+  QImage image(reinterpret_cast<uchar*>(buffer.Take(size)), widget.width(), widget.height(),
                widget.width() * static_cast<qsizetype>(sizeof(QRgb)), QImage::Format_RGB32);
   const Color c = ColorToRGB(background);
   image.fill(qRgb(RedOf(c), GreenOf(c), BlueOf(c)));

@@ -1,7 +1,10 @@
 #include "controls/ScToolPictures.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPolygon>
+
+#include <vector>
 
 #include "controls/SpeedButton.h"
 #include "platform/canvas/Canvas.h"
@@ -401,31 +404,78 @@ void Paint(QPainter& p, TScToolPicture picture) {
 QImage Greyed(const QImage& picture) {
   QImage out(picture.size(), QImage::Format_ARGB32);
   out.fill(Qt::transparent);
-  for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x) {
-      if (qAlpha(picture.pixel(x, y)) == 0) continue;
-      if (x + 1 < out.width() && y + 1 < out.height() && qAlpha(out.pixel(x + 1, y + 1)) == 0)
-        out.setPixel(x + 1, y + 1, kWhite.rgb());
+  const int w = picture.width(), h = picture.height();
+  for (int y = 0; y < h; ++y) {
+    const auto* in = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    auto* below = y + 1 < h ? reinterpret_cast<QRgb*>(out.scanLine(y + 1)) : nullptr;
+    for (int x = 0; x < w; ++x) {
+      if (qAlpha(in[x]) == 0) continue;
+      if (below && x + 1 < w && qAlpha(below[x + 1]) == 0) below[x + 1] = kWhite.rgb();
       // Light colours drop out, as the classic greying did.
-      if (qGray(picture.pixel(x, y)) < 0xC0) out.setPixel(x, y, kGray.rgb());
+      if (qGray(in[x]) < 0xC0) line[x] = kGray.rgb();
     }
+  }
   return out;
 }
 
-ImageList* MakeList(QObject* owner, const char* name, std::initializer_list<TScToolPicture> pictures) {
-  auto* list = new ImageList(owner, QString::fromLatin1(name), kToolPictureSize, kToolPictureSize);
-  for (TScToolPicture picture : pictures) {
-    list->Add(QPixmap::fromImage(DrawToolPicture(picture, true)));
-    list->Add(QPixmap::fromImage(DrawToolPicture(picture, false)));
+QImage BlankPicture(int count) {
+  QImage image(kToolPictureSize * count, kToolPictureSize, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  return image;
+}
+
+// The enabled and greyed form of each picture, in order. One painter draws
+// them all side by side, each clipped to its own cell: beginning a painter
+// costs more than drawing most pictures.
+std::vector<QPixmap> DrawList(std::initializer_list<TScToolPicture> pictures) {
+  QImage strip = BlankPicture(static_cast<int>(pictures.size()));
+  {
+    QPainter p(&strip);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    int x = 0;
+    for (TScToolPicture picture : pictures) {
+      p.save();
+      p.setClipRect(x, 0, kToolPictureSize, kToolPictureSize);
+      p.translate(x, 0);
+      Paint(p, picture);
+      p.restore();
+      x += kToolPictureSize;
+    }
   }
+  std::vector<QPixmap> list;
+  list.reserve(pictures.size() * 2);
+  for (int x = 0; x < strip.width(); x += kToolPictureSize) {
+    const QImage cell = strip.copy(x, 0, kToolPictureSize, kToolPictureSize);
+    list.push_back(QPixmap::fromImage(cell));
+    list.push_back(QPixmap::fromImage(Greyed(cell)));
+  }
+  return list;
+}
+
+// Each window that shows the main list gets a list of its own, but the
+// pictures are drawn once and shared; the application's end lets them go.
+ImageList* MakeList(QObject* owner, const char* name, std::vector<QPixmap>& drawn,
+                    std::initializer_list<TScToolPicture> pictures) {
+  if (drawn.empty()) {
+    drawn = DrawList(pictures);
+    static std::vector<std::vector<QPixmap>*> kept;
+    if (kept.empty())
+      qAddPostRoutine([] {
+        for (std::vector<QPixmap>* list : kept) list->clear();
+        kept.clear();
+      });
+    kept.push_back(&drawn);
+  }
+  auto* list = new ImageList(owner, QString::fromLatin1(name), kToolPictureSize, kToolPictureSize);
+  for (const QPixmap& picture : drawn) list->Add(picture);
   return list;
 }
 
 }  // namespace
 
 QImage DrawToolPicture(TScToolPicture picture, bool enabled) {
-  QImage image(kToolPictureSize, kToolPictureSize, QImage::Format_ARGB32);
-  image.fill(Qt::transparent);
+  QImage image = BlankPicture(1);
   {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -436,7 +486,8 @@ QImage DrawToolPicture(TScToolPicture picture, bool enabled) {
 
 ImageList* MakeMainToolbarImages(QObject* owner) {
   using P = TScToolPicture;
-  return MakeList(owner, "Ver3ToolbarImageList",
+  static std::vector<QPixmap> drawn;
+  return MakeList(owner, "Ver3ToolbarImageList", drawn,
                   {P::Exit,
                    P::Settings,
                    P::Seating,
@@ -479,13 +530,15 @@ ImageList* MakeMainToolbarImages(QObject* owner) {
 
 ImageList* MakeDatabaseImages(QObject* owner) {
   using P = TScToolPicture;
-  return MakeList(owner, "MDBImageList",
+  static std::vector<QPixmap> drawn;
+  return MakeList(owner, "MDBImageList", drawn,
                   {P::Add, P::Delete, P::Copy, P::Backup, P::Restore, P::Rename, P::Close, P::Export});
 }
 
 ImageList* MakeVotingResultImages(QObject* owner) {
   using P = TScToolPicture;
-  return MakeList(owner, "VotingResultImageList",
+  static std::vector<QPixmap> drawn;
+  return MakeList(owner, "VotingResultImageList", drawn,
                   {P::InVoteMode, P::NotInVoteMode, P::FaultyInVoteMode, P::FaultyNotInVoteMode});
 }
 

@@ -293,6 +293,19 @@ void TDisplayForm::CreateComponents() {
     seating_.Paint(canvas, w, h);
     seating_.SetCanvas(nullptr);
   });
+  // Hidden, the table waits to be drawn from copies of its rows and settings,
+  // unless the layout editor awaits its report of rows left out; the seating
+  // picture waits only while there is none, as it centres itself when drawn.
+  VoteResultTablePaintBox_->SetLaterPaint([this]() -> DisplayPaintBox::FullPaint {
+    if (OnVoteTableOverflow) return {};
+    return
+        [table = VoteTable, rows = tableRows_, paint = VoteTablePaint{false, host_.ClosedVote(), VoteResultColors()}](
+            Canvas& canvas, int w, int h) { PaintVoteResultTable(canvas, w, h, table, rows, paint); };
+  });
+  VoteResultSeatingPaintBox_->SetLaterPaint([this]() -> DisplayPaintBox::FullPaint {
+    if (host_.SelectedView() != 0) return {};
+    return [](Canvas&, int, int) {};
+  });
   // A page change re-runs the form's resize handling.
   connect(DisplayNotebook, &QStackedWidget::currentChanged, this, [this] { FormResize(); });
   connect(VoteNotebook, &QStackedWidget::currentChanged, this, [this] { CenterSeatingPicture(); });

@@ -103,6 +103,54 @@ TEST(ScToolPicturesTest, TheListsHoldEachPictureAtItsIndexWithItsGreyedFormAfter
   }
 }
 
+std::vector<TScToolPicture> PictureRange(TScToolPicture first, TScToolPicture last) {
+  std::vector<TScToolPicture> range;
+  for (int i = static_cast<int>(first); i <= static_cast<int>(last); ++i)
+    range.push_back(static_cast<TScToolPicture>(i));
+  return range;
+}
+
+// The lists draw their pictures side by side with one painter: no picture
+// may reach into its neighbour's cell or leave a pen or brush to the next,
+// and a second list of a kind holds the same pictures and outlives the
+// first one's owner.
+TEST(ScToolPicturesTest, EveryCellOfAListIsItsPictureDrawnAlone) {
+  using P = TScToolPicture;
+  std::vector<P> main = PictureRange(P::Exit, P::CopyLine);
+  for (P picture : PictureRange(P::AudioPresetAdd, P::AudioReadCentralUnit)) main.push_back(picture);
+  std::vector<P> database = PictureRange(P::Add, P::Close);
+  database.push_back(P::Export);
+  struct Case {
+    ImageList* (*make)(QObject*);
+    std::vector<P> pictures;
+  };
+  const Case cases[] = {{MakeMainToolbarImages, main},
+                        {MakeDatabaseImages, database},
+                        {MakeVotingResultImages, PictureRange(P::InVoteMode, P::FaultyNotInVoteMode)}};
+  for (const Case& c : cases) {
+    auto first = std::make_unique<QObject>();
+    QObject second;
+    const ImageList* earlier = c.make(first.get());
+    const std::vector<QImage> shown = [&] {
+      std::vector<QImage> images;
+      for (int i = 0; i < earlier->Count(); ++i) images.push_back(ToImage(earlier->Get(i)));
+      return images;
+    }();
+    first.reset();
+    const ImageList* later = c.make(&second);
+    SCOPED_TRACE(later->objectName().toStdString());
+    ASSERT_EQ(later->Count(), static_cast<int>(2 * c.pictures.size()));
+    ASSERT_EQ(shown.size(), c.pictures.size() * 2);
+    for (std::size_t i = 0; i < c.pictures.size(); ++i) {
+      const int index = static_cast<int>(2 * i);
+      EXPECT_EQ(shown[index], DrawToolPicture(c.pictures[i], true)) << index;
+      EXPECT_EQ(shown[index + 1], DrawToolPicture(c.pictures[i], false)) << index + 1;
+      EXPECT_EQ(ToImage(later->Get(index)), shown[index]) << index;
+      EXPECT_EQ(ToImage(later->Get(index + 1)), shown[index + 1]) << index + 1;
+    }
+  }
+}
+
 // A toolbar as the windows build them: speed buttons with their words and
 // pictures, and a tool button drawing from the toolbar's list.
 TEST(ScToolPicturesTest, AToolbarShowsItsPicturesBesideTheWordsAndGreysThemWhenDisabled) {

@@ -109,6 +109,40 @@ TEST(TDisplayFormTest, VoteViewsSwitchPagesAndOthersChangeNothing) {
   EXPECT_EQ(form.VoteNotebookPage(), 0);
 }
 
+// Hidden, the table may wait to be drawn, but not while the layout editor
+// awaits its report of rows left out; once drawn it shows the rows and
+// settings of its repaint, not changes made after it.
+TEST(TDisplayFormTest, AHiddenTableReportsItsOverflowAtOnceAndDrawsWhatItsRepaintSaw) {
+  HostDouble host;
+  TDisplayForm form(host);
+  ASSERT_FALSE(form.isVisible());
+  form.VoteTable.NumberOfRows = 1;
+  const std::vector<VoteTableRow> rows = {FormVoter(1, 0), FormVoter(2, 3)};
+  std::vector<bool> reports;
+  form.OnVoteTableOverflow = [&](bool o) { reports.push_back(o); };
+  form.RepaintVoteTable(rows);
+  EXPECT_EQ(reports, (std::vector<bool>{true}));
+
+  form.OnVoteTableOverflow = nullptr;
+  form.VoteTable.NumberOfRows = 2;
+  form.VoteTable.VoteResultIndicatorStyle = 2;
+  form.VoteTable.VoteResultOffFillColor = 0x111111;
+  form.RepaintVoteTable(rows);
+  const votetableproperty atRepaint = form.VoteTable;
+  const VoteColors colours = form.VoteResultColors();
+  form.VoteTable.VoteResultOffFillColor = 0x222222;
+  const QImage shown = form.VoteResultTablePaintBox().Image().convertToFormat(QImage::Format_RGB32);
+  const QImage expected = test::PaintImage(
+      shown.width(), shown.height(),
+      [&](Canvas& canvas) {
+        PaintVoteResultTable(canvas, shown.width(), shown.height(), atRepaint, rows,
+                             VoteTablePaint{false, host.closed, colours});
+      },
+      0xFFFFFF);
+  EXPECT_TRUE(shown == expected.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(test::PixelAt(shown, shown.width() - 5, shown.height() / 4), 0x111111u);
+}
+
 TEST(TDisplayFormTest, ProgressRedrawsChangedRowsIntoTheTableAndLightsTheSeats) {
   HostDouble host;
   TDisplayForm form(host);
@@ -949,6 +983,68 @@ TEST(TDisplayFormTest, VoteModeLoadsTheChosenSeatingViewAndItsEndThrowsItAway) {
   const QImage after = form.VoteResultSeatingPaintBox().Image();
   // Only the last background colour remains.
   for (int x = 0; x < after.width(); x += 7) EXPECT_EQ(test::PixelAt(after, x, after.height() / 2), 0x203040u) << x;
+}
+
+QRgb BoxPixel(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+
+// A full paint puts a square of the owner's colour in the corner; a partial
+// one a dot further in. A hidden box may wait with a copy of the colour, and
+// whatever it shows must be what the repaint saw, not what came after.
+TEST(DisplayPaintBoxTest, AHiddenBoxDrawsAWaitingFullPaintFromTheStateOfItsRepaint) {
+  constexpr Color kAtRepaint = 0x404040, kLater = 0x808080, kDot = 0x202020;
+  struct Case {
+    const char* name;
+    bool shown;
+    bool mayWait;
+    bool drawAfter;  // a partial paint follows the repaint
+    int fullPaintsAtRepaint;
+  };
+  const Case cases[] = {
+      {"hidden, waits", false, true, false, 0},
+      {"hidden, waits, then a partial paint", false, true, true, 0},
+      {"hidden, must paint at once", false, false, false, 1},
+      {"shown", true, true, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Color colour = kAtRepaint;
+    int fullPaints = 0, asked = 0;
+    auto square = [](Canvas& canvas, Color fill) {
+      canvas.SetBrush({fill});
+      canvas.FillRect(Rect{0, 0, 4, 4});
+    };
+    DisplayPaintBox box;
+    box.resize(40, 30);
+    box.SetFullPaint([&](Canvas& canvas, int, int) {
+      ++fullPaints;
+      square(canvas, colour);
+    });
+    box.SetLaterPaint([&]() -> DisplayPaintBox::FullPaint {
+      ++asked;
+      if (!c.mayWait) return {};
+      return [&square, fill = colour](Canvas& canvas, int, int) { square(canvas, fill); };
+    });
+    if (c.shown) {
+      box.show();
+      QApplication::processEvents();
+    }
+    fullPaints = asked = 0;
+    box.Repaint();
+    EXPECT_EQ(fullPaints, c.fullPaintsAtRepaint);
+    EXPECT_EQ(asked, c.shown ? 0 : 1);
+    colour = kLater;
+    if (c.drawAfter)
+      box.DrawInto([](Canvas& canvas, int, int) {
+        canvas.SetBrush({kDot});
+        canvas.FillRect(Rect{10, 10, 12, 12});
+      });
+    const QImage& image = box.Image();
+    ASSERT_EQ(image.size(), QSize(40, 30));
+    EXPECT_EQ(BoxPixel(image, 1, 1), kAtRepaint);
+    EXPECT_EQ(BoxPixel(image, 11, 11), c.drawAfter ? kDot : 0xFFFFFFu);
+    EXPECT_EQ(BoxPixel(image, 39, 29), 0xFFFFFFu);
+    EXPECT_EQ(fullPaints, c.fullPaintsAtRepaint) << "the waiting paint ran the live one";
+  }
 }
 
 }  // namespace
