@@ -246,12 +246,15 @@ FieldDef FieldFromDeclaration(const std::string& name, const std::string& declar
     field.type = FieldType::Blob;
   else
     field.type = FieldType::Unknown;
-  // Find this column's declaration and the kind note that follows it.
-  std::string quoted = "\"" + name + "\"";
+  // Find this column's declaration, written with its name quoted as the
+  // table was made, and the kind note behind the name: the name itself may
+  // hold any text, a note's words included.
+  const std::string quoted = QuotedSqlName(name);
   size_t at = tableSql.find(quoted);
   if (at != std::string::npos) {
-    size_t end = tableSql.find_first_of(",)", at + quoted.size());
-    std::string declaration = tableSql.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const size_t from = at + quoted.size();
+    size_t end = tableSql.find_first_of(",)", from);
+    std::string declaration = tableSql.substr(from, end == std::string::npos ? std::string::npos : end - from);
     if (declaration.find("/* Short */") != std::string::npos)
       field.type = FieldType::SmallInt;
     else if (declaration.find("/* Time */") != std::string::npos)

@@ -1,5 +1,6 @@
 // The central unit's frame receiver: any byte stream gives whole frames or
-// none; every frame taken from it re-encodes to the very bytes it came in as.
+// none; every frame taken from it, or kept for the next request poll,
+// re-encodes to the very bytes it came in as.
 #include <string>
 
 #include "engine/commthrd.h"
@@ -15,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     link.ReceiveByte(data[i]);
     while (link.PendingReplies() > 0) {
       CentralUnitMessage message;
-      FUZZ_CHECK(link.WaitForReply(message, 1, vandrel::CU_REPLY_ANY));
+      // A request report answers only a request poll: one naming a unit is
+      // kept for the next poll (taken here at once), one naming none dropped.
+      if (!link.WaitForReply(message, 1, vandrel::CU_REPLY_ANY) && !link.TakeLateRequest(message)) continue;
       FUZZ_CHECK(message.Length <= CentralUnitFrame::kMaxPayload - 1);
       std::uint8_t payload[CentralUnitFrame::kMaxPayload];
       payload[0] = message.Code;
