@@ -29,6 +29,7 @@
 #include "platform/forms/AutomationRunner.h"
 #include "platform/forms/GuardedApplication.h"
 #include "platform/forms/PlatformWarnings.h"
+#include "platform/forms/PrintQueue.h"
 #include "platform/forms/ProgramMainWindow.h"
 #include "platform/forms/SessionEnd.h"
 #include "platform/os/DialogService.h"
@@ -216,6 +217,10 @@ int ProgramMain(int argc, char** argv) {
   // colours instead of the desktop's palette.
   QApplication::setStyle(QStringLiteral("Fusion"));
   UseClassicPalette();
+  // The main window greys its printer settings by the queue count: the print
+  // service is asked meanwhile, on a thread of its own. Begun once the
+  // application is made, whose loading of libraries it would hold up.
+  const printqueue::QueueNamesAhead queueNamesAhead;
 
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const CommandLineRequest request = ParseCommandLine(arguments);

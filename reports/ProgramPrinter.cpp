@@ -8,6 +8,7 @@
 #include <QPrinterInfo>
 
 #include "platform/forms/FormSeams.h"
+#include "platform/forms/PrintQueue.h"
 #include "reports/RgQtSystemPrinter.h"
 #include "reports/RgReport.h"
 
@@ -17,27 +18,83 @@ namespace {
 ProgramPrinter* installedPrinter = nullptr;
 }
 
-ProgramPrinter::ProgramPrinter()
-    : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
-      system_(std::make_unique<TRgQtSystemPrinter>(*printer_)) {
-  PrepareForPrint(QString());
-}
+// The report engine's system printer: the program's, made when anything but
+// the count of printers is asked. The count is what windows ask as they are
+// made (to grey their Print buttons); it is the same before and after.
+class ProgramPrinter::Deferred : public TRgSystemPrinter {
+ public:
+  explicit Deferred(ProgramPrinter& owner) : owner_(owner) {}
+
+  int PrinterCount() const override {
+    return owner_.system_ ? owner_.system_->PrinterCount() : ProgramPrinter::PrinterCount();
+  }
+  int PrinterIndex() const override { return Real().PrinterIndex(); }
+  bool GetPrinter(QString& device, QString& driver, QString& port, TRgDevMode& devMode) override {
+    return Real().GetPrinter(device, driver, port, devMode);
+  }
+  void SetPrinter(const QString& device, const QString& driver, const QString& port,
+                  const TRgDevMode& devMode) override {
+    Real().SetPrinter(device, driver, port, devMode);
+  }
+  DeviceCaps GetDeviceCaps() override { return Real().GetDeviceCaps(); }
+  std::optional<std::vector<int>> SupportedPaperCodes() override { return Real().SupportedPaperCodes(); }
+  QStringList Fonts() override { return Real().Fonts(); }
+  TRgQtSystemPrinter* QtSystem() override { return &Real(); }
+  QStringList PrinterNames() const override { return Real().PrinterNames(); }
+  void SelectPrinter(int index) override { Real().SelectPrinter(index); }
+  bool BeginJob(const QString& title) override { return Real().BeginJob(title); }
+  void NewJobPage() override { Real().NewJobPage(); }
+  void EndJob() override { Real().EndJob(); }
+  void AbortJob() override { Real().AbortJob(); }
+  // A job is open only on a printer that was made.
+  bool JobOpen() const override { return owner_.system_ && owner_.system_->JobOpen(); }
+  QString Unavailable() const override { return Real().Unavailable(); }
+  QString JobError() const override { return owner_.system_ ? owner_.system_->JobError() : QString(); }
+  Canvas* JobCanvas() override { return owner_.system_ ? owner_.system_->JobCanvas() : nullptr; }
+  void DrawMetafile(const std::vector<std::uint8_t>& page, int left, int top, int right, int bottom) override {
+    Real().DrawMetafile(page, left, top, right, bottom);
+  }
+
+ private:
+  TRgQtSystemPrinter& Real() const { return owner_.System(); }
+  ProgramPrinter& owner_;
+};
+
+ProgramPrinter::ProgramPrinter() : deferred_(std::make_unique<Deferred>(*this)) {}
 
 ProgramPrinter::~ProgramPrinter() {
-  if (installed_ && TCustomReport::DefaultSystemPrinter == system_.get()) TCustomReport::DefaultSystemPrinter = nullptr;
+  if (installed_ && TCustomReport::DefaultSystemPrinter == deferred_.get())
+    TCustomReport::DefaultSystemPrinter = nullptr;
   if (installedPrinter == this) installedPrinter = nullptr;
 }
 
 void ProgramPrinter::Install() {
-  TCustomReport::DefaultSystemPrinter = system_.get();
+  TCustomReport::DefaultSystemPrinter = deferred_.get();
   installedPrinter = this;
   installed_ = true;
 }
 
-bool ProgramPrinter::HasQueues() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+void ProgramPrinter::MakePrinter() {
+  if (printer_) return;
+  printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  system_ = std::make_unique<TRgQtSystemPrinter>(*printer_);
+  PrepareForPrint(QString());
+}
+
+TRgQtSystemPrinter& ProgramPrinter::System() {
+  MakePrinter();
+  return *system_;
+}
+
+QPrinter& ProgramPrinter::Printer() {
+  MakePrinter();
+  return *printer_;
+}
+
+bool ProgramPrinter::HasQueues() { return !printqueue::QueueNames().isEmpty(); }
 
 int ProgramPrinter::PrinterCount() {
-  const int queues = static_cast<int>(QPrinterInfo::availablePrinterNames().size());
+  const int queues = static_cast<int>(printqueue::QueueNames().size());
   return queues > 0 ? queues : 1;
 }
 
@@ -52,11 +109,13 @@ QString ProgramPrinter::PrinterName() const {
 bool ProgramPrinter::ChoosePrinter(const QString& queue) {
   if (!queue.isEmpty() && !QPrinterInfo::availablePrinterNames().contains(queue)) return false;
   chosen_ = queue;
-  PrepareForPrint(QString());
+  // An unmade printer takes the queue when it is made.
+  if (printer_) PrepareForPrint(QString());
   return true;
 }
 
 void ProgramPrinter::PrepareForPrint(const QString& pdfFile) {
+  MakePrinter();
   const QString queue = PrinterName();
   if (queue.isEmpty()) {
     printer_->setOutputFormat(QPrinter::PdfFormat);
@@ -90,8 +149,8 @@ ProgramPrinter& TheProgramPrinter() {
 }
 
 ProgramPrinter* InstalledProgramPrinter() {
-  return installedPrinter && TCustomReport::DefaultSystemPrinter == &installedPrinter->System() ? installedPrinter
-                                                                                                : nullptr;
+  return installedPrinter && TCustomReport::DefaultSystemPrinter == installedPrinter->deferred_.get() ? installedPrinter
+                                                                                                      : nullptr;
 }
 
 QString PdfPrintFile(const QString& folder, const QString& name) {

@@ -16,6 +16,9 @@ class TRgQtSystemPrinter;
 // file (Qt's print to file), which counts as the one printer there is.
 // Installed, it is the report engine's system printer
 // (TCustomReport::DefaultSystemPrinter), so every report prints on it.
+// Qt's printer (and with it Qt's print support) is made on the first need of
+// it, not with this object: until then the report engine is answered the
+// count of printers from the queue list alone.
 class ProgramPrinter {
  public:
   ProgramPrinter();
@@ -43,12 +46,18 @@ class ProgramPrinter {
   // print uses. False when cancelled.
   bool RunPrinterSettings();
 
-  TRgQtSystemPrinter& System() { return *system_; }
-  QPrinter& Printer() { return *printer_; }
+  // Made on first use.
+  TRgQtSystemPrinter& System();
+  QPrinter& Printer();
 
  private:
+  friend ProgramPrinter* InstalledProgramPrinter();
+  class Deferred;
+  void MakePrinter();
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<TRgQtSystemPrinter> system_;
+  // What the report engine holds: System(), made when it is first needed.
+  std::unique_ptr<Deferred> deferred_;
   QString chosen_;
   bool installed_ = false;
 };

@@ -57,7 +57,7 @@ void TRgBasePrintDialog::SetPrinter(const TRgDevMode& devMode) {
 bool TRgBasePrintDialog::Run(dialogseam::StdDialogRequest request, TRgDevMode& devMode,
                              dialogseam::StdDialogAnswer& answer) {
   DoShow();
-  auto* qtSystem = dynamic_cast<TRgQtSystemPrinter*>(printer_);
+  TRgQtSystemPrinter* qtSystem = printer_ ? printer_->QtSystem() : nullptr;
   if (auto seamAnswer = dialogseam::InterceptStdDialog(request)) {
     answer = *seamAnswer;
     // A print confirmed with a file name prints into that PDF file.

@@ -167,6 +167,8 @@ struct TRgDevMode {
   std::int32_t dmCollate = 0;
 };
 
+class TRgQtSystemPrinter;
+
 // The system printer the settings talk to (Qt over CUPS in the program, a
 // double in tests).
 class TRgSystemPrinter {
@@ -196,6 +198,9 @@ class TRgSystemPrinter {
   // The paper codes the driver lists; nothing when it cannot say.
   virtual std::optional<std::vector<int>> SupportedPaperCodes() = 0;
   virtual QStringList Fonts() = 0;
+  // The printer over Qt's printer that this one prints through, for the
+  // dialogs that run over that Qt printer; none for a printer without one.
+  virtual TRgQtSystemPrinter* QtSystem() { return nullptr; }
 
   // The names of the printers there are, in index order; selects one by index.
   virtual QStringList PrinterNames() const { return {}; }

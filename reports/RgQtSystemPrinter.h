@@ -33,6 +33,7 @@ class TRgQtSystemPrinter : public TRgSystemPrinter {
   DeviceCaps GetDeviceCaps() override;
   std::optional<std::vector<int>> SupportedPaperCodes() override;
   QStringList Fonts() override;
+  TRgQtSystemPrinter* QtSystem() override { return this; }
   // The Qt printer, for the print dialogs that run over it.
   QPrinter& QtPrinter() const { return printer_; }
 

@@ -226,3 +226,53 @@ TEST(ProgramPrinter, APdfFileNamedInTheDialogLeavesTheQueueForTheNextPrint) {
   ASSERT_TRUE(service.cups.WaitForJobs(kJobBound));
   ExpectTheShortResult(PrivateCups::PdfText(service.cups.OutputFile(QStringLiteral("hall"))));
 }
+
+TEST(ProgramPrinter, WithoutThePrintClientLibraryThereIsNoQueueAndNothingIsSent) {
+  Cups service;
+  if (!service.started) GTEST_SKIP() << service.reason.toStdString();
+  QString error;
+  ASSERT_TRUE(service.cups.AddQueue(QStringLiteral("hall"), true, error)) << error.toStdString();
+  printqueue::ForgetServer();
+  struct Restore {
+    ~Restore() { printqueue::UseClientLibrary("libcups.so.2"); }
+  } restore;
+  printqueue::UseClientLibrary("libvandrel-absent-client.so.0");
+
+  EXPECT_TRUE(printqueue::QueueNames().isEmpty());
+  EXPECT_FALSE(ProgramPrinter::HasQueues());
+  EXPECT_EQ(ProgramPrinter::PrinterCount(), 1);
+  const QString problem = printqueue::QueueProblem(QStringLiteral("hall"));
+  for (const char* part : {"\"hall\"", "does not answer", "libvandrel-absent-client.so.0"})
+    EXPECT_TRUE(problem.contains(QLatin1String(part))) << problem.toStdString();
+  const printqueue::Submitted sent =
+      printqueue::SubmitPdf(QStringLiteral("hall"), QStringLiteral("/nonexistent.pdf"), QStringLiteral("Vote"), {});
+  EXPECT_FALSE(sent.Sent());
+  EXPECT_EQ(sent.error, problem);
+
+  // The library named again, the queue is there.
+  printqueue::UseClientLibrary("libcups.so.2");
+  printqueue::ForgetServer();
+  EXPECT_EQ(printqueue::QueueNames(), QStringList{QStringLiteral("hall")});
+  EXPECT_TRUE(printqueue::QueueProblem(QStringLiteral("hall")).isEmpty());
+}
+
+TEST(ProgramPrinter, TheQueueListReadAheadIsTakenOnceThenAskedAgain) {
+  Cups service;
+  if (!service.started) GTEST_SKIP() << service.reason.toStdString();
+  QString error;
+  ASSERT_TRUE(service.cups.AddQueue(QStringLiteral("hall"), true, error)) << error.toStdString();
+  printqueue::ForgetServer();
+  {
+    const printqueue::QueueNamesAhead ahead;
+    EXPECT_EQ(ProgramPrinter::PrinterCount(), 1);
+    ASSERT_TRUE(service.cups.AddQueue(QStringLiteral("office"), false, error)) << error.toStdString();
+    // The queue added after the read is seen by the next question.
+    QStringList names = printqueue::QueueNames();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("hall"), QStringLiteral("office")}));
+  }
+  // A read no one took leaves no answer behind.
+  { const printqueue::QueueNamesAhead unused; }
+  ASSERT_TRUE(service.cups.RemoveQueue(QStringLiteral("office"), error)) << error.toStdString();
+  EXPECT_EQ(printqueue::QueueNames(), QStringList{QStringLiteral("hall")});
+}
