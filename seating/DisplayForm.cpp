@@ -280,6 +280,15 @@ void TDisplayForm::CreateComponents() {
       label->Label().SetFont(MakeFont("Arial", -32, true, clBlack));
   }
 
+  SetPaintBoxDrawing();
+  // A page change re-runs the form's resize handling.
+  connect(DisplayNotebook, &QStackedWidget::currentChanged, this, [this] { FormResize(); });
+  connect(VoteNotebook, &QStackedWidget::currentChanged, this, [this] { CenterSeatingPicture(); });
+}
+
+// How the vote table and the seating picture draw themselves, now or, while
+// the display is hidden, when first shown or read.
+void TDisplayForm::SetPaintBoxDrawing() {
   VoteResultTablePaintBox_->SetFullPaint([this](Canvas& canvas, int w, int h) {
     const bool overflow = PaintVoteResultTable(canvas, w, h, VoteTable, tableRows_,
                                                VoteTablePaint{false, host_.ClosedVote(), VoteResultColors()});
@@ -306,9 +315,6 @@ void TDisplayForm::CreateComponents() {
     if (host_.SelectedView() != 0) return {};
     return [](Canvas&, int, int) {};
   });
-  // A page change re-runs the form's resize handling.
-  connect(DisplayNotebook, &QStackedWidget::currentChanged, this, [this] { FormResize(); });
-  connect(VoteNotebook, &QStackedWidget::currentChanged, this, [this] { CenterSeatingPicture(); });
 }
 
 void TDisplayForm::SetCaptions() {

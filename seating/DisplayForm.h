@@ -257,6 +257,7 @@ class TDisplayForm : public QWidget, public AudienceDisplay {
 
  private:
   void CreateComponents();
+  void SetPaintBoxDrawing();
   void SetCaptions();
   TScLabelWidget* NewLabel(QWidget* parent, const char* name);
 
