@@ -161,20 +161,35 @@ class SettingsReplacements {
   int count_ = 0;
 };
 
-// What the windows store at the close (places, shown windows, the tab) goes
-// to the settings file in one write.
-TEST(MainFormClose, TheCloseWritesTheSettingsFileOnce) {
-  test::ProgramRun run;
-  ASSERT_TRUE(run.Prepare(2)) << run.Error();
-  ASSERT_TRUE(run.Launch()) << run.Error();
-  SettingsReplacements replacements(run.SettingsFile());
-  ASSERT_TRUE(replacements.Watching());
-  ASSERT_EQ(replacements.Count(), 0) << "the settings file was written before the close";
-  ASSERT_TRUE(run.Close()) << run.Error();
-  EXPECT_EQ(replacements.Count(), 1);
+// A stored place off every screen: the main window opens on one, so its
+// close has a place of its own to store.
+bool PlaceMainWindowOffTheScreens(test::ProgramRun& run) {
   SettingsStore store(run.SettingsFile());
-  ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
-  EXPECT_TRUE(store.ValueExists("MainFormWidth")) << "the main window's place was not stored";
+  if (!store.OpenKey(kSettingsKey, false)) return false;
+  store.WriteInteger(MainFormLeftValueName, 30000);
+  return true;
+}
+
+// What the windows store at the close (places, shown windows, the tab) goes
+// to the settings file in one write, and only when something changed.
+TEST(MainFormClose, TheCloseWritesTheSettingsFileOnce) {
+  for (const bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "a place off the screens stored" : "nothing changed");
+    test::ProgramRun run;
+    ASSERT_TRUE(run.Prepare(2)) << run.Error();
+    if (changed) {
+      ASSERT_TRUE(PlaceMainWindowOffTheScreens(run));
+    }
+    ASSERT_TRUE(run.Launch()) << run.Error();
+    SettingsReplacements replacements(run.SettingsFile());
+    ASSERT_TRUE(replacements.Watching());
+    ASSERT_EQ(replacements.Count(), 0) << "the settings file was written before the close";
+    ASSERT_TRUE(run.Close()) << run.Error();
+    EXPECT_EQ(replacements.Count(), changed ? 1 : 0);
+    SettingsStore store(run.SettingsFile());
+    ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+    EXPECT_TRUE(store.ValueExists("MainFormWidth")) << "the main window's place was not stored";
+  }
 }
 
 // With the settings folder full, each way of closing tells the refused write
@@ -184,6 +199,7 @@ TEST(MainFormClose, ASettingsWriteRefusedAtTheCloseIsToldOnceAndTheProgramEnds) 
     SCOPED_TRACE(silent ? "SIGTERM's silent close" : "the close box");
     test::ProgramRun run;
     ASSERT_TRUE(run.Prepare(2)) << run.Error();
+    ASSERT_TRUE(PlaceMainWindowOffTheScreens(run));
     ASSERT_TRUE(run.StartOnSmallDisk(1, false, "config") && run.Answers()) << run.Error();
     const std::size_t before = run.Boxes().size();
     ASSERT_TRUE(run.FillSmallDisk()) << run.Error();

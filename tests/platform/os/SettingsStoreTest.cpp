@@ -4,6 +4,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "platform/os/AtomicFile.h"
 #include "platform/os/SettingsBatch.h"
@@ -160,6 +162,49 @@ TEST_F(SettingsStoreTest, FailedWritesLeaveTheOldFileWhole) {
     ASSERT_TRUE(reader.OpenKey(kKey, false));
     EXPECT_EQ(reader.ReadInteger("Kept"), 7);
     EXPECT_FALSE(reader.ValueExists("New"));
+  }
+}
+
+// Writing a value a name holds already writes nothing, alone or in a batch
+// (the start and the close store many such): with every write of the file
+// refused, only a value that changes something fails.
+TEST_F(SettingsStoreTest, AValueWrittenAsItStandsLeavesTheFileUnwritten) {
+  SettingsStore store(file_);
+  ASSERT_TRUE(store.OpenKey(kKey, true));
+  store.WriteInteger("Count", 7);
+  store.WriteString("Name", "Hall");
+  store.WriteBinary("Bytes", {1, 2, 3});
+  const std::string before = ReadFileText(file_);
+  SetFileFaultHook([](const fs::path&) { return FileFault::WriteError; });
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    bool changes;
+  };
+  const std::vector<Case> cases = {
+      {"the same integer", [&] { store.WriteInteger("Count", 7); }, false},
+      {"the same integer, the name in other case", [&] { store.WriteInteger("COUNT", 7); }, false},
+      {"the same string", [&] { store.WriteString("Name", "Hall"); }, false},
+      {"the same bytes",
+       [&] {
+         store.WriteBinary("Bytes", {1, 2, 3});
+       },
+       false},
+      {"another integer", [&] { store.WriteInteger("Count", 8); }, true},
+      {"the same text as another type", [&] { store.WriteExpandString("Name", "Hall"); }, true},
+      {"a new name", [&] { store.WriteInteger("Other", 7); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.changes) {
+      EXPECT_THROW(c.write(), SettingsError);
+    } else {
+      EXPECT_NO_THROW(c.write());
+      SettingsBatch batch(store);
+      c.write();
+      EXPECT_NO_THROW(batch.Commit());
+    }
+    EXPECT_EQ(ReadFileText(file_), before);
   }
 }
 
