@@ -423,7 +423,20 @@ bool SettingsStore::Modify(const Change& change) {
     throw SettingsError(SettingsError::Kind::Io,
                         "cannot lock the settings file " + file_.string() + ": " + lock.Error().message());
   Contents contents = Load();
+  const std::vector<Key> before = contents.keys;
   if (!change(contents)) return false;
+  // Changes that end where they began (a batch that sets a value and puts it
+  // back) leave the file as it is.
+  const auto sameValue = [](const SettingsValue& v, const SettingsValue& w) {
+    return v.name == w.name && v.type == w.type && v.data == w.data;
+  };
+  const auto sameKey = [&sameValue](const Key& x, const Key& y) {
+    return x.name == y.name && x.otherHive == y.otherHive &&
+           std::equal(x.values.begin(), x.values.end(), y.values.begin(), y.values.end(), sameValue);
+  };
+  if (contents.fileExists &&
+      std::equal(before.begin(), before.end(), contents.keys.begin(), contents.keys.end(), sameKey))
+    return false;
   Save(contents);
   return true;
 }

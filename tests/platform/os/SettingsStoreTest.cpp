@@ -206,6 +206,14 @@ TEST_F(SettingsStoreTest, AValueWrittenAsItStandsLeavesTheFileUnwritten) {
     }
     EXPECT_EQ(ReadFileText(file_), before);
   }
+  // A batch that changes a value and puts it back ends where it began.
+  {
+    SettingsBatch batch(store);
+    store.WriteInteger("Count", 8);
+    store.WriteInteger("Count", 7);
+    EXPECT_NO_THROW(batch.Commit());
+  }
+  EXPECT_EQ(ReadFileText(file_), before);
 }
 
 TEST_F(SettingsStoreTest, BadFilesAreReportedAndNeverReplaced) {
