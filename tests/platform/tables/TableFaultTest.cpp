@@ -119,9 +119,7 @@ TEST(TableFaultTest, EmptyingWritesOnlyATableThatHoldsRows) {
     fs::path file = folder / "Person.db";
     TableSession session;
     Table table(session);
-    table.SetDatabaseName(folder);
-    table.SetTableName("Person.db");
-    table.Open();
+    test::OpenPersons(table, folder);
     for (int i = 0; i < rows; ++i) test::AddPerson(table, QString("p%1").arg(i), i);
     const std::string bytes = test::ReadFileText(file), before = Contents(file);
     SetFileFaultHook([](const fs::path& target) {
