@@ -22,13 +22,11 @@ DisplayPaintBox::DisplayPaintBox(QWidget* parent) : QWidget(parent) { setAttribu
 
 void DisplayPaintBox::Repaint() {
   const QSize size(std::max(1, width()), std::max(1, height()));
-  waits_ = false;
   waiting_ = nullptr;
   if (!isVisible() && laterPaint_) {
     if (FullPaint later = laterPaint_()) {
       waiting_ = std::move(later);
       waitingSize_ = size;
-      waits_ = true;
       update();
       return;
     }
@@ -38,8 +36,7 @@ void DisplayPaintBox::Repaint() {
 }
 
 void DisplayPaintBox::MakeImage() const {
-  if (!waits_) return;
-  waits_ = false;
+  if (!waiting_) return;
   const FullPaint paint = std::move(waiting_);
   waiting_ = nullptr;
   FullPaintInto(image_, waitingSize_, paint);
@@ -51,7 +48,7 @@ const QImage& DisplayPaintBox::Image() const {
 }
 
 void DisplayPaintBox::DrawInto(const std::function<void(Canvas&, int, int)>& draw) {
-  if (image_.isNull() && !waits_) Repaint();  // the first draw comes before the first resize
+  if (image_.isNull() && !waiting_) Repaint();  // the first draw comes before the first resize
   MakeImage();
   {
     QtCanvas canvas(&image_);

@@ -48,9 +48,8 @@ class DisplayPaintBox : public QWidget {
   mutable QImage image_;
   FullPaint fullPaint_;
   LaterPaint laterPaint_;
-  mutable FullPaint waiting_;
+  mutable FullPaint waiting_;  // a full paint that waits, while set
   mutable QSize waitingSize_;
-  mutable bool waits_ = false;
 };
 
 }  // namespace vandrel

@@ -644,8 +644,6 @@ bool SettingsStore::WriteValue(const std::string& name, int type, std::vector<st
     }
     for (auto& v : k->values) {
       if (SameName(v.name, name)) {
-        // The value it holds already: the file stays as it is, unwritten.
-        if (v.type == type && v.data == data) return false;
         v.type = type;
         v.data = data;
         return true;
