@@ -105,8 +105,9 @@ void RunCases(const std::vector<Case>& cases) {
   }
 }
 
-TEST(TSeatingCommands, AttendanceActions) {
-  RunCases({
+// A chosen delegate placed on a seat in place of the one there.
+std::vector<Case> SubstituteCases() {
+  return {
       {"substitute absent, box not ticked",
        [](EditorData& d) {
          d.Seat(1);
@@ -147,6 +148,12 @@ TEST(TSeatingCommands, AttendanceActions) {
        kPresence,
        kLog,
        {"Delegate is already used at seat 3!"}},
+  };
+}
+
+// A seated delegate leaving, coming back, not arriving, or arriving in another's place.
+std::vector<Case> LeavingAndArrivingCases() {
+  return {
       {"leaving, clearing the seat",
        [](EditorData& d) {
          d.Seat(1);
@@ -215,6 +222,12 @@ TEST(TSeatingCommands, AttendanceActions) {
        "Yes,No,Yes,No,No\n",
        kLog,
        {}},
+  };
+}
+
+// A seat's delegate moved to another seat, and the moves refused.
+std::vector<Case> MoveCases() {
+  return {
       {"move onto a present delegate's seat",
        [](EditorData& d) {
          d.Seat(3);
@@ -263,7 +276,13 @@ TEST(TSeatingCommands, AttendanceActions) {
        kPresence,
        kLog,
        {}},
-  });
+  };
+}
+
+TEST(TSeatingCommands, AttendanceActions) {
+  RunCases(SubstituteCases());
+  RunCases(LeavingAndArrivingCases());
+  RunCases(MoveCases());
 }
 
 TEST(TSeatingCommands, PlacingADelegateByIdFollowsThePlaceRulesWithHisOwnPresence) {

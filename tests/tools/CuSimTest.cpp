@@ -78,6 +78,16 @@ class Console {
   SerialLinkPort adapter_{port_};
 };
 
+// A command the console sends, and the answer the simulated unit must give.
+struct CommandCase {
+  const char* what;
+  std::uint32_t address;
+  Bytes payload;
+  int code;  // -1: no reply expected
+  std::function<void(const CentralUnitMessage&)> check;
+  const char* before = nullptr;  // a script line that runs first
+};
+
 class CuSimTest : public ::testing::Test {
  protected:
   void Begin(std::vector<std::string> options = {}) {
@@ -86,25 +96,55 @@ class CuSimTest : public ::testing::Test {
     ASSERT_TRUE(console.Open(sim.SlavePath(), error)) << error;
   }
 
+  // Sends each case's command in turn and checks the answer.
+  void ExpectAnswers(const std::vector<CommandCase>& cases) {
+    for (const CommandCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      if (c.before) {
+        ASSERT_TRUE(sim.Script({c.before}));
+      }
+      // A request report answers a request poll only, as the engine asks for it.
+      const int wanted = c.payload.front() == CU_CMD_NEXT_REQUEST ? CU_CMD_NEXT_REQUEST : CU_REPLY_ANY;
+      auto r = console.Exchange(c.address, c.payload, wanted, c.code < 0 ? 200 : 1000);
+      EXPECT_EQ(r.error, CU_LINK_ERROR_NONE);
+      if (c.code < 0) {
+        EXPECT_FALSE(r.replied);
+        continue;
+      }
+      ASSERT_TRUE(r.replied);
+      EXPECT_EQ(r.message.Code, c.code);
+      if (c.check) c.check(r.message);
+    }
+  }
+
+  // Reads back the digits the cases dialled off hook, then answers a ringing call.
+  void ExpectTheTelephoneDialsAndRings() {
+    // The digits go out at the dial speed (a tenth of a second each).
+    std::this_thread::sleep_for(450ms);
+    auto phone = console.Exchange(0, {CU_CMD_TELEPHONE_STATUS}, CU_CMD_TELEPHONE_STATUS);
+    ASSERT_TRUE(phone.replied);
+    EXPECT_EQ(phone.message.Data[2], 0);  // none left to dial
+    EXPECT_EQ(phone.message.Data[3], 1);  // off hook
+    EXPECT_EQ(phone.message.Data[4], 3);  // dialled since the last report
+    phone = console.Exchange(0, {CU_CMD_TELEPHONE_STATUS}, CU_CMD_TELEPHONE_STATUS);
+    EXPECT_EQ(phone.message.Data[4], 0);
+    ASSERT_TRUE(sim.Script({"ring on"}));
+    EXPECT_TRUE(console.Exchange(0, {CU_CMD_TELEPHONE_HOOK, 0}).replied);
+    phone = console.Exchange(0, {CU_CMD_TELEPHONE_STATUS}, CU_CMD_TELEPHONE_STATUS);
+    EXPECT_EQ(phone.message.Data[0], 1);  // an incoming call
+    EXPECT_EQ(phone.message.Data[3], 0);
+  }
+
   CuSimProcess sim;
   Console console;
 };
 
 std::uint32_t Word(const CentralUnitMessage& m, int at) { return (m.Data[at] << 8) | m.Data[at + 1]; }
 
-TEST_F(CuSimTest, AnswersEveryCommandAsACentralUnit) {
-  Begin({"--firmware", "2.06", "--unit-firmware", "131", "--serial", "4660", "--units", "1001-1004,2000"});
-  ASSERT_TRUE(sim.Script({"request 1003 right", "withdraw 1002", "answer-votes 1004 off", "status 1003 77"}));
-  struct Case {
-    const char* what;
-    std::uint32_t address;
-    Bytes payload;
-    int code;  // -1: no reply expected
-    std::function<void(const CentralUnitMessage&)> check;
-    const char* before = nullptr;  // a script line that runs first
-  };
-  auto ack = CU_REPLY_ACK;
-  const Case cases[] = {
+// The versions and the audio settings, each set and read back.
+std::vector<CommandCase> AudioCommandCases() {
+  const auto ack = CU_REPLY_ACK;
+  return {
       {"versions",
        0,
        {CU_CMD_READ_VERSIONS},
@@ -180,6 +220,13 @@ TEST_F(CuSimTest, AnswersEveryCommandAsACentralUnit) {
        CU_CMD_READ_MUTE_LEVELS,
        [](const CentralUnitMessage& m) { EXPECT_EQ(m.Length, 4); }},
       {"options", 0, {CU_CMD_SET_OPTIONS, 1, 0, 1, 20, 0}, ack, nullptr},
+  };
+}
+
+// The request queue the script filled, a unit key, and a microphone on and off.
+std::vector<CommandCase> RequestAndMicrophoneCases() {
+  const auto ack = CU_REPLY_ACK;
+  return {
       {"first request: the right-hand key",
        0,
        {CU_CMD_NEXT_REQUEST},
@@ -227,6 +274,13 @@ TEST_F(CuSimTest, AnswersEveryCommandAsACentralUnit) {
        CU_CMD_STATUS,
        [](const CentralUnitMessage& m) { EXPECT_EQ(m.Data[1], 0); }},
       {"all microphones off", 0, {CU_CMD_MIC_OFF, 0, 1}, ack, nullptr},
+  };
+}
+
+// Voting, units and commands left unanswered, and the telephone.
+std::vector<CommandCase> VoteAndTelephoneCases() {
+  const auto ack = CU_REPLY_ACK;
+  return {
       {"vote mode", 1001, {CU_CMD_SET_VOTE_MODE, 1}, ack, nullptr},
       {"queue status",
        0,
@@ -252,38 +306,15 @@ TEST_F(CuSimTest, AnswersEveryCommandAsACentralUnit) {
       {"dial 3 digits", 0, {CU_CMD_DIAL, 3, 1, 4, 2, 9}, ack, nullptr},
       {"too many digits", 0, {CU_CMD_DIAL, 18, 1, 1}, -1, nullptr},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.before) {
-      ASSERT_TRUE(sim.Script({c.before}));
-    }
-    // A request report answers a request poll only, as the engine asks for it.
-    const int wanted = c.payload.front() == CU_CMD_NEXT_REQUEST ? CU_CMD_NEXT_REQUEST : CU_REPLY_ANY;
-    auto r = console.Exchange(c.address, c.payload, wanted, c.code < 0 ? 200 : 1000);
-    EXPECT_EQ(r.error, CU_LINK_ERROR_NONE);
-    if (c.code < 0) {
-      EXPECT_FALSE(r.replied);
-      continue;
-    }
-    ASSERT_TRUE(r.replied);
-    EXPECT_EQ(r.message.Code, c.code);
-    if (c.check) c.check(r.message);
-  }
+}
 
-  // The digits go out at the dial speed (a tenth of a second each).
-  std::this_thread::sleep_for(450ms);
-  auto phone = console.Exchange(0, {CU_CMD_TELEPHONE_STATUS}, CU_CMD_TELEPHONE_STATUS);
-  ASSERT_TRUE(phone.replied);
-  EXPECT_EQ(phone.message.Data[2], 0);  // none left to dial
-  EXPECT_EQ(phone.message.Data[3], 1);  // off hook
-  EXPECT_EQ(phone.message.Data[4], 3);  // dialled since the last report
-  phone = console.Exchange(0, {CU_CMD_TELEPHONE_STATUS}, CU_CMD_TELEPHONE_STATUS);
-  EXPECT_EQ(phone.message.Data[4], 0);
-  ASSERT_TRUE(sim.Script({"ring on"}));
-  EXPECT_TRUE(console.Exchange(0, {CU_CMD_TELEPHONE_HOOK, 0}).replied);
-  phone = console.Exchange(0, {CU_CMD_TELEPHONE_STATUS}, CU_CMD_TELEPHONE_STATUS);
-  EXPECT_EQ(phone.message.Data[0], 1);  // an incoming call
-  EXPECT_EQ(phone.message.Data[3], 0);
+TEST_F(CuSimTest, AnswersEveryCommandAsACentralUnit) {
+  Begin({"--firmware", "2.06", "--unit-firmware", "131", "--serial", "4660", "--units", "1001-1004,2000"});
+  ASSERT_TRUE(sim.Script({"request 1003 right", "withdraw 1002", "answer-votes 1004 off", "status 1003 77"}));
+  ASSERT_NO_FATAL_FAILURE(ExpectAnswers(AudioCommandCases()));
+  ASSERT_NO_FATAL_FAILURE(ExpectAnswers(RequestAndMicrophoneCases()));
+  ASSERT_NO_FATAL_FAILURE(ExpectAnswers(VoteAndTelephoneCases()));
+  ASSERT_NO_FATAL_FAILURE(ExpectTheTelephoneDialsAndRings());
 
   // Switching the units off leaves them silent.
   EXPECT_TRUE(console.Exchange(0, {CU_CMD_UNITS_OFF}, CU_REPLY_ACK).replied);
