@@ -208,6 +208,7 @@ int ProgramMain(int argc, char** argv) {
   // Before the first block: the heap's treatment of large ones is the
   // program's own from the start, not an accident of what it freed.
   KeepLargeBlocksInHeap();
+  PrepareStartHeap();
   InstallSignalHandlers();
   // Without a display the program still runs, on a screen of its own.
   if (!HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -9,15 +9,31 @@
 // settles it at its start instead: blocks up to kHeapBlockLimit come from the
 // heap and are reused there; only larger ones (a whole document's text) are
 // mapped apart.
+//
+// The start itself fills some ten megabytes of heap (windows, tables, the
+// first picture of the main window), and every fresh page the system hands
+// over costs a fault; on a virtual machine a first touch costs several
+// microseconds, thousands of them a good part of the start. So the heap's
+// first kStartHeapBytes are laid out at once and advised for huge pages:
+// where the system offers them (transparent huge pages, "always" or
+// "madvise"), the start takes its heap two megabytes a fault.
 
 #include <cstddef>
 
 namespace vandrel {
 
 inline constexpr std::size_t kHeapBlockLimit = std::size_t{4} << 20;
+inline constexpr std::size_t kStartHeapBytes = std::size_t{16} << 20;
 
 // Sets the policy for the whole process; call it once, first thing in main.
 // Does nothing where the C library has no such setting.
 void KeepLargeBlocksInHeap();
+
+// Extends the heap by kStartHeapBytes past the next huge-page boundary,
+// advises that stretch for huge pages and leaves it free for the blocks to
+// come; one small block stays at its end so the stretch is not given back.
+// Call it once, after KeepLargeBlocksInHeap and before the program's own
+// blocks. Does nothing where the C library's heap is not in use.
+void PrepareStartHeap();
 
 }  // namespace vandrel
