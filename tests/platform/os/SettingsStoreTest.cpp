@@ -109,6 +109,28 @@ TEST_F(SettingsStoreTest, NamesCompareWithoutCaseAndTheDefaultValueIsAValue) {
   EXPECT_EQ(other.ReadString(""), "unnamed");
 }
 
+// Names beyond ASCII fold as Unicode folds them; ASCII names that differ
+// anywhere, or run on past each other, are other names.
+TEST_F(SettingsStoreTest, NamesBeyondAsciiFoldAsUnicodeFolds) {
+  struct Case {
+    const char* written;
+    const char* asked;
+    bool same;
+  };
+  const Case cases[] = {
+      {"Größe", "GRÖßE", true},       {"été", "ÉTÉ", true},  {"kelvin", "Kelvin", true},  // the Kelvin sign folds to k
+      {"café", "CAFE", false},        {"abc", "abd", false}, {"Speaker", "SpeakerTime", false},
+      {"Speaker", "Speakeré", false}, {"xé", "yé", false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(file_);
+    SettingsStore store(file_);
+    ASSERT_TRUE(store.OpenKey(kKey, true));
+    store.WriteInteger(c.written, 7);
+    EXPECT_EQ(store.ValueExists(c.asked), c.same) << c.written << " / " << c.asked;
+  }
+}
+
 TEST_F(SettingsStoreTest, KeysWithSpacesAndBackslashesOpenWithAndWithoutCreate) {
   SettingsStore store(file_);
   EXPECT_FALSE(store.OpenKey("Software\\My Company\\Some Key", false));
