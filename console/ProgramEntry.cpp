@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
 #include <csignal>
 #include <cstdlib>
 #include <exception>
@@ -307,6 +308,9 @@ int ProgramMain(int argc, char** argv) {
           // The engine's queued calls are delivered from here on.
           if (mainForm->CentralUnit()) mainForm->CentralUnit()->EndStartup();
           mainForm->StartConferenceAtProgramStart();
+          // The event loop's first turn paints the windows shown; a call
+          // posted from that turn runs in the next, when the start is over.
+          QTimer::singleShot(0, [] { QTimer::singleShot(0, [] { EndStartHeap(); }); });
           // Start-up has ended: a test driving the program from outside
           // reaches it from here on; its quit is the close box.
           std::unique_ptr<AutomationRunner> automation = StartAutomationFromEnvironment([] {

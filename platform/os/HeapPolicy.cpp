@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -10,6 +11,13 @@
 #endif
 
 namespace vandrel {
+
+#if defined(__GLIBC__) && !defined(VANDREL_SANITIZED)
+namespace {
+// The stretch advised for huge pages, from its first byte to past its last.
+std::pair<std::uintptr_t, std::uintptr_t> startStretch;
+}  // namespace
+#endif
 
 void KeepLargeBlocksInHeap() {
 #if defined(__GLIBC__)
@@ -56,9 +64,17 @@ void PrepareStartHeap() {
   const auto at = [](void* block) { return reinterpret_cast<std::uintptr_t>(block); };
   // Where a block came from elsewhere (a gap, a mapping of its own) the
   // stretch is not where it was meant to be, and gets no advice.
-  if (at(below) == top + kHeader && at(stretch) == first && at(after) == end + kHeader)
-    madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+  if (at(below) == top + kHeader && at(stretch) == first && at(after) == end + kHeader &&
+      madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE) == 0)
+    startStretch = {first, end};
   std::free(stretch);
+#endif
+}
+
+void EndStartHeap() {
+#if defined(__GLIBC__) && !defined(VANDREL_SANITIZED)
+  const auto [first, end] = std::exchange(startStretch, {});
+  if (first != end) madvise(reinterpret_cast<void*>(first), end - first, MADV_NOHUGEPAGE);
 #endif
 }
 

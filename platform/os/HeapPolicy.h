@@ -36,4 +36,10 @@ void KeepLargeBlocksInHeap();
 // blocks. Does nothing where the C library's heap is not in use.
 void PrepareStartHeap();
 
+// Ends the advice once the start is over: the huge pages taken stay, and
+// the rest of the stretch takes small pages again, since a huge page may
+// have to wait for the system to gather two free megabytes, a wait a
+// running meeting must not have.
+void EndStartHeap();
+
 }  // namespace vandrel

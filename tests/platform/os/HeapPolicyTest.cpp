@@ -106,12 +106,16 @@ std::string StartHeapFault() {
   // Freed, the stretch is free heap still, not given back to the system.
   if (AdvisedHeapRanges().size() != advised.size()) return "the stretch was given back";
   if (mallinfo2().fordblks < vandrel::kStartHeapBytes) return "the stretch is not free heap";
+  // Once the start is over the advice ends: what is left takes small pages.
+  vandrel::EndStartHeap();
+  if (!AdvisedHeapRanges().empty()) return "the advice outlived the start";
   return {};
 }
 #endif
 
 // The start's heap: a stretch advised for huge pages, where the next blocks
-// come from, which stays in the heap when they are freed.
+// come from, which stays in the heap when they are freed; the advice ends
+// with the start.
 TEST(HeapPolicy, StartHeapIsAdvisedForHugePagesAndKept) {
 #if !defined(__GLIBC__) || defined(VANDREL_SANITIZED)
   GTEST_SKIP() << "the C library's own heap is not in use";
