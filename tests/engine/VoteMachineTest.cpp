@@ -661,10 +661,16 @@ TEST_F(VoteEngineTest, TheTimeLeftNoticeIsCoalesced) {
   // notice waits.
   for (int i = 0; i < 30; ++i) engine_->TimerTick();
   EXPECT_EQ(Tally().SecondsLeft, 2);
-  Process();
+  // Delivered by the queue's thread, which on a busy machine may take a while
+  // to come round; once one notice is in, no second one follows.
+  const auto noticesReach = [this](int count) {
+    WaitProcessingEvents([&] { return host_.CountPrefix("VoteTimeLeft") >= count; }, nullptr, 10s);
+    Process();
+  };
+  noticesReach(1);
   EXPECT_EQ(host_.CountPrefix("VoteTimeLeft"), 1);
   for (int i = 0; i < 10; ++i) engine_->TimerTick();
-  Process();
+  noticesReach(2);
   EXPECT_EQ(host_.CountPrefix("VoteTimeLeft"), 2);
   // A full queue neither blocks the tick nor stops the clock.
   while (rig_.Calls().QueueUICall(0, 0, nullptr, nullptr)) {
