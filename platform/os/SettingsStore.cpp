@@ -23,10 +23,6 @@ namespace {
 constexpr const char* kHive = "HKEY_CURRENT_USER";
 constexpr const char* kHeader = "REGEDIT4";
 
-bool EqualInUnicodeFolding(const std::string& a, const std::string& b) {
-  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
-
 // Names are compared for every value looked up, mostly against names that
 // differ early: one pass, which ends at the first ASCII letter that differs.
 bool SameName(const std::string& a, const std::string& b) {
@@ -34,17 +30,14 @@ bool SameName(const std::string& a, const std::string& b) {
   for (std::size_t i = 0; i < common; ++i) {
     const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
     // Past a character outside ASCII, only Unicode's case folding can tell.
-    if (x >= 0x80 || y >= 0x80) return EqualInUnicodeFolding(a, b);
+    if (x >= 0x80 || y >= 0x80)
+      return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
     // An ASCII character folds to itself or its other case, never to another.
     if (AsciiLower(static_cast<char>(x)) != AsciiLower(static_cast<char>(y))) return false;
   }
-  if (a.size() == b.size()) return true;
-  // One runs on past the other: the rest decides only with characters
-  // outside ASCII (whose folding may change their length).
-  const std::string& longer = a.size() > b.size() ? a : b;
-  const bool restAscii = std::all_of(longer.begin() + static_cast<std::ptrdiff_t>(common), longer.end(),
-                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  return !restAscii && EqualInUnicodeFolding(a, b);
+  // An ASCII name equal so far; Qt folds character by character, so one that
+  // runs on past it is another name.
+  return a.size() == b.size();
 }
 
 // "\Software\Vandrel\\X\" -> "Software\Vandrel\X"
