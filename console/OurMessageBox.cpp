@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "engine/DialogWords.h"
 #include "engine/StringTable.h"
@@ -113,13 +114,13 @@ TMessageBoxForm::TMessageBoxForm(QWidget* owner) : Form(owner, QStringLiteral("M
   MessagePane->setWidget(MessageLabel);
   MessagePane->move(kLabelLeft, kIconTop);
 
+  // The icons are drawn as the box is first shown (DrawIcons): the box is
+  // made at every start, most starts show it never.
   Image** images[] = {&WarningImage, &InformationImage, &QuestionImage, &StopImage};
   const char* imageNames[] = {"WarningImage", "InformationImage", "QuestionImage", "StopImage"};
-  const Picture pictures[] = {Picture::Warning, Picture::Information, Picture::Question, Picture::Stop};
   for (int i = 0; i < 4; ++i) {
     *images[i] = new Image(this, QString::fromLatin1(imageNames[i]));
     (*images[i])->setGeometry(kIconLeft + 8 * i, kIconTop, kIconSize, kIconSize);
-    (*images[i])->SetPicture(DrawIcon(pictures[i]));
   }
 
   Button** buttons[] = {&Button1, &Button2, &Button3};
@@ -186,7 +187,18 @@ int TMessageBoxForm::ShowMessageBox(const QString& text, int iconKind, int butto
 
 void TMessageBoxForm::SetCaption(const QString& text) { Form::SetCaption(text); }
 
+void TMessageBoxForm::DrawIcons() {
+  if (iconsDrawn_) return;
+  iconsDrawn_ = true;
+  const std::pair<Image*, Picture> icons[] = {{WarningImage, Picture::Warning},
+                                              {InformationImage, Picture::Information},
+                                              {QuestionImage, Picture::Question},
+                                              {StopImage, Picture::Stop}};
+  for (const auto& [image, picture] : icons) image->SetPicture(DrawIcon(picture));
+}
+
 void TMessageBoxForm::showEvent(QShowEvent* event) {
+  DrawIcons();
   Form::showEvent(event);
   // Showing a window takes back the mark that the keyboard moved the focus.
   setAttribute(Qt::WA_KeyboardFocusChange);

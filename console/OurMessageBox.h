@@ -61,12 +61,15 @@ class TMessageBoxForm : public Form {
  private:
   void InitializeBox();
   QRect AvailableArea() const;
+  // Draws the four icons, once.
+  void DrawIcons();
 
   QScrollArea* MessagePane;
   int FrameWidth_ = 0;
   int FrameHeight_ = 0;
   int DefaultButton = 0;
   int IconKind = 0;
+  bool iconsDrawn_ = false;
   std::array<QString, 4> ButtonWords;
 };
 

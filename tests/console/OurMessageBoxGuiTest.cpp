@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "platform/forms/Application.h"
 #include "platform/forms/ProgramMainWindow.h"
@@ -336,6 +337,24 @@ TEST_F(MessageBoxTest, HugeTextsStayOnTheScreenAndWrap) {
   ASSERT_NE(pane, nullptr);
   EXPECT_GT(box->MessageLabel->height(), box->MessageRect().height());
   EXPECT_GT(pane->verticalScrollBar()->maximum(), 0);
+}
+
+// The box is made at every start and shown at few: its icons are drawn as it
+// is first shown, each in its own colours.
+TEST_F(MessageBoxTest, TheIconsAreDrawnAsTheBoxIsFirstShown) {
+  const std::pair<Image*, QRgb> icons[] = {{box->WarningImage, qRgb(255, 220, 0)},
+                                           {box->InformationImage, qRgb(255, 255, 255)},
+                                           {box->QuestionImage, qRgb(0, 0, 200)},
+                                           {box->StopImage, qRgb(220, 0, 0)}};
+  for (const auto& [image, colour] : icons) EXPECT_TRUE(image->Picture().isNull()) << image->objectName().toStdString();
+  box->show();
+  for (const auto& [image, colour] : icons) {
+    const QImage picture = image->Picture().toImage();
+    ASSERT_EQ(picture.size(), QSize(40, 40)) << image->objectName().toStdString();
+    // Inside the shape, beside its mark.
+    EXPECT_EQ(picture.pixelColor(10, 30).rgb(), colour) << image->objectName().toStdString();
+  }
+  box->hide();
 }
 
 TEST_F(MessageBoxTest, UnknownIconKindOrButtonSetKeepsWhatWasThere) {
