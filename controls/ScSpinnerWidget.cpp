@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWheelEvent>
 
 #include "controls/ScKeyboardCues.h"
@@ -80,6 +81,16 @@ void TScSpinnerWidget::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
   state_.Exit();
   repaint();
+}
+
+void TScSpinnerWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (cueListener_) return;
+  // The window's cues may outlive the spinner.
+  QPointer<TScSpinnerWidget> self(this);
+  cueListener_ = ScKeyboardCues::For(this).AddListener([self] {
+    if (self) self->update();
+  });
 }
 
 void TScSpinnerWidget::changeEvent(QEvent* event) {

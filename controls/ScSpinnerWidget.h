@@ -37,6 +37,8 @@ class TScSpinnerWidget : public QWidget, public TScControlWidget, protected TScC
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // Shown, it listens to its window's keyboard cues (once).
+  void showEvent(QShowEvent* event) override;
 
  private:
   TScSpinner state_;

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QObject>
 #include <QWidget>
 
 #include "controls/ScKeyboardCues.h"
+#include "controls/ScSpinnerWidget.h"
 
 namespace vandrel {
 namespace {
@@ -52,6 +54,37 @@ TEST(ScKeyboardCuesTest, HiddenUntilTheKeyboardIsUsedInThatWindow) {
   PressKey(&child, Qt::Key_Alt);
   EXPECT_EQ(told, 1);
   EXPECT_EQ(removed, 0);
+}
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// A spinner given the focus with the mouse draws no focus rectangle; the
+// first key used in its window shows the cues, and the spinner is painted
+// again for it, whatever the key did to its value.
+TEST(ScKeyboardCuesTest, AFocusedSpinnerIsPaintedAgainAsTheCuesAreShown) {
+  QWidget window;
+  window.resize(200, 60);
+  auto* spinner = new TScSpinnerWidget(&window, QStringLiteral("Spinner"));
+  window.show();
+  spinner->setFocus(Qt::MouseFocusReason);
+  QApplication::processEvents();
+  ASSERT_FALSE(ScKeyboardCues::For(spinner).ShowFocusRects());
+  PaintCounter counter(spinner);
+  PressKey(spinner, Qt::Key_Shift);
+  QApplication::processEvents();
+  EXPECT_TRUE(ScKeyboardCues::For(spinner).ShowFocusRects());
+  EXPECT_GE(counter.paints, 1);
 }
 
 }  // namespace
