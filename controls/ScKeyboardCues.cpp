@@ -24,6 +24,12 @@ int ScKeyboardCues::AddListener(Listener listener) {
   return nextToken_++;
 }
 
+int ScKeyboardCues::AddRepaintListener(QWidget* widget) {
+  return AddListener([guarded = QPointer<QWidget>(widget)] {
+    if (guarded) guarded->update();
+  });
+}
+
 void ScKeyboardCues::RemoveListener(int token) {
   listeners_.erase(
       std::remove_if(listeners_.begin(), listeners_.end(), [token](const auto& l) { return l.first == token; }),

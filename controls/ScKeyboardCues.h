@@ -27,6 +27,9 @@ class ScKeyboardCues {
 
   // Returns a token for RemoveListener.
   int AddListener(Listener listener);
+  // A listener that repaints widget, and does nothing once widget is gone
+  // (the window's state may outlive it). Returns its token.
+  int AddRepaintListener(QWidget* widget);
   void RemoveListener(int token);
 
   // The state of the window that holds widget (widget->window()), made on

@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QWheelEvent>
 
 #include "controls/ScKeyboardCues.h"
@@ -85,12 +84,7 @@ void TScSpinnerWidget::focusOutEvent(QFocusEvent* event) {
 
 void TScSpinnerWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (cueListener_) return;
-  // The window's cues may outlive the spinner.
-  QPointer<TScSpinnerWidget> self(this);
-  cueListener_ = ScKeyboardCues::For(this).AddListener([self] {
-    if (self) self->update();
-  });
+  if (!cueListener_) cueListener_ = ScKeyboardCues::For(this).AddRepaintListener(this);
 }
 
 void TScSpinnerWidget::changeEvent(QEvent* event) {

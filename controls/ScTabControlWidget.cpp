@@ -227,12 +227,7 @@ bool TScTabControlWidget::eventFilter(QObject* watched, QEvent* event) {
 
 void TScTabControlWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!cuesToken_) {
-    QPointer<TScTabControlWidget> self(this);
-    cuesToken_ = ScKeyboardCues::For(this).AddListener([self] {
-      if (self) self->update();
-    });
-  }
+  if (!cuesToken_) cuesToken_ = ScKeyboardCues::For(this).AddRepaintListener(this);
 }
 
 void TScTabControlWidget::paintEvent(QPaintEvent*) {
