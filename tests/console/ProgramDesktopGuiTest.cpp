@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Regstri.h"
@@ -40,13 +41,25 @@ class ProgramOnADesktop : public ::testing::Test {
            run_.Fail("the audience display is not shown");
   }
 
-  // The topmost window's component, clicked where it lies on the screen.
-  bool ClickOn(const std::string& component) {
-    const std::string rect = run_.Value("rect " + component);
-    int x = 0, y = 0, width = 0, height = 0;
-    if (std::sscanf(rect.c_str(), "%d %d %d %d", &x, &y, &width, &height) != 4)
-      return run_.Fail("no place for " + component + ": " + rect);
-    return desktop_.Click(x + width / 2, y + height / 2) || run_.Fail("the click on " + component + " failed");
+  // A button of the message box in front, clicked where it lies on the
+  // screen. The program shows the box at once, the window manager maps and
+  // places it when it gets to it: on a busy machine the click waits until
+  // the desktop shows the box in front at that point, or it would go to the
+  // window below and be lost.
+  bool ClickOnBoxButton(const std::string& component) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    std::string rect;
+    do {
+      rect = run_.Value("rect " + component);
+      int x = 0, y = 0, width = 0, height = 0;
+      if (std::sscanf(rect.c_str(), "%d %d %d %d", &x, &y, &width, &height) != 4)
+        return run_.Fail("no place for " + component + ": " + rect);
+      const int centreX = x + width / 2, centreY = y + height / 2;
+      if (desktop_.ModalInFrontAt(centreX, centreY))
+        return desktop_.Click(centreX, centreY) || run_.Fail("the click on " + component + " failed");
+      std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return run_.Fail("the desktop never showed the box in front at " + component + " (" + rect + ")");
   }
 
   // Waits until the topmost window is a message box with that text in its pane.
@@ -72,9 +85,9 @@ TEST_F(ProgramOnADesktop, ExitAnsweredYesEndsTheProgramWithTheAudienceDisplaySti
   // File > Exit from the keyboard, then the two questions answered by clicks.
   ASSERT_TRUE(desktop_.Keys("alt+f x"));
   ASSERT_TRUE(BoxShown("Exit Vandrel Control?")) << run_.Error();
-  ASSERT_TRUE(ClickOn("Button1")) << run_.Error();  // Yes
+  ASSERT_TRUE(ClickOnBoxButton("Button1")) << run_.Error();  // Yes
   ASSERT_TRUE(BoxShown("Turn off delegate units?")) << run_.Error();
-  ASSERT_TRUE(ClickOn("Button2")) << run_.Error();  // No
+  ASSERT_TRUE(ClickOnBoxButton("Button2")) << run_.Error();  // No
   EXPECT_EQ(run_.Program().Reap(5s), 0) << "the program did not end within 5 s of its close";
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -191,6 +192,32 @@ std::vector<std::string> PrivateDesktop::StackedBottomToTop() const {
 
 bool PrivateDesktop::Activate(const std::string& windowId) const {
   return XdoTool("windowactivate --sync " + windowId);
+}
+
+bool PrivateDesktop::ModalInFrontAt(int x, int y) const {
+  const std::vector<std::string> stacked = StackedBottomToTop();
+  if (stacked.empty()) return false;
+  const std::string& front = stacked.back();
+  // "_NET_WM_STATE(ATOM) = _NET_WM_STATE_MODAL"
+  const CommandResult state =
+      RunCommand("DISPLAY='" + display_ + "' xprop -id '" + front + "' _NET_WM_STATE 2>/dev/null");
+  if (state.exitCode != 0 || state.output.find("_NET_WM_STATE_MODAL") == std::string::npos) return false;
+  // "WINDOW=..", "X=..", "Y=..", "WIDTH=..", "HEIGHT=..", "SCREEN=..", one a line.
+  std::string geometry;
+  if (!XdoTool("getwindowgeometry --shell " + front, &geometry)) return false;
+  std::map<std::string, int> values;
+  std::istringstream lines(geometry);
+  for (std::string line; std::getline(lines, line);)
+    if (const std::size_t equals = line.find('='); equals != std::string::npos) {
+      try {
+        values[line.substr(0, equals)] = std::stoi(line.substr(equals + 1));
+      } catch (const std::exception&) {
+        return false;
+      }
+    }
+  if (!values.count("X") || !values.count("Y") || !values.count("WIDTH") || !values.count("HEIGHT")) return false;
+  return x >= values["X"] && x < values["X"] + values["WIDTH"] && y >= values["Y"] &&
+         y < values["Y"] + values["HEIGHT"];
 }
 
 }  // namespace vandrel::test

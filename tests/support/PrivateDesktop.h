@@ -52,6 +52,9 @@ class PrivateDesktop {
   std::vector<std::string> StackedBottomToTop() const;
   // The window gets the focus, as a click on its title bar gives it.
   bool Activate(const std::string& windowId) const;
+  // Whether the window manager shows a modal window (a message box) in
+  // front of the others, covering the point.
+  bool ModalInFrontAt(int x, int y) const;
 
  private:
   // Makes the running server's one screen show the screens as its monitors.
