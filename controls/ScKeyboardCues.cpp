@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace vandrel {
 
@@ -17,6 +18,9 @@ void ScKeyboardCues::KeyboardUsed() {
   auto listeners = listeners_;  // a listener may unlist itself
   for (auto& [token, listener] : listeners)
     if (listener) listener();
+  // The cues stay on: these are not needed again.
+  for (const QPointer<QWidget>& widget : std::exchange(repainted_, {}))
+    if (widget) widget->update();
 }
 
 int ScKeyboardCues::AddListener(Listener listener) {
@@ -24,10 +28,12 @@ int ScKeyboardCues::AddListener(Listener listener) {
   return nextToken_++;
 }
 
-int ScKeyboardCues::AddRepaintListener(QWidget* widget) {
-  return AddListener([guarded = QPointer<QWidget>(widget)] {
-    if (guarded) guarded->update();
-  });
+void ScKeyboardCues::AddRepaintListener(QWidget* widget) {
+  // A widget shown with the cues on already paints them.
+  if (shown_) return;
+  repainted_.erase(std::remove_if(repainted_.begin(), repainted_.end(), [](const auto& w) { return w.isNull(); }),
+                   repainted_.end());
+  repainted_.emplace_back(widget);
 }
 
 void ScKeyboardCues::RemoveListener(int token) {

@@ -3,10 +3,10 @@
 // The keyboard cues of a window: accelerator underlines and focus rectangles
 // stay hidden until the keyboard is first used in that window.
 
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <vector>
-
-class QWidget;
 
 namespace vandrel {
 
@@ -27,9 +27,11 @@ class ScKeyboardCues {
 
   // Returns a token for RemoveListener.
   int AddListener(Listener listener);
-  // A listener that repaints widget, and does nothing once widget is gone
-  // (the window's state may outlive it). Returns its token.
-  int AddRepaintListener(QWidget* widget);
+  // Repaints widget when the cues come on. It is held weakly, as the
+  // window's state may outlive it, and widgets gone meanwhile are dropped
+  // as others are added: controls made again and again in one window (a
+  // drop-down's calendars) leave nothing behind.
+  void AddRepaintListener(QWidget* widget);
   void RemoveListener(int token);
 
   // The state of the window that holds widget (widget->window()), made on
@@ -41,6 +43,7 @@ class ScKeyboardCues {
   bool shown_ = false;
   int nextToken_ = 1;
   std::vector<std::pair<int, Listener>> listeners_;
+  std::vector<QPointer<QWidget>> repainted_;
 };
 
 }  // namespace vandrel

@@ -84,7 +84,8 @@ void TScSpinnerWidget::focusOutEvent(QFocusEvent* event) {
 
 void TScSpinnerWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!cueListener_) cueListener_ = ScKeyboardCues::For(this).AddRepaintListener(this);
+  if (!listensToCues_) ScKeyboardCues::For(this).AddRepaintListener(this);
+  listensToCues_ = true;
 }
 
 void TScSpinnerWidget::changeEvent(QEvent* event) {

@@ -42,7 +42,7 @@ class TScSpinnerWidget : public QWidget, public TScControlWidget, protected TScC
 
  private:
   TScSpinner state_;
-  int cueListener_ = 0;
+  bool listensToCues_ = false;
 };
 
 }  // namespace vandrel

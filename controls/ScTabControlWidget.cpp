@@ -227,7 +227,8 @@ bool TScTabControlWidget::eventFilter(QObject* watched, QEvent* event) {
 
 void TScTabControlWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!cuesToken_) cuesToken_ = ScKeyboardCues::For(this).AddRepaintListener(this);
+  if (!listensToCues_) ScKeyboardCues::For(this).AddRepaintListener(this);
+  listensToCues_ = true;
 }
 
 void TScTabControlWidget::paintEvent(QPaintEvent*) {

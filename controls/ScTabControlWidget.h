@@ -97,7 +97,7 @@ class TScTabControlWidget : public QWidget,
   std::unique_ptr<TScCustomTabControl> state_;
   std::vector<std::unique_ptr<TScTabButtonWidget>> buttons_;
   QPointer<QMenu> menu_;
-  int cuesToken_ = 0;
+  bool listensToCues_ = false;
   bool syncing_ = false;
 };
 
