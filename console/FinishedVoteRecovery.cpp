@@ -118,8 +118,9 @@ FinishedVoteRecovery RecoverFinishedVote(const fs::path& dataRoot, const fs::pat
   const std::optional<FinishedVote> vote = ReadFinishedVote(dataRoot);
   if (!vote) return recovery;
   recovery.found = true;
-  recovery.path =
-      FreeVoteResultPath(RecoveredFilesFolder(personalFolder), RecoveredVoteResultFileName(vote->matter, vote->serial));
+  const QString folder = RecoveredFilesFolder(personalFolder);
+  const QString name = RecoveredVoteResultFileName(vote->matter, vote->serial);
+  recovery.path = FreeVoteResultPath(folder, name);
   try {
     const reports::VoteReportInput input =
         VoteReportInputOf(*vote, settings, dataRoot, reports::VoteRowFilter::Voters, "bySeatNumber");
@@ -128,7 +129,8 @@ FinishedVoteRecovery RecoverFinishedVote(const fs::path& dataRoot, const fs::pat
       report = std::make_unique<reports::TFullVoteClosedReport>(input);
     else
       report = std::make_unique<reports::TFullVoteReport>(input);
-    if (!report->ExportAsRTF(recovery.path)) recovery.error = QStringLiteral("the file was not written");
+    if (!ExportVoteResultFile(*report, folder, name, recovery.path))
+      recovery.error = QStringLiteral("the file was not written");
   } catch (...) {
     recovery.error = FailureText(std::current_exception());
   }

@@ -70,10 +70,10 @@ class AttendedView {
 };
 
 template <class Report>
-QString WriteList(const QString& path) {
+QString WriteList(const QString& folder, const QString& name, QString& path) {
   try {
     Report report;
-    if (!report.ExportAsRTF(path)) return QStringLiteral("the file was not written");
+    if (!ExportVoteResultFile(report, folder, name, path)) return QStringLiteral("the file was not written");
   } catch (...) {
     return FailureText(std::current_exception());
   }
@@ -120,8 +120,8 @@ UnendedConferenceRecovery RecoverUnendedConference(TDM1& dm1, const std::filesys
   UnendedConferenceRecovery::File fee{FreeVoteResultPath(folder, RecoveredFeeFileName()), {}};
   try {
     AttendedView view(dm1, ids);
-    attendance.error = WriteList<reports::TAttendingReport>(attendance.path);
-    fee.error = WriteList<reports::TFeeReport>(fee.path);
+    attendance.error = WriteList<reports::TAttendingReport>(folder, RecoveredAttendanceFileName(), attendance.path);
+    fee.error = WriteList<reports::TFeeReport>(folder, RecoveredFeeFileName(), fee.path);
   } catch (...) {
     const QString error = FailureText(std::current_exception());
     if (attendance.error.isEmpty()) attendance.error = error;
