@@ -59,6 +59,11 @@ class ResultReport {
     picture->Stretch = true;
     picture->SetPicture(Picture(Bitmap(20, 15, 0xFF0000)));
   }
+  // A run into the page store, as a preview has it before an export of its pages.
+  void RunInto(TRgPrinter& printer) {
+    r.report.SetReportPrinter(&printer);
+    r.report.CreateReport();
+  }
   void Export(TRgExportFilter& filter) {
     if (!r.report.ExportToFilter(filter)) throw std::runtime_error("the export said it was not done");
   }
@@ -66,6 +71,14 @@ class ResultReport {
 };
 
 QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// The page document of the report's run, loaded and handed to use.
+void WithPageDocument(const std::function<void(TRgXDocument&)>& use) {
+  ResultReport report;
+  TRgXDocument document;
+  document.LoadFromBytes(document.RunReport(report.r.report));
+  use(document);
+}
 
 struct Writer {
   const char* name;
@@ -94,8 +107,7 @@ const Writer kWriters[] = {
      [](const fs::path& target) {
        ResultReport report;
        TRgPrinter printer(&report.r.report);
-       report.r.report.SetReportPrinter(&printer);
-       report.r.report.CreateReport();
+       report.RunInto(printer);
        TRgWMFExportFilter filter(Q(target));
        report.Export(filter);
      }},
@@ -103,24 +115,13 @@ const Writer kWriters[] = {
      [](const fs::path& target) {
        ResultReport report;
        TRgPrinter printer(&report.r.report);
-       report.r.report.SetReportPrinter(&printer);
-       report.r.report.CreateReport();
+       report.RunInto(printer);
        printer.PageList.SaveToFile(Q(target));
      }},
     {"page document saved",
-     [](const fs::path& target) {
-       ResultReport report;
-       TRgXDocument document;
-       document.LoadFromBytes(document.RunReport(report.r.report));
-       document.SaveToFile(Q(target));
-     }},
+     [](const fs::path& target) { WithPageDocument([&](TRgXDocument& d) { d.SaveToFile(Q(target)); }); }},
     {"page document as HTML",
-     [](const fs::path& target) {
-       ResultReport report;
-       TRgXDocument document;
-       document.LoadFromBytes(document.RunReport(report.r.report));
-       document.SaveAsHTMLFile(Q(target));
-     }},
+     [](const fs::path& target) { WithPageDocument([&](TRgXDocument& d) { d.SaveAsHTMLFile(Q(target)); }); }},
 };
 
 TEST(ReportFilesOnAFailingDisk, EveryWriterReportsTheFileNotWrittenAndLeavesTheFolderAsItWas) {
