@@ -10,6 +10,7 @@
 #include "console/MainFormSettings.h"
 #include "console/VoteResultFiles.h"
 #include "engine/Regstri.h"
+#include "engine/WholeVoteWeights.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Paths.h"
 #include "programreports/FullVoteClosedReport.h"
@@ -23,6 +24,14 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path MarkerPath(const fs::path& workFolder) { return workFolder / kFinishedVoteMarkerFile; }
+
+bool WholeWeightsOf(const QJsonObject& marker, const VoteTally& tally) {
+  const QJsonValue kept = marker.value(QStringLiteral("wholeWeights"));
+  if (kept.isBool()) return kept.toBool();
+  WholeVoteWeights whole;
+  for (const float weight : {tally.YesWeight, tally.NoWeight, tally.AbstainWeight}) whole.Count(weight);
+  return whole.Whole();
+}
 
 }  // namespace
 
@@ -41,6 +50,7 @@ reports::VoteReportInput VoteReportInputOf(const FinishedVote& vote, const MainF
   input.serial = vote.serial;
   input.closed = vote.closed;
   input.tally = vote.tally;
+  input.wholeWeights = vote.wholeWeights;
   input.seatFolder = seatFolder;
   input.filter = filter;
   input.index = index;
@@ -63,6 +73,7 @@ std::error_code MarkFinishedVote(const fs::path& workFolder, const FinishedVote&
   marker[QStringLiteral("serial")] = vote.serial;
   marker[QStringLiteral("closed")] = vote.closed;
   marker[QStringLiteral("tally")] = tally;
+  marker[QStringLiteral("wholeWeights")] = vote.wholeWeights;
   const QByteArray text = QJsonDocument(marker).toJson();
   return WriteFileAtomically(MarkerPath(workFolder), std::string_view(text.constData(), text.size()));
 }
@@ -89,6 +100,7 @@ std::optional<FinishedVote> ReadFinishedVote(const fs::path& workFolder) {
   vote.tally.NoCount = tally.value(QStringLiteral("no")).toInt();
   vote.tally.AbstainCount = tally.value(QStringLiteral("abstain")).toInt();
   vote.tally.Absent = tally.value(QStringLiteral("absent")).toInt();
+  vote.wholeWeights = WholeWeightsOf(marker, vote.tally);
   return vote;
 }
 

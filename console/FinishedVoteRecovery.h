@@ -30,6 +30,9 @@ struct FinishedVote {
   int serial = 0;
   bool closed = false;
   VoteTally tally{};
+  // Every weight the tally counted is whole: the weights print without
+  // decimals (the engine's WholeVoteWeights, taken with the tally).
+  bool wholeWeights = true;
 };
 
 // What a vote report of the vote prints: the vote, the program's report
@@ -48,6 +51,8 @@ std::error_code MarkFinishedVote(const std::filesystem::path& workFolder, const 
 void ForgetFinishedVote(const std::filesystem::path& workFolder);
 // The marker's vote; nullopt when there is none. A marker that cannot be
 // read gives a vote with no header values (the rows still tell every vote).
+// A marker written before it held wholeWeights decides it by the same rule
+// from the weights it holds.
 std::optional<FinishedVote> ReadFinishedVote(const std::filesystem::path& workFolder);
 
 // What a start's recovery did: nothing (no marker), or the file written, or

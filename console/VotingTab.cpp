@@ -1155,7 +1155,10 @@ FinishedVote VotingTab::ShownVote() const {
   vote.yesDescription = matter.YesText;
   vote.noDescription = matter.NoText;
   vote.closed = VoteControlVoteTypeRadioGroup->ItemIndex() == 1;
-  if (host_.Engine()) host_.Engine()->GetVoteTally(vote.tally);
+  if (host_.Engine()) {
+    host_.Engine()->GetVoteTally(vote.tally);
+    vote.wholeWeights = host_.Engine()->WeightsAreWhole.load();
+  }
   return vote;
 }
 

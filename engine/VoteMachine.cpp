@@ -9,6 +9,7 @@
 #include "engine/ConferenceSettings.h"
 #include "engine/VoteResultTexts.h"
 #include "engine/VoteSeatStep.h"
+#include "engine/WholeVoteWeights.h"
 #include "engine/WorkTables.h"
 #include "platform/os/KillPoint.h"
 #include "platform/os/MainThread.h"
@@ -581,15 +582,12 @@ void VoteMachine::Reading() {
   VANDREL_KILL_POINT("vote.pass.committed");
   Recount();
   std::int32_t outcome = 0, bad = 0;
-  float total = 0;
   {
     CriticalSectionGuard guard(tallyLock_);
     outcome = tally_.Outcome;
     bad = tally_.BadReadings;
-    total = tally_.TotalWeightRead;
     finalPhase = tally_.FinalPhase != 0;
   }
-  weightsAreWhole = std::floor(total) == total;
   if (state_.load() == VOTE_STATE_IDLE) return;  // a failed command ended the vote
   // The vote ends only once every present voter has been read after the
   // timer stopped (or settled by hand) and no bad reading is left.
@@ -616,6 +614,7 @@ void VoteMachine::Recount() {
   Table& seats = tables_.Seats();
   const Bookmark at = seats.GetBookmark();
   VoteTally t;
+  WholeVoteWeights whole;
   std::int32_t pendingFinal = 0, due = 0;
   bool finalPhase = false;
   {
@@ -632,6 +631,8 @@ void VoteMachine::Recount() {
       continue;
     }
     ++t.PresentVoters;
+    // A bad reading's weight is counted too: it counts once read or entered.
+    whole.Count(weight);
     if (seats.FieldByName("VoteResultFinalReadDone").toInt() != 1) ++pendingFinal;
     if (ReadingDue(finalPhase)) ++due;
     if (seats.FieldByName("VoteResultReadError").toInt() == 1 &&
@@ -670,6 +671,7 @@ void VoteMachine::Recount() {
   t.VoteTime = tally_.VoteTime;
   t.Outcome = tally_.Outcome;
   tally_ = t;
+  weightsAreWhole = whole.Whole();
 }
 
 void VoteMachine::Leaving() {

@@ -111,6 +111,8 @@ class VoteMachine {
   bool ClearDrawnMarks(const std::vector<DrawnVoteMark>& marks);
   // The main window's flags the machine reads and writes.
   std::atomic<bool> progressWanted{false};
+  // Set with each recount: every weight the tally counts is whole
+  // (WholeVoteWeights).
   std::atomic<bool> weightsAreWhole{true};
 
   // Engine thread: the pass's part.

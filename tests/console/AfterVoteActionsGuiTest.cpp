@@ -7,15 +7,18 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "console/AfterVoteActions.h"
+#include "console/FinishedVoteRecovery.h"
 #include "console/MainFormSettings.h"
 #include "platform/os/SettingsStore.h"
 #include "tests/database/DataModuleFixture.h"
+#include "tests/reports/ExportFixtures.h"
 
 namespace vandrel {
 namespace {
@@ -120,6 +123,52 @@ TEST_F(AfterVotePart, AFinishedVoteIsMarkedUntilItIsKept) {
   actions_.RestartSerialNumbers();
   actions_.MarkFinished();
   EXPECT_EQ(ReadFinishedVote(data_.dataRoot)->serial, 1) << "a new conference numbers its votes from 1";
+}
+
+// Whether the weights print whole travels with the marker; a marker written
+// before it held that decides by the same rule from its weights. The file a
+// start recovers from the marker prints the weights as the marker says.
+TEST_F(AfterVotePart, TheMarkerKeepsWhetherTheWeightsAreWhole) {
+  if (!reports::test::HaveProgram("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  test::Sqlite(data_.dataRoot / "SeatInformation.DB",
+               "UPDATE SeatInformation SET VoteWeight = 0.5 WHERE SeatNumber = 1");
+  host_.vote.tally.YesWeight = 1.5;
+  const std::string older = R"({"matter": "Roads", "serial": 1, "tally": {"yesWeight": )";
+  const struct {
+    const char* name;
+    bool whole;          // the vote the host shows
+    const char* marker;  // an older marker's yes weight; null: the marker as written now
+    bool read;           // as the marker is read
+    const char* yes;     // the recovered file's yes weight
+  } cases[] = {
+      {"fractional", false, nullptr, false, "1.500"},
+      {"whole", true, nullptr, true, "2"},
+      {"older, fractional", true, "1.5", false, "1.500"},
+      {"older, whole", false, "2", true, "2"},
+  };
+  QStringList recovered;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_.vote.wholeWeights = c.whole;
+    host_.vote.tally.YesWeight = c.marker ? 0 : (c.whole ? 2 : 1.5f);
+    actions_.MarkFinished();
+    if (c.marker) test::WriteFileText(data_.dataRoot / kFinishedVoteMarkerFile, older + c.marker + "}}");
+    const std::optional<FinishedVote> marked = ReadFinishedVote(data_.dataRoot);
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(marked->wholeWeights, c.read);
+    const FinishedVoteRecovery recovery = RecoverFinishedVote(data_.dataRoot, host_.personal, host_.settings);
+    ASSERT_TRUE(recovery.error.isEmpty()) << recovery.error.toStdString();
+    recovered << recovery.path;
+  }
+  std::string log;
+  const QStringList texts = reports::test::LibreOfficeConvert(recovered, "txt:Text", log);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const QString text = QString::fromUtf8(reports::test::FileBytes(texts.value(static_cast<qsizetype>(i))));
+    const qsizetype caption = text.indexOf("Yes:");
+    ASSERT_GE(caption, 0) << log << text.toStdString();
+    EXPECT_EQ(text.mid(caption + 4).trimmed().section(QRegularExpression("\\s"), 0, 0), cases[i].yes);
+  }
 }
 
 // The automatic files are made from the vote the host shows: named after its

@@ -17,6 +17,8 @@
 #include "platform/forms/Menus.h"
 #include "platform/forms/PrintQueue.h"
 #include "reports/ProgramPrinter.h"
+#include "seating/DisplayForm.h"
+#include "tests/reports/ExportFixtures.h"
 #include "tests/support/PrivateCups.h"
 
 namespace vandrel {
@@ -204,6 +206,148 @@ TEST_F(AfterVoteTest, TheExportCommandOrdersByNameOrSeatInEveryFormat) {
   EXPECT_FALSE(UnkeptMarked());
   EXPECT_EQ(Form().Voting().VotingControlFilterGridScRadioGroup->ItemIndex(), 0);
 }
+
+// A vote with fractional weights: every file of its result prints the yes,
+// no and abstain weights and the organisations' sums with three decimals, as
+// the audience display shows them, also where the weights add up to whole
+// numbers. The files are read back by LibreOffice (RTF), Python's csv and
+// xlrd (the worksheet).
+struct FractionalVote {
+  const char* name;
+  std::vector<test::VotingSeat> seats;
+  std::vector<std::string> votes;
+  std::vector<QString> header;  // yes, no and abstain weights
+  // Per organisation in the summary's order: name, vote sum, yes, no, abstain.
+  std::vector<std::vector<QString>> summary;
+};
+
+void PrintTo(const FractionalVote& vote, std::ostream* out) { *out << vote.name; }
+
+class FractionalWeightsTest : public AfterVoteTest, public ::testing::WithParamInterface<FractionalVote> {
+ protected:
+  // Each text after the one before.
+  static bool InOrderIn(const QString& text, const std::vector<QString>& texts, QString& missing) {
+    qsizetype at = 0;
+    for (const QString& t : texts) {
+      const qsizetype found = text.indexOf(t, at);
+      if (found < 0) {
+        missing = t + " after " + text.mid(at, 200);
+        return false;
+      }
+      at = found + t.size();
+    }
+    return true;
+  }
+  static bool InOrderIn(const QStringList& cells, const std::vector<QString>& texts, QString& missing) {
+    qsizetype at = 0;
+    for (const QString& t : texts) {
+      const qsizetype found = cells.indexOf(t, at);
+      if (found < 0) {
+        missing = t + " in " + cells.mid(at).join(u'|');
+        return false;
+      }
+      at = found + 1;
+    }
+    return true;
+  }
+};
+
+TEST_P(FractionalWeightsTest, WeightsAndSumsPrintWithThreeDecimalsInEveryFile) {
+  if (!reports::test::HaveProgram("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  const FractionalVote& vote = GetParam();
+  OpenedSettingsRegistry().WriteInteger("IncludeOrganisationSummaryInVoteResultReportsMode", 2);
+  ASSERT_NO_FATAL_FAILURE(Start(vote.seats));
+  TDisplayForm display(Form().Seating());
+  Form().Agenda().TakeMatter(AgendaMatter{0, QStringLiteral("Shares"), {}, {}});
+  ASSERT_NO_FATAL_FAILURE(EnterVoteMode());
+  ASSERT_NO_FATAL_FAILURE(StartVoting(QStringLiteral("0:30"), vote.votes));
+  ASSERT_TRUE(WaitForReadings(static_cast<int>(vote.votes.size()), 0));
+  ASSERT_TRUE(FinishVote());
+  QApplication::processEvents();
+  const VoteTotalsView& shown = display.VoteTotals();
+  EXPECT_EQ(QStringList({shown.Yes, shown.No, shown.Abstain}).join(u' ').toStdString(),
+            QStringList(vote.header.begin(), vote.header.end()).join(u' ').toStdString())
+      << "the audience display";
+
+  // The header's weights, then each organisation's line of the summary.
+  std::vector<QString> full{"Yes:", vote.header[0], "No:", vote.header[1], "Abstain:", vote.header[2]};
+  std::vector<QString> summary;
+  for (const auto& line : vote.summary) summary.insert(summary.end(), line.begin(), line.end());
+  for (const char* file : {"name.csv", "name.xls"}) {
+    dialogseam::ScopedStdDialogAnswerer save([&](const dialogseam::StdDialogRequest&) {
+      dialogseam::StdDialogAnswer a;
+      a.accepted = true;
+      a.fileName = File(QString::fromLatin1(file));
+      a.filterIndex = QString::fromLatin1(file).endsWith(".csv") ? 2 : 3;
+      return a;
+    });
+    Form().Voting().ExportLongVoteResultPopupMenu->trigger();
+  }
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front().toStdString();
+  QString missing;
+  const QStringList csv = reports::test::SheetCells(File("name.csv"), false);
+  EXPECT_TRUE(InOrderIn(csv, full, missing)) << missing.toStdString();
+  EXPECT_TRUE(InOrderIn(csv, summary, missing)) << missing.toStdString();
+  // The worksheet holds a number's value, shown in the reader's own format
+  // (0.5 for 0.500): the value is the weight, not a whole number near it.
+  auto values = [](std::vector<QString> texts) {
+    for (QString& text : texts) {
+      bool number = false;
+      const double value = text.toDouble(&number);
+      if (number) text = QString::number(value);
+    }
+    return texts;
+  };
+  const QStringList xls = reports::test::SheetCells(File("name.xls"), true);
+  EXPECT_TRUE(InOrderIn(xls, values(full), missing)) << missing.toStdString();
+  EXPECT_TRUE(InOrderIn(xls, values(summary), missing)) << missing.toStdString();
+
+  // The automatic files: the short result's header, and the full results'
+  // header and summary.
+  const QStringList rtfs{File("Shares - Short_1.rtf"), File("Shares - LN_1.rtf"), File("Shares - LS_1.rtf")};
+  std::string log;
+  const QStringList texts = reports::test::LibreOfficeConvert(rtfs, "txt:Text", log);
+  for (qsizetype i = 0; i < rtfs.size(); ++i) {
+    SCOPED_TRACE(rtfs[i].toStdString());
+    ASSERT_FALSE(texts.value(i).isEmpty()) << log;
+    const QString text = QString::fromUtf8(reports::test::FileBytes(texts[i]));
+    EXPECT_TRUE(InOrderIn(text, full, missing)) << missing.toStdString();
+    if (i > 0) {
+      EXPECT_TRUE(InOrderIn(text, summary, missing)) << missing.toStdString();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Votes, FractionalWeightsTest,
+    ::testing::Values(
+        // Weights of 0.5, 1 and 2.25: yes 4.75, no 3.25, abstain 0.5, read 9.
+        FractionalVote{
+            "HalvesWholesAndQuarters",
+            {{1, 1001, "Olsen", "Kari", 1, 0.5, "North"},
+             {2, 1002, "Berg", "Anna", 1, 2.25, "North"},
+             {3, 1003, "Nilsen", "Per", 1, 1, "South"},
+             {4, 1004, "Dahl", "Eva", 1, 0.5, "South"},
+             {5, 1005, "Aas", "Ola", 1, 1, "North"},
+             {6, 1006, "Moe", "Liv", 1, 2.25, "South"},
+             {7, 1007, "Haug", "Jon", 1, 1, "East"},
+             {8, 1008, "Lie", "Siri", 0, 0.5, "East"}},
+            {"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote 1004 2", "vote 1005 3", "vote 1006 1", "vote 1007 3"},
+            {"4.750", "3.250", "0.500"},
+            {{"East", "1.000", "1.000", "0.000", "0.000"},
+             {"North", "3.750", "3.750", "0.000", "0.000"},
+             {"South", "3.750", "0.000", "3.250", "0.500"}}},
+        // Halves and one and a halves: every sum is whole, no weight is.
+        FractionalVote{"HalvesMakingWholeSums",
+                       {{1, 1001, "Olsen", "Kari", 1, 0.5, "North"},
+                        {2, 1002, "Berg", "Anna", 1, 1.5, "South"},
+                        {3, 1003, "Nilsen", "Per", 1, 1.5, "North"},
+                        {4, 1004, "Dahl", "Eva", 1, 0.5, "South"},
+                        {5, 1005, "Aas", "Ola", 0, 1.5, "North"}},
+                       {"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote 1004 2"},
+                       {"2.000", "1.500", "0.500"},
+                       {{"North", "2.000", "0.500", "1.500", "0.000"}, {"South", "2.000", "1.500", "0.000", "0.500"}}}),
+    [](const ::testing::TestParamInfo<FractionalVote>& info) { return std::string(info.param.name); });
 
 TEST_F(AfterVoteTest, AResultTheOperatorResetsUnkeptLeavesNothingToRecover) {
   for (const char* name : {"AutoShortResultExport", "AutoLongByNameResultExport", "AutoLongBySeatResultExport"})

@@ -43,6 +43,7 @@ struct VotingSeat {
   const char* first = "";
   int present = 1;
   double weight = 1.0;
+  const char* organisation = "";
 };
 
 class VotingTabTest : public ::testing::Test {
@@ -129,6 +130,7 @@ class VotingTabTest : public ::testing::Test {
         t.SetFieldValue("IsPresent", s.present);
         t.SetFieldValue("DoesVote", 1);
         t.SetFieldValue("VoteWeight", s.weight);
+        t.SetFieldValue("Organisation", QString::fromUtf8(s.organisation));
         t.Post();
       }
     });

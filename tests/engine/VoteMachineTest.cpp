@@ -584,6 +584,49 @@ TEST_F(VoteEngineTest, RefusedWeightsTakeNoPart) {
   EXPECT_TRUE(Logged("has the vote weight '-2'"));
 }
 
+// Whole weights (no decimals on the display and in the results) only when
+// every counted weight is whole; a whole total is not enough.
+struct WholeWeightsCase {
+  const char* name;
+  std::vector<double> present;  // the present voters' weights, each voting yes
+  double absent;                // an absent voter's weight
+  bool whole;
+};
+
+void PrintTo(const WholeWeightsCase& c, std::ostream* out) { *out << c.name; }
+
+class VoteWeightsTest : public VoteEngineTest, public ::testing::WithParamInterface<WholeWeightsCase> {};
+
+TEST_P(VoteWeightsTest, WeightsAreWholeOnlyWhenEveryCountedWeightIs) {
+  const WholeWeightsCase& c = GetParam();
+  StartSim();
+  std::vector<Seat> seats = Seats(static_cast<int>(c.present.size()) + 1);
+  std::vector<std::string> script;
+  for (std::size_t i = 0; i < c.present.size(); ++i) {
+    seats[i].weight = c.present[i];
+    script.push_back("vote " + std::to_string(seats[i].unit) + " 3");
+  }
+  seats.back().present = 0;
+  seats.back().weight = c.absent;
+  MakeEngine(seats);
+  StartVote(1);
+  ASSERT_TRUE(rig_.Simulator().Script(script));
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  ASSERT_TRUE(PassUntilIdle(10));
+  EXPECT_EQ(Tally().YesCount, static_cast<int>(c.present.size()));
+  EXPECT_EQ(engine_->WeightsAreWhole.load(), c.whole) << "total " << Tally().TotalWeightRead;
+}
+
+INSTANTIATE_TEST_SUITE_P(Weights, VoteWeightsTest,
+                         ::testing::Values(WholeWeightsCase{"Whole", {1, 2, 3}, 1, true},
+                                           WholeWeightsCase{"HalvesMakingAWholeTotal", {0.5, 1.5}, 1, false},
+                                           WholeWeightsCase{"MixedMakingAWholeTotal", {0.5, 1, 2.25, 0.25}, 1, false},
+                                           WholeWeightsCase{"FractionalTotal", {1.5, 2}, 1, false},
+                                           WholeWeightsCase{"AnAbsentHalfCountsNowhere", {1, 2}, 0.5, true}),
+                         [](const ::testing::TestParamInfo<WholeWeightsCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST_F(VoteEngineTest, NotVotedIsTreatedAsTheSettingSays) {
   StartSim();
   MakeEngine(Seats(1));

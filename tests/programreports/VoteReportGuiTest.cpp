@@ -291,23 +291,8 @@ QString WithoutTimesOfDay(QString text) {
 }
 
 QStringList Cells(const QString& file, bool worksheet) {
-  const auto result = reports::test::RunPython(R"(import csv, json, sys
-def text(v):
-    return str(int(v)) if isinstance(v, float) and v.is_integer() else str(v)
-if sys.argv[2] == 'xls':
-    import xlrd
-    sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
-    rows = [[sheet.cell(r, c).value for c in range(sheet.ncols)] for r in range(sheet.nrows)]
-else:
-    with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
-        rows = list(csv.reader(f))
-print(json.dumps([text(v) for row in rows for v in row if v != '']))
-)",
-                                               {file, worksheet ? "xls" : "csv"});
-  EXPECT_EQ(result.exitCode, 0) << result.output;
   QStringList cells;
-  for (const auto& v : QJsonDocument::fromJson(QByteArray::fromStdString(result.output)).array())
-    cells << WithoutTimesOfDay(v.toString());
+  for (const QString& cell : reports::test::SheetCells(file, worksheet)) cells << WithoutTimesOfDay(cell);
   return cells;
 }
 

@@ -114,20 +114,28 @@ inline bool HaveProgram(const std::string& name) {
   return vandrel::test::RunCommand("command -v " + name + " >/dev/null 2>&1").exitCode == 0;
 }
 
-// The non-empty cells of the first sheet, row by row; whole numbers without
-// a fraction.
-inline QStringList XlsCells(const QString& file) {
-  const auto result = RunPython(R"(import json, sys, xlrd
-sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+// The non-empty cells of a worksheet's first sheet (xlrd) or of a CSV file
+// (Python's csv), row by row; whole numbers of a worksheet without a fraction.
+inline QStringList SheetCells(const QString& file, bool worksheet) {
+  const auto result = RunPython(R"(import csv, json, sys
 def text(v):
     return str(int(v)) if isinstance(v, float) and v.is_integer() else str(v)
-print(json.dumps([text(sheet.cell(r, c).value) for r in range(sheet.nrows) for c in range(sheet.ncols) if sheet.cell(r, c).value != '']))
+if sys.argv[2] == 'xls':
+    import xlrd
+    sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+    rows = [[sheet.cell(r, c).value for c in range(sheet.ncols)] for r in range(sheet.nrows)]
+else:
+    with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
+        rows = list(csv.reader(f))
+print(json.dumps([text(v) for row in rows for v in row if v != '']))
 )",
-                                {file});
+                                {file, worksheet ? "xls" : "csv"});
   EXPECT_EQ(result.exitCode, 0) << result.output;
   QStringList cells;
   for (const auto& v : QJsonDocument::fromJson(QByteArray::fromStdString(result.output)).array()) cells << v.toString();
   return cells;
 }
+
+inline QStringList XlsCells(const QString& file) { return SheetCells(file, true); }
 
 }  // namespace vandrel::reports::test
