@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <map>
 
@@ -245,7 +246,10 @@ void DelegateListTab::SetTexts() {
   hint(DelegateListFindScToolbarButton, strSearchSelectedColumnHint);
   hint(DelegateListPreDefScToolbarButton, strPredefinedDataHint);
   ExportDelegateListScToolButton->setToolTip(LoadStr(strExportDelegateListHint));
-  ExportDelegateListScToolButton->Button().SetCaption(LoadStr(strExportDelegateListHint).chopped(3).toStdString());
+  TScToolButton& exportButton = ExportDelegateListScToolButton->Button();
+  exportButton.SetCaption(LoadStr(strExportDelegateListHint).chopped(3).toStdString());
+  // The drop-down arrow has a part of its own beside the picture and the words.
+  exportButton.SetWidth(std::max(exportButton.Width(), exportButton.WidthForCaption()));
   DLExportAsRTFMenuItem->SetCaption(LoadStr(strDelegateListAsRTF));
   DLExportAsExcelMenuItem->SetCaption(LoadStr(strDelegateListAsExcel));
   DelegateListNewRecordPopupMenu->SetCaption(LoadStr(strDelegateListNewLine));

@@ -758,7 +758,7 @@ void TMainForm::UserInformationMenuClick(QObject*) {
   if (!display) return;
   // With the display kept for votes only, the voting tab shows it.
   if (show && !settings_.OnlyShowMainDisplayDuringVote)
-    display->ShowDisplay();
+    display->ShowDisplay(DisplayOpener::Operator);
   else if (!show)
     display->HideDisplay();
 }

@@ -50,7 +50,7 @@ class MainFormConfigureHost final : public SessionConfigureHost {
     if (settings_.OnlyShowMainDisplayDuringVote)
       display->HideDisplay();
     else
-      display->ShowDisplay();
+      display->ShowDisplay(DisplayOpener::Operator);
   }
   void SettingsTakenOver() override { form_.Meeting().TakeSettings(settings_); }
   bool RebuildSeatInformation() override {

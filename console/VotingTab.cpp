@@ -599,7 +599,7 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
 
   if (display && !display->DisplayShown() && host_.AudienceDisplayWanted() &&
       host_.Settings().OnlyShowMainDisplayDuringVote)
-    display->ShowDisplay();
+    display->ShowDisplay(DisplayOpener::Program);
 
   channelAreaKeptHeight_ = host_.ChannelAreaHeight();
   if (host_.TabShown()) VotingTabSheetShow(nullptr);

@@ -9,6 +9,7 @@
 #include "controls/ScColors.h"
 #include "controls/ScPainting.h"
 #include "platform/canvas/Canvas.h"
+#include "platform/canvas/QtCanvas.h"  // MeasureText
 #include "platform/canvas/SystemColors.h"
 #include "platform/tables/Table.h"
 
@@ -285,6 +286,11 @@ Rect TScDBGrid::CellRect(int screenRow, int column) const {
   const int top = screenRow < 0 ? 0 : titleRows + screenRow * (DefaultRowHeight + 1);
   const int height = screenRow < 0 ? TitleHeight() : DefaultRowHeight;
   return Rect{left, top, left + width, top + height};
+}
+
+int TScDBGrid::WidthForTitle(const QString& title) const {
+  // The title is drawn 2 pixels in from each side of its cell.
+  return MeasureText(TitleFont, title.toStdString()).cx + 4;
 }
 
 int TScDBGrid::CurrentRow() const {

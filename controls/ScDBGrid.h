@@ -211,6 +211,8 @@ class TScDBGrid : public TScStateColoredControl, private DataSourceLink {
   // The dataset row of a screen row, or -1 past the records.
   int RowAt(int screenRow) const;
   Rect CellRect(int screenRow, int column) const;  // screenRow -1: the title row
+  // The width of a column that shows the whole of this title.
+  int WidthForTitle(const QString& title) const;
   // The screen row under a client y (-1: the title row; -2: below the rows
   // shown), and the column under a client x (-1: the indicator; -2: right of
   // the last column).

@@ -660,6 +660,26 @@ AutomationResult TScDBGridWidget::Cell(int row, int column) {
   return AutomationResult::Ok(state_->CellText(row, column));
 }
 
+QList<AutomationCaption> TScDBGridWidget::Captions() {
+  QList<AutomationCaption> titles;
+  const TScDBGrid& grid = *state_;
+  if (!(grid.Options() & dgTitles)) return titles;
+  const std::vector<TScGridColumn> columns = grid.Columns();
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const Rect cell = grid.CellRect(-1, static_cast<int>(c));
+    if (cell.Width() <= 0) continue;  // scrolled off to the left
+    if (cell.right > grid.ClientWidth()) break;
+    AutomationCaption title;
+    title.text = columns[c].title.isEmpty() ? QString::fromStdString(columns[c].fieldName) : columns[c].title;
+    title.font = QtFontFor(grid.TitleFont);
+    // Client coordinates lie inside the grid's 2-pixel frame; the title keeps 2 pixels from its cell's sides.
+    title.area = QRect(cell.left + 4, cell.top + 2, std::max(0, cell.Width() - 4), cell.Height());
+    title.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    titles << title;
+  }
+  return titles;
+}
+
 AutomationResult TScDBGridWidget::Get(const QString& property) {
   if (property == QLatin1String("text"))
     return AutomationResult::Ok(state_->CellText(state_->CurrentRow(), state_->SelectedIndex()));

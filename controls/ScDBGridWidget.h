@@ -97,6 +97,9 @@ class TScDBGridWidget : public QWidget, public TScControlWidget, public Automati
   int FieldColumn(const QString& field) override;
   AutomationResult Cell(int row, int column) override;
   AutomationResult Get(const QString& property) override;
+  // The titles of the columns wholly shown (one further right is reached by
+  // scrolling), each in its cell's room.
+  QList<AutomationCaption> Captions() override;
 
   // The keys the grid handles itself (after OnKeyDown); the editor hands
   // over its Enter, Escape and vertical moves here. True when handled.

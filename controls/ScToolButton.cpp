@@ -130,16 +130,7 @@ void TScToolButton::AdoptToolbarStyles() {
     useLayout_ = true;
   }
   if (useSize_) {
-    int w = t.buttonWidth;
-    if (showCaption_) {
-      const int text = MeasureText(font_, caption_).cx;
-      const Size image = t.images ? Size{t.images->Width(), t.images->Height()} : Size{};
-      if (layout_ == blGlyphLeft || layout_ == blGlyphRight)
-        w = std::max(w, image.cx + text + 12);
-      else
-        w = std::max(w, text + 8);
-    }
-    SetWidth(w + (toolStyle_ == tsDropDown ? kArrowWidth : 0));
+    SetWidth(std::max(t.buttonWidth + (toolStyle_ == tsDropDown ? kArrowWidth : 0), WidthForCaption()));
     SetHeight(t.buttonHeight);
     useSize_ = true;
   }
@@ -220,6 +211,29 @@ Size TScToolButton::GetImageSize() const {
   ImageList* list = EffectiveImages();
   if (!list || imageIndex_ == -1) return {};
   return {list->Width(), list->Height()};
+}
+
+int TScToolButton::WidthForCaption() const {
+  const int arrow = toolStyle_ == tsDropDown ? kArrowWidth : 0;
+  if (!showCaption_ || caption_.empty()) return arrow;
+  const int text = MeasureText(font_, caption_).cx;
+  ImageList* images = EffectiveImages();
+  const int image = images ? images->Width() : 0;
+  if (layout_ == blGlyphLeft || layout_ == blGlyphRight) return image + text + 12 + arrow;
+  return text + 8 + arrow;
+}
+
+Rect TScToolButton::CaptionRoom() const {
+  Rect r = ShrunkRect(Rect{0, 0, width_ - (toolStyle_ == tsDropDown ? kArrowWidth : 0), height_}, 2);
+  const Size g = GetImageSize();
+  if (g.cx == 0) return r;
+  switch (layout_) {
+    case blGlyphRight: r.right -= g.cx + 4; break;
+    case blGlyphTop: r.top += g.cy + 4; break;
+    case blGlyphBottom: r.bottom -= g.cy + 4; break;
+    default: r.left += g.cx + 4; break;
+  }
+  return r;
 }
 
 void TScToolButton::CalcLayoutRects(Rect& glyph, Rect& text) const {
@@ -501,6 +515,18 @@ AutomationResult TScToolButtonWidget::Click() {
   button_.MouseDown(true, true, 1, 1);
   button_.MouseUp(true, 1, 1);
   return AutomationResult::Ok();
+}
+
+std::optional<AutomationCaption> TScToolButtonWidget::Caption() {
+  if (!button_.ShowCaption() || button_.Caption().empty()) return std::nullopt;
+  const Rect room = button_.CaptionRoom();
+  AutomationCaption caption;
+  caption.text = QString::fromStdString(button_.Caption());
+  caption.font = QtFontFor(button_.GetFont());
+  caption.area = QRect(room.left, room.top, std::max(0, room.Width()), std::max(0, room.Height()));
+  caption.alignment = Qt::AlignCenter;
+  caption.mnemonics = true;
+  return caption;
 }
 
 AutomationResult TScToolButtonWidget::Get(const QString& property) {

@@ -123,6 +123,11 @@ class TScToolButton : public TScComponent {
   Size GetImageSize() const;
   // Where the image and the caption go.
   void CalcLayoutRects(Rect& glyph, Rect& text) const;
+  // The room the caption has: the face inside its border, left of the
+  // drop-down arrow's part, beside (or above or below) the image.
+  Rect CaptionRoom() const;
+  // The width that holds the image, the caption and the drop-down arrow.
+  int WidthForCaption() const;
 
   // The user's actions (client coordinates); plain: the left button alone.
   void MouseDown(bool leftButton, bool plain, int x, int y);
@@ -197,9 +202,11 @@ class TScToolButtonWidget : public QWidget, public TScControlWidget, public Dial
   TScComponent& Component() override { return button_; }
   // Reads the parent toolbar's settings again and adopts them.
   void AdoptToolbarStyles();
-  // Automation: click (as the user's), get (caption, "down").
+  // Automation: click (as the user's), get (caption, "down"), the caption
+  // shown and its room.
   QWidget* AutomationWidget() override { return this; }
   AutomationResult Click() override;
+  std::optional<AutomationCaption> Caption() override;
   AutomationResult Get(const QString& property) override;
   // The caption's accelerator: clicks (a plain drop-down button drops its menu).
   bool DialogKey(const QKeyEvent& event) override;

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QRegularExpression>
+#include <algorithm>
 
 #include "controls/ScButton.h"
 #include "controls/ScEditWidget.h"
@@ -9,6 +11,7 @@
 #include "controls/ScSelectFolderDialog.h"
 #include "database/DatabaseExport.h"
 #include "engine/StringTable.h"
+#include "platform/canvas/QtCanvas.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormKit.h"
 #include "platform/forms/StdControls.h"
@@ -20,6 +23,17 @@ namespace vandrel {
 TExportDatabaseDialogForm* ExportDatabaseDialogForm = nullptr;
 
 namespace {
+
+// The width a label needs for its caption's longest line, with its borders
+// and margins.
+int TextWidthInLines(TScLabelWidget& widget) {
+  const TScLabel& label = widget.Label();
+  int longest = 0;
+  for (const QString& line : QString::fromStdString(label.Caption()).split(QRegularExpression(QStringLiteral("\r?\n"))))
+    longest = std::max(longest, MeasureText(label.GetFont(), line.toStdString()).cx);
+  const Rect inside = label.ShrinkByBorders({0, 0, 1000, 1000});
+  return longest + 2 * label.TextMargin() + (1000 - inside.Width());
+}
 
 QString TitleOfApplication() {
   if (Application* app = Application::Instance(); app && !app->Title().isEmpty()) return app->Title();
@@ -35,33 +49,36 @@ TExportDatabaseDialogForm::TExportDatabaseDialogForm(QWidget* owner, std::filesy
       fileVersion_(std::move(fileVersion)) {
   SetCaption(LoadStr(strExportTheDatabases));
   SetPosition(Position::OwnerFormCenter);
-  SetClientSize(kDesignedWidth, kDesignedHeight);
 
   MainTextScLabel = new TScLabelWidget(this, QStringLiteral("MainTextScLabel"));
   MainTextScLabel->Label().SetWordWrap(true);
   MainTextScLabel->Label().SetCaption(LoadStr(strExportExplanation).toStdString());
-  MainTextScLabel->setGeometry(8, 8, kDesignedWidth - 16, 88);
+  // The explanation comes in lines of its own: the dialog is wide enough for
+  // the longest, so that none wraps again and leaves a word on its own line.
+  const int width = std::max(kDesignedWidth, TextWidthInLines(*MainTextScLabel) + 16);
+  SetClientSize(width, kDesignedHeight);
+  MainTextScLabel->setGeometry(8, 8, width - 16, 88);
 
   ExportStorageFolderScEdit = new TScEdit(this, QStringLiteral("ExportStorageFolderScEdit"));
   ExportStorageFolderScEdit->State().SetReadOnly(true);
   ExportStorageFolderScEdit->State().SetColor(clBtnFace);
   ExportStorageFolderScEdit->setToolTip(
       LoadStr(strExportFolderHint).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-  ExportStorageFolderScEdit->setGeometry(8, 104, kDesignedWidth - 48, 21);
+  ExportStorageFolderScEdit->setGeometry(8, 104, width - 48, 21);
 
   ConfigLoggingSelDirButton = new Button(this, QStringLiteral("ConfigLoggingSelDirButton"));
   ConfigLoggingSelDirButton->SetCaption(QStringLiteral("..."));
-  ConfigLoggingSelDirButton->setGeometry(kDesignedWidth - 36, 104, 28, 21);
+  ConfigLoggingSelDirButton->setGeometry(width - 36, 104, 28, 21);
 
   OKScButton = new TScButtonWidget(this, QStringLiteral("OKScButton"));
   OKScButton->State().SetCaption(LoadStr(strExportButton).toStdString());
   OKScButton->State().SetEnabled(false);
-  OKScButton->setGeometry(kDesignedWidth - 168, 140, 75, 25);
+  OKScButton->setGeometry(width - 168, 140, 75, 25);
 
   CancelScButton = new TScButtonWidget(this, QStringLiteral("CancelScButton"));
   CancelScButton->State().SetCaption(LoadStr(strExportClose).toStdString());
   if (auto* push = CancelScButton->PushButton()) push->SetCancel(true);
-  CancelScButton->setGeometry(kDesignedWidth - 83, 140, 75, 25);
+  CancelScButton->setGeometry(width - 83, 140, 75, 25);
 
   ScSelectFolderDialog = std::make_unique<TScSelectFolderDialog>();
   ScSelectFolderDialog->Title = LoadStr(strSelectExportFolder);

@@ -48,6 +48,10 @@ struct AudienceDisplayState {
   bool operator==(const AudienceDisplayState&) const = default;
 };
 
+// Who shows the display: the operator himself, or the program on its own
+// (at the start, at a vote's start).
+enum class DisplayOpener { Program, Operator };
+
 class AudienceDisplay {
  public:
   virtual ~AudienceDisplay() = default;
@@ -100,7 +104,10 @@ class AudienceDisplay {
   virtual bool ShowGreeting(bool) { return false; }
 
   // ---- Window ----
-  virtual void ShowDisplay() {}
+  // Shown by the operator (the display's menu item, a setting he changed) it
+  // comes to the front; shown by the program (at the start, at a vote's
+  // start) it leaves the focus with the operator's window.
+  virtual void ShowDisplay(DisplayOpener) {}
   virtual void HideDisplay() {}
   virtual bool DisplayShown() const { return false; }
   // The reply settings changed: the reply count and list shown or not.

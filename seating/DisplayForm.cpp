@@ -1,6 +1,9 @@
 #include "seating/DisplayForm.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
@@ -112,7 +115,7 @@ void GreetingImage::paintEvent(QPaintEvent*) {
 
 TDisplayForm::TDisplayForm(SeatingHost& host) : QWidget(nullptr, Qt::Window), host_(host) {
   setObjectName(QStringLiteral("DisplayForm"));
-  setMinimumSize(550, 350);
+  setMinimumSize(kLeastSize);
   resize(618, 410);
   CreateComponents();
   DisplayNotebook->setCurrentIndex(kWelcomePage);
@@ -133,7 +136,7 @@ TDisplayForm::TDisplayForm(SeatingHost& host) : QWidget(nullptr, Qt::Window), ho
   if (DisplayForm == nullptr) DisplayForm = this;
   if (DisplayForm == this) {
     host_.ResetConferenceState();
-    if (host_.DisplayFormShown() && !host_.OnlyShowMainDisplayDuringVote()) show();
+    if (host_.DisplayFormShown() && !host_.OnlyShowMainDisplayDuringVote()) ShowDisplay(DisplayOpener::Program);
   }
 }
 
@@ -773,39 +776,87 @@ void TDisplayForm::RestoreGeometry() {
   resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
   // Without a stored place the first show chooses one clear of the operator.
   storedPlace_ = left != INT_MIN && top != INT_MIN;
+  placeKept_ = storedPlace_;
   if (storedPlace_) move(left, top);
 }
 
+void TDisplayForm::ShowDisplay(DisplayOpener opener) {
+  shownByOperator_ = opener == DisplayOpener::Operator;
+  // The program's own showing leaves the focus with the operator's window.
+  setAttribute(Qt::WA_ShowWithoutActivating, !shownByOperator_);
+  if (isVisible()) {
+    StackForOperator();
+    return;
+  }
+  show();
+}
+
 void TDisplayForm::PlaceOnScreen() {
+  // The least size holds again wherever the screen allows it.
+  setMinimumSize(kLeastSize);
+  // A display nobody sees (offscreen) has no real screens to choose from.
+  const bool placed = storedPlace_;
+  storedPlace_ = true;
+  if (dialogseam::NobodyCanSee()) return;
   // A stored place counts while a present screen shows it; the hall's
-  // screen of an earlier session may be gone. A display nobody sees
-  // (offscreen) has no real screens to choose from.
-  if ((!storedPlace_ || !SeenInAreas(geometry(), AvailableScreenAreas())) && !dialogseam::NobodyCanSee()) {
-    PlaceClearOfOperator();
+  // screen of an earlier session may be gone.
+  if (!placed || !SeenInAreas(geometry(), AvailableScreenAreas())) PlaceClearOfOperator();
+  // On a screen smaller than the least size the display takes the screen's.
+  if (const QScreen* screen = QGuiApplication::screenAt(geometry().center()))
+    setMinimumSize(LeastSizeWithin(kLeastSize, ExpectedFrame(this), screen->availableGeometry()));
+  FitOnScreen(this);
+  if (QWidget* main = OperatorWindow(); main && main != this && !main->isVisible()) {
     // Shown at the start, before the operator's window, the display cannot
     // know yet where that window's controls will lie: it takes its place
-    // again once they have one, in front of that window (which the window
-    // manager stacked over it) without taking the focus from it.
-    if (QWidget* main = OperatorWindow(); main && main != this && !main->isVisible())
-      WhenShown(main, this, [this] {
-        if (!isVisible()) return;
-        PlaceClearOfOperator();
-        FitOnScreen(this);
-        raise();
-      });
+    // again once they have one, unless it kept a stored place.
+    const bool placeChosen = !placeKept_;
+    WhenShown(main, this, [this, placeChosen] {
+      if (!isVisible()) return;
+      if (placeChosen) PlaceClearOfOperator();
+      FitOnScreen(this);
+      StackForOperator();
+    });
+  } else {
+    QTimer::singleShot(0, this, [this] {
+      if (isVisible()) StackForOperator();
+    });
   }
-  storedPlace_ = true;
-  FitOnScreen(this);
 }
 
 void TDisplayForm::PlaceClearOfOperator() {
+  placeKept_ = false;
   QRect operatorFrame;
   if (QWidget* main = OperatorWindow(); main && main != this)
     operatorFrame = main->isVisible() && main->frameGeometry() != main->geometry()
                         ? main->frameGeometry()
                         : main->geometry().marginsAdded(ExpectedFrame(main));
-  setGeometry(PlaceClearOf(size(), minimumSize(), ExpectedFrame(this), operatorFrame, OperatorControlRects(),
-                           AvailableScreenAreas()));
+  const HallPlace place = PlaceClearOf(size(), kLeastSize, ExpectedFrame(this), operatorFrame, OperatorControlRects(),
+                                       AvailableScreenAreas());
+  // On a screen smaller than the least size the display takes the screen's.
+  setMinimumSize(kLeastSize.boundedTo(place.client.size()));
+  setGeometry(place.client);
+}
+
+void TDisplayForm::StackForOperator() {
+  // The operator's own Show brings the display to the front. The program's
+  // showing keeps it in front only where it leaves the operator's controls
+  // clear; over them it lies behind the operator's window, which keeps the
+  // focus, so that Start and Stop stay within reach.
+  if (shownByOperator_) {
+    raise();
+    activateWindow();
+    return;
+  }
+  const QRect frame = geometry().marginsAdded(ExpectedFrame(this));
+  const QList<QRect> controls = OperatorControlRects();
+  const bool clear =
+      std::none_of(controls.begin(), controls.end(), [&](const QRect& control) { return frame.intersects(control); });
+  if (clear) {
+    raise();
+    return;
+  }
+  lower();
+  if (QWidget* main = OperatorWindow(); main && main != this && main->isVisible()) main->activateWindow();
 }
 
 void TDisplayForm::StoreGeometry() const {

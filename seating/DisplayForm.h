@@ -63,6 +63,9 @@ class TDisplayForm : public QWidget, public AudienceDisplay {
   explicit TDisplayForm(SeatingHost& host);
   ~TDisplayForm() override;
 
+  // The least size of the window, where the screen holds it.
+  static constexpr QSize kLeastSize{550, 350};
+
   // ---- Pages ----
   // Views 0 table, 1 bar graph, 2 vote time, 3 summary, 4 seating picture;
   // any other value changes nothing.
@@ -173,8 +176,12 @@ class TDisplayForm : public QWidget, public AudienceDisplay {
   // one that leaves the operator's window and controls clear.
   void PlaceOnScreen();
   // Where the window covers neither the operator's window nor, where it
-  // must cover that, the operator's controls (or the least of them).
+  // must cover that, the operator's controls; where it cannot, where the
+  // operator's window hides the least of it.
   void PlaceClearOfOperator();
+  // In front, or behind the operator's window where the program showed it
+  // over the operator's controls.
+  void StackForOperator();
 
   // ---- Welcome page ----
   // The welcome page's picture fields (the display's copies) and the picture
@@ -185,7 +192,7 @@ class TDisplayForm : public QWidget, public AudienceDisplay {
   bool ShowGreeting(bool welcome) override { return ShowGreetingImage(welcome); }
 
   // ---- The window as the console drives it ----
-  void ShowDisplay() override { show(); }
+  void ShowDisplay(DisplayOpener opener) override;
   void HideDisplay() override { hide(); }
   bool DisplayShown() const override { return isVisible(); }
   const GreetingPicture& Greeting() const { return greeting_; }
@@ -322,6 +329,10 @@ class TDisplayForm : public QWidget, public AudienceDisplay {
   bool listsShown_ = true;
   // The window has a place of its own (stored, or chosen at its first show).
   bool storedPlace_ = false;
+  // The place is the stored one, kept as the operator left it.
+  bool placeKept_ = false;
+  // The last showing was the operator's own, not the program's.
+  bool shownByOperator_ = false;
   bool automaticColumnWidth_ = true;
   float oneShare_ = 0.5f, twoShare_ = 0.5f, threeShare_ = 0.5f, sharing_ = 0.5f;
   // The heights the header and footer take while shown (the footer's while

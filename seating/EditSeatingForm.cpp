@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "controls/ScToolPictures.h"
 #include "database/DataModule1.h"
@@ -463,8 +464,14 @@ void TEditSeatingForm::SetSeatingGridTitles() {
               {"DelegateUnitID", strSeatingUnitID},
               {"CameraPreset", strSeatingPosition}};
   SeatColumns.clear();
-  for (const auto& c : seat) SeatColumns.push_back({c.field, LoadStr(c.title), 64, true});
-  SeatColumns[0].width = 40;
+  // Without a stored width a column is wide enough for its title; the seat
+  // number's is narrower than the others.
+  const TScDBGrid& grid = SeatingDBGrid->State();
+  for (const auto& c : seat) {
+    const QString title = LoadStr(c.title);
+    const int least = SeatColumns.empty() ? 40 : 64;
+    SeatColumns.push_back({c.field, title, std::max(least, grid.WidthForTitle(title)), true});
+  }
   ApplySeatColumns();
   SetDelegateGridTitles();
   for (ComboBox* box : {FilterOrganisationComboBox, FilterFunctionComboBox, FilterRegionComboBox}) box->SetItemIndex(0);
@@ -481,9 +488,12 @@ void TEditSeatingForm::SetDelegateGridTitles() {
                   {"OrderNumber", strDelegateGridOrderNumber}};
   DelegateColumns.clear();
   std::vector<TScGridColumn> columns;
+  const TScDBGrid& grid = DelegateWorkInSeatingListDBGrid->State();
   for (const auto& c : delegate) {
-    DelegateColumns.push_back({c.field, LoadStr(c.title), 100, true});
-    columns.push_back(GridColumn(c.field, LoadStr(c.title), 100));
+    const QString title = LoadStr(c.title);
+    const int width = std::max(100, grid.WidthForTitle(title));
+    DelegateColumns.push_back({c.field, title, width, true});
+    columns.push_back(GridColumn(c.field, title, width));
   }
   DelegateWorkInSeatingListDBGrid->State().SetColumns(columns);
   ++updating_;

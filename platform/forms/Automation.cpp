@@ -96,4 +96,9 @@ AutomationResult RunAutomationCommand(AutomationTarget& target, const QString& c
   return AutomationResult::Error(QStringLiteral("bad command: %1 %2").arg(command, joined).trimmed());
 }
 
+QList<AutomationCaption> AutomationTarget::Captions() {
+  if (std::optional<AutomationCaption> caption = Caption()) return {*caption};
+  return {};
+}
+
 }  // namespace vandrel

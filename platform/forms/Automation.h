@@ -71,6 +71,9 @@ class AutomationTarget {
   // The caption the component shows; none when it shows no text of its own
   // or deliberately shortens it to its room.
   virtual std::optional<AutomationCaption> Caption() { return std::nullopt; }
+  // Every caption the component shows: its one caption, or each of several
+  // (a grid's column titles).
+  virtual QList<AutomationCaption> Captions();
 };
 
 // The target of the component called name in window (the window itself when

@@ -390,9 +390,12 @@ std::optional<AutomationCaption> StandardCaption(QWidget* widget) {
 
 // The size a caption's text takes in its font, as it is drawn: each line
 // its advance (the ink of its last glyph ends within it), one line height
-// for each line.
+// for each line; a wrapping text without lines of its own as it wraps.
 QSize CaptionTextSize(const AutomationCaption& caption) {
-  if (caption.wrapWidth > 0) return Label::MeasureText(caption.font, caption.text, caption.wrapWidth);
+  // A text broken into lines by its author is measured in those lines: one
+  // of them wrapped again would leave its last words on a line of their own.
+  const bool ownLines = caption.text.contains(QLatin1Char('\n')) || caption.text.contains(QLatin1Char('\r'));
+  if (caption.wrapWidth > 0 && !ownLines) return Label::MeasureText(caption.font, caption.text, caption.wrapWidth);
   const QFontMetricsF metrics(caption.font);
   QString text = caption.text;
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -423,23 +426,26 @@ QString CaptionsOfWindows() {
     widgets.prepend(window);
     for (QWidget* widget : widgets) {
       if (!widget->isVisible() || widget->window() != window) continue;
-      std::optional<AutomationCaption> caption;
-      if (auto* target = dynamic_cast<AutomationTarget*>(widget)) caption = target->Caption();
-      if (!caption) caption = StandardCaption(widget);
-      if (!caption || caption->text.isEmpty()) continue;
-      const QRect area(widget->mapTo(window, caption->area.topLeft()), caption->area.size());
-      const QRect text = QStyle::alignedRect(Qt::LeftToRight, caption->alignment, CaptionTextSize(*caption), area);
+      QList<AutomationCaption> captions;
+      if (auto* target = dynamic_cast<AutomationTarget*>(widget)) captions = target->Captions();
+      if (captions.isEmpty())
+        if (std::optional<AutomationCaption> standard = StandardCaption(widget)) captions << *standard;
       QString name = widget->objectName();
       if (name.isEmpty())
         name = (widget->parentWidget() ? widget->parentWidget()->objectName() : QString()) + QLatin1Char('.') +
                QString::fromLatin1(widget->metaObject()->className());
       name.replace(QLatin1Char(' '), QLatin1Char('_'));
-      QStringList fields{OneLine(window->objectName()), OneLine(name)};
-      for (const QRect& r : {area, text})
-        fields << QString::number(r.x()) << QString::number(r.y()) << QString::number(r.width())
-               << QString::number(r.height());
-      fields << OneLine(caption->text);
-      entries << fields.join(QLatin1Char(' '));
+      for (const AutomationCaption& caption : captions) {
+        if (caption.text.isEmpty()) continue;
+        const QRect area(widget->mapTo(window, caption.area.topLeft()), caption.area.size());
+        const QRect text = QStyle::alignedRect(Qt::LeftToRight, caption.alignment, CaptionTextSize(caption), area);
+        QStringList fields{OneLine(window->objectName()), OneLine(name)};
+        for (const QRect& r : {area, text})
+          fields << QString::number(r.x()) << QString::number(r.y()) << QString::number(r.width())
+                 << QString::number(r.height());
+        fields << OneLine(caption.text);
+        entries << fields.join(QLatin1Char(' '));
+      }
     }
   }
   return entries.join(QLatin1Char('\t'));

@@ -23,7 +23,8 @@
 // TWIDTH THEIGHT TEXT", the room the caption is given and the rectangle its
 // text takes there (measured in its font), both in its window's coordinates
 // (Qt's units); a component without a name is named after its parent and
-// its kind.
+// its kind, and one with several captions (a grid's titles) lists each. A
+// wrapping text with line breaks of its own is measured in its own lines.
 //
 // While a runner drives the program, modal forms are really shown (nobody
 // cancels them) and the next commands reach them; message boxes still write

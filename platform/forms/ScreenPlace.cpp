@@ -81,9 +81,9 @@ QRect LargestClearPlace(const QSize& wanted, const QSize& least, const QList<QRe
   return best;
 }
 
-// Where no room leaves the controls clear: the place that covers the least
-// of them, with its edges on the area's or the controls' edges, its least
-// size unless a larger one covers no more.
+// The place that covers the least of the rectangles, with its edges on the
+// area's or the rectangles' edges, its least size unless a larger one covers
+// no more.
 QRect PlaceCoveringLeast(const QSize& wanted, const QSize& least, const QList<QRect>& controls, const QRect& area) {
   const QList<int> xs = EdgeLines(area, controls, true), ys = EdgeLines(area, controls, false);
   QRect best;
@@ -131,6 +131,11 @@ QRect FitInAreas(const QRect& wanted, const QMargins& frame, const QSize& minimu
   return place;
 }
 
+QSize LeastSizeWithin(const QSize& minimum, const QMargins& frame, const QRect& area) {
+  const QSize room = area.marginsRemoved(frame).size().expandedTo(QSize(1, 1));
+  return minimum.boundedTo(room);
+}
+
 bool SeenInAreas(const QRect& place, const QList<QRect>& areas) {
   return std::any_of(areas.begin(), areas.end(), [&](const QRect& area) {
     const QRect seen = area.intersected(place);
@@ -138,20 +143,21 @@ bool SeenInAreas(const QRect& place, const QList<QRect>& areas) {
   });
 }
 
-QRect PlaceClearOf(const QSize& size, const QSize& minimum, const QMargins& frame, const QRect& operatorWindow,
-                   const QList<QRect>& controls, const QList<QRect>& areas) {
+HallPlace PlaceClearOf(const QSize& size, const QSize& minimum, const QMargins& frame, const QRect& operatorWindow,
+                       const QList<QRect>& controls, const QList<QRect>& areas) {
   const QRect wanted(QPoint(0, 0), size);
-  if (areas.isEmpty()) return wanted;
+  if (areas.isEmpty()) return {wanted, true};
   const int own = operatorWindow.isValid() ? AreaIndexOf(operatorWindow, areas) : 0;
   if (operatorWindow.isValid() && areas.size() > 1) {
     // Another screen (a projector, a second monitor): the display's own, centred.
     const QRect& other = areas[own == 0 ? 1 : 0];
     QRect place = wanted;
     place.moveCenter(other.center());
-    return FitInAreas(place, frame, size, {other});
+    return {FitInAreas(place, frame, size, {other}), true};
   }
   const QRect area = areas[own];
-  const QSize outer = wanted.marginsAdded(frame).size();
+  const QSize least = LeastSizeWithin(minimum.boundedTo(size), frame, area).grownBy(frame);
+  const QSize outer = wanted.marginsAdded(frame).size().boundedTo(area.size()).expandedTo(least);
   if (operatorWindow.isValid()) {
     // Beside the operator's window: right, below, left, above.
     const QPoint besides[] = {{operatorWindow.right() + 1, operatorWindow.top()},
@@ -162,17 +168,16 @@ QRect PlaceClearOf(const QSize& size, const QSize& minimum, const QMargins& fram
       // Moved onto the screen (the operator's frame may reach past its edge), it must still leave the window clear.
       const QRect candidate(frameTopLeft + QPoint(frame.left(), frame.top()), size);
       const QRect fitted = FitInAreas(candidate, frame, size, {area});
-      if (fitted.size() == size && !fitted.marginsAdded(frame).intersects(operatorWindow)) return fitted;
+      if (fitted.size() == size && !fitted.marginsAdded(frame).intersects(operatorWindow)) return {fitted, true};
     }
   }
   QList<QRect> inArea;
   for (const QRect& control : controls)
     if (control.intersects(area)) inArea << control.intersected(area);
-  const QSize least =
-      QSize(std::min(minimum.width(), size.width()), std::min(minimum.height(), size.height())).grownBy(frame);
-  QRect place = LargestClearPlace(outer, least, inArea, area);
-  if (place.isEmpty()) place = PlaceCoveringLeast(outer, least, inArea, area);
-  return place.marginsRemoved(frame);
+  const QRect clear = LargestClearPlace(outer, least, inArea, area);
+  if (!clear.isEmpty()) return {clear.marginsRemoved(frame), true};
+  const QList<QRect> hiding{operatorWindow.isValid() ? operatorWindow.intersected(area) : area};
+  return {PlaceCoveringLeast(outer, least, hiding, area).marginsRemoved(frame), false};
 }
 
 QList<QRect> AvailableScreenAreas() {
@@ -193,14 +198,16 @@ QMargins ExpectedFrame(const QWidget* window) {
   // Unframed yet: a title bar and a thin border of the usual size on this screen.
   const qreal ratio = window->devicePixelRatioF() > 0 ? window->devicePixelRatioF() : 1.0;
   const int border = std::max(1, qRound(4 / ratio)), title = std::max(1, qRound(30 / ratio));
-  return QMargins(border, title, border, border);
+  // The foot of a frame is often thicker than its sides (a grip to resize by).
+  return QMargins(border, title, border, 2 * border);
 }
 
 void FitOnScreen(QWidget* window) {
   // The offscreen platform's screen is made up: nothing is out of reach there.
   if (dialogseam::NobodyCanSee()) return;
   const QList<QRect> areas = AvailableScreenAreas();
-  const QRect fitted = FitInAreas(window->geometry(), ExpectedFrame(window), window->minimumSize(), areas);
+  const QMargins frame = ExpectedFrame(window);
+  const QRect fitted = FitInAreas(window->geometry(), frame, window->minimumSize(), areas);
   if (fitted != window->geometry()) window->setGeometry(fitted);
 }
 
@@ -251,7 +258,8 @@ QList<QRect> OperatorControlRects() {
       origin = (front ? front->mapToGlobal(QPoint(0, 0)) : page->parentWidget()->mapToGlobal(QPoint(0, 0))) +
                control->mapTo(page, QPoint(0, 0));
     }
-    rects << QRect(origin, control->size());
+    // A control wider than its window shows only its part within it.
+    rects << (QRect(origin, control->size()) & control->window()->geometry());
   }
   return rects;
 }

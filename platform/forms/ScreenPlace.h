@@ -18,24 +18,37 @@ namespace vandrel {
 // The client rectangle a window of the wanted client rectangle takes so that
 // it, with its frame, lies within one of the areas: the area it overlaps most
 // (the first when it overlaps none), shrunk to the area but not below the
-// minimum size, moved in as far as needed. No areas leave it as wanted.
+// minimum size, moved in as far as needed (one larger than the area keeps its
+// title bar in it). No areas leave it as wanted.
 QRect FitInAreas(const QRect& wanted, const QMargins& frame, const QSize& minimum, const QList<QRect>& areas);
+// The least client size a window may take within the area: its own, or as
+// much as the area holds with the frame where the area is smaller.
+QSize LeastSizeWithin(const QSize& minimum, const QMargins& frame, const QRect& area);
 
 // True when at least a corner's worth of the rectangle (kSeenPixels both
 // ways) lies on one of the areas.
 bool SeenInAreas(const QRect& place, const QList<QRect>& areas);
 constexpr int kSeenPixels = 50;
 
-// The client rectangle for a window of this client size that the operator's
-// window must not hide and that must not hide the operator's controls: on an
-// area other than the operator's when there is one (centred there), else on
-// the operator's area beside the operator's window when it fits there, else
-// the largest place, down to the minimum size, that leaves the controls
-// clear (the lowest, then the rightmost, of equal ones), else the place that
-// covers the least of them (at the minimum size unless a larger one covers
-// no more).
-QRect PlaceClearOf(const QSize& size, const QSize& minimum, const QMargins& frame, const QRect& operatorWindow,
-                   const QList<QRect>& controls, const QList<QRect>& areas);
+// Where a window the hall sees goes, and whether that leaves the operator's
+// controls clear. A place that cannot (the screen is too small for both) lies
+// behind the operator's window: it must not take the operator's controls away.
+struct HallPlace {
+  QRect client;
+  bool clear = true;
+};
+
+// The place for a window of this client size that the operator's window must
+// not hide and that must not hide the operator's controls: on an area other
+// than the operator's when there is one (centred there), else on the
+// operator's area beside the operator's window when it fits there, else the
+// largest place, down to the minimum size, that leaves the controls clear
+// (the lowest, then the rightmost, of equal ones). Where none does, the place,
+// not clear, that the operator's window hides the least of (at the minimum
+// size unless a larger one is hidden no more), to lie behind it. No place is
+// larger than its area.
+HallPlace PlaceClearOf(const QSize& size, const QSize& minimum, const QMargins& frame, const QRect& operatorWindow,
+                       const QList<QRect>& controls, const QList<QRect>& areas);
 
 // The available areas of the present screens, in Qt's units.
 QList<QRect> AvailableScreenAreas();

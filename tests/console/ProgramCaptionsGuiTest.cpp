@@ -90,6 +90,9 @@ struct WindowVisit {
 const WindowVisit kVisits[] = {
     {"EditSeatingForm", {"click EditSeatingListMenu"}, {"click EditSeatingListMenu"}},
     {"ManageDatabaseForm", {"click ManageDatabaseMenu"}, {"key ManageDatabaseForm Escape"}},
+    {"ExportDatabaseDialogForm",
+     {"click ManageDatabaseMenu", "click ExportButton"},
+     {"key ExportDatabaseDialogForm Escape", "key ManageDatabaseForm Escape"}},
     {"CameraSettingForm", {"click CameraSettingsMenu"}, {"key CameraSettingForm Escape"}},
     {"StatusBox", {"click SoftwareStatusMenu"}, {"click SoftwareStatusMenu"}},
     {"RollCallDashForm", {"click ControlRollCallMenu"}, {"key RollCallDashForm Escape"}},
@@ -129,8 +132,9 @@ class ProgramCaptions : public ::testing::Test {
       SCOPED_TRACE(visit.window);
       // A window the program offers only with a central unit or an option
       // that is not there has nothing to show.
-      const std::string opener = visit.open.back().substr(visit.open.back().find(' ') + 1);
-      if (run_.Value("enabled " + opener) != "1") continue;
+      const auto click = std::find_if(visit.open.begin(), visit.open.end(),
+                                      [](const std::string& step) { return step.rfind("click ", 0) == 0; });
+      if (click != visit.open.end() && run_.Value("enabled " + click->substr(6)) != "1") continue;
       for (const std::string& step : visit.open) ASSERT_TRUE(run_.Step(step)) << when << ": " << run_.Error();
       const bool shown =
           run_.WaitFor([&] { return run_.Value("windows").find(visit.window) != std::string::npos; }, 10s);

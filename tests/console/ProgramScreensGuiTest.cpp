@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Regstri.h"
@@ -22,19 +23,7 @@ using namespace std::chrono_literals;
 
 const std::string kDisplayTitle = "Vandrel Conference System — Vandrel Control";
 
-struct DesktopRect {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool Within(const DesktopRect& area) const {
-    return x >= area.x && y >= area.y && x + width <= area.x + area.width && y + height <= area.y + area.height;
-  }
-  bool Intersects(const DesktopRect& other) const {
-    return x < other.x + other.width && other.x < x + width && y < other.y + other.height && other.y < y + height;
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, const DesktopRect& r) {
-  return out << r.x << "," << r.y << " " << r.width << "x" << r.height;
-}
+using test::DesktopRect;
 
 class ProgramOnScreens : public ::testing::Test {
  protected:
@@ -174,43 +163,83 @@ TEST_F(ProgramOnScreens, ShownAtStartTheDisplayLeavesTheOperatorsControlsClear) 
   EXPECT_TRUE(SettledRect("DisplayForm").Within({0, 0, 1920, 1080}));
 }
 
-// On 1024x768 the main window fills the screen, and no room between the
-// operator's controls holds the display at its minimum size with its frame
-// (the largest, below the vote's groups, is 319 pixels high): the display
-// covers the least of them, the foot of the vote's read-outs (which it shows
-// itself), and none of the buttons, whether it is shown at the start or
-// from the toolbar.
-TEST_F(ProgramOnScreens, OnAScreenTheMainWindowFillsTheDisplayCoversTheLeastOfTheOperatorsControls) {
-  const test::DesktopScreen screen{1024, 768};
-  if (!Start({screen})) {
-    if (!skipped_.empty()) GTEST_SKIP() << skipped_;
-    FAIL() << run_.Error();
-  }
-  for (const bool atStart : {true, false}) {
-    SCOPED_TRACE(atStart ? "shown at the start" : "shown from the toolbar");
-    Store({{"MainFormLeft", 0}, {"MainFormTop", 0}, {"DisplayFormShown", atStart ? 1 : 0}},
-          {"DisplayFormLeft", "DisplayFormTop", "DisplayFormWidth", "DisplayFormHeight"});
-    ASSERT_TRUE(Launch({}, atStart)) << run_.Error();
-    if (!atStart) {
-      const DesktopRect button = RectOf("ShowUserInformationToolbarButton");
-      ASSERT_TRUE(desktop_.Click(button.x + button.width / 2, button.y + button.height / 2));
-      ASSERT_FALSE(desktop_.WaitForWindow(kDisplayTitle, 20s).empty()) << "the display is not shown";
+// The operator's controls the display must leave clear, where they lie on
+// the desktop: the main window's toolbar and the voting tab's buttons.
+const char* const kOperatorControls[] = {"MainScToolbar", "VotingControlToolbar", "VotingControlModeScGroupBox",
+                                         "VotingControlStatusScGroupBox", "VotingControlHandleScGroupBox"};
+
+// Shown by the program at the start, on each screen size at scales 1 and 2,
+// the display lies where it leaves the operator's controls clear, in front;
+// where no such place exists (a screen the main window fills, a scale that
+// halves the screen) it lies behind the main window, which keeps the focus.
+// Neither window is larger than the screen. The operator's own Show then
+// brings the display to the front.
+TEST_F(ProgramOnScreens, TheDisplayLeavesTheControlsClearOrOpensBehindTheMainWindowAtEachSizeAndScale) {
+  struct Case {
+    test::DesktopScreen screen;
+    int scale;
+    bool roomBeside;  // the screen holds both windows side by side
+  } cases[] = {
+      {{1280, 900}, 1, false},  {{1280, 900}, 2, false}, {{1920, 1080}, 1, true},
+      {{1920, 1080}, 2, false}, {{1024, 768}, 1, false}, {{1024, 768}, 2, false},
+  };
+  bool prepared = false;
+  for (const Case& c : cases) {
+    const std::string when =
+        std::to_string(c.screen.width) + "x" + std::to_string(c.screen.height) + " at scale " + std::to_string(c.scale);
+    SCOPED_TRACE(when);
+    test::PrivateDesktop desktop;
+    std::string reason;
+    if (!desktop.Start({c.screen}, reason)) {
+      GTEST_SKIP() << reason;
     }
-    const DesktopRect display = SettledRect("DisplayForm");
-    EXPECT_TRUE(display.Within({0, 0, screen.width, screen.height})) << "the display " << display;
-    EXPECT_FALSE(display.Intersects(RectOf("MainScToolbar"))) << "the display " << display;
+    if (!prepared) {
+      prepared = run_.Prepare(4);
+      ASSERT_TRUE(prepared) << run_.Error();
+    }
+    Store({{"MainFormLeft", 0}, {"MainFormTop", 0}, {"DisplayFormShown", 1}},
+          {"DisplayFormLeft", "DisplayFormTop", "DisplayFormWidth", "DisplayFormHeight"});
+    std::vector<std::string> environment = desktop.Environment();
+    environment.push_back("QT_SCALE_FACTOR=" + std::to_string(c.scale));
+    ASSERT_TRUE(run_.Launch(environment) && run_.SplashGone()) << run_.Error();
+    const std::string main = desktop.WaitForWindow("Vandrel Control", 20s);
+    const std::string shown = desktop.WaitForWindow(kDisplayTitle, 20s);
+    ASSERT_FALSE(main.empty() || shown.empty()) << "main window " << main << ", display " << shown;
+    SettledRect("DisplayForm");
+    const DesktopRect screen{0, 0, c.screen.width, c.screen.height};
+    const DesktopRect mainFrame = desktop.FrameOf(main), displayFrame = desktop.FrameOf(shown);
+    EXPECT_TRUE(mainFrame.Within(screen)) << "the main window " << mainFrame;
+    EXPECT_TRUE(displayFrame.Within(screen)) << "the display " << displayFrame;
     ASSERT_TRUE(run_.ShowPageOf("VotingControlModeScGroupBox")) << run_.Error();
-    for (const char* buttons : {"VotingControlToolbar", "VotingControlModeScGroupBox", "VotingControlHandleScGroupBox"})
-      EXPECT_FALSE(display.Intersects(RectOf(buttons))) << "the display " << display << " over " << buttons;
-    // Covering the least, it takes its minimum size, as low as the screen lets it.
-    EXPECT_EQ(display.width, 550);
-    EXPECT_EQ(display.height, 350);
-    EXPECT_GE(display.y + display.height, screen.height - 8) << "the display " << display;
-    // In front of the main window, not hidden under it.
-    const std::vector<std::string> stacked = desktop_.StackedBottomToTop();
-    const auto main = std::find(stacked.begin(), stacked.end(), desktop_.WaitForWindow("Vandrel Control", 1s));
-    const auto shown = std::find(stacked.begin(), stacked.end(), desktop_.WaitForWindow(kDisplayTitle, 1s));
-    EXPECT_TRUE(main != stacked.end() && shown != stacked.end() && shown > main) << "the display under the main window";
+    std::string covered;
+    // A control wider than its window shows only its part within it.
+    for (const char* control : kOperatorControls)
+      if (displayFrame.Intersects(RectOf(control).Intersected(mainFrame))) covered += std::string(" ") + control;
+    const std::vector<std::string> stacked = desktop.StackedBottomToTop();
+    const auto mainAt = std::find(stacked.begin(), stacked.end(), main);
+    const auto displayAt = std::find(stacked.begin(), stacked.end(), shown);
+    ASSERT_TRUE(mainAt != stacked.end() && displayAt != stacked.end());
+    if (c.roomBeside) {
+      EXPECT_FALSE(displayFrame.Intersects(mainFrame)) << "the display " << displayFrame;
+    }
+    if (covered.empty()) {
+      EXPECT_GT(displayAt, mainAt) << "a display clear of the controls is behind the main window";
+    } else {
+      EXPECT_LT(displayAt, mainAt) << "the display " << displayFrame << " in front over" << covered;
+      EXPECT_EQ(desktop.ActiveWindow(), main) << "the main window lost the focus";
+    }
+    std::printf("%s: main window %d,%d %dx%d, display %d,%d %dx%d, %s the main window, over:%s\n", when.c_str(),
+                mainFrame.x, mainFrame.y, mainFrame.width, mainFrame.height, displayFrame.x, displayFrame.y,
+                displayFrame.width, displayFrame.height, displayAt > mainAt ? "in front of" : "behind",
+                covered.empty() ? " nothing" : covered.c_str());
+    // The operator hides it and shows it again: in front, with the focus.
+    ASSERT_TRUE(run_.Step("click UserInformationMenu") && run_.Step("click UserInformationMenu")) << run_.Error();
+    ASSERT_FALSE(desktop.WaitForWindow(kDisplayTitle, 20s).empty()) << "the display is not shown again";
+    SettledRect("DisplayForm");
+    const std::string again = desktop.WaitForWindow(kDisplayTitle, 1s);
+    const std::vector<std::string> restacked = desktop.StackedBottomToTop();
+    EXPECT_TRUE(!restacked.empty() && restacked.back() == again) << "the operator's Show left the display behind";
+    EXPECT_EQ(desktop.ActiveWindow(), again) << "the operator's Show left the focus elsewhere";
     ASSERT_TRUE(run_.Close()) << run_.Error();
   }
 }

@@ -882,7 +882,7 @@ TEST(TDisplayFormTest, TheWindowIsShownHiddenAndPagedThroughTheInterface) {
   TDisplayForm form(host);
   AudienceDisplay& display = form;
   EXPECT_FALSE(display.DisplayShown());
-  display.ShowDisplay();
+  display.ShowDisplay(DisplayOpener::Operator);
   EXPECT_TRUE(display.DisplayShown());
   EXPECT_TRUE(form.isVisible());
   display.ShowPage(kVoteResultPage);

@@ -246,6 +246,10 @@ TEST(TEditSeatingForm, ColumnWidthsAreStoredWithMinusOneForAHiddenColumn) {
   {
     TEditSeatingForm& form = data.Form();
     EXPECT_EQ(form.SeatingDBGrid->State().Columns().size(), 7u) << "ordinary and unit columns start hidden";
+    // Without stored widths every column opens wide enough for its title.
+    for (TScDBGridWidget* grid : {form.SeatingDBGrid, form.DelegateWorkInSeatingListDBGrid})
+      for (const TScGridColumn& c : grid->State().Columns())
+        EXPECT_GE(c.width, grid->State().WidthForTitle(c.title)) << c.fieldName;
     form.SeatingDBGrid->State().SetColumnWidth(0, 55);
     form.SaveColumnWidths();
     EXPECT_EQ(ReadRegistryInteger("EditSeatingFieldWidthSeatNumber", 0), 55);

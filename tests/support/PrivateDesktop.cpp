@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -190,6 +191,50 @@ std::vector<std::string> PrivateDesktop::StackedBottomToTop() const {
   return ids;
 }
 
+DesktopRect PrivateDesktop::ClientOf(const std::string& windowId) const {
+  // xwininfo tells where the window lies on the root window ("Absolute
+  // upper-left X:  51"); xdotool's geometry adds a reparenting window
+  // manager's frame offset a second time.
+  const CommandResult info = RunCommand("DISPLAY='" + display_ + "' xwininfo -id '" + windowId + "' 2>/dev/null");
+  if (info.exitCode != 0) return {};
+  std::map<std::string, int> values;
+  std::istringstream lines(info.output);
+  for (std::string line; std::getline(lines, line);)
+    if (const std::size_t colon = line.find(':'); colon != std::string::npos) {
+      std::string key = line.substr(0, colon);
+      key.erase(0, key.find_first_not_of(' '));
+      try {
+        values[key] = std::stoi(line.substr(colon + 1));
+      } catch (const std::exception&) {
+      }
+    }
+  const char* const keys[] = {"Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"};
+  for (const char* key : keys)
+    if (!values.count(key)) return {};
+  return {values[keys[0]], values[keys[1]], values[keys[2]], values[keys[3]]};
+}
+
+std::ostream& operator<<(std::ostream& out, const DesktopRect& r) {
+  return out << r.x << "," << r.y << " " << r.width << "x" << r.height;
+}
+
+DesktopRect PrivateDesktop::FrameOf(const std::string& windowId) const {
+  const DesktopRect client = ClientOf(windowId);
+  if (client.width == 0) return {};
+  // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 22, 4": left, right, top, bottom.
+  const CommandResult extents =
+      RunCommand("DISPLAY='" + display_ + "' xprop -id '" + windowId + "' _NET_FRAME_EXTENTS 2>/dev/null");
+  int left = 0, right = 0, top = 0, bottom = 0;
+  if (const std::size_t equals = extents.output.find('='); extents.exitCode == 0 && equals != std::string::npos)
+    std::sscanf(extents.output.c_str() + equals + 1, " %d, %d, %d, %d", &left, &right, &top, &bottom);
+  return {client.x - left, client.y - top, client.width + left + right, client.height + top + bottom};
+}
+
+std::string PrivateDesktop::ActiveWindow() const {
+  std::string id;
+  return XdoTool("getactivewindow", &id) ? id : std::string();
+}
+
 bool PrivateDesktop::Activate(const std::string& windowId) const {
   return XdoTool("windowactivate --sync " + windowId);
 }
@@ -202,22 +247,8 @@ bool PrivateDesktop::ModalInFrontAt(int x, int y) const {
   const CommandResult state =
       RunCommand("DISPLAY='" + display_ + "' xprop -id '" + front + "' _NET_WM_STATE 2>/dev/null");
   if (state.exitCode != 0 || state.output.find("_NET_WM_STATE_MODAL") == std::string::npos) return false;
-  // "WINDOW=..", "X=..", "Y=..", "WIDTH=..", "HEIGHT=..", "SCREEN=..", one a line.
-  std::string geometry;
-  if (!XdoTool("getwindowgeometry --shell " + front, &geometry)) return false;
-  std::map<std::string, int> values;
-  std::istringstream lines(geometry);
-  for (std::string line; std::getline(lines, line);)
-    if (const std::size_t equals = line.find('='); equals != std::string::npos) {
-      try {
-        values[line.substr(0, equals)] = std::stoi(line.substr(equals + 1));
-      } catch (const std::exception&) {
-        return false;
-      }
-    }
-  if (!values.count("X") || !values.count("Y") || !values.count("WIDTH") || !values.count("HEIGHT")) return false;
-  return x >= values["X"] && x < values["X"] + values["WIDTH"] && y >= values["Y"] &&
-         y < values["Y"] + values["HEIGHT"];
+  const DesktopRect client = ClientOf(front);
+  return x >= client.x && x < client.x + client.width && y >= client.y && y < client.y + client.height;
 }
 
 }  // namespace vandrel::test

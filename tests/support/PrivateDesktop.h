@@ -5,8 +5,10 @@
 // xdotool. Windows there are placed, stacked and focused by the window
 // manager, not by the program: what the offscreen platform cannot show.
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,25 @@ struct DesktopScreen {
   int width = 1920;
   int height = 1080;
 };
+
+// A rectangle of the desktop, in its pixels.
+struct DesktopRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool Within(const DesktopRect& area) const {
+    return x >= area.x && y >= area.y && x + width <= area.x + area.width && y + height <= area.y + area.height;
+  }
+  bool Intersects(const DesktopRect& other) const {
+    return x < other.x + other.width && other.x < x + width && y < other.y + other.height && other.y < y + height;
+  }
+  // The part of this rectangle within area; empty when none.
+  DesktopRect Intersected(const DesktopRect& area) const {
+    const int left = std::max(x, area.x), top = std::max(y, area.y);
+    const int right = std::min(x + width, area.x + area.width), bottom = std::min(y + height, area.y + area.height);
+    return right > left && bottom > top ? DesktopRect{left, top, right - left, bottom - top} : DesktopRect{};
+  }
+  bool operator==(const DesktopRect&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const DesktopRect& r);
 
 class PrivateDesktop {
  public:
@@ -50,6 +71,11 @@ class PrivateDesktop {
   // The window manager's windows (their ids, as WaitForWindow gives them),
   // from the one at the bottom to the one in front.
   std::vector<std::string> StackedBottomToTop() const;
+  // The window's frame as the window manager drew it around the window (its
+  // client rectangle grown by the frame's extents); empty when unknown.
+  DesktopRect FrameOf(const std::string& windowId) const;
+  // The window the window manager has given the focus; empty for none.
+  std::string ActiveWindow() const;
   // The window gets the focus, as a click on its title bar gives it.
   bool Activate(const std::string& windowId) const;
   // Whether the window manager shows a modal window (a message box) in
@@ -57,6 +83,8 @@ class PrivateDesktop {
   bool ModalInFrontAt(int x, int y) const;
 
  private:
+  // The window's client rectangle on the desktop; empty when unknown.
+  DesktopRect ClientOf(const std::string& windowId) const;
   // Makes the running server's one screen show the screens as its monitors.
   bool SplitIntoMonitors(const std::vector<DesktopScreen>& screens, std::string& reason) const;
 

@@ -65,19 +65,21 @@ TEST(PlaceClearOf, UsesASecondScreenElseLeavesTheOperatorClear) {
   const QList<QRect> toolbarAndVoting{QRect(4, 70, 1024, 30), QRect(4, 130, 800, 220)};
   {
     const QList<QRect> two{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1920, 1080)};
-    const QRect place = PlaceClearOf(display, minimum, kFrame, mainFrame, toolbarAndVoting, two);
+    const QRect place = PlaceClearOf(display, minimum, kFrame, mainFrame, toolbarAndVoting, two).client;
     EXPECT_TRUE(two[1].contains(place.marginsAdded(kFrame))) << "the second screen";
-    const QRect left = PlaceClearOf(display, minimum, kFrame, QRect(1920, 0, 1032, 774), {}, two);
+    const QRect left = PlaceClearOf(display, minimum, kFrame, QRect(1920, 0, 1032, 774), {}, two).client;
     EXPECT_TRUE(two[0].contains(left.marginsAdded(kFrame))) << "the screen the operator is not on";
   }
   {
     const QList<QRect> wide{QRect(0, 0, 1920, 1080)};
-    const QRect place = PlaceClearOf(display, minimum, kFrame, QRect(0, 0, 1032, 774), toolbarAndVoting, wide);
+    const QRect place = PlaceClearOf(display, minimum, kFrame, QRect(0, 0, 1032, 774), toolbarAndVoting, wide).client;
     EXPECT_EQ(place, QRect(1036, 30, 618, 410)) << "beside the main window";
   }
   {
     const QList<QRect> small{QRect(0, 0, 1024, 768)};
-    const QRect place = PlaceClearOf(display, minimum, kFrame, mainFrame, toolbarAndVoting, small);
+    const HallPlace hall = PlaceClearOf(display, minimum, kFrame, mainFrame, toolbarAndVoting, small);
+    const QRect place = hall.client;
+    EXPECT_TRUE(hall.clear);
     EXPECT_TRUE(small[0].contains(place.marginsAdded(kFrame)));
     for (const QRect& control : toolbarAndVoting)
       EXPECT_FALSE(place.marginsAdded(kFrame).intersects(control)) << "covers a control";
@@ -85,9 +87,11 @@ TEST(PlaceClearOf, UsesASecondScreenElseLeavesTheOperatorClear) {
   }
 }
 
-TEST(PlaceClearOf, OnTheOperatorsFilledScreenTakesTheLargestClearPlaceElseCoversTheLeast) {
+TEST(PlaceClearOf, OnTheOperatorsFilledScreenTakesTheLargestClearPlaceElseLiesBehindTheOperator) {
   const QSize display(618, 410), minimum(550, 350);
   const QRect screen(0, 0, 1024, 768);
+  // 1024x768 at a scale of 2: smaller than the display's least size.
+  const QRect scaled(0, 0, 512, 384);
   // The main window as it opens on 1024x768: its toolbar and the voting
   // tab's toolbar, mode, status and handling groups. No room between them
   // holds 550x350 with its frame.
@@ -97,19 +101,27 @@ TEST(PlaceClearOf, OnTheOperatorsFilledScreenTakesTheLargestClearPlaceElseCovers
   const QList<QRect> leftPanel{QRect(0, 40, 1024, 30), QRect(0, 70, 440, 698)};
   struct Case {
     const char* what;
+    QRect area;
     QList<QRect> controls;
     QRect place;
+    bool clear;
   } cases[] = {
-      {"nothing to leave clear: the bottom right corner", {}, QRect(402, 354, 618, 410)},
-      {"a narrow room: as wide as it is", leftPanel, QRect(444, 354, 576, 410)},
-      // The least it can cover: the status group's foot, 331x65 pixels,
-      // at the minimum size as low and as far right as it goes.
-      {"no room: the least covered", voting, QRect(470, 414, 550, 350)},
+      {"nothing to leave clear: the bottom right corner", screen, {}, QRect(402, 354, 618, 410), true},
+      {"a narrow room: as wide as it is", screen, leftPanel, QRect(444, 354, 576, 410), true},
+      // Behind a main window that fills the screen every place is hidden
+      // alike: the least size, as low and as far right as it goes.
+      {"no room: behind, at the least size", screen, voting, QRect(470, 414, 550, 350), false},
+      {"a screen smaller than the least size: the screen's size, behind",
+       scaled,
+       {QRect(2, 20, 508, 15)},
+       QRect(4, 30, 504, 350),
+       false},
   };
   for (const Case& c : cases) {
-    const QRect place = PlaceClearOf(display, minimum, kFrame, screen, c.controls, {screen});
-    EXPECT_EQ(place, c.place) << c.what;
-    EXPECT_TRUE(screen.contains(place.marginsAdded(kFrame))) << c.what;
+    const HallPlace place = PlaceClearOf(display, minimum, kFrame, c.area, c.controls, {c.area});
+    EXPECT_EQ(place.client, c.place) << c.what;
+    EXPECT_EQ(place.clear, c.clear) << c.what;
+    EXPECT_TRUE(c.area.contains(place.client.marginsAdded(kFrame))) << c.what;
   }
 }
 
