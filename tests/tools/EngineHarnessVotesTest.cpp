@@ -29,6 +29,22 @@ const char* const kSeats =
     "4,1004,Di,Po,Blue,Member,1,0,1\n"
     "5,1005,Ed,Qu,Blue,Member,1,1,0\n";
 
+// A listing's value by its name.
+std::string RowValue(const std::vector<std::string>& rows, const std::string& name) {
+  for (const std::string& r : rows)
+    if (r.rfind(name + " ", 0) == 0) return r.substr(name.size() + 1);
+  return "<missing>";
+}
+
+// Whether the vote machine comes to idle within that many tenths of a second.
+bool WaitVoteIdle(HarnessProcess& harness, int tenths) {
+  for (int i = 0; i < tenths; ++i) {
+    if (harness.Command("call GetVoteState") == "ok 0") return true;
+    harness.Command("wait 100");
+  }
+  return false;
+}
+
 class EngineHarnessVotesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -139,18 +155,8 @@ TEST(EngineHarnessFaultyLineTest, AFullVoteOnAFaultyLineCountsEveryVoterOnce) {
       error))
       << error;
   auto ok = [&](const std::string& command) { return harness.Command(command, std::chrono::seconds(120)) == "ok"; };
-  auto waitIdle = [&](int boundSeconds) {
-    for (int i = 0; i < boundSeconds * 10; ++i) {
-      if (harness.Command("call GetVoteState") == "ok 0") return true;
-      harness.Command("wait 100");
-    }
-    return false;
-  };
-  auto row = [](const std::vector<std::string>& rows, const std::string& name) {
-    for (const std::string& r : rows)
-      if (r.rfind(name + " ", 0) == 0) return r.substr(name.size() + 1);
-    return std::string("<missing>");
-  };
+  auto waitIdle = [&](int boundSeconds) { return WaitVoteIdle(harness, boundSeconds * 10); };
+  const auto row = &RowValue;
   ASSERT_TRUE(ok("votemode on"));
   ASSERT_TRUE(ok("activate"));
   ASSERT_TRUE(ok("call EnterVoteMode 1"));
@@ -231,18 +237,8 @@ TEST(EngineHarnessDuplicatedRepliesTest, EveryVoteEndsAtDoneWithEachSeatsOwnVote
       error))
       << error;
   auto ok = [&](const std::string& command) { return harness.Command(command) == "ok"; };
-  auto waitIdle = [&](int tenths) {
-    for (int i = 0; i < tenths; ++i) {
-      if (harness.Command("call GetVoteState") == "ok 0") return true;
-      harness.Command("wait 100");
-    }
-    return false;
-  };
-  auto row = [](const std::vector<std::string>& rows, const std::string& name) {
-    for (const std::string& r : rows)
-      if (r.rfind(name + " ", 0) == 0) return r.substr(name.size() + 1);
-    return std::string("<missing>");
-  };
+  auto waitIdle = [&](int tenths) { return WaitVoteIdle(harness, tenths); };
+  const auto row = &RowValue;
   ASSERT_TRUE(ok("votemode on"));
   ASSERT_TRUE(ok("activate"));
   ASSERT_TRUE(ok("set DelegateVoteTime 60"));
