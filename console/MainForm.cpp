@@ -507,9 +507,6 @@ void TMainForm::StartCentralUnitSession() {
   core.dataRoot = folders_->DataRoot;
   core.sound = sound_.get();
   core.camera = &camera_;
-  core.onLog = [](std::int32_t code, const std::string& text) {
-    if (EventLogger) EventLogger->Log(code, true, text);
-  };
   centralUnit_ = std::make_unique<CentralUnitSession>(core, settings_, ProgramCentralUnitParameters(), sessionHost_);
   // The settings go to the engine and the preset was loaded before: the
   // session then queries the central unit and activates the engine.

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -148,6 +149,15 @@ bool HasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// Without a home folder the start ends before anything is written: every
+// folder of the program lies in it. The reason goes to the output, where it
+// is read when no display shows the box.
+void TellNoHomeFolder(const std::string& why, bool display) {
+  static const QString text = QStringLiteral("OS error, terminating!");
+  std::fprintf(stderr, "%s: %s (%s)\n", kProgramTitle, text.toUtf8().constData(), why.c_str());
+  if (display) ShowProgramMessage(text, MSGBOX_ICON_STOP);
+}
+
 }  // namespace
 
 CommandLineRequest ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -211,8 +221,12 @@ int ProgramMain(int argc, char** argv) {
   KeepLargeBlocksInHeap();
   PrepareStartHeap();
   InstallSignalHandlers();
+  // Settled before any library asks for the home folder.
+  std::string noHome;
+  const bool homeFound = paths::SettleHomeFolder(noHome);
   // Without a display the program still runs, on a screen of its own.
-  if (!HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const bool display = HasDisplay();
+  if (!display) qputenv("QT_QPA_PLATFORM", "offscreen");
   GuardedApplication app(argc, argv);
   SilenceNeedlessPlatformWarnings();
   // The classic look on every desktop: one style, and the fixed classic
@@ -250,7 +264,9 @@ int ProgramMain(int argc, char** argv) {
   std::optional<InstanceLock> dataRootLock;
   try {
     std::string error;
-    if (!OpenSettingsRegistry(error)) {
+    if (!homeFound) {
+      TellNoHomeFolder(noHome, display);
+    } else if (!OpenSettingsRegistry(error)) {
       ShowProgramMessage(QString::fromStdString(RegistryErrorMessage(error)), MSGBOX_ICON_STOP);
     } else {
       std::error_code folderError;

@@ -46,6 +46,8 @@ struct ConferenceCoreSetup {
   WarningSound* sound = nullptr;
   CameraTracking* camera = nullptr;
   CentralUnitParameters* parameters = nullptr;  // null: the program-wide block
+  // Where the engine's problems go besides the event log, which the engine
+  // writes itself (a harness's output, a test's list); not the event log again.
   std::function<void(std::int32_t code, const std::string& text)> onLog;
   // The engine's thread and its 100 ms timer on the main thread. A test that
   // steps Pass() and TimerTick() by hand turns both off; the thread can still

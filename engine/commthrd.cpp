@@ -157,6 +157,7 @@ bool sercomm::SendFrame(std::uint32_t address, const std::uint8_t* payload, std:
   // receiver when it writes the first byte of the new exchange.
   exchange_.fetch_add(1, std::memory_order_acq_rel);
   ClearReplyQueue();
+  asked_ = {true, address, payloadLength > 0 ? payload[0] : std::uint8_t{0}};
   CentralUnitFrame frame;
   if (!CentralUnitFrame::Build(address, payload, payloadLength, frame)) return false;
   if (payload[0] == CU_CMD_CLEAR_REQUEST) {
@@ -221,7 +222,10 @@ bool sercomm::WaitForReply(CentralUnitMessage& out, unsigned timeoutMs, int want
       // into another exchange is kept for the next poll, as is one left
       // from an earlier exchange.
       const bool otherRequest = wantedCode != CU_CMD_NEXT_REQUEST && slot.message.Code == CU_CMD_NEXT_REQUEST;
-      const bool current = slot.exchange == exchange && !stray && !otherRequest;
+      // A reply to an earlier request is passed over, and the wait goes on
+      // for this request's own: taken, it would stand for another unit's
+      // vote or acknowledge, and the real reply after it would be lost.
+      const bool current = slot.exchange == exchange && !stray && !otherRequest && AnswersAsked(slot.message);
       if (current)
         out = slot.message;
       else
@@ -237,6 +241,14 @@ bool sercomm::WaitForReply(CentralUnitMessage& out, unsigned timeoutMs, int want
     std::unique_lock lock(replyMutex_);
     replyArrived_.wait_for(lock, step, [&] { return replyWrite_.load(std::memory_order_acquire) != read; });
   }
+}
+
+bool sercomm::AnswersAsked(const CentralUnitMessage& message) const {
+  if (!asked_.made) return true;
+  if (message.Code != CU_REPLY_ACK && message.Code != asked_.code) return false;
+  if (message.Address == 0 || message.Address == asked_.address) return true;
+  // The central unit's request poll names the unit whose key was pressed.
+  return asked_.address == 0 && message.Code == CU_CMD_NEXT_REQUEST;
 }
 
 void sercomm::RecordError(int code) {

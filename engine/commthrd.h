@@ -265,7 +265,17 @@ class sercomm : public Thread {
   std::atomic<std::size_t> replyRead_{0};
   std::atomic<std::uint32_t> exchange_{0};  // bumped by SendFrame
   std::uint32_t writtenExchange_ = 0;       // link thread: the exchange last written
-  std::mutex replyMutex_;                   // only for the wake-up of WaitForReply
+  // What the current exchange asked (conversing thread). A reply names the
+  // unit asked or the central unit, and carries the request's code or an
+  // acknowledge; one that does not answers an earlier request, though it
+  // came after this one went out (a copy the line delivered late).
+  struct Asked {
+    bool made = false;  // no request yet: every reply answers
+    std::uint32_t address = 0;
+    std::uint8_t code = 0;
+  } asked_;
+  bool AnswersAsked(const CentralUnitMessage& message) const;
+  std::mutex replyMutex_;  // only for the wake-up of WaitForReply
   std::condition_variable replyArrived_;
 
   // Requests reported after their poll, oldest first (conversing threads).

@@ -1,5 +1,6 @@
 #include "platform/os/Paths.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 namespace vandrel::paths {
 namespace fs = std::filesystem;
@@ -17,11 +19,48 @@ fs::path EnvFolder(const char* name, const fs::path& fallback) {
   if (value && *value == '/') return value;
   return fallback;
 }
+
+// The home the password database gives the user; empty when it has no entry.
+fs::path PasswordDatabaseHome(bool& hasEntry) {
+  const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 4096);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  int error;
+  while ((error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+         buffer.size() < (1u << 20))
+    buffer.resize(buffer.size() * 2);
+  hasEntry = error == 0 && found;
+  if (!hasEntry || !found->pw_dir) return {};
+  return fs::path(found->pw_dir);
+}
 }  // namespace
 
 fs::path HomeFolder() {
   const char* home = std::getenv("HOME");
-  return home && *home ? fs::path(home) : fs::path("/");
+  if (home && *home) return fs::path(home);
+  bool hasEntry = false;
+  return PasswordDatabaseHome(hasEntry);
+}
+
+bool SettleHomeFolder(std::string& why) {
+  const char* variable = std::getenv("HOME");
+  const bool fromVariable = variable && *variable;
+  bool hasEntry = true;
+  const fs::path home = fromVariable ? fs::path(variable) : PasswordDatabaseHome(hasEntry);
+  if (home.is_absolute() && IsFolder(home)) {
+    // Qt's standard folders, and the other libraries, read HOME alone.
+    if (!fromVariable) ::setenv("HOME", home.c_str(), 1);
+    return true;
+  }
+  if (fromVariable)
+    why = "HOME names no folder that exists: " + home.string();
+  else if (!hasEntry)
+    why = "HOME is not set, and the password database has no entry for user " + std::to_string(::getuid());
+  else
+    why = "HOME is not set, and the password database gives user " + std::to_string(::getuid()) +
+          " no folder that exists: \"" + home.string() + "\"";
+  return false;
 }
 
 fs::path CommonDataFolder() {

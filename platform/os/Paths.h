@@ -14,8 +14,16 @@ namespace vandrel::paths {
 std::filesystem::path CommonDataFolder();
 // The personal documents folder, else the home folder.
 std::filesystem::path PersonalFolder();
-// The user's home folder; stands for any default that names a drive ("C:\").
+// The user's home folder: HOME when it is set, else the user's entry in the
+// password database (empty when it has none). It stands for any default that
+// names a drive ("C:\").
 std::filesystem::path HomeFolder();
+// Makes sure the home folder is an absolute folder that exists, before
+// anything is written in it or below it, and makes one the password database
+// gives the process's HOME, which the libraries read. False, with why, when
+// there is none: the program then writes nothing anywhere, rather than in
+// the file system's root.
+bool SettleHomeFolder(std::string& why);
 // The per-user configuration folder (XDG config home, else ~/.config).
 std::filesystem::path ConfigFolder();
 // The running executable's file and its folder.

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -579,6 +582,99 @@ TEST_F(ProgramRunTest, TheSettingStartsTheConferenceWithTheProgramWithoutAskingI
 TEST_F(ProgramRunTest, ASetUpRunOffscreenPrintsNothing) {
   EXPECT_EQ(RunToEnd("i"), 0);
   EXPECT_EQ(output_, "");
+}
+
+// ---- a start without a home folder ----
+
+// The program runs as a child in a mount namespace of its own, where the file
+// system's root is read-only (a write there fails rather than landing in the
+// machine's root), the test's folder stays writable, and the password
+// database is the test's: the home it gives is a folder of the test's, or one
+// that does not exist, or none.
+class NoHomeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "a password database of the test's needs root, to mount it over /etc/passwd";
+    if (test::RunCommand("unshare -m true").exitCode != 0)
+      GTEST_SKIP() << "no private mount namespace here (unshare -m refused)";
+    root_ = test::MakeTempFolder("nohome");
+    for (const char* folder : {"home", "tmp", "data", "config"}) fs::create_directories(root_ / folder);
+  }
+  // Runs the program with only the variables given besides the test's own;
+  // user 0's home in the password database is passwdHome, or no entry.
+  int Run(const std::optional<fs::path>& passwdHome, const std::vector<std::string>& variables,
+          const std::string& arguments) {
+    std::string passwd = "daemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n";
+    if (passwdHome) passwd = "root:x:0:0:root:" + passwdHome->string() + ":/bin/sh\n" + passwd;
+    test::WriteFileText(root_ / "passwd", passwd);
+    // The file alone: other sources make up an entry for user 0.
+    test::WriteFileText(root_ / "nsswitch.conf", "passwd: files\ngroup: files\n");
+    const std::string root = root_.string();
+    std::string line = "unshare -m sh -c 'set -e; mount --make-rprivate /; mount --bind " + root + " " + root +
+                       "; mount --bind " + root + "/passwd /etc/passwd; mount --bind " + root +
+                       "/nsswitch.conf /etc/nsswitch.conf; mount -o remount,bind,ro /; exec env -i";
+    const std::vector<std::string> own = {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", "QT_QPA_PLATFORM=offscreen",
+                                          "VANDREL_DIALOG_LOG=" + Log().string(), "TMPDIR=" + root + "/tmp"};
+    for (const std::string& v : own) line += " " + v;
+    for (const std::string& v : variables) line += " " + v;
+    line += " " + (test::BinDir() / "vandrel-control").string() + " " + arguments + " </dev/null'";
+    const test::CommandResult result = test::RunCommand(line);
+    output_ = result.output;
+    return result.exitCode;
+  }
+  fs::path Log() const { return root_ / "dialogs.log"; }
+  std::vector<std::string> XdgSet() const {
+    return {"XDG_DATA_HOME=" + (root_ / "data").string(), "XDG_CONFIG_HOME=" + (root_ / "config").string()};
+  }
+
+  fs::path root_;
+  std::string output_;
+};
+
+TEST_F(NoHomeTest, WithHomeUnsetThePasswordDatabaseGivesTheHome) {
+  // The XDG folders named: the first start sets up the table engine, the
+  // next makes the data root, and the documents folder is the home's.
+  EXPECT_EQ(Run(root_ / "home", XdgSet(), ""), 0) << output_;
+  EXPECT_NE(test::ReadFileText(Log()).find("Update done successfully"), std::string::npos) << output_;
+  EXPECT_TRUE(fs::is_directory(root_ / "data" / "TableEngine" / "TE_NETDIR"));
+  EXPECT_EQ(Run(root_ / "home", XdgSet(), "u"), 0) << output_;
+  EXPECT_NE(test::ReadFileText(Log()).find("is now installed and ready for use"), std::string::npos) << output_;
+  EXPECT_TRUE(fs::is_directory(root_ / "home" / "Documents")) << output_;
+  EXPECT_TRUE(fs::is_directory(root_ / "data" / "Vandrel" / "QVDB3")) << output_;
+
+  // No XDG variable either: everything lies below the home.
+  fs::remove(Log());
+  EXPECT_EQ(Run(root_ / "home", {}, "i"), 0) << output_;
+  EXPECT_EQ(test::ReadFileText(Log()), "") << output_;
+  for (const char* file : {".config/Vandrel/QVControl.reg", ".config/Vandrel/tableengine.conf"})
+    EXPECT_TRUE(fs::is_regular_file(root_ / "home" / file)) << file << "\n" << output_;
+  EXPECT_TRUE(fs::is_directory(root_ / "home" / ".local" / "share" / "TableEngine" / "TE_NETDIR")) << output_;
+}
+
+TEST_F(NoHomeTest, WithoutAHomeFolderTheStartEndsAndWritesNothing) {
+  struct Case {
+    const char* name;
+    std::optional<fs::path> passwdHome;
+    std::vector<std::string> variables;
+  } cases[] = {
+      {"the home in the password database does not exist", root_ / "missing", XdgSet()},
+      {"the same with no XDG variable", root_ / "missing", {}},
+      {"no entry in the password database", std::nullopt, {}},
+      {"HOME names no folder", root_ / "home", {"HOME=" + (root_ / "missing").string()}},
+      {"HOME is relative", root_ / "home", {"HOME=home"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Log());
+    const std::map<std::string, std::string> before = test::FileTree(root_ / "home");
+    EXPECT_EQ(Run(c.passwdHome, c.variables, "i"), 0) << output_;
+    EXPECT_EQ(test::ReadFileText(Log()), "Vandrel Control\tOS error, terminating!\tOK\n") << output_;
+    EXPECT_NE(output_.find("OS error, terminating!"), std::string::npos) << output_;
+    EXPECT_EQ(test::FileTree(root_ / "home"), before);
+    EXPECT_TRUE(fs::is_empty(root_ / "data"));
+    EXPECT_TRUE(fs::is_empty(root_ / "config"));
+    EXPECT_FALSE(fs::exists(root_ / "missing"));
+  }
 }
 
 }  // namespace

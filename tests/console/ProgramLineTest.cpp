@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,13 @@ void LogToOutput(const test::ProgramRun& run) {
   for (const char* value :
        {"LoggingEnabled", "LogToConsole", "SystemLoggingEnabled", "ConferenceLoggingEnabled", "VotingLoggingEnabled"})
     store.WriteInteger(value, 1);
+}
+
+long LinesWith(const std::string& text, const std::string& part) {
+  long count = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) count += Contains(line, part) ? 1 : 0;
+  return count;
 }
 
 std::string EventLogText(const test::ProgramRun& run) { return test::ReadFileText(run.Root() / "program.log"); }
@@ -87,6 +95,11 @@ TEST(ProgramLine, ACentralUnitGoneIsToldAtOnceAndTheMeetingGoesOnWhenItIsBack) {
   RecordProperty("told_after_ms", static_cast<int>(Seconds(toldAfter) * 1000));
   RecordProperty("back_after_ms", static_cast<int>(Seconds(answeredAfter) * 1000));
   EXPECT_EQ(BoxesWith(run, kNoContact), 1) << "the silence is told once";
+  // Each of the line's event-log entries is written once.
+  const std::string kAnswersAgain = "the central unit answers again";
+  EXPECT_TRUE(run.WaitFor([&] { return LinesWith(EventLogText(run), kAnswersAgain) > 0; }, 5s));
+  EXPECT_EQ(LinesWith(EventLogText(run), kNoContact), 1) << EventLogText(run);
+  EXPECT_EQ(LinesWith(EventLogText(run), kAnswersAgain), 1) << EventLogText(run);
   // The new unit has no microphone on: a speaker is shown only once it
   // switched one on.
   ASSERT_TRUE(run.Sim().Script({"request 1003"}));

@@ -243,8 +243,8 @@ TEST_F(SercommTest, WaitForReplyWantedCodeAnyCodeAndMismatch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::uint8_t request = CU_CMD_CLEAR_REQUEST;
-    ASSERT_TRUE(link.SendFrame(0, &request, 1));
+    std::uint8_t request = CU_CMD_STATUS;
+    ASSERT_TRUE(link.SendFrame(7, &request, 1));
     link.Pass();
     Arrive(HandFrame(7, {c.arriving}));
     CentralUnitMessage m;
@@ -294,6 +294,56 @@ TEST_F(SercommTest, StrayAcknowledgesDoNotTakeTheMissingReplysPlace) {
     ASSERT_TRUE(link.WaitForReply(m, 1000, c.wanted));
     EXPECT_EQ(m.Address, c.address);
     EXPECT_EQ(m.Code, c.code);
+    EXPECT_EQ(link.TakeError(), CU_LINK_ERROR_NONE);
+  }
+}
+
+// A reply the line delivers twice: its copy comes after the next request went
+// out. Naming another unit, or carrying another request's code, it is passed
+// over and the request's own reply, right behind it, is taken.
+TEST_F(SercommTest, ACopyOfAnEarlierReplyIsPassedOverForTheRequestsOwn) {
+  struct Case {
+    const char* what;
+    std::uint32_t unit;
+    std::uint8_t command;
+    int wanted;
+    std::vector<Bytes> copies;
+    Bytes ownPayload;  // the reply's own, from the unit asked
+  };
+  const Case cases[] = {
+      {"the vote of the unit read before",
+       1002,
+       CU_CMD_READ_VOTE,
+       CU_CMD_READ_VOTE,
+       {HandFrame(1001, {CU_CMD_READ_VOTE, 3})},
+       {CU_CMD_READ_VOTE, 1}},
+      {"another unit's acknowledge",
+       1002,
+       CU_CMD_SET_VOTE_MODE,
+       CU_REPLY_ANY,
+       {HandFrame(1001, {CU_REPLY_ACK})},
+       {CU_REPLY_ACK}},
+      {"a unit's vote and the queue status in a command to the central unit",
+       0,
+       CU_CMD_VOTE_TIMER_OFF,
+       CU_REPLY_ANY,
+       {HandFrame(1001, {CU_CMD_READ_VOTE, 3}), HandFrame(0, {CU_CMD_QUEUE_STATUS, 0, 64, 0, 64})},
+       {CU_REPLY_ACK}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(link.SendFrame(c.unit, &c.command, 1));
+    link.Pass();
+    Bytes bytes;
+    for (const Bytes& copy : c.copies) bytes.insert(bytes.end(), copy.begin(), copy.end());
+    const Bytes own = HandFrame(c.unit, c.ownPayload);
+    bytes.insert(bytes.end(), own.begin(), own.end());
+    Arrive(bytes);
+    CentralUnitMessage m;
+    ASSERT_TRUE(link.WaitForReply(m, 1000, c.wanted));
+    EXPECT_EQ(m.Address, c.unit);
+    EXPECT_EQ(m.Code, c.ownPayload[0]);
+    EXPECT_EQ(Bytes(m.Data.begin(), m.Data.begin() + m.Length), Bytes(c.ownPayload.begin() + 1, c.ownPayload.end()));
     EXPECT_EQ(link.TakeError(), CU_LINK_ERROR_NONE);
   }
 }

@@ -29,6 +29,22 @@ const char* const kSeats =
     "4,1004,Di,Po,Blue,Member,1,0,1\n"
     "5,1005,Ed,Qu,Blue,Member,1,1,0\n";
 
+// A listing's value by its name.
+std::string RowValue(const std::vector<std::string>& rows, const std::string& name) {
+  for (const std::string& r : rows)
+    if (r.rfind(name + " ", 0) == 0) return r.substr(name.size() + 1);
+  return "<missing>";
+}
+
+// Whether the vote machine comes to idle within that many tenths of a second.
+bool WaitVoteIdle(HarnessProcess& harness, int tenths) {
+  for (int i = 0; i < tenths; ++i) {
+    if (harness.Command("call GetVoteState") == "ok 0") return true;
+    harness.Command("wait 100");
+  }
+  return false;
+}
+
 class EngineHarnessVotesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -139,18 +155,8 @@ TEST(EngineHarnessFaultyLineTest, AFullVoteOnAFaultyLineCountsEveryVoterOnce) {
       error))
       << error;
   auto ok = [&](const std::string& command) { return harness.Command(command, std::chrono::seconds(120)) == "ok"; };
-  auto waitIdle = [&](int boundSeconds) {
-    for (int i = 0; i < boundSeconds * 10; ++i) {
-      if (harness.Command("call GetVoteState") == "ok 0") return true;
-      harness.Command("wait 100");
-    }
-    return false;
-  };
-  auto row = [](const std::vector<std::string>& rows, const std::string& name) {
-    for (const std::string& r : rows)
-      if (r.rfind(name + " ", 0) == 0) return r.substr(name.size() + 1);
-    return std::string("<missing>");
-  };
+  auto waitIdle = [&](int boundSeconds) { return WaitVoteIdle(harness, boundSeconds * 10); };
+  const auto row = &RowValue;
   ASSERT_TRUE(ok("votemode on"));
   ASSERT_TRUE(ok("activate"));
   ASSERT_TRUE(ok("call EnterVoteMode 1"));
@@ -205,6 +211,65 @@ TEST(EngineHarnessFaultyLineTest, AFullVoteOnAFaultyLineCountsEveryVoterOnce) {
     ++faults;
   EXPECT_GT(faults, 0u);
   std::cout << "faults made: " << faults << ", readings entered by hand: " << bad << "\n";
+  EXPECT_EQ(harness.Stop(), 0);
+  EXPECT_EQ(sim.Stop(), 0);
+}
+
+// Every reply the line delivers twice, the copy 5 ms after it: inside the
+// next exchange, where it names the unit read before (or is its acknowledge).
+// Each vote still ends at once when its timer is stopped (the operator's
+// Done), with every seat holding its own delegate's vote.
+TEST(EngineHarnessDuplicatedRepliesTest, EveryVoteEndsAtDoneWithEachSeatsOwnVote) {
+  constexpr int kSeatsCount = 8, kVotes = 6;
+  const fs::path folder = MakeTempFolder("harness-twice");
+  std::string seats;
+  for (int i = 1; i <= kSeatsCount; ++i)
+    seats += std::to_string(i) + "," + std::to_string(1000 + i) + ",F" + std::to_string(i) + ",L,Org,Member,1,1,1\n";
+  WriteFileText(folder / "seats.csv", seats);
+  CuSimProcess sim;
+  HarnessProcess harness;
+  std::string error;
+  ASSERT_TRUE(
+      sim.Start({"--units", "1001-1008", "--fault", "twice 5 x1000000", "--log", (folder / "sim.log").string()}, error))
+      << error;
+  ASSERT_TRUE(harness.Start(
+      {"--port", sim.SlavePath(), "--data", (folder / "data").string(), "--seats", (folder / "seats.csv").string()},
+      error))
+      << error;
+  auto ok = [&](const std::string& command) { return harness.Command(command) == "ok"; };
+  auto waitIdle = [&](int tenths) { return WaitVoteIdle(harness, tenths); };
+  const auto row = &RowValue;
+  ASSERT_TRUE(ok("votemode on"));
+  ASSERT_TRUE(ok("activate"));
+  ASSERT_TRUE(ok("set DelegateVoteTime 60"));
+  for (int vote = 0; vote < kVotes; ++vote) {
+    SCOPED_TRACE("vote " + std::to_string(vote + 1));
+    ASSERT_TRUE(ok("call EnterVoteMode 1"));
+    ASSERT_TRUE(waitIdle(300)) << "vote mode was not sent";
+    ASSERT_TRUE(ok("call StartVoting"));
+    std::vector<std::string> script;
+    int yes = 0;
+    for (int i = 1; i <= kSeatsCount; ++i) {
+      const int value = 1 + (i + vote) % 3;
+      yes += value == 3;
+      script.push_back("vote " + std::to_string(1000 + i) + " " + std::to_string(value));
+    }
+    ASSERT_TRUE(sim.Script(script));
+    ASSERT_TRUE(ok("wait 1500"));
+    ASSERT_TRUE(ok("call StopVoteTimer"));
+    const bool ended = waitIdle(100);
+    const std::vector<std::string> tally = harness.Listing("tally");
+    ASSERT_TRUE(ended) << "the vote did not end after Done: " << testing::PrintToString(tally);
+    EXPECT_EQ(row(tally, "Outcome"), "1");
+    EXPECT_EQ(row(tally, "BadReadings"), "0");
+    EXPECT_EQ(row(tally, "YesCount"), std::to_string(yes));
+    for (int i = 1; i <= kSeatsCount; ++i) {
+      const std::vector<std::string> seat = harness.Listing("seat " + std::to_string(i));
+      EXPECT_EQ(row(seat, "VoteResult"), std::to_string(1 + (i + vote) % 3)) << "seat " << i;
+      EXPECT_EQ(row(seat, "VoteResultFinalReadDone"), "1") << "seat " << i;
+    }
+  }
+  EXPECT_NE(ReadFileText(folder / "sim.log").find("fault twice: copy"), std::string::npos);
   EXPECT_EQ(harness.Stop(), 0);
   EXPECT_EQ(sim.Stop(), 0);
 }

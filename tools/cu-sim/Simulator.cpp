@@ -50,6 +50,18 @@ std::optional<Fault> ParseFault(const std::string& text, std::string& error) {
     fault.kind = FaultKind::Delay;
     fault.delayMs = static_cast<int>(ms);
     next = 2;
+  } else if (kind == "twice") {
+    // An optional pause before the copy, told from a count by having no x.
+    fault.kind = FaultKind::Twice;
+    long ms = 0;
+    if (w.size() > 1 && w[1][0] != 'x') {
+      if (!ParseNumber(w[1], ms, 0, 60000)) {
+        error = "twice takes milliseconds (0 to 60000)";
+        return std::nullopt;
+      }
+      next = 2;
+    }
+    fault.delayMs = static_cast<int>(ms);
   } else {
     error = "unknown fault '" + kind + "'";
     return std::nullopt;
@@ -137,6 +149,12 @@ void Simulator::SendReply(const SimFrame& request, const Reply& reply, SimTime d
       char change[3];
       std::snprintf(change, sizeof change, "%02X", fault->change);
       Send(std::move(frame), due, origin + " corrupt: byte " + std::to_string(fault->at) + " xor " + change);
+      return;
+    }
+    case FaultKind::Twice: {
+      Bytes copy = frame;
+      Send(std::move(frame), due, origin + " twice: first");
+      Send(std::move(copy), due + std::chrono::milliseconds(fault->delayMs), origin + " twice: copy");
       return;
     }
     case FaultKind::Split: {

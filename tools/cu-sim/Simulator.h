@@ -19,18 +19,19 @@
 namespace cusim {
 
 // Corrupt is drawn by the fault rate only: one byte of the reply changed.
-enum class FaultKind { Drop, Delay, Late, BadCheck, Length6, Length39, Junk, Split, Corrupt };
+// Twice sends the reply and then its copy.
+enum class FaultKind { Drop, Delay, Late, BadCheck, Length6, Length39, Junk, Split, Twice, Corrupt };
 
 struct Fault {
   FaultKind kind = FaultKind::Drop;
-  int delayMs = 0;
+  int delayMs = 0;          // Delay: the reply's; Twice: the copy's after the reply
   int count = 1;            // replies it applies to
   std::size_t at = 0;       // Split: bytes in the first part (0: half); Corrupt: the byte changed
   std::uint8_t change = 0;  // Corrupt: the bits flipped
 };
 
 // Parses "drop", "delay 300", "late", "badcheck", "length6", "length39",
-// "junk", "split", each optionally followed by "x<count>". Empty when the text is no fault.
+// "junk", "split", "twice", "twice 30", each optionally followed by "x<count>". Empty when the text is no fault.
 std::optional<Fault> ParseFault(const std::string& text, std::string& error);
 
 struct SimOptions {

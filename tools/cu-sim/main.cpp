@@ -117,6 +117,8 @@ FAULT is one of
   length6, length39        the reply's length byte is 6 or 39
   junk                     noise bytes (no start byte) go before the reply
   split                    the reply is written in two parts 5 ms apart
+  twice [MS]               the reply is sent twice, the copy MS milliseconds
+                           after it (default 0: right after it)
 optionally followed by x<count> to apply it to that many replies (default 1).
 
 The simulator stops on SIGTERM or SIGINT, on "quit", and at the end of a
