@@ -29,6 +29,7 @@ class AudienceDisplay;
 class Clock;
 class ConferenceController;
 class ConferenceStatus;
+class ConferenceTimesKeeper;
 class PeriodicTick;
 class TDM1;
 class TDM3;
@@ -144,6 +145,11 @@ class ConferenceRow {
   void FinishConference();
   // The ready state; also at start-up, from the audience display.
   void ResetConferenceState();
+  // A row went into the delegate log: while the conference runs, now is
+  // kept as the last moment it ran.
+  void NoteAttendanceChange();
+  // The keeper of the running conference's times beside the delegate log.
+  ConferenceTimesKeeper& Times();
   // The conference commands usable in the state now (ConferenceControls).
   void ApplyConferenceControls();
   void UpdateTestDelegateUnitsMenu();
@@ -264,6 +270,10 @@ class ConferenceRow {
   std::vector<std::int32_t> attendedDelegateIDs_;
   // The tick's dispatch (its unit-test half-tick).
   std::unique_ptr<PeriodicTick> periodicTicks_;
+  // The running conference's start and last moment beside the log, and the
+  // minute last kept.
+  std::unique_ptr<ConferenceTimesKeeper> times_;
+  std::int64_t lastSeenMinute_ = 0;
 };
 
 }  // namespace vandrel

@@ -2,13 +2,17 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "console/ConferenceTimes.h"
 #include "console/FailureText.h"
 #include "console/FinishedVoteRecovery.h"
 #include "console/MainForm.h"
+#include "console/MainFormClockwork.h"
 #include "console/VoteResultFiles.h"
 #include "database/DataModule1.h"
+#include "engine/TimeTexts.h"
 #include "platform/os/ProgramIdentity.h"
 #include "programreports/AttendingReport.h"
 #include "programreports/FeeReport.h"
@@ -69,10 +73,26 @@ class AttendedView {
   bool logFiltered_;
 };
 
+// The times kept beside the log: the start, and the last moment the program
+// was known to run the conference as its stop and as the end of every visit
+// still open. None kept (a log of an older run): the lists print none.
+std::optional<reports::RecoveredConferenceTimes> RecoveredTimes(const std::filesystem::path& logFolder) {
+  const std::optional<ConferenceTimes> kept = ReadConferenceTimes(logFolder);
+  if (!kept) return std::nullopt;
+  reports::RecoveredConferenceTimes times;
+  times.start = kept->startStamp;
+  times.stop = kept->lastSeen;
+  // Counted as the stop counts them: from the start's time of day as chosen.
+  times.minutes = clockwork::ConferenceLengthMinutes(kept->startTime, kept->lastSeen.time());
+  times.openDeparture = timetexts::TimeText(kept->lastSeen.time());
+  return times;
+}
+
 template <class Report>
-QString WriteList(const QString& path) {
+QString WriteList(const QString& path, const std::optional<reports::RecoveredConferenceTimes>& times) {
   try {
     Report report;
+    report.ShowRecovered(times);
     if (!report.ExportAsRTF(path)) return QStringLiteral("the file was not written");
   } catch (...) {
     return FailureText(std::current_exception());
@@ -119,9 +139,10 @@ UnendedConferenceRecovery RecoverUnendedConference(TDM1& dm1, const std::filesys
   UnendedConferenceRecovery::File attendance{FreeVoteResultPath(folder, RecoveredAttendanceFileName()), {}};
   UnendedConferenceRecovery::File fee{FreeVoteResultPath(folder, RecoveredFeeFileName()), {}};
   try {
+    const std::optional<reports::RecoveredConferenceTimes> times = RecoveredTimes(dm1.DelegateLogTable.DatabaseName());
     AttendedView view(dm1, ids);
-    attendance.error = WriteList<reports::TAttendingReport>(attendance.path);
-    fee.error = WriteList<reports::TFeeReport>(fee.path);
+    attendance.error = WriteList<reports::TAttendingReport>(attendance.path, times);
+    fee.error = WriteList<reports::TFeeReport>(fee.path, times);
   } catch (...) {
     const QString error = FailureText(std::current_exception());
     if (attendance.error.isEmpty()) attendance.error = error;

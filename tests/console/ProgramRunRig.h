@@ -28,6 +28,9 @@
 
 namespace vandrel::test {
 
+// What the status bar, a box and the event log say of a silent central unit.
+inline const std::string kNoContact = "No contact with the central unit!";
+
 class ProgramRun {
  public:
   using Steady = std::chrono::steady_clock;
