@@ -6,6 +6,7 @@
 #include <chrono>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "console/ConferenceBookkeeping.h"
 #include "console/ConferenceControls.h"
@@ -355,7 +356,8 @@ void ConferenceRow::RestoreDelegateView(TDM1& dm1, const DelegateView& view) {
 
 void ConferenceRow::ResetConferenceState() {
   host_.Status().SetConferenceState(ConferenceStatus::kNotStarted);
-  if (TDM1* dm1 = host_.DataModule1(); dm1 && dm1->DelegateLogTable.Active()) {
+  if (TDM1* dm1 = host_.DataModule1();
+      dm1 && dm1->DelegateLogTable.Active() && !std::exchange(keepLogAtReset_, false)) {
     dm1->EmptyDelegateLog();
     times_->Forget(dm1->DelegateLogTable.DatabaseName());
   }

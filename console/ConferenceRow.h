@@ -145,6 +145,9 @@ class ConferenceRow {
   void FinishConference();
   // The ready state; also at start-up, from the audience display.
   void ResetConferenceState();
+  // The next reset leaves the delegate log's rows and times as they are (a
+  // start that could neither write nor set aside the lists of its rows).
+  void KeepLogAtNextReset() { keepLogAtReset_ = true; }
   // A row went into the delegate log: while the conference runs, now is
   // kept as the last moment it ran.
   void NoteAttendanceChange();
@@ -274,6 +277,7 @@ class ConferenceRow {
   // minute last kept.
   std::unique_ptr<ConferenceTimesKeeper> times_;
   std::int64_t lastSeenMinute_ = 0;
+  bool keepLogAtReset_ = false;
 };
 
 }  // namespace vandrel
