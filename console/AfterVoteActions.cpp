@@ -205,9 +205,11 @@ QString AfterVoteActions::ReportFolder() {
 
 void AfterVoteActions::WriteAutomaticFiles(const FinishedVote& finished) {
   filesWritten_.clear();
+  // True when the file is written whole under a name of its own.
   auto write = [&](VoteReportKind kind, VoteResultFileKind fileKind) {
     const QString folder = ReportFolder();
-    const QString path = FreeVoteResultPath(folder, VoteResultFileName(finished.matter, fileKind, finished.serial));
+    const QString name = VoteResultFileName(finished.matter, fileKind, finished.serial);
+    QString path = FreeVoteResultPath(folder, name);
     bool written = false;
     std::exception_ptr failure;
     try {
@@ -215,7 +217,7 @@ void AfterVoteActions::WriteAutomaticFiles(const FinishedVote& finished) {
       std::unique_ptr<reports::TProgramReport> report = MakeVoteReport(kind, vote);
       const PublishedVoteReport published(kind, vote.closed, report.get());
       const ShownPrintProgress progress(owner_, report.get());
-      written = report->ExportAsRTF(path);
+      written = ExportVoteResultFile(*report, folder, name, path);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -223,21 +225,26 @@ void AfterVoteActions::WriteAutomaticFiles(const FinishedVote& finished) {
       // The vote counts as finished all the same; the operator can still
       // print or export the result on screen.
       formkit::MessageBox(AfterVoteText(strVoteResultFileFailed, path, FailureText(failure)), MSGBOX_ICON_STOP);
-      return;
+      return false;
     }
-    if (!written) return;
-    filesWritten_.push_back(path);
-    stored_ = true;
+    if (written) filesWritten_.push_back(path);
+    return written;
   };
   const MainFormSettings& settings = host_.Settings();
   const std::pair<bool, VoteResultFileKind> files[] = {
       {settings.AutoShortResultExport, VoteResultFileKind::Short},
       {settings.AutoLongByNameResultExport, VoteResultFileKind::FullByName},
       {settings.AutoLongBySeatResultExport, VoteResultFileKind::FullBySeat}};
+  bool wantedAny = false, writtenAll = true;
   for (const auto& [wanted, fileKind] : files) {
     if (!wanted) continue;
-    write(ReportKindOf(fileKind), fileKind);
+    wantedAny = true;
+    if (!write(ReportKindOf(fileKind), fileKind)) writtenAll = false;
   }
+  // The result is stored only when every file it was to have is written: a
+  // file that is missing keeps the vote marked (a start after a crash then
+  // writes it) and the reset asks before the result goes.
+  if (wantedAny && writtenAll) stored_ = true;
 }
 
 // ---- The operator's print and export ----

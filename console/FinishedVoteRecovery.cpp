@@ -135,8 +135,8 @@ constexpr const char* kKeptVoteStem = "FinishedVote";
 // The full result file of vote from the seat table in seatFolder.
 FinishedVoteRecovery::Vote WriteRecoveredVote(const FinishedVote& vote, const fs::path& seatFolder,
                                               const QString& folder, const MainFormSettings& settings) {
-  FinishedVoteRecovery::Vote result{
-      folder, FreeVoteResultPath(folder, RecoveredVoteResultFileName(vote.matter, vote.serial)), {}};
+  const QString name = RecoveredVoteResultFileName(vote.matter, vote.serial);
+  FinishedVoteRecovery::Vote result{folder, FreeVoteResultPath(folder, name), {}};
   try {
     const reports::VoteReportInput input =
         VoteReportInputOf(vote, settings, seatFolder, reports::VoteRowFilter::Voters, "bySeatNumber");
@@ -145,7 +145,8 @@ FinishedVoteRecovery::Vote WriteRecoveredVote(const FinishedVote& vote, const fs
       report = std::make_unique<reports::TFullVoteClosedReport>(input);
     else
       report = std::make_unique<reports::TFullVoteReport>(input);
-    if (!report->ExportAsRTF(result.path)) result.error = QStringLiteral("the file was not written");
+    if (!ExportVoteResultFile(*report, folder, name, result.path))
+      result.error = QStringLiteral("the file was not written");
   } catch (...) {
     result.error = FailureText(std::current_exception());
   }

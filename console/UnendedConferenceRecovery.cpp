@@ -91,11 +91,12 @@ std::optional<reports::RecoveredConferenceTimes> RecoveredTimes(const std::files
 }
 
 template <class Report>
-QString WriteList(const QString& path, const std::optional<reports::RecoveredConferenceTimes>& times) {
+QString WriteList(const QString& folder, const QString& name, QString& path,
+                  const std::optional<reports::RecoveredConferenceTimes>& times) {
   try {
     Report report;
     report.ShowRecovered(times);
-    if (!report.ExportAsRTF(path)) return QStringLiteral("the file was not written");
+    if (!ExportVoteResultFile(report, folder, name, path)) return QStringLiteral("the file was not written");
   } catch (...) {
     return FailureText(std::current_exception());
   }
@@ -145,8 +146,9 @@ std::optional<UnendedConferenceRecovery::Conference> WriteLists(TDM1& dm1, const
   try {
     const std::optional<reports::RecoveredConferenceTimes> times = RecoveredTimes(dm1.DelegateLogTable.DatabaseName());
     AttendedView view(dm1, ids);
-    attendance.error = WriteList<reports::TAttendingReport>(attendance.path, times);
-    fee.error = WriteList<reports::TFeeReport>(fee.path, times);
+    attendance.error =
+        WriteList<reports::TAttendingReport>(folder, RecoveredAttendanceFileName(), attendance.path, times);
+    fee.error = WriteList<reports::TFeeReport>(folder, RecoveredFeeFileName(), fee.path, times);
   } catch (...) {
     const QString error = FailureText(std::current_exception());
     if (attendance.error.isEmpty()) attendance.error = error;

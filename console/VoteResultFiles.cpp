@@ -1,6 +1,8 @@
 #include "console/VoteResultFiles.h"
 
-#include <QDir>
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -9,6 +11,7 @@
 #include "console/MainForm.h"
 #include "platform/os/Paths.h"
 #include "platform/os/ProgramIdentity.h"
+#include "programreports/ProgramReport.h"
 
 namespace vandrel {
 
@@ -28,18 +31,33 @@ QString RecoveredVoteResultFileName(const QString& matter, int serial) {
   return name;
 }
 
+namespace {
+// Nothing has the name, not even a symbolic link: the link itself is looked
+// at, never what it points to. (A name that cannot be looked at is left to
+// the write, which then tells why.)
+bool NameFree(const QString& path) {
+  struct stat st;
+  return ::lstat(QFile::encodeName(path).constData(), &st) != 0;
+}
+}  // namespace
+
 QString FreeVoteResultPath(const QString& folder, const QString& name) {
   QString base = folder;
   if (!base.isEmpty() && !base.endsWith(u'/')) base += u'/';
   QString path = base + name;
-  if (!QFileInfo::exists(path)) return path;
+  if (NameFree(path)) return path;
   const int dot = name.lastIndexOf(u'.');
   const QString stem = dot > 0 ? name.left(dot) : name;
   const QString extension = dot > 0 ? name.mid(dot) : QString();
   for (int n = 2;; ++n) {
     path = base + stem + QStringLiteral(" (%1)").arg(n) + extension;
-    if (!QFileInfo::exists(path)) return path;
+    if (NameFree(path)) return path;
   }
+}
+
+bool ExportVoteResultFile(reports::TProgramReport& report, const QString& folder, const QString& name, QString& path) {
+  path = FreeVoteResultPath(folder, name);
+  return report.ExportAsNewRTF(path, [&] { return FreeVoteResultPath(folder, name); });
 }
 
 ReportFolderChoice CheckReportExportFolder(const QString& stored, const QString& personalFolder) {

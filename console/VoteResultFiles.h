@@ -11,6 +11,10 @@
 
 namespace vandrel {
 
+namespace reports {
+class TProgramReport;
+}
+
 enum class VoteResultFileKind { Short, FullByName, FullBySeat };
 
 // "<matter> - Short_<serial>.rtf" (" - LN_", " - LS_" for the full results);
@@ -21,10 +25,18 @@ QString VoteResultFileName(const QString& matter, VoteResultFileKind kind, int s
 // the next start: "<matter> - LS_<serial> recovered.rtf".
 QString RecoveredVoteResultFileName(const QString& matter, int serial);
 
-// The folder joined with the name (one separator between them). When that
-// file exists, " (2)", " (3)", ... go before the extension until the name is
-// free.
+// The folder joined with the name (one separator between them). When
+// anything has that name (a file, a folder, a symbolic link, even one that
+// points nowhere), " (2)", " (3)", ... go before the extension until the name
+// is free.
 QString FreeVoteResultPath(const QString& folder, const QString& name);
+
+// Writes the report as an RTF file into folder under the first free name for
+// name, never replacing anything: a name that is taken by the time the file
+// is put in place gives way to the next free one. path is the name tried, and
+// once written the name the file got. False when the run was cancelled;
+// throws when the file cannot be written (nothing is then left under path).
+bool ExportVoteResultFile(reports::TProgramReport& report, const QString& folder, const QString& name, QString& path);
 
 // The folder the automatic files go to: the stored one when it exists;
 // otherwise the personal folder, with changed set (the caller tells the

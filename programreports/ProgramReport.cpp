@@ -57,6 +57,14 @@ bool TProgramReport::ExportAsRTF(const QString& fileName) {
   return RunExport(filter);
 }
 
+bool TProgramReport::ExportAsNewRTF(QString& fileName, const std::function<QString()>& nextFreeName) {
+  TRgRTFExportFilter filter(fileName);
+  filter.NextFreeName = nextFreeName;
+  if (!RunExport(filter)) return false;
+  fileName = filter.FileName();
+  return true;
+}
+
 bool TProgramReport::ExportAsCSV(const QString& fileName) {
   TRgCommaSeparatedFilter filter(fileName);
   return RunExport(filter);

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include "platform/tables/Table.h"
 #include "reports/RgBand.h"
 #include "reports/RgExprCtrls.h"
@@ -34,6 +36,11 @@ class TProgramReport : public TReport {
   bool ExportAsRTF(const QString& fileName);
   bool ExportAsCSV(const QString& fileName);
   bool ExportAsExcel(const QString& fileName);
+  // As ExportAsRTF, but the file never replaces another: when fileName is
+  // taken as the file is put in place (by a file, a folder or a symbolic
+  // link), it takes the name nextFreeName gives, and so on; fileName is then
+  // the name the file got.
+  bool ExportAsNewRTF(QString& fileName, const std::function<QString()>& nextFreeName);
 
   TRgLabel* HeaderRgLabel = nullptr;
 

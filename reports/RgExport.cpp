@@ -1,6 +1,5 @@
 #include "reports/RgExport.h"
 
-#include <QSaveFile>
 #include <algorithm>
 
 #include "platform/os/DataFile.h"
@@ -31,21 +30,21 @@ void TRgExportFilter::TextOutRec(const TExportInfoRec&) {}
 void TRgExportFilter::Finish() {
   active_ = false;
   if (!output_) return;
-  std::unique_ptr<QSaveFile> output = std::move(output_);
-  if (!output->commit())
-    throw ERgReportError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName_, output->errorString()));
+  std::unique_ptr<vandrel::DataFile> output = std::move(output_);
+  const bool written = NextFreeName ? output->CommitWithoutReplacing(NextFreeName) : output->Commit();
+  if (!written) throw ERgReportError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName_, output->errorString()));
+  fileName_ = output->FileName();
 }
 
 void TRgExportFilter::Discard() {
   active_ = false;
-  // A save file destroyed without commit removes its temporary file.
-  if (output_) output_->cancelWriting();
+  if (output_) output_->Discard();
   output_.reset();
 }
 
 QIODevice& TRgExportFilter::OpenOutput() {
-  auto output = std::make_unique<QSaveFile>(fileName_);
-  if (!vandrel::OpenDataFile(*output))
+  auto output = std::make_unique<vandrel::DataFile>(fileName_);
+  if (!output->Open())
     throw ERgReportError(QStringLiteral("Cannot create \"%1\": %2").arg(fileName_, output->errorString()));
   output_ = std::move(output);
   return *output_;

@@ -13,8 +13,11 @@
 #include "platform/canvas/Canvas.h"
 #include "reports/RgCtrls.h"
 
-class QSaveFile;
 class QIODevice;
+
+namespace vandrel {
+class DataFile;
+}
 
 namespace vandrel::reports {
 
@@ -147,19 +150,25 @@ class TRgExportFilter {
   // report had before the export's own printer took its place. Not owned.
   TCustomReport* Owner = nullptr;
   TRgReportPrinter* ReportRgPrinter = nullptr;
+  // Set when the output must never replace a file: a name taken when it is
+  // put in place (a symbolic link among them) gives way to the name this
+  // gives, and so on; FileName() is then the name the output got.
+  std::function<QString()> NextFreeName;
 
  protected:
-  // The output of a filter that writes FileName: a temporary file beside it,
-  // renamed over FileName by Finish and removed by Discard, so a cancelled
-  // or failed export never leaves a cut file. Throws ERgReportError naming
-  // the file when it cannot be created.
+  // The output of a filter that writes FileName: a temporary file beside it
+  // (vandrel::DataFile), each write checked as it is made, put in place over
+  // FileName by Finish once it is on the disk and removed by Discard, so a
+  // cancelled or failed export never leaves a cut file; Finish throws
+  // ERgReportError naming the file when any write failed. Throws
+  // ERgReportError naming the file when it cannot be created.
   QIODevice& OpenOutput();
   QIODevice* Output() const;
 
  private:
   QString fileName_;
   bool active_ = false;
-  std::unique_ptr<QSaveFile> output_;
+  std::unique_ptr<vandrel::DataFile> output_;
 };
 
 // A filter class as the library keeps it: its class name and how to make one.

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
-#include <QSaveFile>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -387,11 +386,10 @@ void TRgPageList::LoadFromStream(const QByteArray& bytes) {
 
 void TRgPageList::SaveToFile(const QString& fileName) {
   std::lock_guard guard(lock_);
-  QSaveFile file(fileName);
-  if (!vandrel::OpenDataFile(file))
-    throw EStreamError(QStringLiteral("%1 cannot be created: %2").arg(fileName, file.errorString()));
+  vandrel::DataFile file(fileName);
+  if (!file.Open()) throw EStreamError(QStringLiteral("%1 cannot be created: %2").arg(fileName, file.errorString()));
   SaveToStream(file);
-  if (!file.commit()) throw EStreamError(QStringLiteral("%1 cannot be written: %2").arg(fileName, file.errorString()));
+  if (!file.Commit()) throw EStreamError(QStringLiteral("%1 cannot be written: %2").arg(fileName, file.errorString()));
 }
 
 void TRgPageList::AddOutline(int level, const QString& title, const Rect& area, int pageNumber) {

@@ -1,7 +1,5 @@
 #include "reports/RgWMFFilter.h"
 
-#include <QSaveFile>
-
 #include "platform/canvas/WmfWriter.h"
 #include "platform/os/DataFile.h"
 #include "reports/Rg5const.h"
@@ -66,10 +64,9 @@ void TRgWMFExportFilter::Finish() {
   }
   for (const auto& [name, bytes] : files) {
     // Each picture through a temporary file beside it, as every export.
-    QSaveFile file(name);
-    if (!vandrel::OpenDataFile(file))
-      throw ERgReportError(QStringLiteral("Cannot create \"%1\": %2").arg(name, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    vandrel::DataFile file(name);
+    if (!file.Open()) throw ERgReportError(QStringLiteral("Cannot create \"%1\": %2").arg(name, file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.Commit())
       throw ERgReportError(QStringLiteral("Cannot write \"%1\": %2").arg(name, file.errorString()));
   }
   TRgExportFilter::Finish();

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <cmath>
 
 #include "platform/canvas/EmfPlayer.h"
@@ -111,8 +110,8 @@ void TRgGHTMLDocumentFilter::OpenStream(const QString& fileName, const QString& 
       memory_->open(QIODevice::WriteOnly);
     }
   } else {
-    auto file = std::make_unique<QSaveFile>(fileName);
-    if (!vandrel::OpenDataFile(*file))
+    auto file = std::make_unique<vandrel::DataFile>(fileName);
+    if (!file->Open())
       throw ERgReportError(QStringLiteral("Cannot create \"%1\": %2").arg(fileName, file->errorString()));
     file_ = std::move(file);
   }
@@ -123,9 +122,9 @@ void TRgGHTMLDocumentFilter::OpenStream(const QString& fileName, const QString& 
 void TRgGHTMLDocumentFilter::CloseStream() {
   streamOpen_ = false;
   if (!file_) return;
-  std::unique_ptr<QSaveFile> file = std::move(file_);
-  if (!file->commit())
-    throw ERgReportError(QStringLiteral("Cannot write \"%1\": %2").arg(file->fileName(), file->errorString()));
+  std::unique_ptr<vandrel::DataFile> file = std::move(file_);
+  if (!file->Commit())
+    throw ERgReportError(QStringLiteral("Cannot write \"%1\": %2").arg(file->FileName(), file->errorString()));
 }
 
 void TRgGHTMLDocumentFilter::Write(const QString& text) {
@@ -134,7 +133,7 @@ void TRgGHTMLDocumentFilter::Write(const QString& text) {
   QIODevice* out = file_ ? static_cast<QIODevice*>(file_.get()) : memory_.get();
   if (out->write(bytes) != bytes.size())
     throw ERgReportError(
-        QStringLiteral("Cannot write \"%1\": %2").arg(file_ ? file_->fileName() : FileName(), out->errorString()));
+        QStringLiteral("Cannot write \"%1\": %2").arg(file_ ? file_->FileName() : FileName(), out->errorString()));
 }
 
 QString TRgGHTMLDocumentFilter::DocumentTitle() const { return Owner ? Owner->ReportTitle : QString(); }
@@ -260,7 +259,7 @@ void TRgGHTMLDocumentFilter::EndConcat() {
 
 void TRgGHTMLDocumentFilter::Discard() {
   TRgExportFilter::Discard();
-  if (file_) file_->cancelWriting();
+  if (file_) file_->Discard();
   file_.reset();
   streamOpen_ = false;
 }
@@ -424,8 +423,8 @@ QString TRgGHTMLDocumentFilter::PictureFile(const TRgGraphic& graphic, const QIm
   if (!folder.exists() && !QDir().mkpath(folder.absolutePath()))
     throw ERgReportError(QStringLiteral("Cannot create \"%1\": the folder cannot be made").arg(path));
   const QByteArray jpeg = JpegImage::Encode(rgb, kJpegQuality);
-  QSaveFile file(path);
-  if (jpeg.isEmpty() || !vandrel::OpenDataFile(file) || file.write(jpeg) != jpeg.size() || !file.commit())
+  vandrel::DataFile file(path);
+  if (jpeg.isEmpty() || !file.Open() || file.write(jpeg) != jpeg.size() || !file.Commit())
     throw ERgReportError(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
   pictures_[name] = digest;
   return path;

@@ -16,7 +16,6 @@
 #include "reports/RgExport.h"
 
 class QBuffer;
-class QSaveFile;
 
 namespace vandrel::reportviewers {
 
@@ -97,7 +96,7 @@ class TRgGHTMLDocumentFilter : public reports::TRgExportFilter {
   double CssPerDeviceY() const;
   QString PictureFile(const reports::TRgGraphic& graphic, const QImage& image, QString* reference);
 
-  std::unique_ptr<QSaveFile> file_;
+  std::unique_ptr<vandrel::DataFile> file_;
   std::unique_ptr<QBuffer> memory_;
   bool streamOpen_ = false;
   vandrel::Color bodyColor_ = 0xFFFFFF;

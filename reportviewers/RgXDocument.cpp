@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
-#include <QSaveFile>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -186,8 +185,8 @@ void WriteHtmlPicture(const QImage& picture, const QString& path) {
   const QByteArray jpeg = JpegImage::Encode(picture, 75);
   if (jpeg.isEmpty())
     throw ERgReportError(QStringLiteral("Cannot write the picture \"%1\": it cannot be coded").arg(path));
-  QSaveFile file(path);
-  if (!vandrel::OpenDataFile(file) || file.write(jpeg) != jpeg.size() || !file.commit())
+  vandrel::DataFile file(path);
+  if (!file.Open() || file.write(jpeg) != jpeg.size() || !file.Commit())
     throw ERgReportError(QStringLiteral("Cannot write the picture \"%1\": %2").arg(path, file.errorString()));
 }
 
@@ -931,9 +930,8 @@ void TRgXDocument::SaveAsRgPFile(const QString& fileName) {
 }
 
 void TRgXDocument::SaveAsHTMLFile(const QString& fileName) {
-  QSaveFile file(fileName);
-  if (!vandrel::OpenDataFile(file))
-    throw ERgReportError(QStringLiteral("Cannot create \"%1\": %2").arg(fileName, file.errorString()));
+  vandrel::DataFile file(fileName);
+  if (!file.Open()) throw ERgReportError(QStringLiteral("Cannot create \"%1\": %2").arg(fileName, file.errorString()));
   // The pictures go beside the page, which names them by their file names.
   const QString savedFolder = ImageFolder;
   ImageFolder = QFileInfo(fileName).absolutePath();
@@ -943,12 +941,12 @@ void TRgXDocument::SaveAsHTMLFile(const QString& fileName) {
   } catch (...) {
     ImageFolder = savedFolder;
     htmlBesideFile_ = false;
-    file.cancelWriting();
+    file.Discard();
     throw;
   }
   ImageFolder = savedFolder;
   htmlBesideFile_ = false;
-  if (!file.commit()) throw ERgReportError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()));
+  if (!file.Commit()) throw ERgReportError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()));
 }
 
 void TRgXDocument::SaveAsHTMLStream(QIODevice& stream) {

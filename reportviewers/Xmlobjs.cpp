@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "platform/os/DataFile.h"
 #include "reports/RgReportPrinter.h"
@@ -318,8 +317,8 @@ void TRgDomDocument::GetAttributes(TRgDocnode& node, const QString& line, bool& 
 }
 
 void TRgDomDocument::Save(const QString& fileName) const {
-  QSaveFile file(fileName);
-  if (!vandrel::OpenDataFile(file) || file.write(sourceBytes_) != sourceBytes_.size() || !file.commit())
+  vandrel::DataFile file(fileName);
+  if (!file.Open() || file.write(sourceBytes_) != sourceBytes_.size() || !file.Commit())
     throw ERgReportError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString()));
 }
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <cwctype>
 
-#include "platform/os/TemporaryFile.h"
+#include "platform/os/AtomicFile.h"
 #include "zip/CodePages.h"
 
 namespace vandrel::zip {
@@ -475,11 +475,14 @@ void TWcStringList::LoadFromFile(const std::string& fileName) {
 }
 
 void TWcStringList::SaveToFile(const std::string& fileName) {
-  const int fd = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kDataFileMode);
-  if (fd < 0) throw EWcGeneralError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
-  FileSink file(fd, fileName);
-  SaveToStream(file);
-  if (!file.Close()) throw EWcGeneralError("Cannot write file \"" + fileName + "\"");
+  // Made in memory, then written whole or not at all: a failed write keeps
+  // the earlier file.
+  MemorySink text;
+  SaveToStream(text);
+  const std::vector<uint8_t>& bytes = text.Data();
+  if (const std::error_code error =
+          WriteFileAtomically(fileName, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+    throw EWcGeneralError("Cannot write file \"" + fileName + "\". " + error.message());
 }
 
 }  // namespace vandrel::zip

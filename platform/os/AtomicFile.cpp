@@ -1,12 +1,11 @@
 #include "platform/os/AtomicFile.h"
+#include "platform/os/FileWriter.h"
 #include "platform/os/KillPoint.h"
-#include "platform/os/TemporaryFile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -39,101 +38,38 @@ void ArmFileFaultFromEnvironment() {
 
 const bool g_fileFaultReadAtStart = (ArmFileFaultFromEnvironment(), true);
 
-std::error_code WriteAll(int fd, std::string_view data, FileFault fault) {
-  if (fault == FileFault::WriteError) return std::make_error_code(std::errc::io_error);
-  size_t limit = data.size();
-  if (fault == FileFault::DiskFull) limit = data.size() / 2;
-  size_t done = 0;
-  while (done < limit) {
-    ssize_t n = ::write(fd, data.data() + done, limit - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return LastError();
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (fault == FileFault::DiskFull) return std::make_error_code(std::errc::no_space_on_device);
-  return {};
-}
-
-void SyncFolder(const fs::path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
 // Copies one file so that target is either its old self or the whole copy.
-// Returns 0 or an error number.
-int CopyFileWhole(const fs::path& source, const fs::path& target, unsigned mode) {
-  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return errno;
+std::error_code CopyFileWhole(const fs::path& source, const fs::path& target, unsigned mode) {
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return LastError();
   struct stat st;
   if (::fstat(in, &st) != 0) {
-    int error = errno;
+    const std::error_code error = LastError();
     ::close(in);
     return error;
   }
-  const FileFault fault = InjectedFileFault(target);
   // The copy gets the mode asked for, never its source's.
-  const TemporaryFile claim(target, mode);
-  const fs::path& temp = claim.Path();
-  const int out = claim.Descriptor();
-  if (out < 0) {
-    ::close(in);
-    return claim.Error().value();
-  }
-  int error = 0;
-  if (fault == FileFault::WriteError) error = EIO;
-  // A full disk lets half of the bytes through, then refuses the rest.
-  const off_t limit = fault == FileFault::DiskFull ? st.st_size / 2 : st.st_size;
-  off_t written = 0;
+  FileWriter out(target, mode);
+  std::error_code error = out.Error();
   char buffer[65536];
   while (!error) {
-    ssize_t n = ::read(in, buffer, sizeof buffer);
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      error = errno;
+      error = LastError();
       break;
     }
     if (n == 0) break;
-    ssize_t done = 0;
-    while (done < n && !error) {
-      size_t chunk = static_cast<size_t>(n - done);
-      if (fault == FileFault::DiskFull) {
-        if (written >= limit) {
-          error = ENOSPC;
-          break;
-        }
-        chunk = std::min<size_t>(chunk, static_cast<size_t>(limit - written));
-      }
-      ssize_t w = ::write(out, buffer + done, chunk);
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        error = errno;
-        break;
-      }
-      done += w;
-      written += w;
-    }
+    error = out.Write(buffer, static_cast<std::size_t>(n));
   }
-  if (!error && fault == FileFault::DiskFull) error = ENOSPC;
   ::close(in);
-  if (!error) {
-    // A copy keeps the time of its source's last write.
-    struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::futimens(out, times);
-    if (::fsync(out) != 0) error = errno;
-  }
-  if (!error) VANDREL_KILL_POINT("file-copy.written");
-  if (!error && fault == FileFault::CrashBeforeRename) return EINTR;  // what a crash leaves behind
-  if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
-  if (error) {
-    ::unlink(temp.c_str());
-    return error;
-  }
-  SyncFolder(target.parent_path());
-  return 0;
+  if (error) return error;
+  // A copy keeps the time of its source's last write.
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ::futimens(out.Descriptor(), times);
+  if (const std::error_code synced = out.Sync()) return synced;
+  VANDREL_KILL_POINT("file-copy.written");
+  return out.Commit();
 }
 
 }  // namespace
@@ -149,31 +85,17 @@ FileFault InjectedFileFault(const fs::path& target) {
 }
 
 std::error_code WriteFileAtomically(const fs::path& target, std::string_view content, unsigned mode) {
-  FileFault fault = InjectedFileFault(target);
-  const TemporaryFile claim(target, mode);
-  const fs::path& temp = claim.Path();
-  const int fd = claim.Descriptor();
-  if (fd < 0) return claim.Error();
-  std::error_code error = WriteAll(fd, content, fault);
-  if (!error && ::fsync(fd) != 0) error = LastError();
-  if (!error) VANDREL_KILL_POINT("atomic-file.written");
-  if (fault == FileFault::CrashBeforeRename && !error) {
-    // What a crash at this point leaves: a complete temporary file, old target.
-    return std::make_error_code(std::errc::interrupted);
-  }
-  if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = LastError();
-  if (error) {
-    ::unlink(temp.c_str());
-    return error;
-  }
+  FileWriter file(target, mode);
+  if (const std::error_code error = file.Write(content)) return error;
+  if (const std::error_code error = file.Sync()) return error;
+  VANDREL_KILL_POINT("atomic-file.written");
+  if (const std::error_code error = file.Commit()) return error;
   VANDREL_KILL_POINT("atomic-file.renamed");
-  SyncFolder(target.parent_path());
   return {};
 }
 
 std::error_code CopyFileAtomically(const fs::path& source, const fs::path& target, unsigned mode) {
-  const int error = CopyFileWhole(source, target, mode);
-  return error ? std::error_code(error, std::generic_category()) : std::error_code();
+  return CopyFileWhole(source, target, mode);
 }
 
 bool ReadWholeFile(const fs::path& path, std::string& content, std::error_code& error) {

@@ -1,16 +1,55 @@
 #pragma once
 
-// Files that may hold delegate data (exports, result files, page files)
-// written through a save file: beside their name first, renamed over it when
-// complete.
+// DataFile: a file that may hold delegate data (an export, a result file, a
+// page file, a picture beside a page) written as a Qt device through the
+// program's FileWriter: beside its name first, each write checked at once,
+// put in place only when complete and on the disk. A write the disk refuses
+// fails there and then, and Commit reports it: the file is never put in
+// place cut or empty, and an earlier file of the name stays whole.
 
-class QSaveFile;
+#include <QIODevice>
+#include <QString>
+
+#include <functional>
+#include <memory>
 
 namespace vandrel {
 
-// Opens file for writing with the mode of the program's data files, owner and
-// group only (kDataFileMode), whatever mode an earlier file of that name had.
-// False, with the file's error string set, when it cannot be opened.
-bool OpenDataFile(QSaveFile& file);
+class FileWriter;
+
+class DataFile : public QIODevice {
+ public:
+  // fileName: the file to write, in the system's file-name encoding.
+  explicit DataFile(const QString& fileName);
+  // A file not committed is dropped: an earlier file of the name stays.
+  ~DataFile() override;
+
+  // Opens the file for writing with the mode of the program's data files,
+  // owner and group only (kDataFileMode), whatever mode an earlier file of
+  // the name had. False, with errorString() set, when it cannot be made.
+  bool Open();
+  // Puts the complete file in place of the name. False, with errorString()
+  // saying why, when any write or the flush to the disk failed: the name
+  // then holds what it held before.
+  bool Commit();
+  // As Commit, but nothing that has the name is replaced: when it is taken,
+  // the file gets the name nextName gives, and so on (FileName() is then the
+  // name it got).
+  bool CommitWithoutReplacing(const std::function<QString()>& nextName);
+  // Drops what was written.
+  void Discard();
+  // The file's name; after CommitWithoutReplacing the name it got.
+  QString FileName() const { return fileName_; }
+
+ protected:
+  qint64 readData(char* data, qint64 size) override;
+  qint64 writeData(const char* data, qint64 size) override;
+
+ private:
+  bool Failed(const std::error_code& error);
+
+  QString fileName_;
+  std::unique_ptr<FileWriter> writer_;
+};
 
 }  // namespace vandrel

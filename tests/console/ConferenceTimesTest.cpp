@@ -69,9 +69,11 @@ TEST(ConferenceTimesKeeper, TheCallerNeverWaitsForTheDiskAndOnlyTheLatestMomentI
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   std::promise<void> stalled;
-  std::atomic<int> seenWrites{0};
+  // The writer asks the seam at each of its steps: a write of the file is
+  // that many calls, and the call that stalls is the first of a write.
+  std::atomic<int> seenCalls{0}, stallAt{0};
   SetFileFaultHook([&, released](const fs::path& target) {
-    if (target.filename() == kConferenceLastSeenFile && ++seenWrites == 1) {
+    if (target.filename() == kConferenceLastSeenFile && ++seenCalls == stallAt.load()) {
       stalled.set_value();
       released.wait();
     }
@@ -79,9 +81,14 @@ TEST(ConferenceTimesKeeper, TheCallerNeverWaitsForTheDiskAndOnlyTheLatestMomentI
   });
   ConferenceTimesKeeper keeper;
   keeper.Begin(folder, kStart, QTime(9, 0));
+  keeper.Seen(kStart.addSecs(30));
+  ASSERT_TRUE(keeper.WaitWritten(10s));
+  const int callsPerWrite = seenCalls.load();
+  ASSERT_GT(callsPerWrite, 0);
+
+  stallAt = callsPerWrite + 1;
   keeper.Seen(kStart.addSecs(60));
   ASSERT_EQ(stalled.get_future().wait_for(10s), std::future_status::ready);
-
   const auto before = std::chrono::steady_clock::now();
   for (int minute = 2; minute <= 30; ++minute) keeper.Seen(kStart.addSecs(60 * minute));
   EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
@@ -89,7 +96,7 @@ TEST(ConferenceTimesKeeper, TheCallerNeverWaitsForTheDiskAndOnlyTheLatestMomentI
 
   release.set_value();
   ASSERT_TRUE(keeper.WaitWritten(10s));
-  EXPECT_EQ(seenWrites.load(), 2);
+  EXPECT_EQ(seenCalls.load(), 3 * callsPerWrite) << "the stalled write and one more, of the latest moment";
   const std::optional<ConferenceTimes> times = ReadConferenceTimes(folder);
   ASSERT_TRUE(times);
   EXPECT_EQ(times->lastSeen, kStart.addSecs(30 * 60));

@@ -8,9 +8,11 @@
 #include <signal.h>
 #include <sys/inotify.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "console/FinishedVoteRecovery.h"
 #include "tests/console/ProgramRunRig.h"
 #include "tests/support/engine/SimFrameLog.h"
 
@@ -129,6 +131,48 @@ TEST(MainFormFullDisk, AFullDiskAtTheStartNamesTheFileAndDoesNotBlameTheCentralU
             (Has(box, run.DataRoot().string()) && (Has(box, "No space left on device") || Has(box, "disk is full")));
   }
   EXPECT_TRUE(named) << "no box named the file and its reason:\n" << test::ReadFileText(run.Root() / "dialogs.log");
+}
+
+// A vote's Done with the folder of the automatic result files full: each file
+// is told in a box naming it and why, none is left there cut or empty, and
+// the vote stays marked, so that a start after a crash still writes it.
+TEST(MainFormFullDisk, AVoteDoneWithTheResultFolderFullTellsEachFileAndKeepsTheVoteMarked) {
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(4)) << run.Error();
+  {
+    SettingsStore store(run.SettingsFile());
+    ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+    for (const char* name : {"AutoShortResultExport", "AutoLongByNameResultExport", "AutoLongBySeatResultExport"})
+      store.WriteInteger(name, 1);
+  }
+  ASSERT_TRUE(run.StartOnSmallDisk(1, true, "results") && run.Answers()) << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.StartVote()) << run.Error();
+  const std::size_t before = run.Boxes().size();
+  ASSERT_TRUE(run.CastAndFinish({"vote 1001 3", "vote 1002 1", "vote 1003 2", "vote 1004 3"})) << run.Error();
+  run.WaitFor([&] { return run.Boxes().size() >= before + 3; }, 60s);
+
+  const std::vector<std::string> shown = Since(run.Boxes(), before);
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(run.SmallDisk()))
+    if (entry.path().filename() != "filler")
+      files.push_back(entry.path().filename().string() + " (" + std::to_string(entry.file_size()) + " bytes)");
+  EXPECT_TRUE(files.empty()) << "left in the full folder: " << ::testing::PrintToString(files);
+  ASSERT_EQ(shown.size(), 3u) << test::ReadFileText(run.Root() / "dialogs.log");
+  for (const char* kind : {"Short_1", "LN_1", "LS_1"}) {
+    const std::string path = (run.Results() / ("Vandrel Control - " + std::string(kind) + ".rtf")).string();
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [&](const std::string& box) {
+                              return Has(box, "could not be written to the file") && Has(box, path) &&
+                                     Has(box, "No space left on device");
+                            }),
+              1)
+        << kind << " not told with its file and cause:\n"
+        << test::ReadFileText(run.Root() / "dialogs.log");
+  }
+  EXPECT_TRUE(std::filesystem::exists(run.DataRoot() / kFinishedVoteMarkerFile))
+      << "the vote's marker went though no file of it was written";
+  EXPECT_TRUE(run.ProgramAlive());
 }
 
 // The settings file's replacements in its folder while the watch lasts: each

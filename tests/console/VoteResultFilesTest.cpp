@@ -5,9 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "programreports/ProgramReport.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {
@@ -54,6 +61,58 @@ TEST(VoteResultFiles, AnExistingFileIsNeverReplacedTheNumberGoesBeforeTheExtensi
   // A gap is filled before a higher number.
   touch(folder + "/Budget - Short_1 (4).rtf");
   EXPECT_EQ(FreeVoteResultPath(folder, name), folder + "/Budget - Short_1 (3).rtf");
+}
+
+// A symbolic link has its name, whether it points nowhere or at a file
+// elsewhere: the result file takes the next free name, and what the link
+// points at is neither made nor touched.
+TEST(VoteResultFiles, ALinksNameIsTakenWhereverTheLinkPoints) {
+  const std::filesystem::path folder = test::MakeTempFolder("votelinks");
+  const std::filesystem::path elsewhere = test::MakeTempFolder("elsewhere");
+  test::WriteFileText(elsewhere / "notes.txt", "somebody's notes");
+  const std::pair<const char*, std::filesystem::path> links[] = {{"Budget - Short_1.rtf", elsewhere / "nowhere.rtf"},
+                                                                 {"Budget - LN_1.rtf", elsewhere / "notes.txt"}};
+  for (const auto& [name, target] : links) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(::symlink(target.c_str(), (folder / name).c_str()), 0);
+    const QString path = FreeVoteResultPath(QString::fromStdString(folder.string()), name);
+    EXPECT_EQ(path.toStdString(), (folder / name).replace_extension().string() + " (2).rtf");
+    reports::TProgramReport report(0);
+    QString written;
+    ASSERT_TRUE(ExportVoteResultFile(report, QString::fromStdString(folder.string()), name, written));
+    EXPECT_EQ(written, path);
+  }
+  EXPECT_FALSE(std::filesystem::exists(elsewhere / "nowhere.rtf"));
+  EXPECT_EQ(test::FileTree(elsewhere), (std::map<std::string, std::string>{{"notes.txt", "somebody's notes"}}));
+}
+
+// A report whose run puts a dangling link at the name its file is to get: a
+// name taken while the file is being written.
+class NameTakenDuringTheRun : public reports::TProgramReport {
+ public:
+  NameTakenDuringTheRun(std::filesystem::path name, std::filesystem::path target)
+      : TProgramReport(0), name_(std::move(name)), target_(std::move(target)) {}
+
+ protected:
+  void FillTexts() override { std::filesystem::create_symlink(target_, name_); }
+
+ private:
+  std::filesystem::path name_, target_;
+};
+
+// A result file takes its name by a rename that replaces nothing: what
+// appeared at the name meanwhile stays, and the file gets the next free name.
+TEST(VoteResultFiles, ANameTakenWhileTheFileIsWrittenGivesWayToTheNext) {
+  const std::filesystem::path folder = test::MakeTempFolder("voterace");
+  const std::filesystem::path elsewhere = test::MakeTempFolder("elsewhere");
+  const QString name = QStringLiteral("Budget - LS_1.rtf");
+  NameTakenDuringTheRun report(folder / name.toStdString(), elsewhere / "planted.rtf");
+  QString path;
+  ASSERT_TRUE(ExportVoteResultFile(report, QString::fromStdString(folder.string()), name, path));
+  EXPECT_EQ(path.toStdString(), (folder / "Budget - LS_1 (2).rtf").string());
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / name.toStdString()));
+  EXPECT_FALSE(std::filesystem::exists(elsewhere / "planted.rtf")) << "the file was written through the link";
+  EXPECT_EQ(test::ReadFileText(path.toStdString()).rfind("{\\rtf", 0), 0u);
 }
 
 TEST(VoteResultFiles, AMissingFolderGivesWayToThePersonalFolder) {
