@@ -41,15 +41,18 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
   return files;
 }
 
+// A vote's Done writes its three automatic result files.
+void WriteResultFilesAtDone(test::ProgramRun& run) {
+  SettingsStore store(run.SettingsFile());
+  ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+  for (const char* name : {"AutoShortResultExport", "AutoLongByNameResultExport", "AutoLongBySeatResultExport"})
+    store.WriteInteger(name, 1);
+}
+
 TEST(FinishedVoteRecovery, AVoteKilledBeforeItsFilesIsWrittenAtTheNextStartAndToldOnce) {
   test::ProgramRun run;
   ASSERT_TRUE(run.Prepare(kSeats)) << run.Error();
-  {
-    SettingsStore store(run.SettingsFile());
-    ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
-    for (const char* name : {"AutoShortResultExport", "AutoLongByNameResultExport", "AutoLongBySeatResultExport"})
-      store.WriteInteger(name, 1);
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteResultFilesAtDone(run));
   ASSERT_TRUE(run.Launch({"VANDREL_KILL_POINT=vote.result-unkept"})) << run.Error();
   ASSERT_TRUE(run.StartConference()) << run.Error();
   ASSERT_TRUE(run.StartVote()) << run.Error();
@@ -120,23 +123,26 @@ std::string LogRows(const fs::path& folder) {
       .output;
 }
 
-// The result folder cannot be written at the start after the kill (a file
-// system mounted read-only over it, in the program's own mount namespace).
-// Nothing the recovered files are made from is dropped: the box says they
-// could not be written, where and why, and that the next start tries again;
-// the vote's marker and seat table and the conference's logged rows are set
-// aside. A conference held meanwhile starts with an empty log and its lists
-// hold only its own delegates. The next start that can write the files
-// writes them all and drops what was kept.
-TEST(FinishedVoteRecovery, RecoveredFilesThatCannotBeWrittenAreKeptForTheNextStart) {
+// How the result folder fails at the start after the kill: a small file
+// system over it, in the program's own mount namespace, full or read-only.
+struct ResultFolderFault {
+  const char* name;
+  bool full;
+  bool readOnly;
+  const char* cause;  // as the box names it
+};
+
+// The result folder cannot be written at the start after the kill. Nothing
+// the recovered files are made from is dropped: the box says they could not
+// be written, where and why, and that the next start tries again; the vote's
+// marker and seat table and the conference's logged rows are set aside. A
+// conference held meanwhile starts with an empty log and its lists hold only
+// its own delegates. The next start that can write the files writes them all
+// and drops what was kept.
+void RecoveredFilesAreKeptUntilWritten(const ResultFolderFault& fault) {
   test::ProgramRun run;
   ASSERT_TRUE(run.Prepare(kSeats)) << run.Error();
-  {
-    SettingsStore store(run.SettingsFile());
-    ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
-    for (const char* name : {"AutoShortResultExport", "AutoLongByNameResultExport", "AutoLongBySeatResultExport"})
-      store.WriteInteger(name, 1);
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteResultFilesAtDone(run));
   // The first conference: delegates 1 to 3; the one held meanwhile: 4 alone.
   ASSERT_TRUE(SetPresent(run, {1, 2, 3})) << run.Error();
   ASSERT_TRUE(run.Launch({"VANDREL_KILL_POINT=vote.result-unkept"})) << run.Error();
@@ -152,7 +158,7 @@ TEST(FinishedVoteRecovery, RecoveredFilesThatCannotBeWrittenAreKeptForTheNextSta
   ASSERT_TRUE(SetPresent(run, {4})) << run.Error();
 
   const std::size_t boxesBefore = run.Boxes().size();
-  ASSERT_TRUE(run.StartOnSmallDisk(1, false, "results", true)) << run.Error();
+  ASSERT_TRUE(run.StartOnSmallDisk(1, fault.full, "results", fault.readOnly)) << run.Error();
   ASSERT_TRUE(run.Answers()) << run.Error();
   std::vector<std::string> boxes = run.Boxes();
   ASSERT_EQ(boxes.size(), boxesBefore + 2) << run.Error();
@@ -162,7 +168,7 @@ TEST(FinishedVoteRecovery, RecoveredFilesThatCannotBeWrittenAreKeptForTheNextSta
                                   [&](const std::string& text) { return text.find(what) != std::string::npos; });
     ASSERT_NE(box, boxes.end()) << what;
     EXPECT_NE(box->find(folderLine), std::string::npos) << *box;
-    EXPECT_NE(box->find("Read-only file system"), std::string::npos) << "the cause: " << *box;
+    EXPECT_NE(box->find(fault.cause), std::string::npos) << "the cause: " << *box;
     EXPECT_NE(box->find("the next start tries again"), std::string::npos) << *box;
   }
   // Set aside, out of the way of the start's empty tables and of the next vote.
@@ -218,6 +224,14 @@ TEST(FinishedVoteRecovery, RecoveredFilesThatCannotBeWrittenAreKeptForTheNextSta
   EXPECT_FALSE(fs::exists(keptVote));
   EXPECT_FALSE(fs::exists(database / "DelegateLog.kept-1"));
   ASSERT_TRUE(run.Close()) << run.Error();
+}
+
+TEST(FinishedVoteRecovery, RecoveredFilesThatCannotBeWrittenAreKeptForTheNextStart) {
+  for (const ResultFolderFault& fault : {ResultFolderFault{"full", true, false, "No space left on device"},
+                                         ResultFolderFault{"read-only", false, true, "Read-only file system"}}) {
+    SCOPED_TRACE(fault.name);
+    RecoveredFilesAreKeptUntilWritten(fault);
+  }
 }
 
 }  // namespace
