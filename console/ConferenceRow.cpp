@@ -6,9 +6,11 @@
 #include <chrono>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "console/ConferenceBookkeeping.h"
 #include "console/ConferenceControls.h"
+#include "console/ConferenceTimes.h"
 #include "console/DelegateListPreDefForm.h"
 #include "console/MainFormClockwork.h"
 #include "console/MainFormSettings.h"
@@ -92,6 +94,7 @@ ConferenceRow::ConferenceRow(QWidget* owner, TScPanel* panel, ConferenceRowHost&
   clockTicksLeft_ = 15000 / kTimerInterval;
   secondTicksLeft_ = 1000 / kTimerInterval;
   periodicTicks_ = std::make_unique<PeriodicTick>(TickTargets(host_, hooks_));
+  times_ = std::make_unique<ConferenceTimesKeeper>();
   StartConferenceButton->State().OnClick = [this](QObject* sender) { StartConferenceButtonClick(sender); };
   StopConferenceButton->State().OnClick = [this](QObject* sender) { StopConferenceButtonClick(sender); };
   StopConferenceButton->setEnabled(false);
@@ -166,6 +169,11 @@ void ConferenceRow::StartConference(QTime start) {
   startStamp_ = LocalNow(*meetingClock_);
   // The first clock step comes 6 seconds after the start.
   clockTicksLeft_ = 60;
+  // Kept before the arrivals are logged: a log with rows has its start.
+  if (TDM1* dm1 = host_.DataModule1()) {
+    times_->Begin(dm1->DelegateLogTable.DatabaseName(), startStamp_, startTime_);
+    lastSeenMinute_ = startStamp_.toSecsSinceEpoch() / 60;
+  }
   if (EventLogger) EventLogger->Log(kConferenceStartedEvent, false, "Conference started");
   StartTimeEdit->setEnabled(true);
   StartTimeEdit->setText(timetexts::TimeText(startTime_));
@@ -348,7 +356,11 @@ void ConferenceRow::RestoreDelegateView(TDM1& dm1, const DelegateView& view) {
 
 void ConferenceRow::ResetConferenceState() {
   host_.Status().SetConferenceState(ConferenceStatus::kNotStarted);
-  if (TDM1* dm1 = host_.DataModule1(); dm1 && dm1->DelegateLogTable.Active()) dm1->EmptyDelegateLog();
+  if (TDM1* dm1 = host_.DataModule1();
+      dm1 && dm1->DelegateLogTable.Active() && !std::exchange(keepLogAtReset_, false)) {
+    dm1->EmptyDelegateLog();
+    times_->Forget(dm1->DelegateLogTable.DatabaseName());
+  }
   ApplyConferenceControls();
   host_.EnableCameraSettings();
   host_.Windows().SeatingEditorInConference(false);
@@ -362,6 +374,12 @@ void ConferenceRow::ResetConferenceState() {
   host_.ShowConferenceStatus(LoadStr(strReadyToStart));
   if (AudienceDisplay* display = host_.Display()) display->ShowGreeting(true);
 }
+
+void ConferenceRow::NoteAttendanceChange() {
+  if (host_.Status().ConferenceState() == ConferenceStatus::kRunning) times_->Seen(LocalNow(*meetingClock_));
+}
+
+ConferenceTimesKeeper& ConferenceRow::Times() { return *times_; }
 
 void ConferenceRow::ApplyConferenceControls() {
   const ConferenceControls c =
@@ -389,8 +407,14 @@ void ConferenceRow::TimerTick() {
     clockNow_ = LocalNow(*meetingClock_);
     // The battery grid shows the readings' ages against the window's clock.
     CallHook(hooks_.BatteryAgesChanged);
-    if (host_.Status().ConferenceState() == ConferenceStatus::kRunning)
+    if (host_.Status().ConferenceState() == ConferenceStatus::kRunning) {
       ConferenceTimeScEdit->setText(clockwork::ConferenceClockText(startStamp_.msecsTo(clockNow_)));
+      // Each new minute is kept as the last moment the conference ran.
+      if (const qint64 minute = clockNow_.toSecsSinceEpoch() / 60; minute != lastSeenMinute_) {
+        lastSeenMinute_ = minute;
+        times_->Seen(clockNow_);
+      }
+    }
     clockTicksLeft_ = 15000 / interval;
   }
   clockwork::CountDown(channelOffWaitTicks_);

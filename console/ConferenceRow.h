@@ -29,6 +29,7 @@ class AudienceDisplay;
 class Clock;
 class ConferenceController;
 class ConferenceStatus;
+class ConferenceTimesKeeper;
 class PeriodicTick;
 class TDM1;
 class TDM3;
@@ -144,6 +145,14 @@ class ConferenceRow {
   void FinishConference();
   // The ready state; also at start-up, from the audience display.
   void ResetConferenceState();
+  // The next reset leaves the delegate log's rows and times as they are (a
+  // start that could neither write nor set aside the lists of its rows).
+  void KeepLogAtNextReset() { keepLogAtReset_ = true; }
+  // A row went into the delegate log: while the conference runs, now is
+  // kept as the last moment it ran.
+  void NoteAttendanceChange();
+  // The keeper of the running conference's times beside the delegate log.
+  ConferenceTimesKeeper& Times();
   // The conference commands usable in the state now (ConferenceControls).
   void ApplyConferenceControls();
   void UpdateTestDelegateUnitsMenu();
@@ -264,6 +273,11 @@ class ConferenceRow {
   std::vector<std::int32_t> attendedDelegateIDs_;
   // The tick's dispatch (its unit-test half-tick).
   std::unique_ptr<PeriodicTick> periodicTicks_;
+  // The running conference's start and last moment beside the log, and the
+  // minute last kept.
+  std::unique_ptr<ConferenceTimesKeeper> times_;
+  std::int64_t lastSeenMinute_ = 0;
+  bool keepLogAtReset_ = false;
 };
 
 }  // namespace vandrel

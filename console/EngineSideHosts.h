@@ -70,6 +70,11 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
   void UpdateAgendaButtons() override {
     if (onAgendaButtons_) onAgendaButtons_();
   }
+  // Each row of the delegate log goes to handler (none: dropped).
+  void SetDelegateLoggedHandler(std::function<void()> handler) { onDelegateLogged_ = std::move(handler); }
+  void DelegateLogged() override {
+    if (onDelegateLogged_) onDelegateLogged_();
+  }
   // The audio tab follows the preset table (none: dropped).
   void SetAudioPresetHandlers(std::function<void()> update, std::function<void(const QString&)> scrolled) {
     onAudioUpdate_ = std::move(update);
@@ -110,6 +115,7 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
   NoticeHandler onNotice_;
   std::function<void(int)> onListControl_;
   std::function<void()> onAgendaButtons_;
+  std::function<void()> onDelegateLogged_;
   std::function<void()> onAudioUpdate_;
   std::function<void(const QString&)> onAudioScrolled_;
   std::function<int()> votingFilter_;

@@ -5,10 +5,13 @@
 
 #include <unistd.h>
 #include <exception>
+#include <memory>
 
 #include "console/FailureText.h"
 #include "console/MainFormSettings.h"
+#include "console/SetAsideFolder.h"
 #include "console/VoteResultFiles.h"
+#include "database/DatabaseFolders.h"
 #include "engine/Regstri.h"
 #include "engine/WholeVoteWeights.h"
 #include "platform/os/AtomicFile.h"
@@ -104,17 +107,28 @@ std::optional<FinishedVote> ReadFinishedVote(const fs::path& workFolder) {
   return vote;
 }
 
+bool FinishedVoteRecovery::Failed() const {
+  for (const Vote& vote : votes)
+    if (!vote.error.isEmpty()) return true;
+  return false;
+}
+
 QString FinishedVoteRecovery::Message() const {
   if (!found) return {};
-  if (error.isEmpty())
-    return QStringLiteral(
-               "The last vote was finished, but the program ended before its result files were written.\r\n"
-               "Its full result is in the file\r\n") +
-           path;
-  return QStringLiteral(
-             "The last vote was finished, but the program ended before its result files were written.\r\n"
-             "Its result could not be written to the file\r\n") +
-         path + QStringLiteral("\r\n") + error;
+  const QString lineBreak = QStringLiteral("\r\n");
+  QString text;
+  for (const Vote& vote : votes) {
+    if (!text.isEmpty()) text += lineBreak + lineBreak;
+    text += QStringLiteral("The last vote was finished, but the program ended before its result files were written.");
+    if (vote.error.isEmpty()) {
+      text += lineBreak + QStringLiteral("Its full result is in the file") + lineBreak + vote.path;
+      continue;
+    }
+    text += lineBreak + QStringLiteral("Its result could not be written to the folder") + lineBreak + vote.folder +
+            lineBreak + vote.error + lineBreak +
+            QStringLiteral("The vote is kept: the next start tries again to write its result.");
+  }
+  return text;
 }
 
 QString RecoveredFilesFolder(const fs::path& personalFolder) {
@@ -124,29 +138,61 @@ QString RecoveredFilesFolder(const fs::path& personalFolder) {
       .folder;
 }
 
-FinishedVoteRecovery RecoverFinishedVote(const fs::path& dataRoot, const fs::path& personalFolder,
-                                         const MainFormSettings& settings) {
-  FinishedVoteRecovery recovery;
-  const std::optional<FinishedVote> vote = ReadFinishedVote(dataRoot);
-  if (!vote) return recovery;
-  recovery.found = true;
-  const QString folder = RecoveredFilesFolder(personalFolder);
-  const QString name = RecoveredVoteResultFileName(vote->matter, vote->serial);
-  recovery.path = FreeVoteResultPath(folder, name);
+namespace {
+
+// Where a vote whose file could not be written is set aside, its marker with
+// the seat table it refers to.
+constexpr const char* kKeptVoteStem = "FinishedVote";
+
+// The full result file of vote from the seat table in seatFolder.
+FinishedVoteRecovery::Vote WriteRecoveredVote(const FinishedVote& vote, const fs::path& seatFolder,
+                                              const QString& folder, const MainFormSettings& settings) {
+  const QString name = RecoveredVoteResultFileName(vote.matter, vote.serial);
+  FinishedVoteRecovery::Vote result{folder, FreeVoteResultPath(folder, name), {}};
   try {
     const reports::VoteReportInput input =
-        VoteReportInputOf(*vote, settings, dataRoot, reports::VoteRowFilter::Voters, "bySeatNumber");
+        VoteReportInputOf(vote, settings, seatFolder, reports::VoteRowFilter::Voters, "bySeatNumber");
     std::unique_ptr<reports::TProgramReport> report;
-    if (vote->closed)
+    if (vote.closed)
       report = std::make_unique<reports::TFullVoteClosedReport>(input);
     else
       report = std::make_unique<reports::TFullVoteReport>(input);
-    if (!ExportVoteResultFile(*report, folder, name, recovery.path))
-      recovery.error = QStringLiteral("the file was not written");
+    if (!ExportVoteResultFile(*report, folder, name, result.path))
+      result.error = QStringLiteral("the file was not written");
   } catch (...) {
-    recovery.error = FailureText(std::current_exception());
+    result.error = FailureText(std::current_exception());
   }
-  ForgetFinishedVote(dataRoot);
+  return result;
+}
+
+}  // namespace
+
+FinishedVoteRecovery RecoverFinishedVote(const fs::path& dataRoot, const fs::path& personalFolder,
+                                         const MainFormSettings& settings) {
+  FinishedVoteRecovery recovery;
+  const QString folder = RecoveredFilesFolder(personalFolder);
+  // The votes earlier starts could not write come first, oldest first.
+  for (const fs::path& kept : SetAsideFolders(dataRoot, kKeptVoteStem)) {
+    const std::optional<FinishedVote> vote = ReadFinishedVote(kept);
+    if (!vote) continue;
+    recovery.found = true;
+    recovery.votes.push_back(WriteRecoveredVote(*vote, kept, folder, settings));
+    if (recovery.votes.back().error.isEmpty()) DropSetAside(kept);
+  }
+  const std::optional<FinishedVote> vote = ReadFinishedVote(dataRoot);
+  if (!vote) return recovery;
+  recovery.found = true;
+  recovery.votes.push_back(WriteRecoveredVote(*vote, dataRoot, folder, settings));
+  FinishedVoteRecovery::Vote& last = recovery.votes.back();
+  if (last.error.isEmpty()) {
+    ForgetFinishedVote(dataRoot);
+    return recovery;
+  }
+  // Set aside from the seat table the start replaces and from the marker of
+  // the next vote; where even that fails, both stay where they are.
+  fs::path kept;
+  if (SetAside(dataRoot, kKeptVoteStem, {kFinishedVoteMarkerFile, WorkTableFileName("SeatInformation")}, kept))
+    recovery.keepSeatTable = true;
   return recovery;
 }
 

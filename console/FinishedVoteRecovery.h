@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/VoteMachine.h"
 #include "programreports/VoteReport.h"
@@ -55,13 +56,22 @@ void ForgetFinishedVote(const std::filesystem::path& workFolder);
 // from the weights it holds.
 std::optional<FinishedVote> ReadFinishedVote(const std::filesystem::path& workFolder);
 
-// What a start's recovery did: nothing (no marker), or the file written, or
-// the reason none could be written. The marker is gone in every case: the
-// seat table it refers to is replaced right after.
+// What a start's recovery did: nothing (no marker), or per vote found the
+// file written or the reason none could be. A vote whose file was not written
+// whole is set aside with the seat table it refers to, for the next start to
+// try again; the marker goes only once its file is written.
 struct FinishedVoteRecovery {
+  struct Vote {
+    QString folder;
+    QString path;
+    QString error;  // empty: written
+  };
   bool found = false;
-  QString path;
-  QString error;
+  std::vector<Vote> votes;
+  // The last run's vote could not be set aside: its marker and seat table
+  // stay in place, and the start does not replace the seat table.
+  bool keepSeatTable = false;
+  bool Failed() const;
   // The one message for the operator; empty when nothing was found.
   QString Message() const;
 };
@@ -71,11 +81,11 @@ struct FinishedVoteRecovery {
 // system's) when the stored one is missing.
 QString RecoveredFilesFolder(const std::filesystem::path& personalFolder);
 
-// Before the run-time tables in dataRoot are replaced: when the marker is
-// there, the full result file of its vote (by seat, as the automatic file,
-// with "recovered" in its name) is written from the seat table of the last
-// run into the automatic result files' folder (the personal folder when the
-// stored one is missing).
+// Before the run-time tables in dataRoot are replaced: for each vote set
+// aside by an earlier start, then for the marker's, the full result file (by
+// seat, as the automatic file, with "recovered" in its name) is written from
+// its seat table into the automatic result files' folder (the personal folder
+// when the stored one is missing).
 FinishedVoteRecovery RecoverFinishedVote(const std::filesystem::path& dataRoot,
                                          const std::filesystem::path& personalFolder, const MainFormSettings& settings);
 

@@ -466,7 +466,10 @@ void TMainForm::OpenDatabases() {
   // A vote the last run finished but kept from its files is written out
   // before its seat table is replaced.
   const FinishedVoteRecovery recovered = RecoverFinishedVote(folders_->DataRoot, setup_.personalFolder, settings_);
-  const std::vector<DatabaseSetupProblem> workTables = folders_->ReplaceWorkTables();
+  // A vote not recovered and not set aside keeps its seat table in place.
+  std::vector<std::string> replaced = StartupWorkTables();
+  if (recovered.keepSeatTable) std::erase(replaced, std::string("SeatInformation"));
+  const std::vector<DatabaseSetupProblem> workTables = folders_->ReplaceWorkTables(replaced);
   for (const DatabaseSetupProblem& p : problems)
     if (p.error || p.tell)
       formkit::MessageBox(QString::fromStdString(p.text), p.error ? MSGBOX_ICON_STOP : MSGBOX_ICON_WARNING);
@@ -476,7 +479,7 @@ void TMainForm::OpenDatabases() {
   for (const DatabaseSetupProblem& p : workTables) workTableErrors << QString::fromStdString(p.text);
   if (!workTableErrors.isEmpty()) formkit::MessageBox(workTableErrors.join(QStringLiteral("\r\n")), MSGBOX_ICON_STOP);
   if (recovered.found)
-    formkit::MessageBox(recovered.Message(), recovered.error.isEmpty() ? MSGBOX_ICON_INFORMATION : MSGBOX_ICON_STOP);
+    formkit::MessageBox(recovered.Message(), recovered.Failed() ? MSGBOX_ICON_STOP : MSGBOX_ICON_INFORMATION);
   SetStatusPanelText(2, QString::fromStdString(folders_->DisplayName(folders_->SelectedDatabaseIndex)));
 
   session_ = std::make_unique<TableSession>();
@@ -487,7 +490,10 @@ void TMainForm::OpenDatabases() {
 
 void TMainForm::RecoverUnendedConferenceLists() {
   if (!dm1_) return;
-  const UnendedConferenceRecovery recovered = RecoverUnendedConference(*dm1_, setup_.personalFolder);
+  const UnendedConferenceRecovery recovered = RecoverUnendedConference(
+      *dm1_, setup_.personalFolder, folders_->ProgramFolder / DATABASE_TEMPLATE_FOLDER / "DelegateLog.DB");
+  // Rows that could not be set aside stay for the next start to write.
+  if (recovered.keepLog) conference_->KeepLogAtNextReset();
   if (recovered.found)
     formkit::MessageBox(recovered.Message(), recovered.Failed() ? MSGBOX_ICON_STOP : MSGBOX_ICON_INFORMATION);
 }

@@ -22,6 +22,8 @@ void TMainForm::ConnectWindowParts() {
   meeting_.SetVotingFilterSource([this] { return voting_->VotingControlFilterGridScRadioGroup->ItemIndex(); });
   // The reports print the conference's times.
   const ConferenceRow& row = *conference_;
+  // Each attendance change is a moment the conference is known to have run.
+  meeting_.SetDelegateLoggedHandler([this] { conference_->NoteAttendanceChange(); });
   reportHost_->SetMeetingSource(MainFormReportHost::MeetingSource{[&row] { return row.StartStamp(); },
                                                                   [&row] { return row.StopStamp(); },
                                                                   [&row] { return row.ConferenceMinutes(); }});

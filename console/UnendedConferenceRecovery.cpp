@@ -2,13 +2,19 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "console/ConferenceTimes.h"
 #include "console/FailureText.h"
 #include "console/FinishedVoteRecovery.h"
 #include "console/MainForm.h"
+#include "console/MainFormClockwork.h"
+#include "console/SetAsideFolder.h"
 #include "console/VoteResultFiles.h"
 #include "database/DataModule1.h"
+#include "engine/TimeTexts.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/ProgramIdentity.h"
 #include "programreports/AttendingReport.h"
 #include "programreports/FeeReport.h"
@@ -69,10 +75,27 @@ class AttendedView {
   bool logFiltered_;
 };
 
+// The times kept beside the log: the start, and the last moment the program
+// was known to run the conference as its stop and as the end of every visit
+// still open. None kept (a log of an older run): the lists print none.
+std::optional<reports::RecoveredConferenceTimes> RecoveredTimes(const std::filesystem::path& logFolder) {
+  const std::optional<ConferenceTimes> kept = ReadConferenceTimes(logFolder);
+  if (!kept) return std::nullopt;
+  reports::RecoveredConferenceTimes times;
+  times.start = kept->startStamp;
+  times.stop = kept->lastSeen;
+  // Counted as the stop counts them: from the start's time of day as chosen.
+  times.minutes = clockwork::ConferenceLengthMinutes(kept->startTime, kept->lastSeen.time());
+  times.openDeparture = timetexts::TimeText(kept->lastSeen.time());
+  return times;
+}
+
 template <class Report>
-QString WriteList(const QString& folder, const QString& name, QString& path) {
+QString WriteList(const QString& folder, const QString& name, QString& path,
+                  const std::optional<reports::RecoveredConferenceTimes>& times) {
   try {
     Report report;
+    report.ShowRecovered(times);
     if (!ExportVoteResultFile(report, folder, name, path)) return QStringLiteral("the file was not written");
   } catch (...) {
     return FailureText(std::current_exception());
@@ -80,54 +103,144 @@ QString WriteList(const QString& folder, const QString& name, QString& path) {
   return {};
 }
 
+// The log table over the log in folder for as long as it lives, then over
+// its own again.
+class LogFolderSwitch {
+ public:
+  LogFolderSwitch(Table& log, const std::filesystem::path& folder) : log_(log), own_(log.DatabaseName()) {
+    Point(folder);
+  }
+  ~LogFolderSwitch() {
+    try {
+      Point(own_);
+    } catch (...) {
+      // The start's reset opens the live log again and names what fails.
+    }
+  }
+  LogFolderSwitch(const LogFolderSwitch&) = delete;
+  LogFolderSwitch& operator=(const LogFolderSwitch&) = delete;
+
+ private:
+  void Point(const std::filesystem::path& folder) {
+    log_.Close();
+    log_.SetDatabaseName(folder);
+    log_.Open();
+  }
+  Table& log_;
+  std::filesystem::path own_;
+};
+
+constexpr const char* kKeptLogStem = "DelegateLog";
+
+// The lists of the rows in the log table as it stands; nothing when it has none.
+std::optional<UnendedConferenceRecovery::Conference> WriteLists(TDM1& dm1, const QString& folder) {
+  std::vector<std::int32_t> ids;
+  try {
+    dm1.CollectLoggedDelegateIDs(ids);
+  } catch (...) {
+    return std::nullopt;  // a log that cannot be read holds nothing to write
+  }
+  if (ids.empty()) return std::nullopt;
+  UnendedConferenceRecovery::File attendance{FreeVoteResultPath(folder, RecoveredAttendanceFileName()), {}};
+  UnendedConferenceRecovery::File fee{FreeVoteResultPath(folder, RecoveredFeeFileName()), {}};
+  try {
+    const std::optional<reports::RecoveredConferenceTimes> times = RecoveredTimes(dm1.DelegateLogTable.DatabaseName());
+    AttendedView view(dm1, ids);
+    attendance.error =
+        WriteList<reports::TAttendingReport>(folder, RecoveredAttendanceFileName(), attendance.path, times);
+    fee.error = WriteList<reports::TFeeReport>(folder, RecoveredFeeFileName(), fee.path, times);
+  } catch (...) {
+    const QString error = FailureText(std::current_exception());
+    if (attendance.error.isEmpty()) attendance.error = error;
+    if (fee.error.isEmpty()) fee.error = error;
+  }
+  return UnendedConferenceRecovery::Conference{folder, {attendance, fee}};
+}
+
+// The live log's rows and times go aside and the log begins again empty;
+// false (everything back in place) when that cannot be done.
+bool SetLogAside(Table& log, const std::filesystem::path& emptyLog) {
+  const std::filesystem::path folder = log.DatabaseName();
+  const std::string file = log.FilePath().filename().string();
+  std::filesystem::path kept;
+  log.Close();
+  bool done = !SetAside(folder, kKeptLogStem, {file, kConferenceStartFile, kConferenceLastSeenFile}, kept);
+  if (done && CopyFileAtomically(emptyLog, folder / file)) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(kept))
+      std::filesystem::rename(entry.path(), folder / entry.path().filename(), error);
+    DropSetAside(kept);
+    done = false;
+  }
+  log.Open();
+  return done;
+}
+
 }  // namespace
 
 QString RecoveredAttendanceFileName() { return RecoveredListFileName("Attendance"); }
 QString RecoveredFeeFileName() { return RecoveredListFileName("Fee"); }
 
-bool UnendedConferenceRecovery::Failed() const {
+bool UnendedConferenceRecovery::Conference::Failed() const {
   for (const File& file : files)
     if (!file.error.isEmpty()) return true;
+  return false;
+}
+
+bool UnendedConferenceRecovery::Failed() const {
+  for (const Conference& conference : conferences)
+    if (conference.Failed()) return true;
   return false;
 }
 
 QString UnendedConferenceRecovery::Message() const {
   if (!found) return {};
   const QString lineBreak = QStringLiteral("\r\n");
-  QString text = QStringLiteral("The last conference was not stopped: the program ended while it ran.");
-  text += lineBreak + (Failed() ? QStringLiteral("Its attendance and fee lists could not all be written:")
-                                : QStringLiteral("Its attendance and fee lists are in the files"));
-  for (const File& file : files) {
-    text += lineBreak + file.path;
-    if (!file.error.isEmpty()) text += QStringLiteral(": ") + file.error;
+  QString text;
+  for (const Conference& conference : conferences) {
+    if (!text.isEmpty()) text += lineBreak + lineBreak;
+    text += QStringLiteral("The last conference was not stopped: the program ended while it ran.");
+    if (!conference.Failed()) {
+      text += lineBreak + QStringLiteral("Its attendance and fee lists are in the files");
+      for (const File& file : conference.files) text += lineBreak + file.path;
+      continue;
+    }
+    text += lineBreak + QStringLiteral("Its attendance and fee lists could not all be written to the folder") +
+            lineBreak + conference.folder;
+    for (const File& file : conference.files)
+      text += lineBreak + file.path + QStringLiteral(": ") +
+              (file.error.isEmpty() ? QStringLiteral("written") : file.error);
+    text += lineBreak + (keepLog ? QStringLiteral("Its attendance stays in the delegate log: the next start tries "
+                                                  "again to write its lists.")
+                                 : QStringLiteral("Its attendance is kept: the next start tries again to write its "
+                                                  "lists."));
   }
   return text;
 }
 
-UnendedConferenceRecovery RecoverUnendedConference(TDM1& dm1, const std::filesystem::path& personalFolder) {
+UnendedConferenceRecovery RecoverUnendedConference(TDM1& dm1, const std::filesystem::path& personalFolder,
+                                                   const std::filesystem::path& emptyLog) {
   UnendedConferenceRecovery recovery;
-  if (!dm1.DelegateLogTable.Active()) return recovery;
-  std::vector<std::int32_t> ids;
-  try {
-    dm1.CollectLoggedDelegateIDs(ids);
-  } catch (...) {
-    return recovery;  // a log that cannot be read holds nothing to write
-  }
-  if (ids.empty()) return recovery;
-  recovery.found = true;
+  Table& log = dm1.DelegateLogTable;
+  if (!log.Active()) return recovery;
   const QString folder = RecoveredFilesFolder(personalFolder);
-  UnendedConferenceRecovery::File attendance{FreeVoteResultPath(folder, RecoveredAttendanceFileName()), {}};
-  UnendedConferenceRecovery::File fee{FreeVoteResultPath(folder, RecoveredFeeFileName()), {}};
-  try {
-    AttendedView view(dm1, ids);
-    attendance.error = WriteList<reports::TAttendingReport>(folder, RecoveredAttendanceFileName(), attendance.path);
-    fee.error = WriteList<reports::TFeeReport>(folder, RecoveredFeeFileName(), fee.path);
-  } catch (...) {
-    const QString error = FailureText(std::current_exception());
-    if (attendance.error.isEmpty()) attendance.error = error;
-    if (fee.error.isEmpty()) fee.error = error;
+  // The conferences earlier starts could not write come first, oldest first.
+  for (const std::filesystem::path& kept : SetAsideFolders(log.DatabaseName(), kKeptLogStem)) {
+    std::optional<UnendedConferenceRecovery::Conference> lists;
+    try {
+      LogFolderSwitch over(log, kept);
+      lists = WriteLists(dm1, folder);
+    } catch (...) {
+      continue;  // a log set aside that cannot be opened stays for the next start
+    }
+    if (lists) recovery.conferences.push_back(*lists);
+    if (!lists || !lists->Failed()) DropSetAside(kept);
   }
-  recovery.files = {attendance, fee};
+  if (std::optional<UnendedConferenceRecovery::Conference> lists = WriteLists(dm1, folder)) {
+    recovery.conferences.push_back(*lists);
+    if (lists->Failed()) recovery.keepLog = !SetLogAside(log, emptyLog);
+  }
+  recovery.found = !recovery.conferences.empty();
   return recovery;
 }
 

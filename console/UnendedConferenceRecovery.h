@@ -21,26 +21,40 @@ class TDM1;
 QString RecoveredAttendanceFileName();
 QString RecoveredFeeFileName();
 
-// What a start's recovery did: nothing (an empty log), or per list the file
-// written or the reason none could be.
+// What a start's recovery did: nothing (an empty log), or per conference
+// found (those set aside by earlier starts first, then the log's) the files
+// written or the reason none could be. A conference whose lists were not
+// both written whole is set aside out of the live log, with its times, for
+// the next start to try again.
 struct UnendedConferenceRecovery {
   struct File {
     QString path;
     QString error;  // empty: written
   };
+  struct Conference {
+    QString folder;
+    std::vector<File> files;
+    bool Failed() const;
+  };
   bool found = false;
-  std::vector<File> files;
+  std::vector<Conference> conferences;
+  // The log's rows could not be set aside: the start leaves them in the log.
+  bool keepLog = false;
   bool Failed() const;
   // The one message for the operator; empty when nothing was found.
   QString Message() const;
 };
 
-// Before the delegate log of dm1's database is emptied: when it holds rows,
-// the attendance and fee lists of the delegates it names (by last name, as
-// the stop makes them) are written as rich text into the automatic result
-// files' folder (the personal folder when the stored one is missing). The
-// delegate table gets its filter, order and marks back; the log is left to
-// the start's reset.
-UnendedConferenceRecovery RecoverUnendedConference(TDM1& dm1, const std::filesystem::path& personalFolder);
+// Before the delegate log of dm1's database is emptied: for each log set
+// aside and for the live one when it holds rows, the attendance and fee
+// lists of the delegates it names (by last name, as the stop makes them) are
+// written as rich text into the automatic result files' folder (the personal
+// folder when the stored one is missing). A set-aside log whose lists are
+// written goes; the live log's rows, when their lists are not, are set aside
+// and the log begins again from emptyLog (the database template's table).
+// The delegate table gets its filter, order and marks back; the live log is
+// left to the start's reset.
+UnendedConferenceRecovery RecoverUnendedConference(TDM1& dm1, const std::filesystem::path& personalFolder,
+                                                   const std::filesystem::path& emptyLog);
 
 }  // namespace vandrel

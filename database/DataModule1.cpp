@@ -583,6 +583,7 @@ void TDM1::WriteLogRow(std::int32_t delegateID, std::int32_t seatNumber, const c
   DelegateLogTable.SetFieldValue("EventType", QString(eventType));
   DelegateLogTable.SetFieldValue("EventTime", timeText);
   row.Commit();
+  host_.DelegateLogged();
 }
 
 void TDM1::LogDelegateArrived(std::int32_t delegateID, std::int32_t seatNumber, const QString& timeText) {

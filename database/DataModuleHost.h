@@ -95,6 +95,9 @@ class DataModuleHost {
   // The voting tab's list choice: 0 all voters, 1 faulty, 2 present.
   virtual int VotingControlFilterItem() const { return 0; }
 
+  // A row went into the delegate log (an arrival or a departure).
+  virtual void DelegateLogged() {}
+
   // Windows to bring up to date.
   virtual void UpdateDelegateListButtons() {}
   virtual void UpdateAgendaButtons() {}

@@ -132,11 +132,26 @@ TRgLabel* TDelegateLogReport::AddLinesLabel(const QString& name, double left, do
   return label;
 }
 
+void TDelegateLogReport::ShowRecovered(std::optional<RecoveredConferenceTimes> times) {
+  recovered_ = true;
+  recoveredTimes_ = std::move(times);
+}
+
+QString TDelegateLogReport::Title() const {
+  const QString title = TProgramReport::Title();
+  return recovered_ ? title + QStringLiteral(" (recovered)") : title;
+}
+
+std::int32_t TDelegateLogReport::ConferenceMinutes() const {
+  return recoveredTimes_ ? recoveredTimes_->minutes : CurrentReportHost().ConferenceMinutes();
+}
+
 void TDelegateLogReport::FillTexts() {
   const ReportHost& host = CurrentReportHost();
-  StartTimeRgLabel->SetCaption(ConferenceTimeText(host.ConferenceStartTime()));
-  StopTimeRgLabel->SetCaption(ConferenceTimeText(host.ConferenceStopTime()));
-  const std::int32_t minutes = std::max<std::int32_t>(0, host.ConferenceMinutes());
+  StartTimeRgLabel->SetCaption(
+      ConferenceTimeText(recoveredTimes_ ? recoveredTimes_->start : host.ConferenceStartTime()));
+  StopTimeRgLabel->SetCaption(ConferenceTimeText(recoveredTimes_ ? recoveredTimes_->stop : host.ConferenceStopTime()));
+  const std::int32_t minutes = std::max<std::int32_t>(0, ConferenceMinutes());
   ConferenceTimeRgLabel->SetCaption(timetexts::FormatMinutesSeconds(static_cast<std::uint32_t>(minutes)));
 }
 
@@ -183,7 +198,10 @@ std::vector<LogVisit> TDelegateLogReport::CurrentVisits(std::int32_t* lastSeat) 
     visit.SeatNumber = log.FieldByName("SeatNumber").toInt();
     visit.Arrived = log.FieldByName("EventTime").toString();
     log.Next();  // past the last row the arrival stays current
-    visit.Departed = log.FieldByName("EventTime").toString();
+    const bool open = log.Eof();
+    visit.Departed = open && recoveredTimes_ && !recoveredTimes_->openDeparture.isEmpty()
+                         ? recoveredTimes_->openDeparture
+                         : log.FieldByName("EventTime").toString();
     log.Next();
     visits.push_back(visit);
   }

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "programreports/ProgramReport.h"
@@ -36,6 +37,17 @@ struct LogVisit {
   QString Departed;
 };
 
+// The times a list of a conference the program did not live to stop prints
+// instead of the main window's: its start, the last moment it was known to
+// run as its stop and as the departure of every visit still open, and the
+// minutes between them.
+struct RecoveredConferenceTimes {
+  QDateTime start;
+  QDateTime stop;
+  std::int32_t minutes = 0;
+  QString openDeparture;
+};
+
 // Over DM1.DelegateTable as the caller left it, each delegate with the rows
 // of the delegate log. A run shows the log one delegate at a time and puts
 // the log's filter back as it found it however the run ends.
@@ -54,11 +66,18 @@ class TDelegateLogReport : public TProgramReport {
 
   void CreateReport(bool composite = false) override;
 
+  // The list is made again from a log the last run left: its title says so,
+  // and it prints the times given (none kept: the main window's).
+  void ShowRecovered(std::optional<RecoveredConferenceTimes> times);
+  QString Title() const override;
+
  protected:
   // titleId and the captions of start, stop, duration and page.
   TDelegateLogReport(int titleId, int startId, int stopId, int durationId, int pageId);
 
   void FillTexts() override;
+  // The conference's length in minutes the list prints and charges by.
+  std::int32_t ConferenceMinutes() const;
   void ReportAfterPrint(TCustomReport& report) override;
 
   // A bold underlined column caption in the column header band.
@@ -67,7 +86,8 @@ class TDelegateLogReport : public TProgramReport {
   TRgLabel* AddLinesLabel(const QString& name, double left, double width,
                           TRgAlignment alignment = TRgAlignment::taLeftJustify);
   // The current delegate's visits, in the log's order, read in pairs; an
-  // arrival without a row after it stands as its own departure.
+  // arrival without a row after it ends at the recovered times' open
+  // departure, else it stands as its own departure.
   // lastSeat: the seat of the delegate's last log row, 0 without rows.
   std::vector<LogVisit> CurrentVisits(std::int32_t* lastSeat = nullptr) const;
   // The filter the run found, put back.
@@ -78,6 +98,8 @@ class TDelegateLogReport : public TProgramReport {
  private:
   std::int32_t savedFilter_ = -1;
   bool filterSaved_ = false;
+  bool recovered_ = false;
+  std::optional<RecoveredConferenceTimes> recoveredTimes_;
 };
 
 }  // namespace vandrel::reports

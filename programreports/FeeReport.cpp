@@ -33,7 +33,7 @@ void TFeeReport::FillTexts() {
   TDelegateLogReport::FillTexts();
   const ReportHost& host = CurrentReportHost();
   feeCache_ = host.FeeCache();
-  conferenceMinutes_ = host.ConferenceMinutes();
+  conferenceMinutes_ = ConferenceMinutes();
   feeMethod_ = host.FeeMethod();
   hourText_ = DM1 ? DM1->FeeMethodHourText : LoadStr(strFeeMethodHour);
 }

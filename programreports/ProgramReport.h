@@ -26,8 +26,8 @@ class TProgramReport : public TReport {
   // titleId: the string of the report's title.
   explicit TProgramReport(int titleId);
 
-  // The report's title from the string table.
-  QString Title() const;
+  // The report's title from the string table (a report may add to it).
+  virtual QString Title() const;
 
   // The export operations: a run into the file in that format. False when the
   // run was cancelled (the filter discards what it wrote); a file that cannot

@@ -41,15 +41,18 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
   return files;
 }
 
+// A vote's Done writes its three automatic result files.
+void WriteResultFilesAtDone(test::ProgramRun& run) {
+  SettingsStore store(run.SettingsFile());
+  ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+  for (const char* name : {"AutoShortResultExport", "AutoLongByNameResultExport", "AutoLongBySeatResultExport"})
+    store.WriteInteger(name, 1);
+}
+
 TEST(FinishedVoteRecovery, AVoteKilledBeforeItsFilesIsWrittenAtTheNextStartAndToldOnce) {
   test::ProgramRun run;
   ASSERT_TRUE(run.Prepare(kSeats)) << run.Error();
-  {
-    SettingsStore store(run.SettingsFile());
-    ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
-    for (const char* name : {"AutoShortResultExport", "AutoLongByNameResultExport", "AutoLongBySeatResultExport"})
-      store.WriteInteger(name, 1);
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteResultFilesAtDone(run));
   ASSERT_TRUE(run.Launch({"VANDREL_KILL_POINT=vote.result-unkept"})) << run.Error();
   ASSERT_TRUE(run.StartConference()) << run.Error();
   ASSERT_TRUE(run.StartVote()) << run.Error();
@@ -101,6 +104,134 @@ TEST(FinishedVoteRecovery, AVoteKilledBeforeItsFilesIsWrittenAtTheNextStartAndTo
   EXPECT_EQ(run.Boxes().size(), afterClose);
   EXPECT_EQ(FilesIn(run.Results()).size(), 3u);
   ASSERT_TRUE(run.Close()) << run.Error();
+}
+
+// Sets each delegate's presence (absent: "No") in the database as the
+// program left it.
+bool SetPresent(test::ProgramRun& run, const std::vector<int>& present) {
+  std::string sql = "UPDATE Delegate SET Present = 'No'";
+  for (int id : present) sql += "; UPDATE Delegate SET Present = 'Yes' WHERE DelegateID = " + std::to_string(id);
+  const test::CommandResult result = test::RunCommand(
+      "sqlite3 -batch '" + (run.DataRoot() / "DB_Standard" / "Delegate.DB").string() + "' \"" + sql + "\"");
+  return result.exitCode == 0 || run.Fail("cannot set the presence: " + result.output);
+}
+
+// The delegate log's rows (delegate and event) as they lie in folder.
+std::string LogRows(const fs::path& folder) {
+  return test::RunCommand("sqlite3 -batch '" + (folder / "DelegateLog.DB").string() +
+                          "' 'SELECT DelegateID, EventType FROM DelegateLog ORDER BY LogEntryID'")
+      .output;
+}
+
+// How the result folder fails at the start after the kill: a small file
+// system over it, in the program's own mount namespace, full or read-only.
+struct ResultFolderFault {
+  const char* name;
+  bool full;
+  bool readOnly;
+  const char* cause;  // as the box names it
+};
+
+// The result folder cannot be written at the start after the kill. Nothing
+// the recovered files are made from is dropped: the box says they could not
+// be written, where and why, and that the next start tries again; the vote's
+// marker and seat table and the conference's logged rows are set aside. A
+// conference held meanwhile starts with an empty log and its lists hold only
+// its own delegates. The next start that can write the files writes them all
+// and drops what was kept.
+void RecoveredFilesAreKeptUntilWritten(const ResultFolderFault& fault) {
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(kSeats)) << run.Error();
+  ASSERT_NO_FATAL_FAILURE(WriteResultFilesAtDone(run));
+  // The first conference: delegates 1 to 3; the one held meanwhile: 4 alone.
+  ASSERT_TRUE(SetPresent(run, {1, 2, 3})) << run.Error();
+  ASSERT_TRUE(run.Launch({"VANDREL_KILL_POINT=vote.result-unkept"})) << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.StartVote()) << run.Error();
+  ASSERT_TRUE(run.CastAndFinish({"vote 1001 3", "vote 1002 1", "vote 1003 2"})) << run.Error();
+  ASSERT_EQ(run.Program().Reap(60s), 128 + SIGKILL) << "the program was not killed before the result files";
+  std::map<std::uint32_t, int> stored;
+  ASSERT_TRUE(run.StoredVotes(stored)) << run.Error();
+  const fs::path database = run.DataRoot() / "DB_Standard";
+  const std::string firstLog = LogRows(database);
+  ASSERT_EQ(firstLog, "1|Arrived\n2|Arrived\n3|Arrived\n");
+  ASSERT_TRUE(SetPresent(run, {4})) << run.Error();
+
+  const std::size_t boxesBefore = run.Boxes().size();
+  ASSERT_TRUE(run.StartOnSmallDisk(1, fault.full, "results", fault.readOnly)) << run.Error();
+  ASSERT_TRUE(run.Answers()) << run.Error();
+  std::vector<std::string> boxes = run.Boxes();
+  ASSERT_EQ(boxes.size(), boxesBefore + 2) << run.Error();
+  const std::string folderLine = "\\n" + run.Results().string() + "\\n";
+  for (const char* what : {"Its result could not be written to the folder", "lists could not all be written"}) {
+    const auto box = std::find_if(boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore), boxes.end(),
+                                  [&](const std::string& text) { return text.find(what) != std::string::npos; });
+    ASSERT_NE(box, boxes.end()) << what;
+    EXPECT_NE(box->find(folderLine), std::string::npos) << *box;
+    EXPECT_NE(box->find(fault.cause), std::string::npos) << "the cause: " << *box;
+    EXPECT_NE(box->find("the next start tries again"), std::string::npos) << *box;
+  }
+  // Set aside, out of the way of the start's empty tables and of the next vote.
+  const fs::path keptVote = run.DataRoot() / "FinishedVote.kept-1";
+  EXPECT_TRUE(fs::exists(keptVote / kFinishedVoteMarkerFile));
+  EXPECT_TRUE(fs::exists(keptVote / "SeatInformation.DB"));
+  EXPECT_FALSE(fs::exists(run.DataRoot() / kFinishedVoteMarkerFile));
+  EXPECT_EQ(LogRows(database / "DelegateLog.kept-1"), firstLog);
+  EXPECT_TRUE(fs::exists(database / "DelegateLog.kept-1" / "DelegateLog.start"));
+  EXPECT_EQ(LogRows(database), "");
+
+  // A conference held meanwhile: while its lists are offered at its stop the
+  // log holds its own delegate alone, and so does the list it exports.
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.Step("click StopConferenceButton") && run.Step("click OKButton")) << run.Error();
+  ASSERT_TRUE(run.WaitFor([&] { return run.Value("visible ExportScMenuButton") == "1"; }, 60s))
+      << run.Error() << run.Value("windows");
+  EXPECT_EQ(LogRows(database), "4|Arrived\n4|Departed\n");
+  const fs::path stopList = run.Root() / "stop-attendance.rtf";
+  ASSERT_TRUE(run.Step("file " + stopList.string()) && run.Step("click ExportPresenceAsRTFPopupMenu")) << run.Error();
+  ASSERT_TRUE(run.Step("answer Yes") && run.Step("click CloseButton")) << run.Error();
+  const std::string stopText = test::ReadFileText(stopList);
+  EXPECT_NE(stopText.find("Delegate 4"), std::string::npos);
+  for (const char* other : {"Delegate 1", "Delegate 2", "Delegate 3"})
+    EXPECT_EQ(stopText.find(other), std::string::npos) << other << " in the meanwhile conference's list";
+  ASSERT_TRUE(run.Close()) << run.Error();
+  {
+    // The export took its folder as the report folder: the results' again.
+    SettingsStore store(run.SettingsFile());
+    ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+    store.WriteString("ReportExportDir", run.Results().string());
+  }
+
+  // The next start can write: every file is written and what was kept goes.
+  const std::size_t boxesAfter = run.Boxes().size();
+  ASSERT_TRUE(run.Launch()) << run.Error();
+  const fs::path vote = run.Results() / "Vandrel Control - LS_1 recovered.rtf";
+  const fs::path attendance = run.Results() / "Vandrel Control - Attendance recovered.rtf";
+  std::vector<fs::path> files = FilesIn(run.Results());
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files, (std::vector<fs::path>{attendance, run.Results() / "Vandrel Control - Fee recovered.rtf", vote}));
+  boxes = run.Boxes();
+  ASSERT_EQ(boxes.size(), boxesAfter + 2);
+  const std::string voteText = test::ReadFileText(vote);
+  for (int seat = 1; seat <= 3; ++seat) {
+    const std::string word = GetVoteResultText(stored[1000 + seat], false).toStdString();
+    EXPECT_NE(RowOf(voteText, seat).find(word), std::string::npos) << "seat " << seat << " without '" << word << "'";
+  }
+  const std::string attendanceText = test::ReadFileText(attendance);
+  for (const char* name : {"Delegate 1", "Delegate 2", "Delegate 3"})
+    EXPECT_NE(attendanceText.find(name), std::string::npos) << name;
+  EXPECT_EQ(attendanceText.find("Delegate 4"), std::string::npos) << "the meanwhile conference's delegate";
+  EXPECT_FALSE(fs::exists(keptVote));
+  EXPECT_FALSE(fs::exists(database / "DelegateLog.kept-1"));
+  ASSERT_TRUE(run.Close()) << run.Error();
+}
+
+TEST(FinishedVoteRecovery, RecoveredFilesThatCannotBeWrittenAreKeptForTheNextStart) {
+  for (const ResultFolderFault& fault : {ResultFolderFault{"full", true, false, "No space left on device"},
+                                         ResultFolderFault{"read-only", false, true, "Read-only file system"}}) {
+    SCOPED_TRACE(fault.name);
+    RecoveredFilesAreKeptUntilWritten(fault);
+  }
 }
 
 }  // namespace

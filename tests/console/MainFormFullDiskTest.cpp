@@ -21,7 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kNoContact = "No contact with the central unit!";
 // The central unit's commands that clear every request and switch every
 // microphone off (sent to address 0).
 constexpr int kClearRequests = 0x09, kMicrophonesOff = 0x01;
@@ -127,7 +126,7 @@ TEST(MainFormFullDisk, AFullDiskAtTheStartNamesTheFileAndDoesNotBlameTheCentralU
   ASSERT_FALSE(boxes.empty()) << "a start on a full disk said nothing";
   bool named = false;
   for (const std::string& box : boxes) {
-    EXPECT_FALSE(Has(box, kNoContact)) << box;
+    EXPECT_FALSE(Has(box, test::kNoContact)) << box;
     named = named ||
             (Has(box, run.DataRoot().string()) && (Has(box, "No space left on device") || Has(box, "disk is full")));
   }

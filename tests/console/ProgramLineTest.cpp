@@ -22,8 +22,6 @@ namespace {
 using namespace std::chrono_literals;
 using Steady = std::chrono::steady_clock;
 
-const std::string kNoContact = "No contact with the central unit!";
-
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 long BoxesWith(const test::ProgramRun& run, const std::string& part) {
@@ -69,13 +67,13 @@ TEST(ProgramLine, ACentralUnitGoneIsToldAtOnceAndTheMeetingGoesOnWhenItIsBack) {
   const std::string line = run.Sim().SlavePath();
   const Steady::time_point gone = Steady::now();
   run.Sim().Kill();
-  const bool told = run.WaitFor([&] { return BoxesWith(run, kNoContact) > 0; }, 15s);
+  const bool told = run.WaitFor([&] { return BoxesWith(run, test::kNoContact) > 0; }, 15s);
   const Steady::duration toldAfter = Steady::now() - gone;
   ASSERT_TRUE(told) << "nothing said the central unit was gone";
   EXPECT_LT(toldAfter, 5s) << Seconds(toldAfter) << " s";
-  EXPECT_EQ(run.Value("get ConferenceStatusPanel3"), kNoContact);
-  EXPECT_TRUE(run.WaitFor([&] { return Contains(EventLogText(run), kNoContact); }, 5s)) << "no event-log line:\n"
-                                                                                        << EventLogText(run);
+  EXPECT_EQ(run.Value("get ConferenceStatusPanel3"), test::kNoContact);
+  EXPECT_TRUE(run.WaitFor([&] { return Contains(EventLogText(run), test::kNoContact); }, 5s)) << "no event-log line:\n"
+                                                                                              << EventLogText(run);
   // The floor clears with the word, whatever settings the conference's start
   // still has to send.
   const bool cleared = run.WaitFor([&] { return !speaking("AudioChannelOneUserShow", "Delegate 1"); }, 15s);
@@ -94,11 +92,11 @@ TEST(ProgramLine, ACentralUnitGoneIsToldAtOnceAndTheMeetingGoesOnWhenItIsBack) {
   EXPECT_LT(answeredAfter, 5s) << Seconds(answeredAfter) << " s";
   RecordProperty("told_after_ms", static_cast<int>(Seconds(toldAfter) * 1000));
   RecordProperty("back_after_ms", static_cast<int>(Seconds(answeredAfter) * 1000));
-  EXPECT_EQ(BoxesWith(run, kNoContact), 1) << "the silence is told once";
+  EXPECT_EQ(BoxesWith(run, test::kNoContact), 1) << "the silence is told once";
   // Each of the line's event-log entries is written once.
   const std::string kAnswersAgain = "the central unit answers again";
   EXPECT_TRUE(run.WaitFor([&] { return LinesWith(EventLogText(run), kAnswersAgain) > 0; }, 5s));
-  EXPECT_EQ(LinesWith(EventLogText(run), kNoContact), 1) << EventLogText(run);
+  EXPECT_EQ(LinesWith(EventLogText(run), test::kNoContact), 1) << EventLogText(run);
   EXPECT_EQ(LinesWith(EventLogText(run), kAnswersAgain), 1) << EventLogText(run);
   // The new unit has no microphone on: a speaker is shown only once it
   // switched one on.

@@ -28,6 +28,9 @@
 
 namespace vandrel::test {
 
+// What the status bar, a box and the event log say of a silent central unit.
+inline const std::string kNoContact = "No contact with the central unit!";
+
 class ProgramRun {
  public:
   using Steady = std::chrono::steady_clock;
@@ -86,8 +89,9 @@ class ProgramRun {
   // settings file) in a mount namespace of the program's own, holding a copy
   // of what the folder held (what the program writes there stays there; the
   // paths stay the same). full: the disk is filled before the program
-  // starts. Does not wait for its window.
-  bool StartOnSmallDisk(int sizeMiB, bool full, const std::string& folder = "data") {
+  // starts; readOnly: it is mounted read-only once it holds the copy. Does
+  // not wait for its window.
+  bool StartOnSmallDisk(int sizeMiB, bool full, const std::string& folder = "data", bool readOnly = false) {
     smallDisk_ = folder;
     const std::string data = (root_ / folder).string(), stage = (root_ / "stage").string();
     std::filesystem::remove_all(stage);
@@ -95,6 +99,7 @@ class ProgramRun {
                          "'\nmount -t tmpfs -o size=" + std::to_string(sizeMiB) + "m,mode=0700 tmpfs '" + data +
                          "'\ncp -a '" + stage + "/.' '" + data + "/'\n";
     if (full) script += "cat /dev/zero >'" + data + "/filler' 2>/dev/null || true\n";
+    if (readOnly) script += "mount -o remount,ro '" + data + "'\n";
     script += "exec \"$@\"\n";
     WriteFileText(root_ / "small-disk.sh", script);
     return Start({}, "unshare -m /bin/sh '" + (root_ / "small-disk.sh").string() + "'");

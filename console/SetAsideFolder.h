@@ -1,0 +1,28 @@
+#pragma once
+
+// What a start could not recover is set aside whole, for the next start to
+// try again: the files it was made from are moved (renamed, so that a full
+// disk does not stop it) into a folder of their own beside them,
+// "<stem>.kept-<n>". A table's rollback journal goes with its table, so the
+// table opens there as it was left.
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace vandrel {
+
+// The folders set aside in parent under stem, oldest first.
+std::vector<std::filesystem::path> SetAsideFolders(const std::filesystem::path& parent, const std::string& stem);
+
+// Moves the files named that exist in parent into a new folder set aside
+// (owner and group only) and syncs both folders: the folder, or the error
+// with every file back in place and no folder.
+std::error_code SetAside(const std::filesystem::path& parent, const std::string& stem,
+                         const std::vector<std::string>& files, std::filesystem::path& folder);
+
+// A folder set aside whose contents were recovered goes.
+void DropSetAside(const std::filesystem::path& folder);
+
+}  // namespace vandrel
