@@ -118,15 +118,21 @@ class ShownPrintProgress {
 
 AfterVoteActions::AfterVoteActions(QWidget* owner, AfterVoteHost& host) : owner_(owner), host_(host) {}
 
-void AfterVoteActions::MarkFinished() {
+std::string AfterVoteActions::MarkFinished() {
   const std::filesystem::path folder = host_.WorkTableFolder();
+  std::string refused;
   if (!folder.empty()) {
     FinishedVote vote = host_.ShownVote();
     vote.serial = serial_ + 1;  // the number its files get
-    if (const std::error_code error = MarkFinishedVote(folder, vote))
-      if (EventLogger) EventLogger->Log(3, true, "The finished vote's marker was not written: " + error.message());
+    if (const std::error_code error = MarkFinishedVote(folder, vote)) {
+      refused = "The finished vote's marker (" + (folder / kFinishedVoteMarkerFile).string() +
+                ") was not written: " + error.message() +
+                ". Should the program end before the result is printed or stored, the vote cannot be recovered.";
+      if (EventLogger) EventLogger->Log(3, true, refused);
+    }
   }
   VANDREL_KILL_POINT("vote.result-unkept");
+  return refused;
 }
 
 void AfterVoteActions::KeepResult() {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "console/FinishedVoteRecovery.h"
@@ -49,8 +50,11 @@ class AfterVoteActions {
   AfterVoteActions& operator=(const AfterVoteActions&) = delete;
 
   // The vote finished with a result: it is marked as not kept yet, under
-  // the number it is about to get.
-  void MarkFinished();
+  // the number it is about to get. Returns the operator's message when the
+  // marker could not be written (empty when it was, or there are no
+  // run-time tables): such a vote could not be recovered if the program
+  // ended before its result is kept.
+  std::string MarkFinished();
   // The finished vote gets its number and is kept as the settings say: the
   // automatic prints (with a printer), then the automatic files.
   void KeepResult();

@@ -357,8 +357,10 @@ void BatteryTab::StoreBatteryLevels() {
       }
       transaction.Commit();
     } catch (const DatabaseError& e) {
-      // Rolled back: the view reads the rows as they are again.
+      // Rolled back: the view reads the rows as they are again. A refused
+      // disk is the operator's to know; a table locked a moment is not.
       if (EventLogger) EventLogger->Log(3, true, std::string("Battery readings not stored: ") + e.what());
+      if (host_.TableWriteFailed(e.what())) return;  // a refused file cannot be read again either
       view->Refresh();
     }
   }

@@ -10,6 +10,7 @@
 #include <QDateTime>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "console/BatteryStatus.h"
@@ -52,6 +53,10 @@ class BatteryTabHost {
   virtual int TimerTicksPerSecond() const = 0;
   // Whether the battery tab is the page on show.
   virtual bool TabShown() const = 0;
+  // A write of the readings the disk refused: told once, and kept in the
+  // status bar until a write of the table is taken (false: the text names
+  // no refused table file).
+  virtual bool TableWriteFailed(const std::string& text) = 0;
 };
 
 class BatteryTab {

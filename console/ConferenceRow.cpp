@@ -425,6 +425,7 @@ void ConferenceRow::TimerTick() {
     CallHook(hooks_.CountSpeakingSecond);
     RefreshSpeakingTimes();
     CallHook(hooks_.StoreBatteryLevels);
+    CallHook(hooks_.RecheckRefusedWrites);
     secondTicksLeft_ = 1000 / interval;
   }
 }

@@ -218,6 +218,8 @@ class ConferenceRow {
     std::function<void()> BatteryAgesChanged;
     std::function<void()> StepBatteryBlink;
     std::function<void()> StoreBatteryLevels;
+    // The refused writes: a file written again since leaves the status bar.
+    std::function<void()> RecheckRefusedWrites;
     // The voting tab: leave vote mode (a stop in vote mode, answered Yes),
     // the seating picture's blink in vote mode, the vote serial number back
     // to 0 (the reset), the floor's release countdown (every timer tick).

@@ -28,6 +28,7 @@
 #include "console/EngineSideHosts.h"
 #include "console/MainFormSettings.h"
 #include "console/OtherWindowHosts.h"
+#include "console/RefusedWrites.h"
 #include "console/SpeakerListsTab.h"
 #include "console/VotingTab.h"
 #include "platform/forms/Form.h"
@@ -246,6 +247,9 @@ class TMainForm : public Form {
   // The conference's own status text; while the central unit is silent the
   // panel says so instead, and shows the text again once it answers.
   void ShowConferenceStatus(const QString& text);
+  // The writes the disk refused, told once and named in the contact's
+  // panel until a write of the file is taken again.
+  RefusedWrites& Refused() { return *refused_; }
   // ---- The conference row's verbs the rest of the program calls ----
   void HandlePeriodicTick() { conference_->HandlePeriodicTick(); }
   void StartPeriodicTick() { conference_->StartPeriodicTick(); }
@@ -384,6 +388,10 @@ class TMainForm : public Form {
   bool ownsEventLogger_ = false;
   QString conferenceStatus_;  // the conference's own status text
   bool lineSilent_ = false;   // the central unit does not answer
+  std::unique_ptr<RefusedWrites> refused_;
+  // The contact's panel: the silence of the central unit, else a refused
+  // write, else the conference's status.
+  void ShowContactPanel();
 };
 
 // The one main window, while it exists.

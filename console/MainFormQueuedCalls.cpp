@@ -30,20 +30,30 @@ void OpenAfterTheNotices(QObject* context, std::function<void()> open) {
 
 // The engine could not write its tables (a full disk): the operator sees the
 // table's message once; the engine tells again only after a write succeeded.
-void ShowTableWriteFailure(QObject* context, const ConferenceController* engine) {
+// A file the disk refused is told once, whoever met the refusal first.
+void ShowTableWriteFailure(QObject* context, const ConferenceController* engine, RefusedWrites& refused) {
   if (!engine) return;
-  const QString text = QString::fromStdString(engine->TableWriteFailure());
+  const std::string failure = engine->TableWriteFailure();
+  if (refused.TableWriteFailed(failure)) return;
+  const QString text = QString::fromStdString(failure);
   OpenAfterTheNotices(context, [text] { formkit::MessageBox(text, MSGBOX_ICON_STOP); });
 }
 
 }  // namespace
 
 void TMainForm::ConnectQueuedCalls() {
+  refused_ = std::make_unique<RefusedWrites>(
+      [this](const QString& text) {
+        OpenAfterTheNotices(this, [text] { formkit::MessageBox(text, MSGBOX_ICON_STOP); });
+      },
+      [this] { ShowContactPanel(); });
   meeting_.SetNoticeHandler(
       [this](EngineNotice notice, std::int32_t arg1, std::int32_t arg2) { HandleEngineNotice(notice, arg1, arg2); });
 }
 
 void TMainForm::HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::int32_t arg2) {
+  // A refused file whose write was taken since leaves the panel first.
+  refused_->Recheck();
   switch (notice) {
     case EngineNotice::SpeakerListChanged: lists_->RefreshSpeakerList(arg1, arg2); break;
     case EngineNotice::SpeakerRequestWithdrawn: lists_->RemoveFromSpeakerList(arg1, arg2); break;
@@ -60,7 +70,7 @@ void TMainForm::HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::
     case EngineNotice::UnitReply: HandleUnitReply(arg1, arg2); break;
     case EngineNotice::VoteModeProgress: voting_->StepProgressWindow(arg1, arg2); break;
     case EngineNotice::TelephoneStatus: ShowTelephoneLineStatus(arg1, arg2); break;
-    case EngineNotice::TableWriteFailed: ShowTableWriteFailure(this, engine_); break;
+    case EngineNotice::TableWriteFailed: ShowTableWriteFailure(this, engine_, *refused_); break;
     case EngineNotice::CentralUnitLine: ShowCentralUnitLine(arg1 != 0); break;
   }
 }
@@ -76,7 +86,13 @@ void TMainForm::HandleUnitReply(std::int32_t unit, std::int32_t status) {
 
 void TMainForm::ShowConferenceStatus(const QString& text) {
   conferenceStatus_ = text;
-  if (!lineSilent_) SetStatusPanelText(3, text);
+  ShowContactPanel();
+}
+
+void TMainForm::ShowContactPanel() {
+  if (lineSilent_) return;
+  const QString refused = refused_ ? refused_->PanelText() : QString();
+  SetStatusPanelText(3, refused.isEmpty() ? conferenceStatus_ : refused);
 }
 
 void TMainForm::ShowCentralUnitLine(bool silent) {
@@ -84,7 +100,7 @@ void TMainForm::ShowCentralUnitLine(bool silent) {
   lineSilent_ = silent;
   // The engine has written the event log's line; the operator is told here.
   if (!silent) {
-    SetStatusPanelText(3, conferenceStatus_);
+    ShowContactPanel();
     // The link errors the status window holds were those of the silence.
     if (TStatusBox* status = windows_ ? windows_->StatusWindow() : nullptr) status->ClearLinkError();
     return;

@@ -61,6 +61,8 @@ class TMainForm::VotingHost final : public VotingTabHost {
       cameras->MoveAllCamerasToNeutral();
   }
   AgendaMatter CurrentMatter() const override { return form_.agenda_->CurrentMatter(); }
+  bool TableWriteFailed(const std::string& text) override { return form_.Refused().TableWriteFailed(text); }
+  void FileNotWritten(const std::string& text) override { form_.Refused().FileNotWritten(text); }
 
  private:
   TMainForm& form_;
@@ -111,6 +113,7 @@ class TMainForm::BatteryHost final : public BatteryTabHost {
   }
   TDM1* DataModule1() const override { return form_.dm1_.get(); }
   TDM3* DataModule3() const override { return form_.windows_ ? form_.windows_->DataModule3() : nullptr; }
+  bool TableWriteFailed(const std::string& text) override { return form_.Refused().TableWriteFailed(text); }
 
  private:
   TMainForm& form_;

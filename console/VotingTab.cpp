@@ -488,8 +488,15 @@ void VotingTab::SetGroupsEnabled(bool on) {
 void VotingTab::RefreshSeatViews() {
   TDM3* dm3 = host_.DataModule3();
   if (!dm3) return;
-  for (Table* t : {&dm3->SeatInfoWorkTable, &dm3->SeatInfoForVoteControlTable, &dm3->SeatInfoForBatteryStatusTable})
-    if (t->Active() && t->GetState() == Table::State::Browse) t->Refresh();
+  try {
+    for (Table* t : {&dm3->SeatInfoWorkTable, &dm3->SeatInfoForVoteControlTable, &dm3->SeatInfoForBatteryStatusTable})
+      if (t->Active() && t->GetState() == Table::State::Browse) t->Refresh();
+  } catch (const DatabaseError& e) {
+    // A seat table the disk refuses cannot be read again either (its
+    // rollback is refused too): the views keep their rows, the operator is
+    // told once.
+    if (!host_.TableWriteFailed(e.what())) throw;
+  }
 }
 
 void VotingTab::ShowBadReadingCount(std::int32_t count) {
@@ -606,6 +613,32 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
   VoteControlStartVoteScToolButton->setEnabled(true);
 }
 
+void VotingTab::ResetSeatResults(TDM3& dm3) {
+  try {
+    dm3.ResetVoteResults();
+  } catch (const DatabaseError& e) {
+    // A reset the disk refused leaves the rows' results; the tab goes on
+    // (the operator is told once). Another failure is told as ever.
+    if (!host_.TableWriteFailed(e.what())) throw;
+  }
+}
+
+void VotingTab::ResetBeforeExit(QObject* sender) {
+  if (!On(VoteControlResetVoteResultScToolButton)) {
+    voteResetDone_ = true;
+    return;
+  }
+  try {
+    VoteControlResetVoteResultScToolButtonClick(sender);
+  } catch (const DatabaseError& e) {
+    // A reset the disk refused does not keep vote mode as a declined one
+    // does: the units would go on clearing every key press, unlisted. The
+    // rows keep their results; the operator is told once.
+    if (!host_.TableWriteFailed(e.what())) formkit::MessageBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP);
+    voteResetDone_ = true;
+  }
+}
+
 void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   // The conference stop calls this whether or not a vote mode runs.
   if (!VoteModeActive()) return;
@@ -615,10 +648,7 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   VoteControlStopVoteModeScToolButton->setEnabled(false);
   HourGlass hourGlass;
 
-  if (!On(VoteControlResetVoteResultScToolButton))
-    voteResetDone_ = true;
-  else
-    VoteControlResetVoteResultScToolButtonClick(sender);
+  ResetBeforeExit(sender);
   if (!voteResetDone_) {
     VoteControlStopVoteModeScToolButton->setEnabled(true);
     return;
@@ -803,7 +833,7 @@ void VotingTab::VoteControlCancelVoteScToolButtonClick(QObject* sender) {
   }
   VoteControlStopVoteModeScToolButton->setEnabled(exitOn);
   VoteControlVotingDoneScToolButton->setEnabled(doneOn);
-  if (TDM3* dm3 = host_.DataModule3()) dm3->ResetVoteResults();
+  if (TDM3* dm3 = host_.DataModule3()) ResetSeatResults(*dm3);
   ClearVoteResultDisplays();
   ResetVoteControls();
   if (started) ShowWaitingForStart();
@@ -965,7 +995,7 @@ void VotingTab::ResetVoteControls() {
   VoteTimeLeftShow->setText(timetexts::FormatVoteTimeText(std::max(0, timetexts::ParseDuration(VoteTimeEdit->text()))));
   if (TDM3* dm3 = host_.DataModule3(); dm3 && dm3->SeatInfoForVoteControlTable.Active()) {
     dm3->SeatInfoForVoteControlTable.DisableControls();
-    dm3->ResetVoteResults();
+    ResetSeatResults(*dm3);
     dm3->SeatInfoForVoteControlTable.Refresh();
     dm3->SeatInfoForVoteControlTable.First();
     dm3->SeatInfoForVoteControlTable.EnableControls();
@@ -1082,7 +1112,9 @@ void VotingTab::EnableStartVoteMode(bool on) { VoteControlStartVoteModeScToolBut
 
 void VotingTab::RunAfterVoteActions(std::int32_t outcome) {
   if (outcome == VOTE_OUTCOME_DONE) {
-    afterVote_.MarkFinished();
+    // A vote that could not be recovered after a crash is the operator's to
+    // know before anything else of it.
+    if (const std::string unmarked = afterVote_.MarkFinished(); !unmarked.empty()) host_.FileNotWritten(unmarked);
     WaitForViewChange();
     VoteControlResultViewAfterScComboBoxChange(nullptr);
     QCoreApplication::processEvents();

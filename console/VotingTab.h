@@ -99,6 +99,11 @@ class VotingTabHost {
   virtual void CamerasToNeutral() = 0;
   // The current agenda matter (the result's title and descriptions).
   virtual AgendaMatter CurrentMatter() const = 0;
+  // A write the disk refused (RefusedWrites): a table's, told once and kept
+  // in the status bar until a write of its file is taken (false when the
+  // text names no refused table file); a file's that is not a table.
+  virtual bool TableWriteFailed(const std::string& text) = 0;
+  virtual void FileNotWritten(const std::string& text) = 0;
 };
 
 class VotingTab : private AfterVoteHost {
@@ -213,6 +218,11 @@ class VotingTab : private AfterVoteHost {
   FinishedVote ShownVote() const override;
 
   void ResetVoteControls();
+  // Exit's reset of the results on show (none: nothing to reset); sets
+  // voteResetDone_ unless the operator declined it.
+  void ResetBeforeExit(QObject* sender);
+  // The seats' results reset, a reset the disk refused told (not thrown).
+  void ResetSeatResults(TDM3& dm3);
   void ClearVoteResultDisplays();
   void ShowWaitingForStart();
   // The status line: a string's text, red when it is an alert.

@@ -6,8 +6,11 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 
 namespace vandrel {
@@ -20,20 +23,31 @@ FileFaultHook g_hook;
 std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
 
 // The fault a child process's environment arms (VANDREL_FILE_FAULT), read
-// once at start as the kill points are.
-void ArmFileFaultFromEnvironment() {
+// once at start as the kill points are: KIND:NAME, from the start or from a
+// pass through a kill point (KIND:NAME@POINT#n) on.
+FileFaultHook FileFaultOfEnvironment() {
   const char* spec = std::getenv("VANDREL_FILE_FAULT");
-  if (!spec || !*spec) return;
+  if (!spec || !*spec) return {};
   const std::string text = spec;
   const std::size_t colon = text.find(':');
-  if (colon == std::string::npos || colon + 1 >= text.size()) return;
-  const std::string kind = text.substr(0, colon), name = text.substr(colon + 1);
+  if (colon == std::string::npos || colon + 1 >= text.size()) return {};
+  const std::string kind = text.substr(0, colon);
+  std::string name = text.substr(colon + 1), point;
+  if (const std::size_t at = name.find('@'); at != std::string::npos) {
+    point = name.substr(at + 1);
+    name.resize(at);
+  }
   FileFault fault = FileFault::None;
   if (kind == "write") fault = FileFault::WriteError;
   if (kind == "full") fault = FileFault::DiskFull;
   if (kind == "flush") fault = FileFault::FlushError;
-  if (fault == FileFault::None) return;
-  g_hook = [fault, name](const fs::path& target) { return target.filename() == name ? fault : FileFault::None; };
+  if (kind == "sync") fault = FileFault::SyncError;
+  if (fault == FileFault::None || name.empty()) return {};
+  auto begun = std::make_shared<std::atomic<bool>>(point.empty());
+  if (!point.empty()) AtKillPoint(point, [begun] { begun->store(true); });
+  return [fault, name, begun](const fs::path& target) {
+    return begun->load() && target.filename() == name ? fault : FileFault::None;
+  };
 }
 
 const bool g_fileFaultReadAtStart = (ArmFileFaultFromEnvironment(), true);
@@ -74,10 +88,35 @@ std::error_code CopyFileWhole(const fs::path& source, const fs::path& target, un
 
 }  // namespace
 
+std::error_code WriteUnderFault(int fd, std::string_view data, FileFault fault) {
+  if (fault == FileFault::WriteError) return std::make_error_code(std::errc::io_error);
+  const size_t limit = fault == FileFault::DiskFull ? data.size() / 2 : data.size();
+  size_t done = 0;
+  while (done < limit) {
+    ssize_t n = ::write(fd, data.data() + done, limit - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return LastError();
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (fault == FileFault::DiskFull) return std::make_error_code(std::errc::no_space_on_device);
+  return {};
+}
+
+bool SyncFailsUnder(FileFault fault) { return fault == FileFault::SyncError; }
+
+std::error_code SyncUnderFault(int fd, FileFault fault) {
+  if (SyncFailsUnder(fault)) return std::make_error_code(std::errc::io_error);
+  return ::fsync(fd) == 0 ? std::error_code() : LastError();
+}
+
 void SetFileFaultHook(FileFaultHook hook) {
   std::lock_guard lock(g_hookMutex);
   g_hook = std::move(hook);
 }
+
+void ReadFileFaultFromEnvironment() { SetFileFaultHook(FileFaultOfEnvironment()); }
 
 FileFault InjectedFileFault(const fs::path& target) {
   std::lock_guard lock(g_hookMutex);

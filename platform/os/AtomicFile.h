@@ -19,18 +19,34 @@ enum class FileFault {
   DiskFull,           // half the bytes go out, then ENOSPC
   CrashBeforeRename,  // the temporary file is complete, the process "dies" before the rename
   FlushError,         // a table's flush to the disk fails with EIO; its writes go on
+  SyncError,          // every sync of the file fails with EIO, its writes pass: a disk's write-back error
 };
 
 // Test seam: consulted by every atomic write with the target path. Pass an
 // empty function to remove it. Process-wide; tests set it and reset it. A
 // child process is given one by its environment: VANDREL_FILE_FAULT=KIND:NAME
-// (KIND write, full or flush) makes every write of a file called NAME fail
-// so, from the start.
+// (KIND write, full, flush or sync) makes every write of a file called NAME
+// fail so, from the start; KIND:NAME@POINT or KIND:NAME@POINT#n from the
+// first or n-th pass through the kill point POINT on (KillPoint.h), for
+// the rest of the run.
 using FileFaultHook = std::function<FileFault(const std::filesystem::path& target)>;
 void SetFileFaultHook(FileFaultHook hook);
+// Arms the hook from VANDREL_FILE_FAULT again (a test that sets it in a
+// forked child), after ReadKillPointsFromEnvironment.
+void ReadFileFaultFromEnvironment();
 // The fault the hook names for a target (None without a hook); for storage
 // code that writes in its own way (a table engine) but wants the same seam.
 FileFault InjectedFileFault(const std::filesystem::path& target);
+
+// What one write and one sync of a file do under a fault: every writer of
+// files decides here, so that each fault fails where the real one does.
+// WriteUnderFault writes all of data (a full disk: half of it, then ENOSPC);
+// SyncUnderFault brings the file onto the disk.
+std::error_code WriteUnderFault(int fd, std::string_view data, FileFault fault);
+std::error_code SyncUnderFault(int fd, FileFault fault);
+// Whether a sync of a file fails under the fault (the table engine's file
+// layer asks this for its own syncs).
+bool SyncFailsUnder(FileFault fault);
 
 // Replaces target with content so that target is either the old file or the
 // new one, whatever happens: a temporary file beside it (TemporaryFile) is

@@ -15,33 +15,6 @@ namespace {
 
 std::error_code ErrnoError() { return std::error_code(errno, std::generic_category()); }
 
-// Writes all of data to fd as the fault a test injects lets it: every write
-// of a file passes through here.
-std::error_code WriteWithFault(int fd, std::string_view data, FileFault fault) {
-  if (fault == FileFault::WriteError) return std::make_error_code(std::errc::io_error);
-  std::size_t limit = data.size();
-  // A full disk lets half of the bytes through, then refuses the rest.
-  if (fault == FileFault::DiskFull) limit = data.size() / 2;
-  std::size_t done = 0;
-  while (done < limit) {
-    const ssize_t n = ::write(fd, data.data() + done, limit - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ErrnoError();
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (fault == FileFault::DiskFull) return std::make_error_code(std::errc::no_space_on_device);
-  return {};
-}
-
-// Flushes fd to the disk as the fault a test injects lets it: every sync of
-// a file passes through here.
-std::error_code SyncWithFault(int fd, FileFault /*fault*/) {
-  if (::fsync(fd) != 0) return ErrnoError();
-  return {};
-}
-
 }  // namespace
 
 void SyncFolder(const fs::path& folder) {
@@ -82,7 +55,7 @@ std::error_code FileWriter::Fail(std::error_code error) {
 std::error_code FileWriter::Write(std::string_view bytes) {
   if (error_ || !open_) return Fail(std::make_error_code(std::errc::bad_file_descriptor));
   synced_ = false;
-  if (const std::error_code error = WriteWithFault(claim_->Descriptor(), bytes, InjectedFileFault(target_)))
+  if (const std::error_code error = WriteUnderFault(claim_->Descriptor(), bytes, InjectedFileFault(target_)))
     return Fail(error);
   return {};
 }
@@ -90,7 +63,8 @@ std::error_code FileWriter::Write(std::string_view bytes) {
 std::error_code FileWriter::Sync() {
   if (error_ || !open_) return Fail(std::make_error_code(std::errc::bad_file_descriptor));
   if (synced_) return {};
-  if (const std::error_code error = SyncWithFault(claim_->Descriptor(), InjectedFileFault(target_))) return Fail(error);
+  if (const std::error_code error = SyncUnderFault(claim_->Descriptor(), InjectedFileFault(target_)))
+    return Fail(error);
   synced_ = true;
   return {};
 }

@@ -15,6 +15,8 @@
 // Unarmed, a point costs one relaxed load of a flag.
 
 #include <atomic>
+#include <functional>
+#include <string>
 
 namespace vandrel {
 
@@ -25,6 +27,12 @@ void Reached(const char* name) noexcept;
 
 // Re-reads the variables above (a test that sets them in a forked child).
 void ReadKillPointsFromEnvironment() noexcept;
+
+// Runs action once, at the first pass through the point named by spec (name,
+// or name#n for its n-th pass), instead of dying there: the moment a fault
+// the environment arms (VANDREL_FILE_FAULT) begins. Passes are counted from
+// this call on, apart from the kill's.
+void AtKillPoint(const std::string& spec, std::function<void()> action);
 
 inline void KillPoint(const char* name) noexcept {
   if (killpoint_detail::g_armed.load(std::memory_order_relaxed)) killpoint_detail::Reached(name);

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <QTime>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -22,8 +24,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // A thin layer over the system's file layer that lets storage tests fail
-// the writes of a table or its journal (FileFault): a failed write or a disk
-// that fills half-way through one. Everything else passes straight through.
+// the writes of a table or its journal (FileFault): a failed write, a disk
+// that fills half-way through one, or syncs that fail while the writes pass.
+// Everything else passes straight through.
 constexpr const char* kFaultVfsName = "vandrel-tables";
 
 struct FaultFile {
@@ -54,11 +57,15 @@ int FaultWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64
     if (amount > 1) f->real->pMethods->xWrite(f->real, buffer, amount / 2, offset);
     return SQLITE_FULL;
   }
-  if (fault != FileFault::None && fault != FileFault::FlushError) return SQLITE_IOERR_WRITE;
+  if (fault == FileFault::WriteError || fault == FileFault::CrashBeforeRename) return SQLITE_IOERR_WRITE;
   return f->real->pMethods->xWrite(f->real, buffer, amount, offset);
 }
 int FaultTruncate(sqlite3_file* file, sqlite3_int64 size) { return Real(file)->pMethods->xTruncate(Real(file), size); }
-int FaultSync(sqlite3_file* file, int flags) { return Real(file)->pMethods->xSync(Real(file), flags); }
+int FaultSync(sqlite3_file* file, int flags) {
+  auto* f = reinterpret_cast<FaultFile*>(file);
+  if (f->path && SyncFailsUnder(InjectedFileFault(*f->path))) return SQLITE_IOERR_FSYNC;
+  return f->real->pMethods->xSync(f->real, flags);
+}
 int FaultFileSize(sqlite3_file* file, sqlite3_int64* size) { return Real(file)->pMethods->xFileSize(Real(file), size); }
 int FaultLock(sqlite3_file* file, int lock) { return Real(file)->pMethods->xLock(Real(file), lock); }
 int FaultUnlock(sqlite3_file* file, int lock) { return Real(file)->pMethods->xUnlock(Real(file), lock); }
@@ -282,9 +289,41 @@ int WaitWhileBusy(void* timeoutMs, int attempt) {
   return 1;
 }
 
+// The files whose last write the disk refused. Counted apart so that the
+// taken writes of a healthy disk do not queue on the lock.
+std::mutex g_refusedMutex;
+std::map<fs::path, std::string> g_refused;
+std::atomic<int> g_refusedCount{0};
+
+bool RefusedByTheDisk(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_IOERR || primary == SQLITE_FULL;
+}
+
+void NoteWriteRefused(const fs::path& file, const std::string& message) {
+  std::lock_guard lock(g_refusedMutex);
+  g_refused[file] = message;
+  g_refusedCount = static_cast<int>(g_refused.size());
+}
+
+void NoteWriteTaken(const fs::path& file) {
+  if (g_refusedCount.load() == 0) return;
+  std::lock_guard lock(g_refusedMutex);
+  g_refused.erase(file);
+  g_refusedCount = static_cast<int>(g_refused.size());
+}
+
 }  // namespace
 
 void PrepareTableEngine() { FaultVfs(); }
+
+std::vector<RefusedTableWrite> RefusedTableWrites() {
+  std::vector<RefusedTableWrite> out;
+  if (g_refusedCount.load() == 0) return out;
+  std::lock_guard lock(g_refusedMutex);
+  for (const auto& [file, message] : g_refused) out.push_back({file, message});
+  return out;
+}
 
 // ---------------------------------------------------------------------------
 
@@ -370,13 +409,17 @@ void TableConnection::SyncToDisk() {
   if (sqlite3_file_control(db_, schema_.c_str(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
       !file->pMethods)
     FailWithEngine("cannot reach its file to bring it onto the disk");
-  if (InjectedFileFault(file_) == FileFault::FlushError || file->pMethods->xSync(file, SQLITE_SYNC_FULL) != SQLITE_OK)
-    Fail("the disk did not take its rows (disk I/O error)");
+  if (InjectedFileFault(file_) == FileFault::FlushError || file->pMethods->xSync(file, SQLITE_SYNC_FULL) != SQLITE_OK) {
+    const std::string what = "the disk did not take its rows (disk I/O error)";
+    NoteWriteRefused(file_, Message(what));
+    Fail(what);
+  }
   // The folder too, so that a journal already removed stays removed.
   const int folder = ::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const bool synced = folder >= 0 && ::fsync(folder) == 0;
   if (folder >= 0) ::close(folder);
   if (!synced) Fail("the disk did not take its folder");
+  NoteWriteTaken(file_);
 }
 
 TableConnection::~TableConnection() {
@@ -388,16 +431,42 @@ TableConnection::~TableConnection() {
     sqlite3_close(db_);
 }
 
-void TableConnection::Fail(const std::string& what) const {
-  throw DatabaseError("Table '" + tableName_ + "' (" + file_.string() + "): " + what);
+std::string TableConnection::Message(const std::string& what) const {
+  return "Table '" + tableName_ + "' (" + file_.string() + "): " + what;
 }
+
+void TableConnection::Fail(const std::string& what) const { throw DatabaseError(Message(what)); }
 
 void TableConnection::FailWithEngine(const std::string& what) const {
   int code = sqlite3_extended_errcode(db_);
   std::string text = sqlite3_errmsg(db_);
   if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
     text = "the table is locked by another user (" + text + ")";
-  Fail(what.empty() ? text : what + ": " + text);
+  text = what.empty() ? text : what + ": " + text;
+  if (RefusedByTheDisk(code)) NoteWriteRefused(file_, Message(text));
+  if (code == SQLITE_IOERR_FSYNC) RollBackUnsynced();
+  Fail(text);
+}
+
+void TableConnection::RollBackUnsynced() const {
+  // A sync the disk refused leaves the commit's journal behind, and putting
+  // the old rows back from it ends with a sync of its own, which the disk
+  // refuses as well: every reader of the file would fail on it. The old
+  // rows go back here without that sync (the failed commit's rows were
+  // never on the disk either), so the file stays readable.
+  const std::string pragma = "PRAGMA " + QuotedSqlName(schema_) + ".synchronous";
+  sqlite3_stmt* statement = nullptr;
+  int level = -1;
+  if (sqlite3_prepare_v2(db_, pragma.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW)
+    level = sqlite3_column_int(statement, 0);
+  sqlite3_finalize(statement);
+  if (level < 0) return;
+  sqlite3_exec(db_, (pragma + "=OFF").c_str(), nullptr, nullptr, nullptr);
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  const std::string read = "SELECT count(*) FROM " + QuotedSqlName(schema_) + ".sqlite_master";
+  sqlite3_exec(db_, read.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_exec(db_, (pragma + "=" + std::to_string(level)).c_str(), nullptr, nullptr, nullptr);
 }
 
 void TableConnection::Exec(const std::string& sql) {
@@ -452,6 +521,7 @@ void TableConnection::StepToDone(sqlite3_stmt* statement) {
     FailWithEngine({});
   }
   sqlite3_reset(statement);
+  if (!sqlite3_stmt_readonly(statement) && sqlite3_get_autocommit(db_)) NoteWriteTaken(file_);
 }
 
 void TableConnection::ReloadLayout() {
@@ -610,6 +680,7 @@ TableTransaction::~TableTransaction() {
 void TableTransaction::Commit() {
   VANDREL_KILL_POINT("table.before-commit");
   connection_.Exec("COMMIT");
+  NoteWriteTaken(connection_.File());
   VANDREL_KILL_POINT("table.after-commit");
   open_ = false;
 }

@@ -55,6 +55,7 @@ class TableConnection {
   void ReloadLayout();
 
   // An error naming the table and the file, with the engine's text.
+  std::string Message(const std::string& what) const;
   [[noreturn]] void Fail(const std::string& what) const;
   [[noreturn]] void FailWithEngine(const std::string& what) const;
   // Steps a statement to its end; throws DatabaseError on failure.
@@ -83,6 +84,8 @@ class TableConnection {
  private:
   friend class TableSession;
   void ReadLayout();
+  // Puts the old rows back after a commit whose sync the disk refused.
+  void RollBackUnsynced() const;
   // Brings the file and its folder entry onto the disk.
   void SyncToDisk();
 
@@ -156,6 +159,15 @@ class TableTransaction {
 // Sets the table engine up, once, before its first file is opened: every
 // opener of a table file calls it first.
 void PrepareTableEngine();
+
+// The table files whose last write the disk refused (an I/O error, a full
+// disk), each with the table's message naming it; a file leaves the list once
+// a write of it is taken. Process-wide: every session's writes count.
+struct RefusedTableWrite {
+  std::filesystem::path file;
+  std::string message;
+};
+std::vector<RefusedTableWrite> RefusedTableWrites();
 
 // Time fields hold milliseconds since midnight. The engine counts speaking
 // times in tenths of a second: whole tenths, truncated, exact for every whole

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "console/MainFormClockwork.h"
+#include "console/RefusedWrites.h"
 #include "controls/ScButton.h"
 #include "controls/ScDBGridWidget.h"
 #include "controls/ScEditWidget.h"
@@ -46,6 +47,10 @@ struct FakeBatteryHost : BatteryTabHost {
   }
   int TimerTicksPerSecond() const override { return ticksPerSecond; }
   bool TabShown() const override { return shown; }
+  // The window's telling of refused writes, its boxes recorded.
+  std::vector<QString> told;
+  RefusedWrites refused{[this](const QString& text) { told.push_back(text); }, {}};
+  bool TableWriteFailed(const std::string& text) override { return refused.TableWriteFailed(text); }
 };
 
 // The tab on a sheet of its own over a database with two seated delegates
@@ -153,6 +158,32 @@ TEST(BatteryTab, AReadingIsHeldToAByteStampedWithTheHostsClockAndWarnsBelowTheWa
   tab.ReportBatteryLevel(4711, 150);
   EXPECT_EQ(r.host.clockSets, sets);
   EXPECT_EQ(tab.BatteryBlinkTicks(), -1);
+}
+
+// A disk that takes the readings' bytes but refuses every sync of the seat
+// table (a write-back error): the first refused store is told, once, and the
+// table's file stays named until a store is taken again.
+TEST(BatteryTab, AStoreTheDiskRefusesIsToldOnceAndNamedUntilAStoreIsTaken) {
+  BatteryRig r;
+  r.tab->DelegateBatteryTabSheetShow(nullptr);
+  SetFileFaultHook([](const std::filesystem::path& target) {
+    return target.filename() == "SeatInformation.DB" ? FileFault::SyncError : FileFault::None;
+  });
+  for (int second = 0; second < 3; ++second) {
+    r.tab->QueueBatteryLevel(1003, 200 + second);
+    EXPECT_NO_THROW(r.tab->StoreBatteryLevels());
+  }
+  SetFileFaultHook(nullptr);
+  ASSERT_EQ(r.host.told.size(), 1u) << "told more than once, or never";
+  EXPECT_TRUE(r.host.told[0].contains("SeatInformation.DB")) << r.host.told[0].toStdString();
+  EXPECT_TRUE(r.host.refused.PanelText().contains("SeatInformation.DB")) << r.host.refused.PanelText().toStdString();
+  EXPECT_EQ(r.Levels(), "3:0\n5:0\n");
+
+  r.tab->QueueBatteryLevel(1003, 210);
+  r.tab->StoreBatteryLevels();
+  EXPECT_EQ(r.Levels(), "3:210\n5:0\n");
+  r.host.refused.Recheck();
+  EXPECT_EQ(r.host.refused.PanelText(), QString()) << "the file stays named after a store was taken";
 }
 
 // The second's readings go in one write; when it fails nothing of it is

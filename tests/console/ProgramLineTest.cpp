@@ -15,6 +15,7 @@
 #include "engine/Regstri.h"
 #include "platform/os/SettingsStore.h"
 #include "tests/console/ProgramRunRig.h"
+#include "tests/support/engine/SimFrameLog.h"
 
 namespace vandrel {
 namespace {
@@ -133,6 +134,53 @@ TEST(ProgramLine, AFailedFlushAtAVotesEndIsToldAtOnceAndTheResultStands) {
   EXPECT_EQ(stored, (std::map<std::uint32_t, int>{{1001, 3}, {1002, 3}, {1003, 1}, {1004, 2}}));
   EXPECT_TRUE(run.ProgramAlive());
   EXPECT_FALSE(Contains(EventLogText(run), "the engine stops"));
+}
+
+// The seat table's disk refuses every sync from the vote's end on (its
+// writes pass, as under a real write-back error): Exit's reset cannot be
+// written, yet vote mode is left at the central unit, the refusal is told
+// once and named in the contact's panel, and a key press after Exit gets the
+// floor instead of being cleared at the unit.
+TEST(ProgramLine, ExitLeavesVoteModeWhenTheSeatTableCannotBeWritten) {
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(4)) << run.Error();
+  LogToOutput(run);
+  ASSERT_TRUE(run.Launch({"VANDREL_FILE_FAULT=sync:SeatInformation.DB@vote.result-unkept"})) << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.StartVote()) << run.Error();
+  ASSERT_TRUE(run.CastAndFinish({"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote 1004 2"})) << run.Error();
+  ASSERT_TRUE(run.WaitFor([&] { return run.Value("enabled VoteControlResetVoteResultScToolButton") == "1"; }, 60s));
+  const std::size_t framesBefore = test::FramesReceived(run.Root() / "sim.log").size();
+  ASSERT_TRUE(run.Step("answer Yes"));
+  ASSERT_TRUE(run.Step("click VoteControlStopVoteModeScToolButton", 120s)) << run.Error();
+
+  const auto voteModeOff = [&] {
+    const std::vector<test::LoggedFrame> frames = test::FramesReceived(run.Root() / "sim.log");
+    for (std::size_t i = framesBefore; i < frames.size(); ++i)
+      if (frames[i].bytes.size() >= 7 && frames[i].Code() == CU_CMD_SET_VOTE_MODE && frames[i].Address() == 0 &&
+          frames[i].Payload().at(1) == 0)
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(run.WaitFor(voteModeOff, 20s)) << "the central unit never got vote mode off";
+  EXPECT_EQ(run.Value("enabled VoteControlStartVoteModeScToolButton"), "1") << "vote mode was kept";
+  EXPECT_TRUE(run.WaitFor([&] { return BoxesWith(run, "SeatInformation.DB") > 0; }, 10s)) << "the refusal was not told";
+  EXPECT_TRUE(Contains(run.Value("get ConferenceStatusPanel3"), "SeatInformation.DB"))
+      << run.Value("get ConferenceStatusPanel3");
+
+  ASSERT_TRUE(run.Sim().Script({"request 1003"}));
+  EXPECT_TRUE(run.WaitFor(
+      [&] {
+        for (const char* channel : {"AudioChannelOneUserShow", "AudioChannelTwoUserShow", "AudioChannelThreeUserShow"})
+          if (Contains(run.Value(std::string("get ") + channel), "Delegate 3")) return true;
+        return false;
+      },
+      20s))
+      << "a key press after Exit got no microphone";
+  run.WaitFor([] { return false; }, 2s);
+  EXPECT_EQ(BoxesWith(run, "SeatInformation.DB"), 1) << ::testing::PrintToString(run.Boxes());
+  EXPECT_TRUE(Contains(run.Value("get ConferenceStatusPanel3"), "SeatInformation.DB")) << "the panel let go";
+  EXPECT_TRUE(run.ProgramAlive());
 }
 
 }  // namespace

@@ -71,6 +71,8 @@ class FakeVotingHost final : public VotingTabHost {
   void CamerasToVotePosition() override { ++camerasToVote; }
   void CamerasToNeutral() override { ++camerasToNeutral; }
   AgendaMatter CurrentMatter() const override { return matter; }
+  bool TableWriteFailed(const std::string&) override { return false; }
+  void FileNotWritten(const std::string&) override {}
 };
 
 // A seat of the run-time table: its number, present or not, its vote weight

@@ -568,6 +568,30 @@ TEST_F(VoteEngineTest, AFailedFlushIsToldAtOnceAndAFailedWriteEndsThePassNotTheE
   EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_IDLE) << "vote mode did not go on once the disk took writes";
 }
 
+// A disk whose every sync of the seat table fails while it takes the bytes
+// (a write-back error) refuses the vote's flush the same way: told at once,
+// naming the table, and the result taken stands.
+TEST_F(VoteEngineTest, ASyncTheDiskRefusesAtTheVotesEndIsToldAtOnce) {
+  StartSim();
+  MakeEngine(Seats(2));
+  StartVote(60);
+  ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3", "vote 1002 1"}));
+  for (int i = 0; i < 2; ++i) engine_->Pass();
+  struct HookGuard {
+    ~HookGuard() { SetFileFaultHook({}); }
+  } guard;
+  SetFileFaultHook([](const fs::path& path) {
+    return path.filename() == kSeatInformationFile ? FileFault::SyncError : FileFault::None;
+  });
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  ASSERT_TRUE(PassUntilIdle(10));
+  rig_.Calls().RunQueuedUICalls();
+  EXPECT_EQ(host_.Count(EngineNotice::TableWriteFailed), 1) << "the refused sync was not told";
+  EXPECT_NE(engine_->TableWriteFailure().find(kSeatInformationFile), std::string::npos) << engine_->TableWriteFailure();
+  EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(Tally().YesCount, 1);
+}
+
 TEST_F(VoteEngineTest, RefusedWeightsTakeNoPart) {
   StartSim();
   std::vector<Seat> seats = Seats(3);

@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
+
+#include "platform/os/KillPoint.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -51,6 +54,64 @@ TEST(AtomicFileTest, WritesAndCopiesAreOwnerAndGroupOnlyWhateverTheOldFileOrTheS
   // A writer that asks for less gets it.
   ASSERT_FALSE(WriteFileAtomically(folder / "private", "x", 0600));
   EXPECT_EQ(ModeOf(folder / "private"), 0600u);
+}
+
+// A disk's write-back error: the file's syncs fail while its writes pass.
+// Neither an atomic write nor a copy reports it written, and the file stays
+// as it was; another file of the same folder is written as ever.
+TEST(AtomicFileTest, ASyncThatFailsLeavesTheFileAsItWasAndSaysSo) {
+  const fs::path folder = test::MakeTempFolder("syncs");
+  const fs::path marker = folder / "FinishedVote.pending";
+  test::WriteFileText(marker, "earlier");
+  test::WriteFileText(folder / "source", "copied");
+  SetFileFaultHook([](const fs::path& p) {
+    return p.filename() == "FinishedVote.pending" ? FileFault::SyncError : FileFault::None;
+  });
+  const std::error_code written = WriteFileAtomically(marker, "later");
+  const std::error_code copied = CopyFileAtomically(folder / "source", marker);
+  const std::error_code other = WriteFileAtomically(folder / "other", "other");
+  SetFileFaultHook({});
+  EXPECT_EQ(written, std::errc::io_error) << written.message();
+  EXPECT_EQ(copied, std::errc::io_error) << copied.message();
+  EXPECT_FALSE(other) << other.message();
+  EXPECT_EQ(test::ReadFileText(marker), "earlier");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3) << "a temporary stayed";
+}
+
+// The environment arms a fault from a pass through a kill point on, for the
+// rest of the run: the writes before it and at it are taken, every one after
+// it is refused. The old kinds keep their meaning from the start.
+TEST(AtomicFileTest, TheEnvironmentArmsASyncFaultAtAKillPointsPass) {
+  const fs::path folder = test::MakeTempFolder("armed");
+  const fs::path target = folder / "QVControl.reg";
+  const struct {
+    const char* spec;
+    const char* kept;  // what the file holds after generations 1 to 4
+  } cases[] = {
+      {"sync:QVControl.reg@atomic-file.renamed#2", "2"},
+      {"sync:QVControl.reg@atomic-file.renamed", "1"},
+      {"sync:QVControl.reg", "0"},
+      {"write:QVControl.reg", "0"},
+      {"sync:Other.reg", "4"},
+      {"flush:QVControl.reg", "4"},  // a table's explicit flush only
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spec);
+    test::WriteFileText(target, "0");
+    EXPECT_EXIT(
+        {
+          ::setenv("VANDREL_FILE_FAULT", c.spec, 1);
+          ReadKillPointsFromEnvironment();
+          ReadFileFaultFromEnvironment();
+          int refused = 0;
+          for (int g = 1; g <= 4; ++g) refused += WriteFileAtomically(target, std::to_string(g)) ? 1 : 0;
+          std::string kept;
+          std::error_code error;
+          ReadWholeFile(target, kept, error);
+          ::_exit(kept == c.kept && refused == 4 - (std::stoi(kept)) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace

@@ -136,6 +136,49 @@ TEST(TableFaultTest, EmptyingWritesOnlyATableThatHoldsRows) {
   }
 }
 
+// A disk's write-back error: the table file's syncs fail while its writes
+// pass. Every commit of the file is refused from then on, not only the first,
+// with the table's message naming it, and the rows stay as they were; the
+// file is held as refused until a write of it is taken again. A fault at the
+// explicit flush alone leaves the commits alone.
+TEST(TableFaultTest, ASyncThatFailsRefusesEveryCommitUntilTheDiskTakesWritesAgain) {
+  FaultHookGuard guard;
+  const fs::path folder = test::PersonFolder();
+  const fs::path file = folder / "Person.db";
+  TableSession session;
+  Table table(session);
+  test::OpenPersons(table, folder);
+  for (int i = 0; i < 3; ++i) test::AddPerson(table, QString("p%1").arg(i), i);
+  const std::string before = Contents(file);
+  const auto refused = [&] {
+    for (const RefusedTableWrite& r : RefusedTableWrites())
+      if (r.file == file) return r.message;
+    return std::string();
+  };
+  SetFileFaultHook(
+      [](const fs::path& p) { return p.filename() == "Person.db" ? FileFault::SyncError : FileFault::None; });
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    try {
+      test::AddPerson(table, "late", 9);
+      ADD_FAILURE() << "a commit the disk did not sync was taken";
+    } catch (const DatabaseError& e) {
+      EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("I/O error"), std::string::npos) << e.what();
+    }
+    if (table.GetState() != Table::State::Browse) table.Cancel();
+    EXPECT_NE(refused().find(file.string()), std::string::npos) << refused();
+  }
+  EXPECT_EQ(Contents(file), before);
+  EXPECT_EQ(test::Sqlite(file, "PRAGMA integrity_check"), "ok\n");
+
+  SetFileFaultHook([](const fs::path&) { return FileFault::FlushError; });
+  test::AddPerson(table, "flushed", 4);
+  EXPECT_EQ(refused(), "") << "a taken write still counts the file as refused";
+  SetFileFaultHook({});
+  EXPECT_EQ(test::Sqlite(file, "SELECT count(*) FROM Person"), "4\n");
+}
+
 TEST(TableFaultTest, AProcessKilledWhileCommittingLosesNothing) {
   for (int killAt : {1, 2, 5}) {
     SCOPED_TRACE("killed before write " + std::to_string(killAt));
