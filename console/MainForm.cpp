@@ -689,6 +689,9 @@ void TMainForm::HandleApplicationException(QObject*, std::exception_ptr error) {
     DM1->OrganisationTable.Cancel();
     return;
   }
+  // A table write the disk refused is told once, whichever write met it
+  // first (vote mode's first write, say, then the engine's).
+  if (refused_ && refused_->TableWriteFailed(text.toStdString())) return;
   formkit::MessageBox(text, MSGBOX_ICON_STOP);
 }
 

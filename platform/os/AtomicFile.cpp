@@ -50,7 +50,7 @@ FileFaultHook FileFaultOfEnvironment() {
   };
 }
 
-const bool g_fileFaultReadAtStart = (ArmFileFaultFromEnvironment(), true);
+const bool g_fileFaultReadAtStart = (g_hook = FileFaultOfEnvironment(), true);
 
 // Copies one file so that target is either its old self or the whole copy.
 std::error_code CopyFileWhole(const fs::path& source, const fs::path& target, unsigned mode) {

@@ -157,8 +157,9 @@ TEST_F(AfterVotePart, TheMarkerKeepsWhetherTheWeightsAreWhole) {
     ASSERT_TRUE(marked);
     EXPECT_EQ(marked->wholeWeights, c.read);
     const FinishedVoteRecovery recovery = RecoverFinishedVote(data_.dataRoot, host_.personal, host_.settings);
-    ASSERT_TRUE(recovery.error.isEmpty()) << recovery.error.toStdString();
-    recovered << recovery.path;
+    ASSERT_EQ(recovery.votes.size(), 1u);
+    ASSERT_FALSE(recovery.Failed()) << recovery.Message().toStdString();
+    recovered << recovery.votes.front().path;
   }
   std::string log;
   const QStringList texts = reports::test::LibreOfficeConvert(recovered, "txt:Text", log);
