@@ -99,7 +99,8 @@ QMimeData* MakeShellMimeData(const IdList& parentAbs, const std::vector<IdList>&
 // else the local file URIs.
 std::vector<QByteArray> ShellMimePaths(const QMimeData& data);
 // Copies (or moves) each path into a folder through our own code; an existing
-// name is refused with a message. True when all went.
+// name is refused with a message, and one message names the items that were
+// left out (pipes, sockets, devices). True when all went.
 bool DropPathsIntoFolder(const std::vector<QByteArray>& paths, const QByteArray& folder, bool move);
 
 // ---- Commands the item menus share (ScShellMenu.h) ----

@@ -170,9 +170,14 @@ int ReadShortcut(const QString& fileName, TLinkData& data, bool wantIdList);
 // when no trash can take the item it stays, and error tells why.
 bool MoveToTrash(const QByteArray& path, QString* error);
 // Copies (or moves) a file or folder into a folder; an existing name there is
-// refused, nothing is overwritten. Moves across file systems copy, then take
-// the source away only once the copy is whole.
-bool CopyIntoFolder(const QByteArray& source, const QByteArray& folder, bool move, QString* error);
+// refused, nothing is overwritten, and a folder is never copied into itself
+// (by the folders' identity, not their names). Folders, regular files and
+// symbolic links (as links) are copied; other kinds (pipes, sockets,
+// devices) are left out and their paths added to skipped. Moves across file
+// systems copy, then take the source away only once the copy is whole: with
+// items left out, the source stays.
+bool CopyIntoFolder(const QByteArray& source, const QByteArray& folder, bool move, QString* error,
+                    std::vector<QByteArray>* skipped = nullptr);
 // The mime type's comment of a file ("Folder" for folders).
 QString FileTypeName(const QByteArray& path, bool folder);
 

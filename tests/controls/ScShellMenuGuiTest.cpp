@@ -1,5 +1,6 @@
 #include "controls/ScShellMenu.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,6 +13,7 @@
 #include <QThread>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <set>
 
 #include "controls/ScShellCombo.h"
@@ -267,6 +269,91 @@ TEST_F(ShellDesktop, SendToRunsTheApplicationAndCopiesIntoAFolder) {
   emit sub->aboutToShow();
   MenuAction(sub, "Backup")->trigger();
   EXPECT_TRUE(fs::is_directory(backup / "sub"));
+}
+
+// A file name that is no valid UTF-8 reaches the programs as the bytes it
+// is, by every way of opening or sending it.
+TEST_F(ShellDesktop, NamesReachTheProgramsAsTheirBytes) {
+  const std::string bad = (files / "bad\xff.txt").string();
+  test::WriteFileText(bad, "text");
+  const fs::path sendTo = SendToFolder().toStdString();
+  fs::create_directories(sendTo);
+  fs::copy_file(dataHome / "applications/recorder.desktop", sendTo / "recorder.desktop");
+  DesktopList shown(files);
+  const QString caption = QString::fromUtf8("bad\xff.txt");
+  ASSERT_NE(shown.IndexOf(caption), -1);
+  DeskMouse(&shown.list, QEvent::MouseButtonDblClick, shown.At(caption));
+  EXPECT_EQ(Runs(1), std::multiset<std::string>({"--open " + bad + " "}));
+  ClearRuns();
+  shown.Select(caption);
+  QMenu* menu = shown.Menu(caption);
+  ASSERT_TRUE(menu);
+  MenuAction(menu->findChild<QMenu*>("OpenWithMenu"), "Viewer")->trigger();
+  EXPECT_EQ(Runs(1), std::multiset<std::string>({"--view " + bad + " "}));
+  ClearRuns();
+  menu = shown.Menu(caption);
+  QMenu* sub = menu->findChild<QMenu*>("SendToMenu");
+  emit sub->aboutToShow();
+  MenuAction(sub, "Recorder")->trigger();
+  EXPECT_EQ(Runs(1), std::multiset<std::string>({"--open " + bad + " "}));
+}
+
+// A Send To entry that links back to the folder sent is caught by the
+// folders themselves, not their names; nothing is copied.
+TEST_F(ShellDesktop, SendingAFolderToALinkBackToItIsRefused) {
+  const fs::path sendTo = SendToFolder().toStdString();
+  fs::create_directories(sendTo);
+  fs::create_directory_symlink(files / "sub", sendTo / "Loop");
+  fs::create_directories(files / "sub/inner");
+  test::WriteFileText(sendTo / "inner.desktop",
+                      "[Desktop Entry]\nType=Link\nName=Inner\nURL=file://" + (files / "sub/inner").string() + "\n");
+  std::vector<QString> boxes;
+  dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion& q) {
+    boxes.push_back(q.text);
+    return q.DefaultResult();
+  });
+  DesktopList shown(files);
+  for (const char* entry : {"Loop", "Inner"}) {
+    shown.Select("sub");
+    QMenu* menu = shown.Menu("sub");
+    ASSERT_TRUE(menu);
+    QMenu* sub = menu->findChild<QMenu*>("SendToMenu");
+    emit sub->aboutToShow();
+    ASSERT_TRUE(MenuAction(sub, entry)) << entry;
+    MenuAction(sub, entry)->trigger();
+  }
+  EXPECT_EQ(boxes, std::vector<QString>(2, "A folder cannot be copied into itself."));
+  EXPECT_FALSE(fs::exists(files / "sub/sub"));
+  EXPECT_FALSE(fs::exists(files / "sub/inner/sub"));
+}
+
+// A pipe with an entry's name, or named as an entry's picture, is never read:
+// showing its folder does not wait on it.
+TEST_F(ShellDesktop, APipeNamedAsAnEntryIsNeverRead) {
+  const fs::path pipe = files / "pipe.desktop";
+  const fs::path picture = files / "picture.png";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(picture.c_str(), 0600), 0);
+  test::WriteFileText(files / "pictured.desktop",
+                      "[Desktop Entry]\nType=Link\nName=P\nURL=file:///tmp\nIcon=" + picture.string() + "\n");
+  auto looked = std::async(std::launch::async, [&] {
+    return GetPathIconIndex(DeskPath(pipe), SHGFI_SMALLICON) >= 0 &&
+           GetPathIconIndex(DeskPath(files / "pictured.desktop"), SHGFI_SMALLICON) >= 0;
+  });
+  if (looked.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    // Let each of the lookup's reads of a pipe end before failing.
+    do {
+      for (const fs::path& p : {pipe, picture}) {
+        const int writer = ::open(p.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+      }
+    } while (looked.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready);
+    FAIL() << "the picture lookup waited on a pipe";
+  }
+  EXPECT_TRUE(looked.get());
+  EXPECT_FALSE(IsShortcut(QFile::encodeName(DeskPath(pipe))));
+  DesktopList shown(files);
+  EXPECT_NE(shown.IndexOf("pipe.desktop"), -1);
 }
 
 TEST_F(ShellDesktop, ShortcutsBrowseIntoTheirFolder) {
