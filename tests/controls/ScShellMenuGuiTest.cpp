@@ -459,6 +459,71 @@ TEST_F(ShellDesktop, PicturesComeFromTheNamedThemeElseAreBuiltIn) {
   EXPECT_TRUE(sawRed);
 }
 
+// The corners of a 16-pixel picture at (left, top) of a grab, against the
+// ground just left of it on the same row; the lower left one only where no
+// link arrow is drawn over it.
+void ExpectCornersShowTheGround(const QImage& grab, int left, int top, bool link, const std::string& what) {
+  const QColor ground = grab.pixelColor(left - 1, top);
+  EXPECT_NE(ground.name().toStdString(), "#000000") << what;
+  std::vector<QPoint> corners{{left, top}, {left + 15, top}, {left + 15, top + 15}};
+  if (!link) corners.push_back({left, top + 15});
+  for (const QPoint& at : corners)
+    EXPECT_EQ(grab.pixelColor(at).name().toStdString(), ground.name().toStdString()) << what << " at " << at.x() - left << "," << at.y() - top;
+}
+
+// A folder's picture keeps its transparency in the tree and the list, on a
+// plain and on a selected row: drawn or from the theme, with the link arrow
+// or without.
+TEST_F(ShellDesktop, PicturesKeepTheirTransparencyWhereverDrawn) {
+  fs::create_directory_symlink(files / "sub", files / "tolink");
+  const fs::path theme = dataHome / "icons/Tiny";
+  test::WriteFileText(theme / "index.theme",
+                      "[Icon Theme]\nName=Tiny\nDirectories=16x16/places\n[16x16/places]\nSize=16\nType=Fixed\n");
+  fs::create_directories(theme / "16x16/places");
+  QImage folder(16, 16, QImage::Format_ARGB32);
+  folder.fill(Qt::transparent);
+  for (int y = 3; y < 13; ++y)
+    for (int x = 2; x < 14; ++x) folder.setPixelColor(x, y, QColor(0xC0, 0x80, 0x20));
+  ASSERT_TRUE(folder.save(DeskPath(theme / "16x16/places/folder.png")));
+  for (const char* themeName : {"", "Tiny"}) {
+    {
+      SettingsStore store;
+      store.OpenKey(kScShellSettingsKey, true);
+      store.WriteString("IconTheme", themeName);
+    }
+    ResetSystemImageLists();
+    TScShellTree tree{nullptr, QStringLiteral("ShellTree")};
+    tree.resize(300, 200);
+    tree.Shell().SetOptions(kScShellTreeDefaultOptions & ~stoDynamicRefresh);
+    TScShellLocator base;
+    base.SetPathName(DeskPath(files));
+    tree.Shell().SetBaseFolder(base);
+    tree.show();
+    DesktopList shown(files);
+    for (const char* name : {"sub", "tolink"}) {
+      const bool link = std::string(name) == "tolink";
+      TTreeNode* node = nullptr;
+      for (int i = 0; i < tree.Shell().Root(0)->Count(); ++i)
+        if (tree.Shell().Root(0)->Item(i)->Text() == name) node = tree.Shell().Root(0)->Item(i);
+      ASSERT_TRUE(node) << name;
+      for (bool selected : {false, true}) {
+        const std::string what = std::string(themeName) + " " + name + (selected ? " selected" : " plain");
+        tree.Shell().SetSelected(selected ? node : tree.Shell().Root(0));
+        const Rect text = tree.Shell().DisplayRect(node, [](const std::string&) { return 10; });
+        ExpectCornersShowTheGround(tree.grab().toImage(), text.left - 18,
+                                   text.top + (tree.Shell().RowHeight() - 16) / 2, link, "tree " + what);
+        if (selected)
+          shown.Select(name);
+        else
+          shown.list.State().ClearSelection();
+        const Rect icon = shown.list.State().IconRect(shown.IndexOf(name));
+        const QPoint at = shown.list.FromView(Point{icon.left, icon.top});
+        ExpectCornersShowTheGround(shown.list.grab().toImage(), at.x(), at.y(), link, "list " + what);
+      }
+    }
+  }
+}
+
 TEST_F(ShellDesktop, AnImageComboBoxLinksATreeAndAList) {
   fs::create_directories(files / "sub" / "deeper");
   TScCustomImageComboBox combo;
