@@ -73,7 +73,7 @@ class TScShellLocator {
   // nil: none (the empty list, Computer, is held as none).
   const IdList& GetIdList() const { return list_; }
   void SetIdList(const IdList& list);
-  QString GetPathName() const { return IdListToPath(list_); }
+  QString GetPathName() const { return IdListToFolderPath(list_); }
   // A path that names no existing place clears the locator.
   void SetPathName(const QString& path);
   void Clear() { SetIdList({}); }

@@ -321,10 +321,9 @@ PictureChoice ChoiceOfPath(const QString& path, bool open) {
       QStringList names;
       if (!entry->icon.isEmpty()) names << entry->icon;
       if (entry->type == QLatin1String("Link")) {
-        const QUrl url(entry->url);
+        const std::optional<QString> local = LinkLocalPath(*entry);
         struct stat target {};
-        if (url.isLocalFile() && ::stat(QFile::encodeName(url.toLocalFile()).constData(), &target) == 0 &&
-            S_ISDIR(target.st_mode))
+        if (local && ::stat(QFile::encodeName(*local).constData(), &target) == 0 && S_ISDIR(target.st_mode))
           return {names << QStringLiteral("folder"), TScShellPicture::Folder};
         return {names << QStringLiteral("text-html"), TScShellPicture::Document};
       }

@@ -112,11 +112,17 @@ std::optional<DesktopEntry> ParseDesktopEntry(const QByteArray& text, const QStr
   return entry;
 }
 
-std::optional<DesktopEntry> ReadDesktopEntry(const QString& file) {
+std::optional<DesktopEntry> ReadDesktopEntryFile(const QByteArray& path) {
   // An entry is a few hundred bytes; a huge file is no entry.
-  const std::optional<QByteArray> text = ReadRegularFile(QFile::encodeName(file), 1024 * 1024);
+  const std::optional<QByteArray> text = ReadRegularFile(path, 1024 * 1024);
   if (!text) return std::nullopt;
   std::optional<DesktopEntry> entry = ParseDesktopEntry(*text);
+  if (entry) entry->file = QFile::decodeName(path);
+  return entry;
+}
+
+std::optional<DesktopEntry> ReadDesktopEntry(const QString& file) {
+  std::optional<DesktopEntry> entry = ReadDesktopEntryFile(QFile::encodeName(file));
   if (entry) entry->file = file;
   return entry;
 }

@@ -35,8 +35,10 @@ struct DesktopEntry {
 // Values are unescaped (\s \n \t \r \\); Name takes the best match of the
 // locale (lang_COUNTRY, then lang) over the plain key.
 std::optional<DesktopEntry> ParseDesktopEntry(const QByteArray& text, const QString& locale = {});
-// The same for a file (nothing when it cannot be read).
+// The same for a file (nothing when it cannot be read or is no regular file),
+// by its name or by its path's bytes.
 std::optional<DesktopEntry> ReadDesktopEntry(const QString& file);
+std::optional<DesktopEntry> ReadDesktopEntryFile(const QByteArray& path);
 // Whether a path names a ".desktop" file by its name.
 bool IsDesktopFileName(const QString& path);
 

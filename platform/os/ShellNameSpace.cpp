@@ -102,6 +102,9 @@ bool IsFolderPath(const QByteArray& path) {
   return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A folder, or a shortcut to one (a symbolic link or a ".desktop" link).
+bool IsFolderItem(const QByteArray& path) { return IsFolderPath(path) || !DesktopLinkFolder(path).isEmpty(); }
+
 QString ErrnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 // Write access by the mode bits (no further system call per item); the
@@ -126,6 +129,16 @@ struct EntryCache {
 };
 
 }  // namespace
+
+QByteArray DesktopLinkFolder(const QByteArray& path) {
+  if (!path.endsWith(".desktop")) return {};
+  const std::optional<DesktopEntry> entry = ReadDesktopEntryFile(path);
+  if (!entry || entry->type != QLatin1String("Link")) return {};
+  const std::optional<QString> local = LinkLocalPath(*entry);
+  if (!local) return {};
+  const QByteArray target = QFile::encodeName(*local);
+  return IsFolderPath(target) ? target : QByteArray();
+}
 
 IdList MakeShellItem(ShellItemKind kind, const QByteArray& bytes) {
   std::vector<std::uint8_t> payload;
@@ -156,12 +169,24 @@ QByteArray IdListToNativePath(const IdList& list) {
     } else {
       if (item->kind != ShellItemKind::Entry) return {};
       path = JoinPath(path, item->bytes);
+      // Items inside a ".desktop" folder link lie in the folder it names, as
+      // the system finds them inside a symbolic link's.
+      if (i + 1 < payloads.size())
+        if (const QByteArray target = DesktopLinkFolder(path); !target.isEmpty()) path = target;
     }
   }
   return path;
 }
 
 QString IdListToPath(const IdList& list) { return QFile::decodeName(IdListToNativePath(list)); }
+
+QByteArray IdListToFolderNativePath(const IdList& list) {
+  const QByteArray path = IdListToNativePath(list);
+  const QByteArray target = DesktopLinkFolder(path);
+  return target.isEmpty() ? path : target;
+}
+
+QString IdListToFolderPath(const IdList& list) { return QFile::decodeName(IdListToFolderNativePath(list)); }
 
 IdList PathToIdListUnchecked(const QByteArray& path) {
   QList<QByteArray> parts;
@@ -235,7 +260,7 @@ std::unique_ptr<ShellFolder> ShellFolder::Bind(const IdList& absList) {
     folder->mounts_ = ReadMounts();
     return folder;
   }
-  folder->path_ = IdListToNativePath(absList);
+  folder->path_ = IdListToFolderNativePath(absList);
   if (folder->path_.isEmpty() || !IsFolderPath(folder->path_)) return nullptr;
   folder->abs_ = CopyIdList(absList);
   folder->writable_ = ::access(folder->path_.constData(), W_OK) == 0;
@@ -272,6 +297,9 @@ bool ShellFolder::EnumObjects(std::uint32_t flags, std::vector<IdList>& items) c
       struct stat st {};
       isFolder = ::fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
+    // A ".desktop" link to a folder counts as the folder, as a symbolic link does.
+    if (!isFolder && (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN))
+      isFolder = !DesktopLinkFolder(JoinPath(path_, name)).isEmpty();
     if (isFolder ? !folders : !others) continue;
     const QByteArray bytes(name);
     cache.entries[bytes.toStdString()] = EntryCache::Entry{isFolder, QFile::decodeName(bytes)};
@@ -315,7 +343,10 @@ std::uint32_t ShellFolder::GetAttributesOf(const IdList& rel) const {
   std::uint32_t a = SFGAO_FILESYSTEM | SFGAO_CANCOPY;
   bool folder = S_ISDIR(lst.st_mode);
   // An entry of a program or a place is a shortcut as a symbolic link is.
-  if (S_ISREG(lst.st_mode) && item->bytes.endsWith(".desktop") && IsShortcut(path)) a |= SFGAO_LINK;
+  if (S_ISREG(lst.st_mode) && item->bytes.endsWith(".desktop") && IsShortcut(path)) {
+    a |= SFGAO_LINK;
+    folder = !DesktopLinkFolder(path).isEmpty();
+  }
   if (S_ISLNK(lst.st_mode)) {
     a |= SFGAO_LINK;
     struct stat st {};
@@ -357,7 +388,7 @@ ShellFolder::Details ShellFolder::GetDetails(const IdList& rel) const {
   if (path.isEmpty()) return d;
   struct stat st {};
   if (::stat(path.constData(), &st) != 0 && ::lstat(path.constData(), &st) != 0) return d;
-  d.folder = S_ISDIR(st.st_mode);
+  d.folder = S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && !DesktopLinkFolder(path).isEmpty());
   d.size = d.folder ? 0 : static_cast<std::int64_t>(st.st_size);
   d.modified = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(st.st_mtime));
   d.type = FileTypeName(path, d.folder);
@@ -379,7 +410,7 @@ ShellFolder::SortKey ShellFolder::SortKeyOf(const IdList& rel) const {
   if (it == cache.entries.end())
     it = cache.entries
              .emplace(item->bytes.toStdString(),
-                      EntryCache::Entry{IsFolderPath(JoinPath(path_, item->bytes)), QFile::decodeName(item->bytes)})
+                      EntryCache::Entry{IsFolderItem(JoinPath(path_, item->bytes)), QFile::decodeName(item->bytes)})
              .first;
   key.folder = it->second.folder;
   key.name = it->second.name;
@@ -441,7 +472,7 @@ std::optional<IdList> ShellFolder::SetNameOf(const IdList& rel, const QString& n
 namespace {
 std::optional<DesktopEntry> ShortcutEntryOf(const QByteArray& path) {
   if (!IsDesktopFileName(QFile::decodeName(path))) return std::nullopt;
-  std::optional<DesktopEntry> entry = ReadDesktopEntry(QFile::decodeName(path));
+  std::optional<DesktopEntry> entry = ReadDesktopEntryFile(path);
   if (!entry || (entry->type != QLatin1String("Link") && entry->type != QLatin1String("Application")))
     return std::nullopt;
   return entry;
@@ -494,8 +525,7 @@ int ReadShortcut(const QString& fileName, TLinkData& data, bool wantIdList) {
     data.iconLocation = entry->icon;
     data.workingDirectory = entry->workingDirectory;
     if (entry->type == QLatin1String("Link")) {
-      const QUrl url(entry->url);
-      data.targetPath = url.isLocalFile() ? QDir::cleanPath(url.toLocalFile()) : entry->url;
+      data.targetPath = LinkLocalPath(*entry).value_or(entry->url);
     } else {
       const std::optional<QStringList> argv = SplitExecLine(entry->exec);
       if (!argv) return -1;

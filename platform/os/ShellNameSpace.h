@@ -65,6 +65,15 @@ QString FileSystemCaption();  // "File System"
 // The native path of an absolute list; empty for Computer, nil and bad lists.
 QByteArray IdListToNativePath(const IdList& list);
 QString IdListToPath(const IdList& list);
+// The path of the folder a list names: its own path, or for a ".desktop"
+// link to a local folder (a folder shortcut as a symbolic link to a folder
+// is) the folder it names. A list's inner items pass through such links
+// wherever they lie (IdListToNativePath); only the last item is the file.
+QByteArray IdListToFolderNativePath(const IdList& list);
+QString IdListToFolderPath(const IdList& list);
+// The folder a ".desktop" link names when it is a link to a local folder
+// (a file URL or an absolute path); empty for anything else.
+QByteArray DesktopLinkFolder(const QByteArray& path);
 // The absolute list of an existing path (symbolic links are not followed);
 // nothing for a relative or missing path. A final "/" is ignored.
 std::optional<IdList> PathToIdList(const QString& path);

@@ -415,6 +415,64 @@ TEST_F(ShellDesktop, ShortcutsBrowseIntoTheirFolder) {
   EXPECT_EQ(Runs(1), std::multiset<std::string>({"--open "}));
 }
 
+// A ".desktop" link to a local folder, by a file URL or a plain path, is a
+// folder shortcut as a symbolic link to a folder is: a folder of the tree
+// with the link arrow, opening into its target; the shortcut file stays the
+// item its menu acts on.
+TEST_F(ShellDesktop, ADesktopLinkToAFolderIsAFolderShortcut) {
+  const fs::path links = work / "links";
+  const fs::path target = work / "target";
+  fs::create_directories(target / "inside");
+  fs::create_directories(links);
+  test::WriteFileText(links / "docs.desktop",
+                      "[Desktop Entry]\nType=Link\nName=Docs\nURL=file://" + target.string() + "\n");
+  test::WriteFileText(links / "plain.desktop", "[Desktop Entry]\nType=Link\nName=Plain\nURL=" + target.string() + "\n");
+  test::WriteFileText(links / "web.desktop", "[Desktop Entry]\nType=Link\nName=Web\nURL=https://example.org/\n");
+  fs::create_directory_symlink(target, links / "tolink");
+  const std::unique_ptr<ShellFolder> folder = ShellFolder::Bind(*PathToIdList(DeskPath(links)));
+  ASSERT_TRUE(folder);
+  for (const char* name : {"docs.desktop", "plain.desktop", "tolink"}) {
+    const std::uint32_t a = folder->GetAttributesOf(MakeShellItem(ShellItemKind::Entry, name));
+    EXPECT_EQ(a & (SFGAO_LINK | SFGAO_FOLDER | SFGAO_HASSUBFOLDER), SFGAO_LINK | SFGAO_FOLDER | SFGAO_HASSUBFOLDER)
+        << name;
+  }
+  EXPECT_EQ(folder->GetAttributesOf(MakeShellItem(ShellItemKind::Entry, "web.desktop")) & SFGAO_FOLDER, 0u);
+
+  TScShellTree tree{nullptr, QStringLiteral("ShellTree")};
+  tree.resize(300, 300);
+  tree.Shell().SetOptions(kScShellTreeDefaultOptions & ~stoDynamicRefresh);
+  TScShellLocator base;
+  base.SetPathName(DeskPath(links));
+  tree.Shell().SetBaseFolder(base);
+  tree.show();
+  TTreeNode* root = tree.Shell().Root(0);
+  QStringList shownNodes;
+  for (int i = 0; i < root->Count(); ++i) shownNodes << QString::fromStdString(root->Item(i)->Text());
+  shownNodes.sort();
+  EXPECT_EQ(shownNodes, QStringList({"docs.desktop", "plain.desktop", "tolink"}));
+  for (int i = 0; i < root->Count(); ++i) {
+    TTreeNode* node = root->Item(i);
+    node->Expand();
+    ASSERT_EQ(node->Count(), 1) << node->Text();
+    EXPECT_EQ(node->Item(0)->Text(), "inside") << node->Text();
+    // The folder it browses is its target's (a symbolic link's own path
+    // names that folder too); the item itself stays the shortcut.
+    TScShellTreeData* d = tree.Shell().GetShellData(node);
+    const bool symbolic = node->Text() == "tolink";
+    EXPECT_EQ(d->GetPathName(), DeskPath(symbolic ? links / "tolink" : target)) << node->Text();
+    EXPECT_EQ(d->NativePath(), QFile::encodeName(DeskPath(links / node->Text()))) << node->Text();
+    EXPECT_EQ(tree.Shell().GetShellData(node->Item(0))->GetPathName(),
+              DeskPath((symbolic ? links / "tolink" : target) / "inside"))
+        << node->Text();
+  }
+  // The list opens it into its target, whichever way its address is written.
+  DesktopList shown(links);
+  EXPECT_EQ(shown.list.State().Item(shown.IndexOf("plain.desktop"))->OverlayIndex, 1);
+  DeskMouse(&shown.list, QEvent::MouseButtonDblClick, shown.At("plain.desktop"));
+  EXPECT_EQ(shown.list.State().FolderLocator().GetPathName(), DeskPath(target));
+  EXPECT_NE(shown.IndexOf("inside"), -1);
+}
+
 TEST_F(ShellDesktop, PicturesComeFromTheNamedThemeElseAreBuiltIn) {
   const fs::path txt = files / "a.txt";
   ResetSystemImageLists();
@@ -468,7 +526,8 @@ void ExpectCornersShowTheGround(const QImage& grab, int left, int top, bool link
   std::vector<QPoint> corners{{left, top}, {left + 15, top}, {left + 15, top + 15}};
   if (!link) corners.push_back({left, top + 15});
   for (const QPoint& at : corners)
-    EXPECT_EQ(grab.pixelColor(at).name().toStdString(), ground.name().toStdString()) << what << " at " << at.x() - left << "," << at.y() - top;
+    EXPECT_EQ(grab.pixelColor(at).name().toStdString(), ground.name().toStdString())
+        << what << " at " << at.x() - left << "," << at.y() - top;
 }
 
 // A folder's picture keeps its transparency in the tree and the list, on a
