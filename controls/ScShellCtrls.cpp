@@ -260,7 +260,7 @@ QMimeData* MakeShellMimeData(const IdList& parentAbs, const std::vector<IdList>&
   if (folder)
     for (const IdList& rel : rels) {
       const QByteArray path = folder->ItemPath(rel);
-      if (!path.isEmpty()) urls.append(QUrl::fromLocalFile(QFile::decodeName(path)));
+      if (!path.isEmpty()) urls.append(QUrl::fromEncoded(FileUrlOfPath(path)));
     }
   data->setUrls(urls);
   const std::vector<std::uint8_t> block = BuildShellIdListArray(parentAbs, rels);
@@ -284,19 +284,46 @@ std::vector<QByteArray> ShellMimePaths(const QMimeData& data) {
       return paths;
     }
   }
+  // A file URL's path as its bytes: a name that is no valid UTF-8 stays itself.
   for (const QUrl& url : data.urls())
-    if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()));
+    if (url.isLocalFile()) paths.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
   return paths;
 }
 
+namespace {
+// The items a copy left out, by their paths below the folder they were sent
+// from; a long list is cut short.
+QString LeftOutText(const std::vector<QByteArray>& skipped, const QByteArray& sentFrom, bool move) {
+  constexpr std::size_t kShown = 10;
+  QStringList names;
+  for (std::size_t i = 0; i < skipped.size() && i < kShown; ++i) {
+    const QByteArray& path = skipped[i];
+    names << QFile::decodeName(path.startsWith(sentFrom + "/") ? path.mid(sentFrom.size() + 1) : path);
+  }
+  if (skipped.size() > kShown) names << QStringLiteral("(and %1 more)").arg(skipped.size() - kShown);
+  QString text =
+      QStringLiteral("These items are no files, folders or links and were not copied:\n\n%1").arg(names.join('\n'));
+  if (move) text += QStringLiteral("\n\nThe originals stay where they were.");
+  return text;
+}
+}  // namespace
+
 bool DropPathsIntoFolder(const std::vector<QByteArray>& paths, const QByteArray& folder, bool move) {
   bool all = true;
+  std::vector<QByteArray> skipped;
+  QByteArray sentFrom;
   for (const QByteArray& path : paths) {
     QString error;
-    if (!CopyIntoFolder(path, folder, move, &error)) {
+    if (!CopyIntoFolder(path, folder, move, &error, &skipped)) {
       all = false;
       Dialogs().ShowMessageBox(error, MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, kModalOk, QString());
     }
+    if (sentFrom.isEmpty()) sentFrom = path.left(path.lastIndexOf('/'));
+  }
+  if (!skipped.empty()) {
+    all = false;
+    Dialogs().ShowMessageBox(LeftOutText(skipped, sentFrom, move), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_OK, kModalOk,
+                             QString());
   }
   return all;
 }
@@ -322,7 +349,7 @@ bool ConfirmAndTrash(const QByteArray& path) {
 
 bool OpenInFileManager(const QByteArray& folder) {
   if (folder.isEmpty()) return false;
-  return OpenUrl(QUrl::fromLocalFile(QFile::decodeName(folder)).toString(QUrl::FullyEncoded).toStdString());
+  return OpenUrl(FileUrlOfPath(folder).toStdString());
 }
 
 }  // namespace vandrel

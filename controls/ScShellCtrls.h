@@ -73,7 +73,7 @@ class TScShellLocator {
   // nil: none (the empty list, Computer, is held as none).
   const IdList& GetIdList() const { return list_; }
   void SetIdList(const IdList& list);
-  QString GetPathName() const { return IdListToPath(list_); }
+  QString GetPathName() const { return IdListToFolderPath(list_); }
   // A path that names no existing place clears the locator.
   void SetPathName(const QString& path);
   void Clear() { SetIdList({}); }
@@ -99,7 +99,8 @@ QMimeData* MakeShellMimeData(const IdList& parentAbs, const std::vector<IdList>&
 // else the local file URIs.
 std::vector<QByteArray> ShellMimePaths(const QMimeData& data);
 // Copies (or moves) each path into a folder through our own code; an existing
-// name is refused with a message. True when all went.
+// name is refused with a message, and one message names the items that were
+// left out (pipes, sockets, devices). True when all went.
 bool DropPathsIntoFolder(const std::vector<QByteArray>& paths, const QByteArray& folder, bool move);
 
 // ---- Commands the item menus share (ScShellMenu.h) ----

@@ -12,6 +12,7 @@
 #include "platform/os/DesktopEntry.h"
 #include "platform/os/IconTheme.h"
 #include "platform/os/MountTable.h"
+#include "platform/os/RegularFile.h"
 #include "platform/os/SettingsStore.h"
 #include "platform/os/ShellNameSpace.h"
 
@@ -216,7 +217,11 @@ int TScSystemImageList::IndexOf(const QStringList& themeNames, TScShellPicture b
     else if (!theme_.isEmpty())
       file = FindIconFile(theme_, name, size_);
     if (file.isEmpty()) continue;
-    QImage image(file);
+    // A picture file is read only where it is a regular file (an entry may
+    // name any path as its picture).
+    const std::optional<QByteArray> bytes = ReadRegularFile(QFile::encodeName(file), 16 * 1024 * 1024);
+    if (!bytes) continue;
+    QImage image = QImage::fromData(*bytes);
     if (image.isNull()) continue;
     if (image.width() != size_ || image.height() != size_)
       image = image.scaled(size_, size_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -316,10 +321,9 @@ PictureChoice ChoiceOfPath(const QString& path, bool open) {
       QStringList names;
       if (!entry->icon.isEmpty()) names << entry->icon;
       if (entry->type == QLatin1String("Link")) {
-        const QUrl url(entry->url);
+        const std::optional<QString> local = LinkLocalPath(*entry);
         struct stat target {};
-        if (url.isLocalFile() && ::stat(QFile::encodeName(url.toLocalFile()).constData(), &target) == 0 &&
-            S_ISDIR(target.st_mode))
+        if (local && ::stat(QFile::encodeName(*local).constData(), &target) == 0 && S_ISDIR(target.st_mode))
           return {names << QStringLiteral("folder"), TScShellPicture::Folder};
         return {names << QStringLiteral("text-html"), TScShellPicture::Document};
       }

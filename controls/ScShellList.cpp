@@ -528,7 +528,8 @@ QMimeData* TScCustomShellList::MakeDragData() {
 
 bool TScCustomShellList::DropInto(TListItem* target, const QMimeData& data, bool move) {
   QByteArray folder = folder_ ? folder_->NativePath() : QByteArray();
-  if (TScShellListData* d = GetItemData(target); d && d->IsFolder()) folder = QFile::encodeName(d->GetPathName());
+  if (TScShellListData* d = GetItemData(target); d && d->IsFolder())
+    folder = IdListToFolderNativePath(d->GetAbsIdList());
   const std::vector<QByteArray> paths = ShellMimePaths(data);
   if (folder.isEmpty() || paths.empty()) return false;
   const bool ok = DropPathsIntoFolder(paths, folder, move);

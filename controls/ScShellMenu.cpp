@@ -111,7 +111,7 @@ int GetContextMenu(const ShellFolder& folder, const std::vector<IdList>& items, 
       QString type;
       bool shared = true;
       for (const QByteArray& path : built->paths) {
-        const QString t = MimeTypeOfFile(QFile::decodeName(path));
+        const QString t = MimeTypeOfFile(path);
         if (type.isEmpty()) type = t;
         shared = shared && t == type;
       }
@@ -195,10 +195,8 @@ int InvokeContextMenuCommand(TScShellContextMenu& menu, int offset) {
     default: break;
   }
   if (offset >= scoOpenWith && offset < scoOpenWith + static_cast<int>(menu.openWith.size())) {
-    QStringList files;
-    for (const QByteArray& path : menu.paths) files << QFile::decodeName(path);
     QString error;
-    if (LaunchDesktopEntry(menu.openWith[static_cast<size_t>(offset - scoOpenWith)], files, &error)) return S_OK;
+    if (LaunchDesktopEntry(menu.openWith[static_cast<size_t>(offset - scoOpenWith)], menu.paths, &error)) return S_OK;
     ShowShellError(error);
     return E_FAIL;
   }
@@ -214,14 +212,16 @@ int InvokeVerb(TScShellContextMenu& menu, int offset) { return InvokeContextMenu
 
 bool OpenPathsWithDefault(const std::vector<QByteArray>& paths) {
   const MimeAssociations associations;
-  std::map<QString, std::pair<DesktopEntry, QStringList>> byApplication;
+  std::map<QString, std::pair<DesktopEntry, std::vector<QByteArray>>> byApplication;
   std::vector<QString> order;
   bool all = true;
   for (const QByteArray& path : paths) {
-    const QString file = QFile::decodeName(path);
-    QString openFile = file;
+    // Files go on as the bytes they are: a name that is no valid UTF-8 must
+    // not reach the program as another name.
+    QByteArray openFile = path;
     // A program's entry runs, a link opens its place; only entries the user
     // marked as programs (executable), never one that merely lies among files.
+    const QString file = QFile::decodeName(path);
     if (IsDesktopFileName(file) && IsTrustedDesktopFile(path)) {
       if (std::optional<DesktopEntry> entry = ReadDesktopEntry(file)) {
         QString error;
@@ -233,24 +233,25 @@ bool OpenPathsWithDefault(const std::vector<QByteArray>& paths) {
           continue;
         }
         if (entry->type == QLatin1String("Link")) {
-          const QUrl url(entry->url);
-          if (!url.isLocalFile()) {
-            if (!OpenUrl(url.toString(QUrl::FullyEncoded).toStdString())) all = false;
+          const std::optional<QString> local = LinkLocalPath(*entry);
+          if (!local) {
+            if (!OpenUrl(QUrl(entry->url).toString(QUrl::FullyEncoded).toStdString())) all = false;
             continue;
           }
-          openFile = QDir::cleanPath(url.toLocalFile());
+          openFile = QFile::encodeName(*local);
         }
       }
     }
     const std::optional<DesktopEntry> application = associations.DefaultApplication(MimeTypeOfFile(openFile));
     if (!application) {
-      ShowShellError(QStringLiteral("No program is registered to open \"%1\".").arg(QFileInfo(openFile).fileName()));
+      ShowShellError(QStringLiteral("No program is registered to open \"%1\".")
+                         .arg(QFile::decodeName(openFile.mid(openFile.lastIndexOf('/') + 1))));
       all = false;
       continue;
     }
-    auto [it, added] = byApplication.try_emplace(application->id, *application, QStringList());
+    auto [it, added] = byApplication.try_emplace(application->id, *application, std::vector<QByteArray>());
     if (added) order.push_back(application->id);
-    it->second.second << openFile;
+    it->second.second.push_back(openFile);
   }
   for (const QString& id : order) {
     const auto& [entry, files] = byApplication.at(id);
@@ -291,9 +292,10 @@ void AddSendToFiles(const QString& folder, const QStringList& masks, std::vector
         if (desktop->type == QLatin1String("Application")) {
           entry.application = true;
           entry.target = info.absoluteFilePath();
-        } else if (desktop->type == QLatin1String("Link") && QUrl(desktop->url).isLocalFile() &&
-                   QFileInfo(QUrl(desktop->url).toLocalFile()).isDir()) {
-          entry.target = QDir::cleanPath(QUrl(desktop->url).toLocalFile());
+        } else if (const std::optional<QString> local =
+                       desktop->type == QLatin1String("Link") ? LinkLocalPath(*desktop) : std::nullopt;
+                   local && QFileInfo(*local).isDir()) {
+          entry.target = *local;
         } else {
           continue;
         }
@@ -320,9 +322,7 @@ bool SendToTarget(const QString& entryName, const std::vector<QByteArray>& paths
   if (!it->application) return DropPathsIntoFolder(paths, QFile::encodeName(it->target), false);
   const std::optional<DesktopEntry> entry = ReadDesktopEntry(it->target);
   QString error = QStringLiteral("\"%1\" cannot be read.").arg(it->fileName);
-  QStringList files;
-  for (const QByteArray& path : paths) files << QFile::decodeName(path);
-  if (entry && LaunchDesktopEntry(*entry, files, &error)) return true;
+  if (entry && LaunchDesktopEntry(*entry, paths, &error)) return true;
   ShowShellError(error);
   return false;
 }

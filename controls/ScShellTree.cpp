@@ -285,7 +285,7 @@ void TScCustomShellTree::LoadChildren(TTreeNode* node) {
   // A newly read folder is watched too.
   if ((options_ & stoDynamicRefresh) && changeThread_ && node->Count() > 0) {
     int slot = -1;
-    const QByteArray path = QFile::encodeName(d->GetPathName());
+    const QByteArray path = d->FolderNativePath();
     if (!path.isEmpty() && changeThread_->AddWatch(path, (options_ & stoIncludeNonFolders) ? 3 : 2, slot, false)) {
       if (slot >= static_cast<int>(watched_.size())) watched_.resize(static_cast<size_t>(slot) + 1);
       watched_[static_cast<size_t>(slot)] = node;
@@ -504,7 +504,7 @@ void TScCustomShellTree::StartChangeWatch() {
   for (TTreeNode* node = GetFirstNode(); node; node = node->GetNext()) {
     TScShellTreeData* d = GetShellData(node);
     if (!d || node->Count() == 0 || IsOffline(node)) continue;
-    const QByteArray path = QFile::encodeName(d->GetPathName());
+    const QByteArray path = d->FolderNativePath();
     int slot = -1;
     if (path.isEmpty()) continue;
     if (!changeThread_->AddWatch(path, filter, slot, false)) {
@@ -616,7 +616,7 @@ bool TScCustomShellTree::CreateFolder() {
 bool TScCustomShellTree::DeleteItem(TTreeNode* node) {
   TScShellTreeData* d = GetShellData(node);
   if (!d || !d->Parent()) return false;
-  if (!ConfirmAndTrash(QFile::encodeName(d->GetPathName()))) return false;
+  if (!ConfirmAndTrash(d->NativePath())) return false;
   RefreshTree();
   return true;
 }
@@ -692,7 +692,7 @@ void TScCustomShellTree::SendToItem(TTreeNode* node, int index) {
   TScShellTreeData* d = GetShellData(node);
   const std::vector<TScSendToEntry>& list = SendToList();
   if (!d || index < 0 || index >= static_cast<int>(list.size())) return;
-  const QByteArray path = QFile::encodeName(d->GetPathName());
+  const QByteArray path = d->NativePath();
   if (!path.isEmpty()) SendToTarget(list[static_cast<size_t>(index)].fileName, {path});
 }
 
@@ -762,7 +762,7 @@ bool TScCustomShellTree::PasteInto(TTreeNode* node) {
 bool TScCustomShellTree::DropOn(TTreeNode* node, const QMimeData& data, bool move) {
   TScShellTreeData* d = GetShellData(node);
   if (!d) return false;
-  const QByteArray folder = QFile::encodeName(d->GetPathName());
+  const QByteArray folder = d->FolderNativePath();
   const std::vector<QByteArray> paths = ShellMimePaths(data);
   if (folder.isEmpty() || paths.empty()) return false;
   const bool ok = DropPathsIntoFolder(paths, folder, move);

@@ -40,7 +40,11 @@ class TScShellTreeData {
   // The folder holding the node (a root's is bound from its own list).
   ShellFolder* GetParentFolder();
   bool CanRename();
-  QString GetPathName() { return IdListToPath(GetAbsIdList()); }
+  // The folder the node browses (a folder shortcut's target) as its text
+  // and as its bytes, and the node's own item (the shortcut itself).
+  QString GetPathName() { return IdListToFolderPath(GetAbsIdList()); }
+  QByteArray FolderNativePath() { return IdListToFolderNativePath(GetAbsIdList()); }
+  QByteArray NativePath() { return IdListToNativePath(GetAbsIdList()); }
   void SetRelIdList(const IdList& list);
   // Drops the cached list and folder (a renamed ancestor).
   void ResetCache();

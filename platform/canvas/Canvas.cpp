@@ -18,11 +18,14 @@ Bitmap::Bitmap(int width, int height, Color fill)
   image_.fill(qRgb(RedOf(c), GreenOf(c), BlueOf(c)));
 }
 
-Bitmap::Bitmap(QImage image) : image_(image.convertToFormat(QImage::Format_RGB32)) {}
+Bitmap::Bitmap(QImage image)
+    : image_(image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                           : QImage::Format_RGB32)) {}
 
 Color Bitmap::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= Width() || y >= Height()) return kColorNone;
   QRgb p = image_.pixel(x, y);
+  if (image_.format() == QImage::Format_ARGB32_Premultiplied) p = qUnpremultiply(p);
   return MakeRGB(qRed(p), qGreen(p), qBlue(p));
 }
 

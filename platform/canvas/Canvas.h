@@ -94,8 +94,10 @@ constexpr unsigned kLeft = 0, kCenter = 0x1, kRight = 0x2, kVCenter = 0x4, kBott
                    kSingleLine = 0x20, kExpandTabs = 0x40, kNoClip = 0x100, kCalcRect = 0x400, kNoPrefix = 0x800;
 }
 
-// An off-screen bitmap (32 bits per pixel, opaque) that a canvas can be made on
-// and that can be drawn onto any canvas.
+// An off-screen bitmap (32 bits per pixel) that a canvas can be made on and
+// that can be drawn onto any canvas. It is opaque, except one made from an
+// image with an alpha channel: that keeps its transparency, so a picture
+// (a file's or a folder's) shows what lies beneath it wherever it is drawn.
 class Bitmap {
  public:
   Bitmap() = default;

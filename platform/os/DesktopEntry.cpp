@@ -1,13 +1,21 @@
 #include "platform/os/DesktopEntry.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <cerrno>
 #include <map>
+
+#include "platform/os/RegularFile.h"
 
 namespace vandrel {
 
@@ -104,11 +112,17 @@ std::optional<DesktopEntry> ParseDesktopEntry(const QByteArray& text, const QStr
   return entry;
 }
 
-std::optional<DesktopEntry> ReadDesktopEntry(const QString& file) {
-  QFile f(file);
+std::optional<DesktopEntry> ReadDesktopEntryFile(const QByteArray& path) {
   // An entry is a few hundred bytes; a huge file is no entry.
-  if (!f.open(QIODevice::ReadOnly) || f.size() > 1024 * 1024) return std::nullopt;
-  std::optional<DesktopEntry> entry = ParseDesktopEntry(f.read(1024 * 1024));
+  const std::optional<QByteArray> text = ReadRegularFile(path, 1024 * 1024);
+  if (!text) return std::nullopt;
+  std::optional<DesktopEntry> entry = ParseDesktopEntry(*text);
+  if (entry) entry->file = QFile::decodeName(path);
+  return entry;
+}
+
+std::optional<DesktopEntry> ReadDesktopEntry(const QString& file) {
+  std::optional<DesktopEntry> entry = ReadDesktopEntryFile(QFile::encodeName(file));
   if (entry) entry->file = file;
   return entry;
 }
@@ -150,19 +164,33 @@ std::optional<QStringList> SplitExecLine(const QString& exec) {
   return args;
 }
 
+std::optional<QString> LinkLocalPath(const DesktopEntry& entry) {
+  const QString address = entry.url.trimmed();
+  if (address.startsWith('/')) return QDir::cleanPath(address);
+  const QUrl url(address);
+  if (!url.isLocalFile()) return std::nullopt;
+  return QDir::cleanPath(url.toLocalFile());
+}
+
+QByteArray FileUrlOfPath(const QByteArray& path) { return "file://" + path.toPercentEncoding("/"); }
+
 namespace {
 
-QString ExecFileUrl(const QString& path) { return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded); }
+// The text of an entry (its Exec line, name, file) as a program's argument.
+QByteArray ArgumentText(const QString& text) { return QFile::encodeName(text); }
 
 // One argument with its single-value codes expanded; the list codes were
 // taken out by the caller. Nothing for an unknown code.
-std::optional<QString> ExpandExecArgument(const QString& arg, const DesktopEntry& entry, const QString* file) {
-  QString out;
+std::optional<QByteArray> ExpandExecArgument(const QString& arg, const DesktopEntry& entry, const QByteArray* file) {
+  QByteArray out;
+  QString text;  // the argument's own characters since the last code
   for (qsizetype i = 0; i < arg.size(); ++i) {
     if (arg[i] != '%' || i + 1 >= arg.size()) {
-      out += arg[i];
+      text += arg[i];
       continue;
     }
+    out += ArgumentText(text);
+    text.clear();
     const QChar code = arg[++i];
     switch (code.unicode()) {
       case '%': out += '%'; break;
@@ -170,10 +198,10 @@ std::optional<QString> ExpandExecArgument(const QString& arg, const DesktopEntry
         if (file) out += *file;
         break;
       case 'u':
-        if (file) out += ExecFileUrl(*file);
+        if (file) out += FileUrlOfPath(*file);
         break;
-      case 'c': out += entry.name; break;
-      case 'k': out += entry.file; break;
+      case 'c': out += ArgumentText(entry.name); break;
+      case 'k': out += ArgumentText(entry.file); break;
       case 'd':
       case 'D':
       case 'n':
@@ -183,14 +211,66 @@ std::optional<QString> ExpandExecArgument(const QString& arg, const DesktopEntry
       default: return std::nullopt;
     }
   }
-  return out;
+  return out + ArgumentText(text);
+}
+
+// Runs a program in a grandchild that is no child of ours, so that nothing
+// waits for it; the child between ends at once. A pipe closed by the exec
+// tells whether the program ran. Between the fork and the exec only calls
+// that are safe in the copy of a program with threads are made.
+bool SpawnDetached(const QByteArray& program, const QByteArrayList& argv, const QByteArray& folder) {
+  QByteArrayList keep = argv;
+  keep.front() = program;
+  std::vector<char*> args;
+  for (QByteArray& arg : keep) args.push_back(arg.data());
+  args.push_back(nullptr);
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return false;
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(report[0]);
+    ::close(report[1]);
+    return false;
+  }
+  if (child == 0) {
+    ::close(report[0]);
+    ::setsid();
+    const pid_t grandchild = ::fork();
+    if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(SIGPIPE, SIG_DFL);
+    // The program does not inherit our terminal input; its output goes where ours does.
+    const int null = ::open("/dev/null", O_RDONLY);
+    if (null > 0) {
+      ::dup2(null, 0);
+      ::close(null);
+    }
+    // Where the folder cannot be entered, the program runs in ours.
+    [[maybe_unused]] const int entered = ::chdir(folder.constData());
+    ::execv(program.constData(), args.data());
+    const int code = errno;
+    [[maybe_unused]] const ssize_t told = ::write(report[1], &code, sizeof code);
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  int code = 0;
+  ssize_t n = 0;
+  do n = ::read(report[0], &code, sizeof code);
+  while (n < 0 && errno == EINTR);
+  ::close(report[0]);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0;
 }
 
 }  // namespace
 
-std::optional<std::vector<QStringList>> ExpandExec(const DesktopEntry& entry, const QStringList& paths,
-                                                   QString* error) {
-  auto fail = [&](const QString& text) -> std::optional<std::vector<QStringList>> {
+std::optional<std::vector<QByteArrayList>> ExpandExec(const DesktopEntry& entry, const std::vector<QByteArray>& paths,
+                                                      QString* error) {
+  auto fail = [&](const QString& text) -> std::optional<std::vector<QByteArrayList>> {
     if (error) *error = text;
     return std::nullopt;
   };
@@ -213,28 +293,28 @@ std::optional<std::vector<QStringList>> ExpandExec(const DesktopEntry& entry, co
     }
   }
   // %f or %u alone: one command per file; otherwise one command.
-  std::vector<const QString*> runs;
+  std::vector<const QByteArray*> runs;
   if (single && !list && paths.size() > 1)
-    for (const QString& p : paths) runs.push_back(&p);
+    for (const QByteArray& p : paths) runs.push_back(&p);
   else
-    runs.push_back(paths.isEmpty() ? nullptr : &paths.front());
-  std::vector<QStringList> commands;
-  for (const QString* file : runs) {
-    QStringList argv;
+    runs.push_back(paths.empty() ? nullptr : &paths.front());
+  std::vector<QByteArrayList> commands;
+  for (const QByteArray* file : runs) {
+    QByteArrayList argv;
     for (const QString& arg : *args) {
       if (arg == QLatin1String("%F")) {
-        argv << paths;
+        for (const QByteArray& p : paths) argv << p;
         continue;
       }
       if (arg == QLatin1String("%U")) {
-        for (const QString& p : paths) argv << ExecFileUrl(p);
+        for (const QByteArray& p : paths) argv << FileUrlOfPath(p);
         continue;
       }
       if (arg == QLatin1String("%i")) {
-        if (!entry.icon.isEmpty()) argv << QStringLiteral("--icon") << entry.icon;
+        if (!entry.icon.isEmpty()) argv << QByteArray("--icon") << ArgumentText(entry.icon);
         continue;
       }
-      const std::optional<QString> expanded = ExpandExecArgument(arg, entry, file);
+      const std::optional<QByteArray> expanded = ExpandExecArgument(arg, entry, file);
       if (!expanded) return fail(QStringLiteral("The program line of \"%1\" cannot be read.").arg(entry.name));
       // A code that expanded to nothing (%f without files) leaves no empty argument.
       if (expanded->isEmpty() && arg.contains('%') && !arg.contains(QLatin1String("%%"))) continue;
@@ -246,49 +326,42 @@ std::optional<std::vector<QStringList>> ExpandExec(const DesktopEntry& entry, co
   return commands;
 }
 
-bool LaunchDetached(const QStringList& argv, const QString& workingDirectory, QString* error) {
+bool LaunchDetached(const QByteArrayList& argv, const QString& workingDirectory, QString* error) {
   if (argv.isEmpty()) {
     if (error) *error = QStringLiteral("No program was named.");
     return false;
   }
-  QString program = argv.front();
+  QByteArray program = argv.front();
   if (!program.contains('/')) {
-    const QString found = QStandardPaths::findExecutable(program);
+    const QString found = QStandardPaths::findExecutable(QFile::decodeName(program));
     if (found.isEmpty()) {
-      if (error) *error = QStringLiteral("The program \"%1\" cannot be found.").arg(program);
+      if (error) *error = QStringLiteral("The program \"%1\" cannot be found.").arg(QFile::decodeName(program));
       return false;
     }
-    program = found;
+    program = QFile::encodeName(found);
   }
-  QProcess process;
-  process.setProgram(program);
-  process.setArguments(argv.mid(1));
-  // The program does not inherit our terminal input; its output goes where ours does.
-  process.setStandardInputFile(QProcess::nullDevice());
   const QString dir =
       workingDirectory.isEmpty() || !QFileInfo(workingDirectory).isDir() ? QDir::homePath() : workingDirectory;
-  process.setWorkingDirectory(dir);
-  qint64 pid = 0;
-  // startDetached returns once the program was executed; it never waits for it to end.
-  if (!process.startDetached(&pid)) {
-    if (error) *error = QStringLiteral("The program \"%1\" cannot be started.").arg(program);
+  // It returns once the program was executed; it never waits for it to end.
+  if (!SpawnDetached(program, argv, QFile::encodeName(dir))) {
+    if (error) *error = QStringLiteral("The program \"%1\" cannot be started.").arg(QFile::decodeName(program));
     return false;
   }
   return true;
 }
 
-bool LaunchDesktopEntry(const DesktopEntry& entry, const QStringList& paths, QString* error) {
+bool LaunchDesktopEntry(const DesktopEntry& entry, const std::vector<QByteArray>& paths, QString* error) {
   if (entry.type != QLatin1String("Application")) {
     if (error) *error = QStringLiteral("\"%1\" is no program.").arg(entry.name);
     return false;
   }
-  const std::optional<std::vector<QStringList>> commands = ExpandExec(entry, paths, error);
+  const std::optional<std::vector<QByteArrayList>> commands = ExpandExec(entry, paths, error);
   if (!commands) return false;
   // A program that needs a terminal runs in the system's terminal emulator where there is one.
   const QString terminal =
       entry.terminal ? QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator")) : QString();
-  for (QStringList argv : *commands) {
-    if (!terminal.isEmpty()) argv = QStringList{terminal, QStringLiteral("-e")} + argv;
+  for (QByteArrayList argv : *commands) {
+    if (!terminal.isEmpty()) argv = QByteArrayList{QFile::encodeName(terminal), QByteArray("-e")} + argv;
     if (!LaunchDetached(argv, entry.workingDirectory, error)) return false;
   }
   return true;

@@ -10,84 +10,84 @@
 #include <vector>
 
 #include "platform/os/MimeAssociations.h"
+#include "platform/os/RegularFile.h"
 
 namespace vandrel {
 
 namespace {
 
-struct IconThemeDir {
-  QString path;  // relative to the theme's folder
-  int size = 0;
-  int scale = 1;
-  int minSize = 0;
-  int maxSize = 0;
-  int threshold = 2;
-  enum Kind { Fixed, Scalable, Threshold } kind = Threshold;
-};
+bool InRange(int value, int low, int high) { return value >= low && value <= high; }
 
-struct IconThemeIndex {
-  bool found = false;
-  std::vector<IconThemeDir> dirs;
-  QStringList inherits;
-};
-
-// index.theme: "[Icon Theme]" with Directories and Inherits, then a group per folder.
+// The index of the first base folder that holds the theme: it describes it.
 IconThemeIndex ReadThemeIndex(const QString& theme) {
-  IconThemeIndex index;
   for (const QString& base : IconThemeBaseDirs()) {
-    QFile file(base + "/" + theme + "/index.theme");
-    if (!file.open(QIODevice::ReadOnly)) continue;
+    const std::optional<QByteArray> text =
+        ReadRegularFile(QFile::encodeName(base + "/" + theme + "/index.theme"), 1024 * 1024);
+    if (!text) continue;
+    IconThemeIndex index = ParseIconThemeIndex(*text);
     index.found = true;
-    QString group;
-    std::map<QString, std::map<QString, QString>> groups;
-    for (const QByteArray& raw : file.read(1024 * 1024).split('\n')) {
-      const QString line = QString::fromUtf8(raw).trimmed();
-      if (line.isEmpty() || line.startsWith('#')) continue;
-      if (line.startsWith('[') && line.endsWith(']')) {
-        group = line.mid(1, line.size() - 2);
-        continue;
-      }
-      const qsizetype eq = line.indexOf('=');
-      if (eq > 0) groups[group].emplace(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+    return index;
+  }
+  return {};
+}
+
+}  // namespace
+
+IconThemeIndex ParseIconThemeIndex(const QByteArray& text) {
+  IconThemeIndex index;
+  QString group;
+  std::map<QString, std::map<QString, QString>> groups;
+  for (const QByteArray& raw : text.split('\n')) {
+    const QString line = QString::fromUtf8(raw).trimmed();
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    if (line.startsWith('[') && line.endsWith(']')) {
+      group = line.mid(1, line.size() - 2);
+      continue;
     }
-    const auto& head = groups[QStringLiteral("Icon Theme")];
-    auto listOf = [&](const char* key) {
-      auto it = head.find(QLatin1String(key));
-      return it == head.end() ? QStringList() : it->second.split(',', Qt::SkipEmptyParts);
+    const qsizetype eq = line.indexOf('=');
+    if (eq > 0) groups[group].emplace(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+  }
+  const auto& head = groups[QStringLiteral("Icon Theme")];
+  auto listOf = [&](const char* key) {
+    auto it = head.find(QLatin1String(key));
+    return it == head.end() ? QStringList() : it->second.split(',', Qt::SkipEmptyParts);
+  };
+  for (const QString& inherit : listOf("Inherits")) index.inherits << inherit.trimmed();
+  QStringList dirNames = listOf("Directories");
+  dirNames << listOf("ScaledDirectories");
+  for (const QString& rawName : dirNames) {
+    const QString name = rawName.trimmed();
+    auto g = groups.find(name);
+    if (g == groups.end()) continue;
+    auto num = [&](const char* key, int fallback) {
+      auto it = g->second.find(QLatin1String(key));
+      bool ok = false;
+      const int v = it == g->second.end() ? fallback : it->second.toInt(&ok);
+      return ok || it == g->second.end() ? v : fallback;
     };
-    for (const QString& inherit : listOf("Inherits")) index.inherits << inherit.trimmed();
-    QStringList dirNames = listOf("Directories");
-    dirNames << listOf("ScaledDirectories");
-    for (const QString& rawName : dirNames) {
-      const QString name = rawName.trimmed();
-      auto g = groups.find(name);
-      if (g == groups.end()) continue;
-      auto num = [&](const char* key, int fallback) {
-        auto it = g->second.find(QLatin1String(key));
-        bool ok = false;
-        const int v = it == g->second.end() ? fallback : it->second.toInt(&ok);
-        return ok || it == g->second.end() ? v : fallback;
-      };
-      IconThemeDir dir;
-      dir.path = name;
-      dir.size = num("Size", 0);
-      if (dir.size <= 0) continue;
-      dir.scale = num("Scale", 1);
-      dir.minSize = num("MinSize", dir.size);
-      dir.maxSize = num("MaxSize", dir.size);
-      dir.threshold = num("Threshold", 2);
-      const QString type = g->second.count(QStringLiteral("Type")) ? g->second.at(QStringLiteral("Type")) : QString();
-      dir.kind = type == QLatin1String("Fixed")      ? IconThemeDir::Fixed
-                 : type == QLatin1String("Scalable") ? IconThemeDir::Scalable
-                                                     : IconThemeDir::Threshold;
-      index.dirs.push_back(dir);
-    }
-    break;  // the first base folder holding the theme's index describes it
+    IconThemeDir dir;
+    dir.path = name;
+    dir.size = num("Size", 0);
+    dir.scale = num("Scale", 1);
+    dir.minSize = num("MinSize", dir.size);
+    dir.maxSize = num("MaxSize", dir.size);
+    dir.threshold = num("Threshold", 2);
+    // Values no theme can mean are refused, so the lookup's arithmetic
+    // stays within its numbers.
+    if (!InRange(dir.size, 1, kLargestIconSize) || !InRange(dir.scale, 1, kLargestIconScale) ||
+        !InRange(dir.minSize, 1, kLargestIconSize) || !InRange(dir.maxSize, 1, kLargestIconSize) ||
+        !InRange(dir.threshold, 0, kLargestIconSize))
+      continue;
+    const QString type = g->second.count(QStringLiteral("Type")) ? g->second.at(QStringLiteral("Type")) : QString();
+    dir.kind = type == QLatin1String("Fixed")      ? IconThemeDir::Fixed
+               : type == QLatin1String("Scalable") ? IconThemeDir::Scalable
+                                                   : IconThemeDir::Threshold;
+    index.dirs.push_back(dir);
   }
   return index;
 }
 
-bool DirMatchesSize(const IconThemeDir& d, int size) {
+bool IconThemeDirMatchesSize(const IconThemeDir& d, int size) {
   if (d.scale != 1) return false;
   switch (d.kind) {
     case IconThemeDir::Fixed: return d.size == size;
@@ -97,7 +97,7 @@ bool DirMatchesSize(const IconThemeDir& d, int size) {
   return false;
 }
 
-int DirSizeDistance(const IconThemeDir& d, int size) {
+int IconThemeDirSizeDistance(const IconThemeDir& d, int size) {
   switch (d.kind) {
     case IconThemeDir::Fixed: return std::abs(d.size * d.scale - size);
     case IconThemeDir::Scalable:
@@ -112,6 +112,8 @@ int DirSizeDistance(const IconThemeDir& d, int size) {
   return INT_MAX;
 }
 
+namespace {
+
 QString LookupThemeIcon(const QString& theme, const IconThemeIndex& index, const QString& name, int size,
                         const QStringList& extensions) {
   const QStringList bases = IconThemeBaseDirs();
@@ -124,12 +126,12 @@ QString LookupThemeIcon(const QString& theme, const IconThemeIndex& index, const
     return {};
   };
   for (const IconThemeDir& d : index.dirs)
-    if (DirMatchesSize(d, size))
+    if (IconThemeDirMatchesSize(d, size))
       if (QString file = fileIn(d); !file.isEmpty()) return file;
   QString closest;
   int best = INT_MAX;
   for (const IconThemeDir& d : index.dirs) {
-    const int distance = DirSizeDistance(d, size);
+    const int distance = IconThemeDirSizeDistance(d, size);
     if (distance >= best) continue;
     if (QString file = fileIn(d); !file.isEmpty()) {
       closest = file;

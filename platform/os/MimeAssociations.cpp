@@ -1,5 +1,7 @@
 #include "platform/os/MimeAssociations.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -7,6 +9,8 @@
 #include <QMimeDatabase>
 #include <algorithm>
 #include <set>
+
+#include "platform/os/RegularFile.h"
 
 namespace vandrel {
 
@@ -35,10 +39,10 @@ QStringList CurrentDesktopNames() {
 // A mimeapps.list: groups of "type=id;id;" lines.
 void ReadMimeAppsList(const QString& path, std::map<QString, QStringList>& defaults,
                       std::map<QString, QStringList>& added, std::map<QString, QStringList>& removed) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return;
+  const std::optional<QByteArray> text = ReadRegularFile(QFile::encodeName(path), 16 * 1024 * 1024);
+  if (!text) return;
   std::map<QString, QStringList>* group = nullptr;
-  for (const QByteArray& raw : file.readAll().split('\n')) {
+  for (const QByteArray& raw : text->split('\n')) {
     const QString line = QString::fromUtf8(raw).trimmed();
     if (line.isEmpty() || line.startsWith('#')) continue;
     if (line.startsWith('[')) {
@@ -63,12 +67,21 @@ QStringList XdgDataDirs() { return AbsoluteEnvList("XDG_DATA_DIRS", QStringLiter
 QString XdgConfigHome() { return AbsoluteEnv("XDG_CONFIG_HOME", QDir::homePath() + "/.config"); }
 QStringList XdgConfigDirs() { return AbsoluteEnvList("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg")); }
 
-QString MimeTypeOfFile(const QString& path) {
+QString MimeTypeOfFile(const QByteArray& path) {
   static const QMimeDatabase db;
-  const QFileInfo info(path);
-  if (info.isDir()) return QStringLiteral("inode/directory");
-  return db.mimeTypeForFile(info).name();
+  const QString name = QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
+  struct stat st {};
+  if (::stat(path.constData(), &st) != 0) return db.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
+  if (S_ISDIR(st.st_mode)) return QStringLiteral("inode/directory");
+  if (S_ISFIFO(st.st_mode)) return QStringLiteral("inode/fifo");
+  if (S_ISSOCK(st.st_mode)) return QStringLiteral("inode/socket");
+  if (S_ISCHR(st.st_mode)) return QStringLiteral("inode/chardevice");
+  if (S_ISBLK(st.st_mode)) return QStringLiteral("inode/blockdevice");
+  // As much of the start as the type database's rules look at.
+  return db.mimeTypeForFileNameAndData(name, ReadRegularFileStart(path, 16 * 1024).value_or(QByteArray())).name();
 }
+
+QString MimeTypeOfFile(const QString& path) { return MimeTypeOfFile(QFile::encodeName(path)); }
 
 QStringList MimeTypeAndAncestors(const QString& type) {
   static const QMimeDatabase db;

@@ -24,7 +24,9 @@ QString XdgConfigHome();
 QStringList XdgConfigDirs();  // without XdgConfigHome
 
 // The MIME type of a file: "inode/directory" for a folder, else by its name
-// and, where the name says nothing, by its first bytes.
+// and, where the name says nothing, by its first bytes (of a regular file
+// only: a pipe or a device is never read). The path is the file's bytes.
+QString MimeTypeOfFile(const QByteArray& path);
 QString MimeTypeOfFile(const QString& path);
 // A type, then the types it is a kind of (text/x-csrc: text/plain, then
 // application/octet-stream), each once.

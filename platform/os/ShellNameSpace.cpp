@@ -12,8 +12,10 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <unordered_map>
 
 namespace vandrel {
@@ -100,6 +102,9 @@ bool IsFolderPath(const QByteArray& path) {
   return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A folder, or a shortcut to one (a symbolic link or a ".desktop" link).
+bool IsFolderItem(const QByteArray& path) { return IsFolderPath(path) || !DesktopLinkFolder(path).isEmpty(); }
+
 QString ErrnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 // Write access by the mode bits (no further system call per item); the
@@ -124,6 +129,16 @@ struct EntryCache {
 };
 
 }  // namespace
+
+QByteArray DesktopLinkFolder(const QByteArray& path) {
+  if (!path.endsWith(".desktop")) return {};
+  const std::optional<DesktopEntry> entry = ReadDesktopEntryFile(path);
+  if (!entry || entry->type != QLatin1String("Link")) return {};
+  const std::optional<QString> local = LinkLocalPath(*entry);
+  if (!local) return {};
+  const QByteArray target = QFile::encodeName(*local);
+  return IsFolderPath(target) ? target : QByteArray();
+}
 
 IdList MakeShellItem(ShellItemKind kind, const QByteArray& bytes) {
   std::vector<std::uint8_t> payload;
@@ -154,12 +169,24 @@ QByteArray IdListToNativePath(const IdList& list) {
     } else {
       if (item->kind != ShellItemKind::Entry) return {};
       path = JoinPath(path, item->bytes);
+      // Items inside a ".desktop" folder link lie in the folder it names, as
+      // the system finds them inside a symbolic link's.
+      if (i + 1 < payloads.size())
+        if (const QByteArray target = DesktopLinkFolder(path); !target.isEmpty()) path = target;
     }
   }
   return path;
 }
 
 QString IdListToPath(const IdList& list) { return QFile::decodeName(IdListToNativePath(list)); }
+
+QByteArray IdListToFolderNativePath(const IdList& list) {
+  const QByteArray path = IdListToNativePath(list);
+  const QByteArray target = DesktopLinkFolder(path);
+  return target.isEmpty() ? path : target;
+}
+
+QString IdListToFolderPath(const IdList& list) { return QFile::decodeName(IdListToFolderNativePath(list)); }
 
 IdList PathToIdListUnchecked(const QByteArray& path) {
   QList<QByteArray> parts;
@@ -233,7 +260,7 @@ std::unique_ptr<ShellFolder> ShellFolder::Bind(const IdList& absList) {
     folder->mounts_ = ReadMounts();
     return folder;
   }
-  folder->path_ = IdListToNativePath(absList);
+  folder->path_ = IdListToFolderNativePath(absList);
   if (folder->path_.isEmpty() || !IsFolderPath(folder->path_)) return nullptr;
   folder->abs_ = CopyIdList(absList);
   folder->writable_ = ::access(folder->path_.constData(), W_OK) == 0;
@@ -270,6 +297,9 @@ bool ShellFolder::EnumObjects(std::uint32_t flags, std::vector<IdList>& items) c
       struct stat st {};
       isFolder = ::fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
+    // A ".desktop" link to a folder counts as the folder, as a symbolic link does.
+    if (!isFolder && (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN))
+      isFolder = !DesktopLinkFolder(JoinPath(path_, name)).isEmpty();
     if (isFolder ? !folders : !others) continue;
     const QByteArray bytes(name);
     cache.entries[bytes.toStdString()] = EntryCache::Entry{isFolder, QFile::decodeName(bytes)};
@@ -313,7 +343,10 @@ std::uint32_t ShellFolder::GetAttributesOf(const IdList& rel) const {
   std::uint32_t a = SFGAO_FILESYSTEM | SFGAO_CANCOPY;
   bool folder = S_ISDIR(lst.st_mode);
   // An entry of a program or a place is a shortcut as a symbolic link is.
-  if (S_ISREG(lst.st_mode) && item->bytes.endsWith(".desktop") && IsShortcut(path)) a |= SFGAO_LINK;
+  if (S_ISREG(lst.st_mode) && item->bytes.endsWith(".desktop") && IsShortcut(path)) {
+    a |= SFGAO_LINK;
+    folder = !DesktopLinkFolder(path).isEmpty();
+  }
   if (S_ISLNK(lst.st_mode)) {
     a |= SFGAO_LINK;
     struct stat st {};
@@ -355,7 +388,7 @@ ShellFolder::Details ShellFolder::GetDetails(const IdList& rel) const {
   if (path.isEmpty()) return d;
   struct stat st {};
   if (::stat(path.constData(), &st) != 0 && ::lstat(path.constData(), &st) != 0) return d;
-  d.folder = S_ISDIR(st.st_mode);
+  d.folder = S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && !DesktopLinkFolder(path).isEmpty());
   d.size = d.folder ? 0 : static_cast<std::int64_t>(st.st_size);
   d.modified = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(st.st_mtime));
   d.type = FileTypeName(path, d.folder);
@@ -377,7 +410,7 @@ ShellFolder::SortKey ShellFolder::SortKeyOf(const IdList& rel) const {
   if (it == cache.entries.end())
     it = cache.entries
              .emplace(item->bytes.toStdString(),
-                      EntryCache::Entry{IsFolderPath(JoinPath(path_, item->bytes)), QFile::decodeName(item->bytes)})
+                      EntryCache::Entry{IsFolderItem(JoinPath(path_, item->bytes)), QFile::decodeName(item->bytes)})
              .first;
   key.folder = it->second.folder;
   key.name = it->second.name;
@@ -439,7 +472,7 @@ std::optional<IdList> ShellFolder::SetNameOf(const IdList& rel, const QString& n
 namespace {
 std::optional<DesktopEntry> ShortcutEntryOf(const QByteArray& path) {
   if (!IsDesktopFileName(QFile::decodeName(path))) return std::nullopt;
-  std::optional<DesktopEntry> entry = ReadDesktopEntry(QFile::decodeName(path));
+  std::optional<DesktopEntry> entry = ReadDesktopEntryFile(path);
   if (!entry || (entry->type != QLatin1String("Link") && entry->type != QLatin1String("Application")))
     return std::nullopt;
   return entry;
@@ -492,8 +525,7 @@ int ReadShortcut(const QString& fileName, TLinkData& data, bool wantIdList) {
     data.iconLocation = entry->icon;
     data.workingDirectory = entry->workingDirectory;
     if (entry->type == QLatin1String("Link")) {
-      const QUrl url(entry->url);
-      data.targetPath = url.isLocalFile() ? QDir::cleanPath(url.toLocalFile()) : entry->url;
+      data.targetPath = LinkLocalPath(*entry).value_or(entry->url);
     } else {
       const std::optional<QStringList> argv = SplitExecLine(entry->exec);
       if (!argv) return -1;
@@ -547,58 +579,77 @@ bool SameDevice(const QByteArray& a, const QByteArray& b) {
   return ::lstat(a.constData(), &sa) == 0 && ::lstat(b.constData(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
-bool CopyTree(const QByteArray& from, const QByteArray& to, QString* error) {
+// A folder by its identity, whatever name reaches it.
+struct FolderIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::shared_ptr<const FolderIdentity> parent;  // the folder above it in the copy
+};
+
+bool SameIdentity(const struct stat& st, const FolderIdentity& id) {
+  return st.st_dev == id.device && st.st_ino == id.inode;
+}
+
+// Whether a folder is the folder of that identity or lies inside it, by the
+// folders themselves: a link, a bind mount or ".." in a name cannot hide it.
+bool FolderWithin(const QByteArray& folder, const struct stat& outer) {
+  int fd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool within = false;
+  // A bound on the walk up: no real folder is nested deeper than this.
+  for (int depth = 0; depth < 65536; ++depth) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) break;
+    if (st.st_dev == outer.st_dev && st.st_ino == outer.st_ino) {
+      within = true;
+      break;
+    }
+    const int up = ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat above {};
+    const bool top = up < 0 || ::fstat(up, &above) != 0 || (above.st_dev == st.st_dev && above.st_ino == st.st_ino);
+    ::close(fd);
+    fd = up;
+    if (top) break;
+  }
+  if (fd >= 0) ::close(fd);
+  return within;
+}
+
+bool CopyLink(const QByteArray& from, const QByteArray& to, QString* error) {
+  QByteArray target(PATH_MAX, 0);
+  const ssize_t n = ::readlink(from.constData(), target.data(), static_cast<std::size_t>(target.size()));
+  if (n < 0 || ::symlink(target.left(n).constData(), to.constData()) != 0) {
+    if (error) *error = ErrnoText(errno);
+    return false;
+  }
+  return true;
+}
+
+enum class FileCopy { Done, NoFile, Failed };
+
+// Copies a regular file. The source is opened without waiting and checked
+// once open: a pipe put in its place meanwhile is never read.
+FileCopy CopyFileBytes(const QByteArray& from, const QByteArray& to, std::vector<char>& buffer, QString* error) {
+  const int in = ::open(from.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   struct stat st {};
-  if (::lstat(from.constData(), &st) != 0) {
+  if (in < 0 || ::fstat(in, &st) != 0) {
     if (error) *error = ErrnoText(errno);
-    return false;
+    if (in >= 0) ::close(in);
+    return FileCopy::Failed;
   }
-  if (S_ISLNK(st.st_mode)) {
-    QByteArray target(4096, 0);
-    const ssize_t n = ::readlink(from.constData(), target.data(), static_cast<std::size_t>(target.size()));
-    if (n < 0 || ::symlink(target.left(n).constData(), to.constData()) != 0) {
-      if (error) *error = ErrnoText(errno);
-      return false;
-    }
-    return true;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    if (::mkdir(to.constData(), 0770) != 0) {
-      if (error) *error = ErrnoText(errno);
-      return false;
-    }
-    DIR* dir = ::opendir(from.constData());
-    if (!dir) {
-      if (error) *error = ErrnoText(errno);
-      return false;
-    }
-    bool ok = true;
-    while (dirent* e = ::readdir(dir)) {
-      const QByteArray name(e->d_name);
-      if (name == "." || name == "..") continue;
-      if (!CopyTree(JoinPath(from, name), JoinPath(to, name), error)) {
-        ok = false;
-        break;
-      }
-    }
-    ::closedir(dir);
-    return ok;
-  }
-  const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    if (error) *error = ErrnoText(errno);
-    return false;
+  if (!S_ISREG(st.st_mode)) {
+    ::close(in);
+    return FileCopy::NoFile;
   }
   const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
   if (out < 0) {
     if (error) *error = ErrnoText(errno);
     ::close(in);
-    return false;
+    return FileCopy::Failed;
   }
   bool ok = true;
-  char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -606,7 +657,7 @@ bool CopyTree(const QByteArray& from, const QByteArray& to, QString* error) {
       break;
     }
     for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+      const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
       if (w < 0) {
         if (errno == EINTR) continue;
         ok = false;
@@ -622,7 +673,77 @@ bool CopyTree(const QByteArray& from, const QByteArray& to, QString* error) {
     if (error) *error = ErrnoText(errno);
   }
   ::close(in);
-  return ok;
+  return ok ? FileCopy::Done : FileCopy::Failed;
+}
+
+// The names in a folder, read whole so that no folder stays open while the
+// copy goes deeper.
+bool FolderNames(const QByteArray& folder, std::vector<QByteArray>& names, QString* error) {
+  DIR* dir = ::opendir(folder.constData());
+  if (!dir) {
+    if (error) *error = ErrnoText(errno);
+    return false;
+  }
+  while (dirent* e = ::readdir(dir)) {
+    const QByteArray name(e->d_name);
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return true;
+}
+
+// Copies folders, regular files and symbolic links (as links) from a work
+// list, so that no depth of folders can exhaust the stack. Other kinds
+// (pipes, sockets, devices) and a folder that holds itself (a bind mount)
+// are left out and named in skipped.
+bool CopyTree(const QByteArray& from, const QByteArray& to, QString* error, std::vector<QByteArray>& skipped) {
+  struct Step {
+    QByteArray from;
+    QByteArray to;
+    std::shared_ptr<const FolderIdentity> folder;  // the folder being copied into this step's parent
+  };
+  std::vector<Step> work{{from, to, nullptr}};
+  std::vector<char> buffer(64 * 1024);
+  while (!work.empty()) {
+    const Step step = std::move(work.back());
+    work.pop_back();
+    struct stat st {};
+    if (::lstat(step.from.constData(), &st) != 0) {
+      if (error) *error = ErrnoText(errno);
+      return false;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (!CopyLink(step.from, step.to, error)) return false;
+      continue;
+    }
+    if (S_ISREG(st.st_mode)) {
+      const FileCopy done = CopyFileBytes(step.from, step.to, buffer, error);
+      if (done == FileCopy::Failed) return false;
+      if (done == FileCopy::NoFile) skipped.push_back(step.from);
+      continue;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      skipped.push_back(step.from);
+      continue;
+    }
+    bool loop = false;
+    for (const FolderIdentity* f = step.folder.get(); f && !loop; f = f->parent.get()) loop = SameIdentity(st, *f);
+    if (loop) {
+      skipped.push_back(step.from);
+      continue;
+    }
+    std::vector<QByteArray> names;
+    if (!FolderNames(step.from, names, error)) return false;
+    if (::mkdir(step.to.constData(), 0770) != 0) {
+      if (error) *error = ErrnoText(errno);
+      return false;
+    }
+    auto self = std::make_shared<const FolderIdentity>(FolderIdentity{st.st_dev, st.st_ino, step.folder});
+    // Last name first on the list: the items are copied in the folder's order.
+    for (auto it = names.rbegin(); it != names.rend(); ++it)
+      work.push_back({JoinPath(step.from, *it), JoinPath(step.to, *it), self});
+  }
+  return true;
 }
 
 }  // namespace
@@ -681,7 +802,8 @@ bool MoveToTrash(const QByteArray& path, QString* error) {
   return fail(QStringLiteral("The trash folder is full."));
 }
 
-bool CopyIntoFolder(const QByteArray& source, const QByteArray& folder, bool move, QString* error) {
+bool CopyIntoFolder(const QByteArray& source, const QByteArray& folder, bool move, QString* error,
+                    std::vector<QByteArray>* skipped) {
   auto fail = [&](const QString& text) {
     if (error) *error = text;
     return false;
@@ -692,21 +814,29 @@ bool CopyIntoFolder(const QByteArray& source, const QByteArray& folder, bool mov
     return fail(QStringLiteral("This item cannot be copied."));
   const QByteArray from = "/" + parts.join('/');
   const QByteArray into = "/" + folderParts.join('/');
-  if (UnderFolder(into, from)) return fail(QStringLiteral("A folder cannot be copied into itself."));
-  const QByteArray to = JoinPath(into, parts.last());
   struct stat st {};
+  if (::lstat(from.constData(), &st) != 0) return fail(ErrnoText(errno));
+  // The target and every folder above it against the source itself, so that
+  // a link back to the source (a Send To entry, say) is caught as well.
+  if (S_ISDIR(st.st_mode) && (UnderFolder(into, from) || FolderWithin(into, st)))
+    return fail(QStringLiteral("A folder cannot be copied into itself."));
+  const QByteArray to = JoinPath(into, parts.last());
   if (::lstat(to.constData(), &st) == 0)
     return fail(QStringLiteral("\"%1\" already exists.").arg(QFile::decodeName(parts.last())));
   if (move) {
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EXDEV) return fail(ErrnoText(errno));
   }
-  if (!CopyTree(from, to, error)) {
-    QDir(QFile::decodeName(to)).removeRecursively();
+  std::vector<QByteArray> left;
+  if (!CopyTree(from, to, error, left)) {
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(to.toStdString()), ignored);
     return false;
   }
-  if (move) {
-    // The copy is whole; the source goes to the trash rather than being unlinked.
+  if (skipped) skipped->insert(skipped->end(), left.begin(), left.end());
+  // The copy is whole; the source goes to the trash rather than being
+  // unlinked. With items left out it is not whole, and the source stays.
+  if (move && left.empty()) {
     QString ignored;
     MoveToTrash(from, &ignored);
   }

@@ -65,6 +65,15 @@ QString FileSystemCaption();  // "File System"
 // The native path of an absolute list; empty for Computer, nil and bad lists.
 QByteArray IdListToNativePath(const IdList& list);
 QString IdListToPath(const IdList& list);
+// The path of the folder a list names: its own path, or for a ".desktop"
+// link to a local folder (a folder shortcut as a symbolic link to a folder
+// is) the folder it names. A list's inner items pass through such links
+// wherever they lie (IdListToNativePath); only the last item is the file.
+QByteArray IdListToFolderNativePath(const IdList& list);
+QString IdListToFolderPath(const IdList& list);
+// The folder a ".desktop" link names when it is a link to a local folder
+// (a file URL or an absolute path); empty for anything else.
+QByteArray DesktopLinkFolder(const QByteArray& path);
 // The absolute list of an existing path (symbolic links are not followed);
 // nothing for a relative or missing path. A final "/" is ignored.
 std::optional<IdList> PathToIdList(const QString& path);
@@ -170,9 +179,14 @@ int ReadShortcut(const QString& fileName, TLinkData& data, bool wantIdList);
 // when no trash can take the item it stays, and error tells why.
 bool MoveToTrash(const QByteArray& path, QString* error);
 // Copies (or moves) a file or folder into a folder; an existing name there is
-// refused, nothing is overwritten. Moves across file systems copy, then take
-// the source away only once the copy is whole.
-bool CopyIntoFolder(const QByteArray& source, const QByteArray& folder, bool move, QString* error);
+// refused, nothing is overwritten, and a folder is never copied into itself
+// (by the folders' identity, not their names). Folders, regular files and
+// symbolic links (as links) are copied; other kinds (pipes, sockets,
+// devices) are left out and their paths added to skipped. Moves across file
+// systems copy, then take the source away only once the copy is whole: with
+// items left out, the source stays.
+bool CopyIntoFolder(const QByteArray& source, const QByteArray& folder, bool move, QString* error,
+                    std::vector<QByteArray>* skipped = nullptr);
 // The mime type's comment of a file ("Folder" for folders).
 QString FileTypeName(const QByteArray& path, bool folder);
 

@@ -1,10 +1,18 @@
 #include "controls/ScShellCtrls.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QMimeData>
 #include <QUrl>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <future>
 
 #include "controls/ScLabel.h"
 #include "platform/os/DialogSeam.h"
@@ -130,6 +138,9 @@ TEST(ScShellCtrlsTest, DragDataCarriesUrisAndACheckedBlock) {
   QMimeData outside;
   outside.setUrls({QUrl("https://example.org/x"), QUrl::fromLocalFile(CtrlPath(root / "a b.txt"))});
   EXPECT_EQ(ShellMimePaths(outside).size(), 1u);
+  // A name that is no valid UTF-8 comes through as its bytes.
+  outside.setUrls({QUrl::fromEncoded("file:///tmp/bad%FF.txt")});
+  EXPECT_EQ(ShellMimePaths(outside), std::vector<QByteArray>{"/tmp/bad\xff.txt"});
 
   // A drop copies, refusing an existing name; nothing is overwritten.
   const fs::path into = root / "into";
@@ -155,6 +166,66 @@ TEST(ScShellCtrlsTest, DragDataCarriesUrisAndACheckedBlock) {
   EXPECT_EQ(test::ReadFileText(root / "other" / "a b.txt"), "changed");
 }
 
+// Makes a socket's file at a path; false where the path is too long for one.
+bool MakeSocketFile(const fs::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.string().size() >= sizeof address.sun_path) return false;
+  std::strcpy(address.sun_path, path.c_str());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const bool made = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) ::close(fd);
+  return made;
+}
+
+// Folders, files and links are copied; a pipe or a socket is left out, the
+// box names it, and nothing waits on it.
+TEST(ScShellCtrlsTest, ACopyLeavesOutPipesAndSocketsAndNamesThem) {
+  const fs::path root = test::MakeTempFolder("kinds");
+  const fs::path folder = root / "folder";
+  fs::create_directories(folder / "sub");
+  test::WriteFileText(folder / "sub/a.txt", "a");
+  fs::create_symlink("sub/a.txt", folder / "link");
+  ASSERT_EQ(::mkfifo((folder / "sub/pipe").c_str(), 0600), 0);
+  const bool socket = MakeSocketFile(folder / "socket");
+  fs::create_directory(root / "into");
+  std::vector<QString> shown;
+  dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion& q) {
+    shown.push_back(q.text);
+    return q.DefaultResult();
+  });
+  auto copy = std::async(std::launch::async, [&] {
+    return DropPathsIntoFolder({QByteArray(folder.c_str())}, QByteArray((root / "into").c_str()), false);
+  });
+  if (copy.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    // Let the copy's reads of the pipe end before failing.
+    do {
+      const int writer = ::open((folder / "sub/pipe").c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    } while (copy.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready);
+    FAIL() << "the copy waited on the pipe";
+  }
+  EXPECT_FALSE(copy.get());  // not all of it went
+  EXPECT_EQ(test::ReadFileText(root / "into/folder/sub/a.txt"), "a");
+  EXPECT_EQ(fs::read_symlink(root / "into/folder/link"), "sub/a.txt");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root / "into/folder/sub/pipe")));
+  ASSERT_EQ(shown.size(), 1u);
+  const QString text = shown[0];
+  EXPECT_TRUE(text.startsWith("These items are no files, folders or links and were not copied:\n\n"))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains("folder/sub/pipe")) << text.toStdString();
+  if (socket) {
+    EXPECT_TRUE(text.contains("folder/socket")) << text.toStdString();
+  }
+  // Moved to another folder of the same file system, a pipe goes along whole.
+  fs::create_directory(root / "moved");
+  shown.clear();
+  EXPECT_TRUE(
+      DropPathsIntoFolder({QByteArray((folder / "sub/pipe").c_str())}, QByteArray((root / "moved").c_str()), true));
+  EXPECT_TRUE(fs::is_fifo(root / "moved/pipe"));
+  EXPECT_TRUE(shown.empty());
+}
+
 TEST(ScShellCtrlsTest, OpenInFileManagerGoesThroughTheUrlOpener) {
   std::string opened;
   const TScUrlOpener before = SetUrlOpener([&](const std::string& url) {
@@ -163,6 +234,9 @@ TEST(ScShellCtrlsTest, OpenInFileManagerGoesThroughTheUrlOpener) {
   });
   EXPECT_TRUE(OpenInFileManager("/tmp/a b"));
   EXPECT_EQ(opened, "file:///tmp/a%20b");
+  // A name that is no valid UTF-8 keeps its bytes.
+  EXPECT_TRUE(OpenInFileManager("/tmp/bad\xff"));
+  EXPECT_EQ(opened, "file:///tmp/bad%FF");
   EXPECT_FALSE(OpenInFileManager(""));
   SetUrlOpener(before);
 }

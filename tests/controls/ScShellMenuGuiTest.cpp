@@ -1,5 +1,6 @@
 #include "controls/ScShellMenu.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,6 +13,7 @@
 #include <QThread>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <set>
 
 #include "controls/ScShellCombo.h"
@@ -269,6 +271,91 @@ TEST_F(ShellDesktop, SendToRunsTheApplicationAndCopiesIntoAFolder) {
   EXPECT_TRUE(fs::is_directory(backup / "sub"));
 }
 
+// A file name that is no valid UTF-8 reaches the programs as the bytes it
+// is, by every way of opening or sending it.
+TEST_F(ShellDesktop, NamesReachTheProgramsAsTheirBytes) {
+  const std::string bad = (files / "bad\xff.txt").string();
+  test::WriteFileText(bad, "text");
+  const fs::path sendTo = SendToFolder().toStdString();
+  fs::create_directories(sendTo);
+  fs::copy_file(dataHome / "applications/recorder.desktop", sendTo / "recorder.desktop");
+  DesktopList shown(files);
+  const QString caption = QString::fromUtf8("bad\xff.txt");
+  ASSERT_NE(shown.IndexOf(caption), -1);
+  DeskMouse(&shown.list, QEvent::MouseButtonDblClick, shown.At(caption));
+  EXPECT_EQ(Runs(1), std::multiset<std::string>({"--open " + bad + " "}));
+  ClearRuns();
+  shown.Select(caption);
+  QMenu* menu = shown.Menu(caption);
+  ASSERT_TRUE(menu);
+  MenuAction(menu->findChild<QMenu*>("OpenWithMenu"), "Viewer")->trigger();
+  EXPECT_EQ(Runs(1), std::multiset<std::string>({"--view " + bad + " "}));
+  ClearRuns();
+  menu = shown.Menu(caption);
+  QMenu* sub = menu->findChild<QMenu*>("SendToMenu");
+  emit sub->aboutToShow();
+  MenuAction(sub, "Recorder")->trigger();
+  EXPECT_EQ(Runs(1), std::multiset<std::string>({"--open " + bad + " "}));
+}
+
+// A Send To entry that links back to the folder sent is caught by the
+// folders themselves, not their names; nothing is copied.
+TEST_F(ShellDesktop, SendingAFolderToALinkBackToItIsRefused) {
+  const fs::path sendTo = SendToFolder().toStdString();
+  fs::create_directories(sendTo);
+  fs::create_directory_symlink(files / "sub", sendTo / "Loop");
+  fs::create_directories(files / "sub/inner");
+  test::WriteFileText(sendTo / "inner.desktop",
+                      "[Desktop Entry]\nType=Link\nName=Inner\nURL=file://" + (files / "sub/inner").string() + "\n");
+  std::vector<QString> boxes;
+  dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion& q) {
+    boxes.push_back(q.text);
+    return q.DefaultResult();
+  });
+  DesktopList shown(files);
+  for (const char* entry : {"Loop", "Inner"}) {
+    shown.Select("sub");
+    QMenu* menu = shown.Menu("sub");
+    ASSERT_TRUE(menu);
+    QMenu* sub = menu->findChild<QMenu*>("SendToMenu");
+    emit sub->aboutToShow();
+    ASSERT_TRUE(MenuAction(sub, entry)) << entry;
+    MenuAction(sub, entry)->trigger();
+  }
+  EXPECT_EQ(boxes, std::vector<QString>(2, "A folder cannot be copied into itself."));
+  EXPECT_FALSE(fs::exists(files / "sub/sub"));
+  EXPECT_FALSE(fs::exists(files / "sub/inner/sub"));
+}
+
+// A pipe with an entry's name, or named as an entry's picture, is never read:
+// showing its folder does not wait on it.
+TEST_F(ShellDesktop, APipeNamedAsAnEntryIsNeverRead) {
+  const fs::path pipe = files / "pipe.desktop";
+  const fs::path picture = files / "picture.png";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(picture.c_str(), 0600), 0);
+  test::WriteFileText(files / "pictured.desktop",
+                      "[Desktop Entry]\nType=Link\nName=P\nURL=file:///tmp\nIcon=" + picture.string() + "\n");
+  auto looked = std::async(std::launch::async, [&] {
+    return GetPathIconIndex(DeskPath(pipe), SHGFI_SMALLICON) >= 0 &&
+           GetPathIconIndex(DeskPath(files / "pictured.desktop"), SHGFI_SMALLICON) >= 0;
+  });
+  if (looked.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    // Let each of the lookup's reads of a pipe end before failing.
+    do {
+      for (const fs::path& p : {pipe, picture}) {
+        const int writer = ::open(p.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+      }
+    } while (looked.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready);
+    FAIL() << "the picture lookup waited on a pipe";
+  }
+  EXPECT_TRUE(looked.get());
+  EXPECT_FALSE(IsShortcut(QFile::encodeName(DeskPath(pipe))));
+  DesktopList shown(files);
+  EXPECT_NE(shown.IndexOf("pipe.desktop"), -1);
+}
+
 TEST_F(ShellDesktop, ShortcutsBrowseIntoTheirFolder) {
   const fs::path links = work / "links";
   const fs::path target = work / "target";
@@ -328,6 +415,64 @@ TEST_F(ShellDesktop, ShortcutsBrowseIntoTheirFolder) {
   EXPECT_EQ(Runs(1), std::multiset<std::string>({"--open "}));
 }
 
+// A ".desktop" link to a local folder, by a file URL or a plain path, is a
+// folder shortcut as a symbolic link to a folder is: a folder of the tree
+// with the link arrow, opening into its target; the shortcut file stays the
+// item its menu acts on.
+TEST_F(ShellDesktop, ADesktopLinkToAFolderIsAFolderShortcut) {
+  const fs::path links = work / "links";
+  const fs::path target = work / "target";
+  fs::create_directories(target / "inside");
+  fs::create_directories(links);
+  test::WriteFileText(links / "docs.desktop",
+                      "[Desktop Entry]\nType=Link\nName=Docs\nURL=file://" + target.string() + "\n");
+  test::WriteFileText(links / "plain.desktop", "[Desktop Entry]\nType=Link\nName=Plain\nURL=" + target.string() + "\n");
+  test::WriteFileText(links / "web.desktop", "[Desktop Entry]\nType=Link\nName=Web\nURL=https://example.org/\n");
+  fs::create_directory_symlink(target, links / "tolink");
+  const std::unique_ptr<ShellFolder> folder = ShellFolder::Bind(*PathToIdList(DeskPath(links)));
+  ASSERT_TRUE(folder);
+  for (const char* name : {"docs.desktop", "plain.desktop", "tolink"}) {
+    const std::uint32_t a = folder->GetAttributesOf(MakeShellItem(ShellItemKind::Entry, name));
+    EXPECT_EQ(a & (SFGAO_LINK | SFGAO_FOLDER | SFGAO_HASSUBFOLDER), SFGAO_LINK | SFGAO_FOLDER | SFGAO_HASSUBFOLDER)
+        << name;
+  }
+  EXPECT_EQ(folder->GetAttributesOf(MakeShellItem(ShellItemKind::Entry, "web.desktop")) & SFGAO_FOLDER, 0u);
+
+  TScShellTree tree{nullptr, QStringLiteral("ShellTree")};
+  tree.resize(300, 300);
+  tree.Shell().SetOptions(kScShellTreeDefaultOptions & ~stoDynamicRefresh);
+  TScShellLocator base;
+  base.SetPathName(DeskPath(links));
+  tree.Shell().SetBaseFolder(base);
+  tree.show();
+  TTreeNode* root = tree.Shell().Root(0);
+  QStringList shownNodes;
+  for (int i = 0; i < root->Count(); ++i) shownNodes << QString::fromStdString(root->Item(i)->Text());
+  shownNodes.sort();
+  EXPECT_EQ(shownNodes, QStringList({"docs.desktop", "plain.desktop", "tolink"}));
+  for (int i = 0; i < root->Count(); ++i) {
+    TTreeNode* node = root->Item(i);
+    node->Expand();
+    ASSERT_EQ(node->Count(), 1) << node->Text();
+    EXPECT_EQ(node->Item(0)->Text(), "inside") << node->Text();
+    // The folder it browses is its target's (a symbolic link's own path
+    // names that folder too); the item itself stays the shortcut.
+    TScShellTreeData* d = tree.Shell().GetShellData(node);
+    const bool symbolic = node->Text() == "tolink";
+    EXPECT_EQ(d->GetPathName(), DeskPath(symbolic ? links / "tolink" : target)) << node->Text();
+    EXPECT_EQ(d->NativePath(), QFile::encodeName(DeskPath(links / node->Text()))) << node->Text();
+    EXPECT_EQ(tree.Shell().GetShellData(node->Item(0))->GetPathName(),
+              DeskPath((symbolic ? links / "tolink" : target) / "inside"))
+        << node->Text();
+  }
+  // The list opens it into its target, whichever way its address is written.
+  DesktopList shown(links);
+  EXPECT_EQ(shown.list.State().Item(shown.IndexOf("plain.desktop"))->OverlayIndex, 1);
+  DeskMouse(&shown.list, QEvent::MouseButtonDblClick, shown.At("plain.desktop"));
+  EXPECT_EQ(shown.list.State().FolderLocator().GetPathName(), DeskPath(target));
+  EXPECT_NE(shown.IndexOf("inside"), -1);
+}
+
 TEST_F(ShellDesktop, PicturesComeFromTheNamedThemeElseAreBuiltIn) {
   const fs::path txt = files / "a.txt";
   ResetSystemImageLists();
@@ -370,6 +515,72 @@ TEST_F(ShellDesktop, PicturesComeFromTheNamedThemeElseAreBuiltIn) {
   for (int y = 0; y < grab.height() && !sawRed; ++y)
     for (int x = 0; x < 40 && !sawRed; ++x) sawRed = grab.pixelColor(x, y) == QColor(Qt::red);
   EXPECT_TRUE(sawRed);
+}
+
+// The corners of a 16-pixel picture at (left, top) of a grab, against the
+// ground just left of it on the same row; the lower left one only where no
+// link arrow is drawn over it.
+void ExpectCornersShowTheGround(const QImage& grab, int left, int top, bool link, const std::string& what) {
+  const QColor ground = grab.pixelColor(left - 1, top);
+  EXPECT_NE(ground.name().toStdString(), "#000000") << what;
+  std::vector<QPoint> corners{{left, top}, {left + 15, top}, {left + 15, top + 15}};
+  if (!link) corners.push_back({left, top + 15});
+  for (const QPoint& at : corners)
+    EXPECT_EQ(grab.pixelColor(at).name().toStdString(), ground.name().toStdString())
+        << what << " at " << at.x() - left << "," << at.y() - top;
+}
+
+// A folder's picture keeps its transparency in the tree and the list, on a
+// plain and on a selected row: drawn or from the theme, with the link arrow
+// or without.
+TEST_F(ShellDesktop, PicturesKeepTheirTransparencyWhereverDrawn) {
+  fs::create_directory_symlink(files / "sub", files / "tolink");
+  const fs::path theme = dataHome / "icons/Tiny";
+  test::WriteFileText(theme / "index.theme",
+                      "[Icon Theme]\nName=Tiny\nDirectories=16x16/places\n[16x16/places]\nSize=16\nType=Fixed\n");
+  fs::create_directories(theme / "16x16/places");
+  QImage folder(16, 16, QImage::Format_ARGB32);
+  folder.fill(Qt::transparent);
+  for (int y = 3; y < 13; ++y)
+    for (int x = 2; x < 14; ++x) folder.setPixelColor(x, y, QColor(0xC0, 0x80, 0x20));
+  ASSERT_TRUE(folder.save(DeskPath(theme / "16x16/places/folder.png")));
+  for (const char* themeName : {"", "Tiny"}) {
+    {
+      SettingsStore store;
+      store.OpenKey(kScShellSettingsKey, true);
+      store.WriteString("IconTheme", themeName);
+    }
+    ResetSystemImageLists();
+    TScShellTree tree{nullptr, QStringLiteral("ShellTree")};
+    tree.resize(300, 200);
+    tree.Shell().SetOptions(kScShellTreeDefaultOptions & ~stoDynamicRefresh);
+    TScShellLocator base;
+    base.SetPathName(DeskPath(files));
+    tree.Shell().SetBaseFolder(base);
+    tree.show();
+    DesktopList shown(files);
+    for (const char* name : {"sub", "tolink"}) {
+      const bool link = std::string(name) == "tolink";
+      TTreeNode* node = nullptr;
+      for (int i = 0; i < tree.Shell().Root(0)->Count(); ++i)
+        if (tree.Shell().Root(0)->Item(i)->Text() == name) node = tree.Shell().Root(0)->Item(i);
+      ASSERT_TRUE(node) << name;
+      for (bool selected : {false, true}) {
+        const std::string what = std::string(themeName) + " " + name + (selected ? " selected" : " plain");
+        tree.Shell().SetSelected(selected ? node : tree.Shell().Root(0));
+        const Rect text = tree.Shell().DisplayRect(node, [](const std::string&) { return 10; });
+        ExpectCornersShowTheGround(tree.grab().toImage(), text.left - 18,
+                                   text.top + (tree.Shell().RowHeight() - 16) / 2, link, "tree " + what);
+        if (selected)
+          shown.Select(name);
+        else
+          shown.list.State().ClearSelection();
+        const Rect icon = shown.list.State().IconRect(shown.IndexOf(name));
+        const QPoint at = shown.list.FromView(Point{icon.left, icon.top});
+        ExpectCornersShowTheGround(shown.list.grab().toImage(), at.x(), at.y(), link, "list " + what);
+      }
+    }
+  }
 }
 
 TEST_F(ShellDesktop, AnImageComboBoxLinksATreeAndAList) {

@@ -55,11 +55,11 @@ TEST(DesktopEntryTest, ExecLinesSplitAndExpand) {
   entry.name = QStringLiteral("Rec");
   entry.icon = QStringLiteral("rec-icon");
   entry.file = QStringLiteral("/apps/rec.desktop");
-  const QStringList two{"/tmp/a b.txt", "/tmp/c.txt"};
+  const std::vector<QByteArray> two{"/tmp/a b.txt", "/tmp/c.txt"};
   struct Case {
     const char* exec;
-    QStringList paths;
-    std::vector<QStringList> commands;
+    std::vector<QByteArray> paths;
+    std::vector<QByteArrayList> commands;
   } cases[] = {
       {"rec %f", two, {{"rec", "/tmp/a b.txt"}, {"rec", "/tmp/c.txt"}}},  // one run per file
       {"rec %F", two, {{"rec", "/tmp/a b.txt", "/tmp/c.txt"}}},
@@ -68,6 +68,9 @@ TEST(DesktopEntryTest, ExecLinesSplitAndExpand) {
       {"rec %f", {}, {{"rec"}}},         // a code with nothing to give leaves no argument
       {"rec -n", two, {{"rec", "-n"}}},  // no file code: run once without them
       {"rec %i %c %k 100%% %d", {}, {{"rec", "--icon", "rec-icon", "Rec", "/apps/rec.desktop", "100%"}}},
+      // A name that is no valid UTF-8 keeps its bytes, as a file and in its URL.
+      {"rec %f %u", {"/tmp/bad\xff.txt"}, {{"rec", "/tmp/bad\xff.txt", "file:///tmp/bad%FF.txt"}}},
+      {"rec --file=%f", {"/tmp/\xc3\xa4\xfe"}, {{"rec", "--file=/tmp/\xc3\xa4\xfe"}}},
   };
   for (const Case& c : cases) {
     entry.exec = QString::fromUtf8(c.exec);
@@ -109,10 +112,18 @@ TEST(DesktopEntryTest, LaunchesDetachedWithTheFiles) {
   entry.exec = QString::fromStdString("\"" + RecordingProgram(folder, record).string() + "\" --files %F");
   QString error;
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(LaunchDesktopEntry(entry, {"/tmp/one.txt", "/tmp/two words.txt"}, &error)) << error.toStdString();
+  ASSERT_TRUE(LaunchDesktopEntry(entry, {"/tmp/one.txt", "/tmp/two words.txt", "/tmp/bad\xff.txt"}, &error))
+      << error.toStdString();
   // Started, not waited for.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-  EXPECT_EQ(WaitForFile(record), "--files\n/tmp/one.txt\n/tmp/two words.txt\n");
+  // Each name as the bytes it is.
+  EXPECT_EQ(WaitForFile(record), "--files\n/tmp/one.txt\n/tmp/two words.txt\n/tmp/bad\xff.txt\n");
+  // A program that cannot be run is told, not taken as started.
+  const fs::path plain = folder / "not-a-program";
+  test::WriteFileText(plain, "no program");
+  entry.exec = QString::fromStdString("\"" + plain.string() + "\" %f");
+  EXPECT_FALSE(LaunchDesktopEntry(entry, {"/tmp/one.txt"}, &error));
+  EXPECT_NE(error.indexOf("cannot be started"), -1) << error.toStdString();
   // A program that is nowhere is an error, and so is a link.
   entry.exec = QStringLiteral("no-such-program-here %f");
   EXPECT_FALSE(LaunchDesktopEntry(entry, {"/tmp/one.txt"}, &error));

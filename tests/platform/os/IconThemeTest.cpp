@@ -46,5 +46,24 @@ TEST(IconThemeTest, SizesInheritanceAndFallbacks) {
   unsetenv("XDG_DATA_DIRS");
 }
 
+// Values no theme can mean (sizes and scales whose products leave the
+// numbers, thresholds past any size) leave their folders out; the lookup
+// goes on among the others.
+TEST(IconThemeTest, FoldersWithValuesNoThemeCanMeanAreLeftOut) {
+  const fs::path icons = fs::path(XdgDataHome().toStdString()) / "icons";
+  test::WriteFileText(icons / "Odd/index.theme",
+                      "[Icon Theme]\nName=Odd\nDirectories=huge,wide,negative,16,zero\n"
+                      // 1073741832 x 4 is 32 once it wraps: the closest to 28, were it counted.
+                      "[huge]\nSize=1073741832\nScale=4\nType=Fixed\n"
+                      "[wide]\nSize=24\nType=Threshold\nThreshold=2147483647\n"
+                      "[negative]\nSize=28\nType=Scalable\nMinSize=-2147483647\nMaxSize=2147483647\n"
+                      "[zero]\nSize=28\nScale=0\nType=Fixed\n"
+                      "[16]\nSize=16\nType=Fixed\n");
+  for (const char* folder : {"huge", "wide", "negative", "16", "zero"})
+    test::WriteFileText(icons / "Odd" / folder / "text-plain.png", folder);
+  EXPECT_TRUE(FindIconFile("Odd", "text-plain", 28).endsWith("Odd/16/text-plain.png"));
+  EXPECT_TRUE(FindIconFile("Odd", "text-plain", 16).endsWith("Odd/16/text-plain.png"));
+}
+
 }  // namespace
 }  // namespace vandrel
