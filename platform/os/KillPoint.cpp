@@ -91,4 +91,9 @@ void Reached(const char* name) noexcept {
 
 void ReadKillPointsFromEnvironment() noexcept { ArmKillPoints(); }
 
+std::uint64_t KillPointPasses() noexcept {
+  std::lock_guard lock(g_killMutex);
+  return g_killArming.passes;
+}
+
 }  // namespace vandrel
