@@ -483,7 +483,7 @@ void TMainForm::OpenDatabases() {
   SetStatusPanelText(2, QString::fromStdString(folders_->DisplayName(folders_->SelectedDatabaseIndex)));
 
   session_ = std::make_unique<TableSession>();
-  dm1_ = std::make_unique<TDM1>(*session_, meeting_, &engineLink_, folders_->DatabaseFolder);
+  dm1_ = std::make_unique<TDM1>(*session_, meeting_, &engineLink_, *folders_);
   if (!dm1_->LastError().empty()) formkit::MessageBox(QString::fromStdString(dm1_->LastError()), MSGBOX_ICON_STOP);
   AdvanceStartupProgress();  // a data module made during the start-up
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "database/DataModule3.h"
+#include "database/DatabaseFolders.h"
 #include "engine/StringTable.h"
 #include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
@@ -55,8 +56,7 @@ void CalculateName(Table& table) {
 
 }  // namespace
 
-TDM1::TDM1(TableSession& session, DataModuleHost& host, ConferenceEngineLink* engine,
-           const std::filesystem::path& databaseFolder)
+TDM1::TDM1(TableSession& session, DataModuleHost& host, ConferenceEngineLink* engine, const DatabaseFolders& folders)
     : DelegateTable(session),
       DelegateLookupTable(session),
       DelegateSearchTable(session),
@@ -76,7 +76,8 @@ TDM1::TDM1(TableSession& session, DataModuleHost& host, ConferenceEngineLink* en
       AudioSettingsTable(session),
       host_(host),
       engine_(engine),
-      databaseFolder_(databaseFolder) {
+      folders_(folders),
+      databaseFolder_(folders.DatabaseFolder) {
   FeeMethodHourText = LoadStr(strFeeMethodHour);
   FeeMethodPeriodText = LoadStr(strFeeMethodPeriod);
   PresentYesText = LoadStr(strYes);
@@ -179,16 +180,14 @@ void TDM1::SetDatabaseFolder(const std::filesystem::path& folder) {
 }
 
 void TDM1::UpgradeTables() {
-  if (!UpgradeDataRoot.empty()) {
-    TableUpgrade upgrade;
-    upgrade.DatabaseList = UpgradeDatabaseList;
-    upgrade.DataRoot = UpgradeDataRoot;
-    upgrade.DatabaseFolder = databaseFolder_;
-    upgrade.ProgramFolder = UpgradeProgramFolder;
-    upgrade.PresentNoText = PresentNoText.toStdString();
-    upgrade.FeeMethodHourText = FeeMethodHourText.toStdString();
-    upgrade.UpgradeTables();
-  }
+  TableUpgrade upgrade;
+  upgrade.DatabaseList = folders_.DatabaseList;
+  upgrade.DataRoot = folders_.DataRoot;
+  upgrade.DatabaseFolder = databaseFolder_;
+  upgrade.ProgramFolder = folders_.ProgramFolder;
+  upgrade.PresentNoText = PresentNoText.toStdString();
+  upgrade.FeeMethodHourText = FeeMethodHourText.toStdString();
+  upgrade.UpgradeTables();
   CloseTables();
 }
 

@@ -18,6 +18,8 @@
 
 namespace vandrel {
 
+class DatabaseFolders;
+
 // The picture editor's operations that the seat-list check calls.
 class SeatPictureEditor {
  public:
@@ -41,8 +43,12 @@ class TDM1 : public AttendanceConsumer {
  public:
   static constexpr std::int32_t kHighestSeatNumber = 500;
 
-  TDM1(TableSession& session, DataModuleHost& host, ConferenceEngineLink* engine,
-       const std::filesystem::path& databaseFolder);
+  // folders names the database to open (its DatabaseFolder) and what the
+  // upgrade pass visits: the data root with its database list, and the
+  // program folder holding the templates. They are read at every
+  // OpenTables (the first runs here), so a list the database manager
+  // changed is the one upgraded; folders outlives the data module.
+  TDM1(TableSession& session, DataModuleHost& host, ConferenceEngineLink* engine, const DatabaseFolders& folders);
   ~TDM1() override;
   TDM1(const TDM1&) = delete;
   TDM1& operator=(const TDM1&) = delete;
@@ -51,8 +57,7 @@ class TDM1 : public AttendanceConsumer {
   bool OpenTables();
   void CloseTables();
   // Brings older databases of the list (and their backups) to the current
-  // layout; ends with CloseTables. Skipped while UpgradeDataRoot is empty.
-  // Throws DatabaseError.
+  // layout; ends with CloseTables. Throws DatabaseError.
   void UpgradeTables();
   void SetDatabaseFolder(const std::filesystem::path& folder);
   const std::filesystem::path& DatabaseFolder() const { return databaseFolder_; }
@@ -114,12 +119,6 @@ class TDM1 : public AttendanceConsumer {
   // The yes and no words of Present and Voting.
   QString PresentYesText, PresentNoText;
 
-  // What the upgrade pass visits: the database list file's lines, the data
-  // root and the program folder (parent of the template folders).
-  std::vector<std::string> UpgradeDatabaseList;
-  std::filesystem::path UpgradeDataRoot;
-  std::filesystem::path UpgradeProgramFolder;
-
  private:
   void BindEvents();
   std::vector<Table*> OpenOrder();
@@ -143,6 +142,7 @@ class TDM1 : public AttendanceConsumer {
 
   DataModuleHost& host_;
   ConferenceEngineLink* engine_;
+  const DatabaseFolders& folders_;
   std::filesystem::path databaseFolder_;
   std::string lastError_;
   // While set, the delegates posted are collected here and followed once.

@@ -30,6 +30,10 @@ constexpr const char* kSeatingFile = "Seating.DB";
 constexpr const char* kAgendaFile = "Agenda.db";
 constexpr const char* kPhoneBookFile = "PhoneBook.db";
 constexpr const char* kAudioSettingsFile = "AudioSettings.db";
+// The fields whose absence marks a table of an older layout.
+constexpr const char* kFeeMethodField = "FeeMethod";
+constexpr const char* kCameraPresetField = "CameraPreset";
+constexpr const char* kVotingYesField = "VotingYesDescription";
 // Keep folders: the replaced fee tables, and the replaced seating table with
 // the delegate table as it was before each alteration.
 constexpr const char* kFeeKeepFolder = "\\DBUD1";
@@ -74,6 +78,13 @@ class Held {
   TableSession& session_;
   TableConnection* connection_;
 };
+
+// Whether a table lacks a field: the sign of its older layout.
+bool Lacks(const fs::path& file, const std::string& field) {
+  TableSession probe("Upgrade");
+  Held table(probe, file);
+  return !HasField(*table, field);
+}
 
 // Keep copies made by a step that fails are removed again, so that a failed
 // step leaves no trace.
@@ -154,8 +165,8 @@ void TableUpgrade::UpgradeTables() {
   EnsureAudioSettingsTable();
 }
 
-template <typename Step>
-void TableUpgrade::VisitDatabases(const std::string& tableFile, bool backupAlways, Step step) {
+template <typename Visit>
+void TableUpgrade::ForEachDatabase(Visit visit) {
   DatabaseFolders folders(DatabaseLocations{});
   folders.DataRoot = DataRoot;
   folders.DatabaseList = DatabaseList;
@@ -165,26 +176,49 @@ void TableUpgrade::VisitDatabases(const std::string& tableFile, bool backupAlway
     // An entry leading out of the data root, or a database whose folder is
     // gone, has nothing to upgrade; the database set-up reports those.
     if (folder.empty() || !fs::is_directory(folder, error)) continue;
-    bool upgraded = step(folder);
-    fs::path backup = paths::JoinStored(folder, BACKUP_FOLDER);
-    if ((backupAlways || upgraded) && fs::is_regular_file(backup / tableFile, error)) step(backup);
+    visit(folder, paths::JoinStored(folder, BACKUP_FOLDER));
   }
 }
 
+// The database's table and then its backup's, whenever the backup holds one.
+template <typename Step>
+void TableUpgrade::VisitDatabases(const char* tableFile, Step step) {
+  ForEachDatabase([&](const fs::path& folder, const fs::path& backup) {
+    step(folder);
+    std::error_code error;
+    if (fs::is_regular_file(backup / tableFile, error)) step(backup);
+  });
+}
+
+// A backup follows its database only where the database's table lacks the
+// field, and goes first: a pass ended between the two (the program killed)
+// still finds the database's table older at the next start, so the backup
+// is never left behind in its older layout.
+template <typename Step>
+void TableUpgrade::VisitOlderDatabases(const char* tableFile, const char* field, Step step) {
+  ForEachDatabase([&](const fs::path& folder, const fs::path& backup) {
+    if (!Lacks(folder / tableFile, field)) return;
+    std::error_code error;
+    if (fs::is_regular_file(backup / tableFile, error)) step(backup);
+    step(folder);
+  });
+}
+
 void TableUpgrade::UpgradeDelegateTables() {
-  VisitDatabases(kDelegateFile, true, [this](const fs::path& folder) { return UpgradeDelegateFolder(folder); });
+  VisitDatabases(kDelegateFile, [this](const fs::path& folder) { UpgradeDelegateFolder(folder); });
 }
 void TableUpgrade::UpgradeOrganisationTables() {
-  VisitDatabases(kOrganisationFile, true, [this](const fs::path& folder) { return UpgradeOrganisationFolder(folder); });
+  VisitDatabases(kOrganisationFile, [this](const fs::path& folder) { UpgradeOrganisationFolder(folder); });
 }
 void TableUpgrade::UpgradeFeeTables() {
-  VisitDatabases(kFeeTypeFile, false, [this](const fs::path& folder) { return UpgradeFeeFolder(folder); });
+  VisitOlderDatabases(kFeeTypeFile, kFeeMethodField, [this](const fs::path& folder) { UpgradeFeeFolder(folder); });
 }
 void TableUpgrade::UpgradeSeatingTables() {
-  VisitDatabases(kSeatingFile, false, [this](const fs::path& folder) { return UpgradeSeatingFolder(folder); });
+  VisitOlderDatabases(kSeatingFile, kCameraPresetField,
+                      [this](const fs::path& folder) { UpgradeSeatingFolder(folder); });
 }
 void TableUpgrade::UpgradeAgendaTables() {
-  VisitDatabases(kAgendaFile, false, [this](const fs::path& folder) { return UpgradeAgendaFolder(folder); });
+  VisitOlderDatabases(kAgendaFile, kVotingYesField, [this](const fs::path& folder) { UpgradeAgendaFolder(folder); });
 }
 
 bool TableUpgrade::UpgradeDelegateFolder(const fs::path& folder) {
@@ -241,7 +275,7 @@ bool TableUpgrade::UpgradeOrganisationFolder(const fs::path& folder) {
 bool TableUpgrade::UpgradeAgendaFolder(const fs::path& folder) {
   TableSession session("Upgrade");
   Held agenda(session, folder / kAgendaFile);
-  if (HasField(*agenda, "VotingYesDescription")) return false;
+  if (HasField(*agenda, kVotingYesField)) return false;
   CheckKnownColumns(*agenda);
   TableTransaction transaction(*agenda);
   agenda->Exec("ALTER TABLE AGENDA ADD VotingYesDescription CHAR(16)");
@@ -261,7 +295,7 @@ bool TableUpgrade::UpgradeFeeFolder(const fs::path& folder) {
   {
     TableSession probe("Upgrade");
     Held types(probe, typeFile);
-    if (HasField(*types, "FeeMethod")) return false;
+    if (HasField(*types, kFeeMethodField)) return false;
     CheckKnownColumns(*types);
   }
   const TableTemplate typeTemplate = TableTemplate::Open(TemplateFolder() / kFeeTypeFile);
@@ -351,7 +385,7 @@ bool TableUpgrade::UpgradeSeatingFolder(const fs::path& folder) {
   const fs::path file = folder / kSeatingFile;
   TableSession session("Upgrade");
   Held seats(session, file);
-  if (HasField(*seats, "CameraPreset")) return false;
+  if (HasField(*seats, kCameraPresetField)) return false;
   CheckKnownColumns(*seats);
   const TableTemplate seatTemplate = TableTemplate::Open(TemplateFolder() / kSeatingFile);
 

@@ -51,8 +51,12 @@ class TableUpgrade {
   std::filesystem::path TemplateFolder() const;
 
  private:
+  template <typename Visit>
+  void ForEachDatabase(Visit visit);
   template <typename Step>
-  void VisitDatabases(const std::string& tableFile, bool backupAlways, Step step);
+  void VisitDatabases(const char* tableFile, Step step);
+  template <typename Step>
+  void VisitOlderDatabases(const char* tableFile, const char* field, Step step);
   void EnsureTable(const std::string& tableFile);
   void RebuildFees(const std::filesystem::path& folder, const TableTemplate& typeTemplate,
                    const TableTemplate& feeTemplate, bool withDelegates);

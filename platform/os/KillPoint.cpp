@@ -127,4 +127,9 @@ void AtKillPoint(const std::string& spec, std::function<void()> action) {
   killpoint_detail::g_armed.store(true, std::memory_order_relaxed);
 }
 
+std::uint64_t KillPointPasses() noexcept {
+  std::lock_guard lock(g_killMutex);
+  return g_killArming.passes;
+}
+
 }  // namespace vandrel

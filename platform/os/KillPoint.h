@@ -15,6 +15,7 @@
 // Unarmed, a point costs one relaxed load of a flag.
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -33,6 +34,12 @@ void ReadKillPointsFromEnvironment() noexcept;
 // the environment arms (VANDREL_FILE_FAULT) begins. Passes are counted from
 // this call on, apart from the kill's.
 void AtKillPoint(const std::string& spec, std::function<void()> action);
+
+// The passes counted since the variables were read: through any point when
+// seeded, through the named point otherwise; 0 while unarmed. A test armed
+// with a moment beyond reach measures with it how many points an operation
+// passes, and so draws its seeded moments over that operation.
+std::uint64_t KillPointPasses() noexcept;
 
 inline void KillPoint(const char* name) noexcept {
   if (killpoint_detail::g_armed.load(std::memory_order_relaxed)) killpoint_detail::Reached(name);

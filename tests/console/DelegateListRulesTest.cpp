@@ -22,7 +22,8 @@ struct Delegates {
   test::EngineRecorder engine;
   TableSession session{"Default", std::chrono::milliseconds(100)};
   std::filesystem::path folder = test::MakeTables(tables::DatabaseTables(), "delegates");
-  std::unique_ptr<TDM1> dm1 = std::make_unique<TDM1>(session, host, &engine, folder);
+  DatabaseFolders folders = test::FoldersOf(folder);
+  std::unique_ptr<TDM1> dm1 = std::make_unique<TDM1>(session, host, &engine, folders);
   Table& t = dm1->DelegateTable;
 
   std::int32_t Add(const QString& last, const QString& first = QStringLiteral("A")) {

@@ -79,9 +79,7 @@ TEST(DataModule1Test, OpeningTheTablesFirstUpgradesOlderDatabasesOfTheList) {
       "CREATE TABLE Organisation (OrganisationID INTEGER PRIMARY KEY AUTOINCREMENT, OrganisationName VARCHAR(64) "
       "NOT NULL); CREATE INDEX byOrganisationName ON Organisation(OrganisationName); "
       "INSERT INTO Organisation VALUES (3, 'North');");
-  db.dm1->UpgradeDatabaseList = {"Test database", "\\" + db.folder.filename().string()};
-  db.dm1->UpgradeDataRoot = db.folder.parent_path();
-  db.dm1->UpgradeProgramFolder = test::MakeProgramFolder();
+  db.folders.ProgramFolder = test::MakeProgramFolder();
   ASSERT_TRUE(db.dm1->OpenTables()) << db.dm1->LastError();
   EXPECT_NE(test::Sqlite(db.folder / "Organisation.db", "PRAGMA table_info(Organisation);").find("GroupTime"),
             std::string::npos);

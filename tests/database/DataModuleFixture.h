@@ -12,6 +12,7 @@
 #include "database/DataModule1.h"
 #include "database/DataModule2.h"
 #include "database/DataModule3.h"
+#include "database/DatabaseFolders.h"
 #include "database/TableDefinitions.h"
 #include "platform/os/DialogSeam.h"
 #include "platform/tables/TableSchema.h"
@@ -118,6 +119,18 @@ inline std::filesystem::path MakePictureRoot() {
   return root;
 }
 
+// The folders a data module is given over one database: listed alone in a
+// data root of its own (the folder's parent), so that each opening of its
+// tables runs the upgrade pass over it as the program's do. No program
+// folder: only an upgrade that rebuilds a table needs its templates.
+inline DatabaseFolders FoldersOf(const std::filesystem::path& databaseFolder) {
+  DatabaseFolders folders(DatabaseLocations{});
+  folders.DataRoot = databaseFolder.parent_path();
+  folders.DatabaseList = {"Test database", "\\" + databaseFolder.filename().string()};
+  folders.DatabaseFolder = databaseFolder;
+  return folders;
+}
+
 // A delegate database with DM1 over it, and, on request, the run-time
 // tables with DM3.
 struct DelegateDatabase {
@@ -125,13 +138,14 @@ struct DelegateDatabase {
   EngineRecorder engine;
   TableSession session;
   std::filesystem::path folder = MakeTables(tables::DatabaseTables(), "db");
+  DatabaseFolders folders = FoldersOf(folder);
   std::unique_ptr<TDM1> dm1;
   std::filesystem::path dataRoot;
   std::filesystem::path programFolder;
   std::unique_ptr<TDM3> dm3;
 
   DelegateDatabase() {
-    dm1 = std::make_unique<TDM1>(session, host, &engine, folder);
+    dm1 = std::make_unique<TDM1>(session, host, &engine, folders);
     EXPECT_TRUE(dm1->SeatingTable.Active()) << dm1->LastError();
   }
   ~DelegateDatabase() {

@@ -13,6 +13,7 @@
 #include "database/DataModule3.h"
 #include "database/TableDefinitions.h"
 #include "platform/tables/TableSchema.h"
+#include "tests/database/DataModuleFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/tables/TableFixture.h"
 
@@ -41,7 +42,9 @@ int main() {
   TableSession session;
   const fs::path program = test::MakeTempFolder("program");
   tables::GenerateTemplateFolders(program);
-  TDM1 dm1(session, host, &engine, test::MakeTables(tables::DatabaseTables(), "db"));
+  DatabaseFolders folders = test::FoldersOf(test::MakeTables(tables::DatabaseTables(), "db"));
+  folders.ProgramFolder = program;
+  TDM1 dm1(session, host, &engine, folders);
   for (int i = 1; i <= kSeats; ++i) {
     Table& d = dm1.DelegateTable;
     d.Append();

@@ -15,6 +15,7 @@
 #include "seating/ParticipantLists.h"
 #include "seating/RollCall.h"
 #include "seating/SeatingCommands.h"
+#include "tests/database/DataModuleFixture.h"
 #include "tests/seating/SeatingHostDoubles.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/tables/TableFixture.h"
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
   Host host;
   Hall hall;
   TableSession session;
-  TDM1 dm1(session, host, nullptr, folder);
+  const DatabaseFolders folders = test::FoldersOf(folder);
+  TDM1 dm1(session, host, nullptr, folders);
 
   TSeatingCommands commands(dm1, host, hall, host.pending, nullptr);
   int round = 0;
