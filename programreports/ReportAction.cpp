@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPrinter>
 
 #include "engine/Regstri.h"
 #include "platform/forms/FormKit.h"
@@ -10,6 +11,7 @@
 #include "programreports/ReportHost.h"
 #include "programreports/RgPrintProgressForm.h"
 #include "reports/ProgramPrinter.h"
+#include "reports/RgQtSystemPrinter.h"
 
 namespace vandrel::reports {
 
@@ -146,7 +148,16 @@ ReportActionResult RunReportAction(const ReportAction& action, const ReportFacto
   }
   if (!finished) return result;
   result.Outcome = ReportActionOutcome::Done;
-  if (action.Export) StoreReportExportFolder(result.FileName);
+  if (action.Export) {
+    StoreReportExportFolder(result.FileName);
+  } else if (ProgramPrinter* printer = InstalledProgramPrinter(); printer && printer->System().IsPdf()) {
+    // A print into a file says where the file is.
+    result.FileName = printer->Printer().outputFileName();
+    objects.window.reset();
+    RgPrintProgressForm = nullptr;
+    formkit::MessageBox(QStringLiteral("The print was written to the PDF file \"%1\".").arg(result.FileName),
+                        MSGBOX_ICON_INFORMATION);
+  }
   return result;
 }
 

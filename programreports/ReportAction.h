@@ -55,7 +55,8 @@ enum class ReportActionOutcome {
 
 struct ReportActionResult {
   ReportActionOutcome Outcome = ReportActionOutcome::Cancelled;
-  // Export: the chosen file and its format.
+  // Export: the chosen file and its format. A print into a PDF file (no
+  // queue): the file, which a box has named to the operator.
   QString FileName;
   ReportFormat Format = ReportFormat::RTF;
   // Failed: one message naming the printer.

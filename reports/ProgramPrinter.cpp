@@ -6,9 +6,12 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 
 #include "platform/forms/FormSeams.h"
 #include "platform/forms/PrintQueue.h"
+#include "platform/os/Paths.h"
+#include "reports/RgPrintDialog.h"
 #include "reports/RgQtSystemPrinter.h"
 #include "reports/RgReport.h"
 
@@ -133,14 +136,21 @@ bool ProgramPrinter::RunPrinterSettings() {
   dialogseam::StdDialogRequest request;
   request.kind = dialogseam::StdDialogKind::PrintSetup;
   request.copies = printer_->copyCount();
-  if (auto answer = dialogseam::InterceptStdDialog(request)) return answer->accepted;
+  // Without a queue the dialog shows the PDF file prints go to.
+  OfferPdfFile(&System(), request.printFlags, request.fileName);
+  if (auto answer = dialogseam::InterceptStdDialog(request)) {
+    PrepareForPrint(QString());
+    return answer->accepted;
+  }
   QPrintDialog dialog(printer_.get(), QApplication::activeWindow());
-  dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
-  if (dialog.exec() != QDialog::Accepted) return false;
+  QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize;
+  options.setFlag(QAbstractPrintDialog::PrintToFile, !HasQueues());
+  dialog.setOptions(options);
+  const bool accepted = dialog.exec() == QDialog::Accepted;
   // A file chosen here is no printer to keep: prints go to the queue again.
-  if (printer_->outputFormat() == QPrinter::NativeFormat) chosen_ = printer_->printerName();
+  if (accepted && printer_->outputFormat() == QPrinter::NativeFormat) chosen_ = printer_->printerName();
   PrepareForPrint(QString());
-  return true;
+  return accepted;
 }
 
 ProgramPrinter& TheProgramPrinter() {
@@ -165,6 +175,21 @@ QString PdfPrintFile(const QString& folder, const QString& name) {
   for (int n = 2; QFileInfo::exists(candidate); ++n)
     candidate = dir.filePath(QStringLiteral("%1 (%2).pdf").arg(base).arg(n));
   return candidate;
+}
+
+}  // namespace vandrel::reports
+
+namespace vandrel::reports {
+
+QString PdfFileToOffer(const QString& current) {
+  if (current.isEmpty()) return PdfPrintFile(QString::fromStdString(paths::HomeFolder().string()), QString());
+  if (!QFileInfo::exists(current)) return current;
+  // "Vote (2).pdf" taken: the next is "Vote (3).pdf", not "Vote (2) (2).pdf".
+  const QFileInfo file(current);
+  QString base = file.completeBaseName();
+  static const QRegularExpression numbered(QStringLiteral(" \\(\\d+\\)$"));
+  base.remove(numbered);
+  return PdfPrintFile(file.absolutePath(), base);
 }
 
 }  // namespace vandrel::reports

@@ -71,5 +71,10 @@ ProgramPrinter* InstalledProgramPrinter();
 // for a file name; "Report" when empty) with ".pdf" in folder, numbered
 // " (2)", " (3)"... past a file that exists.
 QString PdfPrintFile(const QString& folder, const QString& name);
+// The PDF file a print dialog offers when no queue is installed: current
+// (the file the printer names, e.g. the one PrepareForPrint gave it) while
+// nothing has that name; else the next free name beside it (PdfPrintFile);
+// with none, "Report.pdf" in the home folder.
+QString PdfFileToOffer(const QString& current);
 
 }  // namespace vandrel::reports

@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <optional>
 
+#include "reports/ProgramPrinter.h"
 #include "reports/RgQtSystemPrinter.h"
 
 namespace vandrel::reports {
@@ -44,6 +45,18 @@ unsigned PrintDialogFlagsOf(const QPrintDialog& dialog, const QPrinter& printer)
   if (!printer.outputFileName().isEmpty()) flags |= kPrintToFile;
   if (printer.collateCopies()) flags |= kCollate;
   return flags;
+}
+
+void OfferPdfFile(TRgSystemPrinter* system, unsigned& flags, QString& fileName) {
+  TRgQtSystemPrinter* qtSystem = system ? system->QtSystem() : nullptr;
+  if (!qtSystem || !qtSystem->IsPdf()) return;
+  // Without a queue the file is the one printer there is, whatever the
+  // window asked of the dialog.
+  flags &= ~(kHidePrintToFile | kDisablePrintToFile);
+  flags |= kPrintToFile;
+  QPrinter& printer = qtSystem->QtPrinter();
+  fileName = PdfFileToOffer(printer.outputFileName());
+  printer.setOutputFileName(fileName);
 }
 
 bool TRgBasePrintDialog::GetPrinter(TRgDevMode& devMode) {
@@ -136,10 +149,11 @@ bool TRgPrintDialog::Execute() {
   if (PrintToFile) flags |= kPrintToFile;
   if (Options & poHelp) flags |= kShowHelp;
   if (!(Options & poWarning)) flags |= kNoWarning;
-  lastFlags_ = flags;
-
   dialogseam::StdDialogRequest request;
   request.kind = dialogseam::StdDialogKind::Print;
+  OfferPdfFile(printer_, flags, request.fileName);
+  lastFlags_ = flags;
+
   request.printFlags = flags;
   request.fromPage = FromPage;
   request.toPage = ToPage;

@@ -34,6 +34,12 @@ void ApplyPrintDialogFlags(QPrintDialog& dialog, QPrinter& printer, unsigned fla
 // collation.
 unsigned PrintDialogFlagsOf(const QPrintDialog& dialog, const QPrinter& printer);
 
+// With prints going to a PDF file (no queue), readies a print dialog to offer
+// the file chosen: flags show print to file and have it checked, and
+// fileName (also the printer's) is the file the printer names, or a fresh one
+// (PdfFileToOffer). Else nothing changes.
+void OfferPdfFile(TRgSystemPrinter* system, unsigned& flags, QString& fileName);
+
 // The common part of the dialogs: help context and the events around showing.
 class TRgCommonDialog {
  public:

@@ -1,6 +1,7 @@
 #include "reports/RgQtSystemPrinter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QPageLayout>
 #include <QPainter>
@@ -12,6 +13,7 @@
 
 #include "platform/canvas/EmfPlayer.h"
 #include "platform/forms/PrintQueue.h"
+#include "platform/os/DataFile.h"
 #include "platform/os/FormatText.h"
 
 namespace vandrel::reports {
@@ -103,44 +105,63 @@ void TRgQtSystemPrinter::SelectPrinter(int index) {
   if (index >= 0 && index < names.size()) printer_.setPrinterName(names[index]);
 }
 
+QString TRgQtSystemPrinter::PdfFileError(const QString& reason) const {
+  const QString text = QStringLiteral("The PDF file \"%1\" cannot be written").arg(printer_.outputFileName());
+  return reason.isEmpty() ? text : text + QStringLiteral(" (%1)").arg(reason);
+}
+
 bool TRgQtSystemPrinter::BeginJob(const QString& title) {
   if (JobOpen()) return true;
   jobError_.clear();
   lastJobId_ = 0;
   printer_.setDocName(title);
-  if (!IsPdf()) {
-    // A queue's job is drawn into a spool file first; one that cannot print
-    // now does not begin.
-    queue_ = printer_.printerName();
-    jobError_ = printqueue::QueueProblem(queue_);
-    if (!jobError_.isEmpty()) return false;
-    spoolFile_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/print-XXXXXX.pdf"));
-    if (!spoolFile_->open()) {
-      jobError_ = QStringLiteral("The printer \"%1\" cannot print: no spool file in %2 (%3)")
-                      .arg(queue_, QDir::tempPath(), spoolFile_->errorString());
+  if (IsPdf()) {
+    // The file is claimed now, so a name that cannot be written fails before
+    // the pages are drawn; it is put in place only when the job is complete.
+    pdfFile_ = std::make_unique<DataFile>(printer_.outputFileName());
+    if (!pdfFile_->Open()) {
+      jobError_ = PdfFileError(pdfFile_->errorString());
       DropSpool();
       return false;
     }
-    spool_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    spool_->setOutputFormat(QPrinter::PdfFormat);
-    spool_->setOutputFileName(spoolFile_->fileName());
-    spool_->setResolution(printer_.resolution());
-    spool_->setPageLayout(printer_.pageLayout());
-    spool_->setFullPage(printer_.fullPage());
-    spool_->setColorMode(printer_.colorMode());
-    spool_->setDocName(title);
-    spool_->setCreator(printer_.creator());
+  } else {
+    // A queue that cannot print now does not begin.
+    queue_ = printer_.printerName();
+    jobError_ = printqueue::QueueProblem(queue_);
+    if (!jobError_.isEmpty()) return false;
   }
+  if (!OpenSpool(title)) return false;
   painter_ = std::make_unique<QPainter>();
   if (!painter_->begin(&JobTarget())) {
     painter_.reset();
-    jobError_ = IsPdf() ? QStringLiteral("The PDF file \"%1\" cannot be written").arg(printer_.outputFileName())
-                        : QStringLiteral("The printer \"%1\" cannot start the print job").arg(queue_);
+    jobError_ =
+        IsPdf() ? PdfFileError(QString()) : QStringLiteral("The printer \"%1\" cannot start the print job").arg(queue_);
     DropSpool();
     return false;
   }
   const double dpi = JobTarget().resolution();
   canvas_ = std::make_unique<QtCanvas>(painter_.get(), dpi, dpi);
+  return true;
+}
+
+bool TRgQtSystemPrinter::OpenSpool(const QString& title) {
+  spoolFile_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/print-XXXXXX.pdf"));
+  if (!spoolFile_->open()) {
+    const QString reason = QStringLiteral("no spool file in %1 (%2)").arg(QDir::tempPath(), spoolFile_->errorString());
+    jobError_ =
+        IsPdf() ? PdfFileError(reason) : QStringLiteral("The printer \"%1\" cannot print: %2").arg(queue_, reason);
+    DropSpool();
+    return false;
+  }
+  spool_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  spool_->setOutputFormat(QPrinter::PdfFormat);
+  spool_->setOutputFileName(spoolFile_->fileName());
+  spool_->setResolution(printer_.resolution());
+  spool_->setPageLayout(printer_.pageLayout());
+  spool_->setFullPage(printer_.fullPage());
+  spool_->setColorMode(printer_.colorMode());
+  spool_->setDocName(title);
+  spool_->setCreator(printer_.creator());
   return true;
 }
 
@@ -158,11 +179,11 @@ void TRgQtSystemPrinter::EndJob() {
   canvas_.reset();
   const bool written = painter_->end();
   painter_.reset();
-  if (!spool_) {
-    if (!written) jobError_ = QStringLiteral("The PDF file \"%1\" cannot be written").arg(printer_.outputFileName());
-    return;
-  }
-  if (!written) {
+  // The spool printer closes its file: it is complete on the disk only now.
+  spool_.reset();
+  if (pdfFile_) {
+    jobError_ = written ? PutPdfInPlace() : PdfFileError(QString());
+  } else if (!written) {
     jobError_ = QStringLiteral("The printer \"%1\" cannot print: the job could not be written").arg(queue_);
   } else {
     const printqueue::Submitted sent =
@@ -171,6 +192,20 @@ void TRgQtSystemPrinter::EndJob() {
     jobError_ = sent.error;
   }
   DropSpool();
+}
+
+QString TRgQtSystemPrinter::PutPdfInPlace() {
+  QFile spooled(spoolFile_->fileName());
+  if (!spooled.open(QIODevice::ReadOnly)) return PdfFileError(spooled.errorString());
+  char buffer[64 * 1024];
+  for (;;) {
+    const qint64 got = spooled.read(buffer, sizeof buffer);
+    if (got < 0) return PdfFileError(spooled.errorString());
+    if (got == 0) break;
+    if (pdfFile_->write(buffer, got) != got) return PdfFileError(pdfFile_->errorString());
+  }
+  if (!pdfFile_->Commit()) return PdfFileError(pdfFile_->errorString());
+  return {};
 }
 
 void TRgQtSystemPrinter::AbortJob() {
@@ -191,6 +226,8 @@ QPrinter& TRgQtSystemPrinter::JobTarget() const { return spool_ ? *spool_ : prin
 void TRgQtSystemPrinter::DropSpool() {
   spool_.reset();
   spoolFile_.reset();
+  // A PDF file not put in place is dropped: nothing of it is left at its name.
+  pdfFile_.reset();
 }
 
 bool TRgQtSystemPrinter::JobOpen() const { return painter_ != nullptr; }

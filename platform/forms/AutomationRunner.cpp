@@ -533,6 +533,9 @@ bool AutomationRunner::Start(QString& error) {
           // The printer the dialog shows, as it stands.
           answer.accepted = true;
           answer.copies = request.copies;
+        } else if (boxesShown_) {
+          // Shown for real input to answer, as the message boxes are.
+          return std::nullopt;
         }
         return answer;
       });

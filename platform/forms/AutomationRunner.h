@@ -36,7 +36,8 @@
 // as it takes a name: a save dialog's file type follows the path's extension
 // where the dialog offers it (a path without one keeps the type shown), a
 // print dialog prints into that PDF file; a print dialog is confirmed with
-// the printer it shows after `print`; else they are cancelled.
+// the printer it shows after `print`; else they are cancelled, or after
+// `boxes shown` really shown for real input to answer.
 
 #include <QObject>
 #include <QPoint>

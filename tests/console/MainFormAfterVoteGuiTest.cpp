@@ -436,8 +436,10 @@ TEST_F(AfterVotePrintTest, WithNoQueueTheAutomaticPrintIsAPdfBesideTheResultFile
   Form().Agenda().TakeMatter(AgendaMatter{0, QStringLiteral("Budget 2027"), {}, {}});
   ASSERT_NO_FATAL_FAILURE(RunVote());
   EXPECT_EQ(printDialogs_, 1);
-  EXPECT_TRUE(boxes_.empty()) << boxes_.front().toStdString();
   const QString pdf = File("Budget 2027 - Short_1.pdf");
+  // One box, saying where the file went.
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_TRUE(boxes_.front().contains(u'"' + pdf + u'"')) << boxes_.front().toStdString();
   ExpectTheShortResult(test::PrivateCups::PdfText(pdf));
   EXPECT_TRUE(QFileInfo::exists(File("Budget 2027 - Short_1.rtf"))) << "beside the automatic file";
   EXPECT_TRUE(Form().Voting().VoteResultPrinted());

@@ -121,5 +121,50 @@ TEST_F(ProgramOnADesktop, ANewCentralUnitIsTakenUpWhileTheNoContactBoxIsStillOpe
   EXPECT_EQ(run_.Value("windows").rfind("MessageBoxForm", 0), 0u) << "the box went by itself";
 }
 
+// A laptop without printers: the print client is there, its server is not.
+// Print on the vote result opens the print dialog with the PDF file chosen
+// and named in the result folder; the Print button of the dialog itself,
+// pressed from the keyboard, writes the PDF there, and a box says where.
+TEST_F(ProgramOnADesktop, WithoutAPrintServerPrintWritesThePdfTheDialogOffers) {
+  const std::filesystem::path noServer = run_.Root() / "no-cups.sock";
+  std::vector<std::string> environment = desktop_.Environment();
+  environment.push_back("CUPS_SERVER=" + noServer.string());
+  ASSERT_TRUE(run_.Launch(environment)) << run_.Error();
+  ASSERT_TRUE(run_.StartConference()) << run_.Error();
+  ASSERT_TRUE(run_.StartVote()) << run_.Error();
+  ASSERT_TRUE(run_.CastAndFinish({"vote 1001 3", "vote 1002 1", "vote 1003 2", "vote 1004 3"})) << run_.Error();
+
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("enabled ShortVoteResultPopupMenu") == "1"; }, 60s))
+      << "the result's Print stays disabled";
+  ASSERT_TRUE(run_.Step("boxes shown"));
+  ASSERT_TRUE(run_.Step("click ShortVoteResultPopupMenu")) << run_.Error();
+  const std::string dialog = desktop_.WaitForWindow("Print — Vandrel Control", 30s);
+  if (dialog.empty()) {
+    std::string titles;
+    for (const std::string& title : desktop_.VisibleWindowTitles()) titles += " [" + title + "]";
+    FAIL() << "no print dialog; windows: " << run_.Value("windows") << "; on the desktop:" << titles;
+  }
+  // What the operator sees, kept with the test's files.
+  test::RunCommand("DISPLAY='" + desktop_.Display() + "' import -window " + dialog + " '" +
+                   (run_.Root() / "print-dialog.png").string() + "'");
+  ASSERT_TRUE(desktop_.Activate(dialog));
+  ASSERT_TRUE(desktop_.Keys("Return"));
+
+  ASSERT_TRUE(BoxShown("The print was written to the PDF file")) << run_.Error();
+  const std::string box = run_.Value("get MessageLabel");
+  std::vector<std::filesystem::path> pdfs;
+  for (const auto& entry : std::filesystem::directory_iterator(run_.Results()))
+    if (entry.path().extension() == ".pdf") pdfs.push_back(entry.path());
+  ASSERT_EQ(pdfs.size(), 1u) << box;
+  EXPECT_NE(box.find(pdfs[0].string()), std::string::npos) << box;
+  EXPECT_NE(pdfs[0].filename().string().find("Short"), std::string::npos) << pdfs[0];
+  const test::CommandResult text = test::RunCommand("pdftotext '" + pdfs[0].string() + "' - 2>&1");
+  EXPECT_EQ(text.exitCode, 0) << text.output;
+  for (const char* name : {"Delegate 1", "Delegate 4"})
+    EXPECT_NE(text.output.find(name), std::string::npos) << text.output;
+  EXPECT_EQ(test::RunCommand("qpdf --check '" + pdfs[0].string() + "' >/dev/null 2>&1").exitCode, 0);
+  ASSERT_TRUE(ClickOnBoxButton("Button1")) << run_.Error();
+}
+
 }  // namespace
 }  // namespace vandrel

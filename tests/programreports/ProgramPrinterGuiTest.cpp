@@ -4,16 +4,21 @@
 // naming it and a failed action, and with no queue the print is a PDF file.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include "platform/forms/FormSeams.h"
 #include "platform/forms/PrintQueue.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/os/DialogSeam.h"
 #include "programreports/ReportAction.h"
 #include "programreports/ShortVoteReport.h"
 #include "reports/ProgramPrinter.h"
+#include "reports/RgPrintDialog.h"
 #include "reports/RgQtSystemPrinter.h"
+#include "reports/RgReport.h"
 #include "tests/programreports/ReportDataFixture.h"
 #include "tests/support/PrivateCups.h"
 #include "tests/support/TestSupport.h"
@@ -207,6 +212,78 @@ TEST(ProgramPrinter, WithNoQueueThePrintIsAPdfFile) {
   result = data.PrintShortResult(folder);
   EXPECT_EQ(result.Outcome, ReportActionOutcome::Failed);
   EXPECT_TRUE(result.Error.contains(*data.dialogFile)) << result.Error.toStdString();
+}
+
+// With no queue every print dialog offers the PDF file chosen and named, also
+// to a window that asks for no print to file; the file is put in place whole
+// or not at all, and a box says where it went.
+TEST(ProgramPrinter, WithNoQueueTheDialogOffersThePdfFileAndTheBoxSaysWhere) {
+  Cups service;
+  if (!service.started) GTEST_SKIP() << service.reason.toStdString();
+  PrintData data;
+  ASSERT_FALSE(data.printer.HasQueues());
+  const QString folder = QString::fromStdString(vandrel::test::MakeTempFolder("offered").string());
+  std::vector<dialogseam::StdDialogRequest> requests;
+  dialogseam::ScopedStdDialogAnswerer recording([&](const dialogseam::StdDialogRequest& request) {
+    requests.push_back(request);
+    dialogseam::StdDialogAnswer answer;
+    answer.accepted = true;
+    answer.printFlags = request.printFlags;
+    return std::optional(answer);
+  });
+  QStringList boxes;
+  dialogseam::ScopedAnswerer boxAnswerer([&](const dialogseam::BoxQuestion& box) {
+    boxes << box.text;
+    return static_cast<int>(kModalOk);
+  });
+
+  const QString expected = folder + QStringLiteral("/Short vote result.pdf");
+  ReportActionResult result = data.PrintShortResult(folder);
+  ASSERT_EQ(result.Outcome, ReportActionOutcome::Done) << result.Error.toStdString();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(requests[0].printFlags & printdlg::kPrintToFile);
+  EXPECT_FALSE(requests[0].printFlags & (printdlg::kHidePrintToFile | printdlg::kDisablePrintToFile));
+  EXPECT_EQ(requests[0].fileName, expected);
+  EXPECT_EQ(result.FileName, expected);
+  ExpectTheShortResult(PrivateCups::PdfText(expected));
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains(u'"' + expected + u'"')) << boxes[0].toStdString();
+
+  // A dialog of a window that asks for no file (the preview's Print) offers
+  // it too: beside the last file, under a name nothing has.
+  requests.clear();
+  TRgPrintDialog dialog(TCustomReport::DefaultSystemPrinter);
+  dialog.Options = poPageNums;
+  ASSERT_TRUE(dialog.Execute());
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(requests[0].printFlags & printdlg::kPrintToFile);
+  EXPECT_FALSE(requests[0].printFlags & printdlg::kHidePrintToFile);
+  EXPECT_EQ(requests[0].fileName, folder + QStringLiteral("/Short vote result (2).pdf"));
+
+  // The printer settings show the file as well.
+  requests.clear();
+  ASSERT_TRUE(data.printer.RunPrinterSettings());
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(requests[0].printFlags & printdlg::kPrintToFile);
+  EXPECT_FALSE(requests[0].fileName.isEmpty());
+
+  // A disk that fills while the file is written: no file at its name, no
+  // box but the failure, and the error names the file.
+  const QString second = folder + QStringLiteral("/Short vote result (2).pdf");
+  SetFileFaultHook([](const std::filesystem::path& target) {
+    return target.filename() == "Short vote result (2).pdf" ? FileFault::DiskFull : FileFault::None;
+  });
+  struct Unhook {
+    ~Unhook() { SetFileFaultHook(nullptr); }
+  } unhook;
+  boxes.clear();
+  result = data.PrintShortResult(folder);
+  EXPECT_EQ(result.Outcome, ReportActionOutcome::Failed);
+  EXPECT_TRUE(result.Error.contains(second)) << result.Error.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(second));
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Short vote result.pdf")});
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains(second)) << boxes[0].toStdString();
 }
 
 TEST(ProgramPrinter, APdfFileNamedInTheDialogLeavesTheQueueForTheNextPrint) {
