@@ -328,6 +328,27 @@ bool DropPathsIntoFolder(const std::vector<QByteArray>& paths, const QByteArray&
   return all;
 }
 
+TScDropKind DropKindOfKeys(Qt::KeyboardModifiers modifiers) {
+  if (!(modifiers & Qt::ShiftModifier)) return sdkCopy;
+  return (modifiers & Qt::ControlModifier) ? sdkLink : sdkMove;
+}
+
+Qt::DropAction DropActionOfKind(TScDropKind kind) {
+  return kind == sdkLink ? Qt::LinkAction : kind == sdkMove ? Qt::MoveAction : Qt::CopyAction;
+}
+
+bool DropPathsAs(const std::vector<QByteArray>& paths, const QByteArray& folder, TScDropKind kind) {
+  if (kind != sdkLink) return DropPathsIntoFolder(paths, folder, kind == sdkMove);
+  bool all = true;
+  for (const QByteArray& path : paths) {
+    QString error;
+    if (LinkIntoFolder(path, folder, &error)) continue;
+    all = false;
+    Dialogs().ShowMessageBox(error, MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, kModalOk, QString());
+  }
+  return all;
+}
+
 // ---- Commands ----
 
 bool ConfirmAndTrash(const QByteArray& path) {

@@ -4,6 +4,7 @@
 // the default keys, timings, texts, new folders, the folder locator, the
 // drag data, our own context-menu commands.
 
+#include <QtCore/qnamespace.h>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -102,6 +103,14 @@ std::vector<QByteArray> ShellMimePaths(const QMimeData& data);
 // name is refused with a message, and one message names the items that were
 // left out (pipes, sockets, devices). True when all went.
 bool DropPathsIntoFolder(const std::vector<QByteArray>& paths, const QByteArray& folder, bool move);
+
+// What a drop does: copy, move (Shift held) or link (Ctrl and Shift held).
+enum TScDropKind { sdkCopy, sdkMove, sdkLink };
+TScDropKind DropKindOfKeys(Qt::KeyboardModifiers modifiers);
+Qt::DropAction DropActionOfKind(TScDropKind kind);
+// A drop of paths into a folder: copies or moves as DropPathsIntoFolder,
+// or makes a symbolic link to each, an existing name refused with a message.
+bool DropPathsAs(const std::vector<QByteArray>& paths, const QByteArray& folder, TScDropKind kind);
 
 // ---- Commands the item menus share (ScShellMenu.h) ----
 // Delete: asks "Move "name" to the trash?" (Yes, No; No is the default, so

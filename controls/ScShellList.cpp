@@ -526,13 +526,13 @@ QMimeData* TScCustomShellList::MakeDragData() {
   return MakeShellMimeData(folderList_, rels);
 }
 
-bool TScCustomShellList::DropInto(TListItem* target, const QMimeData& data, bool move) {
+bool TScCustomShellList::DropInto(TListItem* target, const QMimeData& data, TScDropKind kind) {
   QByteArray folder = folder_ ? folder_->NativePath() : QByteArray();
   if (TScShellListData* d = GetItemData(target); d && d->IsFolder())
     folder = IdListToFolderNativePath(d->GetAbsIdList());
   const std::vector<QByteArray> paths = ShellMimePaths(data);
   if (folder.isEmpty() || paths.empty()) return false;
-  const bool ok = DropPathsIntoFolder(paths, folder, move);
+  const bool ok = DropPathsAs(paths, folder, kind);
   RefreshList();
   return ok;
 }

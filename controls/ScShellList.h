@@ -141,7 +141,7 @@ class TScCustomShellList : public TScCustomListView {
   bool ReadOnly = false;
   bool ShellKeyDown(int qtKey, Qt::KeyboardModifiers modifiers);
   QMimeData* MakeDragData();
-  bool DropInto(TListItem* target, const QMimeData& data, bool move);
+  bool DropInto(TListItem* target, const QMimeData& data, TScDropKind kind);
   // A drag started with the right button: the button-up that ends it goes to
   // the default handling (once).
   void DragStarted(bool rightButton);
@@ -175,6 +175,8 @@ class TScCustomShellList : public TScCustomListView {
   std::function<void(QObject*, TListItem*, TScShellListData*)> OnDeleteItem;
   std::function<void()> OnFolderChanged;
   std::function<void(TListItem*)> OnStartEdit;
+  // The help text of the menu command under the mouse (empty without one).
+  TScPopupHintEvent OnPopupHint;
   // The widget shows a menu at a client position; the command chosen goes
   // to RunShellMenuCommand.
   std::function<void(std::shared_ptr<TScShellContextMenu>, Point)> ShowShellMenu;

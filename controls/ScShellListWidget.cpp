@@ -20,8 +20,12 @@ TScShellList::TScShellList(QWidget* parent, const QString& name)
   setAcceptDrops(true);
   State().OnStartEdit = [this](TListItem* item) { EditText(item); };
   State().ShowShellMenu = [this](std::shared_ptr<TScShellContextMenu> menu, Point pos) {
-    PopupShellMenu(this, std::move(menu), mapToGlobal(FromView(pos)),
-                   [this](TScShellContextMenu& m, int command) { State().RunShellMenuCommand(m, command); });
+    PopupShellMenu(
+        this, std::move(menu), mapToGlobal(FromView(pos)),
+        [this](TScShellContextMenu& m, int command) { State().RunShellMenuCommand(m, command); },
+        [this](const TScShellContextMenu& m, int command, bool popup) {
+          ContextMenuSelect(m, command, popup, this, State().OnPopupHint);
+        });
   };
   State().ItemImage = [this](const TListItem* item, bool large) { return IconOf(item, large); };
 }
@@ -64,7 +68,8 @@ void TScShellList::mouseMoveEvent(QMouseEvent* event) {
   auto* drag = new QDrag(this);
   drag->setMimeData(data);
   state.DragStarted(right);
-  const Qt::DropAction done = drag->exec(right ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+  const Qt::DropAction done =
+      drag->exec(right ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
   // A refresh that waited for the drag runs now; a drop elsewhere may have moved items.
   state.EndDrag();
   if (done != Qt::IgnoreAction) state.RefreshList();
@@ -188,7 +193,7 @@ void TScShellList::dragMoveEvent(QDragMoveEvent* event) {
   // A folder under the point takes the drop; elsewhere the shown folder does.
   TScShellListData* d = state.GetItemData(item);
   state.SetDropHighlight(d && d->IsFolder() ? item : nullptr);
-  event->setDropAction((event->modifiers() & Qt::ShiftModifier) ? Qt::MoveAction : Qt::CopyAction);
+  event->setDropAction(DropActionOfKind(DropKindOfKeys(event->modifiers())));
   event->accept();
 }
 
@@ -201,9 +206,9 @@ void TScShellList::dropEvent(QDropEvent* event) {
   State().SetDropHighlight(nullptr);
   const Point p = ToView(event->position());
   const int index = State().ItemAt(p.x, p.y);
-  const bool move = event->modifiers() & Qt::ShiftModifier;
-  if (State().DropInto(index >= 0 ? State().Item(index) : nullptr, *event->mimeData(), move)) {
-    event->setDropAction(move ? Qt::MoveAction : Qt::CopyAction);
+  const TScDropKind kind = DropKindOfKeys(event->modifiers());
+  if (State().DropInto(index >= 0 ? State().Item(index) : nullptr, *event->mimeData(), kind)) {
+    event->setDropAction(DropActionOfKind(kind));
     event->accept();
   }
 }

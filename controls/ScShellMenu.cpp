@@ -68,6 +68,13 @@ const TScShellMenuItem* TScShellContextMenu::ItemOfCommand(int command) const {
   return nullptr;
 }
 
+void ContextMenuSelect(const TScShellContextMenu& menu, int command, bool popup, QObject* control,
+                       const TScPopupHintEvent& hintHandler) {
+  if (!hintHandler) return;
+  const TScShellMenuItem* item = command >= menu.firstId && !popup ? menu.ItemOfCommand(command) : nullptr;
+  hintHandler(control, item ? item->helpText : QString());
+}
+
 bool TScShellContextMenu::SingleFolder() const {
   return items.size() == 1 && IsBrowsableFolder(attributes.front(), true);
 }
@@ -123,6 +130,7 @@ int GetContextMenu(const ShellFolder& folder, const std::vector<IdList>& items, 
                                     QString(built->openWith[i].name).replace('&', "&&"), true);
         app.submenu = TScShellMenuItem::OpenWith;
         app.imageIndex = ApplicationImage(built->openWith[i]);
+        app.helpText = built->openWith[i].comment;
       }
     }
   }

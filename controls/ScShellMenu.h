@@ -12,12 +12,15 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/os/DesktopEntry.h"
 #include "platform/os/ShellIdList.h"
 #include "platform/os/ShellNameSpace.h"
+
+class QObject;
 
 namespace vandrel {
 
@@ -50,6 +53,7 @@ struct TScShellMenuItem {
   int command = 0;  // 0: a separator
   QString verb;     // "open", "explore", "openwith", "sendto", "cut", "copy", "paste", "delete", "rename", ...
   QString caption;
+  QString helpText;  // the hint while the mouse is on it: an application's comment
   bool enabled = true;
   bool isDefault = false;
   int imageIndex = -1;  // small system image; -1 none
@@ -90,6 +94,14 @@ int InvokeContextMenuCommand(TScShellContextMenu& menu, int offset);
 int InvokeVerb(TScShellContextMenu& menu, const QString& verb);
 // By offset.
 int InvokeVerb(TScShellContextMenu& menu, int offset);
+
+// The hint of the command under the mouse while a menu is open: the
+// command's help text, empty for a Send To entry (below the first command
+// number), a submenu's title or a command without one. The handler, when
+// set, gets the control and the text.
+using TScPopupHintEvent = std::function<void(QObject* control, const QString& hint)>;
+void ContextMenuSelect(const TScShellContextMenu& menu, int command, bool popup, QObject* control,
+                       const TScPopupHintEvent& hintHandler);
 
 // Opens files with the applications the desktop gives their types (files of
 // one application together). A trusted ".desktop" program runs itself, and

@@ -46,8 +46,14 @@ class SendToKeys : public QObject {
 
 }  // namespace
 
-QMenu* PopupShellMenu(QWidget* owner, std::shared_ptr<TScShellContextMenu> menu, QPoint globalPos, ShellMenuRun run) {
+QMenu* PopupShellMenu(QWidget* owner, std::shared_ptr<TScShellContextMenu> menu, QPoint globalPos, ShellMenuRun run,
+                      ShellMenuHover hint) {
   auto* popup = new QMenu(owner);
+  auto hover = [menu, hint](QAction* action, int command, bool title) {
+    if (hint)
+      QObject::connect(action, &QAction::hovered, action,
+                       [menu, hint, command, title] { hint(*menu, command, title); });
+  };
   popup->setAttribute(Qt::WA_DeleteOnClose);
   QMenu* openWith = nullptr;
   for (const TScShellMenuItem& item : menu->Items) {
@@ -59,6 +65,7 @@ QMenu* PopupShellMenu(QWidget* owner, std::shared_ptr<TScShellContextMenu> menu,
       openWith = popup->addMenu(item.caption);
       openWith->setObjectName(QStringLiteral("OpenWithMenu"));
       openWith->setEnabled(item.enabled);
+      hover(openWith->menuAction(), 0, true);
       continue;
     }
     if (item.submenu == TScShellMenuItem::SendTo) {
@@ -67,13 +74,15 @@ QMenu* PopupShellMenu(QWidget* owner, std::shared_ptr<TScShellContextMenu> menu,
       // An empty submenu would not open: one grey line stands in until it is filled.
       sendTo->addAction(QStringLiteral("(empty)"))->setEnabled(false);
       sendTo->installEventFilter(new SendToKeys(sendTo));
-      QObject::connect(sendTo, &QMenu::aboutToShow, sendTo, [sendTo, menu, run] {
+      hover(sendTo->menuAction(), 0, true);
+      QObject::connect(sendTo, &QMenu::aboutToShow, sendTo, [sendTo, menu, run, hover] {
         sendTo->clear();
         SendToMenuInitPopup(SendToList());
         const std::vector<TScSendToEntry>& entries = SendToList();
         for (size_t i = 0; i < entries.size(); ++i) {
           QAction* action = sendTo->addAction(ShellMenuIcon(entries[i].imageIndex), entries[i].caption);
           const int command = static_cast<int>(i) + 1;
+          hover(action, command, false);
           QObject::connect(action, &QAction::triggered, sendTo, [menu, run, command] { run(*menu, command); });
         }
       });
@@ -89,6 +98,7 @@ QMenu* PopupShellMenu(QWidget* owner, std::shared_ptr<TScShellContextMenu> menu,
       popup->setDefaultAction(action);
     }
     const int command = item.command;
+    hover(action, command, false);
     QObject::connect(action, &QAction::triggered, popup, [menu, run, command] { run(*menu, command); });
   }
   while (!popup->actions().isEmpty() && popup->actions().back()->isSeparator())

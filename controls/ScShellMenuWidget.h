@@ -20,6 +20,9 @@ namespace vandrel {
 using ShellMenuRun = std::function<void(TScShellContextMenu& menu, int command)>;
 // The menu pops up at a global position and deletes itself when closed; a
 // chosen command calls run (Send To entries with their number, 1 up).
-QMenu* PopupShellMenu(QWidget* owner, std::shared_ptr<TScShellContextMenu> menu, QPoint globalPos, ShellMenuRun run);
+// The command under the mouse goes to hint (with whether it is a submenu's title).
+using ShellMenuHover = std::function<void(const TScShellContextMenu& menu, int command, bool popup)>;
+QMenu* PopupShellMenu(QWidget* owner, std::shared_ptr<TScShellContextMenu> menu, QPoint globalPos, ShellMenuRun run,
+                      ShellMenuHover hint = nullptr);
 
 }  // namespace vandrel

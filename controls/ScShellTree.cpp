@@ -755,17 +755,16 @@ bool TScCustomShellTree::PasteInto(TTreeNode* node) {
   if (!app || !d) return false;
   const QMimeData* data = app->clipboard()->mimeData();
   if (!data) return false;
-  const bool move = data->hasFormat(kShellCutMimeType);
-  return DropOn(node, *data, move);
+  return DropOn(node, *data, data->hasFormat(kShellCutMimeType) ? sdkMove : sdkCopy);
 }
 
-bool TScCustomShellTree::DropOn(TTreeNode* node, const QMimeData& data, bool move) {
+bool TScCustomShellTree::DropOn(TTreeNode* node, const QMimeData& data, TScDropKind kind) {
   TScShellTreeData* d = GetShellData(node);
   if (!d) return false;
   const QByteArray folder = d->FolderNativePath();
   const std::vector<QByteArray> paths = ShellMimePaths(data);
   if (folder.isEmpty() || paths.empty()) return false;
-  const bool ok = DropPathsIntoFolder(paths, folder, move);
+  const bool ok = DropPathsAs(paths, folder, kind);
   RefreshTree();
   return ok;
 }

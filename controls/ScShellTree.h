@@ -151,8 +151,8 @@ class TScCustomShellTree : public TScCustomTreeView {
   bool PasteInto(TTreeNode* node);
   // Drag data of a node (text/uri-list and our own block); nullptr for a root.
   QMimeData* MakeDragData(TTreeNode* node);
-  // A drop on a node's folder: copy, or move with Shift; existing names refused.
-  bool DropOn(TTreeNode* node, const QMimeData& data, bool move);
+  // A drop on a node's folder: copy, move or link; existing names refused.
+  bool DropOn(TTreeNode* node, const QMimeData& data, TScDropKind kind);
 
   // ---- Change watching ----
   // The change thread's notice for a watched folder; restarts the refresh timer.
@@ -175,6 +175,8 @@ class TScCustomShellTree : public TScCustomTreeView {
   std::function<void()> OnFillComplete;
   // A node's label editing starts (the widget opens its editor).
   std::function<void(TTreeNode*)> OnStartEdit;
+  // The help text of the menu command under the mouse (empty without one).
+  TScPopupHintEvent OnPopupHint;
   // The selected shell node changed (passed on at once or after the delay).
   std::function<void(TTreeNode*)> OnShellChange;
   // The widget shows a node's menu at a client point.

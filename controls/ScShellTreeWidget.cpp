@@ -22,7 +22,10 @@ TScShellTree::TScShellTree(QWidget* parent, const QString& name)
   Shell().ShowShellMenu = [this](TTreeNode* node, std::shared_ptr<TScShellContextMenu> menu, Point pos) {
     PopupShellMenu(
         this, std::move(menu), mapToGlobal(QPoint(pos.x, pos.y)),
-        [this, node](TScShellContextMenu& m, int command) { Shell().RunShellMenuCommand(node, m, command); });
+        [this, node](TScShellContextMenu& m, int command) { Shell().RunShellMenuCommand(node, m, command); },
+        [this](const TScShellContextMenu& m, int command, bool popup) {
+          ContextMenuSelect(m, command, popup, this, Shell().OnPopupHint);
+        });
   };
   Shell().ImageWidth = 16;
   Shell().NodeImage = [this](const TTreeNode* node) { return IconOf(node); };
@@ -122,7 +125,7 @@ void TScShellTree::mouseMoveEvent(QMouseEvent* event) {
   auto* drag = new QDrag(this);
   drag->setMimeData(data);
   Shell().Busy = true;
-  const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+  const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
   Shell().Busy = false;
   if (done != Qt::IgnoreAction) Shell().RefreshTree();
 }
@@ -158,8 +161,7 @@ void TScShellTree::dragMoveEvent(QDragMoveEvent* event) {
     event->ignore();
     return;
   }
-  // Shift moves, anything else copies.
-  event->setDropAction((event->modifiers() & Qt::ShiftModifier) ? Qt::MoveAction : Qt::CopyAction);
+  event->setDropAction(DropActionOfKind(DropKindOfKeys(event->modifiers())));
   event->accept();
 }
 
@@ -172,9 +174,9 @@ void TScShellTree::dropEvent(QDropEvent* event) {
   Shell().SetDropTarget(nullptr);
   TTreeNode* node = DropNode(event->position().toPoint());
   if (!node) return;
-  const bool move = event->modifiers() & Qt::ShiftModifier;
-  if (Shell().DropOn(node, *event->mimeData(), move)) {
-    event->setDropAction(move ? Qt::MoveAction : Qt::CopyAction);
+  const TScDropKind kind = DropKindOfKeys(event->modifiers());
+  if (Shell().DropOn(node, *event->mimeData(), kind)) {
+    event->setDropAction(DropActionOfKind(kind));
     event->accept();
   }
 }

@@ -802,6 +802,23 @@ bool MoveToTrash(const QByteArray& path, QString* error) {
   return fail(QStringLiteral("The trash folder is full."));
 }
 
+bool LinkIntoFolder(const QByteArray& source, const QByteArray& folder, QString* error) {
+  QList<QByteArray> parts;
+  QList<QByteArray> folderParts;
+  QString text;
+  if (!SplitPath(source, parts) || parts.isEmpty() || !SplitPath(folder, folderParts)) {
+    text = QStringLiteral("This item cannot be linked.");
+  } else {
+    const QByteArray to = JoinPath("/" + folderParts.join('/'), parts.last());
+    // The link is made in one step that never replaces: an existing name stays.
+    if (::symlink(("/" + parts.join('/')).constData(), to.constData()) == 0) return true;
+    text = errno == EEXIST ? QStringLiteral("\"%1\" already exists.").arg(QFile::decodeName(parts.last()))
+                           : ErrnoText(errno);
+  }
+  if (error) *error = text;
+  return false;
+}
+
 bool CopyIntoFolder(const QByteArray& source, const QByteArray& folder, bool move, QString* error,
                     std::vector<QByteArray>* skipped) {
   auto fail = [&](const QString& text) {

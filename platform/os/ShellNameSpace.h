@@ -187,6 +187,9 @@ bool MoveToTrash(const QByteArray& path, QString* error);
 // items left out, the source stays.
 bool CopyIntoFolder(const QByteArray& source, const QByteArray& folder, bool move, QString* error,
                     std::vector<QByteArray>* skipped = nullptr);
+// Makes a symbolic link in a folder to a file or folder, named as it; an
+// existing name there is refused.
+bool LinkIntoFolder(const QByteArray& source, const QByteArray& folder, QString* error);
 // The mime type's comment of a file ("Folder" for folders).
 QString FileTypeName(const QByteArray& path, bool folder);
 

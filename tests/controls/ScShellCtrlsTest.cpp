@@ -166,6 +166,56 @@ TEST(ScShellCtrlsTest, DragDataCarriesUrisAndACheckedBlock) {
   EXPECT_EQ(test::ReadFileText(root / "other" / "a b.txt"), "changed");
 }
 
+// The keys held at a drop choose its kind; a link drop makes a symbolic link
+// to each item named as it, refusing a name that exists (a dangling link too).
+TEST(ShellDrop, KeysChooseCopyMoveOrLinkAndALinkDropLinks) {
+  const struct {
+    Qt::KeyboardModifiers keys;
+    TScDropKind kind;
+    Qt::DropAction action;
+  } cases[] = {{Qt::NoModifier, sdkCopy, Qt::CopyAction},
+               {Qt::ControlModifier, sdkCopy, Qt::CopyAction},
+               {Qt::ShiftModifier, sdkMove, Qt::MoveAction},
+               {Qt::ShiftModifier | Qt::ControlModifier, sdkLink, Qt::LinkAction},
+               {Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, sdkLink, Qt::LinkAction}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(DropKindOfKeys(c.keys), c.kind) << c.keys.toInt();
+    EXPECT_EQ(DropActionOfKind(c.kind), c.action);
+  }
+
+  const fs::path root = test::MakeTempFolder("shell-link");
+  test::WriteFileText(root / "a.txt", "a");
+  fs::create_directories(root / "dir/sub");
+  fs::create_directory(root / "into");
+  std::vector<QString> shown;
+  dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion& q) {
+    shown.push_back(q.text);
+    return q.DefaultResult();
+  });
+  const QByteArray into((root / "into").c_str());
+  EXPECT_TRUE(DropPathsAs({QByteArray((root / "a.txt").c_str()), QByteArray((root / "dir").c_str())}, into, sdkLink));
+  EXPECT_TRUE(shown.empty());
+  ASSERT_TRUE(fs::is_symlink(root / "into/a.txt"));
+  EXPECT_EQ(fs::read_symlink(root / "into/a.txt"), root / "a.txt");
+  EXPECT_EQ(test::ReadFileText(root / "into/a.txt"), "a");
+  ASSERT_TRUE(fs::is_symlink(root / "into/dir"));
+  EXPECT_TRUE(fs::is_directory(root / "into/dir/sub"));
+  // The originals stay where they were.
+  EXPECT_TRUE(fs::is_regular_file(root / "a.txt"));
+
+  // An existing name, even a link that leads nowhere, is refused and kept.
+  fs::remove(root / "into/a.txt");
+  fs::create_symlink(root / "gone", root / "into/a.txt");
+  EXPECT_FALSE(DropPathsAs({QByteArray((root / "a.txt").c_str())}, into, sdkLink));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "\"a.txt\" already exists.");
+  EXPECT_EQ(fs::read_symlink(root / "into/a.txt"), root / "gone");
+  // Copy and move still go through the copy.
+  EXPECT_TRUE(DropPathsAs({QByteArray((root / "a.txt").c_str())}, QByteArray((root / "dir").c_str()), sdkCopy));
+  EXPECT_FALSE(fs::is_symlink(root / "dir/a.txt"));
+  EXPECT_EQ(test::ReadFileText(root / "dir/a.txt"), "a");
+}
+
 // Makes a socket's file at a path; false where the path is too long for one.
 bool MakeSocketFile(const fs::path& path) {
   sockaddr_un address{};

@@ -62,7 +62,7 @@ class ShellDesktop : public ::testing::Test {
                             "\" --open %F\nMimeType=text/plain;\n");
     test::WriteFileText(dataHome / "applications/viewer.desktop",
                         "[Desktop Entry]\nType=Application\nName=Viewer\nExec=\"" + script.string() +
-                            "\" --view %f\nMimeType=text/plain;\n");
+                            "\" --view %f\nMimeType=text/plain;\nComment=Shows a text\n");
     test::WriteFileText(configHome / "mimeapps.list", "[Default Applications]\ntext/plain=recorder.desktop\n");
     fs::create_directories(files / "sub");
     test::WriteFileText(files / "a.txt", "a");
@@ -199,6 +199,30 @@ TEST_F(ShellDesktop, OpenRunsTheDefaultApplicationFromEveryWayIn) {
   EXPECT_EQ(asked, 1);
   QThread::msleep(200);
   EXPECT_TRUE(Runs(0).empty());
+}
+
+// The hint of the command under the mouse: an application's comment, empty
+// for the controls' own commands and for a submenu's title.
+TEST_F(ShellDesktop, TheMenuHintIsTheCommandsHelpText) {
+  DesktopList shown(files);
+  std::vector<std::pair<QObject*, QString>> hints;
+  shown.list.State().OnPopupHint = [&](QObject* control, const QString& hint) { hints.emplace_back(control, hint); };
+  shown.Select("b.txt");
+  QMenu* menu = shown.Menu("b.txt");
+  ASSERT_TRUE(menu);
+  QMenu* openWith = menu->findChild<QMenu*>("OpenWithMenu");
+  ASSERT_TRUE(openWith);
+  MenuAction(openWith, "Viewer")->hover();
+  MenuAction(openWith, "Recorder")->hover();
+  openWith->menuAction()->hover();
+  MenuAction(menu, "Copy")->hover();
+  const std::vector<std::pair<QObject*, QString>> expected = {
+      {&shown.list, "Shows a text"}, {&shown.list, ""}, {&shown.list, ""}, {&shown.list, ""}};
+  EXPECT_EQ(hints, expected);
+  // Without a handler nothing is asked.
+  shown.list.State().OnPopupHint = nullptr;
+  MenuAction(openWith, "Viewer")->hover();
+  EXPECT_EQ(hints.size(), expected.size());
 }
 
 TEST_F(ShellDesktop, AFileWithoutAnApplicationSaysSo) {

@@ -145,6 +145,32 @@ TEST_F(ShellTreeWidgetTest, ADragMarksTheFolderUnderIt) {
   EXPECT_EQ(shell.DropTarget(), nullptr);
 }
 
+// A drop with Ctrl and Shift held is a link: the drag is told so, and the
+// folder under the point gets a symbolic link to the item.
+TEST_F(ShellTreeWidgetTest, ADropWithCtrlAndShiftMakesALink) {
+  TScCustomShellTree& shell = tree.Shell();
+  TTreeNode* alpha = shell.Root(0)->Item(0);
+  ASSERT_EQ(alpha->Text(), "alpha");
+  const Rect r = shell.DisplayRect(alpha, [](const std::string&) { return 30; });
+  const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(WidgetPath(root / "beta"))});
+  const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+  const Qt::KeyboardModifiers keys = Qt::ControlModifier | Qt::ShiftModifier;
+  QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, keys);
+  QApplication::sendEvent(&tree, &enter);
+  QDragMoveEvent move(at, offered, &data, Qt::LeftButton, keys);
+  QApplication::sendEvent(&tree, &move);
+  EXPECT_EQ(move.dropAction(), Qt::LinkAction);
+  QDropEvent drop(QPointF(at), offered, &data, Qt::LeftButton, keys);
+  QApplication::sendEvent(&tree, &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_EQ(drop.dropAction(), Qt::LinkAction);
+  ASSERT_TRUE(fs::is_symlink(root / "alpha" / "beta"));
+  EXPECT_EQ(fs::read_symlink(root / "alpha" / "beta"), root / "beta");
+  EXPECT_TRUE(fs::is_directory(root / "beta"));
+}
+
 // A mount table of its own with a network mount whose server never answers.
 class NetworkDriveTest : public ::testing::Test {
  protected:
