@@ -76,11 +76,6 @@ std::string Str(int id) { return std::string(StringText(id)); }
 
 }  // namespace
 
-void CleanFileName(std::string& text) {
-  for (char& c : text)
-    if (c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '<' || c == '>' || c == '|') c = '_';
-}
-
 TMainForm::TMainForm(QWidget* owner, MainFormSetup setup)
     : Form(owner, QStringLiteral("MainForm")), setup_(std::move(setup)) {
   BatchedSettingsWrites settingsWrites;

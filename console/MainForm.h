@@ -405,8 +405,4 @@ extern bool CloseSilently;
 // the window's first activation).
 extern bool CentralUnitPortFailed;
 
-// Replaces every character a file name cannot hold (\ / : * ? < > |) by '_',
-// in place; the length stays.
-void CleanFileName(std::string& text);
-
 }  // namespace vandrel
