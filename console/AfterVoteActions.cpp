@@ -190,8 +190,7 @@ FinishedVote AfterVoteActions::NumberedVote() const {
 reports::VoteReportInput AfterVoteActions::InputFor(const FinishedVote& vote, VoteReportKind kind,
                                                     bool exportCommand) const {
   const VoteReportRows rows = RowsForVoteReport(kind, exportCommand);
-  return VoteReportInputOf(vote, host_.Settings(), host_.WorkTableFolder(),
-                           static_cast<reports::VoteRowFilter>(rows.filter), rows.index);
+  return VoteReportInputOf(vote, host_.Settings(), host_.WorkTableFolder(), rows.filter, rows.index);
 }
 
 QString AfterVoteActions::ReportFolder() {

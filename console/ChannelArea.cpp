@@ -365,12 +365,12 @@ void ChannelArea::HandleMicrophoneChange(std::int32_t channel, std::int32_t unit
                       ") ignored: no such channel");
     return;
   }
-  UpdateChannelHolder(channel - 1, static_cast<std::uint32_t>(unit));
+  UpdateChannelHolder(ChannelAreaRow(channel), static_cast<std::uint32_t>(unit));
 }
 
 void ChannelArea::ShowSpeakingTimeExpired(std::int32_t channel, std::int32_t forewarning) {
   if (channel < 1 || channel > kChannelAreaRows) return;
-  Image* image = RowOf(*this, channel - 1).timedOut;
+  Image* image = RowOf(*this, ChannelAreaRow(channel)).timedOut;
   image->SetPicture(QPixmap());
   image->SetPicture(SpeakerListToolbarImageList->Get(forewarning != 0 ? kForewarningImage : kTimeOverImage));
   image->show();

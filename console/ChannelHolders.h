@@ -19,6 +19,10 @@ inline constexpr int kSpeakingChannelCount = 3;
 inline constexpr int kPlatformChannel = 3;
 inline constexpr int kChannelAreaRows = 4;
 
+// The row of a channel as the engine's notices and the seating windows number
+// it (1 to 3, the platform 4); the display's footer counts as the rows do.
+constexpr int ChannelAreaRow(int channel) { return channel - 1; }
+
 // A holder's seat, when SeatInformation has a row for the unit.
 struct HolderSeat {
   QString firstName, lastName, organisation;

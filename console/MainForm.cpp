@@ -76,11 +76,6 @@ std::string Str(int id) { return std::string(StringText(id)); }
 
 }  // namespace
 
-void CleanFileName(std::string& text) {
-  for (char& c : text)
-    if (c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '<' || c == '>' || c == '|') c = '_';
-}
-
 TMainForm::TMainForm(QWidget* owner, MainFormSetup setup)
     : Form(owner, QStringLiteral("MainForm")), setup_(std::move(setup)) {
   BatchedSettingsWrites settingsWrites;
@@ -305,7 +300,7 @@ void TMainForm::CreateComponents() {
   }
 
   ConferenceStatusBar = new TScStatusBarWidget(this, QStringLiteral("ConferenceStatusBar"));
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < kStatusPanelCount; ++i) {
     ConferenceStatusPanel[i] = new TScStatusPaneWidget(
         ConferenceStatusBar, QStringLiteral("ConferenceStatusPanel%1").arg(i), std::make_unique<TScStatusPane>());
     ConferenceStatusPanel[i]->resize(120, kStatusBarHeight);
@@ -361,13 +356,13 @@ void TMainForm::CreateComponents() {
 
   // The engine's list control mode shows in the first status panel.
   meeting_.SetSpeakerListControlHandler([this](int mode) {
-    if (mode == 0 || mode == 1) SetStatusPanelText(0, LoadStr(strAutomaticList + mode));
+    if (mode == 0 || mode == 1) SetStatusPanelText(kListModePanel, LoadStr(strAutomaticList + mode));
   });
   channelsHost_ = std::make_unique<ChannelsHost>(*this);
   channels_ = std::make_unique<ChannelArea>(this, AudioChannelStatusAreaPanel, *channelsHost_);
   // The display's footer and the seating editor read the holders there.
   seatingHost_->SetChannelArea([this] { return channels_->Holders().FooterChannels(); },
-                               [this](int channel) { return channels_->Holders().Holder(channel - 1); });
+                               [this](int channel) { return channels_->Holders().Holder(ChannelAreaRow(channel)); });
   listsHost_ = std::make_unique<ListsHost>(*this);
   lists_ = std::make_unique<SpeakerListsTab>(SpeakerListTabSheet, channels_->SpeakerListToolbarImageList, *listsHost_);
   ConnectQueuedCalls();
@@ -431,8 +426,8 @@ void TMainForm::SetTexts() {
   SystemAudioTabSheet->State().SetCaption(Str(strAudioTab));
   VotingTabSheet->State().SetCaption(Str(strVotingTab));
 
-  SetStatusPanelText(1, QStringLiteral("0") + LoadStr(strInSpeakerList));
-  SetStatusPanelText(4, {});
+  SetStatusPanelText(kSpeakerCountPanel, QStringLiteral("0") + LoadStr(strInSpeakerList));
+  SetStatusPanelText(kMatterPanel, {});
   agenda_->SetTexts();
 }
 
@@ -451,7 +446,7 @@ QRect TMainForm::RestoredPlace() const {
   return place;
 }
 
-void TMainForm::SetStatusPanelText(int panel, const QString& text) {
+void TMainForm::SetStatusPanelText(StatusPanel panel, const QString& text) {
   ConferenceStatusPanel[panel]->Pane().SetCaption(text.toStdString());
   ConferenceStatusBarResize(nullptr);
 }
@@ -480,7 +475,7 @@ void TMainForm::OpenDatabases() {
   if (!workTableErrors.isEmpty()) formkit::MessageBox(workTableErrors.join(QStringLiteral("\r\n")), MSGBOX_ICON_STOP);
   if (recovered.found)
     formkit::MessageBox(recovered.Message(), recovered.Failed() ? MSGBOX_ICON_STOP : MSGBOX_ICON_INFORMATION);
-  SetStatusPanelText(2, QString::fromStdString(folders_->DisplayName(folders_->SelectedDatabaseIndex)));
+  SetStatusPanelText(kDatabasePanel, QString::fromStdString(folders_->DisplayName(folders_->SelectedDatabaseIndex)));
 
   session_ = std::make_unique<TableSession>();
   dm1_ = std::make_unique<TDM1>(*session_, meeting_, &engineLink_, *folders_);
@@ -584,11 +579,12 @@ void TMainForm::ApplySettingsToControls() {
 void TMainForm::ConferenceStatusBarResize(QObject*) {
   const int bar = ConferenceStatusBar->width();
   int left = 0;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < kStatusPanelCount; ++i) {
     const int share = static_cast<int>(bar * 0.15);
-    const int width = i < 4 ? std::min(std::max(share, ConferenceStatusPanel[i]->Pane().GetAutoWidth()),
-                                       std::max(share, bar - left - share))
-                            : std::max(0, bar - left);
+    const int width = i < kStatusPanelCount - 1
+                          ? std::min(std::max(share, ConferenceStatusPanel[i]->Pane().GetAutoWidth()),
+                                     std::max(share, bar - left - share))
+                          : std::max(0, bar - left);
     ConferenceStatusPanel[i]->setGeometry(left, 0, width, ConferenceStatusBar->height());
     left += width;
   }
@@ -787,7 +783,7 @@ void TMainForm::ManageDatabaseMenuClick(QObject*) {
   }
   if (editor && editorShown) editor->Show();
   if (EditSeatingForm) EditSeatingForm->LoadColumnWidths();
-  SetStatusPanelText(2, QString::fromStdString(folders_->DisplayName(folders_->SelectedDatabaseIndex)));
+  SetStatusPanelText(kDatabasePanel, QString::fromStdString(folders_->DisplayName(folders_->SelectedDatabaseIndex)));
   if (TDM3* dm3 = windows_->DataModule3()) dm3->RebuildSeatInformation();
   // Another database may hold other columns and fee types.
   agenda_->LoadAgendaColumnWidths();

@@ -218,8 +218,16 @@ class TMainForm : public Form {
       *SystemAudioTabSheet, *VotingTabSheet;
 
   TScStatusBarWidget* ConferenceStatusBar;
-  // Panels 0 to 4 of the status bar.
-  TScStatusPaneWidget* ConferenceStatusPanel[5];
+  // The status bar's panels, left to right; the last takes the bar's rest.
+  enum StatusPanel : int {
+    kListModePanel,      // the engine's speaker list control mode
+    kSpeakerCountPanel,  // how many are in the speaker list
+    kDatabasePanel,      // the selected conference database
+    kLinePanel,          // the conference's state, or the central unit's line
+    kMatterPanel,        // the vote's state, or the agenda matter's
+    kStatusPanelCount
+  };
+  TScStatusPaneWidget* ConferenceStatusPanel[kStatusPanelCount];
 
   Timer* MainFormTimer;
 
@@ -311,7 +319,7 @@ class TMainForm : public Form {
   void CreateComponents();
   void CreateMenus();
   void SetTexts();
-  void SetStatusPanelText(int panel, const QString& text);
+  void SetStatusPanelText(StatusPanel panel, const QString& text);
   // The stored place and size, or the designed ones where they would hide
   // the window.
   QRect RestoredPlace() const;
@@ -404,9 +412,5 @@ extern bool CloseSilently;
 // The central unit's port could not be opened at start (reported once, at
 // the window's first activation).
 extern bool CentralUnitPortFailed;
-
-// Replaces every character a file name cannot hold (\ / : * ? < > |) by '_',
-// in place; the length stays.
-void CleanFileName(std::string& text);
 
 }  // namespace vandrel

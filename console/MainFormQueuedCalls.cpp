@@ -92,7 +92,7 @@ void TMainForm::ShowConferenceStatus(const QString& text) {
 void TMainForm::ShowContactPanel() {
   if (lineSilent_) return;
   const QString refused = refused_ ? refused_->PanelText() : QString();
-  SetStatusPanelText(3, refused.isEmpty() ? conferenceStatus_ : refused);
+  SetStatusPanelText(kLinePanel, refused.isEmpty() ? conferenceStatus_ : refused);
 }
 
 void TMainForm::ShowCentralUnitLine(bool silent) {
@@ -106,7 +106,7 @@ void TMainForm::ShowCentralUnitLine(bool silent) {
     return;
   }
   const QString text = LoadStr(strNoContactWithCentralUnit);
-  SetStatusPanelText(3, text);
+  SetStatusPanelText(kLinePanel, text);
   // While the box is open the engine goes on: the line coming back is seen.
   OpenAfterTheNotices(this, [this, text] {
     if (lineSilent_)

@@ -4,7 +4,6 @@
 #include <QDateTimeEdit>
 #include <QMouseEvent>
 
-#include "console/ProgramEntry.h"
 #include "controls/ScDateTimePickerWidget.h"
 #include "controls/ScEditWidget.h"
 #include "controls/ScLabel.h"
@@ -12,6 +11,7 @@
 #include "engine/StringTable.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/FormKit.h"
+#include "platform/os/ProgramIdentity.h"
 
 namespace vandrel {
 

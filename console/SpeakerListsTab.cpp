@@ -21,7 +21,6 @@
 #include "platform/forms/ImageList.h"
 #include "platform/forms/ResizeWatcher.h"
 #include "seating/AudienceDisplay.h"
-#include "seating/DisplayForm.h"  // DisplayGridColumnTitle
 
 namespace vandrel {
 

@@ -50,7 +50,7 @@ class TMainForm::VotingHost final : public VotingTabHost {
   bool TabShown() const override {
     return form_.MainScPageControl->State().ActivePage() == &form_.VotingTabSheet->State();
   }
-  void ShowVoteStatus(const QString& text) override { form_.SetStatusPanelText(4, text); }
+  void ShowVoteStatus(const QString& text) override { form_.SetStatusPanelText(TMainForm::kMatterPanel, text); }
   bool ChannelsHaveHolders() const override { return form_.channels_->Holders().AnyHeld(); }
   void CamerasToVotePosition() override {
     if (TCameraSettingForm* cameras = form_.windows_ ? form_.windows_->CameraSettings() : nullptr)
@@ -74,7 +74,7 @@ class TMainForm::ListsHost final : public SpeakerListsTabHost {
   explicit ListsHost(TMainForm& form) : form_(form) {}
   ConferenceController* Engine() const override { return form_.engine_; }
   bool ReplyListShown() const override { return form_.settings_.ReplyFunction == 0; }
-  void ShowSpeakerCount(const QString& text) override { form_.SetStatusPanelText(1, text); }
+  void ShowSpeakerCount(const QString& text) override { form_.SetStatusPanelText(TMainForm::kSpeakerCountPanel, text); }
   TDM3* DataModule3() const override { return form_.RunTimeTables(); }
   AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
 
@@ -161,7 +161,7 @@ class TMainForm::AgendaHost final : public AgendaTabHost {
   ConferenceStatus& Status() override { return form_.Status(); }
   int PrinterCount() const override { return form_.PrinterCount; }
   TDM1* DataModule1() const override { return form_.dm1_.get(); }
-  void ShowMatterStatus(const QString& text) override { form_.SetStatusPanelText(4, text); }
+  void ShowMatterStatus(const QString& text) override { form_.SetStatusPanelText(TMainForm::kMatterPanel, text); }
   AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
 
  private:

@@ -8,7 +8,6 @@
 #include "console/ConferenceTimes.h"
 #include "console/FailureText.h"
 #include "console/FinishedVoteRecovery.h"
-#include "console/MainForm.h"
 #include "console/MainFormClockwork.h"
 #include "console/SetAsideFolder.h"
 #include "console/VoteResultFiles.h"

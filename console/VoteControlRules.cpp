@@ -3,6 +3,7 @@
 #include "database/DataModule3.h"
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
+#include "engine/VoteNames.h"
 #include "engine/VoteResultTexts.h"
 #include "platform/tables/Table.h"
 
@@ -46,7 +47,7 @@ VoteTimeEntry CheckVoteTime(const QString& text, const std::function<bool(std::i
 }
 
 bool EnterReadingByHand(Table& row, std::int32_t result) {
-  if (result < 0 || result > 3) return false;
+  if (result < VOTE_RESULT_NONE || result > VOTE_RESULT_YES) return false;
   row.Edit();
   row.SetFieldValue("VoteResult", result);
   row.SetFieldValue("VoteResultString", GetVoteResultText(result, false));
@@ -59,8 +60,8 @@ bool EnterReadingByHand(Table& row, std::int32_t result) {
 void TryReadingAgain(Table& row) {
   const bool inVoteMode = row.FieldByName("VotingUnitIsInVoteMode").toInt() != 0;
   row.Edit();
-  row.SetFieldValue("VoteResult", 0);
-  row.SetFieldValue("VoteResultString", GetVoteResultText(0, false));
+  row.SetFieldValue("VoteResult", VOTE_RESULT_NONE);
+  row.SetFieldValue("VoteResultString", GetVoteResultText(VOTE_RESULT_NONE, false));
   row.SetFieldValue("VoteResultReadError", 0);
   row.SetFieldValue("VoteResultUpdated", 1);
   row.SetFieldValue("VoteResultManuallyEntered", 0);
@@ -82,10 +83,11 @@ int CountUnsettledBadReadings(Table& rows) {
 }
 
 VoteReportRows RowsForVoteReport(VoteReportKind kind, bool exportCommand) {
+  using enum reports::VoteRowFilter;
   switch (kind) {
-    case VoteReportKind::Short: return {exportCommand ? 0 : 2, "byLastNameFirstName"};
-    case VoteReportKind::FullByName: return {0, "byLastNameFirstName"};
-    case VoteReportKind::FullBySeat: return {0, "bySeatNumber"};
+    case VoteReportKind::Short: return {exportCommand ? Voters : PresentVoters, "byLastNameFirstName"};
+    case VoteReportKind::FullByName: return {Voters, "byLastNameFirstName"};
+    case VoteReportKind::FullBySeat: return {Voters, "bySeatNumber"};
   }
   return {};
 }

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "programreports/VoteRowFilter.h"
+
 namespace vandrel {
 
 class Table;
@@ -47,10 +49,10 @@ void TryReadingAgain(Table& row);
 int CountUnsettledBadReadings(Table& rows);
 
 // Which rows and order a vote report runs over: the voting tab's list filter
-// (0 every voter, 1 faulty, 2 present voters) and the index.
+// and the index.
 enum class VoteReportKind { Short, FullByName, FullBySeat };
 struct VoteReportRows {
-  int filter = 0;
+  reports::VoteRowFilter filter = reports::VoteRowFilter::Voters;
   std::string index;
 };
 // exportCommand: the operator's export (the short result over every voter);

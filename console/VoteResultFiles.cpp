@@ -8,12 +8,16 @@
 
 #include <string>
 
-#include "console/MainForm.h"
 #include "platform/os/Paths.h"
 #include "platform/os/ProgramIdentity.h"
 #include "programreports/ProgramReport.h"
 
 namespace vandrel {
+
+void CleanFileName(std::string& text) {
+  for (char& c : text)
+    if (c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '<' || c == '>' || c == '|') c = '_';
+}
 
 QString VoteResultFileName(const QString& matter, VoteResultFileKind kind, int serial) {
   const QString title = matter.isEmpty() ? QString::fromUtf8(kProgramTitle) : matter;

@@ -8,12 +8,17 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 namespace vandrel {
 
 namespace reports {
 class TProgramReport;
 }
+
+// Replaces every character a file name cannot hold (\\ / : * ? < > |) by '_',
+// in place; the length stays.
+void CleanFileName(std::string& text);
 
 enum class VoteResultFileKind { Short, FullByName, FullBySeat };
 

@@ -63,6 +63,8 @@ constexpr const char* kSupportContact = "support@vandrel.example";
 
 // The window timer's interval, which counts the floor's release down.
 constexpr int kReleaseTickMs = 100;
+// How long vote mode waits for the floor to be cleared: 5 s of ticks.
+constexpr std::int32_t kFloorClearTicks = 50;
 
 // The result views' last entry: the seating picture, which needs a picture.
 constexpr int kSeatingResultView = strResultViewSeating - strResultViewTable;
@@ -555,7 +557,7 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
     host_.Engine()->ClearSpeakersAndRequests();
     host_.Engine()->ClearPlatformSpeaker();
   }
-  speakerReleaseTicks_ = 50;
+  speakerReleaseTicks_ = kFloorClearTicks;
   WaitProcessingEvents([this] { return !host_.ChannelsHaveHolders() || speakerReleaseTicks_ <= 0; }, nullptr,
                        std::chrono::milliseconds(speakerReleaseTicks_ * kReleaseTickMs));
   speakerReleaseTicks_ = 0;

@@ -643,22 +643,22 @@ void VoteMachine::Recount() {
     ++t.ReadingsDone;
     t.TotalWeightRead += weight;
     switch (seats.FieldByName("VoteResult").toInt()) {
-      case 1:
+      case VOTE_RESULT_NO:
         ++t.NoCount;
         t.NoWeight += weight;
         ++t.VotesCast;
         break;
-      case 2:
+      case VOTE_RESULT_ABSTAIN:
         ++t.AbstainCount;
         t.AbstainWeight += weight;
         ++t.VotesCast;
         break;
-      case 3:
+      case VOTE_RESULT_YES:
         ++t.YesCount;
         t.YesWeight += weight;
         ++t.VotesCast;
         break;
-      case 4: ++t.Absent; break;
+      case VOTE_RESULT_ABSENT: ++t.Absent; break;
       default: ++t.NotVoted; break;
     }
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/VoteNames.h"
 #include "engine/VoteSeatStep.h"
 #include "engine/commthrd.h"
 #include "platform/os/CriticalSection.h"
@@ -20,23 +21,6 @@ class ConferenceHost;
 class ConferenceSettings;
 class Thread;
 class WorkTables;
-
-// Vote states of the engine's vote machine.
-inline constexpr std::int32_t VOTE_STATE_IDLE = 0;
-inline constexpr std::int32_t VOTE_STATE_RESET = 1;
-inline constexpr std::int32_t VOTE_STATE_SENDING = 2;
-inline constexpr std::int32_t VOTE_STATE_START_READING = 3;
-inline constexpr std::int32_t VOTE_STATE_READING = 4;
-inline constexpr std::int32_t VOTE_STATE_LEAVING = 5;
-
-inline constexpr std::int32_t VOTE_OUTCOME_NONE = 0;
-inline constexpr std::int32_t VOTE_OUTCOME_DONE = 1;
-inline constexpr std::int32_t VOTE_OUTCOME_FAILED = 2;
-inline constexpr std::int32_t VOTE_OUTCOME_CANCELLED = 3;
-
-inline constexpr std::int32_t VOTE_RESULT_NONE = 0;
-inline constexpr std::int32_t VOTE_RESULT_ABSTAIN = 2;
-inline constexpr std::int32_t VOTE_RESULT_ABSENT = 4;
 
 // A seat's row as the audience display drew it: its update mark may go once
 // the drawing is on screen, but only while the row still holds what was drawn.

@@ -1,6 +1,6 @@
 #include "engine/VoteSeatStep.h"
 
-#include "engine/VoteMachine.h"
+#include "engine/VoteNames.h"
 
 namespace vandrel {
 

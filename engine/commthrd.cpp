@@ -109,14 +109,14 @@ void sercomm::Wake() {
 bool sercomm::SetPortActive(bool start, bool processMessages) {
   if (Suspended() || Terminated()) return false;
   if (start == started_.load()) return true;
-  request_.store(start ? 1 : 2);
+  request_.store(start ? PortRequest::Start : PortRequest::Stop);
   if (threading_ == Threading::Manual) {
     Pass();
   } else {
     Wake();
     // The thread answers within one pass; the bound only guards a thread that
     // was suspended or ended meanwhile.
-    auto answered = [this] { return request_.load() == 3; };
+    auto answered = [this] { return request_.load() == PortRequest::Done; };
     if (processMessages) {
       WaitProcessingEvents(answered, this, 2000ms);
     } else {
@@ -127,8 +127,8 @@ bool sercomm::SetPortActive(bool start, bool processMessages) {
         std::this_thread::sleep_for(1ms);
     }
   }
-  bool done = request_.load() == 3;
-  request_.store(0);
+  bool done = request_.load() == PortRequest::Done;
+  request_.store(PortRequest::None);
   return done;
 }
 
@@ -257,55 +257,54 @@ void sercomm::RecordError(int code) {
 }
 
 void sercomm::ResetReceiver() {
-  rxState_ = 1;
+  rxState_ = ReceiverState::AwaitStart;
   rxSum_ = 0;
   rxFill_ = 0;
 }
 
 void sercomm::ReceiveByte(std::uint8_t byte) {
   switch (rxState_) {
-    case 1:
+    case ReceiverState::AwaitStart:
       if (byte == CentralUnitFrame::kStart) {
         rxSum_ = 1;
-        rxState_ = 2;
+        rxState_ = ReceiverState::Length;
       }
       break;
-    case 2:
+    case ReceiverState::Length:
       rxSum_ = static_cast<std::uint8_t>(rxSum_ + byte);
       if (byte > CentralUnitFrame::kMaxLength || byte < CentralUnitFrame::kMinLength) {
-        rxState_ = 1;
+        rxState_ = ReceiverState::AwaitStart;
         RecordError(CU_LINK_ERROR_LENGTH);
         break;
       }
       rxLength_ = byte;
       rxAddress_ = 0;
       rxAddressIndex_ = 1;
-      rxState_ = 3;
+      rxState_ = ReceiverState::Address;
       break;
-    case 3:
+    case ReceiverState::Address:
       rxSum_ = static_cast<std::uint8_t>(rxSum_ + byte);
       rxAddress_ |= static_cast<std::uint32_t>(byte) << (8 * (3 - rxAddressIndex_));
       if (++rxAddressIndex_ > 3) {
         rxPayloadCount_ = rxLength_ - CentralUnitFrame::kOverhead;
         rxFill_ = 0;
-        rxState_ = 4;
+        rxState_ = ReceiverState::Payload;
       }
       break;
-    case 4:
+    case ReceiverState::Payload:
       rxSum_ = static_cast<std::uint8_t>(rxSum_ + byte);
       rxPayload_[rxFill_++] = byte;
-      if (rxFill_ == rxPayloadCount_) rxState_ = 5;
+      if (rxFill_ == rxPayloadCount_) rxState_ = ReceiverState::Checksum;
       break;
-    case 5:
+    case ReceiverState::Checksum:
       rxSum_ = static_cast<std::uint8_t>(rxSum_ + byte + 1);
       framesHeard_.fetch_add(1, std::memory_order_acq_rel);
       if (rxSum_ == 0)
         StoreReply();
       else
         RecordError(CU_LINK_ERROR_CHECKSUM);
-      rxState_ = 1;
+      rxState_ = ReceiverState::AwaitStart;
       break;
-    default: rxState_ = 1; break;
   }
 }
 
@@ -367,18 +366,18 @@ bool sercomm::Receive() {
 }
 
 bool sercomm::Pass() {
-  int request = request_.load();
-  if (request == 1) {
+  const PortRequest request = request_.load();
+  if (request == PortRequest::Start) {
     started_.store(true);
-    request_.store(3);
-  } else if (request == 2) {
+    request_.store(PortRequest::Done);
+  } else if (request == PortRequest::Stop) {
     lineDown_ = false;  // whoever stops the service may change the port meanwhile
     port_.Purge(false, true);
     port_.Purge(true, false);
     started_.store(false);
     // What was queued for the line is dropped with the driver's buffers.
     tail_.store(head_.load(std::memory_order_acquire), std::memory_order_release);
-    request_.store(3);
+    request_.store(PortRequest::Done);
   }
   if (!started_.load() || !port_.IsOpen()) return true;
   // Receive before transmit: bytes that arrived before this pass's request

@@ -240,11 +240,17 @@ class sercomm : public Thread {
 
   // Port control.
   std::atomic<bool> started_{false};
-  std::atomic<int> request_{0};  // 0 none, 1 start, 2 stop, 3 done
-  bool lineDown_ = false;        // link thread: the line hung up and is not back yet
+  // A start or stop of the line's service, handed to the link thread and
+  // answered by it.
+  enum class PortRequest { None, Start, Stop, Done };
+  std::atomic<PortRequest> request_{PortRequest::None};
+  bool lineDown_ = false;  // link thread: the line hung up and is not back yet
 
   // Receiver (link thread only).
-  int rxState_ = 1;
+  // Where the receiver is in a frame: waiting for its start byte, then its
+  // length, its address, its payload and its checksum.
+  enum class ReceiverState { AwaitStart, Length, Address, Payload, Checksum };
+  ReceiverState rxState_ = ReceiverState::AwaitStart;
   std::uint8_t rxSum_ = 0;
   std::uint8_t rxLength_ = 0;
   std::uint32_t rxAddress_ = 0;

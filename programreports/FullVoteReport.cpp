@@ -73,7 +73,7 @@ void TFullVoteReport::OpenVoteDetailRgBandBeforePrint(TRgCustomBand&, bool& prin
   const Table* row = SeatRows();
   if (!row) return;
   const int result = row->FieldByName("VoteResult").toInt();
-  if (vote.excludeAbsentFromVoteResult && result == kVoteAbsent) {
+  if (vote.excludeAbsentFromVoteResult && result == VOTE_RESULT_ABSENT) {
     print = false;
     return;
   }

@@ -48,8 +48,8 @@ QString TShortVoteReport::VoterNames(Table& rows, int result) {
 void TShortVoteReport::FillTexts() {
   TVoteReport::FillTexts();
   Table* rows = SeatRows();
-  YesVotersRgLabel->SetCaption(rows ? VoterNames(*rows, kVoteYes) : QString());
-  NoVotersRgLabel->SetCaption(rows ? VoterNames(*rows, kVoteNo) : QString());
+  YesVotersRgLabel->SetCaption(rows ? VoterNames(*rows, VOTE_RESULT_YES) : QString());
+  NoVotersRgLabel->SetCaption(rows ? VoterNames(*rows, VOTE_RESULT_NO) : QString());
 }
 
 }  // namespace vandrel::reports

@@ -177,14 +177,14 @@ void TVoteReport::AddSummaryBand(std::function<bool()> printSummary) {
 void TVoteReport::CountRow(const Dataset& row) {
   vote_summary& sums = OrganisationSummary[row.FieldByName("Organisation").toString()];
   const int result = row.FieldByName("VoteResult").toInt();
-  if (result == kVoteAbsent) {
+  if (result == VOTE_RESULT_ABSENT) {
     ++sums.absent;
     return;
   }
   const float weight = row.FieldByName("VoteWeight").toFloat();
-  if (result == kVoteNo) sums.no += weight;
-  if (result == kVoteAbstain) sums.abstain += weight;
-  if (result == kVoteYes) sums.yes += weight;
+  if (result == VOTE_RESULT_NO) sums.no += weight;
+  if (result == VOTE_RESULT_ABSTAIN) sums.abstain += weight;
+  if (result == VOTE_RESULT_YES) sums.yes += weight;
   sums.total += weight;
 }
 

@@ -11,15 +11,11 @@
 #include <string>
 
 #include "engine/VoteMachine.h"
+#include "engine/VoteNames.h"
 #include "programreports/ProgramReport.h"
+#include "programreports/VoteRowFilter.h"
 
 namespace vandrel::reports {
-
-// A seat's VoteResult.
-enum TSeatVoteResult { kVoteNotVoted, kVoteNo, kVoteAbstain, kVoteYes, kVoteAbsent };
-
-// Which seats a vote report lists, as the voting tab's list view offers them.
-enum class VoteRowFilter { Voters = 0, BadReadings = 1, PresentVoters = 2 };
 
 // Everything a vote report prints, fixed when the report is made: the frame
 // (title, header, the settings of the vote reports), the vote (matter,

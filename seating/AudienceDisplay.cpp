@@ -1,5 +1,7 @@
 #include "seating/AudienceDisplay.h"
 
+#include "engine/StringTable.h"
+
 namespace vandrel {
 
 namespace {
@@ -7,6 +9,14 @@ namespace {
 bool IsChannel(int channel) { return channel >= 0 && channel < kAudienceChannels; }
 
 }  // namespace
+
+QString DisplayGridColumnTitle(const std::string& fieldName) {
+  if (fieldName == "SeatNumber") return LoadStr(strDisplayColumnSeat);
+  if (fieldName == "DelegateName") return LoadStr(strDisplayColumnName);
+  if (fieldName == "DelegateOrganisation") return LoadStr(strDisplayColumnOrganisation);
+  if (fieldName == "DelegateFunction") return LoadStr(strDisplayColumnFunction);
+  return LoadStr(strNoStringDefinition);
+}
 
 bool AudienceDisplay::ShowsSpeaker(int channel) const {
   return IsChannel(channel) && !state_.channels[channel].speaker.isEmpty();

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "seating/VoteResultTable.h"
@@ -21,6 +22,10 @@ class TDM2;
 
 // The audience display's channels: 0 one, 1 two, 2 three, 3 the platform.
 inline constexpr int kAudienceChannels = 4;
+
+// A list grid's column title by its field name; another field gets the
+// table's "no string" text.
+QString DisplayGridColumnTitle(const std::string& fieldName);
 
 struct AudienceChannelShown {
   QString speaker, organisation;

@@ -86,14 +86,6 @@ const char* const kListFields[4] = {"SeatNumber", "DelegateName", "DelegateOrgan
 
 }  // namespace
 
-QString DisplayGridColumnTitle(const std::string& fieldName) {
-  if (fieldName == "SeatNumber") return LoadStr(strDisplayColumnSeat);
-  if (fieldName == "DelegateName") return LoadStr(strDisplayColumnName);
-  if (fieldName == "DelegateOrganisation") return LoadStr(strDisplayColumnOrganisation);
-  if (fieldName == "DelegateFunction") return LoadStr(strDisplayColumnFunction);
-  return LoadStr(strNoStringDefinition);
-}
-
 GreetingImage::GreetingImage(QWidget* parent, const GreetingPicture& greeting) : QWidget(parent), greeting_(greeting) {
   setObjectName(QStringLiteral("GreetingsImage"));
 }

@@ -49,10 +49,6 @@ class GreetingImage : public QWidget {
   const GreetingPicture& greeting_;
 };
 
-// A list grid's column title by its field name; another field gets the
-// table's "no string" text.
-QString DisplayGridColumnTitle(const std::string& fieldName);
-
 class TDisplayForm : public QWidget, public AudienceDisplay {
  public:
   // Builds the pages on the welcome page with the captions of the string

@@ -7,21 +7,24 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/VoteNames.h"
+#include "engine/VoteSeatStep.h"
+
 namespace vandrel {
 
 void ColourVoteSeat(GEVrsSeat& seat, std::int32_t voteResult, bool readingValid, bool closedVote,
                     std::int32_t noCastedVoteTreatment) {
   if (closedVote) {
-    if (voteResult >= 1 && voteResult <= 3)
+    if (voteResult >= VOTE_RESULT_NO && voteResult <= VOTE_RESULT_YES)
       seat.SetObjectOn(-1, true);
-    else if (voteResult == 0)
+    else if (voteResult == VOTE_RESULT_NONE)
       seat.SetObjectOn(-1, false);
   } else {
     switch (voteResult) {
-      case 3: seat.SetObjectOn(GEVrsSeat::kYes, true); break;
-      case 1: seat.SetObjectOn(GEVrsSeat::kNo, true); break;
-      case 2: seat.SetObjectOn(GEVrsSeat::kAbstain, true); break;
-      case 0:
+      case VOTE_RESULT_YES: seat.SetObjectOn(GEVrsSeat::kYes, true); break;
+      case VOTE_RESULT_NO: seat.SetObjectOn(GEVrsSeat::kNo, true); break;
+      case VOTE_RESULT_ABSTAIN: seat.SetObjectOn(GEVrsSeat::kAbstain, true); break;
+      case VOTE_RESULT_NONE:
         // Without several results this puts all three vote objects out.
         seat.SetObjectOn(GEVrsSeat::kNo, false);
         break;
@@ -29,7 +32,8 @@ void ColourVoteSeat(GEVrsSeat& seat, std::int32_t voteResult, bool readingValid,
     }
   }
   if (readingValid)
-    seat.SetObjectOn(GEVrsSeat::kPresent, !(noCastedVoteTreatment == 1 && voteResult == 0));
+    seat.SetObjectOn(GEVrsSeat::kPresent,
+                     !(noCastedVoteTreatment == NO_CAST_VOTE_ABSENT && voteResult == VOTE_RESULT_NONE));
   else
     seat.SetObjectBlink(GEVrsSeat::kPresent, true);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/VoteNames.h"
 #include "engine/VoteResultTexts.h"
 
 namespace vandrel {
@@ -194,9 +195,11 @@ bool PaintVoteResultTable(Canvas& canvas, int clientWidth, int clientHeight, con
                 const int left = part.left + (partWidth - barWidth) / 2;
                 const int top = part.top + (h - barHeight) / 2;
                 Fill(canvas, Rect{left, top, left + barWidth, top + barHeight}, t.PersonFontColor);
-              } else if (row.VoteResult != 4) {
+              } else if (row.VoteResult != VOTE_RESULT_ABSENT) {
                 canvas.SetFont(resultFont);
-                Text(canvas, row.VoteResult == 0 ? QString("- - -") : GetVoteResultText(row.VoteResult, paint.closed),
+                Text(canvas,
+                     row.VoteResult == VOTE_RESULT_NONE ? QString("- - -")
+                                                        : GetVoteResultText(row.VoteResult, paint.closed),
                      part, kCentred);
               }
           }

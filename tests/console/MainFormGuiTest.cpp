@@ -181,8 +181,8 @@ TEST_F(MainFormTest, ConstructionLeavesTheStartupStateItsOrderGives) {
 
   EXPECT_FALSE(form.IgnoreControlEvents);
   EXPECT_EQ(form.MainScPageControl->State().ActivePage(), &form.SpeakerListTabSheet->State());
-  EXPECT_EQ(form.ConferenceStatusPanel[1]->Pane().Caption(), "0 in speaker list");
-  EXPECT_EQ(form.ConferenceStatusPanel[4]->Pane().Caption(), "");
+  EXPECT_EQ(form.ConferenceStatusPanel[TMainForm::kSpeakerCountPanel]->Pane().Caption(), "0 in speaker list");
+  EXPECT_EQ(form.ConferenceStatusPanel[TMainForm::kMatterPanel]->Pane().Caption(), "");
   EXPECT_EQ(form.Conference().ConferenceTimeScEdit->text(), "00:00");
   EXPECT_TRUE(form.Conference().ConferenceTimeScEdit->State().ReadOnly());
   EXPECT_EQ(form.MainFormTimer->Interval(), 100);
@@ -366,9 +366,9 @@ TEST_F(MainFormTest, TheEnginesListControlModeShowsInTheFirstStatusPanel) {
   TMainForm form(nullptr, NoDatabases());
   ConferenceHost& host = form.Meeting();
   host.ShowSpeakerListControl(1);
-  EXPECT_EQ(form.ConferenceStatusPanel[0]->Pane().Caption(), "Manual list");
+  EXPECT_EQ(form.ConferenceStatusPanel[TMainForm::kListModePanel]->Pane().Caption(), "Manual list");
   host.ShowSpeakerListControl(0);
-  EXPECT_EQ(form.ConferenceStatusPanel[0]->Pane().Caption(), "Automatic list");
+  EXPECT_EQ(form.ConferenceStatusPanel[TMainForm::kListModePanel]->Pane().Caption(), "Automatic list");
 }
 
 // ---- The central unit's controls ----
@@ -508,18 +508,6 @@ TEST_F(MainFormTest, OtherExceptionsAreShownAndTheProgramGoesOn) {
   EXPECT_EQ(boxes_, (std::vector<QString>{"Disk full", "SeatingTable"}));
 }
 
-TEST(CleanFileName, ReplacesWhatAFileNameCannotHoldAndKeepsTheLength) {
-  struct Case {
-    std::string in, out;
-  };
-  for (const Case& c : {Case{"Budget: 2027/28?", "Budget_ 2027_28_"}, Case{"a\\b*c<d>e|f", "a_b_c_d_e_f"},
-                        Case{"Plain name - Short_1", "Plain name - Short_1"}, Case{"", ""}}) {
-    std::string text = c.in;
-    CleanFileName(text);
-    EXPECT_EQ(text, c.out);
-  }
-}
-
 // ---- Commands and closing ----
 
 TEST_F(MainFormTest, ExitAndTheToolbarsCloseButtonCloseAsTheOperatorAsked) {
@@ -648,16 +636,16 @@ TEST_F(MainFormTest, TheWindowAtItsDesignedSize) {
             form.Conference().ConferenceTimeLabel->geometry().left());
   EXPECT_LE(form.Conference().ConferenceTimeScEdit->geometry().right(), w);
   // Four status panels of 15 % each.
-  EXPECT_EQ(form.ConferenceStatusPanel[0]->width(), static_cast<int>(w * 0.15));
+  EXPECT_EQ(form.ConferenceStatusPanel[TMainForm::kListModePanel]->width(), static_cast<int>(w * 0.15));
   // One whose word needs more takes it from the last, and gives it back.
   expectBoxes_ = true;
   form.ShowCentralUnitLine(true);
   QApplication::processEvents();
-  TScStatusPaneWidget* const line = form.ConferenceStatusPanel[3];
+  TScStatusPaneWidget* const line = form.ConferenceStatusPanel[TMainForm::kLinePanel];
   EXPECT_EQ(line->Pane().Caption(), "No contact with the central unit!");
   EXPECT_GE(line->width(), line->Pane().GetAutoWidth()) << "the line's word is cut";
-  EXPECT_EQ(form.ConferenceStatusPanel[0]->width(), static_cast<int>(w * 0.15));
-  EXPECT_LE(form.ConferenceStatusPanel[4]->geometry().right(), w - 1);
+  EXPECT_EQ(form.ConferenceStatusPanel[TMainForm::kListModePanel]->width(), static_cast<int>(w * 0.15));
+  EXPECT_LE(form.ConferenceStatusPanel[TMainForm::kMatterPanel]->geometry().right(), w - 1);
   form.ShowCentralUnitLine(false);
   EXPECT_EQ(line->width(), static_cast<int>(w * 0.15));
   const std::filesystem::path folder = test::BinDir().parent_path() / "test-artefacts";

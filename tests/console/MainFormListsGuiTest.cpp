@@ -452,7 +452,7 @@ TEST_F(MainFormListsTest, WithdrawnRequestsGoUnderTheListsLockAndCountsFollow) {
   Table& list = DM3->SpeakerListTable;
   FillList(list, {{1, 1001}, {2, 1002}, {3, 1003}});
   form.HandleEngineNotice(EngineNotice::SpeakerListChanged, 0, 0);
-  EXPECT_EQ(form.ConferenceStatusPanel[1]->Pane().Caption(), "3 in speaker list");
+  EXPECT_EQ(form.ConferenceStatusPanel[TMainForm::kSpeakerCountPanel]->Pane().Caption(), "3 in speaker list");
   EXPECT_EQ(Caption(DisplayForm->NumberOfSpeakersInQueueLabel()), "3");
   form.Lists().SpeakerListDBTable->State().ToggleRowSelected(1);
   form.Lists().SpeakerListDBTable->State().ToggleRowSelected(2);
@@ -472,14 +472,14 @@ TEST_F(MainFormListsTest, WithdrawnRequestsGoUnderTheListsLockAndCountsFollow) {
   engineSide.join();
   EXPECT_GE(doneAt, releasedAt.load());
   EXPECT_EQ(Units(list), (std::vector<int>{1001, 1002}));
-  EXPECT_EQ(form.ConferenceStatusPanel[1]->Pane().Caption(), "2 in speaker list");
+  EXPECT_EQ(form.ConferenceStatusPanel[TMainForm::kSpeakerCountPanel]->Pane().Caption(), "2 in speaker list");
   EXPECT_EQ(SelectedRows(form.Lists().SpeakerListDBTable), std::vector<int>{1}) << "the gone row's selection dropped";
 
   // A unit not in the list, and unit 0: the list stays, the count is shown.
   form.HandleEngineNotice(EngineNotice::SpeakerRequestWithdrawn, 4242, 0);
   form.HandleEngineNotice(EngineNotice::SpeakerRequestWithdrawn, 0, 0);
   EXPECT_EQ(Units(list), (std::vector<int>{1001, 1002}));
-  EXPECT_EQ(form.ConferenceStatusPanel[1]->Pane().Caption(), "2 in speaker list");
+  EXPECT_EQ(form.ConferenceStatusPanel[TMainForm::kSpeakerCountPanel]->Pane().Caption(), "2 in speaker list");
   form.AttachEngine(nullptr);
 }
 
@@ -496,14 +496,14 @@ TEST_F(MainFormListsTest, ALockedListTableLosesNothingAndTheNextNoticeCatchesUp)
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; DELETE FROM SpeakerList WHERE 0;", nullptr, nullptr, nullptr),
             SQLITE_OK);
   form.HandleEngineNotice(EngineNotice::SpeakerRequestWithdrawn, 1001, 0);
-  EXPECT_EQ(form.ConferenceStatusPanel[1]->Pane().Caption(), "2 in speaker list");
+  EXPECT_EQ(form.ConferenceStatusPanel[TMainForm::kSpeakerCountPanel]->Pane().Caption(), "2 in speaker list");
   EXPECT_FALSE(list.ControlsDisabled());
   ASSERT_EQ(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(other);
   // The engine's withdrawal again, now the file is free.
   form.HandleEngineNotice(EngineNotice::SpeakerRequestWithdrawn, 1001, 0);
   EXPECT_EQ(Units(list), std::vector<int>{1002});
-  EXPECT_EQ(form.ConferenceStatusPanel[1]->Pane().Caption(), "1 in speaker list");
+  EXPECT_EQ(form.ConferenceStatusPanel[TMainForm::kSpeakerCountPanel]->Pane().Caption(), "1 in speaker list");
 }
 
 // ---- End to end: the engine on the simulated central unit ----
@@ -559,7 +559,7 @@ TEST_F(MainFormListsSimTest, KeyPressesReachTheListTabAndDeletesClearTheUnitsReq
   // The change starts the meeting over (every request cleared) on the
   // engine's next passes: the delegates press their keys after that.
   ASSERT_TRUE(WaitForStartOver(rig, before));
-  auto count = [&] { return form.ConferenceStatusPanel[1]->Pane().Caption(); };
+  auto count = [&] { return form.ConferenceStatusPanel[TMainForm::kSpeakerCountPanel]->Pane().Caption(); };
 
   ASSERT_TRUE(rig.Simulator().Script({"request 1003"}));
   ASSERT_TRUE(Wait([&] { return count() == "1 in speaker list" && form.Lists().SpeakerListDBTable->Rows() == 1; }))

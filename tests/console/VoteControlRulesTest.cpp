@@ -205,20 +205,20 @@ TEST_F(VoteControlRulesTest, EachReportRunsOverItsRowsAndOrder) {
   struct Case {
     VoteReportKind kind;
     bool exportCommand;
-    int filter;
+    reports::VoteRowFilter filter;
     const char* index;
   };
   const Case cases[] = {
-      {VoteReportKind::Short, false, 2, "byLastNameFirstName"},
-      {VoteReportKind::Short, true, 0, "byLastNameFirstName"},
-      {VoteReportKind::FullByName, false, 0, "byLastNameFirstName"},
-      {VoteReportKind::FullByName, true, 0, "byLastNameFirstName"},
-      {VoteReportKind::FullBySeat, false, 0, "bySeatNumber"},
-      {VoteReportKind::FullBySeat, true, 0, "bySeatNumber"},
+      {VoteReportKind::Short, false, reports::VoteRowFilter::PresentVoters, "byLastNameFirstName"},
+      {VoteReportKind::Short, true, reports::VoteRowFilter::Voters, "byLastNameFirstName"},
+      {VoteReportKind::FullByName, false, reports::VoteRowFilter::Voters, "byLastNameFirstName"},
+      {VoteReportKind::FullByName, true, reports::VoteRowFilter::Voters, "byLastNameFirstName"},
+      {VoteReportKind::FullBySeat, false, reports::VoteRowFilter::Voters, "bySeatNumber"},
+      {VoteReportKind::FullBySeat, true, reports::VoteRowFilter::Voters, "bySeatNumber"},
   };
   for (const Case& c : cases) {
     const VoteReportRows rows = RowsForVoteReport(c.kind, c.exportCommand);
-    EXPECT_EQ(rows.filter, c.filter);
+    EXPECT_EQ(rows.filter, c.filter) << static_cast<int>(c.filter);
     EXPECT_EQ(rows.index, c.index);
   }
 }

@@ -136,5 +136,17 @@ TEST(VoteResultFiles, AMissingFolderGivesWayToThePersonalFolder) {
   EXPECT_EQ(drive.folder, QDir::homePath());
 }
 
+TEST(CleanFileName, ReplacesWhatAFileNameCannotHoldAndKeepsTheLength) {
+  struct Case {
+    std::string in, out;
+  };
+  for (const Case& c : {Case{"Budget: 2027/28?", "Budget_ 2027_28_"}, Case{"a\\b*c<d>e|f", "a_b_c_d_e_f"},
+                        Case{"Plain name - Short_1", "Plain name - Short_1"}, Case{"", ""}}) {
+    std::string text = c.in;
+    CleanFileName(text);
+    EXPECT_EQ(text, c.out);
+  }
+}
+
 }  // namespace
 }  // namespace vandrel
