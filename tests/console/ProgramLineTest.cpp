@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/Regstri.h"
+#include "engine/commthrd.h"
 #include "platform/os/SettingsStore.h"
 #include "tests/console/ProgramRunRig.h"
 #include "tests/support/engine/SimFrameLog.h"

@@ -23,12 +23,20 @@ class SettingsBatchTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(store_.OpenKey(kKey, true));
     store_.WriteInteger("Kept", 7);
-    // Counts the atomic writes of the settings file.
-    SetFileFaultHook([this](const fs::path& target) {
-      if (target == file_) ++writes_;
+    // Counts the atomic writes of the settings file. The writer asks the
+    // seam at each step of a write (the bytes, the sync, the rename), so a
+    // write of another file first tells how many asks make one write.
+    const fs::path probe = file_.parent_path() / "probe";
+    SetFileFaultHook([this, probe](const fs::path& target) {
+      if (target == file_) ++asks_;
+      if (target == probe) ++asksPerWrite_;
       return FileFault::None;
     });
+    ASSERT_FALSE(WriteFileAtomically(probe, "probe"));
+    ASSERT_GT(asksPerWrite_, 0);
   }
+  // The settings file's writes since the set-up.
+  int Writes() const { return asks_ / asksPerWrite_; }
   void TearDown() override { SetFileFaultHook({}); }
 
   // What another process sees.
@@ -40,7 +48,8 @@ class SettingsBatchTest : public ::testing::Test {
 
   fs::path file_ = MakeTempFolder("batch") / "Vandrel" / "QVControl.reg";
   SettingsStore store_{file_};
-  std::atomic<int> writes_{0};
+  std::atomic<int> asks_{0};
+  std::atomic<int> asksPerWrite_{0};
 };
 
 TEST_F(SettingsBatchTest, WritesStayInMemoryAndTheCommitWritesTheFileOnce) {
@@ -63,12 +72,12 @@ TEST_F(SettingsBatchTest, WritesStayInMemoryAndTheCommitWritesTheFileOnce) {
     EXPECT_TRUE(store_.KeyExists("\\Software\\Vandrel\\QVControl\\Columns"));
     EXPECT_EQ(store_.GetKeyNames(), std::vector<std::string>{"Columns"});
     EXPECT_EQ(store_.GetValueNames().size(), 51u);
-    EXPECT_EQ(writes_, 0);
+    EXPECT_EQ(Writes(), 0);
     EXPECT_EQ(ReadFileText(file_), before);
     EXPECT_EQ(Reader()->ReadInteger("Kept"), 7);
 
     batch.Commit();
-    EXPECT_EQ(writes_, 1);
+    EXPECT_EQ(Writes(), 1);
   }
   auto reader = Reader();
   EXPECT_EQ(reader->ReadInteger("Value0"), 0);
@@ -77,7 +86,7 @@ TEST_F(SettingsBatchTest, WritesStayInMemoryAndTheCommitWritesTheFileOnce) {
   EXPECT_FALSE(reader->ValueExists("Kept"));
   ASSERT_TRUE(reader->OpenKey("\\Software\\Vandrel\\QVControl\\Columns", false));
   EXPECT_EQ(reader->ReadInteger("Width"), 120);
-  EXPECT_EQ(writes_, 1);
+  EXPECT_EQ(Writes(), 1);
 }
 
 TEST_F(SettingsBatchTest, ABatchLeftWithoutCommitWritesNothing) {
@@ -95,13 +104,13 @@ TEST_F(SettingsBatchTest, ABatchLeftWithoutCommitWritesNothing) {
     SettingsBatch batch(store_);
     store_.WriteInteger("New", 2);
   }
-  EXPECT_EQ(writes_, 0);
+  EXPECT_EQ(Writes(), 0);
   EXPECT_EQ(ReadFileText(file_), before);
   // The store reads the file again, and writes go straight to it.
   EXPECT_FALSE(store_.ValueExists("New"));
   EXPECT_EQ(store_.ReadInteger("Kept"), 7);
   store_.WriteInteger("After", 3);
-  EXPECT_EQ(writes_, 1);
+  EXPECT_EQ(Writes(), 1);
   EXPECT_EQ(Reader()->ReadInteger("After"), 3);
 }
 
@@ -122,10 +131,10 @@ TEST_F(SettingsBatchTest, InnerBatchesJoinTheOuterAndDropOnlyTheirOwnWrites) {
     }
     EXPECT_EQ(store_.ReadInteger("Outer"), 1) << "the dropped inner write is gone from the reads";
     EXPECT_FALSE(store_.ValueExists("InnerDropped"));
-    EXPECT_EQ(writes_, 0) << "an inner commit writes nothing";
+    EXPECT_EQ(Writes(), 0) << "an inner commit writes nothing";
     outer.Commit();
   }
-  EXPECT_EQ(writes_, 1);
+  EXPECT_EQ(Writes(), 1);
   auto reader = Reader();
   EXPECT_EQ(reader->ReadInteger("Outer"), 1);
   EXPECT_EQ(reader->ReadInteger("InnerKept"), 2);
