@@ -184,11 +184,19 @@ TEST_F(RegstriTest, AWrongTypeIsTheNamedErrorAndLeavesTheValueAlone) {
 }
 
 TEST_F(RegstriTest, AFirstStartInOneBatchWritesEveryDefaultInOneWrite) {
-  int writes = 0;
+  // The writer asks the file-fault seam at each step of a write (the bytes,
+  // the sync, the rename): a write of another file tells how many asks make
+  // one write.
+  int asks = 0, asksPerWrite = 0;
+  const fs::path probe = fs::path(file_).parent_path() / "probe";
   SetFileFaultHook([&](const fs::path& target) {
-    if (target == file_) ++writes;
+    if (target == file_) ++asks;
+    if (target == probe) ++asksPerWrite;
     return FileFault::None;
   });
+  ASSERT_FALSE(WriteFileAtomically(probe, "probe"));
+  ASSERT_GT(asksPerWrite, 0);
+  auto writes = [&] { return asks / asksPerWrite; };
   {
     SettingsBatch batch(OpenedSettingsRegistry());
     for (std::size_t i = 0; i < kSettingsValueNameCount; ++i) {
@@ -202,11 +210,11 @@ TEST_F(RegstriTest, AFirstStartInOneBatchWritesEveryDefaultInOneWrite) {
     }
     // A second read inside the batch returns the default it wrote.
     EXPECT_EQ(ReadRegistryInteger(kSettingsValueNames[1], -1), 1);
-    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(writes(), 0);
     batch.Commit();
   }
   SetFileFaultHook({});
-  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(writes(), 1);
   for (std::size_t i = 0; i + 3 < kSettingsValueNameCount; i += 4) {
     SCOPED_TRACE(kSettingsValueNames[i]);
     EXPECT_EQ(Stored(kSettingsValueNames[i]).data, IntegerBytes(1));

@@ -231,20 +231,28 @@ TEST(LoggingSettingsTest, AFirstStartWritesTheLoggingDefaultsInOneWrite) {
   const fs::path file = test::MakeTempFolder("logsettings") / "QVControl.reg";
   std::string error;
   ASSERT_TRUE(OpenSettingsRegistry(file, error)) << error;
-  int writes = 0;
+  // The writer asks the file-fault seam at each step of a write (the bytes,
+  // the sync, the rename): a write of another file tells how many asks make
+  // one write.
+  int asks = 0, asksPerWrite = 0;
+  const fs::path probe = file.parent_path() / "probe";
   SetFileFaultHook([&](const fs::path& target) {
-    if (target == file) ++writes;
+    if (target == file) ++asks;
+    if (target == probe) ++asksPerWrite;
     return FileFault::None;
   });
+  ASSERT_FALSE(WriteFileAtomically(probe, "probe"));
+  ASSERT_GT(asksPerWrite, 0);
+  auto writes = [&] { return asks / asksPerWrite; };
   LogSettings settings = loggingthread::LoadSettings();
   SetFileFaultHook({});
-  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(writes(), 1);
   EXPECT_FALSE(settings.loggingEnabled);
   EXPECT_EQ(settings.serialPortNumber, 1);
   EXPECT_EQ(SettingsRegistry->GetValueNames().size(), 24u);  // the 24 values of the event log
   EXPECT_EQ(SettingsRegistry->ReadInteger(LoggingToSerialPortNumberValueName), 1);
   EXPECT_EQ(loggingthread::LoadSettings().serialPortNumber, 1);
-  EXPECT_EQ(writes, 1) << "values that exist are not written again";
+  EXPECT_EQ(writes(), 1) << "values that exist are not written again";
   CloseSettingsRegistry();
 }
 
