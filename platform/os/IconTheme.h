@@ -46,8 +46,8 @@ inline constexpr int kLargestIconScale = 16;
 // theme can mean is left out (found stays false: the caller sets it).
 IconThemeIndex ParseIconThemeIndex(const QByteArray& text);
 // Whether a folder holds icons for a size (at scale 1), and how far its
-// icons are from that size (0 when they fit), as the icon theme
-// specification's lookup measures them.
+// icons are from that size (0 when they fit), measured by the folder's type
+// (fixed, scalable or threshold) as a theme's lookup picks its pictures.
 bool IconThemeDirMatchesSize(const IconThemeDir& dir, int size);
 int IconThemeDirSizeDistance(const IconThemeDir& dir, int size);
 
