@@ -223,34 +223,43 @@ struct FractionalVote {
 
 void PrintTo(const FractionalVote& vote, std::ostream* out) { *out << vote.name; }
 
-class FractionalWeightsTest : public AfterVoteTest, public ::testing::WithParamInterface<FractionalVote> {
- protected:
-  // Each text after the one before.
-  static bool InOrderIn(const QString& text, const std::vector<QString>& texts, QString& missing) {
-    qsizetype at = 0;
-    for (const QString& t : texts) {
-      const qsizetype found = text.indexOf(t, at);
-      if (found < 0) {
-        missing = t + " after " + text.mid(at, 200);
-        return false;
-      }
-      at = found + t.size();
+// Each text after the one before.
+bool InOrderIn(const QString& text, const std::vector<QString>& texts, QString& missing) {
+  qsizetype at = 0;
+  for (const QString& t : texts) {
+    const qsizetype found = text.indexOf(t, at);
+    if (found < 0) {
+      missing = t + " after " + text.mid(at, 200);
+      return false;
     }
-    return true;
+    at = found + t.size();
   }
-  static bool InOrderIn(const QStringList& cells, const std::vector<QString>& texts, QString& missing) {
-    qsizetype at = 0;
-    for (const QString& t : texts) {
-      const qsizetype found = cells.indexOf(t, at);
-      if (found < 0) {
-        missing = t + " in " + cells.mid(at).join(u'|');
-        return false;
-      }
-      at = found + 1;
+  return true;
+}
+bool InOrderIn(const QStringList& cells, const std::vector<QString>& texts, QString& missing) {
+  qsizetype at = 0;
+  for (const QString& t : texts) {
+    const qsizetype found = cells.indexOf(t, at);
+    if (found < 0) {
+      missing = t + " in " + cells.mid(at).join(u'|');
+      return false;
     }
-    return true;
+    at = found + 1;
   }
-};
+  return true;
+}
+
+// The header's weights, then each organisation's line of the summary.
+std::vector<QString> HeaderTexts(const FractionalVote& vote) {
+  return {"Yes:", vote.header[0], "No:", vote.header[1], "Abstain:", vote.header[2]};
+}
+std::vector<QString> SummaryTexts(const FractionalVote& vote) {
+  std::vector<QString> summary;
+  for (const auto& line : vote.summary) summary.insert(summary.end(), line.begin(), line.end());
+  return summary;
+}
+
+class FractionalWeightsTest : public AfterVoteTest, public ::testing::WithParamInterface<FractionalVote> {};
 
 TEST_P(FractionalWeightsTest, WeightsAndSumsPrintWithThreeDecimalsInEveryFile) {
   if (!reports::test::HaveProgram("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
@@ -269,10 +278,8 @@ TEST_P(FractionalWeightsTest, WeightsAndSumsPrintWithThreeDecimalsInEveryFile) {
             QStringList(vote.header.begin(), vote.header.end()).join(u' ').toStdString())
       << "the audience display";
 
-  // The header's weights, then each organisation's line of the summary.
-  std::vector<QString> full{"Yes:", vote.header[0], "No:", vote.header[1], "Abstain:", vote.header[2]};
-  std::vector<QString> summary;
-  for (const auto& line : vote.summary) summary.insert(summary.end(), line.begin(), line.end());
+  const std::vector<QString> full = HeaderTexts(vote);
+  const std::vector<QString> summary = SummaryTexts(vote);
   for (const char* file : {"name.csv", "name.xls"}) {
     dialogseam::ScopedStdDialogAnswerer save([&](const dialogseam::StdDialogRequest&) {
       dialogseam::StdDialogAnswer a;
@@ -318,36 +325,37 @@ TEST_P(FractionalWeightsTest, WeightsAndSumsPrintWithThreeDecimalsInEveryFile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Votes, FractionalWeightsTest,
-    ::testing::Values(
-        // Weights of 0.5, 1 and 2.25: yes 4.75, no 3.25, abstain 0.5, read 9.
-        FractionalVote{
-            "HalvesWholesAndQuarters",
-            {{1, 1001, "Olsen", "Kari", 1, 0.5, "North"},
-             {2, 1002, "Berg", "Anna", 1, 2.25, "North"},
-             {3, 1003, "Nilsen", "Per", 1, 1, "South"},
-             {4, 1004, "Dahl", "Eva", 1, 0.5, "South"},
-             {5, 1005, "Aas", "Ola", 1, 1, "North"},
-             {6, 1006, "Moe", "Liv", 1, 2.25, "South"},
-             {7, 1007, "Haug", "Jon", 1, 1, "East"},
-             {8, 1008, "Lie", "Siri", 0, 0.5, "East"}},
-            {"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote 1004 2", "vote 1005 3", "vote 1006 1", "vote 1007 3"},
-            {"4.750", "3.250", "0.500"},
-            {{"East", "1.000", "1.000", "0.000", "0.000"},
-             {"North", "3.750", "3.750", "0.000", "0.000"},
-             {"South", "3.750", "0.000", "3.250", "0.500"}}},
-        // Halves and one and a halves: every sum is whole, no weight is.
-        FractionalVote{"HalvesMakingWholeSums",
-                       {{1, 1001, "Olsen", "Kari", 1, 0.5, "North"},
-                        {2, 1002, "Berg", "Anna", 1, 1.5, "South"},
-                        {3, 1003, "Nilsen", "Per", 1, 1.5, "North"},
-                        {4, 1004, "Dahl", "Eva", 1, 0.5, "South"},
-                        {5, 1005, "Aas", "Ola", 0, 1.5, "North"}},
-                       {"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote 1004 2"},
-                       {"2.000", "1.500", "0.500"},
-                       {{"North", "2.000", "0.500", "1.500", "0.000"}, {"South", "2.000", "1.500", "0.000", "0.500"}}}),
-    [](const ::testing::TestParamInfo<FractionalVote>& info) { return std::string(info.param.name); });
+const std::vector<FractionalVote> kFractionalVotes{
+    // Weights of 0.5, 1 and 2.25: yes 4.75, no 3.25, abstain 0.5, read 9.
+    FractionalVote{
+        "HalvesWholesAndQuarters",
+        {{1, 1001, "Olsen", "Kari", 1, 0.5, "North"},
+         {2, 1002, "Berg", "Anna", 1, 2.25, "North"},
+         {3, 1003, "Nilsen", "Per", 1, 1, "South"},
+         {4, 1004, "Dahl", "Eva", 1, 0.5, "South"},
+         {5, 1005, "Aas", "Ola", 1, 1, "North"},
+         {6, 1006, "Moe", "Liv", 1, 2.25, "South"},
+         {7, 1007, "Haug", "Jon", 1, 1, "East"},
+         {8, 1008, "Lie", "Siri", 0, 0.5, "East"}},
+        {"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote 1004 2", "vote 1005 3", "vote 1006 1", "vote 1007 3"},
+        {"4.750", "3.250", "0.500"},
+        {{"East", "1.000", "1.000", "0.000", "0.000"},
+         {"North", "3.750", "3.750", "0.000", "0.000"},
+         {"South", "3.750", "0.000", "3.250", "0.500"}}},
+    // Halves and one and a halves: every sum is whole, no weight is.
+    FractionalVote{"HalvesMakingWholeSums",
+                   {{1, 1001, "Olsen", "Kari", 1, 0.5, "North"},
+                    {2, 1002, "Berg", "Anna", 1, 1.5, "South"},
+                    {3, 1003, "Nilsen", "Per", 1, 1.5, "North"},
+                    {4, 1004, "Dahl", "Eva", 1, 0.5, "South"},
+                    {5, 1005, "Aas", "Ola", 0, 1.5, "North"}},
+                   {"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote 1004 2"},
+                   {"2.000", "1.500", "0.500"},
+                   {{"North", "2.000", "0.500", "1.500", "0.000"}, {"South", "2.000", "1.500", "0.000", "0.500"}}}};
+
+std::string FractionalVoteName(const ::testing::TestParamInfo<FractionalVote>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Votes, FractionalWeightsTest, ::testing::ValuesIn(kFractionalVotes), FractionalVoteName);
 
 TEST_F(AfterVoteTest, AResultTheOperatorResetsUnkeptLeavesNothingToRecover) {
   for (const char* name : {"AutoShortResultExport", "AutoLongByNameResultExport", "AutoLongBySeatResultExport"})
@@ -462,6 +470,35 @@ TEST_F(AfterVotePrintTest, WithNoQueueTheAutomaticPrintIsAPdfBesideTheResultFile
 // The automatic print goes to the default queue with the names and counts;
 // a queue that prints nothing tells the operator, naming it, and the result
 // does not count as printed.
+// Printed to the PDF file (no queue installed), a vote with fractional
+// weights shows them with three decimals as every other file of it does: the
+// automatic short result's header, and the full result's header and summary.
+class FractionalWeightsPrintTest : public AfterVotePrintTest, public ::testing::WithParamInterface<FractionalVote> {};
+
+TEST_P(FractionalWeightsPrintTest, WeightsAndSumsPrintWithThreeDecimalsInThePdf) {
+  if (!started_) GTEST_SKIP() << reason_.toStdString();
+  const FractionalVote& vote = GetParam();
+  OpenedSettingsRegistry().WriteInteger("IncludeOrganisationSummaryInVoteResultReportsMode", 2);
+  ASSERT_NO_FATAL_FAILURE(Start(vote.seats));
+  Form().Agenda().TakeMatter(AgendaMatter{0, QStringLiteral("Shares"), {}, {}});
+  ASSERT_NO_FATAL_FAILURE(EnterVoteMode());
+  ASSERT_NO_FATAL_FAILURE(StartVoting(QStringLiteral("0:30"), vote.votes));
+  ASSERT_TRUE(WaitForReadings(static_cast<int>(vote.votes.size()), 0));
+  ASSERT_TRUE(FinishVote());
+  Form().Voting().LongVoteResultByNamePopupMenu->trigger();
+  const QString shortPdf = File("Shares - Short_1.pdf");
+  const QString longPdf = File("Shares - LN_1.pdf");
+  ASSERT_TRUE(QFileInfo::exists(shortPdf) && QFileInfo::exists(longPdf))
+      << QDir(ExportDir()).entryList(QDir::Files).join(u' ').toStdString();
+  QString missing;
+  EXPECT_TRUE(InOrderIn(test::PrivateCups::PdfText(shortPdf), HeaderTexts(vote), missing)) << missing.toStdString();
+  const QString longText = test::PrivateCups::PdfText(longPdf);
+  EXPECT_TRUE(InOrderIn(longText, HeaderTexts(vote), missing)) << missing.toStdString();
+  EXPECT_TRUE(InOrderIn(longText, SummaryTexts(vote), missing)) << missing.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Votes, FractionalWeightsPrintTest, ::testing::ValuesIn(kFractionalVotes), FractionalVoteName);
+
 TEST_F(AfterVotePrintTest, TheAutomaticPrintReachesTheQueueOrTellsWhyNot) {
   if (!started_) GTEST_SKIP() << reason_.toStdString();
   QString error;

@@ -378,7 +378,9 @@ class ProgramSoak {
     votes.clear();
     const std::filesystem::path file = DataRoot() / "SeatInformation.DB";
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    // Opened for writing: after a kill mid-write the file has a hot journal,
+    // which only a writer rolls back, as the program's next start does.
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
       sqlite3_close(db);
       return Fail("cannot open " + file.string());
     }
@@ -390,9 +392,10 @@ class ProgramSoak {
     while (ok && (step = sqlite3_step(query)) == SQLITE_ROW)
       votes[static_cast<std::uint32_t>(sqlite3_column_int(query, 0))] = sqlite3_column_int(query, 1);
     ok = ok && step == SQLITE_DONE;
+    const std::string why = ok ? "" : sqlite3_errmsg(db);
     sqlite3_finalize(query);
     sqlite3_close(db);
-    return ok || Fail("cannot read " + file.string());
+    return ok || Fail("cannot read " + file.string() + ": " + why);
   }
 
   // ---- The operator's steps ----

@@ -35,7 +35,9 @@ bool ReadLog(test::ProgramRun& run, std::vector<LogRow>& rows) {
   rows.clear();
   const fs::path file = run.DataRoot() / "DB_Standard" / "DelegateLog.DB";
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  // Opened for writing: after a kill mid-write the file has a hot journal,
+  // which only a writer rolls back, as the program's next start does.
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     return run.Fail("cannot open " + file.string());
   }
