@@ -356,8 +356,10 @@ void ConferenceRow::RestoreDelegateView(TDM1& dm1, const DelegateView& view) {
 
 void ConferenceRow::ResetConferenceState() {
   host_.Status().SetConferenceState(ConferenceStatus::kNotStarted);
-  if (TDM1* dm1 = host_.DataModule1();
-      dm1 && dm1->DelegateLogTable.Active() && !std::exchange(keepLogAtReset_, false)) {
+  // Taken whatever the log's state: a keep meant for the start's reset must
+  // not outlive it and spare the log at the operator's first stop.
+  const bool keepLog = std::exchange(keepLogAtReset_, false);
+  if (TDM1* dm1 = host_.DataModule1(); dm1 && dm1->DelegateLogTable.Active() && !keepLog) {
     dm1->EmptyDelegateLog();
     times_->Forget(dm1->DelegateLogTable.DatabaseName());
   }

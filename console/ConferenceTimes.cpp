@@ -63,9 +63,14 @@ class ConferenceTimesKeeper::Worker : public Thread {
                          StampText(job.stamp) + '\n' + job.time.toString(Qt::ISODateWithMs).toLatin1() + '\n');
       case Job::Seen: return WriteText(job.folder / kConferenceLastSeenFile, StampText(job.stamp) + '\n');
       case Job::Forget: {
-        std::error_code error;
-        for (const char* file : {kConferenceLastSeenFile, kConferenceStartFile}) fs::remove(job.folder / file, error);
-        return error;
+        // The first failure is the one told: a later success must not hide it.
+        std::error_code first;
+        for (const char* file : {kConferenceLastSeenFile, kConferenceStartFile}) {
+          std::error_code error;
+          fs::remove(job.folder / file, error);
+          if (error && !first) first = error;
+        }
+        return first;
       }
     }
     return {};

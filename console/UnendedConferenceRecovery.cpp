@@ -107,7 +107,18 @@ QString WriteList(const QString& folder, const QString& name, QString& path,
 class LogFolderSwitch {
  public:
   LogFolderSwitch(Table& log, const std::filesystem::path& folder) : log_(log), own_(log.DatabaseName()) {
-    Point(folder);
+    try {
+      Point(folder);
+    } catch (...) {
+      // No destructor runs for a switch that failed: the live log goes back
+      // to its own folder here, open, before the failure goes on.
+      try {
+        Point(own_);
+      } catch (...) {
+        // The start's reset opens the live log again and names what fails.
+      }
+      throw;
+    }
   }
   ~LogFolderSwitch() {
     try {
@@ -131,14 +142,11 @@ class LogFolderSwitch {
 
 constexpr const char* kKeptLogStem = "DelegateLog";
 
-// The lists of the rows in the log table as it stands; nothing when it has none.
+// The lists of the rows in the log table as it stands; nothing when it has
+// none. A log that cannot be read throws: that is not a log without rows.
 std::optional<UnendedConferenceRecovery::Conference> WriteLists(TDM1& dm1, const QString& folder) {
   std::vector<std::int32_t> ids;
-  try {
-    dm1.CollectLoggedDelegateIDs(ids);
-  } catch (...) {
-    return std::nullopt;  // a log that cannot be read holds nothing to write
-  }
+  dm1.CollectLoggedDelegateIDs(ids);
   if (ids.empty()) return std::nullopt;
   UnendedConferenceRecovery::File attendance{FreeVoteResultPath(folder, RecoveredAttendanceFileName()), {}};
   UnendedConferenceRecovery::File fee{FreeVoteResultPath(folder, RecoveredFeeFileName()), {}};
@@ -230,14 +238,20 @@ UnendedConferenceRecovery RecoverUnendedConference(TDM1& dm1, const std::filesys
       LogFolderSwitch over(log, kept);
       lists = WriteLists(dm1, folder);
     } catch (...) {
-      continue;  // a log set aside that cannot be opened stays for the next start
+      continue;  // a log set aside that cannot be opened or read stays for the next start
     }
     if (lists) recovery.conferences.push_back(*lists);
     if (!lists || !lists->Failed()) DropSetAside(kept);
   }
-  if (std::optional<UnendedConferenceRecovery::Conference> lists = WriteLists(dm1, folder)) {
-    recovery.conferences.push_back(*lists);
-    if (lists->Failed()) recovery.keepLog = !SetLogAside(log, emptyLog);
+  std::optional<UnendedConferenceRecovery::Conference> live;
+  try {
+    live = WriteLists(dm1, folder);
+  } catch (...) {
+    // A live log that cannot be read holds nothing this start can write.
+  }
+  if (live) {
+    recovery.conferences.push_back(*live);
+    if (live->Failed()) recovery.keepLog = !SetLogAside(log, emptyLog);
   }
   recovery.found = !recovery.conferences.empty();
   return recovery;

@@ -189,6 +189,11 @@ void TDM1::UpgradeTables() {
   upgrade.FeeMethodHourText = FeeMethodHourText.toStdString();
   upgrade.UpgradeTables();
   CloseTables();
+  if (!upgrade.OtherDatabaseErrors.empty()) {
+    QString text = QStringLiteral("These databases could not be brought up to date and were left as they were:");
+    for (const std::string& error : upgrade.OtherDatabaseErrors) text += u'\n' + QString::fromStdString(error);
+    ShowBox(text, MSGBOX_ICON_WARNING);
+  }
 }
 
 bool TDM1::OpenTables() {

@@ -156,6 +156,8 @@ TableUpgrade::TableUpgrade() : PresentNoText(StringText(strNo)), FeeMethodHourTe
 fs::path TableUpgrade::TemplateFolder() const { return ProgramFolder / DATABASE_TEMPLATE_FOLDER; }
 
 void TableUpgrade::UpgradeTables() {
+  failedFolders_.clear();
+  OtherDatabaseErrors.clear();
   UpgradeDelegateTables();
   UpgradeOrganisationTables();
   UpgradeFeeTables();
@@ -176,7 +178,15 @@ void TableUpgrade::ForEachDatabase(Visit visit) {
     // An entry leading out of the data root, or a database whose folder is
     // gone, has nothing to upgrade; the database set-up reports those.
     if (folder.empty() || !fs::is_directory(folder, error)) continue;
-    visit(folder, paths::JoinStored(folder, BACKUP_FOLDER));
+    const bool open = fs::equivalent(folder, DatabaseFolder, error);
+    if (!open && failedFolders_.count(folder.lexically_normal().string())) continue;  // left as it was
+    try {
+      visit(folder, paths::JoinStored(folder, BACKUP_FOLDER));
+    } catch (const DatabaseError& e) {
+      if (open) throw;
+      failedFolders_.insert(folder.lexically_normal().string());
+      OtherDatabaseErrors.push_back(folder.string() + ": " + e.what());
+    }
   }
 }
 

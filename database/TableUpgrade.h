@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,10 @@
 // test of the table's columns or indexes, so a second run changes nothing.
 // Each change to a table is one transaction: a step either completes or
 // leaves every table file of the step as it was. Errors are DatabaseError
-// naming the table; they end the pass.
+// naming the table. One in the open database (or its backup) ends the pass;
+// one in another listed database leaves that database as it was, is kept in
+// OtherDatabaseErrors, and the pass goes on: a damaged database the operator
+// does not use must not keep the one chosen from opening.
 namespace vandrel {
 
 class TableTemplate;
@@ -30,6 +34,10 @@ class TableUpgrade {
   // identity-number upgrade) and "Hour" (the method of the rebuilt fee types).
   std::string PresentNoText;
   std::string FeeMethodHourText;
+
+  // The errors met in databases other than the open one, each database's
+  // first, naming its folder.
+  std::vector<std::string> OtherDatabaseErrors;
 
   // All steps in their order.
   void UpgradeTables();
@@ -58,6 +66,8 @@ class TableUpgrade {
   template <typename Step>
   void VisitOlderDatabases(const char* tableFile, const char* field, Step step);
   void EnsureTable(const std::string& tableFile);
+  // The other databases an error left as they were: later steps pass them by.
+  std::set<std::string> failedFolders_;
   void RebuildFees(const std::filesystem::path& folder, const TableTemplate& typeTemplate,
                    const TableTemplate& feeTemplate, bool withDelegates);
 };

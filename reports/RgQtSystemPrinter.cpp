@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QPageLayout>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <QPrinterInfo>
 #include <QSizeF>
 #include <QTemporaryFile>
+#include <algorithm>
 
 #include "platform/canvas/EmfPlayer.h"
 #include "platform/forms/PrintQueue.h"
@@ -17,6 +19,30 @@
 #include "platform/os/FormatText.h"
 
 namespace vandrel::reports {
+
+namespace {
+
+// A PDF file is whole when it ends with its trailer and the cross-reference
+// table the trailer points to starts where the trailer says. The offset is
+// the engine's own count of the bytes it wrote, so any lost write, at the end
+// or in between, moves the table away from it.
+bool SpoolIsWhole(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const qint64 size = file.size();
+  constexpr qint64 kTail = 64;
+  if (!file.seek(std::max<qint64>(0, size - kTail))) return false;
+  const QByteArray tail = file.read(kTail).trimmed();
+  if (!tail.endsWith("%%EOF")) return false;
+  const qsizetype at = tail.lastIndexOf("startxref");
+  if (at < 0) return false;
+  bool number = false;
+  const qint64 offset = tail.mid(at + 9, tail.size() - 5 - at - 9).trimmed().toLongLong(&number);
+  if (!number || offset < 0 || offset >= size || !file.seek(offset)) return false;
+  return file.read(4) == "xref";
+}
+
+}  // namespace
 
 namespace {
 
@@ -177,12 +203,17 @@ void TRgQtSystemPrinter::NewJobPage() {
 void TRgQtSystemPrinter::EndJob() {
   if (!JobOpen()) return;
   canvas_.reset();
-  const bool written = painter_->end();
+  const bool ended = painter_->end();
   painter_.reset();
   // The spool printer closes its file: it is complete on the disk only now.
   spool_.reset();
+  // The PDF engine's end says yes even when its writes failed (a full disk
+  // under the spool): the file itself tells whether it is whole.
+  const bool written = ended && SpoolIsWhole(spoolFile_->fileName());
   if (pdfFile_) {
-    jobError_ = written ? PutPdfInPlace() : PdfFileError(QString());
+    jobError_ = written ? PutPdfInPlace()
+                        : PdfFileError(QStringLiteral("its spool file in %1 could not be written whole")
+                                           .arg(QFileInfo(spoolFile_->fileName()).path()));
   } else if (!written) {
     jobError_ = QStringLiteral("The printer \"%1\" cannot print: the job could not be written").arg(queue_);
   } else {

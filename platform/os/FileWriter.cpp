@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,8 +31,18 @@ std::error_code RenameWithoutReplacing(const fs::path& from, const fs::path& to)
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return ErrnoError();
   // A file system that cannot rename without replacing: a second name made
   // only where none is (link never replaces), then the first one goes.
-  if (::link(from.c_str(), to.c_str()) != 0) return ErrnoError();
-  ::unlink(from.c_str());
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return {};
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return ErrnoError();
+  // Nor links (some removable and network file systems): the name is looked
+  // at, then taken by a plain rename. Only a file made in between, by
+  // another program, could still be replaced.
+  struct stat seen {};
+  if (::lstat(to.c_str(), &seen) == 0) return std::make_error_code(std::errc::file_exists);
+  if (errno != ENOENT) return ErrnoError();
+  if (::rename(from.c_str(), to.c_str()) != 0) return ErrnoError();
   return {};
 }
 

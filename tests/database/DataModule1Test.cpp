@@ -87,6 +87,29 @@ TEST(DataModule1Test, OpeningTheTablesFirstUpgradesOlderDatabasesOfTheList) {
   EXPECT_TRUE(db.dm1->OrganisationTable.Active());
 }
 
+// A damaged database elsewhere in the list does not keep the chosen one from
+// opening: it is left as it was and named in one warning.
+TEST(DataModule1Test, ADamagedDatabaseOfTheListIsNamedAndTheChosenOneOpens) {
+  DelegateDatabase db;
+  db.dm1->CloseTables();
+  const fs::path other = db.folder.parent_path() / (db.folder.filename().string() + "-other");
+  fs::copy(db.folder, other);
+  const std::string damage(4096, 'x');
+  test::WriteFileText(other / "Seating.DB", damage);
+  db.folders.DatabaseList.push_back("Other");
+  db.folders.DatabaseList.push_back("\\" + other.filename().string());
+  db.folders.ProgramFolder = test::MakeProgramFolder();
+  BoxRecorder boxes;
+  ASSERT_TRUE(db.dm1->OpenTables()) << db.dm1->LastError();
+  EXPECT_TRUE(db.dm1->SeatingTable.Active());
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  const std::string text = boxes.boxes.front().text.toStdString();
+  EXPECT_NE(text.find(other.string()), std::string::npos) << text;
+  EXPECT_NE(text.find("Table 'Seating'"), std::string::npos) << text;
+  EXPECT_EQ(boxes.boxes.front().icon, MSGBOX_ICON_WARNING);
+  EXPECT_EQ(test::ReadFileText(other / "Seating.DB"), damage);
+}
+
 TEST(DataModule1Test, NewSeatRowsOutsideTheRulesAreRefusedWithTheirMessage) {
   DelegateDatabase db;
   const std::int32_t ann = db.AddDelegate("Ann", "Lee");

@@ -382,6 +382,32 @@ TEST_F(TableUpgradeTest, BadInputNamesTheTableAndChangesNothing) {
   }
 }
 
+// A damaged database that is not the open one is left as it was and named;
+// the pass goes on, so the open database is brought up to date all the same.
+// The same fault in the open database still ends the pass.
+TEST_F(TableUpgradeTest, AnotherDatabasesFaultLeavesItAsItWasAndTheOpenOneIsUpgraded) {
+  for (const bool inTheOpenOne : {false, true}) {
+    SCOPED_TRACE(inTheOpenOne ? "in the open database" : "in another database");
+    fs::remove_all(root_);
+    MakeDatabase(Db(), kSeatingOld | kAgendaOld);
+    MakeDatabase(Db("DB_1"), kSeatingOld | kAgendaOld);
+    const fs::path damaged = inTheOpenOne ? Db() : Db("DB_1");
+    test::WriteFileText(damaged / "Seating.DB", std::string(4096, 'x'));
+    const auto before = Snapshot(damaged);
+    if (inTheOpenOne) {
+      EXPECT_THROW(upgrade_.UpgradeTables(), DatabaseError);
+      continue;
+    }
+    ASSERT_NO_THROW(upgrade_.UpgradeTables());
+    EXPECT_EQ(Snapshot(damaged), before) << "the damaged database as it was";
+    ASSERT_EQ(upgrade_.OtherDatabaseErrors.size(), 1u);
+    EXPECT_NE(upgrade_.OtherDatabaseErrors.front().find(damaged.string()), std::string::npos);
+    EXPECT_NE(upgrade_.OtherDatabaseErrors.front().find("Table 'Seating'"), std::string::npos);
+    EXPECT_NE(Query(Db() / "Seating.DB", "PRAGMA table_info(Seating)").find("CameraPreset"), std::string::npos);
+    EXPECT_NE(Query(Db() / "Agenda.db", "PRAGMA table_info(Agenda)").find("VotingYesDescription"), std::string::npos);
+  }
+}
+
 TEST_F(TableUpgradeTest, ReadOnlyDatabaseFolderNamesTheTableAndChangesNothing) {
   if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the superuser";
   // A change in place (needs a journal beside the table) and a rebuild

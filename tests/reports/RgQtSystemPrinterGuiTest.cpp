@@ -4,10 +4,13 @@
 
 #include <QPainter>
 #include <QPrinter>
+#include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "reports/RgPrnSu.h"
+#include "tests/support/FailingDisk.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel::reports {
@@ -77,6 +80,43 @@ TEST(RgQtSystemPrinterGuiTest, SettingsReadAndWriteTheQtPrinter) {
   EXPECT_EQ(settings.GetPaperSize(), TRgPaperSize::TabloidExtra);
   EXPECT_EQ(DefaultPrinterPaperSize(system), TRgPaperSize::TabloidExtra);
   EXPECT_FALSE(GetFonts(&system).isEmpty());
+}
+
+// The PDF engine says a job ended well even when the disk under its spool
+// file refused the bytes: such a print is told as not written, and nothing
+// is put at the PDF file's name. With room the same job is written.
+TEST(RgQtSystemPrinterGuiTest, APdfPrintWhoseSpoolFileIsCutIsNotWritten) {
+  const std::filesystem::path spool = test::MakeTempFolder("spool");
+  const std::filesystem::path target = test::MakeTempFolder("pdf") / "result.pdf";
+  const auto print = [&] {
+    ::setenv("TMPDIR", spool.c_str(), 1);
+    QPrinter qprinter(QPrinter::HighResolution);
+    qprinter.setOutputFormat(QPrinter::PdfFormat);
+    qprinter.setOutputFileName(QString::fromStdString(target.string()));
+    TRgQtSystemPrinter system(qprinter);
+    if (!system.BeginJob(QStringLiteral("Vote results"))) throw std::runtime_error(system.JobError().toStdString());
+    for (int page = 0; page < 3; ++page) {
+      if (page > 0) system.NewJobPage();
+      system.JobCanvas()->TextOut(100, 100, "Vote results, page " + std::to_string(page + 1));
+    }
+    system.EndJob();
+    if (!system.JobError().isEmpty()) throw std::runtime_error(system.JobError().toStdString());
+  };
+  const test::ChildWrite child = test::WriteOnAFailingDisk(spool, test::DiskFault::FullDisk, print);
+  if (!child.unavailable.empty()) GTEST_SKIP() << child.unavailable;
+  ASSERT_TRUE(child.reported) << "the child did not report";
+  EXPECT_FALSE(child.written) << "a cut spool file was reported as printed";
+  EXPECT_NE(child.failure.find("could not be written whole"), std::string::npos) << child.failure;
+  EXPECT_FALSE(std::filesystem::exists(target));
+
+  const char* const tmp = std::getenv("TMPDIR");
+  const std::string before = tmp ? tmp : "";
+  print();
+  if (before.empty())
+    ::unsetenv("TMPDIR");
+  else
+    ::setenv("TMPDIR", before.c_str(), 1);
+  EXPECT_NE(test::RunCommand("pdftotext '" + target.string() + "' -").output.find("page 3"), std::string::npos);
 }
 
 }  // namespace

@@ -7,13 +7,24 @@
 #include "platform/os/FileWriter.h"
 
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
 
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/os/AtomicFile.h"
 #include "platform/os/DataFile.h"
@@ -174,6 +185,58 @@ TEST(FileWriter, WithoutReplacingALinksNameIsTakenAndItsTargetUntouched) {
   ASSERT_FALSE(WriteFileAtomically(folder / "b.rtf", "replaced"));
   EXPECT_FALSE(fs::is_symlink(folder / "b.rtf"));
   EXPECT_EQ(test::ReadFileText(elsewhere / "kept.txt"), "somebody's file");
+}
+
+// A file system that can neither rename without replacing nor make a second
+// name (some removable and network file systems): the child's kernel refuses
+// both calls as such a file system does. A new name is still taken, a taken
+// one still refused, and the next free name taken instead.
+TEST(FileWriter, WithoutReplacingWorksWhereTheFileSystemHasNeitherNoReplaceRenamesNorLinks) {
+#if defined(__x86_64__)
+  const fs::path folder = test::MakeTempFolder("no-links");
+  test::WriteFileText(folder / "taken.rtf", "the earlier result");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto refuse = [](unsigned call, unsigned error) {
+      return std::vector<sock_filter>{BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 1),
+                                      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | error)};
+    };
+    std::vector<sock_filter> program{
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    for (const auto& [call, error] :
+         {std::pair{unsigned{SYS_renameat2}, unsigned{EINVAL}}, std::pair{unsigned{SYS_link}, unsigned{EPERM}},
+          std::pair{unsigned{SYS_linkat}, unsigned{EPERM}}})
+      for (const sock_filter& step : refuse(call, error)) program.push_back(step);
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0)
+      ::_exit(100);
+    if (::link((folder / "taken.rtf").c_str(), (folder / "probe").c_str()) == 0 || errno != EPERM) ::_exit(101);
+    int failed = 0;
+    FileWriter fresh(folder / "new.rtf");
+    if (fresh.Write("new result") || fresh.CommitWithoutReplacing()) failed |= 1;
+    FileWriter second(folder / "taken.rtf");
+    if (second.Write("second result")) failed |= 2;
+    if (second.CommitWithoutReplacing() != std::errc::file_exists) failed |= 4;
+    if (second.CommitWithoutReplacing([&] { return folder / "taken (2).rtf"; })) failed |= 8;
+    ::_exit(failed);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 100) << "no system-call filter on this machine";
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "failed steps (bits): " << WEXITSTATUS(status);
+  EXPECT_EQ(test::FileTree(folder),
+            (std::map<std::string, std::string>{
+                {"new.rtf", "new result"}, {"taken (2).rtf", "second result"}, {"taken.rtf", "the earlier result"}}));
+#else
+  GTEST_SKIP() << "the system-call filter of this test is written for x86-64";
+#endif
 }
 
 }  // namespace
