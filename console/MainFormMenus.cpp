@@ -91,7 +91,7 @@ void TMainForm::ConfigureMainDisplayMenuClick(QObject*) {
 void TMainForm::TestDelegateUnitsMenuClick(QObject*) {
   // The 500 ms tick and the unit replies reach the window through its
   // program-wide pointer while it exists.
-  TDelegateUnitTestForm test(this, Seating());
+  TDelegateUnitTestForm test(this, Seating(), RunTimeTables());
   test.ShowModal();
 }
 
