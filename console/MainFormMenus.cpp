@@ -67,7 +67,7 @@ void TMainForm::PrinterSettingsMenuClick(QObject*) {
 
 void TMainForm::ConfigureMainDisplayMenuClick(QObject*) {
   LayoutEditorContext context;
-  TDisplayForm* display = ProgramWindows::TheDisplayWindow();
+  TDisplayForm* display = DisplayWindow();
   context.display = display;
   context.seating.host = &Seating();
   context.seating.dm1 = dm1_.get();
