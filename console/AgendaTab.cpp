@@ -343,7 +343,7 @@ void AgendaTab::RunAgendaReport(bool exportCommand) {
   }
   // The grid stays where it is while the report walks the agenda.
   PositionKeeper keep(*agenda);
-  reports::RunReportAction<reports::TAgendaReport>(action, reports::AgendaReport);
+  reports::RunReportAction<reports::TAgendaReport>(action, reports::AgendaReport, {agenda});
 }
 
 }  // namespace vandrel

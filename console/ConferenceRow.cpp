@@ -319,7 +319,7 @@ void ConferenceRow::LogDeparturesAndOfferAttendance() {
         dm1->AttendedOnlyFilter = true;
         delegates.SetFiltered(true);
       }
-      TSaveAttendanceForm attendance(nullptr);
+      TSaveAttendanceForm attendance(nullptr, dm1);
       attendance.ShowModal();
     } catch (...) {
       CloseProgressBar(progress);

@@ -51,7 +51,7 @@ class TMainForm::RowHost final : public ConferenceRowHost, public ConferenceRowW
   void EnableTestDelegateUnits(bool on) override { form_.TestDelegateUnitsMenu->SetEnabled(on); }
   void UncheckCameraSettings() override { form_.CameraSettingsMenu->SetChecked(false); }
   void EnableCameraSettings() override { form_.CameraSettingsMenu->SetEnabled(true); }
-  AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
+  AudienceDisplay* Display() const override { return form_.Display(); }
   ConferenceRowWindows& Windows() override { return *this; }
 
   void CloseCameraSettings() override {

@@ -723,7 +723,7 @@ void RunDelegateReport(DelegateListTab& tab, QWidget* owner, TDM1* dm, bool expo
     Table& delegates = dm->DelegateTable;
     if (delegates.GetState() != Table::State::Browse) delegates.Post();
     PositionKeeper keep(delegates);
-    reports::RunReportAction<reports::TDelegateReport>(action, reports::DelegateReport);
+    reports::RunReportAction<reports::TDelegateReport>(action, reports::DelegateReport, {&delegates});
   });
 }
 

@@ -38,31 +38,39 @@ void MeetingHost::ShowSpeakerListControl(int mode) {
 
 QString MeetingHost::DepartureTerminalName() const { return departureTerminal_; }
 
-bool MeetingHost::SeatingEditorExists() const { return EditSeatingForm != nullptr; }
+void MeetingHost::SetSeatingEditor(TEditSeatingForm* editor) { seatingEditor_ = editor; }
+
+void MeetingHost::SetTelephone(TTeleconferenceForm* telephone) { telephone_ = telephone; }
+
+TEditSeatingForm* MeetingHost::SeatingEditor() const { return seatingEditor_; }
+
+bool MeetingHost::SeatingEditorExists() const { return SeatingEditor() != nullptr; }
 
 QString MeetingHost::SeatingEditorFilterOrganisation() const {
-  return EditSeatingForm ? EditSeatingForm->FilterOrganisationComboBox->Text() : QString();
+  TEditSeatingForm* editor = SeatingEditor();
+  return editor ? editor->FilterOrganisationComboBox->Text() : QString();
 }
 
 QString MeetingHost::SeatingEditorFilterFunction() const {
-  return EditSeatingForm ? EditSeatingForm->FilterFunctionComboBox->Text() : QString();
+  TEditSeatingForm* editor = SeatingEditor();
+  return editor ? editor->FilterFunctionComboBox->Text() : QString();
 }
 
 QString MeetingHost::SeatingEditorFilterRegion() const {
-  return EditSeatingForm ? EditSeatingForm->FilterRegionComboBox->Text() : QString();
+  TEditSeatingForm* editor = SeatingEditor();
+  return editor ? editor->FilterRegionComboBox->Text() : QString();
 }
 
 PendingSeatEvents* MeetingHost::SeatingEditorPendingEvents() {
-  return EditSeatingForm ? &EditSeatingForm->Pending : nullptr;
+  TEditSeatingForm* editor = SeatingEditor();
+  return editor ? &editor->Pending : nullptr;
 }
 
 void MeetingHost::SeatingRowChanged() {
-  if (EditSeatingForm) EditSeatingForm->SeatingRowChanged();
+  if (TEditSeatingForm* editor = SeatingEditor()) editor->SeatingRowChanged();
 }
 
-QString MeetingHost::PhoneBookFilterText() const {
-  return TeleconferenceForm ? TeleconferenceForm->PhoneBookFilterText() : QString();
-}
+QString MeetingHost::PhoneBookFilterText() const { return telephone_ ? telephone_->PhoneBookFilterText() : QString(); }
 
 void EngineLinkToController::RequestSeatInformationRefresh() {
   if (engine_) engine_->RequestSeatInformationRefresh();

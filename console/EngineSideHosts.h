@@ -8,6 +8,7 @@
 // windows' hosts are in OtherWindowHosts.h.
 
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -22,6 +23,8 @@
 namespace vandrel {
 
 class ConferenceController;
+class TEditSeatingForm;
+class TTeleconferenceForm;
 struct MainFormSettings;
 
 // The meeting as the engine and the data modules see it: one conference
@@ -57,6 +60,11 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
   std::int32_t SeatBeginningThisNumberDoesNotVote() const override { return seatDoesNotVote_.load(); }
   QString DepartureTerminalName() const override;
   QString PhoneBookFilterText() const override;
+  // The seating editor and the telephone window while they exist (the
+  // program's windows hand them over as they make them and take them back
+  // as they free them); none: their parts read as empty.
+  void SetSeatingEditor(TEditSeatingForm* editor);
+  void SetTelephone(TTeleconferenceForm* telephone);
   // The seating editor's filters and the hand-off of its seat events, while
   // the editor exists.
   bool SeatingEditorExists() const override;
@@ -105,7 +113,11 @@ class MeetingHost final : public ConferenceHost, public DataModuleHost {
   int VotingControlFilterItem() const override { return votingFilter_ ? votingFilter_() : 0; }
 
  private:
+  TEditSeatingForm* SeatingEditor() const;
+
   DelegateListHooks delegateList_;
+  QPointer<TEditSeatingForm> seatingEditor_;
+  QPointer<TTeleconferenceForm> telephone_;
   ConferenceStatus status_;
   std::atomic<bool> useGroupSpeakingTime_{false}, preventSpeaker_{false}, interruptSpeaker_{false};
   std::atomic<int> countMode_{0};

@@ -559,6 +559,10 @@ TDM3* TMainForm::RunTimeTables() const {
   return windows_ && windows_->DataModule3() ? windows_->DataModule3() : givenTables_;
 }
 
+TDisplayForm* TMainForm::DisplayWindow() const { return seatingHost_->ProgramDisplay(); }
+
+AudienceDisplay* TMainForm::Display() const { return DisplayWindow(); }
+
 void TMainForm::AttachEngine(ConferenceController* engine) {
   engine_ = engine;
   engineLink_.SetEngine(engine);
@@ -677,12 +681,12 @@ void TMainForm::HandleApplicationException(QObject*, std::exception_ptr error) {
   const QString text = Application::ExceptionText(error);
   // The two validations of the delegate data module have shown their own
   // message: the edit is dropped quietly.
-  if (DM1 && text == QString::fromStdString(DM1->SeatingErrorText)) {
-    DM1->SeatingTable.Cancel();
+  if (dm1_ && text == QString::fromStdString(dm1_->SeatingErrorText)) {
+    dm1_->SeatingTable.Cancel();
     return;
   }
-  if (DM1 && text == QString::fromStdString(DM1->OrganisationErrorText)) {
-    DM1->OrganisationTable.Cancel();
+  if (dm1_ && text == QString::fromStdString(dm1_->OrganisationErrorText)) {
+    dm1_->OrganisationTable.Cancel();
     return;
   }
   // A table write the disk refused is told once, whichever write met it
@@ -756,7 +760,7 @@ void TMainForm::UserInformationMenuClick(QObject*) {
   const bool show = !UserInformationMenu->Checked();
   UserInformationMenu->SetChecked(show);
   settings_.DisplayFormShown = show;
-  AudienceDisplay* display = ProgramWindows::TheAudienceDisplay();
+  AudienceDisplay* display = Display();
   if (!display) return;
   // With the display kept for votes only, the voting tab shows it.
   if (show && !settings_.OnlyShowMainDisplayDuringVote)
@@ -782,7 +786,7 @@ void TMainForm::ManageDatabaseMenuClick(QObject*) {
       formkit::MessageBox(QString::fromStdString(dm1_->LastError()), MSGBOX_ICON_STOP);
   }
   if (editor && editorShown) editor->Show();
-  if (EditSeatingForm) EditSeatingForm->LoadColumnWidths();
+  if (TEditSeatingForm* seatingEditor = windows_->SeatingEditor()) seatingEditor->LoadColumnWidths();
   SetStatusPanelText(kDatabasePanel, QString::fromStdString(folders_->DisplayName(folders_->SelectedDatabaseIndex)));
   if (TDM3* dm3 = windows_->DataModule3()) dm3->RebuildSeatInformation();
   // Another database may hold other columns and fee types.

@@ -39,6 +39,7 @@ class QResizeEvent;
 
 namespace vandrel {
 
+class AudienceDisplay;
 class ConferenceController;
 class ConfigureHost;
 class DatabaseFolders;
@@ -47,6 +48,7 @@ class MenuItem;
 class ProgramWindows;
 class TDM1;
 class TDM3;
+class TDisplayForm;
 class TFsFileOperation;
 class TableSession;
 class TScPageControlWidget;
@@ -185,6 +187,13 @@ class TMainForm : public Form {
   // its own (made after it over an engine's data root; null takes them back).
   TDM3* RunTimeTables() const;
   void GiveRunTimeTables(TDM3* dm3) { givenTables_ = dm3; }
+  // The open delegate database (null without one).
+  TDM1* DataModule1() const { return dm1_.get(); }
+  // The audience display the window drives: the first made on its seating
+  // host while that one lives (the program windows' own, or one a test made
+  // beside a window without them); null while there is none.
+  AudienceDisplay* Display() const;
+  TDisplayForm* DisplayWindow() const;
 
   // The hosts the layers below are given.
   MeetingHost& Meeting() { return meeting_; }

@@ -67,7 +67,7 @@ void TMainForm::PrinterSettingsMenuClick(QObject*) {
 
 void TMainForm::ConfigureMainDisplayMenuClick(QObject*) {
   LayoutEditorContext context;
-  TDisplayForm* display = ProgramWindows::TheDisplayWindow();
+  TDisplayForm* display = DisplayWindow();
   context.display = display;
   context.seating.host = &Seating();
   context.seating.dm1 = dm1_.get();
@@ -91,7 +91,7 @@ void TMainForm::ConfigureMainDisplayMenuClick(QObject*) {
 void TMainForm::TestDelegateUnitsMenuClick(QObject*) {
   // The 500 ms tick and the unit replies reach the window through its
   // program-wide pointer while it exists.
-  TDelegateUnitTestForm test(this, Seating());
+  TDelegateUnitTestForm test(this, Seating(), RunTimeTables());
   test.ShowModal();
 }
 

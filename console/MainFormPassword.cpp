@@ -42,10 +42,10 @@ class MainFormConfigureHost final : public SessionConfigureHost {
   void ReplyFunctionChanged() override { form_.ApplySettingsToControls(); }
   void RefreshDisplay() override {
     // Its show handler lays the display out again for the new lists.
-    if (AudienceDisplay* display = ProgramWindows::TheAudienceDisplay()) display->ReplySettingsChanged();
+    if (AudienceDisplay* display = form_.Display()) display->ReplySettingsChanged();
   }
   void DisplayDuringVoteOnlyChanged() override {
-    AudienceDisplay* display = ProgramWindows::TheAudienceDisplay();
+    AudienceDisplay* display = form_.Display();
     if (!display || !form_.UserInformationMenu->Checked()) return;
     if (settings_.OnlyShowMainDisplayDuringVote)
       display->HideDisplay();

@@ -115,10 +115,11 @@ void TMainForm::ShowCentralUnitLine(bool silent) {
 }
 
 void TMainForm::ShowTelephoneLineStatus(std::int32_t status, std::int32_t state) {
-  if (!TeleconferenceForm) return;
+  TTeleconferenceForm* telephone = windows_ ? windows_->Telephone() : nullptr;
+  if (!telephone) return;
   const auto byte = [](std::int32_t word, int shift) { return (static_cast<std::uint32_t>(word) >> shift) & 0xFF; };
-  TeleconferenceForm->ShowLineStatus(static_cast<int>(byte(status, 0)), static_cast<int>(byte(status, 16)),
-                                     byte(status, 8) != 0, byte(state, 0) != 0);
+  telephone->ShowLineStatus(static_cast<int>(byte(status, 0)), static_cast<int>(byte(status, 16)), byte(status, 8) != 0,
+                            byte(state, 0) != 0);
 }
 
 }  // namespace vandrel

@@ -50,6 +50,7 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
   mainForm.SetProgramWindows(this);
   DatabaseFolders* folders = mainForm.Folders();
   TableSession* session = mainForm.Session();
+  TDM1* dm1 = mainForm.DataModule1();
   const bool databases = folders && session;
 
   // Every window and data module made during the start-up is one part of
@@ -67,7 +68,7 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
 
     CameraSettingFormSetup camera;
     camera.dm2 = dm2_.get();
-    camera.seating = DM1 ? &DM1->SeatingTable : nullptr;
+    camera.seating = dm1 ? &dm1->SeatingTable : nullptr;
     camera.conferenceRunning = [&mainForm] { return mainForm.Status().ConferenceState() == 1; };
     camera.uncheckMenu = [&mainForm] { mainForm.CameraSettingsMenu->SetChecked(false); };
     camera_ = new TCameraSettingForm(&mainForm, std::move(camera));
@@ -76,17 +77,20 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
     Add(std::make_unique<WidgetWindow>(camera_));
   }
 
-  if (DM1) {
-    EditSeatingForm = new TEditSeatingForm(&mainForm, *DM1, mainForm.Meeting(), mainForm.Seating(), mainForm.Engine());
-    Add(std::make_unique<WidgetWindow>(EditSeatingForm));
+  if (dm1) {
+    seatingEditor_ = new TEditSeatingForm(&mainForm, *dm1, mainForm.Meeting(), mainForm.Seating(), mainForm.Engine());
+    EditSeatingForm = seatingEditor_;
+    // The data modules reach the editor's seat hand-off through the main window.
+    mainForm.Meeting().SetSeatingEditor(seatingEditor_);
+    Add(std::make_unique<WidgetWindow>(seatingEditor_));
   } else {
     Add(std::make_unique<PendingWindow>(QStringLiteral("EditSeatingForm")));
   }
   display_ = new TDisplayForm(mainForm.Seating());
   if (display_->objectName().isEmpty()) display_->setObjectName(QStringLiteral("DisplayForm"));
   // The roll call's arrival lines and the seat call-out go to the display.
-  SetWelcomeLineWriter([display = display_](const QString& text) {
-    if (DisplayForm == display) display->SetWelcomeLine(text);
+  SetWelcomeLineWriter([display = display_, &host = mainForm.Seating()](const QString& text) {
+    if (host.ProgramDisplay() == display) display->SetWelcomeLine(text);
   });
   Add(std::make_unique<WidgetWindow>(display_));
   Configure = new TConfigure(&mainForm, mainForm.ConfigureWindowHost());
@@ -97,9 +101,10 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
   } else {
     Add(std::make_unique<PendingWindow>(QStringLiteral("ManageDatabaseForm")));
   }
-  if (DM1) {
-    RollCallDashForm = new TRollCallDashForm(&mainForm, *DM1, mainForm.Seating(), mainForm.Engine());
-    Add(std::make_unique<WidgetWindow>(RollCallDashForm));
+  if (dm1) {
+    rollCall_ = new TRollCallDashForm(&mainForm, *dm1, mainForm.Seating(), mainForm.Engine());
+    RollCallDashForm = rollCall_;
+    Add(std::make_unique<WidgetWindow>(rollCall_));
     // The roll call's matching runs on the call queue's tick from now on.
     mainForm.StartPeriodicTick();
   } else {
@@ -115,8 +120,10 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
   } else {
     Add(std::make_unique<PendingWindow>(QStringLiteral("ExportDatabaseDialogForm")));
   }
-  TeleconferenceForm = new TTeleconferenceForm(&mainForm, mainForm.TelephoneWindowHost());
-  Add(std::make_unique<WidgetWindow>(TeleconferenceForm));
+  telephone_ = new TTeleconferenceForm(&mainForm, mainForm.TelephoneWindowHost());
+  TeleconferenceForm = telephone_;
+  mainForm.Meeting().SetTelephone(telephone_);
+  Add(std::make_unique<WidgetWindow>(telephone_));
   // The status and telephone windows open as they were left.
   mainForm.ReopenWindowsAsLeft();
   settingsWrites.Commit();
@@ -127,17 +134,19 @@ ProgramWindows::~ProgramWindows() {
   mainForm_.ConnectListTables(nullptr);
   windows_.clear();
   SetWelcomeLineWriter({});
-  delete TeleconferenceForm;
+  mainForm_.Meeting().SetTelephone(nullptr);
+  delete telephone_.data();
   TeleconferenceForm = nullptr;
   delete export_;
   delete status_;
-  delete RollCallDashForm;
+  delete rollCall_.data();
   delete ManageDatabaseForm;
   ManageDatabaseForm = nullptr;
   delete Configure;
   Configure = nullptr;
   delete display_;
-  delete EditSeatingForm;
+  mainForm_.Meeting().SetSeatingEditor(nullptr);
+  delete seatingEditor_.data();
   mainForm_.CameraEvents().SetTarget(nullptr);
   mainForm_.Camera().SetTarget(nullptr);
   delete camera_;
@@ -151,10 +160,6 @@ void ProgramWindows::Add(std::unique_ptr<ProgramWindow> window) {
   AdvanceStartupProgress();
 }
 
-AudienceDisplay* ProgramWindows::TheAudienceDisplay() { return DisplayForm; }
-
-TDisplayForm* ProgramWindows::TheDisplayWindow() { return DisplayForm; }
-
 TProgressBarForm* ProgramWindows::TheProgressWindow() { return ProgressBarForm; }
 
 void ProgramWindows::CloseProgressWindow() {
@@ -165,12 +170,12 @@ void ProgramWindows::CloseProgressWindow() {
   progress->deleteLater();
 }
 
-TRollCallDashForm* ProgramWindows::RollCall() const { return RollCallDashForm; }
+TRollCallDashForm* ProgramWindows::RollCall() const { return rollCall_; }
+TEditSeatingForm* ProgramWindows::SeatingEditor() const { return seatingEditor_; }
+TTeleconferenceForm* ProgramWindows::Telephone() const { return telephone_; }
 TStatusBox* ProgramWindows::StatusWindow() const { return static_cast<TStatusBox*>(status_); }
 
 TDelegateUnitTestForm* ProgramWindows::UnitTest() const { return DelegateUnitTestForm; }
-
-TEditSeatingForm* ProgramWindows::SeatingEditor() const { return EditSeatingForm; }
 
 TEditVRSeatingForm* ProgramWindows::SeatingPictureEditor() const { return EditVRSeatingForm; }
 

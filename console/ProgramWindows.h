@@ -20,7 +20,6 @@ class QWidget;
 
 namespace vandrel {
 
-class AudienceDisplay;
 class TCameraSettingForm;
 class TDM2;
 class TDelegateUnitTestForm;
@@ -28,6 +27,7 @@ class TEditSeatingForm;
 class TEditVRSeatingForm;
 class TRollCallDashForm;
 class TStatusBox;
+class TTeleconferenceForm;
 class TDM3;
 class TProgressBarForm;
 class TDisplayForm;
@@ -92,17 +92,12 @@ class ProgramWindows {
   TDM3* DataModule3() const { return dm3_.get(); }
   TDisplayForm* Display() const { return display_; }
   TStatusBox* StatusWindow() const;
-  // The program's audience display while one exists, as the main window's
-  // parts drive it: the first one made (these windows' own, or one made on
-  // its own before them), null when there is none.
-  static AudienceDisplay* TheAudienceDisplay();
+  TTeleconferenceForm* Telephone() const;
   // The program's progress window while one is open (the last one made),
   // and its close: it is no longer the progress window at once and goes
   // once the events are handled.
   static TProgressBarForm* TheProgressWindow();
   static void CloseProgressWindow();
-  // The same display as a window, for its layout editor.
-  static TDisplayForm* TheDisplayWindow();
   TCameraSettingForm* CameraSettings() const { return camera_; }
   // The roll call and the delegate unit test, while they exist (the unit
   // test's window is made when the operator opens it): the main window hands
@@ -125,9 +120,14 @@ class ProgramWindows {
   std::unique_ptr<TDM2> dm2_;
   std::unique_ptr<TDM3> dm3_;
   TCameraSettingForm* camera_ = nullptr;  // owned by the main window
-  TDisplayForm* display_ = nullptr;       // owned here (a top-level window)
-  QWidget* status_ = nullptr;             // the status window, owned by the main window
-  QWidget* export_ = nullptr;             // the export dialog, owned by the main window
+  // The seating editor, the roll call and the telephone window are owned by
+  // the main window as well: gone with it, they are no longer reached.
+  QPointer<TEditSeatingForm> seatingEditor_;
+  TDisplayForm* display_ = nullptr;  // owned here (a top-level window)
+  QPointer<TRollCallDashForm> rollCall_;
+  QPointer<TTeleconferenceForm> telephone_;
+  QWidget* status_ = nullptr;  // the status window, owned by the main window
+  QWidget* export_ = nullptr;  // the export dialog, owned by the main window
   std::vector<std::unique_ptr<ProgramWindow>> windows_;
 };
 

@@ -26,7 +26,7 @@ class TMainForm::VotingHost final : public VotingTabHost {
   ConferenceStatus& Status() override { return form_.Status(); }
   TDM2* DataModule2() const override { return form_.windows_ ? form_.windows_->DataModule2() : nullptr; }
   TDM3* DataModule3() const override { return form_.RunTimeTables(); }
-  AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
+  AudienceDisplay* Display() const override { return form_.Display(); }
   TProgressBarForm* ProgressWindow() const override { return ProgramWindows::TheProgressWindow(); }
   void CloseProgressWindow() override { ProgramWindows::CloseProgressWindow(); }
   void HideSeatingEditor() override {
@@ -76,7 +76,7 @@ class TMainForm::ListsHost final : public SpeakerListsTabHost {
   bool ReplyListShown() const override { return form_.settings_.ReplyFunction == 0; }
   void ShowSpeakerCount(const QString& text) override { form_.SetStatusPanelText(TMainForm::kSpeakerCountPanel, text); }
   TDM3* DataModule3() const override { return form_.RunTimeTables(); }
-  AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
+  AudienceDisplay* Display() const override { return form_.Display(); }
 
  private:
   TMainForm& form_;
@@ -91,7 +91,7 @@ class TMainForm::ChannelsHost final : public ChannelAreaHost {
   void SpeakingTimesChanged() override { form_.conference_->RefreshSpeakingTimes(); }
   void RepaintBatteryStatus() override { form_.Seating().RepaintBatteryStatus(); }
   TDM3* DataModule3() const override { return form_.RunTimeTables(); }
-  AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
+  AudienceDisplay* Display() const override { return form_.Display(); }
 
  private:
   TMainForm& form_;
@@ -162,7 +162,7 @@ class TMainForm::AgendaHost final : public AgendaTabHost {
   int PrinterCount() const override { return form_.PrinterCount; }
   TDM1* DataModule1() const override { return form_.dm1_.get(); }
   void ShowMatterStatus(const QString& text) override { form_.SetStatusPanelText(TMainForm::kMatterPanel, text); }
-  AudienceDisplay* Display() const override { return ProgramWindows::TheAudienceDisplay(); }
+  AudienceDisplay* Display() const override { return form_.Display(); }
 
  private:
   TMainForm& form_;

@@ -90,10 +90,10 @@ std::optional<reports::RecoveredConferenceTimes> RecoveredTimes(const std::files
 }
 
 template <class Report>
-QString WriteList(const QString& folder, const QString& name, QString& path,
+QString WriteList(TDM1& dm1, const QString& folder, const QString& name, QString& path,
                   const std::optional<reports::RecoveredConferenceTimes>& times) {
   try {
-    Report report;
+    Report report(reports::DelegateLogReportInput{&dm1});
     report.ShowRecovered(times);
     if (!ExportVoteResultFile(report, folder, name, path)) return QStringLiteral("the file was not written");
   } catch (...) {
@@ -154,8 +154,8 @@ std::optional<UnendedConferenceRecovery::Conference> WriteLists(TDM1& dm1, const
     const std::optional<reports::RecoveredConferenceTimes> times = RecoveredTimes(dm1.DelegateLogTable.DatabaseName());
     AttendedView view(dm1, ids);
     attendance.error =
-        WriteList<reports::TAttendingReport>(folder, RecoveredAttendanceFileName(), attendance.path, times);
-    fee.error = WriteList<reports::TFeeReport>(folder, RecoveredFeeFileName(), fee.path, times);
+        WriteList<reports::TAttendingReport>(dm1, folder, RecoveredAttendanceFileName(), attendance.path, times);
+    fee.error = WriteList<reports::TFeeReport>(dm1, folder, RecoveredFeeFileName(), fee.path, times);
   } catch (...) {
     const QString error = FailureText(std::current_exception());
     if (attendance.error.isEmpty()) attendance.error = error;

@@ -1,15 +1,14 @@
 #include "programreports/AgendaReport.h"
 
-#include "database/DataModule1.h"
 #include "engine/StringTable.h"
 
 namespace vandrel::reports {
 
 TAgendaReport* AgendaReport = nullptr;
 
-TAgendaReport::TAgendaReport() : TProgramReport(strAgendaReportTitle) {
+TAgendaReport::TAgendaReport(const AgendaReportInput& input) : TProgramReport(strAgendaReportTitle) {
   Name = QStringLiteral("AgendaReport");
-  Table* agenda = DM1 ? &DM1->AgendaTable : nullptr;
+  Table* agenda = input.agenda;
   SetDataSet(agenda);
   KeepRowOf(agenda);
 

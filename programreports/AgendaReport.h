@@ -6,12 +6,18 @@
 
 namespace vandrel::reports {
 
-// The rows of DM1.AgendaTable in its order: order number (centred) and
-// matter under bold, underlined column captions. Exports keep the agenda's
-// row.
+// What the agenda report lists, handed over by whoever makes it: the
+// delegate database's agenda table (none: no rows).
+struct AgendaReportInput {
+  Table* agenda = nullptr;
+};
+
+// The rows of the agenda in its order: order number (centred) and matter
+// under bold, underlined column captions. Exports keep the agenda's row.
 class TAgendaReport : public TProgramReport {
  public:
-  TAgendaReport();
+  using Input = AgendaReportInput;
+  explicit TAgendaReport(const AgendaReportInput& input);
 
   TRgBand* PageHeaderBand1 = nullptr;
   TRgBand* ColumnHeaderBand1 = nullptr;

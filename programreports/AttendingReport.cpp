@@ -6,8 +6,8 @@ namespace vandrel::reports {
 
 TAttendingReport* AttendingReport = nullptr;
 
-TAttendingReport::TAttendingReport()
-    : TDelegateLogReport(strAttendingReportTitle, strAttendingReportStartTime, strAttendingReportStopTime,
+TAttendingReport::TAttendingReport(const DelegateLogReportInput& input)
+    : TDelegateLogReport(input, strAttendingReportTitle, strAttendingReportStartTime, strAttendingReportStopTime,
                          strAttendingReportDuration, strAttendingReportPage) {
   Name = QStringLiteral("AttendingReport");
   SeatNumberHeaderRgLabel = AddColumnCaption(QStringLiteral("SeatNumberHeaderRgLabel"), 0, strAttendingReportSeat);

@@ -10,7 +10,7 @@ namespace vandrel::reports {
 // visit the seat, the arrival and the departure, one line each.
 class TAttendingReport : public TDelegateLogReport {
  public:
-  TAttendingReport();
+  explicit TAttendingReport(const DelegateLogReportInput& input);
 
   TRgLabel* SeatNumberHeaderRgLabel = nullptr;
   TRgLabel* NameHeadingRgLabel = nullptr;

@@ -80,9 +80,10 @@ namespace {
 constexpr double kCaptionTop = 6;
 }  // namespace
 
-TDelegateLogReport::TDelegateLogReport(int titleId, int startId, int stopId, int durationId, int pageId)
-    : TProgramReport(titleId) {
-  delegates_ = DM1 ? &DM1->DelegateTable : nullptr;
+TDelegateLogReport::TDelegateLogReport(const DelegateLogReportInput& input, int titleId, int startId, int stopId,
+                                       int durationId, int pageId)
+    : TProgramReport(titleId), database_(input.database) {
+  delegates_ = database_ ? &database_->DelegateTable : nullptr;
   SetDataSet(delegates_);
   KeepRowOf(delegates_);
 
@@ -156,8 +157,8 @@ void TDelegateLogReport::FillTexts() {
 }
 
 void TDelegateLogReport::CreateReport(bool composite) {
-  if (DM1) {
-    savedFilter_ = DM1->LogFilterDelegateID;
+  if (database_) {
+    savedFilter_ = database_->LogFilterDelegateID;
     filterSaved_ = true;
   }
   struct Restore {
@@ -173,10 +174,10 @@ void TDelegateLogReport::ReportAfterPrint(TCustomReport& report) {
 }
 
 void TDelegateLogReport::RestoreLogFilter() {
-  if (!DM1 || !filterSaved_) return;
+  if (!database_ || !filterSaved_) return;
   filterSaved_ = false;
-  DM1->LogFilterDelegateID = savedFilter_;
-  Table& log = DM1->DelegateLogTable;
+  database_->LogFilterDelegateID = savedFilter_;
+  Table& log = database_->DelegateLogTable;
   try {
     if (log.Active() && log.GetState() == Table::State::Browse) log.Refresh();
   } catch (...) {
@@ -188,9 +189,9 @@ void TDelegateLogReport::RestoreLogFilter() {
 std::vector<LogVisit> TDelegateLogReport::CurrentVisits(std::int32_t* lastSeat) const {
   std::vector<LogVisit> visits;
   if (lastSeat) *lastSeat = 0;
-  if (!DM1 || !delegates_ || !DM1->DelegateLogTable.Active()) return visits;
-  Table& log = DM1->DelegateLogTable;
-  DM1->LogFilterDelegateID = delegates_->FieldByName("DelegateID").toInt();
+  if (!database_ || !delegates_ || !database_->DelegateLogTable.Active()) return visits;
+  Table& log = database_->DelegateLogTable;
+  database_->LogFilterDelegateID = delegates_->FieldByName("DelegateID").toInt();
   log.Refresh();
   log.First();
   while (!log.Eof()) {

@@ -12,7 +12,18 @@
 #include "programreports/ProgramReport.h"
 #include "programreports/ReportHost.h"
 
+namespace vandrel {
+class TDM1;
+}
+
 namespace vandrel::reports {
+
+// What the attendance and fee lists print, handed over by whoever makes
+// them: the delegate database whose delegate table (as the caller left it)
+// and delegate log they walk (none: no rows).
+struct DelegateLogReportInput {
+  TDM1* database = nullptr;
+};
 
 // A conference time as the reports print it: the date alone when it has no
 // time of day, the time alone when it has no date, else both.
@@ -48,11 +59,13 @@ struct RecoveredConferenceTimes {
   QString openDeparture;
 };
 
-// Over DM1.DelegateTable as the caller left it, each delegate with the rows
+// Over the delegate table as the caller left it, each delegate with the rows
 // of the delegate log. A run shows the log one delegate at a time and puts
 // the log's filter back as it found it however the run ends.
 class TDelegateLogReport : public TProgramReport {
  public:
+  using Input = DelegateLogReportInput;
+
   TRgBand* TitleBand1 = nullptr;
   TRgBand* ColumnHeaderBand1 = nullptr;
   TRgBand* RgBand1 = nullptr;
@@ -73,7 +86,8 @@ class TDelegateLogReport : public TProgramReport {
 
  protected:
   // titleId and the captions of start, stop, duration and page.
-  TDelegateLogReport(int titleId, int startId, int stopId, int durationId, int pageId);
+  TDelegateLogReport(const DelegateLogReportInput& input, int titleId, int startId, int stopId, int durationId,
+                     int pageId);
 
   void FillTexts() override;
   // The conference's length in minutes the list prints and charges by.
@@ -93,6 +107,7 @@ class TDelegateLogReport : public TProgramReport {
   // The filter the run found, put back.
   void RestoreLogFilter();
 
+  TDM1* database_ = nullptr;
   Table* delegates_ = nullptr;
 
  private:

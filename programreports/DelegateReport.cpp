@@ -1,6 +1,5 @@
 #include "programreports/DelegateReport.h"
 
-#include "database/DataModule1.h"
 #include "engine/StringTable.h"
 
 namespace vandrel::reports {
@@ -14,9 +13,9 @@ constexpr double kDelegateColumns[] = {0, 36, 72, 112, 148};
 constexpr double kDelegateWidths[] = {35, 35, 39, 35, 42};
 }  // namespace
 
-TDelegateReport::TDelegateReport() : TProgramReport(strDelegateReportTitle) {
+TDelegateReport::TDelegateReport(const DelegateReportInput& input) : TProgramReport(strDelegateReportTitle) {
   Name = QStringLiteral("DelegateReport");
-  Table* delegates = DM1 ? &DM1->DelegateTable : nullptr;
+  Table* delegates = input.delegates;
   SetDataSet(delegates);
   KeepRowOf(delegates);
 

@@ -6,12 +6,18 @@
 
 namespace vandrel::reports {
 
-// The rows of DM1.DelegateTable as the caller left it (index and filter):
-// last name, first name, organisation, function and social security
-// number. Exports keep the delegate table's row.
+// What the delegate list prints, handed over by whoever makes it: the
+// delegate table as the caller left it, index and filter (none: no rows).
+struct DelegateReportInput {
+  Table* delegates = nullptr;
+};
+
+// The delegate rows: last name, first name, organisation, function and
+// social security number. Exports keep the delegate table's row.
 class TDelegateReport : public TProgramReport {
  public:
-  TDelegateReport();
+  using Input = DelegateReportInput;
+  explicit TDelegateReport(const DelegateReportInput& input);
 
   TRgBand* PageHeaderBand1 = nullptr;
   TRgBand* RgBand1 = nullptr;

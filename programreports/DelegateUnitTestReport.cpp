@@ -1,6 +1,5 @@
 #include "programreports/DelegateUnitTestReport.h"
 
-#include "database/DataModule3.h"
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
 
@@ -8,9 +7,10 @@ namespace vandrel::reports {
 
 TDelegateUnitTestReport* DelegateUnitTestReport = nullptr;
 
-TDelegateUnitTestReport::TDelegateUnitTestReport() : TProgramReport(strUnitTestReportTitle) {
+TDelegateUnitTestReport::TDelegateUnitTestReport(const DelegateUnitTestReportInput& input)
+    : TProgramReport(strUnitTestReportTitle) {
   Name = QStringLiteral("DelegateUnitTestReport");
-  Table* rows = DM3 ? &DM3->DelegateUnitTestTable : nullptr;
+  Table* rows = input.results;
   SetDataSet(rows);
   KeepRowOf(rows);
 

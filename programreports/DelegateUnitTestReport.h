@@ -22,11 +22,18 @@ struct TDelegateUnitTestHeader {
   QString Summary;
 };
 
-// The rows of DM3.DelegateUnitTestTable under a header of the test's values.
+// What the unit test's report lists, handed over by whoever makes it: the
+// run-time tables' unit test results (none: no rows).
+struct DelegateUnitTestReportInput {
+  Table* results = nullptr;
+};
+
+// The rows of the unit test results under a header of the test's values.
 // Exports keep the table's row.
 class TDelegateUnitTestReport : public TProgramReport {
  public:
-  TDelegateUnitTestReport();
+  using Input = DelegateUnitTestReportInput;
+  explicit TDelegateUnitTestReport(const DelegateUnitTestReportInput& input);
 
   // The values the next run prints in its header.
   TDelegateUnitTestHeader Header;

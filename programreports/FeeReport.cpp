@@ -8,8 +8,8 @@ namespace vandrel::reports {
 
 TFeeReport* FeeReport = nullptr;
 
-TFeeReport::TFeeReport()
-    : TDelegateLogReport(strFeeReportTitle, strFeeReportStartTime, strFeeReportStopTime, strFeeReportDuration,
+TFeeReport::TFeeReport(const DelegateLogReportInput& input)
+    : TDelegateLogReport(input, strFeeReportTitle, strFeeReportStartTime, strFeeReportStopTime, strFeeReportDuration,
                          strFeeReportPage) {
   Name = QStringLiteral("FeeReport");
   SeatNumberHeaderRgLabel = AddColumnCaption(QStringLiteral("SeatNumberHeaderRgLabel"), 0, strFeeReportSeat);
@@ -35,7 +35,7 @@ void TFeeReport::FillTexts() {
   feeCache_ = host.FeeCache();
   conferenceMinutes_ = ConferenceMinutes();
   feeMethod_ = host.FeeMethod();
-  hourText_ = DM1 ? DM1->FeeMethodHourText : LoadStr(strFeeMethodHour);
+  hourText_ = database_ ? database_->FeeMethodHourText : LoadStr(strFeeMethodHour);
 }
 
 void TFeeReport::RgBand1BeforePrint(bool& print) {

@@ -11,7 +11,7 @@ namespace vandrel::reports {
 // length, fee) or one line for all visits summed.
 class TFeeReport : public TDelegateLogReport {
  public:
-  TFeeReport();
+  explicit TFeeReport(const DelegateLogReportInput& input);
 
   TRgLabel* SeatNumberHeaderRgLabel = nullptr;
   TRgLabel* NameHeadingRgLabel = nullptr;

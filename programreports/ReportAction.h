@@ -83,12 +83,13 @@ using ReportPreparation = std::function<void(TProgramReport&)>;
 ReportActionResult RunReportAction(const ReportAction& action, const ReportFactory& makeReport,
                                    const ReportPublisher& publish, const ReportPreparation& prepare);
 
-// The same for a report class R held in its global while it runs.
+// The same for a report class R made from its input (R::Input, which the
+// caller fills), held in its global while it runs.
 template <class R>
-ReportActionResult RunReportAction(const ReportAction& action, R*& global,
+ReportActionResult RunReportAction(const ReportAction& action, R*& global, const typename R::Input& input,
                                    const std::function<void(R&)>& prepare = {}) {
   return RunReportAction(
-      action, [] { return std::unique_ptr<TProgramReport>(std::make_unique<R>()); },
+      action, [&input] { return std::unique_ptr<TProgramReport>(std::make_unique<R>(input)); },
       [&global](TProgramReport* report) { global = static_cast<R*>(report); },
       [&prepare](TProgramReport& report) {
         if (prepare) prepare(static_cast<R&>(report));

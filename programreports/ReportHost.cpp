@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 
-#include "database/DataModule1.h"
-#include "engine/StringTable.h"
 #include "platform/forms/Application.h"
 #include "reports/RgPrintDialog.h"
 #include "reports/RgReport.h"
@@ -20,8 +18,6 @@ QString DefaultApplicationTitle() {
 }
 
 QString ReportHost::ApplicationTitle() const { return DefaultApplicationTitle(); }
-
-QString ReportHost::PresentNoText() const { return DM1 ? DM1->PresentNoText : LoadStr(strNo); }
 
 std::optional<PrintChoice> ReportHost::RunPrintDialog() {
   TRgSystemPrinter* printer = TCustomReport::DefaultSystemPrinter;

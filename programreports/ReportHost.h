@@ -59,8 +59,6 @@ class ReportHost {
 
   // 1 while a conference runs.
   virtual int ConferenceState() const { return 0; }
-  // The word of a delegate who is not present (the data module's).
-  virtual QString PresentNoText() const;
 
   // Runs the main window's print dialog over the system printer; nothing
   // when the operator cancels or there is no printer to print on.

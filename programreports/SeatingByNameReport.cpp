@@ -2,10 +2,8 @@
 
 #include <cmath>
 
-#include "database/DataModule1.h"
 #include "engine/AppMessages.h"
 #include "platform/os/MainThread.h"
-#include "programreports/ReportHost.h"
 
 namespace vandrel::reports {
 
@@ -15,7 +13,7 @@ namespace {
 constexpr int kMostBlanks = 100;
 }
 
-TSeatingByNameReport::TSeatingByNameReport() {
+TSeatingByNameReport::TSeatingByNameReport(const SeatingListReportInput& input) : TSeatingListReport(input) {
   Name = QStringLiteral("SeatingByNameReport");
   RgLoopBand = Add<TRgLoopBand>();
   RgLoopBand->Name = QStringLiteral("RgLoopBand");
@@ -33,7 +31,7 @@ TSeatingByNameReport::TSeatingByNameReport() {
 
 void TSeatingByNameReport::ReportBeforePrint(TCustomReport& report, bool& print) {
   TSeatingListReport::ReportBeforePrint(report, print);
-  if (DM1) DM1->DelegateTable.First();
+  if (Table* delegates = Tables().delegates) delegates->First();
   // No seat with an ordinary delegate: no row prints and nothing moves.
   const int rows = RgLoopBand->PrintCount();
   ProgressStep = rows > 0 ? 100.0f / static_cast<float>(rows) : 0.0f;
@@ -42,14 +40,14 @@ void TSeatingByNameReport::ReportBeforePrint(TCustomReport& report, bool& print)
 }
 
 void TSeatingByNameReport::RgLoopBandBeforePrint(TRgCustomBand&, bool& print) {
-  Table* delegates = DM1 ? &DM1->DelegateTable : nullptr;
+  Table* delegates = Tables().delegates;
   // More rounds than delegates (a print count the caller got wrong) print
   // nothing rather than the last delegate again.
   if (!delegates || !delegates->Active() || delegates->Eof()) {
     print = false;
     return;
   }
-  if (PresentOnly && delegates->FieldByName("Present").toString() == CurrentReportHost().PresentNoText()) {
+  if (PresentOnly && delegates->FieldByName("Present").toString() == Tables().presentNoText) {
     print = false;
     delegates->Next();
     return;

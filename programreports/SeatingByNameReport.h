@@ -18,7 +18,7 @@ struct replacementinfo {
   QString Name;
 };
 
-// No dataset: the loop band walks DM1.DelegateTable as the caller prepared
+// No dataset: the loop band walks the input's delegate table as the caller prepared
 // it (the delegates that own a seat, by last name, VoteResultSeatNumber
 // holding the seat) once per seat, printing seat and name, padded to the
 // Replacement column and underlined with the replacement's name where one
@@ -26,7 +26,7 @@ struct replacementinfo {
 // posts the print-progress message per whole percent.
 class TSeatingByNameReport : public TSeatingListReport {
  public:
-  TSeatingByNameReport();
+  explicit TSeatingByNameReport(const SeatingListReportInput& input);
 
   TRgLoopBand* RgLoopBand = nullptr;
   TRgLabel* SeatNumberRgLabel = nullptr;

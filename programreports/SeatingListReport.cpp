@@ -1,6 +1,5 @@
 #include "programreports/SeatingListReport.h"
 
-#include "database/DataModule1.h"
 #include "engine/StringTable.h"
 #include "programreports/ReportHost.h"
 
@@ -16,8 +15,9 @@ double TSeatingListReport::PixelLength(double pixels) const {
   }
 }
 
-TSeatingListReport::TSeatingListReport() : TProgramReport(strSeatingReportComplete) {
-  KeepRowOf(DM1 ? &DM1->SeatingTable : nullptr);
+TSeatingListReport::TSeatingListReport(const SeatingListReportInput& input)
+    : TProgramReport(strSeatingReportComplete), input_(input) {
+  KeepRowOf(input_.seating);
   PageHeaderBand1 = AddBand(rbPageHeader, 30, QStringLiteral("PageHeaderBand1"));
   FirstPageRgBand = AddBand(rbTitle, 0, QStringLiteral("FirstPageRgBand"));
   AddHeaderLabel(PageHeaderBand1);
@@ -28,7 +28,7 @@ TSeatingListReport::TSeatingListReport() : TProgramReport(strSeatingReportComple
   PageNumberRgSysData->Name = QStringLiteral("PageNumberRgSysData");
 
   MatterRgLabel = AddLabel(PageHeaderBand1, QStringLiteral("MatterRgLabel"), 0, 15, Caption(strSeatingReportMatter));
-  MatterRgDBText = AddField(PageHeaderBand1, DM1 ? &DM1->AgendaTable : nullptr, QStringLiteral("Matter"), 0, 15, 150);
+  MatterRgDBText = AddField(PageHeaderBand1, input_.agenda, QStringLiteral("Matter"), 0, 15, 150);
   MatterRgDBText->Name = QStringLiteral("MatterRgDBText");
   // Directly after the caption, no gap.
   MatterRgDBText->Size.SetLeft(MatterRgLabel->Size.Left() + MatterRgLabel->Size.Width());

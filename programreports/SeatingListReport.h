@@ -7,11 +7,25 @@
 
 namespace vandrel::reports {
 
+// What the participant lists print, handed over by whoever makes them, all
+// of one delegate database: the seats (the list by seat walks them), the
+// delegates as the caller prepared them (the list by name walks them), the
+// agenda (its current row is the matter line) and the word of a delegate
+// who is not present. A table left out prints no rows.
+struct SeatingListReportInput {
+  Table* seating = nullptr;
+  Table* delegates = nullptr;
+  Table* agenda = nullptr;
+  QString presentNoText;
+};
+
 // The page header of both participant lists: header, date and time, page,
 // the matter of the agenda's current row (only while a conference runs) and
 // the bold underlined column captions. Exports keep the seating table's row.
 class TSeatingListReport : public TProgramReport {
  public:
+  using Input = SeatingListReportInput;
+
   // False: the complete list; true: only who is present.
   bool PresentOnly = false;
 
@@ -28,7 +42,7 @@ class TSeatingListReport : public TProgramReport {
   TRgSysData* PageNumberRgSysData = nullptr;
 
  protected:
-  TSeatingListReport();
+  explicit TSeatingListReport(const SeatingListReportInput& input);
   void ReportBeforePrint(TCustomReport& report, bool& print) override;
 
   // A length of screen pixels (the lists' form measures its gaps in them) in
@@ -37,6 +51,11 @@ class TSeatingListReport : public TProgramReport {
 
   // Column lefts in millimetres: seat, ordinary name, replacement name.
   static constexpr double kSeatLeft = 0, kOrdinaryLeft = 16, kReplacementLeft = 100;
+
+  const SeatingListReportInput& Tables() const { return input_; }
+
+ private:
+  SeatingListReportInput input_;
 };
 
 }  // namespace vandrel::reports

@@ -1,15 +1,12 @@
 #include "programreports/SeatingReport.h"
 
-#include "database/DataModule1.h"
-#include "programreports/ReportHost.h"
-
 namespace vandrel::reports {
 
 TSeatingReport* SeatingReport = nullptr;
 
-TSeatingReport::TSeatingReport() {
+TSeatingReport::TSeatingReport(const SeatingListReportInput& input) : TSeatingListReport(input) {
   Name = QStringLiteral("SeatingReport");
-  Table* seats = DM1 ? &DM1->SeatingTable : nullptr;
+  Table* seats = Tables().seating;
   SetDataSet(seats);
 
   RgBand1 = AddBand(rbDetail, 6, QStringLiteral("RgBand1"));
@@ -36,9 +33,9 @@ TSeatingReport::TSeatingReport() {
 }
 
 void TSeatingReport::RgBand1BeforePrint(TRgCustomBand&, bool& print) {
-  Table* seats = DM1 ? &DM1->SeatingTable : nullptr;
+  Table* seats = Tables().seating;
   if (!seats) return;
-  if (PresentOnly && seats->FieldByName("DelegatePresentLookup").toString() == CurrentReportHost().PresentNoText()) {
+  if (PresentOnly && seats->FieldByName("DelegatePresentLookup").toString() == Tables().presentNoText) {
     print = false;
     return;
   }

@@ -7,13 +7,13 @@
 
 namespace vandrel::reports {
 
-// Each seat of DM1.SeatingTable with its ordinary delegate and, when someone
+// Each seat of the input's seating table with its ordinary delegate and, when someone
 // else sits there, that replacement, a line running under both names. An
 // empty seat is left out; present only, so is a seat whose delegate is not
 // present. Exports keep the seating table's row.
 class TSeatingReport : public TSeatingListReport {
  public:
-  TSeatingReport();
+  explicit TSeatingReport(const SeatingListReportInput& input);
 
   TRgBand* RgBand1 = nullptr;
   TRgDBText* SeatRgDBText = nullptr;

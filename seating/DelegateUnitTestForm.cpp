@@ -43,8 +43,8 @@ QString Number(long long n) { return QString::number(n); }
 // ---------------------------------------------------------------------------
 // Construction
 
-TDelegateUnitTestForm::TDelegateUnitTestForm(QWidget* owner, SeatingHost& host)
-    : Form(owner, QStringLiteral("DelegateUnitTestForm")), host_(host) {
+TDelegateUnitTestForm::TDelegateUnitTestForm(QWidget* owner, SeatingHost& host, TDM3* runTimeTables)
+    : Form(owner, QStringLiteral("DelegateUnitTestForm")), host_(host), dm3_(runTimeTables) {
   // While the window exists no unit's answer lands in a speaker or reply list.
   if (ConferenceController* engine = host_.ConferenceEngine()) engine->SetUnitTestActive(true);
   BuildComponents();
@@ -205,7 +205,7 @@ void TDelegateUnitTestForm::PlaceComponents() {
 // Window events
 
 void TDelegateUnitTestForm::FormShow(QObject*) {
-  if (DM3) DM3->OpenDelegateUnitTestTable();
+  if (dm3_) dm3_->OpenDelegateUnitTestTable();
   for (int i = 0; i < kGridColumns; ++i)
     ColumnTitles[static_cast<std::size_t>(i)] = LoadStr(strUnitTestReportSeat + i).left(63);
   DoneButton->setEnabled(false);
@@ -251,8 +251,8 @@ void TDelegateUnitTestForm::FormCloseQuery(QObject* sender, bool& canClose) {
 }
 
 void TDelegateUnitTestForm::FormClose(QObject*, CloseAction&) {
-  if (!DM3) return;
-  Table& results = DM3->DelegateUnitTestTable;
+  if (!dm3_) return;
+  Table& results = dm3_->DelegateUnitTestTable;
   try {
     if (!results.Active()) results.Open();
     results.EmptyTable();
@@ -260,7 +260,7 @@ void TDelegateUnitTestForm::FormClose(QObject*, CloseAction&) {
   } catch (const std::exception&) {
     // The table is copied empty at the next program start in any case.
   }
-  DM3->CloseDelegateUnitTestTable();
+  dm3_->CloseDelegateUnitTestTable();
 }
 
 void TDelegateUnitTestForm::PageControlChanging(int, bool& allowChange) {
@@ -310,8 +310,8 @@ void TDelegateUnitTestForm::TestWhatRadioGroupClick(QObject*) {
   UnitCount = 0;
   Units.clear();
   const bool onlyPresent = TestWhatRadioGroup->ItemIndex() == 1;
-  if (DM3 && DM3->SeatInfoWorkTable.Active()) {
-    Table& seats = DM3->SeatInfoWorkTable;
+  if (dm3_ && dm3_->SeatInfoWorkTable.Active()) {
+    Table& seats = dm3_->SeatInfoWorkTable;
     const Bookmark kept = seats.GetBookmark();
     seats.DisableControls();
     try {
@@ -581,8 +581,8 @@ void TDelegateUnitTestForm::FinishTest() {
 }
 
 void TDelegateUnitTestForm::WriteResultRows() {
-  if (!DM3) return;
-  Table& results = DM3->DelegateUnitTestTable;
+  if (!dm3_) return;
+  Table& results = dm3_->DelegateUnitTestTable;
   try {
     if (!results.Active()) results.Open();
     results.EmptyTable();
@@ -661,8 +661,12 @@ reports::TDelegateUnitTestHeader TDelegateUnitTestForm::ReportHeader() const {
   return h;
 }
 
+reports::DelegateUnitTestReportInput TDelegateUnitTestForm::ReportInput() const {
+  return {dm3_ ? &dm3_->DelegateUnitTestTable : nullptr};
+}
+
 void TDelegateUnitTestForm::PrintButtonClick(QObject*) {
-  Table* results = DM3 ? &DM3->DelegateUnitTestTable : nullptr;
+  Table* results = ReportInput().results;
   Bookmark kept = kNoBookmark;
   if (results && results->Active()) {
     results->DisableControls();
@@ -672,7 +676,7 @@ void TDelegateUnitTestForm::PrintButtonClick(QObject*) {
   action.Owner = this;
   try {
     reports::RunReportAction<reports::TDelegateUnitTestReport>(
-        action, reports::DelegateUnitTestReport,
+        action, reports::DelegateUnitTestReport, ReportInput(),
         [this](reports::TDelegateUnitTestReport& report) { report.Header = ReportHeader(); });
   } catch (const std::exception& error) {
     formkit::MessageBox(QString::fromLocal8Bit(error.what()), MSGBOX_ICON_STOP);
@@ -692,7 +696,7 @@ void TDelegateUnitTestForm::Export(bool excel) {
   action.Formats = {excel ? reports::ReportFormat::Excel : reports::ReportFormat::RTF};
   try {
     reports::RunReportAction<reports::TDelegateUnitTestReport>(
-        action, reports::DelegateUnitTestReport,
+        action, reports::DelegateUnitTestReport, ReportInput(),
         [this](reports::TDelegateUnitTestReport& report) { report.Header = ReportHeader(); });
   } catch (const std::exception& error) {
     formkit::MessageBox(QString::fromLocal8Bit(error.what()), MSGBOX_ICON_STOP);

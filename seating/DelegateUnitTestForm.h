@@ -24,9 +24,12 @@ class QLabel;
 
 namespace vandrel {
 
+class TDM3;
+
 namespace reports {
 struct TDelegateUnitTestHeader;
-}
+struct DelegateUnitTestReportInput;
+}  // namespace reports
 
 class Label;
 class MenuItem;
@@ -60,8 +63,10 @@ class TDelegateUnitTestForm : public Form {
   enum : int { kStopped = 0, kRunning = 1, kFinishing = 2, kDone = 3 };
 
   // The window of the main window (owner); host gives the engine and the
-  // clock. Sets the engine's unit-test flag until the window is destroyed.
-  TDelegateUnitTestForm(QWidget* owner, SeatingHost& host);
+  // clock, runTimeTables the seats it tests and the table its results go to
+  // (none: no unit to test, no results kept). Sets the engine's unit-test
+  // flag until the window is destroyed.
+  TDelegateUnitTestForm(QWidget* owner, SeatingHost& host, TDM3* runTimeTables);
   ~TDelegateUnitTestForm() override;
 
   // ---- The main window's calls ----
@@ -172,6 +177,8 @@ class TDelegateUnitTestForm : public Form {
   void SetRowTime(testunit& row);
   void Export(bool excel);
   reports::TDelegateUnitTestHeader ReportHeader() const;
+  // The results the report lists.
+  reports::DelegateUnitTestReportInput ReportInput() const;
 
   // Bookkeeping of an answer on the current row; false when there is no row.
   bool RecordAnswer(std::int32_t status);
@@ -180,6 +187,7 @@ class TDelegateUnitTestForm : public Form {
   bool ChooseNextUnit(bool restart);
 
   SeatingHost& host_;
+  TDM3* dm3_ = nullptr;
   // Set while SendUnitKey waits (processing events): an answer of the unit
   // asked is kept and handled once the send returns.
   bool sending_ = false;

@@ -126,7 +126,7 @@ TDisplayForm::TDisplayForm(SeatingHost& host) : QWidget(nullptr, Qt::Window), ho
   }
   seating_.SetBackground(clWhite, {});
   if (DisplayForm == nullptr) DisplayForm = this;
-  if (DisplayForm == this) {
+  if (host_.ClaimProgramDisplay(this)) {
     host_.ResetConferenceState();
     if (host_.DisplayFormShown() && !host_.OnlyShowMainDisplayDuringVote()) ShowDisplay(DisplayOpener::Program);
   }
@@ -134,6 +134,7 @@ TDisplayForm::TDisplayForm(SeatingHost& host) : QWidget(nullptr, Qt::Window), ho
 
 TDisplayForm::~TDisplayForm() {
   if (SettingsRegistry) StoreGeometry();
+  host_.ReleaseProgramDisplay(this);
   if (DisplayForm == this) DisplayForm = nullptr;
 }
 

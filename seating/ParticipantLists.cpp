@@ -88,11 +88,13 @@ reports::ReportActionResult RunParticipantList(TDM1& dm1, const ParticipantListR
     action.SaveFilter = QStringLiteral("Rich Text (*.RTF)|*.RTF");
     action.Formats = {reports::ReportFormat::RTF};
   }
+  const reports::SeatingListReportInput input{&dm1.SeatingTable, &dm1.DelegateTable, &dm1.AgendaTable,
+                                              dm1.PresentNoText};
   if (!run.ByName) {
     // The seat grid stays still while the report walks the seats, and the
     // cursor comes back to its seat however the run ends.
     PositionKeeper keep(dm1.SeatingTable);
-    return reports::RunReportAction<reports::TSeatingReport>(action, reports::SeatingReport,
+    return reports::RunReportAction<reports::TSeatingReport>(action, reports::SeatingReport, input,
                                                              [&run](reports::TSeatingReport& report) {
                                                                report.PresentOnly = run.PresentOnly;
                                                                if (run.Prepare) run.Prepare(report);
@@ -101,7 +103,7 @@ reports::ReportActionResult RunParticipantList(TDM1& dm1, const ParticipantListR
   // The marks are made only after the dialog: a cancelled dialog changes
   // nothing in the delegate table.
   std::unique_ptr<NameOrderMarks> marks;
-  return reports::RunReportAction<reports::TSeatingByNameReport>(action, reports::SeatingByNameReport,
+  return reports::RunReportAction<reports::TSeatingByNameReport>(action, reports::SeatingByNameReport, input,
                                                                  [&](reports::TSeatingByNameReport& report) {
                                                                    marks = std::make_unique<NameOrderMarks>(dm1);
                                                                    report.Replacements = marks->Replacements;

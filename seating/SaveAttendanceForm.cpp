@@ -27,9 +27,9 @@ namespace {
 // delegate's rows through it. Put back however the run ends.
 class LogFilterOn {
  public:
-  LogFilterOn() {
-    if (DM1 && DM1->DelegateLogTable.Active()) {
-      table_ = &DM1->DelegateLogTable;
+  explicit LogFilterOn(TDM1* database) {
+    if (database && database->DelegateLogTable.Active()) {
+      table_ = &database->DelegateLogTable;
       was_ = table_->Filtered();
       table_->SetFiltered(true);
     }
@@ -47,7 +47,8 @@ class LogFilterOn {
 
 }  // namespace
 
-TSaveAttendanceForm::TSaveAttendanceForm(QWidget* owner) : Form(owner, QStringLiteral("SaveAttendanceForm")) {
+TSaveAttendanceForm::TSaveAttendanceForm(QWidget* owner, TDM1* database)
+    : Form(owner, QStringLiteral("SaveAttendanceForm")), database_(database) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
   SetPosition(Position::ScreenCenter);
   setFont(QFont(QStringLiteral("Liberation Sans"), 8));
@@ -126,15 +127,16 @@ void TSaveAttendanceForm::Run(List list, bool exportFile, ReportFormat format) {
   }
   reports::ReportActionResult result;
   {
-    LogFilterOn filter;
+    LogFilterOn filter(database_);
     auto prepare = [this](auto& report) {
       if (PrepareReport) PrepareReport(report);
     };
+    const reports::DelegateLogReportInput input{database_};
     if (list == List::Attendance)
       result = reports::RunReportAction<reports::TAttendingReport>(
-          action, reports::AttendingReport, std::function<void(reports::TAttendingReport&)>(prepare));
+          action, reports::AttendingReport, input, std::function<void(reports::TAttendingReport&)>(prepare));
     else
-      result = reports::RunReportAction<reports::TFeeReport>(action, reports::FeeReport,
+      result = reports::RunReportAction<reports::TFeeReport>(action, reports::FeeReport, input,
                                                              std::function<void(reports::TFeeReport&)>(prepare));
   }
   if (result.Outcome != ReportActionOutcome::Done) return;

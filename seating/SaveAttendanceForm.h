@@ -15,6 +15,8 @@
 
 namespace vandrel {
 
+class TDM1;
+
 // True when reports have a printer to print on (the program's system
 // printer with at least one queue, or PDF output).
 bool SystemHasPrinter();
@@ -22,8 +24,9 @@ bool SystemHasPrinter();
 class TSaveAttendanceForm : public Form {
  public:
   // The caller has marked the attending delegates and filtered the delegate
-  // table to them, by last name.
-  explicit TSaveAttendanceForm(QWidget* owner);
+  // table of database to them, by last name; the lists walk that database
+  // (none: they list no one).
+  TSaveAttendanceForm(QWidget* owner, TDM1* database);
 
   void FormShow();
   void PrintPresencePopupMenuClick();
@@ -58,6 +61,7 @@ class TSaveAttendanceForm : public Form {
  private:
   enum class List { Attendance, Fee };
   void Run(List list, bool exportFile, reports::ReportFormat format);
+  TDM1* database_ = nullptr;
 };
 
 }  // namespace vandrel

@@ -15,6 +15,7 @@ namespace vandrel {
 class Clock;
 class ConferenceController;
 class DataSource;
+class TDisplayForm;
 
 class SeatingHost {
  public:
@@ -39,9 +40,9 @@ class SeatingHost {
   // (OnlyShowMainDisplayDuringVote).
   virtual bool DisplayFormShown() const = 0;
   virtual bool OnlyShowMainDisplayDuringVote() const = 0;
-  // Called once at the end of the display's creation (DisplayForm already
-  // points at it): the main window resets the conference state, which shows
-  // the welcome picture.
+  // Called once at the end of the display's creation (the display is
+  // already this host's ProgramDisplay): the main window resets the
+  // conference state, which shows the welcome picture.
   virtual void ResetConferenceState() = 0;
   // The sources of the run-time speaker and reply lists the display's list
   // grids show, taken at its creation (null while there are none).
@@ -102,6 +103,21 @@ class SeatingHost {
   // The editor exists: the main window enables its unit test item when no
   // conference runs and SeatInformation has rows.
   virtual void UpdateTestDelegateUnitsMenu() = 0;
+
+  // The audience display made first on this host, while it lives: the one
+  // the main window drives (null while there is none). A display claims the
+  // place as it is made (true: it is now the host's) and gives it up as it goes.
+  TDisplayForm* ProgramDisplay() const { return programDisplay_; }
+  bool ClaimProgramDisplay(TDisplayForm* display) {
+    if (!programDisplay_) programDisplay_ = display;
+    return programDisplay_ == display;
+  }
+  void ReleaseProgramDisplay(TDisplayForm* display) {
+    if (programDisplay_ == display) programDisplay_ = nullptr;
+  }
+
+ private:
+  TDisplayForm* programDisplay_ = nullptr;
 };
 
 }  // namespace vandrel

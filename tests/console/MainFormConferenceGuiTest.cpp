@@ -509,7 +509,7 @@ TEST_F(MainFormConferenceTest, TheTickAsksForVoteProgressAndTimesTheUnitTestOnce
 
   // The unit test's try counts down once a second: every second tick.
   {
-    TDelegateUnitTestForm test(form_.get(), form_->Seating());
+    TDelegateUnitTestForm test(form_.get(), form_->Seating(), form_->RunTimeTables());
     test.TestState = TDelegateUnitTestForm::kRunning;
     test.TryCountdown = 10;
     for (int i = 0; i < 6; ++i) form_->HandlePeriodicTick();

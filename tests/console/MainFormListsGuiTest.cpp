@@ -260,7 +260,7 @@ TEST_F(MainFormListsTest, UnitRepliesReachTheRollCallAndTheUnitTest) {
   rollCall.RollCallMode = TRollCall::kIdle;
   rollCall.ReceivedUnits.clear();
 
-  TDelegateUnitTestForm unitTest(&form, form.Seating());
+  TDelegateUnitTestForm unitTest(&form, form.Seating(), form.RunTimeTables());
   ASSERT_EQ(windows.UnitTest(), &unitTest);
   TDelegateUnitTestForm::testunit asked;
   asked.Unit = 1005;

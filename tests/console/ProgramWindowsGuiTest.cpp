@@ -31,6 +31,7 @@
 #include "seating/EditSeatingForm.h"
 #include "seating/RollCallDashForm.h"
 #include "tests/console/WindowRig.h"
+#include "tests/seating/SeatingHostDoubles.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {
@@ -157,6 +158,23 @@ TEST_F(ProgramWindowsTest, AFirstStartMakesTheDatabaseAndEveryWindowInItsOrder) 
   EXPECT_EQ(EditSeatingForm, nullptr);
   EXPECT_EQ(RollCallDashForm, nullptr);
   EXPECT_FALSE(form.Meeting().SeatingEditorExists());
+}
+
+// A display made before the program's windows on a host of its own (a
+// preview, another window's) is not the main window's: the display command
+// shows and hides the one made on the main window's host.
+TEST_F(ProgramWindowsTest, TheMainWindowDrivesTheDisplayMadeOnItsOwnHost) {
+  test::DisplaySeatingHost elsewhere;
+  TDisplayForm other(elsewhere);
+  TMainForm form(nullptr, setup_);
+  ProgramWindows windows(form);
+  ASSERT_NE(windows.Display(), nullptr);
+  ASSERT_NE(windows.Display(), &other);
+  form.UserInformationMenu->trigger();
+  EXPECT_TRUE(windows.Display()->isVisible());
+  EXPECT_FALSE(other.isVisible()) << "the display of another host";
+  form.UserInformationMenu->trigger();
+  EXPECT_FALSE(windows.Display()->isVisible());
 }
 
 // How often a file of a folder was replaced whole (as every settings write

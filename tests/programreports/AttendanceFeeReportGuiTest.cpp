@@ -75,7 +75,7 @@ std::string Joined(const std::vector<std::string>& texts) {
 TEST(TAttendingReport, PrintsEachVisitSideBySideAndTheConferenceTimes) {
   LogData data;
   data.reportHost.header = QStringLiteral("H");
-  TAttendingReport report;
+  TAttendingReport report(data.LogInput());
   const std::vector<std::string> texts = ReportData::PrintTexts(report);
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.front(), "H - Attendance");
@@ -94,7 +94,7 @@ TEST(TAttendingReport, PrintsEachVisitSideBySideAndTheConferenceTimes) {
 
 TEST(TAttendingReport, LabelsJoinVisitsWithCrLf) {
   LogData data;
-  TAttendingReport report;
+  TAttendingReport report(data.LogInput());
   // Only the delegate with two visits.
   data.OnlyDelegate(data.twice);
   ReportData::PrintTexts(report);
@@ -112,12 +112,12 @@ TEST(TDelegateLogReport, ATimeThatIsNoTimePrintsAsItStands) {
   data.dm1->LogDelegateArrived(odd, 9, "09:00:00");
   data.dm1->LogDelegateDeparted(odd, 9, "soon");
   data.OnlyDelegate(odd);
-  TAttendingReport attending;
+  TAttendingReport attending(data.LogInput());
   const std::vector<std::string> texts = ReportData::PrintTexts(attending);
   EXPECT_TRUE(Has(texts, "soon")) << Joined(texts);
   EXPECT_TRUE(Has(texts, "09:00:00")) << Joined(texts);
   data.reportHost.feeMethod = 1;
-  TFeeReport fee;
+  TFeeReport fee(data.LogInput());
   ReportData::PrintTexts(fee);
   EXPECT_EQ(fee.TimeRgLabel->Caption(), "00:00");
   EXPECT_EQ(fee.FeeRgLabel->Caption(), "----");
@@ -140,7 +140,7 @@ TEST(TFeeReport, FeesByMethod) {
     SCOPED_TRACE(c.name);
     LogData data;
     data.reportHost.feeMethod = c.method;
-    TFeeReport report;
+    TFeeReport report(data.LogInput());
     std::vector<std::string> seen;
     report.RgBand1->AfterPrint = [&](TRgCustomBand&, bool) {
       for (TRgLabel* label : {report.SeatNumberRgLabel, report.TimeRgLabel, report.FeeRgLabel})
@@ -157,7 +157,7 @@ TEST(TFeeReport, FeesByMethod) {
 // column heads stays a word of its own.
 TEST(TFeeReport, ItsPlainTextKeepsTheColumnCaptionsApart) {
   LogData data;
-  TFeeReport report;
+  TFeeReport report(data.LogInput());
   const QString path = reports::test::TempPath("fee.txt");
   TRgAsciiExportFilter filter(path);
   ASSERT_TRUE(report.ExportToFilter(filter));
@@ -173,12 +173,12 @@ TEST(TFeeReport, HourMethodAndAnUnknownMethodValue) {
   data.reportHost.feeCache[0].FeeMethod = data.dm1->FeeMethodHourText;
   data.reportHost.feeMethod = 0;
   data.OnlyDelegate(data.twice);
-  TFeeReport report;
+  TFeeReport report(data.LogInput());
   ReportData::PrintTexts(report);
   EXPECT_EQ(report.FeeRgLabel->Caption(), "30\r\n7");  // 90 x 20 / 60, 45 x 10 / 60
 
   data.reportHost.feeMethod = 2;  // no such method: no detail rows
-  TFeeReport other;
+  TFeeReport other(data.LogInput());
   const std::vector<std::string> texts = ReportData::PrintTexts(other);
   EXPECT_FALSE(Has(texts, "Anna Berg")) << Joined(texts);
 }
@@ -219,9 +219,9 @@ TEST(TDelegateLogReport, LogFilterIsPutBackOnEveryPath) {
       const QVariant row = data.dm1->DelegateTable.FieldByName("DelegateID");
       std::unique_ptr<TDelegateLogReport> report;
       if (fee)
-        report = std::make_unique<TFeeReport>();
+        report = std::make_unique<TFeeReport>(data.LogInput());
       else
-        report = std::make_unique<TAttendingReport>();
+        report = std::make_unique<TAttendingReport>(data.LogInput());
       c.run(*report);
       EXPECT_EQ(data.dm1->LogFilterDelegateID, -1);
       EXPECT_EQ(log.RecordCount(), 7);
@@ -245,9 +245,9 @@ TEST(TDelegateLogReport, SeatNumbersUnderTheirCaptionAndThePageApart) {
     LogData data;
     std::unique_ptr<TDelegateLogReport> report;
     if (fee)
-      report = std::make_unique<TFeeReport>();
+      report = std::make_unique<TFeeReport>(data.LogInput());
     else
-      report = std::make_unique<TAttendingReport>();
+      report = std::make_unique<TAttendingReport>(data.LogInput());
     const QString xls = reports::test::TempPath("grid.xls");
     ASSERT_TRUE(report->ExportAsExcel(xls));
     const auto result = reports::test::RunPython(R"(import json, sys, xlrd
@@ -283,7 +283,7 @@ TEST(TFeeReport, ExcelExportHoldsThePrintedTexts) {
   if (!reports::test::HaveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
   LogData data;
   data.reportHost.feeMethod = 0;
-  TFeeReport report;
+  TFeeReport report(data.LogInput());
   const QString xls = reports::test::TempPath("fee.xls");
   ASSERT_TRUE(report.ExportAsExcel(xls));
   const QString all = reports::test::XlsCells(xls).join(u'|');
@@ -301,16 +301,18 @@ TEST(TDelegateLogReport, RtfAndExcelHoldTheSameTexts) {
   if (!reports::test::HaveProgram("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
   const struct {
     const char* name;
-    std::function<std::unique_ptr<TProgramReport>()> make;
+    std::function<std::unique_ptr<TProgramReport>(LogData&)> make;
     const char* title;
     const char* midnight;  // the midnight visit as the report prints it
-  } cases[] = {{"attendance", [] { return std::make_unique<TAttendingReport>(); }, "H - Attendance", "23:50:00"},
-               {"fee", [] { return std::make_unique<TFeeReport>(); }, "H - Fee", "00:30"}};
+  } cases[] = {
+      {"attendance", [](LogData& data) { return std::make_unique<TAttendingReport>(data.LogInput()); },
+       "H - Attendance", "23:50:00"},
+      {"fee", [](LogData& data) { return std::make_unique<TFeeReport>(data.LogInput()); }, "H - Fee", "00:30"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LogData data;
     data.reportHost.header = "H";
-    auto report = c.make();
+    auto report = c.make(data);
     const QString rtf = reports::test::TempPath(std::string(c.name) + ".rtf");
     const QString xls = reports::test::TempPath(std::string(c.name) + ".xls");
     ASSERT_TRUE(report->ExportAsRTF(rtf));

@@ -40,7 +40,7 @@ std::ptrdiff_t IndexOf(const std::vector<std::string>& texts, const std::string&
 
 TEST(TDelegateUnitTestReport, PrintsTheWindowsValuesAndTheRows) {
   UnitTestData data;
-  TDelegateUnitTestReport report;
+  TDelegateUnitTestReport report(data.UnitTestInput());
   report.Header = {"All units", "Contact", 3723, "10", "3", "500 ms", "3", "1", "One unit failed."};
   const auto texts = ReportData::PrintTexts(report);
   EXPECT_EQ(texts.front(), "Delegate unit test");
@@ -60,7 +60,7 @@ TEST(TDelegateUnitTestReport, ExportsKeepTheRowAlsoWhenTheFileCannotBeMade) {
   t.First();
   t.Next();
   const QVariant seat = t.FieldByName("SeatNumber");
-  TDelegateUnitTestReport report;
+  TDelegateUnitTestReport report(data.UnitTestInput());
   ASSERT_TRUE(report.ExportAsExcel(reports::test::TempPath("units.xls")));
   EXPECT_EQ(t.FieldByName("SeatNumber"), seat);
   const QString unwritable =
@@ -77,7 +77,7 @@ namespace {
 TEST(TDelegateUnitTestReport, RtfAndExcelHoldTheSameTexts) {
   if (!reports::test::HaveProgram("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
   UnitTestData data;
-  TDelegateUnitTestReport report;
+  TDelegateUnitTestReport report(data.UnitTestInput());
   report.Header = {"All units", "Contact", 3723, "10", "3", "500 ms", "3", "1", "One unit failed."};
   const QString rtf = reports::test::TempPath("units.rtf");
   const QString xls = reports::test::TempPath("units.xls");

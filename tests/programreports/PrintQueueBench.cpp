@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
   };
   constexpr int kSample = 500;
   if (!addRows(kSample)) return Fail(reason);
-  TDelegateReport report;
+  TDelegateReport report(data.DelegatesInput());
   int pages = CountPages(report);
   if (pages <= 0) return Fail(QStringLiteral("the sample list has no pages"));
   const double rowsPerPage = static_cast<double>(kSample) / pages;

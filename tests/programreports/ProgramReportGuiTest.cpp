@@ -6,7 +6,12 @@
 #include <functional>
 
 #include "programreports/AgendaReport.h"
+#include "programreports/AttendingReport.h"
 #include "programreports/DelegateReport.h"
+#include "programreports/DelegateUnitTestReport.h"
+#include "programreports/FeeReport.h"
+#include "programreports/SeatingByNameReport.h"
+#include "programreports/SeatingReport.h"
 #include "reports/RgReportPrinter.h"
 #include "tests/programreports/ReportDataFixture.h"
 #include "tests/reports/ControlFixtures.h"
@@ -27,12 +32,56 @@ void FillDelegates(ReportData& data) {
   data.AddMatter("2", "Budget");
 }
 
+// Each list report prints the database it was made from: a database opened
+// after it (another one's, empty) changes none of its rows.
+TEST(TProgramReport, EachListReportPrintsTheDatabaseItWasMadeFrom) {
+  ReportData data;
+  const std::int32_t ann = data.AddDelegate("Ann", "Adams");
+  data.AddSeat(1, 101, ann, ann);
+  data.AddMatter("1", "Opening");
+  data.dm1->LogDelegateArrived(ann, 1, "09:00:00");
+  data.StartRunTimeTables();
+  ASSERT_TRUE(data.dm3->OpenDelegateUnitTestTable());
+  data.dm3->DelegateUnitTestTable.Append();
+  data.dm3->DelegateUnitTestTable.SetFieldValue("DelegateUnitID", 4711);
+  data.dm3->DelegateUnitTestTable.Post();
+  data.dm1->DelegateTable.First();
+  vandrel::test::DelegateDatabase other;
+  other.StartRunTimeTables();
+
+  const struct {
+    const char* name;
+    std::function<std::unique_ptr<TProgramReport>()> make;
+    const char* row;
+  } cases[] = {
+      {"agenda", [&] { return std::make_unique<TAgendaReport>(data.AgendaInput()); }, "Opening"},
+      {"delegates", [&] { return std::make_unique<TDelegateReport>(data.DelegatesInput()); }, "Adams"},
+      {"unit test", [&] { return std::make_unique<TDelegateUnitTestReport>(data.UnitTestInput()); }, "4711"},
+      {"attendance", [&] { return std::make_unique<TAttendingReport>(data.LogInput()); }, "09:00:00"},
+      {"fee", [&] { return std::make_unique<TFeeReport>(data.LogInput()); }, "Ann Adams"},
+      {"seating", [&] { return std::make_unique<TSeatingReport>(data.SeatingInput()); }, "Ann Adams"},
+      {"seating by name",
+       [&] {
+         auto report = std::make_unique<TSeatingByNameReport>(data.SeatingInput());
+         report->RgLoopBand->SetPrintCount(1);
+         return report;
+       },
+       "Ann Adams"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto report = c.make();
+    const std::vector<std::string> texts = ReportData::PrintTexts(*report);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.row), texts.end());
+  }
+}
+
 TEST(TProgramReport, RTFAndExcelHoldTheSameTexts) {
   ReportData data;
   FillDelegates(data);
   data.reportHost.header = "Spring session";
   if (!reports::test::HaveProgram("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
-  TDelegateReport report;
+  TDelegateReport report(data.DelegatesInput());
   const QString rtf = reports::test::TempPath("delegates.rtf");
   const QString xls = reports::test::TempPath("delegates.xls");
   ASSERT_TRUE(report.ExportAsRTF(rtf));
@@ -65,9 +114,13 @@ struct KeepCase {
 
 TEST(TProgramReport, ExportsKeepTheTablesRowAlsoWhenTheFileCannotBeMade) {
   const KeepCase cases[] = {
-      {"agenda rtf", [](ReportData&, const QString& f) { return TAgendaReport().ExportAsRTF(f); }, true},
-      {"delegates rtf", [](ReportData&, const QString& f) { return TDelegateReport().ExportAsRTF(f); }, false},
-      {"delegates xls", [](ReportData&, const QString& f) { return TDelegateReport().ExportAsExcel(f); }, false},
+      {"agenda rtf",
+       [](ReportData& data, const QString& f) { return TAgendaReport(data.AgendaInput()).ExportAsRTF(f); }, true},
+      {"delegates rtf",
+       [](ReportData& data, const QString& f) { return TDelegateReport(data.DelegatesInput()).ExportAsRTF(f); }, false},
+      {"delegates xls",
+       [](ReportData& data, const QString& f) { return TDelegateReport(data.DelegatesInput()).ExportAsExcel(f); },
+       false},
   };
   for (const KeepCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,7 +147,7 @@ TEST(TProgramReport, PrintingMarksTheReportDone) {
   FillDelegates(data);
   reports::test::EventLog log;
   std::vector<std::string> texts;
-  TAgendaReport report;
+  TAgendaReport report(data.AgendaInput());
   report.PrinterFactory = [&] { return std::make_unique<reports::test::KeptPrinter>(log, texts); };
   EXPECT_EQ(report.Tag, 0);
   report.Print();
@@ -106,7 +159,7 @@ TEST(TProgramReport, PrintingMarksTheReportDone) {
 }
 
 TEST(TProgramReport, FormHasItsCaptionsAndCommonSettings) {
-  TAgendaReport report;
+  TAgendaReport report(AgendaReportInput{});
   EXPECT_EQ(report.Title(), "Agenda");
   EXPECT_EQ(report.OrderNumberHeaderRgLabel->Caption(), "Order");
   EXPECT_EQ(report.MatterRgLabel->Caption(), "Matter");

@@ -56,37 +56,53 @@ PdfText ExportPdf(TProgramReport& report, const std::string& name) {
 
 struct ReportCase {
   const char* name;
-  std::function<std::unique_ptr<TProgramReport>()> make;
+  std::function<std::unique_ptr<TProgramReport>(ReportData&)> make;
   const char* title;
 };
 
 const ReportCase kReports[] = {
-    {"agenda", [] { return std::make_unique<TAgendaReport>(); }, "Agenda"},
-    {"delegates", [] { return std::make_unique<TDelegateReport>(); }, "Delegate list"},
-    {"unit test", [] { return std::make_unique<vandrel::reports::TDelegateUnitTestReport>(); }, "Delegate unit test"},
+    {"agenda", [](ReportData& data) { return std::make_unique<TAgendaReport>(data.AgendaInput()); }, "Agenda"},
+    {"delegates", [](ReportData& data) { return std::make_unique<TDelegateReport>(data.DelegatesInput()); },
+     "Delegate list"},
+    {"unit test",
+     [](ReportData& data) { return std::make_unique<vandrel::reports::TDelegateUnitTestReport>(data.UnitTestInput()); },
+     "Delegate unit test"},
     {"short vote",
-     [] { return std::make_unique<vandrel::reports::TShortVoteReport>(vandrel::reports::test::HostVote()); },
+     [](ReportData&) {
+       return std::make_unique<vandrel::reports::TShortVoteReport>(vandrel::reports::test::HostVote());
+     },
      "Vote result"},
     {"short closed vote",
-     [] { return std::make_unique<vandrel::reports::TShortVoteClosedReport>(vandrel::reports::test::HostVote()); },
+     [](ReportData&) {
+       return std::make_unique<vandrel::reports::TShortVoteClosedReport>(vandrel::reports::test::HostVote());
+     },
      "Vote result"},
     {"full vote",
-     [] { return std::make_unique<vandrel::reports::TFullVoteReport>(vandrel::reports::test::HostVote()); },
+     [](ReportData&) {
+       return std::make_unique<vandrel::reports::TFullVoteReport>(vandrel::reports::test::HostVote());
+     },
      "Vote result"},
     {"full closed vote",
-     [] { return std::make_unique<vandrel::reports::TFullVoteClosedReport>(vandrel::reports::test::HostVote()); },
+     [](ReportData&) {
+       return std::make_unique<vandrel::reports::TFullVoteClosedReport>(vandrel::reports::test::HostVote());
+     },
      "Vote result"},
-    {"attendance", [] { return std::make_unique<vandrel::reports::TAttendingReport>(); }, "Attendance"},
-    {"fee", [] { return std::make_unique<vandrel::reports::TFeeReport>(); }, "Fee"},
-    {"seating", [] { return std::make_unique<vandrel::reports::TSeatingReport>(); }, "Seating list, complete"},
+    {"attendance",
+     [](ReportData& data) { return std::make_unique<vandrel::reports::TAttendingReport>(data.LogInput()); },
+     "Attendance"},
+    {"fee", [](ReportData& data) { return std::make_unique<vandrel::reports::TFeeReport>(data.LogInput()); }, "Fee"},
+    {"seating",
+     [](ReportData& data) { return std::make_unique<vandrel::reports::TSeatingReport>(data.SeatingInput()); },
+     "Seating list, complete"},
     {"seating present",
-     [] {
-       auto report = std::make_unique<vandrel::reports::TSeatingReport>();
+     [](ReportData& data) {
+       auto report = std::make_unique<vandrel::reports::TSeatingReport>(data.SeatingInput());
        report->PresentOnly = true;
        return report;
      },
      "Seating list, present"},
-    {"seating by name", [] { return std::make_unique<vandrel::reports::TSeatingByNameReport>(); },
+    {"seating by name",
+     [](ReportData& data) { return std::make_unique<vandrel::reports::TSeatingByNameReport>(data.SeatingInput()); },
      "Seating list, complete"},
 };
 
@@ -96,7 +112,7 @@ TEST(ProgramReportPdf, TitleAndHeaderFollowTheReportHeader) {
     for (const QString& header : {QString(), QStringLiteral("Annual meeting 2026")}) {
       SCOPED_TRACE(std::string(c.name) + " header '" + header.toStdString() + "'");
       data.reportHost.header = header;
-      auto report = c.make();
+      auto report = c.make(data);
       const PdfText pdf = ExportPdf(*report, std::string(c.name) + ".pdf");
       EXPECT_EQ(pdf.title, std::string("Vandrel Control - ") + c.title);
       ASSERT_FALSE(pdf.lines.isEmpty());
@@ -118,7 +134,7 @@ TEST(ProgramReportPdf, EveryReportTakesOversizedTexts) {
   data.reportHost.matter = wide;
   for (const ReportCase& c : kReports) {
     SCOPED_TRACE(c.name);
-    auto report = c.make();
+    auto report = c.make(data);
     const PdfText pdf = ExportPdf(*report, std::string(c.name) + "-wide.pdf");
     EXPECT_EQ(pdf.title, std::string("Vandrel Control - ") + c.title);
     ASSERT_FALSE(pdf.lines.isEmpty());
@@ -132,7 +148,7 @@ TEST(ProgramReportPdf, AgendaListsTheMattersInTableOrder) {
   data.AddMatter("2", "Budget");
   data.AddMatter("1", "Opening");
   data.AddMatter("10", "Closing");
-  TAgendaReport report;
+  TAgendaReport report(data.AgendaInput());
   const PdfText pdf = ExportPdf(report, "agenda.pdf");
   ASSERT_GE(pdf.lines.size(), 6) << pdf.lines.join('|').toStdString();
   EXPECT_TRUE(pdf.lines[1].startsWith("Page: 1") || pdf.lines[1].contains("Page: 1")) << pdf.lines[1].toStdString();
@@ -152,7 +168,7 @@ TEST(ProgramReportPdf, AgendaWrapsALongMatterOntoLinesOfItsOwnRow) {
   ASSERT_TRUE(agenda.Locate("MatterOrderNumber", QStringLiteral("2")));
   const QString stored = agenda.FieldByName("Matter").toString();  // as long as the field holds
   agenda.First();
-  TAgendaReport report;
+  TAgendaReport report(data.AgendaInput());
   const PdfText pdf = ExportPdf(report, "agenda-long.pdf");
   qsizetype first = -1;
   for (qsizetype i = 0; i < pdf.lines.size() && first < 0; ++i)
@@ -176,7 +192,7 @@ TEST(ProgramReportPdf, DelegateListFollowsTheCallersOrderAndFilter) {
   delegates.SetIndexName("byFirstName");
   data.host.filterOrganisation = "Blue";
   delegates.SetFiltered(true);
-  TDelegateReport report;
+  TDelegateReport report(data.DelegatesInput());
   const PdfText pdf = ExportPdf(report, "delegates.pdf");
   ASSERT_GE(pdf.lines.size(), 6) << pdf.lines.join('|').toStdString();
   EXPECT_EQ(pdf.lines[2], "Last name First name Organisation Function Soc. seq. number");

@@ -74,7 +74,7 @@ struct ActionData : ReportData {
   ReportActionResult Print(std::function<void(TAgendaReport&)> during = {}) {
     ReportAction action;
     action.Owner = &owner;
-    return RunReportAction<TAgendaReport>(action, AgendaReport, [&](TAgendaReport& report) {
+    return RunReportAction<TAgendaReport>(action, AgendaReport, AgendaInput(), [&](TAgendaReport& report) {
       report.PrinterFactory = [this] { return std::make_unique<KeptPrinter>(log, texts); };
       if (during) report.ProcessMessages = [&report, during] { during(report); };
     });
@@ -116,7 +116,7 @@ TEST(RunReportAction, ExportWritesTheFileAndStoresItsFolder) {
   TRgPrintProgressForm* window = nullptr;
   bool globalDuringRun = false, modal = false;
   const ReportActionResult result =
-      RunReportAction<TAgendaReport>(data.ExportAction(), AgendaReport, [&](TAgendaReport& report) {
+      RunReportAction<TAgendaReport>(data.ExportAction(), AgendaReport, data.AgendaInput(), [&](TAgendaReport& report) {
         EXPECT_EQ(AgendaReport, &report);
         EXPECT_EQ(RgPrintProgressForm, nullptr) << "the window comes after the report is ready";
         report.ProcessMessages = [&] {
@@ -166,7 +166,7 @@ TEST(RunReportAction, TheFileTypeChosenPicksTheFormat) {
     ReportAction action = data.ExportAction();
     action.SaveFilter = "Rich Text (*.RTF)|*.RTF|CSV (*.CSV)|*.CSV|Excel (*.XLS)|*.XLS";
     action.Formats = {ReportFormat::RTF, ReportFormat::CSV, ReportFormat::Excel};
-    const ReportActionResult result = RunReportAction<TAgendaReport>(action, AgendaReport);
+    const ReportActionResult result = RunReportAction<TAgendaReport>(action, AgendaReport, data.AgendaInput());
     ASSERT_EQ(result.Outcome, ReportActionOutcome::Done);
     EXPECT_EQ(result.Format, action.Formats[static_cast<std::size_t>(c.formatIndex - 1)]);
     EXPECT_EQ(QFileInfo(result.FileName).fileName(), c.file);
@@ -202,7 +202,7 @@ TEST(RunReportAction, ASingleTypeDialogAddsItsExtensionToAnyOtherName) {
     const bool excel = c.format == ReportFormat::Excel;
     action.SaveFilter = excel ? "Excel (*.XLS)|*.XLS" : "Rich Text (*.RTF)|*.RTF";
     action.Formats = {c.format};
-    const ReportActionResult result = RunReportAction<TAgendaReport>(action, AgendaReport);
+    const ReportActionResult result = RunReportAction<TAgendaReport>(action, AgendaReport, data.AgendaInput());
     ASSERT_EQ(result.Outcome, ReportActionOutcome::Done);
     EXPECT_EQ(result.Format, c.format);
     EXPECT_EQ(QFileInfo(result.FileName).fileName().toStdString(), c.file);
@@ -220,7 +220,7 @@ TEST(RunReportAction, ACancelledDialogMakesNoReport) {
   int made = 0;
   const ReportFactory factory = [&] {
     ++made;
-    return std::unique_ptr<TProgramReport>(std::make_unique<TAgendaReport>());
+    return std::unique_ptr<TProgramReport>(std::make_unique<TAgendaReport>(data.AgendaInput()));
   };
   EXPECT_EQ(RunReportAction(data.ExportAction(), factory, {}, {}).Outcome, ReportActionOutcome::Cancelled);
   data.reportHost.printChoice.reset();
@@ -242,12 +242,13 @@ TEST(RunReportAction, ACancelledExportKeepsNoFileAndNoFolder) {
     const QString file = data.Answer("agenda.rtf");
     if (earlier) vandrel::test::WriteFileText(file.toStdString(), "earlier");
     int rows = 0;
-    const ReportActionResult result =
-        RunReportAction<TAgendaReport>(data.ExportAction(), AgendaReport, [&](TAgendaReport& report) {
-          report.ProcessMessages = [&] {
-            if (++rows == 2) RgPrintProgressForm->CancelButton->click();
-          };
-        });
+    const ReportActionResult result = RunReportAction<TAgendaReport>(data.ExportAction(), AgendaReport,
+                                                                     data.AgendaInput(), [&](TAgendaReport& report) {
+                                                                       report.ProcessMessages = [&] {
+                                                                         if (++rows == 2)
+                                                                           RgPrintProgressForm->CancelButton->click();
+                                                                       };
+                                                                     });
     EXPECT_EQ(result.Outcome, ReportActionOutcome::Cancelled);
     EXPECT_EQ(rows, 2) << "the run stops before the next row";
     EXPECT_EQ(QFile::exists(file), earlier);
@@ -266,14 +267,15 @@ TEST(RunReportAction, AFailingRunFreesBothAndThrowsToTheWindow) {
   ActionData data;
   OpenedSettingsRegistry().WriteString(ReportExportDirValueName, "C:\\");
   data.Answer("no-such-folder/agenda.rtf");
-  EXPECT_ANY_THROW(RunReportAction<TAgendaReport>(data.ExportAction(), AgendaReport));
+  EXPECT_ANY_THROW(RunReportAction<TAgendaReport>(data.ExportAction(), AgendaReport, data.AgendaInput()));
   EXPECT_EQ(RgPrintProgressForm, nullptr);
   EXPECT_EQ(AgendaReport, nullptr);
   EXPECT_FALSE(ReportActionRunning());
   EXPECT_EQ(StoredFolder(), "C:\\");
   // The next action runs.
   data.Answer("agenda.rtf");
-  EXPECT_EQ(RunReportAction<TAgendaReport>(data.ExportAction(), AgendaReport).Outcome, ReportActionOutcome::Done);
+  EXPECT_EQ(RunReportAction<TAgendaReport>(data.ExportAction(), AgendaReport, data.AgendaInput()).Outcome,
+            ReportActionOutcome::Done);
 }
 
 TEST(RunReportAction, ASecondActionIsRefusedWhileOneRuns) {
@@ -283,7 +285,7 @@ TEST(RunReportAction, ASecondActionIsRefusedWhileOneRuns) {
   const ReportActionResult result = data.Print([&](TAgendaReport&) {
     const ReportFactory factory = [&] {
       ++made;
-      return std::unique_ptr<TProgramReport>(std::make_unique<TAgendaReport>());
+      return std::unique_ptr<TProgramReport>(std::make_unique<TAgendaReport>(data.AgendaInput()));
     };
     inner.push_back(RunReportAction(ReportAction{}, factory, {}, {}).Outcome);
     EXPECT_TRUE(ReportActionRunning());

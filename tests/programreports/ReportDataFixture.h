@@ -4,7 +4,14 @@
 // modules, with the main window's values settable.
 #include <QString>
 
+#include "database/DataModule1.h"
+#include "database/DataModule3.h"
+#include "programreports/AgendaReport.h"
+#include "programreports/DelegateLogReport.h"
+#include "programreports/DelegateReport.h"
+#include "programreports/DelegateUnitTestReport.h"
 #include "programreports/ReportHost.h"
+#include "programreports/SeatingListReport.h"
 #include "programreports/VoteReport.h"
 #include "tests/database/DataModuleFixture.h"
 #include "tests/reports/ControlFixtures.h"
@@ -37,9 +44,7 @@ class TestReportHost : public ReportHost {
   std::vector<FeeCacheEntry> FeeCache() const override { return feeCache; }
 
   int conferenceState = 0;
-  QString presentNo = QStringLiteral("No");
   int ConferenceState() const override { return conferenceState; }
-  QString PresentNoText() const override { return presentNo; }
 
   // The print dialog's answer (nothing: cancelled) and how often it ran.
   std::optional<PrintChoice> printChoice = PrintChoice{};
@@ -99,6 +104,15 @@ struct ReportData : vandrel::test::DelegateDatabase {
   // there is one.
   VoteReportInput Vote(const std::string& index = "bySeatNumber") const {
     return HostVote(dm3 ? dataRoot : std::filesystem::path(), index);
+  }
+
+  // The list reports' inputs over this database.
+  AgendaReportInput AgendaInput() const { return {&dm1->AgendaTable}; }
+  DelegateReportInput DelegatesInput() const { return {&dm1->DelegateTable}; }
+  DelegateUnitTestReportInput UnitTestInput() const { return {dm3 ? &dm3->DelegateUnitTestTable : nullptr}; }
+  DelegateLogReportInput LogInput() const { return {dm1.get()}; }
+  SeatingListReportInput SeatingInput() const {
+    return {&dm1->SeatingTable, &dm1->DelegateTable, &dm1->AgendaTable, dm1->PresentNoText};
   }
 
   // Prints the report on a recording printer; the texts of every page.

@@ -97,7 +97,7 @@ struct LineSeen {
 
 TEST(TSeatingReport, OrdinaryAndReplacementByCase) {
   SeatingData data;
-  TSeatingReport report;
+  TSeatingReport report(data.SeatingInput());
   std::vector<LineSeen> lines;
   report.RgBand1->AfterPrint = [&](TRgCustomBand&, bool printed) {
     if (printed)
@@ -124,7 +124,7 @@ TEST(TSeatingReport, OrdinaryAndReplacementByCase) {
 TEST(TSeatingReport, PresentOnlyLeavesOutTheAbsent) {
   SeatingData data;
   data.reportHost.header = "H";
-  TSeatingReport report;
+  TSeatingReport report(data.SeatingInput());
   report.PresentOnly = true;
   const Texts texts = ReportData::PrintTexts(report);
   EXPECT_EQ(texts.front(), "H - Seating list, present");
@@ -137,7 +137,7 @@ TEST(TSeatingReport, TheMatterLineOnlyWhileAConferenceRuns) {
     SCOPED_TRACE(state);
     SeatingData data;
     data.reportHost.conferenceState = state;
-    TSeatingReport report;
+    TSeatingReport report(data.SeatingInput());
     const Texts texts = ReportData::PrintTexts(report);
     const bool matter = std::find(texts.begin(), texts.end(), "Opening") != texts.end();
     EXPECT_EQ(matter, state == 1);
@@ -157,11 +157,12 @@ TEST(TSeatingReport, ExportKeepsTheSeatingRowAndWritesTheSameTexts) {
   seats.Next();
   seats.Next();
   const QVariant row = seats.FieldByName("SeatNumber");
-  TSeatingReport report;
+  TSeatingReport report(data.SeatingInput());
   const QString rtf = reports::test::TempPath("seats.rtf");
   ASSERT_TRUE(report.ExportAsRTF(rtf));
   EXPECT_EQ(seats.FieldByName("SeatNumber"), row);
-  EXPECT_THROW(TSeatingReport().ExportAsRTF(reports::test::TempPath("gone") + "/x/seats.rtf"), std::exception);
+  EXPECT_THROW(TSeatingReport(data.SeatingInput()).ExportAsRTF(reports::test::TempPath("gone") + "/x/seats.rtf"),
+               std::exception);
   EXPECT_EQ(seats.FieldByName("SeatNumber"), row);
   if (!reports::test::HaveProgram("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
   std::string log;
@@ -199,7 +200,7 @@ std::vector<NameRow> PrintByName(SeatingData& data, TSeatingByNameReport& report
 
 TEST(TSeatingByNameReport, NamesInLastNameOrderWithPaddedUnderlinedReplacements) {
   SeatingData data;
-  TSeatingByNameReport report;
+  TSeatingByNameReport report(data.SeatingInput());
   data.PrepareByName(report);
   ASSERT_EQ(report.Replacements.size(), 2u);
   Texts texts;
@@ -234,7 +235,7 @@ TEST(TSeatingByNameReport, ANameReachingTheColumnGetsNoBlanks) {
   const std::int32_t sitter = data.AddDelegate("Sam", "Sitter");
   data.AddSeat(6, 106, wide, sitter);
   data.dm1->SeatingTable.Refresh();
-  TSeatingByNameReport report;
+  TSeatingByNameReport report(data.SeatingInput());
   data.PrepareByName(report);
   const std::vector<NameRow> rows = PrintByName(data, report);
   auto row = std::find_if(rows.begin(), rows.end(), [](const NameRow& r) { return r.seat == "6"; });
@@ -248,7 +249,7 @@ TEST(TSeatingByNameReport, PresentOnlySkipsTheAbsentAndMovesOn) {
   SeatingData data;
   data.dm1->SetDelegatePresent(data.ann, data.dm1->PresentNoText);
   data.dm1->RefreshDelegateTables();
-  TSeatingByNameReport report;
+  TSeatingByNameReport report(data.SeatingInput());
   report.PresentOnly = true;
   data.PrepareByName(report);
   Texts texts;
@@ -289,16 +290,17 @@ ReportActionResult RunByName(SeatingData& data, int printCount,
   vandrel::reports::test::EventLog log;
   Texts texts;
   ReportAction action;
-  return RunReportAction<TSeatingByNameReport>(action, SeatingByNameReport, [&](TSeatingByNameReport& report) {
-    report.RgLoopBand->SetPrintCount(printCount);
-    report.PrinterFactory = [&] { return std::make_unique<KeptPrinter>(log, texts); };
-    if (during) {
-      report.ProcessMessages = [&report, during] {
-        QCoreApplication::sendPostedEvents();
-        during(report);
-      };
-    }
-  });
+  return RunReportAction<TSeatingByNameReport>(
+      action, SeatingByNameReport, data.SeatingInput(), [&](TSeatingByNameReport& report) {
+        report.RgLoopBand->SetPrintCount(printCount);
+        report.PrinterFactory = [&] { return std::make_unique<KeptPrinter>(log, texts); };
+        if (during) {
+          report.ProcessMessages = [&report, during] {
+            QCoreApplication::sendPostedEvents();
+            during(report);
+          };
+        }
+      });
   (void)data;
 }
 
@@ -354,7 +356,7 @@ TEST(TSeatingByNameReport, NoSeatedDelegatePrintsNoRowAndNoProgress) {
   ReportAction action;
   vandrel::reports::test::EventLog log;
   Texts texts;
-  EXPECT_EQ(RunReportAction<TSeatingByNameReport>(action, SeatingByNameReport,
+  EXPECT_EQ(RunReportAction<TSeatingByNameReport>(action, SeatingByNameReport, data.SeatingInput(),
                                                   [&](TSeatingByNameReport& report) {
                                                     report.PrinterFactory = [&] {
                                                       return std::make_unique<KeptPrinter>(log, texts);

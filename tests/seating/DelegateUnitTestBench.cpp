@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   rig.Engine().Activate();
   host.engine = &rig.Engine();
 
-  TDelegateUnitTestForm form(nullptr, host);
+  TDelegateUnitTestForm form(nullptr, host, nullptr);
   form.show();
   QApplication::processEvents();
   const std::uint32_t defaultTime = form.TestTime;

@@ -98,7 +98,7 @@ struct UnitTestWindow : DelegateDatabase {
   // Opens the window (its OnShow builds the list), with the try time-out and
   // the retry count given.
   TDelegateUnitTestForm& Open(int timeout = 2, int retries = 3) {
-    form = std::make_unique<TDelegateUnitTestForm>(nullptr, host);
+    form = std::make_unique<TDelegateUnitTestForm>(nullptr, host, dm3.get());
     form->show();
     QApplication::processEvents();
     form->ShowTryTimeoutScEditUpDown->SetPosition(timeout);

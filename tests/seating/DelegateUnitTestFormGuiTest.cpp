@@ -101,6 +101,25 @@ TEST(TDelegateUnitTestForm, TheListTakesSeatsWithAUnitAndOnlyPresentLeavesOutThe
   EXPECT_EQ(FindAutomationTarget(&f, "TestShowStringGrid")->Cell(1, 0).text, "");
 }
 
+// The window works on the run-time tables it was given: another set made
+// after them (another data root's, with no seats) neither empties its list
+// nor takes its results.
+TEST(TDelegateUnitTestForm, WorksOnTheRunTimeTablesItWasGiven) {
+  UnitTestWindow w({{1, 1001, 1}, {2, 1002, 1}});
+  test::DelegateDatabase other;
+  other.StartRunTimeTables();
+  TDelegateUnitTestForm& f = w.Open();
+  EXPECT_EQ(f.UnitCount, 2);
+  ASSERT_TRUE(w.dm3->DelegateUnitTestTable.Active()) << "opened as the window showed";
+  w.dm3->DelegateUnitTestTable.Append();
+  w.dm3->DelegateUnitTestTable.SetFieldValue("SeatNumber", 1);
+  w.dm3->DelegateUnitTestTable.Post();
+  f.close();
+  EXPECT_FALSE(w.dm3->DelegateUnitTestTable.Active()) << "closed and emptied as the window closed";
+  ASSERT_TRUE(w.dm3->OpenDelegateUnitTestTable());
+  EXPECT_EQ(w.dm3->DelegateUnitTestTable.RecordCount(), 0);
+}
+
 // Every component the window names is reachable by the automation seam.
 TEST(TDelegateUnitTestForm, ComponentsAreReachableByName) {
   UnitTestWindow w(Seats(2));
@@ -592,7 +611,7 @@ TEST(TDelegateUnitTestForm, GeometryIsReadAtCreationAndWrittenOnHide) {
   EXPECT_EQ(ReadRegistryInteger(DelegateUnitTestFormWidthValueName, 0), 700);
   EXPECT_EQ(ReadRegistryInteger(DelegateUnitTestFormHeightValueName, 0), 480);
   store.WriteInteger(DelegateUnitTestFormWidthValueName, 10);
-  TDelegateUnitTestForm small(nullptr, w.host);
+  TDelegateUnitTestForm small(nullptr, w.host, w.dm3.get());
   EXPECT_EQ(small.width(), 400);
 }
 

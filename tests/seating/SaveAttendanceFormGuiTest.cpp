@@ -86,7 +86,7 @@ struct PdfSystemPrinter {
 TEST(TSaveAttendanceForm, ItemsAndPrintingNeedAPrinter) {
   StopData data;
   {
-    TSaveAttendanceForm form(nullptr);
+    TSaveAttendanceForm form(nullptr, data.dm1.get());
     EXPECT_EQ(form.Caption(), "Save Attendance and Fee");
     EXPECT_FALSE(form.PrintScMenuButton->isEnabled()) << "no printer";
     EXPECT_FALSE(form.PrintPresencePopupMenu->isEnabled());
@@ -101,7 +101,7 @@ TEST(TSaveAttendanceForm, ItemsAndPrintingNeedAPrinter) {
     EXPECT_EQ(data.reportHost.printDialogs, 0);
   }
   PdfSystemPrinter printer(test::MakeTempFolder("pdf") / "attendance.pdf");
-  TSaveAttendanceForm form(nullptr);
+  TSaveAttendanceForm form(nullptr, data.dm1.get());
   EXPECT_TRUE(form.PrintScMenuButton->isEnabled());
   EXPECT_TRUE(form.PrintFeePopupMenu->isEnabled());
 }
@@ -120,7 +120,7 @@ TEST(TSaveAttendanceForm, TheCloseQuestionNamesWhatIsNotSaved) {
     for (const int answer : {kModalYes, kModalNo}) {
       SCOPED_TRACE(std::string(c.question) + (answer == kModalYes ? " yes" : " no"));
       StopData data;
-      TSaveAttendanceForm form(nullptr);
+      TSaveAttendanceForm form(nullptr, data.dm1.get());
       form.AttendanceSaved = c.attendance;
       form.FeeSaved = c.fee;
       data.boxes.answers = {answer};
@@ -155,7 +155,7 @@ TEST(TSaveAttendanceForm, ExportsAreReadBackAndCountAsSaved) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     StopData data;
-    TSaveAttendanceForm form(nullptr);
+    TSaveAttendanceForm form(nullptr, data.dm1.get());
     const QString chosen = data.Answer(c.file);
     (form.*c.item)();
     EXPECT_EQ(form.AttendanceSaved, c.attendance);
@@ -185,7 +185,7 @@ TEST(TSaveAttendanceForm, ExportsAreReadBackAndCountAsSaved) {
 
 TEST(TSaveAttendanceForm, ACancelledSaveDialogSavesNothing) {
   StopData data;
-  TSaveAttendanceForm form(nullptr);
+  TSaveAttendanceForm form(nullptr, data.dm1.get());
   form.ExportPresenceAsExcelPopupMenuClick();
   form.ExportFeeAsRTFPopupMenuClick();
   EXPECT_FALSE(form.AttendanceSaved);
@@ -197,7 +197,7 @@ TEST(TSaveAttendanceForm, PrintsToPdfAndPutsTheLogFilterBackAfterAFailedRun) {
   if (test::RunCommand("pdftotext -v").exitCode != 0) GTEST_SKIP() << "pdftotext is not installed";
   StopData data;
   PdfSystemPrinter printer(test::MakeTempFolder("pdf") / "attendance.pdf");
-  TSaveAttendanceForm form(nullptr);
+  TSaveAttendanceForm form(nullptr, data.dm1.get());
   form.PrintPresencePopupMenuClick();
   EXPECT_TRUE(form.AttendanceSaved);
   EXPECT_FALSE(form.FeeSaved);
