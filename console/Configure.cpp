@@ -681,22 +681,16 @@ bool TConfigure::Marked(Mark mark) const {
   return marks_[mark];
 }
 
-void TConfigure::SetMark(Mark mark) {
-  if (QWidget* edit = TaggedEdit(mark))
-    SetEditMark(edit, true);
-  else if (Edit* edit = ModifiedEdit(mark))
-    edit->setModified(true);
-  else
-    marks_[mark] = true;
-}
+void TConfigure::SetMark(Mark mark) { PutMark(mark, true); }
+void TConfigure::ClearMark(Mark mark) { PutMark(mark, false); }
 
-void TConfigure::ClearMark(Mark mark) {
+void TConfigure::PutMark(Mark mark, bool on) {
   if (QWidget* edit = TaggedEdit(mark))
-    SetEditMark(edit, false);
+    SetEditMark(edit, on);
   else if (Edit* edit = ModifiedEdit(mark))
-    edit->setModified(false);
+    edit->setModified(on);
   else
-    marks_[mark] = false;
+    marks_[mark] = on;
 }
 
 void TConfigure::UncheckWarningSound() {

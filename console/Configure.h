@@ -321,6 +321,7 @@ class TConfigure : public Form {
   // Why a duration's value cannot be taken; empty when it can.
   QString DurationRefusal(Mark mark, std::int32_t seconds);
   void ClearMark(Mark mark);
+  void PutMark(Mark mark, bool on);
   // A refused warning sound: the box shows that no warning will sound.
   void UncheckWarningSound();
 
