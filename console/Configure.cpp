@@ -654,6 +654,134 @@ void TConfigure::LayOutLoggingGrid() {
 bool TConfigure::EditMarked(const QWidget* edit) { return edit->property("Tag").toInt() == 1; }
 void TConfigure::SetEditMark(QWidget* edit, bool on) { edit->setProperty("Tag", on ? 1 : 0); }
 
+QWidget* TConfigure::TaggedEdit(Mark mark) const {
+  switch (mark) {
+    case mChairmanUnit: return ChairmanUnitEdit;
+    case mPriorityUnit: return PriorityUnitEdit;
+    case mPreConferenceUnit: return PreConferenceUnitEdit;
+    case mSpeakerListSize: return SpeakerListSizeEdit;
+    case mReplyListSize: return ReplyListSizeEdit;
+    default: return nullptr;
+  }
+}
+
+Edit* TConfigure::ModifiedEdit(Mark mark) const {
+  switch (mark) {
+    case mReportHeader: return ReportHeaderEdit;
+    case mWarningSoundFile: return ShowSelectedSound;
+    case mPassword: return PasswordEdit;
+    case mConfirmPassword: return ConfirmPasswordEdit;
+    default: return nullptr;
+  }
+}
+
+bool TConfigure::Marked(Mark mark) const {
+  if (const QWidget* edit = TaggedEdit(mark)) return EditMarked(edit);
+  if (const Edit* edit = ModifiedEdit(mark)) return edit->isModified();
+  return marks_[mark];
+}
+
+void TConfigure::SetMark(Mark mark) { PutMark(mark, true); }
+void TConfigure::ClearMark(Mark mark) { PutMark(mark, false); }
+
+void TConfigure::PutMark(Mark mark, bool on) {
+  if (QWidget* edit = TaggedEdit(mark))
+    SetEditMark(edit, on);
+  else if (Edit* edit = ModifiedEdit(mark))
+    edit->setModified(on);
+  else
+    marks_[mark] = on;
+}
+
+void TConfigure::UncheckWarningSound() {
+  PlayWarningSoundCheck->SetChecked(false);
+  SetMark(mPlayWarningSound);
+}
+
+ConfigureValues TConfigure::PageValues() const {
+  auto number = [](TScNumericEdit* edit) { return edit->IntegerValue(); };
+  auto entry = [](TScComboBoxWidget* box) { return box->State().ItemIndex(); };
+  auto seconds = [](TScEdit* edit) { return ParseDuration(Q(edit->GetText())); };
+  ConfigureValues v;
+  v.ChairmanUnit = number(ChairmanUnitEdit);
+  v.PriorityUnit = number(PriorityUnitEdit);
+  v.PreConferenceUnit = number(PreConferenceUnitEdit);
+  v.UsePrioUnitAsPlatformMic = UsePrioUnitAsPlatformMicCheckBox->Checked();
+  v.AllowUnitsPreConference = AllowUnitsPreConferenceCheckBox->Checked();
+  v.ChairmanMode = entry(ChairmanModeComboBox);
+  v.NumberOfConcSpeakers = entry(NumberOfConcurrentSpeakersComboBox);
+  v.SpeakerListSize = number(SpeakerListSizeEdit);
+  v.SpeakerListControl = entry(SpeakerQueueControlComboBox);
+  v.PriviligedSpeakersAutomatic = PriviligedSpeakersAutomaticCheckBox->Checked();
+  v.ReplyFunction = entry(RightKeyControlComboBox);
+  v.ChairmanRightKey = entry(ChairmanRightKeyControlComboBox);
+  v.ShowReplyList = ShowReplyListCheckBox->Checked();
+  v.ReplyListSize = number(ReplyListSizeEdit);
+  v.InterruptSpeakerAutomatically = InterruptSpeakerCheck->Checked();
+  v.SpeakerTimeForewarning = seconds(WarnAtTimeEdit);
+  v.LimitReplyTime = LimitReplyTimeCheckBox->Checked();
+  v.LeaveListMode = LeaveListModeRadioGroup->ItemIndex();
+  v.UseGroupSpeakingTime = UseGroupSpeakingTimeScCheckBox->Checked();
+  v.UseGroupSpeakingTimeCountMode = entry(UseGroupTimeCountModeScComboBox);
+  v.UseGroupSpeakingTimeInterruptSpeaker = UseGroupSpeakingTimeInterruptSpeakerScCheckBox->Checked();
+  v.UseGroupSpeakingTimePreventSpeaker = UseGroupSpeakingTimePreventSpeakerScCheckBox->Checked();
+
+  v.VoteMode = VoteMode->ItemIndex();
+  v.VoteType = VoteType->ItemIndex();
+  v.DelegateVoteTime = seconds(VoteTimeEdit);
+  v.NoCastedVoteTreatment = NoCastedVoteRadioGroup->ItemIndex();
+  v.EmphasizeManualVoteResult = EmphasizeManualVoteResultCheckBox->Checked();
+  v.ExcludeAbsentFromVoteResult = ExcludeAbsentFromVoteResultCheckBox->Checked();
+  v.IncludeOrganisationSummaryInVoteResultReportsMode = entry(IncludeOrganisationSummaryInVoteResultScComboBox);
+  v.SeatBeginningThisNumberDoesNotVote = number(SeatOverNoVoteScNumericEdit);
+  v.VoteResultDisplayDelayTime = seconds(VoteResultDisplayDelayTimeEdit);
+  v.AutoShortResultPrint = AutoShortResultPrintCheckBox->Checked();
+  v.AutoShortResultExport = AutoShortResultExportCheckBox->Checked();
+  v.AutoLongByNameResultPrint = AutoLongByNameResultPrintCheckBox->Checked();
+  v.AutoLongByNameResultExport = AutoLongByNameResultExportCheckBox->Checked();
+  v.AutoLongBySeatResultPrint = AutoLongBySeatResultPrintCheckBox->Checked();
+  v.AutoLongBySeatResultExport = AutoLongBySeatResultExportCheckBox->Checked();
+
+  v.ShutDownMode = ShutDownModeRadioGroup->ItemIndex();
+  v.RestoreCentralUnitAtQuit = RestoreCentralUnitAtQuitCheckBox->Checked();
+  v.CentralUnitDTMFCapable = CentralUnitIsDTMFCapableCheckBox->Checked();
+  v.DelegateUnitPowerOffEnabled = !DisableDelegateUnitPowerSwitchCheckBox->Checked();
+
+  v.ReportHeader = ReportHeaderEdit->Text();
+  v.ShowNamesAtFreeArrival = ShowNamesAtFreeArrivalCheckBox->Checked();
+  v.OnlyShowMainDisplayDuringVote = OnlyShowMainDisplayDuringVoteCheckBox->Checked();
+  v.ShowMatterOrder = ShowMatterOrderCheckBox->Checked();
+  v.AllowWindowsToShutdownApplication = AllowWindowsToShutdownApplicationCheckBox->Checked();
+  v.AutoStartConferenceAtApplicationStart = AutoStartConferenceAtApplicationStartCheckBox->Checked();
+
+  v.Password = PasswordEdit->Text();
+  v.ConfirmPassword = ConfirmPasswordEdit->Text();
+  v.OnePasswordIsEnough = OnePasswordIsEnoughCheckBox->Checked();
+  v.ProtectAudioVideoSettings = ProtectAudioVideoSettingsCheckBox->Checked();
+  v.ProtectConnectIDRollCall = ProtectConnectIDRollCallCheckBox->Checked();
+  v.ProtectDelegateDatabase = ProtectDelegateDatabaseCheckBox->Checked();
+  v.ProtectSeatingTable = ProtectSeatingTableCheckBox->Checked();
+  v.ProtectDatabaseManager = ProtectDatabaseManagerCheckBox->Checked();
+
+  v.AutomaticAttendance = AutoAttendRITA30RadioButton->Checked() ? 1 : 0;
+  v.AutomaticAttendance_RITA30_FilePath = Rita30FilePathEdit->Text();
+  v.AutomaticAttendance_RITA30_FileName = Rita30FileNameEdit->Text();
+  v.AutomaticAttendance_RITA30_DepartureTerminal = Rita30DepartTerminalEdit->Text();
+  v.FeeMethod = entry(FeeModeComboBox);
+  v.FeeAudience = FeeAudienceRadioGroup->ItemIndex();
+
+  v.LoggingEnabled = LoggingEnabledCheckBox->Checked();
+  for (int r = 0; r < kLogRows; ++r)
+    for (int col = 0; col < kLogColumns; ++col) v.Logging[r][col] = LoggingCheckBoxes[r][col]->Checked();
+  v.LoggingToSerialPortNumber = LoggingSerialPortScSpinEdit->State().IntValue();
+  v.LoggingToFilePath = LoggingStorageFolderScEdit->GetText();
+  v.LogToConsole = LogToConsoleCheckBox->Checked();
+
+  v.UseSpeakerTimeWarning = PlayWarningSoundCheck->Checked();
+  v.SpeakerTimeWarningSound = ChosenWarningSoundFile;
+  return v;
+}
+
 void TConfigure::ShowMessage(const QString& text, int icon) { formkit::MessageBox(text, icon); }
 
 void TConfigure::Refuse(const QString& text) {
@@ -786,10 +914,8 @@ void TConfigure::FormShow(QObject*) {
 
   // Every mark cleared: only what the operator changes from here is applied.
   marks_.fill(false);
-  for (QWidget* edit : {static_cast<QWidget*>(ChairmanUnitEdit), static_cast<QWidget*>(PriorityUnitEdit),
-                        static_cast<QWidget*>(PreConferenceUnitEdit), static_cast<QWidget*>(SpeakerListSizeEdit),
-                        static_cast<QWidget*>(ReplyListSizeEdit)})
-    SetEditMark(edit, false);
+  for (Mark edit : {mChairmanUnit, mPriorityUnit, mPreConferenceUnit, mSpeakerListSize, mReplyListSize})
+    ClearMark(edit);
   // The use of group time is written by every OK.
   SetMark(mUseGroupSpeakingTime);
   KeepSettingsOpen = false;
@@ -937,7 +1063,10 @@ void TConfigure::DurationEditKeyPress(TScEdit* edit, char32_t& key) {
 
 void TConfigure::DurationEditExit(TScEdit* edit) {
   const std::int32_t v = ParseDuration(Q(edit->GetText()));
-  const QString refusal = DurationRefusal(edit, v);
+  const Mark mark = edit == VoteTimeEdit     ? mVoteTime
+                    : edit == WarnAtTimeEdit ? mForewarningTime
+                                             : mVoteResultDisplayDelay;
+  const QString refusal = DurationRefusal(mark, v);
   if (refusal.isEmpty()) {
     edit->SetText(FormatDuration(v).toStdString());
     return;

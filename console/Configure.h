@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "console/ConfigureValues.h"
 #include "platform/forms/Form.h"
 
 namespace vandrel {
@@ -76,8 +77,9 @@ class TConfigure : public Form {
   bool PortNumberChanged = false;
   int LastReplyFunctionChoice = -1;  // -1: not taken from the main window yet
 
-  // The settings with a changed mark of their own (the numeric edits keep
-  // theirs in their Tag property, the text edits in their modified flag).
+  // The changed marks, one per setting or group of settings. The dialog
+  // keeps most; the five numeric edits keep theirs in their Tag property and
+  // the four text edits in their modified flag.
   enum Mark {
     mChairmanMode,
     mVoteMode,
@@ -127,12 +129,42 @@ class TConfigure : public Form {
     mForewarningTime,
     mVoteTime,
     mVoteResultDisplayDelay,
+    // In the numeric edits' Tag.
+    mChairmanUnit,
+    mPriorityUnit,
+    mPreConferenceUnit,
+    mSpeakerListSize,
+    mReplyListSize,
+    // In the text edits' modified flag.
+    mReportHeader,
+    mWarningSoundFile,
+    mPassword,
+    mConfirmPassword,
     mMarkCount
   };
-  bool Marked(Mark mark) const { return marks_[mark]; }
-  void SetMark(Mark mark) { marks_[mark] = true; }
+  bool Marked(Mark mark) const;
+  void SetMark(Mark mark);
 
-  // ---- Components ----
+  // Logging: the grid's rows System, Conference, Voting, Attendance,
+  // CameraSystem by the columns Enabled, Detailed, ToFile, ToSerialPort.
+  enum LogColumn { kLogEnabled, kLogDetailed, kLogToFile, kLogToSerialPort };
+  static constexpr int kLogRows = ConfigureValues::kLogRows, kLogColumns = ConfigureValues::kLogColumns;
+  // The registry names of the logging grid's boxes ("SystemLoggingEnabled").
+  static std::string LoggingValueName(int row, int column);
+
+  // The full path chosen in the sound file dialog (or loaded).
+  QString ChosenWarningSoundFile;
+  // Selection changes of the sound file dialog still to pass unplayed.
+  std::uint16_t SkipSoundPreviews = 0;
+
+ protected:
+  // A double click on the sound's or the attendance folder's edit is its
+  // "..." button.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // ---- Components: kept by the pages; the checks and the take-over read
+  // what they show as one value (PageValues) ----
   TScPageControlWidget* ConfigurationScPageControl;
   TScTabSheetWidget* ConferenceTabSheet;
   TScTabSheetWidget* VotingTabSheet;
@@ -231,10 +263,7 @@ class TConfigure : public Form {
   TScComboBoxWidget* FeeModeComboBox;
   TScRadioGroup* FeeAudienceRadioGroup;
 
-  // Logging: the grid's rows System, Conference, Voting, Attendance,
-  // CameraSystem by the columns Enabled, Detailed, ToFile, ToSerialPort.
-  enum LogColumn { kLogEnabled, kLogDetailed, kLogToFile, kLogToSerialPort };
-  static constexpr int kLogRows = 5, kLogColumns = 4;
+  // Logging.
   CheckBox* LoggingEnabledCheckBox;
   std::array<Label*, kLogRows> LoggingRowLabels{};
   std::array<Label*, kLogColumns> LoggingColumnLabels{};
@@ -249,20 +278,6 @@ class TConfigure : public Form {
   Button* SelectWarningSound;
   CheckBox* PlayWarningSoundCheck;
 
-  // The full path chosen in the sound file dialog (or loaded).
-  QString ChosenWarningSoundFile;
-  // Selection changes of the sound file dialog still to pass unplayed.
-  std::uint16_t SkipSoundPreviews = 0;
-
-  // The registry names of the logging grid's boxes ("SystemLoggingEnabled").
-  static std::string LoggingValueName(int row, int column);
-
- protected:
-  // A double click on the sound's or the attendance folder's edit is its
-  // "..." button.
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
   // One press of OK (ConfigureApply.cpp): every step below runs in order,
   // checking its setting and writing it into the pass's batch; what passed is
   // taken over once the batch is written.
@@ -270,31 +285,28 @@ class TConfigure : public Form {
   using ApplyStep = std::function<void(ApplyPass&)>;
   using EngineSetter = std::function<bool(ConferenceController&, std::int64_t, bool validateOnly)>;
   using FollowUp = std::function<void(ApplyPass&)>;
-  // Where a change is marked: one of the marks above, or a numeric edit's Tag.
-  struct ChangeMark {
-    Mark mark = mMarkCount;
-    QWidget* edit = nullptr;
-  };
-  // A duration edit, its setting, its message and the engine's check.
+  // A duration edit's setting, its value, its message and the engine's check.
   struct DurationField {
-    TScEdit* edit;
-    const SettingSpec* spec;
     Mark mark;
+    const SettingSpec* spec;
+    std::int32_t ConfigureValues::*seconds;
     EngineSetter engine;
     QString refusal;
   };
-  std::vector<ApplyStep> ApplySteps();
+  // What the pages show, read afresh.
+  ConfigureValues PageValues() const;
+  std::vector<ApplyStep> ApplySteps(const ConfigureValues& v);
   // A setting taken over as its control shows it (through the engine too
   // when it has an engine setter, and then only with a stopped engine).
-  ApplyStep Plain(Mark mark, const SettingSpec& spec, std::function<std::int64_t()> value, EngineSetter engine = {},
+  ApplyStep Plain(Mark mark, const SettingSpec& spec, std::int64_t value, EngineSetter engine = {},
                   FollowUp followUp = {});
   // A number checked against its setting's range and the engine's check;
   // refused with refusal.
-  ApplyStep Checked(ChangeMark mark, const SettingSpec& spec, std::function<std::int64_t()> value,
-                    const QString& refusal, EngineSetter engine = {}, FollowUp followUp = {});
+  ApplyStep Checked(Mark mark, const SettingSpec& spec, std::int64_t value, const QString& refusal,
+                    EngineSetter engine = {}, FollowUp followUp = {});
   ApplyStep Duration(const DurationField& field);
-  void TakeOver(ApplyPass& pass, ChangeMark mark, const SettingSpec& spec, std::int64_t value,
-                const EngineSetter& engine, const FollowUp& followUp);
+  void TakeOver(ApplyPass& pass, Mark mark, const SettingSpec& spec, std::int64_t value, const EngineSetter& engine,
+                const FollowUp& followUp);
   void ApplyListControl(ApplyPass& pass);
   void ApplyChannels(ApplyPass& pass);
   void ApplySound(ApplyPass& pass);
@@ -305,11 +317,13 @@ class TConfigure : public Form {
   void ApplyLogging(ApplyPass& pass);
   void ApplyPort(ApplyPass& pass);
   void ApplyOptionsFrame(ApplyPass& pass);
-  std::vector<DurationField> DurationFields();
-  // Why a duration edit's value cannot be taken; empty when it can.
-  QString DurationRefusal(TScEdit* edit, std::int32_t seconds);
-  bool IsMarked(const ChangeMark& mark) const;
-  void ClearMark(const ChangeMark& mark);
+  static std::vector<DurationField> DurationFields();
+  // Why a duration's value cannot be taken; empty when it can.
+  QString DurationRefusal(Mark mark, std::int32_t seconds);
+  void ClearMark(Mark mark);
+  void PutMark(Mark mark, bool on);
+  // A refused warning sound: the box shows that no warning will sound.
+  void UncheckWarningSound();
 
   void CreateComponents();
   void CreateConferencePage();
@@ -324,6 +338,10 @@ class TConfigure : public Form {
   // The numeric edits' change mark (their Tag property).
   static bool EditMarked(const QWidget* edit);
   static void SetEditMark(QWidget* edit, bool on);
+  // Where a mark is kept when the dialog does not keep it: the numeric edit
+  // (Tag) or the text edit (modified flag); null for the dialog's own.
+  QWidget* TaggedEdit(Mark mark) const;
+  Edit* ModifiedEdit(Mark mark) const;
   // A refused value: its message (stop icon, OK) and the dialog stays open.
   void Refuse(const QString& text);
   void ShowMessage(const QString& text, int icon);

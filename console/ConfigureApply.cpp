@@ -5,10 +5,11 @@
 // write, and only when that write succeeded do the engine and the main window
 // take it over: a file that cannot be written changes nothing. The central
 // unit's port and the options frame come last, once the values are in force.
-// Each setting's name, range and main-window member come from the settings
-// table (engine/Regstri.h, MainFormSettings).
+// The steps read what the pages showed when OK was pressed, as one value
+// (ConfigureValues), never the controls. Each setting's name, range and
+// main-window member come from the settings table (engine/Regstri.h,
+// MainFormSettings).
 
-#include <QFileInfo>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -17,23 +18,13 @@
 #include "console/ConfigureHost.h"
 #include "console/MainFormSettings.h"
 #include "console/OperatorPassword.h"
-#include "controls/ScComboBox.h"
-#include "controls/ScComboBoxWidget.h"
-#include "controls/ScEditWidget.h"
-#include "controls/ScNumericEdit.h"
-#include "controls/ScRadioGroup.h"
-#include "controls/ScSpinEdit.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
-#include "engine/TimeTexts.h"
 #include "engine/confcont.h"
-#include "platform/forms/StdControls.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsBatch.h"
 
 namespace vandrel {
-
-using timetexts::ParseDuration;
 
 namespace {
 
@@ -66,6 +57,8 @@ QString NotSaved(const SettingsError& e) {
 }  // namespace
 
 struct TConfigure::ApplyPass {
+  // What the pages showed when OK was pressed.
+  const ConfigureValues& v;
   MainFormSettings& s;
   ConferenceController* engine;
   bool engineStopped;
@@ -81,18 +74,7 @@ struct TConfigure::ApplyPass {
   void WriteText(const SettingSpec& spec, const QString& text) { reg.WriteString(spec.name, text.toStdString()); }
 };
 
-bool TConfigure::IsMarked(const ChangeMark& mark) const {
-  return mark.edit ? EditMarked(mark.edit) : Marked(mark.mark);
-}
-
-void TConfigure::ClearMark(const ChangeMark& mark) {
-  if (mark.edit)
-    SetEditMark(mark.edit, false);
-  else
-    marks_[mark.mark] = false;
-}
-
-void TConfigure::TakeOver(ApplyPass& pass, ChangeMark mark, const SettingSpec& spec, std::int64_t value,
+void TConfigure::TakeOver(ApplyPass& pass, Mark mark, const SettingSpec& spec, std::int64_t value,
                           const EngineSetter& engine, const FollowUp& followUp) {
   pass.Write(spec, value);
   const MainFormSetting& member = MainFormSettingOf(spec);
@@ -104,44 +86,43 @@ void TConfigure::TakeOver(ApplyPass& pass, ChangeMark mark, const SettingSpec& s
   });
 }
 
-TConfigure::ApplyStep TConfigure::Plain(Mark mark, const SettingSpec& spec, std::function<std::int64_t()> value,
-                                        EngineSetter engine, FollowUp followUp) {
+TConfigure::ApplyStep TConfigure::Plain(Mark mark, const SettingSpec& spec, std::int64_t value, EngineSetter engine,
+                                        FollowUp followUp) {
   return [=, this](ApplyPass& pass) {
     if (!Marked(mark) || (engine && !pass.engineStopped)) return;
-    TakeOver(pass, ChangeMark{mark}, spec, value(), engine, followUp);
+    TakeOver(pass, mark, spec, value, engine, followUp);
   };
 }
 
-TConfigure::ApplyStep TConfigure::Checked(ChangeMark mark, const SettingSpec& spec, std::function<std::int64_t()> value,
+TConfigure::ApplyStep TConfigure::Checked(Mark mark, const SettingSpec& spec, std::int64_t value,
                                           const QString& refusal, EngineSetter engine, FollowUp followUp) {
   return [=, this](ApplyPass& pass) {
-    if (!IsMarked(mark) || (engine && !pass.engineStopped)) return;
-    const std::int64_t v = value();
-    if (!spec.InRange(v) || (engine && pass.engine && !engine(*pass.engine, v, true))) {
+    if (!Marked(mark) || (engine && !pass.engineStopped)) return;
+    if (!spec.InRange(value) || (engine && pass.engine && !engine(*pass.engine, value, true))) {
       Refuse(refusal);
       return;
     }
-    TakeOver(pass, mark, spec, v, engine, followUp);
+    TakeOver(pass, mark, spec, value, engine, followUp);
   };
 }
 
 std::vector<TConfigure::DurationField> TConfigure::DurationFields() {
-  return {{WarnAtTimeEdit, &kSpeakerTimeForewarningSetting, mForewarningTime,
+  return {{mForewarningTime, &kSpeakerTimeForewarningSetting, &ConfigureValues::SpeakerTimeForewarning,
            Setter(&ConferenceController::SetSpeakerTimeForewarning), LoadStr(strInvalidWarningTime)},
-          {VoteTimeEdit, &kDelegateVoteTimeSetting, mVoteTime, Setter(&ConferenceController::SetDelegateVoteTime),
-           LoadStr(strInvalidVoteTime)},
-          {VoteResultDisplayDelayTimeEdit,
+          {mVoteTime, &kDelegateVoteTimeSetting, &ConfigureValues::DelegateVoteTime,
+           Setter(&ConferenceController::SetDelegateVoteTime), LoadStr(strInvalidVoteTime)},
+          {mVoteResultDisplayDelay,
            &kVoteResultDisplayDelayTimeSetting,
-           mVoteResultDisplayDelay,
+           &ConfigureValues::VoteResultDisplayDelayTime,
            {},
            WithNumber(strViewDelayTooLong, kVoteResultDisplayDelayTimeSetting.max)}};
 }
 
-QString TConfigure::DurationRefusal(TScEdit* edit, std::int32_t seconds) {
+QString TConfigure::DurationRefusal(Mark mark, std::int32_t seconds) {
   if (seconds < 0) return LoadStr(strInvalidTimeText);
   ConferenceController* engine = host_.Engine();
   for (const DurationField& field : DurationFields()) {
-    if (field.edit != edit) continue;
+    if (field.mark != mark) continue;
     const bool valid =
         field.spec->InRange(seconds) && (!field.engine || !engine || field.engine(*engine, seconds, true));
     return valid ? QString() : field.refusal;
@@ -152,106 +133,99 @@ QString TConfigure::DurationRefusal(TScEdit* edit, std::int32_t seconds) {
 TConfigure::ApplyStep TConfigure::Duration(const DurationField& field) {
   return [=, this](ApplyPass& pass) {
     if (!Marked(field.mark) || (field.engine && !pass.engineStopped)) return;
-    const std::int32_t v = ParseDuration(QString::fromStdString(field.edit->GetText()));
-    const QString refusal = DurationRefusal(field.edit, v);
+    const std::int32_t v = pass.v.*field.seconds;
+    const QString refusal = DurationRefusal(field.mark, v);
     if (!refusal.isEmpty()) {
       Refuse(refusal);
       return;
     }
-    TakeOver(pass, ChangeMark{field.mark}, *field.spec, v, field.engine, {});
+    TakeOver(pass, field.mark, *field.spec, v, field.engine, {});
   };
 }
 
-std::vector<TConfigure::ApplyStep> TConfigure::ApplySteps() {
+std::vector<TConfigure::ApplyStep> TConfigure::ApplySteps(const ConfigureValues& v) {
   using CC = ConferenceController;
-  auto checked = [](CheckBox* box) { return [box]() -> std::int64_t { return box->Checked() ? 1 : 0; }; };
-  auto entry = [](TScComboBoxWidget* box) { return [box]() -> std::int64_t { return box->State().ItemIndex(); }; };
-  auto choice = [](TScRadioGroup* group) { return [group]() -> std::int64_t { return group->ItemIndex(); }; };
-  auto number = [](TScNumericEdit* edit) { return [edit] { return edit->IntegerValue(); }; };
-  auto unit = [&](TScNumericEdit* edit, const SettingSpec& spec, int refusal, bool (CC::*set)(std::int64_t, bool)) {
-    return Checked(ChangeMark{mMarkCount, edit}, spec, number(edit), LoadStr(refusal), Setter(set));
+  auto unit = [&](Mark mark, std::int64_t value, const SettingSpec& spec, int refusal,
+                  bool (CC::*set)(std::int64_t, bool)) {
+    return Checked(mark, spec, value, LoadStr(refusal), Setter(set));
   };
   auto own = [this](void (TConfigure::*step)(ApplyPass&)) { return [this, step](ApplyPass& p) { (this->*step)(p); }; };
   const std::vector<DurationField> durations = DurationFields();
   const FollowUp refreshDisplay = [this](ApplyPass&) { host_.RefreshDisplay(); };
   return {
-      unit(ChairmanUnitEdit, kChairmanUnitSetting, strInvalidChairmanUnit, &CC::SetChairmanUnit),
-      unit(PriorityUnitEdit, kPriorityUnitSetting, strInvalidPriorityUnit, &CC::SetPriorityUnit),
-      unit(PreConferenceUnitEdit, kPreConferenceUnitSetting, strInvalidPreConferenceUnit, &CC::SetPreConferenceUnit),
+      unit(mChairmanUnit, v.ChairmanUnit, kChairmanUnitSetting, strInvalidChairmanUnit, &CC::SetChairmanUnit),
+      unit(mPriorityUnit, v.PriorityUnit, kPriorityUnitSetting, strInvalidPriorityUnit, &CC::SetPriorityUnit),
+      unit(mPreConferenceUnit, v.PreConferenceUnit, kPreConferenceUnitSetting, strInvalidPreConferenceUnit,
+           &CC::SetPreConferenceUnit),
       own(&TConfigure::ApplyListControl),
       own(&TConfigure::ApplyChannels),
-      Plain(mVoteMode, kVoteModeSetting, choice(VoteMode), Setter(&CC::SetVoteMode)),
-      Plain(mVoteType, kVoteTypeSetting, choice(VoteType), Setter(&CC::SetVoteType)),
+      Plain(mVoteMode, kVoteModeSetting, v.VoteMode, Setter(&CC::SetVoteMode)),
+      Plain(mVoteType, kVoteTypeSetting, v.VoteType, Setter(&CC::SetVoteType)),
       // The list sizes whole: a size past 16 bits is refused, not wrapped.
-      Checked(ChangeMark{mMarkCount, SpeakerListSizeEdit}, kSpeakerListSizeSetting, number(SpeakerListSizeEdit),
-              LoadStr(strInvalidSpeakerListSize), Setter(&CC::SetSpeakerListSize)),
-      Checked(ChangeMark{mMarkCount, ReplyListSizeEdit}, kReplyListSizeSetting, number(ReplyListSizeEdit),
-              LoadStr(strInvalidReplyListSize), Setter(&CC::SetReplyListSize)),
+      Checked(mSpeakerListSize, kSpeakerListSizeSetting, v.SpeakerListSize, LoadStr(strInvalidSpeakerListSize),
+              Setter(&CC::SetSpeakerListSize)),
+      Checked(mReplyListSize, kReplyListSizeSetting, v.ReplyListSize, LoadStr(strInvalidReplyListSize),
+              Setter(&CC::SetReplyListSize)),
       own(&TConfigure::ApplySound),
-      Plain(mInterruptSpeaker, kInterruptSpeakerAutomaticallySetting, checked(InterruptSpeakerCheck),
+      Plain(mInterruptSpeaker, kInterruptSpeakerAutomaticallySetting, v.InterruptSpeakerAutomatically,
             Setter(&CC::SetInterruptSpeakerAutomatically)),
       Duration(durations[0]),
-      Plain(mLimitReplyTime, kLimitReplyTimeSetting, checked(LimitReplyTimeCheckBox), Setter(&CC::SetLimitReplyTime)),
+      Plain(mLimitReplyTime, kLimitReplyTimeSetting, v.LimitReplyTime, Setter(&CC::SetLimitReplyTime)),
       // Sent with the options frame.
-      Plain(mLeaveListMode, kLeaveListModeSetting, choice(LeaveListModeRadioGroup), {},
+      Plain(mLeaveListMode, kLeaveListModeSetting, v.LeaveListMode, {},
             [](ApplyPass& p) { p.leaveListApplied = true; }),
-      Plain(mUseGroupSpeakingTime, kUseGroupSpeakingTimeSetting, checked(UseGroupSpeakingTimeScCheckBox)),
-      Plain(mGroupTimeCountMode, kUseGroupSpeakingTimeCountModeSetting, entry(UseGroupTimeCountModeScComboBox)),
-      Plain(mGroupTimeInterrupt, kUseGroupSpeakingTimeInterruptSpeakerSetting,
-            checked(UseGroupSpeakingTimeInterruptSpeakerScCheckBox)),
-      Plain(mGroupTimePrevent, kUseGroupSpeakingTimePreventSpeakerSetting,
-            checked(UseGroupSpeakingTimePreventSpeakerScCheckBox)),
-      Plain(mShutDownMode, kShutDownModeSetting, choice(ShutDownModeRadioGroup)),
+      Plain(mUseGroupSpeakingTime, kUseGroupSpeakingTimeSetting, v.UseGroupSpeakingTime),
+      Plain(mGroupTimeCountMode, kUseGroupSpeakingTimeCountModeSetting, v.UseGroupSpeakingTimeCountMode),
+      Plain(mGroupTimeInterrupt, kUseGroupSpeakingTimeInterruptSpeakerSetting, v.UseGroupSpeakingTimeInterruptSpeaker),
+      Plain(mGroupTimePrevent, kUseGroupSpeakingTimePreventSpeakerSetting, v.UseGroupSpeakingTimePreventSpeaker),
+      Plain(mShutDownMode, kShutDownModeSetting, v.ShutDownMode),
       Duration(durations[1]),
       Duration(durations[2]),
-      Plain(mNoCastedVote, kNoCastedVoteTreatmentSetting, choice(NoCastedVoteRadioGroup), {},
+      Plain(mNoCastedVote, kNoCastedVoteTreatmentSetting, v.NoCastedVoteTreatment, {},
             [](ApplyPass& p) {
               if (p.engine) p.engine->SetNoCastedVoteTreatment(p.s.NoCastedVoteTreatment);
             }),
-      Plain(mEmphasizeManualVoteResult, kEmphasizeManualVoteResultSetting, checked(EmphasizeManualVoteResultCheckBox)),
-      Plain(mExcludeAbsent, kExcludeAbsentFromVoteResultSetting, checked(ExcludeAbsentFromVoteResultCheckBox)),
+      Plain(mEmphasizeManualVoteResult, kEmphasizeManualVoteResultSetting, v.EmphasizeManualVoteResult),
+      Plain(mExcludeAbsent, kExcludeAbsentFromVoteResultSetting, v.ExcludeAbsentFromVoteResult),
       Plain(mOrganisationSummary, kIncludeOrganisationSummaryInVoteResultReportsModeSetting,
-            entry(IncludeOrganisationSummaryInVoteResultScComboBox)),
-      Checked(ChangeMark{mSeatOverNoVote}, kSeatBeginningThisNumberDoesNotVoteSetting,
-              number(SeatOverNoVoteScNumericEdit),
+            v.IncludeOrganisationSummaryInVoteResultReportsMode),
+      Checked(mSeatOverNoVote, kSeatBeginningThisNumberDoesNotVoteSetting, v.SeatBeginningThisNumberDoesNotVote,
               WithNumber(strSeatOverNoVoteExceeds, kSeatBeginningThisNumberDoesNotVoteSetting.max), {},
               [this](ApplyPass&) { host_.RebuildSeatInformation(); }),
       // One mark for the six automatic results.
-      Plain(mAutoResults, kAutoShortResultPrintSetting, checked(AutoShortResultPrintCheckBox)),
-      Plain(mAutoResults, kAutoShortResultExportSetting, checked(AutoShortResultExportCheckBox)),
-      Plain(mAutoResults, kAutoLongByNameResultPrintSetting, checked(AutoLongByNameResultPrintCheckBox)),
-      Plain(mAutoResults, kAutoLongByNameResultExportSetting, checked(AutoLongByNameResultExportCheckBox)),
-      Plain(mAutoResults, kAutoLongBySeatResultPrintSetting, checked(AutoLongBySeatResultPrintCheckBox)),
-      Plain(mAutoResults, kAutoLongBySeatResultExportSetting, checked(AutoLongBySeatResultExportCheckBox)),
-      Plain(mRestoreCentralUnitAtQuit, kRestoreCentralUnitAtQuitSetting, checked(RestoreCentralUnitAtQuitCheckBox)),
-      Plain(mDTMFCapable, kCentralUnitDTMFCapableSetting, checked(CentralUnitIsDTMFCapableCheckBox)),
+      Plain(mAutoResults, kAutoShortResultPrintSetting, v.AutoShortResultPrint),
+      Plain(mAutoResults, kAutoShortResultExportSetting, v.AutoShortResultExport),
+      Plain(mAutoResults, kAutoLongByNameResultPrintSetting, v.AutoLongByNameResultPrint),
+      Plain(mAutoResults, kAutoLongByNameResultExportSetting, v.AutoLongByNameResultExport),
+      Plain(mAutoResults, kAutoLongBySeatResultPrintSetting, v.AutoLongBySeatResultPrint),
+      Plain(mAutoResults, kAutoLongBySeatResultExportSetting, v.AutoLongBySeatResultExport),
+      Plain(mRestoreCentralUnitAtQuit, kRestoreCentralUnitAtQuitSetting, v.RestoreCentralUnitAtQuit),
+      Plain(mDTMFCapable, kCentralUnitDTMFCapableSetting, v.CentralUnitDTMFCapable),
       own(&TConfigure::ApplyReplyFunction),
-      Plain(mShowReplyList, kShowReplyListSetting, checked(ShowReplyListCheckBox), {}, refreshDisplay),
-      Plain(mAllowUnitsPreConference, kAllowUnitsPreConferenceSetting, checked(AllowUnitsPreConferenceCheckBox),
+      Plain(mShowReplyList, kShowReplyListSetting, v.ShowReplyList, {}, refreshDisplay),
+      Plain(mAllowUnitsPreConference, kAllowUnitsPreConferenceSetting, v.AllowUnitsPreConference,
             Setter(&CC::SetAllowUnitsPreConference)),
-      Plain(mUsePrioUnitAsPlatformMic, kUsePrioUnitAsPlatformMicSetting, checked(UsePrioUnitAsPlatformMicCheckBox)),
+      Plain(mUsePrioUnitAsPlatformMic, kUsePrioUnitAsPlatformMicSetting, v.UsePrioUnitAsPlatformMic),
       own(&TConfigure::ApplyReportHeader),
-      Plain(mFeeMethod, kFeeMethodSetting, entry(FeeModeComboBox)),
-      Plain(mShowNamesAtFreeArrival, kShowNamesAtFreeArrivalSetting, checked(ShowNamesAtFreeArrivalCheckBox)),
-      Plain(mOnlyShowMainDisplayDuringVote, kOnlyShowMainDisplayDuringVoteSetting,
-            checked(OnlyShowMainDisplayDuringVoteCheckBox), {},
+      Plain(mFeeMethod, kFeeMethodSetting, v.FeeMethod),
+      Plain(mShowNamesAtFreeArrival, kShowNamesAtFreeArrivalSetting, v.ShowNamesAtFreeArrival),
+      Plain(mOnlyShowMainDisplayDuringVote, kOnlyShowMainDisplayDuringVoteSetting, v.OnlyShowMainDisplayDuringVote, {},
             [this](ApplyPass&) { host_.DisplayDuringVoteOnlyChanged(); }),
-      Plain(mShowMatterOrder, kShowMatterOrderSetting, checked(ShowMatterOrderCheckBox)),
-      Plain(mAllowWindowsToShutdown, kAllowWindowsToShutdownApplicationSetting,
-            checked(AllowWindowsToShutdownApplicationCheckBox)),
+      Plain(mShowMatterOrder, kShowMatterOrderSetting, v.ShowMatterOrder),
+      Plain(mAllowWindowsToShutdown, kAllowWindowsToShutdownApplicationSetting, v.AllowWindowsToShutdownApplication),
       Plain(mAutoStartConference, kAutoStartConferenceAtApplicationStartSetting,
-            checked(AutoStartConferenceAtApplicationStartCheckBox)),
+            v.AutoStartConferenceAtApplicationStart),
       own(&TConfigure::ApplyPassword),
-      Plain(mOnePasswordIsEnough, kOnePasswordIsEnoughSetting, checked(OnePasswordIsEnoughCheckBox), {},
+      Plain(mOnePasswordIsEnough, kOnePasswordIsEnoughSetting, v.OnePasswordIsEnough, {},
             [this](ApplyPass&) { host_.RequirePassword(); }),
-      Plain(mProtectAudioVideo, kProtectAudioVideoSettingsSetting, checked(ProtectAudioVideoSettingsCheckBox)),
-      Plain(mProtectConnectID, kProtectConnectIDRollCallSetting, checked(ProtectConnectIDRollCallCheckBox)),
-      Plain(mProtectDelegateDatabase, kProtectDelegateDatabaseSetting, checked(ProtectDelegateDatabaseCheckBox)),
-      Plain(mProtectSeatingTable, kProtectSeatingTableSetting, checked(ProtectSeatingTableCheckBox)),
-      Plain(mProtectDatabaseManager, kProtectDatabaseManagerSetting, checked(ProtectDatabaseManagerCheckBox)),
+      Plain(mProtectAudioVideo, kProtectAudioVideoSettingsSetting, v.ProtectAudioVideoSettings),
+      Plain(mProtectConnectID, kProtectConnectIDRollCallSetting, v.ProtectConnectIDRollCall),
+      Plain(mProtectDelegateDatabase, kProtectDelegateDatabaseSetting, v.ProtectDelegateDatabase),
+      Plain(mProtectSeatingTable, kProtectSeatingTableSetting, v.ProtectSeatingTable),
+      Plain(mProtectDatabaseManager, kProtectDatabaseManagerSetting, v.ProtectDatabaseManager),
       own(&TConfigure::ApplyAttendance),
       own(&TConfigure::ApplyLogging),
-      Plain(mFeeAudience, kFeeAudienceSetting, choice(FeeAudienceRadioGroup)),
+      Plain(mFeeAudience, kFeeAudienceSetting, v.FeeAudience),
   };
 }
 
@@ -270,9 +244,10 @@ void TConfigure::OKClick(QObject*) {
     Refuse(NotSaved(e));
     return;
   }
-  ApplyPass pass{host_.Settings(), host_.Engine(), engineStopped, *store, {}};
+  const ConfigureValues values = PageValues();
+  ApplyPass pass{values, host_.Settings(), host_.Engine(), engineStopped, *store, {}};
   try {
-    for (const ApplyStep& step : ApplySteps()) step(pass);
+    for (const ApplyStep& step : ApplySteps(values)) step(pass);
     batch->Commit();
   } catch (const SettingsError& e) {
     // Nothing was written, so nothing is taken over: the configuration in
@@ -290,8 +265,8 @@ void TConfigure::OKClick(QObject*) {
 // The list control and the privileged speakers reach the engine together.
 void TConfigure::ApplyListControl(ApplyPass& pass) {
   if (!pass.engineStopped || !(Marked(mSpeakerListControl) || Marked(mPrivilegedSpeakers))) return;
-  const int mode = SpeakerQueueControlComboBox->State().ItemIndex();
-  const bool privileged = PriviligedSpeakersAutomaticCheckBox->Checked();
+  const int mode = pass.v.SpeakerListControl;
+  const bool privileged = pass.v.PriviligedSpeakersAutomatic;
   const bool controlChanged = Marked(mSpeakerListControl), privilegedChanged = Marked(mPrivilegedSpeakers);
   if (controlChanged) pass.Write(kSpeakerListControlSetting, mode);
   if (privilegedChanged) pass.Write(kPriviligedSpeakersAutomaticSetting, privileged);
@@ -308,8 +283,8 @@ void TConfigure::ApplyListControl(ApplyPass& pass) {
 // chairman cannot own the only channel.
 void TConfigure::ApplyChannels(ApplyPass& pass) {
   if (!pass.engineStopped || !(Marked(mChairmanMode) || Marked(mNumberOfConcurrentSpeakers))) return;
-  const int chairmanMode = ChairmanModeComboBox->State().ItemIndex();
-  const int speakers = NumberOfConcurrentSpeakersComboBox->State().ItemIndex();
+  const int chairmanMode = pass.v.ChairmanMode;
+  const int speakers = pass.v.NumberOfConcSpeakers;
   if (speakers == 0 && chairmanMode == 2) {
     if (Marked(mChairmanMode)) Refuse(LoadStr(strChairmanOwnsOnlyChannel));
     if (Marked(mNumberOfConcurrentSpeakers)) Refuse(LoadStr(strOnlyChannelOwnedByChairman));
@@ -333,20 +308,19 @@ void TConfigure::ApplyChannels(ApplyPass& pass) {
 
 // The warning sound: a sound to be used must open.
 void TConfigure::ApplySound(ApplyPass& pass) {
-  const bool soundMarked = Marked(mPlayWarningSound), soundChosen = ShowSelectedSound->isModified();
+  const bool soundMarked = Marked(mPlayWarningSound), soundChosen = Marked(mWarningSoundFile);
   if (!pass.engineStopped || !soundDevice_ || !(soundMarked || soundChosen)) return;
-  const bool use = PlayWarningSoundCheck->Checked();
-  const std::string file = ChosenWarningSoundFile.toStdString();
+  const bool use = pass.v.UseSpeakerTimeWarning;
+  const std::string file = pass.v.SpeakerTimeWarningSound.toStdString();
   if (use && !host_.WarningSoundUsable(file)) {
     Refuse(LoadStr(strWarningSoundUnusable));
     // The box shows that no warning will sound; the next OK keeps it off
     // together with the file chosen.
-    PlayWarningSoundCheck->SetChecked(false);
-    marks_[mPlayWarningSound] = true;
+    UncheckWarningSound();
     return;
   }
   if (soundMarked) pass.Write(kUseSpeakerTimeWarningSetting, use);
-  if (soundChosen) pass.WriteText(kSpeakerTimeWarningSoundSetting, ChosenWarningSoundFile);
+  if (soundChosen) pass.WriteText(kSpeakerTimeWarningSoundSetting, pass.v.SpeakerTimeWarningSound);
   pass.apply.push_back([=, this, &pass] {
     if (soundMarked) {
       if (pass.engine) pass.engine->SetUseSpeakerTimeWarning(use);
@@ -355,7 +329,7 @@ void TConfigure::ApplySound(ApplyPass& pass) {
     if (soundChosen) {
       if (pass.engine) pass.engine->SetSpeakerTimeWarningSound(file);
       pass.s.SpeakerTimeWarningSound = file;
-      ShowSelectedSound->setModified(false);
+      ClearMark(mWarningSoundFile);
     }
     marks_[mPlayWarningSound] = false;
   });
@@ -364,8 +338,8 @@ void TConfigure::ApplySound(ApplyPass& pass) {
 // The right buttons reach the engine together.
 void TConfigure::ApplyReplyFunction(ApplyPass& pass) {
   if (!pass.engineStopped || !(Marked(mReplyFunction) || Marked(mChairmanRightKey))) return;
-  const int function = RightKeyControlComboBox->State().ItemIndex();
-  const int chairmanKey = ChairmanRightKeyControlComboBox->State().ItemIndex();
+  const int function = pass.v.ReplyFunction;
+  const int chairmanKey = pass.v.ChairmanRightKey;
   const bool functionChanged = Marked(mReplyFunction), keyChanged = Marked(mChairmanRightKey);
   if (functionChanged) pass.Write(kReplyFunctionSetting, function);
   if (keyChanged) pass.Write(kChairmanRightKeySetting, chairmanKey);
@@ -383,20 +357,20 @@ void TConfigure::ApplyReplyFunction(ApplyPass& pass) {
 }
 
 void TConfigure::ApplyReportHeader(ApplyPass& pass) {
-  if (!ReportHeaderEdit->isModified()) return;
-  const QString header = ReportHeaderEdit->Text();
+  if (!Marked(mReportHeader)) return;
+  const QString header = pass.v.ReportHeader;
   pass.WriteText(kReportHeaderSetting, header);
   pass.apply.push_back([=, this, &pass] {
     pass.s.ReportHeader = header.toStdString();
-    ReportHeaderEdit->setModified(false);
+    ClearMark(mReportHeader);
   });
 }
 
 // A new operator password needs its confirmation; an empty one removes it.
 void TConfigure::ApplyPassword(ApplyPass& pass) {
-  if (!PasswordEdit->isModified()) return;
-  const QString password = PasswordEdit->Text();
-  if (!password.isEmpty() && (!ConfirmPasswordEdit->isModified() || ConfirmPasswordEdit->Text() != password)) {
+  if (!Marked(mPassword)) return;
+  const QString password = pass.v.Password;
+  if (!password.isEmpty() && (!Marked(mConfirmPassword) || pass.v.ConfirmPassword != password)) {
     Refuse(LoadStr(strInvalidPasswordChange));
     return;
   }
@@ -404,8 +378,8 @@ void TConfigure::ApplyPassword(ApplyPass& pass) {
   WriteStoredPassword(pass.reg, ScramblePassword(plain));
   pass.apply.push_back([=, this] {
     host_.SetOperatorPassword(plain);
-    PasswordEdit->setModified(false);
-    ConfirmPasswordEdit->setModified(false);
+    ClearMark(mPassword);
+    ClearMark(mConfirmPassword);
   });
 }
 
@@ -414,9 +388,9 @@ void TConfigure::ApplyPassword(ApplyPass& pass) {
 void TConfigure::ApplyAttendance(ApplyPass& pass) {
   if (!Marked(mAutomaticAttendance)) return;
   const MainFormSettings& s = pass.s;
-  const int mode = AutoAttendRITA30RadioButton->Checked() ? 1 : 0;
-  const QString path = Rita30FilePathEdit->Text(), name = Rita30FileNameEdit->Text(),
-                terminal = Rita30DepartTerminalEdit->Text();
+  const int mode = pass.v.AutomaticAttendance;
+  const QString path = pass.v.AutomaticAttendance_RITA30_FilePath, name = pass.v.AutomaticAttendance_RITA30_FileName,
+                terminal = pass.v.AutomaticAttendance_RITA30_DepartureTerminal;
   const bool restart = mode != s.AutomaticAttendance ||
                        (mode == 1 && (path.toStdString() != s.AutomaticAttendance_RITA30_FilePath ||
                                       name.toStdString() != s.AutomaticAttendance_RITA30_FileName ||
@@ -442,13 +416,13 @@ void TConfigure::ApplyAttendance(ApplyPass& pass) {
 // The event log: every one of its values, then the logger starts over.
 void TConfigure::ApplyLogging(ApplyPass& pass) {
   if (!Marked(mLogging)) return;
-  pass.Write(kLoggingToSerialPortNumberSetting, LoggingSerialPortScSpinEdit->State().IntValue());
-  pass.reg.WriteString(LoggingToFilePathValueName, LoggingStorageFolderScEdit->GetText());
-  pass.reg.WriteInteger(LogToConsoleValueName, LogToConsoleCheckBox->Checked() ? 1 : 0);
+  const ConfigureValues& v = pass.v;
+  pass.Write(kLoggingToSerialPortNumberSetting, v.LoggingToSerialPortNumber);
+  pass.reg.WriteString(LoggingToFilePathValueName, v.LoggingToFilePath);
+  pass.reg.WriteInteger(LogToConsoleValueName, v.LogToConsole ? 1 : 0);
   for (int col : {kLogToSerialPort, kLogToFile, kLogDetailed, kLogEnabled})
-    for (int r = kLogRows - 1; r >= 0; --r)
-      pass.reg.WriteInteger(LoggingValueName(r, col), LoggingCheckBoxes[r][col]->Checked() ? 1 : 0);
-  pass.reg.WriteInteger(LoggingEnabledValueName, LoggingEnabledCheckBox->Checked() ? 1 : 0);
+    for (int r = kLogRows - 1; r >= 0; --r) pass.reg.WriteInteger(LoggingValueName(r, col), v.Logging[r][col] ? 1 : 0);
+  pass.reg.WriteInteger(LoggingEnabledValueName, v.LoggingEnabled ? 1 : 0);
   pass.apply.push_back([this] {
     marks_[mLogging] = false;
     host_.RestartEventLogger();
@@ -479,7 +453,7 @@ void TConfigure::ApplyOptionsFrame(ApplyPass& pass) {
       !(powerChanged || pass.leaveListApplied || pass.replyFunctionApplied))
     return;
   if (powerChanged) {
-    const bool powerOffEnabled = !DisableDelegateUnitPowerSwitchCheckBox->Checked();
+    const bool powerOffEnabled = pass.v.DelegateUnitPowerOffEnabled;
     try {
       pass.Write(kDelegateUnitPowerOffEnabledSetting, powerOffEnabled);
       pass.s.DelegateUnitPowerOffEnabled = powerOffEnabled;

@@ -2,7 +2,8 @@
 // window's values and the settings file; the enabling rules; the refusals and
 // what still applies beside them; the options frame the simulated central
 // unit receives; the port change and its undoing; the operator password; a
-// settings file that cannot be written.
+// settings file that cannot be written. The dialog is driven as the operator
+// drives it, through the automation seam by its components' names.
 
 #include "console/Configure.h"
 
@@ -11,8 +12,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QMouseEvent>
 #include <QRadioButton>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -27,18 +28,18 @@
 #include "controls/ScComboBox.h"
 #include "controls/ScComboBoxWidget.h"
 #include "controls/ScEditWidget.h"
-#include "controls/ScNumericEdit.h"
 #include "controls/ScPageControl.h"
 #include "controls/ScPageControlWidget.h"
 #include "controls/ScRadioGroup.h"
 #include "controls/ScSelDir.h"
-#include "controls/ScSpinEdit.h"
 #include "controls/ScStateColors.h"
 #include "engine/CentralUnitParameters.h"
 #include "engine/Regstri.h"
 #include "engine/TimeTexts.h"
 #include "engine/confcont.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/Automation.h"
+#include "platform/forms/AutomationRunner.h"
 #include "platform/forms/FormSeams.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/StdControls.h"
@@ -127,14 +128,46 @@ class ConfigureTest : public ::testing::Test {
     session_->EndStartup();
     session_->Engine().Deactivate();
   }
-  // The dialog, shown (loaded) once.
+  // The dialog, shown (and so loaded) once.
   TConfigure& Dialog(int waveDevices = 1) {
+    dialog_.reset();
     host_ = std::make_unique<RecordingConfigureHost>(settings_, session_.get());
     host_->waveDeviceCount = waveDevices;
     dialog_ = std::make_unique<TConfigure>(nullptr, *host_);
-    dialog_->FormShow(nullptr);
+    dialog_->show();
     return *dialog_;
   }
+  // A component of the dialog by its name.
+  QWidget* Named(const std::string& name) {
+    QWidget* widget = dialog_->findChild<QWidget*>(QString::fromStdString(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  // One action of the operator ("text ChairmanUnitEdit 12"): the page that
+  // holds the component is brought to the front first, as its tab is clicked.
+  void Act(const std::string& line) {
+    std::istringstream words(line);
+    std::string command, name;
+    words >> command >> name;
+    for (QWidget* w = Named(name); w; w = w->parentWidget()) {
+      auto* page = dynamic_cast<TScTabSheetWidget*>(w);
+      if (!page) continue;
+      const auto pages = page->PageControlWidget()->PageWidgets();
+      const auto index = std::find(pages.begin(), pages.end(), page) - pages.begin();
+      ASSERT_EQ(Run("select ConfigurationScPageControl " + std::to_string(index)), "ok") << line;
+      break;
+    }
+    EXPECT_EQ(Run(line), "ok") << line;
+  }
+  // What a component shows (its main value, or the property named), with
+  // ",disabled" when it is disabled.
+  std::string Shown(const std::string& name, const std::string& property = {}) {
+    const std::string value = Run("get " + name + (property.empty() ? "" : " " + property));
+    EXPECT_EQ(value.rfind("ok", 0), 0u) << name << ": " << value;
+    return (value.size() > 3 ? value.substr(3) : std::string()) + (Enabled(name) ? "" : ",disabled");
+  }
+  bool Enabled(const std::string& name) { return Run("enabled " + name) == "ok 1"; }
+  std::string Run(const std::string& line) { return runner_.RunLine(QString::fromStdString(line)).toStdString(); }
   ConferenceController& Engine() { return session_->Engine(); }
   bool Stored(const char* name) { return OpenedSettingsRegistry().ValueExists(name); }
   std::int32_t StoredInt(const char* name) { return OpenedSettingsRegistry().ReadInteger(name); }
@@ -155,6 +188,7 @@ class ConfigureTest : public ::testing::Test {
   std::unique_ptr<CentralUnitSession> session_;
   std::unique_ptr<RecordingConfigureHost> host_;
   std::unique_ptr<TConfigure> dialog_;
+  AutomationRunner runner_{AutomationRunnerOptions{}};
   std::vector<std::string> boxes_;
   dialogseam::ScopedAnswerer answerer_{[this](const dialogseam::BoxQuestion& q) {
     boxes_.push_back(q.text.toStdString());
@@ -191,61 +225,59 @@ TEST_F(ConfigureTest, EveryControlShowsTheEnginesTheWindowsOrTheFilesValue) {
   Engine().SetChairmanUnit(4711, false);
   TConfigure& d = Dialog();
 
-  auto n = [](TScNumericEdit* e) { return std::to_string(e->IntegerValue()); };
-  auto c = [](TScComboBoxWidget* b) { return std::to_string(b->State().ItemIndex()); };
-  auto r = [](TScRadioGroup* g) { return std::to_string(g->ItemIndex()); };
-  auto b = [](CheckBox* x) { return std::string(x->Checked() ? "on" : "off") + (x->isEnabled() ? "" : ",disabled"); };
-  const std::pair<std::string, std::string> rows[][1] = {
-      {{n(d.ChairmanUnitEdit), "4711"}},
-      {{n(d.PriorityUnitEdit), "8"}},
-      {{n(d.PreConferenceUnitEdit), "9"}},
-      {{b(d.AllowUnitsPreConferenceCheckBox), "on"}},
-      {{c(d.SpeakerQueueControlComboBox), "1"}},
-      {{b(d.PriviligedSpeakersAutomaticCheckBox), "off"}},
-      {{c(d.ChairmanModeComboBox), "1"}},
-      {{r(d.VoteMode), "1"}},
-      {{r(d.VoteType), "1"}},
-      {{n(d.SpeakerListSizeEdit), "100"}},
-      {{d.VoteTimeEdit->GetText(), FormatDuration(90).toStdString()}},
-      {{b(d.InterruptSpeakerCheck), "off"}},
-      {{d.WarnAtTimeEdit->GetText(), FormatDuration(30).toStdString()}},
-      {{b(d.LimitReplyTimeCheckBox), "off"}},
-      {{c(d.RightKeyControlComboBox), "0"}},
-      {{c(d.ChairmanRightKeyControlComboBox), "1"}},
-      {{b(d.ShowReplyListCheckBox), "on"}},
-      {{n(d.ReplyListSizeEdit), "20"}},
-      {{c(d.NumberOfConcurrentSpeakersComboBox), "1"}},
-      {{r(d.ShutDownModeRadioGroup), "0"}},
-      {{r(d.LeaveListModeRadioGroup), "1"}},
-      {{d.VoteResultDisplayDelayTimeEdit->GetText(), FormatDuration(5).toStdString()}},
-      {{r(d.NoCastedVoteRadioGroup), "2"}},
-      {{n(d.SeatOverNoVoteScNumericEdit), "300"}},
-      {{d.ReportHeaderEdit->Text().toStdString(), "Board"}},
-      {{c(d.FeeModeComboBox), "1"}},
-      {{r(d.FeeAudienceRadioGroup) + (d.FeeAudienceRadioGroup->isEnabled() ? "" : ",disabled"), "1,disabled"}},
-      {{d.PasswordEdit->Text().toStdString(), "abc"}},
-      {{d.ConfirmPasswordEdit->Text().toStdString(), ""}},
-      {{b(d.OnePasswordIsEnoughCheckBox), "off"}},
-      {{b(d.ProtectSeatingTableCheckBox), "off"}},
-      {{b(d.ProtectDatabaseManagerCheckBox), "on"}},
-      {{b(d.DisableDelegateUnitPowerSwitchCheckBox), "on"}},
-      {{std::string(d.AutoAttendRITA30RadioButton->Checked() ? "rita" : "none") +
-            (d.AutoAttendRITA30RadioButton->isEnabled() ? "" : ",disabled"),
-        "rita,disabled"}},
-      {{d.Rita30FileNameEdit->Text().toStdString(), "att.txt"}},
-      {{b(d.UseGroupSpeakingTimeScCheckBox), "on"}},
-      {{c(d.UseGroupTimeCountModeScComboBox), "2"}},
-      {{b(d.AutoLongBySeatResultExportCheckBox), "on"}},
-      {{b(d.ShowMatterOrderCheckBox), "on"}},
-      {{b(d.CentralUnitIsDTMFCapableCheckBox), "on"}},
-      {{std::to_string(d.ComPortScSpinEdit->State().IntValue()), "1"}},
-      {{b(d.LoggingEnabledCheckBox), "on"}},
-      {{b(d.LoggingCheckBoxes[2][TConfigure::kLogToFile]), "on"}},
-      {{std::to_string(d.LoggingSerialPortScSpinEdit->State().IntValue()), "3"}},
-      {{d.LoggingStorageFolderScEdit->GetText(), "/var/log/vandrel/"}},
+  const std::pair<std::string, std::string> rows[] = {
+      {"ChairmanUnitEdit", "4711"},
+      {"PriorityUnitEdit", "8"},
+      {"PreConferenceUnitEdit", "9"},
+      {"AllowUnitsPreConferenceCheckBox", "1"},
+      {"SpeakerQueueControlComboBox", "1"},
+      {"PriviligedSpeakersAutomaticCheckBox", "0"},
+      {"ChairmanModeComboBox", "1"},
+      {"VoteMode itemindex", "1"},
+      {"VoteType itemindex", "1"},
+      {"SpeakerListSizeEdit", "100"},
+      {"VoteTimeEdit", FormatDuration(90).toStdString()},
+      {"InterruptSpeakerCheck", "0"},
+      {"WarnAtTimeEdit", FormatDuration(30).toStdString()},
+      {"LimitReplyTimeCheckBox", "0"},
+      {"RightKeyControlComboBox", "0"},
+      {"ChairmanRightKeyControlComboBox", "1"},
+      {"ShowReplyListCheckBox", "1"},
+      {"ReplyListSizeEdit", "20"},
+      {"NumberOfConcurrentSpeakersComboBox", "1"},
+      {"ShutDownModeRadioGroup itemindex", "0"},
+      {"LeaveListModeRadioGroup itemindex", "1"},
+      {"VoteResultDisplayDelayTimeEdit", FormatDuration(5).toStdString()},
+      {"NoCastedVoteRadioGroup itemindex", "2"},
+      {"SeatOverNoVoteScNumericEdit", "300"},
+      {"ReportHeaderEdit", "Board"},
+      {"FeeModeComboBox", "1"},
+      {"FeeAudienceRadioGroup itemindex", "1,disabled"},
+      {"PasswordEdit", "abc"},
+      {"ConfirmPasswordEdit", ""},
+      {"OnePasswordIsEnoughCheckBox", "0"},
+      {"ProtectSeatingTableCheckBox", "0"},
+      {"ProtectDatabaseManagerCheckBox", "1"},
+      {"DisableDelegateUnitPowerSwitchCheckBox", "1"},
+      {"AutoAttendRITA30RadioButton", "1,disabled"},
+      {"Rita30FileNameEdit", "att.txt"},
+      {"UseGroupSpeakingTimeScCheckBox", "1"},
+      {"UseGroupTimeCountModeScComboBox", "2"},
+      {"AutoLongBySeatResultExportCheckBox", "1"},
+      {"ShowMatterOrderCheckBox", "1"},
+      {"CentralUnitIsDTMFCapableCheckBox", "1"},
+      {"ComPortScSpinEdit", "1"},
+      {"LoggingEnabledCheckBox", "1"},
+      {"VotingLoggingToFileCheckBox", "1"},
+      {"LoggingSerialPortScSpinEdit", "3,disabled"},
+      {"LoggingStorageFolderScEdit", "/var/log/vandrel/"},
   };
-  int i = 0;
-  for (const auto& row : rows) EXPECT_EQ(row[0].first, row[0].second) << "row " << i++;
+  for (const auto& [component, shown] : rows) {
+    std::istringstream words(component);
+    std::string name, property;
+    words >> name >> property;
+    EXPECT_EQ(Shown(name, property), shown) << component;
+  }
   EXPECT_TRUE(TakeBoxes().empty());
   // Loading marks nothing but the group time, which every OK writes.
   for (int m = 0; m < TConfigure::mMarkCount; ++m)
@@ -262,10 +294,9 @@ TEST_F(ConfigureTest, OlderFirmwareDisablesTheLeaveListAndClearsTheDialling) {
     settings_.CentralUnitDTMFCapable = true;
     settings_.LeaveListMode = 1;
     StartSession({"--firmware", c.firmware});
-    TConfigure& d = Dialog();
-    EXPECT_EQ(d.LeaveListModeRadioGroup->isEnabled(), c.newer);
-    EXPECT_EQ(d.CentralUnitIsDTMFCapableCheckBox->isEnabled(), c.newer);
-    EXPECT_EQ(d.CentralUnitIsDTMFCapableCheckBox->Checked(), c.newer) << "whatever the setting says";
+    Dialog();
+    EXPECT_EQ(Enabled("LeaveListModeRadioGroup"), c.newer);
+    EXPECT_EQ(Shown("CentralUnitIsDTMFCapableCheckBox"), c.newer ? "1" : "0,disabled") << "whatever the setting says";
     dialog_.reset();
     session_.reset();
     rig_.Stop();
@@ -273,65 +304,70 @@ TEST_F(ConfigureTest, OlderFirmwareDisablesTheLeaveListAndClearsTheDialling) {
 }
 
 TEST_F(ConfigureTest, TheLoggingControlsFollowTheEnabledRowsAndTheirColumns) {
-  TConfigure& d = Dialog();
-  auto& grid = d.LoggingCheckBoxes;
+  Dialog();
+  auto box = [](int row, int column) { return TConfigure::LoggingValueName(row, column) + "CheckBox"; };
   struct Case {
     std::string what;
-    std::function<void()> act;
+    std::vector<std::string> act;
     bool rowEnabledBoxes, votingDetailed, systemDetailed, folder, port, console;
   };
   const Case cases[] = {
-      {"logging off", [&] { d.LoggingEnabledCheckBox->SetChecked(false); }, false, false, false, false, false, false},
-      {"logging on, no row", [&] { d.LoggingEnabledCheckBox->SetChecked(true); }, true, false, false, false, false,
-       false},
+      {"logging off", {"value LoggingEnabledCheckBox 0"}, false, false, false, false, false, false},
+      {"logging on, no row", {"value LoggingEnabledCheckBox 1"}, true, false, false, false, false, false},
       {"voting to file",
-       [&] {
-         grid[2][TConfigure::kLogToFile]->SetChecked(true);
-         grid[2][TConfigure::kLogEnabled]->SetChecked(true);
-       },
-       true, true, false, true, false, true},
+       {"value VotingLoggingEnabledCheckBox 1", "value VotingLoggingToFileCheckBox 1"},
+       true,
+       true,
+       false,
+       true,
+       false,
+       true},
       {"system to the port",
-       [&] {
-         grid[0][TConfigure::kLogEnabled]->SetChecked(true);
-         grid[0][TConfigure::kLogToSerialPort]->SetChecked(true);
-       },
-       true, true, true, true, true, true},
-      {"logging off again", [&] { d.LoggingEnabledCheckBox->SetChecked(false); }, false, false, false, false, false,
-       false},
+       {"value SystemLoggingEnabledCheckBox 1", "value SystemLoggingToSerialPortCheckBox 1"},
+       true,
+       true,
+       true,
+       true,
+       true,
+       true},
+      {"logging off again", {"value LoggingEnabledCheckBox 0"}, false, false, false, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    c.act();
+    for (const std::string& line : c.act) Act(line);
     for (int r = 0; r < TConfigure::kLogRows; ++r)
-      EXPECT_EQ(grid[r][TConfigure::kLogEnabled]->isEnabled(), c.rowEnabledBoxes);
-    EXPECT_EQ(grid[2][TConfigure::kLogDetailed]->isEnabled(), c.votingDetailed);
-    EXPECT_EQ(grid[0][TConfigure::kLogDetailed]->isEnabled(), c.systemDetailed);
-    EXPECT_EQ(d.LoggingStorageFolderScEdit->isEnabled(), c.folder);
-    EXPECT_EQ(d.ConfigLoggingSelDirButton->isEnabled(), c.folder);
-    EXPECT_EQ(d.LoggingSerialPortScSpinEdit->isEnabled(), c.port);
-    EXPECT_EQ(d.LogToConsoleCheckBox->isEnabled(), c.console);
+      EXPECT_EQ(Enabled(box(r, TConfigure::kLogEnabled)), c.rowEnabledBoxes);
+    EXPECT_EQ(Enabled(box(2, TConfigure::kLogDetailed)), c.votingDetailed);
+    EXPECT_EQ(Enabled(box(0, TConfigure::kLogDetailed)), c.systemDetailed);
+    EXPECT_EQ(Enabled("LoggingStorageFolderScEdit"), c.folder);
+    EXPECT_EQ(Enabled("ConfigLoggingSelDirButton"), c.folder);
+    EXPECT_EQ(Enabled("LoggingSerialPortScSpinEdit"), c.port);
+    EXPECT_EQ(Enabled("LogToConsoleCheckBox"), c.console);
   }
   // The columns' boxes sit centred under their labels, the columns in order.
+  const char* columns[TConfigure::kLogColumns] = {"Enabled", "Detailed", "ToFile", "ToSerialPort"};
   for (int col = 0; col < TConfigure::kLogColumns; ++col) {
-    Label* label = d.LoggingColumnLabels[col];
-    EXPECT_EQ(grid[0][col]->x(), label->x() + label->width() / 2 + 2 - grid[0][col]->width() / 2);
+    QWidget* label = Named(std::string(columns[col]) + "LoggingLabel");
+    QWidget* first = Named(box(0, col));
+    EXPECT_EQ(first->x(), label->x() + label->width() / 2 + 2 - first->width() / 2);
     if (col > 0) {
-      EXPECT_EQ(label->x(), d.LoggingColumnLabels[col - 1]->x() + d.LoggingColumnLabels[col - 1]->width() + 16);
+      QWidget* before = Named(std::string(columns[col - 1]) + "LoggingLabel");
+      EXPECT_EQ(label->x(), before->x() + before->width() + 16);
     }
   }
 }
 
 TEST_F(ConfigureTest, ReplyFunctionsOtherThanTheReplyListDisableItsControls) {
-  TConfigure& d = Dialog();
+  Dialog();
   for (int entry : {1, 0}) {
-    d.RightKeyControlComboBox->SelectIndex(entry);
-    EXPECT_EQ(d.ShowReplyListCheckBox->isEnabled(), entry == 0);
-    EXPECT_EQ(d.ReplyListSizeEdit->isEnabled(), entry == 0);
+    Act("select RightKeyControlComboBox " + std::to_string(entry));
+    EXPECT_EQ(Enabled("ShowReplyListCheckBox"), entry == 0);
+    EXPECT_EQ(Enabled("ReplyListSizeEdit"), entry == 0);
   }
   // "Two with One" needs newer firmware than there is (none): refused, the
   // choice goes back.
-  d.RightKeyControlComboBox->SelectIndex(2);
-  EXPECT_EQ(d.RightKeyControlComboBox->State().ItemIndex(), 0);
+  Act("select RightKeyControlComboBox 2");
+  EXPECT_EQ(Shown("RightKeyControlComboBox"), "0");
   EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"The central unit must be upgraded to central unit firmware version "
                                                   "2.14 \r\nand delegate firmware version 2.08 or later"});
 }
@@ -344,9 +380,9 @@ TEST_F(ConfigureTest, WithoutASoundOutputTheWarningSoundCannotBeChosen) {
   });
   TConfigure& d = Dialog(0);
   d.FormShow(nullptr);
-  EXPECT_FALSE(d.ShowSelectedSound->isEnabled());
-  EXPECT_FALSE(d.PlayWarningSoundCheck->isEnabled());
-  d.SelectWarningSound->click();
+  EXPECT_FALSE(Enabled("ShowSelectedSound"));
+  EXPECT_FALSE(Enabled("PlayWarningSoundCheck"));
+  Act("click SelectWarningSound");
   EXPECT_EQ(opened, 0);
 }
 
@@ -359,11 +395,11 @@ TEST_F(ConfigureTest, EveryPageHoldsItsControlsInsideItAtTheDesignedSize) {
   EXPECT_GE(d.height(), TConfigure::kClientHeight);
   const fs::path folder = test::BinDir().parent_path() / "test-artefacts";
   fs::create_directories(folder);
-  for (TScTabSheetWidget* page :
-       {d.ConferenceTabSheet, d.VotingTabSheet, d.HardwareTabSheet, d.SoftwareTabSheet, d.SecurityTabSheet,
-        d.AttendanceTabSheet, d.LoggingTabSheet, d.SoundEffectsTabSheet}) {
+  auto* pages = dynamic_cast<TScPageControlWidget*>(Named("ConfigurationScPageControl"));
+  ASSERT_NE(pages, nullptr);
+  for (TScTabSheetWidget* page : pages->PageWidgets()) {
     SCOPED_TRACE(page->objectName().toStdString());
-    d.ConfigurationScPageControl->State().SetActivePage(&page->State());
+    pages->State().SetActivePage(&page->State());
     QApplication::processEvents();
     EXPECT_TRUE(page->isVisible());
     for (QWidget* control : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -374,8 +410,8 @@ TEST_F(ConfigureTest, EveryPageHoldsItsControlsInsideItAtTheDesignedSize) {
         QString::fromStdString((folder / ("Configure" + page->objectName().toStdString() + ".png")).string()));
   }
   // The current tab's caption is bold and red.
-  EXPECT_TRUE(d.ConfigurationScPageControl->State().BoldCurrentTab());
-  EXPECT_EQ(d.ConfigurationScPageControl->State().TextColors().Selected(), clRed);
+  EXPECT_TRUE(pages->State().BoldCurrentTab());
+  EXPECT_EQ(pages->State().TextColors().Selected(), clRed);
 }
 
 // Whether image holds a solid square of pure black of side pixels; the
@@ -400,11 +436,11 @@ TEST_F(ConfigureTest, EveryCaptionFitsItsControlInsideItsFrameAndTheTabRowHasNoB
   QApplication::processEvents();
   const fs::path folder = test::BinDir().parent_path() / "test-artefacts";
   fs::create_directories(folder);
-  for (TScTabSheetWidget* page :
-       {d.ConferenceTabSheet, d.VotingTabSheet, d.HardwareTabSheet, d.SoftwareTabSheet, d.SecurityTabSheet,
-        d.AttendanceTabSheet, d.LoggingTabSheet, d.SoundEffectsTabSheet}) {
+  auto* pages = dynamic_cast<TScPageControlWidget*>(Named("ConfigurationScPageControl"));
+  ASSERT_NE(pages, nullptr);
+  for (TScTabSheetWidget* page : pages->PageWidgets()) {
     SCOPED_TRACE(page->objectName().toStdString());
-    d.ConfigurationScPageControl->State().SetActivePage(&page->State());
+    pages->State().SetActivePage(&page->State());
     QApplication::processEvents();
     // Check boxes and radio buttons as wide as their captions, inside the
     // frame that holds them.
@@ -464,15 +500,13 @@ TEST_F(ConfigureTest, AWaveFileChosenWithTheOpenDialogBecomesTheWarningSound) {
   });
   TConfigure& d = Dialog();
   // A double click on the edit is the "..." button.
-  QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QApplication::sendEvent(d.ShowSelectedSound, &click);
+  Act("dblclick ShowSelectedSound");
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].title, QStringLiteral("Select sound file"));
   EXPECT_EQ(requests[0].filter, QStringLiteral("----|*.*|Wav|*.wav"));
-  EXPECT_EQ(d.ShowSelectedSound->Text(), QStringLiteral("gong.wav"));
-  d.PlayWarningSoundCheck->SetChecked(true);
-  d.OK->click();
+  EXPECT_EQ(Shown("ShowSelectedSound"), "gong.wav");
+  Act("value PlayWarningSoundCheck 1");
+  Act("click OK");
   EXPECT_TRUE(TakeBoxes().empty());
   EXPECT_TRUE(Engine().GetUseSpeakerTimeWarning());
   EXPECT_EQ(Engine().GetSpeakerTimeWarningSound(), sound.string());
@@ -480,11 +514,13 @@ TEST_F(ConfigureTest, AWaveFileChosenWithTheOpenDialogBecomesTheWarningSound) {
   EXPECT_EQ(StoredInt("UseSpeakerTimeWarning"), 1);
   // Shown again: the file's name, and the dialog starts in its folder.
   d.FormShow(nullptr);
-  EXPECT_EQ(d.ShowSelectedSound->Text(), QStringLiteral("gong.wav"));
-  EXPECT_EQ(d.SelectWarningSoundFile->InitialDir(), QString::fromStdString(sound.parent_path().string()));
+  EXPECT_EQ(Shown("ShowSelectedSound"), "gong.wav");
+  Act("click SelectWarningSound");
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].initialDir, QString::fromStdString(sound.parent_path().string()));
   // Unchecked: the warning is off and saved so.
-  d.PlayWarningSoundCheck->SetChecked(false);
-  d.OK->click();
+  Act("value PlayWarningSoundCheck 0");
+  Act("click OK");
   EXPECT_FALSE(Engine().GetUseSpeakerTimeWarning());
   EXPECT_EQ(StoredInt("UseSpeakerTimeWarning"), 0);
 }
@@ -498,17 +534,17 @@ TEST_F(ConfigureTest, FilesSelectedInTheSoundDialogAreHeardButTheFirstSelectionA
   });
   TConfigure& d = Dialog();
   selections = {"/s/a.wav", "/s/b.WAV", "/s/c.txt"};
-  d.SelectWarningSound->click();
+  Act("click SelectWarningSound");
   // The dialog hands on every selection after the first; the player decides
   // what it plays.
   EXPECT_EQ(host_->previews, (std::vector<std::string>{"/s/b.WAV", "/s/c.txt"}));
   selections = {"/s/d.wav"};
-  d.SelectWarningSound->click();
+  Act("click SelectWarningSound");
   EXPECT_EQ(host_->previews.back(), "/s/d.wav") << "the skip is once per showing of the Settings dialog";
   host_->previews.clear();
   d.FormShow(nullptr);
   selections = {"/s/e.wav", "/s/f.wav"};
-  d.SelectWarningSound->click();
+  Act("click SelectWarningSound");
   EXPECT_EQ(host_->previews, std::vector<std::string>{"/s/f.wav"});
 }
 
@@ -523,16 +559,16 @@ TEST_F(ConfigureTest, ARefusedSoundUnchecksTheBoxAndTheNextOKSavesTheWarningOffW
     return std::optional<dialogseam::StdDialogAnswer>(answer);
   });
   TConfigure& d = Dialog();
-  d.SelectWarningSound->click();
-  d.PlayWarningSoundCheck->SetChecked(true);
+  Act("click SelectWarningSound");
+  Act("value PlayWarningSoundCheck 1");
   TakeBoxes();
-  d.OK->click();
+  Act("click OK");
   EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"The selected warning sound can not be used!"});
-  EXPECT_FALSE(d.PlayWarningSoundCheck->Checked());
+  EXPECT_EQ(Shown("PlayWarningSoundCheck"), "0");
   EXPECT_TRUE(d.KeepSettingsOpen);
   // The operator leaves the box as the refusal left it: the warning is
   // saved off, with the file chosen.
-  d.OK->click();
+  Act("click OK");
   EXPECT_TRUE(TakeBoxes().empty());
   EXPECT_FALSE(Engine().GetUseSpeakerTimeWarning());
   EXPECT_EQ(StoredInt("UseSpeakerTimeWarning"), 0);
@@ -548,7 +584,7 @@ TEST_F(ConfigureTest, RefusalsShowTheirMessageKeepTheDialogOpenAndTheOtherChange
   ::setenv("VANDREL_PORT_COM7", (root_ / "no-such-tty").c_str(), 1);
   struct Case {
     std::string what;
-    std::function<void(TConfigure&)> change;
+    std::function<void()> change;
     std::vector<std::string> messages;
     std::function<void()> unchanged;
     // Whether a second OK meets the same refusal (a refused sound unchecks
@@ -557,16 +593,16 @@ TEST_F(ConfigureTest, RefusalsShowTheirMessageKeepTheDialogOpenAndTheOtherChange
   };
   const Case cases[] = {
       {"chairman unit of 25 bits",
-       [](TConfigure& d) { d.ChairmanUnitEdit->SetIntegerValue(16777216); },
+       [&] { Act("text ChairmanUnitEdit 16777216"); },
        {"Invalid chairman unit!"},
        [&] {
          EXPECT_EQ(Engine().GetChairmanUnit(), 0u);
          EXPECT_FALSE(Stored("ChairmanUnit"));
        }},
       {"the chairman owns the only channel",
-       [](TConfigure& d) {
-         d.NumberOfConcurrentSpeakersComboBox->SelectIndex(0);
-         d.ChairmanModeComboBox->SelectIndex(2);
+       [&] {
+         Act("select NumberOfConcurrentSpeakersComboBox 0");
+         Act("select ChairmanModeComboBox 2");
        },
        {"The Chairman can not own the only channel available, change 'Number of speakers'!",
         "There can not only be one channel available when the chairman owns it, change 'Chairman channel'!"},
@@ -577,14 +613,14 @@ TEST_F(ConfigureTest, RefusalsShowTheirMessageKeepTheDialogOpenAndTheOtherChange
          EXPECT_FALSE(Stored("NumberOfConcSpeakers"));
        }},
       {"seat 501",
-       [](TConfigure& d) { d.SeatOverNoVoteScNumericEdit->SetIntegerValue(501); },
+       [&] { Act("text SeatOverNoVoteScNumericEdit 501"); },
        {"Seat number of attendance-only seats exceeds 500"},
        [&] {
          EXPECT_FALSE(Stored("SeatBeginningThisNumberDoesNotVote"));
          EXPECT_EQ(settings_.SeatBeginningThisNumberDoesNotVote, 0);
        }},
       {"a port that does not exist",
-       [](TConfigure& d) { d.ComPortScSpinEdit->SetValue(7); },
+       [&] { Act("value ComPortScSpinEdit 7"); },
        {"Cannot use the selected serial port, select correct\r\nport using the Settings dialog!"},
        [&] {
          EXPECT_FALSE(session_->PortOpen());
@@ -592,7 +628,7 @@ TEST_F(ConfigureTest, RefusalsShowTheirMessageKeepTheDialogOpenAndTheOtherChange
          EXPECT_EQ(settings_.ComPortNum, 1);
        }},
       {"a sound file that cannot be used",
-       [&](TConfigure& d) {
+       [&] {
          dialogseam::ScopedStdDialogAnswerer files([&](const dialogseam::StdDialogRequest& request) {
            EXPECT_EQ(request.kind, dialogseam::StdDialogKind::Open);
            EXPECT_EQ(request.filterIndex, 2);
@@ -601,8 +637,8 @@ TEST_F(ConfigureTest, RefusalsShowTheirMessageKeepTheDialogOpenAndTheOtherChange
            answer.fileName = QString::fromStdString(broken.string());
            return std::optional<dialogseam::StdDialogAnswer>(answer);
          });
-         d.SelectWarningSound->click();
-         d.PlayWarningSoundCheck->SetChecked(true);
+         Act("click SelectWarningSound");
+         Act("value PlayWarningSoundCheck 1");
        },
        {"The selected warning sound can not be used!"},
        [&] {
@@ -610,7 +646,7 @@ TEST_F(ConfigureTest, RefusalsShowTheirMessageKeepTheDialogOpenAndTheOtherChange
          EXPECT_EQ(Engine().GetSpeakerTimeWarningSound(), "");
          EXPECT_FALSE(Stored("UseSpeakerTimeWarning"));
          EXPECT_FALSE(Stored("SpeakerTimeWarningSound"));
-         EXPECT_FALSE(dialog_->PlayWarningSoundCheck->Checked()) << "a refused sound unchecks the box";
+         EXPECT_EQ(Shown("PlayWarningSoundCheck"), "0") << "a refused sound unchecks the box";
        },
        false},
   };
@@ -618,12 +654,12 @@ TEST_F(ConfigureTest, RefusalsShowTheirMessageKeepTheDialogOpenAndTheOtherChange
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TConfigure& d = Dialog();
-    c.change(d);
+    c.change();
     // Another change beside the refused one: it applies all the same.
     const int voteType = 1 - Engine().GetVoteType();
-    d.VoteType->SetItemIndex(voteType);
+    Act("value VoteType " + std::to_string(voteType));
     TakeBoxes();
-    d.OK->click();
+    Act("click OK");
     EXPECT_EQ(TakeBoxes(), c.messages);
     EXPECT_TRUE(d.KeepSettingsOpen);
     EXPECT_FALSE(CanClose()) << "the close box does not close it either";
@@ -631,10 +667,10 @@ TEST_F(ConfigureTest, RefusalsShowTheirMessageKeepTheDialogOpenAndTheOtherChange
     EXPECT_EQ(StoredInt("VoteType"), voteType);
     c.unchanged();
     // A second OK checks the refused value again: the mark stays.
-    d.OK->click();
+    Act("click OK");
     EXPECT_EQ(TakeBoxes(), c.refusedAgain ? c.messages : std::vector<std::string>{});
     const std::string before = test::ReadFileText(file_);
-    d.Cancel->click();
+    Act("click Cancel");
     EXPECT_EQ(test::ReadFileText(file_), before) << "Cancel stores nothing";
     EXPECT_FALSE(d.KeepSettingsOpen);
     EXPECT_TRUE(CanClose());
@@ -646,37 +682,45 @@ TEST_F(ConfigureTest, RefusalsShowTheirMessageKeepTheDialogOpenAndTheOtherChange
 TEST_F(ConfigureTest, NumbersFarOutsideTheirRangesAreRefusedWholeAndLettersAreNotTyped) {
   StartSession(kNewFirmware);
   struct Case {
-    TScNumericEdit* TConfigure::*edit;
+    std::string edit;
     std::int64_t value;
     std::string message;
   };
+  // The reply list's size is typed once the reply function uses the list.
+  auto typeable = [this](const std::string& edit) {
+    if (edit == "ReplyListSizeEdit") Act("select RightKeyControlComboBox 0");
+  };
   const Case cases[] = {
-      {&TConfigure::ChairmanUnitEdit, 99999999999LL, "Invalid chairman unit!"},
-      {&TConfigure::PriorityUnitEdit, -1, "Invalid priority unit!"},
-      {&TConfigure::PreConferenceUnitEdit, 16777216, "Invalid pre conference unit!"},
+      {"ChairmanUnitEdit", 99999999999LL, "Invalid chairman unit!"},
+      {"PriorityUnitEdit", -1, "Invalid priority unit!"},
+      {"PreConferenceUnitEdit", 16777216, "Invalid pre conference unit!"},
       // 65536 would be 0 in 16 bits: refused, not wrapped.
-      {&TConfigure::SpeakerListSizeEdit, 65536, "Invalid speaker list size!"},
-      {&TConfigure::SpeakerListSizeEdit, 512, "Invalid speaker list size!"},
-      {&TConfigure::ReplyListSizeEdit, 64, "Invalid reply list size!"},
+      {"SpeakerListSizeEdit", 65536, "Invalid speaker list size!"},
+      {"SpeakerListSizeEdit", 512, "Invalid speaker list size!"},
+      {"ReplyListSizeEdit", 64, "Invalid reply list size!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message + " " + std::to_string(c.value));
-    TConfigure& d = Dialog();
-    (d.*c.edit)->SetIntegerValue(c.value);
-    d.OK->click();
+    Dialog();
+    typeable(c.edit);
+    Act("text " + c.edit + " " + std::to_string(c.value));
+    Act("click OK");
     EXPECT_EQ(TakeBoxes(), std::vector<std::string>{c.message});
     EXPECT_EQ(Engine().GetSpeakerListSize(), 256);
     EXPECT_EQ(Engine().GetReplyListSize(), 16);
     EXPECT_EQ(Engine().GetChairmanUnit(), 0u);
-    char32_t letter = U'x';
-    EXPECT_FALSE((d.*c.edit)->State().KeyPress(letter));
+    // A letter typed is not taken.
+    const std::string shown = Shown(c.edit);
+    Act("key " + c.edit + " x");
+    EXPECT_EQ(Shown(c.edit), shown);
   }
   // The largest values pass.
-  TConfigure& d = Dialog();
-  d.ChairmanUnitEdit->SetIntegerValue(16777215);
-  d.SpeakerListSizeEdit->SetIntegerValue(511);
-  d.ReplyListSizeEdit->SetIntegerValue(63);
-  d.OK->click();
+  Dialog();
+  Act("text ChairmanUnitEdit 16777215");
+  Act("text SpeakerListSizeEdit 511");
+  typeable("ReplyListSizeEdit");
+  Act("text ReplyListSizeEdit 63");
+  Act("click OK");
   EXPECT_TRUE(TakeBoxes().empty());
   EXPECT_EQ(Engine().GetChairmanUnit(), 16777215u);
   EXPECT_EQ(Engine().GetSpeakerListSize(), 511);
@@ -686,8 +730,8 @@ TEST_F(ConfigureTest, NumbersFarOutsideTheirRangesAreRefusedWholeAndLettersAreNo
 
 TEST_F(ConfigureTest, ASeatWithinTheRangeRebuildsTheSeatTable) {
   TConfigure& d = Dialog();
-  d.SeatOverNoVoteScNumericEdit->SetIntegerValue(500);
-  d.OK->click();
+  Act("text SeatOverNoVoteScNumericEdit 500");
+  Act("click OK");
   EXPECT_TRUE(TakeBoxes().empty());
   EXPECT_EQ(settings_.SeatBeginningThisNumberDoesNotVote, 500);
   EXPECT_EQ(StoredInt("SeatBeginningThisNumberDoesNotVote"), 500);
@@ -696,30 +740,31 @@ TEST_F(ConfigureTest, ASeatWithinTheRangeRebuildsTheSeatTable) {
   // While a conference runs the seat cannot be edited.
   host_->conferenceRunning = true;
   d.FormShow(nullptr);
-  EXPECT_FALSE(d.SeatOverNoVoteScNumericEdit->isEnabled());
+  EXPECT_FALSE(Enabled("SeatOverNoVoteScNumericEdit"));
 }
 
 TEST_F(ConfigureTest, DurationsAreCheckedAgainAtOKAndNoInvalidTimeIsStored) {
   StartSession(kNewFirmware);
   struct Case {
-    TScEdit* TConfigure::*edit;
+    std::string edit;
     std::string text;
     std::string message;
     const char* value;
   };
   const Case cases[] = {
-      {&TConfigure::VoteTimeEdit, "1a:00", "Invalid time. Use ESC key to abandon changes", "DelegateVoteTime"},
-      {&TConfigure::VoteTimeEdit, "", "Invalid time. Use ESC key to abandon changes", "DelegateVoteTime"},
-      {&TConfigure::VoteTimeEdit, "00:30:01", "Invalid vote time!", "DelegateVoteTime"},
-      {&TConfigure::WarnAtTimeEdit, "99:00:00", "Invalid warning time!", "SpeakerTimeForewarning"},
-      {&TConfigure::VoteResultDisplayDelayTimeEdit, "11",
-       "Vote result view change delay cannot be longer than 10 seconds", "VoteResultDisplayDelayTime"},
+      {"VoteTimeEdit", "1a:00", "Invalid time. Use ESC key to abandon changes", "DelegateVoteTime"},
+      {"VoteTimeEdit", "", "Invalid time. Use ESC key to abandon changes", "DelegateVoteTime"},
+      {"VoteTimeEdit", "00:30:01", "Invalid vote time!", "DelegateVoteTime"},
+      {"WarnAtTimeEdit", "99:00:00", "Invalid warning time!", "SpeakerTimeForewarning"},
+      {"VoteResultDisplayDelayTimeEdit", "11", "Vote result view change delay cannot be longer than 10 seconds",
+       "VoteResultDisplayDelayTime"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    TConfigure& d = Dialog();
-    (d.*c.edit)->SetText(c.text);
-    d.OK->click();
+    Dialog();
+    // Pasted: the key filter does not see it.
+    Act("text " + c.edit + " " + c.text);
+    Act("click OK");
     EXPECT_EQ(TakeBoxes(), std::vector<std::string>{c.message});
     EXPECT_FALSE(Stored(c.value));
     EXPECT_EQ(Engine().GetDelegateVoteTime(), 120);
@@ -728,28 +773,29 @@ TEST_F(ConfigureTest, DurationsAreCheckedAgainAtOKAndNoInvalidTimeIsStored) {
   }
   // A good time is taken over and stored as seconds.
   TConfigure& d = Dialog();
-  d.VoteTimeEdit->SetText("2:30");
-  d.OK->click();
+  Act("text VoteTimeEdit 2:30");
+  Act("click OK");
   EXPECT_TRUE(TakeBoxes().empty());
   EXPECT_EQ(Engine().GetDelegateVoteTime(), 150);
   EXPECT_EQ(StoredInt("DelegateVoteTime"), 150);
 
   // The key filter: digits, ':' and Backspace; Escape puts the setting back.
-  for (char32_t key : {U'5', U':', char32_t(8)}) {
-    char32_t k = key;
-    d.DurationEditKeyPress(d.VoteTimeEdit, k);
-    EXPECT_EQ(k, key);
+  Act("text VoteTimeEdit 9");
+  const std::pair<const char*, const char*> keys[] = {{"5", "95"}, {"x", "95"}, {":", "95:"}, {"Backspace", "95"}};
+  for (const auto& [key, shown] : keys) {
+    Act(std::string("key VoteTimeEdit ") + key);
+    EXPECT_EQ(Shown("VoteTimeEdit"), shown) << key;
   }
-  char32_t letter = U'x';
-  d.DurationEditKeyPress(d.VoteTimeEdit, letter);
-  EXPECT_EQ(letter, 0u);
-  d.VoteTimeEdit->SetText("9");
+  // The seam sends Escape without its character, as the keyboard does not:
+  // the edit's key handler gets it directly.
+  auto* voteTime = dynamic_cast<TScEdit*>(Named("VoteTimeEdit"));
   char32_t escape = 27;
-  d.DurationEditKeyPress(d.VoteTimeEdit, escape);
-  EXPECT_EQ(d.VoteTimeEdit->GetText(), FormatDuration(150).toStdString());
+  d.DurationEditKeyPress(voteTime, escape);
+  EXPECT_EQ(escape, 0u);
+  EXPECT_EQ(Shown("VoteTimeEdit"), FormatDuration(150).toStdString());
   // Leaving the edit with a bad time says so at once.
-  d.VoteTimeEdit->SetText("31:00");
-  d.DurationEditExit(d.VoteTimeEdit);
+  Act("text VoteTimeEdit 31:00");
+  d.DurationEditExit(voteTime);
   EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Invalid vote time!"});
 }
 
@@ -757,10 +803,9 @@ TEST_F(ConfigureTest, AnEngineThatDoesNotStopInTimeGetsNothingTheMainWindowsValu
   StartSession(kNewFirmware);
   TConfigure& d = Dialog();
   host_->engineStops = false;
-  d.VoteType->SetItemIndex(1);
-  d.ReportHeaderEdit->SetText(QStringLiteral("Plenary"));
-  d.ReportHeaderEdit->setModified(true);
-  d.OK->click();
+  Act("value VoteType 1");
+  Act("text ReportHeaderEdit Plenary");
+  Act("click OK");
   EXPECT_EQ(TakeBoxes(),
             std::vector<std::string>{"The conference engine did not stop in time: the central unit's settings were not "
                                      "applied."});
@@ -770,7 +815,7 @@ TEST_F(ConfigureTest, AnEngineThatDoesNotStopInTimeGetsNothingTheMainWindowsValu
   EXPECT_TRUE(d.KeepSettingsOpen);
   // Once the engine stops, the vote type follows.
   host_->engineStops = true;
-  d.OK->click();
+  Act("click OK");
   EXPECT_EQ(Engine().GetVoteType(), 1);
 }
 
@@ -779,10 +824,10 @@ TEST_F(ConfigureTest, ASettingsFileThatCannotBeWrittenChangesNothing) {
   TConfigure& d = Dialog();
   const std::string before = test::ReadFileText(file_);
   SetFileFaultHook([](const fs::path&) { return FileFault::DiskFull; });
-  d.VoteType->SetItemIndex(1);
-  d.ChairmanUnitEdit->SetIntegerValue(12);
-  d.ShowMatterOrderCheckBox->SetChecked(true);
-  d.OK->click();
+  Act("value VoteType 1");
+  Act("text ChairmanUnitEdit 12");
+  Act("value ShowMatterOrderCheckBox 1");
+  Act("click OK");
   const std::vector<std::string> boxes = TakeBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].rfind("The settings could not be saved; nothing was changed.", 0), 0u) << boxes[0];
@@ -794,7 +839,7 @@ TEST_F(ConfigureTest, ASettingsFileThatCannotBeWrittenChangesNothing) {
   EXPECT_TRUE(d.KeepSettingsOpen);
   // The disk has room again: the same OK takes it all over.
   SetFileFaultHook({});
-  d.OK->click();
+  Act("click OK");
   EXPECT_TRUE(TakeBoxes().empty());
   EXPECT_EQ(Engine().GetVoteType(), 1);
   EXPECT_EQ(Engine().GetChairmanUnit(), 12u);
@@ -820,13 +865,13 @@ TEST_F(ConfigureTest, TheOptionsFrameCarriesThePowerSwitchTheLeaveListAndTwoWith
   for (const Case& c : cases) {
     SCOPED_TRACE(c.payload[5] * 100 + c.payload[3] * 10 + c.payload[2]);
     TConfigure& d = Dialog();
-    if (d.RightKeyControlComboBox->State().ItemIndex() != c.replyFunction)
-      d.RightKeyControlComboBox->SelectIndex(c.replyFunction);
-    d.LeaveListModeRadioGroup->SetItemIndex(c.leaveList);
-    d.DisableDelegateUnitPowerSwitchCheckBox->SetChecked(c.powerSwitchDisabled);
+    if (Shown("RightKeyControlComboBox") != std::to_string(c.replyFunction))
+      Act("select RightKeyControlComboBox " + std::to_string(c.replyFunction));
+    Act("value LeaveListModeRadioGroup " + std::to_string(c.leaveList));
+    Act(std::string("value DisableDelegateUnitPowerSwitchCheckBox ") + (c.powerSwitchDisabled ? "1" : "0"));
     const std::size_t from = rig_.FramesReceived().size();
     TakeBoxes();
-    d.OK->click();
+    Act("click OK");
     for (const std::string& box : TakeBoxes())
       EXPECT_EQ(box, "Using the 'Two with One' mode disables the voting functionality");
     EXPECT_FALSE(d.KeepSettingsOpen);
@@ -850,13 +895,13 @@ TEST_F(ConfigureTest, TheOptionsFrameCarriesThePowerSwitchTheLeaveListAndTwoWith
 TEST_F(ConfigureTest, APortChangeThatFailsKeepsThePortClosedUntilTheOldNumberIsChosenAgain) {
   ::setenv("VANDREL_PORT_COM7", (root_ / "no-such-tty").c_str(), 1);
   StartSession(kNewFirmware);
-  TConfigure& d = Dialog();
-  d.ComPortScSpinEdit->SetValue(7);
+  Dialog();
+  Act("value ComPortScSpinEdit 7");
   // The power switch changed too: with the port unusable it is neither
   // stored nor sent.
-  d.DisableDelegateUnitPowerSwitchCheckBox->SetChecked(true);
+  Act("value DisableDelegateUnitPowerSwitchCheckBox 1");
   const std::size_t from = rig_.FramesReceived().size();
-  d.OK->click();
+  Act("click OK");
   EXPECT_EQ(TakeBoxes(), std::vector<std::string>{
                              "Cannot use the selected serial port, select correct\r\nport using the Settings dialog!"});
   EXPECT_FALSE(session_->PortOpen());
@@ -865,8 +910,8 @@ TEST_F(ConfigureTest, APortChangeThatFailsKeepsThePortClosedUntilTheOldNumberIsC
   EXPECT_TRUE(settings_.DelegateUnitPowerOffEnabled);
 
   // The old number and OK: the line is back and the number stored.
-  d.ComPortScSpinEdit->SetValue(1);
-  d.OK->click();
+  Act("value ComPortScSpinEdit 1");
+  Act("click OK");
   EXPECT_TRUE(TakeBoxes().empty());
   EXPECT_TRUE(session_->PortOpen());
   EXPECT_FALSE(session_->CentralUnitPortFailed());
@@ -890,8 +935,8 @@ TEST_F(ConfigureTest, APortThatFailedAtStartIsReplacedByTheOneChosen) {
   EXPECT_FALSE(session_->PortOpen());
   ::setenv("VANDREL_PORT_COM2", rig_.Simulator().SlavePath().c_str(), 1);
   TConfigure& d = Dialog();
-  d.ComPortScSpinEdit->SetValue(2);
-  d.OK->click();
+  Act("value ComPortScSpinEdit 2");
+  Act("click OK");
   ::unsetenv("VANDREL_PORT_COM2");
   EXPECT_TRUE(TakeBoxes().empty());
   EXPECT_FALSE(d.KeepSettingsOpen);
@@ -906,13 +951,13 @@ TEST_F(ConfigureTest, APortThatFailedAtStartIsReplacedByTheOneChosen) {
 TEST_F(ConfigureTest, CancelWithoutAnyPortGivesItsOwnMessageAndStaysOpen) {
   ::setenv("VANDREL_PORT_COM7", (root_ / "no-such-tty").c_str(), 1);
   StartSession(kNewFirmware);
-  TConfigure& d = Dialog();
-  d.ComPortScSpinEdit->SetValue(7);
-  d.OK->click();
+  Dialog();
+  Act("value ComPortScSpinEdit 7");
+  Act("click OK");
   TakeBoxes();
   // The port that worked is gone too.
   ::setenv("VANDREL_PORT_COM1", (root_ / "gone-too").c_str(), 1);
-  d.Cancel->click();
+  Act("click Cancel");
   EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Real bad! Can't use any serial port!"});
   EXPECT_FALSE(CanClose());
 }
@@ -928,13 +973,13 @@ TEST_F(ConfigureTest, TheLoggingFolderIsChosenWithTheFolderDialog) {
     dialog->SetDirectory(QString::fromStdString(folder.string()));
     return kModalOk;
   });
-  TConfigure& d = Dialog();
-  d.LoggingEnabledCheckBox->SetChecked(true);
-  d.LoggingCheckBoxes[0][TConfigure::kLogEnabled]->SetChecked(true);
-  d.LoggingCheckBoxes[0][TConfigure::kLogToFile]->SetChecked(true);
-  d.ConfigLoggingSelDirButton->click();
-  EXPECT_EQ(d.LoggingStorageFolderScEdit->GetText(), folder.string() + "/");
-  d.OK->click();
+  Dialog();
+  Act("value LoggingEnabledCheckBox 1");
+  Act("value SystemLoggingEnabledCheckBox 1");
+  Act("value SystemLoggingToFileCheckBox 1");
+  Act("click ConfigLoggingSelDirButton");
+  EXPECT_EQ(Shown("LoggingStorageFolderScEdit"), folder.string() + "/");
+  Act("click OK");
   EXPECT_TRUE(TakeBoxes().empty());
   EXPECT_EQ(OpenedSettingsRegistry().ReadString("LoggingToFilePath"), folder.string() + "/");
   EXPECT_EQ(StoredInt("SystemLoggingToFile"), 1);
@@ -944,22 +989,19 @@ TEST_F(ConfigureTest, TheLoggingFolderIsChosenWithTheFolderDialog) {
 
 TEST_F(ConfigureTest, APasswordNeedsItsConfirmationAndAnEmptyOneRemovesIt) {
   TConfigure& d = Dialog();
-  auto type = [](Edit* edit, const char* text) {
-    edit->SetText(QString::fromLatin1(text));
-    edit->setModified(true);
-  };
-  type(d.PasswordEdit, "abc");
-  d.OK->click();
+  auto type = [this](const char* edit, const char* text) { Act(std::string("text ") + edit + " " + text); };
+  type("PasswordEdit", "abc");
+  Act("click OK");
   EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Invalid change of password!"});
   EXPECT_EQ(StoredLine(file_, "BasicSDAFData_22"), "(missing)");
-  type(d.ConfirmPasswordEdit, "abd");
-  d.OK->click();
+  type("ConfirmPasswordEdit", "abd");
+  Act("click OK");
   EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Invalid change of password!"});
   EXPECT_EQ(host_->OperatorPassword(), "");
 
-  type(d.ConfirmPasswordEdit, "abc");
+  type("ConfirmPasswordEdit", "abc");
   host_->passwordAnswered = true;
-  d.OK->click();
+  Act("click OK");
   EXPECT_TRUE(TakeBoxes().empty());
   EXPECT_EQ(StoredLine(file_, "BasicSDAFData_22"), "hex:9b,9c,9d");
   EXPECT_EQ(host_->OperatorPassword(), "abc");
@@ -967,18 +1009,18 @@ TEST_F(ConfigureTest, APasswordNeedsItsConfirmationAndAnEmptyOneRemovesIt) {
 
   // The once-per-run option and a scope flag.
   d.FormShow(nullptr);
-  EXPECT_EQ(d.PasswordEdit->Text(), QStringLiteral("abc"));
-  d.OnePasswordIsEnoughCheckBox->SetChecked(false);
-  d.ProtectAudioVideoSettingsCheckBox->SetChecked(false);
-  d.OK->click();
+  EXPECT_EQ(Shown("PasswordEdit"), "abc");
+  Act("value OnePasswordIsEnoughCheckBox 0");
+  Act("value ProtectAudioVideoSettingsCheckBox 0");
+  Act("click OK");
   EXPECT_EQ(StoredInt("BasicSDAFData_22a"), 0);
   EXPECT_EQ(StoredInt("QVDB_1a"), 0);
   EXPECT_FALSE(settings_.OnePasswordIsEnough);
   EXPECT_FALSE(settings_.ProtectAudioVideoSettings);
 
   // Emptied: removed without a confirmation.
-  type(d.PasswordEdit, "");
-  d.OK->click();
+  type("PasswordEdit", "");
+  Act("click OK");
   EXPECT_TRUE(TakeBoxes().empty());
   EXPECT_EQ(StoredLine(file_, "BasicSDAFData_22"), "hex:");
   EXPECT_EQ(host_->OperatorPassword(), "");
