@@ -23,10 +23,10 @@
 #include "controls/ScNumericEdit.h"
 #include "controls/ScRadioGroup.h"
 #include "controls/ScSpinEdit.h"
+#include "engine/ConferenceVerbs.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
-#include "engine/confcont.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsBatch.h"
@@ -39,17 +39,17 @@ namespace {
 
 // The engine's setters as one shape: those that check take validateOnly,
 // those that accept every value are only called to store.
-using EngineCall = std::function<bool(ConferenceController&, std::int64_t, bool validateOnly)>;
+using EngineCall = std::function<bool(ConferenceVerbs&, std::int64_t, bool validateOnly)>;
 
 template <typename T>
-EngineCall Setter(bool (ConferenceController::*set)(T, bool)) {
-  return [set](ConferenceController& engine, std::int64_t v, bool validateOnly) {
+EngineCall Setter(bool (ConferenceVerbs::*set)(T, bool)) {
+  return [set](ConferenceVerbs& engine, std::int64_t v, bool validateOnly) {
     return (engine.*set)(static_cast<T>(v), validateOnly);
   };
 }
 template <typename T>
-EngineCall Setter(void (ConferenceController::*set)(T)) {
-  return [set](ConferenceController& engine, std::int64_t v, bool validateOnly) {
+EngineCall Setter(void (ConferenceVerbs::*set)(T)) {
+  return [set](ConferenceVerbs& engine, std::int64_t v, bool validateOnly) {
     if (!validateOnly) (engine.*set)(static_cast<T>(v));
     return true;
   };
@@ -67,7 +67,7 @@ QString NotSaved(const SettingsError& e) {
 
 struct TConfigure::ApplyPass {
   MainFormSettings& s;
-  ConferenceController* engine;
+  ConferenceVerbs* engine;
   bool engineStopped;
   SettingsStore& reg;
   // The take-over of what passed, in order, run once the file is written.
@@ -127,8 +127,8 @@ TConfigure::ApplyStep TConfigure::Checked(ChangeMark mark, const SettingSpec& sp
 
 std::vector<TConfigure::DurationField> TConfigure::DurationFields() {
   return {{WarnAtTimeEdit, &kSpeakerTimeForewarningSetting, mForewarningTime,
-           Setter(&ConferenceController::SetSpeakerTimeForewarning), LoadStr(strInvalidWarningTime)},
-          {VoteTimeEdit, &kDelegateVoteTimeSetting, mVoteTime, Setter(&ConferenceController::SetDelegateVoteTime),
+           Setter(&ConferenceVerbs::SetSpeakerTimeForewarning), LoadStr(strInvalidWarningTime)},
+          {VoteTimeEdit, &kDelegateVoteTimeSetting, mVoteTime, Setter(&ConferenceVerbs::SetDelegateVoteTime),
            LoadStr(strInvalidVoteTime)},
           {VoteResultDisplayDelayTimeEdit,
            &kVoteResultDisplayDelayTimeSetting,
@@ -139,7 +139,7 @@ std::vector<TConfigure::DurationField> TConfigure::DurationFields() {
 
 QString TConfigure::DurationRefusal(TScEdit* edit, std::int32_t seconds) {
   if (seconds < 0) return LoadStr(strInvalidTimeText);
-  ConferenceController* engine = host_.Engine();
+  ConferenceVerbs* engine = host_.Engine();
   for (const DurationField& field : DurationFields()) {
     if (field.edit != edit) continue;
     const bool valid =
@@ -163,7 +163,7 @@ TConfigure::ApplyStep TConfigure::Duration(const DurationField& field) {
 }
 
 std::vector<TConfigure::ApplyStep> TConfigure::ApplySteps() {
-  using CC = ConferenceController;
+  using CC = ConferenceVerbs;
   auto checked = [](CheckBox* box) { return [box]() -> std::int64_t { return box->Checked() ? 1 : 0; }; };
   auto entry = [](TScComboBoxWidget* box) { return [box]() -> std::int64_t { return box->State().ItemIndex(); }; };
   auto choice = [](TScRadioGroup* group) { return [group]() -> std::int64_t { return group->ItemIndex(); }; };

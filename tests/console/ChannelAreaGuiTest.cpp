@@ -19,7 +19,7 @@ namespace {
 // display without a window.
 class ChannelsFake final : public ChannelAreaHost {
  public:
-  ConferenceController* Engine() const override { return nullptr; }
+  ConferenceVerbs* Engine() const override { return nullptr; }
   bool PriorityUnitIsPlatformMicrophone() const override { return false; }
   void SpeakingTimesChanged() override { ++timesChanged; }
   void RepaintBatteryStatus() override { ++batteryRepaints; }

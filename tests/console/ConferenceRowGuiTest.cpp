@@ -64,7 +64,7 @@ class DisplayFake final : public AudienceDisplay {
 class RowFake final : public ConferenceRowHost {
  public:
   RowFake() : windows(log), display(log) {}
-  ConferenceController* Engine() const override { return nullptr; }
+  ConferenceVerbs* Engine() const override { return nullptr; }
   const MainFormSettings& Settings() const override { return settings; }
   ConferenceStatus& Status() override { return status; }
   TDM1* DataModule1() const override { return nullptr; }

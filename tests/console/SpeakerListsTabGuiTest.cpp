@@ -26,7 +26,7 @@ namespace {
 // tables of a test data root, a display without a window.
 class ListsFake final : public SpeakerListsTabHost {
  public:
-  ConferenceController* Engine() const override { return nullptr; }
+  ConferenceVerbs* Engine() const override { return nullptr; }
   bool ReplyListShown() const override { return replyShown; }
   void ShowSpeakerCount(const QString& text) override { statusTexts.push_back(text); }
   AudienceDisplay* Display() const override { return display; }

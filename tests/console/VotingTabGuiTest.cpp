@@ -44,7 +44,7 @@ class FakeVotingHost final : public VotingTabHost {
   // A display without a window: it keeps what the tab shows.
   mutable AudienceDisplay display;
 
-  ConferenceController* Engine() const override { return nullptr; }
+  ConferenceVerbs* Engine() const override { return nullptr; }
   MainFormSettings& Settings() override { return settings; }
   ConferenceStatus& Status() override { return status; }
   TDM2* DataModule2() const override { return nullptr; }
