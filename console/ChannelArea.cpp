@@ -9,8 +9,8 @@
 #include "controls/ScPanelWidget.h"
 #include "controls/ScToolButton.h"
 #include "database/DataModule3.h"
+#include "engine/ConferenceVerbs.h"
 #include "engine/StringTable.h"
-#include "engine/confcont.h"
 #include "engine/logging.h"
 #include "platform/forms/ImageList.h"
 #include "platform/forms/ResizeWatcher.h"
@@ -213,7 +213,7 @@ void ChannelArea::SetFooterChannel(int index, bool on) {
 void ChannelArea::UpdateChannelHolder(int index, std::uint32_t unit) {
   if (index < 0 || index >= kChannelAreaRows) return;
   const bool prioAsPlatform = host_.PriorityUnitIsPlatformMicrophone();
-  ConferenceController* engine = host_.Engine();
+  ConferenceVerbs* engine = host_.Engine();
   const std::uint32_t chairman = engine ? engine->GetChairmanUnit() : 0;
   const std::uint32_t priority = engine ? engine->GetPriorityUnit() : 0;
   const HolderText text = NameHolder(unit, SeatOfUnit(host_.DataModule3(), unit), chairman, priority, prioAsPlatform);
@@ -282,7 +282,7 @@ void ChannelArea::UpdateChannelHolder(int index, std::uint32_t unit) {
 }
 
 void ChannelArea::FreeAudioChannel1ButtonClick(QObject* sender) {
-  ConferenceController* engine = host_.Engine();
+  ConferenceVerbs* engine = host_.Engine();
   if (!engine) return;
   auto is = [sender](TScToolButtonWidget* w) { return sender == w; };
   if (is(FreePlatformButton)) {

@@ -17,7 +17,7 @@ class QWidget;
 namespace vandrel {
 
 class AudienceDisplay;
-class ConferenceController;
+class ConferenceVerbs;
 class Image;
 class ImageList;
 class TDM3;
@@ -31,7 +31,7 @@ class ChannelAreaHost {
  public:
   virtual ~ChannelAreaHost() = default;
   // The running engine (null: none).
-  virtual ConferenceController* Engine() const = 0;
+  virtual ConferenceVerbs* Engine() const = 0;
   // The priority unit serves as the platform's microphone.
   virtual bool PriorityUnitIsPlatformMicrophone() const = 0;
   // A holder changed: the speaking times and the battery grid's speaking

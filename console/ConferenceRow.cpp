@@ -24,9 +24,9 @@
 #include "controls/ScPanelWidget.h"
 #include "database/DataModule1.h"
 #include "database/DataModule3.h"
+#include "engine/ConferenceVerbs.h"
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
-#include "engine/confcont.h"
 #include "engine/logging.h"
 #include "engine/vclsynch.h"
 #include "platform/forms/StdControls.h"
@@ -76,7 +76,7 @@ PeriodicTick::Targets TickTargets(ConferenceRowHost& host, ConferenceRow::Meetin
   // The engine clears the request as it posts one progress update: at most
   // one update reaches the window per tick.
   t.requestVoteProgress = [&host] {
-    if (ConferenceController* engine = host.Engine()) engine->VoteProgressWanted = true;
+    if (ConferenceVerbs* engine = host.Engine()) engine->SetVoteProgressWanted(true);
   };
   t.unitTestTiming = [&host] { return host.Windows().UnitTestTiming(); };
   t.unitTestSecond = [&host] { host.Windows().UnitTestSecond(); };
@@ -211,7 +211,7 @@ void ConferenceRow::EnterConferenceState() {
   host_.RefreshShownPage();
   host_.Windows().StartCameras();
 
-  if (ConferenceController* engine = host_.Engine()) {
+  if (ConferenceVerbs* engine = host_.Engine()) {
     engine->ClearGroupTimes();
     if (host_.Settings().UseGroupSpeakingTime && dm1)
       ConferenceBookkeeping::LoadGroupTimes(dm1->OrganisationTable,
@@ -242,7 +242,7 @@ void ConferenceRow::StopConferenceButtonClick(QObject*) {
 
 bool ConferenceRow::MicrophonesOn() const {
   if (hooks_.MicrophonesOn) return hooks_.MicrophonesOn();
-  ConferenceController* engine = host_.Engine();
+  ConferenceVerbs* engine = host_.Engine();
   if (!engine) return false;
   for (int channel = 1; channel <= 4; ++channel) {
     std::uint32_t unit = 0;
@@ -255,7 +255,7 @@ bool ConferenceRow::MicrophonesOn() const {
 
 void ConferenceRow::FinishConference() {
   host_.Windows().StopCameras();
-  ConferenceController* engine = host_.Engine();
+  ConferenceVerbs* engine = host_.Engine();
   if (engine) {
     engine->ClearSpeakersAndRequests();
     engine->ClearPlatformSpeaker();
@@ -433,7 +433,7 @@ void ConferenceRow::TimerTick() {
 }
 
 void ConferenceRow::UpdateFloorCommands() {
-  ConferenceController* engine = host_.Engine();
+  ConferenceVerbs* engine = host_.Engine();
   if (!engine || host_.Closing()) return;
   // Without a reply list the reply commands stay as the reply function left them.
   std::optional<bool> replyList;
@@ -452,7 +452,7 @@ QString ConferenceRow::FormatSpeakingTimeText(std::int32_t speakingSecondsLeft, 
 
 void ConferenceRow::RefreshSpeakingTimes() {
   if (host_.Status().ConferenceState() != ConferenceStatus::kRunning) return;
-  ConferenceController* engine = host_.Engine();
+  ConferenceVerbs* engine = host_.Engine();
   AudienceDisplay* display = host_.Display();
   if (display && display->SpeakingTimeMode() != 0 && engine) {
     SpeakingTimeLeft channels[3];

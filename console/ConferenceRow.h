@@ -27,7 +27,7 @@ namespace vandrel {
 
 class AudienceDisplay;
 class Clock;
-class ConferenceController;
+class ConferenceVerbs;
 class ConferenceStatus;
 class ConferenceTimesKeeper;
 class PeriodicTick;
@@ -75,7 +75,7 @@ class ConferenceRowHost {
  public:
   virtual ~ConferenceRowHost() = default;
   // The running engine (null: none), the window's settings and status.
-  virtual ConferenceController* Engine() const = 0;
+  virtual ConferenceVerbs* Engine() const = 0;
   virtual const MainFormSettings& Settings() const = 0;
   virtual ConferenceStatus& Status() = 0;
   // The open database (null without one) and the run-time tables (null

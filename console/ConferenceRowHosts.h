@@ -25,7 +25,7 @@ namespace vandrel {
 class TMainForm::RowHost final : public ConferenceRowHost, public ConferenceRowWindows {
  public:
   explicit RowHost(TMainForm& form) : form_(form) {}
-  ConferenceController* Engine() const override { return form_.engine_; }
+  ConferenceVerbs* Engine() const override { return form_.engine_; }
   const MainFormSettings& Settings() const override { return form_.settings_; }
   ConferenceStatus& Status() override { return form_.Status(); }
   TDM1* DataModule1() const override { return form_.dm1_.get(); }

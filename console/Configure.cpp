@@ -19,10 +19,10 @@
 #include "controls/ScRadioGroup.h"
 #include "controls/ScSelDir.h"
 #include "controls/ScSpinEdit.h"
+#include "engine/ConferenceVerbs.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
-#include "engine/confcont.h"
 #include "platform/forms/FormKit.h"
 #include "platform/forms/StdControls.h"
 #include "platform/forms/StdDialogs.h"
@@ -794,7 +794,7 @@ void TConfigure::Refuse(const QString& text) {
 void TConfigure::FormShow(QObject*) {
   SettingsLoading = true;
   MainFormSettings& s = host_.Settings();
-  ConferenceController* engine = host_.Engine();
+  ConferenceVerbs* engine = host_.Engine();
 
   SelectedPortNumber = host_.CentralUnitPortNumber();
   ComPortScSpinEdit->State().SetValue(SelectedPortNumber);
@@ -1052,7 +1052,7 @@ void TConfigure::DurationEditKeyPress(TScEdit* edit, char32_t& key) {
   if (key == 8 || (key >= U'0' && key <= U'9') || key == U':') return;
   if (key == 27) {
     MainFormSettings& s = host_.Settings();
-    ConferenceController* engine = host_.Engine();
+    ConferenceVerbs* engine = host_.Engine();
     std::int32_t current = s.VoteResultDisplayDelayTime;
     if (edit == VoteTimeEdit) current = engine ? engine->GetDelegateVoteTime() : s.DelegateVoteTime;
     if (edit == WarnAtTimeEdit) current = engine ? engine->GetSpeakerTimeForewarning() : s.SpeakerTimeForewarning;

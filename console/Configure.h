@@ -21,7 +21,7 @@ namespace vandrel {
 
 class Button;
 class CheckBox;
-class ConferenceController;
+class ConferenceVerbs;
 class ConfigureHost;
 class Edit;
 class Label;
@@ -283,7 +283,7 @@ class TConfigure : public Form {
   // taken over once the batch is written.
   struct ApplyPass;
   using ApplyStep = std::function<void(ApplyPass&)>;
-  using EngineSetter = std::function<bool(ConferenceController&, std::int64_t, bool validateOnly)>;
+  using EngineSetter = std::function<bool(ConferenceVerbs&, std::int64_t, bool validateOnly)>;
   using FollowUp = std::function<void(ApplyPass&)>;
   // A duration edit's setting, its value, its message and the engine's check.
   struct DurationField {

@@ -18,9 +18,9 @@
 #include "console/ConfigureHost.h"
 #include "console/MainFormSettings.h"
 #include "console/OperatorPassword.h"
+#include "engine/ConferenceVerbs.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
-#include "engine/confcont.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsBatch.h"
 
@@ -30,17 +30,17 @@ namespace {
 
 // The engine's setters as one shape: those that check take validateOnly,
 // those that accept every value are only called to store.
-using EngineCall = std::function<bool(ConferenceController&, std::int64_t, bool validateOnly)>;
+using EngineCall = std::function<bool(ConferenceVerbs&, std::int64_t, bool validateOnly)>;
 
 template <typename T>
-EngineCall Setter(bool (ConferenceController::*set)(T, bool)) {
-  return [set](ConferenceController& engine, std::int64_t v, bool validateOnly) {
+EngineCall Setter(bool (ConferenceVerbs::*set)(T, bool)) {
+  return [set](ConferenceVerbs& engine, std::int64_t v, bool validateOnly) {
     return (engine.*set)(static_cast<T>(v), validateOnly);
   };
 }
 template <typename T>
-EngineCall Setter(void (ConferenceController::*set)(T)) {
-  return [set](ConferenceController& engine, std::int64_t v, bool validateOnly) {
+EngineCall Setter(void (ConferenceVerbs::*set)(T)) {
+  return [set](ConferenceVerbs& engine, std::int64_t v, bool validateOnly) {
     if (!validateOnly) (engine.*set)(static_cast<T>(v));
     return true;
   };
@@ -60,7 +60,7 @@ struct TConfigure::ApplyPass {
   // What the pages showed when OK was pressed.
   const ConfigureValues& v;
   MainFormSettings& s;
-  ConferenceController* engine;
+  ConferenceVerbs* engine;
   bool engineStopped;
   SettingsStore& reg;
   // The take-over of what passed, in order, run once the file is written.
@@ -108,9 +108,9 @@ TConfigure::ApplyStep TConfigure::Checked(Mark mark, const SettingSpec& spec, st
 
 std::vector<TConfigure::DurationField> TConfigure::DurationFields() {
   return {{mForewarningTime, &kSpeakerTimeForewarningSetting, &ConfigureValues::SpeakerTimeForewarning,
-           Setter(&ConferenceController::SetSpeakerTimeForewarning), LoadStr(strInvalidWarningTime)},
+           Setter(&ConferenceVerbs::SetSpeakerTimeForewarning), LoadStr(strInvalidWarningTime)},
           {mVoteTime, &kDelegateVoteTimeSetting, &ConfigureValues::DelegateVoteTime,
-           Setter(&ConferenceController::SetDelegateVoteTime), LoadStr(strInvalidVoteTime)},
+           Setter(&ConferenceVerbs::SetDelegateVoteTime), LoadStr(strInvalidVoteTime)},
           {mVoteResultDisplayDelay,
            &kVoteResultDisplayDelayTimeSetting,
            &ConfigureValues::VoteResultDisplayDelayTime,
@@ -120,7 +120,7 @@ std::vector<TConfigure::DurationField> TConfigure::DurationFields() {
 
 QString TConfigure::DurationRefusal(Mark mark, std::int32_t seconds) {
   if (seconds < 0) return LoadStr(strInvalidTimeText);
-  ConferenceController* engine = host_.Engine();
+  ConferenceVerbs* engine = host_.Engine();
   for (const DurationField& field : DurationFields()) {
     if (field.mark != mark) continue;
     const bool valid =
@@ -144,7 +144,7 @@ TConfigure::ApplyStep TConfigure::Duration(const DurationField& field) {
 }
 
 std::vector<TConfigure::ApplyStep> TConfigure::ApplySteps(const ConfigureValues& v) {
-  using CC = ConferenceController;
+  using CC = ConferenceVerbs;
   auto unit = [&](Mark mark, std::int64_t value, const SettingSpec& spec, int refusal,
                   bool (CC::*set)(std::int64_t, bool)) {
     return Checked(mark, spec, value, LoadStr(refusal), Setter(set));

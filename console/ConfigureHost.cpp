@@ -20,13 +20,16 @@ bool WaveFileUsable(const std::string& file) {
 
 bool ConfigureHost::WarningSoundUsable(const std::string& file) { return WaveFileUsable(file); }
 
-ConferenceController* SessionConfigureHost::Engine() {
-  CentralUnitSession* session = Session();
+namespace {
+ConferenceController* RunningEngine(CentralUnitSession* session) {
   return session && session->EngineRunning() ? &session->Engine() : nullptr;
 }
+}  // namespace
+
+ConferenceVerbs* SessionConfigureHost::Engine() { return RunningEngine(Session()); }
 
 bool SessionConfigureHost::EngineStopped() {
-  ConferenceController* engine = Engine();
+  ConferenceController* engine = RunningEngine(Session());
   return !engine || engine->Deactivate();
 }
 

@@ -11,7 +11,7 @@
 namespace vandrel {
 
 class CentralUnitSession;
-class ConferenceController;
+class ConferenceVerbs;
 struct MainFormSettings;
 
 class ConfigureHost {
@@ -21,7 +21,7 @@ class ConfigureHost {
   // The main window's values (the dialog shows and changes them).
   virtual MainFormSettings& Settings() = 0;
   // The running engine, or null.
-  virtual ConferenceController* Engine() = 0;
+  virtual ConferenceVerbs* Engine() = 0;
   // Asks the engine to stop polling (it normally is already, the dialog
   // being open); false when it did not stop within its bound, so nothing
   // that reaches the engine or the line may be applied.
@@ -81,7 +81,7 @@ class SessionConfigureHost : public ConfigureHost {
   virtual CentralUnitSession* Session() const { return session_; }
 
   MainFormSettings& Settings() override { return settings_; }
-  ConferenceController* Engine() override;
+  ConferenceVerbs* Engine() override;
   bool EngineStopped() override;
   std::uint16_t CentralUnitVersion() const override;
   std::uint16_t DelegateUnitVersion() const override;

@@ -31,9 +31,9 @@
 #include "controls/ScToolbar.h"
 #include "controls/ScToolbarButton.h"
 #include "database/DataModule1.h"
+#include "engine/ConferenceVerbs.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
-#include "engine/confcont.h"
 #include "platform/canvas/QtCanvas.h"
 #include "platform/forms/FormKit.h"
 #include "platform/forms/Menus.h"
@@ -111,7 +111,7 @@ class PreDefHost final : public PreDefListsHost {
   TDM1& DataModule() override { return dm_; }
   bool ConferenceRunning() const override { return host_.ConferenceRunning(); }
   std::int32_t GroupTimeLeft(const QString& organisation) override {
-    ConferenceController* engine = host_.Engine();
+    ConferenceVerbs* engine = host_.Engine();
     return engine ? engine->GetGroupTimeLeft(organisation.toStdString()) : -1;
   }
   void BuildFeeCache() override { tab_.BuildFeeCache(); }

@@ -23,7 +23,7 @@ class QWidget;
 
 namespace vandrel {
 
-class ConferenceController;
+class ConferenceVerbs;
 class MainFormReportHost;
 class MeetingHost;
 class MenuItem;
@@ -55,7 +55,7 @@ class DelegateListTabHost {
   virtual TableSession* Session() const = 0;
   // The running engine (null: none): the predefined lists ask it for the
   // organisations' group times.
-  virtual ConferenceController* Engine() const = 0;
+  virtual ConferenceVerbs* Engine() const = 0;
   // Whether the delegate list is protected by the operator password, and the
   // question for it (true: answered now or before).
   virtual bool DelegateListProtected() const = 0;

@@ -20,6 +20,7 @@
 namespace vandrel {
 
 class ConferenceController;
+class ConferenceVerbs;
 class TDM3;
 struct MainFormSettings;
 
@@ -34,7 +35,7 @@ class MainFormSeatingHost final : public SeatingHost {
     std::function<void()> displayHidden;
     std::function<void()> displayClosed;
     std::function<void()> resetConferenceState;
-    std::function<ConferenceController*()> engine;
+    std::function<ConferenceVerbs*()> engine;
     std::function<bool()> askOperatorPassword;
     std::function<void(bool)> seatingEditorShown;
     std::function<void()> updateTestDelegateUnitsMenu;
@@ -59,7 +60,7 @@ class MainFormSeatingHost final : public SeatingHost {
   bool MainFormClosing() const override { return source_.closing(); }
   void DisplayFormHidden() override { source_.displayHidden(); }
   void DisplayFormClosed() override { source_.displayClosed(); }
-  ConferenceController* ConferenceEngine() override { return source_.engine(); }
+  ConferenceVerbs* ConferenceEngine() override { return source_.engine(); }
   Clock& ProgramClock() override;
   bool ShowNamesAtFreeArrival() const override;
   bool ConnectRollCallNeedsPassword() const override;

@@ -15,8 +15,8 @@
 #include "controls/ScPanelWidget.h"
 #include "controls/ScToolButton.h"
 #include "database/DataModule3.h"
+#include "engine/ConferenceVerbs.h"
 #include "engine/StringTable.h"
-#include "engine/confcont.h"
 #include "engine/logging.h"
 #include "platform/forms/ImageList.h"
 #include "platform/forms/ResizeWatcher.h"
@@ -83,7 +83,7 @@ int ListRowCount(const Table* table) {
 // writes the table).
 class ListLock {
  public:
-  ListLock(ConferenceController* engine, bool speaker) {
+  ListLock(ConferenceVerbs* engine, bool speaker) {
     if (engine)
       lock_ = std::unique_lock<CriticalSection>(speaker ? engine->SpeakerListLock() : engine->ReplyListLock());
   }
@@ -92,7 +92,7 @@ class ListLock {
   std::unique_lock<CriticalSection> lock_;
 };
 
-void MarkChanged(ConferenceController* engine, bool speaker) {
+void MarkChanged(ConferenceVerbs* engine, bool speaker) {
   if (!engine) return;
   if (speaker)
     engine->MarkSpeakerListChanged();
@@ -371,7 +371,7 @@ static void GiveFloor(SpeakerListsTab& form, const ListSide& side, bool platform
   if (table && table->Active() && grid.SelectedRows().size() == 1 && table->GotoBookmark(*grid.SelectedRows().begin()))
     entry = table->FieldByName("EntryOrderNumber").toInt();
   grid.ClearSelection();
-  ConferenceController* engine = form.Engine();
+  ConferenceVerbs* engine = form.Engine();
   if (!entry || !engine) return;
   if (side.speaker)
     engine->RequestSpeakerListTurn(*entry, platform);
@@ -391,7 +391,7 @@ static void LockList(SpeakerListsTab& form, const ListSide& side) {
   font.weight = locked ? 700 : 400;
   caption.SetFont(font);
   caption.SetCaption((locked ? side.lockedCaption : side.plainCaption).toStdString());
-  if (ConferenceController* engine = form.Engine()) {
+  if (ConferenceVerbs* engine = form.Engine()) {
     if (side.speaker)
       engine->SetSpeakerListLocked(locked);
     else
@@ -412,7 +412,7 @@ static void MoveEntries(SpeakerListsTab& form, const ListSide& side, ListMove mo
   if (!table || !table->Active() || grid.SelectedRows().empty()) return;
   table->DisableControls();
   pressed->setEnabled(false);
-  ConferenceController* engine = form.Engine();
+  ConferenceVerbs* engine = form.Engine();
   {
     ListLock lock(engine, side.speaker);
     try {
@@ -495,7 +495,7 @@ static void DeleteEntries(SpeakerListsTab& form, const ListSide& side) {
   // again, so the delete cannot be started twice.
   grid.ClearSelection();
 
-  ConferenceController* engine = form.Engine();
+  ConferenceVerbs* engine = form.Engine();
   for (const Entry& entry : entries) {
     if (engine && !engine->ClearUnitRequestAsync(entry.unit))
       LogListProblem("Request of unit " + std::to_string(entry.unit) + " not cleared at the central unit");
@@ -545,7 +545,7 @@ void SpeakerListsTab::ShowReplyListCount() {
 static void RemoveWithdrawn(SpeakerListsTab& form, const ListSide& side, std::int32_t unit) {
   Table* table = side.table;
   if (!table || !table->Active()) return;
-  ConferenceController* engine = form.Engine();
+  ConferenceVerbs* engine = form.Engine();
   table->DisableControls();
   try {
     if (unit == 0) {

@@ -17,7 +17,7 @@ class QObject;
 namespace vandrel {
 
 class AudienceDisplay;
-class ConferenceController;
+class ConferenceVerbs;
 class ImageList;
 class TDM3;
 class Table;
@@ -32,7 +32,7 @@ class SpeakerListsTabHost {
  public:
   virtual ~SpeakerListsTabHost() = default;
   // The running engine (null: none).
-  virtual ConferenceController* Engine() const = 0;
+  virtual ConferenceVerbs* Engine() const = 0;
   // The reply list shows only with reply function 0.
   virtual bool ReplyListShown() const = 0;
   // The status bar's panel of the speaker list's count.
@@ -112,7 +112,7 @@ class SpeakerListsTab {
   void ShowSpeakerListCount();
   void ShowReplyListCount();
 
-  ConferenceController* Engine() const { return host_.Engine(); }
+  ConferenceVerbs* Engine() const { return host_.Engine(); }
   // The run-time module's list tables, null until it exists.
   Table* SpeakerListTable() const;
   Table* ReplyListTable() const;

@@ -12,6 +12,7 @@
 #include "controls/ScPanelWidget.h"
 #include "controls/ScToolbarButton.h"
 #include "database/DataModule3.h"
+#include "engine/confcont.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/StdControls.h"
 
@@ -21,7 +22,7 @@ namespace vandrel {
 class TMainForm::VotingHost final : public VotingTabHost {
  public:
   explicit VotingHost(TMainForm& form) : form_(form) {}
-  ConferenceController* Engine() const override { return form_.engine_; }
+  ConferenceVerbs* Engine() const override { return form_.engine_; }
   MainFormSettings& Settings() override { return form_.settings_; }
   ConferenceStatus& Status() override { return form_.Status(); }
   TDM2* DataModule2() const override { return form_.windows_ ? form_.windows_->DataModule2() : nullptr; }
@@ -72,7 +73,7 @@ class TMainForm::VotingHost final : public VotingTabHost {
 class TMainForm::ListsHost final : public SpeakerListsTabHost {
  public:
   explicit ListsHost(TMainForm& form) : form_(form) {}
-  ConferenceController* Engine() const override { return form_.engine_; }
+  ConferenceVerbs* Engine() const override { return form_.engine_; }
   bool ReplyListShown() const override { return form_.settings_.ReplyFunction == 0; }
   void ShowSpeakerCount(const QString& text) override { form_.SetStatusPanelText(TMainForm::kSpeakerCountPanel, text); }
   TDM3* DataModule3() const override { return form_.RunTimeTables(); }
@@ -86,7 +87,7 @@ class TMainForm::ListsHost final : public SpeakerListsTabHost {
 class TMainForm::ChannelsHost final : public ChannelAreaHost {
  public:
   explicit ChannelsHost(TMainForm& form) : form_(form) {}
-  ConferenceController* Engine() const override { return form_.engine_; }
+  ConferenceVerbs* Engine() const override { return form_.engine_; }
   bool PriorityUnitIsPlatformMicrophone() const override { return form_.settings_.UsePrioUnitAsPlatformMic; }
   void SpeakingTimesChanged() override { form_.conference_->RefreshSpeakingTimes(); }
   void RepaintBatteryStatus() override { form_.Seating().RepaintBatteryStatus(); }
@@ -139,7 +140,7 @@ class TMainForm::DelegateListHost final : public DelegateListTabHost {
   explicit DelegateListHost(TMainForm& form) : form_(form) {}
   TDM1* DataModule1() const override { return form_.dm1_.get(); }
   TableSession* Session() const override { return form_.session_.get(); }
-  ConferenceController* Engine() const override { return form_.engine_; }
+  ConferenceVerbs* Engine() const override { return form_.engine_; }
   bool DelegateListProtected() const override { return form_.settings_.ProtectDelegateDatabase; }
   bool AskOperatorPassword() override { return form_.AskOperatorPassword(); }
   int FeeAudience() const override { return form_.settings_.FeeAudience; }

@@ -33,11 +33,11 @@
 #include "controls/ScToolbar.h"
 #include "database/DataModule2.h"
 #include "database/DataModule3.h"
+#include "engine/ConferenceVerbs.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
 #include "engine/VoteResultTexts.h"
-#include "engine/confcont.h"
 #include "platform/canvas/SystemColors.h"
 #include "platform/forms/FormKit.h"
 #include "platform/forms/Menus.h"
@@ -119,7 +119,13 @@ bool VotingTab::VoteModeActive() const { return host_.Status().VoteModeActive();
 bool VotingTab::VoteUnderWay() const { return VoteControlCancelVoteScToolButton->isEnabled(); }
 
 int VotingTab::VoteType() const {
-  return host_.Engine() ? host_.Engine()->GetVoteType() : VoteControlVoteTypeRadioGroup->ItemIndex();
+  const ConferenceVerbs* engine = host_.Engine();
+  return engine ? engine->GetVoteType() : VoteControlVoteTypeRadioGroup->ItemIndex();
+}
+
+std::int32_t VotingTab::VoteTimeInForce() const {
+  const ConferenceVerbs* engine = host_.Engine();
+  return engine ? engine->GetDelegateVoteTime() : host_.Settings().DelegateVoteTime;
 }
 
 bool VotingTab::Ignoring() const { return quiet_ || host_.ControlEventsIgnored(); }
@@ -141,14 +147,14 @@ void VotingTab::ApplySettings() {
     VoteControlResultViewAfterScComboBox->State().SetItemIndex(resultViewAfterIndex_);
     // The selector shows what the engine took (the session hands it the
     // stored settings), not what was stored: the engine may have refused it.
-    VoteControlVoteTypeRadioGroup->SetItemIndex(host_.Engine() ? host_.Engine()->GetVoteType()
-                                                               : host_.Settings().VoteType);
+    const ConferenceVerbs* engine = host_.Engine();
+    VoteControlVoteTypeRadioGroup->SetItemIndex(engine ? engine->GetVoteType() : host_.Settings().VoteType);
   });
 }
 
 void VotingTab::VoteControlVoteTypeRadioGroupClick(QObject*) {
   if (Ignoring()) return;
-  if (host_.Engine()) host_.Engine()->SetVoteType(VoteControlVoteTypeRadioGroup->ItemIndex(), false);
+  if (ConferenceVerbs* engine = host_.Engine()) engine->SetVoteType(VoteControlVoteTypeRadioGroup->ItemIndex(), false);
 }
 
 void VotingTab::LayOutChoices() {
@@ -549,13 +555,13 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
   // the requests and the cameras' tracking as they were.
   dm3->ResetVoteResults();
 
-  if (host_.Engine()) host_.Engine()->CameraTrackingActive = false;
+  if (ConferenceVerbs* engine = host_.Engine()) engine->SetCameraTrackingActive(false);
   host_.CamerasToVotePosition();
 
   // The floor is cleared; the channel area shows when the last holder left.
-  if (host_.Engine()) {
-    host_.Engine()->ClearSpeakersAndRequests();
-    host_.Engine()->ClearPlatformSpeaker();
+  if (ConferenceVerbs* engine = host_.Engine()) {
+    engine->ClearSpeakersAndRequests();
+    engine->ClearPlatformSpeaker();
   }
   speakerReleaseTicks_ = kFloorClearTicks;
   WaitProcessingEvents([this] { return !host_.ChannelsHaveHolders() || speakerReleaseTicks_ <= 0; }, nullptr,
@@ -573,11 +579,10 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
 
   Quietly([this] { VoteControlVoteTypeRadioGroup->SetItemIndex(0); });
   VoteControlVoteTypeRadioGroupClick(nullptr);
-  if (host_.Engine()) host_.Engine()->ResetVote();
+  if (ConferenceVerbs* engine = host_.Engine()) engine->ResetVote();
   host_.Status().SetVoteModeActive(true);
 
-  VoteTimeEdit->setText(timetexts::FormatDuration(host_.Engine() ? host_.Engine()->GetDelegateVoteTime()
-                                                                 : host_.Settings().DelegateVoteTime));
+  VoteTimeEdit->setText(timetexts::FormatDuration(VoteTimeInForce()));
   ClearVoteResultDisplays();
   ResetVoteControls();
   NumberOfVotersShow->setText(QString::number(presentVoterCount_));
@@ -587,7 +592,7 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
   auto* progress = new TProgressBarForm(owner_);
   progress->ProgressBar->setMaximum(presentVoterCount_);
   progress->show();
-  if (host_.Engine()) host_.Engine()->EnterVoteMode(false);
+  if (ConferenceVerbs* engine = host_.Engine()) engine->EnterVoteMode(false);
 
   // A seating view without a picture is shown as the table.
   Quietly([this] {
@@ -657,7 +662,7 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   }
 
   VoteControlCancelVoteScToolButtonClick(sender);
-  if (host_.Engine()) host_.Engine()->StopVoteModeTransfer();
+  if (ConferenceVerbs* engine = host_.Engine()) engine->StopVoteModeTransfer();
   try {
     SettingsStore& registry = OpenedSettingsRegistry();
     SettingsBatch batch(registry);
@@ -675,20 +680,26 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   // The engine sends vote mode off and goes idle; an engine that does not
   // get there in time (its thread gone, the line dead) is left behind: the
   // window leaves vote mode here and says so.
-  if (host_.Engine() && host_.Engine()->LeaveVoteMode()) {
+  // The wait processes events: the engine may go meanwhile, so it is asked
+  // for again after it.
+  if (ConferenceVerbs* engine = host_.Engine(); engine && engine->LeaveVoteMode()) {
     const WaitResult left = WaitProcessingEvents(
-        [this] { return !host_.Engine() || host_.Engine()->GetVoteState() == 0; }, nullptr, leaveVoteModeBound_);
+        [this] {
+          const ConferenceVerbs* now = host_.Engine();
+          return !now || now->GetVoteState() == VOTE_STATE_IDLE;
+        },
+        nullptr, leaveVoteModeBound_);
     if (left != WaitResult::Done) {
-      if (host_.Engine()) host_.Engine()->ResetVote();
+      if (ConferenceVerbs* now = host_.Engine()) now->ResetVote();
       formkit::MessageBox(LoadStr(strVoteModeLeftLocally), MSGBOX_ICON_WARNING);
     }
   }
-  if (host_.Engine()) {
+  if (ConferenceVerbs* engine = host_.Engine()) {
     std::int32_t mode = 0;
     bool privileged = false;
-    host_.Engine()->GetSpeakerListControl(mode, privileged);
-    host_.Engine()->SetSpeakerListControl(mode, privileged, false);
-    host_.Engine()->SetChairmanMode(host_.Engine()->GetChairmanMode(), false);
+    engine->GetSpeakerListControl(mode, privileged);
+    engine->SetSpeakerListControl(mode, privileged, false);
+    engine->SetChairmanMode(engine->GetChairmanMode(), false);
   }
   host_.Status().SetVoteModeActive(false);
 
@@ -703,7 +714,7 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   voteSeatPictureLoaded_ = false;
 
   host_.EnableSeatingAndSettingsCommands(true);
-  if (host_.Engine()) host_.Engine()->CameraTrackingActive = true;
+  if (ConferenceVerbs* engine = host_.Engine()) engine->SetCameraTrackingActive(true);
   host_.CamerasToNeutral();
 
   VoteControlStartVoteModeScToolButton->setEnabled(true);
@@ -723,16 +734,14 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
 
 void VotingTab::VoteTimeEditKeyPress(QObject*, QChar& key) {
   if (key == QChar(8) || key.isDigit() || key == u':') return;
-  if (key == QChar(27))
-    VoteTimeEdit->setText(timetexts::FormatDuration(host_.Engine() ? host_.Engine()->GetDelegateVoteTime()
-                                                                   : host_.Settings().DelegateVoteTime));
+  if (key == QChar(27)) VoteTimeEdit->setText(timetexts::FormatDuration(VoteTimeInForce()));
   key = QChar(0);
 }
 
 bool VotingTab::VoteTimeEditExit(QObject*) {
   const VoteTimeEntry entry = CheckVoteTime(VoteTimeEdit->text(), [this](std::int32_t seconds) {
-    return kDelegateVoteTimeSetting.InRange(seconds) &&
-           (!host_.Engine() || host_.Engine()->SetDelegateVoteTime(seconds, true));
+    ConferenceVerbs* engine = host_.Engine();
+    return kDelegateVoteTimeSetting.InRange(seconds) && (!engine || engine->SetDelegateVoteTime(seconds, true));
   });
   switch (entry.kind) {
     case VoteTimeEntry::Invalid: formkit::MessageBox(LoadStr(strInvalidTimeText), MSGBOX_ICON_STOP); return false;
@@ -747,7 +756,7 @@ bool VotingTab::VoteTimeEditExit(QObject*) {
 void VotingTab::VoteExecuteButtonClick(QObject*) {
   const std::int32_t seconds = timetexts::ParseDuration(VoteTimeEdit->text());
   if (seconds < 0 || seconds > 65535) return;
-  if (host_.Engine()) host_.Engine()->SetDelegateVoteTime(static_cast<std::uint16_t>(seconds), false);
+  if (ConferenceVerbs* engine = host_.Engine()) engine->SetDelegateVoteTime(static_cast<std::uint16_t>(seconds), false);
   ShowVoteDisplayTimes(seconds);
   VoteExecuteButton->setEnabled(false);
 }
@@ -781,9 +790,11 @@ void VotingTab::VoteControlResultViewAfterScComboBoxChange(QObject* sender) {
 
 void VotingTab::VoteControlStartVoteScToolButtonClick(QObject*) {
   if (host_.ProgressWindow()) return;
-  if (host_.Engine()) host_.Engine()->StopVoteModeTransfer();
+  if (ConferenceVerbs* engine = host_.Engine()) engine->StopVoteModeTransfer();
   if (On(VoteExecuteButton)) VoteExecuteButtonClick(nullptr);
-  if (!host_.Engine() || host_.Engine()->GetVoteState() != VOTE_STATE_IDLE) return;
+  // The transfer's stop processed events: the engine is asked for again.
+  ConferenceVerbs* engine = host_.Engine();
+  if (!engine || engine->GetVoteState() != VOTE_STATE_IDLE) return;
   if (TDM3* dm3 = host_.DataModule3()) {
     dm3->ResetVoteResults();
     if (dm3->SeatInfoForVoteControlTable.Active()) dm3->SeatInfoForVoteControlTable.First();
@@ -791,7 +802,7 @@ void VotingTab::VoteControlStartVoteScToolButtonClick(QObject*) {
   // The display draws the cleared results now and drops their update marks:
   // the progress reports of the vote then carry only the rows that changed.
   ShowVoteTableRows();
-  if (!host_.Engine()->StartVoting()) return;
+  if (!engine->StartVoting()) return;
   VoteControlVoteTypeRadioGroup->setEnabled(false);
   VoteTimeEdit->setEnabled(false);
   VoteControlVotingDoneScToolButton->setEnabled(true);
@@ -804,7 +815,8 @@ void VotingTab::VoteControlStartVoteScToolButtonClick(QObject*) {
 }
 
 void VotingTab::VoteControlVotingDoneScToolButtonClick(QObject*) {
-  if (!host_.Engine() || host_.Engine()->GetVoteState() == VOTE_STATE_IDLE) return;
+  ConferenceVerbs* engine = host_.Engine();
+  if (!engine || engine->GetVoteState() == VOTE_STATE_IDLE) return;
   TDM3* dm3 = host_.DataModule3();
   if (VoteControlBadReadingCountScNumericEdit->IntegerValue() > 0 && dm3 && dm3->SeatInfoForVoteControlTable.Active()) {
     const int unsettled = CountUnsettledBadReadings(dm3->SeatInfoForVoteControlTable);
@@ -815,22 +827,23 @@ void VotingTab::VoteControlVotingDoneScToolButtonClick(QObject*) {
       return;
     }
   }
-  host_.Engine()->StopVoteTimer();
+  engine->StopVoteTimer();
   VoteControlVotingDoneScToolButton->setEnabled(false);
 }
 
 void VotingTab::VoteControlCancelVoteScToolButtonClick(QObject* sender) {
-  if (host_.Engine()) host_.Engine()->StopVoteModeTransfer();
+  // The engine's stops process events: it is asked for before each verb.
+  if (ConferenceVerbs* engine = host_.Engine()) engine->StopVoteModeTransfer();
   VoteControlCancelVoteScToolButton->setEnabled(false);
   const bool exitOn = On(VoteControlStopVoteModeScToolButton);
   const bool doneOn = On(VoteControlVotingDoneScToolButton);
   VoteControlStopVoteModeScToolButton->setEnabled(false);
   VoteControlVotingDoneScToolButton->setEnabled(false);
   const bool started = votingStarted_;
-  if (host_.Engine()) host_.Engine()->CancelVote();
+  if (ConferenceVerbs* engine = host_.Engine()) engine->CancelVote();
   if (sender == VoteControlCancelVoteScToolButton) {
     VoteTally tally{};
-    if (host_.Engine()) host_.Engine()->GetVoteTally(tally);
+    if (ConferenceVerbs* engine = host_.Engine()) engine->GetVoteTally(tally);
     RunAfterVoteActions(tally.Outcome != VOTE_OUTCOME_NONE ? tally.Outcome : VOTE_OUTCOME_CANCELLED);
   }
   VoteControlStopVoteModeScToolButton->setEnabled(exitOn);
@@ -848,14 +861,14 @@ void VotingTab::VoteControlResetVoteResultScToolButtonClick(QObject* sender) {
   if (sender && !afterVote_.ResultPrinted() && !afterVote_.ResultStored() &&
       formkit::MessageBox(LoadStr(strVoteResultNotStored), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 0) != kModalYes)
     return;
-  if (host_.Engine()) host_.Engine()->StopVoteModeTransfer();
+  if (ConferenceVerbs* engine = host_.Engine()) engine->StopVoteModeTransfer();
   VoteControlResetVoteResultScToolButton->setEnabled(false);
   ShowBadReadingCount(0);
   if (sender == VoteControlResetVoteResultScToolButton) {
     auto* progress = new TProgressBarForm(owner_);
     progress->ProgressBar->setMaximum(presentVoterCount_);
     progress->show();
-    if (host_.Engine()) host_.Engine()->EnterVoteMode(false);
+    if (ConferenceVerbs* engine = host_.Engine()) engine->EnterVoteMode(false);
   }
   if (TDM3* dm3 = host_.DataModule3()) dm3->ResetVoteResults();
   ResetVoteControls();
@@ -889,7 +902,7 @@ void VotingTab::VoteControlHandleBadReadingVoteYesClick(QObject* sender) {
   if (!item || !row) return;
   if (!EnterReadingByHand(*row, item->data().toInt())) return;
   RefreshSeatViews();
-  if (host_.Engine()) host_.Engine()->RequestSeatInformationRefresh();
+  if (ConferenceVerbs* engine = host_.Engine()) engine->RequestSeatInformationRefresh();
 }
 
 void VotingTab::VoteControlHandleBadReadingTryAgainClick(QObject*) {
@@ -897,7 +910,7 @@ void VotingTab::VoteControlHandleBadReadingTryAgainClick(QObject*) {
   if (!row) return;
   TryReadingAgain(*row);
   RefreshSeatViews();
-  if (host_.Engine()) host_.Engine()->RequestSeatInformationRefresh();
+  if (ConferenceVerbs* engine = host_.Engine()) engine->RequestSeatInformationRefresh();
 }
 
 void VotingTab::VotingControlFilterGridScRadioGroupClick(QObject*) {
@@ -1041,7 +1054,7 @@ void VotingTab::BlinkVoteSeatPicture() {
 void VotingTab::ShowVoteProgress(std::int32_t, std::int32_t) {
   RefreshSeatViews();
   VoteTally tally{};
-  if (host_.Engine()) host_.Engine()->GetVoteTally(tally);
+  if (ConferenceVerbs* engine = host_.Engine()) engine->GetVoteTally(tally);
   const bool finalPhase = (tally.FinalPhase & 0xFF) != 0 && tally.SecondsLeft == 0;
   NumberOfVotesMadeShow->setText(QString::number(tally.VotesCast));
   YesVotesShow->setText(QString::number(tally.YesCount));
@@ -1057,7 +1070,8 @@ void VotingTab::ShowVoteProgress(std::int32_t, std::int32_t) {
   }
   AudienceDisplay* display = host_.Display();
   if (!display) return;
-  const bool whole = host_.Engine() ? host_.Engine()->WeightsAreWhole.load() : true;
+  const ConferenceVerbs* engine = host_.Engine();
+  const bool whole = engine ? engine->GetWeightsAreWhole() : true;
   display->ShowVoteTotals(FormatVoteTotals(tally.YesWeight, tally.NoWeight, tally.AbstainWeight, tally.TotalWeightRead,
                                            tally.Absent, whole));
   ShowVoteTableRows();
@@ -1075,20 +1089,20 @@ void VotingTab::ShowVoteTableRows() {
   const std::vector<VoteTableRow> rows = ReadVoteTableRows(dm3->SeatInfoWorkTable);
   const std::vector<std::size_t> drawn = display->ShowVoteProgress(rows);
   if (drawn.empty()) return;
-  if (host_.Engine() && host_.Engine()->ClearDrawnVoteMarks(DrawnVoteMarks(rows, drawn))) return;
-  if (ClearDrawnUpdateMarks(dm3->SeatInfoWorkTable, rows, drawn) > 0 && host_.Engine())
-    host_.Engine()->RequestSeatInformationRefresh();
+  ConferenceVerbs* engine = host_.Engine();
+  if (engine && engine->ClearDrawnVoteMarks(DrawnVoteMarks(rows, drawn))) return;
+  if (ClearDrawnUpdateMarks(dm3->SeatInfoWorkTable, rows, drawn) > 0 && engine) engine->RequestSeatInformationRefresh();
 }
 
 void VotingTab::ShowVoteTimeLeft(std::int32_t, std::int32_t) {
   VoteTally tally{};
-  if (host_.Engine()) host_.Engine()->GetVoteTally(tally);
+  if (ConferenceVerbs* engine = host_.Engine()) engine->GetVoteTally(tally);
   ShowVoteDisplayTimes(tally.SecondsLeft);
 }
 
 void VotingTab::HandleVoteFinished(std::int32_t, std::int32_t) {
   VoteTally tally{};
-  if (host_.Engine()) host_.Engine()->GetVoteTally(tally);
+  if (ConferenceVerbs* engine = host_.Engine()) engine->GetVoteTally(tally);
   VoteControlVotingDoneScToolButton->setEnabled(false);
   RunAfterVoteActions(tally.Outcome);
 }
@@ -1189,9 +1203,9 @@ FinishedVote VotingTab::ShownVote() const {
   vote.yesDescription = matter.YesText;
   vote.noDescription = matter.NoText;
   vote.closed = VoteControlVoteTypeRadioGroup->ItemIndex() == 1;
-  if (host_.Engine()) {
-    host_.Engine()->GetVoteTally(vote.tally);
-    vote.wholeWeights = host_.Engine()->WeightsAreWhole.load();
+  if (ConferenceVerbs* engine = host_.Engine()) {
+    engine->GetVoteTally(vote.tally);
+    vote.wholeWeights = engine->GetWeightsAreWhole();
   }
   return vote;
 }

@@ -30,7 +30,7 @@ namespace vandrel {
 
 class AudienceDisplay;
 class Canvas;
-class ConferenceController;
+class ConferenceVerbs;
 class ConferenceStatus;
 class ImageList;
 class MenuItem;
@@ -63,7 +63,7 @@ class VotingTabHost {
  public:
   virtual ~VotingTabHost() = default;
   // The running engine (null: none) and the window's settings and status.
-  virtual ConferenceController* Engine() const = 0;
+  virtual ConferenceVerbs* Engine() const = 0;
   virtual MainFormSettings& Settings() = 0;
   virtual ConferenceStatus& Status() = 0;
   // The seating views' and the run-time data modules (null until they exist).
@@ -242,6 +242,8 @@ class VotingTab : private AfterVoteHost {
   // Sets a control without its handler reacting.
   void Quietly(const std::function<void()>& set);
   bool Ignoring() const;
+  // The delegates' vote time in force: the engine's while one runs, else the stored one.
+  std::int32_t VoteTimeInForce() const;
   // The grid over the data module's vote view, once the data module exists.
   void BindGrid();
   void RefreshSeatViews();

@@ -13,7 +13,8 @@
 // SpeakingChannels (with SpeakingTimeWarning), VoteMachine, TelephoneDialler,
 // OperatorRequests, CentralUnitPushes, all over one ConferenceExchange. The
 // controller owns them, runs the pass and the tick over them, and forwards
-// its public operations to them.
+// its public operations to them. The windows reach it through the verbs of
+// ConferenceVerbs.h.
 
 #include <atomic>
 #include <cstdint>
@@ -28,6 +29,7 @@
 #include "engine/ConferenceHost.h"
 #include "engine/ConferenceLists.h"
 #include "engine/ConferenceSettings.h"
+#include "engine/ConferenceVerbs.h"
 #include "engine/EngineNames.h"
 #include "engine/GEConferenceManager.h"
 #include "engine/OperatorRequests.h"
@@ -69,7 +71,7 @@ struct ConferenceEngineSetup {
   std::function<void(std::int32_t code, const std::string& text)> onLog;
 };
 
-class ConferenceController : public Thread {
+class ConferenceController : public Thread, public ConferenceVerbs {
  public:
   static constexpr int kTickMs = 100;
   static constexpr int kPassSleepMs = 20;
@@ -125,98 +127,109 @@ class ConferenceController : public Thread {
   bool AddToReplyList(std::uint32_t unit) { return lists_.AddToReplyList(unit); }
 
   // Operator picks and the platform (main thread).
-  bool RequestSpeakerListTurn(std::int32_t entry, bool onPlatform) {
+  bool RequestSpeakerListTurn(std::int32_t entry, bool onPlatform) override {
     return lists_.RequestSpeakerListTurn(entry, onPlatform);
   }
-  bool RequestReplyListTurn(std::int32_t entry, bool onPlatform) {
+  bool RequestReplyListTurn(std::int32_t entry, bool onPlatform) override {
     return lists_.RequestReplyListTurn(entry, onPlatform);
   }
-  bool ClearPlatformSpeaker() { return platform_.Clear(); }
-  void MarkSpeakerListChanged() { tables_.speakerReread = true; }
-  void MarkReplyListChanged() { tables_.replyReread = true; }
+  bool ClearPlatformSpeaker() override { return platform_.Clear(); }
+  void MarkSpeakerListChanged() override { tables_.speakerReread = true; }
+  void MarkReplyListChanged() override { tables_.replyReread = true; }
   void MarkSeatInformationChanged() { tables_.seatReread = true; }
 
   // Settings (main thread). Setters with validateOnly only answer whether the
   // value is acceptable; without it they store it.
-  bool SetSpeakerListControl(std::int32_t mode, bool privilegedAutomatic, bool validateOnly) {
+  bool SetSpeakerListControl(std::int32_t mode, bool privilegedAutomatic, bool validateOnly) override {
     return settings_.SetSpeakerListControl(mode, privilegedAutomatic, validateOnly);
   }
-  void GetSpeakerListControl(std::int32_t& mode, bool& privilegedAutomatic) const {
+  void GetSpeakerListControl(std::int32_t& mode, bool& privilegedAutomatic) const override {
     mode = settings_.SpeakerListControl();
     privilegedAutomatic = settings_.PrivilegedAutomatic();
   }
-  bool SetChairmanMode(std::int32_t mode, bool validateOnly) { return settings_.SetChairmanMode(mode, validateOnly); }
-  std::int32_t GetChairmanMode() const { return settings_.ChairmanMode(); }
-  bool SetChairmanUnit(std::int64_t unit, bool validateOnly) { return settings_.SetChairmanUnit(unit, validateOnly); }
-  std::uint32_t GetChairmanUnit() const { return settings_.ChairmanUnit(); }
-  bool SetPriorityUnit(std::int64_t unit, bool validateOnly) { return settings_.SetPriorityUnit(unit, validateOnly); }
-  std::uint32_t GetPriorityUnit() const { return settings_.PriorityUnit(); }
-  bool SetPreConferenceUnit(std::int64_t unit, bool validateOnly) {
+  bool SetChairmanMode(std::int32_t mode, bool validateOnly) override {
+    return settings_.SetChairmanMode(mode, validateOnly);
+  }
+  std::int32_t GetChairmanMode() const override { return settings_.ChairmanMode(); }
+  bool SetChairmanUnit(std::int64_t unit, bool validateOnly) override {
+    return settings_.SetChairmanUnit(unit, validateOnly);
+  }
+  std::uint32_t GetChairmanUnit() const override { return settings_.ChairmanUnit(); }
+  bool SetPriorityUnit(std::int64_t unit, bool validateOnly) override {
+    return settings_.SetPriorityUnit(unit, validateOnly);
+  }
+  std::uint32_t GetPriorityUnit() const override { return settings_.PriorityUnit(); }
+  bool SetPreConferenceUnit(std::int64_t unit, bool validateOnly) override {
     return settings_.SetPreConferenceUnit(unit, validateOnly);
   }
-  std::uint32_t GetPreConferenceUnit() const { return settings_.PreConferenceUnit(); }
-  void SetAllowUnitsPreConference(bool flag) { settings_.SetAllowUnitsPreConference(flag); }
-  bool GetAllowUnitsPreConference() const { return settings_.AllowUnitsPreConference(); }
-  bool SetVoteMode(std::int32_t mode, bool validateOnly) { return settings_.SetVoteMode(mode, validateOnly); }
-  std::int32_t GetVoteMode() const { return settings_.VoteMode(); }
-  bool SetVoteType(std::int32_t type, bool validateOnly) { return settings_.SetVoteType(type, validateOnly); }
-  std::int32_t GetVoteType() const { return settings_.VoteType(); }
-  bool SetSpeakerListSize(std::int32_t size, bool validateOnly) {
+  std::uint32_t GetPreConferenceUnit() const override { return settings_.PreConferenceUnit(); }
+  void SetAllowUnitsPreConference(bool flag) override { settings_.SetAllowUnitsPreConference(flag); }
+  bool GetAllowUnitsPreConference() const override { return settings_.AllowUnitsPreConference(); }
+  bool SetVoteMode(std::int32_t mode, bool validateOnly) override { return settings_.SetVoteMode(mode, validateOnly); }
+  std::int32_t GetVoteMode() const override { return settings_.VoteMode(); }
+  bool SetVoteType(std::int32_t type, bool validateOnly) override { return settings_.SetVoteType(type, validateOnly); }
+  std::int32_t GetVoteType() const override { return settings_.VoteType(); }
+  bool SetSpeakerListSize(std::int32_t size, bool validateOnly) override {
     return settings_.SetSpeakerListSize(size, validateOnly);
   }
-  std::uint16_t GetSpeakerListSize() const { return settings_.SpeakerListSize(); }
-  bool SetReplyListSize(std::int32_t size, bool validateOnly) { return settings_.SetReplyListSize(size, validateOnly); }
-  std::uint16_t GetReplyListSize() const { return settings_.ReplyListSize(); }
-  void SetUseSpeakerTimeWarning(bool flag) { settings_.SetUseSpeakerTimeWarning(flag); }
-  bool GetUseSpeakerTimeWarning() const { return settings_.UseSpeakerTimeWarning(); }
-  void SetSpeakerTimeWarningSound(const std::string& file) { settings_.SetSpeakerTimeWarningSound(file); }
-  std::string GetSpeakerTimeWarningSound() const { return settings_.SpeakerTimeWarningSound(); }
-  void SetInterruptSpeakerAutomatically(bool flag) { settings_.SetInterruptSpeakerAutomatically(flag); }
-  bool GetInterruptSpeakerAutomatically() const { return settings_.InterruptSpeakerAutomatically(); }
-  void SetLimitReplyTime(bool flag) { settings_.SetLimitReplyTime(flag); }
-  bool GetLimitReplyTime() const { return settings_.LimitReplyTime(); }
-  bool SetSpeakerTimeForewarning(std::int32_t seconds, bool validateOnly) {
+  std::uint16_t GetSpeakerListSize() const override { return settings_.SpeakerListSize(); }
+  bool SetReplyListSize(std::int32_t size, bool validateOnly) override {
+    return settings_.SetReplyListSize(size, validateOnly);
+  }
+  std::uint16_t GetReplyListSize() const override { return settings_.ReplyListSize(); }
+  void SetUseSpeakerTimeWarning(bool flag) override { settings_.SetUseSpeakerTimeWarning(flag); }
+  bool GetUseSpeakerTimeWarning() const override { return settings_.UseSpeakerTimeWarning(); }
+  void SetSpeakerTimeWarningSound(const std::string& file) override { settings_.SetSpeakerTimeWarningSound(file); }
+  std::string GetSpeakerTimeWarningSound() const override { return settings_.SpeakerTimeWarningSound(); }
+  void SetInterruptSpeakerAutomatically(bool flag) override { settings_.SetInterruptSpeakerAutomatically(flag); }
+  bool GetInterruptSpeakerAutomatically() const override { return settings_.InterruptSpeakerAutomatically(); }
+  void SetLimitReplyTime(bool flag) override { settings_.SetLimitReplyTime(flag); }
+  bool GetLimitReplyTime() const override { return settings_.LimitReplyTime(); }
+  bool SetSpeakerTimeForewarning(std::int32_t seconds, bool validateOnly) override {
     return settings_.SetSpeakerTimeForewarning(seconds, validateOnly);
   }
-  std::int32_t GetSpeakerTimeForewarning() const { return settings_.ForewarningTenths() / 10; }
-  bool SetReplyFunction(std::int32_t function, std::int32_t chairmanRightKey, bool validateOnly) {
+  std::int32_t GetSpeakerTimeForewarning() const override { return settings_.ForewarningTenths() / 10; }
+  bool SetReplyFunction(std::int32_t function, std::int32_t chairmanRightKey, bool validateOnly) override {
     return settings_.SetReplyFunction(function, chairmanRightKey, validateOnly);
   }
   std::int32_t GetReplyFunction() const { return settings_.ReplyFunction(); }
-  bool SetNumberOfConcSpeakers(std::int32_t value, bool validateOnly) {
+  bool SetNumberOfConcSpeakers(std::int32_t value, bool validateOnly) override {
     return settings_.SetNumberOfConcSpeakers(value, validateOnly);
   }
-  std::int32_t GetNumberOfConcSpeakers() const { return settings_.NumberOfConcSpeakers(); }
-  void SetSpeakerListLocked(bool flag) { settings_.SetSpeakerListLocked(flag); }
-  void SetReplyListLocked(bool flag) { settings_.SetReplyListLocked(flag); }
-  bool SetDelegateVoteTime(std::int32_t seconds, bool validateOnly) {
+  std::int32_t GetNumberOfConcSpeakers() const override { return settings_.NumberOfConcSpeakers(); }
+  void SetSpeakerListLocked(bool flag) override { settings_.SetSpeakerListLocked(flag); }
+  void SetReplyListLocked(bool flag) override { settings_.SetReplyListLocked(flag); }
+  bool SetDelegateVoteTime(std::int32_t seconds, bool validateOnly) override {
     return settings_.SetDelegateVoteTime(seconds, validateOnly);
   }
-  std::uint16_t GetDelegateVoteTime() const { return settings_.DelegateVoteTime(); }
-  void BeginRollCall() { settings_.SetRollCallActive(true); }
-  void EndRollCall() { settings_.SetRollCallActive(false); }
-  void SetUnitTestActive(bool flag) { settings_.SetUnitTestActive(flag); }
+  std::uint16_t GetDelegateVoteTime() const override { return settings_.DelegateVoteTime(); }
+  void BeginRollCall() override { settings_.SetRollCallActive(true); }
+  void EndRollCall() override { settings_.SetRollCallActive(false); }
+  void SetUnitTestActive(bool flag) override { settings_.SetUnitTestActive(flag); }
 
   // Votes (main thread). All but ResetVote and GetVoteState return false and
   // do nothing unless the main window is in vote mode.
-  void ResetVote() { votes_.Reset(); }
-  std::int32_t GetVoteState() const { return votes_.State(); }
-  bool EnterVoteMode(bool singlePass) { return votes_.EnterVoteMode(singlePass); }
-  bool StopVoteModeTransfer() { return votes_.StopVoteModeTransfer(kRequestBound); }
-  bool StartVoting() { return votes_.StartVoting(); }
-  bool StopVoteTimer() { return votes_.StopVoteTimer(); }
-  bool LeaveVoteMode() { return votes_.LeaveVoteMode(); }
-  bool CancelVote() { return votes_.Cancel(kRequestBound); }
-  void GetVoteTally(VoteTally& out) { votes_.GetTally(out); }
-  void RequestSeatInformationRefresh() { tables_.seatReread = true; }
+  void ResetVote() override { votes_.Reset(); }
+  std::int32_t GetVoteState() const override { return votes_.State(); }
+  bool EnterVoteMode(bool singlePass) override { return votes_.EnterVoteMode(singlePass); }
+  bool StopVoteModeTransfer() override { return votes_.StopVoteModeTransfer(kRequestBound); }
+  bool StartVoting() override { return votes_.StartVoting(); }
+  bool StopVoteTimer() override { return votes_.StopVoteTimer(); }
+  bool LeaveVoteMode() override { return votes_.LeaveVoteMode(); }
+  bool CancelVote() override { return votes_.Cancel(kRequestBound); }
+  void GetVoteTally(VoteTally& out) override { votes_.GetTally(out); }
+  void RequestSeatInformationRefresh() override { tables_.seatReread = true; }
   // The display drew these rows; their update marks go with the vote's next
   // pass. False outside vote mode (the caller clears them itself).
-  bool ClearDrawnVoteMarks(const std::vector<DrawnVoteMark>& marks) { return votes_.ClearDrawnMarks(marks); }
+  bool ClearDrawnVoteMarks(const std::vector<DrawnVoteMark>& marks) override { return votes_.ClearDrawnMarks(marks); }
   // The main window's settings and flags the vote machine reads and writes.
   // NoCastedVoteTreatment: 0 keeps "not voted", 1 makes it absent, 2 abstain.
-  void SetNoCastedVoteTreatment(std::int32_t value) { votes_.SetNoCastedVoteTreatment(value); }
+  void SetNoCastedVoteTreatment(std::int32_t value) override { votes_.SetNoCastedVoteTreatment(value); }
   void SetClosedVoteText(const std::string& text) { votes_.SetClosedVoteText(text); }
   using TimeLeftTarget = VoteMachine::TimeLeftTarget;
+  void SetVoteProgressWanted(bool wanted) override { VoteProgressWanted = wanted; }
+  void SetCameraTrackingActive(bool active) override { CameraTrackingActive = active; }
+  bool GetWeightsAreWhole() const override { return WeightsAreWhole.load(); }
 
   // Telephone (main thread, the telephone window). DigitToCode gives -1 for
   // a character that is no dial character; such characters are dropped.
@@ -239,35 +252,37 @@ class ConferenceController : public Thread {
   // Operator requests (main thread): each waits for the engine to serve it
   // and is refused at once while the same request is pending or the engine
   // is suspended or gone.
-  bool ClearSpeakersAndRequests() { return requests_.ClearSpeakersAndRequests(); }
-  bool GetChannelOccupant(std::int32_t channel, std::uint32_t& unit, std::int32_t& kind) {
+  bool ClearSpeakersAndRequests() override { return requests_.ClearSpeakersAndRequests(); }
+  bool GetChannelOccupant(std::int32_t channel, std::uint32_t& unit, std::int32_t& kind) override {
     return requests_.GetChannelOccupant(channel, unit, kind);
   }
-  bool SendUnitKey(std::uint32_t unit, std::uint8_t key) { return requests_.SendUnitKey(unit, key); }
+  bool SendUnitKey(std::uint32_t unit, std::uint8_t key) override { return requests_.SendUnitKey(unit, key); }
   bool ReadMuteLevels(std::uint8_t (&levels)[4]) { return requests_.ReadMuteLevels(levels); }
-  bool ClearUnitRequestAsync(std::uint32_t unit) { return requests_.ClearUnitRequestAsync(unit); }
+  bool ClearUnitRequestAsync(std::uint32_t unit) override { return requests_.ClearUnitRequestAsync(unit); }
 
   // Operator actions on units (main thread); false for a unit beyond 24 bits
   // or while one of the same kind is pending.
-  bool ActivateMicrophone(std::uint32_t unit) { return requests_.ActivateMicrophone(unit); }
-  bool IsMicrophoneActivationPending() const { return placements_.Pending(UnitPlacements::Microphone) != 0; }
-  bool PlaceInSpeakerList(std::uint32_t unit) { return requests_.PlaceInSpeakerList(unit); }
-  bool IsSpeakerListPlacementPending() const { return placements_.Pending(UnitPlacements::SpeakerList) != 0; }
-  bool PlaceInReplyList(std::uint32_t unit) { return requests_.PlaceInReplyList(unit); }
-  bool IsReplyListPlacementPending() const { return placements_.Pending(UnitPlacements::ReplyList) != 0; }
+  bool ActivateMicrophone(std::uint32_t unit) override { return requests_.ActivateMicrophone(unit); }
+  bool IsMicrophoneActivationPending() const override { return placements_.Pending(UnitPlacements::Microphone) != 0; }
+  bool PlaceInSpeakerList(std::uint32_t unit) override { return requests_.PlaceInSpeakerList(unit); }
+  bool IsSpeakerListPlacementPending() const override { return placements_.Pending(UnitPlacements::SpeakerList) != 0; }
+  bool PlaceInReplyList(std::uint32_t unit) override { return requests_.PlaceInReplyList(unit); }
+  bool IsReplyListPlacementPending() const override { return placements_.Pending(UnitPlacements::ReplyList) != 0; }
 
   // Channels (main thread; channel 0 to 2).
-  bool ReleaseChannel(std::int32_t channel) {
+  bool ReleaseChannel(std::int32_t channel) override {
     return channel >= 0 && channel <= 2 && manager_.RequestRelease(channel + 1);
   }
-  void GetSpeakingTimesLeft(SpeakingTimeLeft (&channels)[3], SpeakingTimeLeft& platform);
+  void GetSpeakingTimesLeft(SpeakingTimeLeft (&channels)[3], SpeakingTimeLeft& platform) override;
 
   // Organisations' group speaking times (main thread).
-  void ClearGroupTimes();
-  bool AddGroupTime(const std::string& organisation, std::int32_t minutes) {
+  void ClearGroupTimes() override;
+  bool AddGroupTime(const std::string& organisation, std::int32_t minutes) override {
     return minutes >= 0 && minutes <= 100000 && manager_.AddGroupTime(organisation, minutes);
   }
-  std::int32_t GetGroupTimeLeft(const std::string& organisation) { return manager_.GetGroupTimeLeft(organisation); }
+  std::int32_t GetGroupTimeLeft(const std::string& organisation) override {
+    return manager_.GetGroupTimeLeft(organisation);
+  }
   // Adds tenths to an organisation's counter, clamping at 0 (the
   // organisation table's edit during a conference).
   bool AdjustGroupTime(const std::string& organisation, std::int32_t tenths) {
@@ -276,11 +291,11 @@ class ConferenceController : public Thread {
 
   // The state of a channel 1..3 or the platform (4): unit (0 none) and the
   // tenths of speaking time left (-1 without a limit).
-  void ChannelState(int channel, std::uint32_t& unit, std::int32_t& tenthsLeft);
+  void ChannelState(int channel, std::uint32_t& unit, std::int32_t& tenthsLeft) override;
 
   GEConferenceManager& ChannelManager() { return manager_; }
-  CriticalSection& SpeakerListLock() { return tables_.SpeakerListLock(); }
-  CriticalSection& ReplyListLock() { return tables_.ReplyListLock(); }
+  CriticalSection& SpeakerListLock() override { return tables_.SpeakerListLock(); }
+  CriticalSection& ReplyListLock() override { return tables_.ReplyListLock(); }
   CriticalSection& SpeakingChannelLock() { return manager_.Lock(); }
   bool TablesOpen() const { return tables_.Open(); }
   // What the last notice of a failed table write was about (main thread).

@@ -11,10 +11,10 @@
 #include "controls/ScPageControlWidget.h"
 #include "controls/ScRadioGroup.h"
 #include "database/DataModule3.h"
+#include "engine/ConferenceVerbs.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
-#include "engine/confcont.h"
 #include "platform/forms/FormKit.h"
 #include "platform/forms/Menus.h"
 #include "platform/forms/StdControls.h"
@@ -46,7 +46,7 @@ QString Number(long long n) { return QString::number(n); }
 TDelegateUnitTestForm::TDelegateUnitTestForm(QWidget* owner, SeatingHost& host, TDM3* runTimeTables)
     : Form(owner, QStringLiteral("DelegateUnitTestForm")), host_(host), dm3_(runTimeTables) {
   // While the window exists no unit's answer lands in a speaker or reply list.
-  if (ConferenceController* engine = host_.ConferenceEngine()) engine->SetUnitTestActive(true);
+  if (ConferenceVerbs* engine = host_.ConferenceEngine()) engine->SetUnitTestActive(true);
   BuildComponents();
   ReadGeometry();
 
@@ -71,7 +71,7 @@ TDelegateUnitTestForm::~TDelegateUnitTestForm() {
   // The components go while the window's members they read still exist.
   TestShowStringGrid->OnDrawCell = nullptr;
   qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
-  if (ConferenceController* engine = host_.ConferenceEngine()) engine->SetUnitTestActive(false);
+  if (ConferenceVerbs* engine = host_.ConferenceEngine()) engine->SetUnitTestActive(false);
 }
 
 void TDelegateUnitTestForm::BuildComponents() {
@@ -479,7 +479,7 @@ void TDelegateUnitTestForm::TestNextUnit(bool restart) {
     // The unit's request key is pressed from the central unit: a unit in
     // contact answers at the next request poll. A refusal (an engine that is
     // stopped or gone) is no answer: the try times out as a miss.
-    if (ConferenceController* engine = host_.ConferenceEngine()) engine->SendUnitKey(asked, 0);
+    if (ConferenceVerbs* engine = host_.ConferenceEngine()) engine->SendUnitKey(asked, 0);
     sending_ = false;
     if (TestState != kRunning && TestState != kFinishing) return;
     TryCountdown = ShowTryTimeoutScEditUpDown->Position();

@@ -77,7 +77,7 @@ QString Text(const Dataset& table, const char* field) { return table.FieldByName
 }  // namespace
 
 TEditSeatingForm::TEditSeatingForm(QWidget* owner, TDM1& dm1, DataModuleHost& dataHost, SeatingHost& host,
-                                   ConferenceController* engine)
+                                   ConferenceVerbs* engine)
     : Form(owner, QStringLiteral("EditSeatingForm")),
       dm1_(dm1),
       dataHost_(dataHost),

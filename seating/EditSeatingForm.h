@@ -24,7 +24,7 @@
 
 namespace vandrel {
 
-class ConferenceController;
+class ConferenceVerbs;
 class SeatingHost;
 class TDM1;
 
@@ -39,8 +39,7 @@ struct EditorColumn {
 
 class TEditSeatingForm : public Form {
  public:
-  TEditSeatingForm(QWidget* owner, TDM1& dm1, DataModuleHost& dataHost, SeatingHost& host,
-                   ConferenceController* engine);
+  TEditSeatingForm(QWidget* owner, TDM1& dm1, DataModuleHost& dataHost, SeatingHost& host, ConferenceVerbs* engine);
   ~TEditSeatingForm() override;
 
   // The hand-off the seat table's after-post event reads: the console's data

@@ -3,9 +3,9 @@
 #include <QHBoxLayout>
 
 #include "database/DataModule1.h"
+#include "engine/ConferenceVerbs.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
-#include "engine/confcont.h"
 #include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsStore.h"
@@ -65,7 +65,7 @@ TScDBEdit* FieldEdit(QWidget* parent, const QString& name, DataSource& source, c
 
 }  // namespace
 
-TRollCallDashForm::TRollCallDashForm(QWidget* owner, TDM1& dm1, SeatingHost& host, ConferenceController* engine)
+TRollCallDashForm::TRollCallDashForm(QWidget* owner, TDM1& dm1, SeatingHost& host, ConferenceVerbs* engine)
     : Form(owner, QStringLiteral("RollCallDashForm")), RollCall(dm1, host), dm1_(dm1), host_(host), engine_(engine) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
   setFont(QFont(QStringLiteral("Liberation Sans"), 8));

@@ -16,7 +16,7 @@
 
 namespace vandrel {
 
-class ConferenceController;
+class ConferenceVerbs;
 class SeatingHost;
 class TDM1;
 
@@ -40,7 +40,7 @@ class SeatNavigator : public QWidget {
 class TRollCallDashForm : public Form {
  public:
   // engine may be null (no conference engine: the lists are not closed).
-  TRollCallDashForm(QWidget* owner, TDM1& dm1, SeatingHost& host, ConferenceController* engine);
+  TRollCallDashForm(QWidget* owner, TDM1& dm1, SeatingHost& host, ConferenceVerbs* engine);
   ~TRollCallDashForm() override;
 
   // The main window's calls: a unit answered; the 500 ms tick.
@@ -90,7 +90,7 @@ class TRollCallDashForm : public Form {
 
   TDM1& dm1_;
   SeatingHost& host_;
-  ConferenceController* engine_;
+  ConferenceVerbs* engine_;
 };
 
 // The program's one roll-call window, while it exists.

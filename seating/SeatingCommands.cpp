@@ -2,8 +2,8 @@
 
 #include "database/DataModule1.h"
 #include "database/DataModuleHost.h"
+#include "engine/ConferenceVerbs.h"
 #include "engine/StringTable.h"
-#include "engine/confcont.h"
 #include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "platform/tables/RowGuards.h"
@@ -20,7 +20,7 @@ QString Formatted(int id, int value) { return QString::asprintf(LoadStr(id).toUt
 }  // namespace
 
 TSeatingCommands::TSeatingCommands(TDM1& dm1, DataModuleHost& dataHost, SeatingHost& host, PendingSeatEvents& pending,
-                                   ConferenceController* engine)
+                                   ConferenceVerbs* engine)
     : dm1_(dm1), dataHost_(dataHost), host_(host), pending_(pending), engine_(engine) {}
 
 bool TSeatingCommands::ConferenceRunning() const { return dataHost_.Status().ConferenceState() == 1; }

@@ -11,7 +11,7 @@
 
 namespace vandrel {
 
-class ConferenceController;
+class ConferenceVerbs;
 class DataModuleHost;
 class SeatingHost;
 class TDM1;
@@ -25,7 +25,7 @@ class TSeatingCommands {
   // pending is the editor's hand-off to the seat table's after-post event
   // (the data module host returns the same object); engine may be null.
   TSeatingCommands(TDM1& dm1, DataModuleHost& dataHost, SeatingHost& host, PendingSeatEvents& pending,
-                   ConferenceController* engine);
+                   ConferenceVerbs* engine);
 
   bool ConferenceRunning() const;
   bool HasSeat() const;
@@ -84,7 +84,7 @@ class TSeatingCommands {
   DataModuleHost& dataHost_;
   SeatingHost& host_;
   PendingSeatEvents& pending_;
-  ConferenceController* engine_;
+  ConferenceVerbs* engine_;
 };
 
 }  // namespace vandrel

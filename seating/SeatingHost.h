@@ -13,7 +13,7 @@ class QWidget;
 namespace vandrel {
 
 class Clock;
-class ConferenceController;
+class ConferenceVerbs;
 class DataSource;
 class TDisplayForm;
 
@@ -73,7 +73,7 @@ class SeatingHost {
   // ---- What the delegate unit test window reads of the main window ----
   // The conference engine while it exists, null otherwise: the window sets
   // its unit-test flag and asks the units through it.
-  virtual ConferenceController* ConferenceEngine() = 0;
+  virtual ConferenceVerbs* ConferenceEngine() = 0;
   // The program's clock: the test's start, answer and tick times are its
   // tick counts.
   virtual Clock& ProgramClock() = 0;

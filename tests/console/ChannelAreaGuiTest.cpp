@@ -10,17 +10,18 @@
 #include "engine/StringTable.h"
 #include "seating/AudienceDisplay.h"
 #include "tests/database/DataModuleFixture.h"
+#include "tests/support/engine/FakeConferenceEngine.h"
 
 namespace vandrel {
 namespace {
 
 // The rest of the window as the channel area sees it: no engine (so no
-// chairman or priority unit), the run-time tables of a test data root, a
-// display without a window.
+// chairman or priority unit) unless a test gives a fake one, the run-time
+// tables of a test data root, a display without a window.
 class ChannelsFake final : public ChannelAreaHost {
  public:
-  ConferenceController* Engine() const override { return nullptr; }
-  bool PriorityUnitIsPlatformMicrophone() const override { return false; }
+  ConferenceVerbs* Engine() const override { return engine; }
+  bool PriorityUnitIsPlatformMicrophone() const override { return prioAsPlatform; }
   void SpeakingTimesChanged() override { ++timesChanged; }
   void RepaintBatteryStatus() override { ++batteryRepaints; }
   AudienceDisplay* Display() const override { return display; }
@@ -29,6 +30,8 @@ class ChannelsFake final : public ChannelAreaHost {
   int timesChanged = 0, batteryRepaints = 0;
   AudienceDisplay* display = nullptr;
   TDM3* dm3 = nullptr;
+  test::FakeConferenceEngine* engine = nullptr;
+  bool prioAsPlatform = false;
 };
 
 class ChannelAreaTest : public ::testing::Test {
@@ -143,6 +146,86 @@ TEST_F(ChannelAreaTest, WithoutTheRunTimeTablesAHolderIsItsUnit) {
   EXPECT_EQ(host_.batteryRepaints, 0);
   area_->HandleMicrophoneChange(2, 1010);
   EXPECT_EQ(area_->AudioChannelTwoUserShow->text(), "00001010");
+}
+
+// A holder without a seat is named by what the engine says the unit is:
+// the chairman, the priority unit, or the platform microphone when the
+// priority unit serves as one (then it speaks on the platform's line).
+TEST_F(ChannelAreaTest, TheEnginesChairmanAndPriorityUnitsAreNamed) {
+  test::FakeConferenceEngine engine;
+  engine.chairmanUnit = 1100;
+  engine.priorityUnit = 1200;
+  host_.engine = &engine;
+  area_->HandleMicrophoneChange(1, 1100);
+  EXPECT_EQ(area_->AudioChannelOneUserShow->text(), LoadStr(strChannelChairman));
+  area_->HandleMicrophoneChange(2, 1200);
+  EXPECT_EQ(area_->AudioChannelTwoUserShow->text(), LoadStr(strChannelPriorityUnit));
+  EXPECT_EQ(display_.Shown().channels[1].speaker, LoadStr(strChannelPriorityUnit));
+
+  host_.prioAsPlatform = true;
+  area_->HandleMicrophoneChange(2, 1200);
+  EXPECT_EQ(area_->AudioChannelTwoUserShow->text(), LoadStr(strChannelPlatform));
+  EXPECT_EQ(display_.Shown().channels[1].speaker, area_->PlatformUserShow->text());
+  EXPECT_EQ(display_.Shown().speakers, LoadStr(strChannelChairman))
+      << "the platform microphone is not a channel's speaker";
+}
+
+// The free buttons release a channel at the central unit; a privileged
+// speaker only when the operator says yes. Freeing the platform also frees
+// the channel on which the priority unit speaks as the platform microphone.
+// Without an engine the buttons do nothing.
+TEST_F(ChannelAreaTest, FreeReleasesTheChannelAtTheCentralUnit) {
+  const struct {
+    const char* name;
+    int row;  // 0 to 2, 3 the platform
+    std::int32_t kind;
+    int answer;
+    bool prioAsPlatform;
+    std::vector<std::string> calls;
+    std::array<bool, 4> freeAfter;  // each row's free button afterwards
+    int boxes;
+  } cases[] = {
+      {"an ordinary speaker", 0, 0, kModalYes, false, {"ReleaseChannel 0"}, {false, true, true, true}, 0},
+      {"a privileged speaker, yes", 1, 1, kModalYes, false, {"ReleaseChannel 1"}, {true, false, true, true}, 1},
+      {"a privileged speaker, no", 1, 1, kModalNo, false, {}, {true, true, true, true}, 1},
+      {"the platform", 3, 0, kModalYes, false, {"ClearPlatformSpeaker"}, {true, true, true, false}, 0},
+      {"the platform with the priority unit as its microphone",
+       3,
+       0,
+       kModalYes,
+       true,
+       {"ClearPlatformSpeaker", "ReleaseChannel 2"},
+       {true, true, false, false},
+       0},
+      {"the priority unit's channel as the platform microphone",
+       2,
+       0,
+       kModalYes,
+       true,
+       {"ReleaseChannel 2", "ClearPlatformSpeaker"},
+       {true, true, false, false},
+       0},
+  };
+  TScToolButtonWidget* buttons[4] = {area_->FreeAudioChannel1Button, area_->FreeAudioChannel2Button,
+                                     area_->FreeAudioChannel3Button, area_->FreePlatformButton};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FakeConferenceEngine engine;
+    engine.priorityUnit = 1203;
+    engine.occupants = {{{1201, 0}, {1202, c.kind}, {1203, 0}}};
+    host_.engine = &engine;
+    host_.prioAsPlatform = c.prioAsPlatform;
+    for (int channel = 1; channel <= 4; ++channel) area_->HandleMicrophoneChange(channel, 1200 + channel);
+    test::BoxRecorder boxes;
+    boxes.answers.push_back(c.answer);
+    area_->FreeAudioChannel1ButtonClick(buttons[c.row]);
+    EXPECT_EQ(engine.calls, c.calls);
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(buttons[row]->isEnabled(), c.freeAfter[row]) << row;
+    EXPECT_EQ(static_cast<int>(boxes.boxes.size()), c.boxes);
+    host_.engine = nullptr;
+  }
+  area_->FreeAudioChannel1ButtonClick(area_->FreeAudioChannel1Button);
+  EXPECT_TRUE(area_->FreeAudioChannel1Button->isEnabled()) << "no engine, nothing released";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/os/Clock.h"
 #include "seating/AudienceDisplay.h"
 #include "seating/DisplayLayout.h"
+#include "tests/support/engine/FakeConferenceEngine.h"
 
 namespace vandrel {
 namespace {
@@ -34,13 +35,23 @@ class WindowsFake final : public ConferenceRowWindows {
   void StopCameras() override { log_.push_back("stop cameras"); }
   void SeatingEditorInConference(bool on) override { log_.push_back(on ? "editor in" : "editor out"); }
   void ShowSeatingEditorPrePostPage() override { log_.push_back("editor pre/post page"); }
-  void SetFloorCommands(bool, bool, std::optional<bool>) override {}
+  void SetFloorCommands(bool microphone, bool speakerList, std::optional<bool> replyList) override {
+    floor.push_back({microphone, speakerList, replyList});
+  }
   bool RollCallRunning() const override { return false; }
   void MatchRollCall() override {}
   bool SeatingPictureOpen() const override { return false; }
   void BlinkSeatingPicture() override {}
   bool UnitTestTiming() const override { return false; }
   void UnitTestSecond() override {}
+
+  // The floor commands as the row set them: microphone, speaker list, reply list.
+  struct Floor {
+    bool microphone, speakerList;
+    std::optional<bool> replyList;
+    bool operator==(const Floor&) const = default;
+  };
+  std::vector<Floor> floor;
 
  private:
   CallLog& log_;
@@ -59,12 +70,12 @@ class DisplayFake final : public AudienceDisplay {
   CallLog& log_;
 };
 
-// The rest of the window as the conference row sees it: no engine and no
-// database, a central unit that answered.
+// The rest of the window as the conference row sees it: no database, a
+// central unit that answered, no engine unless a test gives a fake one.
 class RowFake final : public ConferenceRowHost {
  public:
   RowFake() : windows(log), display(log) {}
-  ConferenceController* Engine() const override { return nullptr; }
+  ConferenceVerbs* Engine() const override { return engine; }
   const MainFormSettings& Settings() const override { return settings; }
   ConferenceStatus& Status() override { return status; }
   TDM1* DataModule1() const override { return nullptr; }
@@ -89,6 +100,7 @@ class RowFake final : public ConferenceRowHost {
   ConferenceControls commands{};
   WindowsFake windows;
   DisplayFake display;
+  test::FakeConferenceEngine* engine = nullptr;
 };
 
 std::chrono::system_clock::time_point At(int h, int m) {
@@ -188,6 +200,71 @@ TEST_F(ConferenceRowTest, TheTimerStepsTheClockAndCountsTheSeconds) {
   // The battery tab sets the clock as a reading arrives.
   row_->SetClock(QDateTime(QDate(2027, 1, 1), QTime(8, 0)));
   EXPECT_EQ(row_->ClockNow(), QDateTime(QDate(2027, 1, 1), QTime(8, 0)));
+}
+
+// With an engine the start clears the organisations' group times, and the
+// stop clears the floor at the central unit (the wait for the microphones
+// ends as the engine reports none on) and the group times again.
+TEST_F(ConferenceRowTest, TheStopClearsTheFloorAtTheCentralUnit) {
+  test::FakeConferenceEngine engine;
+  engine.groupTimes["Council"] = 10;
+  host_.engine = &engine;
+  row_->StartConference(QTime(23, 45));
+  EXPECT_EQ(engine.calls, (std::vector<std::string>{"ClearGroupTimes"}));
+  engine.calls.clear();
+  engine.groupTimes["Council"] = 10;
+  row_->FinishConference();
+  EXPECT_EQ(engine.calls,
+            (std::vector<std::string>{"ClearSpeakersAndRequests", "ClearPlatformSpeaker", "ClearGroupTimes"}));
+  EXPECT_TRUE(engine.groupTimes.empty());
+  EXPECT_EQ(host_.status.ConferenceState(), ConferenceStatus::kStopping);
+}
+
+// Each tick sets the floor commands of the other windows from the engine's
+// pending placements: a command waits while one of its kind is pending, and
+// the reply list's follows the reply function only without a reply list.
+// Without an engine the commands are left alone.
+TEST_F(ConferenceRowTest, TheFloorCommandsWaitForTheEnginesPendingPlacements) {
+  using Floor = WindowsFake::Floor;
+  const struct {
+    const char* name;
+    bool microphone, speakerList, replyList;
+    int replyFunction;
+    Floor floor;
+  } cases[] = {
+      {"nothing pending", false, false, false, 0, {true, true, true}},
+      {"a microphone pending", true, false, false, 0, {false, true, true}},
+      {"a speaker-list place pending", false, true, false, 0, {true, false, true}},
+      {"a reply-list place pending", false, false, true, 0, {true, true, false}},
+      {"no reply list", false, false, false, 1, {true, true, std::nullopt}},
+      {"no reply list, a reply place pending", false, false, true, 1, {true, true, false}},
+  };
+  row_->TimerTick();
+  EXPECT_TRUE(host_.windows.floor.empty()) << "no engine";
+  test::FakeConferenceEngine engine;
+  host_.engine = &engine;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine.microphonePending = c.microphone;
+    engine.speakerListPending = c.speakerList;
+    engine.replyListPending = c.replyList;
+    host_.settings.ReplyFunction = c.replyFunction;
+    host_.windows.floor.clear();
+    row_->TimerTick();
+    ASSERT_EQ(host_.windows.floor.size(), 1u);
+    EXPECT_EQ(host_.windows.floor[0], c.floor);
+  }
+}
+
+// In vote mode the 500 ms tick asks the engine for the vote's progress.
+TEST_F(ConferenceRowTest, InVoteModeThePeriodicTickAsksTheEngineForTheProgress) {
+  test::FakeConferenceEngine engine;
+  host_.engine = &engine;
+  row_->HandlePeriodicTick();
+  EXPECT_FALSE(engine.voteProgressWanted) << "not in vote mode";
+  host_.status.SetVoteModeActive(true);
+  row_->HandlePeriodicTick();
+  EXPECT_TRUE(engine.voteProgressWanted);
 }
 
 }  // namespace

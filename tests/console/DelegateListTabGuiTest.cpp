@@ -40,7 +40,7 @@ struct FakeDelegateListHost : DelegateListTabHost {
 
   TDM1* DataModule1() const override { return dm1; }
   TableSession* Session() const override { return session; }
-  ConferenceController* Engine() const override { return nullptr; }
+  ConferenceVerbs* Engine() const override { return nullptr; }
   bool DelegateListProtected() const override { return protectedList; }
   bool AskOperatorPassword() override {
     ++asks;

@@ -18,15 +18,17 @@
 #include "platform/forms/ImageList.h"
 #include "seating/AudienceDisplay.h"
 #include "tests/database/DataModuleFixture.h"
+#include "tests/support/engine/FakeConferenceEngine.h"
 
 namespace vandrel {
 namespace {
 
-// The rest of the window as the list tab sees it: no engine, the run-time
-// tables of a test data root, a display without a window.
+// The rest of the window as the list tab sees it: no engine unless a test
+// gives a fake one, the run-time tables of a test data root, a display
+// without a window.
 class ListsFake final : public SpeakerListsTabHost {
  public:
-  ConferenceController* Engine() const override { return nullptr; }
+  ConferenceVerbs* Engine() const override { return engine; }
   bool ReplyListShown() const override { return replyShown; }
   void ShowSpeakerCount(const QString& text) override { statusTexts.push_back(text); }
   AudienceDisplay* Display() const override { return display; }
@@ -36,6 +38,7 @@ class ListsFake final : public SpeakerListsTabHost {
   std::vector<QString> statusTexts;
   AudienceDisplay* display = nullptr;
   TDM3* dm3 = nullptr;
+  test::FakeConferenceEngine* engine = nullptr;
 };
 
 class SpeakerListsTabTest : public ::testing::Test {
@@ -128,6 +131,60 @@ TEST_F(SpeakerListsTabTest, WithoutTheRunTimeTablesTheButtonsStayOff) {
   for (TScToolButtonWidget* b : {tab_->SpeakerListTalkButton, tab_->SpeakerListDeleteRangeButton,
                                  tab_->ReplyListTalkButton, tab_->ReplyListRangeLastButton})
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+}
+
+// Talk asks the engine to give the floor to the one selected entry, at the
+// seat or on the platform; with no entry or more than one, nothing is asked.
+TEST_F(SpeakerListsTabTest, TalkAsksTheEngineForTheSelectedEntrysTurn) {
+  test::FakeConferenceEngine engine;
+  host_.engine = &engine;
+  Fill(db_.dm3->SpeakerListTable, {1001, 1002, 1003});
+  Fill(db_.dm3->ReplyListTable, {1004, 1005});
+  tab_->RefreshSpeakerList(0, 0);
+  tab_->RefreshReplyList(0, 0);
+  const struct {
+    const char* name;
+    bool speaker, platform;
+    std::vector<int> rows;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"speaker list, at the seat", true, false, {1}, {"RequestSpeakerListTurn 2"}},
+      {"speaker list, on the platform", true, true, {2}, {"RequestSpeakerListTurn 3 platform"}},
+      {"reply list, at the seat", false, false, {0}, {"RequestReplyListTurn 1"}},
+      {"reply list, on the platform", false, true, {1}, {"RequestReplyListTurn 2 platform"}},
+      {"nothing selected", true, false, {}, {}},
+      {"two selected", true, false, {0, 1}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScDBGridWidget* grid = c.speaker ? tab_->SpeakerListDBTable : tab_->ReplyListDBTable;
+    grid->State().ClearSelection();
+    for (int row : c.rows) grid->State().ToggleRowSelected(row);
+    engine.calls.clear();
+    if (c.speaker)
+      c.platform ? tab_->SpeakerListPlatformTalkButtonClick(nullptr) : tab_->SpeakerListTalkButtonClick(nullptr);
+    else
+      c.platform ? tab_->ReplyListPlatformTalkButtonClick(nullptr) : tab_->ReplyListTalkButtonClick(nullptr);
+    EXPECT_EQ(engine.calls, c.calls);
+    EXPECT_TRUE(grid->State().SelectedRows().empty()) << "the list changes when the engine's notices arrive";
+  }
+}
+
+// Delete clears each selected unit's request at the central unit and takes
+// its entry out of the list; the engine reads the list again.
+TEST_F(SpeakerListsTabTest, DeleteClearsTheRequestsAtTheCentralUnit) {
+  test::FakeConferenceEngine engine;
+  host_.engine = &engine;
+  Fill(db_.dm3->SpeakerListTable, {1001, 1002, 1003});
+  tab_->RefreshSpeakerList(0, 0);
+  tab_->SpeakerListDBTable->State().ToggleRowSelected(0);
+  tab_->SpeakerListDBTable->State().ToggleRowSelected(2);
+  tab_->SpeakerListDeleteRangeButtonClick(nullptr);
+  EXPECT_EQ(Units(db_.dm3->SpeakerListTable), (std::vector<int>{1002}));
+  EXPECT_EQ(engine.Count("ClearUnitRequestAsync 1001"), 1);
+  EXPECT_EQ(engine.Count("ClearUnitRequestAsync 1003"), 1);
+  EXPECT_EQ(engine.Count("MarkSpeakerListChanged"), 2);
+  EXPECT_EQ(display_.Shown().speakersInQueue, 1);
 }
 
 }  // namespace

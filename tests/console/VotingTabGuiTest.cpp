@@ -1,6 +1,7 @@
 // The voting tab by itself: a fake host and the run-time data module over a
-// test data root; no engine, no main window, no other part. What the tab
-// asks of the rest of the program is counted by the host.
+// test data root; no main window, no other part. What the tab asks of the
+// rest of the program is counted by the host; the engine is none, or a fake
+// one that answers as the test sets it.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "controls/ScComboBoxWidget.h"
 #include "controls/ScEditWidget.h"
 #include "controls/ScPageControlWidget.h"
+#include "controls/ScRadioGroup.h"
 #include "controls/ScToolButton.h"
 #include "engine/ConferenceStatus.h"
 #include "engine/StringTable.h"
@@ -25,10 +27,24 @@
 #include "platform/forms/Menus.h"
 #include "platform/os/SettingsStore.h"
 #include "seating/AudienceDisplay.h"
+#include "seating/VoteResultTable.h"
 #include "tests/database/DataModuleFixture.h"
+#include "tests/support/engine/FakeConferenceEngine.h"
 
 namespace vandrel {
 namespace {
+
+// A display without a window that says it drew every row of a progress
+// report when asked to.
+class DrawingDisplay final : public AudienceDisplay {
+ public:
+  bool drawsRows = false;
+  std::vector<std::size_t> ShowVoteProgress(const std::vector<VoteTableRow>& rows) override {
+    std::vector<std::size_t> drawn;
+    for (std::size_t i = 0; drawsRows && i < rows.size(); ++i) drawn.push_back(i);
+    return drawn;
+  }
+};
 
 class FakeVotingHost final : public VotingTabHost {
  public:
@@ -42,9 +58,11 @@ class FakeVotingHost final : public VotingTabHost {
   QString voteStatus;
   AgendaMatter matter;
   // A display without a window: it keeps what the tab shows.
-  mutable AudienceDisplay display;
+  mutable DrawingDisplay display;
+  // The engine (null: no central unit).
+  test::FakeConferenceEngine* engine = nullptr;
 
-  ConferenceController* Engine() const override { return nullptr; }
+  ConferenceVerbs* Engine() const override { return engine; }
   MainFormSettings& Settings() override { return settings; }
   ConferenceStatus& Status() override { return status; }
   TDM2* DataModule2() const override { return nullptr; }
@@ -99,6 +117,7 @@ class VotingTabPart : public ::testing::Test {
     sheet_.reset();
     delete ProgressBarForm;
     data_.reset();
+    engine_.reset();
   }
 
   // The tab over a new data root with these seats and a new host.
@@ -123,13 +142,32 @@ class VotingTabPart : public ::testing::Test {
   }
   VotingTab& Tab() { return *tab_; }
   FakeVotingHost& Host() { return *host_; }
+  // The host hands out a new fake engine from now on.
+  test::FakeConferenceEngine& WithEngine() {
+    engine_ = std::make_unique<test::FakeConferenceEngine>();
+    host_->engine = engine_.get();
+    return *engine_;
+  }
+  test::FakeConferenceEngine& Engine() { return *engine_; }
   void StartVoteMode() { Tab().VoteControlStartVoteModeScToolButtonClick(Tab().VoteControlStartVoteModeScToolButton); }
+  // Vote mode on with the engine, the units told of it (the transfer window
+  // closed by the last voter's step), the engine idle; the verbs so far forgotten.
+  void EnterVoteModeWithEngine() {
+    StartVoteMode();
+    ASSERT_TRUE(Host().status.VoteModeActive());
+    Tab().StepProgressWindow(Tab().PresentVoterCount(), 0);
+    ASSERT_EQ(Host().ProgressWindow(), nullptr);
+    Engine().voteState = VOTE_STATE_IDLE;
+    Engine().calls.clear();
+  }
+  void PressVote() { Tab().VoteControlStartVoteScToolButtonClick(Tab().VoteControlStartVoteScToolButton); }
   bool Enabled(QWidget* w) const { return w->isEnabledTo(sheet_.get()); }
   static QString Info(int id) { return timetexts::VoteInfoText(id).value_or(QString()); }
 
   test::BoxRecorder boxes_;
   std::unique_ptr<test::DelegateDatabase> data_;
   std::unique_ptr<FakeVotingHost> host_;
+  std::unique_ptr<test::FakeConferenceEngine> engine_;
   std::unique_ptr<TScTabSheetWidget> sheet_;
   std::unique_ptr<VotingTab> tab_;
 };
@@ -267,6 +305,252 @@ TEST_F(VotingTabPart, TheConferenceNumbersTheVotesAndAllowsVoteMode) {
   EXPECT_FALSE(Enabled(Tab().VoteControlStartVoteModeScToolButton));
   Tab().EnableStartVoteMode(true);
   EXPECT_TRUE(Enabled(Tab().VoteControlStartVoteModeScToolButton));
+}
+
+// ---- With an engine ----
+
+// Vote mode's start with an engine: the floor is cleared, the cameras stop
+// following the speakers, the vote is an open one with the engine's vote
+// time, and the units are told of vote mode only after the engine's vote
+// was reset. A refused start reaches the engine not at all.
+TEST_F(VotingTabPart, VoteModeStartClearsTheFloorAndTellsTheUnits) {
+  Make({{1, true}, {2, true}, {3, false}});
+  test::FakeConferenceEngine& engine = WithEngine();
+  engine.voteType = 1;  // closed, from the vote before
+  engine.delegateVoteTime = 75;
+  engine.occupants[0] = {1001, 0};
+  Host().settings.DelegateVoteTime = 45;
+  StartVoteMode();
+
+  ASSERT_TRUE(Host().status.VoteModeActive());
+  EXPECT_TRUE(boxes_.boxes.empty());
+  EXPECT_EQ(engine.occupants[0].unit, 0u) << "the speakers and requests are cleared";
+  EXPECT_FALSE(engine.cameraTrackingActive);
+  EXPECT_EQ(Host().camerasToVote, 1);
+  EXPECT_EQ(Tab().VoteControlVoteTypeRadioGroup->ItemIndex(), 0);
+  EXPECT_EQ(engine.voteType, 0) << "every vote mode starts with an open vote";
+  EXPECT_EQ(Tab().VoteTimeEdit->text(), timetexts::FormatDuration(75)) << "the engine's time, not the stored one";
+  EXPECT_EQ(Host().display.Shown().voteSecondsLeft, std::optional<std::int32_t>(75));
+  EXPECT_EQ(engine.calls, (std::vector<std::string>{"ClearSpeakersAndRequests", "ClearPlatformSpeaker", "SetVoteType",
+                                                    "ResetVote", "EnterVoteMode"}));
+  EXPECT_NE(Host().ProgressWindow(), nullptr);
+  EXPECT_TRUE(Enabled(Tab().VoteControlStopVoteModeScToolButton));
+  EXPECT_FALSE(Enabled(Tab().VoteControlStartVoteModeScToolButton));
+
+  Make({{1, false}});
+  test::FakeConferenceEngine& refused = WithEngine();
+  boxes_.boxes.clear();
+  StartVoteMode();
+  EXPECT_FALSE(Host().status.VoteModeActive());
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_TRUE(refused.calls.empty());
+  EXPECT_TRUE(refused.cameraTrackingActive);
+}
+
+// Vote mode's stop: the engine is asked to leave and the window waits for
+// it to be idle; one that does not get there in time is reset and the
+// operator is told that vote mode was left here only. Either way the window
+// leaves vote mode, the cameras follow the speakers again and the engine's
+// list and chairman settings go to the central unit again.
+TEST_F(VotingTabPart, VoteModeStopWaitsForTheEngineOrSaysItLeftAlone) {
+  const struct {
+    const char* name;
+    bool leaves;
+    int pollsUntilIdle;
+    bool toldLeftLocally;
+  } cases[] = {
+      {"idle at once", true, 0, false},
+      {"idle after a few polls", true, 2, false},
+      {"never idle", true, -1, true},
+      {"refuses to leave", false, -1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make({{1, true}, {2, true}});
+    test::FakeConferenceEngine& engine = WithEngine();
+    engine.speakerListControl = 1;
+    engine.privilegedAutomatic = true;
+    engine.chairmanMode = 2;
+    ASSERT_NO_FATAL_FAILURE(EnterVoteModeWithEngine());
+    engine.leaveVoteModeAnswer = c.leaves;
+    engine.pollsUntilIdle = c.pollsUntilIdle;
+    Tab().SetLeaveVoteModeBound(std::chrono::milliseconds(c.pollsUntilIdle < 0 ? 0 : 5000));
+    boxes_.boxes.clear();
+    Tab().VoteControlStopVoteModeScToolButtonClick(nullptr);
+
+    EXPECT_FALSE(Host().status.VoteModeActive());
+    EXPECT_EQ(engine.Count("LeaveVoteMode"), 1);
+    if (c.toldLeftLocally) {
+      ASSERT_EQ(boxes_.boxes.size(), 1u);
+      EXPECT_EQ(boxes_.boxes[0].text, LoadStr(strVoteModeLeftLocally));
+      EXPECT_EQ(engine.Count("ResetVote"), 1);
+    } else {
+      EXPECT_TRUE(boxes_.boxes.empty());
+      EXPECT_EQ(engine.Count("ResetVote"), 0);
+    }
+    EXPECT_TRUE(engine.cameraTrackingActive);
+    EXPECT_EQ(Host().camerasToNeutral, 1);
+    EXPECT_EQ(engine.Count("SetSpeakerListControl"), 1);
+    EXPECT_EQ(engine.Count("SetChairmanMode"), 1);
+    EXPECT_EQ(engine.speakerListControl, 1);
+    EXPECT_TRUE(engine.privilegedAutomatic);
+    EXPECT_EQ(engine.chairmanMode, 2);
+    EXPECT_TRUE(Enabled(Tab().VoteControlStartVoteModeScToolButton));
+    EXPECT_FALSE(Enabled(Tab().VoteControlStopVoteModeScToolButton));
+    EXPECT_FALSE(Enabled(Tab().VoteControlStartVoteScToolButton));
+  }
+}
+
+// Vote starts a vote only on an idle engine that takes it; then the
+// operator has Done and Cancel, and the vote's type and time are fixed.
+TEST_F(VotingTabPart, VoteStartsOnlyOnAnIdleEngineThatTakesIt) {
+  const struct {
+    const char* name;
+    std::int32_t state;
+    bool takes;
+    bool started;
+  } cases[] = {
+      {"idle, taken", VOTE_STATE_IDLE, true, true},
+      {"idle, refused", VOTE_STATE_IDLE, false, false},
+      {"a vote still read", VOTE_STATE_READING, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make({{1, true}, {2, true}});
+    test::FakeConferenceEngine& engine = WithEngine();
+    ASSERT_NO_FATAL_FAILURE(EnterVoteModeWithEngine());
+    engine.voteState = c.state;
+    engine.startVotingAnswer = c.takes;
+    PressVote();
+    EXPECT_EQ(Tab().VotingStarted(), c.started);
+    EXPECT_EQ(engine.Count("StartVoting"), c.state == VOTE_STATE_IDLE ? 1 : 0);
+    EXPECT_EQ(Enabled(Tab().VoteControlVotingDoneScToolButton), c.started);
+    EXPECT_EQ(Enabled(Tab().VoteControlCancelVoteScToolButton), c.started);
+    EXPECT_EQ(Enabled(Tab().VoteControlStartVoteScToolButton), !c.started);
+    EXPECT_EQ(Enabled(Tab().VoteControlVoteTypeRadioGroup), !c.started);
+    EXPECT_EQ(Enabled(Tab().VoteTimeEdit), !c.started);
+    EXPECT_EQ(Tab().VoteInfoEdit->text(), Info(c.started ? strVoteInfoVotingStarted : strVoteInfoWaitingForStart));
+  }
+  // Without an engine Vote does nothing.
+  Make({{1, true}});
+  StartVoteMode();
+  Tab().StepProgressWindow(1, 0);
+  PressVote();
+  EXPECT_FALSE(Tab().VotingStarted());
+}
+
+// Done stops the vote's timer unless failed readings are still unsettled;
+// Cancel ends the vote as interrupted and takes the units back to vote
+// mode for the next one.
+TEST_F(VotingTabPart, DoneAndCancelEndTheEnginesVote) {
+  Make({{1, true}, {2, true}});
+  test::FakeConferenceEngine& engine = WithEngine();
+  ASSERT_NO_FATAL_FAILURE(EnterVoteModeWithEngine());
+  PressVote();
+  ASSERT_TRUE(Tab().VotingStarted());
+  // The engine read seat 2 and failed.
+  test::Sqlite(data_->dataRoot / "SeatInformation.DB",
+               "UPDATE SeatInformation SET VoteResultReadError = 1 WHERE SeatNumber = 2");
+  engine.tally.BadReadings = 1;
+  Tab().ShowVoteProgress(0, 0);
+  ASSERT_TRUE(data_->dm3->SeatInfoForVoteControlTable.Locate("SeatNumber", 2));
+  Tab().VoteControlVotingDoneScToolButtonClick(Tab().VoteControlVotingDoneScToolButton);
+  ASSERT_EQ(boxes_.boxes.size(), 1u) << "seat 2's reading failed";
+  EXPECT_EQ(engine.Count("StopVoteTimer"), 0);
+  EXPECT_TRUE(Enabled(Tab().VoteControlVotingDoneScToolButton));
+
+  Tab().VoteControlHandleBadReadingNoVote->trigger();
+  boxes_.boxes.clear();
+  Tab().VoteControlVotingDoneScToolButtonClick(Tab().VoteControlVotingDoneScToolButton);
+  EXPECT_TRUE(boxes_.boxes.empty());
+  EXPECT_EQ(engine.Count("StopVoteTimer"), 1);
+  EXPECT_FALSE(Enabled(Tab().VoteControlVotingDoneScToolButton));
+
+  engine.calls.clear();
+  Tab().VoteControlCancelVoteScToolButtonClick(Tab().VoteControlCancelVoteScToolButton);
+  EXPECT_EQ(engine.voteState, VOTE_STATE_RESET) << "the units are back in vote mode";
+  EXPECT_EQ(engine.calls,
+            (std::vector<std::string>{"StopVoteModeTransfer", "CancelVote", "StopVoteModeTransfer", "EnterVoteMode"}));
+  EXPECT_TRUE(Host().status.VoteModeActive());
+  EXPECT_NE(Host().ProgressWindow(), nullptr);
+  EXPECT_FALSE(Enabled(Tab().VoteControlCancelVoteScToolButton));
+  EXPECT_TRUE(Enabled(Tab().VoteControlStartVoteScToolButton));
+  EXPECT_TRUE(Enabled(Tab().VoteControlStopVoteModeScToolButton));
+  EXPECT_EQ(Tab().VoteInfoEdit->text(), Info(strVoteInfoWaitingForStart));
+}
+
+// The engine's progress reaches the operator's counts and the display's
+// totals, the weights with decimals unless every counted weight is whole.
+// The rows the display drew lose their update marks: with the engine's next
+// pass while it is in vote mode, else here, and the engine re-reads them.
+TEST_F(VotingTabPart, TheEnginesTallyIsShownToTheOperatorAndTheAudience) {
+  const struct {
+    const char* name;
+    bool whole;
+    bool marksTaken;
+  } cases[] = {
+      {"whole weights, marks to the engine", true, true},
+      {"fractional weights, marks cleared here", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make({{1, true}, {2, true, 1.5}, {3, true}});
+    test::FakeConferenceEngine& engine = WithEngine();
+    ASSERT_NO_FATAL_FAILURE(EnterVoteModeWithEngine());
+    PressVote();
+    Host().display.drawsRows = true;
+    engine.marksTaken = c.marksTaken;
+    engine.weightsAreWhole = c.whole;
+    engine.tally.VotesCast = 3;
+    engine.tally.YesCount = 2;
+    engine.tally.YesWeight = 2.5f;
+    engine.tally.NoCount = 1;
+    engine.tally.NoWeight = 1;
+    engine.tally.TotalWeightRead = 3.5f;
+    engine.calls.clear();
+    Tab().ShowVoteProgress(0, 0);
+    EXPECT_EQ(Tab().NumberOfVotesMadeShow->text(), QStringLiteral("3"));
+    EXPECT_EQ(Tab().YesVotesShow->text(), QStringLiteral("2"));
+    EXPECT_EQ(Tab().NoVotesShow->text(), QStringLiteral("1"));
+    EXPECT_EQ(Host().display.Shown().totals, FormatVoteTotals(2.5, 1, 0, 3.5, 0, c.whole));
+    EXPECT_EQ(Host().display.Shown().totals.Yes, c.whole ? QStringLiteral("3") : QStringLiteral("2.500"));
+    EXPECT_EQ(engine.drawnMarks.size(), 3u);
+    EXPECT_EQ(engine.Count("RequestSeatInformationRefresh"), c.marksTaken ? 0 : 1);
+    EXPECT_EQ(test::Sqlite(data_->dataRoot / "SeatInformation.DB",
+                           "SELECT COUNT(*) FROM SeatInformation WHERE VoteResultUpdated = 1"),
+              c.marksTaken ? "3\n" : "0\n");
+  }
+}
+
+// The vote type and time are the engine's while one runs: shown from it,
+// checked and stored by it, and the stored settings are the fallback only.
+TEST_F(VotingTabPart, TheVoteTypeAndTimeAreTheEnginesWhileOneRuns) {
+  Make({{1, true}});
+  test::FakeConferenceEngine& engine = WithEngine();
+  Host().settings.VoteType = 0;
+  engine.voteType = 1;
+  Tab().ApplySettings();
+  EXPECT_EQ(Tab().VoteControlVoteTypeRadioGroup->ItemIndex(), 1) << "what the engine took";
+  EXPECT_EQ(engine.Count("SetVoteType"), 0) << "showing it sets nothing";
+  Tab().VoteControlVoteTypeRadioGroup->SetItemIndex(0);
+  Tab().VoteControlVoteTypeRadioGroupClick(nullptr);
+  EXPECT_EQ(engine.voteType, 0);
+
+  engine.delegateVoteTime = 40;
+  Tab().VoteTimeEdit->setText(QStringLiteral("2:00"));
+  QChar escape(27);
+  Tab().VoteTimeEditKeyPress(nullptr, escape);
+  EXPECT_EQ(Tab().VoteTimeEdit->text(), timetexts::FormatDuration(40)) << "Esc brings back the engine's time";
+
+  engine.acceptsSettings = false;
+  Tab().VoteTimeEdit->setText(QStringLiteral("2:00"));
+  EXPECT_FALSE(Tab().VoteTimeEditExit(Tab().VoteTimeEdit));
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].text, LoadStr(strBadVoteTime));
+  engine.acceptsSettings = true;
+  ASSERT_TRUE(Tab().VoteTimeEditExit(Tab().VoteTimeEdit));
+  Tab().VoteExecuteButtonClick(nullptr);
+  EXPECT_EQ(engine.delegateVoteTime, 120);
 }
 
 }  // namespace

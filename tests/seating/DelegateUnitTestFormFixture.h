@@ -28,9 +28,9 @@ namespace vandrel::test {
 // The unit test window reads only the engine and the clock of the main window.
 class UnitTestHost : public DisplaySeatingHost {
  public:
-  ConferenceController* engine = nullptr;
+  ConferenceVerbs* engine = nullptr;
   ManualClock clock{50000};
-  ConferenceController* ConferenceEngine() override { return engine; }
+  ConferenceVerbs* ConferenceEngine() override { return engine; }
   Clock& ProgramClock() override { return clock; }
 };
 

@@ -3,7 +3,7 @@
 // ticks as the main window hands them over, the verdicts and summaries, the
 // results table, the discard question, the test-time field and the grid.
 // Without an engine every key the window sends is refused, and a refused
-// try times out as a miss.
+// try times out as a miss; the last test gives the window a fake engine.
 
 #include "seating/DelegateUnitTestForm.h"
 
@@ -19,6 +19,7 @@
 #include "controls/ScRadioGroup.h"
 #include "engine/TimeTexts.h"
 #include "tests/seating/DelegateUnitTestFormFixture.h"
+#include "tests/support/engine/FakeConferenceEngine.h"
 
 namespace vandrel {
 namespace {
@@ -613,6 +614,25 @@ TEST(TDelegateUnitTestForm, GeometryIsReadAtCreationAndWrittenOnHide) {
   store.WriteInteger(DelegateUnitTestFormWidthValueName, 10);
   TDelegateUnitTestForm small(nullptr, w.host, w.dm3.get());
   EXPECT_EQ(small.width(), 400);
+}
+
+// With an engine the window keeps the units' answers out of the lists while
+// it exists, and each try presses the unit's request key from the central
+// unit.
+TEST(TDelegateUnitTestForm, WithAnEngineEachTryPressesTheUnitsKey) {
+  test::FakeConferenceEngine engine;
+  {
+    UnitTestWindow w(Seats(2));
+    w.host.engine = &engine;
+    TDelegateUnitTestForm& f = w.Open();
+    EXPECT_TRUE(engine.unitTest) << "no answer lands in a list";
+    ASSERT_TRUE(w.SetTestTime("0"));
+    f.StartButtonClick(f.StartButton);
+    while (f.TestState != TDelegateUnitTestForm::kDone && engine.calls.size() < 10) w.Answer();
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"SendUnitKey 1001 0", "SendUnitKey 1002 0"}));
+    EXPECT_EQ(w.Statuses(), (std::vector<QString>{"Passed", "Passed"}));
+  }
+  EXPECT_FALSE(engine.unitTest) << "the window is gone";
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ class HostDouble : public test::DisplaySeatingHost {
   std::function<bool()> resetCheck;
   bool displayKnownAtReset = false;
   // The display reads neither.
-  ConferenceController* ConferenceEngine() override { return nullptr; }
+  ConferenceVerbs* ConferenceEngine() override { return nullptr; }
   Clock& ProgramClock() override { return SystemClock::Instance(); }
   bool MainFormClosing() const override { return closing; }
   void DisplayFormHidden() override { ++hidden; }

@@ -69,7 +69,7 @@ struct EditorData : test::DelegateDatabase {
     form.reset();
     CloseSettingsRegistry();
   }
-  TEditSeatingForm& Form(ConferenceController* engine = nullptr) {
+  TEditSeatingForm& Form(ConferenceVerbs* engine = nullptr) {
     form = std::make_unique<TEditSeatingForm>(nullptr, *dm1, host, seatingHost, engine);
     return *form;
   }

@@ -10,6 +10,7 @@
 #include "platform/tables/ScopedEdit.h"
 #include "tests/database/DataModuleFixture.h"
 #include "tests/seating/SeatingHostDoubles.h"
+#include "tests/support/engine/FakeConferenceEngine.h"
 
 namespace vandrel {
 namespace {
@@ -475,6 +476,45 @@ TEST(TSeatingCommands, VotingToggleRespectsTheLimitAndTheWeight) {
   data.Seat(4);
   data.commands.ToggleVoting();
   EXPECT_EQ(data.boxes.Texts(), std::vector<std::string>{"Cannot vote with vote weight 0"});
+}
+
+// The floor commands on the chosen seat's unit reach the engine: a unit not
+// speaking gets its microphone or its place in a list; a unit on a channel
+// is shut down only when the operator says yes, and gets no list place.
+TEST(TSeatingCommands, FloorCommandsReachTheEngineForTheSeatsUnit) {
+  enum Command { Microphone, SpeakerList, ReplyList };
+  const struct {
+    const char* name;
+    Command command;
+    bool onChannel;
+    int answer;
+    std::vector<std::string> calls;
+    int boxes;
+  } cases[] = {
+      {"microphone", Microphone, false, kModalYes, {"ActivateMicrophone 1002"}, 0},
+      {"microphone of a speaker, yes", Microphone, true, kModalYes, {"SendUnitKey 1002 0"}, 1},
+      {"microphone of a speaker, no", Microphone, true, kModalNo, {}, 1},
+      {"speaker list", SpeakerList, false, kModalYes, {"PlaceInSpeakerList 1002"}, 0},
+      {"speaker list of a speaker", SpeakerList, true, kModalYes, {}, 1},
+      {"reply list", ReplyList, false, kModalYes, {"PlaceInReplyList 1002"}, 0},
+      {"reply list of a speaker", ReplyList, true, kModalYes, {}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorData d;
+    test::FakeConferenceEngine engine;
+    TSeatingCommands commands{*d.dm1, d.host, d.seatingHost, d.host.pending, &engine};
+    if (c.onChannel) d.seatingHost.channels[2] = 1002;
+    d.boxes.answers.push_back(c.answer);
+    d.Seat(2);
+    switch (c.command) {
+      case Microphone: commands.ActivateMicrophone(); break;
+      case SpeakerList: commands.PlaceInSpeakerList(); break;
+      case ReplyList: commands.PlaceInReplyList(); break;
+    }
+    EXPECT_EQ(engine.calls, c.calls);
+    EXPECT_EQ(static_cast<int>(d.boxes.boxes.size()), c.boxes);
+  }
 }
 
 }  // namespace

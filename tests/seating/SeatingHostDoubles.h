@@ -26,7 +26,7 @@ class DisplaySeatingHost : public SeatingHost {
   bool DisplayFormShown() const override { return false; }
   bool OnlyShowMainDisplayDuringVote() const override { return false; }
   void ResetConferenceState() override {}
-  ConferenceController* ConferenceEngine() override { return nullptr; }
+  ConferenceVerbs* ConferenceEngine() override { return nullptr; }
   Clock& ProgramClock() override { return SystemClock::Instance(); }
   bool ShowNamesAtFreeArrival() const override { return false; }
   bool ConnectRollCallNeedsPassword() const override { return false; }
