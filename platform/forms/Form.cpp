@@ -78,9 +78,12 @@ bool Form::RunCloseSteps() {
 void Form::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
+  // Whatever place and size the window took (stored, designed, made at
+  // another scale), it opens on a present screen: sized to it first, so that
+  // its place is chosen for the size it opens at.
+  FitOnScreenScrolling(this);
   PlaceOnShow();
-  // Whatever place the window took (stored, designed, made at another scale), it opens on a present screen.
-  FitOnScreen(this);
+  FitOnScreenScrolling(this);
   if (activeControl_) {
     activeControl_->setFocus(Qt::OtherFocusReason);
   } else if (QWidget* first = FirstTabStop()) {

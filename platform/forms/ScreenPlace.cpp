@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/forms/ScrolledContents.h"
 #include "platform/os/DialogSeam.h"
 
 namespace vandrel {
@@ -209,6 +210,33 @@ void FitOnScreen(QWidget* window) {
   const QMargins frame = ExpectedFrame(window);
   const QRect fitted = FitInAreas(window->geometry(), frame, window->minimumSize(), areas);
   if (fitted != window->geometry()) window->setGeometry(fitted);
+}
+
+void FitOnScreenScrolling(QWidget* window) {
+  if (dialogseam::NobodyCanSee()) return;
+  FitInAreasScrolling(window, AvailableScreenAreas(), ExpectedFrame(window));
+}
+
+void FitInAreasScrolling(QWidget* window, const QList<QRect>& areas, const QMargins& frame) {
+  if (areas.isEmpty()) return;
+  const QRect wanted = window->geometry();
+  const QRect area = areas[AreaIndexOf(wanted.marginsAdded(frame), areas)];
+  const QSize room = area.marginsRemoved(frame).size().expandedTo(QSize(1, 1));
+  ScrolledContents* scrolled = ScrolledContents::Find(window);
+  const QSize least = scrolled ? scrolled->LeastWindowSize() : window->minimumSize();
+  // A layout gives its controls the least room they take, as that changes
+  // (a row that goes onto two lines); controls placed by hand need the room
+  // they take now.
+  if (!scrolled && least.boundedTo(room) != least)
+    scrolled = ScrolledContents::Of(window, window->layout() ? QSize() : ContentsExtent(window), least);
+  if (scrolled) window->setMinimumSize(least.boundedTo(room));
+  const QRect fitted = FitInAreas(wanted, frame, window->minimumSize(), {area});
+  if (fitted != window->geometry()) window->setGeometry(fitted);
+  if (scrolled || fitted.size() == wanted.size()) return;
+  // Shrunk, a window that lays its controls out anew has them within it;
+  // controls placed by hand for the designed size may reach past it.
+  const QSize reach = ContentsExtent(window);
+  if (reach.boundedTo(fitted.size()) != reach) ScrolledContents::Of(window, reach.expandedTo(wanted.size()), least);
 }
 
 void WhenShown(QWidget* window, QObject* context, std::function<void()> call) {
