@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -224,19 +225,33 @@ void FitInAreasScrolling(QWidget* window, const QList<QRect>& areas, const QMarg
   const QSize room = area.marginsRemoved(frame).size().expandedTo(QSize(1, 1));
   ScrolledContents* scrolled = ScrolledContents::Find(window);
   const QSize least = scrolled ? scrolled->LeastWindowSize() : window->minimumSize();
-  // A layout gives its controls the least room they take, as that changes
-  // (a row that goes onto two lines); controls placed by hand need the room
-  // they take now.
-  if (!scrolled && least.boundedTo(room) != least)
-    scrolled = ScrolledContents::Of(window, window->layout() ? QSize() : ContentsExtent(window), least);
-  if (scrolled) window->setMinimumSize(least.boundedTo(room));
-  const QRect fitted = FitInAreas(wanted, frame, window->minimumSize(), {area});
-  if (fitted != window->geometry()) window->setGeometry(fitted);
-  if (scrolled || fitted.size() == wanted.size()) return;
-  // Shrunk, a window that lays its controls out anew has them within it;
-  // controls placed by hand for the designed size may reach past it.
-  const QSize reach = ContentsExtent(window);
-  if (reach.boundedTo(fitted.size()) != reach) ScrolledContents::Of(window, reach.expandedTo(wanted.size()), least);
+  QRect fitted;
+  // A layout may need more room once its window is shrunk (a row that goes
+  // onto two lines): a second pass sees it.
+  for (int pass = 0; pass < 2; ++pass) {
+    const QSize needed = scrolled ? least : window->minimumSize();
+    // A layout gives its controls the least room they take, as that changes;
+    // controls placed by hand need the room they take now.
+    if (!scrolled && needed.boundedTo(room) != needed)
+      scrolled = ScrolledContents::Of(window, window->layout() ? QSize() : ContentsExtent(window), least);
+    if (scrolled) window->setMinimumSize(least.boundedTo(room));
+    fitted = FitInAreas(wanted, frame, window->minimumSize(), {area});
+    if (fitted != window->geometry()) window->setGeometry(fitted);
+    if (scrolled || !window->layout()) break;
+    window->layout()->activate();
+    if (window->minimumSize() == needed) break;
+  }
+  if (!scrolled && fitted.size() != wanted.size()) {
+    // Shrunk, a window that lays its controls out anew has them within it;
+    // controls placed by hand for the designed size may reach past it.
+    const QSize reach = ContentsExtent(window);
+    if (reach.boundedTo(fitted.size()) != reach)
+      scrolled = ScrolledContents::Of(window, reach.expandedTo(wanted.size()), least);
+  }
+  if (!scrolled) return;
+  const QRect shown = FitInAreas(QRect(fitted.topLeft(), scrolled->WindowSizeFor(wanted.size(), room)), frame,
+                                 window->minimumSize(), {area});
+  if (shown != window->geometry()) window->setGeometry(shown);
 }
 
 void WhenShown(QWidget* window, QObject* context, std::function<void()> call) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace vandrel {
@@ -31,6 +32,16 @@ void ScrolledContents::ShowControl(QWidget* control) {
   }
 }
 
+QSize ScrolledContents::WindowSizeFor(const QSize& wanted, const QSize& room) const {
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  const QWidget* menuBar = window()->layout() ? window()->layout()->menuBar() : nullptr;
+  const QSize page = widget()->minimumSize().expandedTo(widget()->minimumSizeHint()) +
+                     QSize(0, menuBar ? menuBar->sizeHint().height() : 0);
+  const bool across = page.width() > room.width();
+  const bool down = page.height() + (across ? bar : 0) > room.height();
+  return wanted.expandedTo(QSize(down ? page.width() + bar : 0, across ? page.height() + bar : 0));
+}
+
 ScrolledContents* ScrolledContents::Find(const QWidget* window) {
   return window->findChild<ScrolledContents*>(QString(), Qt::FindDirectChildrenOnly);
 }
@@ -55,7 +66,7 @@ ScrolledContents* ScrolledContents::Of(QWidget* window, const QSize& contentsLea
     child->move(place);
   }
   const int menuHeight = menuBar ? menuBar->sizeHint().height() : 0;
-  page->setMinimumSize(contentsLeast.width(), std::max(0, contentsLeast.height() - menuHeight));
+  page->setMinimumSize(std::max(0, contentsLeast.width()), std::max(0, contentsLeast.height() - menuHeight));
   auto* scrolled = new ScrolledContents(window, leastWindow);
   scrolled->setWidget(page);
   auto* frame = new QVBoxLayout(window);

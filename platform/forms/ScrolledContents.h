@@ -25,6 +25,10 @@ class ScrolledContents final : public QScrollArea {
 
   // The least size the window had before its contents were scrolled.
   QSize LeastWindowSize() const { return leastWindow_; }
+  // The window's size, at least wanted, that leaves the page room for the
+  // scroll bar one way where it scrolls the other way within room, so that
+  // a page short of room one way does not scroll both ways.
+  QSize WindowSizeFor(const QSize& wanted, const QSize& room) const;
   // Scrolls the control into view (the one that takes the focus).
   void ShowControl(QWidget* control);
 

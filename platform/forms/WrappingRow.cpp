@@ -38,6 +38,8 @@ void WrappingRow::Arrange(int count) const {
   for (int i = 0; i < static_cast<int>(groups_.size()); ++i)
     for (const Placed& placed : groups_[i]) lines_[i < count ? 0 : 1]->addWidget(placed.control, 0, placed.alignment);
   onFirstLine_ = count;
+  // The column of the lines keeps its sizes until it is told they changed.
+  layout()->invalidate();
 }
 
 const WrappingRow::Measures& WrappingRow::Measured() const {

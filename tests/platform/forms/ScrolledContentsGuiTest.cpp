@@ -15,6 +15,7 @@
 
 #include "platform/forms/ScreenPlace.h"
 #include "platform/forms/ScrolledContents.h"
+#include "platform/forms/WrappingRow.h"
 
 namespace vandrel {
 namespace {
@@ -50,6 +51,27 @@ std::unique_ptr<QWidget> LaidOut() {
   return window;
 }
 
+// Its least size fits the screen until, shrunk to the screen's width, its
+// row goes onto two lines and takes more height than the screen has.
+std::unique_ptr<QWidget> LaidOutWithAWrappingRow() {
+  auto window = std::make_unique<QWidget>();
+  auto* column = new QVBoxLayout(window.get());
+  auto* row = new WrappingRow(window.get());
+  for (int i = 0; i < 4; ++i) {
+    row->NewGroup();
+    auto* group = new QLabel("group", row);
+    group->setMinimumSize(160, 30);
+    row->Add(group);
+  }
+  column->addWidget(row);
+  auto* last = new QPushButton("Last", window.get());
+  last->setObjectName("Last");
+  last->setMinimumHeight(300);
+  column->addWidget(last);
+  window->resize(700, 400);
+  return window;
+}
+
 std::unique_ptr<QWidget> PlacedByHand() {
   auto window = std::make_unique<QWidget>();
   window->resize(530, 290);
@@ -82,6 +104,7 @@ std::unique_ptr<QWidget> FollowingItsSize() { return std::make_unique<FollowsIts
 
 const WindowKind kKinds[] = {
     {"laid out, its layout's least size larger than the screen", LaidOut, true},
+    {"laid out, its layout's least size larger than the screen once shrunk", LaidOutWithAWrappingRow, true},
     {"placed by hand, larger than the screen", PlacedByHand, true},
     {"placing its controls anew at each size", FollowingItsSize, false},
 };
@@ -133,6 +156,9 @@ TEST(FitInAreasScrolling, AWindowLargerThanTheScreenFitsInItAndScrollsWhatItCann
     }
     if (auto* hidden = window->findChild<QWidget*>("Hidden")) {
       EXPECT_FALSE(hidden->isVisible());
+      // Too wide but not too high for the screen, it scrolls sideways only:
+      // it takes the room the scroll bar needs below.
+      EXPECT_EQ(scrolled->verticalScrollBar()->maximum(), 0) << "it scrolls both ways";
     }
     // A control that takes the focus is scrolled into view.
     QWidget* last = window->findChild<QWidget*>("Last");
