@@ -106,6 +106,9 @@ void Form::resizeEvent(QResizeEvent* event) {
 bool Form::event(QEvent* event) {
   bool result = QDialog::event(event);
   if (event->type() == QEvent::WindowActivate) Fire(OnActivate, this);
+  // A layout that comes to need more room than the screen has once shown (a
+  // row gone onto two lines, a window manager's resize) scrolls then.
+  if (event->type() == QEvent::LayoutRequest && OutgrowsScreen(this)) FitOnScreenScrolling(this);
   return result;
 }
 

@@ -254,6 +254,15 @@ void FitInAreasScrolling(QWidget* window, const QList<QRect>& areas, const QMarg
   if (shown != window->geometry()) window->setGeometry(shown);
 }
 
+bool OutgrowsScreen(const QWidget* window) {
+  if (dialogseam::NobodyCanSee() || !window->isVisible() || ScrolledContents::Find(window)) return false;
+  const QScreen* screen = window->screen();
+  if (!screen) return false;
+  const QSize room = screen->availableGeometry().marginsRemoved(ExpectedFrame(window)).size();
+  const QSize least = window->minimumSize();
+  return least.boundedTo(room) != least;
+}
+
 void WhenShown(QWidget* window, QObject* context, std::function<void()> call) {
   // Watches the window until its show event, then goes; the call waits for
   // the events that show queued (the layout's, the window system's) to run.

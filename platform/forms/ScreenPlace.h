@@ -67,6 +67,10 @@ void FitOnScreen(QWidget* window);
 void FitOnScreenScrolling(QWidget* window);
 // The same within the areas, for a frame of these margins.
 void FitInAreasScrolling(QWidget* window, const QList<QRect>& areas, const QMargins& frame);
+// True when the shown window's least size, with its frame, is more than the
+// available area of the screen it is on holds (its layout came to need more
+// room after it was shown), and its contents do not scroll yet.
+bool OutgrowsScreen(const QWidget* window);
 
 // Calls call once the window has been shown and laid out (queued after its
 // next show event), unless context has gone by then.
