@@ -11,6 +11,7 @@
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/SystemColors.h"
 #include "platform/forms/FormKit.h"
+#include "platform/forms/WrappingRow.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsStore.h"
 #include "platform/tables/RowGuards.h"
@@ -110,18 +111,30 @@ TEditSeatingForm::TEditSeatingForm(QWidget* owner, TDM1& dm1, DataModuleHost& da
   BuildAttendancePage();
   main->addWidget(PageControl);
 
-  auto* filterPanel = new QWidget(this);
-  auto* filters = new QHBoxLayout(filterPanel);
-  filters->setContentsMargins(0, 0, 0, 0);
-  Part(filterPanel, QStringLiteral("DelegateTableControlLabel"), LoadStr(strDelegateTableControl));
-  Part(filterPanel, QStringLiteral("SortingLabel"), LoadStr(strSortingCaption));
-  SortingComboBox = Add(filterPanel, new ComboBox(filterPanel, QStringLiteral("SortingComboBox")));
+  // The sort and each filter, a caption and its box, wrap onto a second
+  // line where the window is too narrow for them on one.
+  auto* filterPanel = new WrappingRow(this);
+  auto caption = [filterPanel](const char* name, int text) {
+    auto* label = new Label(filterPanel, QString::fromLatin1(name));
+    label->SetCaption(LoadStr(text));
+    filterPanel->Add(label, Qt::AlignVCenter);
+  };
+  auto box = [filterPanel](const char* name) {
+    auto* combo = new ComboBox(filterPanel, QString::fromLatin1(name));
+    filterPanel->Add(combo);
+    return combo;
+  };
+  filterPanel->NewGroup();
+  caption("DelegateTableControlLabel", strDelegateTableControl);
+  caption("SortingLabel", strSortingCaption);
+  SortingComboBox = box("SortingComboBox");
   SortingComboBox->SetItems({QString(), LoadStr(strSortLastName), LoadStr(strSortFirstName),
                              LoadStr(strSortOrganisation), LoadStr(strSortOrgFuncOrd), LoadStr(strSortFunction),
                              LoadStr(strSortRegion)});
-  auto filter = [&](const char* labelName, int caption, const char* name) {
-    Part(filterPanel, QString::fromLatin1(labelName), LoadStr(caption));
-    return Add(filterPanel, new ComboBox(filterPanel, QString::fromLatin1(name)));
+  auto filter = [&](const char* labelName, int text, const char* name) {
+    filterPanel->NewGroup();
+    caption(labelName, text);
+    return box(name);
   };
   FilterOrganisationComboBox = filter("FilterOrganisationLabel", strFilterOrganisation, "FilterOrganisationComboBox");
   FilterFunctionComboBox = filter("FilterFunctionLabel", strFilterFunction, "FilterFunctionComboBox");

@@ -78,9 +78,12 @@ bool Form::RunCloseSteps() {
 void Form::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
+  // Whatever place and size the window took (stored, designed, made at
+  // another scale), it opens on a present screen: sized to it first, so that
+  // its place is chosen for the size it opens at.
+  FitOnScreenScrolling(this);
   PlaceOnShow();
-  // Whatever place the window took (stored, designed, made at another scale), it opens on a present screen.
-  FitOnScreen(this);
+  FitOnScreenScrolling(this);
   if (activeControl_) {
     activeControl_->setFocus(Qt::OtherFocusReason);
   } else if (QWidget* first = FirstTabStop()) {
@@ -103,6 +106,9 @@ void Form::resizeEvent(QResizeEvent* event) {
 bool Form::event(QEvent* event) {
   bool result = QDialog::event(event);
   if (event->type() == QEvent::WindowActivate) Fire(OnActivate, this);
+  // A layout that comes to need more room than the screen has once shown (a
+  // row gone onto two lines, a window manager's resize) scrolls then.
+  if (event->type() == QEvent::LayoutRequest && OutgrowsScreen(this)) FitOnScreenScrolling(this);
   return result;
 }
 

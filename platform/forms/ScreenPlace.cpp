@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/forms/ScrolledContents.h"
 #include "platform/os/DialogSeam.h"
 
 namespace vandrel {
@@ -209,6 +211,56 @@ void FitOnScreen(QWidget* window) {
   const QMargins frame = ExpectedFrame(window);
   const QRect fitted = FitInAreas(window->geometry(), frame, window->minimumSize(), areas);
   if (fitted != window->geometry()) window->setGeometry(fitted);
+}
+
+void FitOnScreenScrolling(QWidget* window) {
+  if (dialogseam::NobodyCanSee()) return;
+  FitInAreasScrolling(window, AvailableScreenAreas(), ExpectedFrame(window));
+}
+
+void FitInAreasScrolling(QWidget* window, const QList<QRect>& areas, const QMargins& frame) {
+  if (areas.isEmpty()) return;
+  const QRect wanted = window->geometry();
+  const QRect area = areas[AreaIndexOf(wanted.marginsAdded(frame), areas)];
+  const QSize room = area.marginsRemoved(frame).size().expandedTo(QSize(1, 1));
+  ScrolledContents* scrolled = ScrolledContents::Find(window);
+  const QSize least = scrolled ? scrolled->LeastWindowSize() : window->minimumSize();
+  QRect fitted;
+  // A layout may need more room once its window is shrunk (a row that goes
+  // onto two lines): a second pass sees it.
+  for (int pass = 0; pass < 2; ++pass) {
+    const QSize needed = scrolled ? least : window->minimumSize();
+    // A layout gives its controls the least room they take, as that changes;
+    // controls placed by hand need the room they take now.
+    if (!scrolled && needed.boundedTo(room) != needed)
+      scrolled = ScrolledContents::Of(window, window->layout() ? QSize() : ContentsExtent(window), least);
+    if (scrolled) window->setMinimumSize(least.boundedTo(room));
+    fitted = FitInAreas(wanted, frame, window->minimumSize(), {area});
+    if (fitted != window->geometry()) window->setGeometry(fitted);
+    if (scrolled || !window->layout()) break;
+    window->layout()->activate();
+    if (window->minimumSize() == needed) break;
+  }
+  if (!scrolled && fitted.size() != wanted.size()) {
+    // Shrunk, a window that lays its controls out anew has them within it;
+    // controls placed by hand for the designed size may reach past it.
+    const QSize reach = ContentsExtent(window);
+    if (reach.boundedTo(fitted.size()) != reach)
+      scrolled = ScrolledContents::Of(window, reach.expandedTo(wanted.size()), least);
+  }
+  if (!scrolled) return;
+  const QRect shown = FitInAreas(QRect(fitted.topLeft(), scrolled->WindowSizeFor(wanted.size(), room)), frame,
+                                 window->minimumSize(), {area});
+  if (shown != window->geometry()) window->setGeometry(shown);
+}
+
+bool OutgrowsScreen(const QWidget* window) {
+  if (dialogseam::NobodyCanSee() || !window->isVisible() || ScrolledContents::Find(window)) return false;
+  const QScreen* screen = window->screen();
+  if (!screen) return false;
+  const QSize room = screen->availableGeometry().marginsRemoved(ExpectedFrame(window)).size();
+  const QSize least = window->minimumSize();
+  return least.boundedTo(room) != least;
 }
 
 void WhenShown(QWidget* window, QObject* context, std::function<void()> call) {

@@ -58,6 +58,19 @@ QMargins ExpectedFrame(const QWidget* window);
 // Moves and shrinks the window so that it opens within a present screen
 // (where a window system shows it).
 void FitOnScreen(QWidget* window);
+// As FitOnScreen, for a window that may be shown smaller than its contents
+// need: where the room the area leaves it is less than its least size, its
+// least size gives way to the room; where that room, or its least size, is
+// less than its contents take (its layout's least size, the controls placed
+// by hand for its designed size), its contents scroll (ScrolledContents).
+// Where the room is enough it keeps its least size.
+void FitOnScreenScrolling(QWidget* window);
+// The same within the areas, for a frame of these margins.
+void FitInAreasScrolling(QWidget* window, const QList<QRect>& areas, const QMargins& frame);
+// True when the shown window's least size, with its frame, is more than the
+// available area of the screen it is on holds (its layout came to need more
+// room after it was shown), and its contents do not scroll yet.
+bool OutgrowsScreen(const QWidget* window);
 
 // Calls call once the window has been shown and laid out (queued after its
 // next show event), unless context has gone by then.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/console/ProgramRunRig.h"
+#include "tests/console/ProgramWindowVisits.h"
 #include "tests/support/PrivateDesktop.h"
 
 namespace vandrel {
@@ -78,31 +79,6 @@ std::vector<std::string> CaptionFaults(const std::vector<ShownCaption>& captions
   return faults;
 }
 
-// How each window is opened and closed again from the main window.
-struct WindowVisit {
-  const char* window;
-  std::vector<std::string> open;
-  std::vector<std::string> close;
-};
-
-// (The telephone window opens only for a central unit with a telephone
-// line, which the simulated one has not.)
-const WindowVisit kVisits[] = {
-    {"EditSeatingForm", {"click EditSeatingListMenu"}, {"click EditSeatingListMenu"}},
-    {"ManageDatabaseForm", {"click ManageDatabaseMenu"}, {"key ManageDatabaseForm Escape"}},
-    {"ExportDatabaseDialogForm",
-     {"click ManageDatabaseMenu", "click ExportButton"},
-     {"key ExportDatabaseDialogForm Escape", "key ManageDatabaseForm Escape"}},
-    {"CameraSettingForm", {"click CameraSettingsMenu"}, {"key CameraSettingForm Escape"}},
-    {"StatusBox", {"click SoftwareStatusMenu"}, {"click SoftwareStatusMenu"}},
-    {"RollCallDashForm", {"click ControlRollCallMenu"}, {"key RollCallDashForm Escape"}},
-    {"Configure", {"click ConfigureMenu"}, {"key Configure Escape"}},
-    {"ConfigureMainDisplayForm", {"click ConfigureMainDisplayMenu"}, {"key ConfigureMainDisplayForm Escape"}},
-    {"SplashForm", {"click AboutMenu"}, {"key SplashForm Escape"}},
-    // A message box, really shown: the exit's question, answered No.
-    {"MessageBoxForm", {"boxes shown", "click ExitMenu"}, {"click Button2", "boxes answered"}},
-};
-
 class ProgramCaptions : public ::testing::Test {
  protected:
   // The captions of the visible windows, the faults of each kept once; the
@@ -128,13 +104,10 @@ class ProgramCaptions : public ::testing::Test {
       if (run_.Command("select MainScPageControl " + std::to_string(page)).rfind("ok", 0) != 0) break;
       Look(when + ", page " + std::to_string(page));
     }
-    for (const WindowVisit& visit : kVisits) {
+    for (const test::WindowVisit& visit : test::ProgramWindowVisits()) {
       SCOPED_TRACE(visit.window);
-      // A window the program offers only with a central unit or an option
-      // that is not there has nothing to show.
-      const auto click = std::find_if(visit.open.begin(), visit.open.end(),
-                                      [](const std::string& step) { return step.rfind("click ", 0) == 0; });
-      if (click != visit.open.end() && run_.Value("enabled " + click->substr(6)) != "1") continue;
+      if (const std::string item = test::FirstClicked(visit); !item.empty() && run_.Value("enabled " + item) != "1")
+        continue;
       for (const std::string& step : visit.open) ASSERT_TRUE(run_.Step(step)) << when << ": " << run_.Error();
       const bool shown =
           run_.WaitFor([&] { return run_.Value("windows").find(visit.window) != std::string::npos; }, 10s);

@@ -156,6 +156,11 @@ std::vector<std::string> PrivateDesktop::VisibleWindowTitles() const {
   return titles;
 }
 
+std::string PrivateDesktop::TitleOf(const std::string& windowId) const {
+  std::string title;
+  return XdoTool("getwindowname " + windowId, &title) ? title : std::string();
+}
+
 std::string PrivateDesktop::WaitForWindow(const std::string& title, std::chrono::milliseconds bound) const {
   const auto deadline = std::chrono::steady_clock::now() + bound;
   do {

@@ -66,6 +66,8 @@ class PrivateDesktop {
   bool Keys(const std::string& keys) const;
   // The visible windows' titles.
   std::vector<std::string> VisibleWindowTitles() const;
+  // The window's title; empty when it has none or is gone.
+  std::string TitleOf(const std::string& windowId) const;
   // Waits until a visible window's title is exactly title; its window id.
   std::string WaitForWindow(const std::string& title, std::chrono::milliseconds bound) const;
   // The window manager's windows (their ids, as WaitForWindow gives them),
