@@ -32,17 +32,17 @@ void GEConferenceManager::DropFromQueue(int channel) {
 
 void GEConferenceManager::SetChannelOn(int channel) {
   CriticalSectionGuard guard(lock_);
-  if (Valid(channel)) channels_[channel - 1].On = true;
+  if (Valid(channel)) Slot(channel).On = true;
 }
 
 void GEConferenceManager::SetChannelOff(int channel) {
   CriticalSectionGuard guard(lock_);
-  if (Valid(channel)) channels_[channel - 1].On = false;
+  if (Valid(channel)) Slot(channel).On = false;
 }
 
 bool GEConferenceManager::IsChannelOn(int channel) {
   CriticalSectionGuard guard(lock_);
-  return Valid(channel) && channels_[channel - 1].On;
+  return Valid(channel) && Slot(channel).On;
 }
 
 bool GEConferenceManager::AssignUnit(std::uint32_t unit, std::uint16_t allowance, std::uint16_t threshold,
@@ -244,7 +244,7 @@ void GEConferenceManager::PassGroupCounting(bool hadGroup, const std::string& ke
         break;
       }
   } else if (mode == 1 && !releaseQueue_.empty()) {
-    SpeakingChannel& newest = channels_[releaseQueue_.back() - 1];
+    SpeakingChannel& newest = Slot(releaseQueue_.back());
     if (newest.HasGroup) newest.GroupCounting = true;
   }
 }
@@ -317,58 +317,58 @@ void GEConferenceManager::EndGroupTime(std::string key) {
 std::uint32_t GEConferenceManager::TakeSwitchOnRequest(int channel) {
   CriticalSectionGuard guard(lock_);
   if (!Valid(channel)) return 0;
-  return std::exchange(channels_[channel - 1].SwitchOnRequest, 0);
+  return std::exchange(Slot(channel).SwitchOnRequest, 0);
 }
 
 std::uint32_t GEConferenceManager::TakeSwitchOffRequest(int channel, bool& lend) {
   CriticalSectionGuard guard(lock_);
   if (!Valid(channel)) return 0;
-  SpeakingChannel& c = channels_[channel - 1];
+  SpeakingChannel& c = Slot(channel);
   lend = c.LendFlag;
   return std::exchange(c.SwitchOffRequest, 0);
 }
 
 bool GEConferenceManager::TakeForewarningEvent(int channel) {
   CriticalSectionGuard guard(lock_);
-  return Valid(channel) && std::exchange(channels_[channel - 1].ForewarningEvent, false);
+  return Valid(channel) && std::exchange(Slot(channel).ForewarningEvent, false);
 }
 
 bool GEConferenceManager::TakeTimeOverEvent(int channel) {
   CriticalSectionGuard guard(lock_);
-  return Valid(channel) && std::exchange(channels_[channel - 1].TimeOverEvent, false);
+  return Valid(channel) && std::exchange(Slot(channel).TimeOverEvent, false);
 }
 
 bool GEConferenceManager::TakeGroupTimeOverEvent(int channel) {
   CriticalSectionGuard guard(lock_);
-  return Valid(channel) && std::exchange(channels_[channel - 1].GroupTimeOverEvent, false);
+  return Valid(channel) && std::exchange(Slot(channel).GroupTimeOverEvent, false);
 }
 
 bool GEConferenceManager::TakeChannelChange(int channel, std::uint32_t& holder) {
   CriticalSectionGuard guard(lock_);
-  if (!Valid(channel) || !channels_[channel - 1].Changed) return false;
-  channels_[channel - 1].Changed = false;
-  holder = channels_[channel - 1].Holder;
+  if (!Valid(channel) || !Slot(channel).Changed) return false;
+  Slot(channel).Changed = false;
+  holder = Slot(channel).Holder;
   return true;
 }
 
 bool GEConferenceManager::IsPriorityChannel(int channel) {
   CriticalSectionGuard guard(lock_);
-  return Valid(channel) && priorityUnit_ != 0 && channels_[channel - 1].Holder == priorityUnit_;
+  return Valid(channel) && priorityUnit_ != 0 && Slot(channel).Holder == priorityUnit_;
 }
 
 bool GEConferenceManager::RequestRelease(int channel) {
   CriticalSectionGuard guard(lock_);
-  if (!Valid(channel) || channels_[channel - 1].Holder == 0) return false;
-  channels_[channel - 1].ReleaseRequest = true;
+  if (!Valid(channel) || Slot(channel).Holder == 0) return false;
+  Slot(channel).ReleaseRequest = true;
   return true;
 }
 
 void GEConferenceManager::ResetChannel(int channel) {
   CriticalSectionGuard guard(lock_);
   if (!Valid(channel)) return;
-  const bool on = channels_[channel - 1].On;
-  channels_[channel - 1] = SpeakingChannel{};
-  channels_[channel - 1].On = on;
+  const bool on = Slot(channel).On;
+  Slot(channel) = SpeakingChannel{};
+  Slot(channel).On = on;
   DropFromQueue(channel);
   // A chairman or priority channel that never came on is theirs no more.
   if (chairmanChannel_ == channel) chairmanChannel_ = 0;
@@ -394,8 +394,8 @@ void GEConferenceManager::CountDown() {
 
 std::uint32_t GEConferenceManager::GetChannelOccupant(int channel, bool& ordinary, bool& chairman) {
   CriticalSectionGuard guard(lock_);
-  if (!Valid(channel) || !channels_[channel - 1].On) return 0;
-  const std::uint32_t holder = channels_[channel - 1].Holder;
+  if (!Valid(channel) || !Slot(channel).On) return 0;
+  const std::uint32_t holder = Slot(channel).Holder;
   chairman = chairmanChannel_ == channel;
   ordinary = !chairman && !(priorityUnit_ != 0 && holder == priorityUnit_);
   return holder;
@@ -484,7 +484,7 @@ bool GEConferenceManager::SetSwitchWaitTime(std::uint32_t ticks) {
 
 SpeakingChannel GEConferenceManager::Channel(int channel) {
   CriticalSectionGuard guard(lock_);
-  return Valid(channel) ? channels_[channel - 1] : SpeakingChannel{};
+  return Valid(channel) ? Slot(channel) : SpeakingChannel{};
 }
 
 std::deque<int> GEConferenceManager::ReleaseQueue() {

@@ -114,6 +114,9 @@ class GEConferenceManager {
 
  private:
   bool Valid(int channel) const { return channel >= 1 && channel <= kChannels; }
+  // The engine numbers its speaking channels from 1, as the central unit
+  // does; its own array from 0. The one place the two meet.
+  SpeakingChannel& Slot(int channel) { return channels_[channel - 1]; }
   bool Eligible(int index) const;
   int CountMode() const;
   void PassChannel(int index, bool firstPass, int& busy);
