@@ -157,7 +157,7 @@ class TRgExportFilter {
 
  protected:
   // The output of a filter that writes FileName: a temporary file beside it
-  // (vandrel::DataFile), each write checked as it is made, put in place over
+  // (vandrel::DataFile), its writes checked as they reach the disk, put in place over
   // FileName by Finish once it is on the disk and removed by Discard, so a
   // cancelled or failed export never leaves a cut file; Finish throws
   // ERgReportError naming the file when any write failed. Throws

@@ -27,15 +27,31 @@ bool DataFile::Open() {
     writer_.reset();
     return Failed(error);
   }
-  // Unbuffered: each write reaches the file at once and fails there.
+  block_.clear();
+  block_.reserve(kBlockSize);
+  // The blocks are gathered here, where a refused one is seen, not in Qt.
   return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
 qint64 DataFile::readData(char*, qint64) { return -1; }
 
+std::error_code DataFile::SendBlock() {
+  if (block_.empty()) return writer_->Error();
+  const std::error_code error = writer_->Write(block_);
+  block_.clear();
+  return error;
+}
+
 qint64 DataFile::writeData(const char* data, qint64 size) {
   if (!writer_) return -1;
-  if (const std::error_code error = writer_->Write(data, static_cast<std::size_t>(size))) {
+  const std::size_t count = static_cast<std::size_t>(size);
+  std::error_code error = writer_->Error();
+  if (!error && block_.size() + count > kBlockSize) error = SendBlock();
+  if (!error && count >= kBlockSize)
+    error = writer_->Write(data, count);  // a large piece goes on its own
+  else if (!error)
+    block_.append(data, count);
+  if (error) {
     Failed(error);
     return -1;
   }
@@ -44,6 +60,7 @@ qint64 DataFile::writeData(const char* data, qint64 size) {
 
 bool DataFile::Commit() {
   if (!writer_) return Failed(std::make_error_code(std::errc::bad_file_descriptor));
+  SendBlock();  // a refused block fails the commit with its error
   const std::error_code error = writer_->Commit();
   writer_.reset();
   close();
@@ -52,6 +69,7 @@ bool DataFile::Commit() {
 
 bool DataFile::CommitWithoutReplacing(const std::function<QString()>& nextName) {
   if (!writer_) return Failed(std::make_error_code(std::errc::bad_file_descriptor));
+  SendBlock();
   std::function<std::filesystem::path()> next;
   if (nextName) next = [&nextName] { return NativePath(nextName()); };
   const std::error_code error = writer_->CommitWithoutReplacing(next);
@@ -62,6 +80,7 @@ bool DataFile::CommitWithoutReplacing(const std::function<QString()>& nextName) 
 }
 
 void DataFile::Discard() {
+  block_.clear();
   writer_.reset();
   if (isOpen()) close();
 }

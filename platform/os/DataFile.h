@@ -2,16 +2,21 @@
 
 // DataFile: a file that may hold delegate data (an export, a result file, a
 // page file, a picture beside a page) written as a Qt device through the
-// program's FileWriter: beside its name first, each write checked at once,
-// put in place only when complete and on the disk. A write the disk refuses
-// fails there and then, and Commit reports it: the file is never put in
-// place cut or empty, and an earlier file of the name stays whole.
+// program's FileWriter: beside its name first, put in place only when
+// complete and on the disk. Writes are gathered into blocks (a report
+// writer's many small pieces would otherwise cost a system call each); each
+// block goes to the system as it fills and is checked there. A block the
+// disk refuses fails the write that sent it and every write after it, and
+// Commit, which sends the last block first, reports it: the file is never
+// put in place cut or empty, and an earlier file of the name stays whole.
 
 #include <QIODevice>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace vandrel {
 
@@ -19,6 +24,9 @@ class FileWriter;
 
 class DataFile : public QIODevice {
  public:
+  // The size of a block the writes are gathered into.
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
   // fileName: the file to write, in the system's file-name encoding.
   explicit DataFile(const QString& fileName);
   // A file not committed is dropped: an earlier file of the name stays.
@@ -47,9 +55,12 @@ class DataFile : public QIODevice {
 
  private:
   bool Failed(const std::error_code& error);
+  // Sends the gathered bytes to the file; the writer's first error if any.
+  std::error_code SendBlock();
 
   QString fileName_;
   std::unique_ptr<FileWriter> writer_;
+  std::string block_;
 };
 
 }  // namespace vandrel
