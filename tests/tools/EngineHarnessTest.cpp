@@ -105,8 +105,17 @@ TEST_F(EngineHarnessTest, PollsBeginAtActivationAndKeepTheirPeriods) {
   auto requests = Frames("in", kCmdNextRequest);
   ASSERT_GE(status.size(), 4u);
   ASSERT_GE(requests.size(), 10u);
-  const double statusPeriod = (status.back().seconds - status.front().seconds) / double(status.size() - 1);
-  const double requestPeriod = (requests.back().seconds - requests.front().seconds) / double(requests.size() - 1);
+  // The period the engine keeps is the usual gap between two polls: a gap
+  // the machine stretched (a busy test run stalls the processes now and
+  // then) says nothing of the engine's own timing.
+  auto period = [](const auto& frames) {
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < frames.size(); ++i) gaps.push_back(frames[i].seconds - frames[i - 1].seconds);
+    std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+    return gaps[gaps.size() / 2];
+  };
+  const double statusPeriod = period(status);
+  const double requestPeriod = period(requests);
   if (!kSanitized) {
     EXPECT_NEAR(statusPeriod, 0.5, 0.12);
     EXPECT_NEAR(requestPeriod, 0.2, 0.06);
