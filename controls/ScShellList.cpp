@@ -526,11 +526,17 @@ QMimeData* TScCustomShellList::MakeDragData() {
   return MakeShellMimeData(folderList_, rels);
 }
 
+QByteArray TScCustomShellList::DropFolderOf(TListItem* target) const {
+  if (TScShellListData* d = GetItemData(target); d && d->IsFolder()) return IdListToFolderNativePath(d->GetAbsIdList());
+  return folder_ ? folder_->NativePath() : QByteArray();
+}
+
 bool TScCustomShellList::DropInto(TListItem* target, const QMimeData& data, TScDropKind kind) {
-  QByteArray folder = folder_ ? folder_->NativePath() : QByteArray();
-  if (TScShellListData* d = GetItemData(target); d && d->IsFolder())
-    folder = IdListToFolderNativePath(d->GetAbsIdList());
-  const std::vector<QByteArray> paths = ShellMimePaths(data);
+  return DropPathsInto(DropFolderOf(target), ShellMimePaths(data), kind);
+}
+
+bool TScCustomShellList::DropPathsInto(const QByteArray& folder, const std::vector<QByteArray>& paths,
+                                       TScDropKind kind) {
   if (folder.isEmpty() || paths.empty()) return false;
   const bool ok = DropPathsAs(paths, folder, kind);
   RefreshList();

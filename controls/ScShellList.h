@@ -142,6 +142,10 @@ class TScCustomShellList : public TScCustomListView {
   bool ShellKeyDown(int qtKey, Qt::KeyboardModifiers modifiers);
   QMimeData* MakeDragData();
   bool DropInto(TListItem* target, const QMimeData& data, TScDropKind kind);
+  // The folder a drop on an item goes into: a folder item's, else the shown one.
+  QByteArray DropFolderOf(TListItem* target) const;
+  // A drop of paths taken earlier (a drop menu's answer) into a folder, then a refresh.
+  bool DropPathsInto(const QByteArray& folder, const std::vector<QByteArray>& paths, TScDropKind kind);
   // A drag started with the right button: the button-up that ends it goes to
   // the default handling (once).
   void DragStarted(bool rightButton);

@@ -1,7 +1,7 @@
 #include "controls/ScShellListWidget.h"
 
 #include <QApplication>
-#include <QDrag>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include "controls/ScShellDrag.h"
 #include "controls/ScShellImages.h"
 #include "controls/ScShellMenuWidget.h"
 
@@ -53,7 +54,25 @@ AutomationResult TScShellList::Get(const QString& property) {
 void TScShellList::mousePressEvent(QMouseEvent* event) {
   pressPos_ = event->position().toPoint();
   pressButton_ = event->button();
+  deferredMenu_.reset();
+  TScCustomShellList& state = State();
+  if (pressButton_ == Qt::RightButton && (state.Options & sloOleDrag)) {
+    // The item pressed is the one a right-button drag carries, as its menu would select it.
+    const Point p = ToView(event->position());
+    if (const int index = state.ItemAt(p.x, p.y); index >= 0) state.FocusItem(index, state.Item(index)->Selected);
+  }
   TScListViewWidget::mousePressEvent(event);
+}
+
+void TScShellList::contextMenuEvent(QContextMenuEvent* event) {
+  // Where the menu comes with the right button's press, it waits for the
+  // button-up: the press may begin a drag instead.
+  if (event->reason() == QContextMenuEvent::Mouse && pressButton_ == Qt::RightButton &&
+      (State().Options & sloOleDrag)) {
+    deferredMenu_ = DeferredMenu{event->pos(), event->globalPos(), event->modifiers()};
+    return;
+  }
+  TScListViewWidget::contextMenuEvent(event);
 }
 
 void TScShellList::mouseMoveEvent(QMouseEvent* event) {
@@ -64,21 +83,30 @@ void TScShellList::mouseMoveEvent(QMouseEvent* event) {
   QMimeData* data = state.MakeDragData();
   const bool right = pressButton_ == Qt::RightButton;
   pressButton_ = Qt::NoButton;
+  deferredMenu_.reset();
   if (!data) return;
-  auto* drag = new QDrag(this);
-  drag->setMimeData(data);
   state.DragStarted(right);
-  const Qt::DropAction done =
-      drag->exec(right ? Qt::CopyAction : Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
-  // A refresh that waited for the drag runs now; a drop elsewhere may have moved items.
+  // A drop elsewhere may have moved items: the list shows what is left.
+  QPointer<TScShellList> self(this);
+  ExecShellDrag(this, data, right, [self] {
+    if (self) self->State().RefreshList();
+  });
+  // A refresh that waited for the drag runs now.
   state.EndDrag();
-  if (done != Qt::IgnoreAction) state.RefreshList();
 }
 
 void TScShellList::mouseReleaseEvent(QMouseEvent* event) {
+  const bool pressed = pressButton_ == event->button();
   pressButton_ = Qt::NoButton;
   // The button-up that ends a right-button drag is not the list's.
   if (event->button() == Qt::RightButton && State().TakeRightButtonUpBypass()) return;
+  // A right click that began no drag opens the menu that waited for it.
+  if (event->button() == Qt::RightButton && pressed && deferredMenu_) {
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, deferredMenu_->pos, deferredMenu_->globalPos,
+                           deferredMenu_->modifiers);
+    deferredMenu_.reset();
+    TScListViewWidget::contextMenuEvent(&menu);
+  }
   TScListViewWidget::mouseReleaseEvent(event);
 }
 
@@ -185,7 +213,7 @@ void TScShellList::dragMoveEvent(QDragMoveEvent* event) {
   const int index = state.ItemAt(p.x, p.y);
   TListItem* item = index >= 0 ? state.Item(index) : nullptr;
   // A left-button drag over its own list's empty part has nowhere to go.
-  if (state.DragInProgress && index < 0 && !(event->buttons() & Qt::RightButton)) {
+  if (state.DragInProgress && index < 0 && !IsOwnRightButtonDrag(event->mimeData())) {
     state.SetDropHighlight(nullptr);
     event->ignore();
     return;
@@ -203,14 +231,37 @@ void TScShellList::dragLeaveEvent(QDragLeaveEvent* event) {
 }
 
 void TScShellList::dropEvent(QDropEvent* event) {
-  State().SetDropHighlight(nullptr);
+  TScCustomShellList& state = State();
+  state.SetDropHighlight(nullptr);
   const Point p = ToView(event->position());
-  const int index = State().ItemAt(p.x, p.y);
+  const int index = state.ItemAt(p.x, p.y);
+  TListItem* target = index >= 0 ? state.Item(index) : nullptr;
+  if (IsOwnRightButtonDrag(event->mimeData())) {
+    AskDropKind(*event, target);
+    return;
+  }
   const TScDropKind kind = DropKindOfKeys(event->modifiers());
-  if (State().DropInto(index >= 0 ? State().Item(index) : nullptr, *event->mimeData(), kind)) {
+  if (state.DropInto(target, *event->mimeData(), kind)) {
     event->setDropAction(DropActionOfKind(kind));
     event->accept();
   }
+}
+
+void TScShellList::AskDropKind(QDropEvent& event, TListItem* target) {
+  TScCustomShellList& state = State();
+  const QByteArray folder = state.DropFolderOf(target);
+  std::vector<QByteArray> paths = ShellMimePaths(*event.mimeData());
+  if (folder.isEmpty() || paths.empty()) return;
+  Qt::DropActions kinds = event.possibleActions() & (Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+  // Items dragged onto their own list's empty part are in that folder already.
+  if (state.DragInProgress && !target) kinds &= ~Qt::MoveAction;
+  QPointer<TScShellList> self(this);
+  AskDropKindAfterDrag(this, mapToGlobal(event.position().toPoint()), kinds, event.modifiers(),
+                       [self, folder, paths = std::move(paths)](TScDropKind kind) {
+                         if (self) self->State().DropPathsInto(folder, paths, kind);
+                       });
+  event.setDropAction(Qt::CopyAction);
+  event.accept();
 }
 
 }  // namespace vandrel

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "controls/ScListViewWidget.h"
 #include "controls/ScShellList.h"
@@ -29,6 +30,7 @@ class TScShellList : public TScListViewWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -39,10 +41,19 @@ class TScShellList : public TScListViewWidget {
  private:
   const Bitmap* IconOf(const TListItem* item, bool large);
   void EndEdit(bool accept);
+  // A drop of the program's own right-button drag: the drop menu asks.
+  void AskDropKind(QDropEvent& event, TListItem* target);
   QPointer<QLineEdit> editor_;
   TListItem* editItem_ = nullptr;
   QPoint pressPos_;
   Qt::MouseButton pressButton_ = Qt::NoButton;
+  // The menu of a right-button press, held until the button-up shows no drag began.
+  struct DeferredMenu {
+    QPoint pos;
+    QPoint globalPos;
+    Qt::KeyboardModifiers modifiers;
+  };
+  std::optional<DeferredMenu> deferredMenu_;
 };
 
 }  // namespace vandrel

@@ -761,12 +761,22 @@ bool TScCustomShellTree::PasteInto(TTreeNode* node) {
 bool TScCustomShellTree::DropOn(TTreeNode* node, const QMimeData& data, TScDropKind kind) {
   TScShellTreeData* d = GetShellData(node);
   if (!d) return false;
-  const QByteArray folder = d->FolderNativePath();
-  const std::vector<QByteArray> paths = ShellMimePaths(data);
+  return DropPathsOn(d->FolderNativePath(), ShellMimePaths(data), kind);
+}
+
+bool TScCustomShellTree::DropPathsOn(const QByteArray& folder, const std::vector<QByteArray>& paths, TScDropKind kind) {
   if (folder.isEmpty() || paths.empty()) return false;
   const bool ok = DropPathsAs(paths, folder, kind);
   RefreshTree();
   return ok;
+}
+
+void TScCustomShellTree::EndDrag() {
+  Busy = false;
+  if (refreshPending_) {
+    refreshPending_ = false;
+    RefreshTree();
+  }
 }
 
 // ---- Dragging over the tree ----

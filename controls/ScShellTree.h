@@ -153,6 +153,8 @@ class TScCustomShellTree : public TScCustomTreeView {
   QMimeData* MakeDragData(TTreeNode* node);
   // A drop on a node's folder: copy, move or link; existing names refused.
   bool DropOn(TTreeNode* node, const QMimeData& data, TScDropKind kind);
+  // The same for paths taken from a drop earlier (a drop menu's answer), then a refresh.
+  bool DropPathsOn(const QByteArray& folder, const std::vector<QByteArray>& paths, TScDropKind kind);
 
   // ---- Change watching ----
   // The change thread's notice for a watched folder; restarts the refresh timer.
@@ -165,6 +167,8 @@ class TScCustomShellTree : public TScCustomTreeView {
   // Marks the next notice as our own doing (a rename, a new folder).
   void IgnoreNextChange() { ignoreNextChange_ = true; }
   bool Busy = false;
+  // The end of a drag from the tree: no longer busy, and a refresh that waited runs now.
+  void EndDrag();
 
   // Events.
   TScShAddItemEvent OnAddItem;

@@ -1,7 +1,7 @@
 #include "controls/ScShellTreeWidget.h"
 
 #include <QApplication>
-#include <QDrag>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include "controls/ScShellDrag.h"
 #include "controls/ScShellImages.h"
 #include "controls/ScShellMenuWidget.h"
 
@@ -108,26 +109,60 @@ void TScShellTree::keyPressEvent(QKeyEvent* event) {
 }
 
 void TScShellTree::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
+  const bool dragging = Shell().Options() & stoOleDrag;
+  if (event->button() == Qt::LeftButton || (event->button() == Qt::RightButton && dragging)) {
     pressPos_ = event->position().toPoint();
     pressNode_ = Shell().NodeAt(pressPos_.x(), pressPos_.y());
-    Shell().ClickPassesOnAtOnce();
+    pressButton_ = event->button();
+    deferredMenu_.reset();
   }
+  if (event->button() == Qt::LeftButton) Shell().ClickPassesOnAtOnce();
+  // A right-button press may begin a drag: the node's menu waits for the button-up.
+  if (event->button() == Qt::RightButton && dragging) return;
   TScTreeView::mousePressEvent(event);
 }
 
+void TScShellTree::contextMenuEvent(QContextMenuEvent* event) {
+  if (event->reason() == QContextMenuEvent::Mouse && pressButton_ == Qt::RightButton) {
+    deferredMenu_ = DeferredMenu{event->pos(), event->globalPos(), event->modifiers()};
+    return;
+  }
+  TScTreeView::contextMenuEvent(event);
+}
+
+void TScShellTree::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton && pressButton_ == Qt::RightButton) {
+    // A right click that began no drag: the menu, as the press would have opened it.
+    pressButton_ = Qt::NoButton;
+    Shell().RightClick(Shell().NodeAt(pressPos_.x(), pressPos_.y()), Point{pressPos_.x(), pressPos_.y()});
+    if (deferredMenu_) {
+      QContextMenuEvent menu(QContextMenuEvent::Mouse, deferredMenu_->pos, deferredMenu_->globalPos,
+                             deferredMenu_->modifiers);
+      deferredMenu_.reset();
+      TScTreeView::contextMenuEvent(&menu);
+    }
+  }
+  if (event->button() == pressButton_) pressButton_ = Qt::NoButton;
+  TScTreeView::mouseReleaseEvent(event);
+}
+
 void TScShellTree::mouseMoveEvent(QMouseEvent* event) {
-  if (!(event->buttons() & Qt::LeftButton) || !pressNode_ || !(Shell().Options() & stoOleDrag)) return;
+  if (pressButton_ == Qt::NoButton || !(event->buttons() & pressButton_) || !pressNode_ ||
+      !(Shell().Options() & stoOleDrag))
+    return;
   if ((event->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance()) return;
   QMimeData* data = Shell().MakeDragData(pressNode_);
+  const bool right = pressButton_ == Qt::RightButton;
   pressNode_ = nullptr;
+  pressButton_ = Qt::NoButton;
+  deferredMenu_.reset();
   if (!data) return;
-  auto* drag = new QDrag(this);
-  drag->setMimeData(data);
   Shell().Busy = true;
-  const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
-  Shell().Busy = false;
-  if (done != Qt::IgnoreAction) Shell().RefreshTree();
+  QPointer<TScShellTree> self(this);
+  ExecShellDrag(this, data, right, [self] {
+    if (self) self->Shell().RefreshTree();
+  });
+  if (self) Shell().EndDrag();
 }
 
 TTreeNode* TScShellTree::DropNode(const QPoint& pos) const {
@@ -174,11 +209,29 @@ void TScShellTree::dropEvent(QDropEvent* event) {
   Shell().SetDropTarget(nullptr);
   TTreeNode* node = DropNode(event->position().toPoint());
   if (!node) return;
+  if (IsOwnRightButtonDrag(event->mimeData())) {
+    AskDropKind(*event, node);
+    return;
+  }
   const TScDropKind kind = DropKindOfKeys(event->modifiers());
   if (Shell().DropOn(node, *event->mimeData(), kind)) {
     event->setDropAction(DropActionOfKind(kind));
     event->accept();
   }
+}
+
+void TScShellTree::AskDropKind(QDropEvent& event, TTreeNode* node) {
+  const QByteArray folder = Shell().GetShellData(node)->FolderNativePath();
+  std::vector<QByteArray> paths = ShellMimePaths(*event.mimeData());
+  if (folder.isEmpty() || paths.empty()) return;
+  QPointer<TScShellTree> self(this);
+  AskDropKindAfterDrag(this, mapToGlobal(event.position().toPoint()),
+                       event.possibleActions() & (Qt::CopyAction | Qt::MoveAction | Qt::LinkAction), event.modifiers(),
+                       [self, folder, paths = std::move(paths)](TScDropKind kind) {
+                         if (self) self->Shell().DropPathsOn(folder, paths, kind);
+                       });
+  event.setDropAction(Qt::CopyAction);
+  event.accept();
 }
 
 }  // namespace vandrel

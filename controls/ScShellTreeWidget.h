@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <map>
+#include <optional>
 
 #include "controls/ScShellTree.h"
 #include "controls/ScTreeViewWidget.h"
@@ -29,6 +30,8 @@ class TScShellTree : public TScTreeView {
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -37,6 +40,8 @@ class TScShellTree : public TScTreeView {
 
  private:
   TTreeNode* DropNode(const QPoint& pos) const;
+  // A drop of the program's own right-button drag: the drop menu asks.
+  void AskDropKind(QDropEvent& event, TTreeNode* node);
 
   // The system picture of a node's item.
   const Bitmap* IconOf(const TTreeNode* node);
@@ -44,6 +49,14 @@ class TScShellTree : public TScTreeView {
   TTreeNode* editNode_ = nullptr;
   QPoint pressPos_;
   TTreeNode* pressNode_ = nullptr;
+  Qt::MouseButton pressButton_ = Qt::NoButton;
+  // The menu of a right-button press, held until the button-up shows no drag began.
+  struct DeferredMenu {
+    QPoint pos;
+    QPoint globalPos;
+    Qt::KeyboardModifiers modifiers;
+  };
+  std::optional<DeferredMenu> deferredMenu_;
 };
 
 }  // namespace vandrel
