@@ -753,13 +753,13 @@ QString PartialCopyLeftText(const QByteArray& copy, const TreeRemoval& removal) 
   constexpr int kShownChars = 120;
   QString item = QFile::decodeName(removal.firstLeft);
   if (item.size() > kShownChars) item = item.left(kShownChars / 3) + u'…' + item.right(kShownChars * 2 / 3);
-  const QString first = item.isEmpty() ? QStringLiteral("the folder itself") : QStringLiteral("\"%1\"").arg(item);
-  return QStringLiteral(
-             "The part already copied could not be removed: \"%1\" stays, with %2 item(s) that could not be "
-             "removed (the first: %3, %4).")
-      .arg(QFile::decodeName(copy))
-      .arg(removal.itemsLeft)
-      .arg(first, removal.firstLeftError);
+  const QString stays =
+      QStringLiteral("The part already copied could not be removed: \"%1\" stays").arg(QFile::decodeName(copy));
+  if (item.isEmpty()) return QStringLiteral("%1 (%2).").arg(stays, removal.firstLeftError);
+  if (removal.itemsLeft == 1)
+    return QStringLiteral("%1; \"%2\" in it could not be removed (%3).").arg(stays, item, removal.firstLeftError);
+  return QStringLiteral("%1; %2 items in it could not be removed, the first \"%3\" (%4).")
+      .arg(stays, QString::number(removal.itemsLeft), item, removal.firstLeftError);
 }
 
 }  // namespace

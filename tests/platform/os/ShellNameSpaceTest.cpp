@@ -154,7 +154,7 @@ TEST(ShellCopyTest, AFailedCopyIsTakenAwayOrNamed) {
       // to open a folder from the one above.
       {nested, 1,
        "Too many open files\n\nThe part already copied could not be removed: \"" + (into / "nested").string() +
-           "\" stays, with 1 item(s) that could not be removed (the first: \"sub\", Too many open files).",
+           "\" stays; \"sub\" in it could not be removed (Too many open files).",
        true},
   };
   for (const auto& c : cases) {
