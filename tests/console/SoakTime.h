@@ -5,7 +5,7 @@
 // of a given length: its time is the whole meeting's, set-up, votes and
 // closing phase included. The votes take what the line needs (at the line's
 // own speed a vote of 500 seats, with vote mode going to every unit and
-// back, takes about 40 s; with bytes moving at once about 12 s), so each
+// back, takes 40 to 55 s; with bytes moving at once about 12 s), so each
 // churn phase is then given its share of the time left less one vote as
 // long as the longest so far (before the first vote, a guess). A phase
 // churns at least kShortestChurn: when the votes alone need more than was
