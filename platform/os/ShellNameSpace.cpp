@@ -15,8 +15,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <unordered_map>
+
+#include "platform/os/TreeRemoval.h"
 
 namespace vandrel {
 
@@ -746,6 +747,21 @@ bool CopyTree(const QByteArray& from, const QByteArray& to, QString* error, std:
   return true;
 }
 
+// What stays of a copy that failed and could not be taken away again; a
+// deep item's path is cut in its middle.
+QString PartialCopyLeftText(const QByteArray& copy, const TreeRemoval& removal) {
+  constexpr int kShownChars = 120;
+  QString item = QFile::decodeName(removal.firstLeft);
+  if (item.size() > kShownChars) item = item.left(kShownChars / 3) + u'…' + item.right(kShownChars * 2 / 3);
+  const QString stays =
+      QStringLiteral("The part already copied could not be removed: \"%1\" stays").arg(QFile::decodeName(copy));
+  if (item.isEmpty()) return QStringLiteral("%1 (%2).").arg(stays, removal.firstLeftError);
+  if (removal.itemsLeft == 1)
+    return QStringLiteral("%1; \"%2\" in it could not be removed (%3).").arg(stays, item, removal.firstLeftError);
+  return QStringLiteral("%1; %2 items in it could not be removed, the first \"%3\" (%4).")
+      .arg(stays, QString::number(removal.itemsLeft), item, removal.firstLeftError);
+}
+
 }  // namespace
 
 bool MoveToTrash(const QByteArray& path, QString* error) {
@@ -846,8 +862,8 @@ bool CopyIntoFolder(const QByteArray& source, const QByteArray& folder, bool mov
   }
   std::vector<QByteArray> left;
   if (!CopyTree(from, to, error, left)) {
-    std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(to.toStdString()), ignored);
+    const TreeRemoval removal = RemoveTree(to);
+    if (error && !removal.Whole()) *error += QStringLiteral("\n\n") + PartialCopyLeftText(to, removal);
     return false;
   }
   if (skipped) skipped->insert(skipped->end(), left.begin(), left.end());

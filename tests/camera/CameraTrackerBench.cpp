@@ -19,6 +19,7 @@
 #include "engine/confcont.h"
 #include "platform/os/MainThread.h"
 #include "tests/camera/CameraSimProcess.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
 
@@ -148,8 +149,8 @@ int main(int argc, char** argv) {
     Run run;
     engine.CameraTrackingActive = tracking;
     const double runStart = test::FramesReceived(rig.SimLog()).back().seconds;
-    for (unsigned i = 1; i <= 10; ++i) {
-      const std::uint32_t unit = 1000 + i;
+    for (int i = 1; i <= test::BenchCount(10, 2); ++i) {
+      const std::uint32_t unit = 1000 + static_cast<std::uint32_t>(i);
       const std::string drive = "81 01 06 02 09 07 " + Nibbles(static_cast<std::int16_t>(i * 111)) + " " +
                                 Nibbles(static_cast<std::int16_t>(-static_cast<int>(i) * 7)) + " FF";
       const double before = test::FramesReceived(rig.SimLog()).back().seconds;

@@ -16,6 +16,7 @@
 
 #include "camera/viscacamcont.h"
 #include "tests/camera/CameraSimProcess.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -89,7 +90,7 @@ int main() {
   // carried out. The chain answers a command once its last byte is in, so
   // the command's last byte reached it one ACK (3 bytes) before the ACK
   // reached the link.
-  constexpr int kRounds = 20;
+  const int kRounds = test::BenchCount(20, 3);
   const double ackMs = LineMs(3);
   double blockMs = 0, wireMs = 0;
   for (int i = 0; i < kRounds; ++i) {

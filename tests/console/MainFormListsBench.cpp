@@ -20,6 +20,7 @@
 #include "platform/forms/Application.h"
 #include "platform/os/DialogSeam.h"
 #include "platform/os/MainThread.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/CuSimProcess.h"
 
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
   WaitProcessingEvents([] { return false; }, nullptr, 1000ms);
 
   std::vector<double> press;
-  for (int i = 0; i < 20; ++i) {
+  const int presses = test::BenchCount(20, 3);
+  for (int i = 0; i < presses; ++i) {
     const int rows = form.Lists().SpeakerListDBTable->Rows();
     const auto t0 = Steady::now();
     sim.Send("request " + std::to_string(1001 + i * 23));
@@ -96,5 +98,5 @@ int main(int argc, char** argv) {
   std::printf("keypress_to_list_row_samples %zu count\n", press.size());
   std::printf("request_poll_period %d ms\n", ConferenceController::kRequestPollTicks * ConferenceController::kTickMs);
   CloseSettingsRegistry();
-  return press.size() == 20 ? 0 : 1;
+  return static_cast<int>(press.size()) == presses ? 0 : 1;
 }

@@ -2,7 +2,8 @@
 // at the line's own speed: requests and withdrawals at random, the speaker
 // list served, three votes. Nothing may be lost or miscounted; the figures
 // show whether the program's memory, its main thread and the engine's passes
-// keep up.
+// keep up. VANDREL_SOAK_SECONDS sets the meeting's whole time, its votes
+// included.
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@
 
 #include "platform/forms/Application.h"
 #include "tests/console/SoakRig.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
 int main(int argc, char** argv) {
@@ -20,11 +22,14 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   Application application;
-  long seconds = 600;
-  if (const QByteArray override = qgetenv("VANDREL_SOAK_SECONDS"); !override.isEmpty()) seconds = override.toLong();
+  // The small pass: one phase and its vote, with the bytes moving at once.
+  const bool paced = !test::BenchSmallPass();
+  test::SoakPlan plan{std::chrono::seconds(test::BenchCount(600, 25)), true, test::BenchCount(3, 1)};
+  if (const QByteArray override = qgetenv("VANDREL_SOAK_SECONDS"); !override.isEmpty())
+    plan.time = std::chrono::seconds(override.toLong());
   test::SoakFigures figures;
   std::string error;
-  if (!test::RunSoakMeeting(std::chrono::seconds(seconds), true, figures, error)) {
+  if (!test::RunSoakMeeting(plan, paced, figures, error)) {
     std::fprintf(stderr, "bench-mainformsoak: %s\n", error.c_str());
     return 1;
   }
@@ -41,5 +46,7 @@ int main(int argc, char** argv) {
   std::printf("soak_key_presses %ld count\n", figures.keyPresses);
   std::printf("soak_withdrawals %ld count\n", figures.withdrawals);
   std::printf("soak_floors_given %ld count\n", figures.floorsGiven);
-  return figures.requestsLost + figures.requestsPhantom + figures.votesMiscounted == 0 && figures.votesRun == 3 ? 0 : 1;
+  return figures.requestsLost + figures.requestsPhantom + figures.votesMiscounted == 0 && figures.votesRun == plan.votes
+             ? 0
+             : 1;
 }

@@ -19,7 +19,7 @@ namespace {
 TEST(MainFormSoakTest, AMinuteOfRequestsAndThreeVotesLoseAndMiscountNothing) {
   test::SoakFigures figures;
   std::string error;
-  ASSERT_TRUE(test::RunSoakMeeting(std::chrono::seconds(60), false, figures, error)) << error;
+  ASSERT_TRUE(test::RunSoakMeeting({std::chrono::seconds(60)}, false, figures, error)) << error;
   EXPECT_EQ(figures.requestsLost, 0);
   EXPECT_EQ(figures.requestsPhantom, 0);
   EXPECT_EQ(figures.votesMiscounted, 0);

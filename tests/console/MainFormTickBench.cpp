@@ -21,6 +21,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/MainThread.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
 
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
   using namespace vandrel;
   using namespace std::chrono_literals;
   using Steady = std::chrono::steady_clock;
-  constexpr int kSeats = 500;
+  const int kSeats = test::BenchCount(500, 20);
 
   test::PrepareTestEnvironment();
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   test::EngineRig rig;
-  if (!rig.StartSimulator({"--pace", "--units", "1001-1500"}, error)) {
+  if (!rig.StartSimulator({"--pace", "--units", "1001-" + std::to_string(1000 + kSeats)}, error)) {
     std::fprintf(stderr, "bench-MainFormTick: %s\n", error.c_str());
     return 1;
   }

@@ -27,6 +27,7 @@
 #include "platform/os/SettingsStore.h"
 #include "platform/tables/Table.h"
 #include "seating/DisplayForm.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
 
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "voting bench: box: %s\n", q.text.toUtf8().constData());
     return q.DefaultResult();
   });
-  constexpr int kVoters = 500;
+  const int kVoters = test::BenchCount(500, 20);
 
   std::string error;
   if (!OpenSettingsRegistry(test::MakeTempFolder("votingbench") / "QVControl.reg", error)) return Fail(error.c_str());
@@ -139,7 +140,8 @@ int main(int argc, char** argv) {
   int code = 0;
   {
     test::EngineRig rig;
-    if (!rig.StartSimulator({"--pace", "--units", "1001-1500"}, error)) return Fail(error.c_str());
+    if (!rig.StartSimulator({"--pace", "--units", "1001-" + std::to_string(1000 + kVoters)}, error))
+      return Fail(error.c_str());
     rig.Setup().host = &form.Meeting();
     if (!rig.StartCore(test::EngineRig::Running).Ok()) return Fail("the engine did not start");
     form.AttachEngine(&rig.Engine());

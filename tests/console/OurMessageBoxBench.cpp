@@ -6,6 +6,7 @@
 
 #include "console/OurMessageBox.h"
 #include "engine/TimeTexts.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -31,8 +32,9 @@ int main(int argc, char** argv) {
   QString manyLines;
   for (int i = 0; i < 200; ++i) manyLines += QString("Seat %1 has no delegate\r\n").arg(i);
 
-  std::printf("msgbox_layout_one_line %.1f us\n",
-              MicrosecondsPerCall(2000, [&](int i) { box.SetMessageText(i % 2 ? oneLine : oneLine + "!"); }));
+  std::printf("msgbox_layout_one_line %.1f us\n", MicrosecondsPerCall(vandrel::test::BenchCount(2000, 20), [&](int i) {
+                box.SetMessageText(i % 2 ? oneLine : oneLine + "!");
+              }));
   std::printf("msgbox_layout_10000_chars %.1f us\n",
               MicrosecondsPerCall(50, [&](int i) { box.SetMessageText(i % 2 ? hugeLine : hugeLine + "!"); }));
   std::printf("msgbox_layout_200_lines %.1f us\n",
@@ -40,7 +42,7 @@ int main(int argc, char** argv) {
 
   const QString durations[] = {"1:30", "99:59:59", "90", "1:2:3:4", "05"};
   volatile int sink = 0;
-  std::printf("parse_duration %.3f us\n", MicrosecondsPerCall(1000000, [&](int i) {
+  std::printf("parse_duration %.3f us\n", MicrosecondsPerCall(vandrel::test::BenchCount(1000000, 1000), [&](int i) {
                 sink = sink + vandrel::timetexts::ParseDuration(durations[i % 5]);
               }));
   return 0;

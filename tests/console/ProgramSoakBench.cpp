@@ -4,7 +4,8 @@
 // withdrawals at random, the speaker list served, three votes. Nothing may be
 // lost or miscounted; the figures show whether the program's memory and its
 // main thread keep up. The figures are named program_soak_* to stay apart
-// from the in-process soak's (bench-mainformsoak).
+// from the in-process soak's (bench-mainformsoak). VANDREL_SOAK_SECONDS sets
+// the meeting's whole time, the program's start and the votes included.
 
 #include <chrono>
 #include <cstdio>
@@ -12,18 +13,21 @@
 #include <string>
 
 #include "tests/console/ProgramSoakRig.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
 int main() {
   using namespace vandrel;
   test::PrepareTestEnvironment();
-  long seconds = 600;
+  // The small pass: one phase and its vote, with the bytes moving at once.
+  const bool paced = !test::BenchSmallPass();
+  test::SoakPlan plan{std::chrono::seconds(test::BenchCount(600, 25)), true, test::BenchCount(3, 1)};
   if (const char* override = std::getenv("VANDREL_SOAK_SECONDS"); override && *override)
-    seconds = std::strtol(override, nullptr, 10);
+    plan.time = std::chrono::seconds(std::strtol(override, nullptr, 10));
   test::ProgramSoakFigures figures;
   std::string error;
   test::ProgramSoak soak;
-  if (!soak.Run(std::chrono::seconds(seconds), true, figures, error)) {
+  if (!soak.Run(plan, paced, figures, error)) {
     std::fprintf(stderr, "bench-programsoak: %s\n", error.c_str());
     return 1;
   }
@@ -43,5 +47,7 @@ int main() {
   std::printf("program_soak_heartbeats %ld count\n", figures.heartbeats);
   std::fprintf(stderr, "bench-programsoak: slowest step: %s\n", figures.slowestCommand.c_str());
   std::fprintf(stderr, "bench-programsoak: longest heartbeat after: %s\n", figures.longestStallAfter.c_str());
-  return figures.requestsLost + figures.requestsPhantom + figures.votesMiscounted == 0 && figures.votesRun == 3 ? 0 : 1;
+  return figures.requestsLost + figures.requestsPhantom + figures.votesMiscounted == 0 && figures.votesRun == plan.votes
+             ? 0
+             : 1;
 }

@@ -21,7 +21,7 @@ TEST(ProgramSoakTest, AMinuteOfRequestsAndThreeVotesThroughTheProgramLoseAndMisc
   test::ProgramSoakFigures figures;
   std::string error;
   test::ProgramSoak soak;
-  ASSERT_TRUE(soak.Run(std::chrono::seconds(60), false, figures, error)) << error;
+  ASSERT_TRUE(soak.Run({std::chrono::seconds(60)}, false, figures, error)) << error;
   EXPECT_EQ(figures.requestsLost, 0);
   EXPECT_EQ(figures.requestsPhantom, 0);
   EXPECT_EQ(figures.votesMiscounted, 0);

@@ -45,6 +45,7 @@
 #include "engine/commthrd.h"
 #include "platform/os/SettingsStore.h"
 #include "tests/console/SoakModel.h"
+#include "tests/console/SoakTime.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/CuSimProcess.h"
@@ -95,15 +96,16 @@ class ProgramSoak {
     if (commandFd_ >= 0) ::close(commandFd_);
   }
 
-  // Runs the meeting for about churnTime of requests and withdrawals (three
-  // phases, a vote after each). False with error when the meeting could not
-  // be set up or a step did not end within its bound. paced: cu-sim at the
-  // line's own speed (the benchmark); else the votes take seconds.
-  bool Run(std::chrono::seconds churnTime, bool paced, ProgramSoakFigures& out, std::string& error) {
+  // Runs the meeting as planned, the program's start included: requests and
+  // withdrawals in phases, a vote after each (SoakTime shares the time out).
+  // False with error when the meeting could not be set up or a step did not
+  // end within its bound. paced: cu-sim at the line's own speed (the
+  // benchmark); else the votes take seconds.
+  bool Run(const SoakPlan& plan, bool paced, ProgramSoakFigures& out, std::string& error) {
     out_ = &out;
     error_ = &error;
     try {
-      return Meeting(churnTime, paced, out);
+      return Meeting(plan, paced, out);
     } catch (const NoReply& e) {
       return Fail(e.what());
     }
@@ -112,8 +114,9 @@ class ProgramSoak {
   const std::filesystem::path& Root() const { return root_; }
 
  private:
-  bool Meeting(std::chrono::seconds churnTime, bool paced, ProgramSoakFigures& out) {
+  bool Meeting(const SoakPlan& plan, bool paced, ProgramSoakFigures& out) {
     const Steady::time_point setUpBegan = Steady::now();
+    SoakTime time(plan, paced);
     if (!SetUp(paced)) return false;
     if (!StartMeeting()) return false;
     std::fprintf(stderr, "program soak: set up in %.1f s\n",
@@ -122,9 +125,11 @@ class ProgramSoak {
     out.commandMaxMs = 0;
     began_ = Steady::now();
     long rssBefore = 0;
-    const auto phase = std::chrono::duration_cast<std::chrono::milliseconds>(churnTime) / 3;
-    for (int round = 0; round < 3; ++round) {
-      if (!Churn(phase) || !Settle() || !Vote()) return false;
+    for (int round = 0; round < plan.votes; ++round) {
+      if (!Churn(time.NextChurn(plan.votes - round))) return false;
+      const Steady::time_point churned = Steady::now();
+      if (!Settle() || !Vote()) return false;
+      time.VoteTook(Steady::now() - churned);
       if (round == 0) rssBefore = ProcessResidentKb(program_.Pid());  // working sizes reached by now
       // Once in the meeting the operator stops the conference and starts it again.
       if (round == 1 && !RestartMeeting()) return false;
@@ -135,6 +140,7 @@ class ProgramSoak {
     out.mainThreadMaxStallMs = std::max(0.0, heartbeatStall_ - kRunnerPollMs);
     out.keyPresses = delegates_.KeyPresses();
     out.withdrawals = delegates_.Withdrawals();
+    time.Tell("program soak");
     return EndSession();
   }
 

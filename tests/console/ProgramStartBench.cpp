@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/console/ProgramRunRig.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 
@@ -53,7 +54,7 @@ double OneWindowStart(const std::filesystem::path& folder, int round) {
 
 int main() {
   test::PrepareTestEnvironment();
-  constexpr int kRounds = 9;
+  const int kRounds = test::BenchCount(9, 1);
   test::ProgramRun run;
   // A home with its first database made and 48 seats, as a meeting starts.
   if (!run.Prepare(48)) {

@@ -40,6 +40,7 @@
 #include "platform/os/SettingsStore.h"
 #include "platform/tables/Table.h"
 #include "tests/console/SoakStepClock.h"
+#include "tests/console/SoakTime.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
 #include "tests/support/engine/SimFrameLog.h"
@@ -530,13 +531,14 @@ inline void SeatSoakDelegates(ConferenceController& engine) {
   engine.RequestSeatInformationRefresh();
 }
 
-// Runs the meeting for about churnTime of requests and withdrawals (split in
-// three phases, a vote after each). False with error when the meeting could
-// not be set up or a step did not end within its bound.
+// Runs the meeting as planned: requests and withdrawals in phases, a vote
+// after each (SoakTime shares the time out). False with error when the
+// meeting could not be set up or a step did not end within its bound.
 // paced: cu-sim at the line's own speed (the benchmark), else bytes move at
 // once and the votes take seconds instead of a minute each (the test).
-inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigures& out, std::string& error) {
+inline bool RunSoakMeeting(const SoakPlan& plan, bool paced, SoakFigures& out, std::string& error) {
   using namespace std::chrono_literals;
+  SoakTime time(plan, paced);
 
   const std::filesystem::path home = MakeTempFolder("soak");
   if (!OpenSettingsRegistry(home / "QVControl.reg", error)) return false;
@@ -579,16 +581,18 @@ inline bool RunSoakMeeting(std::chrono::seconds churnTime, bool paced, SoakFigur
   SoakMeeting meeting(form, rig, paced, out, error);
   if (!meeting.StartOver()) return false;
   long rssBefore = 0;
-  const auto phase = std::chrono::duration_cast<std::chrono::milliseconds>(churnTime) / 3;
-  for (int round = 0; round < 3; ++round) {
-    if (!meeting.Churn(phase)) return false;
+  for (int round = 0; round < plan.votes; ++round) {
+    if (!meeting.Churn(time.NextChurn(plan.votes - round))) return false;
+    const auto churned = SoakTime::Steady::now();
     meeting.Settle();
     if (!meeting.Vote()) return false;
+    time.VoteTook(SoakTime::Steady::now() - churned);
     if (round == 0) rssBefore = ResidentKb();  // caches and tables have their working size by now
   }
   if (!meeting.Churn(2s)) return false;
   meeting.Settle();
   meeting.Finish(rssBefore);
+  time.Tell("soak");
   return true;
 }
 

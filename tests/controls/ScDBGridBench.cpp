@@ -14,6 +14,7 @@
 #include "controls/ScDBGrid.h"
 #include "platform/canvas/QtCanvas.h"
 #include "platform/tables/DataSource.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/tables/TableFixture.h"
 
 namespace {
@@ -69,8 +70,9 @@ Measured Measure(int count) {
   QtCanvas canvas(&image);
   for (int warm = 0; warm < 5; ++warm) grid.Paint(canvas);  // font caches filled first
   Measured m;
-  m.page = MedianMs(31, [&] { grid.Paint(canvas); });
-  m.step = MedianMs(31, [&] {
+  const int runs = test::BenchCount(31, 1);
+  m.page = MedianMs(runs, [&] { grid.Paint(canvas); });
+  m.step = MedianMs(runs, [&] {
     grid.VScroll(scLineDown);
     grid.Paint(canvas);
   });
@@ -83,7 +85,7 @@ int main(int argc, char** argv) {
   vandrel::test::PrepareTestEnvironment();
   QApplication app(argc, argv);
   const Measured small = Measure(100);
-  const Measured large = Measure(100000);
+  const Measured large = Measure(vandrel::test::BenchCount(100000, 1000));
   std::printf("grid_page_paint_100 %.3f ms\n", small.page);
   std::printf("grid_page_paint_100000 %.3f ms\n", large.page);
   std::printf("grid_scroll_step %.3f ms\n", large.step);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "controls/ScFontComboBox.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
   vandrel::test::PrepareTestEnvironment();
   QApplication app(argc, argv);
   QFontDatabase::families();  // Qt's own font database, as a running program has it
-  std::printf("fontcombo_fill_one %.2f ms\n", MedianMs(15, 1));
-  std::printf("fontcombo_fill_twelve %.2f ms\n", MedianMs(15, 12));
+  std::printf("fontcombo_fill_one %.2f ms\n", MedianMs(vandrel::test::BenchCount(15, 1), 1));
+  std::printf("fontcombo_fill_twelve %.2f ms\n", MedianMs(vandrel::test::BenchCount(15, 1), 12));
   return 0;
 }

@@ -17,6 +17,7 @@
 
 #include "controls/ScFilSys.h"
 #include "controls/ScShellTree.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
 using namespace vandrel;
@@ -24,8 +25,8 @@ using Steady = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kEntries = 10000;
-constexpr int kRounds = 5;
+const int kEntries = test::BenchCount(10000, 100);
+const int kRounds = test::BenchCount(5, 1);
 
 double Ms(Steady::time_point start) { return std::chrono::duration<double, std::milli>(Steady::now() - start).count(); }
 

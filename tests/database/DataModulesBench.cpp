@@ -14,6 +14,7 @@
 #include "database/TableDefinitions.h"
 #include "platform/tables/TableSchema.h"
 #include "tests/database/DataModuleFixture.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/tables/TableFixture.h"
 
@@ -36,7 +37,7 @@ struct Host : DataModuleHost {
 
 int main() {
   test::PrepareTestEnvironment();
-  constexpr int kSeats = 500;
+  const int kSeats = test::BenchCount(500, 50);
   Host host;
   Engine engine;
   TableSession session;
@@ -85,7 +86,7 @@ int main() {
   TDM2 dm2(session, test::MakeTables({tables::SharedTables()[0], tables::SharedTables()[1]}, "shared"), program,
            "Standard", 0, views);
   SeatMap map;
-  for (std::uint32_t n = 1; n <= kSeats; ++n) map.emplace(n, GEVrsSeat());
+  for (int n = 1; n <= kSeats; ++n) map.emplace(static_cast<std::uint32_t>(n), GEVrsSeat());
   std::printf("save_seating_picture_500_seats %.3f ms\n", test::MillisecondsOf([&] { dm2.SaveSeatMap(map); }, 5));
   std::printf("load_seating_picture_500_seats %.3f ms\n",
               test::MillisecondsOf([&] { dm2.LoadSeatMap(map, false); }, 5));
@@ -115,8 +116,8 @@ int main() {
       &insert, nullptr);
   double oursTotal = 0, peerTotal = 0;
   int next = kSeats + 1;
-  constexpr int kChunk = 200;
-  for (int chunk = 1; chunk <= 10; ++chunk) {
+  const int kChunk = test::BenchCount(200, 20);
+  for (int chunk = 1; chunk <= test::BenchCount(10, 1); ++chunk) {
     const int first = next;
     const double ours = test::MillisecondsOf(
         [&] {

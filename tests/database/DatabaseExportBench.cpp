@@ -12,6 +12,7 @@
 #include "database/DatabaseCommands.h"
 #include "database/DatabaseExport.h"
 #include "database/TableDefinitions.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -62,7 +63,7 @@ int main() {
   const fs::path ours = base / "ours.zip";
   const fs::path reference = base / "infozip.zip";
   std::vector<double> oursTimes, zipTimes, ratios;
-  for (int round = 0; round < 7; ++round) {
+  for (int round = 0; round < test::BenchCount(7, 1); ++round) {
     fs::remove(ours);
     fs::remove(reference);
     const double exportSeconds = SecondsOf([&] {
@@ -85,7 +86,7 @@ int main() {
   std::printf("db_export_size_ratio %.3f x\n",
               static_cast<double>(fs::file_size(ours)) / static_cast<double>(fs::file_size(reference)));
 
-  const int rounds = 5;
+  const int rounds = test::BenchCount(5, 1);
   double backup = 0, restore = 0;
   for (int i = 0; i < rounds; ++i) {
     backup += SecondsOf([&] { commands.Backup(0); });

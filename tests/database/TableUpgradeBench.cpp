@@ -10,6 +10,7 @@
 
 #include "database/TableDefinitions.h"
 #include "database/TableUpgrade.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -93,7 +94,7 @@ int main() {
 
   const double full = Milliseconds(upgrade);
   double current = 0;
-  const int rounds = 20;
+  const int rounds = test::BenchCount(20, 1);
   for (int i = 0; i < rounds; ++i) current += Milliseconds(upgrade);
   std::printf("upgrade_oldest_500_seat_database %.2f ms\n", full);
   std::printf("pass_on_current_database %.2f ms\n", current / rounds);

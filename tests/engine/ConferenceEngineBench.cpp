@@ -17,6 +17,7 @@
 
 #include "engine/confcont.h"
 #include "platform/os/MainThread.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
 
@@ -77,13 +78,13 @@ int main(int argc, char** argv) {
   // Idle polling: the whole process (engine, link, call queue, main thread).
   const double cpu0 = CpuSeconds();
   const auto idle0 = Steady::now();
-  WaitProcessingEvents([] { return false; }, nullptr, 5000ms);
+  WaitProcessingEvents([] { return false; }, nullptr, std::chrono::milliseconds(test::BenchCount(5000, 500)));
   const double idleSeconds = std::chrono::duration<double>(Steady::now() - idle0).count();
   const double idleCpu = 100.0 * (CpuSeconds() - cpu0) / idleSeconds;
 
   // Key press to the list's notice.
   std::vector<double> press;
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < test::BenchCount(20, 3); ++i) {
     const long before = host.Count(EngineNotice::SpeakerListChanged);
     const auto t0 = Steady::now();
     sim.Send("request " + std::to_string(1001 + i * 20));
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
 
   // Operator pick to MIC_ON on the wire.
   std::vector<double> pick;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < test::BenchCount(6, 2); ++i) {
     const std::uint32_t unit = 1001 + i * 20;
     const double t0 = LocalSecondsOfDay(std::chrono::system_clock::now());
     if (!engine->RequestSpeakerListTurn(i + 1, false)) continue;

@@ -15,6 +15,7 @@
 
 #include "engine/confcont.h"
 #include "platform/os/MainThread.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
 
@@ -24,8 +25,6 @@ using namespace vandrel;
 using namespace std::chrono_literals;
 using Steady = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-constexpr int kSeats = 500;
 
 double LocalSecondsOfDay(std::chrono::system_clock::time_point t) {
   std::time_t s = std::chrono::system_clock::to_time_t(t);
@@ -53,7 +52,8 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   test::EngineRig rig;
   std::string error;
-  if (!rig.StartSimulator({"--pace", "--units", "1001-1500"}, error)) {
+  const int kSeats = test::BenchCount(500, 20);
+  if (!rig.StartSimulator({"--pace", "--units", "1001-" + std::to_string(1000 + kSeats)}, error)) {
     std::fprintf(stderr, "bench-ConferenceVotes: %s\n", error.c_str());
     return 1;
   }

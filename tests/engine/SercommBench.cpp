@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/commthrd.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/CuSimProcess.h"
 
@@ -75,8 +76,8 @@ int main() {
   int failures = 0;
   for (const Case& c : cases) {
     Run paced, unpaced;
-    if (!Measure({"--pace"}, c.address, c.code, 200, paced)) return 1;
-    if (!Measure({}, c.address, c.code, 2000, unpaced)) return 1;
+    if (!Measure({"--pace"}, c.address, c.code, vandrel::test::BenchCount(200, 10), paced)) return 1;
+    if (!Measure({}, c.address, c.code, vandrel::test::BenchCount(2000, 100), unpaced)) return 1;
     double lineLimit = 9600.0 / (c.bytes * 10);
     std::printf("sercomm_%s_paced_exchanges_per_second %.1f 1/s\n", c.name, paced.perSecond);
     std::printf("sercomm_%s_line_limit_exchanges_per_second %.1f 1/s\n", c.name, lineLimit);

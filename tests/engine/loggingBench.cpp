@@ -11,6 +11,7 @@
 #include "engine/Regstri.h"
 #include "engine/aa_rita30.h"
 #include "engine/logging.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
 using namespace vandrel;
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
   const std::string text = "Delegate unit 1042 battery 3.61 V";
 
   // One producer filling the ring (1023 entries) between two batches.
-  constexpr int kRounds = 50;
+  const int kRounds = test::BenchCount(50, 2);
   double queueSeconds = 0, writeSeconds = 0;
   for (int round = 0; round < kRounds; ++round) {
     auto start = Steady::now();
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
 
   // Four producers at once against the writer draining on request.
   {
-    constexpr int kThreads = 4, kEach = 50000;
+    const int kThreads = 4, kEach = test::BenchCount(50000, 1000);
     auto start = Steady::now();
     std::vector<std::thread> producers;
     for (int t = 0; t < kThreads; ++t)
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
 
   {
     const std::string line = "05-28-2014 08:59:12,4711,03:EntranceNorth (03)";
-    constexpr int kLines = 2000000;
+    const int kLines = test::BenchCount(2000000, 10000);
     line_information record;
     int ok = 0;
     auto start = Steady::now();

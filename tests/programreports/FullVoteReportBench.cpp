@@ -8,6 +8,7 @@
 #include "programreports/FullVoteReport.h"
 #include "reportviewers/RgPDFFilt.h"
 #include "tests/programreports/ConferenceFixture.h"
+#include "tests/support/BenchPass.h"
 
 using namespace vandrel;
 using namespace vandrel::reports;
@@ -17,7 +18,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-constexpr int kRuns = 5;
+const int kRuns = vandrel::test::BenchCount(5, 1);
 
 // Milliseconds per run of one export.
 template <typename Run>

@@ -21,6 +21,7 @@
 #include "reports/RgQtSystemPrinter.h"
 #include "reportviewers/RgPDFFilt.h"
 #include "tests/programreports/ReportDataFixture.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/PrivateCups.h"
 
 using namespace vandrel;
@@ -33,7 +34,7 @@ double Since(SteadyClock::time_point start) {
   return std::chrono::duration<double>(SteadyClock::now() - start).count();
 }
 
-constexpr int kPages = 200;
+const int kPages = vandrel::test::BenchCount(200, 10);
 constexpr const char* kFigure = "print_200_pages_s";
 
 // Ends the process when a step outlasts its bound, so the benchmark cannot

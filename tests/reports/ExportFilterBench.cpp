@@ -10,6 +10,7 @@
 #include "reports/RgRTFFilter.h"
 #include "reports/RgXLSFilter.h"
 #include "tests/reports/ExportTextPrintable.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
 using namespace vandrel;
@@ -23,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 template <typename Run>
 double Median(Run run) {
   std::vector<double> times;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < vandrel::test::BenchCount(5, 1); ++i) {
     const auto start = Clock::now();
     run();
     times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
                       {"Org", FieldType::String, 20},
                       {"Seat", FieldType::Integer},
                       {"Fee", FieldType::String, 20}});
-  for (int i = 0; i < 2000; ++i)
+  for (int i = 0; i < vandrel::test::BenchCount(2000, 200); ++i)
     data.AppendRow(
         {QString("Participant %1").arg(i), QString("Organisation %1").arg(i / 20), i + 1, QString("%1.50").arg(i * 3)});
   data.SetActive(true);

@@ -12,6 +12,7 @@
 #include "reports/RgPageList.h"
 #include "reports/RgPrinter.h"
 #include "reports/RgQtSystemPrinter.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
 using namespace vandrel;
@@ -94,8 +95,8 @@ int main(int argc, char** argv) {
   std::int64_t plainBytes = 0;
   for (const auto& page : pages) plainBytes += static_cast<std::int64_t>(page.size());
 
-  const StoreFigures plain = Measure(pages, false, 20);
-  const StoreFigures coded = Measure(pages, true, 5);
+  const StoreFigures plain = Measure(pages, false, vandrel::test::BenchCount(20, 1));
+  const StoreFigures coded = Measure(pages, true, vandrel::test::BenchCount(5, 1));
   std::printf("pagestore_write_pages_per_second %.0f pages/s\n", plain.write);
   std::printf("pagestore_read_pages_per_second %.0f pages/s\n", plain.forward);
   std::printf("pagestore_read_reverse_pages_per_second %.0f pages/s\n", plain.reverse);

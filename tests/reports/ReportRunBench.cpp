@@ -10,6 +10,7 @@
 #include "platform/canvas/EmfPlayer.h"
 #include "reports/RgReport.h"
 #include "tests/reports/RecordingPrinter.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
 using namespace vandrel;
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
   add(footer, 150, "Org");
   group->SetFooterBand(footer);
 
-  const int runs = 20;
+  const int runs = vandrel::test::BenchCount(20, 1);
   EventLog log;
   double runSeconds = 0;
   int pages = 0;

@@ -6,6 +6,7 @@
 #include "platform/os/FormatText.h"
 #include "platform/tables/Dataset.h"
 #include "reports/RgExpr.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
 using namespace vandrel;
@@ -25,12 +26,12 @@ int main(int argc, char** argv) {
   const QString expression = "IF(Amount > 10, UPPER(Name) + ' ' + STR(Amount * 2.5), FORMATNUMERIC('#,##0.00', Price))";
 
   MemoryDataset table({{"Amount", FieldType::Integer}, {"Name", FieldType::String, 20}, {"Price", FieldType::Float}});
-  const int rows = 100000;
+  const int rows = test::BenchCount(100000, 2000);
   for (int i = 0; i < rows; ++i) table.AppendRow({i % 20, QString("name%1").arg(i % 97), i * 0.25});
   TRgDataSetList datasets = {{"Table1", &table}};
 
   {
-    const int n = 20000;
+    const int n = test::BenchCount(20000, 200);
     TRgEvaluator evaluator;
     evaluator.SetDatasets(&datasets);
     const auto start = Clock::now();
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
     std::printf("aggregate_100k_records %.1f ms\n", Since(start) * 1e3);
   }
   {
-    const int n = 200000;
+    const int n = test::BenchCount(200000, 2000);
     const auto start = Clock::now();
     for (int i = 0; i < n; ++i) g_sink = g_sink + static_cast<int>(FormatFloatMask("#,##0.00", i * 1.37)->size());
     std::printf("format_float_mask %.0f ns\n", Since(start) / n * 1e9);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "reportviewers/Lzw.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
 using namespace vandrel::reportviewers;
@@ -53,10 +54,10 @@ int main(int argc, char** argv) {
   vandrel::test::PrepareTestEnvironment();
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QGuiApplication app(argc, argv);
-  const qsizetype size = 16 * 1024 * 1024;
+  const qsizetype size = vandrel::test::BenchCount(16, 1) * 1024 * 1024;
   const QByteArray pixels = PagePixels(size);
   const double mb = static_cast<double>(size) / (1024.0 * 1024.0);
-  constexpr int kRounds = 3;
+  const int kRounds = vandrel::test::BenchCount(3, 1);
 
   // Both coders write into buffers that stay allocated between rounds (as
   // zlib's below), so the figures do not measure the system's page faults.

@@ -11,6 +11,7 @@
 
 #include "reportviewers/RgWebFilt.h"
 #include "reportviewers/RgXLSXFilt.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
 using namespace vandrel;
@@ -45,7 +46,7 @@ double SpreadsheetSeconds(int texts) {
 }
 
 double HtmlPagesPerSecond(const QString& folder) {
-  constexpr int kPages = 200;
+  const int kPages = vandrel::test::BenchCount(200, 5);
   constexpr int kRows = 45;
   QImage image(160, 120, QImage::Format_RGB888);
   for (int y = 0; y < image.height(); ++y)
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   SpreadsheetSeconds(1000);  // warm-up
   const double small = SpreadsheetSeconds(10000);
-  const double large = SpreadsheetSeconds(100000);
+  const double large = SpreadsheetSeconds(vandrel::test::BenchCount(100000, 10000));
   std::printf("xmlss_export_s_10000 %.3f s\n", small);
   std::printf("xmlss_export_s_100000 %.3f s\n", large);
   std::printf("xmlss_export_s_ratio %.1f times (10 for n log n growth near linear)\n", large / small);

@@ -17,6 +17,7 @@
 #include "platform/canvas/QtCanvas.h"
 #include "reports/RgReportPrinter.h"
 #include "reportviewers/RgPDFFilt.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
 using namespace vandrel;
@@ -27,7 +28,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-constexpr int kPages = 200;
+const int kPages = vandrel::test::BenchCount(200, 5);
 constexpr int kRows = 45;
 
 class ScreenPrinter : public TRgReportPrinter {
@@ -166,9 +167,9 @@ int main(int argc, char** argv) {
     return pages * rounds / Since(start);
   };
   pagesPerSecond(10, 1);  // fontconfig's and the fonts' first load
-  const double ours = pagesPerSecond(kPages, 3);
+  const double ours = pagesPerSecond(kPages, vandrel::test::BenchCount(3, 1));
   std::printf("pdf_export_pages_per_s %.1f pages/s\n", ours);
-  const double short10 = pagesPerSecond(10, 30);
+  const double short10 = pagesPerSecond(10, vandrel::test::BenchCount(30, 1));
   std::printf("pdf_export_10_pages_per_s %.1f pages/s\n", short10);
   std::printf("pdf_export_10_vs_200_page_cost %.2f times\n", ours / short10);
 
@@ -189,6 +190,11 @@ int main(int argc, char** argv) {
 
   if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
     std::printf("pdf_libreoffice_pages_per_s skipped (no soffice)\n");
+    return 0;
+  }
+  // The peer's own start takes half a minute: a small pass leaves it out.
+  if (vandrel::test::BenchSmallPass()) {
+    std::printf("pdf_libreoffice_pages_per_s skipped (small pass)\n");
     return 0;
   }
   const auto emfFolder = folder / "emf";

@@ -13,6 +13,7 @@
 #include "reportviewers/RgPrev.h"
 #include "reportviewers/RgSearchDlg.h"
 #include "tests/reportviewers/PreviewFixtures.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
 using namespace vandrel;
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   RegisterReportViewers();
-  constexpr int kPages = 500;
+  const int kPages = vandrel::test::BenchCount(500, 20);
   previewtest::LinesReport r(previewtest::LinesReport::kLinesPerPage * kPages);
   r.report.Options |= Compression;
   r.report.CreateInBGThread = true;
@@ -45,14 +46,15 @@ int main(int argc, char** argv) {
   const double all = MsSince(start);
   if (r.report.PreviewPrinter()->PageCount() != kPages)
     std::fprintf(stderr, "generated %d pages\n", r.report.PreviewPrinter()->PageCount());
-  dialogseam::ScopedFormAnswerer answerer([](QWidget& form) -> std::optional<int> {
-    if (auto* dialog = dynamic_cast<TSearchDlg*>(&form)) dialog->Edit1->SetText(QStringLiteral("Line 12499"));
+  dialogseam::ScopedFormAnswerer answerer([kPages](QWidget& form) -> std::optional<int> {
+    if (auto* dialog = dynamic_cast<TSearchDlg*>(&form))
+      dialog->Edit1->SetText(QStringLiteral("Line %1").arg(previewtest::LinesReport::kLinesPerPage * kPages - 1));
     return 1;
   });
   const auto searchStart = Clock::now();
   window->FindButtonClick();
   const double search = MsSince(searchStart);
-  if (window->SearchResultBox->Items() != QStringList{QStringLiteral("Page 500")})
+  if (window->SearchResultBox->Items() != QStringList{QStringLiteral("Page %1").arg(kPages)})
     std::fprintf(stderr, "search found %s\n", qPrintable(window->SearchResultBox->Items().join(u',')));
   std::printf("preview_first_page_ms %.1f ms\n", first);
   std::printf("preview_all_pages_ms %.1f ms (%d pages)\n", all, kPages);

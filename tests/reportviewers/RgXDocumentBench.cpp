@@ -11,6 +11,7 @@
 #include "platform/os/HeapPolicy.h"
 #include "reportviewers/RgXDocument.h"
 #include "reportviewers/RgXMLSFilt.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
 using namespace vandrel;
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
   vandrel::test::PrepareTestEnvironment();
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QGuiApplication app(argc, argv);
-  constexpr int kPages = 300;
+  const int kPages = vandrel::test::BenchCount(300, 10);
   const QByteArray bytes = Document(kPages);
   TRgXDocument document;
   document.LoadFromBytes(bytes);  // warm-up
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
   const double load = MsSince(start);
   if (document.Pagecount() != kPages) std::fprintf(stderr, "loaded %d pages\n", document.Pagecount());
   document.RenderPage(1);  // warm-up: fonts
-  constexpr int kDraws = 20;
+  const int kDraws = vandrel::test::BenchCount(20, 2);
   start = Clock::now();
   for (int i = 0; i < kDraws; ++i) document.RenderPage(1 + (i * 37) % kPages);
   const double draw = MsSince(start) / kDraws;
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
   start = Clock::now();
   document.MakeTextIndex();
   std::vector<std::pair<QString, int>> found;
-  document.FindText(QStringLiteral("ORGANISATION 299 &"), false, found);
+  document.FindText(QStringLiteral("ORGANISATION %1 &").arg(kPages - 1), false, found);
   const double search = MsSince(start);
   if (found.size() != 45) std::fprintf(stderr, "search found %zu\n", found.size());
   std::printf("rgx_load_ms %.1f ms (%d pages, %.1f MB)\n", load, kPages, bytes.size() / 1048576.0);

@@ -13,13 +13,12 @@
 #include "platform/os/MainThread.h"
 #include "seating/DelegateUnitTestForm.h"
 #include "tests/seating/DelegateUnitTestFormFixture.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/engine/EngineRig.h"
 
 namespace {
 
 using namespace vandrel;
-
-constexpr int kUnits = 100;
 
 // The main window's part: the program's clock, the engine's replies handed
 // over as they come and the tick once a second.
@@ -33,13 +32,14 @@ class RealTimeHost : public test::UnitTestHost {
 int main(int argc, char** argv) {
   test::PrepareTestEnvironment();
   QApplication app(argc, argv);
+  const int units = test::BenchCount(100, 10);
   std::vector<test::UnitSeat> seats;
-  for (int i = 0; i < kUnits; ++i) seats.push_back({i + 1, 1001 + i, 1});
+  for (int i = 0; i < units; ++i) seats.push_back({i + 1, 1001 + i, 1});
   test::UnitTestWindow w(seats);
   RealTimeHost host;
   test::EngineRig rig;
   std::string error;
-  if (!rig.StartSimulator({"--pace", "--units", "1001-1100"}, error)) {
+  if (!rig.StartSimulator({"--pace", "--units", "1001-" + std::to_string(1000 + units)}, error)) {
     std::fprintf(stderr, "cu-sim: %s\n", error.c_str());
     return 1;
   }
@@ -47,7 +47,9 @@ int main(int argc, char** argv) {
   rig.Engine().Activate();
   host.engine = &rig.Engine();
 
-  TDelegateUnitTestForm form(nullptr, host, nullptr);
+  // The window works on the run-time tables the main window gives it: the
+  // seats above.
+  TDelegateUnitTestForm form(nullptr, host, w.dm3.get());
   form.show();
   QApplication::processEvents();
   const std::uint32_t defaultTime = form.TestTime;

@@ -17,6 +17,7 @@
 #include "seating/SeatingCommands.h"
 #include "tests/database/DataModuleFixture.h"
 #include "tests/seating/SeatingHostDoubles.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/tables/TableFixture.h"
 
@@ -48,7 +49,7 @@ std::filesystem::path FillHall() {
   delegates.SetDatabaseName(folder);
   delegates.SetTableName("Delegate.DB");
   delegates.Open();
-  for (int i = 1; i <= 2000; ++i) {
+  for (int i = 1; i <= test::BenchCount(2000, 200); ++i) {
     delegates.Append();
     delegates.SetFieldValue("FirstName", QStringLiteral("First%1").arg(i));
     delegates.SetFieldValue("LastName", QStringLiteral("Last%1").arg(2001 - i));
@@ -60,7 +61,7 @@ std::filesystem::path FillHall() {
   seats.SetDatabaseName(folder);
   seats.SetTableName("Seating.DB");
   seats.Open();
-  for (int seat = 1; seat <= 500; ++seat) {
+  for (int seat = 1; seat <= test::BenchCount(500, 50); ++seat) {
     seats.Append();
     seats.SetFieldValue("SeatNumber", seat);
     seats.SetFieldValue("CameraPreset", seat);

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/BenchPass.h"
+
 namespace vandrel::test {
 namespace fs = std::filesystem;
 
@@ -135,6 +137,7 @@ CommandResult RunCommand(const std::string& commandLine) {
 }
 
 double MillisecondsOf(const std::function<void()>& work, int rounds) {
+  rounds = BenchCount(rounds, 1);  // a benchmark's small pass
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < rounds; ++i) work();
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / rounds;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 #include "tests/zip/ZipTestSupport.h"
 #include "zip/CpuInstructions.h"
@@ -36,6 +37,7 @@ double Seconds(const std::string& command) {
 
 // Runs the commands in turn, rounds times over, and gives each one's median.
 std::vector<double> AlternatingMedians(const std::vector<std::function<double()>>& commands, int rounds) {
+  rounds = vandrel::test::BenchCount(rounds, 1);
   std::vector<std::vector<double>> times(commands.size());
   for (int r = 0; r < rounds; ++r)
     for (size_t c = 0; c < commands.size(); ++c) times[c].push_back(commands[c]());
@@ -63,11 +65,14 @@ std::string Numbered(const char* prefix, int i, const char* suffix) {
 }
 
 void MakeBenchTree(const fs::path& root) {
-  for (int i = 0; i < 40; ++i)
-    test::WriteFileText(root / "text" / Numbered("log", i, ".txt"), TextContent(2 << 20, i + 1));
-  for (int i = 0; i < 20; ++i)
-    test::WriteFileText(root / "packed" / Numbered("img", i, ".jpg"), NoiseContent(4 << 20, i + 100));
-  for (int i = 0; i < 10000; ++i)
+  const int texts = vandrel::test::BenchCount(40, 1), packed = vandrel::test::BenchCount(20, 1),
+            rows = vandrel::test::BenchCount(10000, 100);
+  const size_t mib = static_cast<size_t>(vandrel::test::BenchCount(1 << 20, 1 << 17));
+  for (int i = 0; i < texts; ++i)
+    test::WriteFileText(root / "text" / Numbered("log", i, ".txt"), TextContent(2 * mib, i + 1));
+  for (int i = 0; i < packed; ++i)
+    test::WriteFileText(root / "packed" / Numbered("img", i, ".jpg"), NoiseContent(4 * mib, i + 100));
+  for (int i = 0; i < rows; ++i)
     test::WriteFileText(root / "small" / Numbered("d", i % 50, "") / Numbered("row", i, ".db"),
                         TextContent(2048 + (i * 37) % 4096, i + 1000));
 }
@@ -143,7 +148,7 @@ void BenchEntryTransforms() {
   std::printf("cpu_aes_instructions %d\n", UseAesInstructions() ? 1 : 0);
   std::printf("cpu_sha_instructions %d\n", UseShaInstructions() ? 1 : 0);
   std::printf("cpu_clmul_instructions %d\n", UseCarrylessMultiply() ? 1 : 0);
-  std::vector<uint8_t> buffer(64 << 20, 0x5A);
+  std::vector<uint8_t> buffer(static_cast<size_t>(vandrel::test::BenchCount(64, 2)) << 20, 0x5A);
   TAESCryptoTransform aes(256, 2, 8);
   aes.Initialize("benchmark password");
   auto start = std::chrono::steady_clock::now();
@@ -187,8 +192,9 @@ double ArchiveInProcess(const fs::path& work, const fs::path& plain, const fs::p
 void BenchAesEntries(const fs::path& work, const std::string& tool) {
   const fs::path plain = work / "plain.bin", aesOurs = work / "aes-ours.zip", aes7z = work / "aes-7z.zip";
   const fs::path aesInProcess = work / "aes-in-process.zip";
-  constexpr double kPlainMB = 200 * 1.048576;
-  test::WriteFileText(plain, NoiseContent(200 << 20, 77));
+  const int plainMiB = vandrel::test::BenchCount(200, 2);
+  const double plainMB = plainMiB * 1.048576;
+  test::WriteFileText(plain, NoiseContent(static_cast<size_t>(plainMiB) << 20, 77));
   const std::string plainName = Quote(plain.string());
   const std::string key(64, 'a'), iv(32, 'b');
   const std::vector<double> aesTimes = AlternatingMedians(
@@ -206,13 +212,13 @@ void BenchAesEntries(const fs::path& work, const std::string& tool) {
        [&] { return ArchiveInProcess(work, plain, aesInProcess, true); },
        [&] { return ArchiveInProcess(work, plain, aesInProcess, false); }},
       5);
-  std::printf("aes256_zip_entry %.1f MB/s\n", kPlainMB / aesTimes[0]);
-  std::printf("7z_aes256_zip_entry %.1f MB/s\n", kPlainMB / aesTimes[1]);
-  std::printf("openssl_enc_aes256_ctr %.1f MB/s\n", kPlainMB / aesTimes[2]);
+  std::printf("aes256_zip_entry %.1f MB/s\n", plainMB / aesTimes[0]);
+  std::printf("7z_aes256_zip_entry %.1f MB/s\n", plainMB / aesTimes[1]);
+  std::printf("openssl_enc_aes256_ctr %.1f MB/s\n", plainMB / aesTimes[2]);
   std::printf("aes256_zip_entry_vs_7z %.2f x\n", aesTimes[1] / aesTimes[0]);
   std::printf("aes256_zip_entry_vs_openssl %.2f x\n", aesTimes[2] / aesTimes[0]);
-  std::printf("aes256_zip_entry_in_process %.1f MB/s\n", kPlainMB / aesTimes[3]);
-  std::printf("aes256_zip_entry_in_process_unsynced %.1f MB/s\n", kPlainMB / aesTimes[4]);
+  std::printf("aes256_zip_entry_in_process %.1f MB/s\n", plainMB / aesTimes[3]);
+  std::printf("aes256_zip_entry_in_process_unsynced %.1f MB/s\n", plainMB / aesTimes[4]);
   std::printf("aes256_zip_entry_sync_ms %.1f ms\n", (aesTimes[3] - aesTimes[4]) * 1000);
   std::printf("aes256_zip_entry_sync_share %.1f %%\n", (aesTimes[3] - aesTimes[4]) / aesTimes[3] * 100);
   std::printf("aes256_zip_entry_unsynced_vs_7z %.2f x\n", aesTimes[1] / aesTimes[4]);
@@ -225,8 +231,8 @@ void BenchAesEntries(const fs::path& work, const std::string& tool) {
            vandrel::test::RunCommand("unzip -lqq " + name).exitCode == 0 &&
            vandrel::test::RunCommand(
                "python3 -c 'import sys, zipfile; i = zipfile.ZipFile(sys.argv[1]).infolist(); "
-               "sys.exit(not (len(i) == 1 and i[0].file_size == 200 << 20))' " +
-               name)
+               "sys.exit(not (len(i) == 1 and i[0].file_size == " +
+               std::to_string(plainMiB) + " << 20))' " + name)
                    .exitCode == 0;
   }
   std::printf("aes256_zip_entry_read_by_peers %s\n", read ? "ok" : "FAILED");

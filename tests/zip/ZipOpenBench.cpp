@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 #include "tests/zip/ZipTestSupport.h"
 #include "zip/ZipArchiver.h"
@@ -37,14 +38,16 @@ void Check(bool ok, const char* what) {
 int main() {
   vandrel::test::PrepareTestEnvironment();
   const fs::path work = vandrel::test::MakeTempFolder("openbench");
-  for (int count : {65534, 65535}) {
+  // The small pass: archives far below the Zip64 threshold, so none has its records.
+  const int last = vandrel::test::BenchCount(65535, 65);
+  for (int count : {last - 1, last}) {
     const fs::path many = work / ("many" + std::to_string(count));
     fs::create_directories(many);
     for (int i = 0; i < count; ++i) test::WriteFileText(many / ("f" + std::to_string(i)), i % 2 ? "x" : "");
   }
 
   // 65,534 entries carry no Zip64 records; the 65,535th brings them.
-  for (int count : {65534, 65535}) {
+  for (int count : {last - 1, last}) {
     const fs::path archive = work / ("n" + std::to_string(count) + ".zip");
     TZipArchiver zip;
     zip.FileName = archive.string();
@@ -54,19 +57,19 @@ int main() {
       zip.AddFiles("*.*");
       zip.CloseArchive();
     });
-    if (count == 65535) std::printf("write_65535_entries %.2f s\n", t);
+    if (count == last) std::printf("write_65535_entries %.2f s\n", t);
     RawArchive a = ParseArchive(test::ReadFileText(archive));
-    Check(a.zip64Records == (count == 65535), "Zip64 end records exactly from 65,535 entries on");
-    Check(a.endCount == (count == 65535 ? 0xFFFF : 65534), "end record count");
+    Check(a.zip64Records == (count >= 65535), "Zip64 end records exactly from 65,535 entries on");
+    Check(a.endCount == (count >= 65535 ? 0xFFFF : count), "end record count");
   }
 
-  const fs::path archive = work / "n65535.zip";
+  const fs::path archive = work / ("n" + std::to_string(last) + ".zip");
   double open = 1e9;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < vandrel::test::BenchCount(3, 1); ++run) {
     TZipArchiver zip;
     zip.FileName = archive.string();
     open = std::min(open, Seconds([&] { zip.OpenArchive(fmReadOnly); }));
-    Check(zip.Directory().Count() == 65535 && !zip.DirectoryManager()->Rebuilt, "open 65,535 entries");
+    Check(zip.Directory().Count() == last && !zip.DirectoryManager()->Rebuilt, "open 65,535 entries");
   }
   std::printf("open_65535_entries %.1f ms\n", open * 1000);
 
@@ -83,7 +86,8 @@ int main() {
   Check(vandrel::test::RunCommand("unzip -tqq " + Quote(archive.string())).exitCode == 0, "unzip -t after append");
 
   // A split archive of 64 MB of incompressible data at 1 MB volumes.
-  test::WriteFileText(work / "big" / "noise.bin", NoiseContent(64 << 20, 5));
+  const int noiseMiB = vandrel::test::BenchCount(64, 2);
+  test::WriteFileText(work / "big" / "noise.bin", NoiseContent(static_cast<size_t>(noiseMiB) << 20, 5));
   const fs::path out = work / "split";
   fs::create_directories(out);
   TZipArchiver split;
@@ -98,7 +102,7 @@ int main() {
     split.AddFiles("noise.bin");
     split.CloseArchive();
   });
-  std::printf("split_write_1MB_volumes %.1f MB/s\n", 64 * 1.048576 / tSplit);
+  std::printf("split_write_1MB_volumes %.1f MB/s\n", noiseMiB * 1.048576 / tSplit);
   Check(vandrel::test::RunCommand("cd " + Quote(out.string()) + " && 7zz t split.zip").exitCode == 0,
         "7z t of the split archive");
   return failures ? 1 : 0;

@@ -11,6 +11,7 @@
 #include "platform/canvas/EmfPlayer.h"
 #include "platform/canvas/EmfRecorder.h"
 #include "platform/canvas/QtCanvas.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -45,7 +46,7 @@ double Millis(std::chrono::steady_clock::duration d) { return std::chrono::durat
 template <typename F>
 double Best(F f) {
   double best = 1e30;
-  for (int run = 0; run < 5; ++run) {
+  for (int run = 0; run < vandrel::test::BenchCount(5, 1); ++run) {
     auto t0 = std::chrono::steady_clock::now();
     f();
     best = std::min(best, Millis(std::chrono::steady_clock::now() - t0));

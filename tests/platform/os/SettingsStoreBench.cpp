@@ -11,6 +11,7 @@
 
 #include "platform/os/SettingsBatch.h"
 #include "platform/os/SettingsStore.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
 using namespace vandrel;
@@ -51,7 +52,7 @@ double FirstStartMs(const std::filesystem::path& file) {
 int main(int argc, char** argv) {
   test::PrepareTestEnvironment();
   QCoreApplication app(argc, argv);
-  constexpr int kRounds = 5;
+  const int kRounds = test::BenchCount(5, 1);
   std::vector<double> figures;
   for (int round = 0; round < kRounds; ++round)
     figures.push_back(FirstStartMs(test::MakeTempFolder("firststart") / "Vandrel" / "QVControl.reg"));

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "platform/tables/Table.h"
+#include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -20,11 +21,12 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kSeats = 500;
+const int kSeats = test::BenchCount(500, 50);
+const int kListEntries = test::BenchCount(200, 20);
 
 double Seconds(const std::function<void()>& work, int rounds = 3) {
   double best = 1e9;
-  for (int i = 0; i < rounds; ++i) {
+  for (int i = 0; i < test::BenchCount(rounds, 1); ++i) {
     auto start = Clock::now();
     work();
     best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
@@ -91,7 +93,7 @@ int main() {
   std::vector<int> units = Units();
   std::vector<int> probes;
   std::mt19937 random(11);
-  for (int i = 0; i < 5000; ++i) probes.push_back(units[random() % units.size()]);
+  for (int i = 0; i < test::BenchCount(5000, 500); ++i) probes.push_back(units[random() % units.size()]);
 
   // Locate by unit number, then read the seat's number and name.
   TableSession session;
@@ -177,7 +179,7 @@ int main() {
   list.Open();
   layer = Seconds(
       [&] {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < kListEntries; ++i) {
           list.Append();
           list.SetFieldValue("EntryOrderNumber", i + 1);
           list.SetFieldValue("DelegateUnitID", units[static_cast<size_t>(i)]);
@@ -204,7 +206,7 @@ int main() {
   sqlite3_prepare_v2(db, "DELETE FROM SpeakerList WHERE rowid = ?", -1, &remove, nullptr);
   plain = Seconds(
       [&] {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < kListEntries; ++i) {
           sqlite3_bind_int(add, 1, i + 1);
           sqlite3_bind_int(add, 2, units[static_cast<size_t>(i)]);
           sqlite3_step(add);
