@@ -14,6 +14,7 @@
 #include "platform/os/KillPoint.h"
 #include "platform/os/Paths.h"
 #include "platform/os/TemporaryFile.h"
+#include "platform/os/TreeRemoval.h"
 
 namespace vandrel {
 namespace fs = std::filesystem;
@@ -98,10 +99,12 @@ void SyncFolder(const fs::path& folder) {
 // Returns 0 or an error number.
 int CopyFileWhole(const fs::path& source, const fs::path& target) { return CopyFileAtomically(source, target).value(); }
 
-int RemoveTree(const fs::path& path) {
-  std::error_code ec;
-  fs::remove_all(path, ec);
-  return ec ? ec.value() : 0;
+// A folder is removed one level open at a time, so a deep tree is removed
+// whole rather than stopping at the limit of open files.
+int RemoveItem(const fs::path& path) {
+  const TreeRemoval removal = RemoveTree(QByteArray::fromStdString(path.native()));
+  if (removal.Whole()) return 0;
+  return removal.firstLeftErrno != 0 ? removal.firstLeftErrno : EIO;
 }
 
 }  // namespace
@@ -290,7 +293,7 @@ void TFsCustomFileOperation::PerformItems(Run& run) {
 bool TFsCustomFileOperation::PerformItem(Run& run, const Item& item) {
   if (operation_ == TFsFileOp::fopDelete) {
     int error = paths::IsFolder(item.source) && !fs::is_symlink(item.source)
-                    ? RemoveTree(item.source)
+                    ? RemoveItem(item.source)
                     : (::unlink(item.source.c_str()) == 0 ? 0 : errno);
     return error ? Fail(run, error, item.source) : true;
   }
@@ -372,7 +375,7 @@ int TFsCustomFileOperation::MoveItem(const Item& item, const fs::path& target) {
   if (!merge && errno != EXDEV) return errno;
   int error = CopyTree(item.source, target);
   if (!error) {
-    error = RemoveTree(item.source);
+    error = RemoveItem(item.source);
     if (error) errorPath_ = item.source;
   }
   return error;

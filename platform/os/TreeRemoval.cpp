@@ -93,6 +93,7 @@ class Remover {
     if (below.endsWith('/')) below.chop(1);
     out_.firstLeft = below;
     out_.firstLeftError = QString::fromLocal8Bit(std::strerror(code));
+    out_.firstLeftErrno = code;
   }
   void Keep(const QByteArray& name, int code) {
     Left(name, code);

@@ -15,6 +15,7 @@ struct TreeRemoval {
   int itemsLeft = 0;       // items whose removal failed (the folders above them stay too)
   QByteArray firstLeft;    // the first of them, by its path below the removed item
   QString firstLeftError;  // why it stayed
+  int firstLeftErrno = 0;  // the same, as an error number
   bool Whole() const { return itemsLeft == 0; }
 };
 

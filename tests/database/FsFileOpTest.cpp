@@ -421,6 +421,35 @@ TEST(FsFileOperationTest, MoveDeleteAndVanishedFolders) {
   EXPECT_EQ(test::ReadFileText(base / "copy.db"), "d");
 }
 
+// A folder whose innermost paths pass the system's limit of a path's length
+// (made one level at a time from the level above) is deleted whole.
+TEST(FsFileOperationTest, DeleteRemovesAFolderDeeperThanAPathCanName) {
+  const fs::path base = test::MakeTempFolder("deepdelete");
+  const fs::path top = base / "deep";
+  const std::string level(200, 'd');
+  int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::mkdirat(fd, "deep", 0700), 0);
+  std::string name = "deep";
+  for (int i = 0; i < 30; ++i) {  // 30 * 201 bytes: past the 4096 of a path
+    const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    ASSERT_GE(next, 0);
+    fd = next;
+    ASSERT_EQ(::mkdirat(fd, level.c_str(), 0700), 0);
+    name = level;
+  }
+  const int file = ::openat(fd, "last.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(file, 0);
+  ::close(file);
+  ::close(fd);
+
+  TFsFileOperation op;
+  ASSERT_TRUE(RunFileCommand(op, {TFsFileOp::fopDelete, "", {top.string()}, "", TFsFileOpOption::foNoConfirmation}))
+      << op.ErrorText();
+  EXPECT_FALSE(fs::exists(top));
+}
+
 TEST(FsFileOperationTest, ProgressQuestionsAndCancel) {
   fs::path source = MakeDatabase("progress");
   struct Case {
