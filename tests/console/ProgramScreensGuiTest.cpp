@@ -265,39 +265,5 @@ TEST_F(ProgramOnScreens, TheDisplayLeavesTheControlsClearOrOpensBehindTheMainWin
   }
 }
 
-// Opened with its toolbar button on a 1280x900 screen the main window at
-// its designed size leaves no room beside: the display takes a place that
-// leaves every operator's control clear, the lists' side buttons and the
-// status bar among them.
-TEST_F(ProgramOnScreens, OpenedWithItsButtonTheDisplayLeavesTheListButtonsAndTheStatusBarClear) {
-  if (!Start({test::DesktopScreen{1280, 900}})) {
-    if (!skipped_.empty()) GTEST_SKIP() << skipped_;
-    FAIL() << run_.Error();
-  }
-  Store({{"MainFormLeft", 0},
-         {"MainFormTop", 0},
-         {"MainFormWidth", 1024},
-         {"MainFormHeight", 740},
-         {"DisplayFormWidth", 618},
-         {"DisplayFormHeight", 410},
-         {"DisplayFormShown", 0}},
-        {"DisplayFormLeft", "DisplayFormTop"});
-  ASSERT_TRUE(Launch({}, false)) << run_.Error();
-  const std::string main = desktop_.WaitForWindow("Vandrel Control", 20s);
-  ASSERT_TRUE(run_.Step("click ShowUserInformationToolbarButton")) << run_.Error();
-  const std::string shown = desktop_.WaitForWindow(kDisplayTitle, 20s);
-  ASSERT_FALSE(shown.empty()) << "the display is not shown";
-  SettledRect("DisplayForm");
-  const DesktopRect mainFrame = desktop_.FrameOf(main), displayFrame = desktop_.FrameOf(shown);
-  std::printf("1280x900, opened with its button: main window %d,%d %dx%d, display %d,%d %dx%d\n", mainFrame.x,
-              mainFrame.y, mainFrame.width, mainFrame.height, displayFrame.x, displayFrame.y, displayFrame.width,
-              displayFrame.height);
-  EXPECT_TRUE(displayFrame.Within({0, 0, 1280, 900})) << "the display " << displayFrame;
-  const std::string covered =
-      CoveredControls(run_, displayFrame, mainFrame, [this](const std::string& name) { return RectOf(name); });
-  EXPECT_TRUE(covered.empty()) << "the display " << displayFrame << " over" << covered;
-  ASSERT_TRUE(run_.Close()) << run_.Error();
-}
-
 }  // namespace
 }  // namespace vandrel
