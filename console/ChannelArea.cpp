@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStringList>
+#include <algorithm>
 
 #include "controls/ScEditWidget.h"
 #include "controls/ScLabel.h"
@@ -28,6 +29,8 @@ constexpr int kTimeOverImage = 16;
 constexpr int kToolImageSize = 16;
 constexpr int kTimedOutImageSize = 18;
 constexpr int kMaxHolderEditWidth = 240;
+// The designed width: a holder's name is read whole down to it.
+constexpr int kLeastHolderEditWidth = 160;
 
 // The list tab's and the channel area's pictures, drawn here: the list
 // buttons' glyphs (0 to 11), the Free button's cross (12), the forewarning
@@ -323,14 +326,19 @@ void ChannelArea::FreeAudioChannel1ButtonClick(QObject* sender) {
 }
 
 void ChannelArea::AudioChannelStatusAreaPanelResize(QObject*) {
+  // The places follow the panel's size alone, not the sizes an earlier
+  // layout left: the area looks the same however it came to its size (a
+  // first start at the designed size shrunk to the screen, a height that
+  // vote mode changes).
   const int h = panel_->height() / 2;
   const int w = panel_->width() / 2;
-  const int slack = w - FreeAudioChannel1Button->width() - ChannelOneLabel->width() - AudioChannelOneUserShow->width() -
-                    ChannelOneSpeakerTimedOutImage->width() - 20;
-  const int editWidth = std::min(kMaxHolderEditWidth, AudioChannelOneUserShow->width() + std::max(0, slack));
+  const int fixed =
+      FreeAudioChannel1Button->width() + ChannelOneLabel->width() + ChannelOneSpeakerTimedOutImage->width() + 20;
+  const int editWidth = std::clamp(w - fixed, kLeastHolderEditWidth, kMaxHolderEditWidth);
   for (TScEdit* e : {AudioChannelOneUserShow, AudioChannelTwoUserShow, AudioChannelThreeUserShow, PlatformUserShow})
-    e->resize(std::max(40, editWidth), e->height());
-  const int m = std::max(0, slack / 2);
+    e->resize(editWidth, e->height());
+  // Each half's row is centred in the room its edit leaves.
+  const int m = std::max(0, (w - fixed - editWidth) / 2);
   auto top = [h](QWidget* c, bool bottom) { return (bottom ? h : 0) + (h - c->height()) / 2; };
   struct Place {
     QWidget* label;

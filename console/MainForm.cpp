@@ -47,7 +47,9 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/FormKit.h"
 #include "platform/forms/Menus.h"
+#include "platform/forms/ResizeWatcher.h"
 #include "platform/forms/ScreenPlace.h"
+#include "platform/forms/ScrolledContents.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/ScopedFlag.h"
@@ -128,6 +130,8 @@ TMainForm::TMainForm(QWidget* owner, MainFormSetup setup)
   Status().SetConferenceState(ConferenceStatus::kNotStarted);
   ConferenceChangeWarned = false;
   SetCaption(QString::fromUtf8(kProgramTitle));
+  setMinimumSize(kLeastWidth, kLeastHeight);
+  SetPlacesControlsAtEachSize(this);
 
   {
     ScFormLoading loading(*this);
@@ -300,6 +304,9 @@ void TMainForm::CreateComponents() {
   }
 
   ConferenceStatusBar = new TScStatusBarWidget(this, QStringLiteral("ConferenceStatusBar"));
+  // The state of the conference and the line, the matter: the audience
+  // display must not hide what the operator reads there.
+  MarkOperatorControl(ConferenceStatusBar);
   for (int i = 0; i < kStatusPanelCount; ++i) {
     ConferenceStatusPanel[i] = new TScStatusPaneWidget(
         ConferenceStatusBar, QStringLiteral("ConferenceStatusPanel%1").arg(i), std::make_unique<TScStatusPane>());
@@ -594,11 +601,27 @@ void TMainForm::ConferenceStatusBarResize(QObject*) {
   }
 }
 
+QWidget* TMainForm::ControlsPage() {
+  ScrolledContents* scrolled = ScrolledContents::Find(this);
+  if (!scrolled) return this;
+  QWidget* page = scrolled->widget();
+  if (!pageWatched_) {
+    new ResizeWatcher(page, [this] { LayOutFrame(); });
+    pageWatched_ = true;
+  }
+  return page;
+}
+
 void TMainForm::LayOutFrame() {
-  const int w = width();
-  const int h = height();
-  int y = MainMenu1->sizeHint().height();
-  MainMenu1->setGeometry(0, 0, w, y);
+  QWidget* page = ControlsPage();
+  const int w = page->width();
+  const int h = page->height();
+  int y = 0;
+  // Scrolled, the menu bar stays above the page, in the window's own layout.
+  if (page == this) {
+    y = MainMenu1->sizeHint().height();
+    MainMenu1->setGeometry(0, 0, w, y);
+  }
   MainScToolbar->setGeometry(0, y, w, kToolbarHeight);
   y += kToolbarHeight;
   ConferenceControlPanel->setGeometry(0, y, w, kConferencePanelHeight);
@@ -703,6 +726,9 @@ void TMainForm::FormActivate(QObject*) {
 }
 
 void TMainForm::FormShow(QObject*) {
+  // Shown on a screen too small for it, its controls moved onto the
+  // scrolled page: they are placed there.
+  LayOutFrame();
   // The start-up's splash phase is over.
   if (Application* app = Application::Instance()) app->SetTag(0);
   MainFormTimer->SetEnabled(true);

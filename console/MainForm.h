@@ -92,6 +92,9 @@ class TMainForm : public Form {
   // Below these a stored size is not taken; a stored place shows at least
   // kMinimumVisible pixels of the window on some screen, or is not taken.
   static constexpr int kMinimumWidth = 320, kMinimumHeight = 240, kMinimumVisible = 50;
+  // The least size that shows every control whole, on each tab. On a screen
+  // with less room the controls scroll below the menu bar.
+  static constexpr int kLeastWidth = 952, kLeastHeight = 584;
 
   explicit TMainForm(QWidget* owner = nullptr, MainFormSetup setup = {});
   ~TMainForm() override;
@@ -333,6 +336,9 @@ class TMainForm : public Form {
   // the window.
   QRect RestoredPlace() const;
   void LayOutFrame();
+  // Where the controls lie: the window, or the scrolled page once the
+  // screen cannot hold the window's least size.
+  QWidget* ControlsPage();
   void SetCentralUnitControlsEnabled(bool on);
   void OpenDatabases();
   // Writes the attendance and fee lists a conference left in the delegate log
@@ -375,6 +381,7 @@ class TMainForm : public Form {
   ProgramWindows* windows_ = nullptr;
   TDM3* givenTables_ = nullptr;
   bool hooked_ = false;
+  bool pageWatched_ = false;
   SessionHost sessionHost_;
   std::unique_ptr<CentralUnitSession> centralUnit_;
   // The parts of the window and the hosts they reach the rest through.

@@ -20,6 +20,7 @@
 #include "engine/logging.h"
 #include "platform/forms/ImageList.h"
 #include "platform/forms/ResizeWatcher.h"
+#include "platform/forms/ScreenPlace.h"
 #include "seating/AudienceDisplay.h"
 
 namespace vandrel {
@@ -203,7 +204,11 @@ void SpeakerListsTab::CreateComponents(ImageList* images) {
   ReplyListTableCaption = new TScLabelWidget(sheet_, QStringLiteral("ReplyListTableCaption"));
   ReplyListDBTable = new TScDBGridWidget(sheet_, QStringLiteral("ReplyListDBTable"));
   ReplyListActionPanel = new TScPanel(sheet_, QStringLiteral("ReplyListActionPanel"));
-  for (TScPanel* p : {SpeakerListActionPanel, ReplyListActionPanel}) p->resize(40, 200);
+  for (TScPanel* p : {SpeakerListActionPanel, ReplyListActionPanel}) {
+    p->resize(40, 200);
+    // The audience display must not hide the lists' buttons.
+    MarkOperatorControl(p);
+  }
   for (TScLabelWidget* l : {SpeakerListTableCaption, ReplyListTableCaption}) l->resize(200, 18);
 
   struct Spec {

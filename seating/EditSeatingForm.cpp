@@ -32,6 +32,8 @@ constexpr Color kBlue = 0xFF0000;  // 0x00BBGGRR
 constexpr const char* kOrdinaryName = "OrdinaryDelegateNameLookup";
 constexpr const char* kOrdinaryOrganisation = "OrdinaryDelegateOrganisationLookup";
 constexpr const char* kDelegateName = "DelegateNameLookup";
+// The delegate list shows at least this many rows below its titles.
+constexpr int kDelegateListLeastRows = 4;
 
 // A sentence row: its parts side by side, 4 pixels apart.
 QWidget* Row(QWidget* parent, QVBoxLayout* column) {
@@ -144,6 +146,11 @@ TEditSeatingForm::TEditSeatingForm(QWidget* owner, TDM1& dm1, DataModuleHost& da
   DelegateWorkInSeatingListDBGrid = new TScDBGridWidget(this, QStringLiteral("DelegateWorkInSeatingListDBGrid"));
   DelegateWorkInSeatingListDBGrid->State().SetDataSource(&dm1.DelegateWorkInSeatingListDS);
   DelegateWorkInSeatingListDBGrid->State().ReadOnly = true;
+  // The list a delegate is picked from keeps its titles and a few rows where
+  // the editor is squeezed to its least size (its contents scroll then).
+  const TScDBGrid& delegates = DelegateWorkInSeatingListDBGrid->State();
+  DelegateWorkInSeatingListDBGrid->setMinimumHeight(delegates.DefaultRowHeight * (kDelegateListLeastRows + 1) +
+                                                    delegates.HorizontalScrollBarHeight + 4);
   main->addWidget(DelegateWorkInSeatingListDBGrid, 2);
   FindDialog = new TScFindDialog(this);
   FindDialog->OnFind = [this] { FindDialogFind(); };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QMenuBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -56,6 +57,9 @@ ScrolledContents* ScrolledContents::Of(QWidget* window, const QSize& contentsLea
     layout->setMenuBar(nullptr);
     // The layout moves with the controls it places.
     page->setLayout(layout);
+  } else {
+    // A window that places its controls by hand has its menu bar among them.
+    menuBar = window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
   }
   // The controls placed by hand keep their places on the page. The page is
   // not shown yet: each control shows with it unless it was hidden.
@@ -78,10 +82,16 @@ ScrolledContents* ScrolledContents::Of(QWidget* window, const QSize& contentsLea
   return scrolled;
 }
 
+namespace {
+constexpr char kPlacesControlsAtEachSize[] = "vandrelPlacesControlsAtEachSize";
+}  // namespace
+
+void SetPlacesControlsAtEachSize(QWidget* window) { window->setProperty(kPlacesControlsAtEachSize, true); }
+
 QSize ContentsExtent(const QWidget* window) {
   const QRect reach = window->childrenRect();
   const QSize least = window->minimumSize();
-  if (reach.isEmpty()) return least;
+  if (reach.isEmpty() || window->property(kPlacesControlsAtEachSize).toBool()) return least;
   return least.expandedTo(QSize(reach.right() + 1, reach.bottom() + 1));
 }
 

@@ -4,8 +4,11 @@
 // window, for a window shown on a screen smaller than its contents need (its
 // layout's least size, its own least size, or the room its controls placed
 // by hand take). Every control stays within reach by scrolling, and the
-// window's menu bar stays above the scrolled part. A window gets one at most,
-// and keeps it: on a screen with room enough it shows no scroll bars.
+// window's menu bar (its layout's, or the one it places by hand) stays above
+// the scrolled part. A window gets one at most, and keeps it: on a screen
+// with room enough it shows no scroll bars. A window that places its
+// controls by hand at each size places them on the page (widget()) once it
+// has one, at the page's size.
 
 #include <QScrollArea>
 #include <QSize>
@@ -39,7 +42,11 @@ class ScrolledContents final : public QScrollArea {
 };
 
 // The room a window's contents take from its origin: its own least size,
-// and as far as its visible controls reach.
+// and as far as its visible controls reach; for a window that places its
+// controls anew at each size, its own least size alone (where they reach
+// now is where its present size put them).
 QSize ContentsExtent(const QWidget* window);
+// Marks a window that places its controls anew at each size.
+void SetPlacesControlsAtEachSize(QWidget* window);
 
 }  // namespace vandrel

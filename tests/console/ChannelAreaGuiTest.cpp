@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <map>
 
 #include "controls/ScEditWidget.h"
+#include "controls/ScLabel.h"
 #include "controls/ScPanelWidget.h"
 #include "controls/ScToolButton.h"
 #include "engine/StringTable.h"
+#include "platform/forms/StdControls.h"
 #include "seating/AudienceDisplay.h"
 #include "tests/database/DataModuleFixture.h"
 #include "tests/support/engine/FakeConferenceEngine.h"
@@ -226,6 +229,72 @@ TEST_F(ChannelAreaTest, FreeReleasesTheChannelAtTheCentralUnit) {
   }
   area_->FreeAudioChannel1ButtonClick(area_->FreeAudioChannel1Button);
   EXPECT_TRUE(area_->FreeAudioChannel1Button->isEnabled()) << "no engine, nothing released";
+}
+
+// Where each control of the channel area lies, by name: "x y width height".
+std::map<std::string, std::string> PlacesOn(const TScPanel& panel) {
+  std::map<std::string, std::string> places;
+  for (const QWidget* control : panel.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    const QRect r = control->geometry();
+    places[control->objectName().toStdString()] =
+        QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+  }
+  return places;
+}
+
+void LayOutAt(TScPanel& panel, ChannelArea& area, const QSize& size) {
+  // The panel is not shown: its resize reaches no watcher.
+  panel.resize(size);
+  area.AudioChannelStatusAreaPanelResize(nullptr);
+}
+
+// A first start lays the area out at the window's designed size and then at
+// the size its screen leaves; a later start at the stored size alone. Both
+// show the same rows, each within its half, its Free button clear of the
+// next channel's label.
+TEST_F(ChannelAreaTest, TheRowsLieAtTheSamePlacesWhateverSizeThePanelHadBefore) {
+  for (const int width : {508, 640, 1016, 1264}) {
+    SCOPED_TRACE(width);
+    LayOutAt(*panel_, *area_, QSize(1264, 120));
+    LayOutAt(*panel_, *area_, QSize(width, 120));
+    QWidget owner;
+    auto* panel = new TScPanel(&owner, QStringLiteral("AudioChannelStatusAreaPanel"));
+    ChannelArea fresh(&owner, panel, host_);
+    LayOutAt(*panel, fresh, QSize(width, 120));
+    EXPECT_EQ(PlacesOn(*panel_), PlacesOn(*panel));
+    const int half = width / 2;
+    for (QWidget* rightmost : std::initializer_list<QWidget*>{area_->ChannelOneSpeakerTimedOutImage,
+                                                              area_->ChannelThreeSpeakerTimedOutImage})
+      EXPECT_LE(rightmost->geometry().right(), half - 1) << rightmost->objectName().toStdString();
+    for (QWidget* rightmost :
+         std::initializer_list<QWidget*>{area_->ChannelTwoSpeakerTimedOutImage, area_->PlatformSpeakerTimedOutImage})
+      EXPECT_LE(rightmost->geometry().right(), width - 1) << rightmost->objectName().toStdString();
+    EXPECT_LT(area_->FreeAudioChannel1Button->geometry().right(), area_->ChannelTwoLabel->x());
+    EXPECT_LT(area_->FreeAudioChannel3Button->geometry().right(), area_->ChannelPlatformImage->x());
+  }
+}
+
+// Vote mode sets the channel area's height and back: laid out again, its
+// rows keep their places across.
+TEST_F(ChannelAreaTest, ALayoutAtAnotherHeightMovesNoRowSideways) {
+  for (const int width : {508, 1016, 1264}) {
+    SCOPED_TRACE(width);
+    QWidget owner;
+    auto* panel = new TScPanel(&owner, QStringLiteral("AudioChannelStatusAreaPanel"));
+    ChannelArea area(&owner, panel, host_);
+    LayOutAt(*panel, area, QSize(width, 120));
+    auto across = [&] {
+      std::map<std::string, std::pair<int, int>> places;
+      for (const QWidget* control : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        places[control->objectName().toStdString()] = {control->x(), control->width()};
+      return places;
+    };
+    const std::map<std::string, std::pair<int, int>> first = across();
+    for (const int height : {0, 120}) {
+      LayOutAt(*panel, area, QSize(width, height));
+      EXPECT_EQ(across(), first) << "at height " << height;
+    }
+  }
 }
 
 }  // namespace

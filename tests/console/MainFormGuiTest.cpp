@@ -158,12 +158,12 @@ TEST_F(MainFormTest, EveryNamedComponentIsReachableByNameWithItsKind) {
 TEST_F(MainFormTest, ConstructionLeavesTheStartupStateItsOrderGives) {
   OpenedSettingsRegistry().WriteInteger("MainFormLeft", 30);
   OpenedSettingsRegistry().WriteInteger("MainFormTop", 40);
-  OpenedSettingsRegistry().WriteInteger("MainFormWidth", 900);
+  OpenedSettingsRegistry().WriteInteger("MainFormWidth", 980);
   OpenedSettingsRegistry().WriteInteger("MainFormHeight", 600);
   TMainForm form(nullptr, NoDatabases());
   EXPECT_EQ(form.objectName(), "MainForm");
   EXPECT_EQ(form.windowTitle(), "Vandrel Control");
-  EXPECT_EQ(form.geometry(), QRect(30, 40, 900, 600));
+  EXPECT_EQ(form.geometry(), QRect(30, 40, 980, 600));
 
   // The splash counts 13 parts while the application's Tag is 1; the window
   // itself is one of them. Showing the window ends the splash phase.
@@ -250,10 +250,12 @@ TEST_F(MainFormTest, AStoredPlaceThatWouldHideTheWindowGivesWayToTheDesignedOne)
   };
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   const Case cases[] = {
-      {30, 40, 700, 500, QRect(30, 40, 700, 500)},
-      {-5000, 40, 700, 500, QRect(0, 0, 700, 500)},                // a monitor that is gone
-      {screen.right() - 10, 40, 700, 500, QRect(0, 0, 700, 500)},  // ten pixels left to see
-      {screen.right() - 100, 40, 700, 500, QRect(screen.right() - 100, 40, 700, 500)},
+      {30, 40, 980, 600, QRect(30, 40, 980, 600)},
+      {-5000, 40, 980, 600, QRect(0, 0, 980, 600)},                // a monitor that is gone
+      {screen.right() - 10, 40, 980, 600, QRect(0, 0, 980, 600)},  // ten pixels left to see
+      {screen.right() - 100, 40, 980, 600, QRect(screen.right() - 100, 40, 980, 600)},
+      // Smaller than the window's least size: as small as it can be.
+      {30, 40, 700, 500, QRect(30, 40, TMainForm::kLeastWidth, TMainForm::kLeastHeight)},
       {30, 40, 0, 0, QRect(30, 40, TMainForm::kDesignedWidth, TMainForm::kDesignedHeight)},
       {30, 40, -700, 500, QRect(30, 40, TMainForm::kDesignedWidth, TMainForm::kDesignedHeight)},
   };
@@ -588,7 +590,7 @@ TEST_F(MainFormTest, ClosingStoresItsPlaceAndWhatWasShownAndTheNextWindowTakesIt
   {
     TMainForm form(nullptr, NoDatabases());
     form.show();
-    form.setGeometry(50, 60, 700, 500);
+    form.setGeometry(50, 60, 980, 600);
     form.EnableCentralUnitControls();
     form.SoftwareStatusMenu->trigger();  // the status window is shown
     form.CloseBoxClicked();
@@ -597,18 +599,18 @@ TEST_F(MainFormTest, ClosingStoresItsPlaceAndWhatWasShownAndTheNextWindowTakesIt
   SettingsStore& registry = OpenedSettingsRegistry();
   EXPECT_EQ(registry.ReadInteger("MainFormLeft"), 50);
   EXPECT_EQ(registry.ReadInteger("MainFormTop"), 60);
-  EXPECT_EQ(registry.ReadInteger("MainFormWidth"), 700);
-  EXPECT_EQ(registry.ReadInteger("MainFormHeight"), 500);
+  EXPECT_EQ(registry.ReadInteger("MainFormWidth"), 980);
+  EXPECT_EQ(registry.ReadInteger("MainFormHeight"), 600);
   EXPECT_EQ(registry.ReadInteger("StatusFormShown"), 1);
   EXPECT_EQ(registry.ReadInteger("DisplayFormShown"), 0);
   TMainForm next(nullptr, NoDatabases());
-  EXPECT_EQ(next.geometry(), QRect(50, 60, 700, 500));
+  EXPECT_EQ(next.geometry(), QRect(50, 60, 980, 600));
 }
 
 TEST_F(MainFormTest, ARefusedCloseStoresNothing) {
   TMainForm form(nullptr, NoDatabases());
   form.show();
-  form.setGeometry(50, 60, 700, 500);
+  form.setGeometry(50, 60, 980, 600);
   form.close();
   EXPECT_EQ(OpenedSettingsRegistry().ReadInteger("MainFormWidth"), TMainForm::kDesignedWidth);
 }
@@ -656,6 +658,39 @@ TEST_F(MainFormTest, TheWindowAtItsDesignedSize) {
   QApplication::processEvents();
   EXPECT_TRUE(form.Voting().VoteControlVoteTypeRadioGroup->isVisible());
   form.grab().save(QString::fromStdString((folder / "MainFormVoting.png").string()));
+}
+
+// At its least size, and at its designed one, the window shows each control
+// of each tab whole: none runs past the control that holds it. (Smaller
+// than that, on a small screen, its controls scroll.)
+TEST_F(MainFormTest, AtItsLeastSizeEveryControlOfEachTabIsWhole) {
+  TMainForm form(nullptr, NoDatabases());
+  form.EnableCentralUnitControls();
+  form.show();
+  EXPECT_EQ(form.minimumSize(), QSize(TMainForm::kLeastWidth, TMainForm::kLeastHeight));
+  for (const QSize size : {QSize(TMainForm::kLeastWidth, TMainForm::kLeastHeight),
+                           QSize(TMainForm::kDesignedWidth, TMainForm::kDesignedHeight)}) {
+    form.resize(size);
+    for (TScTabSheetWidget* sheet : {form.SpeakerListTabSheet, form.AgendaTabSheet, form.DelegateListTabSheet,
+                                     form.DelegateBatteryTabSheet, form.SystemAudioTabSheet, form.VotingTabSheet}) {
+      form.MainScPageControl->State().SetActivePage(&sheet->State());
+      QApplication::processEvents();
+      SCOPED_TRACE(sheet->objectName().toStdString() + " at " + std::to_string(size.width()) + "x" +
+                   std::to_string(size.height()));
+      std::string cut;
+      for (QWidget* control : form.findChildren<QWidget*>()) {
+        if (control->objectName().isEmpty() || !control->isVisible() || control->isWindow()) continue;
+        QWidget* holder = control->parentWidget();
+        if (!holder || (holder->isWindow() && holder != &form)) continue;
+        if (control->width() <= 0 || control->height() <= 0 || !holder->rect().contains(control->geometry()))
+          cut += " " + control->objectName().toStdString() + " (reaching " +
+                 std::to_string(control->geometry().right() + 1) + "x" +
+                 std::to_string(control->geometry().bottom() + 1) + " of " + holder->objectName().toStdString() +
+                 "'s " + std::to_string(holder->width()) + "x" + std::to_string(holder->height()) + ")";
+      }
+      EXPECT_TRUE(cut.empty()) << "cut:" << cut;
+    }
+  }
 }
 
 }  // namespace

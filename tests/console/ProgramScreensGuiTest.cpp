@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,9 +113,13 @@ TEST_F(ProgramOnScreens, AtAScaleOfTwoEveryWindowOpensWithinTheScreen) {
   EXPECT_TRUE(main.Within(screen)) << "the main window " << main;
   const DesktopRect display = SettledRect("DisplayForm");
   EXPECT_TRUE(display.Within(screen)) << "the display " << display;
-  // The status bar, at the main window's foot, is within reach.
+  // The status bar, at the main window's foot, is within reach: on the
+  // screen, or on the page the main window scrolls where the screen is
+  // smaller than its least size.
   const DesktopRect status = RectOf("ConferenceStatusBar");
-  EXPECT_TRUE(status.Within(screen)) << "the status bar " << status;
+  const bool scrolls = run_.Value("visible MainFormContents") == "1";
+  EXPECT_TRUE(scrolls ? status.Within(RectOf("MainFormContents")) : status.Within(screen))
+      << "the status bar " << status;
 }
 
 TEST_F(ProgramOnScreens, AStoredPlaceOnAPresentScreenIsKept) {
@@ -164,9 +169,28 @@ TEST_F(ProgramOnScreens, ShownAtStartTheDisplayLeavesTheOperatorsControlsClear) 
 }
 
 // The operator's controls the display must leave clear, where they lie on
-// the desktop: the main window's toolbar and the voting tab's buttons.
-const char* const kOperatorControls[] = {"MainScToolbar", "VotingControlToolbar", "VotingControlModeScGroupBox",
-                                         "VotingControlStatusScGroupBox", "VotingControlHandleScGroupBox"};
+// the desktop: the main window's toolbar and status bar, the speaker list's
+// side buttons and the voting tab's buttons.
+const char* const kOperatorControls[] = {"MainScToolbar",
+                                         "ConferenceStatusBar",
+                                         "SpeakerListActionPanel",
+                                         "VotingControlToolbar",
+                                         "VotingControlModeScGroupBox",
+                                         "VotingControlStatusScGroupBox",
+                                         "VotingControlHandleScGroupBox"};
+
+// The operator's controls the display's frame lies over, each on its own
+// tab; empty for none. A control wider than its window shows only its part
+// within it.
+std::string CoveredControls(test::ProgramRun& run, const DesktopRect& display, const DesktopRect& mainFrame,
+                            const std::function<DesktopRect(const std::string&)>& rectOf) {
+  std::string covered;
+  for (const char* control : kOperatorControls) {
+    if (!run.ShowPageOf(control)) return "(no page shows " + std::string(control) + ")";
+    if (display.Intersects(rectOf(control).Intersected(mainFrame))) covered += std::string(" ") + control;
+  }
+  return covered;
+}
 
 // Shown by the program at the start, on each screen size at scales 1 and 2,
 // the display lies where it leaves the operator's controls clear, in front;
@@ -210,11 +234,8 @@ TEST_F(ProgramOnScreens, TheDisplayLeavesTheControlsClearOrOpensBehindTheMainWin
     const DesktopRect mainFrame = desktop.FrameOf(main), displayFrame = desktop.FrameOf(shown);
     EXPECT_TRUE(mainFrame.Within(screen)) << "the main window " << mainFrame;
     EXPECT_TRUE(displayFrame.Within(screen)) << "the display " << displayFrame;
-    ASSERT_TRUE(run_.ShowPageOf("VotingControlModeScGroupBox")) << run_.Error();
-    std::string covered;
-    // A control wider than its window shows only its part within it.
-    for (const char* control : kOperatorControls)
-      if (displayFrame.Intersects(RectOf(control).Intersected(mainFrame))) covered += std::string(" ") + control;
+    const std::string covered =
+        CoveredControls(run_, displayFrame, mainFrame, [this](const std::string& name) { return RectOf(name); });
     const std::vector<std::string> stacked = desktop.StackedBottomToTop();
     const auto mainAt = std::find(stacked.begin(), stacked.end(), main);
     const auto displayAt = std::find(stacked.begin(), stacked.end(), shown);

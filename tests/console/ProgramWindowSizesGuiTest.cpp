@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
@@ -80,6 +81,51 @@ TEST_F(ProgramWindowSizes, EveryWindowOpensWithinAScreenSmallerThanItsDesign) {
   std::string all;
   for (const std::string& fault : faults_) all += fault + "\n";
   EXPECT_TRUE(faults_.empty()) << "windows larger than the screen " << screen << ": " << faults_.size() << "\n" << all;
+}
+
+// The main window on that screen: its least size is more than the screen
+// holds, so its controls scroll below its menu bar. Each control an operator
+// needs lies whole on the scrolled page, on each tab; none is cut off at the
+// window's edge.
+TEST_F(ProgramWindowSizes, TheMainWindowsControlsScrollWhereTheScreenCannotHoldIt) {
+  std::string reason;
+  if (!desktop_.Start({test::DesktopScreen{1024, 768}}, reason)) GTEST_SKIP() << reason;
+  ASSERT_TRUE(run_.Prepare(4)) << run_.Error();
+  std::vector<std::string> environment = desktop_.Environment();
+  environment.push_back("QT_SCALE_FACTOR=2");
+  ASSERT_TRUE(run_.Launch(environment) && run_.SplashGone()) << run_.Error();
+  const std::string main = desktop_.WaitForWindow("Vandrel Control", 20s);
+  ASSERT_FALSE(main.empty()) << "the main window is not shown";
+  SettledFrames();
+  const DesktopRect screen{0, 0, 1024, 768};
+  const DesktopRect frame = desktop_.FrameOf(main);
+  EXPECT_TRUE(frame.Within(screen)) << "the main window " << frame;
+  auto rectOf = [&](const std::string& name) {
+    DesktopRect r;
+    const std::string text = run_.Value("rect " + name);
+    if (std::sscanf(text.c_str(), "%d %d %d %d", &r.x, &r.y, &r.width, &r.height) != 4) return DesktopRect{};
+    return r;
+  };
+  DesktopRect page = rectOf("MainFormContents");
+  EXPECT_GT(page.width, 0) << "the main window's controls do not scroll";
+  const DesktopRect menu = rectOf("MainMenu1");
+  EXPECT_TRUE(menu.Within(frame)) << "the menu bar " << menu << " scrolls with the controls";
+  if (page.width > 0)
+    EXPECT_LE(menu.y + menu.height, page.y) << "the page " << page << " lies over the menu bar " << menu;
+  else
+    page = frame;  // what the window shows
+  const char* const controls[] = {
+      "TelephoneScToolbarButton", "ConferenceTimeScEdit", "FreePlatformButton",  "SpeakerListDeleteRangeButton",
+      "NumberOfVotesMadeShow",    "AbsentVotesShow",      "VoteTimeLeftShow",    "VotingScDBGrid",
+      "DelegateListControlPanel", "DelegateDBGrid",       "ConferenceStatusBar",
+  };
+  for (const char* control : controls) {
+    ASSERT_TRUE(run_.ShowPageOf(control)) << run_.Error();
+    const DesktopRect place = rectOf(control);
+    EXPECT_TRUE(place.width > 0 && place.height > 0 && place.Within(page))
+        << control << " " << place << " is not whole on the scrolled page, or in the window, " << page;
+  }
+  ASSERT_TRUE(run_.Close()) << run_.Error();
 }
 
 }  // namespace

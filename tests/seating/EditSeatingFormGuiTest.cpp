@@ -17,6 +17,8 @@
 #include "engine/Regstri.h"
 #include "engine/confcont.h"
 #include "platform/forms/AutomationRunner.h"
+#include "platform/forms/ScreenPlace.h"
+#include "platform/forms/ScrolledContents.h"
 #include "platform/os/MainThread.h"
 #include "platform/os/SettingsStore.h"
 #include "platform/tables/RowGuards.h"
@@ -193,6 +195,48 @@ TEST(TEditSeatingForm, EveryCaptionOfBothPagesIsWholeAndApart) {
         EXPECT_FALSE(shown[i].text.intersects(shown[j].text))
             << shown[i].name.toStdString() << " and " << shown[j].name.toStdString();
     }
+  }
+}
+
+// On a screen of 1024x768 at a scale of 2 (512x384 of Qt's units) the
+// editor's contents scroll: every control of both pages lies on the
+// scrolled page with the room it needs, the delegate list a delegate is
+// picked from among them, with a few of its rows.
+TEST(TEditSeatingForm, OnASmallScreenEveryControlStaysOnTheScrolledPage) {
+  const QRect smallScreen(0, 0, 512, 384);
+  const QMargins frame(2, 12, 2, 2);
+  EditorData data;
+  TEditSeatingForm& form = data.Form();
+  form.show();
+  FitInAreasScrolling(&form, {smallScreen}, frame);
+  QApplication::processEvents();
+  ASSERT_TRUE(smallScreen.contains(form.geometry().marginsAdded(frame))) << "the editor runs past the screen";
+  ScrolledContents* scrolled = ScrolledContents::Find(&form);
+  ASSERT_NE(scrolled, nullptr) << "the editor's contents do not scroll";
+  QWidget* page = scrolled->widget();
+  for (const bool conference : {false, true}) {
+    SCOPED_TRACE(conference ? "attendance page" : "seating-list page");
+    if (conference) {
+      data.host.status.SetConferenceState(1);
+      form.EnterConferenceMode();
+    }
+    QApplication::processEvents();
+    int checked = 0;
+    for (QWidget* control : page->findChildren<QWidget*>()) {
+      if (control->objectName().isEmpty() || !control->isVisibleTo(&form) || control->isWindow()) continue;
+      ++checked;
+      const QRect place(control->mapTo(page, QPoint(0, 0)), control->size());
+      EXPECT_TRUE(page->rect().contains(place)) << control->objectName().toStdString() << " lies past the page";
+      // (A pane with no text yet may take no room.)
+      const QSize needs = control->minimumSizeHint().expandedTo(QSize(0, 0));
+      EXPECT_EQ(place.size().expandedTo(needs), place.size())
+          << control->objectName().toStdString() << " is squeezed to " << place.width() << "x" << place.height()
+          << " of " << needs.width() << "x" << needs.height();
+    }
+    EXPECT_GT(checked, 20);
+    const TScDBGrid& list = form.DelegateWorkInSeatingListDBGrid->State();
+    EXPECT_GE(form.DelegateWorkInSeatingListDBGrid->height(), list.TitleHeight() + 3 * list.DefaultRowHeight)
+        << "the delegate list shows no rows to pick from";
   }
 }
 
