@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,6 +107,33 @@ TEST_F(SelDirTest, TheTreeOpensScrolledToTheFolderWithItsBarAndEveryNodesPicture
   dialogseam::ScopedFormAnswerer cancel([](QWidget&) { return std::optional<int>(kModalCancel); });
   dialog.Execute();
   EXPECT_TRUE(checked);
+}
+
+// The window manager writes the title with the program's name after it, in a
+// bold face, beside the window's buttons: a caption the designed width cannot
+// show whole widens the window; a short one keeps the designed width.
+TEST_F(SelDirTest, TheWindowIsWideEnoughForItsTitleBarToShowItsCaption) {
+  const QString program = QGuiApplication::applicationDisplayName();
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Vandrel Control"));
+  dialogseam::ScopedFormAnswerer cancel([](QWidget&) { return std::optional<int>(kModalCancel); });
+  for (const char* caption : {"Select the folder the event log files are written to", "Folder"}) {
+    SCOPED_TRACE(caption);
+    TScSelDirDialog dialog;
+    dialog.Caption = caption;
+    int width = 0, needed = 0;
+    dialog.OnFormReady = [&](TScSelDirForm& form) {
+      QFont bold = form.font();
+      bold.setBold(true);
+      const QFontMetrics metrics(bold);
+      width = form.width();
+      needed = metrics.horizontalAdvance(QString::fromLatin1(caption) + QStringLiteral(" \u2014 Vandrel Control")) +
+               4 * metrics.height();
+    };
+    dialog.Execute();
+    EXPECT_GE(width, needed);
+    if (needed <= dialog.Width) EXPECT_EQ(width, dialog.Width);
+  }
+  QGuiApplication::setApplicationDisplayName(program);
 }
 
 TEST_F(SelDirTest, CancelKeepsTheDirectoryAndABadStartStillOpens) {
