@@ -22,9 +22,12 @@ class DialogRoomKeeper final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != dialog_) return false;
     if (event->type() == QEvent::Show && !event->spontaneous()) {
-      // Before the window system maps it, so that it is placed at the size
-      // it opens with; and once what the show set off has settled.
+      // Sized before the window system maps it, and once what the show set
+      // off has settled. A dialog not placed by the program is still centred
+      // over its parent by its own show, now at the size it opens with.
+      const bool placed = dialog_->testAttribute(Qt::WA_Moved);
       Fit();
+      if (!placed) dialog_->setAttribute(Qt::WA_Moved, false);
       FitLater();
     } else if (event->type() == QEvent::LayoutRequest && dialog_->isVisible()) {
       // The layout has not acted yet: the dialog takes its new size after
