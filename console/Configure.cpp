@@ -116,6 +116,18 @@ int RadioGroupWidth(TScRadioGroup& group) {
   return widest;
 }
 
+// The height a radio group needs to hold its items above its lower frame:
+// the group places them at fixed heights below its caption, whatever its own
+// height, with as much room below the last as above the first.
+int RadioGroupHeight(TScRadioGroup& group) {
+  const int count = static_cast<int>(group.Items().size());
+  const int rows = std::max(1, (count + group.Columns() - 1) / group.Columns());
+  const int top = group.State().AdjustClientRect().top;
+  const int frame = 2;
+  return top + group.StartYPos() + rows * group.ItemHeight() + (rows - 1) * group.VerticalSpacing() +
+         group.StartYPos() + frame;
+}
+
 }  // namespace
 
 std::string TConfigure::LoggingValueName(int row, int column) {
@@ -129,12 +141,6 @@ TConfigure::TConfigure(QWidget* owner, ConfigureHost& host) : Form(owner, QStrin
   SetClientSize(kClientWidth, kClientHeight);
   setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
   CreateComponents();
-  // Without a sound output the warning sound cannot be chosen for this run.
-  soundDevice_ = host_.WaveDeviceCount() > 0;
-  if (!soundDevice_) {
-    ShowSelectedSound->setEnabled(false);
-    PlayWarningSoundCheck->setEnabled(false);
-  }
   SetTexts();
   LayOutLoggingGrid();
   FitToPages();
@@ -611,6 +617,9 @@ void TConfigure::FitToPages() {
   // need more room than it gives.
   // The pages are hidden while the dialog is built: their room is the page
   // control's client area at its designed size.
+  for (QWidget* widget : findChildren<QWidget*>())
+    if (auto* group = dynamic_cast<TScRadioGroup*>(widget))
+      group->resize(group->width(), std::max(group->height(), RadioGroupHeight(*group)));
   TScPageControl& pages = ConfigurationScPageControl->State();
   pages.SetSize(ConfigurationScPageControl->width(), ConfigurationScPageControl->height());
   pages.UpdateLayoutIfDirty();
@@ -1029,7 +1038,6 @@ void TConfigure::ConfigLoggingSelDirButtonClick(QObject*) {
 }
 
 void TConfigure::SelectWarningSoundClick(QObject*) {
-  if (!soundDevice_) return;
   SelectWarningSoundFile->SetFilterIndex(2);
   SelectWarningSoundFile->SetFileName(ChosenWarningSoundFile);
   if (!SelectWarningSoundFile->Execute()) return;

@@ -349,7 +349,6 @@ class TConfigure : public Form {
 
   ConfigureHost& host_;
   std::array<bool, mMarkCount> marks_{};
-  bool soundDevice_ = true;
 };
 
 // The one Settings dialog, while it exists.

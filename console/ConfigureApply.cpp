@@ -309,7 +309,7 @@ void TConfigure::ApplyChannels(ApplyPass& pass) {
 // The warning sound: a sound to be used must open.
 void TConfigure::ApplySound(ApplyPass& pass) {
   const bool soundMarked = Marked(mPlayWarningSound), soundChosen = Marked(mWarningSoundFile);
-  if (!pass.engineStopped || !soundDevice_ || !(soundMarked || soundChosen)) return;
+  if (!pass.engineStopped || !(soundMarked || soundChosen)) return;
   const bool use = pass.v.UseSpeakerTimeWarning;
   const std::string file = pass.v.SpeakerTimeWarningSound.toStdString();
   if (use && !host_.WarningSoundUsable(file)) {

@@ -30,7 +30,6 @@ class ConfigureHost {
   virtual std::uint16_t CentralUnitVersion() const = 0;
   virtual std::uint16_t DelegateUnitVersion() const = 0;
   virtual bool ConferenceRunning() const = 0;
-  virtual int WaveDeviceCount() const = 0;
 
   // ---- The central unit's port ----
   // The port number in use (the one that worked last).
@@ -86,7 +85,6 @@ class SessionConfigureHost : public ConfigureHost {
   std::uint16_t CentralUnitVersion() const override;
   std::uint16_t DelegateUnitVersion() const override;
   bool ConferenceRunning() const override { return conferenceRunning; }
-  int WaveDeviceCount() const override { return waveDeviceCount; }
   int CentralUnitPortNumber() const override;
   bool CentralUnitPortOpen() const override;
   bool CentralUnitPortFailed() const override;
@@ -97,7 +95,6 @@ class SessionConfigureHost : public ConfigureHost {
   void RequirePassword() override { passwordAnswered = false; }
 
   bool conferenceRunning = false;
-  int waveDeviceCount = 1;
   // A correct answer was given and is remembered (once per run).
   bool passwordAnswered = false;
 

@@ -27,7 +27,6 @@ class MainFormConfigureHost final : public SessionConfigureHost {
   bool ConferenceRunning() const override {
     return form_.Meeting().Status().ConferenceState() != ConferenceStatus::kNotStarted;
   }
-  int WaveDeviceCount() const override { return form_.WaveDeviceCount; }
   // The warning's player is tried and previews.
   bool WarningSoundUsable(const std::string& file) override { return form_.Sound().TryOpen(file); }
   void PreviewWarningSound(const std::string& file) override { form_.Sound().Preview(file); }

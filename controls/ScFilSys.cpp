@@ -405,6 +405,8 @@ bool TScDirectoryTree::NodeEdited(TTreeNode* node, const QString& text) {
 
 TScDirectoryTreeWidget::TScDirectoryTreeWidget(QWidget* parent, const QString& name)
     : TScTreeView(parent, name, std::make_unique<TScDirectoryTree>()) {
+  Tree().ImageWidth = GetSystemImageList(0).Size();
+  Tree().NodeImage = [this](const TTreeNode* node) { return PictureOf(node); };
   mountFd_ = ::open(MountTableChangePath(), O_RDONLY | O_CLOEXEC);
   if (mountFd_ >= 0) {
     auto* notifier = new QSocketNotifier(mountFd_, QSocketNotifier::Exception, this);
@@ -416,7 +418,32 @@ TScDirectoryTreeWidget::TScDirectoryTreeWidget(QWidget* parent, const QString& n
   }
 }
 
+const Bitmap* TScDirectoryTreeWidget::PictureOf(const TTreeNode* node) {
+  TFolderInfo* info = Tree().Info(node);
+  if (!info) return nullptr;
+  int index = 0;
+  if (node->Level() == 0) {
+    const QByteArray point =
+        info->FolderPath.size() > 1 && info->FolderPath.endsWith('/') ? info->FolderPath.chopped(1) : info->FolderPath;
+    auto known = drivePictures_.find(point);
+    if (known == drivePictures_.end()) {
+      const std::vector<MountEntry> mounts = ReadMounts();
+      const auto mount =
+          std::find_if(mounts.begin(), mounts.end(), [&](const MountEntry& m) { return m.mountPoint == point; });
+      known =
+          drivePictures_.emplace(point, GetDriveIconIndex(mount == mounts.end() ? nullptr : &*mount, SHGFI_SMALLICON))
+              .first;
+    }
+    index = known->second;
+  } else {
+    const bool open = node == Tree().Selected();
+    index = GetPathIconIndex(QFile::decodeName(info->FolderPath), SHGFI_SMALLICON | (open ? SHGFI_OPENICON : 0u));
+  }
+  return GetSystemImageList(0).Picture(index);
+}
+
 TScDirectoryTreeWidget::~TScDirectoryTreeWidget() {
+  Tree().NodeImage = nullptr;
   for (auto* notifier : findChildren<QSocketNotifier*>()) delete notifier;
   if (mountFd_ >= 0) ::close(mountFd_);
 }

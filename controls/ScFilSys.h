@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -130,7 +131,9 @@ class TScDirectoryTree : public TScCustomTreeView {
 };
 
 // The directory tree's widget (label editing with F2 once ReadOnly is off).
-// Drives that come and go: the mount table's change notice rebuilds the drive nodes.
+// Drives that come and go: the mount table's change notice rebuilds the drive
+// nodes. Each node shows the system's picture of its drive or folder (the
+// open folder's for the selected one).
 class TScDirectoryTreeWidget : public TScTreeView {
  public:
   TScDirectoryTreeWidget(QWidget* parent, const QString& name);
@@ -138,7 +141,11 @@ class TScDirectoryTreeWidget : public TScTreeView {
   TScDirectoryTree& Tree() { return static_cast<TScDirectoryTree&>(State()); }
 
  private:
+  const Bitmap* PictureOf(const TTreeNode* node);
+
   int mountFd_ = -1;
+  // The drives' pictures by mount point: the mount table is read once a drive.
+  std::map<QByteArray, int> drivePictures_;
 };
 
 // ---- The file list box ----

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -128,6 +130,24 @@ bool TScSelDirForm::PnlButtonsClickOk() {
   return true;
 }
 
+namespace {
+
+// The width a window's title bar needs to show its title whole, as the
+// window manager writes it ("title — program"): the text in a bold face of
+// the window's font, and room for the window's icon and its three buttons.
+int TitleBarWidth(const QWidget& window) {
+  QString title = window.windowTitle();
+  const QString program = QGuiApplication::applicationDisplayName();
+  if (!program.isEmpty() && program != title) title += QStringLiteral(" \u2014 ") + program;
+  QFont bold = window.font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  const int button = metrics.height() + 6;
+  return metrics.horizontalAdvance(title) + 4 * button + 16;
+}
+
+}  // namespace
+
 TScSelDirDialog::TScSelDirDialog() {
   BorderStyle = bsDialog;
   Caption = "Select a Folder";
@@ -142,6 +162,8 @@ bool TScSelDirDialog::Execute() {
   ApplyFormPosition(form);
   if (CenterToParent()) form.SetPosition(poOwnerFormCenter);
   form.SetCaption(QString::fromStdString(Caption));
+  // A caption longer than the designed width holds is not cut in the title bar.
+  form.resize(std::max(form.width(), TitleBarWidth(form)), form.height());
   form.AllowCreate = AllowCreate;
   form.LblDir->setVisible(!AllowCreate);
   form.EdtDir->setVisible(AllowCreate);

@@ -371,6 +371,11 @@ int GetPathIconIndex(const QString& path, std::uint32_t flags) {
   return GetSystemImageList((flags & SHGFI_SMALLICON) ? 0 : 1).IndexOf(choice.names, choice.builtIn);
 }
 
+int GetDriveIconIndex(const MountEntry* mount, std::uint32_t flags) {
+  const PictureChoice choice = ChoiceOfDrive(mount, false);
+  return GetSystemImageList((flags & SHGFI_SMALLICON) ? 0 : 1).IndexOf(choice.names, choice.builtIn);
+}
+
 namespace {
 int IconIndexOfIdList(const IdList& absIdList, std::uint32_t flags, bool offline) {
   TScSystemImageList& list = GetSystemImageList((flags & SHGFI_SMALLICON) ? 0 : 1);

@@ -20,6 +20,8 @@
 
 namespace vandrel {
 
+struct MountEntry;
+
 inline constexpr const char* kScShellSettingsKey = "\\Software\\Vandrel\\QVControl\\Shell";
 
 // The flags GetIdListIconIndex takes.
@@ -96,5 +98,7 @@ void InstallOverlayImages();
 int GetIdListIconIndex(const IdList& absIdList, std::uint32_t flags, bool offline = false);
 // The same for a path (a ".desktop" file shows its own Icon).
 int GetPathIconIndex(const QString& path, std::uint32_t flags);
+// The picture index of a drive by its kind (a fixed drive's for none).
+int GetDriveIconIndex(const MountEntry* mount, std::uint32_t flags);
 
 }  // namespace vandrel

@@ -345,7 +345,7 @@ Rect TScCustomTreeView::DisplayRect(const TTreeNode* node,
   const auto at = std::find(shown.begin(), shown.end(), node);
   if (at == shown.end()) return Rect{};
   const int row = static_cast<int>(at - shown.begin()) - topRow_;
-  const int left = 2 + indent_ * (node->Level() + 1) + (NodeImage ? ImageWidth + 2 : 0);
+  const int left = 2 - leftPixel_ + indent_ * (node->Level() + 1) + (NodeImage ? ImageWidth + 2 : 0);
   const int top = 2 + row * RowHeight();
   return Rect{left, top, left + textWidth(node->Text()) + 4, top + RowHeight()};
 }
@@ -354,11 +354,33 @@ void TScCustomTreeView::SetDropTarget(TTreeNode* node) {
   if (StoreChanged(dropTarget_, node)) Invalidate();
 }
 
+int TScCustomTreeView::PageRows() const { return std::max(1, (height_ - 4 - barBottom_) / RowHeight()); }
+
 void TScCustomTreeView::SetTopRow(int row) {
   const int rows = static_cast<int>(VisibleNodes().size());
-  const int page = std::max(1, (height_ - 4) / RowHeight());
-  row = std::clamp(row, 0, std::max(0, rows - page));
+  row = std::clamp(row, 0, std::max(0, rows - PageRows()));
   if (StoreChanged(topRow_, row)) Invalidate();
+}
+
+void TScCustomTreeView::SetScrollBarRoom(int right, int bottom) {
+  bool changed = StoreChanged(barRight_, std::max(0, right));
+  changed = StoreChanged(barBottom_, std::max(0, bottom)) || changed;
+  // The rows that fit change with the room: the last row stays at the foot.
+  SetTopRow(topRow_);
+  if (changed) Invalidate();
+}
+
+void TScCustomTreeView::SetLeftPixel(int pixels) {
+  if (StoreChanged(leftPixel_, std::max(0, pixels))) Invalidate();
+}
+
+int TScCustomTreeView::ContentWidth(const std::function<int(const std::string&)>& textWidth) const {
+  const int image = NodeImage ? ImageWidth + 2 : 0;
+  int widest = 0;
+  for (const TTreeNode* node : VisibleNodes())
+    widest = std::max(widest, indent_ * (node->Level() + 1) + image + textWidth(node->Text()) + 4);
+  // The frame on both sides, and a margin after the text.
+  return widest + 2 + 2 + 2;
 }
 
 void TScCustomTreeView::MakeVisible(const TTreeNode* node) {
@@ -366,7 +388,7 @@ void TScCustomTreeView::MakeVisible(const TTreeNode* node) {
   const auto at = std::find(shown.begin(), shown.end(), node);
   if (at == shown.end()) return;
   const int row = static_cast<int>(at - shown.begin());
-  const int page = std::max(1, (height_ - 4) / RowHeight());
+  const int page = PageRows();
   if (row < topRow_)
     SetTopRow(row);
   else if (row >= topRow_ + page)
@@ -383,7 +405,7 @@ void TScCustomTreeView::Paint(Canvas& canvas, int width, int height) const {
   canvas.SetBrush(Brush{Color()});
   canvas.FillRect(client);
   canvas.Save();
-  canvas.IntersectClipRect(Rect{2, 2, width - 2, height - 2});
+  canvas.IntersectClipRect(Rect{2, 2, width - 2 - barRight_, height - 2 - barBottom_});
   canvas.SetBkMode(BkMode::Transparent);
   const std::vector<TTreeNode*> shown = VisibleNodes();
   const int h = RowHeight();
@@ -391,7 +413,7 @@ void TScCustomTreeView::Paint(Canvas& canvas, int width, int height) const {
     const TTreeNode* node = shown[i];
     const int top = 2 + static_cast<int>(i - static_cast<size_t>(topRow_)) * h;
     if (top > height) break;
-    const int x = 2 + indent_ * node->Level();
+    const int x = 2 - leftPixel_ + indent_ * node->Level();
     if (node->HasChildren()) {
       // The expand box with its plus or minus.
       const Rect box{x + 5, top + h / 2 - 4, x + 14, top + h / 2 + 5};

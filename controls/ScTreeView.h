@@ -156,10 +156,21 @@ class TScCustomTreeView : public TScStateColoredControl {
   Rect DisplayRect(const TTreeNode* node, const std::function<int(const std::string&)>& textWidth) const;
   int TopRow() const { return topRow_; }
   void SetTopRow(int row);
+  // The rows the view shows whole (at least one).
+  int PageRows() const;
   // Scrolls so that a shown node's row is inside the control.
   void MakeVisible(const TTreeNode* node);
   int Height() const { return height_; }
   void SetHeight(int value) { height_ = value; }
+  // The room the widget's scroll bars take inside the frame: at the right
+  // and at the foot. The rows are shown and clipped beside them.
+  void SetScrollBarRoom(int right, int bottom);
+  // How far the rows are scrolled to the left, in pixels.
+  int LeftPixel() const { return leftPixel_; }
+  void SetLeftPixel(int pixels);
+  // The width the shown rows take from the frame's left edge (the widest
+  // row's text end, the frame and a margin), for a text width.
+  int ContentWidth(const std::function<int(const std::string&)>& textWidth) const;
   // Wheel scrolling by the system's lines.
   bool MouseWheel(bool down);
   void Paint(Canvas& canvas, int width, int height) const;
@@ -202,6 +213,9 @@ class TScCustomTreeView : public TScStateColoredControl {
   bool rightClickSelect_ = false;
   int indent_ = 19;
   int topRow_ = 0;
+  int leftPixel_ = 0;
+  int barRight_ = 0;
+  int barBottom_ = 0;
   TTreeNode* dropTarget_ = nullptr;
   int height_ = 100;
 };

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include "platform/canvas/QtCanvas.h"
@@ -26,6 +27,19 @@ void TScTreeView::Init() {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
+  vBar_ = new QScrollBar(Qt::Vertical, this);
+  hBar_ = new QScrollBar(Qt::Horizontal, this);
+  for (QScrollBar* bar : {vBar_, hBar_}) {
+    bar->setObjectName(objectName() + (bar == vBar_ ? QStringLiteral("VerticalBar") : QStringLiteral("HorizontalBar")));
+    bar->setFocusPolicy(Qt::NoFocus);
+    bar->hide();
+  }
+  connect(vBar_, &QScrollBar::valueChanged, this, [this](int row) {
+    if (!syncing_) state_->SetTopRow(row);
+  });
+  connect(hBar_, &QScrollBar::valueChanged, this, [this](int pixels) {
+    if (!syncing_) state_->SetLeftPixel(pixels);
+  });
   state_->Sender = this;
   state_->SetHost(this);
   state_->UpdateItemHeight();
@@ -34,15 +48,66 @@ void TScTreeView::Init() {
   };
 }
 
+void TScTreeView::Invalidate() {
+  SyncScrollBars();
+  update();
+}
+
+void TScTreeView::SyncScrollBars() {
+  if (syncing_) return;
+  syncing_ = true;
+  TScCustomTreeView& tree = *state_;
+  const int barW = vBar_->sizeHint().width(), barH = hBar_->sizeHint().height();
+  // Inside the frame: the rows first take it all; a bar that turns out to be
+  // needed takes its strip, and may make the other one needed.
+  const int innerW = std::max(0, width() - 4), innerH = std::max(0, height() - 4);
+  const int rowsHeight = static_cast<int>(tree.VisibleNodes().size()) * tree.RowHeight();
+  const int contentW = tree.ContentWidth([this](const std::string& text) {
+    return fontMetrics().horizontalAdvance(QString::fromStdString(text));
+  }) - 4;
+  bool needV = rowsHeight > innerH;
+  const bool needH = contentW > innerW - (needV ? barW : 0);
+  if (needH) needV = rowsHeight > innerH - barH;
+  tree.SetScrollBarRoom(needV ? barW : 0, needH ? barH : 0);
+  const int viewW = std::max(0, innerW - (needV ? barW : 0));
+  tree.SetLeftPixel(std::min(tree.LeftPixel(), std::max(0, contentW - viewW)));
+  vBar_->setVisible(needV);
+  hBar_->setVisible(needH);
+  if (needV) {
+    vBar_->setGeometry(width() - 2 - barW, 2, barW, innerH - (needH ? barH : 0));
+    const int page = tree.PageRows();
+    vBar_->setRange(0, std::max(0, static_cast<int>(tree.VisibleNodes().size()) - page));
+    vBar_->setPageStep(page);
+    vBar_->setSingleStep(1);
+    vBar_->setValue(tree.TopRow());
+  }
+  if (needH) {
+    hBar_->setGeometry(2, height() - 2 - barH, viewW, barH);
+    hBar_->setRange(0, std::max(0, contentW - viewW));
+    hBar_->setPageStep(std::max(1, viewW));
+    hBar_->setSingleStep(std::max(1, tree.Indent()));
+    hBar_->setValue(tree.LeftPixel());
+  }
+  syncing_ = false;
+}
+
 void TScTreeView::SetPopupMenu(QMenu* menu) { state_->PopupMenu = menu; }
 
 void TScTreeView::paintEvent(QPaintEvent*) {
-  PaintThroughBitmap(*this, state_->Color(), [this](Canvas& canvas) { state_->Paint(canvas, width(), height()); });
+  PaintThroughBitmap(*this, state_->Color(), [this](Canvas& canvas) {
+    state_->Paint(canvas, width(), height());
+    // The square where the two bars meet.
+    if (vBar_->isVisible() && hBar_->isVisible()) {
+      canvas.SetBrush(Brush{clBtnFace});
+      canvas.FillRect(Rect{vBar_->x(), hBar_->y(), vBar_->x() + vBar_->width(), hBar_->y() + hBar_->height()});
+    }
+  });
 }
 
 void TScTreeView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   state_->SetHeight(height());
+  SyncScrollBars();
 }
 
 void TScTreeView::mousePressEvent(QMouseEvent* event) {
@@ -53,7 +118,7 @@ void TScTreeView::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (!node) return;
-  const int boxLeft = 2 + state_->Indent() * node->Level();
+  const int boxLeft = 2 - state_->LeftPixel() + state_->Indent() * node->Level();
   if (node->HasChildren() && p.x() >= boxLeft && p.x() < boxLeft + state_->Indent()) {
     if (node->Expanded())
       state_->Collapse(node);

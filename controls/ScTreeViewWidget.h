@@ -11,11 +11,13 @@
 #include "controls/ScTreeView.h"
 
 class QMenu;
+class QScrollBar;
 
 namespace vandrel {
 
 // Paints the tree state and forwards the mouse (selection, the expand boxes,
-// right clicks and their menus), the keyboard, the wheel and the focus.
+// right clicks and their menus), the keyboard, the wheel and the focus. Keeps
+// a scroll bar each way where the shown rows, or their widths, pass the view.
 class TScTreeView : public QWidget, public TScControlWidget, protected TScControlHost {
  public:
   TScTreeView(QWidget* parent, const QString& name);
@@ -26,6 +28,9 @@ class TScTreeView : public QWidget, public TScControlWidget, protected TScContro
   // The control's menu; a node's menu may replace it (OnNodeContextMenu).
   void SetPopupMenu(QMenu* menu);
 
+  QScrollBar* VerticalScrollBar() const { return vBar_; }
+  QScrollBar* HorizontalScrollBar() const { return hBar_; }
+
   // AutomationTarget: select a node by its text, get the selected text.
   QWidget* AutomationWidget() override { return this; }
   AutomationResult Select(const QString& item) override;
@@ -33,7 +38,7 @@ class TScTreeView : public QWidget, public TScControlWidget, protected TScContro
 
  protected:
   TScTreeView(QWidget* parent, const QString& name, std::unique_ptr<TScCustomTreeView> state);
-  void Invalidate() override { update(); }
+  void Invalidate() override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -50,7 +55,12 @@ class TScTreeView : public QWidget, public TScControlWidget, protected TScContro
 
  private:
   void Init();
+  // The scroll bars from the shown rows and their widths.
+  void SyncScrollBars();
   std::unique_ptr<TScCustomTreeView> state_;
+  QScrollBar* vBar_ = nullptr;
+  QScrollBar* hBar_ = nullptr;
+  bool syncing_ = false;
 };
 
 }  // namespace vandrel

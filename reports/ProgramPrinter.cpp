@@ -8,6 +8,7 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 
+#include "platform/forms/DialogOnScreen.h"
 #include "platform/forms/FormSeams.h"
 #include "platform/forms/PrintQueue.h"
 #include "platform/os/Paths.h"
@@ -146,7 +147,7 @@ bool ProgramPrinter::RunPrinterSettings() {
   QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize;
   options.setFlag(QAbstractPrintDialog::PrintToFile, !HasQueues());
   dialog.setOptions(options);
-  const bool accepted = dialog.exec() == QDialog::Accepted;
+  const bool accepted = ExecWithinScreen(dialog) == QDialog::Accepted;
   // A file chosen here is no printer to keep: prints go to the queue again.
   if (accepted && printer_->outputFormat() == QPrinter::NativeFormat) chosen_ = printer_->printerName();
   PrepareForPrint(QString());

@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <optional>
 
+#include "platform/forms/DialogOnScreen.h"
 #include "reports/ProgramPrinter.h"
 #include "reports/RgQtSystemPrinter.h"
 
@@ -90,13 +91,13 @@ bool TRgBasePrintDialog::Run(dialogseam::StdDialogRequest request, TRgDevMode& d
   bool accepted = false;
   if (request.kind == dialogseam::StdDialogKind::PrintSetup) {
     QPageSetupDialog dialog(printer, parent);
-    accepted = dialog.exec() == QDialog::Accepted;
+    accepted = ExecWithinScreen(dialog) == QDialog::Accepted;
     answer.printFlags = request.printFlags;
   } else {
     QPrintDialog dialog(printer, parent);
     ApplyPrintDialogFlags(dialog, *printer, request.printFlags, request.fromPage, request.toPage, request.minPage,
                           request.maxPage);
-    accepted = dialog.exec() == QDialog::Accepted;
+    accepted = ExecWithinScreen(dialog) == QDialog::Accepted;
     if (accepted) {
       answer.printFlags = PrintDialogFlagsOf(dialog, *printer);
       answer.fromPage = dialog.fromPage();

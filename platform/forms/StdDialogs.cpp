@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include "platform/canvas/QtColor.h"
+#include "platform/forms/DialogOnScreen.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormSeams.h"
 #include "platform/forms/StdControls.h"
@@ -85,7 +86,7 @@ bool FileDialog::Execute() {
       QObject::connect(&dialog, &QFileDialog::currentChanged, this, [this](const QString& path) {
         if (OnSelectionChange) OnSelectionChange(path);
       });
-    answer.accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    answer.accepted = ExecWithinScreen(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     if (answer.accepted) {
       answer.fileName = dialog.selectedFiles().first();
       answer.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
@@ -117,7 +118,7 @@ bool PrintDialog::Execute(QPrinter& printer) {
     return answer->accepted;
   }
   QPrintDialog dialog(&printer, DialogParent());
-  return dialog.exec() == QDialog::Accepted;
+  return ExecWithinScreen(dialog) == QDialog::Accepted;
 }
 
 ColorDialog::ColorDialog(QObject* parent, const QString& name) : QObject(parent) { setObjectName(name); }
@@ -130,9 +131,9 @@ bool ColorDialog::Execute() {
     if (answer->accepted && answer->color.isValid()) color_ = answer->color;
     return answer->accepted;
   }
-  QColor picked = QColorDialog::getColor(color_, DialogParent());
-  if (!picked.isValid()) return false;
-  color_ = picked;
+  QColorDialog dialog(color_, DialogParent());
+  if (ExecWithinScreen(dialog) != QDialog::Accepted || !dialog.selectedColor().isValid()) return false;
+  color_ = dialog.selectedColor();
   return true;
 }
 

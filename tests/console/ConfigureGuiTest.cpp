@@ -21,6 +21,7 @@
 
 #include "console/CentralUnitSession.h"
 #include "console/ConfigureHost.h"
+#include "console/EngineSideHosts.h"
 #include "console/MainForm.h"
 #include "console/OperatorPassword.h"
 #include "console/ProgramWindows.h"
@@ -73,8 +74,16 @@ class RecordingConfigureHost : public SessionConfigureHost {
   void RestartAttendanceReader() override { calls.push_back("RestartAttendanceReader"); }
   void RestartEventLogger() override { calls.push_back("RestartEventLogger"); }
   void SettingsTakenOver() override { ++takenOver; }
-  void PreviewWarningSound(const std::string& file) override { previews.push_back(file); }
+  // Through the main window's warning sound when one is given.
+  bool WarningSoundUsable(const std::string& file) override {
+    return sound ? sound->TryOpen(file) : SessionConfigureHost::WarningSoundUsable(file);
+  }
+  void PreviewWarningSound(const std::string& file) override {
+    previews.push_back(file);
+    if (sound) sound->Preview(file);
+  }
 
+  MainFormWarningSound* sound = nullptr;
   bool engineStops = true;
   std::vector<std::string> previews;
   std::vector<std::string> calls;
@@ -129,10 +138,9 @@ class ConfigureTest : public ::testing::Test {
     session_->Engine().Deactivate();
   }
   // The dialog, shown (and so loaded) once.
-  TConfigure& Dialog(int waveDevices = 1) {
+  TConfigure& Dialog() {
     dialog_.reset();
     host_ = std::make_unique<RecordingConfigureHost>(settings_, session_.get());
-    host_->waveDeviceCount = waveDevices;
     dialog_ = std::make_unique<TConfigure>(nullptr, *host_);
     dialog_->show();
     return *dialog_;
@@ -372,18 +380,62 @@ TEST_F(ConfigureTest, ReplyFunctionsOtherThanTheReplyListDisableItsControls) {
                                                   "2.14 \r\nand delegate firmware version 2.08 or later"});
 }
 
-TEST_F(ConfigureTest, WithoutASoundOutputTheWarningSoundCannotBeChosen) {
+// A machine without a sound output: choosing a file needs none, so the file
+// dialog opens and the file is taken; the preview of a file selected in it is
+// silent (the main window's warning sound has no player); a warning that
+// cannot sound is refused at OK as a file that cannot be opened is, and the
+// next OK keeps the file with the warning off.
+TEST_F(ConfigureTest, WithoutASoundOutputTheWarningSoundIsChosenAndItsPreviewIsSilent) {
+  const fs::path sound = root_ / "gong.wav";
+  StartSession(kNewFirmware);
   int opened = 0;
   dialogseam::ScopedStdDialogAnswerer files([&](const dialogseam::StdDialogRequest&) {
     ++opened;
-    return std::optional<dialogseam::StdDialogAnswer>(dialogseam::StdDialogAnswer{});
+    dialogseam::StdDialogAnswer answer;
+    answer.accepted = true;
+    answer.fileName = QString::fromStdString(sound.string());
+    answer.selections = {QStringLiteral("/s/first.wav"), answer.fileName};
+    return std::optional<dialogseam::StdDialogAnswer>(answer);
   });
-  TConfigure& d = Dialog(0);
-  d.FormShow(nullptr);
-  EXPECT_FALSE(Enabled("ShowSelectedSound"));
-  EXPECT_FALSE(Enabled("PlayWarningSoundCheck"));
+  MainFormWarningSound silent(0);
+  Dialog();
+  host_->sound = &silent;
+  EXPECT_TRUE(Enabled("ShowSelectedSound"));
+  EXPECT_TRUE(Enabled("PlayWarningSoundCheck"));
   Act("click SelectWarningSound");
-  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(opened, 1) << "the file dialog did not open";
+  EXPECT_EQ(Shown("ShowSelectedSound"), "gong.wav");
+  EXPECT_EQ(host_->previews, std::vector<std::string>{sound.string()});
+  EXPECT_TRUE(silent.Ready()) << "a preview played";
+  Act("value PlayWarningSoundCheck 1");
+  TakeBoxes();
+  Act("click OK");
+  EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"The selected warning sound can not be used!"});
+  EXPECT_EQ(Shown("PlayWarningSoundCheck"), "0");
+  Act("click OK");
+  EXPECT_TRUE(TakeBoxes().empty());
+  EXPECT_EQ(StoredInt("UseSpeakerTimeWarning"), 0);
+  EXPECT_EQ(OpenedSettingsRegistry().ReadString("SpeakerTimeWarningSound"), sound.string());
+}
+
+// A radio group's items lie within its frame: none paints over its foot.
+TEST_F(ConfigureTest, EveryRadioGroupHoldsItsItemsAboveItsLowerFrame) {
+  TConfigure& d = Dialog();
+  QApplication::processEvents();
+  std::vector<TScRadioGroup*> groups;
+  for (QWidget* widget : d.findChildren<QWidget*>())
+    if (auto* group = dynamic_cast<TScRadioGroup*>(widget)) groups.push_back(group);
+  ASSERT_GE(groups.size(), 6u);
+  for (TScRadioGroup* group : groups) {
+    // The lower frame's two lines are the group's last two rows.
+    const int frame = group->height() - 2;
+    for (QWidget* item : group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (item->isHidden()) continue;
+      EXPECT_LE(item->geometry().bottom() + 1, frame)
+          << group->objectName().toStdString() << "'s " << item->objectName().toStdString() << " (" << group->height()
+          << " high, the item " << item->geometry().top() << ".." << item->geometry().bottom() << ")";
+    }
+  }
 }
 
 TEST_F(ConfigureTest, EveryPageHoldsItsControlsInsideItAtTheDesignedSize) {

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 
 #include "controls/ScDialogButtons.h"
 #include "controls/ScEditWidget.h"
+#include "controls/ScFilSys.h"
 #include "platform/forms/FormSeams.h"
 #include "tests/support/TestSupport.h"
 
@@ -50,6 +53,87 @@ TEST_F(SelDirTest, StartsAtTheDeepestExistingFolderAndReturnsTheChoice) {
   ASSERT_TRUE(dialog.Execute());
   EXPECT_EQ(shown, DirPath(root / "logs"));
   EXPECT_EQ(dialog.Directory, DirPath(root / "logs" / "2026"));
+}
+
+// Opened on a folder among many, at its designed size: the tree shows that
+// there are rows above and below the ones in view (its scroll bar), and each
+// node shows its picture: its drive's for a drive, a folder's for a folder,
+// the open folder's for the one chosen.
+TEST_F(SelDirTest, TheTreeOpensScrolledToTheFolderWithItsBarAndEveryNodesPicture) {
+  for (int i = 0; i < 30; ++i) fs::create_directories(root / "logs" / QString::asprintf("d%02d", i).toStdString());
+  TScSelDirDialog dialog;
+  dialog.Directory = DirPath(root / "logs" / "d15");
+  bool checked = false;
+  dialog.OnFormReady = [&](TScSelDirForm& form) {
+    form.show();
+    QApplication::processEvents();
+    TScDirectoryTreeWidget& widget = *form.DirectoryTree;
+    TScDirectoryTree& tree = widget.Tree();
+    ASSERT_NE(tree.Selected(), nullptr);
+    EXPECT_GT(tree.TopRow(), 0) << "opened scrolled to the folder";
+    QScrollBar* bar = nullptr;
+    for (QScrollBar* child : widget.findChildren<QScrollBar*>())
+      if (child->orientation() == Qt::Vertical && child->isVisible()) bar = child;
+    ASSERT_NE(bar, nullptr) << "rows above and below the view, and nothing shows it";
+    EXPECT_EQ(bar->value(), tree.TopRow());
+    EXPECT_EQ(bar->maximum() + bar->pageStep(), static_cast<int>(tree.VisibleNodes().size()));
+    ASSERT_TRUE(tree.NodeImage);
+    const Bitmap* drive = nullptr;
+    const Bitmap* folder = nullptr;
+    for (TTreeNode* node : tree.VisibleNodes()) {
+      const Bitmap* picture = tree.NodeImage(node);
+      ASSERT_NE(picture, nullptr) << node->Text();
+      if (node->Level() == 0)
+        drive = picture;
+      else if (node != tree.Selected() && !folder)
+        folder = picture;
+    }
+    const Bitmap* open = tree.NodeImage(tree.Selected());
+    ASSERT_TRUE(drive && folder);
+    EXPECT_NE(drive, folder);
+    EXPECT_NE(open, folder) << "the folder chosen shows the open folder";
+    // Painted: the picture lies left of each row's text, on the white.
+    const QImage shown = widget.grab().toImage();
+    const Rect text = tree.DisplayRect(tree.Selected(), [&](const std::string& t) {
+      return widget.fontMetrics().horizontalAdvance(QString::fromStdString(t));
+    });
+    int coloured = 0;
+    for (int x = text.left - 2 - tree.ImageWidth; x < text.left - 2; ++x)
+      for (int y = text.top; y < text.bottom; ++y)
+        if (shown.pixelColor(x, y) != QColor(Qt::white)) ++coloured;
+    EXPECT_GT(coloured, 20) << "no picture left of " << tree.Selected()->Text();
+    checked = true;
+  };
+  dialogseam::ScopedFormAnswerer cancel([](QWidget&) { return std::optional<int>(kModalCancel); });
+  dialog.Execute();
+  EXPECT_TRUE(checked);
+}
+
+// The window manager writes the title with the program's name after it, in a
+// bold face, beside the window's buttons: a caption the designed width cannot
+// show whole widens the window; a short one keeps the designed width.
+TEST_F(SelDirTest, TheWindowIsWideEnoughForItsTitleBarToShowItsCaption) {
+  const QString program = QGuiApplication::applicationDisplayName();
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Vandrel Control"));
+  dialogseam::ScopedFormAnswerer cancel([](QWidget&) { return std::optional<int>(kModalCancel); });
+  for (const char* caption : {"Select the folder the event log files are written to", "Folder"}) {
+    SCOPED_TRACE(caption);
+    TScSelDirDialog dialog;
+    dialog.Caption = caption;
+    int width = 0, needed = 0;
+    dialog.OnFormReady = [&](TScSelDirForm& form) {
+      QFont bold = form.font();
+      bold.setBold(true);
+      const QFontMetrics metrics(bold);
+      width = form.width();
+      needed = metrics.horizontalAdvance(QString::fromLatin1(caption) + QStringLiteral(" \u2014 Vandrel Control")) +
+               4 * metrics.height();
+    };
+    dialog.Execute();
+    EXPECT_GE(width, needed);
+    if (needed <= dialog.Width) EXPECT_EQ(width, dialog.Width);
+  }
+  QGuiApplication::setApplicationDisplayName(program);
 }
 
 TEST_F(SelDirTest, CancelKeepsTheDirectoryAndABadStartStillOpens) {
