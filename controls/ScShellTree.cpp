@@ -789,10 +789,14 @@ void TScCustomShellTree::DragEnteredAt(Point client, std::int64_t nowMs) {
 
 void TScCustomShellTree::DragAutoScrollExpand(Point client, std::int64_t nowMs) {
   if (nowMs - lastAutoScroll_ > 100) {
-    const int top = TopRow();
+    // A step sideways is one indent, as the scroll bar's arrows step; the
+    // widget keeps the rows from scrolling past their widest.
+    const int top = TopRow(), left = LeftPixel();
+    if (client.x < 26) SetLeftPixel(left - Indent());
+    if (client.x > Width() - 26) SetLeftPixel(left + Indent());
     if (client.y < 20) SetTopRow(top - 1);
     if (client.y > Height() - 20) SetTopRow(top + 1);
-    if (TopRow() != top) hoverStart_ = nowMs;
+    if (TopRow() != top || LeftPixel() != left) hoverStart_ = nowMs;
     lastAutoScroll_ = nowMs;
   }
   const Point last = lastDragPoint_;

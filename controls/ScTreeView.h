@@ -162,6 +162,8 @@ class TScCustomTreeView : public TScStateColoredControl {
   void MakeVisible(const TTreeNode* node);
   int Height() const { return height_; }
   void SetHeight(int value) { height_ = value; }
+  int Width() const { return width_; }
+  void SetWidth(int value) { width_ = value; }
   // The room the widget's scroll bars take inside the frame: at the right
   // and at the foot. The rows are shown and clipped beside them.
   void SetScrollBarRoom(int right, int bottom);
@@ -218,6 +220,7 @@ class TScCustomTreeView : public TScStateColoredControl {
   int barBottom_ = 0;
   TTreeNode* dropTarget_ = nullptr;
   int height_ = 100;
+  int width_ = 100;
 };
 
 }  // namespace vandrel

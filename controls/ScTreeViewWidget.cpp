@@ -107,6 +107,7 @@ void TScTreeView::paintEvent(QPaintEvent*) {
 void TScTreeView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   state_->SetHeight(height());
+  state_->SetWidth(width());
   SyncScrollBars();
 }
 

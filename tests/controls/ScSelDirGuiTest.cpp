@@ -131,7 +131,9 @@ TEST_F(SelDirTest, TheWindowIsWideEnoughForItsTitleBarToShowItsCaption) {
     };
     dialog.Execute();
     EXPECT_GE(width, needed);
-    if (needed <= dialog.Width) EXPECT_EQ(width, dialog.Width);
+    if (needed <= dialog.Width) {
+      EXPECT_EQ(width, dialog.Width);
+    }
   }
   QGuiApplication::setApplicationDisplayName(program);
 }

@@ -57,8 +57,9 @@ void Fill(TScCustomShellTree& tree, const fs::path& base, std::uint32_t options)
 constexpr std::uint32_t kNoWatch = kScShellTreeDefaultOptions & ~stoDynamicRefresh;
 
 // During a drag the tree scrolls a row at a time near its top and bottom
-// edges (at most every 100 ms); resting over an unread folder for the hover
-// time opens it, moving away restarts the wait.
+// edges, and sideways near its left and right ones (at most every 100 ms);
+// resting over an unread folder for the hover time opens it, moving away
+// restarts the wait.
 TEST(TScCustomShellTreeTest, DraggingScrollsAndOpensAFolderHeldOver) {
   const fs::path root = test::MakeTempFolder("treedrag");
   for (int i = 0; i < 30; ++i) fs::create_directories(root / QString::asprintf("f%02d", i).toStdString() / "inner");
@@ -75,6 +76,16 @@ TEST(TScCustomShellTreeTest, DraggingScrollsAndOpensAFolderHeldOver) {
   tree.DragAutoScrollExpand(Point{40, tree.Height() - 5}, 300);
   EXPECT_EQ(tree.TopRow(), 2);
   tree.DragAutoScrollExpand(Point{40, 5}, 450);
+  EXPECT_EQ(tree.TopRow(), 1);
+  // Near its left and right edges it scrolls sideways, an indent a step.
+  tree.SetWidth(200);
+  tree.SetLeftPixel(3 * tree.Indent());
+  tree.DragAutoScrollExpand(Point{5, 50}, 600);
+  EXPECT_EQ(tree.LeftPixel(), 2 * tree.Indent());
+  tree.DragAutoScrollExpand(Point{195, 50}, 750);
+  EXPECT_EQ(tree.LeftPixel(), 3 * tree.Indent());
+  tree.DragAutoScrollExpand(Point{100, 50}, 900);
+  EXPECT_EQ(tree.LeftPixel(), 3 * tree.Indent());
   EXPECT_EQ(tree.TopRow(), 1);
 
   // Hold the point over a folder whose sub-folders were not read.
