@@ -284,6 +284,42 @@ TEST(TRgXDocumentPrint, APictureItemPastItsPageIsCutAtThePageEdge) {
     EXPECT_LT(qBlue(picture.pixel(picture.width() - 1, picture.height() / 2)), 60);
   }
 
+  // A browser shows the pictures up to the pages' edges and nothing past them.
+  if (vandrel::test::RunCommand("command -v chromium").exitCode == 0) {
+    const std::filesystem::path shot = folder / "shot.png";
+    const auto run = vandrel::test::RunCommand(
+        "cd '" + folder.string() +
+        "' && timeout 60 chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --window-size=900,2300 "
+        "--screenshot='" +
+        shot.string() + "' 'file://" + (folder / "doc.html").string() + "' 2>&1");
+    const QImage browser(QString::fromStdString(shot.string()));
+    ASSERT_FALSE(browser.isNull()) << run.output;
+    // The body's margin moves everything alike: the first picture's corner
+    // is the first red pixel of its row.
+    const auto red = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; };
+    const QPoint corner = PictureCorner(page, 0);
+    int x0 = 0, y0 = 0;
+    while (x0 < corner.x() + 100 && !red(browser.pixel(x0, corner.y() + 50))) ++x0;
+    while (y0 < corner.y() + 100 && !red(browser.pixel(x0 + 50, y0))) ++y0;
+    const QPoint margin(x0 - corner.x(), y0 - corner.y());
+    struct Point {
+      const char* what;
+      int x, y;
+      bool red;
+    } points[] = {
+        {"the first page's right edge, inside", a4.width() - 2, 600, true},
+        {"past the first page's right edge", a4.width() + 2, 600, false},
+        {"the first page's bottom edge, inside", 400, a4.height() - 2, true},
+        {"past the first page's bottom edge", 400, a4.height() + 2, false},
+        {"the second picture, inside", a4.width() - 2, a4.height() + 120, true},
+        {"past the second page's right edge", a4.width() + 2, a4.height() + 120, false},
+    };
+    for (const Point& p : points) {
+      const QRgb seen = browser.pixel(p.x + margin.x(), p.y + margin.y());
+      EXPECT_EQ(red(seen), p.red) << p.what << ": " << std::hex << seen;
+    }
+  }
+
   // At another zoom than 100 per cent the screen scales the picture to the
   // item's size while it paints, cut at the page's edge.
   doc.SetZoomFactor(50);
