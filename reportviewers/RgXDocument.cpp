@@ -160,23 +160,29 @@ QImage ItemPicture(const QString& stored, const QString& cmp, bool withRunLength
   return ReadBitmap(data);
 }
 
-// An image item's picture at its size for the HTML page, but never larger
-// than the page (pageWidth x pageHeight pixels): an item larger than its page
-// is shrunk to fit it, its sides in proportion. The picture file holds every
-// pixel, so an item of any size would otherwise cost its full area in memory
-// and coding time, for a picture no reader sees beyond the page. Null when
-// the stored picture does not read or the size is no picture's.
-QImage HtmlPicture(const QString& stored, const QString& packing, double width, double height, int pageWidth,
-                   int pageHeight) {
-  if (!(width >= 0.5) || !(height >= 0.5)) return QImage();
-  const double boundW = std::clamp(pageWidth, 1, kMaxPictureSide);
-  const double boundH = std::clamp(pageHeight, 1, kMaxPictureSide);
-  const double shrink = std::min({1.0, boundW / width, boundH / height});
-  const int w = std::clamp(RgRoundHalfAway(width * shrink), 1, static_cast<int>(boundW));
-  const int h = std::clamp(RgRoundHalfAway(height * shrink), 1, static_cast<int>(boundH));
+// An image item's picture for the HTML page: at its size, cut at the page's
+// right and bottom edges as the screen cuts it (room: the page's pixels from
+// the picture's corner to those edges). Only the part on the page is made, so
+// an item of any size costs no more than its page. Null when the stored
+// picture does not read, the size is no picture's or nothing of it is on the
+// page.
+QImage HtmlPicture(const QString& stored, const QString& packing, double width, double height, int roomWidth,
+                   int roomHeight) {
+  if (!(width >= 0.5) || !(height >= 0.5) || !(width <= 4.0 * kMaxPictureSide) || !(height <= 4.0 * kMaxPictureSide))
+    return QImage();
+  const int w = RgRoundHalfAway(width), h = RgRoundHalfAway(height);
+  const int shownW = std::min({w, roomWidth, kMaxPictureSide}), shownH = std::min({h, roomHeight, kMaxPictureSide});
+  if (shownW < 1 || shownH < 1) return QImage();
   const QImage picture = ItemPicture(stored, packing, true);
   if (picture.isNull()) return QImage();
-  return picture.convertToFormat(QImage::Format_RGB888).scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QImage shown(shownW, shownH, QImage::Format_RGB888);
+  if (shown.isNull()) return QImage();
+  shown.fill(Qt::white);
+  QPainter painter(&shown);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(QRectF(0, 0, w, h), picture);
+  painter.end();
+  return shown;
 }
 
 // The picture as a JPEG file; a picture the page names but that is not
@@ -1047,9 +1053,11 @@ void TRgXDocument::WriteHTMLPage(const TRgDocnode& page, int voff, QIODevice& ou
       } else if (v.type == QStringLiteral("image")) {
         // A picture that does not read is left out; one that reads but
         // cannot be written ends the export with an error.
+        // The room from the picture's corner to the page's right and bottom edges.
+        const int pageTop = RgRoundHalfAway(v.y * mmToPix_ - 5);
         const QImage picture =
-            HtmlPicture(item->NodeText, v.packing, v.width, v.height, RgRoundHalfAway(pagewidth_ * mmToPix_),
-                        RgRoundHalfAway(pageheight_ * mmToPix_));
+            HtmlPicture(item->NodeText, v.packing, v.width, v.height, RgRoundHalfAway(pagewidth_ * mmToPix_) - left,
+                        RgRoundHalfAway(pageheight_ * mmToPix_) - pageTop);
         if (picture.isNull()) continue;
         const QString name = QStringLiteral("Image%1.jpg").arg(imageCounter);
         WriteHtmlPicture(picture, QDir(ImageFolder).filePath(name));

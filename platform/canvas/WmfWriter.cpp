@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
+#include "platform/canvas/Canvas.h"
 #include "platform/canvas/EmfRecords.h"
 
 namespace vandrel {
@@ -19,6 +21,7 @@ enum WmfFunction : std::uint16_t {
   kMetaSetBkMode = 0x0102,
   kMetaSetPolyFillMode = 0x0106,
   kMetaRestoreDC = 0x0127,
+  kMetaSelectClipRegion = 0x012C,
   kMetaSelectObject = 0x012D,
   kMetaSetTextAlign = 0x012E,
   kMetaDeleteObject = 0x01F0,
@@ -45,6 +48,57 @@ enum WmfFunction : std::uint16_t {
 
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 
+// Raster operations of a masked copy: the mask and-ed onto the page, then the
+// picture or-ed onto it.
+constexpr std::uint32_t kSrcAnd = 0x008800C6;
+constexpr std::uint32_t kSrcPaint = 0x00EE0086;
+
+// Region modes of a clip region record.
+constexpr std::uint32_t kRgnAnd = 1;
+constexpr std::uint32_t kRgnDiff = 4;
+
+// The parts of a rectangle that none of the rectangles covers, band by band:
+// the edges of all of them cut the rectangle into horizontal bands, and in
+// each band the spans left between the covering rectangles are the gaps.
+// Bands with the same gaps one under the other are joined.
+std::vector<Rect> Uncovered(const Rect& box, const std::vector<Rect>& rects) {
+  std::vector<int> edges{box.top, box.bottom};
+  for (const Rect& r : rects) {
+    edges.push_back(std::clamp(r.top, box.top, box.bottom));
+    edges.push_back(std::clamp(r.bottom, box.top, box.bottom));
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  std::vector<Rect> gaps, open;  // open: the previous band's gaps, still growing
+  for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
+    const int top = edges[i], bottom = edges[i + 1];
+    std::vector<std::pair<int, int>> spans;
+    for (const Rect& r : rects)
+      if (r.top <= top && r.bottom >= bottom && r.left < r.right) spans.emplace_back(r.left, r.right);
+    std::sort(spans.begin(), spans.end());
+    std::vector<Rect> band;
+    int x = box.left;
+    for (const auto& [left, right] : spans) {
+      if (left > x) band.push_back({x, top, std::min(left, box.right), bottom});
+      x = std::max(x, right);
+      if (x >= box.right) break;
+    }
+    if (x < box.right) band.push_back({x, top, box.right, bottom});
+    std::erase_if(band, [](const Rect& r) { return r.left >= r.right; });
+    const bool same = band.size() == open.size() &&
+                      std::equal(band.begin(), band.end(), open.begin(),
+                                 [](const Rect& a, const Rect& b) { return a.left == b.left && a.right == b.right; });
+    if (same) {
+      for (Rect& r : open) r.bottom = bottom;
+      continue;
+    }
+    gaps.insert(gaps.end(), open.begin(), open.end());
+    open = band;
+  }
+  gaps.insert(gaps.end(), open.begin(), open.end());
+  return gaps;
+}
+
 // Windows-1252 for 0x80..0x9F; the other bytes above 0x7F are Latin-1.
 constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
                                 0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
@@ -56,6 +110,62 @@ std::uint8_t AnsiByte(char16_t c) {
     if (kHigh[i] == c && c != 0) return static_cast<std::uint8_t>(0x80 + i);
   return '?';
 }
+
+// A picture's device-independent bitmap (24 or 32 bits a pixel, not
+// compressed; its header, then its pixels) split for a masked copy: a one-bit
+// mask, white where the picture has the transparent colour, and the picture
+// with those pixels black.
+struct MaskedDib {
+  std::vector<std::uint8_t> mask;
+  std::vector<std::uint8_t> picture;
+
+  static std::optional<MaskedDib> Split(const std::vector<std::uint8_t>& dib, std::size_t headerSize,
+                                        std::uint32_t key) {
+    auto u32 = [&](std::size_t at) {
+      return static_cast<std::uint32_t>(dib[at] | (dib[at + 1] << 8) | (dib[at + 2] << 16)) |
+             (static_cast<std::uint32_t>(dib[at + 3]) << 24);
+    };
+    const auto width = static_cast<std::int32_t>(u32(4)), height = static_cast<std::int32_t>(u32(8));
+    const std::uint32_t bitCount = u32(14) & 0xFFFF, compression = u32(16);
+    if (compression != 0 || (bitCount != 24 && bitCount != 32)) return std::nullopt;
+    if (width <= 0 || width > 0x8000 || height == 0 || height < -0x8000 || height > 0x8000) return std::nullopt;
+    const std::size_t w = static_cast<std::size_t>(width), rows = static_cast<std::size_t>(std::abs(height));
+    const std::size_t bytesPerPixel = bitCount / 8;
+    const std::size_t stride = (w * bytesPerPixel + 3) & ~std::size_t{3};
+    const std::size_t maskStride = (w + 31) / 32 * 4;
+    if (dib.size() < headerSize || (dib.size() - headerSize) / rows < stride) return std::nullopt;
+
+    MaskedDib split;
+    split.picture = dib;
+    emf::Writer header(split.mask);
+    header.U32(40);
+    header.I32(width);
+    header.I32(height);  // the picture's row order
+    header.U16(1);
+    header.U16(1);
+    header.U32(0);
+    header.U32(static_cast<std::uint32_t>(maskStride * rows));
+    header.U32(u32(24));  // the picture's resolution
+    header.U32(u32(28));
+    header.U32(2);
+    header.U32(0);
+    header.U32(0x000000);  // colour 0 black, colour 1 white
+    header.U32(0xFFFFFF);
+    const std::size_t maskBits = split.mask.size();
+    split.mask.resize(maskBits + maskStride * rows, 0);
+    for (std::size_t row = 0; row < rows; ++row) {
+      std::uint8_t* pixel = split.picture.data() + headerSize + row * stride;
+      std::uint8_t* maskRow = split.mask.data() + maskBits + row * maskStride;
+      for (std::size_t x = 0; x < w; ++x, pixel += bytesPerPixel) {
+        const std::uint32_t colour = pixel[2] | (pixel[1] << 8) | (static_cast<std::uint32_t>(pixel[0]) << 16);
+        if (colour != key) continue;
+        maskRow[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        std::fill(pixel, pixel + bytesPerPixel, 0);
+      }
+    }
+    return split;
+  }
+};
 
 class Converter {
  public:
@@ -110,6 +220,7 @@ class Converter {
       }
       case kExcludeClipRect: ok = Box(kMetaExcludeClipRect, r, {}); break;
       case kIntersectClipRect: ok = Box(kMetaIntersectClipRect, r, {}); break;
+      case kExtSelectClipRgn: ok = ClipRegion(r); break;
       case kSetPixelV: {
         auto x = r.I32(8), y = r.I32(12);
         auto c = r.U32(16);
@@ -227,6 +338,47 @@ class Converter {
     if (!l || !t || !rt || !b) return false;
     extra.insert(extra.end(), {X(*b), X(*rt), X(*t), X(*l)});
     Record(function, extra);
+    return true;
+  }
+  void ClipRect(std::uint16_t function, const Rect& rect) {
+    Record(function, {X(rect.bottom), X(rect.right), X(rect.top), X(rect.left)});
+  }
+  // A region clip as rectangle clips, which every reader of the 16-bit form
+  // plays: the region is the rectangle around it less the gaps between its
+  // rectangles. A copy first lifts the clip before it; an "and" narrows the
+  // clip to the region, a "diff" cuts each of the region's rectangles out of
+  // it. "Or" and "xor" widen the clip, which rectangle clips cannot.
+  bool ClipRegion(const emf::Record& r) {
+    auto cb = r.U32(8), mode = r.U32(12);
+    if (!cb || !mode) return false;
+    if (*cb == 0) {
+      if (*mode != emf::kRgnCopy) return false;
+      Record(kMetaSelectClipRegion, {0});
+      return true;
+    }
+    auto count = r.U32(24);
+    if (*cb < 32 || !r.Has(16, *cb) || !count || static_cast<std::size_t>(*count) * 16 > *cb - 32) return false;
+    std::vector<Rect> rects;
+    for (std::uint32_t i = 0; i < *count; ++i) {
+      const std::size_t at = 48 + 16 * static_cast<std::size_t>(i);
+      Rect rect{*r.I32(at), *r.I32(at + 4), *r.I32(at + 8), *r.I32(at + 12)};
+      if (rect.left < rect.right && rect.top < rect.bottom) rects.push_back(rect);
+    }
+    if (*mode == kRgnDiff) {
+      for (const Rect& rect : rects) ClipRect(kMetaExcludeClipRect, rect);
+      return true;
+    }
+    if (*mode != emf::kRgnCopy && *mode != kRgnAnd) return false;
+    if (*mode == emf::kRgnCopy) Record(kMetaSelectClipRegion, {0});
+    Rect box;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      const Rect& n = rects[i];
+      box = i == 0 ? n
+                   : Rect{std::min(box.left, n.left), std::min(box.top, n.top), std::max(box.right, n.right),
+                          std::max(box.bottom, n.bottom)};
+    }
+    ClipRect(kMetaIntersectClipRect, box);
+    for (const Rect& gap : Uncovered(box, rects)) ClipRect(kMetaExcludeClipRect, gap);
     return true;
   }
   bool Poly(std::uint16_t function, const emf::Record& r) {
@@ -403,13 +555,22 @@ class Converter {
     WriteStretchDib(*x, *y, *w, *h, *sx, *sy, *sw, *sh, *rop, *dib);
     return true;
   }
-  // The 16-bit form has no transparent copy: the picture is copied whole.
+  // A transparent copy as the two copies a masked picture is drawn with: a
+  // one-bit mask, white where the transparent colour lies and black elsewhere,
+  // and-ed onto the page clears the picture's place but for the see-through
+  // pixels; the picture with those pixels made black, or-ed over it, fills the
+  // cleared place and leaves the rest of the page as it was.
   bool TransparentBlt(const emf::Record& r) {
-    auto x = r.I32(24), y = r.I32(28), w = r.I32(32), h = r.I32(36), sw = r.I32(100), sh = r.I32(104);
-    if (!x || !y || !w || !h || !sw || !sh) return false;
+    auto x = r.I32(24), y = r.I32(28), w = r.I32(32), h = r.I32(36), sx = r.I32(44), sy = r.I32(48), sw = r.I32(100),
+         sh = r.I32(104);
+    auto key = r.U32(40);
+    if (!x || !y || !w || !h || !key || !sx || !sy || !sw || !sh) return false;
     auto dib = Dib(r, 84);
     if (!dib) return false;
-    WriteStretchDib(*x, *y, *w, *h, 0, 0, *sw, *sh, emf::kSrcCopy, *dib);
+    auto masked = MaskedDib::Split(*dib, *r.U32(88), *key & 0xFFFFFF);
+    if (!masked) return false;
+    WriteStretchDib(*x, *y, *w, *h, *sx, *sy, *sw, *sh, kSrcAnd, masked->mask);
+    WriteStretchDib(*x, *y, *w, *h, *sx, *sy, *sw, *sh, kSrcPaint, masked->picture);
     return true;
   }
 

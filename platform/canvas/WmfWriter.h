@@ -19,9 +19,11 @@ struct WmfConversion {
 // other programs open as a picture: the placeable header (bounds and units
 // per inch from the list's header), objects in the 16-bit object table, texts
 // in Windows-1252 ("?" for a character outside it), bitmaps as they are.
-// Coordinates are scaled down when the page does not fit 16 bits. Clip
-// regions have no counterpart and are left out. Every read is checked as the
-// player checks it; a list without a valid header gives nothing.
+// Coordinates are scaled down when the page does not fit 16 bits. A clip
+// region becomes rectangle clips (its box less the gaps between its
+// rectangles), a transparent copy a mask and a picture copied over each
+// other. Every read is checked as the player checks it; a list without a
+// valid header gives nothing.
 std::optional<WmfConversion> EmfToWmf(const std::vector<std::uint8_t>& emf);
 
 }  // namespace vandrel

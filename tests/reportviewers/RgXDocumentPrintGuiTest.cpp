@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -222,24 +223,102 @@ Cost Measure(Call&& call) {
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
 }
 
-// A picture item far larger than its page (16384 x 16384 pixels, from a
-// stored picture of a few bytes): the HTML export writes it no larger than
-// the page, shrunk in proportion, and neither the export nor the screen's
-// drawing pays for its full area (some 800 MB and 15 s a picture).
-TEST(TRgXDocumentPrint, APictureItemLargerThanItsPageCostsNoMoreThanThePage) {
-  QString item = ImageItem(10, 60, Solid(8, 8, Qt::blue), QStringLiteral("lzw"));
-  ASSERT_TRUE(item.contains(QStringLiteral("Width=\"8\" Height=\"8\"")));
-  item.replace(QStringLiteral("Width=\"8\" Height=\"8\""), QStringLiteral("Width=\"16384\" Height=\"16384\""));
+// The corner of the n-th picture on the HTML page (its DIV's left and top).
+QPoint PictureCorner(const QString& html, int n) {
+  static const QRegularExpression div(QStringLiteral("left:(-?\\d+)px;top:(-?\\d+)px;\"><img "));
+  auto matches = div.globalMatch(html);
+  for (int i = 0; matches.hasNext(); ++i) {
+    const QRegularExpressionMatch m = matches.next();
+    if (i == n) return {m.captured(1).toInt(), m.captured(2).toInt()};
+  }
+  ADD_FAILURE() << "no picture " << n;
+  return {};
+}
+
+// Picture items that pass their page's right or bottom edge: the HTML page
+// shows each at its size, cut at the page's edge, as the screen does. One is
+// far larger than its page (16384 x 16384 pixels, from a stored picture of a
+// few bytes): neither the export nor the screen's drawing pays for its full
+// area (some 800 MB and 15 s a picture).
+TEST(TRgXDocumentPrint, APictureItemPastItsPageIsCutAtThePageEdge) {
+  // Red in its left half, blue in its right: a picture shrunk to the page
+  // would show blue at the page's edge, one at its size only red.
+  QImage halves = Solid(8, 8, Qt::blue);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 4; ++x) halves.setPixel(x, y, qRgb(255, 0, 0));
+  QString huge = ImageItem(10, 60, halves, QStringLiteral("lzw"));
+  ASSERT_TRUE(huge.contains(QStringLiteral("Width=\"8\" Height=\"8\"")));
+  huge.replace(QStringLiteral("Width=\"8\" Height=\"8\""), QStringLiteral("Width=\"16384\" Height=\"16384\""));
+  QImage wide = Solid(200, 100, Qt::blue);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) wide.setPixel(x, y, qRgb(255, 0, 0));
   TRgXDocument doc;
-  doc.LoadFromBytes(Document({{item}}));
+  doc.LoadFromBytes(Document({{huge}, {ImageItem(190, 20, wide, QStringLiteral("None"))}}));
   const std::filesystem::path folder = vandrel::test::MakeTempFolder("html");
   const Cost html = Measure([&] { doc.SaveAsHTMLFile(QString::fromStdString((folder / "doc.html").string())); });
   EXPECT_LT(html.peakKiB, 160 * 1024) << "the HTML export";
   EXPECT_LT(html.seconds, 5) << "the HTML export";
-  const QImage picture(QString::fromStdString((folder / "Image0.jpg").string()));
-  ASSERT_FALSE(picture.isNull());
-  EXPECT_EQ(picture.size(), QSize(794, 794));  // the A4 page's width in the export's 96 dpi
-  EXPECT_GT(qBlue(picture.pixel(400, 400)), 200);
+  const QString page = ReadText(folder / "doc.html");
+  // The A4 page in the export's 96 dpi; the second page one page height down.
+  const QSize a4(794, 1123);
+  struct Case {
+    const char* what;
+    QString file;
+    QPoint corner;
+    QSize size;  // the picture's own
+  } cases[] = {
+      {"far larger than its page", QStringLiteral("Image0.jpg"), PictureCorner(page, 0), QSize(16384, 16384)},
+      {"past the page's right edge", QStringLiteral("Image1.jpg"), PictureCorner(page, 1) - QPoint(0, a4.height()),
+       QSize(200, 100)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QImage picture(QString::fromStdString((folder / c.file.toStdString()).string()));
+    ASSERT_FALSE(picture.isNull());
+    const QSize shown(std::min(c.size.width(), a4.width() - c.corner.x()),
+                      std::min(c.size.height(), a4.height() - c.corner.y()));
+    EXPECT_EQ(picture.width(), shown.width()) << "corner " << c.corner.x() << "," << c.corner.y();
+    EXPECT_EQ(picture.height(), shown.height()) << "corner " << c.corner.x() << "," << c.corner.y();
+    // At its size: the red half reaches past the cut.
+    EXPECT_GT(qRed(picture.pixel(picture.width() - 1, picture.height() / 2)), 200);
+    EXPECT_LT(qBlue(picture.pixel(picture.width() - 1, picture.height() / 2)), 60);
+  }
+
+  // A browser shows the pictures up to the pages' edges and nothing past them.
+  if (vandrel::test::RunCommand("command -v chromium").exitCode == 0) {
+    const std::filesystem::path shot = folder / "shot.png";
+    const auto run = vandrel::test::RunCommand(
+        "cd '" + folder.string() +
+        "' && timeout 60 chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --window-size=900,2300 "
+        "--screenshot='" +
+        shot.string() + "' 'file://" + (folder / "doc.html").string() + "' 2>&1");
+    const QImage browser(QString::fromStdString(shot.string()));
+    ASSERT_FALSE(browser.isNull()) << run.output;
+    // The body's margin moves everything alike: the first picture's corner
+    // is the first red pixel of its row.
+    const auto red = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; };
+    const QPoint corner = PictureCorner(page, 0);
+    int x0 = 0, y0 = 0;
+    while (x0 < corner.x() + 100 && !red(browser.pixel(x0, corner.y() + 50))) ++x0;
+    while (y0 < corner.y() + 100 && !red(browser.pixel(x0 + 50, y0))) ++y0;
+    const QPoint margin(x0 - corner.x(), y0 - corner.y());
+    struct Point {
+      const char* what;
+      int x, y;
+      bool red;
+    } points[] = {
+        {"the first page's right edge, inside", a4.width() - 2, 600, true},
+        {"past the first page's right edge", a4.width() + 2, 600, false},
+        {"the first page's bottom edge, inside", 400, a4.height() - 2, true},
+        {"past the first page's bottom edge", 400, a4.height() + 2, false},
+        {"the second picture, inside", a4.width() - 2, a4.height() + 120, true},
+        {"past the second page's right edge", a4.width() + 2, a4.height() + 120, false},
+    };
+    for (const Point& p : points) {
+      const QRgb seen = browser.pixel(p.x + margin.x(), p.y + margin.y());
+      EXPECT_EQ(red(seen), p.red) << p.what << ": " << std::hex << seen;
+    }
+  }
 
   // At another zoom than 100 per cent the screen scales the picture to the
   // item's size while it paints, cut at the page's edge.
@@ -247,10 +326,10 @@ TEST(TRgXDocumentPrint, APictureItemLargerThanItsPageCostsNoMoreThanThePage) {
   const Cost screen = Measure([&] { doc.RenderPage(1); });
   EXPECT_LT(screen.peakKiB, 160 * 1024) << "the screen's drawing";
   EXPECT_LT(screen.seconds, 5) << "the screen's drawing";
-  const QImage& page = doc.LastPageImage();
-  ASSERT_EQ(page.width(), 397);
-  EXPECT_EQ(page.pixel(200, 300), qRgb(0, 0, 255)) << "the picture is drawn to the page's edge";
-  EXPECT_EQ(page.pixel(390, 550), qRgb(0, 0, 255));
+  const QImage& shown = doc.LastPageImage();
+  ASSERT_EQ(shown.width(), 397);
+  EXPECT_EQ(shown.pixel(200, 300), qRgb(255, 0, 0)) << "the picture is drawn to the page's edge";
+  EXPECT_EQ(shown.pixel(390, 550), qRgb(255, 0, 0));
   std::printf("picture item 16384 x 16384: HTML export %ld KiB, %.2f s; screen %ld KiB, %.2f s\n", html.peakKiB,
               html.seconds, screen.peakKiB, screen.seconds);
 }

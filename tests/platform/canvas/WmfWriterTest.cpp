@@ -2,11 +2,18 @@
 // records that add up to the stated size, objects in the 16-bit table.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "platform/canvas/EmfRecorder.h"
+#include "platform/canvas/EmfRecords.h"
 #include "platform/canvas/WmfWriter.h"
+#include "tests/support/Office.h"
+#include "tests/support/TestSupport.h"
 
 namespace vandrel {
 namespace {
@@ -21,6 +28,7 @@ std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
 struct WmfRecord {
   std::uint16_t function;
   std::vector<std::int16_t> params;
+  std::vector<std::uint8_t> bytes;  // the parameters as they are
 };
 
 // Checks the file's frame and gives its records; fails the test on any
@@ -48,7 +56,7 @@ std::vector<WmfRecord> Walk(const std::vector<std::uint8_t>& wmf) {
       break;
     }
     largest = std::max(largest, words);
-    WmfRecord record{U16(wmf, at + 4), {}};
+    WmfRecord record{U16(wmf, at + 4), {}, {wmf.begin() + at + 6, wmf.begin() + at + words * 2}};
     for (std::size_t p = at + 6; p + 2 <= at + words * 2; p += 2)
       record.params.push_back(static_cast<std::int16_t>(U16(wmf, p)));
     records.push_back(record);
@@ -145,6 +153,248 @@ TEST(EmfToWmf, ABadListGivesNothingOrStopsAtTheDamage) {
   ASSERT_TRUE(wmf);
   EXPECT_TRUE(wmf->damaged);
   Walk(wmf->bytes);
+}
+
+// The clip a 16-bit metafile's records leave, played on a grid of pixels as
+// the reader plays them: a clip region of none lifts the clip, a rectangle
+// narrows it or cuts a hole in it, a restore brings back the saved one.
+class ClipGrid {
+ public:
+  static constexpr int kSize = 80;
+  ClipGrid() { clip_.fill(true); }
+  void Play(const WmfRecord& r) {
+    auto rect = [&](auto inside) {
+      const int bottom = r.params[0], right = r.params[1], top = r.params[2], left = r.params[3];
+      for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+          const bool in = x >= left && x < right && y >= top && y < bottom;
+          clip_[y * kSize + x] = inside(clip_[y * kSize + x], in);
+        }
+    };
+    switch (r.function) {
+      case 0x012C:  // select clip region: only "none" is written
+        ASSERT_EQ(r.params.at(0), 0);
+        clip_.fill(true);
+        break;
+      case 0x0416: rect([](bool was, bool in) { return was && in; }); break;
+      case 0x0415: rect([](bool was, bool in) { return was && !in; }); break;
+      case 0x001E: saved_.push_back(clip_); break;
+      case 0x0127:
+        ASSERT_FALSE(saved_.empty());
+        clip_ = saved_.back();
+        saved_.pop_back();
+        break;
+      default: break;
+    }
+  }
+  bool In(int x, int y) const { return clip_[y * kSize + x]; }
+
+ private:
+  std::array<bool, kSize * kSize> clip_{};
+  std::vector<std::array<bool, kSize * kSize>> saved_;
+};
+
+bool InRegion(const Region& region, int x, int y) {
+  for (const Rect& r : region.rects)
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+  return false;
+}
+
+// A region clip record with the given mode, as another writer could give it.
+std::vector<std::uint8_t> ClipRecord(const Region& region, std::uint32_t mode) {
+  std::vector<std::uint8_t> bytes;
+  emf::Writer w(bytes);
+  w.Begin(emf::kExtSelectClipRgn);
+  w.U32(static_cast<std::uint32_t>(32 + 16 * region.rects.size()));
+  w.U32(mode);
+  w.U32(32);
+  w.U32(1);
+  w.U32(static_cast<std::uint32_t>(region.rects.size()));
+  w.U32(static_cast<std::uint32_t>(16 * region.rects.size()));
+  for (int i = 0; i < 4; ++i) w.I32(0);  // bounds: not read
+  for (const Rect& r : region.rects) {
+    w.I32(r.left);
+    w.I32(r.top);
+    w.I32(r.right);
+    w.I32(r.bottom);
+  }
+  w.End();
+  return bytes;
+}
+
+// A region selected as the clip holds in the 16-bit form pixel for pixel: as
+// it replaces the clip before it, narrows it or cuts holes in it, by the
+// region's mode.
+TEST(EmfToWmf, RegionClipsHoldPixelForPixel) {
+  const Region ell{{{10, 10, 50, 30}, {10, 30, 30, 50}}};
+  const Region apart{{{5, 5, 20, 20}, {40, 45, 70, 75}}};
+  const Region overlapping{{{10, 10, 40, 40}, {25, 25, 60, 60}, {30, 5, 35, 70}}};
+  const Region ring{{{10, 10, 60, 20}, {10, 50, 60, 60}, {10, 20, 20, 50}, {50, 20, 60, 50}}};
+  const Region empty{};
+  const Rect before{0, 0, 45, 45};  // the clip in force when the region comes
+  struct Case {
+    const char* name;
+    const Region* region;  // none: the clip lifted
+    std::uint32_t mode;    // 5 copy, 1 and, 4 diff
+  } cases[] = {
+      {"ell, copy", &ell, 5},   {"apart, copy", &apart, 5}, {"overlapping, copy", &overlapping, 5},
+      {"ring, copy", &ring, 5}, {"empty, copy", &empty, 5}, {"none", nullptr, 5},
+      {"ring, and", &ring, 1},  {"apart, and", &apart, 1},  {"overlapping, diff", &overlapping, 4},
+      {"ell, diff", &ell, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmfRecorder recorder(ClipGrid::kSize, ClipGrid::kSize);
+    recorder.IntersectClipRect(before);
+    if (c.mode == 5) recorder.SelectClipRegion(c.region);
+    recorder.Rectangle({0, 0, ClipGrid::kSize, ClipGrid::kSize});
+    std::vector<std::uint8_t> emf = recorder.Finish();
+    if (c.mode != 5) {
+      // Before the rectangle and the end: two records of 24 and 20 bytes.
+      const auto record = ClipRecord(*c.region, c.mode);
+      emf.insert(emf.end() - 44, record.begin(), record.end());
+    }
+    const auto wmf = EmfToWmf(emf);
+    ASSERT_TRUE(wmf);
+    EXPECT_EQ(wmf->skipped, 0u);
+    ClipGrid grid;
+    bool drawn = false;
+    for (const WmfRecord& r : Walk(wmf->bytes)) {
+      if (r.function == 0x041B) {
+        drawn = true;
+        break;
+      }
+      grid.Play(r);
+    }
+    ASSERT_TRUE(drawn);
+    int wrong = 0;
+    for (int y = 0; y < ClipGrid::kSize; ++y)
+      for (int x = 0; x < ClipGrid::kSize; ++x) {
+        const bool wasIn = x < before.right && y < before.bottom;
+        const bool inRegion = c.region ? InRegion(*c.region, x, y) : true;
+        const bool expected = c.mode == 5 ? inRegion : c.mode == 1 ? wasIn && inRegion : wasIn && !inRegion;
+        if (grid.In(x, y) != expected && ++wrong <= 3) ADD_FAILURE() << "pixel " << x << "," << y;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// A 24-bit DIB's pixel as 0x00BBGGRR, or a 1-bit DIB's colour-table index.
+std::uint32_t DibPixel(const std::vector<std::uint8_t>& dib, int x, int y) {
+  const std::int32_t width = static_cast<std::int32_t>(U32(dib, 4)), height = static_cast<std::int32_t>(U32(dib, 8));
+  const int bits = U16(dib, 14);
+  const std::size_t table = bits == 1 ? 8 : 0;
+  const std::size_t stride = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
+  const int row = height > 0 ? height - 1 - y : y;
+  const std::size_t at = U32(dib, 0) + table + row * stride;
+  if (bits == 1) return (dib.at(at + x / 8) >> (7 - x % 8)) & 1;
+  const std::size_t p = at + x * 3;
+  return dib.at(p + 2) | (dib.at(p + 1) << 8) | (static_cast<std::uint32_t>(dib.at(p)) << 16);
+}
+
+// A transparent copy in the 16-bit form: a mask that clears the picture's
+// place but where its transparent colour lies, then the picture, that colour
+// made black, painted over it. Played on a background, the background shows
+// through the transparent colour and nowhere else.
+TEST(EmfToWmf, ATransparentCopyLetsTheBackgroundThrough) {
+  constexpr Color kKey = 0xFF00FF, kRed = 0x0000FF, kBlue = 0xFF0000;
+  Bitmap picture(6, 4, kKey);
+  picture.SetPixel(0, 0, kRed);
+  picture.SetPixel(5, 0, kBlue);
+  picture.SetPixel(2, 3, kRed);
+  picture.SetPixel(3, 1, 0x000000);  // black stays black
+  EmfRecorder recorder(40, 40);
+  recorder.DrawTransparent({10, 20, 16, 24}, picture, {0, 0, 6, 4}, kKey);
+  const auto wmf = EmfToWmf(recorder.Finish());
+  ASSERT_TRUE(wmf);
+  EXPECT_EQ(wmf->skipped, 0u);
+  std::vector<WmfRecord> copies;
+  for (const WmfRecord& r : Walk(wmf->bytes))
+    if (r.function == 0x0F43) copies.push_back(r);
+  ASSERT_EQ(copies.size(), 2u);
+  // Raster operation, colour use, source and destination, as 16-bit words.
+  auto rop = [](const WmfRecord& r) { return U32(r.bytes, 0); };
+  EXPECT_EQ(rop(copies[0]), 0x008800C6u);  // and
+  EXPECT_EQ(rop(copies[1]), 0x00EE0086u);  // or
+  for (const WmfRecord& r : copies) {
+    EXPECT_EQ(std::vector<std::int16_t>(r.params.begin() + 3, r.params.begin() + 11),
+              (std::vector<std::int16_t>{4, 6, 0, 0, 4, 6, 20, 10}));
+  }
+  const std::vector<std::uint8_t> mask(copies[0].bytes.begin() + 22, copies[0].bytes.end());
+  const std::vector<std::uint8_t> image(copies[1].bytes.begin() + 22, copies[1].bytes.end());
+  ASSERT_EQ(U16(mask, 14), 1);
+  ASSERT_EQ(U32(mask, 32), 2u);  // two colours: black, then white
+  EXPECT_EQ(U32(mask, 40), 0x000000u);
+  EXPECT_EQ(U32(mask, 44), 0xFFFFFFu);
+  ASSERT_EQ(U16(image, 14), 24);
+  constexpr std::uint32_t kBackground = 0x33CC66;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const std::uint32_t maskColour = DibPixel(mask, x, y) ? 0xFFFFFF : 0;
+      const std::uint32_t shown = (kBackground & maskColour) | DibPixel(image, x, y);
+      const Color original = picture.Pixel(x, y);
+      EXPECT_EQ(shown, original == kKey ? kBackground : original) << x << "," << y;
+    }
+}
+
+// LibreOffice, as a reader of the written file, draws the page with the
+// region clip and the transparent colour holding: nothing of a shape in the
+// region's cut-away corner, the background through the picture's key colour.
+TEST(EmfToWmf, LibreOfficeDrawsTheClipAndTheTransparency) {
+  if (test::RunCommand("command -v soffice").exitCode != 0) GTEST_SKIP() << "soffice is not installed";
+  constexpr Color kBlue = 0xFF0000, kGreen = 0x00C000, kRed = 0x0000FF, kKey = 0xFF00FF;
+  EmfRecorder recorder(200, 200);
+  recorder.SetPen({0, 1, PenStyle::Clear});
+  // An L: the top band and the left column of the upper half; the square at
+  // its inner corner is cut away.
+  const Region ell{{{0, 0, 200, 40}, {0, 40, 40, 100}}};
+  recorder.SelectClipRegion(&ell);
+  recorder.SetBrush({kBlue, BrushStyle::Solid});
+  recorder.Rectangle({0, 0, 201, 101});
+  recorder.SelectClipRegion(nullptr);
+  recorder.SetBrush({kGreen, BrushStyle::Solid});
+  recorder.Rectangle({0, 100, 201, 201});
+  // A picture, red in its left half and the key colour in its right half.
+  Bitmap picture(20, 10, kKey);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) picture.SetPixel(x, y, kRed);
+  recorder.DrawTransparent({20, 120, 180, 200}, picture, {0, 0, 20, 10}, kKey);
+  const auto wmf = EmfToWmf(recorder.Finish());
+  ASSERT_TRUE(wmf);
+
+  const std::filesystem::path folder = test::MakeTempFolder("wmf");
+  const std::filesystem::path file = folder / "page.wmf";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(wmf->bytes.data()), wmf->bytes.size());
+  const auto convert = test::RunCommand(test::OfficeCommand() + " --convert-to png --outdir '" + folder.string() +
+                                        "' '" + file.string() + "' 2>&1");
+  QImage image;
+  ASSERT_TRUE(image.load(QString::fromStdString((folder / "page.png").string()))) << convert.output;
+  // The drawing sits on a white sheet: its box is that of every other colour
+  // (the blue band spans its top, the green its bottom).
+  QRect drawing;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) drawing |= QRect(x, y, 1, 1);
+  ASSERT_GT(drawing.width(), 50);
+  ASSERT_GT(drawing.height(), 50);
+  // Points of the drawing as fractions of it, and the colour each must have.
+  struct Probe {
+    const char* what;
+    double x, y;
+    QRgb colour;
+  } probes[] = {
+      {"the top band", 0.5, 0.1, qRgb(0, 0, 255)},
+      {"the left column", 0.1, 0.35, qRgb(0, 0, 255)},
+      {"the cut-away corner", 0.6, 0.35, qRgb(255, 255, 255)},
+      {"the picture's red half", 0.3, 0.8, qRgb(255, 0, 0)},
+      {"the picture's key colour", 0.7, 0.8, qRgb(0, 192, 0)},
+      {"the background beside it", 0.95, 0.8, qRgb(0, 192, 0)},
+  };
+  for (const Probe& p : probes) {
+    const QRgb seen = image.pixel(drawing.left() + static_cast<int>(p.x * drawing.width()),
+                                  drawing.top() + static_cast<int>(p.y * drawing.height()));
+    EXPECT_EQ(seen & 0xFFFFFF, p.colour & 0xFFFFFF) << p.what << ": " << std::hex << seen;
+  }
 }
 
 }  // namespace
