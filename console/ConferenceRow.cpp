@@ -12,6 +12,7 @@
 #include "console/ConferenceControls.h"
 #include "console/ConferenceTimes.h"
 #include "console/DelegateListPreDefForm.h"
+#include "console/FloorClearing.h"
 #include "console/MainFormClockwork.h"
 #include "console/MainFormSettings.h"
 #include "console/PeriodicTick.h"
@@ -254,23 +255,28 @@ bool ConferenceRow::MicrophonesOn() const {
 }
 
 void ConferenceRow::FinishConference() {
+  // From the confirmed stop on nobody gets the floor, for as long as the
+  // bookkeeping takes (the attendance dialog waits for the operator): the
+  // conference is stopping and the floor closed before it is cleared, so no
+  // request is taken and nobody switched on meanwhile, privileged units
+  // included. The floor opens with the ready state.
+  FloorClearing floor(host_.Status(), FloorCloser::ConferenceStop);
+  host_.Status().SetConferenceState(ConferenceStatus::kStopping);
   host_.Windows().StopCameras();
   ConferenceVerbs* engine = host_.Engine();
-  if (engine) {
-    engine->ClearSpeakersAndRequests();
-    engine->ClearPlatformSpeaker();
-  }
+  floor.Clear(engine);
 
   // The microphones go off as the engine's notices arrive: the queued calls
-  // run meanwhile. The wait ends when none is on, when the timer has counted
-  // the wait down, or when the meeting's clock says the time is up.
+  // run meanwhile. The wait ends when the central unit has said none is on
+  // and the channel area shows none, when the timer has counted the wait
+  // down, or when the meeting's clock says the time is up.
   const int interval = host_.TimerInterval() > 0 ? host_.TimerInterval() : kTimerInterval;
   channelOffWaitTicks_ = kChannelOffWaitMs / interval;
   const std::uint32_t waitStart = meetingClock_->TickCount();
   WaitProcessingEvents(
       [&] {
         return channelOffWaitTicks_ == 0 || meetingClock_->TickCount() - waitStart >= kChannelOffWaitMs ||
-               !MicrophonesOn();
+               floor.Free(host_.Engine(), MicrophonesOn());
       },
       // Behind the timer and the clock, a last bound of the wait's own.
       nullptr, std::chrono::milliseconds(2 * kChannelOffWaitMs));
@@ -284,10 +290,15 @@ void ConferenceRow::FinishConference() {
     display->ShowPage(kWelcomePage);
   }
   host_.ShowConferenceStatus(LoadStr(strConferenceStopped));
-  host_.Status().SetConferenceState(ConferenceStatus::kStopping);
   CallHook(hooks_.ClearCurrentMatter);
+  // The engine may have gone while the window waited.
+  engine = host_.Engine();
   if (engine) engine->ClearGroupTimes();
   host_.RefreshShownPage();
+  // The requests pressed since the first clear were each cleared at their
+  // unit as they were polled; the clear again takes those the central unit
+  // still holds, before the floor opens.
+  floor.Clear(engine);
 }
 
 void ConferenceRow::LogDeparturesAndOfferAttendance() {
@@ -356,6 +367,9 @@ void ConferenceRow::RestoreDelegateView(TDM1& dm1, const DelegateView& view) {
 
 void ConferenceRow::ResetConferenceState() {
   host_.Status().SetConferenceState(ConferenceStatus::kNotStarted);
+  // The floor the stop closed opens: before the conference the privileged
+  // units may speak, where the settings let them.
+  host_.Status().OpenFloor(FloorCloser::ConferenceStop);
   // Taken whatever the log's state: a keep meant for the start's reset must
   // not outlive it and spare the log at the operator's first stop.
   const bool keepLog = std::exchange(keepLogAtReset_, false);
@@ -378,7 +392,8 @@ void ConferenceRow::ResetConferenceState() {
 }
 
 void ConferenceRow::NoteAttendanceChange() {
-  if (host_.Status().ConferenceState() == ConferenceStatus::kRunning) times_->Seen(LocalNow(*meetingClock_));
+  // The stop's departures count as the conference's last moments.
+  if (host_.Status().ConferenceState() != ConferenceStatus::kNotStarted) times_->Seen(LocalNow(*meetingClock_));
 }
 
 ConferenceTimesKeeper& ConferenceRow::Times() { return *times_; }

@@ -13,6 +13,7 @@
 #include "console/VotingTab.h"
 #include "platform/forms/ScreenPlace.h"
 
+#include "console/FloorClearing.h"
 #include "console/MainFormSettings.h"
 #include "console/SmallDialogs.h"
 #include "console/VoteControlRules.h"
@@ -558,14 +559,24 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
   if (ConferenceVerbs* engine = host_.Engine()) engine->SetCameraTrackingActive(false);
   host_.CamerasToVotePosition();
 
-  // The floor is cleared; the channel area shows when the last holder left.
-  if (ConferenceVerbs* engine = host_.Engine()) {
-    engine->ClearSpeakersAndRequests();
-    engine->ClearPlatformSpeaker();
-  }
+  // The floor is closed before it is cleared, and stays closed through vote
+  // mode: from the clear on no request is taken and nobody is switched on.
+  // In vote mode the central unit is not asked which microphones are on, so
+  // vote mode waits (at most 5 s) for its word after the clear: every
+  // channel free, which the channel area then shows. The clear stays silent.
+  FloorClearing floor(host_.Status(), FloorCloser::VoteMode);
+  // A start that does not reach vote mode opens the floor again.
+  struct OpenUnlessVoting {
+    ConferenceStatus& status;
+    ~OpenUnlessVoting() {
+      if (!status.VoteModeActive()) status.OpenFloor(FloorCloser::VoteMode);
+    }
+  } openUnlessVoting{host_.Status()};
+  floor.Clear(host_.Engine());
   speakerReleaseTicks_ = kFloorClearTicks;
-  WaitProcessingEvents([this] { return !host_.ChannelsHaveHolders() || speakerReleaseTicks_ <= 0; }, nullptr,
-                       std::chrono::milliseconds(speakerReleaseTicks_ * kReleaseTickMs));
+  WaitProcessingEvents(
+      [&] { return floor.Free(host_.Engine(), host_.ChannelsHaveHolders()) || speakerReleaseTicks_ <= 0; }, nullptr,
+      std::chrono::milliseconds(speakerReleaseTicks_ * kReleaseTickMs));
   speakerReleaseTicks_ = 0;
 
   AudienceDisplay* display = host_.Display();
@@ -702,6 +713,7 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
     engine->SetChairmanMode(engine->GetChairmanMode(), false);
   }
   host_.Status().SetVoteModeActive(false);
+  host_.Status().OpenFloor(FloorCloser::VoteMode);
 
   host_.CloseProgressWindow();
   if (TDM3* dm3 = host_.DataModule3(); dm3 && dm3->SeatInfoForVoteControlTable.Active())

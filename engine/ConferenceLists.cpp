@@ -33,10 +33,13 @@ ConferenceLists::ConferenceLists(ConferenceExchange& exchange, WorkTables& table
 // ---------------------------------------------------------------------------
 // The delegates' requests
 
+// While the conference stops nobody is privileged: the stop takes the floor
+// from everybody.
 bool ConferenceLists::IsPrivileged(std::uint32_t unit) const {
-  if (unit == 0) return false;
+  const int state = exchange_.Status().ConferenceState();
+  if (unit == 0 || state == ConferenceStatus::kStopping) return false;
   if (placements_.Includes(unit)) return true;
-  return settings_.AllowUnitsPreConference() && exchange_.Status().ConferenceState() == 0 &&
+  return settings_.AllowUnitsPreConference() && state == ConferenceStatus::kNotStarted &&
          (unit == settings_.ChairmanUnit() || unit == settings_.PriorityUnit() ||
           unit == settings_.PreConferenceUnit());
 }
@@ -59,9 +62,10 @@ void ConferenceLists::PollRequests() {
     const std::uint8_t status = reply_.Data[1];
     exchange_.Post(EngineNotice::BatteryLevel, static_cast<std::int32_t>(unit), status);
     const bool privileged = IsPrivileged(unit);
+    const ConferenceStatus& meeting = exchange_.Status();
     bool taken = false;
-    if (!exchange_.Status().VoteModeActive() && !settings_.RollCallActive() && !settings_.UnitTestActive() &&
-        (exchange_.Status().ConferenceState() == 1 || privileged)) {
+    if (!meeting.FloorClosed() && !meeting.VoteModeActive() && !settings_.RollCallActive() &&
+        !settings_.UnitTestActive() && (meeting.ConferenceState() == ConferenceStatus::kRunning || privileged)) {
       const bool right = (key & 0x80) != 0;
       const bool withdrawn = (key & 0x40) != 0;
       const std::int32_t function = settings_.ReplyFunction();
@@ -223,12 +227,15 @@ void ConferenceLists::DeleteEntry(Table& table, std::int64_t entryId) {
 }
 
 bool ConferenceLists::SelectPrivileged(ListRow& row) {
+  const int state = exchange_.Status().ConferenceState();
+  if (state == ConferenceStatus::kStopping) return false;
   Table& list = tables_.Speakers();
   const std::uint32_t candidates[] = {placements_.Pending(UnitPlacements::Microphone), settings_.ChairmanUnit(),
                                       settings_.PriorityUnit()};
   for (std::uint32_t unit : candidates)
     if (unit != 0 && list.Locate("DelegateUnitID", QVariant(static_cast<qlonglong>(unit)))) return ReadRow(list, row);
-  if (exchange_.Status().ConferenceState() == 1) return false;
+  // The pre-conference unit only before the conference.
+  if (state != ConferenceStatus::kNotStarted) return false;
   const std::uint32_t pre = settings_.PreConferenceUnit();
   if (pre != 0 && list.Locate("DelegateUnitID", QVariant(static_cast<qlonglong>(pre)))) return ReadRow(list, row);
   return false;
@@ -286,8 +293,17 @@ void ConferenceLists::ServeListPick(ListKind kind) {
   pick.pending = false;
 }
 
+void ConferenceLists::DropPicks() {
+  if (speakerPick_.pending.exchange(false)) exchange_.Post(EngineNotice::SpeakerListIdle);
+  if (replyPick_.pending.exchange(false)) exchange_.Post(EngineNotice::ReplyListIdle);
+}
+
 void ConferenceLists::Serve() {
-  const bool open = tables_.Open();
+  // While the floor is closed no turn is given: the lists wait, and a pick
+  // of the operator's is dropped as one that found no free channel.
+  const bool closed = exchange_.Status().FloorClosed();
+  if (closed) DropPicks();
+  const bool open = tables_.Open() && !closed;
   manager_.Tick();
   if (open && replyPick_.pending.load()) ServeListPick(ListKind::Reply);
   manager_.Tick();

@@ -19,8 +19,9 @@ class WorkTables;
 // The speaker and reply lists: the delegates' requests polled from the
 // central unit and added to the lists, the lists served onto the speaking
 // channels (automatically, the privileged units first, or the operator's
-// pick), and a pick given to the platform. Engine thread; the operator's
-// picks are asked on the main thread.
+// pick), and a pick given to the platform. While the floor is closed no
+// request is taken and no turn given. Engine thread; the operator's picks are
+// asked on the main thread.
 class ConferenceLists {
  public:
   ConferenceLists(ConferenceExchange& exchange, WorkTables& tables, GEConferenceManager& manager,
@@ -64,6 +65,8 @@ class ConferenceLists {
   bool SelectEntry(Table& table, std::int32_t entry, ListRow& row);
   bool SelectAutomatic(Table& table, ListRow& row);
   void ServeListPick(ListKind kind);
+  // The operator's pending picks given up, each told as a list left idle.
+  void DropPicks();
   static bool RequestTurn(Pick& pick, std::int32_t entry, bool onPlatform);
   static std::uint16_t Tenths16(std::int64_t tenths);
 

@@ -94,6 +94,10 @@ class ConferenceVerbs {
   // to serve them and are refused while the same one is pending.
   virtual bool ClearSpeakersAndRequests() = 0;
   virtual bool ClearPlatformSpeaker() = 0;
+  // Since the last ClearSpeakersAndRequests the engine served, a status poll
+  // the central unit answered found every speaking channel free (the
+  // central unit's own word, not what the window shows).
+  virtual bool FloorFreeConfirmed() const = 0;
   virtual bool RequestSpeakerListTurn(std::int32_t entry, bool onPlatform) = 0;
   virtual bool RequestReplyListTurn(std::int32_t entry, bool onPlatform) = 0;
   virtual void MarkSpeakerListChanged() = 0;

@@ -4,6 +4,7 @@
 
 #include "engine/ConferenceExchange.h"
 #include "engine/ConferenceSettings.h"
+#include "engine/FloorClearance.h"
 #include "engine/GEConferenceManager.h"
 #include "engine/UnitPlacements.h"
 #include "engine/WorkTables.h"
@@ -11,12 +12,14 @@
 namespace vandrel {
 
 OperatorRequests::OperatorRequests(ConferenceExchange& exchange, WorkTables& tables, GEConferenceManager& manager,
-                                   const ConferenceSettings& settings, UnitPlacements& placements, const Thread& engine)
+                                   const ConferenceSettings& settings, UnitPlacements& placements,
+                                   FloorClearance& clearance, const Thread& engine)
     : exchange_(exchange),
       tables_(tables),
       manager_(manager),
       settings_(settings),
       placements_(placements),
+      clearance_(clearance),
       engine_(engine) {}
 
 template <typename Argument, typename Result>
@@ -87,6 +90,7 @@ void OperatorRequests::Serve() {
     exchange_.Post(EngineNotice::SpeakerRequestWithdrawn, 0);
     exchange_.Post(EngineNotice::ReplyRequestWithdrawn, 0);
     exchange_.AllMicrophonesOff();
+    clearance_.Cleared();
     return NoValue{};
   });
   occupant_.ServeWith([&](std::int32_t channel) {

@@ -9,6 +9,7 @@ namespace vandrel {
 
 class ConferenceExchange;
 class ConferenceSettings;
+class FloorClearance;
 class GEConferenceManager;
 class UnitPlacements;
 class WorkTables;
@@ -31,8 +32,12 @@ class OperatorRequests {
   };
 
   OperatorRequests(ConferenceExchange& exchange, WorkTables& tables, GEConferenceManager& manager,
-                   const ConferenceSettings& settings, UnitPlacements& placements, const Thread& engine);
+                   const ConferenceSettings& settings, UnitPlacements& placements, FloorClearance& clearance,
+                   const Thread& engine);
 
+  // Every request cleared at the central unit, both lists emptied and every
+  // microphone switched off; the floor's clearance then waits for the next
+  // answered status poll.
   bool ClearSpeakersAndRequests();
   bool GetChannelOccupant(std::int32_t channel, std::uint32_t& unit, std::int32_t& kind);
   bool SendUnitKey(std::uint32_t unit, std::uint8_t key);
@@ -61,6 +66,7 @@ class OperatorRequests {
   GEConferenceManager& manager_;
   const ConferenceSettings& settings_;
   UnitPlacements& placements_;
+  FloorClearance& clearance_;
   const Thread& engine_;
 
   OperatorRequest<NoValue, NoValue> clearAll_;

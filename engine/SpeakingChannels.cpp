@@ -4,6 +4,7 @@
 
 #include "engine/ConferenceExchange.h"
 #include "engine/ConferenceSettings.h"
+#include "engine/FloorClearance.h"
 #include "engine/Regstri.h"
 #include "engine/SpeakingTimeWarning.h"
 
@@ -11,8 +12,13 @@ namespace vandrel {
 
 SpeakingChannels::SpeakingChannels(ConferenceExchange& exchange, GEConferenceManager& manager,
                                    const ConferenceSettings& settings, SpeakingTimeWarning& warning,
-                                   CameraTracking* camera)
-    : exchange_(exchange), manager_(manager), settings_(settings), warning_(warning), camera_(camera) {
+                                   FloorClearance& clearance, CameraTracking* camera)
+    : exchange_(exchange),
+      manager_(manager),
+      settings_(settings),
+      warning_(warning),
+      clearance_(clearance),
+      camera_(camera) {
   if (!SettingsRegistry) return;
   for (int c = 1; c <= 3; ++c) {
     const std::string name = "BlockChannel_" + std::to_string(c);
@@ -62,7 +68,20 @@ bool SpeakingChannels::StatusPoll() {
         camera_->SpeakerStopped(c);
     }
   }
+  // After the changes are posted: a window that reads the word then has
+  // the channels' news queued before it.
+  if (answered) ReportFloor();
   return answered;
+}
+
+void SpeakingChannels::ReportFloor() {
+  bool anyOn = false;
+  for (int c = 0; c < 3; ++c) anyOn = anyOn || (reply_.Data[static_cast<std::size_t>(c)] != 0 && !blocked_[c]);
+  // Nobody is switched on while the floor is closed: a microphone on now
+  // went on before it closed, or stayed on through the clear. It goes off
+  // again, and the next poll has its word.
+  if (anyOn && exchange_.Status().FloorClosed()) exchange_.AllMicrophonesOff();
+  clearance_.Reported(anyOn);
 }
 
 void SpeakingChannels::ShowChannels(bool cleared) {
@@ -77,8 +96,12 @@ void SpeakingChannels::Pass() {
   for (int c = 1; c <= 3; ++c) {
     const bool priority = manager_.IsPriorityChannel(c);
     if (std::uint32_t unit = manager_.TakeSwitchOnRequest(c)) {
-      if (!exchange_.SendCommand(unit,
-                                 {CU_CMD_MIC_ON, static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(priority)})) {
+      if (exchange_.Status().FloorClosed()) {
+        // A turn given before the floor closed (a list's, the chairman's, a
+        // lent channel's return) is dropped, not switched on.
+        manager_.ResetChannel(c);
+      } else if (!exchange_.SendCommand(
+                     unit, {CU_CMD_MIC_ON, static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(priority)})) {
         exchange_.NoReply();
         manager_.ResetChannel(c);
       } else if (Tracking()) {

@@ -10,21 +10,24 @@ namespace vandrel {
 
 class CameraTracking;
 class ConferenceExchange;
+class FloorClearance;
 class ConferenceSettings;
 class SpeakingTimeWarning;
 
 // The three speaking channels on the line: the status poll that reads which
 // channels are on and the audio levels, the microphone commands that carry
 // out the channel manager's switch requests, the speaking-time events, and
-// the camera tracking that follows the speakers. Engine thread; the levels
-// and the blocked channels are read by the main thread.
+// the camera tracking that follows the speakers. While the floor is closed
+// nobody is switched on, and a microphone the central unit reports on is
+// switched off again. Engine thread; the levels and the blocked channels are
+// read by the main thread.
 class SpeakingChannels {
  public:
   SpeakingChannels(ConferenceExchange& exchange, GEConferenceManager& manager, const ConferenceSettings& settings,
-                   SpeakingTimeWarning& warning, CameraTracking* camera);
+                   SpeakingTimeWarning& warning, FloorClearance& clearance, CameraTracking* camera);
 
   // The status poll: channel states and levels, the channel manager's tick,
-  // and the changes of holder reported.
+  // the changes of holder reported, and the floor's clearance after them.
   // Asks the central unit which channels are on; false when it did not answer.
   bool StatusPoll();
   // The window's channels as the central unit has them on: a holder shown
@@ -41,11 +44,15 @@ class SpeakingChannels {
 
  private:
   bool Tracking() const { return camera_ && cameraTrackingActive.load(); }
+  // The answered poll's word on the floor: whether a channel the floor can
+  // give (not a blocked one) is on.
+  void ReportFloor();
 
   ConferenceExchange& exchange_;
   GEConferenceManager& manager_;
   const ConferenceSettings& settings_;
   SpeakingTimeWarning& warning_;
+  FloorClearance& clearance_;
   CameraTracking* camera_;
   CentralUnitMessage reply_;
   std::atomic<std::uint8_t> levels_[4] = {0, 0, 0, 0};  // read by the status window

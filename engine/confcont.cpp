@@ -26,11 +26,11 @@ ConferenceController::ConferenceController(bool createSuspended, ConferenceEngin
               [this](const std::string& text) { exchange_.Log(text); }),
       warning_(setup_.sound, settings_),
       platform_(exchange_, manager_, settings_, warning_),
-      channels_(exchange_, manager_, settings_, warning_, setup_.camera),
+      channels_(exchange_, manager_, settings_, warning_, clearance_, setup_.camera),
       lists_(exchange_, tables_, manager_, settings_, placements_, platform_),
       votes_(exchange_, tables_, settings_, [this] { return EngineRuns(); }),
       dialler_(exchange_, *this),
-      requests_(exchange_, tables_, manager_, settings_, placements_, *this),
+      requests_(exchange_, tables_, manager_, settings_, placements_, clearance_, *this),
       pushes_(exchange_, setup_.parameters ? *setup_.parameters : ProgramCentralUnitParameters()) {
   if (setup_.startTimer) {
     timer_ = std::make_unique<QTimer>();

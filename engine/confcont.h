@@ -31,6 +31,7 @@
 #include "engine/ConferenceSettings.h"
 #include "engine/ConferenceVerbs.h"
 #include "engine/EngineNames.h"
+#include "engine/FloorClearance.h"
 #include "engine/GEConferenceManager.h"
 #include "engine/OperatorRequests.h"
 #include "engine/PlatformTurn.h"
@@ -253,6 +254,9 @@ class ConferenceController : public Thread, public ConferenceVerbs {
   // and is refused at once while the same request is pending or the engine
   // is suspended or gone.
   bool ClearSpeakersAndRequests() override { return requests_.ClearSpeakersAndRequests(); }
+  // An engine that is not active polls nothing and switches nobody on: it
+  // has no word to wait for.
+  bool FloorFreeConfirmed() const override { return !active_.load() || clearance_.ConfirmedFree(); }
   bool GetChannelOccupant(std::int32_t channel, std::uint32_t& unit, std::int32_t& kind) override {
     return requests_.GetChannelOccupant(channel, unit, kind);
   }
@@ -325,6 +329,7 @@ class ConferenceController : public Thread, public ConferenceVerbs {
 
   // The parts, in the order they are built.
   ConferenceExchange exchange_;
+  FloorClearance clearance_;
   GEConferenceManager manager_;
   ConferenceSettings settings_;
   WorkTables tables_;

@@ -204,7 +204,9 @@ TEST_F(ConferenceRowTest, TheTimerStepsTheClockAndCountsTheSeconds) {
 
 // With an engine the start clears the organisations' group times, and the
 // stop clears the floor at the central unit (the wait for the microphones
-// ends as the engine reports none on) and the group times again.
+// ends as the engine reports none on) and the group times again. From the
+// clear on the conference is stopping and the floor closed; the stop's end
+// clears the floor again, and the ready state opens it.
 TEST_F(ConferenceRowTest, TheStopClearsTheFloorAtTheCentralUnit) {
   test::FakeConferenceEngine engine;
   engine.groupTimes["Council"] = 10;
@@ -213,11 +215,40 @@ TEST_F(ConferenceRowTest, TheStopClearsTheFloorAtTheCentralUnit) {
   EXPECT_EQ(engine.calls, (std::vector<std::string>{"ClearGroupTimes"}));
   engine.calls.clear();
   engine.groupTimes["Council"] = 10;
+  // The wait after the clear asks the channel area; the floor as it stands then.
+  std::vector<std::pair<int, bool>> duringTheWait;
+  ConferenceRow::MeetingHooks hooks = row_->Hooks();
+  hooks.MicrophonesOn = [&] {
+    duringTheWait.emplace_back(host_.status.ConferenceState(), host_.status.FloorClosed());
+    return false;
+  };
+  row_->ConnectHooks(std::move(hooks));
   row_->FinishConference();
   EXPECT_EQ(engine.calls,
-            (std::vector<std::string>{"ClearSpeakersAndRequests", "ClearPlatformSpeaker", "ClearGroupTimes"}));
+            (std::vector<std::string>{"ClearSpeakersAndRequests", "ClearPlatformSpeaker", "ClearGroupTimes",
+                                      "ClearSpeakersAndRequests", "ClearPlatformSpeaker"}));
+  EXPECT_EQ(duringTheWait, (std::vector<std::pair<int, bool>>{{ConferenceStatus::kStopping, true}}));
   EXPECT_TRUE(engine.groupTimes.empty());
   EXPECT_EQ(host_.status.ConferenceState(), ConferenceStatus::kStopping);
+  EXPECT_TRUE(host_.status.FloorClosed());
+  row_->ResetConferenceState();
+  EXPECT_FALSE(host_.status.FloorClosed());
+
+  // The wait ends on the central unit's word after the clear, not on the
+  // channel area alone: without it the wait runs to its bound.
+  row_->StartConference(QTime(23, 50));
+  engine.floorFreeConfirmed = false;
+  int looks = 0;
+  hooks = row_->Hooks();
+  hooks.MicrophonesOn = [&] {
+    ++looks;
+    clock_.Advance(std::chrono::milliseconds(100));
+    return false;
+  };
+  row_->ConnectHooks(std::move(hooks));
+  row_->FinishConference();
+  EXPECT_EQ(row_->ChannelOffWaitTicks(), 0);
+  EXPECT_EQ(looks, 50) << "the wait ended before its bound";
 }
 
 // Each tick sets the floor commands of the other windows from the engine's

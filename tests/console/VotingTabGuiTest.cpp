@@ -309,10 +309,11 @@ TEST_F(VotingTabPart, TheConferenceNumbersTheVotesAndAllowsVoteMode) {
 
 // ---- With an engine ----
 
-// Vote mode's start with an engine: the floor is cleared, the cameras stop
-// following the speakers, the vote is an open one with the engine's vote
-// time, and the units are told of vote mode only after the engine's vote
-// was reset. A refused start reaches the engine not at all.
+// Vote mode's start with an engine: the floor is closed and cleared, the
+// cameras stop following the speakers, the vote is an open one with the
+// engine's vote time, and the units are told of vote mode only after the
+// engine's vote was reset. A refused start reaches the engine not at all and
+// leaves the floor open.
 TEST_F(VotingTabPart, VoteModeStartClearsTheFloorAndTellsTheUnits) {
   Make({{1, true}, {2, true}, {3, false}});
   test::FakeConferenceEngine& engine = WithEngine();
@@ -323,6 +324,7 @@ TEST_F(VotingTabPart, VoteModeStartClearsTheFloorAndTellsTheUnits) {
   StartVoteMode();
 
   ASSERT_TRUE(Host().status.VoteModeActive());
+  EXPECT_TRUE(Host().status.FloorClosed()) << "the floor is closed through vote mode";
   EXPECT_TRUE(boxes_.boxes.empty());
   EXPECT_EQ(engine.occupants[0].unit, 0u) << "the speakers and requests are cleared";
   EXPECT_FALSE(engine.cameraTrackingActive);
@@ -342,6 +344,7 @@ TEST_F(VotingTabPart, VoteModeStartClearsTheFloorAndTellsTheUnits) {
   boxes_.boxes.clear();
   StartVoteMode();
   EXPECT_FALSE(Host().status.VoteModeActive());
+  EXPECT_FALSE(Host().status.FloorClosed());
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_TRUE(refused.calls.empty());
   EXPECT_TRUE(refused.cameraTrackingActive);
@@ -379,6 +382,7 @@ TEST_F(VotingTabPart, VoteModeStopWaitsForTheEngineOrSaysItLeftAlone) {
     Tab().VoteControlStopVoteModeScToolButtonClick(nullptr);
 
     EXPECT_FALSE(Host().status.VoteModeActive());
+    EXPECT_FALSE(Host().status.FloorClosed()) << "the floor stays closed after vote mode";
     EXPECT_EQ(engine.Count("LeaveVoteMode"), 1);
     if (c.toldLeftLocally) {
       ASSERT_EQ(boxes_.boxes.size(), 1u);

@@ -41,7 +41,7 @@ constexpr std::uint8_t kRight = 0x80;
 constexpr std::uint8_t kRightWithdrawn = 0xC0;
 
 enum List { Unlisted, Speakers, Replies };
-enum Mode { Meeting, Voting, RollCall, UnitTest };
+enum Mode { Meeting, Voting, RollCall, UnitTest, FloorClosed };
 
 constexpr int kRunning = ConferenceStatus::kRunning;
 constexpr int kNotStarted = ConferenceStatus::kNotStarted;
@@ -106,6 +106,8 @@ const KeyPress kKeyPresses[] = {
   {"chairman while the conference runs, list locked",  kChairman,      kLeft,           0, Speakers, kRunning,    true,  Meeting,  Unlisted, Unlisted, Unlisted, kSpeakerChanged,   true},
   {"delegate while the conference stops",              kDelegate,      kLeft,           0, Unlisted, kStopping,   false, Meeting,  Unlisted, Unlisted, Unlisted, "",                true},
   {"chairman while the conference stops",              kChairman,      kLeft,           0, Unlisted, kStopping,   true,  Meeting,  Unlisted, Unlisted, Unlisted, "",                true},
+  {"pre-conference unit while the conference stops",   kPreConference, kLeft,           0, Unlisted, kStopping,   true,  Meeting,  Unlisted, Unlisted, Unlisted, "",                true},
+  {"placed by the operator while the conference stops",kDelegate,      kLeft,           0, Unlisted, kStopping,   false, Meeting,  Unlisted, Speakers, Unlisted, "",                true},
   // A unit the operator placed in a list is privileged until its press comes.
   {"placed by the operator, speaker list locked",      kDelegate,      kLeft,           0, Speakers, kRunning,    false, Meeting,  Unlisted, Speakers, Speakers, kSpeakerChanged,   false},
   {"placed by the operator before the conference",     kDelegate,      kLeft,           0, Unlisted, kNotStarted, false, Meeting,  Unlisted, Speakers, Speakers, kSpeakerChanged,   false},
@@ -117,6 +119,12 @@ const KeyPress kKeyPresses[] = {
   {"roll call",                                        kDelegate,      kRight,          0, Unlisted, kRunning,    false, RollCall, Unlisted, Unlisted, Unlisted, "",                true},
   {"unit test",                                        kDelegate,      kLeft,           0, Unlisted, kRunning,    false, UnitTest, Unlisted, Unlisted, Unlisted, "",                true},
   {"placed by the operator, in vote mode",             kDelegate,      kLeft,           0, Unlisted, kRunning,    false, Voting,   Unlisted, Speakers, Unlisted, "",                true},
+  // Nor while the floor is closed: not the privileged units, not a unit the
+  // operator placed.
+  {"floor closed",                                     kDelegate,      kLeft,           0, Unlisted, kRunning,    false, FloorClosed, Unlisted, Unlisted, Unlisted, "",             true},
+  {"floor closed, right key",                          kDelegate,      kRight,          0, Unlisted, kRunning,    false, FloorClosed, Unlisted, Unlisted, Unlisted, "",             true},
+  {"floor closed, chairman before the conference",     kChairman,      kLeft,           0, Unlisted, kNotStarted, true,  FloorClosed, Unlisted, Unlisted, Unlisted, "",             true},
+  {"floor closed, placed by the operator",             kDelegate,      kLeft,           0, Unlisted, kRunning,    false, FloorClosed, Unlisted, Speakers, Unlisted, "",             true},
 };
 // clang-format on
 
@@ -184,6 +192,7 @@ TEST(ConferenceListsTest, AKeyPressIsListedRefusedOrClearedByTheMeetingItMeets) 
     if (c.placed == Speakers) engine.PlaceInSpeakerList(c.unit);
     if (c.placed == Replies) engine.PlaceInReplyList(c.unit);
     host.status.SetVoteModeActive(c.mode == Voting);
+    if (c.mode == FloorClosed) host.status.CloseFloor(FloorCloser::VoteMode);
     if (c.mode == RollCall) engine.BeginRollCall();
     engine.SetUnitTestActive(c.mode == UnitTest);
     rig.Calls().RunQueuedUICalls();

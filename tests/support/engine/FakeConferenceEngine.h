@@ -45,6 +45,8 @@ class FakeConferenceEngine final : public ConferenceVerbs {
   SpeakingTimeLeft platformLeft{};
   bool microphonePending = false, speakerListPending = false, replyListPending = false;
   bool clearRequestAnswer = true;
+  // The central unit's word on the floor after a clear.
+  bool floorFreeConfirmed = true;
 
   // ---- What the windows set ----
   std::int32_t speakerListControl = 0, chairmanMode = 0, voteMode = 0, voteType = 0, replyFunction = 0,
@@ -206,6 +208,7 @@ class FakeConferenceEngine final : public ConferenceVerbs {
     calls.push_back("ClearPlatformSpeaker");
     return true;
   }
+  bool FloorFreeConfirmed() const override { return floorFreeConfirmed; }
   bool RequestSpeakerListTurn(std::int32_t entry, bool onPlatform) override {
     calls.push_back(Turn("RequestSpeakerListTurn", entry, onPlatform));
     return true;
