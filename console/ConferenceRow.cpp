@@ -5,7 +5,10 @@
 #include <array>
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "console/ConferenceBookkeeping.h"
@@ -64,6 +67,15 @@ std::optional<QTime> AskConferenceTime(QWidget* owner, int question, const Clock
 
 void CallHook(const std::function<void()>& hook) {
   if (hook) hook();
+}
+
+// The open delegate log's folder, absolute; empty without an open log (a
+// database that did not open), whose times are kept nowhere.
+std::filesystem::path OpenLogFolder(const TDM1* dm1) {
+  if (!dm1 || !dm1->DelegateLogTable.Active()) return {};
+  std::error_code error;
+  const std::filesystem::path file = std::filesystem::absolute(dm1->DelegateLogTable.FilePath(), error);
+  return error ? std::filesystem::path() : file.parent_path();
 }
 
 PeriodicTick::Targets TickTargets(ConferenceRowHost& host, ConferenceRow::MeetingHooks& hooks) {
@@ -170,11 +182,7 @@ void ConferenceRow::StartConference(QTime start) {
   startStamp_ = LocalNow(*meetingClock_);
   // The first clock step comes 6 seconds after the start.
   clockTicksLeft_ = 60;
-  // Kept before the arrivals are logged: a log with rows has its start.
-  if (TDM1* dm1 = host_.DataModule1()) {
-    times_->Begin(dm1->DelegateLogTable.DatabaseName(), startStamp_, startTime_);
-    lastSeenMinute_ = startStamp_.toSecsSinceEpoch() / 60;
-  }
+  KeepConferenceStart();
   if (EventLogger) EventLogger->Log(kConferenceStartedEvent, false, "Conference started");
   StartTimeEdit->setEnabled(true);
   StartTimeEdit->setText(timetexts::TimeText(startTime_));
@@ -182,6 +190,22 @@ void ConferenceRow::StartConference(QTime start) {
   ConferenceTimeScEdit->setText(QStringLiteral("00:00"));
   CallHook(hooks_.ResetBatteryReadings);
   EnterConferenceState();
+}
+
+void ConferenceRow::KeepConferenceStart() {
+  // On the disk before the arrivals are logged: a log with rows has its
+  // start. Without an open log nothing is kept; a start the disk refuses is
+  // told, and the conference starts all the same.
+  const std::filesystem::path folder = OpenLogFolder(host_.DataModule1());
+  lastSeenMinute_ = startStamp_.toSecsSinceEpoch() / 60;
+  const std::error_code error = times_->Begin(folder, startStamp_, startTime_);
+  if (!error || folder.empty()) return;
+  const std::string text = "The conference's start time (" + (folder / kConferenceStartFile).string() +
+                           ") was not written: " + error.message() +
+                           ". Should the program end before the conference is stopped, the lists recovered from its "
+                           "delegate log cannot tell when it began.";
+  if (EventLogger) EventLogger->Log(3, true, text);
+  if (hooks_.FileNotWritten) hooks_.FileNotWritten(text);
 }
 
 void ConferenceRow::EnterConferenceState() {
@@ -375,7 +399,7 @@ void ConferenceRow::ResetConferenceState() {
   const bool keepLog = std::exchange(keepLogAtReset_, false);
   if (TDM1* dm1 = host_.DataModule1(); dm1 && dm1->DelegateLogTable.Active() && !keepLog) {
     dm1->EmptyDelegateLog();
-    times_->Forget(dm1->DelegateLogTable.DatabaseName());
+    times_->Forget(OpenLogFolder(dm1));
   }
   ApplyConferenceControls();
   host_.EnableCameraSettings();

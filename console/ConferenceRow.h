@@ -218,8 +218,10 @@ class ConferenceRow {
     std::function<void()> BatteryAgesChanged;
     std::function<void()> StepBatteryBlink;
     std::function<void()> StoreBatteryLevels;
-    // The refused writes: a file written again since leaves the status bar.
+    // The refused writes: a file written again since leaves the status bar;
+    // a file (not a table) the disk refused is told.
     std::function<void()> RecheckRefusedWrites;
+    std::function<void(const std::string&)> FileNotWritten;
     // The voting tab: leave vote mode (a stop in vote mode, answered Yes),
     // the seating picture's blink in vote mode, the vote serial number back
     // to 0 (the reset), the floor's release countdown (every timer tick).
@@ -245,6 +247,9 @@ class ConferenceRow {
   void CreateComponents(TScPanel* panel);
   void SetTexts();
   bool MicrophonesOn() const;
+  // The start's times beside the open delegate log, on the disk before the
+  // first arrival.
+  void KeepConferenceStart();
   // The attendance bookkeeping of the stop, the delegate table put back.
   void LogDeparturesAndOfferAttendance();
   // The delegate table's filter and order before the stop changed them.

@@ -25,6 +25,12 @@ std::error_code WriteText(const fs::path& file, const QByteArray& text) {
   return WriteFileAtomically(file, std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
 }
 
+// The start's stamp on the first line, its time of day on the second.
+std::error_code WriteStart(const fs::path& folder, const QDateTime& stamp, const QTime& time) {
+  return WriteText(folder / kConferenceStartFile,
+                   StampText(stamp) + '\n' + time.toString(Qt::ISODateWithMs).toLatin1() + '\n');
+}
+
 }  // namespace
 
 std::optional<ConferenceTimes> ReadConferenceTimes(const fs::path& folder) {
@@ -52,15 +58,18 @@ class ConferenceTimesKeeper::Worker : public Thread {
 
  protected:
   void Execute() override {
-    for (Job job{}; keeper_.Take(job);) keeper_.Done(Write(job));
+    for (Job job{};;) {
+      std::unique_lock<std::mutex> disk;
+      if (!keeper_.Take(job, disk)) return;
+      const std::error_code error = Write(job);
+      disk.unlock();
+      keeper_.Done(error);
+    }
   }
 
  private:
   static std::error_code Write(const Job& job) {
     switch (job.kind) {
-      case Job::Start:
-        return WriteText(job.folder / kConferenceStartFile,
-                         StampText(job.stamp) + '\n' + job.time.toString(Qt::ISODateWithMs).toLatin1() + '\n');
       case Job::Seen: return WriteText(job.folder / kConferenceLastSeenFile, StampText(job.stamp) + '\n');
       case Job::Forget: {
         // The first failure is the one told: a later success must not hide it.
@@ -90,14 +99,25 @@ ConferenceTimesKeeper::~ConferenceTimesKeeper() {
   worker_.reset();  // joins once the queue is written
 }
 
-void ConferenceTimesKeeper::Begin(const fs::path& folder, const QDateTime& startStamp, const QTime& startTime) {
+std::error_code ConferenceTimesKeeper::Begin(const fs::path& folder, const QDateTime& startStamp,
+                                             const QTime& startTime) {
+  const bool kept = folder.is_absolute();
   {
     std::lock_guard lock(mutex_);
-    folder_ = folder;
+    folder_ = kept ? folder : fs::path();
+    if (!kept) return std::make_error_code(std::errc::invalid_argument);
+    // What still waits for this folder was an earlier conference's; the
+    // start replaces it.
+    std::erase_if(jobs_, [&folder](const Job& job) { return job.folder == folder; });
   }
-  // A last moment left by an earlier conference is not this one's.
-  Queue({Job::Forget, folder, {}, {}});
-  Queue({Job::Start, folder, startStamp, startTime});
+  changed_.notify_all();
+  // A write of the worker's under way ends first.
+  std::lock_guard disk(diskMutex_);
+  // A last moment left by an earlier conference is not this one's; should it
+  // stay, it lies before this start, where the reading passes over it.
+  std::error_code ignored;
+  fs::remove(folder / kConferenceLastSeenFile, ignored);
+  return WriteStart(folder, startStamp, startTime);
 }
 
 void ConferenceTimesKeeper::Seen(const QDateTime& now) {
@@ -106,7 +126,7 @@ void ConferenceTimesKeeper::Seen(const QDateTime& now) {
     std::lock_guard lock(mutex_);
     folder = folder_;
   }
-  if (!folder.empty()) Queue({Job::Seen, folder, now, {}});
+  if (!folder.empty()) Queue({Job::Seen, folder, now});
 }
 
 void ConferenceTimesKeeper::Forget(const fs::path& folder) {
@@ -114,7 +134,7 @@ void ConferenceTimesKeeper::Forget(const fs::path& folder) {
     std::lock_guard lock(mutex_);
     folder_.clear();
   }
-  Queue({Job::Forget, folder, {}, {}});
+  if (folder.is_absolute()) Queue({Job::Forget, folder, {}});
 }
 
 void ConferenceTimesKeeper::Queue(Job job) {
@@ -132,13 +152,16 @@ void ConferenceTimesKeeper::Queue(Job job) {
   changed_.notify_all();
 }
 
-bool ConferenceTimesKeeper::Take(Job& job) {
+bool ConferenceTimesKeeper::Take(Job& job, std::unique_lock<std::mutex>& disk) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return !jobs_.empty() || stopping_; });
   if (jobs_.empty()) return false;
   job = std::move(jobs_.front());
   jobs_.pop_front();
   busy_ = true;
+  // Taken before the job leaves the queue's lock: a start either finds the
+  // job still queued and drops it, or waits for its write.
+  disk = std::unique_lock(diskMutex_);
   return true;
 }
 

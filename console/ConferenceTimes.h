@@ -3,10 +3,12 @@
 // The times of the running conference, kept beside its delegate log so that
 // the lists of a conference the program did not live to stop still tell when
 // it began and until when the program is known to have run it. The start is
-// written and synced once as the conference starts; the last moment the
-// program was seen running is written again at each attendance change and
-// each minute, by a worker of its own, so the main thread never waits on the
-// disk for it. Whoever empties the log drops them with it.
+// written and synced once as the conference starts, before its first arrival
+// is logged; the last moment the program was seen running is written again at
+// each attendance change and each minute, by a worker of its own, so the main
+// thread never waits on the disk for it. Whoever empties the log drops them
+// with it. The times are kept only in an absolute folder (the open log's),
+// never in the working directory.
 
 #include <QDateTime>
 #include <QTime>
@@ -40,8 +42,9 @@ struct ConferenceTimes {
 std::optional<ConferenceTimes> ReadConferenceTimes(const std::filesystem::path& folder);
 
 // Writes the times of the running conference in the order they are handed
-// over, on a thread started with the first of them. Each call only queues
-// its values; a moment seen while an earlier one still waits replaces it.
+// over: the start at once, the rest on a thread started with the first of
+// them. Seen and Forget only queue their values; a moment seen while an
+// earlier one still waits replaces it.
 class ConferenceTimesKeeper {
  public:
   ConferenceTimesKeeper();
@@ -50,9 +53,12 @@ class ConferenceTimesKeeper {
   ConferenceTimesKeeper(const ConferenceTimesKeeper&) = delete;
   ConferenceTimesKeeper& operator=(const ConferenceTimesKeeper&) = delete;
 
-  // A conference started: its start into folder (the last moment seen is
-  // the start's until a later one comes).
-  void Begin(const std::filesystem::path& folder, const QDateTime& startStamp, const QTime& startTime);
+  // A conference started: its start written into folder and synced before
+  // this returns (the last moment seen is the start's until a later one
+  // comes); what an earlier conference left there goes first. The error of
+  // the write; a folder that is not absolute (none: no log) gets nothing,
+  // nor any later moment of this conference.
+  std::error_code Begin(const std::filesystem::path& folder, const QDateTime& startStamp, const QTime& startTime);
   // The program runs the conference at that moment; nothing before Begin.
   void Seen(const QDateTime& now);
   // The log was emptied: both files go from folder.
@@ -66,17 +72,18 @@ class ConferenceTimesKeeper {
  private:
   class Worker;
   struct Job {
-    enum Kind { Start, Seen, Forget } kind;
+    enum Kind { Seen, Forget } kind;
     std::filesystem::path folder;
     QDateTime stamp;
-    QTime time;
   };
   void Queue(Job job);
   // The worker's side: the next job (false once stopping with none left),
-  // and the end of one.
-  bool Take(Job& job);
+  // taken with the disk, and the end of one.
+  bool Take(Job& job, std::unique_lock<std::mutex>& disk);
   void Done(const std::error_code& error);
 
+  // Held by whoever writes: a start waits for the worker's write under way.
+  std::mutex diskMutex_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Job> jobs_;

@@ -28,13 +28,15 @@ void OpenAfterTheNotices(QObject* context, std::function<void()> open) {
   QTimer::singleShot(0, context, std::move(open));
 }
 
-// The engine could not write its tables (a full disk): the operator sees the
-// table's message once; the engine tells again only after a write succeeded.
-// A file the disk refused is told once, whoever met the refusal first.
-void ShowTableWriteFailure(QObject* context, const ConferenceController* engine, RefusedWrites& refused) {
+// The engine could not write its tables (a full disk): the notice carries
+// the number of its failure's text. A file the disk refused is told once,
+// whoever met the refusal first; another failure the engine tells again only
+// after a write succeeded.
+void ShowTableWriteFailure(QObject* context, const ConferenceController* engine, RefusedWrites& refused,
+                           std::int32_t number) {
   if (!engine) return;
-  const std::string failure = engine->TableWriteFailure();
-  if (refused.TableWriteFailed(failure)) return;
+  const std::string failure = engine->TableWriteFailure(number);
+  if (failure.empty() || refused.TableWriteFailed(failure)) return;
   const QString text = QString::fromStdString(failure);
   OpenAfterTheNotices(context, [text] { formkit::MessageBox(text, MSGBOX_ICON_STOP); });
 }
@@ -70,7 +72,7 @@ void TMainForm::HandleEngineNotice(EngineNotice notice, std::int32_t arg1, std::
     case EngineNotice::UnitReply: HandleUnitReply(arg1, arg2); break;
     case EngineNotice::VoteModeProgress: voting_->StepProgressWindow(arg1, arg2); break;
     case EngineNotice::TelephoneStatus: ShowTelephoneLineStatus(arg1, arg2); break;
-    case EngineNotice::TableWriteFailed: ShowTableWriteFailure(this, engine_, *refused_); break;
+    case EngineNotice::TableWriteFailed: ShowTableWriteFailure(this, engine_, *refused_, arg1); break;
     case EngineNotice::CentralUnitLine: ShowCentralUnitLine(arg1 != 0); break;
   }
 }

@@ -49,6 +49,7 @@ void TMainForm::ConnectConferenceRow() {
   hooks.StepBatteryBlink = [this] { battery_->StepBatteryTabBlink(); };
   hooks.StoreBatteryLevels = [this] { battery_->StoreBatteryLevels(); };
   hooks.RecheckRefusedWrites = [this] { refused_->Recheck(); };
+  hooks.FileNotWritten = [this](const std::string& text) { refused_->FileNotWritten(text); };
   // The channel area knows who holds a microphone and counts their seconds.
   hooks.MicrophonesOn = [this] { return channels_->Holders().AnyHeld(); };
   hooks.CountSpeakingSecond = [this] { channels_->CountChannelSpeakingSecond(); };

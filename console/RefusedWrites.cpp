@@ -11,9 +11,7 @@ RefusedWrites::RefusedWrites(std::function<void(const QString&)> box, std::funct
 
 bool RefusedWrites::TableWriteFailed(const std::string& text) {
   Recheck();
-  std::vector<RefusedTableWrite> named;
-  for (RefusedTableWrite& refused : RefusedTableWrites())
-    if (text.find(refused.file.string()) != std::string::npos) named.push_back(std::move(refused));
+  const std::vector<RefusedTableWrite> named = RefusedTableWritesNamedIn(text);
   if (named.empty()) return false;
   bool untold = false;
   for (const RefusedTableWrite& refused : named) untold = untold || !told_.count(refused.file);

@@ -11,6 +11,7 @@
 #include "engine/StringTable.h"
 #include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
+#include "platform/os/KillPoint.h"
 #include "platform/os/ScopedProgress.h"
 #include "platform/tables/FieldValues.h"
 #include "platform/tables/InOneWrite.h"
@@ -587,6 +588,7 @@ void TDM1::WriteLogRow(std::int32_t delegateID, std::int32_t seatNumber, const c
   DelegateLogTable.SetFieldValue("EventType", QString(eventType));
   DelegateLogTable.SetFieldValue("EventTime", timeText);
   row.Commit();
+  VANDREL_KILL_POINT("delegate-log.row-posted");
   host_.DelegateLogged();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/StringTable.h"
 #include "engine/logging.h"
 #include "platform/os/Thread.h"
+#include "platform/tables/TableEngine.h"
 
 namespace vandrel {
 
@@ -82,13 +83,21 @@ void ConferenceExchange::Log(const std::string& text) {
 
 void ConferenceExchange::TableWriteFailed(const std::string& text) {
   Log(text);
+  // A refused file is told once by the window, however many writes meet it;
+  // nothing else would hold back the same other failure pass after pass.
+  const bool namesRefusedFile = !RefusedTableWritesNamedIn(text).empty();
+  std::int32_t number = 0;
   {
     CriticalSectionGuard guard(failureLock_);
-    if (failing_) return;
-    failing_ = true;
-    failure_ = text;
+    if (!namesRefusedFile) {
+      if (failing_) return;
+      failing_ = true;
+    }
+    number = ++lastFailure_;
+    failures_.emplace_back(number, text);
+    if (failures_.size() > kKeptFailures) failures_.pop_front();
   }
-  Post(EngineNotice::TableWriteFailed);
+  Post(EngineNotice::TableWriteFailed, number);
 }
 
 void ConferenceExchange::TableWriteSucceeded() {
@@ -96,9 +105,11 @@ void ConferenceExchange::TableWriteSucceeded() {
   failing_ = false;
 }
 
-std::string ConferenceExchange::TableWriteFailure() const {
+std::string ConferenceExchange::TableWriteFailure(std::int32_t number) const {
   CriticalSectionGuard guard(failureLock_);
-  return failure_;
+  for (const auto& [told, text] : failures_)
+    if (told == number) return text;
+  return {};
 }
 
 void ConferenceExchange::NoReply() {

@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "engine/ConferenceHost.h"
 #include "engine/commthrd.h"
@@ -51,12 +54,16 @@ class ConferenceExchange {
   // given up once the engine is asked to deactivate or end.
   void Post(EngineNotice notice, std::int32_t arg1 = 0, std::int32_t arg2 = 0);
   void Log(const std::string& text);
-  // A write of the engine's tables failed (a full disk): logged every time;
-  // the main window is told once, until a write succeeds again. Any thread.
+  // A write of the engine's tables failed (a full disk): logged every time.
+  // The main window is told of every failure that names a table file the
+  // disk refused (it tells each such file once, whoever met it first); of
+  // the others, once until a write succeeds again. Each notice carries the
+  // number of its own failure's text. Any thread.
   void TableWriteFailed(const std::string& text);
   void TableWriteSucceeded();
-  // The text of the failure the window was last told of.
-  std::string TableWriteFailure() const;
+  // The text of the failure told by the notice that carries number; empty
+  // once so many later failures were told that it is no longer kept.
+  std::string TableWriteFailure(std::int32_t number) const;
   // The engine is asked to deactivate or to end: waits give up.
   bool GivingUp() const;
   // The central unit has not answered its polls since the last notice said
@@ -80,9 +87,13 @@ class ConferenceExchange {
   sercomm& link_;
   VCLSynchThread& calls_;
   ConferenceHost& host_;
+  // The failures told and not yet handled by the window, with room for
+  // many more than the call queue would hold back at once.
+  static constexpr std::size_t kKeptFailures = 64;
   mutable CriticalSection failureLock_;
-  bool failing_ = false;
-  std::string failure_;
+  bool failing_ = false;  // a failure naming no refused file was told
+  std::int32_t lastFailure_ = 0;
+  std::deque<std::pair<std::int32_t, std::string>> failures_;
   int unanswered_ = 0;  // engine thread: the central unit's polls unanswered in a row
   std::atomic<bool> silent_{false};
 };

@@ -30,7 +30,7 @@ enum class EngineNotice {
   UnitReply,
   VoteModeProgress,
   TelephoneStatus,
-  TableWriteFailed,  // a write of the engine's tables failed; the text is the engine's TableWriteFailure
+  TableWriteFailed,  // a write of the engine's tables failed; arg1 numbers its text (TableWriteFailure)
   CentralUnitLine,   // first argument 1: the central unit stopped answering; 0: it answers again
 };
 

@@ -302,8 +302,8 @@ class ConferenceController : public Thread, public ConferenceVerbs {
   CriticalSection& ReplyListLock() override { return tables_.ReplyListLock(); }
   CriticalSection& SpeakingChannelLock() { return manager_.Lock(); }
   bool TablesOpen() const { return tables_.Open(); }
-  // What the last notice of a failed table write was about (main thread).
-  std::string TableWriteFailure() const { return exchange_.TableWriteFailure(); }
+  // What the notice of a failed table write that carries number is about.
+  std::string TableWriteFailure(std::int32_t number) const { return exchange_.TableWriteFailure(number); }
   // The central unit has stopped answering its polls (the last notice said so).
   bool LineSilent() const { return exchange_.LineSilent(); }
   const std::string& TablesError() const { return tables_.OpenError(); }

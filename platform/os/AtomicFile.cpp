@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace vandrel {
 namespace fs = std::filesystem;
@@ -22,13 +24,10 @@ FileFaultHook g_hook;
 
 std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
 
-// The fault a child process's environment arms (VANDREL_FILE_FAULT), read
+// One fault of a child process's environment (VANDREL_FILE_FAULT), read
 // once at start as the kill points are: KIND:NAME, from the start or from a
 // pass through a kill point (KIND:NAME@POINT#n) on.
-FileFaultHook FileFaultOfEnvironment() {
-  const char* spec = std::getenv("VANDREL_FILE_FAULT");
-  if (!spec || !*spec) return {};
-  const std::string text = spec;
+FileFaultHook FileFaultOfSpec(const std::string& text) {
   const std::size_t colon = text.find(':');
   if (colon == std::string::npos || colon + 1 >= text.size()) return {};
   const std::string kind = text.substr(0, colon);
@@ -47,6 +46,27 @@ FileFaultHook FileFaultOfEnvironment() {
   if (!point.empty()) AtKillPoint(point, [begun] { begun->store(true); });
   return [fault, name, begun](const fs::path& target) {
     return begun->load() && target.filename() == name ? fault : FileFault::None;
+  };
+}
+
+// The faults the environment arms, separated by commas; a file the first of
+// them names fails as it says.
+FileFaultHook FileFaultOfEnvironment() {
+  const char* spec = std::getenv("VANDREL_FILE_FAULT");
+  if (!spec || !*spec) return {};
+  std::vector<FileFaultHook> faults;
+  const std::string text = spec;
+  for (std::size_t begin = 0; begin <= text.size();) {
+    std::size_t end = text.find(',', begin);
+    if (end == std::string::npos) end = text.size();
+    if (FileFaultHook fault = FileFaultOfSpec(text.substr(begin, end - begin))) faults.push_back(std::move(fault));
+    begin = end + 1;
+  }
+  if (faults.empty()) return {};
+  return [faults](const fs::path& target) {
+    for (const FileFaultHook& fault : faults)
+      if (const FileFault f = fault(target); f != FileFault::None) return f;
+    return FileFault::None;
   };
 }
 

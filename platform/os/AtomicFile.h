@@ -28,7 +28,7 @@ enum class FileFault {
 // (KIND write, full, flush or sync) makes every write of a file called NAME
 // fail so, from the start; KIND:NAME@POINT or KIND:NAME@POINT#n from the
 // first or n-th pass through the kill point POINT on (KillPoint.h), for
-// the rest of the run.
+// the rest of the run. Several such faults are separated by commas.
 using FileFaultHook = std::function<FileFault(const std::filesystem::path& target)>;
 void SetFileFaultHook(FileFaultHook hook);
 // Arms the hook from VANDREL_FILE_FAULT again (a test that sets it in a

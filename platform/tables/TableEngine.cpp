@@ -325,6 +325,13 @@ std::vector<RefusedTableWrite> RefusedTableWrites() {
   return out;
 }
 
+std::vector<RefusedTableWrite> RefusedTableWritesNamedIn(const std::string& text) {
+  std::vector<RefusedTableWrite> named;
+  for (RefusedTableWrite& refused : RefusedTableWrites())
+    if (text.find(refused.file.string()) != std::string::npos) named.push_back(std::move(refused));
+  return named;
+}
+
 // ---------------------------------------------------------------------------
 
 TableConnection::TableConnection(const fs::path& file, std::chrono::milliseconds busyTimeout)

@@ -168,6 +168,8 @@ struct RefusedTableWrite {
   std::string message;
 };
 std::vector<RefusedTableWrite> RefusedTableWrites();
+// Those of them whose file a failure's text names.
+std::vector<RefusedTableWrite> RefusedTableWritesNamedIn(const std::string& text);
 
 // Time fields hold milliseconds since midnight. The engine counts speaking
 // times in tenths of a second: whole tenths, truncated, exact for every whole

@@ -1,6 +1,6 @@
-// The running conference's times beside the delegate log: the start once,
-// the last moment seen again and again by a worker that the caller never
-// waits for, both dropped with the log.
+// The running conference's times beside the delegate log: the start once, on
+// the disk before Begin returns, the last moment seen again and again by a
+// worker that the caller never waits for, both dropped with the log.
 
 #include "console/ConferenceTimes.h"
 
@@ -32,8 +32,8 @@ TEST(ConferenceTimesKeeper, KeepsTheStartAndTheLatestMomentAndDropsBothWithTheLo
   // Left by an earlier conference that was stopped without its files going.
   test::WriteFileText(folder / kConferenceLastSeenFile, "2026-12-13T17:00:00.000\n");
   ConferenceTimesKeeper keeper;
-  keeper.Begin(folder, kStart, QTime(9, 0));
-  ASSERT_TRUE(keeper.WaitWritten(10s));
+  ASSERT_FALSE(keeper.Begin(folder, kStart, QTime(9, 0)));
+  // On the disk already: nobody waited for the worker.
   std::optional<ConferenceTimes> times = ReadConferenceTimes(folder);
   ASSERT_TRUE(times);
   EXPECT_EQ(times->startStamp, kStart);
@@ -100,6 +100,71 @@ TEST(ConferenceTimesKeeper, TheCallerNeverWaitsForTheDiskAndOnlyTheLatestMomentI
   const std::optional<ConferenceTimes> times = ReadConferenceTimes(folder);
   ASSERT_TRUE(times);
   EXPECT_EQ(times->lastSeen, kStart.addSecs(30 * 60));
+}
+
+// A stop's clean-up still waits behind a write the disk holds when the next
+// conference starts in the same folder: the start waits for that write, and
+// what the earlier conference left queued does not take the new start away.
+TEST(ConferenceTimesKeeper, AStartWaitsForTheWriteUnderWayAndOutlivesTheEarlierConferencesCleanUp) {
+  const fs::path folder = test::MakeTempFolder("times");
+  HookReset reset;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<void> stalled;
+  std::atomic<bool> stall{true};
+  SetFileFaultHook([&, released](const fs::path& target) {
+    if (target.filename() == kConferenceLastSeenFile && stall.exchange(false)) {
+      stalled.set_value();
+      released.wait();
+    }
+    return FileFault::None;
+  });
+  ConferenceTimesKeeper keeper;
+  ASSERT_FALSE(keeper.Begin(folder, kStart, QTime(9, 0)));
+  keeper.Seen(kStart.addSecs(3600));
+  ASSERT_EQ(stalled.get_future().wait_for(10s), std::future_status::ready);
+  keeper.Forget(folder);  // the stop, queued behind the held write
+
+  const QDateTime next = kStart.addDays(1);
+  std::future<std::error_code> begun =
+      std::async(std::launch::async, [&] { return keeper.Begin(folder, next, QTime(14, 30)); });
+  EXPECT_EQ(begun.wait_for(100ms), std::future_status::timeout) << "the start did not wait for the write under way";
+  release.set_value();
+  ASSERT_EQ(begun.wait_for(10s), std::future_status::ready);
+  EXPECT_FALSE(begun.get());
+  ASSERT_TRUE(keeper.WaitWritten(10s));
+  const std::optional<ConferenceTimes> times = ReadConferenceTimes(folder);
+  ASSERT_TRUE(times) << "the earlier conference's clean-up took the start";
+  EXPECT_EQ(times->startStamp, next);
+  EXPECT_EQ(times->startTime, QTime(14, 30));
+  EXPECT_EQ(times->lastSeen, next) << "the earlier conference's last moment is not this one's";
+}
+
+// A start the disk refuses is the caller's to tell; a folder that is not
+// absolute (no open log) gets nothing, and the working directory least of all.
+TEST(ConferenceTimesKeeper, AStartNotWrittenIsAnErrorAndNothingGoesIntoTheWorkingDirectory) {
+  const fs::path folder = test::MakeTempFolder("times");
+  HookReset reset;
+  SetFileFaultHook([](const fs::path& target) {
+    return target.filename() == kConferenceStartFile ? FileFault::WriteError : FileFault::None;
+  });
+  ConferenceTimesKeeper keeper;
+  EXPECT_EQ(keeper.Begin(folder, kStart, QTime(9, 0)), std::errc::io_error);
+  EXPECT_TRUE(fs::is_empty(folder)) << "a refused start left a file";
+  SetFileFaultHook({});
+
+  const fs::path working = test::MakeTempFolder("cwd");
+  const fs::path before = fs::current_path();
+  fs::current_path(working);
+  for (const fs::path& relative : {fs::path(), fs::path("."), fs::path("DB_Standard")}) {
+    SCOPED_TRACE(relative.string());
+    EXPECT_TRUE(keeper.Begin(relative, kStart, QTime(9, 0)));
+    keeper.Seen(kStart.addSecs(60));
+    keeper.Forget(relative);
+  }
+  EXPECT_TRUE(keeper.WaitWritten(10s));
+  fs::current_path(before);
+  EXPECT_TRUE(fs::is_empty(working)) << "the times went into the working directory";
 }
 
 // What a start finds: a start that cannot be read is no start; a last moment

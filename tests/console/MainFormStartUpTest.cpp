@@ -1,6 +1,7 @@
 // The program's start on a database list that names a folder which is gone:
 // the operator is told, the standard database is opened, and no file is made
-// outside the data root (the working directory least of all).
+// outside the data root (the working directory least of all), also when the
+// list names no folder that exists and a conference is started.
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,22 @@ TEST(MainFormStartUp, AListEntryNamingAMissingFolderIsReportedAndTheStandardData
     ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
     EXPECT_EQ(store.ReadInteger("SelectedDatabase"), 0) << "the next start opens the standard database";
   }
+}
+
+// The list's only database folder is gone: no database opens, yet a
+// conference can start. Its times are kept nowhere without a delegate log,
+// and nothing goes into the working directory.
+TEST(MainFormStartUp, AConferenceWithoutADatabaseWritesNothingIntoTheWorkingDirectory) {
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(2)) << run.Error();
+  test::WriteFileText(run.DataRoot() / "qvdbconf2", "Standard\r\n\\DB_Gone\r\n");
+  ASSERT_TRUE(run.Launch()) << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  std::string made;
+  for (const fs::directory_entry& entry : fs::directory_iterator(run.WorkingDirectory()))
+    made += " " + entry.path().filename().string();
+  EXPECT_EQ(made, "") << "files made in the working directory";
+  EXPECT_FALSE(fs::exists(run.DataRoot() / "DB_Gone"));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The program in a meeting when its line misbehaves, over cu-sim: the central
 // unit goes away and comes back on the same port, and the disk refuses the
-// flush of the seat table at a vote's end. Each time the operator is told at
-// once, and the program goes on serving the line.
+// flush of the seat table at a vote's end, and then a key press's row. Each
+// time the operator is told at once, and the program goes on serving the line.
 
 #include <gtest/gtest.h>
 
@@ -51,6 +51,31 @@ long LinesWith(const std::string& text, const std::string& part) {
 std::string EventLogText(const test::ProgramRun& run) { return test::ReadFileText(run.Root() / "program.log"); }
 
 double Seconds(Steady::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Whether the central unit got vote mode off for every unit since the count
+// of frames given.
+bool VoteModeOffSince(const test::ProgramRun& run, std::size_t since) {
+  const std::vector<test::LoggedFrame> frames = test::FramesReceived(run.Root() / "sim.log");
+  for (std::size_t i = since; i < frames.size(); ++i)
+    if (frames[i].bytes.size() >= 7 && frames[i].Code() == CU_CMD_SET_VOTE_MODE && frames[i].Address() == 0 &&
+        frames[i].Payload().at(1) == 0)
+      return true;
+  return false;
+}
+
+// Whether Exit has left vote mode and then cleared every unit's request
+// since the count of frames given: a key press before that clear goes with it.
+bool ExitDoneSince(const test::ProgramRun& run, std::size_t since) {
+  const std::vector<test::LoggedFrame> frames = test::FramesReceived(run.Root() / "sim.log");
+  bool off = false;
+  for (std::size_t i = since; i < frames.size(); ++i) {
+    const test::LoggedFrame& f = frames[i];
+    if (f.bytes.size() >= 7 && f.Code() == CU_CMD_SET_VOTE_MODE && f.Address() == 0 && f.Payload().at(1) == 0)
+      off = true;
+    if (off && f.Code() == CU_CMD_CLEAR_REQUEST && f.Address() == 0) return true;
+  }
+  return false;
+}
 
 TEST(ProgramLine, ACentralUnitGoneIsToldAtOnceAndTheMeetingGoesOnWhenItIsBack) {
   test::ProgramRun run;
@@ -155,20 +180,14 @@ TEST(ProgramLine, ExitLeavesVoteModeWhenTheSeatTableCannotBeWritten) {
   ASSERT_TRUE(run.Step("answer Yes"));
   ASSERT_TRUE(run.Step("click VoteControlStopVoteModeScToolButton", 120s)) << run.Error();
 
-  const auto voteModeOff = [&] {
-    const std::vector<test::LoggedFrame> frames = test::FramesReceived(run.Root() / "sim.log");
-    for (std::size_t i = framesBefore; i < frames.size(); ++i)
-      if (frames[i].bytes.size() >= 7 && frames[i].Code() == CU_CMD_SET_VOTE_MODE && frames[i].Address() == 0 &&
-          frames[i].Payload().at(1) == 0)
-        return true;
-    return false;
-  };
-  EXPECT_TRUE(run.WaitFor(voteModeOff, 20s)) << "the central unit never got vote mode off";
+  EXPECT_TRUE(run.WaitFor([&] { return VoteModeOffSince(run, framesBefore); }, 20s))
+      << "the central unit never got vote mode off";
   EXPECT_EQ(run.Value("enabled VoteControlStartVoteModeScToolButton"), "1") << "vote mode was kept";
   EXPECT_TRUE(run.WaitFor([&] { return BoxesWith(run, "SeatInformation.DB") > 0; }, 10s)) << "the refusal was not told";
   EXPECT_TRUE(Contains(run.Value("get ConferenceStatusPanel3"), "SeatInformation.DB"))
       << run.Value("get ConferenceStatusPanel3");
 
+  ASSERT_TRUE(run.WaitFor([&] { return ExitDoneSince(run, framesBefore); }, 20s)) << "Exit did not end";
   ASSERT_TRUE(run.Sim().Script({"request 1003"}));
   EXPECT_TRUE(run.WaitFor(
       [&] {
@@ -181,6 +200,44 @@ TEST(ProgramLine, ExitLeavesVoteModeWhenTheSeatTableCannotBeWritten) {
   run.WaitFor([] { return false; }, 2s);
   EXPECT_EQ(BoxesWith(run, "SeatInformation.DB"), 1) << ::testing::PrintToString(run.Boxes());
   EXPECT_TRUE(Contains(run.Value("get ConferenceStatusPanel3"), "SeatInformation.DB")) << "the panel let go";
+  EXPECT_TRUE(run.ProgramAlive());
+}
+
+// The disk refuses the seat table's flush at a vote's end (told first) and,
+// from then on, the speaker list's writes: a key press after Exit, whose row
+// cannot be listed, is told in a box of its own that names the speaker list's
+// file and the unit not listed, and the contact's panel names that file; the
+// seat table's refusal is not told again.
+TEST(ProgramLine, AKeyPressThatCannotBeListedIsToldAfterAnotherTablesRefusal) {
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(4)) << run.Error();
+  LogToOutput(run);
+  ASSERT_TRUE(run.Launch({"VANDREL_FILE_FAULT=flush:SeatInformation.DB,write:SpeakerList.db@vote.result-unkept"}))
+      << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.StartVote()) << run.Error();
+  ASSERT_TRUE(run.CastAndFinish({"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote 1004 2"})) << run.Error();
+  ASSERT_TRUE(run.WaitFor([&] { return BoxesWith(run, "SeatInformation.DB") > 0; }, 10s)) << "the flush was not told";
+  ASSERT_TRUE(run.WaitFor([&] { return run.Value("enabled VoteControlResetVoteResultScToolButton") == "1"; }, 60s));
+  const std::size_t framesBefore = test::FramesReceived(run.Root() / "sim.log").size();
+  ASSERT_TRUE(run.Step("answer Yes"));
+  ASSERT_TRUE(run.Step("click VoteControlStopVoteModeScToolButton", 120s)) << run.Error();
+  ASSERT_TRUE(run.WaitFor([&] { return ExitDoneSince(run, framesBefore); }, 20s)) << "Exit did not end";
+
+  ASSERT_TRUE(run.Sim().Script({"request 1003"}));
+  EXPECT_TRUE(run.WaitFor([&] { return BoxesWith(run, "SpeakerList.db") > 0; }, 20s))
+      << "the press that could not be listed was not told: " << ::testing::PrintToString(run.Boxes());
+  EXPECT_TRUE(run.WaitFor([&] { return Contains(EventLogText(run), "unit 1003 not listed"); }, 5s))
+      << EventLogText(run);
+  EXPECT_EQ(BoxesWith(run, "unit 1003 not listed"), 1) << ::testing::PrintToString(run.Boxes());
+  EXPECT_TRUE(Contains(run.Value("get ConferenceStatusPanel3"), "SpeakerList.db"))
+      << run.Value("get ConferenceStatusPanel3");
+  // Another press meets the same refused file: told no more.
+  ASSERT_TRUE(run.Sim().Script({"request 1004"}));
+  EXPECT_TRUE(run.WaitFor([&] { return Contains(EventLogText(run), "unit 1004 not listed"); }, 20s));
+  run.WaitFor([] { return false; }, 1s);
+  EXPECT_EQ(BoxesWith(run, "SpeakerList.db"), 1) << ::testing::PrintToString(run.Boxes());
+  EXPECT_EQ(BoxesWith(run, "SeatInformation.DB"), 1) << ::testing::PrintToString(run.Boxes());
   EXPECT_TRUE(run.ProgramAlive());
 }
 

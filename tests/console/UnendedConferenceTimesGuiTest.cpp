@@ -4,17 +4,20 @@
 // start's recovered attendance and fee lists (read back by LibreOffice) show
 // the real start, the last moment the program was known to run as the stop
 // and as the end of every visit still open, and fees charged by those
-// minutes.
+// minutes. The start is on the disk before the first arrival is logged.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <QDateTime>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/ConferenceRow.h"
@@ -26,8 +29,10 @@
 #include "engine/TimeTexts.h"
 #include "platform/forms/FormSeams.h"
 #include "platform/forms/Menus.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Clock.h"
 #include "platform/os/DialogSeam.h"
+#include "platform/os/KillPoint.h"
 #include "platform/os/SettingsStore.h"
 #include "programreports/DelegateLogReport.h"
 #include "tests/console/WindowRig.h"
@@ -206,6 +211,41 @@ TEST_F(UnendedConferenceTimes, TheRecoveredListsShowTheStartAndTheLastMomentAndC
   // The log and its times are gone with the start's reset.
   EXPECT_EQ(test::Sqlite(database / "DelegateLog.DB", "SELECT count(*) FROM DelegateLog"), "0\n");
   EXPECT_FALSE(ReadConferenceTimes(database));
+}
+
+// The disk takes a second for the start's file (held at its first write):
+// the program is killed at the first arrival's post, and the start is on the
+// disk all the same, with its time, so the lists a next start recovers from
+// that arrival tell when the conference began.
+TEST_F(UnendedConferenceTimes, TheStartIsOnTheDiskBeforeTheFirstArrivalIsLogged) {
+  OpenWindow();
+  anna_ = AddDelegate("Anna", "Berg", true);
+  AddSeat(1, anna_);
+  const fs::path database = form_->Folders()->DatabaseFolder;
+  CloseWindow();
+
+  EXPECT_EXIT(
+      {
+        OpenWindow();
+        ManualClock clock(0, At(QTime(9, 0)));
+        form_->Conference().SetMeetingClock(clock);
+        auto held = std::make_shared<std::atomic<bool>>(false);
+        SetFileFaultHook([held](const fs::path& target) {
+          if (target.filename() == kConferenceStartFile && !held->exchange(true)) std::this_thread::sleep_for(1s);
+          return FileFault::None;
+        });
+        ::setenv("VANDREL_KILL_POINT", "delegate-log.row-posted", 1);
+        ReadKillPointsFromEnvironment();
+        form_->Conference().StartConferenceButtonClick(nullptr);
+        std::fprintf(stderr, "child: no arrival was logged\n");
+        std::_Exit(3);
+      },
+      ::testing::KilledBySignal(SIGKILL), "kill point delegate-log.row-posted");
+
+  const std::optional<ConferenceTimes> times = ReadConferenceTimes(database);
+  ASSERT_TRUE(times) << "no start beside the log at its first arrival";
+  EXPECT_EQ(times->startStamp, QDateTime(kDay, QTime(9, 0)));
+  EXPECT_EQ(times->startTime, QTime(9, 0));
 }
 
 }  // namespace

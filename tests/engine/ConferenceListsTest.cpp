@@ -235,9 +235,10 @@ TEST(ConferenceListsTest, AKeyPressIsListedRefusedOrClearedByTheMeetingItMeets) 
 }
 
 // A full disk refuses the list's write: the press is cleared at its unit, and
-// the main window is told once with the table's message, not at every press;
-// once a write succeeds again, the next failure is told again.
-TEST(ConferenceListsTest, AListWriteAFullDiskRefusesIsToldOnceUntilAWriteSucceedsAgain) {
+// every refusal reaches the main window with its own text, also when several
+// come before the window handles the first (telling the file once is the
+// window's); the press the disk takes again is listed.
+TEST(ConferenceListsTest, EachListWriteAFullDiskRefusesReachesTheWindowWithItsOwnText) {
   test::InMemoryCentralUnit cu({1001, 1002, 1003});
   test::EngineRig rig;
   cu.Attach(rig.Port());
@@ -262,21 +263,23 @@ TEST(ConferenceListsTest, AListWriteAFullDiskRefusesIsToldOnceUntilAWriteSucceed
     engine.TimerTick();
     engine.TimerTick();
     engine.Pass();
-    rig.Calls().RunQueuedUICalls();
   };
 
   press(1001);
   press(1002);
-  EXPECT_EQ(host.Count(EngineNotice::TableWriteFailed), 1);
-  const std::string failure = engine.TableWriteFailure();
-  EXPECT_NE(failure.find("unit 1001 not listed"), std::string::npos) << failure;
-  EXPECT_NE(failure.find("full"), std::string::npos) << failure;
+  rig.Calls().RunQueuedUICalls();
+  const auto told = host.Arguments(EngineNotice::TableWriteFailed);
+  ASSERT_EQ(told.size(), 2u);
+  for (std::size_t i = 0; i < told.size(); ++i) {
+    const std::string failure = engine.TableWriteFailure(told[i].first);
+    EXPECT_NE(failure.find("unit " + std::to_string(1001 + i) + " not listed"), std::string::npos) << failure;
+    EXPECT_NE(failure.find(kSpeakerListFile), std::string::npos) << failure;
+    EXPECT_NE(failure.find("full"), std::string::npos) << failure;
+  }
   full = false;
   press(1003);
-  full = true;
-  press(1001);
+  rig.Calls().RunQueuedUICalls();
   EXPECT_EQ(host.Count(EngineNotice::TableWriteFailed), 2);
-  full = false;
   EXPECT_EQ(UnitsOn(rig.DataRoot(), kSpeakerListFile), std::vector<std::uint32_t>{1003});
 }
 

@@ -547,8 +547,9 @@ TEST_F(VoteEngineTest, AFailedFlushIsToldAtOnceAndAFailedWriteEndsThePassNotTheE
   ASSERT_TRUE(engine_->StopVoteTimer());
   ASSERT_TRUE(PassUntilIdle(10));
   rig_.Calls().RunQueuedUICalls();
-  EXPECT_EQ(host_.Count(EngineNotice::TableWriteFailed), 1) << "the failed flush was not told";
-  EXPECT_NE(engine_->TableWriteFailure().find(kSeatInformationFile), std::string::npos) << engine_->TableWriteFailure();
+  ASSERT_EQ(host_.Count(EngineNotice::TableWriteFailed), 1) << "the failed flush was not told";
+  const std::string failure = engine_->TableWriteFailure(host_.Arguments(EngineNotice::TableWriteFailed).back().first);
+  EXPECT_NE(failure.find(kSeatInformationFile), std::string::npos) << failure;
   EXPECT_EQ(host_.Count(EngineNotice::VoteFinished), 1);
   EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
   EXPECT_EQ(Tally().YesCount, 2);
@@ -586,8 +587,9 @@ TEST_F(VoteEngineTest, ASyncTheDiskRefusesAtTheVotesEndIsToldAtOnce) {
   ASSERT_TRUE(engine_->StopVoteTimer());
   ASSERT_TRUE(PassUntilIdle(10));
   rig_.Calls().RunQueuedUICalls();
-  EXPECT_EQ(host_.Count(EngineNotice::TableWriteFailed), 1) << "the refused sync was not told";
-  EXPECT_NE(engine_->TableWriteFailure().find(kSeatInformationFile), std::string::npos) << engine_->TableWriteFailure();
+  ASSERT_EQ(host_.Count(EngineNotice::TableWriteFailed), 1) << "the refused sync was not told";
+  const std::string failure = engine_->TableWriteFailure(host_.Arguments(EngineNotice::TableWriteFailed).back().first);
+  EXPECT_NE(failure.find(kSeatInformationFile), std::string::npos) << failure;
   EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
   EXPECT_EQ(Tally().YesCount, 1);
 }

@@ -80,7 +80,8 @@ TEST(AtomicFileTest, ASyncThatFailsLeavesTheFileAsItWasAndSaysSo) {
 
 // The environment arms a fault from a pass through a kill point on, for the
 // rest of the run: the writes before it and at it are taken, every one after
-// it is refused. The old kinds keep their meaning from the start.
+// it is refused. The old kinds keep their meaning from the start. Several
+// faults, separated by commas, each arm their own file.
 TEST(AtomicFileTest, TheEnvironmentArmsASyncFaultAtAKillPointsPass) {
   const fs::path folder = test::MakeTempFolder("armed");
   const fs::path target = folder / "QVControl.reg";
@@ -94,6 +95,9 @@ TEST(AtomicFileTest, TheEnvironmentArmsASyncFaultAtAKillPointsPass) {
       {"write:QVControl.reg", "0"},
       {"sync:Other.reg", "4"},
       {"flush:QVControl.reg", "4"},  // a table's explicit flush only
+      // Several faults: each file fails as the fault naming it says.
+      {"sync:Other.reg,write:QVControl.reg@atomic-file.renamed#3", "3"},
+      {"write:QVControl.reg@atomic-file.renamed#3,sync:QVControl.reg", "0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.spec);
