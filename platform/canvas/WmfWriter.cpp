@@ -1,10 +1,16 @@
 #include "platform/canvas/WmfWriter.h"
 
+#include <iconv.h>
+
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <numbers>
+#include <string>
 #include <utility>
 
 #include "platform/canvas/Canvas.h"
@@ -111,6 +117,116 @@ std::uint8_t AnsiByte(char16_t c) {
   return '?';
 }
 
+// The Windows code pages a text can be written in, each with the character
+// set a font names it by: a text is drawn in the first that holds it, the
+// Western European one first.
+struct CodePage {
+  const char* iconvName;
+  std::uint8_t charSet;
+};
+constexpr std::array<CodePage, 14> kCodePages{{{"CP1252", 0},
+                                               {"CP1250", 238},
+                                               {"CP1251", 204},
+                                               {"CP1253", 161},
+                                               {"CP1254", 162},
+                                               {"CP1255", 177},
+                                               {"CP1256", 178},
+                                               {"CP1257", 186},
+                                               {"CP1258", 163},
+                                               {"CP874", 222},
+                                               {"CP932", 128},
+                                               {"CP936", 134},
+                                               {"CP949", 129},
+                                               {"CP950", 136}}};
+constexpr std::size_t kWestern = 0;
+
+// A character's bytes in each code page; the converters are opened at the
+// first character that needs them.
+class CodePageEncoder {
+ public:
+  CodePageEncoder() = default;
+  CodePageEncoder(const CodePageEncoder&) = delete;
+  CodePageEncoder& operator=(const CodePageEncoder&) = delete;
+  ~CodePageEncoder() {
+    for (iconv_t cd : converters_)
+      if (cd != kClosed && cd != kMissing) iconv_close(cd);
+  }
+
+  // The character (one UTF-16 unit or a pair) in the code page, or nothing
+  // when the code page does not hold it.
+  std::optional<std::string> Encode(std::size_t page, std::u16string_view character) {
+    if (character.size() == 1 && character[0] < 0x80) return std::string(1, static_cast<char>(character[0]));
+    if (page == kWestern) {
+      if (character.size() != 1) return std::nullopt;
+      const std::uint8_t byte = AnsiByte(character[0]);
+      if (byte == '?') return std::nullopt;
+      return std::string(1, static_cast<char>(byte));
+    }
+    iconv_t& cd = converters_[page];
+    if (cd == kClosed) cd = iconv_open(kCodePages[page].iconvName, "UTF-16LE");
+    if (cd == kMissing) return std::nullopt;
+    std::string in;
+    for (char16_t unit : character) {
+      in.push_back(static_cast<char>(unit & 0xFF));
+      in.push_back(static_cast<char>(unit >> 8));
+    }
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::string out(16, '\0');
+    char* src = in.data();
+    char* dst = out.data();
+    std::size_t inLeft = in.size(), outLeft = out.size();
+    if (iconv(cd, &src, &inLeft, &dst, &outLeft) == static_cast<std::size_t>(-1)) return std::nullopt;
+    if (iconv(cd, nullptr, nullptr, &dst, &outLeft) == static_cast<std::size_t>(-1)) return std::nullopt;
+    out.resize(out.size() - outLeft);
+    if (out.empty()) return std::nullopt;
+    return out;
+  }
+
+ private:
+  static inline const iconv_t kClosed = nullptr;
+  static inline const iconv_t kMissing = reinterpret_cast<iconv_t>(-1);
+  std::array<iconv_t, kCodePages.size()> converters_{};
+};
+
+// One character of a text: its UTF-16 units, its advance and its bytes in
+// each code page (none where the page does not hold it).
+struct TextCharacter {
+  std::u16string units;
+  std::int64_t advance = 0;
+  std::array<std::optional<std::string>, kCodePages.size()> bytes;
+  bool HeldNowhere() const {
+    return std::none_of(bytes.begin(), bytes.end(), [](const auto& b) { return b.has_value(); });
+  }
+  // Held by the page, or by none (a "?" then in any).
+  bool FitsIn(std::size_t page) const { return bytes[page] || HeldNowhere(); }
+};
+
+// A part of a text drawn in one code page: characters [begin, end).
+struct TextRun {
+  std::size_t page = kWestern;
+  std::size_t begin = 0, end = 0;
+};
+
+// The text cut into runs: from each point on, the code page that holds the
+// most characters in a row, the earlier in the list when two hold as many.
+// A text one code page holds whole is one run in the first that does.
+std::vector<TextRun> SplitIntoRuns(const std::vector<TextCharacter>& text) {
+  std::vector<TextRun> runs;
+  for (std::size_t at = 0; at < text.size();) {
+    TextRun best{kWestern, at, at};
+    for (std::size_t page = 0; page < kCodePages.size(); ++page) {
+      std::size_t end = at;
+      while (end < text.size() && text[end].FitsIn(page)) ++end;
+      if (end > best.end) best = {page, at, end};
+    }
+    if (best.end == at) best.end = at + 1;  // cannot happen: "?" fits anywhere
+    runs.push_back(best);
+    at = best.end;
+  }
+  if (runs.empty()) runs.push_back({});
+  return runs;
+}
+
 // A picture's device-independent bitmap (24 or 32 bits a pixel, not
 // compressed; its header, then its pixels) split for a masked copy: a one-bit
 // mask, white where the picture has the transparent colour, and the picture
@@ -199,14 +315,23 @@ class Converter {
       case kEof: return;
       case kSetBkMode: ok = Simple(kMetaSetBkMode, r.U32(8)); break;
       case kSetPolyFillMode: ok = Simple(kMetaSetPolyFillMode, r.U32(8)); break;
-      case kSetTextAlign: ok = Simple(kMetaSetTextAlign, r.U32(8)); break;
+      case kSetTextAlign:
+        ok = Simple(kMetaSetTextAlign, r.U32(8));
+        if (ok) dc_.textAlign = *r.U32(8);
+        break;
       case kSetTextColor: ok = Colour(kMetaSetTextColor, r.U32(8)); break;
       case kSetBkColor: ok = Colour(kMetaSetBkColor, r.U32(8)); break;
-      case kSaveDC: Record(kMetaSaveDC, {}); break;
+      case kSaveDC:
+        Record(kMetaSaveDC, {});
+        savedDc_.push_back(dc_);
+        break;
       case kRestoreDC: {
         auto level = r.I32(8);
         ok = level.has_value();
-        if (ok) Record(kMetaRestoreDC, {Clamp16(*level)});
+        if (ok) {
+          Record(kMetaRestoreDC, {Clamp16(*level)});
+          RestoreState(*level);
+        }
         break;
       }
       case kMoveToEx: ok = Point(kMetaMoveTo, r, 8); break;
@@ -295,6 +420,35 @@ class Converter {
   static std::uint16_t Clamp16(std::int64_t v) {
     return static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32768, 32767)));
   }
+  // What a text's drawing depends on, saved and restored with the rest of the
+  // device context's state.
+  struct DcState {
+    std::uint32_t textAlign = 0;
+    std::optional<std::uint32_t> font;  // the handle of the selected font
+  };
+  // A font as written: its five words and its bytes (character set, face).
+  struct WrittenFont {
+    std::vector<std::uint16_t> params;
+    std::vector<std::uint8_t> tail;
+  };
+  static constexpr std::uint32_t kAlignUpdateCp = 1, kAlignRight = 2, kAlignCenter = 6, kAlignHorizontal = 6;
+  static constexpr std::uint16_t kTextOpaque = 2;
+  static constexpr std::size_t kCharSetByte = 3;
+
+  void RestoreState(std::int32_t level) {
+    // Negative: that many saves back; positive: the save of that number.
+    std::size_t keep = savedDc_.size();
+    if (level < 0)
+      keep = static_cast<std::size_t>(-static_cast<std::int64_t>(level)) <= savedDc_.size()
+                 ? savedDc_.size() - static_cast<std::size_t>(-static_cast<std::int64_t>(level))
+                 : savedDc_.size();
+    else if (level > 0 && static_cast<std::size_t>(level) <= savedDc_.size())
+      keep = static_cast<std::size_t>(level) - 1;
+    if (keep >= savedDc_.size()) return;
+    dc_ = savedDc_[keep];
+    savedDc_.resize(keep);
+  }
+
   // A coordinate or length in the 16-bit form.
   std::uint16_t X(std::int64_t v) const { return Clamp16(std::llround(static_cast<double>(v) * scale_)); }
 
@@ -409,6 +563,7 @@ class Converter {
       // A handle reused without a delete: the earlier object goes first.
       Record(kMetaDeleteObject, {static_cast<std::uint16_t>(old->second)});
       slots_[static_cast<std::size_t>(old->second)] = false;
+      fonts_.erase(handle);
     }
     handles_[handle] = slot;
   }
@@ -456,6 +611,7 @@ class Converter {
     const int slot = TakeSlot();
     Record(kMetaCreateFontIndirect, params, tail);
     Bind(*h, slot);
+    fonts_[*h] = WrittenFont{params, tail};
     return true;
   }
   bool Select(const emf::Record& r) {
@@ -475,6 +631,7 @@ class Converter {
     }
     if (found == handles_.end()) return false;
     Record(kMetaSelectObject, {static_cast<std::uint16_t>(found->second)});
+    if (fonts_.count(*h)) dc_.font = *h;
     return true;
   }
   bool Delete(const emf::Record& r) {
@@ -485,48 +642,131 @@ class Converter {
     Record(kMetaDeleteObject, {static_cast<std::uint16_t>(found->second)});
     slots_[static_cast<std::size_t>(found->second)] = false;
     handles_.erase(found);
+    fonts_.erase(*h);
+    if (dc_.font == *h) dc_.font.reset();
     return true;
+  }
+
+  // The text's characters, a pair of UTF-16 halves as one, with their
+  // advances when the record has them; nothing when the record is short.
+  std::optional<std::vector<TextCharacter>> TextCharacters(const emf::Record& r, bool& hasDx) {
+    auto count = r.U32(44), offString = r.U32(48), offDx = r.U32(72);
+    if (!count || !offString || !offDx) return std::nullopt;
+    if (*count > 32767 || !r.Has(*offString, static_cast<std::size_t>(*count) * 2)) return std::nullopt;
+    hasDx = *offDx != 0 && r.Has(*offDx, static_cast<std::size_t>(*count) * 4);
+    std::vector<TextCharacter> text;
+    for (std::uint32_t i = 0; i < *count; ++i) {
+      const char16_t c = *r.U16(*offString + i * 2);
+      const std::int64_t advance = hasDx ? *r.I32(*offDx + i * 4) : 0;
+      if (c >= 0xDC00 && c <= 0xDFFF && i > 0) {
+        text.back().units.push_back(c);
+        text.back().advance += advance;
+        continue;
+      }
+      text.push_back({std::u16string(1, c), advance, {}});
+    }
+    // Most texts are Western European: the other code pages are asked only
+    // when one is not.
+    bool western = true;
+    for (TextCharacter& c : text) {
+      c.bytes[kWestern] = encoder_.Encode(kWestern, c.units);
+      western = western && (c.bytes[kWestern] || c.units.size() > 1 || c.units[0] >= 0xD800);
+    }
+    if (!western)
+      for (TextCharacter& c : text)
+        for (std::size_t page = kWestern + 1; page < kCodePages.size(); ++page)
+          c.bytes[page] = encoder_.Encode(page, c.units);
+    return text;
   }
 
   bool Text(const emf::Record& r) {
     auto x = r.I32(36), y = r.I32(40);
-    auto count = r.U32(44), offString = r.U32(48), options = r.U32(52), offDx = r.U32(72);
-    if (!x || !y || !count || !offString || !options || !offDx) return false;
-    if (*count > 32767 || !r.Has(*offString, static_cast<std::size_t>(*count) * 2)) return false;
-    std::vector<std::uint8_t> tail;
-    for (std::uint32_t i = 0; i < *count; ++i) {
-      const char16_t c = *r.U16(*offString + i * 2);
-      // A character beyond the first plane is its two halves: one "?".
-      if (c >= 0xDC00 && c <= 0xDFFF && i > 0) continue;
-      tail.push_back(AnsiByte(c));
-    }
-    const bool hasDx = *offDx != 0 && r.Has(*offDx, static_cast<std::size_t>(*count) * 4);
-    std::vector<std::int64_t> dx;
-    if (hasDx) {
-      for (std::uint32_t i = 0; i < *count; ++i) {
-        const char16_t c = *r.U16(*offString + i * 2);
-        const std::int64_t advance = *r.I32(*offDx + i * 4);
-        if (c >= 0xDC00 && c <= 0xDFFF && i > 0)
-          dx.back() += advance;
-        else
-          dx.push_back(advance);
-      }
-    }
+    auto options = r.U32(52);
+    bool hasDx = false;
+    auto text = TextCharacters(r, hasDx);
+    if (!x || !y || !options || !text) return false;
+    std::vector<std::uint16_t> rect;
     const std::uint16_t opts = Lo(*options) & 0x0006;  // opaque and clipped only
-    std::vector<std::uint16_t> params{X(*y), X(*x), static_cast<std::uint16_t>(tail.size()), opts};
     if (opts) {
       auto l = r.I32(56), t = r.I32(60), rt = r.I32(64), b = r.I32(68);
       if (!l || !t || !rt || !b) return false;
-      params.insert(params.end(), {X(*l), X(*t), X(*rt), X(*b)});
+      rect = {X(*l), X(*t), X(*rt), X(*b)};
     }
-    if (tail.size() % 2) tail.push_back(0);
-    for (std::int64_t advance : dx) {
-      const std::uint16_t v = X(advance);
-      tail.push_back(static_cast<std::uint8_t>(v));
-      tail.push_back(static_cast<std::uint8_t>(v >> 8));
+    auto font = dc_.font ? fonts_.find(*dc_.font) : fonts_.end();
+    std::vector<TextRun> runs = SplitIntoRuns(*text);
+    // Runs are placed by their advances; a text without them, or drawn at the
+    // current position, or in a font that is not known, stays whole.
+    if (runs.size() > 1 && (!hasDx || (dc_.textAlign & kAlignUpdateCp))) runs = {{runs[0].page, 0, text->size()}};
+    if (font == fonts_.end()) runs = {{kWestern, 0, text->size()}};
+    std::int64_t width = 0;
+    for (const TextCharacter& c : *text) width += c.advance;
+    const std::uint32_t align = dc_.textAlign & kAlignHorizontal;
+    const double lead = align == kAlignCenter ? -width / 2.0 : align == kAlignRight ? -static_cast<double>(width) : 0;
+    const double angle =
+        font == fonts_.end() ? 0 : static_cast<std::int16_t>(font->second.params[2]) * std::numbers::pi / 1800;
+    std::int64_t offset = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      const TextRun& run = runs[i];
+      std::int64_t runWidth = 0;
+      for (std::size_t c = run.begin; c < run.end; ++c) runWidth += (*text)[c].advance;
+      double along = 0;
+      if (runs.size() > 1)
+        along = lead + static_cast<double>(offset) +
+                (align == kAlignCenter  ? runWidth / 2.0
+                 : align == kAlignRight ? static_cast<double>(runWidth)
+                                        : 0);
+      const auto runX = *x + std::llround(along * std::cos(angle));
+      const auto runY = *y - std::llround(along * std::sin(angle));
+      // Only the first run fills the opaque box: a later one would wipe it.
+      const std::uint16_t runOpts = i == 0 ? opts : static_cast<std::uint16_t>(opts & ~kTextOpaque);
+      std::optional<int> charSetFont;
+      if (run.page != kWestern) charSetFont = SelectCharSetFont(font->second, run.page);
+      WriteTextRun(*text, run, hasDx, runX, runY, runOpts, rect);
+      if (charSetFont) DropCharSetFont(*dc_.font, *charSetFont);
+      offset += runWidth;
     }
-    Record(kMetaExtTextOut, params, tail);
     return true;
+  }
+
+  // The selected font again with the code page's character set, selected in
+  // its place; its slot.
+  int SelectCharSetFont(const WrittenFont& font, std::size_t page) {
+    std::vector<std::uint8_t> tail = font.tail;
+    tail[kCharSetByte] = kCodePages[page].charSet;
+    const int slot = TakeSlot();
+    Record(kMetaCreateFontIndirect, font.params, tail);
+    Record(kMetaSelectObject, {static_cast<std::uint16_t>(slot)});
+    return slot;
+  }
+  // The text's own font selected back, and the one made for a run deleted.
+  void DropCharSetFont(std::uint32_t handle, int slot) {
+    Record(kMetaSelectObject, {static_cast<std::uint16_t>(handles_.at(handle))});
+    Record(kMetaDeleteObject, {static_cast<std::uint16_t>(slot)});
+    slots_[static_cast<std::size_t>(slot)] = false;
+  }
+
+  // A run's characters in its code page ("?" for one no code page holds),
+  // each character's advance on its first byte.
+  void WriteTextRun(const std::vector<TextCharacter>& text, const TextRun& run, bool hasDx, std::int64_t x,
+                    std::int64_t y, std::uint16_t opts, const std::vector<std::uint16_t>& rect) {
+    std::vector<std::uint8_t> tail;
+    std::vector<std::int64_t> dx;
+    for (std::size_t i = run.begin; i < run.end; ++i) {
+      const std::string bytes = text[i].bytes[run.page].value_or("?");
+      tail.insert(tail.end(), bytes.begin(), bytes.end());
+      dx.push_back(text[i].advance);
+      dx.insert(dx.end(), bytes.size() - 1, 0);
+    }
+    std::vector<std::uint16_t> params{X(y), X(x), static_cast<std::uint16_t>(tail.size()), opts};
+    if (opts) params.insert(params.end(), rect.begin(), rect.end());
+    if (tail.size() % 2) tail.push_back(0);
+    if (hasDx)
+      for (std::int64_t advance : dx) {
+        const std::uint16_t v = X(advance);
+        tail.push_back(static_cast<std::uint8_t>(v));
+        tail.push_back(static_cast<std::uint8_t>(v >> 8));
+      }
+    Record(kMetaExtTextOut, params, tail);
   }
 
   // A device-independent bitmap inside the record: info header and bits.
@@ -581,6 +821,10 @@ class Converter {
   std::uint32_t maxRecord_ = 0;
   std::vector<bool> slots_;
   std::map<std::uint32_t, int> handles_;
+  std::map<std::uint32_t, WrittenFont> fonts_;
+  DcState dc_;
+  std::vector<DcState> savedDc_;
+  CodePageEncoder encoder_;
 };
 
 }  // namespace

@@ -4,10 +4,13 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "platform/canvas/EmfRecorder.h"
 #include "platform/canvas/EmfRecords.h"
@@ -335,6 +338,243 @@ TEST(EmfToWmf, ATransparentCopyLetsTheBackgroundThrough) {
       const Color original = picture.Pixel(x, y);
       EXPECT_EQ(shown, original == kKey ? kBackground : original) << x << "," << y;
     }
+}
+
+// A text drawn in the 16-bit form, as a reader sees it: the character set of
+// the font in force, its face, the reference point, the bytes and advances.
+struct DrawnText {
+  int charSet = -1;
+  std::string face;
+  int x = 0, y = 0;
+  std::string bytes;
+  std::vector<int> dx;
+  int Width() const {
+    int width = 0;
+    for (int a : dx) width += a;
+    return width;
+  }
+};
+
+// Plays the object table (each new object in the lowest free slot) and gives
+// every text with the font selected when it was drawn. Fails the test on a
+// select or delete of an empty slot, and when the font in force at the end is
+// not the first one made (the page's own).
+std::vector<DrawnText> DrawnTexts(const std::vector<WmfRecord>& records) {
+  std::vector<std::optional<WmfRecord>> table;
+  std::optional<std::size_t> font, firstFont;
+  std::vector<DrawnText> texts;
+  for (const WmfRecord& r : records) {
+    if (r.function == 0x02FA || r.function == 0x02FB || r.function == 0x02FC) {
+      auto empty = std::find(table.begin(), table.end(), std::nullopt);
+      if (empty == table.end()) empty = table.insert(table.end(), std::nullopt);
+      *empty = r;
+      if (r.function == 0x02FB && !firstFont) firstFont = static_cast<std::size_t>(empty - table.begin());
+    } else if (r.function == 0x012D || r.function == 0x01F0) {
+      const auto slot = static_cast<std::size_t>(r.params.at(0));
+      if (slot >= table.size() || !table[slot]) {
+        ADD_FAILURE() << "an empty slot " << slot << " used";
+        continue;
+      }
+      if (r.function == 0x01F0) {
+        EXPECT_NE(font, slot) << "the selected font deleted";
+        table[slot].reset();
+      } else if (table[slot]->function == 0x02FB) {
+        font = slot;
+      }
+    } else if (r.function == 0x0A32) {
+      DrawnText text;
+      if (font && table[*font]) {
+        const std::vector<std::uint8_t>& f = table[*font]->bytes;
+        text.charSet = f.at(10 + 3);  // after five words: italic, underline, strike-out, set
+        text.face.assign(reinterpret_cast<const char*>(f.data() + 18));
+        text.face.resize(std::strlen(text.face.c_str()));
+      }
+      text.y = r.params.at(0);
+      text.x = r.params.at(1);
+      const std::size_t count = static_cast<std::uint16_t>(r.params.at(2));
+      const std::size_t at = (r.params.at(3) & 6) ? 16 : 8;
+      text.bytes.assign(r.bytes.begin() + at, r.bytes.begin() + at + count);
+      for (std::size_t p = at + (count + 1) / 2 * 2; p + 2 <= r.bytes.size(); p += 2)
+        text.dx.push_back(static_cast<std::int16_t>(U16(r.bytes, p)));
+      EXPECT_TRUE(text.dx.empty() || text.dx.size() == count) << "one advance a byte";
+      texts.push_back(text);
+    }
+  }
+  EXPECT_EQ(font, firstFont) << "the page's font not selected back";
+  return texts;
+}
+
+// A page of texts as another writer could give it: a font, the texts'
+// alignment, then each text with an advance of 10 for each character.
+class TextPage {
+ public:
+  TextPage(const std::string& face, int height) {
+    emf::Writer w(records_);
+    w.Begin(emf::kExtCreateFontIndirectW);
+    w.U32(1);  // the font's handle
+    for (int value : {height, 0, 0, 0, 400}) w.I32(value);
+    for (int value : {0, 0, 0, 1, 0, 0, 0, 0}) w.U8(static_cast<std::uint8_t>(value));  // the default set
+    std::u16string name = emf::Utf8ToUtf16(face);
+    name.resize(32, u'\0');
+    for (char16_t c : name) w.U16(c);
+    w.End();
+    w.Begin(emf::kSelectObject);
+    w.U32(1);
+    w.End();
+  }
+  void Align(int align) {
+    emf::Writer w(records_);
+    w.Begin(emf::kSetTextAlign);
+    w.U32(static_cast<std::uint32_t>(align));
+    w.End();
+  }
+  void Text(int x, int y, const std::string& utf8) {
+    const std::u16string text = emf::Utf8ToUtf16(utf8);
+    emf::Writer w(records_);
+    w.Begin(emf::kExtTextOutW);
+    w.Zeros(16);  // bounds: not read
+    w.U32(1);
+    w.F32(0);
+    w.F32(0);
+    w.I32(x);
+    w.I32(y);
+    w.U32(static_cast<std::uint32_t>(text.size()));
+    w.U32(76);  // the string, after the fixed part
+    w.U32(0);
+    w.Zeros(16);
+    w.U32(static_cast<std::uint32_t>(76 + (text.size() * 2 + 3) / 4 * 4));
+    for (char16_t c : text) w.U16(c);
+    w.Pad4();
+    for (std::size_t i = 0; i < text.size(); ++i) w.I32(10);
+    w.End();
+  }
+  std::vector<std::uint8_t> Emf(int width, int height) const {
+    std::vector<std::uint8_t> emf = EmfRecorder(width, height).Finish();
+    emf.insert(emf.end() - 20, records_.begin(), records_.end());  // before the end record
+    return emf;
+  }
+
+ private:
+  std::vector<std::uint8_t> records_;
+};
+
+// A text the Western European code page cannot hold is written in the code
+// page that holds it, with a font of the same face whose character set names
+// that code page; a text no single code page holds is drawn in runs, each
+// placed where its characters are. Texts of the Western European code page
+// keep their bytes and the font as it was made.
+TEST(EmfToWmf, TextsAreWrittenInTheCodePageThatHoldsThem) {
+  struct Run {
+    int charSet;
+    std::string bytes;
+  };
+  struct Case {
+    const char* name;
+    const char* text;
+    int align;
+    std::vector<Run> runs;
+  } cases[] = {
+      {"western", "Z\xC3\xBCrich \xE2\x82\xAC 5", textalign::kLeft, {{0, "Z\xFCrich \x80 5"}}},
+      {"cyrillic",
+       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 1",
+       textalign::kLeft,
+       {{204, "\xCF\xF0\xE8\xE2\xE5\xF2 1"}}},
+      {"greek",
+       "\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1",
+       textalign::kLeft,
+       {{161, "\xCA\xE1\xEB\xE7\xEC\xDD\xF1\xE1"}}},
+      {"central european", "\xC5\x81\xC3\xB3\x64\xC5\xBA", textalign::kLeft, {{238, "\xA3\xF3\x64\x9F"}}},
+      {"japanese", "\xE6\x97\xA5\xE6\x9C\xAC", textalign::kLeft, {{128, "\x93\xFA\x96\x7B"}}},
+      // A character no code page holds is a "?" in the text's code page.
+      {"cyrillic and a snowman", "\xD0\x94\xD0\xB0 \xE2\x98\x83", textalign::kLeft, {{204, "\xC4\xE0 ?"}}},
+      {"greek then cyrillic",
+       "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1 \xE2\x80\x93 \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0",
+       textalign::kLeft,
+       {{161, "\xC1\xE8\xDE\xED\xE1 \x96 "}, {204, "\xCC\xEE\xF1\xEA\xE2\xE0"}}},
+      {"western then greek, centred",
+       "caf\xC3\xA9 \xCE\xAE\xCE\xBB\xCE\xB9\xCE\xBF\xCF\x82",
+       textalign::kCenter,
+       {{0, "caf\xE9 "}, {161, "\xDE\xEB\xE9\xEF\xF2"}}},
+      {"greek then western, right-aligned",
+       "\xCE\xAE\xCE\xBB\xCE\xB9\xCE\xBF\xCF\x82 caf\xC3\xA9",
+       textalign::kRight,
+       {{161, "\xDE\xEB\xE9\xEF\xF2 caf"}, {0, "\xE9"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextPage page("Arial", -16);
+    page.Align(c.align);
+    page.Text(200, 40, c.text);
+    page.Align(textalign::kLeft);
+    page.Text(10, 70, "after");
+    const auto wmf = EmfToWmf(page.Emf(400, 100));
+    ASSERT_TRUE(wmf);
+    EXPECT_EQ(wmf->skipped, 0u);
+    const std::vector<DrawnText> texts = DrawnTexts(Walk(wmf->bytes));
+    ASSERT_EQ(texts.size(), c.runs.size() + 1);
+    // Where the text's box starts, by the reference point and the alignment.
+    auto start = [&](const DrawnText& t) {
+      return c.align == textalign::kCenter ? t.x - t.Width() / 2 : c.align == textalign::kRight ? t.x - t.Width() : t.x;
+    };
+    int width = 0;
+    for (std::size_t i = 0; i < c.runs.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(texts[i].charSet, c.runs[i].charSet);
+      EXPECT_EQ(texts[i].bytes, c.runs[i].bytes);
+      EXPECT_EQ(texts[i].face, "Arial");
+      EXPECT_EQ(texts[i].y, 40);
+      ASSERT_EQ(texts[i].dx.size(), texts[i].bytes.size());
+      // Each run starts where the one before it ends.
+      if (i > 0) {
+        EXPECT_EQ(start(texts[i]), start(texts[i - 1]) + texts[i - 1].Width());
+      }
+      width += texts[i].Width();
+    }
+    EXPECT_EQ(width, 10 * static_cast<int>(emf::Utf8ToUtf16(c.text).size()));
+    EXPECT_EQ(start(texts[0]), start(DrawnText{0, "", 200, 40, "", {width}}));
+    // The text after it is drawn with the font as it was made.
+    EXPECT_EQ(texts.back().charSet, 0);
+    EXPECT_EQ(texts.back().bytes, "after");
+  }
+}
+
+// A double-byte character's advance lies on its first byte, so that a reader
+// that adds the advances of a character's bytes places the next one right.
+TEST(EmfToWmf, ADoubleByteCharacterKeepsItsAdvance) {
+  TextPage page("Arial", -16);
+  page.Text(10, 40, "\xE6\x97\xA5x");
+  const auto wmf = EmfToWmf(page.Emf(400, 100));
+  ASSERT_TRUE(wmf);
+  const std::vector<DrawnText> texts = DrawnTexts(Walk(wmf->bytes));
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].bytes, "\x93\xFAx");
+  EXPECT_EQ(texts[0].dx, (std::vector<int>{10, 0, 10}));
+}
+
+// LibreOffice reads a Cyrillic and a Greek text back as those characters, and
+// a text of both from its runs.
+TEST(EmfToWmf, LibreOfficeReadsTextsOfOtherCodePages) {
+  if (test::RunCommand("command -v soffice").exitCode != 0) GTEST_SKIP() << "soffice is not installed";
+  if (test::RunCommand("command -v pdftotext").exitCode != 0) GTEST_SKIP() << "pdftotext is not installed";
+  const std::string cyrillic = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+  const std::string greek = "\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1";
+  TextPage page("DejaVu Sans", -16);
+  page.Text(20, 40, cyrillic);
+  page.Text(20, 100, greek);
+  page.Text(20, 160, greek + " " + cyrillic);
+  const auto wmf = EmfToWmf(page.Emf(400, 200));
+  ASSERT_TRUE(wmf);
+
+  const std::filesystem::path folder = test::MakeTempFolder("wmf");
+  const std::filesystem::path file = folder / "page.wmf";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(wmf->bytes.data()), wmf->bytes.size());
+  const auto convert = test::RunCommand(test::OfficeCommand() + " --convert-to pdf --outdir '" + folder.string() +
+                                        "' '" + file.string() + "' 2>&1");
+  const auto text = test::RunCommand("pdftotext '" + (folder / "page.pdf").string() + "' - 2>&1");
+  ASSERT_EQ(text.exitCode, 0) << convert.output << text.output;
+  EXPECT_NE(text.output.find(cyrillic), std::string::npos) << text.output;
+  EXPECT_NE(text.output.find(greek), std::string::npos) << text.output;
+  EXPECT_NE(text.output.rfind(cyrillic), text.output.find(cyrillic)) << "no second Cyrillic text: " << text.output;
 }
 
 // LibreOffice, as a reader of the written file, draws the page with the
