@@ -16,6 +16,7 @@
 #include "controls/ScToolButton.h"
 #include "database/DataModule3.h"
 #include "engine/ConferenceVerbs.h"
+#include "engine/EngineNames.h"
 #include "engine/StringTable.h"
 #include "engine/logging.h"
 #include "platform/forms/ImageList.h"
