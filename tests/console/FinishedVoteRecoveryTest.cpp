@@ -354,7 +354,8 @@ TEST(FinishedVoteRecovery, ALongMatterGivesResultFilesUnderNamesThatFit) {
   ASSERT_TRUE(run.StartVote()) << run.Error();
   ASSERT_TRUE(run.CastAndFinish({"vote 1001 1", "vote 1002 1", "vote 1003 2", "vote 1004 3"})) << run.Error();
   ASSERT_TRUE(run.WaitFor([&] { return FilesIn(run.Results()).size() >= 6; }, 60s))
-      << "written: " << FilesIn(run.Results()).size();
+      << "written: " << ::testing::PrintToString(FilesIn(run.Results()))
+      << "\nboxes: " << ::testing::PrintToString(run.Boxes());
 
   const std::vector<std::string> boxes = run.Boxes();
   for (auto box = boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore); box != boxes.end(); ++box)
