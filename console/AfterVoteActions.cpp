@@ -213,7 +213,7 @@ void AfterVoteActions::WriteAutomaticFiles(const FinishedVote& finished) {
   // True when the file is written whole under a name of its own.
   auto write = [&](VoteReportKind kind, VoteResultFileKind fileKind) {
     const QString folder = ReportFolder();
-    const QString name = VoteResultFileName(finished.matter, fileKind, finished.serial);
+    const ResultFileName name = VoteResultFileName(finished.matter, fileKind, finished.serial);
     QString path = FreeVoteResultPath(folder, name);
     bool written = false;
     std::exception_ptr failure;
@@ -269,8 +269,10 @@ bool AfterVoteActions::RunReport(const FinishedVote& finished, VoteReportKind ki
     // With no printer queue a print goes to a PDF file: in the automatic
     // files' folder, named as the automatic file of its kind with ".pdf".
     action.PdfFolder = ReportFolder();
-    action.PdfName = VoteResultFileName(vote.matter, FileKindOf(kind), vote.serial);
-    if (action.PdfName.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive)) action.PdfName.chop(4);
+    const ResultFileName name = VoteResultFileName(vote.matter, FileKindOf(kind), vote.serial);
+    action.PdfName = name.text;
+    action.PdfNameEnding = name.ending;
+    if (action.PdfNameEnding.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive)) action.PdfNameEnding.chop(4);
   }
   bool done = false;
   try {

@@ -9,6 +9,7 @@
 
 #include "console/FailureText.h"
 #include "console/MainFormSettings.h"
+#include "console/RecoveredFile.h"
 #include "console/SetAsideFolder.h"
 #include "console/VoteResultFiles.h"
 #include "database/DatabaseFolders.h"
@@ -119,14 +120,29 @@ QString FinishedVoteRecovery::Message() const {
   QString text;
   for (const Vote& vote : votes) {
     if (!text.isEmpty()) text += lineBreak + lineBreak;
+    if (!vote.unreadable.isEmpty()) {
+      text += QStringLiteral("The result of a finished vote cannot be read from the folder") + lineBreak +
+              vote.keptFolder + lineBreak + vote.unreadable + lineBreak;
+      text += vote.apartFolder.isEmpty()
+                  ? QStringLiteral("It stays where it is.")
+                  : QStringLiteral("It is kept, no more tried, as the folder") + lineBreak + vote.apartFolder;
+      continue;
+    }
     text += QStringLiteral("The last vote was finished, but the program ended before its result files were written.");
-    if (vote.error.isEmpty()) {
+    if (vote.error.isEmpty() && vote.refusal.isEmpty()) {
       text += lineBreak + QStringLiteral("Its full result is in the file") + lineBreak + vote.path;
       continue;
     }
     text += lineBreak + QStringLiteral("Its result could not be written to the folder") + lineBreak + vote.folder +
-            lineBreak + vote.error + lineBreak +
-            QStringLiteral("The vote is kept: the next start tries again to write its result.");
+            lineBreak + (vote.refusal.isEmpty() ? vote.error : vote.refusal);
+    if (vote.error.isEmpty()) {
+      text += lineBreak + QStringLiteral("Its full result is in the file") + lineBreak + vote.path;
+      continue;
+    }
+    if (!vote.refusal.isEmpty())
+      text +=
+          lineBreak + QStringLiteral("nor to the personal folder") + lineBreak + vote.personal + lineBreak + vote.error;
+    text += lineBreak + QStringLiteral("The vote is kept: the next start tries again to write its result.");
   }
   return text;
 }
@@ -144,25 +160,40 @@ namespace {
 // the seat table it refers to.
 constexpr const char* kKeptVoteStem = "FinishedVote";
 
-// The full result file of vote from the seat table in seatFolder.
+// The full result file of vote from the seat table in seatFolder. A seat
+// table that cannot be opened is an unreadable vote, not a refused file.
 FinishedVoteRecovery::Vote WriteRecoveredVote(const FinishedVote& vote, const fs::path& seatFolder,
-                                              const QString& folder, const MainFormSettings& settings) {
-  const QString name = RecoveredVoteResultFileName(vote.matter, vote.serial);
-  FinishedVoteRecovery::Vote result{folder, FreeVoteResultPath(folder, name), {}};
+                                              const RecoveryFolders& folders, const MainFormSettings& settings) {
+  const ResultFileName name = RecoveredVoteResultFileName(vote.matter, vote.serial);
+  FinishedVoteRecovery::Vote result;
+  result.folder = folders.results;
+  result.personal = folders.personal;
+  result.path = FreeVoteResultPath(folders.results, name);
+  const reports::VoteReportInput input =
+      VoteReportInputOf(vote, settings, seatFolder, reports::VoteRowFilter::Voters, "bySeatNumber");
+  const ReportMaker make = [&]() -> std::unique_ptr<reports::TProgramReport> {
+    if (vote.closed) return std::make_unique<reports::TFullVoteClosedReport>(input);
+    return std::make_unique<reports::TFullVoteReport>(input);
+  };
   try {
-    const reports::VoteReportInput input =
-        VoteReportInputOf(vote, settings, seatFolder, reports::VoteRowFilter::Voters, "bySeatNumber");
-    std::unique_ptr<reports::TProgramReport> report;
-    if (vote.closed)
-      report = std::make_unique<reports::TFullVoteClosedReport>(input);
-    else
-      report = std::make_unique<reports::TFullVoteReport>(input);
-    if (!ExportVoteResultFile(*report, folder, name, result.path))
-      result.error = QStringLiteral("the file was not written");
+    make();
   } catch (...) {
-    result.error = FailureText(std::current_exception());
+    result.unreadable = result.error = FailureText(std::current_exception());
+    return result;
   }
+  const RecoveredFile file = WriteRecoveredFile(make, folders, name);
+  result.path = file.path;
+  result.error = file.error;
+  result.refusal = file.refusal;
   return result;
+}
+
+// A vote set aside in kept that cannot be read goes out of every later
+// start's way, kept whole.
+void SetUnreadableVoteApart(FinishedVoteRecovery::Vote& vote, const fs::path& kept) {
+  vote.keptFolder = QString::fromStdString(kept.string());
+  fs::path apart;
+  if (!SetApart(kept, apart)) vote.apartFolder = QString::fromStdString(apart.string());
 }
 
 }  // namespace
@@ -170,29 +201,44 @@ FinishedVoteRecovery::Vote WriteRecoveredVote(const FinishedVote& vote, const fs
 FinishedVoteRecovery RecoverFinishedVote(const fs::path& dataRoot, const fs::path& personalFolder,
                                          const MainFormSettings& settings) {
   FinishedVoteRecovery recovery;
-  const QString folder = RecoveredFilesFolder(personalFolder);
+  const RecoveryFolders folders = RecoveredFilesFolders(personalFolder);
   // The votes earlier starts could not write come first, oldest first.
   for (const fs::path& kept : SetAsideFolders(dataRoot, kKeptVoteStem)) {
-    const std::optional<FinishedVote> vote = ReadFinishedVote(kept);
-    if (!vote) continue;
     recovery.found = true;
-    recovery.votes.push_back(WriteRecoveredVote(*vote, kept, folder, settings));
-    if (recovery.votes.back().error.isEmpty()) DropSetAside(kept);
+    const std::optional<FinishedVote> vote = ReadFinishedVote(kept);
+    if (!vote) {
+      FinishedVoteRecovery::Vote missing;
+      missing.unreadable = missing.error = QStringLiteral("The vote's marker %1 is missing.")
+                                               .arg(QString::fromStdString((kept / kFinishedVoteMarkerFile).string()));
+      SetUnreadableVoteApart(missing, kept);
+      recovery.votes.push_back(missing);
+      continue;
+    }
+    recovery.votes.push_back(WriteRecoveredVote(*vote, kept, folders, settings));
+    if (!recovery.votes.back().unreadable.isEmpty())
+      SetUnreadableVoteApart(recovery.votes.back(), kept);
+    else if (recovery.votes.back().error.isEmpty())
+      DropSetAside(kept);
   }
   const std::optional<FinishedVote> vote = ReadFinishedVote(dataRoot);
   if (!vote) return recovery;
   recovery.found = true;
-  recovery.votes.push_back(WriteRecoveredVote(*vote, dataRoot, folder, settings));
+  recovery.votes.push_back(WriteRecoveredVote(*vote, dataRoot, folders, settings));
   FinishedVoteRecovery::Vote& last = recovery.votes.back();
   if (last.error.isEmpty()) {
     ForgetFinishedVote(dataRoot);
     return recovery;
   }
   // Set aside from the seat table the start replaces and from the marker of
-  // the next vote; where even that fails, both stay where they are.
+  // the next vote; where even that fails, both stay where they are. A vote
+  // that cannot be read is told now and set apart at once.
   fs::path kept;
-  if (SetAside(dataRoot, kKeptVoteStem, {kFinishedVoteMarkerFile, WorkTableFileName("SeatInformation")}, kept))
+  if (SetAside(dataRoot, kKeptVoteStem, {kFinishedVoteMarkerFile, WorkTableFileName("SeatInformation")}, kept)) {
     recovery.keepSeatTable = true;
+    last.keptFolder = QString::fromStdString(dataRoot.string());
+  } else if (!last.unreadable.isEmpty()) {
+    SetUnreadableVoteApart(last, kept);
+  }
   return recovery;
 }
 

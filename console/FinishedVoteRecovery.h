@@ -57,14 +57,26 @@ void ForgetFinishedVote(const std::filesystem::path& workFolder);
 std::optional<FinishedVote> ReadFinishedVote(const std::filesystem::path& workFolder);
 
 // What a start's recovery did: nothing (no marker), or per vote found the
-// file written or the reason none could be. A vote whose file was not written
-// whole is set aside with the seat table it refers to, for the next start to
-// try again; the marker goes only once its file is written.
+// file written (into the result folder, or where that refused, into the
+// personal folder) or the reason none could be. A vote whose file was not
+// written whole is set aside with the seat table it refers to, for the next
+// start to try again; the marker goes only once its file is written. A vote
+// set aside that cannot be read (its marker or its seat table) is told once
+// and set apart, never tried again.
 struct FinishedVoteRecovery {
   struct Vote {
-    QString folder;
-    QString path;
-    QString error;  // empty: written
+    QString folder;  // the result folder
+    QString path;    // the file written, or the name tried
+    QString error;   // empty: written
+    // The personal folder, and the result folder's refusal when the file
+    // went there (or was tried there in vain).
+    QString personal;
+    QString refusal;
+    // Why a vote set aside cannot be read (empty: it was read), the folder
+    // it lay in and the one it is set apart as (empty: it stays).
+    QString unreadable;
+    QString keptFolder;
+    QString apartFolder;
   };
   bool found = false;
   std::vector<Vote> votes;
@@ -85,7 +97,7 @@ QString RecoveredFilesFolder(const std::filesystem::path& personalFolder);
 // aside by an earlier start, then for the marker's, the full result file (by
 // seat, as the automatic file, with "recovered" in its name) is written from
 // its seat table into the automatic result files' folder (the personal folder
-// when the stored one is missing).
+// when the stored one is missing or refuses the file).
 FinishedVoteRecovery RecoverFinishedVote(const std::filesystem::path& dataRoot,
                                          const std::filesystem::path& personalFolder, const MainFormSettings& settings);
 

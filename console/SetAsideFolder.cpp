@@ -1,6 +1,7 @@
 #include "console/SetAsideFolder.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +76,29 @@ std::error_code SetAside(const fs::path& parent, const std::string& stem, const 
   SyncFolder(folder);
   SyncFolder(parent);
   return {};
+}
+
+std::error_code SetApart(const fs::path& folder, fs::path& apart) {
+  const std::string base = folder.filename().string() + ".unreadable";
+  for (int n = 1; n < 1000; ++n) {
+    apart = folder.parent_path() / (n == 1 ? base : base + "-" + std::to_string(n));
+    // Never onto a folder of that name, even an empty one (which a plain
+    // rename would replace).
+    int done = ::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, apart.c_str(), RENAME_NOREPLACE);
+    if (done != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      struct stat st;
+      if (::lstat(apart.c_str(), &st) == 0) continue;
+      done = ::rename(folder.c_str(), apart.c_str());
+    }
+    if (done == 0) {
+      SyncFolder(folder.parent_path());
+      return {};
+    }
+    if (errno != EEXIST && errno != ENOTEMPTY) break;
+  }
+  const std::error_code error(errno, std::generic_category());
+  apart.clear();
+  return error;
 }
 
 void DropSetAside(const fs::path& folder) {

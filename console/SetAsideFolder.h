@@ -4,7 +4,8 @@
 // try again: the files it was made from are moved (renamed, so that a full
 // disk does not stop it) into a folder of their own beside them,
 // "<stem>.kept-<n>". A table's rollback journal goes with its table, so the
-// table opens there as it was left.
+// table opens there as it was left. What cannot be read there is set apart
+// under a name no start takes again, never deleted.
 
 #include <filesystem>
 #include <string>
@@ -24,5 +25,11 @@ std::error_code SetAside(const std::filesystem::path& parent, const std::string&
 
 // A folder set aside whose contents were recovered goes.
 void DropSetAside(const std::filesystem::path& folder);
+
+// A folder set aside whose contents cannot be read is renamed out of the
+// way of every later start, kept whole: "<name>.unreadable" beside it
+// (numbered "-2", "-3"... past a name that is taken), a name SetAsideFolders
+// never lists. The new folder, or the error with the folder left in place.
+std::error_code SetApart(const std::filesystem::path& folder, std::filesystem::path& apart);
 
 }  // namespace vandrel

@@ -9,6 +9,7 @@
 #include "console/FailureText.h"
 #include "console/FinishedVoteRecovery.h"
 #include "console/MainFormClockwork.h"
+#include "console/RecoveredFile.h"
 #include "console/SetAsideFolder.h"
 #include "console/VoteResultFiles.h"
 #include "database/DataModule1.h"
@@ -22,15 +23,10 @@ namespace vandrel {
 
 namespace {
 
-QString RecoveredListFileName(const char* list) {
-  // Appended to one string: g++ 12 takes the chain of + on a temporary for a
-  // copy past the end of its inline buffer (-Warray-bounds).
-  std::string name = kProgramTitle;
-  name += " - ";
-  name += list;
-  name += " recovered.rtf";
-  CleanFileName(name);
-  return QString::fromStdString(name);
+ResultFileName RecoveredListFileName(const char* list) {
+  std::string title = kProgramTitle;
+  CleanFileName(title);
+  return {QString::fromStdString(title), QStringLiteral(" - %1 recovered.rtf").arg(QLatin1String(list))};
 }
 
 // The attendance and fee lists see only the logged delegates, by last name,
@@ -90,16 +86,16 @@ std::optional<reports::RecoveredConferenceTimes> RecoveredTimes(const std::files
 }
 
 template <class Report>
-QString WriteList(TDM1& dm1, const QString& folder, const QString& name, QString& path,
-                  const std::optional<reports::RecoveredConferenceTimes>& times) {
-  try {
-    Report report(reports::DelegateLogReportInput{&dm1});
-    report.ShowRecovered(times);
-    if (!ExportVoteResultFile(report, folder, name, path)) return QStringLiteral("the file was not written");
-  } catch (...) {
-    return FailureText(std::current_exception());
-  }
-  return {};
+UnendedConferenceRecovery::File WriteList(TDM1& dm1, const RecoveryFolders& folders, const ResultFileName& name,
+                                          const std::optional<reports::RecoveredConferenceTimes>& times) {
+  const RecoveredFile file = WriteRecoveredFile(
+      [&]() -> std::unique_ptr<reports::TProgramReport> {
+        auto report = std::make_unique<Report>(reports::DelegateLogReportInput{&dm1});
+        report->ShowRecovered(times);
+        return report;
+      },
+      folders, name);
+  return {file.path, file.error, file.refusal};
 }
 
 // The log table over the log in folder for as long as it lives, then over
@@ -144,24 +140,28 @@ constexpr const char* kKeptLogStem = "DelegateLog";
 
 // The lists of the rows in the log table as it stands; nothing when it has
 // none. A log that cannot be read throws: that is not a log without rows.
-std::optional<UnendedConferenceRecovery::Conference> WriteLists(TDM1& dm1, const QString& folder) {
+std::optional<UnendedConferenceRecovery::Conference> WriteLists(TDM1& dm1, const RecoveryFolders& folders) {
   std::vector<std::int32_t> ids;
   dm1.CollectLoggedDelegateIDs(ids);
   if (ids.empty()) return std::nullopt;
-  UnendedConferenceRecovery::File attendance{FreeVoteResultPath(folder, RecoveredAttendanceFileName()), {}};
-  UnendedConferenceRecovery::File fee{FreeVoteResultPath(folder, RecoveredFeeFileName()), {}};
+  UnendedConferenceRecovery::File attendance{
+      FreeVoteResultPath(folders.results, RecoveredAttendanceFileName()), {}, {}};
+  UnendedConferenceRecovery::File fee{FreeVoteResultPath(folders.results, RecoveredFeeFileName()), {}, {}};
   try {
     const std::optional<reports::RecoveredConferenceTimes> times = RecoveredTimes(dm1.DelegateLogTable.DatabaseName());
     AttendedView view(dm1, ids);
-    attendance.error =
-        WriteList<reports::TAttendingReport>(dm1, folder, RecoveredAttendanceFileName(), attendance.path, times);
-    fee.error = WriteList<reports::TFeeReport>(dm1, folder, RecoveredFeeFileName(), fee.path, times);
+    attendance = WriteList<reports::TAttendingReport>(dm1, folders, RecoveredAttendanceFileName(), times);
+    fee = WriteList<reports::TFeeReport>(dm1, folders, RecoveredFeeFileName(), times);
   } catch (...) {
     const QString error = FailureText(std::current_exception());
     if (attendance.error.isEmpty()) attendance.error = error;
     if (fee.error.isEmpty()) fee.error = error;
   }
-  return UnendedConferenceRecovery::Conference{folder, {attendance, fee}};
+  UnendedConferenceRecovery::Conference conference;
+  conference.folder = folders.results;
+  conference.personal = folders.personal;
+  conference.files = {attendance, fee};
+  return conference;
 }
 
 // The live log's rows and times go aside and the log begins again empty;
@@ -185,10 +185,11 @@ bool SetLogAside(Table& log, const std::filesystem::path& emptyLog) {
 
 }  // namespace
 
-QString RecoveredAttendanceFileName() { return RecoveredListFileName("Attendance"); }
-QString RecoveredFeeFileName() { return RecoveredListFileName("Fee"); }
+ResultFileName RecoveredAttendanceFileName() { return RecoveredListFileName("Attendance"); }
+ResultFileName RecoveredFeeFileName() { return RecoveredListFileName("Fee"); }
 
 bool UnendedConferenceRecovery::Conference::Failed() const {
+  if (!unreadable.isEmpty()) return true;
   for (const File& file : files)
     if (!file.error.isEmpty()) return true;
   return false;
@@ -200,27 +201,63 @@ bool UnendedConferenceRecovery::Failed() const {
   return false;
 }
 
+namespace {
+
+QString ConferenceMessage(const UnendedConferenceRecovery::Conference& conference, bool keepLog) {
+  const QString lineBreak = QStringLiteral("\r\n");
+  if (!conference.unreadable.isEmpty())
+    return QStringLiteral("The attendance of a conference kept by an earlier start cannot be read from the folder") +
+           lineBreak + conference.keptFolder + lineBreak + conference.unreadable + lineBreak +
+           (conference.apartFolder.isEmpty()
+                ? QStringLiteral("It stays where it is.")
+                : QStringLiteral("It is kept, no more tried, as the folder") + lineBreak + conference.apartFolder);
+  QString text = QStringLiteral("The last conference was not stopped: the program ended while it ran.");
+  bool refused = false;
+  for (const UnendedConferenceRecovery::File& file : conference.files)
+    if (!file.refusal.isEmpty()) refused = true;
+  if (!conference.Failed() && !refused) {
+    text += lineBreak + QStringLiteral("Its attendance and fee lists are in the files");
+    for (const UnendedConferenceRecovery::File& file : conference.files) text += lineBreak + file.path;
+    return text;
+  }
+  text += lineBreak + QStringLiteral("Its attendance and fee lists could not all be written to the folder") +
+          lineBreak + conference.folder;
+  if (!conference.Failed()) {
+    for (const UnendedConferenceRecovery::File& file : conference.files)
+      if (!file.refusal.isEmpty()) {
+        text += lineBreak + file.refusal;
+        break;
+      }
+    text += lineBreak + QStringLiteral("They are in the files");
+    for (const UnendedConferenceRecovery::File& file : conference.files) text += lineBreak + file.path;
+    return text;
+  }
+  for (const UnendedConferenceRecovery::File& file : conference.files) {
+    text += lineBreak + file.path + QStringLiteral(": ");
+    if (file.error.isEmpty())
+      text += QStringLiteral("written");
+    else if (file.refusal.isEmpty())
+      text += file.error;
+    else
+      text += file.refusal + QStringLiteral("; nor to the personal folder ") + conference.personal +
+              QStringLiteral(": ") + file.error;
+  }
+  text += lineBreak + (keepLog ? QStringLiteral("Its attendance stays in the delegate log: the next start tries "
+                                                "again to write its lists.")
+                               : QStringLiteral("Its attendance is kept: the next start tries again to write its "
+                                                "lists."));
+  return text;
+}
+
+}  // namespace
+
 QString UnendedConferenceRecovery::Message() const {
   if (!found) return {};
   const QString lineBreak = QStringLiteral("\r\n");
   QString text;
   for (const Conference& conference : conferences) {
     if (!text.isEmpty()) text += lineBreak + lineBreak;
-    text += QStringLiteral("The last conference was not stopped: the program ended while it ran.");
-    if (!conference.Failed()) {
-      text += lineBreak + QStringLiteral("Its attendance and fee lists are in the files");
-      for (const File& file : conference.files) text += lineBreak + file.path;
-      continue;
-    }
-    text += lineBreak + QStringLiteral("Its attendance and fee lists could not all be written to the folder") +
-            lineBreak + conference.folder;
-    for (const File& file : conference.files)
-      text += lineBreak + file.path + QStringLiteral(": ") +
-              (file.error.isEmpty() ? QStringLiteral("written") : file.error);
-    text += lineBreak + (keepLog ? QStringLiteral("Its attendance stays in the delegate log: the next start tries "
-                                                  "again to write its lists.")
-                                 : QStringLiteral("Its attendance is kept: the next start tries again to write its "
-                                                  "lists."));
+    text += ConferenceMessage(conference, keepLog);
   }
   return text;
 }
@@ -230,22 +267,30 @@ UnendedConferenceRecovery RecoverUnendedConference(TDM1& dm1, const std::filesys
   UnendedConferenceRecovery recovery;
   Table& log = dm1.DelegateLogTable;
   if (!log.Active()) return recovery;
-  const QString folder = RecoveredFilesFolder(personalFolder);
+  const RecoveryFolders folders = RecoveredFilesFolders(personalFolder);
   // The conferences earlier starts could not write come first, oldest first.
   for (const std::filesystem::path& kept : SetAsideFolders(log.DatabaseName(), kKeptLogStem)) {
     std::optional<UnendedConferenceRecovery::Conference> lists;
     try {
       LogFolderSwitch over(log, kept);
-      lists = WriteLists(dm1, folder);
+      lists = WriteLists(dm1, folders);
     } catch (...) {
-      continue;  // a log set aside that cannot be opened or read stays for the next start
+      // A log set aside that cannot be opened or read is told once and goes
+      // out of every later start's way, kept whole.
+      UnendedConferenceRecovery::Conference unreadable;
+      unreadable.unreadable = FailureText(std::current_exception());
+      unreadable.keptFolder = QString::fromStdString(kept.string());
+      std::filesystem::path apart;
+      if (!SetApart(kept, apart)) unreadable.apartFolder = QString::fromStdString(apart.string());
+      recovery.conferences.push_back(unreadable);
+      continue;
     }
     if (lists) recovery.conferences.push_back(*lists);
     if (!lists || !lists->Failed()) DropSetAside(kept);
   }
   std::optional<UnendedConferenceRecovery::Conference> live;
   try {
-    live = WriteLists(dm1, folder);
+    live = WriteLists(dm1, folders);
   } catch (...) {
     // A live log that cannot be read holds nothing this start can write.
   }

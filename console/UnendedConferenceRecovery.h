@@ -13,27 +13,38 @@
 #include <filesystem>
 #include <vector>
 
+#include "console/VoteResultFiles.h"
+
 namespace vandrel {
 
 class TDM1;
 
 // "Vandrel Control - Attendance recovered.rtf" and "... - Fee recovered.rtf".
-QString RecoveredAttendanceFileName();
-QString RecoveredFeeFileName();
+ResultFileName RecoveredAttendanceFileName();
+ResultFileName RecoveredFeeFileName();
 
 // What a start's recovery did: nothing (an empty log), or per conference
 // found (those set aside by earlier starts first, then the log's) the files
-// written or the reason none could be. A conference whose lists were not
-// both written whole is set aside out of the live log, with its times, for
-// the next start to try again.
+// written (into the result folder, or where that refused them, into the
+// personal folder) or the reason none could be. A conference whose lists
+// were not both written whole is set aside out of the live log, with its
+// times, for the next start to try again. A log set aside that cannot be
+// read is told once and set apart, never tried again.
 struct UnendedConferenceRecovery {
   struct File {
     QString path;
-    QString error;  // empty: written
+    QString error;    // empty: written
+    QString refusal;  // the result folder's, when the personal folder was tried
   };
   struct Conference {
-    QString folder;
+    QString folder;    // the result folder
+    QString personal;  // the personal folder
     std::vector<File> files;
+    // Why a log set aside cannot be read (empty: it was read), the folder it
+    // lay in and the one it is set apart as (empty: it stays).
+    QString unreadable;
+    QString keptFolder;
+    QString apartFolder;
     bool Failed() const;
   };
   bool found = false;
@@ -49,9 +60,10 @@ struct UnendedConferenceRecovery {
 // aside and for the live one when it holds rows, the attendance and fee
 // lists of the delegates it names (by last name, as the stop makes them) are
 // written as rich text into the automatic result files' folder (the personal
-// folder when the stored one is missing). A set-aside log whose lists are
-// written goes; the live log's rows, when their lists are not, are set aside
-// and the log begins again from emptyLog (the database template's table).
+// folder when the stored one is missing or refuses a file). A set-aside log
+// whose lists are written goes; one that cannot be read is set apart; the
+// live log's rows, when their lists are not, are set aside and the log
+// begins again from emptyLog (the database template's table).
 // The delegate table gets its filter, order and marks back; the live log is
 // left to the start's reset.
 UnendedConferenceRecovery RecoverUnendedConference(TDM1& dm1, const std::filesystem::path& personalFolder,

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "platform/os/FileNameFit.h"
 #include "platform/os/Paths.h"
 #include "platform/os/ProgramIdentity.h"
 #include "programreports/ProgramReport.h"
@@ -19,19 +20,19 @@ void CleanFileName(std::string& text) {
     if (c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '<' || c == '>' || c == '|') c = '_';
 }
 
-QString VoteResultFileName(const QString& matter, VoteResultFileKind kind, int serial) {
+ResultFileName VoteResultFileName(const QString& matter, VoteResultFileKind kind, int serial) {
   const QString title = matter.isEmpty() ? QString::fromUtf8(kProgramTitle) : matter;
   const char* part = kind == VoteResultFileKind::Short        ? " - Short_"
                      : kind == VoteResultFileKind::FullByName ? " - LN_"
                                                               : " - LS_";
-  std::string name = (title + QLatin1String(part) + QString::number(serial) + QStringLiteral(".rtf")).toStdString();
-  CleanFileName(name);
-  return QString::fromStdString(name);
+  std::string text = title.toStdString();
+  CleanFileName(text);
+  return {QString::fromStdString(text), QLatin1String(part) + QString::number(serial) + QStringLiteral(".rtf")};
 }
 
-QString RecoveredVoteResultFileName(const QString& matter, int serial) {
-  QString name = VoteResultFileName(matter, VoteResultFileKind::FullBySeat, serial);
-  name.insert(name.size() - 4, QStringLiteral(" recovered"));
+ResultFileName RecoveredVoteResultFileName(const QString& matter, int serial) {
+  ResultFileName name = VoteResultFileName(matter, VoteResultFileKind::FullBySeat, serial);
+  name.ending.insert(name.ending.size() - 4, QStringLiteral(" recovered"));
   return name;
 }
 
@@ -45,21 +46,26 @@ bool NameFree(const QString& path) {
 }
 }  // namespace
 
-QString FreeVoteResultPath(const QString& folder, const QString& name) {
+QString FreeVoteResultPath(const QString& folder, const ResultFileName& name) {
   QString base = folder;
   if (!base.isEmpty() && !base.endsWith(u'/')) base += u'/';
-  QString path = base + name;
-  if (NameFree(path)) return path;
-  const int dot = name.lastIndexOf(u'.');
-  const QString stem = dot > 0 ? name.left(dot) : name;
-  const QString extension = dot > 0 ? name.mid(dot) : QString();
-  for (int n = 2;; ++n) {
-    path = base + stem + QStringLiteral(" (%1)").arg(n) + extension;
+  const std::size_t limit =
+      FileNameLimit(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).toStdString());
+  const std::string text = QFile::encodeName(name.text).toStdString();
+  const int dot = name.ending.lastIndexOf(u'.');
+  const QString stem = dot >= 0 ? name.ending.left(dot) : name.ending;
+  const QString extension = dot >= 0 ? name.ending.mid(dot) : QString();
+  for (int n = 1;; ++n) {
+    const QString ending = n == 1 ? name.ending : stem + QStringLiteral(" (%1)").arg(n) + extension;
+    const QString path =
+        base +
+        QFile::decodeName(QByteArray::fromStdString(FitFileName(text, QFile::encodeName(ending).toStdString(), limit)));
     if (NameFree(path)) return path;
   }
 }
 
-bool ExportVoteResultFile(reports::TProgramReport& report, const QString& folder, const QString& name, QString& path) {
+bool ExportVoteResultFile(reports::TProgramReport& report, const QString& folder, const ResultFileName& name,
+                          QString& path) {
   path = FreeVoteResultPath(folder, name);
   return report.ExportAsNewRTF(path, [&] { return FreeVoteResultPath(folder, name); });
 }

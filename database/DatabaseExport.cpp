@@ -41,7 +41,7 @@ DatabaseExportResult ExportDataRoot(const fs::path& dataRoot, const fs::path& ar
   zip.FileName = archive.string();
 
   // An archive written into the data root itself must not take in its own
-  // file, nor a file it is being written to: its temporaries, and the
+  // file, nor a file being written: the writers' temporaries, and the
   // hidden ".<name>.<suffix>" an older version wrote to. The running
   // program's lock beside the tables is no data either.
   const fs::path folder = archive.parent_path();
@@ -53,7 +53,7 @@ DatabaseExportResult ExportDataRoot(const fs::path& dataRoot, const fs::path& ar
     if (path == lock) confirm = false;
     if (path.parent_path() != folder) return;
     const std::string name = path.filename().string();
-    if (name == own || TemporaryFileOwner(name, own) != 0 || name.rfind("." + own + ".", 0) == 0) confirm = false;
+    if (name == own || IsTemporaryFileName(name) || name.rfind("." + own + ".", 0) == 0) confirm = false;
   };
   std::string failure;
   zip.OnProcessFileFailure = [&](zip::TZaBaseArchiver&, const std::string& fileName, zip::TZaProcessOperation, int, int,

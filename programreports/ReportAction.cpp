@@ -95,9 +95,10 @@ ReportActionResult RunReportAction(const ReportAction& action, const ReportFacto
     if (ProgramPrinter* printer = InstalledProgramPrinter()) {
       // The queue, or with none the PDF file the dialog offers.
       const bool toFile = !printer->HasQueues();
-      printer->PrepareForPrint(
-          toFile ? PdfPrintFile(action.PdfFolder.isEmpty() ? ReportExportFolder() : action.PdfFolder, action.PdfName)
-                 : QString());
+      printer->PrepareForPrint(toFile
+                                   ? PdfPrintFile(action.PdfFolder.isEmpty() ? ReportExportFolder() : action.PdfFolder,
+                                                  action.PdfName, action.PdfNameEnding)
+                                   : QString());
     }
     choice = CurrentReportHost().RunPrintDialog();
     if (!choice) return result;

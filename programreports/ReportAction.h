@@ -36,11 +36,13 @@ struct ReportAction {
   QString SaveFilter;
   std::vector<ReportFormat> Formats{ReportFormat::RTF};
   // Print with no printer queue installed: the PDF file the print dialog
-  // offers is PdfName (the report's kind, e.g. "Short vote result") in
-  // PdfFolder (the automatic files' folder after a vote; empty: the export
-  // folder).
+  // offers is PdfName (the report's kind, e.g. "Short vote result") and
+  // PdfNameEnding (a fixed ending, kept whole where the name must be cut to
+  // fit) in PdfFolder (the automatic files' folder after a vote; empty: the
+  // export folder).
   QString PdfFolder;
   QString PdfName;
+  QString PdfNameEnding;
   // A print the printer does not take is told in one box naming the printer;
   // false where the caller tells it in words of its own.
   bool TellPrintFailure = true;

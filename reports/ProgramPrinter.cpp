@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -11,6 +12,7 @@
 #include "platform/forms/DialogOnScreen.h"
 #include "platform/forms/FormSeams.h"
 #include "platform/forms/PrintQueue.h"
+#include "platform/os/FileNameFit.h"
 #include "platform/os/Paths.h"
 #include "reports/RgPrintDialog.h"
 #include "reports/RgQtSystemPrinter.h"
@@ -164,18 +166,30 @@ ProgramPrinter* InstalledProgramPrinter() {
                                                                                                       : nullptr;
 }
 
-QString PdfPrintFile(const QString& folder, const QString& name) {
-  QString base = name.trimmed();
-  for (QChar& c : base)
+namespace {
+// Every character a file name cannot hold becomes '_'.
+QString SafeForFileName(QString text) {
+  for (QChar& c : text)
     if (c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' ||
         c == u'|' || c.category() == QChar::Other_Control)
       c = u'_';
-  if (base.isEmpty()) base = QStringLiteral("Report");
+  return text;
+}
+}  // namespace
+
+QString PdfPrintFile(const QString& folder, const QString& name, const QString& ending) {
+  QString base = SafeForFileName(name.trimmed());
+  const QString fixed = SafeForFileName(ending);
+  if (base.isEmpty() && fixed.isEmpty()) base = QStringLiteral("Report");
   const QDir dir(folder);
-  QString candidate = dir.filePath(base + QStringLiteral(".pdf"));
-  for (int n = 2; QFileInfo::exists(candidate); ++n)
-    candidate = dir.filePath(QStringLiteral("%1 (%2).pdf").arg(base).arg(n));
-  return candidate;
+  const std::size_t limit = FileNameLimit(QFile::encodeName(dir.absolutePath()).toStdString());
+  const std::string text = QFile::encodeName(base).toStdString();
+  for (int n = 1;; ++n) {
+    const QString numbered = n == 1 ? fixed + QStringLiteral(".pdf") : fixed + QStringLiteral(" (%1).pdf").arg(n);
+    const QString candidate = dir.filePath(QFile::decodeName(
+        QByteArray::fromStdString(FitFileName(text, QFile::encodeName(numbered).toStdString(), limit))));
+    if (!QFileInfo::exists(candidate)) return candidate;
+  }
 }
 
 }  // namespace vandrel::reports

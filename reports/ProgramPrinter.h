@@ -67,10 +67,12 @@ ProgramPrinter& TheProgramPrinter();
 // The program's printer when it is the installed system printer, else none.
 ProgramPrinter* InstalledProgramPrinter();
 
-// The PDF file a print goes to when no queue is installed: name (made safe
-// for a file name; "Report" when empty) with ".pdf" in folder, numbered
-// " (2)", " (3)"... past a file that exists.
-QString PdfPrintFile(const QString& folder, const QString& name);
+// The PDF file a print goes to when no queue is installed: name and ending
+// (made safe for a file name; "Report" when both are empty) with ".pdf" in
+// folder, numbered " (2)", " (3)"... past a file that exists. Where the
+// whole is longer than the folder takes, name is cut where a character ends;
+// the ending, the number and ".pdf" stay whole.
+QString PdfPrintFile(const QString& folder, const QString& name, const QString& ending = {});
 // The PDF file a print dialog offers when no queue is installed: current
 // (the file the printer names, e.g. the one PrepareForPrint gave it) while
 // nothing has that name; else the next free name beside it (PdfPrintFile);

@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <limits>
+#include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,26 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kInfix = ".tmp.";
-
 // Serialises the claims and removals of this process, so that no thread here
 // sees another's new file before it is locked. Other processes are told
 // apart by the lock alone.
 std::mutex g_mutex;
 
 std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
-
-// A decimal number as the writers write it: digits only, no leading zero,
-// within pid_t. 0 for anything else.
-long ReadNumber(std::string_view text) {
-  if (text.empty() || text.size() > 10 || text[0] == '0') return 0;
-  long value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-  }
-  return value <= std::numeric_limits<pid_t>::max() ? value : 0;
-}
 
 // Takes the lock without waiting; false when another open file holds it or
 // it cannot be tried.
@@ -55,15 +43,12 @@ bool StillNamed(int dirFd, const char* name, int fd) {
 }
 
 // Holds g_mutex.
-int RemoveStaleLocked(const fs::path& target) {
-  const std::string targetName = target.filename().string();
-  if (targetName.empty()) return 0;
-  const fs::path folder = target.parent_path();
+int RemoveStaleLocked(const fs::path& folder) {
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return 0;
   std::vector<std::string> found;
   while (dirent* entry = ::readdir(dir)) {
-    if (TemporaryFileOwner(entry->d_name, targetName) != 0) found.emplace_back(entry->d_name);
+    if (IsTemporaryFileName(entry->d_name)) found.emplace_back(entry->d_name);
   }
   int removed = 0;
   for (const std::string& name : found) {
@@ -79,6 +64,23 @@ int RemoveStaleLocked(const fs::path& target) {
   }
   ::closedir(dir);
   return removed;
+}
+
+// A new name: the mark and 16 hexadecimal digits from the system's random
+// source (a clock and counter mix where that source fails, which the
+// exclusive creation still makes safe).
+std::string RandomTemporaryName() {
+  std::uint64_t value = 0;
+  if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value)) {
+    static std::uint64_t counter = 0;
+    value =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15u ^
+        (static_cast<std::uint64_t>(::getpid()) << 32) ^ ++counter;
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string name(kTemporaryFileMark);
+  for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[(value >> shift) & 0xf];
+  return name;
 }
 
 // Creates the temporary at path and locks it; -1 with error set when the name
@@ -107,41 +109,31 @@ int CreateLocked(const fs::path& path, unsigned mode, std::error_code& error) {
 
 }  // namespace
 
-pid_t TemporaryFileOwner(std::string_view name, std::string_view targetName) {
-  if (targetName.empty() || name.size() <= targetName.size() + kInfix.size()) return 0;
-  if (name.substr(0, targetName.size()) != targetName) return 0;
-  name.remove_prefix(targetName.size());
-  if (name.substr(0, kInfix.size()) != kInfix) return 0;
-  name.remove_prefix(kInfix.size());
-  const size_t dot = name.find('.');
-  const long pid = ReadNumber(name.substr(0, dot));
-  if (pid == 0) return 0;
-  if (dot != std::string_view::npos && ReadNumber(name.substr(dot + 1)) < 2) return 0;
-  return static_cast<pid_t>(pid);
+bool IsTemporaryFileName(std::string_view name) {
+  if (name.size() != kTemporaryFileNameLength || name.substr(0, kTemporaryFileMark.size()) != kTemporaryFileMark)
+    return false;
+  for (char c : name.substr(kTemporaryFileMark.size()))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
 }
 
-int RemoveStaleTemporaryFiles(const fs::path& target) {
+int RemoveStaleTemporaryFiles(const fs::path& folder) {
   std::lock_guard lock(g_mutex);
-  return RemoveStaleLocked(target);
+  return RemoveStaleLocked(folder);
 }
 
 TemporaryFile::TemporaryFile(const fs::path& target, unsigned mode) {
   std::lock_guard lock(g_mutex);
-  RemoveStaleLocked(target);
-  const std::string base = target.filename().string() + std::string(kInfix) + std::to_string(::getpid());
-  // A name held by another writer of this process is skipped; a new file
-  // lost to a remover of another process is made again. Both are bounded.
-  int n = 1;
+  const fs::path folder = target.parent_path();
+  RemoveStaleLocked(folder);
+  // A name taken (by chance, or by a forger) is skipped; a new file lost to
+  // a remover of another process is made again. Both are bounded.
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    path_ = target;
-    path_ += (n == 1 ? base : base + "." + std::to_string(n)).substr(target.filename().string().size());
+    path_ = folder / RandomTemporaryName();
     error_.clear();
     fd_ = CreateLocked(path_, mode, error_);
     if (fd_ >= 0) return;
-    if (error_ == std::errc::file_exists)
-      ++n;
-    else if (error_ != std::errc::resource_unavailable_try_again)
-      return;
+    if (error_ != std::errc::file_exists && error_ != std::errc::resource_unavailable_try_again) return;
   }
 }
 

@@ -3,17 +3,21 @@
 // The temporary file a writer puts beside its target and renames over it once
 // the new contents are complete, and the removal of those a dead writer left.
 //
-// Its name is "<target>.tmp.<pid>"; a second writer of the same target in the
-// same process at the same time gets "<target>.tmp.<pid>.<n>" (n from 2). The
-// writer holds an advisory lock (flock) on the open file for as long as it
-// writes. The kernel drops that lock when the process ends, however it ends,
-// so a temporary whose lock is free has no writer: a killed writer's file is
-// stale even when its process id lives on (not yet reaped, or reused by
-// another process). The next writer of the same target removes it, so they
-// do not pile up beside the data or the exports.
+// Its name is the program's mark and a random part, ".vandrel.tmp.<16 hex
+// digits>", whatever the target: it never grows with the target's name (a
+// target of the longest name a folder takes still has a temporary beside
+// it), and no file of a user's, however like its target's name, is ever
+// taken for one. The name is created exclusively, so two writers never share
+// one. The writer holds an advisory lock (flock) on the open file for as long
+// as it writes. The kernel drops that lock when the process ends, however it
+// ends, so a temporary whose lock is free has no writer: a killed writer's
+// file is stale. The next writer into the same folder removes the stale
+// temporaries there, whatever their targets were, so they do not pile up
+// beside the data or the exports.
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -25,12 +29,12 @@ namespace vandrel {
 inline constexpr unsigned kDataFileMode = 0640;
 
 // A claim on a temporary file for target, held by one writer for the life of
-// the object. Claiming first removes the stale temporaries of target
-// (RemoveStaleTemporaryFiles), then creates the file, empty, with mode, and
-// locks it. The writer writes through Descriptor() (or opens Path() again),
-// and renames or removes the file itself; the claim never renames or removes
-// it, so a file the writer leaves (as a crash would) is stale once the claim
-// ends. When the file cannot be made, Descriptor() is -1 and Error() says why.
+// the object. Claiming first removes the stale temporaries in target's folder
+// (RemoveStaleTemporaryFiles), then creates the file, empty, with mode, under
+// a new random name, and locks it. The writer writes through Descriptor() (or
+// opens Path() again), and renames or removes the file itself; the claim
+// never renames or removes it, so a file the writer leaves (as a crash would)
+// is stale once the claim ends. When the file cannot be made, Descriptor() is -1 and Error() says why.
 class TemporaryFile {
  public:
   explicit TemporaryFile(const std::filesystem::path& target, unsigned mode = kDataFileMode);
@@ -49,17 +53,21 @@ class TemporaryFile {
   std::error_code error_;
 };
 
-// The process id of the writer when name is the file name of a temporary of
-// the file named targetName ("<targetName>.tmp.<pid>" or
-// "<targetName>.tmp.<pid>.<n>", numbers in plain decimal without leading
-// zeros); 0 for every other name.
-pid_t TemporaryFileOwner(std::string_view name, std::string_view targetName);
+// The mark every temporary's name begins with; the random part follows.
+inline constexpr std::string_view kTemporaryFileMark = ".vandrel.tmp.";
+// The length of every temporary's name, in bytes.
+inline constexpr std::size_t kTemporaryFileNameLength = kTemporaryFileMark.size() + 16;
 
-// Removes the temporaries of target that no writer holds: those whose lock
+// Whether name is the file name of a temporary: the mark and 16 lowercase
+// hexadecimal digits, nothing else.
+bool IsTemporaryFileName(std::string_view name);
+
+// Removes the temporaries in folder that no writer holds: those whose lock
 // can be taken. A temporary whose lock is held, or whose lock cannot be tried
 // (a file of another user, a file system without locks), stays, as does
-// anything that is not a plain file. Errors are ignored: cleaning up never
-// stops a write. Returns how many files were removed.
-int RemoveStaleTemporaryFiles(const std::filesystem::path& target);
+// anything that is not a plain file, and every name without the mark. Errors
+// are ignored: cleaning up never stops a write. Returns how many files were
+// removed.
+int RemoveStaleTemporaryFiles(const std::filesystem::path& folder);
 
 }  // namespace vandrel

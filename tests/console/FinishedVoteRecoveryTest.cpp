@@ -10,9 +10,13 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/VoteResultTexts.h"
@@ -123,8 +127,9 @@ std::string LogRows(const fs::path& folder) {
       .output;
 }
 
-// How the result folder fails at the start after the kill: a small file
-// system over it, in the program's own mount namespace, full or read-only.
+// How the result folder and the personal folder fail at the start after the
+// kill: a small file system over each, in the program's own mount namespace,
+// full or read-only.
 struct ResultFolderFault {
   const char* name;
   bool full;
@@ -132,8 +137,9 @@ struct ResultFolderFault {
   const char* cause;  // as the box names it
 };
 
-// The result folder cannot be written at the start after the kill. Nothing
-// the recovered files are made from is dropped: the box says they could not
+// Neither the result folder nor the personal folder (in the home) can be
+// written at the start after the kill. Nothing the recovered files are made
+// from is dropped: the box says they could not
 // be written, where and why, and that the next start tries again; the vote's
 // marker and seat table and the conference's logged rows are set aside. A
 // conference held meanwhile starts with an empty log and its lists hold only
@@ -158,7 +164,7 @@ void RecoveredFilesAreKeptUntilWritten(const ResultFolderFault& fault) {
   ASSERT_TRUE(SetPresent(run, {4})) << run.Error();
 
   const std::size_t boxesBefore = run.Boxes().size();
-  ASSERT_TRUE(run.StartOnSmallDisk(1, fault.full, "results", fault.readOnly)) << run.Error();
+  ASSERT_TRUE(run.StartOnSmallDisks(1, fault.full, {"results", "home"}, fault.readOnly)) << run.Error();
   ASSERT_TRUE(run.Answers()) << run.Error();
   std::vector<std::string> boxes = run.Boxes();
   ASSERT_EQ(boxes.size(), boxesBefore + 2) << run.Error();
@@ -231,6 +237,148 @@ TEST(FinishedVoteRecovery, RecoveredFilesThatCannotBeWrittenAreKeptForTheNextSta
                                          ResultFolderFault{"read-only", false, true, "Read-only file system"}}) {
     SCOPED_TRACE(fault.name);
     RecoveredFilesAreKeptUntilWritten(fault);
+  }
+}
+
+// The personal folder: where the result files go when no folder is set.
+fs::path PersonalFolder(test::ProgramRun& run) { return run.Root() / "home" / "Documents"; }
+
+// The result folder refuses the recovered files at the start after the kill,
+// read-only, which no shorter name mends: they go into the personal folder,
+// and the boxes name the refusal and the files there; nothing is kept for
+// the next start. What earlier starts kept and cannot be read (a seat table,
+// a delegate log damaged since) is named once with its folder and set apart
+// whole, never tried again.
+TEST(FinishedVoteRecovery, FilesTheResultFolderRefusesGoToThePersonalFolder) {
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(kSeats)) << run.Error();
+  ASSERT_NO_FATAL_FAILURE(WriteResultFilesAtDone(run));
+  ASSERT_TRUE(run.Launch({"VANDREL_KILL_POINT=vote.result-unkept"})) << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.StartVote()) << run.Error();
+  ASSERT_TRUE(run.CastAndFinish({"vote 1001 3", "vote 1002 1", "vote 1003 2", "vote 1004 3"})) << run.Error();
+  ASSERT_EQ(run.Program().Reap(60s), 128 + SIGKILL) << "the program was not killed before the result files";
+  const fs::path database = run.DataRoot() / "DB_Standard";
+  const std::string damaged = "not a table file at all, but long enough to be read as one";
+  const fs::path keptVote = run.DataRoot() / "FinishedVote.kept-7";
+  test::WriteFileText(keptVote / kFinishedVoteMarkerFile, R"({"matter": "Roads", "serial": 3})");
+  test::WriteFileText(keptVote / "SeatInformation.DB", damaged);
+  const fs::path keptLog = database / "DelegateLog.kept-7";
+  test::WriteFileText(keptLog / "DelegateLog.DB", damaged);
+
+  const std::size_t boxesBefore = run.Boxes().size();
+  ASSERT_TRUE(run.StartOnSmallDisk(1, false, "results", true)) << run.Error();
+  ASSERT_TRUE(run.Answers()) << run.Error();
+  const fs::path personal = PersonalFolder(run);
+  const fs::path vote = personal / "Vandrel Control - LS_1 recovered.rtf";
+  const fs::path attendance = personal / "Vandrel Control - Attendance recovered.rtf";
+  const fs::path fee = personal / "Vandrel Control - Fee recovered.rtf";
+  std::vector<fs::path> files = FilesIn(personal);
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files, (std::vector<fs::path>{attendance, fee, vote}));
+  EXPECT_NE(test::ReadFileText(attendance).find("Delegate 1"), std::string::npos);
+  std::vector<std::string> boxes = run.Boxes();
+  ASSERT_EQ(boxes.size(), boxesBefore + 2) << run.Error();
+  const auto boxWith = [&](const std::string& what) {
+    const auto box = std::find_if(boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore), boxes.end(),
+                                  [&](const std::string& text) { return text.find(what) != std::string::npos; });
+    return box == boxes.end() ? std::string() : *box;
+  };
+  const std::string voteBox = boxWith("Its result could not be written to the folder");
+  ASSERT_FALSE(voteBox.empty());
+  const std::string listsBox = boxWith("lists could not all be written");
+  ASSERT_FALSE(listsBox.empty());
+  for (const std::string& box : {voteBox, listsBox}) {
+    EXPECT_NE(box.find("\\n" + run.Results().string() + "\\n"), std::string::npos) << box;
+    EXPECT_NE(box.find("Read-only file system"), std::string::npos) << box;
+    EXPECT_EQ(box.find("the next start tries again"), std::string::npos) << box;
+  }
+  EXPECT_NE(voteBox.find("Its full result is in the file\\n" + vote.string()), std::string::npos) << voteBox;
+  EXPECT_NE(listsBox.find("They are in the files\\n" + attendance.string() + "\\n" + fee.string()), std::string::npos)
+      << listsBox;
+  // The kept items that cannot be read: named with their folders, and set
+  // apart whole.
+  for (const auto& [box, kept, file] :
+       {std::tuple{voteBox, keptVote, "SeatInformation.DB"}, std::tuple{listsBox, keptLog, "DelegateLog.DB"}}) {
+    const fs::path apart = kept.string() + ".unreadable";
+    EXPECT_NE(box.find("cannot be read from the folder\\n" + kept.string() + "\\n"), std::string::npos) << box;
+    EXPECT_NE(box.find(apart.string()), std::string::npos) << box;
+    EXPECT_FALSE(fs::exists(kept));
+    EXPECT_EQ(test::ReadFileText(apart / file), damaged);
+  }
+  // Nothing is kept to try again.
+  for (const auto& [folder, stem] :
+       {std::pair{run.DataRoot(), "FinishedVote.kept-"}, std::pair{database, "DelegateLog.kept-"}})
+    for (const fs::path& entry : FilesIn(folder))
+      EXPECT_FALSE(entry.filename().string().rfind(stem, 0) == 0 && entry.extension() != ".unreadable") << entry;
+  EXPECT_FALSE(fs::exists(run.DataRoot() / kFinishedVoteMarkerFile));
+  ASSERT_TRUE(run.Close()) << run.Error();
+
+  // The next start has nothing to tell.
+  const std::size_t afterClose = run.Boxes().size();
+  ASSERT_TRUE(run.Launch()) << run.Error();
+  EXPECT_EQ(run.Boxes().size(), afterClose);
+  EXPECT_TRUE(fs::exists(fs::path(keptVote.string() + ".unreadable") / "SeatInformation.DB"));
+  ASSERT_TRUE(run.Close()) << run.Error();
+}
+
+// An agenda matter of 118 Cyrillic letters (236 bytes): the vote's result
+// files, and the recovered one after a kill, are written into a real folder
+// under names that fit it, and no box tells of a name too long. The matter
+// is cut only where the whole name would not fit; the ending stays whole.
+TEST(FinishedVoteRecovery, ALongMatterGivesResultFilesUnderNamesThatFit) {
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(kSeats)) << run.Error();
+  ASSERT_NO_FATAL_FAILURE(WriteResultFilesAtDone(run));
+  std::string matter;
+  const std::string letters = "\u0431\u044e\u0434\u0436\u0435\u0442";  // six Cyrillic letters
+  while (matter.size() < 236) matter += letters.substr(matter.size() % letters.size(), 2);
+  ASSERT_EQ(matter.size(), 236u);
+  const test::CommandResult added =
+      test::RunCommand("sqlite3 -batch '" + (run.DataRoot() / "DB_Standard" / "Agenda.db").string() +
+                       "' \"INSERT INTO Agenda (MatterOrderNumber, Matter) VALUES ('1', '" + matter + "')\"");
+  ASSERT_EQ(added.exitCode, 0) << added.output;
+  const long limit = ::pathconf(run.Results().c_str(), _PC_NAME_MAX);
+
+  // Killed before its files: the next start recovers the vote's.
+  ASSERT_TRUE(run.Launch({"VANDREL_KILL_POINT=vote.result-unkept"})) << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.StartVote()) << run.Error();
+  ASSERT_TRUE(run.CastAndFinish({"vote 1001 3", "vote 1002 1", "vote 1003 2", "vote 1004 3"})) << run.Error();
+  ASSERT_EQ(run.Program().Reap(60s), 128 + SIGKILL) << "the program was not killed before the result files";
+  const std::size_t boxesBefore = run.Boxes().size();
+  ASSERT_TRUE(run.Launch()) << run.Error();
+
+  // Then a vote that lives to write its files.
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.StartVote()) << run.Error();
+  ASSERT_TRUE(run.CastAndFinish({"vote 1001 1", "vote 1002 1", "vote 1003 2", "vote 1004 3"})) << run.Error();
+  ASSERT_TRUE(run.WaitFor([&] { return FilesIn(run.Results()).size() >= 6; }, 60s))
+      << "written: " << ::testing::PrintToString(FilesIn(run.Results()))
+      << "\nboxes: " << ::testing::PrintToString(run.Boxes());
+
+  const std::vector<std::string> boxes = run.Boxes();
+  for (auto box = boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore); box != boxes.end(); ++box)
+    EXPECT_EQ(box->find("too long"), std::string::npos) << *box;
+  std::map<std::string, std::string> byEnding;
+  for (const fs::path& file : FilesIn(run.Results())) {
+    const std::string name = file.filename().string();
+    EXPECT_LE(static_cast<long>(name.size()), limit) << name;
+    for (const char* ending : {" - Short_1.rtf", " - LN_1.rtf", " - LS_1.rtf", " - LS_1 recovered.rtf"})
+      if (name.size() > std::strlen(ending) &&
+          name.compare(name.size() - std::strlen(ending), std::string::npos, ending) == 0)
+        byEnding[ending] = name.substr(0, name.size() - std::strlen(ending));
+    EXPECT_EQ(test::ReadFileText(file).rfind("{\\rtf", 0), 0u) << name;
+  }
+  ASSERT_EQ(byEnding.size(), 4u) << ::testing::PrintToString(FilesIn(run.Results()));
+  for (const auto& [ending, text] : byEnding) {
+    SCOPED_TRACE(ending);
+    // The matter's beginning, cut only at a character's end and only as far
+    // as the folder's limit asks.
+    EXPECT_EQ(matter.rfind(text, 0), 0u) << text;
+    EXPECT_EQ(text.size() % 2, 0u) << "cut inside a letter";
+    EXPECT_TRUE(text.size() == matter.size() || static_cast<long>(text.size() + ending.size()) + 2 > limit)
+        << text.size();
   }
 }
 

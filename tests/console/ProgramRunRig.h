@@ -92,14 +92,21 @@ class ProgramRun {
   // starts; readOnly: it is mounted read-only once it holds the copy. Does
   // not wait for its window.
   bool StartOnSmallDisk(int sizeMiB, bool full, const std::string& folder = "data", bool readOnly = false) {
-    smallDisk_ = folder;
-    const std::string data = (root_ / folder).string(), stage = (root_ / "stage").string();
-    std::filesystem::remove_all(stage);
-    std::string script = "set -e\ncp -a '" + data + "' '" + stage +
-                         "'\nmount -t tmpfs -o size=" + std::to_string(sizeMiB) + "m,mode=0700 tmpfs '" + data +
-                         "'\ncp -a '" + stage + "/.' '" + data + "/'\n";
-    if (full) script += "cat /dev/zero >'" + data + "/filler' 2>/dev/null || true\n";
-    if (readOnly) script += "mount -o remount,ro '" + data + "'\n";
+    return StartOnSmallDisks(sizeMiB, full, {folder}, readOnly);
+  }
+  // The same with each of folders on a small disk of its own (SmallDisk()
+  // is the first).
+  bool StartOnSmallDisks(int sizeMiB, bool full, const std::vector<std::string>& folders, bool readOnly) {
+    smallDisk_ = folders.front();
+    std::string script = "set -e\n";
+    for (const std::string& folder : folders) {
+      const std::string data = (root_ / folder).string(), stage = (root_ / ("stage-" + folder)).string();
+      std::filesystem::remove_all(stage);
+      script += "cp -a '" + data + "' '" + stage + "'\nmount -t tmpfs -o size=" + std::to_string(sizeMiB) +
+                "m,mode=0700 tmpfs '" + data + "'\ncp -a '" + stage + "/.' '" + data + "/'\n";
+      if (full) script += "cat /dev/zero >'" + data + "/filler' 2>/dev/null || true\n";
+      if (readOnly) script += "mount -o remount,ro '" + data + "'\n";
+    }
     script += "exec \"$@\"\n";
     WriteFileText(root_ / "small-disk.sh", script);
     return Start({}, "unshare -m /bin/sh '" + (root_ / "small-disk.sh").string() + "'");

@@ -1,6 +1,7 @@
 // The start's recovery of an unended conference over a log an earlier start
-// set aside: one that cannot be opened stays for the next start and leaves
-// the live log as it was, open in its own folder, its own rows written.
+// set aside: one that cannot be opened is named with its folder once, and set
+// apart whole where no later start takes it again; the live log is left as
+// it was, open in its own folder, its own rows written.
 
 #include "console/UnendedConferenceRecovery.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(UnendedConferenceKeptLog, AKeptLogThatCannotBeOpenedStaysAndTheLiveLogIsRecoveredInItsOwnFolder) {
+TEST(UnendedConferenceKeptLog, AKeptLogThatCannotBeOpenedIsToldOnceAndSetApartWhole) {
   // The lists' reports read the program's settings.
   std::string error;
   ASSERT_TRUE(OpenSettingsRegistry(test::MakeTempFolder("settings") / "settings.reg", error)) << error;
@@ -43,15 +44,30 @@ TEST(UnendedConferenceKeptLog, AKeptLogThatCannotBeOpenedStaysAndTheLiveLogIsRec
   const fs::path emptyLog = test::MakeProgramFolder() / DATABASE_TEMPLATE_FOLDER / "DelegateLog.DB";
   const UnendedConferenceRecovery recovery = RecoverUnendedConference(*db.dm1, personal, emptyLog);
 
-  EXPECT_TRUE(fs::exists(kept / "DelegateLog.DB")) << "kept for the next start";
+  const fs::path apart = db.folder / "DelegateLog.kept-1.unreadable";
+  EXPECT_FALSE(fs::exists(kept)) << "no more taken by a start";
+  EXPECT_EQ(test::ReadFileText(apart / "DelegateLog.DB"), "not a table file at all, but long enough to be read as one")
+      << "kept whole";
   Table& log = db.dm1->DelegateLogTable;
   EXPECT_TRUE(log.Active());
   EXPECT_EQ(log.DatabaseName(), db.folder) << "the live log back in its own folder";
-  ASSERT_TRUE(recovery.found) << "the live log's conference";
-  ASSERT_EQ(recovery.conferences.size(), 1u);
-  EXPECT_FALSE(recovery.conferences.front().Failed());
-  for (const UnendedConferenceRecovery::File& file : recovery.conferences.front().files)
+  ASSERT_TRUE(recovery.found);
+  ASSERT_EQ(recovery.conferences.size(), 2u) << "the kept log, told, and the live log's conference";
+  EXPECT_TRUE(recovery.conferences.front().Failed());
+  const QString message = recovery.Message();
+  for (const fs::path& folder : {kept, apart})
+    EXPECT_TRUE(message.contains(QString::fromStdString(folder.string()))) << message.toStdString();
+  EXPECT_TRUE(message.contains("cannot be read")) << message.toStdString();
+  EXPECT_FALSE(recovery.conferences.back().Failed());
+  for (const UnendedConferenceRecovery::File& file : recovery.conferences.back().files)
     EXPECT_TRUE(QFileInfo::exists(file.path)) << file.path.toStdString();
+
+  // The next start (after this one's reset) neither tells it again nor
+  // touches it.
+  db.dm1->EmptyDelegateLog();
+  const UnendedConferenceRecovery next = RecoverUnendedConference(*db.dm1, personal, emptyLog);
+  EXPECT_FALSE(next.found) << next.Message().toStdString();
+  EXPECT_TRUE(fs::exists(apart / "DelegateLog.DB"));
 }
 
 }  // namespace

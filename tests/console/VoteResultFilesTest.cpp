@@ -40,21 +40,24 @@ TEST(VoteResultFiles, NamesCarryTheMatterTheKindAndTheSerialNumber) {
       {"", VoteResultFileKind::FullBySeat, 1, "Vandrel Control - LS_1.rtf"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(VoteResultFileName(c.matter, c.kind, c.serial), c.expected) << c.matter.toStdString();
+    EXPECT_EQ(VoteResultFileName(c.matter, c.kind, c.serial).Whole(), c.expected) << c.matter.toStdString();
+  // The matter is the text that gives way; the rest is the fixed ending.
+  EXPECT_EQ(VoteResultFileName("Budget", VoteResultFileKind::FullBySeat, 4).ending, " - LS_4.rtf");
+  EXPECT_EQ(RecoveredVoteResultFileName("Budget", 4).ending, " - LS_4 recovered.rtf");
 }
 
 TEST(VoteResultFiles, AnExistingFileIsNeverReplacedTheNumberGoesBeforeTheExtension) {
   const QString folder = QString::fromStdString(test::MakeTempFolder("votefiles").string());
-  const QString name = QStringLiteral("Budget - Short_1.rtf");
+  const ResultFileName name{QStringLiteral("Budget"), QStringLiteral(" - Short_1.rtf")};
   // One separator between folder and name, whether the folder ends in one or not.
-  EXPECT_EQ(FreeVoteResultPath(folder, name), folder + "/" + name);
-  EXPECT_EQ(FreeVoteResultPath(folder + "/", name), folder + "/" + name);
+  EXPECT_EQ(FreeVoteResultPath(folder, name), folder + "/" + name.Whole());
+  EXPECT_EQ(FreeVoteResultPath(folder + "/", name), folder + "/" + name.Whole());
   auto touch = [](const QString& path) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("x");
   };
-  touch(folder + "/" + name);
+  touch(folder + "/" + name.Whole());
   EXPECT_EQ(FreeVoteResultPath(folder, name), folder + "/Budget - Short_1 (2).rtf");
   touch(folder + "/Budget - Short_1 (2).rtf");
   EXPECT_EQ(FreeVoteResultPath(folder, name), folder + "/Budget - Short_1 (3).rtf");
@@ -70,13 +73,13 @@ TEST(VoteResultFiles, ALinksNameIsTakenWhereverTheLinkPoints) {
   const std::filesystem::path folder = test::MakeTempFolder("votelinks");
   const std::filesystem::path elsewhere = test::MakeTempFolder("elsewhere");
   test::WriteFileText(elsewhere / "notes.txt", "somebody's notes");
-  const std::pair<const char*, std::filesystem::path> links[] = {{"Budget - Short_1.rtf", elsewhere / "nowhere.rtf"},
-                                                                 {"Budget - LN_1.rtf", elsewhere / "notes.txt"}};
+  const std::pair<ResultFileName, std::filesystem::path> links[] = {
+      {{"Budget", " - Short_1.rtf"}, elsewhere / "nowhere.rtf"}, {{"Budget", " - LN_1.rtf"}, elsewhere / "notes.txt"}};
   for (const auto& [name, target] : links) {
-    SCOPED_TRACE(name);
-    ASSERT_EQ(::symlink(target.c_str(), (folder / name).c_str()), 0);
+    SCOPED_TRACE(name.Whole().toStdString());
+    ASSERT_EQ(::symlink(target.c_str(), (folder / name.Whole().toStdString()).c_str()), 0);
     const QString path = FreeVoteResultPath(QString::fromStdString(folder.string()), name);
-    EXPECT_EQ(path.toStdString(), (folder / name).replace_extension().string() + " (2).rtf");
+    EXPECT_EQ(path.toStdString(), (folder / name.Whole().toStdString()).replace_extension().string() + " (2).rtf");
     reports::TProgramReport report(0);
     QString written;
     ASSERT_TRUE(ExportVoteResultFile(report, QString::fromStdString(folder.string()), name, written));
@@ -105,14 +108,60 @@ class NameTakenDuringTheRun : public reports::TProgramReport {
 TEST(VoteResultFiles, ANameTakenWhileTheFileIsWrittenGivesWayToTheNext) {
   const std::filesystem::path folder = test::MakeTempFolder("voterace");
   const std::filesystem::path elsewhere = test::MakeTempFolder("elsewhere");
-  const QString name = QStringLiteral("Budget - LS_1.rtf");
-  NameTakenDuringTheRun report(folder / name.toStdString(), elsewhere / "planted.rtf");
+  const ResultFileName name{QStringLiteral("Budget"), QStringLiteral(" - LS_1.rtf")};
+  NameTakenDuringTheRun report(folder / name.Whole().toStdString(), elsewhere / "planted.rtf");
   QString path;
   ASSERT_TRUE(ExportVoteResultFile(report, QString::fromStdString(folder.string()), name, path));
   EXPECT_EQ(path.toStdString(), (folder / "Budget - LS_1 (2).rtf").string());
-  EXPECT_TRUE(std::filesystem::is_symlink(folder / name.toStdString()));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / name.Whole().toStdString()));
   EXPECT_FALSE(std::filesystem::exists(elsewhere / "planted.rtf")) << "the file was written through the link";
   EXPECT_EQ(test::ReadFileText(path.toStdString()).rfind("{\\rtf", 0), 0u);
+}
+
+// A matter too long for the folder's names gives way, cut where a character
+// ends; the ending and a taken name's number stay whole, and the file is
+// written under the name given.
+TEST(VoteResultFiles, ANameLongerThanTheFolderTakesIsCutInItsMatterOnly) {
+  const struct {
+    const char* what;
+    QString matter;
+    bool cut;
+  } cases[] = {
+      {"118 Cyrillic letters", QString(118, QChar(0x0416)), false},
+      {"128 Cyrillic letters", QString(128, QChar(0x0416)), true},
+      {"128 ASCII letters", QString(128, u'M'), false},
+      {"a three-byte character at the cut", QString(20, u'a') + QString(80, QChar(0x20AC)), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path folder = test::MakeTempFolder("longnames");
+    const QString where = QString::fromStdString(folder.string());
+    const std::size_t limit = static_cast<std::size_t>(::pathconf(folder.c_str(), _PC_NAME_MAX));
+    ASSERT_GE(limit, 64u);
+    for (const ResultFileName& name :
+         {VoteResultFileName(c.matter, VoteResultFileKind::Short, 1), RecoveredVoteResultFileName(c.matter, 1)}) {
+      QString path = FreeVoteResultPath(where, name);
+      QString file = path.mid(where.size() + 1);
+      EXPECT_LE(static_cast<std::size_t>(file.toUtf8().size()), limit) << file.toStdString();
+      EXPECT_TRUE(file.endsWith(name.ending)) << file.toStdString();
+      const QString text = file.chopped(name.ending.size());
+      EXPECT_TRUE(name.text.startsWith(text)) << "cut inside a character: " << file.toStdString();
+      if (!c.cut && name.ending == " - Short_1.rtf") {
+        EXPECT_EQ(text, name.text);
+      }
+      if (c.cut) {
+        EXPECT_GT(file.toUtf8().size() + 3, static_cast<qsizetype>(limit)) << "cut more than needed";
+      }
+      reports::TProgramReport report(0);
+      ASSERT_TRUE(ExportVoteResultFile(report, where, name, path));
+      EXPECT_TRUE(QFile::exists(path));
+      // Taken: the next name keeps its number and its ending whole.
+      const QString next = FreeVoteResultPath(where, name).mid(where.size() + 1);
+      const QString numbered = name.ending.chopped(4) + " (2).rtf";
+      EXPECT_TRUE(next.endsWith(numbered)) << next.toStdString();
+      EXPECT_LE(static_cast<std::size_t>(next.toUtf8().size()), limit);
+    }
+  }
 }
 
 TEST(VoteResultFiles, AMissingFolderGivesWayToThePersonalFolder) {

@@ -9,6 +9,7 @@
 
 #include "platform/os/AtomicFile.h"
 #include "platform/os/KillPoint.h"
+#include "platform/os/TemporaryFile.h"
 #include "tests/support/TestSupport.h"
 
 namespace vandrel {
@@ -119,7 +120,8 @@ TEST(DatabaseCommandsTest, AListThatCannotBeSavedLeavesFoldersAndListAsTheyWere)
     EXPECT_EQ(home.ListFile(), before);
     EXPECT_EQ(home.folders.DatabaseList, memory);
     auto after = test::FileTree(home.root);
-    std::erase_if(after, [](const auto& e) { return e.first.find("qvdbconf2.") != std::string::npos; });
+    // A crash before the rename leaves the writer's temporary, for the next writer to remove.
+    std::erase_if(after, [](const auto& e) { return IsTemporaryFileName(e.first); });
     EXPECT_EQ(after, tree) << "the new folder is gone and the deleted database's files stay";
   }
 }

@@ -158,8 +158,7 @@ TEST(DatabaseExportTest, AnArchiveWrittenIntoTheDataRootLeavesItselfOut) {
   // temporary is neither taken in nor removed.
   test::ChildProcess other;
   std::string error;
-  fs::path live = archive;
-  live += ".tmp." + std::to_string(test::EndedProcessId());
+  const fs::path live = root / (std::string(kTemporaryFileMark) + "0123456789abcdef");
   test::WriteFileText(live, "another export half written");
   ASSERT_TRUE(test::HoldFileLock(other, live, error)) << error;
   ASSERT_TRUE(ExportDataRoot(root, archive).ok);
@@ -199,8 +198,7 @@ TEST(DatabaseExportTest, AKilledExportLeavesTheEarlierOrTheWholeNewArchive) {
     // archive (a big one, for a big data root).
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(base))
-      if (TemporaryFileOwner(e.path().filename().string(), "export.zip") != 0)
-        left.push_back(e.path().filename().string());
+      if (IsTemporaryFileName(e.path().filename().string())) left.push_back(e.path().filename().string());
     EXPECT_EQ(left.size(), c.replaced ? 0u : 1u);
     if (!c.replaced) {
       EXPECT_EQ(test::ReadFileText(archive), earlier);

@@ -364,7 +364,7 @@ TEST(FsFileOperationTest, AKilledCopyLeavesOldFilesAndTheNextCopyItsTemporaryGon
   ASSERT_EQ(tree.size(), 4u);
   size_t temporaries = 0;
   for (const auto& [name, bytes] : tree)
-    if (TemporaryFileOwner(name, "B.db") != 0) {
+    if (IsTemporaryFileName(name)) {
       ++temporaries;
       EXPECT_EQ(bytes, std::string(50000, 'B')) << "the whole copy, not yet renamed";
     }

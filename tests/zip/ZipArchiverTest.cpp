@@ -648,8 +648,8 @@ TEST(ArchiverTest, FailuresLeaveNoArchiveUnderTheFinalName) {
        [&](TZipArchiver&) {
          writes = 0;
          SetFileFaultHook([&](const fs::path& target) {
-           return TemporaryFileOwner(target.filename().string(), "keep.zip") != 0 && ++writes > 4 ? FileFault::DiskFull
-                                                                                                  : FileFault::None;
+           return IsTemporaryFileName(target.filename().string()) && ++writes > 4 ? FileFault::DiskFull
+                                                                                  : FileFault::None;
          });
        },
        65},
@@ -657,9 +657,8 @@ TEST(ArchiverTest, FailuresLeaveNoArchiveUnderTheFinalName) {
        [&](TZipArchiver&) {
          writes = 0;
          SetFileFaultHook([&](const fs::path& target) {
-           return TemporaryFileOwner(target.filename().string(), "keep.zip") != 0 && ++writes > 2
-                      ? FileFault::WriteError
-                      : FileFault::None;
+           return IsTemporaryFileName(target.filename().string()) && ++writes > 2 ? FileFault::WriteError
+                                                                                  : FileFault::None;
          });
        },
        46},
@@ -698,16 +697,16 @@ TEST(ArchiverTest, FailuresLeaveNoArchiveUnderTheFinalName) {
 }
 
 // A new archive killed (SIGKILL in a child) while it is written leaves its
-// temporary "<name>.tmp.<pid>" beside the archive's name. The next archive
-// of that name removes it; the temporary a writer still holds, and the
-// hidden temporaries of an older writer (whose owner cannot be told), stay.
+// temporary beside the archive's name. The next archive written there
+// removes it; the temporary a writer still holds, and the hidden
+// temporaries of an older writer (whose owner cannot be told), stay.
 TEST(ArchiverTest, TheNextArchiveRemovesWhatAKilledWriterLeftAndNothingElse) {
   fs::path root = MakeTree("killed");
   fs::path folder = MakeTempFolder("killed-out");
   const fs::path archive = folder / "out.zip";
   vandrel::test::ChildProcess other;
   std::string error;
-  const std::string live = "out.zip.tmp." + std::to_string(vandrel::test::EndedProcessId());
+  const std::string live = std::string(kTemporaryFileMark) + "0123456789abcdef";
   test::WriteFileText(folder / live, "another writer's");
   ASSERT_TRUE(vandrel::test::HoldFileLock(other, folder / live, error)) << error;
   test::WriteFileText(folder / ".out.zip.Ab12Cd", "an older writer's");
@@ -723,7 +722,7 @@ TEST(ArchiverTest, TheNextArchiveRemovesWhatAKilledWriterLeftAndNothingElse) {
       ::testing::KilledBySignal(SIGKILL), "kill point zip\\.");
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(folder))
-    if (TemporaryFileOwner(e.path().filename().string(), "out.zip") != 0) left.push_back(e.path().filename().string());
+    if (IsTemporaryFileName(e.path().filename().string())) left.push_back(e.path().filename().string());
   ASSERT_EQ(left.size(), 2u) << "the killed writer's and the live one's";
   EXPECT_FALSE(fs::exists(archive));
 

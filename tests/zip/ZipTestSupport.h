@@ -59,8 +59,8 @@ std::string Quote(const std::string& s);
 // Files under root, relative names mapped to contents; folders as "name/".
 std::vector<std::pair<std::string, std::string>> Snapshot(const std::filesystem::path& root);
 
-// Whether a temporary file was left in a folder: "<name>.tmp.<pid>", or a
-// hidden name (what an older writer used).
+// Whether a temporary file was left in a folder: a writer's (".vandrel.tmp.<random>"),
+// or any other hidden name (what an older writer used).
 bool HasLeftovers(const std::filesystem::path& folder);
 
 }  // namespace vandrel::zip::test

@@ -48,12 +48,11 @@ int GenerationOnDisk(const fs::path& file) {
   return g;
 }
 
-// The temporaries of the settings file beside it.
+// The temporaries beside the settings file.
 std::vector<std::string> SettingsTemporaries(const fs::path& file) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(file.parent_path()))
-    if (TemporaryFileOwner(e.path().filename().string(), file.filename().string()) != 0)
-      names.push_back(e.path().filename().string());
+    if (IsTemporaryFileName(e.path().filename().string())) names.push_back(e.path().filename().string());
   return names;
 }
 
@@ -122,8 +121,7 @@ TEST_F(KillPointTest, TheNextWriteLeavesATemporaryOfALiveWriterAlone) {
   // writer has ended, our next write removes it.
   test::ChildProcess other;
   std::string error;
-  fs::path live = file_;
-  live += ".tmp." + std::to_string(test::EndedProcessId());
+  const fs::path live = file_.parent_path() / (std::string(kTemporaryFileMark) + "0123456789abcdef");
   test::WriteFileText(live, "half of another writer's file");
   ASSERT_TRUE(test::HoldFileLock(other, live, error)) << error;
   CommitGeneration(file_, 1);

@@ -1,5 +1,6 @@
-// The temporaries writers put beside their targets: which names belong to a
-// target, and that only those of a dead writer are removed.
+// The temporaries writers put beside their targets: which names are
+// temporaries, that only those of a dead writer are removed, and that a
+// user's file is never taken for one, however its name looks.
 
 #include "platform/os/TemporaryFile.h"
 
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/os/AtomicFile.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 
@@ -23,46 +25,30 @@ namespace vandrel {
 namespace {
 namespace fs = std::filesystem;
 
-TEST(TemporaryFileOwnerTest, OnlyTheNamesAWriterMakesCarryAnOwner) {
+const std::string kMark(kTemporaryFileMark);
+
+TEST(TemporaryFileNameTest, OnlyTheMarkAndSixteenHexDigitsMakeATemporary) {
   const struct {
-    const char* name;
-    const char* target;
-    pid_t owner;
+    std::string name;
+    bool temporary;
   } cases[] = {
-      {"x.tmp.123", "x", 123},
-      {"x.tmp.123.2", "x", 123},  // a second writer of x in process 123
-      {"x.tmp.2147483647", "x", 2147483647},
-      {"QVControl.reg.tmp.77", "QVControl.reg", 77},
-      {"x.tmp.5.tmp.7", "x.tmp.5", 7},  // the target's own name looks like a temporary
+      {kMark + "0123456789abcdef", true},
+      {kMark + "ffffffffffffffff", true},
       // Names that merely look alike.
-      {"x.tmp.5.tmp.7", "x", 0},  // a temporary of x.tmp.5, not of x
-      {"x.tmp.12ab", "x", 0},
-      {"x.tmp.", "x", 0},
-      {"x.tmp", "x", 0},
-      {"x", "x", 0},
-      {"x.tmp.0", "x", 0},
-      {"x.tmp.0123", "x", 0},
-      {"x.tmp.-5", "x", 0},
-      {"x.tmp.+5", "x", 0},
-      {"x.tmp. 5", "x", 0},
-      {"x.tmp.2147483648", "x", 0},  // beyond any process id
-      {"x.tmp.99999999999999999999", "x", 0},
-      {"x.tmp.123.", "x", 0},
-      {"x.tmp.123.1", "x", 0},
-      {"x.tmp.123.02", "x", 0},
-      {"x.tmp.123.2x", "x", 0},
-      {"x.tmp.123.2.3", "x", 0},
-      {"y.tmp.123", "x", 0},  // another target's
-      {"xx.tmp.123", "x", 0},
-      {"x.y.tmp.123", "x", 0},
-      {".x.tmp.123", "x", 0},
-      {"X.tmp.123", "x", 0},
-      {"x.TMP.123", "x", 0},
-      {"x.temp.123", "x", 0},
-      {".x.AbC123", "x", 0},  // the hidden names of an older writer: no owner to tell
-      {"x.tmp.123", "", 0},
+      {kMark + "0123456789ABCDEF", false},
+      {kMark + "0123456789abcde", false},
+      {kMark + "0123456789abcdef0", false},
+      {kMark + "0123456789abcdeg", false},
+      {"x" + kMark + "0123456789abcdef", false},
+      {kMark.substr(1) + "0123456789abcdef", false},
+      {kMark, false},
+      // A user's files named as an older writer named its temporaries.
+      {"minutes.rtf.tmp.4711", false},
+      {"minutes.rtf.tmp.4711.2", false},
+      {".minutes.rtf.AbC123", false},
+      {"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(TemporaryFileOwner(c.name, c.target), c.owner) << c.name << " of " << c.target;
+  for (const auto& c : cases) EXPECT_EQ(IsTemporaryFileName(c.name), c.temporary) << c.name;
 }
 
 // Every entry of a folder: a file's bytes, "<folder>" or "<link>".
@@ -128,62 +114,65 @@ struct ForkedWriter {
   }
 };
 
-TEST(RemoveStaleTemporaryFilesTest, RemovesTheTemporariesNoWriterHoldsOfThatTargetOnly) {
-  const fs::path folder = test::MakeTempFolder("stale");
-  const fs::path target = folder / "QVControl.reg";
-  test::ChildProcess live;
-  std::string error;
-  ASSERT_TRUE(live.Start("/bin/cat", {}, error)) << error;  // alive until its input closes
+// A user's own files named as the writer's temporaries once were: an export
+// of the file beside them leaves every one as it was.
+TEST(TemporaryFileTest, AUsersFileShapedLikeATemporaryOfTheTargetIsNeverRemoved) {
+  const fs::path folder = test::MakeTempFolder("users-files");
+  const fs::path target = folder / "minutes.rtf";
   const std::string dead = std::to_string(test::EndedProcessId());
-  const std::string alive = std::to_string(live.Pid());
-  const std::string self = std::to_string(::getpid());
+  const std::map<std::string, std::string> users = {
+      {"minutes.rtf.tmp.4711", "the user's draft"},
+      {"minutes.rtf.tmp.1", "the user's first draft"},
+      {"minutes.rtf.tmp." + dead, "the user's other draft"},
+      {"minutes.rtf.tmp." + dead + ".2", "the user's second other draft"},
+  };
+  for (const auto& [name, bytes] : users) test::WriteFileText(folder / name, bytes);
+  ASSERT_FALSE(WriteFileAtomically(target, "the minutes"));
+  std::map<std::string, std::string> expected = users;
+  expected["minutes.rtf"] = "the minutes";
+  EXPECT_EQ(FolderEntries(folder), expected);
+}
+
+TEST(RemoveStaleTemporaryFilesTest, RemovesTheTemporariesNoWriterHoldsWhateverTheirTarget) {
+  const fs::path folder = test::MakeTempFolder("stale");
   const fs::path outside = test::MakeTempFolder("stale-outside") / "kept";
   test::WriteFileText(outside, "kept");
+  const std::string dead = std::to_string(test::EndedProcessId());
 
   std::map<std::string, std::string> kept = {
       {"QVControl.reg", "current"},
       {"QVControl.reg.lock", ""},
-      {"QVControl.reg.tmp." + dead + "ab", "look-alike"},
-      {"QVControl.reg.tmp.0" + dead, "look-alike"},
-      {"QVControl.reg.tmp.", "look-alike"},
-      {"QVControl.reg.tmp." + dead + ".tmp." + dead, "another target's"},
-      {"Other.reg.tmp." + dead, "another target's"},
-      {".QVControl.reg.tmp." + dead, "look-alike"},
+      {"QVControl.reg.tmp." + dead, "a user's look-alike"},
+      {kMark + "0123456789ABCDEF", "a look-alike"},
+      {kMark + "0123456789abcdef.rtf", "a look-alike"},
   };
-  // Nobody holds these, whatever their process ids say: a live process that
-  // now has a dead writer's id (reused, or not yet reaped) changes nothing.
+  // Nobody holds these, whichever target they were for.
   const std::map<std::string, std::string> stale = {
-      {"QVControl.reg.tmp." + dead, "a killed writer's"},
-      {"QVControl.reg.tmp." + dead + ".2", "a killed second writer's"},
-      {"QVControl.reg.tmp." + alive, "a killed writer whose id lives on"},
-      {"QVControl.reg.tmp.1", "an id that never ends"},
-      {"QVControl.reg.tmp." + self, "an earlier process with this id"},
+      {kMark + "0123456789abcdef", "a killed writer's"},
+      {kMark + "fedcba9876543210", "a killed writer's of another target"},
   };
   // A writer in another process holds its file.
-  ForkedWriter writer(target, false);
+  ForkedWriter writer(folder / "QVControl.reg", false);
   ASSERT_FALSE(writer.path.empty());
   kept[writer.path.filename().string()] = "a writer's";
   for (const auto& [name, bytes] : kept)
     if (name != writer.path.filename().string()) test::WriteFileText(folder / name, bytes);
   for (const auto& [name, bytes] : stale) test::WriteFileText(folder / name, bytes);
   // Not plain files: never removed, and a link's file is not touched.
-  fs::create_directory(folder / ("QVControl.reg.tmp." + dead + ".3"));
-  fs::create_symlink(outside, folder / ("QVControl.reg.tmp." + dead + ".4"));
-  kept["QVControl.reg.tmp." + dead + ".3"] = "<folder>";
-  kept["QVControl.reg.tmp." + dead + ".4"] = "<link>";
+  fs::create_directory(folder / (kMark + "1111111111111111"));
+  fs::create_symlink(outside, folder / (kMark + "2222222222222222"));
+  kept[kMark + "1111111111111111"] = "<folder>";
+  kept[kMark + "2222222222222222"] = "<link>";
 
-  EXPECT_EQ(RemoveStaleTemporaryFiles(target), 5);
+  EXPECT_EQ(RemoveStaleTemporaryFiles(folder), 2);
   EXPECT_EQ(FolderEntries(folder), kept);
   EXPECT_EQ(test::ReadFileText(outside), "kept");
-  EXPECT_EQ(RemoveStaleTemporaryFiles(target), 0);
+  EXPECT_EQ(RemoveStaleTemporaryFiles(folder), 0);
 
   // The writer ends without renaming its file: it is stale now.
   writer.End();
-  EXPECT_EQ(RemoveStaleTemporaryFiles(target), 1);
+  EXPECT_EQ(RemoveStaleTemporaryFiles(folder), 1);
   EXPECT_FALSE(fs::exists(writer.path));
-  // The other target's is removed by its own writer.
-  EXPECT_EQ(RemoveStaleTemporaryFiles(folder / "Other.reg"), 1);
-  EXPECT_FALSE(fs::exists(folder / ("Other.reg.tmp." + dead)));
 }
 
 TEST(RemoveStaleTemporaryFilesTest, AKilledWritersFileGoesThoughItsProcessIsNotReapedYet) {
@@ -197,35 +186,54 @@ TEST(RemoveStaleTemporaryFilesTest, AKilledWritersFileGoesThoughItsProcessIsNotR
   ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(writer.pid), &info, WEXITED | WNOWAIT), 0);
   EXPECT_EQ(info.si_status, SIGKILL);
   ASSERT_EQ(::kill(writer.pid, 0), 0) << "the killed writer is a zombie, not gone";
-  EXPECT_EQ(RemoveStaleTemporaryFiles(target), 1);
+  EXPECT_EQ(RemoveStaleTemporaryFiles(folder), 1);
   EXPECT_FALSE(fs::exists(writer.path));
 }
 
-TEST(TemporaryFileTest, WritersOfOneTargetInOneProcessKeepTheirOwnNames) {
+TEST(TemporaryFileTest, WritersInOneFolderKeepTheirOwnNames) {
   const fs::path folder = test::MakeTempFolder("claims");
   const fs::path target = folder / "list";
-  const std::string self = std::to_string(::getpid());
   auto first = std::make_unique<TemporaryFile>(target);
-  EXPECT_EQ(first->Path(), folder / ("list.tmp." + self));
   ASSERT_GE(first->Descriptor(), 0) << first->Error().message();
+  EXPECT_EQ(first->Path().parent_path(), folder);
+  EXPECT_TRUE(IsTemporaryFileName(first->Path().filename().string())) << first->Path();
   ASSERT_EQ(::write(first->Descriptor(), "first", 5), 5);
   {
-    // A second writer at the same time gets a name of its own and leaves the
-    // first one's file alone, though it carries this process's id.
+    // A second writer at the same time, of the same target or another, gets
+    // a name of its own and leaves the first one's file alone.
     TemporaryFile second(target);
-    EXPECT_EQ(second.Path(), folder / ("list.tmp." + self + ".2"));
+    TemporaryFile third(folder / "other");
+    EXPECT_NE(second.Path(), first->Path());
+    EXPECT_NE(third.Path(), first->Path());
+    EXPECT_NE(third.Path(), second.Path());
     EXPECT_EQ(test::ReadFileText(first->Path()), "first");
-    EXPECT_EQ(RemoveStaleTemporaryFiles(target), 0);
+    EXPECT_EQ(RemoveStaleTemporaryFiles(folder), 0);
     EXPECT_EQ(test::ReadFileText(first->Path()), "first");
   }
   // The first writer ends without removing its file, as a crash before the
-  // rename would: the next writer removes the leftover and takes the name
-  // for a new, empty file.
+  // rename would: the next writer into the folder removes the leftover.
   const fs::path left = first->Path();
   first.reset();
-  TemporaryFile next(target);
-  EXPECT_EQ(next.Path(), left);
-  EXPECT_EQ(test::ReadFileText(left), "");
+  TemporaryFile next(folder / "yet another");
+  ASSERT_GE(next.Descriptor(), 0);
+  EXPECT_FALSE(fs::exists(left));
+}
+
+// The temporary's name is as long whatever the target's: a target of the
+// longest name the folder takes has its temporary beside it all the same.
+TEST(TemporaryFileTest, ATargetOfTheLongestNameStillHasItsTemporary) {
+  const fs::path folder = test::MakeTempFolder("long-target");
+  const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(limit, 32);
+  std::string name;
+  while (name.size() + 2 <= static_cast<size_t>(limit) - 4) name += "\xd0\x96";  // Cyrillic Zhe, two bytes
+  name += ".rtf";
+  const fs::path target = folder / name;
+  TemporaryFile claim(target);
+  ASSERT_GE(claim.Descriptor(), 0) << claim.Error().message();
+  EXPECT_EQ(claim.Path().filename().string().size(), kTemporaryFileNameLength);
+  ASSERT_FALSE(WriteFileAtomically(target, "written"));
+  EXPECT_EQ(test::ReadFileText(target), "written");
 }
 
 TEST(TemporaryFileTest, AClaimThatCannotMakeItsFileSaysWhy) {
