@@ -117,4 +117,15 @@ ScopedShellDragRunner::ScopedShellDragRunner(ShellDragRunner runner) : previous_
 
 ScopedShellDragRunner::~ScopedShellDragRunner() { DragRunner() = std::move(previous_); }
 
+void HeldItemMenu::Hold(const QContextMenuEvent& event) {
+  held_ = Held{event.pos(), event.globalPos(), event.modifiers()};
+}
+
+void HeldItemMenu::ShowIfHeld(const std::function<void(QContextMenuEvent*)>& show) {
+  if (!held_) return;
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, held_->pos, held_->globalPos, held_->modifiers);
+  held_.reset();
+  show(&menu);
+}
+
 }  // namespace vandrel

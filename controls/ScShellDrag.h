@@ -9,8 +9,10 @@
 // another program carries no such question and takes its kind from the keys.
 
 #include <QtCore/qnamespace.h>
+#include <QContextMenuEvent>
 #include <QPoint>
 #include <functional>
+#include <optional>
 
 #include "controls/ScShellCtrls.h"
 
@@ -59,6 +61,24 @@ class ScopedShellDragRunner {
 
  private:
   ShellDragRunner previous_;
+};
+
+// The item menu of a right-button press, held until the button-up shows
+// that no drag began (on X11 the menu event comes with the press).
+class HeldItemMenu {
+ public:
+  void Hold(const QContextMenuEvent& event);
+  void Forget() { held_.reset(); }
+  // Gives the held menu event to show, and forgets it; nothing when none is held.
+  void ShowIfHeld(const std::function<void(QContextMenuEvent*)>& show);
+
+ private:
+  struct Held {
+    QPoint pos;
+    QPoint globalPos;
+    Qt::KeyboardModifiers modifiers;
+  };
+  std::optional<Held> held_;
 };
 
 }  // namespace vandrel

@@ -54,7 +54,7 @@ AutomationResult TScShellList::Get(const QString& property) {
 void TScShellList::mousePressEvent(QMouseEvent* event) {
   pressPos_ = event->position().toPoint();
   pressButton_ = event->button();
-  deferredMenu_.reset();
+  heldMenu_.Forget();
   TScCustomShellList& state = State();
   if (pressButton_ == Qt::RightButton && (state.Options & sloOleDrag)) {
     // The item pressed is the one a right-button drag carries, as its menu would select it.
@@ -69,7 +69,7 @@ void TScShellList::contextMenuEvent(QContextMenuEvent* event) {
   // button-up: the press may begin a drag instead.
   if (event->reason() == QContextMenuEvent::Mouse && pressButton_ == Qt::RightButton &&
       (State().Options & sloOleDrag)) {
-    deferredMenu_ = DeferredMenu{event->pos(), event->globalPos(), event->modifiers()};
+    heldMenu_.Hold(*event);
     return;
   }
   TScListViewWidget::contextMenuEvent(event);
@@ -83,7 +83,7 @@ void TScShellList::mouseMoveEvent(QMouseEvent* event) {
   QMimeData* data = state.MakeDragData();
   const bool right = pressButton_ == Qt::RightButton;
   pressButton_ = Qt::NoButton;
-  deferredMenu_.reset();
+  heldMenu_.Forget();
   if (!data) return;
   state.DragStarted(right);
   // A drop elsewhere may have moved items: the list shows what is left.
@@ -101,12 +101,8 @@ void TScShellList::mouseReleaseEvent(QMouseEvent* event) {
   // The button-up that ends a right-button drag is not the list's.
   if (event->button() == Qt::RightButton && State().TakeRightButtonUpBypass()) return;
   // A right click that began no drag opens the menu that waited for it.
-  if (event->button() == Qt::RightButton && pressed && deferredMenu_) {
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, deferredMenu_->pos, deferredMenu_->globalPos,
-                           deferredMenu_->modifiers);
-    deferredMenu_.reset();
-    TScListViewWidget::contextMenuEvent(&menu);
-  }
+  if (event->button() == Qt::RightButton && pressed)
+    heldMenu_.ShowIfHeld([this](QContextMenuEvent* menu) { TScListViewWidget::contextMenuEvent(menu); });
   TScListViewWidget::mouseReleaseEvent(event);
 }
 

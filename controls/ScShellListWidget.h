@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "controls/ScListViewWidget.h"
+#include "controls/ScShellDrag.h"
 #include "controls/ScShellList.h"
 
 namespace vandrel {
@@ -47,13 +48,7 @@ class TScShellList : public TScListViewWidget {
   TListItem* editItem_ = nullptr;
   QPoint pressPos_;
   Qt::MouseButton pressButton_ = Qt::NoButton;
-  // The menu of a right-button press, held until the button-up shows no drag began.
-  struct DeferredMenu {
-    QPoint pos;
-    QPoint globalPos;
-    Qt::KeyboardModifiers modifiers;
-  };
-  std::optional<DeferredMenu> deferredMenu_;
+  HeldItemMenu heldMenu_;
 };
 
 }  // namespace vandrel

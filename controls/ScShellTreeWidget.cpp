@@ -114,7 +114,7 @@ void TScShellTree::mousePressEvent(QMouseEvent* event) {
     pressPos_ = event->position().toPoint();
     pressNode_ = Shell().NodeAt(pressPos_.x(), pressPos_.y());
     pressButton_ = event->button();
-    deferredMenu_.reset();
+    heldMenu_.Forget();
   }
   if (event->button() == Qt::LeftButton) Shell().ClickPassesOnAtOnce();
   // A right-button press may begin a drag: the node's menu waits for the button-up.
@@ -124,7 +124,7 @@ void TScShellTree::mousePressEvent(QMouseEvent* event) {
 
 void TScShellTree::contextMenuEvent(QContextMenuEvent* event) {
   if (event->reason() == QContextMenuEvent::Mouse && pressButton_ == Qt::RightButton) {
-    deferredMenu_ = DeferredMenu{event->pos(), event->globalPos(), event->modifiers()};
+    heldMenu_.Hold(*event);
     return;
   }
   TScTreeView::contextMenuEvent(event);
@@ -135,12 +135,7 @@ void TScShellTree::mouseReleaseEvent(QMouseEvent* event) {
     // A right click that began no drag: the menu, as the press would have opened it.
     pressButton_ = Qt::NoButton;
     Shell().RightClick(Shell().NodeAt(pressPos_.x(), pressPos_.y()), Point{pressPos_.x(), pressPos_.y()});
-    if (deferredMenu_) {
-      QContextMenuEvent menu(QContextMenuEvent::Mouse, deferredMenu_->pos, deferredMenu_->globalPos,
-                             deferredMenu_->modifiers);
-      deferredMenu_.reset();
-      TScTreeView::contextMenuEvent(&menu);
-    }
+    heldMenu_.ShowIfHeld([this](QContextMenuEvent* menu) { TScTreeView::contextMenuEvent(menu); });
   }
   if (event->button() == pressButton_) pressButton_ = Qt::NoButton;
   TScTreeView::mouseReleaseEvent(event);
@@ -155,7 +150,7 @@ void TScShellTree::mouseMoveEvent(QMouseEvent* event) {
   const bool right = pressButton_ == Qt::RightButton;
   pressNode_ = nullptr;
   pressButton_ = Qt::NoButton;
-  deferredMenu_.reset();
+  heldMenu_.Forget();
   if (!data) return;
   Shell().Busy = true;
   QPointer<TScShellTree> self(this);

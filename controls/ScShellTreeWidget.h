@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 
+#include "controls/ScShellDrag.h"
 #include "controls/ScShellTree.h"
 #include "controls/ScTreeViewWidget.h"
 
@@ -50,13 +51,7 @@ class TScShellTree : public TScTreeView {
   QPoint pressPos_;
   TTreeNode* pressNode_ = nullptr;
   Qt::MouseButton pressButton_ = Qt::NoButton;
-  // The menu of a right-button press, held until the button-up shows no drag began.
-  struct DeferredMenu {
-    QPoint pos;
-    QPoint globalPos;
-    Qt::KeyboardModifiers modifiers;
-  };
-  std::optional<DeferredMenu> deferredMenu_;
+  HeldItemMenu heldMenu_;
 };
 
 }  // namespace vandrel
