@@ -194,9 +194,16 @@ QMargins ExpectedFrame(const QWidget* window) {
     return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                     frame.bottom() - client.bottom());
   };
-  if (window->isVisible() && window->frameGeometry() != window->geometry()) return margins(window);
+  // A frame holds its window. One that does not (a window shown anew before
+  // the window manager framed it again can report an empty frame) tells
+  // nothing: its margins would be negative, and the room they leave larger
+  // than the screen.
+  auto framed = [](const QWidget* w) {
+    return w->isVisible() && w->frameGeometry() != w->geometry() && w->frameGeometry().contains(w->geometry());
+  };
+  if (framed(window)) return margins(window);
   for (QWidget* other : QApplication::topLevelWidgets())
-    if (other != window && other->isVisible() && other->frameGeometry() != other->geometry()) return margins(other);
+    if (other != window && framed(other)) return margins(other);
   // Unframed yet: a title bar and a thin border of the usual size on this screen.
   const qreal ratio = window->devicePixelRatioF() > 0 ? window->devicePixelRatioF() : 1.0;
   const int border = std::max(1, qRound(4 / ratio)), title = std::max(1, qRound(30 / ratio));
