@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollBar>
 
 #include "camera/viscacamcont.h"
 #include "console/BatchedSettingsWrites.h"
@@ -626,14 +627,31 @@ void TMainForm::LayOutFrame() {
   y += kToolbarHeight;
   ConferenceControlPanel->setGeometry(0, y, w, kConferencePanelHeight);
   y += kConferencePanelHeight;
-  AudioChannelStatusAreaPanel->setGeometry(0, y, w, kChannelAreaHeight);
-  y += kChannelAreaHeight;
+  // In vote mode the voting tab in front takes the channel area's room; the
+  // area is hidden meanwhile, its Free buttons out of the keyboard's reach.
+  const bool collapsed = ChannelAreaCollapsed();
+  const int channelAreaHeight = collapsed ? 0 : kChannelAreaHeight;
+  const int channelAreaGrowth = channelAreaHeight - AudioChannelStatusAreaPanel->height();
+  AudioChannelStatusAreaPanel->setGeometry(0, y, w, channelAreaHeight);
+  AudioChannelStatusAreaPanel->setVisible(!collapsed);
+  y += channelAreaHeight;
   ConferenceStatusBar->setGeometry(0, h - kStatusBarHeight, w, kStatusBarHeight);
   MainScPageControl->setGeometry(0, y, w, std::max(0, h - kStatusBarHeight - y));
   conference_->LayOut();
   ConferenceStatusBarResize(nullptr);
   if (lists_) lists_->SpeakerListTabSheetResize(nullptr);
   if (voting_) voting_->LayOutChoices();
+  // On the scrolled page the area that goes or comes moves every control
+  // below it: a view that starts at or below the area's top moves with them,
+  // so that what the operator looks at (the tabs, the voting buttons) stays.
+  if (ScrolledContents* scrolled = ScrolledContents::Find(this); scrolled && channelAreaGrowth != 0) {
+    QScrollBar* const down = scrolled->verticalScrollBar();
+    if (down->value() >= AudioChannelStatusAreaPanel->y()) down->setValue(down->value() + channelAreaGrowth);
+  }
+}
+
+bool TMainForm::ChannelAreaCollapsed() const {
+  return meeting_.Status().VoteModeActive() && MainScPageControl->State().ActivePage() == &VotingTabSheet->State();
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {

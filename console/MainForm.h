@@ -336,6 +336,9 @@ class TMainForm : public Form {
   // the window.
   QRect RestoredPlace() const;
   void LayOutFrame();
+  // The channel area gives its room to the voting tab while vote mode runs
+  // and that tab is in front; the frame is laid out again as either changes.
+  bool ChannelAreaCollapsed() const;
   // Where the controls lie: the window, or the scrolled page once the
   // screen cannot hold the window's least size.
   QWidget* ControlsPage();

@@ -14,6 +14,8 @@ namespace vandrel {
 // may replace any hook after construction.
 void TMainForm::ConnectWindowParts() {
   ConnectConferenceRow();
+  // A tab chosen may take or give back the channel area's room (vote mode).
+  MainScPageControl->State().OnPageChange = [this] { LayOutFrame(); };
   // A connect-unit roll call changed the units by seat the battery grid shows.
   seatingHost_->SetBatteryRepaint([this] { battery_->BatteryStatusScDBGrid->update(); });
   // The battery tab asks whether a vote is under way.

@@ -43,14 +43,7 @@ class TMainForm::VotingHost final : public VotingTabHost {
     for (QWidget* w : std::initializer_list<QWidget*>{form_.EditSeatingListButton, form_.ConfigureButton})
       w->setEnabled(on);
   }
-  int ChannelAreaHeight() const override { return form_.AudioChannelStatusAreaPanel->height(); }
-  void SetChannelAreaHeight(int height) override {
-    form_.AudioChannelStatusAreaPanel->resize(form_.AudioChannelStatusAreaPanel->width(), height);
-    form_.LayOutFrame();
-  }
-  bool TabShown() const override {
-    return form_.MainScPageControl->State().ActivePage() == &form_.VotingTabSheet->State();
-  }
+  void VoteModeChanged() override { form_.LayOutFrame(); }
   void ShowVoteStatus(const QString& text) override { form_.SetStatusPanelText(TMainForm::kMatterPanel, text); }
   bool ChannelsHaveHolders() const override { return form_.channels_->Holders().AnyHeld(); }
   void CamerasToVotePosition() override {

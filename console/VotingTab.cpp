@@ -591,7 +591,7 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
   Quietly([this] { VoteControlVoteTypeRadioGroup->SetItemIndex(0); });
   VoteControlVoteTypeRadioGroupClick(nullptr);
   if (ConferenceVerbs* engine = host_.Engine()) engine->ResetVote();
-  host_.Status().SetVoteModeActive(true);
+  SetVoteMode(true);
 
   VoteTimeEdit->setText(timetexts::FormatDuration(VoteTimeInForce()));
   ClearVoteResultDisplays();
@@ -626,9 +626,12 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
       host_.Settings().OnlyShowMainDisplayDuringVote)
     display->ShowDisplay(DisplayOpener::Program);
 
-  channelAreaKeptHeight_ = host_.ChannelAreaHeight();
-  if (host_.TabShown()) VotingTabSheetShow(nullptr);
   VoteControlStartVoteScToolButton->setEnabled(true);
+}
+
+void VotingTab::SetVoteMode(bool on) {
+  host_.Status().SetVoteModeActive(on);
+  host_.VoteModeChanged();
 }
 
 void VotingTab::ResetSeatResults(TDM3& dm3) {
@@ -712,7 +715,7 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
     engine->SetSpeakerListControl(mode, privileged, false);
     engine->SetChairmanMode(engine->GetChairmanMode(), false);
   }
-  host_.Status().SetVoteModeActive(false);
+  SetVoteMode(false);
   host_.Status().OpenFloor(FloorCloser::VoteMode);
 
   host_.CloseProgressWindow();
@@ -736,10 +739,6 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
            VoteControlStartVoteScToolButton, VoteControlVotingDoneScToolButton, VoteControlCancelVoteScToolButton})
     w->setEnabled(false);
   SetGroupsEnabled(false);
-  if (const int kept = channelAreaKeptHeight_; kept != 0) {
-    channelAreaKeptHeight_ = 0;
-    host_.SetChannelAreaHeight(kept);
-  }
 }
 
 // ---- Vote type, time and views ----
@@ -984,10 +983,7 @@ void VotingTab::DrawGridCell(TScDBGrid& grid, Canvas& canvas, const Rect& rect, 
 
 // ---- Tab shown and hidden ----
 
-void VotingTab::VotingTabSheetShow(QObject*) {
-  BindGrid();
-  if (channelAreaKeptHeight_ != 0) host_.SetChannelAreaHeight(0);
-}
+void VotingTab::VotingTabSheetShow(QObject*) { BindGrid(); }
 
 void VotingTab::VotingTabSheetHide(QObject*) {
   try {
@@ -1000,7 +996,6 @@ void VotingTab::VotingTabSheetHide(QObject*) {
     // Column widths are a convenience: a settings file that cannot be
     // written keeps the old ones.
   }
-  if (const int kept = channelAreaKeptHeight_; kept != 0) host_.SetChannelAreaHeight(kept);
 }
 
 // ---- Helpers ----

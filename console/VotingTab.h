@@ -85,11 +85,9 @@ class VotingTabHost {
   virtual bool AudienceDisplayWanted() const = 0;
   // The seating editor's and the Settings dialog's commands (off in vote mode).
   virtual void EnableSeatingAndSettingsCommands(bool on) = 0;
-  // The channel area's height; vote mode collapses it while the tab shows.
-  virtual int ChannelAreaHeight() const = 0;
-  virtual void SetChannelAreaHeight(int height) = 0;
-  // Whether the voting tab is the page on show.
-  virtual bool TabShown() const = 0;
+  // Vote mode began or ended: the window lays itself out again (the
+  // channel area gives its room to this tab while vote mode runs).
+  virtual void VoteModeChanged() = 0;
   // The status bar's vote panel.
   virtual void ShowVoteStatus(const QString& text) = 0;
   // Whether a channel of the channel area still shows a holder.
@@ -218,6 +216,9 @@ class VotingTab : private AfterVoteHost {
   FinishedVote ShownVote() const override;
 
   void ResetVoteControls();
+  // Vote mode on or off, for the engine and the data modules (the meeting's
+  // status) and for the window's layout.
+  void SetVoteMode(bool on);
   // Exit's reset of the results on show (none: nothing to reset); sets
   // voteResetDone_ unless the operator declined it.
   void ResetBeforeExit(QObject* sender);
@@ -268,8 +269,6 @@ class VotingTab : private AfterVoteHost {
   bool voteSeatPictureLoaded_ = false, votingStarted_ = false, voteResetDone_ = false;
   std::int32_t blinkTickCount_ = 0;
   bool blinkPhase_ = false;
-  // The channel area's height while vote mode collapses it (0: not collapsed).
-  std::int32_t channelAreaKeptHeight_ = 0;
   std::chrono::milliseconds leaveVoteModeBound_{std::chrono::seconds(5)};
   bool quiet_ = false;
   QObject* resizeFilter_ = nullptr;

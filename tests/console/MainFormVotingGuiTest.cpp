@@ -2,14 +2,19 @@
 // mode, the vote-mode frames to present voters, readings that fail and are
 // entered by hand, Done refused while readings are unsettled, Try again, the
 // vote time's limits and Exit with its frames and stored view choices, also
-// when the engine does not answer.
+// when the engine does not answer; the channel area giving the tab its room
+// in vote mode.
 
 #include "tests/console/VotingTabRig.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QScrollBar>
 
 #include <cstdio>
+#include <functional>
 #include <set>
+#include <utility>
 
 #include "controls/ScBitBtn.h"
 #include "controls/ScButton.h"
@@ -26,6 +31,8 @@
 #include "engine/Regstri.h"
 #include "platform/forms/Automation.h"
 #include "platform/forms/Menus.h"
+#include "platform/forms/ScreenPlace.h"
+#include "platform/forms/ScrolledContents.h"
 #include "seating/DisplayForm.h"
 #include "tests/support/ComponentKind.h"
 
@@ -172,6 +179,100 @@ TEST_F(VotingTabTest, TheVoteModeWindowIsCaptionedAndCentredOnTheMainWindow) {
   Form().grab().save(QString::fromStdString((grabs / "main.png").string()));
   progress.grab().save(QString::fromStdString((grabs / "progress.png").string()));
   ASSERT_TRUE(WaitFor([] { return ProgressBarForm == nullptr; })) << "the window closes once every unit is reached";
+  Form().hide();
+}
+
+// Calls a function as the watched window gets its show event, before the
+// window's own handling of it (the display places itself there).
+class ShowWatch final : public QObject {
+ public:
+  ShowWatch(QWidget* window, std::function<void()> call) : call_(std::move(call)) { window->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) call_();
+    return false;
+  }
+
+ private:
+  std::function<void()> call_;
+};
+
+// In vote mode the voting tab in front takes the channel area's room: the
+// area collapses and hides (its Free buttons out of the keyboard's reach),
+// stays so when the window is resized and when its controls come to scroll,
+// comes back while another tab is chosen and after Exit. At either height the
+// frame's parts lie one below the other and the voting grid lies whole on its
+// page. The display the program opens at vote mode's start finds the area
+// collapsed already, so the places it keeps clear are the collapsed layout's.
+TEST_F(VotingTabTest, VoteModeCollapsesTheChannelAreaWhileTheVotingTabIsInFront) {
+  ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
+  Form().MutableSettings().OnlyShowMainDisplayDuringVote = true;
+  Form().UserInformationMenu->SetChecked(true);
+  Form().resize(TMainForm::kDesignedWidth, TMainForm::kDesignedHeight);
+  Form().MainScPageControl->State().SetActivePage(&Form().VotingTabSheet->State());
+  Form().show();
+  TDisplayForm display(Form().Seating());
+  QWidget* const area = Form().AudioChannelStatusAreaPanel;
+  int areaAtDisplayShow = -1;
+  const ShowWatch watch(&display, [&] { areaAtDisplayShow = area->height(); });
+  QApplication::processEvents();
+  const int open = area->height();
+  ASSERT_GT(open, 0);
+
+  auto expectFrame = [&](bool collapsed, const char* when) {
+    SCOPED_TRACE(when);
+    QApplication::processEvents();
+    EXPECT_EQ(area->height(), collapsed ? 0 : open);
+    EXPECT_EQ(Form().Channels().FreeAudioChannel1Button->isVisible(), !collapsed)
+        << "the Free buttons within the keyboard's reach: " << !collapsed;
+    EXPECT_EQ(area->y(), Form().ConferenceControlPanel->geometry().bottom() + 1);
+    QWidget* const pages = Form().MainScPageControl;
+    EXPECT_EQ(pages->y(), area->y() + area->height()) << "the tabs meet the channel area";
+    EXPECT_EQ(pages->geometry().bottom() + 1, Form().ConferenceStatusBar->y()) << "the tabs meet the status bar";
+    EXPECT_EQ(Form().ConferenceStatusBar->geometry().bottom() + 1,
+              Form().ConferenceStatusBar->parentWidget()->height());
+    const QWidget* const grid = Form().Voting().VotingScDBGrid;
+    const QWidget* const sheet = Form().VotingTabSheet;
+    if (sheet->isVisible()) {
+      EXPECT_GT(grid->height(), 0);
+      EXPECT_LE(grid->geometry().bottom(), sheet->height() - 1) << "the grid is cut";
+      EXPECT_LE(sheet->mapTo(&Form(), QPoint(0, sheet->height())).y(),
+                Form().ConferenceStatusBar->mapTo(&Form(), QPoint()).y())
+          << "the voting tab runs under the status bar";
+    }
+  };
+  expectFrame(false, "before vote mode");
+  ASSERT_NO_FATAL_FAILURE(EnterVoteMode());
+  EXPECT_TRUE(display.isVisible()) << "the program shows the display at vote mode's start";
+  EXPECT_EQ(areaAtDisplayShow, 0) << "the display opened before the channel area collapsed";
+  expectFrame(true, "vote mode, the voting tab in front");
+  Form().resize(TMainForm::kDesignedWidth + 60, TMainForm::kDesignedHeight + 40);
+  expectFrame(true, "the window resized");
+  Form().MainScPageControl->State().SetActivePage(&Form().SpeakerListTabSheet->State());
+  expectFrame(false, "the speaker lists in front");
+  Form().MainScPageControl->State().SetActivePage(&Form().VotingTabSheet->State());
+  expectFrame(true, "the voting tab in front again");
+  // A screen smaller than the window's least size: its controls scroll, laid
+  // out on the scrolled page.
+  FitInAreasScrolling(&Form(), {QRect(0, 0, 900, 300)}, QMargins());
+  QApplication::processEvents();
+  ScrolledContents* const scrolled = ScrolledContents::Find(&Form());
+  ASSERT_TRUE(scrolled && area->parentWidget() != &Form()) << "the controls do not scroll";
+  expectFrame(true, "the controls scrolled");
+  // Scrolled down to the tabs, the view keeps them in its place as the area
+  // comes back and goes again.
+  QScrollBar* const down = scrolled->verticalScrollBar();
+  down->setValue(Form().MainScPageControl->y());
+  const int tabsInView = Form().MainScPageControl->mapTo(scrolled->viewport(), QPoint()).y();
+  ASSERT_LT(down->value(), down->maximum()) << "the view cannot scroll down to the tabs";
+  for (TScTabSheetWidget* sheet : {Form().SpeakerListTabSheet, Form().VotingTabSheet}) {
+    Form().MainScPageControl->State().SetActivePage(&sheet->State());
+    expectFrame(sheet == Form().VotingTabSheet, "scrolled, another tab chosen");
+    EXPECT_EQ(Form().MainScPageControl->mapTo(scrolled->viewport(), QPoint()).y(), tabsInView)
+        << "the tabs moved in the view";
+  }
+  Form().Voting().VoteControlStopVoteModeScToolButtonClick(Form().Voting().VoteControlStopVoteModeScToolButton);
+  ASSERT_FALSE(Form().Voting().VoteModeActive());
+  expectFrame(false, "after Exit");
   Form().hide();
 }
 

@@ -52,9 +52,9 @@ class FakeVotingHost final : public VotingTabHost {
   ConferenceStatus status;
   TDM3* dm3 = nullptr;
   bool seatingCommands = true;
-  int channelAreaHeight = 120;
+  // Vote mode's starts and ends the window was told of.
+  int voteModeChanges = 0;
   int editorHidden = 0, camerasToVote = 0, camerasToNeutral = 0;
-  bool tabShown = true;
   QString voteStatus;
   AgendaMatter matter;
   // A display without a window: it keeps what the tab shows.
@@ -81,9 +81,7 @@ class FakeVotingHost final : public VotingTabHost {
   std::filesystem::path PersonalFolder() const override { return {}; }
   bool AudienceDisplayWanted() const override { return false; }
   void EnableSeatingAndSettingsCommands(bool on) override { seatingCommands = on; }
-  int ChannelAreaHeight() const override { return channelAreaHeight; }
-  void SetChannelAreaHeight(int height) override { channelAreaHeight = height; }
-  bool TabShown() const override { return tabShown; }
+  void VoteModeChanged() override { ++voteModeChanges; }
   void ShowVoteStatus(const QString& text) override { voteStatus = text; }
   bool ChannelsHaveHolders() const override { return false; }
   void CamerasToVotePosition() override { ++camerasToVote; }
@@ -198,7 +196,7 @@ TEST_F(VotingTabPart, VoteModeStartsOnlyOverPresentVoters) {
     EXPECT_EQ(Host().seatingCommands, !on) << "the seating editor and the settings are off in vote mode";
     EXPECT_EQ(Host().editorHidden, on ? 1 : 0);
     EXPECT_EQ(Host().camerasToVote, on ? 1 : 0);
-    EXPECT_EQ(Host().channelAreaHeight, on ? 0 : 120) << "the tab on show collapses the channel area";
+    EXPECT_EQ(Host().voteModeChanges, on ? 1 : 0) << "the window lays out for vote mode";
     EXPECT_EQ(Enabled(Tab().VoteControlStartVoteModeScToolButton), !on);
     EXPECT_EQ(Enabled(Tab().VoteControlStopVoteModeScToolButton), on);
     if (on) {
@@ -244,7 +242,7 @@ TEST_F(VotingTabPart, ExitGivesBackWhatVoteModeTook) {
   EXPECT_FALSE(Host().status.VoteModeActive());
   EXPECT_TRUE(Host().seatingCommands);
   EXPECT_EQ(Host().camerasToNeutral, 1);
-  EXPECT_EQ(Host().channelAreaHeight, 120);
+  EXPECT_EQ(Host().voteModeChanges, 2) << "the window lays out without vote mode";
   EXPECT_EQ(Host().ProgressWindow(), nullptr);
   EXPECT_EQ(Host().settings.DisplaySelectedVoteDisplayAfterVote, 2);
   EXPECT_EQ(OpenedSettingsRegistry().ReadInteger("DisplaySelectedVoteDisplayAfterVote"), 2);
