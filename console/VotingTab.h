@@ -85,8 +85,8 @@ class VotingTabHost {
   virtual bool AudienceDisplayWanted() const = 0;
   // The seating editor's and the Settings dialog's commands (off in vote mode).
   virtual void EnableSeatingAndSettingsCommands(bool on) = 0;
-  // Vote mode began or ended: the window lays itself out again (the
-  // channel area gives its room to this tab while vote mode runs).
+  // Vote mode began or ended: the window lays itself out again (in vote
+  // mode the channel area gives its room to this tab while it is in front).
   virtual void VoteModeChanged() = 0;
   // The status bar's vote panel.
   virtual void ShowVoteStatus(const QString& text) = 0;
