@@ -187,8 +187,9 @@ TEST(ClosedFloorTest, OnlyAStatusPollAfterTheClearSaysTheFloorIsFree) {
   };
   // The next status poll, its answer handled: the engine handles an answer
   // before it sends its next frame, so the first frame after the answer
-  // marks it. (A poll that switches a microphone off sends that frame
-  // first; the word it then gives is the one it had, not free.)
+  // marks it. (A poll that finds a microphone on while the floor is closed
+  // switches it off before it gives its word: that mark comes first, and the
+  // floor is not free either way.)
   const auto statusPoll = [&] {
     const std::size_t from = e.cu.FrameCount();
     return tickUntil([&] { return FrameAfterStatusAnswer(e.cu, from); });
