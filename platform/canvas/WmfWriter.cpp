@@ -666,11 +666,14 @@ class Converter {
       text.push_back({std::u16string(1, c), advance, {}});
     }
     // Most texts are Western European: the other code pages are asked only
-    // when one is not.
+    // when one is not. A character beyond the 16-bit range (a pair of
+    // halves, or a half alone) is in no code page, so it asks none; every
+    // other unit may be in one, up to U+FFFF (full-width forms and the like).
     bool western = true;
     for (TextCharacter& c : text) {
       c.bytes[kWestern] = encoder_.Encode(kWestern, c.units);
-      western = western && (c.bytes[kWestern] || c.units.size() > 1 || c.units[0] >= 0xD800);
+      const bool half = c.units[0] >= 0xD800 && c.units[0] <= 0xDFFF;
+      western = western && (c.bytes[kWestern] || half);
     }
     if (!western)
       for (TextCharacter& c : text)

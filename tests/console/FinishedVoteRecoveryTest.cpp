@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/VoteResultTexts.h"
+#include "platform/os/TemporaryFile.h"
 #include "tests/console/ProgramRunRig.h"
 
 namespace vandrel {
@@ -42,6 +43,16 @@ std::string RowOf(const std::string& text, int seat) {
 std::vector<fs::path> FilesIn(const fs::path& folder) {
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+  return files;
+}
+
+// The files of folder under their final names, left whole by their writers:
+// a file takes its name only once it is written, and a temporary still
+// being written beside it is left out.
+std::vector<fs::path> WrittenFilesIn(const fs::path& folder) {
+  std::vector<fs::path> files;
+  for (const fs::path& file : FilesIn(folder))
+    if (!IsTemporaryFileName(file.filename().string())) files.push_back(file);
   return files;
 }
 
@@ -353,24 +364,32 @@ TEST(FinishedVoteRecovery, ALongMatterGivesResultFilesUnderNamesThatFit) {
   ASSERT_TRUE(run.StartConference()) << run.Error();
   ASSERT_TRUE(run.StartVote()) << run.Error();
   ASSERT_TRUE(run.CastAndFinish({"vote 1001 1", "vote 1002 1", "vote 1003 2", "vote 1004 3"})) << run.Error();
-  ASSERT_TRUE(run.WaitFor([&] { return FilesIn(run.Results()).size() >= 6; }, 60s))
+  // Its files are written after its Done: each is read once it is there
+  // under its final name. By ending, the matter as each file's name holds it.
+  const auto mattersByEnding = [&] {
+    std::map<std::string, std::string> byEnding;
+    for (const fs::path& file : WrittenFilesIn(run.Results())) {
+      const std::string name = file.filename().string();
+      for (const char* ending : {" - Short_1.rtf", " - LN_1.rtf", " - LS_1.rtf", " - LS_1 recovered.rtf"})
+        if (name.size() > std::strlen(ending) &&
+            name.compare(name.size() - std::strlen(ending), std::string::npos, ending) == 0)
+          byEnding[ending] = name.substr(0, name.size() - std::strlen(ending));
+    }
+    return byEnding;
+  };
+  std::map<std::string, std::string> byEnding;
+  ASSERT_TRUE(run.WaitFor([&] { return (byEnding = mattersByEnding()).size() == 4; }, 60s))
       << "written: " << ::testing::PrintToString(FilesIn(run.Results()))
       << "\nboxes: " << ::testing::PrintToString(run.Boxes());
 
   const std::vector<std::string> boxes = run.Boxes();
   for (auto box = boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore); box != boxes.end(); ++box)
     EXPECT_EQ(box->find("too long"), std::string::npos) << *box;
-  std::map<std::string, std::string> byEnding;
-  for (const fs::path& file : FilesIn(run.Results())) {
+  for (const fs::path& file : WrittenFilesIn(run.Results())) {
     const std::string name = file.filename().string();
     EXPECT_LE(static_cast<long>(name.size()), limit) << name;
-    for (const char* ending : {" - Short_1.rtf", " - LN_1.rtf", " - LS_1.rtf", " - LS_1 recovered.rtf"})
-      if (name.size() > std::strlen(ending) &&
-          name.compare(name.size() - std::strlen(ending), std::string::npos, ending) == 0)
-        byEnding[ending] = name.substr(0, name.size() - std::strlen(ending));
     EXPECT_EQ(test::ReadFileText(file).rfind("{\\rtf", 0), 0u) << name;
   }
-  ASSERT_EQ(byEnding.size(), 4u) << ::testing::PrintToString(FilesIn(run.Results()));
   for (const auto& [ending, text] : byEnding) {
     SCOPED_TRACE(ending);
     // The matter's beginning, cut only at a character's end and only as far

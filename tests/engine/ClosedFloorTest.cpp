@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,17 @@ std::vector<test::LineFrame> Sent(const test::InMemoryCentralUnit& cu, std::uint
   for (std::size_t i = from; i < frames.size(); ++i)
     if (frames[i].toCentralUnit && frames[i].Code() == code) sent.push_back(frames[i]);
   return sent;
+}
+
+// Whether the console has sent a frame after the answer to its first status
+// poll from index from on.
+bool FrameAfterStatusAnswer(const test::InMemoryCentralUnit& cu, std::size_t from) {
+  const std::vector<test::LineFrame> frames = cu.Frames();
+  std::size_t i = from;
+  while (i < frames.size() && !(frames[i].toCentralUnit && frames[i].Code() == CU_CMD_STATUS)) ++i;
+  while (i < frames.size() && frames[i].toCentralUnit) ++i;   // to the answer
+  while (i < frames.size() && !frames[i].toCentralUnit) ++i;  // past it
+  return i < frames.size();
 }
 
 // A stepped engine, active, its settings' start-over done.
@@ -163,25 +175,29 @@ TEST(ClosedFloorTest, OnlyAStatusPollAfterTheClearSaysTheFloorIsFree) {
   e.Status().SetConferenceState(ConferenceStatus::kRunning);
   engine.Pass();  // the setting's start-over, which clears every request at the central unit
   engine.ResumeEngine();
-  // Ticks until the engine's own pass has sent the frame wanted.
-  const auto tickUntil = [&](std::uint8_t code, std::size_t from) {
+  // Ticks until the engine's own passes have done what the test waits for.
+  const auto tickUntil = [&](const std::function<bool()>& done) {
     return WaitProcessingEvents(
                [&] {
-                 if (!Sent(e.cu, code, from).empty()) return true;
+                 if (done()) return true;
                  engine.TimerTick();
                  return false;
                },
                nullptr, 10s) == WaitResult::Done;
   };
+  // The next status poll, its answer handled: the engine handles an answer
+  // before it sends its next frame, so the first frame after the answer
+  // marks it. (A poll that finds a microphone on while the floor is closed
+  // switches it off before it gives its word: that mark comes first, and the
+  // floor is not free either way.)
   const auto statusPoll = [&] {
     const std::size_t from = e.cu.FrameCount();
-    return tickUntil(CU_CMD_STATUS, from) &&
-           WaitProcessingEvents([&] { return e.cu.FrameCount() > from + 1; }, nullptr, 10s) == WaitResult::Done;
+    return tickUntil([&] { return FrameAfterStatusAnswer(e.cu, from); });
   };
 
   // A delegate speaks; the poll sees the channel on.
   e.cu.PressKey(kDelegate, 0x00);
-  ASSERT_TRUE(tickUntil(CU_CMD_MIC_ON, 0));
+  ASSERT_TRUE(tickUntil([&] { return !Sent(e.cu, CU_CMD_MIC_ON).empty(); }));
   ASSERT_TRUE(statusPoll());
   EXPECT_FALSE(engine.FloorFreeConfirmed());
 

@@ -1,5 +1,6 @@
 #include "tests/support/BenchPass.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,5 +12,17 @@ bool BenchSmallPass() {
 }
 
 int BenchCount(int full, int small) { return BenchSmallPass() ? small : full; }
+
+namespace {
+bool checkFailed = false;
+}
+
+bool BenchCheck(const char* figure, bool passed) {
+  std::printf("%s %s\n", figure, passed ? "ok" : "FAILED");
+  checkFailed = checkFailed || !passed;
+  return passed;
+}
+
+int BenchExitCode() { return checkFailed ? 1 : 0; }
 
 }  // namespace vandrel::test

@@ -139,7 +139,7 @@ void BenchTreeArchives(const fs::path& work, const std::string& tool, const std:
       vandrel::test::RunCommand(
           "python3 -c 'import sys, zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)' " + archive)
           .exitCode == 0;
-  std::printf("zip_create_read_by_peers %s\n", unzipOk && sevenOk && pythonOk ? "ok" : "FAILED");
+  vandrel::test::BenchCheck("zip_create_read_by_peers", unzipOk && sevenOk && pythonOk);
 }
 
 // The AES-256 transform alone (counter mode and HMAC-SHA1 in memory) and the
@@ -235,7 +235,7 @@ void BenchAesEntries(const fs::path& work, const std::string& tool) {
                std::to_string(plainMiB) + " << 20))' " + name)
                    .exitCode == 0;
   }
-  std::printf("aes256_zip_entry_read_by_peers %s\n", read ? "ok" : "FAILED");
+  vandrel::test::BenchCheck("aes256_zip_entry_read_by_peers", read);
 }
 
 }  // namespace
@@ -261,5 +261,5 @@ int main() {
   BenchAesEntries(work, tool);
   std::printf("load_average %.1f\n", LoadAverage());
   fs::remove_all(work);
-  return 0;
+  return vandrel::test::BenchExitCode();
 }

@@ -485,8 +485,20 @@ TEST(EmfToWmf, TextsAreWrittenInTheCodePageThatHoldsThem) {
        {{161, "\xCA\xE1\xEB\xE7\xEC\xDD\xF1\xE1"}}},
       {"central european", "\xC5\x81\xC3\xB3\x64\xC5\xBA", textalign::kLeft, {{238, "\xA3\xF3\x64\x9F"}}},
       {"japanese", "\xE6\x97\xA5\xE6\x9C\xAC", textalign::kLeft, {{128, "\x93\xFA\x96\x7B"}}},
+      // A full-width form (U+FFE5), far up in the 16-bit range but no half
+      // of a pair: the code page that holds it takes the whole text.
+      {"western and a full-width yen",
+       "Preis: \xEF\xBF\xA5"
+       "500",
+       textalign::kLeft,
+       {{128,
+         "Preis: \x81\x8F"
+         "500"}}},
       // A character no code page holds is a "?" in the text's code page.
       {"cyrillic and a snowman", "\xD0\x94\xD0\xB0 \xE2\x98\x83", textalign::kLeft, {{204, "\xC4\xE0 ?"}}},
+      // A character beyond the 16-bit range (a pair of halves) is held by no
+      // code page: the Western text around it stays one run.
+      {"western and an emoji", "caf\xC3\xA9 \xF0\x9F\x98\x80", textalign::kLeft, {{0, "caf\xE9 ?"}}},
       {"greek then cyrillic",
        "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1 \xE2\x80\x93 \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0",
        textalign::kLeft,
@@ -551,18 +563,21 @@ TEST(EmfToWmf, ADoubleByteCharacterKeepsItsAdvance) {
   EXPECT_EQ(texts[0].dx, (std::vector<int>{10, 0, 10}));
 }
 
-// LibreOffice reads a Cyrillic and a Greek text back as those characters, and
-// a text of both from its runs.
+// LibreOffice reads a Cyrillic and a Greek text back as those characters, a
+// text of both from its runs, and a full-width yen from the Japanese code
+// page.
 TEST(EmfToWmf, LibreOfficeReadsTextsOfOtherCodePages) {
   if (test::RunCommand("command -v soffice").exitCode != 0) GTEST_SKIP() << "soffice is not installed";
   if (test::RunCommand("command -v pdftotext").exitCode != 0) GTEST_SKIP() << "pdftotext is not installed";
   const std::string cyrillic = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
   const std::string greek = "\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1";
+  const std::string yen = "\xEF\xBF\xA5";  // U+FFE5, full-width
   TextPage page("DejaVu Sans", -16);
   page.Text(20, 40, cyrillic);
   page.Text(20, 100, greek);
   page.Text(20, 160, greek + " " + cyrillic);
-  const auto wmf = EmfToWmf(page.Emf(400, 200));
+  page.Text(20, 220, "Preis: " + yen + "500");
+  const auto wmf = EmfToWmf(page.Emf(400, 260));
   ASSERT_TRUE(wmf);
 
   const std::filesystem::path folder = test::MakeTempFolder("wmf");
@@ -575,6 +590,9 @@ TEST(EmfToWmf, LibreOfficeReadsTextsOfOtherCodePages) {
   EXPECT_NE(text.output.find(cyrillic), std::string::npos) << text.output;
   EXPECT_NE(text.output.find(greek), std::string::npos) << text.output;
   EXPECT_NE(text.output.rfind(cyrillic), text.output.find(cyrillic)) << "no second Cyrillic text: " << text.output;
+  // The reader spaces the Latin letters by the text's advances; the yen and
+  // the digits after it stand together.
+  EXPECT_NE(text.output.find(yen + "500"), std::string::npos) << text.output;
 }
 
 // LibreOffice, as a reader of the written file, draws the page with the
