@@ -208,7 +208,7 @@ FinishedVoteRecovery::Vote WriteRecoveredVote(const FinishedVote& vote, const fs
   return result;
 }
 
-// The vote a marker in folder gives, or why none could be read.
+// A vote whose marker could not be read, with why.
 FinishedVoteRecovery::Vote NotRead(const FinishedVoteMarker& marker) {
   FinishedVoteRecovery::Vote vote;
   vote.notRead = vote.error = marker.error;

@@ -183,7 +183,7 @@ bool SetLogAside(Table& log, const std::filesystem::path& emptyLog, std::filesys
   try {
     log.Open();
   } catch (const DatabaseError&) {
-    // Told when the log is next used (the conference's start opens it).
+    // The log's own error tells when the next conference logs into it.
   }
   return done;
 }
