@@ -84,14 +84,27 @@ std::error_code MarkFinishedVote(const fs::path& workFolder, const FinishedVote&
 
 void ForgetFinishedVote(const fs::path& workFolder) { ::unlink(MarkerPath(workFolder).c_str()); }
 
-std::optional<FinishedVote> ReadFinishedVote(const fs::path& workFolder) {
-  std::string text;
+FinishedVoteMarker ReadFinishedVote(const fs::path& workFolder) {
+  FinishedVoteMarker read;
+  const QString path = QString::fromStdString(MarkerPath(workFolder).string());
   std::error_code error;
-  if (!fs::exists(MarkerPath(workFolder), error)) return std::nullopt;
-  FinishedVote vote;
-  if (!ReadWholeFile(MarkerPath(workFolder), text, error)) return vote;
-  const QJsonObject marker = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+  std::string text;
+  const bool there = fs::exists(MarkerPath(workFolder), error);
+  if (!error && !there) return read;
+  if (error || !ReadWholeFile(MarkerPath(workFolder), text, error)) {
+    read.error = QStringLiteral("The vote's marker %1 could not be read: %2")
+                     .arg(path, QString::fromLocal8Bit(error.message().c_str()));
+    return read;
+  }
+  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text));
+  if (!document.isObject()) {
+    read.error = QStringLiteral("The vote's marker %1 holds no vote.").arg(path);
+    read.damaged = true;
+    return read;
+  }
+  const QJsonObject marker = document.object();
   const QJsonObject tally = marker.value(QStringLiteral("tally")).toObject();
+  FinishedVote& vote = read.vote.emplace();
   vote.matter = marker.value(QStringLiteral("matter")).toString();
   vote.yesDescription = marker.value(QStringLiteral("yesDescription")).toString();
   vote.noDescription = marker.value(QStringLiteral("noDescription")).toString();
@@ -105,7 +118,7 @@ std::optional<FinishedVote> ReadFinishedVote(const fs::path& workFolder) {
   vote.tally.AbstainCount = tally.value(QStringLiteral("abstain")).toInt();
   vote.tally.Absent = tally.value(QStringLiteral("absent")).toInt();
   vote.wholeWeights = WholeWeightsOf(marker, vote.tally);
-  return vote;
+  return read;
 }
 
 bool FinishedVoteRecovery::Failed() const {
@@ -120,12 +133,18 @@ QString FinishedVoteRecovery::Message() const {
   QString text;
   for (const Vote& vote : votes) {
     if (!text.isEmpty()) text += lineBreak + lineBreak;
-    if (!vote.unreadable.isEmpty()) {
+    if (!vote.notRead.isEmpty() && vote.damaged) {
       text += QStringLiteral("The result of a finished vote cannot be read from the folder") + lineBreak +
-              vote.keptFolder + lineBreak + vote.unreadable + lineBreak;
+              vote.keptFolder + lineBreak + vote.notRead + lineBreak;
       text += vote.apartFolder.isEmpty()
                   ? QStringLiteral("It stays where it is.")
                   : QStringLiteral("It is kept, no more tried, as the folder") + lineBreak + vote.apartFolder;
+      continue;
+    }
+    if (!vote.notRead.isEmpty()) {
+      text += QStringLiteral("The result of a finished vote could not be read from the folder") + lineBreak +
+              vote.keptFolder + lineBreak + vote.notRead + lineBreak +
+              QStringLiteral("The vote is kept: the next start tries again to write its result.");
       continue;
     }
     text += QStringLiteral("The last vote was finished, but the program ended before its result files were written.");
@@ -161,7 +180,7 @@ namespace {
 constexpr const char* kKeptVoteStem = "FinishedVote";
 
 // The full result file of vote from the seat table in seatFolder. A seat
-// table that cannot be opened is an unreadable vote, not a refused file.
+// table that cannot be opened is a vote not read, not a refused file.
 FinishedVoteRecovery::Vote WriteRecoveredVote(const FinishedVote& vote, const fs::path& seatFolder,
                                               const RecoveryFolders& folders, const MainFormSettings& settings) {
   const ResultFileName name = RecoveredVoteResultFileName(vote.matter, vote.serial);
@@ -178,7 +197,8 @@ FinishedVoteRecovery::Vote WriteRecoveredVote(const FinishedVote& vote, const fs
   try {
     make();
   } catch (...) {
-    result.unreadable = result.error = FailureText(std::current_exception());
+    result.notRead = result.error = FailureText(std::current_exception());
+    result.damaged = ContentCannotBeRead(std::current_exception());
     return result;
   }
   const RecoveredFile file = WriteRecoveredFile(make, folders, name);
@@ -188,12 +208,19 @@ FinishedVoteRecovery::Vote WriteRecoveredVote(const FinishedVote& vote, const fs
   return result;
 }
 
-// A vote set aside in kept that cannot be read goes out of every later
-// start's way, kept whole.
-void SetUnreadableVoteApart(FinishedVoteRecovery::Vote& vote, const fs::path& kept) {
-  vote.keptFolder = QString::fromStdString(kept.string());
+// A vote whose marker could not be read, with why.
+FinishedVoteRecovery::Vote NotRead(const FinishedVoteMarker& marker) {
+  FinishedVoteRecovery::Vote vote;
+  vote.notRead = vote.error = marker.error;
+  vote.damaged = marker.damaged;
+  return vote;
+}
+
+// A vote whose content cannot be read goes out of every later start's way,
+// kept whole: the folder it was set aside in, set apart.
+void SetDamagedVoteApart(FinishedVoteRecovery::Vote& vote, const fs::path& setAside) {
   fs::path apart;
-  if (!SetApart(kept, apart)) vote.apartFolder = QString::fromStdString(apart.string());
+  if (!SetApart(setAside, apart)) vote.apartFolder = QString::fromStdString(apart.string());
 }
 
 }  // namespace
@@ -205,40 +232,39 @@ FinishedVoteRecovery RecoverFinishedVote(const fs::path& dataRoot, const fs::pat
   // The votes earlier starts could not write come first, oldest first.
   for (const fs::path& kept : SetAsideFolders(dataRoot, kKeptVoteStem)) {
     recovery.found = true;
-    const std::optional<FinishedVote> vote = ReadFinishedVote(kept);
-    if (!vote) {
-      FinishedVoteRecovery::Vote missing;
-      missing.unreadable = missing.error = QStringLiteral("The vote's marker %1 is missing.")
-                                               .arg(QString::fromStdString((kept / kFinishedVoteMarkerFile).string()));
-      SetUnreadableVoteApart(missing, kept);
-      recovery.votes.push_back(missing);
-      continue;
+    FinishedVoteMarker marker = ReadFinishedVote(kept);
+    if (!marker.vote && marker.error.isEmpty()) {
+      marker.error = QStringLiteral("The vote's marker %1 is missing.")
+                         .arg(QString::fromStdString((kept / kFinishedVoteMarkerFile).string()));
+      marker.damaged = true;
     }
-    recovery.votes.push_back(WriteRecoveredVote(*vote, kept, folders, settings));
-    if (!recovery.votes.back().unreadable.isEmpty())
-      SetUnreadableVoteApart(recovery.votes.back(), kept);
-    else if (recovery.votes.back().error.isEmpty())
+    FinishedVoteRecovery::Vote& vote = recovery.votes.emplace_back(
+        marker.vote ? WriteRecoveredVote(*marker.vote, kept, folders, settings) : NotRead(marker));
+    if (!vote.notRead.isEmpty()) {
+      vote.keptFolder = QString::fromStdString(kept.string());
+      if (vote.damaged) SetDamagedVoteApart(vote, kept);
+    } else if (vote.error.isEmpty()) {
       DropSetAside(kept);
+    }
   }
-  const std::optional<FinishedVote> vote = ReadFinishedVote(dataRoot);
-  if (!vote) return recovery;
+  const FinishedVoteMarker marker = ReadFinishedVote(dataRoot);
+  if (!marker.vote && marker.error.isEmpty()) return recovery;
   recovery.found = true;
-  recovery.votes.push_back(WriteRecoveredVote(*vote, dataRoot, folders, settings));
-  FinishedVoteRecovery::Vote& last = recovery.votes.back();
+  FinishedVoteRecovery::Vote& last = recovery.votes.emplace_back(
+      marker.vote ? WriteRecoveredVote(*marker.vote, dataRoot, folders, settings) : NotRead(marker));
   if (last.error.isEmpty()) {
     ForgetFinishedVote(dataRoot);
     return recovery;
   }
   // Set aside from the seat table the start replaces and from the marker of
   // the next vote; where even that fails, both stay where they are. A vote
-  // that cannot be read is told now and set apart at once.
+  // whose content cannot be read is told now and set apart at once.
+  if (!last.notRead.isEmpty()) last.keptFolder = QString::fromStdString(dataRoot.string());
   fs::path kept;
-  if (SetAside(dataRoot, kKeptVoteStem, {kFinishedVoteMarkerFile, WorkTableFileName("SeatInformation")}, kept)) {
+  if (SetAside(dataRoot, kKeptVoteStem, {kFinishedVoteMarkerFile, WorkTableFileName("SeatInformation")}, kept))
     recovery.keepSeatTable = true;
-    last.keptFolder = QString::fromStdString(dataRoot.string());
-  } else if (!last.unreadable.isEmpty()) {
-    SetUnreadableVoteApart(last, kept);
-  }
+  else if (!last.notRead.isEmpty() && last.damaged)
+    SetDamagedVoteApart(last, kept);
   return recovery;
 }
 

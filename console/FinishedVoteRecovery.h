@@ -50,19 +50,28 @@ inline constexpr const char* kFinishedVoteMarkerFile = "FinishedVote.pending";
 std::error_code MarkFinishedVote(const std::filesystem::path& workFolder, const FinishedVote& vote);
 // The result is kept (printed, stored or reset by the operator): the marker goes.
 void ForgetFinishedVote(const std::filesystem::path& workFolder);
-// The marker's vote; nullopt when there is none. A marker that cannot be
-// read gives a vote with no header values (the rows still tell every vote).
-// A marker written before it held wholeWeights decides it by the same rule
-// from the weights it holds.
-std::optional<FinishedVote> ReadFinishedVote(const std::filesystem::path& workFolder);
+// A marker as read: its vote, or why it could not be read. Neither: there
+// is no marker.
+struct FinishedVoteMarker {
+  std::optional<FinishedVote> vote;
+  QString error;
+  // What is there is no marker (no vote in it), which no later read mends;
+  // otherwise the failure (an I/O error, too many open files, a
+  // permission) may pass.
+  bool damaged = false;
+};
+// The marker in workFolder. A marker written before it held wholeWeights
+// decides it by the same rule from the weights it holds.
+FinishedVoteMarker ReadFinishedVote(const std::filesystem::path& workFolder);
 
 // What a start's recovery did: nothing (no marker), or per vote found the
 // file written (into the result folder, or where that refused, into the
 // personal folder) or the reason none could be. A vote whose file was not
-// written whole is set aside with the seat table it refers to, for the next
-// start to try again; the marker goes only once its file is written. A vote
-// set aside that cannot be read (its marker or its seat table) is told once
-// and set apart, never tried again.
+// written whole, or that could not be read for a failure that may pass, is
+// set aside with the seat table it refers to, for the next start to try
+// again; the marker goes only once its file is written. A vote whose content
+// cannot be read (its marker missing or not a marker, its seat table missing,
+// not a database or damaged) is told once and set apart, never tried again.
 struct FinishedVoteRecovery {
   struct Vote {
     QString folder;  // the result folder
@@ -72,9 +81,12 @@ struct FinishedVoteRecovery {
     // went there (or was tried there in vain).
     QString personal;
     QString refusal;
-    // Why a vote set aside cannot be read (empty: it was read), the folder
-    // it lay in and the one it is set apart as (empty: it stays).
-    QString unreadable;
+    // Why the vote could not be read (empty: it was read) and the folder it
+    // lay in. Content that cannot be read (damaged) is set apart as
+    // apartFolder (empty: it stays where it is); any other failure may pass,
+    // and the vote stays kept for the next start.
+    QString notRead;
+    bool damaged = false;
     QString keptFolder;
     QString apartFolder;
   };

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/tables/Dataset.h"
+
 namespace vandrel {
 
 namespace fs = std::filesystem;
@@ -99,6 +101,16 @@ std::error_code SetApart(const fs::path& folder, fs::path& apart) {
   const std::error_code error(errno, std::generic_category());
   apart.clear();
   return error;
+}
+
+bool ContentCannotBeRead(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const DatabaseError& error) {
+    return error.Failure() != DatabaseFailure::Other;
+  } catch (...) {
+    return false;
+  }
 }
 
 void DropSetAside(const fs::path& folder) {

@@ -5,8 +5,10 @@
 // disk does not stop it) into a folder of their own beside them,
 // "<stem>.kept-<n>". A table's rollback journal goes with its table, so the
 // table opens there as it was left. What cannot be read there is set apart
-// under a name no start takes again, never deleted.
+// under a name no start takes again, never deleted; what failed to be read
+// for a cause that may pass stays for the next start.
 
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -31,5 +33,11 @@ void DropSetAside(const std::filesystem::path& folder);
 // (numbered "-2", "-3"... past a name that is taken), a name SetAsideFolders
 // never lists. The new folder, or the error with the folder left in place.
 std::error_code SetApart(const std::filesystem::path& folder, std::filesystem::path& apart);
+
+// Whether a failure to read what was set aside says its content cannot be
+// read (a table missing, not a database, damaged, or not the table's): it is
+// then set apart. Any other failure (an I/O error, too many open files, a
+// lock, a permission, anything not the table layer's) may pass.
+bool ContentCannotBeRead(std::exception_ptr failure);
 
 }  // namespace vandrel

@@ -164,12 +164,13 @@ std::optional<UnendedConferenceRecovery::Conference> WriteLists(TDM1& dm1, const
   return conference;
 }
 
-// The live log's rows and times go aside and the log begins again empty;
-// false (everything back in place) when that cannot be done.
-bool SetLogAside(Table& log, const std::filesystem::path& emptyLog) {
+// The live log's rows and times go aside (into kept) and the log begins
+// again empty; false (everything back in place) when that cannot be done. A
+// log that cannot be opened again stays closed: what it held is kept all the
+// same, and the start's reset leaves a closed log alone.
+bool SetLogAside(Table& log, const std::filesystem::path& emptyLog, std::filesystem::path& kept) {
   const std::filesystem::path folder = log.DatabaseName();
   const std::string file = log.FilePath().filename().string();
-  std::filesystem::path kept;
   log.Close();
   bool done = !SetAside(folder, kKeptLogStem, {file, kConferenceStartFile, kConferenceLastSeenFile}, kept);
   if (done && CopyFileAtomically(emptyLog, folder / file)) {
@@ -179,8 +180,27 @@ bool SetLogAside(Table& log, const std::filesystem::path& emptyLog) {
     DropSetAside(kept);
     done = false;
   }
-  log.Open();
+  try {
+    log.Open();
+  } catch (const DatabaseError&) {
+    // The log's own error tells when the next conference logs into it.
+  }
   return done;
+}
+
+// A log that could not be read, with why, and whether its content cannot
+// be: a failure that escaped from reading it.
+UnendedConferenceRecovery::Conference NotRead(const std::filesystem::path& folder, std::exception_ptr failure) {
+  UnendedConferenceRecovery::Conference conference;
+  conference.notRead = FailureText(failure);
+  conference.damaged = ContentCannotBeRead(failure);
+  conference.keptFolder = QString::fromStdString(folder.string());
+  return conference;
+}
+
+void SetDamagedLogApart(UnendedConferenceRecovery::Conference& conference, const std::filesystem::path& setAside) {
+  std::filesystem::path apart;
+  if (!SetApart(setAside, apart)) conference.apartFolder = QString::fromStdString(apart.string());
 }
 
 }  // namespace
@@ -189,7 +209,7 @@ ResultFileName RecoveredAttendanceFileName() { return RecoveredListFileName("Att
 ResultFileName RecoveredFeeFileName() { return RecoveredListFileName("Fee"); }
 
 bool UnendedConferenceRecovery::Conference::Failed() const {
-  if (!unreadable.isEmpty()) return true;
+  if (!notRead.isEmpty()) return true;
   for (const File& file : files)
     if (!file.error.isEmpty()) return true;
   return false;
@@ -203,14 +223,31 @@ bool UnendedConferenceRecovery::Failed() const {
 
 namespace {
 
+// What the box says of a log that could not be read.
+QString NotReadMessage(const UnendedConferenceRecovery::Conference& conference, bool keepLog) {
+  const QString lineBreak = QStringLiteral("\r\n");
+  QString text;
+  if (conference.live)
+    text = QStringLiteral("The last conference was not stopped: the program ended while it ran.") + lineBreak +
+           QStringLiteral("Its attendance could not be read from the delegate log in the folder");
+  else if (conference.damaged)
+    text = QStringLiteral("The attendance of a conference kept by an earlier start cannot be read from the folder");
+  else
+    text = QStringLiteral("The attendance of a conference kept by an earlier start could not be read from the folder");
+  text += lineBreak + conference.keptFolder + lineBreak + conference.notRead + lineBreak;
+  if (!conference.apartFolder.isEmpty())
+    return text + QStringLiteral("It is kept, no more tried, as the folder") + lineBreak + conference.apartFolder;
+  if (conference.damaged && !conference.live) return text + QStringLiteral("It stays where it is.");
+  if (keepLog && conference.live)
+    return text + QStringLiteral(
+                      "Its attendance stays in the delegate log: the next start tries again to write its "
+                      "lists.");
+  return text + QStringLiteral("Its attendance is kept: the next start tries again to write its lists.");
+}
+
 QString ConferenceMessage(const UnendedConferenceRecovery::Conference& conference, bool keepLog) {
   const QString lineBreak = QStringLiteral("\r\n");
-  if (!conference.unreadable.isEmpty())
-    return QStringLiteral("The attendance of a conference kept by an earlier start cannot be read from the folder") +
-           lineBreak + conference.keptFolder + lineBreak + conference.unreadable + lineBreak +
-           (conference.apartFolder.isEmpty()
-                ? QStringLiteral("It stays where it is.")
-                : QStringLiteral("It is kept, no more tried, as the folder") + lineBreak + conference.apartFolder);
+  if (!conference.notRead.isEmpty()) return NotReadMessage(conference, keepLog);
   QString text = QStringLiteral("The last conference was not stopped: the program ended while it ran.");
   bool refused = false;
   for (const UnendedConferenceRecovery::File& file : conference.files)
@@ -267,36 +304,48 @@ UnendedConferenceRecovery RecoverUnendedConference(TDM1& dm1, const std::filesys
   UnendedConferenceRecovery recovery;
   Table& log = dm1.DelegateLogTable;
   if (!log.Active()) return recovery;
+  const std::filesystem::path own = log.DatabaseName();
   const RecoveryFolders folders = RecoveredFilesFolders(personalFolder);
   // The conferences earlier starts could not write come first, oldest first.
-  for (const std::filesystem::path& kept : SetAsideFolders(log.DatabaseName(), kKeptLogStem)) {
+  for (const std::filesystem::path& kept : SetAsideFolders(own, kKeptLogStem)) {
     std::optional<UnendedConferenceRecovery::Conference> lists;
     try {
       LogFolderSwitch over(log, kept);
       lists = WriteLists(dm1, folders);
     } catch (...) {
-      // A log set aside that cannot be opened or read is told once and goes
-      // out of every later start's way, kept whole.
-      UnendedConferenceRecovery::Conference unreadable;
-      unreadable.unreadable = FailureText(std::current_exception());
-      unreadable.keptFolder = QString::fromStdString(kept.string());
-      std::filesystem::path apart;
-      if (!SetApart(kept, apart)) unreadable.apartFolder = QString::fromStdString(apart.string());
-      recovery.conferences.push_back(unreadable);
+      // A log set aside that cannot be opened or read: one whose content
+      // cannot be is told once and goes out of every later start's way,
+      // kept whole; any other stays for the next start.
+      UnendedConferenceRecovery::Conference& notRead =
+          recovery.conferences.emplace_back(NotRead(kept, std::current_exception()));
+      if (notRead.damaged) SetDamagedLogApart(notRead, kept);
       continue;
     }
     if (lists) recovery.conferences.push_back(*lists);
     if (!lists || !lists->Failed()) DropSetAside(kept);
   }
+  // The live log, back in its own folder unless that failed: a live log
+  // this start cannot reach is left as it is.
+  if (!log.Active()) {
+    recovery.found = !recovery.conferences.empty();
+    return recovery;
+  }
   std::optional<UnendedConferenceRecovery::Conference> live;
   try {
     live = WriteLists(dm1, folders);
   } catch (...) {
-    // A live log that cannot be read holds nothing this start can write.
+    // A live log that cannot be read is not a log without rows: what it
+    // holds is kept as when its lists are refused.
+    live = NotRead(own, std::current_exception());
+    live->live = true;
+    live->folder = folders.results;
+    live->personal = folders.personal;
   }
   if (live) {
-    recovery.conferences.push_back(*live);
-    if (live->Failed()) recovery.keepLog = !SetLogAside(log, emptyLog);
+    UnendedConferenceRecovery::Conference& conference = recovery.conferences.emplace_back(*live);
+    std::filesystem::path kept;
+    if (conference.Failed()) recovery.keepLog = !SetLogAside(log, emptyLog, kept);
+    if (!recovery.keepLog && conference.damaged) SetDamagedLogApart(conference, kept);
   }
   recovery.found = !recovery.conferences.empty();
   return recovery;

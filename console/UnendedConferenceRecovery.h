@@ -27,9 +27,10 @@ ResultFileName RecoveredFeeFileName();
 // found (those set aside by earlier starts first, then the log's) the files
 // written (into the result folder, or where that refused them, into the
 // personal folder) or the reason none could be. A conference whose lists
-// were not both written whole is set aside out of the live log, with its
-// times, for the next start to try again. A log set aside that cannot be
-// read is told once and set apart, never tried again.
+// were not both written whole, or whose log could not be read for a failure
+// that may pass, is set aside out of the live log, with its times, for the
+// next start to try again. A log whose content cannot be read (missing, not
+// a database or damaged) is told once and set apart, never tried again.
 struct UnendedConferenceRecovery {
   struct File {
     QString path;
@@ -40,9 +41,14 @@ struct UnendedConferenceRecovery {
     QString folder;    // the result folder
     QString personal;  // the personal folder
     std::vector<File> files;
-    // Why a log set aside cannot be read (empty: it was read), the folder it
-    // lay in and the one it is set apart as (empty: it stays).
-    QString unreadable;
+    // Why the log could not be read (empty: it was read), whether it was the
+    // live one (else one an earlier start set aside), and the folder it lay
+    // in. Content that cannot be read (damaged) is set apart as apartFolder
+    // (empty: it stays); any other failure may pass, and the log is kept for
+    // the next start.
+    QString notRead;
+    bool damaged = false;
+    bool live = false;
     QString keptFolder;
     QString apartFolder;
     bool Failed() const;
@@ -61,9 +67,10 @@ struct UnendedConferenceRecovery {
 // lists of the delegates it names (by last name, as the stop makes them) are
 // written as rich text into the automatic result files' folder (the personal
 // folder when the stored one is missing or refuses a file). A set-aside log
-// whose lists are written goes; one that cannot be read is set apart; the
-// live log's rows, when their lists are not, are set aside and the log
-// begins again from emptyLog (the database template's table).
+// whose lists are written goes; one whose content cannot be read is set
+// apart; the live log's rows, when their lists are not written or the log
+// cannot be read, are set aside and the log begins again from emptyLog (the
+// database template's table).
 // The delegate table gets its filter, order and marks back; the live log is
 // left to the start's reset.
 UnendedConferenceRecovery RecoverUnendedConference(TDM1& dm1, const std::filesystem::path& personalFolder,

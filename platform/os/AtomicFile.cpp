@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vandrel {
@@ -21,15 +23,35 @@ namespace fs = std::filesystem;
 namespace {
 std::mutex g_hookMutex;
 FileFaultHook g_hook;
+ReadFaultHook g_readHook;
+// Whether a read hook is set: the table engine asks at every page it reads,
+// and a run without faults should not queue on the lock for that.
+std::atomic<bool> g_readHookSet{false};
 
 std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
+
+// Whether a fault's NAME names target: its file name, or, with the folders
+// above it ("DelegateLog.kept-1/DelegateLog.DB"), the end of its path.
+bool NamedBy(const fs::path& target, const fs::path& name) {
+  auto t = target.end();
+  for (auto n = name.end(); n != name.begin();)
+    if (t == target.begin() || *--t != *--n) return false;
+  return true;
+}
 
 // One fault of a child process's environment (VANDREL_FILE_FAULT), read
 // once at start as the kill points are: KIND:NAME, from the start or from a
 // pass through a kill point (KIND:NAME@POINT#n) on.
-FileFaultHook FileFaultOfSpec(const std::string& text) {
+struct EnvironmentFault {
+  FileFault fault = FileFault::None;  // of the writes; None for a read fault
+  fs::path name;
+  std::shared_ptr<std::atomic<bool>> begun;
+  bool Names(const fs::path& target) const { return begun->load() && NamedBy(target, name); }
+};
+
+std::optional<EnvironmentFault> FaultOfSpec(const std::string& text) {
   const std::size_t colon = text.find(':');
-  if (colon == std::string::npos || colon + 1 >= text.size()) return {};
+  if (colon == std::string::npos || colon + 1 >= text.size()) return std::nullopt;
   const std::string kind = text.substr(0, colon);
   std::string name = text.substr(colon + 1), point;
   if (const std::size_t at = name.find('@'); at != std::string::npos) {
@@ -41,36 +63,50 @@ FileFaultHook FileFaultOfSpec(const std::string& text) {
   if (kind == "full") fault = FileFault::DiskFull;
   if (kind == "flush") fault = FileFault::FlushError;
   if (kind == "sync") fault = FileFault::SyncError;
-  if (fault == FileFault::None || name.empty()) return {};
+  if ((fault == FileFault::None && kind != "read") || name.empty()) return std::nullopt;
   auto begun = std::make_shared<std::atomic<bool>>(point.empty());
   if (!point.empty()) AtKillPoint(point, [begun] { begun->store(true); });
-  return [fault, name, begun](const fs::path& target) {
-    return begun->load() && target.filename() == name ? fault : FileFault::None;
-  };
+  return EnvironmentFault{fault, name, begun};
 }
 
-// The faults the environment arms, separated by commas; a file the first of
-// them names fails as it says.
-FileFaultHook FileFaultOfEnvironment() {
+// The faults the environment arms, separated by commas: the hook of the
+// writes (a file the first of them names fails as it says) and the hook of
+// the reads.
+std::pair<FileFaultHook, ReadFaultHook> FaultsOfEnvironment() {
   const char* spec = std::getenv("VANDREL_FILE_FAULT");
   if (!spec || !*spec) return {};
-  std::vector<FileFaultHook> faults;
+  std::vector<EnvironmentFault> writes, reads;
   const std::string text = spec;
   for (std::size_t begin = 0; begin <= text.size();) {
     std::size_t end = text.find(',', begin);
     if (end == std::string::npos) end = text.size();
-    if (FileFaultHook fault = FileFaultOfSpec(text.substr(begin, end - begin))) faults.push_back(std::move(fault));
+    if (std::optional<EnvironmentFault> fault = FaultOfSpec(text.substr(begin, end - begin)))
+      (fault->fault == FileFault::None ? reads : writes).push_back(std::move(*fault));
     begin = end + 1;
   }
-  if (faults.empty()) return {};
-  return [faults](const fs::path& target) {
-    for (const FileFaultHook& fault : faults)
-      if (const FileFault f = fault(target); f != FileFault::None) return f;
-    return FileFault::None;
-  };
+  std::pair<FileFaultHook, ReadFaultHook> hooks;
+  if (!writes.empty())
+    hooks.first = [writes](const fs::path& target) {
+      for (const EnvironmentFault& fault : writes)
+        if (fault.Names(target)) return fault.fault;
+      return FileFault::None;
+    };
+  if (!reads.empty())
+    hooks.second = [reads](const fs::path& target) {
+      return std::any_of(reads.begin(), reads.end(),
+                         [&](const EnvironmentFault& fault) { return fault.Names(target); });
+    };
+  return hooks;
 }
 
-const bool g_fileFaultReadAtStart = (g_hook = FileFaultOfEnvironment(), true);
+void SetHooks(std::pair<FileFaultHook, ReadFaultHook> hooks) {
+  std::lock_guard lock(g_hookMutex);
+  g_hook = std::move(hooks.first);
+  g_readHook = std::move(hooks.second);
+  g_readHookSet = bool(g_readHook);
+}
+
+const bool g_fileFaultReadAtStart = (SetHooks(FaultsOfEnvironment()), true);
 
 // Copies one file so that target is either its old self or the whole copy.
 std::error_code CopyFileWhole(const fs::path& source, const fs::path& target, unsigned mode) {
@@ -136,11 +172,23 @@ void SetFileFaultHook(FileFaultHook hook) {
   g_hook = std::move(hook);
 }
 
-void ReadFileFaultFromEnvironment() { SetFileFaultHook(FileFaultOfEnvironment()); }
+void SetReadFaultHook(ReadFaultHook hook) {
+  std::lock_guard lock(g_hookMutex);
+  g_readHook = std::move(hook);
+  g_readHookSet = bool(g_readHook);
+}
+
+void ReadFileFaultFromEnvironment() { SetHooks(FaultsOfEnvironment()); }
 
 FileFault InjectedFileFault(const fs::path& target) {
   std::lock_guard lock(g_hookMutex);
   return g_hook ? g_hook(target) : FileFault::None;
+}
+
+bool ReadFailsFor(const fs::path& target) {
+  if (!g_readHookSet.load()) return false;
+  std::lock_guard lock(g_hookMutex);
+  return g_readHook && g_readHook(target);
 }
 
 std::error_code WriteFileAtomically(const fs::path& target, std::string_view content, unsigned mode) {
@@ -160,6 +208,10 @@ std::error_code CopyFileAtomically(const fs::path& source, const fs::path& targe
 bool ReadWholeFile(const fs::path& path, std::string& content, std::error_code& error) {
   error.clear();
   content.clear();
+  if (ReadFailsFor(path)) {
+    error = std::make_error_code(std::errc::io_error);
+    return false;
+  }
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error = LastError();

@@ -26,17 +26,28 @@ enum class FileFault {
 // empty function to remove it. Process-wide; tests set it and reset it. A
 // child process is given one by its environment: VANDREL_FILE_FAULT=KIND:NAME
 // (KIND write, full, flush or sync) makes every write of a file called NAME
-// fail so, from the start; KIND:NAME@POINT or KIND:NAME@POINT#n from the
-// first or n-th pass through the kill point POINT on (KillPoint.h), for
-// the rest of the run. Several such faults are separated by commas.
+// fail so, and KIND read every read of it (ReadFaultHook), from the start;
+// KIND:NAME@POINT or KIND:NAME@POINT#n from the first or n-th pass through
+// the kill point POINT on (KillPoint.h), for the rest of the run. NAME with
+// the folders above it (DelegateLog.kept-1/DelegateLog.DB) names only the
+// file whose path ends so. Several such faults are separated by commas.
 using FileFaultHook = std::function<FileFault(const std::filesystem::path& target)>;
 void SetFileFaultHook(FileFaultHook hook);
-// Arms the hook from VANDREL_FILE_FAULT again (a test that sets it in a
+// The reads' seam, apart from the writes' so that a hook that counts writes
+// counts nothing else: consulted by the readers that obey read faults
+// (ReadWholeFile, the table engine's file layer) with the path read. True
+// fails the read with EIO, as a failing or removed medium does; the file's
+// writes pass.
+using ReadFaultHook = std::function<bool(const std::filesystem::path& target)>;
+void SetReadFaultHook(ReadFaultHook hook);
+// Arms both hooks from VANDREL_FILE_FAULT again (a test that sets it in a
 // forked child), after ReadKillPointsFromEnvironment.
 void ReadFileFaultFromEnvironment();
 // The fault the hook names for a target (None without a hook); for storage
 // code that writes in its own way (a table engine) but wants the same seam.
 FileFault InjectedFileFault(const std::filesystem::path& target);
+// Whether a read of target fails (false without a read hook).
+bool ReadFailsFor(const std::filesystem::path& target);
 
 // What one write and one sync of a file do under a fault: every writer of
 // files decides here, so that each fault fails where the real one does.
@@ -64,7 +75,8 @@ std::error_code WriteFileAtomically(const std::filesystem::path& target, std::st
 std::error_code CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
                                    unsigned mode = kDataFileMode);
 
-// Reads a whole file. Returns false with error set when it cannot be read.
+// Reads a whole file. Returns false with error set when it cannot be read
+// (EIO under a read fault).
 bool ReadWholeFile(const std::filesystem::path& path, std::string& content, std::error_code& error);
 
 // An exclusive or shared advisory lock on a lock file beside a target,

@@ -75,7 +75,7 @@ QString Dataset::FormatValue(const FieldDef& field, const QVariant& value) {
 
 QVariant Dataset::FieldByName(std::string_view name) const {
   int index = FieldIndex(name);
-  if (index < 0) throw DatabaseError("Field '" + std::string(name) + "' not found");
+  if (index < 0) throw DatabaseError("Field '" + std::string(name) + "' not found", DatabaseFailure::Damaged);
   return Value(index);
 }
 

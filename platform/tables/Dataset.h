@@ -10,11 +10,24 @@
 
 namespace vandrel {
 
+// What a failure says of the table's file. A file that is not there, or
+// whose content cannot be read (not a database, damaged, or a layout that
+// is not the table's: no table of its name, an index or a field missing),
+// fails again however often it is tried. Any other failure may pass: an I/O
+// error of the medium, too many open files, a lock another user holds, a
+// permission.
+enum class DatabaseFailure { Other, Missing, Damaged };
+
 // The one error type of the table layer: a message that names the table and
-// file where it can.
+// file where it can, and what the failure says of the file.
 class DatabaseError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit DatabaseError(const std::string& what, DatabaseFailure failure = DatabaseFailure::Other)
+      : std::runtime_error(what), failure_(failure) {}
+  DatabaseFailure Failure() const { return failure_; }
+
+ private:
+  DatabaseFailure failure_;
 };
 
 // The silent abort: stops an operation (a post, a delete) without a message,

@@ -76,8 +76,8 @@ Table::~Table() {
   if (connection_) session_.Release(*connection_);
 }
 
-void Table::Fail(const std::string& what) const {
-  throw DatabaseError("Table '" + TableNameOfFile(fileName_) + "' (" + FilePath().string() + "): " + what);
+void Table::Fail(const std::string& what, DatabaseFailure failure) const {
+  throw DatabaseError("Table '" + TableNameOfFile(fileName_) + "' (" + FilePath().string() + "): " + what, failure);
 }
 
 void Table::CheckActive() const {
@@ -128,7 +128,8 @@ void Table::SetIndexName(const std::string& name) {
     indexName_ = name;
     return;
   }
-  if (!name.empty() && !connection_->FindIndex(name)) Fail("index '" + name + "' does not exist");
+  if (!name.empty() && !connection_->FindIndex(name))
+    Fail("index '" + name + "' does not exist", DatabaseFailure::Damaged);
   CheckBrowseMode();
   std::int64_t id = CurrentRow() ? CurrentRow()->id : -1;
   indexName_ = name;
@@ -145,11 +146,12 @@ std::vector<int> Table::SortFields() {
   sortCaseInsensitive_ = false;
   if (indexName_.empty()) return out;
   const IndexDef* index = connection_->FindIndex(indexName_);
-  if (!index) Fail("index '" + indexName_ + "' does not exist");
+  if (!index) Fail("index '" + indexName_ + "' does not exist", DatabaseFailure::Damaged);
   sortCaseInsensitive_ = index->caseInsensitive;
   for (const std::string& name : index->fields) {
     int at = FieldIndex(name);
-    if (at < 0 || at >= dataFieldCount_) Fail("index '" + indexName_ + "' names an unknown field " + name);
+    if (at < 0 || at >= dataFieldCount_)
+      Fail("index '" + indexName_ + "' names an unknown field " + name, DatabaseFailure::Damaged);
     out.push_back(at);
   }
   return out;
@@ -546,7 +548,7 @@ QVariant Table::Normalise(int index, const QVariant& value) const {
 
 void Table::SetFieldValue(std::string_view name, const QVariant& value) {
   int index = FieldIndex(name);
-  if (index < 0) Fail("field '" + std::string(name) + "' not found");
+  if (index < 0) Fail("field '" + std::string(name) + "' not found", DatabaseFailure::Damaged);
   SetFieldValue(index, value);
 }
 
@@ -582,7 +584,7 @@ std::vector<int> Table::ParseFieldList(const std::string& list) const {
     while (!name.empty() && name.back() == ' ') name.pop_back();
     if (!name.empty()) {
       int index = FieldIndex(name);
-      if (index < 0) Fail("field '" + name + "' not found");
+      if (index < 0) Fail("field '" + name + "' not found", DatabaseFailure::Damaged);
       out.push_back(index);
     }
     if (end == std::string::npos) break;

@@ -157,7 +157,7 @@ class Table : public Dataset {
   };
   enum class FieldKind { Data, Calculated, Lookup };
 
-  [[noreturn]] void Fail(const std::string& what) const;
+  [[noreturn]] void Fail(const std::string& what, DatabaseFailure failure = DatabaseFailure::Other) const;
   void CheckActive() const;
   void CheckBrowseMode();
   void Load();

@@ -25,13 +25,14 @@ namespace {
 
 // A thin layer over the system's file layer that lets storage tests fail
 // the writes of a table or its journal (FileFault): a failed write, a disk
-// that fills half-way through one, or syncs that fail while the writes pass.
-// Everything else passes straight through.
+// that fills half-way through one, or syncs that fail while the writes pass;
+// and its reads, as a failing or removed medium fails them. Everything else
+// passes straight through.
 constexpr const char* kFaultVfsName = "vandrel-tables";
 
 struct FaultFile {
   sqlite3_file base;
-  std::string* path;
+  fs::path* path;
   sqlite3_file* real;  // lives right behind this struct
 };
 
@@ -47,7 +48,12 @@ int FaultClose(sqlite3_file* file) {
   f->path = nullptr;
   return rc;
 }
+bool ReadsFail(sqlite3_file* file) {
+  const auto* f = reinterpret_cast<FaultFile*>(file);
+  return f->path && ReadFailsFor(*f->path);
+}
 int FaultRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
+  if (ReadsFail(file)) return SQLITE_IOERR_READ;
   return Real(file)->pMethods->xRead(Real(file), buffer, amount, offset);
 }
 int FaultWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
@@ -88,6 +94,11 @@ int FaultShmUnmap(sqlite3_file* file, int deleteFlag) {
   return Real(file)->pMethods->xShmUnmap(Real(file), deleteFlag);
 }
 int FaultFetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out) {
+  // No mapped page while reads fail: the engine then reads, and fails there.
+  if (ReadsFail(file)) {
+    *out = nullptr;
+    return SQLITE_OK;
+  }
   return Real(file)->pMethods->xFetch(Real(file), offset, amount, out);
 }
 int FaultUnfetch(sqlite3_file* file, sqlite3_int64 offset, void* page) {
@@ -133,7 +144,7 @@ int FaultOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags,
       g_faultMethods.xUnfetch = FaultUnfetch;
     }
   });
-  if (name) f->path = new std::string(name);
+  if (name) f->path = new fs::path(name);
   file->pMethods = &g_faultMethods;
   return rc;
 }
@@ -295,6 +306,13 @@ std::mutex g_refusedMutex;
 std::map<fs::path, std::string> g_refused;
 std::atomic<int> g_refusedCount{0};
 
+// The engine's codes for a file whose content it cannot read: not a
+// database at all, or damaged. Every other failure may pass.
+bool DamagedBy(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
 bool RefusedByTheDisk(int code) {
   const int primary = code & 0xff;
   return primary == SQLITE_IOERR || primary == SQLITE_FULL;
@@ -336,14 +354,13 @@ std::vector<RefusedTableWrite> RefusedTableWritesNamedIn(const std::string& text
 
 TableConnection::TableConnection(const fs::path& file, std::chrono::milliseconds busyTimeout)
     : file_(file), tableName_(TableNameOfFile(file.filename().string())), qualifiedName_(QuotedSqlName(tableName_)) {
-  std::error_code error;
-  if (!fs::is_regular_file(file_, error)) Fail("the table file does not exist");
+  FailUnlessThere();
   int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, FaultVfs());
   if (rc != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "cannot open";
     sqlite3_close(db_);
     db_ = nullptr;
-    Fail(message);
+    Fail(message, DamagedBy(rc) ? DatabaseFailure::Damaged : DatabaseFailure::Other);
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_handler(db_, &WaitWhileBusy, reinterpret_cast<void*>(static_cast<std::intptr_t>(busyTimeout.count())));
@@ -365,8 +382,7 @@ TableConnection::TableConnection(const fs::path& file, TableConnection& host, st
       qualifiedName_(QuotedSqlName(schema_) + "." + QuotedSqlName(tableName_)),
       host_(&host),
       db_(host.db_) {
-  std::error_code error;
-  if (!fs::is_regular_file(file_, error)) Fail("the table file does not exist");
+  FailUnlessThere();
   sqlite3_stmt* attach = nullptr;
   if (sqlite3_prepare_v2(db_, "ATTACH DATABASE ? AS ?", -1, &attach, nullptr) != SQLITE_OK) FailWithEngine({});
   sqlite3_bind_text(attach, 1, file_.c_str(), -1, SQLITE_TRANSIENT);
@@ -442,7 +458,18 @@ std::string TableConnection::Message(const std::string& what) const {
   return "Table '" + tableName_ + "' (" + file_.string() + "): " + what;
 }
 
-void TableConnection::Fail(const std::string& what) const { throw DatabaseError(Message(what)); }
+void TableConnection::Fail(const std::string& what, DatabaseFailure failure) const {
+  throw DatabaseError(Message(what), failure);
+}
+
+void TableConnection::FailUnlessThere() const {
+  std::error_code error;
+  const fs::file_status status = fs::status(file_, error);
+  if (fs::is_regular_file(status)) return;
+  if (status.type() == fs::file_type::not_found) Fail("the table file does not exist", DatabaseFailure::Missing);
+  if (error) Fail("the table file cannot be reached: " + error.message());
+  Fail("the table file is not a file", DatabaseFailure::Damaged);
+}
 
 void TableConnection::FailWithEngine(const std::string& what) const {
   int code = sqlite3_extended_errcode(db_);
@@ -452,7 +479,7 @@ void TableConnection::FailWithEngine(const std::string& what) const {
   text = what.empty() ? text : what + ": " + text;
   if (RefusedByTheDisk(code)) NoteWriteRefused(file_, Message(text));
   if (code == SQLITE_IOERR_FSYNC) RollBackUnsynced();
-  Fail(text);
+  Fail(text, DamagedBy(code) ? DatabaseFailure::Damaged : DatabaseFailure::Other);
 }
 
 void TableConnection::RollBackUnsynced() const {
@@ -552,7 +579,7 @@ void TableConnection::ReadLayout() {
     int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) tableSql = ColumnText(s, 0);
     sqlite3_finalize(s);
-    if (rc == SQLITE_DONE) Fail("the file holds no table of that name");
+    if (rc == SQLITE_DONE) Fail("the file holds no table of that name", DatabaseFailure::Damaged);
     if (rc != SQLITE_ROW) FailWithEngine({});
   }
   {

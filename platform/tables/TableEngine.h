@@ -56,7 +56,9 @@ class TableConnection {
 
   // An error naming the table and the file, with the engine's text.
   std::string Message(const std::string& what) const;
-  [[noreturn]] void Fail(const std::string& what) const;
+  [[noreturn]] void Fail(const std::string& what, DatabaseFailure failure = DatabaseFailure::Other) const;
+  // The engine's last error: a file that is not a database or is damaged
+  // says so (DatabaseFailure::Damaged); any other may pass.
   [[noreturn]] void FailWithEngine(const std::string& what) const;
   // Steps a statement to its end; throws DatabaseError on failure.
   void StepToDone(sqlite3_stmt* statement);
@@ -83,6 +85,10 @@ class TableConnection {
 
  private:
   friend class TableSession;
+  // Fails unless the table's file is there as a file: one that is not
+  // there is missing, one the system cannot tell (a permission, an I/O
+  // error) may be there.
+  void FailUnlessThere() const;
   void ReadLayout();
   // Puts the old rows back after a commit whose sync the disk refused.
   void RollBackUnsynced() const;

@@ -100,7 +100,7 @@ TEST_F(AfterVotePart, AFinishedVoteIsMarkedUntilItIsKept) {
   host_.vote.closed = true;
   actions_.MarkFinished();
   ASSERT_TRUE(Marked());
-  const std::optional<FinishedVote> marked = ReadFinishedVote(data_.dataRoot);
+  const std::optional<FinishedVote> marked = ReadFinishedVote(data_.dataRoot).vote;
   ASSERT_TRUE(marked);
   EXPECT_EQ(marked->matter, "Roads");
   EXPECT_EQ(marked->yesDescription, "Build");
@@ -122,7 +122,7 @@ TEST_F(AfterVotePart, AFinishedVoteIsMarkedUntilItIsKept) {
   EXPECT_TRUE(actions_.ResultPrinted());
   actions_.RestartSerialNumbers();
   actions_.MarkFinished();
-  EXPECT_EQ(ReadFinishedVote(data_.dataRoot)->serial, 1) << "a new conference numbers its votes from 1";
+  EXPECT_EQ(ReadFinishedVote(data_.dataRoot).vote->serial, 1) << "a new conference numbers its votes from 1";
 }
 
 // Whether the weights print whole travels with the marker; a marker written
@@ -153,7 +153,7 @@ TEST_F(AfterVotePart, TheMarkerKeepsWhetherTheWeightsAreWhole) {
     host_.vote.tally.YesWeight = c.marker ? 0 : (c.whole ? 2 : 1.5f);
     actions_.MarkFinished();
     if (c.marker) test::WriteFileText(data_.dataRoot / kFinishedVoteMarkerFile, older + c.marker + "}}");
-    const std::optional<FinishedVote> marked = ReadFinishedVote(data_.dataRoot);
+    const std::optional<FinishedVote> marked = ReadFinishedVote(data_.dataRoot).vote;
     ASSERT_TRUE(marked);
     EXPECT_EQ(marked->wholeWeights, c.read);
     const FinishedVoteRecovery recovery = RecoverFinishedVote(data_.dataRoot, host_.personal, host_.settings);

@@ -251,6 +251,82 @@ TEST(FinishedVoteRecovery, RecoveredFilesThatCannotBeWrittenAreKeptForTheNextSta
   }
 }
 
+// A vote and a conference kept by an earlier start, whose files the medium
+// refuses to read at this start (the environment's read faults, from the
+// start): each is named in its box with its folder and the reason, and stays
+// kept, nothing set apart. The next start, which reads them, writes their
+// files and drops what was kept.
+TEST(FinishedVoteRecovery, KeptItemsWhoseReadsAreRefusedStayKeptForTheNextStart) {
+  const struct {
+    const char* name;
+    const char* voteFault;  // the vote's file whose reads fail
+    const char* voteCause;  // as the box names it
+  } cases[] = {
+      {"seat table", "SeatInformation.DB", "disk I/O error"},
+      {"marker", kFinishedVoteMarkerFile, "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ProgramRun run;
+    ASSERT_TRUE(run.Prepare(kSeats)) << run.Error();
+    const fs::path database = run.DataRoot() / "DB_Standard";
+    const fs::path keptVote = run.DataRoot() / "FinishedVote.kept-1";
+    const fs::path keptLog = database / "DelegateLog.kept-1";
+    fs::create_directories(keptVote);
+    fs::copy_file(run.DataRoot() / "SeatInformation.DB", keptVote / "SeatInformation.DB");
+    FinishedVote vote;
+    vote.matter = QStringLiteral("Roads");
+    vote.serial = 2;
+    ASSERT_FALSE(MarkFinishedVote(keptVote, vote));
+    fs::create_directories(keptLog);
+    fs::copy_file(database / "DelegateLog.DB", keptLog / "DelegateLog.DB");
+    const std::string arrival =
+        "INSERT INTO DelegateLog (DelegateID, SeatNumber, EventType, EventTime) "
+        "VALUES (2, 2, 'Arrived', '09:00:00')";
+    ASSERT_EQ(
+        test::RunCommand("sqlite3 -batch '" + (keptLog / "DelegateLog.DB").string() + "' \"" + arrival + "\"").exitCode,
+        0);
+    const std::map<std::string, std::string> voteFiles = test::FileTree(keptVote), logFiles = test::FileTree(keptLog);
+
+    const std::size_t boxesBefore = run.Boxes().size();
+    ASSERT_TRUE(run.Launch({"VANDREL_FILE_FAULT=read:FinishedVote.kept-1/" + std::string(c.voteFault) +
+                            ",read:DelegateLog.kept-1/DelegateLog.DB"}))
+        << run.Error();
+    std::vector<std::string> boxes = run.Boxes();
+    ASSERT_EQ(boxes.size(), boxesBefore + 2) << run.Error();
+    for (const auto& [kept, cause] :
+         {std::pair{keptVote, std::string(c.voteCause)}, std::pair{keptLog, std::string("disk I/O error")}}) {
+      const std::string folderLine = "\\n" + kept.string() + "\\n";
+      const auto box =
+          std::find_if(boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore), boxes.end(),
+                       [&](const std::string& text) { return text.find(folderLine) != std::string::npos; });
+      ASSERT_NE(box, boxes.end()) << kept;
+      EXPECT_NE(box->find(cause), std::string::npos) << *box;
+      EXPECT_NE(box->find("the next start tries again"), std::string::npos) << *box;
+    }
+    EXPECT_TRUE(FilesIn(run.Results()).empty());
+    ASSERT_TRUE(run.Close()) << run.Error();
+    // Kept as they were, nothing set apart.
+    EXPECT_TRUE(test::FileTree(keptVote) == voteFiles);
+    EXPECT_TRUE(test::FileTree(keptLog) == logFiles);
+    for (const fs::path& kept : {keptVote, keptLog}) EXPECT_FALSE(fs::exists(kept.string() + ".unreadable"));
+
+    // The next start reads them: their files are written, and what was kept goes.
+    const std::size_t afterClose = run.Boxes().size();
+    ASSERT_TRUE(run.Launch()) << run.Error();
+    std::vector<fs::path> files = FilesIn(run.Results());
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files, (std::vector<fs::path>{run.Results() / "Roads - LS_2 recovered.rtf",
+                                            run.Results() / "Vandrel Control - Attendance recovered.rtf",
+                                            run.Results() / "Vandrel Control - Fee recovered.rtf"}));
+    EXPECT_NE(test::ReadFileText(files[1]).find("Delegate 2"), std::string::npos);
+    EXPECT_EQ(run.Boxes().size(), afterClose + 2);
+    EXPECT_FALSE(fs::exists(keptVote));
+    EXPECT_FALSE(fs::exists(keptLog));
+    ASSERT_TRUE(run.Close()) << run.Error();
+  }
+}
+
 // The personal folder: where the result files go when no folder is set.
 fs::path PersonalFolder(test::ProgramRun& run) { return run.Root() / "home" / "Documents"; }
 

@@ -118,5 +118,49 @@ TEST(AtomicFileTest, TheEnvironmentArmsASyncFaultAtAKillPointsPass) {
   }
 }
 
+// A read fault fails every read of its file with EIO, from the start or from
+// a kill point's pass on, while its writes pass; a NAME with a folder above
+// it fails the file in that folder alone.
+TEST(AtomicFileTest, TheEnvironmentArmsAReadFault) {
+  const fs::path folder = test::MakeTempFolder("read-fault");
+  const fs::path target = folder / "kept-1" / "marker";
+  const fs::path other = folder / "marker";
+  const struct {
+    const char* spec;
+    const char* reads;  // each generation's read of target after its write: 1 read, 0 refused
+    bool otherReads;
+  } cases[] = {
+      {"read:marker", "000", false},       {"read:marker@atomic-file.renamed#2", "100", false},
+      {"read:kept-1/marker", "000", true}, {"read:other-1/marker", "111", true},
+      {"write:marker", "000", true},  // nothing written: nothing there to read
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spec);
+    fs::remove_all(folder);
+    fs::create_directories(target.parent_path());
+    test::WriteFileText(other, "other");
+    EXPECT_EXIT(
+        {
+          ::setenv("VANDREL_FILE_FAULT", c.spec, 1);
+          ReadKillPointsFromEnvironment();
+          ReadFileFaultFromEnvironment();
+          std::string reads;
+          bool io = true;
+          for (int g = 1; g <= 3; ++g) {
+            WriteFileAtomically(target, std::to_string(g));
+            std::string text;
+            std::error_code error;
+            const bool read = ReadWholeFile(target, text, error);
+            reads += read && text == std::to_string(g) ? '1' : '0';
+            if (!read && error != std::errc::io_error && error != std::errc::no_such_file_or_directory) io = false;
+          }
+          std::string text;
+          std::error_code error;
+          ::_exit(reads == c.reads && io && ReadWholeFile(other, text, error) == c.otherReads ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
 }  // namespace
 }  // namespace vandrel

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 #include "platform/os/AtomicFile.h"
@@ -24,7 +25,10 @@ std::string Contents(const fs::path& file) {
 }
 
 struct FaultHookGuard {
-  ~FaultHookGuard() { SetFileFaultHook({}); }
+  ~FaultHookGuard() {
+    SetFileFaultHook({});
+    SetReadFaultHook({});
+  }
 };
 
 TEST(TableFaultTest, FailedWritesLeaveTheTableWholeAndTheEditPending) {
@@ -359,6 +363,82 @@ TEST(TableFaultTest, AFolderThatVanishedIsANamedErrorAndNoTableAppears) {
   EXPECT_THROW(table.Open(), DatabaseError);
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_EQ(Contents(moved / "Person.db"), "1|a|1\n");
+}
+
+// What a failure to open or read a table says of its file. A file that is
+// not there, is not a database, is damaged, or holds a layout that is not
+// the table's fails however often it is tried; reads the medium refuses and a
+// lock another user holds may pass, and the same file opens and reads once
+// they have.
+TEST(TableFaultTest, AFailureTellsAFileThatCannotBeReadFromOneThatMayPass) {
+  FaultHookGuard guard;
+  struct Case {
+    const char* name;
+    DatabaseFailure failure;
+    bool beforeOpen;  // false: the table opens, then fails at its next read
+  };
+  const Case cases[] = {
+      {"missing", DatabaseFailure::Missing, true},
+      {"not a database", DatabaseFailure::Damaged, true},
+      {"pages overwritten", DatabaseFailure::Damaged, true},
+      {"another table's file", DatabaseFailure::Damaged, true},
+      {"its index dropped", DatabaseFailure::Damaged, true},
+      {"reads refused", DatabaseFailure::Other, true},
+      {"reads refused once open", DatabaseFailure::Other, false},
+      {"locked by another user", DatabaseFailure::Other, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = test::PersonFolder();
+    const fs::path file = folder / "Person.db";
+    {
+      TableSession fill;
+      Table table(fill);
+      test::OpenPersons(table, folder);
+      for (int i = 0; i < 200; ++i) test::AddPerson(table, QString("p%1").arg(i), i);
+    }
+    TableSession session("Default", std::chrono::milliseconds(100));
+    Table table(session);
+    if (!c.beforeOpen) test::OpenPersons(table, folder, "byName");
+    const std::string name = c.name;
+    sqlite3* other = nullptr;
+    if (name == "missing") fs::remove(file);
+    if (name == "not a database") test::WriteFileText(file, "not a table file at all, but long enough to be read");
+    if (name == "pages overwritten") {
+      // The first page (the file's layout) stays; the rows' pages go.
+      std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+      bytes.seekp(4096);
+      bytes << std::string(static_cast<std::size_t>(fs::file_size(file)) - 4096, '\x5a');
+    }
+    if (name == "another table's file") {
+      fs::remove(file);
+      test::Sqlite(file, "CREATE TABLE Other (Id INTEGER)");
+    }
+    if (name == "its index dropped") test::Sqlite(file, "DROP INDEX byName");
+    if (name.rfind("reads refused", 0) == 0)
+      SetReadFaultHook([file](const fs::path& target) { return target == file; });
+    if (name == "locked by another user") {
+      ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    try {
+      if (c.beforeOpen)
+        test::OpenPersons(table, folder, "byName");
+      else
+        table.Refresh();
+      ADD_FAILURE() << "read";
+    } catch (const DatabaseError& error) {
+      EXPECT_EQ(error.Failure(), c.failure) << error.what();
+      EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+    }
+    if (c.failure != DatabaseFailure::Other) continue;
+    // The cause passes: the file opens and reads, whole.
+    SetReadFaultHook({});
+    sqlite3_close(other);
+    if (c.beforeOpen) test::OpenPersons(table, folder, "byName");
+    table.Refresh();
+    EXPECT_EQ(table.RecordCount(), 200);
+  }
 }
 
 TEST(TableFaultTest, AWriterAndAReaderThreadShareAFileUnderTheBusyTimeout) {
