@@ -285,11 +285,6 @@ void VotingTab::CreateComponents() {
     statusCaptions_[i] = new TScLabelWidget(VotingControlStatusScGroupBox, QString::fromLatin1(captionNames[i]));
 
   VotingControlHandleScGroupBox = new TScGroupBox(sheet_, QStringLiteral("VotingControlHandleScGroupBox"));
-  // The audience display must not hide the vote's controls.
-  for (QWidget* controls :
-       std::initializer_list<QWidget*>{VotingControlToolbar, VotingControlModeScGroupBox, VotingControlStatusScGroupBox,
-                                       VotingControlHandleScGroupBox})
-    MarkOperatorControl(controls);
   VoteControlHandleBadReadingScMenuButton =
       new TScMenuButtonWidget(VotingControlHandleScGroupBox, QStringLiteral("VoteControlHandleBadReadingScMenuButton"));
   VoteControlBadReadingCountScNumericEdit =
@@ -298,6 +293,12 @@ void VotingTab::CreateComponents() {
 
   VotingControlFilterGridScRadioGroup =
       new TScRadioGroup(sheet_, QStringLiteral("VotingControlFilterGridScRadioGroup"));
+  // The audience display must not hide the vote's controls, the List view
+  // that filters the grid during the vote among them.
+  for (QWidget* controls :
+       std::initializer_list<QWidget*>{VotingControlToolbar, VotingControlModeScGroupBox, VotingControlStatusScGroupBox,
+                                       VotingControlHandleScGroupBox, VotingControlFilterGridScRadioGroup})
+    MarkOperatorControl(controls);
   VotingScDBGrid = new TScDBGridWidget(sheet_, QStringLiteral("VotingScDBGrid"));
   VotingScDBGrid->State().SetOptions(dgTitles | dgIndicator | dgColLines | dgRowLines | dgRowSelect |
                                      dgAlwaysShowSelection);

@@ -226,6 +226,18 @@ class ProgramRun {
       return Fail("the conference did not start");
     return true;
   }
+  // The conference stops at the time of day (the time dialog's OK), the
+  // attendance dialog closed unsaved.
+  bool StopConference() {
+    using namespace std::chrono_literals;
+    if (!Step("click StopConferenceButton") || !Step("click OKButton")) return false;
+    if (!WaitFor([&] { return Value("windows").find("SaveAttendanceForm") != std::string::npos; }, 60s))
+      return Fail("the attendance dialog did not show");
+    if (!Step("click CloseButton")) return false;
+    if (!WaitFor([&] { return Value("enabled StartConferenceButton") == "1"; }, 60s))
+      return Fail("the conference did not stop");
+    return true;
+  }
   // Vote mode on, then the vote started: the units can vote.
   bool StartVote() {
     using namespace std::chrono_literals;

@@ -79,20 +79,26 @@ class ProgramOnScreens : public ::testing::Test {
   }
 
   // The display covers none of the operator's controls: the main window's
-  // toolbar and the voting tab's buttons.
-  void ExpectControlsClear(const std::string& when) {
-    const DesktopRect display = SettledRect("DisplayForm");
-    EXPECT_FALSE(display.Intersects(RectOf("MainScToolbar"))) << when << ": the display " << display;
-    ASSERT_TRUE(run_.ShowPageOf("VotingControlModeScGroupBox")) << run_.Error();
-    for (const char* control : {"VotingControlToolbar", "VotingControlModeScGroupBox", "VotingControlStatusScGroupBox",
-                                "VotingControlHandleScGroupBox"})
-      EXPECT_FALSE(display.Intersects(RectOf(control))) << when << ": the display " << display << " over " << control;
-  }
+  // toolbar and the voting tab's buttons and groups.
+  void ExpectControlsClear(const std::string& when);
 
   test::PrivateDesktop desktop_;
   test::ProgramRun run_;
   std::string skipped_;
 };
+
+// The voting tab's buttons and groups, which the operator uses during a vote.
+const std::vector<std::string> kVotingControls{"VotingControlToolbar", "VotingControlModeScGroupBox",
+                                               "VotingControlStatusScGroupBox", "VotingControlHandleScGroupBox",
+                                               "VotingControlFilterGridScRadioGroup"};
+
+void ProgramOnScreens::ExpectControlsClear(const std::string& when) {
+  const DesktopRect display = SettledRect("DisplayForm");
+  EXPECT_FALSE(display.Intersects(RectOf("MainScToolbar"))) << when << ": the display " << display;
+  ASSERT_TRUE(run_.ShowPageOf("VotingControlModeScGroupBox")) << run_.Error();
+  for (const std::string& control : kVotingControls)
+    EXPECT_FALSE(display.Intersects(RectOf(control))) << when << ": the display " << display << " over " << control;
+}
 
 // Places another session stored: the display's on a screen no longer there.
 const std::vector<std::pair<std::string, int>> kEarlierSession{
@@ -170,24 +176,22 @@ TEST_F(ProgramOnScreens, ShownAtStartTheDisplayLeavesTheOperatorsControlsClear) 
 
 // The operator's controls the display must leave clear, where they lie on
 // the desktop: the main window's toolbar and status bar, the speaker list's
-// side buttons and the voting tab's buttons.
-const char* const kOperatorControls[] = {"MainScToolbar",
-                                         "ConferenceStatusBar",
-                                         "SpeakerListActionPanel",
-                                         "VotingControlToolbar",
-                                         "VotingControlModeScGroupBox",
-                                         "VotingControlStatusScGroupBox",
-                                         "VotingControlHandleScGroupBox"};
+// side buttons and the voting tab's buttons and groups.
+std::vector<std::string> OperatorControls() {
+  std::vector<std::string> controls{"MainScToolbar", "ConferenceStatusBar", "SpeakerListActionPanel"};
+  controls.insert(controls.end(), kVotingControls.begin(), kVotingControls.end());
+  return controls;
+}
 
-// The operator's controls the display's frame lies over, each on its own
-// tab; empty for none. A control wider than its window shows only its part
-// within it.
-std::string CoveredControls(test::ProgramRun& run, const DesktopRect& display, const DesktopRect& mainFrame,
+// The controls the display's frame lies over, each on its own tab; empty for
+// none. A control wider than its window shows only its part within it.
+std::string CoveredControls(test::ProgramRun& run, const std::vector<std::string>& controls, const DesktopRect& display,
+                            const DesktopRect& mainFrame,
                             const std::function<DesktopRect(const std::string&)>& rectOf) {
   std::string covered;
-  for (const char* control : kOperatorControls) {
-    if (!run.ShowPageOf(control)) return "(no page shows " + std::string(control) + ")";
-    if (display.Intersects(rectOf(control).Intersected(mainFrame))) covered += std::string(" ") + control;
+  for (const std::string& control : controls) {
+    if (!run.ShowPageOf(control)) return "(no page shows " + control + ")";
+    if (display.Intersects(rectOf(control).Intersected(mainFrame))) covered += " " + control;
   }
   return covered;
 }
@@ -234,8 +238,8 @@ TEST_F(ProgramOnScreens, TheDisplayLeavesTheControlsClearOrOpensBehindTheMainWin
     const DesktopRect mainFrame = desktop.FrameOf(main), displayFrame = desktop.FrameOf(shown);
     EXPECT_TRUE(mainFrame.Within(screen)) << "the main window " << mainFrame;
     EXPECT_TRUE(displayFrame.Within(screen)) << "the display " << displayFrame;
-    const std::string covered =
-        CoveredControls(run_, displayFrame, mainFrame, [this](const std::string& name) { return RectOf(name); });
+    const std::string covered = CoveredControls(run_, OperatorControls(), displayFrame, mainFrame,
+                                                [this](const std::string& name) { return RectOf(name); });
     const std::vector<std::string> stacked = desktop.StackedBottomToTop();
     const auto mainAt = std::find(stacked.begin(), stacked.end(), main);
     const auto displayAt = std::find(stacked.begin(), stacked.end(), shown);
@@ -262,6 +266,78 @@ TEST_F(ProgramOnScreens, TheDisplayLeavesTheControlsClearOrOpensBehindTheMainWin
     EXPECT_TRUE(!restacked.empty() && restacked.back() == again) << "the operator's Show left the display behind";
     EXPECT_EQ(desktop.ActiveWindow(), again) << "the operator's Show left the focus elsewhere";
     ASSERT_TRUE(run_.Close()) << run_.Error();
+  }
+}
+
+// Kept for votes, the display the program opens at vote mode's start finds
+// the voting tab as vote mode lays it out, the channel area collapsed. In
+// front, it leaves clear every control the operator uses during the vote, the
+// List view group that filters the grid among them; where no place does, it
+// lies behind the main window, which keeps the focus. On a screen of 1280x900
+// the room over the grid beside the List view group is narrower than the
+// display's least size (the speaker list's side buttons keep the window's
+// right edge).
+TEST_F(ProgramOnScreens, TheDisplayOpenedAtVoteModesStartLeavesTheVotingControlsClearOrLiesBehind) {
+  struct Case {
+    test::DesktopScreen screen;
+    int scale;
+    bool clearPlace;  // a place of the display's least size leaves the controls clear
+  } cases[] = {{{1920, 1080}, 1, true}, {{1280, 900}, 1, false}, {{1024, 768}, 2, false}};
+  std::vector<std::string> controls{"MainScToolbar", "ConferenceStatusBar"};
+  controls.insert(controls.end(), kVotingControls.begin(), kVotingControls.end());
+  bool prepared = false;
+  for (const Case& c : cases) {
+    const std::string when =
+        std::to_string(c.screen.width) + "x" + std::to_string(c.screen.height) + " at scale " + std::to_string(c.scale);
+    SCOPED_TRACE(when);
+    test::PrivateDesktop desktop;
+    std::string reason;
+    if (!desktop.Start({c.screen}, reason)) {
+      GTEST_SKIP() << reason;
+    }
+    if (!prepared) {
+      prepared = run_.Prepare(4);
+      ASSERT_TRUE(prepared) << run_.Error();
+    }
+    Store({{"MainFormLeft", 0}, {"MainFormTop", 0}, {"DisplayFormShown", 1}, {"OnlyShowMainDisplayDuringVote", 1}},
+          {"DisplayFormLeft", "DisplayFormTop", "DisplayFormWidth", "DisplayFormHeight"});
+    std::vector<std::string> environment = desktop.Environment();
+    environment.push_back("QT_SCALE_FACTOR=" + std::to_string(c.scale));
+    ASSERT_TRUE(run_.Launch(environment) && run_.SplashGone()) << run_.Error();
+    const std::string main = desktop.WaitForWindow("Vandrel Control", 20s);
+    ASSERT_FALSE(main.empty()) << "the main window is not shown";
+    ASSERT_TRUE(run_.StartConference() && run_.ShowPageOf("VoteControlStartVoteModeScToolButton") &&
+                run_.Step("click VoteControlStartVoteModeScToolButton", 120s))
+        << run_.Error();
+    ASSERT_TRUE(run_.WaitFor(
+        [&] { return run_.NoProgressWindow() && run_.Value("enabled VoteControlStartVoteScToolButton") == "1"; }, 120s))
+        << "vote mode did not reach every unit";
+    const std::string shown = desktop.WaitForWindow(kDisplayTitle, 20s);
+    ASSERT_FALSE(shown.empty()) << "the display is not shown at vote mode's start";
+    ASSERT_EQ(run_.Value("visible AudioChannelStatusAreaPanel"), "0") << "the channel area is not collapsed";
+    SettledRect("DisplayForm");
+    const DesktopRect mainFrame = desktop.FrameOf(main), displayFrame = desktop.FrameOf(shown);
+    EXPECT_TRUE(displayFrame.Within({0, 0, c.screen.width, c.screen.height})) << "the display " << displayFrame;
+    const std::string covered = CoveredControls(run_, controls, displayFrame, mainFrame,
+                                                [this](const std::string& name) { return RectOf(name); });
+    const std::vector<std::string> stacked = desktop.StackedBottomToTop();
+    const auto mainAt = std::find(stacked.begin(), stacked.end(), main);
+    const auto displayAt = std::find(stacked.begin(), stacked.end(), shown);
+    ASSERT_TRUE(mainAt != stacked.end() && displayAt != stacked.end());
+    std::printf("%s, vote mode: main window %d,%d %dx%d, display %d,%d %dx%d, %s the main window, over:%s\n",
+                when.c_str(), mainFrame.x, mainFrame.y, mainFrame.width, mainFrame.height, displayFrame.x,
+                displayFrame.y, displayFrame.width, displayFrame.height, displayAt > mainAt ? "in front of" : "behind",
+                covered.empty() ? " nothing" : covered.c_str());
+    if (displayAt > mainAt) {
+      EXPECT_EQ(covered, "") << "the display " << displayFrame << " lies in front over these";
+    } else {
+      EXPECT_EQ(desktop.ActiveWindow(), main) << "the main window lost the focus";
+    }
+    EXPECT_EQ(displayAt > mainAt, c.clearPlace) << "the display " << displayFrame << " over:" << covered;
+    ASSERT_TRUE(run_.Step("click VoteControlStopVoteModeScToolButton", 120s) &&
+                run_.WaitFor([&] { return run_.Value("enabled VoteControlStartVoteModeScToolButton") == "1"; }, 60s))
+        << "vote mode was not left";
+    ASSERT_TRUE(run_.StopConference() && run_.Close()) << run_.Error();
   }
 }
 
