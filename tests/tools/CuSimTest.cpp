@@ -1,7 +1,10 @@
 // The simulated central unit, driven end to end by the console's link over a
 // pseudo-terminal.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -623,6 +626,37 @@ TEST(CuSimHangUpTest, TheLineComesBackOnTheSamePath) {
     EXPECT_EQ(sim.Stop(), 0);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));  // removed on the way out
     std::filesystem::remove(conf);
+  }
+}
+
+// A console opens the link again as soon as its line hangs up (the engine
+// does). When the simulator ends, the link must be gone by then: the closed
+// pty's number is free for the next pty made on the machine, and a console
+// opening the link in between took another program's line (and its lock).
+// The order is a race only when it is wrong, so a few ends of each kind.
+TEST(CuSimHangUpTest, AtTheEndTheLinkIsGoneBeforeTheLineHangsUp) {
+  for (int sig : {0, SIGTERM}) {
+    for (int round = 0; round < 10; ++round) {
+      SCOPED_TRACE(std::string(sig ? "SIGTERM" : "quit") + ", round " + std::to_string(round));
+      const std::filesystem::path link = test::MakeTempFolder("end") / "cu-line";
+      CuSimProcess sim;
+      std::string error;
+      ASSERT_TRUE(sim.Start({"--link", link.string()}, error)) << error;
+      const int console = ::open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(console, 0);
+      if (sig) {
+        sim.Signal(sig);
+      } else {
+        ASSERT_TRUE(sim.Send("quit"));
+      }
+      pollfd hangUp{console, POLLIN, 0};
+      const bool hungUp = ::poll(&hangUp, 1, 5000) == 1 && (hangUp.revents & POLLHUP);
+      const bool linkThere = std::filesystem::exists(std::filesystem::symlink_status(link));
+      ::close(console);
+      ASSERT_TRUE(hungUp);
+      EXPECT_FALSE(linkThere);
+      EXPECT_EQ(sig ? sim.Reap(5s) : sim.Stop(), 0);
+    }
   }
 }
 

@@ -16,7 +16,9 @@ const char* const kHelp = R"(Usage: cu-sim [options]
 The simulated central unit. It opens a pseudo-terminal, prints
 "pty <slave path>" as its first line on stdout, and answers the console's
 central-unit commands on it. Point the console at the slave path, for example
-with VANDREL_PORT_COM1=<slave path>.
+with VANDREL_PORT_COM1=<slave path>, or better at a --link: a console opens
+its port again while the line is down, and once the simulator has ended, its
+slave path soon names the next pty made on the machine, another program's line.
 
 Options:
   --pace                 Send and receive at the line's own speed: 9600 baud,

@@ -126,10 +126,17 @@ bool LinePeer::OpenLine() {
   return true;
 }
 
-void LinePeer::HangUp(std::chrono::milliseconds duration, SimTime now) {
-  log_.Note("; line hung up for " + std::to_string(duration.count()) + " ms");
+// The link goes before the pty: once the pty is closed its number is free for
+// the next one made on the machine, and a console that opens the link again
+// must then find nothing rather than another program's line.
+void LinePeer::CloseLine() {
   if (!options_.link.empty()) ::unlink(options_.link.c_str());
   pty_.Close();
+}
+
+void LinePeer::HangUp(std::chrono::milliseconds duration, SimTime now) {
+  log_.Note("; line hung up for " + std::to_string(duration.count()) + " ms");
+  CloseLine();
   out_.clear();
   scheduled_.clear();
   hungUp_ = true;
@@ -344,7 +351,7 @@ int LinePeer::Run() {
   }
   log_.Note("; " + program_ + " stops");
   ::close(signalFd);
-  pty_.Close();
+  CloseLine();
   return 0;
 }
 

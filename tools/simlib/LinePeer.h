@@ -108,6 +108,7 @@ class LinePeer {
   };
 
   bool OpenLine();
+  void CloseLine();
   void PutOnLine(const Bytes& bytes, SimTime now);
   void ReadLine(SimTime now);
   void Flush(SimTime now);
