@@ -1,5 +1,6 @@
 #include "camera/CameraSettingForm.h"
 #include "console/MainForm.h"
+#include "console/OperatorStep.h"
 #include "console/TabHosts.h"
 #include "controls/ScDBGridWidget.h"
 #include "controls/ScEditWidget.h"
@@ -14,6 +15,9 @@ namespace vandrel {
 // may replace any hook after construction.
 void TMainForm::ConnectWindowParts() {
   ConnectConferenceRow();
+  // While an operator's step runs, the conference's Start and Stop show
+  // disabled (the step's own commands disable themselves).
+  OperatorStep::Watch([this](bool running) { conference_->ShowStepRunning(running); });
   // A connect-unit roll call changed the units by seat the battery grid shows.
   seatingHost_->SetBatteryRepaint([this] { battery_->BatteryStatusScDBGrid->update(); });
   // The battery tab asks whether a vote is under way.

@@ -97,6 +97,8 @@ class VotingTabHost {
   // The camera system's vote position, and back to tracking.
   virtual void CamerasToVotePosition() = 0;
   virtual void CamerasToNeutral() = 0;
+  // Whether the conference allows vote mode's start (ConferenceControls).
+  virtual bool StartVoteModeAllowed() const = 0;
   // The current agenda matter (the result's title and descriptions).
   virtual AgendaMatter CurrentMatter() const = 0;
   // A write the disk refused (RefusedWrites): a table's, told once and kept
