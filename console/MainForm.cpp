@@ -325,16 +325,16 @@ void TMainForm::CreateComponents() {
   SoftwareStatusMenu->OnClick = [this](QObject* sender) { SoftwareStatusMenuClick(sender); };
   // The commands that change the conference, the units or the databases
   // wait for the operator's step under way (OperatorStep).
-  ManageDatabaseMenu->OnClick = OperatorStep::Guard([this](QObject* sender) { ManageDatabaseMenuClick(sender); });
-  const auto seatingEditor = OperatorStep::Guard([this](QObject* sender) { EditSeatingListMenuClick(sender); });
+  ManageDatabaseMenu->OnClick = OperatorStep::GuardWindow([this](QObject* sender) { ManageDatabaseMenuClick(sender); });
+  const auto seatingEditor = OperatorStep::GuardWindow([this](QObject* sender) { EditSeatingListMenuClick(sender); });
   EditSeatingListMenu->OnClick = seatingEditor;
   EditSeatingListButton->Button().OnClick = seatingEditor;
-  const auto rollCall = OperatorStep::Guard([this](QObject* sender) { ControlRollCallMenuClick(sender); });
+  const auto rollCall = OperatorStep::GuardWindow([this](QObject* sender) { ControlRollCallMenuClick(sender); });
   ControlRollCallMenu->OnClick = rollCall;
   ShowRollCallButton->Button().OnClick = rollCall;
   TeleconferenceMenu->OnClick = [this](QObject* sender) { TeleconferenceMenuClick(sender); };
   TelephoneScToolbarButton->Button().OnClick = [this](QObject* sender) { TeleconferenceMenuClick(sender); };
-  const auto configure = OperatorStep::Guard([this](QObject* sender) { ConfigureMenuClick(sender); });
+  const auto configure = OperatorStep::GuardWindow([this](QObject* sender) { ConfigureMenuClick(sender); });
   ConfigureMenu->OnClick = configure;
   ConfigureButton->Button().OnClick = configure;
   AboutMenu->OnClick = [this](QObject* sender) { AboutMenuClick(sender); };

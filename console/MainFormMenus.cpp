@@ -45,7 +45,8 @@ void TMainForm::ConnectMeetingHandlers() {
   });
   PrinterSettingsMenu->OnClick = [this](QObject* sender) { PrinterSettingsMenuClick(sender); };
   ConfigureMainDisplayMenu->OnClick = [this](QObject* sender) { ConfigureMainDisplayMenuClick(sender); };
-  TestDelegateUnitsMenu->OnClick = OperatorStep::Guard([this](QObject* sender) { TestDelegateUnitsMenuClick(sender); });
+  TestDelegateUnitsMenu->OnClick =
+      OperatorStep::GuardWindow([this](QObject* sender) { TestDelegateUnitsMenuClick(sender); });
   CameraSettingsMenu->OnClick = [this](QObject* sender) { CameraSettingsMenuClick(sender); };
 }
 

@@ -47,6 +47,12 @@ std::function<void(QObject*)> OperatorStep::Guard(std::function<void(QObject*)> 
   };
 }
 
+std::function<void(QObject*)> OperatorStep::GuardWindow(std::function<void(QObject*)> handler) {
+  return [handler = std::move(handler)](QObject* sender) {
+    if (!Running()) handler(sender);
+  };
+}
+
 void OperatorStep::AfterStep(std::function<void()> then) {
   if (!Running()) {
     then();

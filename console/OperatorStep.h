@@ -4,7 +4,7 @@
 // start, Exit, or any other command the operator gives) may wait for the
 // central unit while the window goes on processing events; a second command
 // given meanwhile would run inside it, on a state the first is about to
-// change. Every command therefore comes in through Guard: while a step runs,
+// change. Every command therefore comes in through a guard: while a step runs,
 // the command is not taken (nothing happens; the operator gives it again
 // once the step has ended). The step itself calls its own parts directly
 // (the stop its Exit, Exit its Reset and Cancel), past the guard.
@@ -31,6 +31,12 @@ class OperatorStep {
   // A command's handler at its way in (a button, a menu item, a key, the
   // automation seam's click): refused while a step runs, else run as a step.
   static std::function<void(QObject*)> Guard(std::function<void(QObject*)> handler);
+  // The same for a command that opens a window for the operator to work in
+  // (the settings, the database manager, the roll call, the unit test, the
+  // seating editor): refused while a step runs, but no step itself, since
+  // the window it opens takes the operator's commands for as long as he
+  // works in it.
+  static std::function<void(QObject*)> GuardWindow(std::function<void(QObject*)> handler);
 
   // Runs then at once when no step runs, else once the step has ended (from
   // the event loop): a session's end does not close the window inside a step.

@@ -37,6 +37,21 @@ TEST(OperatorStep, ACommandGivenWhileAStepRunsIsNotTaken) {
   EXPECT_EQ(shown, (std::vector<bool>{true, false, true, false})) << "told once per step, nested holders not";
 }
 
+// A command that opens a window for the operator is refused inside a step,
+// but is no step itself: the window takes the operator's commands.
+TEST(OperatorStep, AWindowsCommandIsRefusedInsideAStepButHoldsNone) {
+  std::vector<std::string> log;
+  const auto step = OperatorStep::Guard([&](QObject*) { log.push_back("step"); });
+  const auto window = OperatorStep::GuardWindow([&](QObject*) {
+    log.push_back("window");
+    step(nullptr);
+  });
+  OperatorStep::Guard([&](QObject*) { window(nullptr); })(nullptr);
+  EXPECT_TRUE(log.empty());
+  window(nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"window", "step"}));
+}
+
 TEST(OperatorStep, WorkForAfterTheStepWaitsForItsEnd) {
   std::vector<std::string> log;
   OperatorStep::AfterStep([&] { log.push_back("at once"); });

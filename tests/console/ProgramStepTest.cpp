@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
@@ -162,6 +163,28 @@ TEST(ProgramSteps, ASecondStopInsideExitsWaitIsNotTaken) {
   EXPECT_EQ(run.Value("get ConferenceStatusPanel3"), "Ready to start");
   EXPECT_EQ(run.Value("enabled VoteControlStopVoteModeScToolButton"), "0") << "vote mode is on";
   EXPECT_TRUE(run.NoProgressWindow()) << run.Value("windows");
+}
+
+// The desktop session ends (SIGTERM) while the stop waits for the silent
+// central unit: the stop goes on to its end (its attendance dialog shows),
+// and the program closes after it.
+TEST(ProgramSteps, ASessionEndInsideTheStopClosesOnceTheStopHasEnded) {
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(kSeats)) << run.Error();
+  ASSERT_TRUE(run.Launch()) << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.Step("click StopConferenceButton")) << run.Error();
+  StopDialogs seen;
+  {
+    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
+    ASSERT_TRUE(run.Step("click OKButton")) << run.Error();
+    run.Program().Signal(SIGTERM);
+    EXPECT_TRUE(AnswerStopsUntil(
+        run, seen, [&] { return !run.ProgramAlive(); }, 60s))
+        << "the program did not end: " << run.Value("windows");
+  }
+  EXPECT_EQ(seen.attendance, 1) << "the program closed inside the stop";
+  EXPECT_EQ(run.Program().Reap(60s), 0);
 }
 
 }  // namespace
