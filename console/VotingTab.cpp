@@ -671,6 +671,14 @@ void VotingTab::ResetBeforeExit(QObject* sender) {
   }
 }
 
+void VotingTab::DisableVoteCommands() {
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           VoteControlStopVoteModeScToolButton, VoteControlPrintVoteResultScToolButton,
+           VoteControlExportVoteResultScToolButton, VoteControlResetVoteResultScToolButton,
+           VoteControlStartVoteScToolButton, VoteControlVotingDoneScToolButton, VoteControlCancelVoteScToolButton})
+    w->setEnabled(false);
+}
+
 void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   // The conference stop calls this whether or not a vote mode runs.
   if (!VoteModeActive()) return;
@@ -700,6 +708,9 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   } catch (const SettingsError& e) {
     formkit::MessageBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP);
   }
+
+  // Cancel gave back the vote's commands; none is offered while vote mode is left.
+  DisableVoteCommands();
 
   // The engine sends vote mode off and goes idle; an engine that does not
   // get there in time (its thread gone, the line dead) is left behind: the
@@ -747,11 +758,7 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   host_.CamerasToNeutral();
 
   EnableStartVoteMode(host_.StartVoteModeAllowed());
-  for (QWidget* w : std::initializer_list<QWidget*>{
-           VoteControlStopVoteModeScToolButton, VoteControlPrintVoteResultScToolButton,
-           VoteControlExportVoteResultScToolButton, VoteControlResetVoteResultScToolButton,
-           VoteControlStartVoteScToolButton, VoteControlVotingDoneScToolButton, VoteControlCancelVoteScToolButton})
-    w->setEnabled(false);
+  DisableVoteCommands();
   SetGroupsEnabled(false);
   if (const int kept = channelAreaKeptHeight_; kept != 0) {
     channelAreaKeptHeight_ = 0;

@@ -223,6 +223,8 @@ class VotingTab : private AfterVoteHost {
   // Exit's reset of the results on show (none: nothing to reset); sets
   // voteResetDone_ unless the operator declined it.
   void ResetBeforeExit(QObject* sender);
+  // Exit, Print, Export, Reset, Vote, Done and Cancel off: no vote mode's commands.
+  void DisableVoteCommands();
   // The seats' results reset, a reset the disk refused told (not thrown).
   void ResetSeatResults(TDM3& dm3);
   void ClearVoteResultDisplays();
