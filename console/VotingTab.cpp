@@ -584,8 +584,9 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
         std::chrono::milliseconds(speakerReleaseTicks_ * kReleaseTickMs));
   }
   speakerReleaseTicks_ = 0;
-  // A conference that stopped meanwhile has no vote: the cameras follow the
-  // speakers again and the floor opens (as the start's end above).
+  // A conference that stopped meanwhile has no vote: the start ends here,
+  // the cameras follow the speakers again as after Exit, and the floor's
+  // hold for vote mode opens as the start returns (openUnlessVoting).
   if (conferenceRan && host_.Status().ConferenceState() != ConferenceStatus::kRunning) {
     if (ConferenceVerbs* engine = host_.Engine()) engine->SetCameraTrackingActive(true);
     host_.CamerasToNeutral();
