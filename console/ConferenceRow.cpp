@@ -18,6 +18,7 @@
 #include "console/FloorClearing.h"
 #include "console/MainFormClockwork.h"
 #include "console/MainFormSettings.h"
+#include "console/OperatorStep.h"
 #include "console/PeriodicTick.h"
 #include "console/SmallDialogs.h"
 #include "controls/ScButton.h"
@@ -40,6 +41,7 @@
 #include "platform/tables/RowGuards.h"
 #include "seating/AudienceDisplay.h"
 #include "seating/DisplayLayout.h"
+#include "seating/HourGlass.h"
 #include "seating/SaveAttendanceForm.h"
 
 namespace vandrel {
@@ -108,8 +110,10 @@ ConferenceRow::ConferenceRow(QWidget* owner, TScPanel* panel, ConferenceRowHost&
   secondTicksLeft_ = 1000 / kTimerInterval;
   periodicTicks_ = std::make_unique<PeriodicTick>(TickTargets(host_, hooks_));
   times_ = std::make_unique<ConferenceTimesKeeper>();
-  StartConferenceButton->State().OnClick = [this](QObject* sender) { StartConferenceButtonClick(sender); };
-  StopConferenceButton->State().OnClick = [this](QObject* sender) { StopConferenceButtonClick(sender); };
+  StartConferenceButton->State().OnClick =
+      OperatorStep::Guard([this](QObject* sender) { StartConferenceButtonClick(sender); });
+  StopConferenceButton->State().OnClick =
+      OperatorStep::Guard([this](QObject* sender) { StopConferenceButtonClick(sender); });
   StopConferenceButton->setEnabled(false);
 }
 
@@ -259,7 +263,17 @@ void ConferenceRow::StopConferenceButtonClick(QObject*) {
   StopTimeEdit->setEnabled(true);
   StopTimeEdit->setText(timetexts::TimeText(stopTime_));
   conferenceMinutes_ = clockwork::ConferenceLengthMinutes(startTime_, stopTime_);
-  FinishConference();
+  // A stop that fails on the way (a write the disk refused) leaves the
+  // conference stopping and the floor closed; it gives back the Stop.
+  stopUnderWay_ = true;
+  try {
+    FinishConference();
+  } catch (...) {
+    stopUnderWay_ = false;
+    ApplyConferenceControls();
+    throw;
+  }
+  stopUnderWay_ = false;
   ResetConferenceState();
   CallHook(hooks_.ResetBatteryReadings);
   if (EventLogger) EventLogger->Log(kConferenceStoppedEvent, false, "Conference stopped");
@@ -286,6 +300,7 @@ void ConferenceRow::FinishConference() {
   // included. The floor opens with the ready state.
   FloorClearing floor(host_.Status(), FloorCloser::ConferenceStop);
   host_.Status().SetConferenceState(ConferenceStatus::kStopping);
+  ApplyConferenceControls();
   host_.Windows().StopCameras();
   ConferenceVerbs* engine = host_.Engine();
   floor.Clear(engine);
@@ -297,13 +312,16 @@ void ConferenceRow::FinishConference() {
   const int interval = host_.TimerInterval() > 0 ? host_.TimerInterval() : kTimerInterval;
   channelOffWaitTicks_ = kChannelOffWaitMs / interval;
   const std::uint32_t waitStart = meetingClock_->TickCount();
-  WaitProcessingEvents(
-      [&] {
-        return channelOffWaitTicks_ == 0 || meetingClock_->TickCount() - waitStart >= kChannelOffWaitMs ||
-               floor.Free(host_.Engine(), MicrophonesOn());
-      },
-      // Behind the timer and the clock, a last bound of the wait's own.
-      nullptr, std::chrono::milliseconds(2 * kChannelOffWaitMs));
+  {
+    const HourGlass busy;
+    WaitProcessingEvents(
+        [&] {
+          return channelOffWaitTicks_ == 0 || meetingClock_->TickCount() - waitStart >= kChannelOffWaitMs ||
+                 floor.Free(host_.Engine(), MicrophonesOn());
+        },
+        // Behind the timer and the clock, a last bound of the wait's own.
+        nullptr, std::chrono::milliseconds(2 * kChannelOffWaitMs));
+  }
   channelOffWaitTicks_ = 0;
 
   LogDeparturesAndOfferAttendance();
@@ -422,14 +440,23 @@ void ConferenceRow::NoteAttendanceChange() {
 
 ConferenceTimesKeeper& ConferenceRow::Times() { return *times_; }
 
+ConferenceControls ConferenceRow::Controls() const {
+  return ConferenceControls::For(host_.Status().ConferenceState(), host_.CentralUnitUsable(), false, stopUnderWay_);
+}
+
 void ConferenceRow::ApplyConferenceControls() {
-  const ConferenceControls c =
-      ConferenceControls::For(host_.Status().ConferenceState(), host_.CentralUnitUsable(), false);
+  const ConferenceControls c = Controls();
   StartConferenceButton->setEnabled(c.startConference);
   StopConferenceButton->setEnabled(c.stopConference);
   if (hooks_.EnableStartVoteMode) hooks_.EnableStartVoteMode(c.startVoteMode);
   host_.ApplyConferenceCommands(c);
   UpdateTestDelegateUnitsMenu();
+}
+
+void ConferenceRow::ShowStepRunning(bool running) {
+  const ConferenceControls c = Controls();
+  StartConferenceButton->setEnabled(!running && c.startConference);
+  StopConferenceButton->setEnabled(!running && c.stopConference);
 }
 
 void ConferenceRow::UpdateTestDelegateUnitsMenu() {

@@ -153,8 +153,13 @@ class ConferenceRow {
   void NoteAttendanceChange();
   // The keeper of the running conference's times beside the delegate log.
   ConferenceTimesKeeper& Times();
-  // The conference commands usable in the state now (ConferenceControls).
+  // The conference commands usable in the state now (ConferenceControls),
+  // and their buttons and menus set so.
+  ConferenceControls Controls() const;
   void ApplyConferenceControls();
+  // While an operator's step runs, Start and Stop show disabled; after it
+  // they follow the conference's state again.
+  void ShowStepRunning(bool running);
   void UpdateTestDelegateUnitsMenu();
 
   // One step of the window's 100 ms timer: the clocks, the countdowns, the
@@ -271,6 +276,7 @@ class ConferenceRow {
   QTime startTime_, stopTime_;
   std::int32_t conferenceMinutes_ = 0;
   int channelOffWaitTicks_ = 0;
+  bool stopUnderWay_ = false;
   Clock* meetingClock_ = nullptr;
   int clockTicksLeft_ = 0;
   int secondTicksLeft_ = 0;

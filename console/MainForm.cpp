@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -13,6 +14,7 @@
 #include "console/FinishedVoteRecovery.h"
 #include "console/MainFormClockwork.h"
 #include "console/OperatorPassword.h"
+#include "console/OperatorStep.h"
 #include "console/ProgramEntry.h"
 #include "console/ProgramWindows.h"
 #include "console/SessionEndAnswer.h"
@@ -181,6 +183,7 @@ TMainForm::TMainForm(QWidget* owner, MainFormSetup setup)
 }
 
 TMainForm::~TMainForm() {
+  OperatorStep::Watch({});
   // The engine ends, the shut-down frames go out, the line closes; then the
   // data modules and the rest.
   if (centralUnit_) {
@@ -321,15 +324,20 @@ void TMainForm::CreateComponents() {
   ExitMenu->OnClick = [this](QObject* sender) { ExitMenuClick(sender); };
   CloseButton->Button().OnClick = [this](QObject* sender) { CloseButtonClick(sender); };
   SoftwareStatusMenu->OnClick = [this](QObject* sender) { SoftwareStatusMenuClick(sender); };
-  ManageDatabaseMenu->OnClick = [this](QObject* sender) { ManageDatabaseMenuClick(sender); };
-  EditSeatingListMenu->OnClick = [this](QObject* sender) { EditSeatingListMenuClick(sender); };
-  EditSeatingListButton->Button().OnClick = [this](QObject* sender) { EditSeatingListMenuClick(sender); };
-  ControlRollCallMenu->OnClick = [this](QObject* sender) { ControlRollCallMenuClick(sender); };
-  ShowRollCallButton->Button().OnClick = [this](QObject* sender) { ControlRollCallMenuClick(sender); };
+  // The commands that change the conference, the units or the databases
+  // wait for the operator's step under way (OperatorStep).
+  ManageDatabaseMenu->OnClick = OperatorStep::GuardWindow([this](QObject* sender) { ManageDatabaseMenuClick(sender); });
+  const auto seatingEditor = OperatorStep::GuardWindow([this](QObject* sender) { EditSeatingListMenuClick(sender); });
+  EditSeatingListMenu->OnClick = seatingEditor;
+  EditSeatingListButton->Button().OnClick = seatingEditor;
+  const auto rollCall = OperatorStep::GuardWindow([this](QObject* sender) { ControlRollCallMenuClick(sender); });
+  ControlRollCallMenu->OnClick = rollCall;
+  ShowRollCallButton->Button().OnClick = rollCall;
   TeleconferenceMenu->OnClick = [this](QObject* sender) { TeleconferenceMenuClick(sender); };
   TelephoneScToolbarButton->Button().OnClick = [this](QObject* sender) { TeleconferenceMenuClick(sender); };
-  ConfigureMenu->OnClick = [this](QObject* sender) { ConfigureMenuClick(sender); };
-  ConfigureButton->Button().OnClick = [this](QObject* sender) { ConfigureMenuClick(sender); };
+  const auto configure = OperatorStep::GuardWindow([this](QObject* sender) { ConfigureMenuClick(sender); });
+  ConfigureMenu->OnClick = configure;
+  ConfigureButton->Button().OnClick = configure;
   AboutMenu->OnClick = [this](QObject* sender) { AboutMenuClick(sender); };
   UserInformationMenu->OnClick = [this](QObject* sender) { UserInformationMenuClick(sender); };
   ShowUserInformationToolbarButton->Button().OnClick = [this](QObject* sender) { UserInformationMenuClick(sender); };
@@ -937,7 +945,15 @@ void TMainForm::StartConferenceAtProgramStart() {
 
 void TMainForm::SessionEndRequested() {
   PrepareSessionEnd();
-  close();
+  CloseAfterStep();
+}
+
+void TMainForm::CloseAfterStep() {
+  // A step under way (the stop, vote mode) ends first: closed inside it, the
+  // window would end the conference's bookkeeping half done.
+  OperatorStep::AfterStep([form = QPointer<TMainForm>(this)] {
+    if (form) form->close();
+  });
 }
 
 void TMainForm::CloseBoxClicked() {

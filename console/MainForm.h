@@ -152,6 +152,9 @@ class TMainForm : public Form {
   // The desktop session is ending (SIGTERM): the window closes without
   // questions, and only when the settings allow the session to end it.
   void SessionEndRequested();
+  // The window closes once the operator's step under way has ended (at once
+  // without one): the session's end.
+  void CloseAfterStep();
   // The session manager announces the session's end: the next close (at the
   // manager's word that the session ends) is silent, and allowed only where
   // the settings allow it. Whether it is allowed.

@@ -8,6 +8,7 @@
 #include "console/DelegateListPreDefForm.h"
 #include "console/MainForm.h"
 #include "console/MainFormClockwork.h"
+#include "console/OperatorStep.h"
 #include "console/ProgramWindows.h"
 #include "controls/ScButton.h"
 #include "controls/ScDBGridWidget.h"
@@ -44,7 +45,8 @@ void TMainForm::ConnectMeetingHandlers() {
   });
   PrinterSettingsMenu->OnClick = [this](QObject* sender) { PrinterSettingsMenuClick(sender); };
   ConfigureMainDisplayMenu->OnClick = [this](QObject* sender) { ConfigureMainDisplayMenuClick(sender); };
-  TestDelegateUnitsMenu->OnClick = [this](QObject* sender) { TestDelegateUnitsMenuClick(sender); };
+  TestDelegateUnitsMenu->OnClick =
+      OperatorStep::GuardWindow([this](QObject* sender) { TestDelegateUnitsMenuClick(sender); });
   CameraSettingsMenu->OnClick = [this](QObject* sender) { CameraSettingsMenuClick(sender); };
 }
 

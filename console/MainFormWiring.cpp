@@ -1,5 +1,6 @@
 #include "camera/CameraSettingForm.h"
 #include "console/MainForm.h"
+#include "console/OperatorStep.h"
 #include "console/TabHosts.h"
 #include "controls/ScDBGridWidget.h"
 #include "controls/ScEditWidget.h"
@@ -16,6 +17,9 @@ void TMainForm::ConnectWindowParts() {
   ConnectConferenceRow();
   // A tab chosen may take or give back the channel area's room (vote mode).
   MainScPageControl->State().OnPageChange = [this] { LayOutFrame(); };
+  // While an operator's step runs, the conference's Start and Stop show
+  // disabled (the step's own commands disable themselves).
+  OperatorStep::Watch([this](bool running) { conference_->ShowStepRunning(running); });
   // A connect-unit roll call changed the units by seat the battery grid shows.
   seatingHost_->SetBatteryRepaint([this] { battery_->BatteryStatusScDBGrid->update(); });
   // The battery tab asks whether a vote is under way.

@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "console/SmallDialogs.h"
 #include "engine/DialogWords.h"
 #include "engine/StringTable.h"
 #include "platform/forms/Application.h"
@@ -180,6 +181,9 @@ int TMessageBoxForm::ShowMessageBox(const QString& text, int iconKind, int butto
   SetIconKind(iconKind);
   SetButtonSet(buttonSet);
   SetDefaultButton(defaultButton);
+  // The progress window stays on top of the other windows; a question asked
+  // while it shows comes above it, where the operator sees its buttons.
+  setWindowFlag(Qt::WindowStaysOnTopHint, ProgressBarForm && ProgressBarForm->isVisible());
   const dialogseam::BoxQuestion question = Question();
   if (auto answer = dialogseam::Intercept(question)) return *answer;
   return ExecModal();

@@ -317,8 +317,8 @@ int ProgramMain(int argc, char** argv) {
           // the session ends (Qt's quit).
           WatchSessionEnd(mainForm.get(), [](SessionEndRequest& request) {
             if (!MainForm) return;
-            AnswerSessionEnd(request,
-                             SessionEndWindow{[] { return MainForm->PrepareSessionEnd(); }, [] { MainForm->close(); }});
+            AnswerSessionEnd(request, SessionEndWindow{[] { return MainForm->PrepareSessionEnd(); },
+                                                       [] { MainForm->CloseAfterStep(); }});
           });
           mainForm->show();
           // The engine's queued calls are delivered from here on.

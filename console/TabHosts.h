@@ -5,6 +5,7 @@
 // window, each answered from the window's own state and components.
 
 #include "camera/CameraSettingForm.h"
+#include "console/ConferenceControls.h"
 #include "console/MainForm.h"
 #include "console/ProgramWindows.h"
 #include "console/SmallDialogs.h"
@@ -54,6 +55,7 @@ class TMainForm::VotingHost final : public VotingTabHost {
     if (TCameraSettingForm* cameras = form_.windows_ ? form_.windows_->CameraSettings() : nullptr)
       cameras->MoveAllCamerasToNeutral();
   }
+  bool StartVoteModeAllowed() const override { return form_.conference_->Controls().startVoteMode; }
   AgendaMatter CurrentMatter() const override { return form_.agenda_->CurrentMatter(); }
   bool TableWriteFailed(const std::string& text) override { return form_.Refused().TableWriteFailed(text); }
   void FileNotWritten(const std::string& text) override { form_.Refused().FileNotWritten(text); }

@@ -15,6 +15,7 @@
 
 #include "console/FloorClearing.h"
 #include "console/MainFormSettings.h"
+#include "console/OperatorStep.h"
 #include "console/SmallDialogs.h"
 #include "console/VoteControlRules.h"
 #include "controls/ScBitBtn.h"
@@ -333,7 +334,7 @@ void VotingTab::CreateBadReadingMenu() {
 
 void VotingTab::ConnectHandlers() {
   auto click = [](TScToolButtonWidget* b, void (VotingTab::*handler)(QObject*), VotingTab* form) {
-    b->Button().OnClick = [form, handler, b](QObject*) { (form->*handler)(b); };
+    b->Button().OnClick = OperatorStep::Guard([form, handler, b](QObject*) { (form->*handler)(b); });
   };
   click(VoteControlStartVoteModeScToolButton, &VotingTab::VoteControlStartVoteModeScToolButtonClick, this);
   click(VoteControlStopVoteModeScToolButton, &VotingTab::VoteControlStopVoteModeScToolButtonClick, this);
@@ -361,7 +362,7 @@ void VotingTab::ConnectHandlers() {
   VoteTimeEdit->OnExit = [this](QObject* sender) {
     if (!VoteTimeEditExit(sender)) VoteTimeEdit->setFocus();
   };
-  VoteExecuteButton->State().OnClick = [this](QObject* s) { VoteExecuteButtonClick(s); };
+  VoteExecuteButton->State().OnClick = OperatorStep::Guard([this](QObject* s) { VoteExecuteButtonClick(s); });
   VoteControlResultViewDuringScComboBox->State().OnChange = [this](QObject* s) {
     VoteControlResultViewDuringScComboBoxChange(s ? s : VoteControlResultViewDuringScComboBox);
   };
@@ -573,12 +574,26 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
       if (!status.VoteModeActive()) status.OpenFloor(FloorCloser::VoteMode);
     }
   } openUnlessVoting{host_.Status()};
+  const bool conferenceRan = host_.Status().ConferenceState() == ConferenceStatus::kRunning;
+  VoteControlStartVoteModeScToolButton->setEnabled(false);
   floor.Clear(host_.Engine());
   speakerReleaseTicks_ = kFloorClearTicks;
-  WaitProcessingEvents(
-      [&] { return floor.Free(host_.Engine(), host_.ChannelsHaveHolders()) || speakerReleaseTicks_ <= 0; }, nullptr,
-      std::chrono::milliseconds(speakerReleaseTicks_ * kReleaseTickMs));
+  {
+    const HourGlass busy;
+    WaitProcessingEvents(
+        [&] { return floor.Free(host_.Engine(), host_.ChannelsHaveHolders()) || speakerReleaseTicks_ <= 0; }, nullptr,
+        std::chrono::milliseconds(speakerReleaseTicks_ * kReleaseTickMs));
+  }
   speakerReleaseTicks_ = 0;
+  // A conference that stopped meanwhile has no vote: the start ends here,
+  // the cameras follow the speakers again as after Exit, and the floor's
+  // hold for vote mode opens as the start returns (openUnlessVoting).
+  if (conferenceRan && host_.Status().ConferenceState() != ConferenceStatus::kRunning) {
+    if (ConferenceVerbs* engine = host_.Engine()) engine->SetCameraTrackingActive(true);
+    host_.CamerasToNeutral();
+    EnableStartVoteMode(host_.StartVoteModeAllowed());
+    return;
+  }
 
   AudienceDisplay* display = host_.Display();
   voteSeatPictureLoaded_ = false;
@@ -661,6 +676,14 @@ void VotingTab::ResetBeforeExit(QObject* sender) {
   }
 }
 
+void VotingTab::DisableVoteCommands() {
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           VoteControlStopVoteModeScToolButton, VoteControlPrintVoteResultScToolButton,
+           VoteControlExportVoteResultScToolButton, VoteControlResetVoteResultScToolButton,
+           VoteControlStartVoteScToolButton, VoteControlVotingDoneScToolButton, VoteControlCancelVoteScToolButton})
+    w->setEnabled(false);
+}
+
 void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   // The conference stop calls this whether or not a vote mode runs.
   if (!VoteModeActive()) return;
@@ -668,7 +691,6 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
       formkit::MessageBox(LoadStr(strVotingInProgressExit), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1) != kModalYes)
     return;
   VoteControlStopVoteModeScToolButton->setEnabled(false);
-  HourGlass hourGlass;
 
   ResetBeforeExit(sender);
   if (!voteResetDone_) {
@@ -692,18 +714,25 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
     formkit::MessageBox(QString::fromStdString(e.what()), MSGBOX_ICON_STOP);
   }
 
+  // Cancel gave back the vote's commands; none is offered while vote mode is left.
+  DisableVoteCommands();
+
   // The engine sends vote mode off and goes idle; an engine that does not
   // get there in time (its thread gone, the line dead) is left behind: the
   // window leaves vote mode here and says so.
   // The wait processes events: the engine may go meanwhile, so it is asked
   // for again after it.
   if (ConferenceVerbs* engine = host_.Engine(); engine && engine->LeaveVoteMode()) {
-    const WaitResult left = WaitProcessingEvents(
-        [this] {
-          const ConferenceVerbs* now = host_.Engine();
-          return !now || now->GetVoteState() == VOTE_STATE_IDLE;
-        },
-        nullptr, leaveVoteModeBound_);
+    WaitResult left = WaitResult::Done;
+    {
+      const HourGlass busy;
+      left = WaitProcessingEvents(
+          [this] {
+            const ConferenceVerbs* now = host_.Engine();
+            return !now || now->GetVoteState() == VOTE_STATE_IDLE;
+          },
+          nullptr, leaveVoteModeBound_);
+    }
     if (left != WaitResult::Done) {
       if (ConferenceVerbs* now = host_.Engine()) now->ResetVote();
       formkit::MessageBox(LoadStr(strVoteModeLeftLocally), MSGBOX_ICON_WARNING);
@@ -733,12 +762,8 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   if (ConferenceVerbs* engine = host_.Engine()) engine->SetCameraTrackingActive(true);
   host_.CamerasToNeutral();
 
-  VoteControlStartVoteModeScToolButton->setEnabled(true);
-  for (QWidget* w : std::initializer_list<QWidget*>{
-           VoteControlStopVoteModeScToolButton, VoteControlPrintVoteResultScToolButton,
-           VoteControlExportVoteResultScToolButton, VoteControlResetVoteResultScToolButton,
-           VoteControlStartVoteScToolButton, VoteControlVotingDoneScToolButton, VoteControlCancelVoteScToolButton})
-    w->setEnabled(false);
+  EnableStartVoteMode(host_.StartVoteModeAllowed());
+  DisableVoteCommands();
   SetGroupsEnabled(false);
 }
 
@@ -852,7 +877,10 @@ void VotingTab::VoteControlCancelVoteScToolButtonClick(QObject* sender) {
   VoteControlStopVoteModeScToolButton->setEnabled(false);
   VoteControlVotingDoneScToolButton->setEnabled(false);
   const bool started = votingStarted_;
-  if (ConferenceVerbs* engine = host_.Engine()) engine->CancelVote();
+  if (ConferenceVerbs* engine = host_.Engine()) {
+    const HourGlass busy;
+    engine->CancelVote();
+  }
   if (sender == VoteControlCancelVoteScToolButton) {
     VoteTally tally{};
     if (ConferenceVerbs* engine = host_.Engine()) engine->GetVoteTally(tally);

@@ -95,6 +95,8 @@ class VotingTabHost {
   // The camera system's vote position, and back to tracking.
   virtual void CamerasToVotePosition() = 0;
   virtual void CamerasToNeutral() = 0;
+  // Whether the conference allows vote mode's start (ConferenceControls).
+  virtual bool StartVoteModeAllowed() const = 0;
   // The current agenda matter (the result's title and descriptions).
   virtual AgendaMatter CurrentMatter() const = 0;
   // A write the disk refused (RefusedWrites): a table's, told once and kept
@@ -222,6 +224,8 @@ class VotingTab : private AfterVoteHost {
   // Exit's reset of the results on show (none: nothing to reset); sets
   // voteResetDone_ unless the operator declined it.
   void ResetBeforeExit(QObject* sender);
+  // Exit, Print, Export, Reset, Vote, Done and Cancel off: no vote mode's commands.
+  void DisableVoteCommands();
   // The seats' results reset, a reset the disk refused told (not thrown).
   void ResetSeatResults(TDM3& dm3);
   void ClearVoteResultDisplays();

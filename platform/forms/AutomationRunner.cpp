@@ -691,6 +691,16 @@ QString AutomationRunner::RunLine(const QString& line) {
     } else {
       waitUntil_ = QDateTime::currentMSecsSinceEpoch() + ms;  // answered by the polling
     }
+  } else if (command == QLatin1String("post")) {
+    // The action goes into the event queue as a mouse click does: it runs
+    // after this reply, outside any command, so the next commands are served
+    // while its handler waits (processing events), as further clicks are.
+    if (rest.trimmed().isEmpty()) {
+      reply = QStringLiteral("error post needs a command");
+    } else {
+      QTimer::singleShot(0, this, [this, rest] { RunPosted(rest); });
+      reply = QStringLiteral("ok");
+    }
   } else if (command == QLatin1String("quit")) {
     reply = QStringLiteral("ok");
     // The close runs after the reply is written; it may end the program.
@@ -710,6 +720,15 @@ QString AutomationRunner::RunLine(const QString& line) {
   modalAtCommand_ = outerModal;
   // A command that opened a modal window has had its reply already.
   return replied ? QString() : reply;
+}
+
+void AutomationRunner::RunPosted(QString line) {
+  if (!started_) return;
+  const QString command = TakeWord(line);
+  const QString name = TakeWord(line);
+  const AutomationResult result = RunOnComponent(command, name, line);
+  // Nobody waits for its reply: a refused action is said on standard error.
+  if (!result.ok) qWarning("posted %s %s: %s", qPrintable(command), qPrintable(name), qPrintable(result.text));
 }
 
 AutomationResult AutomationRunner::RunOnComponent(const QString& command, const QString& name, const QString& rest) {

@@ -13,6 +13,13 @@
 //   rect NAME
 //   windows | captions | answer BUTTON WORDS | boxes shown|answered | file PATH | print
 //   wait MS | quit
+//   post ACTION NAME [ARGS...]
+//
+// `post` answers "ok" at once and puts the action (click, text, ...) into
+// the event queue, where it runs as a mouse click would: outside any
+// command, so that the commands after it are served while its handlers
+// wait (processing events). Its own outcome is not replied; a refused one is
+// said on standard error.
 //
 // `rect` answers "ok X Y WIDTH HEIGHT": where the component lies on the
 // desktop, in the screen's pixels, so that a test with real input (an X
@@ -119,6 +126,7 @@ class AutomationRunner : public QObject {
   void Reply(const QString& line);
   bool ModalOpenedSinceCommand() const;
   AutomationResult RunOnComponent(const QString& command, const QString& name, const QString& rest);
+  void RunPosted(QString line);
 
   AutomationRunnerOptions options_;
   QTimer* timer_ = nullptr;

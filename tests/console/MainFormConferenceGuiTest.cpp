@@ -322,10 +322,20 @@ TEST_F(MainFormConferenceTest, AStopWhoseAttendanceMarksCannotBeClearedGivesTheD
   const std::string marked = "SELECT count(*) FROM Delegate WHERE VoteResultSeatNumber IS NOT NULL";
   const std::filesystem::path delegates = form_->Folders()->DatabaseFolder / "Delegate.DB";
 
+  form_->CentralUnitStatus = CU_QUERY_OK;
+  bool voteModeButton = false;
+  SetHook(&ConferenceRow::MeetingHooks::EnableStartVoteMode, [&](bool on) { voteModeButton = on; });
   ownTime_ = QTime(9, 0, 0);
   Start();
+  ASSERT_TRUE(voteModeButton);
   std::string markedAtList;
+  // Stop and vote mode's Start while the stop runs, and after it failed.
+  std::vector<bool> duringTheStop;
+  auto stopAndVoteMode = [&] {
+    return std::vector<bool>{form_->Conference().StopConferenceButton->isEnabled(), voteModeButton};
+  };
   onAttendanceList_ = [&](QWidget&) {
+    duringTheStop = stopAndVoteMode();
     markedAtList = test::Sqlite(delegates, marked);
     SetFileFaultHook([](const std::filesystem::path& target) {
       return target.filename().string().rfind("Delegate.", 0) == 0 ? FileFault::DiskFull : FileFault::None;
@@ -334,6 +344,11 @@ TEST_F(MainFormConferenceTest, AStopWhoseAttendanceMarksCannotBeClearedGivesTheD
   ownTime_ = QTime(10, 0, 0);
   EXPECT_THROW(Stop(), DatabaseError);
   SetFileFaultHook({});
+  EXPECT_EQ(duringTheStop, (std::vector<bool>{false, false}));
+  // The failed stop leaves the conference stopping, and gives back Stop alone.
+  EXPECT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kStopping);
+  EXPECT_EQ(stopAndVoteMode(), (std::vector<bool>{true, false}));
+  EXPECT_FALSE(form_->Conference().StartConferenceButton->isEnabled());
   EXPECT_EQ(markedAtList, "1\n");
   EXPECT_EQ(ProgressBarForm, nullptr);
   EXPECT_FALSE(DM1->AttendedOnlyFilter);

@@ -470,7 +470,9 @@ TEST_F(VotingTabTest, ExitSendsVoteModeOffAndStoresBothViewChoices) {
   EXPECT_TRUE(boxes_.empty()) << "nothing on screen, nothing to ask";
   EXPECT_FALSE(Form().Voting().VoteModeActive());
   EXPECT_EQ(Engine().GetVoteState(), VOTE_STATE_IDLE);
-  EXPECT_TRUE(Form().Voting().VoteControlStartVoteModeScToolButton->isEnabledTo(&Form()));
+  // No conference runs here: Exit gives Start back only where the
+  // conference allows vote mode.
+  EXPECT_FALSE(Form().Voting().VoteControlStartVoteModeScToolButton->isEnabledTo(&Form()));
   EXPECT_FALSE(Form().Voting().VoteControlStopVoteModeScToolButton->isEnabledTo(&Form()));
   ASSERT_TRUE(WaitFor([&] {
     const auto frames = VoteModeFrames(Frames());
@@ -524,7 +526,7 @@ TEST_F(VotingTabTest, LeavingVoteModeIsBoundedWhenTheEngineDoesNotAnswer) {
   EXPECT_FALSE(Form().Voting().VoteModeActive());
   EXPECT_EQ(boxes_, std::vector<QString>{"The central unit did not confirm the end of vote mode; vote mode was "
                                          "ended here."});
-  EXPECT_TRUE(Form().Voting().VoteControlStartVoteModeScToolButton->isEnabledTo(&Form()));
+  EXPECT_FALSE(Form().Voting().VoteControlStartVoteModeScToolButton->isEnabledTo(&Form())) << "no conference runs";
 }
 
 TEST_F(VotingTabTest, ACancelledVoteResetsForTheNextOneAndDoesNotCount) {

@@ -8,9 +8,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <utility>
 
+#include "console/SmallDialogs.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/ProgramMainWindow.h"
 #include "tests/console/MessageBoxDriver.h"
@@ -75,6 +77,23 @@ TEST_F(MessageBoxTest, EachButtonOfEachSetGivesItsResult) {
       EXPECT_EQ(result, c.results[i]) << "set " << c.set << " button " << i;
       EXPECT_FALSE(box->isVisible());
     }
+  }
+}
+
+// The progress window stays on top; a box asked while it shows comes above
+// it, and a box asked without it is an ordinary window again.
+TEST_F(MessageBoxTest, ABoxAskedWhileTheProgressWindowShowsComesAboveIt) {
+  auto progress = std::make_unique<TProgressBarForm>();
+  progress->show();
+  for (const bool progressShown : {true, false}) {
+    SCOPED_TRACE(progressShown ? "progress window shown" : "no progress window");
+    if (!progressShown) progress.reset();
+    bool onTop = !progressShown;
+    DriveBox(*box, "Go on?", MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 0, [&](TMessageBoxForm& b) {
+      onTop = b.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+      b.Button1->click();
+    });
+    EXPECT_EQ(onTop, progressShown);
   }
 }
 

@@ -12,9 +12,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,6 +31,39 @@
 #include "tests/support/engine/CuSimProcess.h"
 
 namespace vandrel::test {
+
+// The simulated central unit held still (SIGSTOP) from the holder's making
+// for a given time, then let go (SIGCONT), while the test goes on: a central
+// unit that stays silent for a while, as a busy line or a unit that restarts.
+// The holder's end lets it go at once, should the test end first.
+class SimHold {
+ public:
+  SimHold(CuSimProcess& sim, std::chrono::milliseconds time) : sim_(sim) {
+    sim_.Signal(SIGSTOP);
+    release_ = std::thread([this, time] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      ended_.wait_for(lock, time, [this] { return ending_; });
+      sim_.Signal(SIGCONT);
+    });
+  }
+  ~SimHold() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ending_ = true;
+    }
+    ended_.notify_one();
+    release_.join();
+  }
+  SimHold(const SimHold&) = delete;
+  SimHold& operator=(const SimHold&) = delete;
+
+ private:
+  CuSimProcess& sim_;
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool ending_ = false;
+  std::thread release_;
+};
 
 // What the status bar, a box and the event log say of a silent central unit.
 inline const std::string kNoContact = "No contact with the central unit!";
@@ -56,6 +93,8 @@ class ProgramRun {
   std::filesystem::path WorkingDirectory() const { return root_ / "cwd"; }
   std::filesystem::path SettingsFile() const { return root_ / "config" / "Vandrel" / "QVControl.reg"; }
   CuSimProcess& Sim() { return sim_; }
+  // The simulated central unit held still for time (see SimHold).
+  std::unique_ptr<SimHold> HoldSim(std::chrono::milliseconds time) { return std::make_unique<SimHold>(sim_, time); }
   ChildProcess& Program() { return program_; }
   const std::string& Error() const { return error_; }
 

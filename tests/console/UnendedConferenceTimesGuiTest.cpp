@@ -25,6 +25,7 @@
 #include "console/MainForm.h"
 #include "console/SmallDialogs.h"
 #include "database/DataModule1.h"
+#include "database/DatabaseFolders.h"
 #include "engine/Regstri.h"
 #include "engine/TimeTexts.h"
 #include "platform/forms/FormSeams.h"

@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "console/ConferenceControls.h"
 #include "console/MainFormSettings.h"
 #include "console/SmallDialogs.h"
 #include "console/VotingTab.h"
@@ -83,9 +88,17 @@ class FakeVotingHost final : public VotingTabHost {
   void EnableSeatingAndSettingsCommands(bool on) override { seatingCommands = on; }
   void VoteModeChanged() override { ++voteModeChanges; }
   void ShowVoteStatus(const QString& text) override { voteStatus = text; }
-  bool ChannelsHaveHolders() const override { return false; }
+  // Asked at every look of vote mode's wait for the floor.
+  std::function<void()> duringTheWait;
+  bool ChannelsHaveHolders() const override {
+    if (duringTheWait) duringTheWait();
+    return false;
+  }
   void CamerasToVotePosition() override { ++camerasToVote; }
   void CamerasToNeutral() override { ++camerasToNeutral; }
+  bool StartVoteModeAllowed() const override {
+    return ConferenceControls::For(status.ConferenceState(), true, false).startVoteMode;
+  }
   AgendaMatter CurrentMatter() const override { return matter; }
   bool TableWriteFailed(const std::string&) override { return false; }
   void FileNotWritten(const std::string&) override {}
@@ -132,6 +145,7 @@ class VotingTabPart : public ::testing::Test {
                        std::to_string(s.badReading ? 1 : 0) + " WHERE SeatNumber = " + std::to_string(s.number));
     for (Table* t : {&data_->dm3->SeatInfoWorkTable, &data_->dm3->SeatInfoForVoteControlTable}) t->Refresh();
     host_ = std::make_unique<FakeVotingHost>();
+    host_->status.SetConferenceState(ConferenceStatus::kRunning);
     host_->settings.ReplyFunction = replyFunction;
     host_->dm3 = data_->dm3.get();
     sheet_ = std::make_unique<TScTabSheetWidget>(nullptr, QStringLiteral("VotingTabSheet"));
@@ -346,6 +360,59 @@ TEST_F(VotingTabPart, VoteModeStartClearsTheFloorAndTellsTheUnits) {
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_TRUE(refused.calls.empty());
   EXPECT_TRUE(refused.cameraTrackingActive);
+}
+
+// A conference that stops while vote mode's start waits for the floor has no
+// vote mode: the start ends there, the cameras follow the speakers again,
+// the floor opens, no transfer window shows and Start is as the stopping
+// conference allows (not at all). The wait shows the busy cursor.
+TEST_F(VotingTabPart, AStartThatFindsTheConferenceStoppedAfterItsWaitEndsThere) {
+  Make({{1, true}, {2, true}});
+  test::FakeConferenceEngine& engine = WithEngine();
+  std::optional<Qt::CursorShape> cursor;
+  Host().duringTheWait = [&] {
+    Host().status.SetConferenceState(ConferenceStatus::kStopping);
+    if (const QCursor* busy = QGuiApplication::overrideCursor()) cursor = busy->shape();
+  };
+  StartVoteMode();
+  EXPECT_EQ(cursor, std::optional<Qt::CursorShape>(Qt::WaitCursor));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_FALSE(Host().status.VoteModeActive());
+  EXPECT_FALSE(Host().status.FloorClosed());
+  EXPECT_TRUE(engine.cameraTrackingActive);
+  EXPECT_EQ(Host().camerasToNeutral, 1);
+  EXPECT_EQ(Host().ProgressWindow(), nullptr);
+  EXPECT_EQ(engine.calls, (std::vector<std::string>{"ClearSpeakersAndRequests", "ClearPlatformSpeaker"}));
+  EXPECT_FALSE(Enabled(Tab().VoteControlStartVoteModeScToolButton));
+  EXPECT_FALSE(Enabled(Tab().VoteControlStopVoteModeScToolButton));
+  EXPECT_FALSE(Enabled(Tab().VoteControlStartVoteScToolButton));
+  EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+// While vote mode's start waits, the tab's commands given by their buttons
+// are not taken, not even one another path has enabled again: vote mode
+// starts once, and Exit waits until the start has ended.
+TEST_F(VotingTabPart, CommandsGivenWhileVoteModeStartsAreNotTaken) {
+  Make({{1, true}, {2, true}});
+  test::FakeConferenceEngine& engine = WithEngine();
+  int looks = 0;
+  Host().duringTheWait = [&] {
+    if (++looks > 1) return;
+    for (TScToolButtonWidget* b :
+         {Tab().VoteControlStartVoteModeScToolButton, Tab().VoteControlStopVoteModeScToolButton}) {
+      b->setEnabled(true);
+      b->Click();
+    }
+  };
+  ASSERT_TRUE(Tab().VoteControlStartVoteModeScToolButton->Click().ok);
+  EXPECT_TRUE(Host().status.VoteModeActive());
+  EXPECT_EQ(engine.calls, (std::vector<std::string>{"ClearSpeakersAndRequests", "ClearPlatformSpeaker", "SetVoteType",
+                                                    "ResetVote", "EnterVoteMode"}));
+  // Once the start has ended, Exit is taken.
+  Host().duringTheWait = nullptr;
+  engine.voteState = VOTE_STATE_IDLE;
+  ASSERT_TRUE(Tab().VoteControlStopVoteModeScToolButton->Click().ok);
+  EXPECT_FALSE(Host().status.VoteModeActive());
 }
 
 // Vote mode's stop: the engine is asked to leave and the window waits for

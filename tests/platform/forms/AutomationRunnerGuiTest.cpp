@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 
 #include <QFile>
@@ -15,6 +16,7 @@
 #include "platform/forms/StdControls.h"
 #include "platform/os/DialogSeam.h"
 #include "platform/os/DialogService.h"
+#include "platform/os/MainThread.h"
 
 namespace vandrel {
 namespace {
@@ -82,6 +84,42 @@ TEST(AutomationRunner, RectTellsWhereAComponentLiesAndBoxesShownLetsTheBoxesWait
   EXPECT_EQ(runner.RunLine(QStringLiteral("boxes answered")), QStringLiteral("ok"));
   EXPECT_EQ(dialogseam::Intercept(question), std::optional<int>(7));
   EXPECT_EQ(runner.RunLine(QStringLiteral("boxes maybe")), QStringLiteral("error boxes takes shown or answered"));
+  runner.Stop();
+}
+
+// `post` answers at once and leaves the click to the event queue, as a mouse
+// click: the click runs outside any command, so a command given while its
+// handler waits is served inside that wait.
+TEST(AutomationRunner, APostedClickRunsFromTheEventQueue) {
+  Form form(nullptr, QStringLiteral("PostForm"));
+  auto* button = new Button(&form, QStringLiteral("GoButton"));
+  auto* edit = new Edit(&form, QStringLiteral("NameEdit"));
+  form.show();
+  QTemporaryDir folder;
+  AutomationRunnerOptions options;
+  options.commandFile = folder.filePath(QStringLiteral("commands"));
+  options.replyFile = folder.filePath(QStringLiteral("replies"));
+  QFile(options.commandFile).open(QIODevice::WriteOnly);
+  AutomationRunner runner{options};
+  QString error;
+  ASSERT_TRUE(runner.Start(error)) << error.toStdString();
+  QString seenInside;
+  button->OnClick = [&](QObject*) {
+    // The handler waits, processing events, until the edit holds a text.
+    WaitProcessingEvents([&] { return !edit->Text().isEmpty(); }, nullptr, std::chrono::seconds(10));
+    seenInside = edit->Text();
+  };
+  EXPECT_EQ(runner.RunLine(QStringLiteral("post")), QStringLiteral("error post needs a command"));
+  EXPECT_EQ(runner.RunLine(QStringLiteral("post click GoButton")), QStringLiteral("ok"));
+  EXPECT_TRUE(seenInside.isEmpty()) << "the click has not run yet";
+  // The next command comes through the command file while the click waits.
+  QFile commands(options.commandFile);
+  ASSERT_TRUE(commands.open(QIODevice::Append));
+  commands.write("text NameEdit typed\n");
+  commands.close();
+  EXPECT_EQ(WaitProcessingEvents([&] { return !seenInside.isEmpty(); }, nullptr, std::chrono::seconds(10)),
+            WaitResult::Done);
+  EXPECT_EQ(seenInside, QStringLiteral("typed"));
   runner.Stop();
 }
 

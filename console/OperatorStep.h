@@ -1,0 +1,50 @@
+#pragma once
+
+// One operator step at a time. A step (the conference's stop, vote mode's
+// start, Exit, or any other command the operator gives) may wait for the
+// central unit while the window goes on processing events; a second command
+// given meanwhile would run inside it, on a state the first is about to
+// change. Every command therefore comes in through a guard: while a step runs,
+// the command is not taken (nothing happens; the operator gives it again
+// once the step has ended). The step itself calls its own parts directly
+// (the stop its Exit, Exit its Reset and Cancel), past the guard.
+//
+// Whether a step runs is one state for the whole program, since there is one
+// operator. Main thread only.
+
+#include <functional>
+
+class QObject;
+
+namespace vandrel {
+
+class OperatorStep {
+ public:
+  // Holds the step for its lifetime; a holder inside another one adds nothing.
+  OperatorStep();
+  ~OperatorStep();
+  OperatorStep(const OperatorStep&) = delete;
+  OperatorStep& operator=(const OperatorStep&) = delete;
+
+  static bool Running();
+
+  // A command's handler at its way in (a button, a menu item, a key, the
+  // automation seam's click): refused while a step runs, else run as a step.
+  static std::function<void(QObject*)> Guard(std::function<void(QObject*)> handler);
+  // The same for a command that opens a window for the operator to work in
+  // (the settings, the database manager, the roll call, the unit test, the
+  // seating editor): refused while a step runs, but no step itself, since
+  // the window it opens takes the operator's commands for as long as he
+  // works in it.
+  static std::function<void(QObject*)> GuardWindow(std::function<void(QObject*)> handler);
+
+  // Runs then at once when no step runs, else once the step has ended (from
+  // the event loop): a session's end does not close the window inside a step.
+  static void AfterStep(std::function<void()> then);
+
+  // Told true as a step begins and false as it ends: the window shows its
+  // commands disabled meanwhile. One watcher; an empty function removes it.
+  static void Watch(std::function<void(bool running)> watcher);
+};
+
+}  // namespace vandrel

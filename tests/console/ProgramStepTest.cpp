@@ -1,0 +1,191 @@
+// One operator step at a time, through the program over cu-sim: while the
+// stop or vote mode's Start or Exit waits for a central unit held silent for
+// a few seconds, a second command the operator gives is not taken, and the
+// program ends in the state the first step leads to.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "tests/console/ProgramRunRig.h"
+
+// A namespace of its own: the unity batch joins this file with others that
+// have helpers of the same names.
+namespace vandrel::programsteps {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kSeats = 8;
+// Held shorter than the stop's and vote mode's waits for the floor (5 s) and
+// Exit's wait for the engine: each step ends on the central unit's word.
+constexpr std::chrono::milliseconds kHold = 4s;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The stop's time question answered, then the attendance dialog closed; the
+// times each showed are counted.
+struct StopDialogs {
+  int timeQuestions = 0;
+  int attendance = 0;
+};
+
+// Answers the stop's dialogs as they show until done() holds (false when
+// bound has passed first).
+bool AnswerStopsUntil(test::ProgramRun& run, StopDialogs& seen, const std::function<bool()>& done,
+                      std::chrono::milliseconds bound) {
+  return run.WaitFor(
+      [&] {
+        const std::string windows = run.Value("windows");
+        if (Contains(windows, "DialogPromptTimeForm")) {
+          ++seen.timeQuestions;
+          run.Command("click OKButton");
+          return false;
+        }
+        if (Contains(windows, "SaveAttendanceForm")) {
+          ++seen.attendance;
+          run.Command("click CloseButton");
+          return false;
+        }
+        return done();
+      },
+      bound);
+}
+
+bool Stopped(test::ProgramRun& run) { return run.Value("enabled StartConferenceButton") == "1"; }
+
+// Answers the stop's dialogs until the conference is ready to start again.
+bool AnswerTheStop(test::ProgramRun& run, StopDialogs& seen, std::chrono::milliseconds bound) {
+  return AnswerStopsUntil(
+      run, seen, [&] { return Stopped(run); }, bound);
+}
+
+// Vote mode's Start and its end: vote mode has begun once its progress
+// window went and Vote can be pressed.
+bool VoteModeOn(test::ProgramRun& run) {
+  return run.Value("enabled VoteControlStopVoteModeScToolButton") == "1" &&
+         run.Value("enabled VoteControlStartVoteScToolButton") == "1" && run.NoProgressWindow();
+}
+
+// Stop, its time confirmed, then at once the Voting tab and vote mode's
+// Start while the stop waits for the silent central unit: the Start is not
+// taken, the conference stops, and vote mode stays off.
+TEST(ProgramSteps, VoteModeIsNotStartedInsideTheStop) {
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(kSeats)) << run.Error();
+  ASSERT_TRUE(run.Launch()) << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.ShowPageOf("VoteControlStartVoteModeScToolButton")) << run.Error();
+
+  ASSERT_TRUE(run.Step("click StopConferenceButton")) << run.Error();  // the time question
+  {
+    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
+    ASSERT_TRUE(run.Step("click OKButton")) << run.Error();
+    // Refused or disabled: either way the reply may be an error.
+    run.Command("click VoteControlStartVoteModeScToolButton", 60s);
+    StopDialogs seen;
+    ASSERT_TRUE(AnswerTheStop(run, seen, 60s)) << "the conference did not stop: " << run.Value("windows");
+  }
+  EXPECT_EQ(run.Value("get ConferenceStatusPanel3"), "Ready to start");
+  EXPECT_EQ(run.Value("enabled StopConferenceButton"), "0");
+  EXPECT_EQ(run.Value("enabled VoteControlStopVoteModeScToolButton"), "0") << "vote mode is on";
+  EXPECT_EQ(run.Value("enabled VoteControlStartVoteScToolButton"), "0") << "a vote can be started";
+  EXPECT_EQ(run.Value("enabled VoteControlStartVoteModeScToolButton"), "0")
+      << "vote mode can start without a conference";
+  EXPECT_TRUE(run.NoProgressWindow()) << run.Value("windows");
+}
+
+// A Stop given while vote mode's Start waits for the silent central unit
+// (posted as a click is, so that it reaches the program inside the wait):
+// the Stop is not taken, vote mode begins in the running conference, and a
+// Stop given afterwards stops the conference and leaves vote mode.
+TEST(ProgramSteps, AStopInsideVoteModesStartIsNotTaken) {
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(kSeats)) << run.Error();
+  ASSERT_TRUE(run.Launch()) << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.ShowPageOf("VoteControlStartVoteModeScToolButton")) << run.Error();
+
+  StopDialogs seen;
+  {
+    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
+    ASSERT_TRUE(run.Step("post click VoteControlStartVoteModeScToolButton")) << run.Error();
+    run.Command("click StopConferenceButton", 60s);
+    ASSERT_TRUE(AnswerStopsUntil(
+        run, seen, [&] { return VoteModeOn(run) || Stopped(run); }, 120s))
+        << "vote mode did not begin: " << run.Value("windows");
+  }
+  EXPECT_EQ(seen.timeQuestions, 0) << "the Stop was taken inside vote mode's start";
+  EXPECT_TRUE(VoteModeOn(run));
+  EXPECT_EQ(run.Value("get ConferenceStatusPanel3"), "Conference started");
+  EXPECT_EQ(run.Value("enabled StopConferenceButton"), "1");
+
+  // Yes to the question whether to stop in vote mode.
+  ASSERT_TRUE(run.Step("answer Yes") && run.Step("click StopConferenceButton")) << run.Error();
+  ASSERT_TRUE(AnswerTheStop(run, seen, 60s)) << "the conference did not stop: " << run.Value("windows");
+  EXPECT_EQ(seen.timeQuestions, 1);
+  EXPECT_EQ(run.Value("get ConferenceStatusPanel3"), "Ready to start");
+  EXPECT_EQ(run.Value("enabled VoteControlStopVoteModeScToolButton"), "0") << "vote mode is on";
+  EXPECT_EQ(run.Value("enabled VoteControlStartVoteModeScToolButton"), "0");
+  EXPECT_TRUE(run.NoProgressWindow()) << run.Value("windows");
+}
+
+// A second Stop while the first one's Exit waits for the silent central
+// unit to leave vote mode: the conference stops once (one time question,
+// one attendance dialog: the departures are logged once).
+TEST(ProgramSteps, ASecondStopInsideExitsWaitIsNotTaken) {
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(kSeats)) << run.Error();
+  ASSERT_TRUE(run.Launch()) << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.ShowPageOf("VoteControlStartVoteModeScToolButton")) << run.Error();
+  ASSERT_TRUE(run.Step("click VoteControlStartVoteModeScToolButton", 120s)) << run.Error();
+  ASSERT_TRUE(run.WaitFor([&] { return VoteModeOn(run); }, 120s)) << "vote mode did not begin";
+
+  StopDialogs seen;
+  {
+    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
+    // Yes to the vote-mode question of each Stop that gets to ask it.
+    ASSERT_TRUE(run.Step("answer Yes") && run.Step("post click StopConferenceButton")) << run.Error();
+    ASSERT_TRUE(run.Step("answer Yes")) << run.Error();
+    run.Command("click StopConferenceButton", 60s);
+    ASSERT_TRUE(AnswerTheStop(run, seen, 120s)) << "the conference did not stop: " << run.Value("windows");
+  }
+  // Whatever a second stop left to show comes within a few polls.
+  ASSERT_FALSE(AnswerStopsUntil(
+      run, seen, [] { return false; }, 2s));
+  EXPECT_EQ(seen.timeQuestions, 1);
+  EXPECT_EQ(seen.attendance, 1) << "the stop's bookkeeping ran more than once";
+  EXPECT_EQ(run.Value("get ConferenceStatusPanel3"), "Ready to start");
+  EXPECT_EQ(run.Value("enabled VoteControlStopVoteModeScToolButton"), "0") << "vote mode is on";
+  EXPECT_TRUE(run.NoProgressWindow()) << run.Value("windows");
+}
+
+// The desktop session ends (SIGTERM) while the stop waits for the silent
+// central unit: the stop goes on to its end (its attendance dialog shows),
+// and the program closes after it.
+TEST(ProgramSteps, ASessionEndInsideTheStopClosesOnceTheStopHasEnded) {
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(kSeats)) << run.Error();
+  ASSERT_TRUE(run.Launch()) << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.Step("click StopConferenceButton")) << run.Error();
+  StopDialogs seen;
+  {
+    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
+    ASSERT_TRUE(run.Step("click OKButton")) << run.Error();
+    run.Program().Signal(SIGTERM);
+    EXPECT_TRUE(AnswerStopsUntil(
+        run, seen, [&] { return !run.ProgramAlive(); }, 60s))
+        << "the program did not end: " << run.Value("windows");
+  }
+  EXPECT_EQ(seen.attendance, 1) << "the program closed inside the stop";
+  EXPECT_EQ(run.Program().Reap(60s), 0);
+}
+
+}  // namespace
+}  // namespace vandrel::programsteps
