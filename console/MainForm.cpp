@@ -794,9 +794,16 @@ void TMainForm::ConfigureMenuClick(QObject*) {
   PortFailureShown = false;
   MainScPageControl->State().SetActivePage(&SpeakerListTabSheet->State());
   DisableCentralUnitControls();
-  if (CentralUnitStatus == CU_QUERY_OK) RestoreCentralUnit();
+  // The restore before the dialog and the query after it wait for the
+  // central unit, events processed: each is a step of its own, so no other
+  // command runs inside it. The dialog between them is the operator's.
+  if (CentralUnitStatus == CU_QUERY_OK) {
+    const OperatorStep restoring;
+    RestoreCentralUnit();
+  }
   if (ProgramWindow* configure = windows_ ? windows_->Find(QStringLiteral("Configure")) : nullptr)
     configure->ShowModal();
+  const OperatorStep querying;
   CentralUnitStatus = QueryCentralUnit();
   if (CentralUnitStatus == CU_QUERY_OK)
     EnableCentralUnitControls();
