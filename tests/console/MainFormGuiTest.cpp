@@ -3,6 +3,7 @@
 // the close rules.
 
 #include "console/MainForm.h"
+#include "console/OperatorStep.h"
 
 #include <gtest/gtest.h>
 
@@ -446,6 +447,21 @@ TEST_F(MainFormTest, SettingsDuringAConferenceWarnOnceAndEndWithTheCentralUnitQu
   FindAutomationTarget(&form, "ConfigureButton")->Click();
   EXPECT_EQ(boxes_.size(), 1u);
   EXPECT_FALSE(form.PortFailureShown);
+}
+
+TEST_F(MainFormTest, TheSettingsQueryOfTheCentralUnitIsAStepOfItsOwn) {
+  // The query after the dialog waits on the line with events processed: no
+  // other operator command may run inside it.
+  TMainForm form(nullptr, NoDatabases());
+  std::vector<bool> steps;
+  OperatorStep::Watch([&](bool running) { steps.push_back(running); });
+  struct Unwatch {
+    ~Unwatch() { OperatorStep::Watch({}); }
+  } unwatch;
+  form.ConfigureMenu->trigger();
+  EXPECT_EQ(form.CentralUnitStatus, CU_QUERY_NO_CONTACT);
+  EXPECT_EQ(steps, (std::vector<bool>{true, false})) << "the query ran outside a step";
+  EXPECT_FALSE(OperatorStep::Running());
 }
 
 TEST_F(MainFormTest, ASetOperatorPasswordGuardsTheSettings) {
