@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QScreen>
 
@@ -38,7 +39,13 @@ int Form::ExecModal() {
   modalResult_ = kModalNone;
   inModal_ = true;
   setModal(true);
+  // A form shown inside a wait (a box raised by a notice handled while the
+  // program waits) is the operator's to answer: the wait's busy cursor
+  // stays off it, and comes back once it is answered.
+  const bool busy = QGuiApplication::overrideCursor() != nullptr;
+  if (busy) QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
   exec();
+  if (busy) QGuiApplication::restoreOverrideCursor();
   inModal_ = false;
   return modalResult_;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
@@ -111,6 +112,32 @@ TEST(Form, ModalResultsFromButtonsEscapeAndClose) {
     EXPECT_EQ(form.shows, 1) << c.name;
     EXPECT_EQ(form.hides, 1) << c.name;
   }
+}
+
+TEST(Form, AModalFormShowsTheArrowOverAWaitsBusyCursor) {
+  // A box raised inside a wait (a notice handled while the program waits
+  // for the central unit) is the operator's to answer: no busy cursor on it,
+  // and the wait's cursor back once it is answered.
+  QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  TSampleForm form;
+  Qt::CursorShape inside = Qt::BlankCursor;
+  EXPECT_EQ(Drive(form,
+                  [&](TSampleForm& f) {
+                    inside = QGuiApplication::overrideCursor()->shape();
+                    f.OKButton->click();
+                  }),
+            kModalOk);
+  EXPECT_EQ(inside, Qt::ArrowCursor);
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  QGuiApplication::restoreOverrideCursor();
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+  // Without a busy cursor a modal form sets none.
+  Drive(form, [&](TSampleForm& f) {
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    f.OKButton->click();
+  });
 }
 
 TEST(Form, SeamAnswersModalFormsAndNoneBlocks) {
