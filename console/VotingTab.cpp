@@ -690,6 +690,9 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   if (sender && On(VoteControlCancelVoteScToolButton) &&
       formkit::MessageBox(LoadStr(strVotingInProgressExit), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1) != kModalYes)
     return;
+  // A vote that ended meanwhile (its time ran out while the question was
+  // open) is kept before the reset below takes its results.
+  if (FinishedVoteDue()) RunAfterVoteActions(VOTE_OUTCOME_DONE);
   VoteControlStopVoteModeScToolButton->setEnabled(false);
 
   ResetBeforeExit(sender);
@@ -845,6 +848,7 @@ void VotingTab::VoteControlStartVoteScToolButtonClick(QObject*) {
   VoteControlVotingDoneScToolButton->setEnabled(true);
   VoteControlStartVoteScToolButton->setEnabled(false);
   votingStarted_ = true;
+  voteEndDue_ = true;
   ShowVoteInfo(strVoteInfoVotingStarted);
   VoteControlPrintVoteResultScToolButton->setEnabled(false);
   VoteControlExportVoteResultScToolButton->setEnabled(false);
@@ -881,11 +885,18 @@ void VotingTab::VoteControlCancelVoteScToolButtonClick(QObject* sender) {
     const HourGlass busy;
     engine->CancelVote();
   }
-  if (sender == VoteControlCancelVoteScToolButton) {
+  // A vote that had ended with a result before the cancel took is kept, as
+  // its own end would have kept it; the engine's word of that end, coming
+  // after, finds nothing left to do. Else the vote pressed ends here: Cancel's
+  // as interrupted (or failed), Exit's without a word.
+  if (FinishedVoteDue()) {
+    RunAfterVoteActions(VOTE_OUTCOME_DONE);
+  } else if (sender == VoteControlCancelVoteScToolButton) {
     VoteTally tally{};
     if (ConferenceVerbs* engine = host_.Engine()) engine->GetVoteTally(tally);
-    RunAfterVoteActions(tally.Outcome != VOTE_OUTCOME_NONE ? tally.Outcome : VOTE_OUTCOME_CANCELLED);
+    RunAfterVoteActions(tally.Outcome == VOTE_OUTCOME_FAILED ? VOTE_OUTCOME_FAILED : VOTE_OUTCOME_CANCELLED);
   }
+  voteEndDue_ = false;
   VoteControlStopVoteModeScToolButton->setEnabled(exitOn);
   VoteControlVotingDoneScToolButton->setEnabled(doneOn);
   if (TDM3* dm3 = host_.DataModule3()) ResetSeatResults(*dm3);
@@ -1036,6 +1047,7 @@ void VotingTab::ResetVoteControls() {
   VoteControlStartVoteScToolButton->setEnabled(true);
   VoteControlVotingDoneScToolButton->setEnabled(false);
   votingStarted_ = false;
+  voteEndDue_ = false;
   for (QWidget* w :
        std::initializer_list<QWidget*>{VoteControlPrintVoteResultScToolButton, VoteControlExportVoteResultScToolButton,
                                        VoteControlResetVoteResultScToolButton, VoteControlCancelVoteScToolButton})
@@ -1136,11 +1148,34 @@ void VotingTab::ShowVoteTimeLeft(std::int32_t, std::int32_t) {
   ShowVoteDisplayTimes(tally.SecondsLeft);
 }
 
-void VotingTab::HandleVoteFinished(std::int32_t, std::int32_t) {
+void VotingTab::HandleVoteFinished(std::int32_t, std::int32_t) { EndFinishedVote(); }
+
+void VotingTab::EndFinishedVote() {
+  // Once for each vote: a Cancel or Exit given as it ended has ended it.
+  if (!voteEndDue_) return;
+  VoteControlVotingDoneScToolButton->setEnabled(false);
+  if (OperatorStep::Running()) {
+    // The step under way keeps the result itself before it resets it or
+    // leaves vote mode (FinishedVoteDue); else the end follows the step.
+    OperatorStep::AfterStep([this, alive = std::weak_ptr<int>(alive_)] {
+      if (!alive.expired()) EndFinishedVote();
+    });
+    return;
+  }
+  // The view change, the prints and the files wait with events processed:
+  // meanwhile no command of the operator's may reset or leave the vote.
+  const OperatorStep step;
   VoteTally tally{};
   if (ConferenceVerbs* engine = host_.Engine()) engine->GetVoteTally(tally);
-  VoteControlVotingDoneScToolButton->setEnabled(false);
   RunAfterVoteActions(tally.Outcome);
+}
+
+bool VotingTab::FinishedVoteDue() {
+  ConferenceVerbs* engine = host_.Engine();
+  if (!voteEndDue_ || !engine || engine->GetVoteState() != VOTE_STATE_IDLE) return false;
+  VoteTally tally{};
+  engine->GetVoteTally(tally);
+  return tally.Outcome == VOTE_OUTCOME_DONE;
 }
 
 void VotingTab::StepProgressWindow(std::int32_t served, std::int32_t) {
@@ -1163,6 +1198,7 @@ void VotingTab::EnableStartVoteMode(bool on) { VoteControlStartVoteModeScToolBut
 // ---- After the vote ----
 
 void VotingTab::RunAfterVoteActions(std::int32_t outcome) {
+  voteEndDue_ = false;
   if (outcome == VOTE_OUTCOME_DONE) {
     // A vote that could not be recovered after a crash is the operator's to
     // know before anything else of it.

@@ -234,6 +234,13 @@ class VotingTab : private AfterVoteHost {
   void ShowVoteInfo(int stringId, bool alert = false);
   // After a vote: outcome 1 done, 2 failed, 3 interrupted.
   void RunAfterVoteActions(std::int32_t outcome);
+  // The engine's word that the vote ended: its after-vote actions as a step
+  // of their own, or, while another step runs, once that step has ended
+  // (unless that step ran them already).
+  void EndFinishedVote();
+  // The vote ended with a result whose after-vote actions have not run: a
+  // step that resets the results or leaves vote mode runs them first.
+  bool FinishedVoteDue();
   // The wait the settings ask for before the display shows the result.
   void WaitForViewChange();
   // The menu item's Tag: 1 short, 2 full by name, 3 full by seat.
@@ -271,6 +278,11 @@ class VotingTab : private AfterVoteHost {
   // The floor's release countdown in timer ticks (the window's timer counts it).
   std::int32_t speakerReleaseTicks_ = 0;
   bool voteSeatPictureLoaded_ = false, votingStarted_ = false, voteResetDone_ = false;
+  // The vote pressed has not ended for the window yet: its end (the
+  // engine's notice, Cancel or Exit) is handled once.
+  bool voteEndDue_ = false;
+  // Work left for after a step finds the tab gone.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::int32_t blinkTickCount_ = 0;
   bool blinkPhase_ = false;
   std::chrono::milliseconds leaveVoteModeBound_{std::chrono::seconds(5)};

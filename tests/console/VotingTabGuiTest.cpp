@@ -17,6 +17,7 @@
 
 #include "console/ConferenceControls.h"
 #include "console/MainFormSettings.h"
+#include "console/OperatorStep.h"
 #include "console/SmallDialogs.h"
 #include "console/VotingTab.h"
 #include "controls/ScButton.h"
@@ -30,6 +31,7 @@
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
 #include "platform/forms/Menus.h"
+#include "platform/os/DialogSeam.h"
 #include "platform/os/SettingsStore.h"
 #include "seating/AudienceDisplay.h"
 #include "seating/VoteResultTable.h"
@@ -546,6 +548,78 @@ TEST_F(VotingTabPart, DoneAndCancelEndTheEnginesVote) {
   EXPECT_TRUE(Enabled(Tab().VoteControlStartVoteScToolButton));
   EXPECT_TRUE(Enabled(Tab().VoteControlStopVoteModeScToolButton));
   EXPECT_EQ(Tab().VoteInfoEdit->text(), Info(strVoteInfoWaitingForStart));
+}
+
+// A vote that has ended with a result is kept once, from its seats as they
+// voted, before anything resets them, whichever reaches its end first: the
+// engine's word of it, a Cancel given just as it ended, Exit (or the
+// conference stop's Exit) given before the word came, or the word coming
+// inside Exit's question. A word coming after that finds nothing left to do,
+// and no unit goes back to vote mode once Exit has left it.
+TEST_F(VotingTabPart, AnEndedVoteIsKeptOnceFromItsSeatsAsTheyVoted) {
+  enum class Way { Word, Cancel, Exit, StopsExit, WordInExitsQuestion, WordInDeclinedQuestion };
+  const struct {
+    const char* name;
+    Way way;
+    bool leavesVoteMode;
+  } cases[] = {
+      {"the engine's word", Way::Word, false},
+      {"Cancel as the vote ended", Way::Cancel, false},
+      {"Exit before the word", Way::Exit, true},
+      {"the stop's Exit before the word", Way::StopsExit, true},
+      {"the word inside Exit's question, Yes", Way::WordInExitsQuestion, true},
+      {"the word inside Exit's question, No", Way::WordInDeclinedQuestion, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make({{1, true}, {2, true}});
+    const std::filesystem::path folder = test::MakeTempFolder("vote-files");
+    OpenedSettingsRegistry().WriteString("ReportExportDir", folder.string());
+    Host().settings.AutoLongBySeatResultExport = true;
+    Host().settings.VoteResultDisplayDelayTime = 0;
+    test::FakeConferenceEngine& engine = WithEngine();
+    ASSERT_NO_FATAL_FAILURE(EnterVoteModeWithEngine());
+    PressVote();
+    ASSERT_TRUE(Tab().VotingStarted());
+    // The engine read seat 1 yes and seat 2 no, and ended the vote.
+    test::Sqlite(data_->dataRoot / "SeatInformation.DB",
+                 "UPDATE SeatInformation SET VoteResult = 3 WHERE SeatNumber = 1;"
+                 "UPDATE SeatInformation SET VoteResult = 1 WHERE SeatNumber = 2");
+    engine.tally.YesCount = engine.tally.NoCount = 1;
+    engine.tally.Outcome = VOTE_OUTCOME_DONE;
+    engine.voteState = VOTE_STATE_IDLE;
+    engine.calls.clear();
+    const bool wordInside = c.way == Way::WordInExitsQuestion || c.way == Way::WordInDeclinedQuestion;
+    if (wordInside) {
+      const dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion&) {
+        Tab().HandleVoteFinished(0, 0);
+        return c.way == Way::WordInExitsQuestion ? kModalYes : kModalNo;
+      });
+      Tab().VoteControlStopVoteModeScToolButton->Click();
+    } else if (c.way == Way::StopsExit) {
+      const OperatorStep stop;
+      Tab().VoteControlStopVoteModeScToolButtonClick(nullptr);
+    } else if (c.way != Way::Word) {
+      boxes_.answers = {kModalYes};  // Exit's "Voting in progress, exit anyway?"
+      (c.way == Way::Cancel ? Tab().VoteControlCancelVoteScToolButton : Tab().VoteControlStopVoteModeScToolButton)
+          ->Click();
+    }
+    if (!wordInside) Tab().HandleVoteFinished(0, 0);
+    // What waited for a step runs from the event loop.
+    const std::filesystem::path kept = folder / "Vandrel Control - LS_1.rtf";
+    for (int looks = 0; looks < 100 && !std::filesystem::exists(kept); ++looks) QCoreApplication::processEvents();
+
+    const std::string text = test::ReadFileText(kept);
+    EXPECT_NE(text.find("Yes"), std::string::npos) << "not kept";
+    EXPECT_EQ(text.find("Has not voted"), std::string::npos) << "kept from the seats reset";
+    EXPECT_FALSE(std::filesystem::exists(folder / "Vandrel Control - LS_2.rtf")) << "kept twice";
+    EXPECT_EQ(Tab().VoteSerialNumber(), 1);
+    EXPECT_EQ(Host().status.VoteModeActive(), !c.leavesVoteMode);
+    if (c.leavesVoteMode) {
+      EXPECT_EQ(engine.Count("EnterVoteMode"), 0) << "units sent back to vote mode";
+      EXPECT_EQ(Host().ProgressWindow(), nullptr);
+    }
+  }
 }
 
 // The engine's progress reaches the operator's counts and the display's
