@@ -221,11 +221,24 @@ class ProgramRun {
       if (const std::size_t end = replies_.find('\n'); end != std::string::npos) {
         std::string reply = replies_.substr(0, end);
         replies_.erase(0, end + 1);
+        if (owed_ > 0) {
+          --owed_;  // a sent line's
+          continue;
+        }
         return reply;
       }
       if (Steady::now() >= deadline || !ProgramAlive()) return {};
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+  }
+  // A line sent without waiting for its reply, as to a program held still
+  // (SIGSTOP) meanwhile: the next command takes that reply before its own.
+  bool Send(const std::string& line) {
+    const std::string text = line + "\n";
+    if (::write(commandFd_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+      return Fail("cannot send '" + line + "'");
+    ++owed_;
+    return true;
   }
   // A step whose reply must be "ok...".
   bool Step(const std::string& line, std::chrono::milliseconds bound = std::chrono::seconds(60)) {
@@ -389,6 +402,7 @@ class ProgramRun {
     if (replyFd_ >= 0) ::close(replyFd_);
     commandFd_ = replyFd_ = -1;
     replies_.clear();
+    owed_ = 0;
   }
 
   bool Zombie() const {
@@ -451,6 +465,7 @@ class ProgramRun {
   int commandFd_ = -1;
   int replyFd_ = -1;
   std::string replies_;
+  int owed_ = 0;  // replies of sent lines not taken yet
   std::string error_;
 };
 

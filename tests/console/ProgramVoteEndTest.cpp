@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -124,15 +125,14 @@ bool AnswerUntilTheVoteIsDone(test::ProgramRun& run, std::chrono::milliseconds b
 // the end's wait) once the window of the moment is up.
 struct EndCase {
   const char* name;
-  int seats;
   int viewDelaySeconds;
   const char* answer;
   const char* window;  // up while the command is given
   const char* command;
 };
 
-// Asks for the windows one query after the other (a file's window is up for
-// a few hundredths of a second) until the window shows; false after a minute.
+// Asks for the windows one query after the other until the window shows;
+// false after a minute.
 bool Shows(test::ProgramRun& run, const std::string& window) {
   const auto end = test::ProgramRun::Steady::now() + 60s;
   while (!Contains(run.Value("windows"), window))
@@ -147,7 +147,7 @@ class ProgramVoteEnd : public ::testing::TestWithParam<EndCase> {};
 TEST_P(ProgramVoteEnd, ACommandInsideTheVotesEndIsNotTakenAndTheFilesKeepTheVotes) {
   const EndCase& c = GetParam();
   test::ProgramRun run;
-  ASSERT_TRUE(run.Prepare(c.seats)) << run.Error();
+  ASSERT_TRUE(run.Prepare(kSeats)) << run.Error();
   ASSERT_TRUE(Configure(run, c.viewDelaySeconds, 120)) << run.Error();
   ASSERT_TRUE(run.Launch()) << run.Error();
   ASSERT_TRUE(run.StartConference()) << run.Error();
@@ -159,7 +159,12 @@ TEST_P(ProgramVoteEnd, ACommandInsideTheVotesEndIsNotTakenAndTheFilesKeepTheVote
 
   if (*c.command) {
     ASSERT_TRUE(Shows(run, c.window)) << c.window << " did not show: " << run.Value("windows");
-    ASSERT_TRUE(run.Step(std::string("post click ") + c.command)) << run.Error();
+    // Held still while the click is posted: a file's window is up for a few
+    // hundredths of a second, less than the program may take to read a command.
+    run.Program().Signal(SIGSTOP);
+    const bool sent = run.Send(std::string("post click ") + c.command);
+    run.Program().Signal(SIGCONT);
+    ASSERT_TRUE(sent) << run.Error();
   }
   ASSERT_TRUE(AnswerUntilTheVoteIsDone(run, 120s)) << "the vote's end did not end: " << run.Value("windows");
   ExpectTheVotesAsCast(run);
@@ -170,20 +175,16 @@ TEST_P(ProgramVoteEnd, ACommandInsideTheVotesEndIsNotTakenAndTheFilesKeepTheVote
 }
 
 const char* const kExit = "VoteControlStopVoteModeScToolButton";
-constexpr int kManySeats = 40;
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ProgramVoteEnd,
-    ::testing::Values(EndCase{"NothingPressed", kSeats, 3, "", "", ""},
+    ::testing::Values(EndCase{"NothingPressed", 3, "", "", ""},
                       // Yes to "Voting in progress, exit anyway?".
-                      EndCase{"ExitInTheViewDelay", kSeats, 3, "Yes", "ProgressBarForm", kExit},
-                      EndCase{"CancelInTheViewDelay", kSeats, 3, "", "ProgressBarForm",
-                              "VoteControlCancelVoteScToolButton"},
+                      EndCase{"ExitInTheViewDelay", 3, "Yes", "ProgressBarForm", kExit},
+                      EndCase{"CancelInTheViewDelay", 3, "", "ProgressBarForm", "VoteControlCancelVoteScToolButton"},
                       // Yes to the question whether to stop in vote mode.
-                      EndCase{"StopInTheViewDelay", kSeats, 3, "Yes", "ProgressBarForm", "StopConferenceButton"},
-                      // Seats enough for a file to take a while: the click posted while
-                      // the first one's window is up reaches the program before it is done.
-                      EndCase{"ExitWhileTheFirstFileIsWritten", kManySeats, 0, "Yes", "RgPrintProgressForm", kExit}),
+                      EndCase{"StopInTheViewDelay", 3, "Yes", "ProgressBarForm", "StopConferenceButton"},
+                      EndCase{"ExitWhileTheFirstFileIsWritten", 0, "Yes", "RgPrintProgressForm", kExit}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 // The vote's time runs out while Exit's question "Voting in progress, exit
