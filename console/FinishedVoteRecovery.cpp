@@ -127,24 +127,37 @@ bool FinishedVoteRecovery::Failed() const {
   return false;
 }
 
+namespace {
+
+QString FolderText(const fs::path& folder) { return QString::fromStdString(folder.string()); }
+
+// What the box says of a vote that could not be read: where from, why, and
+// the folder that holds it now.
+QString NotReadMessage(const FinishedVoteRecovery::Vote& vote) {
+  const QString lineBreak = QStringLiteral("\r\n");
+  const UnreadPlace& place = vote.place;
+  QString text = (vote.damaged ? QStringLiteral("The result of a finished vote cannot be read from the folder")
+                               : QStringLiteral("The result of a finished vote could not be read from the folder")) +
+                 lineBreak + FolderText(place.readFrom) + lineBreak + vote.notRead + lineBreak;
+  if (place.setApart)
+    return text + QStringLiteral("It is kept, no more tried, as the folder") + lineBreak + FolderText(place.folder);
+  if (!place.Moved())
+    return text + (vote.damaged ? QStringLiteral("It stays where it is.")
+                                : QStringLiteral("The vote is kept: the next start tries again to write its result."));
+  return text + QStringLiteral("The vote is kept in the folder") + lineBreak + FolderText(place.folder) + lineBreak +
+         QStringLiteral("and the next start tries again to write its result.");
+}
+
+}  // namespace
+
 QString FinishedVoteRecovery::Message() const {
   if (!found) return {};
   const QString lineBreak = QStringLiteral("\r\n");
   QString text;
   for (const Vote& vote : votes) {
     if (!text.isEmpty()) text += lineBreak + lineBreak;
-    if (!vote.notRead.isEmpty() && vote.damaged) {
-      text += QStringLiteral("The result of a finished vote cannot be read from the folder") + lineBreak +
-              vote.keptFolder + lineBreak + vote.notRead + lineBreak;
-      text += vote.apartFolder.isEmpty()
-                  ? QStringLiteral("It stays where it is.")
-                  : QStringLiteral("It is kept, no more tried, as the folder") + lineBreak + vote.apartFolder;
-      continue;
-    }
     if (!vote.notRead.isEmpty()) {
-      text += QStringLiteral("The result of a finished vote could not be read from the folder") + lineBreak +
-              vote.keptFolder + lineBreak + vote.notRead + lineBreak +
-              QStringLiteral("The vote is kept: the next start tries again to write its result.");
+      text += NotReadMessage(vote);
       continue;
     }
     text += QStringLiteral("The last vote was finished, but the program ended before its result files were written.");
@@ -216,13 +229,6 @@ FinishedVoteRecovery::Vote NotRead(const FinishedVoteMarker& marker) {
   return vote;
 }
 
-// A vote whose content cannot be read goes out of every later start's way,
-// kept whole: the folder it was set aside in, set apart.
-void SetDamagedVoteApart(FinishedVoteRecovery::Vote& vote, const fs::path& setAside) {
-  fs::path apart;
-  if (!SetApart(setAside, apart)) vote.apartFolder = QString::fromStdString(apart.string());
-}
-
 }  // namespace
 
 FinishedVoteRecovery RecoverFinishedVote(const fs::path& dataRoot, const fs::path& personalFolder,
@@ -241,8 +247,7 @@ FinishedVoteRecovery RecoverFinishedVote(const fs::path& dataRoot, const fs::pat
     FinishedVoteRecovery::Vote& vote = recovery.votes.emplace_back(
         marker.vote ? WriteRecoveredVote(*marker.vote, kept, folders, settings) : NotRead(marker));
     if (!vote.notRead.isEmpty()) {
-      vote.keptFolder = QString::fromStdString(kept.string());
-      if (vote.damaged) SetDamagedVoteApart(vote, kept);
+      vote.place = PlaceUnread(kept, kept, vote.damaged);
     } else if (vote.error.isEmpty()) {
       DropSetAside(kept);
     }
@@ -259,12 +264,12 @@ FinishedVoteRecovery RecoverFinishedVote(const fs::path& dataRoot, const fs::pat
   // Set aside from the seat table the start replaces and from the marker of
   // the next vote; where even that fails, both stay where they are. A vote
   // whose content cannot be read is told now and set apart at once.
-  if (!last.notRead.isEmpty()) last.keptFolder = QString::fromStdString(dataRoot.string());
   fs::path kept;
-  if (SetAside(dataRoot, kKeptVoteStem, {kFinishedVoteMarkerFile, WorkTableFileName("SeatInformation")}, kept))
+  if (SetAside(dataRoot, kKeptVoteStem, {kFinishedVoteMarkerFile, WorkTableFileName("SeatInformation")}, kept)) {
     recovery.keepSeatTable = true;
-  else if (!last.notRead.isEmpty() && last.damaged)
-    SetDamagedVoteApart(last, kept);
+    kept.clear();
+  }
+  if (!last.notRead.isEmpty()) last.place = PlaceUnread(dataRoot, kept, last.damaged);
   return recovery;
 }
 

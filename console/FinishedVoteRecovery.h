@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "console/SetAsideFolder.h"
 #include "engine/VoteMachine.h"
 #include "programreports/VoteReport.h"
 
@@ -81,14 +82,12 @@ struct FinishedVoteRecovery {
     // went there (or was tried there in vain).
     QString personal;
     QString refusal;
-    // Why the vote could not be read (empty: it was read) and the folder it
-    // lay in. Content that cannot be read (damaged) is set apart as
-    // apartFolder (empty: it stays where it is); any other failure may pass,
-    // and the vote stays kept for the next start.
+    // Why the vote could not be read (empty: it was read) and where it
+    // lies. Content that cannot be read (damaged) is set apart; any other
+    // failure may pass, and the vote stays kept for the next start.
     QString notRead;
     bool damaged = false;
-    QString keptFolder;
-    QString apartFolder;
+    UnreadPlace place;
   };
   bool found = false;
   std::vector<Vote> votes;

@@ -418,6 +418,8 @@ class TMainForm : public Form {
   bool ownsEventLogger_ = false;
   QString conferenceStatus_;  // the conference's own status text
   bool lineSilent_ = false;   // the central unit does not answer
+  // The box that tells of the silence, while it is up.
+  QPointer<Form> silenceBox_;
   std::unique_ptr<RefusedWrites> refused_;
   // The contact's panel: the silence of the central unit, else a refused
   // write, else the conference's status.

@@ -5,8 +5,11 @@
 
 #include "console/MainForm.h"
 
+#include <QPointer>
 #include <QTimer>
+#include <utility>
 
+#include "console/OurMessageBox.h"
 #include "console/ProgramWindows.h"
 #include "console/StatusBox.h"
 #include "console/TeleconferenceForm.h"
@@ -102,6 +105,9 @@ void TMainForm::ShowCentralUnitLine(bool silent) {
   lineSilent_ = silent;
   // The engine has written the event log's line; the operator is told here.
   if (!silent) {
+    // The box tells what is no longer so: it goes as if its OK were pressed,
+    // and a step that waits for the central unit behind its modal loop goes on.
+    if (const QPointer<Form> box = std::exchange(silenceBox_, nullptr)) box->SetModalResult(kModalOk);
     ShowContactPanel();
     // The link errors the status window holds were those of the silence.
     if (TStatusBox* status = windows_ ? windows_->StatusWindow() : nullptr) status->ClearLinkError();
@@ -110,9 +116,15 @@ void TMainForm::ShowCentralUnitLine(bool silent) {
   const QString text = LoadStr(strNoContactWithCentralUnit);
   SetStatusPanelText(kLinePanel, text);
   // While the box is open the engine goes on: the line coming back is seen.
+  // A box of its own, not the shared one: the line closes this box alone,
+  // never a question the shared box asks meanwhile.
   OpenAfterTheNotices(this, [this, text] {
-    if (lineSilent_)
-      Dialogs().ShowMessageBox(text, MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0, Dialogs().MessageBoxCaption());
+    if (!lineSilent_) return;
+    const QString caption = Dialogs().MessageBoxCaption();
+    const QPointer<TMessageBoxForm> box = new TMessageBoxForm(this);
+    silenceBox_ = box.data();
+    box->ShowMessageBox(text, MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0, caption);
+    delete box.data();
   });
 }
 

@@ -103,6 +103,16 @@ std::error_code SetApart(const fs::path& folder, fs::path& apart) {
   return error;
 }
 
+UnreadPlace PlaceUnread(const fs::path& readFrom, const fs::path& setAside, bool damaged) {
+  UnreadPlace place{readFrom, setAside.empty() ? readFrom : setAside};
+  fs::path apart;
+  if (damaged && !setAside.empty() && !SetApart(setAside, apart)) {
+    place.folder = apart;
+    place.setApart = true;
+  }
+  return place;
+}
+
 bool ContentCannotBeRead(std::exception_ptr failure) {
   try {
     std::rethrow_exception(failure);

@@ -34,6 +34,24 @@ void DropSetAside(const std::filesystem::path& folder);
 // never lists. The new folder, or the error with the folder left in place.
 std::error_code SetApart(const std::filesystem::path& folder, std::filesystem::path& apart);
 
+// Where something a start could not read lies once the start has dealt
+// with it: the folder it was read from, and the folder that holds it now (a
+// folder set aside, the same folder set apart, or the one it was read from
+// where it could not be moved). The box names the folder that holds it.
+struct UnreadPlace {
+  std::filesystem::path readFrom;
+  std::filesystem::path folder;
+  bool setApart = false;
+  // Moved since it was read: kept for the next start (unless set apart).
+  bool Moved() const { return folder != readFrom; }
+};
+
+// What could not be read from readFrom lies set aside in setAside (by an
+// earlier start, or just now by this one; empty: it could not be moved and
+// stays in readFrom). Content that cannot be read (damaged) is set apart at
+// once, out of every later start's way.
+UnreadPlace PlaceUnread(const std::filesystem::path& readFrom, const std::filesystem::path& setAside, bool damaged);
+
 // Whether a failure to read what was set aside says its content cannot be
 // read (a table missing, not a database, damaged, or not the table's): it is
 // then set apart. Any other failure (an I/O error, too many open files, a

@@ -190,17 +190,11 @@ bool SetLogAside(Table& log, const std::filesystem::path& emptyLog, std::filesys
 
 // A log that could not be read, with why, and whether its content cannot
 // be: a failure that escaped from reading it.
-UnendedConferenceRecovery::Conference NotRead(const std::filesystem::path& folder, std::exception_ptr failure) {
+UnendedConferenceRecovery::Conference NotRead(std::exception_ptr failure) {
   UnendedConferenceRecovery::Conference conference;
   conference.notRead = FailureText(failure);
   conference.damaged = ContentCannotBeRead(failure);
-  conference.keptFolder = QString::fromStdString(folder.string());
   return conference;
-}
-
-void SetDamagedLogApart(UnendedConferenceRecovery::Conference& conference, const std::filesystem::path& setAside) {
-  std::filesystem::path apart;
-  if (!SetApart(setAside, apart)) conference.apartFolder = QString::fromStdString(apart.string());
 }
 
 }  // namespace
@@ -223,9 +217,13 @@ bool UnendedConferenceRecovery::Failed() const {
 
 namespace {
 
-// What the box says of a log that could not be read.
+QString FolderText(const std::filesystem::path& folder) { return QString::fromStdString(folder.string()); }
+
+// What the box says of a log that could not be read: where from, why, and
+// the folder that holds it now.
 QString NotReadMessage(const UnendedConferenceRecovery::Conference& conference, bool keepLog) {
   const QString lineBreak = QStringLiteral("\r\n");
+  const UnreadPlace& place = conference.place;
   QString text;
   if (conference.live)
     text = QStringLiteral("The last conference was not stopped: the program ended while it ran.") + lineBreak +
@@ -234,9 +232,12 @@ QString NotReadMessage(const UnendedConferenceRecovery::Conference& conference, 
     text = QStringLiteral("The attendance of a conference kept by an earlier start cannot be read from the folder");
   else
     text = QStringLiteral("The attendance of a conference kept by an earlier start could not be read from the folder");
-  text += lineBreak + conference.keptFolder + lineBreak + conference.notRead + lineBreak;
-  if (!conference.apartFolder.isEmpty())
-    return text + QStringLiteral("It is kept, no more tried, as the folder") + lineBreak + conference.apartFolder;
+  text += lineBreak + FolderText(place.readFrom) + lineBreak + conference.notRead + lineBreak;
+  if (place.setApart)
+    return text + QStringLiteral("It is kept, no more tried, as the folder") + lineBreak + FolderText(place.folder);
+  if (place.Moved())
+    return text + QStringLiteral("Its attendance is kept in the folder") + lineBreak + FolderText(place.folder) +
+           lineBreak + QStringLiteral("and the next start tries again to write its lists.");
   if (conference.damaged && !conference.live) return text + QStringLiteral("It stays where it is.");
   if (keepLog && conference.live)
     return text + QStringLiteral(
@@ -317,8 +318,8 @@ UnendedConferenceRecovery RecoverUnendedConference(TDM1& dm1, const std::filesys
       // cannot be is told once and goes out of every later start's way,
       // kept whole; any other stays for the next start.
       UnendedConferenceRecovery::Conference& notRead =
-          recovery.conferences.emplace_back(NotRead(kept, std::current_exception()));
-      if (notRead.damaged) SetDamagedLogApart(notRead, kept);
+          recovery.conferences.emplace_back(NotRead(std::current_exception()));
+      notRead.place = PlaceUnread(kept, kept, notRead.damaged);
       continue;
     }
     if (lists) recovery.conferences.push_back(*lists);
@@ -336,7 +337,7 @@ UnendedConferenceRecovery RecoverUnendedConference(TDM1& dm1, const std::filesys
   } catch (...) {
     // A live log that cannot be read is not a log without rows: what it
     // holds is kept as when its lists are refused.
-    live = NotRead(own, std::current_exception());
+    live = NotRead(std::current_exception());
     live->live = true;
     live->folder = folders.results;
     live->personal = folders.personal;
@@ -345,7 +346,8 @@ UnendedConferenceRecovery RecoverUnendedConference(TDM1& dm1, const std::filesys
     UnendedConferenceRecovery::Conference& conference = recovery.conferences.emplace_back(*live);
     std::filesystem::path kept;
     if (conference.Failed()) recovery.keepLog = !SetLogAside(log, emptyLog, kept);
-    if (!recovery.keepLog && conference.damaged) SetDamagedLogApart(conference, kept);
+    if (recovery.keepLog) kept.clear();
+    if (!conference.notRead.isEmpty()) conference.place = PlaceUnread(own, kept, conference.damaged);
   }
   recovery.found = !recovery.conferences.empty();
   return recovery;

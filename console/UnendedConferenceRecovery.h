@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "console/SetAsideFolder.h"
 #include "console/VoteResultFiles.h"
 
 namespace vandrel {
@@ -42,15 +43,13 @@ struct UnendedConferenceRecovery {
     QString personal;  // the personal folder
     std::vector<File> files;
     // Why the log could not be read (empty: it was read), whether it was the
-    // live one (else one an earlier start set aside), and the folder it lay
-    // in. Content that cannot be read (damaged) is set apart as apartFolder
-    // (empty: it stays); any other failure may pass, and the log is kept for
-    // the next start.
+    // live one (else one an earlier start set aside), and where it lies.
+    // Content that cannot be read (damaged) is set apart; any other failure
+    // may pass, and the log is kept for the next start.
     QString notRead;
     bool damaged = false;
     bool live = false;
-    QString keptFolder;
-    QString apartFolder;
+    UnreadPlace place;
     bool Failed() const;
   };
   bool found = false;

@@ -127,6 +127,7 @@ TEST(FinishedVoteKept, OnlyAVoteThatCannotBeReadIsSetApartAndOneThatMayPassStays
     EXPECT_TRUE(recovery.Failed());
     EXPECT_FALSE(recovery.keepSeatTable) << "set aside";
     const std::string message = recovery.Message().toStdString();
+    // Named with the folder it was read from, and the one that holds it now.
     EXPECT_NE(message.find("\r\n" + folder.string() + "\r\n"), std::string::npos) << message;
     EXPECT_TRUE(test::FileTree(root.results).empty()) << "no file from a vote not read";
     EXPECT_FALSE(fs::exists(root.dataRoot / kFinishedVoteMarkerFile)) << "out of the next vote's way";
@@ -140,6 +141,7 @@ TEST(FinishedVoteKept, OnlyAVoteThatCannotBeReadIsSetApartAndOneThatMayPassStays
       const bool marker = std::string(c.file) == kFinishedVoteMarkerFile;
       EXPECT_NE(message.find(marker ? "Input/output error" : "disk I/O error"), std::string::npos) << message;
       EXPECT_NE(message.find("the next start tries again"), std::string::npos) << message;
+      EXPECT_NE(message.find("\r\n" + kept.string() + "\r\n"), std::string::npos) << message;
       EXPECT_EQ(VoteFiles(kept), spoiled);
       EXPECT_FALSE(fs::exists(apart));
     }

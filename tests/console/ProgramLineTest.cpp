@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -137,6 +140,99 @@ TEST(ProgramLine, ACentralUnitGoneIsToldAtOnceAndTheMeetingGoesOnWhenItIsBack) {
       20s))
       << "a key press after the line came back got no microphone";
   EXPECT_TRUE(run.ProgramAlive());
+}
+
+// What a step waiting for the central unit does once the unit is back.
+struct SilenceInsideAStep {
+  const char* name;
+  // The step begins (the central unit already held) and waits for it.
+  std::function<bool(test::ProgramRun&)> begin;
+  // The step has gone on to what follows the wait.
+  std::function<bool(test::ProgramRun&)> wentOn;
+  // What ends the step afterwards, and what then holds.
+  std::function<bool(test::ProgramRun&)> end;
+};
+
+bool Shows(test::ProgramRun& run, const std::string& window) {
+  return test::ProgramRun::Listed(run.Command("windows"), window);
+}
+
+// The stop's time confirmed: the stop clears the floor and waits for the
+// central unit's word that every channel is free.
+bool ConfirmTheStop(test::ProgramRun& run) {
+  return run.Step("post click StopConferenceButton") &&
+         run.WaitFor([&] { return Shows(run, "DialogPromptTimeForm"); }, 20s) && run.Step("click OKButton");
+}
+
+bool CloseTheAttendanceDialog(test::ProgramRun& run) {
+  return run.Step("click CloseButton") &&
+         run.WaitFor([&] { return run.Value("enabled StartConferenceButton") == "1"; }, 60s);
+}
+
+// The central unit held silent inside a step for longer than it takes the
+// box to come (the box really shown: nobody answers it), then let go: the
+// box goes by itself once the unit answers again, and the step goes on
+// without a click. The event log keeps both moments.
+TEST(ProgramLine, TheSilentLinesBoxGoesWhenTheCentralUnitAnswersAgainAndTheStepGoesOn) {
+  const SilenceInsideAStep cases[] = {
+      {"the stop", ConfirmTheStop, [](test::ProgramRun& run) { return Shows(run, "SaveAttendanceForm"); },
+       CloseTheAttendanceDialog},
+      {"vote mode's start",
+       [](test::ProgramRun& run) {
+         return run.ShowPageOf("VoteControlStartVoteModeScToolButton") &&
+                run.Step("post click VoteControlStartVoteModeScToolButton");
+       },
+       [](test::ProgramRun& run) {
+         return run.Value("enabled VoteControlStartVoteScToolButton") == "1" && run.NoProgressWindow();
+       },
+       [](test::ProgramRun& run) { return run.Value("enabled VoteControlStopVoteModeScToolButton") == "1"; }},
+      {"a session's end inside the stop",
+       [](test::ProgramRun& run) {
+         if (!ConfirmTheStop(run)) return false;
+         run.Program().Signal(SIGTERM);
+         return true;
+       },
+       [](test::ProgramRun& run) { return Shows(run, "SaveAttendanceForm"); },
+       [](test::ProgramRun& run) {
+         // The close the session asked for comes once the stop has ended.
+         return run.Step("click CloseButton") && run.Program().Reap(60s) == 0;
+       }},
+  };
+  const auto check = [](const SilenceInsideAStep& c) {
+    test::ProgramRun run;
+    ASSERT_TRUE(run.Prepare(4)) << run.Error();
+    LogToOutput(run);
+    ASSERT_TRUE(run.Launch()) << run.Error();
+    ASSERT_TRUE(run.StartConference()) << run.Error();
+    ASSERT_TRUE(run.Step("boxes shown"));
+    {
+      // Let go once the box is seen.
+      const std::unique_ptr<test::SimHold> hold = run.HoldSim(60s);
+      ASSERT_TRUE(c.begin(run)) << run.Error();
+      ASSERT_TRUE(run.WaitFor([&] { return Shows(run, "MessageBoxForm"); }, 20s))
+          << "no box for the silent central unit: " << run.Value("windows");
+      ASSERT_EQ(BoxesWith(run, test::kNoContact), 1) << ::testing::PrintToString(run.Boxes());
+    }
+    const Steady::time_point back = Steady::now();
+    EXPECT_TRUE(run.WaitFor([&] { return !Shows(run, "MessageBoxForm") && c.wentOn(run); }, 20s))
+        << "the step did not go on: " << run.Value("windows");
+    RecordProperty("went_on_ms", static_cast<int>(Seconds(Steady::now() - back) * 1000));
+    EXPECT_EQ(BoxesWith(run, test::kNoContact), 1) << ::testing::PrintToString(run.Boxes());
+    // Both moments, in their order (the event log reaches its file a little later).
+    const auto bothMoments = [&] {
+      const std::string log = EventLogText(run);
+      const std::size_t silent = log.find(test::kNoContact);
+      return silent != std::string::npos && log.find("the central unit answers again", silent) != std::string::npos;
+    };
+    EXPECT_TRUE(run.WaitFor(bothMoments, 10s)) << EventLogText(run);
+    // The step's own questions from here on take their default answers.
+    ASSERT_TRUE(run.Step("boxes answered"));
+    EXPECT_TRUE(c.end(run)) << run.Error() << run.Value("windows");
+  };
+  for (const SilenceInsideAStep& c : cases) {
+    SCOPED_TRACE(c.name);
+    check(c);
+  }
 }
 
 TEST(ProgramLine, AFailedFlushAtAVotesEndIsToldAtOnceAndTheResultStands) {

@@ -144,6 +144,7 @@ TEST(UnendedConferenceKeptLog, ALogThatMayBeReadLaterIsKeptAndOneDamagedIsSetApa
     EXPECT_TRUE(recovery.Failed());
     EXPECT_FALSE(recovery.keepLog) << "set aside";
     const std::string message = recovery.Message().toStdString();
+    // Named with the folder it was read from, and the one that holds it now.
     EXPECT_NE(message.find("\r\n" + log.parent_path().string() + "\r\n"), std::string::npos) << message;
     const fs::path apart = db.folder / "DelegateLog.kept-1.unreadable";
     if (c.spoil == Case::Damaged) {
@@ -155,6 +156,7 @@ TEST(UnendedConferenceKeptLog, ALogThatMayBeReadLaterIsKeptAndOneDamagedIsSetApa
       // begins again empty.
       EXPECT_NE(message.find("disk I/O error"), std::string::npos) << message;
       EXPECT_NE(message.find("the next start tries again"), std::string::npos) << message;
+      EXPECT_NE(message.find("\r\n" + kept.string() + "\r\n"), std::string::npos) << message;
       EXPECT_EQ(test::ReadFileText(kept / "DelegateLog.DB"), spoiled);
       EXPECT_FALSE(fs::exists(apart));
       EXPECT_EQ(test::Sqlite(db.folder / "DelegateLog.DB", "SELECT count(*) FROM DelegateLog"), "0\n");
