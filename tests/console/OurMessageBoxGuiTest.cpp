@@ -269,11 +269,11 @@ TEST_F(MessageBoxTest, ABoxAskedAboveTheBoxLeavesItsControlsDrawnInTheBox) {
         whileUp = controlsInWindowsOfTheirOwn(b);
         b.Button2->click();
       });
-  const int second = DriveBox(*box, "Exit Vandrel Control?", MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1,
-                              [&](TMessageBoxForm& b) {
-                                shownAgain = controlsInWindowsOfTheirOwn(b);
-                                b.Button1->click();
-                              });
+  const int second =
+      DriveBox(*box, "Exit Vandrel Control?", MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1, [&](TMessageBoxForm& b) {
+        shownAgain = controlsInWindowsOfTheirOwn(b);
+        b.Button1->click();
+      });
   InstallDialogService(nullptr);
   MessageBoxForm = nullptr;
   EXPECT_EQ(first, kModalNo);
