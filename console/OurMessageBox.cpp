@@ -140,8 +140,12 @@ TMessageBoxForm::~TMessageBoxForm() {
 }
 
 void TMessageBoxForm::InitializeBox() {
-  // The frame is known once the window exists in the window system.
-  winId();
+  // The frame is known once the window exists in the window system. Made
+  // so, not by asking its id: a window whose id is asked counts as a native
+  // child of its owner, and Qt then gives every control of the owner a window
+  // of its own. A box asked above this one would leave this box's controls
+  // in such windows, which a desktop left unpainted and deaf to the mouse.
+  create();
   FrameWidth_ = FrameWidth();
   FrameHeight_ = FrameHeight();
   setMinimumSize(std::max(0, kMinWindowWidth - FrameWidth_), std::max(0, kMinWindowHeight - FrameHeight_));

@@ -245,6 +245,43 @@ TEST_F(MessageBoxTest, BoxesAskedWhileOneIsOpenAreBoxesOfTheirOwn) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "every box closed";
 }
 
+// Qt gives every control of a window a window of its own in the window
+// system once a child of that window takes one; the box asked above is such
+// a child. On a desktop the box's controls then lay in windows of their own,
+// left unpainted (the icon) and deaf to the mouse.
+TEST_F(MessageBoxTest, ABoxAskedAboveTheBoxLeavesItsControlsDrawnInTheBox) {
+  MessageBoxForm = box.get();
+  MessageBoxDialogService service;
+  InstallDialogService(&service);
+  auto controlsInWindowsOfTheirOwn = [](const QWidget& window) {
+    QStringList controls;
+    for (QWidget* control : window.findChildren<QWidget*>())
+      if (!control->isWindow() && (control->internalWinId() || control->testAttribute(Qt::WA_NativeWindow)))
+        controls << control->metaObject()->className() + QStringLiteral(" ") + control->objectName();
+    return controls;
+  };
+  QStringList whileUp, shownAgain;
+  const int first =
+      DriveBox(*box, "Exit Vandrel Control?", MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1, [&](TMessageBoxForm& b) {
+        test::DriveNextBox(&b, [](TMessageBoxForm& above) { above.Button1->click(); });
+        Dialogs().ShowMessageBox("No contact with the central unit!", MSGBOX_ICON_STOP, MSGBOX_BUTTONS_OK, 0,
+                                 Dialogs().MessageBoxCaption());
+        whileUp = controlsInWindowsOfTheirOwn(b);
+        b.Button2->click();
+      });
+  const int second =
+      DriveBox(*box, "Exit Vandrel Control?", MSGBOX_ICON_QUESTION, MSGBOX_BUTTONS_YES_NO, 1, [&](TMessageBoxForm& b) {
+        shownAgain = controlsInWindowsOfTheirOwn(b);
+        b.Button1->click();
+      });
+  InstallDialogService(nullptr);
+  MessageBoxForm = nullptr;
+  EXPECT_EQ(first, kModalNo);
+  EXPECT_EQ(second, kModalYes);
+  EXPECT_TRUE(whileUp.isEmpty()) << whileUp.join(", ").toStdString();
+  EXPECT_TRUE(shownAgain.isEmpty()) << shownAgain.join(", ").toStdString();
+}
+
 TEST_F(MessageBoxTest, AWorkerAskingWhileTheBoxIsUpGetsTheDefaultAndLeavesTheBoxAlone) {
   int workerAnswer = -1;
   QString textAfter;

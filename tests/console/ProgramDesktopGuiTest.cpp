@@ -41,8 +41,8 @@ class ProgramOnADesktop : public ::testing::Test {
            run_.Fail("the audience display is not shown");
   }
 
-  // A button of the message box in front, clicked where it lies on the
-  // screen. The program shows the box at once, the window manager maps and
+  // A button of the message box (or other modal window) in front, clicked
+  // where it lies on the screen. The program shows the box at once, the window manager maps and
   // places it when it gets to it: on a busy machine the click waits until
   // the desktop shows the box in front at that point, or it would go to the
   // window below and be lost.
@@ -60,6 +60,16 @@ class ProgramOnADesktop : public ::testing::Test {
       std::this_thread::sleep_for(100ms);
     } while (std::chrono::steady_clock::now() < deadline);
     return run_.Fail("the desktop never showed the box in front at " + component + " (" + rect + ")");
+  }
+
+  // A control of the main window, clicked where it lies once the window is in front.
+  bool ClickOnMainWindow(const std::string& window, const std::string& component) {
+    if (!desktop_.Activate(window)) return run_.Fail("the main window cannot be brought to the front");
+    int x = 0, y = 0, width = 0, height = 0;
+    const std::string rect = run_.Value("rect " + component);
+    if (std::sscanf(rect.c_str(), "%d %d %d %d", &x, &y, &width, &height) != 4)
+      return run_.Fail("no place for " + component + ": " + rect);
+    return desktop_.Click(x + width / 2, y + height / 2) || run_.Fail("the click on " + component + " failed");
   }
 
   // Waits until the topmost window is a message box with that text in its pane.
@@ -89,6 +99,49 @@ TEST_F(ProgramOnADesktop, ExitAnsweredYesEndsTheProgramWithTheAudienceDisplaySti
   ASSERT_TRUE(BoxShown("Turn off delegate units?")) << run_.Error();
   ASSERT_TRUE(ClickOnBoxButton("Button2")) << run_.Error();  // No
   EXPECT_EQ(run_.Program().Reap(5s), 0) << "the program did not end within 5 s of its close";
+}
+
+// A box asked while another box is up comes in a box of its own above it.
+// Afterwards the program's boxes still take the mouse: through the stop,
+// answered by clicks, to the Exit question, answered No by a click.
+TEST_F(ProgramOnADesktop, TheExitQuestionTakesAClickAfterABoxCameAboveTheRefusedExit) {
+  ASSERT_TRUE(Launch()) << run_.Error();
+  ASSERT_TRUE(run_.StartConference()) << run_.Error();
+  const std::string main = desktop_.WaitForWindow("Vandrel Control", 20s);
+  ASSERT_FALSE(main.empty());
+  ASSERT_TRUE(ClickOnMainWindow(main, "CloseButton")) << run_.Error();  // Exit
+  ASSERT_TRUE(BoxShown("The conference must be stopped before exiting!")) << run_.Error();
+  {
+    // The central unit goes silent while that box is up: the silent line's
+    // box comes above it, and is answered before the unit is back.
+    const auto silent = run_.HoldSim(60s);
+    ASSERT_TRUE(BoxShown(test::kNoContact)) << run_.Error();
+    ASSERT_TRUE(ClickOnBoxButton("Button1")) << run_.Error();
+  }
+  ASSERT_TRUE(BoxShown("The conference must be stopped before exiting!")) << run_.Error();
+  ASSERT_TRUE(ClickOnBoxButton("Button1")) << run_.Error();
+
+  // The stop: its time, the attendance dialog closed, its question answered Yes.
+  ASSERT_TRUE(ClickOnMainWindow(main, "StopConferenceButton")) << run_.Error();
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("visible OKButton") == "1"; }, 20s)) << "no stop time";
+  ASSERT_TRUE(ClickOnBoxButton("OKButton")) << run_.Error();
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("windows").rfind("SaveAttendanceForm", 0) == 0; }, 60s))
+      << "no attendance dialog";
+  ASSERT_TRUE(ClickOnBoxButton("CloseButton")) << run_.Error();
+  ASSERT_TRUE(BoxShown("has not been saved")) << run_.Error();
+  ASSERT_TRUE(ClickOnBoxButton("Button1")) << run_.Error();
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("enabled StartConferenceButton") == "1"; }, 60s))
+      << "the conference did not stop";
+
+  ASSERT_TRUE(ClickOnMainWindow(main, "CloseButton")) << run_.Error();
+  ASSERT_TRUE(BoxShown("Exit Vandrel Control?")) << run_.Error();
+  ASSERT_TRUE(ClickOnBoxButton("Button2")) << run_.Error();  // No
+  EXPECT_TRUE(run_.WaitFor([&] { return run_.Value("windows").rfind("MainForm", 0) == 0; }, 10s))
+      << "10 s after the click on No the windows are " << run_.Value("windows") << "; the box's window:\n"
+      << test::RunCommand("DISPLAY='" + desktop_.Display() + "' xwininfo -tree -id " +
+                          desktop_.StackedBottomToTop().back())
+             .output;
+  EXPECT_TRUE(run_.ProgramAlive()) << "No keeps the program running";
 }
 
 TEST_F(ProgramOnADesktop, TheSessionsEndClosesTheProgramWithTheAudienceDisplayOpen) {
