@@ -186,8 +186,11 @@ int TMessageBoxForm::ShowMessageBox(const QString& text, int iconKind, int butto
   SetButtonSet(buttonSet);
   SetDefaultButton(defaultButton);
   // The progress window stays on top of the other windows; a question asked
-  // while it shows comes above it, where the operator sees its buttons.
-  setWindowFlag(Qt::WindowStaysOnTopHint, ProgressBarForm && ProgressBarForm->isVisible());
+  // while it shows comes above it, where the operator sees its buttons. Set
+  // only when it changes: a flag set again remakes the box's window.
+  if (const bool onTop = ProgressBarForm && ProgressBarForm->isVisible();
+      windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
   const dialogseam::BoxQuestion question = Question();
   if (auto answer = dialogseam::Intercept(question)) return *answer;
   return ExecModal();
