@@ -320,9 +320,9 @@ void TMainForm::CreateComponents() {
   MainFormTimer = new Timer(this, QStringLiteral("MainFormTimer"));
   MainFormTimer->OnTimer = [this](QObject* sender) { MainFormTimerTimer(sender); };
 
-  // The menus' and buttons' commands.
-  ExitMenu->OnClick = [this](QObject* sender) { ExitMenuClick(sender); };
-  CloseButton->Button().OnClick = [this](QObject* sender) { CloseButtonClick(sender); };
+  // The menus' and buttons' commands; the closes, like any, are not taken inside a step.
+  ExitMenu->OnClick = OperatorStep::Guard([this](QObject* sender) { ExitMenuClick(sender); });
+  CloseButton->Button().OnClick = OperatorStep::Guard([this](QObject* sender) { CloseButtonClick(sender); });
   SoftwareStatusMenu->OnClick = [this](QObject* sender) { SoftwareStatusMenuClick(sender); };
   // The commands that change the conference, the units or the databases
   // wait for the operator's step under way (OperatorStep).
@@ -333,8 +333,9 @@ void TMainForm::CreateComponents() {
   const auto rollCall = OperatorStep::GuardWindow([this](QObject* sender) { ControlRollCallMenuClick(sender); });
   ControlRollCallMenu->OnClick = rollCall;
   ShowRollCallButton->Button().OnClick = rollCall;
-  TeleconferenceMenu->OnClick = [this](QObject* sender) { TeleconferenceMenuClick(sender); };
-  TelephoneScToolbarButton->Button().OnClick = [this](QObject* sender) { TeleconferenceMenuClick(sender); };
+  const auto telephone = OperatorStep::Guard([this](QObject* sender) { TeleconferenceMenuClick(sender); });
+  TeleconferenceMenu->OnClick = telephone;
+  TelephoneScToolbarButton->Button().OnClick = telephone;
   const auto configure = OperatorStep::GuardWindow([this](QObject* sender) { ConfigureMenuClick(sender); });
   ConfigureMenu->OnClick = configure;
   ConfigureButton->Button().OnClick = configure;
@@ -769,7 +770,10 @@ void TMainForm::ExitMenuClick(QObject*) {
   close();
 }
 
-void TMainForm::CloseButtonClick(QObject*) { ExitMenu->trigger(); }
+// The toolbar's Exit is File > Exit. Its own guard holds the step, so it
+// calls the menu's handler rather than the menu item, whose guard would
+// refuse it inside that step.
+void TMainForm::CloseButtonClick(QObject* sender) { ExitMenuClick(sender); }
 
 void TMainForm::SoftwareStatusMenuClick(QObject*) {
   SoftwareStatusMenu->SetChecked(!SoftwareStatusMenu->Checked());
@@ -793,13 +797,14 @@ void TMainForm::ConfigureMenuClick(QObject*) {
   }
   PortFailureShown = false;
   MainScPageControl->State().SetActivePage(&SpeakerListTabSheet->State());
-  DisableCentralUnitControls();
-  // The restore before the dialog and the query after it wait for the
-  // central unit, events processed: each is a step of its own, so no other
-  // command runs inside it. The dialog between them is the operator's.
-  if (CentralUnitStatus == CU_QUERY_OK) {
+  // The engine's deactivation and the restore before the dialog, and the
+  // query after it, wait for the central unit, events processed: each is a
+  // step of its own, so no other command runs inside it. The dialog between
+  // them is the operator's.
+  {
     const OperatorStep restoring;
-    RestoreCentralUnit();
+    DisableCentralUnitControls();
+    if (CentralUnitStatus == CU_QUERY_OK) RestoreCentralUnit();
   }
   if (ProgramWindow* configure = windows_ ? windows_->Find(QStringLiteral("Configure")) : nullptr)
     configure->ShowModal();
@@ -957,24 +962,35 @@ void TMainForm::SessionEndRequested() {
 
 void TMainForm::CloseAfterStep() {
   // A step under way (the stop, vote mode) ends first: closed inside it, the
-  // window would end the conference's bookkeeping half done.
+  // window would end the conference's bookkeeping half done. A window the
+  // operator closed meanwhile is not closed again.
   OperatorStep::AfterStep([form = QPointer<TMainForm>(this)] {
-    if (form) form->close();
+    if (form && form->isVisible()) form->close();
   });
 }
 
 void TMainForm::CloseBoxClicked() {
+  if (OperatorStep::Running()) return;
   CloseAllowed = true;
   CloseSilently = false;
   close();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  // The window system's close box.
+  // The window system's close box (and its key): the operator's close, not
+  // taken while a step runs.
   if (event->spontaneous()) {
+    if (OperatorStep::Running()) {
+      event->ignore();
+      return;
+    }
     CloseAllowed = true;
     CloseSilently = false;
   }
+  // The close asks its questions and waits for the attendance reader, events
+  // processed: a step, so that no command runs inside it and a session's end
+  // given meanwhile waits for it.
+  const OperatorStep closing;
   Form::closeEvent(event);
 }
 

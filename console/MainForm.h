@@ -162,7 +162,8 @@ class TMainForm : public Form {
   // With AutoStartConferenceAtApplicationStart the conference starts with the
   // program, at the time it is then, once the central unit has answered.
   void StartConferenceAtProgramStart();
-  // The operator's close box (also Ctrl+C on the terminal).
+  // The operator's close box (also Ctrl+C on the terminal, the automation's
+  // quit): not taken while a step runs, as any command.
   void CloseBoxClicked();
 
   // Whether the window may close: the close rules' decision, then (unless

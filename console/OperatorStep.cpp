@@ -32,9 +32,11 @@ OperatorStep::~OperatorStep() {
   if (--steps.depth != 0) return;
   if (steps.watcher) steps.watcher(false);
   // The waiting work runs from the event loop, after the handler that held
-  // the step has returned.
+  // the step has returned; a step begun meanwhile (a command or a notice
+  // served first) is waited for again.
   for (std::function<void()>& then : std::exchange(steps.afterStep, {}))
-    QTimer::singleShot(0, QCoreApplication::instance(), std::move(then));
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [then = std::move(then)]() mutable { AfterStep(std::move(then)); });
 }
 
 bool OperatorStep::Running() { return TheSteps().depth > 0; }

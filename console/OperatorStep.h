@@ -38,8 +38,9 @@ class OperatorStep {
   // works in it.
   static std::function<void(QObject*)> GuardWindow(std::function<void(QObject*)> handler);
 
-  // Runs then at once when no step runs, else once the step has ended (from
-  // the event loop): a session's end does not close the window inside a step.
+  // Runs then at once when no step runs, else from the event loop once no
+  // step runs (the step under way has ended, and none began before the loop
+  // got to it): a session's end does not close the window inside a step.
   static void AfterStep(std::function<void()> then);
 
   // Told true as a step begins and false as it ends: the window shows its

@@ -19,6 +19,7 @@
 
 #include "console/BatchedSettingsWrites.h"
 #include "console/MainForm.h"
+#include "console/OperatorStep.h"
 #include "console/OurMessageBox.h"
 #include "console/ProgramWindows.h"
 #include "console/SessionEndAnswer.h"
@@ -106,10 +107,13 @@ void WatchSignals(QObject* parent) {
 // still shown (the audience display on a screen of its own): Qt alone would
 // wait for the last of them. And a quit from outside (the session manager's
 // word that the session ends) closes the main window first, by its own
-// rules, before the other windows; a refused close keeps the program.
+// rules, before the other windows; a refused close keeps the program. A quit
+// that comes while an operator's step runs waits for the step (the stop's
+// attendance dialog, cut short, would leave its delegate log to the reset),
+// then closes the window.
 class ProgramEnd final : public QObject {
  public:
-  explicit ProgramEnd(QWidget& mainWindow) : mainWindow_(mainWindow) {
+  explicit ProgramEnd(TMainForm& mainWindow) : mainWindow_(mainWindow) {
     mainWindow_.installEventFilter(this);
     QCoreApplication::instance()->installEventFilter(this);
   }
@@ -132,6 +136,11 @@ class ProgramEnd final : public QObject {
             this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
       return true;
     } else if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit && mainWindow_.isVisible()) {
+      if (OperatorStep::Running()) {
+        mainWindow_.CloseAfterStep();
+        event->ignore();
+        return true;
+      }
       if (!mainWindow_.close()) {
         event->ignore();
         return true;
@@ -141,7 +150,7 @@ class ProgramEnd final : public QObject {
   }
 
  private:
-  QWidget& mainWindow_;
+  TMainForm& mainWindow_;
 };
 
 bool HasDisplay() {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "console/OperatorStep.h"
 #include "console/PhoneBookEditForm.h"
 #include "console/SmallDialogs.h"
 #include "console/TelephoneHost.h"
@@ -165,9 +166,12 @@ void TTeleconferenceForm::CreateSettingsPanel() {
 }
 
 void TTeleconferenceForm::ConnectHandlers() {
-  HookOffButton->OnClick = [this](QObject* s) { HookOffButtonClick(s); };
-  HookOnButton->OnClick = [this](QObject* s) { HookOnButtonClick(s); };
-  DialButton->OnClick = [this](QObject* s) { DialButtonClick(s); };
+  // The commands that reach the line or the phone book come in through the
+  // guard: the hook waits for the central unit, the book's edits open their
+  // window or question (OperatorStep).
+  HookOffButton->OnClick = OperatorStep::Guard([this](QObject* s) { HookOffButtonClick(s); });
+  HookOnButton->OnClick = OperatorStep::Guard([this](QObject* s) { HookOnButtonClick(s); });
+  DialButton->OnClick = OperatorStep::Guard([this](QObject* s) { DialButtonClick(s); });
   DialSequenceEdit->State().OnChange = [this](QObject* s) { DialSequenceEditChange(s); };
   DialSequenceEdit->OnEnter = [this](QObject*) {
     // During manual dialling digits are only added at the end.
@@ -220,9 +224,10 @@ void TTeleconferenceForm::ConnectHandlers() {
   SettingsScToolbarButton->Button().OnClick = [this](QObject* s) { SettingsScToolbarButtonClick(s); };
   PhoneBookScDBGrid->OnCellClick = [this](QObject*, int) { PhoneBookScDBGridCellClick(this); };
   FilterScEdit->State().OnChange = [this](QObject* s) { FilterScEditChange(s); };
-  AddToPhoneBookButton->OnClick = [this](QObject* s) { AddToPhoneBookButtonClick(s); };
-  EditPhoneBookButton->OnClick = [this](QObject* s) { AddToPhoneBookButtonClick(s); };
-  DeleteFromPhoneBookButton->OnClick = [this](QObject* s) { DeleteFromPhoneBookButtonClick(s); };
+  const auto editEntry = OperatorStep::GuardWindow([this](QObject* s) { AddToPhoneBookButtonClick(s); });
+  AddToPhoneBookButton->OnClick = editEntry;
+  EditPhoneBookButton->OnClick = editEntry;
+  DeleteFromPhoneBookButton->OnClick = OperatorStep::Guard([this](QObject* s) { DeleteFromPhoneBookButtonClick(s); });
   OnShow = [this](QObject* s) { FormShow(s); };
   OnHide = [this](QObject* s) { FormHide(s); };
 }

@@ -449,9 +449,10 @@ TEST_F(MainFormTest, SettingsDuringAConferenceWarnOnceAndEndWithTheCentralUnitQu
   EXPECT_FALSE(form.PortFailureShown);
 }
 
-TEST_F(MainFormTest, TheSettingsQueryOfTheCentralUnitIsAStepOfItsOwn) {
-  // The query after the dialog waits on the line with events processed: no
-  // other operator command may run inside it.
+TEST_F(MainFormTest, TheSettingsWaitsForTheCentralUnitAreStepsOfTheirOwn) {
+  // The engine's deactivation before the dialog and the query after it wait
+  // on the line with events processed: no other operator command may run
+  // inside them. The dialog between them is no step.
   TMainForm form(nullptr, NoDatabases());
   std::vector<bool> steps;
   OperatorStep::Watch([&](bool running) { steps.push_back(running); });
@@ -460,7 +461,7 @@ TEST_F(MainFormTest, TheSettingsQueryOfTheCentralUnitIsAStepOfItsOwn) {
   } unwatch;
   form.ConfigureMenu->trigger();
   EXPECT_EQ(form.CentralUnitStatus, CU_QUERY_NO_CONTACT);
-  EXPECT_EQ(steps, (std::vector<bool>{true, false})) << "the query ran outside a step";
+  EXPECT_EQ(steps, (std::vector<bool>{true, false, true, false})) << "a wait for the central unit ran outside a step";
   EXPECT_FALSE(OperatorStep::Running());
 }
 

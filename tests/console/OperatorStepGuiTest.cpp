@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -66,6 +67,28 @@ TEST(OperatorStep, WorkForAfterTheStepWaitsForItsEnd) {
   EXPECT_EQ(log.size(), 1u);
   EXPECT_EQ(WaitProcessingEvents([&] { return log.size() == 2; }, nullptr, std::chrono::seconds(5)), WaitResult::Done);
   EXPECT_EQ(log.back(), "after the step");
+}
+
+// The work looks again when the event loop runs it: a step begun in the
+// meantime (a command or an engine notice served first) is waited for too,
+// and the work runs once no step runs.
+TEST(OperatorStep, WorkForAfterTheStepWaitsForAStepBegunBeforeItRan) {
+  std::vector<std::string> log;
+  {
+    OperatorStep first;
+    OperatorStep::AfterStep([&] { log.push_back(OperatorStep::Running() ? "inside a step" : "after the steps"); });
+  }
+  {
+    OperatorStep second;
+    // Posted after the work's first run from the event loop: served, the
+    // work has had its chance.
+    bool served = false;
+    QTimer::singleShot(0, [&] { served = true; });
+    ASSERT_EQ(WaitProcessingEvents([&] { return served; }, nullptr, std::chrono::seconds(5)), WaitResult::Done);
+    EXPECT_TRUE(log.empty()) << log.front();
+  }
+  EXPECT_EQ(WaitProcessingEvents([&] { return !log.empty(); }, nullptr, std::chrono::seconds(5)), WaitResult::Done);
+  EXPECT_EQ(log, std::vector<std::string>{"after the steps"});
 }
 
 }  // namespace

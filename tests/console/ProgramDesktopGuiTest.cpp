@@ -13,6 +13,7 @@
 #include "platform/os/SettingsStore.h"
 #include "tests/console/ProgramRunRig.h"
 #include "tests/support/PrivateDesktop.h"
+#include "tests/support/tables/TableFixture.h"
 
 namespace vandrel {
 namespace {
@@ -148,6 +149,102 @@ TEST_F(ProgramOnADesktop, TheSessionsEndClosesTheProgramWithTheAudienceDisplayOp
   ASSERT_TRUE(Launch()) << run_.Error();
   run_.Program().Signal(SIGTERM);
   EXPECT_EQ(run_.Program().Reap(5s), 0) << "the program did not end within 5 s of SIGTERM";
+}
+
+// The session manager ends the session while the stop waits for the silent
+// central unit. Its word that the session ends (Qt's quit) waits for the
+// stop: the attendance dialog comes and stays, over a delegate log that
+// holds the conference's arrivals and departures, and the program closes
+// once the operator has closed the dialog.
+TEST_F(ProgramOnADesktop, TheSessionManagersQuitInsideTheStopWaitsForTheStop) {
+  const std::filesystem::path sessionSim = test::BinDir() / "session-sim";
+  if (!std::filesystem::exists(sessionSim)) GTEST_SKIP() << "session-sim was not built (no libSM)";
+  test::ChildProcess manager;
+  std::string error, line;
+  ASSERT_TRUE(manager.Start(sessionSim.string(), {}, error)) << error;
+  ASSERT_TRUE(manager.ReadLine(line, 10s) && line.rfind("session-manager ", 0) == 0) << line;
+  std::vector<std::string> environment = desktop_.Environment();
+  environment.push_back("SESSION_MANAGER=" + line.substr(16));
+  ASSERT_TRUE(run_.Launch(environment)) << run_.Error();
+  ASSERT_TRUE(manager.ReadLine(line, 20s) && line == "register") << line;
+  ASSERT_TRUE(run_.StartConference()) << run_.Error();
+
+  const auto attendanceShown = [&] { return run_.Value("windows").find("SaveAttendanceForm") != std::string::npos; };
+  ASSERT_TRUE(run_.Step("click StopConferenceButton")) << run_.Error();
+  {
+    const std::unique_ptr<test::SimHold> hold = run_.HoldSim(4s);
+    ASSERT_TRUE(run_.Step("click OKButton")) << run_.Error();
+    ASSERT_TRUE(manager.Send("end"));
+    ASSERT_TRUE(manager.ReadLine(line, 20s) && line == "saved 1") << line;
+    ASSERT_TRUE(manager.Send("die"));
+    ASSERT_TRUE(run_.WaitFor([&] { return !run_.ProgramAlive() || attendanceShown(); }, 60s)) << run_.Value("windows");
+  }
+  ASSERT_TRUE(run_.ProgramAlive()) << "the program closed inside the stop";
+  EXPECT_TRUE(attendanceShown()) << run_.Value("windows");
+  const std::filesystem::path log = run_.DataRoot() / "DB_Standard" / "DelegateLog.DB";
+  EXPECT_EQ(test::Sqlite(log, "SELECT EventType, count(*) FROM DelegateLog GROUP BY EventType ORDER BY EventType"),
+            "Arrived|4\nDeparted|4\n");
+  ASSERT_TRUE(run_.Step("click CloseButton")) << run_.Error();
+  EXPECT_EQ(run_.Program().Reap(30s), 0) << "the program did not close once the stop had ended";
+}
+
+// Inside the stop's wait for the silent central unit the operator presses
+// Alt+F4 on the main window and clicks the toolbar's Teleconference and
+// Exit: none is taken. No box comes (the boxes go to the dialog log, so a
+// box taken in would not hold the clicks after it), no window opens, the
+// attendance dialog follows the wait, and the program runs on.
+TEST_F(ProgramOnADesktop, ExitTeleconferenceAndAltF4InsideTheStopAreNotTaken) {
+  {
+    // The main window alone, its toolbar in front.
+    SettingsStore store(run_.SettingsFile());
+    ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+    store.WriteInteger("DisplayFormShown", 0);
+  }
+  ASSERT_TRUE(run_.Launch(desktop_.Environment()) && run_.SplashGone()) << run_.Error();
+  const std::string main = desktop_.WaitForWindow("Vandrel Control", 20s);
+  ASSERT_FALSE(main.empty());
+  ASSERT_TRUE(run_.StartConference()) << run_.Error();
+  // Where the toolbar's buttons lie, read before the stop: inside its wait
+  // the clicks follow each other without a pause, and none can land on the
+  // attendance dialog should it come first.
+  std::vector<std::pair<int, int>> points;
+  for (const char* component : {"TelephoneScToolbarButton", "CloseButton"}) {
+    int x = 0, y = 0, width = 0, height = 0;
+    const std::string rect = run_.Value(std::string("rect ") + component);
+    ASSERT_EQ(std::sscanf(rect.c_str(), "%d %d %d %d", &x, &y, &width, &height), 4) << component << ": " << rect;
+    points.emplace_back(x + width / 2, y + height / 2);
+  }
+  std::string windows;  // every window listed from the stop's wait on
+  const auto listed = [&](const std::string& window) {
+    windows += run_.Value("windows") + "\n";
+    return windows.find(window) != std::string::npos;
+  };
+  const std::size_t boxesBefore = run_.Boxes().size();
+  // Posted, the stop runs outside the automation's command: the automation
+  // answers inside its wait.
+  ASSERT_TRUE(run_.Step("post click StopConferenceButton")) << run_.Error();
+  ASSERT_TRUE(
+      run_.WaitFor([&] { return run_.Value("windows").find("DialogPromptTimeForm") != std::string::npos; }, 20s));
+  {
+    const std::unique_ptr<test::SimHold> hold = run_.HoldSim(4s);
+    ASSERT_TRUE(run_.Step("click OKButton")) << run_.Error();
+    ASSERT_TRUE(desktop_.Activate(main));
+    ASSERT_TRUE(desktop_.Keys("alt+F4"));
+    for (const auto& [x, y] : points) ASSERT_TRUE(desktop_.Click(x, y));
+    ASSERT_FALSE(listed("SaveAttendanceForm")) << "the stop's wait ended before the clicks were served";
+    ASSERT_TRUE(run_.WaitFor([&] { return listed("SaveAttendanceForm"); }, 60s)) << windows;
+  }
+  EXPECT_FALSE(listed("TeleconferenceForm")) << windows;
+  // The stop's own boxes aside (the silent line's), none came.
+  std::vector<std::string> boxes = run_.Boxes();
+  boxes.erase(boxes.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore));
+  std::erase_if(boxes, [](const std::string& box) { return box.find(test::kNoContact) != std::string::npos; });
+  EXPECT_EQ(boxes, std::vector<std::string>{});
+  ASSERT_TRUE(run_.Step("click CloseButton")) << run_.Error();  // the attendance dialog's
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("enabled StartConferenceButton") == "1"; }, 60s))
+      << "the conference did not stop: " << run_.Value("windows");
+  EXPECT_TRUE(run_.ProgramAlive());
+  EXPECT_TRUE(desktop_.TitleOf(main) == "Vandrel Control") << "the main window is gone";
 }
 
 // The central unit goes away mid-meeting and a new one comes up on the same

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/console/ProgramRunRig.h"
 
@@ -184,6 +185,89 @@ TEST(ProgramSteps, ASessionEndInsideTheStopClosesOnceTheStopHasEnded) {
         << "the program did not end: " << run.Value("windows");
   }
   EXPECT_EQ(seen.attendance, 1) << "the program closed inside the stop";
+  EXPECT_EQ(run.Program().Reap(60s), 0);
+}
+
+// The operator's ways into a window or a box, and his ways out, given while
+// the stop waits for the silent central unit: none is taken. No box shows
+// and no window opens, then or once the stop has ended; the stop runs to
+// its end (its attendance dialog shows once), and the program closes
+// afterwards as usual.
+TEST(ProgramSteps, NoWindowBoxOrCloseIsTakenInsideTheStop) {
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(kSeats)) << run.Error();
+  ASSERT_TRUE(run.Launch()) << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  const std::size_t boxesBefore = run.Boxes().size();
+  // Posted, the stop runs outside the automation's command: the automation
+  // answers inside its wait.
+  ASSERT_TRUE(run.Step("post click StopConferenceButton")) << run.Error();
+  ASSERT_TRUE(run.WaitFor([&] { return Contains(run.Value("windows"), "DialogPromptTimeForm"); }, 20s));
+  StopDialogs seen;
+  std::string windows;  // every window listed from the stop's wait on
+  const auto stoppedNoting = [&] {
+    windows += run.Value("windows") + "\n";
+    return Stopped(run);
+  };
+  {
+    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
+    ASSERT_TRUE(run.Step("click OKButton")) << run.Error();
+    // Refused or disabled, a reply may be an error.
+    for (const char* command : {"click TeleconferenceMenu", "click TelephoneScToolbarButton", "click ConfigureMenu",
+                                "click ConfigureButton", "click ExitMenu", "quit"})
+      run.Command(command, 60s);
+    run.Program().Signal(SIGINT);
+    ASSERT_FALSE(Contains(run.Value("windows"), "SaveAttendanceForm"))
+        << "the stop's wait ended before the commands were served";
+    ASSERT_TRUE(AnswerStopsUntil(run, seen, stoppedNoting, 60s))
+        << "the conference did not stop: " << run.Value("windows");
+  }
+  // Nothing the commands left waiting shows afterwards either.
+  ASSERT_FALSE(AnswerStopsUntil(
+      run, seen, [&] { return !stoppedNoting(); }, 2s));
+  EXPECT_EQ(seen.attendance, 1);
+  // The stop's own boxes aside (the silent line's, the unsaved attendance
+  // list's question), none came.
+  std::vector<std::string> boxes = run.Boxes();
+  boxes.erase(boxes.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore));
+  std::erase_if(boxes, [](const std::string& box) {
+    return Contains(box, test::kNoContact) || Contains(box, "The attendance and fee report has not been saved");
+  });
+  EXPECT_EQ(boxes, std::vector<std::string>{});
+  for (const char* window : {"Configure", "TeleconferenceForm", "MessageBoxForm"})
+    EXPECT_FALSE(Contains(windows, window)) << window << " opened:\n" << windows;
+  ASSERT_TRUE(run.ProgramAlive());
+  EXPECT_TRUE(run.Close()) << run.Error();
+}
+
+// Ctrl-C while the settings' query of the central unit after the dialog
+// waits in its box (the unit silent): the program is not closed inside the
+// query; once the query has ended, Ctrl-C closes it.
+TEST(ProgramSteps, CtrlCInsideTheSettingsQueryDoesNotCloseTheProgram) {
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(kSeats)) << run.Error();
+  ASSERT_TRUE(run.Launch()) << run.Error();
+  ASSERT_TRUE(run.Step("click ConfigureMenu")) << run.Error();
+  ASSERT_TRUE(Contains(run.Value("windows"), "Configure")) << run.Value("windows");
+  const auto topBoxSays = [&](const std::string& text) {
+    return run.Value("windows").rfind("MessageBoxForm", 0) == 0 && Contains(run.Value("get MessageLabel"), text);
+  };
+  {
+    const std::unique_ptr<test::SimHold> hold = run.HoldSim(120s);
+    ASSERT_TRUE(run.Step("boxes shown") && run.Step("click Cancel")) << run.Error();
+    ASSERT_TRUE(run.WaitFor([&] { return topBoxSays(test::kNoContact); }, 60s))
+        << "the query's box did not show: " << run.Value("windows");
+    run.Program().Signal(SIGINT);
+    // Two round trips of the seam: the signal, arrived before them, has
+    // been served by the time the second is answered.
+    run.Value("windows");
+    EXPECT_TRUE(topBoxSays(test::kNoContact)) << "in front: " << run.Value("get MessageLabel");
+    ASSERT_TRUE(run.ProgramAlive());
+    ASSERT_TRUE(run.Step("click Button1")) << run.Error();
+  }
+  ASSERT_TRUE(run.WaitFor([&] { return run.Value("windows").rfind("MainForm", 0) == 0; }, 20s)) << run.Value("windows");
+  ASSERT_TRUE(run.Step("boxes answered") && run.Step("answer Yes")) << run.Error();
+  run.Program().Signal(SIGINT);
   EXPECT_EQ(run.Program().Reap(60s), 0);
 }
 

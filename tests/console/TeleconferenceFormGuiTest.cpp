@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
+#include <optional>
 
+#include "console/OperatorStep.h"
 #include "console/PhoneBookEditForm.h"
 #include "console/TelephoneHost.h"
 #include "controls/ScCheckBox.h"
@@ -276,6 +278,42 @@ TEST(TTeleconferenceForm, AddCancelledLeavesThePhoneBookAsItWasAndDeleteAsks) {
   ASSERT_TRUE(f.dm1->PhoneBookTable.Locate("EntryName", QString("Board")));
   f.form->DeleteFromPhoneBookButtonClick(f.form.get());
   EXPECT_FALSE(f.Names().contains("Board"));
+}
+
+// The window's commands that reach the line or the phone book, clicked
+// while an operator's step runs: none is taken (no hook request, no digit,
+// no entry window, no question), and each is taken once the step has ended.
+TEST(TTeleconferenceForm, TheLineAndPhoneBookCommandsAreNotTakenInsideAStep) {
+  PhoneBookFixture f;
+  int windows = 0;
+  dialogseam::ScopedFormAnswerer cancel([&](QWidget&) {
+    ++windows;
+    return kModalCancel;
+  });
+  std::vector<QString> asked;
+  dialogseam::ScopedAnswerer boxes([&](const dialogseam::BoxQuestion& q) {
+    asked.push_back(q.text);
+    return kModalNo;
+  });
+  f.form->DialSequenceEdit->SetText("12");
+  Button* const commands[] = {f.form->HookOffButton,       f.form->HookOnButton,
+                              f.form->DialButton,          f.form->AddToPhoneBookButton,
+                              f.form->EditPhoneBookButton, f.form->DeleteFromPhoneBookButton};
+  for (bool inStep : {true, false}) {
+    SCOPED_TRACE(inStep ? "inside a step" : "after it");
+    std::optional<OperatorStep> step;
+    if (inStep) step.emplace();
+    for (Button* command : commands) {
+      command->setEnabled(true);
+      command->click();
+    }
+    const bool taken = !f.telephone.hooks.empty() || !f.telephone.dialled.empty() || windows > 0 || !asked.empty();
+    EXPECT_EQ(taken, !inStep) << f.telephone.hooks.size() << " hook requests, " << f.telephone.dialled.size()
+                              << " dialled, " << windows << " windows, " << asked.size() << " questions";
+  }
+  EXPECT_EQ(f.telephone.hooks, (std::vector<int>{1, 0}));
+  EXPECT_EQ(windows, 2);
+  EXPECT_EQ(asked.size(), 1u);
 }
 
 TEST(TTeleconferenceForm, AnEntryTheTableCannotStoreLeavesNoHalfMadeRow) {
