@@ -1156,7 +1156,11 @@ void VotingTab::EndFinishedVote() {
   VoteControlVotingDoneScToolButton->setEnabled(false);
   if (OperatorStep::Running()) {
     // The step under way keeps the result itself before it resets it or
-    // leaves vote mode (FinishedVoteDue); else the end follows the step.
+    // leaves vote mode (FinishedVoteDue); else the end follows the step. Its
+    // marker is written now: should the program end before that (a session's
+    // end waiting for the same step), the next start recovers the vote. A
+    // marker refused is in the event log now and told when the end runs.
+    if (FinishedVoteDue()) afterVote_.MarkFinished();
     OperatorStep::AfterStep([this, alive = std::weak_ptr<int>(alive_)] {
       if (!alive.expired()) EndFinishedVote();
     });

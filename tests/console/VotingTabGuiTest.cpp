@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/ConferenceControls.h"
+#include "console/FinishedVoteRecovery.h"
 #include "console/MainFormSettings.h"
 #include "console/OperatorStep.h"
 #include "console/SmallDialogs.h"
@@ -620,6 +621,36 @@ TEST_F(VotingTabPart, AnEndedVoteIsKeptOnceFromItsSeatsAsTheyVoted) {
       EXPECT_EQ(Host().ProgressWindow(), nullptr);
     }
   }
+}
+
+// A vote that ends while another step runs (a print, the settings' query)
+// is marked finished at once, so that a close waiting for the same step
+// leaves it to the next start's recovery; its files follow the step, once.
+TEST_F(VotingTabPart, AVoteEndedInsideAnotherStepIsMarkedAtOnceAndKeptAfterIt) {
+  Make({{1, true}, {2, true}});
+  const std::filesystem::path folder = test::MakeTempFolder("vote-files");
+  OpenedSettingsRegistry().WriteString("ReportExportDir", folder.string());
+  Host().settings.AutoLongBySeatResultExport = true;
+  Host().settings.VoteResultDisplayDelayTime = 0;
+  test::FakeConferenceEngine& engine = WithEngine();
+  ASSERT_NO_FATAL_FAILURE(EnterVoteModeWithEngine());
+  PressVote();
+  test::Sqlite(data_->dataRoot / "SeatInformation.DB",
+               "UPDATE SeatInformation SET VoteResult = 3 WHERE SeatNumber = 1");
+  engine.tally.YesCount = 1;
+  engine.tally.Outcome = VOTE_OUTCOME_DONE;
+  engine.voteState = VOTE_STATE_IDLE;
+  const std::filesystem::path marker = data_->dataRoot / kFinishedVoteMarkerFile;
+  const std::filesystem::path kept = folder / "Vandrel Control - LS_1.rtf";
+  {
+    const OperatorStep other;
+    Tab().HandleVoteFinished(0, 0);
+    EXPECT_TRUE(std::filesystem::exists(marker)) << "not marked inside the step";
+    EXPECT_FALSE(std::filesystem::exists(kept)) << "kept inside another step";
+  }
+  for (int looks = 0; looks < 100 && !std::filesystem::exists(kept); ++looks) QCoreApplication::processEvents();
+  EXPECT_NE(test::ReadFileText(kept).find("Yes"), std::string::npos) << "not kept after the step";
+  EXPECT_FALSE(std::filesystem::exists(folder / "Vandrel Control - LS_2.rtf")) << "kept twice";
 }
 
 // The engine's progress reaches the operator's counts and the display's
