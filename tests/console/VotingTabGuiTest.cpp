@@ -362,6 +362,23 @@ TEST_F(VotingTabPart, VoteModeStartClearsTheFloorAndTellsTheUnits) {
   EXPECT_TRUE(refused.cameraTrackingActive);
 }
 
+// Vote mode's start clears the floor at the central unit, and each clear
+// waits for its answer: the busy cursor shows there too, not only in the
+// wait for the floor that follows.
+TEST_F(VotingTabPart, VoteModesStartShowsTheBusyCursorWhileTheCentralUnitClearsTheFloor) {
+  Make({{1, true}, {2, true}});
+  test::FakeConferenceEngine& engine = WithEngine();
+  std::vector<std::optional<Qt::CursorShape>> shown;
+  engine.whileClearing = [&] {
+    const QCursor* busy = QGuiApplication::overrideCursor();
+    shown.push_back(busy ? std::optional<Qt::CursorShape>(busy->shape()) : std::nullopt);
+  };
+  StartVoteMode();
+  ASSERT_TRUE(Host().status.VoteModeActive());
+  EXPECT_EQ(shown, std::vector<std::optional<Qt::CursorShape>>(2, Qt::WaitCursor));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 // A conference that stops while vote mode's start waits for the floor has no
 // vote mode: the start ends there, the cameras follow the speakers again,
 // the floor opens, no transfer window shows and Start is as the stopping
