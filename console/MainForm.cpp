@@ -323,7 +323,7 @@ void TMainForm::CreateComponents() {
   // The menus' and buttons' commands.
   ExitMenu->OnClick = [this](QObject* sender) { ExitMenuClick(sender); };
   CloseButton->Button().OnClick = [this](QObject* sender) { CloseButtonClick(sender); };
-  SoftwareStatusMenu->OnClick = [this](QObject* sender) { SoftwareStatusMenuClick(sender); };
+  SoftwareStatusMenu->OnClick = OperatorStep::GuardWindow([this](QObject* sender) { SoftwareStatusMenuClick(sender); });
   // The commands that change the conference, the units or the databases
   // wait for the operator's step under way (OperatorStep).
   ManageDatabaseMenu->OnClick = OperatorStep::GuardWindow([this](QObject* sender) { ManageDatabaseMenuClick(sender); });
@@ -338,9 +338,10 @@ void TMainForm::CreateComponents() {
   const auto configure = OperatorStep::GuardWindow([this](QObject* sender) { ConfigureMenuClick(sender); });
   ConfigureMenu->OnClick = configure;
   ConfigureButton->Button().OnClick = configure;
-  AboutMenu->OnClick = [this](QObject* sender) { AboutMenuClick(sender); };
-  UserInformationMenu->OnClick = [this](QObject* sender) { UserInformationMenuClick(sender); };
-  ShowUserInformationToolbarButton->Button().OnClick = [this](QObject* sender) { UserInformationMenuClick(sender); };
+  AboutMenu->OnClick = OperatorStep::GuardWindow([this](QObject* sender) { AboutMenuClick(sender); });
+  const auto mainDisplay = OperatorStep::GuardWindow([this](QObject* sender) { UserInformationMenuClick(sender); });
+  UserInformationMenu->OnClick = mainDisplay;
+  ShowUserInformationToolbarButton->Button().OnClick = mainDisplay;
 
   seatingHost_ = std::make_unique<MainFormSeatingHost>(MainFormSeatingHost::Source{
       [this]() -> const MainFormSettings& { return settings_; }, [this] { return voting_->VoteType() == 1; },

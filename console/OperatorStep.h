@@ -15,6 +15,7 @@
 #include <functional>
 
 class QObject;
+class QWidget;
 
 namespace vandrel {
 
@@ -37,6 +38,21 @@ class OperatorStep {
   // the window it opens takes the operator's commands for as long as he
   // works in it.
   static std::function<void(QObject*)> GuardWindow(std::function<void(QObject*)> handler);
+  // The same for the handler of a command control (a button, a tool
+  // button): the control is also held while a step runs (HoldDuringStep).
+  static std::function<void(QObject*)> Guard(QWidget& control, std::function<void(QObject*)> handler);
+  static std::function<void(QObject*)> GuardWindow(QWidget& control, std::function<void(QObject*)> handler);
+
+  // What a step's refusal looks like. A command control is drawn held
+  // (HeldCommand) while a step runs; its own enabled state, which the
+  // windows read as their state (a vote's, a channel's), stays theirs. A
+  // widget that holds commands only (a menu bar, a toolbar, a window of
+  // commands) is disabled instead, when enabled as the step begins; its
+  // controls keep their own states. Each is given once, as it is made, and
+  // dropped when it goes. The main window itself is never disabled: the
+  // step's own boxes and dialogs belong to it.
+  static void HoldDuringStep(QWidget& control);
+  static void DisableDuringStep(QWidget& commands);
 
   // Runs then at once when no step runs, else once the step has ended (from
   // the event loop): a session's end does not close the window inside a step.

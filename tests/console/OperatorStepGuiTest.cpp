@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QWidget>
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "platform/forms/HeldCommand.h"
 #include "platform/os/MainThread.h"
 
 namespace vandrel {
@@ -50,6 +52,48 @@ TEST(OperatorStep, AWindowsCommandIsRefusedInsideAStepButHoldsNone) {
   EXPECT_TRUE(log.empty());
   window(nullptr);
   EXPECT_EQ(log, (std::vector<std::string>{"window", "step"}));
+}
+
+// What a step's refusal looks like: a held command shows disabled and a
+// container of commands is disabled while the step runs, never the window
+// itself; the controls' own states stay the window's to set, and show once
+// the step has ended.
+TEST(OperatorStep, AStepShowsItsCommandsDisabledOverTheirOwnStates) {
+  QWidget window;
+  auto* button = new QWidget(&window);
+  auto* toolbar = new QWidget(&window);
+  auto* tool = new QWidget(toolbar);
+  auto* locked = new QWidget(&window);
+  locked->setEnabled(false);  // the window's own: no command there now
+  OperatorStep::HoldDuringStep(*button);
+  OperatorStep::DisableDuringStep(*toolbar);
+  OperatorStep::DisableDuringStep(*locked);
+  EXPECT_TRUE(ShownEnabled(*button) && ShownEnabled(*tool));
+  {
+    OperatorStep step;
+    EXPECT_FALSE(ShownEnabled(*button));
+    EXPECT_TRUE(button->isEnabled()) << "the hold changed the button's own state";
+    EXPECT_FALSE(ShownEnabled(*tool));
+    EXPECT_FALSE(tool->testAttribute(Qt::WA_ForceDisabled));
+    EXPECT_TRUE(window.isEnabled());
+    // A command made inside the step is held at once; the window changes a
+    // state as the step goes on.
+    auto* late = new QWidget(&window);
+    OperatorStep::HoldDuringStep(*late);
+    EXPECT_FALSE(ShownEnabled(*late));
+    button->setEnabled(false);
+    locked->setEnabled(true);
+  }
+  EXPECT_FALSE(ShownEnabled(*button)) << "its own state, set inside the step";
+  EXPECT_TRUE(ShownEnabled(*tool));
+  EXPECT_TRUE(locked->isEnabled()) << "enabled by the window inside the step";
+  // A control gone is dropped: the next step holds the others.
+  delete button;
+  {
+    OperatorStep again;
+    EXPECT_FALSE(ShownEnabled(*tool));
+  }
+  EXPECT_TRUE(ShownEnabled(*tool));
 }
 
 TEST(OperatorStep, WorkForAfterTheStepWaitsForItsEnd) {
