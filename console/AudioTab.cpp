@@ -370,7 +370,7 @@ void AudioTab::ConnectHandlers() {
 
   // The presets' commands change the central unit's audio or the presets:
   // none inside a step, and each button shows held meanwhile. The level
-  // boxes show disabled as a whole (the tab's lock sets their controls' own
+  // boxes take no input meanwhile (the tab's lock sets their controls' own
   // states).
   auto command = [](TScToolbarButtonWidget* button, std::function<void(QObject*)> handler) {
     button->Button().OnClick = OperatorStep::Guard(*button, std::move(handler));
@@ -384,7 +384,7 @@ void AudioTab::ConnectHandlers() {
   command(AudioSettingsRestoreScToolButton, [this](QObject* s) { AudioSettingsRestoreScToolButtonClick(s); });
   command(AudioSettingsGetCUScToolButton, [this](QObject* s) { AudioSettingsGetCUScToolButtonClick(s); });
   for (QWidget* levels : std::initializer_list<QWidget*>{CentralUnitAudioScGroupBox, DelegateAudioScGroupBox})
-    OperatorStep::DisableDuringStep(*levels);
+    OperatorStep::RefuseDuringStep(*levels);
   TScCustomComboBox& box = AudioSettingsSelectScComboBox->ComboState();
   box.OnDropDown = [this](QObject* s) { AudioSettingsSelectScComboBoxDropDown(s); };
   box.OnClick = OperatorStep::Guard([this](QObject* s) { AudioSettingsSelectScComboBoxChange(s); });

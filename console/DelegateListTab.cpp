@@ -291,7 +291,7 @@ void DelegateListTab::ConnectHandlers() {
   // The list's commands change the delegates or open a window or a box:
   // each comes in through the guard, and the toolbar shows disabled while
   // a step runs. The filter and the sorting only choose what is shown.
-  OperatorStep::DisableDuringStep(*DelegateListScToolbar);
+  OperatorStep::RefuseDuringStep(*DelegateListScToolbar);
   auto command = [](std::function<void(QObject*)>& onClick, std::function<void(QObject*)> handler) {
     onClick = OperatorStep::Guard(std::move(handler));
   };

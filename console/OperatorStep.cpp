@@ -1,6 +1,10 @@
 #include "console/OperatorStep.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -8,7 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "controls/ScButton.h"
+#include "controls/ScToolButton.h"
+#include "controls/ScToolbarButton.h"
 #include "platform/forms/HeldCommand.h"
+#include "platform/forms/StdControls.h"
 
 namespace vandrel {
 
@@ -20,9 +28,9 @@ struct Steps {
   int depth = 0;
   std::function<void(bool)> watcher;
   std::vector<std::function<void()>> afterStep;
-  Widgets held, containers;
-  // The containers this step disabled: the ones it gives back.
-  Widgets disabled;
+  Widgets held, parts;
+  // What this step held and disabled in the parts: what it gives back.
+  Widgets partsHeld, menusDisabled;
 };
 
 Steps& TheSteps() {
@@ -34,22 +42,94 @@ void DropGone(Widgets& widgets) {
   std::erase_if(widgets, [](const QPointer<QWidget>& w) { return w.isNull(); });
 }
 
-void Disable(QWidget& commands, Widgets& disabled) {
+void Add(Widgets& widgets, QWidget& widget) {
+  DropGone(widgets);
+  if (std::find(widgets.begin(), widgets.end(), &widget) == widgets.end()) widgets.emplace_back(&widget);
+}
+
+// The buttons draw a hold as disabled. Panels are never disabled here: a
+// panel that is disabled sets its controls' own states, and sets them back
+// from what it remembered, over what the window set meanwhile.
+bool IsCommandControl(QWidget& widget) {
+  return dynamic_cast<TScButtonWidget*>(&widget) || dynamic_cast<TScToolButtonWidget*>(&widget) ||
+         dynamic_cast<TScToolbarButtonWidget*>(&widget) || dynamic_cast<Button*>(&widget);
+}
+
+bool InsidePart(const Steps& steps, QWidget* widget) {
+  for (; widget; widget = widget->parentWidget())
+    if (std::find(steps.parts.begin(), steps.parts.end(), widget) != steps.parts.end()) return true;
+  return false;
+}
+
+// While a step runs, the operator's input to a part (a click, a key, a
+// menu's shortcut, a drop) is not taken.
+class PartInput : public QObject {
+ public:
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::ContextMenu:
+      case QEvent::Wheel:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop: break;
+      default: return false;
+    }
+    const Steps& steps = TheSteps();
+    if (auto* action = qobject_cast<QAction*>(receiver)) {
+      const QObjectList shownIn = action->associatedObjects();
+      return std::any_of(shownIn.begin(), shownIn.end(),
+                         [&](QObject* o) { return InsidePart(steps, qobject_cast<QWidget*>(o)); });
+    }
+    return InsidePart(steps, qobject_cast<QWidget*>(receiver));
+  }
+};
+
+PartInput& ThePartInput() {
+  static PartInput* input = new PartInput;
+  return *input;
+}
+
+void Disable(QWidget& menu, Widgets& disabled) {
   // One disabled by its window keeps that state past the step.
-  if (commands.testAttribute(Qt::WA_ForceDisabled)) return;
-  commands.setEnabled(false);
-  disabled.emplace_back(&commands);
+  if (menu.testAttribute(Qt::WA_ForceDisabled)) return;
+  menu.setEnabled(false);
+  disabled.emplace_back(&menu);
+}
+
+void HoldPart(QWidget& part, Steps& steps) {
+  QList<QWidget*> widgets = part.findChildren<QWidget*>();
+  widgets.prepend(&part);
+  for (QWidget* widget : widgets) {
+    if (qobject_cast<QMenuBar*>(widget) || qobject_cast<QMenu*>(widget)) {
+      Disable(*widget, steps.menusDisabled);
+    } else if (IsCommandControl(*widget)) {
+      HoldCommand(*widget, true);
+      steps.partsHeld.emplace_back(widget);
+    }
+  }
 }
 
 void ShowStep(Steps& steps, bool running) {
   DropGone(steps.held);
-  DropGone(steps.containers);
+  DropGone(steps.parts);
   for (const QPointer<QWidget>& control : steps.held) HoldCommand(*control, running);
   if (running) {
-    for (const QPointer<QWidget>& commands : steps.containers) Disable(*commands, steps.disabled);
+    for (const QPointer<QWidget>& part : steps.parts) HoldPart(*part, steps);
+    if (!steps.parts.empty() && QCoreApplication::instance())
+      QCoreApplication::instance()->installEventFilter(&ThePartInput());
   } else {
-    for (const QPointer<QWidget>& commands : std::exchange(steps.disabled, {}))
-      if (commands) commands->setEnabled(true);
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(&ThePartInput());
+    for (const QPointer<QWidget>& control : std::exchange(steps.partsHeld, {}))
+      if (control) HoldCommand(*control, false);
+    for (const QPointer<QWidget>& menu : std::exchange(steps.menusDisabled, {}))
+      if (menu) menu->setEnabled(true);
   }
   if (steps.watcher) steps.watcher(running);
 }
@@ -99,19 +179,11 @@ std::function<void(QObject*)> OperatorStep::GuardWindow(QWidget& control, std::f
 
 void OperatorStep::HoldDuringStep(QWidget& control) {
   Steps& steps = TheSteps();
-  DropGone(steps.held);
-  if (std::find(steps.held.begin(), steps.held.end(), &control) != steps.held.end()) return;
-  steps.held.emplace_back(&control);
+  Add(steps.held, control);
   if (Running()) HoldCommand(control, true);
 }
 
-void OperatorStep::DisableDuringStep(QWidget& commands) {
-  Steps& steps = TheSteps();
-  DropGone(steps.containers);
-  if (std::find(steps.containers.begin(), steps.containers.end(), &commands) != steps.containers.end()) return;
-  steps.containers.emplace_back(&commands);
-  if (Running()) Disable(commands, steps.disabled);
-}
+void OperatorStep::RefuseDuringStep(QWidget& part) { Add(TheSteps().parts, part); }
 
 void OperatorStep::AfterStep(std::function<void()> then) {
   if (!Running()) {

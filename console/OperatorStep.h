@@ -45,14 +45,16 @@ class OperatorStep {
 
   // What a step's refusal looks like. A command control is drawn held
   // (HeldCommand) while a step runs; its own enabled state, which the
-  // windows read as their state (a vote's, a channel's), stays theirs. A
-  // widget that holds commands only (a menu bar, a toolbar, a window of
-  // commands) is disabled instead, when enabled as the step begins; its
-  // controls keep their own states. Each is given once, as it is made, and
-  // dropped when it goes. The main window itself is never disabled: the
-  // step's own boxes and dialogs belong to it.
+  // windows read as their state (a vote's, a channel's), stays theirs.
   static void HoldDuringStep(QWidget& control);
-  static void DisableDuringStep(QWidget& commands);
+  // A part of a window whose every control is a command (a menu bar, a
+  // toolbar, a box of levels, a window of commands): while a step runs its
+  // buttons show held, its menus disabled, and the operator's input to it
+  // (clicks, keys, shortcuts, drops) is not taken. Its panels are not
+  // disabled: a disabled panel sets its controls' own states, and sets them
+  // back later over what the window set meanwhile. The main window itself
+  // is no part: the step's own boxes and dialogs belong to it.
+  static void RefuseDuringStep(QWidget& part);
 
   // Runs then at once when no step runs, else once the step has ended (from
   // the event loop): a session's end does not close the window inside a step.

@@ -85,7 +85,7 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
     mainForm.Meeting().SetSeatingEditor(seatingEditor_);
     // The editor's commands place delegates and log arrivals and departures:
     // none is taken inside a step (the stop does not hide the editor).
-    OperatorStep::DisableDuringStep(*seatingEditor_);
+    OperatorStep::RefuseDuringStep(*seatingEditor_);
     Add(std::make_unique<WidgetWindow>(seatingEditor_));
   } else {
     Add(std::make_unique<PendingWindow>(QStringLiteral("EditSeatingForm")));

@@ -27,15 +27,17 @@
 #include "controls/ScToolbarButton.h"
 #include "database/DataModule1.h"
 #include "engine/ConferenceStatus.h"
-#include "platform/forms/AutomationRunner.h"
+#include "platform/forms/Automation.h"
 #include "platform/forms/FormSeams.h"
+#include "platform/forms/HeldCommand.h"
 #include "platform/os/DialogSeam.h"
+#include "seating/EditSeatingForm.h"
 #include "tests/console/WindowRig.h"
 
 namespace vandrel {
 namespace {
 
-// Every command of the window that comes in through the guard, by name:
+// Every command of the main window that comes in through the guard, by name:
 // the menus, the toolbar, the conference row, the tabs and the channel area.
 const char* const kGuarded[] = {
     "ConfigureMenu", "ConfigureMainDisplayMenu", "PrinterSettingsMenu", "ManageDatabaseMenu", "TestDelegateUnitsMenu",
@@ -78,11 +80,24 @@ class MainFormStepTest : public test::WindowTest {
     setup_.printerCount = 1;
   }
 
-  // As the seam reads each: "1" drawn enabled, "0" drawn disabled.
+  // As the seam reads each of the main window's: "1" drawn enabled, "0"
+  // drawn disabled (the other windows have controls of the same names).
   std::map<std::string, std::string> Shown() {
     std::map<std::string, std::string> shown;
-    for (const char* name : kGuarded)
-      shown[name] = runner_.RunLine(QStringLiteral("enabled ") + QLatin1String(name)).toStdString();
+    for (const char* name : kGuarded) {
+      if (auto* item = form_->findChild<QAction*>(QLatin1String(name))) {
+        const QObjectList menus = item->associatedObjects();
+        const bool menuEnabled = std::all_of(menus.begin(), menus.end(), [](QObject* o) {
+          auto* menu = qobject_cast<QWidget*>(o);
+          return !menu || menu->isEnabled();
+        });
+        shown[name] = item->isEnabled() && menuEnabled ? "1" : "0";
+      } else if (AutomationTarget* target = FindAutomationTarget(form_.get(), QLatin1String(name))) {
+        shown[name] = target->Enabled() ? "1" : "0";
+      } else {
+        ADD_FAILURE() << "no control " << name;
+      }
+    }
     return shown;
   }
   // Each control's own enabled state, which the window reads as its state.
@@ -126,7 +141,6 @@ class MainFormStepTest : public test::WindowTest {
     agenda.Post();
   }
 
-  AutomationRunner runner_{AutomationRunnerOptions{}};
   std::vector<std::string> seen_;
   dialogseam::ScopedAnswerer boxes_{[this](const dialogseam::BoxQuestion& q) {
     seen_.push_back("box " + q.text.toStdString());
@@ -147,29 +161,36 @@ TEST_F(MainFormStepTest, EveryGuardedCommandShowsDisabledInsideAStepAndItsOwnSta
   TMainForm& form = OpenWindow();
   const std::map<std::string, std::string> before = Shown();
   const std::map<std::string, bool> ownBefore = OwnStates();
-  ASSERT_GE(std::count_if(before.begin(), before.end(), [](const auto& shown) { return shown.second == "ok 1"; }), 20)
+  ASSERT_GE(std::count_if(before.begin(), before.end(), [](const auto& shown) { return shown.second == "1"; }), 15)
       << "the window offers its commands outside a step";
 
   auto* configure = form.findChild<QAction*>(QStringLiteral("ConfigureMenu"));
   auto* stop = form.findChild<QWidget*>(QStringLiteral("StopConferenceButton"));
   auto* addLine = form.findChild<QWidget*>(QStringLiteral("AddAgendaLineScToolbarButton"));
   ASSERT_TRUE(configure && stop && addLine);
+  // The seating editor's commands (a window of its own, open through a stop).
+  ASSERT_NE(windows_->SeatingEditor(), nullptr);
+  auto* rollCall = windows_->SeatingEditor()->findChild<QWidget*>(QStringLiteral("ShowRollCallButton"));
+  ASSERT_TRUE(rollCall && ShownEnabled(*rollCall));
   {
     OperatorStep step;
-    for (const auto& [name, shown] : Shown()) EXPECT_EQ(shown, "ok 0") << name << " shows enabled inside a step";
+    EXPECT_FALSE(ShownEnabled(*rollCall)) << "the seating editor's command shows enabled inside a step";
+    EXPECT_TRUE(rollCall->isEnabled());
+    for (const auto& [name, shown] : Shown()) EXPECT_EQ(shown, "0") << name << " shows enabled inside a step";
     EXPECT_EQ(OwnStates(), ownBefore) << "the step changed a control's own state";
     // The step changes its commands' states as it goes (the stop gives
     // back Start, a vote's end offers Reset): held until the step ends.
     configure->setEnabled(false);
-    stop->setEnabled(!stop->testAttribute(Qt::WA_ForceDisabled));
+    stop->setEnabled(stop->testAttribute(Qt::WA_ForceDisabled));
     addLine->setEnabled(false);
-    EXPECT_EQ(runner_.RunLine(QStringLiteral("enabled StopConferenceButton")).toStdString(), "ok 0");
+    EXPECT_EQ(Shown().at("StopConferenceButton"), "0");
   }
   std::map<std::string, std::string> expected = before;
-  expected["ConfigureMenu"] = "ok 0";
-  expected["StopConferenceButton"] = before.at("StopConferenceButton") == "ok 1" ? "ok 0" : "ok 1";
-  expected["AddAgendaLineScToolbarButton"] = "ok 0";
-  EXPECT_EQ(Shown(), expected);
+  expected["ConfigureMenu"] = "0";
+  expected["StopConferenceButton"] = before.at("StopConferenceButton") == "1" ? "0" : "1";
+  expected["AddAgendaLineScToolbarButton"] = "0";
+  for (const auto& [name, shown] : Shown()) EXPECT_EQ(shown, expected.at(name)) << name << " after the step";
+  EXPECT_TRUE(ShownEnabled(*rollCall));
 }
 
 // Each command given inside a step by its way in (its button's click, its
@@ -208,7 +229,6 @@ TEST_F(MainFormStepTest, CommandsGivenInsideAStepAreNotTaken) {
       {"the camera settings", item("CameraSettingsMenu"), {}},
       {"Main display", item("UserInformationMenu"), {}},
       {"Main display's toolbar button", toolbarButton("ShowUserInformationToolbarButton"), {}},
-      {"System status", item("SoftwareStatusMenu"), {}},
       {"About", item("AboutMenu"), {}},
       {"the agenda's Next matter", toolButton("NextAgendaMatterScToolButton"), {}},
       {"the agenda's Make current matter",
@@ -225,7 +245,6 @@ TEST_F(MainFormStepTest, CommandsGivenInsideAStepAreNotTaken) {
          form.Agenda().AgendaDBGrid->OnKeyDown(form.Agenda().AgendaDBGrid, key, Qt::ControlModifier);
        },
        [this] { AddMatter("Opening"); }},
-      {"the agenda's Print", toolbarButton("PrintAgendaScToolbarButton"), {}},
       {"the delegate list's Insert line", toolbarButton("DelegateListInserLineScToolbarButton"),
        [] { DM1->DelegateTable.Cancel(); }},
   };

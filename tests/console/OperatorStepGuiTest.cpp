@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QWidget>
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "controls/ScButton.h"
 #include "platform/forms/HeldCommand.h"
 #include "platform/os/MainThread.h"
 
@@ -54,30 +57,44 @@ TEST(OperatorStep, AWindowsCommandIsRefusedInsideAStepButHoldsNone) {
   EXPECT_EQ(log, (std::vector<std::string>{"window", "step"}));
 }
 
-// What a step's refusal looks like: a held command shows disabled and a
-// container of commands is disabled while the step runs, never the window
-// itself; the controls' own states stay the window's to set, and show once
-// the step has ended.
+// What a step's refusal looks like: a held command shows disabled; in a part
+// of commands the buttons show held, the menus disabled and the operator's
+// input is not taken, never the window itself disabled. The controls' own
+// states stay the window's to set, and show once the step has ended.
 TEST(OperatorStep, AStepShowsItsCommandsDisabledOverTheirOwnStates) {
   QWidget window;
   auto* button = new QWidget(&window);
   auto* toolbar = new QWidget(&window);
-  auto* tool = new QWidget(toolbar);
-  auto* locked = new QWidget(&window);
+  auto* tool = new TScButtonWidget(toolbar, QStringLiteral("tool"));
+  auto* menus = new QMenuBar(toolbar);
+  auto* locked = new QMenuBar(toolbar);
   locked->setEnabled(false);  // the window's own: no command there now
+  int clicks = 0;
+  tool->State().OnClick = [&](QObject*) { ++clicks; };
+  auto click = [tool] {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, QPointF(2, 2), tool->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(tool, &event);
+    }
+  };
+  tool->resize(40, 20);
   OperatorStep::HoldDuringStep(*button);
-  OperatorStep::DisableDuringStep(*toolbar);
-  OperatorStep::DisableDuringStep(*locked);
-  EXPECT_TRUE(ShownEnabled(*button) && ShownEnabled(*tool));
+  OperatorStep::RefuseDuringStep(*toolbar);
+  click();
+  ASSERT_EQ(clicks, 1);
   {
     OperatorStep step;
     EXPECT_FALSE(ShownEnabled(*button));
     EXPECT_TRUE(button->isEnabled()) << "the hold changed the button's own state";
     EXPECT_FALSE(ShownEnabled(*tool));
-    EXPECT_FALSE(tool->testAttribute(Qt::WA_ForceDisabled));
+    EXPECT_TRUE(tool->isEnabled());
+    EXPECT_FALSE(menus->isEnabled());
     EXPECT_TRUE(window.isEnabled());
-    // A command made inside the step is held at once; the window changes a
-    // state as the step goes on.
+    click();
+    EXPECT_EQ(clicks, 1) << "a click inside the step was taken";
+    // A command made inside the step is held at once; the window changes
+    // states as the step goes on.
     auto* late = new QWidget(&window);
     OperatorStep::HoldDuringStep(*late);
     EXPECT_FALSE(ShownEnabled(*late));
@@ -86,7 +103,10 @@ TEST(OperatorStep, AStepShowsItsCommandsDisabledOverTheirOwnStates) {
   }
   EXPECT_FALSE(ShownEnabled(*button)) << "its own state, set inside the step";
   EXPECT_TRUE(ShownEnabled(*tool));
+  EXPECT_TRUE(menus->isEnabled());
   EXPECT_TRUE(locked->isEnabled()) << "enabled by the window inside the step";
+  click();
+  EXPECT_EQ(clicks, 2);
   // A control gone is dropped: the next step holds the others.
   delete button;
   {

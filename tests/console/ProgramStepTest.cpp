@@ -167,7 +167,8 @@ TEST(ProgramSteps, ASecondStopInsideExitsWaitIsNotTaken) {
 }
 
 // The commands a step refuses, as the seam reads them: each menu, the
-// toolbar, the conference row and the voting tab.
+// toolbar, the conference row and the voting tab (the toolbar's Exit is
+// left out: the seam reads the attendance dialog's button of that name).
 const std::vector<std::string> kRefused = {"ConfigureMenu",
                                            "PrinterSettingsMenu",
                                            "CameraSettingsMenu",
@@ -178,7 +179,6 @@ const std::vector<std::string> kRefused = {"ConfigureMenu",
                                            "TeleconferenceMenu",
                                            "ControlRollCallMenu",
                                            "AboutMenu",
-                                           "CloseButton",
                                            "ConfigureButton",
                                            "EditSeatingListButton",
                                            "ShowUserInformationToolbarButton",

@@ -507,7 +507,7 @@ TEST_F(VotingTabPart, TheStopsExitInsideItsStepResetsTheVote) {
     Tab().VoteControlStopVoteModeScToolButtonClick(nullptr);
   }
   EXPECT_FALSE(Host().status.VoteModeActive());
-  EXPECT_EQ(test::Sqlite(seats, "SELECT VoteResult FROM SeatInformation WHERE SeatNumber = 1"), "0")
+  EXPECT_EQ(test::Sqlite(seats, "SELECT VoteResult FROM SeatInformation WHERE SeatNumber = 1"), "0\n")
       << "the vote was not reset";
   EXPECT_FALSE(Tab().VoteControlResetVoteResultScToolButton->Enabled());
   EXPECT_TRUE(Tab().VoteControlStartVoteModeScToolButton->Enabled());
