@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QShortcutEvent>
 #include <QWidget>
 #include <chrono>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "controls/ScButton.h"
 #include "platform/forms/HeldCommand.h"
+#include "platform/forms/Menus.h"
 #include "platform/os/MainThread.h"
 
 namespace vandrel {
@@ -114,6 +116,29 @@ TEST(OperatorStep, AStepShowsItsCommandsDisabledOverTheirOwnStates) {
     EXPECT_FALSE(ShownEnabled(*tool));
   }
   EXPECT_TRUE(ShownEnabled(*tool));
+}
+
+// A menu's keyboard shortcut is input to its part: not taken inside a step.
+TEST(OperatorStep, AMenusShortcutIsNotTakenInsideAStep) {
+  QWidget window;
+  auto* menus = new MainMenu(&window, QStringLiteral("menus"));
+  MenuItem* item = menus->Add(QStringLiteral("file"), QStringLiteral("File"))->Add(QStringLiteral("item"), {});
+  const QKeySequence keys(Qt::CTRL | Qt::Key_F9);
+  item->SetShortCut(keys);
+  int taken = 0;
+  item->OnClick = [&](QObject*) { ++taken; };
+  OperatorStep::RefuseDuringStep(*menus);
+  auto press = [&] {
+    QShortcutEvent shortcut(keys, 0);
+    QCoreApplication::sendEvent(item, &shortcut);
+  };
+  {
+    OperatorStep step;
+    press();
+    EXPECT_EQ(taken, 0);
+  }
+  press();
+  EXPECT_EQ(taken, 1);
 }
 
 TEST(OperatorStep, WorkForAfterTheStepWaitsForItsEnd) {
