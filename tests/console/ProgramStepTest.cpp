@@ -205,11 +205,11 @@ std::string ShownEnabled(test::ProgramRun& run) {
   return enabled;
 }
 
-// Inside a step (it has begun once the menus show disabled, and the held
-// central unit keeps it going for longer than this looks) every command it
-// refuses shows disabled; true when read so, else what showed enabled.
+// Inside a step (it has begun once the menus show disabled; the held central
+// unit keeps it going for longer than this looks) every command it refuses
+// shows disabled; true when read so, else what showed enabled.
 bool ReadRefusedInside(test::ProgramRun& run, std::string& enabled) {
-  const bool begun = run.WaitFor([&] { return run.Value("enabled AboutMenu") == "0"; }, 5s);
+  const bool begun = run.WaitFor([&] { return run.Value("enabled AboutMenu") == "0"; }, 2s);
   enabled = ShownEnabled(run);
   return begun && enabled.empty();
 }
@@ -231,7 +231,7 @@ TEST(ProgramSteps, EveryRefusedCommandShowsDisabledInsideEachStep) {
 
   {
     SCOPED_TRACE("vote mode's start");
-    const std::unique_ptr<test::SimHold> hold = run.HoldSim(8s);
+    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
     ASSERT_TRUE(run.Step("post click VoteControlStartVoteModeScToolButton")) << run.Error();
     EXPECT_TRUE(ReadRefusedInside(run, enabled)) << enabled;
     ASSERT_TRUE(run.WaitFor([&] { return VoteModeOn(run); }, 120s)) << "vote mode did not begin";
@@ -240,7 +240,7 @@ TEST(ProgramSteps, EveryRefusedCommandShowsDisabledInsideEachStep) {
 
   {
     SCOPED_TRACE("Exit's wait");
-    const std::unique_ptr<test::SimHold> hold = run.HoldSim(8s);
+    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
     ASSERT_TRUE(run.Step("post click VoteControlStopVoteModeScToolButton")) << run.Error();
     EXPECT_TRUE(ReadRefusedInside(run, enabled)) << enabled;
     ASSERT_TRUE(run.WaitFor([&] { return run.Value("enabled VoteControlStartVoteModeScToolButton") == "1"; }, 120s))
@@ -252,7 +252,7 @@ TEST(ProgramSteps, EveryRefusedCommandShowsDisabledInsideEachStep) {
   {
     SCOPED_TRACE("the stop's wait");
     ASSERT_TRUE(run.Step("click StopConferenceButton")) << run.Error();  // the time question
-    const std::unique_ptr<test::SimHold> hold = run.HoldSim(8s);
+    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
     ASSERT_TRUE(run.Step("post click OKButton")) << run.Error();
     EXPECT_TRUE(ReadRefusedInside(run, enabled)) << enabled;
     StopDialogs seen;
