@@ -4,10 +4,12 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "console/AgendaMatters.h"
 #include "console/GridColumnWidths.h"
 #include "console/MainFormSettings.h"
+#include "console/OperatorStep.h"
 #include "controls/ScDBGridWidget.h"
 #include "controls/ScEditWidget.h"
 #include "controls/ScLabel.h"
@@ -108,12 +110,18 @@ void AgendaTab::CreateComponents() {
   EraseMatterPopupMenu = AgendaPopupMenu->addAction(QString());
   EraseMatterPopupMenu->setObjectName(QStringLiteral("EraseMatterPopupMenu"));
   AgendaDBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(AgendaDBGrid, &QWidget::customContextMenuRequested, owner_,
-                   [this](const QPoint& at) { AgendaPopupMenu->popup(AgendaDBGrid->mapToGlobal(at)); });
-  QObject::connect(NewMatterPopupMenu, &QAction::triggered, owner_,
-                   [this] { AddAgendaLineScToolbarButtonClick(nullptr); });
-  QObject::connect(EraseMatterPopupMenu, &QAction::triggered, owner_,
-                   [this] { RemoveAgendaLineScToolbarButtonClick(nullptr); });
+  // The agenda's commands come in through the guard: the vote's result
+  // files take the current matter, and a step may be writing them.
+  QObject::connect(AgendaDBGrid, &QWidget::customContextMenuRequested, owner_, [this](const QPoint& at) {
+    OperatorStep::GuardWindow([this, at](QObject*) { AgendaPopupMenu->popup(AgendaDBGrid->mapToGlobal(at)); })(
+        AgendaDBGrid);
+  });
+  QObject::connect(
+      NewMatterPopupMenu, &QAction::triggered, owner_,
+      [add = OperatorStep::Guard([this](QObject*) { AddAgendaLineScToolbarButtonClick(nullptr); })] { add(nullptr); });
+  QObject::connect(EraseMatterPopupMenu, &QAction::triggered, owner_, [erase = OperatorStep::Guard([this](QObject*) {
+                                                                         RemoveAgendaLineScToolbarButtonClick(nullptr);
+                                                                       })] { erase(nullptr); });
 
   auto* page = new QVBoxLayout(sheet_);
   page->setContentsMargins(0, 0, 0, 0);
@@ -123,14 +131,16 @@ void AgendaTab::CreateComponents() {
   page->addWidget(matterRow);
   page->addWidget(AgendaDBGrid, 1);
 
-  PrintAgendaScToolbarButton->Button().OnClick = [this](QObject* s) { PrintAgendaScToolbarButtonClick(s); };
-  ExportAgendaScToolbarButton->Button().OnClick = [this](QObject* s) { ExportAgendaScToolbarButtonClick(s); };
-  AddAgendaLineScToolbarButton->Button().OnClick = [this](QObject* s) { AddAgendaLineScToolbarButtonClick(s); };
-  RemoveAgendaLineScToolbarButton->Button().OnClick = [this](QObject* s) { RemoveAgendaLineScToolbarButtonClick(s); };
-  MakeAgendaLineCurrentMatterScToolbarButton->Button().OnClick = [this](QObject* s) {
-    MakeAgendaLineCurrentMatterScToolbarButtonClick(s);
+  auto command = [](auto* button, std::function<void(QObject*)> handler) {
+    button->Button().OnClick = OperatorStep::Guard(*button, std::move(handler));
   };
-  NextAgendaMatterScToolButton->Button().OnClick = [this](QObject* s) { NextAgendaMatterScToolButtonClick(s); };
+  command(PrintAgendaScToolbarButton, [this](QObject* s) { PrintAgendaScToolbarButtonClick(s); });
+  command(ExportAgendaScToolbarButton, [this](QObject* s) { ExportAgendaScToolbarButtonClick(s); });
+  command(AddAgendaLineScToolbarButton, [this](QObject* s) { AddAgendaLineScToolbarButtonClick(s); });
+  command(RemoveAgendaLineScToolbarButton, [this](QObject* s) { RemoveAgendaLineScToolbarButtonClick(s); });
+  command(MakeAgendaLineCurrentMatterScToolbarButton,
+          [this](QObject* s) { MakeAgendaLineCurrentMatterScToolbarButtonClick(s); });
+  command(NextAgendaMatterScToolButton, [this](QObject* s) { NextAgendaMatterScToolButtonClick(s); });
   sheet_->State().OnShow = [this] { AgendaTabSheetShow(sheet_); };
   sheet_->State().OnHide = [this] { AgendaTabSheetHide(sheet_); };
 }
@@ -256,7 +266,7 @@ void AgendaTab::AgendaDBGridKeyDown(QObject*, int& key, Qt::KeyboardModifiers sh
     key = 0;
   } else if (key == Qt::Key_Delete && (shift & Qt::ControlModifier)) {
     key = 0;
-    RemoveAgendaLineScToolbarButtonClick(AgendaDBGrid);
+    OperatorStep::Guard([this](QObject* s) { RemoveAgendaLineScToolbarButtonClick(s); })(AgendaDBGrid);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "console/AudioLevels.h"
 #include "console/AudioPresetTable.h"
 #include "console/MainFormSettings.h"
+#include "console/OperatorStep.h"
 #include "console/SmallDialogs.h"
 #include "controls/ScCheckBox.h"
 #include "controls/ScComboBox.h"
@@ -367,20 +368,26 @@ void AudioTab::ConnectHandlers() {
     DUDelLooseTalkTimeEditKeyPress(s, key);
   };
 
-  AudioSettingsAddSettingScToolButton->Button().OnClick = [this](QObject* s) {
-    AudioSettingsAddSettingScToolButtonClick(s);
+  // The presets' commands change the central unit's audio or the presets:
+  // none inside a step, and each button shows held meanwhile. The level
+  // boxes take no input meanwhile (the tab's lock sets their controls' own
+  // states).
+  auto command = [](TScToolbarButtonWidget* button, std::function<void(QObject*)> handler) {
+    button->Button().OnClick = OperatorStep::Guard(*button, std::move(handler));
   };
-  AudioSettingCopyScToolButton->Button().OnClick = [this](QObject* s) { AudioSettingsAddSettingScToolButtonClick(s); };
-  AudioSettingsDeleteSettingScToolButton->Button().OnClick = [this](QObject* s) {
-    AudioSettingsDeleteSettingScToolButtonClick(s);
-  };
-  AudioSettingsExecuteScToolButton->Button().OnClick = [this](QObject* s) { AudioSettingsExecuteScToolButtonClick(s); };
-  AudioSettingsSaveScToolButton->Button().OnClick = [this](QObject* s) { AudioSettingsSaveScToolButtonClick(s); };
-  AudioSettingsRestoreScToolButton->Button().OnClick = [this](QObject* s) { AudioSettingsRestoreScToolButtonClick(s); };
-  AudioSettingsGetCUScToolButton->Button().OnClick = [this](QObject* s) { AudioSettingsGetCUScToolButtonClick(s); };
+  command(AudioSettingsAddSettingScToolButton, [this](QObject* s) { AudioSettingsAddSettingScToolButtonClick(s); });
+  command(AudioSettingCopyScToolButton, [this](QObject* s) { AudioSettingsAddSettingScToolButtonClick(s); });
+  command(AudioSettingsDeleteSettingScToolButton,
+          [this](QObject* s) { AudioSettingsDeleteSettingScToolButtonClick(s); });
+  command(AudioSettingsExecuteScToolButton, [this](QObject* s) { AudioSettingsExecuteScToolButtonClick(s); });
+  command(AudioSettingsSaveScToolButton, [this](QObject* s) { AudioSettingsSaveScToolButtonClick(s); });
+  command(AudioSettingsRestoreScToolButton, [this](QObject* s) { AudioSettingsRestoreScToolButtonClick(s); });
+  command(AudioSettingsGetCUScToolButton, [this](QObject* s) { AudioSettingsGetCUScToolButtonClick(s); });
+  for (QWidget* levels : std::initializer_list<QWidget*>{CentralUnitAudioScGroupBox, DelegateAudioScGroupBox})
+    OperatorStep::RefuseDuringStep(*levels);
   TScCustomComboBox& box = AudioSettingsSelectScComboBox->ComboState();
   box.OnDropDown = [this](QObject* s) { AudioSettingsSelectScComboBoxDropDown(s); };
-  box.OnClick = [this](QObject* s) { AudioSettingsSelectScComboBoxChange(s); };
+  box.OnClick = OperatorStep::Guard([this](QObject* s) { AudioSettingsSelectScComboBoxChange(s); });
   box.OnKeyPress = [this](QObject* s, char32_t& key) { AudioSettingsSelectScComboBoxKeyPress(s, key); };
   // Focus and page events also come while the window's children are taken
   // down, after this window's own part is gone: they are dropped then.

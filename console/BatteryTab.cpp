@@ -6,6 +6,7 @@
 
 #include "console/GridColumnWidths.h"
 #include "console/MainFormClockwork.h"
+#include "console/OperatorStep.h"
 #include "console/SeatUnitReplacement.h"
 #include "controls/ScButton.h"
 #include "controls/ScDBGridWidget.h"
@@ -151,9 +152,10 @@ void BatteryTab::CreateComponents(QWidget* owner) {
     BatteryStatusReplaceUnitWithScNumericEditKeyPress(sender, key);
   };
   BatteryStatusReplaceUnitGoScButton->setFixedSize(90, 26);
-  BatteryStatusReplaceUnitGoScButton->State().OnClick = [this](QObject* sender) {
-    BatteryStatusReplaceUnitGoScButtonClick(sender);
-  };
+  // The replacement writes the seat's unit: not inside a step.
+  BatteryStatusReplaceUnitGoScButton->State().OnClick =
+      OperatorStep::Guard(*BatteryStatusReplaceUnitGoScButton,
+                          [this](QObject* sender) { BatteryStatusReplaceUnitGoScButtonClick(sender); });
   auto* row = new QHBoxLayout(replaceRow);
   row->setContentsMargins(6, 4, 6, 4);
   row->addWidget(BatteryStatusReplaceUnitScLabel);

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "console/OperatorStep.h"
 #include "controls/ScEditWidget.h"
 #include "controls/ScLabel.h"
 #include "controls/ScPanelWidget.h"
@@ -149,7 +150,9 @@ void ChannelArea::CreateComponents(QWidget* owner) {
     b->Button().SetImageIndex(kFreeImage);
     b->resize(24, 22);
     b->setEnabled(false);
-    b->Button().OnClick = [this](QObject* sender) { FreeAudioChannel1ButtonClick(sender); };
+    // The channel's release changes the floor: held while a step runs
+    // (its own enabled state says whether the channel has a speaker).
+    b->Button().OnClick = OperatorStep::Guard(*b, [this](QObject* sender) { FreeAudioChannel1ButtonClick(sender); });
     return b;
   };
   FreeAudioChannel1Button = freeButton("FreeAudioChannel1Button");

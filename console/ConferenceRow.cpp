@@ -111,9 +111,9 @@ ConferenceRow::ConferenceRow(QWidget* owner, TScPanel* panel, ConferenceRowHost&
   periodicTicks_ = std::make_unique<PeriodicTick>(TickTargets(host_, hooks_));
   times_ = std::make_unique<ConferenceTimesKeeper>();
   StartConferenceButton->State().OnClick =
-      OperatorStep::Guard([this](QObject* sender) { StartConferenceButtonClick(sender); });
+      OperatorStep::Guard(*StartConferenceButton, [this](QObject* sender) { StartConferenceButtonClick(sender); });
   StopConferenceButton->State().OnClick =
-      OperatorStep::Guard([this](QObject* sender) { StopConferenceButtonClick(sender); });
+      OperatorStep::Guard(*StopConferenceButton, [this](QObject* sender) { StopConferenceButtonClick(sender); });
   StopConferenceButton->setEnabled(false);
 }
 
@@ -451,12 +451,6 @@ void ConferenceRow::ApplyConferenceControls() {
   if (hooks_.EnableStartVoteMode) hooks_.EnableStartVoteMode(c.startVoteMode);
   host_.ApplyConferenceCommands(c);
   UpdateTestDelegateUnitsMenu();
-}
-
-void ConferenceRow::ShowStepRunning(bool running) {
-  const ConferenceControls c = Controls();
-  StartConferenceButton->setEnabled(!running && c.startConference);
-  StopConferenceButton->setEnabled(!running && c.stopConference);
 }
 
 void ConferenceRow::UpdateTestDelegateUnitsMenu() {

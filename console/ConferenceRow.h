@@ -157,9 +157,6 @@ class ConferenceRow {
   // and their buttons and menus set so.
   ConferenceControls Controls() const;
   void ApplyConferenceControls();
-  // While an operator's step runs, Start and Stop show disabled; after it
-  // they follow the conference's state again.
-  void ShowStepRunning(bool running);
   void UpdateTestDelegateUnitsMenu();
 
   // One step of the window's 100 ms timer: the clocks, the countdowns, the

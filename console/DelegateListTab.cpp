@@ -15,6 +15,7 @@
 #include "console/DelegateListPreDefForm.h"
 #include "console/EngineSideHosts.h"
 #include "console/GridColumnWidths.h"
+#include "console/OperatorStep.h"
 #include "console/OtherWindowHosts.h"
 #include "console/PreDefListsHost.h"
 #include "controls/ScCheckBox.h"
@@ -287,34 +288,42 @@ void DelegateListTab::ConnectHandlers() {
   sheet_->State().OnHide = [this] { DelegateListTabSheetHide(); };
   DelegateDBGrid->OnEnter = [this](QObject* sender) { DelegateDBGridEnter(sender); };
   DelegateDBGrid->State().OnColEnter = [this](QObject* sender) { DelegateDBGridColEnter(sender); };
-  DelegateDBGrid->OnDblClick = [this](QObject* sender) { DelegateDBGridDblClick(sender); };
+  // The list's commands change the delegates or open a window or a box:
+  // each comes in through the guard, and the toolbar shows disabled while
+  // a step runs. The filter and the sorting only choose what is shown.
+  OperatorStep::RefuseDuringStep(*DelegateListScToolbar);
+  auto command = [](std::function<void(QObject*)>& onClick, std::function<void(QObject*)> handler) {
+    onClick = OperatorStep::Guard(std::move(handler));
+  };
+  DelegateDBGrid->OnDblClick = OperatorStep::Guard([this](QObject* sender) { DelegateDBGridDblClick(sender); });
   DelegateDBGrid->OnKeyDown = [this](QObject* sender, int& key, Qt::KeyboardModifiers shift) {
-    DelegateDBGridKeyDown(sender, key, shift);
+    OperatorStep::Guard([&](QObject* s) { DelegateDBGridKeyDown(s, key, shift); })(sender);
   };
-  DelegateListCopytScToolbarButton->Button().OnClick = [this](QObject* s) { DelegateListCopytScToolbarButtonClick(s); };
-  DelegateListCopyPopupMenu->OnClick = [this](QObject* s) { DelegateListCopytScToolbarButtonClick(s); };
-  DelegateListPasteScToolbarButton->Button().OnClick = [this](QObject* s) { DelegateListPasteScToolbarButtonClick(s); };
-  DelegateListPastePopupMenu->OnClick = [this](QObject* s) { DelegateListPasteScToolbarButtonClick(s); };
-  DelegateListInserLineScToolbarButton->Button().OnClick = [this](QObject* s) {
-    DelegateListInserLineScToolbarButtonClick(s);
-  };
-  DelegateListNewRecordPopupMenu->OnClick = [this](QObject* s) { DelegateListInserLineScToolbarButtonClick(s); };
-  DelegateListDeleteLineScToolbarButton->Button().OnClick = [this](QObject* s) {
-    DelegateListDeleteLineScToolbarButtonClick(s);
-  };
-  DelegateListEraseRecordPopupMenu->OnClick = [this](QObject* s) { DelegateListDeleteLineScToolbarButtonClick(s); };
-  PrintDelegateListScToolbarButton->Button().OnClick = [this](QObject* s) { PrintDelegateListScToolbarButtonClick(s); };
-  DLExportAsRTFMenuItem->OnClick = [this](QObject* s) { DLExportAsRTFMenuItemClick(s); };
-  DLExportAsExcelMenuItem->OnClick = [this](QObject* s) { DLExportAsExcelMenuItemClick(s); };
+  const auto copy = [this](QObject* s) { DelegateListCopytScToolbarButtonClick(s); };
+  const auto paste = [this](QObject* s) { DelegateListPasteScToolbarButtonClick(s); };
+  const auto insert = [this](QObject* s) { DelegateListInserLineScToolbarButtonClick(s); };
+  const auto erase = [this](QObject* s) { DelegateListDeleteLineScToolbarButtonClick(s); };
+  command(DelegateListCopytScToolbarButton->Button().OnClick, copy);
+  command(DelegateListCopyPopupMenu->OnClick, copy);
+  command(DelegateListPasteScToolbarButton->Button().OnClick, paste);
+  command(DelegateListPastePopupMenu->OnClick, paste);
+  command(DelegateListInserLineScToolbarButton->Button().OnClick, insert);
+  command(DelegateListNewRecordPopupMenu->OnClick, insert);
+  command(DelegateListDeleteLineScToolbarButton->Button().OnClick, erase);
+  command(DelegateListEraseRecordPopupMenu->OnClick, erase);
+  command(PrintDelegateListScToolbarButton->Button().OnClick,
+          [this](QObject* s) { PrintDelegateListScToolbarButtonClick(s); });
+  command(DLExportAsRTFMenuItem->OnClick, [this](QObject* s) { DLExportAsRTFMenuItemClick(s); });
+  command(DLExportAsExcelMenuItem->OnClick, [this](QObject* s) { DLExportAsExcelMenuItemClick(s); });
   DLSortingComboBox->State().OnChange = [this](QObject* s) { DLSortingComboBoxChange(s); };
   DLUseFilterCheckBox->State().OnClick = [this](QObject* s) { DLUseFilterCheckBoxClick(s); };
   for (TScComboBoxWidget* box : {DLFilterOrganisationComboBox, DLFilterFunctionComboBox, DLFilterRegionComboBox})
     box->State().OnChange = [this](QObject* s) { DLFilterOrganisationComboBoxChange(s); };
-  DelegateListFindScToolbarButton->Button().OnClick = [this](QObject* s) { DelegateListFindScToolbarButtonClick(s); };
+  DelegateListFindScToolbarButton->Button().OnClick =
+      OperatorStep::GuardWindow([this](QObject* s) { DelegateListFindScToolbarButtonClick(s); });
   DelegateListFindDialog->OnFind = [this] { DelegateListFindDialogFind(); };
-  DelegateListPreDefScToolbarButton->Button().OnClick = [this](QObject* s) {
-    DelegateListPreDefScToolbarButtonClick(s);
-  };
+  DelegateListPreDefScToolbarButton->Button().OnClick =
+      OperatorStep::GuardWindow([this](QObject* s) { DelegateListPreDefScToolbarButtonClick(s); });
 }
 
 void DelegateListTab::ConnectTo(MeetingHost& meeting, MainFormReportHost& reports) {

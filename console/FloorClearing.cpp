@@ -1,6 +1,7 @@
 #include "console/FloorClearing.h"
 
 #include "engine/ConferenceVerbs.h"
+#include "seating/HourGlass.h"
 
 namespace vandrel {
 
@@ -8,6 +9,10 @@ FloorClearing::FloorClearing(ConferenceStatus& status, FloorCloser closer) { sta
 
 void FloorClearing::Clear(ConferenceVerbs* engine) {
   if (!engine) return;
+  // Each request waits for the central unit's answer, processing events
+  // (up to the engine's bound while the unit is silent): a wait of the
+  // step's, under the busy cursor as its wait for the floor is.
+  const HourGlass busy;
   cleared_ = engine->ClearSpeakersAndRequests();
   engine->ClearPlatformSpeaker();
 }

@@ -20,7 +20,7 @@ class FloorClearing {
   FloorClearing(ConferenceStatus& status, FloorCloser closer);
 
   // Speakers, requests and the platform cleared at the central unit (no
-  // engine: nothing to clear).
+  // engine: nothing to clear), under the busy cursor.
   void Clear(ConferenceVerbs* engine);
   // engine: the engine now (it may have gone while the window waited).
   bool Free(const ConferenceVerbs* engine, bool holdersShown) const;

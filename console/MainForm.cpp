@@ -320,28 +320,7 @@ void TMainForm::CreateComponents() {
   MainFormTimer = new Timer(this, QStringLiteral("MainFormTimer"));
   MainFormTimer->OnTimer = [this](QObject* sender) { MainFormTimerTimer(sender); };
 
-  // The menus' and buttons' commands; the closes, like any, are not taken inside a step.
-  ExitMenu->OnClick = OperatorStep::Guard([this](QObject* sender) { ExitMenuClick(sender); });
-  CloseButton->Button().OnClick = OperatorStep::Guard([this](QObject* sender) { CloseButtonClick(sender); });
-  SoftwareStatusMenu->OnClick = [this](QObject* sender) { SoftwareStatusMenuClick(sender); };
-  // The commands that change the conference, the units or the databases
-  // wait for the operator's step under way (OperatorStep).
-  ManageDatabaseMenu->OnClick = OperatorStep::GuardWindow([this](QObject* sender) { ManageDatabaseMenuClick(sender); });
-  const auto seatingEditor = OperatorStep::GuardWindow([this](QObject* sender) { EditSeatingListMenuClick(sender); });
-  EditSeatingListMenu->OnClick = seatingEditor;
-  EditSeatingListButton->Button().OnClick = seatingEditor;
-  const auto rollCall = OperatorStep::GuardWindow([this](QObject* sender) { ControlRollCallMenuClick(sender); });
-  ControlRollCallMenu->OnClick = rollCall;
-  ShowRollCallButton->Button().OnClick = rollCall;
-  const auto telephone = OperatorStep::Guard([this](QObject* sender) { TeleconferenceMenuClick(sender); });
-  TeleconferenceMenu->OnClick = telephone;
-  TelephoneScToolbarButton->Button().OnClick = telephone;
-  const auto configure = OperatorStep::GuardWindow([this](QObject* sender) { ConfigureMenuClick(sender); });
-  ConfigureMenu->OnClick = configure;
-  ConfigureButton->Button().OnClick = configure;
-  AboutMenu->OnClick = [this](QObject* sender) { AboutMenuClick(sender); };
-  UserInformationMenu->OnClick = [this](QObject* sender) { UserInformationMenuClick(sender); };
-  ShowUserInformationToolbarButton->Button().OnClick = [this](QObject* sender) { UserInformationMenuClick(sender); };
+  ConnectCommands();
 
   seatingHost_ = std::make_unique<MainFormSeatingHost>(MainFormSeatingHost::Source{
       [this]() -> const MainFormSettings& { return settings_; }, [this] { return voting_->VoteType() == 1; },
@@ -400,6 +379,33 @@ void TMainForm::CreateComponents() {
   ConnectWindowParts();
   votingHost_ = std::make_unique<VotingHost>(*this);
   voting_ = std::make_unique<VotingTab>(this, VotingTabSheet, *votingHost_);
+}
+
+// The menus' and the toolbar's commands; the closes, like any, are not taken
+// inside a step.
+void TMainForm::ConnectCommands() {
+  ExitMenu->OnClick = OperatorStep::Guard([this](QObject* sender) { ExitMenuClick(sender); });
+  CloseButton->Button().OnClick = OperatorStep::Guard([this](QObject* sender) { CloseButtonClick(sender); });
+  SoftwareStatusMenu->OnClick = OperatorStep::GuardWindow([this](QObject* sender) { SoftwareStatusMenuClick(sender); });
+  // The commands that change the conference, the units or the databases
+  // wait for the operator's step under way (OperatorStep).
+  ManageDatabaseMenu->OnClick = OperatorStep::GuardWindow([this](QObject* sender) { ManageDatabaseMenuClick(sender); });
+  const auto seatingEditor = OperatorStep::GuardWindow([this](QObject* sender) { EditSeatingListMenuClick(sender); });
+  EditSeatingListMenu->OnClick = seatingEditor;
+  EditSeatingListButton->Button().OnClick = seatingEditor;
+  const auto rollCall = OperatorStep::GuardWindow([this](QObject* sender) { ControlRollCallMenuClick(sender); });
+  ControlRollCallMenu->OnClick = rollCall;
+  ShowRollCallButton->Button().OnClick = rollCall;
+  const auto telephone = OperatorStep::Guard([this](QObject* sender) { TeleconferenceMenuClick(sender); });
+  TeleconferenceMenu->OnClick = telephone;
+  TelephoneScToolbarButton->Button().OnClick = telephone;
+  const auto configure = OperatorStep::GuardWindow([this](QObject* sender) { ConfigureMenuClick(sender); });
+  ConfigureMenu->OnClick = configure;
+  ConfigureButton->Button().OnClick = configure;
+  AboutMenu->OnClick = OperatorStep::GuardWindow([this](QObject* sender) { AboutMenuClick(sender); });
+  const auto mainDisplay = OperatorStep::GuardWindow([this](QObject* sender) { UserInformationMenuClick(sender); });
+  UserInformationMenu->OnClick = mainDisplay;
+  ShowUserInformationToolbarButton->Button().OnClick = mainDisplay;
 }
 
 void TMainForm::SetTexts() {

@@ -250,6 +250,8 @@ class TMainForm : public Form {
   // ---- The parts of the window put together ----
   // Connects the parts' hooks to each other (end of CreateComponents).
   void ConnectWindowParts();
+  // The menus' and the toolbar's commands, through the operator's step guard.
+  void ConnectCommands();
   void ConnectConferenceRow();
   // The tab on show stores what its page keeps (column widths) as the
   // window closes, as it does when another tab is chosen.

@@ -43,11 +43,14 @@ void TMainForm::ConnectMeetingHandlers() {
       return nullptr;
     }
   });
-  PrinterSettingsMenu->OnClick = [this](QObject* sender) { PrinterSettingsMenuClick(sender); };
-  ConfigureMainDisplayMenu->OnClick = [this](QObject* sender) { ConfigureMainDisplayMenuClick(sender); };
+  // Each opens a window or a box for the operator: not inside a step.
+  PrinterSettingsMenu->OnClick =
+      OperatorStep::GuardWindow([this](QObject* sender) { PrinterSettingsMenuClick(sender); });
+  ConfigureMainDisplayMenu->OnClick =
+      OperatorStep::GuardWindow([this](QObject* sender) { ConfigureMainDisplayMenuClick(sender); });
   TestDelegateUnitsMenu->OnClick =
       OperatorStep::GuardWindow([this](QObject* sender) { TestDelegateUnitsMenuClick(sender); });
-  CameraSettingsMenu->OnClick = [this](QObject* sender) { CameraSettingsMenuClick(sender); };
+  CameraSettingsMenu->OnClick = OperatorStep::GuardWindow([this](QObject* sender) { CameraSettingsMenuClick(sender); });
 }
 
 void TMainForm::ReopenWindowsAsLeft() {

@@ -7,6 +7,8 @@
 #include "controls/ScRadioGroup.h"
 #include "controls/ScTabs.h"
 #include "controls/ScToolButton.h"
+#include "controls/ScToolbar.h"
+#include "platform/forms/Menus.h"
 
 namespace vandrel {
 
@@ -17,9 +19,13 @@ void TMainForm::ConnectWindowParts() {
   ConnectConferenceRow();
   // A tab chosen may take or give back the channel area's room (vote mode).
   MainScPageControl->State().OnPageChange = [this] { LayOutFrame(); };
-  // While an operator's step runs, the conference's Start and Stop show
-  // disabled (the step's own commands disable themselves).
-  OperatorStep::Watch([this](bool running) { conference_->ShowStepRunning(running); });
+  // While an operator's step runs, the menus and the toolbar show disabled
+  // and take no input (every command there comes in through the guard); the
+  // window's other commands are held one by one as they are wired, so the
+  // displays around them stay as they are while a vote's end waits for its
+  // view change.
+  OperatorStep::RefuseDuringStep(*MainMenu1);
+  OperatorStep::RefuseDuringStep(*MainScToolbar);
   // A connect-unit roll call changed the units by seat the battery grid shows.
   seatingHost_->SetBatteryRepaint([this] { battery_->BatteryStatusScDBGrid->update(); });
   // The battery tab asks whether a vote is under way.

@@ -15,6 +15,7 @@
 #include <functional>
 
 class QObject;
+class QWidget;
 
 namespace vandrel {
 
@@ -37,6 +38,23 @@ class OperatorStep {
   // the window it opens takes the operator's commands for as long as he
   // works in it.
   static std::function<void(QObject*)> GuardWindow(std::function<void(QObject*)> handler);
+  // The same for the handler of a command control (a button, a tool
+  // button): the control is also held while a step runs (HoldDuringStep).
+  static std::function<void(QObject*)> Guard(QWidget& control, std::function<void(QObject*)> handler);
+  static std::function<void(QObject*)> GuardWindow(QWidget& control, std::function<void(QObject*)> handler);
+
+  // What a step's refusal looks like. A command control is drawn held
+  // (HeldCommand) while a step runs; its own enabled state, which the
+  // windows read as their state (a vote's, a channel's), stays theirs.
+  static void HoldDuringStep(QWidget& control);
+  // A part of a window whose every control is a command (a menu bar, a
+  // toolbar, a box of levels, a window of commands): while a step runs its
+  // buttons show held, its menus disabled, and the operator's input to it
+  // (clicks, keys, shortcuts, drops) is not taken. Its panels are not
+  // disabled: a disabled panel sets its controls' own states, and sets them
+  // back later over what the window set meanwhile. The main window itself
+  // is no part: the step's own boxes and dialogs belong to it.
+  static void RefuseDuringStep(QWidget& part);
 
   // Runs then at once when no step runs, else from the event loop once no
   // step runs (the step under way has ended, and none began before the loop

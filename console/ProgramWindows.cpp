@@ -7,6 +7,7 @@
 #include "console/Configure.h"
 #include "console/MainForm.h"
 #include "console/ManageDatabaseForm.h"
+#include "console/OperatorStep.h"
 #include "console/SmallDialogs.h"
 #include "console/StatusBox.h"
 #include "console/TeleconferenceForm.h"
@@ -82,6 +83,9 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
     EditSeatingForm = seatingEditor_;
     // The data modules reach the editor's seat hand-off through the main window.
     mainForm.Meeting().SetSeatingEditor(seatingEditor_);
+    // The editor's commands place delegates and log arrivals and departures:
+    // none is taken inside a step (the stop does not hide the editor).
+    OperatorStep::RefuseDuringStep(*seatingEditor_);
     Add(std::make_unique<WidgetWindow>(seatingEditor_));
   } else {
     Add(std::make_unique<PendingWindow>(QStringLiteral("EditSeatingForm")));

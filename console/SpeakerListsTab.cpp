@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "console/ListRenumbering.h"
+#include "console/OperatorStep.h"
 #include "controls/ScDBGridWidget.h"
 #include "controls/ScLabel.h"
 #include "controls/ScPageControlWidget.h"
@@ -250,8 +251,10 @@ void SpeakerListsTab::CreateComponents(ImageList* images) {
   ReplyListLockButton->Button().SetGroupIndex(2);
   for (TScToolButtonWidget* lock : {SpeakerListLockButton, ReplyListLockButton}) lock->Button().SetAllowAllUp(true);
 
+  // The lists' commands change the floor and the lists: none inside a step.
   auto on = [this](TScToolButtonWidget* button, void (SpeakerListsTab::*handler)(QObject*)) {
-    button->Button().OnClick = [this, handler](QObject* sender) { (this->*handler)(sender); };
+    button->Button().OnClick =
+        OperatorStep::Guard(*button, [this, handler](QObject* sender) { (this->*handler)(sender); });
   };
   on(SpeakerListLockButton, &SpeakerListsTab::SpeakerListLockButtonClick);
   on(SpeakerListTalkButton, &SpeakerListsTab::SpeakerListTalkButtonClick);

@@ -307,7 +307,10 @@ void VotingTab::CreateComponents() {
   VotingScDBGrid->State().DefaultDrawing = false;
   VotingScDBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(VotingScDBGrid, &QWidget::customContextMenuRequested, VotingScDBGrid, [this](const QPoint& at) {
-    if (gridPopupMenu_) gridPopupMenu_->exec(VotingScDBGrid->mapToGlobal(at));
+    // Its items change the vote's result: the menu is not offered inside a step.
+    OperatorStep::GuardWindow([this, at](QObject*) {
+      if (gridPopupMenu_) gridPopupMenu_->exec(VotingScDBGrid->mapToGlobal(at));
+    })(VotingScDBGrid);
   });
 
   CreateBadReadingMenu();
@@ -334,7 +337,7 @@ void VotingTab::CreateBadReadingMenu() {
 
 void VotingTab::ConnectHandlers() {
   auto click = [](TScToolButtonWidget* b, void (VotingTab::*handler)(QObject*), VotingTab* form) {
-    b->Button().OnClick = OperatorStep::Guard([form, handler, b](QObject*) { (form->*handler)(b); });
+    b->Button().OnClick = OperatorStep::Guard(*b, [form, handler, b](QObject*) { (form->*handler)(b); });
   };
   click(VoteControlStartVoteModeScToolButton, &VotingTab::VoteControlStartVoteModeScToolButtonClick, this);
   click(VoteControlStopVoteModeScToolButton, &VotingTab::VoteControlStopVoteModeScToolButtonClick, this);
@@ -342,18 +345,27 @@ void VotingTab::ConnectHandlers() {
   click(VoteControlStartVoteScToolButton, &VotingTab::VoteControlStartVoteScToolButtonClick, this);
   click(VoteControlVotingDoneScToolButton, &VotingTab::VoteControlVotingDoneScToolButtonClick, this);
   click(VoteControlCancelVoteScToolButton, &VotingTab::VoteControlCancelVoteScToolButtonClick, this);
-  ShortVoteResultPopupMenu->OnClick = [this](QObject*) { afterVote_.Print(VoteReportKind::Short); };
-  LongVoteResultByNamePopupMenu->OnClick = [this](QObject*) { afterVote_.Print(VoteReportKind::FullByName); };
-  LongVoteResultBySeatPopupMenu->OnClick = [this](QObject*) { afterVote_.Print(VoteReportKind::FullBySeat); };
+  // The prints and exports are steps of their own: their dialogs and the
+  // pause after a print process events. The drop-down buttons and the
+  // bad-reading button open their menus only outside a step.
+  for (QWidget* menuButton :
+       std::initializer_list<QWidget*>{VoteControlPrintVoteResultScToolButton, VoteControlExportVoteResultScToolButton,
+                                       VoteControlHandleBadReadingScMenuButton})
+    OperatorStep::HoldDuringStep(*menuButton);
+  ShortVoteResultPopupMenu->OnClick =
+      OperatorStep::Guard([this](QObject*) { afterVote_.Print(VoteReportKind::Short); });
+  LongVoteResultByNamePopupMenu->OnClick =
+      OperatorStep::Guard([this](QObject*) { afterVote_.Print(VoteReportKind::FullByName); });
+  LongVoteResultBySeatPopupMenu->OnClick =
+      OperatorStep::Guard([this](QObject*) { afterVote_.Print(VoteReportKind::FullBySeat); });
   for (MenuItem* item :
        {ExportShortVoteResultPopupMenu, ExportLongVoteResultPopupMenu, ExportLongVoteResultByNamePopupMenu})
-    item->OnClick = [this, item](QObject*) { ExportVoteResultPopupMenuClick(item); };
+    item->OnClick = OperatorStep::Guard([this, item](QObject*) { ExportVoteResultPopupMenuClick(item); });
   for (MenuItem* item : {VoteControlHandleBadReadingVoteYes, VoteControlHandleBadReadingVoteNo,
                          VoteControlHandleBadReadingVoteAbstain, VoteControlHandleBadReadingNoVote})
-    item->OnClick = [this, item](QObject*) { VoteControlHandleBadReadingVoteYesClick(item); };
-  VoteControlHandleBadReadingTryAgain->OnClick = [this](QObject*) {
-    VoteControlHandleBadReadingTryAgainClick(VoteControlHandleBadReadingTryAgain);
-  };
+    item->OnClick = OperatorStep::Guard([this, item](QObject*) { VoteControlHandleBadReadingVoteYesClick(item); });
+  VoteControlHandleBadReadingTryAgain->OnClick = OperatorStep::Guard(
+      [this](QObject*) { VoteControlHandleBadReadingTryAgainClick(VoteControlHandleBadReadingTryAgain); });
   VoteTimeEdit->State().OnKeyPress = [this](QObject* sender, char32_t& key) {
     QChar c(static_cast<char16_t>(key < 0x10000 ? key : 0));
     VoteTimeEditKeyPress(sender, c);
@@ -362,7 +374,8 @@ void VotingTab::ConnectHandlers() {
   VoteTimeEdit->OnExit = [this](QObject* sender) {
     if (!VoteTimeEditExit(sender)) VoteTimeEdit->setFocus();
   };
-  VoteExecuteButton->State().OnClick = OperatorStep::Guard([this](QObject* s) { VoteExecuteButtonClick(s); });
+  VoteExecuteButton->State().OnClick =
+      OperatorStep::Guard(*VoteExecuteButton, [this](QObject* s) { VoteExecuteButtonClick(s); });
   VoteControlResultViewDuringScComboBox->State().OnChange = [this](QObject* s) {
     VoteControlResultViewDuringScComboBoxChange(s ? s : VoteControlResultViewDuringScComboBox);
   };

@@ -18,6 +18,7 @@
 #include "platform/canvas/QtColor.h"
 #include "platform/forms/Events.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/HeldCommand.h"
 #include "platform/forms/StdControls.h"
 
 namespace vandrel {
@@ -536,13 +537,13 @@ TColor TScButtonWidget::ParentColor() const {
 }
 
 bool TScButtonWidget::TakeFocus() {
-  if (!isEnabled()) return false;
+  if (!ShownEnabled(*this)) return false;
   setFocus(Qt::MouseFocusReason);
   return true;  // offscreen windows may not report focus; the press goes on
 }
 
 AutomationResult TScButtonWidget::Click() {
-  if (!isEnabled()) return AutomationResult::Error("click: " + objectName() + " is not enabled");
+  if (!ShownEnabled(*this)) return AutomationResult::Error("click: " + objectName() + " is not enabled");
   button_->MouseDown(true);
   button_->MouseUp(true, true);
   return AutomationResult::Ok();
@@ -633,8 +634,8 @@ void TScButtonWidget::focusOutEvent(QFocusEvent* event) {
 
 void TScButtonWidget::changeEvent(QEvent* event) {
   if (event->type() == QEvent::EnabledChange) {
-    button_->SetEnabled(isEnabled());
-    if (!isEnabled() && hasFocus()) focusNextChild();
+    button_->SetEnabled(ShownEnabled(*this));
+    if (!ShownEnabled(*this) && hasFocus()) focusNextChild();
   }
   QWidget::changeEvent(event);
 }

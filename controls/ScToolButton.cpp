@@ -14,6 +14,7 @@
 #include "controls/ScToolbar.h"
 #include "platform/canvas/QtCanvas.h"
 #include "platform/forms/Events.h"
+#include "platform/forms/HeldCommand.h"
 
 namespace vandrel {
 
@@ -511,7 +512,7 @@ void TScToolButtonWidget::Invalidate() {
 }
 
 AutomationResult TScToolButtonWidget::Click() {
-  if (!isEnabled()) return AutomationResult::Error("click: " + objectName() + " is not enabled");
+  if (!ShownEnabled(*this)) return AutomationResult::Error("click: " + objectName() + " is not enabled");
   button_.MouseDown(true, true, 1, 1);
   button_.MouseUp(true, 1, 1);
   return AutomationResult::Ok();
@@ -539,7 +540,7 @@ AutomationResult TScToolButtonWidget::Get(const QString& property) {
 bool TScToolButtonWidget::DialogKey(const QKeyEvent& event) {
   if (event.modifiers() & Qt::ControlModifier) return false;
   const QString text = event.text();
-  if (text.size() != 1 || !isEnabled() || !isVisible()) return false;
+  if (text.size() != 1 || !ShownEnabled(*this) || !isVisible()) return false;
   const char32_t accel = AcceleratorOf(button_.Caption());
   if (accel == 0 || static_cast<char32_t>(text.at(0).toLower().unicode()) != accel) return false;
   button_.Click();  // a drop-down button without a click handler drops its menu
@@ -581,7 +582,7 @@ void TScToolButtonWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TScToolButtonWidget::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::EnabledChange) button_.SetEnabled(isEnabled());
+  if (event->type() == QEvent::EnabledChange) button_.SetEnabled(ShownEnabled(*this));
   if (event->type() == QEvent::ParentChange) AdoptToolbarStyles();
   QWidget::changeEvent(event);
 }

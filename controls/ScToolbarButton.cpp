@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 
 #include "platform/canvas/QtCanvas.h"
+#include "platform/forms/HeldCommand.h"
 
 namespace vandrel {
 
@@ -99,7 +100,7 @@ TScToolbarButtonWidget::TScToolbarButtonWidget(QWidget* parent, const QString& n
 TScToolbarButtonWidget::~TScToolbarButtonWidget() { button_.SetHost(nullptr); }
 
 AutomationResult TScToolbarButtonWidget::Click() {
-  if (!isEnabled()) return AutomationResult::Error("click: " + objectName() + " is not enabled");
+  if (!ShownEnabled(*this)) return AutomationResult::Error("click: " + objectName() + " is not enabled");
   button_.Click();
   return AutomationResult::Ok();
 }
@@ -128,7 +129,7 @@ void TScToolbarButtonWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TScToolbarButtonWidget::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::EnabledChange) button_.SetEnabled(isEnabled());
+  if (event->type() == QEvent::EnabledChange) button_.SetEnabled(ShownEnabled(*this));
   QWidget::changeEvent(event);
 }
 

@@ -6,6 +6,7 @@
 #include "controls/ScPainting.h"
 #include "controls/ScToolbar.h"
 #include "platform/canvas/QtCanvas.h"
+#include "platform/forms/HeldCommand.h"
 
 namespace vandrel {
 
@@ -175,7 +176,7 @@ TScPopupToolButton::TScPopupToolButton(QWidget* parent, TScToolbarPopupButton& o
   b.SetWidth(s.Width());
   b.SetHeight(s.Height());
   b.SetUseToolbarButtonSize(s.UseToolbarButtonSize());
-  setEnabled(original.isEnabled());
+  setEnabled(ShownEnabled(original));
   setVisible(!original.isHidden());
   // The copy's click closes the popup; the original is clicked afterwards.
   b.OnClick = [&overflow, this](QObject*) { overflow.CopyClicked(original_); };

@@ -5,6 +5,8 @@
 #include <QKeySequence>
 #include <QWidget>
 
+#include "platform/forms/HeldCommand.h"
+
 namespace vandrel {
 
 namespace {
@@ -54,7 +56,7 @@ AutomationResult AutomationTarget::Get(const QString& property) {
 
 bool AutomationTarget::Enabled() {
   QWidget* widget = AutomationWidget();
-  return widget && widget->isEnabled();
+  return widget && ShownEnabled(*widget);
 }
 
 bool AutomationTarget::Visible() {

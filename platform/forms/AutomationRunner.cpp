@@ -244,7 +244,15 @@ class ActionTarget final : public AutomationTarget {
  public:
   explicit ActionTarget(QAction* action) : action_(action) {}
   QWidget* AutomationWidget() override { return nullptr; }
-  bool Enabled() override { return action_->isEnabled(); }
+  // As drawn: an item of a disabled menu (its menu bar disabled) shows
+  // disabled, whatever its own state.
+  bool Enabled() override {
+    const QObjectList shownIn = action_->associatedObjects();
+    return action_->isEnabled() && (shownIn.isEmpty() || std::any_of(shownIn.begin(), shownIn.end(), [](QObject* o) {
+                                      auto* widget = qobject_cast<QWidget*>(o);
+                                      return !widget || widget->isEnabled();
+                                    }));
+  }
   bool Visible() override { return action_->isVisible(); }
   AutomationResult Click() override {
     action_->trigger();

@@ -3,10 +3,13 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextLayout>
 #include <cmath>
 
 #include "platform/forms/Form.h"
+#include "platform/forms/HeldCommand.h"
 
 namespace vandrel {
 
@@ -141,6 +144,19 @@ void Button::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QPushButton::keyPressEvent(event);
+}
+
+void Button::paintEvent(QPaintEvent* event) {
+  if (!CommandHeld(*this)) {
+    QPushButton::paintEvent(event);
+    return;
+  }
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  option.state &= ~(QStyle::State_Enabled | QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_HasFocus);
+  option.palette.setCurrentColorGroup(QPalette::Disabled);
+  QPainter painter(this);
+  style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
 }
 
 void Button::Clicked() {

@@ -77,7 +77,7 @@ class Image : public QWidget {
 // result, sets it on its form. Enter presses the button that has the focus;
 // pressed anywhere else on a form it presses the form's default button (none:
 // nothing), and Escape its cancel button. No button becomes the default by
-// taking the focus.
+// taking the focus. Held by its window (HeldCommand) it is drawn disabled.
 class Button : public QPushButton {
  public:
   Button(QWidget* parent, const QString& name);
@@ -95,6 +95,7 @@ class Button : public QPushButton {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void Clicked();

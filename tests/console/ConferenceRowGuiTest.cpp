@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QWidget>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -200,6 +203,24 @@ TEST_F(ConferenceRowTest, TheTimerStepsTheClockAndCountsTheSeconds) {
   // The battery tab sets the clock as a reading arrives.
   row_->SetClock(QDateTime(QDate(2027, 1, 1), QTime(8, 0)));
   EXPECT_EQ(row_->ClockNow(), QDateTime(QDate(2027, 1, 1), QTime(8, 0)));
+}
+
+// Each clear of the floor waits for the central unit's answer (up to its
+// bound while the unit is silent): the stop shows the busy cursor there, as
+// in its wait for the microphones, and the arrow once it has ended.
+TEST_F(ConferenceRowTest, TheStopsWaitsForTheCentralUnitShowTheBusyCursor) {
+  test::FakeConferenceEngine engine;
+  host_.engine = &engine;
+  row_->StartConference(QTime(23, 45));
+  std::vector<std::optional<Qt::CursorShape>> shown;
+  engine.whileClearing = [&] {
+    const QCursor* busy = QGuiApplication::overrideCursor();
+    shown.push_back(busy ? std::optional<Qt::CursorShape>(busy->shape()) : std::nullopt);
+  };
+  row_->FinishConference();
+  EXPECT_EQ(shown, std::vector<std::optional<Qt::CursorShape>>(4, Qt::WaitCursor))
+      << "the clear before the wait for the microphones and the one after the attendance dialog";
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 // With an engine the start clears the organisations' group times, and the

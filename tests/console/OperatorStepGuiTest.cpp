@@ -6,11 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QShortcutEvent>
 #include <QTimer>
+#include <QWidget>
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "controls/ScButton.h"
+#include "platform/forms/HeldCommand.h"
+#include "platform/forms/Menus.h"
 #include "platform/os/MainThread.h"
 
 namespace vandrel {
@@ -51,6 +58,88 @@ TEST(OperatorStep, AWindowsCommandIsRefusedInsideAStepButHoldsNone) {
   EXPECT_TRUE(log.empty());
   window(nullptr);
   EXPECT_EQ(log, (std::vector<std::string>{"window", "step"}));
+}
+
+// What a step's refusal looks like: a held command shows disabled; in a part
+// of commands the buttons show held, the menus disabled and the operator's
+// input is not taken, never the window itself disabled. The controls' own
+// states stay the window's to set, and show once the step has ended.
+TEST(OperatorStep, AStepShowsItsCommandsDisabledOverTheirOwnStates) {
+  QWidget window;
+  auto* button = new QWidget(&window);
+  auto* toolbar = new QWidget(&window);
+  auto* tool = new TScButtonWidget(toolbar, QStringLiteral("tool"));
+  auto* menus = new QMenuBar(toolbar);
+  auto* locked = new QMenuBar(toolbar);
+  locked->setEnabled(false);  // the window's own: no command there now
+  int clicks = 0;
+  tool->State().OnClick = [&](QObject*) { ++clicks; };
+  auto click = [tool] {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, QPointF(2, 2), tool->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(tool, &event);
+    }
+  };
+  tool->resize(40, 20);
+  OperatorStep::HoldDuringStep(*button);
+  OperatorStep::RefuseDuringStep(*toolbar);
+  click();
+  ASSERT_EQ(clicks, 1);
+  {
+    OperatorStep step;
+    EXPECT_FALSE(ShownEnabled(*button));
+    EXPECT_TRUE(button->isEnabled()) << "the hold changed the button's own state";
+    EXPECT_FALSE(ShownEnabled(*tool));
+    EXPECT_TRUE(tool->isEnabled());
+    EXPECT_FALSE(menus->isEnabled());
+    EXPECT_TRUE(window.isEnabled());
+    click();
+    EXPECT_EQ(clicks, 1) << "a click inside the step was taken";
+    // A command made inside the step is held at once; the window changes
+    // states as the step goes on.
+    auto* late = new QWidget(&window);
+    OperatorStep::HoldDuringStep(*late);
+    EXPECT_FALSE(ShownEnabled(*late));
+    button->setEnabled(false);
+    locked->setEnabled(true);
+  }
+  EXPECT_FALSE(ShownEnabled(*button)) << "its own state, set inside the step";
+  EXPECT_TRUE(ShownEnabled(*tool));
+  EXPECT_TRUE(menus->isEnabled());
+  EXPECT_TRUE(locked->isEnabled()) << "enabled by the window inside the step";
+  click();
+  EXPECT_EQ(clicks, 2);
+  // A control gone is dropped: the next step holds the others.
+  delete button;
+  {
+    OperatorStep again;
+    EXPECT_FALSE(ShownEnabled(*tool));
+  }
+  EXPECT_TRUE(ShownEnabled(*tool));
+}
+
+// A menu's keyboard shortcut is input to its part: not taken inside a step.
+TEST(OperatorStep, AMenusShortcutIsNotTakenInsideAStep) {
+  QWidget window;
+  auto* menus = new MainMenu(&window, QStringLiteral("menus"));
+  MenuItem* item = menus->Add(QStringLiteral("file"), QStringLiteral("File"))->Add(QStringLiteral("item"), {});
+  const QKeySequence keys(Qt::CTRL | Qt::Key_F9);
+  item->SetShortCut(keys);
+  int taken = 0;
+  item->OnClick = [&](QObject*) { ++taken; };
+  OperatorStep::RefuseDuringStep(*menus);
+  auto press = [&] {
+    QShortcutEvent shortcut(keys, 0);
+    QCoreApplication::sendEvent(item, &shortcut);
+  };
+  {
+    OperatorStep step;
+    press();
+    EXPECT_EQ(taken, 0);
+  }
+  press();
+  EXPECT_EQ(taken, 1);
 }
 
 TEST(OperatorStep, WorkForAfterTheStepWaitsForItsEnd) {

@@ -249,7 +249,7 @@ TEST_F(ProgramOnADesktop, ExitTeleconferenceAndAltF4InsideTheStopAreNotTaken) {
 
 // The central unit goes away mid-meeting and a new one comes up on the same
 // port while the operator has not yet answered the box that said so: the
-// program takes the line up again at once, box or no box.
+// program takes the line up again at once, and the box goes.
 TEST_F(ProgramOnADesktop, ANewCentralUnitIsTakenUpWhileTheNoContactBoxIsStillOpen) {
   ASSERT_TRUE(Launch()) << run_.Error();
   ASSERT_TRUE(run_.StartConference()) << run_.Error();
@@ -268,7 +268,9 @@ TEST_F(ProgramOnADesktop, ANewCentralUnitIsTakenUpWhileTheNoContactBoxIsStillOpe
   const auto took = std::chrono::steady_clock::now() - back;
   ASSERT_TRUE(answered) << "the status still says " << run_.Value("get ConferenceStatusPanel3");
   EXPECT_LT(took, 5s) << std::chrono::duration<double>(took).count() << " s with the box open";
-  EXPECT_EQ(run_.Value("windows").rfind("MessageBoxForm", 0), 0u) << "the box went by itself";
+  // The box told what no longer holds: it goes by itself.
+  EXPECT_TRUE(run_.WaitFor([&] { return run_.Value("windows").find("MessageBoxForm") == std::string::npos; }, 10s))
+      << "the box stays after the central unit answered: " << run_.Value("windows");
 }
 
 // A laptop without printers: the print client is there, its server is not.

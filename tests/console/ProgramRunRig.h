@@ -211,6 +211,24 @@ class ProgramRun {
   std::string Command(const std::string& line, std::chrono::milliseconds bound = std::chrono::seconds(60)) {
     const std::string text = line + "\n";
     if (::write(commandFd_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return {};
+    return Reply(bound);
+  }
+  // Queries written at once, their values in order (empty for an error):
+  // the program answers them one after the other, within a short time of
+  // its own (a few polls), as a glance over the window would.
+  std::vector<std::string> Values(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    if (::write(commandFd_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return {};
+    std::vector<std::string> values;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string reply = Reply(std::chrono::seconds(60));
+      values.push_back(reply.rfind("ok ", 0) == 0 ? reply.substr(3) : std::string());
+    }
+    return values;
+  }
+  // The next reply line, without its line end; empty when none came in time.
+  std::string Reply(std::chrono::milliseconds bound) {
     const Steady::time_point deadline = Steady::now() + bound;
     for (;;) {
       if (replyFd_ < 0) replyFd_ = ::open(Replies().c_str(), O_RDONLY | O_CLOEXEC);

@@ -166,6 +166,102 @@ TEST(ProgramSteps, ASecondStopInsideExitsWaitIsNotTaken) {
   EXPECT_TRUE(run.NoProgressWindow()) << run.Value("windows");
 }
 
+// The commands a step refuses, as the seam reads them: each menu, the
+// toolbar, the conference row and the voting tab (the toolbar's Exit is
+// left out: the seam reads the attendance dialog's button of that name).
+const std::vector<std::string> kRefused = {"ConfigureMenu",
+                                           "PrinterSettingsMenu",
+                                           "CameraSettingsMenu",
+                                           "EditSeatingListMenu",
+                                           "ExitMenu",
+                                           "UserInformationMenu",
+                                           "SoftwareStatusMenu",
+                                           "TeleconferenceMenu",
+                                           "ControlRollCallMenu",
+                                           "AboutMenu",
+                                           "ConfigureButton",
+                                           "EditSeatingListButton",
+                                           "ShowUserInformationToolbarButton",
+                                           "TelephoneScToolbarButton",
+                                           "StartConferenceButton",
+                                           "StopConferenceButton",
+                                           "VoteControlStartVoteModeScToolButton",
+                                           "VoteControlStopVoteModeScToolButton",
+                                           "VoteControlPrintVoteResultScToolButton",
+                                           "VoteControlResetVoteResultScToolButton",
+                                           "VoteControlStartVoteScToolButton",
+                                           "VoteExecuteButton",
+                                           "NextAgendaMatterScToolButton",
+                                           "FreePlatformButton"};
+
+// The commands of kRefused that read enabled, in one glance.
+std::string ShownEnabled(test::ProgramRun& run) {
+  std::vector<std::string> queries;
+  for (const std::string& name : kRefused) queries.push_back("enabled " + name);
+  const std::vector<std::string> shown = run.Values(queries);
+  std::string enabled;
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    if (shown[i] != "0") enabled += kRefused[i] + (shown[i] == "1" ? " " : "(" + shown[i] + ") ");
+  return enabled;
+}
+
+// Inside a step (it has begun once the menus show disabled; the held central
+// unit keeps it going for longer than this looks) every command it refuses
+// shows disabled; true when read so, else what showed enabled.
+bool ReadRefusedInside(test::ProgramRun& run, std::string& enabled) {
+  const bool begun = run.WaitFor([&] { return run.Value("enabled AboutMenu") == "0"; }, 2s);
+  enabled = ShownEnabled(run);
+  return begun && enabled.empty();
+}
+
+// Inside the stop's wait, vote mode's start and Exit's wait (each held on a
+// silent central unit), the commands each refuses show disabled; after each,
+// the menus and the toolbar show enabled again and the step's own commands
+// show the state it led to.
+TEST(ProgramSteps, EveryRefusedCommandShowsDisabledInsideEachStep) {
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(kSeats)) << run.Error();
+  ASSERT_TRUE(run.Launch()) << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.ShowPageOf("VoteControlStartVoteModeScToolButton")) << run.Error();
+  const std::vector<std::string> always = {"enabled AboutMenu", "enabled CloseButton",
+                                           "enabled ShowUserInformationToolbarButton"};
+  const std::vector<std::string> offered = {"1", "1", "1"};
+  std::string enabled;
+
+  {
+    SCOPED_TRACE("vote mode's start");
+    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
+    ASSERT_TRUE(run.Step("post click VoteControlStartVoteModeScToolButton")) << run.Error();
+    EXPECT_TRUE(ReadRefusedInside(run, enabled)) << enabled;
+    ASSERT_TRUE(run.WaitFor([&] { return VoteModeOn(run); }, 120s)) << "vote mode did not begin";
+  }
+  EXPECT_EQ(run.Values(always), offered);
+
+  {
+    SCOPED_TRACE("Exit's wait");
+    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
+    ASSERT_TRUE(run.Step("post click VoteControlStopVoteModeScToolButton")) << run.Error();
+    EXPECT_TRUE(ReadRefusedInside(run, enabled)) << enabled;
+    ASSERT_TRUE(run.WaitFor([&] { return run.Value("enabled VoteControlStartVoteModeScToolButton") == "1"; }, 120s))
+        << "vote mode did not end";
+  }
+  EXPECT_EQ(run.Values(always), offered);
+  EXPECT_EQ(run.Value("enabled VoteControlStopVoteModeScToolButton"), "0");
+
+  {
+    SCOPED_TRACE("the stop's wait");
+    ASSERT_TRUE(run.Step("click StopConferenceButton")) << run.Error();  // the time question
+    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
+    ASSERT_TRUE(run.Step("post click OKButton")) << run.Error();
+    EXPECT_TRUE(ReadRefusedInside(run, enabled)) << enabled;
+    StopDialogs seen;
+    ASSERT_TRUE(AnswerTheStop(run, seen, 120s)) << "the conference did not stop: " << run.Value("windows");
+  }
+  EXPECT_EQ(run.Values(always), offered);
+  EXPECT_EQ(run.Value("enabled StopConferenceButton"), "0");
+}
+
 // The desktop session ends (SIGTERM) while the stop waits for the silent
 // central unit: the stop goes on to its end (its attendance dialog shows),
 // and the program closes after it.

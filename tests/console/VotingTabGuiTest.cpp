@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -365,6 +366,23 @@ TEST_F(VotingTabPart, VoteModeStartClearsTheFloorAndTellsTheUnits) {
   EXPECT_TRUE(refused.cameraTrackingActive);
 }
 
+// Vote mode's start clears the floor at the central unit, and each clear
+// waits for its answer: the busy cursor shows there too, not only in the
+// wait for the floor that follows.
+TEST_F(VotingTabPart, VoteModesStartShowsTheBusyCursorWhileTheCentralUnitClearsTheFloor) {
+  Make({{1, true}, {2, true}});
+  test::FakeConferenceEngine& engine = WithEngine();
+  std::vector<std::optional<Qt::CursorShape>> shown;
+  engine.whileClearing = [&] {
+    const QCursor* busy = QGuiApplication::overrideCursor();
+    shown.push_back(busy ? std::optional<Qt::CursorShape>(busy->shape()) : std::nullopt);
+  };
+  StartVoteMode();
+  ASSERT_TRUE(Host().status.VoteModeActive());
+  EXPECT_EQ(shown, std::vector<std::optional<Qt::CursorShape>>(2, Qt::WaitCursor));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 // A conference that stops while vote mode's start waits for the floor has no
 // vote mode: the start ends there, the cameras follow the speakers again,
 // the floor opens, no transfer window shows and Start is as the stopping
@@ -471,6 +489,31 @@ TEST_F(VotingTabPart, VoteModeStopWaitsForTheEngineOrSaysItLeftAlone) {
     EXPECT_FALSE(Enabled(Tab().VoteControlStopVoteModeScToolButton));
     EXPECT_FALSE(Enabled(Tab().VoteControlStartVoteScToolButton));
   }
+}
+
+// The conference's stop leaves vote mode by Exit's own handler inside its
+// step, past the guard. The tab's commands are held for the step, yet their
+// own states are still the vote's: Exit resets the finished vote's results
+// before it leaves vote mode, and the commands show their states after it.
+TEST_F(VotingTabPart, TheStopsExitInsideItsStepResetsTheVote) {
+  Make({{1, true}, {2, true}});
+  WithEngine();
+  ASSERT_NO_FATAL_FAILURE(EnterVoteModeWithEngine());
+  // A finished vote: seat 1's answer stored, Reset offered.
+  const std::filesystem::path seats = data_->dataRoot / "SeatInformation.DB";
+  test::Sqlite(seats, "UPDATE SeatInformation SET VoteResult = 3 WHERE SeatNumber = 1");
+  Tab().VoteControlResetVoteResultScToolButton->setEnabled(true);
+  {
+    OperatorStep stop;
+    ASSERT_FALSE(Tab().VoteControlResetVoteResultScToolButton->Enabled()) << "not held inside the step";
+    Tab().VoteControlStopVoteModeScToolButtonClick(nullptr);
+  }
+  EXPECT_FALSE(Host().status.VoteModeActive());
+  EXPECT_EQ(test::Sqlite(seats, "SELECT VoteResult FROM SeatInformation WHERE SeatNumber = 1"), "0\n")
+      << "the vote was not reset";
+  EXPECT_FALSE(Tab().VoteControlResetVoteResultScToolButton->Enabled());
+  EXPECT_TRUE(Tab().VoteControlStartVoteModeScToolButton->Enabled());
+  EXPECT_TRUE(boxes_.boxes.empty());
 }
 
 // Vote starts a vote only on an idle engine that takes it; then the

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,6 +63,9 @@ class FakeConferenceEngine final : public ConferenceVerbs {
   // The verbs that reach the central unit or change the engine's state, by name.
   std::vector<std::string> calls;
   int Count(const std::string& verb) const { return static_cast<int>(std::count(calls.begin(), calls.end(), verb)); }
+  // Called inside each clear of the floor, where the engine waits for the
+  // central unit's answer (what the window shows meanwhile).
+  std::function<void()> whileClearing;
 
   // ---- Settings ----
   bool SetSpeakerListControl(std::int32_t mode, bool privileged, bool validateOnly) override {
@@ -201,11 +205,13 @@ class FakeConferenceEngine final : public ConferenceVerbs {
   // ---- The floor and the lists ----
   bool ClearSpeakersAndRequests() override {
     calls.push_back("ClearSpeakersAndRequests");
+    if (whileClearing) whileClearing();
     occupants = {};
     return true;
   }
   bool ClearPlatformSpeaker() override {
     calls.push_back("ClearPlatformSpeaker");
+    if (whileClearing) whileClearing();
     return true;
   }
   bool FloorFreeConfirmed() const override { return floorFreeConfirmed; }

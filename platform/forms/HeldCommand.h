@@ -1,0 +1,20 @@
+#pragma once
+
+// A command control held by its window: drawn and answering as disabled,
+// while its own enabled state (setEnabled, isEnabled, its parents') stays
+// the window's to set and read. A window that takes no command for a while
+// (an operator step under way) holds its commands so, without losing the
+// state its controls keep in their enabled flags. A control that paints its
+// enabled state reads ShownEnabled, and reads it again on the EnabledChange
+// event a hold or a release sends it.
+
+class QWidget;
+
+namespace vandrel {
+
+void HoldCommand(QWidget& control, bool held);
+bool CommandHeld(const QWidget& control);
+// Enabled (its own state and its parents') and not held: what it shows.
+bool ShownEnabled(const QWidget& control);
+
+}  // namespace vandrel
