@@ -177,6 +177,26 @@ class VotingTabPart : public ::testing::Test {
     Engine().calls.clear();
   }
   void PressVote() { Tab().VoteControlStartVoteScToolButtonClick(Tab().VoteControlStartVoteScToolButton); }
+  // Two seats in vote mode over the fake engine, the long result file by
+  // seat written to folder with no view delay; Vote pressed, then the engine
+  // read seat 1 yes and seat 2 no and ended the vote (its word not given yet).
+  void EndAVoteInTheEngine(const std::filesystem::path& folder) {
+    Make({{1, true}, {2, true}});
+    OpenedSettingsRegistry().WriteString("ReportExportDir", folder.string());
+    Host().settings.AutoLongBySeatResultExport = true;
+    Host().settings.VoteResultDisplayDelayTime = 0;
+    WithEngine();
+    ASSERT_NO_FATAL_FAILURE(EnterVoteModeWithEngine());
+    PressVote();
+    ASSERT_TRUE(Tab().VotingStarted());
+    test::Sqlite(data_->dataRoot / "SeatInformation.DB",
+                 "UPDATE SeatInformation SET VoteResult = 3 WHERE SeatNumber = 1;"
+                 "UPDATE SeatInformation SET VoteResult = 1 WHERE SeatNumber = 2");
+    Engine().tally.YesCount = Engine().tally.NoCount = 1;
+    Engine().tally.Outcome = VOTE_OUTCOME_DONE;
+    Engine().voteState = VOTE_STATE_IDLE;
+    Engine().calls.clear();
+  }
   bool Enabled(QWidget* w) const { return w->isEnabledTo(sheet_.get()); }
   static QString Info(int id) { return timetexts::VoteInfoText(id).value_or(QString()); }
 
@@ -616,23 +636,9 @@ TEST_F(VotingTabPart, AnEndedVoteIsKeptOnceFromItsSeatsAsTheyVoted) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Make({{1, true}, {2, true}});
     const std::filesystem::path folder = test::MakeTempFolder("vote-files");
-    OpenedSettingsRegistry().WriteString("ReportExportDir", folder.string());
-    Host().settings.AutoLongBySeatResultExport = true;
-    Host().settings.VoteResultDisplayDelayTime = 0;
-    test::FakeConferenceEngine& engine = WithEngine();
-    ASSERT_NO_FATAL_FAILURE(EnterVoteModeWithEngine());
-    PressVote();
-    ASSERT_TRUE(Tab().VotingStarted());
-    // The engine read seat 1 yes and seat 2 no, and ended the vote.
-    test::Sqlite(data_->dataRoot / "SeatInformation.DB",
-                 "UPDATE SeatInformation SET VoteResult = 3 WHERE SeatNumber = 1;"
-                 "UPDATE SeatInformation SET VoteResult = 1 WHERE SeatNumber = 2");
-    engine.tally.YesCount = engine.tally.NoCount = 1;
-    engine.tally.Outcome = VOTE_OUTCOME_DONE;
-    engine.voteState = VOTE_STATE_IDLE;
-    engine.calls.clear();
+    ASSERT_NO_FATAL_FAILURE(EndAVoteInTheEngine(folder));
+    test::FakeConferenceEngine& engine = Engine();
     const bool wordInside = c.way == Way::WordInExitsQuestion || c.way == Way::WordInDeclinedQuestion;
     if (wordInside) {
       const dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion&) {
@@ -670,19 +676,8 @@ TEST_F(VotingTabPart, AnEndedVoteIsKeptOnceFromItsSeatsAsTheyVoted) {
 // is marked finished at once, so that a close waiting for the same step
 // leaves it to the next start's recovery; its files follow the step, once.
 TEST_F(VotingTabPart, AVoteEndedInsideAnotherStepIsMarkedAtOnceAndKeptAfterIt) {
-  Make({{1, true}, {2, true}});
   const std::filesystem::path folder = test::MakeTempFolder("vote-files");
-  OpenedSettingsRegistry().WriteString("ReportExportDir", folder.string());
-  Host().settings.AutoLongBySeatResultExport = true;
-  Host().settings.VoteResultDisplayDelayTime = 0;
-  test::FakeConferenceEngine& engine = WithEngine();
-  ASSERT_NO_FATAL_FAILURE(EnterVoteModeWithEngine());
-  PressVote();
-  test::Sqlite(data_->dataRoot / "SeatInformation.DB",
-               "UPDATE SeatInformation SET VoteResult = 3 WHERE SeatNumber = 1");
-  engine.tally.YesCount = 1;
-  engine.tally.Outcome = VOTE_OUTCOME_DONE;
-  engine.voteState = VOTE_STATE_IDLE;
+  ASSERT_NO_FATAL_FAILURE(EndAVoteInTheEngine(folder));
   const std::filesystem::path marker = data_->dataRoot / kFinishedVoteMarkerFile;
   const std::filesystem::path kept = folder / "Vandrel Control - LS_1.rtf";
   {
