@@ -8,6 +8,7 @@
 #include "engine/StringTable.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/StdControls.h"
+#include "platform/os/KillPoint.h"
 #include "reports/RgReport.h"
 
 namespace vandrel::reports {
@@ -47,6 +48,7 @@ TRgPrintProgressForm::TRgPrintProgressForm(QWidget* owner, TReport* report)
   // Only the action that made the window ends it.
   OnCloseQuery = [](QObject*, bool& canClose) { canClose = false; };
   LoadCaptions();
+  VANDREL_KILL_POINT("report.progress-window");
 }
 
 TRgPrintProgressForm::~TRgPrintProgressForm() {

@@ -40,6 +40,7 @@
 #include "platform/forms/Automation.h"
 #include "platform/forms/FormSeams.h"
 #include "platform/forms/StdControls.h"
+#include "platform/os/KillPoint.h"
 
 namespace vandrel {
 
@@ -691,6 +692,14 @@ QString AutomationRunner::RunLine(const QString& line) {
   } else if (command == QLatin1String("print")) {
     print_ = true;
     reply = QStringLiteral("ok");
+  } else if (command == QLatin1String("hold")) {
+    const QString point = rest.trimmed();
+    if (point.isEmpty() || point.contains(QLatin1Char(' '))) {
+      reply = QStringLiteral("error hold needs a point");
+    } else {
+      HoldAtKillPoint(point.toStdString());
+      reply = QStringLiteral("ok");
+    }
   } else if (command == QLatin1String("wait")) {
     bool ok = false;
     const int ms = rest.trimmed().toInt(&ok);

@@ -14,12 +14,18 @@
 //   windows | captions | answer BUTTON WORDS | boxes shown|answered | file PATH | print
 //   wait MS | quit
 //   post ACTION NAME [ARGS...]
+//   hold POINT
 //
 // `post` answers "ok" at once and puts the action (click, text, ...) into
 // the event queue, where it runs as a mouse click would: outside any
 // command, so that the commands after it are served while its handlers
 // wait (processing events). Its own outcome is not replied; a refused one is
 // said on standard error.
+//
+// `hold` answers "ok"; from then on, the first pass through the kill point
+// POINT (or POINT#n, its n-th pass) stops the program (SIGSTOP) where it
+// stands, until a SIGCONT: a test holds the program at a moment too short for
+// its own pace, and gives meanwhile what must land inside it.
 //
 // `rect` answers "ok X Y WIDTH HEIGHT": where the component lies on the
 // desktop, in the screen's pixels, so that a test with real input (an X

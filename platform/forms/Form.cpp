@@ -9,6 +9,7 @@
 #include "platform/forms/ProgramMainWindow.h"
 #include "platform/forms/ScreenPlace.h"
 #include "platform/forms/StdControls.h"
+#include "platform/os/KillPoint.h"
 
 namespace vandrel {
 
@@ -44,6 +45,7 @@ int Form::ExecModal() {
   // stays off it, and comes back once it is answered.
   const bool busy = QGuiApplication::overrideCursor() != nullptr;
   if (busy) QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+  VANDREL_KILL_POINT("form.modal-opens");
   exec();
   if (busy) QGuiApplication::restoreOverrideCursor();
   inModal_ = false;

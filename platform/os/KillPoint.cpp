@@ -127,6 +127,15 @@ void AtKillPoint(const std::string& spec, std::function<void()> action) {
   killpoint_detail::g_armed.store(true, std::memory_order_relaxed);
 }
 
+void HoldAtKillPoint(const std::string& spec) {
+  const std::string point = PointAndPass(spec).first;
+  AtKillPoint(spec, [point] {
+    const std::string line = "hold point " + point + "\n";
+    [[maybe_unused]] const ssize_t w = ::write(2, line.data(), line.size());
+    ::kill(::getpid(), SIGSTOP);
+  });
+}
+
 std::uint64_t KillPointPasses() noexcept {
   std::lock_guard lock(g_killMutex);
   return g_killArming.passes;

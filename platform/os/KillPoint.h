@@ -2,7 +2,9 @@
 
 // Kill points: named places in the storage code where a crash test can make
 // the process die with SIGKILL, to show that what was on disk before the
-// interrupted change, or after it, is what the next start finds.
+// interrupted change, or after it, is what the next start finds; and a few
+// moments where a test of the whole program holds it still (HoldAtKillPoint)
+// to give what must land inside that moment.
 //
 // Nothing happens unless the environment asks for it when the program starts:
 //   VANDREL_KILL_POINT=name      die at the first pass through the point name
@@ -34,6 +36,14 @@ void ReadKillPointsFromEnvironment() noexcept;
 // the environment arms (VANDREL_FILE_FAULT) begins. Passes are counted from
 // this call on, apart from the kill's.
 void AtKillPoint(const std::string& spec, std::function<void()> action);
+
+// Stops the process (SIGSTOP) at the first pass through the point named by
+// spec (name, or name#n), passes counted from this call on, after writing
+// "hold point <name>" to standard error. It goes on where it stood once a
+// SIGCONT comes: a test that must give a command or a peer's answer inside a
+// moment shorter than its own pace holds the program there, gives it, and
+// lets it go, instead of racing the moment.
+void HoldAtKillPoint(const std::string& spec);
 
 // The passes counted since the variables were read: through any point when
 // seeded, through the named point otherwise; 0 while unarmed. A test armed

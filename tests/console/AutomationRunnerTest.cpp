@@ -180,6 +180,7 @@ TEST_F(AutomationRunnerTest, AScriptDrivesAWindowItsModalDialogAndItsMessageBoxe
                                     {"get ResultLabel", "ok save " + file + " type 1"},
                                     {"click SaveFileButton", "ok"},
                                     {"get ResultLabel", "ok no save"},
+                                    {"hold", "error hold needs a point"},
                                     {"wait 30", "ok"},
                                     {"quit", "ok"},
                                 });

@@ -226,14 +226,16 @@ TEST_F(ProgramOnADesktop, ExitTeleconferenceAndAltF4InsideTheStopAreNotTaken) {
   ASSERT_TRUE(
       run_.WaitFor([&] { return run_.Value("windows").find("DialogPromptTimeForm") != std::string::npos; }, 20s));
   {
-    const std::unique_ptr<test::SimHold> hold = run_.HoldSim(4s);
+    // Silent until the wait is seen to have outlasted the clicks, however
+    // long the desktop takes to give them.
+    const std::unique_ptr<test::SimHold> hold = run_.HoldSim(60s);
     ASSERT_TRUE(run_.Step("click OKButton")) << run_.Error();
     ASSERT_TRUE(desktop_.Activate(main));
     ASSERT_TRUE(desktop_.Keys("alt+F4"));
     for (const auto& [x, y] : points) ASSERT_TRUE(desktop_.Click(x, y));
     ASSERT_FALSE(listed("SaveAttendanceForm")) << "the stop's wait ended before the clicks were served";
-    ASSERT_TRUE(run_.WaitFor([&] { return listed("SaveAttendanceForm"); }, 60s)) << windows;
   }
+  ASSERT_TRUE(run_.WaitFor([&] { return listed("SaveAttendanceForm"); }, 60s)) << windows;
   EXPECT_FALSE(listed("TeleconferenceForm")) << windows;
   // The stop's own boxes aside (the silent line's), none came.
   std::vector<std::string> boxes = run_.Boxes();

@@ -209,53 +209,38 @@ class ProgramRun {
 
   // One command and its reply; empty when none came within bound.
   std::string Command(const std::string& line, std::chrono::milliseconds bound = std::chrono::seconds(60)) {
-    const std::string text = line + "\n";
-    if (::write(commandFd_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return {};
-    return Reply(bound);
+    return Commands({line}, bound).front();
   }
-  // Queries written at once, their values in order (empty for an error):
-  // the program answers them one after the other, within a short time of
-  // its own (a few polls), as a glance over the window would.
-  std::vector<std::string> Values(const std::vector<std::string>& lines) {
+  // Commands written at once, their replies in order (empty for one that did
+  // not come within bound of the wait for it): the program runs them one
+  // after the other on its own, a poll or two apart, whatever the test's
+  // pace meanwhile. Posted first, a step's command is served and the lines
+  // after it land inside the step's wait.
+  std::vector<std::string> Commands(const std::vector<std::string>& lines,
+                                    std::chrono::milliseconds bound = std::chrono::seconds(60)) {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
-    if (::write(commandFd_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return {};
-    std::vector<std::string> values;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      const std::string reply = Reply(std::chrono::seconds(60));
-      values.push_back(reply.rfind("ok ", 0) == 0 ? reply.substr(3) : std::string());
-    }
+    std::vector<std::string> replies(lines.size());
+    if (::write(commandFd_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return replies;
+    const std::uint64_t first = sent_;
+    sent_ += lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) replies[i] = ReplyTo(first + i, bound);
+    return replies;
+  }
+  // Queries written at once (see Commands), their values in order (empty for
+  // an error).
+  std::vector<std::string> Values(const std::vector<std::string>& lines) {
+    std::vector<std::string> values = Commands(lines);
+    for (std::string& value : values) value = value.rfind("ok ", 0) == 0 ? value.substr(3) : std::string();
     return values;
   }
-  // The next reply line, without its line end; empty when none came in time.
-  std::string Reply(std::chrono::milliseconds bound) {
-    const Steady::time_point deadline = Steady::now() + bound;
-    for (;;) {
-      if (replyFd_ < 0) replyFd_ = ::open(Replies().c_str(), O_RDONLY | O_CLOEXEC);
-      if (replyFd_ >= 0) {
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(replyFd_, buffer, sizeof buffer)) > 0;) replies_.append(buffer, n);
-      }
-      if (const std::size_t end = replies_.find('\n'); end != std::string::npos) {
-        std::string reply = replies_.substr(0, end);
-        replies_.erase(0, end + 1);
-        if (owed_ > 0) {
-          --owed_;  // a sent line's
-          continue;
-        }
-        return reply;
-      }
-      if (Steady::now() >= deadline || !ProgramAlive()) return {};
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
   // A line sent without waiting for its reply, as to a program held still
-  // (SIGSTOP) meanwhile: the next command takes that reply before its own.
+  // (SIGSTOP) meanwhile: the next command skips that reply.
   bool Send(const std::string& line) {
     const std::string text = line + "\n";
     if (::write(commandFd_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
       return Fail("cannot send '" + line + "'");
-    ++owed_;
+    ++sent_;
     return true;
   }
   // A step whose reply must be "ok...".
@@ -278,6 +263,15 @@ class ProgramRun {
     return true;
   }
   bool ProgramAlive() const { return program_.Running() && ::kill(program_.Pid(), 0) == 0 && !Zombie(); }
+  // Waits until the program has stopped itself at the point named by the
+  // automation's "hold POINT": there it answers nothing, and its clock's
+  // ticks (a vote's time among them) stand still, until
+  // Program().Signal(SIGCONT) lets it go on. Commands sent meanwhile
+  // (Send) are read as it goes on, inside that moment.
+  bool Held(std::chrono::milliseconds bound) {
+    WaitFor([&] { return ProcessState() == 'T' || !ProgramAlive(); }, bound);
+    return ProcessState() == 'T' || Fail("the program did not hold at its point");
+  }
 
   // The tab whose page holds the component comes to the front.
   bool ShowPageOf(const std::string& component) {
@@ -308,15 +302,17 @@ class ProgramRun {
       return Fail("the conference did not stop");
     return true;
   }
-  // Vote mode on, then the vote started: the units can vote.
-  bool StartVote() {
+  // Vote mode on: Vote can be pressed.
+  bool StartVoteMode() {
     using namespace std::chrono_literals;
     if (!ShowPageOf("VoteControlStartVoteModeScToolButton")) return false;
     if (!Step("click VoteControlStartVoteModeScToolButton", 120s)) return false;
     if (!WaitFor([&] { return NoProgressWindow() && Value("enabled VoteControlStartVoteScToolButton") == "1"; }, 120s))
       return Fail("vote mode did not reach every unit");
-    return Step("click VoteControlStartVoteScToolButton");
+    return true;
   }
+  // Vote mode on, then the vote started: the units can vote.
+  bool StartVote() { return StartVoteMode() && Step("click VoteControlStartVoteScToolButton"); }
   // The votes ("vote <unit> <value>") cast and read, then Done.
   bool CastAndFinish(const std::vector<std::string>& votes) {
     using namespace std::chrono_literals;
@@ -387,8 +383,8 @@ class ProgramRun {
   bool Start(const std::vector<std::string>& extra, const std::string& wrapper) {
     ++run_;
     CloseFiles();
-    commandFd_ = ::open(Commands().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
-    if (commandFd_ < 0) return Fail("cannot write " + Commands().string());
+    commandFd_ = ::open(CommandFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+    if (commandFd_ < 0) return Fail("cannot write " + CommandFile().string());
     const std::string line = "cd '" + WorkingDirectory().string() + "' && exec " +
                              (wrapper.empty() ? std::string() : wrapper + " ") + EnvironmentLine(extra) + " '" +
                              ProgramPath() + "' </dev/null >>'" + (root_ / "program.log").string() + "' 2>&1";
@@ -396,8 +392,31 @@ class ProgramRun {
     if (!program_.Start("/bin/sh", {"-c", line}, error)) return Fail(error);
     return true;
   }
-  std::filesystem::path Commands() const { return root_ / ("commands" + std::to_string(run_)); }
-  std::filesystem::path Replies() const { return root_ / ("replies" + std::to_string(run_)); }
+  // The reply to the command sent as number index (from 0 in this run);
+  // empty when it did not come within bound. The automation answers every
+  // command line with one reply line, in order: the replies before it (of
+  // lines sent without waiting, or that came after their command gave up on
+  // them) are skipped, so a late reply is never taken for a later command's.
+  std::string ReplyTo(std::uint64_t index, std::chrono::milliseconds bound) {
+    const Steady::time_point deadline = Steady::now() + bound;
+    for (;;) {
+      if (replyFd_ < 0) replyFd_ = ::open(ReplyFile().c_str(), O_RDONLY | O_CLOEXEC);
+      if (replyFd_ >= 0) {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(replyFd_, buffer, sizeof buffer)) > 0;) replies_.append(buffer, n);
+      }
+      for (std::size_t end; taken_ <= index && (end = replies_.find('\n')) != std::string::npos;) {
+        std::string reply = replies_.substr(0, end);
+        replies_.erase(0, end + 1);
+        if (taken_++ == index) return reply;
+      }
+      if (Steady::now() >= deadline || !ProgramAlive()) return {};
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  std::filesystem::path CommandFile() const { return root_ / ("commands" + std::to_string(run_)); }
+  std::filesystem::path ReplyFile() const { return root_ / ("replies" + std::to_string(run_)); }
 
   std::string EnvironmentLine(const std::vector<std::string>& extra) const {
     std::vector<std::string> entries{"HOME=" + (root_ / "home").string(),
@@ -405,8 +424,8 @@ class ProgramRun {
                                      "XDG_CONFIG_HOME=" + (root_ / "config").string(),
                                      "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
                                      "VANDREL_DIALOG_LOG=" + (root_ / "dialogs.log").string(),
-                                     "VANDREL_AUTOMATION=" + Commands().string(),
-                                     "VANDREL_AUTOMATION_OUT=" + Replies().string(),
+                                     "VANDREL_AUTOMATION=" + CommandFile().string(),
+                                     "VANDREL_AUTOMATION_OUT=" + ReplyFile().string(),
                                      "QT_QPA_PLATFORM=offscreen"};
     if (sim_.Running()) entries.push_back("VANDREL_PORT_COM1=" + sim_.SlavePath());
     entries.insert(entries.end(), extra.begin(), extra.end());
@@ -420,14 +439,17 @@ class ProgramRun {
     if (replyFd_ >= 0) ::close(replyFd_);
     commandFd_ = replyFd_ = -1;
     replies_.clear();
-    owed_ = 0;
+    sent_ = taken_ = 0;
   }
 
-  bool Zombie() const {
+  // The program's state as the kernel lists it: 'T' stopped, 'Z' ended and
+  // not yet reaped; '?' when it cannot be read.
+  char ProcessState() const {
     const std::string status = ReadFileText("/proc/" + std::to_string(program_.Pid()) + "/stat");
     const std::size_t close = status.rfind(')');
-    return close != std::string::npos && close + 2 < status.size() && status[close + 2] == 'Z';
+    return close != std::string::npos && close + 2 < status.size() ? status[close + 2] : '?';
   }
+  bool Zombie() const { return ProcessState() == 'Z'; }
 
   bool Exec(sqlite3* db, const char* sql) {
     char* message = nullptr;
@@ -483,7 +505,8 @@ class ProgramRun {
   int commandFd_ = -1;
   int replyFd_ = -1;
   std::string replies_;
-  int owed_ = 0;  // replies of sent lines not taken yet
+  std::uint64_t sent_ = 0;   // command lines written in this run
+  std::uint64_t taken_ = 0;  // reply lines read in this run
   std::string error_;
 };
 

@@ -82,15 +82,19 @@ TEST(ProgramSteps, VoteModeIsNotStartedInsideTheStop) {
   ASSERT_TRUE(run.StartConference()) << run.Error();
   ASSERT_TRUE(run.ShowPageOf("VoteControlStartVoteModeScToolButton")) << run.Error();
 
-  ASSERT_TRUE(run.Step("click StopConferenceButton")) << run.Error();  // the time question
+  // Posted, the stop runs outside the automation's command: the automation
+  // answers inside its wait.
+  ASSERT_TRUE(run.Step("post click StopConferenceButton")) << run.Error();  // the time question
+  ASSERT_TRUE(run.WaitFor([&] { return Contains(run.Value("windows"), "DialogPromptTimeForm"); }, 20s));
   {
-    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
-    ASSERT_TRUE(run.Step("click OKButton")) << run.Error();
-    // Refused or disabled: either way the reply may be an error.
-    run.Command("click VoteControlStartVoteModeScToolButton", 60s);
-    StopDialogs seen;
-    ASSERT_TRUE(AnswerTheStop(run, seen, 60s)) << "the conference did not stop: " << run.Value("windows");
+    // The Start written with the confirmation, so that the program serves it
+    // inside the wait whatever the test's pace; the unit silent till then.
+    const std::unique_ptr<test::SimHold> hold = run.HoldSim(60s);
+    // Refused or disabled: either way the Start's reply may be an error.
+    ASSERT_EQ(run.Commands({"click OKButton", "click VoteControlStartVoteModeScToolButton"}).front(), "ok");
   }
+  StopDialogs seen;
+  ASSERT_TRUE(AnswerTheStop(run, seen, 60s)) << "the conference did not stop: " << run.Value("windows");
   EXPECT_EQ(run.Value("get ConferenceStatusPanel3"), "Ready to start");
   EXPECT_EQ(run.Value("enabled StopConferenceButton"), "0");
   EXPECT_EQ(run.Value("enabled VoteControlStopVoteModeScToolButton"), "0") << "vote mode is on";
@@ -113,13 +117,15 @@ TEST(ProgramSteps, AStopInsideVoteModesStartIsNotTaken) {
 
   StopDialogs seen;
   {
-    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
-    ASSERT_TRUE(run.Step("post click VoteControlStartVoteModeScToolButton")) << run.Error();
-    run.Command("click StopConferenceButton", 60s);
-    ASSERT_TRUE(AnswerStopsUntil(
-        run, seen, [&] { return VoteModeOn(run) || Stopped(run); }, 120s))
-        << "vote mode did not begin: " << run.Value("windows");
+    // Written at once: the program serves the Stop inside the start's wait,
+    // whatever the test's pace; the unit is silent until it is served.
+    const std::unique_ptr<test::SimHold> hold = run.HoldSim(60s);
+    ASSERT_EQ(run.Commands({"post click VoteControlStartVoteModeScToolButton", "click StopConferenceButton"}).front(),
+              "ok");
   }
+  ASSERT_TRUE(AnswerStopsUntil(
+      run, seen, [&] { return VoteModeOn(run) || Stopped(run); }, 120s))
+      << "vote mode did not begin: " << run.Value("windows");
   EXPECT_EQ(seen.timeQuestions, 0) << "the Stop was taken inside vote mode's start";
   EXPECT_TRUE(VoteModeOn(run));
   EXPECT_EQ(run.Value("get ConferenceStatusPanel3"), "Conference started");
@@ -149,13 +155,16 @@ TEST(ProgramSteps, ASecondStopInsideExitsWaitIsNotTaken) {
 
   StopDialogs seen;
   {
-    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
-    // Yes to the vote-mode question of each Stop that gets to ask it.
-    ASSERT_TRUE(run.Step("answer Yes") && run.Step("post click StopConferenceButton")) << run.Error();
-    ASSERT_TRUE(run.Step("answer Yes")) << run.Error();
-    run.Command("click StopConferenceButton", 60s);
-    ASSERT_TRUE(AnswerTheStop(run, seen, 120s)) << "the conference did not stop: " << run.Value("windows");
+    // Yes to the vote-mode question of each Stop that gets to ask it; all
+    // written at once, so that the second Stop is served inside Exit's wait
+    // whatever the test's pace; the unit is silent until it is served.
+    const std::unique_ptr<test::SimHold> hold = run.HoldSim(60s);
+    const std::vector<std::string> replies =
+        run.Commands({"answer Yes", "post click StopConferenceButton", "answer Yes", "click StopConferenceButton"});
+    ASSERT_EQ(std::vector<std::string>(replies.begin(), replies.begin() + 3),
+              (std::vector<std::string>{"ok", "ok", "ok"}));
   }
+  ASSERT_TRUE(AnswerTheStop(run, seen, 120s)) << "the conference did not stop: " << run.Value("windows");
   // Whatever a second stop left to show comes within a few polls.
   ASSERT_FALSE(AnswerStopsUntil(
       run, seen, [] { return false; }, 2s));
@@ -194,24 +203,23 @@ const std::vector<std::string> kRefused = {"ConfigureMenu",
                                            "NextAgendaMatterScToolButton",
                                            "FreePlatformButton"};
 
-// The commands of kRefused that read enabled, in one glance.
-std::string ShownEnabled(test::ProgramRun& run) {
-  std::vector<std::string> queries;
-  for (const std::string& name : kRefused) queries.push_back("enabled " + name);
-  const std::vector<std::string> shown = run.Values(queries);
-  std::string enabled;
-  for (std::size_t i = 0; i < shown.size(); ++i)
-    if (shown[i] != "0") enabled += kRefused[i] + (shown[i] == "1" ? " " : "(" + shown[i] + ") ");
-  return enabled;
-}
-
-// Inside a step (it has begun once the menus show disabled; the held central
-// unit keeps it going for longer than this looks) every command it refuses
-// shows disabled; true when read so, else what showed enabled.
-bool ReadRefusedInside(test::ProgramRun& run, std::string& enabled) {
-  const bool begun = run.WaitFor([&] { return run.Value("enabled AboutMenu") == "0"; }, 2s);
-  enabled = ShownEnabled(run);
-  return begun && enabled.empty();
+// Gives a step's command, posted, and reads every command of kRefused in
+// the same write: the program serves the reads a poll or two into the step,
+// whatever the test's pace. The central unit is silent until they are read,
+// so the step cannot end on its word before. True when every one read
+// disabled, else what read enabled.
+bool RefusedInside(test::ProgramRun& run, const std::string& command, std::string& enabled) {
+  std::vector<std::string> lines{"post " + command};
+  for (const std::string& name : kRefused) lines.push_back("enabled " + name);
+  std::vector<std::string> replies;
+  {
+    const std::unique_ptr<test::SimHold> hold = run.HoldSim(60s);
+    replies = run.Commands(lines);
+  }
+  enabled = replies.front() == "ok" ? "" : "(" + command + ": '" + replies.front() + "') ";
+  for (std::size_t i = 1; i < replies.size(); ++i)
+    if (replies[i] != "ok 0") enabled += kRefused[i - 1] + (replies[i] == "ok 1" ? " " : "('" + replies[i] + "') ");
+  return enabled.empty();
 }
 
 // Inside the stop's wait, vote mode's start and Exit's wait (each held on a
@@ -231,18 +239,14 @@ TEST(ProgramSteps, EveryRefusedCommandShowsDisabledInsideEachStep) {
 
   {
     SCOPED_TRACE("vote mode's start");
-    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
-    ASSERT_TRUE(run.Step("post click VoteControlStartVoteModeScToolButton")) << run.Error();
-    EXPECT_TRUE(ReadRefusedInside(run, enabled)) << enabled;
+    EXPECT_TRUE(RefusedInside(run, "click VoteControlStartVoteModeScToolButton", enabled)) << enabled;
     ASSERT_TRUE(run.WaitFor([&] { return VoteModeOn(run); }, 120s)) << "vote mode did not begin";
   }
   EXPECT_EQ(run.Values(always), offered);
 
   {
     SCOPED_TRACE("Exit's wait");
-    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
-    ASSERT_TRUE(run.Step("post click VoteControlStopVoteModeScToolButton")) << run.Error();
-    EXPECT_TRUE(ReadRefusedInside(run, enabled)) << enabled;
+    EXPECT_TRUE(RefusedInside(run, "click VoteControlStopVoteModeScToolButton", enabled)) << enabled;
     ASSERT_TRUE(run.WaitFor([&] { return run.Value("enabled VoteControlStartVoteModeScToolButton") == "1"; }, 120s))
         << "vote mode did not end";
   }
@@ -251,10 +255,12 @@ TEST(ProgramSteps, EveryRefusedCommandShowsDisabledInsideEachStep) {
 
   {
     SCOPED_TRACE("the stop's wait");
-    ASSERT_TRUE(run.Step("click StopConferenceButton")) << run.Error();  // the time question
-    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
-    ASSERT_TRUE(run.Step("post click OKButton")) << run.Error();
-    EXPECT_TRUE(ReadRefusedInside(run, enabled)) << enabled;
+    // Posted, the stop runs outside the automation's command: the automation
+    // answers inside its wait (given as a command, its reads would wait for
+    // the attendance dialog).
+    ASSERT_TRUE(run.Step("post click StopConferenceButton")) << run.Error();  // the time question
+    ASSERT_TRUE(run.WaitFor([&] { return Contains(run.Value("windows"), "DialogPromptTimeForm"); }, 20s));
+    EXPECT_TRUE(RefusedInside(run, "click OKButton", enabled)) << enabled;
     StopDialogs seen;
     ASSERT_TRUE(AnswerTheStop(run, seen, 120s)) << "the conference did not stop: " << run.Value("windows");
   }
@@ -306,18 +312,21 @@ TEST(ProgramSteps, NoWindowBoxOrCloseIsTakenInsideTheStop) {
     return Stopped(run);
   };
   {
-    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
-    ASSERT_TRUE(run.Step("click OKButton")) << run.Error();
+    // The commands written with the confirmation, so that the program serves
+    // them inside the wait whatever the test's pace; the unit is silent until
+    // the wait is seen to have outlasted them and the signal.
+    const std::unique_ptr<test::SimHold> hold = run.HoldSim(60s);
     // Refused or disabled, a reply may be an error.
-    for (const char* command : {"click TeleconferenceMenu", "click TelephoneScToolbarButton", "click ConfigureMenu",
-                                "click ConfigureButton", "click ExitMenu", "quit"})
-      run.Command(command, 60s);
+    ASSERT_EQ(run.Commands({"click OKButton", "click TeleconferenceMenu", "click TelephoneScToolbarButton",
+                            "click ConfigureMenu", "click ConfigureButton", "click ExitMenu", "quit"})
+                  .front(),
+              "ok");
     run.Program().Signal(SIGINT);
     ASSERT_FALSE(Contains(run.Value("windows"), "SaveAttendanceForm"))
         << "the stop's wait ended before the commands were served";
-    ASSERT_TRUE(AnswerStopsUntil(run, seen, stoppedNoting, 60s))
-        << "the conference did not stop: " << run.Value("windows");
   }
+  ASSERT_TRUE(AnswerStopsUntil(run, seen, stoppedNoting, 60s))
+      << "the conference did not stop: " << run.Value("windows");
   // Nothing the commands left waiting shows afterwards either.
   ASSERT_FALSE(AnswerStopsUntil(
       run, seen, [&] { return !stoppedNoting(); }, 2s));
@@ -365,6 +374,19 @@ TEST(ProgramSteps, CtrlCInsideTheSettingsQueryDoesNotCloseTheProgram) {
   ASSERT_TRUE(run.Step("boxes answered") && run.Step("answer Yes")) << run.Error();
   run.Program().Signal(SIGINT);
   EXPECT_EQ(run.Program().Reap(60s), 0);
+}
+
+// The automation answers every command in turn: a reply that comes after
+// its command gave up waiting for it (a wait longer than the command's
+// bound) is not taken for the commands after it.
+TEST(ProgramSteps, AReplyThatComesLateIsNotTakenForALaterCommand) {
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(kSeats)) << run.Error();
+  ASSERT_TRUE(run.Launch()) << run.Error();
+  EXPECT_EQ(run.Command("wait 500", 1ms), "");
+  EXPECT_EQ(run.Values({"enabled AboutMenu", "get ConferenceStatusPanel3"}),
+            (std::vector<std::string>{"1", "Ready to start"}));
+  EXPECT_EQ(run.Command("enabled StartConferenceButton"), "ok 1");
 }
 
 }  // namespace

@@ -122,13 +122,16 @@ bool AnswerUntilTheVoteIsDone(test::ProgramRun& run, std::chrono::milliseconds b
 
 // A command given inside the vote's end: the answer to its question, given
 // beforehand, and the command, posted (so that it reaches the program inside
-// the end's wait) once the window of the moment is up.
+// the end's wait) once the window of the moment is up. A moment shorter than
+// the test's pace is held instead: the program stops itself at the named
+// point (the automation's hold), and the command is sent while it stands.
 struct EndCase {
   const char* name;
   int viewDelaySeconds;
   const char* answer;
   const char* window;  // up while the command is given
   const char* command;
+  const char* hold = "";  // the point the program holds at, Done given after the hold is set
 };
 
 // Asks for the windows one query after the other until the window shows;
@@ -155,13 +158,23 @@ TEST_P(ProgramVoteEnd, ACommandInsideTheVotesEndIsNotTakenAndTheFilesKeepTheVote
   if (*c.answer) {
     ASSERT_TRUE(run.Step(std::string("answer ") + c.answer)) << run.Error();
   }
-  ASSERT_TRUE(CastVotes(run, true)) << run.Error();
+  ASSERT_TRUE(CastVotes(run, !*c.hold)) << run.Error();
 
+  if (*c.hold) {
+    // Done posted: the vote's end runs outside any command, so nothing of the
+    // automation waits while the program stands at its point.
+    const std::vector<std::string> set =
+        run.Commands({std::string("hold ") + c.hold, "post click VoteControlVotingDoneScToolButton"});
+    ASSERT_EQ(set, (std::vector<std::string>{"ok", "ok"}));
+    ASSERT_TRUE(run.Held(120s)) << run.Error();
+  }
   if (*c.command) {
-    ASSERT_TRUE(Shows(run, c.window)) << c.window << " did not show: " << run.Value("windows");
-    // Held still while the click is posted: a file's window is up for a few
-    // hundredths of a second, less than the program may take to read a command.
-    run.Program().Signal(SIGSTOP);
+    if (!*c.hold) {
+      ASSERT_TRUE(Shows(run, c.window)) << c.window << " did not show: " << run.Value("windows");
+      // Held still while the click is posted: the program reads it at its
+      // next poll, inside the moment.
+      run.Program().Signal(SIGSTOP);
+    }
     const bool sent = run.Send(std::string("post click ") + c.command);
     run.Program().Signal(SIGCONT);
     ASSERT_TRUE(sent) << run.Error();
@@ -184,7 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"CancelInTheViewDelay", 3, "", "ProgressBarForm", "VoteControlCancelVoteScToolButton"},
                       // Yes to the question whether to stop in vote mode.
                       EndCase{"StopInTheViewDelay", 3, "Yes", "ProgressBarForm", "StopConferenceButton"},
-                      EndCase{"ExitWhileTheFirstFileIsWritten", 0, "Yes", "RgPrintProgressForm", kExit}),
+                      // A file's window is up for a few hundredths of a
+                      // second: the program holds itself as it opens.
+                      EndCase{"ExitWhileTheFirstFileIsWritten", 0, "Yes", "RgPrintProgressForm", kExit,
+                              "report.progress-window"}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 // The vote's time runs out while Exit's question "Voting in progress, exit
@@ -192,7 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
 // meanwhile). Yes: the finished vote is kept first, its view change and its
 // files written whole, once; then Exit leaves vote mode without asking
 // again (the result is stored) and no unit is sent back to vote mode.
-// Long enough for the question to be open before it runs out.
+// The time counts on the program's own clock, which stands while the program
+// is held: Vote and Exit are given at once, the program holds itself as
+// Exit's question opens (a poll or two into the vote), and the delegates
+// vote meanwhile; the question is then open for the whole vote time.
 constexpr int kVoteSeconds = 10;
 
 TEST(ProgramVoteEndInExit, AVoteWhoseTimeRunsOutWhileExitAsksIsKeptBeforeExitResetsIt) {
@@ -201,9 +220,15 @@ TEST(ProgramVoteEndInExit, AVoteWhoseTimeRunsOutWhileExitAsksIsKeptBeforeExitRes
   ASSERT_TRUE(Configure(run, 3, kVoteSeconds)) << run.Error();
   ASSERT_TRUE(run.Launch()) << run.Error();
   ASSERT_TRUE(run.StartConference()) << run.Error();
-  ASSERT_TRUE(run.StartVote()) << run.Error();
-  ASSERT_TRUE(CastVotes(run, false)) << run.Error();
-  ASSERT_TRUE(run.Step("boxes shown") && run.Step(std::string("post click ") + kExit)) << run.Error();
+  ASSERT_TRUE(run.StartVoteMode()) << run.Error();
+  const std::vector<std::string> given =
+      run.Commands({"boxes shown", "hold form.modal-opens", "click VoteControlStartVoteScToolButton",
+                    std::string("post click ") + kExit});
+  ASSERT_EQ(given, (std::vector<std::string>{"ok", "ok", "ok", "ok"}));
+  ASSERT_TRUE(run.Held(60s)) << run.Error();
+  const bool voted = run.Sim().Script(kVotes, 30s);
+  run.Program().Signal(SIGCONT);
+  ASSERT_TRUE(voted) << "the votes were not scripted";
   ASSERT_TRUE(run.WaitFor([&] { return run.Value("windows").rfind("MessageBoxForm", 0) == 0; }, 60s))
       << "Exit's question did not show: " << run.Value("windows");
   // The time runs out and every present voter is read once more.

@@ -5,8 +5,11 @@
 
 #include "platform/os/KillPoint.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -151,6 +154,50 @@ TEST_F(KillPointTest, SeededRandomKillsLeaveAWholeGeneration) {
     CommitGeneration(file_, 5);
     EXPECT_EQ(SettingsTemporaries(file_), std::vector<std::string>{}) << "the next write leaves no temporary";
   }
+}
+
+// A hold stops the process at the pass it names, counted from the hold on,
+// and the process goes on from there when continued. The child writes a
+// mark after each pass: stopped, it has written those before the held pass.
+TEST(KillPointHold, TheProcessStandsAtTheNamedPassUntilContinued) {
+  int marks[2];
+  ASSERT_EQ(::pipe(marks), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(marks[0]);
+    const auto mark = [&](char c) {
+      if (::write(marks[1], &c, 1) != 1) ::_exit(2);
+    };
+    VANDREL_KILL_POINT("hold.test");  // before the hold: not counted
+    HoldAtKillPoint("hold.test#2");
+    VANDREL_KILL_POINT("hold.test");
+    mark('1');
+    VANDREL_KILL_POINT("hold.other");
+    mark('2');
+    VANDREL_KILL_POINT("hold.test");  // stands here
+    mark('3');
+    ::_exit(0);
+  }
+  ::close(marks[1]);
+  const auto read = [&] {
+    std::string text;
+    char buffer[16];
+    for (ssize_t n; (n = ::read(marks[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    return text;
+  };
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
+  EXPECT_EQ(WSTOPSIG(status), SIGSTOP);
+  ASSERT_EQ(::fcntl(marks[0], F_SETFL, O_NONBLOCK), 0);
+  EXPECT_EQ(read(), "12");
+  ::kill(child, SIGCONT);
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  ASSERT_EQ(::fcntl(marks[0], F_SETFL, 0), 0);
+  EXPECT_EQ(read(), "3");
+  ::close(marks[0]);
 }
 
 }  // namespace
