@@ -118,13 +118,52 @@ class ShownPrintProgress {
 
 AfterVoteActions::AfterVoteActions(QWidget* owner, AfterVoteHost& host) : owner_(owner), host_(host) {}
 
+AfterVoteActions::~AfterVoteActions() { DropSeatCopy(); }
+
+void AfterVoteActions::VoteTaken(const FinishedVote& vote) {
+  DropSeatCopy();
+  held_ = vote;
+  ended_ = false;
+  seatFolder_.clear();
+}
+
+void AfterVoteActions::VoteEnded(const VoteTally& tally, bool wholeWeights) {
+  if (!held_ || ended_) return;
+  ended_ = true;
+  held_->tally = tally;
+  held_->wholeWeights = wholeWeights;
+  held_->serial = serial_ + 1;  // the number its files get
+  const std::filesystem::path folder = host_.WorkTableFolder();
+  if (folder.empty()) return;
+  // The reports list the seats as they voted, whatever a later step writes
+  // into the live rows (a delegate marked absent, the next vote's reset).
+  const std::filesystem::path copy = folder / kHeldVoteSeatsFolder;
+  const std::string refused = CopySeatRows(folder, copy);
+  if (refused.empty()) {
+    seatFolder_ = copy;
+    seatCopy_ = true;
+    return;
+  }
+  seatFolder_ = folder;
+  if (EventLogger)
+    EventLogger->Log(3, true,
+                     "The finished vote's seat rows were not copied (" + refused +
+                         "): its reports list the seat rows as they stand when each is made.");
+}
+
+void AfterVoteActions::DropSeatCopy() {
+  if (!seatCopy_) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(seatFolder_, ignored);
+  seatCopy_ = false;
+  seatFolder_.clear();
+}
+
 std::string AfterVoteActions::MarkFinished() {
   const std::filesystem::path folder = host_.WorkTableFolder();
   std::string refused;
-  if (!folder.empty()) {
-    FinishedVote vote = host_.ShownVote();
-    vote.serial = serial_ + 1;  // the number its files get
-    if (const std::error_code error = MarkFinishedVote(folder, vote)) {
+  if (!folder.empty() && EndedVote()) {
+    if (const std::error_code error = MarkFinishedVote(folder, *held_)) {
       refused = "The finished vote's marker (" + (folder / kFinishedVoteMarkerFile).string() +
                 ") was not written: " + error.message() +
                 ". Should the program end before the result is printed or stored, the vote cannot be recovered.";
@@ -139,8 +178,9 @@ void AfterVoteActions::KeepResult() {
   ++serial_;
   printed_ = false;
   stored_ = false;
-  // The vote is read once: every print and file of it is made from this value.
-  const FinishedVote vote = NumberedVote();
+  if (!EndedVote()) return;
+  held_->serial = serial_;
+  const FinishedVote vote = *held_;
   // Each automatic print shows the print dialog: the operator confirms or
   // skips it. With no queue installed the printer is a PDF file, beside
   // the automatic result files.
@@ -166,6 +206,9 @@ void AfterVoteActions::NothingToKeep() {
 
 void AfterVoteActions::ResultReset() {
   Forget();
+  DropSeatCopy();
+  held_.reset();
+  ended_ = false;
   printed_ = false;
   stored_ = false;
 }
@@ -181,16 +224,10 @@ void AfterVoteActions::Forget() {
   if (!folder.empty()) ForgetFinishedVote(folder);
 }
 
-FinishedVote AfterVoteActions::NumberedVote() const {
-  FinishedVote vote = host_.ShownVote();
-  vote.serial = serial_;
-  return vote;
-}
-
 reports::VoteReportInput AfterVoteActions::InputFor(const FinishedVote& vote, VoteReportKind kind,
                                                     bool exportCommand) const {
   const VoteReportRows rows = RowsForVoteReport(kind, exportCommand);
-  return VoteReportInputOf(vote, host_.Settings(), host_.WorkTableFolder(), rows.filter, rows.index);
+  return VoteReportInputOf(vote, host_.Settings(), seatFolder_, rows.filter, rows.index);
 }
 
 QString AfterVoteActions::ReportFolder() {
@@ -291,12 +328,16 @@ bool AfterVoteActions::RunReport(const FinishedVote& finished, VoteReportKind ki
 }
 
 void AfterVoteActions::Print(VoteReportKind kind) {
-  if (RunReport(NumberedVote(), kind, false)) printed_ = true;
+  if (!EndedVote()) return;
+  const FinishedVote vote = *held_;
+  if (RunReport(vote, kind, false)) printed_ = true;
   ForgetOnceKept();
 }
 
 void AfterVoteActions::Export(VoteReportKind kind) {
-  if (RunReport(NumberedVote(), kind, true)) stored_ = true;
+  if (!EndedVote()) return;
+  const FinishedVote vote = *held_;
+  if (RunReport(vote, kind, true)) stored_ = true;
   ForgetOnceKept();
 }
 

@@ -17,6 +17,7 @@
 #include "engine/WholeVoteWeights.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Paths.h"
+#include "platform/tables/TableEngine.h"
 #include "programreports/FullVoteClosedReport.h"
 #include "programreports/FullVoteReport.h"
 #include "programreports/ReportHost.h"
@@ -59,6 +60,23 @@ reports::VoteReportInput VoteReportInputOf(const FinishedVote& vote, const MainF
   input.filter = filter;
   input.index = index;
   return input;
+}
+
+std::string CopySeatRows(const fs::path& workFolder, const fs::path& copyFolder) {
+  // A writer holds the table only for its commit: a read meets at most that.
+  constexpr std::chrono::milliseconds kBound{1000};
+  const std::string name = WorkTableFileName("SeatInformation");
+  std::error_code error;
+  fs::remove_all(copyFolder, error);
+  if (error || !fs::create_directory(copyFolder, error)) return copyFolder.string() + ": " + error.message();
+  try {
+    TableConnection table(workFolder / name, kBound);
+    table.Exec("VACUUM INTO ?", {QVariant(QString::fromStdString((copyFolder / name).string()))});
+    return {};
+  } catch (const DatabaseError& e) {
+    fs::remove_all(copyFolder, error);
+    return e.what();
+  }
 }
 
 std::error_code MarkFinishedVote(const fs::path& workFolder, const FinishedVote& vote) {
@@ -234,6 +252,10 @@ FinishedVoteRecovery::Vote NotRead(const FinishedVoteMarker& marker) {
 FinishedVoteRecovery RecoverFinishedVote(const fs::path& dataRoot, const fs::path& personalFolder,
                                          const MainFormSettings& settings) {
   FinishedVoteRecovery recovery;
+  // A copy of a held vote's seat rows that a killed run left: the vote is
+  // recovered from the seat table itself, as it was marked.
+  std::error_code ignored;
+  fs::remove_all(dataRoot / kHeldVoteSeatsFolder, ignored);
   const RecoveryFolders folders = RecoveredFilesFolders(personalFolder);
   // The votes earlier starts could not write come first, oldest first.
   for (const fs::path& kept : SetAsideFolders(dataRoot, kKeptVoteStem)) {

@@ -44,6 +44,16 @@ reports::VoteReportInput VoteReportInputOf(const FinishedVote& vote, const MainF
                                            const std::filesystem::path& seatFolder, reports::VoteRowFilter filter,
                                            const std::string& index);
 
+// The folder, in the folder of the run-time tables, of a held vote's copy of
+// the seat rows as they stood at its end.
+inline constexpr const char* kHeldVoteSeatsFolder = "HeldVoteSeats";
+// Copies the SeatInformation table of workFolder into copyFolder (made anew)
+// in one read: the rows as they stand. The read waits for a writer's commit
+// a short bounded time, never for the engine's whole pass. Returns why it
+// could not be copied (empty: copied; copyFolder then holds the copy, else
+// nothing).
+std::string CopySeatRows(const std::filesystem::path& workFolder, const std::filesystem::path& copyFolder);
+
 // The marker's file in the folder of the run-time tables.
 inline constexpr const char* kFinishedVoteMarkerFile = "FinishedVote.pending";
 

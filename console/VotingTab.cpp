@@ -714,7 +714,15 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
     return;
   }
 
-  VoteControlCancelVoteScToolButtonClick(sender);
+  if (CancelVote(sender)) {
+    // The vote ended as Exit cancelled it: its result, kept first, is reset
+    // as any result Exit finds, the question asked of Exit's own click.
+    ResetBeforeExit(sender);
+    if (!voteResetDone_) {
+      VoteControlStopVoteModeScToolButton->setEnabled(true);
+      return;
+    }
+  }
   if (ConferenceVerbs* engine = host_.Engine()) engine->StopVoteModeTransfer();
   try {
     SettingsStore& registry = OpenedSettingsRegistry();
@@ -856,6 +864,16 @@ void VotingTab::VoteControlStartVoteScToolButtonClick(QObject*) {
   // the progress reports of the vote then carry only the rows that changed.
   ShowVoteTableRows();
   if (!engine->StartVoting()) return;
+  // The vote is held on the matter current now: a matter made current later
+  // takes the next vote.
+  const AgendaMatter matter = host_.CurrentMatter();
+  FinishedVote vote;
+  vote.matter = matter.Text;
+  vote.yesDescription = matter.YesText;
+  vote.noDescription = matter.NoText;
+  vote.closed = VoteType() == 1;
+  afterVote_.VoteTaken(vote);
+  ++voteId_;
   VoteControlVoteTypeRadioGroup->setEnabled(false);
   VoteTimeEdit->setEnabled(false);
   VoteControlVotingDoneScToolButton->setEnabled(true);
@@ -885,7 +903,9 @@ void VotingTab::VoteControlVotingDoneScToolButtonClick(QObject*) {
   VoteControlVotingDoneScToolButton->setEnabled(false);
 }
 
-void VotingTab::VoteControlCancelVoteScToolButtonClick(QObject* sender) {
+void VotingTab::VoteControlCancelVoteScToolButtonClick(QObject* sender) { CancelVote(sender); }
+
+bool VotingTab::CancelVote(QObject* sender) {
   // The engine's stops process events: it is asked for before each verb.
   if (ConferenceVerbs* engine = host_.Engine()) engine->StopVoteModeTransfer();
   VoteControlCancelVoteScToolButton->setEnabled(false);
@@ -899,12 +919,16 @@ void VotingTab::VoteControlCancelVoteScToolButtonClick(QObject* sender) {
     engine->CancelVote();
   }
   // A vote that had ended with a result before the cancel took is kept, as
-  // its own end would have kept it; the engine's word of that end, coming
-  // after, finds nothing left to do. Else the vote pressed ends here: Cancel's
-  // as interrupted (or failed), Exit's without a word.
+  // its own end would have kept it, and stays shown until the operator
+  // resets it: the cancel came too late. The engine's word of that end,
+  // coming after, finds nothing left to do. Else the vote pressed ends here:
+  // Cancel's as interrupted (or failed), Exit's without a word.
   if (FinishedVoteDue()) {
     RunAfterVoteActions(VOTE_OUTCOME_DONE);
-  } else if (sender == VoteControlCancelVoteScToolButton) {
+    VoteControlStopVoteModeScToolButton->setEnabled(exitOn);
+    return true;
+  }
+  if (sender == VoteControlCancelVoteScToolButton) {
     VoteTally tally{};
     if (ConferenceVerbs* engine = host_.Engine()) engine->GetVoteTally(tally);
     RunAfterVoteActions(tally.Outcome == VOTE_OUTCOME_FAILED ? VOTE_OUTCOME_FAILED : VOTE_OUTCOME_CANCELLED);
@@ -918,6 +942,7 @@ void VotingTab::VoteControlCancelVoteScToolButtonClick(QObject* sender) {
   if (started) ShowWaitingForStart();
   VoteControlVoteTypeRadioGroup->setEnabled(true);
   VoteTimeEdit->setEnabled(true);
+  return false;
 }
 
 void VotingTab::VoteControlResetVoteResultScToolButtonClick(QObject* sender) {
@@ -1166,16 +1191,21 @@ void VotingTab::HandleVoteFinished(std::int32_t, std::int32_t) { EndFinishedVote
 void VotingTab::EndFinishedVote() {
   // Once for each vote: a Cancel or Exit given as it ended has ended it.
   if (!voteEndDue_) return;
+  // The vote as it ended, before any step changes the window or the seats.
+  CompleteHeldVote();
   VoteControlVotingDoneScToolButton->setEnabled(false);
   if (OperatorStep::Running()) {
     // The step under way keeps the result itself before it resets it or
-    // leaves vote mode (FinishedVoteDue); else the end follows the step. Its
-    // marker is written now: should the program end before that (a session's
-    // end waiting for the same step), the next start recovers the vote. A
-    // marker refused is in the event log now and told when the end runs.
+    // leaves vote mode (FinishedVoteDue); else the end follows the step, from
+    // the vote's record, whatever the step changed meanwhile. Its marker is
+    // written now, so that a kill before then leaves it to the next start's
+    // recovery. A close that waits for the same step (a session's end given
+    // before this notice) runs first; the end then runs on the closed
+    // window and its files are written all the same. A marker refused is in
+    // the event log now and told when the end runs.
     if (FinishedVoteDue()) afterVote_.MarkFinished();
-    OperatorStep::AfterStep([this, alive = std::weak_ptr<int>(alive_)] {
-      if (!alive.expired()) EndFinishedVote();
+    OperatorStep::AfterStep([this, alive = std::weak_ptr<int>(alive_), vote = voteId_] {
+      if (!alive.expired() && vote == voteId_) EndFinishedVote();
     });
     return;
   }
@@ -1185,6 +1215,14 @@ void VotingTab::EndFinishedVote() {
   VoteTally tally{};
   if (ConferenceVerbs* engine = host_.Engine()) engine->GetVoteTally(tally);
   RunAfterVoteActions(tally.Outcome);
+}
+
+void VotingTab::CompleteHeldVote() {
+  if (!FinishedVoteDue()) return;
+  ConferenceVerbs* engine = host_.Engine();
+  VoteTally tally{};
+  engine->GetVoteTally(tally);
+  afterVote_.VoteEnded(tally, engine->GetWeightsAreWhole());
 }
 
 bool VotingTab::FinishedVoteDue() {
@@ -1215,6 +1253,7 @@ void VotingTab::EnableStartVoteMode(bool on) { VoteControlStartVoteModeScToolBut
 // ---- After the vote ----
 
 void VotingTab::RunAfterVoteActions(std::int32_t outcome) {
+  CompleteHeldVote();
   voteEndDue_ = false;
   if (outcome == VOTE_OUTCOME_DONE) {
     // A vote that could not be recovered after a crash is the operator's to
@@ -1283,20 +1322,6 @@ std::filesystem::path VotingTab::WorkTableFolder() const {
   TDM3* dm3 = host_.DataModule3();
   if (!dm3) return {};
   return dm3->SeatInfoWorkTable.FilePath().parent_path();
-}
-
-FinishedVote VotingTab::ShownVote() const {
-  const AgendaMatter matter = host_.CurrentMatter();
-  FinishedVote vote;
-  vote.matter = matter.Text;
-  vote.yesDescription = matter.YesText;
-  vote.noDescription = matter.NoText;
-  vote.closed = VoteControlVoteTypeRadioGroup->ItemIndex() == 1;
-  if (ConferenceVerbs* engine = host_.Engine()) {
-    engine->GetVoteTally(vote.tally);
-    vote.wholeWeights = engine->GetWeightsAreWhole();
-  }
-  return vote;
 }
 
 }  // namespace vandrel

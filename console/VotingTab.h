@@ -215,7 +215,6 @@ class VotingTab : private AfterVoteHost {
   int PrinterCount() const override;
   std::filesystem::path PersonalFolder() const override;
   std::filesystem::path WorkTableFolder() const override;
-  FinishedVote ShownVote() const override;
 
   void ResetVoteControls();
   // Vote mode on or off, for the engine and the data modules (the meeting's
@@ -234,10 +233,18 @@ class VotingTab : private AfterVoteHost {
   void ShowVoteInfo(int stringId, bool alert = false);
   // After a vote: outcome 1 done, 2 failed, 3 interrupted.
   void RunAfterVoteActions(std::int32_t outcome);
-  // The engine's word that the vote ended: its after-vote actions as a step
-  // of their own, or, while another step runs, once that step has ended
-  // (unless that step ran them already).
+  // The engine's word that the vote ended: the vote's record completed at
+  // once, then its after-vote actions as a step of their own, or, while
+  // another step runs, once that step has ended (unless that step ran them
+  // already, or the vote was reset meanwhile: a later vote's end is its own).
   void EndFinishedVote();
+  // The vote pressed ended with a result: its record takes the tally and
+  // the seat rows as they stand now (once per vote).
+  void CompleteHeldVote();
+  // Cancel's and Exit's cancel of the vote. True when it came too late: the
+  // vote had ended with a result, which is kept and shown as its own end
+  // shows it (Reset, Print, Export and Exit offered), nothing reset.
+  bool CancelVote(QObject* sender);
   // The vote ended with a result whose after-vote actions have not run: a
   // step that resets the results or leaves vote mode runs them first.
   bool FinishedVoteDue();
@@ -281,6 +288,8 @@ class VotingTab : private AfterVoteHost {
   // The vote pressed has not ended for the window yet: its end (the
   // engine's notice, Cancel or Exit) is handled once.
   bool voteEndDue_ = false;
+  // Counts the votes pressed: an end that waited for a step belongs to its own.
+  std::uint64_t voteId_ = 0;
   // Work left for after a step finds the tab gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::int32_t blinkTickCount_ = 0;

@@ -1,5 +1,5 @@
-// The after-vote actions by themselves: a fake host that shows a finished
-// vote over the run-time seat table of a test data root; no window, no
+// The after-vote actions by themselves: a fake host over the run-time seat
+// table of a test data root, and a vote held and ended there; no window, no
 // engine. The marker of an unkept result, the vote's number, and the
 // automatic files made from the vote's one value.
 
@@ -28,13 +28,13 @@ class FakeAfterVoteHost final : public AfterVoteHost {
   MainFormSettings settings;
   std::filesystem::path workFolder;
   std::filesystem::path personal;
+  // The vote the tests hold (Hold).
   FinishedVote vote;
 
   const MainFormSettings& Settings() const override { return settings; }
   int PrinterCount() const override { return 0; }
   std::filesystem::path PersonalFolder() const override { return personal; }
   std::filesystem::path WorkTableFolder() const override { return workFolder; }
-  FinishedVote ShownVote() const override { return vote; }
 };
 
 class AfterVotePart : public ::testing::Test {
@@ -63,6 +63,12 @@ class AfterVotePart : public ::testing::Test {
     host_.vote.tally.Absent = 1;
   }
   void TearDown() override { CloseSettingsRegistry(); }
+
+  // The host's vote taken as Vote takes it, then ended with its tally.
+  void Hold() {
+    actions_.VoteTaken(host_.vote);
+    actions_.VoteEnded(host_.vote.tally, host_.vote.wholeWeights);
+  }
 
   void WantFiles(bool shortFile, bool byName, bool bySeat) {
     host_.settings.AutoShortResultExport = shortFile;
@@ -98,6 +104,7 @@ class AfterVotePart : public ::testing::Test {
 TEST_F(AfterVotePart, AFinishedVoteIsMarkedUntilItIsKept) {
   WantFiles(false, false, false);
   host_.vote.closed = true;
+  Hold();
   actions_.MarkFinished();
   ASSERT_TRUE(Marked());
   const std::optional<FinishedVote> marked = ReadFinishedVote(data_.dataRoot).vote;
@@ -121,6 +128,7 @@ TEST_F(AfterVotePart, AFinishedVoteIsMarkedUntilItIsKept) {
   EXPECT_TRUE(actions_.ResultStored());
   EXPECT_TRUE(actions_.ResultPrinted());
   actions_.RestartSerialNumbers();
+  Hold();
   actions_.MarkFinished();
   EXPECT_EQ(ReadFinishedVote(data_.dataRoot).vote->serial, 1) << "a new conference numbers its votes from 1";
 }
@@ -151,6 +159,7 @@ TEST_F(AfterVotePart, TheMarkerKeepsWhetherTheWeightsAreWhole) {
     SCOPED_TRACE(c.name);
     host_.vote.wholeWeights = c.whole;
     host_.vote.tally.YesWeight = c.marker ? 0 : (c.whole ? 2 : 1.5f);
+    Hold();
     actions_.MarkFinished();
     if (c.marker) test::WriteFileText(data_.dataRoot / kFinishedVoteMarkerFile, older + c.marker + "}}");
     const std::optional<FinishedVote> marked = ReadFinishedVote(data_.dataRoot).vote;
@@ -172,10 +181,11 @@ TEST_F(AfterVotePart, TheMarkerKeepsWhetherTheWeightsAreWhole) {
   }
 }
 
-// The automatic files are made from the vote the host shows: named after its
-// matter and number, each over its rows and in its order, and they keep it.
+// The automatic files are made from the vote held: named after its matter
+// and number, each over its rows and in its order, and they keep it.
 TEST_F(AfterVotePart, TheAutomaticFilesKeepTheVote) {
   WantFiles(true, true, true);
+  Hold();
   actions_.MarkFinished();
   actions_.KeepResult();
   EXPECT_TRUE(boxes_.boxes.empty());
@@ -201,6 +211,7 @@ TEST_F(AfterVotePart, TheAutomaticFilesKeepTheVote) {
 TEST_F(AfterVotePart, AClosedVotesFilesNameNoVote) {
   WantFiles(true, true, false);
   host_.vote.closed = true;
+  Hold();
   actions_.KeepResult();
   ASSERT_EQ(actions_.FilesWritten().size(), 2u);
   for (const QString& path : actions_.FilesWritten()) {
@@ -215,6 +226,7 @@ TEST_F(AfterVotePart, AClosedVotesFilesNameNoVote) {
 TEST_F(AfterVotePart, AFolderThatCannotBeWrittenLeavesTheResultUnkept) {
   OpenedSettingsRegistry().WriteString("ReportExportDir", "/proc");
   WantFiles(true, true, true);
+  Hold();
   actions_.MarkFinished();
   actions_.KeepResult();
   ASSERT_EQ(boxes_.boxes.size(), 3u);

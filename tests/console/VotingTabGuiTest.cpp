@@ -178,24 +178,44 @@ class VotingTabPart : public ::testing::Test {
   }
   void PressVote() { Tab().VoteControlStartVoteScToolButtonClick(Tab().VoteControlStartVoteScToolButton); }
   // Two seats in vote mode over the fake engine, the long result file by
-  // seat written to folder with no view delay; Vote pressed, then the engine
-  // read seat 1 yes and seat 2 no and ended the vote (its word not given yet).
-  void EndAVoteInTheEngine(const std::filesystem::path& folder) {
+  // seat written to folder (files: else none) with no view delay; Vote
+  // pressed on the matter "Roads".
+  void PressVoteOverTwoSeats(const std::filesystem::path& folder, bool files = true) {
     Make({{1, true}, {2, true}});
     OpenedSettingsRegistry().WriteString("ReportExportDir", folder.string());
-    Host().settings.AutoLongBySeatResultExport = true;
+    Host().settings.AutoLongBySeatResultExport = files;
     Host().settings.VoteResultDisplayDelayTime = 0;
+    Host().matter.Text = QStringLiteral("Roads");
     WithEngine();
     ASSERT_NO_FATAL_FAILURE(EnterVoteModeWithEngine());
     PressVote();
     ASSERT_TRUE(Tab().VotingStarted());
+  }
+  // The engine read seat 1 yes and seat 2 no and ended the vote (its word
+  // not given yet).
+  void EndTheVoteInTheEngine() {
     test::Sqlite(data_->dataRoot / "SeatInformation.DB",
                  "UPDATE SeatInformation SET VoteResult = 3 WHERE SeatNumber = 1;"
                  "UPDATE SeatInformation SET VoteResult = 1 WHERE SeatNumber = 2");
     Engine().tally.YesCount = Engine().tally.NoCount = 1;
     Engine().tally.Outcome = VOTE_OUTCOME_DONE;
     Engine().voteState = VOTE_STATE_IDLE;
+  }
+  // PressVoteOverTwoSeats, then the engine ended the vote; the verbs so far
+  // forgotten.
+  void EndAVoteInTheEngine(const std::filesystem::path& folder, bool files = true) {
+    ASSERT_NO_FATAL_FAILURE(PressVoteOverTwoSeats(folder, files));
+    EndTheVoteInTheEngine();
     Engine().calls.clear();
+  }
+  // Seat 1's stored answer.
+  std::string SeatOnesVote() {
+    return test::Sqlite(data_->dataRoot / "SeatInformation.DB",
+                        "SELECT VoteResult FROM SeatInformation WHERE SeatNumber = 1");
+  }
+  // What waited for a step runs from the event loop: until done holds.
+  static void RunWaitingWork(const std::function<bool()>& done) {
+    for (int looks = 0; looks < 100 && !done(); ++looks) QCoreApplication::processEvents();
   }
   bool Enabled(QWidget* w) const { return w->isEnabledTo(sheet_.get()); }
   static QString Info(int id) { return timetexts::VoteInfoText(id).value_or(QString()); }
@@ -656,13 +676,13 @@ TEST_F(VotingTabPart, AnEndedVoteIsKeptOnceFromItsSeatsAsTheyVoted) {
     }
     if (!wordInside) Tab().HandleVoteFinished(0, 0);
     // What waited for a step runs from the event loop.
-    const std::filesystem::path kept = folder / "Vandrel Control - LS_1.rtf";
+    const std::filesystem::path kept = folder / "Roads - LS_1.rtf";
     for (int looks = 0; looks < 100 && !std::filesystem::exists(kept); ++looks) QCoreApplication::processEvents();
 
     const std::string text = test::ReadFileText(kept);
     EXPECT_NE(text.find("Yes"), std::string::npos) << "not kept";
     EXPECT_EQ(text.find("Has not voted"), std::string::npos) << "kept from the seats reset";
-    EXPECT_FALSE(std::filesystem::exists(folder / "Vandrel Control - LS_2.rtf")) << "kept twice";
+    EXPECT_FALSE(std::filesystem::exists(folder / "Roads - LS_2.rtf")) << "kept twice";
     EXPECT_EQ(Tab().VoteSerialNumber(), 1);
     EXPECT_EQ(Host().status.VoteModeActive(), !c.leavesVoteMode);
     if (c.leavesVoteMode) {
@@ -673,22 +693,165 @@ TEST_F(VotingTabPart, AnEndedVoteIsKeptOnceFromItsSeatsAsTheyVoted) {
 }
 
 // A vote that ends while another step runs (a print, the settings' query)
-// is marked finished at once, so that a close waiting for the same step
-// leaves it to the next start's recovery; its files follow the step, once.
-TEST_F(VotingTabPart, AVoteEndedInsideAnotherStepIsMarkedAtOnceAndKeptAfterIt) {
+// is marked finished at once, so that a kill before the step ends leaves it
+// to the next start's recovery; its files follow the step, once. A close
+// that waited for the same step (a session's end given before the vote's
+// notice) runs first, and the vote's end then runs on the closed window: the
+// files are written all the same, and the marker goes only once they are.
+// Whatever the step made current, the files take the matter voted on.
+TEST_F(VotingTabPart, AVoteEndedInsideAnotherStepIsMarkedAtOnceAndKeptAfterItAndAnEarlierClose) {
+  const struct {
+    const char* name;
+    bool closeFirst;
+    bool folderWritable;
+  } cases[] = {
+      {"the step alone", false, true},
+      {"a close waiting for the step", true, true},
+      {"a close waiting for the step, the folder refusing the file", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path folder = test::MakeTempFolder("vote-files");
+    ASSERT_NO_FATAL_FAILURE(EndAVoteInTheEngine(c.folderWritable ? folder : std::filesystem::path("/proc")));
+    const std::filesystem::path marker = data_->dataRoot / kFinishedVoteMarkerFile;
+    const std::filesystem::path kept = folder / "Roads - LS_1.rtf";
+    std::vector<std::string> order;
+    {
+      const OperatorStep other;
+      if (c.closeFirst)
+        OperatorStep::AfterStep([&] {
+          order.push_back(Tab().VoteSerialNumber() == 0 ? "closed before the end" : "closed after the end");
+          sheet_->close();
+        });
+      Tab().HandleVoteFinished(0, 0);
+      EXPECT_TRUE(std::filesystem::exists(marker)) << "not marked inside the step";
+      EXPECT_FALSE(std::filesystem::exists(kept)) << "kept inside another step";
+      // The step makes another matter current: it takes the next vote.
+      Host().matter.Text = QStringLiteral("Bridges");
+    }
+    RunWaitingWork([&] { return Tab().VoteSerialNumber() == 1; });
+    if (c.closeFirst) {
+      EXPECT_EQ(order, std::vector<std::string>{"closed before the end"});
+      EXPECT_FALSE(sheet_->isVisible());
+    }
+    EXPECT_EQ(Tab().VoteSerialNumber(), 1) << "not kept after the step";
+    if (c.folderWritable) {
+      EXPECT_NE(test::ReadFileText(kept).find("Yes"), std::string::npos) << "not kept after the step";
+      EXPECT_FALSE(std::filesystem::exists(folder / "Roads - LS_1 (2).rtf")) << "kept twice";
+    }
+    EXPECT_EQ(std::filesystem::exists(marker), !c.folderWritable);
+    EXPECT_FALSE(std::filesystem::exists(folder / "Bridges - LS_1.rtf")) << "kept under the matter made current later";
+  }
+}
+
+// A Cancel or Exit whose cancel finds the vote ended with a result (its end
+// came as the cancel began) is too late: the result is kept as the vote's
+// own end keeps it and stays shown until the operator resets it. Exit then
+// asks the reset's question of a result not kept, and No keeps vote mode
+// and the result; the stop keeps it and resets it without asking.
+TEST_F(VotingTabPart, ACancelThatFindsTheVoteEndedKeepsItsResult) {
+  enum class Way { Cancel, Exit, Stop };
+  const struct {
+    const char* name;
+    Way way;
+    bool files;
+  } cases[] = {
+      {"Cancel, no file", Way::Cancel, false},
+      {"Cancel, the file on", Way::Cancel, true},
+      {"Exit, No to the reset", Way::Exit, false},
+      {"the stop", Way::Stop, false},
+  };
+  const QString notStored = LoadStr(strVoteResultNotStored);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path folder = test::MakeTempFolder("vote-files");
+    ASSERT_NO_FATAL_FAILURE(PressVoteOverTwoSeats(folder, c.files));
+    bool ended = false;
+    Engine().whileStoppingTransfer = [&] {
+      if (!std::exchange(ended, true)) EndTheVoteInTheEngine();
+    };
+    const std::filesystem::path marker = data_->dataRoot / kFinishedVoteMarkerFile;
+    const std::filesystem::path kept = folder / "Roads - LS_1.rtf";
+    boxes_.boxes.clear();
+    boxes_.answers = {kModalYes, kModalNo};  // Exit's "Voting in progress, exit anyway?", then the reset's
+    if (c.way == Way::Stop) {
+      const OperatorStep stop;
+      Tab().VoteControlStopVoteModeScToolButtonClick(nullptr);
+    } else {
+      (c.way == Way::Cancel ? Tab().VoteControlCancelVoteScToolButton : Tab().VoteControlStopVoteModeScToolButton)
+          ->Click();
+    }
+    // The engine's word, coming after, finds the vote kept.
+    Tab().HandleVoteFinished(0, 0);
+    RunWaitingWork([] { return false; });
+    EXPECT_EQ(Tab().VoteSerialNumber(), 1);
+    EXPECT_EQ(std::filesystem::exists(kept), c.files);
+    EXPECT_FALSE(std::filesystem::exists(folder / "Roads - LS_2.rtf")) << "kept twice";
+    if (c.way == Way::Stop) {
+      EXPECT_TRUE(boxes_.boxes.empty());
+      EXPECT_FALSE(Host().status.VoteModeActive());
+      EXPECT_EQ(SeatOnesVote(), "0\n") << "not reset";
+      EXPECT_FALSE(std::filesystem::exists(marker));
+      continue;
+    }
+    if (c.way == Way::Exit) {
+      EXPECT_EQ(boxes_.Texts(),
+                (std::vector<std::string>{LoadStr(strVotingInProgressExit).toStdString(), notStored.toStdString()}));
+    } else {
+      EXPECT_TRUE(boxes_.boxes.empty());
+    }
+    // The result shown: Exit, Export and Reset offered; Vote, Done and
+    // Cancel not, nor the vote's type and time until the reset.
+    EXPECT_TRUE(Host().status.VoteModeActive());
+    EXPECT_EQ(SeatOnesVote(), "3\n") << "the result was reset";
+    EXPECT_EQ(Tab().VoteInfoEdit->text(), Info(strVoteInfoVotingDone));
+    for (QWidget* on : std::initializer_list<QWidget*>{Tab().VoteControlStopVoteModeScToolButton,
+                                                       Tab().VoteControlExportVoteResultScToolButton,
+                                                       Tab().VoteControlResetVoteResultScToolButton})
+      EXPECT_TRUE(Enabled(on)) << on->objectName().toStdString();
+    for (QWidget* off : std::initializer_list<QWidget*>{
+             Tab().VoteControlStartVoteScToolButton, Tab().VoteControlVotingDoneScToolButton,
+             Tab().VoteControlCancelVoteScToolButton, Tab().VoteControlVoteTypeRadioGroup, Tab().VoteTimeEdit})
+      EXPECT_FALSE(Enabled(off)) << off->objectName().toStdString();
+    EXPECT_EQ(std::filesystem::exists(marker), !c.files) << "the marker stays until the result is kept";
+    // Reset asks only of a result not kept.
+    boxes_.boxes.clear();
+    boxes_.answers = {kModalYes};
+    Tab().VoteControlResetVoteResultScToolButton->Click();
+    EXPECT_EQ(boxes_.Texts(), c.files ? std::vector<std::string>{} : std::vector<std::string>{notStored.toStdString()});
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_EQ(SeatOnesVote(), "0\n");
+  }
+}
+
+// The end of a vote that waited for a step belongs to its vote: once that
+// vote was kept and reset inside the step and the next one pressed, it
+// leaves the next vote's end to come.
+TEST_F(VotingTabPart, AVotesEndRunAfterTheNextVoteWasPressedLeavesThatVotesEndToCome) {
   const std::filesystem::path folder = test::MakeTempFolder("vote-files");
   ASSERT_NO_FATAL_FAILURE(EndAVoteInTheEngine(folder));
-  const std::filesystem::path marker = data_->dataRoot / kFinishedVoteMarkerFile;
-  const std::filesystem::path kept = folder / "Vandrel Control - LS_1.rtf";
   {
     const OperatorStep other;
     Tab().HandleVoteFinished(0, 0);
-    EXPECT_TRUE(std::filesystem::exists(marker)) << "not marked inside the step";
-    EXPECT_FALSE(std::filesystem::exists(kept)) << "kept inside another step";
+    // Inside the step the vote is kept (a Cancel too late), reset, and the
+    // next one pressed.
+    Tab().VoteControlCancelVoteScToolButtonClick(Tab().VoteControlCancelVoteScToolButton);
+    ASSERT_TRUE(std::filesystem::exists(folder / "Roads - LS_1.rtf"));
+    Tab().VoteControlResetVoteResultScToolButtonClick(Tab().VoteControlResetVoteResultScToolButton);
+    Engine().voteState = VOTE_STATE_IDLE;  // the units are back in vote mode
+    PressVote();
+    ASSERT_TRUE(Tab().VotingStarted());
   }
-  for (int looks = 0; looks < 100 && !std::filesystem::exists(kept); ++looks) QCoreApplication::processEvents();
-  EXPECT_NE(test::ReadFileText(kept).find("Yes"), std::string::npos) << "not kept after the step";
-  EXPECT_FALSE(std::filesystem::exists(folder / "Vandrel Control - LS_2.rtf")) << "kept twice";
+  RunWaitingWork([] { return false; });
+  EXPECT_FALSE(std::filesystem::exists(folder / "Roads - LS_2.rtf")) << "the next vote kept before its end";
+  EXPECT_TRUE(Tab().VotingStarted());
+  EXPECT_TRUE(Enabled(Tab().VoteControlCancelVoteScToolButton));
+  EXPECT_FALSE(Enabled(Tab().VoteControlResetVoteResultScToolButton));
+  // Its own end keeps it, under the next number.
+  EndTheVoteInTheEngine();
+  Tab().HandleVoteFinished(0, 0);
+  EXPECT_NE(test::ReadFileText(folder / "Roads - LS_2.rtf").find("Yes"), std::string::npos);
+  EXPECT_EQ(Tab().VoteSerialNumber(), 2);
 }
 
 // The engine's progress reaches the operator's counts and the display's

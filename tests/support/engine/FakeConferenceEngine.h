@@ -66,6 +66,9 @@ class FakeConferenceEngine final : public ConferenceVerbs {
   // Called inside each clear of the floor, where the engine waits for the
   // central unit's answer (what the window shows meanwhile).
   std::function<void()> whileClearing;
+  // Called inside each stop of the vote-mode transfer, which processes
+  // events in the engine (a vote's end may come meanwhile).
+  std::function<void()> whileStoppingTransfer;
 
   // ---- Settings ----
   bool SetSpeakerListControl(std::int32_t mode, bool privileged, bool validateOnly) override {
@@ -163,6 +166,7 @@ class FakeConferenceEngine final : public ConferenceVerbs {
   }
   bool StopVoteModeTransfer() override {
     calls.push_back("StopVoteModeTransfer");
+    if (whileStoppingTransfer) whileStoppingTransfer();
     return true;
   }
   bool StartVoting() override {

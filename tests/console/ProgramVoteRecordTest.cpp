@@ -1,0 +1,267 @@
+// A vote is filed under the matter it was held on, through the program over
+// cu-sim with the three automatic result files on: the operator makes
+// another matter current (Next matter, or Make current matter of another
+// row) while the vote ends, with the question answered during the final
+// reading pass or still open when the vote's end comes, or after the end.
+// The files, the marker a start recovers from, a print's PDF and an export
+// all take the vote as it was held: its matter, and its seats as they voted.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/FinishedVoteRecovery.h"
+#include "engine/StringTable.h"
+#include "engine/TimeTexts.h"
+#include "platform/os/TemporaryFile.h"
+#include "tests/console/ProgramRunRig.h"
+
+// A namespace of its own: the unity batch joins this file with others that
+// have helpers of the same names.
+namespace vandrel::programvoterecord {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int kSeats = 4;
+// Delegate 1 votes yes, 2 no, 3 abstains, 4 yes.
+const std::vector<std::string> kVotes{"vote 1001 3", "vote 1002 1", "vote 1003 2", "vote 1004 3"};
+// The agenda: the vote is held on the first matter, current at the start.
+const std::string kVoted = "Opening";
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The agenda's three matters, put in while the program is closed.
+bool AddMatters(test::ProgramRun& run) {
+  const fs::path file = run.DataRoot() / "DB_Standard" / "Agenda.db";
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return run.Fail("cannot open " + file.string());
+  }
+  char* message = nullptr;
+  const int rc = sqlite3_exec(db,
+                              "INSERT INTO Agenda (Matter, VotingYesDescription, VotingNoDescription) VALUES "
+                              "('Opening', 'For', 'Against'), ('Minutes', 'Approve', 'Reject'), "
+                              "('Budget', 'Accept', 'Refuse')",
+                              nullptr, nullptr, &message);
+  const std::string why = message ? message : "";
+  sqlite3_free(message);
+  sqlite3_close(db);
+  return rc == SQLITE_OK || run.Fail("cannot fill " + file.string() + ": " + why);
+}
+
+// The seat's row in the run-time seat table as the delegate list's post
+// writes it when its delegate is marked absent and his vote weight taken off:
+// no longer a voter.
+bool DelegateLeft(test::ProgramRun& run, int seat) {
+  const fs::path file = run.DataRoot() / "SeatInformation.DB";
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return run.Fail("cannot open " + file.string());
+  }
+  sqlite3_busy_timeout(db, 10000);
+  const std::string sql =
+      "UPDATE SeatInformation SET IsPresent = 0, VoteWeight = 0 WHERE SeatNumber = " + std::to_string(seat);
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  const std::string why = sqlite3_errmsg(db);
+  sqlite3_close(db);
+  return rc == SQLITE_OK || run.Fail("cannot write " + file.string() + ": " + why);
+}
+
+// The three automatic result files, a view delay of 2 s, a long vote time.
+bool Configure(test::ProgramRun& run) {
+  SettingsStore store(run.SettingsFile());
+  if (!store.OpenKey(kSettingsKey, false)) return run.Fail("no settings key");
+  for (const char* name : {"AutoShortResultExport", "AutoLongByNameResultExport", "AutoLongBySeatResultExport"})
+    store.WriteInteger(name, 1);
+  store.WriteInteger("VoteResultDisplayDelayTime", 2);
+  store.WriteInteger("DelegateVoteTime", 120);
+  return true;
+}
+
+// The index of the main window's page that shows the component (-1: none).
+int PageOf(test::ProgramRun& run, const std::string& component) {
+  for (int index = 0; index < 12; ++index)
+    if (run.Command("select MainScPageControl " + std::to_string(index)).rfind("ok", 0) == 0 &&
+        run.Value("visible " + component) == "1")
+      return index;
+  return -1;
+}
+
+// The files of the result folder under their final names.
+std::vector<std::string> WrittenFiles(const test::ProgramRun& run) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(run.Results()))
+    if (!IsTemporaryFileName(entry.path().filename().string())) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// The text of a seat's row in a full result: from its name to the next name.
+std::string RowOf(const std::string& text, int seat) {
+  const std::string name = "Delegate " + std::to_string(seat) + "\\tab";
+  const std::size_t begin = text.find(name);
+  if (begin == std::string::npos) return {};
+  const std::size_t end = text.find("Delegate ", begin + name.size());
+  return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+// The vote's end is over: its result on show, no window of it up.
+bool VoteDone(test::ProgramRun& run) {
+  const std::string done = timetexts::VoteInfoText(strVoteInfoVotingDone).value_or(QString()).toStdString();
+  return run.WaitFor(
+      [&] {
+        const std::string windows = run.Value("windows");
+        return Contains(windows, "MainForm") && !Contains(windows, "ProgressBarForm") &&
+               !Contains(windows, "RgPrintProgressForm") && !Contains(windows, "MessageBoxForm") &&
+               run.Value("get VoteInfoEdit") == done;
+      },
+      120s);
+}
+
+enum class Change { Next, MakeCurrent };
+// When the other matter is made current: its question answered during the
+// final reading pass (given with Done), its question open when the vote's
+// end comes, or after the vote's end.
+enum class When { FinalPass, QuestionOpen, AfterEnd };
+// What the row reads of the vote besides its files: the marker (the program
+// killed as it is written, the next start recovering the vote), the
+// operator's print with no queue (a PDF), the operator's export after the
+// first delegate left (marked absent, his weight taken off).
+enum class Read { Files, Marker, Print, Export };
+
+struct RecordCase {
+  const char* name;
+  Change change;
+  When when;
+  Read read;
+};
+
+void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
+
+class ProgramVoteRecord : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(ProgramVoteRecord, TheVotesFilesTakeTheVoteAsItWasHeld) {
+  const RecordCase& c = GetParam();
+  const std::string other = c.change == Change::Next ? "Minutes" : "Budget";
+  const std::string changeCommand = c.change == Change::Next ? "click NextAgendaMatterScToolButton"
+                                                             : "click MakeAgendaLineCurrentMatterScToolbarButton";
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(kSeats)) << run.Error();
+  ASSERT_TRUE(AddMatters(run) && Configure(run)) << run.Error();
+  ASSERT_TRUE(run.Launch(c.read == Read::Marker ? std::vector<std::string>{"VANDREL_KILL_POINT=vote.result-unkept"}
+                                                : std::vector<std::string>{}))
+      << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  const int votingPage = PageOf(run, "VoteControlStartVoteModeScToolButton");
+  const int agendaPage = PageOf(run, "NextAgendaMatterScToolButton");
+  ASSERT_GE(votingPage, 0);
+  ASSERT_GE(agendaPage, 0);
+  ASSERT_EQ(run.Value("get AgendaTabCurrentMatterScEdit"), kVoted);
+  if (c.change == Change::MakeCurrent) {
+    ASSERT_TRUE(run.Step("row AgendaDBGrid 2")) << run.Error();
+  }
+  const std::string showAgenda = "select MainScPageControl " + std::to_string(agendaPage);
+  const std::string showVoting = "select MainScPageControl " + std::to_string(votingPage);
+
+  ASSERT_TRUE(run.StartVote()) << run.Error();
+  ASSERT_TRUE(run.Sim().Script(kVotes, 30s)) << "the votes were not scripted";
+  ASSERT_TRUE(run.WaitFor([&] { return run.Value("get NumberOfVotesMadeShow") == "4"; }, 60s))
+      << "the votes were not all read";
+  if (c.when == When::AfterEnd) {
+    ASSERT_TRUE(run.Step("click VoteControlVotingDoneScToolButton")) << run.Error();
+    ASSERT_TRUE(VoteDone(run)) << "the vote's end did not end: " << run.Value("windows");
+    ASSERT_TRUE(run.Step(showAgenda) && run.Step("answer Yes") && run.Step(changeCommand)) << run.Error();
+  } else {
+    // Done and the change given at once, the program held still meanwhile:
+    // the change reaches it before the final reading pass can end.
+    run.Program().Signal(SIGSTOP);
+    bool sent = run.Send("click VoteControlVotingDoneScToolButton") && run.Send(showAgenda);
+    if (c.when == When::FinalPass)
+      sent = sent && run.Send("answer Yes") && run.Send(changeCommand);
+    else
+      sent = sent && run.Send("boxes shown") && run.Send("post " + changeCommand);
+    run.Program().Signal(SIGCONT);
+    ASSERT_TRUE(sent) << run.Error();
+  }
+  if (c.read == Read::Marker) {
+    ASSERT_EQ(run.Program().Reap(120s), 128 + SIGKILL) << "the program was not killed as the vote was marked";
+    EXPECT_TRUE(WrittenFiles(run).empty());
+    ASSERT_TRUE(run.Launch()) << run.Error();
+    const std::vector<std::string> files = WrittenFiles(run);
+    const fs::path recovered = run.Results() / (kVoted + " - LS_1 recovered.rtf");
+    std::string listed;
+    for (const std::string& file : files) listed += " '" + file + "'";
+    ASSERT_TRUE(fs::exists(recovered)) << "recovered as:" << listed;
+    const std::string text = test::ReadFileText(recovered);
+    EXPECT_TRUE(Contains(text, kVoted));
+    EXPECT_FALSE(Contains(text, other));
+    ASSERT_TRUE(run.Close()) << run.Error();
+    return;
+  }
+  if (c.when == When::QuestionOpen) {
+    // The vote's end came inside the question's step: marked at once.
+    ASSERT_TRUE(run.WaitFor([&] { return fs::exists(run.DataRoot() / kFinishedVoteMarkerFile); }, 60s))
+        << "the vote did not end while the question was open";
+    ASSERT_EQ(run.Value("windows").rfind("MessageBoxForm", 0), 0u) << "the question went by itself";
+    ASSERT_TRUE(run.Step("click Button1") && run.Step("boxes answered")) << run.Error();  // Yes
+  }
+  ASSERT_TRUE(run.Step(showVoting)) << run.Error();
+  ASSERT_TRUE(VoteDone(run)) << "the vote's end did not end: " << run.Value("windows");
+  EXPECT_EQ(run.Value("get AgendaTabCurrentMatterScEdit"), other) << "the other matter was not made current";
+
+  std::vector<std::string> files{kVoted + " - LN_1.rtf", kVoted + " - LS_1.rtf", kVoted + " - Short_1.rtf"};
+  if (c.read == Read::Print) {
+    ASSERT_TRUE(run.Step("print") && run.Step("click ShortVoteResultPopupMenu", 120s)) << run.Error();
+    const fs::path pdf = run.Results() / (kVoted + " - Short_1.pdf");
+    if (fs::exists(pdf) && test::RunCommand("command -v pdftotext").exitCode == 0) {
+      const std::string text = test::RunCommand("pdftotext '" + pdf.string() + "' -").output;
+      EXPECT_TRUE(Contains(text, kVoted)) << text;
+      EXPECT_FALSE(Contains(text, other)) << text;
+    }
+    files.push_back(pdf.filename().string());
+  } else if (c.read == Read::Export) {
+    ASSERT_TRUE(DelegateLeft(run, 1)) << run.Error();
+    const fs::path exported = run.Results() / "exported.rtf";
+    ASSERT_TRUE(run.Step("file " + exported.string()) && run.Step("click ExportLongVoteResultPopupMenu", 120s))
+        << run.Error();
+    const std::string row = RowOf(test::ReadFileText(exported), 1);
+    EXPECT_TRUE(Contains(row, "Yes")) << "the first delegate is not listed as he voted: " << row;
+    EXPECT_FALSE(Contains(row, "Absent")) << row;
+    files.push_back(exported.filename().string());
+  }
+  std::vector<std::string> written = WrittenFiles(run);
+  std::sort(written.begin(), written.end());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(written, files);
+  for (const std::string& file : files) {
+    if (!file.ends_with(".rtf")) continue;
+    SCOPED_TRACE(file);
+    const std::string text = test::ReadFileText(run.Results() / file);
+    EXPECT_TRUE(Contains(text, kVoted)) << "not titled with the voted matter";
+    EXPECT_FALSE(Contains(text, other)) << "titled with the matter made current later";
+  }
+  EXPECT_FALSE(fs::exists(run.DataRoot() / kFinishedVoteMarkerFile)) << "kept, but still marked";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ProgramVoteRecord,
+    ::testing::Values(RecordCase{"NextDuringTheFinalPass", Change::Next, When::FinalPass, Read::Files},
+                      RecordCase{"NextAskingAsTheVoteEnds", Change::Next, When::QuestionOpen, Read::Files},
+                      RecordCase{"MakeCurrentDuringTheFinalPass", Change::MakeCurrent, When::FinalPass, Read::Files},
+                      RecordCase{"MakeCurrentAskingAsTheVoteEnds", Change::MakeCurrent, When::QuestionOpen,
+                                 Read::Files},
+                      RecordCase{"TheMarkerAfterNextDuringTheFinalPass", Change::Next, When::FinalPass, Read::Marker},
+                      RecordCase{"APrintAfterNext", Change::Next, When::AfterEnd, Read::Print},
+                      RecordCase{"AnExportAfterADelegateLeft", Change::Next, When::AfterEnd, Read::Export}),
+    [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vandrel::programvoterecord
