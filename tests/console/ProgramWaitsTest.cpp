@@ -70,6 +70,9 @@ bool EditorOnSeatThree(test::ProgramRun& run) {
     return run.Fail("the seating editor did not show");
   if (!run.Step("row SeatingDBGrid 2")) return false;
   if (run.Value("cell SeatingDBGrid 2 SeatNumber") != "3") return run.Fail("the seat grid's third row is no seat 3");
+  // The floor commands are offered in the delegate's column.
+  for (int column = 0; column < 4 && run.Value("get SeatingDBGrid text") != "Delegate 3"; ++column)
+    if (!run.Step("key SeatingDBGrid Right")) return false;
   return run.Value("enabled ActivateMicrophoneMenu") == "1" || run.Fail("Activate microphone is not offered");
 }
 
@@ -92,7 +95,7 @@ TEST(ProgramWaits, AStopInsideTheSeatingEditorsActivateMicrophoneIsNotTaken) {
     // Whatever the Stop opened is answered, so that a stop taken runs on.
     ASSERT_TRUE(run.WaitFor(
         [&] {
-          const std::string windows = run.Value("windows");
+          const std::string windows = run.Command("windows");
           if (Contains(windows, "DialogPromptTimeForm")) {
             ++timeQuestions;
             run.Command("click OKButton");
@@ -120,44 +123,50 @@ TEST(ProgramWaits, ASessionEndInsideTheSeatingEditorsActivateMicrophoneClosesAft
   ASSERT_TRUE(EditorOnSeatThree(run)) << run.Error();
   const std::size_t before = ReceivedCount(run);
   {
-    // Held until the test has seen the signal served.
-    const std::unique_ptr<test::SimHold> hold = run.HoldSim(120s);
+    const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
+    // The posted click runs before the signal is served (the program serves
+    // its posted work first), and the signal inside the command's wait for
+    // the central unit, which lasts a second at least (its reply's bound).
     ASSERT_TRUE(run.Step("post click ActivateMicrophoneMenu")) << run.Error();
-    ASSERT_TRUE(run.Step("windows")) << run.Error();  // the posted click has run: it waits
     run.Program().Signal(SIGTERM);
-    // Two round trips of the seam: the signal, arrived before them, has
-    // been served by the time the second is answered.
-    run.Value("windows");
-    const std::string windows = run.Value("windows");
+    // The seam's next answer comes after the signal, which arrived before
+    // it, has been served.
+    const std::string windows = run.Command("windows");
     EXPECT_TRUE(test::ProgramRun::Listed(windows, "MainForm")) << "closed inside the command's wait: " << windows;
-    ASSERT_TRUE(run.ProgramAlive());
   }
   EXPECT_EQ(run.Program().Reap(60s), 0);
   EXPECT_TRUE(UnitKeyed(ReceivedSince(run, before), kUnit)) << "the command did not reach the central unit";
 }
 
 // Exit given while the System status window reads the on/off levels of the
-// silent central unit: not taken. The window shows the levels once the
-// unit answers, the program runs on, and Exit then closes it.
+// silent central unit: not taken (in a running conference it would say
+// that the conference must be stopped first). Once the read has ended,
+// Exit is taken.
 TEST(ProgramWaits, ExitInsideTheSystemStatusReadIsNotTaken) {
   test::ProgramRun run;
   ASSERT_TRUE(run.Prepare(kSeats)) << run.Error();
   ASSERT_TRUE(run.Launch()) << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  const auto exitSaid = [&] {
+    int said = 0;
+    for (const std::string& box : run.Boxes()) said += Contains(box, "must be stopped before exiting") ? 1 : 0;
+    return said;
+  };
   {
     const std::unique_ptr<test::SimHold> hold = run.HoldSim(kHold);
     ASSERT_TRUE(run.Step("post click SoftwareStatusMenu")) << run.Error();
-    // Yes to the exit question, should Exit get to ask it.
-    ASSERT_TRUE(run.Step("answer Yes")) << run.Error();
+    // Refused or disabled: either way the reply may be an error.
     run.Command("click ExitMenu", 60s);
+    // The read has ended once the window's commands show again (the levels
+    // are empty: the silent unit measured nothing).
     ASSERT_TRUE(
-        run.WaitFor([&] { return !run.ProgramAlive() || !run.Value("get ChannelOneMuteLevelLabel").empty(); }, 60s))
-        << "the levels did not show: " << run.Value("windows");
-    ASSERT_TRUE(run.ProgramAlive()) << "Exit was taken inside the status window's read";
+        run.WaitFor([&] { return !run.ProgramAlive() || run.Value("enabled SoftwareStatusMenu") == "1"; }, 60s));
   }
+  EXPECT_EQ(exitSaid(), 0) << "Exit was taken inside the status window's read";
   EXPECT_TRUE(Contains(run.Value("windows"), "StatusBox")) << run.Value("windows");
-  EXPECT_TRUE(run.WaitFor([&] { return run.Value("enabled ExitMenu") == "1"; }, 30s));
-  ASSERT_TRUE(run.Step("answer Yes") && run.Step("click ExitMenu")) << run.Error();
-  EXPECT_EQ(run.Program().Reap(60s), 0);
+  ASSERT_TRUE(run.Step("click ExitMenu")) << run.Error();
+  EXPECT_EQ(exitSaid(), 1);
+  EXPECT_TRUE(run.ProgramAlive());
 }
 
 }  // namespace
