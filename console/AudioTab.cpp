@@ -864,36 +864,43 @@ void AudioTab::AudioSettingsSelectScComboBoxChange(QObject*) {
   AudioSettingsExecuteScToolButton->setEnabled(true);
 }
 
-void AudioTab::AudioSettingsSelectScComboBoxKeyPress(QObject*, char32_t& key) {
+void AudioTab::AudioSettingsSelectScComboBoxKeyPress(QObject* sender, char32_t& key) {
   Table* table = PresetTable();
   if (!table) return;
   TScCustomComboBox& box = AudioSettingsSelectScComboBox->ComboState();
-  AudioPresetTable presets(*table);
   if (key == U'\r') {
     key = 0;
-    const QString name = QString::fromStdString(box.Text());
-    // The active preset is the one whose values were last activated: it
-    // keeps its place in the settings under its new name.
-    const bool active = !OwnEnabled(AudioSettingsExecuteScToolButton);
-    AudioPresetTable::NameCheck check;
-    {
-      ControlsOff quiet(*table);
-      check = presets.RenameCurrent(name);
-    }
-    if (check == AudioPresetTable::NameCheck::Used) {
-      formkit::MessageBox(QStringLiteral("The name is already used"), MSGBOX_ICON_STOP);
-    } else if (check == AudioPresetTable::NameCheck::Invalid) {
-      formkit::MessageBox(QStringLiteral("A preset name has 1 to %1 characters").arg(AudioPresetTable::kMaxNameLength),
-                          MSGBOX_ICON_STOP);
-    } else if (active) {
-      SetRegistryPresetName(name);
-      presetName_ = name.toStdString();
-    }
-    box.SetText(presets.CurrentName().toStdString());
+    // The rename writes the presets and may ask: a command like the
+    // presets' buttons, not taken inside a step.
+    OperatorStep::Guard([this, table](QObject*) { RenameCurrentPreset(*table); })(sender);
   } else if (key == 27) {
     key = 0;
-    box.SetText(presets.CurrentName().toStdString());
+    box.SetText(AudioPresetTable(*table).CurrentName().toStdString());
   }
+}
+
+void AudioTab::RenameCurrentPreset(Table& table) {
+  TScCustomComboBox& box = AudioSettingsSelectScComboBox->ComboState();
+  AudioPresetTable presets(table);
+  const QString name = QString::fromStdString(box.Text());
+  // The active preset is the one whose values were last activated: it
+  // keeps its place in the settings under its new name.
+  const bool active = !OwnEnabled(AudioSettingsExecuteScToolButton);
+  AudioPresetTable::NameCheck check;
+  {
+    ControlsOff quiet(table);
+    check = presets.RenameCurrent(name);
+  }
+  if (check == AudioPresetTable::NameCheck::Used) {
+    formkit::MessageBox(QStringLiteral("The name is already used"), MSGBOX_ICON_STOP);
+  } else if (check == AudioPresetTable::NameCheck::Invalid) {
+    formkit::MessageBox(QStringLiteral("A preset name has 1 to %1 characters").arg(AudioPresetTable::kMaxNameLength),
+                        MSGBOX_ICON_STOP);
+  } else if (active) {
+    SetRegistryPresetName(name);
+    presetName_ = name.toStdString();
+  }
+  box.SetText(presets.CurrentName().toStdString());
 }
 
 void AudioTab::AudioSettingsSelectScComboBoxExit(QObject*) {

@@ -191,6 +191,8 @@ class AudioTab {
   void ConnectHandlers();
   // The open AudioSettings table, or null.
   Table* PresetTable() const;
+  // Enter in the preset box: the current preset takes the typed name.
+  void RenameCurrentPreset(Table& table);
   // The change handlers' common steps: a level bar, an equaliser bar, an
   // on/off box, a compression spin edit, a slider of a delegate-unit pair.
   void LevelBarChanged(TScTrackBarWidget* bar, TScEdit* number, CentralUnitLevel& level);

@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "console/MainFormSettings.h"
+#include "console/OperatorStep.h"
 #include "console/TeleconferenceForm.h"
 #include "controls/ScVersionInfo.h"
 #include "database/DataModule3.h"
@@ -53,6 +54,10 @@ Clock& MainFormSeatingHost::ProgramClock() { return SystemClock::Instance(); }
 bool MainFormSeatingHost::ShowNamesAtFreeArrival() const { return source_.settings().ShowNamesAtFreeArrival; }
 
 bool MainFormSeatingHost::ConnectRollCallNeedsPassword() const { return source_.settings().ProtectConnectIDRollCall; }
+
+void MainFormSeatingHost::RunAsStep(const std::function<void()>& command) {
+  OperatorStep::Guard([&](QObject*) { command(); })(nullptr);
+}
 
 bool MainFormSeatingHost::InputString(QWidget* owner, const QString& prompt, int maxLength, QString& text) {
   TInputStringForm form(owner);

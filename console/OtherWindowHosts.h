@@ -81,6 +81,7 @@ class MainFormSeatingHost final : public SeatingHost {
   }
   void SeatingEditorShown(bool shown) override { source_.seatingEditorShown(shown); }
   void UpdateTestDelegateUnitsMenu() override { source_.updateTestDelegateUnitsMenu(); }
+  void RunAsStep(const std::function<void()>& command) override;
   bool InputString(QWidget* owner, const QString& prompt, int maxLength, QString& text) override;
   void SetSelectedView(std::int32_t viewID) override { source_.setSelectedView(viewID); }
   void SetMaxShownFooterSpeakers(std::int32_t count) override { source_.setMaxShownFooterSpeakers(count); }

@@ -1,5 +1,6 @@
 #include "console/StatusBox.h"
 
+#include "console/OperatorStep.h"
 #include "console/SmallDialogs.h"
 #include "console/StatusBoxHost.h"
 #include "controls/ScLabel.h"
@@ -10,6 +11,7 @@
 #include "platform/forms/StdControls.h"
 #include "platform/os/SettingsBatch.h"
 #include "platform/os/SettingsStore.h"
+#include "seating/HourGlass.h"
 
 namespace vandrel {
 
@@ -160,8 +162,15 @@ void TStatusBox::FormShow(QObject*) {
   TScLabelWidget* const muteLabels[4] = {ChannelOneMuteLevelLabel, ChannelTwoMuteLevelLabel, ChannelThreeMuteLevelLabel,
                                          DataChannelMuteLevelLabel};
   // Without an answer there is nothing to show: the labels are emptied
-  // rather than showing a level nobody measured.
-  const bool read = host_.ReadMuteLevels(levels);
+  // rather than showing a level nobody measured. The read waits for the
+  // central unit with events processed: a step, or the main window's
+  // commands (Exit, Stop) would run inside it.
+  bool read = false;
+  {
+    const OperatorStep step;
+    const HourGlass wait;
+    read = host_.ReadMuteLevels(levels);
+  }
   for (int i = 0; i < 4; ++i) SetLabelText(muteLabels[i], read ? LevelVoltText(levels[i]) : QString());
   UpdateTimer->SetEnabled(true);
   host_.SetStatusWindowShown(true);

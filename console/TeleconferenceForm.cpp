@@ -20,6 +20,7 @@
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsBatch.h"
 #include "platform/os/SettingsStore.h"
+#include "seating/HourGlass.h"
 
 namespace vandrel {
 
@@ -87,7 +88,9 @@ void TTeleconferenceForm::CreateDialArea() {
     key->setProperty("Tag", int(kKeyCharacters[i]));
     const int column = i < 12 ? i % 3 : 3, row = i < 12 ? i / 3 : i - 12;
     key->setGeometry(10 + column * 34, 20 + row * 30, 30, 26);
-    key->OnClick = [this](QObject* sender) { OneKeySpeedButtonClick(sender); };
+    // Off hook a key's digit goes to the line at once (and a box tells a
+    // digit the line did not take): a command like the hook's.
+    key->OnClick = OperatorStep::Guard(*key, [this](QObject* sender) { OneKeySpeedButtonClick(sender); });
     KeyButtons[static_cast<size_t>(i)] = key;
   }
   OneKeySpeedButton = KeyButtons[0];
@@ -167,11 +170,14 @@ void TTeleconferenceForm::CreateSettingsPanel() {
 
 void TTeleconferenceForm::ConnectHandlers() {
   // The commands that reach the line or the phone book come in through the
-  // guard: the hook waits for the central unit, the book's edits open their
-  // window or question (OperatorStep).
-  HookOffButton->OnClick = OperatorStep::Guard([this](QObject* s) { HookOffButtonClick(s); });
-  HookOnButton->OnClick = OperatorStep::Guard([this](QObject* s) { HookOnButtonClick(s); });
-  DialButton->OnClick = OperatorStep::Guard([this](QObject* s) { DialButtonClick(s); });
+  // guard and show held while a step runs: the hook waits for the central
+  // unit, the book's edits open their window or question (OperatorStep).
+  HookOffButton->OnClick = OperatorStep::Guard(*HookOffButton, [this](QObject* s) { HookOffButtonClick(s); });
+  HookOnButton->OnClick = OperatorStep::Guard(*HookOnButton, [this](QObject* s) { HookOnButtonClick(s); });
+  DialButton->OnClick = OperatorStep::Guard(*DialButton, [this](QObject* s) { DialButtonClick(s); });
+  // Off hook the dial field sends what is typed to the line: typing into
+  // it (keys, a paste, a drop) is not taken while a step runs.
+  OperatorStep::RefuseDuringStep(*DialSequenceEdit);
   DialSequenceEdit->State().OnChange = [this](QObject* s) { DialSequenceEditChange(s); };
   DialSequenceEdit->OnEnter = [this](QObject*) {
     // During manual dialling digits are only added at the end.
@@ -227,7 +233,8 @@ void TTeleconferenceForm::ConnectHandlers() {
   const auto editEntry = OperatorStep::GuardWindow([this](QObject* s) { AddToPhoneBookButtonClick(s); });
   AddToPhoneBookButton->OnClick = editEntry;
   EditPhoneBookButton->OnClick = editEntry;
-  DeleteFromPhoneBookButton->OnClick = OperatorStep::Guard([this](QObject* s) { DeleteFromPhoneBookButtonClick(s); });
+  DeleteFromPhoneBookButton->OnClick =
+      OperatorStep::Guard(*DeleteFromPhoneBookButton, [this](QObject* s) { DeleteFromPhoneBookButtonClick(s); });
   OnShow = [this](QObject* s) { FormShow(s); };
   OnHide = [this](QObject* s) { FormHide(s); };
 }
@@ -340,9 +347,14 @@ void TTeleconferenceForm::DialButtonClick(QObject*) {
   SendDialSequence();
 }
 
+bool TTeleconferenceForm::PutHook(int offHook) {
+  const HourGlass wait;
+  return host_.SetHook(offHook);
+}
+
 void TTeleconferenceForm::HookOffButtonClick(QObject*) {
   HookOffButton->setEnabled(false);
-  if (!host_.SetHook(1)) return;
+  if (!PutHook(1)) return;
   HandOutsideLineToEngine();
   DialSequenceEdit->SetText(std::string());
   ShowDialingStatus(dsDialingManually);
@@ -350,7 +362,7 @@ void TTeleconferenceForm::HookOffButtonClick(QObject*) {
 
 void TTeleconferenceForm::HookOnButtonClick(QObject*) {
   HookOnButton->setEnabled(false);
-  if (!host_.SetHook(0)) return;
+  if (!PutHook(0)) return;
   DialSequenceEdit->SetText(std::string());
   ShowDialingStatus(dsEmpty);
 }
@@ -374,6 +386,9 @@ void TTeleconferenceForm::DialSequenceEditChange(QObject*) {
     return;
   }
   justSent_ = true;
+  // Typed, the digits are sent as a step of their own (a key pad's click
+  // already runs as one).
+  const OperatorStep step;
   SendDialSequence();
 }
 

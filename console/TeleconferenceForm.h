@@ -91,6 +91,8 @@ class TTeleconferenceForm : public Form {
   void SetTexts();
   void LoadSettings();
   void HandOutsideLineToEngine();
+  // The hook put on (0) or off (1), waiting for the central unit under the busy cursor.
+  bool PutHook(int offHook);
   void SendDialSequence();
   void ComposeCurrentRow();
   bool LettersOn() const;

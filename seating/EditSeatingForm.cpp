@@ -882,6 +882,18 @@ void TEditSeatingForm::SeatingListEditExecuteButtonClick() {
 
 void TEditSeatingForm::NoDelegateMenuClick() { commands_.NoDelegate(CommandColumn()); }
 
+void TEditSeatingForm::ActivateMicrophoneMenuClick() {
+  host_.RunAsStep([this] { commands_.ActivateMicrophone(); });
+}
+
+void TEditSeatingForm::PlaceInSpeakerListMenuClick() {
+  host_.RunAsStep([this] { commands_.PlaceInSpeakerList(); });
+}
+
+void TEditSeatingForm::PlaceInReplyListMenuClick() {
+  host_.RunAsStep([this] { commands_.PlaceInReplyList(); });
+}
+
 void TEditSeatingForm::NewSeatMenuClick() {
   if (dataHost_.Status().ConferenceState() == 1) return;
   dm1_.SeatingTable.Insert();

@@ -68,9 +68,10 @@ class TEditSeatingForm : public Form {
   void NoDelegateMenuClick();
   void NewSeatMenuClick();
   void EraseSeatMenuClick() { commands_.EraseSeat(); }
-  void ActivateMicrophoneMenuClick() { commands_.ActivateMicrophone(); }
-  void PlaceInSpeakerListMenuClick() { commands_.PlaceInSpeakerList(); }
-  void PlaceInReplyListMenuClick() { commands_.PlaceInReplyList(); }
+  // Each waits for the central unit: a step of the main window's (SeatingHost::RunAsStep).
+  void ActivateMicrophoneMenuClick();
+  void PlaceInSpeakerListMenuClick();
+  void PlaceInReplyListMenuClick();
   void ShowOrdinaryMenuClick();
   void ShowUnitIDMenuClick();
   void LockSeatingTableMenuClick();

@@ -335,9 +335,12 @@ void TSeatingCommands::ActivateMicrophone() {
   const std::uint32_t unit = SeatUnit();
   if (unit == 0 || !engine_) return;
   if (UnitOnAChannel(unit)) {
-    if (Ask(LoadStr(strMicrophoneActiveShutDown), MSGBOX_ICON_STOP)) engine_->SendUnitKey(unit, 0);
+    if (!Ask(LoadStr(strMicrophoneActiveShutDown), MSGBOX_ICON_STOP)) return;
+    HourGlass wait;  // for the central unit, not over the question
+    engine_->SendUnitKey(unit, 0);
     return;
   }
+  HourGlass wait;
   engine_->ActivateMicrophone(unit);
 }
 
@@ -348,6 +351,7 @@ void TSeatingCommands::PlaceInSpeakerList() {
     Message(LoadStr(strMicrophoneActiveRefused), MSGBOX_ICON_STOP);
     return;
   }
+  HourGlass wait;
   engine_->PlaceInSpeakerList(unit);
 }
 
@@ -358,6 +362,7 @@ void TSeatingCommands::PlaceInReplyList() {
     Message(LoadStr(strMicrophoneActiveRefused), MSGBOX_ICON_STOP);
     return;
   }
+  HourGlass wait;
   engine_->PlaceInReplyList(unit);
 }
 

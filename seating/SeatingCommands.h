@@ -66,7 +66,8 @@ class TSeatingCommands {
   // to the current seat. False when refused; nothing has changed then.
   bool MoveDelegate(std::int32_t sourceSeatID);
 
-  // The seat's unit to the engine.
+  // The seat's unit to the engine: each waits (bounded) for the central
+  // unit, under the busy cursor.
   void ActivateMicrophone();
   void PlaceInSpeakerList();
   void PlaceInReplyList();

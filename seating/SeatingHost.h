@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -103,6 +104,13 @@ class SeatingHost {
   // The editor exists: the main window enables its unit test item when no
   // conference runs and SeatInformation has rows.
   virtual void UpdateTestDelegateUnitsMenu() = 0;
+  // The editor's commands that wait for the central unit (a microphone
+  // switched on, a unit placed in a list, with the question before a key on
+  // a unit that holds a channel) come in through here. The editor is not
+  // modal, so the main window's commands (Stop, vote mode, Exit) could
+  // otherwise run inside that wait: the main window runs command as one of
+  // its operator steps, or not at all while a step runs.
+  virtual void RunAsStep(const std::function<void()>& command) = 0;
 
   // The audience display made first on this host, while it lives: the one
   // the main window drives (null while there is none). A display claims the

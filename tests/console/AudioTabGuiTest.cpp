@@ -12,8 +12,10 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 #include "console/AudioPresetTable.h"
+#include "console/OperatorStep.h"
 #include "controls/ScCheckBox.h"
 #include "controls/ScComboBox.h"
 #include "controls/ScComboBoxWidget.h"
@@ -180,6 +182,35 @@ TEST(AudioTab, ThePresetsAreTheHostsDataModulesAndAnActivatedOneIsNamedInTheSett
                      static_cast<QWidget*>(r.tab->AudioSettingsRestoreScToolButton)})
     EXPECT_FALSE(r.Enabled(w)) << w->objectName().toStdString();
   EXPECT_TRUE(r.boxes.boxes.empty());
+}
+
+// Enter in the preset box renames the current preset, or says why not in a
+// box: inside a step it is not taken (no rename, no box), after the step it is.
+TEST(AudioTab, EnterInThePresetBoxIsNotTakenInsideAStep) {
+  AudioRig r;
+  r.tab->LoadStoredPreset();
+  TScCustomComboBox& box = r.tab->AudioSettingsSelectScComboBox->ComboState();
+  const AudioPresetTable presets(r.db.dm1->AudioSettingsTable);
+  const struct {
+    const char* typed;
+    const char* named;  // the current preset's name after Enter
+    std::size_t boxes;
+  } cases[] = {{"Loud", "Loud", 0}, {"", "Loud", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const QString before = presets.CurrentName();
+    for (bool inStep : {true, false}) {
+      std::optional<OperatorStep> step;
+      if (inStep) step.emplace();
+      r.boxes.boxes.clear();
+      box.SetText(c.typed);
+      char32_t key = U'\r';
+      r.tab->AudioSettingsSelectScComboBoxKeyPress(nullptr, key);
+      EXPECT_EQ(key, U'\0') << "Enter went on to the box";
+      EXPECT_EQ(presets.CurrentName(), inStep ? before : QString::fromLatin1(c.named)) << inStep;
+      EXPECT_EQ(r.boxes.boxes.size(), inStep ? 0u : c.boxes) << inStep;
+    }
+  }
 }
 
 // Every kind of control puts its change into the block with its push flag

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <deque>
+#include <functional>
 
+#include "console/OperatorStep.h"
 #include "console/StatusBoxHost.h"
 #include "controls/ScLabel.h"
 #include "platform/forms/StdControls.h"
@@ -27,9 +31,12 @@ struct FakeHost : StatusBoxHost {
   std::uint16_t DelegateUnitVersion() const override { return 5; }
   void GetChannelStatus(std::uint8_t (&out)[10]) override { std::copy(std::begin(status), std::end(status), out); }
   bool ReadMuteLevels(std::uint8_t (&levels)[4]) override {
+    if (whileRead) whileRead();
     std::copy(std::begin(mute), std::end(mute), levels);
     return muteRead;
   }
+  // Inside the read, where the real one waits for the central unit.
+  std::function<void()> whileRead;
   int TakeLinkError() override {
     ++taken;
     if (errors.empty()) return 0;
@@ -75,6 +82,27 @@ TEST(TStatusBox, ShowingFillsIdentityAndOnOffLevels) {
   box.FormHide(&box);
   EXPECT_FALSE(box.UpdateTimer->Enabled());
   EXPECT_FALSE(host.shown);
+}
+
+// The read of the on/off levels waits for the central unit: it is a step
+// (a command given meanwhile, Exit say, is not taken) under the busy cursor.
+TEST(TStatusBox, TheLevelsAreReadAsAStepUnderTheBusyCursor) {
+  FakeHost host;
+  TStatusBox box(nullptr, host);
+  bool inStep = false, busy = false, commandTaken = false;
+  host.whileRead = [&] {
+    inStep = OperatorStep::Running();
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    busy = cursor && cursor->shape() == Qt::WaitCursor;
+    OperatorStep::Guard([&](QObject*) { commandTaken = true; })(nullptr);
+  };
+  box.FormShow(&box);
+  EXPECT_TRUE(inStep);
+  EXPECT_TRUE(busy);
+  EXPECT_FALSE(commandTaken);
+  EXPECT_FALSE(OperatorStep::Running());
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(Text(box.ChannelTwoMuteLevelLabel), "1.00 Volt");
 }
 
 TEST(TStatusBox, TicksShowChannelsAndHoldALinkErrorUntilTheDoubleClick) {

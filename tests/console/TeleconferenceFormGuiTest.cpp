@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTimer>
 #include <optional>
@@ -22,6 +24,7 @@
 #include "engine/Regstri.h"
 #include "engine/confcont.h"
 #include "platform/forms/FormSeams.h"
+#include "platform/forms/HeldCommand.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/MainThread.h"
@@ -45,8 +48,11 @@ struct FakeTelephone : TelephoneHost {
   }
   bool SetHook(int offHook) override {
     hooks.push_back(offHook);
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    hookWaitsUnderBusyCursor.push_back(cursor && cursor->shape() == Qt::WaitCursor);
     return hookAnswer;
   }
+  std::vector<bool> hookWaitsUnderBusyCursor;
   bool SetOutsideLine(const std::string&, float, float) override { return true; }
   TDM1* DataModule() override { return dm1; }
 };
@@ -314,6 +320,50 @@ TEST(TTeleconferenceForm, TheLineAndPhoneBookCommandsAreNotTakenInsideAStep) {
   EXPECT_EQ(f.telephone.hooks, (std::vector<int>{1, 0}));
   EXPECT_EQ(windows, 2);
   EXPECT_EQ(asked.size(), 1u);
+}
+
+// The line's and the phone book's commands and the key pad show held while
+// a step runs, over their own states.
+TEST(TTeleconferenceForm, TheLineCommandsShowHeldInsideAStep) {
+  FakeTelephone host;
+  TTeleconferenceForm form(nullptr, host);
+  QWidget* const commands[] = {form.HookOffButton, form.HookOnButton, form.DialButton, form.DeleteFromPhoneBookButton,
+                               form.KeyButtons[4]};
+  for (QWidget* command : commands) command->setEnabled(true);
+  {
+    const OperatorStep step;
+    for (QWidget* command : commands) {
+      EXPECT_FALSE(ShownEnabled(*command)) << command->objectName().toStdString() << " shows enabled";
+      EXPECT_TRUE(command->isEnabled()) << command->objectName().toStdString();
+    }
+  }
+  for (QWidget* command : commands) EXPECT_TRUE(ShownEnabled(*command)) << command->objectName().toStdString();
+}
+
+// Off hook, a key pad's click and a key typed into the dial field send their
+// digit to the line (a digit the line does not take opens a box): inside a
+// step neither is taken, and the field keeps what it had; after the step
+// both send again. The hook waits for the central unit under the busy cursor.
+TEST(TTeleconferenceForm, OffHookTheKeyPadAndTheDialFieldSendNothingInsideAStep) {
+  FakeTelephone host;
+  TTeleconferenceForm form(nullptr, host);
+  form.HookOffButton->click();
+  ASSERT_FALSE(form.OnHook());
+  EXPECT_EQ(host.hookWaitsUnderBusyCursor, std::vector<bool>{true});
+  {
+    const OperatorStep step;
+    form.KeyButtons[4]->click();  // 5
+    Type(form.DialSequenceEdit, "7");
+    EXPECT_EQ(host.dialled, std::vector<std::string>{});
+    EXPECT_EQ(form.DialSequenceEdit->GetText(), "");
+  }
+  form.KeyButtons[4]->click();
+  form.ShowLineStatus(0, 1, false, true);  // the line dialled it
+  Type(form.DialSequenceEdit, "7");
+  EXPECT_EQ(host.dialled, (std::vector<std::string>{"5", "7"}));
+  form.HookOnButton->click();
+  EXPECT_EQ(host.hookWaitsUnderBusyCursor, (std::vector<bool>{true, true}));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST(TTeleconferenceForm, AnEntryTheTableCannotStoreLeavesNoHalfMadeRow) {

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <chrono>
+#include <functional>
 
 #include "controls/ScEditWidget.h"
 #include "engine/Regstri.h"
@@ -26,6 +29,7 @@
 #include "tests/seating/SeatingHostDoubles.h"
 #include "tests/support/canvas/CanvasImages.h"
 #include "tests/support/engine/EngineRig.h"
+#include "tests/support/engine/FakeConferenceEngine.h"
 
 namespace vandrel {
 namespace {
@@ -46,6 +50,17 @@ class EditorHost : public test::DisplaySeatingHost {
   std::int32_t NoCastedVoteTreatment() const override { return 0; }
   std::uint32_t UnitOnChannel(int channel) const override { return channels[channel]; }
   std::int32_t ReplyFunction() const override { return replyFunction; }
+  // The main window's step: refused while one runs (stepRunning), else the
+  // command runs inside it.
+  void RunAsStep(const std::function<void()>& command) override {
+    ++steps;
+    if (stepRunning) return;
+    stepRunning = true;
+    command();
+    stepRunning = false;
+  }
+  int steps = 0;
+  bool stepRunning = false;
 };
 
 // Seat 1: Anna (ordinary and seated, present); seat 2: Bo's, empty; seat 3:
@@ -120,6 +135,48 @@ TEST(TEditSeatingForm, UpdateCommandsOffersByColumnConferenceAndSeat) {
     EXPECT_EQ(form.OrdinaryDelegateMenu->isEnabled(), form.OrdinaryDelegatePopupMenu->isEnabled());
     EXPECT_EQ(form.EraseSeatMenu->isEnabled(), form.EraseSeatPopupMenu->isEnabled());
   }
+}
+
+// The floor commands wait for the central unit: each, by its menu item and
+// its pop-up item alike, comes in as a step of the main window's and is not
+// taken while one runs. The wait shows the busy cursor; the question before
+// a key on a unit that holds a channel does not.
+TEST(TEditSeatingForm, TheFloorCommandsAreStepsAndWaitUnderTheBusyCursor) {
+  EditorData data;
+  test::FakeConferenceEngine engine;
+  data.host.status.SetConferenceState(1);
+  TEditSeatingForm& form = data.Form(&engine);
+  data.Seat(1);
+  form.SelectField("DelegateNameLookup");
+  const auto busyCursor = [] {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
+  };
+  std::vector<bool> requestsBusy, questionsBusy;
+  engine.whileUnitRequested = [&] { requestsBusy.push_back(busyCursor() && data.seatingHost.stepRunning); };
+  dialogseam::ScopedAnswerer answers([&](const dialogseam::BoxQuestion&) {
+    questionsBusy.push_back(busyCursor() || !data.seatingHost.stepRunning);
+    return kModalYes;
+  });
+  const std::vector<QAction*> items = {form.ActivateMicrophoneMenu, form.ActivateMicrophonePopupMenu,
+                                       form.PlaceInSpeakerListMenu, form.PlaceInSpeakerListPopupMenu,
+                                       form.PlaceInReplyListMenu,   form.PlaceInReplyListPopupMenu};
+  data.seatingHost.stepRunning = true;
+  for (QAction* item : items) item->trigger();
+  EXPECT_EQ(engine.calls, std::vector<std::string>{}) << "taken inside a step";
+  data.seatingHost.stepRunning = false;
+  for (QAction* item : items) item->trigger();
+  EXPECT_EQ(engine.calls,
+            (std::vector<std::string>{"ActivateMicrophone 1001", "ActivateMicrophone 1001", "PlaceInSpeakerList 1001",
+                                      "PlaceInSpeakerList 1001", "PlaceInReplyList 1001", "PlaceInReplyList 1001"}));
+  EXPECT_EQ(data.seatingHost.steps, 12);
+  // On a unit that holds a channel, the question and then the key.
+  data.seatingHost.channels[1] = 1001;
+  form.ActivateMicrophoneMenu->trigger();
+  EXPECT_EQ(engine.calls.back(), "SendUnitKey 1001 0");
+  EXPECT_EQ(questionsBusy, std::vector<bool>{false}) << "the question shows the busy cursor or holds no step";
+  EXPECT_EQ(requestsBusy, std::vector<bool>(7, true));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 // The words of a sentence row stand on one line: each label is centred on

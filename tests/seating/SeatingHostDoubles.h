@@ -5,6 +5,7 @@
 // from it and answers only what that test varies.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QString>
@@ -35,6 +36,8 @@ class DisplaySeatingHost : public SeatingHost {
   std::uint32_t UnitOnChannel(int) const override { return 0; }
   void SeatingEditorShown(bool) override {}
   void UpdateTestDelegateUnitsMenu() override {}
+  // No other step: the command runs.
+  void RunAsStep(const std::function<void()>& command) override { command(); }
   bool InputString(QWidget*, const QString&, int, QString&) override { return false; }
   void SetSelectedView(std::int32_t) override {}
   void SetMaxShownFooterSpeakers(std::int32_t) override {}

@@ -69,6 +69,9 @@ class FakeConferenceEngine final : public ConferenceVerbs {
   // Called inside each stop of the vote-mode transfer, which processes
   // events in the engine (a vote's end may come meanwhile).
   std::function<void()> whileStoppingTransfer;
+  // Called inside each request for a unit (a key, a microphone, a list
+  // place), where the engine waits for the central unit as well.
+  std::function<void()> whileUnitRequested;
 
   // ---- Settings ----
   bool SetSpeakerListControl(std::int32_t mode, bool privileged, bool validateOnly) override {
@@ -239,20 +242,24 @@ class FakeConferenceEngine final : public ConferenceVerbs {
   // ---- Units and channels ----
   bool SendUnitKey(std::uint32_t unit, std::uint8_t key) override {
     calls.push_back("SendUnitKey " + std::to_string(unit) + " " + std::to_string(key));
+    if (whileUnitRequested) whileUnitRequested();
     return true;
   }
   bool ActivateMicrophone(std::uint32_t unit) override {
     calls.push_back("ActivateMicrophone " + std::to_string(unit));
+    if (whileUnitRequested) whileUnitRequested();
     return true;
   }
   bool IsMicrophoneActivationPending() const override { return microphonePending; }
   bool PlaceInSpeakerList(std::uint32_t unit) override {
     calls.push_back("PlaceInSpeakerList " + std::to_string(unit));
+    if (whileUnitRequested) whileUnitRequested();
     return true;
   }
   bool IsSpeakerListPlacementPending() const override { return speakerListPending; }
   bool PlaceInReplyList(std::uint32_t unit) override {
     calls.push_back("PlaceInReplyList " + std::to_string(unit));
+    if (whileUnitRequested) whileUnitRequested();
     return true;
   }
   bool IsReplyListPlacementPending() const override { return replyListPending; }
