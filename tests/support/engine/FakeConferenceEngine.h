@@ -66,6 +66,10 @@ class FakeConferenceEngine final : public ConferenceVerbs {
   // Called inside each clear of the floor, where the engine waits for the
   // central unit's answer (what the window shows meanwhile).
   std::function<void()> whileClearing;
+  // Called inside each verb that waits for the central unit's answer
+  // processing events (the transfer's stop, a channel's occupant, a request's
+  // clear), with the verb's name: what the window shows meanwhile.
+  std::function<void(const std::string& verb)> whileAsking;
 
   // ---- Settings ----
   bool SetSpeakerListControl(std::int32_t mode, bool privileged, bool validateOnly) override {
@@ -163,6 +167,7 @@ class FakeConferenceEngine final : public ConferenceVerbs {
   }
   bool StopVoteModeTransfer() override {
     calls.push_back("StopVoteModeTransfer");
+    if (whileAsking) whileAsking("StopVoteModeTransfer");
     return true;
   }
   bool StartVoting() override {
@@ -227,6 +232,7 @@ class FakeConferenceEngine final : public ConferenceVerbs {
   void MarkReplyListChanged() override { calls.push_back("MarkReplyListChanged"); }
   bool ClearUnitRequestAsync(std::uint32_t unit) override {
     calls.push_back("ClearUnitRequestAsync " + std::to_string(unit));
+    if (whileAsking) whileAsking("ClearUnitRequestAsync");
     return clearRequestAnswer;
   }
   CriticalSection& SpeakerListLock() override { return speakerListLock_; }
@@ -253,6 +259,7 @@ class FakeConferenceEngine final : public ConferenceVerbs {
   }
   bool IsReplyListPlacementPending() const override { return replyListPending; }
   bool GetChannelOccupant(std::int32_t channel, std::uint32_t& unit, std::int32_t& kind) override {
+    if (whileAsking) whileAsking("GetChannelOccupant");
     if (channel < 0 || channel > 2 || !occupantAnswer) return false;
     unit = occupants[static_cast<std::size_t>(channel)].unit;
     kind = occupants[static_cast<std::size_t>(channel)].kind;
