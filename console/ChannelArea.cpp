@@ -20,6 +20,7 @@
 #include "platform/forms/StdControls.h"
 #include "platform/os/DialogService.h"
 #include "seating/AudienceDisplay.h"
+#include "seating/HourGlass.h"
 
 namespace vandrel {
 
@@ -288,6 +289,13 @@ void ChannelArea::UpdateChannelHolder(int index, std::uint32_t unit) {
   if (display) display->SetSpeakers(speakers.join(QStringLiteral(", ")));
 }
 
+// The channel's occupant, asked of the central unit: the busy cursor shows
+// while the wait processes events.
+static bool OccupantBusy(ConferenceVerbs& engine, int channel, std::uint32_t& unit, std::int32_t& kind) {
+  const HourGlass busy;
+  return engine.GetChannelOccupant(channel, unit, kind);
+}
+
 void ChannelArea::FreeAudioChannel1ButtonClick(QObject* sender) {
   ConferenceVerbs* engine = host_.Engine();
   if (!engine) return;
@@ -302,7 +310,7 @@ void ChannelArea::FreeAudioChannel1ButtonClick(QObject* sender) {
     for (int channel = 0; channel < kSpeakingChannelCount && priority != 0; ++channel) {
       std::uint32_t unit = 0;
       std::int32_t kind = 0;
-      if (engine->GetChannelOccupant(channel, unit, kind) && unit == priority) {
+      if (OccupantBusy(*engine, channel, unit, kind) && unit == priority) {
         engine->ReleaseChannel(channel);
         RowOf(*this, channel).free->setEnabled(false);
         break;
@@ -316,7 +324,7 @@ void ChannelArea::FreeAudioChannel1ButtonClick(QObject* sender) {
   if (channel < 0) return;
   std::uint32_t unit = 0;
   std::int32_t kind = 0;
-  if (!engine->GetChannelOccupant(channel, unit, kind) || unit == 0) return;
+  if (!OccupantBusy(*engine, channel, unit, kind) || unit == 0) return;
   if (kind != 0 && Dialogs().ShowMessageBox(LoadStr(strInterruptPrivilegedSpeaker), MSGBOX_ICON_WARNING,
                                             MSGBOX_BUTTONS_YES_NO, 1, Dialogs().MessageBoxCaption()) != kModalYes)
     return;

@@ -68,6 +68,15 @@ void Guarded(F&& work) {
   }
 }
 
+// The grid's keys that are the list's own: Enter (it posts the row being
+// edited), Ctrl+Delete, Ctrl+C and Ctrl+V. The rest (the moves, the editor's
+// keys) are the grid's.
+bool IsListKey(int key, Qt::KeyboardModifiers shift) {
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+  if (!(shift & Qt::ControlModifier)) return false;
+  return key == Qt::Key_Delete || key == 67 || key == 99 || key == 86 || key == 118;
+}
+
 // The delegate fields the grid shows, in the data module's order, with
 // their titles and the predefined list that fills their pick list.
 struct DelegateGridField {
@@ -296,8 +305,24 @@ void DelegateListTab::ConnectHandlers() {
     onClick = OperatorStep::Guard(std::move(handler));
   };
   DelegateDBGrid->OnDblClick = OperatorStep::Guard([this](QObject* sender) { DelegateDBGridDblClick(sender); });
+  // A key that only moves over the browsed rows is the grid's own and takes
+  // no step. The list's keys are steps, refused inside another (the grid
+  // then does nothing with them either), and so is what the grid writes: the
+  // editor's text, a move off a row being edited or added.
   DelegateDBGrid->OnKeyDown = [this](QObject* sender, int& key, Qt::KeyboardModifiers shift) {
-    OperatorStep::Guard([&](QObject* s) { DelegateDBGridKeyDown(s, key, shift); })(sender);
+    if (!IsListKey(key, shift)) return;
+    if (OperatorStep::Running()) {
+      key = 0;
+      return;
+    }
+    OperatorStep step;
+    DelegateDBGridKeyDown(sender, key, shift);
+  };
+  DelegateDBGrid->RunRowChange = [](const std::function<void()>& change) {
+    if (OperatorStep::Running()) return false;
+    OperatorStep step;
+    change();
+    return true;
   };
   const auto copy = [this](QObject* s) { DelegateListCopytScToolbarButtonClick(s); };
   const auto paste = [this](QObject* s) { DelegateListPasteScToolbarButtonClick(s); };

@@ -138,7 +138,19 @@ void ShowStep(Steps& steps, bool running) {
 
 OperatorStep::OperatorStep() {
   Steps& steps = TheSteps();
-  if (steps.depth++ == 0) ShowStep(steps, true);
+  if (steps.depth++ != 0) return;
+  try {
+    ShowStep(steps, true);
+  } catch (...) {
+    // No holder is made, so none ends the step: it ends here, or no command
+    // would ever be taken again.
+    --steps.depth;
+    try {
+      ShowStep(steps, false);
+    } catch (...) {
+    }
+    throw;
+  }
 }
 
 OperatorStep::~OperatorStep() {

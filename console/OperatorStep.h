@@ -61,8 +61,10 @@ class OperatorStep {
   // got to it): a session's end does not close the window inside a step.
   static void AfterStep(std::function<void()> then);
 
-  // Told true as a step begins and false as it ends: the window shows its
-  // commands disabled meanwhile. One watcher; an empty function removes it.
+  // A test's hook: told true as a step begins (its commands held) and false
+  // as it ends, so a test sees whether, and how often, input ran as a step.
+  // The program reads Running() and holds nothing here. One watcher; an
+  // empty function removes it.
   static void Watch(std::function<void(bool running)> watcher);
 };
 

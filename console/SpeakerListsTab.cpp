@@ -24,6 +24,7 @@
 #include "platform/forms/ResizeWatcher.h"
 #include "platform/forms/ScreenPlace.h"
 #include "seating/AudienceDisplay.h"
+#include "seating/HourGlass.h"
 
 namespace vandrel {
 
@@ -505,6 +506,8 @@ static void DeleteEntries(SpeakerListsTab& form, const ListSide& side) {
   grid.ClearSelection();
 
   ConferenceVerbs* engine = form.Engine();
+  // Each clear waits for the central unit.
+  const HourGlass busy;
   for (const Entry& entry : entries) {
     if (engine && !engine->ClearUnitRequestAsync(entry.unit))
       LogListProblem("Request of unit " + std::to_string(entry.unit) + " not cleared at the central unit");

@@ -371,9 +371,11 @@ void VotingTab::ConnectHandlers() {
     VoteTimeEditKeyPress(sender, c);
     key = c.unicode();
   };
-  VoteTimeEdit->OnExit = [this](QObject* sender) {
+  // The time's check may show a box and takes the focus back: a step of its
+  // own, and not taken inside another, where the step's box took the focus.
+  VoteTimeEdit->OnExit = OperatorStep::Guard([this](QObject* sender) {
     if (!VoteTimeEditExit(sender)) VoteTimeEdit->setFocus();
-  };
+  });
   VoteExecuteButton->State().OnClick =
       OperatorStep::Guard(*VoteExecuteButton, [this](QObject* s) { VoteExecuteButtonClick(s); });
   VoteControlResultViewDuringScComboBox->State().OnChange = [this](QObject* s) {
@@ -723,7 +725,10 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
       return;
     }
   }
-  if (ConferenceVerbs* engine = host_.Engine()) engine->StopVoteModeTransfer();
+  if (ConferenceVerbs* engine = host_.Engine()) {
+    const HourGlass busy;
+    engine->StopVoteModeTransfer();
+  }
   try {
     SettingsStore& registry = OpenedSettingsRegistry();
     SettingsBatch batch(registry);
@@ -851,7 +856,10 @@ void VotingTab::VoteControlResultViewAfterScComboBoxChange(QObject* sender) {
 
 void VotingTab::VoteControlStartVoteScToolButtonClick(QObject*) {
   if (host_.ProgressWindow()) return;
-  if (ConferenceVerbs* engine = host_.Engine()) engine->StopVoteModeTransfer();
+  if (ConferenceVerbs* engine = host_.Engine()) {
+    const HourGlass busy;
+    engine->StopVoteModeTransfer();
+  }
   if (On(VoteExecuteButton)) VoteExecuteButtonClick(nullptr);
   // The transfer's stop processed events: the engine is asked for again.
   ConferenceVerbs* engine = host_.Engine();
@@ -907,7 +915,10 @@ void VotingTab::VoteControlCancelVoteScToolButtonClick(QObject* sender) { Cancel
 
 bool VotingTab::CancelVote(QObject* sender) {
   // The engine's stops process events: it is asked for before each verb.
-  if (ConferenceVerbs* engine = host_.Engine()) engine->StopVoteModeTransfer();
+  if (ConferenceVerbs* engine = host_.Engine()) {
+    const HourGlass busy;
+    engine->StopVoteModeTransfer();
+  }
   VoteControlCancelVoteScToolButton->setEnabled(false);
   const bool exitOn = On(VoteControlStopVoteModeScToolButton);
   const bool doneOn = On(VoteControlVotingDoneScToolButton);
@@ -950,7 +961,10 @@ void VotingTab::VoteControlResetVoteResultScToolButtonClick(QObject* sender) {
   if (sender && !afterVote_.ResultPrinted() && !afterVote_.ResultStored() &&
       formkit::MessageBox(LoadStr(strVoteResultNotStored), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 0) != kModalYes)
     return;
-  if (ConferenceVerbs* engine = host_.Engine()) engine->StopVoteModeTransfer();
+  if (ConferenceVerbs* engine = host_.Engine()) {
+    const HourGlass busy;
+    engine->StopVoteModeTransfer();
+  }
   VoteControlResetVoteResultScToolButton->setEnabled(false);
   ShowBadReadingCount(0);
   if (sender == VoteControlResetVoteResultScToolButton) {

@@ -635,7 +635,9 @@ void TScButtonWidget::focusOutEvent(QFocusEvent* event) {
 void TScButtonWidget::changeEvent(QEvent* event) {
   if (event->type() == QEvent::EnabledChange) {
     button_->SetEnabled(ShownEnabled(*this));
-    if (!ShownEnabled(*this) && hasFocus()) focusNextChild();
+    // A disabled button gives the focus on; a held one keeps it (it takes no
+    // key meanwhile), so a hold sets off no other control's exit.
+    if (!isEnabled() && hasFocus()) focusNextChild();
   }
   QWidget::changeEvent(event);
 }

@@ -14,6 +14,7 @@
 #include "controls/ScPopups.h"
 #include "platform/canvas/QtCanvas.h"
 #include "platform/forms/Application.h"
+#include "platform/tables/Table.h"
 
 namespace vandrel {
 
@@ -100,7 +101,7 @@ TScDBGridWidget::TScDBGridWidget(QWidget* parent, const QString& name)
   QObject::connect(vbar_, &QScrollBar::actionTriggered, this, [this](int action) { ScrollBarAction(action); });
   QObject::connect(vbar_, &QScrollBar::sliderReleased, this, [this] {
     if (EditorMode() && !PostEditor()) return;
-    state_->VScroll(scPosition, vbar_->sliderPosition());
+    OperatorMove([this] { state_->VScroll(scPosition, vbar_->sliderPosition()); });
     SyncScrollBar();
   });
   hbar_ = new QScrollBar(Qt::Horizontal, this);
@@ -216,15 +217,17 @@ void TScDBGridWidget::ScrollBarAction(int action) {
     return;
   }
   if (!hasFocus()) setFocus(Qt::MouseFocusReason);
-  switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: state_->VScroll(scLineDown); break;
-    case QAbstractSlider::SliderSingleStepSub: state_->VScroll(scLineUp); break;
-    case QAbstractSlider::SliderPageStepAdd: state_->VScroll(scPageDown); break;
-    case QAbstractSlider::SliderPageStepSub: state_->VScroll(scPageUp); break;
-    case QAbstractSlider::SliderToMinimum: state_->VScroll(scTop); break;
-    case QAbstractSlider::SliderToMaximum: state_->VScroll(scBottom); break;
-    default: break;
-  }
+  OperatorMove([&] {
+    switch (action) {
+      case QAbstractSlider::SliderSingleStepAdd: state_->VScroll(scLineDown); break;
+      case QAbstractSlider::SliderSingleStepSub: state_->VScroll(scLineUp); break;
+      case QAbstractSlider::SliderPageStepAdd: state_->VScroll(scPageDown); break;
+      case QAbstractSlider::SliderPageStepSub: state_->VScroll(scPageUp); break;
+      case QAbstractSlider::SliderToMinimum: state_->VScroll(scTop); break;
+      case QAbstractSlider::SliderToMaximum: state_->VScroll(scBottom); break;
+      default: break;
+    }
+  });
   // The bar shows where the cursor went, not where Qt's step would put it.
   vbar_->setSliderPosition(state_->ScrollInfo().pos);
 }
@@ -306,21 +309,30 @@ bool TScDBGridWidget::PostEditor() {
   // with the text (names in a list need not differ).
   const int pickIndex = pickedIndex_ >= 0 && text == pickedText_ ? pickedIndex_ : -1;
   if (text != editorOriginal_ || (pickIndex >= 0 && state_->OnSetCellText)) {
-    try {
-      Dataset* dataset = state_->ActiveDataSet();
-      // The text goes to the record and field it was typed for, or nowhere:
-      // a grid given another dataset or other columns meanwhile refuses.
-      if (!dataset || dataset != editDataset_ || !dataset->GotoBookmark(editBookmark_))
-        throw DatabaseError("The record being edited is no longer there");
-      const std::vector<TScGridColumn> columns = state_->Columns();
-      const auto column = std::find_if(columns.begin(), columns.end(),
-                                       [&](const TScGridColumn& c) { return c.fieldName == editField_; });
-      if (column == columns.end()) throw DatabaseError("Field '" + editField_ + "' is no longer shown");
-      state_->SetCellText(dataset->RecNo(), static_cast<int>(column - columns.begin()), text, pickIndex);
-    } catch (...) {
-      PassOn(std::current_exception());
-      return false;
-    }
+    bool posted = false;
+    const auto post = [&] {
+      try {
+        Dataset* dataset = state_->ActiveDataSet();
+        // The text goes to the record and field it was typed for, or nowhere:
+        // a grid given another dataset or other columns meanwhile refuses.
+        if (!dataset || dataset != editDataset_ || !dataset->GotoBookmark(editBookmark_))
+          throw DatabaseError("The record being edited is no longer there");
+        const std::vector<TScGridColumn> columns = state_->Columns();
+        const auto column = std::find_if(columns.begin(), columns.end(),
+                                         [&](const TScGridColumn& c) { return c.fieldName == editField_; });
+        if (column == columns.end()) throw DatabaseError("Field '" + editField_ + "' is no longer shown");
+        state_->SetCellText(dataset->RecNo(), static_cast<int>(column - columns.begin()), text, pickIndex);
+        posted = true;
+      } catch (...) {
+        PassOn(std::current_exception());
+      }
+    };
+    if (RunRowChange)
+      RunRowChange(post);
+    else
+      post();
+    // Refused, or the table refused: the editor stays open with the text.
+    if (!posted) return false;
   }
   CloseEditor();
   return true;
@@ -397,19 +409,33 @@ void TScDBGridWidget::ClosePickList(bool accepted) {
 
 // ---- Keyboard ----
 
+bool TScDBGridWidget::OperatorMove(const std::function<void()>& move) {
+  const auto* table = dynamic_cast<const Table*>(state_->ActiveDataSet());
+  const bool posts = table && (table->GetState() == Table::State::Edit || table->GetState() == Table::State::Insert);
+  if (!posts || !RunRowChange) {
+    move();
+    return true;
+  }
+  return RunRowChange(move);
+}
+
 void TScDBGridWidget::MoveRow(int distance, Qt::KeyboardModifiers modifiers) {
   const int current = state_->CurrentRow();
   if (current < 0) return;
   const bool multi = (state_->Options() & dgMultiSelect) != 0;
   if (multi && (modifiers & Qt::ShiftModifier)) {
     if (anchorRow_ < 0) anchorRow_ = current;
-    state_->MoveBy(distance);
-    state_->SelectRowRange(anchorRow_, state_->CurrentRow());
+    OperatorMove([&] {
+      state_->MoveBy(distance);
+      state_->SelectRowRange(anchorRow_, state_->CurrentRow());
+    });
     return;
   }
-  if (multi && !(modifiers & Qt::ControlModifier)) state_->ClearSelection();
-  anchorRow_ = -1;
-  state_->MoveBy(distance);
+  OperatorMove([&] {
+    if (multi && !(modifiers & Qt::ControlModifier)) state_->ClearSelection();
+    anchorRow_ = -1;
+    state_->MoveBy(distance);
+  });
 }
 
 bool TScDBGridWidget::GridKeyDown(int key, Qt::KeyboardModifiers modifiers) {
@@ -518,7 +544,10 @@ void TScDBGridWidget::mousePressEvent(QMouseEvent* event) {
       anchorRow_ = row;
     }
   }
-  state_->SetCurrentRow(row);
+  if (!OperatorMove([&] { state_->SetCurrentRow(row); })) {
+    pressRow_ = -2;
+    return;
+  }
   if (column >= 0) state_->SetSelectedIndex(column);
 }
 
@@ -621,7 +650,8 @@ AutomationResult TScDBGridWidget::SelectRow(int row) {
     state_->SelectRowRange(row, row);
     anchorRow_ = row;
   }
-  state_->SetCurrentRow(row);
+  if (!OperatorMove([&] { state_->SetCurrentRow(row); }))
+    return AutomationResult::Error(QStringLiteral("the move was refused"));
   if (OnCellClick) GuardedCall(this, [&] { OnCellClick(this, state_->SelectedIndex()); });
   return AutomationResult::Ok();
 }

@@ -71,6 +71,14 @@ class TScDBGridWidget : public QWidget, public TScControlWidget, public Automati
   // columns.
   QScrollBar* HorizontalScrollBar() const { return hbar_; }
 
+  // The window's say over what the operator's input writes to the rows: the
+  // editor's text posted, or a move off a row being edited or added, which
+  // posts that row. It runs change (as a step of its own, say) and returns
+  // true, or refuses it and returns false: the editor keeps its text, the
+  // cursor its row. Unset, each runs at once. A move over rows that are only
+  // browsed writes nothing and comes here not.
+  std::function<bool(const std::function<void()>& change)> RunRowChange;
+
   // ---- Events ----
   NotifyEvent OnEnter;
   NotifyEvent OnExit;
@@ -133,6 +141,9 @@ class TScDBGridWidget : public QWidget, public TScControlWidget, public Automati
   // A client point (inside the frame) of a widget point.
   QPoint ClientPoint(const QPoint& widgetPoint) const;
   void MoveRow(int distance, Qt::KeyboardModifiers modifiers);
+  // Runs a move the operator made, through RunRowChange when it posts a row
+  // being edited or added; false when refused.
+  bool OperatorMove(const std::function<void()>& move);
   void CloseEditor();
   // The editor was left for a control outside the grid.
   void EditorLeft();

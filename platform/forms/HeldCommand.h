@@ -6,7 +6,10 @@
 // (an operator step under way) holds its commands so, without losing the
 // state its controls keep in their enabled flags. A control that paints its
 // enabled state reads ShownEnabled, and reads it again on the EnabledChange
-// event a hold or a release sends it.
+// event a hold or a release sends it. A held control takes no press and no
+// key (its mouse buttons, keys, context menu and wheel do not reach it), and
+// keeps the focus it has: a hold moves nothing, so nothing fires because a
+// step began.
 
 class QWidget;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QWidget>
 #include <map>
 
@@ -211,6 +213,7 @@ TEST_F(ChannelAreaTest, FreeReleasesTheChannelAtTheCentralUnit) {
   };
   TScToolButtonWidget* buttons[4] = {area_->FreeAudioChannel1Button, area_->FreeAudioChannel2Button,
                                      area_->FreeAudioChannel3Button, area_->FreePlatformButton};
+  int asked = 0, busy = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     test::FakeConferenceEngine engine;
@@ -221,12 +224,22 @@ TEST_F(ChannelAreaTest, FreeReleasesTheChannelAtTheCentralUnit) {
     for (int channel = 1; channel <= 4; ++channel) area_->HandleMicrophoneChange(channel, 1200 + channel);
     test::BoxRecorder boxes;
     boxes.answers.push_back(c.answer);
+    // Each occupant is asked of the central unit in a wait that processes
+    // events: under the busy cursor, gone after.
+    engine.whileAsking = [&](const std::string&) {
+      ++asked;
+      const QCursor* shown = QGuiApplication::overrideCursor();
+      if (shown && shown->shape() == Qt::WaitCursor) ++busy;
+    };
     area_->FreeAudioChannel1ButtonClick(buttons[c.row]);
+    EXPECT_EQ(busy, asked);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(engine.calls, c.calls);
     for (int row = 0; row < 4; ++row) EXPECT_EQ(buttons[row]->isEnabled(), c.freeAfter[row]) << row;
     EXPECT_EQ(static_cast<int>(boxes.boxes.size()), c.boxes);
     host_.engine = nullptr;
   }
+  EXPECT_GE(asked, 5) << "every case but the platform's alone asks";
   area_->FreeAudioChannel1ButtonClick(area_->FreeAudioChannel1Button);
   EXPECT_TRUE(area_->FreeAudioChannel1Button->isEnabled()) << "no engine, nothing released";
 }

@@ -8,12 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QWidget>
 
 #include <fstream>
 #include <memory>
+#include <vector>
 
+#include "console/OperatorStep.h"
 #include "controls/ScDBGridWidget.h"
 #include "controls/ScEditWidget.h"
 #include "controls/ScPageControlWidget.h"
@@ -117,6 +121,64 @@ TEST(DelegateListTab, ItWorksOnTheDataModuleItsHostGivesAndOnNoOther) {
   EXPECT_EQ(r.tab->DelegateDBGrid->State().GetDataSource(), &r.db.dm1->DelegateDS);
   EXPECT_EQ(r.Editing(), (std::vector<bool>{true, true, true}));
   EXPECT_TRUE(r.tab->PrintDelegateListScToolbarButton->isEnabled());
+}
+
+// The grid's keys: a move over browsed rows is the grid's own and takes no
+// step. What writes a row (a move off a row being added, which posts it,
+// Enter on it, the editor's text) is refused inside a step, as the list's
+// commands are: the row stays as it was typed; outside one, each is a step.
+TEST(DelegateListTab, AMoveOverBrowsedRowsTakesNoStepAndAPostIsRefusedInsideOne) {
+  DelegateListRig r;
+  for (const char* last : {"Abbey", "Berg", "Cole"}) r.db.AddDelegate("Ann", last);
+  r.tab->PrepareDelegateList();
+  r.tab->DelegateListTabSheetShow();
+  TScDBGridWidget& grid = *r.tab->DelegateDBGrid;
+  Table& delegates = r.db.dm1->DelegateTable;
+  ASSERT_EQ(grid.State().GetDataSource(), &r.db.dm1->DelegateDS);
+  std::vector<bool> steps;
+  OperatorStep::Watch([&](bool running) { steps.push_back(running); });
+  auto key = [&](int k) {
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &press);
+  };
+  delegates.First();
+  key(Qt::Key_Down);
+  key(Qt::Key_Down);
+  key(Qt::Key_Up);
+  EXPECT_EQ(grid.State().CurrentRow(), 1);
+  EXPECT_TRUE(steps.empty()) << "a move over browsed rows ran as a step";
+
+  delegates.Append();
+  delegates.SetFieldValue("FirstName", QStringLiteral("Ann"));
+  delegates.SetFieldValue("LastName", QStringLiteral("Dahl"));
+  delegates.SetFieldValue("VoteWeight", 1.0);
+  {
+    OperatorStep step;
+    for (int k : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Return}) key(k);
+    EXPECT_EQ(delegates.GetState(), Table::State::Insert) << "a post was taken inside a step";
+    EXPECT_FALSE(grid.EditorMode());
+  }
+  steps.clear();
+  key(Qt::Key_Up);
+  EXPECT_EQ(delegates.GetState(), Table::State::Browse);
+  EXPECT_EQ(steps, (std::vector<bool>{true, false})) << "the move that posts is a step";
+  EXPECT_EQ(r.Db("Delegate.DB", "SELECT COUNT(*) FROM Delegate WHERE LastName = 'Dahl'"), "1\n");
+
+  // The editor's text: kept in the editor inside a step, posted as a step.
+  r.SelectColumn("LastName");
+  const QString typed = QStringLiteral("Eck");
+  ASSERT_TRUE(grid.ShowEditor(&typed));
+  {
+    OperatorStep step;
+    EXPECT_FALSE(grid.PostEditor());
+    EXPECT_TRUE(grid.EditorMode());
+  }
+  steps.clear();
+  EXPECT_TRUE(grid.PostEditor());
+  EXPECT_EQ(steps, (std::vector<bool>{true, false}));
+  OperatorStep::Watch({});
+  EXPECT_EQ(r.Db("Delegate.DB", "SELECT COUNT(*) FROM Delegate WHERE LastName = 'Eck'"), "1\n");
+  EXPECT_TRUE(r.boxes.boxes.empty());
 }
 
 // The host is asked for the password each time the tab is shown, and only

@@ -1,6 +1,8 @@
 // A delegate's key press until its row shows in the main window's speaker
 // list tab: the window over its databases with 500 seats, its engine on the
-// simulated central unit answering at the line's own speed.
+// simulated central unit answering at the line's own speed. Then the
+// operator's arrow key in the delegate list's grid until its current row
+// moves, over 500 delegates.
 
 #include <QApplication>
 #include <QListWidget>
@@ -10,10 +12,15 @@
 #include <string>
 #include <vector>
 
+#include <QKeyEvent>
+
+#include "console/DelegateListTab.h"
 #include "console/MainForm.h"
 #include "console/ProgramWindows.h"
 #include "controls/ScDBGridWidget.h"
 #include "controls/ScEditWidget.h"  // completes the grid widget's editor
+#include "controls/ScPageControlWidget.h"
+#include "database/DataModule1.h"
 #include "database/DataModule3.h"
 #include "engine/Regstri.h"
 #include "engine/confcont.h"
@@ -97,6 +104,40 @@ int main(int argc, char** argv) {
               press.empty() ? 0.0 : *std::max_element(press.begin(), press.end()));
   std::printf("keypress_to_list_row_samples %zu count\n", press.size());
   std::printf("request_poll_period %d ms\n", ConferenceController::kRequestPollTicks * ConferenceController::kTickMs);
+
+  // The delegate grid: each arrow key as the operator gives it, down the list
+  // and up again, timed from the key until the grid's current row moved.
+  Table& delegates = DM1->DelegateTable;
+  for (int delegate = 1; delegate <= 500; ++delegate) {
+    delegates.Append();
+    delegates.SetFieldValue("FirstName", QStringLiteral("Ann"));
+    delegates.SetFieldValue("LastName", QStringLiteral("Delegate %1").arg(delegate, 3, 10, QLatin1Char('0')));
+    delegates.SetFieldValue("VoteWeight", 1.0);
+    delegates.Post();
+  }
+  form.MainScPageControl->State().SetActivePage(&form.DelegateListTabSheet->State());
+  TScDBGridWidget& grid = *form.DelegateList().DelegateDBGrid;
+  grid.setFocus();
+  delegates.First();
+  WaitProcessingEvents([] { return false; }, nullptr, 200ms);
+  std::vector<double> keys;
+  const int moves = test::BenchCount(400, 10);
+  for (int i = 0; i < moves; ++i) {
+    const int key = (i / 200) % 2 == 0 ? Qt::Key_Down : Qt::Key_Up;
+    const int row = grid.State().CurrentRow();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    const auto t0 = Steady::now();
+    QApplication::sendEvent(&grid, &press);
+    if (grid.State().CurrentRow() == row) continue;
+    keys.push_back(std::chrono::duration<double, std::milli>(Steady::now() - t0).count());
+    QApplication::processEvents();  // its paint, as the next key finds it
+  }
+  double keySum = 0;
+  for (double x : keys) keySum += x;
+  std::printf("delegate_grid_key_to_row_ms_mean %.3f ms\n", keys.empty() ? 0.0 : keySum / double(keys.size()));
+  std::printf("delegate_grid_key_to_row_ms_max %.3f ms\n",
+              keys.empty() ? 0.0 : *std::max_element(keys.begin(), keys.end()));
+  std::printf("delegate_grid_key_to_row_samples %zu count\n", keys.size());
   CloseSettingsRegistry();
-  return static_cast<int>(press.size()) == presses ? 0 : 1;
+  return static_cast<int>(press.size()) == presses && static_cast<int>(keys.size()) == moves ? 0 : 1;
 }

@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QShortcutEvent>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "controls/ScBitBtn.h"
 #include "controls/ScButton.h"
 #include "platform/forms/HeldCommand.h"
 #include "platform/forms/Menus.h"
@@ -117,6 +121,52 @@ TEST(OperatorStep, AStepShowsItsCommandsDisabledOverTheirOwnStates) {
     EXPECT_FALSE(ShownEnabled(*tool));
   }
   EXPECT_TRUE(ShownEnabled(*tool));
+}
+
+// A held menu button (the vote's bad-reading button) is drawn disabled and
+// takes no click and no F4 inside a step: its menu's loop would run there.
+// Real clicks and keys on the widget; outside the step both drop the menu.
+TEST(OperatorStep, AHeldMenuButtonDropsNoMenuInsideAStep) {
+  QWidget window;
+  auto* button = new TScMenuButtonWidget(&window, QStringLiteral("reading"));
+  button->resize(110, 25);
+  QMenu menu;
+  menu.addAction(QStringLiteral("Yes"));
+  button->MenuButton().SetDropDownMenu(&menu);
+  int dropped = 0;
+  button->MenuButton().ShowMenu = [&](TScMenuButton&) { ++dropped; };
+  OperatorStep::HoldDuringStep(*button);
+  window.show();
+  auto clickAndF4 = [&] {
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    QTest::keyClick(button, Qt::Key_F4);
+  };
+  {
+    OperatorStep step;
+    EXPECT_FALSE(ShownEnabled(*button));
+    clickAndF4();
+    EXPECT_EQ(dropped, 0) << "a held button dropped its menu";
+  }
+  clickAndF4();
+  EXPECT_EQ(dropped, 2);
+}
+
+// A step that fails as it is shown (a held control's redraw throws) has no
+// holder to end it: it ends there, and the next command is taken.
+TEST(OperatorStep, AStepThatThrowsAsItIsShownLeavesNoStepRunning) {
+  QWidget window;
+  auto* button = new QWidget(&window);
+  OperatorStep::HoldDuringStep(*button);
+  OperatorStep::Watch([](bool running) {
+    if (running) throw std::runtime_error("shown");
+  });
+  EXPECT_THROW(OperatorStep step, std::runtime_error);
+  OperatorStep::Watch({});
+  EXPECT_FALSE(OperatorStep::Running());
+  EXPECT_TRUE(ShownEnabled(*button)) << "the hold stayed";
+  int taken = 0;
+  OperatorStep::Guard([&](QObject*) { ++taken; })(nullptr);
+  EXPECT_EQ(taken, 1);
 }
 
 // A menu's keyboard shortcut is input to its part: not taken inside a step.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QWidget>
 
@@ -179,7 +181,16 @@ TEST_F(SpeakerListsTabTest, DeleteClearsTheRequestsAtTheCentralUnit) {
   tab_->RefreshSpeakerList(0, 0);
   tab_->SpeakerListDBTable->State().ToggleRowSelected(0);
   tab_->SpeakerListDBTable->State().ToggleRowSelected(2);
+  // Each clear waits for the central unit processing events: under the busy
+  // cursor, gone after.
+  std::vector<bool> busy;
+  engine.whileAsking = [&](const std::string&) {
+    const QCursor* shown = QGuiApplication::overrideCursor();
+    busy.push_back(shown && shown->shape() == Qt::WaitCursor);
+  };
   tab_->SpeakerListDeleteRangeButtonClick(nullptr);
+  EXPECT_EQ(busy, (std::vector<bool>{true, true}));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(Units(db_.dm3->SpeakerListTable), (std::vector<int>{1002}));
   EXPECT_EQ(engine.Count("ClearUnitRequestAsync 1001"), 1);
   EXPECT_EQ(engine.Count("ClearUnitRequestAsync 1003"), 1);

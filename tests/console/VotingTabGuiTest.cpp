@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFocusEvent>
 #include <QGuiApplication>
 
 #include <filesystem>
@@ -332,6 +333,33 @@ TEST_F(VotingTabPart, TheDisplayShowsTheVoteTimeTheOperatorApplies) {
 }
 
 // A failed reading is settled by hand on the list's current row.
+// The time field's exit checks the time, may show a box and takes the focus
+// back: a step of its own. Inside another step (whose box took the focus)
+// it is not taken: no box, and the focus is left where the step put it.
+TEST_F(VotingTabPart, TheVoteTimeFieldsExitIsNotTakenInsideAStep) {
+  Make({{1, true}});
+  WithEngine();
+  Tab().VoteTimeEdit->setText(QStringLiteral("x"));
+  auto focus = [&](QEvent::Type type) {
+    QFocusEvent event(type, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(Tab().VoteTimeEdit, &event);
+  };
+  std::vector<bool> steps;
+  OperatorStep::Watch([&](bool running) { steps.push_back(running); });
+  focus(QEvent::FocusIn);
+  {
+    OperatorStep step;
+    focus(QEvent::FocusOut);
+  }
+  EXPECT_TRUE(boxes_.boxes.empty()) << boxes_.Texts().front();
+  focus(QEvent::FocusIn);
+  focus(QEvent::FocusOut);
+  OperatorStep::Watch({});
+  ASSERT_EQ(boxes_.boxes.size(), 1u) << "outside a step the time is checked";
+  EXPECT_EQ(boxes_.boxes[0].text, LoadStr(strInvalidTimeText));
+  EXPECT_EQ(steps, (std::vector<bool>{true, false, true, false})) << "the check is a step of its own";
+}
+
 TEST_F(VotingTabPart, AFailedReadingIsSettledByHandOnTheCurrentRow) {
   Make({{1, true}, {2, true, 1, true}});
   Table& rows = data_->dm3->SeatInfoForVoteControlTable;
@@ -420,6 +448,26 @@ TEST_F(VotingTabPart, VoteModesStartShowsTheBusyCursorWhileTheCentralUnitClearsT
   StartVoteMode();
   ASSERT_TRUE(Host().status.VoteModeActive());
   EXPECT_EQ(shown, std::vector<std::optional<Qt::CursorShape>>(2, Qt::WaitCursor));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// Vote, Cancel and the reset after it first stop the transfer to the units,
+// a wait for the central unit that processes events: the busy cursor shows
+// in each, and is gone after.
+TEST_F(VotingTabPart, TheBusyCursorShowsWhileTheTransferStops) {
+  Make({{1, true}, {2, true}});
+  test::FakeConferenceEngine& engine = WithEngine();
+  ASSERT_NO_FATAL_FAILURE(EnterVoteModeWithEngine());
+  std::vector<std::optional<Qt::CursorShape>> shown;
+  engine.whileAsking = [&](const std::string& verb) {
+    const QCursor* busy = QGuiApplication::overrideCursor();
+    if (verb == "StopVoteModeTransfer")
+      shown.push_back(busy ? std::optional<Qt::CursorShape>(busy->shape()) : std::nullopt);
+  };
+  PressVote();
+  ASSERT_TRUE(Tab().VotingStarted());
+  Tab().VoteControlCancelVoteScToolButtonClick(Tab().VoteControlCancelVoteScToolButton);
+  EXPECT_EQ(shown, std::vector<std::optional<Qt::CursorShape>>(3, Qt::WaitCursor));
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <functional>
@@ -11,6 +13,7 @@
 
 #include "controls/ScBitBtn.h"
 #include "platform/forms/FormSeams.h"
+#include "platform/forms/HeldCommand.h"
 #include "platform/os/Clock.h"
 #include "tests/controls/PaintingTestSupport.h"
 
@@ -238,6 +241,65 @@ TEST(TScButtonWidget, GroupedSiblingsAndThePaintedWidget) {
   menu.State().SetCaption("Print");
   EXPECT_EQ(menu.width(), 110);
   EXPECT_FALSE(menu.grab().isNull());
+}
+
+// A held control takes no press and no key, and keeps the focus it had: a
+// hold moves nothing, so no other control's exit fires because of it. A
+// disabled button still gives the focus on. Released, each acts again.
+TEST(TScButtonWidget, AHeldButtonKeepsTheFocusAndTakesNoPressOrKey) {
+  QWidget window;
+  auto* push = new TScButtonWidget(&window, "PushButton");
+  auto* next = new QLineEdit(&window);
+  auto* menu = new TScMenuButtonWidget(&window, "MenuButton");
+  push->setGeometry(0, 0, 75, 25);
+  next->setGeometry(0, 30, 75, 25);
+  menu->setGeometry(0, 60, 110, 25);
+  int clicks = 0, dropped = 0;
+  push->State().OnClick = [&](QObject*) { ++clicks; };
+  QMenu items;
+  items.addAction(QStringLiteral("Yes"));
+  menu->MenuButton().SetDropDownMenu(&items);
+  menu->MenuButton().ShowMenu = [&](TScMenuButton&) { ++dropped; };
+  window.show();
+  QApplication::setActiveWindow(&window);
+  push->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(push->hasFocus());
+  auto send = [](QWidget* w, QEvent::Type type, int key) {
+    if (key == 0) {
+      QMouseEvent e(type, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(w, &e);
+    } else {
+      QKeyEvent e(type, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+      QApplication::sendEvent(w, &e);
+    }
+  };
+  auto pressAll = [&] {
+    for (int key : {0, static_cast<int>(Qt::Key_Space)}) {
+      send(push, key ? QEvent::KeyPress : QEvent::MouseButtonPress, key);
+      send(push, key ? QEvent::KeyRelease : QEvent::MouseButtonRelease, key);
+    }
+    send(menu, QEvent::MouseButtonPress, 0);
+    send(menu, QEvent::MouseButtonRelease, 0);
+    send(menu, QEvent::KeyPress, Qt::Key_F4);
+  };
+
+  HoldCommand(*push, true);
+  HoldCommand(*menu, true);
+  EXPECT_TRUE(push->hasFocus()) << "the hold moved the focus on";
+  pressAll();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(dropped, 0) << "a held menu button dropped its menu";
+  HoldCommand(*push, false);
+  HoldCommand(*menu, false);
+  pressAll();
+  EXPECT_EQ(clicks, 2) << "a click and a space";
+  EXPECT_EQ(dropped, 2) << "a click and F4";
+  push->setFocus();
+  QApplication::processEvents();
+  push->setEnabled(false);
+  EXPECT_TRUE(next->hasFocus()) << "a disabled button gives the focus on";
 }
 
 }  // namespace

@@ -72,6 +72,10 @@ class FakeConferenceEngine final : public ConferenceVerbs {
   // Called inside each request for a unit (a key, a microphone, a list
   // place), where the engine waits for the central unit as well.
   std::function<void()> whileUnitRequested;
+  // Called inside each verb that waits for the central unit's answer
+  // processing events (the transfer's stop, a channel's occupant, a request's
+  // clear), with the verb's name: what the window shows meanwhile.
+  std::function<void(const std::string& verb)> whileAsking;
 
   // ---- Settings ----
   bool SetSpeakerListControl(std::int32_t mode, bool privileged, bool validateOnly) override {
@@ -170,6 +174,7 @@ class FakeConferenceEngine final : public ConferenceVerbs {
   bool StopVoteModeTransfer() override {
     calls.push_back("StopVoteModeTransfer");
     if (whileStoppingTransfer) whileStoppingTransfer();
+    if (whileAsking) whileAsking("StopVoteModeTransfer");
     return true;
   }
   bool StartVoting() override {
@@ -234,6 +239,7 @@ class FakeConferenceEngine final : public ConferenceVerbs {
   void MarkReplyListChanged() override { calls.push_back("MarkReplyListChanged"); }
   bool ClearUnitRequestAsync(std::uint32_t unit) override {
     calls.push_back("ClearUnitRequestAsync " + std::to_string(unit));
+    if (whileAsking) whileAsking("ClearUnitRequestAsync");
     return clearRequestAnswer;
   }
   CriticalSection& SpeakerListLock() override { return speakerListLock_; }
@@ -264,6 +270,7 @@ class FakeConferenceEngine final : public ConferenceVerbs {
   }
   bool IsReplyListPlacementPending() const override { return replyListPending; }
   bool GetChannelOccupant(std::int32_t channel, std::uint32_t& unit, std::int32_t& kind) override {
+    if (whileAsking) whileAsking("GetChannelOccupant");
     if (channel < 0 || channel > 2 || !occupantAnswer) return false;
     unit = occupants[static_cast<std::size_t>(channel)].unit;
     kind = occupants[static_cast<std::size_t>(channel)].kind;
