@@ -202,8 +202,7 @@ TEST(ProgramRollCall, TheSilentLinesBoxGoesWhenTheCentralUnitAnswersWhateverBoxI
       {"a wrong delegate's box below it", 4, kTraditional, kWrongDelegate.c_str(), AStrangerPresses, false},
       {"an unknown unit's box above it", 10, kFreeArrival, kUnknownUnit.c_str(), TenArrivalsAndAnUnknownUnit, true},
   };
-  for (const SilenceWithABox& c : cases) {
-    SCOPED_TRACE(c.name);
+  const auto check = [](const SilenceWithABox& c) {
     test::ProgramRun run;
     ASSERT_TRUE(run.Prepare(c.seats)) << run.Error();
     LogToOutput(run);
@@ -237,6 +236,10 @@ TEST(ProgramRollCall, TheSilentLinesBoxGoesWhenTheCentralUnitAnswersWhateverBoxI
     ASSERT_TRUE(run.Step("click CancelButton"));
     ASSERT_TRUE(run.Step("key RollCallDashForm Escape"));
     EXPECT_TRUE(run.Close()) << run.Error();
+  };
+  for (const SilenceWithABox& c : cases) {
+    SCOPED_TRACE(c.name);
+    check(c);
   }
 }
 
