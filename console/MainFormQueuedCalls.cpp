@@ -6,7 +6,6 @@
 #include "console/MainForm.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <utility>
 
 #include "console/OurMessageBox.h"
@@ -15,6 +14,7 @@
 #include "console/TeleconferenceForm.h"
 #include "engine/StringTable.h"
 #include "engine/confcont.h"
+#include "engine/vclsynch.h"
 #include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "seating/DelegateUnitTestForm.h"
@@ -23,13 +23,6 @@
 namespace vandrel {
 
 namespace {
-
-// A box a notice opens waits until the notices being delivered are through:
-// opened among them, its modal loop would hold back every later notice and
-// the engine's ticks (so its polls) until the operator answers it.
-void OpenAfterTheNotices(QObject* context, std::function<void()> open) {
-  QTimer::singleShot(0, context, std::move(open));
-}
 
 // The engine could not write its tables (a full disk): the notice carries
 // the number of its failure's text. A file the disk refused is told once,

@@ -1,6 +1,7 @@
 #include "engine/vclsynch.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -76,6 +77,26 @@ void VCLSynchThread::RunQueuedUICalls() {
 
 bool VCLSynchThread::Draining() const {
   return std::find(drainsUnderWay.begin(), drainsUnderWay.end(), this) != drainsUnderWay.end();
+}
+
+namespace {
+// How long a box waits again for a drain under way further down the stack.
+constexpr int kAfterDrainRetryMs = 20;
+
+void OpenOutsideDrains(const QPointer<QObject>& context, std::function<void()> open, int delayMs) {
+  if (!context) return;
+  QTimer::singleShot(delayMs, context.data(), [context, open = std::move(open)]() mutable {
+    if (!drainsUnderWay.empty()) {
+      OpenOutsideDrains(context, std::move(open), kAfterDrainRetryMs);
+      return;
+    }
+    open();
+  });
+}
+}  // namespace
+
+void OpenAfterTheNotices(QObject* context, std::function<void()> open) {
+  OpenOutsideDrains(QPointer<QObject>(context), std::move(open), 0);
 }
 
 void VCLSynchThread::CountTick() { pendingTicks_.fetch_add(1); }

@@ -14,6 +14,7 @@
 #include "platform/os/CriticalSection.h"
 #include "platform/os/Thread.h"
 
+class QObject;
 class QTimer;
 
 namespace vandrel {
@@ -94,5 +95,14 @@ class VCLSynchThread : public Thread {
   std::atomic<std::uint32_t> pendingTicks_{0};
   std::unique_ptr<QTimer> tickTimer_;
 };
+
+// Main thread: runs open (a box a notice or a tick opens) once the calls
+// being delivered are through. A drain does not nest, so a modal loop opened
+// inside one would hold back every later call and tick (the line's word, the
+// units' answers, the engine waiting for room in a full ring) until the
+// operator answers it. open runs from the event loop; should that loop itself
+// run inside a drain (a wait a call opened), it waits for that drain's end.
+// Nothing runs once context is gone.
+void OpenAfterTheNotices(QObject* context, std::function<void()> open);
 
 }  // namespace vandrel

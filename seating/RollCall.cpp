@@ -1,10 +1,13 @@
 #include "seating/RollCall.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <algorithm>
 
 #include "database/DataModule1.h"
 #include "engine/StringTable.h"
+#include "engine/logging.h"
+#include "engine/vclsynch.h"
 #include "platform/forms/FormKit.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/KillPoint.h"
@@ -65,12 +68,35 @@ void TRollCall::SetPresentCount(int count) {
   if (OnPresentCountChanged) OnPresentCountChanged(PresentCount);
 }
 
-void TRollCall::Message(int stringId) {
-  BusyScope busy(busy_);
-  formkit::MessageBox(LoadStr(stringId), MSGBOX_ICON_STOP);
+void TRollCall::Message(int stringId, std::uint32_t unit) {
+  const QString text = LoadStr(stringId);
+  if (EventLogger)
+    EventLogger->Log(kRollCallAnswerRefusedEvent, true,
+                     QStringLiteral("%1 (unit %2)").arg(text).arg(unit).toStdString());
+  if (telling_ != Telling::kBox) return;
+  telling_ = Telling::kDue;
+  OpenAfterTheNotices(&boxes_, [this, text] { ShowMessage(text); });
+}
+
+void TRollCall::ShowMessage(const QString& text) {
+  // A roll call ended meanwhile has nothing left to tell.
+  if (!Running()) {
+    telling_ = Telling::kBox;
+    return;
+  }
+  // The ticks go on matching while the box is up: a right answer is taken,
+  // a wrong one only logged.
+  const QPointer<QObject> alive(&boxes_);
+  formkit::MessageBox(text, MSGBOX_ICON_STOP);
+  if (alive && telling_ == Telling::kDue) telling_ = Telling::kQuiet;
+}
+
+void TRollCall::OperatorActed() {
+  if (telling_ == Telling::kQuiet) telling_ = Telling::kBox;
 }
 
 void TRollCall::Reset() {
+  OperatorActed();
   SetPresentCount(0);
   WriteWelcomeLine(QString());
   RollCallMode = kIdle;
@@ -173,6 +199,7 @@ QString TRollCall::SeatLine(const QString& prefix) const {
 }
 
 void TRollCall::CallSeat() {
+  OperatorActed();
   if (RollCallMode != kConnectUnitID && RollCallMode != kTraditional) return;
   WriteWelcomeLine(HasCurrentSeat() ? SeatLine(RollCallSeatText) : QString());
 }
@@ -194,11 +221,13 @@ void TRollCall::ShowSeatPresence() {
 }
 
 void TRollCall::MarkPresent() {
+  OperatorActed();
   if (!Running() || !HasCurrentSeat()) return;
   MarkSeatPresent();
 }
 
 void TRollCall::MarkAbsent() {
+  OperatorActed();
   if (!Running() || !HasCurrentSeat()) return;
   const Table& seats = dm1_.SeatingTable;
   if (!SeatHasDelegate(seats) || FieldText(seats, "DelegatePresentLookup") == dm1_.PresentNoText) return;
@@ -237,12 +266,12 @@ void TRollCall::MatchCalledSeat(std::uint32_t unit) {
     if (seatUnit == unit && unit != 0)
       MarkSeatPresent();
     else
-      Message(strRollCallWrongDelegate);
+      Message(strRollCallWrongDelegate, unit);
     return;
   }
   const bool registered = std::find(RegisteredUnits.begin(), RegisteredUnits.end(), unit) != RegisteredUnits.end();
   if (registered && seatUnit != unit) {
-    Message(strRollCallTryingAgain);
+    Message(strRollCallTryingAgain, unit);
   } else if (seatUnit == 0 || seatUnit == unit) {
     if (seatUnit == 0) {
       RegisteredUnits.push_back(unit);
@@ -258,7 +287,7 @@ void TRollCall::MatchCalledSeat(std::uint32_t unit) {
       dm1_.SetDelegatePresent(FieldInt(seats, "DelegateID"), dm1_.PresentYesText);
     }
   } else {
-    Message(strRollCallBusySeat);
+    Message(strRollCallBusySeat, unit);
   }
 }
 
@@ -285,7 +314,7 @@ void TRollCall::MatchFreeArrivals() {
         }
       }
     }
-    if (!found) Message(strRollCallUnknownUnit);
+    if (!found) Message(strRollCallUnknownUnit, unit);
     if (greet) break;
   }
 }

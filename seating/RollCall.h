@@ -5,6 +5,7 @@
 // operator's Present and Absent, the matching of the units that answer,
 // Done and Cancel. The window and the main window's tick both call it.
 
+#include <QObject>
 #include <QString>
 #include <cstdint>
 #include <deque>
@@ -15,6 +16,10 @@ namespace vandrel {
 
 class SeatingHost;
 class TDM1;
+
+// The event log's code of an answer the roll call could not take (the
+// attendance events).
+inline constexpr std::int32_t kRollCallAnswerRefusedEvent = 2004;
 
 // One seat as the start found it.
 struct seatinfohold {
@@ -79,6 +84,13 @@ class TRollCall {
   int PresentCount = 0;
 
  private:
+  // Whether the next answer the matching cannot take opens a box.
+  enum class Telling {
+    kBox,    // yes
+    kDue,    // a box is waiting to open, or open
+    kQuiet,  // a box was answered: none again until the operator acts
+  };
+
   void MatchCalledSeat(std::uint32_t unit);
   void MatchFreeArrivals();
   // Marks the current seat's delegate present and counts him, unless he is
@@ -87,15 +99,26 @@ class TRollCall {
   // The called seat's controls show the presence just written.
   void ShowSeatPresence();
   void SetPresentCount(int count);
-  void Message(int stringId);
+  // An answer the matching cannot take: always to the event log; in a box
+  // only when none is due and the operator has acted since the last one, so
+  // that delegates' keys cannot bury the window under boxes. The box opens
+  // after the notices being delivered, never inside the tick: there its
+  // modal loop would hold back the line's word and the units' answers.
+  void Message(int stringId, std::uint32_t unit);
+  void ShowMessage(const QString& text);
+  // The operator acted in the window: the next answer not taken is told again.
+  void OperatorActed();
   QString SeatLine(const QString& prefix) const;
   bool HasCurrentSeat() const;
 
   TDM1& dm1_;
   SeatingHost& host_;
-  // Set while the start, the cancel or a stop message is under way: a tick
-  // arriving then (through the events they process) leaves the queue alone.
+  // Set while the start or the cancel is under way: a tick arriving then
+  // (through the events they process) leaves the queue alone.
   bool busy_ = false;
+  Telling telling_ = Telling::kBox;
+  // The context of the boxes waiting to open: gone with the roll call.
+  QObject boxes_;
 };
 
 }  // namespace vandrel

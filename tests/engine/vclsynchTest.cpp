@@ -253,5 +253,60 @@ TEST(VCLSynchThreadTest, DestructionWhileTheMainThreadIsBusyDoesNotHang) {
   EXPECT_TRUE(r.values.empty());
 }
 
+// A box a call opens with OpenAfterTheNotices: up once the drain that opened
+// it has ended, its modal loop lets the calls queued meanwhile run. Its turn
+// may come inside a loop that a later call of the same drain runs (a wait
+// that processes events): there it waits for that drain too.
+struct BoxOpener {
+  VCLSynchThread* queue = nullptr;
+  QObject context;
+  bool callWaits = false;  // the opening call goes on waiting with events processed
+  std::vector<std::string> log;
+  bool Logged(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
+  void Handle(std::int32_t a, std::int32_t) {
+    log.push_back("call " + std::to_string(a));
+    if (a != 1) return;
+    OpenAfterTheNotices(&context, [this] { Box(); });
+    if (!callWaits) return;
+    const auto until = std::chrono::steady_clock::now() + 100ms;
+    while (std::chrono::steady_clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    log.push_back("call 1 waited");
+  }
+  void Box() {
+    log.push_back(queue->Draining() ? "box inside a drain" : "box");
+    // A notice while the box is up; the box waits for it as a modal loop would.
+    EXPECT_TRUE((queue->QueueUICall<&BoxOpener::Handle>(2, 0, this)));
+    WaitProcessingEvents([this] { return Logged("call 2"); }, nullptr, 10s);
+    log.push_back("box answered");
+  }
+};
+
+TEST(VCLSynchThreadTest, ABoxOpenedAfterTheNoticesHoldsNoneBack) {
+  for (const bool callWaits : {false, true}) {
+    SCOPED_TRACE(callWaits);
+    VCLSynchThread queue;
+    BoxOpener opener;
+    opener.queue = &queue;
+    opener.callWaits = callWaits;
+    ASSERT_TRUE((queue.QueueUICall<&BoxOpener::Handle>(1, 0, &opener)));
+    ASSERT_EQ(WaitProcessingEvents([&] { return opener.Logged("box answered"); }, nullptr, 20s), WaitResult::Done)
+        << ::testing::PrintToString(opener.log);
+    std::vector<std::string> expected{"call 1", "box", "call 2", "box answered"};
+    if (callWaits) expected.insert(expected.begin() + 1, "call 1 waited");
+    EXPECT_EQ(opener.log, expected);
+  }
+}
+
+// A box whose context went before its turn does not open.
+TEST(VCLSynchThreadTest, ABoxAfterTheNoticesGoesWithItsContext) {
+  bool opened = false;
+  {
+    QObject context;
+    OpenAfterTheNotices(&context, [&] { opened = true; });
+  }
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(opened);
+}
+
 }  // namespace
 }  // namespace vandrel

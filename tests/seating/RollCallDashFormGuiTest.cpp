@@ -170,6 +170,8 @@ TEST(TRollCallDashForm, UnitsPressingKeysAnswerTheRollCallAndEnterNoList) {
     const auto replies = rig.Host().Arguments(EngineNotice::UnitReply);
     for (; handed < replies.size(); ++handed) form.ReceiveUnit(static_cast<std::uint32_t>(replies[handed].first));
     form.MatchReceivedUnits();
+    // A box of the matching opens from the event loop, after the tick.
+    QApplication::processEvents();
   };
   // Seat 1 is called; unit 1002 answers out of turn, then 1001.
   press("request 1002", 1002);
@@ -228,6 +230,7 @@ TEST(TRollCallDashForm, FreeArrivalGreetsUnitsPressingOnTheSimulatedCentralUnit)
   for (int tick = 0; tick < 9; ++tick) {
     data.welcome.clear();
     form.MatchReceivedUnits();
+    QApplication::processEvents();
     for (const QString& line : data.welcome) greetings.push_back(line);
   }
   EXPECT_EQ(greetings, (std::vector<QString>{"Seat 3, D3 L3,  present", "Seat 1, D1 L1,  present", "", ""}))

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+
 #include <unistd.h>
+#include <QCoreApplication>
+#include <functional>
 
 #include "engine/StringTable.h"
 #include "platform/os/KillPoint.h"
@@ -56,6 +59,12 @@ struct RollCallData : test::DelegateDatabase {
   ~RollCallData() { SetWelcomeLineWriter({}); }
 
   void GoToSeat(int seat) { ASSERT_TRUE(dm1->SeatingTable.Locate("SeatNumber", seat)) << seat; }
+  // The main window's tick, and then its event loop: a box the matching
+  // opens waits for the loop.
+  void Tick() {
+    rollCall.MatchReceivedUnits();
+    QCoreApplication::processEvents();
+  }
   std::string Presence() const { return Db("Delegate.DB", "SELECT group_concat(Present, ',') FROM Delegate"); }
   std::string Units() const {
     return Db("Seating.DB",
@@ -119,10 +128,10 @@ TEST(TRollCall, CalledModesMatchTheUnitsAgainstTheCalledSeat) {
        "No,No,No\n",
        "1001,1002,0,1004,0\n",
        0},
-      {"traditional: each press of a stranger is reported",
+      {"traditional: the strangers of a tick get one box, the right press is taken",
        2,
        {{1, {1002, 1001, 1004}}},
-       {kWrongDelegate, kWrongDelegate},
+       {kWrongDelegate},
        "Yes,No,No\n",
        "1001,1002,0,1004,0\n",
        1},
@@ -171,7 +180,7 @@ TEST(TRollCall, CalledModesMatchTheUnitsAgainstTheCalledSeat) {
     for (const Step& step : c.steps) {
       data.GoToSeat(step.seat);
       for (std::uint32_t unit : step.units) data.rollCall.ReceiveUnit(unit);
-      data.rollCall.MatchReceivedUnits();
+      data.Tick();
       EXPECT_TRUE(data.rollCall.ReceivedUnits.empty());
     }
     EXPECT_EQ(data.Boxes(), c.boxes);
@@ -189,7 +198,7 @@ TEST(TRollCall, FreeArrivalFindsTheSeatOfEachUnit) {
   data.rollCall.StartRollCall(TRollCall::kFreeArrival);
   data.GoToSeat(4);
   for (std::uint32_t unit : {1002u, 1009u, 1001u, 1004u, 1002u}) data.rollCall.ReceiveUnit(unit);
-  data.rollCall.MatchReceivedUnits();
+  data.Tick();
   EXPECT_TRUE(data.rollCall.ReceivedUnits.empty()) << "without names every waiting unit is taken at once";
   EXPECT_EQ(data.Boxes(), std::vector<std::string>{kUnknownUnit});
   EXPECT_EQ(data.Presence(), "Yes,Yes,No\n");
@@ -222,7 +231,7 @@ TEST(TRollCall, FreeArrivalGreetsEachDelegateForThreeTicks) {
   // An unknown unit is reported on its own tick and holds nothing.
   data.rollCall.ReceiveUnit(1009);
   data.rollCall.ReceiveUnit(1001);
-  data.rollCall.MatchReceivedUnits();
+  data.Tick();
   EXPECT_EQ(data.Boxes(), std::vector<std::string>{kUnknownUnit});
   EXPECT_EQ(data.rollCall.ReceivedUnits.size(), 1u) << "one unit per tick while names are shown";
   data.welcome.clear();
@@ -231,35 +240,86 @@ TEST(TRollCall, FreeArrivalGreetsEachDelegateForThreeTicks) {
   EXPECT_EQ(data.rollCall.PresentCount, 2);
 }
 
-TEST(TRollCall, AUnitLeavesTheQueueBeforeItsMessageAndTicksWaitForTheBox) {
+// A box opened inside the tick would hold back, through its modal loop, the
+// engine's notices delivered with the tick: the line's word and the units'
+// answers. It opens after the tick; while it is up the ticks go on matching.
+// One box at a time, and none again until the operator acts in the window:
+// the answers it does not show are still logged (delegates pressing all along
+// would otherwise bury the window under boxes).
+TEST(TRollCall, ABoxOpensAfterTheTickTheTicksGoOnUnderItAndTheNextWaitsForTheOperator) {
   RollCallData data;
   data.rollCall.StartRollCall(TRollCall::kTraditional);
   data.GoToSeat(1);
   data.rollCall.ReceiveUnit(1002);
   data.rollCall.ReceiveUnit(1003);
   std::vector<std::vector<std::uint32_t>> queueAtBox;
+  std::vector<std::string> presenceAtBox;
   int open = 0, nested = 0;
   dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion& q) {
     ++open;
     if (open > 1) ++nested;
     queueAtBox.emplace_back(data.rollCall.ReceivedUnits.begin(), data.rollCall.ReceivedUnits.end());
     if (queueAtBox.size() == 1) {
-      // While the box is open the tick comes again and more units answer.
-      data.rollCall.ReceiveUnit(1001);
+      // While the box is open the tick comes again: a stranger and the
+      // called delegate answer.
       data.rollCall.ReceiveUnit(1004);
-      data.rollCall.MatchReceivedUnits();
+      data.rollCall.ReceiveUnit(1001);
+      data.Tick();
     }
+    presenceAtBox.push_back(data.Presence());
     --open;
     return q.DefaultResult();
   });
   data.rollCall.MatchReceivedUnits();
+  EXPECT_TRUE(queueAtBox.empty()) << "a box opened inside the tick";
+  EXPECT_TRUE(data.rollCall.ReceivedUnits.empty()) << "both strangers leave the queue at once";
+  QCoreApplication::processEvents();
   EXPECT_EQ(nested, 0) << "no second box while one is open";
-  ASSERT_EQ(queueAtBox.size(), 3u) << "1002, 1003 and 1004 are reported once each";
-  EXPECT_EQ(queueAtBox[0], (std::vector<std::uint32_t>{1003}));
-  EXPECT_EQ(queueAtBox[1], (std::vector<std::uint32_t>{1001, 1004}));
-  EXPECT_EQ(queueAtBox[2], (std::vector<std::uint32_t>{}));
-  EXPECT_EQ(data.Presence(), "Yes,No,No\n") << "the unit queued during the box was matched after it";
-  EXPECT_TRUE(data.rollCall.ReceivedUnits.empty());
+  ASSERT_EQ(queueAtBox.size(), 1u) << "1002, 1003 and 1004 are told in one box";
+  EXPECT_EQ(presenceAtBox[0], "Yes,No,No\n") << "the called delegate was taken while the box was up";
+  EXPECT_EQ(data.rollCall.PresentCount, 1);
+
+  // Answered: strangers go on pressing, and no box comes back by itself.
+  for (int tick = 0; tick < 3; ++tick) {
+    data.rollCall.ReceiveUnit(1003);
+    data.Tick();
+  }
+  EXPECT_EQ(queueAtBox.size(), 1u);
+  // Any act of the operator in the window lets the next one be told.
+  const std::vector<std::pair<const char*, std::function<void()>>> acts = {
+      {"Absent", [&] { data.rollCall.MarkAbsent(); }},
+      {"Present", [&] { data.rollCall.MarkPresent(); }},
+      {"another seat", [&] {
+         data.GoToSeat(2);
+         data.rollCall.CallSeat();
+       }}};
+  for (const auto& [act, run] : acts) {
+    SCOPED_TRACE(act);
+    const std::size_t before = queueAtBox.size();
+    run();
+    data.rollCall.ReceiveUnit(1003);
+    data.rollCall.ReceiveUnit(1004);
+    data.Tick();
+    EXPECT_EQ(queueAtBox.size(), before + 1);
+  }
+  EXPECT_EQ(nested, 0);
+}
+
+// A roll call ended before its box could open tells nothing more; the next
+// one starts with its boxes allowed.
+TEST(TRollCall, ABoxDueWhenTheRollCallEndsIsNotShown) {
+  RollCallData data;
+  data.rollCall.StartRollCall(TRollCall::kTraditional);
+  data.GoToSeat(1);
+  data.rollCall.ReceiveUnit(1002);
+  data.rollCall.MatchReceivedUnits();
+  data.rollCall.FinishRollCall();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(data.Boxes().empty());
+  data.rollCall.StartRollCall(TRollCall::kTraditional);
+  data.rollCall.ReceiveUnit(1002);
+  data.Tick();
+  EXPECT_EQ(data.Boxes(), std::vector<std::string>{kWrongDelegate});
 }
 
 TEST(TRollCall, PresentAndAbsentButtonsChangeOnlyWhatDiffers) {
