@@ -126,6 +126,17 @@ bool VoteDone(test::ProgramRun& run) {
       120s);
 }
 
+// The operator's print or export has written its file: the click's reply
+// comes as its progress window opens.
+bool ReportWritten(test::ProgramRun& run, const fs::path& file) {
+  return run.WaitFor(
+      [&] {
+        const std::string windows = run.Value("windows");
+        return fs::exists(file) && Contains(windows, "MainForm") && !Contains(windows, "RgPrintProgressForm");
+      },
+      120s);
+}
+
 enum class Change { Next, MakeCurrent };
 // When the other matter is made current: its question answered during the
 // final reading pass (given with Done), its question open when the vote's
@@ -180,8 +191,10 @@ TEST_P(ProgramVoteRecord, TheVotesFilesTakeTheVoteAsItWasHeld) {
     ASSERT_TRUE(VoteDone(run)) << "the vote's end did not end: " << run.Value("windows");
     ASSERT_TRUE(run.Step(showAgenda) && run.Step("answer Yes") && run.Step(changeCommand)) << run.Error();
   } else {
-    // Done and the change given at once, the program held still meanwhile:
-    // the change reaches it before the final reading pass can end.
+    // Done and the change given at once, the program held still meanwhile,
+    // and the units' answers slowed (within the line's time-out): the
+    // change reaches the program before the final reading pass can end.
+    ASSERT_TRUE(run.Sim().Script({"fault delay 80 x40"})) << "the answers were not slowed";
     run.Program().Signal(SIGSTOP);
     bool sent = run.Send("click VoteControlVotingDoneScToolButton") && run.Send(showAgenda);
     if (c.when == When::FinalPass)
@@ -221,6 +234,7 @@ TEST_P(ProgramVoteRecord, TheVotesFilesTakeTheVoteAsItWasHeld) {
   if (c.read == Read::Print) {
     ASSERT_TRUE(run.Step("print") && run.Step("click ShortVoteResultPopupMenu", 120s)) << run.Error();
     const fs::path pdf = run.Results() / (kVoted + " - Short_1.pdf");
+    EXPECT_TRUE(ReportWritten(run, pdf)) << "no print named by the voted matter";
     if (fs::exists(pdf) && test::RunCommand("command -v pdftotext").exitCode == 0) {
       const std::string text = test::RunCommand("pdftotext '" + pdf.string() + "' -").output;
       EXPECT_TRUE(Contains(text, kVoted)) << text;
@@ -232,6 +246,7 @@ TEST_P(ProgramVoteRecord, TheVotesFilesTakeTheVoteAsItWasHeld) {
     const fs::path exported = run.Results() / "exported.rtf";
     ASSERT_TRUE(run.Step("file " + exported.string()) && run.Step("click ExportLongVoteResultPopupMenu", 120s))
         << run.Error();
+    ASSERT_TRUE(ReportWritten(run, exported)) << "the export was not written";
     const std::string row = RowOf(test::ReadFileText(exported), 1);
     EXPECT_TRUE(Contains(row, "Yes")) << "the first delegate is not listed as he voted: " << row;
     EXPECT_FALSE(Contains(row, "Absent")) << row;

@@ -886,7 +886,9 @@ TEST_F(VotingTabPart, AVotesEndRunAfterTheNextVoteWasPressedLeavesThatVotesEndTo
     Tab().VoteControlCancelVoteScToolButtonClick(Tab().VoteControlCancelVoteScToolButton);
     ASSERT_TRUE(std::filesystem::exists(folder / "Roads - LS_1.rtf"));
     Tab().VoteControlResetVoteResultScToolButtonClick(Tab().VoteControlResetVoteResultScToolButton);
-    Engine().voteState = VOTE_STATE_IDLE;  // the units are back in vote mode
+    // The units are back in vote mode.
+    Tab().StepProgressWindow(Tab().PresentVoterCount(), 0);
+    Engine().voteState = VOTE_STATE_IDLE;
     PressVote();
     ASSERT_TRUE(Tab().VotingStarted());
   }
