@@ -40,6 +40,7 @@
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
 #include "engine/VoteResultTexts.h"
+#include "engine/vclsynch.h"
 #include "platform/canvas/SystemColors.h"
 #include "platform/forms/FormKit.h"
 #include "platform/forms/Menus.h"
@@ -1200,24 +1201,35 @@ void VotingTab::ShowVoteTimeLeft(std::int32_t, std::int32_t) {
   ShowVoteDisplayTimes(tally.SecondsLeft);
 }
 
-void VotingTab::HandleVoteFinished(std::int32_t, std::int32_t) { EndFinishedVote(); }
-
-void VotingTab::EndFinishedVote() {
+void VotingTab::HandleVoteFinished(std::int32_t, std::int32_t) {
   // Once for each vote: a Cancel or Exit given as it ended has ended it.
   if (!voteEndDue_) return;
   // The vote as it ended, before any step changes the window or the seats.
   CompleteHeldVote();
   VoteControlVotingDoneScToolButton->setEnabled(false);
+  // The end waits with events processed (the view change, the print
+  // dialogs, the files). Inside the notice it would hold back every later
+  // one, the line's word and the units' answers among them, until it is
+  // over; it runs after the notices instead. Its marker is written now, so
+  // that a kill before then leaves the vote to the next start's recovery; a
+  // marker refused is in the event log now and told when the end runs. A
+  // Cancel, Exit or stop given meanwhile keeps the result first
+  // (FinishedVoteDue), and the end then finds nothing left to do.
+  if (FinishedVoteDue()) afterVote_.MarkFinished();
+  OpenAfterTheNotices(owner_, [this, alive = std::weak_ptr<int>(alive_), vote = voteId_] {
+    if (!alive.expired() && vote == voteId_) EndFinishedVote();
+  });
+}
+
+void VotingTab::EndFinishedVote() {
+  if (!voteEndDue_) return;
   if (OperatorStep::Running()) {
     // The step under way keeps the result itself before it resets it or
     // leaves vote mode (FinishedVoteDue); else the end follows the step, from
-    // the vote's record, whatever the step changed meanwhile. Its marker is
-    // written now, so that a kill before then leaves it to the next start's
-    // recovery. A close that waits for the same step (a session's end given
-    // before this notice) runs first; the end then runs on the closed
-    // window and its files are written all the same. A marker refused is in
-    // the event log now and told when the end runs.
-    if (FinishedVoteDue()) afterVote_.MarkFinished();
+    // the vote's record, whatever the step changed meanwhile. A close that
+    // waits for the same step (a session's end given before the vote's end
+    // came round) runs first; the end then runs on the closed window and its
+    // files are written all the same.
     OperatorStep::AfterStep([this, alive = std::weak_ptr<int>(alive_), vote = voteId_] {
       if (!alive.expired() && vote == voteId_) EndFinishedVote();
     });

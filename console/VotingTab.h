@@ -233,10 +233,12 @@ class VotingTab : private AfterVoteHost {
   void ShowVoteInfo(int stringId, bool alert = false);
   // After a vote: outcome 1 done, 2 failed, 3 interrupted.
   void RunAfterVoteActions(std::int32_t outcome);
-  // The engine's word that the vote ended: the vote's record completed at
-  // once, then its after-vote actions as a step of their own, or, while
-  // another step runs, once that step has ended (unless that step ran them
-  // already, or the vote was reset meanwhile: a later vote's end is its own).
+  // The end of a vote whose engine's word has come (HandleVoteFinished
+  // completed its record and wrote its marker), run from the event loop
+  // after the notices: its after-vote actions as a step of their own, or,
+  // while another step runs, once that step has ended (unless that step ran
+  // them already, or the vote was reset meanwhile: a later vote's end is
+  // its own).
   void EndFinishedVote();
   // The vote pressed ended with a result: its record takes the tally and
   // the seat rows as they stand now (once per vote).

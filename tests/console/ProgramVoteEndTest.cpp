@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,51 @@ TEST(ProgramVoteEndInExit, AVoteWhoseTimeRunsOutWhileExitAsksIsKeptBeforeExitRes
   EXPECT_EQ(boxes.size(), boxesBefore) << boxes.back();
   EXPECT_EQ(run.Value("enabled VoteControlStopVoteModeScToolButton"), "0");
   EXPECT_EQ(run.Value("get ConferenceStatusPanel3"), "Conference started");
+}
+
+// The central unit falls silent inside the wait for the view change: the
+// operator is told at once (the status bar and the silent line's box), as
+// anywhere else, not once the vote's end is over; and once it answers again
+// the files are written whole. The delay outlasts the time the line takes
+// to be found silent, with room to spare on a loaded machine.
+TEST(ProgramVoteEndLine, ASilentLineInsideTheViewDelayIsToldAtOnceAndTheFilesFollowWhenItAnswers) {
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(kSeats)) << run.Error();
+  ASSERT_TRUE(Configure(run, 10, 120)) << run.Error();
+  ASSERT_TRUE(run.Launch()) << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  const std::string status = run.Value("get ConferenceStatusPanel3");
+  ASSERT_TRUE(run.StartVote()) << run.Error();
+  ASSERT_TRUE(CastVotes(run, true)) << run.Error();
+  ASSERT_TRUE(Shows(run, "ProgressBarForm")) << "no wait for the view change: " << run.Value("windows");
+  {
+    const std::unique_ptr<test::SimHold> hold = run.HoldSim(60s);
+    // The status first, then the windows: the silence told while the wait
+    // was still on show.
+    bool toldInside = false;
+    ASSERT_TRUE(run.WaitFor(
+        [&] {
+          if (run.Value("get ConferenceStatusPanel3") != test::kNoContact)
+            return !Contains(run.Value("windows"), "ProgressBarForm");
+          toldInside = Contains(run.Value("windows"), "ProgressBarForm");
+          return true;
+        },
+        60s))
+        << "the silence was never told";
+    EXPECT_TRUE(toldInside) << "the silence was told only after the vote's end";
+    EXPECT_TRUE(run.WaitFor(
+        [&] {
+          for (const std::string& box : run.Boxes())
+            if (Contains(box, test::kNoContact)) return true;
+          return false;
+        },
+        20s))
+        << "no box for the silent line";
+  }
+  ASSERT_TRUE(run.WaitFor([&] { return run.Value("get ConferenceStatusPanel3") == status; }, 60s))
+      << "the answer was not told: " << run.Value("get ConferenceStatusPanel3");
+  ASSERT_TRUE(AnswerUntilTheVoteIsDone(run, 120s)) << "the vote's end did not end: " << run.Value("windows");
+  ExpectTheVotesAsCast(run);
 }
 
 }  // namespace

@@ -742,20 +742,25 @@ TEST_F(VotingTabPart, AnEndedVoteIsKeptOnceFromItsSeatsAsTheyVoted) {
 
 // A vote that ends while another step runs (a print, the settings' query)
 // is marked finished at once, so that a kill before the step ends leaves it
-// to the next start's recovery; its files follow the step, once. A close
-// that waited for the same step (a session's end given before the vote's
-// notice) runs first, and the vote's end then runs on the closed window: the
-// files are written all the same, and the marker goes only once they are.
-// Whatever the step made current, the files take the matter voted on.
+// to the next start's recovery; its files follow the step, once. Its end is
+// posted when its notice comes: a close that waited for the same step (a
+// session's end given before the vote's notice) runs after it; a close
+// posted before the notice came runs first, and the vote's end then runs on
+// the closed window. Either way the files are written, and the marker goes
+// only once they are. Whatever the step made current, the files take the
+// matter voted on.
 TEST_F(VotingTabPart, AVoteEndedInsideAnotherStepIsMarkedAtOnceAndKeptAfterItAndAnEarlierClose) {
   const struct {
     const char* name;
-    bool closeFirst;
+    const char* close;  // "": none; else the order the close finds
+    bool noticeAfterStep;
     bool folderWritable;
   } cases[] = {
-      {"the step alone", false, true},
-      {"a close waiting for the step", true, true},
-      {"a close waiting for the step, the folder refusing the file", true, false},
+      {"the step alone", "", false, true},
+      {"a close waiting for the step", "closed after the end", false, true},
+      {"a close waiting for the step, the folder refusing the file", "closed after the end", false, false},
+      {"a close posted before the notice", "closed before the end", true, true},
+      {"a close posted before the notice, the folder refusing the file", "closed before the end", true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -766,20 +771,27 @@ TEST_F(VotingTabPart, AVoteEndedInsideAnotherStepIsMarkedAtOnceAndKeptAfterItAnd
     std::vector<std::string> order;
     {
       const OperatorStep other;
-      if (c.closeFirst)
+      if (*c.close)
         OperatorStep::AfterStep([&] {
           order.push_back(Tab().VoteSerialNumber() == 0 ? "closed before the end" : "closed after the end");
           sheet_->close();
         });
-      Tab().HandleVoteFinished(0, 0);
-      EXPECT_TRUE(std::filesystem::exists(marker)) << "not marked inside the step";
-      EXPECT_FALSE(std::filesystem::exists(kept)) << "kept inside another step";
+      if (!c.noticeAfterStep) {
+        Tab().HandleVoteFinished(0, 0);
+        EXPECT_TRUE(std::filesystem::exists(marker)) << "not marked inside the step";
+        EXPECT_FALSE(std::filesystem::exists(kept)) << "kept inside another step";
+      }
       // The step makes another matter current: it takes the next vote.
       Host().matter.Text = QStringLiteral("Bridges");
     }
-    RunWaitingWork([&] { return Tab().VoteSerialNumber() == 1; });
-    if (c.closeFirst) {
-      EXPECT_EQ(order, std::vector<std::string>{"closed before the end"});
+    if (c.noticeAfterStep) {
+      Tab().HandleVoteFinished(0, 0);
+      EXPECT_TRUE(std::filesystem::exists(marker)) << "not marked at the notice";
+      EXPECT_FALSE(std::filesystem::exists(kept)) << "kept inside the notice";
+    }
+    RunWaitingWork([&] { return Tab().VoteSerialNumber() == 1 && (!*c.close || !order.empty()); });
+    if (*c.close) {
+      EXPECT_EQ(order, std::vector<std::string>{c.close});
       EXPECT_FALSE(sheet_->isVisible());
     }
     EXPECT_EQ(Tab().VoteSerialNumber(), 1) << "not kept after the step";
@@ -900,6 +912,7 @@ TEST_F(VotingTabPart, AVotesEndRunAfterTheNextVoteWasPressedLeavesThatVotesEndTo
   // Its own end keeps it, under the next number.
   EndTheVoteInTheEngine();
   Tab().HandleVoteFinished(0, 0);
+  RunWaitingWork([this] { return Tab().VoteSerialNumber() == 2; });
   EXPECT_NE(test::ReadFileText(folder / "Roads - LS_2.rtf").find("Yes"), std::string::npos);
   EXPECT_EQ(Tab().VoteSerialNumber(), 2);
 }
