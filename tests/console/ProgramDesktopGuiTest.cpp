@@ -288,8 +288,9 @@ TEST_F(ProgramOnADesktop, WithoutAPrintServerPrintWritesThePdfTheDialogOffers) {
   ASSERT_TRUE(run_.StartVote()) << run_.Error();
   ASSERT_TRUE(run_.CastAndFinish({"vote 1001 3", "vote 1002 1", "vote 1003 2", "vote 1004 3"})) << run_.Error();
 
-  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("enabled ShortVoteResultPopupMenu") == "1"; }, 60s))
-      << "the result's Print stays disabled";
+  // The vote's end has run once its result can be reset.
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("enabled VoteControlResetVoteResultScToolButton") == "1"; }, 60s))
+      << "the vote's result is not shown";
   ASSERT_TRUE(run_.Step("boxes shown"));
   ASSERT_TRUE(run_.Step("click ShortVoteResultPopupMenu")) << run_.Error();
   const std::string dialog = desktop_.WaitForWindow("Print — Vandrel Control", 30s);

@@ -41,8 +41,10 @@ class QtDialogsOnASmallScreen : public ::testing::Test {
     if (!run_.Launch(environment) || !run_.SplashGone()) return false;
     if (!run_.StartConference() || !run_.StartVote()) return false;
     if (!run_.CastAndFinish({"vote 1001 3", "vote 1002 1", "vote 1003 2", "vote 1004 3"})) return false;
-    if (!run_.WaitFor([&] { return run_.Value("enabled ExportShortVoteResultPopupMenu") == "1"; }, 60s))
-      return run_.Fail("the result's Export stays disabled");
+    // The vote's end has run once its result can be reset (the menu's
+    // items are enabled all along; the result is the vote's once it ended).
+    if (!run_.WaitFor([&] { return run_.Value("enabled VoteControlResetVoteResultScToolButton") == "1"; }, 60s))
+      return run_.Fail("the vote's result is not shown");
     return run_.Step("boxes shown");
   }
 
