@@ -66,21 +66,7 @@ bool InsidePart(const Steps& steps, QWidget* widget) {
 class PartInput : public QObject {
  public:
   bool eventFilter(QObject* receiver, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease:
-      case QEvent::ShortcutOverride:
-      case QEvent::Shortcut:
-      case QEvent::ContextMenu:
-      case QEvent::Wheel:
-      case QEvent::DragEnter:
-      case QEvent::DragMove:
-      case QEvent::Drop: break;
-      default: return false;
-    }
+    if (!IsOperatorInput(event->type())) return false;
     const Steps& steps = TheSteps();
     if (auto* action = qobject_cast<QAction*>(receiver)) {
       const QObjectList shownIn = action->associatedObjects();

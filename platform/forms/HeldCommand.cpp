@@ -17,17 +17,7 @@ constexpr const char* kHeld = "vandrelCommandHeld";
 class HeldInput : public QObject {
  public:
   bool eventFilter(QObject* receiver, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease:
-      case QEvent::ShortcutOverride:
-      case QEvent::ContextMenu:
-      case QEvent::Wheel: break;
-      default: return false;
-    }
+    if (!IsOperatorInput(event->type())) return false;
     auto* control = qobject_cast<QWidget*>(receiver);
     return control && CommandHeld(*control);
   }
@@ -39,6 +29,24 @@ HeldInput& TheHeldInput() {
 }
 
 }  // namespace
+
+bool IsOperatorInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::Wheel:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: return true;
+    default: return false;
+  }
+}
 
 void HoldCommand(QWidget& control, bool held) {
   if (CommandHeld(control) == held) return;

@@ -7,13 +7,19 @@
 // state its controls keep in their enabled flags. A control that paints its
 // enabled state reads ShownEnabled, and reads it again on the EnabledChange
 // event a hold or a release sends it. A held control takes no press and no
-// key (its mouse buttons, keys, context menu and wheel do not reach it), and
+// key (no operator's input, IsOperatorInput, reaches it), and
 // keeps the focus it has: a hold moves nothing, so nothing fires because a
 // step began.
+
+#include <QEvent>
 
 class QWidget;
 
 namespace vandrel {
+
+// The operator's input to a control: its mouse buttons, keys, shortcuts
+// (a mnemonic among them), context menu, wheel and drops.
+bool IsOperatorInput(QEvent::Type type);
 
 void HoldCommand(QWidget& control, bool held);
 bool CommandHeld(const QWidget& control);

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -26,6 +27,7 @@
 
 #include "engine/Regstri.h"
 #include "platform/os/SettingsStore.h"
+#include "platform/os/TemporaryFile.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/CuSimProcess.h"
@@ -509,5 +511,25 @@ class ProgramRun {
   std::uint64_t taken_ = 0;  // reply lines read in this run
   std::string error_;
 };
+
+// The files of the run's result folder under their final names, by name: a
+// file takes its name only once it is written whole.
+inline std::vector<std::string> ResultFileNames(const ProgramRun& run) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(run.Results()))
+    if (!IsTemporaryFileName(entry.path().filename().string())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The text of a seat's row in a full result as RTF: from "Delegate <seat>"
+// in its cell to the next delegate's name.
+inline std::string SeatRowOf(const std::string& text, int seat) {
+  const std::string name = "Delegate " + std::to_string(seat) + "\\tab";
+  const std::size_t begin = text.find(name);
+  if (begin == std::string::npos) return {};
+  const std::size_t end = text.find("Delegate ", begin + name.size());
+  return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
 
 }  // namespace vandrel::test

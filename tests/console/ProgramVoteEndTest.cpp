@@ -17,7 +17,6 @@
 
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
-#include "platform/os/TemporaryFile.h"
 #include "tests/console/ProgramRunRig.h"
 
 // A namespace of its own: the unity batch joins this file with others that
@@ -58,34 +57,16 @@ bool CastVotes(test::ProgramRun& run, bool done) {
   return !done || run.Step("click VoteControlVotingDoneScToolButton");
 }
 
-// The files of the result folder under their final names, by name.
-std::vector<std::string> WrittenFiles(const test::ProgramRun& run) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(run.Results()))
-    if (!IsTemporaryFileName(entry.path().filename().string())) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// The text of a seat's row in a full result: from its name to the next name.
-std::string RowOf(const std::string& text, int seat) {
-  const std::string name = "Delegate " + std::to_string(seat) + "\\tab";
-  const std::size_t begin = text.find(name);
-  if (begin == std::string::npos) return {};
-  const std::size_t end = text.find("Delegate ", begin + name.size());
-  return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-}
-
 // What the three files of serial 1 say when nothing interrupts the vote's
 // end: each seat's answer in both full results, the yes and no voters by
 // name in the short one; and no other file.
 void ExpectTheVotesAsCast(const test::ProgramRun& run) {
-  ASSERT_EQ(WrittenFiles(run), kFileNames);
+  ASSERT_EQ(test::ResultFileNames(run), kFileNames);
   for (const char* file : {"Vandrel Control - LN_1.rtf", "Vandrel Control - LS_1.rtf"}) {
     SCOPED_TRACE(file);
     const std::string text = test::ReadFileText(run.Results() / file);
     for (int seat = 1; seat <= kSeats; ++seat) {
-      const std::string row = RowOf(text, seat);
+      const std::string row = test::SeatRowOf(text, seat);
       EXPECT_TRUE(Contains(row, kSeatWords[seat - 1])) << "seat " << seat << ": " << row;
       EXPECT_FALSE(Contains(row, "Has not voted")) << "seat " << seat << ": " << row;
     }

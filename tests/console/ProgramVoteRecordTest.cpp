@@ -18,7 +18,6 @@
 #include "console/FinishedVoteRecovery.h"
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
-#include "platform/os/TemporaryFile.h"
 #include "tests/console/ProgramRunRig.h"
 
 // A namespace of its own: the unity batch joins this file with others that
@@ -94,23 +93,6 @@ int PageOf(test::ProgramRun& run, const std::string& component) {
         run.Value("visible " + component) == "1")
       return index;
   return -1;
-}
-
-// The files of the result folder under their final names.
-std::vector<std::string> WrittenFiles(const test::ProgramRun& run) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(run.Results()))
-    if (!IsTemporaryFileName(entry.path().filename().string())) names.push_back(entry.path().filename().string());
-  return names;
-}
-
-// The text of a seat's row in a full result: from its name to the next name.
-std::string RowOf(const std::string& text, int seat) {
-  const std::string name = "Delegate " + std::to_string(seat) + "\\tab";
-  const std::size_t begin = text.find(name);
-  if (begin == std::string::npos) return {};
-  const std::size_t end = text.find("Delegate ", begin + name.size());
-  return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
 // The vote's end is over: its result on show, no window of it up.
@@ -206,9 +188,9 @@ TEST_P(ProgramVoteRecord, TheVotesFilesTakeTheVoteAsItWasHeld) {
   }
   if (c.read == Read::Marker) {
     ASSERT_EQ(run.Program().Reap(120s), 128 + SIGKILL) << "the program was not killed as the vote was marked";
-    EXPECT_TRUE(WrittenFiles(run).empty());
+    EXPECT_TRUE(test::ResultFileNames(run).empty());
     ASSERT_TRUE(run.Launch()) << run.Error();
-    const std::vector<std::string> files = WrittenFiles(run);
+    const std::vector<std::string> files = test::ResultFileNames(run);
     const fs::path recovered = run.Results() / (kVoted + " - LS_1 recovered.rtf");
     std::string listed;
     for (const std::string& file : files) listed += " '" + file + "'";
@@ -247,12 +229,12 @@ TEST_P(ProgramVoteRecord, TheVotesFilesTakeTheVoteAsItWasHeld) {
     ASSERT_TRUE(run.Step("file " + exported.string()) && run.Step("click ExportLongVoteResultPopupMenu", 120s))
         << run.Error();
     ASSERT_TRUE(ReportWritten(run, exported)) << "the export was not written";
-    const std::string row = RowOf(test::ReadFileText(exported), 1);
+    const std::string row = test::SeatRowOf(test::ReadFileText(exported), 1);
     EXPECT_TRUE(Contains(row, "Yes")) << "the first delegate is not listed as he voted: " << row;
     EXPECT_FALSE(Contains(row, "Absent")) << row;
     files.push_back(exported.filename().string());
   }
-  std::vector<std::string> written = WrittenFiles(run);
+  std::vector<std::string> written = test::ResultFileNames(run);
   std::sort(written.begin(), written.end());
   std::sort(files.begin(), files.end());
   EXPECT_EQ(written, files);
