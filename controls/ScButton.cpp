@@ -60,9 +60,10 @@ void TScCustomButton::SetFont(const Font& font) {
 
 void TScCustomButton::SetEnabled(bool value) {
   if (!StoreChanged(enabled_, value)) return;
-  if (!enabled_) {
-    dragging_ = pressedLook_ = false;
-  }
+  // Shown disabled (or held by its window) it lets go of a press under way,
+  // the mouse's or Space's: its release, which it may never get, clicks
+  // nothing.
+  if (!enabled_) dragging_ = pressedLook_ = keyToggle_ = false;
   Invalidate();
 }
 
@@ -149,7 +150,7 @@ bool TScCustomButton::KeyUp(bool space) {
   if (!space) return false;
   pressedLook_ = false;
   Invalidate();
-  if (keyToggle_) ToggleState();
+  if (std::exchange(keyToggle_, false)) ToggleState();
   UpdateDisplay();
   return true;
 }

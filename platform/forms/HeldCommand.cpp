@@ -1,7 +1,9 @@
 #include "platform/forms/HeldCommand.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QVariant>
 #include <QWidget>
 
@@ -28,6 +30,22 @@ HeldInput& TheHeldInput() {
   return *input;
 }
 
+// A press under way as the hold begins is let go: its release, which the
+// hold filters, would else leave the control pressed, drawn down through
+// the step and clicking on a release given after it. The styled buttons let
+// go of a press (the mouse's and Space's) as they are shown disabled, on the
+// enabled change the hold sends; a Qt button lets go of one only on its
+// release, so it is given one away from it, which clicks nothing. It goes
+// to the button itself, past the event filters, which would take it for the
+// operator's input and drop it.
+void LetGoOfPress(QWidget& control) {
+  if (!qobject_cast<QAbstractButton*>(&control)) return;
+  const QPointF away(-1, -1);
+  QMouseEvent release(QEvent::MouseButtonRelease, away, control.mapToGlobal(away), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  static_cast<QObject&>(control).event(&release);
+}
+
 }  // namespace
 
 bool IsOperatorInput(QEvent::Type type) {
@@ -50,6 +68,7 @@ bool IsOperatorInput(QEvent::Type type) {
 
 void HoldCommand(QWidget& control, bool held) {
   if (CommandHeld(control) == held) return;
+  if (held) LetGoOfPress(control);
   control.setProperty(kHeld, held);
   if (held)
     control.installEventFilter(&TheHeldInput());

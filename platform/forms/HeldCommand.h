@@ -7,9 +7,10 @@
 // state its controls keep in their enabled flags. A control that paints its
 // enabled state reads ShownEnabled, and reads it again on the EnabledChange
 // event a hold or a release sends it. A held control takes no press and no
-// key (no operator's input, IsOperatorInput, reaches it), and
-// keeps the focus it has: a hold moves nothing, so nothing fires because a
-// step began.
+// key (no operator's input, IsOperatorInput, reaches it); a press under way
+// as the hold begins is let go, drawn up again and never taken as a click,
+// even when its release comes after the hold. A held control keeps the
+// focus it has: a hold moves nothing, so nothing fires because a step began.
 
 #include <QEvent>
 
