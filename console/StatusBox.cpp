@@ -1,5 +1,8 @@
 #include "console/StatusBox.h"
 
+#include <QPointer>
+#include <utility>
+
 #include "console/OperatorStep.h"
 #include "console/SmallDialogs.h"
 #include "console/StatusBoxHost.h"
@@ -158,22 +161,40 @@ void TStatusBox::FormShow(QObject*) {
   SetLabelText(ShowCentSerNum, SerialNumberText(host_.CentralUnitSerialNumber()));
   SetLabelText(ShowCentProgVer, UnitVersionText(host_.CentralUnitVersion()));
   SetLabelText(ShowCentDelProgVer, UnitVersionText(host_.DelegateUnitVersion()));
+  // The read waits for the central unit with events processed: a step of its
+  // own. Shown inside a step under way (the window shown again while that
+  // step waits), the window reads once that step has ended, not inside it,
+  // and shows no level meanwhile; a window hidden again before then reads
+  // nothing, and one shown twice reads once.
+  for (TScLabelWidget* label : MuteLabels()) SetLabelText(label, {});
+  shown_ = true;
+  if (!std::exchange(readDue_, true))
+    OperatorStep::AfterStep([box = QPointer<TStatusBox>(this)] {
+      if (box) box->ReadMuteLevels();
+    });
+  UpdateTimer->SetEnabled(true);
+  host_.SetStatusWindowShown(true);
+}
+
+std::array<TScLabelWidget*, 4> TStatusBox::MuteLabels() const {
+  return {ChannelOneMuteLevelLabel, ChannelTwoMuteLevelLabel, ChannelThreeMuteLevelLabel, DataChannelMuteLevelLabel};
+}
+
+void TStatusBox::ReadMuteLevels() {
+  readDue_ = false;
+  if (!shown_) return;
   std::uint8_t levels[4] = {};
-  TScLabelWidget* const muteLabels[4] = {ChannelOneMuteLevelLabel, ChannelTwoMuteLevelLabel, ChannelThreeMuteLevelLabel,
-                                         DataChannelMuteLevelLabel};
-  // Without an answer there is nothing to show: the labels are emptied
-  // rather than showing a level nobody measured. The read waits for the
-  // central unit with events processed: a step, or the main window's
-  // commands (Exit, Stop) would run inside it.
+  // Without an answer there is nothing to show: the labels stay empty
+  // rather than showing a level nobody measured.
   bool read = false;
   {
     const OperatorStep step;
     const HourGlass wait;
     read = host_.ReadMuteLevels(levels);
   }
-  for (int i = 0; i < 4; ++i) SetLabelText(muteLabels[i], read ? LevelVoltText(levels[i]) : QString());
-  UpdateTimer->SetEnabled(true);
-  host_.SetStatusWindowShown(true);
+  if (!read) return;
+  const std::array<TScLabelWidget*, 4> labels = MuteLabels();
+  for (std::size_t i = 0; i < labels.size(); ++i) SetLabelText(labels[i], LevelVoltText(levels[i]));
 }
 
 void TStatusBox::UpdateTimerTimer(QObject*) {
@@ -203,6 +224,7 @@ void TStatusBox::ClearLinkError() {
 }
 
 void TStatusBox::FormHide(QObject*) {
+  shown_ = false;
   UpdateTimer->SetEnabled(false);
   if (SettingsRegistry) {
     SettingsStore& store = OpenedSettingsRegistry();

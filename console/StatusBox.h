@@ -5,6 +5,7 @@
 // held until the operator double-clicks it.
 
 #include <QString>
+#include <array>
 #include <cstdint>
 
 #include "platform/forms/Form.h"
@@ -72,9 +73,16 @@ class TStatusBox : public Form {
 
  private:
   void CentreCaptions();
+  std::array<TScLabelWidget*, 4> MuteLabels() const;
+  // The on/off levels asked of the central unit, as a step of its own.
+  void ReadMuteLevels();
 
   StatusBoxHost& host_;
   bool errorHold_ = false;
+  // Shown (FormShow without a FormHide after it), and a read of the levels
+  // waiting for the step under way.
+  bool shown_ = false;
+  bool readDue_ = false;
 };
 
 // The one instance made at start-up.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <deque>
@@ -103,6 +104,56 @@ TEST(TStatusBox, TheLevelsAreReadAsAStepUnderTheBusyCursor) {
   EXPECT_FALSE(OperatorStep::Running());
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(Text(box.ChannelTwoMuteLevelLabel), "1.00 Volt");
+}
+
+// Shown inside a step under way (the window shown again while that step
+// waits), the window does not open a read of its own inside it: the step's
+// state is about to change. It reads once that step has ended, as a step of
+// its own, and shows no level meanwhile; hidden again before then it reads
+// nothing, and shown twice it reads once.
+TEST(TStatusBox, ShownInsideAStepItReadsTheLevelsOnceThatStepHasEnded) {
+  const struct {
+    const char* what;
+    std::function<void(TStatusBox&)> insideTheStep;
+    int reads;
+  } cases[] = {
+      {"shown", [](TStatusBox& box) { box.FormShow(&box); }, 1},
+      {"shown, hidden, shown again",
+       [](TStatusBox& box) {
+         box.FormShow(&box);
+         box.FormHide(&box);
+         box.FormShow(&box);
+       },
+       1},
+      {"shown and hidden again",
+       [](TStatusBox& box) {
+         box.FormShow(&box);
+         box.FormHide(&box);
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHost host;
+    TStatusBox box(nullptr, host);
+    int reads = 0, readsInsideAStep = 0;
+    host.whileRead = [&] {
+      ++reads;
+      if (OperatorStep::Running()) ++readsInsideAStep;
+    };
+    {
+      OperatorStep stepUnderWay;
+      c.insideTheStep(box);
+      EXPECT_EQ(reads, 0) << "read inside the step under way";
+      EXPECT_EQ(Text(box.ChannelTwoMuteLevelLabel), "");
+      EXPECT_EQ(Text(box.ShowCentSerNum), "00004711");
+    }
+    EXPECT_EQ(reads, 0) << "read before the event loop took it up";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reads, c.reads);
+    EXPECT_EQ(readsInsideAStep, c.reads) << "the read is a step of its own";
+    EXPECT_EQ(Text(box.ChannelTwoMuteLevelLabel), c.reads ? "1.00 Volt" : "");
+  }
 }
 
 TEST(TStatusBox, TicksShowChannelsAndHoldALinkErrorUntilTheDoubleClick) {
