@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QWidget>
 #include <algorithm>
 #include <functional>
@@ -191,6 +192,48 @@ TEST_F(MainFormStepTest, EveryGuardedCommandShowsDisabledInsideAStepAndItsOwnSta
   expected["AddAgendaLineScToolbarButton"] = "0";
   for (const auto& [name, shown] : Shown()) EXPECT_EQ(shown, expected.at(name)) << name << " after the step";
   EXPECT_TRUE(ShownEnabled(*rollCall));
+}
+
+// Inside a step every button of the toolbar is drawn as a disabled one is,
+// its own state enabled or not: Roll call, which a running conference
+// disables (its start a step of its own), among them, whenever it was
+// disabled.
+TEST_F(MainFormStepTest, EveryToolbarButtonIsDrawnGreyInsideAStep) {
+  TMainForm& form = OpenWindow();
+  const QList<TScToolbarButtonWidget*> buttons = form.MainScToolbar->findChildren<TScToolbarButtonWidget*>();
+  ASSERT_EQ(buttons.size(), 6);
+  auto disableRollCall = [&form] { form.ShowRollCallButton->setEnabled(false); };
+  const struct {
+    const char* when;
+    std::function<void()> before, inside;
+  } cases[] = {
+      {"disabled before the step", disableRollCall, {}},
+      {"disabled inside an earlier step",
+       [&] {
+         OperatorStep start;
+         disableRollCall();
+       },
+       {}},
+      {"disabled inside the step", {}, disableRollCall},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    form.ShowRollCallButton->setEnabled(true);
+    if (c.before) c.before();
+    std::map<TScToolbarButtonWidget*, QImage> inStep;
+    {
+      OperatorStep step;
+      if (c.inside) c.inside();
+      for (TScToolbarButtonWidget* button : buttons) inStep[button] = button->grab().toImage();
+    }
+    for (TScToolbarButtonWidget* button : buttons) {
+      SCOPED_TRACE(button->objectName().toStdString());
+      const bool own = button->isEnabled();
+      button->setEnabled(false);
+      EXPECT_EQ(inStep.at(button), button->grab().toImage()) << "not drawn as a disabled button inside a step";
+      button->setEnabled(own);
+    }
+  }
 }
 
 // Each command given inside a step by its way in (its button's click, its
