@@ -61,6 +61,11 @@ void Start(test::ProgramRun& run, const std::string& firmware, bool dtmfCapable)
   ASSERT_TRUE(run.Prepare(kSeats, {"--firmware", firmware})) << run.Error();
   ASSERT_NO_FATAL_FAILURE(WriteSetting(run, "CentralUnitDTMFCapable", dtmfCapable ? 1 : 0));
   ASSERT_TRUE(run.Launch()) << run.Error();
+  // The start-up query has found the central unit: its commands are on.
+  if (!run.WaitFor([&] { return run.Value("enabled StartConferenceButton") == "1"; }, 120s)) {
+    run.Fail("the central unit was not found");
+    FAIL() << run.Error();
+  }
 }
 
 // The operator's telephone call: the window opened, the line off hook, two
