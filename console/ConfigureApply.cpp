@@ -200,7 +200,11 @@ std::vector<TConfigure::ApplyStep> TConfigure::ApplySteps(const ConfigureValues&
       Plain(mAutoResults, kAutoLongBySeatResultPrintSetting, v.AutoLongBySeatResultPrint),
       Plain(mAutoResults, kAutoLongBySeatResultExportSetting, v.AutoLongBySeatResultExport),
       Plain(mRestoreCentralUnitAtQuit, kRestoreCentralUnitAtQuitSetting, v.RestoreCentralUnitAtQuit),
-      Plain(mDTMFCapable, kCentralUnitDTMFCapableSetting, v.CentralUnitDTMFCapable),
+      // The line's status is polled from the next pass on, running or not.
+      Plain(mDTMFCapable, kCentralUnitDTMFCapableSetting, v.CentralUnitDTMFCapable, {},
+            [](ApplyPass& p) {
+              if (p.engine) p.engine->SetCentralUnitDTMFCapable(p.s.CentralUnitDTMFCapable);
+            }),
       own(&TConfigure::ApplyReplyFunction),
       Plain(mShowReplyList, kShowReplyListSetting, v.ShowReplyList, {}, refreshDisplay),
       Plain(mAllowUnitsPreConference, kAllowUnitsPreConferenceSetting, v.AllowUnitsPreConference,

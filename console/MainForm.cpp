@@ -884,7 +884,7 @@ void TMainForm::ControlRollCallMenuClick(QObject*) {
 
 void TMainForm::TeleconferenceMenuClick(QObject*) {
   if (CentralUnitStatus != CU_QUERY_OK) return;
-  if (ProgramCentralUnitParameters().CentralUnitVersion.load() < 214 || !settings_.CentralUnitDTMFCapable) {
+  if (!ProgramCentralUnitParameters().TelephoneFirmware() || !settings_.CentralUnitDTMFCapable) {
     formkit::MessageBox(LoadStr(strTeleconferenceNeedsFirmware), MSGBOX_ICON_INFORMATION);
     return;
   }

@@ -326,6 +326,7 @@ void ApplyMainFormSettings(const MainFormSettings& s, ConferenceController& engi
   engine.SetReplyFunction(s.ReplyFunction, s.ChairmanRightKey, false);
   engine.SetReplyListSize(s.ReplyListSize, false);
   engine.SetNumberOfConcSpeakers(s.NumberOfConcSpeakers, false);
+  engine.SetCentralUnitDTMFCapable(s.CentralUnitDTMFCapable);
 }
 
 }  // namespace vandrel

@@ -1,6 +1,7 @@
 #include "console/TeleconferenceForm.h"
 
 #include <cstring>
+#include <utility>
 
 #include "console/OperatorStep.h"
 #include "console/PhoneBookEditForm.h"
@@ -18,6 +19,7 @@
 #include "platform/forms/FormKit.h"
 #include "platform/forms/StdControls.h"
 #include "platform/os/DialogService.h"
+#include "platform/os/ScopedFlag.h"
 #include "platform/os/SettingsBatch.h"
 #include "platform/os/SettingsStore.h"
 #include "seating/HourGlass.h"
@@ -62,7 +64,7 @@ TTeleconferenceForm::TTeleconferenceForm(QWidget* owner, TelephoneHost& host)
   SetTexts();
 
   ShowDialingStatus(dsReady);
-  DialSequenceEdit->SetText(std::string());
+  ShowDialSequence(std::string());
   // The settings panel starts hidden.
   SetClientSize(DialScGroupBox->width() + 2 * kDialAreaLeft, height());
 
@@ -323,8 +325,13 @@ void TTeleconferenceForm::ShowDialingStatus(int kind) {
   DialingStatusScEdit->SetText(text.toStdString());
 }
 
-void TTeleconferenceForm::SendDialSequence() {
-  const std::string digits = DialSequenceEdit->GetText();
+void TTeleconferenceForm::ShowDialSequence(const std::string& text) {
+  const ScopedFlag own(settingDialSequence_);
+  DialSequenceEdit->SetText(text);
+  dialSequence_ = DialSequenceEdit->GetText();
+}
+
+void TTeleconferenceForm::SendDialSequence(const std::string& digits) {
   if (digits.empty()) return;
   const int taken = host_.DialDigits(digits, DialSpeed());
   if (taken >= 0 && taken < static_cast<int>(digits.size())) {
@@ -344,7 +351,7 @@ void TTeleconferenceForm::DialButtonClick(QObject*) {
     HookOnButton->setEnabled(true);
     ShowDialingStatus(dsDialingEntry);
   }
-  SendDialSequence();
+  SendDialSequence(DialSequenceEdit->GetText());
 }
 
 bool TTeleconferenceForm::PutHook(int offHook) {
@@ -356,14 +363,14 @@ void TTeleconferenceForm::HookOffButtonClick(QObject*) {
   HookOffButton->setEnabled(false);
   if (!PutHook(1)) return;
   HandOutsideLineToEngine();
-  DialSequenceEdit->SetText(std::string());
+  ShowDialSequence(std::string());
   ShowDialingStatus(dsDialingManually);
 }
 
 void TTeleconferenceForm::HookOnButtonClick(QObject*) {
   HookOnButton->setEnabled(false);
   if (!PutHook(0)) return;
-  DialSequenceEdit->SetText(std::string());
+  ShowDialSequence(std::string());
   ShowDialingStatus(dsEmpty);
 }
 
@@ -375,21 +382,24 @@ void TTeleconferenceForm::OneKeySpeedButtonClick(QObject* sender) {
 }
 
 void TTeleconferenceForm::DialSequenceEditChange(QObject*) {
-  const bool empty = DialSequenceEdit->GetText().empty();
+  const std::string before = std::exchange(dialSequence_, DialSequenceEdit->GetText());
   if (OnHook()) {
-    DialButton->setEnabled(!empty);
+    DialButton->setEnabled(!dialSequence_.empty());
     return;
   }
   DialButton->setEnabled(false);
-  if (empty || justSent_) {
-    justSent_ = false;
-    return;
-  }
-  justSent_ = true;
+  if (settingDialSequence_) return;
+  // Off hook the field holds the digits handed to the line: what the
+  // operator added goes to the line, once, and shows after them, in the
+  // order dialled; a digit handed cannot be taken back, so it stays shown.
+  const std::string added =
+      AddedCharacters(QString::fromStdString(before), QString::fromStdString(dialSequence_)).toStdString();
+  if (before + added != dialSequence_) ShowDialSequence(before + added);
+  if (added.empty()) return;
   // Typed, the digits are sent as a step of their own (a key pad's click
   // already runs as one).
   const OperatorStep step;
-  SendDialSequence();
+  SendDialSequence(added);
 }
 
 void TTeleconferenceForm::ShowLineStatus(int digitsToDial, int digitsDialled, bool incomingCall, bool offHook) {
@@ -397,9 +407,9 @@ void TTeleconferenceForm::ShowLineStatus(int digitsToDial, int digitsDialled, bo
   if (digitsDialled > 0) {
     std::u32string text = Utf8ToChars(DialSequenceEdit->GetText());
     text.erase(0, std::min<size_t>(text.size(), static_cast<size_t>(digitsDialled)));
-    DialSequenceEdit->SetText(QString::fromStdU32String(text).toStdString());
+    ShowDialSequence(QString::fromStdU32String(text).toStdString());
   }
-  if (digitsToDial == 0) DialSequenceEdit->SetText(std::string());
+  if (digitsToDial == 0) ShowDialSequence(std::string());
   if (offHook) {
     HookOffButton->setEnabled(false);
     HookOnButton->setEnabled(true);
@@ -431,7 +441,7 @@ void TTeleconferenceForm::ComposeCurrentRow() {
   const PhoneBookNumber entry{t.FieldByName("CountryCode").toString(), t.FieldByName("AreaCode").toString(),
                               t.FieldByName("PhoneNumber").toString()};
   const LocalDialCodes local{TextOf(InternationalDialingScEdit), TextOf(CountryCodeScEdit), TextOf(AreaCodeScEdit)};
-  DialSequenceEdit->SetText(ComposePhoneNumber(entry, local).toStdString());
+  ShowDialSequence(ComposePhoneNumber(entry, local).toStdString());
 }
 
 void TTeleconferenceForm::PhoneBookScDBGridCellClick(QObject*) {
@@ -465,7 +475,9 @@ void TTeleconferenceForm::AddToPhoneBookButtonClick(QObject* sender) {
       t.Post();
       t.FlushBuffers();
       placed = false;
-      ComposeCurrentRow();
+      // As a row's click: off hook the field holds the call's digits, and
+      // an entry stored then is only stored.
+      if (OnHook()) ComposeCurrentRow();
     } else {
       // What was typed is dropped; a new row goes again.
       t.Cancel();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <string>
 
 #include "console/TelephoneRules.h"
 #include "platform/forms/Form.h"
@@ -93,7 +94,11 @@ class TTeleconferenceForm : public Form {
   void HandOutsideLineToEngine();
   // The hook put on (0) or off (1), waiting for the central unit under the busy cursor.
   bool PutHook(int offHook);
-  void SendDialSequence();
+  // The program's own change of the dial field (the hook emptying it, the
+  // line's report shortening it, a number composed on hook): it hands
+  // nothing to the line and takes no step.
+  void ShowDialSequence(const std::string& text);
+  void SendDialSequence(const std::string& digits);
   void ComposeCurrentRow();
   bool LettersOn() const;
   float DialSpeed() const;
@@ -101,7 +106,10 @@ class TTeleconferenceForm : public Form {
 
   TelephoneHost& host_;
   bool loading_ = true;
-  bool justSent_ = false;
+  // The dial field's text as the window last took it; off hook, the digits
+  // handed to the line that it has not yet reported dialled.
+  std::string dialSequence_;
+  bool settingDialSequence_ = false;
   std::array<bool, kSettingCount> changed_{};
 };
 

@@ -1,5 +1,7 @@
 #include "console/TelephoneRules.h"
 
+#include <algorithm>
+
 namespace vandrel {
 
 QString ComposePhoneNumber(const PhoneBookNumber& entry, const LocalDialCodes& local) {
@@ -60,6 +62,15 @@ bool AcceptCountryCodeDelete(const QString& text, int caret) {
 
 bool AcceptAreaCodeDelete(const QString& text, int caret) {
   return !(caret == 0 && text.size() >= 2 && At(text, 0) == u'0');
+}
+
+QString AddedCharacters(const QString& before, const QString& after) {
+  const qsizetype shorter = std::min(before.size(), after.size());
+  qsizetype front = 0;
+  while (front < shorter && before.at(front) == after.at(front)) ++front;
+  qsizetype back = 0;
+  while (front + back < shorter && before.at(before.size() - 1 - back) == after.at(after.size() - 1 - back)) ++back;
+  return after.mid(front, after.size() - front - back);
 }
 
 TelephoneLineStatus UnpackTelephoneStatus(std::int32_t status, std::int32_t state) {

@@ -49,6 +49,12 @@ bool AcceptPhoneNumberKey(const QString& text, int caret, char32_t& key, bool le
 bool AcceptCountryCodeDelete(const QString& text, int caret);
 bool AcceptAreaCodeDelete(const QString& text, int caret);
 
+// What an operator's edit of the dial field added to it (keys typed, a paste,
+// a drop, the key pad): the characters of after between the part it kept from
+// the front of before and the part it kept from its end. Off hook what was
+// added is dialled; what the edit took out was dialled already and stays.
+QString AddedCharacters(const QString& before, const QString& after);
+
 // The engine's telephone status notice, unpacked.
 struct TelephoneLineStatus {
   int digitsToDial = 0;

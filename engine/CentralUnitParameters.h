@@ -56,6 +56,8 @@ struct CentralUnitParameters {
 
   // The newer commands from firmware 2.06 on.
   bool NewerFirmware() const { return CentralUnitVersion.load() >= 206; }
+  // The telephone line's commands and its status from firmware 2.14 on.
+  bool TelephoneFirmware() const { return CentralUnitVersion.load() >= 214; }
   // Whether the start-up query has filled the read-back part.
   bool ReadBackDone() const { return CentralUnitVersion.load() != 0; }
   // First start with no stored audio values: the values to use become the

@@ -84,6 +84,9 @@ class ConferenceVerbs {
   virtual bool ClearDrawnVoteMarks(const std::vector<DrawnVoteMark>& marks) = 0;
   // NoCastedVoteTreatment: 0 keeps "not voted", 1 makes it absent, 2 abstain.
   virtual void SetNoCastedVoteTreatment(std::int32_t value) = 0;
+  // The setting "Central unit DTMF capable": the telephone line's status is
+  // polled while it is set (on firmware that has the telephone).
+  virtual void SetCentralUnitDTMFCapable(bool capable) = 0;
   // The window's flags: the vote's progress wanted with the next pass, the
   // cameras following the speakers, and whether every counted weight is whole.
   virtual void SetVoteProgressWanted(bool wanted) = 0;

@@ -18,6 +18,7 @@ ConferenceController::ConferenceController(bool createSuspended, ConferenceEngin
     : Thread("ConferenceController"),
       setup_(std::move(setup)),
       host_(*setup_.host),
+      parameters_(setup_.parameters ? *setup_.parameters : ProgramCentralUnitParameters()),
       exchange_({setup_.link, setup_.calls, setup_.host, this, &deactivateRequested_,
                  [this](std::chrono::milliseconds time) { SleepFor(time); }, setup_.onLog}),
       manager_(setup_.speakingChannelLock, setup_.host),
@@ -31,7 +32,7 @@ ConferenceController::ConferenceController(bool createSuspended, ConferenceEngin
       votes_(exchange_, tables_, settings_, [this] { return EngineRuns(); }),
       dialler_(exchange_, *this),
       requests_(exchange_, tables_, manager_, settings_, placements_, clearance_, *this),
-      pushes_(exchange_, setup_.parameters ? *setup_.parameters : ProgramCentralUnitParameters()) {
+      pushes_(exchange_, parameters_) {
   if (setup_.startTimer) {
     timer_ = std::make_unique<QTimer>();
     timer_->setInterval(kTickMs);
@@ -144,7 +145,7 @@ bool ConferenceController::Pass() {
           channels_.ShowChannels(false);
           channelsCleared_ = false;
         }
-        if (CentralUnitDTMFCapable.load()) dialler_.StatusPoll();
+        if (CentralUnitDTMFCapable.load() && parameters_.TelephoneFirmware()) dialler_.StatusPoll();
       }
       statusPoll_.Restart(kStatusPollTicks);
     }

@@ -226,6 +226,7 @@ class ConferenceController : public Thread, public ConferenceVerbs {
   // The main window's settings and flags the vote machine reads and writes.
   // NoCastedVoteTreatment: 0 keeps "not voted", 1 makes it absent, 2 abstain.
   void SetNoCastedVoteTreatment(std::int32_t value) override { votes_.SetNoCastedVoteTreatment(value); }
+  void SetCentralUnitDTMFCapable(bool capable) override { CentralUnitDTMFCapable = capable; }
   void SetClosedVoteText(const std::string& text) { votes_.SetClosedVoteText(text); }
   using TimeLeftTarget = VoteMachine::TimeLeftTarget;
   void SetVoteProgressWanted(bool wanted) override { VoteProgressWanted = wanted; }
@@ -319,6 +320,7 @@ class ConferenceController : public Thread, public ConferenceVerbs {
 
   ConferenceEngineSetup setup_;
   ConferenceHost& host_;
+  CentralUnitParameters& parameters_;
   std::atomic<bool> active_{false};
   std::atomic<bool> deactivateRequested_{false};
   // A pass is doing the active engine's work.
@@ -349,7 +351,8 @@ class ConferenceController : public Thread, public ConferenceVerbs {
   std::atomic<bool>& VoteProgressWanted = votes_.progressWanted;
   std::atomic<bool>& WeightsAreWhole = votes_.weightsAreWhole;
   std::atomic<bool>& CameraTrackingActive = channels_.cameraTrackingActive;
-  // Whether the central unit reports the telephone line (read by the pass).
+  // Whether the central unit reports the telephone line (read by the pass,
+  // which polls it only from the firmware that has the telephone's commands).
   std::atomic<bool> CentralUnitDTMFCapable{false};
 };
 

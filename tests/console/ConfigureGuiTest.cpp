@@ -851,6 +851,23 @@ TEST_F(ConfigureTest, DurationsAreCheckedAgainAtOKAndNoInvalidTimeIsStored) {
   EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"Invalid vote time!"});
 }
 
+// "Central unit DTMF capable" reaches the engine as OK takes it, on and
+// off, also from an engine that did not stop in time: the line's status is
+// polled with it from the next pass.
+TEST_F(ConfigureTest, TheDiallingSettingReachesTheEngineAtOK) {
+  StartSession(kNewFirmware);
+  Dialog();
+  host_->engineStops = false;
+  for (const bool capable : {true, false}) {
+    SCOPED_TRACE(capable);
+    Act("click CentralUnitIsDTMFCapableCheckBox");
+    Act("click OK");
+    TakeBoxes();
+    EXPECT_EQ(settings_.CentralUnitDTMFCapable, capable);
+    EXPECT_EQ(Engine().CentralUnitDTMFCapable.load(), capable);
+  }
+}
+
 TEST_F(ConfigureTest, AnEngineThatDoesNotStopInTimeGetsNothingTheMainWindowsValuesApply) {
   StartSession(kNewFirmware);
   TConfigure& d = Dialog();

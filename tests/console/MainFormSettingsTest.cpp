@@ -478,8 +478,10 @@ TEST(ApplyMainFormSettings, TheEngineTakesTheStoredValues) {
   s.ChairmanUnit = 5;
   s.ReplyFunction = 0;
   s.NumberOfConcSpeakers = 1;
+  s.CentralUnitDTMFCapable = true;
   ApplyMainFormSettings(s, rig.Engine());
   ConferenceController& engine = rig.Engine();
+  EXPECT_TRUE(engine.CentralUnitDTMFCapable) << "the line's status is polled only with it";
   EXPECT_EQ(engine.GetVoteType(), 1);
   EXPECT_EQ(engine.GetSpeakerListSize(), 100);
   EXPECT_EQ(engine.GetChairmanUnit(), 5u);

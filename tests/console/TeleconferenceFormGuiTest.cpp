@@ -21,6 +21,7 @@
 #include "controls/ScEditWidget.h"
 #include "controls/ScGroupBoxWidget.h"
 #include "controls/ScSpinEdit.h"
+#include "engine/CentralUnitParameters.h"
 #include "engine/Regstri.h"
 #include "engine/confcont.h"
 #include "platform/forms/FormSeams.h"
@@ -163,6 +164,47 @@ TEST(TTeleconferenceForm, ManualDiallingSendsKeysAndTheFieldEmptiesAsTheyAreDial
   EXPECT_EQ(Status(form), "Ready for call");
 }
 
+// Off hook every digit keyed or typed reaches the line once, however fast
+// they come and whatever the line reports between them; the program's own
+// changes of the field (the line's reports, the hook) send nothing and take
+// no step. What the operator puts anywhere in the field goes to the line;
+// the digits it already has stay shown until dialled.
+TEST(TTeleconferenceForm, OffHookEachDigitKeyedOrTypedIsSentOnceAndTheLineReportsSendNothing) {
+  FakeTelephone host;
+  TTeleconferenceForm form(nullptr, host);
+  form.HookOffButton->click();
+  form.KeyButtons[4]->click();  // 5
+  form.KeyButtons[5]->click();  // 6
+  Type(form.DialSequenceEdit, "78");
+  EXPECT_EQ(host.dialled, (std::vector<std::string>{"5", "6", "7", "8"}));
+  EXPECT_EQ(form.DialSequenceEdit->GetText(), "5678");
+
+  int steps = 0;
+  OperatorStep::Watch([&](bool running) { steps += running ? 1 : 0; });
+  form.ShowLineStatus(2, 2, false, true);  // the line dialled two, two to go
+  EXPECT_EQ(form.DialSequenceEdit->GetText(), "78");
+  form.ShowLineStatus(1, 1, false, true);
+  EXPECT_EQ(form.DialSequenceEdit->GetText(), "8");
+  EXPECT_EQ(steps, 0) << "a report took a step";
+  EXPECT_EQ(host.dialled.size(), 4u) << "a report sent digits";
+  OperatorStep::Watch({});
+
+  form.KeyButtons[8]->click();  // 9, while 8 is still dialled
+  EXPECT_EQ(form.DialSequenceEdit->GetText(), "89");
+  form.ShowLineStatus(0, 2, false, true);
+  EXPECT_EQ(form.DialSequenceEdit->GetText(), "");
+  Type(form.DialSequenceEdit, "0");
+  // A paste at the front: its digit goes, after the one sent before it.
+  form.DialSequenceEdit->SetText("*0");
+  EXPECT_EQ(form.DialSequenceEdit->GetText(), "0*");
+  EXPECT_EQ(host.dialled, (std::vector<std::string>{"5", "6", "7", "8", "9", "0", "*"}));
+
+  form.HookOnButton->click();
+  EXPECT_EQ(form.DialSequenceEdit->GetText(), "");
+  EXPECT_EQ(host.dialled.size(), 7u);
+  EXPECT_EQ(host.hooks, (std::vector<int>{1, 0}));
+}
+
 TEST(TTeleconferenceForm, IncomingCallAndReady) {
   FakeTelephone host;
   TTeleconferenceForm form(nullptr, host);
@@ -233,7 +275,7 @@ TEST(TTeleconferenceForm, SearchShowsEntriesBeginningWithTheTextInAnyCase) {
   EXPECT_EQ(f.Names().size(), 4);
 }
 
-TEST(TTeleconferenceForm, ARowClickComposesItsNumberOnlyOnHook) {
+TEST(TTeleconferenceForm, ARowClickOrAStoredEntryComposesItsNumberOnlyOnHook) {
   PhoneBookFixture f;
   Table& t = f.dm1->PhoneBookTable;
   const std::pair<const char*, const char*> rows[] = {
@@ -247,6 +289,19 @@ TEST(TTeleconferenceForm, ARowClickComposesItsNumberOnlyOnHook) {
   ASSERT_TRUE(t.Locate("EntryName", QString("Abbey")));
   f.form->PhoneBookScDBGridCellClick(f.form.get());
   EXPECT_EQ(f.form->DialSequenceEdit->GetText(), "");
+  // Off hook an entry stored is only stored: nothing is composed or dialled.
+  for (Button* button : {f.form->AddToPhoneBookButton, f.form->EditPhoneBookButton}) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    dialogseam::ScopedFormAnswerer ok([&](QWidget&) -> std::optional<int> {
+      t.SetFieldValue("EntryName", "Cafe");
+      t.SetFieldValue("PhoneNumber", "42");
+      return kModalOk;
+    });
+    f.form->AddToPhoneBookButtonClick(button);
+    EXPECT_EQ(f.form->DialSequenceEdit->GetText(), "");
+    EXPECT_EQ(f.telephone.dialled, std::vector<std::string>{});
+  }
+  EXPECT_TRUE(f.Names().contains("Cafe"));
 }
 
 TEST(TTeleconferenceForm, AddCancelledLeavesThePhoneBookAsItWasAndDeleteAsks) {
@@ -484,9 +539,12 @@ struct EngineTelephone : TelephoneHost {
 };
 
 TEST(TTeleconferenceForm, DigitsDialledOnTheSimulatorEmptyTheField) {
+  CentralUnitParameters parameters;  // as the start-up query read them
+  parameters.CentralUnitVersion = 214;
   test::EngineRig rig;
   std::string error;
-  ASSERT_TRUE(rig.StartSimulator({}, error)) << error;
+  ASSERT_TRUE(rig.StartSimulator({"--firmware", "2.14"}, error)) << error;
+  rig.Setup().parameters = &parameters;
   const ConferenceCoreStatus started = rig.StartCore();
   ASSERT_TRUE(started.Ok()) << started.detail;
   rig.Engine().CentralUnitDTMFCapable = true;

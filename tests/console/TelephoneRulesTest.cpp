@@ -84,6 +84,21 @@ TEST(TelephoneRules, LeadingZeroRulesOfCodesAndNumbers) {
   EXPECT_FALSE(AcceptDigitKey(U'#'));
 }
 
+// What an edit of the dial field added, wherever it put it; what it took out
+// of the digits there before adds nothing.
+TEST(TelephoneRules, WhatAnEditOfTheDialFieldAdded) {
+  struct Case {
+    const char* before;
+    const char* after;
+    const char* added;
+  };
+  for (const Case& c : {Case{"", "5", "5"}, Case{"5", "56", "6"}, Case{"55", "555", "5"}, Case{"12", "1#2", "#"},
+                        Case{"12", "0012", "00"}, Case{"123", "15", "5"}, Case{"123", "1", ""}, Case{"123", "123", ""},
+                        Case{"12", "", ""}, Case{"12", "34", "34"}, Case{"77", "7*7", "*"}}) {
+    EXPECT_EQ(AddedCharacters(c.before, c.after), c.added) << c.before << " -> " << c.after;
+  }
+}
+
 TEST(TelephoneRules, StatusWordUnpacks) {
   TelephoneLineStatus s = UnpackTelephoneStatus(2 * 65536 + 256 + 3, 4 * 256 + 1);
   EXPECT_EQ(s.digitsToDial, 3);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/CentralUnitConversation.h"
+#include "engine/CentralUnitParameters.h"
 #include "engine/confcont.h"
 #include "platform/os/MainThread.h"
 #include "tests/support/TestSupport.h"
@@ -32,7 +33,10 @@ class TelephoneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(rig_.StartSimulator({}, error)) << error;
+    ASSERT_TRUE(rig_.StartSimulator({"--firmware", "2.14"}, error)) << error;
+    // The firmware as the start-up query reads it: one with the telephone.
+    parameters_.CentralUnitVersion = 214;
+    rig_.Setup().parameters = &parameters_;
     const ConferenceCoreStatus started = rig_.StartCore();
     ASSERT_TRUE(started.Ok()) << started.detail;
     engine_ = &rig_.Engine();
@@ -60,6 +64,19 @@ class TelephoneTest : public ::testing::Test {
     return rig_.Host().Arguments(EngineNotice::TelephoneStatus);
   }
 
+  // The line-status requests the central unit has received.
+  std::size_t StatusRequests() {
+    std::size_t n = 0;
+    for (const LoggedLine& l : rig_.FramesReceived()) n += l.Code() == CU_CMD_TELEPHONE_STATUS ? 1 : 0;
+    return n;
+  }
+  std::size_t StatusPolls() {
+    std::size_t n = 0;
+    for (const LoggedLine& l : rig_.FramesReceived()) n += l.Code() == CU_CMD_STATUS ? 1 : 0;
+    return n;
+  }
+
+  CentralUnitParameters parameters_;
   test::EngineRig rig_;
   ConferenceController* engine_ = nullptr;
 };
@@ -135,6 +152,30 @@ TEST_F(TelephoneTest, AFortyDigitNumberWithAPrefixWaitsForTheUnitBetweenFrames) 
   WaitFor([&] { return !Statuses().empty(); }, 2s);
   ASSERT_FALSE(Statuses().empty());
   EXPECT_EQ(Statuses().back().second & 0xFF, 1);  // off hook
+}
+
+// The line's status goes with the status polls only while the setting says
+// the central unit can dial and its firmware has the telephone (2.14 on):
+// an older unit is never asked what it cannot answer.
+TEST_F(TelephoneTest, TheLineStatusIsPolledOnlyWhenSetAndOnFirmwareWithTheTelephone) {
+  struct Case {
+    bool capable;
+    std::uint16_t firmware;
+    bool polled;
+  };
+  for (const Case& c : {Case{false, 214, false}, Case{true, 213, false}, Case{true, 206, false}, Case{true, 214, true},
+                        Case{true, 300, true}}) {
+    SCOPED_TRACE(std::to_string(c.capable) + " " + std::to_string(c.firmware));
+    engine_->CentralUnitDTMFCapable = c.capable;
+    parameters_.CentralUnitVersion = c.firmware;
+    // A pass under way as they changed has had its poll by the second after.
+    const std::size_t changed = StatusPolls();
+    ASSERT_TRUE(WaitFor([&] { return StatusPolls() >= changed + 2; }, 20s));
+    const std::size_t before = StatusRequests(), polls = StatusPolls();
+    // Four status polls later: each would have taken its line status along.
+    ASSERT_TRUE(WaitFor([&] { return StatusPolls() >= polls + 4; }, 20s));
+    EXPECT_EQ(StatusRequests() > before, c.polled) << StatusRequests() - before << " line-status requests";
+  }
 }
 
 TEST_F(TelephoneTest, HangingUpDropsDigitsNotYetSent) {

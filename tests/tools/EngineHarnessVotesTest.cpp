@@ -288,6 +288,8 @@ TEST_F(EngineHarnessVotesTest, AudioAndTelephoneOperations) {
   Ok("call SetAudio linetoline 7 1");
   EXPECT_EQ(harness_.Command("call SetAudio linein 7"), "error SetAudio linein takes 2 value(s)");
   EXPECT_EQ(harness_.Command("call SetAudio volume 256"), "refused");
+  // The line's status is asked from the telephone's firmware on.
+  Ok("call SetAudio version 214");
   Ok("call SetCentralUnitDTMFCapable 1");
   ASSERT_EQ(harness_.Command("call SetHook 1"), "ok");
   EXPECT_EQ(harness_.Command("call DialDigits 12#x 0.1"), "ok 3");

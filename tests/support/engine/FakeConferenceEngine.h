@@ -57,7 +57,7 @@ class FakeConferenceEngine final : public ConferenceVerbs {
   bool privilegedAutomatic = false, allowUnitsPreConference = false, useWarning = false, interrupt = false,
        limitReplyTime = false, speakerListLocked = false, replyListLocked = false, rollCall = false, unitTest = false;
   std::string warningSound;
-  bool voteProgressWanted = false, cameraTrackingActive = true;
+  bool voteProgressWanted = false, cameraTrackingActive = true, dtmfCapable = false;
   std::map<std::string, std::int32_t> groupTimes;  // minutes given; GetGroupTimeLeft answers tenths
 
   // The verbs that reach the central unit or change the engine's state, by name.
@@ -207,6 +207,7 @@ class FakeConferenceEngine final : public ConferenceVerbs {
     return marksTaken;
   }
   void SetNoCastedVoteTreatment(std::int32_t value) override { noCastedVoteTreatment = value; }
+  void SetCentralUnitDTMFCapable(bool capable) override { dtmfCapable = capable; }
   void SetVoteProgressWanted(bool wanted) override { voteProgressWanted = wanted; }
   void SetCameraTrackingActive(bool active) override { cameraTrackingActive = active; }
   bool GetWeightsAreWhole() const override { return weightsAreWhole; }

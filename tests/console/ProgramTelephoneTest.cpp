@@ -1,0 +1,140 @@
+// The telephone through the program's windows, over cu-sim with the firmware
+// that has the telephone: the setting "Central unit DTMF capable" reaches the
+// engine at the start and from the settings dialog, the line's status is
+// polled with it, and the window follows the line: the line taken off hook,
+// the digits keyed and typed each dialled once, the line put back on hook.
+// Without the setting, or on older firmware, the line's status is never asked.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine/Regstri.h"
+#include "engine/commthrd.h"
+#include "platform/os/SettingsStore.h"
+#include "tests/console/ProgramRunRig.h"
+#include "tests/support/engine/SimFrameLog.h"
+
+namespace vandrel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::LoggedFrame;
+
+constexpr int kSeats = 4;
+
+std::vector<LoggedFrame> Received(const test::ProgramRun& run) { return test::FramesReceived(run.Root() / "sim.log"); }
+
+std::size_t Count(const std::vector<LoggedFrame>& frames, int code) {
+  std::size_t n = 0;
+  for (const LoggedFrame& f : frames) n += f.Code() == code ? 1 : 0;
+  return n;
+}
+
+// The digits the central unit was given to dial, in order.
+std::string Dialled(const std::vector<LoggedFrame>& frames) {
+  std::string digits;
+  for (const LoggedFrame& f : frames) {
+    if (f.Code() != CU_CMD_DIAL) continue;
+    for (int i = 0; i < f.Data(0); ++i) digits += "0123456789ABCD*#"[f.Data(static_cast<std::size_t>(2 + i)) & 0x0F];
+  }
+  return digits;
+}
+
+// The index of the first hook frame at or after from with that value; frames.size() when none.
+std::size_t HookFrame(const std::vector<LoggedFrame>& frames, int offHook, std::size_t from = 0) {
+  for (std::size_t i = from; i < frames.size(); ++i)
+    if (frames[i].Code() == CU_CMD_TELEPHONE_HOOK && frames[i].Data(0) == offHook) return i;
+  return frames.size();
+}
+
+void WriteSetting(const test::ProgramRun& run, const char* name, int value) {
+  SettingsStore store(run.SettingsFile());
+  ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+  store.WriteInteger(name, value);
+}
+
+// The program started over cu-sim of that firmware, the setting stored as given.
+void Start(test::ProgramRun& run, const std::string& firmware, bool dtmfCapable) {
+  ASSERT_TRUE(run.Prepare(kSeats, {"--firmware", firmware})) << run.Error();
+  ASSERT_NO_FATAL_FAILURE(WriteSetting(run, "CentralUnitDTMFCapable", dtmfCapable ? 1 : 0));
+  ASSERT_TRUE(run.Launch()) << run.Error();
+  // The start-up query has found the central unit: its commands are on.
+  if (!run.WaitFor([&] { return run.Value("enabled StartConferenceButton") == "1"; }, 120s)) {
+    run.Fail("the central unit was not found");
+    FAIL() << run.Error();
+  }
+}
+
+// The operator's telephone call: the window opened, the line off hook, two
+// digits from the key pad and two typed, each dialled once, then on hook.
+TEST(ProgramTelephone, OffHookTheDigitsKeyedAndTypedAreDialledOnceAndOnHookHangsUp) {
+  for (const bool inDialog : {false, true}) {
+    SCOPED_TRACE(inDialog ? "the setting turned on in the settings dialog" : "the setting stored at the start");
+    test::ProgramRun run;
+    ASSERT_NO_FATAL_FAILURE(Start(run, "2.14", !inDialog));
+    if (inDialog) {
+      ASSERT_TRUE(run.Step("click ConfigureMenu") && run.Step("select ConfigurationScPageControl 2") &&
+                  run.Step("click CentralUnitIsDTMFCapableCheckBox"))
+          << run.Error();
+      ASSERT_EQ(run.Value("get CentralUnitIsDTMFCapableCheckBox"), "1");
+      ASSERT_TRUE(run.Step("click OK")) << run.Error();
+      ASSERT_TRUE(run.WaitFor([&] { return run.Value("windows").rfind("MainForm", 0) == 0; }, 60s))
+          << run.Value("windows");
+    }
+    ASSERT_TRUE(run.Step("click TeleconferenceMenu")) << run.Error();
+    ASSERT_EQ(run.Value("visible HookOffButton"), "1") << run.Value("windows");
+
+    ASSERT_TRUE(run.Step("click HookOffButton")) << run.Error();
+    EXPECT_TRUE(run.WaitFor([&] { return run.Value("enabled HookOnButton") == "1"; }, 20s))
+        << "On hook stays disabled off hook; line-status requests: " << Count(Received(run), CU_CMD_TELEPHONE_STATUS);
+    EXPECT_EQ(run.Value("enabled HookOffButton"), "0");
+    for (const char* line :
+         {"click FiveKeySpeedButton", "click SixKeySpeedButton", "key DialSequenceEdit 7", "key DialSequenceEdit 8"})
+      ASSERT_TRUE(run.Step(line)) << run.Error();
+    EXPECT_TRUE(
+        run.WaitFor([&] { return Dialled(Received(run)) == "5678" && run.Value("get DialSequenceEdit").empty(); }, 30s))
+        << "dialled '" << Dialled(Received(run)) << "', the field shows '" << run.Value("get DialSequenceEdit") << "'";
+    EXPECT_EQ(run.Value("enabled HookOnButton"), "1");
+
+    ASSERT_TRUE(run.Step("click HookOnButton")) << run.Error();
+    EXPECT_TRUE(run.WaitFor([&] { return run.Value("enabled HookOffButton") == "1"; }, 20s))
+        << "Off hook stays disabled on hook";
+    EXPECT_EQ(run.Value("enabled HookOnButton"), "0");
+
+    const std::vector<LoggedFrame> frames = Received(run);
+    const std::size_t off = HookFrame(frames, 1), on = HookFrame(frames, 0, off);
+    ASSERT_LT(off, frames.size()) << "the line was never taken off hook";
+    ASSERT_LT(on, frames.size()) << "the line was never put back on hook";
+    const std::vector<LoggedFrame> call(frames.begin() + static_cast<std::ptrdiff_t>(off),
+                                        frames.begin() + static_cast<std::ptrdiff_t>(on));
+    EXPECT_EQ(Dialled(call), "5678") << "each digit dialled once while off hook";
+    EXPECT_EQ(Dialled(frames), "5678");
+    EXPECT_GE(Count(call, CU_CMD_TELEPHONE_STATUS), 2u) << "the line's status polled during the call";
+    EXPECT_TRUE(run.Close()) << run.Error();
+  }
+}
+
+// Without the setting, or with firmware older than 2.14 (whatever the
+// setting says), the central unit is never asked for the line's status.
+TEST(ProgramTelephone, NoLineStatusIsAskedWithoutTheSettingOrOnOlderFirmware) {
+  struct Case {
+    const char* firmware;
+    bool dtmfCapable;
+  };
+  for (const Case& c : {Case{"2.14", false}, Case{"2.13", true}}) {
+    SCOPED_TRACE(std::string(c.firmware) + (c.dtmfCapable ? " with the setting" : " without the setting"));
+    test::ProgramRun run;
+    ASSERT_NO_FATAL_FAILURE(Start(run, c.firmware, c.dtmfCapable));
+    // Ten status polls: each would have taken the line's status along.
+    const std::size_t polls = Count(Received(run), CU_CMD_STATUS);
+    ASSERT_TRUE(run.WaitFor([&] { return Count(Received(run), CU_CMD_STATUS) >= polls + 10; }, 60s));
+    EXPECT_EQ(Count(Received(run), CU_CMD_TELEPHONE_STATUS), 0u);
+    EXPECT_TRUE(run.Close()) << run.Error();
+  }
+}
+
+}  // namespace
+}  // namespace vandrel
