@@ -124,6 +124,7 @@ void AfterVoteActions::VoteTaken(const FinishedVote& vote) {
   DropSeatCopy();
   held_ = vote;
   ended_ = false;
+  marked_ = false;
   seatFolder_.clear();
 }
 
@@ -133,12 +134,19 @@ void AfterVoteActions::VoteEnded(const VoteTally& tally, bool wholeWeights) {
   held_->tally = tally;
   held_->wholeWeights = wholeWeights;
   held_->serial = serial_ + 1;  // the number its files get
+  // Durable first: the copy below may wait for the seat table's lock and
+  // takes as long as the file is large; a kill meanwhile must find the
+  // marker, from which the next start recovers the vote out of the live rows
+  // (it removes a copy left behind). A marker refused is in the event log
+  // now and told to the operator when the vote's end runs.
+  MarkFinished();
   const std::filesystem::path folder = host_.WorkTableFolder();
   if (folder.empty()) return;
   // The reports list the seats as they voted, whatever a later step writes
   // into the live rows (a delegate marked absent, the next vote's reset).
   const std::filesystem::path copy = folder / kHeldVoteSeatsFolder;
   const std::string refused = CopySeatRows(folder, copy);
+  VANDREL_KILL_POINT("vote.seats-copied");
   if (refused.empty()) {
     seatFolder_ = copy;
     seatCopy_ = true;
@@ -160,6 +168,7 @@ void AfterVoteActions::DropSeatCopy() {
 }
 
 std::string AfterVoteActions::MarkFinished() {
+  if (marked_) return {};
   const std::filesystem::path folder = host_.WorkTableFolder();
   std::string refused;
   if (!folder.empty() && EndedVote()) {
@@ -168,6 +177,8 @@ std::string AfterVoteActions::MarkFinished() {
                 ") was not written: " + error.message() +
                 ". Should the program end before the result is printed or stored, the vote cannot be recovered.";
       if (EventLogger) EventLogger->Log(3, true, refused);
+    } else {
+      marked_ = true;
     }
   }
   VANDREL_KILL_POINT("vote.result-unkept");
@@ -209,6 +220,7 @@ void AfterVoteActions::ResultReset() {
   DropSeatCopy();
   held_.reset();
   ended_ = false;
+  marked_ = false;
   printed_ = false;
   stored_ = false;
 }
@@ -222,6 +234,7 @@ void AfterVoteActions::ForgetOnceKept() {
 void AfterVoteActions::Forget() {
   const std::filesystem::path folder = host_.WorkTableFolder();
   if (!folder.empty()) ForgetFinishedVote(folder);
+  marked_ = false;
 }
 
 reports::VoteReportInput AfterVoteActions::InputFor(const FinishedVote& vote, VoteReportKind kind,

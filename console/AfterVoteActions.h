@@ -7,10 +7,10 @@
 // a failed print or file: it stays on screen and in SeatInformation until the
 // operator resets it. Every report, the marker and a print's file name are
 // made from the vote as it was held: taken when Vote was pressed, completed
-// when the engine ended it with a result (its seat rows copied as they stood
-// then), kept until the result is reset. No report reads a window, and what
-// the window shows by then (another matter made current, a delegate's
-// presence changed) does not change the vote's files.
+// when the engine ended it with a result (marked first, then its seat rows
+// copied as they stood then), kept until the result is reset. No report
+// reads a window, and what the window shows by then (another matter made
+// current, a delegate's presence changed) does not change the vote's files.
 
 #include <QString>
 
@@ -58,20 +58,22 @@ class AfterVoteActions {
   // descriptions and type); an earlier vote's record goes.
   void VoteTaken(const FinishedVote& vote);
   // The engine ended the held vote with a result: the record takes the
-  // tally, whether the weights are whole, the number it is about to get
-  // (the last kept + 1) and a copy of the seat rows as they stand now. A
-  // copy that cannot be made (the seat table locked past a short bound, the
-  // disk refusing it) leaves the record on the live rows, in the event log.
-  // Once per vote: a second call keeps what the first took.
+  // tally, whether the weights are whole and the number it is about to get
+  // (the last kept + 1); the vote is marked finished (MarkFinished) before
+  // anything slower, so that a kill from then on leaves it to the next
+  // start; then the record takes a copy of the seat rows as they stand now.
+  // A copy that cannot be made (the seat table locked past a short bound,
+  // the disk refusing it) leaves the record on the live rows, in the event
+  // log. Once per vote: a second call keeps what the first took.
   void VoteEnded(const VoteTally& tally, bool wholeWeights);
   // The vote held, ended with a result (null: none).
   const FinishedVote* EndedVote() const { return held_ && ended_ ? &*held_ : nullptr; }
 
   // The held vote finished with a result: it is marked as not kept yet, under
-  // the number it is about to get. Returns the operator's message when the
-  // marker could not be written (empty when it was, or there are no
-  // run-time tables): such a vote could not be recovered if the program
-  // ended before its result is kept.
+  // the number it is about to get (a marker written already stays as it is).
+  // Returns the operator's message when the marker could not be written
+  // (empty when it was, or there are no run-time tables): such a vote could
+  // not be recovered if the program ended before its result is kept.
   std::string MarkFinished();
   // The finished vote gets its number and is kept as the settings say: the
   // automatic prints (with a printer), then the automatic files. Without a
@@ -125,6 +127,8 @@ class AfterVoteActions {
   // reports list (the copy taken at its end, else the live table's).
   std::optional<FinishedVote> held_;
   bool ended_ = false;
+  // Its marker is written (and not yet gone with its result kept or reset).
+  bool marked_ = false;
   std::filesystem::path seatFolder_;
   bool seatCopy_ = false;
   bool printed_ = false, stored_ = false;

@@ -18,6 +18,7 @@
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Paths.h"
 #include "platform/tables/TableEngine.h"
+#include "platform/tables/TableFileCopy.h"
 #include "programreports/FullVoteClosedReport.h"
 #include "programreports/FullVoteReport.h"
 #include "programreports/ReportHost.h"
@@ -71,7 +72,7 @@ std::string CopySeatRows(const fs::path& workFolder, const fs::path& copyFolder)
   if (error || !fs::create_directory(copyFolder, error)) return copyFolder.string() + ": " + error.message();
   try {
     TableConnection table(workFolder / name, kBound);
-    table.Exec("VACUUM INTO ?", {QVariant(QString::fromStdString((copyFolder / name).string()))});
+    CopyTableFile(table, copyFolder / name);
     return {};
   } catch (const DatabaseError& e) {
     fs::remove_all(copyFolder, error);

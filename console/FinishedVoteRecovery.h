@@ -51,7 +51,8 @@ inline constexpr const char* kHeldVoteSeatsFolder = "HeldVoteSeats";
 // in one read: the rows as they stand. The read waits for a writer's commit
 // a short bounded time, never for the engine's whole pass. Returns why it
 // could not be copied (empty: copied; copyFolder then holds the copy, else
-// nothing).
+// nothing). The copy is no write of the seat table: a refused copy lists
+// no refused write of it, a copy taken clears none.
 std::string CopySeatRows(const std::filesystem::path& workFolder, const std::filesystem::path& copyFolder);
 
 // The marker's file in the folder of the run-time tables.

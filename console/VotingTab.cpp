@@ -703,7 +703,9 @@ void VotingTab::DisableVoteCommands() {
 void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   // The conference stop calls this whether or not a vote mode runs.
   if (!VoteModeActive()) return;
-  if (sender && On(VoteControlCancelVoteScToolButton) &&
+  // A vote that has ended, its end not run yet, is no longer in progress:
+  // it is kept below before anything is reset.
+  if (sender && On(VoteControlCancelVoteScToolButton) && !FinishedVoteDue() &&
       formkit::MessageBox(LoadStr(strVotingInProgressExit), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1) != kModalYes)
     return;
   // A vote that ended meanwhile (its time ran out while the question was
@@ -1202,27 +1204,32 @@ void VotingTab::ShowVoteTimeLeft(std::int32_t, std::int32_t) {
 }
 
 void VotingTab::HandleVoteFinished(std::int32_t, std::int32_t) {
-  // Once for each vote: a Cancel or Exit given as it ended has ended it.
-  if (!voteEndDue_) return;
-  // The vote as it ended, before any step changes the window or the seats.
+  // The engine posts it once the vote held has ended with a result. Served
+  // late (a Cancel or Exit given as the vote ended has kept it, or the next
+  // vote was pressed meanwhile), it finds no such vote and does nothing.
+  if (!FinishedVoteDue()) return;
+  // The vote as it ended, before any step changes the window or the seats;
+  // its marker is written first, so that a kill from then on leaves the vote
+  // to the next start's recovery (a marker refused is in the event log now
+  // and told when the end runs).
   CompleteHeldVote();
   VoteControlVotingDoneScToolButton->setEnabled(false);
   // The end waits with events processed (the view change, the print
   // dialogs, the files). Inside the notice it would hold back every later
   // one, the line's word and the units' answers among them, until it is
-  // over; it runs after the notices instead. Its marker is written now, so
-  // that a kill before then leaves the vote to the next start's recovery; a
-  // marker refused is in the event log now and told when the end runs. A
-  // Cancel, Exit or stop given meanwhile keeps the result first
-  // (FinishedVoteDue), and the end then finds nothing left to do.
-  if (FinishedVoteDue()) afterVote_.MarkFinished();
+  // over; it runs after the notices instead. A Cancel, Exit or stop given
+  // meanwhile keeps the result first (FinishedVoteDue), and the end then
+  // finds nothing left to do.
   OpenAfterTheNotices(owner_, [this, alive = std::weak_ptr<int>(alive_), vote = voteId_] {
     if (!alive.expired() && vote == voteId_) EndFinishedVote();
   });
 }
 
 void VotingTab::EndFinishedVote() {
-  if (!voteEndDue_) return;
+  // The end keeps the vote its notice completed, from its record: once that
+  // vote was kept or reset there is nothing left, and a vote pressed since
+  // has an end of its own to come.
+  if (!voteEndDue_ || !afterVote_.EndedVote()) return;
   if (OperatorStep::Running()) {
     // The step under way keeps the result itself before it resets it or
     // leaves vote mode (FinishedVoteDue); else the end follows the step, from
@@ -1238,9 +1245,7 @@ void VotingTab::EndFinishedVote() {
   // The view change, the prints and the files wait with events processed:
   // meanwhile no command of the operator's may reset or leave the vote.
   const OperatorStep step;
-  VoteTally tally{};
-  if (ConferenceVerbs* engine = host_.Engine()) engine->GetVoteTally(tally);
-  RunAfterVoteActions(tally.Outcome);
+  RunAfterVoteActions(VOTE_OUTCOME_DONE);
 }
 
 void VotingTab::CompleteHeldVote() {

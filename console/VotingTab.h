@@ -240,8 +240,9 @@ class VotingTab : private AfterVoteHost {
   // them already, or the vote was reset meanwhile: a later vote's end is
   // its own).
   void EndFinishedVote();
-  // The vote pressed ended with a result: its record takes the tally and
-  // the seat rows as they stand now (once per vote).
+  // The vote pressed ended with a result: its record takes the tally, is
+  // marked finished, and then takes the seat rows as they stand now (once
+  // per vote).
   void CompleteHeldVote();
   // Cancel's and Exit's cancel of the vote. True when it came too late: the
   // vote had ended with a result, which is kept and shown as its own end

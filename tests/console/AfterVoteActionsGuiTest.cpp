@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sqlite3.h>
+
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +19,13 @@
 #include "console/AfterVoteActions.h"
 #include "console/FinishedVoteRecovery.h"
 #include "console/MainFormSettings.h"
+#include "console/VoteControlRules.h"
+#include "engine/logging.h"
+#include "platform/forms/FormSeams.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/os/CriticalSection.h"
 #include "platform/os/SettingsStore.h"
+#include "platform/tables/TableEngine.h"
 #include "tests/database/DataModuleFixture.h"
 #include "tests/reports/ExportFixtures.h"
 
@@ -235,6 +244,151 @@ TEST_F(AfterVotePart, AFolderThatCannotBeWrittenLeavesTheResultUnkept) {
   EXPECT_FALSE(actions_.ResultStored());
   EXPECT_EQ(actions_.SerialNumber(), 1);
   EXPECT_TRUE(Marked());
+}
+
+// The event log of a test, to a file of its own, for as long as it lives.
+class TestEventLog {
+ public:
+  explicit TestEventLog(const std::filesystem::path& folder) {
+    SettingsStore& registry = OpenedSettingsRegistry();
+    registry.WriteInteger("LoggingEnabled", 1);
+    registry.WriteInteger("ConferenceLoggingEnabled", 1);
+    registry.WriteInteger("ConferenceLoggingToFile", 1);
+    registry.WriteString("LoggingToFilePath", folder.string());
+    EventLogger = std::make_unique<loggingthread>(lock_);
+    EventLogger->Restart();
+  }
+  ~TestEventLog() { EventLogger.reset(); }
+  TestEventLog(const TestEventLog&) = delete;
+  TestEventLog& operator=(const TestEventLog&) = delete;
+
+  std::string Text() const {
+    EXPECT_TRUE(EventLogger->Flush());
+    return test::ReadFileText(EventLogger->CurrentLogFile());
+  }
+
+ private:
+  CriticalSection lock_;
+};
+
+// Whether the table engine holds a refused write of the file.
+bool ListedRefused(const std::filesystem::path& file) {
+  for (const RefusedTableWrite& refused : RefusedTableWrites())
+    if (refused.file == file) return true;
+  return false;
+}
+
+// A write of the live seat table through a connection of its own; false
+// when the disk refused it.
+bool WriteSeats(const std::filesystem::path& file) {
+  try {
+    TableConnection seats(file, std::chrono::seconds(1));
+    seats.Exec("UPDATE SeatInformation SET Organisation = ? WHERE SeatNumber = 2", {QVariant(QStringLiteral("Roads"))});
+    return true;
+  } catch (const DatabaseError&) {
+    return false;
+  }
+}
+
+// The held vote's copy of its seat rows: taken (over a file where its
+// folder goes too), refused by the disk as full, or not taken for the seat
+// table locked by another user past the copy's bound. Only a copy lists the
+// seats as they voted once a delegate was marked absent; a copy not taken is
+// in the event log. And the copy is no write of the live seat table: a
+// refused copy lists no refused write of it, and a copy taken leaves listed
+// a refusal of it met before.
+TEST_F(AfterVotePart, TheSeatRowsCopyIsTheVotesAloneAndAnyFailureOfItIsLogged) {
+  enum class Copy { Taken, FileInTheWay, DiskFull, Locked };
+  const struct {
+    const char* name;
+    Copy copy;
+    bool asVoted;        // the export lists seat 1, marked absent after the vote, as he voted
+    const char* logged;  // in the event log's line of a copy not taken; null: no line
+  } cases[] = {
+      {"taken", Copy::Taken, true, nullptr},
+      {"taken over a file in its folder's place", Copy::FileInTheWay, true, nullptr},
+      {"the copy's disk full", Copy::DiskFull, false, "full"},
+      {"the seat table locked past the bound", Copy::Locked, false, "locked"},
+  };
+  const std::filesystem::path live = data_.dataRoot / "SeatInformation.DB";
+  const std::filesystem::path copy = data_.dataRoot / kHeldVoteSeatsFolder;
+  const std::filesystem::path exported = exportDir_ / "exported.rtf";
+  const dialogseam::ScopedStdDialogAnswerer save([&](const dialogseam::StdDialogRequest&) {
+    dialogseam::StdDialogAnswer answer;
+    answer.accepted = true;
+    answer.fileName = QString::fromStdString(exported.string());
+    return std::optional<dialogseam::StdDialogAnswer>(answer);
+  });
+  actions_.SetPauseAfterPrint(std::chrono::milliseconds(0));
+  const std::string seatOneVoted = "UPDATE SeatInformation SET IsPresent = 1, VoteWeight = 1 WHERE SeatNumber = 1";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TestEventLog log(test::MakeTempFolder("event-log"));
+    test::Sqlite(live, seatOneVoted);
+    std::filesystem::remove(exported);
+    // A refusal of the live seat table met before the copy.
+    const bool refusedBefore = c.copy == Copy::Taken;
+    if (refusedBefore) {
+      SetFileFaultHook(
+          [&](const std::filesystem::path& p) { return p == live ? FileFault::SyncError : FileFault::None; });
+      EXPECT_FALSE(WriteSeats(live)) << "the disk took the write";
+      SetFileFaultHook({});
+      ASSERT_TRUE(ListedRefused(live));
+    }
+    if (c.copy == Copy::FileInTheWay) test::WriteFileText(copy, "not a folder");
+    if (c.copy == Copy::DiskFull)
+      SetFileFaultHook([&](const std::filesystem::path& p) {
+        return p.parent_path() == copy && p.filename() == "SeatInformation.DB" ? FileFault::DiskFull : FileFault::None;
+      });
+    sqlite3* other = nullptr;
+    if (c.copy == Copy::Locked) {
+      ASSERT_EQ(sqlite3_open(live.c_str(), &other), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    Hold();
+    SetFileFaultHook({});
+    if (other) {
+      sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_close(other);
+    }
+    EXPECT_EQ(ListedRefused(live), refusedBefore) << "the copy counted as a write of the live seat table";
+    // A delegate marked absent, his weight taken off, after the vote.
+    test::Sqlite(live, "UPDATE SeatInformation SET IsPresent = 0, VoteWeight = 0 WHERE SeatNumber = 1");
+    actions_.Export(VoteReportKind::FullBySeat);
+    const std::string text = test::ReadFileText(exported);
+    ASSERT_NE(text.find("Cole"), std::string::npos) << "no export";
+    // Seat 1's row, up to seat 2's; none where the live rows count him absent.
+    const std::size_t dahl = text.find("Dahl");
+    const std::string row = dahl == std::string::npos ? "" : text.substr(dahl, text.find("Cole", dahl) - dahl);
+    EXPECT_EQ(row.find("Yes") != std::string::npos, c.asVoted) << row;
+    const std::string logText = log.Text();
+    const std::size_t line = logText.find("seat rows were not copied");
+    if (!c.logged) {
+      EXPECT_EQ(line, std::string::npos) << logText;
+    } else {
+      ASSERT_NE(line, std::string::npos) << logText;
+      EXPECT_NE(logText.substr(line, logText.find('\n', line) - line).find(c.logged), std::string::npos) << logText;
+    }
+    actions_.ResultReset();
+    EXPECT_FALSE(std::filesystem::exists(copy)) << "the copy outlived its vote";
+    if (ListedRefused(live)) {
+      EXPECT_TRUE(WriteSeats(live));
+    }
+  }
+}
+
+// A start that finds a held vote's copy of its seat rows (a run killed after
+// the copy was taken) removes it and recovers the vote from the seat table.
+TEST_F(AfterVotePart, AStartRemovesAStaleCopyOfTheSeatRows) {
+  Hold();
+  actions_.MarkFinished();
+  const std::filesystem::path copy = data_.dataRoot / kHeldVoteSeatsFolder;
+  ASSERT_TRUE(std::filesystem::exists(copy / "SeatInformation.DB"));
+  const FinishedVoteRecovery recovery = RecoverFinishedVote(data_.dataRoot, host_.personal, host_.settings);
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  ASSERT_EQ(recovery.votes.size(), 1u);
+  EXPECT_FALSE(recovery.Failed()) << recovery.Message().toStdString();
+  EXPECT_NE(test::ReadFileText(recovery.votes.front().path.toStdString()).find("Dahl"), std::string::npos);
 }
 
 }  // namespace

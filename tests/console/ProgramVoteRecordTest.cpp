@@ -31,6 +31,8 @@ using namespace std::chrono_literals;
 constexpr int kSeats = 4;
 // Delegate 1 votes yes, 2 no, 3 abstains, 4 yes.
 const std::vector<std::string> kVotes{"vote 1001 3", "vote 1002 1", "vote 1003 2", "vote 1004 3"};
+// Those votes as a full result lists them, by seat.
+const std::string kAnswers[kSeats] = {"Yes", "No", "Abstain", "Yes"};
 // The agenda: the vote is held on the first matter, current at the start.
 const std::string kVoted = "Opening";
 
@@ -120,21 +122,34 @@ bool ReportWritten(test::ProgramRun& run, const fs::path& file) {
 }
 
 enum class Change { Next, MakeCurrent };
+
+// Whether the change's question was answered (each box the program opens is
+// in its dialog log): given its answer beforehand, the program makes the
+// other matter current as it takes that answer, in the same command.
+bool MatterChanged(test::ProgramRun& run, Change change) {
+  const std::string question =
+      LoadStr(change == Change::Next ? strNextMatterActive : strMakeMatterActive).toStdString();
+  for (const std::string& box : run.Boxes())
+    if (Contains(box, question)) return true;
+  return false;
+}
 // When the other matter is made current: its question answered during the
 // final reading pass (given with Done), its question open when the vote's
 // end comes, or after the vote's end.
 enum class When { FinalPass, QuestionOpen, AfterEnd };
-// What the row reads of the vote besides its files: the marker (the program
-// killed as it is written, the next start recovering the vote), the
+// What the row reads of the vote besides its files: the file the next start
+// recovers (the program killed at the row's point of the vote's end), the
 // operator's print with no queue (a PDF), the operator's export after the
 // first delegate left (marked absent, his weight taken off).
-enum class Read { Files, Marker, Print, Export };
+enum class Read { Files, Recovered, Print, Export };
 
 struct RecordCase {
   const char* name;
   Change change;
   When when;
   Read read;
+  // Read::Recovered: the kill point the program dies at.
+  const char* kill = "";
 };
 
 void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
@@ -149,8 +164,9 @@ TEST_P(ProgramVoteRecord, TheVotesFilesTakeTheVoteAsItWasHeld) {
   test::ProgramRun run;
   ASSERT_TRUE(run.Prepare(kSeats)) << run.Error();
   ASSERT_TRUE(AddMatters(run) && Configure(run)) << run.Error();
-  ASSERT_TRUE(run.Launch(c.read == Read::Marker ? std::vector<std::string>{"VANDREL_KILL_POINT=vote.result-unkept"}
-                                                : std::vector<std::string>{}))
+  ASSERT_TRUE(run.Launch(c.read == Read::Recovered
+                             ? std::vector<std::string>{std::string("VANDREL_KILL_POINT=") + c.kill}
+                             : std::vector<std::string>{}))
       << run.Error();
   ASSERT_TRUE(run.StartConference()) << run.Error();
   const int votingPage = PageOf(run, "VoteControlStartVoteModeScToolButton");
@@ -177,6 +193,11 @@ TEST_P(ProgramVoteRecord, TheVotesFilesTakeTheVoteAsItWasHeld) {
     // and the units' answers slowed (within the line's time-out): the
     // change reaches the program before the final reading pass can end.
     ASSERT_TRUE(run.Sim().Script({"fault delay 80 x40"})) << "the answers were not slowed";
+    // The final pass's rows hold the program where the vote's end marks it,
+    // to see that the change came before that end.
+    if (c.when == When::FinalPass) {
+      ASSERT_TRUE(run.Step("hold vote.result-unkept")) << run.Error();
+    }
     run.Program().Signal(SIGSTOP);
     bool sent = run.Send("click VoteControlVotingDoneScToolButton") && run.Send(showAgenda);
     if (c.when == When::FinalPass)
@@ -185,9 +206,16 @@ TEST_P(ProgramVoteRecord, TheVotesFilesTakeTheVoteAsItWasHeld) {
       sent = sent && run.Send("boxes shown") && run.Send("post " + changeCommand);
     run.Program().Signal(SIGCONT);
     ASSERT_TRUE(sent) << run.Error();
+    if (c.when == When::FinalPass) {
+      ASSERT_TRUE(run.Held(120s)) << run.Error();
+      const bool changed = MatterChanged(run, c.change);
+      run.Program().Signal(SIGCONT);
+      ASSERT_TRUE(changed) << "the other matter was not current as the vote ended: "
+                           << ::testing::PrintToString(run.Boxes());
+    }
   }
-  if (c.read == Read::Marker) {
-    ASSERT_EQ(run.Program().Reap(120s), 128 + SIGKILL) << "the program was not killed as the vote was marked";
+  if (c.read == Read::Recovered) {
+    ASSERT_EQ(run.Program().Reap(120s), 128 + SIGKILL) << "the program was not killed at " << c.kill;
     EXPECT_TRUE(test::ResultFileNames(run).empty());
     ASSERT_TRUE(run.Launch()) << run.Error();
     const std::vector<std::string> files = test::ResultFileNames(run);
@@ -198,6 +226,10 @@ TEST_P(ProgramVoteRecord, TheVotesFilesTakeTheVoteAsItWasHeld) {
     const std::string text = test::ReadFileText(recovered);
     EXPECT_TRUE(Contains(text, kVoted));
     EXPECT_FALSE(Contains(text, other));
+    for (int seat = 1; seat <= kSeats; ++seat) {
+      const std::string row = test::SeatRowOf(text, seat);
+      EXPECT_TRUE(Contains(row, kAnswers[seat - 1])) << "seat " << seat << ": " << row;
+    }
     ASSERT_TRUE(run.Close()) << run.Error();
     return;
   }
@@ -255,7 +287,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordCase{"MakeCurrentDuringTheFinalPass", Change::MakeCurrent, When::FinalPass, Read::Files},
                       RecordCase{"MakeCurrentAskingAsTheVoteEnds", Change::MakeCurrent, When::QuestionOpen,
                                  Read::Files},
-                      RecordCase{"TheMarkerAfterNextDuringTheFinalPass", Change::Next, When::FinalPass, Read::Marker},
+                      RecordCase{"TheMarkerAfterNextDuringTheFinalPass", Change::Next, When::FinalPass, Read::Recovered,
+                                 "vote.result-unkept"},
+                      RecordCase{"TheSeatsCopiedAfterNextDuringTheFinalPass", Change::Next, When::FinalPass,
+                                 Read::Recovered, "vote.seats-copied"},
                       RecordCase{"APrintAfterNext", Change::Next, When::AfterEnd, Read::Print},
                       RecordCase{"AnExportAfterADelegateLeft", Change::Next, When::AfterEnd, Read::Export}),
     [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });

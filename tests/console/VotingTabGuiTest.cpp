@@ -705,11 +705,19 @@ TEST_F(VotingTabPart, AnEndedVoteIsKeptOnceFromItsSeatsAsTheyVoted) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::filesystem::path folder = test::MakeTempFolder("vote-files");
-    ASSERT_NO_FATAL_FAILURE(EndAVoteInTheEngine(folder));
-    test::FakeConferenceEngine& engine = Engine();
     const bool wordInside = c.way == Way::WordInExitsQuestion || c.way == Way::WordInDeclinedQuestion;
+    // The vote ends in the engine before the way is taken, or inside Exit's
+    // question.
+    if (wordInside) {
+      ASSERT_NO_FATAL_FAILURE(PressVoteOverTwoSeats(folder));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(EndAVoteInTheEngine(folder));
+    }
+    test::FakeConferenceEngine& engine = Engine();
     if (wordInside) {
       const dialogseam::ScopedAnswerer answerer([&](const dialogseam::BoxQuestion&) {
+        EndTheVoteInTheEngine();
+        engine.calls.clear();
         Tab().HandleVoteFinished(0, 0);
         return c.way == Way::WordInExitsQuestion ? kModalYes : kModalNo;
       });
@@ -718,7 +726,7 @@ TEST_F(VotingTabPart, AnEndedVoteIsKeptOnceFromItsSeatsAsTheyVoted) {
       const OperatorStep stop;
       Tab().VoteControlStopVoteModeScToolButtonClick(nullptr);
     } else if (c.way != Way::Word) {
-      boxes_.answers = {kModalYes};  // Exit's "Voting in progress, exit anyway?"
+      boxes_.answers = {kModalYes};  // a question, should one come
       (c.way == Way::Cancel ? Tab().VoteControlCancelVoteScToolButton : Tab().VoteControlStopVoteModeScToolButton)
           ->Click();
     }
@@ -744,21 +752,24 @@ TEST_F(VotingTabPart, AnEndedVoteIsKeptOnceFromItsSeatsAsTheyVoted) {
 // is marked finished at once, so that a kill before the step ends leaves it
 // to the next start's recovery; its files follow the step, once. Its end is
 // posted when its notice comes: a close that waited for the same step (a
-// session's end given before the vote's notice) runs after it; a close
-// posted before the notice came runs first, and the vote's end then runs on
-// the closed window. Either way the files are written, and the marker goes
+// session's end given before the vote's notice) and the vote's end run in
+// the order they were queued, which the step's own waits decide (here the
+// end comes first; in the program a wait inside the step serves the end's
+// post, which then waits for the step after the close); a close posted
+// before the notice came runs first, and the vote's end then runs on the
+// closed window. Either way the files are written once, and the marker goes
 // only once they are. Whatever the step made current, the files take the
 // matter voted on.
 TEST_F(VotingTabPart, AVoteEndedInsideAnotherStepIsMarkedAtOnceAndKeptAfterItAndAnEarlierClose) {
   const struct {
     const char* name;
-    const char* close;  // "": none; else the order the close finds
+    const char* close;  // "": none; "either": the close in either order; else the order the close finds
     bool noticeAfterStep;
     bool folderWritable;
   } cases[] = {
       {"the step alone", "", false, true},
-      {"a close waiting for the step", "closed after the end", false, true},
-      {"a close waiting for the step, the folder refusing the file", "closed after the end", false, false},
+      {"a close waiting for the step", "either", false, true},
+      {"a close waiting for the step, the folder refusing the file", "either", false, false},
       {"a close posted before the notice", "closed before the end", true, true},
       {"a close posted before the notice, the folder refusing the file", "closed before the end", true, false},
   };
@@ -791,7 +802,10 @@ TEST_F(VotingTabPart, AVoteEndedInsideAnotherStepIsMarkedAtOnceAndKeptAfterItAnd
     }
     RunWaitingWork([&] { return Tab().VoteSerialNumber() == 1 && (!*c.close || !order.empty()); });
     if (*c.close) {
-      EXPECT_EQ(order, std::vector<std::string>{c.close});
+      EXPECT_EQ(order.size(), 1u);
+      if (std::string(c.close) != "either") {
+        EXPECT_EQ(order, std::vector<std::string>{c.close});
+      }
       EXPECT_FALSE(sheet_->isVisible());
     }
     EXPECT_EQ(Tab().VoteSerialNumber(), 1) << "not kept after the step";
@@ -915,6 +929,71 @@ TEST_F(VotingTabPart, AVotesEndRunAfterTheNextVoteWasPressedLeavesThatVotesEndTo
   RunWaitingWork([this] { return Tab().VoteSerialNumber() == 2; });
   EXPECT_NE(test::ReadFileText(folder / "Roads - LS_2.rtf").find("Yes"), std::string::npos);
   EXPECT_EQ(Tab().VoteSerialNumber(), 2);
+}
+
+// A vote's notice belongs to its vote: the engine posts it when the vote
+// held has ended with a result. Served late, after that vote was kept (a
+// Cancel too late), reset and the next one pressed, it does nothing: the
+// next vote keeps Done, and its own notice marks it and keeps its files.
+TEST_F(VotingTabPart, AVotesNoticeServedAfterTheNextVoteWasPressedLeavesThatVoteAlone) {
+  const std::filesystem::path folder = test::MakeTempFolder("vote-files");
+  ASSERT_NO_FATAL_FAILURE(EndAVoteInTheEngine(folder));
+  Tab().VoteControlCancelVoteScToolButtonClick(Tab().VoteControlCancelVoteScToolButton);
+  ASSERT_TRUE(std::filesystem::exists(folder / "Roads - LS_1.rtf"));
+  Tab().VoteControlResetVoteResultScToolButtonClick(Tab().VoteControlResetVoteResultScToolButton);
+  Tab().StepProgressWindow(Tab().PresentVoterCount(), 0);
+  Engine().voteState = VOTE_STATE_IDLE;
+  PressVote();
+  ASSERT_TRUE(Tab().VotingStarted());
+  // The engine counts the new vote from nothing.
+  Engine().tally = {};
+  Engine().voteState = VOTE_STATE_READING;
+
+  Tab().HandleVoteFinished(0, 0);  // the first vote's, late
+  RunWaitingWork([] { return false; });
+  EXPECT_TRUE(Enabled(Tab().VoteControlVotingDoneScToolButton)) << "the next vote lost its Done";
+  EXPECT_TRUE(Enabled(Tab().VoteControlCancelVoteScToolButton));
+  EXPECT_EQ(Tab().VoteSerialNumber(), 1);
+
+  const std::filesystem::path marker = data_->dataRoot / kFinishedVoteMarkerFile;
+  EndTheVoteInTheEngine();
+  Tab().HandleVoteFinished(0, 0);
+  EXPECT_TRUE(std::filesystem::exists(marker)) << "its own notice did not mark it";
+  RunWaitingWork([this] { return Tab().VoteSerialNumber() == 2; });
+  EXPECT_EQ(Tab().VoteSerialNumber(), 2);
+  EXPECT_NE(test::ReadFileText(folder / "Roads - LS_2.rtf").find("Yes"), std::string::npos) << "not kept";
+  EXPECT_FALSE(std::filesystem::exists(marker)) << "kept, but still marked";
+}
+
+// Exit given after the engine ended the vote, before that end has run, is
+// not asked whether to leave a vote in progress: the vote has ended. Its
+// result is kept first, once; the reset's question follows only for a
+// result its files did not store.
+TEST_F(VotingTabPart, ExitGivenBetweenTheVotesEndAndItsRunAsksOfNoVoteInProgress) {
+  const struct {
+    const char* name;
+    bool files;
+  } cases[] = {
+      {"the file stored", true},
+      {"no file", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path folder = test::MakeTempFolder("vote-files");
+    ASSERT_NO_FATAL_FAILURE(EndAVoteInTheEngine(folder, c.files));
+    Tab().HandleVoteFinished(0, 0);
+    boxes_.boxes.clear();
+    boxes_.answers = {kModalYes};
+    Tab().VoteControlStopVoteModeScToolButton->Click();
+    RunWaitingWork([] { return false; });
+    const std::vector<std::string> asked =
+        c.files ? std::vector<std::string>{} : std::vector<std::string>{LoadStr(strVoteResultNotStored).toStdString()};
+    EXPECT_EQ(boxes_.Texts(), asked);
+    EXPECT_FALSE(Host().status.VoteModeActive()) << "Exit did not leave vote mode";
+    EXPECT_EQ(Tab().VoteSerialNumber(), 1);
+    EXPECT_EQ(std::filesystem::exists(folder / "Roads - LS_1.rtf"), c.files);
+    EXPECT_FALSE(std::filesystem::exists(folder / "Roads - LS_2.rtf")) << "kept twice";
+  }
 }
 
 // The engine's progress reaches the operator's counts and the display's
