@@ -103,14 +103,17 @@ class ProgramRun {
   // The set-up run, cu-sim with units, a first start that makes the
   // databases, seats 1..seats (unit 1000 + n, voting, present) put in while
   // the program is closed, and the settings a meeting test wants: the
-  // automatic result files go to Results(), no pause before them.
-  bool Prepare(int seats) {
+  // automatic result files go to Results(), no pause before them. simOptions
+  // are cu-sim's beside its units and log ("--reply-delay", "150").
+  bool Prepare(int seats, const std::vector<std::string>& simOptions = {}) {
     const CommandResult setupRun = RunCommand("cd '" + WorkingDirectory().string() + "' && " + EnvironmentLine({}) +
                                               " '" + ProgramPath() + "' i </dev/null");
     if (setupRun.exitCode != 0) return Fail("the set-up run failed: " + setupRun.output);
     std::string error;
-    if (!sim_.Start({"--units", "1001-" + std::to_string(1000 + seats), "--log", (root_ / "sim.log").string()}, error))
-      return Fail(error);
+    std::vector<std::string> options{"--units", "1001-" + std::to_string(1000 + seats), "--log",
+                                     (root_ / "sim.log").string()};
+    options.insert(options.end(), simOptions.begin(), simOptions.end());
+    if (!sim_.Start(options, error)) return Fail(error);
     if (!Launch() || !Close()) return false;
     if (!FillSeats(seats)) return false;
     SettingsStore store(SettingsFile());
