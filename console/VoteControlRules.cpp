@@ -23,6 +23,13 @@ VoteModeRefusal CheckVoteModeStart(Table& seats, std::int32_t replyFunction, std
   return presentVoters < 1 ? VoteModeRefusal::NobodyPresent : VoteModeRefusal::None;
 }
 
+std::int32_t CountPresentVoterRows(Table& seats) {
+  std::int32_t voters = 0;
+  for (seats.First(); !seats.Eof(); seats.Next())
+    if (TDM3::IsPresentVoter(seats)) ++voters;
+  return voters;
+}
+
 int VoteModeRefusalMessage(VoteModeRefusal refusal) {
   switch (refusal) {
     case VoteModeRefusal::TwoWithOne: return strTwoWithOneDisablesVoting;

@@ -24,6 +24,8 @@ enum class VoteModeRefusal { None, TwoWithOne, CorruptList, NobodyPresent };
 // voter on unit 0 stops the walk as a corrupt list (an absent one on unit 0
 // is ignored). The reply function 2 refuses before anything is read.
 VoteModeRefusal CheckVoteModeStart(Table& seats, std::int32_t replyFunction, std::int32_t& presentVoters);
+// The present voters among the seats' rows (TDM3::IsPresentVoter).
+std::int32_t CountPresentVoterRows(Table& seats);
 // The string id of a refusal's message (0 for none).
 int VoteModeRefusalMessage(VoteModeRefusal refusal);
 

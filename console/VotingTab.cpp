@@ -630,12 +630,7 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
   ResetVoteControls();
   NumberOfVotersShow->setText(QString::number(presentVoterCount_));
   ShowWaitingForStart();
-
-  // The engine's vote-mode progress steps the window and closes it.
-  auto* progress = new TProgressBarForm(owner_);
-  progress->ProgressBar->setMaximum(presentVoterCount_);
-  progress->show();
-  if (ConferenceVerbs* engine = host_.Engine()) engine->EnterVoteMode(false);
+  OpenVoteModeWindow();
 
   // A seating view without a picture is shown as the table.
   Quietly([this] {
@@ -658,7 +653,7 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
       host_.Settings().OnlyShowMainDisplayDuringVote)
     display->ShowDisplay(DisplayOpener::Program);
 
-  VoteControlStartVoteScToolButton->setEnabled(true);
+  EnableVote();
 }
 
 void VotingTab::SetVoteMode(bool on) {
@@ -858,6 +853,11 @@ void VotingTab::VoteControlResultViewAfterScComboBoxChange(QObject* sender) {
 // ---- Vote, Done, Cancel, Reset ----
 
 void VotingTab::VoteControlStartVoteScToolButtonClick(QObject*) {
+  // Vote is off meanwhile; a press that comes all the same is told why.
+  if (VoteModeWindowOpen()) {
+    ShowVoteInfo(strVoteWaitsForVoteMode, true);
+    return;
+  }
   if (host_.ProgressWindow()) return;
   if (ConferenceVerbs* engine = host_.Engine()) {
     const HourGlass busy;
@@ -871,6 +871,8 @@ void VotingTab::VoteControlStartVoteScToolButtonClick(QObject*) {
     dm3->ResetVoteResults();
     if (dm3->SeatInfoForVoteControlTable.Active()) dm3->SeatInfoForVoteControlTable.First();
   }
+  // The room as it is now; the engine's tally shows it from the first pass on.
+  CountPresentVoters();
   // The display draws the cleared results now and drops their update marks:
   // the progress reports of the vote then carry only the rows that changed.
   ShowVoteTableRows();
@@ -970,12 +972,8 @@ void VotingTab::VoteControlResetVoteResultScToolButtonClick(QObject* sender) {
   }
   VoteControlResetVoteResultScToolButton->setEnabled(false);
   ShowBadReadingCount(0);
-  if (sender == VoteControlResetVoteResultScToolButton) {
-    auto* progress = new TProgressBarForm(owner_);
-    progress->ProgressBar->setMaximum(presentVoterCount_);
-    progress->show();
-    if (ConferenceVerbs* engine = host_.Engine()) engine->EnterVoteMode(false);
-  }
+  CountPresentVoters();
+  if (sender == VoteControlResetVoteResultScToolButton) OpenVoteModeWindow();
   if (TDM3* dm3 = host_.DataModule3()) dm3->ResetVoteResults();
   ResetVoteControls();
   ClearVoteResultDisplays();
@@ -1099,7 +1097,7 @@ void VotingTab::ResetVoteControls() {
   afterVote_.ResultReset();
   VoteControlVoteTypeRadioGroup->setEnabled(true);
   VoteTimeEdit->setEnabled(true);
-  VoteControlStartVoteScToolButton->setEnabled(true);
+  EnableVote();
   VoteControlVotingDoneScToolButton->setEnabled(false);
   votingStarted_ = false;
   voteEndDue_ = false;
@@ -1138,7 +1136,7 @@ void VotingTab::ClearVoteResultDisplays() {
 
 void VotingTab::ShowWaitingForStart() {
   ShowVoteInfo(strVoteInfoWaitingForStart);
-  VoteControlStartVoteScToolButton->setEnabled(true);
+  EnableVote();
   VoteControlVotingDoneScToolButton->setEnabled(false);
   VoteControlVoteTypeRadioGroup->setEnabled(true);
   VoteTimeEdit->setEnabled(true);
@@ -1159,6 +1157,7 @@ void VotingTab::ShowVoteProgress(std::int32_t, std::int32_t) {
   VoteTally tally{};
   if (ConferenceVerbs* engine = host_.Engine()) engine->GetVoteTally(tally);
   const bool finalPhase = (tally.FinalPhase & 0xFF) != 0 && tally.SecondsLeft == 0;
+  NumberOfVotersShow->setText(QString::number(tally.PresentVoters));
   NumberOfVotesMadeShow->setText(QString::number(tally.VotesCast));
   YesVotesShow->setText(QString::number(tally.YesCount));
   NoVotesShow->setText(QString::number(tally.NoCount));
@@ -1264,13 +1263,46 @@ bool VotingTab::FinishedVoteDue() {
   return tally.Outcome == VOTE_OUTCOME_DONE;
 }
 
-void VotingTab::StepProgressWindow(std::int32_t served, std::int32_t) {
-  TProgressBarForm* progress = host_.ProgressWindow();
-  if (!progress) return;
-  progress->ProgressBar->StepIt();
-  if (served < presentVoterCount_) return;
-  if (progress->parent() == owner_) ShowVoteInfo(strVoteInfoWaitingForStart);
+void VotingTab::StepProgressWindow(std::int32_t, std::int32_t firstPassEnded) {
+  // The window closes on what the engine has done, not on a count of the
+  // voters taken before the transfer: delegates may come and go meanwhile.
+  if (!VoteModeWindowOpen()) return;
+  if (firstPassEnded != 0) return CloseVoteModeWindow();
+  voteModeWindow_->ProgressBar->StepIt();
+}
+
+bool VotingTab::VoteModeWindowOpen() const {
+  return voteModeWindow_ && host_.ProgressWindow() == voteModeWindow_.data();
+}
+
+void VotingTab::OpenVoteModeWindow() {
+  auto* progress = new TProgressBarForm(owner_);
+  progress->ProgressBar->setMaximum(presentVoterCount_);
+  progress->show();
+  voteModeWindow_ = progress;
+  VoteControlStartVoteScToolButton->setEnabled(false);
+  // No engine to tell of it, or one that refused: no end will come.
+  ConferenceVerbs* engine = host_.Engine();
+  if (!engine || !engine->EnterVoteMode(false)) CloseVoteModeWindow();
+}
+
+void VotingTab::CloseVoteModeWindow() {
+  if (!VoteModeWindowOpen()) return;
+  ShowVoteInfo(strVoteInfoWaitingForStart);
   host_.CloseProgressWindow();
+  voteModeWindow_ = nullptr;
+  if (VoteModeActive() && !votingStarted_) EnableVote();
+}
+
+void VotingTab::EnableVote() { VoteControlStartVoteScToolButton->setEnabled(!VoteModeWindowOpen()); }
+
+void VotingTab::CountPresentVoters() {
+  TDM3* dm3 = host_.DataModule3();
+  if (!dm3 || !dm3->SeatInfoWorkTable.Active()) return;
+  // The rows as the attendance and the delegate list left them.
+  dm3->SeatInfoWorkTable.Refresh();
+  presentVoterCount_ = CountPresentVoterRows(dm3->SeatInfoWorkTable);
+  NumberOfVotersShow->setText(QString::number(presentVoterCount_));
 }
 
 // ---- The conference's verbs ----

@@ -8,6 +8,7 @@
 // window are in VoteControlRules.h and VoteResultFiles.h; the rest of the
 // program is reached only through VotingTabHost.
 
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -127,8 +128,11 @@ class VotingTab : private AfterVoteHost {
   bool VoteUnderWay() const;
   // Vote pressed and the vote not yet done, failed or cancelled.
   bool VotingStarted() const { return votingStarted_; }
-  // The present voters counted when vote mode started.
+  // The present voters counted at vote mode's start, its last reset or the
+  // last Vote: the vote-mode window's maximum.
   std::int32_t PresentVoterCount() const { return presentVoterCount_; }
+  // The window that waits for vote mode's transfer (Start, Reset) is up.
+  bool VoteModeWindowOpen() const;
   // The result views the tab returns to on a refused choice.
   int ResultViewDuringIndex() const { return resultViewDuringIndex_; }
   int ResultViewAfterIndex() const { return resultViewAfterIndex_; }
@@ -217,6 +221,14 @@ class VotingTab : private AfterVoteHost {
   std::filesystem::path WorkTableFolder() const override;
 
   void ResetVoteControls();
+  // Counts the present voters anew and shows them as "Voters".
+  void CountPresentVoters();
+  // Vote mode goes to the units: the window stays up, and Vote off, until
+  // the engine says the transfer has gone once through every seat.
+  void OpenVoteModeWindow();
+  void CloseVoteModeWindow();
+  // Vote on, unless the vote-mode window is still up.
+  void EnableVote();
   // Vote mode on or off, for the engine and the data modules (the meeting's
   // status) and for the window's layout.
   void SetVoteMode(bool on);
@@ -285,6 +297,7 @@ class VotingTab : private AfterVoteHost {
   QMenu* gridPopupMenu_ = nullptr;
   int resultViewDuringIndex_ = 0, resultViewAfterIndex_ = 0;
   std::int32_t presentVoterCount_ = 0;
+  QPointer<TProgressBarForm> voteModeWindow_;
   // The floor's release countdown in timer ticks (the window's timer counts it).
   std::int32_t speakerReleaseTicks_ = 0;
   bool voteSeatPictureLoaded_ = false, votingStarted_ = false, voteResetDone_ = false;

@@ -420,6 +420,8 @@ void VoteMachine::ResetSeats() {
   writes.Commit();
   seats.First();
   unitsSent_ = 0;
+  firstPassDue_ = true;
+  unitsInVoteMode_.clear();
   {
     CriticalSectionGuard guard(tallyLock_);
     tally_.ReadingsDone = 0;
@@ -442,9 +444,12 @@ void VoteMachine::Sending() {
   bool present = false;
   if (!seats.Eof() && SeatIsVoter(present) && present) {
     const auto unit = static_cast<std::uint32_t>(seats.FieldByName("DelegateUnitID").toLongLong());
-    if (!exchange_.SendCommand(unit, {CU_CMD_SET_VOTE_MODE, static_cast<std::uint8_t>(settings_.VoteMode() + 1)})) {
+    if (!SendVoteMode(unit)) {
       exchange_.Log("unit " + std::to_string(unit) + " did not acknowledge vote mode");
       Fail();
+      // The transfer is over: nothing waits for a pass that will not end.
+      // The readings send vote mode to the units it did not reach.
+      EndFirstPass();
       return;
     }
     ++unitsSent_;
@@ -455,6 +460,7 @@ void VoteMachine::Sending() {
     exchange_.Post(EngineNotice::VoteModeProgress, unitsSent_);
   }
   seats.Next();
+  if (seats.Eof()) EndFirstPass();
   if (seats.Eof() || stop_.load()) {
     if (singlePass_.load()) {
       {
@@ -467,6 +473,14 @@ void VoteMachine::Sending() {
     }
     seats.First();
   }
+}
+
+// The first pass's end is told whether or not it sent anything: the window
+// waiting for it closes then, whoever came or went meanwhile.
+void VoteMachine::EndFirstPass() {
+  if (!firstPassDue_) return;
+  firstPassDue_ = false;
+  exchange_.Post(EngineNotice::VoteModeProgress, unitsSent_, 1);
 }
 
 bool VoteMachine::FollowVoteTimer() {
@@ -510,12 +524,18 @@ void VoteMachine::Reading() {
     if (step.Action == VoteSeatAction::Read) {
       if (step.AskedAgainNow) askedAgainInFinalSweep_.insert(seats.FieldByName("SeatNumber").toInt());
       const auto unit = static_cast<std::uint32_t>(seats.FieldByName("DelegateUnitID").toLongLong());
-      if (seats.FieldByName("VotingSendVoteMode").toInt() == 1) {
-        writes.Begin();
-        seats.Edit();
-        seats.SetFieldValue("VotingSendVoteMode", 0);
-        seats.Post();
-        if (!exchange_.SendCommand(unit, {CU_CMD_SET_VOTE_MODE, static_cast<std::uint8_t>(settings_.VoteMode() + 1)})) {
+      // A unit asked to be sent again (a reading tried again by hand), or
+      // one the transfer never reached, gets vote mode and the timer first:
+      // a unit outside vote mode has no vote to give.
+      const bool sendAgain = seats.FieldByName("VotingSendVoteMode").toInt() == 1;
+      if (sendAgain || unitsInVoteMode_.count(unit) == 0) {
+        if (sendAgain) {
+          writes.Begin();
+          seats.Edit();
+          seats.SetFieldValue("VotingSendVoteMode", 0);
+          seats.Post();
+        }
+        if (!SendVoteMode(unit)) {
           Fail();
         } else if (!exchange_.SendCommand(unit, {CU_CMD_VOTE_TIMER_ON})) {
           Fail();
@@ -674,11 +694,20 @@ void VoteMachine::Recount() {
   weightsAreWhole = whole.Whole();
 }
 
+bool VoteMachine::SendVoteMode(std::uint32_t unit) {
+  if (!exchange_.SendCommand(unit, {CU_CMD_SET_VOTE_MODE, static_cast<std::uint8_t>(settings_.VoteMode() + 1)}))
+    return false;
+  unitsInVoteMode_.insert(unit);
+  return true;
+}
+
 void VoteMachine::Leaving() {
-  if (exchange_.SendCommand(0, {CU_CMD_SET_VOTE_MODE, 0x00}))
+  if (exchange_.SendCommand(0, {CU_CMD_SET_VOTE_MODE, 0x00})) {
+    unitsInVoteMode_.clear();
     state_ = VOTE_STATE_IDLE;
-  else
+  } else {
     exchange_.NoReply();
+  }
 }
 
 }  // namespace vandrel

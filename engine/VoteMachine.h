@@ -112,6 +112,7 @@ class VoteMachine {
   bool VoteModeActive() const;
   void ResetSeats();
   void Sending();
+  void EndFirstPass();
   void Reading();
   // Switches the central unit's vote timer on while time is left, off when
   // none is; false when the unit did not take the command.
@@ -136,6 +137,9 @@ class VoteMachine {
   VoteSeatRow SeatRow(bool voter, bool present);
   // Whether the current seat, a present voter, is read on the line.
   bool ReadingDue(bool finalPhase) { return VoteReadingDue(SeatRow(true, true), finalPhase); }
+  // Puts the unit into vote mode (the setting's mode); false when it did not
+  // acknowledge.
+  bool SendVoteMode(std::uint32_t unit);
   // Asks the unit for its vote: the value it gave, or kNoAnswer for silence
   // or a bad reading (logged). answered: the line carried a reply.
   std::uint8_t AskVote(std::uint32_t unit, bool& answered);
@@ -157,6 +161,13 @@ class VoteMachine {
   std::string closedVoteText_;
   bool timerOn_ = false;
   std::int32_t unitsSent_ = 0;
+  // The transfer has not yet gone once through every seat since its start:
+  // the pass's end is told once, and the window waiting for it closes.
+  bool firstPassDue_ = false;
+  // The units sent vote mode since vote mode's start or the last reset: a
+  // present voter's unit not among them (its delegate came after the
+  // transfer passed the seat) is sent vote mode before it is read.
+  std::set<std::uint32_t> unitsInVoteMode_;
   std::int32_t pendingFinal_ = 0;  // present voters not yet read in the final sweep
   std::int32_t readingsDue_ = 0;   // present voters the next passes read on the line
   bool lineSilent_ = false;        // the last pass's readings all went unanswered

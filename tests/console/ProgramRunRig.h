@@ -103,8 +103,9 @@ class ProgramRun {
   // The set-up run, cu-sim with units, a first start that makes the
   // databases, seats 1..seats (unit 1000 + n, voting, present) put in while
   // the program is closed, and the settings a meeting test wants: the
-  // automatic result files go to Results(), no pause before them. cu-sim
-  // takes simOptions besides its units and log ("--firmware", "2.14").
+  // automatic result files go to Results(), no pause before them. simOptions
+  // are cu-sim's beside its units and log ("--firmware", "2.14";
+  // "--reply-delay", "150").
   bool Prepare(int seats, const std::vector<std::string>& simOptions = {}) {
     const CommandResult setupRun = RunCommand("cd '" + WorkingDirectory().string() + "' && " + EnvironmentLine({}) +
                                               " '" + ProgramPath() + "' i </dev/null");

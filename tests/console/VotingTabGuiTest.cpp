@@ -168,11 +168,12 @@ class VotingTabPart : public ::testing::Test {
   test::FakeConferenceEngine& Engine() { return *engine_; }
   void StartVoteMode() { Tab().VoteControlStartVoteModeScToolButtonClick(Tab().VoteControlStartVoteModeScToolButton); }
   // Vote mode on with the engine, the units told of it (the transfer window
-  // closed by the last voter's step), the engine idle; the verbs so far forgotten.
+  // closed by the end of the transfer's first pass), the engine idle; the
+  // verbs so far forgotten.
   void EnterVoteModeWithEngine() {
     StartVoteMode();
     ASSERT_TRUE(Host().status.VoteModeActive());
-    Tab().StepProgressWindow(Tab().PresentVoterCount(), 0);
+    Tab().StepProgressWindow(Tab().PresentVoterCount(), 1);
     ASSERT_EQ(Host().ProgressWindow(), nullptr);
     Engine().voteState = VOTE_STATE_IDLE;
     Engine().calls.clear();
@@ -248,6 +249,7 @@ TEST_F(VotingTabPart, VoteModeStartsOnlyOverPresentVoters) {
     SCOPED_TRACE(c.name);
     boxes_.boxes.clear();
     Make(c.seats, c.replyFunction);
+    WithEngine();
     StartVoteMode();
     const bool on = c.message == 0;
     EXPECT_EQ(Host().status.VoteModeActive(), on);
@@ -270,24 +272,80 @@ TEST_F(VotingTabPart, VoteModeStartsOnlyOverPresentVoters) {
   }
 }
 
-// The transfer window steps with every unit served and closes with the last
-// present voter; Vote waits for it.
-TEST_F(VotingTabPart, TheTransferWindowClosesOnceEveryVoterIsServed) {
-  Make({{1, true}, {2, true}, {3, false}});
-  StartVoteMode();
-  ASSERT_NE(Host().ProgressWindow(), nullptr);
-  Tab().VoteControlStartVoteScToolButtonClick(Tab().VoteControlStartVoteScToolButton);
-  EXPECT_FALSE(Tab().VotingStarted()) << "no vote while the units are still told";
-  Tab().StepProgressWindow(1, 0);
-  ASSERT_NE(Host().ProgressWindow(), nullptr);
-  EXPECT_EQ(Host().ProgressWindow()->ProgressBar->value(), 1);
-  Tab().VoteInfoEdit->clear();
-  Tab().StepProgressWindow(2, 0);
-  EXPECT_EQ(Host().ProgressWindow(), nullptr);
-  EXPECT_EQ(Tab().VoteInfoEdit->text(), Info(strVoteInfoWaitingForStart));
-  // A step with no window open is nothing.
-  Tab().StepProgressWindow(3, 0);
-  EXPECT_EQ(Host().ProgressWindow(), nullptr);
+// Every vote-mode window (Start's, Reset's, the reset's after a Cancel)
+// steps with every unit served and closes on the engine's word that the
+// transfer has gone once through every seat, whoever came or went meanwhile:
+// not on a count of the voters taken before. "Voters" and the bar's maximum
+// are the room at the press; Vote waits for the window and says so.
+TEST_F(VotingTabPart, TheVoteModeWindowClosesOnTheTransfersFirstPassEnd) {
+  enum class Press { Start, Reset, Cancel };
+  enum class Room { OneFewer, OneMore, Nobody };
+  const std::pair<Press, const char*> presses[] = {
+      {Press::Start, "Start"}, {Press::Reset, "Reset"}, {Press::Cancel, "Cancel"}};
+  const std::pair<Room, const char*> rooms[] = {
+      {Room::OneFewer, "a voter fewer"}, {Room::OneMore, "a voter more"}, {Room::Nobody, "nobody present"}};
+  for (const auto& pressCase : presses) {
+    for (const auto& roomCase : rooms) {
+      SCOPED_TRACE(std::string(pressCase.second) + ", " + roomCase.second);
+      const Press press = pressCase.first;
+      const Room room = roomCase.first;
+      // Each row to its end, whatever an earlier one found.
+      [&] {
+        // Three present voters and one absent.
+        Make({{1, true}, {2, true}, {3, true}, {4, false}});
+        test::FakeConferenceEngine& engine = WithEngine();
+        const auto changeTheRoom = [&] {
+          const char* change = room == Room::OneFewer  ? "UPDATE SeatInformation SET IsPresent = 0 WHERE SeatNumber = 1"
+                               : room == Room::OneMore ? "UPDATE SeatInformation SET IsPresent = 1 WHERE SeatNumber = 4"
+                                                       : "UPDATE SeatInformation SET IsPresent = 0";
+          test::Sqlite(data_->dataRoot / "SeatInformation.DB", change);
+        };
+        const int now = room == Room::OneFewer ? 2 : room == Room::OneMore ? 4 : 0;
+        if (press == Press::Start) {
+          StartVoteMode();
+          changeTheRoom();  // while the window is up, the line slow
+        } else {
+          ASSERT_NO_FATAL_FAILURE(EnterVoteModeWithEngine());
+          PressVote();
+          ASSERT_TRUE(Tab().VotingStarted());
+          if (press == Press::Reset) {
+            engine.tally.Outcome = VOTE_OUTCOME_DONE;
+            engine.voteState = VOTE_STATE_IDLE;
+            Tab().HandleVoteFinished(0, 0);
+            RunWaitingWork([&] { return Enabled(Tab().VoteControlResetVoteResultScToolButton); });
+            ASSERT_TRUE(Enabled(Tab().VoteControlResetVoteResultScToolButton));
+          }
+          changeTheRoom();
+          boxes_.answers = {kModalYes};  // the result was not stored: reset anyway
+          if (press == Press::Reset)
+            Tab().VoteControlResetVoteResultScToolButtonClick(Tab().VoteControlResetVoteResultScToolButton);
+          else
+            Tab().VoteControlCancelVoteScToolButtonClick(Tab().VoteControlCancelVoteScToolButton);
+        }
+        const int atThePress = press == Press::Start ? 3 : now;
+        ASSERT_NE(Host().ProgressWindow(), nullptr);
+        EXPECT_EQ(Host().ProgressWindow()->ProgressBar->maximum(), atThePress);
+        EXPECT_EQ(Tab().NumberOfVotersShow->text(), QString::number(atThePress));
+        // The engine sends to the voters present as its pass reaches them.
+        for (int sent = 1; sent <= now; ++sent) Tab().StepProgressWindow(sent, 0);
+        ASSERT_NE(Host().ProgressWindow(), nullptr) << "open until the first pass's end";
+        EXPECT_FALSE(Enabled(Tab().VoteControlStartVoteScToolButton));
+        PressVote();
+        EXPECT_FALSE(Tab().VotingStarted());
+        EXPECT_EQ(Tab().VoteInfoEdit->text(), Info(strVoteWaitsForVoteMode)) << "a press refused says why";
+        Tab().StepProgressWindow(now, 1);
+        EXPECT_EQ(Host().ProgressWindow(), nullptr);
+        EXPECT_EQ(Tab().VoteInfoEdit->text(), Info(strVoteInfoWaitingForStart));
+        EXPECT_TRUE(Enabled(Tab().VoteControlStartVoteScToolButton));
+        // A late word of a transfer with no window open is nothing.
+        Tab().StepProgressWindow(now, 1);
+        engine.voteState = VOTE_STATE_IDLE;
+        PressVote();
+        EXPECT_TRUE(Tab().VotingStarted()) << "Vote starts a vote once the window has closed";
+        EXPECT_EQ(Tab().NumberOfVotersShow->text(), QString::number(now)) << "counted again at Vote";
+      }();
+    }
+  }
 }
 
 // Exit gives back what vote mode took: the commands, the channel area, the
@@ -677,9 +735,12 @@ TEST_F(VotingTabPart, DoneAndCancelEndTheEnginesVote) {
   EXPECT_TRUE(Host().status.VoteModeActive());
   EXPECT_NE(Host().ProgressWindow(), nullptr);
   EXPECT_FALSE(Enabled(Tab().VoteControlCancelVoteScToolButton));
-  EXPECT_TRUE(Enabled(Tab().VoteControlStartVoteScToolButton));
+  EXPECT_FALSE(Enabled(Tab().VoteControlStartVoteScToolButton)) << "Vote waits for the units";
   EXPECT_TRUE(Enabled(Tab().VoteControlStopVoteModeScToolButton));
   EXPECT_EQ(Tab().VoteInfoEdit->text(), Info(strVoteInfoWaitingForStart));
+  Tab().StepProgressWindow(2, 1);
+  EXPECT_EQ(Host().ProgressWindow(), nullptr);
+  EXPECT_TRUE(Enabled(Tab().VoteControlStartVoteScToolButton));
 }
 
 // A vote that has ended with a result is kept once, from its seats as they
@@ -913,7 +974,7 @@ TEST_F(VotingTabPart, AVotesEndRunAfterTheNextVoteWasPressedLeavesThatVotesEndTo
     ASSERT_TRUE(std::filesystem::exists(folder / "Roads - LS_1.rtf"));
     Tab().VoteControlResetVoteResultScToolButtonClick(Tab().VoteControlResetVoteResultScToolButton);
     // The units are back in vote mode.
-    Tab().StepProgressWindow(Tab().PresentVoterCount(), 0);
+    Tab().StepProgressWindow(Tab().PresentVoterCount(), 1);
     Engine().voteState = VOTE_STATE_IDLE;
     PressVote();
     ASSERT_TRUE(Tab().VotingStarted());

@@ -101,6 +101,20 @@ class VoteEngineTest : public ::testing::Test {
     t.Post();
     if (tellEngine) engine_->RequestSeatInformationRefresh();
   }
+  // The delegate at the seat comes or goes, the engine told as the
+  // attendance's writes tell it.
+  void SetPresent(int seat, bool present) {
+    TableSession session;
+    Table t(session);
+    t.SetDatabaseName(rig_.DataRoot());
+    t.SetTableName(kSeatInformationFile);
+    t.Open();
+    ASSERT_TRUE(t.Locate("SeatNumber", QVariant(seat)));
+    t.Edit();
+    t.SetFieldValue("IsPresent", present ? 1 : 0);
+    t.Post();
+    engine_->RequestSeatInformationRefresh();
+  }
   // Runs the vote-mode transfer and starts the reading with the given time.
   void StartVote(int seconds) {
     ASSERT_TRUE(engine_->EnterVoteMode(true));
@@ -143,8 +157,76 @@ TEST_F(VoteEngineTest, VoteModeGoesToEveryPresentVoterWithAWeight) {
   EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
   EXPECT_EQ(Tally().ReadingsDone, 3);
   Process();
-  EXPECT_EQ(host_.CountPrefix("NotifyVoteModeProgress"), 3);
-  EXPECT_EQ(host_.Last(), "NotifyVoteModeProgress 3 0");
+  // A notice for each unit sent, then the pass's end.
+  EXPECT_EQ(host_.CountPrefix("NotifyVoteModeProgress"), 4);
+  EXPECT_EQ(host_.Count("NotifyVoteModeProgress 3 0"), 1);
+  EXPECT_EQ(host_.Last(), "NotifyVoteModeProgress 3 1");
+}
+
+// The window that waits for the transfer closes on the first pass's end,
+// whatever the room holds by then: the notice comes once per transfer (each
+// Start or Reset begins one), also when nobody was there to send to.
+TEST_F(VoteEngineTest, TheFirstPassEndIsToldOnceWhoeverIsPresent) {
+  StartSim();
+  MakeEngine(Seats(3));
+  const auto ends = [this] {
+    std::vector<std::int32_t> sent;
+    for (const auto& notice : host_.Notices())
+      if (notice.kind == EngineNotice::VoteModeProgress && notice.arg2 != 0) sent.push_back(notice.arg1);
+    return sent;
+  };
+  ASSERT_TRUE(engine_->EnterVoteMode(false));
+  for (int i = 0; i < 12; ++i) engine_->Pass();  // the repeating transfer's fourth round
+  EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_SENDING);
+  Process();
+  EXPECT_EQ(ends(), (std::vector<std::int32_t>{3}));
+  // Everybody leaves; a Reset's transfer ends its first pass sending nothing.
+  for (int seat = 1; seat <= 3; ++seat) SetPresent(seat, false);
+  engine_->ResetVote();
+  ASSERT_TRUE(engine_->EnterVoteMode(false));
+  MarkFramesSeen();
+  for (int i = 0; i < 6; ++i) engine_->Pass();
+  Process();
+  EXPECT_EQ(ends(), (std::vector<std::int32_t>{3, 0}));
+  EXPECT_TRUE(Frames(0x10).empty());
+}
+
+// A unit the transfer never reached (its delegate came after the transfer
+// passed his seat, and Vote stopped it) is put into vote mode, its timer on,
+// before its first reading; a unit the transfer reached is not sent again.
+TEST_F(VoteEngineTest, AVoterTheTransferMissedIsSentVoteModeBeforeHisFirstReading) {
+  StartSim();
+  std::vector<Seat> seats = Seats(4);
+  seats[1].present = 0;
+  MakeEngine(seats);
+  ASSERT_TRUE(engine_->SetVoteMode(1, false));
+  ASSERT_TRUE(engine_->EnterVoteMode(true));
+  ASSERT_TRUE(PassUntilIdle(20));
+  std::vector<std::uint32_t> sent;
+  for (const auto& f : Frames(0x10)) sent.push_back(f.address);
+  ASSERT_EQ(sent, (std::vector<std::uint32_t>{1001, 1003, 1004}));
+  SetPresent(2, true);
+  MarkFramesSeen();
+  ASSERT_TRUE(engine_->SetDelegateVoteTime(30, false));
+  ASSERT_TRUE(engine_->StartVoting());
+  engine_->Pass();
+  // The frames to unit 1002 in order, and nobody else sent vote mode again.
+  std::vector<std::vector<int>> toLate;
+  for (const test::LoggedFrame& f : rig_.FramesReceived())
+    if (f.bytes.size() >= 7 && f.Address() == 1002u) toLate.push_back(f.Payload());
+  ASSERT_GE(toLate.size(), 3u);
+  EXPECT_EQ(toLate[0], (std::vector<int>{0x10, 2}));
+  EXPECT_EQ(toLate[1], (std::vector<int>{0x30}));
+  EXPECT_EQ(toLate[2], (std::vector<int>{0x11}));
+  const auto modes = Frames(0x10);
+  ASSERT_EQ(modes.size(), 1u);
+  EXPECT_EQ(modes[0].address, 1002u);
+  // The next passes read it as any other and send it nothing more.
+  MarkFramesSeen();
+  engine_->Pass();
+  engine_->Pass();
+  EXPECT_TRUE(Frames(0x10).empty());
+  EXPECT_EQ(Tally().PresentVoters, 4);
 }
 
 TEST_F(VoteEngineTest, TheQueueStatusHoldsTheTransfer) {
