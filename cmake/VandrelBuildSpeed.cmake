@@ -11,12 +11,17 @@
 # A target that links no Qt gets none.
 #
 # Unity builds: the units of a target are compiled in batches of
-# VANDREL_UNITY_BATCH, one compiler run per batch. A unit whose file-local names
-# (an anonymous namespace, a static function, a macro) clash with another unit's
-# in the same batch is kept out with UNITY_EXCLUDE (by file name) where its
-# target is declared, with a comment saying why; NO_UNITY keeps a whole target
-# out. VANDREL_UNITY=OFF builds every unit on its own, which is also the check
-# that each unit includes what it uses.
+# VANDREL_UNITY_BATCH, one compiler run per batch. Each run pays on its own for
+# loading its precompiled header (150-175 MB: seconds on a virtual machine,
+# where page faults are dear), for the project's headers it parses and for the
+# inline functions and templates it emits. Batches of 16 compile a test program
+# in about two thirds of the CPU time batches of 8 took (test_controls: 80 s
+# against 117 s), and a tree still has far more batches than two cores. A unit
+# whose file-local names (an anonymous namespace, a static function, a macro)
+# clash with another unit's in the same batch is kept out with UNITY_EXCLUDE
+# (by file name) where its target is declared, with a comment saying why;
+# NO_UNITY keeps a whole target out. VANDREL_UNITY=OFF builds every unit on its
+# own, which is also the check that each unit includes what it uses.
 #
 # Test code: the test programs and their helpers (the targets of the test header
 # set) compile at -O0 in a RelWithDebInfo tree. Their test bodies are long runs
@@ -35,7 +40,7 @@
 # nothing, the globs configure again).
 option(VANDREL_PCH "Precompiled headers for the standard and Qt headers" ON)
 option(VANDREL_UNITY "Unity builds of libraries and test programs" ON)
-set(VANDREL_UNITY_BATCH 8 CACHE STRING "Units per unity batch")
+set(VANDREL_UNITY_BATCH 16 CACHE STRING "Units per unity batch")
 if(VANDREL_SANITIZE)
   set(_vandrel_test_code_options)  # everything is at -O0 there already
 else()
