@@ -148,8 +148,7 @@ TEST(EngineHarnessFaultyLineTest, AFullVoteOnAFaultyLineCountsEveryVoterOnce) {
   CuSimProcess sim;
   HarnessProcess harness;
   std::string error;
-  ASSERT_TRUE(sim.Start({"--units", "1001-1500", "--fault-rate", "0.05", "--seed", "11", "--log", log.string()}, error))
-      << error;
+  ASSERT_TRUE(sim.Start({"--units", "1001-1500", "--seed", "11", "--log", log.string()}, error)) << error;
   ASSERT_TRUE(harness.Start(
       {"--port", sim.SlavePath(), "--data", (folder / "data").string(), "--seats", (folder / "seats.csv").string()},
       error))
@@ -161,6 +160,11 @@ TEST(EngineHarnessFaultyLineTest, AFullVoteOnAFaultyLineCountsEveryVoterOnce) {
   ASSERT_TRUE(ok("activate"));
   ASSERT_TRUE(ok("call EnterVoteMode 1"));
   ASSERT_TRUE(waitIdle(300));
+  // Vote mode reaches every unit first: a unit that misses it is sent it
+  // before its first reading, which clears the vote scripted for it below.
+  // The line is faulty from the vote on.
+  ASSERT_NE(row(harness.Listing("tally"), "Outcome"), "2") << "vote mode did not reach every unit (failed)";
+  ASSERT_TRUE(sim.Script({"fault-rate 0.05"}, std::chrono::seconds(30)));
   ASSERT_TRUE(ok("set DelegateVoteTime 5"));
   // Votes cast before the start would be cleared by it; they come with it.
   std::vector<std::string> script;

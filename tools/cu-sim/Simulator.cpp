@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 namespace cusim {
@@ -248,6 +249,11 @@ std::string Simulator::Execute(const std::vector<std::string>& w, const std::str
       unit_.SetQueueStatus(std::make_pair(static_cast<std::uint16_t>(value), static_cast<std::uint16_t>(size)));
     else
       return "queue FREE SIZE|auto";
+  } else if (cmd == "fault-rate") {
+    char* end = nullptr;
+    const double p = w.size() == 2 ? std::strtod(w[1].c_str(), &end) : -1;
+    if (w.size() != 2 || *end || !(p >= 0 && p <= 1)) return "fault-rate P (0 to 1)";
+    options_.faultRate = p;
   } else if (cmd == "fault") {
     std::string error;
     std::optional<Fault> fault = ParseFault(simlib::AfterFirstWord(text), error);

@@ -99,6 +99,8 @@ and skipped. UNIT is a unit address (decimal, or 0x hex).
                            free slots of a 64-frame queue to the units, which
                            each vote-mode frame holds for 20 ms.
   fault FAULT              Arm a fault for the next replies.
+  fault-rate P             From now on, fail each reply with probability P, as
+                           --fault-rate does (0 ends the random faults).
   hangup MS                The line hangs up: the pty closes (the console reads
                            an error or the end of the file), the link is
                            removed and replies on their way are lost. MS
