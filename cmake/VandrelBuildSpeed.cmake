@@ -16,12 +16,14 @@
 # where page faults are dear), for the project's headers it parses and for the
 # inline functions and templates it emits. Batches of 16 compile a test program
 # in about two thirds of the CPU time batches of 8 took (test_controls: 80 s
-# against 117 s), and a tree still has far more batches than two cores. A unit
-# whose file-local names (an anonymous namespace, a static function, a macro)
-# clash with another unit's in the same batch is kept out with UNITY_EXCLUDE
-# (by file name) where its target is declared, with a comment saying why;
-# NO_UNITY keeps a whole target out. VANDREL_UNITY=OFF builds every unit on its
-# own, which is also the check that each unit includes what it uses.
+# against 117 s) and a library at -O2 in about four fifths (platform_os and the
+# first half of controls: 84 s against 107 s), and a tree still has far more
+# batches than two cores. A unit whose file-local names (an anonymous
+# namespace, a static function, a macro) clash with another unit's in the same
+# batch is kept out with UNITY_EXCLUDE (by file name) where its target is
+# declared, with a comment saying why; NO_UNITY keeps a whole target out.
+# VANDREL_UNITY=OFF builds every unit on its own, which is also the check that
+# each unit includes what it uses.
 #
 # Test code: the test programs and their helpers (the targets of the test header
 # set) compile at -O0 in a RelWithDebInfo tree. Their test bodies are long runs
