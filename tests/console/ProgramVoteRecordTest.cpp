@@ -190,9 +190,11 @@ TEST_P(ProgramVoteRecord, TheVotesFilesTakeTheVoteAsItWasHeld) {
     ASSERT_TRUE(run.Step(showAgenda) && run.Step("answer Yes") && run.Step(changeCommand)) << run.Error();
   } else {
     // Done and the change given at once, the program held still meanwhile,
-    // and the units' answers slowed (within the line's time-out): the
-    // change reaches the program before the final reading pass can end.
-    ASSERT_TRUE(run.Sim().Script({"fault delay 80 x40"})) << "the answers were not slowed";
+    // and the units' answers slowed to a third of the line's 1 s time-out:
+    // the final reading pass then takes over a second, time for the change
+    // to reach the program before it ends also in a loaded sanitizer run
+    // (where 80 ms an answer was not).
+    ASSERT_TRUE(run.Sim().Script({"fault delay 350 x40"})) << "the answers were not slowed";
     // The final pass's rows hold the program where the vote's end marks it,
     // to see that the change came before that end.
     if (c.when == When::FinalPass) {
