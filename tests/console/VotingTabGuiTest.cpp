@@ -1002,7 +1002,7 @@ TEST_F(VotingTabPart, AVotesNoticeServedAfterTheNextVoteWasPressedLeavesThatVote
   Tab().VoteControlCancelVoteScToolButtonClick(Tab().VoteControlCancelVoteScToolButton);
   ASSERT_TRUE(std::filesystem::exists(folder / "Roads - LS_1.rtf"));
   Tab().VoteControlResetVoteResultScToolButtonClick(Tab().VoteControlResetVoteResultScToolButton);
-  Tab().StepProgressWindow(Tab().PresentVoterCount(), 0);
+  Tab().StepProgressWindow(Tab().PresentVoterCount(), 1);
   Engine().voteState = VOTE_STATE_IDLE;
   PressVote();
   ASSERT_TRUE(Tab().VotingStarted());
