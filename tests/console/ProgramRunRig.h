@@ -372,6 +372,24 @@ class ProgramRun {
     return ok || Fail("cannot read " + file.string() + ": " + why);
   }
 
+  // A seat's row in the run-time seat table changed behind the program, as
+  // a post of the delegate list or the attendance leaves it ("IsPresent = 0,
+  // VoteWeight = 0": the delegate left and is no longer a voter).
+  bool WriteSeatRow(int seat, const std::string& assignments) {
+    const std::filesystem::path file = DataRoot() / "SeatInformation.DB";
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      sqlite3_close(db);
+      return Fail("cannot open " + file.string());
+    }
+    sqlite3_busy_timeout(db, 10000);
+    const std::string sql = "UPDATE SeatInformation SET " + assignments + " WHERE SeatNumber = " + std::to_string(seat);
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    const std::string why = sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return rc == SQLITE_OK || Fail("cannot write " + file.string() + ": " + why);
+  }
+
   // The error, with the program's message boxes and the end of its output.
   bool Fail(const std::string& what) {
     std::string output = ReadFileText(root_ / "program.log");

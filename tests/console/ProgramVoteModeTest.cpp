@@ -39,23 +39,6 @@ constexpr std::chrono::seconds kWindowBound{30};
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The delegate at the seat marked absent in the run-time seat table, as the
-// delegate list's post leaves it.
-bool DelegateLeft(test::ProgramRun& run, int seat) {
-  const fs::path file = run.DataRoot() / "SeatInformation.DB";
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    sqlite3_close(db);
-    return run.Fail("cannot open " + file.string());
-  }
-  sqlite3_busy_timeout(db, 10000);
-  const std::string sql = "UPDATE SeatInformation SET IsPresent = 0 WHERE SeatNumber = " + std::to_string(seat);
-  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-  const std::string why = sqlite3_errmsg(db);
-  sqlite3_close(db);
-  return rc == SQLITE_OK || run.Fail("cannot write " + file.string() + ": " + why);
-}
-
 // Vote mode's window has closed and Vote is offered.
 bool WindowClosed(test::ProgramRun& run) {
   return run.WaitFor(
@@ -93,7 +76,7 @@ TEST_P(ProgramVoteMode, TheWindowClosesAndTheNextVoteCountsTheRoomOfNow) {
     ASSERT_TRUE(run.CastAndFinish({"vote 1001 3", "vote 1002 3", "vote 1003 1", "vote 1004 2"})) << run.Error();
     ASSERT_TRUE(VoteDone(run)) << run.Value("windows");
     ASSERT_EQ(run.Value("get NumberOfVotersShow"), "4");
-    ASSERT_TRUE(DelegateLeft(run, kLeaving));
+    ASSERT_TRUE(run.WriteSeatRow(kLeaving, "IsPresent = 0"));
     sentBefore = test::FramesReceived(run.Root() / "sim.log").size();
     // The result was neither printed nor stored: the reset's question, Yes.
     ASSERT_TRUE(run.Step("answer Yes") && run.Step("click VoteControlResetVoteResultScToolButton")) << run.Error();
@@ -102,7 +85,7 @@ TEST_P(ProgramVoteMode, TheWindowClosesAndTheNextVoteCountsTheRoomOfNow) {
     sentBefore = test::FramesReceived(run.Root() / "sim.log").size();
     ASSERT_TRUE(run.Step("click VoteControlStartVoteModeScToolButton", 120s)) << run.Error();
     ASSERT_FALSE(run.NoProgressWindow()) << "the window is up while the slow line takes vote mode";
-    ASSERT_TRUE(DelegateLeft(run, kLeaving));
+    ASSERT_TRUE(run.WriteSeatRow(kLeaving, "IsPresent = 0"));
   }
   ASSERT_TRUE(WindowClosed(run)) << "vote mode's window stays up: " << run.Value("windows");
   const std::string voters = run.Value("get NumberOfVotersShow");

@@ -58,25 +58,6 @@ bool AddMatters(test::ProgramRun& run) {
   return rc == SQLITE_OK || run.Fail("cannot fill " + file.string() + ": " + why);
 }
 
-// The seat's row in the run-time seat table as the delegate list's post
-// writes it when its delegate is marked absent and his vote weight taken off:
-// no longer a voter.
-bool DelegateLeft(test::ProgramRun& run, int seat) {
-  const fs::path file = run.DataRoot() / "SeatInformation.DB";
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    sqlite3_close(db);
-    return run.Fail("cannot open " + file.string());
-  }
-  sqlite3_busy_timeout(db, 10000);
-  const std::string sql =
-      "UPDATE SeatInformation SET IsPresent = 0, VoteWeight = 0 WHERE SeatNumber = " + std::to_string(seat);
-  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-  const std::string why = sqlite3_errmsg(db);
-  sqlite3_close(db);
-  return rc == SQLITE_OK || run.Fail("cannot write " + file.string() + ": " + why);
-}
-
 // The three automatic result files, a view delay of 2 s, a long vote time.
 bool Configure(test::ProgramRun& run) {
   SettingsStore store(run.SettingsFile());
@@ -258,7 +239,7 @@ TEST_P(ProgramVoteRecord, TheVotesFilesTakeTheVoteAsItWasHeld) {
     }
     files.push_back(pdf.filename().string());
   } else if (c.read == Read::Export) {
-    ASSERT_TRUE(DelegateLeft(run, 1)) << run.Error();
+    ASSERT_TRUE(run.WriteSeatRow(1, "IsPresent = 0, VoteWeight = 0")) << run.Error();
     const fs::path exported = run.Results() / "exported.rtf";
     ASSERT_TRUE(run.Step("file " + exported.string()) && run.Step("click ExportLongVoteResultPopupMenu", 120s))
         << run.Error();
