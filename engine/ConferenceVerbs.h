@@ -78,6 +78,14 @@ class ConferenceVerbs {
   virtual bool LeaveVoteMode() = 0;
   virtual bool CancelVote() = 0;
   virtual void GetVoteTally(VoteTally& out) = 0;
+  // The seats of present voters whose units have not taken vote mode since
+  // the transfer began, in seat order: empty until the transfer's first pass
+  // has ended. The engine posts VoteModeProgress with a second argument of 2
+  // whenever the list changes after that (1 is the first pass's end).
+  virtual std::vector<std::int32_t> GetSeatsWithoutVoteMode() = 0;
+  // Why the engine ended the last vote or transfer with outcome failed, for
+  // the operator's box and the event log; empty when it did not.
+  virtual std::string GetVoteFailureCause() = 0;
   virtual void RequestSeatInformationRefresh() = 0;
   // The display drew these rows; their update marks go with the vote's next
   // pass. False outside vote mode (the caller clears them itself).

@@ -123,6 +123,16 @@ void VoteMachine::GetTally(VoteTally& out) {
   out = tally_;
 }
 
+std::vector<std::int32_t> VoteMachine::SeatsWithoutVoteMode() {
+  CriticalSectionGuard guard(tallyLock_);
+  return seatsWithoutVoteMode_;
+}
+
+std::string VoteMachine::FailureCause() {
+  CriticalSectionGuard guard(tallyLock_);
+  return failureCause_;
+}
+
 bool VoteMachine::ClearDrawnMarks(const std::vector<DrawnVoteMark>& marks) {
   if (!VoteModeActive()) return false;
   CriticalSectionGuard guard(marksLock_);

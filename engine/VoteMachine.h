@@ -84,6 +84,11 @@ class VoteMachine {
   bool LeaveVoteMode();
   bool Cancel(std::chrono::milliseconds bound);
   void GetTally(VoteTally& out);
+  // The seats of present voters whose units have not taken vote mode since
+  // the transfer began, in seat order; empty until its first pass has ended.
+  std::vector<std::int32_t> SeatsWithoutVoteMode();
+  // Why the machine last ended with outcome failed; empty when it did not.
+  std::string FailureCause();
   // NoCastedVoteTreatment: 0 keeps "not voted", 1 makes it absent, 2 abstain.
   void SetNoCastedVoteTreatment(std::int32_t value) { noCastTreatment_ = value; }
   void SetClosedVoteText(const std::string& text);
@@ -181,6 +186,8 @@ class VoteMachine {
   std::set<std::int32_t> askedAgainInFinalSweep_;
   CriticalSection tallyLock_;
   VoteTally tally_;
+  std::vector<std::int32_t> seatsWithoutVoteMode_;  // under tallyLock_
+  std::string failureCause_;                        // under tallyLock_
   CriticalSection marksLock_;
   std::map<std::int32_t, DrawnVoteMark> pendingMarks_;  // by seat: the latest drawing
 };

@@ -219,6 +219,8 @@ class ConferenceController : public Thread, public ConferenceVerbs {
   bool LeaveVoteMode() override { return votes_.LeaveVoteMode(); }
   bool CancelVote() override { return votes_.Cancel(kRequestBound); }
   void GetVoteTally(VoteTally& out) override { votes_.GetTally(out); }
+  std::vector<std::int32_t> GetSeatsWithoutVoteMode() override { return votes_.SeatsWithoutVoteMode(); }
+  std::string GetVoteFailureCause() override { return votes_.FailureCause(); }
   void RequestSeatInformationRefresh() override { tables_.seatReread = true; }
   // The display drew these rows; their update marks go with the vote's next
   // pass. False outside vote mode (the caller clears them itself).

@@ -201,6 +201,8 @@ class FakeConferenceEngine final : public ConferenceVerbs {
     return true;
   }
   void GetVoteTally(VoteTally& out) override { out = tally; }
+  std::vector<std::int32_t> GetSeatsWithoutVoteMode() override { return seatsWithoutVoteMode; }
+  std::string GetVoteFailureCause() override { return voteFailureCause; }
   void RequestSeatInformationRefresh() override { calls.push_back("RequestSeatInformationRefresh"); }
   bool ClearDrawnVoteMarks(const std::vector<DrawnVoteMark>& marks) override {
     drawnMarks.insert(drawnMarks.end(), marks.begin(), marks.end());
@@ -211,6 +213,10 @@ class FakeConferenceEngine final : public ConferenceVerbs {
   void SetVoteProgressWanted(bool wanted) override { voteProgressWanted = wanted; }
   void SetCameraTrackingActive(bool active) override { cameraTrackingActive = active; }
   bool GetWeightsAreWhole() const override { return weightsAreWhole; }
+  // What the engine answers of the units the transfer has not reached, and of
+  // a vote it failed.
+  std::vector<std::int32_t> seatsWithoutVoteMode;
+  std::string voteFailureCause;
   // The marks the display drew, and whether the engine takes them (in vote mode).
   std::vector<DrawnVoteMark> drawnMarks;
   bool marksTaken = true;
