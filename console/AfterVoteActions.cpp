@@ -237,9 +237,8 @@ void AfterVoteActions::Forget() {
   marked_ = false;
 }
 
-reports::VoteReportInput AfterVoteActions::InputFor(const FinishedVote& vote, VoteReportKind kind,
-                                                    bool exportCommand) const {
-  const VoteReportRows rows = RowsForVoteReport(kind, exportCommand);
+reports::VoteReportInput AfterVoteActions::InputFor(const FinishedVote& vote, VoteReportKind kind) const {
+  const VoteReportRows rows = RowsForVoteReport(kind);
   return VoteReportInputOf(vote, host_.Settings(), seatFolder_, rows.filter, rows.index);
 }
 
@@ -268,7 +267,7 @@ void AfterVoteActions::WriteAutomaticFiles(const FinishedVote& finished) {
     bool written = false;
     std::exception_ptr failure;
     try {
-      const reports::VoteReportInput vote = InputFor(finished, kind, false);
+      const reports::VoteReportInput vote = InputFor(finished, kind);
       std::unique_ptr<reports::TProgramReport> report = MakeVoteReport(kind, vote);
       const PublishedVoteReport published(kind, vote.closed, report.get());
       const ShownPrintProgress progress(owner_, report.get());
@@ -305,7 +304,7 @@ void AfterVoteActions::WriteAutomaticFiles(const FinishedVote& finished) {
 // ---- The operator's print and export ----
 
 bool AfterVoteActions::RunReport(const FinishedVote& finished, VoteReportKind kind, bool exportCommand) {
-  const reports::VoteReportInput vote = InputFor(finished, kind, exportCommand);
+  const reports::VoteReportInput vote = InputFor(finished, kind);
   reports::ReportAction action;
   action.Owner = owner_;
   // A failed print is told below, with the result staying on screen.

@@ -110,8 +110,8 @@ class AfterVoteActions {
   QString ReportFolder();
 
  private:
-  // A report's input: the vote, the settings, the rows of the kind and command.
-  reports::VoteReportInput InputFor(const FinishedVote& vote, VoteReportKind kind, bool exportCommand) const;
+  // A report's input: the vote, the settings, the rows of the kind.
+  reports::VoteReportInput InputFor(const FinishedVote& vote, VoteReportKind kind) const;
   // True when the print or export was done.
   bool RunReport(const FinishedVote& vote, VoteReportKind kind, bool exportCommand);
   void WriteAutomaticFiles(const FinishedVote& vote);

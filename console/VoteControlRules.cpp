@@ -89,10 +89,10 @@ int CountUnsettledBadReadings(Table& rows) {
   return count;
 }
 
-VoteReportRows RowsForVoteReport(VoteReportKind kind, bool exportCommand) {
+VoteReportRows RowsForVoteReport(VoteReportKind kind) {
   using enum reports::VoteRowFilter;
   switch (kind) {
-    case VoteReportKind::Short: return {exportCommand ? Voters : PresentVoters, "byLastNameFirstName"};
+    case VoteReportKind::Short: return {Voters, "byLastNameFirstName"};
     case VoteReportKind::FullByName: return {Voters, "byLastNameFirstName"};
     case VoteReportKind::FullBySeat: return {Voters, "bySeatNumber"};
   }

@@ -57,8 +57,10 @@ struct VoteReportRows {
   reports::VoteRowFilter filter = reports::VoteRowFilter::Voters;
   std::string index;
 };
-// exportCommand: the operator's export (the short result over every voter);
-// otherwise a print or an automatic file.
-VoteReportRows RowsForVoteReport(VoteReportKind kind, bool exportCommand);
+// Every report runs over the voters' rows as the vote left them, its print,
+// its file and the operator's export alike: a voter gone by the vote's end is
+// Absent in his row, so the short result's lists of names need no test of
+// presence, which may have changed since the vote ended.
+VoteReportRows RowsForVoteReport(VoteReportKind kind);
 
 }  // namespace vandrel

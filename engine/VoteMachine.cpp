@@ -590,10 +590,7 @@ void VoteMachine::Reading() {
       seats.Post();
     } else if (step.Action == VoteSeatAction::MarkAbsent) {
       writes.Begin();
-      seats.Edit();
-      seats.SetFieldValue("VoteResult", VOTE_RESULT_ABSENT);
-      seats.SetFieldValue("VoteResultString", QString::fromStdString(VoteWord(VOTE_RESULT_ABSENT, false)));
-      seats.Post();
+      WriteAbsent();
     }
     if (state_.load() == VOTE_STATE_IDLE) break;
     // A crash here leaves some of the pass's seats written, none committed.
@@ -605,12 +602,21 @@ void VoteMachine::Reading() {
     writes.Begin();
     ClearPendingMarks();
   }
+  // In the final sweep the pass counts under its write lock, from the rows as
+  // they are committed with its writes: a presence changed meanwhile (the
+  // operator's write on another connection) waits for the commit, so the
+  // rows the count read are the rows the vote ends with.
+  if (finalPhase) {
+    writes.Begin();
+    Recount();
+    if (VoteEndsNow() && MarkLeaversAbsent()) Recount();
+  }
   writes.Commit();
   // A line that answered nothing (a link taken out of service answers at
   // once) must not turn the passes into a spin.
   lineSilent_ = asked > 0 && answered == 0;
   VANDREL_KILL_POINT("vote.pass.committed");
-  Recount();
+  if (!finalPhase) Recount();
   std::int32_t outcome = 0, bad = 0;
   {
     CriticalSectionGuard guard(tallyLock_);
@@ -638,6 +644,39 @@ void VoteMachine::Reading() {
     progressWanted = false;
     exchange_.Post(EngineNotice::VoteProgress, progressSeat, 0);
   }
+}
+
+void VoteMachine::WriteAbsent() {
+  Table& seats = tables_.Seats();
+  seats.Edit();
+  seats.SetFieldValue("VoteResult", VOTE_RESULT_ABSENT);
+  seats.SetFieldValue("VoteResultString", QString::fromStdString(VoteWord(VOTE_RESULT_ABSENT, false)));
+  seats.Post();
+}
+
+bool VoteMachine::VoteEndsNow() {
+  CriticalSectionGuard guard(tallyLock_);
+  return tally_.FinalPhase != 0 && tally_.BadReadings == 0 && pendingFinal_ == 0 &&
+         tally_.Outcome == VOTE_OUTCOME_NONE;
+}
+
+// The reading loop marks a voter who left Absent only when it visits his
+// seat again; the final sweep ends without a second visit. A voter gone since
+// his final reading still holds his answer in the row, which the vote's files
+// would list while the tally counts him Absent.
+bool VoteMachine::MarkLeaversAbsent() {
+  Table& seats = tables_.Seats();
+  const Bookmark at = seats.GetBookmark();
+  bool marked = false;
+  for (seats.First(); !seats.Eof(); seats.Next()) {
+    bool present = false;
+    const bool voter = SeatIsVoter(present);
+    if (DecideVoteSeat(SeatRow(voter, present), true).Action != VoteSeatAction::MarkAbsent) continue;
+    WriteAbsent();
+    marked = true;
+  }
+  if (at == kNoBookmark || !seats.GotoBookmark(at)) seats.First();
+  return marked;
 }
 
 void VoteMachine::Recount() {

@@ -125,6 +125,14 @@ class VoteMachine {
   void Leaving();
   void Fail();
   void Recount();
+  // Writes the current seat's row Absent, as a voter who left is written.
+  void WriteAbsent();
+  // The last count ends the vote with a result: the final sweep is through,
+  // no bad reading is left and the vote was not cancelled.
+  bool VoteEndsNow();
+  // Every voter no longer present whose row does not say Absent gets the
+  // Absent row, inside the caller's transaction; true when any row changed.
+  bool MarkLeaversAbsent();
   // Whether the seat table's commits wait for the disk: not while the
   // readings are taken (a vote that has not ended goes with the seat table at
   // the next start, whatever the disk holds), and again, with everything

@@ -206,7 +206,7 @@ TEST_F(AfterVotePart, TheAutomaticFilesKeepTheVote) {
   EXPECT_TRUE(shortText.contains("Roads"));
   EXPECT_TRUE(shortText.contains("Build"));
   EXPECT_TRUE(InOrder(shortText, {"Berg", "Dahl", "Cole"})) << "yes voters by name, then the no voter";
-  EXPECT_FALSE(shortText.contains("Aas")) << "the short result lists present voters only";
+  EXPECT_FALSE(shortText.contains("Aas")) << "an absent voter is in neither list";
   EXPECT_TRUE(InOrder(Text(files[1]), {"Aas", "Berg", "Cole", "Dahl"}));
   EXPECT_TRUE(InOrder(Text(files[2]), {"Dahl", "Cole", "Berg", "Aas"}));
   // The next vote gets the next number; an earlier file is never replaced.
@@ -214,6 +214,22 @@ TEST_F(AfterVotePart, TheAutomaticFilesKeepTheVote) {
   actions_.RestartSerialNumbers();
   actions_.KeepResult();
   EXPECT_EQ(actions_.FilesWritten(), std::vector<QString>{File("Roads - Short_1 (2).rtf")});
+}
+
+// The delegate at seat 1 voted yes and is marked absent once the engine has
+// ended the vote, before its seat rows are copied. The vote's files list him
+// as the engine left him, the short file among the yes voters as the by-seat
+// file and the tally count him.
+TEST_F(AfterVotePart, APresenceChangedAfterTheVotesEndChangesNoneOfItsFiles) {
+  WantFiles(true, false, true);
+  test::Sqlite(data_.dataRoot / "SeatInformation.DB", "UPDATE SeatInformation SET IsPresent = 0 WHERE SeatNumber = 1");
+  Hold();
+  actions_.KeepResult();
+  ASSERT_EQ(actions_.FilesWritten().size(), 2u);
+  const QString shortText = Text(actions_.FilesWritten()[0]);
+  EXPECT_TRUE(InOrder(shortText, {"Berg", "Dahl", "Cole"})) << shortText.toStdString();
+  const QString bySeat = Text(actions_.FilesWritten()[1]);
+  EXPECT_TRUE(InOrder(bySeat, {"Dahl", "Yes", "Cole"})) << bySeat.toStdString();
 }
 
 // A closed vote's files are the closed reports: nobody's vote is named.

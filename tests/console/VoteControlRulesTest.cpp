@@ -204,20 +204,18 @@ TEST_F(VoteControlRulesTest, BadReadingsSettledByHandCountAsSettledTryAgainMakes
 TEST_F(VoteControlRulesTest, EachReportRunsOverItsRowsAndOrder) {
   struct Case {
     VoteReportKind kind;
-    bool exportCommand;
     reports::VoteRowFilter filter;
     const char* index;
   };
+  // The short result's print lists the voters as the vote left them, as its
+  // export does: not by a presence changed since.
   const Case cases[] = {
-      {VoteReportKind::Short, false, reports::VoteRowFilter::PresentVoters, "byLastNameFirstName"},
-      {VoteReportKind::Short, true, reports::VoteRowFilter::Voters, "byLastNameFirstName"},
-      {VoteReportKind::FullByName, false, reports::VoteRowFilter::Voters, "byLastNameFirstName"},
-      {VoteReportKind::FullByName, true, reports::VoteRowFilter::Voters, "byLastNameFirstName"},
-      {VoteReportKind::FullBySeat, false, reports::VoteRowFilter::Voters, "bySeatNumber"},
-      {VoteReportKind::FullBySeat, true, reports::VoteRowFilter::Voters, "bySeatNumber"},
+      {VoteReportKind::Short, reports::VoteRowFilter::Voters, "byLastNameFirstName"},
+      {VoteReportKind::FullByName, reports::VoteRowFilter::Voters, "byLastNameFirstName"},
+      {VoteReportKind::FullBySeat, reports::VoteRowFilter::Voters, "bySeatNumber"},
   };
   for (const Case& c : cases) {
-    const VoteReportRows rows = RowsForVoteReport(c.kind, c.exportCommand);
+    const VoteReportRows rows = RowsForVoteReport(c.kind);
     EXPECT_EQ(rows.filter, c.filter) << static_cast<int>(c.filter);
     EXPECT_EQ(rows.index, c.index);
   }

@@ -22,6 +22,7 @@
 
 #include "engine/CentralUnitConversation.h"
 #include "engine/EngineNames.h"
+#include "engine/VoteResultTexts.h"
 #include "engine/confcont.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/MainThread.h"
@@ -102,8 +103,9 @@ class VoteEngineTest : public ::testing::Test {
     if (tellEngine) engine_->RequestSeatInformationRefresh();
   }
   // The delegate at the seat comes or goes, the engine told as the
-  // attendance's writes tell it.
-  void SetPresent(int seat, bool present) {
+  // attendance's writes tell it (tellEngine false: the notice has not come
+  // yet when the engine's next pass runs).
+  void SetPresent(int seat, bool present, bool tellEngine = true) {
     TableSession session;
     Table t(session);
     t.SetDatabaseName(rig_.DataRoot());
@@ -113,7 +115,17 @@ class VoteEngineTest : public ::testing::Test {
     t.Edit();
     t.SetFieldValue("IsPresent", present ? 1 : 0);
     t.Post();
-    engine_->RequestSeatInformationRefresh();
+    if (tellEngine) engine_->RequestSeatInformationRefresh();
+  }
+  // The seat's vote result and its word as the seat table holds them.
+  std::pair<int, QString> SeatResult(int seat) {
+    TableSession session;
+    Table t(session);
+    t.SetDatabaseName(rig_.DataRoot());
+    t.SetTableName(kSeatInformationFile);
+    t.Open();
+    if (!t.Locate("SeatNumber", QVariant(seat))) return {-1, {}};
+    return {t.FieldByName("VoteResult").toInt(), t.FieldByName("VoteResultString").toString()};
   }
   // Runs the vote-mode transfer and starts the reading with the given time.
   void StartVote(int seconds) {
@@ -435,6 +447,39 @@ TEST_F(VoteEngineTest, AVoteChangedJustBeforeTheTimerStopsIsCounted) {
   ASSERT_TRUE(PassUntilIdle(10));
   EXPECT_EQ(Tally().YesCount, 1);
   EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
+}
+
+// A delegate leaves after his seat's final reading; the pass that ends the
+// vote does not visit his seat again. The vote still ends with his row
+// Absent, counted as Absent and not by the answer his unit gave, whether the
+// engine heard of the change before that pass or finds it in the table.
+TEST_F(VoteEngineTest, AVoterWhoLeavesAfterHisFinalReadingEndsTheVoteAbsentInRowAndTally) {
+  StartSim();
+  MakeEngine(Seats(8));
+  std::vector<std::string> allNo;
+  for (int unit = 1001; unit <= 1008; ++unit) allNo.push_back("vote " + std::to_string(unit) + " 1");
+  for (const bool told : {true, false}) {
+    SCOPED_TRACE(told ? "the engine told" : "the engine not told yet");
+    SetPresent(4, true);
+    StartVote(30);
+    ASSERT_TRUE(rig_.Simulator().Script(allNo));
+    ASSERT_TRUE(engine_->StopVoteTimer());
+    // Seats 1 to 5 take their final reading; the next pass reads 6 to 8 and
+    // passes over 1 and 2, which are read already.
+    engine_->Pass();
+    ASSERT_EQ(engine_->GetVoteState(), VOTE_STATE_READING);
+    ASSERT_EQ(SeatResult(4).first, VOTE_RESULT_NO);
+    SetPresent(4, false, told);
+    engine_->Pass();
+    ASSERT_EQ(engine_->GetVoteState(), VOTE_STATE_IDLE);
+    const VoteTally t = Tally();
+    EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
+    EXPECT_EQ(t.Absent, 1);
+    EXPECT_EQ(t.NoCount, 7);
+    EXPECT_EQ(t.PresentVoters, 7);
+    EXPECT_EQ(SeatResult(4), std::make_pair(int{VOTE_RESULT_ABSENT}, GetVoteResultText(VOTE_RESULT_ABSENT, false)));
+    EXPECT_EQ(SeatResult(5).first, VOTE_RESULT_NO);
+  }
 }
 
 TEST_F(VoteEngineTest, ABadReadingBlocksTheEndUntilEnteredByHand) {
