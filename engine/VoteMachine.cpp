@@ -656,8 +656,7 @@ void VoteMachine::WriteAbsent() {
 
 bool VoteMachine::VoteEndsNow() {
   CriticalSectionGuard guard(tallyLock_);
-  return tally_.FinalPhase != 0 && tally_.BadReadings == 0 && pendingFinal_ == 0 &&
-         tally_.Outcome == VOTE_OUTCOME_NONE;
+  return tally_.FinalPhase != 0 && tally_.BadReadings == 0 && pendingFinal_ == 0 && tally_.Outcome == VOTE_OUTCOME_NONE;
 }
 
 // The reading loop marks a voter who left Absent only when it visits his

@@ -118,14 +118,14 @@ class VoteEngineTest : public ::testing::Test {
     if (tellEngine) engine_->RequestSeatInformationRefresh();
   }
   // The seat's vote result and its word as the seat table holds them.
-  std::pair<int, QString> SeatResult(int seat) {
+  std::pair<int, std::string> SeatResult(int seat) {
     TableSession session;
     Table t(session);
     t.SetDatabaseName(rig_.DataRoot());
     t.SetTableName(kSeatInformationFile);
     t.Open();
     if (!t.Locate("SeatNumber", QVariant(seat))) return {-1, {}};
-    return {t.FieldByName("VoteResult").toInt(), t.FieldByName("VoteResultString").toString()};
+    return {t.FieldByName("VoteResult").toInt(), t.FieldByName("VoteResultString").toString().toStdString()};
   }
   // Runs the vote-mode transfer and starts the reading with the given time.
   void StartVote(int seconds) {
@@ -477,7 +477,8 @@ TEST_F(VoteEngineTest, AVoterWhoLeavesAfterHisFinalReadingEndsTheVoteAbsentInRow
     EXPECT_EQ(t.Absent, 1);
     EXPECT_EQ(t.NoCount, 7);
     EXPECT_EQ(t.PresentVoters, 7);
-    EXPECT_EQ(SeatResult(4), std::make_pair(int{VOTE_RESULT_ABSENT}, GetVoteResultText(VOTE_RESULT_ABSENT, false)));
+    EXPECT_EQ(SeatResult(4),
+              std::make_pair(int{VOTE_RESULT_ABSENT}, GetVoteResultText(VOTE_RESULT_ABSENT, false).toStdString()));
     EXPECT_EQ(SeatResult(5).first, VOTE_RESULT_NO);
   }
 }
