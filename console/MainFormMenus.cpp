@@ -54,6 +54,10 @@ void TMainForm::ConnectMeetingHandlers() {
 }
 
 void TMainForm::ReopenWindowsAsLeft() {
+  // They open before this window is shown: it needs its native window now,
+  // or they come up without it as their owner and the desktop puts this
+  // window over them as it shows it.
+  winId();
   if (settings_.StatusFormShown && !SoftwareStatusMenu->Checked()) SoftwareStatusMenuClick(nullptr);
   if (settings_.Registry_TeleconferenceFormShown && !TeleconferenceMenu->Checked()) TeleconferenceMenuClick(nullptr);
 }
