@@ -54,10 +54,13 @@ void TMainForm::ConnectMeetingHandlers() {
 }
 
 void TMainForm::ReopenWindowsAsLeft() {
-  // They open before this window is shown: it needs its native window now,
-  // or they come up without it as their owner and the desktop puts this
-  // window over them as it shows it.
-  winId();
+  // Opened before this window is on the desktop, they would come up there
+  // without it as their owner, and the desktop would put this window over
+  // them as it shows it: they open once it is shown.
+  if (!isVisible()) {
+    reopenWhenShown_ = true;
+    return;
+  }
   if (settings_.StatusFormShown && !SoftwareStatusMenu->Checked()) SoftwareStatusMenuClick(nullptr);
   if (settings_.Registry_TeleconferenceFormShown && !TeleconferenceMenu->Checked()) TeleconferenceMenuClick(nullptr);
 }
