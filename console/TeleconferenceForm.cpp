@@ -185,8 +185,9 @@ void TTeleconferenceForm::ConnectHandlers() {
   // edit moves them only after it has told the change: kept as they move.
   const auto noteSelection = [this] {
     const QLineEdit& edit = *DialSequenceEdit;
-    dialSelection_ = edit.hasSelectedText() ? std::pair<qsizetype, qsizetype>(edit.selectionStart(), edit.selectionLength())
-                                            : std::pair<qsizetype, qsizetype>(edit.cursorPosition(), 0);
+    dialSelection_ = edit.hasSelectedText()
+                         ? std::pair<qsizetype, qsizetype>(edit.selectionStart(), edit.selectionLength())
+                         : std::pair<qsizetype, qsizetype>(edit.cursorPosition(), 0);
   };
   QObject::connect(DialSequenceEdit, &QLineEdit::cursorPositionChanged, this, noteSelection);
   QObject::connect(DialSequenceEdit, &QLineEdit::selectionChanged, this, noteSelection);

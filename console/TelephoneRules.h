@@ -71,7 +71,7 @@ FieldInsertion InsertionOf(const QString& before, qsizetype selStart, qsizetype 
 // and show after them; what the edit took out of them was handed already and
 // stays shown.
 struct DialFieldEdit {
-  QString shown;       // the field's text after the edit
+  QString shown;        // the field's text after the edit
   qsizetype caret = 0;  // where the caret goes in it
   // Off hook, for the line: the dial characters, and between them the
   // separators ("-", " ", "/") that the line leaves out and logs.

@@ -280,11 +280,11 @@ TEST(ProgramOnADesktopTelephone, TheTelephoneWindowLeftOpenOpensInFrontOfTheMain
   };
   std::string telephone = desktop.WaitForWindow("Telephone conference — Vandrel Control", 20s);
   ASSERT_FALSE(telephone.empty()) << "the telephone window did not open again: the program's windows "
-                                  << run.Value("windows") << "; the desktop's: "
-                                  << ::testing::PrintToString(desktop.VisibleWindowTitles());
-  EXPECT_TRUE(telephoneInFront(telephone)) << "behind the main window at the start; bottom to top: "
-                                           << ::testing::PrintToString(desktop.StackedBottomToTop()) << ", the main window "
-                                           << main;
+                                  << run.Value("windows")
+                                  << "; the desktop's: " << ::testing::PrintToString(desktop.VisibleWindowTitles());
+  EXPECT_TRUE(telephoneInFront(telephone))
+      << "behind the main window at the start; bottom to top: "
+      << ::testing::PrintToString(desktop.StackedBottomToTop()) << ", the main window " << main;
   ASSERT_TRUE(desktop.Activate(main));
   EXPECT_TRUE(telephoneInFront(telephone)) << "behind the main window once that was clicked";
 

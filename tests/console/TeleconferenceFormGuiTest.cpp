@@ -8,11 +8,11 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QCursor>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
@@ -271,7 +271,16 @@ TEST(TTeleconferenceForm, WhatEachEditOfTheDialFieldSendsAndShows) {
       {"Backspace", true, "012", 3, 0, kTyped, "\b", {}, "012"},
       {"a selection typed over", true, "0123", 1, 2, kTyped, "5", {"5"}, "01235"},
       {"a selection pasted over", true, "0123", 0, 4, kPasted, "77", {"77"}, "012377"},
-      {"a dial character the line did not take", true, "", 0, 0, kPasted, "1-23", {"1-23"}, "123", 2,
+      {"a dial character the line did not take",
+       true,
+       "",
+       0,
+       0,
+       kPasted,
+       "1-23",
+       {"1-23"},
+       "123",
+       2,
        "Only 2 of the 3 digits could be dialled; the rest were not sent."},
       {"on hook, typed in the middle", false, "13", 1, 0, kTyped, "2", {}, "123"},
       {"on hook, pasted with separators", false, "12", 1, 0, kPasted, "(4) 5", {}, "1452"},

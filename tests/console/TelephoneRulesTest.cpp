@@ -96,15 +96,14 @@ TEST(TelephoneRules, WhereAnEditOfAFieldPutWhat) {
     int at;
     const char* text;
   };
-  for (const Case& c : {Case{"", 0, 0, "5", 0, "5"}, Case{"01", 0, 0, "012301", 0, "0123"},
-                        Case{"01", 2, 0, "012301", 2, "2301"}, Case{"1", 0, 0, "121", 0, "12"},
-                        Case{"0123", 1, 2, "053", 1, "5"}, Case{"123", 2, 0, "13", 1, ""},
-                        Case{"01", 1, 0, "0341", 1, "34"},
-                        // the selection not seen or not kept by the change
-                        Case{"5", -1, 0, "56", 1, "6"}, Case{"55", -1, 0, "555", 2, "5"},
-                        Case{"12", -1, 0, "1#2", 1, "#"}, Case{"123", -1, 0, "15", 1, "5"},
-                        Case{"12", -1, 0, "", 0, ""}, Case{"12", 2, 0, "34", 0, "34"},
-                        Case{"0", 1, 0, "*0", 0, "*"}}) {
+  for (const Case& c :
+       {Case{"", 0, 0, "5", 0, "5"}, Case{"01", 0, 0, "012301", 0, "0123"}, Case{"01", 2, 0, "012301", 2, "2301"},
+        Case{"1", 0, 0, "121", 0, "12"}, Case{"0123", 1, 2, "053", 1, "5"}, Case{"123", 2, 0, "13", 1, ""},
+        Case{"01", 1, 0, "0341", 1, "34"},
+        // the selection not seen or not kept by the change
+        Case{"5", -1, 0, "56", 1, "6"}, Case{"55", -1, 0, "555", 2, "5"}, Case{"12", -1, 0, "1#2", 1, "#"},
+        Case{"123", -1, 0, "15", 1, "5"}, Case{"12", -1, 0, "", 0, ""}, Case{"12", 2, 0, "34", 0, "34"},
+        Case{"0", 1, 0, "*0", 0, "*"}}) {
     const FieldInsertion insertion = InsertionOf(c.before, c.selStart, c.selLength, c.after);
     EXPECT_EQ(insertion.at, c.at) << c.before << " -> " << c.after;
     EXPECT_EQ(insertion.text, c.text) << c.before << " -> " << c.after;
