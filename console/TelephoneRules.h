@@ -1,8 +1,9 @@
 #pragma once
 
 // The telephone's rules without a window: the number a phone-book entry
-// dials from here, what each dial and code field lets the operator type, and
-// the line status the engine reports.
+// dials from here, what each dial and code field lets the operator type, what
+// an edit of the dial field hands the line, and the line status the engine
+// reports.
 
 #include <QString>
 #include <cstdint>
