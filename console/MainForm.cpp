@@ -7,6 +7,8 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
+#include <utility>
 
 #include "camera/viscacamcont.h"
 #include "console/BatchedSettingsWrites.h"
@@ -766,6 +768,9 @@ void TMainForm::FormShow(QObject*) {
   if (Application* app = Application::Instance()) app->SetTag(0);
   MainFormTimer->SetEnabled(true);
   RestartAttendanceReader(false);
+  // The show event comes before the window is on the desktop: the windows
+  // left open follow it from the event loop.
+  if (std::exchange(reopenWhenShown_, false)) QTimer::singleShot(0, this, [this] { ReopenWindowsAsLeft(); });
 }
 
 // ---- Commands ----

@@ -288,7 +288,7 @@ class TMainForm : public Form {
   // Connects the menus of this block and makes the attendance reader.
   void ConnectMeetingHandlers();
   // The reopening of the status and telephone windows as they were left,
-  // once the windows made after this one exist.
+  // once the windows made after this one exist and this one is shown.
   void ReopenWindowsAsLeft();
 
   // The attendance reader's switch (LastAttendanceMode), made by
@@ -391,6 +391,8 @@ class TMainForm : public Form {
   TDM3* givenTables_ = nullptr;
   bool hooked_ = false;
   bool pageWatched_ = false;
+  // The windows left open wait for this one to be shown (ReopenWindowsAsLeft).
+  bool reopenWhenShown_ = false;
   SessionHost sessionHost_;
   std::unique_ptr<CentralUnitSession> centralUnit_;
   // The parts of the window and the hosts they reach the rest through.

@@ -54,6 +54,13 @@ void TMainForm::ConnectMeetingHandlers() {
 }
 
 void TMainForm::ReopenWindowsAsLeft() {
+  // Opened before this window is on the desktop, they would come up there
+  // without it as their owner, and the desktop would put this window over
+  // them as it shows it: they open once it is shown.
+  if (!isVisible()) {
+    reopenWhenShown_ = true;
+    return;
+  }
   if (settings_.StatusFormShown && !SoftwareStatusMenu->Checked()) SoftwareStatusMenuClick(nullptr);
   if (settings_.Registry_TeleconferenceFormShown && !TeleconferenceMenu->Checked()) TeleconferenceMenuClick(nullptr);
 }

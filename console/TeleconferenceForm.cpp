@@ -181,6 +181,16 @@ void TTeleconferenceForm::ConnectHandlers() {
   // it (keys, a paste, a drop) is not taken while a step runs.
   OperatorStep::RefuseDuringStep(*DialSequenceEdit);
   DialSequenceEdit->State().OnChange = [this](QObject* s) { DialSequenceEditChange(s); };
+  // An edit is read against the caret and selection it found, and the line
+  // edit moves them only after it has told the change: kept as they move.
+  const auto noteSelection = [this] {
+    const QLineEdit& edit = *DialSequenceEdit;
+    dialSelection_ = edit.hasSelectedText()
+                         ? std::pair<qsizetype, qsizetype>(edit.selectionStart(), edit.selectionLength())
+                         : std::pair<qsizetype, qsizetype>(edit.cursorPosition(), 0);
+  };
+  QObject::connect(DialSequenceEdit, &QLineEdit::cursorPositionChanged, this, noteSelection);
+  QObject::connect(DialSequenceEdit, &QLineEdit::selectionChanged, this, noteSelection);
   DialSequenceEdit->OnEnter = [this](QObject*) {
     // During manual dialling digits are only added at the end.
     if (!OnHook()) DialSequenceEdit->State().SetSel(static_cast<int>(TextOf(DialSequenceEdit).size()), 0);
@@ -331,15 +341,13 @@ void TTeleconferenceForm::ShowDialSequence(const std::string& text) {
   dialSequence_ = DialSequenceEdit->GetText();
 }
 
-void TTeleconferenceForm::SendDialSequence(const std::string& digits) {
-  if (digits.empty()) return;
-  const int taken = host_.DialDigits(digits, DialSpeed());
-  if (taken >= 0 && taken < static_cast<int>(digits.size())) {
+void TTeleconferenceForm::SendToLine(const std::string& characters, int dialCharacters) {
+  if (characters.empty()) return;
+  const int taken = host_.DialDigits(characters, DialSpeed());
+  if (taken >= 0 && taken < dialCharacters) {
     // The engine's queue takes only so many digits at once: say so rather
     // than let the rest vanish when the line reports the queue empty.
-    formkit::MessageBox(QStringLiteral("Only %1 of the %2 digits could be dialled; the rest were not sent.")
-                            .arg(taken)
-                            .arg(digits.size()),
+    formkit::MessageBox(QString::asprintf(LoadStr(strDigitsNotAllDialled).toUtf8().constData(), taken, dialCharacters),
                         MSGBOX_ICON_WARNING);
   }
 }
@@ -351,7 +359,10 @@ void TTeleconferenceForm::DialButtonClick(QObject*) {
     HookOnButton->setEnabled(true);
     ShowDialingStatus(dsDialingEntry);
   }
-  SendDialSequence(DialSequenceEdit->GetText());
+  // The number is handed once: Dial comes back on hook.
+  DialButton->setEnabled(false);
+  const std::string number = DialSequenceEdit->GetText();
+  SendToLine(number, static_cast<int>(QString::fromStdString(number).size()));
 }
 
 bool TTeleconferenceForm::PutHook(int offHook) {
@@ -382,24 +393,25 @@ void TTeleconferenceForm::OneKeySpeedButtonClick(QObject* sender) {
 }
 
 void TTeleconferenceForm::DialSequenceEditChange(QObject*) {
-  const std::string before = std::exchange(dialSequence_, DialSequenceEdit->GetText());
-  if (OnHook()) {
-    DialButton->setEnabled(!dialSequence_.empty());
-    return;
+  const QString before = QString::fromStdString(std::exchange(dialSequence_, DialSequenceEdit->GetText()));
+  if (!settingDialSequence_) TakeDialFieldEdit(before);
+  // Dial hands the number on hook; off hook the field's digits are the line's.
+  DialButton->setEnabled(OnHook() && !dialSequence_.empty());
+}
+
+void TTeleconferenceForm::TakeDialFieldEdit(const QString& before) {
+  const QString after = QString::fromStdString(dialSequence_);
+  const DialFieldEdit edit =
+      EditDialField(before, dialSelection_.first, dialSelection_.second, after, LettersOn(), OnHook());
+  if (edit.shown != after) {
+    ShowDialSequence(edit.shown.toStdString());
+    DialSequenceEdit->setCursorPosition(static_cast<int>(edit.caret));
   }
-  DialButton->setEnabled(false);
-  if (settingDialSequence_) return;
-  // Off hook the field holds the digits handed to the line: what the
-  // operator added goes to the line, once, and shows after them, in the
-  // order dialled; a digit handed cannot be taken back, so it stays shown.
-  const std::string added =
-      AddedCharacters(QString::fromStdString(before), QString::fromStdString(dialSequence_)).toStdString();
-  if (before + added != dialSequence_) ShowDialSequence(before + added);
-  if (added.empty()) return;
+  if (edit.toLine.isEmpty()) return;
   // Typed, the digits are sent as a step of their own (a key pad's click
   // already runs as one).
   const OperatorStep step;
-  SendDialSequence(added);
+  SendToLine(edit.toLine.toStdString(), edit.dialCharacters);
 }
 
 void TTeleconferenceForm::ShowLineStatus(int digitsToDial, int digitsDialled, bool incomingCall, bool offHook) {
@@ -416,6 +428,7 @@ void TTeleconferenceForm::ShowLineStatus(int digitsToDial, int digitsDialled, bo
   } else {
     HookOffButton->setEnabled(true);
     HookOnButton->setEnabled(false);
+    DialButton->setEnabled(!DialSequenceEdit->GetText().empty());
     if (!incomingCall) ShowDialingStatus(dsReady);
   }
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "console/TelephoneRules.h"
 #include "platform/forms/Form.h"
@@ -98,7 +99,11 @@ class TTeleconferenceForm : public Form {
   // line's report shortening it, a number composed on hook): it hands
   // nothing to the line and takes no step.
   void ShowDialSequence(const std::string& text);
-  void SendDialSequence(const std::string& digits);
+  // The operator's edit of the dial field, read against the field as it was.
+  void TakeDialFieldEdit(const QString& before);
+  // Hands characters to the line; a box says when it did not take all
+  // dialCharacters of them.
+  void SendToLine(const std::string& characters, int dialCharacters);
   void ComposeCurrentRow();
   bool LettersOn() const;
   float DialSpeed() const;
@@ -110,6 +115,9 @@ class TTeleconferenceForm : public Form {
   // handed to the line that it has not yet reported dialled.
   std::string dialSequence_;
   bool settingDialSequence_ = false;
+  // The dial field's selection (start, length) as the operator's next edit
+  // finds it.
+  std::pair<qsizetype, qsizetype> dialSelection_{0, 0};
   std::array<bool, kSettingCount> changed_{};
 };
 

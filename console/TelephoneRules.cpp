@@ -64,13 +64,56 @@ bool AcceptAreaCodeDelete(const QString& text, int caret) {
   return !(caret == 0 && text.size() >= 2 && At(text, 0) == u'0');
 }
 
-QString AddedCharacters(const QString& before, const QString& after) {
+FieldInsertion InsertionOf(const QString& before, qsizetype selStart, qsizetype selLength, const QString& after) {
+  const qsizetype kept = before.size() - selLength;  // what the selection leaves of before
+  if (selStart >= 0 && selLength >= 0 && selStart + selLength <= before.size() && after.size() >= kept &&
+      after.startsWith(QStringView(before).left(selStart)) &&
+      after.endsWith(QStringView(before).mid(selStart + selLength)))
+    return {selStart, after.mid(selStart, after.size() - kept)};
   const qsizetype shorter = std::min(before.size(), after.size());
   qsizetype front = 0;
   while (front < shorter && before.at(front) == after.at(front)) ++front;
   qsizetype back = 0;
   while (front + back < shorter && before.at(before.size() - 1 - back) == after.at(after.size() - 1 - back)) ++back;
-  return after.mid(front, after.size() - front - back);
+  return {front, after.mid(front, after.size() - front - back)};
+}
+
+namespace {
+
+// A character the line dials whatever the window's options: it must not
+// reach the line unless the window takes it.
+bool LineDials(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'D') || (u >= u'a' && u <= u'd') || u == u'*' || u == u'#';
+}
+
+}  // namespace
+
+DialFieldEdit EditDialField(const QString& before, qsizetype selStart, qsizetype selLength, const QString& after,
+                            bool letters, bool onHook) {
+  const FieldInsertion insertion = InsertionOf(before, selStart, selLength, after);
+  DialFieldEdit edit;
+  QString dial;
+  for (QChar c : insertion.text) {
+    char32_t key = c.unicode();
+    if (key != kBackspaceKey && AcceptDialKey(key, letters, true)) {
+      dial += QChar(static_cast<char16_t>(key));
+      edit.toLine += QChar(static_cast<char16_t>(key));
+    } else if (!LineDials(c) && c.unicode() >= u' ' && c.unicode() < 0x7F) {
+      // A separator goes along for the line to leave out and log.
+      edit.toLine += c;
+    }
+  }
+  if (onHook) {
+    edit.toLine.clear();
+    edit.shown = after.left(insertion.at) + dial + after.mid(insertion.at + insertion.text.size());
+    edit.caret = insertion.at + dial.size();
+    return edit;
+  }
+  edit.dialCharacters = static_cast<int>(dial.size());
+  edit.shown = before + dial;
+  edit.caret = edit.shown.size();
+  return edit;
 }
 
 TelephoneLineStatus UnpackTelephoneStatus(std::int32_t status, std::int32_t state) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // The telephone's rules without a window: the number a phone-book entry
-// dials from here, what each dial and code field lets the operator type, and
-// the line status the engine reports.
+// dials from here, what each dial and code field lets the operator type, what
+// an edit of the dial field hands the line, and the line status the engine
+// reports.
 
 #include <QString>
 #include <cstdint>
@@ -49,11 +50,37 @@ bool AcceptPhoneNumberKey(const QString& text, int caret, char32_t& key, bool le
 bool AcceptCountryCodeDelete(const QString& text, int caret);
 bool AcceptAreaCodeDelete(const QString& text, int caret);
 
-// What an operator's edit of the dial field added to it (keys typed, a paste,
-// a drop, the key pad): the characters of after between the part it kept from
-// the front of before and the part it kept from its end. Off hook what was
-// added is dialled; what the edit took out was dialled already and stays.
-QString AddedCharacters(const QString& before, const QString& after);
+// Where an edit of a field put text and what it put there, read against the
+// selection it found (selStart, selLength; the caret is a selection of
+// length 0): the field's text before the selection is kept in front, the
+// text after it at the end, and what lies between is the edit's, in its own
+// order. A change that does not keep them (the program's own SetText, or an
+// edit whose selection was not seen) is read by comparing the texts: the
+// longest common front and end are kept.
+struct FieldInsertion {
+  qsizetype at = 0;
+  QString text;
+};
+FieldInsertion InsertionOf(const QString& before, qsizetype selStart, qsizetype selLength, const QString& after);
+
+// An operator's edit of the dial field (keys typed, a paste, a drop, the key
+// pad) and what becomes of it. Only dial characters (as the keys take them:
+// digits, "*", "#", and A to D upper-cased with the letters option) are kept
+// in the field. On hook the field is the number to dial: the edit stays where
+// it was made. Off hook the field holds the digits handed to the line and not
+// yet dialled: the edit's dial characters go to the line in their own order
+// and show after them; what the edit took out of them was handed already and
+// stays shown.
+struct DialFieldEdit {
+  QString shown;        // the field's text after the edit
+  qsizetype caret = 0;  // where the caret goes in it
+  // Off hook, for the line: the dial characters, and between them the
+  // separators ("-", " ", "/") that the line leaves out and logs.
+  QString toLine;
+  int dialCharacters = 0;  // how many of toLine the line is to dial
+};
+DialFieldEdit EditDialField(const QString& before, qsizetype selStart, qsizetype selLength, const QString& after,
+                            bool letters, bool onHook);
 
 // The engine's telephone status notice, unpacked.
 struct TelephoneLineStatus {

@@ -563,7 +563,10 @@ TEST_F(MainFormConferenceTest, TheStatusWindowReopensAsItWasLeft) {
   Open();
   ProgramWindow* status = windows_->Find("StatusBox");
   ASSERT_NE(status, nullptr);
-  EXPECT_TRUE(status->Shown());
+  // They open once the main window is shown, to come up in front of it.
+  EXPECT_FALSE(status->Shown());
+  form_->show();
+  EXPECT_EQ(WaitProcessingEvents([&] { return status->Shown(); }, nullptr, 5s), WaitResult::Done);
   EXPECT_TRUE(form_->SoftwareStatusMenu->Checked());
   // Without a central unit the telephone stays closed, without a word.
   EXPECT_FALSE(windows_->Find("TeleconferenceForm")->Shown());

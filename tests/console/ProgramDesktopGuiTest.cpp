@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -247,6 +248,53 @@ TEST_F(ProgramOnADesktop, ExitTeleconferenceAndAltF4InsideTheStopAreNotTaken) {
       << "the conference did not stop: " << run_.Value("windows");
   EXPECT_TRUE(run_.ProgramAlive());
   EXPECT_TRUE(desktop_.TitleOf(main) == "Vandrel Control") << "the main window is gone";
+}
+
+// The telephone window, left open at the last exit, opens again at the start
+// in front of the main window, and stays in front of it when the main window
+// is clicked; the Teleconference command then hides it and shows it again
+// in front.
+TEST(ProgramOnADesktopTelephone, TheTelephoneWindowLeftOpenOpensInFrontOfTheMainWindow) {
+  test::PrivateDesktop desktop;
+  std::string reason;
+  if (!desktop.Start({test::DesktopScreen{}}, reason)) GTEST_SKIP() << reason;
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(4, {"--firmware", "2.14"})) << run.Error();
+  {
+    SettingsStore store(run.SettingsFile());
+    ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+    store.WriteInteger("CentralUnitDTMFCapable", 1);
+    store.WriteInteger("Registry_TeleconferenceFormShown", 1);
+  }
+  ASSERT_TRUE(run.Launch(desktop.Environment()) && run.SplashGone()) << run.Error();
+  const std::string main = desktop.WaitForWindow("Vandrel Control", 20s);
+  ASSERT_FALSE(main.empty());
+  // Where the two stand, the one in front last; -1 when not shown.
+  const auto place = [&](const std::string& window) {
+    const std::vector<std::string> stack = desktop.StackedBottomToTop();
+    const auto at = std::find(stack.begin(), stack.end(), window);
+    return at == stack.end() ? -1 : static_cast<int>(at - stack.begin());
+  };
+  const auto telephoneInFront = [&](const std::string& telephone) {
+    return run.WaitFor([&] { return place(telephone) > place(main) && place(main) >= 0; }, 20s);
+  };
+  std::string telephone = desktop.WaitForWindow("Telephone conference — Vandrel Control", 20s);
+  ASSERT_FALSE(telephone.empty()) << "the telephone window did not open again: the program's windows "
+                                  << run.Value("windows")
+                                  << "; the desktop's: " << ::testing::PrintToString(desktop.VisibleWindowTitles());
+  EXPECT_TRUE(telephoneInFront(telephone))
+      << "behind the main window at the start; bottom to top: "
+      << ::testing::PrintToString(desktop.StackedBottomToTop()) << ", the main window " << main;
+  ASSERT_TRUE(desktop.Activate(main));
+  EXPECT_TRUE(telephoneInFront(telephone)) << "behind the main window once that was clicked";
+
+  ASSERT_TRUE(run.Step("click TeleconferenceMenu")) << run.Error();
+  EXPECT_EQ(run.Value("visible HookOffButton"), "0") << "the first click did not hide it";
+  ASSERT_TRUE(run.Step("click TeleconferenceMenu")) << run.Error();
+  telephone = desktop.WaitForWindow("Telephone conference — Vandrel Control", 20s);
+  ASSERT_FALSE(telephone.empty());
+  EXPECT_TRUE(telephoneInFront(telephone)) << "shown again behind the main window";
+  EXPECT_TRUE(run.Close()) << run.Error();
 }
 
 // The central unit goes away mid-meeting and a new one comes up on the same

@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTimer>
+#include <algorithm>
+#include <cctype>
 #include <optional>
 
 #include "console/OperatorStep.h"
@@ -43,9 +48,14 @@ struct FakeTelephone : TelephoneHost {
   bool hookAnswer = true;
   int ringTakes = 1000;
   TDM1* dm1 = nullptr;
+  // As the engine: the dial characters are queued while the ring has room,
+  // the others left out; the number queued.
   int DialDigits(const std::string& characters, float) override {
     dialled.push_back(characters);
-    return std::min<int>(ringTakes, static_cast<int>(characters.size()));
+    const auto dial = std::count_if(characters.begin(), characters.end(), [](char c) {
+      return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'D') || c == '*' || c == '#';
+    });
+    return std::min<int>(ringTakes, static_cast<int>(dial));
   }
   bool SetHook(int offHook) override {
     hooks.push_back(offHook);
@@ -67,6 +77,28 @@ void Type(TScEdit* edit, const QString& text) {
   }
 }
 std::string Status(TTeleconferenceForm& form) { return form.DialingStatusScEdit->GetText(); }
+
+// A paste from the clipboard with the keys, where the caret or selection is.
+void Paste(TScEdit* edit, const QString& text) {
+  QGuiApplication::clipboard()->setText(text);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+  QApplication::sendEvent(edit, &press);
+}
+
+// Text dragged from elsewhere and dropped into the edit before the character at position.
+void Drop(TScEdit* edit, int position, const QString& text) {
+  const int caret = edit->cursorPosition();
+  edit->setCursorPosition(position);
+  const QPointF at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRectF().center();
+  edit->setCursorPosition(caret);
+  QMimeData data;
+  data.setText(text);
+  // The drag comes in first: the drop goes to the widget that took it.
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(edit, &enter);
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(edit, &drop);
+}
 
 TEST(TTeleconferenceForm, TextsStartStateAndTheSettingsPanel) {
   FakeTelephone host;
@@ -195,7 +227,8 @@ TEST(TTeleconferenceForm, OffHookEachDigitKeyedOrTypedIsSentOnceAndTheLineReport
   EXPECT_EQ(form.DialSequenceEdit->GetText(), "");
   Type(form.DialSequenceEdit, "0");
   // A paste at the front: its digit goes, after the one sent before it.
-  form.DialSequenceEdit->SetText("*0");
+  form.DialSequenceEdit->setCursorPosition(0);
+  Paste(form.DialSequenceEdit, "*");
   EXPECT_EQ(form.DialSequenceEdit->GetText(), "0*");
   EXPECT_EQ(host.dialled, (std::vector<std::string>{"5", "6", "7", "8", "9", "0", "*"}));
 
@@ -203,6 +236,114 @@ TEST(TTeleconferenceForm, OffHookEachDigitKeyedOrTypedIsSentOnceAndTheLineReport
   EXPECT_EQ(form.DialSequenceEdit->GetText(), "");
   EXPECT_EQ(host.dialled.size(), 7u);
   EXPECT_EQ(host.hooks, (std::vector<int>{1, 0}));
+}
+
+// Every way the operator edits the dial field, and what goes to the line
+// and what the field shows. Off hook the field holds the digits handed to
+// the line and not yet dialled: what an edit puts in, wherever, goes to the
+// line in its own order and shows after them; they cannot be taken back
+// (no Backspace, a selection typed over stays). Characters that are no dial
+// characters go to the line only to be left out there (and logged), and
+// neither count nor show; a box says when a dial character was not taken.
+TEST(TTeleconferenceForm, WhatEachEditOfTheDialFieldSendsAndShows) {
+  enum How { kTyped, kPasted, kDropped };
+  struct Case {
+    const char* edit;
+    bool offHook;
+    const char* field;  // before the edit: off hook the digits handed
+    int selStart, selLength;
+    How how;
+    const char* text;
+    std::vector<std::string> toLine;
+    const char* shown;
+    int ringTakes = 1000;
+    const char* box = "";
+  };
+  const Case cases[] = {
+      {"typed at the end", true, "01", 2, 0, kTyped, "23", {"2", "3"}, "0123"},
+      {"typed in the middle", true, "01", 1, 0, kTyped, "5", {"5"}, "015"},
+      {"pasted at the start over pending digits", true, "01", 0, 0, kPasted, "0123", {"0123"}, "010123"},
+      {"pasted in front of its own last digit", true, "1", 0, 0, kPasted, "12", {"12"}, "112"},
+      {"dropped in the middle", true, "01", 1, 0, kDropped, "10", {"10"}, "0110"},
+      {"pasted with a dash", true, "", 0, 0, kPasted, "1-2", {"1-2"}, "12"},
+      {"pasted with a space after digits", true, "9", 1, 0, kPasted, "4 5", {"4 5"}, "945"},
+      {"pasted letters without the letters option", true, "", 0, 0, kPasted, "1a*", {"1*"}, "1*"},
+      {"Backspace", true, "012", 3, 0, kTyped, "\b", {}, "012"},
+      {"a selection typed over", true, "0123", 1, 2, kTyped, "5", {"5"}, "01235"},
+      {"a selection pasted over", true, "0123", 0, 4, kPasted, "77", {"77"}, "012377"},
+      {"a dial character the line did not take",
+       true,
+       "",
+       0,
+       0,
+       kPasted,
+       "1-23",
+       {"1-23"},
+       "123",
+       2,
+       "Only 2 of the 3 digits could be dialled; the rest were not sent."},
+      {"on hook, typed in the middle", false, "13", 1, 0, kTyped, "2", {}, "123"},
+      {"on hook, pasted with separators", false, "12", 1, 0, kPasted, "(4) 5", {}, "1452"},
+      {"on hook, Backspace", false, "123", 2, 0, kTyped, "\b", {}, "13"},
+      {"on hook, a selection pasted over", false, "123", 0, 2, kPasted, "9", {}, "93"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit);
+    FakeTelephone host;
+    TTeleconferenceForm form(nullptr, host);
+    TScEdit* field = form.DialSequenceEdit;
+    if (c.offHook) form.HookOffButton->click();
+    if (c.offHook)
+      Type(field, c.field);
+    else
+      field->SetText(c.field);
+    ASSERT_EQ(field->GetText(), c.field);
+    host.dialled.clear();
+    host.ringTakes = c.ringTakes;
+    std::vector<QString> boxes;
+    dialogseam::ScopedAnswerer answers([&](const dialogseam::BoxQuestion& q) {
+      boxes.push_back(q.text);
+      return kModalOk;
+    });
+    if (c.selLength > 0)
+      field->setSelection(c.selStart, c.selLength);
+    else
+      field->setCursorPosition(c.selStart);
+    switch (c.how) {
+      case kTyped: Type(field, c.text); break;
+      case kPasted: Paste(field, c.text); break;
+      case kDropped: Drop(field, c.selStart, c.text); break;
+    }
+    EXPECT_EQ(host.dialled, c.toLine);
+    EXPECT_EQ(field->GetText(), c.shown);
+    EXPECT_EQ(boxes.empty() ? std::string() : boxes.front().toStdString(), c.box);
+    EXPECT_LE(boxes.size(), 1u);
+    EXPECT_EQ(form.DialButton->isEnabled(), !c.offHook && *c.shown) << "Dial dials on hook only";
+  }
+}
+
+// Dial hands the whole number once and takes the line off hook: it is
+// disabled from then on, a second press hands nothing, and it is offered
+// again only on hook with a number in the field.
+TEST(TTeleconferenceForm, DialHandsTheNumberOnceAndComesBackOnHook) {
+  FakeTelephone host;
+  TTeleconferenceForm form(nullptr, host);
+  Type(form.DialSequenceEdit, "0123");
+  ASSERT_TRUE(form.DialButton->isEnabled());
+  form.DialButton->click();
+  EXPECT_EQ(host.dialled, std::vector<std::string>{"0123"});
+  EXPECT_FALSE(form.DialButton->isEnabled());
+  form.DialButton->click();
+  EXPECT_EQ(host.dialled.size(), 1u) << "a second press handed the number again";
+  form.ShowLineStatus(2, 2, false, true);  // the line dialled two
+  EXPECT_EQ(form.DialSequenceEdit->GetText(), "23");
+  EXPECT_FALSE(form.DialButton->isEnabled());
+  form.HookOnButton->click();
+  form.ShowLineStatus(0, 0, false, false);
+  EXPECT_TRUE(form.OnHook());
+  EXPECT_FALSE(form.DialButton->isEnabled()) << "on hook with an empty field";
+  Type(form.DialSequenceEdit, "9");
+  EXPECT_TRUE(form.DialButton->isEnabled());
 }
 
 TEST(TTeleconferenceForm, IncomingCallAndReady) {

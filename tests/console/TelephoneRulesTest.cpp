@@ -84,18 +84,29 @@ TEST(TelephoneRules, LeadingZeroRulesOfCodesAndNumbers) {
   EXPECT_FALSE(AcceptDigitKey(U'#'));
 }
 
-// What an edit of the dial field added, wherever it put it; what it took out
-// of the digits there before adds nothing.
-TEST(TelephoneRules, WhatAnEditOfTheDialFieldAdded) {
+// Where an edit of a field put what, read against the selection it found:
+// the same texts tell apart "0123" put at the start of "01" from "2301" put
+// at its end. Without a selection that fits the change (-1: not seen, or one
+// the change did not keep) the texts' common front and end are kept.
+TEST(TelephoneRules, WhereAnEditOfAFieldPutWhat) {
   struct Case {
     const char* before;
+    int selStart, selLength;
     const char* after;
-    const char* added;
+    int at;
+    const char* text;
   };
-  for (const Case& c : {Case{"", "5", "5"}, Case{"5", "56", "6"}, Case{"55", "555", "5"}, Case{"12", "1#2", "#"},
-                        Case{"12", "0012", "00"}, Case{"123", "15", "5"}, Case{"123", "1", ""}, Case{"123", "123", ""},
-                        Case{"12", "", ""}, Case{"12", "34", "34"}, Case{"77", "7*7", "*"}}) {
-    EXPECT_EQ(AddedCharacters(c.before, c.after), c.added) << c.before << " -> " << c.after;
+  for (const Case& c :
+       {Case{"", 0, 0, "5", 0, "5"}, Case{"01", 0, 0, "012301", 0, "0123"}, Case{"01", 2, 0, "012301", 2, "2301"},
+        Case{"1", 0, 0, "121", 0, "12"}, Case{"0123", 1, 2, "053", 1, "5"}, Case{"123", 2, 0, "13", 1, ""},
+        Case{"01", 1, 0, "0341", 1, "34"},
+        // the selection not seen or not kept by the change
+        Case{"5", -1, 0, "56", 1, "6"}, Case{"55", -1, 0, "555", 2, "5"}, Case{"12", -1, 0, "1#2", 1, "#"},
+        Case{"123", -1, 0, "15", 1, "5"}, Case{"12", -1, 0, "", 0, ""}, Case{"12", 2, 0, "34", 0, "34"},
+        Case{"0", 1, 0, "*0", 0, "*"}}) {
+    const FieldInsertion insertion = InsertionOf(c.before, c.selStart, c.selLength, c.after);
+    EXPECT_EQ(insertion.at, c.at) << c.before << " -> " << c.after;
+    EXPECT_EQ(insertion.text, c.text) << c.before << " -> " << c.after;
   }
 }
 
