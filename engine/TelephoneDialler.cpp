@@ -125,6 +125,8 @@ bool TelephoneDialler::StatusPoll() {
     exchange_.NoReply();
     return false;
   }
+  // The line answers: a vote may ask it again.
+  unansweredInVoteMode_ = false;
   std::uint8_t data[5];
   std::copy_n(reply_.Data.begin(), 5, data);
   digitsInProgress_ = data[2];

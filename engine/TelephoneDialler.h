@@ -86,7 +86,7 @@ class TelephoneDialler {
   // alone may leave unchanged (a ringing line answered).
   bool hookReportDue_ = false;
   // A line-status request went unanswered in vote mode; cleared by the next
-  // hook command (engine thread) or digit queued (main thread).
+  // hook command or reply (engine thread) or digit queued (main thread).
   std::atomic<bool> unansweredInVoteMode_{false};
 };
 

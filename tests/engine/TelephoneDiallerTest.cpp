@@ -338,7 +338,8 @@ TEST_F(SteppedTelephoneTest, AVoteWithTheTelephoneOnHookAsksNothingOfTheLine) {
 }
 
 // In vote mode a request the central unit does not answer is not asked
-// again, poll after poll, until the operator's next digit or hook command.
+// again, poll after poll, until the operator's next digit or hook command,
+// or until the line has answered again outside vote mode.
 TEST_F(SteppedTelephoneTest, InVoteModeAnUnansweredRequestWaitsForTheNextDigitOrHookCommand) {
   ASSERT_TRUE(engine_->SetHook(1));
   Poll();
@@ -346,10 +347,18 @@ TEST_F(SteppedTelephoneTest, InVoteModeAnUnansweredRequestWaitsForTheNextDigitOr
   struct Case {
     const char* name;
     std::function<void()> reopen;
+    std::size_t askedMeanwhile;  // requests the reopening made itself
   };
   const std::vector<Case> cases = {
-      {"a digit", [&] { EXPECT_EQ(engine_->DialDigits("5", 1, 0.1f), 1); }},
-      {"a hook command", [&] { EXPECT_TRUE(engine_->SetHook(1)); }},
+      {"a digit", [&] { EXPECT_EQ(engine_->DialDigits("5", 1, 0.1f), 1); }, 0},
+      {"a hook command", [&] { EXPECT_TRUE(engine_->SetHook(1)); }, 0},
+      {"a vote mode left and entered again",
+       [&] {
+         rig_.Host().status.SetVoteModeActive(false);
+         Poll();
+         rig_.Host().status.SetVoteModeActive(true);
+       },
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -362,7 +371,7 @@ TEST_F(SteppedTelephoneTest, InVoteModeAnUnansweredRequestWaitsForTheNextDigitOr
     EXPECT_EQ(LineStatusRequests(), before + 1) << "an unanswered request asked again";
     c.reopen();
     Poll();
-    EXPECT_EQ(LineStatusRequests(), before + 2) << "not asked again after " << c.name;
+    EXPECT_EQ(LineStatusRequests(), before + 2 + c.askedMeanwhile) << "not asked again after " << c.name;
   }
   EXPECT_EQ(Dialled(), "5");
 }
