@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "engine/CentralUnitConversation.h"
 #include "engine/ConferenceExchange.h"
@@ -48,6 +49,7 @@ int TelephoneDialler::DialDigits(const char* characters, int count, float dialSp
   if (queued > 0) {
     dialSpeed_ = static_cast<std::uint16_t>(dialSpeedSeconds * 10);
     ringHead_ = head;
+    unansweredInVoteMode_ = false;
   }
   return queued;
 }
@@ -81,7 +83,7 @@ bool TelephoneDialler::SetHook(int offHook, std::chrono::milliseconds bound) {
 
 void TelephoneDialler::Pass() {
   hook_.ServeWith([this](bool value) {
-    if (exchange_.SendCommand(0, {CU_CMD_TELEPHONE_HOOK, static_cast<std::uint8_t>(value ? 1 : 0)})) {
+    if (SendHook(value)) {
       if (!value) DropDigits();
       dialState_ = 0;
       offHook_ = value;
@@ -96,21 +98,41 @@ void TelephoneDialler::Pass() {
   DialStep();
 }
 
+bool TelephoneDialler::SendHook(bool offHook) {
+  unansweredInVoteMode_ = false;
+  if (!exchange_.SendCommand(0, {CU_CMD_TELEPHONE_HOOK, static_cast<std::uint8_t>(offHook ? 1 : 0)})) return false;
+  hookReportDue_ = true;
+  return true;
+}
+
+bool TelephoneDialler::CallUnderWay() const {
+  return offHook_.load() || dialState_.load() != 0 || ringHead_.load() != ringTail_.load() ||
+         digitsInProgress_.load() != 0 || hookReportDue_;
+}
+
+void TelephoneDialler::VoteModeStatusPoll() {
+  if (unansweredInVoteMode_.load() || !CallUnderWay()) return;
+  if (!StatusPoll()) unansweredInVoteMode_ = true;
+}
+
 void TelephoneDialler::PackTelephoneStatus(const std::uint8_t (&data)[5], std::int32_t& status, std::int32_t& state) {
   status = data[4] * 65536 + data[0] * 256 + data[2];
   state = data[1] * 256 + data[3];
 }
 
-void TelephoneDialler::StatusPoll() {
+bool TelephoneDialler::StatusPoll() {
   if (!exchange_.Exchange(0, {CU_CMD_TELEPHONE_STATUS}, reply_, CU_CMD_TELEPHONE_STATUS) || reply_.Length < 5) {
     exchange_.NoReply();
-    return;
+    return false;
   }
+  // The line answers: a vote may ask it again.
+  unansweredInVoteMode_ = false;
   std::uint8_t data[5];
   std::copy_n(reply_.Data.begin(), 5, data);
   digitsInProgress_ = data[2];
   const bool lineFlag = data[1] != 0, hook = data[3] != 0;
-  if (lineFlag != lastLineFlag_ || data[2] != lastDigits_ || hook != offHook_.load() || data[4] != 0) {
+  const bool hookReported = std::exchange(hookReportDue_, false);
+  if (hookReported || lineFlag != lastLineFlag_ || data[2] != lastDigits_ || hook != offHook_.load() || data[4] != 0) {
     lastLineFlag_ = lineFlag;
     offHook_ = hook;
     lastDigits_ = data[2];
@@ -118,6 +140,7 @@ void TelephoneDialler::StatusPoll() {
     PackTelephoneStatus(data, status, state);
     exchange_.Post(EngineNotice::TelephoneStatus, status, state);
   }
+  return true;
 }
 
 void TelephoneDialler::Tick() {
@@ -134,7 +157,7 @@ void TelephoneDialler::DialStep() {
     case 0:
       if (offHook_.load()) {
         dialState_ = 3;
-      } else if (exchange_.SendCommand(0, {CU_CMD_TELEPHONE_HOOK, 1})) {
+      } else if (SendHook(true)) {
         hookSettle_ = kHookSettleTicks;
         dialState_ = 1;
       } else {

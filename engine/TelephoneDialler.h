@@ -40,15 +40,27 @@ class TelephoneDialler {
   std::int32_t DialState() const { return dialState_.load(); }
   void Tick();
 
-  // Engine thread: the status poll, and the pass's part (the hook request
-  // served, then the next dialling step).
-  void StatusPoll();
+  // Engine thread: the status poll's request for the line's state (false
+  // when it went unanswered), and the pass's part (the hook request served,
+  // then the next dialling step).
+  bool StatusPoll();
   void Pass();
+  // Engine thread, at the status poll's pace in vote mode, which polls
+  // nothing else: a call goes on through a vote, so the line's state is
+  // asked while a call is under way, and an idle telephone adds no frame to
+  // the vote's. A request unanswered here is not asked again until the next
+  // hook command or digit.
+  void VoteModeStatusPoll();
 
  private:
   static constexpr int kRingSize = 64;
   void DialStep();
   void DropDigits() { ringTail_ = ringHead_.load(); }
+  // A hook command, the operator's or the dialler's own; whether acknowledged.
+  bool SendHook(bool offHook);
+  // The line is off hook or on its way there, digits wait or are being
+  // dialled, or a hook command waits for the line's word on it.
+  bool CallUnderWay() const;
   bool SendDial(const std::uint8_t* data, std::size_t length);
 
   ConferenceExchange& exchange_;
@@ -68,6 +80,14 @@ class TelephoneDialler {
   std::atomic<std::uint16_t> outsideDelay_{0};
   bool lastLineFlag_ = false;
   std::uint8_t lastDigits_ = 0;
+  // Engine thread: a hook command was acknowledged and no line status read
+  // since. The next one is told to the window whatever it says: the window
+  // enables a hook button only on the line's word, which the acknowledge
+  // alone may leave unchanged (a ringing line answered).
+  bool hookReportDue_ = false;
+  // A line-status request went unanswered in vote mode; cleared by the next
+  // hook command or reply (engine thread) or digit queued (main thread).
+  std::atomic<bool> unansweredInVoteMode_{false};
 };
 
 }  // namespace vandrel

@@ -139,13 +139,16 @@ bool ConferenceController::Pass() {
     const bool voteMode = host_.Status().VoteModeActive();
     ShowNoSpeakerWhileSilent();
     if (statusPoll_.Due()) {
+      const bool telephone = CentralUnitDTMFCapable.load() && parameters_.TelephoneFirmware();
       if (!voteMode) {
         // Once it answers again, its own word on the microphones is shown.
         if (channels_.StatusPoll() && channelsCleared_ && !exchange_.LineSilent()) {
           channels_.ShowChannels(false);
           channelsCleared_ = false;
         }
-        if (CentralUnitDTMFCapable.load() && parameters_.TelephoneFirmware()) dialler_.StatusPoll();
+        if (telephone) dialler_.StatusPoll();
+      } else if (telephone) {
+        dialler_.VoteModeStatusPoll();
       }
       statusPoll_.Restart(kStatusPollTicks);
     }

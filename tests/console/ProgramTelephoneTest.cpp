@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/Regstri.h"
+#include "engine/StringTable.h"
+#include "engine/TimeTexts.h"
 #include "engine/commthrd.h"
 #include "platform/os/SettingsStore.h"
 #include "tests/console/ProgramRunRig.h"
@@ -134,6 +136,73 @@ TEST(ProgramTelephone, NoLineStatusIsAskedWithoutTheSettingOrOnOlderFirmware) {
     EXPECT_EQ(Count(Received(run), CU_CMD_TELEPHONE_STATUS), 0u);
     EXPECT_TRUE(run.Close()) << run.Error();
   }
+}
+
+// A call goes on through vote mode. Off hook after Start, the line's status
+// is asked while the call lasts and the window follows it: On hook comes on,
+// the digits keyed and typed are dialled once each, as they come, and On
+// hook hangs up, after which Off hook comes on again and the requests stop.
+// Then a vote with the telephone on hook asks nothing of the line.
+TEST(ProgramTelephone, InVoteModeACallIsMadeAndHungUpAndAVoteOnHookAsksNothingOfTheLine) {
+  test::ProgramRun run;
+  ASSERT_NO_FATAL_FAILURE(Start(run, "2.14", true));
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.StartVoteMode()) << run.Error();
+  const std::size_t entered = Received(run).size();
+  ASSERT_TRUE(run.Step("click TeleconferenceMenu")) << run.Error();
+
+  ASSERT_TRUE(run.Step("click HookOffButton")) << run.Error();
+  EXPECT_TRUE(run.WaitFor([&] { return run.Value("enabled HookOnButton") == "1"; }, 20s))
+      << "On hook stays disabled off hook in vote mode; line-status requests: "
+      << Count(Received(run), CU_CMD_TELEPHONE_STATUS);
+  for (const char* line :
+       {"click FiveKeySpeedButton", "click SixKeySpeedButton", "key DialSequenceEdit 7", "key DialSequenceEdit 8"})
+    ASSERT_TRUE(run.Step(line)) << run.Error();
+  EXPECT_TRUE(
+      run.WaitFor([&] { return Dialled(Received(run)) == "5678" && run.Value("get DialSequenceEdit").empty(); }, 30s))
+      << "dialled '" << Dialled(Received(run)) << "', the field shows '" << run.Value("get DialSequenceEdit") << "'";
+  ASSERT_TRUE(run.Step("click HookOnButton")) << run.Error();
+  EXPECT_TRUE(run.WaitFor([&] { return run.Value("enabled HookOffButton") == "1"; }, 20s))
+      << "Off hook stays disabled on hook in vote mode";
+  EXPECT_EQ(run.Value("enabled HookOnButton"), "0");
+  // Four status polls' time (the request poll asks twice as often): the
+  // report of the line on hook was the last request.
+  const std::size_t asked = Count(Received(run), CU_CMD_TELEPHONE_STATUS);
+  const std::size_t polls = Count(Received(run), CU_CMD_NEXT_REQUEST);
+  ASSERT_TRUE(run.WaitFor([&] { return Count(Received(run), CU_CMD_NEXT_REQUEST) >= polls + 8; }, 30s));
+  EXPECT_EQ(Count(Received(run), CU_CMD_TELEPHONE_STATUS), asked) << "asked on after the line reported on hook";
+
+  const std::vector<LoggedFrame> all = Received(run);
+  const std::vector<LoggedFrame> frames(all.begin() + static_cast<std::ptrdiff_t>(entered), all.end());
+  const std::size_t off = HookFrame(frames, 1), on = HookFrame(frames, 0, off);
+  ASSERT_LT(on, frames.size()) << "the line was not taken off hook and put back";
+  EXPECT_EQ(Dialled(frames), "5678");
+  EXPECT_EQ(Count(std::vector<LoggedFrame>(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(off)),
+                  CU_CMD_TELEPHONE_STATUS),
+            0u)
+      << "asked before the call";
+  EXPECT_GE(Count(std::vector<LoggedFrame>(frames.begin() + static_cast<std::ptrdiff_t>(off),
+                                           frames.begin() + static_cast<std::ptrdiff_t>(on)),
+                  CU_CMD_TELEPHONE_STATUS),
+            2u)
+      << "the line's status polled during the call";
+  EXPECT_GE(Count(std::vector<LoggedFrame>(frames.begin() + static_cast<std::ptrdiff_t>(on), frames.end()),
+                  CU_CMD_TELEPHONE_STATUS),
+            1u)
+      << "the hang-up's report";
+
+  const std::size_t voteBegins = Received(run).size();
+  ASSERT_TRUE(run.Step("click VoteControlStartVoteScToolButton")) << run.Error();
+  ASSERT_TRUE(run.CastAndFinish({"vote 1001 3", "vote 1002 1", "vote 1003 2", "vote 1004 3"})) << run.Error();
+  // The vote's end is over: its result on show.
+  const std::string done = timetexts::VoteInfoText(strVoteInfoVotingDone).value_or(QString()).toStdString();
+  ASSERT_TRUE(run.WaitFor([&] { return run.NoProgressWindow() && run.Value("get VoteInfoEdit") == done; }, 120s))
+      << run.Value("windows");
+  const std::vector<LoggedFrame> vote = Received(run);
+  EXPECT_EQ(Count(std::vector<LoggedFrame>(vote.begin() + static_cast<std::ptrdiff_t>(voteBegins), vote.end()),
+                  CU_CMD_TELEPHONE_STATUS),
+            0u)
+      << "the line was asked during a vote with the telephone on hook";
 }
 
 }  // namespace

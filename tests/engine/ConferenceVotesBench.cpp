@@ -4,6 +4,13 @@
 // NotifyVoteFinished, the final sweep. Each time stands beside the line's own
 // limit for the frames exchanged in it (bits on the wire / 9600) and its
 // ratio to that limit.
+//
+// With --call the vote runs with a call in progress: the central unit has
+// the telephone (firmware 2.14), "Central unit DTMF capable" is on and the
+// line is off hook before vote mode, so the engine asks the line's state at
+// every status poll through the vote; the figures' names then end in
+// "_call". The vote's time beside the same run without it is what the
+// line's requests cost the vote.
 
 #include <QCoreApplication>
 #include <chrono>
@@ -13,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/CentralUnitParameters.h"
 #include "engine/confcont.h"
 #include "platform/os/MainThread.h"
 #include "tests/support/BenchPass.h"
@@ -45,15 +53,32 @@ double LineSeconds(const fs::path& log, double from, double to) {
   return double(bytes) * 10 / 9600;
 }
 
+// The line-status requests the central unit received between two times of day.
+std::size_t LineStatusRequests(const fs::path& log, double from, double to) {
+  std::size_t n = 0;
+  for (const test::LoggedFrame& f : test::ReadSimLog(log))
+    n += f.direction == "in" && f.seconds >= from && f.seconds <= to && f.Code() == CU_CMD_TELEPHONE_STATUS ? 1 : 0;
+  return n;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   test::PrepareTestEnvironment();
   QCoreApplication app(argc, argv);
+  const bool call = argc > 1 && std::string(argv[1]) == "--call";
+  const char* const suffix = call ? "_call" : "";
   test::EngineRig rig;
   std::string error;
   const int kSeats = test::BenchCount(500, 20);
-  if (!rig.StartSimulator({"--pace", "--units", "1001-" + std::to_string(1000 + kSeats)}, error)) {
+  std::vector<std::string> simOptions{"--pace", "--units", "1001-" + std::to_string(1000 + kSeats)};
+  CentralUnitParameters parameters;
+  if (call) {
+    simOptions.insert(simOptions.end(), {"--firmware", "2.14"});
+    parameters.CentralUnitVersion = 214;
+    rig.Setup().parameters = &parameters;
+  }
+  if (!rig.StartSimulator(simOptions, error)) {
     std::fprintf(stderr, "bench-ConferenceVotes: %s\n", error.c_str());
     return 1;
   }
@@ -71,6 +96,13 @@ int main(int argc, char** argv) {
   test::CuSimProcess& sim = rig.Simulator();
   ConferenceController* engine = &rig.Engine();
   engine->Activate();
+  if (call) {
+    engine->CentralUnitDTMFCapable = true;
+    if (!engine->SetHook(1)) {
+      std::fprintf(stderr, "bench-ConferenceVotes: the line was not taken off hook\n");
+      return 1;
+    }
+  }
 
   const auto transfer0 = Steady::now();
   engine->EnterVoteMode(true);
@@ -96,16 +128,17 @@ int main(int argc, char** argv) {
   const double line = LineSeconds(log, t0, t1);
   const double sweepLine = LineSeconds(log, tDone, t1);
 
-  std::printf("vote_mode_transfer_500 %.2f s\n", transferSeconds);
-  std::printf("start_to_vote_finished_500 %.2f s\n", voteSeconds);
-  std::printf("vote_line_limit_500 %.2f s\n", line);
-  std::printf("vote_ratio_to_line_limit %.3f ratio\n", line > 0 ? voteSeconds / line : 0.0);
-  std::printf("done_to_vote_finished_500 %.2f s\n", sweepSeconds);
-  std::printf("final_sweep_line_limit_500 %.2f s\n", sweepLine);
-  std::printf("final_sweep_ratio_to_line_limit %.3f ratio\n", sweepLine > 0 ? sweepSeconds / sweepLine : 0.0);
-  std::printf("vote_finished %d bool\n", host.Count(EngineNotice::VoteFinished) > 0 ? 1 : 0);
-  std::printf("vote_readings_done %d count\n", tally.ReadingsDone);
-  std::printf("vote_votes_cast %d count\n", tally.VotesCast);
+  std::printf("vote_mode_transfer_500%s %.2f s\n", suffix, transferSeconds);
+  std::printf("start_to_vote_finished_500%s %.2f s\n", suffix, voteSeconds);
+  std::printf("vote_line_limit_500%s %.2f s\n", suffix, line);
+  std::printf("vote_ratio_to_line_limit%s %.3f ratio\n", suffix, line > 0 ? voteSeconds / line : 0.0);
+  std::printf("done_to_vote_finished_500%s %.2f s\n", suffix, sweepSeconds);
+  std::printf("final_sweep_line_limit_500%s %.2f s\n", suffix, sweepLine);
+  std::printf("final_sweep_ratio_to_line_limit%s %.3f ratio\n", suffix, sweepLine > 0 ? sweepSeconds / sweepLine : 0.0);
+  std::printf("vote_line_status_requests%s %zu count\n", suffix, LineStatusRequests(log, t0, t1));
+  std::printf("vote_finished%s %d bool\n", suffix, host.Count(EngineNotice::VoteFinished) > 0 ? 1 : 0);
+  std::printf("vote_readings_done%s %d count\n", suffix, tally.ReadingsDone);
+  std::printf("vote_votes_cast%s %d count\n", suffix, tally.VotesCast);
 
   engine->Deactivate();
   rig.Stop();

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/os/MainThread.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
+#include "tests/support/engine/InMemoryCentralUnit.h"
 
 namespace vandrel {
 namespace {
@@ -207,6 +209,186 @@ TEST_F(TelephoneTest, AFailedHookRequestReturnsDiallingToIdle) {
   const std::vector<LoggedLine> frames = DialFrames();
   EXPECT_EQ(frames[1].bytes[5], CU_CMD_TELEPHONE_HOOK);
   EXPECT_EQ(frames[2].bytes[5], CU_CMD_DIAL);
+}
+
+// The telephone over the simulated central unit in memory, the status poll's
+// pace given by the test: the engine's thread runs the passes (the hook
+// requests wait for it to serve them) and the test gives every 100 ms tick.
+// Vote mode is on unless a test turns it off.
+class SteppedTelephoneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cu_.Attach(rig_.Port());
+    rig_.AddVoters({{1, 1001}, {2, 1002}});
+    parameters_.CentralUnitVersion = 214;
+    rig_.Setup().parameters = &parameters_;
+    const ConferenceCoreStatus started = rig_.StartCore(test::EngineRig::Stepped);
+    ASSERT_TRUE(started.Ok()) << started.detail;
+    engine_ = &rig_.Engine();
+    engine_->CentralUnitDTMFCapable = true;
+    rig_.Host().status.SetConferenceState(ConferenceStatus::kRunning);
+    rig_.Host().status.SetVoteModeActive(true);
+    engine_->Activate();
+    engine_->ResumeEngine();
+  }
+  // Half a second: the central unit's time, then one status poll's ticks,
+  // then a whole pass begun after them (the engine served two of the
+  // operator's requests in turn, the second in a pass that began after the
+  // first was served). The notices it posted are delivered.
+  void Poll() {
+    cu_.Advance(500ms);
+    for (int i = 0; i < ConferenceController::kStatusPollTicks; ++i) engine_->TimerTick();
+    std::uint32_t unit = 0;
+    std::int32_t kind = 0;
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(engine_->GetChannelOccupant(0, unit, kind));
+    rig_.Calls().RunQueuedUICalls();
+  }
+  bool PollUntil(const std::function<bool()>& done, int polls = 20) {
+    for (int i = 0; i < polls && !done(); ++i) Poll();
+    return done();
+  }
+  std::size_t Sent(int code) const {
+    std::size_t n = 0;
+    for (const test::LineFrame& f : cu_.Frames()) n += f.toCentralUnit && f.Code() == code ? 1 : 0;
+    return n;
+  }
+  std::size_t LineStatusRequests() const { return Sent(CU_CMD_TELEPHONE_STATUS); }
+  // The digits handed to the central unit to dial, in order.
+  std::string Dialled() const {
+    std::string digits;
+    for (const test::LineFrame& f : cu_.Frames()) {
+      if (!f.toCentralUnit || f.Code() != CU_CMD_DIAL) continue;
+      for (std::size_t i = 0; i < f.bytes[6]; ++i) digits += "0123456789ABCD*#"[f.bytes[8 + i] & 0x0F];
+    }
+    return digits;
+  }
+  std::vector<std::pair<std::int32_t, std::int32_t>> Statuses() {
+    return rig_.Host().Arguments(EngineNotice::TelephoneStatus);
+  }
+  // The last line status told to the window says the line is off hook.
+  bool ToldOffHook() { return !Statuses().empty() && (Statuses().back().second & 0xFF) != 0; }
+
+  // The central unit goes after the rig: the link writes to it until the rig stops.
+  test::InMemoryCentralUnit cu_{{1001, 1002}, 214};
+  CentralUnitParameters parameters_;
+  test::EngineRig rig_;
+  ConferenceController* engine_ = nullptr;
+};
+
+// A call goes on through a vote: off hook the line is asked at every status
+// poll and the window learns the line's state; once on hook, the first reply
+// that says so is the last request.
+TEST_F(SteppedTelephoneTest, InVoteModeTheLineIsAskedWhileOffHookAndUntilItReportsOnHook) {
+  Poll();
+  Poll();
+  EXPECT_EQ(LineStatusRequests(), 0u) << "asked while the telephone is idle";
+  ASSERT_TRUE(engine_->SetHook(1));
+  for (std::size_t i = 1; i <= 4; ++i) {
+    Poll();
+    EXPECT_EQ(LineStatusRequests(), i) << "one request a status poll off hook";
+  }
+  EXPECT_TRUE(ToldOffHook()) << "the window never learnt the line is off hook";
+  ASSERT_TRUE(engine_->SetHook(0));
+  Poll();
+  EXPECT_EQ(LineStatusRequests(), 5u) << "the hang-up's report was not asked";
+  EXPECT_FALSE(ToldOffHook());
+  Poll();
+  Poll();
+  EXPECT_EQ(LineStatusRequests(), 5u) << "asked on after the line reported on hook";
+}
+
+// Dial pressed on hook in vote mode: the dialler takes the line off hook
+// itself, and the digits typed while the central unit still dials the first
+// ones go out once it reports them dialled, each once, in order.
+TEST_F(SteppedTelephoneTest, InVoteModeEveryDigitIsDialledOnceInOrder) {
+  ASSERT_EQ(engine_->DialDigits("123", 3, 0.1f), 3);
+  ASSERT_TRUE(PollUntil([&] { return Dialled() == "123"; })) << "dialled '" << Dialled() << "'";
+  ASSERT_EQ(engine_->DialDigits("4", 1, 0.1f), 1);
+  Poll();
+  ASSERT_EQ(engine_->DialDigits("56", 2, 0.1f), 2);
+  ASSERT_EQ(engine_->DialDigits("7", 1, 0.1f), 1);
+  EXPECT_TRUE(PollUntil([&] { return Dialled() == "1234567"; })) << "dialled '" << Dialled() << "'";
+  Poll();
+  EXPECT_EQ(Dialled(), "1234567");
+  EXPECT_EQ(Sent(CU_CMD_TELEPHONE_HOOK), 1u) << "the dialler's own hook-off only";
+  EXPECT_TRUE(ToldOffHook());
+}
+
+// The telephone on hook through a whole vote: not one line-status request,
+// so the vote's frames are those it always had. The same poll outside vote
+// mode asks (the setting is on).
+TEST_F(SteppedTelephoneTest, AVoteWithTheTelephoneOnHookAsksNothingOfTheLine) {
+  const auto idle = [&] { return engine_->GetVoteState() == VOTE_STATE_IDLE; };
+  ASSERT_TRUE(engine_->EnterVoteMode(true));
+  ASSERT_TRUE(PollUntil(idle));
+  cu_.CastVote(1001, 3);
+  ASSERT_TRUE(engine_->SetDelegateVoteTime(60, false));
+  ASSERT_TRUE(engine_->StartVoting());
+  Poll();
+  Poll();
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  ASSERT_TRUE(PollUntil(idle));
+  ASSERT_TRUE(engine_->LeaveVoteMode());
+  ASSERT_TRUE(PollUntil(idle));
+  EXPECT_GT(Sent(CU_CMD_READ_VOTE), 0u) << "no vote was read";
+  EXPECT_EQ(LineStatusRequests(), 0u);
+  rig_.Host().status.SetVoteModeActive(false);
+  Poll();
+  EXPECT_EQ(LineStatusRequests(), 1u);
+}
+
+// In vote mode a request the central unit does not answer is not asked
+// again, poll after poll, until the operator's next digit or hook command,
+// or until the line has answered again outside vote mode.
+TEST_F(SteppedTelephoneTest, InVoteModeAnUnansweredRequestWaitsForTheNextDigitOrHookCommand) {
+  ASSERT_TRUE(engine_->SetHook(1));
+  Poll();
+  ASSERT_EQ(LineStatusRequests(), 1u);
+  struct Case {
+    const char* name;
+    std::function<void()> reopen;
+    std::size_t askedMeanwhile;  // requests the reopening made itself
+  };
+  const std::vector<Case> cases = {
+      {"a digit", [&] { EXPECT_EQ(engine_->DialDigits("5", 1, 0.1f), 1); }, 0},
+      {"a hook command", [&] { EXPECT_TRUE(engine_->SetHook(1)); }, 0},
+      {"a vote mode left and entered again",
+       [&] {
+         rig_.Host().status.SetVoteModeActive(false);
+         Poll();
+         rig_.Host().status.SetVoteModeActive(true);
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = LineStatusRequests();
+    cu_.SpoilNextReply(CU_CMD_TELEPHONE_STATUS, 0);
+    Poll();
+    ASSERT_EQ(LineStatusRequests(), before + 1);
+    Poll();
+    Poll();
+    EXPECT_EQ(LineStatusRequests(), before + 1) << "an unanswered request asked again";
+    c.reopen();
+    Poll();
+    EXPECT_EQ(LineStatusRequests(), before + 2 + c.askedMeanwhile) << "not asked again after " << c.name;
+  }
+  EXPECT_EQ(Dialled(), "5");
+}
+
+// Answering a ringing call leaves the line's flags as they were (it rang,
+// now it is taken), yet the window must learn the line is off hook: it
+// enables On hook only on the line's word.
+TEST_F(SteppedTelephoneTest, AnsweringARingingCallIsToldToTheWindow) {
+  rig_.Host().status.SetVoteModeActive(false);
+  cu_.Ring(true);
+  Poll();
+  ASSERT_FALSE(Statuses().empty());
+  EXPECT_NE((Statuses().back().first >> 8) & 0xFF, 0) << "the call was not told";
+  EXPECT_FALSE(ToldOffHook());
+  ASSERT_TRUE(engine_->SetHook(1));
+  Poll();
+  EXPECT_TRUE(ToldOffHook()) << "the window never learnt the call was answered";
 }
 
 // The telephone window's hook request as the main thread waits for it: the

@@ -153,6 +153,11 @@ void InMemoryCentralUnit::SetStatus(std::uint32_t unit, std::uint8_t status) {
   model_->unit.SetStatus(unit, status);
 }
 
+void InMemoryCentralUnit::Ring(bool on) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  model_->unit.Ring(on);
+}
+
 void InMemoryCentralUnit::SpoilNextReply(std::uint8_t code, std::uint32_t unit) {
   std::lock_guard<std::mutex> hold(mutex_);
   model_->spoil.emplace_back(code, unit);

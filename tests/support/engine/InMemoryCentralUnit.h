@@ -54,6 +54,8 @@ class InMemoryCentralUnit {
   void CastVote(std::uint32_t unit, std::uint8_t value);
   // The status byte (battery level) the unit reports with its requests.
   void SetStatus(std::uint32_t unit, std::uint8_t status);
+  // A call coming in on the telephone line, or no longer.
+  void Ring(bool on);
   // The next answer to a frame with this code for this unit (0: the central
   // unit itself) goes on the line with its check byte spoiled.
   void SpoilNextReply(std::uint8_t code, std::uint32_t unit);
