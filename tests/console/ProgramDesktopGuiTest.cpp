@@ -329,10 +329,10 @@ TEST_F(ProgramOnADesktop, WithoutAPrintServerPrintWritesThePdfTheDialogOffers) {
 // status line says why; the pass's end closes it and offers Vote.
 class ProgramOnADesktopWithASlowLine : public ProgramOnADesktop {
  protected:
-  // Forty seats at 150 ms a reply: the transfer's first pass takes seconds.
+  // Ten seats at 400 ms a reply: the transfer's first pass takes seconds.
   ProgramOnADesktopWithASlowLine() {
-    seats_ = 40;
-    simOptions_ = {"--reply-delay", "150"};
+    seats_ = 10;
+    simOptions_ = {"--reply-delay", "400"};
   }
 };
 
