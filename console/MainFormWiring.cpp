@@ -66,11 +66,15 @@ void TMainForm::ConnectConferenceRow() {
   hooks.MicrophonesOn = [this] { return channels_->Holders().AnyHeld(); };
   hooks.CountSpeakingSecond = [this] { channels_->CountChannelSpeakingSecond(); };
   // The voting tab: the conference stop leaves vote mode, the timer counts
-  // the floor's release and blinks the vote's seating picture, the reset
+  // the floor's release, blinks the vote's seating picture and has "Voters"
+  // follow the room while vote mode waits for Vote, the reset
   // starts the serial numbers again, the start-vote-mode command follows
   // the conference.
   hooks.StopVoteMode = [this] { voting_->VoteControlStopVoteModeScToolButtonClick(nullptr); };
-  hooks.BlinkVoteSeatPicture = [this] { voting_->BlinkVoteSeatPicture(); };
+  hooks.BlinkVoteSeatPicture = [this] {
+    voting_->BlinkVoteSeatPicture();
+    voting_->FollowPresentVoters();
+  };
   hooks.ResetVoteSerialNumber = [this] { voting_->RestartSerialNumbers(); };
   hooks.CountSpeakerRelease = [this] { voting_->CountSpeakerReleaseTick(); };
   hooks.EnableStartVoteMode = [this](bool on) { voting_->EnableStartVoteMode(on); };

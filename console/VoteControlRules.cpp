@@ -1,5 +1,7 @@
 #include "console/VoteControlRules.h"
 
+#include <QStringList>
+
 #include "database/DataModule3.h"
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
@@ -38,6 +40,20 @@ int VoteModeRefusalMessage(VoteModeRefusal refusal) {
     case VoteModeRefusal::None: break;
   }
   return 0;
+}
+
+QString VoteModeNotTakenText(const std::vector<std::int32_t>& seats) {
+  if (seats.empty()) return {};
+  // More than a handful would not fit the line: the count says how many.
+  constexpr std::size_t kSeatsNamed = 5;
+  QStringList named;
+  for (std::size_t i = 0; i < seats.size() && i < kSeatsNamed; ++i) named << QString::number(seats[i]);
+  QString list = named.join(QStringLiteral(", "));
+  if (seats.size() > kSeatsNamed) list += QStringLiteral(", ...");
+  if (seats.size() == 1) return LoadStr(strVoteModeNotTakenByOne).replace(QLatin1String("%s"), list);
+  return LoadStr(strVoteModeNotTakenBySome)
+      .replace(QLatin1String("%d"), QString::number(seats.size()))
+      .replace(QLatin1String("%s"), list);
 }
 
 VoteTimeEntry CheckVoteTime(const QString& text, const std::function<bool(std::int32_t)>& engineAccepts) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "programreports/VoteRowFilter.h"
 
@@ -28,6 +29,11 @@ VoteModeRefusal CheckVoteModeStart(Table& seats, std::int32_t replyFunction, std
 std::int32_t CountPresentVoterRows(Table& seats);
 // The string id of a refusal's message (0 for none).
 int VoteModeRefusalMessage(VoteModeRefusal refusal);
+
+// The status line's word of the present voters whose units have not taken
+// vote mode, by seat in the order given: the count and at most the first
+// five seats. Empty when every unit has taken it.
+QString VoteModeNotTakenText(const std::vector<std::int32_t>& seats);
 
 // A vote time as the operator typed it: hours:minutes:seconds,
 // minutes:seconds or seconds.

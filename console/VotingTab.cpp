@@ -40,6 +40,7 @@
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
 #include "engine/VoteResultTexts.h"
+#include "engine/logging.h"
 #include "engine/vclsynch.h"
 #include "platform/canvas/SystemColors.h"
 #include "platform/forms/FormKit.h"
@@ -545,8 +546,11 @@ void VotingTab::RepaintVoteTable() {
 }
 
 void VotingTab::ShowVoteInfo(int stringId, bool alert) {
-  const std::optional<QString> text = timetexts::VoteInfoText(stringId);
-  VoteInfoEdit->setText(text.value_or(QString()));
+  ShowVoteInfoText(timetexts::VoteInfoText(stringId).value_or(QString()), alert);
+}
+
+void VotingTab::ShowVoteInfoText(const QString& text, bool alert) {
+  VoteInfoEdit->setText(text);
   SetTextLook(VoteInfoEdit, alert, false);
 }
 
@@ -629,8 +633,8 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
   ClearVoteResultDisplays();
   ResetVoteControls();
   NumberOfVotersShow->setText(QString::number(presentVoterCount_));
-  ShowWaitingForStart();
   OpenVoteModeWindow();
+  ShowWaitingForStart();
 
   // A seating view without a picture is shown as the table.
   Quietly([this] {
@@ -700,7 +704,7 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   if (!VoteModeActive()) return;
   // A vote that has ended, its end not run yet, is no longer in progress:
   // it is kept below before anything is reset.
-  if (sender && On(VoteControlCancelVoteScToolButton) && !FinishedVoteDue() &&
+  if (sender && On(VoteControlCancelVoteScToolButton) && EndedVoteOutcome() == VOTE_OUTCOME_NONE &&
       formkit::MessageBox(LoadStr(strVotingInProgressExit), MSGBOX_ICON_WARNING, MSGBOX_BUTTONS_YES_NO, 1) != kModalYes)
     return;
   // A vote that ended meanwhile (its time ran out while the question was
@@ -775,6 +779,8 @@ void VotingTab::VoteControlStopVoteModeScToolButtonClick(QObject* sender) {
   SetVoteMode(false);
   host_.Status().OpenFloor(FloorCloser::VoteMode);
 
+  // The transfer has stopped: its window goes without waiting for its pass.
+  firstPassDue_ = false;
   host_.CloseProgressWindow();
   if (TDM3* dm3 = host_.DataModule3(); dm3 && dm3->SeatInfoForVoteControlTable.Active())
     dm3->SeatInfoForVoteControlTable.First();
@@ -854,7 +860,7 @@ void VotingTab::VoteControlResultViewAfterScComboBoxChange(QObject* sender) {
 
 void VotingTab::VoteControlStartVoteScToolButtonClick(QObject*) {
   // Vote is off meanwhile; a press that comes all the same is told why.
-  if (VoteModeWindowOpen()) {
+  if (firstPassDue_) {
     ShowVoteInfo(strVoteWaitsForVoteMode, true);
     return;
   }
@@ -977,7 +983,7 @@ void VotingTab::VoteControlResetVoteResultScToolButtonClick(QObject* sender) {
   if (TDM3* dm3 = host_.DataModule3()) dm3->ResetVoteResults();
   ResetVoteControls();
   ClearVoteResultDisplays();
-  ShowVoteInfo(strVoteInfoWaitingForStart);
+  ShowWaitingStatus();
   VoteControlResultViewDuringScComboBoxChange(nullptr);
   voteResetDone_ = true;
 }
@@ -1135,7 +1141,7 @@ void VotingTab::ClearVoteResultDisplays() {
 }
 
 void VotingTab::ShowWaitingForStart() {
-  ShowVoteInfo(strVoteInfoWaitingForStart);
+  ShowWaitingStatus();
   EnableVote();
   VoteControlVotingDoneScToolButton->setEnabled(false);
   VoteControlVoteTypeRadioGroup->setEnabled(true);
@@ -1203,14 +1209,16 @@ void VotingTab::ShowVoteTimeLeft(std::int32_t, std::int32_t) {
 }
 
 void VotingTab::HandleVoteFinished(std::int32_t, std::int32_t) {
-  // The engine posts it once the vote held has ended with a result. Served
-  // late (a Cancel or Exit given as the vote ended has kept it, or the next
-  // vote was pressed meanwhile), it finds no such vote and does nothing.
-  if (!FinishedVoteDue()) return;
+  // The engine posts it once the vote held has ended, with a result or
+  // failed. Served late (a Cancel or Exit given as the vote ended has kept
+  // or ended it, or the next vote was pressed meanwhile), it finds no such
+  // vote and does nothing.
+  const std::int32_t outcome = EndedVoteOutcome();
+  if (outcome == VOTE_OUTCOME_NONE) return;
   // The vote as it ended, before any step changes the window or the seats;
   // its marker is written first, so that a kill from then on leaves the vote
   // to the next start's recovery (a marker refused is in the event log now
-  // and told when the end runs).
+  // and told when the end runs). A failed vote leaves nothing to record.
   CompleteHeldVote();
   VoteControlVotingDoneScToolButton->setEnabled(false);
   // The end waits with events processed (the view change, the print
@@ -1219,16 +1227,16 @@ void VotingTab::HandleVoteFinished(std::int32_t, std::int32_t) {
   // over; it runs after the notices instead. A Cancel, Exit or stop given
   // meanwhile keeps the result first (FinishedVoteDue), and the end then
   // finds nothing left to do.
-  OpenAfterTheNotices(owner_, [this, alive = std::weak_ptr<int>(alive_), vote = voteId_] {
-    if (!alive.expired() && vote == voteId_) EndFinishedVote();
+  OpenAfterTheNotices(owner_, [this, alive = std::weak_ptr<int>(alive_), vote = voteId_, outcome] {
+    if (!alive.expired() && vote == voteId_) EndFinishedVote(outcome);
   });
 }
 
-void VotingTab::EndFinishedVote() {
+void VotingTab::EndFinishedVote(std::int32_t outcome) {
   // The end keeps the vote its notice completed, from its record: once that
-  // vote was kept or reset there is nothing left, and a vote pressed since
-  // has an end of its own to come.
-  if (!voteEndDue_ || !afterVote_.EndedVote()) return;
+  // vote was kept, ended or reset there is nothing left, and a vote pressed
+  // since has an end of its own to come.
+  if (!voteEndDue_ || (outcome == VOTE_OUTCOME_DONE && !afterVote_.EndedVote())) return;
   if (OperatorStep::Running()) {
     // The step under way keeps the result itself before it resets it or
     // leaves vote mode (FinishedVoteDue); else the end follows the step, from
@@ -1236,15 +1244,31 @@ void VotingTab::EndFinishedVote() {
     // waits for the same step (a session's end given before the vote's end
     // came round) runs first; the end then runs on the closed window and its
     // files are written all the same.
-    OperatorStep::AfterStep([this, alive = std::weak_ptr<int>(alive_), vote = voteId_] {
-      if (!alive.expired() && vote == voteId_) EndFinishedVote();
+    OperatorStep::AfterStep([this, alive = std::weak_ptr<int>(alive_), vote = voteId_, outcome] {
+      if (!alive.expired() && vote == voteId_) EndFinishedVote(outcome);
     });
     return;
   }
-  // The view change, the prints and the files wait with events processed:
-  // meanwhile no command of the operator's may reset or leave the vote.
+  // The view change, the prints and the files (a failed vote's box) wait
+  // with events processed: meanwhile no command of the operator's may reset
+  // or leave the vote.
   const OperatorStep step;
-  RunAfterVoteActions(VOTE_OUTCOME_DONE);
+  if (outcome == VOTE_OUTCOME_DONE)
+    RunAfterVoteActions(VOTE_OUTCOME_DONE);
+  else
+    EndFailedVote();
+}
+
+void VotingTab::EndFailedVote() {
+  voteEndDue_ = false;
+  ConferenceVerbs* engine = host_.Engine();
+  const QString cause = engine ? QString::fromStdString(engine->GetVoteFailureCause()) : QString();
+  const QString text = LoadStr(strVoteFailedWithCause).replace(QLatin1String("%s"), cause);
+  if (EventLogger) EventLogger->Log(3, true, text.toStdString());
+  formkit::MessageBox(text, MSGBOX_ICON_WARNING);
+  // The box waited with events processed: a stop of vote mode given meanwhile
+  // has reset it already.
+  if (VoteModeActive()) RunAfterVoteActions(VOTE_OUTCOME_FAILED);
 }
 
 void VotingTab::CompleteHeldVote() {
@@ -1255,20 +1279,27 @@ void VotingTab::CompleteHeldVote() {
   afterVote_.VoteEnded(tally, engine->GetWeightsAreWhole());
 }
 
-bool VotingTab::FinishedVoteDue() {
+bool VotingTab::FinishedVoteDue() { return EndedVoteOutcome() == VOTE_OUTCOME_DONE; }
+
+std::int32_t VotingTab::EndedVoteOutcome() {
   ConferenceVerbs* engine = host_.Engine();
-  if (!voteEndDue_ || !engine || engine->GetVoteState() != VOTE_STATE_IDLE) return false;
+  if (!voteEndDue_ || !engine || engine->GetVoteState() != VOTE_STATE_IDLE) return VOTE_OUTCOME_NONE;
   VoteTally tally{};
   engine->GetVoteTally(tally);
-  return tally.Outcome == VOTE_OUTCOME_DONE;
+  return tally.Outcome == VOTE_OUTCOME_DONE || tally.Outcome == VOTE_OUTCOME_FAILED ? tally.Outcome : VOTE_OUTCOME_NONE;
 }
 
-void VotingTab::StepProgressWindow(std::int32_t, std::int32_t firstPassEnded) {
+void VotingTab::StepProgressWindow(std::int32_t, std::int32_t passes) {
+  // 0: a unit served; 1: the transfer's first pass has ended; 2: the units
+  // that have not taken vote mode changed as the repeating passes went on.
+  if (passes == 0) {
+    if (VoteModeWindowOpen()) voteModeWindow_->ProgressBar->StepIt();
+    return;
+  }
   // The window closes on what the engine has done, not on a count of the
   // voters taken before the transfer: delegates may come and go meanwhile.
-  if (!VoteModeWindowOpen()) return;
-  if (firstPassEnded != 0) return CloseVoteModeWindow();
-  voteModeWindow_->ProgressBar->StepIt();
+  if (passes == 1 && firstPassDue_) return CloseVoteModeWindow();
+  if (!firstPassDue_ && WaitingForVote()) ShowWaitingStatus();
 }
 
 bool VotingTab::VoteModeWindowOpen() const {
@@ -1278,8 +1309,14 @@ bool VotingTab::VoteModeWindowOpen() const {
 void VotingTab::OpenVoteModeWindow() {
   auto* progress = new TProgressBarForm(owner_);
   progress->ProgressBar->setMaximum(presentVoterCount_);
+  // Its frame has no close box, but a window system may close it all the
+  // same (Alt+F4): refused while the first pass runs.
+  progress->OnCloseQuery = [this, alive = std::weak_ptr<int>(alive_)](QObject*, bool& canClose) {
+    canClose = alive.expired() || !firstPassDue_;
+  };
   progress->show();
   voteModeWindow_ = progress;
+  firstPassDue_ = true;
   VoteControlStartVoteScToolButton->setEnabled(false);
   // No engine to tell of it, or one that refused: no end will come.
   ConferenceVerbs* engine = host_.Engine();
@@ -1287,14 +1324,40 @@ void VotingTab::OpenVoteModeWindow() {
 }
 
 void VotingTab::CloseVoteModeWindow() {
-  if (!VoteModeWindowOpen()) return;
-  ShowVoteInfo(strVoteInfoWaitingForStart);
-  host_.CloseProgressWindow();
+  if (!firstPassDue_) return;
+  firstPassDue_ = false;
+  if (VoteModeWindowOpen()) host_.CloseProgressWindow();
   voteModeWindow_ = nullptr;
-  if (VoteModeActive() && !votingStarted_) EnableVote();
+  if (!WaitingForVote()) return;
+  ShowWaitingStatus();
+  EnableVote();
 }
 
-void VotingTab::EnableVote() { VoteControlStartVoteScToolButton->setEnabled(!VoteModeWindowOpen()); }
+void VotingTab::EnableVote() { VoteControlStartVoteScToolButton->setEnabled(!firstPassDue_); }
+
+bool VotingTab::WaitingForVote() const { return VoteModeActive() && !votingStarted_; }
+
+void VotingTab::ShowWaitingStatus() {
+  if (firstPassDue_) return ShowVoteInfo(strVoteWaitsForVoteMode);
+  ConferenceVerbs* engine = host_.Engine();
+  const QString missing = engine ? VoteModeNotTakenText(engine->GetSeatsWithoutVoteMode()) : QString();
+  if (missing.isEmpty()) return ShowVoteInfo(strVoteInfoWaitingForStart);
+  ShowVoteInfoText(missing);
+}
+
+void VotingTab::FollowPresentVoters() {
+  if (!WaitingForVote()) return;
+  TDM3* dm3 = host_.DataModule3();
+  if (!dm3 || !dm3->SeatInfoWorkTable.Active() || dm3->SeatInfoWorkTable.GetState() != Table::State::Browse) return;
+  try {
+    // The rows as the attendance and the delegate list left them.
+    dm3->SeatInfoWorkTable.Refresh();
+  } catch (const DatabaseError& e) {
+    if (!host_.TableWriteFailed(e.what())) throw;
+    return;
+  }
+  NumberOfVotersShow->setText(QString::number(CountPresentVoterRows(dm3->SeatInfoWorkTable)));
+}
 
 void VotingTab::CountPresentVoters() {
   TDM3* dm3 = host_.DataModule3();

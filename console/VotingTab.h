@@ -129,7 +129,8 @@ class VotingTab : private AfterVoteHost {
   // Vote pressed and the vote not yet done, failed or cancelled.
   bool VotingStarted() const { return votingStarted_; }
   // The present voters counted at vote mode's start, its last reset or the
-  // last Vote: the vote-mode window's maximum.
+  // last Vote: the vote-mode window's maximum. "Voters" follows the room
+  // while vote mode waits for Vote (FollowPresentVoters).
   std::int32_t PresentVoterCount() const { return presentVoterCount_; }
   // The window that waits for vote mode's transfer (Start, Reset) is up.
   bool VoteModeWindowOpen() const;
@@ -206,6 +207,9 @@ class VotingTab : private AfterVoteHost {
   void VotingTabSheetShow(QObject* sender);
   void VotingTabSheetHide(QObject* sender);
   void BlinkVoteSeatPicture();
+  // The window's tick: while vote mode waits for Vote, "Voters" shows the
+  // present voters as the rows say now.
+  void FollowPresentVoters();
 
   // The engine's vote notices.
   void ShowVoteProgress(std::int32_t arg1, std::int32_t arg2);
@@ -241,8 +245,16 @@ class VotingTab : private AfterVoteHost {
   void ResetSeatResults(TDM3& dm3);
   void ClearVoteResultDisplays();
   void ShowWaitingForStart();
+  // The status line while vote mode waits for Vote: Vote's wait for the
+  // transfer's first pass, else the present voters' units that have not
+  // taken vote mode, else "Waiting for start".
+  void ShowWaitingStatus();
+  // Vote mode is on and no vote pressed (or the last one cancelled, failed or
+  // reset).
+  bool WaitingForVote() const;
   // The status line: a string's text, red when it is an alert.
   void ShowVoteInfo(int stringId, bool alert = false);
+  void ShowVoteInfoText(const QString& text, bool alert = false);
   // After a vote: outcome 1 done, 2 failed, 3 interrupted.
   void RunAfterVoteActions(std::int32_t outcome);
   // The end of a vote whose engine's word has come (HandleVoteFinished
@@ -251,7 +263,14 @@ class VotingTab : private AfterVoteHost {
   // while another step runs, once that step has ended (unless that step ran
   // them already, or the vote was reset meanwhile: a later vote's end is
   // its own).
-  void EndFinishedVote();
+  void EndFinishedVote(std::int32_t outcome);
+  // A vote the engine ended as failed: nothing of it is kept (no marker, no
+  // number); the operator is told why, and vote mode starts again.
+  void EndFailedVote();
+  // The outcome of the vote pressed once the engine has ended it, done or
+  // failed, while its end is still the window's to run (none: not ended, or
+  // ended already).
+  std::int32_t EndedVoteOutcome();
   // The vote pressed ended with a result: its record takes the tally, is
   // marked finished, and then takes the seat rows as they stand now (once
   // per vote).
@@ -298,6 +317,10 @@ class VotingTab : private AfterVoteHost {
   int resultViewDuringIndex_ = 0, resultViewAfterIndex_ = 0;
   std::int32_t presentVoterCount_ = 0;
   QPointer<TProgressBarForm> voteModeWindow_;
+  // Vote mode's transfer has not ended its first pass: Vote waits, and the
+  // window refuses to close (should it go all the same, the pass's end still
+  // gives Vote).
+  bool firstPassDue_ = false;
   // The floor's release countdown in timer ticks (the window's timer counts it).
   std::int32_t speakerReleaseTicks_ = 0;
   bool voteSeatPictureLoaded_ = false, votingStarted_ = false, voteResetDone_ = false;

@@ -260,6 +260,7 @@ bool TScDBGridWidget::ShowEditor(const QString* text) {
     // The editor's frame: the interior band only, so the text fits the row.
     editorState_->SetFrameVisible(true);
     editorState_->SetFrameStyle(fsNone);
+    editor_->OnDblClick = [this](QObject*) { EditorDoubleClicked(); };
   }
   const TScGridColumn columnDef = state_->Columns()[static_cast<size_t>(column)];
   editorOriginal_ = state_->CellText(row, column);
@@ -336,6 +337,15 @@ bool TScDBGridWidget::PostEditor() {
   }
   CloseEditor();
   return true;
+}
+
+void TScDBGridWidget::EditorDoubleClicked() {
+  // A first click on the current cell opens its editor, which then takes the
+  // second click of a double-click: the double-click is the grid's all the
+  // same. An editor not typed in goes first, so that what the handler
+  // changes in the row is not written back by a stale text.
+  if (EditorMode() && editor_->text() == editorOriginal_) CancelEditor();
+  Fire(OnDblClick, this);
 }
 
 void TScDBGridWidget::CancelEditor() {

@@ -147,6 +147,8 @@ class TScDBGridWidget : public QWidget, public TScControlWidget, public Automati
   void CloseEditor();
   // The editor was left for a control outside the grid.
   void EditorLeft();
+  // The in-place editor was double-clicked.
+  void EditorDoubleClicked();
   void PassOn(std::exception_ptr error);
 
   std::unique_ptr<TScDBGrid> state_;

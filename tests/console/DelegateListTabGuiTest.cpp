@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <fstream>
 #include <memory>
@@ -242,6 +244,57 @@ TEST(DelegateListTab, APresenceToggleIsLoggedAtTheHostsTimeOnlyWhileAConferenceR
               c.log);
   }
   EXPECT_TRUE(r.boxes.boxes.empty());
+}
+
+// A double-click on a row's Present cell toggles that row, whether the row
+// was current before or another one was: on the current cell the first click
+// opens the cell's editor, and the second lands on it.
+TEST(DelegateListTab, ADoubleClickOnAPresentCellTogglesThatRow) {
+  const struct {
+    const char* name;
+    int currentBefore;
+    int clicked;
+  } cases[] = {{"another row current before", 0, 1}, {"the current row", 1, 1}, {"the first row, current", 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DelegateListRig r;
+    r.db.AddDelegate("Ann", "Abbey");
+    r.db.AddDelegate("Bob", "Berg");
+    r.host.feeAudience = 1;
+    r.tab->PrepareDelegateList();
+    r.owner.resize(1200, 600);
+    r.sheet->setGeometry(0, 0, 1200, 600);
+    r.sheet->show();
+    r.owner.show();
+    r.tab->DelegateListTabSheetShow();
+    QApplication::setActiveWindow(&r.owner);
+    TScDBGridWidget* grid = r.tab->DelegateDBGrid;
+    ASSERT_TRUE(grid->isVisible());
+    ASSERT_EQ(grid->Rows(), 2);
+    const int present = r.tab->FindDelegateGridColumn("Present");
+    const int lastName = r.tab->FindDelegateGridColumn("LastName");
+    ASSERT_GE(present, 0);
+    ASSERT_GE(lastName, 0);
+    const auto centre = [&](int row) {
+      const Rect cell = grid->State().CellRect(row, present);
+      return QPoint(2 + (cell.left + cell.right) / 2, 2 + (cell.top + cell.bottom) / 2);
+    };
+    // The row made current as a click makes it, on its Present cell.
+    grid->setFocus();
+    ASSERT_TRUE(grid->hasFocus());
+    // Through the window, as the mouse does: the widget under the pointer
+    // takes each event.
+    QWindow* window = r.owner.windowHandle();
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, grid->mapTo(&r.owner, centre(c.currentBefore)));
+    ASSERT_EQ(grid->State().CurrentRow(), c.currentBefore);
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, grid->mapTo(&r.owner, centre(c.clicked)));
+    const std::string toggled = grid->State().CellText(c.clicked, lastName).toStdString();
+    EXPECT_EQ(r.Db("Delegate.DB", "SELECT LastName || ':' || Present FROM Delegate ORDER BY LastName"),
+              std::string("Abbey:") + (toggled == "Abbey" ? "Yes" : "No") +
+                  "\nBerg:" + (toggled == "Berg" ? "Yes" : "No") + "\n");
+    EXPECT_TRUE(r.boxes.boxes.empty());
+  }
 }
 
 // Print follows the host's printers and a list with rows; export and find

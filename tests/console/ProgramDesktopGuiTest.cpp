@@ -26,7 +26,7 @@ class ProgramOnADesktop : public ::testing::Test {
   void SetUp() override {
     std::string reason;
     if (!desktop_.Start({test::DesktopScreen{}}, reason)) GTEST_SKIP() << reason;
-    ASSERT_TRUE(run_.Prepare(4)) << run_.Error();
+    ASSERT_TRUE(run_.Prepare(seats_, simOptions_)) << run_.Error();
     SettingsStore store(run_.SettingsFile());
     ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
     // The audience display comes up with the program, as it does for an
@@ -87,6 +87,9 @@ class ProgramOnADesktop : public ::testing::Test {
 
   test::PrivateDesktop desktop_;
   test::ProgramRun run_;
+  // The delegates' seats and the simulator's options the run is prepared with.
+  int seats_ = 4;
+  std::vector<std::string> simOptions_;
 };
 
 TEST_F(ProgramOnADesktop, ExitAnsweredYesEndsTheProgramWithTheAudienceDisplayStillOpen) {
@@ -367,6 +370,35 @@ TEST_F(ProgramOnADesktop, WithoutAPrintServerPrintWritesThePdfTheDialogOffers) {
     EXPECT_NE(text.output.find(name), std::string::npos) << text.output;
   EXPECT_EQ(test::RunCommand("qpdf --check '" + pdfs[0].string() + "' >/dev/null 2>&1").exitCode, 0);
   ASSERT_TRUE(ClickOnBoxButton("Button1")) << run_.Error();
+}
+
+// The vote-mode window refuses the window manager's close (Alt+F4) while the
+// transfer's first pass runs (a slow line): it stays, Vote stays off and the
+// status line says why; the pass's end closes it and offers Vote.
+class ProgramOnADesktopWithASlowLine : public ProgramOnADesktop {
+ protected:
+  // Ten seats at 400 ms a reply: the transfer's first pass takes seconds.
+  ProgramOnADesktopWithASlowLine() {
+    seats_ = 10;
+    simOptions_ = {"--reply-delay", "400"};
+  }
+};
+
+TEST_F(ProgramOnADesktopWithASlowLine, TheVoteModeWindowRefusesTheWindowManagersCloseWhileTheFirstPassRuns) {
+  ASSERT_TRUE(Launch()) << run_.Error();
+  ASSERT_TRUE(run_.StartConference()) << run_.Error();
+  ASSERT_TRUE(run_.ShowPageOf("VoteControlStartVoteModeScToolButton")) << run_.Error();
+  ASSERT_TRUE(run_.Step("click VoteControlStartVoteModeScToolButton", 120s)) << run_.Error();
+  const std::string window = desktop_.WaitForWindow("Starting vote mode...... — Vandrel Control", 20s);
+  ASSERT_FALSE(window.empty()) << run_.Value("windows");
+  ASSERT_TRUE(desktop_.Activate(window));
+  ASSERT_TRUE(desktop_.Keys("alt+F4"));
+  EXPECT_NE(run_.Value("windows").find("ProgressBarForm"), std::string::npos) << "the window stays";
+  EXPECT_EQ(run_.Value("enabled VoteControlStartVoteScToolButton"), "0");
+  EXPECT_EQ(run_.Value("get VoteInfoEdit"), "Vote waits until vote mode has gone to every unit");
+  EXPECT_TRUE(run_.WaitFor(
+      [&] { return run_.NoProgressWindow() && run_.Value("enabled VoteControlStartVoteScToolButton") == "1"; }, 60s))
+      << "the first pass's end closes the window and offers Vote: " << run_.Value("windows");
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QPointer>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -275,8 +278,9 @@ TEST_F(VotingTabPart, VoteModeStartsOnlyOverPresentVoters) {
 // Every vote-mode window (Start's, Reset's, the reset's after a Cancel)
 // steps with every unit served and closes on the engine's word that the
 // transfer has gone once through every seat, whoever came or went meanwhile:
-// not on a count of the voters taken before. "Voters" and the bar's maximum
-// are the room at the press; Vote waits for the window and says so.
+// not on a count of the voters taken before. The bar's maximum is the room
+// at the press, "Voters" the room now (the window's tick counts it); Vote
+// waits for the window and says so.
 TEST_F(VotingTabPart, TheVoteModeWindowClosesOnTheTransfersFirstPassEnd) {
   enum class Press { Start, Reset, Cancel };
   enum class Room { OneFewer, OneMore, Nobody };
@@ -325,7 +329,9 @@ TEST_F(VotingTabPart, TheVoteModeWindowClosesOnTheTransfersFirstPassEnd) {
         const int atThePress = press == Press::Start ? 3 : now;
         ASSERT_NE(Host().ProgressWindow(), nullptr);
         EXPECT_EQ(Host().ProgressWindow()->ProgressBar->maximum(), atThePress);
-        EXPECT_EQ(Tab().NumberOfVotersShow->text(), QString::number(atThePress));
+        Tab().FollowPresentVoters();  // the window's tick
+        EXPECT_EQ(Tab().NumberOfVotersShow->text(), QString::number(now)) << "Voters follows the room";
+        EXPECT_EQ(Tab().VoteInfoEdit->text(), Info(strVoteWaitsForVoteMode)) << "while the window is up";
         // The engine sends to the voters present as its pass reaches them.
         for (int sent = 1; sent <= now; ++sent) Tab().StepProgressWindow(sent, 0);
         ASSERT_NE(Host().ProgressWindow(), nullptr) << "open until the first pass's end";
@@ -343,7 +349,160 @@ TEST_F(VotingTabPart, TheVoteModeWindowClosesOnTheTransfersFirstPassEnd) {
         PressVote();
         EXPECT_TRUE(Tab().VotingStarted()) << "Vote starts a vote once the window has closed";
         EXPECT_EQ(Tab().NumberOfVotersShow->text(), QString::number(now)) << "counted again at Vote";
+        // During the vote "Voters" is the engine's count, not the tick's.
+        test::Sqlite(data_->dataRoot / "SeatInformation.DB", "UPDATE SeatInformation SET IsPresent = 1");
+        Tab().FollowPresentVoters();
+        EXPECT_EQ(Tab().NumberOfVotersShow->text(), QString::number(now));
       }();
+    }
+  }
+}
+
+// The vote-mode window refuses a close from the window system (its frame's
+// close box, Alt+F4) while the transfer's first pass runs; a window gone all
+// the same leaves Vote to the first pass's end, as an open one does.
+TEST_F(VotingTabPart, TheVoteModeWindowStaysUpUntilTheTransfersFirstPassEnds) {
+  Make({{1, true}, {2, true}});
+  WithEngine();
+  StartVoteMode();
+  QPointer<TProgressBarForm> window = Host().ProgressWindow();
+  ASSERT_NE(window, nullptr);
+  window->show();
+  EXPECT_FALSE(window->close());
+  QCloseEvent closeBox;
+  QCoreApplication::sendEvent(window, &closeBox);
+  EXPECT_FALSE(closeBox.isAccepted());
+  QCoreApplication::processEvents();
+  ASSERT_NE(window, nullptr) << "the window stays";
+  EXPECT_EQ(Host().ProgressWindow(), window.data());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(Enabled(Tab().VoteControlStartVoteScToolButton));
+
+  delete window.data();  // gone all the same
+  EXPECT_EQ(Tab().VoteInfoEdit->text(), Info(strVoteWaitsForVoteMode));
+  EXPECT_FALSE(Enabled(Tab().VoteControlStartVoteScToolButton)) << "Vote waits for the first pass";
+  Tab().StepProgressWindow(2, 1);
+  EXPECT_TRUE(Enabled(Tab().VoteControlStartVoteScToolButton));
+  EXPECT_EQ(Tab().VoteInfoEdit->text(), Info(strVoteInfoWaitingForStart));
+}
+
+// From the transfer's first pass on, the status line names the present
+// voters' units that have not taken vote mode (the count and the first five
+// seats), follows the repeating passes, and says "Waiting for start" once
+// there are none; a vote pressed keeps its own word.
+TEST_F(VotingTabPart, TheStatusLineNamesTheUnitsThatHaveNotTakenVoteMode) {
+  Make({{1, true}, {2, true}});
+  test::FakeConferenceEngine& engine = WithEngine();
+  StartVoteMode();
+  const struct {
+    int passes;  // the notice's second argument
+    std::vector<std::int32_t> seats;
+    const char* shown;
+  } steps[] = {
+      {1, {10, 17}, "Vote mode not taken by 2 units: seats 10, 17"},
+      {2, {17}, "Vote mode not taken by 1 unit: seat 17"},
+      {2, {3, 4, 5, 6, 7, 8, 9}, "Vote mode not taken by 7 units: seats 3, 4, 5, 6, 7, ..."},
+      {2, {}, "Waiting for start"},
+      {2, {12}, "Vote mode not taken by 1 unit: seat 12"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.shown);
+    engine.seatsWithoutVoteMode = step.seats;
+    Tab().StepProgressWindow(0, step.passes);
+    EXPECT_EQ(Tab().VoteInfoEdit->text().toStdString(), step.shown);
+    EXPECT_EQ(Host().ProgressWindow(), nullptr);
+    EXPECT_TRUE(Enabled(Tab().VoteControlStartVoteScToolButton)) << "no unit holds the vote up";
+  }
+  engine.voteState = VOTE_STATE_IDLE;
+  PressVote();
+  ASSERT_TRUE(Tab().VotingStarted());
+  engine.seatsWithoutVoteMode = {5};
+  Tab().StepProgressWindow(0, 2);
+  EXPECT_EQ(Tab().VoteInfoEdit->text(), Info(strVoteInfoVotingStarted));
+}
+
+// A vote the engine ends as failed is told, after the notices and after any
+// step under way, and vote mode starts again for the next vote: nothing of
+// it is kept (no marker, no number), nothing says "Voting started". Cancel or
+// Exit that ended it first leave nothing to do: its word given inside their
+// waits is not a second end.
+TEST_F(VotingTabPart, AVoteTheEngineFailedIsToldAndVoteModeStartsAgainOnce) {
+  enum class Way { Word, WordInsideAStep, WordInsideCancelsWait, ExitFirst };
+  const struct {
+    const char* name;
+    Way way;
+    bool told;
+    bool voteModeAfter;
+  } cases[] = {
+      {"the engine's word", Way::Word, true, true},
+      {"the word inside another step", Way::WordInsideAStep, true, true},
+      {"the word inside Cancel's wait", Way::WordInsideCancelsWait, false, true},
+      {"Exit before the word", Way::ExitFirst, false, false},
+  };
+  const std::string told =
+      "The vote failed: unit 1002 did not take vote mode. Its readings are discarded; the units are put into vote "
+      "mode again.";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path folder = test::MakeTempFolder("vote-files");
+    ASSERT_NO_FATAL_FAILURE(PressVoteOverTwoSeats(folder));
+    test::FakeConferenceEngine& engine = Engine();
+    engine.calls.clear();
+    boxes_.boxes.clear();
+    boxes_.answers = {kModalYes};  // Exit's question, should one come
+    const auto failTheVote = [&] {
+      engine.tally.Outcome = VOTE_OUTCOME_FAILED;
+      engine.voteState = VOTE_STATE_IDLE;
+      engine.voteFailureCause = "unit 1002 did not take vote mode";
+      Tab().HandleVoteFinished(0, 0);
+    };
+    switch (c.way) {
+      case Way::Word: failTheVote(); break;
+      case Way::WordInsideAStep: {
+        const OperatorStep step;
+        failTheVote();
+        RunWaitingWork([] { return false; });
+        EXPECT_TRUE(boxes_.boxes.empty()) << "told inside the step";
+        break;
+      }
+      case Way::WordInsideCancelsWait:
+        // The engine's stop of the transfer processes events: the word comes
+        // and is served inside it.
+        engine.whileStoppingTransfer = [&] {
+          engine.whileStoppingTransfer = nullptr;
+          failTheVote();
+          RunWaitingWork([] { return false; });
+        };
+        Tab().VoteControlCancelVoteScToolButton->Click();
+        break;
+      case Way::ExitFirst:
+        Tab().VoteControlStopVoteModeScToolButton->Click();
+        failTheVote();
+        break;
+    }
+    RunWaitingWork([&] { return !boxes_.boxes.empty(); });
+    RunWaitingWork([] { return false; });  // and whatever a second end would do
+
+    std::vector<std::string> failures;
+    for (const auto& box : boxes_.boxes)
+      if (box.text.startsWith(QStringLiteral("The vote failed"))) failures.push_back(box.text.toStdString());
+    EXPECT_EQ(failures, c.told ? std::vector<std::string>{told} : std::vector<std::string>{});
+    EXPECT_EQ(engine.Count("EnterVoteMode"), c.voteModeAfter ? 1 : 0) << "vote mode sent again, once";
+    const auto windows = sheet_->findChildren<TProgressBarForm*>();
+    EXPECT_EQ(std::count_if(windows.begin(), windows.end(), [](TProgressBarForm* w) { return w->isVisible(); }),
+              c.voteModeAfter ? 1 : 0);
+    EXPECT_EQ(Host().status.VoteModeActive(), c.voteModeAfter);
+    EXPECT_FALSE(Tab().VotingStarted());
+    EXPECT_FALSE(Enabled(Tab().VoteControlCancelVoteScToolButton));
+    EXPECT_NE(Tab().VoteInfoEdit->text(), Info(strVoteInfoVotingStarted));
+    EXPECT_EQ(Tab().VoteSerialNumber(), 0);
+    EXPECT_FALSE(
+        std::filesystem::exists(data_->dm3->SeatInfoWorkTable.FilePath().parent_path() / kFinishedVoteMarkerFile));
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "no file of the vote";
+    if (c.voteModeAfter) {
+      EXPECT_EQ(Tab().VoteInfoEdit->text(), Info(strVoteWaitsForVoteMode));
+      Tab().StepProgressWindow(2, 1);
+      EXPECT_TRUE(Enabled(Tab().VoteControlStartVoteScToolButton)) << "the next vote";
     }
   }
 }
@@ -737,10 +896,11 @@ TEST_F(VotingTabPart, DoneAndCancelEndTheEnginesVote) {
   EXPECT_FALSE(Enabled(Tab().VoteControlCancelVoteScToolButton));
   EXPECT_FALSE(Enabled(Tab().VoteControlStartVoteScToolButton)) << "Vote waits for the units";
   EXPECT_TRUE(Enabled(Tab().VoteControlStopVoteModeScToolButton));
-  EXPECT_EQ(Tab().VoteInfoEdit->text(), Info(strVoteInfoWaitingForStart));
+  EXPECT_EQ(Tab().VoteInfoEdit->text(), Info(strVoteWaitsForVoteMode));
   Tab().StepProgressWindow(2, 1);
   EXPECT_EQ(Host().ProgressWindow(), nullptr);
   EXPECT_TRUE(Enabled(Tab().VoteControlStartVoteScToolButton));
+  EXPECT_EQ(Tab().VoteInfoEdit->text(), Info(strVoteInfoWaitingForStart));
 }
 
 // A vote that has ended with a result is kept once, from its seats as they
