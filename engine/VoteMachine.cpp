@@ -491,7 +491,7 @@ void VoteMachine::Sending() {
       // One unit's silence is its seat's trouble: the transfer goes on, and
       // its next round (or the unit's first reading) tries the unit again.
       exchange_.NoReply();
-      NameWithoutVoteMode(unit, seat, "it did not acknowledge vote mode");
+      if (unitsInVoteMode_.count(unit) == 0) NameWithoutVoteMode(unit, seat, "it did not acknowledge vote mode");
     }
   }
   seats.Next();
