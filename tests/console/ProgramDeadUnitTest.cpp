@@ -30,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr int kSeats = 10;
+constexpr int kSeats = 12;
 constexpr std::uint32_t kDead = 1010;
 constexpr int kDeadSeat = 10;
 // The vote's time, and the bound of a vote's end: its time and 30 s.
@@ -125,7 +125,8 @@ TEST_P(ProgramDeadUnit, EveryOtherUnitVotesAndTheDeadSeatIsABadReading) {
   // TODO(merge): the status line names seat 10 here ("Vote mode not taken by
   // 1 unit: seats 10"), the vote tab's text.
   std::set<std::uint32_t> others;
-  for (int seat = 1; seat < kSeats; ++seat) others.insert(1000 + seat);
+  for (int seat = 1; seat <= kSeats; ++seat)
+    if (seat != kDeadSeat) others.insert(1000 + seat);
   std::set<std::uint32_t> sent = SentVoteMode(run, pressed);
   sent.erase(kDead);
   EXPECT_EQ(sent, others) << "a unit after the dead one had no vote mode before Vote";
@@ -145,7 +146,7 @@ TEST_P(ProgramDeadUnit, EveryOtherUnitVotesAndTheDeadSeatIsABadReading) {
     ASSERT_TRUE(InfoSays(run, {strVoteInfoVotingDone}, kVoteEnd, &said)) << "the vote says '" << said << "'";
     EXPECT_EQ(run.Value("get NumberOfVotesMadeShow"), std::to_string(kSeats));
   } else {
-    votes.pop_back();
+    votes.erase(votes.begin() + (kDeadSeat - 1));
     ASSERT_TRUE(run.Sim().Script(votes, 30s));
     ASSERT_TRUE(InfoSays(run, {strVoteInfoHandleBadReadings}, kVoteEnd, &said)) << "the vote says '" << said << "'";
     EXPECT_EQ(run.Value("get VoteControlBadReadingCountScNumericEdit"), "1");
@@ -183,7 +184,7 @@ TEST(ProgramFaultyLineVotes, EachVoteEndsWithinItsTimeAndAlittleMore) {
   constexpr int kShortTime = 2;
   constexpr int kVotes = 10;
   test::ProgramRun run;
-  ASSERT_TRUE(run.Prepare(kSeats, {"--seed", "3"}) && Configure(run, kShortTime, false)) << run.Error();
+  ASSERT_TRUE(run.Prepare(kSeats, {"--seed", "1"}) && Configure(run, kShortTime, false)) << run.Error();
   ASSERT_TRUE(run.Launch()) << run.Error();
   ASSERT_TRUE(run.StartConference()) << run.Error();
   ASSERT_TRUE(run.ShowPageOf("VoteControlStartVoteModeScToolButton")) << run.Error();
