@@ -191,28 +191,35 @@ TEST(ProgramFaultyLineVotes, EachVoteEndsWithinItsTimeAndAlittleMore) {
   ASSERT_TRUE(run.Sim().Script({"fault-rate 0.03"}, 30s));
   ASSERT_TRUE(run.Step("click VoteControlStartVoteModeScToolButton", 60s)) << run.Error();
   std::map<std::string, int> ends;
+  std::string said;  // how the last vote ended
   for (int vote = 1; vote <= kVotes; ++vote) {
     SCOPED_TRACE("vote " + std::to_string(vote));
-    ASSERT_TRUE(VoteOffered(run)) << run.Value("windows");
+    ASSERT_TRUE(VoteOffered(run)) << "the last vote ended '" << said << "', the vote info says '"
+                                  << run.Value("get VoteInfoEdit") << "'; windows: " << run.Value("windows");
     ASSERT_TRUE(run.Step("click VoteControlStartVoteScToolButton")) << run.Error();
     std::vector<std::string> votes;
     for (int seat = 1; seat <= kSeats; ++seat) votes.push_back(VoteOf(seat, vote));
     ASSERT_TRUE(run.Sim().Script(votes, 30s));
-    std::string said;
     ASSERT_TRUE(InfoSays(run, {strVoteInfoVotingDone, strVoteInfoHandleBadReadings, strVoteInfoVotingFailed},
                          std::chrono::seconds(kShortTime + 30), &said))
         << "the vote says '" << said << "'";
     ++ends[said];
-    if (said == InfoText(strVoteInfoVotingDone)) {
-      ASSERT_TRUE(run.Step("answer Yes") && run.Step("click VoteControlResetVoteResultScToolButton")) << run.Error();
-    } else if (said == InfoText(strVoteInfoHandleBadReadings)) {
+    const std::string done = InfoText(strVoteInfoVotingDone);
+    if (said == InfoText(strVoteInfoHandleBadReadings)) {
       // The final sweep asks a bad reading once more: the vote may still end
-      // with its result, and Cancel is then no longer offered.
-      const std::string cancelled = run.Command("click VoteControlCancelVoteScToolButton", 60s);
-      if (cancelled.rfind("ok", 0) != 0) {
+      // with its result, before Cancel or as Cancel comes (then the result
+      // is kept, as its own end keeps it).
+      const bool cancelled = run.Command("click VoteControlCancelVoteScToolButton", 60s).rfind("ok", 0) == 0;
+      if (!cancelled) {
         ASSERT_TRUE(InfoSays(run, {strVoteInfoVotingDone}, 30s, &said)) << "the vote says '" << said << "'";
-        ASSERT_TRUE(run.Step("answer Yes") && run.Step("click VoteControlResetVoteResultScToolButton")) << run.Error();
+      } else {
+        said = run.Value("get VoteInfoEdit");
       }
+    }
+    // A vote with its result waits for Reset, which puts the units into vote
+    // mode again; a cancelled one is reset by its end.
+    if (said == done) {
+      ASSERT_TRUE(run.Step("answer Yes") && run.Step("click VoteControlResetVoteResultScToolButton")) << run.Error();
     }
   }
   std::string summary;

@@ -96,8 +96,8 @@ class LostReplies {
       // Every read from now on is the waiting exchange's own.
       clock_.ForgetReads();
       clock_.AdvanceOnceRead(std::chrono::milliseconds(CU_REPLY_TIMEOUT_MS));
-      // The next read sees the time-out; only then does the reply come.
-      clock_.AdvanceOnceRead(0ms);
+      // The wait's next read sees the time-out; only then does the reply come.
+      clock_.AwaitReadOfNow(stop_);
       if (late_) {
         cu_.ReleaseHeldReplies();
         handled = 0;

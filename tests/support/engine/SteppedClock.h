@@ -21,6 +21,7 @@ class SteppedClock final : public Clock {
     // The value is taken before the read is counted: a step made as soon as
     // the read shows must never be seen by that same read.
     std::uint32_t now = inner_.TickCount();
+    lastRead_ = now;
     ++reads_;
     return now;
   }
@@ -34,10 +35,19 @@ class SteppedClock final : public Clock {
   }
   void Advance(std::chrono::milliseconds time) { inner_.Advance(time); }
   void ForgetReads() { reads_ = 0; }
+  // Waits (bounded, or until stop is set) until a read has seen the clock's
+  // time as it is now: a waiter that reads it after a step past its
+  // time-out has given up.
+  void AwaitReadOfNow(const std::atomic<bool>& stop) const {
+    const std::uint32_t now = inner_.TickCount();
+    for (int i = 0; i < 10000 && !stop.load() && lastRead_.load() != now; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 
  private:
   ManualClock inner_;
   mutable std::atomic<int> reads_{0};
+  mutable std::atomic<std::uint32_t> lastRead_{0};
 };
 
 }  // namespace vandrel::test
