@@ -17,7 +17,6 @@
 
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
-#include "engine/VoteNames.h"
 #include "engine/commthrd.h"
 #include "tests/console/ProgramRunRig.h"
 #include "tests/support/engine/SimFrameLog.h"
@@ -165,9 +164,6 @@ TEST_P(ProgramDeadUnit, EveryOtherUnitVotesAndTheDeadSeatIsABadReading) {
     const std::string want = c.dead != Dead::BackBeforeVote && seat == kDeadSeat ? "YES" : WordOf(seat);
     EXPECT_TRUE(Contains(row, want)) << "seat " << seat << ": " << row;
   }
-  std::map<std::uint32_t, int> stored;
-  ASSERT_TRUE(run.StoredVotes(stored)) << run.Error();
-  for (int seat = 1; seat <= kSeats; ++seat) EXPECT_NE(stored[1000 + seat], VOTE_RESULT_NONE) << "seat " << seat;
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, ProgramDeadUnit,

@@ -95,9 +95,10 @@ class LostReplies {
       }
       // Every read from now on is the waiting exchange's own.
       clock_.ForgetReads();
-      clock_.AdvanceOnceRead(std::chrono::milliseconds(CU_REPLY_TIMEOUT_MS));
       // The wait's next read sees the time-out; only then does the reply come.
-      clock_.AwaitReadOfNow(stop_);
+      if (!clock_.AdvanceOnceReadUntil(std::chrono::milliseconds(CU_REPLY_TIMEOUT_MS), stop_) ||
+          !clock_.AwaitReadOfNow(stop_))
+        return;
       if (late_) {
         cu_.ReleaseHeldReplies();
         handled = 0;

@@ -35,13 +35,29 @@ class SteppedClock final : public Clock {
   }
   void Advance(std::chrono::milliseconds time) { inner_.Advance(time); }
   void ForgetReads() { reads_ = 0; }
-  // Waits (bounded, or until stop is set) until a read has seen the clock's
-  // time as it is now: a waiter that reads it after a step past its
-  // time-out has given up.
-  void AwaitReadOfNow(const std::atomic<bool>& stop) const {
+  // Until stop is set: waits until the clock has been read since the last
+  // step, then steps it (false: stopped first). A step made without that
+  // read could come before the waiter takes its start time.
+  bool AdvanceOnceReadUntil(std::chrono::milliseconds time, const std::atomic<bool>& stop) {
+    while (reads_.load() == 0)
+      if (stop.load())
+        return false;
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    reads_ = 0;
+    inner_.Advance(time);
+    return true;
+  }
+  // Until stop is set: waits until a read has seen the clock's time as it is
+  // now; a waiter that reads it after a step past its time-out has given up.
+  bool AwaitReadOfNow(const std::atomic<bool>& stop) const {
     const std::uint32_t now = inner_.TickCount();
-    for (int i = 0; i < 10000 && !stop.load() && lastRead_.load() != now; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (lastRead_.load() != now)
+      if (stop.load())
+        return false;
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
   }
 
  private:
