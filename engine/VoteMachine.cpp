@@ -1,5 +1,6 @@
 #include "engine/VoteMachine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
@@ -49,6 +50,7 @@ bool VoteMachine::EnterVoteMode(bool singlePass) {
   {
     CriticalSectionGuard guard(tallyLock_);
     tally_.Outcome = VOTE_OUTCOME_NONE;
+    failureCause_.clear();
   }
   state_ = VOTE_STATE_RESET;
   return true;
@@ -77,6 +79,10 @@ bool VoteMachine::StartVoting() {
     tally_.Outcome = VOTE_OUTCOME_NONE;
     tally_.BadReadings = 0;
     tally_.FinalPhase = 0;
+    failureCause_.clear();
+    // The list belongs to the wait for Vote; the readings put the units
+    // still outside vote mode into it.
+    seatsWithoutVoteMode_.clear();
   }
   timerOn_ = false;
   state_ = VOTE_STATE_START_READING;
@@ -315,13 +321,26 @@ void VoteMachine::NextSeat() {
   if (seats.Eof()) seats.First();
 }
 
-void VoteMachine::Fail() {
-  exchange_.NoReply();
+void VoteMachine::Fail(const std::string& cause) {
+  const std::int32_t state = state_.exchange(VOTE_STATE_IDLE);
+  if (state == VOTE_STATE_IDLE) return;
+  exchange_.Log("the vote machine failed: " + cause);
   {
     CriticalSectionGuard guard(tallyLock_);
     tally_.Outcome = VOTE_OUTCOME_FAILED;
+    tally_.SecondsLeft = 0;
+    failureCause_ = cause;
   }
-  state_ = VOTE_STATE_IDLE;
+  // A vote's end is told as a done vote's is; the window reads the outcome.
+  if (state == VOTE_STATE_START_READING || state == VOTE_STATE_READING) {
+    exchange_.Post(EngineNotice::VoteFinished);
+    exchange_.Post(EngineNotice::VoteProgress, 0, 0);
+  }
+}
+
+void VoteMachine::EngineStops(const std::string& cause) {
+  const std::int32_t state = state_.load();
+  if (state == VOTE_STATE_SENDING || state == VOTE_STATE_START_READING || state == VOTE_STATE_READING) Fail(cause);
 }
 
 bool VoteMachine::HasPendingMarks() {
@@ -388,6 +407,9 @@ void VoteMachine::Pass() {
     case VOTE_STATE_START_READING:
       state_ = VOTE_STATE_READING;
       seats.First();
+      unitsNamed_.clear();
+      timerDue_.clear();
+      timerRefused_ = false;
       [[fallthrough]];
     case VOTE_STATE_READING:
       if (state_.load() == VOTE_STATE_READING) Reading();
@@ -432,9 +454,11 @@ void VoteMachine::ResetSeats() {
   unitsSent_ = 0;
   firstPassDue_ = true;
   unitsInVoteMode_.clear();
+  unitsNamed_.clear();
   {
     CriticalSectionGuard guard(tallyLock_);
     tally_.ReadingsDone = 0;
+    seatsWithoutVoteMode_.clear();
   }
   // Only a reset that reached the table sends vote mode: one the disk refused
   // is tried again by the next pass (unless the vote was given up meanwhile).
@@ -454,24 +478,29 @@ void VoteMachine::Sending() {
   bool present = false;
   if (!seats.Eof() && SeatIsVoter(present) && present) {
     const auto unit = static_cast<std::uint32_t>(seats.FieldByName("DelegateUnitID").toLongLong());
-    if (!SendVoteMode(unit)) {
-      exchange_.Log("unit " + std::to_string(unit) + " did not acknowledge vote mode");
-      Fail();
-      // The transfer is over: nothing waits for a pass that will not end.
-      // The readings send vote mode to the units it did not reach.
-      EndFirstPass();
-      return;
+    const std::int32_t seat = seats.FieldByName("SeatNumber").toInt();
+    if (SendVoteMode(unit)) {
+      ++unitsSent_;
+      {
+        CriticalSectionGuard guard(tallyLock_);
+        tally_.ReadingsDone = unitsSent_;
+      }
+      exchange_.Post(EngineNotice::VoteModeProgress, unitsSent_);
+      TookVoteMode(unit, seat);
+    } else {
+      // One unit's silence is its seat's trouble: the transfer goes on, and
+      // its next round (or the unit's first reading) tries the unit again.
+      exchange_.NoReply();
+      if (unitsInVoteMode_.count(unit) == 0) NameWithoutVoteMode(unit, seat, "it did not acknowledge vote mode");
     }
-    ++unitsSent_;
-    {
-      CriticalSectionGuard guard(tallyLock_);
-      tally_.ReadingsDone = unitsSent_;
-    }
-    exchange_.Post(EngineNotice::VoteModeProgress, unitsSent_);
   }
   seats.Next();
-  if (seats.Eof()) EndFirstPass();
-  if (seats.Eof() || stop_.load()) {
+  const bool roundEnds = seats.Eof();
+  if (roundEnds) {
+    ListSeatsWithoutVoteMode();
+    EndFirstPass();
+  }
+  if (roundEnds || stop_.load()) {
     if (singlePass_.load()) {
       {
         CriticalSectionGuard guard(tallyLock_);
@@ -493,18 +522,100 @@ void VoteMachine::EndFirstPass() {
   exchange_.Post(EngineNotice::VoteModeProgress, unitsSent_, 1);
 }
 
-bool VoteMachine::FollowVoteTimer() {
+void VoteMachine::ListSeatsWithoutVoteMode() {
+  Table& seats = tables_.Seats();
+  const Bookmark at = seats.GetBookmark();
+  std::vector<std::int32_t> without;
+  for (seats.First(); !seats.Eof(); seats.Next()) {
+    bool present = false;
+    if (!SeatIsVoter(present) || !present) continue;
+    const auto unit = static_cast<std::uint32_t>(seats.FieldByName("DelegateUnitID").toLongLong());
+    if (unitsInVoteMode_.count(unit) != 0) continue;
+    const std::int32_t seat = seats.FieldByName("SeatNumber").toInt();
+    without.push_back(seat);
+    NameWithoutVoteMode(unit, seat, "the transfer has not reached it");
+  }
+  if (at == kNoBookmark || !seats.GotoBookmark(at)) seats.First();
+  std::sort(without.begin(), without.end());
+  bool changed = false;
+  {
+    CriticalSectionGuard guard(tallyLock_);
+    changed = without != seatsWithoutVoteMode_;
+    seatsWithoutVoteMode_ = std::move(without);
+  }
+  // The first pass's end tells the list with itself.
+  if (changed && !firstPassDue_) exchange_.Post(EngineNotice::VoteModeProgress, unitsSent_, 2);
+}
+
+void VoteMachine::NameWithoutVoteMode(std::uint32_t unit, std::int32_t seat, const std::string& why) {
+  if (!unitsNamed_.emplace(unit, false).second) return;
+  exchange_.Log("unit " + std::to_string(unit) + " at seat " + std::to_string(seat) +
+                " has not taken vote mode: " + why);
+}
+
+void VoteMachine::TookVoteMode(std::uint32_t unit, std::int32_t seat) {
+  if (const auto named = unitsNamed_.find(unit); named != unitsNamed_.end() && !named->second) {
+    named->second = true;
+    exchange_.Log("unit " + std::to_string(unit) + " at seat " + std::to_string(seat) + " has taken vote mode");
+  }
+  if (firstPassDue_ || state_.load() != VOTE_STATE_SENDING) return;
+  bool changed = false;
+  {
+    CriticalSectionGuard guard(tallyLock_);
+    const auto listed = std::find(seatsWithoutVoteMode_.begin(), seatsWithoutVoteMode_.end(), seat);
+    if (listed != seatsWithoutVoteMode_.end()) {
+      seatsWithoutVoteMode_.erase(listed);
+      changed = true;
+    }
+  }
+  if (changed) exchange_.Post(EngineNotice::VoteModeProgress, unitsSent_, 2);
+}
+
+void VoteMachine::FollowVoteTimer() {
   std::int32_t secondsLeft = 0;
   {
     CriticalSectionGuard guard(tallyLock_);
     secondsLeft = tally_.SecondsLeft;
   }
-  if (secondsLeft < 1 && timerOn_) {
-    if (!exchange_.SendCommand(0, {CU_CMD_VOTE_TIMER_OFF})) return false;
-    timerOn_ = false;
-  } else if (secondsLeft >= 1 && !timerOn_) {
-    if (!exchange_.SendCommand(0, {CU_CMD_VOTE_TIMER_ON})) return false;
-    timerOn_ = true;
+  const bool on = secondsLeft >= 1;
+  if (on == timerOn_) return;
+  if (exchange_.SendCommand(0, {on ? CU_CMD_VOTE_TIMER_ON : CU_CMD_VOTE_TIMER_OFF})) {
+    timerOn_ = on;
+    timerRefused_ = false;
+    return;
+  }
+  // The units' timer display is the central unit's; the vote's time is the
+  // engine's own, so the readings go on and the next pass sends it again.
+  exchange_.NoReply();
+  if (!timerRefused_)
+    exchange_.Log(std::string("the central unit did not acknowledge the vote timer ") + (on ? "on" : "off") +
+                  "; it is sent again with the next pass");
+  timerRefused_ = true;
+}
+
+bool VoteMachine::PrepareUnitForReading(std::uint32_t unit, std::int32_t seat, bool sendAgain, bool timeRuns) {
+  if (sendAgain || unitsInVoteMode_.count(unit) == 0) {
+    if (!SendVoteMode(unit)) {
+      // Sent again at its next visit; a dead unit costs one time-out a visit.
+      unitsInVoteMode_.erase(unit);
+      exchange_.NoReply();
+      NameWithoutVoteMode(unit, seat, "it did not acknowledge vote mode; its seat is a bad reading");
+      return false;
+    }
+    TookVoteMode(unit, seat);
+    // Once the time has run out the unit has no time to show: it is read at once.
+    if (timeRuns) timerDue_.emplace(unit, false);
+  }
+  const auto due = timerDue_.find(unit);
+  if (!timeRuns || due == timerDue_.end()) return true;
+  if (exchange_.SendCommand(unit, {CU_CMD_VOTE_TIMER_ON})) {
+    timerDue_.erase(due);
+  } else {
+    exchange_.NoReply();
+    if (!due->second)
+      exchange_.Log("unit " + std::to_string(unit) + " at seat " + std::to_string(seat) +
+                    " did not acknowledge its vote timer; it is sent again at its next reading");
+    due->second = true;
   }
   return true;
 }
@@ -512,8 +623,8 @@ bool VoteMachine::FollowVoteTimer() {
 void VoteMachine::Reading() {
   Table& seats = tables_.Seats();
   if (seats.Eof() || seats.GetBookmark() == kNoBookmark) seats.First();
-  if (!FollowVoteTimer()) return Fail();
-  bool finalPhase = false;
+  FollowVoteTimer();
+  bool finalPhase = false, timeRuns = false;
   {
     CriticalSectionGuard guard(tallyLock_);
     if (tally_.SecondsLeft == 0 && !tally_.FinalPhase) {
@@ -521,6 +632,7 @@ void VoteMachine::Reading() {
       tally_.FinalPhase = 1;
     }
     finalPhase = tally_.FinalPhase != 0;
+    timeRuns = tally_.SecondsLeft >= 1;
   }
   const std::int32_t progressSeat = seats.FieldByName("SeatNumber").toInt();
   const std::int32_t treatment = noCastTreatment_.load();
@@ -534,36 +646,30 @@ void VoteMachine::Reading() {
     if (step.Action == VoteSeatAction::Read) {
       if (step.AskedAgainNow) askedAgainInFinalSweep_.insert(seats.FieldByName("SeatNumber").toInt());
       const auto unit = static_cast<std::uint32_t>(seats.FieldByName("DelegateUnitID").toLongLong());
-      // A unit asked to be sent again (a reading tried again by hand), or
-      // one the transfer never reached, gets vote mode and the timer first:
-      // a unit outside vote mode has no vote to give.
+      // A reading tried again by hand asks for vote mode to be sent again.
       const bool sendAgain = seats.FieldByName("VotingSendVoteMode").toInt() == 1;
-      if (sendAgain || unitsInVoteMode_.count(unit) == 0) {
-        if (sendAgain) {
-          writes.Begin();
-          seats.Edit();
-          seats.SetFieldValue("VotingSendVoteMode", 0);
-          seats.Post();
-        }
-        if (!SendVoteMode(unit)) {
-          Fail();
-        } else if (!exchange_.SendCommand(unit, {CU_CMD_VOTE_TIMER_ON})) {
-          Fail();
-          break;
-        }
+      if (sendAgain) {
+        writes.Begin();
+        seats.Edit();
+        seats.SetFieldValue("VotingSendVoteMode", 0);
+        seats.Post();
       }
       ++asked;
       bool replied = false;
-      const std::uint8_t r = AskVote(unit, replied);
+      const bool ready = PrepareUnitForReading(unit, seats.FieldByName("SeatNumber").toInt(), sendAgain, timeRuns);
+      const std::uint8_t r = ready ? AskVote(unit, replied) : kNoAnswer;
       if (replied) ++answered;
       if (r == kNoAnswer) {
         // A reading spoiled again changes nothing the display has not drawn.
+        // A unit that did not take vote mode has no vote to give: its seat
+        // is a bad reading at once, the unit not asked.
         WriteSeat(seats,
                   {{"VoteResult", VOTE_RESULT_NONE},
                    {"VoteResultString", QString::fromStdString(VoteWord(VOTE_RESULT_NONE, false))},
                    {"VoteResultUpdated", step.Spoiled ? seats.FieldByName("VoteResultUpdated") : QVariant(1)},
                    {"VoteResultReadError", 1},
-                   {"VoteResultManuallyEntered", 0}},
+                   {"VoteResultManuallyEntered", 0},
+                   {"VotingUnitIsInVoteMode", ready ? seats.FieldByName("VotingUnitIsInVoteMode") : QVariant(0)}},
                   &writes);
       } else {
         const std::int32_t counted = CountedVote(r, treatment);
@@ -624,7 +730,7 @@ void VoteMachine::Reading() {
     bad = tally_.BadReadings;
     finalPhase = tally_.FinalPhase != 0;
   }
-  if (state_.load() == VOTE_STATE_IDLE) return;  // a failed command ended the vote
+  if (state_.load() == VOTE_STATE_IDLE) return;  // the vote ended meanwhile
   // The vote ends only once every present voter has been read after the
   // timer stopped (or settled by hand) and no bad reading is left.
   if ((finalPhase && bad == 0 && pendingFinal_ == 0) || outcome == VOTE_OUTCOME_CANCELLED) {

@@ -112,18 +112,41 @@ class VoteMachine {
   bool ReadingsRemain() const;
   // Main thread: the 100 ms tick, counting the vote time down.
   void Tick();
+  // Engine thread: the engine's thread ends on an error it cannot go on
+  // from; a transfer or a vote under way ends failed with the cause, and a
+  // vote's end is told as any vote's end, so that the operator is not left
+  // waiting for readings nobody takes.
+  void EngineStops(const std::string& cause);
 
  private:
   bool VoteModeActive() const;
   void ResetSeats();
   void Sending();
   void EndFirstPass();
+  // Lists the seats of present voters whose units have not taken vote mode
+  // since the transfer began (each named in the log once); a change after
+  // the first pass's end is told.
+  void ListSeatsWithoutVoteMode();
+  // The unit at the seat did not take vote mode, or took it: the log names
+  // it once without vote mode, and once more when it takes it; a seat that
+  // is listed without vote mode leaves the list (the change told).
+  void NameWithoutVoteMode(std::uint32_t unit, std::int32_t seat, const std::string& why);
+  void TookVoteMode(std::uint32_t unit, std::int32_t seat);
   void Reading();
   // Switches the central unit's vote timer on while time is left, off when
-  // none is; false when the unit did not take the command.
-  bool FollowVoteTimer();
+  // none is. A command it does not take is sent again by the next pass;
+  // the readings go on meanwhile.
+  void FollowVoteTimer();
+  // Before a unit's reading: a unit outside vote mode (the transfer did not
+  // reach it, or its reading is tried again) is put into vote mode, and while
+  // the vote's time runs its own timer is switched on (again, on the visit
+  // after one it did not take). False: it did not take vote mode, so it has
+  // no vote to give.
+  bool PrepareUnitForReading(std::uint32_t unit, std::int32_t seat, bool sendAgain, bool timeRuns);
   void Leaving();
-  void Fail();
+  // Ends the transfer or the vote with outcome failed and the cause kept for
+  // the operator; a vote's end is told.
+  void Fail(const std::string& cause);
   void Recount();
   // Writes the current seat's row Absent, as a voter who left is written.
   void WriteAbsent();
@@ -181,6 +204,14 @@ class VoteMachine {
   // present voter's unit not among them (its delegate came after the
   // transfer passed the seat) is sent vote mode before it is read.
   std::set<std::uint32_t> unitsInVoteMode_;
+  // The units the log has named without vote mode since the transfer or the
+  // vote began, and whether it has told since that they took it.
+  std::map<std::uint32_t, bool> unitsNamed_;
+  // The units whose own vote timer is due (sent vote mode at a reading while
+  // the time runs), and whether the log said that one did not take it; the
+  // timer goes again at the unit's next reading until it does.
+  std::map<std::uint32_t, bool> timerDue_;
+  bool timerRefused_ = false;      // the central unit's last timer command was not taken (logged)
   std::int32_t pendingFinal_ = 0;  // present voters not yet read in the final sweep
   std::int32_t readingsDue_ = 0;   // present voters the next passes read on the line
   bool lineSilent_ = false;        // the last pass's readings all went unanswered

@@ -98,6 +98,7 @@ void ConferenceController::Execute() {
       passFailure = text;
     } catch (const std::exception& e) {
       exchange_.Log(std::string("the engine stops: ") + e.what());
+      votes_.EngineStops(std::string("the engine stopped: ") + e.what());
       break;
     }
     // The ticks pace the polls whether the pass sleeps or not.

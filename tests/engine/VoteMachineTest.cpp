@@ -829,14 +829,31 @@ TEST_F(VoteEngineTest, CancellingWhileTheEngineDoesNotRunDoesNotHang) {
   EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_CANCELLED);
 }
 
-TEST_F(VoteEngineTest, AMissingAcknowledgeFailsTheVote) {
+// A unit without contact: the transfer passes over it and ends done, and the
+// vote's next pass asks it again; its seat is a bad reading, not the vote's end.
+TEST_F(VoteEngineTest, AMissingAcknowledgeIsTheSeatsTroubleNotTheVotes) {
   StartSim();
-  MakeEngine(Seats(3));
+  MakeEngine(Seats(5));
   ASSERT_TRUE(rig_.Simulator().Script({"contact 1002 off"}));
   ASSERT_TRUE(engine_->EnterVoteMode(true));
   ASSERT_TRUE(PassUntilIdle(10));
-  EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_FAILED);
-  EXPECT_EQ(Frames(0x10).size(), 2u);  // 1001, then 1002 unanswered; 1003 never
+  EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
+  std::vector<std::uint32_t> sent;
+  for (const auto& f : Frames(0x10)) sent.push_back(f.address);
+  EXPECT_EQ(sent, (std::vector<std::uint32_t>{1001, 1002, 1003, 1004, 1005}));
+  // On a loaded machine another unit's acknowledge may come too late as well:
+  // it is listed and tried again with the one without contact.
+  const std::vector<std::int32_t> without = engine_->GetSeatsWithoutVoteMode();
+  ASSERT_EQ(std::count(without.begin(), without.end(), 2), 1);
+  MarkFramesSeen();
+  ASSERT_TRUE(engine_->SetDelegateVoteTime(30, false));
+  ASSERT_TRUE(engine_->StartVoting());
+  engine_->Pass();
+  std::vector<std::int32_t> sentAgain;
+  for (const auto& f : Frames(0x10)) sentAgain.push_back(static_cast<std::int32_t>(f.address) - 1000);
+  EXPECT_EQ(sentAgain, without);
+  EXPECT_EQ(engine_->GetVoteState(), VOTE_STATE_READING);
+  EXPECT_GE(Tally().BadReadings, 1);
 }
 
 TEST_F(VoteEngineTest, LeavingVoteModeSendsZeroToEveryUnit) {

@@ -135,8 +135,8 @@ TEST_F(EngineHarnessVotesTest, AVoteFromStartToFinish) {
 // It may run past 30 seconds on a busy machine: the vote runs at the line's own
 // pace between two child processes (the harness and cu-sim), whose clocks a
 // stepped clock in this process cannot reach. The seed decides each request's
-// faults whatever the timing: with seed 11 the vote timer's commands, whose
-// lost answer would end the vote, come through.
+// faults whatever the timing; a lost answer to vote mode or to the vote
+// timer is sent again and never ends the vote.
 TEST(EngineHarnessFaultyLineTest, AFullVoteOnAFaultyLineCountsEveryVoterOnce) {
   constexpr int kSeatsCount = 500;
   const fs::path folder = MakeTempFolder("harness-faulty");

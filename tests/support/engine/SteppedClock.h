@@ -21,6 +21,7 @@ class SteppedClock final : public Clock {
     // The value is taken before the read is counted: a step made as soon as
     // the read shows must never be seen by that same read.
     std::uint32_t now = inner_.TickCount();
+    lastRead_ = now;
     ++reads_;
     return now;
   }
@@ -34,10 +35,35 @@ class SteppedClock final : public Clock {
   }
   void Advance(std::chrono::milliseconds time) { inner_.Advance(time); }
   void ForgetReads() { reads_ = 0; }
+  // Until stop is set: waits until the clock has been read since the last
+  // step, then steps it (false: stopped first). A step made without that
+  // read could come before the waiter takes its start time.
+  bool AdvanceOnceReadUntil(std::chrono::milliseconds time, const std::atomic<bool>& stop) {
+    while (reads_.load() == 0)
+      if (stop.load())
+        return false;
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    reads_ = 0;
+    inner_.Advance(time);
+    return true;
+  }
+  // Until stop is set: waits until a read has seen the clock's time as it is
+  // now; a waiter that reads it after a step past its time-out has given up.
+  bool AwaitReadOfNow(const std::atomic<bool>& stop) const {
+    const std::uint32_t now = inner_.TickCount();
+    while (lastRead_.load() != now)
+      if (stop.load())
+        return false;
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+  }
 
  private:
   ManualClock inner_;
   mutable std::atomic<int> reads_{0};
+  mutable std::atomic<std::uint32_t> lastRead_{0};
 };
 
 }  // namespace vandrel::test

@@ -1,0 +1,227 @@
+// A delegate unit that does not answer, through the program over cu-sim:
+// unit 1010 loses contact before vote mode's Start, or before the Reset
+// after a vote, or comes back before Vote. Vote mode's window closes and
+// every other unit has vote mode before Vote; the vote asks for the dead
+// unit's bad reading, and with the seat entered by hand the files count every
+// delegate's answer. Apart from it: votes on a line that loses or spoils a
+// few replies each end within their time and a little more.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/StringTable.h"
+#include "engine/TimeTexts.h"
+#include "engine/commthrd.h"
+#include "tests/console/ProgramRunRig.h"
+#include "tests/support/engine/SimFrameLog.h"
+
+// A namespace of its own: the unity batch joins this file with others that
+// have helpers of the same names.
+namespace vandrel::programdeadunit {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int kSeats = 12;
+constexpr std::uint32_t kDead = 1010;
+constexpr int kDeadSeat = 10;
+// The vote's time, and the bound of a vote's end: its time and 30 s.
+constexpr int kVoteTime = 5;
+constexpr std::chrono::seconds kVoteEnd{kVoteTime + 30};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string InfoText(int id) { return timetexts::VoteInfoText(id).value_or(QString()).toStdString(); }
+
+// The vote info field says one of the texts, no window of the vote up.
+bool InfoSays(test::ProgramRun& run, const std::vector<int>& ids, std::chrono::milliseconds bound,
+              std::string* said = nullptr) {
+  std::set<std::string> texts;
+  for (int id : ids) texts.insert(InfoText(id));
+  return run.WaitFor(
+      [&] {
+        const std::string info = run.Value("get VoteInfoEdit");
+        if (said) *said = info;
+        return texts.count(info) != 0 && run.NoProgressWindow();
+      },
+      bound);
+}
+
+// Vote mode's window has closed and Vote is offered.
+bool VoteOffered(test::ProgramRun& run) {
+  return run.WaitFor(
+      [&] { return run.NoProgressWindow() && run.Value("enabled VoteControlStartVoteScToolButton") == "1"; }, 30s);
+}
+
+// The units sent vote mode in the frames from index from on.
+std::set<std::uint32_t> SentVoteMode(test::ProgramRun& run, std::size_t from) {
+  std::set<std::uint32_t> units;
+  const std::vector<test::LoggedFrame> frames = test::FramesReceived(run.Root() / "sim.log");
+  for (std::size_t i = from; i < frames.size(); ++i)
+    if (frames[i].Code() == CU_CMD_SET_VOTE_MODE && frames[i].Address() != 0) units.insert(frames[i].Address());
+  return units;
+}
+
+std::size_t FramesSoFar(test::ProgramRun& run) { return test::FramesReceived(run.Root() / "sim.log").size(); }
+
+// Delegate n votes 1 + (n + shift) % 3 (no, abstain, yes); the vote by seat
+// as the by-seat result file words it.
+std::string VoteOf(int seat, int shift = 0) {
+  return "vote " + std::to_string(1000 + seat) + " " + std::to_string(1 + (seat + shift) % 3);
+}
+const char* WordOf(int seat) {
+  static const char* const kWords[] = {"No", "Abstain", "Yes"};
+  return kWords[seat % 3];
+}
+
+bool Configure(test::ProgramRun& run, int voteTime, bool files) {
+  SettingsStore store(run.SettingsFile());
+  if (!store.OpenKey(kSettingsKey, false)) return run.Fail("no settings key");
+  if (files) store.WriteInteger("AutoLongBySeatResultExport", 1);
+  store.WriteInteger("DelegateVoteTime", voteTime);
+  return true;
+}
+
+enum class Dead { BeforeStart, BeforeReset, BackBeforeVote };
+
+struct DeadCase {
+  const char* name;
+  Dead dead;
+};
+
+void PrintTo(const DeadCase& c, std::ostream* out) { *out << c.name; }
+
+class ProgramDeadUnit : public ::testing::TestWithParam<DeadCase> {};
+
+TEST_P(ProgramDeadUnit, EveryOtherUnitVotesAndTheDeadSeatIsABadReading) {
+  const DeadCase& c = GetParam();
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(kSeats) && Configure(run, kVoteTime, true)) << run.Error();
+  ASSERT_TRUE(run.Launch()) << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.ShowPageOf("VoteControlStartVoteModeScToolButton")) << run.Error();
+  std::vector<std::string> votes;
+  for (int seat = 1; seat <= kSeats; ++seat) votes.push_back(VoteOf(seat));
+  if (c.dead == Dead::BeforeReset) {
+    ASSERT_TRUE(run.StartVote() && run.Sim().Script(votes, 30s)) << run.Error();
+    ASSERT_TRUE(InfoSays(run, {strVoteInfoVotingDone}, kVoteEnd)) << run.Value("windows");
+  }
+  ASSERT_TRUE(run.Sim().Script({"contact 1010 off"}, 30s));
+  const std::size_t pressed = FramesSoFar(run);
+  if (c.dead == Dead::BeforeReset) {
+    ASSERT_TRUE(run.Step("answer Yes") && run.Step("click VoteControlResetVoteResultScToolButton")) << run.Error();
+  } else {
+    ASSERT_TRUE(run.Step("click VoteControlStartVoteModeScToolButton", 60s)) << run.Error();
+  }
+  ASSERT_TRUE(VoteOffered(run)) << "vote mode's window stays up: " << run.Value("windows");
+  // TODO(merge): the status line names seat 10 here ("Vote mode not taken by
+  // 1 unit: seats 10"), the vote tab's text.
+  std::set<std::uint32_t> others;
+  for (int seat = 1; seat <= kSeats; ++seat)
+    if (seat != kDeadSeat) others.insert(1000 + seat);
+  std::set<std::uint32_t> sent = SentVoteMode(run, pressed);
+  sent.erase(kDead);
+  EXPECT_EQ(sent, others) << "a unit after the dead one had no vote mode before Vote";
+  if (c.dead == Dead::BackBeforeVote) {
+    // Start's transfer goes round until Vote: it reaches the unit once back.
+    ASSERT_TRUE(run.Sim().Script({"contact 1010 on"}, 30s));
+    const std::size_t back = FramesSoFar(run);
+    ASSERT_TRUE(run.WaitFor([&] { return SentVoteMode(run, back).count(kDead) != 0; }, 30s))
+        << "the transfer did not try the unit again";
+  }
+
+  ASSERT_TRUE(run.Step("click VoteControlStartVoteScToolButton")) << run.Error();
+  // The vote's time runs out; the final sweep reads every unit again.
+  std::string said;
+  if (c.dead == Dead::BackBeforeVote) {
+    ASSERT_TRUE(run.Sim().Script(votes, 30s));
+    ASSERT_TRUE(InfoSays(run, {strVoteInfoVotingDone}, kVoteEnd, &said)) << "the vote says '" << said << "'";
+    EXPECT_EQ(run.Value("get NumberOfVotesMadeShow"), std::to_string(kSeats));
+  } else {
+    votes.erase(votes.begin() + (kDeadSeat - 1));
+    ASSERT_TRUE(run.Sim().Script(votes, 30s));
+    ASSERT_TRUE(InfoSays(run, {strVoteInfoHandleBadReadings}, kVoteEnd, &said)) << "the vote says '" << said << "'";
+    EXPECT_EQ(run.Value("get VoteControlBadReadingCountScNumericEdit"), "1");
+    // The operator enters the seat's vote by hand from the faulty list.
+    ASSERT_TRUE(run.Step("select VotingControlFilterGridScRadioGroup 1") && run.Step("row VotingScDBGrid 0") &&
+                run.Step("click VoteControlHandleBadReadingVoteYes"))
+        << run.Error();
+    ASSERT_TRUE(InfoSays(run, {strVoteInfoVotingDone}, 30s, &said)) << "the vote says '" << said << "'";
+  }
+  std::vector<std::string> files = test::ResultFileNames(run);
+  ASSERT_FALSE(files.empty()) << "no result file";
+  const std::string text = test::ReadFileText(run.Results() / files.back());
+  for (int seat = 1; seat <= kSeats; ++seat) {
+    const std::string row = test::SeatRowOf(text, seat);
+    // A vote entered by hand is written in capitals.
+    const std::string want = c.dead != Dead::BackBeforeVote && seat == kDeadSeat ? "YES" : WordOf(seat);
+    EXPECT_TRUE(Contains(row, want)) << "seat " << seat << ": " << row;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, ProgramDeadUnit,
+                         ::testing::Values(DeadCase{"DeadBeforeStart", Dead::BeforeStart},
+                                           DeadCase{"DeadBeforeReset", Dead::BeforeReset},
+                                           DeadCase{"BackBeforeVote", Dead::BackBeforeVote}),
+                         [](const ::testing::TestParamInfo<DeadCase>& info) { return std::string(info.param.name); });
+
+// Ten votes of a short time on a line that loses, delays or spoils 3 % of
+// the replies: each ends within its time and 30 s, with its result, asking
+// for its bad readings (then cancelled), or told as failed; none stays
+// "Voting started" with nothing running.
+TEST(ProgramFaultyLineVotes, EachVoteEndsWithinItsTimeAndAlittleMore) {
+  constexpr int kShortTime = 2;
+  constexpr int kVotes = 10;
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(kSeats, {"--seed", "1"}) && Configure(run, kShortTime, false)) << run.Error();
+  ASSERT_TRUE(run.Launch()) << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.ShowPageOf("VoteControlStartVoteModeScToolButton")) << run.Error();
+  ASSERT_TRUE(run.Sim().Script({"fault-rate 0.03"}, 30s));
+  ASSERT_TRUE(run.Step("click VoteControlStartVoteModeScToolButton", 60s)) << run.Error();
+  std::map<std::string, int> ends;
+  std::string said;  // how the last vote ended
+  for (int vote = 1; vote <= kVotes; ++vote) {
+    SCOPED_TRACE("vote " + std::to_string(vote));
+    ASSERT_TRUE(VoteOffered(run)) << "the last vote ended '" << said << "', the vote info says '"
+                                  << run.Value("get VoteInfoEdit") << "'; windows: " << run.Value("windows");
+    ASSERT_TRUE(run.Step("click VoteControlStartVoteScToolButton")) << run.Error();
+    std::vector<std::string> votes;
+    for (int seat = 1; seat <= kSeats; ++seat) votes.push_back(VoteOf(seat, vote));
+    ASSERT_TRUE(run.Sim().Script(votes, 30s));
+    ASSERT_TRUE(InfoSays(run, {strVoteInfoVotingDone, strVoteInfoHandleBadReadings, strVoteInfoVotingFailed},
+                         std::chrono::seconds(kShortTime + 30), &said))
+        << "the vote says '" << said << "'";
+    ++ends[said];
+    const std::string done = InfoText(strVoteInfoVotingDone);
+    if (said == InfoText(strVoteInfoHandleBadReadings)) {
+      // The final sweep asks a bad reading once more: the vote may still end
+      // with its result, before Cancel or as Cancel comes (then the result
+      // is kept, as its own end keeps it).
+      const bool cancelled = run.Command("click VoteControlCancelVoteScToolButton", 60s).rfind("ok", 0) == 0;
+      if (!cancelled) {
+        ASSERT_TRUE(InfoSays(run, {strVoteInfoVotingDone}, 30s, &said)) << "the vote says '" << said << "'";
+      } else {
+        said = run.Value("get VoteInfoEdit");
+      }
+    }
+    // A vote with its result waits for Reset, which puts the units into vote
+    // mode again; a cancelled one is reset by its end.
+    if (said == done) {
+      ASSERT_TRUE(run.Step("answer Yes") && run.Step("click VoteControlResetVoteResultScToolButton")) << run.Error();
+    }
+  }
+  std::string summary;
+  for (const auto& [end, count] : ends) summary += " " + std::to_string(count) + " '" + end + "'";
+  std::cout << "the votes ended:" << summary << "\n";
+}
+
+}  // namespace
+}  // namespace vandrel::programdeadunit
