@@ -32,6 +32,7 @@ using namespace std::chrono_literals;
 constexpr int kSeats = 12;
 constexpr std::uint32_t kDead = 1010;
 constexpr int kDeadSeat = 10;
+constexpr const char* kNotTaken = "Vote mode not taken by 1 unit: seat 10";
 // The vote's time, and the bound of a vote's end: its time and 30 s.
 constexpr int kVoteTime = 5;
 constexpr std::chrono::seconds kVoteEnd{kVoteTime + 30};
@@ -121,8 +122,10 @@ TEST_P(ProgramDeadUnit, EveryOtherUnitVotesAndTheDeadSeatIsABadReading) {
     ASSERT_TRUE(run.Step("click VoteControlStartVoteModeScToolButton", 60s)) << run.Error();
   }
   ASSERT_TRUE(VoteOffered(run)) << "vote mode's window stays up: " << run.Value("windows");
-  // TODO(merge): the status line names seat 10 here ("Vote mode not taken by
-  // 1 unit: seats 10"), the vote tab's text.
+  // The status line names the seat whose unit has not taken vote mode.
+  std::string info;
+  EXPECT_TRUE(run.WaitFor([&] { return (info = run.Value("get VoteInfoEdit")) == kNotTaken; }, 10s))
+      << "the vote info says '" << info << "'";
   std::set<std::uint32_t> others;
   for (int seat = 1; seat <= kSeats; ++seat)
     if (seat != kDeadSeat) others.insert(1000 + seat);
@@ -135,6 +138,9 @@ TEST_P(ProgramDeadUnit, EveryOtherUnitVotesAndTheDeadSeatIsABadReading) {
     const std::size_t back = FramesSoFar(run);
     ASSERT_TRUE(run.WaitFor([&] { return SentVoteMode(run, back).count(kDead) != 0; }, 30s))
         << "the transfer did not try the unit again";
+    EXPECT_TRUE(run.WaitFor(
+        [&] { return (info = run.Value("get VoteInfoEdit")) == InfoText(strVoteInfoWaitingForStart); }, 10s))
+        << "once the unit took vote mode the vote info says '" << info << "'";
   }
 
   ASSERT_TRUE(run.Step("click VoteControlStartVoteScToolButton")) << run.Error();
