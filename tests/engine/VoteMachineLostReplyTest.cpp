@@ -161,27 +161,9 @@ class VoteLostReplyTest : public ::testing::TestWithParam<std::tuple<LostReplyCa
     return t;
   }
   // The seat's row: the named field.
-  int Field(int seat, const char* name) {
-    TableSession session;
-    Table t(session);
-    t.SetDatabaseName(rig_.DataRoot());
-    t.SetTableName(kSeatInformationFile);
-    t.Open();
-    EXPECT_TRUE(t.Locate("SeatNumber", QVariant(seat)));
-    return t.FieldByName(name).toInt();
-  }
-  void SetFields(int seat, std::initializer_list<std::pair<const char*, int>> values) {
-    {
-      TableSession session;
-      Table t(session);
-      t.SetDatabaseName(rig_.DataRoot());
-      t.SetTableName(kSeatInformationFile);
-      t.Open();
-      ASSERT_TRUE(t.Locate("SeatNumber", QVariant(seat)));
-      t.Edit();
-      for (const auto& [name, value] : values) t.SetFieldValue(name, value);
-      t.Post();
-    }
+  int Field(int seat, const char* name) { return rig_.SeatField(seat, name).toInt(); }
+  void SetFields(int seat, std::initializer_list<std::pair<const char*, QVariant>> values) {
+    ASSERT_TRUE(rig_.WriteSeatRow(seat, values));
     engine_->RequestSeatInformationRefresh();
   }
   std::vector<std::int32_t> FirstPassEnds() {

@@ -90,42 +90,21 @@ class VoteEngineTest : public ::testing::Test {
   // tellEngine false: the engine hears of it only at its next pass, as with
   // an entry the operator commits while a pass is asking the units.
   void EnterByHand(int seat, int result, bool tellEngine = true) {
-    TableSession session;
-    Table t(session);
-    t.SetDatabaseName(rig_.DataRoot());
-    t.SetTableName(kSeatInformationFile);
-    t.Open();
-    ASSERT_TRUE(t.Locate("SeatNumber", QVariant(seat)));
-    t.Edit();
-    t.SetFieldValue("VoteResult", result);
-    t.SetFieldValue("VoteResultManuallyEntered", 1);
-    t.Post();
+    ASSERT_TRUE(rig_.WriteSeatRow(seat, {{"VoteResult", result}, {"VoteResultManuallyEntered", 1}}));
     if (tellEngine) engine_->RequestSeatInformationRefresh();
   }
   // The delegate at the seat comes or goes, the engine told as the
   // attendance's writes tell it (tellEngine false: the notice has not come
   // yet when the engine's next pass runs).
   void SetPresent(int seat, bool present, bool tellEngine = true) {
-    TableSession session;
-    Table t(session);
-    t.SetDatabaseName(rig_.DataRoot());
-    t.SetTableName(kSeatInformationFile);
-    t.Open();
-    ASSERT_TRUE(t.Locate("SeatNumber", QVariant(seat)));
-    t.Edit();
-    t.SetFieldValue("IsPresent", present ? 1 : 0);
-    t.Post();
+    ASSERT_TRUE(rig_.WriteSeatRow(seat, {{"IsPresent", present ? 1 : 0}}));
     if (tellEngine) engine_->RequestSeatInformationRefresh();
   }
   // The seat's vote result and its word as the seat table holds them.
   std::pair<int, std::string> SeatResult(int seat) {
-    TableSession session;
-    Table t(session);
-    t.SetDatabaseName(rig_.DataRoot());
-    t.SetTableName(kSeatInformationFile);
-    t.Open();
-    if (!t.Locate("SeatNumber", QVariant(seat))) return {-1, {}};
-    return {t.FieldByName("VoteResult").toInt(), t.FieldByName("VoteResultString").toString().toStdString()};
+    const QVariant result = rig_.SeatField(seat, "VoteResult");
+    if (!result.isValid()) return {-1, {}};
+    return {result.toInt(), rig_.SeatField(seat, "VoteResultString").toString().toStdString()};
   }
   // Runs the vote-mode transfer and starts the reading with the given time.
   void StartVote(int seconds) {
@@ -358,19 +337,11 @@ TEST_F(VoteEngineTest, AnUnchangedReadingKeepsTheUpdatedMarkTheDisplayHasNotClea
   MakeEngine(Seats(5));
   StartVote(30);
   auto updated = [&](int seat, std::optional<int> set = std::nullopt) {
-    TableSession session;
-    Table t(session);
-    t.SetDatabaseName(rig_.DataRoot());
-    t.SetTableName(kSeatInformationFile);
-    t.Open();
-    EXPECT_TRUE(t.Locate("SeatNumber", QVariant(seat)));
     if (set) {
-      t.Edit();
-      t.SetFieldValue("VoteResultUpdated", *set);
-      t.Post();
+      EXPECT_TRUE(rig_.WriteSeatRow(seat, {{"VoteResultUpdated", *set}}));
       engine_->RequestSeatInformationRefresh();
     }
-    return t.FieldByName("VoteResultUpdated").toInt();
+    return rig_.SeatField(seat, "VoteResultUpdated").toInt();
   };
   ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3"}));
   engine_->Pass();
@@ -395,15 +366,7 @@ TEST_F(VoteEngineTest, TheMarksOfDrawnRowsAreClearedByTheNextPassUnlessTheRowCha
   StartSim();
   MakeEngine(Seats(5));
   StartVote(30);
-  auto mark = [&](int seat) {
-    TableSession session;
-    Table t(session);
-    t.SetDatabaseName(rig_.DataRoot());
-    t.SetTableName(kSeatInformationFile);
-    t.Open();
-    EXPECT_TRUE(t.Locate("SeatNumber", QVariant(seat)));
-    return t.FieldByName("VoteResultUpdated").toInt();
-  };
+  auto mark = [&](int seat) { return rig_.SeatField(seat, "VoteResultUpdated").toInt(); };
   ASSERT_TRUE(rig_.Simulator().Script({"vote 1001 3", "vote 1002 1", "vote 1004 2"}));
   engine_->Pass();
   for (int seat = 1; seat <= 5; ++seat) ASSERT_EQ(mark(seat), 1) << seat;
@@ -563,14 +526,8 @@ TEST_F(VoteEngineTest, AVoteEnteredByHandWhileThePassAsksTheUnitsStands) {
   EnterByHand(3, 1, false);
   ASSERT_TRUE(rig_.Simulator().Script({"answer-votes 1003 on", "vote 1003 2"}));
   engine_->Pass();
-  TableSession session;
-  Table t(session);
-  t.SetDatabaseName(rig_.DataRoot());
-  t.SetTableName(kSeatInformationFile);
-  t.Open();
-  ASSERT_TRUE(t.Locate("SeatNumber", QVariant(3)));
-  EXPECT_EQ(t.FieldByName("VoteResultManuallyEntered").toInt(), 1);
-  EXPECT_EQ(t.FieldByName("VoteResult").toInt(), 1);
+  EXPECT_EQ(rig_.SeatField(3, "VoteResultManuallyEntered").toInt(), 1);
+  EXPECT_EQ(rig_.SeatField(3, "VoteResult").toInt(), 1);
   // The console's notice of its write, which came after that pass began.
   engine_->RequestSeatInformationRefresh();
   engine_->Pass();

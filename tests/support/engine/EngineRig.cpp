@@ -31,6 +31,26 @@ void EngineRig::FillSeats(const std::function<void(Table&)>& fill) {
   fill(seats);
 }
 
+bool EngineRig::WriteSeatRow(int seat, std::initializer_list<std::pair<const char*, QVariant>> values) {
+  bool found = false;
+  FillSeats([&](Table& t) {
+    if (!t.Locate("SeatNumber", QVariant(seat))) return;
+    found = true;
+    t.Edit();
+    for (const auto& [name, value] : values) t.SetFieldValue(name, value);
+    t.Post();
+  });
+  return found;
+}
+
+QVariant EngineRig::SeatField(int seat, const char* name) {
+  QVariant value;
+  FillSeats([&](Table& t) {
+    if (t.Locate("SeatNumber", QVariant(seat))) value = t.FieldByName(name);
+  });
+  return value;
+}
+
 void EngineRig::AddVoters(const std::vector<VoterSeat>& seats) {
   FillSeats([&](Table& t) {
     int id = 0;

@@ -11,10 +11,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <QVariant>
 
 #include "engine/ConferenceCore.h"
 #include "platform/os/SerialPort.h"
@@ -55,6 +59,14 @@ class EngineRig {
   void AddVoters(const std::vector<VoterSeat>& seats);
   // Opens the seat table and hands it to fill (which appends and posts rows).
   void FillSeats(const std::function<void(Table&)>& fill);
+  // Writes a seat's fields behind the engine, as the operator's windows do
+  // through their own session: the engine reads them once told
+  // (RequestSeatInformationRefresh) or at its next transaction. False when no
+  // row has that seat number.
+  bool WriteSeatRow(int seat, std::initializer_list<std::pair<const char*, QVariant>> values);
+  // The seat's field as the seat table holds it; an invalid value when no
+  // row has that seat number.
+  QVariant SeatField(int seat, const char* name);
 
   // Starts cu-sim with its frame log in SimLog() and the options given; the
   // core then runs over its pseudo-terminal. Without it the core runs over
