@@ -1350,8 +1350,9 @@ void VotingTab::FollowPresentVoters() {
   TDM3* dm3 = host_.DataModule3();
   if (!dm3 || !dm3->SeatInfoWorkTable.Active() || dm3->SeatInfoWorkTable.GetState() != Table::State::Browse) return;
   try {
-    // The rows as the attendance and the delegate list left them.
-    dm3->SeatInfoWorkTable.Refresh();
+    // The rows as the attendance and the delegate list left them; on this
+    // twice-a-second tick only the rows written since are read again.
+    dm3->SeatInfoWorkTable.RefreshChanges();
   } catch (const DatabaseError& e) {
     if (!host_.TableWriteFailed(e.what())) throw;
     return;
