@@ -7,6 +7,7 @@
 #include "engine/TimeTexts.h"
 #include "engine/VoteNames.h"
 #include "engine/VoteResultTexts.h"
+#include "platform/tables/InOneWrite.h"
 #include "platform/tables/Table.h"
 
 namespace vandrel {
@@ -69,8 +70,12 @@ VoteTimeEntry CheckVoteTime(const QString& text, const std::function<bool(std::i
   return entry;
 }
 
-bool EnterReadingByHand(Table& row, std::int32_t result) {
-  if (result < VOTE_RESULT_NONE || result > VOTE_RESULT_YES) return false;
+bool BadReadingActionAllowed(const Dataset& row, bool voteRunning) {
+  return voteRunning && TDM3::IsPresentVoter(row) && row.FieldByName("VoteResultReadError").toInt() == 1;
+}
+
+bool EnterReadingByHand(Table& row, std::int32_t result, bool voteRunning) {
+  if (result < VOTE_RESULT_NONE || result > VOTE_RESULT_YES || !BadReadingActionAllowed(row, voteRunning)) return false;
   row.Edit();
   row.SetFieldValue("VoteResult", result);
   row.SetFieldValue("VoteResultString", GetVoteResultText(result, false));
@@ -80,7 +85,8 @@ bool EnterReadingByHand(Table& row, std::int32_t result) {
   return true;
 }
 
-void TryReadingAgain(Table& row) {
+bool TryReadingAgain(Table& row, bool voteRunning) {
+  if (!BadReadingActionAllowed(row, voteRunning)) return false;
   const bool inVoteMode = row.FieldByName("VotingUnitIsInVoteMode").toInt() != 0;
   row.Edit();
   row.SetFieldValue("VoteResult", VOTE_RESULT_NONE);
@@ -90,6 +96,20 @@ void TryReadingAgain(Table& row) {
   row.SetFieldValue("VoteResultManuallyEntered", 0);
   if (!inVoteMode) row.SetFieldValue("VotingSendVoteMode", 1);
   row.Post();
+  return true;
+}
+
+bool SettleBadReading(Table& rows, std::int32_t seat, std::int32_t choice, bool voteRunning) {
+  if (!voteRunning) return false;
+  bool written = false;
+  InOneWrite(rows, [&] {
+    // Inside the write the engine cannot change the row between the rule's
+    // question and the post.
+    rows.Refresh();
+    if (!rows.Locate("SeatNumber", seat)) return;
+    written = choice == kReadAgain ? TryReadingAgain(rows, voteRunning) : EnterReadingByHand(rows, choice, voteRunning);
+  });
+  return written;
 }
 
 int CountUnsettledBadReadings(Table& rows) {
@@ -97,7 +117,7 @@ int CountUnsettledBadReadings(Table& rows) {
   const Bookmark place = rows.GetBookmark();
   rows.DisableControls();
   for (rows.First(); !rows.Eof(); rows.Next())
-    if (rows.FieldByName("VoteResultReadError").toInt() == 1 &&
+    if (TDM3::IsPresentVoter(rows) && rows.FieldByName("VoteResultReadError").toInt() == 1 &&
         rows.FieldByName("VoteResultManuallyEntered").toInt() == 0)
       ++count;
   rows.GotoBookmark(place);

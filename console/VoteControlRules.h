@@ -16,6 +16,7 @@
 
 namespace vandrel {
 
+class Dataset;
 class Table;
 
 // Why vote mode may not start (none: it may).
@@ -44,16 +45,34 @@ struct VoteTimeEntry {
 // engineAccepts: the engine's setter in validate-only mode.
 VoteTimeEntry CheckVoteTime(const QString& text, const std::function<bool(std::int32_t)>& engineAccepts);
 
+// Whether an action on a bad reading may touch a row: a vote runs (its
+// Cancel is offered), the row is a present voter and its reading failed,
+// whether or not a result was entered by hand since (a hand entry may be
+// entered again or read again). A row that was read, an absent voter and a
+// non-voter keep their readings. The Action button, the grid's menu and each
+// of the menu's commands ask this one rule.
+bool BadReadingActionAllowed(const Dataset& row, bool voteRunning);
+
 // The current row's failed reading settled by hand: result 0 to 3 with its
 // open-vote word, marked updated and entered by hand; the read error stays
-// (the row remains faulty but counts as settled). Any other result is
-// refused (false, nothing written).
-bool EnterReadingByHand(Table& row, std::int32_t result);
+// (the row remains faulty but counts as settled). A result outside 0 to 3, or
+// a row that fails the rule, is refused (false, nothing written).
+bool EnterReadingByHand(Table& row, std::int32_t result, bool voteRunning);
 // The current row read again: no result, error and hand mark cleared, and
-// vote mode sent again to a unit that is not in it.
-void TryReadingAgain(Table& row);
-// Rows whose reading failed and was not settled by hand, walked with the
-// cursor's place kept.
+// vote mode sent again to a unit that is not in it. A row that fails the
+// rule is refused (false, nothing written).
+bool TryReadingAgain(Table& row, bool voteRunning);
+// The menu's choice that reads the unit again instead of entering a result.
+constexpr std::int32_t kReadAgain = -1;
+// The bad reading of the seat settled as the operator chose (a result 0 to
+// 3, or kReadAgain), in one write of the seat table: the rows are read again
+// inside it, so the rule is asked of the row as the engine last wrote it,
+// and no write of the engine's comes between the question and the answer.
+// False, nothing written, when the seat is not among the rows or its row
+// fails the rule. The seat's row is left current.
+bool SettleBadReading(Table& rows, std::int32_t seat, std::int32_t choice, bool voteRunning);
+// Present voters whose reading failed and was not settled by hand (the rows
+// the engine counts as bad readings), walked with the cursor's place kept.
 int CountUnsettledBadReadings(Table& rows);
 
 // Which rows and order a vote report runs over: the voting tab's list filter

@@ -50,6 +50,7 @@
 #include "platform/os/MainThread.h"
 #include "platform/os/SettingsBatch.h"
 #include "platform/os/SettingsStore.h"
+#include "platform/tables/FieldDataLink.h"
 #include "seating/AudienceDisplay.h"
 #include "seating/HourGlass.h"
 #include "seating/SeatInformationRows.h"
@@ -87,7 +88,11 @@ void SetTextLook(QWidget* field, bool red, bool bold) {
 }  // namespace
 
 VotingTab::VotingTab(QWidget* owner, TScTabSheetWidget* sheet, VotingTabHost& host)
-    : owner_(owner), sheet_(sheet), host_(host), afterVote_(owner, *this) {
+    : owner_(owner),
+      sheet_(sheet),
+      host_(host),
+      afterVote_(owner, *this),
+      currentRowLink_(std::make_unique<FieldDataLink>()) {
   CreateComponents();
   ConnectHandlers();
   SetTexts();
@@ -110,7 +115,7 @@ VotingTab::~VotingTab() {
   sheet_->State().OnHide = nullptr;
   VoteTimeEdit->OnExit = nullptr;
   VoteTimeEdit->State().OnKeyPress = nullptr;
-  VotingScDBGrid->State().OnColEnter = nullptr;
+  currentRowLink_->OnDataChange = nullptr;
   VotingScDBGrid->State().OnDrawColumnCell = nullptr;
   for (TScComboBoxWidget* views : {VoteControlResultViewDuringScComboBox, VoteControlResultViewAfterScComboBox})
     views->State().OnChange = nullptr;
@@ -333,7 +338,7 @@ void VotingTab::CreateBadReadingMenu() {
   VoteControlHandleBadReadingNoVote = reading("VoteControlHandleBadReadingNoVote", 0);
   VotingControlHandleBadReadingDropDownMenu->Add(QStringLiteral("VoteControlHandleBadReadingSeparator"),
                                                  QStringLiteral("-"));
-  VoteControlHandleBadReadingTryAgain = reading("VoteControlHandleBadReadingTryAgain", -1);
+  VoteControlHandleBadReadingTryAgain = reading("VoteControlHandleBadReadingTryAgain", kReadAgain);
   VoteControlHandleBadReadingScMenuButton->MenuButton().SetDropDownMenu(VotingControlHandleBadReadingDropDownMenu);
 }
 
@@ -368,6 +373,22 @@ void VotingTab::ConnectHandlers() {
     item->OnClick = OperatorStep::Guard([this, item](QObject*) { VoteControlHandleBadReadingVoteYesClick(item); });
   VoteControlHandleBadReadingTryAgain->OnClick = OperatorStep::Guard(
       [this](QObject*) { VoteControlHandleBadReadingTryAgainClick(VoteControlHandleBadReadingTryAgain); });
+  // Action's drop-down and the grid's right-click open the same menu: it
+  // takes the seat current as it opens. Its command, chosen as it closes, runs
+  // before the queued clear; a menu closed without one leaves no seat behind.
+  VotingControlHandleBadReadingDropDownMenu->OnPopup = [this](QObject*) { menuSeat_ = CurrentSeat(); };
+  QObject::connect(VotingControlHandleBadReadingDropDownMenu, &QMenu::aboutToHide,
+                   VotingControlHandleBadReadingDropDownMenu, [this, alive = std::weak_ptr<int>(alive_)] {
+                     QMetaObject::invokeMethod(
+                         VotingControlHandleBadReadingDropDownMenu,
+                         [this, alive] {
+                           if (!alive.expired()) menuSeat_.reset();
+                         },
+                         Qt::QueuedConnection);
+                   });
+  // Action follows the vote view's current row: the row moved (mouse or
+  // keys, in any column), its values changed, or the rows were read again.
+  currentRowLink_->OnDataChange = [this] { FollowCurrentRow(); };
   VoteTimeEdit->State().OnKeyPress = [this](QObject* sender, char32_t& key) {
     QChar c(static_cast<char16_t>(key < 0x10000 ? key : 0));
     VoteTimeEditKeyPress(sender, c);
@@ -388,7 +409,6 @@ void VotingTab::ConnectHandlers() {
   };
   VotingControlFilterGridScRadioGroup->OnClick = [this](QObject* s) { VotingControlFilterGridScRadioGroupClick(s); };
   VoteControlVoteTypeRadioGroup->OnClick = [this](QObject* s) { VoteControlVoteTypeRadioGroupClick(s); };
-  VotingScDBGrid->State().OnColEnter = [this](QObject* s) { VotingScDBGridColEnter(s); };
   VotingScDBGrid->State().OnDrawColumnCell = [this](TScDBGrid& grid, Canvas& canvas, const Rect& rect, int dataCol,
                                                     const TScGridColumn& column, int row, unsigned state) {
     DrawGridCell(grid, canvas, rect, dataCol, column, row, state);
@@ -505,6 +525,8 @@ void VotingTab::BindGrid() {
   }
   VotingScDBGrid->State().SetDataSource(&dm3->SeatInfoForVoteControlDataSource);
   VotingScDBGrid->State().SetColumns(std::move(columns));
+  currentRowLink_->SetDataSource(&dm3->SeatInfoForVoteControlDataSource);
+  currentRowLink_->SetFieldName("SeatNumber");
 }
 
 void VotingTab::SetGroupsEnabled(bool on) {
@@ -998,27 +1020,46 @@ Table* CurrentVoteRow(TDM3* dm3) {
 }
 }  // namespace
 
-void VotingTab::VotingScDBGridColEnter(QObject*) {
-  Table* row = CurrentVoteRow(host_.DataModule3());
-  const bool faulty =
-      On(VoteControlCancelVoteScToolButton) && row && row->FieldByName("VoteResultReadError").toInt() == 1;
-  gridPopupMenu_ = faulty ? VotingControlHandleBadReadingDropDownMenu : nullptr;
-  VoteControlHandleBadReadingScMenuButton->setEnabled(faulty);
+void VotingTab::VotingScDBGridColEnter(QObject*) { FollowCurrentRow(); }
+
+void VotingTab::FollowCurrentRow() {
+  // The link's dataset, not the host's data module: the link forgets a view
+  // that is going away.
+  const Dataset* rows = currentRowLink_->ActiveDataSet();
+  const bool allowed = rows && BadReadingActionAllowed(*rows, BadReadingsOpen());
+  gridPopupMenu_ = allowed ? VotingControlHandleBadReadingDropDownMenu : nullptr;
+  VoteControlHandleBadReadingScMenuButton->setEnabled(allowed);
+}
+
+bool VotingTab::BadReadingsOpen() {
+  // Once the engine has ended the vote its result is taken from the rows as
+  // they stand: no hand entry may come between.
+  return VoteUnderWay() && EndedVoteOutcome() == VOTE_OUTCOME_NONE;
+}
+
+std::optional<std::int32_t> VotingTab::CurrentSeat() const {
+  const Dataset* rows = currentRowLink_->ActiveDataSet();
+  if (!rows || rows->IsEmpty()) return std::nullopt;
+  return rows->FieldByName("SeatNumber").toInt();
 }
 
 void VotingTab::VoteControlHandleBadReadingVoteYesClick(QObject* sender) {
   auto* item = dynamic_cast<QAction*>(sender);
-  Table* row = CurrentVoteRow(host_.DataModule3());
-  if (!item || !row) return;
-  if (!EnterReadingByHand(*row, item->data().toInt())) return;
-  RefreshSeatViews();
-  if (ConferenceVerbs* engine = host_.Engine()) engine->RequestSeatInformationRefresh();
+  if (!item) return;
+  const std::int32_t result = item->data().toInt();
+  // Only a result: the item that reads again has a handler of its own.
+  if (result == kReadAgain) return;
+  SettleChosenBadReading(result);
 }
 
-void VotingTab::VoteControlHandleBadReadingTryAgainClick(QObject*) {
-  Table* row = CurrentVoteRow(host_.DataModule3());
-  if (!row) return;
-  TryReadingAgain(*row);
+void VotingTab::VoteControlHandleBadReadingTryAgainClick(QObject*) { SettleChosenBadReading(kReadAgain); }
+
+void VotingTab::SettleChosenBadReading(std::int32_t choice) {
+  const std::optional<std::int32_t> seat = menuSeat_ ? menuSeat_ : CurrentSeat();
+  menuSeat_.reset();
+  TDM3* dm3 = host_.DataModule3();
+  if (!seat || !dm3 || !dm3->SeatInfoForVoteControlTable.Active()) return;
+  if (!SettleBadReading(dm3->SeatInfoForVoteControlTable, *seat, choice, BadReadingsOpen())) return;
   RefreshSeatViews();
   if (ConferenceVerbs* engine = host_.Engine()) engine->RequestSeatInformationRefresh();
 }

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ class AudienceDisplay;
 class Canvas;
 class ConferenceVerbs;
 class ConferenceStatus;
+class FieldDataLink;
 class ImageList;
 class MenuItem;
 class PopupMenu;
@@ -137,7 +139,8 @@ class VotingTab : private AfterVoteHost {
   // The result views the tab returns to on a refused choice.
   int ResultViewDuringIndex() const { return resultViewDuringIndex_; }
   int ResultViewAfterIndex() const { return resultViewAfterIndex_; }
-  // The grid's popup menu: the bad-reading menu while a faulty row is current.
+  // The grid's popup menu: the bad-reading menu while the current row is a
+  // bad reading an action may touch (BadReadingActionAllowed).
   QMenu* VotingScDBGridPopupMenu() const { return gridPopupMenu_; }
 
   // The finished vote's result: its number, whether it was printed or stored
@@ -202,6 +205,8 @@ class VotingTab : private AfterVoteHost {
   void VoteControlResultViewAfterScComboBoxChange(QObject* sender);
   void VoteControlHandleBadReadingVoteYesClick(QObject* sender);
   void VoteControlHandleBadReadingTryAgainClick(QObject* sender);
+  // Action and the grid's popup menu set from the current row (the vote view's
+  // data link does so whenever the row moves or the rows are read again).
   void VotingScDBGridColEnter(QObject* sender);
   void VotingControlFilterGridScRadioGroupClick(QObject* sender);
   void VotingTabSheetShow(QObject* sender);
@@ -297,8 +302,20 @@ class VotingTab : private AfterVoteHost {
   bool Ignoring() const;
   // The delegates' vote time in force: the engine's while one runs, else the stored one.
   std::int32_t VoteTimeInForce() const;
-  // The grid over the data module's vote view, once the data module exists.
+  // The grid over the data module's vote view, once the data module exists,
+  // and Action following the view's current row.
   void BindGrid();
+  // Action and the grid's popup menu on while the current row passes the
+  // bad-reading rule, else off.
+  void FollowCurrentRow();
+  // A vote runs whose bad readings may still be settled: Cancel is offered
+  // and the engine has not ended the vote.
+  bool BadReadingsOpen();
+  // The seat of the vote view's current row (none: no row).
+  std::optional<std::int32_t> CurrentSeat() const;
+  // The bad-reading menu's command (a result, or kReadAgain) on the seat the
+  // menu was opened on, or, given without the menu, the current row's seat.
+  void SettleChosenBadReading(std::int32_t choice);
   void RefreshSeatViews();
   void ShowBadReadingCount(std::int32_t count);
   void ShowVoteDisplayTimes(std::int32_t seconds);
@@ -314,6 +331,11 @@ class VotingTab : private AfterVoteHost {
   VotingTabHost& host_;
   AfterVoteActions afterVote_;
   QMenu* gridPopupMenu_ = nullptr;
+  // Follows the vote view's current row for Action's state.
+  std::unique_ptr<FieldDataLink> currentRowLink_;
+  // The seat whose row was current when the bad-reading menu opened: its
+  // command acts on that seat, whatever the view did meanwhile.
+  std::optional<std::int32_t> menuSeat_;
   int resultViewDuringIndex_ = 0, resultViewAfterIndex_ = 0;
   std::int32_t presentVoterCount_ = 0;
   QPointer<TProgressBarForm> voteModeWindow_;

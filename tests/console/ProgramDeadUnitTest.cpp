@@ -178,6 +178,89 @@ INSTANTIATE_TEST_SUITE_P(Units, ProgramDeadUnit,
                                            DeadCase{"BackBeforeVote", Dead::BackBeforeVote}),
                          [](const ::testing::TestParamInfo<DeadCase>& info) { return std::string(info.param.name); });
 
+// At a vote's end with two units without contact (seats 4 and 7) the operator
+// settles the bad readings by hand while the current row moves about (the
+// seam's row is a click in the same column; then the arrow keys): Action is
+// offered on a failed reading only, and the menu's commands given on a read
+// row all the same write nothing. In the faulty list seat 4, read again,
+// fails anew and comes back before seat 7 while seat 7's menu is open: the
+// entry lands on seat 7. The file holds every delegate's own reading.
+TEST(ProgramBadReadings, ActionTouchesOnlyTheFailedReadingChosen) {
+  constexpr int kFirstDead = 4, kSecondDead = 7;
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(kSeats) && Configure(run, kVoteTime, true)) << run.Error();
+  ASSERT_TRUE(run.Launch()) << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.ShowPageOf("VoteControlStartVoteModeScToolButton")) << run.Error();
+  ASSERT_TRUE(run.Sim().Script({"contact 1004 off", "contact 1007 off"}, 30s));
+  ASSERT_TRUE(run.Step("click VoteControlStartVoteModeScToolButton", 60s)) << run.Error();
+  ASSERT_TRUE(VoteOffered(run)) << "vote mode's window stays up: " << run.Value("windows");
+  ASSERT_TRUE(run.Step("click VoteControlStartVoteScToolButton")) << run.Error();
+  std::vector<std::string> votes;
+  for (int seat = 1; seat <= kSeats; ++seat)
+    if (seat != kFirstDead && seat != kSecondDead) votes.push_back(VoteOf(seat));
+  ASSERT_TRUE(run.Sim().Script(votes, 30s));
+  std::string said;
+  ASSERT_TRUE(InfoSays(run, {strVoteInfoHandleBadReadings}, kVoteEnd, &said)) << "the vote says '" << said << "'";
+  ASSERT_EQ(run.Value("get VoteControlBadReadingCountScNumericEdit"), "2");
+
+  const std::vector<std::string> commands = {"VoteControlHandleBadReadingVoteYes", "VoteControlHandleBadReadingVoteNo",
+                                             "VoteControlHandleBadReadingVoteAbstain",
+                                             "VoteControlHandleBadReadingNoVote",
+                                             "VoteControlHandleBadReadingTryAgain"};
+  const auto action = [&] { return run.Value("enabled VoteControlHandleBadReadingScMenuButton"); };
+  const auto current = [&] { return run.Value("get VotingScDBGrid text"); };
+  // Every voter listed, by seat: row n is seat n + 1.
+  ASSERT_TRUE(run.Step("select VotingControlFilterGridScRadioGroup 0")) << run.Error();
+  ASSERT_TRUE(run.Step("row VotingScDBGrid 3")) << run.Error();
+  ASSERT_EQ(current(), "4");
+  EXPECT_EQ(action(), "1") << "seat 4's reading failed";
+  ASSERT_TRUE(run.Step("row VotingScDBGrid 4")) << run.Error();
+  ASSERT_EQ(current(), "5");
+  EXPECT_EQ(action(), "0") << "seat 5 was read";
+  for (const std::string& command : commands) EXPECT_TRUE(run.Step("click " + command)) << run.Error();
+  ASSERT_TRUE(run.Step("key VotingScDBGrid Up")) << run.Error();
+  ASSERT_EQ(current(), "4");
+  EXPECT_EQ(action(), "1") << "back on seat 4";
+  ASSERT_TRUE(run.Step("key VotingScDBGrid Down") && run.Step("key VotingScDBGrid Down")) << run.Error();
+  ASSERT_EQ(current(), "6");
+  EXPECT_EQ(action(), "0") << "seat 6 was read";
+  for (const std::string& command : commands) EXPECT_TRUE(run.Step("click " + command)) << run.Error();
+  EXPECT_EQ(run.Value("get VoteControlBadReadingCountScNumericEdit"), "2");
+
+  // The faulty list: seat 4 read again leaves it, and seat 7 is current.
+  ASSERT_TRUE(run.Step("select VotingControlFilterGridScRadioGroup 1")) << run.Error();
+  ASSERT_EQ(run.Value("rows VotingScDBGrid"), "2");
+  ASSERT_TRUE(run.Step("row VotingScDBGrid 0") && run.Step("click VoteControlHandleBadReadingTryAgain")) << run.Error();
+  ASSERT_EQ(current(), "7");
+  // Seat 7's menu opens from Action and stays up; meanwhile seat 4 fails anew.
+  ASSERT_TRUE(run.Step("post click VoteControlHandleBadReadingScMenuButton")) << run.Error();
+  ASSERT_TRUE(run.WaitFor([&] { return run.Value("visible VotingControlHandleBadReadingDropDownMenu") == "1"; }, 10s));
+  ASSERT_TRUE(run.WaitFor([&] { return run.Value("rows VotingScDBGrid") == "2"; }, 30s))
+      << "seat 4 did not come back into the faulty list";
+  EXPECT_TRUE(run.Step("click VoteControlHandleBadReadingVoteNo")) << run.Error();
+  EXPECT_TRUE(run.Step("key VotingControlHandleBadReadingDropDownMenu Escape")) << run.Error();
+  // Seat 4 is entered by hand too; with both settled the vote ends.
+  ASSERT_TRUE(run.Step("row VotingScDBGrid 0")) << run.Error();
+  ASSERT_EQ(current(), "4");
+  ASSERT_TRUE(run.Step("click VoteControlHandleBadReadingVoteYes")) << run.Error();
+  ASSERT_TRUE(InfoSays(run, {strVoteInfoVotingDone}, 30s, &said)) << "the vote says '" << said << "'";
+
+  std::vector<std::string> files = test::ResultFileNames(run);
+  ASSERT_FALSE(files.empty()) << "no result file";
+  const std::string text = test::ReadFileText(run.Results() / files.back());
+  for (int seat = 1; seat <= kSeats; ++seat) {
+    const std::string row = test::SeatRowOf(text, seat);
+    // A vote entered by hand is written in capitals.
+    const std::string want = seat == kFirstDead ? "YES" : seat == kSecondDead ? "NO" : WordOf(seat);
+    EXPECT_TRUE(Contains(row, want)) << "seat " << seat << ": " << row;
+    if (seat != kFirstDead && seat != kSecondDead) {
+      for (const char* hand : {"YES", "NO", "ABSTAIN"})
+        EXPECT_FALSE(Contains(row, hand)) << "seat " << seat << ": " << row;
+    }
+  }
+}
+
 // Ten votes of a short time on a line that loses, delays or spoils 3 % of
 // the replies: each ends within its time and 30 s, with its result, asking
 // for its bad readings (then cancelled), or told as failed; none stays

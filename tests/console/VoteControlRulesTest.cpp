@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "database/DataModule3.h"
 #include "engine/StringTable.h"
+#include "engine/VoteNames.h"
 #include "engine/confcont.h"
 #include "platform/tables/Table.h"
 #include "tests/support/TestSupport.h"
@@ -39,6 +41,26 @@ class VoteControlRulesTest : public ::testing::Test {
       seats_.SetFieldValue("VotingUnitIsInVoteMode", 1);
       seats_.Post();
     }
+  }
+  // What the file holds of a seat's reading: result, read error, hand mark
+  // and the request to send vote mode again.
+  std::string RowInFile(int seat) {
+    const test::CommandResult read = test::RunCommand(
+        "sqlite3 -separator ' ' '" + (root_ / kSeatInformationFile).string() +
+        "' \"SELECT ifnull(VoteResult, 0), ifnull(VoteResultReadError, 0), ifnull(VoteResultManuallyEntered, 0), "
+        "ifnull(VotingSendVoteMode, 0) "
+        "FROM SeatInformation WHERE SeatNumber = " +
+        std::to_string(seat) + "\" 2>&1");
+    EXPECT_EQ(read.exitCode, 0) << read.output;
+    std::string text = read.output;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+  // Another connection writes the rows, as the engine's does.
+  void EngineWrites(const std::string& sql) {
+    const test::CommandResult written =
+        test::RunCommand("sqlite3 '" + (root_ / kSeatInformationFile).string() + "' \"" + sql + "\" 2>&1");
+    ASSERT_EQ(written.exitCode, 0) << written.output;
   }
   std::filesystem::path root_ = test::MakeEngineDataRoot();
   TableSession session_;
@@ -172,10 +194,10 @@ TEST_F(VoteControlRulesTest, BadReadingsSettledByHandCountAsSettledTryAgainMakes
   EXPECT_EQ(seats_.FieldByName("SeatNumber").toInt(), 2) << "the cursor keeps its place";
 
   ASSERT_TRUE(seats_.Locate("SeatNumber", 1));
-  EXPECT_FALSE(EnterReadingByHand(seats_, 4)) << "absent is no answer an operator enters";
-  EXPECT_FALSE(EnterReadingByHand(seats_, -1));
+  EXPECT_FALSE(EnterReadingByHand(seats_, 4, true)) << "absent is no answer an operator enters";
+  EXPECT_FALSE(EnterReadingByHand(seats_, -1, true));
   EXPECT_EQ(seats_.FieldByName("VoteResultManuallyEntered").toInt(), 0);
-  ASSERT_TRUE(EnterReadingByHand(seats_, 3));
+  ASSERT_TRUE(EnterReadingByHand(seats_, 3, true));
   EXPECT_EQ(seats_.FieldByName("VoteResult").toInt(), 3);
   EXPECT_EQ(seats_.FieldByName("VoteResultString").toString(), "Yes");
   EXPECT_EQ(seats_.FieldByName("VoteResultUpdated").toInt(), 1);
@@ -183,22 +205,116 @@ TEST_F(VoteControlRulesTest, BadReadingsSettledByHandCountAsSettledTryAgainMakes
   EXPECT_EQ(seats_.FieldByName("VoteResultReadError").toInt(), 1) << "still faulty, but settled";
   EXPECT_EQ(CountUnsettledBadReadings(seats_), 1);
   ASSERT_TRUE(seats_.Locate("SeatNumber", 3));
-  ASSERT_TRUE(EnterReadingByHand(seats_, 0));
+  ASSERT_TRUE(EnterReadingByHand(seats_, 0, true));
   EXPECT_EQ(seats_.FieldByName("VoteResultString").toString(), "Has not voted");
   EXPECT_EQ(CountUnsettledBadReadings(seats_), 0);
 
   // Read again: nothing settled any more; a unit out of vote mode gets it again.
-  TryReadingAgain(seats_);
+  ASSERT_TRUE(TryReadingAgain(seats_, true));
   EXPECT_EQ(seats_.FieldByName("VoteResult").toInt(), 0);
   EXPECT_EQ(seats_.FieldByName("VoteResultReadError").toInt(), 0);
   EXPECT_EQ(seats_.FieldByName("VoteResultManuallyEntered").toInt(), 0);
   EXPECT_EQ(seats_.FieldByName("VotingSendVoteMode").toInt(), 1);
   ASSERT_TRUE(seats_.Locate("SeatNumber", 1));
-  TryReadingAgain(seats_);
+  ASSERT_TRUE(TryReadingAgain(seats_, true)) << "a hand entry may be read again";
   EXPECT_EQ(seats_.FieldByName("VotingSendVoteMode").toInt(), 0) << "a unit in vote mode is only read again";
   // When the reading fails anew it counts as unsettled.
   fail(1, 1);
   EXPECT_EQ(CountUnsettledBadReadings(seats_), 1);
+}
+
+// The one rule every bad-reading command asks: only a present voter's failed
+// reading (entered by hand since or not) while a vote runs. Any other row
+// keeps what it holds, whichever command is given and however it reaches it.
+TEST_F(VoteControlRulesTest, AnActionTouchesOnlyAPresentVotersFailedReadingWhileAVoteRuns) {
+  struct Case {
+    const char* what;
+    Row row;
+    int readError, manual, result;
+    bool voteRunning;
+    bool allowed;
+    bool unsettled;  // counted by Done's check
+  };
+  const Case cases[] = {
+      {"a bad reading", {12, 1012, 1, 1, 1}, 1, 0, 0, true, true, true},
+      {"a bad reading entered by hand", {12, 1012, 1, 1, 1}, 1, 1, 1, true, true, false},
+      {"a read row", {12, 1012, 1, 1, 1}, 0, 0, 3, true, false, false},
+      {"a row read as no vote", {12, 1012, 1, 1, 1}, 0, 0, 0, true, false, false},
+      {"an absent voter's failed reading", {12, 1012, 0, 1, 1}, 1, 0, 0, true, false, false},
+      {"a non-voter's failed reading", {12, 1012, 1, 0, 1}, 1, 0, 0, true, false, false},
+      {"a weightless voter's failed reading", {12, 1012, 1, 1, 0}, 1, 0, 0, true, false, false},
+      {"a bad reading with no vote running", {12, 1012, 1, 1, 1}, 1, 0, 0, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    root_ = test::MakeEngineDataRoot();
+    seats_.Close();
+    Fill({c.row});
+    seats_.Edit();
+    seats_.SetFieldValue("VoteResultReadError", c.readError);
+    seats_.SetFieldValue("VoteResultManuallyEntered", c.manual);
+    seats_.SetFieldValue("VoteResult", c.result);
+    seats_.SetFieldValue("VotingUnitIsInVoteMode", 0);
+    seats_.Post();
+    const std::string before = RowInFile(12);
+    EXPECT_EQ(BadReadingActionAllowed(seats_, c.voteRunning), c.allowed);
+    EXPECT_EQ(CountUnsettledBadReadings(seats_), c.unsettled ? 1 : 0);
+    if (!c.allowed) {
+      // Neither the commands on the current row nor those by seat write.
+      for (int result = VOTE_RESULT_NONE; result <= VOTE_RESULT_YES; ++result) {
+        EXPECT_FALSE(EnterReadingByHand(seats_, result, c.voteRunning)) << result;
+        EXPECT_FALSE(SettleBadReading(seats_, 12, result, c.voteRunning)) << result;
+      }
+      EXPECT_FALSE(TryReadingAgain(seats_, c.voteRunning));
+      EXPECT_FALSE(SettleBadReading(seats_, 12, kReadAgain, c.voteRunning));
+      EXPECT_EQ(RowInFile(12), before) << "the row keeps its reading";
+      continue;
+    }
+    // Entered by hand (again), then read again; once read again the reading
+    // is no longer a failed one and the commands leave it.
+    ASSERT_TRUE(SettleBadReading(seats_, 12, VOTE_RESULT_ABSTAIN, c.voteRunning));
+    EXPECT_EQ(RowInFile(12), "2 1 1 0");
+    ASSERT_TRUE(SettleBadReading(seats_, 12, kReadAgain, c.voteRunning));
+    EXPECT_EQ(RowInFile(12), "0 0 0 1");
+    EXPECT_FALSE(SettleBadReading(seats_, 12, VOTE_RESULT_YES, c.voteRunning));
+    EXPECT_FALSE(EnterReadingByHand(seats_, VOTE_RESULT_YES, c.voteRunning));
+    EXPECT_EQ(RowInFile(12), "0 0 0 1");
+  }
+}
+
+// A command by seat asks the rule of the seat's row as the engine last wrote
+// it, whatever the view still shows, and writes that seat's row alone: a seat
+// that came into the faulty list meanwhile is not touched, and a seat the
+// engine read meanwhile keeps its reading.
+TEST_F(VoteControlRulesTest, ACommandBySeatActsOnThatSeatsRowAsTheEngineLastWroteIt) {
+  std::vector<Row> rows;
+  for (int seat = 1; seat <= 9; ++seat) rows.push_back({seat, 1000 + seat, 1, 1, 1});
+  Fill(rows);
+  // The faulty list, as the voting tab's view shows it.
+  seats_.OnFilterRecord = [](Table& t) { return TDM3::IsBadReading(t); };
+  seats_.SetFiltered(true);
+  EngineWrites("UPDATE SeatInformation SET VoteResultReadError = 1 WHERE SeatNumber IN (7, 9)");
+  seats_.Refresh();
+  ASSERT_EQ(seats_.RecordCount(), 2);
+  ASSERT_TRUE(seats_.Locate("SeatNumber", 7));
+
+  // Seat 4 fails and comes before seat 7; the view has not read it yet.
+  EngineWrites("UPDATE SeatInformation SET VoteResultReadError = 1 WHERE SeatNumber = 4");
+  ASSERT_TRUE(SettleBadReading(seats_, 7, VOTE_RESULT_NO, true));
+  EXPECT_EQ(RowInFile(7), "1 1 1 0");
+  EXPECT_EQ(RowInFile(4), "0 1 0 0") << "the seat that came into the list is untouched";
+  EXPECT_EQ(seats_.FieldByName("SeatNumber").toInt(), 7) << "the seat's row is current";
+  EXPECT_EQ(seats_.RecordCount(), 3) << "the view was read again";
+
+  // The engine reads seat 9 after all; the view still shows it faulty.
+  ASSERT_TRUE(seats_.Locate("SeatNumber", 9));
+  EngineWrites("UPDATE SeatInformation SET VoteResultReadError = 0, VoteResult = 3 WHERE SeatNumber = 9");
+  EXPECT_FALSE(SettleBadReading(seats_, 9, VOTE_RESULT_NO, true));
+  EXPECT_FALSE(SettleBadReading(seats_, 9, kReadAgain, true));
+  EXPECT_EQ(RowInFile(9), "3 0 0 0") << "the delegate's own reading stays";
+  // A seat not in the list.
+  EXPECT_FALSE(SettleBadReading(seats_, 5, VOTE_RESULT_NO, true));
+  EXPECT_EQ(RowInFile(5), "0 0 0 0");
 }
 
 TEST_F(VoteControlRulesTest, EachReportRunsOverItsRowsAndOrder) {

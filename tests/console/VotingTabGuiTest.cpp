@@ -7,10 +7,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -26,9 +29,11 @@
 #include "console/OperatorStep.h"
 #include "console/SmallDialogs.h"
 #include "console/VotingTab.h"
+#include "controls/ScBitBtn.h"
 #include "controls/ScButton.h"
 #include "controls/ScComboBox.h"
 #include "controls/ScComboBoxWidget.h"
+#include "controls/ScDBGridWidget.h"
 #include "controls/ScEditWidget.h"
 #include "controls/ScPageControlWidget.h"
 #include "controls/ScRadioGroup.h"
@@ -212,6 +217,17 @@ class VotingTabPart : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(PressVoteOverTwoSeats(folder, files));
     EndTheVoteInTheEngine();
     Engine().calls.clear();
+  }
+  // Another connection writes the seat rows, as the engine's does.
+  void EngineWrites(const std::string& sql) { test::SqlScript(data_->dataRoot / "SeatInformation.DB", sql); }
+  // A seat's reading as stored: result, read error, entered by hand.
+  std::string Reading(int seat) {
+    std::string text = test::Sqlite(data_->dataRoot / "SeatInformation.DB",
+                                    "SELECT ifnull(VoteResult, 0) || ' ' || ifnull(VoteResultReadError, 0) || ' ' || "
+                                    "ifnull(VoteResultManuallyEntered, 0) FROM SeatInformation WHERE SeatNumber = " +
+                                        std::to_string(seat));
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
   }
   // Seat 1's stored answer.
   std::string SeatOnesVote() {
@@ -580,6 +596,15 @@ TEST_F(VotingTabPart, TheVoteTimeFieldsExitIsNotTakenInsideAStep) {
 TEST_F(VotingTabPart, AFailedReadingIsSettledByHandOnTheCurrentRow) {
   Make({{1, true}, {2, true, 1, true}});
   Table& rows = data_->dm3->SeatInfoForVoteControlTable;
+  // No vote runs: the failed reading left from the last one is not the
+  // operator's to settle.
+  ASSERT_TRUE(rows.Locate("SeatNumber", 2));
+  Tab().VoteControlHandleBadReadingNoVote->trigger();
+  EXPECT_EQ(Reading(2), "0 1 0");
+  WithEngine();
+  ASSERT_NO_FATAL_FAILURE(EnterVoteModeWithEngine());
+  PressVote();
+  ASSERT_NO_FATAL_FAILURE(EngineWrites("UPDATE SeatInformation SET VoteResultReadError = 1 WHERE SeatNumber = 2"));
   ASSERT_TRUE(rows.Locate("SeatNumber", 2));
   Tab().VoteControlHandleBadReadingNoVote->trigger();
   rows.Refresh();
@@ -591,6 +616,200 @@ TEST_F(VotingTabPart, AFailedReadingIsSettledByHandOnTheCurrentRow) {
   ASSERT_TRUE(rows.Locate("SeatNumber", 2));
   EXPECT_EQ(rows.FieldByName("VoteResultManuallyEntered").toInt(), 0);
   EXPECT_EQ(rows.FieldByName("VoteResultReadError").toInt(), 0);
+}
+
+// Action and the grid's menu follow the current row however it moves: a
+// click in the same column as before, the arrow keys. On a row that was read
+// (or an absent voter's) they are off, and their commands given all the same
+// write nothing: the delegate's own reading stays. Back on the failed
+// reading they are on, and once the engine has ended the vote they write
+// nothing either.
+TEST_F(VotingTabPart, ActionFollowsTheCurrentRowAndLeavesEveryReadingButAFailedOneAlone) {
+  Make({{11, true}, {12, true}, {13, true}, {14, true}, {15, false}});
+  WithEngine();
+  ASSERT_NO_FATAL_FAILURE(EnterVoteModeWithEngine());
+  PressVote();
+  // Seat 12's unit did not answer; 13 read Yes, 14 Abstain; 15 is absent
+  // with a failed reading left over.
+  ASSERT_NO_FATAL_FAILURE(
+      EngineWrites("UPDATE SeatInformation SET VoteResult = 3 WHERE SeatNumber IN (11, 13);"
+                   "UPDATE SeatInformation SET VoteResult = 2 WHERE SeatNumber = 14;"
+                   "UPDATE SeatInformation SET VoteResultReadError = 1 WHERE SeatNumber IN (12, 15)"));
+  Tab().ShowVoteProgress(0, 0);
+  sheet_->show();
+  TScDBGridWidget* grid = Tab().VotingScDBGrid;
+  ASSERT_EQ(grid->Rows(), 5) << "every voter is listed";
+  constexpr int kResultColumn = 5;
+  const auto click = [&](int row, int column) {
+    const Rect cell = grid->State().CellRect(row - grid->State().TopRow(), column);
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(2 + (cell.left + cell.right) / 2, 2 + (cell.top + cell.bottom) / 2));
+  };
+  const auto current = [&] { return data_->dm3->SeatInfoForVoteControlTable.FieldByName("SeatNumber").toInt(); };
+  const auto offered = [&] {
+    const bool on = Enabled(Tab().VoteControlHandleBadReadingScMenuButton);
+    EXPECT_EQ(Tab().VotingScDBGridPopupMenu(), on ? Tab().VotingControlHandleBadReadingDropDownMenu : nullptr);
+    return on;
+  };
+  const std::vector<MenuItem*> commands = {
+      Tab().VoteControlHandleBadReadingVoteYes, Tab().VoteControlHandleBadReadingVoteNo,
+      Tab().VoteControlHandleBadReadingVoteAbstain, Tab().VoteControlHandleBadReadingNoVote,
+      Tab().VoteControlHandleBadReadingTryAgain};
+  const auto everyCommand = [&] {
+    for (MenuItem* item : commands) item->trigger();
+  };
+  const std::string readings = Reading(11) + "|" + Reading(13) + "|" + Reading(14) + "|" + Reading(15);
+
+  click(1, kResultColumn);
+  ASSERT_EQ(current(), 12);
+  EXPECT_TRUE(offered()) << "on the failed reading";
+  // The next row's cell in the same column.
+  click(2, kResultColumn);
+  ASSERT_EQ(current(), 13);
+  EXPECT_FALSE(offered()) << "on a read row";
+  everyCommand();
+  EXPECT_EQ(Reading(13), "3 0 0") << "the delegate's own Yes stays";
+  // The arrow keys.
+  QTest::keyClick(grid, Qt::Key_Up);
+  ASSERT_EQ(current(), 12);
+  EXPECT_TRUE(offered()) << "back on the failed reading";
+  QTest::keyClick(grid, Qt::Key_Down);
+  QTest::keyClick(grid, Qt::Key_Down);
+  ASSERT_EQ(current(), 14);
+  EXPECT_FALSE(offered());
+  everyCommand();
+  QTest::keyClick(grid, Qt::Key_Down);
+  ASSERT_EQ(current(), 15);
+  EXPECT_FALSE(offered()) << "an absent voter's failed reading";
+  everyCommand();
+  click(0, kResultColumn);
+  ASSERT_EQ(current(), 11);
+  EXPECT_FALSE(offered());
+  everyCommand();
+  EXPECT_EQ(Reading(11) + "|" + Reading(13) + "|" + Reading(14) + "|" + Reading(15), readings)
+      << "no reading but the failed one was touched";
+  EXPECT_EQ(Reading(12), "0 1 0");
+
+  click(1, 0);
+  ASSERT_EQ(current(), 12);
+  EXPECT_TRUE(offered());
+  Tab().VoteControlHandleBadReadingVoteNo->trigger();
+  EXPECT_EQ(Reading(12), "1 1 1");
+  EXPECT_TRUE(offered()) << "a hand entry may be entered again";
+  // The engine ends the vote; its word is not served yet.
+  Engine().tally.Outcome = VOTE_OUTCOME_DONE;
+  Engine().voteState = VOTE_STATE_IDLE;
+  Tab().VoteControlHandleBadReadingVoteYes->trigger();
+  EXPECT_EQ(Reading(12), "1 1 1") << "the ended vote's result is taken from the rows as they stand";
+  Tab().ShowVoteProgress(0, 0);
+  EXPECT_FALSE(offered());
+}
+
+// In the faulty list the engine writes while the operator chooses: a seat
+// comes into the list before the chosen one, or the chosen one is read after
+// all and leaves it, between choosing the row (or opening the menu) and the
+// click on the command. The entry lands on the chosen seat, or nowhere.
+TEST_F(VotingTabPart, ABadReadingsCommandLandsOnTheSeatChosenOrNowhere) {
+  std::vector<Seat> seats;
+  for (int seat = 1; seat <= 9; ++seat) seats.push_back({seat, true});
+  Make(seats);
+  WithEngine();
+  ASSERT_NO_FATAL_FAILURE(EnterVoteModeWithEngine());
+  PressVote();
+  ASSERT_NO_FATAL_FAILURE(
+      EngineWrites("UPDATE SeatInformation SET VoteResultReadError = 1 WHERE SeatNumber IN (7, 9)"));
+  Tab().ShowVoteProgress(0, 0);
+  data_->host.votingFilter = 1;  // Faulty
+  Tab().VotingControlFilterGridScRadioGroupClick(Tab().VotingControlFilterGridScRadioGroup);
+  sheet_->show();
+  TScDBGridWidget* grid = Tab().VotingScDBGrid;
+  ASSERT_EQ(grid->Rows(), 2);
+  const auto click = [&](int row, int column) {
+    const Rect cell = grid->State().CellRect(row - grid->State().TopRow(), column);
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(2 + (cell.left + cell.right) / 2, 2 + (cell.top + cell.bottom) / 2));
+  };
+  const auto current = [&] { return data_->dm3->SeatInfoForVoteControlTable.FieldByName("SeatNumber").toInt(); };
+  // Opens the menu as open does and runs inside while it is up; the menu is
+  // closed after it in any case. False when no menu opened.
+  const auto insideMenu = [&](const std::function<void()>& open, const std::function<void(QMenu&)>& inside) {
+    bool opened = false;
+    QTimer look;
+    look.setSingleShot(true);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      opened = true;
+      inside(*menu);
+      if (menu->isVisible()) menu->close();
+    });
+    look.start(0);
+    open();
+    look.stop();
+    return opened;
+  };
+  const auto clickItem = [](QMenu& menu, MenuItem* item) {
+    QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, menu.actionGeometry(item).center());
+  };
+  const auto rightClick = [&] {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(40, 40), grid->mapToGlobal(QPoint(40, 40)));
+    QApplication::sendEvent(grid, &event);
+  };
+
+  // Seat 7 chosen; seat 4 fails and comes before it; then the command.
+  click(0, 1);
+  ASSERT_EQ(current(), 7);
+  ASSERT_NO_FATAL_FAILURE(EngineWrites("UPDATE SeatInformation SET VoteResultReadError = 1 WHERE SeatNumber = 4"));
+  Tab().ShowVoteProgress(0, 0);
+  ASSERT_EQ(grid->Rows(), 3);
+  Tab().VoteControlHandleBadReadingVoteAbstain->trigger();
+  EXPECT_EQ(Reading(7), "2 1 1");
+  EXPECT_EQ(Reading(4), "0 1 0");
+
+  // The menu opened on seat 9 from Action; while it is up the engine reads
+  // seat 9 after all, and the list moves the current row to another seat.
+  click(2, 0);
+  ASSERT_EQ(current(), 9);
+  ASSERT_TRUE(Enabled(Tab().VoteControlHandleBadReadingScMenuButton));
+  EXPECT_TRUE(insideMenu([&] { QTest::mouseClick(Tab().VoteControlHandleBadReadingScMenuButton, Qt::LeftButton); },
+                         [&](QMenu& menu) {
+                           EngineWrites(
+                               "UPDATE SeatInformation SET VoteResultReadError = 0, VoteResult = 3 "
+                               "WHERE SeatNumber = 9");
+                           Tab().ShowVoteProgress(0, 0);
+                           EXPECT_NE(current(), 9);
+                           clickItem(menu, Tab().VoteControlHandleBadReadingVoteNo);
+                         }));
+  EXPECT_EQ(Reading(9), "3 0 0") << "the delegate's own reading stays";
+  EXPECT_EQ(Reading(7), "2 1 1");
+  EXPECT_EQ(Reading(4), "0 1 0");
+
+  // The right-click menu opened on seat 7; seat 2 comes into the list.
+  click(1, 3);
+  ASSERT_EQ(current(), 7);
+  EXPECT_TRUE(insideMenu(rightClick, [&](QMenu& menu) {
+    EngineWrites("UPDATE SeatInformation SET VoteResultReadError = 1 WHERE SeatNumber = 2");
+    Tab().ShowVoteProgress(0, 0);
+    clickItem(menu, Tab().VoteControlHandleBadReadingVoteYes);
+  }));
+  EXPECT_EQ(Reading(7), "3 1 1");
+  EXPECT_EQ(Reading(2), "0 1 0");
+  EXPECT_EQ(Reading(4), "0 1 0");
+
+  // A menu closed without a command leaves no seat behind: the command given
+  // later acts on the row current then.
+  ASSERT_TRUE(data_->dm3->SeatInfoForVoteControlTable.Locate("SeatNumber", 4));
+  EXPECT_TRUE(insideMenu(rightClick, [](QMenu& menu) { menu.close(); }));
+  RunWaitingWork([] { return false; });
+  ASSERT_TRUE(data_->dm3->SeatInfoForVoteControlTable.Locate("SeatNumber", 2));
+  Tab().VoteControlHandleBadReadingNoVote->trigger();
+  EXPECT_EQ(Reading(2), "0 1 1");
+  EXPECT_EQ(Reading(4), "0 1 0");
+  // On a read row no menu opens.
+  data_->host.votingFilter = 0;
+  Tab().VotingControlFilterGridScRadioGroupClick(Tab().VotingControlFilterGridScRadioGroup);
+  ASSERT_TRUE(data_->dm3->SeatInfoForVoteControlTable.Locate("SeatNumber", 9));
+  EXPECT_FALSE(insideMenu(rightClick, [](QMenu&) {}));
 }
 
 // The conference's verbs: a new conference numbers its votes from 1, and
