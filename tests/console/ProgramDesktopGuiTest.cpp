@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -370,6 +372,67 @@ TEST_F(ProgramOnADesktop, WithoutAPrintServerPrintWritesThePdfTheDialogOffers) {
     EXPECT_NE(text.output.find(name), std::string::npos) << text.output;
   EXPECT_EQ(test::RunCommand("qpdf --check '" + pdfs[0].string() + "' >/dev/null 2>&1").exitCode, 0);
   ASSERT_TRUE(ClickOnBoxButton("Button1")) << run_.Error();
+}
+
+// At a vote's end with seat 2's unit without contact, by real clicks and keys:
+// a click on the next row in the same column takes Action off and the
+// right-click opens no menu; the arrow key back to seat 2 gives both back, and
+// the menu opened by the right-click enters seat 2's vote by the keyboard.
+// Seat 3's own reading stays.
+TEST_F(ProgramOnADesktop, TheBadReadingMenuFollowsTheRowTheMouseAndTheKeysChoose) {
+  {
+    SettingsStore store(run_.SettingsFile());
+    ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+    store.WriteInteger("DelegateVoteTime", 3);
+  }
+  ASSERT_TRUE(Launch()) << run_.Error();
+  ASSERT_TRUE(run_.StartConference()) << run_.Error();
+  ASSERT_TRUE(run_.Sim().Script({"contact 1002 off"}, 30s));
+  ASSERT_TRUE(run_.StartVote()) << run_.Error();
+  ASSERT_TRUE(run_.Sim().Script({"vote 1001 3", "vote 1003 3", "vote 1004 1"}, 30s));
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("get VoteControlBadReadingCountScNumericEdit") == "1"; }, 60s) &&
+              run_.WaitFor([&] { return run_.Value("get NumberOfFinalVoteReadingsLeftShow") == "1"; }, 60s))
+      << run_.Value("get VoteInfoEdit");
+  const std::string main = desktop_.WaitForWindow("Vandrel Control", 20s);
+  ASSERT_FALSE(main.empty());
+  ASSERT_TRUE(desktop_.Activate(main));
+  int x = 0, y = 0, width = 0, height = 0;
+  const std::string rect = run_.Value("rect VotingScDBGrid");
+  ASSERT_EQ(std::sscanf(rect.c_str(), "%d %d %d %d", &x, &y, &width, &height), 4) << rect;
+  // The grid's frame, its title row, then rows of 18 pixels and a line; the
+  // last name's column.
+  const auto rowY = [&](int row) { return y + 2 + 19 + row * 19 + 9; };
+  const int column = x + 120;
+  const auto menuShown = [&] { return run_.Value("visible VotingControlHandleBadReadingDropDownMenu") == "1"; };
+  const auto rightClick = [&] {
+    return desktop_.XdoTool("mousemove --sync " + std::to_string(column) + " " + std::to_string(rowY(1)) + " click 3");
+  };
+
+  ASSERT_TRUE(desktop_.Click(column, rowY(1)));
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("get VotingScDBGrid text") == "Delegate 2"; }, 10s))
+      << run_.Value("get VotingScDBGrid text");
+  EXPECT_EQ(run_.Value("enabled VoteControlHandleBadReadingScMenuButton"), "1");
+  ASSERT_TRUE(desktop_.Click(column, rowY(2)));
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("get VotingScDBGrid text") == "Delegate 3"; }, 10s));
+  EXPECT_EQ(run_.Value("enabled VoteControlHandleBadReadingScMenuButton"), "0") << "seat 3 was read";
+  ASSERT_TRUE(rightClick());
+  EXPECT_FALSE(run_.WaitFor(menuShown, 1s)) << "a menu opened on seat 3";
+
+  ASSERT_TRUE(desktop_.Keys("Up"));
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("get VotingScDBGrid text") == "Delegate 2"; }, 10s));
+  EXPECT_EQ(run_.Value("enabled VoteControlHandleBadReadingScMenuButton"), "1");
+  ASSERT_TRUE(rightClick());
+  ASSERT_TRUE(run_.WaitFor(menuShown, 10s)) << "no menu on seat 2";
+  // Vote Yes is the first item, Vote No the second.
+  ASSERT_TRUE(desktop_.Keys("Down Down Return"));
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("get VoteInfoEdit") == "Voting done"; }, 30s))
+      << run_.Value("get VoteInfoEdit");
+  std::map<std::uint32_t, int> votes;
+  ASSERT_TRUE(run_.StoredVotes(votes)) << run_.Error();
+  EXPECT_EQ(votes[1001], 3);
+  EXPECT_EQ(votes[1002], 1) << "entered by hand";
+  EXPECT_EQ(votes[1003], 3) << "the delegate's own Yes";
+  EXPECT_EQ(votes[1004], 1);
 }
 
 // The vote-mode window refuses the window manager's close (Alt+F4) while the
