@@ -683,6 +683,8 @@ void VotingTab::VoteControlStartVoteModeScToolButtonClick(QObject*) {
 }
 
 void VotingTab::SetVoteMode(bool on) {
+  // Vote mode's next start asks the engine anew.
+  voteModeRefused_ = false;
   host_.Status().SetVoteModeActive(on);
   host_.VoteModeChanged();
 }
@@ -884,6 +886,10 @@ void VotingTab::VoteControlStartVoteScToolButtonClick(QObject*) {
   // Vote is off meanwhile; a press that comes all the same is told why.
   if (firstPassDue_) {
     ShowVoteInfo(strVoteWaitsForVoteMode, true);
+    return;
+  }
+  if (voteModeRefused_) {
+    ShowVoteInfo(strVoteInfoEngineStopped, true);
     return;
   }
   if (host_.ProgressWindow()) return;
@@ -1254,8 +1260,17 @@ void VotingTab::HandleVoteFinished(std::int32_t, std::int32_t) {
   // failed. Served late (a Cancel or Exit given as the vote ended has kept
   // or ended it, or the next vote was pressed meanwhile), it finds no such
   // vote and does nothing.
-  const std::int32_t outcome = EndedVoteOutcome();
-  if (outcome == VOTE_OUTCOME_NONE) return;
+  std::int32_t outcome = EndedVoteOutcome();
+  if (outcome == VOTE_OUTCOME_NONE) {
+    if (!TransferFailed()) return;
+    // The engine ended vote mode's transfer as failed (its thread stopped):
+    // the window waiting for the transfer's first pass would wait for good
+    // and goes now, and the failure is told as a failed vote's is, once.
+    CloseVoteModeWindow();
+    VoteControlStartVoteScToolButton->setEnabled(false);
+    voteEndDue_ = true;
+    outcome = VOTE_OUTCOME_FAILED;
+  }
   // The vote as it ended, before any step changes the window or the seats;
   // its marker is written first, so that a kill from then on leaves the vote
   // to the next start's recovery (a marker refused is in the event log now
@@ -1322,6 +1337,16 @@ void VotingTab::CompleteHeldVote() {
 
 bool VotingTab::FinishedVoteDue() { return EndedVoteOutcome() == VOTE_OUTCOME_DONE; }
 
+bool VotingTab::TransferFailed() {
+  ConferenceVerbs* engine = host_.Engine();
+  // An engine that has refused vote mode since has had its failure told.
+  if (!engine || !WaitingForVote() || voteEndDue_ || voteModeRefused_ || engine->GetVoteState() != VOTE_STATE_IDLE)
+    return false;
+  VoteTally tally{};
+  engine->GetVoteTally(tally);
+  return tally.Outcome == VOTE_OUTCOME_FAILED;
+}
+
 std::int32_t VotingTab::EndedVoteOutcome() {
   ConferenceVerbs* engine = host_.Engine();
   if (!voteEndDue_ || !engine || engine->GetVoteState() != VOTE_STATE_IDLE) return VOTE_OUTCOME_NONE;
@@ -1359,9 +1384,12 @@ void VotingTab::OpenVoteModeWindow() {
   voteModeWindow_ = progress;
   firstPassDue_ = true;
   VoteControlStartVoteScToolButton->setEnabled(false);
-  // No engine to tell of it, or one that refused: no end will come.
+  // No engine to tell of it, or one that refused: no end will come. An
+  // engine refuses vote mode, which is on, only once its thread has stopped.
   ConferenceVerbs* engine = host_.Engine();
-  if (!engine || !engine->EnterVoteMode(false)) CloseVoteModeWindow();
+  if (engine && engine->EnterVoteMode(false)) return;
+  voteModeRefused_ = engine != nullptr;
+  CloseVoteModeWindow();
 }
 
 void VotingTab::CloseVoteModeWindow() {
@@ -1374,11 +1402,12 @@ void VotingTab::CloseVoteModeWindow() {
   EnableVote();
 }
 
-void VotingTab::EnableVote() { VoteControlStartVoteScToolButton->setEnabled(!firstPassDue_); }
+void VotingTab::EnableVote() { VoteControlStartVoteScToolButton->setEnabled(!firstPassDue_ && !voteModeRefused_); }
 
 bool VotingTab::WaitingForVote() const { return VoteModeActive() && !votingStarted_; }
 
 void VotingTab::ShowWaitingStatus() {
+  if (voteModeRefused_) return ShowVoteInfo(strVoteInfoEngineStopped, true);
   if (firstPassDue_) return ShowVoteInfo(strVoteWaitsForVoteMode);
   ConferenceVerbs* engine = host_.Engine();
   const QString missing = engine ? VoteModeNotTakenText(engine->GetSeatsWithoutVoteMode()) : QString();
@@ -1446,7 +1475,8 @@ void VotingTab::RunAfterVoteActions(std::int32_t outcome) {
   if (outcome != VOTE_OUTCOME_FAILED && outcome != VOTE_OUTCOME_CANCELLED) return;
   ShowVoteInfo(outcome == VOTE_OUTCOME_FAILED ? strVoteInfoVotingFailed : strVoteInfoVotingInterrupted);
   // Nothing to keep: the reset asks no question and the units go back to
-  // vote mode for the next vote.
+  // vote mode for the next vote (an engine that stopped refuses it, and the
+  // window waiting for it goes at once).
   afterVote_.NothingToKeep();
   VoteControlCancelVoteScToolButton->setEnabled(false);
   VoteControlResetVoteResultScToolButtonClick(VoteControlResetVoteResultScToolButton);

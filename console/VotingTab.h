@@ -236,7 +236,8 @@ class VotingTab : private AfterVoteHost {
   // the engine says the transfer has gone once through every seat.
   void OpenVoteModeWindow();
   void CloseVoteModeWindow();
-  // Vote on, unless the vote-mode window is still up.
+  // Vote on, unless the vote-mode window is still up or the engine has
+  // refused vote mode.
   void EnableVote();
   // Vote mode on or off, for the engine and the data modules (the meeting's
   // status) and for the window's layout.
@@ -269,9 +270,14 @@ class VotingTab : private AfterVoteHost {
   // them already, or the vote was reset meanwhile: a later vote's end is
   // its own).
   void EndFinishedVote(std::int32_t outcome);
-  // A vote the engine ended as failed: nothing of it is kept (no marker, no
-  // number); the operator is told why, and vote mode starts again.
+  // A vote or a transfer the engine ended as failed (its thread stopped):
+  // nothing of it is kept (no marker, no number); the operator is told why
+  // and that Exit leaves vote mode, and vote mode is asked of the engine
+  // again, which refuses it.
   void EndFailedVote();
+  // The engine ended vote mode's transfer as failed while the tab waits for
+  // Vote, and the tab has not taken that end yet.
+  bool TransferFailed();
   // The outcome of the vote pressed once the engine has ended it, done or
   // failed, while its end is still the window's to run (none: not ended, or
   // ended already).
@@ -343,11 +349,16 @@ class VotingTab : private AfterVoteHost {
   // window refuses to close (should it go all the same, the pass's end still
   // gives Vote).
   bool firstPassDue_ = false;
+  // The engine refused vote mode while it is on (its thread has stopped):
+  // Vote stays off and the status line says that Exit is the way out, until
+  // vote mode is left.
+  bool voteModeRefused_ = false;
   // The floor's release countdown in timer ticks (the window's timer counts it).
   std::int32_t speakerReleaseTicks_ = 0;
   bool voteSeatPictureLoaded_ = false, votingStarted_ = false, voteResetDone_ = false;
-  // The vote pressed has not ended for the window yet: its end (the
-  // engine's notice, Cancel or Exit) is handled once.
+  // The vote pressed (or the transfer the engine failed) has not ended for
+  // the window yet: its end (the engine's notice, Cancel or Exit) is handled
+  // once.
   bool voteEndDue_ = false;
   // Counts the votes pressed: an end that waited for a step belongs to its own.
   std::uint64_t voteId_ = 0;

@@ -68,7 +68,8 @@ class ConferenceVerbs {
   virtual void SetUnitTestActive(bool flag) = 0;
 
   // Votes. All but ResetVote and GetVoteState return false and do nothing
-  // unless the main window is in vote mode.
+  // unless the main window is in vote mode; an engine that has stopped for
+  // good refuses all but those and CancelVote, which then ends at once.
   virtual void ResetVote() = 0;
   virtual std::int32_t GetVoteState() const = 0;
   virtual bool EnterVoteMode(bool singlePass) = 0;

@@ -32,10 +32,25 @@ constexpr std::uint8_t kNoAnswer = 5;
 // Main-thread operations
 
 VoteMachine::VoteMachine(ConferenceExchange& exchange, WorkTables& tables, const ConferenceSettings& settings,
-                         std::function<bool()> engineRuns)
-    : exchange_(exchange), tables_(tables), settings_(settings), engineRuns_(std::move(engineRuns)) {}
+                         std::function<bool()> engineRuns, std::function<bool()> engineEnded)
+    : exchange_(exchange),
+      tables_(tables),
+      settings_(settings),
+      engineRuns_(std::move(engineRuns)),
+      engineEnded_(std::move(engineEnded)) {}
 
 bool VoteMachine::VoteModeActive() const { return exchange_.Status().VoteModeActive(); }
+
+bool VoteMachine::TakesVerbs() const { return VoteModeActive() && !engineEnded_(); }
+
+bool VoteMachine::MoveTo(std::int32_t state) {
+  state_ = state;
+  if (!engineEnded_()) return true;
+  // The engine's last word (EngineStops) may have read the state before this
+  // store: the state goes back, unless that word has ended it already.
+  state_.compare_exchange_strong(state, VOTE_STATE_IDLE);
+  return false;
+}
 
 void VoteMachine::Reset() {
   state_ = VOTE_STATE_IDLE;
@@ -44,7 +59,7 @@ void VoteMachine::Reset() {
 }
 
 bool VoteMachine::EnterVoteMode(bool singlePass) {
-  if (!VoteModeActive()) return false;
+  if (!TakesVerbs()) return false;
   singlePass_ = singlePass;
   stop_ = false;
   {
@@ -52,12 +67,11 @@ bool VoteMachine::EnterVoteMode(bool singlePass) {
     tally_.Outcome = VOTE_OUTCOME_NONE;
     failureCause_.clear();
   }
-  state_ = VOTE_STATE_RESET;
-  return true;
+  return MoveTo(VOTE_STATE_RESET);
 }
 
 bool VoteMachine::StopVoteModeTransfer(std::chrono::milliseconds bound) {
-  if (!VoteModeActive() || state_.load() != VOTE_STATE_SENDING) return false;
+  if (!TakesVerbs() || state_.load() != VOTE_STATE_SENDING) return false;
   singlePass_ = true;
   stop_ = true;
   // The main thread keeps processing events meanwhile; an engine that stops
@@ -71,7 +85,7 @@ bool VoteMachine::StopVoteModeTransfer(std::chrono::milliseconds bound) {
 }
 
 bool VoteMachine::StartVoting() {
-  if (!VoteModeActive()) return false;
+  if (!TakesVerbs()) return false;
   tenths_ = 0;
   {
     CriticalSectionGuard guard(tallyLock_);
@@ -85,12 +99,11 @@ bool VoteMachine::StartVoting() {
     seatsWithoutVoteMode_.clear();
   }
   timerOn_ = false;
-  state_ = VOTE_STATE_START_READING;
-  return true;
+  return MoveTo(VOTE_STATE_START_READING);
 }
 
 bool VoteMachine::StopVoteTimer() {
-  if (!VoteModeActive()) return false;
+  if (!TakesVerbs()) return false;
   CriticalSectionGuard guard(tallyLock_);
   tally_.Outcome = VOTE_OUTCOME_NONE;
   tally_.SecondsLeft = 0;
@@ -98,13 +111,12 @@ bool VoteMachine::StopVoteTimer() {
 }
 
 bool VoteMachine::LeaveVoteMode() {
-  if (!VoteModeActive()) return false;
+  if (!TakesVerbs()) return false;
   {
     CriticalSectionGuard guard(tallyLock_);
     tally_.Outcome = VOTE_OUTCOME_NONE;
   }
-  state_ = VOTE_STATE_LEAVING;
-  return true;
+  return MoveTo(VOTE_STATE_LEAVING);
 }
 
 bool VoteMachine::Cancel(std::chrono::milliseconds bound) {
@@ -140,7 +152,7 @@ std::string VoteMachine::FailureCause() {
 }
 
 bool VoteMachine::ClearDrawnMarks(const std::vector<DrawnVoteMark>& marks) {
-  if (!VoteModeActive()) return false;
+  if (!TakesVerbs()) return false;
   CriticalSectionGuard guard(marksLock_);
   for (const DrawnVoteMark& mark : marks) pendingMarks_[mark.SeatNumber] = mark;
   return true;
@@ -331,16 +343,17 @@ void VoteMachine::Fail(const std::string& cause) {
     tally_.SecondsLeft = 0;
     failureCause_ = cause;
   }
-  // A vote's end is told as a done vote's is; the window reads the outcome.
-  if (state == VOTE_STATE_START_READING || state == VOTE_STATE_READING) {
-    exchange_.Post(EngineNotice::VoteFinished);
+  // A vote's end is told as a done vote's is, and a transfer's with the same
+  // notice: the window reads the outcome, and a window waiting for the
+  // transfer's first pass would wait for good.
+  exchange_.Post(EngineNotice::VoteFinished);
+  if (state == VOTE_STATE_START_READING || state == VOTE_STATE_READING)
     exchange_.Post(EngineNotice::VoteProgress, 0, 0);
-  }
 }
 
 void VoteMachine::EngineStops(const std::string& cause) {
   const std::int32_t state = state_.load();
-  if (state == VOTE_STATE_SENDING || state == VOTE_STATE_START_READING || state == VOTE_STATE_READING) Fail(cause);
+  if (state != VOTE_STATE_IDLE && state != VOTE_STATE_LEAVING) Fail(cause);
 }
 
 bool VoteMachine::HasPendingMarks() {

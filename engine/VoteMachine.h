@@ -70,11 +70,15 @@ class VoteMachine {
   };
 
   // engineRuns: whether the engine is running passes (not suspended, active).
+  // engineEnded: whether the engine's thread has left its loop for good.
   VoteMachine(ConferenceExchange& exchange, WorkTables& tables, const ConferenceSettings& settings,
-              std::function<bool()> engineRuns);
+              std::function<bool()> engineRuns, std::function<bool()> engineEnded);
 
   // Main thread. All but Reset and State return false and do nothing unless
-  // the main window is in vote mode. The waits process events, at most bound.
+  // the main window is in vote mode; all but Reset, State and Cancel refuse
+  // once the engine's loop has ended (nothing would carry them out), and
+  // Cancel then ends the vote at once. The waits process events, at most
+  // bound.
   void Reset();
   std::int32_t State() const { return state_.load(); }
   bool EnterVoteMode(bool singlePass);
@@ -113,13 +117,19 @@ class VoteMachine {
   // Main thread: the 100 ms tick, counting the vote time down.
   void Tick();
   // Engine thread: the engine's thread ends on an error it cannot go on
-  // from; a transfer or a vote under way ends failed with the cause, and a
-  // vote's end is told as any vote's end, so that the operator is not left
-  // waiting for readings nobody takes.
+  // from; a transfer (from its reset on) or a vote under way ends failed with
+  // the cause, and its end is told as a vote's end is, so that the operator
+  // is not left waiting for a transfer or readings nobody takes. Leaving vote
+  // mode is left to the window's bounded wait.
   void EngineStops(const std::string& cause);
 
  private:
   bool VoteModeActive() const;
+  // The main window is in vote mode and the engine's loop has not ended.
+  bool TakesVerbs() const;
+  // The main thread's move to the state an operation asked for; false, and
+  // the machine idle, when the engine's loop ended meanwhile.
+  bool MoveTo(std::int32_t state);
   void ResetSeats();
   void Sending();
   void EndFirstPass();
@@ -187,6 +197,7 @@ class VoteMachine {
   WorkTables& tables_;
   const ConferenceSettings& settings_;
   std::function<bool()> engineRuns_;
+  std::function<bool()> engineEnded_;
   CentralUnitMessage reply_;
 
   std::atomic<std::int32_t> state_{VOTE_STATE_IDLE};

@@ -29,7 +29,8 @@ ConferenceController::ConferenceController(bool createSuspended, ConferenceEngin
       platform_(exchange_, manager_, settings_, warning_),
       channels_(exchange_, manager_, settings_, warning_, clearance_, setup_.camera),
       lists_(exchange_, tables_, manager_, settings_, placements_, platform_),
-      votes_(exchange_, tables_, settings_, [this] { return EngineRuns(); }),
+      votes_(
+          exchange_, tables_, settings_, [this] { return EngineRuns(); }, [this] { return loopEnded_.load(); }),
       dialler_(exchange_, *this),
       requests_(exchange_, tables_, manager_, settings_, placements_, clearance_, *this),
       pushes_(exchange_, parameters_) {
@@ -62,7 +63,7 @@ void ConferenceController::Activate() { active_ = true; }
 
 bool ConferenceController::Deactivate() {
   if (!active_.load()) return !activePass_.load();
-  if (EngineSuspended() || Finished() || IsCurrentThread()) {
+  if (EngineSuspended() || Finished() || loopEnded_.load() || IsCurrentThread()) {
     // Nobody runs a pass that could clear the request.
     active_ = false;
     return true;
@@ -97,6 +98,9 @@ void ConferenceController::Execute() {
       if (text != passFailure) exchange_.TableWriteFailed(text);
       passFailure = text;
     } catch (const std::exception& e) {
+      // Ended before the vote's end is told: the window's answer to that
+      // notice (vote mode again) must find the engine refusing it.
+      loopEnded_ = true;
       exchange_.Log(std::string("the engine stops: ") + e.what());
       votes_.EngineStops(std::string("the engine stopped: ") + e.what());
       break;
@@ -104,6 +108,7 @@ void ConferenceController::Execute() {
     // The ticks pace the polls whether the pass sleeps or not.
     if (!atOnce) SleepFor(std::chrono::milliseconds(kPassSleepMs));
   }
+  loopEnded_ = true;
   deactivateRequested_ = false;
 }
 

@@ -209,7 +209,8 @@ class ConferenceController : public Thread, public ConferenceVerbs {
   void SetUnitTestActive(bool flag) override { settings_.SetUnitTestActive(flag); }
 
   // Votes (main thread). All but ResetVote and GetVoteState return false and
-  // do nothing unless the main window is in vote mode.
+  // do nothing unless the main window is in vote mode; once the thread's loop
+  // has ended all but those and CancelVote refuse, and CancelVote ends at once.
   void ResetVote() override { votes_.Reset(); }
   std::int32_t GetVoteState() const override { return votes_.State(); }
   bool EnterVoteMode(bool singlePass) override { return votes_.EnterVoteMode(singlePass); }
@@ -315,7 +316,9 @@ class ConferenceController : public Thread, public ConferenceVerbs {
   void Execute() override;
 
  private:
-  bool EngineRuns() const { return !EngineSuspended() && active_.load(); }
+  // Passes are run: the thread is started, not paused, active, and its loop
+  // has not ended (a thread that stopped on an error runs nothing more).
+  bool EngineRuns() const { return !loopEnded_.load() && !EngineSuspended() && active_.load(); }
   // A setting changed how the meeting runs: microphones off, requests and lists cleared.
   void StartOver();
   void ShowNoSpeakerWhileSilent();
@@ -327,6 +330,9 @@ class ConferenceController : public Thread, public ConferenceVerbs {
   std::atomic<bool> deactivateRequested_{false};
   // A pass is doing the active engine's work.
   std::atomic<bool> activePass_{false};
+  // The thread's loop has ended (terminated, or stopped on an error): no pass
+  // follows, whatever the thread's flags say.
+  std::atomic<bool> loopEnded_{false};
   std::atomic<std::int64_t> longestPassMicros_{0};
   bool channelsCleared_ = false;  // engine thread: the window was told no microphone is on (a silent line)
   TickCountdown statusPoll_{3}, requestPoll_{2};

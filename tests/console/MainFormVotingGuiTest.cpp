@@ -13,7 +13,9 @@
 
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "controls/ScBitBtn.h"
@@ -528,6 +530,74 @@ TEST_F(VotingTabTest, LeavingVoteModeIsBoundedWhenTheEngineDoesNotAnswer) {
                                          "ended here."});
   EXPECT_FALSE(Form().Voting().VoteControlStartVoteModeScToolButton->isEnabledTo(&Form())) << "no conference runs";
 }
+
+// The engine's thread stops on an error during vote mode's transfer, while
+// "Starting vote mode" waits for its first pass, or during a vote: the
+// operator is told that the engine stopped and that Exit leaves vote mode,
+// no window is left waiting, Vote stays off, and Exit leaves vote mode at
+// once.
+struct EngineStop {
+  const char* name;
+  bool duringVote;
+  std::function<bool(ConferenceController&)> when;
+};
+
+void PrintTo(const EngineStop& stop, std::ostream* out) { *out << stop.name; }
+
+class EngineStopTest : public VotingTabTest, public ::testing::WithParamInterface<EngineStop> {};
+
+TEST_P(EngineStopTest, TheOperatorIsToldAndExitLeavesVoteModeAtOnce) {
+  stopEngineWhen_ = GetParam().when;
+  ASSERT_NO_FATAL_FAILURE(Start(Assembly()));
+  if (GetParam().duringVote) {
+    ASSERT_NO_FATAL_FAILURE(EnterVoteMode());
+    ASSERT_NO_FATAL_FAILURE(StartVoting(QStringLiteral("0:30"), {"vote 1001 3"}));
+  } else {
+    Form().Voting().VoteControlStartVoteModeScToolButtonClick(Form().Voting().VoteControlStartVoteModeScToolButton);
+    ASSERT_TRUE(Form().Voting().VoteModeActive());
+  }
+  const std::string told =
+      "The vote failed: the engine stopped: the meeting's state is gone. Vote mode can be left with Exit; the program "
+      "must be started again to reach the central unit.";
+  ASSERT_TRUE(WaitFor([&] { return !boxes_.empty(); })) << "the operator is told";
+  WaitProcessingEvents([] { return false; }, nullptr, 300ms);  // and whatever a second word would do
+  std::vector<std::string> texts;
+  for (const QString& box : boxes_) texts.push_back(box.toStdString());
+  EXPECT_EQ(texts, std::vector<std::string>{told});
+  EXPECT_EQ(ProgressBarForm, nullptr) << "no window waits for vote mode";
+  const auto windows = Form().findChildren<TProgressBarForm*>();
+  EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
+                          [](TProgressBarForm* w) {
+                            return w->isVisible() && w->windowTitle().startsWith(QStringLiteral("Starting vote mode"));
+                          }),
+            0);
+  EXPECT_TRUE(Form().Voting().VoteModeActive());
+  EXPECT_FALSE(Form().Voting().VotingStarted());
+  EXPECT_EQ(Form().Voting().VoteInfoEdit->text().toStdString(), "The engine has stopped: leave vote mode with Exit");
+  EXPECT_FALSE(Form().Voting().VoteControlStartVoteScToolButton->isEnabledTo(&Form()));
+  EXPECT_EQ(Form().Voting().VoteSerialNumber(), 0);
+
+  boxes_.clear();
+  ASSERT_TRUE(Form().Voting().VoteControlStopVoteModeScToolButton->isEnabledTo(&Form()));
+  const auto started = std::chrono::steady_clock::now();
+  Form().Voting().VoteControlStopVoteModeScToolButtonClick(Form().Voting().VoteControlStopVoteModeScToolButton);
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_LT(took, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  EXPECT_FALSE(Form().Voting().VoteModeActive());
+  EXPECT_TRUE(boxes_.empty()) << "Exit waited for nobody: " << (boxes_.empty() ? "" : boxes_[0].toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DuringTheTransferOrTheVote, EngineStopTest,
+    ::testing::Values(EngineStop{"TransfersFirstPass", false,
+                                 [](ConferenceController& e) {
+                                   VoteTally t;
+                                   e.GetVoteTally(t);
+                                   return e.GetVoteState() == VOTE_STATE_SENDING && t.ReadingsDone >= 1;
+                                 }},
+                      EngineStop{"Vote", true,
+                                 [](ConferenceController& e) { return e.GetVoteState() == VOTE_STATE_READING; }}),
+    [](const ::testing::TestParamInfo<EngineStop>& info) { return std::string(info.param.name); });
 
 TEST_F(VotingTabTest, ACancelledVoteResetsForTheNextOneAndDoesNotCount) {
   ASSERT_NO_FATAL_FAILURE(Start(Assembly()));

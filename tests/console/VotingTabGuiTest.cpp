@@ -438,10 +438,13 @@ TEST_F(VotingTabPart, TheStatusLineNamesTheUnitsThatHaveNotTakenVoteMode) {
 }
 
 // A vote the engine ends as failed is told, after the notices and after any
-// step under way, and vote mode starts again for the next vote: nothing of
-// it is kept (no marker, no number), nothing says "Voting started". Cancel or
-// Exit that ended it first leave nothing to do: its word given inside their
-// waits is not a second end.
+// step under way, and vote mode is asked of the engine again for the next
+// vote: nothing of it is kept (no marker, no number), nothing says "Voting
+// started". Cancel or Exit that ended it first leave nothing to do: its word
+// given inside their waits is not a second end. An engine fails a vote when
+// its thread stops, and then refuses vote mode: no window waits for a
+// transfer, Vote stays off, the status line and the box say that Exit is the
+// way out, and Exit leaves vote mode without waiting for the engine.
 TEST_F(VotingTabPart, AVoteTheEngineFailedIsToldAndVoteModeStartsAgainOnce) {
   enum class Way { Word, WordInsideAStep, WordInsideCancelsWait, ExitFirst };
   const struct {
@@ -449,15 +452,20 @@ TEST_F(VotingTabPart, AVoteTheEngineFailedIsToldAndVoteModeStartsAgainOnce) {
     Way way;
     bool told;
     bool voteModeAfter;
+    bool stopped;  // the engine refuses vote mode from the failure on, as a stopped engine does
   } cases[] = {
-      {"the engine's word", Way::Word, true, true},
-      {"the word inside another step", Way::WordInsideAStep, true, true},
-      {"the word inside Cancel's wait", Way::WordInsideCancelsWait, false, true},
-      {"Exit before the word", Way::ExitFirst, false, false},
+      {"the engine's word", Way::Word, true, true, false},
+      {"the word inside another step", Way::WordInsideAStep, true, true, false},
+      {"the word inside Cancel's wait", Way::WordInsideCancelsWait, false, true, false},
+      {"Exit before the word", Way::ExitFirst, false, false, false},
+      {"a stopped engine's word", Way::Word, true, true, true},
+      {"a stopped engine's word inside another step", Way::WordInsideAStep, true, true, true},
+      {"a stopped engine's word inside Cancel's wait", Way::WordInsideCancelsWait, false, true, true},
+      {"Exit before a stopped engine's word", Way::ExitFirst, false, false, true},
   };
   const std::string told =
-      "The vote failed: unit 1002 did not take vote mode. Its readings are discarded; the units are put into vote "
-      "mode again.";
+      "The vote failed: the engine stopped: the line's thread failed. Vote mode can be left with Exit; the program "
+      "must be started again to reach the central unit.";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::filesystem::path folder = test::MakeTempFolder("vote-files");
@@ -469,7 +477,8 @@ TEST_F(VotingTabPart, AVoteTheEngineFailedIsToldAndVoteModeStartsAgainOnce) {
     const auto failTheVote = [&] {
       engine.tally.Outcome = VOTE_OUTCOME_FAILED;
       engine.voteState = VOTE_STATE_IDLE;
-      engine.voteFailureCause = "unit 1002 did not take vote mode";
+      engine.voteFailureCause = "the engine stopped: the line's thread failed";
+      engine.enterVoteModeAnswer = engine.leaveVoteModeAnswer = !c.stopped;
       Tab().HandleVoteFinished(0, 0);
     };
     switch (c.way) {
@@ -506,7 +515,8 @@ TEST_F(VotingTabPart, AVoteTheEngineFailedIsToldAndVoteModeStartsAgainOnce) {
     EXPECT_EQ(engine.Count("EnterVoteMode"), c.voteModeAfter ? 1 : 0) << "vote mode sent again, once";
     const auto windows = sheet_->findChildren<TProgressBarForm*>();
     EXPECT_EQ(std::count_if(windows.begin(), windows.end(), [](TProgressBarForm* w) { return w->isVisible(); }),
-              c.voteModeAfter ? 1 : 0);
+              c.voteModeAfter && !c.stopped ? 1 : 0);
+    EXPECT_EQ(Host().ProgressWindow() != nullptr, c.voteModeAfter && !c.stopped);
     EXPECT_EQ(Host().status.VoteModeActive(), c.voteModeAfter);
     EXPECT_FALSE(Tab().VotingStarted());
     EXPECT_FALSE(Enabled(Tab().VoteControlCancelVoteScToolButton));
@@ -515,11 +525,96 @@ TEST_F(VotingTabPart, AVoteTheEngineFailedIsToldAndVoteModeStartsAgainOnce) {
     EXPECT_FALSE(
         std::filesystem::exists(data_->dm3->SeatInfoWorkTable.FilePath().parent_path() / kFinishedVoteMarkerFile));
     EXPECT_TRUE(std::filesystem::is_empty(folder)) << "no file of the vote";
-    if (c.voteModeAfter) {
+    if (c.voteModeAfter && !c.stopped) {
       EXPECT_EQ(Tab().VoteInfoEdit->text(), Info(strVoteWaitsForVoteMode));
       Tab().StepProgressWindow(2, 1);
       EXPECT_TRUE(Enabled(Tab().VoteControlStartVoteScToolButton)) << "the next vote";
     }
+    if (c.voteModeAfter && c.stopped) {
+      EXPECT_EQ(Tab().VoteInfoEdit->text().toStdString(), Info(strVoteInfoEngineStopped).toStdString());
+      EXPECT_FALSE(Enabled(Tab().VoteControlStartVoteScToolButton)) << "nothing would run the vote";
+      PressVote();
+      EXPECT_FALSE(Tab().VotingStarted());
+      EXPECT_EQ(engine.Count("StartVoting"), 0);
+      EXPECT_TRUE(Enabled(Tab().VoteControlStopVoteModeScToolButton));
+      boxes_.boxes.clear();
+      Tab().VoteControlStopVoteModeScToolButton->Click();
+      EXPECT_FALSE(Host().status.VoteModeActive()) << "Exit is the way out";
+      EXPECT_EQ(engine.Count("LeaveVoteMode"), 1);
+      EXPECT_TRUE(boxes_.boxes.empty()) << "nothing to confirm: the engine took no leave to wait for";
+      EXPECT_EQ(Host().ProgressWindow(), nullptr);
+    }
+  }
+}
+
+// A transfer the engine ends as failed (its thread stopped) is told as a
+// failed vote is, once, whether "Starting vote mode" still waits for its
+// first pass or the tab waits for Vote: the window goes, the engine asked for
+// vote mode again refuses it, and Exit is the way out. Told late, after Exit,
+// it finds nothing to tell.
+TEST_F(VotingTabPart, ATransferTheEngineFailedClosesItsWindowAndIsToldOnce) {
+  const struct {
+    const char* name;
+    bool firstPassEnded;
+    bool exitFirst;
+  } cases[] = {
+      {"during the first pass", false, false},
+      {"while the tab waits for Vote", true, false},
+      {"Exit before the word", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make({{1, true}, {2, true}});
+    test::FakeConferenceEngine& engine = WithEngine();
+    StartVoteMode();
+    ASSERT_TRUE(Host().status.VoteModeActive());
+    ASSERT_NE(Host().ProgressWindow(), nullptr);
+    if (c.firstPassEnded) {
+      Tab().StepProgressWindow(2, 1);
+      ASSERT_EQ(Host().ProgressWindow(), nullptr);
+    }
+    engine.voteState = VOTE_STATE_SENDING;
+    boxes_.boxes.clear();
+    if (c.exitFirst) Tab().VoteControlStopVoteModeScToolButton->Click();
+    // The engine's thread stops: it fails the transfer and refuses vote mode.
+    engine.tally.Outcome = VOTE_OUTCOME_FAILED;
+    engine.voteState = VOTE_STATE_IDLE;
+    engine.voteFailureCause = "the engine stopped: the line's thread failed";
+    engine.enterVoteModeAnswer = engine.leaveVoteModeAnswer = false;
+    Tab().HandleVoteFinished(0, 0);
+    if (!c.exitFirst) {
+      EXPECT_EQ(Host().ProgressWindow(), nullptr) << "closed at the word, before the box";
+      EXPECT_FALSE(Enabled(Tab().VoteControlStartVoteScToolButton));
+    }
+    RunWaitingWork([&] { return !boxes_.boxes.empty(); });
+    RunWaitingWork([] { return false; });
+    Tab().HandleVoteFinished(0, 0);  // a word served twice is told once
+    RunWaitingWork([] { return false; });
+
+    std::vector<std::string> texts;
+    for (const auto& box : boxes_.boxes) texts.push_back(box.text.toStdString());
+    EXPECT_EQ(texts, c.exitFirst ? std::vector<std::string>{}
+                                 : std::vector<std::string>{
+                                       "The vote failed: the engine stopped: the line's thread failed. Vote mode can "
+                                       "be left with Exit; the program must be started again to reach the central "
+                                       "unit."});
+    EXPECT_EQ(Host().ProgressWindow(), nullptr);
+    const auto windows = sheet_->findChildren<TProgressBarForm*>();
+    EXPECT_EQ(std::count_if(windows.begin(), windows.end(), [](TProgressBarForm* w) { return w->isVisible(); }), 0);
+    EXPECT_EQ(Tab().VoteSerialNumber(), 0);
+    EXPECT_FALSE(
+        std::filesystem::exists(data_->dm3->SeatInfoWorkTable.FilePath().parent_path() / kFinishedVoteMarkerFile));
+    if (c.exitFirst) {
+      EXPECT_FALSE(Host().status.VoteModeActive());
+      continue;
+    }
+    EXPECT_EQ(engine.Count("EnterVoteMode"), 2) << "vote mode's start, and the reset's, refused";
+    EXPECT_TRUE(Host().status.VoteModeActive());
+    EXPECT_EQ(Tab().VoteInfoEdit->text().toStdString(), Info(strVoteInfoEngineStopped).toStdString());
+    EXPECT_FALSE(Enabled(Tab().VoteControlStartVoteScToolButton));
+    Tab().VoteControlStopVoteModeScToolButton->Click();
+    EXPECT_FALSE(Host().status.VoteModeActive());
+    EXPECT_EQ(boxes_.boxes.size(), 1u) << "Exit asks and tells nothing";
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "platform/tables/Table.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
+#include "tests/support/engine/StoppingHost.h"
 
 namespace vandrel::test {
 
@@ -104,8 +106,13 @@ class VotingTabTest : public ::testing::Test {
     options.insert(options.end(), simOptions.begin(), simOptions.end());
     ASSERT_TRUE(rig_->StartSimulator(options, error)) << error;
     rig_->Setup().host = &form->Meeting();
+    if (stopEngineWhen_) {
+      stoppingHost_ = std::make_unique<StoppingHost>(form->Meeting(), stopEngineWhen_);
+      rig_->Setup().host = stoppingHost_.get();
+    }
     const ConferenceCoreStatus started = rig_->StartCore(EngineRig::Running);
     ASSERT_TRUE(started.Ok()) << started.detail;
+    if (stoppingHost_) stoppingHost_->SetEngine(&rig_->Engine());
     form->AttachEngine(&rig_->Engine());
     form->CentralUnitStatus = CU_QUERY_OK;
     form->EnableCentralUnitControls();  // the tab, and the engine active
@@ -225,8 +232,12 @@ class VotingTabTest : public ::testing::Test {
   std::filesystem::path personalDir_ = MakeTempFolder("personal");
   // The printers the window counts (-1: the program's printer counts them).
   int printerCount_ = 0;
+  // Set before Start: the engine's thread stops on an error once this holds
+  // (StoppingHost over the window's meeting).
+  std::function<bool(ConferenceController&)> stopEngineWhen_;
   TableSession session_;
   std::unique_ptr<TMainForm> form_;
+  std::unique_ptr<StoppingHost> stoppingHost_;  // before the rig: the engine stops before its host goes
   std::unique_ptr<EngineRig> rig_;
   std::unique_ptr<TDM3> dm3_;
 };

@@ -21,6 +21,7 @@
 #include "platform/tables/Table.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
+#include "tests/support/engine/StoppingHost.h"
 
 namespace vandrel {
 namespace {
@@ -282,6 +283,125 @@ TEST(ConferenceControllerTest, TimersFireOnTheMainThreadWhileADeactivationWaitsF
   EXPECT_FALSE(engine.Active());
   EXPECT_GE(waited, 250ms) << "the pass was not slow: the test shows nothing";
   EXPECT_GE(fired, 5) << "waited " << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
+}
+
+VoteTally TallyOf(ConferenceController& engine) {
+  VoteTally tally;
+  engine.GetVoteTally(tally);
+  return tally;
+}
+
+std::vector<test::VoterSeat> SevenVoters() {
+  std::vector<test::VoterSeat> seats;
+  for (int i = 0; i < 7; ++i) seats.push_back({i + 1, 1001 + i});
+  return seats;
+}
+
+// The engine's thread stops on an error as the transfer begins, during its
+// first pass and during a vote: the transfer or vote ends failed and is told
+// once, and from then on the vote verbs refuse at once (nobody would carry
+// them out), so that the window neither waits for a transfer nobody runs nor
+// puts the units into vote mode again.
+TEST(ConferenceControllerTest, AfterTheEngineStoppedTheVoteIsToldFailedOnceAndTheVerbsRefuseAtOnce) {
+  const struct {
+    const char* name;
+    bool vote;
+    std::function<bool(ConferenceController&)> stopWhen;
+  } cases[] = {
+      {"as the transfer begins", false, [](ConferenceController& e) { return e.GetVoteState() == VOTE_STATE_RESET; }},
+      {"during the transfer's first pass", false,
+       [](ConferenceController& e) { return e.GetVoteState() == VOTE_STATE_SENDING && TallyOf(e).ReadingsDone >= 1; }},
+      {"during the vote", true, [](ConferenceController& e) { return e.GetVoteState() == VOTE_STATE_READING; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RecordingHost host;
+    test::StoppingHost stopping(host, c.stopWhen);
+    test::EngineRig rig;  // last: the engine stops before its hosts go
+    std::string error;
+    ASSERT_TRUE(rig.StartSimulator({}, error)) << error;
+    rig.AddVoters(SevenVoters());
+    rig.Setup().host = &stopping;
+    ASSERT_TRUE(rig.StartCore().Ok());
+    ConferenceController& engine = rig.Engine();
+    stopping.SetEngine(&engine);
+    host.status.SetVoteModeActive(true);
+    engine.Activate();
+    ASSERT_TRUE(engine.EnterVoteMode(false));
+    if (c.vote) {
+      ASSERT_EQ(WaitProcessingEvents([&] { return host.Count("NotifyVoteModeProgress 7 1") == 1; }, nullptr, 10s),
+                WaitResult::Done);
+      ASSERT_TRUE(engine.StopVoteModeTransfer());
+      ASSERT_TRUE(engine.SetDelegateVoteTime(30, false));
+      ASSERT_TRUE(engine.StartVoting());
+    }
+    ASSERT_EQ(WaitProcessingEvents([&] { return host.Count(EngineNotice::VoteFinished) > 0; }, nullptr, 10s),
+              WaitResult::Done)
+        << "the failure is told";
+    EXPECT_TRUE(stopping.Thrown());
+    EXPECT_TRUE(rig.Logged("the engine stops: the meeting's state is gone"));
+    EXPECT_EQ(engine.GetVoteState(), VOTE_STATE_IDLE);
+    EXPECT_EQ(TallyOf(engine).Outcome, VOTE_OUTCOME_FAILED);
+    EXPECT_EQ(engine.GetVoteFailureCause(), "the engine stopped: the meeting's state is gone");
+    if (!c.vote) {
+      const auto progress = host.Arguments(EngineNotice::VoteModeProgress);
+      EXPECT_EQ(std::count_if(progress.begin(), progress.end(), [](const auto& a) { return a.second == 1; }), 0)
+          << "the first pass had not ended: only the failure's notice tells the window";
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(engine.EnterVoteMode(false)) << "no thread would send vote mode";
+    EXPECT_FALSE(engine.StopVoteModeTransfer());
+    EXPECT_FALSE(engine.StartVoting());
+    EXPECT_FALSE(engine.StopVoteTimer());
+    EXPECT_FALSE(engine.ClearDrawnVoteMarks({DrawnVoteMark{1, 3, true, true}})) << "the window clears them itself";
+    EXPECT_FALSE(engine.LeaveVoteMode()) << "the window leaves vote mode without waiting";
+    EXPECT_FALSE(engine.CancelVote()) << "nothing runs";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_EQ(engine.GetVoteState(), VOTE_STATE_IDLE);
+    EXPECT_EQ(TallyOf(engine).Outcome, VOTE_OUTCOME_FAILED) << "nothing the window did since changed the outcome";
+    WaitProcessingEvents([] { return false; }, nullptr, 200ms);
+    EXPECT_EQ(host.Count(EngineNotice::VoteFinished), 1) << "told once";
+  }
+}
+
+// An engine whose thread was ended under a vote or a transfer (no error, no
+// last word): its thread runs no pass, so a cancel or a stop of the transfer
+// ends at once rather than waiting the whole bound for a pass.
+TEST(ConferenceControllerTest, AnEndedEnginesCancelAndTransferStopEndAtOnce) {
+  for (const bool vote : {false, true}) {
+    SCOPED_TRACE(vote ? "a vote" : "a transfer");
+    test::EngineRig rig;
+    std::string error;
+    ASSERT_TRUE(rig.StartSimulator({}, error)) << error;
+    rig.AddVoters(SevenVoters());
+    ASSERT_TRUE(rig.StartCore().Ok());
+    ConferenceController& engine = rig.Engine();
+    rig.Host().status.SetVoteModeActive(true);
+    engine.Activate();
+    ASSERT_TRUE(engine.EnterVoteMode(false));
+    if (vote) {
+      ASSERT_EQ(WaitProcessingEvents([&] { return rig.Host().Count("NotifyVoteModeProgress 7 1") == 1; }, nullptr, 10s),
+                WaitResult::Done);
+      ASSERT_TRUE(engine.StopVoteModeTransfer());
+      ASSERT_TRUE(engine.SetDelegateVoteTime(30, false));
+      ASSERT_TRUE(engine.StartVoting());
+    }
+    engine.Terminate();
+    ASSERT_TRUE(engine.WaitFor(5s));
+    ASSERT_NE(engine.GetVoteState(), VOTE_STATE_IDLE);
+    const auto start = std::chrono::steady_clock::now();
+    if (vote) {
+      EXPECT_TRUE(engine.CancelVote());
+      EXPECT_EQ(TallyOf(engine).Outcome, VOTE_OUTCOME_CANCELLED);
+    } else {
+      EXPECT_FALSE(engine.StopVoteModeTransfer());
+      EXPECT_TRUE(engine.CancelVote());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_EQ(engine.GetVoteState(), VOTE_STATE_IDLE);
+    EXPECT_FALSE(engine.EnterVoteMode(false));
+  }
 }
 
 }  // namespace
