@@ -180,22 +180,18 @@ void VoteMachine::Tick() {
   PostTimeLeft();
 }
 
-namespace {
-
 // A vote pass's one transaction on the seat table, begun at the pass's first
-// write. The passes of a vote follow each other at once; begun at the pass's
-// start, the transaction would hold the table's write lock all but the few
-// microseconds between one commit and the next begin, and a write of the
-// operator (a reading entered by hand) waiting for the lock could miss every
-// one of those gaps. Begun at the first write, which comes after the pass's
-// first reading on the line, it leaves the lock free for that reading.
-// The operator may write a seat (a reading entered by hand) while the pass
-// asks its unit; so once the lock is held, the seats' cursor takes in what
-// was committed since it read the rows, before anything of the pass is
-// written over them.
-class PassWrites {
+// write. The pass asks its units before it writes anything, and a unit
+// without contact costs a second's time-out: no exchange on the line comes
+// while the pass holds the table's write lock, so the operator's writes (a
+// hand entry, Try again, a presence change, the attendance and battery
+// readers) never wait for a unit. Once the lock is held, the seats' cursor
+// takes in what was committed since it read the rows, so the pass writes over
+// the rows as they are.
+class VoteMachine::PassWrites {
  public:
   PassWrites(TableSession& session, Table& seats) : session_(session), seats_(seats) {}
+  bool Begun() const { return transaction_.has_value(); }
   void Begin() {
     if (transaction_) return;
     transaction_.emplace(session_, seats_.FilePath());
@@ -211,6 +207,50 @@ class PassWrites {
   std::optional<TableTransaction> transaction_;
 };
 
+// A seat a reading pass visited: its row, the fields of it the pass decided
+// on as the pass read them before asking the unit, the step and the unit's
+// answer.
+struct VoteMachine::SeatVisit {
+  Bookmark row = kNoBookmark;
+  std::vector<QVariant> decidedOn;
+  VoteSeatStep step;
+  bool sentVoteMode = false;  // the reading was tried again by hand: vote mode went first
+  bool ready = false;         // the unit had or took vote mode
+  std::uint8_t reading = kNoAnswer;
+};
+
+namespace {
+
+// The fields of a seat's row that a pass's step for the seat rests on. The
+// operator's windows write some of them while the pass asks the units (a
+// hand entry, Try again, a presence change): a row that no longer holds what
+// the pass read keeps the operator's write, and its next visit decides it.
+constexpr const char* kDecisionFields[] = {"IsPresent",
+                                           "DoesVote",
+                                           "VoteWeight",
+                                           "DelegateUnitID",
+                                           "VoteResult",
+                                           "VoteResultReadError",
+                                           "VoteResultManuallyEntered",
+                                           "VoteResultFinalReadDone",
+                                           "VotingSendVoteMode"};
+
+bool SameValue(const QVariant& a, const QVariant& b) {
+  return a.isNull() == b.isNull() && a.toString() == b.toString();
+}
+
+std::vector<QVariant> DecisionFields(const Table& seats) {
+  std::vector<QVariant> values;
+  for (const char* name : kDecisionFields) values.push_back(seats.FieldByName(name));
+  return values;
+}
+
+bool RowHoldsDecision(const Table& seats, const std::vector<QVariant>& decidedOn) {
+  for (std::size_t i = 0; i < std::size(kDecisionFields); ++i)
+    if (!SameValue(seats.FieldByName(kDecisionFields[i]), decidedOn[i])) return false;
+  return true;
+}
+
 // Runs work on the session's connection to the file, given back however the
 // work ends.
 template <class Work>
@@ -224,24 +264,16 @@ void WithConnection(TableSession& session, const std::filesystem::path& file, Wo
   work(connection);
 }
 
+bool RowHolds(const Table& seats, const VoteMachine::SeatValues& values) {
+  for (const auto& [name, value] : values)
+    if (!SameValue(seats.FieldByName(name), value)) return false;
+  return true;
+}
+
 // Writes a seat's fields; a row that already holds the values is not
 // written again, which keeps the readings off the disk while nothing changes.
-// A write inside a pass begins the pass's transaction; a seat entered by hand
-// since the cursor read it keeps the operator's entry, as a seat entered by
-// hand before its reading was asked does.
-void WriteSeat(Table& seats, std::initializer_list<std::pair<const char*, QVariant>> values,
-               PassWrites* pass = nullptr) {
-  bool differs = false;
-  for (const auto& [name, value] : values) {
-    const QVariant now = seats.FieldByName(name);
-    if (now.isNull() != value.isNull() || now.toString() != value.toString()) differs = true;
-  }
-  if (!differs) return;
-  if (pass) {
-    const bool byHand = seats.FieldByName("VoteResultManuallyEntered").toInt() == 1;
-    pass->Begin();
-    if (!byHand && seats.FieldByName("VoteResultManuallyEntered").toInt() == 1) return;
-  }
+void WriteSeat(Table& seats, const VoteMachine::SeatValues& values) {
+  if (RowHolds(seats, values)) return;
   seats.Edit();
   for (const auto& [name, value] : values) seats.SetFieldValue(name, value);
   seats.Post();
@@ -648,74 +680,18 @@ void VoteMachine::Reading() {
     timeRuns = tally_.SecondsLeft >= 1;
   }
   const std::int32_t progressSeat = seats.FieldByName("SeatNumber").toInt();
-  const std::int32_t treatment = noCastTreatment_.load();
-  // One commit for the pass's writes instead of one per seat.
-  PassWrites writes(tables_.SeatSession(), seats);
+  // The units are asked first, the pass's writes follow in one commit.
   int asked = 0, answered = 0;
-  for (int i = 0; i < kSeatsPerPass && !seats.Eof(); ++i) {
-    bool present = false;
-    const bool voter = SeatIsVoter(present);
-    const VoteSeatStep step = DecideVoteSeat(SeatRow(voter, present), finalPhase);
-    if (step.Action == VoteSeatAction::Read) {
-      if (step.AskedAgainNow) askedAgainInFinalSweep_.insert(seats.FieldByName("SeatNumber").toInt());
-      const auto unit = static_cast<std::uint32_t>(seats.FieldByName("DelegateUnitID").toLongLong());
-      // A reading tried again by hand asks for vote mode to be sent again.
-      const bool sendAgain = seats.FieldByName("VotingSendVoteMode").toInt() == 1;
-      if (sendAgain) {
-        writes.Begin();
-        seats.Edit();
-        seats.SetFieldValue("VotingSendVoteMode", 0);
-        seats.Post();
-      }
-      ++asked;
-      bool replied = false;
-      const bool ready = PrepareUnitForReading(unit, seats.FieldByName("SeatNumber").toInt(), sendAgain, timeRuns);
-      const std::uint8_t r = ready ? AskVote(unit, replied) : kNoAnswer;
-      if (replied) ++answered;
-      if (r == kNoAnswer) {
-        // A reading spoiled again changes nothing the display has not drawn.
-        // A unit that did not take vote mode has no vote to give: its seat
-        // is a bad reading at once, the unit not asked.
-        WriteSeat(seats,
-                  {{"VoteResult", VOTE_RESULT_NONE},
-                   {"VoteResultString", QString::fromStdString(VoteWord(VOTE_RESULT_NONE, false))},
-                   {"VoteResultUpdated", step.Spoiled ? seats.FieldByName("VoteResultUpdated") : QVariant(1)},
-                   {"VoteResultReadError", 1},
-                   {"VoteResultManuallyEntered", 0},
-                   {"VotingUnitIsInVoteMode", ready ? seats.FieldByName("VotingUnitIsInVoteMode") : QVariant(0)}},
-                  &writes);
-      } else {
-        const std::int32_t counted = CountedVote(r, treatment);
-        const bool changed =
-            seats.FieldByName("VoteResult").isNull() || seats.FieldByName("VoteResult").toInt() != counted;
-        // Only ever set here: the display clears the mark once it has drawn
-        // the result, so an unchanged reading must not clear a change that
-        // the display has not drawn yet.
-        WriteSeat(
-            seats,
-            {{"VoteResultUpdated", changed ? QVariant(1) : seats.FieldByName("VoteResultUpdated")},
-             {"VoteResult", counted},
-             {"VoteResultString", QString::fromStdString(VoteWord(counted, true))},
-             {"VoteResultReadError", 0},
-             {"VoteResultManuallyEntered", 0},
-             {"VotingUnitIsInVoteMode", 1},
-             {"VoteResultFinalReadDone", finalPhase ? QVariant(1) : seats.FieldByName("VoteResultFinalReadDone")}},
-            &writes);
-      }
-    } else if (step.Action == VoteSeatAction::MarkFinalReadDone) {
-      writes.Begin();
-      seats.Edit();
-      seats.SetFieldValue("VoteResultFinalReadDone", 1);
-      seats.Post();
-    } else if (step.Action == VoteSeatAction::MarkAbsent) {
-      writes.Begin();
-      WriteAbsent();
-    }
-    if (state_.load() == VOTE_STATE_IDLE) break;
+  const std::vector<SeatVisit> visits = VisitSeats(finalPhase, timeRuns, asked, answered);
+  const Bookmark next = seats.GetBookmark();
+  PassWrites writes(tables_.SeatSession(), seats);
+  const std::int32_t treatment = noCastTreatment_.load();
+  for (const SeatVisit& visit : visits) {
+    WriteVisit(visit, writes, finalPhase, treatment);
     // A crash here leaves some of the pass's seats written, none committed.
     VANDREL_KILL_POINT("vote.pass.seat");
-    NextSeat();
   }
+  if (next == kNoBookmark || !seats.GotoBookmark(next)) seats.First();
   // The marks the display drew meanwhile go in the same commit.
   if (HasPendingMarks()) {
     writes.Begin();
@@ -763,6 +739,98 @@ void VoteMachine::Reading() {
     progressWanted = false;
     exchange_.Post(EngineNotice::VoteProgress, progressSeat, 0);
   }
+}
+
+std::vector<VoteMachine::SeatVisit> VoteMachine::VisitSeats(bool finalPhase, bool timeRuns, int& asked, int& answered) {
+  Table& seats = tables_.Seats();
+  std::vector<SeatVisit> visits;
+  for (int i = 0; i < kSeatsPerPass && !seats.Eof(); ++i) {
+    SeatVisit visit;
+    visit.row = seats.GetBookmark();
+    // A table of fewer seats than a pass visits each seat once: a second
+    // visit would decide on the row as the first found it, not as the
+    // first's reading leaves it.
+    if (std::any_of(visits.begin(), visits.end(), [&](const SeatVisit& v) { return v.row == visit.row; })) break;
+    bool present = false;
+    const bool voter = SeatIsVoter(present);
+    visit.decidedOn = DecisionFields(seats);
+    visit.step = DecideVoteSeat(SeatRow(voter, present), finalPhase);
+    if (visit.step.Action == VoteSeatAction::Read) {
+      ++asked;
+      if (AskSeat(visit, timeRuns)) ++answered;
+    }
+    visits.push_back(std::move(visit));
+    if (state_.load() == VOTE_STATE_IDLE) break;
+    NextSeat();
+  }
+  return visits;
+}
+
+bool VoteMachine::AskSeat(SeatVisit& visit, bool timeRuns) {
+  Table& seats = tables_.Seats();
+  const std::int32_t seat = seats.FieldByName("SeatNumber").toInt();
+  if (visit.step.AskedAgainNow) askedAgainInFinalSweep_.insert(seat);
+  const auto unit = static_cast<std::uint32_t>(seats.FieldByName("DelegateUnitID").toLongLong());
+  // A reading tried again by hand asks for vote mode to be sent again; the
+  // request is cleared with the reading's write.
+  visit.sentVoteMode = seats.FieldByName("VotingSendVoteMode").toInt() == 1;
+  visit.ready = PrepareUnitForReading(unit, seat, visit.sentVoteMode, timeRuns);
+  bool replied = false;
+  visit.reading = visit.ready ? AskVote(unit, replied) : kNoAnswer;
+  return replied;
+}
+
+VoteMachine::SeatValues VoteMachine::VisitValues(const SeatVisit& visit, bool finalPhase, std::int32_t treatment) {
+  Table& seats = tables_.Seats();
+  switch (visit.step.Action) {
+    case VoteSeatAction::None: return {};
+    case VoteSeatAction::MarkFinalReadDone: return {{"VoteResultFinalReadDone", 1}};
+    case VoteSeatAction::MarkAbsent:
+      return {{"VoteResult", VOTE_RESULT_ABSENT},
+              {"VoteResultString", QString::fromStdString(VoteWord(VOTE_RESULT_ABSENT, false))}};
+    case VoteSeatAction::Read: break;
+  }
+  SeatValues values;
+  if (visit.reading == kNoAnswer) {
+    // A reading spoiled again changes nothing the display has not drawn.
+    // A unit that did not take vote mode has no vote to give: its seat is a
+    // bad reading at once, the unit not asked.
+    values = {{"VoteResult", VOTE_RESULT_NONE},
+              {"VoteResultString", QString::fromStdString(VoteWord(VOTE_RESULT_NONE, false))},
+              {"VoteResultUpdated", visit.step.Spoiled ? seats.FieldByName("VoteResultUpdated") : QVariant(1)},
+              {"VoteResultReadError", 1},
+              {"VoteResultManuallyEntered", 0},
+              {"VotingUnitIsInVoteMode", visit.ready ? seats.FieldByName("VotingUnitIsInVoteMode") : QVariant(0)}};
+  } else {
+    const std::int32_t counted = CountedVote(visit.reading, treatment);
+    const bool changed = seats.FieldByName("VoteResult").isNull() || seats.FieldByName("VoteResult").toInt() != counted;
+    // Only ever set here: the display clears the mark once it has drawn the
+    // result, so an unchanged reading must not clear a change that the
+    // display has not drawn yet.
+    values = {{"VoteResultUpdated", changed ? QVariant(1) : seats.FieldByName("VoteResultUpdated")},
+              {"VoteResult", counted},
+              {"VoteResultString", QString::fromStdString(VoteWord(counted, true))},
+              {"VoteResultReadError", 0},
+              {"VoteResultManuallyEntered", 0},
+              {"VotingUnitIsInVoteMode", 1},
+              {"VoteResultFinalReadDone", finalPhase ? QVariant(1) : seats.FieldByName("VoteResultFinalReadDone")}};
+  }
+  if (visit.sentVoteMode) values.emplace_back("VotingSendVoteMode", 0);
+  return values;
+}
+
+void VoteMachine::WriteVisit(const SeatVisit& visit, PassWrites& writes, bool finalPhase, std::int32_t treatment) {
+  Table& seats = tables_.Seats();
+  // Until the pass has written, the cursor holds the rows as the pass read
+  // them: a visit that changes nothing there takes no lock.
+  if (!writes.Begun()) {
+    if (!seats.GotoBookmark(visit.row) || RowHolds(seats, VisitValues(visit, finalPhase, treatment))) return;
+    writes.Begin();
+  }
+  // The row as it is now: one the operator wrote since the pass read it
+  // keeps his write, and its next visit decides it anew.
+  if (!seats.GotoBookmark(visit.row) || !RowHoldsDecision(seats, visit.decidedOn)) return;
+  WriteSeat(seats, VisitValues(visit, finalPhase, treatment));
 }
 
 void VoteMachine::WriteAbsent() {

@@ -7,7 +7,10 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <QVariant>
 
 #include "engine/VoteNames.h"
 #include "engine/VoteSeatStep.h"
@@ -74,6 +77,9 @@ class VoteMachine {
   VoteMachine(ConferenceExchange& exchange, WorkTables& tables, const ConferenceSettings& settings,
               std::function<bool()> engineRuns, std::function<bool()> engineEnded);
 
+  // Fields of a seat's row and the values a write gives them.
+  using SeatValues = std::vector<std::pair<const char*, QVariant>>;
+
   // Main thread. All but Reset and State return false and do nothing unless
   // the main window is in vote mode; all but Reset, State and Cancel refuse
   // once the engine's loop has ended (nothing would carry them out), and
@@ -97,9 +103,9 @@ class VoteMachine {
   void SetNoCastedVoteTreatment(std::int32_t value) { noCastTreatment_ = value; }
   void SetClosedVoteText(const std::string& text);
   // The display drew these rows: the engine clears their update marks with
-  // its next pass's writes, so that the main thread never waits for the seat
-  // table's write lock, which a pass holds while it reads the units. A row
-  // whose reading changed meanwhile keeps its mark. False (nothing taken)
+  // its next pass's writes, so that the main thread does not take the seat
+  // table's write lock for them while a pass writes. A row whose reading
+  // changed meanwhile keeps its mark. False (nothing taken)
   // outside vote mode, where the engine runs no vote passes.
   bool ClearDrawnMarks(const std::vector<DrawnVoteMark>& marks);
   // The main window's flags the machine reads and writes.
@@ -142,7 +148,22 @@ class VoteMachine {
   // is listed without vote mode leaves the list (the change told).
   void NameWithoutVoteMode(std::uint32_t unit, std::int32_t seat, const std::string& why);
   void TookVoteMode(std::uint32_t unit, std::int32_t seat);
+  class PassWrites;
+  struct SeatVisit;
+  // A reading pass: its seats' units are asked first, on the rows as the
+  // cursor holds them, and the pass's writes follow in one commit.
   void Reading();
+  // Visits up to a pass's seats from the current one, asking their units on
+  // the line; writes nothing. Counts the units asked and those that replied.
+  std::vector<SeatVisit> VisitSeats(bool finalPhase, bool timeRuns, int& asked, int& answered);
+  // Asks the current seat's unit for its vote; true when the line carried a reply.
+  bool AskSeat(SeatVisit& visit, bool timeRuns);
+  // What the visit writes into its seat's row as the cursor holds it now.
+  SeatValues VisitValues(const SeatVisit& visit, bool finalPhase, std::int32_t treatment);
+  // Writes the visit's values in the pass's transaction, unless the operator
+  // wrote the row since the pass read it (a hand entry, Try again, a presence
+  // change): that row keeps his write and is decided at its next visit.
+  void WriteVisit(const SeatVisit& visit, PassWrites& writes, bool finalPhase, std::int32_t treatment);
   // Switches the central unit's vote timer on while time is left, off when
   // none is. A command it does not take is sent again by the next pass;
   // the readings go on meanwhile.

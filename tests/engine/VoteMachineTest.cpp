@@ -540,8 +540,7 @@ TEST_F(VoteEngineTest, AVoteEnteredByHandWhileThePassAsksTheUnitsStands) {
 // With the engine's thread running, a vote's passes follow each other at
 // once on a line paced as the real one. The operator's readings entered by
 // hand still get the seat table's write lock within a short wait, each time:
-// a pass holds the lock only from its first write, after its first reading on
-// the line.
+// a pass holds the lock only for its writes, after its readings on the line.
 TEST_F(VoteEngineTest, ReadingsEnteredByHandGetInBetweenPassesThatFollowAtOnce) {
   StartSim({"--pace"});
   rig_.AddVoters(Seats(20));

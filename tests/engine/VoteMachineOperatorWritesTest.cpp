@@ -1,0 +1,267 @@
+// The operator's writes to the seat table while the engine reads units that
+// do not answer: the vote's passes go on over eight units without contact,
+// each of whose exchanges waits for its time-out, while a second connection
+// writes a field of the seat rows every 30 ms (as the battery reader does) and
+// the operator tries each bad reading again and then enters it by hand. No
+// write waits more than 250 ms for the table's write lock, and each is in the
+// row when the vote ends.
+//
+// The engine's thread runs over the simulated central unit on the port in
+// memory. The link's clock is stepped: an exchange with a unit without
+// contact times out once it has waited a set real time, longer than any wait
+// allowed to a write, so a pass that held the write lock across it shows.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/EngineNames.h"
+#include "engine/VoteMachine.h"
+#include "engine/VoteResultTexts.h"
+#include "engine/confcont.h"
+#include "platform/os/MainThread.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/TableEngine.h"
+#include "tests/support/engine/EngineRig.h"
+#include "tests/support/engine/InMemoryCentralUnit.h"
+#include "tests/support/engine/SteppedClock.h"
+
+// A namespace of its own: the unity batch joins this file with others that
+// have helpers of the same names.
+namespace vandrel::voteoperatorwrites {
+namespace {
+
+using namespace std::chrono_literals;
+using Steady = std::chrono::steady_clock;
+
+constexpr int kSeatCount = 10;
+constexpr int kFirstDeadSeat = 3;  // seats 3 to 10: units 1003 to 1010, without contact
+// What an exchange with a unit without contact costs in real time.
+constexpr auto kDeadExchange = 300ms;
+// The longest wait allowed to a write of the operator's windows.
+constexpr auto kLongestWait = 250ms;
+constexpr std::uint8_t kNo = 1, kYes = 3;
+
+bool Dead(std::uint32_t unit) { return unit >= 1000 + kFirstDeadSeat && unit <= 1000 + kSeatCount; }
+
+// Lets an exchange with a unit without contact time out once it has waited
+// kDeadExchange: the last frame on the line is a request to such a unit and
+// nothing has followed it for that long, so the link waits for its answer.
+class DeadUnitTimeOuts {
+ public:
+  DeadUnitTimeOuts(test::InMemoryCentralUnit& cu, test::SteppedClock& clock)
+      : cu_(cu), clock_(clock), thread_([this] { Run(); }) {}
+  ~DeadUnitTimeOuts() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  void Run() {
+    std::size_t seen = 0, timedOut = 0;  // frames on the line: now, and at the last time-out
+    auto since = Steady::now();
+    while (!stop_.load()) {
+      std::this_thread::sleep_for(2ms);
+      const std::size_t count = cu_.FrameCount();
+      if (count != seen) {
+        seen = count;
+        since = Steady::now();
+        continue;
+      }
+      if (count == 0 || count == timedOut || Steady::now() - since < kDeadExchange) continue;
+      const test::LineFrame last = cu_.Frames().back();
+      if (!last.toCentralUnit || !Dead(last.Address())) continue;
+      // Any read from now on is the waiting exchange's own.
+      clock_.ForgetReads();
+      if (!clock_.AdvanceOnceReadUntil(std::chrono::milliseconds(CU_REPLY_TIMEOUT_MS), stop_) ||
+          !clock_.AwaitReadOfNow(stop_))
+        return;
+      timedOut = count;
+    }
+  }
+
+  test::InMemoryCentralUnit& cu_;
+  test::SteppedClock& clock_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A connection of the operator's side to the seat table that waits for
+// another's write lock at most kLongestWait: a write that would wait longer
+// is refused ("database is locked"). Its own commits do not wait for the
+// disk, so that what the test sees is the engine's hold on the lock, not how
+// busy the machine's disk is.
+class WriterSeats {
+ public:
+  WriterSeats(const std::filesystem::path& dataRoot, const char* name)
+      : session_(name, kLongestWait), seats_(session_) {
+    seats_.SetDatabaseName(dataRoot);
+    seats_.SetTableName(kSeatInformationFile);
+    seats_.Open();
+    TableConnection& connection = session_.Acquire(seats_.FilePath());
+    connection.SetWaitForDisk(false);
+    session_.Release(connection);
+  }
+  // Writes the seat's fields; the refusal's text, or empty.
+  std::string Write(int seat, std::initializer_list<std::pair<const char*, QVariant>> values) {
+    try {
+      if (!seats_.Locate("SeatNumber", QVariant(seat))) return "no seat " + std::to_string(seat);
+      seats_.Edit();
+      for (const auto& [name, value] : values) seats_.SetFieldValue(name, value);
+      seats_.Post();
+      return {};
+    } catch (const DatabaseError& e) {
+      seats_.Cancel();
+      return "seat " + std::to_string(seat) + ": " + e.what();
+    }
+  }
+
+ private:
+  TableSession session_;
+  Table seats_;
+};
+
+// The battery reader's writes: every 30 ms the next seat's DUBatteryLevel, a
+// field the engine never writes, through a connection of its own.
+class BatteryWrites {
+ public:
+  explicit BatteryWrites(const std::filesystem::path& dataRoot) : dataRoot_(dataRoot), thread_([this] { Run(); }) {}
+  ~BatteryWrites() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  // After Stop: the writes made, those refused, and each seat's last level
+  // written.
+  int count = 0;
+  std::vector<std::string> refused;
+  std::map<int, int> lastLevel;
+
+ private:
+  void Run() {
+    WriterSeats seats(dataRoot_, "Battery");
+    for (int n = 1; !stop_.load(); ++n) {
+      const int seat = 1 + n % kSeatCount;
+      const std::string refusal = seats.Write(seat, {{"DUBatteryLevel", n}});
+      ++count;
+      if (refusal.empty())
+        lastLevel[seat] = n;
+      else
+        refused.push_back(refusal);
+      std::this_thread::sleep_for(30ms);
+    }
+  }
+
+  std::filesystem::path dataRoot_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+class VoteOperatorWritesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<test::VoterSeat> seats;
+    for (int seat = 1; seat <= kSeatCount; ++seat) seats.push_back({seat, 1000 + seat, 1, 1, 1.0});
+    cu_.Attach(rig_.Port());
+    rig_.Setup().linkClock = &clock_;
+    rig_.AddVoters(seats);
+    const ConferenceCoreStatus started = rig_.StartCore(test::EngineRig::Running);
+    ASSERT_TRUE(started.Ok()) << started.detail;
+    engine_ = &rig_.Engine();
+    rig_.Host().status.SetConferenceState(ConferenceStatus::kRunning);
+    rig_.Host().status.SetVoteModeActive(true);
+    engine_->Activate();
+    operatorSeats_.emplace(rig_.DataRoot(), "Operator");
+  }
+  void TearDown() override { rig_.Stop(); }
+  VoteTally Tally() {
+    VoteTally t;
+    engine_->GetVoteTally(t);
+    return t;
+  }
+  bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds bound = 30s) {
+    return WaitProcessingEvents(done, nullptr, bound) == WaitResult::Done;
+  }
+  // A write of the operator's window, the engine told of it as the window
+  // tells it.
+  void OperatorWrites(int seat, std::initializer_list<std::pair<const char*, QVariant>> values) {
+    const std::string refusal = operatorSeats_->Write(seat, values);
+    if (!refusal.empty()) operatorRefused_.push_back(refusal);
+    engine_->RequestSeatInformationRefresh();
+  }
+  void TryAgain(int seat) {
+    OperatorWrites(seat, {{"VoteResult", VOTE_RESULT_NONE},
+                          {"VoteResultString", GetVoteResultText(VOTE_RESULT_NONE, false)},
+                          {"VoteResultReadError", 0},
+                          {"VoteResultUpdated", 1},
+                          {"VoteResultManuallyEntered", 0},
+                          {"VotingSendVoteMode", 1}});
+  }
+  void EnterByHand(int seat, int result) {
+    OperatorWrites(seat, {{"VoteResult", result},
+                          {"VoteResultString", GetVoteResultText(result, false)},
+                          {"VoteResultUpdated", 1},
+                          {"VoteResultManuallyEntered", 1}});
+  }
+  int Field(int seat, const char* name) { return rig_.SeatField(seat, name).toInt(); }
+
+  // The central unit and the clock go after the rig: the link uses them until the rig stops.
+  test::InMemoryCentralUnit cu_{{1001, 1002}};
+  test::SteppedClock clock_;
+  test::EngineRig rig_;
+  ConferenceController* engine_ = nullptr;
+  std::optional<WriterSeats> operatorSeats_;
+  std::vector<std::string> operatorRefused_;
+};
+
+TEST_F(VoteOperatorWritesTest, WritesBesideReadingsOfUnitsWithoutContactNeitherWaitNorGetLost) {
+  DeadUnitTimeOuts timeOuts(cu_, clock_);
+  BatteryWrites battery(rig_.DataRoot());
+  ASSERT_TRUE(engine_->SetDelegateVoteTime(600, false));
+  ASSERT_TRUE(engine_->StartVoting());
+  ASSERT_TRUE(WaitFor([&] { return Tally().BadReadings == kSeatCount - kFirstDeadSeat + 1; }))
+      << Tally().BadReadings << " bad readings";
+  // The two units with contact took vote mode at their first reading.
+  cu_.CastVote(1001, kYes);
+  cu_.CastVote(1002, kNo);
+
+  // Try again on each bad reading: its unit is sent vote mode again at its
+  // next visit, and does not answer again.
+  for (int seat = kFirstDeadSeat; seat <= kSeatCount; ++seat) TryAgain(seat);
+  const auto allTriedAgain = [&] {
+    for (int seat = kFirstDeadSeat; seat <= kSeatCount; ++seat)
+      if (Field(seat, "VotingSendVoteMode") != 0 || Field(seat, "VoteResultReadError") != 1) return false;
+    return true;
+  };
+  ASSERT_TRUE(WaitFor(allTriedAgain)) << "the units tried again were not all asked";
+
+  // The operator settles them by hand and ends the vote.
+  for (int seat = kFirstDeadSeat; seat <= kSeatCount; ++seat) EnterByHand(seat, seat % 2 ? kYes : kNo);
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  ASSERT_TRUE(WaitFor([&] { return engine_->GetVoteState() == VOTE_STATE_IDLE; })) << "the vote did not end";
+  battery.Stop();
+
+  EXPECT_EQ(battery.refused, std::vector<std::string>{}) << "of " << battery.count << " battery writes";
+  EXPECT_EQ(operatorRefused_, std::vector<std::string>{}) << "the operator's writes";
+  EXPECT_GE(battery.count, 20);
+  for (const auto& [seat, level] : battery.lastLevel) EXPECT_EQ(Field(seat, "DUBatteryLevel"), level) << seat;
+  for (int seat = kFirstDeadSeat; seat <= kSeatCount; ++seat) {
+    EXPECT_EQ(Field(seat, "VoteResult"), seat % 2 ? kYes : kNo) << seat;
+    EXPECT_EQ(Field(seat, "VoteResultManuallyEntered"), 1) << seat;
+  }
+  const VoteTally t = Tally();
+  EXPECT_EQ(t.Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(t.BadReadings, 0);
+  EXPECT_EQ(t.YesCount, 5);  // 1001 and the odd seats 3 to 9
+  EXPECT_EQ(t.NoCount, 5);   // 1002 and the even seats 4 to 10
+}
+
+}  // namespace
+}  // namespace vandrel::voteoperatorwrites
