@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QObject>
+#include <QTimer>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -167,6 +170,27 @@ TEST_F(SessionLostReplyTest, ACentralUnitThatNeverAnswersIsGivenUpAfterTheThirdT
   // Three time-outs, and not a fourth.
   EXPECT_GE(took, std::chrono::milliseconds(kTries * kReplyTimeoutMs));
   EXPECT_LT(took, std::chrono::milliseconds((kTries + 1) * kReplyTimeoutMs) + 2s);
+}
+
+// The query again in an operator's command (the Settings dialog's OK) on a
+// unit that does not answer: the window's events go on through its waits
+// (a timer of the window's ticks). The start's own query, made while the
+// window is being built, processes none.
+TEST_F(SessionLostReplyTest, TheQueryInACommandKeepsTheWindowAnsweringWhileItWaits) {
+  int ticks = 0;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start();
+  cu_.FaultNextReply(CU_CMD_SET_OPTIONS, 0, Fault::Dropped);
+  ASSERT_EQ(Start(), CU_QUERY_OK);
+  EXPECT_EQ(ticks, 0) << "the start processed the window's events";
+
+  for (int i = 0; i < kTries; ++i) cu_.FaultNextReply(CU_CMD_SET_OPTIONS, 0, Fault::Dropped);
+  EXPECT_EQ(session_->QueryCentralUnit(), CU_QUERY_NO_CONTACT);
+  // Three time-outs of 250 ms: a tick every 20 ms while they run.
+  EXPECT_GE(ticks, 10) << "the window froze while the query waited";
+  EXPECT_EQ(host_.messages.size(), 1u);
 }
 
 // Firmware too old is an answer: the versions are asked once, and the box
