@@ -2,14 +2,19 @@
 
 #include <poll.h>
 
+#include <QCoreApplication>
+#include <functional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "controls/ScCommon.h"
 #include "engine/CentralUnitConversation.h"
 #include "engine/CentralUnitParameters.h"
 #include "engine/StringTable.h"
 #include "platform/os/DialogService.h"
+#include "platform/os/MainThread.h"
 #include "platform/os/SerialPort.h"
 
 namespace vandrel {
@@ -45,6 +50,24 @@ class CentralUnitSession::SwitchableLinkPort final : public LinkPort {
 
 QString NoContactText() { return LoadStr(strNoContactWithCentralUnit); }
 
+namespace {
+
+// A menu item's caption as a sentence names it: no accelerator mark, no
+// trailing dots.
+std::string CommandName(int caption) {
+  std::string name = StripAccelChars(LoadStr(caption).toStdString());
+  while (!name.empty() && name.back() == '.') name.pop_back();
+  return name;
+}
+
+}  // namespace
+
+QString QueryNoContactText() {
+  return NoContactText() + QStringLiteral("\r\n") +
+         QString::asprintf(LoadStr(strTryContactAgain).toUtf8().constData(), CommandName(strFileMenu).c_str(),
+                           CommandName(strSettingsMenu).c_str());
+}
+
 QString FirmwareTooOldText() {
   return QString::asprintf(LoadStr(strCentralUnitMustBeUpgraded).toUtf8().constData(),
                            kOldestCentralUnitFirmware / 100.0, kOldestDelegateUnitFirmware / 100.0);
@@ -72,6 +95,13 @@ CentralUnitSession::CentralUnitSession(ConferenceCoreSetup core, MainFormSetting
 CentralUnitSession::~CentralUnitSession() { ShutDown(); }
 
 std::int32_t CentralUnitSession::Start(Table* audioPresets) {
+  quietWaits_ = true;
+  const std::int32_t status = StartQuietly(audioPresets);
+  quietWaits_ = false;
+  return status;
+}
+
+std::int32_t CentralUnitSession::StartQuietly(Table* audioPresets) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point began = Clock::now();
   const bool runThread = coreSetup_.runEngineThread;
@@ -112,10 +142,11 @@ std::int32_t CentralUnitSession::Start(Table* audioPresets) {
   durations_.engineMs = std::chrono::duration<double, std::milli>(queried - began).count();
   status_ = QueryCentralUnit();
   if (status_ == CU_QUERY_OK) {
-    // Requests and a vote mode left from an earlier run are ended before
-    // the engine takes over; the acknowledges are not needed.
-    SendAcknowledged({CU_CMD_CLEAR_REQUEST});
-    SendAcknowledged({CU_CMD_SET_VOTE_MODE, 0x00});
+    // Requests and a vote mode left from an earlier run (a program killed in
+    // a vote) are ended before the engine takes over, each frame asked again
+    // as the query's are; a unit that then stays silent is the engine's to find.
+    Ask({CU_CMD_CLEAR_REQUEST}, CU_REPLY_ACK, 0);
+    Ask({CU_CMD_SET_VOTE_MODE, 0x00}, CU_REPLY_ACK, 0);
     core_->Engine().Activate();
     host_.EnableCentralUnitControls();
   } else {
@@ -136,81 +167,98 @@ bool CentralUnitSession::Exchange(std::initializer_list<std::uint8_t> payload, i
   if (!EngineRunning()) return false;
   CentralUnitMessage received;
   const std::vector<std::uint8_t> bytes(payload);
+  // In an operator's command the window goes on answering while the reply is
+  // awaited: the commands themselves are held by the command's step.
+  std::function<void()> whileWaiting;
+  if (!quietWaits_ && QCoreApplication::instance() && mainthread::IsMainThread())
+    whileWaiting = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); };
   return ConverseWithCentralUnit(core_->Link(), 0, bytes.data(), static_cast<std::uint8_t>(bytes.size()),
-                                 reply ? *reply : received, wantedCode, timing_.replyTimeoutMs);
+                                 reply ? *reply : received, wantedCode, timing_.replyTimeoutMs,
+                                 std::chrono::milliseconds(2000), whileWaiting);
 }
 
 bool CentralUnitSession::SendAcknowledged(std::initializer_list<std::uint8_t> payload) {
   return Exchange(payload, CU_REPLY_ACK);
 }
 
-bool CentralUnitSession::SendOptions(bool open) {
+bool CentralUnitSession::Ask(std::initializer_list<std::uint8_t> payload, int wantedCode, std::size_t dataBytes,
+                             CentralUnitMessage* reply) {
+  CentralUnitMessage received;
+  CentralUnitMessage& into = reply ? *reply : received;
+  for (int tries = 0; tries < kQueryTries; ++tries)
+    if (Exchange(payload, wantedCode, &into) && into.Length >= dataBytes) return true;
+  return false;
+}
+
+bool CentralUnitSession::SendOptions(bool open, bool retried) {
   const std::uint8_t powerOff = open && settings_.DelegateUnitPowerOffEnabled ? 1 : 0;
   const std::uint8_t leaveList = open && settings_.LeaveListMode == 1 ? 1 : 0;
   const std::uint8_t reply = open && settings_.ReplyFunction == 2 ? 1 : 0;
-  return SendAcknowledged(
-      {CU_CMD_SET_OPTIONS, static_cast<std::uint8_t>(open ? 1 : 0), powerOff, leaveList, 20, reply});
+  const std::initializer_list<std::uint8_t> frame = {
+      CU_CMD_SET_OPTIONS, static_cast<std::uint8_t>(open ? 1 : 0), powerOff, leaveList, 20, reply};
+  return retried ? Ask(frame, CU_REPLY_ACK, 0) : SendAcknowledged(frame);
+}
+
+std::int32_t CentralUnitSession::RunQuery() {
+  CentralUnitParameters& p = parameters_;
+  if (!SendOptions(true, true)) return CU_QUERY_NO_CONTACT;
+
+  // Each Ask names the data bytes read from its reply: a shorter reply is none.
+  CentralUnitMessage m;
+  if (!Ask({CU_CMD_READ_VERSIONS}, CU_CMD_READ_VERSIONS, 9, &m)) return CU_QUERY_NO_CONTACT;
+  p.CentralUnitVersion = static_cast<std::uint16_t>(m.Data[0] << 8 | m.Data[1]);
+  p.DelegateUnitVersion = static_cast<std::uint16_t>(m.Data[4] << 8 | m.Data[5]);
+  p.CentralUnitSerialNumber = static_cast<std::uint32_t>(m.Data[6] << 16 | m.Data[7] << 8 | m.Data[8]);
+  // Old firmware is an answer, not a lost reply: it is not asked again.
+  if (p.CentralUnitVersion < kOldestCentralUnitFirmware || p.DelegateUnitVersion < kOldestDelegateUnitFirmware)
+    return CU_QUERY_FIRMWARE_TOO_OLD;
+  const bool newer = p.CentralUnitVersion >= 206;
+
+  if (!Ask({CU_CMD_GET_EQ}, CU_CMD_GET_EQ, 6, &m)) return CU_QUERY_NO_CONTACT;
+  p.eqLow.read = m.Data[0], p.eqLow.upper = m.Data[1], p.eqLow.lower = m.Data[2];
+  p.eqHigh.read = m.Data[3], p.eqHigh.upper = m.Data[4], p.eqHigh.lower = m.Data[5];
+  // The levels answer value, lower limit, upper limit.
+  auto level = [&](std::uint8_t code, CentralUnitLevel& into) {
+    if (!Ask({code}, code, 3, &m)) return false;
+    into.read = m.Data[0], into.lower = m.Data[1], into.upper = m.Data[2];
+    return true;
+  };
+  if (!level(CU_CMD_GET_VOLUME, p.volume)) return CU_QUERY_NO_CONTACT;
+  if (!level(CU_CMD_GET_LINE_IN, p.lineIn)) return CU_QUERY_NO_CONTACT;
+  if (!level(newer ? CU_CMD_GET_LINE_TO_LINE_V206 : CU_CMD_GET_LINE_TO_LINE, p.lineToLine)) return CU_QUERY_NO_CONTACT;
+  if (!level(CU_CMD_GET_TELE_IN, p.teleIn)) return CU_QUERY_NO_CONTACT;
+  if (!level(CU_CMD_GET_LINE_TO_TELE, p.lineToTele)) return CU_QUERY_NO_CONTACT;
+  // The delegate units answer base, top, upper limit, lower limit.
+  auto unitLevels = [&](std::uint8_t code, DelegateUnitLevels& into) {
+    if (!Ask({code}, code, 4, &m)) return false;
+    into.baseRead = m.Data[0], into.topRead = m.Data[1], into.upper = m.Data[2], into.lower = m.Data[3];
+    return true;
+  };
+  if (!unitLevels(CU_CMD_GET_DU_SPEAKER_LEVELS, p.speaker)) return CU_QUERY_NO_CONTACT;
+  if (!unitLevels(CU_CMD_GET_DU_HEADPHONE_LEVELS, p.headphone)) return CU_QUERY_NO_CONTACT;
+  if (!Ask({CU_CMD_GET_DU_LOOSE_TALK_TIME}, CU_CMD_GET_DU_LOOSE_TALK_TIME, 3, &m)) return CU_QUERY_NO_CONTACT;
+  p.looseTalk.read = m.Data[0], p.looseTalk.upper = m.Data[1], p.looseTalk.lower = m.Data[2];
+  if (!Ask({CU_CMD_GET_ROOM_TYPE}, CU_CMD_GET_ROOM_TYPE, 1, &m)) return CU_QUERY_NO_CONTACT;
+  p.roomTypeRead = m.Data[0];
+  if (newer) {
+    if (!Ask({CU_CMD_GET_MIC_COMPRESSION}, CU_CMD_GET_MIC_COMPRESSION, 2, &m)) return CU_QUERY_NO_CONTACT;
+    p.compression2Read = m.Data[0], p.compression3Read = m.Data[1];
+  }
+  return CU_QUERY_OK;
 }
 
 std::int32_t CentralUnitSession::QueryCentralUnit() {
   CentralUnitParameters& p = parameters_;
-  std::int32_t result = CU_QUERY_NO_CONTACT;
   p.CentralUnitVersion = 0;
   p.DelegateUnitVersion = 0;
   p.CentralUnitSerialNumber = 0;
   audioReadBack_ = false;
-
-  auto query = [&]() -> std::int32_t {
-    if (!SendOptions(true)) return CU_QUERY_NO_CONTACT;
-
-    CentralUnitMessage m;
-    if (!Exchange({CU_CMD_READ_VERSIONS}, CU_CMD_READ_VERSIONS, &m)) return CU_QUERY_NO_CONTACT;
-    p.CentralUnitVersion = static_cast<std::uint16_t>(m.Data[0] << 8 | m.Data[1]);
-    p.DelegateUnitVersion = static_cast<std::uint16_t>(m.Data[4] << 8 | m.Data[5]);
-    p.CentralUnitSerialNumber = static_cast<std::uint32_t>(m.Data[6] << 16 | m.Data[7] << 8 | m.Data[8]);
-    if (p.CentralUnitVersion < kOldestCentralUnitFirmware || p.DelegateUnitVersion < kOldestDelegateUnitFirmware)
-      return CU_QUERY_FIRMWARE_TOO_OLD;
-    const bool newer = p.CentralUnitVersion >= 206;
-
-    if (!Exchange({CU_CMD_GET_EQ}, CU_CMD_GET_EQ, &m)) return CU_QUERY_NO_CONTACT;
-    p.eqLow.read = m.Data[0], p.eqLow.upper = m.Data[1], p.eqLow.lower = m.Data[2];
-    p.eqHigh.read = m.Data[3], p.eqHigh.upper = m.Data[4], p.eqHigh.lower = m.Data[5];
-    // The levels answer value, lower limit, upper limit.
-    auto level = [&](std::uint8_t code, CentralUnitLevel& into) {
-      if (!Exchange({code}, code, &m)) return false;
-      into.read = m.Data[0], into.lower = m.Data[1], into.upper = m.Data[2];
-      return true;
-    };
-    if (!level(CU_CMD_GET_VOLUME, p.volume)) return CU_QUERY_NO_CONTACT;
-    if (!level(CU_CMD_GET_LINE_IN, p.lineIn)) return CU_QUERY_NO_CONTACT;
-    if (!level(newer ? CU_CMD_GET_LINE_TO_LINE_V206 : CU_CMD_GET_LINE_TO_LINE, p.lineToLine))
-      return CU_QUERY_NO_CONTACT;
-    if (!level(CU_CMD_GET_TELE_IN, p.teleIn)) return CU_QUERY_NO_CONTACT;
-    if (!level(CU_CMD_GET_LINE_TO_TELE, p.lineToTele)) return CU_QUERY_NO_CONTACT;
-    // The delegate units answer base, top, upper limit, lower limit.
-    auto unitLevels = [&](std::uint8_t code, DelegateUnitLevels& into) {
-      if (!Exchange({code}, code, &m)) return false;
-      into.baseRead = m.Data[0], into.topRead = m.Data[1], into.upper = m.Data[2], into.lower = m.Data[3];
-      return true;
-    };
-    if (!unitLevels(CU_CMD_GET_DU_SPEAKER_LEVELS, p.speaker)) return CU_QUERY_NO_CONTACT;
-    if (!unitLevels(CU_CMD_GET_DU_HEADPHONE_LEVELS, p.headphone)) return CU_QUERY_NO_CONTACT;
-    if (!Exchange({CU_CMD_GET_DU_LOOSE_TALK_TIME}, CU_CMD_GET_DU_LOOSE_TALK_TIME, &m)) return CU_QUERY_NO_CONTACT;
-    p.looseTalk.read = m.Data[0], p.looseTalk.upper = m.Data[1], p.looseTalk.lower = m.Data[2];
-    if (!Exchange({CU_CMD_GET_ROOM_TYPE}, CU_CMD_GET_ROOM_TYPE, &m)) return CU_QUERY_NO_CONTACT;
-    p.roomTypeRead = m.Data[0];
-    if (newer) {
-      if (!Exchange({CU_CMD_GET_MIC_COMPRESSION}, CU_CMD_GET_MIC_COMPRESSION, &m)) return CU_QUERY_NO_CONTACT;
-      p.compression2Read = m.Data[0], p.compression3Read = m.Data[1];
-    }
-    return CU_QUERY_OK;
-  };
-  result = query();
+  const std::int32_t result = RunQuery();
   status_ = result;
   if (result == CU_QUERY_OK) {
     audioReadBack_ = true;
   } else {
-    host_.ShowCentralUnitMessage(result == CU_QUERY_NO_CONTACT ? NoContactText() : FirmwareTooOldText());
+    host_.ShowCentralUnitMessage(result == CU_QUERY_NO_CONTACT ? QueryNoContactText() : FirmwareTooOldText());
   }
   return result;
 }
@@ -307,6 +355,7 @@ void CentralUnitSession::EndCalls() {
 void CentralUnitSession::ShutDown() {
   if (shutDown_) return;
   shutDown_ = true;
+  quietWaits_ = true;
   EndCalls();
   if (!core_) return;
   // The engine goes idle first (an exchange under way is finished), so the

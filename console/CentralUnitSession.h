@@ -26,6 +26,11 @@ constexpr std::int32_t CU_QUERY_OK = 0;
 constexpr std::int32_t CU_QUERY_NO_CONTACT = 1;
 constexpr std::int32_t CU_QUERY_FIRMWARE_TOO_OLD = 2;
 
+// How many times in all each exchange of the start-up query, and each of the
+// two frames after it, is sent: one lost or spoiled reply costs a moment, a
+// central unit that is switched off is given up after the third time.
+constexpr int kQueryTries = 3;
+
 // The oldest firmware the console works with (version x 100).
 constexpr std::uint16_t kOldestCentralUnitFirmware = 200;
 constexpr std::uint16_t kOldestDelegateUnitFirmware = 124;
@@ -52,8 +57,10 @@ class DialogSessionHost : public CentralUnitSessionHost {
   bool AskTurnOffDelegateUnits() override;
 };
 
-// The texts of the two query failures.
+// The texts of the two query failures. A query that found no contact names
+// the way to ask again (the Settings command's OK) on a line of its own.
 QString NoContactText();
+QString QueryNoContactText();
 QString FirmwareTooOldText();
 
 class CentralUnitSession {
@@ -136,7 +143,15 @@ class CentralUnitSession {
   bool Exchange(std::initializer_list<std::uint8_t> payload, int wantedCode,
                 struct CentralUnitMessage* reply = nullptr);
   bool SendAcknowledged(std::initializer_list<std::uint8_t> payload);
-  bool SendOptions(bool open);
+  // One exchange of the query: sent up to kQueryTries times, until a reply
+  // with the wanted code and at least dataBytes data bytes comes (a shorter
+  // one is no answer).
+  bool Ask(std::initializer_list<std::uint8_t> payload, int wantedCode, std::size_t dataBytes,
+           struct CentralUnitMessage* reply = nullptr);
+  std::int32_t RunQuery();
+  std::int32_t StartQuietly(Table* audioPresets);
+  // retried: sent up to kQueryTries times, as the query's exchanges are.
+  bool SendOptions(bool open, bool retried = false);
   bool CentralUnitReachable() const;
 
   ConferenceCoreSetup coreSetup_;
@@ -155,6 +170,10 @@ class CentralUnitSession {
   bool callsEnded_ = false;
   bool shutDown_ = false;
   bool asked_ = false;
+  // The start's and the shut-down's waits process no events: the window is
+  // not built yet, or is going. Every other wait for the central unit runs
+  // in an operator's command and keeps the window answering.
+  bool quietWaits_ = false;
   StartDurations durations_;
 };
 

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "engine/commthrd.h"
@@ -20,9 +21,10 @@ extern ConversationLock CentralUnitConversationLock;
 
 // One request and its reply under the conversation lock: SendFrame, then
 // WaitForReply for the wanted code. False when the lock could not be had
-// within lockBound, or no wanted reply came.
+// within lockBound, or no wanted reply came. whileWaiting: as WaitForReply's.
 bool ConverseWithCentralUnit(sercomm& link, std::uint32_t address, const std::uint8_t* payload, std::uint8_t length,
                              CentralUnitMessage& reply, int wantedCode, unsigned timeoutMs = CU_REPLY_TIMEOUT_MS,
-                             std::chrono::milliseconds lockBound = std::chrono::milliseconds(2000));
+                             std::chrono::milliseconds lockBound = std::chrono::milliseconds(2000),
+                             const std::function<void()>& whileWaiting = {});
 
 }  // namespace vandrel

@@ -204,7 +204,8 @@ std::size_t sercomm::PendingReplies() const {
   return (write + kReplySlots - read) % kReplySlots;
 }
 
-bool sercomm::WaitForReply(CentralUnitMessage& out, unsigned timeoutMs, int wantedCode) {
+bool sercomm::WaitForReply(CentralUnitMessage& out, unsigned timeoutMs, int wantedCode,
+                           const std::function<void()>& whileWaiting) {
   if (Suspended()) return false;
   const std::uint32_t startTick = clock_.TickCount();
   const std::uint32_t exchange = exchange_.load(std::memory_order_acquire);
@@ -237,6 +238,7 @@ bool sercomm::WaitForReply(CentralUnitMessage& out, unsigned timeoutMs, int want
     std::uint32_t elapsed = clock_.TickCount() - startTick;
     if (timeoutMs != 0 && elapsed >= timeoutMs) return false;
     if (Terminated()) return false;
+    if (whileWaiting) whileWaiting();
     auto step = std::chrono::milliseconds(timeoutMs == 0 ? 10u : std::min<std::uint32_t>(10, timeoutMs - elapsed));
     std::unique_lock lock(replyMutex_);
     replyArrived_.wait_for(lock, step, [&] { return replyWrite_.load(std::memory_order_acquire) != read; });

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -192,7 +193,10 @@ class sercomm : public Thread {
   bool SendFrame(std::uint32_t address, const std::uint8_t* payload, std::uint8_t payloadLength);
   bool QueueTransmit(const std::uint8_t* bytes, std::uint16_t count);
   std::uint16_t GetTransmitBacklog() const;
-  bool WaitForReply(CentralUnitMessage& out, unsigned timeoutMs, int wantedCode);
+  // whileWaiting, when given, runs between two looks at the replies (about
+  // every 10 ms): a wait on the main thread processes the window's events there.
+  bool WaitForReply(CentralUnitMessage& out, unsigned timeoutMs, int wantedCode,
+                    const std::function<void()>& whileWaiting = {});
   void ClearReplyQueue();
   // A delegate's request reported by the central unit (a NEXT_REQUEST reply
   // naming a unit) that no request poll took: it came after its poll had

@@ -116,6 +116,8 @@ const std::string kTooOld =
     "The central unit must be upgraded to central unit firmware version 2.00 \r\nand delegate firmware version 1.24 "
     "or later";
 const std::string kNoContact = "No contact with the central unit!";
+// The query's box names the way to ask again.
+const std::string kQueryNoContact = kNoContact + "\r\nTo try again, choose File > Settings and press OK.";
 
 TEST_F(CentralUnitSessionTest, StartUpFramesPerFirmwareAndThePollsOnlyAfterASuccessfulQuery) {
   struct Case {
@@ -124,6 +126,13 @@ TEST_F(CentralUnitSessionTest, StartUpFramesPerFirmwareAndThePollsOnlyAfterASucc
     Payloads frames;  // after the opening options frame
     std::string message;
   };
+  // A frame asked again after its reply went wrong: the query goes on.
+  Payloads askedAgain = {kOpenOptions, {0x05}};
+  askedAgain.insert(askedAgain.end(), kAudioReadsFrom206.begin(), kAudioReadsFrom206.end());
+  askedAgain.insert(askedAgain.end(), {{0x09}, {0x10, 0x00}});
+  Payloads versionsAgain = {{0x05}, {0x05}};
+  versionsAgain.insert(versionsAgain.end(), kAudioReadsFrom206.begin(), kAudioReadsFrom206.end());
+  versionsAgain.insert(versionsAgain.end(), {{0x09}, {0x10, 0x00}});
   Payloads reads205 = {{0x05}};
   reads205.insert(reads205.end(), kAudioReadsBefore206.begin(), kAudioReadsBefore206.end());
   reads205.insert(reads205.end(), {{0x09}, {0x10, 0x00}});
@@ -136,14 +145,20 @@ TEST_F(CentralUnitSessionTest, StartUpFramesPerFirmwareAndThePollsOnlyAfterASucc
       {{"--firmware", "2.05"}, CU_QUERY_OK, reads205, ""},
       {{"--firmware", "2.06"}, CU_QUERY_OK, reads206, ""},
       {{"--firmware", "2.14"}, CU_QUERY_OK, reads206, ""},
-      {{"--fault", "drop x100"}, CU_QUERY_NO_CONTACT, {}, kNoContact},
+      // A unit switched off: the opening frame three times in all, then the box.
+      {{"--fault", "drop x100"}, CU_QUERY_NO_CONTACT, {kOpenOptions, kOpenOptions}, kQueryNoContact},
       // Garbage instead of replies is no answer either.
-      {{"--fault", "badcheck x100"}, CU_QUERY_NO_CONTACT, {}, kNoContact},
-      // Stops answering in the middle of the audio reads: the query ends there.
+      {{"--fault", "badcheck x100"}, CU_QUERY_NO_CONTACT, {kOpenOptions, kOpenOptions}, kQueryNoContact},
+      // Stops answering in the middle of the audio reads: the query ends there,
+      // after the third try of the read whose replies stopped.
       {{"--fault", "delay 0 x4", "--fault", "drop x100"},
        CU_QUERY_NO_CONTACT,
-       {{0x05}, {0x16}, {0x18}, {0x1C}},
-       kNoContact},
+       {{0x05}, {0x16}, {0x18}, {0x1C}, {0x1C}, {0x1C}},
+       kQueryNoContact},
+      // One reply late (after the time-out), lost or spoiled: asked again.
+      {{"--fault", "late"}, CU_QUERY_OK, askedAgain, ""},
+      {{"--fault", "delay 0", "--fault", "drop"}, CU_QUERY_OK, versionsAgain, ""},
+      {{"--fault", "delay 0", "--fault", "badcheck"}, CU_QUERY_OK, versionsAgain, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.sim));
@@ -152,6 +167,11 @@ TEST_F(CentralUnitSessionTest, StartUpFramesPerFirmwareAndThePollsOnlyAfterASucc
     host_ = RecordingSessionHost();
     EXPECT_EQ(Start(c.sim), c.status);
     const double ended = SecondsOfDayNow();
+    // A unit that never answers is given up after three tries of one
+    // exchange, a time-out each: about 3 s, not more.
+    if (c.status == CU_QUERY_NO_CONTACT) {
+      EXPECT_LT(session_->LastStartDurations().queryMs, 4500.0);
+    }
     Payloads expected = {kOpenOptions};
     expected.insert(expected.end(), c.frames.begin(), c.frames.end());
     const std::vector<std::vector<int>> wanted = Expected(expected);
@@ -230,7 +250,7 @@ TEST_F(CentralUnitSessionTest, APortThatCannotBeOpenedIsReportedAndTheQueryFinds
   EXPECT_TRUE(session_->CentralUnitPortFailed());
   EXPECT_TRUE(session_->EngineRunning());
   EXPECT_FALSE(session_->Engine().Active());
-  EXPECT_EQ(host_.messages, std::vector<std::string>{kNoContact});
+  EXPECT_EQ(host_.messages, std::vector<std::string>{kQueryNoContact});
   settings_.ShutDownMode = 2;
   session_->AskShutDownMode();
   session_->ShutDown();

@@ -96,5 +96,26 @@ TEST_F(SessionTranscriptTest, StartUpAndShutDown) {
                            cu_.Lines(started))));
 }
 
+// Replies gone wrong at the start: each frame whose reply went wrong is sent
+// again right after its time-out, and the start goes on as without them.
+TEST_F(SessionTranscriptTest, StartUpWithRepliesLostLateAndShort) {
+  using Fault = test::InMemoryCentralUnit::ReplyFault;
+  cu_.FaultNextReply(CU_CMD_READ_VERSIONS, 0, Fault::Dropped);
+  cu_.FaultNextReply(CU_CMD_GET_EQ, 0, Fault::Short);
+  cu_.FaultNextReply(CU_CMD_GET_ROOM_TYPE, 0, Fault::Spoiled);
+  cu_.FaultNextReply(CU_CMD_SET_VOTE_MODE, 0, Fault::Late);
+  ASSERT_EQ(session_->Start(), CU_QUERY_OK);
+  session_->EndStartup();
+  EXPECT_TRUE(session_->Engine().Active());
+  EXPECT_TRUE(host_.messages.empty());
+  EXPECT_TRUE(test::MatchesGoldenFile(
+      "tests/console/golden/session-start-up-replies-gone-wrong.txt",
+      test::TranscriptText(
+          {"The session's start on a central unit of firmware 2.06 whose reply to the versions is lost,",
+           "to the equaliser one byte short, to the room type spoiled, and whose acknowledge of vote",
+           "mode's end comes late: each of these frames is sent a second time."},
+          cu_.Lines())));
+}
+
 }  // namespace
 }  // namespace vandrel

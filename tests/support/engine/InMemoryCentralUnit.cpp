@@ -83,6 +83,14 @@ struct InMemoryCentralUnit::Model {
   std::vector<std::pair<std::uint8_t, std::uint32_t>> spoil;
   std::vector<std::pair<std::uint8_t, std::uint32_t>> hold;
   std::vector<LineFrame> held;
+  // Answers to go wrong, and late answers waiting for the console's next frame.
+  struct Fault {
+    std::uint8_t code;
+    std::uint32_t unit;
+    ReplyFault fault;
+  };
+  std::vector<Fault> faults;
+  std::vector<LineFrame> late;
 };
 
 InMemoryCentralUnit::InMemoryCentralUnit(std::vector<std::uint32_t> units, std::uint16_t firmware) {
@@ -107,9 +115,15 @@ void InMemoryCentralUnit::Written(const std::uint8_t* data, std::size_t size) {
     for (const std::vector<std::uint8_t>& bad : scanned.rejected) frames_.push_back({true, bad, "not a frame"});
     for (const cusim::SimFrame& frame : scanned.frames) {
       frames_.push_back({true, cusim::Encode(frame.address, frame.payload), {}});
+      for (LineFrame& late : model_->late) {
+        answers.insert(answers.end(), late.bytes.begin(), late.bytes.end());
+        frames_.push_back(std::move(late));
+      }
+      model_->late.clear();
       const std::optional<cusim::Reply> reply = model_->unit.Handle(frame, model_->now);
       if (!reply) continue;  // the central unit stays silent
       LineFrame answer{false, cusim::Encode(reply->address, reply->payload), {}};
+      if (ApplyFault(frame.Code(), frame.address, reply->address, reply->payload, answer)) continue;
       auto& spoil = model_->spoil;
       for (auto it = spoil.begin(); it != spoil.end(); ++it) {
         if (it->first == frame.Code() && it->second == frame.address) {
@@ -132,6 +146,39 @@ void InMemoryCentralUnit::Written(const std::uint8_t* data, std::size_t size) {
     }
   }
   if (!answers.empty()) port_->Feed(answers);
+}
+
+bool InMemoryCentralUnit::ApplyFault(std::uint8_t code, std::uint32_t unit, std::uint32_t address,
+                                     const std::vector<std::uint8_t>& payload, LineFrame& answer) {
+  auto& faults = model_->faults;
+  const auto it = std::find_if(faults.begin(), faults.end(),
+                               [&](const Model::Fault& f) { return f.code == code && f.unit == unit; });
+  if (it == faults.end()) return false;
+  const ReplyFault fault = it->fault;
+  faults.erase(it);
+  switch (fault) {
+    case ReplyFault::Dropped: return true;
+    case ReplyFault::Late:
+      answer.note = "late";
+      model_->late.push_back(std::move(answer));
+      return true;
+    case ReplyFault::Spoiled:
+      answer.bytes.back() ^= 0xFF;
+      answer.note = "spoiled";
+      return false;
+    case ReplyFault::Short:
+      if (payload.size() > 1) {
+        answer.bytes = cusim::Encode(address, std::vector<std::uint8_t>(payload.begin(), payload.end() - 1));
+        answer.note = "short";
+      }
+      return false;
+  }
+  return false;
+}
+
+void InMemoryCentralUnit::FaultNextReply(std::uint8_t code, std::uint32_t unit, ReplyFault fault) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  model_->faults.push_back({code, unit, fault});
 }
 
 void InMemoryCentralUnit::PressKey(std::uint32_t unit, std::uint8_t key) {

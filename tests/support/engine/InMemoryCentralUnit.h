@@ -62,6 +62,13 @@ class InMemoryCentralUnit {
   // The next answer to a frame with this code for this unit is held back
   // until ReleaseHeldReplies(): it comes late, as the test decides.
   void HoldNextReply(std::uint8_t code, std::uint32_t unit);
+  // What can go wrong with one answer on the line: it is lost; it comes
+  // after the console's time-out, once the console has written its next
+  // frame and ahead of that frame's own answer; its check byte is spoiled;
+  // it is a good frame one data byte short.
+  enum class ReplyFault { Dropped, Late, Spoiled, Short };
+  // The next answer to a frame with this code for this unit goes wrong so.
+  void FaultNextReply(std::uint8_t code, std::uint32_t unit, ReplyFault fault);
   // Puts the held answers on the line, in the order they were made.
   void ReleaseHeldReplies();
   std::size_t HeldReplies() const;
@@ -76,6 +83,10 @@ class InMemoryCentralUnit {
 
  private:
   void Written(const std::uint8_t* data, std::size_t size);
+  // The fault armed for the answer to a frame (code, unit), if any, applied:
+  // true when the answer does not go on the line now. Under the lock.
+  bool ApplyFault(std::uint8_t code, std::uint32_t unit, std::uint32_t address,
+                  const std::vector<std::uint8_t>& payload, LineFrame& answer);
 
   struct Model;
   mutable std::mutex mutex_;
