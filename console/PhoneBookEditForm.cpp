@@ -1,5 +1,7 @@
 #include "console/PhoneBookEditForm.h"
 
+#include <utility>
+
 #include "console/TelephoneRules.h"
 #include "controls/ScDBEdit.h"
 #include "engine/StringTable.h"
@@ -67,6 +69,17 @@ TPhoneBookEditForm::TPhoneBookEditForm(QWidget* owner) : Form(owner, QStringLite
     if (!AcceptPhoneNumberKey(EditText(TelephoneNumberScDBEdit), TelephoneNumberScDBEdit->State().SelStart(), key,
                               letters))
       key = 0;
+  };
+  // A paste or a drop is kept to what the keys allow. Only the operator's
+  // edits: a stored number is shown as it is.
+  TelephoneNumberScDBEdit->State().OnChange = [this](QObject*) {
+    const QString after = EditText(TelephoneNumberScDBEdit);
+    const QString before = std::exchange(numberShown_, after);
+    if (!TelephoneNumberScDBEdit->isModified()) return;
+    const NumberFieldEdit edit = EditPhoneNumberField(before, -1, 0, after, LettersOn && LettersOn());
+    if (edit.shown == after) return;
+    TelephoneNumberScDBEdit->SetText(edit.shown.toStdString());
+    TelephoneNumberScDBEdit->setCursorPosition(static_cast<int>(edit.caret));
   };
   auto deleteRule = [](TScDBEdit* edit, bool (*accept)(const QString&, int)) {
     edit->State().OnKeyDown = [edit, accept](QObject*, int& key, Qt::KeyboardModifiers) {

@@ -4,6 +4,7 @@
 // it guards what may be typed and refuses OK for a country code without an
 // area code.
 
+#include <QString>
 #include <functional>
 
 #include "platform/forms/Form.h"
@@ -38,6 +39,10 @@ class TPhoneBookEditForm : public Form {
   TScDBEdit* TelephoneNumberScDBEdit;
   Button* Button1;
   Button* Button2;
+
+ private:
+  // The number field's text as its last change left it.
+  QString numberShown_;
 };
 
 }  // namespace vandrel

@@ -359,10 +359,12 @@ void TTeleconferenceForm::DialButtonClick(QObject*) {
     HookOnButton->setEnabled(true);
     ShowDialingStatus(dsDialingEntry);
   }
-  // The number is handed once: Dial comes back on hook.
+  // The number is handed once: Dial comes back on hook. Only its dial
+  // characters are counted: the line is said to have lost digits only when
+  // it did.
   DialButton->setEnabled(false);
-  const std::string number = DialSequenceEdit->GetText();
-  SendToLine(number, static_cast<int>(QString::fromStdString(number).size()));
+  const QString number = DialCharactersOf(QString::fromStdString(DialSequenceEdit->GetText()), LettersOn());
+  SendToLine(number.toStdString(), static_cast<int>(number.size()));
 }
 
 bool TTeleconferenceForm::PutHook(int offHook) {
@@ -454,7 +456,9 @@ void TTeleconferenceForm::ComposeCurrentRow() {
   const PhoneBookNumber entry{t.FieldByName("CountryCode").toString(), t.FieldByName("AreaCode").toString(),
                               t.FieldByName("PhoneNumber").toString()};
   const LocalDialCodes local{TextOf(InternationalDialingScEdit), TextOf(CountryCodeScEdit), TextOf(AreaCodeScEdit)};
-  ShowDialSequence(ComposePhoneNumber(entry, local).toStdString());
+  // A stored entry may hold separators ("12-34"): the field shows what the
+  // line dials, as its own edits do.
+  ShowDialSequence(DialCharactersOf(ComposePhoneNumber(entry, local), LettersOn()).toStdString());
 }
 
 void TTeleconferenceForm::PhoneBookScDBGridCellClick(QObject*) {

@@ -22,6 +22,14 @@ bool AcceptKeypadLetter(char32_t& key) {
   return key >= U'A' && key <= U'D';
 }
 
+// c as the dial field's keys take it (upper-cased), or a null character
+// when they refuse it.
+QChar AsDialCharacter(QChar c, bool letters) {
+  char32_t key = c.unicode();
+  if (key == kBackspaceKey || !AcceptDialKey(key, letters, true)) return QChar();
+  return QChar(static_cast<char16_t>(key));
+}
+
 // The character that follows position i, or none.
 QChar At(const QString& text, int i) { return i >= 0 && i < text.size() ? text.at(i) : QChar(); }
 
@@ -54,6 +62,13 @@ bool AcceptPhoneNumberKey(const QString& text, int caret, char32_t& key, bool le
   if (key == U'0' && caret == 0) return false;
   if (key == kBackspaceKey) return !(caret == 1 && text.size() > 1 && At(text, 1) == u'0');
   return AcceptDialKey(key, letters, true);
+}
+
+QString DialCharactersOf(const QString& text, bool letters) {
+  QString dial;
+  for (QChar c : text)
+    if (const QChar d = AsDialCharacter(c, letters); !d.isNull()) dial += d;
+  return dial;
 }
 
 bool AcceptCountryCodeDelete(const QString& text, int caret) {
@@ -95,10 +110,9 @@ DialFieldEdit EditDialField(const QString& before, qsizetype selStart, qsizetype
   DialFieldEdit edit;
   QString dial;
   for (QChar c : insertion.text) {
-    char32_t key = c.unicode();
-    if (key != kBackspaceKey && AcceptDialKey(key, letters, true)) {
-      dial += QChar(static_cast<char16_t>(key));
-      edit.toLine += QChar(static_cast<char16_t>(key));
+    if (const QChar d = AsDialCharacter(c, letters); !d.isNull()) {
+      dial += d;
+      edit.toLine += d;
     } else if (!LineDials(c) && c.unicode() >= u' ' && c.unicode() < 0x7F) {
       // A separator goes along for the line to leave out and log.
       edit.toLine += c;
@@ -113,6 +127,18 @@ DialFieldEdit EditDialField(const QString& before, qsizetype selStart, qsizetype
   edit.dialCharacters = static_cast<int>(dial.size());
   edit.shown = before + dial;
   edit.caret = edit.shown.size();
+  return edit;
+}
+
+NumberFieldEdit EditPhoneNumberField(const QString& before, qsizetype selStart, qsizetype selLength,
+                                     const QString& after, bool letters) {
+  const FieldInsertion insertion = InsertionOf(before, selStart, selLength, after);
+  NumberFieldEdit edit{after.left(insertion.at) + after.mid(insertion.at + insertion.text.size()), insertion.at};
+  for (QChar c : insertion.text) {
+    char32_t key = c.unicode();
+    if (key == kBackspaceKey || !AcceptPhoneNumberKey(edit.shown, static_cast<int>(edit.caret), key, letters)) continue;
+    edit.shown.insert(edit.caret++, QChar(static_cast<char16_t>(key)));
+  }
   return edit;
 }
 

@@ -45,6 +45,10 @@ bool AcceptAreaCodeKey(const QString& text, int caret, char32_t key);
 // A telephone number never begins with "0"; dial characters as the dial
 // sequence takes them (backspace always).
 bool AcceptPhoneNumberKey(const QString& text, int caret, char32_t& key, bool letters);
+// The characters of text that the dial field's keys take (digits, "*", "#",
+// and A to D upper-cased with the letters option), in order; the rest, as
+// the separators of a stored number ("12-34"), left out.
+QString DialCharactersOf(const QString& text, bool letters);
 // The Delete key at caret: refused where it would bring a "0" to the front of
 // a country code or a number, or take the leading "0" off an area code.
 bool AcceptCountryCodeDelete(const QString& text, int caret);
@@ -81,6 +85,16 @@ struct DialFieldEdit {
 };
 DialFieldEdit EditDialField(const QString& before, qsizetype selStart, qsizetype selLength, const QString& after,
                             bool letters, bool onHook);
+
+// An operator's edit of a phone-book entry's number field (a paste, a drop)
+// kept to what its keys allow: each character the edit put in is taken as if
+// typed where it landed.
+struct NumberFieldEdit {
+  QString shown;
+  qsizetype caret = 0;
+};
+NumberFieldEdit EditPhoneNumberField(const QString& before, qsizetype selStart, qsizetype selLength,
+                                     const QString& after, bool letters);
 
 // The engine's telephone status notice, unpacked.
 struct TelephoneLineStatus {

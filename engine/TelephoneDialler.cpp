@@ -49,7 +49,7 @@ int TelephoneDialler::DialDigits(const char* characters, int count, float dialSp
   if (queued > 0) {
     dialSpeed_ = static_cast<std::uint16_t>(dialSpeedSeconds * 10);
     ringHead_ = head;
-    unansweredInVoteMode_ = false;
+    digitsQueued_ = true;
   }
   return queued;
 }
@@ -99,10 +99,17 @@ void TelephoneDialler::Pass() {
 }
 
 bool TelephoneDialler::SendHook(bool offHook) {
-  unansweredInVoteMode_ = false;
-  if (!exchange_.SendCommand(0, {CU_CMD_TELEPHONE_HOOK, static_cast<std::uint8_t>(offHook ? 1 : 0)})) return false;
+  // Acknowledged or not, the line's state is to be read: a command whose
+  // acknowledge was lost may well have been carried out.
   hookReportDue_ = true;
+  if (!exchange_.SendCommand(0, {CU_CMD_TELEPHONE_HOOK, static_cast<std::uint8_t>(offHook ? 1 : 0)})) return false;
+  LineAnswered();
   return true;
+}
+
+void TelephoneDialler::LineAnswered() {
+  voteModeBackOff_ = 0;
+  voteModePollsToSkip_ = 0;
 }
 
 bool TelephoneDialler::CallUnderWay() const {
@@ -111,8 +118,15 @@ bool TelephoneDialler::CallUnderWay() const {
 }
 
 void TelephoneDialler::VoteModeStatusPoll() {
-  if (unansweredInVoteMode_.load() || !CallUnderWay()) return;
-  if (!StatusPoll()) unansweredInVoteMode_ = true;
+  if (digitsQueued_.exchange(false)) voteModePollsToSkip_ = 0;
+  if (!CallUnderWay()) return;
+  if (voteModePollsToSkip_ > 0) {
+    --voteModePollsToSkip_;
+    return;
+  }
+  if (StatusPoll()) return;
+  voteModeBackOff_ = std::min(std::max(1, voteModeBackOff_ * 2), kMaxVoteModeBackOffPolls);
+  voteModePollsToSkip_ = voteModeBackOff_ - 1;
 }
 
 void TelephoneDialler::PackTelephoneStatus(const std::uint8_t (&data)[5], std::int32_t& status, std::int32_t& state) {
@@ -125,8 +139,7 @@ bool TelephoneDialler::StatusPoll() {
     exchange_.NoReply();
     return false;
   }
-  // The line answers: a vote may ask it again.
-  unansweredInVoteMode_ = false;
+  LineAnswered();
   std::uint8_t data[5];
   std::copy_n(reply_.Data.begin(), 5, data);
   digitsInProgress_ = data[2];
@@ -140,6 +153,10 @@ bool TelephoneDialler::StatusPoll() {
     PackTelephoneStatus(data, status, state);
     exchange_.Post(EngineNotice::TelephoneStatus, status, state);
   }
+  // The line on hook with nothing to dial and no hook command awaiting this
+  // word: a call that ended at the far end, or was never made. Dialling
+  // starts over with the hook-off, and vote mode stops asking.
+  if (!hook && data[2] == 0 && !hookReported && ringHead_.load() == ringTail_.load()) dialState_ = 0;
   return true;
 }
 
@@ -230,7 +247,9 @@ bool TelephoneDialler::SendDial(const std::uint8_t* data, std::size_t length) {
       ok = exchange_.Link().WaitForReply(reply, CU_REPLY_TIMEOUT_MS, CU_REPLY_ANY) && reply.Code == CU_REPLY_ACK;
     }
   }
-  if (!ok) {
+  if (ok) {
+    LineAnswered();
+  } else {
     exchange_.NoReply();
     DropDigits();
     dialState_ = 0;

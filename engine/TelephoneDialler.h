@@ -23,6 +23,8 @@ class TelephoneDialler {
  public:
   static constexpr int kHookSettleTicks = 20;
   static constexpr int kMaxDigitsPerFrame = 17;
+  // 16 s at the status poll's pace.
+  static constexpr int kMaxVoteModeBackOffPolls = 32;
 
   TelephoneDialler(ConferenceExchange& exchange, const Thread& engine);
 
@@ -48,8 +50,10 @@ class TelephoneDialler {
   // Engine thread, at the status poll's pace in vote mode, which polls
   // nothing else: a call goes on through a vote, so the line's state is
   // asked while a call is under way, and an idle telephone adds no frame to
-  // the vote's. A request unanswered here is not asked again until the next
-  // hook command or digit.
+  // the vote's. A request left unanswered is asked again at the next poll,
+  // then at doubling intervals up to one every kMaxVoteModeBackOffPolls, so
+  // that a lost reply costs the window a moment and a silent line costs the
+  // vote little; any reply of the line brings back the poll's pace.
   void VoteModeStatusPoll();
 
  private:
@@ -62,6 +66,9 @@ class TelephoneDialler {
   // dialled, or a hook command waits for the line's word on it.
   bool CallUnderWay() const;
   bool SendDial(const std::uint8_t* data, std::size_t length);
+  // The central unit answered a telephone frame: vote mode asks at the
+  // poll's pace again.
+  void LineAnswered();
 
   ConferenceExchange& exchange_;
   const Thread& engine_;
@@ -80,14 +87,20 @@ class TelephoneDialler {
   std::atomic<std::uint16_t> outsideDelay_{0};
   bool lastLineFlag_ = false;
   std::uint8_t lastDigits_ = 0;
-  // Engine thread: a hook command was acknowledged and no line status read
-  // since. The next one is told to the window whatever it says: the window
-  // enables a hook button only on the line's word, which the acknowledge
-  // alone may leave unchanged (a ringing line answered).
+  // Engine thread: a hook command was sent and no line status read since.
+  // The next one is told to the window whatever it says: the window enables
+  // a hook button only on the line's word, which the acknowledge alone may
+  // leave unchanged (a ringing line answered), and a command left without
+  // its acknowledge leaves the line's state to be asked.
   bool hookReportDue_ = false;
-  // A line-status request went unanswered in vote mode; cleared by the next
-  // hook command or reply (engine thread) or digit queued (main thread).
-  std::atomic<bool> unansweredInVoteMode_{false};
+  // Engine thread, vote mode's back-off: the polls between the last
+  // unanswered line-status request and the next (0 while the line answers),
+  // and the polls still to let pass before that next one.
+  int voteModeBackOff_ = 0;
+  int voteModePollsToSkip_ = 0;
+  // Main thread: digits were queued; vote mode asks the line at the next
+  // poll, whatever its back-off.
+  std::atomic<bool> digitsQueued_{false};
 };
 
 }  // namespace vandrel

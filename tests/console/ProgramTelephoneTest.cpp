@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,30 @@ TEST(ProgramTelephone, InVoteModeACallIsMadeAndHungUpAndAVoteOnHookAsksNothingOf
                   CU_CMD_TELEPHONE_STATUS),
             0u)
       << "the line was asked during a vote with the telephone on hook";
+}
+
+// In vote mode replies lost just after Off hook (the line's reports with
+// them) leave On hook grey a moment only: the line is asked again and the
+// window follows it, and On hook hangs up.
+TEST(ProgramTelephone, InVoteModeRepliesLostAfterOffHookLeaveOnHookGreyOnlyAMoment) {
+  test::ProgramRun run;
+  ASSERT_NO_FATAL_FAILURE(Start(run, "2.14", true));
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.StartVoteMode()) << run.Error();
+  ASSERT_TRUE(run.Step("click TeleconferenceMenu")) << run.Error();
+  ASSERT_TRUE(run.Step("click HookOffButton")) << run.Error();
+  ASSERT_TRUE(run.Sim().Script({"fault drop x8"}));
+  const auto armed = std::chrono::steady_clock::now();
+  EXPECT_TRUE(run.WaitFor([&] { return run.Value("enabled HookOnButton") == "1"; }, 12s))
+      << "On hook stays disabled after lost replies; line-status requests: "
+      << Count(Received(run), CU_CMD_TELEPHONE_STATUS);
+  std::printf("waited %.1f s for On hook after the fault was armed\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - armed).count());
+  ASSERT_TRUE(run.Step("click HookOnButton")) << run.Error();
+  const std::vector<LoggedFrame> frames = Received(run);
+  EXPECT_LT(HookFrame(frames, 0, HookFrame(frames, 1)), frames.size()) << "On hook sent no 0x50 0";
+  EXPECT_TRUE(run.WaitFor([&] { return run.Value("enabled HookOffButton") == "1"; }, 20s))
+      << "Off hook stays disabled on hook";
 }
 
 }  // namespace

@@ -445,6 +445,42 @@ TEST(TTeleconferenceForm, ARowClickOrAStoredEntryComposesItsNumberOnlyOnHook) {
   EXPECT_TRUE(f.Names().contains("Cafe"));
 }
 
+// A stored entry may hold separators (a paste into the entry dialog of an
+// older version kept them): the field shows, and Dial hands, only its
+// digits, each once; the box comes only when the line did not take a digit.
+TEST(TTeleconferenceForm, AStoredNumberWithSeparatorsIsDialledWithoutThemAndWithoutAFalseBox) {
+  PhoneBookFixture f;
+  Table& t = f.dm1->PhoneBookTable;
+  t.Append();
+  t.SetFieldValue("EntryName", "Dashes");
+  t.SetFieldValue("AreaCode", "031");
+  t.SetFieldValue("PhoneNumber", "12-34 5");
+  t.Post();
+  struct Case {
+    int ringTakes;
+    std::string box;
+  };
+  for (const Case& c : {Case{1000, ""}, Case{7, "Only 7 of the 8 digits could be dialled; the rest were not sent."}}) {
+    SCOPED_TRACE(c.ringTakes);
+    f.telephone.dialled.clear();
+    f.telephone.ringTakes = c.ringTakes;
+    f.form->ShowLineStatus(0, 0, false, false);
+    ASSERT_TRUE(t.Locate("EntryName", QString("Dashes")));
+    f.form->PhoneBookScDBGridCellClick(f.form.get());
+    EXPECT_EQ(f.form->DialSequenceEdit->GetText(), "03112345");
+    std::vector<QString> boxes;
+    dialogseam::ScopedAnswerer answers([&](const dialogseam::BoxQuestion& q) {
+      boxes.push_back(q.text);
+      return kModalOk;
+    });
+    ASSERT_TRUE(f.form->DialButton->isEnabled());
+    f.form->DialButton->click();
+    EXPECT_EQ(f.telephone.dialled, std::vector<std::string>{"03112345"});
+    EXPECT_EQ(boxes.empty() ? std::string() : boxes.front().toStdString(), c.box);
+    EXPECT_LE(boxes.size(), 1u);
+  }
+}
+
 TEST(TTeleconferenceForm, AddCancelledLeavesThePhoneBookAsItWasAndDeleteAsks) {
   PhoneBookFixture f;
   {
@@ -662,6 +698,49 @@ TEST(TPhoneBookEditForm, KeyRulesAndTheAreaCodeQuestion) {
   EXPECT_TRUE(stayed);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Enter a valid Area Code or remove the Country Code");
+  t.Cancel();
+}
+
+// The entry dialog's number field keeps a paste to what its keys allow:
+// each character pasted is taken as if typed where it lands.
+TEST(TPhoneBookEditForm, APasteIntoTheNumberKeepsWhatItsKeysAllow) {
+  PhoneBookFixture f;
+  TPhoneBookEditForm& dialog = *f.form->PhoneBookEditForm;
+  TScDBEdit* number = dialog.TelephoneNumberScDBEdit;
+  Table& t = f.dm1->PhoneBookTable;
+  struct Case {
+    const char* name;
+    const char* typed;  // the field before the paste
+    int caret;
+    const char* pasted;
+    bool letters;
+    const char* shown;
+  };
+  for (const Case& c : {
+           Case{"separators", "", 0, "12-34 5", false, "12345"},
+           Case{"a leading zero", "", 0, "0123", false, "123"},
+           Case{"in front of a number", "5", 0, "(0) 9", false, "95"},
+           Case{"at the end", "12", 2, "*#/0", false, "12*#0"},
+           Case{"letters without the option", "1", 1, "2b", false, "12"},
+           Case{"letters with the option", "1", 1, "b-c e", true, "1BC"},
+       }) {
+    SCOPED_TRACE(c.name);
+    f.form->ShowLettersScCheckBox->GlyphButton().SetChecked(c.letters);
+    t.Append();
+    t.SetFieldValue("EntryName", QString("Paste %1").arg(c.name));
+    Type(number, c.typed);
+    ASSERT_EQ(number->GetText(), c.typed);
+    number->setCursorPosition(c.caret);
+    Paste(number, c.pasted);
+    EXPECT_EQ(number->GetText(), c.shown);
+    t.Post();
+    EXPECT_EQ(t.FieldByName("PhoneNumber").toString().toStdString(), c.shown) << "the row stores another number";
+  }
+  // A stored number is shown as it is: only the operator's edits are kept.
+  t.Append();
+  t.SetFieldValue("EntryName", "Stored");
+  t.SetFieldValue("PhoneNumber", "12-34");
+  EXPECT_EQ(number->GetText(), "12-34");
   t.Cancel();
 }
 

@@ -110,6 +110,46 @@ TEST(TelephoneRules, WhereAnEditOfAFieldPutWhat) {
   }
 }
 
+// A stored number's dial characters: what the dial field's keys take, in
+// order, the rest left out; and a paste into the entry dialog's number
+// field, each character taken as typed where it lands.
+TEST(TelephoneRules, DialCharactersOfAStoredNumberAndAPastedOne) {
+  const struct {
+    const char* text;
+    bool letters;
+    const char* dial;
+  } stored[] = {
+      {"12-34", false, "1234"},      {"(08) 555 12/3", false, "08555123"},
+      {"*31#", false, "*31#"},       {"1a-B c2e", false, "12"},
+      {"1a-B c2e", true, "1ABC2"},   {"+46 8", false, "468"},
+      {"\u00bd1\u00b2", false, "1"}, {"", false, ""},
+  };
+  for (const auto& c : stored)
+    EXPECT_EQ(DialCharactersOf(QString::fromUtf8(c.text), c.letters), c.dial) << c.text << " " << c.letters;
+
+  const struct {
+    const char* before;
+    qsizetype selStart, selLength;
+    const char* after;
+    bool letters;
+    const char* shown;
+    qsizetype caret;
+  } pasted[] = {
+      {"", 0, 0, "12-34", false, "1234", 4}, {"", 0, 0, "0-12", false, "12", 2},  // no "0" in front
+      {"5", 0, 0, "005", false, "5", 0},                                          // nor in front of what was there
+      {"5", 1, 0, "50-1", false, "501", 3},  // after the first digit a "0" is a digit
+      {"123", 0, 3, "0b-9", true, "B9", 2},  // over a selection
+      {"12", 1, 0, "1c 2", false, "12", 1},  // letters without the option
+      {"", -1, 0, " 7 ", false, "7", 1},     // a selection not seen: read by comparing
+  };
+  for (const auto& c : pasted) {
+    const NumberFieldEdit edit =
+        EditPhoneNumberField(c.before, c.selStart, c.selLength, QString::fromUtf8(c.after), c.letters);
+    EXPECT_EQ(edit.shown, c.shown) << c.before << " -> " << c.after;
+    EXPECT_EQ(edit.caret, c.caret) << c.before << " -> " << c.after;
+  }
+}
+
 TEST(TelephoneRules, StatusWordUnpacks) {
   TelephoneLineStatus s = UnpackTelephoneStatus(2 * 65536 + 256 + 3, 4 * 256 + 1);
   EXPECT_EQ(s.digitsToDial, 3);

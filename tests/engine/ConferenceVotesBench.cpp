@@ -10,7 +10,10 @@
 // line is off hook before vote mode, so the engine asks the line's state at
 // every status poll through the vote; the figures' names then end in
 // "_call". The vote's time beside the same run without it is what the
-// line's requests cost the vote.
+// line's requests cost the vote. With --call-lost the call is the same but
+// the central unit answers none of the line's requests (their replies lost):
+// the figures' names end in "_call_lost", and the vote's time beside the run
+// without a call is what a silent line costs it.
 
 #include <QCoreApplication>
 #include <chrono>
@@ -66,8 +69,10 @@ std::size_t LineStatusRequests(const fs::path& log, double from, double to) {
 int main(int argc, char** argv) {
   test::PrepareTestEnvironment();
   QCoreApplication app(argc, argv);
-  const bool call = argc > 1 && std::string(argv[1]) == "--call";
-  const char* const suffix = call ? "_call" : "";
+  const std::string mode = argc > 1 ? argv[1] : "";
+  const bool lost = mode == "--call-lost";
+  const bool call = lost || mode == "--call";
+  const char* const suffix = lost ? "_call_lost" : call ? "_call" : "";
   test::EngineRig rig;
   std::string error;
   const int kSeats = test::BenchCount(500, 20);
@@ -100,6 +105,10 @@ int main(int argc, char** argv) {
     engine->CentralUnitDTMFCapable = true;
     if (!engine->SetHook(1)) {
       std::fprintf(stderr, "bench-ConferenceVotes: the line was not taken off hook\n");
+      return 1;
+    }
+    if (lost && !sim.Script({"answer-line off"})) {
+      std::fprintf(stderr, "bench-ConferenceVotes: the line-status replies were not stopped\n");
       return 1;
     }
   }

@@ -337,10 +337,83 @@ TEST_F(SteppedTelephoneTest, AVoteWithTheTelephoneOnHookAsksNothingOfTheLine) {
   EXPECT_EQ(LineStatusRequests(), 1u);
 }
 
-// In vote mode a request the central unit does not answer is not asked
-// again, poll after poll, until the operator's next digit or hook command,
-// or until the line has answered again outside vote mode.
-TEST_F(SteppedTelephoneTest, InVoteModeAnUnansweredRequestWaitsForTheNextDigitOrHookCommand) {
+// In vote mode a lost reply costs the window a moment: the request is asked
+// again at the next poll, and the report the window enables its hook
+// buttons on arrives; a hook command whose acknowledge is lost has the line
+// asked as well.
+TEST_F(SteppedTelephoneTest, InVoteModeALostReplyIsAskedAgainAndTheWindowLearnsTheLine) {
+  struct Case {
+    const char* name;
+    std::function<void()> call;  // what the operator does, one reply of it lost
+    bool offHook;                // what the window is to learn
+  };
+  const std::vector<Case> cases = {
+      {"the first report after Off hook",
+       [&] {
+         cu_.SpoilNextReply(CU_CMD_TELEPHONE_STATUS, 0);
+         EXPECT_TRUE(engine_->SetHook(1));
+       },
+       true},
+      {"the acknowledge of On hook",
+       [&] {
+         cu_.SpoilNextReply(CU_CMD_TELEPHONE_HOOK, 0);
+         EXPECT_FALSE(engine_->SetHook(0));
+       },
+       false},
+      {"the acknowledge of Off hook",
+       [&] {
+         cu_.SpoilNextReply(CU_CMD_TELEPHONE_HOOK, 0);
+         EXPECT_FALSE(engine_->SetHook(1));
+       },
+       true},
+      {"the first report after On hook",
+       [&] {
+         cu_.SpoilNextReply(CU_CMD_TELEPHONE_STATUS, 0);
+         EXPECT_TRUE(engine_->SetHook(0));
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t told = Statuses().size();
+    c.call();
+    // The first back-off is one poll: the request lost, then the next.
+    Poll();
+    Poll();
+    ASSERT_GT(Statuses().size(), told) << "the window got no report; line-status requests: " << LineStatusRequests();
+    EXPECT_EQ(ToldOffHook(), c.offHook);
+  }
+}
+
+// A central unit that never answers the line's status in vote mode is asked
+// at doubling intervals up to one request every 16 s (32 polls), not at
+// every poll, so the vote loses at most one reply time-out in each 16 s;
+// once it answers again the line is asked at the poll's pace.
+TEST_F(SteppedTelephoneTest, InVoteModeASilentLineIsAskedAtDoublingIntervalsUpToEvery16Seconds) {
+  ASSERT_TRUE(engine_->SetHook(1));
+  cu_.AnswerLineStatus(false);
+  std::vector<int> askedAt;
+  for (int poll = 1; poll <= 96; ++poll) {
+    const std::size_t before = LineStatusRequests();
+    Poll();
+    if (LineStatusRequests() > before) askedAt.push_back(poll);
+  }
+  std::vector<int> gaps;
+  for (std::size_t i = 1; i < askedAt.size(); ++i) gaps.push_back(askedAt[i] - askedAt[i - 1]);
+  EXPECT_EQ(gaps, (std::vector<int>{1, 2, 4, 8, 16, 32, 32})) << askedAt.size() << " requests in 96 polls";
+  cu_.AnswerLineStatus(true);
+  const std::size_t silent = LineStatusRequests();
+  ASSERT_TRUE(PollUntil([&] { return LineStatusRequests() > silent; }, 32));
+  for (std::size_t i = 1; i <= 3; ++i) {
+    Poll();
+    EXPECT_EQ(LineStatusRequests(), silent + 1 + i) << "not back at the poll's pace after a reply";
+  }
+}
+
+// Whatever the back-off has grown to, the operator's next digit or hook
+// command, or an answer outside vote mode, has the line asked at the next
+// poll.
+TEST_F(SteppedTelephoneTest, InVoteModeADigitOrHookCommandAsksTheLineAtOnceWhateverTheBackOff) {
   ASSERT_TRUE(engine_->SetHook(1));
   Poll();
   ASSERT_EQ(LineStatusRequests(), 1u);
@@ -362,18 +435,41 @@ TEST_F(SteppedTelephoneTest, InVoteModeAnUnansweredRequestWaitsForTheNextDigitOr
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Two requests lost: the next waits a poll.
     const std::size_t before = LineStatusRequests();
-    cu_.SpoilNextReply(CU_CMD_TELEPHONE_STATUS, 0);
-    Poll();
-    ASSERT_EQ(LineStatusRequests(), before + 1);
-    Poll();
-    Poll();
-    EXPECT_EQ(LineStatusRequests(), before + 1) << "an unanswered request asked again";
+    for (int i = 0; i < 2; ++i) {
+      cu_.SpoilNextReply(CU_CMD_TELEPHONE_STATUS, 0);
+      Poll();
+    }
+    ASSERT_EQ(LineStatusRequests(), before + 2);
     c.reopen();
     Poll();
-    EXPECT_EQ(LineStatusRequests(), before + 2 + c.askedMeanwhile) << "not asked again after " << c.name;
+    EXPECT_EQ(LineStatusRequests(), before + 3 + c.askedMeanwhile) << "not asked at once after " << c.name;
   }
   EXPECT_EQ(Dialled(), "5");
+}
+
+// A call dialled from the window that the far end ends: the line's report
+// of the line on hook returns dialling to idle, so a later vote asks nothing
+// of the line, and the next number is dialled from the hook-off again.
+TEST_F(SteppedTelephoneTest, AfterTheFarEndHangsUpVoteModeAsksNothingAndTheNextNumberGoesOffHookFirst) {
+  ASSERT_EQ(engine_->DialDigits("123", 3, 0.1f), 3);
+  ASSERT_TRUE(PollUntil([&] { return Dialled() == "123" && ToldOffHook() && engine_->GetDialState() == 3; }));
+  ASSERT_TRUE(PollUntil([&] { return !Statuses().empty() && (Statuses().back().first & 0xFF) == 0; }))
+      << "the digits were never reported dialled";
+  cu_.FarEndHangsUp();
+  ASSERT_TRUE(PollUntil([&] { return !ToldOffHook(); })) << "the hang-up was not told";
+  EXPECT_EQ(engine_->GetDialState(), 0);
+  rig_.Host().status.SetVoteModeActive(false);
+  Poll();
+  rig_.Host().status.SetVoteModeActive(true);
+  const std::size_t asked = LineStatusRequests();
+  for (int i = 0; i < 4; ++i) Poll();
+  EXPECT_EQ(LineStatusRequests(), asked) << "a vote asked the line with no call under way";
+  ASSERT_EQ(engine_->DialDigits("45", 2, 0.1f), 2);
+  ASSERT_TRUE(PollUntil([&] { return Dialled() == "12345"; })) << "dialled '" << Dialled() << "'";
+  EXPECT_EQ(Sent(CU_CMD_TELEPHONE_HOOK), 2u) << "the second number went out without its hook-off";
+  EXPECT_TRUE(PollUntil([&] { return ToldOffHook(); }));
 }
 
 // Answering a ringing call leaves the line's flags as they were (it rang,

@@ -136,6 +136,19 @@ class CuSimTest : public ::testing::Test {
     phone = console.Exchange(0, {CU_CMD_TELEPHONE_STATUS}, CU_CMD_TELEPHONE_STATUS);
     EXPECT_EQ(phone.message.Data[0], 1);  // an incoming call
     EXPECT_EQ(phone.message.Data[3], 0);
+    // The call answered, then ended at the far end: the line is on hook.
+    EXPECT_TRUE(console.Exchange(0, {CU_CMD_TELEPHONE_HOOK, 1}).replied);
+    ASSERT_TRUE(sim.Script({"far-hangup"}));
+    phone = console.Exchange(0, {CU_CMD_TELEPHONE_STATUS}, CU_CMD_TELEPHONE_STATUS);
+    ASSERT_TRUE(phone.replied);
+    EXPECT_EQ(phone.message.Data[3], 0);
+    EXPECT_EQ(phone.message.Data[1], 0);  // idle
+    // A unit told not to answer the line's status says nothing to it.
+    ASSERT_TRUE(sim.Script({"answer-line off"}));
+    EXPECT_FALSE(console.Exchange(0, {CU_CMD_TELEPHONE_STATUS}, CU_CMD_TELEPHONE_STATUS, 200).replied);
+    EXPECT_TRUE(console.Exchange(0, {CU_CMD_TELEPHONE_HOOK, 0}).replied) << "the hook is still answered";
+    ASSERT_TRUE(sim.Script({"answer-line on"}));
+    EXPECT_TRUE(console.Exchange(0, {CU_CMD_TELEPHONE_STATUS}, CU_CMD_TELEPHONE_STATUS).replied);
   }
 
   CuSimProcess sim;
@@ -675,9 +688,10 @@ TEST(CuSimProgramTest, HelpDocumentsOptionsAndScriptAndBadOptionsAreRefused) {
   std::string program = (test::BinDir() / "cu-sim").string();
   auto help = test::RunCommand(program + " --help");
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* word : {"--pace", "--firmware", "--units", "--script", "--demo", "--log", "--fault", "request UNIT",
-                           "withdraw UNIT", "vote UNIT", "ring on|off", "fault FAULT", "length39", "burst COUNT",
-                           "--fault-rate P", "--seed N", "--link PATH", "hangup MS"})
+  for (const char* word : {"--pace",      "--firmware",  "--units",      "--script",      "--demo",
+                           "--log",       "--fault",     "request UNIT", "withdraw UNIT", "vote UNIT",
+                           "ring on|off", "fault FAULT", "length39",     "burst COUNT",   "--fault-rate P",
+                           "--seed N",    "--link PATH", "hangup MS",    "far-hangup",    "answer-line on|off"})
     EXPECT_NE(help.output.find(word), std::string::npos) << word;
   std::filesystem::path folder = test::MakeTempFolder("bad");
   test::WriteFileText(folder / "keep", "mine");

@@ -233,6 +233,12 @@ std::string Simulator::Execute(const std::vector<std::string>& w, const std::str
   } else if (cmd == "ring") {
     if (!onOff(1, flag) || w.size() != 2) return "ring on|off";
     unit_.Ring(flag);
+  } else if (cmd == "far-hangup") {
+    if (w.size() != 1) return "far-hangup";
+    unit_.FarEndHangsUp();
+  } else if (cmd == "answer-line") {
+    if (!onOff(1, flag) || w.size() != 2) return "answer-line on|off";
+    unit_.SetAnswersLineStatus(flag);
   } else if (cmd == "line") {
     if (w.size() != 2) return "line STATE|auto";
     if (w[1] == "auto")

@@ -391,6 +391,7 @@ void CentralUnit::InstallTelephoneHandlers() {
     return Ack();
   };
   h[kTelephoneStatus] = [this](const SimFrame&, SimTime) -> std::optional<Reply> {
+    if (!phone_.answersStatus) return std::nullopt;
     Bytes data{static_cast<std::uint8_t>(phone_.incoming ? 1 : 0), LineState(),
                static_cast<std::uint8_t>(phone_.toDial.size()), static_cast<std::uint8_t>(phone_.offHook ? 1 : 0),
                phone_.dialledSinceReport};
@@ -408,6 +409,12 @@ void CentralUnit::InstallTelephoneHandlers() {
     phone_.connected = false;
     return Ack();
   };
+}
+
+void CentralUnit::FarEndHangsUp() {
+  phone_.offHook = false;
+  phone_.toDial.clear();
+  phone_.connected = false;
 }
 
 CentralUnit::Handler CentralUnit::LevelGetter(std::uint8_t code, const AudioValue& v) {

@@ -55,6 +55,7 @@ struct Telephone {
   int speedTenths = 1;
   SimTime nextDigit{};
   bool connected = false;
+  bool answersStatus = true;  // whether the line-status request is answered
 };
 
 struct UnitConfig {
@@ -92,6 +93,9 @@ class CentralUnit {
   bool SetStatus(std::uint32_t address, std::uint8_t status);
   bool SetAnswersVotes(std::uint32_t address, bool on);
   void Ring(bool on) { phone_.incoming = on; }
+  // The far end hangs up: the hybrid releases the line, which is on hook.
+  void FarEndHangsUp();
+  void SetAnswersLineStatus(bool on) { phone_.answersStatus = on; }
   void SetLineState(std::optional<std::uint8_t> state) { phone_.lineStateOverride = state; }
   void SetQueueStatus(std::optional<std::pair<std::uint16_t, std::uint16_t>> values) { queueOverride_ = values; }
 

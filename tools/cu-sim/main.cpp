@@ -92,6 +92,9 @@ and skipped. UNIT is a unit address (decimal, or 0x hex).
   answer-votes UNIT on|off Whether the unit answers vote reads.
   add-unit UNIT            A unit joins the system.
   ring on|off              An incoming call on the telephone line.
+  far-hangup               The far end hangs up: the line goes on hook.
+  answer-line on|off       Whether the central unit answers the line-status
+                           request (0x51).
   line STATE|auto          Force the telephone line-state byte, or model it:
                            0 idle, 1 dial tone, 2 dialling, 3 connected,
                            4 ringing.

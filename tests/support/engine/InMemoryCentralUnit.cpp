@@ -205,6 +205,16 @@ void InMemoryCentralUnit::Ring(bool on) {
   model_->unit.Ring(on);
 }
 
+void InMemoryCentralUnit::FarEndHangsUp() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  model_->unit.FarEndHangsUp();
+}
+
+void InMemoryCentralUnit::AnswerLineStatus(bool on) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  model_->unit.SetAnswersLineStatus(on);
+}
+
 void InMemoryCentralUnit::SpoilNextReply(std::uint8_t code, std::uint32_t unit) {
   std::lock_guard<std::mutex> hold(mutex_);
   model_->spoil.emplace_back(code, unit);

@@ -56,6 +56,10 @@ class InMemoryCentralUnit {
   void SetStatus(std::uint32_t unit, std::uint8_t status);
   // A call coming in on the telephone line, or no longer.
   void Ring(bool on);
+  // The far end of a call hangs up: the line goes on hook.
+  void FarEndHangsUp();
+  // Whether the central unit answers the line-status request at all.
+  void AnswerLineStatus(bool on);
   // The next answer to a frame with this code for this unit (0: the central
   // unit itself) goes on the line with its check byte spoiled.
   void SpoilNextReply(std::uint8_t code, std::uint32_t unit);
