@@ -231,16 +231,27 @@ QString AfterVoteActions::ReportFolder() {
   return choice.folder;
 }
 
-void AfterVoteActions::RecordFile(FinishedVote& marked, std::size_t file, const QString& path) {
-  marked.files[file].path = path;
-  const std::filesystem::path folder = host_.WorkTableFolder();
-  // A result kept already (printed) has no marker left to record in.
-  if (!marked_ || folder.empty()) return;
+namespace {
+
+// Writes the vote's marker in folder anew (what: what it records, for the
+// event log's line should the disk refuse it).
+void Remark(const std::filesystem::path& folder, const FinishedVote& marked, const QString& what) {
   if (const std::error_code error = MarkFinishedVote(folder, marked); error && EventLogger)
     EventLogger->Log(3, true,
                      "The finished vote's marker (" + (folder / kFinishedVoteMarkerFile).string() +
-                         ") does not record its file " + path.toStdString() + ": " + error.message() +
-                         ". Should the program end before the result is kept, the next start writes that file again.");
+                         ") does not record " + what.toStdString() + ": " + error.message() +
+                         ". Should the program end before the result is kept, the next start writes what the "
+                         "marker does not record.");
+}
+
+}  // namespace
+
+void AfterVoteActions::RecordFile(FinishedVote& marked, std::size_t file, const QString& path) {
+  const std::filesystem::path folder = host_.WorkTableFolder();
+  marked.files[file].path = path;
+  // A result kept already (printed) has no marker left to record in.
+  if (!marked_ || folder.empty()) return;
+  Remark(folder, marked, QStringLiteral("its file ") + path);
   VANDREL_KILL_POINT("vote.result-file-recorded");
 }
 
@@ -255,6 +266,14 @@ void AfterVoteActions::WriteAutomaticFiles(const FinishedVote& finished) {
         std::pair{settings.AutoLongByNameResultExport, VoteResultFileKind::FullByName},
         std::pair{settings.AutoLongBySeatResultExport, VoteResultFileKind::FullBySeat}})
     if (wanted) marked.files.push_back({fileKind, {}});
+  // Listed before the first is written: a kill from here on leaves the start
+  // to write each file the marker does not record. (A result kept already,
+  // printed, has no marker left to list them in.)
+  const std::filesystem::path workFolder = host_.WorkTableFolder();
+  if (marked_ && !workFolder.empty() && !marked.files.empty()) {
+    Remark(workFolder, marked, QStringLiteral("the files it is to have"));
+    VANDREL_KILL_POINT("vote.result-files-listed");
+  }
   // True when the file is written whole under a name of its own.
   auto write = [&](VoteReportKind kind, VoteResultFileKind fileKind) {
     const QString folder = ReportFolder();

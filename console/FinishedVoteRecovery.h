@@ -47,9 +47,9 @@ struct FinishedVote {
   // Every weight the tally counted is whole: the weights print without
   // decimals (the engine's WholeVoteWeights, taken with the tally).
   bool wholeWeights = true;
-  // The automatic files its keeping writes, listed in its marker with the
-  // first of them that is whole on the disk. None: no file of it was (or
-  // the marker was written before markers listed them).
+  // The automatic files its keeping writes, listed in its marker before the
+  // first of them is written. None: their writing has not begun (or the
+  // marker was written before markers listed them).
   std::vector<FinishedVoteFile> files;
 };
 

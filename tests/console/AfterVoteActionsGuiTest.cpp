@@ -447,32 +447,43 @@ std::set<std::filesystem::path> FilesIn(const std::filesystem::path& folder) {
 // Killed at a moment of that (the disk taken as the kill leaves it), the
 // next start writes only the files the marker does not record, each once,
 // and its box names the files it found and the ones it wrote; after the
-// last file it writes none. Before any file the marker lists none, and the
-// start writes the full result by seat as a marker of old did.
+// last file it writes none. Before the files are listed, the start writes
+// the full result by seat as it does from a marker of old.
 TEST_F(AfterVotePart, TheStartWritesOnlyTheFilesTheMarkerDoesNotRecord) {
   const std::string shortFile = "Roads - Short_1.rtf", byName = "Roads - LN_1.rtf", bySeat = "Roads - LS_1.rtf";
   const std::string notWritten =
       "The last vote was finished, but the program ended before its result files were written.";
+  const std::string someFound = LoadStr(strRecoveredVoteFilesFound).toStdString();
   const struct {
     const char* name;
     const char* point;  // the moment of the kill
+    bool listed;        // the marker lists the vote's files
     std::vector<std::string> found;
     std::vector<std::string> written;
     std::string box;  // the box's first line
   } cases[] = {
-      {"before any file", "vote.result-unkept", {}, {"Roads - LS_1 recovered.rtf"}, notWritten},
+      {"before the files are listed", "vote.result-unkept", false, {}, {"Roads - LS_1 recovered.rtf"}, notWritten},
+      {"before the first file",
+       "vote.result-files-listed",
+       true,
+       {},
+       {"Roads - Short_1 recovered.rtf", "Roads - LN_1 recovered.rtf", "Roads - LS_1 recovered.rtf"},
+       notWritten},
       {"after the first file",
        "vote.result-file-recorded#1",
+       true,
        {shortFile},
        {"Roads - LN_1 recovered.rtf", "Roads - LS_1 recovered.rtf"},
-       LoadStr(strRecoveredVoteFilesFound).toStdString()},
+       someFound},
       {"after the second file",
        "vote.result-file-recorded#2",
+       true,
        {shortFile, byName},
        {"Roads - LS_1 recovered.rtf"},
-       LoadStr(strRecoveredVoteFilesFound).toStdString()},
+       someFound},
       {"after the last file",
        "vote.result-files-written",
+       true,
        {shortFile, byName, bySeat},
        {},
        LoadStr(strRecoveredVoteFilesAllFound).toStdString()},
@@ -503,7 +514,7 @@ TEST_F(AfterVotePart, TheStartWritesOnlyTheFilesTheMarkerDoesNotRecord) {
     for (const FinishedVoteFile& file : marker.vote->files)
       if (!file.path.isEmpty()) recorded.push_back(std::filesystem::path(file.path.toStdString()).filename().string());
     EXPECT_EQ(recorded, c.found);
-    EXPECT_EQ(marker.vote->files.size(), c.found.empty() ? 0u : 3u) << "the vote's files listed with the first";
+    EXPECT_EQ(marker.vote->files.size(), c.listed ? 3u : 0u) << "the vote's files listed before the first";
     for (const std::filesystem::path& file : found)
       EXPECT_TRUE(Text(File(file.filename().c_str())).contains("Dahl")) << file;
 
@@ -519,14 +530,16 @@ TEST_F(AfterVotePart, TheStartWritesOnlyTheFilesTheMarkerDoesNotRecord) {
       EXPECT_NE(box.find("\r\n" + file.string()), std::string::npos) << file << " untold: " << box;
     EXPECT_EQ(box.find(LoadStr(strRecoveredVoteNoFileAgain).toStdString()) != std::string::npos, c.written.empty())
         << box;
-    // Each file written as its kind: the full results list every voter, by
-    // name or by seat.
+    // Each file written as its kind: the short result lists the yes voters
+    // by name, then the no voter; the full results every voter, by name or
+    // by seat.
     for (const std::string& name : c.written) {
       const QString text = Text(File(QString::fromStdString(name)));
-      EXPECT_TRUE(InOrder(text, name.find("LN_") != std::string::npos
-                                    ? std::vector<QString>{"Aas", "Berg", "Cole", "Dahl"}
-                                    : std::vector<QString>{"Dahl", "Cole", "Berg", "Aas"}))
-          << name;
+      const std::vector<QString> order =
+          name.find("Short_") != std::string::npos ? std::vector<QString>{"Berg", "Dahl", "Cole"}
+          : name.find("LN_") != std::string::npos  ? std::vector<QString>{"Aas", "Berg", "Cole", "Dahl"}
+                                                   : std::vector<QString>{"Dahl", "Cole", "Berg", "Aas"};
+      EXPECT_TRUE(InOrder(text, order)) << name;
     }
     EXPECT_FALSE(Marked());
     EXPECT_FALSE(RecoverFinishedVote(data_.dataRoot, host_.personal, host_.settings).found) << "told once";
