@@ -6,6 +6,7 @@
 #include "console/FailureText.h"
 #include "console/MainFormSettings.h"
 #include "console/VoteControlRules.h"
+#include "console/VoteReports.h"
 #include "console/VoteResultFiles.h"
 #include "engine/Regstri.h"
 #include "engine/StringTable.h"
@@ -35,34 +36,6 @@ QString AfterVoteText(int id, const QString& a, const QString& b = {}) {
   const int second = text.indexOf(QLatin1String("%s"));
   if (second >= 0) text.replace(second, 2, b);
   return text;
-}
-
-// The report of a kind for the vote's type.
-std::unique_ptr<reports::TProgramReport> MakeVoteReport(VoteReportKind kind, const reports::VoteReportInput& vote) {
-  if (kind == VoteReportKind::Short) {
-    if (vote.closed) return std::make_unique<reports::TShortVoteClosedReport>(vote);
-    return std::make_unique<reports::TShortVoteReport>(vote);
-  }
-  if (vote.closed) return std::make_unique<reports::TFullVoteClosedReport>(vote);
-  return std::make_unique<reports::TFullVoteReport>(vote);
-}
-
-VoteReportKind ReportKindOf(VoteResultFileKind kind) {
-  switch (kind) {
-    case VoteResultFileKind::Short: return VoteReportKind::Short;
-    case VoteResultFileKind::FullByName: return VoteReportKind::FullByName;
-    case VoteResultFileKind::FullBySeat: return VoteReportKind::FullBySeat;
-  }
-  return VoteReportKind::Short;
-}
-
-VoteResultFileKind FileKindOf(VoteReportKind kind) {
-  switch (kind) {
-    case VoteReportKind::Short: return VoteResultFileKind::Short;
-    case VoteReportKind::FullByName: return VoteResultFileKind::FullByName;
-    case VoteReportKind::FullBySeat: return VoteResultFileKind::FullBySeat;
-  }
-  return VoteResultFileKind::Short;
 }
 
 // Holds a vote report in the global of its kind and type (the report's
@@ -206,6 +179,7 @@ void AfterVoteActions::KeepResult() {
     }
   }
   WriteAutomaticFiles(vote);
+  VANDREL_KILL_POINT("vote.result-files-written");
   ForgetOnceKept();
 }
 
@@ -257,8 +231,49 @@ QString AfterVoteActions::ReportFolder() {
   return choice.folder;
 }
 
+namespace {
+
+// Writes the vote's marker in folder anew (what: what it records, for the
+// event log's line should the disk refuse it).
+void Remark(const std::filesystem::path& folder, const FinishedVote& marked, const QString& what) {
+  if (const std::error_code error = MarkFinishedVote(folder, marked); error && EventLogger)
+    EventLogger->Log(3, true,
+                     "The finished vote's marker (" + (folder / kFinishedVoteMarkerFile).string() +
+                         ") does not record " + what.toStdString() + ": " + error.message() +
+                         ". Should the program end before the result is kept, the next start writes what the "
+                         "marker does not record.");
+}
+
+}  // namespace
+
+void AfterVoteActions::RecordFile(FinishedVote& marked, std::size_t file, const QString& path) {
+  const std::filesystem::path folder = host_.WorkTableFolder();
+  marked.files[file].path = path;
+  // A result kept already (printed) has no marker left to record in.
+  if (!marked_ || folder.empty()) return;
+  Remark(folder, marked, QStringLiteral("its file ") + path);
+  VANDREL_KILL_POINT("vote.result-file-recorded");
+}
+
 void AfterVoteActions::WriteAutomaticFiles(const FinishedVote& finished) {
   filesWritten_.clear();
+  const MainFormSettings& settings = host_.Settings();
+  // The vote's files, each recorded in its marker once it is whole on the
+  // disk: a start after a kill writes only those it does not record.
+  FinishedVote marked = finished;
+  for (const auto& [wanted, fileKind] :
+       {std::pair{settings.AutoShortResultExport, VoteResultFileKind::Short},
+        std::pair{settings.AutoLongByNameResultExport, VoteResultFileKind::FullByName},
+        std::pair{settings.AutoLongBySeatResultExport, VoteResultFileKind::FullBySeat}})
+    if (wanted) marked.files.push_back({fileKind, {}});
+  // Listed before the first is written: a kill from here on leaves the start
+  // to write each file the marker does not record. (A result kept already,
+  // printed, has no marker left to list them in.)
+  const std::filesystem::path workFolder = host_.WorkTableFolder();
+  if (marked_ && !workFolder.empty() && !marked.files.empty()) {
+    Remark(workFolder, marked, QStringLiteral("the files it is to have"));
+    VANDREL_KILL_POINT("vote.result-files-listed");
+  }
   // True when the file is written whole under a name of its own.
   auto write = [&](VoteReportKind kind, VoteResultFileKind fileKind) {
     const QString folder = ReportFolder();
@@ -284,21 +299,18 @@ void AfterVoteActions::WriteAutomaticFiles(const FinishedVote& finished) {
     if (written) filesWritten_.push_back(path);
     return written;
   };
-  const MainFormSettings& settings = host_.Settings();
-  const std::pair<bool, VoteResultFileKind> files[] = {
-      {settings.AutoShortResultExport, VoteResultFileKind::Short},
-      {settings.AutoLongByNameResultExport, VoteResultFileKind::FullByName},
-      {settings.AutoLongBySeatResultExport, VoteResultFileKind::FullBySeat}};
-  bool wantedAny = false, writtenAll = true;
-  for (const auto& [wanted, fileKind] : files) {
-    if (!wanted) continue;
-    wantedAny = true;
-    if (!write(ReportKindOf(fileKind), fileKind)) writtenAll = false;
+  bool writtenAll = true;
+  for (std::size_t file = 0; file < marked.files.size(); ++file) {
+    const VoteResultFileKind fileKind = marked.files[file].kind;
+    if (write(ReportKindOf(fileKind), fileKind))
+      RecordFile(marked, file, filesWritten_.back());
+    else
+      writtenAll = false;
   }
   // The result is stored only when every file it was to have is written: a
   // file that is missing keeps the vote marked (a start after a crash then
   // writes it) and the reset asks before the result goes.
-  if (wantedAny && writtenAll) stored_ = true;
+  if (!marked.files.empty() && writtenAll) stored_ = true;
 }
 
 // ---- The operator's print and export ----

@@ -2,19 +2,22 @@
 
 // AfterVoteActions: what becomes of a finished vote's result. It counts the
 // votes' serial numbers, marks a result that is not kept yet (a start after a
-// crash writes its file from the marker), runs the automatic prints and
-// files, and the operator's own print and export. A result is never lost to
-// a failed print or file: it stays on screen and in SeatInformation until the
-// operator resets it. Every report, the marker and a print's file name are
-// made from the vote as it was held: taken when Vote was pressed, completed
-// when the engine ended it with a result (marked first, then its seat rows
-// copied as they stood then), kept until the result is reset. No report
-// reads a window, and what the window shows by then (another matter made
-// current, a delegate's presence changed) does not change the vote's files.
+// crash writes its files from the marker), runs the automatic prints and
+// files, and the operator's own print and export; the marker records each
+// automatic file once it is whole on the disk, so that the start writes only
+// those still missing. A result is never lost to a failed print or file: it
+// stays on screen and in SeatInformation until the operator resets it. Every
+// report, the marker and a print's file name are made from the vote as it was
+// held: taken when Vote was pressed, completed when the engine ended it with
+// a result (marked first, then its seat rows copied as they stood then), kept
+// until the result is reset. No report reads a window, and what the window
+// shows by then (another matter made current, a delegate's presence changed)
+// does not change the vote's files.
 
 #include <QString>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -114,7 +117,12 @@ class AfterVoteActions {
   reports::VoteReportInput InputFor(const FinishedVote& vote, VoteReportKind kind) const;
   // True when the print or export was done.
   bool RunReport(const FinishedVote& vote, VoteReportKind kind, bool exportCommand);
+  // Writes the automatic files the settings ask for, each recorded in the
+  // vote's marker once it is whole on the disk (RecordFile).
   void WriteAutomaticFiles(const FinishedVote& vote);
+  // The file of marked.files at index file is whole at path: the marker, if
+  // the vote still has one, records it.
+  void RecordFile(FinishedVote& marked, std::size_t file, const QString& path);
   void ForgetOnceKept();
   void Forget();
   // The held vote's copy of the seat rows goes (none: nothing to do).

@@ -1,26 +1,30 @@
 #include "console/FinishedVoteRecovery.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <unistd.h>
 #include <exception>
 #include <memory>
+#include <utility>
 
 #include "console/FailureText.h"
 #include "console/MainFormSettings.h"
 #include "console/RecoveredFile.h"
 #include "console/SetAsideFolder.h"
+#include "console/VoteControlRules.h"
+#include "console/VoteReports.h"
 #include "console/VoteResultFiles.h"
 #include "database/DatabaseFolders.h"
 #include "engine/Regstri.h"
+#include "engine/StringTable.h"
 #include "engine/WholeVoteWeights.h"
+#include "engine/logging.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Paths.h"
 #include "platform/tables/TableEngine.h"
 #include "platform/tables/TableFileCopy.h"
-#include "programreports/FullVoteClosedReport.h"
-#include "programreports/FullVoteReport.h"
 #include "programreports/ReportHost.h"
 
 namespace vandrel {
@@ -30,6 +34,37 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path MarkerPath(const fs::path& workFolder) { return workFolder / kFinishedVoteMarkerFile; }
+
+// The names of the files' kinds in the marker.
+constexpr std::pair<VoteResultFileKind, const char*> kFileKindNames[] = {
+    {VoteResultFileKind::Short, "Short"},
+    {VoteResultFileKind::FullByName, "FullByName"},
+    {VoteResultFileKind::FullBySeat, "FullBySeat"}};
+
+QJsonArray FilesJson(const std::vector<FinishedVoteFile>& files) {
+  QJsonArray list;
+  for (const FinishedVoteFile& file : files) {
+    QJsonObject entry;
+    for (const auto& [kind, name] : kFileKindNames)
+      if (kind == file.kind) entry[QStringLiteral("kind")] = QLatin1String(name);
+    if (!file.path.isEmpty()) entry[QStringLiteral("path")] = file.path;
+    list.append(entry);
+  }
+  return list;
+}
+
+// The files a marker lists; an entry of a kind not known is no file of the
+// vote's.
+std::vector<FinishedVoteFile> FilesOf(const QJsonObject& marker) {
+  std::vector<FinishedVoteFile> files;
+  for (const QJsonValue& value : marker.value(QStringLiteral("files")).toArray()) {
+    const QJsonObject entry = value.toObject();
+    const QString kindName = entry.value(QStringLiteral("kind")).toString();
+    for (const auto& [kind, name] : kFileKindNames)
+      if (kindName == QLatin1String(name)) files.push_back({kind, entry.value(QStringLiteral("path")).toString()});
+  }
+  return files;
+}
 
 bool WholeWeightsOf(const QJsonObject& marker, const VoteTally& tally) {
   const QJsonValue kept = marker.value(QStringLiteral("wholeWeights"));
@@ -97,6 +132,7 @@ std::error_code MarkFinishedVote(const fs::path& workFolder, const FinishedVote&
   marker[QStringLiteral("closed")] = vote.closed;
   marker[QStringLiteral("tally")] = tally;
   marker[QStringLiteral("wholeWeights")] = vote.wholeWeights;
+  if (!vote.files.empty()) marker[QStringLiteral("files")] = FilesJson(vote.files);
   const QByteArray text = QJsonDocument(marker).toJson();
   return WriteFileAtomically(MarkerPath(workFolder), std::string_view(text.constData(), text.size()));
 }
@@ -137,6 +173,7 @@ FinishedVoteMarker ReadFinishedVote(const fs::path& workFolder) {
   vote.tally.AbstainCount = tally.value(QStringLiteral("abstain")).toInt();
   vote.tally.Absent = tally.value(QStringLiteral("absent")).toInt();
   vote.wholeWeights = WholeWeightsOf(marker, vote.tally);
+  vote.files = FilesOf(marker);
   return read;
 }
 
@@ -167,6 +204,32 @@ QString NotReadMessage(const FinishedVoteRecovery::Vote& vote) {
          QStringLiteral("and the next start tries again to write its result.");
 }
 
+// What the box says first of a vote that was read: what its marker records.
+QString FoundMessage(const FinishedVoteRecovery::Vote& vote) {
+  const QString lineBreak = QStringLiteral("\r\n");
+  if (vote.found.empty())
+    return QStringLiteral("The last vote was finished, but the program ended before its result files were written.");
+  QString text = LoadStr(vote.files.empty() ? strRecoveredVoteFilesAllFound : strRecoveredVoteFilesFound);
+  for (const QString& path : vote.found) text += lineBreak + path;
+  if (vote.files.empty()) text += lineBreak + LoadStr(strRecoveredVoteNoFileAgain);
+  return text;
+}
+
+// What the box says of a file written now, or tried.
+QString FileMessage(const FinishedVoteRecovery::Vote& vote, const RecoveredFile& file) {
+  const QString lineBreak = QStringLiteral("\r\n");
+  const QString written =
+      vote.listed ? LoadStr(strRecoveredVoteFileWrittenNow) : QStringLiteral("Its full result is in the file");
+  if (file.Written() && file.refusal.isEmpty()) return lineBreak + written + lineBreak + file.path;
+  QString text = lineBreak + QStringLiteral("Its result could not be written to the folder") + lineBreak + vote.folder +
+                 lineBreak + (file.refusal.isEmpty() ? file.error : file.refusal);
+  if (file.Written()) return text + lineBreak + written + lineBreak + file.path;
+  if (!file.refusal.isEmpty())
+    text +=
+        lineBreak + QStringLiteral("nor to the personal folder") + lineBreak + vote.personal + lineBreak + file.error;
+  return text;
+}
+
 }  // namespace
 
 QString FinishedVoteRecovery::Message() const {
@@ -179,21 +242,10 @@ QString FinishedVoteRecovery::Message() const {
       text += NotReadMessage(vote);
       continue;
     }
-    text += QStringLiteral("The last vote was finished, but the program ended before its result files were written.");
-    if (vote.error.isEmpty() && vote.refusal.isEmpty()) {
-      text += lineBreak + QStringLiteral("Its full result is in the file") + lineBreak + vote.path;
-      continue;
-    }
-    text += lineBreak + QStringLiteral("Its result could not be written to the folder") + lineBreak + vote.folder +
-            lineBreak + (vote.refusal.isEmpty() ? vote.error : vote.refusal);
-    if (vote.error.isEmpty()) {
-      text += lineBreak + QStringLiteral("Its full result is in the file") + lineBreak + vote.path;
-      continue;
-    }
-    if (!vote.refusal.isEmpty())
-      text +=
-          lineBreak + QStringLiteral("nor to the personal folder") + lineBreak + vote.personal + lineBreak + vote.error;
-    text += lineBreak + QStringLiteral("The vote is kept: the next start tries again to write its result.");
+    text += FoundMessage(vote);
+    for (const RecoveredFile& file : vote.files) text += FileMessage(vote, file);
+    if (!vote.error.isEmpty())
+      text += lineBreak + QStringLiteral("The vote is kept: the next start tries again to write its result.");
   }
   return text;
 }
@@ -211,32 +263,60 @@ namespace {
 // the seat table it refers to.
 constexpr const char* kKeptVoteStem = "FinishedVote";
 
-// The full result file of vote from the seat table in seatFolder. A seat
-// table that cannot be opened is a vote not read, not a refused file.
-FinishedVoteRecovery::Vote WriteRecoveredVote(const FinishedVote& vote, const fs::path& seatFolder,
-                                              const RecoveryFolders& folders, const MainFormSettings& settings) {
-  const ResultFileName name = RecoveredVoteResultFileName(vote.matter, vote.serial);
+// The report of the vote's file of kind over the seat table in seatFolder.
+ReportMaker RecoveredReport(const FinishedVote& vote, VoteResultFileKind kind, const fs::path& seatFolder,
+                            const MainFormSettings& settings) {
+  const VoteReportKind report = ReportKindOf(kind);
+  const VoteReportRows rows = RowsForVoteReport(report);
+  const reports::VoteReportInput input = VoteReportInputOf(vote, settings, seatFolder, rows.filter, rows.index);
+  return [report, input] { return MakeVoteReport(report, input); };
+}
+
+// The vote's files its marker in folder does not record, written from the
+// seat table there, each recorded in the marker as soon as it is whole (a
+// marker that lists none stands for the full result by seat alone, which
+// goes with the marker). A seat table that cannot be opened is a vote not
+// read, not a refused file.
+FinishedVoteRecovery::Vote WriteRecoveredVote(FinishedVote vote, const fs::path& folder, const RecoveryFolders& folders,
+                                              const MainFormSettings& settings) {
   FinishedVoteRecovery::Vote result;
   result.folder = folders.results;
   result.personal = folders.personal;
-  result.path = FreeVoteResultPath(folders.results, name);
-  const reports::VoteReportInput input =
-      VoteReportInputOf(vote, settings, seatFolder, reports::VoteRowFilter::Voters, "bySeatNumber");
-  const ReportMaker make = [&]() -> std::unique_ptr<reports::TProgramReport> {
-    if (vote.closed) return std::make_unique<reports::TFullVoteClosedReport>(input);
-    return std::make_unique<reports::TFullVoteReport>(input);
-  };
+  result.listed = !vote.files.empty();
+  if (!result.listed) vote.files.push_back({VoteResultFileKind::FullBySeat, {}});
+  std::vector<std::size_t> missing;
+  for (std::size_t i = 0; i < vote.files.size(); ++i) {
+    if (vote.files[i].path.isEmpty())
+      missing.push_back(i);
+    else
+      result.found.push_back(vote.files[i].path);
+  }
+  if (missing.empty()) return result;
   try {
-    make();
+    RecoveredReport(vote, vote.files[missing.front()].kind, folder, settings)();
   } catch (...) {
     result.notRead = result.error = FailureText(std::current_exception());
     result.damaged = ContentCannotBeRead(std::current_exception());
     return result;
   }
-  const RecoveredFile file = WriteRecoveredFile(make, folders, name);
-  result.path = file.path;
-  result.error = file.error;
-  result.refusal = file.refusal;
+  for (const std::size_t i : missing) {
+    FinishedVoteFile& wanted = vote.files[i];
+    const RecoveredFile& file = result.files.emplace_back(
+        WriteRecoveredFile(RecoveredReport(vote, wanted.kind, folder, settings), folders,
+                           RecoveredVoteResultFileName(vote.matter, wanted.kind, vote.serial)));
+    if (!file.Written()) {
+      if (result.error.isEmpty()) result.error = file.error;
+      continue;
+    }
+    if (!result.listed) continue;
+    // Should the marker refuse the record, a later start that finds the
+    // vote kept writes this file a second time; none is lost.
+    wanted.path = file.path;
+    if (const std::error_code error = MarkFinishedVote(folder, vote); error && EventLogger)
+      EventLogger->Log(3, true,
+                       "The recovered vote's marker in " + folder.string() + " does not record its file " +
+                           file.path.toStdString() + ": " + error.message() + ".");
+  }
   return result;
 }
 

@@ -30,8 +30,8 @@ ResultFileName VoteResultFileName(const QString& matter, VoteResultFileKind kind
   return {QString::fromStdString(text), QLatin1String(part) + QString::number(serial) + QStringLiteral(".rtf")};
 }
 
-ResultFileName RecoveredVoteResultFileName(const QString& matter, int serial) {
-  ResultFileName name = VoteResultFileName(matter, VoteResultFileKind::FullBySeat, serial);
+ResultFileName RecoveredVoteResultFileName(const QString& matter, VoteResultFileKind kind, int serial) {
+  ResultFileName name = VoteResultFileName(matter, kind, serial);
   name.ending.insert(name.ending.size() - 4, QStringLiteral(" recovered"));
   return name;
 }

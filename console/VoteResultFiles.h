@@ -36,9 +36,10 @@ struct ResultFileName {
 // "Vandrel Control" stands for an empty matter. Characters a file name
 // cannot hold become '_'.
 ResultFileName VoteResultFileName(const QString& matter, VoteResultFileKind kind, int serial);
-// The full result by seat of a vote a crash kept from its files, written at
-// the next start: "<matter> - LS_<serial> recovered.rtf".
-ResultFileName RecoveredVoteResultFileName(const QString& matter, int serial);
+// A file of a vote a crash kept from it, written at the next start: the
+// automatic file's name with " recovered" before its extension
+// ("<matter> - LS_<serial> recovered.rtf").
+ResultFileName RecoveredVoteResultFileName(const QString& matter, VoteResultFileKind kind, int serial);
 
 // The folder joined with the name (one separator between them), the name's
 // text cut where a character ends so that the name fits the folder

@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,12 @@
 #include "console/FinishedVoteRecovery.h"
 #include "console/MainFormSettings.h"
 #include "console/VoteControlRules.h"
+#include "engine/StringTable.h"
 #include "engine/logging.h"
 #include "platform/forms/FormSeams.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/CriticalSection.h"
+#include "platform/os/KillPoint.h"
 #include "platform/os/SettingsStore.h"
 #include "platform/tables/TableEngine.h"
 #include "tests/database/DataModuleFixture.h"
@@ -177,7 +180,7 @@ TEST_F(AfterVotePart, TheMarkerKeepsWhetherTheWeightsAreWhole) {
     const FinishedVoteRecovery recovery = RecoverFinishedVote(data_.dataRoot, host_.personal, host_.settings);
     ASSERT_EQ(recovery.votes.size(), 1u);
     ASSERT_FALSE(recovery.Failed()) << recovery.Message().toStdString();
-    recovered << recovery.votes.front().path;
+    recovered << recovery.votes.front().files.front().path;
   }
   std::string log;
   const QStringList texts = reports::test::LibreOfficeConvert(recovered, "txt:Text", log);
@@ -404,7 +407,185 @@ TEST_F(AfterVotePart, AStartRemovesAStaleCopyOfTheSeatRows) {
   EXPECT_FALSE(std::filesystem::exists(copy));
   ASSERT_EQ(recovery.votes.size(), 1u);
   EXPECT_FALSE(recovery.Failed()) << recovery.Message().toStdString();
-  EXPECT_NE(test::ReadFileText(recovery.votes.front().path.toStdString()).find("Dahl"), std::string::npos);
+  EXPECT_NE(test::ReadFileText(recovery.votes.front().files.front().path.toStdString()).find("Dahl"),
+            std::string::npos);
+}
+
+// The disk as a kill at a moment leaves it: the marker's bytes and the
+// result files there then. Put back once the run has gone on, it is what
+// the next start finds.
+struct DiskAtKill {
+  bool taken = false;
+  std::string marker;  // empty: no marker
+  std::set<std::filesystem::path> files;
+
+  void Take(const std::filesystem::path& workFolder, const std::filesystem::path& results) {
+    taken = true;
+    const std::filesystem::path file = workFolder / kFinishedVoteMarkerFile;
+    marker = std::filesystem::exists(file) ? test::ReadFileText(file) : std::string();
+    files.clear();
+    for (const auto& entry : std::filesystem::directory_iterator(results)) files.insert(entry.path());
+  }
+  void PutBack(const std::filesystem::path& workFolder, const std::filesystem::path& results) const {
+    std::filesystem::remove(workFolder / kFinishedVoteMarkerFile);
+    if (!marker.empty()) test::WriteFileText(workFolder / kFinishedVoteMarkerFile, marker);
+    std::vector<std::filesystem::path> later;
+    for (const auto& entry : std::filesystem::directory_iterator(results))
+      if (!files.count(entry.path())) later.push_back(entry.path());
+    for (const std::filesystem::path& file : later) std::filesystem::remove(file);
+  }
+};
+
+std::set<std::filesystem::path> FilesIn(const std::filesystem::path& folder) {
+  std::set<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.insert(entry.path());
+  return files;
+}
+
+// The three automatic files are written one after another, each recorded in
+// the vote's marker once it is whole, and the marker goes after the last.
+// Killed at a moment of that (the disk taken as the kill leaves it), the
+// next start writes only the files the marker does not record, each once,
+// and its box names the files it found and the ones it wrote; after the
+// last file it writes none. Before the files are listed, the start writes
+// the full result by seat as it does from a marker of old.
+TEST_F(AfterVotePart, TheStartWritesOnlyTheFilesTheMarkerDoesNotRecord) {
+  const std::string shortFile = "Roads - Short_1.rtf", byName = "Roads - LN_1.rtf", bySeat = "Roads - LS_1.rtf";
+  const std::string notWritten =
+      "The last vote was finished, but the program ended before its result files were written.";
+  const std::string someFound = LoadStr(strRecoveredVoteFilesFound).toStdString();
+  const struct {
+    const char* name;
+    const char* point;  // the moment of the kill
+    bool listed;        // the marker lists the vote's files
+    std::vector<std::string> found;
+    std::vector<std::string> written;
+    std::string box;  // the box's first line
+  } cases[] = {
+      {"before the files are listed", "vote.result-unkept", false, {}, {"Roads - LS_1 recovered.rtf"}, notWritten},
+      {"before the first file",
+       "vote.result-files-listed",
+       true,
+       {},
+       {"Roads - Short_1 recovered.rtf", "Roads - LN_1 recovered.rtf", "Roads - LS_1 recovered.rtf"},
+       notWritten},
+      {"after the first file",
+       "vote.result-file-recorded#1",
+       true,
+       {shortFile},
+       {"Roads - LN_1 recovered.rtf", "Roads - LS_1 recovered.rtf"},
+       someFound},
+      {"after the second file",
+       "vote.result-file-recorded#2",
+       true,
+       {shortFile, byName},
+       {"Roads - LS_1 recovered.rtf"},
+       someFound},
+      {"after the last file",
+       "vote.result-files-written",
+       true,
+       {shortFile, byName, bySeat},
+       {},
+       LoadStr(strRecoveredVoteFilesAllFound).toStdString()},
+  };
+  WantFiles(true, true, true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    actions_.ResultReset();
+    actions_.RestartSerialNumbers();
+    for (const std::filesystem::path& file : FilesIn(exportDir_)) std::filesystem::remove(file);
+    DiskAtKill disk;
+    AtKillPoint(c.point, [&] { disk.Take(data_.dataRoot, exportDir_); });
+    Hold();
+    actions_.MarkFinished();
+    actions_.KeepResult();
+    ASSERT_TRUE(disk.taken);
+    ASSERT_TRUE(actions_.ResultStored());
+    ASSERT_FALSE(Marked()) << "kept, but still marked";
+
+    // The marker records each file found then, by its path, and each is whole.
+    std::set<std::filesystem::path> found;
+    for (const std::string& name : c.found) found.insert(exportDir_ / name);
+    EXPECT_EQ(disk.files, found);
+    disk.PutBack(data_.dataRoot, exportDir_);
+    const FinishedVoteMarker marker = ReadFinishedVote(data_.dataRoot);
+    ASSERT_TRUE(marker.vote) << marker.error.toStdString();
+    std::vector<std::string> recorded;
+    for (const FinishedVoteFile& file : marker.vote->files)
+      if (!file.path.isEmpty()) recorded.push_back(std::filesystem::path(file.path.toStdString()).filename().string());
+    EXPECT_EQ(recorded, c.found);
+    EXPECT_EQ(marker.vote->files.size(), c.listed ? 3u : 0u) << "the vote's files listed before the first";
+    for (const std::filesystem::path& file : found)
+      EXPECT_TRUE(Text(File(file.filename().c_str())).contains("Dahl")) << file;
+
+    const FinishedVoteRecovery recovery = RecoverFinishedVote(data_.dataRoot, host_.personal, host_.settings);
+    ASSERT_EQ(recovery.votes.size(), 1u);
+    EXPECT_FALSE(recovery.Failed());
+    std::set<std::filesystem::path> expected = found;
+    for (const std::string& name : c.written) expected.insert(exportDir_ / name);
+    EXPECT_EQ(FilesIn(exportDir_), expected) << "only the files missing, each once";
+    const std::string box = recovery.Message().toStdString();
+    EXPECT_EQ(box.rfind(c.box, 0), 0u) << box;
+    for (const std::filesystem::path& file : expected)
+      EXPECT_NE(box.find("\r\n" + file.string()), std::string::npos) << file << " untold: " << box;
+    EXPECT_EQ(box.find(LoadStr(strRecoveredVoteNoFileAgain).toStdString()) != std::string::npos, c.written.empty())
+        << box;
+    // Each file written as its kind: the short result lists the yes voters
+    // by name, then the no voter; the full results every voter, by name or
+    // by seat.
+    for (const std::string& name : c.written) {
+      const QString text = Text(File(QString::fromStdString(name)));
+      const std::vector<QString> order =
+          name.find("Short_") != std::string::npos ? std::vector<QString>{"Berg", "Dahl", "Cole"}
+          : name.find("LN_") != std::string::npos  ? std::vector<QString>{"Aas", "Berg", "Cole", "Dahl"}
+                                                   : std::vector<QString>{"Dahl", "Cole", "Berg", "Aas"};
+      EXPECT_TRUE(InOrder(text, order)) << name;
+    }
+    EXPECT_FALSE(Marked());
+    EXPECT_FALSE(RecoverFinishedVote(data_.dataRoot, host_.personal, host_.settings).found) << "told once";
+  }
+}
+
+// The start records each file it writes in the vote's marker at once: a
+// file refused by both folders keeps the vote for the next start with the
+// files written now recorded, and that start writes only what is still
+// missing.
+TEST_F(AfterVotePart, AVoteKeptByTheStartIsLeftOnlyTheFilesStillMissing) {
+  const std::filesystem::path shortFile = exportDir_ / "Roads - Short_1.rtf";
+  test::WriteFileText(shortFile, "{\\rtf1 Roads}");
+  FinishedVote vote = host_.vote;
+  vote.serial = 1;
+  vote.files = {{VoteResultFileKind::Short, QString::fromStdString(shortFile.string())},
+                {VoteResultFileKind::FullByName, {}},
+                {VoteResultFileKind::FullBySeat, {}}};
+  ASSERT_FALSE(MarkFinishedVote(data_.dataRoot, vote));
+  const std::filesystem::path byName = exportDir_ / "Roads - LN_1 recovered.rtf";
+  const std::filesystem::path bySeat = exportDir_ / "Roads - LS_1 recovered.rtf";
+  SetFileFaultHook([](const std::filesystem::path& target) {
+    return target.filename().string().find(" - LS_1") != std::string::npos ? FileFault::DiskFull : FileFault::None;
+  });
+  const FinishedVoteRecovery first = RecoverFinishedVote(data_.dataRoot, host_.personal, host_.settings);
+  SetFileFaultHook({});
+  EXPECT_TRUE(first.Failed());
+  const std::string box = first.Message().toStdString();
+  EXPECT_NE(box.find("\r\n" + shortFile.string()), std::string::npos) << box;
+  EXPECT_NE(box.find(LoadStr(strRecoveredVoteFileWrittenNow).toStdString() + "\r\n" + byName.string()),
+            std::string::npos)
+      << box;
+  EXPECT_NE(box.find("the next start tries again"), std::string::npos) << box;
+  EXPECT_EQ(FilesIn(exportDir_), (std::set<std::filesystem::path>{shortFile, byName}));
+  const std::filesystem::path kept = data_.dataRoot / "FinishedVote.kept-1";
+  const FinishedVoteMarker marker = ReadFinishedVote(kept);
+  ASSERT_TRUE(marker.vote) << marker.error.toStdString();
+  ASSERT_EQ(marker.vote->files.size(), 3u);
+  EXPECT_EQ(marker.vote->files[1].path.toStdString(), byName.string());
+  EXPECT_TRUE(marker.vote->files[2].path.isEmpty());
+
+  const FinishedVoteRecovery next = RecoverFinishedVote(data_.dataRoot, host_.personal, host_.settings);
+  EXPECT_FALSE(next.Failed()) << next.Message().toStdString();
+  EXPECT_EQ(FilesIn(exportDir_), (std::set<std::filesystem::path>{shortFile, byName, bySeat}));
+  EXPECT_TRUE(InOrder(Text(QString::fromStdString(bySeat.string())), {"Dahl", "Cole", "Berg", "Aas"}));
+  EXPECT_FALSE(std::filesystem::exists(kept));
 }
 
 }  // namespace

@@ -43,7 +43,9 @@ TEST(VoteResultFiles, NamesCarryTheMatterTheKindAndTheSerialNumber) {
     EXPECT_EQ(VoteResultFileName(c.matter, c.kind, c.serial).Whole(), c.expected) << c.matter.toStdString();
   // The matter is the text that gives way; the rest is the fixed ending.
   EXPECT_EQ(VoteResultFileName("Budget", VoteResultFileKind::FullBySeat, 4).ending, " - LS_4.rtf");
-  EXPECT_EQ(RecoveredVoteResultFileName("Budget", 4).ending, " - LS_4 recovered.rtf");
+  EXPECT_EQ(RecoveredVoteResultFileName("Budget", VoteResultFileKind::FullBySeat, 4).ending, " - LS_4 recovered.rtf");
+  EXPECT_EQ(RecoveredVoteResultFileName("Budget", VoteResultFileKind::Short, 4).ending, " - Short_4 recovered.rtf");
+  EXPECT_EQ(RecoveredVoteResultFileName("Budget", VoteResultFileKind::FullByName, 4).ending, " - LN_4 recovered.rtf");
 }
 
 TEST(VoteResultFiles, AnExistingFileIsNeverReplacedTheNumberGoesBeforeTheExtension) {
@@ -138,8 +140,8 @@ TEST(VoteResultFiles, ANameLongerThanTheFolderTakesIsCutInItsMatterOnly) {
     const QString where = QString::fromStdString(folder.string());
     const std::size_t limit = static_cast<std::size_t>(::pathconf(folder.c_str(), _PC_NAME_MAX));
     ASSERT_GE(limit, 64u);
-    for (const ResultFileName& name :
-         {VoteResultFileName(c.matter, VoteResultFileKind::Short, 1), RecoveredVoteResultFileName(c.matter, 1)}) {
+    for (const ResultFileName& name : {VoteResultFileName(c.matter, VoteResultFileKind::Short, 1),
+                                       RecoveredVoteResultFileName(c.matter, VoteResultFileKind::FullBySeat, 1)}) {
       QString path = FreeVoteResultPath(where, name);
       QString file = path.mid(where.size() + 1);
       EXPECT_LE(static_cast<std::size_t>(file.toUtf8().size()), limit) << file.toStdString();
