@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -20,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/EngineNames.h"
@@ -40,6 +42,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Steady = std::chrono::steady_clock;
+// Fields of a seat's row and the values a write gives them.
+using SeatValues = std::vector<std::pair<const char*, QVariant>>;
 
 constexpr int kSeatCount = 10;
 constexpr int kFirstDeadSeat = 3;  // seats 3 to 10: units 1003 to 1010, without contact
@@ -110,7 +114,7 @@ class WriterSeats {
     session_.Release(connection);
   }
   // Writes the seat's fields; the refusal's text, or empty.
-  std::string Write(int seat, std::initializer_list<std::pair<const char*, QVariant>> values) {
+  std::string Write(int seat, const SeatValues& values) {
     try {
       if (!seats_.Locate("SeatNumber", QVariant(seat))) return "no seat " + std::to_string(seat);
       seats_.Edit();
@@ -191,7 +195,7 @@ class VoteOperatorWritesTest : public ::testing::Test {
   }
   // A write of the operator's window, the engine told of it as the window
   // tells it.
-  void OperatorWrites(int seat, std::initializer_list<std::pair<const char*, QVariant>> values) {
+  void OperatorWrites(int seat, const SeatValues& values) {
     const std::string refusal = operatorSeats_->Write(seat, values);
     if (!refusal.empty()) operatorRefused_.push_back(refusal);
     engine_->RequestSeatInformationRefresh();
@@ -262,6 +266,135 @@ TEST_F(VoteOperatorWritesTest, WritesBesideReadingsOfUnitsWithoutContactNeitherW
   EXPECT_EQ(t.YesCount, 5);  // 1001 and the odd seats 3 to 9
   EXPECT_EQ(t.NoCount, 5);   // 1002 and the even seats 4 to 10
 }
+
+// The operator writes a seat's row while the pass asks that seat's unit, the
+// unit's answer held back until the write is committed. A hand entry, Try
+// again and a presence change keep the operator's write, and the seat's next
+// visit decides it from there; a write of a field the pass does not decide
+// on lets the reading in.
+struct WriteWhileAskedCase {
+  const char* name;
+  bool spoiledFirst;  // the seat's first reading spoiled: a bad reading for the operator to settle
+  SeatValues written;
+  int resultAfterPass;   // the seat's VoteResult once the pass is through
+  int resultAfterVisit;  // ... and after its next visit
+  bool voteModeAgain;    // that visit sends vote mode to the unit first
+};
+
+const WriteWhileAskedCase kWriteWhileAskedCases[] = {
+    {"HandEntry",
+     true,
+     {{"VoteResult", VOTE_RESULT_ABSTAIN}, {"VoteResultUpdated", 1}, {"VoteResultManuallyEntered", 1}},
+     VOTE_RESULT_ABSTAIN,
+     VOTE_RESULT_ABSTAIN,
+     false},
+    {"TryAgain",
+     true,
+     {{"VoteResult", VOTE_RESULT_NONE},
+      {"VoteResultReadError", 0},
+      {"VoteResultUpdated", 1},
+      {"VoteResultManuallyEntered", 0},
+      {"VotingSendVoteMode", 1}},
+     VOTE_RESULT_NONE,
+     VOTE_RESULT_NO,
+     true},
+    {"DelegateLeaves", false, {{"IsPresent", 0}}, VOTE_RESULT_YES, VOTE_RESULT_ABSENT, false},
+    {"BatteryLevel", false, {{"DUBatteryLevel", 42}}, VOTE_RESULT_NO, VOTE_RESULT_NO, false},
+};
+
+void PrintTo(const WriteWhileAskedCase& c, std::ostream* out) { *out << c.name; }
+
+class VoteWriteWhileAskedTest : public ::testing::TestWithParam<WriteWhileAskedCase> {
+ protected:
+  static constexpr int kSeat = 3;
+  static constexpr std::uint32_t kUnit = 1003;
+
+  void SetUp() override {
+    std::vector<test::VoterSeat> seats;
+    for (int seat = 1; seat <= 5; ++seat) seats.push_back({seat, 1000 + seat, 1, 1, 1.0});
+    cu_.Attach(rig_.Port());
+    rig_.Setup().linkClock = &clock_;
+    rig_.AddVoters(seats);
+    const ConferenceCoreStatus started = rig_.StartCore(test::EngineRig::Stepped);
+    ASSERT_TRUE(started.Ok()) << started.detail;
+    engine_ = &rig_.Engine();
+    rig_.Host().status.SetConferenceState(ConferenceStatus::kRunning);
+    rig_.Host().status.SetVoteModeActive(true);
+    engine_->Activate();
+  }
+  // The frames to the unit with this code that one pass sent.
+  std::vector<std::uint32_t> Pass(std::uint8_t code) {
+    const std::size_t from = cu_.FrameCount();
+    engine_->Pass();
+    const std::vector<test::LineFrame> frames = cu_.Frames();
+    std::vector<std::uint32_t> to;
+    for (std::size_t i = from; i < frames.size(); ++i)
+      if (frames[i].toCentralUnit && frames[i].Code() == code) to.push_back(frames[i].Address());
+    return to;
+  }
+  int Field(const char* name) { return rig_.SeatField(kSeat, name).toInt(); }
+  VoteTally Tally() {
+    VoteTally t;
+    engine_->GetVoteTally(t);
+    return t;
+  }
+
+  test::InMemoryCentralUnit cu_{{1001, 1002, 1003, 1004, 1005}};
+  test::SteppedClock clock_;
+  test::EngineRig rig_;
+  ConferenceController* engine_ = nullptr;
+};
+
+TEST_P(VoteWriteWhileAskedTest, TheOperatorsWriteStandsAndTheNextVisitDecides) {
+  const WriteWhileAskedCase& c = GetParam();
+  ASSERT_TRUE(engine_->EnterVoteMode(true));
+  for (int i = 0; i < 20 && engine_->GetVoteState() != VOTE_STATE_IDLE; ++i) engine_->Pass();
+  ASSERT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
+  ASSERT_TRUE(engine_->SetDelegateVoteTime(60, false));
+  ASSERT_TRUE(engine_->StartVoting());
+  cu_.CastVote(kUnit, kYes);
+  engine_->Pass();  // seats 1 to 5
+  if (c.spoiledFirst) {
+    // As a reading whose unit fell out of vote mode leaves the row.
+    ASSERT_TRUE(rig_.WriteSeatRow(
+        kSeat, {{"VoteResult", VOTE_RESULT_NONE}, {"VoteResultReadError", 1}, {"VotingUnitIsInVoteMode", 0}}));
+    engine_->RequestSeatInformationRefresh();
+  }
+
+  // The delegate changes his vote; the operator's write comes while his unit
+  // is asked for it.
+  cu_.CastVote(kUnit, kNo);
+  cu_.HoldNextReply(CU_CMD_READ_VOTE, kUnit);
+  std::string refusal = "the unit was not asked";
+  std::thread window([&] {
+    for (int i = 0; i < 5000 && cu_.HeldReplies() == 0; ++i) std::this_thread::sleep_for(1ms);
+    if (cu_.HeldReplies() != 0) {
+      try {
+        refusal = WriterSeats(rig_.DataRoot(), "Operator").Write(kSeat, c.written);
+      } catch (const DatabaseError& e) {
+        refusal = e.what();
+      }
+      engine_->RequestSeatInformationRefresh();
+    }
+    cu_.ReleaseHeldReplies();
+  });
+  engine_->Pass();
+  window.join();
+  EXPECT_EQ(refusal, "");
+  for (const auto& [name, value] : c.written)
+    EXPECT_EQ(rig_.SeatField(kSeat, name).toString().toStdString(), value.toString().toStdString()) << name;
+  EXPECT_EQ(Field("VoteResult"), c.resultAfterPass);
+
+  // The seat's next visit.
+  const std::vector<std::uint32_t> voteMode = Pass(CU_CMD_SET_VOTE_MODE);
+  EXPECT_EQ(std::count(voteMode.begin(), voteMode.end(), kUnit), c.voteModeAgain ? 1 : 0);
+  EXPECT_EQ(Field("VoteResult"), c.resultAfterVisit);
+  EXPECT_EQ(Field("VotingSendVoteMode"), 0);
+  EXPECT_EQ(Tally().BadReadings, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, VoteWriteWhileAskedTest, ::testing::ValuesIn(kWriteWhileAskedCases),
+                         [](const ::testing::TestParamInfo<WriteWhileAskedCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace vandrel::voteoperatorwrites
