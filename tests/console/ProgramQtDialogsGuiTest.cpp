@@ -48,14 +48,16 @@ class QtDialogsOnASmallScreen : public ::testing::Test {
     return run_.Step("boxes shown");
   }
 
-  // The window's frame once it stopped moving (the window manager frames
-  // and places a window after it is mapped, the program fits it after that).
+  // The window's frame once it stopped moving within the screen (the window
+  // manager frames and places a window after it is mapped, the program fits
+  // it after that; on a loaded machine the fit can come after a pause of the
+  // window manager's placement). After 10 s, the frame as it lies then.
   DesktopRect SettledFrame(const std::string& window) {
     DesktopRect last = desktop_.FrameOf(window);
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 100; ++i) {
       std::this_thread::sleep_for(100ms);
       const DesktopRect now = desktop_.FrameOf(window);
-      if (i > 2 && now == last) break;
+      if (i > 2 && now == last && now.Within(kScreen)) break;
       last = now;
     }
     return last;
