@@ -16,6 +16,7 @@
 
 #include "camera/viscacamcont.h"
 #include "tests/camera/CameraSimProcess.h"
+#include "tests/support/BenchClock.h"
 #include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
@@ -24,7 +25,7 @@ namespace {
 using namespace vandrel;
 using Steady = std::chrono::steady_clock;
 
-double Ms(Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using vandrel::test::Ms;
 double LineMs(int bytes) { return bytes * 10 * 1000.0 / 9600; }
 
 // When each camera's last ACK reached the link (its 4018 entry).

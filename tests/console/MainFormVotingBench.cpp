@@ -27,6 +27,7 @@
 #include "platform/os/SettingsStore.h"
 #include "platform/tables/Table.h"
 #include "seating/DisplayForm.h"
+#include "tests/support/BenchClock.h"
 #include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
@@ -34,7 +35,7 @@
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-double Ms(SteadyClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using vandrel::test::Ms;
 
 int Fail(const char* what) {
   std::fprintf(stderr, "voting bench: %s\n", what);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/console/ProgramRunRig.h"
+#include "tests/support/BenchClock.h"
 #include "tests/support/BenchPass.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
@@ -22,7 +23,7 @@ namespace {
 using namespace vandrel;
 using Steady = std::chrono::steady_clock;
 
-double Ms(Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using vandrel::test::Ms;
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());

@@ -20,6 +20,7 @@
 #include "engine/Regstri.h"
 #include "platform/forms/Application.h"
 #include "platform/os/SerialPort.h"
+#include "tests/support/BenchClock.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
 
@@ -27,7 +28,7 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-double Ms(SteadyClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using vandrel::test::Ms;
 
 class QuietHost : public vandrel::CentralUnitSessionHost {
  public:

@@ -17,6 +17,7 @@
 
 #include "engine/confcont.h"
 #include "platform/os/MainThread.h"
+#include "tests/support/BenchClock.h"
 #include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
@@ -28,13 +29,7 @@ using namespace std::chrono_literals;
 using Steady = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-double LocalSecondsOfDay(std::chrono::system_clock::time_point t) {
-  std::time_t s = std::chrono::system_clock::to_time_t(t);
-  std::tm tm{};
-  localtime_r(&s, &tm);
-  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count() % 1000000;
-  return tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec + micros / 1e6;
-}
+using vandrel::test::LocalSecondsOfDay;
 
 // Arrival time of the first MIC_ON frame for unit in the simulator's log, or -1.
 double MicOnSeen(const fs::path& log, std::uint32_t unit) {

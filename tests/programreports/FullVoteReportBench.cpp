@@ -8,6 +8,7 @@
 #include "programreports/FullVoteReport.h"
 #include "reportviewers/RgPDFFilt.h"
 #include "tests/programreports/ConferenceFixture.h"
+#include "tests/support/BenchClock.h"
 #include "tests/support/BenchPass.h"
 
 using namespace vandrel;
@@ -16,7 +17,7 @@ using namespace vandrel::reports::test;
 
 namespace {
 using Clock = std::chrono::steady_clock;
-double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using vandrel::test::Since;
 
 const int kRuns = vandrel::test::BenchCount(5, 1);
 

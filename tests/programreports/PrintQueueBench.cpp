@@ -21,6 +21,7 @@
 #include "reports/RgQtSystemPrinter.h"
 #include "reportviewers/RgPDFFilt.h"
 #include "tests/programreports/ReportDataFixture.h"
+#include "tests/support/BenchClock.h"
 #include "tests/support/BenchPass.h"
 #include "tests/support/PrivateCups.h"
 
@@ -30,9 +31,7 @@ using namespace vandrel::reports::test;
 
 namespace {
 using SteadyClock = std::chrono::steady_clock;
-double Since(SteadyClock::time_point start) {
-  return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
+using vandrel::test::Since;
 
 const int kPages = vandrel::test::BenchCount(200, 10);
 constexpr const char* kFigure = "print_200_pages_s";

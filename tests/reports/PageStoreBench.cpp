@@ -12,6 +12,7 @@
 #include "reports/RgPageList.h"
 #include "reports/RgPrinter.h"
 #include "reports/RgQtSystemPrinter.h"
+#include "tests/support/BenchClock.h"
 #include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
@@ -21,7 +22,7 @@ using namespace vandrel::reports;
 namespace {
 using Clock = std::chrono::steady_clock;
 
-double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using vandrel::test::Since;
 
 constexpr int kPages = 30;
 

@@ -10,6 +10,7 @@
 #include "platform/canvas/EmfPlayer.h"
 #include "reports/RgReport.h"
 #include "tests/reports/RecordingPrinter.h"
+#include "tests/support/BenchClock.h"
 #include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
@@ -20,7 +21,7 @@ using namespace vandrel::reports::test;
 namespace {
 using Clock = std::chrono::steady_clock;
 
-double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using vandrel::test::Since;
 
 // Draws one field of the current record as text, as a database text would.
 class FieldText : public TRgPrintable {

@@ -6,6 +6,7 @@
 #include "platform/os/FormatText.h"
 #include "platform/tables/Dataset.h"
 #include "reports/RgExpr.h"
+#include "tests/support/BenchClock.h"
 #include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
@@ -15,23 +16,23 @@ using namespace vandrel::reports;
 namespace {
 using Clock = std::chrono::steady_clock;
 
-double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using vandrel::test::Since;
 
 volatile int g_sink = 0;
 }  // namespace
 
 int main(int argc, char** argv) {
-  test::PrepareTestEnvironment();
+  vandrel::test::PrepareTestEnvironment();
   QCoreApplication app(argc, argv);
   const QString expression = "IF(Amount > 10, UPPER(Name) + ' ' + STR(Amount * 2.5), FORMATNUMERIC('#,##0.00', Price))";
 
   MemoryDataset table({{"Amount", FieldType::Integer}, {"Name", FieldType::String, 20}, {"Price", FieldType::Float}});
-  const int rows = test::BenchCount(100000, 2000);
+  const int rows = vandrel::test::BenchCount(100000, 2000);
   for (int i = 0; i < rows; ++i) table.AppendRow({i % 20, QString("name%1").arg(i % 97), i * 0.25});
   TRgDataSetList datasets = {{"Table1", &table}};
 
   {
-    const int n = test::BenchCount(20000, 200);
+    const int n = vandrel::test::BenchCount(20000, 200);
     TRgEvaluator evaluator;
     evaluator.SetDatasets(&datasets);
     const auto start = Clock::now();
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     std::printf("aggregate_100k_records %.1f ms\n", Since(start) * 1e3);
   }
   {
-    const int n = test::BenchCount(200000, 2000);
+    const int n = vandrel::test::BenchCount(200000, 2000);
     const auto start = Clock::now();
     for (int i = 0; i < n; ++i) g_sink = g_sink + static_cast<int>(FormatFloatMask("#,##0.00", i * 1.37)->size());
     std::printf("format_float_mask %.0f ns\n", Since(start) / n * 1e9);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "reportviewers/Lzw.h"
+#include "tests/support/BenchClock.h"
 #include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
@@ -17,7 +18,7 @@ using namespace vandrel::reportviewers;
 
 namespace {
 using Clock = std::chrono::steady_clock;
-double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using vandrel::test::Since;
 
 // RGB pixels of rendered report pages: rows of text, rules, a shaded box.
 QByteArray PagePixels(qsizetype total) {

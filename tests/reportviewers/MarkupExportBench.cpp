@@ -11,6 +11,7 @@
 
 #include "reportviewers/RgWebFilt.h"
 #include "reportviewers/RgXLSXFilt.h"
+#include "tests/support/BenchClock.h"
 #include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
@@ -20,7 +21,7 @@ using namespace vandrel::reportviewers;
 
 namespace {
 using Clock = std::chrono::steady_clock;
-double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using vandrel::test::Since;
 
 double SpreadsheetSeconds(int texts) {
   constexpr int kColumns = 8;

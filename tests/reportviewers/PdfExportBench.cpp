@@ -17,6 +17,7 @@
 #include "platform/canvas/QtCanvas.h"
 #include "reports/RgReportPrinter.h"
 #include "reportviewers/RgPDFFilt.h"
+#include "tests/support/BenchClock.h"
 #include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
@@ -26,7 +27,7 @@ using namespace vandrel::reportviewers;
 
 namespace {
 using Clock = std::chrono::steady_clock;
-double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using vandrel::test::Since;
 
 const int kPages = vandrel::test::BenchCount(200, 5);
 constexpr int kRows = 45;

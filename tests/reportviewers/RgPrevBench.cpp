@@ -13,6 +13,7 @@
 #include "reportviewers/RgPrev.h"
 #include "reportviewers/RgSearchDlg.h"
 #include "tests/reportviewers/PreviewFixtures.h"
+#include "tests/support/BenchClock.h"
 #include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,9 +23,7 @@ using namespace vandrel::reportviewers;
 
 namespace {
 using Clock = std::chrono::steady_clock;
-double MsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using vandrel::test::MsSince;
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -11,6 +11,7 @@
 #include "platform/os/HeapPolicy.h"
 #include "reportviewers/RgXDocument.h"
 #include "reportviewers/RgXMLSFilt.h"
+#include "tests/support/BenchClock.h"
 #include "tests/support/BenchPass.h"
 #include "tests/support/TestSupport.h"
 
@@ -20,9 +21,7 @@ using namespace vandrel::reportviewers;
 
 namespace {
 using Clock = std::chrono::steady_clock;
-double MsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using vandrel::test::MsSince;
 
 QByteArray Document(int pages) {
   constexpr int kRows = 45;

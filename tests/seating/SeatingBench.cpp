@@ -34,7 +34,7 @@ struct Host : DataModuleHost {
   PendingSeatEvents* SeatingEditorPendingEvents() override { return &pending; }
 };
 
-struct Hall : test::DisplaySeatingHost {
+struct HallDisplayHost : test::DisplaySeatingHost {
   std::int32_t SelectedView() const override { return 0; }
   bool ClosedVote() const override { return false; }
   std::int32_t NoCastedVoteTreatment() const override { return 0; }
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const std::filesystem::path folder = FillHall();
   Host host;
-  Hall hall;
+  HallDisplayHost hall;
   TableSession session;
   const DatabaseFolders folders = test::FoldersOf(folder);
   TDM1 dm1(session, host, nullptr, folders);

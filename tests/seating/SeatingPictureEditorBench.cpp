@@ -21,7 +21,7 @@ namespace {
 
 using namespace vandrel;
 
-class BenchHost : public test::DisplaySeatingHost {
+class EditorBenchHost : public test::DisplaySeatingHost {
  public:
   std::int32_t SelectedView() const override { return view; }
   std::int32_t ReplyFunction() const override { return 0; }
@@ -34,7 +34,7 @@ class BenchHost : public test::DisplaySeatingHost {
   std::deque<QString> answers;
 };
 
-SeatMap Hall() {
+SeatMap EditorHall() {
   SeatMap map;
   for (std::uint32_t seat = 1; seat <= 500; ++seat) {
     GEVrsSeat symbol(nullptr, true);
@@ -64,13 +64,13 @@ int main(int argc, char** argv) {
   std::vector<vrsviews> views;
   TDM2 dm2(session, root, program, "Standard", 0, views);
 
-  const SeatMap hall = Hall();
+  const SeatMap hall = EditorHall();
   TDM2::SavedView row{"Standard", 1100, 600, {}, 0xFFFFFF};
   const double save = test::MillisecondsOf([&] { dm2.SaveCurrentView(row, hall); }, 5);
   SeatMap loaded;
   const double load = test::MillisecondsOf([&] { dm2.LoadSeatMap(loaded, true); }, 5);
 
-  BenchHost host;
+  EditorBenchHost host;
   SeatingPictureEditorContext context;
   context.host = &host;
   context.dm2 = &dm2;
