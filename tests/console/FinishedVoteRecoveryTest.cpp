@@ -125,98 +125,105 @@ TEST(FinishedVoteRecovery, AVoteKilledBeforeItsFilesIsWrittenAtTheNextStartAndTo
 // of its files: the next start writes no file of the vote after the last,
 // and only the missing ones, each once, between two; its box says which
 // files it found and which it wrote. The start after that has nothing to tell.
-TEST(FinishedVoteRecovery, AVoteKilledAmongItsFilesIsLeftOnlyTheFilesMissing) {
-  struct Case {
-    const char* name;
-    const char* point;
-    std::vector<std::string> found;    // the vote's files the kill left
-    std::vector<std::string> written;  // the vote's files the start writes
-    std::string box;                   // how the vote's box begins
-  };
-  const Case cases[] = {
-      {"after the last file",
-       "vote.result-files-written",
-       {"Vandrel Control - LN_1.rtf", "Vandrel Control - LS_1.rtf", "Vandrel Control - Short_1.rtf"},
-       {},
-       "The last vote was finished, and its result files were all written before the program ended:"},
-      {"between the last two files",
-       "vote.result-file-recorded#2",
-       {"Vandrel Control - LN_1.rtf", "Vandrel Control - Short_1.rtf"},
-       {"Vandrel Control - LS_1 recovered.rtf"},
-       "The last vote was finished, but the program ended before all its result files were written."},
-      {"between the first two files",
-       "vote.result-file-recorded#1",
-       {"Vandrel Control - Short_1.rtf"},
-       {"Vandrel Control - LN_1 recovered.rtf", "Vandrel Control - LS_1 recovered.rtf"},
-       "The last vote was finished, but the program ended before all its result files were written."},
-  };
-  // Each case alone: a failed assertion ends its case, not the others.
-  const auto check = [](const Case& c) {
-    test::ProgramRun run;
-    ASSERT_TRUE(run.Prepare(kSeats)) << run.Error();
-    ASSERT_NO_FATAL_FAILURE(WriteResultFilesAtDone(run));
-    ASSERT_TRUE(run.Launch({std::string("VANDREL_KILL_POINT=") + c.point})) << run.Error();
-    ASSERT_TRUE(run.StartConference()) << run.Error();
-    ASSERT_TRUE(run.StartVote()) << run.Error();
-    ASSERT_TRUE(run.CastAndFinish({"vote 1001 3", "vote 1002 1", "vote 1003 2", "vote 1004 3"})) << run.Error();
-    ASSERT_EQ(run.Program().Reap(60s), 128 + SIGKILL) << "the program was not killed at " << c.point;
-    std::vector<fs::path> found;
-    for (const std::string& name : c.found) found.push_back(run.Results() / name);
-    std::vector<fs::path> files = FilesIn(run.Results());
-    std::sort(files.begin(), files.end());
-    ASSERT_EQ(files, found);
-    ASSERT_TRUE(fs::exists(run.DataRoot() / kFinishedVoteMarkerFile));
-    const std::size_t boxesBefore = run.Boxes().size();
+struct KilledAmongFilesCase {
+  const char* name;
+  const char* point;
+  std::vector<std::string> found;    // the vote's files the kill left
+  std::vector<std::string> written;  // the vote's files the start writes
+  std::string box;                   // how the vote's box begins
+};
 
-    ASSERT_TRUE(run.Launch()) << run.Error();
-    // Beside the conference's lists, recovered as it was never stopped.
-    std::vector<fs::path> expected = found;
-    for (const std::string& name : c.written) expected.push_back(run.Results() / name);
-    for (const char* list : {"Vandrel Control - Attendance recovered.rtf", "Vandrel Control - Fee recovered.rtf"})
-      expected.push_back(run.Results() / list);
-    std::sort(expected.begin(), expected.end());
-    files = FilesIn(run.Results());
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, expected);
-    const std::vector<std::string> boxes = run.Boxes();
-    ASSERT_EQ(boxes.size(), boxesBefore + 2);
-    const auto box = std::find_if(boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore), boxes.end(),
-                                  [&](const std::string& text) { return text.find(c.box) != std::string::npos; });
-    ASSERT_NE(box, boxes.end()) << ::testing::PrintToString(boxes);
-    for (const fs::path& file : found) EXPECT_NE(box->find("\\n" + file.string()), std::string::npos) << *box;
-    for (const std::string& name : c.written) {
-      EXPECT_NE(box->find("A file missing is written now:\\n" + (run.Results() / name).string()), std::string::npos)
-          << *box;
-      // Every seat with its vote, in seat order.
-      const std::string text = test::ReadFileText(run.Results() / name);
-      for (int seat = 1; seat <= kSeats; ++seat)
-        EXPECT_NE(RowOf(text, seat)
-                      .find(GetVoteResultText(seat == 2   ? 1
-                                              : seat == 3 ? 2
-                                                          : 3,
-                                              false)
-                                .toStdString()),
-                  std::string::npos)
-            << "seat " << seat;
-    }
-    if (c.written.empty()) {
-      EXPECT_NE(box->find("No file is written again."), std::string::npos) << *box;
-    }
-    EXPECT_FALSE(fs::exists(run.DataRoot() / kFinishedVoteMarkerFile));
+void PrintTo(const KilledAmongFilesCase& c, std::ostream* out) { *out << c.name; }
 
-    // Told once: the next start finds nothing to recover.
-    ASSERT_TRUE(run.Close()) << run.Error();
-    const std::size_t afterClose = run.Boxes().size();
-    ASSERT_TRUE(run.Launch()) << run.Error();
-    EXPECT_EQ(run.Boxes().size(), afterClose);
-    EXPECT_EQ(FilesIn(run.Results()).size(), expected.size());
-    ASSERT_TRUE(run.Close()) << run.Error();
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    check(c);
+// Each kill point a process of its own: a case runs the program three times,
+// which under the sanitizers takes a minute or more, and the cases spread
+// over the cores.
+class FinishedVoteKilledAmongItsFiles : public ::testing::TestWithParam<KilledAmongFilesCase> {};
+
+TEST_P(FinishedVoteKilledAmongItsFiles, LeavesOnlyTheFilesMissing) {
+  const KilledAmongFilesCase& c = GetParam();
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(kSeats)) << run.Error();
+  ASSERT_NO_FATAL_FAILURE(WriteResultFilesAtDone(run));
+  ASSERT_TRUE(run.Launch({std::string("VANDREL_KILL_POINT=") + c.point})) << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.StartVote()) << run.Error();
+  ASSERT_TRUE(run.CastAndFinish({"vote 1001 3", "vote 1002 1", "vote 1003 2", "vote 1004 3"})) << run.Error();
+  ASSERT_EQ(run.Program().Reap(60s), 128 + SIGKILL) << "the program was not killed at " << c.point;
+  std::vector<fs::path> found;
+  for (const std::string& name : c.found) found.push_back(run.Results() / name);
+  std::vector<fs::path> files = FilesIn(run.Results());
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files, found);
+  ASSERT_TRUE(fs::exists(run.DataRoot() / kFinishedVoteMarkerFile));
+  const std::size_t boxesBefore = run.Boxes().size();
+
+  ASSERT_TRUE(run.Launch()) << run.Error();
+  // Beside the conference's lists, recovered as it was never stopped.
+  std::vector<fs::path> expected = found;
+  for (const std::string& name : c.written) expected.push_back(run.Results() / name);
+  for (const char* list : {"Vandrel Control - Attendance recovered.rtf", "Vandrel Control - Fee recovered.rtf"})
+    expected.push_back(run.Results() / list);
+  std::sort(expected.begin(), expected.end());
+  files = FilesIn(run.Results());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, expected);
+  const std::vector<std::string> boxes = run.Boxes();
+  ASSERT_EQ(boxes.size(), boxesBefore + 2);
+  const auto box = std::find_if(boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore), boxes.end(),
+                                [&](const std::string& text) { return text.find(c.box) != std::string::npos; });
+  ASSERT_NE(box, boxes.end()) << ::testing::PrintToString(boxes);
+  for (const fs::path& file : found) EXPECT_NE(box->find("\\n" + file.string()), std::string::npos) << *box;
+  for (const std::string& name : c.written) {
+    EXPECT_NE(box->find("A file missing is written now:\\n" + (run.Results() / name).string()), std::string::npos)
+        << *box;
+    // Every seat with its vote, in seat order.
+    const std::string text = test::ReadFileText(run.Results() / name);
+    for (int seat = 1; seat <= kSeats; ++seat)
+      EXPECT_NE(RowOf(text, seat)
+                    .find(GetVoteResultText(seat == 2   ? 1
+                                            : seat == 3 ? 2
+                                                        : 3,
+                                            false)
+                              .toStdString()),
+                std::string::npos)
+          << "seat " << seat;
   }
+  if (c.written.empty()) {
+    EXPECT_NE(box->find("No file is written again."), std::string::npos) << *box;
+  }
+  EXPECT_FALSE(fs::exists(run.DataRoot() / kFinishedVoteMarkerFile));
+
+  // Told once: the next start finds nothing to recover.
+  ASSERT_TRUE(run.Close()) << run.Error();
+  const std::size_t afterClose = run.Boxes().size();
+  ASSERT_TRUE(run.Launch()) << run.Error();
+  EXPECT_EQ(run.Boxes().size(), afterClose);
+  EXPECT_EQ(FilesIn(run.Results()).size(), expected.size());
+  ASSERT_TRUE(run.Close()) << run.Error();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, FinishedVoteKilledAmongItsFiles,
+    ::testing::Values(
+        KilledAmongFilesCase{
+            "after the last file",
+            "vote.result-files-written",
+            {"Vandrel Control - LN_1.rtf", "Vandrel Control - LS_1.rtf", "Vandrel Control - Short_1.rtf"},
+            {},
+            "The last vote was finished, and its result files were all written before the program ended:"},
+        KilledAmongFilesCase{
+            "between the last two files",
+            "vote.result-file-recorded#2",
+            {"Vandrel Control - LN_1.rtf", "Vandrel Control - Short_1.rtf"},
+            {"Vandrel Control - LS_1 recovered.rtf"},
+            "The last vote was finished, but the program ended before all its result files were written."},
+        KilledAmongFilesCase{
+            "between the first two files",
+            "vote.result-file-recorded#1",
+            {"Vandrel Control - Short_1.rtf"},
+            {"Vandrel Control - LN_1 recovered.rtf", "Vandrel Control - LS_1 recovered.rtf"},
+            "The last vote was finished, but the program ended before all its result files were written."}));
 
 // Sets each delegate's presence (absent: "No") in the database as the
 // program left it.
