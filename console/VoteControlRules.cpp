@@ -7,6 +7,7 @@
 #include "engine/TimeTexts.h"
 #include "engine/VoteNames.h"
 #include "engine/VoteResultTexts.h"
+#include "engine/VoteSeatStep.h"
 #include "platform/tables/InOneWrite.h"
 #include "platform/tables/Table.h"
 
@@ -87,17 +88,38 @@ bool EnterReadingByHand(Table& row, std::int32_t result, bool voteRunning) {
 
 bool TryReadingAgain(Table& row, bool voteRunning) {
   if (!BadReadingActionAllowed(row, voteRunning)) return false;
-  const bool inVoteMode = row.FieldByName("VotingUnitIsInVoteMode").toInt() != 0;
   row.Edit();
-  row.SetFieldValue("VoteResult", VOTE_RESULT_NONE);
-  row.SetFieldValue("VoteResultString", GetVoteResultText(VOTE_RESULT_NONE, false));
-  row.SetFieldValue("VoteResultReadError", 0);
-  row.SetFieldValue("VoteResultUpdated", 1);
-  row.SetFieldValue("VoteResultManuallyEntered", 0);
-  if (!inVoteMode) row.SetFieldValue("VotingSendVoteMode", 1);
+  for (const auto& [name, value] : ReadAgainValues(row.FieldByName("VotingUnitIsInVoteMode").toInt() != 0))
+    row.SetFieldValue(name, value);
   row.Post();
   return true;
 }
+
+namespace {
+
+// Whether the seat table's rows hold the vote's final count: every present
+// voter taken by the final sweep and no bad reading left. The engine ends the
+// vote with the commit that made them so; a hand entry after it would change
+// the files but not the tally. Read through a cursor of its own, since the
+// view may be filtered; inside the caller's write, so the rows are those on
+// the disk.
+bool VoteCountTaken(const Table& view) {
+  Table rows(view.Session());
+  rows.SetDatabaseName(view.DatabaseName());
+  rows.SetTableName(view.TableName());
+  rows.Open();
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    if (!TDM3::IsPresentVoter(rows)) continue;
+    VoteSeatRow row;
+    row.ReadError = rows.FieldByName("VoteResultReadError").toInt();
+    row.ManuallyEntered = rows.FieldByName("VoteResultManuallyEntered").toInt();
+    row.FinalReadDone = rows.FieldByName("VoteResultFinalReadDone").toInt();
+    if (!VoteSeatCounted(row)) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool SettleBadReading(Table& rows, std::int32_t seat, std::int32_t choice, bool voteRunning) {
   if (!voteRunning) return false;
@@ -106,7 +128,7 @@ bool SettleBadReading(Table& rows, std::int32_t seat, std::int32_t choice, bool 
     // Inside the write the engine cannot change the row between the rule's
     // question and the post.
     rows.Refresh();
-    if (!rows.Locate("SeatNumber", seat)) return;
+    if (!rows.Locate("SeatNumber", seat) || VoteCountTaken(rows)) return;
     written = choice == kReadAgain ? TryReadingAgain(rows, voteRunning) : EnterReadingByHand(rows, choice, voteRunning);
   });
   return written;

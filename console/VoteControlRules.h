@@ -58,9 +58,10 @@ bool BadReadingActionAllowed(const Dataset& row, bool voteRunning);
 // (the row remains faulty but counts as settled). A result outside 0 to 3, or
 // a row that fails the rule, is refused (false, nothing written).
 bool EnterReadingByHand(Table& row, std::int32_t result, bool voteRunning);
-// The current row read again: no result, error and hand mark cleared, and
-// vote mode sent again to a unit that is not in it. A row that fails the
-// rule is refused (false, nothing written).
+// The current row read again (ReadAgainValues): no result, error, hand mark
+// and final sweep's mark cleared, so that the seat is read again even after
+// the vote's time, and vote mode sent again to a unit that is not in it. A
+// row that fails the rule is refused (false, nothing written).
 bool TryReadingAgain(Table& row, bool voteRunning);
 // The menu's choice that reads the unit again instead of entering a result.
 constexpr std::int32_t kReadAgain = -1;
@@ -69,7 +70,9 @@ constexpr std::int32_t kReadAgain = -1;
 // inside it, so the rule is asked of the row as the engine last wrote it,
 // and no write of the engine's comes between the question and the answer.
 // False, nothing written, when the seat is not among the rows or its row
-// fails the rule. The seat's row is left current.
+// fails the rule, or once the rows hold the vote's final count (the engine
+// ends the vote with them: an entry then would differ from its tally). The
+// seat's row is left current.
 bool SettleBadReading(Table& rows, std::int32_t seat, std::int32_t choice, bool voteRunning);
 // Present voters whose reading failed and was not settled by hand (the rows
 // the engine counts as bad readings), walked with the cursor's place kept.

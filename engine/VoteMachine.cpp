@@ -769,6 +769,9 @@ std::vector<VoteMachine::SeatVisit> VoteMachine::VisitSeats(bool finalPhase, boo
 bool VoteMachine::AskSeat(SeatVisit& visit, bool timeRuns) {
   Table& seats = tables_.Seats();
   const std::int32_t seat = seats.FieldByName("SeatNumber").toInt();
+  // A row read unspoiled (reopened by Try again or by its delegate's return)
+  // starts afresh: should its reading spoil, the final sweep asks it once more.
+  if (!visit.step.Spoiled) askedAgainInFinalSweep_.erase(seat);
   if (visit.step.AskedAgainNow) askedAgainInFinalSweep_.insert(seat);
   const auto unit = static_cast<std::uint32_t>(seats.FieldByName("DelegateUnitID").toLongLong());
   // A reading tried again by hand asks for vote mode to be sent again; the
@@ -785,9 +788,7 @@ VoteMachine::SeatValues VoteMachine::VisitValues(const SeatVisit& visit, bool fi
   switch (visit.step.Action) {
     case VoteSeatAction::None: return {};
     case VoteSeatAction::MarkFinalReadDone: return {{"VoteResultFinalReadDone", 1}};
-    case VoteSeatAction::MarkAbsent:
-      return {{"VoteResult", VOTE_RESULT_ABSENT},
-              {"VoteResultString", QString::fromStdString(VoteWord(VOTE_RESULT_ABSENT, false))}};
+    case VoteSeatAction::MarkAbsent: return AbsentValues();
     case VoteSeatAction::Read: break;
   }
   SeatValues values;
@@ -833,13 +834,7 @@ void VoteMachine::WriteVisit(const SeatVisit& visit, PassWrites& writes, bool fi
   WriteSeat(seats, VisitValues(visit, finalPhase, treatment));
 }
 
-void VoteMachine::WriteAbsent() {
-  Table& seats = tables_.Seats();
-  seats.Edit();
-  seats.SetFieldValue("VoteResult", VOTE_RESULT_ABSENT);
-  seats.SetFieldValue("VoteResultString", QString::fromStdString(VoteWord(VOTE_RESULT_ABSENT, false)));
-  seats.Post();
-}
+void VoteMachine::WriteAbsent() { WriteSeat(tables_.Seats(), AbsentValues()); }
 
 bool VoteMachine::VoteEndsNow() {
   CriticalSectionGuard guard(tallyLock_);

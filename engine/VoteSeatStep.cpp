@@ -1,6 +1,7 @@
 #include "engine/VoteSeatStep.h"
 
 #include "engine/VoteNames.h"
+#include "engine/VoteResultTexts.h"
 
 namespace vandrel {
 
@@ -24,10 +25,33 @@ VoteSeatStep DecideVoteSeat(const VoteSeatRow& row, bool finalPhase) {
   } else if (row.Present && row.ReadError == 1) {
     if (finalPhase && row.ManuallyEntered == 1 && row.FinalReadDone == 0)
       step.Action = VoteSeatAction::MarkFinalReadDone;
-  } else if (!row.Present && row.VoteResult != VOTE_RESULT_ABSENT) {
+  } else if (!row.Present &&
+             (row.VoteResult != VOTE_RESULT_ABSENT || row.ManuallyEntered != 0 || row.FinalReadDone != 0)) {
+    // Also a row read Absent (the no-cast treatment) in the final sweep: its
+    // delegate, back, is read again.
     step.Action = VoteSeatAction::MarkAbsent;
   }
   return step;
+}
+
+VoteSeatValues ReadAgainValues(bool unitInVoteMode) {
+  VoteSeatValues values = {
+      {"VoteResult", VOTE_RESULT_NONE}, {"VoteResultString", GetVoteResultText(VOTE_RESULT_NONE, false)},
+      {"VoteResultReadError", 0},       {"VoteResultUpdated", 1},
+      {"VoteResultManuallyEntered", 0}, {"VoteResultFinalReadDone", 0}};
+  if (!unitInVoteMode) values.emplace_back("VotingSendVoteMode", 1);
+  return values;
+}
+
+VoteSeatValues AbsentValues() {
+  return {{"VoteResult", VOTE_RESULT_ABSENT},
+          {"VoteResultString", GetVoteResultText(VOTE_RESULT_ABSENT, false)},
+          {"VoteResultManuallyEntered", 0},
+          {"VoteResultFinalReadDone", 0}};
+}
+
+bool VoteSeatCounted(const VoteSeatRow& row) {
+  return row.FinalReadDone == 1 && !(row.ReadError == 1 && row.ManuallyEntered == 0);
 }
 
 std::int32_t CountedVote(std::int32_t reading, std::int32_t noCastTreatment) {

@@ -4,7 +4,11 @@
 // row alone: no table, no line, no lock, so that every combination of the
 // row's marks can be tried in a test.
 
+#include <QVariant>
+
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace vandrel {
 
@@ -48,6 +52,26 @@ bool VoteReadingDue(const VoteSeatRow& row, bool finalPhase);
 
 // The step a reading pass takes for the seat.
 VoteSeatStep DecideVoteSeat(const VoteSeatRow& row, bool finalPhase);
+
+// Fields of a seat's row and the values a write gives them.
+using VoteSeatValues = std::vector<std::pair<const char*, QVariant>>;
+
+// The row of a reading tried again (the operator's Try again): no result, no
+// error, no hand entry, and not taken by the final sweep, so that the seat is
+// due again whatever phase the vote is in; a unit not in vote mode is sent
+// it again first.
+VoteSeatValues ReadAgainValues(bool unitInVoteMode);
+
+// The row of a voter who left: Absent, neither entered by hand nor taken by
+// the final sweep. A delegate back before the vote's end is read again; a
+// reading he had entered by hand is a bad reading again, never an entry of
+// "Absent".
+VoteSeatValues AbsentValues();
+
+// Whether a present voter's row stands as the vote's final count takes it:
+// taken by the final sweep (read, or entered by hand) and no bad reading left
+// unsettled. The vote ends once every present voter's row does.
+bool VoteSeatCounted(const VoteSeatRow& row);
 
 // The result stored for a valid reading (0 not voted .. 4 absent): "not voted"
 // becomes what the treatment says.

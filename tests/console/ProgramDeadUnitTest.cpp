@@ -3,7 +3,8 @@
 // after a vote, or comes back before Vote. Vote mode's window closes and
 // every other unit has vote mode before Vote; the vote asks for the dead
 // unit's bad reading, and with the seat entered by hand the files count every
-// delegate's answer. Apart from it: votes on a line that loses or spoils a
+// delegate's answer; a seat reopened after the vote's time is read again.
+// Apart from it: votes on a line that loses or spoils a
 // few replies each end within their time and a little more.
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 
 #include "engine/StringTable.h"
 #include "engine/TimeTexts.h"
+#include "engine/VoteNames.h"
 #include "engine/commthrd.h"
 #include "tests/console/ProgramRunRig.h"
 #include "tests/support/engine/SimFrameLog.h"
@@ -259,6 +261,67 @@ TEST(ProgramBadReadings, ActionTouchesOnlyTheFailedReadingChosen) {
         EXPECT_FALSE(Contains(row, hand)) << "seat " << seat << ": " << row;
     }
   }
+}
+
+// After the vote's time, with two units in vote mode that give no reading
+// (seats 3 and 4): seat 3 is entered by hand Yes, its unit answers again
+// holding No, and Try again reads it; seat 6's delegate leaves and comes back with another vote,
+// which is read. With seat 4 entered by hand the vote ends, and the file
+// holds seat 3's and seat 6's own votes.
+TEST(ProgramBadReadings, ASeatReopenedAfterTheTimeIsReadAgain) {
+  constexpr int kReopened = 3, kHeldOpen = 4, kLeaving = 6;
+  test::ProgramRun run;
+  ASSERT_TRUE(run.Prepare(kSeats) && Configure(run, kVoteTime, true)) << run.Error();
+  ASSERT_TRUE(run.Launch()) << run.Error();
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.ShowPageOf("VoteControlStartVoteModeScToolButton")) << run.Error();
+  ASSERT_TRUE(run.Sim().Script({"answer-votes 1003 off", "answer-votes 1004 off"}, 30s));
+  ASSERT_TRUE(run.Step("click VoteControlStartVoteModeScToolButton", 60s)) << run.Error();
+  ASSERT_TRUE(VoteOffered(run)) << "vote mode's window stays up: " << run.Value("windows");
+  ASSERT_TRUE(run.Step("click VoteControlStartVoteScToolButton")) << run.Error();
+  std::vector<std::string> votes;
+  for (int seat = 1; seat <= kSeats; ++seat)
+    if (seat != kHeldOpen) votes.push_back(VoteOf(seat));
+  ASSERT_TRUE(run.Sim().Script(votes, 30s));
+  std::string said;
+  ASSERT_TRUE(InfoSays(run, {strVoteInfoHandleBadReadings}, kVoteEnd, &said)) << "the vote says '" << said << "'";
+  const auto current = [&] { return run.Value("get VotingScDBGrid text"); };
+  const auto stored = [&](int seat) {
+    std::map<std::uint32_t, int> rows;
+    return run.StoredVotes(rows) ? rows[1000 + static_cast<std::uint32_t>(seat)] : -1;
+  };
+  ASSERT_TRUE(run.Step("select VotingControlFilterGridScRadioGroup 1") && run.Step("row VotingScDBGrid 0"))
+      << run.Error();
+  ASSERT_EQ(current(), "3");
+  ASSERT_TRUE(run.Step("click VoteControlHandleBadReadingVoteYes")) << run.Error();
+  ASSERT_TRUE(run.Sim().Script({"answer-votes 1003 on"}, 30s));
+  ASSERT_TRUE(run.Step("row VotingScDBGrid 0")) << run.Error();
+  ASSERT_EQ(current(), "3");
+  ASSERT_TRUE(run.Step("click VoteControlHandleBadReadingTryAgain")) << run.Error();
+  EXPECT_TRUE(run.WaitFor([&] { return stored(kReopened) == VOTE_RESULT_NO; }, 30s))
+      << "seat 3's unit was not read again: " << stored(kReopened);
+
+  ASSERT_TRUE(run.WriteSeatRow(kLeaving, "IsPresent = 0")) << run.Error();
+  ASSERT_TRUE(run.WaitFor([&] { return stored(kLeaving) == VOTE_RESULT_ABSENT; }, 30s)) << stored(kLeaving);
+  ASSERT_TRUE(run.Sim().Script({"vote 1006 3"}, 30s));
+  ASSERT_TRUE(run.WriteSeatRow(kLeaving, "IsPresent = 1")) << run.Error();
+  EXPECT_TRUE(run.WaitFor([&] { return stored(kLeaving) == VOTE_RESULT_YES; }, 30s))
+      << "seat 6, back, was not read: " << stored(kLeaving);
+
+  ASSERT_TRUE(run.Step("row VotingScDBGrid 0")) << run.Error();
+  ASSERT_EQ(current(), "4");
+  ASSERT_TRUE(run.Step("click VoteControlHandleBadReadingVoteAbstain")) << run.Error();
+  ASSERT_TRUE(InfoSays(run, {strVoteInfoVotingDone}, 30s, &said)) << "the vote says '" << said << "'";
+  EXPECT_EQ(run.Value("get AbsentVotesShow"), "0");
+  std::vector<std::string> files = test::ResultFileNames(run);
+  ASSERT_FALSE(files.empty()) << "no result file";
+  const std::string text = test::ReadFileText(run.Results() / files.back());
+  for (int seat = 1; seat <= kSeats; ++seat) {
+    const std::string row = test::SeatRowOf(text, seat);
+    const std::string want = seat == kHeldOpen ? "ABSTAIN" : seat == kLeaving ? "Yes" : WordOf(seat);
+    EXPECT_TRUE(Contains(row, want)) << "seat " << seat << ": " << row;
+  }
+  EXPECT_FALSE(Contains(test::SeatRowOf(text, kReopened), "YES")) << "the hand entry stayed";
 }
 
 // Ten votes of a short time on a line that loses, delays or spoils 3 % of

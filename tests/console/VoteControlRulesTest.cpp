@@ -45,12 +45,30 @@ class VoteControlRulesTest : public ::testing::Test {
   // What the file holds of a seat's reading: result, read error, hand mark
   // and the request to send vote mode again.
   std::string RowInFile(int seat) {
-    const test::CommandResult read = test::RunCommand(
-        "sqlite3 -separator ' ' '" + (root_ / kSeatInformationFile).string() +
-        "' \"SELECT ifnull(VoteResult, 0), ifnull(VoteResultReadError, 0), ifnull(VoteResultManuallyEntered, 0), "
-        "ifnull(VotingSendVoteMode, 0) "
-        "FROM SeatInformation WHERE SeatNumber = " +
-        std::to_string(seat) + "\" 2>&1");
+    return Query(
+        "ifnull(VoteResult, 0), ifnull(VoteResultReadError, 0), ifnull(VoteResultManuallyEntered, 0), "
+        "ifnull(VotingSendVoteMode, 0)",
+        seat);
+  }
+  // What the file holds of a seat's reading: result, read error, hand mark,
+  // the final sweep's mark and the request to send vote mode again.
+  // Read through a cursor of its own: the row as the file holds it.
+  std::string RowState(int seat) {
+    Table rows(session_);
+    rows.SetDatabaseName(root_);
+    rows.SetTableName(kSeatInformationFile);
+    rows.Open();
+    if (!rows.Locate("SeatNumber", seat)) return "no seat";
+    std::string state;
+    for (const char* field : {"VoteResult", "VoteResultReadError", "VoteResultManuallyEntered",
+                              "VoteResultFinalReadDone", "VotingSendVoteMode"})
+      state += (state.empty() ? "" : " ") + std::to_string(rows.FieldByName(field).toInt());
+    return state;
+  }
+  std::string Query(const std::string& fields, int seat) {
+    const test::CommandResult read =
+        test::RunCommand("sqlite3 -separator ' ' '" + (root_ / kSeatInformationFile).string() + "' \"SELECT " + fields +
+                         " FROM SeatInformation WHERE SeatNumber = " + std::to_string(seat) + "\" 2>&1");
     EXPECT_EQ(read.exitCode, 0) << read.output;
     std::string text = read.output;
     while (!text.empty() && text.back() == '\n') text.pop_back();
@@ -279,6 +297,95 @@ TEST_F(VoteControlRulesTest, AnActionTouchesOnlyAPresentVotersFailedReadingWhile
     EXPECT_FALSE(SettleBadReading(seats_, 12, VOTE_RESULT_YES, c.voteRunning));
     EXPECT_FALSE(EnterReadingByHand(seats_, VOTE_RESULT_YES, c.voteRunning));
     EXPECT_EQ(RowInFile(12), "0 0 0 1");
+  }
+}
+
+// Each seat state the voting tab meets, in each phase of a vote, under each
+// command: a bad reading (entered by hand since or not, taken by the final
+// sweep or not) is read again with every mark of its reading cleared, or
+// entered by hand keeping the sweep's mark; anything else is refused, and so
+// is every command once the rows hold the vote's final count (every present
+// voter taken by the sweep, no bad reading left), which the engine then ends
+// with, and once the vote has ended.
+TEST_F(VoteControlRulesTest, EachSeatStateTakesEachCommandAsTheVotesPhaseAllows) {
+  struct State {
+    const char* name;
+    int present, result, readError, manual, finalRead;
+  };
+  const State notRead{"not read", 1, 0, 0, 0, 0};
+  const State read{"read", 1, 3, 0, 0, 0};
+  const State readFinal{"read in the final sweep", 1, 3, 0, 0, 1};
+  const State spoiled{"spoiled", 1, 0, 1, 0, 0};
+  const State byHand{"entered by hand", 1, 2, 1, 1, 0};
+  const State byHandFinal{"entered by hand and taken by the sweep", 1, 2, 1, 1, 1};
+  const State absent{"absent", 0, VOTE_RESULT_ABSENT, 1, 0, 0};
+  // The phase: whether the vote runs, and the other present voter's row.
+  struct Phase {
+    const char* name;
+    bool voteRunning;
+    State other;
+  };
+  const Phase running{"while the time runs", true, read};
+  const Phase sweep{"in the final sweep, a bad reading left", true, spoiled};
+  const Phase counted{"in the final sweep, every other row taken", true, readFinal};
+  const Phase after{"after the vote", false, readFinal};
+  struct Case {
+    State state;
+    Phase phase;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {notRead, running, false},     {read, running, false},      {spoiled, running, true},
+      {byHand, running, true},       {absent, running, false},    {notRead, sweep, false},
+      {readFinal, sweep, false},     {spoiled, sweep, true},      {byHand, sweep, true},
+      {byHandFinal, sweep, true},    {absent, sweep, false},      {byHand, counted, true},
+      {byHandFinal, counted, false}, {readFinal, counted, false}, {spoiled, after, false},
+      {byHandFinal, after, false},
+  };
+  struct Command {
+    const char* name;
+    std::int32_t choice;
+  };
+  const Command commands[] = {
+      {"Try again", kReadAgain}, {"Vote Yes", VOTE_RESULT_YES}, {"No result", VOTE_RESULT_NONE}};
+  const auto put = [this](int seat, const State& s) {
+    ASSERT_TRUE(seats_.Locate("SeatNumber", seat));
+    seats_.Edit();
+    seats_.SetFieldValue("IsPresent", s.present);
+    seats_.SetFieldValue("VoteResult", s.result);
+    seats_.SetFieldValue("VoteResultReadError", s.readError);
+    seats_.SetFieldValue("VoteResultManuallyEntered", s.manual);
+    seats_.SetFieldValue("VoteResultFinalReadDone", s.finalRead);
+    seats_.SetFieldValue("VotingSendVoteMode", 0);
+    seats_.Post();
+  };
+  Fill({{12, 1012, 1, 1, 1}, {13, 1013, 1, 1, 1}});
+  // Some hundred commits: what is tried is the rule, not the disk.
+  TableConnection& connection = session_.Acquire(seats_.FilePath());
+  connection.SetWaitForDisk(false);
+  session_.Release(connection);
+  for (const Case& c : cases) {
+    for (const Command& command : commands) {
+      SCOPED_TRACE(std::string(c.state.name) + ", " + c.phase.name + ": " + command.name);
+      put(12, c.state);
+      put(13, c.phase.other);
+      const std::string before = RowState(12);
+      const bool written = SettleBadReading(seats_, 12, command.choice, c.phase.voteRunning);
+      EXPECT_EQ(written, c.allowed);
+      if (!c.allowed) {
+        EXPECT_EQ(RowState(12), before);
+        continue;
+      }
+      // Read again: no result, no error, no hand mark, not taken by the
+      // sweep (the unit is in vote mode). By hand: the result with its error
+      // kept, and the sweep's mark as it was.
+      const std::string want = command.choice == kReadAgain ? "0 0 0 0 0"
+                                                            : std::to_string(command.choice) + " 1 1 " +
+                                                                  std::to_string(c.state.finalRead) + " 0";
+      EXPECT_EQ(RowState(12), want);
+      const int otherUnsettled = c.phase.other.readError == 1 ? 1 : 0;
+      EXPECT_EQ(CountUnsettledBadReadings(seats_), otherUnsettled) << "seat 12 counts as settled or read again";
+    }
   }
 }
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "engine/VoteMachine.h"
 
 namespace vandrel {
@@ -81,6 +84,99 @@ TEST(VoteSeatStepTest, EachSeatGetsTheStepItsRowCallsFor) {
       EXPECT_EQ(VoteReadingDue(c.row, c.finalPhase), c.action == Action::Read);
     }
   }
+}
+
+// The row as a write of these values leaves it.
+VoteSeatRow Written(VoteSeatRow row, const VoteSeatValues& values) {
+  for (const auto& [name, value] : values) {
+    const std::string field = name;
+    if (field == "VoteResult") row.VoteResult = value.toInt();
+    if (field == "VoteResultReadError") row.ReadError = value.toInt();
+    if (field == "VoteResultManuallyEntered") row.ManuallyEntered = value.toInt();
+    if (field == "VoteResultFinalReadDone") row.FinalReadDone = value.toInt();
+  }
+  return row;
+}
+
+// A seat reopened after its reading, by the operator or by its delegate's
+// return, in either phase of the readings: the seat is due on the line again
+// (a first reading, or a spoiled one the final sweep has yet to ask once
+// more), a bad reading left to the operator, or settled; and only a row the
+// final sweep has taken, settled, counts as the vote's end counts it.
+TEST(VoteSeatStepTest, AReopenedSeatIsReadAgainAndCountsOnlyOnceTakenAgain) {
+  enum class Act { TryAgain, ByHand, NoResult, LeaveAndReturn };
+  const VoteSeatRow fresh = Fresh();
+  const VoteSeatRow readFinal = With(fresh, [](VoteSeatRow& r) {
+    r.VoteResult = 3;
+    r.FinalReadDone = 1;
+  });
+  const VoteSeatRow absentFinal = With(readFinal, [](VoteSeatRow& r) { r.VoteResult = VOTE_RESULT_ABSENT; });
+  const VoteSeatRow spoiled = With(fresh, [](VoteSeatRow& r) { r.ReadError = 1; });
+  const VoteSeatRow spoiledAskedAgain = With(spoiled, [](VoteSeatRow& r) { r.AskedAgainInFinalSweep = true; });
+  const VoteSeatRow byHand = With(spoiled, [](VoteSeatRow& r) {
+    r.ManuallyEntered = 1;
+    r.VoteResult = 2;
+  });
+  const VoteSeatRow byHandFinal = With(byHand, [](VoteSeatRow& r) { r.FinalReadDone = 1; });
+  const VoteSeatRow byHandAfterAsks = With(byHandFinal, [](VoteSeatRow& r) { r.AskedAgainInFinalSweep = true; });
+
+  struct Case {
+    const char* what;
+    VoteSeatRow row;
+    Act act;
+    bool finalPhase;
+    Action action;  // the next pass's step
+    bool unsettled;
+    bool counted;
+  };
+  const Case cases[] = {
+      {"try again on a bad reading", spoiled, Act::TryAgain, false, Action::Read, false, false},
+      {"... on one the sweep asked once more", spoiledAskedAgain, Act::TryAgain, true, Action::Read, false, false},
+      {"... on a hand entry", byHand, Act::TryAgain, false, Action::Read, false, false},
+      {"... on a hand entry the sweep took", byHandFinal, Act::TryAgain, true, Action::Read, false, false},
+      {"... also after the sweep's asks", byHandAfterAsks, Act::TryAgain, true, Action::Read, false, false},
+      {"a hand entry while the time runs", spoiled, Act::ByHand, false, Action::None, false, false},
+      {"... in the sweep, which takes it", spoiledAskedAgain, Act::ByHand, true, Action::MarkFinalReadDone, false,
+       false},
+      {"... over one the sweep took", byHandFinal, Act::ByHand, true, Action::None, false, true},
+      {"no result by hand in the sweep", spoiled, Act::NoResult, true, Action::MarkFinalReadDone, false, false},
+      {"... over a hand entry the sweep took", byHandFinal, Act::NoResult, true, Action::None, false, true},
+      {"a delegate back, not yet read", fresh, Act::LeaveAndReturn, false, Action::Read, false, false},
+      {"... read in the sweep", readFinal, Act::LeaveAndReturn, true, Action::Read, false, false},
+      {"... read Absent in the sweep", absentFinal, Act::LeaveAndReturn, true, Action::Read, false, false},
+      {"... with a bad reading", spoiled, Act::LeaveAndReturn, false, Action::Read, true, false},
+      {"... with one the sweep asked once more", spoiledAskedAgain, Act::LeaveAndReturn, true, Action::None, true,
+       false},
+      {"... entered by hand", byHand, Act::LeaveAndReturn, false, Action::Read, true, false},
+      {"... entered by hand, taken by the sweep", byHandFinal, Act::LeaveAndReturn, true, Action::Read, true, false},
+      {"... after the sweep's asks", byHandAfterAsks, Act::LeaveAndReturn, true, Action::None, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VoteSeatRow row = c.row;
+    switch (c.act) {
+      case Act::TryAgain: row = Written(row, ReadAgainValues(true)); break;
+      case Act::ByHand: row = Written(row, {{"VoteResult", 3}, {"VoteResultManuallyEntered", 1}}); break;
+      case Act::NoResult: row = Written(row, {{"VoteResult", 0}, {"VoteResultManuallyEntered", 1}}); break;
+      case Act::LeaveAndReturn:
+        row.Present = false;
+        EXPECT_EQ(DecideVoteSeat(row, c.finalPhase).Action, Action::MarkAbsent);
+        row = Written(row, AbsentValues());
+        EXPECT_EQ(row.VoteResult, VOTE_RESULT_ABSENT);
+        EXPECT_EQ(DecideVoteSeat(row, c.finalPhase).Action, Action::None) << "marked once";
+        row.Present = true;
+        break;
+    }
+    const VoteSeatStep step = DecideVoteSeat(row, c.finalPhase);
+    EXPECT_EQ(step.Action, c.action);
+    EXPECT_EQ(VoteReadingDue(row, c.finalPhase), c.action == Action::Read);
+    EXPECT_EQ(step.Spoiled, c.unsettled);
+    EXPECT_EQ(VoteSeatCounted(row), c.counted);
+  }
+  // Try again sends vote mode first to a unit not in it.
+  const VoteSeatValues again = ReadAgainValues(false);
+  EXPECT_TRUE(std::any_of(again.begin(), again.end(),
+                          [](const auto& v) { return std::string(v.first) == "VotingSendVoteMode" && v.second == 1; }));
 }
 
 TEST(VoteSeatStepTest, NotVotedCountsAsTheTreatmentSays) {
