@@ -1,6 +1,7 @@
 #include "controls/ScDBGridWidget.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -519,7 +520,10 @@ void TScDBGridWidget::mousePressEvent(QMouseEvent* event) {
   const bool hadFocus = hasFocus() && !focusedByPress_;
   focusedByPress_ = false;
   if (!hasFocus()) setFocus(Qt::MouseFocusReason);
-  if (event->button() != Qt::LeftButton) return;
+  if (event->button() != Qt::LeftButton) {
+    if (event->button() == Qt::RightButton) ChooseRowForMenu(event->position().toPoint());
+    return;
+  }
   const QPoint p = ClientPoint(event->position().toPoint());
   const int screenRow = state_->ScreenRowAt(p.y());
   if (screenRow == -1) {
@@ -559,6 +563,37 @@ void TScDBGridWidget::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (column >= 0) state_->SetSelectedIndex(column);
+}
+
+void TScDBGridWidget::ChooseRowForMenu(const QPoint& widgetPoint) {
+  if (contextMenuPolicy() != Qt::CustomContextMenu) return;
+  menuRefused_ = true;
+  const QPoint p = ClientPoint(widgetPoint);
+  const int screenRow = state_->ScreenRowAt(p.y());
+  const int row = screenRow >= 0 ? state_->RowAt(screenRow) : -1;
+  const int column = state_->ColumnAt(p.x());
+  // Outside the cells (the titles, below the last row, beside the columns)
+  // nothing moves: the menu is for the current row, as from the keyboard.
+  if (row >= 0 && column != -2) {
+    // A move the window or the table refuses (it throws past here) leaves
+    // the menu refused.
+    if (!OperatorMove([&] { state_->SetCurrentRow(row); })) return;
+    if (column >= 0) state_->SetSelectedIndex(column);
+  }
+  menuRefused_ = false;
+}
+
+bool TScDBGridWidget::event(QEvent* event) {
+  // The menu of a right-click is for the row the click made current: where
+  // the grid could not leave its row (an edit the table refused keeps the
+  // editor open, a move refused), no menu opens. The menu key's is for the
+  // current row, always.
+  if (event->type() == QEvent::ContextMenu &&
+      static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse && (EditorMode() || menuRefused_)) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void TScDBGridWidget::mouseMoveEvent(QMouseEvent* event) {

@@ -115,6 +115,7 @@ class TScDBGridWidget : public QWidget, public TScControlWidget, public Automati
 
  protected:
   void Invalidate() override;
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -141,6 +142,12 @@ class TScDBGridWidget : public QWidget, public TScControlWidget, public Automati
   // A client point (inside the frame) of a widget point.
   QPoint ClientPoint(const QPoint& widgetPoint) const;
   void MoveRow(int distance, Qt::KeyboardModifiers modifiers);
+  // A right press on a grid whose window opens a menu of its own there
+  // (Qt::CustomContextMenu): the row and column pressed become current as a
+  // left press makes them, telling the window as it does, so that the menu
+  // is for the row clicked. No cell click, no editor. A grid without such a
+  // menu keeps its row and selection.
+  void ChooseRowForMenu(const QPoint& widgetPoint);
   // Runs a move the operator made, through RunRowChange when it posts a row
   // being edited or added; false when refused.
   bool OperatorMove(const std::function<void()>& move);
@@ -179,6 +186,8 @@ class TScDBGridWidget : public QWidget, public TScControlWidget, public Automati
   int pressColumn_ = -2;
   bool pressOnCurrentCell_ = false;
   bool focusedByPress_ = false;
+  // The last right press could not make its row current: its menu stays shut.
+  bool menuRefused_ = false;
 };
 
 }  // namespace vandrel

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -295,6 +296,39 @@ TEST(DelegateListTab, ADoubleClickOnAPresentCellTogglesThatRow) {
                   "\nBerg:" + (toggled == "Berg" ? "Yes" : "No") + "\n");
     EXPECT_TRUE(r.boxes.boxes.empty());
   }
+}
+
+// The grid's menu is for the delegate right-clicked: Erase line erases that
+// one, and the delegate current before is kept.
+TEST(DelegateListTab, ARightClickedDelegateIsTheOneItsMenuErases) {
+  DelegateListRig r;
+  for (const char* last : {"Abbey", "Berg", "Cole"}) r.db.AddDelegate("Ann", last);
+  r.tab->PrepareDelegateList();
+  r.owner.resize(1200, 600);
+  r.sheet->setGeometry(0, 0, 1200, 600);
+  r.sheet->show();
+  r.owner.show();
+  r.tab->DelegateListTabSheetShow();
+  QApplication::setActiveWindow(&r.owner);
+  TScDBGridWidget* grid = r.tab->DelegateDBGrid;
+  ASSERT_EQ(grid->Rows(), 3);
+  const int lastName = r.tab->FindDelegateGridColumn("LastName");
+  ASSERT_GE(lastName, 0);
+  grid->State().SetCurrentRow(0);
+  const std::string current = grid->State().CellText(0, lastName).toStdString();
+  const std::string clicked = grid->State().CellText(2, lastName).toStdString();
+  const Rect cell = grid->State().CellRect(2, lastName);
+  QTest::mouseClick(r.owner.windowHandle(), Qt::RightButton, Qt::NoModifier,
+                    grid->mapTo(&r.owner, QPoint(2 + (cell.left + cell.right) / 2, 2 + (cell.top + cell.bottom) / 2)));
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_EQ(menu, r.tab->DelegateListPopupMenu);
+  r.boxes.answers = {kModalYes};
+  QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                    menu->actionGeometry(r.tab->DelegateListEraseRecordPopupMenu).center());
+  EXPECT_EQ(r.boxes.Texts(), std::vector<std::string>{"Erase the record?"});
+  EXPECT_EQ(r.Db("Delegate.DB", "SELECT COUNT(*) FROM Delegate WHERE LastName = '" + clicked + "'"), "0\n");
+  EXPECT_EQ(r.Db("Delegate.DB", "SELECT COUNT(*) FROM Delegate WHERE LastName = '" + current + "'"), "1\n");
+  EXPECT_EQ(r.Db("Delegate.DB", "SELECT COUNT(*) FROM Delegate"), "2\n");
 }
 
 // Print follows the host's printers and a list with rows; export and find

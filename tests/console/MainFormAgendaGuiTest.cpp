@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QMenu>
+#include <QTest>
+#include <QWindow>
 
 #include <sqlite3.h>
 #include <QAction>
@@ -245,6 +248,40 @@ TEST_F(MainFormAgendaTest, AddAndEnterStoreANewMatterCtrlDeleteErasesIt) {
   EXPECT_EQ(key, 0);
   EXPECT_EQ(questions_, (std::vector<QString>{"Erase the record?"}));
   EXPECT_EQ(AgendaRows(), "");
+}
+
+// The grid's menu is for the matter right-clicked: Erase, answered Yes,
+// erases that matter and keeps the one current before.
+TEST_F(MainFormAgendaTest, ARightClickedMatterIsTheOneItsMenuErases) {
+  TMainForm& form = Form();
+  const std::pair<const char*, const char*> matters[] = {{"1", "Opening"}, {"2", "Budget"}, {"3", "Closing"}};
+  for (const auto& [number, text] : matters) AddMatter(number, text);
+  form.MainScPageControl->State().SetActivePage(&form.AgendaTabSheet->State());
+  form.show();
+  QApplication::setActiveWindow(&form);
+  TScDBGridWidget* grid = form.Agenda().AgendaDBGrid;
+  ASSERT_TRUE(grid->isVisible());
+  ASSERT_EQ(grid->Rows(), 3);
+  const std::vector<TScGridColumn> columns = grid->State().Columns();
+  const auto matter =
+      std::find_if(columns.begin(), columns.end(), [](const TScGridColumn& c) { return c.fieldName == "Matter"; });
+  ASSERT_NE(matter, columns.end());
+  const int column = static_cast<int>(matter - columns.begin());
+  const auto rowOf = [&](const QString& text) {
+    for (int row = 0; row < grid->Rows(); ++row)
+      if (grid->State().CellText(row, column) == text) return row;
+    return -1;
+  };
+  grid->State().SetCurrentRow(rowOf("Opening"));
+  const Rect cell = grid->State().CellRect(rowOf("Closing") - grid->State().TopRow(), column);
+  QTest::mouseClick(form.windowHandle(), Qt::RightButton, Qt::NoModifier,
+                    grid->mapTo(&form, QPoint(2 + (cell.left + cell.right) / 2, 2 + (cell.top + cell.bottom) / 2)));
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_EQ(menu, form.Agenda().AgendaPopupMenu);
+  QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                    menu->actionGeometry(form.Agenda().EraseMatterPopupMenu).center());
+  EXPECT_EQ(questions_, (std::vector<QString>{"Erase the record?"}));
+  EXPECT_EQ(AgendaRows(), "1 Opening\n2 Budget\n");
 }
 
 TEST_F(MainFormAgendaTest, AnEraseTheLockedTableRefusesIsShownAndKeepsTheRow) {

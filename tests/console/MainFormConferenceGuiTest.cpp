@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDateTimeEdit>
+#include <QMenu>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -20,6 +23,7 @@
 #include "console/SmallDialogs.h"
 #include "console/TeleconferenceForm.h"
 #include "controls/ScButton.h"
+#include "controls/ScDBGridWidget.h"
 #include "controls/ScDateTimePickerWidget.h"
 #include "controls/ScEditWidget.h"
 #include "controls/ScPageControlWidget.h"
@@ -31,6 +35,7 @@
 #include "database/TableDefinitions.h"
 #include "engine/CentralUnitParameters.h"
 #include "engine/TimeTexts.h"
+#include "engine/commthrd.h"
 #include "engine/confcont.h"
 #include "engine/logging.h"
 #include "engine/vclsynch.h"
@@ -51,6 +56,7 @@
 #include "tests/console/WindowRig.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/engine/EngineRig.h"
+#include "tests/support/engine/SimFrameLog.h"
 #include "tests/support/tables/TableFixture.h"
 
 namespace vandrel {
@@ -745,6 +751,66 @@ TEST_F(MainFormConferenceTest, TheSeatingEditorsFloorCommandsComeBackOnTheTimer)
     form_->AttachEngine(nullptr);
     CloseWindow();
   }
+}
+
+// In the running conference the seating editor's menu is for the seat
+// right-clicked: Activate microphone goes to that seat's unit, not to the
+// unit of the seat current before.
+TEST_F(MainFormConferenceTest, TheSeatingEditorsMenuSwitchesOnTheMicrophoneOfTheSeatRightClicked) {
+  test::EngineRig rig;
+  std::string error;
+  ASSERT_TRUE(rig.StartSimulator({"--units", "1001-1003"}, error)) << error;
+  ASSERT_TRUE(rig.StartCore(test::EngineRig::Running).Ok());
+  rig.Engine().Activate();
+  // The editor takes the engine it is made with: the windows come after it.
+  OpenWindow(false);
+  form_->Conference().SetMeetingClock(clock_);
+  form_->AttachEngine(&rig.Engine());
+  windows_ = std::make_unique<ProgramWindows>(*form_);
+  const char* const names[][2] = {{"Anna", "Berg"}, {"Carl", "Dahl"}, {"Eva", "Falk"}};
+  for (int seat = 1; seat <= 3; ++seat) AddSeat(seat, 1000 + seat, AddDelegate(names[seat - 1][0], names[seat - 1][1]));
+  Start();
+  ASSERT_EQ(form_->Status().ConferenceState(), ConferenceStatus::kRunning);
+  ASSERT_NE(EditSeatingForm, nullptr);
+  EditSeatingForm->show();
+  QApplication::setActiveWindow(EditSeatingForm);
+  TScDBGridWidget* grid = EditSeatingForm->SeatingDBGrid;
+  const std::vector<TScGridColumn> columns = grid->State().Columns();
+  const auto number =
+      std::find_if(columns.begin(), columns.end(), [](const TScGridColumn& c) { return c.fieldName == "SeatNumber"; });
+  ASSERT_NE(number, columns.end());
+  const auto rowOfSeat = [&](int seat) {
+    for (int row = 0; row < grid->Rows(); ++row)
+      if (grid->State().CellText(row, static_cast<int>(number - columns.begin())) == QString::number(seat)) return row;
+    return -1;
+  };
+  ASSERT_GE(rowOfSeat(3), 0);
+  // Seat 1 current in the delegate's column, where the floor commands are offered.
+  grid->State().SetCurrentRow(rowOfSeat(1));
+  EditSeatingForm->SelectField("DelegateNameLookup");
+  const Rect cell = grid->State().CellRect(rowOfSeat(3) - grid->State().TopRow(), grid->State().SelectedIndex());
+  QTest::mouseClick(
+      EditSeatingForm->windowHandle(), Qt::RightButton, Qt::NoModifier,
+      grid->mapTo(EditSeatingForm, QPoint(2 + (cell.left + cell.right) / 2, 2 + (cell.top + cell.bottom) / 2)));
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_EQ(menu, EditSeatingForm->SeatingPopupMenu);
+  ASSERT_TRUE(EditSeatingForm->ActivateMicrophonePopupMenu->isEnabled());
+  const std::size_t before = rig.Frames().size();
+  const auto keyed = [&] {
+    std::vector<std::uint32_t> units;
+    const std::vector<test::LoggedFrame> frames = rig.Frames();
+    for (std::size_t i = before; i < frames.size(); ++i)
+      if (frames[i].In() && frames[i].Code() == CU_CMD_UNIT_KEY) units.push_back(frames[i].Address());
+    return units;
+  };
+  QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                    menu->actionGeometry(EditSeatingForm->ActivateMicrophonePopupMenu).center());
+  WaitProcessingEvents([&] { return !keyed().empty(); }, nullptr, 10s);
+  EXPECT_EQ(keyed(), std::vector<std::uint32_t>{1003});
+  EditSeatingForm->hide();
+  form_->AttachEngine(nullptr);
+  CloseWindow();
+  rig.Stop();
 }
 
 }  // namespace

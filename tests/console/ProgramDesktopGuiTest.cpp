@@ -374,12 +374,20 @@ TEST_F(ProgramOnADesktop, WithoutAPrintServerPrintWritesThePdfTheDialogOffers) {
   ASSERT_TRUE(ClickOnBoxButton("Button1")) << run_.Error();
 }
 
-// At a vote's end with seat 2's unit without contact, by real clicks and keys:
-// a click on the next row in the same column takes Action off and the
-// right-click opens no menu; the arrow key back to seat 2 gives both back, and
-// the menu opened by the right-click enters seat 2's vote by the keyboard.
-// Seat 3's own reading stays.
-TEST_F(ProgramOnADesktop, TheBadReadingMenuFollowsTheRowTheMouseAndTheKeysChoose) {
+// At a vote's end with the units of seats 2, 4 and 7 without contact, by real
+// clicks and keys. A click on the next row in the same column takes Action
+// off and a right-click on that read row opens no menu; the arrow key back to
+// seat 2 gives both back, and the menu opened by the right-click enters seat
+// 2's vote by the keyboard. With seat 4 current, a right-click on seat 7 makes
+// seat 7 current and its menu enters seat 7's vote, not seat 4's; a
+// right-click on read seat 5 with seat 4 current opens no menu and writes
+// nothing. The delegates' own readings stay.
+class ProgramOnADesktopWithEightSeats : public ProgramOnADesktop {
+ protected:
+  ProgramOnADesktopWithEightSeats() { seats_ = 8; }
+};
+
+TEST_F(ProgramOnADesktopWithEightSeats, TheBadReadingMenuFollowsTheRowTheMouseAndTheKeysChoose) {
   {
     SettingsStore store(run_.SettingsFile());
     ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
@@ -387,11 +395,11 @@ TEST_F(ProgramOnADesktop, TheBadReadingMenuFollowsTheRowTheMouseAndTheKeysChoose
   }
   ASSERT_TRUE(Launch()) << run_.Error();
   ASSERT_TRUE(run_.StartConference()) << run_.Error();
-  ASSERT_TRUE(run_.Sim().Script({"contact 1002 off"}, 30s));
+  ASSERT_TRUE(run_.Sim().Script({"contact 1002 off", "contact 1004 off", "contact 1007 off"}, 30s));
   ASSERT_TRUE(run_.StartVote()) << run_.Error();
-  ASSERT_TRUE(run_.Sim().Script({"vote 1001 3", "vote 1003 3", "vote 1004 1"}, 30s));
-  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("get VoteControlBadReadingCountScNumericEdit") == "1"; }, 60s) &&
-              run_.WaitFor([&] { return run_.Value("get NumberOfFinalVoteReadingsLeftShow") == "1"; }, 60s))
+  ASSERT_TRUE(run_.Sim().Script({"vote 1001 3", "vote 1003 3", "vote 1005 1", "vote 1006 2", "vote 1008 1"}, 30s));
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("get VoteControlBadReadingCountScNumericEdit") == "3"; }, 60s) &&
+              run_.WaitFor([&] { return run_.Value("get NumberOfFinalVoteReadingsLeftShow") == "3"; }, 60s))
       << run_.Value("get VoteInfoEdit");
   const std::string main = desktop_.WaitForWindow("Vandrel Control", 20s);
   ASSERT_FALSE(main.empty());
@@ -399,40 +407,81 @@ TEST_F(ProgramOnADesktop, TheBadReadingMenuFollowsTheRowTheMouseAndTheKeysChoose
   int x = 0, y = 0, width = 0, height = 0;
   const std::string rect = run_.Value("rect VotingScDBGrid");
   ASSERT_EQ(std::sscanf(rect.c_str(), "%d %d %d %d", &x, &y, &width, &height), 4) << rect;
-  // The grid's frame, its title row, then rows of 18 pixels and a line; the
-  // last name's column.
-  const auto rowY = [&](int row) { return y + 2 + 19 + row * 19 + 9; };
+  // The grid's frame, its title row, then rows of 18 pixels and a line, seat
+  // n in row n - 1; the last name's column.
+  const auto rowY = [&](int seat) { return y + 2 + 19 + (seat - 1) * 19 + 9; };
+  ASSERT_LT(rowY(8), y + height) << "the grid does not show every seat";
   const int column = x + 120;
+  const auto current = [&](int seat) {
+    return run_.WaitFor([&] { return run_.Value("get VotingScDBGrid text") == "Delegate " + std::to_string(seat); },
+                        10s);
+  };
   const auto menuShown = [&] { return run_.Value("visible VotingControlHandleBadReadingDropDownMenu") == "1"; };
-  const auto rightClick = [&] {
-    return desktop_.XdoTool("mousemove --sync " + std::to_string(column) + " " + std::to_string(rowY(1)) + " click 3");
+  const auto rightClick = [&](int seat) {
+    return desktop_.XdoTool("mousemove --sync " + std::to_string(column) + " " + std::to_string(rowY(seat)) +
+                            " click 3");
+  };
+  // A seat's row: its vote, read error and hand entry.
+  const auto row = [&](int seat) {
+    return test::Sqlite(run_.DataRoot() / "SeatInformation.DB",
+                        "SELECT ifnull(VoteResult, 0), ifnull(VoteResultReadError, 0), "
+                        "ifnull(VoteResultManuallyEntered, 0) FROM SeatInformation WHERE SeatNumber = " +
+                            std::to_string(seat));
   };
 
-  ASSERT_TRUE(desktop_.Click(column, rowY(1)));
-  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("get VotingScDBGrid text") == "Delegate 2"; }, 10s))
-      << run_.Value("get VotingScDBGrid text");
-  EXPECT_EQ(run_.Value("enabled VoteControlHandleBadReadingScMenuButton"), "1");
   ASSERT_TRUE(desktop_.Click(column, rowY(2)));
-  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("get VotingScDBGrid text") == "Delegate 3"; }, 10s));
+  ASSERT_TRUE(current(2)) << run_.Value("get VotingScDBGrid text");
+  EXPECT_EQ(run_.Value("enabled VoteControlHandleBadReadingScMenuButton"), "1");
+  ASSERT_TRUE(desktop_.Click(column, rowY(3)));
+  ASSERT_TRUE(current(3));
   EXPECT_EQ(run_.Value("enabled VoteControlHandleBadReadingScMenuButton"), "0") << "seat 3 was read";
-  ASSERT_TRUE(rightClick());
+  ASSERT_TRUE(rightClick(3));
   EXPECT_FALSE(run_.WaitFor(menuShown, 1s)) << "a menu opened on seat 3";
 
   ASSERT_TRUE(desktop_.Keys("Up"));
-  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("get VotingScDBGrid text") == "Delegate 2"; }, 10s));
+  ASSERT_TRUE(current(2));
   EXPECT_EQ(run_.Value("enabled VoteControlHandleBadReadingScMenuButton"), "1");
-  ASSERT_TRUE(rightClick());
+  ASSERT_TRUE(rightClick(2));
   ASSERT_TRUE(run_.WaitFor(menuShown, 10s)) << "no menu on seat 2";
-  // Vote Yes is the first item, Vote No the second.
+  // Vote Yes is the first item, Vote No the second, Vote Abstain the third.
   ASSERT_TRUE(desktop_.Keys("Down Down Return"));
+  ASSERT_TRUE(run_.WaitFor([&] { return row(2) == "1|1|1\n"; }, 10s)) << row(2);
+
+  // Seat 4 current, a right-click on seat 7: the menu is seat 7's.
+  ASSERT_TRUE(desktop_.Click(column, rowY(4)));
+  ASSERT_TRUE(current(4));
+  ASSERT_TRUE(rightClick(7));
+  ASSERT_TRUE(run_.WaitFor(menuShown, 10s)) << "no menu on seat 7";
+  EXPECT_EQ(run_.Value("get VotingScDBGrid text"), "Delegate 7");
+  ASSERT_TRUE(desktop_.Keys("Down Down Down Return"));
+  EXPECT_TRUE(run_.WaitFor([&] { return row(7) == "2|1|1\n"; }, 10s)) << "seat 7: " << row(7);
+  EXPECT_EQ(row(4), "0|1|0\n") << "seat 4 is no longer a bad reading";
+
+  // Seat 4 current, a right-click on read seat 5: no menu, nothing written.
+  ASSERT_TRUE(desktop_.Click(column, rowY(4)));
+  ASSERT_TRUE(current(4));
+  ASSERT_TRUE(rightClick(5));
+  const bool opened = run_.WaitFor(menuShown, 1s);
+  EXPECT_FALSE(opened) << "a menu opened on seat 5";
+  if (opened) {
+    ASSERT_TRUE(desktop_.Keys("Escape"));
+  }
+  EXPECT_TRUE(current(5));
+  EXPECT_EQ(run_.Value("enabled VoteControlHandleBadReadingScMenuButton"), "0");
+  EXPECT_EQ(row(5), "1|0|0\n");
+  EXPECT_EQ(row(4), "0|1|0\n");
+
+  // Seat 4 entered from its own row's menu ends the vote.
+  ASSERT_TRUE(rightClick(4));
+  ASSERT_TRUE(run_.WaitFor(menuShown, 10s)) << "no menu on seat 4";
+  ASSERT_TRUE(desktop_.Keys("Down Return"));
   ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("get VoteInfoEdit") == "Voting done"; }, 30s))
       << run_.Value("get VoteInfoEdit");
   std::map<std::uint32_t, int> votes;
   ASSERT_TRUE(run_.StoredVotes(votes)) << run_.Error();
-  EXPECT_EQ(votes[1001], 3);
-  EXPECT_EQ(votes[1002], 1) << "entered by hand";
-  EXPECT_EQ(votes[1003], 3) << "the delegate's own Yes";
-  EXPECT_EQ(votes[1004], 1);
+  const std::map<std::uint32_t, int> expected = {{1001, 3}, {1002, 1}, {1003, 3}, {1004, 3},
+                                                 {1005, 1}, {1006, 2}, {1007, 2}, {1008, 1}};
+  EXPECT_EQ(votes, expected) << "seats 2, 4 and 7 entered by hand, the others the delegates' own";
 }
 
 // The vote-mode window refuses the window manager's close (Alt+F4) while the

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <memory>
 #include <string>
@@ -14,6 +17,7 @@
 #include "controls/ScEditWidget.h"
 #include "platform/forms/Application.h"
 #include "platform/tables/DataSource.h"
+#include "platform/tables/FieldDataLink.h"
 #include "tests/controls/DataControlRig.h"
 #include "tests/controls/PaintingTestSupport.h"
 #include "tests/support/tables/TableFixture.h"
@@ -492,6 +496,105 @@ TEST_F(ScDBGridWidgetTest, ColoursFollowFocusEnabledStateAndHover) {
   state.SetFrameHotTrack(false);
   state.SetFrameVisible(false);
   EXPECT_EQ(framePixel(), ColorToRGB(clBtnShadow));
+}
+
+// The grid with a menu of its window's (as the agenda's, the delegate
+// list's, the vote's), right-clicked through the window as the mouse does
+// it; each menu asked for notes the row the window then reads.
+class ScDBGridWidgetMenuTest : public ScDBGridWidgetTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ScDBGridWidgetTest::SetUp());
+    link_.SetDataSource(&source_);
+    link_.SetFieldName("Name");
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid_, &QWidget::customContextMenuRequested, grid_,
+                     [this](const QPoint&) { menus_.push_back(link_.DisplayText().toStdString()); });
+  }
+  void RightClick(QPoint at) {
+    QTest::mouseClick(form_.windowHandle(), Qt::RightButton, Qt::NoModifier, grid_->mapTo(&form_, at));
+  }
+
+  FieldDataLink link_;
+  std::vector<std::string> menus_;
+};
+
+TEST_F(ScDBGridWidgetMenuTest, ARightClickMakesItsRowCurrentBeforeTheMenuOpens) {
+  TScDBGrid& state = grid_->State();
+  std::vector<std::string> rowsTold;  // the rows the window heard of
+  link_.OnDataChange = [&] { rowsTold.push_back(link_.DisplayText().toStdString()); };
+  int columnsEntered = 0;
+  state.OnColEnter = [&](QObject*) { ++columnsEntered; };
+  int cellClicks = 0;
+  grid_->OnCellClick = [&](QObject*, int) { ++cellClicks; };
+  RightClick(CellCentre(3, 1));
+  EXPECT_EQ(table_.RecNo(), 3);
+  EXPECT_EQ(state.SelectedIndex(), 1);
+  ASSERT_FALSE(rowsTold.empty());
+  EXPECT_EQ(rowsTold.back(), "P004");
+  EXPECT_EQ(columnsEntered, 1);
+  EXPECT_EQ(menus_, std::vector<std::string>{"P004"});
+  // On the current cell of the focused grid: no editor either.
+  RightClick(CellCentre(3, 1));
+  EXPECT_FALSE(grid_->EditorMode());
+  EXPECT_EQ(cellClicks, 0);
+
+  // Outside the rows (the title row, below the last row) nothing moves; the
+  // menu is for the current row, as the menu key's is.
+  grid_->setFixedSize(200, 700);  // every row shown, room below them
+  form_.resize(220, 760);
+  QApplication::processEvents();
+  RightClick(QPoint(30, 10));
+  RightClick(QPoint(30, 680));
+  EXPECT_EQ(table_.RecNo(), 3);
+  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10), grid_->mapToGlobal(QPoint(10, 10)));
+  QApplication::sendEvent(grid_, &menuKey);
+  EXPECT_EQ(menus_, std::vector<std::string>(5, "P004"));
+
+  // A grid without such a menu (the speaker list, selecting several rows)
+  // keeps its row and its selection.
+  grid_->setContextMenuPolicy(Qt::DefaultContextMenu);
+  state.SetOptions(state.Options() | dgMultiSelect | dgRowSelect);
+  GridClick(*grid_, CellCentre(1, 0));
+  GridClick(*grid_, CellCentre(2, 0), Qt::ControlModifier);
+  RightClick(CellCentre(5, 0));
+  EXPECT_EQ(table_.RecNo(), 2);
+  EXPECT_EQ(state.SelectedRows().size(), 2u);
+  EXPECT_TRUE(state.IsRowSelected(1) && state.IsRowSelected(2));
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(ScDBGridWidgetMenuTest, ARightClickThatCannotLeaveTheRowOpensNoMenu) {
+  // An edit the table refuses (P001's required name emptied) keeps the
+  // editor open: the grid stays on its row.
+  SendKey(*grid_, Qt::Key_F2);
+  TScEdit* editor = grid_->InplaceEditor();
+  editor->selectAll();
+  SendKey(*editor, Qt::Key_Delete);
+  RightClick(CellCentre(4, 1));
+  EXPECT_EQ(errors_.size(), 1u);
+  EXPECT_TRUE(grid_->EditorMode());
+  EXPECT_EQ(table_.RecNo(), 0);
+  EXPECT_EQ(menus_, std::vector<std::string>{});
+  grid_->CancelEditor();
+
+  // A move off a row being edited that the window refuses (inside a step).
+  bool allowed = false;
+  grid_->RunRowChange = [&](const std::function<void()>& change) {
+    if (allowed) change();
+    return allowed;
+  };
+  table_.Edit();
+  table_.SetFieldValue("Score", 99);
+  RightClick(CellCentre(4, 1));
+  EXPECT_EQ(table_.RecNo(), 0);
+  EXPECT_EQ(table_.GetState(), Table::State::Edit);
+  EXPECT_EQ(menus_, std::vector<std::string>{});
+  allowed = true;
+  RightClick(CellCentre(4, 1));
+  EXPECT_EQ(Stored("P001"), "99\n");
+  EXPECT_EQ(table_.RecNo(), 4);
+  EXPECT_EQ(menus_, std::vector<std::string>{"P005"});
 }
 
 TEST(ScDBGridWidgetDatasetTest, OnlyATableIsEditedInPlace) {
