@@ -4,7 +4,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -15,6 +17,7 @@
 #include "platform/canvas/QtCanvas.h"
 #include "platform/canvas/QtColor.h"
 #include "platform/forms/FormKit.h"
+#include "platform/forms/ScreenPlace.h"
 #include "platform/os/DialogService.h"
 #include "platform/os/SettingsBatch.h"
 #include "platform/tables/ScopedEdit.h"
@@ -202,9 +205,45 @@ TEditVRSeatingForm::~TEditVRSeatingForm() {
 
 void TEditVRSeatingForm::FormShow() {
   if (toolbar_) return;
-  toolbar_ = new TEditVRSeatingToolbarForm(parentWidget(), *this);
+  // The toolbar is the editor's own window: it stays above the editor and,
+  // while the editor is modal, takes input as the editor does (a window of
+  // any other owner is blocked then). It is shown once the window system
+  // shows the editor: a window manager takes a window as another's only once
+  // it has taken that other one.
+  toolbar_ = new TEditVRSeatingToolbarForm(this, *this);
   EditVRSeatingToolbarForm = toolbar_;
+  if (QWindow* window = windowHandle(); window && !window->isExposed()) {
+    window->installEventFilter(this);
+    return;
+  }
+  ShowToolbarFirst();
+}
+
+bool TEditVRSeatingForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+    watched->removeEventFilter(this);
+    ShowToolbarFirst();
+  }
+  return Form::eventFilter(watched, event);
+}
+
+void TEditVRSeatingForm::ShowToolbarFirst() {
+  if (!toolbar_ || toolbar_->isVisible()) return;
   toolbar_->show();
+  PlaceToolbar();
+}
+
+void TEditVRSeatingForm::PlaceToolbar() {
+  // Beside the editor (right, below, left or above it, as the editor's
+  // screen has room), so that it hides none of the picture it edits; shown
+  // first, it has the editor's size for the view it loaded.
+  const QScreen* editorScreen = screen();
+  if (!editorScreen) return;
+  const QRect editorFrame = geometry().marginsAdded(ExpectedFrame(this));
+  const QSize size = toolbar_->size();
+  const HallPlace place = PlaceClearOf(size, size, ExpectedFrame(toolbar_), editorFrame, {editorFrame},
+                                       {editorScreen->availableGeometry()});
+  toolbar_->move(place.client.topLeft());
 }
 
 void TEditVRSeatingForm::ShowToolBarClick() {

@@ -136,8 +136,13 @@ class TEditVRSeatingForm : public Form {
   SeatMap Seats;
   SeatMap::iterator SelectedSeat;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void FormShow();
+  void ShowToolbarFirst();
+  void PlaceToolbar();
   void FormResize();
   void FormCloseQuery(bool& canClose);
   void FormHide();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -62,9 +64,17 @@ bool PrivateDesktop::Start(const std::vector<DesktopScreen>& screens, std::strin
   }
   // The server picks a free display number and writes it to its output. It
   // must not reset when its last client goes: the monitors would go with it.
-  const std::vector<std::string> arguments{
-      "-displayfd", "1",       "-nolisten", "tcp",
-      "-noreset",   "-screen", "0",         std::to_string(width) + "x" + std::to_string(height) + "x24"};
+  // Its screen memory is a file in the folder, for Grab to read.
+  const std::vector<std::string> arguments{"-displayfd",
+                                           "1",
+                                           "-nolisten",
+                                           "tcp",
+                                           "-noreset",
+                                           "-fbdir",
+                                           folder_.string(),
+                                           "-screen",
+                                           "0",
+                                           std::to_string(width) + "x" + std::to_string(height) + "x24"};
   if (!server_.Start("/usr/bin/Xvfb", arguments, reason)) return false;
   std::string number;
   if (!server_.ReadLine(number, std::chrono::seconds(20)) || Trimmed(number).empty()) {
@@ -254,6 +264,48 @@ bool PrivateDesktop::ModalInFrontAt(int x, int y) const {
   if (state.exitCode != 0 || state.output.find("_NET_WM_STATE_MODAL") == std::string::npos) return false;
   const DesktopRect client = ClientOf(front);
   return x >= client.x && x < client.x + client.width && y >= client.y && y < client.y + client.height;
+}
+
+std::string PrivateDesktop::WindowInFrontAt(int x, int y) const {
+  const std::vector<std::string> stacked = StackedBottomToTop();
+  for (auto window = stacked.rbegin(); window != stacked.rend(); ++window) {
+    const DesktopRect frame = FrameOf(*window);
+    if (x >= frame.x && x < frame.x + frame.width && y >= frame.y && y < frame.y + frame.height) return *window;
+  }
+  return {};
+}
+
+bool PrivateDesktop::Grab(DesktopImage& image) const {
+  // The screen memory is an XWD image: a header of big-endian 32-bit words,
+  // the colour map, then the rows of pixels.
+  std::ifstream file(folder_ / "Xvfb_screen0", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const auto word = [&](std::size_t at, bool bigEndian = true) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+      const auto byte = static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(bigEndian ? i : 3 - i)]);
+      value = value << 8 | byte;
+    }
+    return value;
+  };
+  if (bytes.size() < 100) return false;
+  enum { kHeaderSize = 0, kWidth = 4, kHeight = 5, kByteOrder = 7, kBitsPerPixel = 11, kBytesPerLine = 12 };
+  enum { kRedMask = 14, kGreenMask = 15, kBlueMask = 16, kColours = 19 };
+  const auto field = [&](int index) { return word(static_cast<std::size_t>(index) * 4); };
+  if (field(kBitsPerPixel) != 32 || field(kRedMask) != 0xFF0000 || field(kGreenMask) != 0xFF00 ||
+      field(kBlueMask) != 0xFF)
+    return false;
+  const std::size_t start = field(kHeaderSize) + std::size_t{field(kColours)} * 12, line = field(kBytesPerLine);
+  image.width = static_cast<int>(field(kWidth));
+  image.height = static_cast<int>(field(kHeight));
+  if (bytes.size() < start + line * static_cast<std::size_t>(image.height)) return false;
+  const bool bigEndian = field(kByteOrder) != 0;
+  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      image.pixels[static_cast<std::size_t>(y) * image.width + x] =
+          word(start + y * line + static_cast<std::size_t>(x) * 4, bigEndian) & 0xFFFFFF;
+  return true;
 }
 
 }  // namespace vandrel::test

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -39,6 +40,13 @@ struct DesktopRect {
   bool operator==(const DesktopRect&) const = default;
 };
 std::ostream& operator<<(std::ostream& out, const DesktopRect& r);
+
+// What the desktop shows, pixel by pixel, each 0xRRGGBB.
+struct DesktopImage {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
 
 class PrivateDesktop {
  public:
@@ -83,6 +91,11 @@ class PrivateDesktop {
   // Whether the window manager shows a modal window (a message box) in
   // front of the others, covering the point.
   bool ModalInFrontAt(int x, int y) const;
+  // The window whose frame is in front at the point; empty for none.
+  std::string WindowInFrontAt(int x, int y) const;
+  // What the desktop shows now, read from the server's screen memory; false
+  // when it cannot be read.
+  bool Grab(DesktopImage& image) const;
 
  private:
   // The window's client rectangle on the desktop; empty when unknown.
