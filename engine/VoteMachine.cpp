@@ -219,6 +219,15 @@ struct VoteMachine::SeatVisit {
   std::uint8_t reading = kNoAnswer;
 };
 
+// A count of the seat rows as the cursor holds them, told (TakeCount) once
+// the rows it counted are on the disk.
+struct VoteMachine::SeatCount {
+  VoteTally tally;
+  bool weightsAreWhole = true;
+  std::int32_t pendingFinal = 0;
+  std::int32_t readingsDue = 0;
+};
+
 namespace {
 
 // The fields of a seat's row that a pass's step for the seat rests on. The
@@ -427,6 +436,7 @@ void VoteMachine::ClearPendingMarks() {
 void VoteMachine::Pass() {
   if (!tables_.Open()) return;
   Table& seats = tables_.Seats();
+  if (passUncommitted_) TakeBackRefusedPass();
   // Outside the readings (which clear them with their own writes) the marks
   // the display drew are cleared in a commit of their own.
   if (const std::int32_t state = state_.load();
@@ -462,6 +472,18 @@ void VoteMachine::Pass() {
     case VOTE_STATE_LEAVING: Leaving(); break;
     default: break;
   }
+}
+
+void VoteMachine::TakeBackRefusedPass() {
+  for (const std::int32_t seat : askedThisPass_) askedAgainInFinalSweep_.erase(seat);
+  askedThisPass_.clear();
+  Table& seats = tables_.Seats();
+  // A row whose write the table refused is still being edited.
+  seats.Cancel();
+  const Bookmark at = seats.GetBookmark();
+  seats.Refresh();
+  if (at == kNoBookmark || !seats.GotoBookmark(at)) seats.First();
+  passUncommitted_ = false;
 }
 
 void VoteMachine::WaitForDisk(bool wait) {
@@ -684,6 +706,10 @@ void VoteMachine::Reading() {
   int asked = 0, answered = 0;
   const std::vector<SeatVisit> visits = VisitSeats(finalPhase, timeRuns, asked, answered);
   const Bookmark next = seats.GetBookmark();
+  // Until the commit has taken them, the cursor holds the pass's writes and
+  // the seats hold its marks: a pass that ends on a refused write leaves them
+  // for the next pass to take back (TakeBackRefusedPass).
+  passUncommitted_ = true;
   PassWrites writes(tables_.SeatSession(), seats);
   const std::int32_t treatment = noCastTreatment_.load();
   for (const SeatVisit& visit : visits) {
@@ -700,18 +726,23 @@ void VoteMachine::Reading() {
   // In the final sweep the pass counts under its write lock, from the rows as
   // they are committed with its writes: a presence changed meanwhile (the
   // operator's write on another connection) waits for the commit, so the
-  // rows the count read are the rows the vote ends with.
+  // rows the count read are the rows the vote ends with. The count is told
+  // once the commit has taken them: the window never sees a count of rows
+  // the disk refused.
+  std::optional<SeatCount> count;
   if (finalPhase) {
     writes.Begin();
-    Recount();
-    if (VoteEndsNow() && MarkLeaversAbsent()) Recount();
+    count = CountSeats();
+    if (VoteEndsNow(*count) && MarkLeaversAbsent()) count = CountSeats();
   }
   writes.Commit();
+  passUncommitted_ = false;
+  askedThisPass_.clear();
   // A line that answered nothing (a link taken out of service answers at
   // once) must not turn the passes into a spin.
   lineSilent_ = asked > 0 && answered == 0;
   VANDREL_KILL_POINT("vote.pass.committed");
-  if (!finalPhase) Recount();
+  TakeCount(count ? *count : CountSeats());
   std::int32_t outcome = 0, bad = 0;
   {
     CriticalSectionGuard guard(tallyLock_);
@@ -772,7 +803,10 @@ bool VoteMachine::AskSeat(SeatVisit& visit, bool timeRuns) {
   // A row read unspoiled (reopened by Try again or by its delegate's return)
   // starts afresh: should its reading spoil, the final sweep asks it once more.
   if (!visit.step.Spoiled) askedAgainInFinalSweep_.erase(seat);
-  if (visit.step.AskedAgainNow) askedAgainInFinalSweep_.insert(seat);
+  if (visit.step.AskedAgainNow) {
+    askedAgainInFinalSweep_.insert(seat);
+    askedThisPass_.insert(seat);
+  }
   const auto unit = static_cast<std::uint32_t>(seats.FieldByName("DelegateUnitID").toLongLong());
   // A reading tried again by hand asks for vote mode to be sent again; the
   // request is cleared with the reading's write.
@@ -836,9 +870,10 @@ void VoteMachine::WriteVisit(const SeatVisit& visit, PassWrites& writes, bool fi
 
 void VoteMachine::WriteAbsent() { WriteSeat(tables_.Seats(), AbsentValues()); }
 
-bool VoteMachine::VoteEndsNow() {
+bool VoteMachine::VoteEndsNow(const SeatCount& count) {
   CriticalSectionGuard guard(tallyLock_);
-  return tally_.FinalPhase != 0 && tally_.BadReadings == 0 && pendingFinal_ == 0 && tally_.Outcome == VOTE_OUTCOME_NONE;
+  return tally_.FinalPhase != 0 && count.tally.BadReadings == 0 && count.pendingFinal == 0 &&
+         tally_.Outcome == VOTE_OUTCOME_NONE;
 }
 
 // The reading loop marks a voter who left Absent only when it visits his
@@ -860,7 +895,7 @@ bool VoteMachine::MarkLeaversAbsent() {
   return marked;
 }
 
-void VoteMachine::Recount() {
+VoteMachine::SeatCount VoteMachine::CountSeats() {
   Table& seats = tables_.Seats();
   const Bookmark at = seats.GetBookmark();
   VoteTally t;
@@ -913,15 +948,20 @@ void VoteMachine::Recount() {
     }
   }
   if (at == kNoBookmark || !seats.GotoBookmark(at)) seats.First();
-  pendingFinal_ = pendingFinal;
-  readingsDue_ = due;
+  return {t, whole.Whole(), pendingFinal, due};
+}
+
+void VoteMachine::TakeCount(const SeatCount& count) {
+  pendingFinal_ = count.pendingFinal;
+  readingsDue_ = count.readingsDue;
   CriticalSectionGuard guard(tallyLock_);
+  VoteTally t = count.tally;
   t.FinalPhase = tally_.FinalPhase;
   t.SecondsLeft = tally_.SecondsLeft;
   t.VoteTime = tally_.VoteTime;
   t.Outcome = tally_.Outcome;
   tally_ = t;
-  weightsAreWhole = whole.Whole();
+  weightsAreWhole = count.weightsAreWhole;
 }
 
 bool VoteMachine::SendVoteMode(std::uint32_t unit) {

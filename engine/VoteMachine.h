@@ -178,12 +178,16 @@ class VoteMachine {
   // Ends the transfer or the vote with outcome failed and the cause kept for
   // the operator; a vote's end is told.
   void Fail(const std::string& cause);
-  void Recount();
+  struct SeatCount;
+  // Counts the seat rows as the cursor holds them; TakeCount makes the count
+  // the tally the window reads.
+  SeatCount CountSeats();
+  void TakeCount(const SeatCount& count);
   // Writes the current seat's row Absent, as a voter who left is written.
   void WriteAbsent();
-  // The last count ends the vote with a result: the final sweep is through,
+  // The count ends the vote with a result: the final sweep is through,
   // no bad reading is left and the vote was not cancelled.
-  bool VoteEndsNow();
+  bool VoteEndsNow(const SeatCount& count);
   // Every voter no longer present whose row does not say Absent gets the
   // Absent row, inside the caller's transaction; true when any row changed.
   bool MarkLeaversAbsent();
@@ -193,6 +197,13 @@ class VoteMachine {
   // brought onto the disk, before a vote's end is told (its result is
   // recovered from this table after a crash). A failure is logged.
   void WaitForDisk(bool wait);
+  // A reading pass whose writes the seat table refused (a write lock held
+  // too long, a full disk) lost the answers it took: the seats it asked
+  // again in the final sweep are due once more, and the cursor, which holds
+  // the rows as the pass wrote them, reads them again from the disk before
+  // anything is decided or counted on them. A read the disk refuses too
+  // ends the pass, and the next one tries again.
+  void TakeBackRefusedPass();
   // Clears the update marks handed over by ClearDrawnMarks inside the
   // caller's transaction on the seat table (which holds the write lock, so
   // the rows compared are the ones on disk); the engine's cursor re-reads,
@@ -255,6 +266,12 @@ class VoteMachine {
   // The seats whose spoiled reading the final sweep has asked again: a unit
   // still silent then stays a bad reading and is not asked once more.
   std::set<std::int32_t> askedAgainInFinalSweep_;
+  // Those the pass under way asked again: the mark counts once its commit
+  // has taken their answers.
+  std::set<std::int32_t> askedThisPass_;
+  // The reading pass under way has not committed its writes; still set at
+  // the next pass's start, the pass ended on a refused write.
+  bool passUncommitted_ = false;
   CriticalSection tallyLock_;
   VoteTally tally_;
   std::vector<std::int32_t> seatsWithoutVoteMode_;  // under tallyLock_

@@ -28,6 +28,7 @@
 #include "engine/VoteMachine.h"
 #include "engine/VoteResultTexts.h"
 #include "engine/confcont.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/MainThread.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableEngine.h"
@@ -304,7 +305,8 @@ const WriteWhileAskedCase kWriteWhileAskedCases[] = {
 
 void PrintTo(const WriteWhileAskedCase& c, std::ostream* out) { *out << c.name; }
 
-class VoteWriteWhileAskedTest : public ::testing::TestWithParam<WriteWhileAskedCase> {
+// The engine stepped pass by pass over five units that answer.
+class VoteStepsFixture : public ::testing::Test {
  protected:
   static constexpr int kSeat = 3;
   static constexpr std::uint32_t kUnit = 1003;
@@ -326,6 +328,9 @@ class VoteWriteWhileAskedTest : public ::testing::TestWithParam<WriteWhileAskedC
   std::vector<std::uint32_t> Pass(std::uint8_t code) {
     const std::size_t from = cu_.FrameCount();
     engine_->Pass();
+    return SentSince(from, code);
+  }
+  std::vector<std::uint32_t> SentSince(std::size_t from, std::uint8_t code) {
     const std::vector<test::LineFrame> frames = cu_.Frames();
     std::vector<std::uint32_t> to;
     for (std::size_t i = from; i < frames.size(); ++i)
@@ -344,6 +349,8 @@ class VoteWriteWhileAskedTest : public ::testing::TestWithParam<WriteWhileAskedC
   test::EngineRig rig_;
   ConferenceController* engine_ = nullptr;
 };
+
+class VoteWriteWhileAskedTest : public VoteStepsFixture, public ::testing::WithParamInterface<WriteWhileAskedCase> {};
 
 TEST_P(VoteWriteWhileAskedTest, TheOperatorsWriteStandsAndTheNextVisitDecides) {
   const WriteWhileAskedCase& c = GetParam();
@@ -395,6 +402,151 @@ TEST_P(VoteWriteWhileAskedTest, TheOperatorsWriteStandsAndTheNextVisitDecides) {
 
 INSTANTIATE_TEST_SUITE_P(Writes, VoteWriteWhileAskedTest, ::testing::ValuesIn(kWriteWhileAskedCases),
                          [](const ::testing::TestParamInfo<WriteWhileAskedCase>& info) { return info.param.name; });
+
+// A final-sweep pass whose writes the seat table refuses: another connection
+// holds the table's write lock for longer than the engine waits, the disk
+// refuses the pass's commit, or it refuses the journal of a row's write. The
+// answers the pass took are lost with its writes, so every seat it asked is
+// due again; until the engine has read its rows again from the disk it
+// neither decides nor counts on them.
+class VoteSweepWriteRefusedTest : public VoteStepsFixture {
+ protected:
+  // Vote mode taken, the readings begun and read once: the unit at kSeat
+  // holds Yes, the other units have not voted.
+  void ReadOnce() {
+    ASSERT_TRUE(engine_->EnterVoteMode(true));
+    for (int i = 0; i < 20 && engine_->GetVoteState() != VOTE_STATE_IDLE; ++i) engine_->Pass();
+    ASSERT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
+    ASSERT_TRUE(engine_->SetDelegateVoteTime(60, false));
+    ASSERT_TRUE(engine_->StartVoting());
+    cu_.CastVote(kUnit, kYes);
+    engine_->Pass();
+    ASSERT_EQ(Field("VoteResult"), kYes);
+  }
+  // One pass that must fail: the failure's text, and the units asked.
+  std::string RefusedPass(std::vector<std::uint32_t>& asked) {
+    const std::size_t from = cu_.FrameCount();
+    std::string refusal = "the pass was not refused";
+    try {
+      engine_->Pass();
+    } catch (const DatabaseError& e) {
+      refusal = e.what();
+    }
+    asked = SentSince(from, CU_CMD_READ_VOTE);
+    return refusal;
+  }
+  // Passes until the vote ends (at most six): the units asked for their
+  // votes, in unit order.
+  std::vector<std::uint32_t> PassesToTheEnd() {
+    std::vector<std::uint32_t> asked;
+    for (int i = 0; i < 6 && engine_->GetVoteState() != VOTE_STATE_IDLE; ++i) {
+      const std::vector<std::uint32_t> to = Pass(CU_CMD_READ_VOTE);
+      asked.insert(asked.end(), to.begin(), to.end());
+    }
+    std::sort(asked.begin(), asked.end());
+    return asked;
+  }
+  // Every unit, each once: the final sweep's pass.
+  const std::vector<std::uint32_t> kEveryUnit{1001, 1002, 1003, 1004, 1005};
+  // The counts of a tally, and those the seat table's rows give.
+  static std::string Counts(const VoteTally& t) {
+    return "yes " + std::to_string(t.YesCount) + ", no " + std::to_string(t.NoCount) + ", not voted " +
+           std::to_string(t.NotVoted) + ", bad " + std::to_string(t.BadReadings) + ", done " +
+           std::to_string(t.ReadingsDone);
+  }
+  std::string CountsOnTheDisk() {
+    VoteTally t;
+    for (int seat = 1; seat <= 5; ++seat) {
+      if (rig_.SeatField(seat, "VoteResultReadError").toInt() == 1 &&
+          rig_.SeatField(seat, "VoteResultManuallyEntered").toInt() == 0) {
+        ++t.BadReadings;
+        continue;
+      }
+      ++t.ReadingsDone;
+      switch (rig_.SeatField(seat, "VoteResult").toInt()) {
+        case VOTE_RESULT_YES: ++t.YesCount; break;
+        case VOTE_RESULT_NO: ++t.NoCount; break;
+        case VOTE_RESULT_NONE: ++t.NotVoted; break;
+        default: break;
+      }
+    }
+    return Counts(t);
+  }
+};
+
+TEST_F(VoteSweepWriteRefusedTest, ASpoiledReadingAskedAgainWhileTheTableIsLockedIsAskedOnceMore) {
+  ASSERT_NO_FATAL_FAILURE(ReadOnce());
+  // As a reading whose unit fell out of vote mode leaves the row.
+  ASSERT_TRUE(rig_.WriteSeatRow(
+      kSeat, {{"VoteResult", VOTE_RESULT_NONE}, {"VoteResultReadError", 1}, {"VotingUnitIsInVoteMode", 0}}));
+  engine_->RequestSeatInformationRefresh();
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  {
+    // The final sweep asks the spoiled reading again while another
+    // connection holds the seat table's write lock.
+    TableSession other("Battery");
+    TableTransaction lock(other, rig_.DataRoot() / kSeatInformationFile);
+    std::vector<std::uint32_t> asked;
+    const std::string refusal = RefusedPass(asked);
+    EXPECT_NE(refusal.find("database is locked"), std::string::npos) << refusal;
+    EXPECT_EQ(asked, kEveryUnit);
+  }
+  EXPECT_EQ(Field("VoteResultReadError"), 1);
+
+  // Each seat's next visit asks its unit again, the spoiled reading's among
+  // them, and the delegate's Yes ends the vote.
+  EXPECT_EQ(PassesToTheEnd(), kEveryUnit);
+  EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(Field("VoteResult"), kYes);
+  EXPECT_EQ(Field("VoteResultReadError"), 0);
+  EXPECT_EQ(Counts(Tally()), CountsOnTheDisk());
+}
+
+// The disk refuses the final sweep's writes: the table file's pages, which go
+// out at the commit, or the journal's, which go out with each row's write.
+struct DiskRefusesCase {
+  const char* name;
+  const char* file;  // the file whose writes fail
+};
+
+void PrintTo(const DiskRefusesCase& c, std::ostream* out) { *out << c.name; }
+
+class VoteSweepDiskRefusesTest : public VoteSweepWriteRefusedTest,
+                                 public ::testing::WithParamInterface<DiskRefusesCase> {
+ protected:
+  ~VoteSweepDiskRefusesTest() override { SetFileFaultHook({}); }
+};
+
+TEST_P(VoteSweepDiskRefusesTest, TheTallyIsThatOfTheRowsOnTheDisk) {
+  const std::string file = GetParam().file;
+  ASSERT_NO_FATAL_FAILURE(ReadOnce());
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  const std::string onTheDisk = CountsOnTheDisk();
+  // The delegate changes his vote at the last moment; the disk is full.
+  cu_.CastVote(kUnit, kNo);
+  SetFileFaultHook([file](const std::filesystem::path& target) {
+    return target.filename() == file ? FileFault::DiskFull : FileFault::None;
+  });
+  std::vector<std::uint32_t> asked;
+  const std::string refusal = RefusedPass(asked);
+  SetFileFaultHook({});
+  EXPECT_NE(refusal.find("disk is full"), std::string::npos) << refusal;
+  EXPECT_EQ(asked, kEveryUnit);
+  EXPECT_EQ(Counts(Tally()), onTheDisk) << "after the refused pass";
+
+  // Once the disk takes the writes again, the final sweep reads every unit
+  // again (nothing else has read the table meanwhile), and the vote ends with
+  // the tally of the rows it wrote.
+  EXPECT_EQ(PassesToTheEnd(), kEveryUnit);
+  EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(Field("VoteResult"), kNo);
+  EXPECT_EQ(Counts(Tally()), CountsOnTheDisk()) << "at the vote's end";
+}
+
+INSTANTIATE_TEST_SUITE_P(FullDisk, VoteSweepDiskRefusesTest,
+                         ::testing::Values(DiskRefusesCase{"Commit", "SeatInformation.DB"},
+                                           DiskRefusesCase{"RowWrite", "SeatInformation.DB-journal"}),
+                         [](const ::testing::TestParamInfo<DiskRefusesCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace vandrel::voteoperatorwrites
