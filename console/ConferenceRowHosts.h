@@ -31,10 +31,7 @@ class TMainForm::RowHost final : public ConferenceRowHost, public ConferenceRowW
   TDM1* DataModule1() const override { return form_.dm1_.get(); }
   TDM3* DataModule3() const override { return form_.windows_ ? form_.windows_->DataModule3() : nullptr; }
   bool CentralUnitUsable() const override { return form_.CentralUnitStatus == CU_QUERY_OK; }
-  VCLSynchThread* EngineCalls() const override {
-    CentralUnitSession* session = form_.centralUnit_.get();
-    return session && session->EngineRunning() ? &session->Core().Calls() : nullptr;
-  }
+  VCLSynchThread* EngineCalls() const override { return form_.EngineCalls(); }
   int TimerInterval() const override { return form_.MainFormTimer->Interval(); }
   bool Closing() const override { return CloseAllowed; }
   void ShowConferenceStatus(const QString& text) override { form_.ShowConferenceStatus(text); }

@@ -558,6 +558,10 @@ void TMainForm::RestoreCentralUnit() {
   CentralUnitStatus = CU_QUERY_NO_CONTACT;
 }
 
+VCLSynchThread* TMainForm::EngineCalls() const {
+  return centralUnit_ && centralUnit_->EngineRunning() ? &centralUnit_->Core().Calls() : nullptr;
+}
+
 int TMainForm::QueryCentralUnit() { return centralUnit_ ? centralUnit_->QueryCentralUnit() : CU_QUERY_NO_CONTACT; }
 
 bool TMainForm::AskOperatorPassword() {

@@ -51,6 +51,7 @@ class TDM3;
 class TDisplayForm;
 class TFsFileOperation;
 class TableSession;
+class VCLSynchThread;
 class TScPageControlWidget;
 class TScPanel;
 class TScStatusBarWidget;
@@ -171,6 +172,9 @@ class TMainForm : public Form {
   void FormCloseQuery(QObject* sender, bool& canClose);
   // The session with the central unit, while there is one.
   CentralUnitSession* CentralUnit() const { return centralUnit_.get(); }
+  // The main thread's call queue, the engine's, while the engine runs (from
+  // the window's making to its end); null without an engine.
+  VCLSynchThread* EngineCalls() const;
 
   // The window closes: its position and size and which of its windows were
   // shown are stored for the next start.

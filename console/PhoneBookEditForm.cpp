@@ -1,5 +1,6 @@
 #include "console/PhoneBookEditForm.h"
 
+#include <functional>
 #include <utility>
 
 #include "console/TelephoneRules.h"
@@ -57,19 +58,21 @@ TPhoneBookEditForm::TPhoneBookEditForm(QWidget* owner) : Form(owner, QStringLite
   Button2->SetModalResult(2);
   Button2->SetCancel(true);
 
-  // Country code and area code: digits only, with their leading-zero rules.
-  CountryCodeScDBEdit->State().OnKeyPress = [this](QObject*, char32_t& key) {
-    if (!AcceptCountryCodeKey(EditText(CountryCodeScDBEdit), CountryCodeScDBEdit->State().SelStart(), key)) key = 0;
+  // Country code and area code: digits only, with their leading-zero rules;
+  // the number: its dial characters. Enter is the dialog's, not a character
+  // of the field: it goes on to press OK.
+  auto keyRule = [](TScDBEdit* edit, std::function<bool(const QString&, int, char32_t&)> accept) {
+    edit->State().OnKeyPress = [edit, accept = std::move(accept)](QObject*, char32_t& key) {
+      if (key != U'\r' && !accept(EditText(edit), edit->State().SelStart(), key)) key = 0;
+    };
   };
-  AreaCodeScDBEdit->State().OnKeyPress = [this](QObject*, char32_t& key) {
-    if (!AcceptAreaCodeKey(EditText(AreaCodeScDBEdit), AreaCodeScDBEdit->State().SelStart(), key)) key = 0;
-  };
-  TelephoneNumberScDBEdit->State().OnKeyPress = [this](QObject*, char32_t& key) {
-    const bool letters = LettersOn && LettersOn();
-    if (!AcceptPhoneNumberKey(EditText(TelephoneNumberScDBEdit), TelephoneNumberScDBEdit->State().SelStart(), key,
-                              letters))
-      key = 0;
-  };
+  keyRule(CountryCodeScDBEdit,
+          [](const QString& text, int caret, char32_t& key) { return AcceptCountryCodeKey(text, caret, key); });
+  keyRule(AreaCodeScDBEdit,
+          [](const QString& text, int caret, char32_t& key) { return AcceptAreaCodeKey(text, caret, key); });
+  keyRule(TelephoneNumberScDBEdit, [this](const QString& text, int caret, char32_t& key) {
+    return AcceptPhoneNumberKey(text, caret, key, LettersOn && LettersOn());
+  });
   // A paste or a drop is kept to what the keys allow. Only the operator's
   // edits: a stored number is shown as it is.
   TelephoneNumberScDBEdit->State().OnChange = [this](QObject*) {
@@ -90,6 +93,16 @@ TPhoneBookEditForm::TPhoneBookEditForm(QWidget* owner) : Form(owner, QStringLite
   deleteRule(AreaCodeScDBEdit, AcceptAreaCodeDelete);
   deleteRule(TelephoneNumberScDBEdit, AcceptCountryCodeDelete);
   OnCloseQuery = [this](QObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
+  OnShow = [this](QObject*) { FormShow(); };
+}
+
+void TPhoneBookEditForm::FormShow() {
+  // The one dialog serves every add and edit: each use starts at the name,
+  // its whole text selected so that what is typed replaces it, wherever the
+  // last use left the focus (on the OK that closed it, where a space would
+  // press OK again).
+  SetActiveControl(EntryNameScDBEdit);
+  EntryNameScDBEdit->selectAll();
 }
 
 void TPhoneBookEditForm::SetDataSource(DataSource* source) {

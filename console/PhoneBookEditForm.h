@@ -28,6 +28,8 @@ class TPhoneBookEditForm : public Form {
   std::function<bool()> LettersOn;
 
   void FormCloseQuery(QObject* sender, bool& canClose);
+  // Each showing: the focus on the name field, its text selected.
+  void FormShow();
 
   Label* NameFieldMessageLabel;
   TScDBEdit* EntryNameScDBEdit;

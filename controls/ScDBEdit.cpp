@@ -1,8 +1,10 @@
 #include "controls/ScDBEdit.h"
 
+#include <QKeyEvent>
 #include <QLocale>
 
 #include "platform/forms/Application.h"
+#include "platform/forms/Form.h"
 #include "platform/tables/Table.h"
 
 namespace vandrel {
@@ -208,6 +210,19 @@ AutomationResult TScDBEdit::SetValue(const QString& value) {
   if (isEnabled() && !State().EditCanModify())
     return AutomationResult::Error(QStringLiteral("the record is not editable"));
   return TScEdit::SetValue(value);
+}
+
+void TScDBEdit::keyPressEvent(QKeyEvent* event) {
+  // Escape is the window's first, as from any other field: a dialog's Cancel
+  // button takes it. Only in a window without one does the field take it
+  // and show the field's text again, undoing what was typed.
+  const auto* form = dynamic_cast<const Form*>(window());
+  if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && form &&
+      form->TakesEscape()) {
+    event->ignore();
+    return;
+  }
+  TScEdit::keyPressEvent(event);
 }
 
 void TScDBEdit::Invalidate() {

@@ -97,6 +97,8 @@ class TScDBEdit : public TScEdit {
 
  protected:
   void Invalidate() override;
+  // Escape goes to the window's Cancel button where it has one.
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace vandrel

@@ -72,6 +72,8 @@ class Form : public QDialog {
 
   // Runs the close query; true when the form may close.
   bool CloseQuery();
+  // Whether Escape presses a button of the form (a visible, enabled one marked Cancel).
+  bool TakesEscape() const { return EscapeButton() != nullptr; }
 
   NotifyEvent OnShow;
   NotifyEvent OnHide;

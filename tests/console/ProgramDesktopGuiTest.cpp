@@ -302,6 +302,59 @@ TEST(ProgramOnADesktopTelephone, TheTelephoneWindowLeftOpenOpensInFrontOfTheMain
   EXPECT_TRUE(run.Close()) << run.Error();
 }
 
+// The phone book's "+" by real keys, as an operator fills the book: each time
+// the entry dialog opens, its name field has the focus with the whole text
+// selected, so the name typed replaces it and the number goes in after three
+// Tabs; OK, clicked or pressed by Enter, stores both. Twice in a row, then
+// once more after the window was closed and opened again: three entries with
+// their names and numbers, and no placeholder entry.
+class ProgramOnADesktopWithATelephone : public ProgramOnADesktop {
+ protected:
+  ProgramOnADesktopWithATelephone() { simOptions_ = {"--firmware", "2.14"}; }
+
+  // "+" clicked, the name and the number typed, then OK clicked or Enter.
+  bool AddEntry(const std::string& telephone, const std::string& name, const std::string& number, bool enter) {
+    if (!ClickOnMainWindow(telephone, "AddToPhoneBookButton")) return false;
+    const std::string dialog = desktop_.WaitForWindow("Edit directory entry — Vandrel Control", 20s);
+    if (dialog.empty() || !run_.WaitFor([&] { return desktop_.ActiveWindow() == dialog; }, 20s))
+      return run_.Fail("the entry dialog did not come in front: " + run_.Value("windows"));
+    if (!desktop_.XdoTool("type --delay 40 '" + name + "'") || !desktop_.Keys("Tab Tab Tab") ||
+        !desktop_.XdoTool("type --delay 40 '" + number + "'"))
+      return run_.Fail("the keys were not typed");
+    const std::vector<std::string> shown = run_.Values({"get EntryNameScDBEdit", "get TelephoneNumberScDBEdit"});
+    if (shown != std::vector<std::string>{name, number})
+      return run_.Fail("after typing '" + name + "' and '" + number + "' the dialog shows " +
+                       ::testing::PrintToString(shown) + "; the windows: " + run_.Value("windows"));
+    if (enter ? !desktop_.Keys("Return") : !ClickOnBoxButton("Button1")) return run_.Fail("OK was not given");
+    return run_.WaitFor([&] { return run_.Value("windows").rfind("TeleconferenceForm", 0) == 0; }, 20s) ||
+           run_.Fail("the entry dialog stays: " + run_.Value("windows"));
+  }
+};
+
+TEST_F(ProgramOnADesktopWithATelephone, EachPlusTakesTheNameAndNumberTypedIntoTheEntryDialog) {
+  {
+    SettingsStore store(run_.SettingsFile());
+    ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
+    store.WriteInteger("CentralUnitDTMFCapable", 1);
+    store.WriteInteger("DisplayFormShown", 0);
+  }
+  ASSERT_TRUE(run_.Launch(desktop_.Environment()) && run_.SplashGone()) << run_.Error();
+  const std::filesystem::path book = run_.DataRoot() / "DB_Standard" / "PhoneBook.db";
+  const std::string before = test::Sqlite(book, "SELECT EntryName, PhoneNumber FROM PhoneBook ORDER BY EntryName");
+  ASSERT_TRUE(run_.Step("click TeleconferenceMenu")) << run_.Error();
+  std::string telephone = desktop_.WaitForWindow("Telephone conference — Vandrel Control", 20s);
+  ASSERT_FALSE(telephone.empty()) << run_.Value("windows");
+  ASSERT_TRUE(AddEntry(telephone, "Alpha Desk", "5551234", false)) << run_.Error();
+  ASSERT_TRUE(AddEntry(telephone, "Bravo Desk", "5552345", true)) << run_.Error();
+  ASSERT_TRUE(run_.Step("click TeleconferenceMenu") && run_.Step("click TeleconferenceMenu")) << run_.Error();
+  telephone = desktop_.WaitForWindow("Telephone conference — Vandrel Control", 20s);
+  ASSERT_FALSE(telephone.empty()) << run_.Value("windows");
+  ASSERT_TRUE(AddEntry(telephone, "Charlie Room", "5553456", false)) << run_.Error();
+  EXPECT_EQ(test::Sqlite(book, "SELECT EntryName, PhoneNumber FROM PhoneBook ORDER BY EntryName"),
+            "Alpha Desk|5551234\nBravo Desk|5552345\nCharlie Room|5553456\n" + before);
+  EXPECT_TRUE(run_.Close()) << run_.Error();
+}
+
 // The central unit goes away mid-meeting and a new one comes up on the same
 // port while the operator has not yet answered the box that said so: the
 // program takes the line up again at once, and the box goes.

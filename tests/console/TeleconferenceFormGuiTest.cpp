@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
@@ -742,6 +743,74 @@ TEST(TPhoneBookEditForm, APasteIntoTheNumberKeepsWhatItsKeysAllow) {
   t.SetFieldValue("PhoneNumber", "12-34");
   EXPECT_EQ(number->GetText(), "12-34");
   t.Cancel();
+}
+
+// Each time the entry dialog opens, to add or to edit, the name field has
+// the focus with its whole text selected, wherever the last use left the
+// focus (on OK or Cancel clicked, in a field closed by Enter or Escape), so
+// the name typed replaces it. OK and Enter (from the number field too)
+// store what the fields hold, Cancel and Escape nothing.
+TEST(TPhoneBookEditForm, EachShowPutsTheFocusOnTheNameWithItsTextSelected) {
+  PhoneBookFixture f;
+  TPhoneBookEditForm& dialog = *f.form->PhoneBookEditForm;
+  dialogseam::ScopedFormAnswerer shown([](QWidget&) { return std::nullopt; });
+  enum class Close { ClickOk, Enter, ClickCancel, Escape };
+  struct Use {
+    const char* what;
+    const char* edited;  // the entry edited; null: a new one
+    const char* typed;
+    const char* number;  // typed in the number field after the name; null: none
+    Close close;
+    const char* names;  // the phone book after it, by name
+  };
+  const std::vector<Use> uses = {
+      {"add, OK clicked", nullptr, "Cafe", nullptr, Close::ClickOk, "ABC Radio|Abbey|Board|Cafe|absent"},
+      {"add, Enter in the number", nullptr, "Dock", "5551234", Close::Enter, "ABC Radio|Abbey|Board|Cafe|Dock|absent"},
+      {"edit, Cancel clicked", "Board", "Bay", "42", Close::ClickCancel, "ABC Radio|Abbey|Board|Cafe|Dock|absent"},
+      {"add, Escape in the number", nullptr, "Quay", "42", Close::Escape, "ABC Radio|Abbey|Board|Cafe|Dock|absent"},
+      {"edit, OK clicked", "Board", "Yard", nullptr, Close::ClickOk, "ABC Radio|Abbey|Cafe|Dock|Yard|absent"},
+  };
+  for (const Use& use : uses) {
+    SCOPED_TRACE(use.what);
+    if (use.edited) {
+      ASSERT_TRUE(f.dm1->PhoneBookTable.Locate("EntryName", QString(use.edited)));
+    }
+    std::string focused, selected, shownText, typedText;
+    bool closed = false;
+    QTimer::singleShot(0, &dialog, [&] {
+      const bool active = QTest::qWaitFor([&] { return dialog.isActiveWindow() && QApplication::focusWidget(); }, 5000);
+      QWidget* focus = QApplication::focusWidget();
+      focused = active && focus ? focus->objectName().toStdString() : "(none)";
+      selected = dialog.EntryNameScDBEdit->selectedText().toStdString();
+      shownText = dialog.EntryNameScDBEdit->text().toStdString();
+      QTest::keyClicks(focus, QString::fromLatin1(use.typed));
+      typedText = dialog.EntryNameScDBEdit->text().toStdString();
+      if (use.number) {
+        for (int field = 0; field < 3; ++field) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(use.number));
+      }
+      switch (use.close) {
+        case Close::ClickOk: QTest::mouseClick(dialog.Button1, Qt::LeftButton); break;
+        case Close::Enter: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
+        case Close::ClickCancel: QTest::mouseClick(dialog.Button2, Qt::LeftButton); break;
+        case Close::Escape: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); break;
+      }
+      closed = !dialog.isVisible();
+      // A dialog a key left open is closed, so that the test goes on.
+      if (!closed) dialog.Button2->click();
+    });
+    f.form->AddToPhoneBookButtonClick(use.edited ? f.form->EditPhoneBookButton : f.form->AddToPhoneBookButton);
+    EXPECT_EQ(focused, "EntryNameScDBEdit");
+    EXPECT_FALSE(shownText.empty());
+    EXPECT_EQ(selected, shownText) << "the name is not selected whole";
+    EXPECT_EQ(typedText, use.typed);
+    EXPECT_TRUE(closed) << "the dialog stayed open";
+    EXPECT_EQ(f.Names().join(u'|').toStdString(), use.names);
+    if (use.number && use.close == Close::Enter) {
+      ASSERT_TRUE(f.dm1->PhoneBookTable.Locate("EntryName", QString(use.typed)));
+      EXPECT_EQ(f.dm1->PhoneBookTable.FieldByName("PhoneNumber").toString().toStdString(), use.number);
+    }
+  }
 }
 
 // The window over the engine on the central-unit simulator: a digit typed
