@@ -231,6 +231,10 @@ void TEditVRSeatingForm::ShowToolbarFirst() {
   if (!toolbar_ || toolbar_->isVisible()) return;
   toolbar_->show();
   PlaceToolbar();
+  // The editor is worked from its toolbar, so the toolbar takes the focus:
+  // a window manager may otherwise open it below the window it has focused.
+  toolbar_->raise();
+  toolbar_->activateWindow();
 }
 
 void TEditVRSeatingForm::PlaceToolbar() {

@@ -38,7 +38,7 @@ class SeatingPictureOnADesktop : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string reason;
-    if (!desktop_.Start({test::DesktopScreen{}}, reason)) GTEST_SKIP() << reason;
+    if (!desktop_.Start({test::DesktopScreen{}}, reason, true)) GTEST_SKIP() << reason;
     ASSERT_TRUE(run_.Prepare(4)) << run_.Error();
     SettingsStore store(run_.SettingsFile());
     ASSERT_TRUE(store.OpenKey(kSettingsKey, false));

@@ -39,7 +39,7 @@ PrivateDesktop::~PrivateDesktop() {
   }
 }
 
-bool PrivateDesktop::Start(const std::vector<DesktopScreen>& screens, std::string& reason) {
+bool PrivateDesktop::Start(const std::vector<DesktopScreen>& screens, std::string& reason, bool grabbable) {
   for (const char* program : {"Xvfb", "openbox", "xdotool", "xprop"})
     if (!Installed(program)) {
       reason = std::string(program) + " is not installed (scripts/install-deps installs it)";
@@ -64,17 +64,11 @@ bool PrivateDesktop::Start(const std::vector<DesktopScreen>& screens, std::strin
   }
   // The server picks a free display number and writes it to its output. It
   // must not reset when its last client goes: the monitors would go with it.
-  // Its screen memory is a file in the folder, for Grab to read.
-  const std::vector<std::string> arguments{"-displayfd",
-                                           "1",
-                                           "-nolisten",
-                                           "tcp",
-                                           "-noreset",
-                                           "-fbdir",
-                                           folder_.string(),
-                                           "-screen",
-                                           "0",
-                                           std::to_string(width) + "x" + std::to_string(height) + "x24"};
+  std::vector<std::string> arguments{
+      "-displayfd", "1",       "-nolisten", "tcp",
+      "-noreset",   "-screen", "0",         std::to_string(width) + "x" + std::to_string(height) + "x24"};
+  // Asked for, its screen memory is a file in the folder, for Grab to read.
+  if (grabbable) arguments.insert(arguments.end(), {"-fbdir", folder_.string()});
   if (!server_.Start("/usr/bin/Xvfb", arguments, reason)) return false;
   std::string number;
   if (!server_.ReadLine(number, std::chrono::seconds(20)) || Trimmed(number).empty()) {

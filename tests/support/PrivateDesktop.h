@@ -58,8 +58,9 @@ class PrivateDesktop {
   // Starts the server with the screens side by side, tops aligned (two or
   // more as monitors of one desktop, as a second monitor or a projector is),
   // and the window manager on it; the first screen is the primary one. False,
-  // with the reason, when a piece is missing here.
-  bool Start(const std::vector<DesktopScreen>& screens, std::string& reason);
+  // with the reason, when a piece is missing here. grabbable: Grab can read
+  // what the desktop shows.
+  bool Start(const std::vector<DesktopScreen>& screens, std::string& reason, bool grabbable = false);
   // The DISPLAY value of the server (":N").
   const std::string& Display() const { return display_; }
   // The environment entries a program started on this desktop needs.
@@ -94,7 +95,7 @@ class PrivateDesktop {
   // The window whose frame is in front at the point; empty for none.
   std::string WindowInFrontAt(int x, int y) const;
   // What the desktop shows now, read from the server's screen memory; false
-  // when it cannot be read.
+  // when it cannot be read (the desktop was not started grabbable).
   bool Grab(DesktopImage& image) const;
 
  private:
