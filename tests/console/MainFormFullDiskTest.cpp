@@ -9,6 +9,7 @@
 #include <sys/inotify.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ using namespace std::chrono_literals;
 // The central unit's commands that clear every request and switch every
 // microphone off (sent to address 0).
 constexpr int kClearRequests = 0x09, kMicrophonesOff = 0x01;
+// The poll for the next key press, and the central unit's report of one.
+constexpr int kNextRequest = 0x29;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -31,6 +34,34 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 std::vector<std::string> Since(const std::vector<std::string>& boxes, std::size_t first) {
   return std::vector<std::string>(boxes.begin() + static_cast<std::ptrdiff_t>(std::min(first, boxes.size())),
                                   boxes.end());
+}
+
+// The key presses' trail in cu-sim's frame log from its frame first on: each
+// request report the central unit sent that names a unit, and each clear of
+// a request it was sent, one raw line each; a line marks the frame mark.
+std::string KeyPressTrail(const std::filesystem::path& log, std::size_t first, std::size_t mark,
+                          const std::string& marked) {
+  std::istringstream lines(test::ReadFileText(log));
+  std::string trail;
+  std::size_t index = 0;
+  test::LoggedFrame frame;
+  for (std::string line; std::getline(lines, line);) {
+    if (!test::ParseSimLogLine(line, frame)) continue;
+    if (index == mark) trail += "-- " + marked + " --\n";
+    const bool report = !frame.In() && frame.Code() == kNextRequest && frame.Address() != 0;
+    const bool clear = frame.In() && frame.Code() == kClearRequests;
+    if (index++ >= first && (report || clear)) trail += line + "\n";
+  }
+  return trail;
+}
+
+// Whether cu-sim's frame log holds, from its frame first on, a clear of the
+// request of unit.
+bool RequestCleared(const std::filesystem::path& log, std::size_t first, std::uint32_t unit) {
+  const std::vector<test::LoggedFrame> frames = test::ReadSimLog(log);
+  return std::any_of(
+      frames.begin() + static_cast<std::ptrdiff_t>(std::min(first, frames.size())), frames.end(),
+      [&](const test::LoggedFrame& f) { return f.In() && f.Code() == kClearRequests && f.Address() == unit; });
 }
 
 TEST(MainFormFullDisk, AWriteRefusedInAMeetingIsShownOnceAndTheConferenceGoesOn) {
@@ -80,6 +111,9 @@ TEST(MainFormFullDisk, ARefusedVoteModeKeepsTheFloorAndEveryLaterKeyPressIsListe
     SettingsStore store(run.SettingsFile());
     ASSERT_TRUE(store.OpenKey(kSettingsKey, false));
     store.WriteInteger("SpeakerListControl", 1);
+    // The engine's log on the program's standard error: a press it could not
+    // list, or a list entry it could not remove, is told there.
+    for (const char* name : {"LoggingEnabled", "SystemLoggingEnabled", "LogToConsole"}) store.WriteInteger(name, 1);
   }
   ASSERT_TRUE(run.StartOnSmallDisk(32, false) && run.Answers()) << run.Error();
   ASSERT_TRUE(run.StartConference()) << run.Error();
@@ -88,9 +122,27 @@ TEST(MainFormFullDisk, ARefusedVoteModeKeepsTheFloorAndEveryLaterKeyPressIsListe
   ASSERT_TRUE(run.WaitFor([&] { return run.Value("rows SpeakerListDBTable") == "1"; }, 30s));
 
   const std::size_t before = run.Boxes().size();
+  const std::size_t filled = test::ReadSimLog(run.Root() / "sim.log").size();
   ASSERT_TRUE(run.FillSmallDisk()) << run.Error();
   ASSERT_TRUE(run.Sim().Script({"request 1001"}));
-  ASSERT_TRUE(run.WaitFor([&] { return run.Boxes().size() > before; }, 30s)) << "the lost press was not told";
+  // Another write the full disk refuses (the battery readings of the press
+  // before, stored once a second) may be told first: the lost press is told
+  // by its own box.
+  ASSERT_TRUE(run.WaitFor(
+      [&] {
+        const std::vector<std::string> shown = Since(run.Boxes(), before);
+        return std::any_of(shown.begin(), shown.end(),
+                           [](const std::string& box) { return Has(box, "Speaker list: unit 1001 not listed"); });
+      },
+      30s))
+      << "the lost press was not told";
+  // The program answers the press it could not list by clearing the unit's
+  // request at the central unit, after it has told the window. The central
+  // unit keeps no press of a unit apart from another: pressed again before
+  // that clear has come, the new press would be cleared with the lost one.
+  ASSERT_TRUE(run.WaitFor([&] { return RequestCleared(run.Root() / "sim.log", filled, 1001); }, 30s))
+      << "the lost press's request was not cleared:\n"
+      << KeyPressTrail(run.Root() / "sim.log", filled, filled, "the disk filled");
   const std::size_t frames = test::ReadSimLog(run.Root() / "sim.log").size();
   ASSERT_TRUE(run.Step("click VoteControlStartVoteModeScToolButton", 120s)) << run.Error();
   run.WaitFor([&] { return run.NoProgressWindow(); }, 60s);
@@ -104,10 +156,15 @@ TEST(MainFormFullDisk, ARefusedVoteModeKeepsTheFloorAndEveryLaterKeyPressIsListe
     }
 
   // Room again, and no other step of the operator's: the delegates press.
+  const std::size_t freed = test::ReadSimLog(run.Root() / "sim.log").size();
   run.FreeSmallDisk();
   ASSERT_TRUE(run.Sim().Script({"request 1001", "request 1002", "wait 300", "request 1004"}));
   EXPECT_TRUE(run.WaitFor([&] { return run.Value("rows SpeakerListDBTable") == "4"; }, 30s))
-      << "listed: " << run.Value("rows SpeakerListDBTable");
+      << "listed: " << run.Value("rows SpeakerListDBTable")
+      << "\nthe presses reported and cleared since the disk was filled:\n"
+      << KeyPressTrail(run.Root() / "sim.log", filled, freed, "the disk freed") << "boxes since the disk was filled:\n"
+      << ::testing::PrintToString(Since(run.Boxes(), before)) << "\nthe program's log:\n"
+      << test::ReadFileText(run.Root() / "program.log");
   std::vector<std::string> seats;
   for (int row = 0; row < 4; ++row)
     seats.push_back(run.Value("cell SpeakerListDBTable " + std::to_string(row) + " SeatNumber"));
