@@ -166,7 +166,7 @@ int TScDBGrid::SafeRecordCount() const {
   Dataset* dataset = ActiveDataSet();
   if (!dataset) return 0;
   try {
-    return std::max(0, dataset->RecordCount());
+    return std::max(0, dataset->ShownRowCount());
   } catch (const std::exception&) {
     return 0;  // a count that cannot be had shows an empty grid
   }
@@ -296,7 +296,51 @@ int TScDBGrid::WidthForTitle(const QString& title) const {
 int TScDBGrid::CurrentRow() const {
   Dataset* dataset = ActiveDataSet();
   if (!dataset || SafeRecordCount() == 0) return -1;
-  return dataset->RecNo();
+  const int newRow = dataset->NewRowAt();
+  return newRow >= 0 ? newRow : dataset->RecNo();
+}
+
+int TScDBGrid::NewRow() const {
+  Dataset* dataset = ActiveDataSet();
+  return dataset ? dataset->NewRowAt() : -1;
+}
+
+bool TScDBGrid::GoToRow(Dataset& dataset, int row) {
+  const int newRow = dataset.NewRowAt();
+  if (newRow < 0) return dataset.MoveToRow(row);
+  // The row being added stays as it is while the operator stays on it.
+  if (row == newRow) return true;
+  // Leaving it posts it (or drops it untouched); the row the operator went
+  // to is found by its bookmark, wherever the post put the new record.
+  const Bookmark target = dataset.BookmarkAt(row > newRow ? row - 1 : row);
+  return target != kNoBookmark && dataset.GotoBookmark(target);
+}
+
+bool TScDBGrid::CanAddRows() const {
+  if (!(options_ & dgEditing) || (options_ & dgRowSelect) || ReadOnly) return false;
+  auto* table = dynamic_cast<Table*>(ActiveDataSet());
+  return table && table->GetState() != Table::State::Insert;
+}
+
+void TScDBGrid::AddRow(bool append) {
+  auto* table = dynamic_cast<Table*>(ActiveDataSet());
+  if (!table) return;
+  if (append)
+    table->Append();
+  else
+    table->Insert();
+  KeepCurrentInView();
+  UpdateScrollBar();
+  Invalidate();
+}
+
+void TScDBGrid::CancelNewRow() {
+  auto* table = dynamic_cast<Table*>(ActiveDataSet());
+  if (!table || table->GetState() != Table::State::Insert) return;
+  table->Cancel();
+  KeepCurrentInView();
+  UpdateScrollBar();
+  Invalidate();
 }
 
 void TScDBGrid::SetSelectedIndex(int column) {
@@ -353,7 +397,7 @@ void TScDBGrid::SetCurrentRow(int row) {
   Dataset* dataset = ActiveDataSet();
   const int count = SafeRecordCount();
   if (!dataset || count == 0) return;
-  dataset->MoveToRow(std::clamp(row, 0, count - 1));
+  GoToRow(*dataset, std::clamp(row, 0, count - 1));
   KeepCurrentInView();
   UpdateScrollBar();
   Invalidate();
@@ -731,7 +775,7 @@ TScScrollInfo TScDBGrid::UpdateScrollBar() {
   Dataset* dataset = ActiveDataSet();
   if (!dataset) return scroll_;  // an inactive link leaves the bar alone
   TScScrollInfo info = scroll_;
-  if (dataset->RecNo() >= 0 || SafeRecordCount() == 0) {
+  if (CurrentRow() >= 0 || SafeRecordCount() == 0) {
     int available = height_ - 4;
     if (options_ & dgTitles) available -= TitleHeight();
     if (HasHorizontalScrollBar) available -= HorizontalScrollBarHeight;
@@ -741,10 +785,7 @@ TScScrollInfo TScDBGrid::UpdateScrollBar() {
       info.min = 1;
       info.page = rows;
       info.max = count + rows - 1;
-      auto* table = dynamic_cast<Table*>(dataset);
-      const bool inserting = table && table->GetState() != Table::State::Browse &&
-                             table->GetState() != Table::State::Edit && table->GetState() != Table::State::Inactive;
-      if (!inserting) info.pos = dataset->RecNo() + 1;
+      info.pos = CurrentRow() + 1;
     } else {
       info = TScScrollInfo{1, 2, 3, 1};
     }
@@ -762,11 +803,11 @@ void TScDBGrid::MoveBy(int distance) {
   Dataset* dataset = ActiveDataSet();
   const int count = SafeRecordCount();
   if (!dataset || count == 0 || distance == 0) return;
-  if (dataset->RecNo() < 0) {
+  if (CurrentRow() < 0) {
     // Without record numbers: step record by record.
     for (int i = 0; i < std::abs(distance); ++i) distance > 0 ? dataset->Next() : dataset->Prior();
   } else {
-    dataset->MoveToRow(std::clamp(dataset->RecNo() + distance, 0, count - 1));
+    GoToRow(*dataset, std::clamp(CurrentRow() + distance, 0, count - 1));
   }
   KeepCurrentInView();
   UpdateScrollBar();
@@ -795,7 +836,7 @@ void TScDBGrid::VScroll(TScrollCode code, int trackPos) {
       } else if (trackPos >= count) {
         dataset->Last();
       } else {
-        dataset->MoveToRow(trackPos - 1);
+        GoToRow(*dataset, trackPos - 1);
       }
       break;
     case scTop: dataset->First(); break;
@@ -848,8 +889,15 @@ void TScDBGrid::SetCellText(int row, int column, const QString& text, int pickIn
   const TScGridColumn& shown = columns[static_cast<size_t>(column)];
   const int field = FieldOf(shown);
   if (field < 0) throw DatabaseError("Field '" + shown.fieldName + "' not found");
-  if (!table->MoveToRow(row)) throw DatabaseError("No such row");
+  // The row being added is written where it stands; it is posted when the
+  // operator leaves it or presses Enter.
+  const bool newRow = row >= 0 && row == table->NewRowAt();
+  if (!newRow && !table->MoveToRow(row)) throw DatabaseError("No such row");
   if (OnSetCellText && OnSetCellText(shown, text, pickIndex)) return;
+  if (newRow) {
+    table->SetFieldValue(field, text.isEmpty() ? QVariant() : QVariant(text));
+    return;
+  }
   table->Edit();
   try {
     table->SetFieldValue(field, text.isEmpty() ? QVariant() : QVariant(text));

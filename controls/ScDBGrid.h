@@ -249,6 +249,19 @@ class TScDBGrid : public TScStateColoredControl, private DataSourceLink {
   // Makes a dataset row current (it comes into view).
   void SetCurrentRow(int row);
 
+  // The row being added (the table inserting): shown as one more row at the
+  // current place, every stored row still shown (the positions here are the
+  // rows shown); -1 when none.
+  int NewRow() const;
+  // Whether the operator may add a row here: editing in the options, no row
+  // select, not read-only, a table not adding one already.
+  bool CanAddRows() const;
+  // Adds a row for the operator to type into: above the current one, or
+  // after the last one (append). The table's errors go on.
+  void AddRow(bool append);
+  // Drops the row being added (the stored rows stay as they were).
+  void CancelNewRow();
+
   // Multi-selection: bookmarks of the selected records.
   const std::set<Bookmark>& SelectedRows() const { return selectedRows_; }
   void ToggleRowSelected(int row);
@@ -273,7 +286,8 @@ class TScDBGrid : public TScStateColoredControl, private DataSourceLink {
   // Writes a cell's text through the table's Edit and Post (or
   // OnSetCellText); the dataset is left as it was when the edit is refused,
   // and the error goes on. pickIndex: the drop-down entry the text was
-  // picked as (-1: typed).
+  // picked as (-1: typed). The row being added takes the text into its
+  // buffer (or the window takes it), without a move or a post.
   void SetCellText(int row, int column, const QString& text, int pickIndex = -1);
   // Whether the cell of a column may be edited in place: editing in the
   // options, no row select, neither grid nor column read-only, a table's
@@ -298,7 +312,10 @@ class TScDBGrid : public TScStateColoredControl, private DataSourceLink {
   void DataSourceDestroyed(DataSource& source) override;
   void Invalidate() const;
   void RepaintFrame() override { Invalidate(); }
+  // The rows shown: the stored ones and the row being added.
   int SafeRecordCount() const;
+  // Moves the cursor to a row shown.
+  static bool GoToRow(Dataset& dataset, int row);
   int FieldOf(const TScGridColumn& column) const;
   void KeepCurrentInView();
   void KeepColumnInView();

@@ -266,6 +266,7 @@ bool TScDBGridWidget::ShowEditor(const QString* text) {
   const TScGridColumn columnDef = state_->Columns()[static_cast<size_t>(column)];
   editorOriginal_ = state_->CellText(row, column);
   editBookmark_ = dataset->GetBookmark();
+  editNewRow_ = dataset->NewRowAt() >= 0;
   editDataset_ = dataset;
   editField_ = columnDef.fieldName;
   editColumn_ = column;
@@ -301,6 +302,12 @@ void TScDBGridWidget::PlaceEditor() {
 }
 
 void TScDBGridWidget::PassOn(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const DatabaseAbort&) {
+    return;  // its handler has told the operator why
+  } catch (...) {
+  }
   GuardedCall(this, [error] { std::rethrow_exception(error); });
 }
 
@@ -317,13 +324,15 @@ bool TScDBGridWidget::PostEditor() {
         Dataset* dataset = state_->ActiveDataSet();
         // The text goes to the record and field it was typed for, or nowhere:
         // a grid given another dataset or other columns meanwhile refuses.
-        if (!dataset || dataset != editDataset_ || !dataset->GotoBookmark(editBookmark_))
-          throw DatabaseError("The record being edited is no longer there");
+        // A row being added has no bookmark: it is the one still being added.
+        const bool there = dataset && dataset == editDataset_ &&
+                           (editNewRow_ ? dataset->NewRowAt() >= 0 : dataset->GotoBookmark(editBookmark_));
+        if (!there) throw DatabaseError("The record being edited is no longer there");
         const std::vector<TScGridColumn> columns = state_->Columns();
         const auto column = std::find_if(columns.begin(), columns.end(),
                                          [&](const TScGridColumn& c) { return c.fieldName == editField_; });
         if (column == columns.end()) throw DatabaseError("Field '" + editField_ + "' is no longer shown");
-        state_->SetCellText(dataset->RecNo(), static_cast<int>(column - columns.begin()), text, pickIndex);
+        state_->SetCellText(state_->CurrentRow(), static_cast<int>(column - columns.begin()), text, pickIndex);
         posted = true;
       } catch (...) {
         PassOn(std::current_exception());
@@ -420,14 +429,45 @@ void TScDBGridWidget::ClosePickList(bool accepted) {
 
 // ---- Keyboard ----
 
+bool TScDBGridWidget::RunChange(const std::function<void()>& change) {
+  bool done = false;
+  const auto run = [&] {
+    try {
+      change();
+      done = true;
+    } catch (...) {
+      PassOn(std::current_exception());
+    }
+  };
+  if (RunRowChange)
+    RunRowChange(run);
+  else
+    run();
+  return done;
+}
+
 bool TScDBGridWidget::OperatorMove(const std::function<void()>& move) {
   const auto* table = dynamic_cast<const Table*>(state_->ActiveDataSet());
   const bool posts = table && (table->GetState() == Table::State::Edit || table->GetState() == Table::State::Insert);
-  if (!posts || !RunRowChange) {
+  if (!posts) {
     move();
     return true;
   }
-  return RunRowChange(move);
+  return RunChange(move);
+}
+
+void TScDBGridWidget::AddNewRow(bool append) {
+  RunChange([&] { state_->AddRow(append); });
+}
+
+void TScDBGridWidget::PostNewRow() {
+  auto* table = dynamic_cast<Table*>(state_->ActiveDataSet());
+  if (!table || table->GetState() != Table::State::Insert) return;
+  RunChange([table] { table->Post(); });
+}
+
+void TScDBGridWidget::DropNewRow() {
+  RunChange([this] { state_->CancelNewRow(); });
 }
 
 void TScDBGridWidget::MoveRow(int distance, Qt::KeyboardModifiers modifiers) {
@@ -452,10 +492,17 @@ void TScDBGridWidget::MoveRow(int distance, Qt::KeyboardModifiers modifiers) {
 bool TScDBGridWidget::GridKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   const bool rowSelect = (state_->Options() & dgRowSelect) != 0;
   if (EditorMode()) {
+    const bool newRow = editNewRow_;
     switch (key) {
       case Qt::Key_Return:
-      case Qt::Key_Enter: PostEditor(); return true;
-      case Qt::Key_Escape: CancelEditor(); return true;
+      case Qt::Key_Enter:
+        // One Enter in a row being added writes the text and posts the row.
+        if (PostEditor() && newRow) PostNewRow();
+        return true;
+      case Qt::Key_Escape:
+        CancelEditor();
+        if (newRow) DropNewRow();
+        return true;
       case Qt::Key_Up:
       case Qt::Key_Down:
       case Qt::Key_PageUp:
@@ -467,9 +514,24 @@ bool TScDBGridWidget::GridKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   }
   const int page = state_->VisibleRowCount();
   const int last = static_cast<int>(state_->Columns().size()) - 1;
+  // Down past the last row (or in an empty grid) appends a row to type into.
+  const bool onLastRow = state_->CurrentRow() == std::max(0, Rows()) - 1;
   switch (key) {
     case Qt::Key_Up: MoveRow(-1, modifiers); return true;
-    case Qt::Key_Down: MoveRow(1, modifiers); return true;
+    case Qt::Key_Down:
+      if (onLastRow && !(modifiers & Qt::ShiftModifier) && state_->CanAddRows())
+        AddNewRow(true);
+      else
+        MoveRow(1, modifiers);
+      return true;
+    case Qt::Key_Insert:
+      if (modifiers != Qt::NoModifier || !state_->CanAddRows()) return false;
+      AddNewRow(false);
+      return true;
+    case Qt::Key_Escape:
+      if (state_->NewRow() < 0) return false;
+      DropNewRow();
+      return true;
     case Qt::Key_PageUp: MoveRow(-page, modifiers); return true;
     case Qt::Key_PageDown: MoveRow(page, modifiers); return true;
     case Qt::Key_Home:
@@ -680,7 +742,7 @@ int TScDBGridWidget::Rows() {
   Dataset* dataset = state_->ActiveDataSet();
   if (!dataset) return 0;
   try {
-    return dataset->RecordCount();
+    return dataset->ShownRowCount();
   } catch (const std::exception&) {
     return 0;
   }

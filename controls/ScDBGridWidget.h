@@ -43,6 +43,12 @@ using CellClickEvent = std::function<void(QObject* sender, int column)>;
 // Escape drops it. A post the table refuses keeps the editor open
 // with the text typed and hands the error to the application's exception
 // hook: nothing typed is lost.
+//
+// A row being added (the table inserting, by the window's New or, in an
+// editable grid, by Insert or by Down past the last row) shows as one more
+// row at its place. Its editor writes into that row alone; the row is
+// posted when the operator leaves it or presses Enter (one Enter in its
+// editor writes the text and posts), and Escape drops it.
 class TScDBGridWidget : public QWidget, public TScControlWidget, public AutomationRowTarget, protected TScControlHost {
  public:
   TScDBGridWidget(QWidget* parent, const QString& name);
@@ -148,9 +154,17 @@ class TScDBGridWidget : public QWidget, public TScControlWidget, public Automati
   // is for the row clicked. No cell click, no editor. A grid without such a
   // menu keeps its row and selection.
   void ChooseRowForMenu(const QPoint& widgetPoint);
+  // Runs a change of the rows through RunRowChange; the table's errors go to
+  // the exception hook. False when refused or failed.
+  bool RunChange(const std::function<void()>& change);
   // Runs a move the operator made, through RunRowChange when it posts a row
   // being edited or added; false when refused.
   bool OperatorMove(const std::function<void()>& move);
+  // The operator's row being added: started (above the current row, or
+  // appended), posted, dropped.
+  void AddNewRow(bool append);
+  void PostNewRow();
+  void DropNewRow();
   void CloseEditor();
   // The editor was left for a control outside the grid.
   void EditorLeft();
@@ -169,6 +183,8 @@ class TScDBGridWidget : public QWidget, public TScControlWidget, public Automati
   int pickedIndex_ = -1;
   QString pickedText_;
   Bookmark editBookmark_ = kNoBookmark;
+  // The editor was opened on the row being added.
+  bool editNewRow_ = false;
   Dataset* editDataset_ = nullptr;
   std::string editField_;
   int editColumn_ = -1;

@@ -160,6 +160,7 @@ TEditSeatingForm::TEditSeatingForm(QWidget* owner, TDM1& dm1, DataModuleHost& da
   SeatingDBGrid->OnKeyDown = [this](QObject*, int& key, Qt::KeyboardModifiers) { SeatingDBGridKeyDown(key); };
   SeatingDBGrid->OnKeyPress = [this](QObject*, char32_t& key) { SeatingDBGridKeyPress(key); };
   SeatingDBGrid->State().OnColEnter = [this](QObject*) { UpdateCommands(); };
+  SeatingDBGrid->State().OnColExit = [this](QObject*) { SeatingDBGridColExit(); };
   SeatingDBGrid->OnEnter = [this](QObject*) { UpdateCommands(); };
   SeatingDBGrid->State().OnGetPickList = [this](const TScGridColumn& column) { return SeatNamePickList(column); };
   SeatingDBGrid->State().OnSetCellText = [this](const TScGridColumn& column, const QString& text, int pickIndex) {
@@ -940,8 +941,23 @@ void TEditSeatingForm::SeatingDBGridDblClick() {
     commands_.ToggleVoting();
 }
 
+void TEditSeatingForm::PostPendingSeat() {
+  Table& seats = dm1_.SeatingTable;
+  if (seats.GetState() != Table::State::Edit && seats.GetState() != Table::State::Insert) return;
+  try {
+    seats.Post();
+  } catch (const DatabaseAbort&) {
+    // The seat's check has said why; the seat stays for the operator to complete.
+  }
+}
+
+void TEditSeatingForm::SeatingDBGridColExit() {
+  if (SelectedField() == "SeatNumber") PostPendingSeat();
+}
+
 void TEditSeatingForm::SeatingDBGridKeyDown(int& key) {
   const std::string field = SelectedField();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) PostPendingSeat();
   if (key == Qt::Key_Delete && (field == "Voting" || (field == "CameraPreset" && commands_.BeyondVotingLimit())))
     key = 0;
 }

@@ -77,6 +77,10 @@ class TEditSeatingForm : public Form {
   void LockSeatingTableMenuClick();
   void SeatingDBGridDblClick();
   void SeatingDBGridKeyDown(int& key);
+  // Leaving the seat number posts the seat being edited or added, as Enter
+  // does.
+  void SeatingDBGridColExit();
+  void PostPendingSeat();
   void SeatingDBGridKeyPress(char32_t& key);
   void SeatingListEditExecuteButtonClick();
   void DelegateArriveSubstitutedRadioButtonClick();

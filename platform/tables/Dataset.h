@@ -125,6 +125,18 @@ class Dataset {
   virtual int RecNo() const { return -1; }
   virtual QVariant ValueAt(int row, int index) const;
   QString DisplayTextAt(int row, int index) const;
+  // A row being added (not yet stored) is shown among the stored ones: its
+  // place in ValueAt's rows, or -1 when none is being added. ValueAt's rows
+  // are then one more than RecordCount, the stored rows from that place on
+  // one further down.
+  virtual int NewRowAt() const { return -1; }
+  int ShownRowCount() const { return RecordCount() + (NewRowAt() >= 0 ? 1 : 0); }
+  // The bookmark of the stored row at a position (RecordCount's rows), or
+  // kNoBookmark; the cursor does not move.
+  virtual Bookmark BookmarkAt(int row) const {
+    (void)row;
+    return kNoBookmark;
+  }
   // The text shown for a value of a field.
   static QString FormatValue(const FieldDef& field, const QVariant& value);
 

@@ -480,9 +480,19 @@ QVariant Table::Value(int index) const {
 }
 
 QVariant Table::ValueAt(int row, int index) const {
-  if (row == RecNo() && (state_ == State::Edit || state_ == State::Insert)) return Value(index);
+  if (state_ == State::Insert) {
+    if (row == current_) return Value(index);
+    if (row > current_) --row;  // the stored rows below the new one
+  } else if (row == RecNo() && state_ == State::Edit) {
+    return Value(index);
+  }
   if (row < 0 || row >= static_cast<int>(rows_.size())) return {};
   return RowValue(rows_[static_cast<size_t>(row)], index);
+}
+
+Bookmark Table::BookmarkAt(int row) const {
+  if (!Active() || row < 0 || row >= static_cast<int>(rows_.size())) return kNoBookmark;
+  return rows_[static_cast<size_t>(row)].id;
 }
 
 QVariant Table::Normalise(int index, const QVariant& value) const {
@@ -707,7 +717,11 @@ void Table::Insert() {
   if (AfterInsert) AfterInsert(*this);
 }
 
-void Table::Append() { Insert(); }
+void Table::Append() {
+  Insert();
+  current_ = static_cast<int>(rows_.size());
+  NotifyCurrentRowChanged();
+}
 
 void Table::BindValue(void* s, int parameter, int index, const QVariant& value) const {
   auto* statement = static_cast<sqlite3_stmt*>(s);
@@ -826,6 +840,8 @@ void Table::Cancel() {
   state_ = State::Browse;
   modified_ = false;
   buffer_ = Row{};
+  // An appended row stood after the last stored one.
+  current_ = std::max(0, std::min(current_, static_cast<int>(rows_.size()) - 1));
   NotifyCurrentRowChanged();
   if (AfterCancel) AfterCancel(*this);
 }

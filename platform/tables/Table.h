@@ -88,7 +88,11 @@ class Table : public Dataset {
   bool GotoBookmark(Bookmark bookmark) override;
   bool MoveToRow(int row) override;
   int RecNo() const override;
+  // While a row is inserted it shows at the cursor's place, above the stored
+  // row that was current; an appended one after the last stored row.
   QVariant ValueAt(int row, int index) const override;
+  int NewRowAt() const override { return state_ == State::Insert ? current_ : -1; }
+  Bookmark BookmarkAt(int row) const override;
 
   // Finds the first row (in index order) whose fields equal the values and
   // makes it current; false and no move when there is none. fields is a list
@@ -103,6 +107,7 @@ class Table : public Dataset {
 
   void Edit();
   void Insert();
+  // Insert, with the new row placed after the last stored one.
   void Append();
   void Post();
   void Cancel();

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -708,6 +709,222 @@ TEST_F(ScDBGridWidgetTest, AClosingDatasetLeavesAnOpenEditorSafe) {
   SendKey(*grid_, Qt::Key_Down);
   SendKey(*grid_, Qt::Key_F2);
   EXPECT_FALSE(grid_->EditorMode());
+}
+
+// ---- A row being added ----
+
+// The grid over a window's New: P002 current, a row inserted above it.
+class ScDBGridNewRowTest : public ScDBGridWidgetTest {
+ protected:
+  void InsertAtP002() {
+    ASSERT_TRUE(table_.Locate("Name", QStringLiteral("P002")));
+    table_.Insert();  // the window's New
+  }
+  // The centre of a cell by the row's position among the rows shown.
+  QPoint RowCell(int row, int column) const { return CellCentre(row - grid_->State().TopRow(), column); }
+  std::string Count() const { return test::Sqlite(folder_ / "Person.db", "SELECT COUNT(*) FROM Person;"); }
+  std::string Named(const std::string& name) const {
+    return test::Sqlite(folder_ / "Person.db", "SELECT COUNT(*) FROM Person WHERE Name = '" + name + "';");
+  }
+  std::string Name() const { return table_.FieldByName("Name").toString().toStdString(); }
+  // Typed as the keyboard does: the first character opens the editor, which
+  // has the focus for the rest.
+  void Type(const QString& text) {
+    SendText(*grid_, text.left(1));
+    ASSERT_TRUE(grid_->EditorMode());
+    SendText(*grid_->InplaceEditor(), text.mid(1));
+  }
+};
+
+TEST_F(ScDBGridNewRowTest, WhatIsTypedIntoANewRowBecomesANewRecord) {
+  // As the plain table, with defaults set by the table's AfterInsert (which
+  // makes the new row count as changed), and with a column the window takes.
+  struct Case {
+    std::string name;
+    bool defaults;
+    bool windowTakesScore;
+    const char* score;
+  };
+  const Case cases[] = {{"Quist", false, false, "5\n"}, {"Quirk", true, false, "5\n"}, {"Quill", false, true, "105\n"}};
+  int count = 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    table_.AfterInsert = nullptr;
+    if (c.defaults) table_.AfterInsert = [](Table& t) { t.SetFieldValue("Score", 77); };
+    std::vector<std::string> taken;
+    grid_->State().OnSetCellText = nullptr;
+    if (c.windowTakesScore)
+      grid_->State().OnSetCellText = [&](const TScGridColumn& column, const QString& text, int) {
+        if (column.fieldName != "Score") return false;
+        taken.push_back(text.toStdString() + (table_.GetState() == Table::State::Insert ? " new" : " stored"));
+        table_.SetFieldValue("Score", text.toInt() + 100);
+        return true;
+      };
+    InsertAtP002();
+    // One more row above the current one; every stored row still shown.
+    EXPECT_EQ(grid_->Rows(), count + 1);
+    EXPECT_EQ(grid_->State().CurrentRow(), 1);
+    EXPECT_EQ(grid_->Cell(1, 0).text.toStdString(), "");
+    EXPECT_EQ(grid_->Cell(2, 0).text.toStdString(), "P002");
+    EXPECT_EQ(grid_->Cell(30, 0).text.toStdString(), "P030");
+    // A click into the new row's Score cell chooses the column only.
+    grid_->State().SetSelectedIndex(0);
+    GridClick(*grid_, RowCell(1, 1));
+    EXPECT_EQ(table_.GetState(), Table::State::Insert);
+    EXPECT_EQ(grid_->State().SelectedIndex(), 1);
+    Type("5");
+    // The editor left for the grid: the text is in the new row, not posted.
+    grid_->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_FALSE(grid_->EditorMode());
+    EXPECT_EQ(table_.GetState(), Table::State::Insert);
+    GridClick(*grid_, RowCell(1, 0));
+    EXPECT_EQ(table_.GetState(), Table::State::Insert);
+    Type(QString::fromStdString(c.name));
+    SendKey(*grid_->InplaceEditor(), Qt::Key_Return);
+    EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? "" : errors_.front().toStdString());
+    errors_.clear();
+    EXPECT_EQ(table_.GetState(), Table::State::Browse);
+    EXPECT_EQ(Count(), std::to_string(++count) + "\n");
+    EXPECT_EQ(Stored(c.name), c.score);
+    EXPECT_EQ(Stored("P002"), "2\n") << "the covered row is unchanged";
+    EXPECT_EQ(Name(), c.name);
+    if (c.windowTakesScore) {
+      EXPECT_EQ(taken, std::vector<std::string>{"5 new"});
+    }
+  }
+}
+
+TEST_F(ScDBGridNewRowTest, ARefusedNewRowIsKeptWithItsTextUntilCompleted) {
+  table_.AfterInsert = [](Table& t) { t.SetFieldValue("Score", 77); };
+  InsertAtP002();
+  SendKey(*grid_, Qt::Key_Right);
+  Type("6");
+  SendKey(*grid_->InplaceEditor(), Qt::Key_Return);  // Name, a required field, is empty
+  ASSERT_EQ(errors_.size(), 1u) << "the box once";
+  EXPECT_NE(errors_.front().indexOf(QStringLiteral("'Name' must have a value")), -1);
+  EXPECT_EQ(table_.GetState(), Table::State::Insert);
+  EXPECT_EQ(grid_->Cell(1, 1).text.toStdString(), "6");
+  EXPECT_EQ(Count(), "30\n");
+  SendKey(*grid_, Qt::Key_Left);
+  Type("Quist");
+  SendKey(*grid_->InplaceEditor(), Qt::Key_Return);
+  EXPECT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(Stored("Quist"), "6\n");
+  EXPECT_EQ(Stored("P002"), "2\n");
+}
+
+TEST_F(ScDBGridNewRowTest, EscapeDropsANewRowAndLeavesTheStoredOnes) {
+  table_.AfterInsert = [](Table& t) { t.SetFieldValue("Score", 77); };
+  // In the editor, and with the editor closed.
+  InsertAtP002();
+  Type("Quist");
+  SendKey(*grid_->InplaceEditor(), Qt::Key_Escape);
+  EXPECT_EQ(table_.GetState(), Table::State::Browse);
+  EXPECT_EQ(grid_->Rows(), 30);
+  EXPECT_EQ(Name(), "P002");
+  table_.Insert();
+  SendKey(*grid_, Qt::Key_Escape);
+  EXPECT_EQ(table_.GetState(), Table::State::Browse);
+  EXPECT_EQ(Count(), "30\n");
+  EXPECT_EQ(Stored("P002"), "2\n");
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(ScDBGridNewRowTest, LeavingANewRowPostsItFirst) {
+  // A click on another row, Down and Up: posted, then on the row gone to
+  // (found wherever the new record sorts).
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+    const char* lands;
+  };
+  int newRow = -1;
+  const Case cases[] = {
+      {"Aa",
+       [&] {
+         grid_->setFocus(Qt::MouseFocusReason);  // as Qt does before the press
+         GridClick(*grid_, RowCell(newRow + 3, 0));
+       },
+       "P004"},
+      {"Ab", [this] { SendKey(*grid_->InplaceEditor(), Qt::Key_Down); }, "P002"},
+      {"Ac", [this] { SendKey(*grid_->InplaceEditor(), Qt::Key_Up); }, "P001"},
+  };
+  int count = 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InsertAtP002();
+    newRow = grid_->State().CurrentRow();  // in P002's place
+    EXPECT_EQ(grid_->Cell(newRow + 2, 0).text.toStdString(), "P003");
+    Type(c.name);
+    c.leave();
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_EQ(table_.GetState(), Table::State::Browse);
+    EXPECT_EQ(Named(c.name), "1\n");
+    EXPECT_EQ(Count(), std::to_string(++count) + "\n");
+    EXPECT_EQ(Name(), c.lands);
+  }
+}
+
+TEST_F(ScDBGridNewRowTest, InsertAndDownPastTheLastRowAddARowInAnEditableGrid) {
+  // Insert: above the current row.
+  SendKey(*grid_, Qt::Key_Down);
+  SendKey(*grid_, Qt::Key_Insert);
+  ASSERT_EQ(table_.GetState(), Table::State::Insert);
+  EXPECT_EQ(grid_->State().CurrentRow(), 1);
+  EXPECT_EQ(grid_->Rows(), 31);
+  Type("Quist");
+  SendKey(*grid_->InplaceEditor(), Qt::Key_Return);
+  EXPECT_EQ(Named("Quist"), "1\n");
+  EXPECT_EQ(Count(), "31\n");
+  EXPECT_EQ(Stored("P002"), "2\n");
+  // Down on the last row: after it.
+  SendKey(*grid_, Qt::Key_End, Qt::ControlModifier);
+  const int last = grid_->Rows() - 1;
+  SendKey(*grid_, Qt::Key_Down);
+  ASSERT_EQ(table_.GetState(), Table::State::Insert);
+  EXPECT_EQ(grid_->State().CurrentRow(), last + 1);
+  EXPECT_EQ(grid_->Cell(last, 0).text.toStdString(), "Quist");
+  Type("Zed");
+  SendKey(*grid_->InplaceEditor(), Qt::Key_Return);
+  EXPECT_EQ(Count(), "32\n");
+  EXPECT_EQ(Named("Zed"), "1\n");
+  // An empty grid takes its first row either way.
+  for (int key : {Qt::Key_Insert, Qt::Key_Down}) {
+    table_.EmptyTable();
+    SendKey(*grid_, key);
+    ASSERT_EQ(table_.GetState(), Table::State::Insert) << key;
+    EXPECT_EQ(grid_->Rows(), 1);
+    Type("First");
+    SendKey(*grid_->InplaceEditor(), Qt::Key_Return);
+    EXPECT_EQ(Count(), "1\n");
+  }
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(ScDBGridNewRowTest, GridsThatAreNotEditableOrWhoseWindowTakesTheKeyAddNoRow) {
+  TScDBGrid& state = grid_->State();
+  const auto addsNone = [&](const char* what) {
+    SCOPED_TRACE(what);
+    SendKey(*grid_, Qt::Key_Insert);
+    SendKey(*grid_, Qt::Key_End, Qt::ControlModifier);
+    SendKey(*grid_, Qt::Key_Down);
+    EXPECT_EQ(table_.GetState(), Table::State::Browse);
+    EXPECT_EQ(grid_->Rows(), 30);
+  };
+  state.ReadOnly = true;
+  addsNone("read-only");
+  state.ReadOnly = false;
+  state.SetOptions(state.Options() & ~dgEditing);
+  addsNone("no editing");
+  state.SetOptions(state.Options() | dgEditing | dgRowSelect);
+  addsNone("row select");
+  state.SetOptions(state.Options() & ~dgRowSelect);
+  grid_->OnKeyDown = [](QObject*, int& key, Qt::KeyboardModifiers) {
+    if (key == Qt::Key_Insert || key == Qt::Key_Down) key = 0;
+  };
+  addsNone("the window's own keys");
+  EXPECT_EQ(Count(), "30\n");
 }
 
 }  // namespace

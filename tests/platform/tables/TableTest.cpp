@@ -424,6 +424,56 @@ TEST(TableTest, MovingAwayPostsAnEditAndEditOnAnEmptyTableInserts) {
   EXPECT_EQ(table.RecordCount(), 1);
 }
 
+// The rows a view shows while a row is added: the new one at its place
+// (inserted above the current row, appended after the last), every stored
+// row still there; the cursor goes back where it was when the row is dropped.
+TEST(TableTest, ARowBeingAddedIsShownAmongTheStoredOnes) {
+  TableSession session;
+  Table table(session);
+  OpenPersons(table, PersonFolder(), "byName");
+  for (const char* name : {"a", "b", "c"}) AddPerson(table, name, 1);
+  const int name = table.FieldIndex("Name");
+  const auto shown = [&] {
+    std::string out;
+    for (int row = 0; row < table.ShownRowCount(); ++row)
+      out += (table.ValueAt(row, name).isNull() ? std::string("_") : table.ValueAt(row, name).toString().toStdString());
+    return out;
+  };
+  const Bookmark b = table.BookmarkAt(1);
+  table.MoveToRow(1);
+  EXPECT_EQ(table.GetBookmark(), b);
+  EXPECT_EQ(table.NewRowAt(), -1);
+  struct Case {
+    bool append;
+    const char* rows;
+    int at;
+  };
+  for (const Case c : {Case{false, "a_bc", 1}, Case{true, "abc_", 3}}) {
+    c.append ? table.Append() : table.Insert();
+    EXPECT_EQ(shown(), c.rows);
+    EXPECT_EQ(table.NewRowAt(), c.at);
+    EXPECT_EQ(table.RecordCount(), 3);
+    table.SetFieldValue("Name", "n");
+    EXPECT_EQ(table.ValueAt(c.at, name).toString(), QStringLiteral("n"));
+    table.Cancel();
+    EXPECT_EQ(shown(), "abc");
+    EXPECT_EQ(table.NewRowAt(), -1);
+    EXPECT_EQ(table.GetBookmark(), c.append ? table.BookmarkAt(2) : b);
+    table.MoveToRow(1);
+  }
+  EXPECT_EQ(table.BookmarkAt(3), kNoBookmark);
+  table.Append();
+  table.SetFieldValue("Name", "ab");
+  table.Post();
+  EXPECT_EQ(shown(), "aabbc");
+  EXPECT_EQ(table.RecNo(), 1);
+  // An empty table's first row.
+  table.EmptyTable();
+  table.Insert();
+  EXPECT_EQ(table.NewRowAt(), 0);
+  EXPECT_EQ(shown(), "_");
+}
+
 TEST(TableTest, CalculatedLookupAndMasterDetailFields) {
   fs::path folder = PersonFolder();
   CreateTableFile(folder,
