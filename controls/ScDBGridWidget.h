@@ -43,6 +43,10 @@ using CellClickEvent = std::function<void(QObject* sender, int column)>;
 // Escape drops it. A post the table refuses keeps the editor open
 // with the text typed and hands the error to the application's exception
 // hook: nothing typed is lost.
+//
+// A menu of the window's own (Qt::CustomContextMenu) is for the row
+// right-clicked: the press makes that row current first; where the grid
+// cannot leave its row, the menu does not open.
 class TScDBGridWidget : public QWidget, public TScControlWidget, public AutomationRowTarget, protected TScControlHost {
  public:
   TScDBGridWidget(QWidget* parent, const QString& name);
