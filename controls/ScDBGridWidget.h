@@ -49,6 +49,10 @@ using CellClickEvent = std::function<void(QObject* sender, int column)>;
 // row at its place. Its editor writes into that row alone; the row is
 // posted when the operator leaves it or presses Enter (one Enter in its
 // editor writes the text and posts), and Escape drops it.
+//
+// A menu of the window's own (Qt::CustomContextMenu) is for the row
+// right-clicked: the press makes that row current first; where the grid
+// cannot leave its row, the menu does not open.
 class TScDBGridWidget : public QWidget, public TScControlWidget, public AutomationRowTarget, protected TScControlHost {
  public:
   TScDBGridWidget(QWidget* parent, const QString& name);
