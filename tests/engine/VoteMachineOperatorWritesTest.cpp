@@ -27,6 +27,7 @@
 #include "engine/EngineNames.h"
 #include "engine/VoteMachine.h"
 #include "engine/VoteResultTexts.h"
+#include "engine/VoteSeatStep.h"
 #include "engine/confcont.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/MainThread.h"
@@ -201,14 +202,8 @@ class VoteOperatorWritesTest : public ::testing::Test {
     if (!refusal.empty()) operatorRefused_.push_back(refusal);
     engine_->RequestSeatInformationRefresh();
   }
-  void TryAgain(int seat) {
-    OperatorWrites(seat, {{"VoteResult", VOTE_RESULT_NONE},
-                          {"VoteResultString", GetVoteResultText(VOTE_RESULT_NONE, false)},
-                          {"VoteResultReadError", 0},
-                          {"VoteResultUpdated", 1},
-                          {"VoteResultManuallyEntered", 0},
-                          {"VotingSendVoteMode", 1}});
-  }
+  // Try again as the voting tab writes it, for a unit out of vote mode.
+  void TryAgain(int seat) { OperatorWrites(seat, ReadAgainValues(false)); }
   void EnterByHand(int seat, int result) {
     OperatorWrites(seat, {{"VoteResult", result},
                           {"VoteResultString", GetVoteResultText(result, false)},
