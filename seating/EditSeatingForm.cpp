@@ -897,6 +897,10 @@ void TEditSeatingForm::PlaceInReplyListMenuClick() {
 
 void TEditSeatingForm::NewSeatMenuClick() {
   if (dataHost_.Status().ConferenceState() == 1) return;
+  // A seat's cell still in its editor is written first: the new seat's row
+  // takes the editor's place, and what is typed next is the new seat's. A
+  // refused cell keeps its editor, and no seat is added.
+  if (!SeatingDBGrid->PostEditor()) return;
   dm1_.SeatingTable.Insert();
 }
 

@@ -1,6 +1,7 @@
 // New rows typed into the program's data grids by real clicks and keys on a
 // desktop: the delegate list's New line, the agenda's New over a current
-// matter, and the predefined lists' Insert and Down past the last line. What is typed becomes a new record, read back
+// matter, the predefined lists' Insert and Down past the last line, and the
+// seating editor's New seat. What is typed becomes a new record, read back
 // from the tables' files; the rows that were there stay as they were.
 
 #include <gtest/gtest.h>
@@ -118,6 +119,28 @@ TEST_F(ProgramNewRowsOnADesktop, RowsTypedIntoNewLinesBecomeNewRecords) {
   ASSERT_TRUE(desktop_.Activate(lists) && desktop_.Keys("alt+F4"));
   ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("windows").rfind("MainForm", 0) == 0; }, 20s))
       << run_.Value("windows");
+
+  // The seating editor, unlocked: seat 1's number in its editor, New seat
+  // (Insert), a seat number typed, Enter: refused for the camera position,
+  // as is the column change that leaves the seat number; the position typed,
+  // Enter: the seat stored, and seat 1 as it was.
+  ASSERT_TRUE(run_.Step("click EditSeatingListMenu")) << run_.Error();
+  ASSERT_FALSE(desktop_.WaitForWindow("Edit seating list — Vandrel Control", 20s).empty()) << run_.Value("windows");
+  ASSERT_TRUE(run_.Step("click LockSeatingTableMenu")) << run_.Error();
+  ASSERT_TRUE(ClickCell("SeatingDBGrid", 0, 10) && desktop_.Keys("F2")) << run_.Error();
+  const std::size_t before = run_.Boxes().size();
+  ASSERT_TRUE(desktop_.Keys("Insert"));
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Value("rows SeatingDBGrid") == "5"; }, 20s))
+      << "no new seat shown: " << run_.Value("rows SeatingDBGrid");
+  ASSERT_TRUE(Type("7") && desktop_.Keys("Return"));
+  ASSERT_TRUE(run_.WaitFor([&] { return run_.Boxes().size() > before; }, 20s)) << "no box for the camera position";
+  ASSERT_TRUE(desktop_.Keys("End") && Type("2") && desktop_.Keys("Return"));
+  EXPECT_TRUE(Stored("Seating.DB", "SELECT CameraPreset FROM Seating WHERE SeatNumber = 7;", "2\n")) << run_.Error();
+  EXPECT_EQ(Query("Seating.DB", "SELECT SeatNumber FROM Seating ORDER BY SeatNumberID;"), "1\n2\n3\n4\n7\n");
+  EXPECT_EQ(run_.Value("cell SeatingDBGrid 4 SeatNumber"), "7");
+  const std::vector<std::string> all = run_.Boxes();
+  const std::vector<std::string> seatBoxes(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+  EXPECT_EQ(seatBoxes, std::vector<std::string>(2, "Vandrel Control\tValid position number is 1 or higher\tOK"));
 
   // Over a restart the new delegate is in the list.
   ASSERT_TRUE(run_.Close()) << run_.Error();
