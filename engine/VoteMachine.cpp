@@ -509,6 +509,11 @@ void VoteMachine::ResetSeats() {
   Table& seats = tables_.Seats();
   badWeightLogged_.clear();
   askedAgainInFinalSweep_.clear();
+  // Until the commit has taken them the cursor holds rows the disk may yet
+  // refuse: the reset tried again must not take them for written (a seat left
+  // final by the last vote would never be read), so a refused reset is taken
+  // back as a refused pass is.
+  passUncommitted_ = true;
   TableTransaction writes(tables_.SeatSession(), seats.FilePath());
   for (seats.First(); !seats.Eof(); seats.Next()) {
     WriteSeat(seats, {{"VoteResultReadError", 0},
@@ -517,6 +522,7 @@ void VoteMachine::ResetSeats() {
                       {"VotingUnitIsInVoteMode", 0}});
   }
   writes.Commit();
+  passUncommitted_ = false;
   seats.First();
   unitsSent_ = 0;
   firstPassDue_ = true;

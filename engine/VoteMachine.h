@@ -269,8 +269,8 @@ class VoteMachine {
   // Those the pass under way asked again: the mark counts once its commit
   // has taken their answers.
   std::set<std::int32_t> askedThisPass_;
-  // The reading pass under way has not committed its writes; still set at
-  // the next pass's start, the pass ended on a refused write.
+  // The reading pass (or the seats' reset) under way has not committed its
+  // writes; still set at the next pass's start, it ended on a refused write.
   bool passUncommitted_ = false;
   CriticalSection tallyLock_;
   VoteTally tally_;

@@ -538,6 +538,36 @@ TEST_P(VoteSweepDiskRefusesTest, TheTallyIsThatOfTheRowsOnTheDisk) {
   EXPECT_EQ(Counts(Tally()), CountsOnTheDisk()) << "at the vote's end";
 }
 
+// The disk refuses the commit of a vote's reset of the seats: a seat left
+// final by the last vote must still be read in this one, so the reset the
+// next pass tries again writes every row again.
+TEST_F(VoteSweepWriteRefusedTest, AResetTheDiskRefusedIsWrittenAgainInFull) {
+  struct HookOff {
+    ~HookOff() { SetFileFaultHook({}); }
+  } hookOff;
+  ASSERT_TRUE(rig_.WriteSeatRow(kSeat, {{"VoteResultFinalReadDone", 1}, {"VoteResultManuallyEntered", 1}}));
+  engine_->RequestSeatInformationRefresh();
+  ASSERT_TRUE(engine_->EnterVoteMode(true));
+  SetFileFaultHook([](const std::filesystem::path& target) {
+    return target.filename() == kSeatInformationFile ? FileFault::DiskFull : FileFault::None;
+  });
+  std::vector<std::uint32_t> asked;
+  const std::string refusal = RefusedPass(asked);
+  SetFileFaultHook({});
+  EXPECT_NE(refusal.find("disk is full"), std::string::npos) << refusal;
+
+  for (int i = 0; i < 20 && engine_->GetVoteState() != VOTE_STATE_IDLE; ++i) engine_->Pass();
+  EXPECT_EQ(Field("VoteResultFinalReadDone"), 0);
+  EXPECT_EQ(Field("VoteResultManuallyEntered"), 0);
+  ASSERT_TRUE(engine_->SetDelegateVoteTime(60, false));
+  ASSERT_TRUE(engine_->StartVoting());
+  cu_.CastVote(kUnit, kYes);
+  ASSERT_TRUE(engine_->StopVoteTimer());
+  EXPECT_EQ(PassesToTheEnd(), kEveryUnit);
+  EXPECT_EQ(Tally().Outcome, VOTE_OUTCOME_DONE);
+  EXPECT_EQ(Field("VoteResult"), kYes);
+}
+
 INSTANTIATE_TEST_SUITE_P(FullDisk, VoteSweepDiskRefusesTest,
                          ::testing::Values(DiskRefusesCase{"Commit", "SeatInformation.DB"},
                                            DiskRefusesCase{"RowWrite", "SeatInformation.DB-journal"}),
