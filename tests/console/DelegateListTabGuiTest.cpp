@@ -81,6 +81,16 @@ struct DelegateListRig {
     tab->DelegateDBGridColEnter(nullptr);
   }
   std::string Db(const char* file, const std::string& sql) const { return db.Db(file, sql); }
+  // The tab prepared and shown in an active window, for real mouse events.
+  void Show() {
+    tab->PrepareDelegateList();
+    owner.resize(1200, 600);
+    sheet->setGeometry(0, 0, 1200, 600);
+    sheet->show();
+    owner.show();
+    tab->DelegateListTabSheetShow();
+    QApplication::setActiveWindow(&owner);
+  }
   // Which of the editing commands are enabled, as "insert delete predef".
   std::vector<bool> Editing() const {
     return {tab->DelegateListInserLineScToolbarButton->isEnabled(),
@@ -262,13 +272,7 @@ TEST(DelegateListTab, ADoubleClickOnAPresentCellTogglesThatRow) {
     r.db.AddDelegate("Ann", "Abbey");
     r.db.AddDelegate("Bob", "Berg");
     r.host.feeAudience = 1;
-    r.tab->PrepareDelegateList();
-    r.owner.resize(1200, 600);
-    r.sheet->setGeometry(0, 0, 1200, 600);
-    r.sheet->show();
-    r.owner.show();
-    r.tab->DelegateListTabSheetShow();
-    QApplication::setActiveWindow(&r.owner);
+    r.Show();
     TScDBGridWidget* grid = r.tab->DelegateDBGrid;
     ASSERT_TRUE(grid->isVisible());
     ASSERT_EQ(grid->Rows(), 2);
@@ -303,13 +307,7 @@ TEST(DelegateListTab, ADoubleClickOnAPresentCellTogglesThatRow) {
 TEST(DelegateListTab, ARightClickedDelegateIsTheOneItsMenuErases) {
   DelegateListRig r;
   for (const char* last : {"Abbey", "Berg", "Cole"}) r.db.AddDelegate("Ann", last);
-  r.tab->PrepareDelegateList();
-  r.owner.resize(1200, 600);
-  r.sheet->setGeometry(0, 0, 1200, 600);
-  r.sheet->show();
-  r.owner.show();
-  r.tab->DelegateListTabSheetShow();
-  QApplication::setActiveWindow(&r.owner);
+  r.Show();
   TScDBGridWidget* grid = r.tab->DelegateDBGrid;
   ASSERT_EQ(grid->Rows(), 3);
   const int lastName = r.tab->FindDelegateGridColumn("LastName");
