@@ -70,27 +70,35 @@ bool GEConferenceManager::AssignUnit(std::uint32_t unit, std::uint16_t allowance
     c.Holder = unit;
     c.Allowance = allowance;
     c.ForewarningThreshold = threshold;
-    auto it = groupTimes_.find(organisation);
-    if (it != groupTimes_.end() && it->second != 0) {
-      c.HasGroup = true;
-      c.GroupKey = organisation;
-      c.GroupCounting = true;
-      const int mode = CountMode();
-      for (int j = 0; j < kChannels; ++j) {
-        if (j == i) continue;
-        if (mode == 0 && channels_[j].HasGroup && channels_[j].GroupKey == organisation)
-          channels_[j].GroupCounting = false;
-        else if (mode == 1)
-          channels_[j].GroupCounting = false;
-      }
-    } else {
-      c.HasGroup = false;
-      c.GroupKey.clear();
-      c.GroupCounting = false;
-    }
+    SpendGroupTime(i, organisation);
     return true;
   }
   return false;
+}
+
+// The channel's speaker spends his organisation's group time, when it has
+// time left; he is the newest speaker, so the count mode decides which other
+// channels stop counting.
+void GEConferenceManager::SpendGroupTime(int index, const std::string& organisation) {
+  SpeakingChannel& c = channels_[index];
+  auto it = groupTimes_.find(organisation);
+  if (it == groupTimes_.end() || it->second == 0) {
+    c.HasGroup = false;
+    c.GroupKey.clear();
+    c.GroupCounting = false;
+    return;
+  }
+  c.HasGroup = true;
+  c.GroupKey = organisation;
+  c.GroupCounting = true;
+  const int mode = CountMode();
+  for (int j = 0; j < kChannels; ++j) {
+    if (j == index) continue;
+    if (mode == 0 && channels_[j].HasGroup && channels_[j].GroupKey == organisation)
+      channels_[j].GroupCounting = false;
+    else if (mode == 1)
+      channels_[j].GroupCounting = false;
+  }
 }
 
 void GEConferenceManager::Tick() {
@@ -148,9 +156,14 @@ void GEConferenceManager::StartSwitchingOn(SpeakingChannel& c, int number) {
     }
   } else if (priorityRequest_ == 0 || priorityChannel_ != 0) {
     if (c.ReturnUnit != 0) {
+      // The lender goes on where he stopped: with the time he had left, and
+      // on his organisation's group time.
       unit = c.Holder = c.ReturnUnit;
       c.ReturnUnit = 0;
       c.KeptInQueue = true;
+      c.Allowance = std::exchange(c.ReturnTimeLeft, 0);
+      c.ForewarningThreshold = std::exchange(c.ReturnForewarningThreshold, 0);
+      SpendGroupTime(number - 1, std::exchange(c.ReturnGroupKey, std::string()));
     } else {
       unit = c.Holder;
     }
@@ -262,6 +275,11 @@ void GEConferenceManager::RequestSwitchOff(SpeakingChannel& c, int number) {
         c.LendFlag = true;
         c.ReturnUnit = c.Holder;
         c.KeptInQueue = true;
+        // A limited turn keeps at least a tenth, so that it ends on its
+        // return rather than running on without a limit.
+        c.ReturnTimeLeft = c.Allowance != 0 ? std::max<std::uint16_t>(c.TimeCounter, 1) : 0;
+        c.ReturnForewarningThreshold = c.Allowance != 0 ? c.ForewarningThreshold : 0;
+        c.ReturnGroupKey = c.HasGroup ? c.GroupKey : std::string();
       } else {
         c.LendFlag = false;
       }

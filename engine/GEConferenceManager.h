@@ -21,6 +21,12 @@ struct SpeakingChannel {
   bool On = false;               // the central unit reports it on (or it is blocked)
   bool Changed = false;          // the holder changed; taken by the engine
   std::uint32_t ReturnUnit = 0;  // lent the channel to the chairman, gets it back
+  // What the lender had when he lent the channel, given back with it: his
+  // time left (tenths, 0 = no limit), his forewarning threshold (0 once he
+  // was warned) and his organisation's group time (empty key: none).
+  std::uint16_t ReturnTimeLeft = 0;
+  std::uint16_t ReturnForewarningThreshold = 0;
+  std::string ReturnGroupKey;
   std::uint32_t Holder = 0;
   std::uint32_t PendingOff = 0;
   std::uint32_t SwitchOnRequest = 0;
@@ -121,6 +127,7 @@ class GEConferenceManager {
   int CountMode() const;
   void PassChannel(int index, bool firstPass, int& busy);
   void StartSwitchingOn(SpeakingChannel& c, int number);
+  void SpendGroupTime(int index, const std::string& organisation);
   void AwaitSwitchOn(SpeakingChannel& c, int number);
   void JoinReleaseQueue(SpeakingChannel& c, int number);
   void FinishSpeaking(SpeakingChannel& c, int number);
