@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <utility>
 
+#include "camera/CameraTracker.h"
 #include "camera/viscacamcont.h"
 #include "console/BatchedSettingsWrites.h"
 #include "console/ConferenceRowHosts.h"
@@ -189,6 +190,7 @@ TMainForm::~TMainForm() {
   // The engine ends, the shut-down frames go out, the line closes; then the
   // data modules and the rest.
   if (centralUnit_) {
+    if (tracker_) tracker_->SetTrackingActiveFlag(nullptr);
     centralUnit_->ShutDown();
     engine_ = nullptr;
     engineLink_.SetEngine(nullptr);
@@ -595,8 +597,22 @@ AudienceDisplay* TMainForm::Display() const { return DisplayWindow(); }
 void TMainForm::AttachEngine(ConferenceController* engine) {
   engine_ = engine;
   engineLink_.SetEngine(engine);
+  HandTrackingFlag();
   const ScopedFlag ignoring(IgnoreControlEvents);
   ApplySettingsToControls();
+}
+
+void TMainForm::SetCameraTracker(CameraTracker* tracker) {
+  if (tracker_ && tracker_ != tracker) tracker_->SetTrackingActiveFlag(nullptr);
+  tracker_ = tracker;
+  camera_.SetTarget(tracker);
+  HandTrackingFlag();
+}
+
+// The tracker sets the flag of the engine attached now, and none once the
+// engine is gone: a flag it kept would outlive the engine that owns it.
+void TMainForm::HandTrackingFlag() {
+  if (tracker_) tracker_->SetTrackingActiveFlag(engine_ ? &engine_->CameraTrackingActive : nullptr);
 }
 
 void TMainForm::ApplySettingsToControls() {

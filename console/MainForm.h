@@ -40,6 +40,7 @@ class QResizeEvent;
 namespace vandrel {
 
 class AudienceDisplay;
+class CameraTracker;
 class ConferenceController;
 class ConfigureHost;
 class DatabaseFolders;
@@ -211,6 +212,11 @@ class TMainForm : public Form {
   EngineLinkToController& EngineLink() { return engineLink_; }
   MainFormWarningSound& Sound() { return *sound_; }
   CameraTrackingRelay& Camera() { return camera_; }
+  // The camera settings window's tracker (null takes it back): the engine's
+  // speaker tracking goes to it, and it is handed the engine's
+  // CameraTrackingActive while both exist, so that the camera system's start
+  // and stop turn the engine's tracking on and off.
+  void SetCameraTracker(CameraTracker* tracker);
   CameraEventRelay& CameraEvents() { return cameraEvents_; }
   SeatingHost& Seating() { return *seatingHost_; }
   StatusBoxHost& StatusWindowHost() { return *statusBoxHost_; }
@@ -360,6 +366,7 @@ class TMainForm : public Form {
   void LoadStoredAudioPreset();
   void HookApplication();
   void UnhookApplication();
+  void HandTrackingFlag();
 
   MainFormSetup setup_;
   MainFormSettings settings_;
@@ -381,6 +388,7 @@ class TMainForm : public Form {
   std::unique_ptr<SoundPlayer> soundPlayer_;
   std::unique_ptr<MainFormWarningSound> sound_;
   CameraTrackingRelay camera_;
+  CameraTracker* tracker_ = nullptr;
   CameraEventRelay cameraEvents_;
   std::unique_ptr<MainFormSeatingHost> seatingHost_;
   std::unique_ptr<MainFormStatusBoxHost> statusBoxHost_;

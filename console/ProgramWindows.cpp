@@ -78,7 +78,7 @@ ProgramWindows::ProgramWindows(TMainForm& mainForm) : mainForm_(mainForm) {
     camera.ownLink.calls = mainForm.EngineCalls();
     camera_ = new TCameraSettingForm(&mainForm, std::move(camera));
     mainForm.CameraEvents().SetTarget(camera_);
-    mainForm.Camera().SetTarget(&camera_->Tracker());
+    mainForm.SetCameraTracker(&camera_->Tracker());
     Add(std::make_unique<WidgetWindow>(camera_));
   }
 
@@ -156,7 +156,7 @@ ProgramWindows::~ProgramWindows() {
   mainForm_.Meeting().SetSeatingEditor(nullptr);
   delete seatingEditor_.data();
   mainForm_.CameraEvents().SetTarget(nullptr);
-  mainForm_.Camera().SetTarget(nullptr);
+  mainForm_.SetCameraTracker(nullptr);
   delete camera_;
   dm3_.reset();
   dm2_.reset();

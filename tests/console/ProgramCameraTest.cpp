@@ -1,7 +1,10 @@
 // The camera window through the program, over camera-sim on the camera port
 // the window starts with (COM2): Update finds the chain's cameras, the window
 // shows their count and enables their controls, and a position stores where
-// the camera reports it stands.
+// the camera reports it stands. Then the chain selected there follows the
+// floor: from the conference's start, with no vote mode ever held, the
+// camera of a seat with a stored position turns to the delegate who gets
+// the floor.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,15 @@ using namespace std::chrono_literals;
 TEST(ProgramCamera, UpdateShowsTheCamerasFoundAndAPositionStoresWhereTheCameraStands) {
   test::ProgramRun run;
   ASSERT_TRUE(run.Prepare(2)) << run.Error();
+  // Seat 1 (unit 1001) has camera position 1, where camera 1 is programmed.
+  ASSERT_EQ(test::Sqlite(run.DataRoot() / "DB_Standard" / "Seating.DB",
+                         "UPDATE Seating SET CameraPreset = 1 WHERE SeatNumber = 1; SELECT changes()"),
+            "1\n");
+  ASSERT_EQ(
+      test::Sqlite(run.DataRoot() / "VISCAPresets.DB",
+                   "INSERT INTO VISCAPresets (VISCAPosition, VISCACamOneProgrammed, VISCACamOneZoomPosition, "
+                   "VISCACamOnePanPosition, VISCACamOneTiltPosition) VALUES (1, 1, 300, 40, 20); SELECT changes()"),
+      "1\n");
   test::CameraSimProcess cameras;
   std::string error;
   ASSERT_TRUE(cameras.Start({"--cameras", "2", "--move-ms", "5"}, error)) << error;
@@ -32,6 +44,8 @@ TEST(ProgramCamera, UpdateShowsTheCamerasFoundAndAPositionStoresWhereTheCameraSt
   for (int i = 0; i < 8 && run.Value("get CameraSettingTreeView text") != "Generic"; ++i)
     ASSERT_TRUE(run.Step("key CameraSettingTreeView Down")) << run.Error();
   ASSERT_EQ(run.Value("get CameraSettingTreeView text"), "Generic");
+  ASSERT_TRUE(run.Step("click SystemControlButton")) << run.Error();  // the chain the conference drives
+  ASSERT_EQ(run.Value("get ActiveSystemNameLabel"), "VISCA, Generic");
   ASSERT_TRUE(run.Step("click StartVISCABusButton")) << run.Error();
   ASSERT_TRUE(run.WaitFor([&] { return run.Value("get VISCANumberOfCamerasLabelScNumericEdit") == "2"; }, 20s))
       << "Cameras: " << run.Value("get VISCANumberOfCamerasLabelScNumericEdit") << "; camera-sim answered "
@@ -76,6 +90,17 @@ TEST(ProgramCamera, UpdateShowsTheCamerasFoundAndAPositionStoresWhereTheCameraSt
                          "VISCACamOnePanPosition, VISCACamOneTiltPosition, VISCACamTwoProgrammed <> 0 "
                          "FROM VISCAPresets WHERE VISCAPosition = -1"),
             "-1|1|25|-2|2|0\n");
+
+  // The conference starts the camera system; the delegate of seat 1 asks
+  // for the floor and gets it (the list serves itself), and camera 1 turns
+  // to his stored position.
+  ASSERT_TRUE(run.StartConference()) << run.Error();
+  ASSERT_TRUE(run.Sim().Script({"request 1001"}, 20s));
+  ASSERT_TRUE(run.WaitFor([&] { return run.Value("get AudioChannelOneUserShow") == "Delegate 1"; }, 20s))
+      << "the delegate did not get the floor: " << run.Value("get AudioChannelOneUserShow");
+  EXPECT_TRUE(cameras.WaitPrinted("camera 1 zoom 300 pan 40 tilt 20", 20s))
+      << "the camera did not follow the speaker; camera-sim printed " << ::testing::PrintToString(cameras.Printed());
+  ASSERT_TRUE(run.StopConference()) << run.Error();
   EXPECT_TRUE(run.Close()) << run.Error();
 }
 
