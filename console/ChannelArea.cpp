@@ -232,9 +232,13 @@ void ChannelArea::UpdateChannelHolder(int index, std::uint32_t unit) {
   auto speaker = [&](const QString& caption) {
     if (display) display->SetChannelSpeaker(index, caption);
   };
+  // The priority unit serving as the platform microphone speaks for the
+  // platform's holder; with nobody on the platform it is named as itself
+  // ("Platform"): a live microphone is never shown as available.
+  const bool platformHeld = holders_.Holder(kPlatformChannel) != 0;
   if (unit != 0) {
     if (index < kSpeakingChannelCount)
-      speaker(text.platformMicrophone ? PlatformUserShow->text() : text.name);
+      speaker(text.platformMicrophone && platformHeld ? PlatformUserShow->text() : text.name);
     else if (!prioAsPlatform)
       speaker(text.name);
     SetFooterChannel(index, true);
@@ -274,6 +278,17 @@ void ChannelArea::UpdateChannelHolder(int index, std::uint32_t unit) {
       if (place != kNoBookmark) seats.GotoBookmark(place);
       seats.EnableControls();
     }
+  }
+
+  // The platform's holder changed while the priority unit speaks for it:
+  // that channel's line on the display names the new holder, or the
+  // platform itself.
+  if (index == kPlatformChannel && prioAsPlatform && display && priority != 0 &&
+      NameHolder(priority, SeatOfUnit(host_.DataModule3(), priority), chairman, priority, true).platformMicrophone) {
+    for (int i = 0; i < kSpeakingChannelCount; ++i)
+      if (holders_.Holder(i) == priority)
+        display->SetChannelSpeaker(i, unit != 0 ? PlatformUserShow->text() : LoadStr(strChannelPlatform));
+    display->ChannelsChanged();
   }
 
   // The display's one line of speakers: every held row in channel order; the

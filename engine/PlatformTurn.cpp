@@ -3,12 +3,13 @@
 #include "engine/ConferenceExchange.h"
 #include "engine/ConferenceSettings.h"
 #include "engine/SpeakingTimeWarning.h"
+#include "engine/UnitPlacements.h"
 
 namespace vandrel {
 
 PlatformTurn::PlatformTurn(ConferenceExchange& exchange, GEConferenceManager& manager,
-                           const ConferenceSettings& settings, SpeakingTimeWarning& warning)
-    : exchange_(exchange), manager_(manager), settings_(settings), warning_(warning) {}
+                           const ConferenceSettings& settings, SpeakingTimeWarning& warning, UnitPlacements& placements)
+    : exchange_(exchange), manager_(manager), settings_(settings), warning_(warning), placements_(placements) {}
 
 void PlatformTurn::ForgetGroup() {
   CriticalSectionGuard guard(manager_.Lock());
@@ -31,6 +32,11 @@ bool PlatformTurn::Give(std::uint32_t unit, std::int32_t tenths, const std::stri
     time_ = 0;
     threshold_ = 0;
     ForgetGroup();
+    // The key press the unit reports is the turn's: marked, it is served as
+    // privileged at once, not left waiting in a list the operator serves by
+    // hand while the platform shows a speaker whose microphone is off. Marked
+    // before the key, so the mark is there when the press is read.
+    placements_.Mark(UnitPlacements::Microphone, priority);
     if (!exchange_.SendCommand(priority, {CU_CMD_UNIT_KEY, 0})) exchange_.NoReply();
   } else {
     time_ = tenths;

@@ -11,16 +11,20 @@ namespace vandrel {
 class ConferenceExchange;
 class ConferenceSettings;
 class SpeakingTimeWarning;
+class UnitPlacements;
 
 // The speaker's platform: a turn from the speaker or reply list given to the
 // platform microphone instead of a speaking channel, with its speaking time
 // counted down by the 100 ms tick and its organisation's group time referred
 // to by the organisation's key under the channel lock. The engine gives the
 // turn and reports its events; the main thread clears it and reads its state.
+// Where the priority unit serves as the platform microphone, a turn given
+// switches that microphone on: its key is pressed and its request served at
+// once, whatever the list control, as the operator's Activate microphone is.
 class PlatformTurn {
  public:
   PlatformTurn(ConferenceExchange& exchange, GEConferenceManager& manager, const ConferenceSettings& settings,
-               SpeakingTimeWarning& warning);
+               SpeakingTimeWarning& warning, UnitPlacements& placements);
 
   // Engine thread: gives the platform to unit unless it is taken. tenths is
   // the turn's speaking time; fromSpeakerList re-arms the time-over event.
@@ -48,6 +52,7 @@ class PlatformTurn {
   GEConferenceManager& manager_;
   const ConferenceSettings& settings_;
   SpeakingTimeWarning& warning_;
+  UnitPlacements& placements_;
   std::atomic<std::uint32_t> unit_{0};
   std::atomic<bool> changed_{false};
   std::atomic<std::int32_t> time_{0};

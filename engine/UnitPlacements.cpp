@@ -4,9 +4,10 @@ namespace vandrel {
 
 bool UnitPlacements::Mark(Kind kind, std::uint32_t unit) {
   PendingUnit& p = pending_[kind];
-  if (unit == 0 || p.unit.load() != 0) return false;
+  // Two marks at once (the operator's and the engine's) leave one made.
+  std::uint32_t none = 0;
+  if (unit == 0 || !p.unit.compare_exchange_strong(none, unit)) return false;
   p.counter = 0;
-  p.unit = unit;
   return true;
 }
 

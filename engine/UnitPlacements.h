@@ -15,7 +15,8 @@ class UnitPlacements {
   enum Kind { Microphone, SpeakerList, ReplyList, kKinds };
   static constexpr int kLapseTicks = 30;
 
-  // Main thread: false for unit 0 or while one of the kind is pending.
+  // Any thread (the operator's requests, the engine's platform turn): false
+  // for unit 0 or while one of the kind is pending.
   bool Mark(Kind kind, std::uint32_t unit);
   // The unit pending of a kind, 0 for none (any thread).
   std::uint32_t Pending(Kind kind) const { return pending_[kind].unit.load(); }

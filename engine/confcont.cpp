@@ -26,7 +26,7 @@ ConferenceController::ConferenceController(bool createSuspended, ConferenceEngin
       tables_(setup_.dataRoot, setup_.speakerListLock, setup_.replyListLock,
               [this](const std::string& text) { exchange_.Log(text); }),
       warning_(setup_.sound, settings_),
-      platform_(exchange_, manager_, settings_, warning_),
+      platform_(exchange_, manager_, settings_, warning_, placements_),
       channels_(exchange_, manager_, settings_, warning_, clearance_, setup_.camera),
       lists_(exchange_, tables_, manager_, settings_, placements_, platform_),
       votes_(

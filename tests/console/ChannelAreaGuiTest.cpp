@@ -170,7 +170,9 @@ TEST_F(ChannelAreaTest, TheEnginesChairmanAndPriorityUnitsAreNamed) {
   host_.prioAsPlatform = true;
   area_->HandleMicrophoneChange(2, 1200);
   EXPECT_EQ(area_->AudioChannelTwoUserShow->text(), LoadStr(strChannelPlatform));
-  EXPECT_EQ(display_.Shown().channels[1].speaker, area_->PlatformUserShow->text());
+  // Nobody holds the platform: the live microphone is named as the platform,
+  // not as the free platform row ("Available").
+  EXPECT_EQ(display_.Shown().channels[1].speaker, LoadStr(strChannelPlatform));
   EXPECT_EQ(display_.Shown().speakers, LoadStr(strChannelChairman))
       << "the platform microphone is not a channel's speaker";
 }

@@ -153,6 +153,23 @@ TEST_F(MainFormListsTest, HoldersAreNamedInTheAreaAndOnTheDisplay) {
   EXPECT_EQ(Caption(DisplayForm->CurrentSpeakerLabel(2)), "00001040") << "the platform holder's text";
   EXPECT_EQ(Caption(DisplayForm->CurrentSpeakersLabel()), "Anna Berg, Chairman, 00001040");
 
+  // The priority unit's live microphone on channel 3 speaks for whoever holds
+  // the platform, and for the platform itself while nobody does: never shown
+  // as available, whichever of the two changes first.
+  const struct {
+    int channel;
+    std::uint32_t unit;
+    const char* shown;
+  } platformSteps[] = {
+      {4, 0, "Platform"}, {4, 1010, "Anna Berg"}, {4, 0, "Platform"},
+      {3, 0, ""},         {3, 1002, "Platform"},  {4, 1040, "00001040"},
+  };
+  for (const auto& step : platformSteps) {
+    SCOPED_TRACE("channel " + std::to_string(step.channel) + " to " + std::to_string(step.unit));
+    form.HandleEngineNotice(EngineNotice::ChannelChanged, step.channel, static_cast<std::int32_t>(step.unit));
+    EXPECT_EQ(Caption(DisplayForm->CurrentSpeakerLabel(2)).toStdString(), step.shown);
+  }
+
   // Without the setting the priority unit is shown as itself.
   form.HandleEngineNotice(EngineNotice::ChannelChanged, 1, 0);
   EXPECT_EQ(form.Channels().AudioChannelOneUserShow->text(), "Available");

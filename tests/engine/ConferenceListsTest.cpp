@@ -357,5 +357,70 @@ TEST(ConferenceListsTest, AKeyPressReportedAfterThePollGaveUpIsListed) {
   }
 }
 
+// Where the priority unit serves as the platform microphone, a pick for the
+// platform switches that microphone on for the picked delegate, whichever
+// list the pick is from and whether or not privileged speakers are served by
+// themselves: the key press the pick gives the priority unit is the turn's,
+// not a request left waiting in the speaker list (where a later pick would
+// switch the microphone on with nobody named on the platform).
+TEST(ConferenceListsTest, APlatformPickSwitchesOnThePriorityUnitServingAsPlatformMicrophone) {
+  const struct {
+    const char* name;
+    bool replyList;
+    bool privilegedAutomatic;
+  } cases[] = {
+      {"speaker list, privileged speakers by hand", false, false},
+      {"speaker list, privileged speakers automatic", false, true},
+      {"reply list, privileged speakers by hand", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::InMemoryCentralUnit cu({kDelegate, kPriority, kChairman});
+    test::EngineRig rig;
+    cu.Attach(rig.Port());
+    ASSERT_TRUE(rig.StartCore(test::EngineRig::Stepped).Ok());
+    ConferenceController& engine = rig.Engine();
+    test::RecordingHost& host = rig.Host();
+    engine.SetChairmanUnit(kChairman, false);
+    engine.SetPriorityUnit(kPriority, false);
+    engine.SetSpeakerListControl(1, c.privilegedAutomatic, false);
+    host.usePrioUnitAsPlatformMic = true;
+    host.status.SetConferenceState(kRunning);
+    engine.Activate();
+    engine.Pass();
+    ASSERT_TRUE(c.replyList ? engine.AddToReplyList(kDelegate) : engine.AddToSpeakerList(kDelegate));
+    rig.Calls().RunQueuedUICalls();
+    const std::size_t framesBefore = cu.FrameCount();
+
+    ASSERT_TRUE(c.replyList ? engine.RequestReplyListTurn(1, true) : engine.RequestSpeakerListTurn(1, true));
+    // Three seconds of ticks: the key's request polled, the microphone
+    // commanded, its channel reported on.
+    for (int tick = 0; tick < 30; ++tick) {
+      engine.TimerTick();
+      engine.Pass();
+    }
+    rig.Calls().RunQueuedUICalls();
+
+    std::vector<std::string> switched;
+    const std::vector<test::LineFrame> frames = cu.Frames();
+    for (std::size_t i = framesBefore; i < frames.size(); ++i)
+      if (frames[i].toCentralUnit && (frames[i].Code() == CU_CMD_MIC_ON || frames[i].Code() == CU_CMD_UNIT_KEY))
+        switched.push_back(std::string(frames[i].Code() == CU_CMD_MIC_ON ? "on " : "key ") +
+                           std::to_string(frames[i].Address()));
+    EXPECT_EQ(switched,
+              (std::vector<std::string>{"key " + std::to_string(kPriority), "on " + std::to_string(kPriority)}));
+    std::vector<std::pair<std::int32_t, std::int32_t>> changes = host.Arguments(EngineNotice::ChannelChanged);
+    EXPECT_NE(std::find(changes.begin(), changes.end(), std::make_pair(4, static_cast<std::int32_t>(kDelegate))),
+              changes.end())
+        << "the platform does not name the delegate";
+    EXPECT_TRUE(std::any_of(changes.begin(), changes.end(), [](const auto& change) {
+      return change.first < 4 && change.second == kPriority;
+    })) << "no channel reports the priority unit on";
+    EXPECT_EQ(UnitsOn(rig.DataRoot(), kSpeakerListFile), std::vector<std::uint32_t>{}) << "a row waits";
+    EXPECT_EQ(UnitsOn(rig.DataRoot(), kReplyListFile), std::vector<std::uint32_t>{});
+    EXPECT_FALSE(engine.IsMicrophoneActivationPending());
+  }
+}
+
 }  // namespace
 }  // namespace vandrel
